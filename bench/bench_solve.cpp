@@ -8,14 +8,14 @@
 #include <cstdio>
 #include <string>
 
-#include "compiler/BatchSolve.h"
-#include "compiler/CodeWords.h"
-#include "core/Initial.h"
-#include "core/ReStart.h"
+#include "app/BatchSolve.h"
+#include "core/CodeWords.h"
+#include "core/Settings.h"
+#include "app/Workspace.h"
 #include "core/Records.h"
 #include "solver/Blocking.h"
 #include "solver/Newton.h"
-#include "solver/SingleEqn.h"
+#include "solver/SingleEquation.h"
 #include "solver/SolveDriver.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/Globals.h"
-#include "core/Initial.h"
+#include "core/Settings.h"
 
 int main(int argc, char** argv) {
   const std::string out = argc > 1 ? argv[1] : kov::ProgramDir + kov::DefaultsFileName;

@@ -8,8 +8,8 @@
 #include <iterator>
 #include <string>
 
-#include "compiler/BatchSolve.h"
-#include "compiler/StatementReader.h"
+#include "app/BatchSolve.h"
+#include "core/TextUtil.h"
 
 int main(int argc, char** argv) {
   bool check = false;

@@ -5,21 +5,21 @@
 #include <vector>
 
 #include "compiler/Compile.h"
-#include "compiler/EqnRecs.h"
+#include "compiler/EquationRecords.h"
 #include "compiler/Statements.h"
 #include "compiler/Translate.h"
 #include "compiler/VarTable.h"
-#include "core/Addhelp.h"
+#include "core/Warnings.h"
 #include "core/CompileStats.h"
-#include "core/Initial.h"
+#include "core/Settings.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/UserInterface.h"
-#include "units/Constant.h"
-#include "core/ReStart.h"
+#include "units/NamedConstants.h"
+#include "core/Problems.h"
 #include "core/Services.h"
 #include "core/TextUtil.h"
-#include "windows/EditorModel.h"
+#include "core/EquationEditor.h"
 
 namespace kov {
 

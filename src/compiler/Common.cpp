@@ -9,7 +9,7 @@
 #include "compiler/VarTable.h"
 #include "core/CompileStats.h"
 #include "core/Globals.h"
-#include "core/ReStart.h"
+#include "core/Problems.h"
 #include "core/TextUtil.h"
 #include "solver/Blocking.h"
 

@@ -12,38 +12,38 @@
 #include "compiler/CompileError.h"
 #include "compiler/ComplexForms.h"
 #include "compiler/Duplicate.h"
-#include "compiler/EqnRecs.h"
+#include "compiler/EquationRecords.h"
 #include "compiler/Modules.h"
 #include "compiler/Routines.h"
-#include "compiler/SolveCommand.h"
+#include "compiler/CompilerHooks.h"
 #include "compiler/Statements.h"
 #include "compiler/Translate.h"
 #include "compiler/VarTable.h"
-#include "core/Addhelp.h"
+#include "core/Warnings.h"
 #include "core/CheckedMath.h"
 #include "core/CompileStats.h"
 #include "core/FluidTable.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
-#include "core/ReStart.h"
+#include "core/Problems.h"
 #include "core/Services.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "solver/Blocking.h"
-#include "solver/EqnError.h"
+#include "solver/EquationError.h"
 #include "solver/Evaluate.h"
 #include "solver/Newton.h"
-#include "solver/SingleEqn.h"
+#include "solver/SingleEquation.h"
 #include "solver/SolveDriver.h"
+#include "solver/SpecialFns.h"
 #include "solver/Traceback.h"
-#include "units/Constant.h"
-#include "units/Convertu.h"
-#include "windows/EditorModel.h"
+#include "units/NamedConstants.h"
+#include "units/UnitsList.h"
+#include "core/EquationEditor.h"
 
 namespace kov {
 
 bool RecompileNeeded = false;
-bool CheckOnly = false;
 bool CompileOnly = false;
 int32_t CompilePass = 1;
 bool DoLastPass = false;
@@ -54,8 +54,6 @@ bool ArrayDimsUsed = false;
 int32_t ImmediateSolveCounter = 0;
 bool NewTableCompile = false;
 int32_t CheckUnitsState = 1;
-uint32_t CompileStartTime = 0;
-uint32_t CompileEndTime = 0;
 std::string DigitSet = "0123456789";
 std::vector<std::pair<std::string, int32_t>> IncludeList;
 bool CountsTextInErrorText = false;
@@ -764,7 +762,7 @@ void PreprocessStatement(std::string& text) { PreprocessStatementAt(text, 0); }
 void CompileStatement(std::string text) { CompileStatementAt(text, 0); }
 
 void CompileText(bool showCounts, bool integralTableSetUp) {
-  if (!MainProblem) InitProblems();
+  if (!MainProblem && CompilerHooks().InitProblems) CompilerHooks().InitProblems();
   if (!MainProblem) return;
   ResetPassState();
   TEquationEditor& editor = EquationEditor();
@@ -875,7 +873,7 @@ void CompileText(bool showCounts, bool integralTableSetUp) {
             }
           }
         } else if (!LoadingLibrary && ErrorCode <= 0 && (CompilePass == 2 || !RecompileNeeded)) {
-          RunSolve();
+          if (CompilerHooks().RunSolve) CompilerHooks().RunSolve();
         }
       }
     }
@@ -942,7 +940,7 @@ void UpdateArrayDimensions() {
 }
 
 void CompileAndSolve(bool showCounts, bool integralTableSetUp) {
-  if (!MainProblem) InitProblems();
+  if (!MainProblem && CompilerHooks().InitProblems) CompilerHooks().InitProblems();
   if (!MainProblem) return;
   CountsTextInErrorText = false;
   ArrayDimsUsed = false;

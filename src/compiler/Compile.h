@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compiler/StatementReader.h"
+#include "core/CompileStats.h"
 
 namespace kov {
 
@@ -16,8 +17,7 @@ namespace kov {
 // Set by any step of pass 1 that changes how earlier statements compile: the
 // whole text is then compiled a second time and pass 1 does not solve.
 extern bool RecompileNeeded;
-// Compile without solving (the Check command and its callers).
-extern bool CheckOnly;
+// (CheckOnly, compile without solving, is declared in core/CompileStats.h.)
 extern bool CompileOnly;
 // 1 or 2 during a pass.
 extern int32_t CompilePass;
@@ -34,9 +34,7 @@ extern int32_t ImmediateSolveCounter;
 extern bool NewTableCompile;
 // The $CHECKUNITS state that new equations copy (1 = units are checked).
 extern int32_t CheckUnitsState;
-// Tick counts at the start and end of the last pass.
-extern uint32_t CompileStartTime;
-extern uint32_t CompileEndTime;
+// (CompileStartTime and CompileEndTime are declared in core/CompileStats.h.)
 // Digits, for the translator.
 extern std::string DigitSet;
 // Set when a check in batch mode left the statistics line in ErrorText

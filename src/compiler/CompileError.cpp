@@ -1,19 +1,21 @@
 #include "compiler/CompileError.h"
 
 #include "compiler/Compile.h"
-#include "compiler/EqnRecs.h"
-#include "compiler/SolveCommand.h"
+#include "compiler/EquationRecords.h"
 #include "core/CompileStats.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
-#include "core/ReStart.h"
+#include "core/Problems.h"
 #include "core/Services.h"
 #include "core/UserInterface.h"
 #include "solver/Blocking.h"
-#include "solver/EqnError.h"
-#include "windows/EditorModel.h"
+#include "solver/EquationError.h"
+#include "solver/SolveDriver.h"
+#include "core/EquationEditor.h"
 
 namespace kov {
+
+int32_t LastOfferedError = 0;
 
 void ShowCompileError() {
   Services().CompilingHide();

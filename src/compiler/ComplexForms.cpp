@@ -2,21 +2,21 @@
 
 #include <algorithm>
 
-#include "compiler/CodeWords.h"
+#include "core/CodeWords.h"
 #include "compiler/Compile.h"
-#include "compiler/EqnRecs.h"
+#include "compiler/EquationRecords.h"
 #include "compiler/StatementReader.h"
 #include "compiler/Statements.h"
 #include "compiler/Translate.h"
 #include "compiler/VarTable.h"
 #include "core/CompileStats.h"
 #include "core/Globals.h"
-#include "core/Initial.h"
-#include "core/ReStart.h"
+#include "core/Settings.h"
+#include "core/Problems.h"
 #include "core/Records.h"
 #include "core/TextUtil.h"
 #include "solver/ComplexEval.h"
-#include "units/Constant.h"
+#include "units/NamedConstants.h"
 
 namespace kov {
 

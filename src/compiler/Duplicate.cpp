@@ -7,7 +7,7 @@
 #include "compiler/Arrays.h"
 #include "compiler/Compile.h"
 #include "compiler/ComplexForms.h"
-#include "compiler/EqnRecs.h"
+#include "compiler/EquationRecords.h"
 #include "compiler/FunctionCalls.h"
 #include "compiler/Routines.h"
 #include "compiler/StatementReader.h"
@@ -15,16 +15,16 @@
 #include "compiler/VarTable.h"
 #include "core/CheckedMath.h"
 #include "core/Globals.h"
-#include "core/Initial.h"
+#include "core/Settings.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
-#include "core/ReStart.h"
+#include "core/Problems.h"
 #include "core/Records.h"
 #include "core/Services.h"
 #include "core/TextUtil.h"
 #include "solver/Newton.h"
-#include "solver/SingleEqn.h"
-#include "units/Constant.h"
+#include "solver/SingleEquation.h"
+#include "units/NamedConstants.h"
 
 namespace kov {
 
@@ -64,10 +64,6 @@ bool TooManyCopies() {
 // takes an END as the end of a routine: inside a loop the END is the loop's.
 bool HeaderHandler(std::string& text, int32_t, int32_t) { return CompileDuplicateStatement(text); }
 
-void InstallHooks() {
-  DisposeHooks().AuxBlock = DisposeDuplicateAux;
-}
-
 // Not from a static initialiser: the handler list may not be constructed yet.
 // First in the list: while a loop is open every statement belongs to it,
 // including an END that a Module would otherwise take as its own.
@@ -76,10 +72,6 @@ void RegisterStatementHandler() {
     if (h == HeaderHandler) return;
   HeaderHandlers.insert(HeaderHandlers.begin(), HeaderHandler);
 }
-// The equation records and the SUM translator reach this unit through hooks;
-// installed when the library is loaded and again by every DUPLICATE statement.
-const bool hooksInstalled = (InstallHooks(), true);
-
 std::string WithoutBlanks(const std::string& s) {
   std::string r;
   r.reserve(s.size());
@@ -561,8 +553,6 @@ void FreeDuplicateLoops() {
 }
 
 void ResetDuplicateState() {
-  (void)hooksInstalled;
-  InstallHooks();
   RegisterStatementHandler();
   FreeDuplicateLoops();
   InnerLoopClosed = false;
@@ -652,7 +642,6 @@ void ExpandDuplicate(TDuplicateRec* r) {
 }
 
 bool CompileDuplicateStatement(const std::string& statement) {
-  InstallHooks();
   const std::string text = TrimBlanks(statement);
   const std::string upper = UpperAscii(text);
 

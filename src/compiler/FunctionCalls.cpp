@@ -6,26 +6,27 @@
 
 #include "compiler/Arrays.h"
 #include "compiler/Compile.h"
+#include "compiler/CompilerHooks.h"
 #include "compiler/Duplicate.h"
-#include "compiler/EqnRecs.h"
+#include "compiler/EquationRecords.h"
 #include "compiler/Translate.h"
 #include "compiler/VarTable.h"
-#include "core/Addhelp.h"
+#include "core/Warnings.h"
 #include "core/FluidTable.h"
 #include "core/FunctionTable.h"
-#include "core/Initial.h"
+#include "core/Settings.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
-#include "core/ReStart.h"
+#include "core/Problems.h"
 #include "core/Records.h"
 #include "core/Services.h"
 #include "core/TextUtil.h"
-#include "properties/Allocate.h"
+#include "properties/FluidFactory.h"
 #include "properties/Fluid.h"
 #include "solver/Evaluate.h"
 #include "solver/PropDispatch.h"
-#include "units/Constant.h"
-#include "units/Convertu.h"
+#include "units/NamedConstants.h"
+#include "units/UnitsList.h"
 
 namespace kov {
 
@@ -882,7 +883,6 @@ void EmitStringValue(const std::string& s) {
 
 }  // namespace
 
-std::string (*DocumentFolderHook)() = nullptr;
 
 bool TranslateSpecialName(TNameContext& ctx) {
   const std::string& u = ctx.UpperName;
@@ -913,7 +913,8 @@ bool TranslateSpecialName(TNameContext& ctx) {
     return true;
   }
   if (u == "KOVFILEDIR$") {
-    std::string folder = DocumentFolderHook && !DistributableMode ? DocumentFolderHook() : ProgramDir;
+    std::string folder = CompilerHooks().DocumentFolder && !DistributableMode ? CompilerHooks().DocumentFolder()
+                                                                       : ProgramDir;
     EmitStringValue(WithTrailingSeparator(folder));
     return true;
   }
@@ -926,6 +927,10 @@ bool TranslateSpecialName(TNameContext& ctx) {
 
 // ---- Registration -----------------------------------------------------------------------
 
+namespace {
+bool TranslatorsInstalled = false;
+}  // namespace
+
 void InstallFunctionCallTranslators() {
   auto add = [](std::vector<TNameTranslator>& list, TNameTranslator t) {
     for (TNameTranslator x : list)
@@ -935,15 +940,8 @@ void InstallFunctionCallTranslators() {
   add(CallTranslators, &TranslateBuiltinCall);
   add(CallTranslators, &TranslatePropertyCall);
   add(SpecialNameTranslators, &TranslateSpecialName);
-  if (!DisposeHooks().SumChain) DisposeHooks().SumChain = &DisposeSumChain;
+  TranslatorsInstalled = true;
 }
-
-namespace {
-const bool TranslatorsInstalled = [] {
-  InstallFunctionCallTranslators();
-  return true;
-}();
-}  // namespace
 
 bool FunctionCallTranslatorsInstalled() { return TranslatorsInstalled; }
 

@@ -50,10 +50,6 @@ void DisposeSumChain(TSumRecord* head);
 void InstallFunctionCallTranslators();
 bool FunctionCallTranslatorsInstalled();
 
-// The folder of the open document (KOVFILEDIR$), installed by the document
-// layer; without it the program folder is used.
-extern std::string (*DocumentFolderHook)();
-
 // The arguments of one call: the texts between the parentheses, split at the
 // list separators of the outer level (outside quotes, parentheses and
 // brackets). Open is the index of "(", Close receives the index of the

@@ -7,24 +7,23 @@
 #include "compiler/Arrays.h"
 #include "compiler/Compile.h"
 #include "compiler/CompileError.h"
-#include "compiler/EqnRecs.h"
+#include "compiler/EquationRecords.h"
 #include "compiler/FunctionCalls.h"
 #include "compiler/Statements.h"
 #include "compiler/Translate.h"
 #include "compiler/VarTable.h"
+#include "core/CoreHooks.h"
 #include "core/FluidTable.h"
 #include "core/FunctionTable.h"
-#include "core/Initial.h"
+#include "core/Settings.h"
 #include "core/Messages.h"
-#include "core/ReStart.h"
+#include "core/Problems.h"
 #include "core/TextUtil.h"
 #include "solver/Blocking.h"
 #include "solver/RoutineCalls.h"
 
 namespace kov {
 
-std::array<TRoutineRec*, MaxRoutines + 1> RoutineTable{};
-int32_t RoutineCount = 0;
 std::vector<std::string> RoutineOrder;
 std::vector<TLocalUnitsRec> LocalVariableUnits;
 
@@ -190,17 +189,6 @@ TLocalVarRec NewLocal(const std::string& name, int32_t routine, int32_t number) 
 }
 
 }  // namespace
-
-TRoutineRec* Routine(int32_t n) {
-  return n >= 1 && n <= RoutineCount ? RoutineTable[static_cast<size_t>(n)] : nullptr;
-}
-
-int32_t FindRoutine(const std::string& key) {
-  const std::string k = UpperAscii(key.substr(0, MaxNameLength));
-  for (int32_t i = 1; i <= RoutineCount; ++i)
-    if (RoutineTable[static_cast<size_t>(i)] && RoutineTable[static_cast<size_t>(i)]->Key == k) return i;
-  return 0;
-}
 
 // ---- Names --------------------------------------------------------------------------
 
@@ -1017,8 +1005,7 @@ void InstallRoutineSupport() {
     if (t == &TranslateUserFunction) present = true;
   if (!present) CallTranslators.push_back(&TranslateUserFunction);
   LocalVariableTranslator = &TranslateLocalVariable;
-  if (!DisposeHooks().Routines) DisposeHooks().Routines = &DisposeRoutines;
-  if (!StringVarLookup) StringVarLookup = &LocalStringValue;
+  if (!CoreHooks().StringVarLookup) CoreHooks().StringVarLookup = &LocalStringValue;
   if (!BlockingRoutineLinks) BlockingRoutineLinks = &RoutineMainLinks;
   InstallRoutineCalls();
 }

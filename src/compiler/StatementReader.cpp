@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/CompileStats.h"
 #include "core/Globals.h"
 #include "core/Numbers.h"
-#include "core/ReStart.h"
-#include "windows/EditorModel.h"
+#include "core/Problems.h"
+#include "core/EquationEditor.h"
 
 namespace kov {
 
@@ -18,7 +19,6 @@ int32_t StatementLineNumber = 0;
 int32_t ContinuationCount = 0;
 bool DiagramStatementsOpen = false;
 bool IncludedTextActive = false;
-bool DiagramInputCompile = false;
 std::vector<std::pair<std::string, int>> DiagramStatements;
 TCompilePassState Pass;
 
@@ -323,87 +323,6 @@ void DisposeCommentList() {
   for (const TCommentRec& r : CommentList)
     if (r.Flag1 != 0 || r.Flag2 != 0) KeptComments.push_back(r);
   CommentList.clear();
-}
-
-}  // namespace kov
-
-namespace kov {
-
-namespace {
-// Windows-1252 characters 0x80..0x9F and their Unicode code points.
-const uint16_t high1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-}  // namespace
-
-std::string TextToUtf8(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char ch : text) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    uint32_t cp = c;
-    if (c >= 0x80 && c < 0xA0) cp = high1252[c - 0x80] ? high1252[c - 0x80] : '?';
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-  return out;
-}
-
-std::string Utf8ToText(const std::string& bytes) {
-  const uint16_t* high = high1252;
-  std::string out;
-  out.reserve(bytes.size());
-  bool nonAscii = false;
-  size_t i = 0;
-  const size_t n = bytes.size();
-  size_t start = 0;
-  if (n >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
-      static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF)
-    start = i = 3;  // byte-order mark
-  while (i < n) {
-    const unsigned char c = static_cast<unsigned char>(bytes[i]);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    nonAscii = true;
-    int len = 0;
-    uint32_t cp = 0;
-    if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
-    else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
-    else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
-    else return start ? bytes.substr(start) : bytes;  // not UTF-8
-    if (i + len > n) return start ? bytes.substr(start) : bytes;
-    for (int k = 1; k < len; ++k) {
-      const unsigned char d = static_cast<unsigned char>(bytes[i + k]);
-      if ((d & 0xC0) != 0x80) return start ? bytes.substr(start) : bytes;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
-        cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-      return start ? bytes.substr(start) : bytes;  // overlong or invalid
-    char mapped = '?';
-    if (cp >= 0xA0 && cp <= 0xFF) {
-      mapped = static_cast<char>(cp);
-    } else {
-      for (int k = 0; k < 32; ++k)
-        if (high[k] == cp) mapped = static_cast<char>(0x80 + k);
-    }
-    out += mapped;
-    i += len;
-  }
-  (void)nonAscii;
-  return out;
 }
 
 }  // namespace kov

@@ -30,8 +30,7 @@ extern int32_t ContinuationCount;
 extern bool DiagramStatementsOpen;
 // 1 while statements come from an included text file or a library file.
 extern bool IncludedTextActive;
-// Set while the Diagram window's inputs are compiled.
-extern bool DiagramInputCompile;
+// (DiagramInputCompile is declared in core/CompileStats.h.)
 // Statements the Diagram window contributes, each with the number of its hide
 // variable (-1 none); filled by the diagram inputs, read by ReadStatement.
 extern std::vector<std::pair<std::string, int>> DiagramStatements;
@@ -114,12 +113,8 @@ int FindStatementSeparator(std::string& text);
 int FindStatementSeparator(std::string& text, size_t from);
 // Control characters (line feed, end-of-file mark, tab, NUL, ...) become blanks.
 void BlankControlChars(std::string& text);
-// A text read from a file: converted from UTF-8 when it is valid UTF-8 and
-// holds characters outside ASCII (characters beyond Windows-1252 become "?"),
-// otherwise taken as Windows-1252 unchanged.
-std::string Utf8ToText(const std::string& bytes);
-// Windows-1252 text as UTF-8 (for texts written for people).
-std::string TextToUtf8(const std::string& text);
+// (Utf8ToText and TextToUtf8, the conversions of texts read and written, are
+// core/TextUtil.h.)
 
 // Keeps the comments with display flags as KeptComments; empties CommentList.
 void DisposeCommentList();

@@ -3,19 +3,18 @@
 #include <cctype>
 
 #include "compiler/Arrays.h"
-#include "compiler/EqnRecs.h"
+#include "compiler/EquationRecords.h"
 #include "compiler/Routines.h"
 #include "compiler/StatementReader.h"
 #include "compiler/Translate.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
-#include "core/ReStart.h"
+#include "core/Problems.h"
 #include "core/TextUtil.h"
-#include "solver/EqnError.h"
+#include "solver/EquationError.h"
 
 namespace kov {
 
-int32_t CurrentRoutine = 0;
 TProblemRec* ModuleBeingDefined = nullptr;
 TStatementSink StatementSink = nullptr;
 

@@ -16,13 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "core/RoutineRecords.h"
+
 namespace kov {
 
 struct TProblemRec;
 struct TEquationRec;
 
-// The Function or Procedure being compiled (0 none).
-extern int32_t CurrentRoutine;
+// (CurrentRoutine, the Function or Procedure being compiled, is declared in
+// core/RoutineRecords.h.)
 // The Module or Subprogram being defined (nullptr none).
 extern TProblemRec* ModuleBeingDefined;
 

@@ -5,18 +5,18 @@
 #include "compiler/Arrays.h"
 #include "compiler/ComplexForms.h"
 #include "compiler/Compile.h"
-#include "compiler/EqnRecs.h"
+#include "compiler/EquationRecords.h"
 #include "compiler/Statements.h"
 #include "compiler/VarTable.h"
 #include "core/CompileStats.h"
 #include "core/FunctionTable.h"
-#include "core/Initial.h"
+#include "core/Settings.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
-#include "core/ReStart.h"
+#include "core/Problems.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
-#include "units/Constant.h"
+#include "units/NamedConstants.h"
 
 namespace kov {
 

@@ -7,9 +7,9 @@
 
 #include "compiler/Arrays.h"
 #include "compiler/Compile.h"
-#include "compiler/EqnRecs.h"
-#include "core/Initial.h"
-#include "core/ReStart.h"
+#include "compiler/EquationRecords.h"
+#include "core/Settings.h"
+#include "core/Problems.h"
 
 namespace kov {
 

@@ -3,8 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/CoreHooks.h"
 #include "core/Numbers.h"
-#include "core/ReStart.h"
+#include "core/Problems.h"
 #include "core/UserInterface.h"
 
 namespace kov {
@@ -13,7 +14,6 @@ uint32_t LastBreakCheck = 0;
 uint32_t LastCursorSwitch = 0;
 bool BusyCursorAlternate = false;
 bool AnimationRunning = false;
-TModifierKeyState ModifierKeyState = nullptr;
 
 Extended PowerOf(Extended Base, Extended Exponent) {
   if (!(Base > 0)) return 0;
@@ -117,9 +117,9 @@ void SwapSmallInt(int16_t& A, int16_t& B) {
 
 bool CheckValidNumber(Extended& /*X*/) { return true; }
 
-bool IsAltDown() { return ModifierKeyState && ModifierKeyState(0); }
-bool IsCtrlDown() { return ModifierKeyState && ModifierKeyState(1); }
-bool IsShiftDown() { return ModifierKeyState && ModifierKeyState(2); }
+bool IsAltDown() { return CoreHooks().ModifierKeyState && CoreHooks().ModifierKeyState(0); }
+bool IsCtrlDown() { return CoreHooks().ModifierKeyState && CoreHooks().ModifierKeyState(1); }
+bool IsShiftDown() { return CoreHooks().ModifierKeyState && CoreHooks().ModifierKeyState(2); }
 
 void CheckStopRequested() {
   if (!StopRequested) return;

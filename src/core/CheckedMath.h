@@ -65,10 +65,7 @@ bool CheckValidNumber(Extended& X);
 bool IsAltDown();
 bool IsCtrlDown();
 bool IsShiftDown();
-// Installed by the window layer: which is 0 Alt, 1 Ctrl, 2 Shift. Without it
-// (headless) no key is down.
-using TModifierKeyState = bool (*)(int which);
-extern TModifierKeyState ModifierKeyState;
+// (From CoreHooks().ModifierKeyState; headless, no key is down.)
 
 // Polls for a user break (Esc or the progress window's stop button, through
 // UI().PollUserBreak()) at most every 250 ms, then CheckStopRequested.

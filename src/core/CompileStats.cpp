@@ -6,21 +6,24 @@
 #include <filesystem>
 #include <system_error>
 
-#include "compiler/Compile.h"
-#include "compiler/EqnRecs.h"
-#include "compiler/SolveCommand.h"
-#include "core/Initial.h"
+#include "core/CoreHooks.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
-#include "core/ReStart.h"
+#include "core/Problems.h"
 #include "core/Services.h"
+#include "core/Settings.h"
 #include "core/TextUtil.h"
 
 namespace kov {
 
+TEquationRec* CurrentEquation = nullptr;
+bool CheckOnly = false;
+bool DiagramInputCompile = false;
+uint32_t CompileStartTime = 0;
+uint32_t CompileEndTime = 0;
+int32_t MinMaxDegreesOfFreedom = 0;
 int32_t DiagramInputCount = 0;
 bool UseDiagramInput = false;
-TDiagramInputQuery DiagramInputQuery = nullptr;
 
 int32_t TraceCount = 0;
 std::vector<int32_t> TracedVariables;
@@ -42,7 +45,7 @@ int DefaultLetter(const std::string& name) {
 }
 
 int DiagramBoxesShown() {
-  return DiagramInputQuery ? DiagramInputQuery() : -1;
+  return CoreHooks().DiagramInputQuery ? CoreHooks().DiagramInputQuery() : -1;
 }
 
 // Tenths of seconds as "<int>.<digit>"; under a second the integer part is

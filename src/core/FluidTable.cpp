@@ -8,16 +8,18 @@
 #include <system_error>
 
 #include "core/Messages.h"
-#include "properties/Allocate.h"
+#include "core/CoreHooks.h"
 
 namespace kov {
+
+std::array<TMHCoefficients*, 141> MHFluidCoeffs{};
+std::array<TIdealGasCoeffRec*, 226> IdealGasCoeffs{};
+int32_t RefrigerantSelection = 0;
 
 std::vector<TFluidRec> FluidTable;
 int32_t FluidCount = 0;
 std::vector<std::string> UserFluidNotes;
 TFunctionRec* PropertyFunctionTable[PropertyFunctionCount + 1] = {};
-std::string (*SecondDataFolderHook)() = nullptr;
-bool (*ControlKeyHeldHook)() = nullptr;
 
 const TFluidRow BuiltinFluidRows[BuiltinFluidCount + 1] = {
     {"DEFER", FluidKindPlaceholder, 0},           // 0
@@ -272,7 +274,7 @@ void ScanPropertyFiles(const std::string& Mask, const std::string& Folder, bool 
 
 void FindUserPropertyFiles(bool CountOnly, int16_t& Count) {
   Count = 0;
-  if (!CountOnly && ControlKeyHeldHook && ControlKeyHeldHook()) return;
+  if (!CountOnly && CoreHooks().ControlKeyHeld && CoreHooks().ControlKeyHeld()) return;
   auto scanBoth = [&](const std::string& folder) {
     ScanPropertyFiles("*.MHE", folder, CountOnly, Count);
     if (ErrorCode == 375) return false;
@@ -280,7 +282,7 @@ void FindUserPropertyFiles(bool CountOnly, int16_t& Count) {
     ScanPropertyFiles("*.IDG", folder, CountOnly, Count);
     return ErrorCode != 375;
   };
-  const std::string second = SecondDataFolderHook ? SecondDataFolderHook() : std::string();
+  const std::string second = CoreHooks().SecondDataFolder ? CoreHooks().SecondDataFolder() : std::string();
   // A remembered folder that no longer exists is skipped; the library folders
   // below are still searched.
   if (IsFolder(second) && !scanBoth(second)) return;

@@ -10,6 +10,7 @@
 // record format of the built-in function table.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -65,12 +66,19 @@ struct TFluidRow {
 extern const TFluidRow BuiltinFluidRows[BuiltinFluidCount + 1];  // [0] = "DEFER"
 extern const TFunctionRow PropertyFunctionRows[PropertyFunctionCount];  // [0] = entry 1
 
-// The start-up hooks of the user-property-file walk. The second search folder
-// (entry 1 of the remembered folders; empty when none) and the Ctrl-key test
-// (held at start-up: no user property files are loaded) are supplied by the
-// preferences and the window layer; unset hooks mean "none" and "not held".
-extern std::string (*SecondDataFolderHook)();
-extern bool (*ControlKeyHeldHook)();
+// Coefficient records of the property library, made on first use (entries
+// 1..140 and 1..225; all nil at start-up; a new user fluid's entries are set
+// to nil when it is registered).
+struct TMHCoefficients;
+struct TIdealGasCoeffRec;
+extern std::array<TMHCoefficients*, 141> MHFluidCoeffs;
+extern std::array<TIdealGasCoeffRec*, 226> IdealGasCoeffs;
+// Selection state of the older refrigerant routines; 0 after the fluid tables
+// are built.
+extern int32_t RefrigerantSelection;
+
+// The user-property-file walk asks CoreHooks() for the second search folder
+// and the Ctrl-key test.
 
 // Builds both tables (and frees earlier ones). Called once at start-up after
 // BuildFunctionTable; the lookups below build the tables on first use when that

@@ -6,9 +6,9 @@
 #include <map>
 #include <system_error>
 
+#include "core/CoreHooks.h"
 #include "core/Globals.h"
 #include "core/UserInterface.h"
-#include "solver/Traceback.h"
 
 namespace kov {
 
@@ -243,8 +243,9 @@ int DisplayMessage(const std::string& text, int kind, bool beep) {
   if (BatchMode) {
     result = DefaultAnswer(kind);
   } else {
-    bool offerTraceback =
-        TracebackList.size() > 1 && (kind == 0 || kind == 1 || kind == 2 || kind == 4);
+    const TCoreHooks& hooks = CoreHooks();
+    bool offerTraceback = hooks.TracebackAvailable && hooks.TracebackAvailable() &&
+                          (kind == 0 || kind == 1 || kind == 2 || kind == 4);
     result = ui.ShowMessageBox(text, kind, helpContext, offerTraceback);
   }
 

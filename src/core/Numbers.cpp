@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "core/Initial.h"
+#include "core/Settings.h"
 #include "core/Messages.h"
 #include "core/TextUtil.h"
 

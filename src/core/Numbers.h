@@ -43,7 +43,7 @@ extern std::string NumberSyntaxChars;
 // equation text from it to DecimalSeparator.
 extern char FileDecimalSeparator;
 // Whether the integer digits of displayed numbers are grouped in threes: the
-// ThousandsSeparator byte of Preferences (core/Initial.h).
+// ThousandsSeparator byte of Preferences (core/Settings.h).
 bool DigitGroupingOn();
 // Significant digits of the automatic format (4 at start).
 extern int32_t AutoFormatDigits;

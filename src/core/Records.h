@@ -1,7 +1,8 @@
 // The records of a compiled problem: problems, variables, equations and call
 // records. Chains are singly linked through raw pointers owned by the problem
-// (freed by the dispose routines of ReStart.h); numbers are 1-based as the
-// windows, documents and messages count them.
+// (freed by the dispose routines of compiler/EquationRecords.h and
+// app/Workspace.h); numbers are 1-based as the windows, documents and messages
+// count them.
 #pragma once
 
 #include <array>

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <new>
 
-#include "compiler/VarTable.h"
+#include "core/CoreHooks.h"
 #include "core/Messages.h"
-#include "core/ReStart.h"
+#include "core/Problems.h"
 #include "core/UserInterface.h"
 
 namespace kov {
@@ -207,8 +207,6 @@ std::string GetStringConstant(int Index) { return StringConstants.Get(Index); }
 
 int AddStringConstant(const std::string& S) { return StringConstants.Add(S); }
 
-TStringVarLookup StringVarLookup = nullptr;
-
 void ResolveStringVar(const std::string& Name, int Routine, bool Strip, std::string& Result) {
   Result = Name.substr(0, MaxNameLength);
   if (Result == "-") Result.clear();
@@ -216,9 +214,9 @@ void ResolveStringVar(const std::string& Name, int Routine, bool Strip, std::str
     Extended value = 0;
     bool found = false;
     if (Routine != 0) {
-      found = StringVarLookup && StringVarLookup(Name, Routine, value);
+      found = CoreHooks().StringVarLookup && CoreHooks().StringVarLookup(Name, Routine, value);
     } else if (CurrentProblem) {
-      int n = FindVarIndex(Name);
+      int n = CoreHooks().FindVariable ? CoreHooks().FindVariable(Name) : 0;
       if (TVariableRec* v = n > 0 ? CurrentProblem->Var(n) : nullptr) {
         value = v->Value;
         found = true;
@@ -518,6 +516,87 @@ bool FileExistsOnPath(const std::string& Name) {
   bool found = LocateFile(name);
   if (!here.empty()) fs::current_path(here, ec);
   return found;
+}
+
+}  // namespace kov
+
+namespace kov {
+
+namespace {
+// Windows-1252 characters 0x80..0x9F and their Unicode code points.
+const uint16_t high1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+}  // namespace
+
+std::string TextToUtf8(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    uint32_t cp = c;
+    if (c >= 0x80 && c < 0xA0) cp = high1252[c - 0x80] ? high1252[c - 0x80] : '?';
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::string Utf8ToText(const std::string& bytes) {
+  const uint16_t* high = high1252;
+  std::string out;
+  out.reserve(bytes.size());
+  bool nonAscii = false;
+  size_t i = 0;
+  const size_t n = bytes.size();
+  size_t start = 0;
+  if (n >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
+      static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF)
+    start = i = 3;  // byte-order mark
+  while (i < n) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    nonAscii = true;
+    int len = 0;
+    uint32_t cp = 0;
+    if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
+    else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
+    else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
+    else return start ? bytes.substr(start) : bytes;  // not UTF-8
+    if (i + len > n) return start ? bytes.substr(start) : bytes;
+    for (int k = 1; k < len; ++k) {
+      const unsigned char d = static_cast<unsigned char>(bytes[i + k]);
+      if ((d & 0xC0) != 0x80) return start ? bytes.substr(start) : bytes;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
+        cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+      return start ? bytes.substr(start) : bytes;  // overlong or invalid
+    char mapped = '?';
+    if (cp >= 0xA0 && cp <= 0xFF) {
+      mapped = static_cast<char>(cp);
+    } else {
+      for (int k = 0; k < 32; ++k)
+        if (high[k] == cp) mapped = static_cast<char>(0x80 + k);
+    }
+    out += mapped;
+    i += len;
+  }
+  (void)nonAscii;
+  return out;
 }
 
 }  // namespace kov

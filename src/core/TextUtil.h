@@ -96,12 +96,8 @@ int AddStringConstant(const std::string& S);
 // CurrentProblem, and its string value (index 2..Count) replaces the name.
 // With Strip, StripNameMarkup is applied to the result.
 void ResolveStringVar(const std::string& Name, int Routine, bool Strip, std::string& Result);
-// How ResolveStringVar finds the value of a local string variable of user
-// routine Routine (> 0): installed by the routine compiler; false when the
-// name is not found (or nothing is installed). Names of the main program and
-// Modules are looked up in CurrentProblem directly.
-using TStringVarLookup = bool (*)(const std::string& name, int routine, Extended& value);
-extern TStringVarLookup StringVarLookup;
+// The locals of a routine come from CoreHooks().StringVarLookup, the names
+// of the main program and Modules from CoreHooks().FindVariable.
 
 // ---- Replacement and quotes --------------------------------------------------
 // Replaces every Find by Repl (case-sensitive), rescanning from the start after
@@ -177,5 +173,13 @@ bool FileExistsOnPath(const std::string& Name);
 // Finds a file ("CLIPBOARD" always counts as found) and makes its folder the
 // current one.
 bool LocateFile(const std::string& Name);
+
+// ---- Text files ---------------------------------------------------------------
+// A text read from a file: converted from UTF-8 when it is valid UTF-8 and
+// holds characters outside ASCII (characters beyond Windows-1252 become "?"),
+// otherwise taken as Windows-1252 unchanged.
+std::string Utf8ToText(const std::string& bytes);
+// Windows-1252 text as UTF-8 (for texts written for people).
+std::string TextToUtf8(const std::string& text);
 
 }  // namespace kov

@@ -1,7 +1,7 @@
 #include "core/VarNames.h"
 
 #include "core/Globals.h"
-#include "core/ReStart.h"
+#include "core/Problems.h"
 
 namespace kov {
 

@@ -14,8 +14,8 @@
 #include "core/Globals.h"
 
 #include "core/Messages.h"
-#include "core/ui/Alert2D.h"
-#include "core/ui/DForms.h"
+#include "core/ui/TracebackAlert.h"
+#include "core/ui/DialogForm.h"
 #include "platform/TextCodec.h"
 
 namespace kov {

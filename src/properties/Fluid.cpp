@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/ReStart.h"
+#include "core/Problems.h"
 
 namespace kov {
 
@@ -59,14 +59,6 @@ const char* const SlotNames[LastExtensionSlot + 1] = {
     "CvNumeric",                 // 46
 };
 
-void FreeChainHook(TFluid* head) { DisposeFluidChain(head); }
-
-// Equation records free their substance objects through this hook.
-const bool HookInstalled = [] {
-  DisposeHooks().FluidChain = &FreeChainHook;
-  return true;
-}();
-
 }  // namespace
 
 const char* FluidSlotName(int32_t Slot) {
@@ -74,7 +66,6 @@ const char* FluidSlotName(int32_t Slot) {
 }
 
 TFluid::TFluid() {
-  (void)HookInstalled;
   FluidIndex = 0;
   FluidNameRef = 0;
 }
@@ -208,6 +199,15 @@ Extended CallFluidSlot(TFluid& F, int32_t Slot, Extended* Args) {
     case slotCvNumeric: return F.CvNumeric(a);
     default: return FailedOutput;
   }
+}
+
+void DescribePropertyCall(const TFluid* F, TPropertyCallShape& Shape) {
+  Shape = TPropertyCallShape{};
+  if (!F) return;
+  Shape.Opcode = F->Opcode;
+  Shape.ArgCount = F->ArgCount;
+  for (int k = 0; k < 4; ++k) Shape.ArgKind[k] = F->ArgKind[k];
+  Shape.NextFluid = F->NextFluid;
 }
 
 void DisposeFluidChain(TFluid*& Head) {

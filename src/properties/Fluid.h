@@ -6,7 +6,7 @@
 // wanted property with a pointer to the argument values.
 //
 // Every slot takes its arguments and returns its value in the user's unit
-// system (the slot converts, see core/Convert.h). The base type serves no
+// system (the slot converts, see core/PropertyUnits.h). The base type serves no
 // substance: its slots return -999 and report that the data are not available
 // (or that the property does not apply, or that no fluid was named). While the
 // compiler probes a call (ProbeOnly = 1) slots compute nothing and report no
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/Globals.h"
+#include "units/UnitsHooks.h"
 
 namespace kov {
 
@@ -186,6 +187,10 @@ const char* FluidSlotName(int32_t Slot);
 Extended CallFluidSlot(TFluid& F, int32_t Slot, Extended* Args);
 // Whether a slot takes the argument array (the state properties and 46).
 bool FluidSlotTakesArguments(int32_t Slot);
+
+// The call record of F as the units check reads it (installed in
+// UnitsHooks() at start-up).
+void DescribePropertyCall(const TFluid* F, TPropertyCallShape& Shape);
 
 // Destroys a chain of substance objects (linked by NextFluid); Head := nullptr.
 void DisposeFluidChain(TFluid*& Head);

@@ -4,10 +4,10 @@
 #include <new>
 #include <vector>
 
-#include "compiler/CodeWords.h"
+#include "core/CodeWords.h"
 #include "core/CheckedMath.h"
 #include "core/Messages.h"
-#include "core/ReStart.h"
+#include "core/Problems.h"
 #include "core/Records.h"
 #include "core/TextUtil.h"
 
@@ -26,12 +26,6 @@ void FreeOneProblem(TProblemRec* p) {
   std::fill(p->RowHeads.begin(), p->RowHeads.end(), 0);
   std::fill(p->ColumnHeads.begin(), p->ColumnHeads.end(), 0);
 }
-
-// The problem records call this when they free or reset a problem.
-const bool HookInstalled = [] {
-  DisposeHooks().IncidenceLists = &FreeOneProblem;
-  return true;
-}();
 
 void ShowErrorNow() {
   std::string text;

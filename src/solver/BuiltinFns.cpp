@@ -2,20 +2,20 @@
 
 #include <cmath>
 
-#include "compiler/CodeWords.h"
-#include "core/Addhelp.h"
+#include "core/CodeWords.h"
+#include "core/Warnings.h"
 #include "core/CheckedMath.h"
-#include "core/Initial.h"
+#include "core/Settings.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
-#include "core/ReStart.h"
+#include "core/Problems.h"
 #include "core/Records.h"
 #include "core/Services.h"
 #include "core/TextUtil.h"
 #include "solver/Bessels.h"
 #include "solver/Evaluate.h"
 #include "solver/SpecialFns.h"
-#include "units/Convertu.h"
+#include "units/UnitsList.h"
 
 namespace kov {
 

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <string>
 
-#include "compiler/CodeWords.h"
+#include "core/CodeWords.h"
 #include "core/CheckedMath.h"
 #include "core/FunctionTable.h"
-#include "core/Initial.h"
-#include "core/ReStart.h"
+#include "core/Settings.h"
+#include "core/Problems.h"
 #include "core/Records.h"
 #include "solver/Evaluate.h"
 #include "solver/SpecialFns.h"

@@ -1,13 +1,13 @@
 #include "solver/Evaluate.h"
-#include "units/Constant.h"
+#include "units/NamedConstants.h"
 
 #include <cmath>
 
-#include "compiler/CodeWords.h"
-#include "compiler/Statements.h"
+#include "core/CodeWords.h"
+#include "core/RoutineRecords.h"
 #include "core/CheckedMath.h"
-#include "core/Initial.h"
-#include "core/ReStart.h"
+#include "core/Settings.h"
+#include "core/Problems.h"
 #include "core/Services.h"
 #include "core/Records.h"
 #include "solver/BuiltinFns.h"

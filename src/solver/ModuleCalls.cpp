@@ -4,16 +4,16 @@
 #include <unordered_map>
 #include <vector>
 
-#include "compiler/CodeWords.h"
-#include "compiler/Statements.h"
+#include "core/CodeWords.h"
+#include "core/RoutineRecords.h"
 #include "core/Messages.h"
-#include "core/ReStart.h"
+#include "core/Problems.h"
 #include "core/Records.h"
 #include "core/UserInterface.h"
 #include "solver/Blocking.h"
 #include "solver/Evaluate.h"
 #include "solver/Newton.h"
-#include "solver/SingleEqn.h"
+#include "solver/SingleEquation.h"
 #include "solver/SolveDriver.h"
 
 namespace kov {

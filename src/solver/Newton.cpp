@@ -6,21 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "compiler/SolveCommand.h"
-#include "core/Addhelp.h"
+#include "core/Warnings.h"
 #include "core/CheckedMath.h"
 #include "core/CompileStats.h"
-#include "core/Initial.h"
+#include "core/Settings.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
-#include "core/ReStart.h"
+#include "core/Problems.h"
 #include "core/Records.h"
 #include "core/Services.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "core/VarNames.h"
 #include "solver/Blocking.h"
-#include "solver/SingleEqn.h"
+#include "solver/SingleEquation.h"
 #include "solver/SolveDriver.h"
 
 namespace kov {

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "core/Convert.h"
+#include "core/PropertyUnits.h"
 #include "core/Records.h"
-#include "properties/Allocate.h"
+#include "properties/FluidFactory.h"
 #include "properties/Fluid.h"
 #include "solver/Evaluate.h"
 
@@ -52,15 +52,9 @@ void LevelImaginaryStack(TEvaluation& ev) {
   if (ev.Top >= 0) ev.Imag[ev.Top] = 0;
 }
 
-const bool HandlersInstalled = [] {
-  InstallPropertyDispatch();
-  return true;
-}();
-
 }  // namespace
 
 void InstallPropertyDispatch() {
-  (void)HandlersInstalled;
   for (int32_t code = FirstPropertyCode; code <= LastPropertyCode; ++code)
     if (CodeHandler(code) != &DispatchPropertyCall) SetCodeHandler(code, &DispatchPropertyCall);
 }

@@ -2,14 +2,13 @@
 
 #include <cmath>
 
-#include "compiler/CodeWords.h"
-#include "compiler/Routines.h"
-#include "compiler/Statements.h"
+#include "core/CodeWords.h"
+#include "core/RoutineRecords.h"
 #include "core/CheckedMath.h"
 #include "core/Globals.h"
-#include "core/Initial.h"
+#include "core/Settings.h"
 #include "core/Messages.h"
-#include "core/ReStart.h"
+#include "core/Problems.h"
 #include "core/UserInterface.h"
 #include "solver/Evaluate.h"
 #include "solver/SpecialFns.h"

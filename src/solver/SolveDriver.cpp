@@ -3,12 +3,12 @@
 #include <cfenv>
 #include <cmath>
 
-#include "core/Addhelp.h"
+#include "core/Warnings.h"
 #include "core/CheckedMath.h"
-#include "core/Initial.h"
+#include "core/Settings.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
-#include "core/ReStart.h"
+#include "core/Problems.h"
 #include "core/Records.h"
 #include "core/Services.h"
 #include "core/UserInterface.h"
@@ -19,6 +19,9 @@
 
 namespace kov {
 
+uint32_t SolveStartTime = 0;
+bool IterationValuesAvailable = false;
+bool ResidualsAvailable = false;
 bool HideMode = false;
 void (*SolveIntegrationBlocks)() = nullptr;
 

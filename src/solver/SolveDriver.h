@@ -42,6 +42,13 @@ void DrawProgress();
 // blocks that depend on them; installed by the integration unit.
 extern void (*SolveIntegrationBlocks)();
 
+// Tick count at the start of the calculation (the one-unknown equations
+// solved while compiling count against the time limit too).
+extern uint32_t SolveStartTime;
+// The iteration values and the residuals of the last calculation can be shown.
+extern bool IterationValuesAvailable;
+extern bool ResidualsAvailable;
+
 // Set by the /HIDE switch: no progress window is shown.
 extern bool HideMode;
 

@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "core/CheckedMath.h"
-#include "core/ReStart.h"
+#include "core/Problems.h"
 #include "core/Records.h"
 #include "core/Services.h"
 #include "core/TextUtil.h"
@@ -255,8 +255,6 @@ Extended RandomUniform() {
 
 Extended RandomValue(const std::string& Key, Extended A, Extended B, TEquationRec* Equation) {
   if (Equation) Equation->SolveAtOnce = 0;
-  // The workspace reset empties the cache through its hook.
-  if (!DisposeHooks().RandomValues) DisposeHooks().RandomValues = ClearRandomValueCache;
   const std::string key = Key + std::to_string(TableRunNumber);
   auto& cache = RandomValueCache();
   const auto found = cache.find(key);
@@ -275,6 +273,8 @@ Extended RandomFunction(Extended A, Extended B, Extended Seed, TEquationRec* Equ
 }
 
 void ClearRandomValueCache() { RandomValueCache().clear(); }
+
+void ClearRandomValues() { ClearRandomValueCache(); }
 
 int RandomValueCount() { return static_cast<int>(RandomValueCache().size()); }
 

@@ -90,8 +90,10 @@ Extended RandomValue(const std::string& Key, Extended A, Extended B, TEquationRe
 // is cached under the statement's text in upper case; inside, Seed 0 does the
 // same and any other seed draws a fresh value at every evaluation.
 Extended RandomFunction(Extended A, Extended B, Extended Seed, TEquationRec* Equation, bool InRoutine);
-// Empties the cache (also run by ClearRandomValues of the workspace reset).
+// Empties the cache.
 void ClearRandomValueCache();
+// The same, as the Solve command and the compile driver call it.
+void ClearRandomValues();
 // Number of cached values (for tests and the debug window).
 int RandomValueCount();
 

@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "compiler/Routines.h"
+#include "core/RoutineRecords.h"
 #include "core/Globals.h"
-#include "core/ReStart.h"
+#include "core/Problems.h"
 #include "core/Services.h"
 
 namespace kov {

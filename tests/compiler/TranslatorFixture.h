@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "compiler/Compile.h"
-#include "compiler/EqnRecs.h"
+#include "compiler/EquationRecords.h"
 #include "compiler/Statements.h"
 #include "compiler/Translate.h"
 #include "compiler/VarTable.h"
 #include "core/Globals.h"
-#include "core/Initial.h"
-#include "core/ReStart.h"
+#include "core/Settings.h"
+#include "app/Workspace.h"
 #include "core/Records.h"
 
 namespace kovtest {

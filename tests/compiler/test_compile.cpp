@@ -12,16 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "compiler/BatchSolve.h"
+#include "app/BatchSolve.h"
 #include "compiler/Compile.h"
+#include "compiler/EquationRecords.h"
 #include "compiler/Statements.h"
 #include "core/Globals.h"
-#include "core/Initial.h"
+#include "core/Settings.h"
 #include "core/Messages.h"
-#include "core/ReStart.h"
+#include "app/Workspace.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
-#include "windows/EditorModel.h"
+#include "core/EquationEditor.h"
 
 using namespace kov;
 

@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "compiler/CodeWords.h"
+#include "core/CodeWords.h"
 #include "compiler/Compile.h"
 #include "compiler/ComplexForms.h"
-#include "compiler/EqnRecs.h"
+#include "compiler/EquationRecords.h"
 #include "compiler/Statements.h"
 #include "compiler/Translate.h"
 #include "compiler/VarTable.h"
 #include "core/FunctionTable.h"
 #include "core/Globals.h"
-#include "core/Initial.h"
-#include "core/ReStart.h"
+#include "core/Settings.h"
+#include "app/Workspace.h"
 #include "core/Records.h"
 #include "solver/ComplexEval.h"
 #include "solver/Evaluate.h"

@@ -6,12 +6,12 @@
 
 #include <string>
 
-#include "compiler/BatchSolve.h"
+#include "app/BatchSolve.h"
 #include "compiler/Duplicate.h"
 #include "compiler/FunctionCalls.h"
 #include "core/Globals.h"
 #include "core/Records.h"
-#include "core/ReStart.h"
+#include "app/Workspace.h"
 
 using namespace kov;
 

@@ -11,18 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "compiler/CodeWords.h"
+#include "core/CodeWords.h"
 #include "compiler/Compile.h"
 #include "compiler/Duplicate.h"
-#include "compiler/EqnRecs.h"
+#include "compiler/EquationRecords.h"
 #include "compiler/FunctionCalls.h"
 #include "compiler/Translate.h"
 #include "compiler/VarTable.h"
-#include "core/Addhelp.h"
+#include "core/Warnings.h"
 #include "core/FluidTable.h"
 #include "core/Globals.h"
-#include "core/Initial.h"
-#include "core/ReStart.h"
+#include "core/Settings.h"
+#include "app/Workspace.h"
 #include "core/TextUtil.h"
 #include "properties/Fluid.h"
 #include "solver/BuiltinFns.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "compiler/BatchSolve.h"
-#include "compiler/CodeWords.h"
+#include "app/BatchSolve.h"
+#include "core/CodeWords.h"
 #include "compiler/Common.h"
 #include "compiler/Compile.h"
 #include "compiler/Modules.h"
@@ -16,9 +16,9 @@
 #include "compiler/Statements.h"
 #include "compiler/VarTable.h"
 #include "core/Globals.h"
-#include "core/ReStart.h"
+#include "app/Workspace.h"
 #include "core/VarNames.h"
-#include "windows/EditorModel.h"
+#include "core/EquationEditor.h"
 
 using namespace kov;
 

@@ -7,15 +7,15 @@
 #include <algorithm>
 #include <string>
 
-#include "compiler/BatchSolve.h"
-#include "compiler/CodeWords.h"
+#include "app/BatchSolve.h"
+#include "core/CodeWords.h"
 #include "compiler/Compile.h"
-#include "windows/EditorModel.h"
+#include "core/EquationEditor.h"
 #include "compiler/Routines.h"
 #include "compiler/Statements.h"
 #include "core/Globals.h"
-#include "core/Initial.h"
-#include "core/ReStart.h"
+#include "core/Settings.h"
+#include "app/Workspace.h"
 #include "core/Services.h"
 #include "solver/Traceback.h"
 

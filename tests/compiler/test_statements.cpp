@@ -8,7 +8,8 @@
 #include "compiler/StatementReader.h"
 #include "core/Globals.h"
 #include "core/Numbers.h"
-#include "windows/EditorModel.h"
+#include "core/TextUtil.h"
+#include "core/EquationEditor.h"
 
 using namespace kov;
 

@@ -10,18 +10,18 @@
 #include <vector>
 
 #include "compiler/Arrays.h"
-#include "compiler/CodeWords.h"
+#include "core/CodeWords.h"
 #include "compiler/Compile.h"
-#include "compiler/EqnRecs.h"
+#include "compiler/EquationRecords.h"
 #include "compiler/Translate.h"
 #include "compiler/VarTable.h"
-#include "core/Addhelp.h"
+#include "core/Warnings.h"
 #include "core/Globals.h"
-#include "core/Initial.h"
-#include "core/ReStart.h"
+#include "core/Settings.h"
+#include "app/Workspace.h"
 #include "core/TextUtil.h"
-#include "windows/EditorModel.h"
-#include "units/Constant.h"
+#include "core/EquationEditor.h"
+#include "units/NamedConstants.h"
 
 using namespace kov;
 

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "compiler/Compile.h"
-#include "compiler/EqnRecs.h"
+#include "compiler/EquationRecords.h"
 #include "compiler/VarTable.h"
 #include "core/Globals.h"
-#include "core/Initial.h"
-#include "core/ReStart.h"
+#include "core/Settings.h"
+#include "app/Workspace.h"
 
 using namespace kov;
 

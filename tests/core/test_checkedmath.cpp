@@ -7,7 +7,7 @@
 #include "core/CheckedMath.h"
 #include "core/Globals.h"
 #include "core/Numbers.h"
-#include "core/ReStart.h"
+#include "app/Workspace.h"
 #include "core/UserInterface.h"
 
 using namespace kov;

@@ -12,12 +12,13 @@
 #include <unistd.h>
 
 #include "compiler/Compile.h"
-#include "compiler/SolveCommand.h"
+#include "app/SolveCommand.h"
 #include "core/CompileStats.h"
+#include "core/CoreHooks.h"
 #include "core/Globals.h"
-#include "core/Initial.h"
+#include "core/Settings.h"
 #include "core/Numbers.h"
-#include "core/ReStart.h"
+#include "app/Workspace.h"
 #include "core/Services.h"
 
 using namespace kov;
@@ -38,7 +39,7 @@ class CompileStatsTest : public ::testing::Test {
     MinMaxRunning = false;
     UseDiagramInput = false;
     DiagramInputCount = 0;
-    DiagramInputQuery = nullptr;
+    CoreHooks().DiagramInputQuery = nullptr;
     CompileStartTime = 1000;
     CompileEndTime = 1000 + 2345;
     ErrorCode = 0;
@@ -63,7 +64,7 @@ class CompileStatsTest : public ::testing::Test {
     ProblemList = savedList_;
     CurrentProblem = savedCurrent_;
     MainProblem = savedMain_;
-    DiagramInputQuery = nullptr;
+    CoreHooks().DiagramInputQuery = nullptr;
     MinMaxRunning = false;
     CheckOnly = false;
   }
@@ -211,7 +212,7 @@ TEST_F(CompileStatsTest, ImportedAndDiagramClauses) {
   AddEquations(main_, 2);
   main_->Var(1)->FirstUse = -5;
   main_->Var(2)->FirstUse = -5;
-  DiagramInputQuery = [] { return 4; };
+  CoreHooks().DiagramInputQuery = [] { return 4; };
   UseDiagramInput = true;
   DiagramInputCount = 4;
   EXPECT_EQ(Stats(main_), "There are 2 equations and 6 variables with 2 set with $IMPORT and 4 set "
@@ -287,11 +288,11 @@ TEST_F(CompileStatsTest, FrenchVerdictsAndDiagram) {
   AddVars(main_, 1);
   AddEquations(main_, 1);
   AddVars(main_, 2);
-  DiagramInputQuery = [] { return 2; };  // shown; counted in French even without use
+  CoreHooks().DiagramInputQuery = [] { return 2; };  // shown; counted in French even without use
   EXPECT_EQ(Stats(main_, 0, true),
             "There is one equation and 3 variables avec 2 fix\xE9" "e(s) dans le diagramme.  " +
                 kNoErrors + "  Temps de compilation: 2.3 sec");
-  DiagramInputQuery = nullptr;
+  CoreHooks().DiagramInputQuery = nullptr;
   TProblemRec* one = AddProblem("One", 3);
   AddVars(one, 1);
   AddEquations(one, 2);

@@ -10,9 +10,10 @@
 #include <unistd.h>
 
 #include "core/FluidTable.h"
+#include "core/CoreHooks.h"
 #include "core/Globals.h"
 #include "core/UserInterface.h"
-#include "properties/Allocate.h"
+#include "properties/FluidFactory.h"
 
 namespace {
 
@@ -23,8 +24,8 @@ class FluidTableTest : public ::testing::Test {
   void SetUp() override {
     savedProgramDir_ = kov::ProgramDir;
     kov::ErrorCode = 0;
-    kov::SecondDataFolderHook = nullptr;
-    kov::ControlKeyHeldHook = nullptr;
+    kov::CoreHooks().SecondDataFolder = nullptr;
+    kov::CoreHooks().ControlKeyHeld = nullptr;
     kov::HeadlessUI().Shown.clear();
     root_ = fs::temp_directory_path() / ("kov_fluids_" + std::to_string(::getpid()) + "_" +
                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -33,8 +34,8 @@ class FluidTableTest : public ::testing::Test {
     kov::ProgramDir = root_.string() + "/";
   }
   void TearDown() override {
-    kov::SecondDataFolderHook = nullptr;
-    kov::ControlKeyHeldHook = nullptr;
+    kov::CoreHooks().SecondDataFolder = nullptr;
+    kov::CoreHooks().ControlKeyHeld = nullptr;
     kov::ProgramDir = savedProgramDir_;
     kov::ErrorCode = 0;
     fs::remove_all(root_);
@@ -219,17 +220,17 @@ TEST_F(FluidTableTest, UserPropertyFiles) {
 TEST_F(FluidTableTest, ControlKeyAndSecondFolder) {
   Write(root_ / "USERLIB" / "one.idg", "One\n");
   Write(root_ / "second" / "two.MHE", "Two\n");
-  kov::SecondDataFolderHook = [] { return std::string(); };
+  kov::CoreHooks().SecondDataFolder = [] { return std::string(); };
   // Ctrl held: no user fluid, room still reserved for those counted.
-  kov::ControlKeyHeldHook = [] { return true; };
+  kov::CoreHooks().ControlKeyHeld = [] { return true; };
   kov::BuildFluidTables();
   EXPECT_EQ(kov::FluidCount, 96);
   EXPECT_EQ(kov::FluidTable.size(), 97u + 1u + 10u);
-  kov::ControlKeyHeldHook = nullptr;
+  kov::CoreHooks().ControlKeyHeld = nullptr;
   // The second folder is searched first.
   static std::string second;
   second = (root_ / "second").string();
-  kov::SecondDataFolderHook = [] { return second; };
+  kov::CoreHooks().SecondDataFolder = [] { return second; };
   kov::BuildFluidTables();
   EXPECT_EQ(kov::FluidCount, 98);
   EXPECT_EQ(kov::FluidTable[97].Name, "Two");

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "core/Globals.h"
-#include "core/Initial.h"
+#include "core/Settings.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/TextUtil.h"

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <string>
 
-#include "core/Convert.h"
+#include "core/PropertyUnits.h"
 #include "core/Globals.h"
-#include "core/Initial.h"
+#include "core/Settings.h"
 
 namespace {
 

@@ -12,11 +12,12 @@
 
 #include <unistd.h>
 
-#include "compiler/EqnRecs.h"
+#include "app/StartUp.h"
+#include "compiler/EquationRecords.h"
 #include "core/BinaryIO.h"
 #include "core/FunctionTable.h"
 #include "core/Globals.h"
-#include "core/Initial.h"
+#include "core/Settings.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/UserInterface.h"

@@ -9,7 +9,8 @@
 #include <fstream>
 
 #include "core/Globals.h"
-#include "core/ReStart.h"
+#include "core/CoreHooks.h"
+#include "app/Workspace.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 
@@ -123,7 +124,7 @@ TEST_F(TextUtilTest, ResolveStringVar) {
   // A local of a user routine goes through the installed lookup.
   static int hello = 0;
   hello = AddStringConstant("Hello_resolve");
-  StringVarLookup = [](const std::string& name, int routine, Extended& value) {
+  CoreHooks().StringVarLookup = [](const std::string& name, int routine, Extended& value) {
     if (routine != 7) return false;
     if (name == "s$") value = hello;
     else if (name == "p$") value = 1;      // the placeholder keeps the name
@@ -139,7 +140,7 @@ TEST_F(TextUtilTest, ResolveStringVar) {
   EXPECT_EQ(r, "big$");
   ResolveStringVar("q$", 7, false, r);
   EXPECT_EQ(r, "");
-  StringVarLookup = nullptr;
+  CoreHooks().StringVarLookup = nullptr;
   ResolveStringVar("s$", 7, false, r);
   EXPECT_EQ(r, "") << "no lookup installed: not found";
 }

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "core/Addhelp.h"
-#include "core/Initial.h"
-#include "core/ReStart.h"
+#include "core/Warnings.h"
+#include "core/Settings.h"
+#include "app/Workspace.h"
 #include "core/Records.h"
 #include "core/Services.h"
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "compiler/BatchSolve.h"
+#include "app/BatchSolve.h"
 
 namespace kovtest {
 

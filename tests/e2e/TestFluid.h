@@ -20,8 +20,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/Convert.h"
-#include "core/Initial.h"
+#include "core/PropertyUnits.h"
+#include "core/Settings.h"
 #include "properties/Fluid.h"
 
 namespace kove2e {

@@ -13,8 +13,8 @@
 
 #include <sys/wait.h>
 
-#include "compiler/BatchSolve.h"
-#include "core/Initial.h"
+#include "app/BatchSolve.h"
+#include "core/Settings.h"
 #include "e2e/E2eSupport.h"
 
 using namespace kov;

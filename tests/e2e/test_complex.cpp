@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "compiler/BatchSolve.h"
+#include "app/BatchSolve.h"
 #include "e2e/E2eSupport.h"
-#include "compiler/CodeWords.h"
-#include "core/ReStart.h"
+#include "core/CodeWords.h"
+#include "app/Workspace.h"
 #include "core/Records.h"
 
 using namespace kov;

@@ -14,14 +14,14 @@
 #include <sstream>
 #include <string>
 
-#include "compiler/BatchSolve.h"
+#include "app/BatchSolve.h"
 #include "e2e/E2eSupport.h"
 #include "compiler/Duplicate.h"
 #include "core/Globals.h"
-#include "core/Initial.h"
+#include "core/Settings.h"
 #include "core/Records.h"
 #include "core/UserInterface.h"
-#include "windows/EditorModel.h"
+#include "core/EquationEditor.h"
 
 using namespace kov;
 

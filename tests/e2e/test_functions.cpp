@@ -9,13 +9,13 @@
 #include <sstream>
 #include <string>
 
-#include "compiler/BatchSolve.h"
+#include "app/BatchSolve.h"
 #include "e2e/E2eSupport.h"
-#include "core/Addhelp.h"
+#include "core/Warnings.h"
 #include "core/Globals.h"
-#include "core/Initial.h"
+#include "core/Settings.h"
 #include "solver/SpecialFns.h"
-#include "units/Convertu.h"
+#include "units/UnitsList.h"
 
 using namespace kov;
 

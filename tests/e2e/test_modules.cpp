@@ -8,12 +8,12 @@
 #include <sstream>
 #include <string>
 
-#include "compiler/BatchSolve.h"
+#include "app/BatchSolve.h"
 #include "e2e/E2eSupport.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
-#include "core/ReStart.h"
-#include "windows/EditorModel.h"
+#include "app/Workspace.h"
+#include "core/EquationEditor.h"
 
 using namespace kov;
 

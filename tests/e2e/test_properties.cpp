@@ -15,12 +15,12 @@
 #include <fstream>
 #include <string>
 
-#include "compiler/BatchSolve.h"
+#include "app/BatchSolve.h"
 #include "core/FluidTable.h"
 #include "core/Globals.h"
-#include "core/Initial.h"
-#include "properties/Allocate.h"
-#include "units/Convertu.h"
+#include "core/Settings.h"
+#include "properties/FluidFactory.h"
+#include "units/UnitsList.h"
 
 #include "E2eSupport.h"
 #include "TestFluid.h"

@@ -12,18 +12,19 @@
 #include <sstream>
 #include <string>
 
-#include "compiler/BatchSolve.h"
+#include "app/BatchSolve.h"
 #include "e2e/E2eSupport.h"
 #include "compiler/Compile.h"
-#include "compiler/SolveCommand.h"
+#include "app/SolveCommand.h"
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "core/UserInterface.h"
 #include "compiler/VarTable.h"
 #include "core/CheckedMath.h"
-#include "core/ReStart.h"
+#include "core/CoreHooks.h"
+#include "app/Workspace.h"
 #include "core/Records.h"
-#include "windows/EditorModel.h"
+#include "core/EquationEditor.h"
 
 using namespace kov;
 
@@ -218,12 +219,12 @@ TEST(SolveE2E, CtrlHeldLeavesOneUnknownEquationsForTheSolve) {
   StartBatchEngine(FindDataFolder(""));
   for (bool ctrl : {false, true}) {
     ResetWorkspace();
-    ModifierKeyState = ctrl ? +[](int which) { return which == 1; } : nullptr;
+    CoreHooks().ModifierKeyState = ctrl ? +[](int which) { return which == 1; } : nullptr;
     HeadlessEditor().SetText("y = 2*3 + 0*y");
     CheckOnly = true;
     CompileAndSolve(false, false);
     CheckOnly = false;
-    ModifierKeyState = nullptr;
+    CoreHooks().ModifierKeyState = nullptr;
     ASSERT_EQ(ErrorCode, 0);
     ASSERT_NE(MainProblem->EquationList, nullptr);
     EXPECT_EQ(MainProblem->EquationList->Solved, ctrl ? 0 : 1) << (ctrl ? "Ctrl held" : "no key");

@@ -13,8 +13,8 @@
 
 #include <cmath>
 
-#include "core/Convert.h"
-#include "core/Initial.h"
+#include "core/PropertyUnits.h"
+#include "core/Settings.h"
 #include "properties/Fluid.h"
 
 namespace kovtest {

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "TestSubstance.h"
-#include "core/Convert.h"
+#include "core/PropertyUnits.h"
 #include "core/FluidTable.h"
 #include "core/TextUtil.h"
-#include "properties/Allocate.h"
+#include "compiler/EquationRecords.h"
+#include "properties/FluidFactory.h"
 #include "properties/Fluid.h"
 #include "solver/PropDispatch.h"
 #include "test_solver_fixture.h"

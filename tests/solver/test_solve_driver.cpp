@@ -4,8 +4,8 @@
 
 #include "core/Messages.h"
 #include "compiler/StatementReader.h"
-#include "solver/EqnError.h"
-#include "windows/EditorModel.h"
+#include "solver/EquationError.h"
+#include "core/EquationEditor.h"
 #include "test_solver_fixture.h"
 
 namespace kovtest {

@@ -13,20 +13,20 @@
 #include <string>
 #include <vector>
 
-#include "compiler/CodeWords.h"
-#include "compiler/SolveCommand.h"
-#include "core/Addhelp.h"
+#include "core/CodeWords.h"
+#include "app/SolveCommand.h"
+#include "core/Warnings.h"
 #include "core/Globals.h"
-#include "core/Initial.h"
+#include "core/Settings.h"
 #include "core/Numbers.h"
-#include "core/ReStart.h"
+#include "app/Workspace.h"
 #include "core/Records.h"
 #include "core/Services.h"
 #include "core/UserInterface.h"
 #include "solver/Blocking.h"
 #include "solver/Evaluate.h"
 #include "solver/Newton.h"
-#include "solver/SingleEqn.h"
+#include "solver/SingleEquation.h"
 #include "solver/SolveDriver.h"
 
 namespace kovtest {

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 
+#include "app/StartUp.h"
+
 namespace {
 
 QtMessageHandler g_previousHandler = nullptr;
@@ -22,5 +24,6 @@ int main(int argc, char** argv) {
   g_previousHandler = qInstallMessageHandler(QuietHandler);
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
+  kov::InstallEngineHooks();
   return RUN_ALL_TESTS();
 }

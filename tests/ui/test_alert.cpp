@@ -14,7 +14,7 @@
 
 #include "core/Globals.h"
 #include "core/UserInterface.h"
-#include "core/ui/Alert2D.h"
+#include "core/ui/TracebackAlert.h"
 #include "platform/QtUserInterface.h"
 #include "platform/TextCodec.h"
 

@@ -13,8 +13,8 @@
 #include "app/ui/MainFrame.h"
 #include "core/Globals.h"
 #include "core/WindowTable.h"
-#include "core/ui/DForms.h"
-#include "core/ui/Gforms.h"
+#include "core/ui/DialogForm.h"
+#include "core/ui/ChildForm.h"
 
 using namespace kov;
 

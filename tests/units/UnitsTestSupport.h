@@ -7,12 +7,12 @@
 #include <string>
 
 #include "core/Globals.h"
-#include "core/Initial.h"
+#include "core/Settings.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/UserInterface.h"
-#include "units/Constant.h"
-#include "units/Convertu.h"
+#include "units/NamedConstants.h"
+#include "units/UnitsList.h"
 
 namespace kovtest {
 

@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "UnitsTestSupport.h"
-#include "compiler/BatchSolve.h"
-#include "compiler/CodeWords.h"
+#include "app/BatchSolve.h"
+#include "core/CodeWords.h"
 #include "compiler/VarTable.h"
-#include "core/ReStart.h"
+#include "app/Workspace.h"
 #include "core/Records.h"
 #include "core/TextUtil.h"
 #include "properties/Fluid.h"
-#include "units/ChkUnits.h"
-#include "windows/EditorModel.h"
+#include "units/UnitsCheck.h"
+#include "core/EquationEditor.h"
 
 using namespace kov;
 using kovtest::UnitsTest;

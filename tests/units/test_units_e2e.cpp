@@ -3,10 +3,10 @@
 #include <sstream>
 
 #include "UnitsTestSupport.h"
-#include "compiler/BatchSolve.h"
+#include "app/BatchSolve.h"
 #include "compiler/VarTable.h"
-#include "core/ReStart.h"
-#include "units/ChkUnits.h"
+#include "app/Workspace.h"
+#include "units/UnitsCheck.h"
 
 using namespace kov;
 using kovtest::RelDiff;

@@ -3,13 +3,17 @@
 #include <QLayout>
 #include <QMdiArea>
 
-#include "core/ui/Gforms.h"
+#include "app/StartUp.h"
+#include "core/ui/ChildForm.h"
 
 namespace kov {
 
 TKOV_D* KOV_D = nullptr;
 
 TKOV_D::TKOV_D(QWidget* parent) : QMainWindow(parent) {
+  // The frame is the first thing the program makes: the layers are connected
+  // before any window uses the engine.
+  InstallEngineHooks();
   setWindowTitle(QStringLiteral("KOV"));
   clientArea_ = new QMdiArea(this);
   clientArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

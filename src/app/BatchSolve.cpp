@@ -1,0 +1,150 @@
+#include "app/BatchSolve.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "compiler/Compile.h"
+#include "app/SolveCommand.h"
+#include "core/Globals.h"
+#include "app/StartUp.h"
+#include "core/Settings.h"
+#include "core/Messages.h"
+#include "app/Workspace.h"
+#include "core/TextUtil.h"
+#include "core/UserInterface.h"
+#include "core/VarNames.h"
+#include "core/EquationEditor.h"
+
+namespace kov {
+
+namespace {
+bool started = false;
+
+std::string WithSlash(std::string dir) {
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return dir;
+}
+}  // namespace
+
+std::string FindDataFolder(const std::string& exe) {
+  if (const char* env = std::getenv("KOV_DATA_DIR"); env && *env) return WithSlash(env);
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!exe.empty()) {
+    fs::path p = fs::absolute(fs::path(exe), ec).parent_path() / ".." / ".." / "data";
+    if (fs::exists(p / "messages.txt", ec)) return WithSlash(fs::weakly_canonical(p, ec).string());
+  }
+#ifdef KOV_SOURCE_DATA_DIR
+  return WithSlash(KOV_SOURCE_DATA_DIR);
+#else
+  return "./";
+#endif
+}
+
+void StartBatchEngine(const std::string& dataFolder) {
+  BatchMode = true;
+  if (!started) {
+    ProgramDir = WithSlash(dataFolder);
+    LoadMessageCatalogue();
+    if (!InitializeGlobals(true)) ErrorCode = 0;  // factory settings below
+    started = true;
+  }
+  SetFactoryDefaults();
+  // Complex mode and its unit follow the factory preferences too (a $COMPLEX
+  // of an earlier run must not carry over).
+  if (MainProblem) MainProblem->ComplexMode = Preferences.ComplexDefault;
+  ImaginaryUnit = Preferences.ImaginaryJ ? "j" : "i";
+  DefaultVarInfo = FactoryDefaultVarInfo();
+  SavedDefaultVarInfo = DefaultVarInfo;
+  ErrorCode = 0;
+}
+
+void StopBatchEngine() {
+  DisposeAllProblems();
+  started = false;  // a later start sets the records up again
+}
+
+void AddBatchSearchFolder(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  AddSearchDirectory(WithSlash(fs::absolute(fs::path(folder), ec).string()));
+}
+
+std::string BatchValueText(long double value) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.18Lg", value);
+  return buf;
+}
+
+TBatchResult SolveEquationsText(const std::string& fileBytes, bool checkOnly) {
+  if (!started) StartBatchEngine(FindDataFolder(""));
+  TBatchResult result;
+  BatchMode = true;
+  ResetWorkspace();
+  HeadlessUI().RunLog.clear();
+  HeadlessUI().Shown.clear();
+  EquationEditor().SetText(Utf8ToText(fileBytes));
+  ErrorCode = 0;
+  ErrorText.clear();
+  StopRequested = false;
+  Calculating = true;
+  CheckOnly = checkOnly;
+  CompileOnly = false;
+  if (checkOnly)
+    CompileAndSolve(true, false);
+  else
+    CompileAndSolve(false, true);
+  Calculating = false;
+  CheckOnly = false;
+
+  if (checkOnly && ErrorCode == 100 && CountsTextInErrorText) {
+    result.Output = ErrorText + "\n";  // the statistics line
+    ErrorCode = 0;
+    return result;
+  }
+  if (ErrorCode <= 0 && (checkOnly || SolutionAvailable)) {
+    if (!checkOnly && MainProblem) {
+      TProblemRec* m = MainProblem;
+      for (int i = 1; i <= m->DisplayCount; ++i) {
+        const TVariableRec* r = m->Var(m->DisplayList[i]);
+        if (!r || r->DisplayStyle == 0) continue;
+        // A Module's copies are shown as "MODULE\call: name" (core/VarNames).
+        const std::string name = ModuleVarDisplayName(r->Name);
+        if (r->IsString) {
+          result.Output += name + "='" +
+                           GetStringConstant(static_cast<int>(r->Value)) + "'\n";
+        } else {
+          result.Output += name + "=" + BatchValueText(r->Value) + "\n";
+        }
+      }
+    }
+    ErrorCode = 0;
+    return result;
+  }
+  // The failure, as the run log has it, with its number.
+  int number = ErrorCode;
+  if (ErrorCode == 58 && LastOfferedError != 0) number = LastOfferedError;
+  if (ErrorCode == 100 && LastOfferedError == 47) number = 47;
+  if (number <= 0) number = 58;
+  std::string text;
+  if (number == 47 && ErrorCode == 100) {
+    text = ErrorText;
+  } else {
+    // The last line of the run log is the message as it was reported.
+    const auto& log = HeadlessUI().RunLog;
+    if (!log.empty()) {
+      text = log.back();
+      for (const char* label : {"Error: ", "Warning: ", "Information: "})
+        if (text.rfind(label, 0) == 0) text.erase(0, std::char_traits<char>::length(label));
+    }
+    if (text.empty()) text = ErrorCode == 100 ? ErrorText : MessageText(number);
+  }
+  result.ExitCode = 1;
+  result.MessageNumber = number;
+  result.ErrorOutput = "Error " + std::to_string(number) + ": " + text + "\n";
+  ErrorCode = 0;
+  return result;
+}
+
+}  // namespace kov

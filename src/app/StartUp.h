@@ -1,0 +1,27 @@
+// Start-up: the one routine that connects the layers (every lower layer's
+// table of calls upward, and the handlers each layer registers with the one
+// below), and the whole start-up initialisation that reads the settings, the
+// units list and the named constants. The headless driver, the tests' main()s
+// and the windows call them before anything else.
+#pragma once
+
+namespace kov {
+
+// Fills CoreHooks(), UnitsHooks() and CompilerHooks() and registers the
+// translators and evaluator handlers of function and property calls. Safe to
+// call again.
+void InstallEngineHooks();
+
+// Sets the character conventions from the locale's decimal separator: a
+// comma makes ";" the list separator (and the translator's character sets
+// follow); a separator that is neither "." nor "," is reported (message 396)
+// and taken as ",". Returns the separator in force.
+char ApplyLocaleDecimalSeparator(char localeSeparator);
+
+// The whole start-up initialisation: InstallEngineHooks, constants, the
+// built-in function table, the main problem record and the defaults from
+// "KOV.DFT". Returns false when the defaults cannot be read: message 560 has
+// then been shown and the program must end. Startup marks the first call.
+bool InitializeGlobals(bool startup = true);
+
+}  // namespace kov

@@ -1,0 +1,25 @@
+// The workspace of the open document: the File/New reset of everything the
+// layers hold for it, the freeing of problems, and the freeing of everything
+// at program exit. The problem records themselves are core/Problems.h.
+#pragma once
+
+#include "core/Problems.h"
+
+namespace kov {
+
+// Creates ProblemList with the main program (named by message 506), sets
+// CurrentProblem and MainProblem and runs ResetWorkspace. Safe to call again:
+// an existing list is freed first. Called once at start-up (and by tests).
+void InitProblems();
+
+// Frees p with everything it owns (does not touch ProblemList).
+void DisposeProblemRec(TProblemRec* p);
+// Frees every Module and Subprogram except library ones (all while
+// ProgramExiting), packs ProblemList.
+void DisposeProblems();
+// File/New, start-up, before a document is read: empties the workspace.
+void ResetWorkspace();
+// Frees everything at program exit (sets ProgramExiting).
+void DisposeAllProblems();
+
+}  // namespace kov

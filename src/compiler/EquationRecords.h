@@ -1,0 +1,121 @@
+// Equation records of the compiler: creation and linking (with the reuse of an
+// unchanged equation from the previous compilation), the append operations the
+// translator uses (code words, constants, string literals), call records, and
+// the blank handling that runs on every statement before translation.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "core/CodeWords.h"
+#include "core/CompileStats.h"
+#include "core/Records.h"
+
+namespace kov {
+
+// ---- Globals ------------------------------------------------------------------
+// (CurrentEquation, the record of the statement being compiled, is declared
+// in core/CompileStats.h.)
+// The record that was the last of the current chain before CurrentEquation was
+// linked behind it (nullptr when CurrentEquation heads the chain); lets a
+// statement take its own record out again without walking the chain.
+extern TEquationRec* PreviousEquation;
+// Records of the previous compilation, waiting to be reused by an unchanged
+// statement (see PrepareCompiledEquationCache).
+extern TEquationRec* CompiledEquationCache;
+// User-Function call records translated but not yet placed in the code
+// (top of the stack is the back).
+extern std::vector<TCallRecord*> PendingCallRecords;
+// The substance object of the last property call of the statement.
+extern TFluid* LastFluidObject;
+// Texts the translator reads after the current one when it meets character 194.
+extern std::deque<std::string> QueuedTexts;
+// The evaluation of a record that is only translated, never linked: set while
+// one expression is compiled outside the equation list (table formulas,
+// macro expressions, the calculator).
+extern TEquationRec* DetachedEquation;
+
+// While set, one statement is compiled into a record kept apart from the
+// problem's equation list (DetachedEquation).
+extern bool DetachedCompile;
+
+// Volatile records carry "~" in front of their text and never match the cache.
+constexpr char VolatileMark = '~';
+
+// ---- Records ----------------------------------------------------------------------
+// Creates CurrentEquation for the statement Text, or takes it over from
+// CompiledEquationCache; true when the record was reused (its code is complete).
+bool NewEquationRec(const std::string& text, int lineNumber);
+// The first step of every statement: the current problem's ProblemEquation
+// := CurrentEquation, so that the next record is linked behind the record made
+// last. A CurrentEquation of another chain (another problem, a detached
+// record) is not taken: the record then joins the end of the problem's chain.
+void AnchorProblemEquation();
+// Takes the first cached record whose text equals Text over into `into`
+// (all fields), notes its variables as used; true when one was found.
+bool ReuseCachedEquation(const std::string& text, TEquationRec* into);
+// Makes the chain `head` the cache of the next compilation (indexed by text
+// for the lookup). The cache owns the records until they are reused or freed.
+void SetCompiledEquationCache(TEquationRec* head);
+// Frees every record left in the cache.
+void FreeCompiledEquationCache();
+// Marks an equation so that it is translated again at the next compilation.
+void MarkEquationVolatile(TEquationRec* e);
+
+// ---- Freeing ----------------------------------------------------------------------
+// Frees e and everything it owns (call records, substance objects, SUM
+// records, DUPLICATE information); e becomes its successor.
+void DisposeEquation(TEquationRec*& e);
+// Frees a whole equation chain; head becomes nullptr.
+void DisposeEquationChain(TEquationRec*& head);
+// Forgets the solution and the compiled equations. Mode 1 also drops the
+// user routines, mode 2 keeps them.
+void ClearSolution(int mode);
+
+// ---- Appending -------------------------------------------------------------------
+void EmitCodeWord(int32_t word);
+void AddConstant(const std::string& unitsText, Extended value);
+void AddStringLiteral(int32_t index);
+
+// ---- Call records ---------------------------------------------------------------
+// Creates a call record and pushes it in front of the chain Head.
+TCallRecord* NewCallRecord(int32_t kind, const std::string& name, TCallRecord*& head);
+// Pushes a new call record on PendingCallRecords.
+TCallRecord* PushPendingCall(int32_t kind, const std::string& name);
+void AddCallArgument(TCallRecord* record, int32_t word);
+void AppendFunctionCall(TCallRecord* record);
+void AppendListCall(TCallRecord* record);
+void AttachPendingCall();
+void FreePendingCallRecords();
+
+// ---- Blanks -------------------------------------------------------------------------
+// Removes blanks and control characters before translation (error 9 or 244 for
+// a blank between two names).
+void CompactStatement(std::string& text);
+
+// ---- Character sets of the translator -------------------------------------------
+// Built from DecimalSeparator/ListSeparator by BuildTranslatorCharSets (the
+// accessors below rebuild them when the separator changed).
+// chr(193) ")(,+-=*/" chr(192) "^:"; the code of an operator is its place 1..12.
+extern std::string OperatorChars;
+// " =+-*/^(){},:;[]" + chr(192) + CR + '"'.
+extern std::string TokenDelimiters;
+// " =+-*/^(){},:;" + chr(192) + CR + '"'.
+extern std::string NameDelimiters;
+// "0123456789" + the decimal separator.
+extern std::string NumberChars;
+void BuildTranslatorCharSets();
+
+// ASCII upper case of one character.
+char UpperChar(char c);
+const std::string& OperatorCharSet();
+const std::string& TokenDelimiterSet();
+const std::string& NameDelimiterSet();
+const std::string& NumberCharSet();
+// 1-based code of an operator character (0 when c is no operator); characters
+// 194 and above are their own code.
+int OperatorCode(char c);
+
+}  // namespace kov

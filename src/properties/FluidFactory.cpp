@@ -1,0 +1,109 @@
+#include "properties/FluidFactory.h"
+
+#include <new>
+
+#include "core/FluidTable.h"
+#include "core/Records.h"
+#include "core/TextUtil.h"
+#include "properties/Fluid.h"
+
+namespace kov {
+
+namespace {
+
+// Fluid numbers from 80 on (and user fluids) carry no help topic in the object.
+constexpr int32_t FirstFluidWithoutHelp = 80;
+
+TFluidConstructor BuiltinConstructors[BuiltinFluidCount + 1] = {};
+TFluidConstructor UserConstructors[3] = {};  // by kind 1 and 2
+
+std::string UpperTrimmed(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+  std::string u = s.substr(b, e - b);
+  for (char& c : u)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return u;
+}
+
+}  // namespace
+
+void RegisterFluidType(int32_t FluidIndex, TFluidConstructor Constructor) {
+  if (FluidIndex >= 0 && FluidIndex <= BuiltinFluidCount) BuiltinConstructors[FluidIndex] = Constructor;
+}
+
+void RegisterUserFluidType(int32_t Kind, TFluidConstructor Constructor) {
+  if (Kind < 0) Kind = -Kind;
+  if (Kind >= 1 && Kind <= 2) UserConstructors[Kind] = Constructor;
+}
+
+void CreateFluidObject(int32_t FluidIndex, TFluid*& Obj) {
+  Obj = nullptr;
+  TFluidRec* entry = FluidEntry(FluidIndex);
+  if (!entry) {
+    if (ErrorCode <= 0) ErrorCode = 353;
+    return;
+  }
+  TFluidConstructor make = nullptr;
+  if (FluidIndex <= BuiltinFluidCount) {
+    make = BuiltinConstructors[FluidIndex];
+  } else {
+    const int32_t kind = entry->Kind < 0 ? -entry->Kind : entry->Kind;
+    make = UserConstructors[kind == FluidKindRealFluid ? 2 : 1];
+  }
+  try {
+    Obj = make ? make(FluidIndex) : nullptr;
+    if (!Obj) Obj = new TFluid;
+  } catch (const std::bad_alloc&) {
+    Obj = nullptr;
+    ErrorCode = 75;
+    return;
+  }
+  Obj->FluidIndex = FluidIndex;
+  Obj->HelpContext = FluidIndex < FirstFluidWithoutHelp ? entry->HelpContext : 0;
+  Obj->NextFluid = nullptr;
+  entry->Allocated = 1;
+}
+
+TFluid* CreateFluidObject(int32_t FluidIndex) {
+  TFluid* obj = nullptr;
+  CreateFluidObject(FluidIndex, obj);
+  return obj;
+}
+
+void FluidFromValue(int32_t StringIndex, TEquationRec* Equation, TFluid*& Obj) {
+  const std::string text = UpperTrimmed(GetStringConstant(StringIndex));
+  const int32_t index = FindFluidIndex(text, false);
+  if (index < 1) {
+    SetMessageParam(1, text);
+    ErrorCode = 29;
+    PendingHelpContext = 360;
+    return;
+  }
+  // Find the link that points at Obj before making anything.
+  TFluid** link = Equation ? &Equation->FluidObjects : nullptr;
+  while (link && *link && *link != Obj) link = &(*link)->NextFluid;
+  if (!link || !*link || !Obj) {
+    ErrorCode = 353;
+    return;
+  }
+  TFluid* fresh = nullptr;
+  CreateFluidObject(index, fresh);
+  if (!fresh) {
+    if (ErrorCode <= 0) ErrorCode = 353;
+    return;
+  }
+  fresh->FluidNameRef = StringIndex;
+  fresh->ArgCount = Obj->ArgCount;
+  for (int k = 1; k <= 3; ++k) fresh->ArgKind[k] = Obj->ArgKind[k];
+  fresh->Opcode = Obj->Opcode;
+  fresh->ProbeOnly = Obj->ProbeOnly;
+  fresh->NextFluid = Obj->NextFluid;
+  fresh->FluidIndex = index;
+  *link = fresh;
+  delete Obj;
+  Obj = fresh;
+}
+
+}  // namespace kov

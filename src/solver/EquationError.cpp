@@ -1,0 +1,75 @@
+#include "solver/EquationError.h"
+
+#include <cstdlib>
+
+#include "core/CompileStats.h"
+#include "core/Warnings.h"
+#include "core/Settings.h"
+#include "core/Messages.h"
+#include "core/Problems.h"
+#include "core/Services.h"
+#include "core/UserInterface.h"
+#include "solver/Evaluate.h"
+#include "core/EquationEditor.h"
+
+namespace kov {
+
+TEquationErrorWindows& EquationErrorWindows() {
+  static TEquationErrorWindows w;
+  return w;
+}
+
+void ShowEquationError(int32_t Code, int32_t SelStart, int32_t SelEnd, int32_t LineNo) {
+  Code = std::abs(Code);
+  bool information = false;
+  if (Code == 900) {
+    if (!Preferences.DisplayWarningsPref) return;
+    if (WarningEquation) {
+      SelStart = WarningEquation->StartPos;
+      SelEnd = WarningEquation->EndPos;
+      LineNo = WarningEquation->LineNumber;
+    } else {
+      SelStart = SelEnd = LineNo = 0;
+    }
+    information = true;
+  }
+  if (Code == 58) return;  // a cancelled calculation is silent
+
+  std::string text;
+  if (Code == 100 || Code == 900) text = ErrorText;
+  else GetMessageText(1000, Code, text);
+  if (TableRunNumber > 0) {
+    const std::string run = std::to_string(TableRunNumber);
+    text = (CurrentTableName.empty() ? "Run " + run : CurrentTableName + ", Run " + run) + ": " + text;
+  }
+  if (DiagramInputCompile && Code != 100) text = "Diagram input error: " + text;
+
+  const bool toLog = BatchMode || MacroPlaying;
+  if (Code == 75) {
+    if (toLog) UI().AppendRunLog(text);
+    else DisplayMessage(text, 0, true);
+    return;
+  }
+  if (LoadingLibrary || DistributableMode) LineNo = 0;
+  TEquationErrorWindows& windows = EquationErrorWindows();
+  const bool select = LineNo > 0 && !DiagramInputCompile;
+  if (select) {
+    if (windows.ShowEquationsWindow) windows.ShowEquationsWindow();
+    EquationEditor().ShowRange(SelStart, SelEnd, LineNo - 1);  // the editor counts lines from 0
+  }
+  const int kind = (Code == 900 || Code == 54 || information) ? 1 : 0;
+  const bool beep = Code != 900;
+  if (toLog) {
+    UI().AppendRunLog(text);
+  } else {
+    DisplayMessage(text, kind, beep);
+    if (select) {
+      if (windows.ShowEquationsWindow) windows.ShowEquationsWindow();
+    } else if (LineNo == -4 && windows.ShowParametricTable) {
+      windows.ShowParametricTable();
+    }
+    if (windows.RaiseDebugWindow) windows.RaiseDebugWindow();
+  }
+}
+
+}  // namespace kov

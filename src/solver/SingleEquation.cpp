@@ -1,0 +1,284 @@
+#include "solver/SingleEquation.h"
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/CodeWords.h"
+#include "core/VarNames.h"
+#include "core/Warnings.h"
+#include "core/CheckedMath.h"
+#include "core/CompileStats.h"
+#include "core/Settings.h"
+#include "core/Numbers.h"
+#include "core/Problems.h"
+#include "core/Records.h"
+#include "core/Services.h"
+#include "solver/Blocking.h"
+#include "solver/Evaluate.h"
+#include "solver/Newton.h"
+#include "solver/SolveDriver.h"
+
+namespace kov {
+
+namespace {
+
+std::mt19937& Generator() {
+  static std::mt19937 g(20261212u);
+  return g;
+}
+
+// True when the equation calls a user routine whose locals are linked to
+// variables of the main program: such an equation depends on more than its
+// visible unknown.
+bool CallsLinkedRoutine(const TEquationRec* e) {
+  if (!BlockingRoutineLinks) return false;
+  for (const TCallRecord* c = e->FunctionCalls; c; c = c->Next) {
+    if (c->Kind <= 0) continue;
+    std::vector<int32_t> linked;
+    if (BlockingRoutineLinks(c->Kind, linked)) return true;
+  }
+  return false;
+}
+
+void Clamp(int32_t u, Extended& x, bool& clamped) { ClampToBounds(u, x, clamped); }
+
+}  // namespace
+
+double SolverRandom() { return std::uniform_real_distribution<double>(0.0, 1.0)(Generator()); }
+void SeedSolverRandom(uint32_t seed) { Generator().seed(seed); }
+
+void SolveSingleEquation(TEquationRec* E, int32_t& Counter, bool& Solved, bool RandomStart) {
+  Solved = false;
+  TProblemRec* p = CurrentProblem;
+  if (!E || !p || E->Integrals) return;
+  p->ProblemEquation = E;
+  if (!E->SolveAtOnce || CallsLinkedRoutine(E)) return;
+
+  // 3. The unknowns of the equation.
+  bool anyVariable = false;
+  int32_t unknowns = 0, u = 0;
+  const std::vector<int32_t>& code = E->Code;
+  for (size_t i = 0; i < code.size(); ++i) {
+    const int32_t w = code[i];
+    if (w == cwTableRun) return;
+    if (w == cwVariable || w == cwImaginaryVariable) {
+      if (i + 1 >= code.size()) break;
+      const int32_t v = code[++i];
+      const TVariableRec* var = p->Var(v);
+      if (!var) continue;
+      anyVariable = true;
+      if (var->FirstUse == -3) return;  // the integration variable of an integral
+      if (v != u && (var->FirstUse > 0 || UncertaintyMode)) {
+        ++unknowns;
+        u = v;
+      }
+    } else if (OperandHasArgument(w)) {
+      ++i;
+    }
+  }
+  // 4.
+  if (!anyVariable) {
+    ErrorCode = MsgNoVariable;
+    return;
+  }
+  if (unknowns >= 2) return;
+  if (unknowns == 0) {
+    ErrorCode = MsgResetsKnownVariable;
+    return;
+  }
+  TVariableRec* var = p->Variables[u];
+  // 5.
+  if (var->FirstUse < 0) {
+    SetMessageParam(1, ModuleVarDisplayName(var->Name));
+    ErrorCode = MsgPreviouslySet;
+    return;
+  }
+  if (var->GuessLink > 0 && !RandomStart && !var->IsString) return;
+
+  // 6. Start point.
+  ApplyGuessAndLimits(u, true);
+  Extended x0 = var->Guess;
+  if (RandomStart) x0 = var->Guess * (SolverRandom() - 0.5) * 10;
+  bool clamped = false;
+  Clamp(u, x0, clamped);
+  var->Value = x0;
+  if (ErrorCode > 0) return;
+
+  // 7.
+  --Counter;
+  E->BlockNumber = Counter;
+  var->FirstBlock = static_cast<int16_t>(Counter);
+  const int32_t warningMark = static_cast<int32_t>(WarningLines.size());
+  WarningMark = warningMark;
+  const Extended changeTol = StopCriteria.ChangeTolerance;
+  const Extended tol = StopCriteria.ResidualTolerance;
+  auto fail = [&] {
+    E->Residual = BlankValue;
+    E->RelativeResidual = BlankValue;
+    ++Counter;  // a failed solve gives its number back
+  };
+  Extended F0 = EvaluateResidual(E);
+  if (ErrorCode > 0) {
+    fail();
+    return;
+  }
+
+  // 8. A second point.
+  Extended x1 = std::fabs(x0) <= 1E-16L ? changeTol * 1E-4L : 1.001L * x0;
+  Clamp(u, x1, clamped);
+  if (x1 == x0) {
+    x1 = x0 == 0 ? changeTol * -1E-4L : 0.999L * x0;
+    Clamp(u, x1, clamped);
+  }
+  var->Value = x1;
+  Extended F1 = EvaluateResidual(E);
+  // 9. A flat residual: try a point scaled by the residual.
+  if (x1 != x0 && std::fabs(F1 - F0) / std::fabs(x1 - x0) == 0) {
+    x1 = -F1 / 2;
+    Clamp(u, x1, clamped);
+    if (!clamped) {
+      var->Value = x1;
+      F1 = EvaluateResidual(E);
+    }
+  }
+  // 10. Still flat: look further out, then closer in.
+  if (ErrorCode > 0) ErrorCode = 0;
+  const Extended remembered = var->Value;
+  for (int i = 0; i < 50 && F1 == F0; ++i) {
+    x1 *= 1000;
+    Clamp(u, x1, clamped);
+    var->Value = x1;
+    F1 = EvaluateResidual(E);
+  }
+  var->Value = remembered;
+  for (int i = 0; i < 50 && F1 == F0; ++i) {
+    x1 /= 1000;
+    Clamp(u, x1, clamped);
+    var->Value = x1;
+    F1 = EvaluateResidual(E);
+  }
+  if (ErrorCode > 0) ErrorCode = 0;
+
+  // 11. Bracketed secant rounds.
+  Extended x = x1, F = F1, xPrev = x0, FPrev = F0;
+  Extended xPos = 0, FPos = 0, xNeg = 0, FNeg = 0;
+  bool bisecting = false;
+  bool converged = false;
+  const int32_t limit = StopCriteria.MaxIterations;
+  for (int32_t round = 1;; ++round) {
+    ClearWarningsAfter(warningMark);
+    if (ErrorCode > 0) break;
+    SecantStep(round, x, F, xPrev, FPrev, xPos, FPos, xNeg, FNeg, bisecting);
+    Clamp(u, x, clamped);
+    var->Value = x;
+    F = EvaluateResidual(E);
+    if (ErrorCode > 0) break;
+    if (std::fabs(xPrev) > 9.99E3998L || std::fabs(x) > 9.99E3998L) {
+      SetMessageParam(1, ModuleVarDisplayName(var->Name));
+      PendingHelpContext = 389;
+      ErrorCode = MsgNoConvergenceOne;
+      break;
+    }
+    int halvings = 0;
+    while (std::fabs(F) > std::fabs(FPrev) && halvings < 19 && !StopRequested) {
+      x = xPrev + (x - xPrev) / 2;
+      var->Value = x;
+      F = EvaluateResidual(E);
+      ++halvings;
+      if (ErrorCode > 0) break;
+      CheckUserBreak();
+    }
+    if (ErrorCode > 0) break;
+    if (round >= 2 && ((std::fabs(x - xPrev) < changeTol && halvings >= 3) ||
+                       std::fabs(E->RelativeResidual) < tol)) {
+      converged = true;
+      break;
+    }
+    if (round >= limit || StopRequested) break;
+  }
+
+  if (!converged) {
+    if (ErrorCode > 0) {
+      fail();
+      return;
+    }
+    if (!StopRequested) {
+      SetMessageParam(1, ModuleVarDisplayName(var->Name));
+      PendingHelpContext = 389;
+      ErrorCode = MsgNoConvergenceOne;
+    }
+    IterationValuesAvailable = true;
+    ++Counter;
+    return;
+  }
+
+  // 13. Solved.
+  ClearWarningsAfter(warningMark);
+  var->Value = x;
+  var->FirstUse = -1;
+  Solved = true;
+  E->Residual = F;
+  --p->EquationsToSolve;
+  RemoveFromFirstUseList(u);
+  E->Solved = 1;
+  if (Preferences.DisplayWarningsPref && std::fabs(x) < 0.01L * changeTol &&
+      std::fabs(E->RelativeResidual) > tol) {
+    std::string a, b;
+    FloatToText(a, MessageNumberFormat, x);
+    FloatToText(b, MessageNumberFormat, changeTol);
+    SetMessageParam(1, ModuleVarDisplayName(var->Name) + "=" + a);
+    SetMessageParam(2, b);
+    AddSolverWarning(WarnSmallValue);
+  }
+}
+
+void SolveSingleEquations(bool BlockFirst) {
+  TProblemRec* p = CurrentProblem;
+  if (!p) return;
+  if (BlockFirst) {
+    ApplyAllGuessesAndLimits();
+    BlockEquations(nullptr);
+    CurrentProblem = p;
+  }
+  p->LargestResidual = 0;
+  if (ErrorCode > 0) ErrorCode = 0;
+
+  int32_t counter = 0;
+  for (TEquationRec* e = p->EquationList; e; e = e->Next)
+    if (e->Solved && e->BlockNumber != AssignedStatementBlock && e->BlockNumber < counter)
+      counter = e->BlockNumber;
+
+  TDeferredUnknownRemovals deferred(p);
+  bool again = true;
+  while (again && ErrorCode <= 0 && !StopRequested) {
+    again = false;
+    for (TEquationRec* e = p->EquationList; e && ErrorCode <= 0 && !StopRequested; e = e->Next) {
+      if (e->Solved || e->BlockNumber == AssignedStatementBlock) continue;
+      e->Residual = BlankValue;
+      if (TraceCount > 0) p->CurrentBlock = 0;
+      bool solved = false;
+      SolveSingleEquation(e, counter, solved, false);
+      if (ErrorCode == MsgDiverged || ErrorCode == MsgNoConvergenceOne) {
+        for (int i = 0; i < 8 && !solved && !StopRequested; ++i) {
+          ErrorCode = 0;
+          SolveSingleEquation(e, counter, solved, true);
+          CheckUserBreak();
+          if (ErrorCode > 0 && ErrorCode != MsgDiverged && ErrorCode != MsgNoConvergenceOne) break;
+        }
+      }
+      if (solved) {
+        again = true;
+        if (std::fabs(e->RelativeResidual) > p->LargestResidual)
+          p->LargestResidual = std::fabs(e->RelativeResidual);
+      }
+    }
+  }
+  if (StopRequested) {
+    ErrorCode = 58;
+    p->ProblemEquation = nullptr;
+  }
+}
+
+}  // namespace kov

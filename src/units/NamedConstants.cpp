@@ -1,0 +1,403 @@
+#include "units/NamedConstants.h"
+
+#include <algorithm>
+
+#include "core/BinaryIO.h"
+#include "core/Settings.h"
+#include "core/Messages.h"
+#include "core/Numbers.h"
+#include "core/TextUtil.h"
+#include "units/UnitsList.h"
+
+namespace kov {
+
+std::vector<TConstantRec> ConstantList;
+uint8_t DocumentConstants = 0;
+int ConstantSortDirection = 1;
+bool ConstantsFileFound = false;
+int64_t BundleConstantsOffset = 0;
+
+namespace {
+
+std::string Cut(const std::string& s, size_t n) { return s.size() > n ? s.substr(0, n) : s; }
+
+std::string TrimSpaces(const std::string& s) {
+  size_t a = 0, b = s.size();
+  while (a < b && (s[a] == ' ')) ++a;
+  while (b > a && (s[b - 1] == ' ')) --b;
+  return s.substr(a, b - a);
+}
+
+std::string Upper30(const std::string& s) { return UnitUpper(Cut(s, MaxNameLength)); }
+
+void ShowFileProblem(int code, const std::string& p1) {
+  SetMessageParam(1, p1);
+  DisplayMessage(MessageText(code), 4, true);
+}
+
+// The English value of a line whose English value is "?": the SI value
+// converted from the SI units into the English units.
+void ComputeEnglishValue(TConstantRec& c) {
+  Extended factor = 1;
+  std::string text;
+  ErrorCode = 0;
+  UnitConversionFactor(c.SIUnits, c.EngUnits, factor, text);
+  if (ErrorCode != 0) {
+    // Units that cannot be converted: the message is shown and the constant
+    // keeps its SI value with the SI units in both systems, so its English
+    // value is still right, only not in English units.
+    std::string message = ErrorText;
+    if (ErrorCode != 100 && (message.empty() || ErrorCode == 352)) message = MessageText(ErrorCode);
+    DisplayMessage(message, 4, true);
+    ErrorCode = 0;
+    factor = 1;
+    c.EngUnits = c.SIUnits;
+  }
+  c.EngValue = c.SIValue * factor;
+  FloatToText(c.EngValueText, MakeFormat(fkExponential, 6), c.EngValue);
+  c.EngValueText = Cut(c.EngValueText, MaxNameLength);
+}
+
+int CompareTexts(const std::string& a, const std::string& b) {
+  int r = a.compare(b);
+  return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+}  // namespace
+
+void ReadConstantsText(const std::string& text) {
+  ConstantList.clear();
+  size_t pos = 0;
+  bool complete = true;
+  while (pos < text.size()) {
+    size_t eol = text.find('\n', pos);
+    if (eol == std::string::npos) eol = text.size();
+    std::string raw = text.substr(pos, eol - pos);
+    pos = eol + 1;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    if (raw.compare(0, 2, "//") == 0) continue;
+    std::string line = raw;
+    size_t lead = line.find_first_not_of(' ');
+    line = lead == std::string::npos ? std::string() : line.substr(lead);
+    if (TrimSpaces(line).empty()) continue;  // a blank line holds no constant
+
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (int k = 0; k < 5; ++k) {
+      size_t tab = line.find('\t', start);
+      if (tab == std::string::npos) break;
+      fields.push_back(line.substr(start, tab - start));
+      start = tab + 1;
+    }
+    bool formatError = fields.size() < 4;
+    if (!formatError) {
+      std::string last = line.substr(start);
+      if (fields.size() == 4) {
+        fields.push_back(last);  // English value to the end of the line
+        fields.push_back("");
+      } else {
+        fields.push_back(last);
+      }
+    }
+    for (auto& f : fields) f = TrimSpaces(f);
+    if (!fields.empty() && !formatError) {
+      if (fields[0].empty() || fields[0].back() != '#') {
+        ShowFileProblem(492, fields[0]);
+        complete = false;
+        break;
+      }
+    }
+    TConstantRec c;
+    bool ok = false;
+    if (!formatError) {
+      c.Name = Cut(fields[0], MaxNameLength);
+      c.Description = Cut(fields[1], ConstantDescriptionLength);
+      std::string local;
+      LocalizeDecimalPoint(fields[2], local);
+      c.SIValueText = Cut(local, MaxNameLength);
+      c.SIValue = TextToValue(c.SIValueText, ok);
+      formatError = !ok;
+    }
+    if (!formatError) {
+      c.SIUnits = Cut(fields[3], MaxNameLength);
+      c.EngUnits = Cut(fields[5], MaxNameLength);
+      std::string local;
+      LocalizeDecimalPoint(fields[4], local);
+      c.EngValueText = Cut(local, MaxNameLength);
+      if (!c.EngValueText.empty() && c.EngValueText[0] == '?') {
+        ComputeEnglishValue(c);
+      } else {
+        c.EngValue = TextToValue(c.EngValueText, ok);
+        formatError = !ok;
+      }
+    }
+    if (formatError) {
+      ShowFileProblem(491, raw);
+      complete = false;
+      break;
+    }
+    ConstantList.push_back(c);
+  }
+  if (complete && ConstantList.size() > 1) {
+    int saved = ConstantSortDirection;
+    ConstantSortDirection = 1;
+    std::stable_sort(ConstantList.begin(), ConstantList.end(),
+                     [](const TConstantRec& a, const TConstantRec& b) {
+                       return CompareConstantDescriptions(a, b) < 0;
+                     });
+    ConstantSortDirection = saved;
+  }
+}
+
+void LoadConstants(const std::string& folder) {
+  if (DistributableMode) {
+    if (BundleConstantsOffset == 0) return;
+    std::vector<uint8_t> bytes;
+    int io = 0;
+    if (BundleProgramFile.empty() || !ReadFileBytes(BundleProgramFile, bytes, io) ||
+        BundleConstantsOffset < 0 || static_cast<uint64_t>(BundleConstantsOffset) > bytes.size()) {
+      ThrottledBeep();
+      return;
+    }
+    TByteReader r(bytes.data() + BundleConstantsOffset,
+                  bytes.size() - static_cast<size_t>(BundleConstantsOffset));
+    ReadConstantsBlock(r);
+    return;
+  }
+  std::string path = folder;
+  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+  path += ConstantsFileName;
+  if (!FileExistsOnPath(path)) {
+    ConstantsFileFound = false;
+    return;
+  }
+  std::vector<uint8_t> bytes;
+  int io = 0;
+  if (!ReadFileBytes(path, bytes, io)) {
+    ShowIOError(io);
+    return;
+  }
+  ConstantsFileFound = true;
+  int pending = ErrorCode;
+  ErrorCode = 0;
+  ReadConstantsText(Utf8ToText(std::string(bytes.begin(), bytes.end())));
+  ErrorCode = pending;
+}
+
+std::string ConstantsFileText() {
+  std::string t = "//Name\tDescription\tSIValue\tSIUnits\tEngValue\tEngUnits\r\n";
+  for (const auto& c : ConstantList)
+    t += c.Name + "\t" + c.Description + "\t" + c.SIValueText + "\t" + c.SIUnits + "\t" +
+         c.EngValueText + "\t" + c.EngUnits + "\r\n";
+  return t;
+}
+
+bool WriteConstantsFile() {
+  std::string path = ProgramDir;
+  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+  path += ConstantsFileName;
+  std::string text = ConstantsFileText();
+  int io = 0;
+  if (!WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()), io)) {
+    ShowIOError(io);
+    return false;
+  }
+  return true;
+}
+
+void WriteConstantsBlock(TByteWriter& w) {
+  size_t n = std::min<size_t>(ConstantList.size(), 32767);
+  w.I16(static_cast<int16_t>(n));
+  for (size_t k = 0; k < n; ++k) {
+    const TConstantRec& c = ConstantList[k];
+    w.ShortStr(c.Name, MaxNameLength);
+    w.ShortStr(c.Description, ConstantDescriptionLength);
+    w.ShortStr(c.SIValueText, MaxNameLength);
+    w.ShortStr(c.EngValueText, MaxNameLength);
+    w.Ext(c.SIValue);
+    w.Ext(c.EngValue);
+    w.ShortStr(c.SIUnits, MaxNameLength);
+    w.ShortStr(c.EngUnits, MaxNameLength);
+    w.U8(0);
+  }
+}
+
+bool ReadConstantsBlock(TByteReader& r) {
+  int16_t count = r.I16();
+  if (r.Failed()) {
+    ThrottledBeep();
+    return false;
+  }
+  ConstantList.clear();
+  for (int k = 0; k < count; ++k) {
+    if (!r.Has(ConstantRecordSize)) {
+      ThrottledBeep();
+      return false;
+    }
+    TConstantRec c;
+    c.Name = r.ShortStr(MaxNameLength);
+    c.Description = r.ShortStr(ConstantDescriptionLength);
+    c.SIValueText = r.ShortStr(MaxNameLength);
+    c.EngValueText = r.ShortStr(MaxNameLength);
+    c.SIValue = r.Ext();
+    c.EngValue = r.Ext();
+    c.SIUnits = r.ShortStr(MaxNameLength);
+    c.EngUnits = r.ShortStr(MaxNameLength);
+    r.U8();
+    ConstantList.push_back(c);
+  }
+  return true;
+}
+
+Extended ConstantValue(const TConstantRec& c, std::string& units) {
+  const TUnitSystem& u = UnitSystem;
+  bool si = u.System == 0;
+  units = si ? c.SIUnits : c.EngUnits;
+  if (units == "-") units.clear();
+  Extended multiplier = 1;
+  if (si) {
+    if (units == "kPa") {
+      switch (u.PressureUnit) {
+        case 1: multiplier = 0.01L; units = "bar"; break;
+        case 2: multiplier = 1000; units = "Pa"; break;
+        case 3: multiplier = 0.001L; units = "MPa"; break;
+        default: break;
+      }
+    }
+    if (u.EnergyUnit == 0 && (units.rfind("kJ-", 0) == 0 || units.rfind("kJ/", 0) == 0)) {
+      multiplier *= 1000;
+      units.erase(0, 1);
+    } else if (u.EnergyUnit == 1 && (units.rfind("J-", 0) == 0 || units.rfind("J/", 0) == 0)) {
+      multiplier *= 0.001L;
+      units = "k" + units;
+    }
+    return multiplier * c.SIValue;
+  }
+  if (units == "psia" && u.PressureUnit == 1) {
+    multiplier = 0.068046L;
+    units = "atm";
+  }
+  return multiplier * c.EngValue;
+}
+
+int FindConstantIndex(const std::string& name) {
+  std::string key = Upper30(name);
+  for (size_t k = 0; k < ConstantList.size(); ++k)
+    if (UnitUpper(ConstantList[k].Name) == key) return static_cast<int>(k);
+  return -1;
+}
+
+Extended LookupConstant(const std::string& name, std::string& units) {
+  int k = FindConstantIndex(name);
+  if (k < 0) {
+    units.clear();
+    return BlankValue;
+  }
+  return ConstantValue(ConstantList[k], units);
+}
+
+void DefineConstant(const std::string& name, const std::string& description,
+                    const std::string& siValueText, const std::string& siUnits,
+                    const std::string& engValueText, const std::string& engUnits) {
+  std::string key = Upper30(name);
+  if (key.empty() || key.back() != '#') {
+    SetMessageParam(1, name);
+    ErrorCode = 492;
+    return;
+  }
+  int index = FindConstantIndex(key);
+  bool existing = index >= 0;
+  Extended before = 0;
+  if (existing) {
+    std::string ignored;
+    before = ConstantValue(ConstantList[index], ignored);
+  } else {
+    TConstantRec fresh;
+    fresh.Name = Cut(name, MaxNameLength);
+    ConstantList.push_back(fresh);
+    index = static_cast<int>(ConstantList.size()) - 1;
+  }
+  TConstantRec& c = ConstantList[index];
+  c.Description = Cut(description, ConstantDescriptionLength);
+  c.SIValueText = Cut(siValueText, MaxNameLength);
+  c.EngValueText = Cut(engValueText, MaxNameLength);
+  std::string stripped;
+  StripBrackets(siUnits, stripped);
+  c.SIUnits = Cut(stripped, MaxNameLength);
+  StripBrackets(engUnits, stripped);
+  c.EngUnits = Cut(stripped, MaxNameLength);
+
+  auto fail = [&](const std::string& text) {
+    SetMessageParam(1, text);
+    DisplayMessage(MessageText(326), 0, true);
+    ErrorCode = 326;
+  };
+  bool ok = false;
+  c.SIValue = TextToValue(c.SIValueText, ok);
+  if (!ok) {
+    c.SIValue = BlankValue;
+    if (!existing) c.EngValue = BlankValue;
+    fail(c.SIValueText);
+  } else {
+    c.EngValue = TextToValue(c.EngValueText, ok);
+    if (!ok) {
+      c.EngValue = BlankValue;
+      fail(c.EngValueText);
+    }
+  }
+  if (existing) {
+    std::string ignored;
+    if (ConstantValue(c, ignored) != before) DocumentConstants = 1;
+  }
+}
+
+void ProcessConstantDirective(const std::string& text) {
+  std::string s = text;
+  std::string prev;
+  while (prev != s) {
+    prev = s;
+    ReplaceAllText(" =", "=", s);
+    ReplaceAllText("= ", "=", s);
+  }
+  std::string t[6];
+  int n = 0;
+  for (int k = 1; k <= 5; ++k) {
+    std::string token;
+    GetNextToken(s, token);
+    if (token.empty()) break;
+    t[k] = token;
+    n = k;
+  }
+  if (n < 2) {
+    SetMessageParam(1, "$CONSTANT");
+    ErrorCode = 673;
+    return;
+  }
+  std::string siUnits = n >= 3 ? t[3] : "";
+  std::string engValue = n >= 4 ? t[4] : t[2];
+  std::string engUnits = n >= 5 ? t[5] : siUnits;
+  DefineConstant(t[1], "Global Constant", t[2], siUnits, engValue, engUnits);
+}
+
+int CompareConstantNames(const TConstantRec& a, const TConstantRec& b) {
+  return ConstantSortDirection * CompareTexts(UnitUpper(a.Name), UnitUpper(b.Name));
+}
+
+int CompareConstantDescriptions(const TConstantRec& a, const TConstantRec& b) {
+  return ConstantSortDirection *
+         CompareTexts(Cut(UnitUpper(a.Description), 30), Cut(UnitUpper(b.Description), 30));
+}
+
+int CompareConstantValues(const TConstantRec& a, const TConstantRec& b) {
+  bool si = UnitSystem.System == 0;
+  Extended x = si ? a.SIValue : a.EngValue, y = si ? b.SIValue : b.EngValue;
+  return ConstantSortDirection * (x < y ? -1 : (x > y ? 1 : 0));
+}
+
+int CompareConstantUnits(const TConstantRec& a, const TConstantRec& b) {
+  bool si = UnitSystem.System == 0;
+  return ConstantSortDirection * CompareTexts(Cut(UnitUpper(si ? a.SIUnits : a.EngUnits), 30),
+                                              Cut(UnitUpper(si ? b.SIUnits : b.EngUnits), 30));
+}
+
+}  // namespace kov

@@ -1,0 +1,1626 @@
+#include "units/UnitsCheck.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/CheckedMath.h"
+#include "core/CodeWords.h"
+#include "core/CoreHooks.h"
+#include "core/EquationEditor.h"
+#include "core/FunctionTable.h"
+#include "core/Messages.h"
+#include "core/Numbers.h"
+#include "core/Problems.h"
+#include "core/PropertyUnits.h"
+#include "core/Records.h"
+#include "core/RoutineRecords.h"
+#include "core/Settings.h"
+#include "core/TextUtil.h"
+#include "units/NamedConstants.h"
+#include "units/UnitsHooks.h"
+
+namespace kov {
+
+namespace {
+
+// The call record of a property call's substance object.
+TPropertyCallShape ShapeOf(const TFluid* f) {
+  TPropertyCallShape shape;
+  if (f && UnitsHooks().PropertyCallShape) UnitsHooks().PropertyCallShape(f, shape);
+  return shape;
+}
+
+constexpr char UnaryMinus = '\xC0';
+constexpr int HelpUnitArgument = 182;
+constexpr int HelpTrigArgument = 259;
+constexpr int HelpRelation = 150;
+constexpr Extended DimensionTolerance = 1E-4L;
+constexpr Extended AngleFactorTolerance = 1E-5L;
+constexpr Extended FactorTolerance = 1E-4L;
+constexpr Extended ArgumentFactorTolerance = 1E-5L;
+constexpr int StringOffset = 24002;
+constexpr int StringVariableOffset = 12000;
+constexpr Extended ScreenPixelsPerInch = 96;
+
+std::string Cut(const std::string& s, size_t n) { return s.size() > n ? s.substr(0, n) : s; }
+
+std::string TrimBoth(const std::string& s) {
+  size_t a = 0, b = s.size();
+  while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
+  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
+  return s.substr(a, b - a);
+}
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
+
+std::string NumberText(Extended x) {
+  if (std::isnan(static_cast<double>(x))) return "NaN";  // the formatter would raise an error
+  return FormatNumberPlain(x, MakeFormat(fkAutomatic, 4));
+}
+
+// ---- Operand texts ---------------------------------------------------------------------
+
+std::string Bracket(const std::string& s) { return "(" + s + ")"; }
+
+// A text that is one bracketed group needs no further brackets.
+bool IsOneGroup(const std::string& s) {
+  return s.size() >= 2 && s.front() == '(' && s.back() == ')' &&
+         s.find('(', 1) == std::string::npos;
+}
+
+std::string BracketOperand(const std::string& s) {
+  if (s.empty() || IsOneGroup(s)) return s;
+  if (s[0] == '-' || s[0] == UnaryMinus || s.find_first_of("*/^") != std::string::npos)
+    return Bracket(s);
+  return s;
+}
+
+std::string BracketSum(const std::string& s) {
+  if (s.find_first_of("-+") != std::string::npos) return Bracket(s);
+  return s;
+}
+
+std::string UnitsOrDim(const std::string& s) { return s.empty() ? "dim" : s; }
+
+std::string StripInnerParentheses(std::string s) {
+  for (char& c : s)
+    if (c == UnaryMinus) c = '-';
+  bool changed = true;
+  while (changed) {
+    changed = false;
+    int depth = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (s[i] == '(') {
+        ++depth;
+        if (depth < 2 || i == 0 || s[i - 1] == '/') continue;
+        // The matching ")" of this inner group.
+        int d = 0;
+        size_t j = i;
+        for (; j < s.size(); ++j) {
+          if (s[j] == '(') ++d;
+          if (s[j] == ')' && --d == 0) break;
+        }
+        if (j >= s.size() || j + 1 >= s.size()) continue;
+        if (s[j + 1] == '/' || s[j + 1] == '^') continue;
+        s.erase(j, 1);
+        s.erase(i, 1);
+        changed = true;
+        break;
+      } else if (s[i] == ')') {
+        --depth;
+      }
+    }
+  }
+  return s;
+}
+
+std::string SpaceStars(const std::string& s) {
+  std::string r;
+  for (char c : s) {
+    if (c == '*')
+      r += " * ";
+    else
+      r += c;
+  }
+  return r;
+}
+
+// "text [units]" as the comparison messages show an operand.
+std::string OperandInMessage(const TUnitOperand& o) {
+  return Cut(SpaceStars(StripInnerParentheses(o.Text + " [" + UnitsOrDim(o.UnitsText) + "]")),
+             MaxParamLength);
+}
+
+// Upper case, 3 characters, without a leading "(" and degree sign: the form in
+// which temperature scale letters are compared.
+std::string ScaleForm(const std::string& units, bool dropParen) {
+  std::string u = UnitUpper(units);
+  if (dropParen && !u.empty() && u[0] == '(') u.erase(0, 1);
+  if (!u.empty() && u[0] == DegreeSignChar) u.erase(0, 1);
+  return Cut(u, 3);
+}
+
+std::string WithoutDegreeSign(const std::string& s) {
+  if (!s.empty() && s[0] == DegreeSignChar) return s.substr(1);
+  return s;
+}
+
+bool AllZero(const TDimensions& d) {
+  for (Extended x : d)
+    if (x != 0) return false;
+  return true;
+}
+
+bool SameDimensionsNoAngle(const TDimensions& a, const TDimensions& b) {
+  for (int i = 0; i < DimensionCount; ++i)
+    if (i != dsAngle && std::fabs(a[i] - b[i]) > DimensionTolerance) return false;
+  return true;
+}
+
+// Saves and restores the pending failure around work that must not disturb it.
+struct TErrorState {
+  int32_t Code;
+  std::string Text;
+  std::string Params[5];
+  int32_t Help;
+  TErrorState() : Code(ErrorCode), Text(ErrorText), Help(PendingHelpContext) {
+    for (int i = 0; i < 5; ++i) Params[i] = MessageParams[i];
+  }
+  void Restore() const {
+    ErrorCode = Code;
+    ErrorText = Text;
+    PendingHelpContext = Help;
+    for (int i = 0; i < 5; ++i) MessageParams[i] = Params[i];
+  }
+};
+
+// Parses a units text for the check without leaving a failure behind.
+Extended QuietParse(const std::string& units, TDimensions& dims, bool& ok) {
+  TErrorState saved;
+  ErrorCode = 0;
+  Extended f = ParseUnitString(units, dims);
+  ok = ErrorCode == 0;
+  saved.Restore();
+  if (!ok) {
+    dims.fill(0);
+    f = 1;
+  }
+  return f;
+}
+
+// ---- Unit suggestion: canonical units texts -----------------------------------------------
+
+struct TUnitTerm {
+  std::string Name;
+  Extended Exponent = 0;
+};
+using TTermList = std::vector<TUnitTerm>;
+
+void MergeUnitTerm(TTermList& list, const std::string& name, Extended exponent) {
+  std::string key = UnitUpper(name);
+  for (auto& t : list)
+    if (UnitUpper(t.Name) == key) {
+      t.Exponent += exponent;
+      return;
+    }
+  list.push_back({name, exponent});
+}
+
+bool IsNameChar(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return IsLetter(c) || c == '_' || c == '$' || c == '%' ||
+         (u >= 0x80 && c != MiddleDotChar && c != UnaryMinus);
+}
+
+// Reads an exponent after "^" at I: a number, or a number in parentheses.
+bool ReadExponent(const std::string& s, size_t& i, Extended& e) {
+  std::string t;
+  bool negate = false;
+  if (i < s.size() && s[i] == UnaryMinus) {
+    negate = true;
+    ++i;
+  }
+  if (i < s.size() && s[i] == '(') {
+    size_t close = s.find(')', i);
+    if (close == std::string::npos) return false;
+    t = s.substr(i + 1, close - i - 1);
+    i = close + 1;
+  } else {
+    if (i < s.size() && s[i] == '-') t += s[i++];
+    while (i < s.size() && std::strchr(".0123456789", s[i]) && s[i] != '\0') {
+      if (s[i] == DecimalSeparator && DecimalSeparator != '.')
+        t += '.';
+      else
+        t += s[i];
+      ++i;
+    }
+  }
+  for (char& c : t)
+    if (c == UnaryMinus) c = '-';
+  if (t.empty()) {
+    e = negate ? -1 : 1;
+    return true;
+  }
+  std::string local = t;
+  if (DecimalSeparator != '.')
+    for (char& c : local)
+      if (c == '.') c = DecimalSeparator;
+  bool ok = false;
+  Extended v = TextToValue(local, ok);
+  if (!ok) return false;
+  e = negate ? -v : v;
+  return true;
+}
+
+// A units text as a list of named units with exponents. Within a run of
+// names "/" puts the following names into the denominator; a group in
+// parentheses may carry an exponent; between groups "*" starts a new factor.
+bool ParseUnitTerms(const std::string& s, size_t& i, Extended sign, TTermList& out, int depth) {
+  if (depth > 26) return false;
+  Extended running = sign;
+  while (i < s.size()) {
+    char c = s[i];
+    if (c == ')') return true;
+    if (c == '(') {
+      ++i;
+      TTermList group;
+      if (!ParseUnitTerms(s, i, 1, group, depth + 1)) return false;
+      if (i >= s.size() || s[i] != ')') return false;
+      ++i;
+      Extended e = 1;
+      if (i < s.size() && s[i] == '^') {
+        ++i;
+        if (!ReadExponent(s, i, e)) return false;
+      }
+      for (auto& t : group) MergeUnitTerm(out, t.Name, t.Exponent * e * running);
+      // After a group, "*" starts a new factor in the numerator of this level.
+      if (i < s.size() && s[i] == '*') {
+        running = sign;
+        ++i;
+      }
+      continue;
+    }
+    if (c == '/') {
+      running = -running;
+      ++i;
+      continue;
+    }
+    if (c == '*' || c == '-' || c == ' ' || c == MiddleDotChar || c == UnaryMinus) {
+      ++i;
+      continue;
+    }
+    if (IsNameChar(c) || IsDigitChar(c) || c == '.') {
+      size_t start = i;
+      std::string name;
+      while (i < s.size()) {
+        char d = s[i];
+        if (IsNameChar(d)) {
+          name += d;
+          ++i;
+        } else if ((IsDigitChar(d) || d == '.') && !name.empty()) {
+          // Digits followed by a letter belong to the name (H2O, in.H2O).
+          size_t j = i;
+          while (j < s.size() && (IsDigitChar(s[j]) || s[j] == '.')) ++j;
+          if (j < s.size() && IsNameChar(s[j])) {
+            name += s.substr(i, j - i);
+            i = j;
+          } else {
+            break;
+          }
+        } else {
+          break;
+        }
+      }
+      if (name.empty()) {
+        // A bare number: only 1 (as in 1/s) carries no unit.
+        while (i < s.size() && (IsDigitChar(s[i]) || s[i] == '.')) ++i;
+        std::string number = s.substr(start, i - start);
+        if (number != "1") return false;
+        continue;
+      }
+      Extended e = 1;
+      if (i < s.size() && s[i] == '^') {
+        ++i;
+        if (!ReadExponent(s, i, e)) return false;
+      } else if (i < s.size() && (IsDigitChar(s[i]) || s[i] == '.')) {
+        // ft3: trailing digits are the exponent.
+        std::string digits;
+        while (i < s.size() && (IsDigitChar(s[i]) || s[i] == '.')) digits += s[i++];
+        Extended v = 0;
+        bool ok = false;
+        std::string local = digits;
+        if (DecimalSeparator != '.')
+          for (char& ch : local)
+            if (ch == '.') ch = DecimalSeparator;
+        v = TextToValue(local, ok);
+        if (!ok) return false;
+        e = v;
+      }
+      MergeUnitTerm(out, name, e * running);
+      continue;
+    }
+    return false;  // a character no units text holds
+  }
+  return true;
+}
+
+std::string FormatUnitTerms(const TTermList& list) {
+  std::string pos, neg;
+  auto exponentText = [](Extended e) { return FormatNumberPlain(e, MessageNumberFormat); };
+  for (const auto& t : list) {
+    if (std::fabs(t.Exponent) < 1E-12L) continue;
+    std::string item = t.Name;
+    Extended a = std::fabs(t.Exponent);
+    if (std::fabs(a - 1) > 1E-12L) item += "^" + exponentText(a);
+    std::string& target = t.Exponent > 0 ? pos : neg;
+    if (!target.empty()) target += "-";
+    target += item;
+  }
+  std::string r = pos;
+  if (!neg.empty()) r += (r.empty() ? "1/" : "/") + neg;
+  return r.empty() ? "-" : r;
+}
+
+// ---- The check ------------------------------------------------------------------------------
+
+class TUnitsCheck {
+ public:
+  TUnitsCheck(TEquationRec* e, int help, int routine, int fix)
+      : eq_(e), help_(help), routine_(routine), fix_(fix) {}
+  void Run();
+
+ private:
+  // Stack: levels 1..UnitStackSize; st_[0] unused.
+  TUnitOperand st_[UnitStackSize + 2];
+  int level_ = 0;
+  TEquationRec* eq_;
+  int help_, routine_, fix_;
+  size_t pos_ = 0;
+  size_t nextConstant_ = 0, nextString_ = 0;
+  std::string relativeScale_, absoluteScale_;
+  bool convertTempSeen_ = false, relativeDifferenceSeen_ = false;
+  bool stop_ = false;      // string equation: skipped
+  bool finished_ = false;  // ended without a problem
+  int op_ = 0;             // operator being handled (for the suggestion)
+  TFluid* fluidCursor_ = nullptr;  // next property-call object of the equation
+  bool fluidCursorSet_ = false;
+
+  TUnitOperand& Top() { return st_[level_]; }
+  bool Push() {
+    if (level_ >= UnitStackSize) {
+      ErrorCode = 267;
+      return false;
+    }
+    ++level_;
+    st_[level_] = TUnitOperand{};
+    return true;
+  }
+  void Pop(int n) { level_ = std::max(0, level_ - n); }
+
+  bool Skipped() const;
+  void Operand(int32_t w);
+  void VariableOperand(int index);
+  void Operator(int32_t w);
+  void Binary(int32_t w);
+  void Power();
+  void Relation();
+  void Compare(int op);
+  bool Suggest(int op);
+  void TemperatureChecks(int op);
+  void Function(int32_t w);
+  void PropertyCall(int32_t w);
+
+  void Fail100(int msg) {
+    ErrorText = MessageText(msg);
+    ErrorCode = 100;
+  }
+  void FailCode(int code) {
+    ErrorCode = code;
+    ErrorText = MessageText(code);
+  }
+  void ParseInto(TUnitOperand& o, bool& ok) {
+    ErrorCode = 0;
+    o.Factor = ParseUnitString(o.UnitsText, o.Dims);
+    ok = ErrorCode == 0;
+  }
+  std::string StringOf(const TUnitOperand& o) const;
+  int SubCodeArgs(int code, int& subCode);
+  void DimensionlessArgument(const TUnitOperand& a, const std::string& name, int help,
+                             bool factorRule, TDisplayFormat fmt, bool tolerateAngle);
+  void MakeResult(int argsAndSub, const std::string& text);
+};
+
+bool TUnitsCheck::Skipped() const {
+  if (eq_->ImaginaryResult == 1 || eq_->CheckUnits == 0 || eq_->DiagramMarker != 0) return true;
+  int bearing = 0;
+  bool carrier = false;
+  const auto& code = eq_->Code;
+  for (size_t i = 0; i < code.size(); ++i) {
+    int32_t w = code[i];
+    if (w <= 0) {
+      if (w == cwVariable || w == cwLocal) ++bearing;
+      if (w == cwNamedConstant) carrier = true;
+      if (OperandHasArgument(w)) ++i;
+    } else if ((w >= fwUserFunction && w <= fwPropertyLast) || w == 241 ||
+               (w >= 243 && w <= 246) || w == 252) {
+      carrier = true;
+    }
+  }
+  for (int32_t u : eq_->ConstantUnits) {
+    if (u > 0) {
+      std::string t = TrimBoth(GetStringConstant(u));
+      if (!t.empty() && t != "-") {
+        ++bearing;
+        break;
+      }
+    }
+  }
+  return bearing < 2 && !carrier;
+}
+
+void TUnitsCheck::Run() {
+  PendingHelpContext = 0;
+  CurrentRoutine = routine_;
+  // Functions and Procedures keep their locals in records of their own; until
+  // those carry units information here, their equations are not examined.
+  if (routine_ != 0 || Skipped()) return;
+  for (auto& o : st_) {
+    o.Factor = 1;
+    o.Value = 1;
+  }
+  const auto& code = eq_->Code;
+  while (pos_ < code.size() && ErrorCode == 0 && !stop_ && !finished_) {
+    int32_t w = code[pos_++];
+    if (w <= 0) {
+      if (w == cwModuleArgsStart) break;  // the end of the part to check
+      if (w == cwGoto) {
+        finished_ = true;
+        break;
+      }
+      Operand(w);
+    } else {
+      Operator(w);
+    }
+  }
+  if (ErrorCode == 267) {  // a stack overflow is no unit problem
+    ErrorCode = 0;
+    finished_ = true;
+  }
+  if (ErrorCode == 0 && !stop_ && !finished_ && level_ != 1) FailCode(9);
+  if (ErrorCode != 0 && ErrorCode != 100 && ErrorText.empty()) ErrorText = MessageText(ErrorCode);
+}
+
+// A units argument as written in a call: blanks (which the translator may have
+// marked as middle dots) around it are no part of the units.
+std::string CleanUnitArgument(const std::string& s) {
+  size_t a = 0, b = s.size();
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == MiddleDotChar; };
+  while (a < b && blank(s[a])) ++a;
+  while (b > a && blank(s[b - 1])) --b;
+  return s.substr(a, b - a);
+}
+
+std::string TUnitsCheck::StringOf(const TUnitOperand& o) const {
+  if (o.StringIndex > 0) return CleanUnitArgument(GetStringConstant(o.StringIndex));
+  // 12000 + n: string variable n of the problem, whose value is the text.
+  if (o.IsNumber && o.Value > StringVariableOffset && o.Value <= StringOffset && CurrentProblem) {
+    const TVariableRec* v =
+        CurrentProblem->Var(static_cast<int>(std::llround(o.Value)) - StringVariableOffset);
+    if (v && v->IsString && v->Value >= 0 && v->Value < 1E9L)
+      return CleanUnitArgument(GetStringConstant(static_cast<int>(std::llround(v->Value))));
+  }
+  return CleanUnitArgument(o.UnitsText);
+}
+
+void TUnitsCheck::Operand(int32_t w) {
+  switch (w) {
+    case cwConstant: {
+      if (!Push()) return;
+      TUnitOperand& o = Top();
+      size_t k = nextConstant_++;
+      o.Value = k < eq_->Constants.size() ? eq_->Constants[k] : 0;
+      int32_t u = k < eq_->ConstantUnits.size() ? eq_->ConstantUnits[k] : 0;
+      std::string units = u > 0 ? TrimBoth(GetStringConstant(u)) : "";
+      if (units == "-") units.clear();
+      o.UnitsText = units;
+      o.IsNumber = 1;
+      o.Text = NumberText(o.Value);
+      if (o.Value > StringOffset && o.Value < 1E9L)
+        o.StringIndex = static_cast<int32_t>(std::llround(o.Value)) - StringOffset;
+      if (!units.empty()) {
+        bool ok = false;
+        ParseInto(o, ok);
+        if (!ok && ErrorText.empty()) ErrorText = MessageText(ErrorCode);
+      }
+      return;
+    }
+    case cwNamedConstant: {
+      int32_t k = pos_ < eq_->Code.size() ? eq_->Code[pos_++] : -1;
+      if (!Push()) return;
+      TUnitOperand& o = Top();
+      o.IsNumber = 1;
+      if (k >= 0 && k < static_cast<int32_t>(ConstantList.size())) {
+        o.Value = ConstantValue(ConstantList[k], o.UnitsText);
+        o.Text = ConstantList[k].Name;
+        bool ok = false;
+        if (!o.UnitsText.empty()) {
+          ParseInto(o, ok);
+          if (!ok && ErrorText.empty()) ErrorText = MessageText(ErrorCode);
+        }
+      }
+      return;
+    }
+    case cwVariable: {
+      int32_t k = pos_ < eq_->Code.size() ? eq_->Code[pos_++] : 0;
+      VariableOperand(k);
+      return;
+    }
+    case cwLocal:
+    case cwImaginaryVariable:
+      ++pos_;
+      if (w == cwLocal) finished_ = true;
+      return;
+    case cwString: {
+      if (!Push()) return;
+      TUnitOperand& o = Top();
+      size_t k = nextString_++;
+      int32_t index = k < eq_->Strings.size() ? eq_->Strings[k] : 0;
+      o.Value = index;
+      o.StringIndex = index;
+      o.IsNumber = 1;
+      return;
+    }
+    case cwTableRun:
+    case cwTableName:
+    case cwLoopNumber:
+    case cwPixelsPerInch:
+    case cwImaginaryUnit: {
+      if (!Push()) return;
+      TUnitOperand& o = Top();
+      o.IsNumber = w == cwImaginaryUnit ? 0 : 1;
+      o.Value = w == cwPixelsPerInch ? ScreenPixelsPerInch : (w == cwImaginaryUnit ? 1 : 0);
+      o.Text = w == cwTableRun      ? "TableRun#"
+               : w == cwTableName   ? "TableName$"
+               : w == cwLoopNumber  ? "Loop#"
+               : w == cwPixelsPerInch ? "PixelsPerInch#"
+                                    : "i";
+      return;
+    }
+    default:
+      if (OperandHasArgument(w)) ++pos_;
+      return;
+  }
+}
+
+void TUnitsCheck::VariableOperand(int index) {
+  if (!Push()) return;
+  TUnitOperand& o = Top();
+  TProblemRec* p = CurrentProblem;
+  TVariableRec* v = p ? p->Var(index) : nullptr;
+  if (!v) return;
+  o.Text = v->Name;
+  o.Value = v->FirstUse == -1 ? v->Value : v->Guess;
+  if (v->IsString) {
+    int s = 0;
+    if (std::isfinite(static_cast<double>(v->Value)) && v->Value >= 0 && v->Value < 1E9L)
+      s = static_cast<int>(std::llround(v->Value));
+    o.StringIndex = s;
+    // The text of a string variable counts as units only when it is a known unit.
+    const std::string text = GetStringConstant(s);
+    TDimensions d{};
+    bool ok = false;
+    Extended f = QuietParse(text, d, ok);
+    if (ok && !text.empty()) {
+      o.UnitsText = text;
+      o.Factor = f;
+      o.Dims = d;
+    }
+    if (level_ == 1) stop_ = true;  // a string equation
+    return;
+  }
+  if (v->Format.Kind == fkTime) {
+    o.UnitsText = "hr";
+  } else {
+    std::string u;
+    ResolveStringVar(v->Units, 0, false, u);
+    if (TrimBoth(v->Units) == "-") u = "dim";
+    o.UnitsText = TrimBoth(u);
+  }
+  ErrorCode = 0;
+  o.Factor = ParseUnitString(o.UnitsText, o.Dims);
+  if (ErrorCode != 0) {
+    SetMessageParam(1, MessageParams[1] + " appearing in variable " + Cut(v->Name, 53));
+    ErrorText = MessageText(ErrorCode);
+    PendingHelpContext = HelpUnitArgument;
+    return;
+  }
+  if (o.Dims[dsTempDifference] != 0) {
+    const std::string units = WithoutDegreeSign(o.UnitsText);
+    for (size_t i = 0; i < units.size(); ++i) {
+      char c = units[i];
+      if (c != 'F' && c != 'C' && c != 'R' && c != 'K') continue;
+      bool before = i > 0 && IsLetter(units[i - 1]);
+      bool after = i + 1 < units.size() && IsLetter(units[i + 1]);
+      if (before || after) continue;
+      if (c == 'F' || c == 'C') {
+        if (units == std::string(1, c) || units == "1/" + std::string(1, c))
+          relativeScale_ = std::string(1, c);
+      } else {
+        absoluteScale_ = std::string(1, c);
+      }
+      if (!relativeScale_.empty() && !absoluteScale_.empty()) break;
+    }
+  }
+}
+
+void TUnitsCheck::Operator(int32_t w) {
+  op_ = w;
+  switch (w) {
+    case opPlus:
+    case opMinus:
+    case opEquals:
+    case opTimes:
+    case opDivide:
+      Binary(w);
+      return;
+    case opPower:
+      Power();
+      return;
+    case opNegate:
+      if (level_ >= 1) Top().Value = -Top().Value;
+      return;
+    case fwRelation:
+      if (routine_ != 0) Relation();
+      return;
+    default:
+      if (w >= 195) Function(w);
+      return;  // argument separators and markers carry no units
+  }
+}
+
+void TUnitsCheck::Binary(int32_t w) {
+  if (level_ < 2) {
+    FailCode(9);
+    return;
+  }
+  TUnitOperand& left = st_[level_ - 1];
+  TUnitOperand& right = st_[level_];
+  if (w == opPlus || w == opMinus || w == opEquals) {
+    if (w == opMinus) {
+      std::string l = ScaleForm(left.UnitsText, false);
+      if (l == "C" || l == "F") relativeDifferenceSeen_ = true;
+    }
+    Compare(w);
+    if (ErrorCode != 0) return;
+    TemperatureChecks(w);
+    if (ErrorCode != 0) return;
+    if (w == opPlus) {
+      left.Value += right.Value;
+      left.Text = left.Text + "+" + right.Text;
+    } else if (w == opMinus) {
+      left.Value -= right.Value;
+      left.Text = left.Text + "-" + right.Text;
+    } else {
+      left.Value -= right.Value;
+      left.Text = BracketOperand(left.Text + "=" + right.Text);
+    }
+    left.Text = Cut(left.Text, 255);
+    Pop(1);
+    return;
+  }
+  if (w == opTimes) {
+    left.Factor *= right.Factor;
+    left.Value *= right.Value;
+    left.IsNumber = left.IsNumber && right.IsNumber;
+    if (right.UnitsText.empty())
+      left.UnitsText = BracketOperand(left.UnitsText);
+    else if (left.UnitsText.empty())
+      left.UnitsText = BracketOperand(right.UnitsText);
+    else
+      left.UnitsText = BracketOperand(left.UnitsText) + "*" + BracketOperand(right.UnitsText);
+    for (int i = 0; i < DimensionCount; ++i) left.Dims[i] += right.Dims[i];
+    left.Text = BracketSum(left.Text) + "*" + BracketSum(right.Text);
+  } else {
+    std::string l = ScaleForm(left.UnitsText, false), r = ScaleForm(right.UnitsText, false);
+    if ((l == "C" || l == "F") && (r == "C" || r == "F") && !relativeDifferenceSeen_) {
+      SetMessageParam(1, left.UnitsText);
+      FailCode(640);
+      return;
+    }
+    if (right.Factor != 0) left.Factor /= right.Factor;
+    if (right.Value != 0) left.Value /= right.Value;
+    left.IsNumber = left.IsNumber && right.IsNumber;
+    if (right.UnitsText.empty())
+      left.UnitsText = BracketOperand(left.UnitsText);
+    else if (left.UnitsText.empty())
+      left.UnitsText = "1/" + BracketOperand(right.UnitsText);
+    else
+      left.UnitsText = "(" + left.UnitsText + ")/(" + right.UnitsText + ")";
+    for (int i = 0; i < DimensionCount; ++i) left.Dims[i] -= right.Dims[i];
+    left.Text = BracketSum(left.Text) + "/" + BracketSum(right.Text);
+  }
+  left.UnitsText = Cut(left.UnitsText, 255);
+  left.Text = Cut(left.Text, 255);
+  Pop(1);
+}
+
+void TUnitsCheck::Power() {
+  if (level_ < 2) {
+    FailCode(9);
+    return;
+  }
+  TUnitOperand& base = st_[level_ - 1];
+  const TUnitOperand& ex = st_[level_];
+  if (!ex.UnitsText.empty() && UnitUpper(ex.UnitsText) != "DIM" && !AllZero(ex.Dims)) {
+    SetMessageParam(1, ex.UnitsText);
+    Fail100(466);
+    return;
+  }
+  Extended e = ex.Value;
+  bool exNumber = ex.IsNumber;
+  Pop(1);
+  if (e != 0) {
+    std::string eText = BracketOperand(NumberText(e));
+    base.UnitsText = base.UnitsText.empty() ? "dim" : BracketOperand(base.UnitsText) + "^" + eText;
+    base.Factor = PowerOf(base.Factor, e);
+    for (Extended& d : base.Dims) d *= e;
+    base.Text = Cut(Bracket(base.Text) + "^" + eText, 255);
+    base.UnitsText = Cut(base.UnitsText, 255);
+    base.IsNumber = base.IsNumber && exNumber;
+    // The value carried is the power of the base's value, where it is real.
+    Extended v = std::pow(base.Value, e);
+    base.Value = std::isfinite(static_cast<double>(v)) ? v : 1;
+  } else {
+    base.UnitsText.clear();
+    base.Factor = 1;
+    base.Value = 1;
+    base.Dims.fill(0);
+  }
+}
+
+void TUnitsCheck::Relation() {
+  if (level_ < 3) {
+    ErrorCode = 89;
+    ErrorText = MessageText(89);
+    PendingHelpContext = HelpRelation;
+    return;
+  }
+  Pop(1);  // the comparison kind
+  TUnitOperand& left = st_[level_ - 1];
+  const TUnitOperand& right = st_[level_];
+  if (!right.IsNumber) {
+    Compare(opPlus);
+    if (ErrorCode != 0) return;
+  }
+  left.Text = Cut(left.Text + "+" + right.Text, 255);
+  Pop(1);
+}
+
+bool TUnitsCheck::Suggest(int op) {
+  if (op != opPlus && op != opMinus && op != opEquals) return false;
+  if (Preferences.AutoSetUnits != 1 || level_ < 2) return false;
+  const TUnitOperand& left = st_[level_ - 1];
+  const TUnitOperand& right = st_[level_];
+  if (left.UnitsText.empty() == right.UnitsText.empty()) return false;
+  const TUnitOperand& bare = left.UnitsText.empty() ? left : right;
+  const TUnitOperand& given = left.UnitsText.empty() ? right : left;
+  TErrorState saved;
+  ErrorCode = 0;
+  int index = CoreHooks().FindVariable ? CoreHooks().FindVariable(bare.Text) : 0;
+  ErrorCode = 0;
+  std::string normal;
+  NormalizeUnitText(given.UnitsText, normal);
+  saved.Restore();
+  if (index <= 0 || !CurrentProblem) return false;
+  if (normal.empty() || normal == "-") return false;
+  TVariableRec* v = CurrentProblem->Var(index);
+  if (!v) return false;
+  if (!v->Units.empty() && !v->AutoUnits) return false;
+  v->Units = Cut(normal, MaxNameLength);
+  v->AutoUnits = 1;
+  return true;
+}
+
+void TUnitsCheck::Compare(int op) {
+  if (level_ < 2) {
+    FailCode(229);
+    return;
+  }
+  TUnitOperand& left = st_[level_ - 1];
+  TUnitOperand& right = st_[level_];
+  for (int i = 0; i < DimensionCount; ++i) {
+    bool agree = std::fabs(left.Dims[i] - right.Dims[i]) <= DimensionTolerance;
+    // Angles are ratios: an angle against a plain number is no problem of
+    // dimensions; the comparison of factors below finds degrees against a
+    // number (rad against a number has equal factors and passes).
+    if (!agree && i == dsAngle) {
+      agree = (right.Factor != 0 && std::fabs(left.Factor / right.Factor - 1) <= AngleFactorTolerance) ||
+              (left.Dims[i] != 0 && right.Dims[i] != 0) || left.Dims[i] == 0 || right.Dims[i] == 0;
+    }
+    if (agree) continue;
+    const std::string p1 = OperandInMessage(left), p2 = OperandInMessage(right);
+    SetMessageParam(1, p1);
+    SetMessageParam(2, p2);
+    PendingHelpContext = help_;
+    Fail100(468);
+    if (p1 == "0 [dim]" || p2 == "0 [dim]") {
+      // A bare zero fits any units: the sum takes the other operand's units.
+      ErrorCode = 0;
+      ErrorText.clear();
+      PendingHelpContext = 0;
+      if (p1 == "0 [dim]") {
+        left.UnitsText = right.UnitsText;
+        left.Dims = right.Dims;
+        left.Factor = right.Factor;
+      } else {
+        right.Factor = left.Factor;
+      }
+      return;
+    }
+    if (Suggest(op)) {
+      ErrorCode = 0;
+      ErrorText.clear();
+      PendingHelpContext = 0;
+    }
+    return;
+  }
+  if (AllZero(left.Dims)) Suggest(op);
+  Extended r = right.Factor != 0 ? left.Factor / right.Factor : 1;
+  if (std::fabs(r - 1) > FactorTolerance) {
+    const std::string p1 = OperandInMessage(left), p2 = OperandInMessage(right);
+    SetMessageParam(1, p1);
+    SetMessageParam(2, p2);
+    SetMessageParam(3, NumberText(r));
+    if (fix_ == 1)
+      InsertConvertFactor(eq_->LineNumber, left.Text, right.Text, left.UnitsText, right.UnitsText);
+    SetMessageParam(1, p1);
+    SetMessageParam(2, p2);
+    SetMessageParam(3, NumberText(r));
+    PendingHelpContext = help_;
+    Fail100(469);
+    if (Suggest(op)) {
+      ErrorCode = 0;
+      ErrorText.clear();
+      PendingHelpContext = 0;
+    }
+  }
+}
+
+bool BothTemperatures(const TUnitOperand& a, const TUnitOperand& b) {
+  for (int i = 0; i < DimensionCount; ++i) {
+    if (std::fabs(a.Dims[i] - b.Dims[i]) > DimensionTolerance) return false;
+    if (i != dsTempDifference && a.Dims[i] != 0) return false;
+  }
+  return a.Dims[dsTempDifference] != 0;
+}
+
+void TUnitsCheck::TemperatureChecks(int op) {
+  const TUnitOperand& left = st_[level_ - 1];
+  const TUnitOperand& right = st_[level_];
+  if (op == opMinus && !relativeScale_.empty() && BothTemperatures(left, right) &&
+      left.UnitsText.size() <= 2) {
+    relativeScale_.clear();
+    std::string l = ScaleForm(left.UnitsText, true), r = ScaleForm(right.UnitsText, true);
+    if ((l.size() > 1 && IsLetter(l[1])) || (r.size() > 1 && IsLetter(r[1]))) return;
+    if (l != r && !l.empty() && std::strchr("FCRK", l[0])) {
+      SetMessageParam(1, left.UnitsText);
+      SetMessageParam(2, right.UnitsText);
+      Fail100(639);
+    }
+    return;
+  }
+  if (op == opEquals && !relativeScale_.empty() && !absoluteScale_.empty() && !convertTempSeen_) {
+    SetMessageParam(1, relativeScale_);
+    SetMessageParam(2, absoluteScale_);
+    Fail100(639);
+  }
+}
+
+// ---- Functions ---------------------------------------------------------------------------------
+
+// The number of arguments of a call of a function family, found from the
+// sub-code operand below them: the first argument count of the family's
+// members for which the operand at that depth is a number naming a member
+// with that many arguments. 0 when none fits.
+int TUnitsCheck::SubCodeArgs(int code, int& subCode) {
+  BuildFunctionTable();
+  int best = 0;
+  for (int n = 4; n >= 0 && best == 0; --n) {
+    if (level_ - n < 1) continue;
+    const TUnitOperand& s = st_[level_ - n];
+    if (!s.IsNumber) continue;
+    int value = static_cast<int>(std::llround(s.Value));
+    if (std::fabs(s.Value - value) > 1E-9L) continue;
+    for (int k = 1; k <= FunctionCount; ++k) {
+      const TFunctionRec* f = FunctionTable[k];
+      if (!f || f->Code != code || f->SubCode != value) continue;
+      // UNCERTAINTYOF carries the variable's number as a second argument;
+      // names used without arguments (NARRAYROWS(0)) take one.
+      int args = code == 249 && value == 5 ? 2 : std::max(f->ArgCount, 0);
+      if (args == n || (f->ArgCount <= 0 && n == 1)) {
+        best = n;
+        subCode = value;
+        break;
+      }
+    }
+  }
+  return best;
+}
+
+void TUnitsCheck::DimensionlessArgument(const TUnitOperand& a, const std::string& name, int help,
+                                        bool factorRule, TDisplayFormat fmt, bool tolerateAngle) {
+  TDimensions d = a.Dims;
+  if (tolerateAngle && std::fabs(a.Factor - 1) <= ArgumentFactorTolerance) d[dsAngle] = 0;
+  if (!AllZero(d)) {
+    SetMessageParam(1, name);
+    SetMessageParam(2, "dim");
+    SetMessageParam(3, UnitsOrDim(a.UnitsText));
+    SetMessageParam(4, "");
+    PendingHelpContext = help;
+    Fail100(464);
+    return;
+  }
+  if (factorRule && std::fabs(a.Factor - 1) > ArgumentFactorTolerance) {
+    SetMessageParam(1, name);
+    SetMessageParam(2, a.Text);
+    SetMessageParam(3, FormatNumberPlain(a.Factor, fmt));
+    PendingHelpContext = help;
+    Fail100(474);
+  }
+}
+
+// Replaces the top ArgsAndSub levels by one dimensionless result.
+void TUnitsCheck::MakeResult(int argsAndSub, const std::string& text) {
+  Pop(argsAndSub);
+  if (!Push()) return;
+  Top().Text = text;
+}
+
+void TUnitsCheck::Function(int32_t w) {
+  auto nameOf = [](const char* n) { return std::string(n); };
+  switch (w) {
+    case fwExp:
+    case fwLog10:
+    case fwLn: {
+      if (level_ < 1) return FailCode(9);
+      const char* name = w == fwExp ? "Exp" : (w == fwLog10 ? "Log10" : "Ln");
+      TUnitOperand a = Top();
+      DimensionlessArgument(a, name, help_, true, MessageNumberFormat, true);
+      if (ErrorCode) return;
+      MakeResult(1, nameOf(name) + "(" + a.Text + ")");
+      return;
+    }
+    case fwSin:
+    case fwCos:
+    case fwTan: {
+      if (level_ < 1) return FailCode(9);
+      const char* name = w == fwSin ? "sin" : (w == fwCos ? "cos" : "tan");
+      TUnitOperand a = Top();
+      if (!a.IsNumber) {
+        std::string angle = UnitSystem.AngleUnit == 1 ? "rad" : "deg";
+        TDimensions d{};
+        bool ok = false;
+        Extended f = QuietParse(angle, d, ok);
+        bool sameDims = SameDimensionsNoAngle(a.Dims, d);
+        bool sameFactor = ok && std::fabs(a.Factor / f - 1) <= 1E-9L;
+        if (!sameDims || !sameFactor) {
+          SetMessageParam(1, name);
+          SetMessageParam(2, angle);
+          SetMessageParam(3, UnitsOrDim(a.UnitsText));
+          SetMessageParam(4, "");
+          PendingHelpContext = sameDims ? HelpUnitArgument : HelpTrigArgument;
+          return Fail100(464);
+        }
+      }
+      MakeResult(1, nameOf(name) + Bracket(a.Text));
+      return;
+    }
+    case fwArcSin:
+    case fwArcCos:
+    case fwArcTan: {
+      if (level_ < 1) return FailCode(9);
+      const char* name = w == fwArcSin ? "arcsin" : (w == fwArcCos ? "arccos" : "arctan");
+      TUnitOperand a = Top();
+      DimensionlessArgument(a, name, HelpUnitArgument, true, WorkNumberFormat, false);
+      if (ErrorCode) return;
+      MakeResult(1, nameOf(name) + "(" + a.Text + ")");
+      TUnitOperand& r = Top();
+      if (UnitSystem.AngleUnit == 1) {
+        r.UnitsText = "rad";
+        bool ok = false;
+        r.Factor = QuietParse("rad", r.Dims, ok);
+      } else {
+        r.UnitsText = "deg";
+        r.Dims.fill(0);
+        r.Dims[dsAngle] = 1;
+        r.Factor = UnitSystem.RadiansPerAngleUnit;
+      }
+      return;
+    }
+    case fwSinh:
+    case fwCosh:
+    case fwTanh: {
+      if (level_ < 1) return FailCode(9);
+      const char* name = w == fwSinh ? "sinh" : (w == fwCosh ? "cosh" : "tanh");
+      TUnitOperand a = Top();
+      DimensionlessArgument(a, name, HelpTrigArgument, true, MessageNumberFormat, false);
+      if (ErrorCode) return;
+      MakeResult(1, nameOf(name) + "(" + a.Text + ")");
+      return;
+    }
+    case fwSqrt: {
+      if (level_ < 1) return FailCode(9);
+      TUnitOperand& a = Top();
+      std::string up = UnitUpper(a.UnitsText);
+      if (!a.UnitsText.empty() && up != "DIM" && up != "1/DIM")
+        a.UnitsText = Cut(Bracket(a.UnitsText) + "^0.5", 255);
+      a.Value = std::sqrt(std::fabs(a.Value));
+      a.Factor = std::sqrt(std::fabs(a.Factor));
+      for (Extended& d : a.Dims) d /= 2;
+      a.Text = Cut("sqrt(" + a.Text + ")", 255);
+      a.IsNumber = 0;
+      return;
+    }
+    case fwAbs: {
+      if (level_ < 1) return FailCode(9);
+      Top().Value = std::fabs(Top().Value);
+      return;
+    }
+    case fwConvert: {
+      if (level_ < 3) return FailCode(9);
+      const TUnitOperand& fromOp = st_[level_ - 1];
+      const TUnitOperand& toOp = st_[level_];
+      const std::string from = StringOf(fromOp), to = StringOf(toOp);
+      const std::string below = level_ >= 4 ? UnitUpper(st_[level_ - 3].UnitsText) : "";
+      Extended f = 1;
+      std::string text = "1";
+      ErrorCode = 0;
+      UnitConversionFactor(from, to, f, text);
+      if (ErrorCode != 0) {
+        SetMessageParam(1, from);
+        return FailCode(326);
+      }
+      std::string uf = UnitUpper(TrimBoth(from)), ut = UnitUpper(TrimBoth(to));
+      auto scale = [](const std::string& s) { return s.size() == 1 && std::strchr("FCRK", s[0]); };
+      if (scale(uf) && scale(ut) && uf != ut) {
+        bool bothAbsolute = (uf == "K" || uf == "R") && (ut == "K" || ut == "R");
+        bool perDegree = below.find("-F") != std::string::npos || below.find("-C") != std::string::npos;
+        if (!bothAbsolute && !perDegree) return FailCode(499);
+      }
+      Pop(3);
+      if (!Push()) return;
+      TUnitOperand& r = Top();
+      r.UnitsText = Cut(BracketOperand(to) + "/" + BracketOperand(from), 255);
+      r.Text = text;
+      r.Factor = f != 0 ? 1 / f : 1;
+      r.Value = f;
+      return;
+    }
+    case fwComplexFunction: {
+      int sub = 0;
+      int n = SubCodeArgs(w, sub);
+      if (n == 0) {
+        finished_ = true;
+        return;
+      }
+      TUnitOperand a = st_[level_];
+      Pop(n + 1);
+      if (!Push()) return;
+      TUnitOperand& r = Top();
+      r.Text = a.Text;
+      if (sub == 4 || sub == 5) {
+        r.Dims[dsAngle] = 1;
+        r.Factor = sub == 5 ? RadiansPerDegree : 1;
+      } else {
+        r.Dims = a.Dims;
+        r.Factor = a.Factor;
+      }
+      return;
+    }
+    case fwBessel: {
+      int sub = 0;
+      int n = SubCodeArgs(w, sub);
+      if (n != 1) {
+        finished_ = true;
+        return;
+      }
+      static const char* names[] = {"", "I0", "I1", "J0", "J1", "K0", "K1", "Y0", "Y1"};
+      std::string name = sub >= 1 && sub <= 8 ? names[sub] : "Bessel";
+      TUnitOperand a = Top();
+      DimensionlessArgument(a, name, HelpUnitArgument, false, WorkNumberFormat, false);
+      if (ErrorCode) return;
+      DimensionlessArgument(a, name, help_, true, WorkNumberFormat, false);
+      if (ErrorCode) return;
+      MakeResult(2, name + "(" + a.Text + ")");
+      return;
+    }
+    case fwIf: {
+      if (level_ < 5) return FailCode(9);
+      const TUnitOperand& a = st_[level_ - 4];
+      const TUnitOperand& b = st_[level_ - 3];
+      int pick = a.Value < b.Value ? 2 : (a.Value == b.Value ? 1 : 0);
+      TUnitOperand r = st_[level_ - pick];
+      Pop(5);
+      if (!Push()) return;
+      Top() = r;
+      return;
+    }
+    case fwListFunction: {
+      if (level_ < 1) return FailCode(9);
+      int count = static_cast<int>(std::llround(Top().Value));
+      if (count < 1 || level_ < count + 2) {
+        finished_ = true;
+        return;
+      }
+      int sub = static_cast<int>(std::llround(st_[level_ - 1 - count].Value));
+      if (sub < 1 || sub > 4) {  // Print, PRODUCT and other list calls: not examined
+        finished_ = true;
+        return;
+      }
+      const TUnitOperand& ref = st_[level_ - 1];
+      SetMessageParam(2, ref.Text + " [" + UnitsOrDim(ref.UnitsText) + "]");
+      Extended lo = ref.Value, hi = ref.Value, sum = 0;
+      for (int k = 0; k < count; ++k) {
+        const TUnitOperand& a = st_[level_ - 1 - k];
+        if (k > 0 && !a.IsNumber && !SameDimensionsNoAngle(a.Dims, ref.Dims)) {
+          SetMessageParam(1, a.Text + " [" + UnitsOrDim(a.UnitsText) + "]");
+          return FailCode(468);
+        }
+        lo = std::min(lo, a.Value);
+        hi = std::max(hi, a.Value);
+        sum += a.Value;
+      }
+      TUnitOperand r;
+      r.UnitsText = ref.UnitsText;
+      r.Dims = ref.Dims;
+      r.Factor = ref.Factor;
+      static const char* texts[] = {"", "Min( )", "Max( )", "Average( )", "Sum( )"};
+      r.Text = texts[sub];
+      r.Value = sub == 1 ? lo : sub == 2 ? hi : sub == 3 ? sum / count : sum;
+      Pop(count + 2);
+      if (!Push()) return;
+      Top() = r;
+      return;
+    }
+    case 247: {
+      int sub = 0;
+      int n = SubCodeArgs(w, sub);
+      if (n != 1) {
+        finished_ = true;
+        return;
+      }
+      TUnitOperand a = Top();
+      TUnitOperand r;
+      switch (sub) {
+        case 1: case 2: case 16: case 26:  // Round, Trunc, Floor, Ceil
+          r = a;
+          break;
+        case 3: case 4: case 5: case 8: case 9: {
+          static const char* names[] = {"", "", "", "ArcCosh", "ArcSinh", "ArcTanh", "", "", "Erf", "Erfc"};
+          DimensionlessArgument(a, names[sub], HelpTrigArgument, false, MessageNumberFormat, false);
+          if (ErrorCode) return;
+          r.Text = std::string(names[sub]) + "(" + a.Text + ")";
+          break;
+        }
+        case 15:
+          DimensionlessArgument(a, "GAMMA_", help_, false, MessageNumberFormat, false);
+          if (ErrorCode) return;
+          r.IsNumber = 1;
+          break;
+        case 17: case 18: case 19:
+          r.IsNumber = 1;
+          r.Value = sub;
+          break;
+        default:
+          r.IsNumber = 1;
+          break;
+      }
+      Pop(2);
+      if (!Push()) return;
+      Top() = r;
+      return;
+    }
+    case 248: {  // UnitSystem('...')
+      if (level_ < 1) return FailCode(9);
+      Pop(1);
+      if (!Push()) return;
+      Top().IsNumber = 1;
+      return;
+    }
+    case 249: {
+      int sub = 0;
+      int n = SubCodeArgs(w, sub);
+      if (n == 0) {
+        finished_ = true;
+        return;
+      }
+      TUnitOperand a = st_[level_ - n + 1];
+      TUnitOperand b = st_[level_];
+      TUnitOperand r;
+      switch (sub) {
+        case 11: case 12: case 13: case 14: {
+          static const char* names[] = {"BesselJ", "BesselY", "BesselI", "BesselK"};
+          for (int k = 0; k < n; ++k) {
+            DimensionlessArgument(st_[level_ - k], names[sub - 11], HelpUnitArgument, false,
+                                  MessageNumberFormat, false);
+            if (ErrorCode) return;
+          }
+          r.Text = names[sub - 11];
+          break;
+        }
+        case 4:  // Mod
+          r.UnitsText = a.UnitsText;
+          r.Factor = a.Factor;
+          r.Dims = a.Dims;
+          r.Value = b.Value != 0 ? std::fmod(a.Value, b.Value) : a.Value;
+          r.Text = "MOD(" + a.Text + "," + b.Text + ")";
+          break;
+        case 5:  // UncertaintyOf
+          r = a;
+          r.Value = 0;
+          r.IsNumber = 0;
+          r.Text = "UNCERTAINTYOF(" + a.Text + ")";
+          break;
+        case 3:
+          r.Text = "IntegralValue";
+          break;
+        default:
+          r.IsNumber = 1;
+          break;
+      }
+      Pop(n + 1);
+      if (!Push()) return;
+      Top() = r;
+      return;
+    }
+    case 250: {
+      int sub = 0;
+      int n = SubCodeArgs(w, sub);
+      if (n != 3) {
+        finished_ = true;
+        return;
+      }
+      TUnitOperand r;
+      if (sub == 2) {  // ConvertTemp(From, To, T)
+        const std::string from = TrimBoth(StringOf(st_[level_ - 2]));
+        const std::string to = TrimBoth(StringOf(st_[level_ - 1]));
+        const TUnitOperand& t = st_[level_];
+        std::string given = WithoutDegreeSign(TrimBoth(t.UnitsText));
+        // A temperature without units is taken to be in the From scale.
+        if (!given.empty() && UnitUpper(given) != UnitUpper(from)) {
+          SetMessageParam(1, "ConvertTemp");
+          SetMessageParam(2, "temperature");
+          SetMessageParam(3, from);
+          SetMessageParam(4, t.UnitsText);
+          PendingHelpContext = help_;
+          return Fail100(465);
+        }
+        r.UnitsText = to;
+        bool ok = false;
+        r.Factor = QuietParse(to, r.Dims, ok);
+        r.Text = "ConvertTemp";
+        convertTempSeen_ = true;
+      } else if (sub == 3) {
+        r.Text = "Random";
+      } else {
+        r.IsNumber = 1;
+      }
+      Pop(4);
+      if (!Push()) return;
+      Top() = r;
+      return;
+    }
+    case fwSumStart:
+    case fwProductStart:
+    case fwSumEnd:
+    case fwPolarToRect:
+    case 205:
+    case 206:
+    case 207:
+    case 224:
+      return;  // passed over
+    default:
+      if (w >= fwPropertyFirst && w <= fwPropertyLast) {
+        PropertyCall(w);
+        return;
+      }
+      // Calls whose units depend on records not examined here (user
+      // Functions, property calls, tables and lookup files, integrals,
+      // array elements, Modules, outside routines, ERROR and WARNING) end
+      // the check without a problem.
+      finished_ = true;
+      return;
+  }
+}
+
+// Quantity names of the property-input message.
+std::string QuantityName(int kind) {
+  switch (kind) {
+    case 1: return "temperature";
+    case 2: return "pressure";
+    case 3: return "enthalpy";
+    case 4: return "internal energy";
+    case 5: return "Entropy";
+    case 6: return "volume";
+    case 7: return "quality";
+    case 11: return "wetbulb";
+    case 12: return "dewpoint";
+    case 13: return "humidity ratio";
+    case 14: return "relative humidity";
+    case 18: return "sound speed";
+    default: return "an input ";
+  }
+}
+
+// Name in messages, text and units of the result of property code W (with
+// the sub-code of the families 216 to 218) in the current unit system.
+bool PropertyResult(int32_t w, int sub, std::string& name, std::string& text, std::string& units,
+                    bool& isNumber) {
+  const bool eng = UnitSystem.System == 1;
+  const bool molar = UnitSystem.Basis == 1;
+  isNumber = false;
+  units.clear();
+  auto si = [&](const char* a, const char* b) { units = eng ? b : a; };
+  switch (w) {
+    case 209: name = text = "Temperature"; units = UnitTextOfQuantity(1); return true;
+    case 210: name = text = "Pressure"; units = UnitTextOfQuantity(2); return true;
+    case 211: name = text = "Enthalpy"; units = UnitTextOfQuantity(3); return true;
+    case 212: name = text = "IntEnergy"; units = UnitTextOfQuantity(3); return true;
+    case 213: name = text = "Entropy"; units = UnitTextOfQuantity(5); return true;
+    case 214: name = text = "Volume"; units = UnitTextOfQuantity(6); return true;
+    case 215: name = text = "Quality"; isNumber = true; return true;
+    case 219: name = text = "WetBulb"; units = UnitTextOfQuantity(1); return true;
+    case 220: name = text = "DewPt"; units = UnitTextOfQuantity(1); return true;
+    case 221: name = text = "HumRat"; units = "-"; isNumber = true; return true;
+    case 222: name = text = "RelHum"; units = "-"; isNumber = true; return true;
+    case 223: name = text = "Density"; units = UnitTextOfQuantity(15); return true;
+    case 216:
+      switch (sub) {
+        case 1: case 8: case 9: {
+          name = text = sub == 9 ? "Cv" : "SpecHeat";
+          if (eng)
+            units = molar ? "Btu/lbmol-R" : "Btu/lbm-R";
+          else
+            units = std::string(UnitSystem.EnergyUnit == 0 ? "J" : "kJ") + (molar ? "/kmol-K" : "/kg-K");
+          return true;
+        }
+        case 2: name = text = "Viscosity"; si("kg/m-s", "lb_m/ft-hr"); return true;
+        case 3: name = text = "Conductivity"; si("W/m-K", "Btu/hr-ft-R"); return true;
+        case 4: name = text = "Prandtl"; si("", "-"); return true;
+        case 5: name = text = "SoundSpeed"; si("m/s", "ft/s"); return true;
+        case 6: name = text = "SurfaceTension"; si("N/m", "lbf/ft"); return true;
+        case 7: name = text = "VolExpCoef"; si("1/K", "1/R"); return true;
+        case 10: name = text = "Fugacity"; units = UnitTextOfQuantity(2); return true;
+        default: return false;
+      }
+    case 217:
+      switch (sub) {
+        case 1: name = text = "MolarMass"; si("g/gmol", "lbm/lbmol"); return true;
+        case 2: name = "T_crit"; text = "T_Crit"; units = UnitTextOfQuantity(1); return true;
+        case 3: name = "P_crit"; text = "P_Crit"; units = UnitTextOfQuantity(2); return true;
+        case 4: name = "v_crit"; text = "V_Crit"; units = UnitTextOfQuantity(6); return true;
+        case 5: name = "isIdealGas"; text = "isIdeal"; return true;
+        case 6: name = "AcentricFactor"; text = "acentricfactor"; units = "-"; return true;
+        case 7: name = text = "T_triple"; units = UnitTextOfQuantity(1); return true;
+        case 8: name = "Dipole"; text = "dipole"; units = "Debye"; return true;
+        case 9: name = "Enthalpy_fusion"; text = "enthalpy_fusion"; units = UnitTextOfQuantity(3); return true;
+        case 10: name = text = "ek_LJ"; si("K", "R"); return true;
+        case 11: name = text = "sigma_LJ"; si("m", "ft"); return true;
+        default: return false;
+      }
+    case 218:
+      if (sub == 1) {
+        name = text = "T_sat";
+        units = UnitTextOfQuantity(1);
+        return true;
+      }
+      if (sub == 2) {
+        name = text = "P_sat";
+        units = UnitTextOfQuantity(2);
+        return true;
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+void TUnitsCheck::PropertyCall(int32_t w) {
+  // The call's substance object: the next of the equation's chain, or the
+  // first with this code when the next one belongs to another call.
+  if (!fluidCursorSet_) {
+    fluidCursor_ = eq_->FluidObjects;
+    fluidCursorSet_ = true;
+  }
+  TFluid* f = fluidCursor_;
+  if (!f || ShapeOf(f).Opcode != w)
+    for (f = eq_->FluidObjects; f && ShapeOf(f).Opcode != w; f = ShapeOf(f).NextFluid) {
+    }
+  if (!f) {
+    finished_ = true;
+    return;
+  }
+  const TPropertyCallShape call = ShapeOf(f);
+  fluidCursor_ = call.NextFluid;
+  const int n = std::clamp(call.ArgCount, 0, 3);
+  const bool family = w >= 216 && w <= 218;
+  // Stack: [sub-code], the n state arguments in written order, the substance.
+  if (level_ < n + 1 + (family ? 1 : 0)) {
+    finished_ = true;
+    return;
+  }
+  int sub = family ? static_cast<int>(std::llround(st_[level_ - n - 1].Value)) : 0;
+  std::string name, text, units;
+  bool isNumber = false;
+  if (!PropertyResult(w, sub, name, text, units, isNumber)) {
+    finished_ = true;
+    return;
+  }
+  for (int k = n; k >= 1; --k) {
+    const TUnitOperand& a = st_[level_ - n - 1 + k];
+    const int kind = call.ArgKind[k];
+    std::string expected = UnitTextOfQuantity(kind);
+    const bool temperature = kind == 1 || kind == 11 || kind == 12;
+    if (temperature) {
+      expected = WithoutDegreeSign(expected);
+      relativeScale_.clear();
+      absoluteScale_.clear();
+    }
+    const std::string given = WithoutDegreeSign(TrimBoth(a.UnitsText));
+    TDimensions d{};
+    bool ok = false;
+    Extended fe = QuietParse(expected, d, ok);
+    bool pass;
+    if (SameDimensionsNoAngle(a.Dims, d) && std::fabs(a.Dims[dsAngle] - d[dsAngle]) <= DimensionTolerance) {
+      pass = fe != 0 && std::fabs(a.Factor / fe - 1) <= ArgumentFactorTolerance;
+      if (temperature && !given.empty() && UnitUpper(given) != UnitUpper(expected)) pass = false;
+    } else {
+      pass = given.empty();
+    }
+    if (!pass) {
+      SetMessageParam(1, name);
+      SetMessageParam(2, QuantityName(kind));
+      SetMessageParam(3, UnitsOrDim(expected == "-" ? "" : expected));
+      SetMessageParam(4, UnitsOrDim(given));
+      PendingHelpContext = help_;
+      return Fail100(465);
+    }
+  }
+  Pop(n + 1 + (family ? 1 : 0));
+  if (!Push()) return;
+  TUnitOperand& r = Top();
+  r.UnitsText = units == "-" ? "" : units;
+  r.Text = text;
+  r.IsNumber = isNumber;
+  bool ok = false;
+  r.Factor = QuietParse(r.UnitsText, r.Dims, ok);
+  if (w == 209) {
+    std::string u = UnitUpper(WithoutDegreeSign(r.UnitsText));
+    if (u == "C" || u == "F")
+      relativeScale_ = u;
+    else if (!u.empty())
+      absoluteScale_ = u;
+  }
+}
+
+bool IsNameBoundary(const std::string& s, size_t pos) {
+  if (pos >= s.size()) return true;
+  char c = s[pos];
+  return !(IsLetter(c) || IsDigitChar(c) || c == '_' || c == '$' || c == '#' || c == '[' ||
+           static_cast<unsigned char>(c) >= 0x80);
+}
+
+// The first occurrence of Text in Line (any case) that stands as a whole
+// operand: not inside a longer name, a comment or a quoted string.
+size_t FindOperand(const std::string& line, const std::string& text) {
+  if (text.empty()) return std::string::npos;
+  std::string upLine = UnitUpper(line), upText = UnitUpper(text);
+  std::vector<bool> hidden(line.size(), false);
+  char open = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    char c = line[i];
+    if (open) {
+      hidden[i] = true;
+      if ((open == '{' && c == '}') || (open == '"' && c == '"') || (open == '\'' && c == '\''))
+        open = 0;
+    } else if (c == '{' || c == '"' || c == '\'') {
+      open = c;
+      hidden[i] = true;
+    } else if (c == '/' && i + 1 < line.size() && line[i + 1] == '/') {
+      for (size_t j = i; j < line.size(); ++j) hidden[j] = true;
+      break;
+    }
+  }
+  for (size_t p = upLine.find(upText); p != std::string::npos; p = upLine.find(upText, p + 1)) {
+    bool inside = false;
+    for (size_t k = p; k < p + text.size(); ++k) inside = inside || hidden[k];
+    if (inside) continue;
+    // A name must not continue a longer name on either side.
+    bool startOk = p == 0 || IsNameBoundary(line, p - 1) || IsNameBoundary(text, 0);
+    bool endOk = IsNameBoundary(line, p + text.size()) || IsNameBoundary(text, text.size() - 1);
+    if (startOk && endOk) return p;
+  }
+  return std::string::npos;
+}
+
+}  // namespace
+
+void NormalizeUnitText(const std::string& text, std::string& normal) {
+  normal = text;
+  TTermList terms;
+  size_t i = 0;
+  if (!ParseUnitTerms(text, i, 1, terms, 0) || i != text.size()) return;
+  std::string formatted = FormatUnitTerms(terms);
+  TDimensions d{};
+  bool ok = false;
+  Extended f = QuietParse(formatted, d, ok);
+  if (ok && f == 1 && AllZero(d)) formatted = "-";
+  normal = formatted;
+}
+
+bool InsertConvertFactor(int line, const std::string& leftText, const std::string& rightText,
+                         const std::string& leftUnits, const std::string& rightUnits) {
+  TEquationEditor& editor = EquationEditor();
+  int index = line - 1;
+  if (index < 0 || index >= editor.LineCount()) return false;
+  // A convert call needs both units texts.
+  if (TrimBoth(leftUnits).empty() || TrimBoth(rightUnits).empty()) return false;
+  std::string s = editor.GetLine(index);
+  const std::string sep(1, ListSeparator);
+  size_t p = FindOperand(s, rightText);
+  if (p != std::string::npos) {
+    s = s.substr(0, p) + "(" + s.substr(p, rightText.size()) + ")*convert(" + rightUnits + sep +
+        leftUnits + ")" + s.substr(p + rightText.size());
+  } else {
+    p = FindOperand(s, leftText);
+    if (p == std::string::npos) return false;
+    s = s.substr(0, p) + "(" + s.substr(p, leftText.size()) + ")*convert(" + leftUnits + sep +
+        rightUnits + ")" + s.substr(p + leftText.size());
+  }
+  editor.PutLine(index, s);
+  return true;
+}
+
+void CheckEquationUnits(TEquationRec* equation, int helpContext, int routineIndex, int fixFlag) {
+  if (!equation) return;
+  ErrorText.clear();
+  TUnitsCheck check(equation, helpContext, routineIndex, fixFlag);
+  check.Run();
+  if (ErrorCode == 0) ErrorText.clear();
+}
+
+std::vector<TUnitProblem> CheckUnitsOfProblem(TProblemRec* problem, bool report) {
+  std::vector<TUnitProblem> problems;
+  TProblemRec* p = problem ? problem : MainProblem;
+  if (!p) return problems;
+  TProblemRec* saved = CurrentProblem;
+  CurrentProblem = p;
+  for (TEquationRec* e = p->EquationList; e; e = e->Next) {
+    ErrorCode = 0;
+    CheckEquationUnits(e, 0, 0, 0);
+    e->UnitsWord2 = static_cast<int16_t>(ErrorCode);
+    if (ErrorCode > 0) {
+      TUnitProblem u;
+      u.Equation = e;
+      u.Code = ErrorCode;
+      u.Text = ErrorText.empty() ? MessageText(ErrorCode) : ErrorText;
+      problems.push_back(u);
+    }
+  }
+  CurrentProblem = saved;
+  ErrorCode = 0;
+  PendingHelpContext = 0;
+  if (report) {
+    for (const auto& u : problems) {
+      std::string eqText = u.Equation->Text;
+      if (!eqText.empty() && eqText[0] == '~') eqText.erase(0, 1);
+      DisplayMessage(eqText + ": " + u.Text, 1, false);
+    }
+    if (problems.empty()) DisplayMessage(MessageText(461), 1, false);
+  }
+  return problems;
+}
+
+}  // namespace kov

@@ -1,0 +1,10 @@
+#include "units/UnitsHooks.h"
+
+namespace kov {
+
+TUnitsHooks& UnitsHooks() {
+  static TUnitsHooks hooks;
+  return hooks;
+}
+
+}  // namespace kov
