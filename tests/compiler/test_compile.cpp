@@ -5,7 +5,6 @@
 // these tests do not depend on the translator.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -265,30 +264,26 @@ TEST_F(DriverTest, BadInputNeverCrashes) {
   }
 }
 
-TEST_F(DriverTest, TheDriverIsLinearInTheLengthOfTheText) {
+// The reading time of long texts is measured by kov_bench (BM_ReadManyLines,
+// BM_ReadManyStatementsOnOneLine): it must grow linearly with the text.
+TEST_F(DriverTest, ALongTextIsReadToItsLastLine) {
   std::string text;
   for (int i = 0; i < 100000; ++i) text += "x" + std::to_string(i) + " = " + std::to_string(i) + " {c}\r\n";
-  const auto t0 = std::chrono::steady_clock::now();
   Check(text);
-  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   EXPECT_EQ(ErrorCode, 0);
   EXPECT_EQ(seen.size(), 100000u);
   EXPECT_EQ(seen.back().Line, 100000);
-  EXPECT_LT(s, 2.0) << "100,000 lines";
 }
 
-TEST_F(DriverTest, ManyStatementsOnOneLineAreReadInLinearTime) {
+TEST_F(DriverTest, ManyStatementsOnOneLineAreReadToTheLast) {
   std::string text;
   for (int i = 0; i < 40000; ++i) text += "x" + std::to_string(i) + "=" + std::to_string(i) + "; ";
-  const auto t0 = std::chrono::steady_clock::now();
   Check(text);
-  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   EXPECT_EQ(ErrorCode, 0);
   ASSERT_EQ(seen.size(), 40000u);
   EXPECT_EQ(seen.back().Text, "x39999=39999");
   EXPECT_EQ(text.substr(seen.back().Start, 12), "x39999=39999");
   EXPECT_EQ(seen.back().Line, 1);
-  EXPECT_LT(s, 2.0) << "copying the rest of the line for every statement is quadratic";
 }
 
 TEST(DisplayOrder, NamesWithoutCaseAndArraysByTheirSubscripts) {
