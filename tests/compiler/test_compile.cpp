@@ -21,6 +21,7 @@
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "windows/EditorModel.h"
+#include "TestTempFolder.h"
 
 using namespace kov;
 
@@ -170,7 +171,8 @@ TEST_F(DriverTest, ErrorsOfTheDriverItself) {
     const std::string text = c.text;
     if (c.code == 238) {
       // A real file so that only the kind is wrong.
-      const auto path = std::filesystem::temp_directory_path() / "some.kov";
+      const kovtest::TTempFolder folder("document_include");
+      const auto path = folder / "some.kov";
       std::ofstream(path) << "x=1";
       HeadlessEditor().SetText("$INCLUDE " + path.string());
       CheckOnly = true;
@@ -205,7 +207,8 @@ TEST_F(DriverTest, DirectivesOfLaterVersionsGetAClearMessage) {
 }
 
 TEST_F(DriverTest, IncludedTextFilesAreCompiledInPlace) {
-  const auto dir = std::filesystem::temp_directory_path() / "kov_include_test";
+  const kovtest::TTempFolder folder("include_test");
+  const auto dir = folder.Path();
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "inc.txt", std::ios::binary) << "a=1; b=2\n{c}c=3\r\n\n";
   std::ofstream(dir / "comma.txt", std::ios::binary) << "{$DS,}e=1,5\nf=2";
@@ -241,7 +244,8 @@ TEST_F(DriverTest, AMissingIncludeInBatchWorkIsAnError) {
 }
 
 TEST_F(DriverTest, IncludeNamesWithAFolderAreFoundBesideTheDocument) {
-  const auto dir = std::filesystem::temp_directory_path() / "kov_include_doc";
+  const kovtest::TTempFolder folder("include_doc");
+  const auto dir = folder.Path();
   std::filesystem::create_directories(dir / "sub");
   std::ofstream(dir / "sub" / "part.txt") << "k=1";
   AddSearchDirectory(dir.string() + "/");

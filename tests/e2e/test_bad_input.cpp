@@ -16,6 +16,7 @@
 #include "core/Initial.h"
 #include "core/UserInterface.h"
 #include "e2e/E2eSupport.h"
+#include "TestTempFolder.h"
 
 using namespace kov;
 
@@ -242,7 +243,8 @@ TEST(BadInputE2E, AMessageShowsTheMinusOfANegativeBound) {
 }
 
 TEST(BadInputE2E, AnIncludedFileThatIncludesItselfIsReported) {
-  const std::string dir = ::testing::TempDir();
+  const kovtest::TTempFolder folder("self_include");
+  const std::string dir = folder.Dir();
   std::ofstream(dir + "self_include.txt") << "$INCLUDE self_include.txt\nx = 1\n";
   const std::string tool = KOVSOLVE_PATH;
   const int rc = std::system((tool + " " + dir + "self_include.txt > /dev/null 2> " + dir +

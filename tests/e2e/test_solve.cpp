@@ -23,6 +23,7 @@
 #include "core/ReStart.h"
 #include "core/Records.h"
 #include "windows/EditorModel.h"
+#include "TestTempFolder.h"
 
 using namespace kov;
 
@@ -360,7 +361,8 @@ TEST(SolveE2E, EveryExampleSolves) {
 }
 
 TEST(SolveE2E, TheToolPrintsValuesAndErrors) {
-  const std::string dir = ::testing::TempDir();
+  const kovtest::TTempFolder folder("tool");
+  const std::string dir = folder.Dir();
   {
     std::ofstream(dir + "ok.txt") << "x+y=3\nx-y=1\ns$='caf\xC3\xA9'\n";
     std::ofstream(dir + "bad.txt") << "x=3\nx=4\n";
