@@ -1,6 +1,7 @@
 // The solve step after a compile pass without error: degrees of freedom, the
 // one-unknown sweep, guesses and limits, blocking and solving, the report of
-// the outcome and the work queued by directives.
+// the outcome and the work queued by directives; and the Solve and Check
+// commands around the compile pass, which return their outcome.
 #pragma once
 
 #include <cstdint>
