@@ -1,8 +1,10 @@
 // Compile-and-solve and solver-only timings of generated problems:
 //   chain:       x_i + 0.1*x_(i-1)^2 = 1 around a cycle (one block of N)
 //   independent: x_i + 0.1*x_i^2 = i  (N one-unknown equations)
+//   sequence:    x_1 = 1, x_i = x_(i-1) + 1 (each solved as soon as compiled)
 // for N = 100, 1,000 and 10,000. The solver-only forms report the time of one
-// Newton iteration, which must grow about linearly with N on the chain.
+// Newton iteration, which must grow about linearly with N on the chain, and
+// the time of the block decomposition of the chain's cycle (linear too).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -74,6 +76,26 @@ void CompileSolve(benchmark::State& state, bool chain) {
 void BM_CompileSolveChain(benchmark::State& state) { CompileSolve(state, true); }
 void BM_CompileSolveIndependent(benchmark::State& state) { CompileSolve(state, false); }
 
+void BM_CompileSolveSequence(benchmark::State& state) {
+  kov::StartBatchEngine(kov::FindDataFolder(""));
+  const int n = static_cast<int>(state.range(0));
+  std::string text = "x1 = 1\n";
+  for (int i = 2; i <= n; ++i) {
+    text += Name(i);
+    text += " = ";
+    text += Name(i - 1);
+    text += " + 1\n";
+  }
+  for (auto _ : state) {
+    kov::TBatchResult r = kov::SolveEquationsText(text, false);
+    if (r.ExitCode != 0) {
+      state.SkipWithError(("solve failed: " + r.ErrorOutput).c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(r.Output.size());
+  }
+}
+
 // ---- solver only: hand-built records ------------------------------------------
 
 void AddVariable(kov::TProblemRec* p, const std::string& name) {
@@ -133,6 +155,20 @@ void BM_SolveChainHandBuilt(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+void BM_BlockLongCycle(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    BuildProblem(n, true);
+    state.ResumeTiming();
+    kov::BlockEquations(kov::MainProblem);
+    if (kov::ErrorCode != 0 || kov::MainProblem->BlockCount != 1) {
+      state.SkipWithError("the cycle is not one block");
+      break;
+    }
+  }
+}
+
 void BM_SolveIndependentHandBuilt(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   for (auto _ : state) {
@@ -151,6 +187,8 @@ void BM_SolveIndependentHandBuilt(benchmark::State& state) {
 
 BENCHMARK(BM_CompileSolveChain)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompileSolveIndependent)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileSolveSequence)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlockLongCycle)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SolveChainHandBuilt)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SolveIndependentHandBuilt)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -4,5 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
 cd build
-# Serially: a few tests measure time and must not share the processor.
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure
+# In parallel: no test measures time (kov_bench does), and each test keeps its
+# temporary files in a folder of its own.
+QT_QPA_PLATFORM=offscreen ctest -j"$(nproc)" --output-on-failure

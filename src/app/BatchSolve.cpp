@@ -85,64 +85,36 @@ TBatchResult SolveEquationsText(const std::string& fileBytes, bool checkOnly) {
   HeadlessUI().RunLog.clear();
   HeadlessUI().Shown.clear();
   EquationEditor().SetText(Utf8ToText(fileBytes));
-  ErrorCode = 0;
-  ErrorText.clear();
-  StopRequested = false;
-  Calculating = true;
-  CheckOnly = checkOnly;
-  CompileOnly = false;
-  if (checkOnly)
-    CompileAndSolve(true, false);
-  else
-    CompileAndSolve(false, true);
-  Calculating = false;
-  CheckOnly = false;
-
-  if (checkOnly && ErrorCode == 100 && CountsTextInErrorText) {
-    result.Output = ErrorText + "\n";  // the statistics line
-    ErrorCode = 0;
-    return result;
-  }
-  if (ErrorCode <= 0 && (checkOnly || SolutionAvailable)) {
-    if (!checkOnly && MainProblem) {
-      TProblemRec* m = MainProblem;
-      for (int i = 1; i <= m->DisplayCount; ++i) {
-        const TVariableRec* r = m->Var(m->DisplayList[i]);
-        if (!r || r->DisplayStyle == 0) continue;
-        // A Module's copies are shown as "MODULE\call: name" (core/VarNames).
-        const std::string name = ModuleVarDisplayName(r->Name);
-        if (r->IsString) {
-          result.Output += name + "='" +
-                           GetStringConstant(static_cast<int>(r->Value)) + "'\n";
-        } else {
-          result.Output += name + "=" + BatchValueText(r->Value) + "\n";
+  result.Outcome = RunSolveCommand(checkOnly);
+  const TSolveResult& outcome = result.Outcome;
+  switch (outcome.Status) {
+    case TSolveStatus::Checked:
+      if (!outcome.CountsText.empty()) result.Output = outcome.CountsText + "\n";
+      break;
+    case TSolveStatus::Solved:
+      if (TProblemRec* m = MainProblem) {
+        for (int i = 1; i <= m->DisplayCount; ++i) {
+          const TVariableRec* r = m->Var(m->DisplayList[i]);
+          if (!r || r->DisplayStyle == 0) continue;
+          // A Module's copies are shown as "MODULE\call: name" (core/VarNames).
+          const std::string name = ModuleVarDisplayName(r->Name);
+          if (r->IsString) {
+            result.Output += name + "='" +
+                             GetStringConstant(static_cast<int>(r->Value)) + "'\n";
+          } else {
+            result.Output += name + "=" + BatchValueText(r->Value) + "\n";
+          }
         }
       }
-    }
-    ErrorCode = 0;
-    return result;
+      break;
+    case TSolveStatus::Failed:
+    case TSolveStatus::Cancelled:
+      result.ExitCode = 1;
+      result.MessageNumber = outcome.MessageNumber;
+      result.ErrorOutput = "Error " + std::to_string(outcome.MessageNumber) + ": " +
+                           outcome.MessageText + "\n";
+      break;
   }
-  // The failure, as the run log has it, with its number.
-  int number = ErrorCode;
-  if (ErrorCode == 58 && LastOfferedError != 0) number = LastOfferedError;
-  if (ErrorCode == 100 && LastOfferedError == 47) number = 47;
-  if (number <= 0) number = 58;
-  std::string text;
-  if (number == 47 && ErrorCode == 100) {
-    text = ErrorText;
-  } else {
-    // The last line of the run log is the message as it was reported.
-    const auto& log = HeadlessUI().RunLog;
-    if (!log.empty()) {
-      text = log.back();
-      for (const char* label : {"Error: ", "Warning: ", "Information: "})
-        if (text.rfind(label, 0) == 0) text.erase(0, std::char_traits<char>::length(label));
-    }
-    if (text.empty()) text = ErrorCode == 100 ? ErrorText : MessageText(number);
-  }
-  result.ExitCode = 1;
-  result.MessageNumber = number;
-  result.ErrorOutput = "Error " + std::to_string(number) + ": " + text + "\n";
   ErrorCode = 0;
   return result;
 }

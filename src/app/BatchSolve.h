@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "app/SolveCommand.h"
+
 namespace kov {
 
 struct TBatchResult {
@@ -13,6 +15,7 @@ struct TBatchResult {
   std::string Output;        // NAME=VALUE lines, or the statistics line
   std::string ErrorOutput;   // "Error N: text" on failure
   int MessageNumber = 0;     // N of the failure, 0 on success
+  TSolveResult Outcome;      // what the command came to, as the output is built from
 };
 
 // The data folder: $KOV_DATA_DIR, else ../../data next to the executable

@@ -1,5 +1,7 @@
 #include "app/SolveCommand.h"
 
+#include <utility>
+
 #include "compiler/Compile.h"
 #include "compiler/EquationRecords.h"
 #include "core/CheckedMath.h"
@@ -29,6 +31,10 @@ void ShowSolveError() {
 }
 
 namespace {
+
+// The outcome of the command in progress: RunSolve notes what the block
+// solve came to, RunSolveCommand the rest once the pass is over.
+TSolveResult Outcome;
 
 // Offers the residuals window for a block that failed with error 19 or 57.
 void OfferResiduals() {
@@ -160,6 +166,8 @@ void RunSolve() {
         }
         TableRunNumber = 0;
         SolveProblem();
+        Outcome.Iterations = m->Iteration;
+        if (ErrorCode > 0) Outcome.FailingBlock = m->CurrentBlock;
       }
     }
     if (ErrorCode == 57 || ErrorCode == 19) OfferResiduals();
@@ -171,6 +179,55 @@ void RunSolve() {
   if (ErrorCode > 0 && ErrorCode != 58) ShowSolveError();
   Tail(minMax);
   Services().SetBusyCursor(false);
+}
+
+TSolveResult RunSolveCommand(bool checkOnly) {
+  Outcome = TSolveResult();
+  ForgetReportedMessage();
+  ErrorCode = 0;
+  ErrorText.clear();
+  StopRequested = false;
+  Calculating = true;
+  CheckOnly = checkOnly;
+  CompileOnly = false;
+  if (checkOnly)
+    CompileAndSolve(true, false);
+  else
+    CompileAndSolve(false, true);
+  Calculating = false;
+  CheckOnly = false;
+
+  TSolveResult result = std::move(Outcome);
+  Outcome = TSolveResult();
+  if (checkOnly && ErrorCode == 100 && CountsTextInErrorText) {
+    result.Status = TSolveStatus::Checked;
+    result.CountsText = ErrorText;
+    return result;
+  }
+  if (ErrorCode <= 0 && (checkOnly || SolutionAvailable)) {
+    result.Status = checkOnly ? TSolveStatus::Checked : TSolveStatus::Solved;
+    result.FailingBlock = 0;
+    return result;
+  }
+  // A failure offered to the user and then turned into 58 (or, in batch
+  // work, the degrees of freedom left in ErrorText) is reported by the
+  // number of what was offered; a pass that ended without a solution and
+  // without an error was cancelled.
+  int number = ErrorCode;
+  if (ErrorCode == 58 && LastOfferedError != 0) number = LastOfferedError;
+  if (ErrorCode == 100 && LastOfferedError == 47) number = 47;
+  if (number <= 0) number = 58;
+  result.Status = number == 58 ? TSolveStatus::Cancelled : TSolveStatus::Failed;
+  result.MessageNumber = number;
+  if (number == 47 && ErrorCode == 100) {
+    result.MessageText = ErrorText;
+  } else {
+    result.MessageText = LastReportedMessage();
+    if (result.MessageText.empty())
+      result.MessageText = ErrorCode == 100 ? ErrorText : MessageText(number);
+  }
+  if (result.Status != TSolveStatus::Failed) result.FailingBlock = 0;
+  return result;
 }
 
 }  // namespace kov

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <system_error>
+#include <utility>
 
 #include "core/CoreHooks.h"
 #include "core/Globals.h"
@@ -26,6 +27,11 @@ struct TCatalogue {
 TCatalogue& Catalogue() {
   static TCatalogue catalogue;
   return catalogue;
+}
+
+std::string& ReportedMessage() {
+  static std::string text;
+  return text;
 }
 
 // Windows-1252 has no characters at 0x81, 0x8D, 0x8F, 0x90 and 0x9D; the others
@@ -214,6 +220,17 @@ int DefaultAnswer(int kind) {
 
 }  // namespace
 
+const std::string& LastReportedMessage() { return ReportedMessage(); }
+
+void ForgetReportedMessage() { ReportedMessage().clear(); }
+
+void NoteReportedMessage(const std::string& line) {
+  std::string text = line;
+  for (const char* label : {"Error: ", "Warning: ", "Information: "})
+    if (text.rfind(label, 0) == 0) text.erase(0, std::char_traits<char>::length(label));
+  ReportedMessage() = std::move(text);
+}
+
 int DisplayMessage(const std::string& text, int kind, bool beep) {
   if (beep) ThrottledBeep();
   bool runPending = kind >= 0;
@@ -233,11 +250,10 @@ int DisplayMessage(const std::string& text, int kind, bool beep) {
   bool haveSavedDir = !ec;
   if (!ProgramDir.empty()) std::filesystem::current_path(ProgramDir, ec);
 
-  if (BatchMode || MacroPlaying) {
-    std::string label;
-    MessageKindLabel(MessageKindIcon(kind), label);
-    ui.AppendRunLog(label + ": " + text);
-  }
+  std::string label;
+  MessageKindLabel(MessageKindIcon(kind), label);
+  NoteReportedMessage(label + ": " + text);
+  if (BatchMode || MacroPlaying) ui.AppendRunLog(label + ": " + text);
 
   int result;
   if (BatchMode) {

@@ -42,6 +42,18 @@ int LoadMessageCatalogue();
 // Returns the modal result (mrOK, mrCancel, mrYes, mrNo, mrAll).
 int DisplayMessage(const std::string& text, int kind, bool beep);
 
+// The last message reported to the user since ForgetReportedMessage: shown in
+// a box or written to the run log. Its text reads as the run log reads it,
+// without the label that marks the kind ("Error: ", "Warning: ",
+// "Information: "; a text that itself starts with one reads the same way).
+// A command's outcome takes the text of its failure from here.
+const std::string& LastReportedMessage();
+void ForgetReportedMessage();
+// Notes Line (a run-log line, label included) as the last reported message;
+// DisplayMessage does so itself, a routine that writes the run log directly
+// calls it with what it writes.
+void NoteReportedMessage(const std::string& line);
+
 // Shows the message for a run-time I/O result code of the file routines
 // (2 file not found, 5 access denied, 32 sharing violation, 101 disk full,
 // 103/105 file not open, 991 plot information not written, ...): kind 0, beep.

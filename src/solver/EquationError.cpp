@@ -46,8 +46,12 @@ void ShowEquationError(int32_t Code, int32_t SelStart, int32_t SelEnd, int32_t L
 
   const bool toLog = BatchMode || MacroPlaying;
   if (Code == 75) {
-    if (toLog) UI().AppendRunLog(text);
-    else DisplayMessage(text, 0, true);
+    if (toLog) {
+      NoteReportedMessage(text);
+      UI().AppendRunLog(text);
+    } else {
+      DisplayMessage(text, 0, true);
+    }
     return;
   }
   if (LoadingLibrary || DistributableMode) LineNo = 0;
@@ -60,6 +64,7 @@ void ShowEquationError(int32_t Code, int32_t SelStart, int32_t SelEnd, int32_t L
   const int kind = (Code == 900 || Code == 54 || information) ? 1 : 0;
   const bool beep = Code != 900;
   if (toLog) {
+    NoteReportedMessage(text);
     UI().AppendRunLog(text);
   } else {
     DisplayMessage(text, kind, beep);

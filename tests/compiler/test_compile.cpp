@@ -5,7 +5,6 @@
 // these tests do not depend on the translator.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +22,7 @@
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "core/EquationEditor.h"
+#include "TestTempFolder.h"
 
 using namespace kov;
 
@@ -172,7 +172,8 @@ TEST_F(DriverTest, ErrorsOfTheDriverItself) {
     const std::string text = c.text;
     if (c.code == 238) {
       // A real file so that only the kind is wrong.
-      const auto path = std::filesystem::temp_directory_path() / "some.kov";
+      const kovtest::TTempFolder folder("document_include");
+      const auto path = folder / "some.kov";
       std::ofstream(path) << "x=1";
       HeadlessEditor().SetText("$INCLUDE " + path.string());
       CheckOnly = true;
@@ -207,7 +208,8 @@ TEST_F(DriverTest, DirectivesOfLaterVersionsGetAClearMessage) {
 }
 
 TEST_F(DriverTest, IncludedTextFilesAreCompiledInPlace) {
-  const auto dir = std::filesystem::temp_directory_path() / "kov_include_test";
+  const kovtest::TTempFolder folder("include_test");
+  const auto dir = folder.Path();
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "inc.txt", std::ios::binary) << "a=1; b=2\n{c}c=3\r\n\n";
   std::ofstream(dir / "comma.txt", std::ios::binary) << "{$DS,}e=1,5\nf=2";
@@ -243,7 +245,8 @@ TEST_F(DriverTest, AMissingIncludeInBatchWorkIsAnError) {
 }
 
 TEST_F(DriverTest, IncludeNamesWithAFolderAreFoundBesideTheDocument) {
-  const auto dir = std::filesystem::temp_directory_path() / "kov_include_doc";
+  const kovtest::TTempFolder folder("include_doc");
+  const auto dir = folder.Path();
   std::filesystem::create_directories(dir / "sub");
   std::ofstream(dir / "sub" / "part.txt") << "k=1";
   AddSearchDirectory(dir.string() + "/");
@@ -266,30 +269,26 @@ TEST_F(DriverTest, BadInputNeverCrashes) {
   }
 }
 
-TEST_F(DriverTest, TheDriverIsLinearInTheLengthOfTheText) {
+// The reading time of long texts is measured by kov_bench (BM_ReadManyLines,
+// BM_ReadManyStatementsOnOneLine): it must grow linearly with the text.
+TEST_F(DriverTest, ALongTextIsReadToItsLastLine) {
   std::string text;
   for (int i = 0; i < 100000; ++i) text += "x" + std::to_string(i) + " = " + std::to_string(i) + " {c}\r\n";
-  const auto t0 = std::chrono::steady_clock::now();
   Check(text);
-  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   EXPECT_EQ(ErrorCode, 0);
   EXPECT_EQ(seen.size(), 100000u);
   EXPECT_EQ(seen.back().Line, 100000);
-  EXPECT_LT(s, 2.0) << "100,000 lines";
 }
 
-TEST_F(DriverTest, ManyStatementsOnOneLineAreReadInLinearTime) {
+TEST_F(DriverTest, ManyStatementsOnOneLineAreReadToTheLast) {
   std::string text;
   for (int i = 0; i < 40000; ++i) text += "x" + std::to_string(i) + "=" + std::to_string(i) + "; ";
-  const auto t0 = std::chrono::steady_clock::now();
   Check(text);
-  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   EXPECT_EQ(ErrorCode, 0);
   ASSERT_EQ(seen.size(), 40000u);
   EXPECT_EQ(seen.back().Text, "x39999=39999");
   EXPECT_EQ(text.substr(seen.back().Start, 12), "x39999=39999");
   EXPECT_EQ(seen.back().Line, 1);
-  EXPECT_LT(s, 2.0) << "copying the rest of the line for every statement is quadratic";
 }
 
 TEST(DisplayOrder, NamesWithoutCaseAndArraysByTheirSubscripts) {

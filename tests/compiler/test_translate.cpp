@@ -4,7 +4,6 @@
 
 #include "compiler/TranslatorFixture.h"
 
-#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -479,7 +478,8 @@ TEST_F(TranslateTest, BadInputNeverCrashes) {
   ErrorCode = 0;
 }
 
-TEST_F(TranslateTest, TenThousandEquationsCompileQuickly) {
+// The compile time is measured by kov_bench (BM_CheckArrayRecurrence).
+TEST_F(TranslateTest, TenThousandEquationsCompileAndComeFromTheCache) {
   auto compileAll = [&] {
     MainProblem->EquationList = MainProblem->ProblemEquation = nullptr;
     MainProblem->EquationsToSolve = 0;
@@ -492,7 +492,6 @@ TEST_F(TranslateTest, TenThousandEquationsCompileQuickly) {
       ASSERT_EQ(ErrorCode, 0);
     }
   };
-  const auto t0 = std::chrono::steady_clock::now();
   compileAll();
   EXPECT_EQ(MainProblem->VariableCount, 10001);
   EXPECT_EQ(MainProblem->EquationsToSolve, 10000);
@@ -500,9 +499,6 @@ TEST_F(TranslateTest, TenThousandEquationsCompileQuickly) {
   SetCompiledEquationCache(MainProblem->EquationList);
   compileAll();
   EXPECT_EQ(CompiledEquationCache, nullptr);
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  EXPECT_LT(seconds, 5.0);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "app/Workspace.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
+#include "TestTempFolder.h"
 
 using namespace kov;
 namespace fs = std::filesystem;
@@ -310,7 +311,8 @@ TEST_F(TextUtilTest, OrdinalComparisonsAndLetterCase) {
 
 TEST_F(TextUtilTest, GetFileDate) {
   EXPECT_EQ(GetFileDate("/no/such/file/anywhere"), 0);
-  fs::path p = fs::temp_directory_path() / "kov_textutil_date.txt";
+  const kovtest::TTempFolder folder("textutil_date");
+  fs::path p = folder / "kov_textutil_date.txt";
   { std::ofstream(p) << "x"; }
   // Day number of now, from 30 Dec 1899 (1 Jan 1970 is day 25569), local time.
   std::time_t now = std::time(nullptr);
@@ -325,7 +327,8 @@ TEST_F(TextUtilTest, SearchFoldersAndLocateFile) {
   const fs::path start = fs::current_path();
   const std::vector<std::string> savedDirs = SearchDirectories;
   SearchDirectories.clear();
-  const fs::path root = fs::temp_directory_path() / "kov_textutil_search";
+  const kovtest::TTempFolder folder("textutil_search");
+  const fs::path root = folder.Path();
   fs::remove_all(root);
   fs::create_directories(root / "Lib");
   fs::create_directories(root / "work");

@@ -6,7 +6,6 @@
 // address and undefined-behaviour sanitizers to see what they guard against.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -15,7 +14,9 @@
 
 #include "app/BatchSolve.h"
 #include "core/Settings.h"
+#include "core/UserInterface.h"
 #include "e2e/E2eSupport.h"
+#include "TestTempFolder.h"
 
 using namespace kov;
 
@@ -184,6 +185,14 @@ TEST(BadInputE2E, GeneratedLabelLimitsLeaveRoomForTheLastAllowedBlock) {
   EXPECT_EQ(kovtest::OutputValues(r.Output)["y"], "99903");
 }
 
+// A clock that moves on by one millisecond each time it is read: the time
+// limit is reached after a fixed amount of work, however busy the machine.
+class TWorkClockUI : public THeadlessInterface {
+ public:
+  uint32_t Now = 1000;
+  uint32_t TickCount() override { return ++Now; }
+};
+
 TEST(BadInputE2E, AnEndlessLoopEndsOnceAtTheTimeLimit) {
   // A Function whose REPEAT loop never ends, called by ten statements (or ten
   // copies of a DUPLICATE loop): every statement used to be solved at once
@@ -199,15 +208,17 @@ TEST(BadInputE2E, AnEndlessLoopEndsOnceAtTheTimeLimit) {
     StartBatchEngine(FindDataFolder(""));
     const int32_t saved = SavedStopCriteria.TimeLimit;
     SavedStopCriteria.TimeLimit = 1;  // seconds
-    const auto start = std::chrono::steady_clock::now();
+    TWorkClockUI clock;
+    SetUserInterface(&clock);
     const TBatchResult r = SolveEquationsText(text, false);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    SetUserInterface(nullptr);
+    const uint32_t elapsed = clock.Now - 1000;
     SavedStopCriteria.TimeLimit = saved;
     StartBatchEngine(FindDataFolder(""));
     EXPECT_EQ(r.ExitCode, 1) << text;
     EXPECT_EQ(r.MessageNumber, 50) << r.ErrorOutput;
-    EXPECT_LT(seconds, 6.0) << "the limit ends the command, not each statement: " << text;
+    // One limit is 1,000 readings of the clock; ten would be 10,000.
+    EXPECT_LT(elapsed, 6000u) << "the limit ends the command, not each statement: " << text;
   }
 }
 
@@ -232,7 +243,8 @@ TEST(BadInputE2E, AMessageShowsTheMinusOfANegativeBound) {
 }
 
 TEST(BadInputE2E, AnIncludedFileThatIncludesItselfIsReported) {
-  const std::string dir = ::testing::TempDir();
+  const kovtest::TTempFolder folder("self_include");
+  const std::string dir = folder.Dir();
   std::ofstream(dir + "self_include.txt") << "$INCLUDE self_include.txt\nx = 1\n";
   const std::string tool = KOVSOLVE_PATH;
   const int rc = std::system((tool + " " + dir + "self_include.txt > /dev/null 2> " + dir +

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -247,32 +246,21 @@ TEST(DuplicateE2E, ALoopCanBeCompiledAgainAfterAnError) {
   EXPECT_EQ(kovtest::OutputValues(r.Output).size(), 2u);
 }
 
-double CheckSeconds(const std::string& text) {
-  StartBatchEngine(FindDataFolder(""));
-  const auto t0 = std::chrono::steady_clock::now();
-  const TBatchResult r = SolveEquationsText(text, true);
-  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  EXPECT_EQ(r.ExitCode, 0) << r.ErrorOutput;
-  return s;
-}
-
-TEST(DuplicateE2E, ALongLoopCostsNoMoreThanTheStatementsWrittenOut) {
+// The expansion adds a substitution per copy: kov_bench measures that it
+// costs no more than compiling the copies written out (BM_CheckDuplicateLoop,
+// BM_CheckWrittenOut).
+TEST(DuplicateE2E, ALongLoopCompilesLikeTheStatementsWrittenOut) {
   const int n = 10000;
   std::string written;
   for (int i = 1; i <= n; ++i) written += "x[" + std::to_string(i) + "] = " + std::to_string(i) + "\n";
   const std::string loop = "DUPLICATE i=1," + std::to_string(n) + "\nx[i] = i\nEND\n";
-  CheckSeconds("DUPLICATE i=1,500\nx[i] = i\nEND");  // warm-up
-  const double plain = CheckSeconds(written);
-  const double expanded = CheckSeconds(loop);
-  std::printf("10000 statements: written out %.3f s, as a loop %.3f s\n", plain, expanded);
-#ifdef NDEBUG
-  EXPECT_LT(expanded, 0.5);
-#else
-  EXPECT_LT(expanded, 3.0) << "unoptimised build";
-#endif
-  // The expansion adds a substitution per copy: it must not grow faster
-  // than the compilation of the copies itself.
-  EXPECT_LT(expanded, 2 * plain + 0.05) << plain << " s and " << expanded << " s";
+  const TBatchResult plain = kovtest::SolveFresh(written, true);
+  const TBatchResult expanded = kovtest::SolveFresh(loop, true);
+  EXPECT_EQ(plain.ExitCode, 0) << plain.ErrorOutput;
+  EXPECT_EQ(expanded.ExitCode, 0) << expanded.ErrorOutput;
+  for (const TBatchResult* r : {&plain, &expanded})
+    EXPECT_NE(r->Output.find("There are 10000 equations and 10000 variables."), std::string::npos)
+        << r->Output;
 
   // And the result is right: x[10000] = 10000.
   const TBatchResult r = kovtest::SolveFresh("DUPLICATE i=1,10000\nx[i] = i\nEND\nS = SUM(x[i], i=1,10000)");

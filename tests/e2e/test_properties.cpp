@@ -24,6 +24,7 @@
 
 #include "E2eSupport.h"
 #include "TestFluid.h"
+#include "TestTempFolder.h"
 
 using namespace kov;
 using kove2e::Log;
@@ -49,7 +50,9 @@ class PropertiesE2E : public ::testing::Test {
     LoadUnitsDatabase(ProgramDir);
     // A user's ideal-gas property file names the substance on its first line.
     if (FindFluidIndex("TestSubstance") < 0) {
-      const auto dir = std::filesystem::temp_directory_path() / "kov_e2e_properties";
+      // Kept while the program runs: the fluid table names the file.
+      static const kovtest::TTempFolder folder("e2e_properties");
+      const auto dir = folder.Path();
       std::filesystem::create_directories(dir);
       const auto file = dir / "TestSubstance.IDG";
       std::ofstream(file) << "TestSubstance\n";

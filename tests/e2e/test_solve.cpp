@@ -3,7 +3,6 @@
 // values worked out by hand and against the message numbers of failures.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +24,7 @@
 #include "app/Workspace.h"
 #include "core/Records.h"
 #include "core/EquationEditor.h"
+#include "TestTempFolder.h"
 
 using namespace kov;
 
@@ -165,23 +165,17 @@ TEST(SolveE2E, TheCheckCommandGivesTheStatisticsLine) {
   EXPECT_NE(r.Output.find("2 equations and 2 variables"), std::string::npos) << r.Output;
 }
 
-TEST(SolveE2E, ALongChainCompilesAndSolvesQuickly) {
+TEST(SolveE2E, ALongChainCompilesAndSolves) {
+  // Its time is measured by kov_bench (BM_CompileSolveSequence).
   std::string text = "x1 = 1\n";
   for (int i = 2; i <= 10000; ++i)
     text += "x" + std::to_string(i) + " = x" + std::to_string(i - 1) + " + 1\n";
   StartBatchEngine(FindDataFolder(""));
-  const auto t0 = std::chrono::steady_clock::now();
   const TBatchResult r = SolveEquationsText(text, false);
-  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
   const auto got = kovtest::OutputValues(r.Output);
   EXPECT_EQ(got.size(), 10000u);
   EXPECT_EQ(got.at("x10000"), "10000");
-#ifdef NDEBUG
-  EXPECT_LT(s, 0.5);
-#else
-  EXPECT_LT(s, 3.0) << "unoptimised build";
-#endif
 }
 
 TEST(SolveE2E, AnErrorSelectsExactlyTheFailingStatement) {
@@ -368,7 +362,8 @@ TEST(SolveE2E, EveryExampleSolves) {
 }
 
 TEST(SolveE2E, TheToolPrintsValuesAndErrors) {
-  const std::string dir = ::testing::TempDir();
+  const kovtest::TTempFolder folder("tool");
+  const std::string dir = folder.Dir();
   {
     std::ofstream(dir + "ok.txt") << "x+y=3\nx-y=1\ns$='caf\xC3\xA9'\n";
     std::ofstream(dir + "bad.txt") << "x=3\nx=4\n";

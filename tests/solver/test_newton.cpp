@@ -1,6 +1,5 @@
 // The block Newton solver on small systems with hand-checked roots.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "test_solver_fixture.h"
@@ -150,24 +149,7 @@ TEST_F(NewtonTest, DivisionByZeroDuringIterationEndsWith318OrEvaluatorError) {
 
 // x_i + 0.1 x_(i-1)^2 = 1 around a cycle: one block of n; every x = r with
 // r + 0.1 r^2 = 1, r = (-1 + sqrt(1.4)) / 0.2.
-double SolveChain(SolverFixture* f, kov::TProblemRec* P, int n, int& iterations) {
-  (void)f;
-  const auto t0 = std::chrono::steady_clock::now();
-  kov::BlockEquations(P);
-  kov::SolveBlocks(-1, 32766);
-  iterations = P->Iteration;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 class ChainTest : public NewtonTest {
- public:
-  void Reset() {
-    TearDown();
-    SetUp();
-  }
-  kov::TProblemRec* Problem() { return P; }
-  void BuildChain(int n) { Build(n); }
-
  protected:
   void Build(int n) {
     for (int i = 1; i <= n; ++i) Var("x" + std::to_string(i), 1, true, 1);
@@ -176,46 +158,30 @@ class ChainTest : public NewtonTest {
       Eq("x" + std::to_string(i) + " .1 x" + std::to_string(prev) + " 2 ^ * + 1 =");
     }
   }
+  // Blocks and solves the chain of n; the incidence elements the solve added
+  // to those of the block decomposition (the factorisation's fill-in).
+  size_t SolveChainFillIn(int n) {
+    Build(n);
+    kov::BlockEquations(P);
+    const size_t blocked = P->Incidence.size();
+    kov::SolveBlocks(-1, 32766);
+    return P->Incidence.size() - blocked;
+  }
 };
 
 TEST_F(ChainTest, CyclicChainOfTenThousandSolvesAsOneSparseBlock) {
   const int n = 10000;
-  Build(n);
-  int iterations = 0;
-  const double seconds = SolveChain(this, P, n, iterations);
+  const size_t fill = SolveChainFillIn(n);
   ASSERT_EQ(kov::ErrorCode, 0);
   EXPECT_EQ(P->BlockCount, 1);
   const double r = (-1 + std::sqrt(1.4)) / 0.2;
   EXPECT_NEAR(static_cast<double>(V("x1")->Value), r, 1e-6);
   EXPECT_NEAR(static_cast<double>(V("x5000")->Value), r, 1e-6);
-  // Coarse: a dense or quadratic factorisation would take minutes here.
-  EXPECT_LT(seconds, 5.0) << iterations << " iterations";
-}
-
-// Time of one Newton iteration on the chain (best of a few runs).
-double SecondsPerIteration(ChainTest* t, int n, int runs) {
-  double best = 1e9;
-  for (int i = 0; i < runs; ++i) {
-    t->Reset();
-    t->BuildChain(n);
-    kov::BlockEquations(t->Problem());
-    const auto t0 = std::chrono::steady_clock::now();
-    kov::SolveBlocks(-1, 32766);
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (kov::ErrorCode != 0 || t->Problem()->Iteration < 1) return -1;
-    best = std::min(best, s / t->Problem()->Iteration);
-  }
-  return best;
-}
-
-TEST_F(ChainTest, IterationTimeGrowsAboutLinearly) {
-  const double small = SecondsPerIteration(this, 1000, 5);
-  const double large = SecondsPerIteration(this, 10000, 2);
-  ASSERT_GT(small, 0);
-  ASSERT_GT(large, 0);
-  // Linear growth gives a ratio near 10 (N^1.2: 16); a quadratic
-  // factorisation gives 100. The bound is coarse to stay quiet on busy machines.
-  EXPECT_LT(large / small, 40) << small << " s vs " << large << " s per iteration";
+  // Eliminating the cycle fills one column down the band: about n new
+  // elements, once for all iterations. A dense factorisation would fill
+  // n^2 / 2 (50 million). The time per iteration is measured by kov_bench
+  // (BM_SolveChainHandBuilt).
+  EXPECT_LE(fill, static_cast<size_t>(2 * n)) << P->Iteration << " iterations";
 }
 
 }  // namespace

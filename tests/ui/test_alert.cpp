@@ -17,6 +17,7 @@
 #include "core/ui/TracebackAlert.h"
 #include "platform/QtUserInterface.h"
 #include "platform/TextCodec.h"
+#include "TestTempFolder.h"
 
 using namespace kov;
 
@@ -169,7 +170,8 @@ TEST(QtUserInterface, EscapeStopsOnlyARunningCalculation) {
 
 TEST(QtUserInterface, RunLogIsKeptAndWrittenAsUtf8) {
   namespace fs = std::filesystem;
-  fs::path log = fs::temp_directory_path() / "kov_test_runlog.log";
+  const kovtest::TTempFolder folder("runlog");
+  fs::path log = folder / "kov_test_runlog.log";
   fs::remove(log);
   TQtUserInterface ui;
   ui.RunLogPath = log.string();

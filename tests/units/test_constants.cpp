@@ -6,6 +6,7 @@
 
 #include "UnitsTestSupport.h"
 #include "core/BinaryIO.h"
+#include "TestTempFolder.h"
 
 using namespace kov;
 using kovtest::RelDiff;
@@ -181,7 +182,8 @@ TEST_F(ConstantsTest, MissingFileKeepsTheList) {
 
 TEST_F(ConstantsTest, StoredFileReadsBackTheSame) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / "kov_units_constants_test";
+  const kovtest::TTempFolder folder("units_constants");
+  fs::path dir = folder.Path();
   fs::create_directories(dir);
   std::string saved = ProgramDir;
   ProgramDir = dir.string() + "/";
@@ -284,7 +286,8 @@ TEST_F(ConstantsTest, DistributableProgramReadsItsOwnConstantsBlock) {
   w.Zeros(77);
   const size_t offset = w.Size();
   WriteConstantsBlock(w);
-  fs::path file = fs::temp_directory_path() / "kov_constants_bundle_test.bin";
+  const kovtest::TTempFolder folder("constants_bundle");
+  fs::path file = folder / "kov_constants_bundle_test.bin";
   int io = 0;
   ASSERT_TRUE(WriteFileBytes(file.string(), w.Data, io));
   ConstantList.clear();

@@ -6,6 +6,7 @@
 
 #include "UnitsTestSupport.h"
 #include "core/BinaryIO.h"
+#include "TestTempFolder.h"
 
 using namespace kov;
 using kovtest::UnitsTest;
@@ -223,7 +224,8 @@ TEST_F(UnitsListFile, DistributableProgramReadsItsOwnUnitBlock) {
   w.Zeros(123);
   const size_t offset = w.Size();
   WriteUnitBlock(w);
-  fs::path file = fs::temp_directory_path() / "kov_units_bundle_test.bin";
+  const kovtest::TTempFolder folder("units_bundle");
+  fs::path file = folder / "kov_units_bundle_test.bin";
   int io = 0;
   ASSERT_TRUE(WriteFileBytes(file.string(), w.Data, io));
   FreeUnitsList();
