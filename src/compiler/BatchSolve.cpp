@@ -97,7 +97,7 @@ TBatchResult SolveEquationsText(const std::string& fileBytes, bool checkOnly) {
   Calculating = false;
   CheckOnly = false;
 
-  if (checkOnly && ErrorCode == 100 && CountsTextInErrorText) {
+  if (checkOnly && ErrorCode == msgTextInErrorText && CountsTextInErrorText) {
     result.Output = ErrorText + "\n";  // the statistics line
     ErrorCode = 0;
     return result;
@@ -123,11 +123,12 @@ TBatchResult SolveEquationsText(const std::string& fileBytes, bool checkOnly) {
   }
   // The failure, as the run log has it, with its number.
   int number = ErrorCode;
-  if (ErrorCode == 58 && LastOfferedError != 0) number = LastOfferedError;
-  if (ErrorCode == 100 && LastOfferedError == 47) number = 47;
-  if (number <= 0) number = 58;
+  if (ErrorCode == msgCancelledByUser && LastOfferedError != 0) number = LastOfferedError;
+  if (ErrorCode == msgTextInErrorText && LastOfferedError == msgEquationCountMismatch)
+    number = msgEquationCountMismatch;
+  if (number <= 0) number = msgCancelledByUser;
   std::string text;
-  if (number == 47 && ErrorCode == 100) {
+  if (number == msgEquationCountMismatch && ErrorCode == msgTextInErrorText) {
     text = ErrorText;
   } else {
     // The last line of the run log is the message as it was reported.
@@ -137,7 +138,7 @@ TBatchResult SolveEquationsText(const std::string& fileBytes, bool checkOnly) {
       for (const char* label : {"Error: ", "Warning: ", "Information: "})
         if (text.rfind(label, 0) == 0) text.erase(0, std::char_traits<char>::length(label));
     }
-    if (text.empty()) text = ErrorCode == 100 ? ErrorText : MessageText(number);
+    if (text.empty()) text = ErrorCode == msgTextInErrorText ? ErrorText : MessageText(number);
   }
   result.ExitCode = 1;
   result.MessageNumber = number;

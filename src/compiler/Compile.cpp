@@ -125,7 +125,7 @@ void ProcessDirective(const std::string& text, bool& handled) {
   if (word == "ENDDOLAST") {
     if (!DoLastPresent) {
       PendingHelpContext = 464;
-      ErrorCode = 702;
+      ErrorCode = msgEndDoLastWithoutDoLast;
       return;
     }
     DoLastOpen = false;
@@ -187,7 +187,7 @@ void IncludeTextFile(const std::string& name) {
   std::ifstream f(name, std::ios::binary);
   if (!f) {
     ShowIOError(2);
-    ErrorCode = ErrorCode > 0 ? ErrorCode : 58;
+    ErrorCode = ErrorCode > 0 ? ErrorCode : msgCancelledByUser;
     return;
   }
   const int32_t startPos = StatementStartPos, endPos = StatementEndPos;
@@ -274,12 +274,12 @@ bool IncludeStatement(const std::string& statement) {
     SetMessageParam(1, name);
     if (BatchMode) {
       // Nobody can locate the file: the text cannot be compiled as written.
-      ErrorCode = 256;
+      ErrorCode = msgNotFound;
       ShowCompileError();
       StopRequested = true;
       return false;
     }
-    const int answer = DisplayMessage(MessageText(424), 6, true);
+    const int answer = DisplayMessage(MessageText(msgFileNotFoundBrowse), 6, true);
     if (answer != mrYes) return false;
     const std::string chosen = Services().BrowseForIncludeFile(name);
     if (chosen.empty()) return false;
@@ -304,7 +304,7 @@ bool IncludeStatement(const std::string& statement) {
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
     ext = UpperAscii(name.substr(dot));
   if (ext == ".KOV") {
-    ErrorCode = 238;
+    ErrorCode = msgIncludeNeedsText;
     ShowEquationError(ErrorCode, StatementStartPos, StatementEndPos + 1, StatementLineNumber);
     return false;
   }
@@ -612,7 +612,7 @@ void CompileStatementAt(std::string& buf, size_t off) {
         EquationEditor().ColorText(StatementStartPos, StatementEndPos, ckDirective);
     } else if (StartsWith(lead, "$DOLAST")) {
       PendingHelpContext = 464;
-      ErrorCode = 701;
+      ErrorCode = msgMissingEndDoLast;
       ShowCompileError();
       StopRequested = true;
     } else {
@@ -721,7 +721,7 @@ void CompileStatementAt(std::string& buf, size_t off) {
         // that ran out of the time limit: it would take as long again in every
         // later statement that calls it and in the solve, so that a text with
         // many such calls never ends. The time limit ends the command here.
-        if (ErrorCode != MsgTimeLimit) ErrorCode = 0;
+        if (ErrorCode != msgTimeLimit) ErrorCode = 0;
       } else if (ErrorCode <= 0 && statementFromDiagram && e && e != before_eq) {
         e->FrontEnd = 1;
         e->DiagramMarker = 1;
@@ -730,24 +730,25 @@ void CompileStatementAt(std::string& buf, size_t off) {
       if (ErrorCode <= 0) SplitComplexEquation(before_eq);
     }
   } catch (const std::bad_alloc&) {
-    ErrorCode = 75;
+    ErrorCode = msgOutOfMemory;
   } catch (...) {
-    ErrorCode = 58;
+    ErrorCode = msgCancelledByUser;
     ThrottledBeep();
   }
   // A failed statement of the New Parametric Table check is ignored.
-  if (NewTableCompile && ErrorCode == 78) ErrorCode = 0;
+  if (NewTableCompile && ErrorCode == msgTableValueColumn) ErrorCode = 0;
   // Errors: some only ask for a second pass; the others end the pass.
   if (ErrorCode > 0) {
-    if (ErrorCode != 487 && (ErrorCode == 15 || statementFromDiagram || RecompileNeeded) &&
+    if (ErrorCode != msgRepeatedParameter &&
+        (ErrorCode == msgBadCallStatement || statementFromDiagram || RecompileNeeded) &&
         CompilePass == 1) {
       ErrorCode = 0;
       RecompileNeeded = true;
     } else {
       if (statementFromDiagram) {
-        if (ErrorCode != 100) ErrorText = MessageText(ErrorCode);
+        if (ErrorCode != msgTextInErrorText) ErrorText = MessageText(ErrorCode);
         ErrorText = "Diagram input error: " + text + " " + ErrorText;
-        ErrorCode = 100;
+        ErrorCode = msgTextInErrorText;
         StatementStartPos = StatementEndPos = 0;
       }
       ShowCompileError();
@@ -792,7 +793,7 @@ void CompileText(bool showCounts, bool integralTableSetUp) {
       Services().CompileDiagramInputs();
       if (ErrorCode > 0) {
         if (CheckOnly && !showCounts) ErrorCode = 0;
-        else DisplayMessage(ErrorCode == 100 ? ErrorText : MessageText(ErrorCode), 0, true);
+        else DisplayMessage(ErrorCode == msgTextInErrorText ? ErrorText : MessageText(ErrorCode), 0, true);
         SolutionAvailable = false;
         StopRequested = true;
       }
@@ -800,8 +801,8 @@ void CompileText(bool showCounts, bool integralTableSetUp) {
     try {
       ReadEquationText();
     } catch (const std::bad_alloc&) {
-      ErrorCode = 75;
-      DisplayMessage(MessageText(405), 0, true);
+      ErrorCode = msgOutOfMemory;
+      DisplayMessage(MessageText(msgOutOfMemoryOperation), 0, true);
     }
   }
 
@@ -813,7 +814,7 @@ void CompileText(bool showCounts, bool integralTableSetUp) {
   // Blocks left open.
   if (ErrorCode <= 0 && DoLastOpen) {
     PendingHelpContext = 464;
-    ErrorCode = 701;
+    ErrorCode = msgMissingEndDoLast;
     ShowCompileError();
   }
   // A DUPLICATE without its END (the loop records are freed in any case).
@@ -844,7 +845,7 @@ void CompileText(bool showCounts, bool integralTableSetUp) {
       return;
     }
     if (Pass.CommentDepth > 0) {
-      ErrorCode = 17;
+      ErrorCode = msgUnmatchedComment;
       StatementStartPos = Pass.CommentStart;
       StatementEndPos = EquationTextLength - 2;
       StatementLineNumber = editor.LineFromChar(Pass.CommentStart) + 1;
@@ -868,7 +869,7 @@ void CompileText(bool showCounts, bool integralTableSetUp) {
             const std::string text = CompileStatsText(CurrentProblem, 0);
             if (BatchMode) {
               ErrorText = text;
-              ErrorCode = 100;
+              ErrorCode = msgTextInErrorText;
               CountsTextInErrorText = true;
             } else {
               DisplayMessage(text, 1, false);

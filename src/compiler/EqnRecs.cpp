@@ -202,7 +202,7 @@ void AnchorProblemEquation() {
 bool NewEquationRec(const std::string& text, int lineNumber) {
   auto* e = new (std::nothrow) TEquationRec;
   if (!e) {
-    ErrorCode = 75;
+    ErrorCode = msgOutOfMemory;
     return false;
   }
   bool reused = false;
@@ -262,7 +262,7 @@ bool NewEquationRec(const std::string& text, int lineNumber) {
 
 void EmitCodeWord(int32_t word) {
   if (!CurrentEquation) {
-    ErrorCode = 229;
+    ErrorCode = msgStackError;
     return;
   }
   try {
@@ -274,7 +274,7 @@ void EmitCodeWord(int32_t word) {
 
 void AddConstant(const std::string& unitsText, Extended value) {
   if (!CurrentEquation) {
-    ErrorCode = 229;
+    ErrorCode = msgStackError;
     return;
   }
   try {
@@ -289,7 +289,7 @@ void AddConstant(const std::string& unitsText, Extended value) {
 
 void AddStringLiteral(int32_t index) {
   if (!CurrentEquation) {
-    ErrorCode = 229;
+    ErrorCode = msgStackError;
     return;
   }
   try {
@@ -306,7 +306,7 @@ void AddStringLiteral(int32_t index) {
 TCallRecord* NewCallRecord(int32_t kind, const std::string& name, TCallRecord*& head) {
   auto* r = new (std::nothrow) TCallRecord;
   if (!r) {
-    ErrorCode = 229;
+    ErrorCode = msgStackError;
     return nullptr;
   }
   r->Name = name.substr(0, MaxNameLength);
@@ -327,7 +327,7 @@ TCallRecord* PushPendingCall(int32_t kind, const std::string& name) {
 
 void AddCallArgument(TCallRecord* record, int32_t word) {
   if (!record) {
-    ErrorCode = 229;
+    ErrorCode = msgStackError;
     return;
   }
   try {
@@ -364,7 +364,7 @@ void AppendToChain(TCallRecord*& head, TCallRecord* record) {
 
 void AppendFunctionCall(TCallRecord* record) {
   if (!record || !CurrentEquation) {
-    ErrorCode = 229;
+    ErrorCode = msgStackError;
     return;
   }
   AppendToChain(CurrentEquation->FunctionCalls, record);
@@ -372,7 +372,7 @@ void AppendFunctionCall(TCallRecord* record) {
 
 void AppendListCall(TCallRecord* record) {
   if (!record || !CurrentEquation) {
-    ErrorCode = 229;
+    ErrorCode = msgStackError;
     return;
   }
   AppendToChain(CurrentEquation->ListCalls, record);
@@ -380,7 +380,7 @@ void AppendListCall(TCallRecord* record) {
 
 void AttachPendingCall() {
   if (PendingCallRecords.empty()) {
-    ErrorCode = 229;
+    ErrorCode = msgStackError;
     return;
   }
   TCallRecord* r = PendingCallRecords.back();
@@ -502,10 +502,10 @@ void CompactStatement(std::string& text) {
     if (last || isDelim(out.back()) || isDelim(text[i + 1])) continue;
     if (StartsWithNoCase(text, "IF")) {
       PendingHelpContext = 150;
-      ErrorCode = 244;
+      ErrorCode = msgIfOutsideRoutine;
     } else {
       PendingHelpContext = 0;
-      ErrorCode = 9;
+      ErrorCode = msgSyntaxError;
     }
     return;
   }

@@ -24,10 +24,9 @@ struct TNameContext;
 
 // At most this many Functions and Procedures exist at a time (message 40).
 constexpr int32_t MaxRoutines = 500;
-// A routine whose END never came (message 30, with %%1 "Function f").
-constexpr int MsgMissingRoutineEnd = 30;
-// A routine entered again while it runs (message 38: recursion).
-constexpr int MsgRoutineRecursion = 38;
+// A routine entered again while it runs (message 38: recursion); earlier name,
+// code names it as core/MessageNumbers.h does.
+constexpr int MsgRoutineRecursion = msgRoutineRecursion;
 // Memo slots of remembered argument sets per routine.
 constexpr int32_t MemoSlotCount = 10;
 

@@ -49,7 +49,7 @@ void OfferResiduals() {
     if (DisplayMessage(text, 3, true) == mrYes) Services().ShowResidualsWindow();
   }
   RecompileNeeded = false;
-  ErrorCode = 58;
+  ErrorCode = msgCancelledByUser;
   LastOfferedError = code;
 }
 
@@ -67,7 +67,7 @@ void Tail(bool minMax) {
     }
   }
   if (ErrorCode > 0)
-    DisplayMessage(ErrorCode == 100 ? ErrorText : MessageText(ErrorCode), 0, true);
+    DisplayMessage(ErrorCode == msgTextInErrorText ? ErrorText : MessageText(ErrorCode), 0, true);
   ErrorCode = saved;
 }
 
@@ -97,12 +97,12 @@ void RunSolve() {
     } else {
       const std::string text = CompileStatsText(m, 0);
       if (BatchMode) {
-        ErrorCode = 100;
+        ErrorCode = msgTextInErrorText;
         ErrorText = text;
-        LastOfferedError = 47;
+        LastOfferedError = msgEquationCountMismatch;
       } else {
         if (AnimationRunning) Services().StopDiagramAnimationTimer();
-        if (DisplayMessage(text + MessageText(47), 3, true) == mrYes) {
+        if (DisplayMessage(text + MessageText(msgEquationCountMismatch), 3, true) == mrYes) {
           Services().CloseFormattedWindow();
           ErrorCode = 0;
           try {
@@ -115,8 +115,8 @@ void RunSolve() {
         } else {
           Services().CloseFormattedWindow();
           ClearSolution(1);
-          ErrorCode = 58;
-          LastOfferedError = 47;
+          ErrorCode = msgCancelledByUser;
+          LastOfferedError = msgEquationCountMismatch;
         }
       }
     }
@@ -167,13 +167,13 @@ void RunSolve() {
         SolveProblem();
       }
     }
-    if (ErrorCode == 57 || ErrorCode == 19) OfferResiduals();
+    if (ErrorCode == msgIterationLimit || ErrorCode == msgBlockInconsistent) OfferResiduals();
   } else if (StopRequested && ErrorCode <= 0) {
-    ErrorCode = 58;
+    ErrorCode = msgCancelledByUser;
   }
   // Equations held off their solution by limits.
   if (ErrorCode <= 0) CheckConstrainedEquations(false);
-  if (ErrorCode > 0 && ErrorCode != 58) ShowSolveError();
+  if (ErrorCode > 0 && ErrorCode != msgCancelledByUser) ShowSolveError();
   Tail(minMax);
   Services().SetBusyCursor(false);
 }

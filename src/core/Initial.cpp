@@ -379,7 +379,7 @@ bool ReadDefaultsBlock(TByteReader& r, bool startup) {
   ReadDefaultVarTable(r, vars);
   const int version = r.U8();
   if (r.Failed() || version < 1 || version > DefaultsBlockVersion) {
-    ErrorCode = 560;
+    ErrorCode = msgDefaultsFileBad;
     return false;
   }
   ReadUnitBlock(r, version, unit);
@@ -391,7 +391,7 @@ bool ReadDefaultsBlock(TByteReader& r, bool startup) {
     ReadPreferences(r, prefs, OldestPreferencesSize);
   }
   if (r.Failed() || !PlausibleUnitSystem(unit) || !PlausibleStopCriteria(stop)) {
-    ErrorCode = 560;
+    ErrorCode = msgDefaultsFileBad;
     return false;
   }
   for (TDefaultVarRec& d : vars)
@@ -513,7 +513,7 @@ bool ReadDefaultsFile(const std::string& name, bool startup) {
   int io = 0;
   // The reader stops after the preferences block: nothing beyond is needed.
   if (!ReadFileBytes(path, bytes, io, DefaultsBlockSize)) {
-    ErrorCode = 560;
+    ErrorCode = msgDefaultsFileBad;
     return false;
   }
   TByteReader r(bytes);
@@ -569,7 +569,7 @@ int EquationFontPoints(int screenFontSize) {
 
 char ApplyLocaleDecimalSeparator(char sep) {
   if (sep != '.' && sep != ',') {
-    DisplayMessage(MessageText(396), 4, false);
+    DisplayMessage(MessageText(msgBadDecimalSeparator), 4, false);
     sep = ',';
   }
   SetDecimalSeparator(sep);
@@ -603,8 +603,8 @@ bool InitializeGlobals(bool startup) {
   ErrorCode = 0;
 
   if (!ReadDefaultsFile("", startup)) {
-    ErrorCode = 560;
-    DisplayMessage(MessageText(560), 0, true);
+    ErrorCode = msgDefaultsFileBad;
+    DisplayMessage(MessageText(msgDefaultsFileBad), 0, true);
     return false;
   }
   // The units list, then the named constants (whose English values it converts).

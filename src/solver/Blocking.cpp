@@ -291,7 +291,7 @@ void BlockOneProblem(TProblemRec* p) {
     FindTransversal(p, rows);
     std::vector<int32_t> order(n + 1, 0);
     if (!FindComponents(p, order)) {
-      ErrorCode = MsgInconsistentSet;
+      ErrorCode = msgInconsistentSet;
       ShowErrorNow();
       return;
     }
@@ -381,7 +381,7 @@ void BlockEquations(TProblemRec* Problem) {
   TProblemRec* p = CurrentProblem;
   if (!p) return;
   if (p->UnknownCount > MaxVariablesLimit) {
-    ErrorCode = MsgTooManyEquations;
+    ErrorCode = msgTooManyEquations;
     ShowErrorNow();
     return;
   }
