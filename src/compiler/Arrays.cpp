@@ -92,7 +92,7 @@ bool NameValue(const std::string& name, Extended& value, bool& placeholder) {
     }
     if (UncertaintyMode) {
       SetMessageParam(1, name);
-      ErrorCode = msgSetIndexConstant;
+      ErrorCode = msgUncertainArrayIndex;
     } else {
       Error14();
     }
@@ -206,7 +206,7 @@ int EvaluateSubscript(const std::string& text, int from, int to) {
         if (first) {
           if (ErrorCode == msgSubscriptNotSet) return 100;
           if (ErrorCode != msgInformationInErrorText && ErrorCode != msgIllegalStringOperation &&
-              ErrorCode != msgSetIndexConstant) {
+              ErrorCode != msgUncertainArrayIndex) {
             Error14();
             if (DetachedCompile) {
               ErrorCode = 0;

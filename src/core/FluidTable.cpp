@@ -194,7 +194,7 @@ bool IsFolder(const std::string& folder) {
 // error box with a beep) and cleared, so that the next file still loads.
 void ShowScanError() {
   std::string text;
-  if (ErrorCode == msgTextInErrorText || ErrorCode == msgReadError) text = ErrorText;
+  if (ErrorCode == msgTextInErrorText || ErrorCode == msgFileReadError) text = ErrorText;
   if (text.empty()) GetMessageText(1000, ErrorCode, text);
   DisplayMessage(text, 0, true);
 }
@@ -302,8 +302,8 @@ void AddUserFluid(const std::string& FileName) {
   if (!in) {
     SetMessageParam(1, std::to_string(IOResultOf(errno)));
     SetMessageParam(2, FileName);
-    ErrorCode = msgReadError;
-    GetMessageText(1000, msgReadError, ErrorText);
+    ErrorCode = msgFileReadError;
+    GetMessageText(1000, msgFileReadError, ErrorText);
     return;
   }
   std::string line, nameLine;

@@ -150,14 +150,14 @@ namespace kov {
   X(msgUnitsFileFormat, 344)                                           \
   X(msgNotANumber, 345)                                                \
   X(msgUnknownUnit, 346)                                               \
-  X(msgUnknownUnitStar, 347)                                           \
+  X(msgUnknownUnitUseHyphen, 347)                                      \
   X(msgOneDivisionPerTerm, 348)                                        \
   X(msgBadUnitSpecification, 349)                                      \
   X(msgNestedUnitParentheses, 350)                                     \
   X(msgUnitParentheses, 351)                                           \
   X(msgInconsistentUnits, 352)                                         \
   X(msgPropertyAllocation, 353)                                        \
-  X(msgReadError, 355)                                                 \
+  X(msgFileReadError, 355)                                             \
   X(msgTooManySubstances, 375)                                         \
   X(msgIllegalCharacter, 376)                                          \
   X(msgNotDefined, 378)                                                \
@@ -194,7 +194,7 @@ namespace kov {
   X(msgMixedTemperatureScales, 639)                                    \
   X(msgTemperatureRatio, 640)                                          \
   X(msgDuplicateFluidData, 651)                                        \
-  X(msgSetIndexConstant, 661)                                          \
+  X(msgUncertainArrayIndex, 661)                                       \
   X(msgBadDirective, 673)                                              \
   X(msgSmallValueForStopCriterion, 679)                                \
   X(msgResidualUnaffected, 680)                                        \

@@ -322,7 +322,7 @@ Extended LookupUnitName(const std::string& rawName, TDimensions& exps) {
   }
   if (name != "DIM") {
     SetMessageParam(1, name);
-    SetComposedError(name.find('*') != std::string::npos ? msgUnknownUnitStar : msgUnknownUnit);
+    SetComposedError(name.find('*') != std::string::npos ? msgUnknownUnitUseHyphen : msgUnknownUnit);
     PendingHelpContext = HelpUnknownUnit;
   }
   return 1;
