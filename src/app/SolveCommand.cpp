@@ -50,7 +50,7 @@ void OfferResiduals() {
     if (DisplayMessage(text, 3, true) == mrYes) Services().ShowResidualsWindow();
   }
   RecompileNeeded = false;
-  ErrorCode = 58;
+  ErrorCode = msgCancelledByUser;
   LastOfferedError = code;
 }
 
@@ -68,7 +68,7 @@ void Tail(bool minMax) {
     }
   }
   if (ErrorCode > 0)
-    DisplayMessage(ErrorCode == 100 ? ErrorText : MessageText(ErrorCode), 0, true);
+    DisplayMessage(ErrorCode == msgTextInErrorText ? ErrorText : MessageText(ErrorCode), 0, true);
   ErrorCode = saved;
 }
 
@@ -98,12 +98,12 @@ void RunSolve() {
     } else {
       const std::string text = CompileStatsText(m, 0);
       if (BatchMode) {
-        ErrorCode = 100;
+        ErrorCode = msgTextInErrorText;
         ErrorText = text;
-        LastOfferedError = 47;
+        LastOfferedError = msgEquationCountMismatch;
       } else {
         if (AnimationRunning) Services().StopDiagramAnimationTimer();
-        if (DisplayMessage(text + MessageText(47), 3, true) == mrYes) {
+        if (DisplayMessage(text + MessageText(msgEquationCountMismatch), 3, true) == mrYes) {
           Services().CloseFormattedWindow();
           ErrorCode = 0;
           try {
@@ -116,8 +116,8 @@ void RunSolve() {
         } else {
           Services().CloseFormattedWindow();
           ClearSolution(1);
-          ErrorCode = 58;
-          LastOfferedError = 47;
+          ErrorCode = msgCancelledByUser;
+          LastOfferedError = msgEquationCountMismatch;
         }
       }
     }
@@ -170,13 +170,13 @@ void RunSolve() {
         if (ErrorCode > 0) Outcome.FailingBlock = m->CurrentBlock;
       }
     }
-    if (ErrorCode == 57 || ErrorCode == 19) OfferResiduals();
+    if (ErrorCode == msgIterationLimit || ErrorCode == msgBlockInconsistent) OfferResiduals();
   } else if (StopRequested && ErrorCode <= 0) {
-    ErrorCode = 58;
+    ErrorCode = msgCancelledByUser;
   }
   // Equations held off their solution by limits.
   if (ErrorCode <= 0) CheckConstrainedEquations(false);
-  if (ErrorCode > 0 && ErrorCode != 58) ShowSolveError();
+  if (ErrorCode > 0 && ErrorCode != msgCancelledByUser) ShowSolveError();
   Tail(minMax);
   Services().SetBusyCursor(false);
 }
@@ -199,7 +199,7 @@ TSolveResult RunSolveCommand(bool checkOnly) {
 
   TSolveResult result = std::move(Outcome);
   Outcome = TSolveResult();
-  if (checkOnly && ErrorCode == 100 && CountsTextInErrorText) {
+  if (checkOnly && ErrorCode == msgTextInErrorText && CountsTextInErrorText) {
     result.Status = TSolveStatus::Checked;
     result.CountsText = ErrorText;
     return result;
@@ -214,17 +214,17 @@ TSolveResult RunSolveCommand(bool checkOnly) {
   // number of what was offered; a pass that ended without a solution and
   // without an error was cancelled.
   int number = ErrorCode;
-  if (ErrorCode == 58 && LastOfferedError != 0) number = LastOfferedError;
-  if (ErrorCode == 100 && LastOfferedError == 47) number = 47;
-  if (number <= 0) number = 58;
-  result.Status = number == 58 ? TSolveStatus::Cancelled : TSolveStatus::Failed;
+  if (ErrorCode == msgCancelledByUser && LastOfferedError != 0) number = LastOfferedError;
+  if (ErrorCode == msgTextInErrorText && LastOfferedError == msgEquationCountMismatch) number = msgEquationCountMismatch;
+  if (number <= 0) number = msgCancelledByUser;
+  result.Status = number == msgCancelledByUser ? TSolveStatus::Cancelled : TSolveStatus::Failed;
   result.MessageNumber = number;
-  if (number == 47 && ErrorCode == 100) {
+  if (number == msgEquationCountMismatch && ErrorCode == msgTextInErrorText) {
     result.MessageText = ErrorText;
   } else {
     result.MessageText = LastReportedMessage();
     if (result.MessageText.empty())
-      result.MessageText = ErrorCode == 100 ? ErrorText : MessageText(number);
+      result.MessageText = ErrorCode == msgTextInErrorText ? ErrorText : MessageText(number);
   }
   if (result.Status != TSolveStatus::Failed) result.FailingBlock = 0;
   return result;

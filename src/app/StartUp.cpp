@@ -41,7 +41,7 @@ void InstallEngineHooks() {
 
 char ApplyLocaleDecimalSeparator(char sep) {
   if (sep != '.' && sep != ',') {
-    DisplayMessage(MessageText(396), 4, false);
+    DisplayMessage(MessageText(msgBadDecimalSeparator), 4, false);
     sep = ',';
   }
   SetDecimalSeparator(sep);
@@ -75,8 +75,8 @@ bool InitializeGlobals(bool startup) {
   ErrorCode = 0;
 
   if (!ReadDefaultsFile("", startup)) {
-    ErrorCode = 560;
-    DisplayMessage(MessageText(560), 0, true);
+    ErrorCode = msgDefaultsFileBad;
+    DisplayMessage(MessageText(msgDefaultsFileBad), 0, true);
     return false;
   }
   // The units list, then the named constants (whose English values it converts).

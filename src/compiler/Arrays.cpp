@@ -38,7 +38,7 @@ bool IsLetter(char c) {
 
 void Error14() {
   PendingHelpContext = 4;
-  ErrorCode = 14;
+  ErrorCode = msgBadSubscript;
 }
 
 // Value of one name inside a subscript expression (see EvaluateSubscript).
@@ -61,7 +61,7 @@ bool NameValue(const std::string& name, Extended& value, bool& placeholder) {
   }
   if (!key.empty() && key.back() == '$') {
     PendingHelpContext = 190;
-    ErrorCode = 245;
+    ErrorCode = msgIllegalStringOperation;
     value = -999;
     return false;
   }
@@ -92,7 +92,7 @@ bool NameValue(const std::string& name, Extended& value, bool& placeholder) {
     }
     if (UncertaintyMode) {
       SetMessageParam(1, name);
-      ErrorCode = 661;
+      ErrorCode = msgUncertainArrayIndex;
     } else {
       Error14();
     }
@@ -100,8 +100,8 @@ bool NameValue(const std::string& name, Extended& value, bool& placeholder) {
       SetMessageParam(1, "Subscript");
       SetMessageParam(2, name);
       SetMessageParam(3, name);
-      ErrorText = MessageText(234);
-      ErrorCode = 900;
+      ErrorText = MessageText(msgCannotDetermineNow);
+      ErrorCode = msgInformationInErrorText;
     }
     return false;
   }
@@ -114,7 +114,7 @@ bool NameValue(const std::string& name, Extended& value, bool& placeholder) {
     return false;
   }
   SetMessageParam(1, name);
-  ErrorCode = 378;
+  ErrorCode = msgNotDefined;
   return false;
 }
 
@@ -204,8 +204,9 @@ int EvaluateSubscript(const std::string& text, int from, int to) {
       if (!NameValue(name, operand, placeholder)) {
         if (placeholder) return static_cast<int>(operand);
         if (first) {
-          if (ErrorCode == 481) return 100;
-          if (ErrorCode != 900 && ErrorCode != 245 && ErrorCode != 661) {
+          if (ErrorCode == msgSubscriptNotSet) return 100;
+          if (ErrorCode != msgInformationInErrorText && ErrorCode != msgIllegalStringOperation &&
+              ErrorCode != msgUncertainArrayIndex) {
             Error14();
             if (DetachedCompile) {
               ErrorCode = 0;
@@ -215,7 +216,7 @@ int EvaluateSubscript(const std::string& text, int from, int to) {
             }
             return 0;
           }
-          return ErrorCode == 245 ? -999 : 0;
+          return ErrorCode == msgIllegalStringOperation ? -999 : 0;
         }
         return -999;
       }
@@ -230,7 +231,7 @@ int EvaluateSubscript(const std::string& text, int from, int to) {
       term *= operand;
     } else if (pendingOp == '/') {
       if (operand == 0) {
-        ErrorCode = 4;
+        ErrorCode = msgDivisionByZero;
         return -999;
       }
       term /= operand;
@@ -367,7 +368,7 @@ int ParseNameSubscript(std::string& text, int& pos, bool& hasSymbol) {
         break;
       case ']':
         if (i > partStart && isOp(text[static_cast<size_t>(i - 1)])) {
-          ErrorCode = 3;
+          ErrorCode = msgSyntaxErrorShort;
           return ErrorCode;
         }
         if (--depth == 0) {
@@ -388,7 +389,7 @@ int ParseNameSubscript(std::string& text, int& pos, bool& hasSymbol) {
     }
   }
   // No closing bracket.
-  ErrorCode = 76;
+  ErrorCode = msgUnmatchedSubscriptBrackets;
   return ErrorCode;
 }
 
@@ -396,7 +397,7 @@ void ExpandArrayAssignment() {
   TEquationRec* e = CurrentEquation;
   TProblemRec* p = CurrentProblem;
   if (!e || !p) {
-    ErrorCode = 229;
+    ErrorCode = msgStackError;
     return;
   }
   // X[1..3] = [...] is an equation of the main program (or a Module): in a
@@ -404,7 +405,7 @@ void ExpandArrayAssignment() {
   // the statement's record behind the routine's back, which then freed the
   // new records twice.
   if (CurrentRoutine > 0) {
-    ErrorCode = 33;
+    ErrorCode = msgRoutineEquationSyntax;
     return;
   }
   std::string stmt = e->Text;
@@ -416,7 +417,7 @@ void ExpandArrayAssignment() {
   const size_t dots = left.find("..");
   if (right.size() < 2 || right.front() != '[' || right.back() != ']' ||
       open == std::string::npos || dots == std::string::npos || dots < open || left.back() != ']') {
-    ErrorCode = 753;
+    ErrorCode = msgArrayValuesNeedBraces;
     return;
   }
   const std::string name = left.substr(0, open);
@@ -470,7 +471,7 @@ void ExpandArrayAssignment() {
       SetMessageParam(1, std::to_string(wanted));
       SetMessageParam(2, name);
       SetMessageParam(3, std::to_string(elements.size()));
-      ErrorCode = 751;
+      ErrorCode = msgTooFewArrayValues;
       return;
     }
     std::string s = name + "[" + std::to_string(k) + rest + "]=" + elements[used++];
@@ -482,11 +483,11 @@ void ExpandArrayAssignment() {
     SetMessageParam(1, std::to_string(elements.size()));
     SetMessageParam(2, name);
     std::string text;
-    GetMessageText(1000, 752, text);
+    GetMessageText(1000, msgTooManyArrayValues, text);
     AddWarning(text, false);
   }
   // The statement is complete: the caller ends it without an error.
-  ErrorCode = -900;
+  ErrorCode = -msgInformationInErrorText;
 }
 
 void TranslateVariableRef(const std::string& name) {
@@ -494,7 +495,7 @@ void TranslateVariableRef(const std::string& name) {
   const int n = FindOrAddVariable(
       name, TranslateTextPos + TranslateNamePos + static_cast<int>(name.size()) + 4, TranslateEndPos);
   if (n <= 0 || ErrorCode > 0) {
-    if (ErrorCode == 0) ErrorCode = 229;
+    if (ErrorCode == 0) ErrorCode = msgStackError;
     return;
   }
   EmitCodeWord(cwVariable);
@@ -540,7 +541,7 @@ void TranslateVariable(const std::string& name) {
   }
   if (static_cast<int>(name.size()) > MaxNameLength) {
     SetMessageParam(1, name.substr(0, MaxNameLength));
-    ErrorCode = 18;
+    ErrorCode = msgNameTooLong;
     return;
   }
   if ((ArrayRangeAllowed || CallExpansion) && name.find("..") != std::string::npos) {

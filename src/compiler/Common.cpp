@@ -49,12 +49,12 @@ bool ExpandIndexRanges(const std::string& item, std::vector<std::string>& names,
   names.clear();
   const size_t open = item.find('[');
   if (open == std::string::npos || open == 0) {
-    ErrorCode = 3;
+    ErrorCode = msgSyntaxErrorShort;
     return false;
   }
   const size_t close = item.find(']', open);
   if (close == std::string::npos) {
-    ErrorCode = 3;
+    ErrorCode = msgSyntaxErrorShort;
     return false;
   }
   const std::string base = item.substr(0, open);
@@ -66,7 +66,7 @@ bool ExpandIndexRanges(const std::string& item, std::vector<std::string>& names,
     if (to == std::string::npos) to = inside.size();
     const std::string part = inside.substr(from, to - from);
     if (part.empty()) {
-      ErrorCode = 3;
+      ErrorCode = msgSyntaxErrorShort;
       return false;
     }
     const size_t dots = part.find("..");
@@ -81,7 +81,7 @@ bool ExpandIndexRanges(const std::string& item, std::vector<std::string>& names,
       if (ErrorCode > 0) return false;
     }
     if (high < low) {
-      ErrorCode = 14;
+      ErrorCode = msgBadSubscript;
       return false;
     }
     ranges.emplace_back(low, high);
@@ -98,7 +98,7 @@ bool ExpandIndexRanges(const std::string& item, std::vector<std::string>& names,
     count *= static_cast<int64_t>(high) - low + 1;
     if (static_cast<int64_t>(names.size()) + count > MaxVariablesLimit) {
       SetMessageParam(1, std::to_string(MaxVariablesLimit));
-      ErrorCode = 70;
+      ErrorCode = msgTooManyVariables;
       return false;
     }
   }
@@ -130,7 +130,7 @@ void ParseCommonDeclaration(const std::string& text, bool& handled) {
   if (UpperAscii(t.substr(1, 6)) != "COMMON") return;
   handled = true;
   if (LoadingLibrary) {
-    ErrorCode = 342;
+    ErrorCode = msgCommonInLibrary;
     return;
   }
   std::string list;
@@ -148,7 +148,7 @@ void ParseModuleCommon(const std::string& list) {
   if (!p) return;
   if (p->HasEquations) {
     SetMessageParam(1, std::string(p->IsSubprogram ? "Subprogram " : "Module ") + p->Name);
-    ErrorCode = 252;
+    ErrorCode = msgCommonNotFirst;
     return;
   }
   ForEachItem(list, [](const std::string& item) {
@@ -204,11 +204,11 @@ namespace {
 // Each element of an array range such as X[1..3] through AddOne.
 void AddCommonArray(const std::string& item, void (*addOne)(const std::string&)) {
   if (item.find('[') == std::string::npos) {
-    ErrorCode = 3;
+    ErrorCode = msgSyntaxErrorShort;
     return;
   }
   std::vector<std::string> names;
-  if (!ExpandIndexRanges(item, names, 3, 266)) return;
+  if (!ExpandIndexRanges(item, names, 3, msgCommonTooManyDimensions)) return;
   for (const std::string& n : names) {
     if (ErrorCode > 0) break;
     addOne(n);
@@ -256,7 +256,7 @@ void AddRoutineCommonVariable(const std::string& name) {
   if (n == 0) {
     // The routine's own name cannot stand for a main-program variable.
     SetMessageParam(1, name);
-    ErrorCode = 3;
+    ErrorCode = msgSyntaxErrorShort;
     return;
   }
   if (l.CommonVar == m) return;  // declared before

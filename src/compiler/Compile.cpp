@@ -123,7 +123,7 @@ void ProcessDirective(const std::string& text, bool& handled) {
   if (word == "ENDDOLAST") {
     if (!DoLastPresent) {
       PendingHelpContext = 464;
-      ErrorCode = 702;
+      ErrorCode = msgEndDoLastWithoutDoLast;
       return;
     }
     DoLastOpen = false;
@@ -185,7 +185,7 @@ void IncludeTextFile(const std::string& name) {
   std::ifstream f(name, std::ios::binary);
   if (!f) {
     ShowIOError(2);
-    ErrorCode = ErrorCode > 0 ? ErrorCode : 58;
+    ErrorCode = ErrorCode > 0 ? ErrorCode : msgCancelledByUser;
     return;
   }
   const int32_t startPos = StatementStartPos, endPos = StatementEndPos;
@@ -272,12 +272,12 @@ bool IncludeStatement(const std::string& statement) {
     SetMessageParam(1, name);
     if (BatchMode) {
       // Nobody can locate the file: the text cannot be compiled as written.
-      ErrorCode = 256;
+      ErrorCode = msgNotFound;
       ShowCompileError();
       StopRequested = true;
       return false;
     }
-    const int answer = DisplayMessage(MessageText(424), 6, true);
+    const int answer = DisplayMessage(MessageText(msgFileNotFoundBrowse), 6, true);
     if (answer != mrYes) return false;
     const std::string chosen = Services().BrowseForIncludeFile(name);
     if (chosen.empty()) return false;
@@ -302,7 +302,7 @@ bool IncludeStatement(const std::string& statement) {
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
     ext = UpperAscii(name.substr(dot));
   if (ext == ".KOV") {
-    ErrorCode = 238;
+    ErrorCode = msgIncludeNeedsText;
     ShowEquationError(ErrorCode, StatementStartPos, StatementEndPos + 1, StatementLineNumber);
     return false;
   }
@@ -610,7 +610,7 @@ void CompileStatementAt(std::string& buf, size_t off) {
         EquationEditor().ColorText(StatementStartPos, StatementEndPos, ckDirective);
     } else if (StartsWith(lead, "$DOLAST")) {
       PendingHelpContext = 464;
-      ErrorCode = 701;
+      ErrorCode = msgMissingEndDoLast;
       ShowCompileError();
       StopRequested = true;
     } else {
@@ -719,7 +719,7 @@ void CompileStatementAt(std::string& buf, size_t off) {
         // that ran out of the time limit: it would take as long again in every
         // later statement that calls it and in the solve, so that a text with
         // many such calls never ends. The time limit ends the command here.
-        if (ErrorCode != MsgTimeLimit) ErrorCode = 0;
+        if (ErrorCode != msgTimeLimit) ErrorCode = 0;
       } else if (ErrorCode <= 0 && statementFromDiagram && e && e != before_eq) {
         e->FrontEnd = 1;
         e->DiagramMarker = 1;
@@ -728,24 +728,25 @@ void CompileStatementAt(std::string& buf, size_t off) {
       if (ErrorCode <= 0) SplitComplexEquation(before_eq);
     }
   } catch (const std::bad_alloc&) {
-    ErrorCode = 75;
+    ErrorCode = msgOutOfMemory;
   } catch (...) {
-    ErrorCode = 58;
+    ErrorCode = msgCancelledByUser;
     ThrottledBeep();
   }
   // A failed statement of the New Parametric Table check is ignored.
-  if (NewTableCompile && ErrorCode == 78) ErrorCode = 0;
+  if (NewTableCompile && ErrorCode == msgTableValueColumn) ErrorCode = 0;
   // Errors: some only ask for a second pass; the others end the pass.
   if (ErrorCode > 0) {
-    if (ErrorCode != 487 && (ErrorCode == 15 || statementFromDiagram || RecompileNeeded) &&
+    if (ErrorCode != msgRepeatedParameter &&
+        (ErrorCode == msgBadCallStatement || statementFromDiagram || RecompileNeeded) &&
         CompilePass == 1) {
       ErrorCode = 0;
       RecompileNeeded = true;
     } else {
       if (statementFromDiagram) {
-        if (ErrorCode != 100) ErrorText = MessageText(ErrorCode);
+        if (ErrorCode != msgTextInErrorText) ErrorText = MessageText(ErrorCode);
         ErrorText = "Diagram input error: " + text + " " + ErrorText;
-        ErrorCode = 100;
+        ErrorCode = msgTextInErrorText;
         StatementStartPos = StatementEndPos = 0;
       }
       ShowCompileError();
@@ -790,7 +791,7 @@ void CompileText(bool showCounts, bool integralTableSetUp) {
       Services().CompileDiagramInputs();
       if (ErrorCode > 0) {
         if (CheckOnly && !showCounts) ErrorCode = 0;
-        else DisplayMessage(ErrorCode == 100 ? ErrorText : MessageText(ErrorCode), 0, true);
+        else DisplayMessage(ErrorCode == msgTextInErrorText ? ErrorText : MessageText(ErrorCode), 0, true);
         SolutionAvailable = false;
         StopRequested = true;
       }
@@ -798,8 +799,8 @@ void CompileText(bool showCounts, bool integralTableSetUp) {
     try {
       ReadEquationText();
     } catch (const std::bad_alloc&) {
-      ErrorCode = 75;
-      DisplayMessage(MessageText(405), 0, true);
+      ErrorCode = msgOutOfMemory;
+      DisplayMessage(MessageText(msgOutOfMemoryOperation), 0, true);
     }
   }
 
@@ -811,7 +812,7 @@ void CompileText(bool showCounts, bool integralTableSetUp) {
   // Blocks left open.
   if (ErrorCode <= 0 && DoLastOpen) {
     PendingHelpContext = 464;
-    ErrorCode = 701;
+    ErrorCode = msgMissingEndDoLast;
     ShowCompileError();
   }
   // A DUPLICATE without its END (the loop records are freed in any case).
@@ -842,7 +843,7 @@ void CompileText(bool showCounts, bool integralTableSetUp) {
       return;
     }
     if (Pass.CommentDepth > 0) {
-      ErrorCode = 17;
+      ErrorCode = msgUnmatchedComment;
       StatementStartPos = Pass.CommentStart;
       StatementEndPos = EquationTextLength - 2;
       StatementLineNumber = editor.LineFromChar(Pass.CommentStart) + 1;
@@ -866,7 +867,7 @@ void CompileText(bool showCounts, bool integralTableSetUp) {
             const std::string text = CompileStatsText(CurrentProblem, 0);
             if (BatchMode) {
               ErrorText = text;
-              ErrorCode = 100;
+              ErrorCode = msgTextInErrorText;
               CountsTextInErrorText = true;
             } else {
               DisplayMessage(text, 1, false);

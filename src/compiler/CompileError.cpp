@@ -26,15 +26,15 @@ void ShowCompileError() {
       if (r && r->Value == UnsetMark) r->Value = r->SavedValue;
     }
   }
-  if (ErrorCode != 251) {
+  if (ErrorCode != msgModuleEquationCount) {
     ShowEquationError(ErrorCode, StatementStartPos, StatementEndPos + 1,
                              StatementLineNumber);
   } else {
     EquationEditor().SetSelection(StatementStartPos, StatementEndPos - StatementStartPos + 1);
     TProblemRec* p = DebugProblem ? DebugProblem : MainProblem;
-    const std::string text = CompileStatsText(p, 0) + MessageText(47);
+    const std::string text = CompileStatsText(p, 0) + MessageText(msgEquationCountMismatch);
     RecompileNeeded = false;
-    LastOfferedError = 251;  // what a batch run reports, whatever the answer
+    LastOfferedError = msgModuleEquationCount;  // what a batch run reports, whatever the answer
     if (DisplayMessage(text, 3, true) == mrYes) {
       ErrorCode = 0;
       BlockEquations(nullptr);

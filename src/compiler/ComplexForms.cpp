@@ -62,13 +62,13 @@ std::string PartName(const std::string& name, const char* suffix) {
 void TranslatePart(const std::string& name) {
   if (static_cast<int>(name.size()) > MaxNameLength) {
     SetMessageParam(1, name.substr(0, MaxNameLength));
-    ErrorCode = 18;
+    ErrorCode = msgNameTooLong;
     return;
   }
   const int v = FindOrAddVariable(
       name, TranslateTextPos + TranslateNamePos + static_cast<int>(name.size()) + 4, TranslateEndPos);
   if (v <= 0 || ErrorCode > 0) {
-    if (ErrorCode == 0) ErrorCode = 229;
+    if (ErrorCode == 0) ErrorCode = msgStackError;
     return;
   }
   TProblemRec* p = CurrentProblem;
@@ -121,7 +121,7 @@ bool AssignComplexConstant(TEquationRec* e) {
   if (!re || !im) return false;
   if (re->FirstUse < 0 || im->FirstUse < 0) {
     SetMessageParam(1, re->FirstUse < 0 ? re->Name : im->Name);
-    ErrorCode = 310;
+    ErrorCode = msgPreviouslySet;
     return true;
   }
   // The real part, and the record (AssignConstant works on CurrentEquation).
@@ -195,7 +195,7 @@ void RewriteComplexForms(std::string& text) {
     angle += text.substr(as, ae - as);
     const std::string magnitude = text.substr(ms, at - ms);
     if (magnitude.empty() || ae == as) {
-      ErrorCode = 3;  // a separator without a magnitude or an angle
+      ErrorCode = msgSyntaxErrorShort;  // a separator without a magnitude or an angle
       return;
     }
     const std::string repl = "PolarToRect(" + magnitude + ListSeparator + angle + ")";
@@ -241,7 +241,7 @@ bool TranslateComplexName(const std::string& name) {
   if (name.find("..") != std::string::npos) return false;
   if (static_cast<int>(name.size()) > MaxNameLength) {
     SetMessageParam(1, name.substr(0, MaxNameLength));
-    ErrorCode = 18;
+    ErrorCode = msgNameTooLong;
     return true;
   }
   std::string base, subscript;
@@ -342,7 +342,7 @@ void ProcessComplexDirective(const std::string& textIn, bool& handled) {
     const bool module = p != MainProblem && !p->IsSubprogram;
     if (arg.rfind("ON", 0) == 0) {
       if (module) {
-        ErrorCode = 313;
+        ErrorCode = msgRoutineInComplexMode;
         return;
       }
       p->ComplexMode = 1;

@@ -56,7 +56,7 @@ bool TooManyCopies() {
   if (copiesMade <= MaxDuplicateCopies && passesRun <= MaxDuplicatePasses) return false;
   ErrorText = "This DUPLICATE loop makes more than " + std::to_string(MaxDuplicateCopies) +
               " copies of its statements.  Use a smaller range.";
-  ErrorCode = 100;
+  ErrorCode = msgTextInErrorText;
   return true;
 }
 
@@ -107,7 +107,7 @@ void NotInterpretable(const std::string& s) {
   std::string shown = s;
   std::replace(shown.begin(), shown.end(), '\xC0', '-');
   SetMessageParam(1, shown);
-  ErrorCode = 2;
+  ErrorCode = msgCannotInterpret;
 }
 
 // The position of the matching ")" of the "(" at Open; npos when none.
@@ -133,14 +133,14 @@ Extended NamedBoundValue(const std::string& name) {
     const Extended v = LookupConstant(key, units);
     if (v == BlankValue) {
       // An unknown constant has no value that could be rounded.
-      ErrorCode = 227;
+      ErrorCode = msgLimitNotKnown;
       return NotStarted;
     }
     return std::nearbyint(v);
   }
   if (!key.empty() && key.back() == '$') {
     PendingHelpContext = 190;
-    ErrorCode = 245;
+    ErrorCode = msgIllegalStringOperation;
     return NotStarted;
   }
   if (CurrentRoutine > 0) {
@@ -149,10 +149,10 @@ Extended NamedBoundValue(const std::string& name) {
     int32_t kind = 0;
     Extended v = 0;
     const int32_t n = FindLocalVar(name, CurrentRoutine, kind, v);
-    if (ErrorCode == 481) ErrorCode = 0;
+    if (ErrorCode == msgSubscriptNotSet) ErrorCode = 0;
     if (ErrorCode > 0) return NotStarted;
     if (n < 0 || v == NotDefinedValue || v == BlankValue) {
-      ErrorCode = 227;
+      ErrorCode = msgLimitNotKnown;
       return NotStarted;
     }
     return std::nearbyint(v);
@@ -162,7 +162,7 @@ Extended NamedBoundValue(const std::string& name) {
   if (ErrorCode > 0) return NotStarted;
   TVariableRec* r = n > 0 ? p->Var(n) : nullptr;
   if (!r) {
-    ErrorCode = 227;
+    ErrorCode = msgLimitNotKnown;
     return NotStarted;
   }
   if (r->FirstUse < 0) return std::nearbyint(r->Value);
@@ -182,8 +182,9 @@ Extended NamedBoundValue(const std::string& name) {
   SetMessageParam(1, "Loop limit");
   SetMessageParam(2, r->Name);
   SetMessageParam(3, "loop limit");
-  ErrorText = MessageText(234);
-  ErrorCode = (CheckOnly && TableRunNumber < 1 && !MinMaxRunning) ? 900 : 227;
+  ErrorText = MessageText(msgCannotDetermineNow);
+  ErrorCode = (CheckOnly && TableRunNumber < 1 && !MinMaxRunning) ? msgInformationInErrorText
+                                                                   : msgLimitNotKnown;
   return NotStarted;
 }
 
@@ -249,7 +250,7 @@ Extended BoundTerm(const std::string& s) {
       if (f == 0) {
         // Reported in check mode too: a silent stop would leave the user
         // without any reason for the failed check.
-        ErrorCode = 4;
+        ErrorCode = msgDivisionByZero;
         return NotStarted;
       }
       value = std::trunc(value / f);
@@ -406,7 +407,7 @@ void CheckSumIndexes(const std::string& text) {
             SetMessageParam(2, typed);
             SetMessageParam(3, name + " function");
             PendingHelpContext = LoopHelpContext;
-            ErrorCode = 224;
+            ErrorCode = msgDuplicateIndexInUse;
             return;
           }
           break;
@@ -504,7 +505,7 @@ void CompileCopy(const TDuplicateLine& line, TDuplicateRec* innermost) {
         SolveSingleEquation(e, ImmediateSolveCounter, solved, false);
     // As for an ordinary statement, a Function that ran out of the time limit
     // ends the command instead of running as long again in every copy.
-    if (ErrorCode != MsgTimeLimit) ErrorCode = 0;
+    if (ErrorCode != msgTimeLimit) ErrorCode = 0;
   }
   if (made && CurrentRoutine == 0) SplitComplexEquation(before);
   SetStatementPositions(line.StartPos, line.EndPos, line.LineNumber);
@@ -562,11 +563,11 @@ bool ReportUnclosedDuplicate(int32_t lastStatementStart) {
   const bool open = DuplicateChain != nullptr;
   if (open && ErrorCode <= 0 && !StopRequested) {
     PendingHelpContext = LoopHelpContext;
-    ErrorCode = 222;
+    ErrorCode = msgDuplicateNotEnded;
     StatementStartPos = lastStatementStart;
   }
   FreeDuplicateLoops();
-  return open && ErrorCode == 222;
+  return open && ErrorCode == msgDuplicateNotEnded;
 }
 
 bool SubstituteLoopVariables(TDuplicateRec* first, std::string& text) {
@@ -574,10 +575,10 @@ bool SubstituteLoopVariables(TDuplicateRec* first, std::string& text) {
 }
 
 int32_t EvaluateLoopBound(const std::string& text) {
-  if (ErrorCode == 481) ErrorCode = 0;
+  if (ErrorCode == msgSubscriptNotSet) ErrorCode = 0;
   const Extended v = BoundExpression(WithoutBlanks(text));
-  if (ErrorCode == 481) ErrorCode = 0;
-  if (ErrorCode == 227) {
+  if (ErrorCode == msgSubscriptNotSet) ErrorCode = 0;
+  if (ErrorCode == msgLimitNotKnown) {
     SetMessageParam(1, "DUPLICATE");
     PendingHelpContext = LoopHelpContext;
     return -1;
@@ -650,7 +651,7 @@ bool CompileDuplicateStatement(const std::string& statement) {
     if (CurrentRoutine > 0 && !LoadingLibrary && Preferences.DisplayWarningsPref &&
         !DuplicateWarningShown) {
       DuplicateWarningShown = true;
-      DisplayMessage(MessageText(477), 4, false);
+      DisplayMessage(MessageText(msgDuplicateInRoutine), 4, false);
     }
     if (StatementStartPos >= 0)
       AdjustNameCase(text.substr(0, 9), "Duplicate", StatementStartPos + 9 + 3, 4, StatementEndPos);
@@ -661,7 +662,7 @@ bool CompileDuplicateStatement(const std::string& statement) {
     const size_t sep = bounds.find(ListSeparator);
     if (name.empty() || sep == std::string::npos || sep == 0 || sep + 1 >= bounds.size()) {
       SetMessageParam(1, std::string(1, ListSeparator));
-      ErrorCode = 221;
+      ErrorCode = msgDuplicateSyntax;
       return true;
     }
     CheckVariableName(name);
@@ -670,17 +671,17 @@ bool CompileDuplicateStatement(const std::string& statement) {
       SetMessageParam(1, name);
       SetMessageParam(2, name);
       SetMessageParam(3, "Duplicate statement");
-      ErrorCode = 224;
+      ErrorCode = msgDuplicateIndexInUse;
       return true;
     }
     if (CurrentDuplicate && InnerLoopClosed) {
       PendingHelpContext = LoopHelpContext;
-      ErrorCode = 219;
+      ErrorCode = msgNestedDuplicate;
       return true;
     }
     auto* rec = new (std::nothrow) TDuplicateRec;
     if (!rec) {
-      ErrorCode = 75;
+      ErrorCode = msgOutOfMemory;
       return true;
     }
     rec->LoopVariable = name.substr(0, MaxNameLength);

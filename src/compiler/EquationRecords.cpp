@@ -205,7 +205,7 @@ void AnchorProblemEquation() {
 bool NewEquationRec(const std::string& text, int lineNumber) {
   auto* e = new (std::nothrow) TEquationRec;
   if (!e) {
-    ErrorCode = 75;
+    ErrorCode = msgOutOfMemory;
     return false;
   }
   bool reused = false;
@@ -265,7 +265,7 @@ bool NewEquationRec(const std::string& text, int lineNumber) {
 
 void EmitCodeWord(int32_t word) {
   if (!CurrentEquation) {
-    ErrorCode = 229;
+    ErrorCode = msgStackError;
     return;
   }
   try {
@@ -277,7 +277,7 @@ void EmitCodeWord(int32_t word) {
 
 void AddConstant(const std::string& unitsText, Extended value) {
   if (!CurrentEquation) {
-    ErrorCode = 229;
+    ErrorCode = msgStackError;
     return;
   }
   try {
@@ -292,7 +292,7 @@ void AddConstant(const std::string& unitsText, Extended value) {
 
 void AddStringLiteral(int32_t index) {
   if (!CurrentEquation) {
-    ErrorCode = 229;
+    ErrorCode = msgStackError;
     return;
   }
   try {
@@ -309,7 +309,7 @@ void AddStringLiteral(int32_t index) {
 TCallRecord* NewCallRecord(int32_t kind, const std::string& name, TCallRecord*& head) {
   auto* r = new (std::nothrow) TCallRecord;
   if (!r) {
-    ErrorCode = 229;
+    ErrorCode = msgStackError;
     return nullptr;
   }
   r->Name = name.substr(0, MaxNameLength);
@@ -330,7 +330,7 @@ TCallRecord* PushPendingCall(int32_t kind, const std::string& name) {
 
 void AddCallArgument(TCallRecord* record, int32_t word) {
   if (!record) {
-    ErrorCode = 229;
+    ErrorCode = msgStackError;
     return;
   }
   try {
@@ -367,7 +367,7 @@ void AppendToChain(TCallRecord*& head, TCallRecord* record) {
 
 void AppendFunctionCall(TCallRecord* record) {
   if (!record || !CurrentEquation) {
-    ErrorCode = 229;
+    ErrorCode = msgStackError;
     return;
   }
   AppendToChain(CurrentEquation->FunctionCalls, record);
@@ -375,7 +375,7 @@ void AppendFunctionCall(TCallRecord* record) {
 
 void AppendListCall(TCallRecord* record) {
   if (!record || !CurrentEquation) {
-    ErrorCode = 229;
+    ErrorCode = msgStackError;
     return;
   }
   AppendToChain(CurrentEquation->ListCalls, record);
@@ -383,7 +383,7 @@ void AppendListCall(TCallRecord* record) {
 
 void AttachPendingCall() {
   if (PendingCallRecords.empty()) {
-    ErrorCode = 229;
+    ErrorCode = msgStackError;
     return;
   }
   TCallRecord* r = PendingCallRecords.back();
@@ -505,10 +505,10 @@ void CompactStatement(std::string& text) {
     if (last || isDelim(out.back()) || isDelim(text[i + 1])) continue;
     if (StartsWithNoCase(text, "IF")) {
       PendingHelpContext = 150;
-      ErrorCode = 244;
+      ErrorCode = msgIfOutsideRoutine;
     } else {
       PendingHelpContext = 0;
-      ErrorCode = 9;
+      ErrorCode = msgSyntaxError;
     }
     return;
   }

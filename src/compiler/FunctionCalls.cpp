@@ -85,7 +85,7 @@ void WrongArgumentCount(const TFunctionRec& f, const std::string& countText) {
   SetMessageParam(1, LowerCase1252(f.Name));
   SetMessageParam(2, countText);
   PendingHelpContext = f.HelpContext;
-  ErrorCode = 312;
+  ErrorCode = msgArgumentCount;
 }
 
 bool IsQuoted(const std::string& s) {
@@ -128,7 +128,7 @@ bool EvaluateSumBound(const std::string& text, const std::string& functionName, 
     out = v;
     return true;
   }
-  if (ErrorCode == 227) {
+  if (ErrorCode == msgLimitNotKnown) {
     SetMessageParam(1, functionName);
     PendingHelpContext = help;
   }
@@ -215,7 +215,7 @@ void TranslateSumProduct(TNameContext& ctx, const TFunctionRec& f, std::vector<s
       if (HasOperatorOutsideBrackets(a)) {
         SetMessageParam(1, functionName);
         PendingHelpContext = help;
-        ErrorCode = 232;
+        ErrorCode = msgRangeWithExpression;
         return;
       }
     TranslateListCall(ctx, f, isSum ? 4 : 5, args, close);
@@ -232,7 +232,7 @@ void TranslateSumProduct(TNameContext& ctx, const TFunctionRec& f, std::vector<s
   if (!IsPlainName(index) || index.find('[') != std::string::npos) {
     SetMessageParam(1, functionName);
     PendingHelpContext = help;
-    ErrorCode = 227;
+    ErrorCode = msgLimitNotKnown;
     return;
   }
   if (IsDuplicateIndex(index)) {  // a SUM may not take an enclosing loop's index
@@ -240,14 +240,14 @@ void TranslateSumProduct(TNameContext& ctx, const TFunctionRec& f, std::vector<s
     SetMessageParam(2, index);
     SetMessageParam(3, functionName + " function");
     PendingHelpContext = 102;
-    ErrorCode = 224;
+    ErrorCode = msgDuplicateIndexInUse;
     return;
   }
   const std::string upperExpr = UpperAscii(expression);
   if (ContainsCall(upperExpr, "SUM") || ContainsCall(upperExpr, "PRODUCT")) {
     SetMessageParam(1, functionName);
     PendingHelpContext = help;
-    ErrorCode = 231;
+    ErrorCode = msgNestedSumProduct;
     return;
   }
   int32_t low = 1, high = 2;
@@ -261,14 +261,14 @@ void TranslateSumProduct(TNameContext& ctx, const TFunctionRec& f, std::vector<s
   }
   if (low > high) {
     PendingHelpContext = help;
-    ErrorCode = 235;
+    ErrorCode = msgSumLimitsReversed;
     return;
   }
   if (static_cast<int64_t>(high) - low + 1 > MaxSumTerms) {
     ErrorText = "The " + functionName + " function in this equation has more than " +
                 std::to_string(MaxSumTerms) + " terms.  Use a smaller range.";
     PendingHelpContext = help;
-    ErrorCode = 100;
+    ErrorCode = msgTextInErrorText;
     return;
   }
 
@@ -276,7 +276,7 @@ void TranslateSumProduct(TNameContext& ctx, const TFunctionRec& f, std::vector<s
   if (CurrentEquation) {
     auto* rec = new (std::nothrow) TSumRecord;
     if (!rec) {
-      ErrorCode = 75;
+      ErrorCode = msgOutOfMemory;
       return;
     }
     rec->Expression = expression;
@@ -365,7 +365,7 @@ std::string UnitsArgument(const std::string& arg, bool& known, std::string& unit
 void TranslateConvert(const TFunctionRec& f, std::vector<std::string>& args) {
   if (args.size() != 2) {
     PendingHelpContext = 181;
-    ErrorCode = 303;
+    ErrorCode = msgConvertArguments;
     return;
   }
   for (std::string& a : args)
@@ -390,12 +390,12 @@ void TranslateConvert(const TFunctionRec& f, std::vector<std::string>& args) {
 void TranslateConvertTemp(std::vector<std::string>& args) {
   if (args.size() != 3) {
     PendingHelpContext = 323;
-    ErrorCode = 497;
+    ErrorCode = msgConvertTempArguments;
     return;
   }
   for (int k = 0; k < 2; ++k) {
     if (args[static_cast<size_t>(k)].empty()) {
-      ErrorCode = 3;
+      ErrorCode = msgSyntaxErrorShort;
       return;
     }
     bool known = false;
@@ -408,12 +408,12 @@ void TranslateUnitSystem(std::vector<std::string>& args) {
   const std::string& a = args[0];
   if (a.empty() || a.front() != '\'') {
     PendingHelpContext = 128;
-    ErrorCode = 181;
+    ErrorCode = msgBadUnitSystemArgument;
     return;
   }
   if (a.size() < 2 || a.back() != '\'') {
     PendingHelpContext = 128;
-    ErrorCode = 182;
+    ErrorCode = msgMissingQuote;
     return;
   }
   const std::string inner = UpperAscii(TrimText(Unquote(a)));
@@ -425,19 +425,19 @@ void TranslateUnitSystem(std::vector<std::string>& args) {
     }
   }
   PendingHelpContext = 128;
-  ErrorCode = 181;
+  ErrorCode = msgBadUnitSystemArgument;
 }
 
 // UNITSOF$(x) and UNCERTAINTYOF(x): the argument must be a name.
 bool VariableNumberArgument(const std::string& arg, int& number) {
   if (!IsPlainName(arg) || EndsWithDollar(arg)) {
-    ErrorCode = 3;
+    ErrorCode = msgSyntaxErrorShort;
     return false;
   }
   number = FindOrAddVariable(arg, TranslateTextPos + TranslateNamePos, TranslateEndPos);
   if (ErrorCode > 0) return false;
   if (number <= 0) {
-    ErrorCode = 229;
+    ErrorCode = msgStackError;
     return false;
   }
   return true;
@@ -497,7 +497,7 @@ bool SplitCallArguments(const std::string& text, int open, std::vector<std::stri
     if (c == '\'') {
       const size_t j = text.find('\'', static_cast<size_t>(i) + 1);
       if (j == std::string::npos) {
-        ErrorCode = 162;
+        ErrorCode = msgMissingQuoteOrSyntax;
         return false;
       }
       cur += text.substr(static_cast<size_t>(i), j - static_cast<size_t>(i) + 1);
@@ -511,7 +511,7 @@ bool SplitCallArguments(const std::string& text, int open, std::vector<std::stri
     if (c == ')') {
       if (--depth == 0) {
         if (bracket != 0) {
-          ErrorCode = 76;
+          ErrorCode = msgUnmatchedSubscriptBrackets;
           return false;
         }
         args.push_back(cur);
@@ -530,7 +530,7 @@ bool SplitCallArguments(const std::string& text, int open, std::vector<std::stri
     }
     cur += c;
   }
-  ErrorCode = 1;
+  ErrorCode = msgUnmatchedParentheses;
   return false;
 }
 
@@ -556,13 +556,13 @@ int CountListArgument(const std::string& arg, TCallRecord* record) {
         const int high = EvaluateSubscript(part, static_cast<int>(dots) + 2, static_cast<int>(part.size()));
         if (ErrorCode > 0) return 0;
         if (high < low) {  // an empty range would leave the count wrong
-          ErrorCode = 14;
+          ErrorCode = msgBadSubscript;
           return 0;
         }
         count *= static_cast<int64_t>(high) - low + 1;
         if (count > MaxVariablesLimit) {
           SetMessageParam(1, std::to_string(MaxVariablesLimit));
-          ErrorCode = 70;
+          ErrorCode = msgTooManyVariables;
           return 0;
         }
       }
@@ -609,7 +609,7 @@ bool TranslateBuiltinCall(TNameContext& ctx) {
     if (TableCallTranslator) return TableCallTranslator(ctx, *f);
     ErrorText = "The function " + ctx.Name + " cannot be used in equations in this version.";
     PendingHelpContext = f->HelpContext;
-    ErrorCode = 100;
+    ErrorCode = msgTextInErrorText;
     return true;
   }
 
@@ -735,7 +735,7 @@ bool ParseFluidArgument(std::vector<std::string>& args, int32_t& fluidIndex, int
   const std::string name = Unquote(raw);
   if (name.empty()) {
     PendingHelpContext = 129;
-    ErrorCode = 27;
+    ErrorCode = msgPropertySyntax;
     return false;
   }
   if (!IsQuoted(raw) && IsStringVariableName(name)) return true;  // named at run time
@@ -743,7 +743,7 @@ bool ParseFluidArgument(std::vector<std::string>& args, int32_t& fluidIndex, int
   if (k < 0) {
     SetMessageParam(1, name);
     PendingHelpContext = 360;
-    ErrorCode = 29;
+    ErrorCode = msgUnknownSubstance;
     return false;
   }
   fluidIndex = k;
@@ -759,7 +759,7 @@ bool ParsePropertyIndicators(std::vector<std::string>& args, int32_t fluidIndex,
   kinds.clear();
   auto improper = [] {
     PendingHelpContext = 129;
-    ErrorCode = 28;
+    ErrorCode = msgBadPropertyIndicator;
     return false;
   };
   for (size_t k = 1; k < args.size(); ++k) {
@@ -767,7 +767,7 @@ bool ParsePropertyIndicators(std::vector<std::string>& args, int32_t fluidIndex,
     const size_t eq = a.find('=');
     if (eq == std::string::npos) {
       PendingHelpContext = 129;
-      ErrorCode = 27;
+      ErrorCode = msgPropertySyntax;
       return false;
     }
     if (eq != 1) return improper();
@@ -778,13 +778,13 @@ bool ParsePropertyIndicators(std::vector<std::string>& args, int32_t fluidIndex,
     a.erase(0, 2);
     if (a.empty()) {
       PendingHelpContext = 129;
-      ErrorCode = 27;
+      ErrorCode = msgPropertySyntax;
       return false;
     }
   }
   if (kinds.empty()) {
     PendingHelpContext = 129;
-    ErrorCode = 27;
+    ErrorCode = msgPropertySyntax;
     return false;
   }
   return true;
@@ -803,21 +803,21 @@ bool TranslatePropertyCall(TNameContext& ctx) {
   std::vector<std::string> args;
   int close = 0;
   if (!SplitCallArguments(text, open, args, close)) {
-    if (ErrorCode == 1) {
+    if (ErrorCode == msgUnmatchedParentheses) {
       PendingHelpContext = 129;
-      ErrorCode = 27;
+      ErrorCode = msgPropertySyntax;
     }
     return true;
   }
   const bool substanceOnly = f->ArgCount == 0;
   if (!substanceOnly && args.size() < 2) {
     PendingHelpContext = 129;
-    ErrorCode = 27;
+    ErrorCode = msgPropertySyntax;
     return true;
   }
   if (substanceOnly && args.size() != 1) {
     PendingHelpContext = 129;
-    ErrorCode = 27;
+    ErrorCode = msgPropertySyntax;
     return true;
   }
   const std::string typed = Unquote(args[0]);
@@ -835,7 +835,7 @@ bool TranslatePropertyCall(TNameContext& ctx) {
   TFluid* obj = nullptr;
   CreateFluidObject(fluidIndex, obj);
   if (!obj) {
-    if (ErrorCode == 0) ErrorCode = 353;
+    if (ErrorCode == 0) ErrorCode = msgPropertyAllocation;
     return true;
   }
   if (ErrorCode < 0) {
@@ -850,7 +850,7 @@ bool TranslatePropertyCall(TNameContext& ctx) {
     ChainPropertyObject(*CurrentEquation, obj, text, ctx.Pos, close);
   } else {
     delete obj;
-    ErrorCode = 229;
+    ErrorCode = msgStackError;
     return true;
   }
   LastFluidObject = obj;

@@ -84,7 +84,7 @@ void AddHeaderArgument(TProblemRec* p, const std::string& arg, bool output) {
     }
     if (p->InputCount + p->OutputCount + 1 > MaxHeaderArguments) {
       SetMessageParam(1, std::to_string(MaxHeaderArguments));
-      ErrorCode = 622;
+      ErrorCode = msgModuleArgumentLimit;
       return;
     }
     if (!output) {
@@ -118,7 +118,7 @@ void ParseHeaderArguments(TProblemRec* p, const std::string& list) {
       if (arg.empty()) {
         // Only an empty list is allowed ("(: y)" or "()").
         if (c == ListSeparator || inList > 0) {
-          ErrorCode = 32;
+          ErrorCode = msgRoutineHeaderSyntax;
           return;
         }
       } else {
@@ -128,14 +128,14 @@ void ParseHeaderArguments(TProblemRec* p, const std::string& list) {
       }
       if (c == ':') {
         if (outputs) {
-          ErrorCode = 32;
+          ErrorCode = msgRoutineHeaderSyntax;
           return;
         }
         outputs = true;
         inList = 0;
       } else if (c == ')') {
         closed = true;
-        if (!TrimBlanks(list.substr(i + 1)).empty()) ErrorCode = 32;
+        if (!TrimBlanks(list.substr(i + 1)).empty()) ErrorCode = msgRoutineHeaderSyntax;
         break;
       }
       continue;
@@ -144,7 +144,7 @@ void ParseHeaderArguments(TProblemRec* p, const std::string& list) {
   }
   if (ErrorCode > 0) return;
   if (!closed) {
-    ErrorCode = outputs ? 32 : 83;
+    ErrorCode = outputs ? msgRoutineHeaderSyntax : msgMissingProcedureColon;
     return;
   }
   p->ColonForm = outputs ? 1 : 0;
@@ -152,11 +152,11 @@ void ParseHeaderArguments(TProblemRec* p, const std::string& list) {
 
 void CompileHeader(const std::string& statement, bool subprogram) {
   if (CurrentRoutine > 0 || ModuleBeingDefined) {
-    ErrorCode = 31;
+    ErrorCode = msgNestedRoutine;
     return;
   }
   if (MainProblem && MainProblem->EquationList) {
-    ErrorCode = 250;
+    ErrorCode = msgModuleAfterMain;
     return;
   }
   const std::string t = TrimBlanks(statement);
@@ -166,17 +166,17 @@ void CompileHeader(const std::string& statement, bool subprogram) {
   const std::string rest = TrimBlanks(t.substr(kw));
   const size_t open = rest.find('(');
   if (open == std::string::npos || open == 0) {
-    ErrorCode = 32;
+    ErrorCode = msgRoutineHeaderSyntax;
     return;
   }
   const std::string name = TrimBlanks(rest.substr(0, open));
   if (name.empty() || name.find(' ') != std::string::npos) {
-    ErrorCode = 32;
+    ErrorCode = msgRoutineHeaderSyntax;
     return;
   }
   CheckVariableName(name);
   if (ErrorCode > 0) {
-    if (ErrorCode != 18) ErrorCode = 32;
+    if (ErrorCode != msgNameTooLong) ErrorCode = msgRoutineHeaderSyntax;
     return;
   }
   const std::string key = UpperAscii(name.substr(0, MaxNameLength));
@@ -192,13 +192,13 @@ void CompileHeader(const std::string& statement, bool subprogram) {
   }
   TProblemRec* p = FindOrCreateProblem(name);
   if (!p) {
-    ErrorCode = 75;
+    ErrorCode = msgOutOfMemory;
     return;
   }
   if (definedThisPass.count(p->ProblemNumber)) {
     SetMessageParam(1, name);
     SetMessageParam(2, p->IsSubprogram ? "Subprogram" : "Module");
-    ErrorCode = 387;
+    ErrorCode = msgNameInUse;
     return;
   }
   definedThisPass.insert(p->ProblemNumber);
@@ -282,7 +282,7 @@ void CompileEnd(const std::string& statement) {
     }
     if (p->DisplayCount > 1) SortDisplayList(1, p->DisplayCount);
   } else if (Calculating) {
-    ErrorCode = 251;
+    ErrorCode = msgModuleEquationCount;
     DebugProblem = p;
     p->Unbalanced = 1;
   }
@@ -346,13 +346,13 @@ bool CheckCallCounts(TProblemRec* p, const TCallArguments& args,
   SetMessageParam(1, KindWord(p));
   if (p->ColonForm && !args.HasColon) {
     PendingHelpContext = 361;
-    ErrorCode = 183;
+    ErrorCode = msgCallNeedsColon;
     return false;
   }
   if (static_cast<int>(inputs.size()) != p->InputCount ||
       static_cast<int>(outputs.size()) != p->OutputCount) {
     PendingHelpContext = 361;
-    ErrorCode = 184;
+    ErrorCode = msgCallArgumentCount;
     return false;
   }
   return true;
@@ -461,7 +461,7 @@ int32_t CopyVariable(TInlineCall& c, int32_t v) {
     // Two variables of the Module would share one copy: their names differ
     // only beyond what the copy's name can hold.
     SetMessageParam(1, r->Name);
-    ErrorCode = 18;
+    ErrorCode = msgNameTooLong;
     return 0;
   }
   c.Names[key] = v;
@@ -585,7 +585,7 @@ void InlineModuleEquations(TInlineCall& c) {
   for (const TEquationRec* e = m->EquationList; e && ErrorCode <= 0; e = e->Next) {
     auto* r = new (std::nothrow) TEquationRec(*e);
     if (!r) {
-      ErrorCode = 75;
+      ErrorCode = msgOutOfMemory;
       return;
     }
     r->Next = nullptr;
@@ -657,7 +657,7 @@ void CallModule(TProblemRec* p, const std::string& name, const TCallArguments& a
   }
   if (CurrentProblem && CurrentProblem->ComplexMode) {
     PendingHelpContext = 361;
-    ErrorCode = 313;
+    ErrorCode = msgRoutineInComplexMode;
     return;
   }
   std::vector<std::string> inputs, outputs, inputsAsWritten;
@@ -742,7 +742,7 @@ bool ParseCallArguments(const std::string& text, size_t open, TCallArguments& ar
     }
     current += c;
   }
-  ErrorCode = quoted ? 162 : 1;
+  ErrorCode = quoted ? msgMissingQuoteOrSyntax : msgUnmatchedParentheses;
   return false;
 }
 
@@ -751,7 +751,7 @@ bool ExpandArgument(const std::string& arg, std::vector<std::string>& out) {
   const size_t open = arg.find('[');
   if (open != std::string::npos && open > 0 && arg.find("..") != std::string::npos &&
       arg.back() == ']' && arg.find('[', open + 1) == std::string::npos) {
-    return ExpandIndexRanges(arg, out, 3, 14);
+    return ExpandIndexRanges(arg, out, 3, msgBadSubscript);
   }
   out.push_back(arg);
   return true;
@@ -791,13 +791,13 @@ bool TranslateModuleCall(const std::string& text) {
   if (DetachedCompile) return true;
   AdjustNameCase(t.substr(0, 4), "CALL", StatementStartPos, 4, StatementEndPos);
   if (p == CurrentProblem) {
-    ErrorCode = 38;
+    ErrorCode = msgRoutineRecursion;
     return true;
   }
   TCallArguments args;
   if (!ParseCallArguments(rest, open, args)) return true;
   if (!TrimBlanks(rest.substr(args.Close + 1)).empty()) {
-    ErrorCode = 15;
+    ErrorCode = msgBadCallStatement;
     PendingHelpContext = 148;
     return true;
   }
@@ -816,7 +816,7 @@ bool TranslateModuleFunction(TNameContext& ctx) {
       p = ProblemList[i];
   if (!p) return false;
   if (p == CurrentProblem) {
-    ErrorCode = 38;
+    ErrorCode = msgRoutineRecursion;
     return true;
   }
   std::string& text = *ctx.Text;
@@ -832,7 +832,7 @@ bool TranslateModuleFunction(TNameContext& ctx) {
   if (count != p->InputCount + 1) {
     SetMessageParam(1, KindWord(p));
     PendingHelpContext = 361;
-    ErrorCode = 184;
+    ErrorCode = msgCallArgumentCount;
     return true;
   }
   ArrayRangeAllowed = true;
@@ -868,7 +868,7 @@ void FinishModuleDefinitions() {
     if (p && ErrorCode <= 0 && !StopRequested) {
       ErrorText = "The " + KindWord(p) + " " + p->Name +
                   " has no END statement: every statement after its header was taken into it.";
-      ErrorCode = 100;
+      ErrorCode = msgTextInErrorText;
       StatementStartPos = headerStart;
       StatementEndPos = headerEnd;
       StatementLineNumber = headerLine;
@@ -907,7 +907,7 @@ bool ModuleCallHandler(std::string& text, int32_t, int32_t, int32_t) {
   // only notes the call, the second pass compiles it.
   if (!taken && ErrorCode <= 0 && CompilePass == 1 && (CurrentRoutine > 0 || ModuleBeingDefined)) {
     PendingHelpContext = 148;
-    ErrorCode = 15;
+    ErrorCode = msgBadCallStatement;
     taken = true;
   }
   return taken;

@@ -100,7 +100,7 @@ void ExpandRange(const std::string& arg, std::vector<std::string>& out) {
   auto tooMany = [&](int64_t more) {
     if (static_cast<int64_t>(out.size()) + more <= MaxVariablesLimit) return false;
     SetMessageParam(1, std::to_string(MaxVariablesLimit));
-    ErrorCode = 70;
+    ErrorCode = msgTooManyVariables;
     return true;
   };
   if (dots == std::string::npos) {
@@ -115,7 +115,7 @@ void ExpandRange(const std::string& arg, std::vector<std::string>& out) {
   while (end < arg.size() && arg[end] != ']' && arg[end] != ListSeparator) ++end;
   if (start == std::string::npos || end >= arg.size()) {
     PendingHelpContext = 4;
-    ErrorCode = 14;
+    ErrorCode = msgBadSubscript;
     return;
   }
   const int low = EvaluateSubscript(arg, static_cast<int>(start + 1), static_cast<int>(dots));
@@ -197,7 +197,7 @@ void CheckRoutineName(const std::string& name, bool includeRoutines) {
   auto taken = [&](const std::string& what) {
     SetMessageParam(1, name);
     SetMessageParam(2, what);
-    ErrorCode = 387;
+    ErrorCode = msgNameInUse;
   };
   if (const TFunctionRec* f = LookupFunction(key); f && f->Code != 1) {
     taken("built-in mathematical function");
@@ -232,12 +232,12 @@ int32_t FindOrAddRoutine(const std::string& name, const std::string& header, boo
   }
   if (RoutineCount >= MaxRoutines) {
     SetMessageParam(1, std::to_string(MaxRoutines));
-    ErrorCode = 40;
+    ErrorCode = msgTooManyRoutines;
     return 0;
   }
   auto* r = new (std::nothrow) TRoutineRec;
   if (!r) {
-    ErrorCode = 75;
+    ErrorCode = msgOutOfMemory;
     return 0;
   }
   RoutineCount += 1;
@@ -281,7 +281,7 @@ bool NextArgument(std::vector<std::string>& expansion, std::string& arg, int32_t
   if (static_cast<int>(arg.size()) > MaxNameLength) {
     if (arg.find_first_of("*/+-(^") == std::string::npos) {
       SetMessageParam(1, arg.substr(0, MaxNameLength));
-      ErrorCode = 18;
+      ErrorCode = msgNameTooLong;
       return true;
     }
   }
@@ -304,11 +304,11 @@ bool NextArgument(std::vector<std::string>& expansion, std::string& arg, int32_t
 void CompileFunctionHeader(std::string& text, bool& handled, int32_t startPos, int32_t endPos) {
   handled = true;
   if (CurrentRoutine > 0 || ModuleBeingDefined) {
-    ErrorCode = 31;
+    ErrorCode = msgNestedRoutine;
     return;
   }
   if (MainProblem && MainProblem->EquationList) {
-    ErrorCode = 36;
+    ErrorCode = msgRoutineAfterMain;
     return;
   }
   ResetProceduralState();
@@ -316,13 +316,13 @@ void CompileFunctionHeader(std::string& text, bool& handled, int32_t startPos, i
   std::string rest = WithoutBlanks(text.substr(8));
   const size_t open = rest.find('(');
   if (open == std::string::npos || open == 0 || rest.back() != ')') {
-    ErrorCode = 32;
+    ErrorCode = msgRoutineHeaderSyntax;
     return;
   }
   const std::string name = rest.substr(0, open);
   CheckVariableName(name);
   if (ErrorCode > 0) {
-    ErrorCode = 32;
+    ErrorCode = msgRoutineHeaderSyntax;
     return;
   }
   CheckRoutineName(name, false);
@@ -382,14 +382,14 @@ void CompileFunctionHeader(std::string& text, bool& handled, int32_t startPos, i
     AddCallArgument(&r->CallTemplate, word);
     if (arg.empty()) continue;
     CheckVariableName(arg);
-    if (ErrorCode == 481 && arg.find(ListSeparator) == std::string::npos) ErrorCode = 0;
-    if (ErrorCode == 481) {
-      ErrorCode = 187;
+    if (ErrorCode == msgSubscriptNotSet && arg.find(ListSeparator) == std::string::npos) ErrorCode = 0;
+    if (ErrorCode == msgSubscriptNotSet) {
+      ErrorCode = msgRangeNeedsOneDimension;
       break;
     }
     if (ErrorCode > 0) {
       SetMessageParam(1, arg);
-      ErrorCode = 34;
+      ErrorCode = msgRoutineArgumentListSyntax;
       break;
     }
     r->Locals.push_back(NewLocal(arg, index, static_cast<int32_t>(r->Locals.size())));
@@ -404,7 +404,7 @@ void CompileFunctionHeader(std::string& text, bool& handled, int32_t startPos, i
     if (seen[r->Locals[a].Key] > 1) {
       SetMessageParam(1, r->Locals[a].Name);
       SetMessageParam(2, r->Name);
-      ErrorCode = 487;
+      ErrorCode = msgRepeatedParameter;
       DisposeRoutine(index);
       if (index == RoutineCount) RoutineCount = index - 1;
       CurrentRoutine = 0;
@@ -427,23 +427,23 @@ void CompileProcedureStatement(std::string& text, bool& handled, int32_t startPo
   handled = true;
   RespellKeyword(t, "PROCEDURE", startPos, endPos);
   if (CurrentRoutine > 0 || ModuleBeingDefined) {
-    ErrorCode = 31;
+    ErrorCode = msgNestedRoutine;
     return;
   }
   if (MainProblem && MainProblem->EquationList) {
-    ErrorCode = 36;
+    ErrorCode = msgRoutineAfterMain;
     return;
   }
   std::string rest = t.substr(9);
   const size_t colon = FindColon(rest, 1);
   if (colon == std::string::npos) {
-    ErrorCode = 83;
+    ErrorCode = msgMissingProcedureColon;
     return;
   }
   const size_t close = rest.rfind(')');
   if (close == std::string::npos || close < colon) {
     PendingHelpContext = 0;
-    ErrorCode = 339;
+    ErrorCode = msgMissingDelimiter;
     return;
   }
   const std::vector<std::string> outs = SplitList(rest.substr(colon + 1, close - colon - 1));
@@ -454,7 +454,7 @@ void CompileProcedureStatement(std::string& text, bool& handled, int32_t startPo
       std::vector<std::string> el;
       ExpandRange(o, el);
       if (ErrorCode > 0) {
-        ErrorCode = saved > 0 ? saved : 84;
+        ErrorCode = saved > 0 ? saved : msgCallArgumentMismatch;
         return;
       }
       counted += static_cast<int32_t>(el.size());
@@ -512,12 +512,12 @@ void CloseRoutine(const std::string& labelPrefix, int32_t endPos) {
   if (ErrorCode > 0) return;
   if (!r->IsProcedure() && !r->ResultAssigned) {
     PendingHelpContext = 147;
-    ErrorCode = 39;
+    ErrorCode = msgFunctionResultUnset;
     return;
   }
   if (blocksOpen) {
     if (openIf) SelectRecord(openIf);
-    ErrorCode = 90;
+    ErrorCode = msgMissingEndIf;
     return;
   }
   // Arguments named like a routine defined earlier.
@@ -526,7 +526,7 @@ void CloseRoutine(const std::string& labelPrefix, int32_t endPos) {
     if (other > 0 && other < index) {
       SetMessageParam(1, r->Locals[static_cast<size_t>(a)].Name);
       SelectHeader(r);
-      ErrorCode = 41;
+      ErrorCode = msgParameterIsFunctionName;
       return;
     }
   }
@@ -548,10 +548,10 @@ void CloseRoutine(const std::string& labelPrefix, int32_t endPos) {
     if (hits > 1) {
       SelectRecord(e);
       if (n > 29999) {
-        ErrorCode = 218;
+        ErrorCode = msgIfElseNesting;
       } else {
         SetMessageParam(1, std::to_string(n));
-        ErrorCode = 92;
+        ErrorCode = msgDuplicateLabel;
       }
       return;
     }
@@ -562,11 +562,11 @@ void CloseRoutine(const std::string& labelPrefix, int32_t endPos) {
     SelectRecord(e);
     if (n < 30000) {
       SetMessageParam(1, std::to_string(n));
-      ErrorCode = 341;
+      ErrorCode = msgLabelNotFound;
       return;
     }
     if (!r->LibraryRoutine) {
-      ErrorCode = 90;
+      ErrorCode = msgMissingEndIf;
       return;
     }
   }
@@ -597,7 +597,7 @@ void CompileFunctionStatement(std::string& text, bool& handled, int32_t startPos
     if (CurrentRoutine <= 0) {
       if (ModuleBeingDefined) return;  // the Module takes its END
       handled = true;
-      ErrorCode = 35;
+      ErrorCode = msgMisplacedEnd;
       return;
     }
     handled = true;
@@ -620,7 +620,7 @@ void CheckRoutineClosed() {
   if (ErrorCode > 0 || !r) return;
   SelectHeader(r);
   SetMessageParam(1, (r->IsProcedure() ? "Procedure " : "Function ") + r->Name);
-  ErrorCode = MsgMissingRoutineEnd;
+  ErrorCode = msgMissingRoutineEnd;
   ShowCompileError();
 }
 
@@ -649,7 +649,7 @@ int32_t FindOrAddLocalVariable(const std::string& name, int32_t posOffset) {
   (void)posOffset;
   TRoutineRec* r = Routine(CurrentRoutine);
   if (!r) {
-    ErrorCode = 229;
+    ErrorCode = msgStackError;
     return 0;
   }
   const std::string key = UpperAscii(name.substr(0, MaxNameLength));
@@ -659,7 +659,7 @@ int32_t FindOrAddLocalVariable(const std::string& name, int32_t posOffset) {
       PendingHelpContext = 148;
       SetMessageParam(1, ("Procedure " + r->Name).substr(0, 40));
       SetMessageParam(2, r->Name);
-      ErrorCode = 253;
+      ErrorCode = msgForbiddenVariableName;
       return 0;
     }
     return r->Locals[i].Number;
@@ -667,7 +667,7 @@ int32_t FindOrAddLocalVariable(const std::string& name, int32_t posOffset) {
   try {
     r->Locals.push_back(NewLocal(name, CurrentRoutine, static_cast<int32_t>(r->Locals.size())));
   } catch (const std::bad_alloc&) {
-    ErrorCode = 75;
+    ErrorCode = msgOutOfMemory;
     return 0;
   }
   return r->Locals.back().Number;
@@ -683,7 +683,7 @@ int32_t FindLocalVar(const std::string& name, int32_t routine, int32_t& kind, Ex
     if (l.Key != key) continue;
     kind = l.WorkWord;
     value = l.Value;
-    if (kind >= 0 && name.find('[') != std::string::npos) ErrorCode = 481;
+    if (kind >= 0 && name.find('[') != std::string::npos) ErrorCode = msgSubscriptNotSet;
     return l.Number;
   }
   return -1;
@@ -734,7 +734,7 @@ void BuildLocalVarIndex(int32_t routine) {
   } catch (const std::bad_alloc&) {
     r->LocalHashSize = 0;
     r->LocalHash.clear();
-    ErrorCode = 75;
+    ErrorCode = msgOutOfMemory;
     return;
   }
   r->LocalHashSize = 4 * a;
@@ -758,7 +758,7 @@ bool SetLocalConstant(int32_t n, Extended x) {
 void TranslateLocalVariable(const std::string& name) {
   if (static_cast<int>(name.size()) > MaxNameLength) {
     SetMessageParam(1, name.substr(0, MaxNameLength));
-    ErrorCode = 18;
+    ErrorCode = msgNameTooLong;
     return;
   }
   if ((ArrayRangeAllowed || CallExpansion) && name.find("..") != std::string::npos) {
@@ -790,11 +790,11 @@ bool TranslateUserFunction(TNameContext& ctx) {
   std::string& text = *ctx.Text;
   if (CurrentRoutine > 0 && index == CurrentRoutine) {
     if (ctx.Pos <= 1) return false;
-    ErrorCode = 38;
+    ErrorCode = msgRoutineRecursion;
     return true;
   }
   if (CurrentProblem && CurrentProblem->ComplexMode && !r->IsProcedure()) {
-    ErrorCode = 313;
+    ErrorCode = msgRoutineInComplexMode;
     return true;
   }
   r->Used = 1;
@@ -804,7 +804,7 @@ bool TranslateUserFunction(TNameContext& ctx) {
   std::vector<std::string> args;
   int close = -1;
   if (!SplitCallArguments(text, open, args, close)) {
-    if (ErrorCode == 1 || ErrorCode == 0) ErrorCode = 7;
+    if (ErrorCode == msgUnmatchedParentheses || ErrorCode == 0) ErrorCode = msgFunctionArgumentCount;
     return true;
   }
   if (args.size() == 1 && TrimBlanks(args[0]).empty()) args.clear();
@@ -815,7 +815,7 @@ bool TranslateUserFunction(TNameContext& ctx) {
   const int32_t extra = r->IsProcedure() ? 1 : 0;
   if (values != r->InputCount + extra &&
       static_cast<int32_t>(args.size()) != r->InputsAsWritten + extra) {
-    ErrorCode = 7;
+    ErrorCode = msgFunctionArgumentCount;
     return true;
   }
   // "f(a, b)" becomes "((a, b, index)" + code byte 208 + ")": the extra
@@ -844,7 +844,7 @@ bool TranslateProcedureCall(std::string& text, int32_t startPos, int32_t endPos,
     if (key != "ERROR" && key != "WARNING") return false;
     if (CurrentRoutine <= 0) {
       PendingHelpContext = 168;
-      ErrorCode = 171;
+      ErrorCode = msgErrorCallOutsideRoutine;
       return true;
     }
     std::string stmt = name + "=" + t;
@@ -858,7 +858,7 @@ bool TranslateProcedureCall(std::string& text, int32_t startPos, int32_t endPos,
   const size_t close = t.rfind(')');
   if (open == std::string::npos || close == std::string::npos || close < open) {
     PendingHelpContext = 148;
-    ErrorCode = 84;
+    ErrorCode = msgCallArgumentMismatch;
     return true;
   }
   const std::string inner = t.substr(open + 1, close - open - 1);
@@ -874,7 +874,7 @@ bool TranslateProcedureCall(std::string& text, int32_t startPos, int32_t endPos,
   const int32_t outWritten = static_cast<int32_t>(outs.size());
   if (inCount != r->InputCount && inWritten != r->InputsAsWritten) {
     PendingHelpContext = 148;
-    ErrorCode = 84;
+    ErrorCode = msgCallArgumentMismatch;
     return true;
   }
   if (outCount != r->OutputCount && outWritten != r->OutputsAsWritten) {
@@ -882,13 +882,13 @@ bool TranslateProcedureCall(std::string& text, int32_t startPos, int32_t endPos,
                         outCount <= r->OutputsAsWritten;
     if (!within) {
       PendingHelpContext = 148;
-      ErrorCode = 84;
+      ErrorCode = msgCallArgumentMismatch;
       return true;
     }
   }
   if (colon == std::string::npos) {
     PendingHelpContext = 148;
-    ErrorCode = 83;
+    ErrorCode = msgMissingProcedureColon;
     return true;
   }
   // One equation per output: x = P(inputs, 1), y = P(inputs, 2), ...

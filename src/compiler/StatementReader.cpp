@@ -138,7 +138,7 @@ void StripCommentsLoop(std::string& text) {
         break;
       }
       if (!opening) {  // a closing double quote outside a comment cannot occur
-        ErrorCode = 17;
+        ErrorCode = msgUnmatchedComment;
         keep(at, n - at);
         break;
       }

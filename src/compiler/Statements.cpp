@@ -46,7 +46,7 @@ constexpr char PropertyEqualMark = '\x02';
 }  // namespace
 
 void ReportNotSupported(const std::string& what) {
-  ErrorCode = 100;
+  ErrorCode = msgTextInErrorText;
   ErrorText = what + " cannot be compiled by this version of the program.";
 }
 
@@ -118,8 +118,8 @@ void InsertComparison(std::string& text, size_t pos, const std::string& code, bo
     if (text[k] == '<' || text[k] == '>') {
       SetMessageParam(1, std::string(1, text[k]));
       SetMessageParam(2, text);
-      ErrorText = MessageText(314) + "  " + MessageText(376);
-      ErrorCode = 100;
+      ErrorText = MessageText(msgIfSyntax) + "  " + MessageText(msgIllegalCharacter);
+      ErrorCode = msgTextInErrorText;
       return;
     }
   }
@@ -137,7 +137,7 @@ void InsertComparison(std::string& text, size_t pos, const std::string& code, bo
   }
   if (open == std::string::npos) {
     PendingHelpContext = 176;
-    ErrorCode = 89;
+    ErrorCode = msgBadBooleanOperator;
     return;
   }
   if (logical) {
@@ -242,7 +242,7 @@ void RewriteRepeatUntil(std::string& text) {
     if (32000 + RepeatCounter + 1 >= ReturnLabel) {
       ErrorText = "This routine has more than " + std::to_string(ReturnLabel - 32001) +
                   " REPEAT loops.  Split it into smaller routines.";
-      ErrorCode = 100;
+      ErrorCode = msgTextInErrorText;
       return;
     }
     RepeatCounter += 1;
@@ -254,7 +254,7 @@ void RewriteRepeatUntil(std::string& text) {
   if (up.compare(0, 5, "UNTIL") == 0 && (up.size() == 5 || up[5] == ' ' || up[5] == '(')) {
     if (RepeatStack.empty()) {
       PendingHelpContext = 177;
-      ErrorCode = 80;
+      ErrorCode = msgUnbalancedRepeat;
       return;
     }
     const int32_t n = RepeatStack.back();
@@ -315,14 +315,14 @@ void RewritePrint(std::string& text) {
     }
   }
   if (end == std::string::npos) {
-    ErrorCode = quoted ? 162 : 9;
+    ErrorCode = quoted ? msgMissingQuoteOrSyntax : msgSyntaxError;
     return;
   }
   const std::string file = rest.substr(0, end);
   std::string items = TrimLeft(rest.substr(end));
   if (!items.empty() && items[0] == ListSeparator) items = TrimLeft(items.substr(1));
   if (TrimBlanks(items).empty()) {
-    ErrorCode = 9;
+    ErrorCode = msgSyntaxError;
     return;
   }
   const char s = ListSeparator;
@@ -347,7 +347,7 @@ void TranslateIfStatement(std::string& text) {
   }
   const size_t thenAt = up.find("THEN ", condStart);
   if (thenAt == std::string::npos || thenAt == 0 || (up[thenAt - 1] != ' ' && up[thenAt - 1] != ')')) {
-    ErrorCode = 91;
+    ErrorCode = msgMissingThen;
     return;
   }
   TEquationRec* previous = PendingIfTargets;
@@ -360,7 +360,7 @@ void TranslateIfStatement(std::string& text) {
   if (ErrorCode > 0) return;
   TEquationRec* ifRec = CurrentEquation;
   if (!ifRec || ifRec == before) {
-    ErrorCode = 314;
+    ErrorCode = msgIfSyntax;
     return;
   }
   LastIfCondition = ifRec;
@@ -433,7 +433,7 @@ void LowerIfBlock(std::string& text, bool& handled) {
       else if (c == ')') --depth;
     }
     if (depth != 0) {
-      ErrorCode = 1;
+      ErrorCode = msgUnmatchedParentheses;
       GeneratedLabelsAllowed = savedAllowed;
       handled = true;
       return;
@@ -447,7 +447,7 @@ void LowerIfBlock(std::string& text, bool& handled) {
       if (30002 + 2 * (IfBlockCounter + 1) > 32000) {
         ErrorText = "This routine has more than " + std::to_string((32000 - 30002) / 2) +
                     " IF statements.  Split it into smaller routines.";
-        ErrorCode = 100;
+        ErrorCode = msgTextInErrorText;
         GeneratedLabelsAllowed = savedAllowed;
         handled = true;
         return;
@@ -458,7 +458,7 @@ void LowerIfBlock(std::string& text, bool& handled) {
       if (thenAt == std::string::npos && up.find(")THEN") != std::string::npos) thenAt = up.find(")THEN");
       if (thenAt == std::string::npos ||
           (thenAt + 5 < up.size() && up[thenAt + 5] != ' ' && up[thenAt + 5] != '{')) {
-        ErrorCode = 91;
+        ErrorCode = msgMissingThen;
         GeneratedLabelsAllowed = false;
         handled = true;
         return;
@@ -582,7 +582,7 @@ void TranslateStatement(std::string& text, int32_t startPos, int32_t endPos, int
       std::string name = rest.substr(0, rest.find('('));
       while (!name.empty() && name.back() == ' ') name.pop_back();
       SetMessageParam(1, name);
-      ErrorCode = 379;
+      ErrorCode = msgRoutineNotFound;
     }
     return;
   }

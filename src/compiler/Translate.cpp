@@ -47,7 +47,7 @@ bool IsLetter(char c) {
   return u >= 'A' && u <= 'Z';
 }
 
-void Error3() { ErrorCode = 3; }
+void Error3() { ErrorCode = msgSyntaxErrorShort; }
 
 // Replaces every From by To, again and again until none is left. The scan
 // resumes one character before a replacement, which finds every occurrence
@@ -79,7 +79,7 @@ void RejectCodeCharacters(const std::string& text) {
     if (inName) continue;
     SetMessageParam(1, std::string(1, c));
     PendingHelpContext = 2;
-    ErrorCode = 16;
+    ErrorCode = msgIllegalVariableName;
     return;
   }
 }
@@ -96,7 +96,7 @@ void HideStringLiterals(std::string& text) {
     const size_t close = text.find('\'', open + 1);
     if (close == std::string::npos) {
       SetMessageParam(1, "in " + (QuotedTextStash.empty() ? text : QuotedTextStash[0]));
-      ErrorCode = 343;
+      ErrorCode = msgUnmatchedQuotes;
       return;
     }
     const std::string contents = text.substr(open + 1, close - open - 1);
@@ -138,7 +138,7 @@ void PrepareEquationText(std::string& text) {
   if (!text.empty() && text[0] == '-') text[0] = SignChar;
   while (!text.empty() && text.back() == ' ') text.pop_back();
   if (text.empty()) {
-    ErrorCode = 12;
+    ErrorCode = msgNoEqualSign;
     return;
   }
   if (std::string("=+-(^*/").find(text.back()) != std::string::npos) {
@@ -200,7 +200,7 @@ void PrepareEquationText(std::string& text) {
     }
     if (c == '=' && paren == 0) {
       if (equalAt >= 0) {
-        ErrorCode = 13;
+        ErrorCode = msgSecondEqualSign;
         return;
       }
       if (i > 0 && std::string("+-*/^").find(text[i - 1]) != std::string::npos) {
@@ -211,20 +211,20 @@ void PrepareEquationText(std::string& text) {
     }
   }
   if (paren != 0) {
-    ErrorCode = 1;
+    ErrorCode = msgUnmatchedParentheses;
     return;
   }
   if (equalAt < 0) {
     if (CurrentRoutine == 0 && UpperAscii(text.substr(0, 2)) == "IF") {
       PendingHelpContext = 150;
-      ErrorCode = 244;
+      ErrorCode = msgIfOutsideRoutine;
     } else {
-      ErrorCode = 12;
+      ErrorCode = msgNoEqualSign;
     }
     return;
   }
   if (bracket != 0) {
-    ErrorCode = 76;
+    ErrorCode = msgUnmatchedSubscriptBrackets;
     return;
   }
 
@@ -261,7 +261,7 @@ void PrepareEquationText(std::string& text) {
     if (!leftIsString) {
       if (!right.empty() && right[0] == '\'' && !Contains(text, "$[") && !Contains(up, "LOOKUP") &&
           !Contains(up, "LOOKUPCOLNAME$(")) {
-        stringError(245);
+        stringError(msgIllegalStringOperation);
         return;
       }
       size_t k = 0;
@@ -271,7 +271,7 @@ void PrepareEquationText(std::string& text) {
       const std::string firstName = right.substr(k, e - k);
       if (!firstName.empty() && IsLetter(firstName[0]) && firstName.back() == '$' &&
           !(text.size() > 1 && text[1] == '\'') && !Contains(up, "LOOKUP(")) {
-        stringError(245);
+        stringError(msgIllegalStringOperation);
         return;
       }
     } else if (!StringOutputCall) {
@@ -284,16 +284,16 @@ void PrepareEquationText(std::string& text) {
         if (delims.find(c) != std::string::npos) break;
       }
       if (!ok) {
-        stringError(246);
+        stringError(msgIllegalStringAssignment);
         return;
       }
     }
     if (Contains(text, "')=") && !Contains(text, "$")) {
-      stringError(245);
+      stringError(msgIllegalStringOperation);
       return;
     }
     if (Contains(text, "$+") || Contains(text, "$^")) {
-      stringError(245);
+      stringError(msgIllegalStringOperation);
       return;
     }
     const bool convert = Contains(up, "CONVERT");
@@ -301,7 +301,7 @@ void PrepareEquationText(std::string& text) {
       const size_t at = text.find(op);
       if (at == std::string::npos || convert) continue;
       if (text.rfind('[', at) != std::string::npos) continue;
-      stringError(245);
+      stringError(msgIllegalStringOperation);
       return;
     }
   }
@@ -398,7 +398,7 @@ void TranslateNumber(std::string& text, int& pos) {
       if (NumberSyntaxChars.find(c) == std::string::npos) {
         SetMessageParam(1, std::string(1, c));
         SetMessageParam(2, token);
-        ErrorCode = 376;
+        ErrorCode = msgIllegalCharacter;
         return;
       }
     }
@@ -406,7 +406,7 @@ void TranslateNumber(std::string& text, int& pos) {
     value = TextToValue(token, ok);
     if (!ok || token.empty()) {
       SetMessageParam(1, token);
-      ErrorCode = 2;
+      ErrorCode = msgCannotInterpret;
       return;
     }
   } else {
@@ -414,7 +414,7 @@ void TranslateNumber(std::string& text, int& pos) {
     ParseNumber(token, value, code);
     if (code != 0) {
       SetMessageParam(1, token);
-      ErrorCode = 2;
+      ErrorCode = msgCannotInterpret;
       return;
     }
   }
@@ -426,7 +426,7 @@ void TranslateStringLiteral(std::string& text, int& pos) {
   const char list = ListSeparator;
   auto fail = [] {
     PendingHelpContext = 190;
-    ErrorCode = 245;
+    ErrorCode = msgIllegalStringOperation;
   };
   const char before = pos > 0 ? text[static_cast<size_t>(pos - 1)] : '\0';
   if (before != list && std::string("(=<>").find(before) == std::string::npos) {
@@ -464,7 +464,7 @@ bool FallbackBuiltin(TNameContext& ctx) {
   }
   if (ctx.Delimiter == '(' && FindFunctionIndex(ctx.UpperName) > 0) {
     ErrorText = "The function " + ctx.Name + " cannot be used in equations in this version.";
-    ErrorCode = 100;
+    ErrorCode = msgTextInErrorText;
     return true;
   }
   return false;
@@ -488,7 +488,7 @@ void TranslateName(std::string& text, int& pos) {
       if (i < static_cast<int>(text.size()) &&
           delims.find(text[static_cast<size_t>(i)]) == std::string::npos) {
         PendingHelpContext = 4;
-        ErrorCode = 14;
+        ErrorCode = msgBadSubscript;
         return;
       }
       break;
@@ -528,12 +528,12 @@ void TranslateName(std::string& text, int& pos) {
     if (took(t)) return;
   if (ctx.Delimiter == '(') {
     if (CompilePass == 2) {
-      ErrorCode = 15;
+      ErrorCode = msgBadCallStatement;
       MarkEquationVolatile(CurrentEquation);
     } else {
       SetMessageParam(1, "Function " + ctx.Name);
       PendingHelpContext = 84;
-      ErrorCode = 378;
+      ErrorCode = msgNotDefined;
     }
     return;
   }
@@ -567,7 +567,7 @@ void TranslateToPostfix(std::string& textIn) {
       ErrorText = "This equation is nested too deeply: more than " +
                   std::to_string(OperatorStackLimit) +
                   " operators and open parentheses wait at once.  Split it into smaller equations.";
-      ErrorCode = 100;
+      ErrorCode = msgTextInErrorText;
       return;
     }
     stack.push_back(c);
@@ -591,7 +591,7 @@ void TranslateToPostfix(std::string& textIn) {
         TranslateStringLiteral(text, pos);
       } else {
         SetMessageParam(1, std::string(1, c));
-        ErrorCode = 16;
+        ErrorCode = msgIllegalVariableName;
       }
       continue;
     }
@@ -621,11 +621,11 @@ void TranslateToPostfix(std::string& textIn) {
         push(c);
         break;
       case opColon:
-        ErrorCode = 85;
+        ErrorCode = msgMisplacedColon;
         break;
       case fwNextText:
         if (QueuedTexts.empty()) {
-          ErrorCode = 229;
+          ErrorCode = msgStackError;
           break;
         }
         text = std::move(QueuedTexts.front());
@@ -659,13 +659,13 @@ bool TranslateGoto(const std::string& text) {
   for (char c : label)
     if (c < '0' || c > '9') digits = false;
   if (!digits) {
-    ErrorCode = 87;
+    ErrorCode = msgGotoWithoutLabel;
     return true;
   }
   const int n = std::stoi(label);
   if (n < 1 || n > ReturnLabel) {
     PendingHelpContext = 324;
-    ErrorCode = 87;
+    ErrorCode = msgGotoWithoutLabel;
     return true;
   }
   EmitCodeWord(cwGoto);
@@ -681,7 +681,7 @@ void CheckAssignmentSign(std::string& text) {
   }
   if (text.find('=') != std::string::npos && !Preferences.AllowEqual && !LoadingLibrary) {
     PendingHelpContext = 210;
-    ErrorCode = 88;
+    ErrorCode = msgAssignmentNeedsColonEquals;
   }
 }
 
@@ -698,7 +698,7 @@ void TakeStatementLabel(std::string& text, bool generated) {
         text.erase(0, colon + 1);
       } else {
         PendingHelpContext = 324;
-        ErrorCode = 86;
+        ErrorCode = msgBadLabel;
         return;
       }
     }
@@ -708,19 +708,20 @@ void TakeStatementLabel(std::string& text, bool generated) {
   std::string left = text.substr(0, std::min<size_t>(eq == std::string::npos ? text.size() : eq, 50));
   CheckVariableName(left);
   if (ErrorCode == 0) return;
-  if ((ErrorCode == 14 && left.find("..") != std::string::npos && left.find(']') != std::string::npos) ||
-      ErrorCode == 481) {
+  if ((ErrorCode == msgBadSubscript && left.find("..") != std::string::npos &&
+       left.find(']') != std::string::npos) ||
+      ErrorCode == msgSubscriptNotSet) {
     ErrorCode = 0;
     return;
   }
-  if (ErrorCode == 100) return;
+  if (ErrorCode == msgTextInErrorText) return;
   const std::string up = UpperAscii(text);
   if (up.rfind("LOOKUP(", 0) == 0 || up.rfind("LOOKUP$", 0) == 0 || Contains(up, "LOOKUPCOLNAME$(")) {
     ErrorCode = 0;
     return;
   }
   PendingHelpContext = 147;
-  ErrorCode = 33;
+  ErrorCode = msgRoutineEquationSyntax;
 }
 
 void LimitsFromLinks(int v) {
@@ -767,7 +768,7 @@ void AssignConstant(Extended x) {
   if (!r || ErrorCode > 0) return;
   if (r->FirstUse < 0) {
     SetMessageParam(1, r->Name);
-    ErrorCode = 310;
+    ErrorCode = msgPreviouslySet;
     return;
   }
   r->Value = x;
@@ -846,7 +847,7 @@ void TranslateEquation(std::string& text, int textPos, int endPos, int lineNumbe
       if (ErrorCode == 0) TranslateToPostfix(text);
     }
   }
-  if (ErrorCode == -900) {
+  if (ErrorCode == -msgInformationInErrorText) {
     ErrorCode = 0;
     return;
   }

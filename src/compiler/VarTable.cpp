@@ -166,7 +166,7 @@ int FindVarIndex(const std::string& name) {
   if (p->ProblemNumber > 0 && key == p->UpperName) {
     SetMessageParam(1, std::string(p->IsSubprogram ? "Subprogram " : "Module ") + p->Name);
     SetMessageParam(2, p->Name);
-    ErrorCode = 253;
+    ErrorCode = msgForbiddenVariableName;
   }
   return v;
 }
@@ -223,7 +223,7 @@ void CopyArrayElementInfo(const std::string& name) {
 void AddVariable(const std::string& name) {
   TProblemRec* p = CurrentProblem;
   if (!p) {
-    ErrorCode = 229;
+    ErrorCode = msgStackError;
     return;
   }
   EnsureVariableArrays(p);
@@ -233,13 +233,13 @@ void AddVariable(const std::string& name) {
     p->VariableCount = static_cast<int16_t>(limit);
     SetMessageParam(1, std::to_string(limit));
     PendingHelpContext = 17;
-    ErrorCode = 70;
+    ErrorCode = msgTooManyVariables;
     return;
   }
   const int n = p->VariableCount + 1;
   auto* r = new (std::nothrow) TVariableRec;
   if (!r) {
-    ErrorCode = 75;
+    ErrorCode = msgOutOfMemory;
     return;
   }
   p->VariableCount = static_cast<int16_t>(n);
@@ -348,7 +348,7 @@ void CheckVariableName(const std::string& name) {
   if (first < 'A' || first > 'Z') {
     PendingHelpContext = 2;
     SetMessageParam(1, std::string(1, name[0]));
-    ErrorCode = 16;
+    ErrorCode = msgIllegalVariableName;
     return;
   }
   std::string text = name;  // the subscript parser may rewrite its copy
@@ -376,14 +376,14 @@ void CheckVariableName(const std::string& name) {
     if (ops.find(c) != std::string::npos || c == '{' || c == '}' || c == '"') {
       PendingHelpContext = 2;
       SetMessageParam(1, std::string(1, c));
-      ErrorCode = 16;
+      ErrorCode = msgIllegalVariableName;
       return;
     }
     ++pos;
   }
   if (ErrorCode == 0 && static_cast<int>(text.size()) > MaxNameLength) {
     SetMessageParam(1, "");
-    ErrorCode = 18;
+    ErrorCode = msgNameTooLong;
   }
 }
 

@@ -22,7 +22,7 @@ Extended PowerOf(Extended Base, Extended Exponent) {
 
 Extended LnChecked(Extended X) {
   if (X > 0) return std::log(X);
-  ErrorCode = MsgLogOfNonPositive;
+  ErrorCode = msgLogOfNonPositive;
   return 1;
 }
 
@@ -34,7 +34,7 @@ Extended ExpChecked(Extended X) {
     AutoFormatDigits = 4;
     SetMessageParam(1, FormatNumber(X, MakeFormat(fkAutomatic, 4)));
     AutoFormatDigits = saved;
-    ErrorCode = MsgExpTooLarge;
+    ErrorCode = msgExpTooLarge;
     return 1;
   }
   if (X < -10000) return 0;
@@ -43,7 +43,7 @@ Extended ExpChecked(Extended X) {
 
 Extended SqrtChecked(Extended X) {
   if (X >= 0) return std::sqrt(X);
-  ErrorCode = MsgSqrtOfNegative;
+  ErrorCode = msgSqrtOfNegative;
   return 1;
 }
 
@@ -123,7 +123,7 @@ bool IsShiftDown() { return CoreHooks().ModifierKeyState && CoreHooks().Modifier
 
 void CheckStopRequested() {
   if (!StopRequested) return;
-  ErrorCode = MsgCancelledByUser;
+  ErrorCode = msgCancelledByUser;
   if (CurrentProblem) CurrentProblem->ProblemEquation = nullptr;
 }
 

@@ -109,7 +109,7 @@ void CompileStatsText(TProblemRec* problem, int tableInputCount, std::string& te
   const int k = problem->IntegrationCount;
 
   if (!french) {
-    text = eq < 2 ? MessageText(64) : "There are " + std::to_string(eq) + " equations and ";
+    text = eq < 2 ? MessageText(msgOneEquation) : "There are " + std::to_string(eq) + " equations and ";
     text += vars < 2 ? std::string("one variable") : std::to_string(vars) + " variables";
     if (problem->ComplexMode) text += " in complex number mode";
     std::string joiner = " with ";
@@ -130,7 +130,7 @@ void CompileStatsText(TProblemRec* problem, int tableInputCount, std::string& te
       joiner = " and ";
     }
   } else {
-    text = eq < 2 ? MessageText(64) : "Il y a " + std::to_string(eq) + " \xE9quations et ";
+    text = eq < 2 ? MessageText(msgOneEquation) : "Il y a " + std::to_string(eq) + " \xE9quations et ";
     text += vars < 2 ? std::string("une variable") : std::to_string(vars) + " variables";
     if (problem->ComplexMode) text += " dans le mode complexe";
     std::string joiner = " avec ";
@@ -157,17 +157,17 @@ void CompileStatsText(TProblemRec* problem, int tableInputCount, std::string& te
            : std::string(french ? "Le probl\xE8me " : "The problem");
   if (d > 0 && !CheckOnly) {
     if (!MinMaxRunning) {
-      text += subject + MessageText(61);
+      text += subject + MessageText(msgUnderspecified);
     } else if (dof > 10) {
-      text = MessageText(59);
+      text = MessageText(msgTooManyDegreesOfFreedom);
     }
   } else if (d < 0) {
-    text += subject + MessageText(62);
+    text += subject + MessageText(msgOverspecified);
   } else if (unit && !french) {
     SetMessageParam(1, (problem->IsSubprogram ? "Subprogram " : "Module ") + problem->Name);
-    text += MessageText(185);
+    text += MessageText(msgRoutineWithoutOutputs);
   } else {
-    text += MessageText(63) + (french ? "  Temps de compilation: " : "  Compilation time: ") +
+    text += MessageText(msgNoSyntaxErrors) + (french ? "  Temps de compilation: " : "  Compilation time: ") +
             CompileTimeText();
   }
 }

@@ -196,7 +196,7 @@ bool IsFolder(const std::string& folder) {
 // error box with a beep) and cleared, so that the next file still loads.
 void ShowScanError() {
   std::string text;
-  if (ErrorCode == 100 || ErrorCode == 355) text = ErrorText;
+  if (ErrorCode == msgTextInErrorText || ErrorCode == msgFileReadError) text = ErrorText;
   if (text.empty()) GetMessageText(1000, ErrorCode, text);
   DisplayMessage(text, 0, true);
 }
@@ -265,7 +265,7 @@ void ScanPropertyFiles(const std::string& Mask, const std::string& Folder, bool 
     if (ErrorCode > 0) {
       ShowScanError();
       // A full table stops the walk; a bad or duplicate file only skips itself.
-      if (ErrorCode != 375) ErrorCode = 0;
+      if (ErrorCode != msgTooManySubstances) ErrorCode = 0;
     } else {
       ++Count;
     }
@@ -277,10 +277,10 @@ void FindUserPropertyFiles(bool CountOnly, int16_t& Count) {
   if (!CountOnly && CoreHooks().ControlKeyHeld && CoreHooks().ControlKeyHeld()) return;
   auto scanBoth = [&](const std::string& folder) {
     ScanPropertyFiles("*.MHE", folder, CountOnly, Count);
-    if (ErrorCode == 375) return false;
+    if (ErrorCode == msgTooManySubstances) return false;
     ErrorCode = 0;
     ScanPropertyFiles("*.IDG", folder, CountOnly, Count);
-    return ErrorCode != 375;
+    return ErrorCode != msgTooManySubstances;
   };
   const std::string second = CoreHooks().SecondDataFolder ? CoreHooks().SecondDataFolder() : std::string();
   // A remembered folder that no longer exists is skipped; the library folders
@@ -297,15 +297,15 @@ void AddUserFluid(const std::string& FileName) {
   const int32_t index = FluidCount + 1;
   if (index >= static_cast<int32_t>(FluidTable.size()) || index >= MaxFluidEntries) {
     SetMessageParam(1, std::to_string(MaxFluidEntries));
-    ErrorCode = 375;
+    ErrorCode = msgTooManySubstances;
     return;
   }
   std::ifstream in(FileName, std::ios::binary);
   if (!in) {
     SetMessageParam(1, std::to_string(IOResultOf(errno)));
     SetMessageParam(2, FileName);
-    ErrorCode = 355;
-    GetMessageText(1000, 355, ErrorText);
+    ErrorCode = msgFileReadError;
+    GetMessageText(1000, msgFileReadError, ErrorText);
     return;
   }
   std::string line, nameLine;
@@ -329,14 +329,14 @@ void AddUserFluid(const std::string& FileName) {
   if (name.size() > static_cast<size_t>(MaxNameLength)) name.resize(MaxNameLength);
   if (!found || name.empty()) {
     ErrorText = "The property file " + FileName + " does not name a substance on its first line.";
-    ErrorCode = 100;
+    ErrorCode = msgTextInErrorText;
     return;
   }
   const std::string upper = UpperCase(name);
   for (int32_t i = 1; i <= FluidCount; ++i) {
     if (FluidTable[i].UpperName == upper) {
       SetMessageParam(1, name);
-      ErrorCode = 651;
+      ErrorCode = msgDuplicateFluidData;
       return;
     }
   }

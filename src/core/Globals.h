@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/MessageNumbers.h"
+
 namespace kov {
 
 // All computed quantities are 80-bit extended reals.

@@ -280,15 +280,15 @@ void ShowIOError(int code) {
       text = "Unable to complete writing the file:  Disk full";
       break;
     case 5:
-      GetMessageText(1000, 388, text);
+      GetMessageText(1000, msgAccessDenied, text);
       break;
     case 32:
-      GetMessageText(1000, 692, text);
+      GetMessageText(1000, msgSharingViolation, text);
       break;
     case 103:
     case 105:
       SetMessageParam(1, "this file");
-      GetMessageText(1000, 105, text);
+      GetMessageText(1000, msgCannotWriteFile, text);
       break;
     case 991:
       text =
@@ -296,7 +296,7 @@ void ShowIOError(int code) {
           "If the problem persists, delete the plot and save the file with a different name.";
       break;
     default:  // 2 and every other code
-      GetMessageText(1000, 389, text);
+      GetMessageText(1000, msgUnexpectedIOError, text);
       break;
   }
   DisplayMessage(text, 0, true);

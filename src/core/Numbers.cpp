@@ -138,7 +138,7 @@ void FloatToText(std::string& S, TDisplayFormat Fmt, Extended X) {
   }
   if (IsNaN(X)) {
     S = "NaN";
-    ErrorCode = 100;
+    ErrorCode = msgTextInErrorText;
     ErrorText = "Exception";
     return;
   }

@@ -18,7 +18,7 @@ std::array<Extended, 11> SteamLastState{};
 std::array<Extended, 11> RefrigerantLastState{};
 
 std::string MainProgramName() {
-  std::string name = MessageText(506);
+  std::string name = MessageText(msgMainName);
   return name.empty() ? std::string("Main") : name;
 }
 
@@ -27,7 +27,7 @@ bool Disposable(const TProblemRec* p) { return p && (p->Library == 0 || ProgramE
 TProblemRec* NewProblemRec() {
   auto* p = new (std::nothrow) TProblemRec;
   if (!p) {
-    ErrorCode = 75;
+    ErrorCode = msgOutOfMemory;
     return nullptr;
   }
   ProblemList.push_back(p);

@@ -153,7 +153,7 @@ void ConvertInputToEng(int32_t Code, Extended& X, Extended MolarMass) {
           X = AbsoluteScale() ? X * RankinePerKelvin
                               : X * RankinePerKelvin + FahrenheitOffset + RankineOffset;
         }
-        if (X < 0) RaiseIfClear(MsgNegativeAbsoluteTemperature);
+        if (X < 0) RaiseIfClear(msgNegativeAbsoluteTemperature);
       } else {  // to F
         if (English()) {
           if (AbsoluteScale()) X = X - RankineOffset;
@@ -161,12 +161,12 @@ void ConvertInputToEng(int32_t Code, Extended& X, Extended MolarMass) {
           X = AbsoluteScale() ? X * RankinePerKelvin - RankineOffset
                               : X * RankinePerKelvin + FahrenheitOffset;
         }
-        if (X < -RankineOffset) RaiseIfClear(MsgNegativeAbsoluteTemperature);
+        if (X < -RankineOffset) RaiseIfClear(msgNegativeAbsoluteTemperature);
       }
       break;
     case qcPressure:
       X = X * PsiaPerPressureUnit();
-      if (X < 0) RaiseIfClear(MsgNegativeAbsolutePressure);
+      if (X < 0) RaiseIfClear(msgNegativeAbsolutePressure);
       break;
     case qcEnthalpy:
     case qcIntEnergy:

@@ -82,9 +82,10 @@ constexpr Extended PsiaPerBar = 14.5084L;
 constexpr Extended PsiaPerMPa = 145.084L;
 }  // namespace convert
 
-// Messages of the English-internal input conversion.
-constexpr int MsgNegativeAbsoluteTemperature = 143;
-constexpr int MsgNegativeAbsolutePressure = 144;
+// Earlier names of messages of the English-internal input conversion; code
+// names them as core/MessageNumbers.h does.
+constexpr int MsgNegativeAbsoluteTemperature = msgNegativeAbsoluteTemperature;
+constexpr int MsgNegativeAbsolutePressure = msgNegativeAbsolutePressure;
 
 // User units -> internal SI units (only while PropertyUnitConversion is 1 and
 // Code is 0..18).

@@ -373,7 +373,7 @@ bool ReadDefaultsBlock(TByteReader& r, bool startup) {
   ReadDefaultVarTable(r, vars);
   const int version = r.U8();
   if (r.Failed() || version < 1 || version > DefaultsBlockVersion) {
-    ErrorCode = 560;
+    ErrorCode = msgDefaultsFileBad;
     return false;
   }
   ReadUnitBlock(r, version, unit);
@@ -385,7 +385,7 @@ bool ReadDefaultsBlock(TByteReader& r, bool startup) {
     ReadPreferences(r, prefs, OldestPreferencesSize);
   }
   if (r.Failed() || !PlausibleUnitSystem(unit) || !PlausibleStopCriteria(stop)) {
-    ErrorCode = 560;
+    ErrorCode = msgDefaultsFileBad;
     return false;
   }
   for (TDefaultVarRec& d : vars)
@@ -507,7 +507,7 @@ bool ReadDefaultsFile(const std::string& name, bool startup) {
   int io = 0;
   // The reader stops after the preferences block: nothing beyond is needed.
   if (!ReadFileBytes(path, bytes, io, DefaultsBlockSize)) {
-    ErrorCode = 560;
+    ErrorCode = msgDefaultsFileBad;
     return false;
   }
   TByteReader r(bytes);

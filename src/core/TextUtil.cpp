@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 // ---- Memory blocks ------------------------------------------------------------
 
 void ReportOutOfMemory() {
-  ErrorCode = 75;
-  DisplayMessage(MessageText(75), 0, true);
+  ErrorCode = msgOutOfMemory;
+  DisplayMessage(MessageText(msgOutOfMemory), 0, true);
 }
 
 THandle NewHandle(int64_t Size, int /*Owner*/) {
@@ -304,7 +304,7 @@ void RemoveQuotesStr(std::string& S) {
   }
   S = out;
   if (count != 0 && count != 2) {
-    ErrorCode = 343;
+    ErrorCode = msgUnmatchedQuotes;
     SetMessageParam(1, "");
   }
 }

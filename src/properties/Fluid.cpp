@@ -81,35 +81,35 @@ Extended TFluid::Unsupported(int Message, const char* What) {
 }
 
 Extended TFluid::isIdealGas() { return 1; }
-Extended TFluid::MolarMass() { return Unsupported(MsgNoFluidName, nullptr); }
-Extended TFluid::T_crit() { return Unsupported(MsgDataNotAvailable, SlotNames[slotTCrit]); }
-Extended TFluid::P_crit() { return Unsupported(MsgDataNotAvailable, SlotNames[slotPCrit]); }
-Extended TFluid::v_crit() { return Unsupported(MsgDataNotAvailable, SlotNames[slotVCrit]); }
-Extended TFluid::Dipole() { return Unsupported(MsgDataNotAvailable, SlotNames[slotDipole]); }
+Extended TFluid::MolarMass() { return Unsupported(msgNoFluidName, nullptr); }
+Extended TFluid::T_crit() { return Unsupported(msgDataNotAvailable, SlotNames[slotTCrit]); }
+Extended TFluid::P_crit() { return Unsupported(msgDataNotAvailable, SlotNames[slotPCrit]); }
+Extended TFluid::v_crit() { return Unsupported(msgDataNotAvailable, SlotNames[slotVCrit]); }
+Extended TFluid::Dipole() { return Unsupported(msgDataNotAvailable, SlotNames[slotDipole]); }
 
-Extended TFluid::Temperature(Extended*) { return Unsupported(MsgDataNotAvailable, SlotNames[slotTemperature]); }
-Extended TFluid::Pressure(Extended*) { return Unsupported(MsgDataNotAvailable, SlotNames[slotPressure]); }
-Extended TFluid::Enthalpy(Extended*) { return Unsupported(MsgDataNotAvailable, SlotNames[slotEnthalpy]); }
-Extended TFluid::IntEnergy(Extended*) { return Unsupported(MsgDataNotAvailable, SlotNames[slotIntEnergy]); }
-Extended TFluid::Entropy(Extended*) { return Unsupported(MsgDataNotAvailable, SlotNames[slotEntropy]); }
-Extended TFluid::Volume(Extended*) { return Unsupported(MsgDataNotAvailable, SlotNames[slotVolume]); }
-Extended TFluid::Quality(Extended*) { return Unsupported(MsgDataNotAvailable, SlotNames[slotQuality]); }
-Extended TFluid::SpecHeat(Extended*) { return Unsupported(MsgDataNotAvailable, SlotNames[slotSpecHeat]); }
-Extended TFluid::Cv(Extended*) { return Unsupported(MsgDataNotAvailable, SlotNames[slotCv]); }
-Extended TFluid::Viscosity(Extended*) { return Unsupported(MsgDataNotAvailable, SlotNames[slotViscosity]); }
+Extended TFluid::Temperature(Extended*) { return Unsupported(msgDataNotAvailable, SlotNames[slotTemperature]); }
+Extended TFluid::Pressure(Extended*) { return Unsupported(msgDataNotAvailable, SlotNames[slotPressure]); }
+Extended TFluid::Enthalpy(Extended*) { return Unsupported(msgDataNotAvailable, SlotNames[slotEnthalpy]); }
+Extended TFluid::IntEnergy(Extended*) { return Unsupported(msgDataNotAvailable, SlotNames[slotIntEnergy]); }
+Extended TFluid::Entropy(Extended*) { return Unsupported(msgDataNotAvailable, SlotNames[slotEntropy]); }
+Extended TFluid::Volume(Extended*) { return Unsupported(msgDataNotAvailable, SlotNames[slotVolume]); }
+Extended TFluid::Quality(Extended*) { return Unsupported(msgDataNotAvailable, SlotNames[slotQuality]); }
+Extended TFluid::SpecHeat(Extended*) { return Unsupported(msgDataNotAvailable, SlotNames[slotSpecHeat]); }
+Extended TFluid::Cv(Extended*) { return Unsupported(msgDataNotAvailable, SlotNames[slotCv]); }
+Extended TFluid::Viscosity(Extended*) { return Unsupported(msgDataNotAvailable, SlotNames[slotViscosity]); }
 Extended TFluid::Conductivity(Extended*) {
-  return Unsupported(MsgDataNotAvailable, SlotNames[slotConductivity]);
+  return Unsupported(msgDataNotAvailable, SlotNames[slotConductivity]);
 }
-Extended TFluid::WetBulb(Extended*) { return Unsupported(MsgNotApplicable, SlotNames[slotWetBulb]); }
-Extended TFluid::DewPoint(Extended*) { return Unsupported(MsgNotApplicable, SlotNames[slotDewPoint]); }
-Extended TFluid::HumRat(Extended*) { return Unsupported(MsgNotApplicable, SlotNames[slotHumRat]); }
-Extended TFluid::RelHum(Extended*) { return Unsupported(MsgNotApplicable, SlotNames[slotRelHum]); }
-Extended TFluid::Prandtl(Extended*) { return Unsupported(MsgDataNotAvailable, SlotNames[slotPrandtl]); }
-Extended TFluid::SoundSpeed(Extended*) { return Unsupported(MsgDataNotAvailable, SlotNames[slotSoundSpeed]); }
+Extended TFluid::WetBulb(Extended*) { return Unsupported(msgNotApplicable, SlotNames[slotWetBulb]); }
+Extended TFluid::DewPoint(Extended*) { return Unsupported(msgNotApplicable, SlotNames[slotDewPoint]); }
+Extended TFluid::HumRat(Extended*) { return Unsupported(msgNotApplicable, SlotNames[slotHumRat]); }
+Extended TFluid::RelHum(Extended*) { return Unsupported(msgNotApplicable, SlotNames[slotRelHum]); }
+Extended TFluid::Prandtl(Extended*) { return Unsupported(msgDataNotAvailable, SlotNames[slotPrandtl]); }
+Extended TFluid::SoundSpeed(Extended*) { return Unsupported(msgDataNotAvailable, SlotNames[slotSoundSpeed]); }
 Extended TFluid::SurfaceTension(Extended*) {
-  return Unsupported(MsgDataNotAvailable, SlotNames[slotSurfaceTension]);
+  return Unsupported(msgDataNotAvailable, SlotNames[slotSurfaceTension]);
 }
-Extended TFluid::VolExpCoef(Extended*) { return Unsupported(MsgDataNotAvailable, SlotNames[slotVolExpCoef]); }
+Extended TFluid::VolExpCoef(Extended*) { return Unsupported(msgDataNotAvailable, SlotNames[slotVolExpCoef]); }
 
 void TFluid::PlotLine(int32_t, int32_t&, Extended* Values, int32_t& NPoints,
                       std::vector<Extended>& XPoints, std::vector<Extended>& YPoints) {
@@ -119,29 +119,29 @@ void TFluid::PlotLine(int32_t, int32_t&, Extended* Values, int32_t& NPoints,
   YPoints.clear();
 }
 
-Extended TFluid::AcentricFactor() { return Unsupported(MsgDataNotAvailable, SlotNames[slotAcentricFactor]); }
-Extended TFluid::Fugacity(Extended*) { return Unsupported(MsgDataNotAvailable, SlotNames[slotFugacity]); }
-Extended TFluid::T_triple() { return Unsupported(MsgDataNotAvailable, SlotNames[slotTTriple]); }
-Extended TFluid::T_sat(Extended*) { return Unsupported(MsgNotApplicable, SlotNames[slotTSat]); }
-Extended TFluid::P_sat(Extended*) { return Unsupported(MsgNotApplicable, SlotNames[slotPSat]); }
-Extended TFluid::Enthalpy_fusion() { return Unsupported(MsgDataNotAvailable, SlotNames[slotEnthalpyFusion]); }
-Extended TFluid::ek_LJ() { return Unsupported(MsgDataNotAvailable, SlotNames[slotEkLJ]); }
-Extended TFluid::sigma_LJ() { return Unsupported(MsgDataNotAvailable, SlotNames[slotSigmaLJ]); }
+Extended TFluid::AcentricFactor() { return Unsupported(msgDataNotAvailable, SlotNames[slotAcentricFactor]); }
+Extended TFluid::Fugacity(Extended*) { return Unsupported(msgDataNotAvailable, SlotNames[slotFugacity]); }
+Extended TFluid::T_triple() { return Unsupported(msgDataNotAvailable, SlotNames[slotTTriple]); }
+Extended TFluid::T_sat(Extended*) { return Unsupported(msgNotApplicable, SlotNames[slotTSat]); }
+Extended TFluid::P_sat(Extended*) { return Unsupported(msgNotApplicable, SlotNames[slotPSat]); }
+Extended TFluid::Enthalpy_fusion() { return Unsupported(msgDataNotAvailable, SlotNames[slotEnthalpyFusion]); }
+Extended TFluid::ek_LJ() { return Unsupported(msgDataNotAvailable, SlotNames[slotEkLJ]); }
+Extended TFluid::sigma_LJ() { return Unsupported(msgDataNotAvailable, SlotNames[slotSigmaLJ]); }
 
-Extended TFluid::Phi0(Extended, Extended) { return Unsupported(MsgDataNotAvailable, SlotNames[slotPhi0]); }
-Extended TFluid::PhiR(Extended, Extended) { return Unsupported(MsgDataNotAvailable, SlotNames[slotPhiR]); }
+Extended TFluid::Phi0(Extended, Extended) { return Unsupported(msgDataNotAvailable, SlotNames[slotPhi0]); }
+Extended TFluid::PhiR(Extended, Extended) { return Unsupported(msgDataNotAvailable, SlotNames[slotPhiR]); }
 Extended TFluid::PhiR_delta(Extended, Extended) {
-  return Unsupported(MsgDataNotAvailable, SlotNames[slotPhiRDelta]);
+  return Unsupported(msgDataNotAvailable, SlotNames[slotPhiRDelta]);
 }
-Extended TFluid::Phi0_tau(Extended, Extended) { return Unsupported(MsgDataNotAvailable, SlotNames[slotPhi0Tau]); }
-Extended TFluid::PhiR_tau(Extended, Extended) { return Unsupported(MsgDataNotAvailable, SlotNames[slotPhiRTau]); }
-Extended TFluid::P_satAnc(Extended, Extended) { return Unsupported(MsgDataNotAvailable, SlotNames[slotPSatAnc]); }
+Extended TFluid::Phi0_tau(Extended, Extended) { return Unsupported(msgDataNotAvailable, SlotNames[slotPhi0Tau]); }
+Extended TFluid::PhiR_tau(Extended, Extended) { return Unsupported(msgDataNotAvailable, SlotNames[slotPhiRTau]); }
+Extended TFluid::P_satAnc(Extended, Extended) { return Unsupported(msgDataNotAvailable, SlotNames[slotPSatAnc]); }
 Extended TFluid::P_bubble(Extended T) { return P_satAnc(T, 0); }
 Extended TFluid::P_dew(Extended T) { return P_satAnc(T, 1); }
-Extended TFluid::T_satAnc(Extended, Extended) { return Unsupported(MsgDataNotAvailable, SlotNames[slotTSatAnc]); }
-Extended TFluid::rho_satLiq(Extended) { return Unsupported(MsgDataNotAvailable, SlotNames[slotRhoSatLiq]); }
-Extended TFluid::rho_satVap(Extended) { return Unsupported(MsgDataNotAvailable, SlotNames[slotRhoSatVap]); }
-Extended TFluid::CvNumeric(Extended*) { return Unsupported(MsgDataNotAvailable, SlotNames[slotCvNumeric]); }
+Extended TFluid::T_satAnc(Extended, Extended) { return Unsupported(msgDataNotAvailable, SlotNames[slotTSatAnc]); }
+Extended TFluid::rho_satLiq(Extended) { return Unsupported(msgDataNotAvailable, SlotNames[slotRhoSatLiq]); }
+Extended TFluid::rho_satVap(Extended) { return Unsupported(msgDataNotAvailable, SlotNames[slotRhoSatVap]); }
+Extended TFluid::CvNumeric(Extended*) { return Unsupported(msgDataNotAvailable, SlotNames[slotCvNumeric]); }
 
 bool FluidSlotTakesArguments(int32_t Slot) {
   return (Slot >= slotTemperature && Slot <= slotVolExpCoef) || Slot == slotFugacity ||

@@ -80,11 +80,6 @@ enum TFluidSlot : int32_t {
 constexpr int32_t FluidSlotCount = 35;          // slots 0..34 of every substance
 constexpr int32_t LastExtensionSlot = 46;
 
-// Messages of the base slots.
-constexpr int MsgNotApplicable = 118;    // "%%1 is not applicable for this substance."
-constexpr int MsgNoFluidName = 119;      // "The name of the fluid has not been specified."
-constexpr int MsgDataNotAvailable = 215; // "%%1 data are not available for this substance."
-
 class TFluid {
  public:
   // Sets up the object: FluidIndex 0, no fluid name, no arguments.

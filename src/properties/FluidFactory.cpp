@@ -42,7 +42,7 @@ void CreateFluidObject(int32_t FluidIndex, TFluid*& Obj) {
   Obj = nullptr;
   TFluidRec* entry = FluidEntry(FluidIndex);
   if (!entry) {
-    if (ErrorCode <= 0) ErrorCode = 353;
+    if (ErrorCode <= 0) ErrorCode = msgPropertyAllocation;
     return;
   }
   TFluidConstructor make = nullptr;
@@ -57,7 +57,7 @@ void CreateFluidObject(int32_t FluidIndex, TFluid*& Obj) {
     if (!Obj) Obj = new TFluid;
   } catch (const std::bad_alloc&) {
     Obj = nullptr;
-    ErrorCode = 75;
+    ErrorCode = msgOutOfMemory;
     return;
   }
   Obj->FluidIndex = FluidIndex;
@@ -77,7 +77,7 @@ void FluidFromValue(int32_t StringIndex, TEquationRec* Equation, TFluid*& Obj) {
   const int32_t index = FindFluidIndex(text, false);
   if (index < 1) {
     SetMessageParam(1, text);
-    ErrorCode = 29;
+    ErrorCode = msgUnknownSubstance;
     PendingHelpContext = 360;
     return;
   }
@@ -85,13 +85,13 @@ void FluidFromValue(int32_t StringIndex, TEquationRec* Equation, TFluid*& Obj) {
   TFluid** link = Equation ? &Equation->FluidObjects : nullptr;
   while (link && *link && *link != Obj) link = &(*link)->NextFluid;
   if (!link || !*link || !Obj) {
-    ErrorCode = 353;
+    ErrorCode = msgPropertyAllocation;
     return;
   }
   TFluid* fresh = nullptr;
   CreateFluidObject(index, fresh);
   if (!fresh) {
-    if (ErrorCode <= 0) ErrorCode = 353;
+    if (ErrorCode <= 0) ErrorCode = msgPropertyAllocation;
     return;
   }
   fresh->FluidNameRef = StringIndex;

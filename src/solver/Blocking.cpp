@@ -285,7 +285,7 @@ void BlockOneProblem(TProblemRec* p) {
     FindTransversal(p, rows);
     std::vector<int32_t> order(n + 1, 0);
     if (!FindComponents(p, order)) {
-      ErrorCode = MsgInconsistentSet;
+      ErrorCode = msgInconsistentSet;
       ShowErrorNow();
       return;
     }
@@ -375,7 +375,7 @@ void BlockEquations(TProblemRec* Problem) {
   TProblemRec* p = CurrentProblem;
   if (!p) return;
   if (p->UnknownCount > MaxVariablesLimit) {
-    ErrorCode = MsgTooManyEquations;
+    ErrorCode = msgTooManyEquations;
     ShowErrorNow();
     return;
   }

@@ -30,9 +30,9 @@ struct TIncidenceElement {
   TEquationRec* Equation = nullptr;  // equation of the row; nullptr for fill-in
 };
 
-// Message numbers raised by the block decomposition.
-constexpr int MsgTooManyEquations = 26;
-constexpr int MsgInconsistentSet = 307;
+// Earlier name of a message of the block decomposition; code names it as
+// core/MessageNumbers.h does.
+constexpr int MsgTooManyEquations = msgTooManyEquations;
 
 // Blocks one problem (CurrentProblem := Problem) or, with nullptr, every
 // problem of ProblemList that has incidence heads, stopping at the first

@@ -21,15 +21,15 @@ extern uint8_t UserErrorRaised;
 // Set when UNCERTAINTYOF read an uncertainty.
 extern uint8_t UncertaintyOfUsed;
 
-// Messages raised here.
-constexpr int MsgUserParameterOutOfRange = 236;
-constexpr int MsgArcsinRange = 11;
-constexpr int MsgConvertFailed = 326;
-constexpr int MsgHyperbolicRange = 329;
-constexpr int MsgStringValSyntax = 563;
-constexpr int MsgStringValFailed = 562;
-constexpr int MsgChrRange = 693;
-constexpr int MsgNotDefinedYet = 321;
+// Earlier names of messages raised here; code names them as core/MessageNumbers.h does.
+constexpr int MsgUserParameterOutOfRange = msgUserParameterOutOfRange;
+constexpr int MsgArcsinRange = msgArcsinRange;
+constexpr int MsgConvertFailed = msgUnexpectedEvaluationError;
+constexpr int MsgHyperbolicRange = msgArccoshRange;
+constexpr int MsgStringValSyntax = msgStringValSyntax;
+constexpr int MsgStringValFailed = msgStringValFailed;
+constexpr int MsgChrRange = msgChrRange;
+constexpr int MsgNotDefinedYet = msgNotDefinedYet;
 
 // The evaluator's entry for the code words of these families: true when Code
 // is one of them (it has then been executed; failures are in ErrorCode and,

@@ -29,7 +29,7 @@ void Fail(int code, int helpContext = 0) {
 // Message 261 with the name of what complex mode cannot do.
 void Refuse(const std::string& what) {
   SetMessageParam(1, what);
-  Fail(261);
+  Fail(msgNotForComplex);
 }
 
 bool AngleInDegrees() { return UnitSystem.AngleUnit == 0; }
@@ -85,7 +85,7 @@ void ComplexSinhCosh(Extended x, Extended y, bool wantSinh, Extended& re, Extend
 // The single-argument functions of the complex table (arguments at the top).
 void UnaryFunction(TEvaluation& ev, int32_t code) {
   if (ev.Top < 1) {
-    Fail(MsgSyntaxError);
+    Fail(msgSyntaxError);
     return;
   }
   Extended x, y, re = 0, im = 0;
@@ -165,7 +165,7 @@ void UnaryFunction(TEvaluation& ev, int32_t code) {
 // Code 202: sub-code below the argument.
 void ComplexNumberFunction(TEvaluation& ev) {
   if (ev.Top < 2) {
-    Fail(MsgSyntaxError);
+    Fail(msgSyntaxError);
     return;
   }
   const long long sub = SubCodeAt(ev, ev.Top - 1);
@@ -203,7 +203,7 @@ void ComplexNumberFunction(TEvaluation& ev) {
       break;
     }
     default:
-      Fail(MsgSyntaxError);
+      Fail(msgSyntaxError);
       return;
   }
   Put(ev, ev.Top - 1, re, im);
@@ -213,7 +213,7 @@ void ComplexNumberFunction(TEvaluation& ev) {
 // Code 203: sub-code, magnitude, angle (in the unit system's unit).
 void PolarToRectFunction(TEvaluation& ev) {
   if (ev.Top < 3) {
-    Fail(MsgSyntaxError);
+    Fail(msgSyntaxError);
     return;
   }
   Extended mr, mi, a, ai;
@@ -307,7 +307,7 @@ bool ComplexFunctionHookImpl(TEvaluation& ev, int32_t code, bool after) {
 
 // Outside complex mode the complex-only functions are refused.
 void RealModeComplexOnly(TEvaluation& ev, int32_t code) {
-  ErrorCode = 262;
+  ErrorCode = msgComplexModeOnly;
   PendingHelpContext = code == fwComplexFunction ? 207 : 0;
   ev.ReturnAt(-999);
 }
@@ -316,7 +316,7 @@ void RealModeComplexOnly(TEvaluation& ev, int32_t code) {
 
 bool LevelImaginaryToValues(TEvaluation& ev) {
   if (ev.Top > ImaginaryStackSize) {
-    Fail(MsgStackOverflow);
+    Fail(msgStackOverflow);
     return false;
   }
   if (ev.Top < 0) ev.Top = 0;
@@ -328,7 +328,7 @@ bool LevelImaginaryToValues(TEvaluation& ev) {
 void ComplexOperand(TEvaluation& ev, int32_t word) {
   if (word == cwImaginaryUnit) {
     if (!LevelImaginaryToValues(ev) || ev.Top + 1 > ImaginaryStackSize) {
-      Fail(MsgStackOverflow);
+      Fail(msgStackOverflow);
       ev.ReturnAt(-999);
       return;
     }
@@ -349,7 +349,7 @@ void ComplexOperand(TEvaluation& ev, int32_t word) {
   if (!var) {
     ErrorText = "This equation refers to a variable that does not exist (number " +
                 std::to_string(v) + ").";
-    ErrorCode = 100;
+    ErrorCode = msgTextInErrorText;
     return;
   }
   // The imaginary part of a complex variable follows the push of its real
@@ -362,7 +362,7 @@ void ComplexOperand(TEvaluation& ev, int32_t word) {
     const bool ok = LevelImaginaryToValues(ev);
     ev.Top += 1;
     if (!ok || ev.Top > ImaginaryStackSize) {
-      Fail(MsgStackOverflow);
+      Fail(msgStackOverflow);
       ev.ReturnAt(-999);
       return;
     }
@@ -372,7 +372,7 @@ void ComplexOperand(TEvaluation& ev, int32_t word) {
   }
   if (!LevelImaginaryToValues(ev) || ev.Top + 1 > ImaginaryStackSize ||
       ev.Top + 1 > EvaluationStackSize) {
-    Fail(MsgStackOverflow);
+    Fail(msgStackOverflow);
     ev.ReturnAt(-999);
     return;
   }
@@ -389,7 +389,7 @@ void ComplexPower(Extended yRe, Extended yIm, Extended xRe, Extended xIm, Extend
     else if (xRe == 0 && xIm == 0) re = 1;
     else {
       re = im = 0;
-      Fail(MsgDivisionByZero, 388);
+      Fail(msgDivisionByZero, 388);
     }
     return;
   }
@@ -425,7 +425,7 @@ void ComplexOperator(TEvaluation& ev, int32_t w) {
   }
   if (w == opNegate) {
     if (ev.Top < 1) {
-      Fail(MsgSyntaxError);
+      Fail(msgSyntaxError);
       return;
     }
     Put(ev, ev.Top, -ev.Stack[ev.Top], -ev.Imag[ev.Top]);
@@ -433,7 +433,7 @@ void ComplexOperator(TEvaluation& ev, int32_t w) {
   }
   if (ev.Top < 2) {
     ev.Top = ev.ImagTop = 0;
-    Fail(MsgSyntaxError);
+    Fail(msgSyntaxError);
     return;
   }
   Extended yr, yi, xr, xi, re = 0, im = 0;
@@ -453,7 +453,7 @@ void ComplexOperator(TEvaluation& ev, int32_t w) {
       break;
     case opDivide:
       ComplexDivide(xi, xr, yi, yr, re, im);
-      if (ErrorCode == MsgDivisionByZero) PendingHelpContext = 388;
+      if (ErrorCode == msgDivisionByZero) PendingHelpContext = 388;
       break;
     case opPower:
       ComplexPower(yr, yi, xr, xi, re, im);
@@ -514,7 +514,7 @@ Extended ComplexResult(TEvaluation& ev, Extended realResult) {
   if (!e || e->ImaginaryResult != 1 || e->ImaginaryPartFirst) return realResult;
   if (ev.ImagTop != 1) {
     ev.Imag[1] = -999;
-    Fail(MsgSyntaxError);
+    Fail(msgSyntaxError);
     return realResult;
   }
   const Extended r = ev.Imag[1];

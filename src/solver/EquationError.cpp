@@ -22,7 +22,7 @@ TEquationErrorWindows& EquationErrorWindows() {
 void ShowEquationError(int32_t Code, int32_t SelStart, int32_t SelEnd, int32_t LineNo) {
   Code = std::abs(Code);
   bool information = false;
-  if (Code == 900) {
+  if (Code == msgInformationInErrorText) {
     if (!Preferences.DisplayWarningsPref) return;
     if (WarningEquation) {
       SelStart = WarningEquation->StartPos;
@@ -33,19 +33,19 @@ void ShowEquationError(int32_t Code, int32_t SelStart, int32_t SelEnd, int32_t L
     }
     information = true;
   }
-  if (Code == 58) return;  // a cancelled calculation is silent
+  if (Code == msgCancelledByUser) return;  // a cancelled calculation is silent
 
   std::string text;
-  if (Code == 100 || Code == 900) text = ErrorText;
+  if (Code == msgTextInErrorText || Code == msgInformationInErrorText) text = ErrorText;
   else GetMessageText(1000, Code, text);
   if (TableRunNumber > 0) {
     const std::string run = std::to_string(TableRunNumber);
     text = (CurrentTableName.empty() ? "Run " + run : CurrentTableName + ", Run " + run) + ": " + text;
   }
-  if (DiagramInputCompile && Code != 100) text = "Diagram input error: " + text;
+  if (DiagramInputCompile && Code != msgTextInErrorText) text = "Diagram input error: " + text;
 
   const bool toLog = BatchMode || MacroPlaying;
-  if (Code == 75) {
+  if (Code == msgOutOfMemory) {
     if (toLog) {
       NoteReportedMessage(text);
       UI().AppendRunLog(text);
@@ -61,8 +61,8 @@ void ShowEquationError(int32_t Code, int32_t SelStart, int32_t SelEnd, int32_t L
     if (windows.ShowEquationsWindow) windows.ShowEquationsWindow();
     EquationEditor().ShowRange(SelStart, SelEnd, LineNo - 1);  // the editor counts lines from 0
   }
-  const int kind = (Code == 900 || Code == 54 || information) ? 1 : 0;
-  const bool beep = Code != 900;
+  const int kind = (Code == msgInformationInErrorText || Code == msgConstrained || information) ? 1 : 0;
+  const bool beep = Code != msgInformationInErrorText;
   if (toLog) {
     NoteReportedMessage(text);
     UI().AppendRunLog(text);

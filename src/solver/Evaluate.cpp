@@ -40,7 +40,7 @@ void Fail(int code, int helpContext = 0) {
 // wrong number or a crash.
 void FailNotAvailable(int32_t code) {
   ErrorText = NotAvailableText(code);
-  ErrorCode = 100;
+  ErrorCode = msgTextInErrorText;
 }
 
 // The ROUND of stack entries: nearest integer, ties to even.
@@ -66,7 +66,7 @@ Extended WholePower(Extended base, Extended n) {
 
 bool TEvaluation::Push(Extended v) {
   if (Top >= EvaluationStackSize) {
-    Fail(MsgStackOverflow);
+    Fail(msgStackOverflow);
     return false;
   }
   Stack[++Top] = v;
@@ -143,17 +143,17 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
       switch (w) {
         case cwConstant:
           if (ev.ConstantCursor >= constantCount) {
-            Fail(MsgSyntaxError);
+            Fail(msgSyntaxError);
             break;
           }
           if (ev.Top >= EvaluationStackSize) {
-            Fail(MsgStackOverflow);
+            Fail(msgStackOverflow);
             return -999;
           }
           S[++ev.Top] = constants[ev.ConstantCursor++];
           if (ev.Complex) {
             if (ev.ImagTop >= ImaginaryStackSize) {
-              Fail(MsgStackOverflow);
+              Fail(msgStackOverflow);
               return -999;
             }
             ev.Imag[++ev.ImagTop] = 0;
@@ -165,11 +165,11 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
           if (!var) {
             ErrorText = "This equation refers to a variable that does not exist (number " +
                         std::to_string(v) + ").";
-            ErrorCode = 100;
+            ErrorCode = msgTextInErrorText;
             break;
           }
           if (ev.Top >= EvaluationStackSize) {
-            Fail(MsgStackOverflow, 231);
+            Fail(msgStackOverflow, 231);
             break;
           }
           S[++ev.Top] = var->Value;
@@ -177,7 +177,7 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
         }
         case cwString: {
           if (ev.Top >= EvaluationStackSize) {
-            Fail(MsgStackOverflow, 231);
+            Fail(msgStackOverflow, 231);
             return -999;
           }
           const int32_t k = ev.StringCursor++;
@@ -253,7 +253,7 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
       case opMinus:
         if (--ev.Top < 1) {
           ev.Top = 0;
-          Fail(MsgSyntaxError);
+          Fail(msgSyntaxError);
           break;
         }
         S[ev.Top] = w == opPlus ? Y + X : Y - X;
@@ -262,7 +262,7 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
       case opTimes:
         if (--ev.Top < 1) {
           ev.Top = 0;
-          Fail(MsgSyntaxError);
+          Fail(msgSyntaxError);
           break;
         }
         S[ev.Top] = Y * X;
@@ -270,11 +270,11 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
       case opDivide:
         if (--ev.Top < 1) {
           ev.Top = 0;
-          Fail(MsgSyntaxError);
+          Fail(msgSyntaxError);
           break;
         }
         if (X == 0) {
-          Fail(MsgDivisionByZero, 388);
+          Fail(msgDivisionByZero, 388);
           break;
         }
         S[ev.Top] = Y / X;
@@ -285,7 +285,7 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
         break;
       case opNegate:
         if (ev.Top < 1) {
-          Fail(MsgSyntaxError);
+          Fail(msgSyntaxError);
           break;
         }
         S[ev.Top] = -X;
@@ -293,7 +293,7 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
       case opPower:
         if (--ev.Top < 1) {
           ev.Top = 0;
-          Fail(MsgSyntaxError);
+          Fail(msgSyntaxError);
           break;
         }
         if (Y > 0) {
@@ -301,24 +301,24 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
         } else if (Y == 0) {
           if (X == 0) S[ev.Top] = 1;
           else if (X > 0) S[ev.Top] = 0;
-          else Fail(MsgDivisionByZero, 388);
+          else Fail(msgDivisionByZero, 388);
         } else if (X == std::trunc(X)) {
           S[ev.Top] = WholePower(Y, X);
         } else {
-          Fail(MsgNegativeToFractionalPower, 388);
+          Fail(msgNegativeToFractionalPower, 388);
           return -999;
         }
         break;
       case opEquals: {
         // 5. The equal sign.
         if (ev.EqualSeen) {
-          Fail(MsgSecondEqualSign);
+          Fail(msgSecondEqualSign);
           ev.Position = count;
           break;
         }
         if (--ev.Top < 1) {
           ev.Top = 0;
-          Fail(MsgSyntaxError);
+          Fail(msgSyntaxError);
           break;
         }
         Extended scale;
@@ -336,7 +336,7 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
       }
       case fwRelation: {
         if (ev.Top < 3) {
-          Fail(MsgBadBooleanOperator, 150);
+          Fail(msgBadBooleanOperator, 150);
           return -999;
         }
         const long long kind = RoundEntry(S[ev.Top - 2]);
@@ -359,7 +359,7 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
           case 8: {
             const long long ia = RoundEntry(a), ib = RoundEntry(b);
             if ((ia != 0 && ia != 1) || (ib != 0 && ib != 1)) {
-              Fail(MsgLogicalOperands, 176);
+              Fail(msgLogicalOperands, 176);
               return -999;
             }
             result = kind == 7 ? (ia == 1 && ib == 1) : (ia == 1 || ib == 1);
@@ -377,7 +377,7 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
           break;  // parentheses, separators, SUM/PRODUCT markers: nothing to do
         }
         if (w > 255) {
-          Fail(MsgSyntaxError);
+          Fail(msgSyntaxError);
           break;
         }
         if (ev.Complex && ComplexFunctionHook && ComplexFunctionHook(ev, w, false)) {  // complex mode hook
@@ -400,7 +400,7 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
 
   // 6. End of the loop.
   if (ev.Complex && ev.ImagTop != ev.Top) ev.ImagTop = ev.Top;
-  if (ev.Top != 1 && ErrorCode <= 0) Fail(MsgSyntaxError);
+  if (ev.Top != 1 && ErrorCode <= 0) Fail(msgSyntaxError);
 
   // 7. Result.
   if (ErrorCode > 0) {

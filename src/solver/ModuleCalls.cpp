@@ -92,7 +92,7 @@ bool Usable(Extended x) {
 void ModuleCallCode(TEvaluation& ev, int32_t) {
   Extended* S = ev.Stack;
   if (ev.Top < 3) {
-    ErrorCode = MsgSyntaxError;
+    ErrorCode = msgSyntaxError;
     return;
   }
   const long number = std::lround(static_cast<double>(S[ev.Top]));
@@ -101,12 +101,12 @@ void ModuleCallCode(TEvaluation& ev, int32_t) {
                        ? ProblemList[static_cast<size_t>(number)]
                        : nullptr;
   if (!p || commons < 0) {
-    ErrorCode = MsgSyntaxError;
+    ErrorCode = msgSyntaxError;
     return;
   }
   const int32_t need = p->InputCount + 1 + static_cast<int32_t>(commons) + 2;
   if (ev.Top < need) {
-    ErrorCode = MsgSyntaxError;
+    ErrorCode = msgSyntaxError;
     return;
   }
   const int32_t k = static_cast<int32_t>(std::lround(static_cast<double>(S[ev.Top - 2 - commons])));
@@ -135,19 +135,19 @@ Extended SolveSubprogramCall(TProblemRec* P, const Extended* Inputs, int32_t K, 
   if (K < 1 || K > P->OutputCount) {
     ErrorText = "Output " + std::to_string(K) + " of " + P->Name + " does not exist: it has " +
                 std::to_string(P->OutputCount) + " output(s).";
-    ErrorCode = 100;
+    ErrorCode = msgTextInErrorText;
     return BlankValue;
   }
   if (Routine > 0 && !P->IsSubprogram) {
     PendingHelpContext = 361;
-    ErrorCode = 249;
+    ErrorCode = msgModuleCalledFromRoutine;
     return BlankValue;
   }
   TCallState& st = States()[P];
   // Subprograms that call each other in a circle would solve forever.
   if (st.Solving) {
     PendingHelpContext = 361;
-    ErrorCode = 38;
+    ErrorCode = msgRoutineRecursion;
     return BlankValue;
   }
   TProblemRec* const caller = CurrentProblem;
@@ -172,7 +172,7 @@ Extended SolveSubprogramCall(TProblemRec* P, const Extended* Inputs, int32_t K, 
     if (!m) continue;
     if (m->Value == UnsetMark) {
       SetMessageParam(1, m->Name);
-      ErrorCode = 333;
+      ErrorCode = msgCommonNotInMain;
       break;
     }
     if (m->Value != r->Value) reuse = false;
@@ -216,7 +216,7 @@ Extended SolveSubprogramCall(TProblemRec* P, const Extended* Inputs, int32_t K, 
         CurrentProblem = P;
       }
       st.Solving = false;
-      if (StopRequested && ErrorCode <= 0) ErrorCode = 58;
+      if (StopRequested && ErrorCode <= 0) ErrorCode = msgCancelledByUser;
       st.LastFailed = ErrorCode > 0;
       if (ErrorCode <= 0) {
         for (int j = 1; j <= P->InputCount; ++j)

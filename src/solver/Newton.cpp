@@ -190,10 +190,10 @@ void SingularError(TProblemRec* p, int32_t k, bool noPivot) {
   const bool oneSlot = p->BlockFirstRow == p->BlockLastRow;
   if (noPivot && oneSlot) {
     SetMessageParam(1, p == MainProblem ? std::string(" ") : " in " + p->Name);
-    ErrorCode = MsgSingularEquation;
+    ErrorCode = msgSingularEquation;
   } else {
     SetMessageParam(1, BlockText(p, SolvingBlock));
-    ErrorCode = MsgBlockInconsistent;
+    ErrorCode = msgBlockInconsistent;
   }
   PendingHelpContext = 362;
 }
@@ -415,7 +415,7 @@ void ReportBlockInconsistency() {
   p->ProblemEquation = nullptr;
   SetMessageParam(1, std::to_string(p->CurrentBlock));
   PendingHelpContext = 362;
-  ErrorCode = MsgEquationSetInconsistent;
+  ErrorCode = msgEquationSetInconsistent;
 }
 
 void EvaluateBlockResiduals(bool Store) {
@@ -484,7 +484,7 @@ Extended PartialDerivative(int32_t v, TEquationRec* e) {
       SetMessageParam(2, e->Text);
       TProblemRec* p = CurrentProblem;
       if (Preferences.DisplayWarningsPref && !p->ComplexMode && p->Iteration > 12)
-        AddSolverWarning(WarnDerivative);
+        AddSolverWarning(msgDerivativeNotEvaluable);
     }
   }
   var->Value = x0;
@@ -572,7 +572,7 @@ void RandomRestarts() {
   if (ErrorCode <= 0 && std::fabs(LastPivot) < TinyPivot) {
     SetMessageParam(1, std::to_string(LastFactorBlock));
     SetMessageParam(2, FormatNumber(ConditionEstimate, MessageNumberFormat));
-    ErrorCode = MsgIllConditioned;
+    ErrorCode = msgIllConditioned;
   }
 }
 
@@ -595,7 +595,7 @@ void ClampToBounds(int32_t v, Extended& X, bool& Clamped) {
     Clamped = true;
   } else if (var->Lower == var->Upper) {
     SetMessageParam(1, ModuleVarDisplayName(var->Name));
-    ErrorCode = MsgBoundsEqual;
+    ErrorCode = msgBoundsEqual;
   }
   if (TraceCount > 0) RecordTraceValue(v);
 }
@@ -625,7 +625,7 @@ void SolveBlock(int32_t Block) {
     ComputeJacobian();
     JacobianRunning = outerJacobian;
     if (ErrorCode <= 0) SolveLinearSystem(BlockWork().Step.data());
-    if (ErrorCode == MsgBlockInconsistent && !restarted) {
+    if (ErrorCode == msgBlockInconsistent && !restarted) {
       restarted = true;
       PerturbationFloor = 1E-16L;
       ++p->Iteration;
@@ -670,10 +670,10 @@ void SolveBlock(int32_t Block) {
         FloatToText(b, MessageNumberFormat, changeTol);
         SetMessageParam(1, ModuleVarDisplayName(var->Name) + "=" + a);
         SetMessageParam(2, b);
-        AddSolverWarning(WarnSmallValue);
+        AddSolverWarning(msgSmallValueForStopCriterion);
       } else {
         SetMessageParam(1, std::to_string(Block));
-        AddSolverWarning(WarnResidualUnaffected);
+        AddSolverWarning(msgResidualUnaffected);
       }
     }
     return;
@@ -688,13 +688,13 @@ void SolveBlock(int32_t Block) {
   if (p->Iteration > limit && p->CurrentBlock > 0) {
     PendingHelpContext = 418;
     SetMessageParam(1, BlockText(p, Block));
-    SetMessageParam(2, MessageText(MsgPossibleCauses));
+    SetMessageParam(2, MessageText(msgPossibleCauses));
     SetMessageParam(3, std::to_string(limit));
-    ErrorCode = MsgIterationLimit;
+    ErrorCode = msgIterationLimit;
   } else if (ElapsedSolveTime > StopCriteria.TimeLimit) {
-    ErrorCode = MsgTimeLimit;
+    ErrorCode = msgTimeLimit;
   } else {
-    ErrorCode = MsgDiverged;
+    ErrorCode = msgDiverged;
   }
 }
 
@@ -724,7 +724,7 @@ void SolveBlocks(int32_t FromBlock, int32_t ToBlock) {
     if (b < p->BlocksDone) continue;
     SolveBlock(b);
     if (StopRequested || ErrorCode > 0) {
-      if (!StopRequested && ErrorCode == MsgIterationLimit && Preferences.EnhancedConvergenceOff == 0) {
+      if (!StopRequested && ErrorCode == msgIterationLimit && Preferences.EnhancedConvergenceOff == 0) {
         Preferences.EnhancedConvergenceOff = 1;
         ErrorCode = 0;
         SolveBlock(b);

@@ -16,20 +16,12 @@ namespace kov {
 
 struct TEquationRec;
 
-// Message numbers raised by the block solver.
-constexpr int MsgBlockInconsistent = 19;
-constexpr int MsgTimeLimit = 50;
-constexpr int MsgDiverged = 51;
-constexpr int MsgIllConditioned = 53;
-constexpr int MsgSingularEquation = 55;
-constexpr int MsgPossibleCauses = 56;
-constexpr int MsgIterationLimit = 57;
-constexpr int MsgEquationSetInconsistent = 322;
-constexpr int MsgBoundsEqual = 225;
-constexpr int MsgOutOfMemory = 75;
-constexpr int WarnDerivative = 178;
-constexpr int WarnSmallValue = 679;
-constexpr int WarnResidualUnaffected = 680;
+// Earlier names of messages of the block solver; code names them as
+// core/MessageNumbers.h does.
+constexpr int MsgBlockInconsistent = msgBlockInconsistent;
+constexpr int MsgSingularEquation = msgSingularEquation;
+constexpr int MsgIterationLimit = msgIterationLimit;
+constexpr int MsgBoundsEqual = msgBoundsEqual;
 
 // Below this |x| the difference quotient uses an absolute step: 1E-99 at the
 // start of every solve, 1E-16 after a singular Jacobian.

@@ -16,9 +16,6 @@ constexpr int32_t FirstPropertyCode = 209;
 constexpr int32_t LastPropertyCode = 223;
 constexpr int32_t DensityCode = 223;
 constexpr int32_t ConstantsCode = 217;
-constexpr int MsgSyntax = 9;
-constexpr int MsgDivideByZero = 4;
-constexpr int MsgStack = 267;
 
 // A stack entry used as an index or selector: nearest integer (ties to even),
 // values beyond the 32-bit range clamped.
@@ -44,7 +41,7 @@ void SwitchSubstance(TEvaluation& ev, int32_t designator, TFluid*& obj, TFluid*&
 // value stack and its top set to 0.
 void LevelImaginaryStack(TEvaluation& ev) {
   if (ev.Top > ImaginaryStackSize) {
-    ErrorCode = MsgStack;
+    ErrorCode = msgStackOverflow;
     return;
   }
   for (int32_t k = ev.ImagTop + 1; k <= ev.Top; ++k) ev.Imag[k] = 0;
@@ -143,7 +140,7 @@ void DispatchPropertyCall(TEvaluation& ev, int32_t Code) {
     obj = ev.Equation ? ev.Equation->FluidObjects : nullptr;
     while (obj && obj->Opcode != Code) obj = obj->NextFluid;
     if (!obj) {
-      FailAndReturn(ev, MsgNestedPropertyCall);
+      FailAndReturn(ev, msgNestedPropertyCall);
       return;
     }
   }
@@ -157,7 +154,7 @@ void DispatchPropertyCall(TEvaluation& ev, int32_t Code) {
     // 2. Substance and state arguments.
     TrigFunctionUsed = 1;
     if (ev.Top < 1) {
-      FailAndReturn(ev, MsgSyntax);
+      FailAndReturn(ev, msgSyntaxError);
       return;
     }
     const int32_t designator = RoundEntry(S[ev.Top--]);
@@ -168,7 +165,7 @@ void DispatchPropertyCall(TEvaluation& ev, int32_t Code) {
     }
     const int32_t n = obj->ArgCount < 0 ? 0 : (obj->ArgCount > 3 ? 3 : obj->ArgCount);
     if (ev.Top < n + (hasSelector ? 1 : 0)) {
-      FailAndReturn(ev, MsgSyntax);
+      FailAndReturn(ev, msgSyntaxError);
       return;
     }
     for (int32_t k = n; k >= 1; --k) args[k - 1] = S[ev.Top--];
@@ -183,7 +180,7 @@ void DispatchPropertyCall(TEvaluation& ev, int32_t Code) {
     // 4. Constants of the substance: the designator names the substance on
     // every evaluation; the selector below it is replaced by the result.
     if (ev.Top < 2) {
-      FailAndReturn(ev, MsgSyntax);
+      FailAndReturn(ev, msgSyntaxError);
       return;
     }
     const int32_t designator = RoundEntry(S[ev.Top]);
@@ -194,7 +191,7 @@ void DispatchPropertyCall(TEvaluation& ev, int32_t Code) {
     if (ErrorCode > 0) return;  // the loop ends on the error
   }
   if (resultPos < 1 || resultPos > EvaluationStackSize) {
-    FailAndReturn(ev, MsgStack);
+    FailAndReturn(ev, msgStackOverflow);
     return;
   }
 
@@ -207,7 +204,7 @@ void DispatchPropertyCall(TEvaluation& ev, int32_t Code) {
       if (ErrorCode > 0) {
         value = FailedOutput;
       } else if (value == 0) {
-        ErrorCode = MsgDivideByZero;
+        ErrorCode = msgDivisionByZero;
         value = FailedOutput;
       } else {
         value = 1 / value;

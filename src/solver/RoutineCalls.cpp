@@ -54,7 +54,8 @@ void TimeLimitCheck() {
   const int32_t limit = StopCriteria.TimeLimit;
   if (limit <= 0 || RoutineNesting <= 0) return;
   const uint32_t now = UI().TickCount();
-  if (static_cast<int64_t>(now - OutermostCallStart) > static_cast<int64_t>(limit) * 1000) ErrorCode = 50;
+  if (static_cast<int64_t>(now - OutermostCallStart) > static_cast<int64_t>(limit) * 1000)
+    ErrorCode = msgTimeLimit;
 }
 
 void LocalOperand(TEvaluation& ev, int32_t w) {
@@ -63,7 +64,7 @@ void LocalOperand(TEvaluation& ev, int32_t w) {
       PreviousOperandHandler(ev, w);
     } else {
       ErrorText = NotAvailableText(w);
-      ErrorCode = 100;
+      ErrorCode = msgTextInErrorText;
     }
     return;
   }
@@ -75,7 +76,7 @@ void LocalOperand(TEvaluation& ev, int32_t w) {
   Extended v = 0;
   if (!r) {
     ErrorText = NotAvailableText(cwLocal);
-    ErrorCode = 100;
+    ErrorCode = msgTextInErrorText;
     ev.ReturnAt(-999);
     return;
   }
@@ -84,14 +85,14 @@ void LocalOperand(TEvaluation& ev, int32_t w) {
     const TVariableRec* var = MainProblem ? MainProblem->Var(-k) : nullptr;
     if (!var || (var->FirstUse == 0 && !IsParametricRunColumn(-k))) {
       SetMessageParam(1, var ? var->Name : std::to_string(-k));
-      ErrorCode = 333;
+      ErrorCode = msgCommonNotInMain;
       ev.Push(-999);
       return;
     }
     v = var->Value;
   } else if (k >= static_cast<int32_t>(r->Locals.size())) {
     ErrorText = "This statement of " + r->Name + " refers to a local variable that does not exist.";
-    ErrorCode = 100;
+    ErrorCode = msgTextInErrorText;
     ev.ReturnAt(-999);
     return;
   } else {
@@ -102,7 +103,7 @@ void LocalOperand(TEvaluation& ev, int32_t w) {
     } else if (!leftSide && v == NotDefinedValue) {
       SetMessageParam(1, l.Name);
       PendingHelpContext = r->IsProcedure() ? 148 : 147;
-      ErrorCode = 37;
+      ErrorCode = msgRoutineUndefinedVariable;
       ev.Push(-999);
       return;
     }
@@ -148,7 +149,7 @@ void RunRoutineBody(int32_t index) {
       if (k < 0) {
         const TVariableRec* var = MainProblem ? MainProblem->Var(-k) : nullptr;
         SetMessageParam(1, var ? var->Name : std::to_string(-k));
-        ErrorCode = 340;
+        ErrorCode = msgCommonAssigned;
         return;
       }
       if (k < static_cast<int32_t>(r->Locals.size())) {
@@ -156,7 +157,7 @@ void RunRoutineBody(int32_t index) {
         if (l.CommonVar > 0) {
           const TVariableRec* var = MainProblem ? MainProblem->Var(l.CommonVar) : nullptr;
           SetMessageParam(1, var ? var->Name : l.Name);
-          ErrorCode = 340;
+          ErrorCode = msgCommonAssigned;
           return;
         }
         l.Value = -v;  // the left side counted as 0
@@ -164,7 +165,7 @@ void RunRoutineBody(int32_t index) {
     } else {
       ErrorText = "This statement of " + r->Name +
                   " assigns something other than a local variable, which this version cannot run.";
-      ErrorCode = 100;
+      ErrorCode = msgTextInErrorText;
       return;
     }
     s = s->Next;
@@ -174,7 +175,7 @@ void RunRoutineBody(int32_t index) {
 void CallUserRoutine(TEvaluation& ev, int32_t /*code*/) {
   Extended* const S = ev.Stack;
   if (ev.Top < 1) {
-    ErrorCode = 9;
+    ErrorCode = msgSyntaxError;
     ev.ReturnAt(-999);
     return;
   }
@@ -192,15 +193,15 @@ void CallUserRoutine(TEvaluation& ev, int32_t /*code*/) {
     // The routine is entered again before it returned (through other
     // routines: a direct self-call is refused by the compiler). Recursion
     // would never end here, since every call resets the same locals.
-    ErrorCode = MsgRoutineRecursion;
+    ErrorCode = msgRoutineRecursion;
     ev.ReturnAt(-999);
     return;
   }
   if (RoutineNesting >= MaxRoutineNesting) {
-    ErrorText = MessageText(MsgStackOverflow) + "  " + (r->IsProcedure() ? "Procedure " : "Function ") +
+    ErrorText = MessageText(msgStackOverflow) + "  " + (r->IsProcedure() ? "Procedure " : "Function ") +
                 r->Name + " was called with more than " + std::to_string(MaxRoutineNesting) +
                 " calls of Functions and Procedures in progress.";
-    ErrorCode = 100;
+    ErrorCode = msgTextInErrorText;
     ev.ReturnAt(-999);
     return;
   }
@@ -209,7 +210,7 @@ void CallUserRoutine(TEvaluation& ev, int32_t /*code*/) {
   int32_t wanted = 0;
   if (r->IsProcedure()) {
     if (ev.Top < 1) {
-      ErrorCode = 9;
+      ErrorCode = msgSyntaxError;
       ev.ReturnAt(-999);
       return;
     }
@@ -220,7 +221,7 @@ void CallUserRoutine(TEvaluation& ev, int32_t /*code*/) {
   const bool plain = !call || static_cast<int32_t>(call->Words.size()) == nIn + extra;
   if (plain) {
     if (ev.Top < nIn || static_cast<int32_t>(r->Locals.size()) <= nIn) {
-      ErrorCode = 9;
+      ErrorCode = msgSyntaxError;
       ev.ReturnAt(-999);
       return;
     }
@@ -240,7 +241,7 @@ void CallUserRoutine(TEvaluation& ev, int32_t /*code*/) {
     for (int32_t j = 1; j <= args && j <= call->ArgumentNumber; ++j)
       supplied += call->ArgumentSizes[static_cast<size_t>(j)];
     if (ev.Top < supplied) {
-      ErrorCode = 9;
+      ErrorCode = msgSyntaxError;
       ev.ReturnAt(-999);
       return;
     }
@@ -272,7 +273,7 @@ void CallUserRoutine(TEvaluation& ev, int32_t /*code*/) {
         const TVariableRec* var = MainProblem ? MainProblem->Var(l.CommonVar) : nullptr;
         if (!var || var->Value == UnsetMark) {
           SetMessageParam(1, var ? var->Name : l.Name);
-          ErrorCode = 333;
+          ErrorCode = msgCommonNotInMain;
           ev.ReturnAt(-999);
           return;
         }
@@ -304,7 +305,7 @@ void CallUserRoutine(TEvaluation& ev, int32_t /*code*/) {
     if (result == NotDefinedValue) {
       SetMessageParam(1, r->Name);
       PendingHelpContext = 147;
-      ErrorCode = 381;
+      ErrorCode = msgValueNotSet;
       ev.ReturnAt(-999);
       return;
     }
@@ -312,7 +313,7 @@ void CallUserRoutine(TEvaluation& ev, int32_t /*code*/) {
     const int32_t k = nIn + wanted;
     if (wanted < 1 || wanted > r->OutputCount || k >= static_cast<int32_t>(r->Locals.size())) {
       PendingHelpContext = 148;
-      ErrorCode = 84;
+      ErrorCode = msgCallArgumentMismatch;
       ev.ReturnAt(-999);
       return;
     }
@@ -321,7 +322,7 @@ void CallUserRoutine(TEvaluation& ev, int32_t /*code*/) {
       SetMessageParam(1, r->Locals[static_cast<size_t>(k)].Name);
       SetMessageParam(2, r->Name);
       PendingHelpContext = 148;
-      ErrorCode = 327;
+      ErrorCode = msgProcedureOutputUnset;
       ev.ReturnAt(-999);
       return;
     }

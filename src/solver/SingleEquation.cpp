@@ -80,19 +80,19 @@ void SolveSingleEquation(TEquationRec* E, int32_t& Counter, bool& Solved, bool R
   }
   // 4.
   if (!anyVariable) {
-    ErrorCode = MsgNoVariable;
+    ErrorCode = msgNoVariable;
     return;
   }
   if (unknowns >= 2) return;
   if (unknowns == 0) {
-    ErrorCode = MsgResetsKnownVariable;
+    ErrorCode = msgResetsKnownVariable;
     return;
   }
   TVariableRec* var = p->Variables[u];
   // 5.
   if (var->FirstUse < 0) {
     SetMessageParam(1, ModuleVarDisplayName(var->Name));
-    ErrorCode = MsgPreviouslySet;
+    ErrorCode = msgPreviouslySet;
     return;
   }
   if (var->GuessLink > 0 && !RandomStart && !var->IsString) return;
@@ -178,7 +178,7 @@ void SolveSingleEquation(TEquationRec* E, int32_t& Counter, bool& Solved, bool R
     if (std::fabs(xPrev) > 9.99E3998L || std::fabs(x) > 9.99E3998L) {
       SetMessageParam(1, ModuleVarDisplayName(var->Name));
       PendingHelpContext = 389;
-      ErrorCode = MsgNoConvergenceOne;
+      ErrorCode = msgNoConvergenceOne;
       break;
     }
     int halvings = 0;
@@ -207,7 +207,7 @@ void SolveSingleEquation(TEquationRec* E, int32_t& Counter, bool& Solved, bool R
     if (!StopRequested) {
       SetMessageParam(1, ModuleVarDisplayName(var->Name));
       PendingHelpContext = 389;
-      ErrorCode = MsgNoConvergenceOne;
+      ErrorCode = msgNoConvergenceOne;
     }
     IterationValuesAvailable = true;
     ++Counter;
@@ -230,7 +230,7 @@ void SolveSingleEquation(TEquationRec* E, int32_t& Counter, bool& Solved, bool R
     FloatToText(b, MessageNumberFormat, changeTol);
     SetMessageParam(1, ModuleVarDisplayName(var->Name) + "=" + a);
     SetMessageParam(2, b);
-    AddSolverWarning(WarnSmallValue);
+    AddSolverWarning(msgSmallValueForStopCriterion);
   }
 }
 
@@ -260,12 +260,12 @@ void SolveSingleEquations(bool BlockFirst) {
       if (TraceCount > 0) p->CurrentBlock = 0;
       bool solved = false;
       SolveSingleEquation(e, counter, solved, false);
-      if (ErrorCode == MsgDiverged || ErrorCode == MsgNoConvergenceOne) {
+      if (ErrorCode == msgDiverged || ErrorCode == msgNoConvergenceOne) {
         for (int i = 0; i < 8 && !solved && !StopRequested; ++i) {
           ErrorCode = 0;
           SolveSingleEquation(e, counter, solved, true);
           CheckUserBreak();
-          if (ErrorCode > 0 && ErrorCode != MsgDiverged && ErrorCode != MsgNoConvergenceOne) break;
+          if (ErrorCode > 0 && ErrorCode != msgDiverged && ErrorCode != msgNoConvergenceOne) break;
         }
       }
       if (solved) {
@@ -276,7 +276,7 @@ void SolveSingleEquations(bool BlockFirst) {
     }
   }
   if (StopRequested) {
-    ErrorCode = 58;
+    ErrorCode = msgCancelledByUser;
     p->ProblemEquation = nullptr;
   }
 }

@@ -6,14 +6,16 @@
 
 #include <cstdint>
 
+#include "core/MessageNumbers.h"
+
 namespace kov {
 
 struct TEquationRec;
 
-constexpr int MsgNoVariable = 21;
-constexpr int MsgResetsKnownVariable = 22;
-constexpr int MsgNoConvergenceOne = 23;
-constexpr int MsgPreviouslySet = 310;
+// Earlier names of messages raised here; code names them as core/MessageNumbers.h does.
+constexpr int MsgNoVariable = msgNoVariable;
+constexpr int MsgResetsKnownVariable = msgResetsKnownVariable;
+constexpr int MsgNoConvergenceOne = msgNoConvergenceOne;
 
 // Block numbers of assigned statements (x = 3), which the sweep passes over.
 constexpr int32_t AssignedStatementBlock = -32766;

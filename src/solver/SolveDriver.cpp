@@ -67,9 +67,9 @@ Extended EvaluateResidual(TEquationRec* E, int32_t Mode) {
   if (raised) feclearexcept(FaultFlags);
   if (before) fesetexceptflag(&saved, FaultFlags);
   if (raised && ErrorCode <= 0) {
-    if (raised & FE_INVALID) ErrorCode = MsgInvalidOperation;
-    else if (raised & FE_DIVBYZERO) ErrorCode = MsgZeroDivideException;
-    else ErrorCode = MsgOverflowException;
+    if (raised & FE_INVALID) ErrorCode = msgInvalidOperation;
+    else if (raised & FE_DIVBYZERO) ErrorCode = msgZeroDivideException;
+    else ErrorCode = msgOverflowException;
     if (CurrentProblem && E) CurrentProblem->ProblemEquation = E;
     r = 1.0L;
   }
@@ -112,7 +112,7 @@ void ApplyGuessAndLimits(int32_t v, bool UseGuess) {
   if (var->Lower > var->Upper) {
     if ((lowerLink <= 0 && upperLink <= 0) || p == MainProblem) {
       SetMessageParam(1, ModuleVariableText(v));
-      ErrorCode = MsgBoundsEqual;
+      ErrorCode = msgBoundsEqual;
       return;
     }
   }
@@ -122,7 +122,7 @@ void ApplyGuessAndLimits(int32_t v, bool UseGuess) {
     SetMessageParam(3, FormatNumber(var->Lower, var->Format));
     SetMessageParam(4, FormatNumber(var->Upper, var->Format));
     PendingHelpContext = 35;
-    AddSolverWarning(WarnGuessOutsideLimits);
+    AddSolverWarning(msgGuessOutsideLimits);
     var->Guess = var->Guess < var->Lower ? var->Lower : var->Upper;
   }
 }
@@ -165,13 +165,13 @@ void CheckConstrainedEquations(bool Quiet) {
     }
   }
   if (!found) return;
-  ErrorCode = MsgConstrained;
+  ErrorCode = msgConstrained;
   if (Quiet) return;
-  std::string text = MessageText(MsgConstrained);
+  std::string text = MessageText(msgConstrained);
   if (DistributableMode) {
     DisplayMessage(text, 0, true);
   } else {
-    text += MessageText(MsgMoreInformation);
+    text += MessageText(msgMoreInformation);
     if (DisplayMessage(text, 3, true) == mrYes) Services().ShowDebugWindow(1, found);
   }
   SolutionAvailable = false;
@@ -190,7 +190,7 @@ void SolveProblem() {
   if (!p) return;
   WarningEquation = nullptr;
   if (p->UnknownCount > MaxVariablesLimit) {
-    ErrorCode = MsgTooManyEquations;
+    ErrorCode = msgTooManyEquations;
     return;
   }
   ++SolveDepth;
@@ -207,7 +207,7 @@ void SolveProblem() {
     SolveIntegrationBlocks();
   } else {
     ErrorText = "Integral functions cannot be solved by this version of the program.";
-    ErrorCode = 100;
+    ErrorCode = msgTextInErrorText;
   }
 
   if (ErrorCode <= 0 && !StopRequested && isMain && plainRun && pw.Exists && pw.Exists()) {

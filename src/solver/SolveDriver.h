@@ -16,12 +16,11 @@ namespace kov {
 struct TEquationRec;
 struct TProblemRec;
 
-constexpr int MsgInvalidOperation = 317;
-constexpr int MsgZeroDivideException = 318;
-constexpr int MsgOverflowException = 319;
-constexpr int MsgConstrained = 54;
-constexpr int MsgMoreInformation = 733;
-constexpr int WarnGuessOutsideLimits = 52;
+// Earlier names of messages raised here; code names them as core/MessageNumbers.h does.
+constexpr int MsgInvalidOperation = msgInvalidOperation;
+constexpr int MsgZeroDivideException = msgZeroDivideException;
+constexpr int MsgOverflowException = msgOverflowException;
+constexpr int MsgConstrained = msgConstrained;
 
 // The progress window of a solve of the main program, installed by the
 // windows (each may stay null: the solve then runs without one).

@@ -83,7 +83,7 @@ Extended GammaFunction(Extended x) {
 Extended FactorialFunction(Extended x) {
   const Extended n = RoundValue(x);
   if (n < 0) {
-    ErrorCode = MsgArgumentOutOfRange;
+    ErrorCode = msgArgumentOutOfRange;
     SetMessageParam(1, "Factorial");
     PendingHelpContext = HelpFactorial;
     return 0;
@@ -198,7 +198,7 @@ Extended ConvertTemperature(Extended From, Extended To, Extended T) {
 Extended ConvertTemperatureScales(const std::string& From, const std::string& To, Extended T) {
   const int from = TemperatureScale(From), to = TemperatureScale(To);
   if (from == 0 || to == 0) {
-    ErrorCode = MsgBadTemperatureUnit;
+    ErrorCode = msgBadTemperatureUnit;
     PendingHelpContext = HelpConvertTemp;
     return FailedOutput;
   }
@@ -290,7 +290,7 @@ void ComplexMultiply(Extended Im1, Extended Re1, Extended Im2, Extended Re2, Ext
 void ComplexDivide(Extended Im1, Extended Re1, Extended Im2, Extended Re2, Extended& Re, Extended& Im) {
   const Extended d = Re1 * Re1 + Im1 * Im1;
   if (d == 0) {
-    ErrorCode = MsgDivisionByZero;
+    ErrorCode = msgDivisionByZero;
     Re = Im = -100;
     return;
   }
@@ -311,7 +311,7 @@ void ComplexLn(Extended Im, Extended Re, Extended& ReOut, Extended& ImOut) {
   Extended magnitude, angle;
   CartesianToPolar(magnitude, angle, Re, Im);
   if (!(magnitude > 0)) {
-    ErrorCode = MsgLogOfNonPositive;
+    ErrorCode = msgLogOfNonPositive;
     ReOut = ImOut = 0;
     return;
   }
@@ -356,7 +356,7 @@ void ComplexCos(Extended Im, Extended Re, Extended& ReOut, Extended& ImOut) {
 
 bool SyncImaginaryStack(TEvaluation& ev) {
   if (ev.ImagTop < ev.Top && ev.Top > ImaginaryStackSize) {
-    ErrorCode = MsgStackOverflow;
+    ErrorCode = msgStackOverflow;
     return false;
   }
   while (ev.ImagTop < ev.Top) ev.Imag[++ev.ImagTop] = 0;
@@ -368,7 +368,7 @@ bool SyncImaginaryStack(TEvaluation& ev) {
 
 bool CheckLogicalOperands(int64_t A, int64_t B) {
   if ((A == 0 || A == 1) && (B == 0 || B == 1)) return true;
-  ErrorCode = MsgLogicalOperands;
+  ErrorCode = msgLogicalOperands;
   PendingHelpContext = HelpLogicalOperands;
   return false;
 }
@@ -403,7 +403,7 @@ bool IsParametricRunColumn(int32_t Variable) {
 }
 
 void ReportMissingRoutine(const std::string& Name) {
-  ErrorCode = MsgRoutineNotFound;
+  ErrorCode = msgRoutineNotFound;
   SetMessageParam(1, Name);
 }
 

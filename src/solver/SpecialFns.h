@@ -18,10 +18,10 @@ struct TCallRecord;
 struct TEquationRec;
 class TFluid;
 
-// Message numbers raised here (the evaluator's 4, 6 and 380 are shared).
-constexpr int MsgArgumentOutOfRange = 226;   // "The argument to the %%1 function is out of ..."
-constexpr int MsgRoutineNotFound = 379;      // "... function or procedure %%1 which was not found."
-constexpr int MsgBadTemperatureUnit = 496;   // "The first two arguments to the ConvertTemp ..."
+// Earlier names of messages raised here; code names them as core/MessageNumbers.h does.
+constexpr int MsgArgumentOutOfRange = msgArgumentOutOfRange;
+constexpr int MsgRoutineNotFound = msgRoutineNotFound;
+constexpr int MsgBadTemperatureUnit = msgBadTemperatureUnit;
 // Help contexts of the functions that report here.
 constexpr int HelpConvertTemp = 323;
 constexpr int HelpLogicalOperands = 176;

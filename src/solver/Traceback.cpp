@@ -161,7 +161,7 @@ void CheckArrayArgumentSizes(int32_t routineIndex, const TCallRecord* call) {
     SetMessageParam(3, std::to_string(declared));
     SetMessageParam(4, std::to_string(supplied));
     PendingHelpContext = 231;
-    ErrorCode = 186;
+    ErrorCode = msgTooManyArrayElements;
     return;
   }
 }

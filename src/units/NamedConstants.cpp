@@ -47,7 +47,8 @@ void ComputeEnglishValue(TConstantRec& c) {
     // keeps its SI value with the SI units in both systems, so its English
     // value is still right, only not in English units.
     std::string message = ErrorText;
-    if (ErrorCode != 100 && (message.empty() || ErrorCode == 352)) message = MessageText(ErrorCode);
+    if (ErrorCode != msgTextInErrorText && (message.empty() || ErrorCode == msgInconsistentUnits))
+      message = MessageText(ErrorCode);
     DisplayMessage(message, 4, true);
     ErrorCode = 0;
     factor = 1;
@@ -102,7 +103,7 @@ void ReadConstantsText(const std::string& text) {
     for (auto& f : fields) f = TrimSpaces(f);
     if (!fields.empty() && !formatError) {
       if (fields[0].empty() || fields[0].back() != '#') {
-        ShowFileProblem(492, fields[0]);
+        ShowFileProblem(msgBadConstantName, fields[0]);
         complete = false;
         break;
       }
@@ -132,7 +133,7 @@ void ReadConstantsText(const std::string& text) {
       }
     }
     if (formatError) {
-      ShowFileProblem(491, raw);
+      ShowFileProblem(msgConstantsFileFormat, raw);
       complete = false;
       break;
     }
@@ -302,7 +303,7 @@ void DefineConstant(const std::string& name, const std::string& description,
   std::string key = Upper30(name);
   if (key.empty() || key.back() != '#') {
     SetMessageParam(1, name);
-    ErrorCode = 492;
+    ErrorCode = msgBadConstantName;
     return;
   }
   int index = FindConstantIndex(key);
@@ -329,8 +330,8 @@ void DefineConstant(const std::string& name, const std::string& description,
 
   auto fail = [&](const std::string& text) {
     SetMessageParam(1, text);
-    DisplayMessage(MessageText(326), 0, true);
-    ErrorCode = 326;
+    DisplayMessage(MessageText(msgUnexpectedEvaluationError), 0, true);
+    ErrorCode = msgUnexpectedEvaluationError;
   };
   bool ok = false;
   c.SIValue = TextToValue(c.SIValueText, ok);
@@ -370,7 +371,7 @@ void ProcessConstantDirective(const std::string& text) {
   }
   if (n < 2) {
     SetMessageParam(1, "$CONSTANT");
-    ErrorCode = 673;
+    ErrorCode = msgBadDirective;
     return;
   }
   std::string siUnits = n >= 3 ? t[3] : "";

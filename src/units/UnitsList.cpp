@@ -211,7 +211,7 @@ void ReadUnitsText(const std::string& fileText) {
     if (line[0] == '}') continue;
     size_t blank = line.find_first_of(" \t");
     if (blank == std::string::npos) {
-      ReportUnitsFileError(344, line, "");
+      ReportUnitsFileError(msgUnitsFileFormat, line, "");
       return;
     }
     std::string name = line.substr(0, blank);
@@ -221,7 +221,7 @@ void ReadUnitsText(const std::string& fileText) {
     bool ok = false;
     Extended factor = TextToValue(local, ok);
     if (!ok) {
-      ReportUnitsFileError(345, factorText, raw);
+      ReportUnitsFileError(msgNotANumber, factorText, raw);
       return;
     }
     AppendUnit(name, factor, dims, dimensionName);
@@ -321,7 +321,7 @@ Extended LookupUnitName(const std::string& rawName, TDimensions& exps) {
   }
   if (name != "DIM") {
     SetMessageParam(1, name);
-    SetComposedError(name.find('*') != std::string::npos ? 347 : 346);
+    SetComposedError(name.find('*') != std::string::npos ? msgUnknownUnitUseHyphen : msgUnknownUnit);
     PendingHelpContext = HelpUnknownUnit;
   }
   return 1;
@@ -351,7 +351,7 @@ Extended ParseUnitSequence(const std::string& sequence, TDimensions& exps) {
         if (--depth == 0) count = 0;
       } else if (c == '/') {
         if (++count >= 2) {
-          SetComposedError(348);
+          SetComposedError(msgOneDivisionPerTerm);
           return 1;
         }
       }
@@ -423,8 +423,8 @@ Extended ParseUnitSequence(const std::string& sequence, TDimensions& exps) {
           size_t bad = run.find_first_not_of("0123456789");
           SetMessageParam(1, std::string(1, bad == std::string::npos ? run[0] : run[bad]));
           SetMessageParam(2, s.substr(0, s.size() - 1));
-          ErrorCode = 376;
-          ErrorText = MessageText(376);
+          ErrorCode = msgIllegalCharacter;
+          ErrorText = MessageText(msgIllegalCharacter);
           return 1;
         }
         enter(name, power, denominator || negative);
@@ -434,7 +434,7 @@ Extended ParseUnitSequence(const std::string& sequence, TDimensions& exps) {
         s.erase(j - 1, 1);  // a bare 1 (as in 1/s) stands for nothing
       } else {
         SetMessageParam(1, original);
-        SetComposedError(349);
+        SetComposedError(msgBadUnitSpecification);
         return 1;
       }
     } else {
@@ -449,7 +449,7 @@ Extended ParseUnitSequence(const std::string& sequence, TDimensions& exps) {
 void ExpandFractionExponent(std::string& t, size_t p) {
   size_t close = t.find(')', p + 2);
   if (close == std::string::npos) {
-    ErrorCode = 1;
+    ErrorCode = msgUnmatchedParentheses;
     return;
   }
   std::string inner = TrimLeftBlanks(t.substr(p + 2, close - p - 2));
@@ -463,7 +463,7 @@ void ExpandFractionExponent(std::string& t, size_t p) {
   bool ok = ReadPointNumber(num, n);
   ok = ReadPointNumber(den, d) && ok;
   if (!ok || d == 0) {
-    ErrorCode = 3;
+    ErrorCode = msgSyntaxErrorShort;
     return;
   }
   std::string value = PointFixedText(n / d, 5);
@@ -476,7 +476,7 @@ void ExpandFractionExponent(std::string& t, size_t p) {
 Extended ParseUnitTerm(std::string t, TDimensions& exps) {
   exps.fill(0);
   if (CountChar(t, '(') != CountChar(t, ')')) {
-    ErrorCode = 351;
+    ErrorCode = msgUnitParentheses;
     return 1;
   }
   if (t.size() >= 2 && t.front() == '(' && t.back() == ')' && CountChar(t, '(') == 1)
@@ -501,11 +501,11 @@ Extended ParseUnitTerm(std::string t, TDimensions& exps) {
   }
   size_t close = t.find(')', open + 1);
   if (close == std::string::npos) {
-    ErrorCode = 351;
+    ErrorCode = msgUnitParentheses;
     return 1;
   }
   if (t.find('(', open + 1) < close) {
-    ErrorCode = 350;
+    ErrorCode = msgNestedUnitParentheses;
     return 1;
   }
   TDimensions group{};
@@ -520,7 +520,7 @@ Extended ParseUnitTerm(std::string t, TDimensions& exps) {
     std::string exponentText = rest.substr(1, k - 1);
     if (k + 1 == rest.size()) exponentText += rest[k];
     if (CountChar(exponentText, '(') != CountChar(exponentText, ')')) {
-      ErrorCode = 1;
+      ErrorCode = msgUnmatchedParentheses;
       return 1;
     }
     if (exponentText.size() >= 2 && exponentText.front() == '(' && exponentText.back() == ')')
@@ -530,7 +530,7 @@ Extended ParseUnitTerm(std::string t, TDimensions& exps) {
     if (!ReadPointNumber(exponentText, power)) {
       SetMessageParam(1, rest.substr(1));
       SetMessageParam(2, t);
-      ErrorCode = 345;
+      ErrorCode = msgNotANumber;
       return 1;
     }
     groupFactor = PowerOf(groupFactor, power);
@@ -557,7 +557,7 @@ void CheckDivisionSigns(const std::string& s) {
       if (openedSinceSlash) count = 0;
       openedSinceSlash = false;
       if (++count > 1) {
-        ErrorCode = 348;
+        ErrorCode = msgOneDivisionPerTerm;
         return;
       }
     }
@@ -640,7 +640,7 @@ Extended ParseUnitString(const std::string& text, TDimensions& exponents) {
     factor *= f;
     AddDims(exponents, e, 1);
   }
-  if (ErrorCode == 0 && CountChar(s, '(') > CountChar(s, ')')) ErrorCode = 351;
+  if (ErrorCode == 0 && CountChar(s, '(') > CountChar(s, ')')) ErrorCode = msgUnitParentheses;
   return factor;
 }
 
@@ -684,7 +684,7 @@ void UnitConversionFactor(const std::string& fromUnits, const std::string& toUni
       SetMessageParam(2, d1);
       SetMessageParam(3, toShown);
       SetMessageParam(4, d2);
-      ErrorCode = 352;
+      ErrorCode = msgInconsistentUnits;
       PendingHelpContext = HelpInconsistentUnits;
       factor = 1;
       factorText = "1";
@@ -761,7 +761,7 @@ bool EvaluateConvertFactor(const std::string& fromUnits, const std::string& toUn
   UnitConversionFactor(fromUnits, toUnits, f, text);
   if (ErrorCode != 0) {
     SetMessageParam(1, fromUnits);
-    ErrorCode = 326;
+    ErrorCode = msgUnexpectedEvaluationError;
     factor = FailedOutput;
     return false;
   }

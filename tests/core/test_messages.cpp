@@ -3,11 +3,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/Globals.h"
+#include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/UserInterface.h"
 #include "solver/Traceback.h"
@@ -446,4 +448,80 @@ TEST_F(MessagesTest, TracebackKeepsAtMost200RecordsNewestFirst) {
   EXPECT_EQ(TracebackList.front().CallNumber, 201);
   ClearTraceback();
   EXPECT_TRUE(TracebackList.empty());
+}
+
+// ---- message names ---------------------------------------------------------------
+
+namespace {
+
+// The shipped catalogue read straight from the file: number -> text.
+std::map<int, std::string> ShippedCatalogue() {
+  std::map<int, std::string> texts;
+  std::ifstream in(fs::path(KOV_EXAMPLES_DIR) / ".." / "data" / "messages.txt", std::ios::binary);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string::npos || tab == 0) continue;
+    std::string text = line.substr(tab + 1);
+    text = text.substr(0, text.find('\t'));
+    texts.emplace(std::stoi(line.substr(0, tab)), text);
+  }
+  return texts;
+}
+
+}  // namespace
+
+TEST(MessageNumbersTest, EveryNameHasACatalogueTextAndANumberOfItsOwn) {
+  const std::map<int, std::string> catalogue = ShippedCatalogue();
+  ASSERT_GT(catalogue.size(), 600u);
+  struct Row { std::string name; int number; };
+  const std::vector<Row> rows = {
+#define KOV_TEST_ROW(Name, Number) {#Name, Number},
+      KOV_MESSAGE_NUMBERS(KOV_TEST_ROW)
+#undef KOV_TEST_ROW
+  };
+  ASSERT_FALSE(rows.empty());
+  std::map<int, std::string> named;
+  std::set<std::string> names;
+  int previous = 0;
+  for (const Row& r : rows) {
+    EXPECT_EQ(catalogue.count(r.number), 1u) << r.name << " = " << r.number << " has no text";
+    const auto [at, fresh] = named.emplace(r.number, r.name);
+    EXPECT_TRUE(fresh) << r.number << " is named " << at->second << " and " << r.name;
+    EXPECT_TRUE(names.insert(r.name).second) << r.name << " names two numbers";
+    EXPECT_GT(r.number, previous) << r.name << " is out of number order";
+    EXPECT_EQ(r.name.rfind("msg", 0), 0u) << r.name;
+    previous = r.number;
+  }
+  // The information code has no text and so stands outside the list.
+  EXPECT_EQ(catalogue.count(msgInformationInErrorText), 0u);
+  EXPECT_EQ(named.count(msgInformationInErrorText), 0u);
+}
+
+TEST(MessageNumbersTest, NamesSayWhatTheTextSays) {
+  const std::map<int, std::string> catalogue = ShippedCatalogue();
+  struct Case { int number; const char* words; };
+  const Case cases[] = {
+      {msgUnmatchedParentheses, "unmatched parentheses"},
+      {msgDivisionByZero, "division by zero"},
+      {msgLogOfNonPositive, "logarithm of a number less than or equal to zero"},
+      {msgSqrtOfNegative, "square root of a negative number"},
+      {msgNameTooLong, "maximum length of a variable name"},
+      {msgEquationCountMismatch, "Show Debug information?"},
+      {msgIterationLimit, "failed to converge"},
+      {msgCancelledByUser, "cancelled by user"},
+      {msgOutOfMemory, "not enough memory"},
+      {msgTextInErrorText, "100"},
+      {msgStackError, "Stack error"},
+      {msgIllegalStringOperation, "Illegal operation for a string"},
+      {msgInconsistentUnits, "Inconsistent units"},
+      {msgSubscriptNotSet, "subscript has not been set"},
+      {msgMainName, "Main"},
+      {msgArrayValuesNeedBraces, "surrounded with braces"},
+  };
+  for (const Case& c : cases) {
+    const auto at = catalogue.find(c.number);
+    ASSERT_NE(at, catalogue.end()) << c.number;
+    EXPECT_NE(at->second.find(c.words), std::string::npos) << c.number << ": " << at->second;
+  }
 }
