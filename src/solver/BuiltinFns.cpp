@@ -737,4 +737,9 @@ bool EvaluateBuiltinFunction(TEvaluation& ev, int32_t code) {
   return true;
 }
 
+bool HasEvaluatorEntry(TBuiltinEval entry) {
+  if (entry >= beEntryCount) return false;
+  return Evaluators[entry].Value != nullptr || Evaluators[entry].Call != nullptr;
+}
+
 }  // namespace kov

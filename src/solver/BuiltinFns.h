@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "core/BuiltinFunctions.h"
 #include "core/Globals.h"
 
 namespace kov {
@@ -36,6 +37,10 @@ constexpr int MsgNotDefinedYet = 321;
 // when Code is compiled from a function that has an entry here (it has then been executed; failures are in ErrorCode and,
 // for the steps that end the evaluation at once, in Ev.ReturnNow).
 bool EvaluateBuiltinFunction(TEvaluation& ev, int32_t code);
+
+// Whether the evaluator computes the functions whose descriptor names Entry
+// (false for the entries served by other units and for the compiler's names).
+bool HasEvaluatorEntry(TBuiltinEval entry);
 
 // The placeholder rule of ERROR and WARNING texts: the first "XXX" (any case)
 // followed by F, E or A (and an optional digit count) becomes Value in fixed,
