@@ -12,6 +12,7 @@
 #include "compiler/Translate.h"
 #include "compiler/VarTable.h"
 #include "core/Warnings.h"
+#include "core/BuiltinFunctions.h"
 #include "core/FluidTable.h"
 #include "core/FunctionTable.h"
 #include "core/Settings.h"
@@ -578,17 +579,7 @@ int CountListArgument(const std::string& arg, TCallRecord* record) {
 }
 
 bool IsTableFunction(const TFunctionRec& f) {
-  switch (f.Code) {
-    case 241: case 242: case 243: case 244: case 245: case 246: case 251: case 252:
-      return true;
-    case 247:
-      return f.SubCode == 14 || f.SubCode == 20 || f.SubCode == 27 || f.SubCode == 28 ||
-             f.SubCode == 29;
-    case 249:
-      return f.SubCode == 3 || f.SubCode == 6;
-    default:
-      return false;
-  }
+  return f.Builtin && f.Builtin->Form == TCallForm::TableCall;
 }
 
 // ---- The built-in function table ------------------------------------------------------
@@ -598,14 +589,14 @@ bool TranslateBuiltinCall(TNameContext& ctx) {
   if (ctx.Delimiter != '(' && !isPi) return false;
   const TFunctionRec* f = LookupFunction(ctx.UpperName);
   if (!f) return false;
-  if (f->Code == 0) {
-    if (!isPi) return false;  // the special names
+  const TCallForm form = f->Builtin->Form;
+  if (form == TCallForm::Constant) {
     AdjustFunctionName(ctx, f->Name, 1);
     AddConstant("", f->Value);
     return true;
   }
-  if (f->Code == 1 || f->Code == 32) return false;
-  if (IsTableFunction(*f)) {
+  if (form == TCallForm::Elsewhere) return false;  // the special names
+  if (form == TCallForm::TableCall) {
     if (TableCallTranslator) return TableCallTranslator(ctx, *f);
     ErrorText = "The function " + ctx.Name + " cannot be used in equations in this version.";
     PendingHelpContext = f->HelpContext;
@@ -622,55 +613,50 @@ bool TranslateBuiltinCall(TNameContext& ctx) {
   int32_t subCode = f->SubCode;
   const int code = f->Code;
 
-  switch (code) {
-    case fwSumStart:
-    case fwProductStart:
+  switch (form) {
+    case TCallForm::IndexRange:
       TranslateSumProduct(ctx, *f, args, close);
       return true;
-    case fwListFunction:
+    case TCallForm::ValueList:
       TranslateListCall(ctx, *f, subCode, args, close);
       return true;
-    case fwArrayElement:
+    case TCallForm::ArrayElement:
       args.push_back(std::to_string(n));
       break;
-    case fwErrorWarning:
+    case TCallForm::MessageCall:
       TranslateErrorCall(*f, args, text.find('$') != std::string::npos);
       break;
-    case fwConvert:
+    case TCallForm::UnitsPair:
       TranslateConvert(*f, args);
       break;
-    case 248:
+    case TCallForm::UnitSystemKeyword:
       if (n != 1) {
         WrongArgumentCount(*f, "1");
         return true;
       }
       TranslateUnitSystem(args);
       break;
-    case 250:
-      if (subCode == 2) {  // CONVERTTEMP
-        TranslateConvertTemp(args);
-        break;
+    case TCallForm::ScalesAndValue:
+      TranslateConvertTemp(args);
+      break;
+    case TCallForm::OptionalSeed:
+      if (n == 2) args.push_back(std::to_string(NoRandomSeed));
+      else if (n != 3) {
+        WrongArgumentCount(*f, "2 or 3");
+        return true;
       }
-      if (subCode == 3) {  // RANDOM
-        if (n == 2) args.push_back(std::to_string(NoRandomSeed));
-        else if (n != 3) {
-          WrongArgumentCount(*f, "2 or 3");
-          return true;
-        }
-        MarkEquationVolatile(CurrentEquation);
-        break;
-      }
-      [[fallthrough]];
+      MarkEquationVolatile(CurrentEquation);
+      break;
     default:
       if (f->ArgCount > 0 && n != f->ArgCount) {
         WrongArgumentCount(*f, std::to_string(f->ArgCount));
         return true;
       }
-      if (code == 247 && subCode == 23) {  // UNITSOF$
+      if (form == TCallForm::VariableNumber) {  // UNITSOF$
         int v = 0;
         if (!VariableNumberArgument(args[0], v)) return true;
         args[0] = std::to_string(v);
-      } else if (code == 249 && subCode == 5) {  // UNCERTAINTYOF
+      } else if (form == TCallForm::VariableAndNumber) {  // UNCERTAINTYOF
         int v = 0;
         const std::string name = args[0];
         if (!VariableNumberArgument(name, v)) return true;

@@ -83,7 +83,7 @@ bool ParsePropertyIndicators(std::vector<std::string>& args, int32_t fluidIndex,
 // installed such a call stops with a clear message.
 using TTableCallTranslator = bool (*)(TNameContext& ctx, const TFunctionRec& function);
 extern TTableCallTranslator TableCallTranslator;
-// Whether a built-in function belongs to that family.
+// Whether a built-in function belongs to that family (its descriptor says so).
 bool IsTableFunction(const TFunctionRec& function);
 
 // The number text written into a rewritten argument: full precision, the

@@ -13,6 +13,8 @@
 
 namespace kov {
 
+struct TBuiltinFunction;
+
 // One built-in (or property) function. The property-function table uses the
 // same record.
 struct TFunctionRec {
@@ -25,6 +27,9 @@ struct TFunctionRec {
   std::string Template;    // usage example for the catalogue (at most 65 characters)
   Extended Value = 0.0L;   // value of a name used without arguments (PI, LOOP#)
   int32_t ListClass = 0;   // < 0 not listed; 1 LaTeX command of the same name; 0,2,3,4 listed
+  // The description the record was built from (BuiltinFunctions); nullptr for
+  // property functions.
+  const TBuiltinFunction* Builtin = nullptr;
 };
 
 constexpr int FunctionCount = 127;
@@ -32,7 +37,8 @@ constexpr int FunctionNameLength = 16;
 constexpr int FunctionTemplateLength = 65;
 constexpr int UnitSystemKeywordCount = 18;
 
-// One row of the shipped table, as plain data.
+// One row of a shipped table, as plain data (the property functions; the
+// built-in functions are described in core/BuiltinFunctions.h).
 struct TFunctionRow {
   const char* Name;
   int32_t ArgCount;
@@ -43,9 +49,6 @@ struct TFunctionRow {
   const char* Template;
   Extended Value;
 };
-
-// The rows in table order (index 0 is table entry 1).
-extern const TFunctionRow FunctionRows[FunctionCount];
 
 // Entries 1..127; entry 0 is unused (nullptr). Filled by BuildFunctionTable.
 extern TFunctionRec* FunctionTable[FunctionCount + 1];

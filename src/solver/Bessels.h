@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "core/BuiltinFunctions.h"  // the sub-codes (TBesselSubCode)
 #include "core/Globals.h"
 
 namespace kov {
@@ -18,13 +19,6 @@ constexpr int MsgBesselArgumentRange = msgArgumentOutOfRange;   // orders 0 and 
 constexpr int MsgBesselNotEvaluable = msgFunctionNotEvaluable;  // real orders
 // Help contexts of BESSEL_I0, I1, J0, J1, K0, K1, Y0, Y1 are 92..99 in that order.
 constexpr int HelpBesselI0 = 92;
-
-// Sub-codes of the integer-order family (code 200) and the real-order family
-// (code 249).
-enum TBesselSubCode : int32_t {
-  bsI0 = 1, bsI1 = 2, bsJ0 = 3, bsJ1 = 4, bsK0 = 5, bsK1 = 6, bsY0 = 7, bsY1 = 8,
-  bsJ = 11, bsY = 12, bsI = 13, bsK = 14
-};
 
 // c0 + c1 t + ... + c_Count t^Count (Horner); Coefficients holds Count + 1 values.
 Extended EvaluatePolynomial(int Count, const Extended* Coefficients, Extended t);

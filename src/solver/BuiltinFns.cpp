@@ -1,9 +1,11 @@
 #include "solver/BuiltinFns.h"
 
+#include <array>
 #include <cmath>
 
 #include "core/CodeWords.h"
 #include "core/Warnings.h"
+#include "core/BuiltinFunctions.h"
 #include "core/CheckedMath.h"
 #include "core/Settings.h"
 #include "core/Messages.h"
@@ -107,41 +109,378 @@ void ErrorOrWarning(TEvaluation& ev) {
   PendingHelpContext = 0;
 }
 
-// ---- Families ----------------------------------------------------------------------
+// ---- The evaluator's entries ------------------------------------------------------
+//
+// A value function reads its N arguments at A (A[0] first) and leaves its
+// result in R, which holds the value of the call's slot (the sub-code, or the
+// argument of a function without one) until it writes it. It returns false
+// when it has failed and the stack must stay as it is (ErrorCode says why;
+// ReturnAt when the evaluation ends at once).
+using TValueFunction = bool (*)(TEvaluation& ev, const TBuiltinFunction& f, const Extended* a,
+                                int32_t n, Extended& r);
+// A call routine takes its operands from the stack itself.
+using TCallRoutine = void (*)(TEvaluation& ev);
 
-void ListFunction(TEvaluation& ev) {
-  Extended* S = ev.Stack;
-  const int32_t n = RoundIndex(S[ev.Top]);
-  if (n < 1 || !NeedEntries(ev, n + 2)) {
-    if (ErrorCode == 0) ErrorCode = MsgSyntaxError;
-    return;
-  }
-  const int32_t slot = ev.Top - n - 1;
-  const int32_t sub = RoundIndex(S[slot]);
-  if (sub == 9) {  // PRINT belongs to Functions and Procedures
-    NotAvailable(fwListFunction);
-    return;
-  }
-  Extended lo = BlankValue, hi = -BlankValue, sum = 0, product = 1;
-  for (int32_t k = ev.Top - 1; k > slot; --k) {
-    const Extended v = S[k];
-    if (v < lo) lo = v;
-    if (v > hi) hi = v;
-    if (sub == 5) product *= v;
-    else sum += v;
-  }
-  Extended result = S[slot];
-  switch (sub) {
-    case 1: result = lo; break;
-    case 2: result = hi; break;
-    case 3: result = sum / n; break;
-    case 4: result = sum; break;
-    case 5: result = product; break;
-    default: break;
-  }
-  S[slot] = result;
-  ev.Top = slot;
+struct TEvaluatorEntry {
+  TValueFunction Value = nullptr;
+  TCallRoutine Call = nullptr;
+};
+
+// Domain failures of the one-argument functions that end the evaluation.
+bool DomainFailure(TEvaluation& ev, int message, int help = 0) {
+  if (help) PendingHelpContext = help;
+  ErrorCode = message;
+  ev.ReturnAt(FailedOutput);
+  return false;
 }
+
+bool HyperbolicRange(TEvaluation& ev, const char* name) {
+  SetMessageParam(1, name);
+  return DomainFailure(ev, MsgHyperbolicRange);
+}
+
+// -- Elementary functions (no sub-code)
+
+bool Exp(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
+  r = ExpChecked(a[0]);
+  return true;
+}
+
+bool Logarithm(TEvaluation& ev, const TBuiltinFunction& f, const Extended* a, int32_t, Extended& r) {
+  const Extended x = a[0];
+  if (!(x > 0)) return DomainFailure(ev, MsgLogDomain, HelpMathDomain);
+  r = f.Eval == beLn ? std::log(x) : std::log10(x);
+  return true;
+}
+
+bool Sin(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
+  TrigFunctionUsed = 1;
+  r = std::sin(a[0] * RadiansPerUnit());
+  return true;
+}
+
+bool Cos(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
+  TrigFunctionUsed = 1;
+  r = std::cos(a[0] * RadiansPerUnit());
+  return true;
+}
+
+bool Tan(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
+  TrigFunctionUsed = 1;
+  r = TanChecked(a[0] * RadiansPerUnit());
+  return true;
+}
+
+bool Sqrt(TEvaluation& ev, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
+  if (a[0] < 0) return DomainFailure(ev, MsgSqrtDomain, HelpMathDomain);
+  r = std::sqrt(a[0]);
+  return true;
+}
+
+bool Abs(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
+  r = std::fabs(a[0]);
+  return true;
+}
+
+bool ArcSinOrCos(TEvaluation&, const TBuiltinFunction& f, const Extended* a, int32_t, Extended& r) {
+  TrigFunctionUsed = 1;
+  const Extended x = a[0];
+  if (std::fabs(x) > 1) {
+    ErrorCode = MsgArcsinRange;
+    return false;
+  }
+  r = (f.Eval == beArcSin ? std::asin(x) : std::acos(x)) / RadiansPerUnit();  // |x| <= 1 here
+  return true;
+}
+
+bool ArcTan(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
+  TrigFunctionUsed = 1;
+  r = std::atan(a[0]) / RadiansPerUnit();
+  return true;
+}
+
+bool Hyperbolic(TEvaluation&, const TBuiltinFunction& f, const Extended* a, int32_t, Extended& r) {
+  const Extended x = a[0];
+  const Extended ep = ExpChecked(x);
+  const Extended em = ExpChecked(-x);
+  if (f.Eval == beSinh) r = (ep - em) / 2;
+  else if (f.Eval == beCosh) r = (ep + em) / 2;
+  else r = std::tanh(x);  // the quotient of the exponentials overflows first
+  return true;
+}
+
+// -- Bessel functions
+
+bool BesselIntegerOrder(TEvaluation&, const TBuiltinFunction& f, const Extended* a, int32_t,
+                        Extended& r) {
+  r = BesselOfIntegerOrder(f.SubCode, a[0]);
+  return true;
+}
+
+bool BesselRealOrder(TEvaluation&, const TBuiltinFunction& f, const Extended* a, int32_t,
+                     Extended& r) {
+  r = BesselOfRealOrder(f.SubCode, a[0], a[1]);
+  return true;
+}
+
+// -- One argument (code 247)
+
+bool Round(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
+  r = RoundValue(a[0]);
+  return true;
+}
+
+bool Trunc(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
+  r = std::trunc(a[0]);
+  return true;
+}
+
+bool ArcCosh(TEvaluation& ev, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
+  if (a[0] < 1) return HyperbolicRange(ev, "Arccosh");  // defined from 1 on
+  r = std::acosh(a[0]);
+  return true;
+}
+
+bool ArcSinh(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
+  r = std::asinh(a[0]);
+  return true;
+}
+
+bool ArcTanh(TEvaluation& ev, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
+  if (std::fabs(a[0]) >= 1) return HyperbolicRange(ev, "Arctanh");
+  r = std::atanh(a[0]);
+  return true;
+}
+
+bool StringVal(TEvaluation& ev, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
+  int32_t i = RoundIndex(a[0]);
+  if (i > StringVariableBase) i -= StringVariableBase;
+  if (!ValidStringIndex(i)) return DomainFailure(ev, MsgStringValSyntax);
+  const std::string t = TrimText(GetStringConstant(i));
+  Extended v = 0;
+  int code = 0;
+  ParseNumber(t, v, code);
+  if (code != 0 || t.empty()) {
+    SetMessageParam(1, t);
+    return DomainFailure(ev, MsgStringValFailed);
+  }
+  r = v;
+  return true;
+}
+
+bool String(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
+  r = StringResult(FormatNumber(a[0], MakeFormat(fkAutomatic, 4)));
+  return true;
+}
+
+bool Erf(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
+  r = ErfSeries(a[0]);
+  return true;
+}
+
+bool Erfc(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
+  r = ErfcFunction(a[0]);
+  return true;
+}
+
+bool Step(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
+  r = a[0] >= 0 ? 1 : 0;
+  return true;
+}
+
+bool LowerCase(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
+  r = StringResult(LowerCase1252(TextOf(a[0])));
+  return true;
+}
+
+bool UpperCase(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
+  r = StringResult(UpperCase1252(TextOf(a[0])));
+  return true;
+}
+
+bool StringLen(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
+  const int32_t i = RoundIndex(a[0]);
+  r = ValidStringIndex(i) ? static_cast<Extended>(GetStringConstant(i).size()) : 0;
+  return true;
+}
+
+bool Gamma(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
+  r = GammaFunction(a[0]);
+  return true;
+}
+
+bool Floor(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
+  r = std::floor(a[0]);
+  return true;
+}
+
+bool Sign(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
+  r = SignExt(a[0]);
+  return true;
+}
+
+bool DiagramSize(TEvaluation&, const TBuiltinFunction&, const Extended*, int32_t, Extended&) {
+  NotAvailable(fwOneArgumentFamily);  // the diagram window is not part of this build
+  return false;
+}
+
+bool Factorial(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
+  r = FactorialFunction(a[0]);
+  return true;
+}
+
+std::string ShortFileName(const std::string& s) {
+  const size_t k = s.find_last_of("/\\:");
+  return k == std::string::npos ? s : s.substr(k + 1);
+}
+
+bool ShortFileNameOf(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t,
+                     Extended& r) {
+  r = StringResult(ShortFileName(TextOf(a[0])));
+  return true;
+}
+
+bool UnitsOf(TEvaluation& ev, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
+  const int32_t v = RoundIndex(a[0]);
+  std::string units;
+  if (ev.Routine == 0 && CurrentProblem)
+    if (const TVariableRec* rec = CurrentProblem->Var(v)) units = rec->Units;
+  r = StringResult(units);
+  return true;
+}
+
+bool Trim(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
+  r = StringResult(TrimText(TextOf(a[0])));
+  return true;
+}
+
+bool Chr(TEvaluation& ev, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
+  const Extended x = a[0];
+  if (!(x >= 0 && x <= 255)) return DomainFailure(ev, MsgChrRange);
+  r = StringResult(std::string(1, static_cast<char>(static_cast<unsigned char>(RoundIndex(x)))));
+  return true;
+}
+
+bool Ceil(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
+  r = std::ceil(a[0]);
+  return true;
+}
+
+// -- Two arguments (code 249)
+
+bool Concat(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
+  r = StringResult(TextOf(a[0]) + TextOf(a[1]));
+  return true;
+}
+
+bool StringPos(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
+  const size_t k = TextOf(a[1]).find(TextOf(a[0]));
+  r = k == std::string::npos ? 0 : static_cast<Extended>(k + 1);
+  return true;
+}
+
+bool Mod(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
+  const Extended x = a[0], y = a[1];
+  if (y == 0) {
+    PendingHelpContext = HelpMathDomain;
+    ErrorCode = MsgDivisionByZero;
+    return false;
+  }
+  r = x - std::trunc(x / y) * y;
+  if (std::fabs(r / y) >= 0.999999999999999999L) r = 0;
+  return true;
+}
+
+bool UncertaintyOf(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
+  r = 0;
+  const int32_t v = RoundIndex(a[1]);
+  const TVariableRec* rec = MainProblem ? MainProblem->Var(v) : nullptr;
+  if (UncertaintyMode && rec) {
+    UncertaintyOfUsed = 1;
+    const Extended u = rec->Uncertainty == BlankValue ? 0 : rec->Uncertainty;
+    r = rec->RelativeUncertainty ? u * rec->Value : u;
+  }
+  return true;
+}
+
+// -- Three arguments (code 250)
+
+bool Copy(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
+  const std::string t = TextOf(a[0]);
+  int64_t start = RoundIndex(a[1]), count = RoundIndex(a[2]);
+  if (start < 1) start = 1;
+  std::string part;
+  if (count > 0 && start <= static_cast<int64_t>(t.size()))
+    part = t.substr(static_cast<size_t>(start - 1), static_cast<size_t>(count));
+  r = StringResult(part);
+  return true;
+}
+
+bool ConvertTemp(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
+  r = ConvertTemperature(a[0], a[1], a[2]);
+  return true;
+}
+
+bool Random(TEvaluation& ev, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
+  r = RandomFunction(a[0], a[1], a[2], ev.Equation, ev.Routine > 0);
+  return true;
+}
+
+bool Rgb(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
+  auto part = [](Extended v) -> Extended {
+    return v < 0 || v > 255 ? 0 : static_cast<Extended>(RoundIndex(v));
+  };
+  r = part(a[0]) + 256 * part(a[1]) + 65536 * part(a[2]);
+  return true;
+}
+
+// -- List functions (code 233). The values are taken from the last to the first.
+
+bool Min(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t n, Extended& r) {
+  Extended lo = BlankValue;
+  for (int32_t k = n - 1; k >= 0; --k)
+    if (a[k] < lo) lo = a[k];
+  r = lo;
+  return true;
+}
+
+bool Max(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t n, Extended& r) {
+  Extended hi = -BlankValue;
+  for (int32_t k = n - 1; k >= 0; --k)
+    if (a[k] > hi) hi = a[k];
+  r = hi;
+  return true;
+}
+
+Extended ListSum(const Extended* a, int32_t n) {
+  Extended sum = 0;
+  for (int32_t k = n - 1; k >= 0; --k) sum += a[k];
+  return sum;
+}
+
+bool Average(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t n, Extended& r) {
+  r = ListSum(a, n) / n;
+  return true;
+}
+
+bool Sum(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t n, Extended& r) {
+  r = ListSum(a, n);
+  return true;
+}
+
+bool Product(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t n, Extended& r) {
+  Extended product = 1;
+  for (int32_t k = n - 1; k >= 0; --k) product *= a[k];
+  r = product;
+  return true;
+}
+
+bool Print(TEvaluation&, const TBuiltinFunction&, const Extended*, int32_t, Extended&) {
+  NotAvailable(fwListFunction);  // PRINT belongs to Functions and Procedures
+  return false;
+}
+
+// -- Calls that read the stack themselves
 
 void ArrayElement(TEvaluation& ev) {
   Extended* S = ev.Stack;
@@ -151,7 +490,7 @@ void ArrayElement(TEvaluation& ev) {
     return;
   }
   const int32_t slot = ev.Top - n - 1;
-  if (RoundIndex(S[slot]) != 1) return;
+  if (RoundIndex(S[slot]) != asArrayElement) return;
   std::string name = TextOf(S[slot + 1]) + "[";
   for (int32_t k = slot + 2; k < ev.Top; ++k) {
     if (k > slot + 2) name += ListSeparator;
@@ -180,248 +519,149 @@ void ArrayElement(TEvaluation& ev) {
   ev.Top = slot;
 }
 
-std::string ShortFileName(const std::string& s) {
-  const size_t k = s.find_last_of("/\\:");
-  return k == std::string::npos ? s : s.substr(k + 1);
-}
-
-// Code 247: stack sub-code, x; false for the table sub-codes.
-bool UnaryFamily(TEvaluation& ev) {
-  if (!NeedEntries(ev, 2)) return true;
-  Extended* S = ev.Stack;
-  const int32_t slot = ev.Top - 1;
-  const int32_t sub = RoundIndex(S[slot]);
-  const Extended x = S[ev.Top];
-  Extended r = S[slot];
-  switch (sub) {
-    case 1: r = RoundValue(x); break;
-    case 2: r = std::trunc(x); break;
-    case 3:
-      if (x < 1) {  // arccosh is defined from 1 on
-        SetMessageParam(1, "Arccosh");
-        ErrorCode = MsgHyperbolicRange;
-        S[slot] = 1;
-        ev.Top = slot;
-        ev.ReturnAt(FailedOutput);
-        return true;
-      }
-      r = std::acosh(x);
-      break;
-    case 4: r = std::asinh(x); break;
-    case 5:
-      if (std::fabs(x) >= 1) {
-        SetMessageParam(1, "Arctanh");
-        ErrorCode = MsgHyperbolicRange;
-        S[slot] = 1;
-        ev.Top = slot;
-        ev.ReturnAt(FailedOutput);
-        return true;
-      }
-      r = std::atanh(x);
-      break;
-    case 6: {
-      int32_t i = RoundIndex(x);
-      if (i > StringVariableBase) i -= StringVariableBase;
-      if (!ValidStringIndex(i)) {
-        ErrorCode = MsgStringValSyntax;
-        ev.ReturnAt(FailedOutput);
-        return true;
-      }
-      const std::string t = TrimText(GetStringConstant(i));
-      Extended v = 0;
-      int code = 0;
-      ParseNumber(t, v, code);
-      if (code != 0 || t.empty()) {
-        SetMessageParam(1, t);
-        ErrorCode = MsgStringValFailed;
-        ev.ReturnAt(FailedOutput);
-        return true;
-      }
-      r = v;
-      break;
-    }
-    case 7: r = StringResult(FormatNumber(x, MakeFormat(fkAutomatic, 4))); break;
-    case 8: r = ErfSeries(x); break;
-    case 9: r = ErfcFunction(x); break;
-    case 10: r = x >= 0 ? 1 : 0; break;
-    case 11: r = StringResult(LowerCase1252(TextOf(x))); break;
-    case 12: r = StringResult(UpperCase1252(TextOf(x))); break;
-    case 13: {
-      const int32_t i = RoundIndex(x);
-      r = ValidStringIndex(i) ? static_cast<Extended>(GetStringConstant(i).size()) : 0;
-      break;
-    }
-    case 15: r = GammaFunction(x); break;
-    case 16: r = std::floor(x); break;
-    case 17: r = SignExt(x); break;
-    case 18:
-    case 19:
-      NotAvailable(247);  // the diagram window is not part of this build
-      return true;
-    case 21: r = FactorialFunction(x); break;
-    case 22: r = StringResult(ShortFileName(TextOf(x))); break;
-    case 23: {
-      const int32_t v = RoundIndex(x);
-      std::string units;
-      if (ev.Routine == 0 && CurrentProblem)
-        if (const TVariableRec* rec = CurrentProblem->Var(v)) units = rec->Units;
-      r = StringResult(units);
-      break;
-    }
-    case 24: r = StringResult(TrimText(TextOf(x))); break;
-    case 25:
-      if (!(x >= 0 && x <= 255)) {
-        ErrorCode = MsgChrRange;
-        ev.ReturnAt(FailedOutput);
-        return true;
-      }
-      r = StringResult(std::string(1, static_cast<char>(static_cast<unsigned char>(RoundIndex(x)))));
-      break;
-    case 26: r = std::ceil(x); break;
-    case 14: case 20: case 27: case 28: case 29:
-      return false;
-    default: break;
-  }
-  S[slot] = r;
-  ev.Top = slot;
-  return true;
-}
-
-// Code 249: stack sub-code, a, b.
-bool TwoArgumentFamily(TEvaluation& ev) {
-  if (!NeedEntries(ev, 3)) return true;
+// Stack: the value's slot, the two units texts.
+void Convert(TEvaluation& ev) {
+  if (!NeedEntries(ev, 3)) return;
   Extended* S = ev.Stack;
   const int32_t slot = ev.Top - 2;
-  const int32_t sub = RoundIndex(S[slot]);
-  const Extended a = S[ev.Top - 1], b = S[ev.Top];
-  Extended r = S[slot];
-  switch (sub) {
-    case 1: r = StringResult(TextOf(a) + TextOf(b)); break;
-    case 2: {
-      const size_t k = TextOf(b).find(TextOf(a));
-      r = k == std::string::npos ? 0 : static_cast<Extended>(k + 1);
-      break;
-    }
-    case 4: {
-      if (b == 0) {
-        PendingHelpContext = HelpMathDomain;
-        ErrorCode = MsgDivisionByZero;
-        return true;
-      }
-      r = a - std::trunc(a / b) * b;
-      if (std::fabs(r / b) >= 0.999999999999999999L) r = 0;
-      break;
-    }
-    case 5: {
-      r = 0;
-      const int32_t v = RoundIndex(b);
-      const TVariableRec* rec = MainProblem ? MainProblem->Var(v) : nullptr;
-      if (UncertaintyMode && rec) {
-        UncertaintyOfUsed = 1;
-        const Extended u = rec->Uncertainty == BlankValue ? 0 : rec->Uncertainty;
-        r = rec->RelativeUncertainty ? u * rec->Value : u;
-      }
-      break;
-    }
-    case 11: case 12: case 13: case 14:
-      r = BesselOfRealOrder(sub, a, b);
-      break;
-    case 3: case 6:
-      return false;
-    default: break;
+  const Extended from = S[ev.Top - 1], to = S[ev.Top];
+  if (!(from >= UnitsTextBase && to >= UnitsTextBase)) {
+    auto text = [](Extended v) {
+      int32_t i = RoundIndex(v);
+      if (i >= UnitsTextBase) i -= UnitsTextBase;
+      return GetStringConstant(i);
+    };
+    Extended factor = 1;
+    EvaluateConvertFactor(text(from), text(to), factor);
+    S[slot] = factor;
   }
-  S[slot] = r;
   ev.Top = slot;
-  return true;
 }
 
-// Code 250: stack sub-code, a, b, c.
-void ThreeArgumentFamily(TEvaluation& ev) {
-  if (!NeedEntries(ev, 4)) return;
+// Stack: A, B, then the values for A < B, A = B and A > B.
+void If(TEvaluation& ev) {
+  if (!NeedEntries(ev, 5)) return;
   Extended* S = ev.Stack;
-  const int32_t slot = ev.Top - 3;
-  const int32_t sub = RoundIndex(S[slot]);
-  const Extended a = S[ev.Top - 2], b = S[ev.Top - 1], c = S[ev.Top];
-  Extended r = S[slot];
-  switch (sub) {
-    case 1: {
-      const std::string t = TextOf(a);
-      int64_t start = RoundIndex(b), count = RoundIndex(c);
-      if (start < 1) start = 1;
-      std::string part;
-      if (count > 0 && start <= static_cast<int64_t>(t.size()))
-        part = t.substr(static_cast<size_t>(start - 1), static_cast<size_t>(count));
-      r = StringResult(part);
-      break;
-    }
-    case 2: r = ConvertTemperature(a, b, c); break;
-    case 3: r = RandomFunction(a, b, c, ev.Equation, ev.Routine > 0); break;
-    case 4: {
-      auto part = [](Extended v) -> Extended {
-        return v < 0 || v > 255 ? 0 : static_cast<Extended>(RoundIndex(v));
-      };
-      r = part(a) + 256 * part(b) + 65536 * part(c);
-      break;
-    }
-    default: break;
-  }
-  S[slot] = r;
+  const int32_t slot = ev.Top - 4;
+  const Extended a = S[slot], b = S[slot + 1];
+  S[slot] = a < b ? S[slot + 2] : a == b ? S[slot + 3] : S[slot + 4];
   ev.Top = slot;
 }
 
-void ElementaryFunction(TEvaluation& ev, int32_t code) {
+// Stack: the keyword's number; a keyword the test does not know leaves the
+// entry below it as the value.
+void UnitSystemCall(TEvaluation& ev) {
   if (!NeedEntries(ev, 1)) return;
   Extended* S = ev.Stack;
-  const Extended x = S[ev.Top];
-  Extended& r = S[ev.Top];
-  switch (code) {
-    case fwExp: r = ExpChecked(x); break;
-    case fwLog10:
-    case fwLn:
-      if (!(x > 0)) {
-        PendingHelpContext = HelpMathDomain;
-        ErrorCode = MsgLogDomain;
-        r = -100;
-        ev.ReturnAt(FailedOutput);
-        return;
-      }
-      r = code == fwLn ? std::log(x) : std::log10(x);
-      break;
-    case fwSin: TrigFunctionUsed = 1; r = std::sin(x * RadiansPerUnit()); break;
-    case fwCos: TrigFunctionUsed = 1; r = std::cos(x * RadiansPerUnit()); break;
-    case fwTan: TrigFunctionUsed = 1; r = TanChecked(x * RadiansPerUnit()); break;
-    case fwSqrt:
-      if (x < 0) {
-        PendingHelpContext = HelpMathDomain;
-        ErrorCode = MsgSqrtDomain;
-        ev.ReturnAt(FailedOutput);
-        return;
-      }
-      r = std::sqrt(x);
-      break;
-    case fwAbs: r = std::fabs(x); break;
-    case fwArcSin:
-    case fwArcCos:
-      TrigFunctionUsed = 1;
-      if (std::fabs(x) > 1) {
-        ErrorCode = MsgArcsinRange;
-        return;
-      }
-      r = (code == fwArcSin ? std::asin(x) : std::acos(x)) / RadiansPerUnit();  // |x| <= 1 here
-      break;
-    case fwArcTan: TrigFunctionUsed = 1; r = std::atan(x) / RadiansPerUnit(); break;
-    case fwSinh:
-    case fwCosh:
-    case fwTanh: {
-      const Extended ep = ExpChecked(x);
-      const Extended em = ExpChecked(-x);
-      if (code == fwSinh) r = (ep - em) / 2;
-      else if (code == fwCosh) r = (ep + em) / 2;
-      else r = std::tanh(x);  // the quotient of the exponentials overflows first
-      break;
-    }
-    default: break;
+  const int r = UnitSystemTest(RoundIndex(S[ev.Top]));
+  S[ev.Top] = r >= 0 ? static_cast<Extended>(r) : S[ev.Top - 1];
+}
+
+// The entry of each TBuiltinEval. The entries served by other units (tables,
+// complex numbers) and the names the compiler handles have none.
+constexpr std::array<TEvaluatorEntry, beEntryCount> MakeEvaluators() {
+  std::array<TEvaluatorEntry, beEntryCount> e{};
+  e[beErrorWarning].Call = &ErrorOrWarning;
+  e[beConvert].Call = &Convert;
+  e[beIf].Call = &If;
+  e[beArrayElement].Call = &ArrayElement;
+  e[beUnitSystem].Call = &UnitSystemCall;
+  e[beMin].Value = &Min;
+  e[beMax].Value = &Max;
+  e[beAverage].Value = &Average;
+  e[beSum].Value = &Sum;
+  e[beProduct].Value = &Product;
+  e[bePrint].Value = &Print;
+  e[beExp].Value = &Exp;
+  e[beLog10].Value = &Logarithm;
+  e[beLn].Value = &Logarithm;
+  e[beSin].Value = &Sin;
+  e[beCos].Value = &Cos;
+  e[beTan].Value = &Tan;
+  e[beSqrt].Value = &Sqrt;
+  e[beAbs].Value = &Abs;
+  e[beArcSin].Value = &ArcSinOrCos;
+  e[beArcCos].Value = &ArcSinOrCos;
+  e[beArcTan].Value = &ArcTan;
+  e[beSinh].Value = &Hyperbolic;
+  e[beCosh].Value = &Hyperbolic;
+  e[beTanh].Value = &Hyperbolic;
+  e[beBesselIntegerOrder].Value = &BesselIntegerOrder;
+  e[beBesselRealOrder].Value = &BesselRealOrder;
+  e[beRound].Value = &Round;
+  e[beTrunc].Value = &Trunc;
+  e[beArcCosh].Value = &ArcCosh;
+  e[beArcSinh].Value = &ArcSinh;
+  e[beArcTanh].Value = &ArcTanh;
+  e[beStringVal].Value = &StringVal;
+  e[beString].Value = &String;
+  e[beErf].Value = &Erf;
+  e[beErfc].Value = &Erfc;
+  e[beStep].Value = &Step;
+  e[beLowerCase].Value = &LowerCase;
+  e[beUpperCase].Value = &UpperCase;
+  e[beStringLen].Value = &StringLen;
+  e[beGamma].Value = &Gamma;
+  e[beFloor].Value = &Floor;
+  e[beSign].Value = &Sign;
+  e[beDiagramSize].Value = &DiagramSize;
+  e[beFactorial].Value = &Factorial;
+  e[beShortFileName].Value = &ShortFileNameOf;
+  e[beUnitsOf].Value = &UnitsOf;
+  e[beTrim].Value = &Trim;
+  e[beChr].Value = &Chr;
+  e[beCeil].Value = &Ceil;
+  e[beConcat].Value = &Concat;
+  e[beStringPos].Value = &StringPos;
+  e[beMod].Value = &Mod;
+  e[beUncertaintyOf].Value = &UncertaintyOf;
+  e[beCopy].Value = &Copy;
+  e[beConvertTemp].Value = &ConvertTemp;
+  e[beRandom].Value = &Random;
+  e[beRgb].Value = &Rgb;
+  return e;
+}
+
+constexpr std::array<TEvaluatorEntry, beEntryCount> Evaluators = MakeEvaluators();
+
+// Applies a value function to the N operands above Slot and, when it
+// succeeds, leaves its result in Slot as the new top.
+void ApplyValueFunction(TEvaluation& ev, TValueFunction fn, const TBuiltinFunction& f,
+                        int32_t slot, int32_t first, int32_t n) {
+  Extended* S = ev.Stack;
+  Extended r = S[slot];
+  if (!fn(ev, f, S + first, n, r)) return;
+  S[slot] = r;
+  ev.Top = slot;
+}
+
+// Stack: sub-code, the values, their count.
+void ListCall(TEvaluation& ev) {
+  Extended* S = ev.Stack;
+  const int32_t n = RoundIndex(S[ev.Top]);
+  if (n < 1 || !NeedEntries(ev, n + 2)) {
+    if (ErrorCode == 0) ErrorCode = MsgSyntaxError;
+    return;
   }
+  const int32_t slot = ev.Top - n - 1;
+  const TBuiltinFunction* f = ListMemberOf(RoundIndex(S[slot]));
+  const TValueFunction fn = f ? Evaluators[f->Eval].Value : nullptr;
+  if (!fn) {  // a list sub-code without a function: the sub-code stays as the value
+    ev.Top = slot;
+    return;
+  }
+  ApplyValueFunction(ev, fn, *f, slot, slot + 1, n);
+}
+
+// Whether the evaluator has an entry for some function compiled as Code.
+const std::array<bool, 256>& EvaluatedCodes() {
+  static const std::array<bool, 256> codes = [] {
+    std::array<bool, 256> c{};
+    for (const TBuiltinFunction& f : BuiltinFunctions)
+      if (Evaluators[f.Eval].Value || Evaluators[f.Eval].Call) c[f.Code] = true;
+    return c;
+  }();
+  return codes;
 }
 
 }  // namespace
@@ -461,70 +701,45 @@ std::string FillErrorPlaceholder(const std::string& text, Extended value) {
 }
 
 bool EvaluateBuiltinFunction(TEvaluation& ev, int32_t code) {
-  Extended* S = ev.Stack;
-  switch (code) {
-    case fwErrorWarning:
-      ErrorOrWarning(ev);
-      return true;
-    case fwBessel: {
-      if (!NeedEntries(ev, 2)) return true;
-      const int32_t slot = ev.Top - 1;
-      S[slot] = BesselOfIntegerOrder(RoundIndex(S[slot]), S[ev.Top]);
-      ev.Top = slot;
-      return true;
-    }
-    case fwConvert: {
-      if (!NeedEntries(ev, 3)) return true;
-      const int32_t slot = ev.Top - 2;
-      const Extended from = S[ev.Top - 1], to = S[ev.Top];
-      if (!(from >= UnitsTextBase && to >= UnitsTextBase)) {
-        auto text = [](Extended v) {
-          int32_t i = RoundIndex(v);
-          if (i >= UnitsTextBase) i -= UnitsTextBase;
-          return GetStringConstant(i);
-        };
-        Extended factor = 1;
-        EvaluateConvertFactor(text(from), text(to), factor);
-        S[slot] = factor;
-      }
-      ev.Top = slot;
-      return true;
-    }
-    case fwIf: {
-      if (!NeedEntries(ev, 5)) return true;
-      const int32_t slot = ev.Top - 4;
-      const Extended a = S[slot], b = S[slot + 1];
-      S[slot] = a < b ? S[slot + 2] : a == b ? S[slot + 3] : S[slot + 4];
-      ev.Top = slot;
-      return true;
-    }
-    case fwListFunction:
-      ListFunction(ev);
-      return true;
-    case fwArrayElement:
-      ArrayElement(ev);
-      return true;
-    case fwExp: case fwLog10: case fwLn: case fwSin: case fwCos: case fwTan: case fwSqrt:
-    case fwAbs: case fwArcSin: case fwArcCos: case fwArcTan: case fwSinh: case fwCosh:
-    case fwTanh:
-      ElementaryFunction(ev, code);
-      return true;
-    case 247:
-      return UnaryFamily(ev);
-    case 248: {
-      if (!NeedEntries(ev, 1)) return true;
-      const int r = UnitSystemTest(RoundIndex(S[ev.Top]));
-      S[ev.Top] = r >= 0 ? static_cast<Extended>(r) : S[ev.Top - 1];
-      return true;
-    }
-    case 249:
-      return TwoArgumentFamily(ev);
-    case 250:
-      ThreeArgumentFamily(ev);
-      return true;
-    default:
-      return false;
+  if (code < 0 || code > 255 || !EvaluatedCodes()[code]) return false;
+  if (code == fwListFunction) {
+    ListCall(ev);
+    return true;
   }
+  Extended* S = ev.Stack;
+  const int32_t operands = SubCodedOperandCount(code);
+  if (operands > 0) {  // the sub-code below the operands names the function
+    if (!NeedEntries(ev, operands + 1)) return true;
+    const int32_t slot = ev.Top - operands;
+    const int32_t sub = RoundIndex(S[slot]);
+    const TBuiltinFunction* f = FindBuiltinFunction(code, sub);
+    if (!f) {
+      // A sub-code without a function: the Bessel routine reports it; in the
+      // other families the sub-code stays as the value.
+      if (code == fwBessel) S[slot] = BesselOfIntegerOrder(sub, S[ev.Top]);
+      ev.Top = slot;
+      return true;
+    }
+    const TValueFunction fn = Evaluators[f->Eval].Value;
+    if (!fn) return false;  // served by another unit
+    ApplyValueFunction(ev, fn, *f, slot, slot + 1, operands);
+    return true;
+  }
+  const TBuiltinFunction* f = FirstBuiltinOfCode(code);
+  const TEvaluatorEntry& entry = Evaluators[f->Eval];
+  if (entry.Call) {
+    entry.Call(ev);
+    return true;
+  }
+  // A function of its argument alone: the result takes the argument's slot.
+  if (!NeedEntries(ev, 1)) return true;
+  ApplyValueFunction(ev, entry.Value, *f, ev.Top, ev.Top, 1);
+  return true;
+}
+
+bool HasEvaluatorEntry(TBuiltinEval entry) {
+  if (entry >= beEntryCount) return false;
+  return Evaluators[entry].Value != nullptr || Evaluators[entry].Call != nullptr;
 }
 
 }  // namespace kov

@@ -1,15 +1,17 @@
-// Built-in functions in the evaluator: the user's ERROR and WARNING calls,
-// Bessel functions of order 0 and 1, CONVERT, the three-way IF, the
-// elementary functions, the list functions (MIN, MAX, AVERAGE, SUM, PRODUCT,
-// PRINT), array elements addressed at run time, the one-, two- and
-// three-argument families (247, 249, 250) and the unit-system test (248).
-// Every function takes its arguments from the value stack (the sub-code, when
-// the function has one, below them), writes its result into the slot of its
-// deepest operand and leaves the stack one entry shallower per operand taken.
+// Built-in functions in the evaluator. Each function's descriptor
+// (core/BuiltinFunctions.h) names its entry here: a value function of its
+// arguments (the elementary functions, Bessel functions, the one-, two- and
+// three-argument families, the list functions) or a routine that reads the
+// stack itself (ERROR and WARNING, CONVERT, the three-way IF, array elements
+// addressed at run time, the unit-system test). Every function takes its
+// arguments from the value stack (the sub-code, when the function has one,
+// below them), writes its result into the slot of its deepest operand and
+// leaves the stack one entry shallower per operand taken.
 #pragma once
 
 #include <cstdint>
 
+#include "core/BuiltinFunctions.h"
 #include "core/Globals.h"
 
 namespace kov {
@@ -31,10 +33,14 @@ constexpr int MsgStringValFailed = msgStringValFailed;
 constexpr int MsgChrRange = msgChrRange;
 constexpr int MsgNotDefinedYet = msgNotDefinedYet;
 
-// The evaluator's entry for the code words of these families: true when Code
-// is one of them (it has then been executed; failures are in ErrorCode and,
+// The evaluator's entry for the code words of the built-in functions: true
+// when Code is compiled from a function that has an entry here (it has then been executed; failures are in ErrorCode and,
 // for the steps that end the evaluation at once, in Ev.ReturnNow).
 bool EvaluateBuiltinFunction(TEvaluation& ev, int32_t code);
+
+// Whether the evaluator computes the functions whose descriptor names Entry
+// (false for the entries served by other units and for the compiler's names).
+bool HasEvaluatorEntry(TBuiltinEval entry);
 
 // The placeholder rule of ERROR and WARNING texts: the first "XXX" (any case)
 // followed by F, E or A (and an optional digit count) becomes Value in fixed,

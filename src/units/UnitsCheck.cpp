@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/BuiltinFunctions.h"
 #include "core/CheckedMath.h"
 #include "core/CodeWords.h"
 #include "core/CoreHooks.h"
@@ -426,7 +427,13 @@ class TUnitsCheck {
     ok = ErrorCode == 0;
   }
   std::string StringOf(const TUnitOperand& o) const;
-  int SubCodeArgs(int code, int& subCode);
+  const TBuiltinFunction* SubCodedCall(int code, int& n) const;
+  void ApplyUnitRule(const TBuiltinFunction& f, int n, int levels);
+  void ReplaceBy(int levels, const TUnitOperand& result);
+  void ConvertCall();
+  void ConvertTempCall(const TBuiltinFunction& f, int levels);
+  void ChoiceCall();
+  void ListCall();
   void DimensionlessArgument(const TUnitOperand& a, const std::string& name, int help,
                              bool factorRule, TDisplayFormat fmt, bool tolerateAngle);
   void MakeResult(int argsAndSub, const std::string& text);
@@ -920,33 +927,28 @@ void TUnitsCheck::TemperatureChecks(int op) {
 
 // ---- Functions ---------------------------------------------------------------------------------
 
-// The number of arguments of a call of a function family, found from the
-// sub-code operand below them: the first argument count of the family's
-// members for which the operand at that depth is a number naming a member
-// with that many arguments. 0 when none fits.
-int TUnitsCheck::SubCodeArgs(int code, int& subCode) {
-  BuildFunctionTable();
-  int best = 0;
-  for (int n = 4; n >= 0 && best == 0; --n) {
-    if (level_ - n < 1) continue;
-    const TUnitOperand& s = st_[level_ - n];
+// The call of a family whose members are told apart by a sub-code operand
+// below their arguments: the member named by the number at the greatest depth
+// (from 4 up) that is one of the family's members with that many operands
+// (names used without arguments, NARRAYROWS(0), take one). N is that depth;
+// nullptr when no member fits.
+const TBuiltinFunction* TUnitsCheck::SubCodedCall(int code, int& n) const {
+  for (int k = 4; k >= 0; --k) {
+    if (level_ - k < 1) continue;
+    const TUnitOperand& s = st_[level_ - k];
     if (!s.IsNumber) continue;
     int value = static_cast<int>(std::llround(s.Value));
     if (std::fabs(s.Value - value) > 1E-9L) continue;
-    for (int k = 1; k <= FunctionCount; ++k) {
-      const TFunctionRec* f = FunctionTable[k];
-      if (!f || f->Code != code || f->SubCode != value) continue;
-      // UNCERTAINTYOF carries the variable's number as a second argument;
-      // names used without arguments (NARRAYROWS(0)) take one.
-      int args = code == 249 && value == 5 ? 2 : std::max(f->ArgCount, 0);
-      if (args == n || (f->ArgCount <= 0 && n == 1)) {
-        best = n;
-        subCode = value;
-        break;
+    for (const TBuiltinFunction& f : BuiltinFunctions) {
+      if (f.Code != code || f.SubCode != value) continue;
+      if (CompiledOperandCount(f) == k || (f.ArgCount <= 0 && k == 1)) {
+        n = k;
+        return &f;
       }
     }
   }
-  return best;
+  n = 0;
+  return nullptr;
 }
 
 void TUnitsCheck::DimensionlessArgument(const TUnitOperand& a, const std::string& name, int help,
@@ -978,33 +980,121 @@ void TUnitsCheck::MakeResult(int argsAndSub, const std::string& text) {
   Top().Text = text;
 }
 
+void TUnitsCheck::ReplaceBy(int levels, const TUnitOperand& result) {
+  Pop(levels);
+  if (!Push()) return;
+  Top() = result;
+}
+
 void TUnitsCheck::Function(int32_t w) {
-  auto nameOf = [](const char* n) { return std::string(n); };
   switch (w) {
-    case fwExp:
-    case fwLog10:
-    case fwLn: {
-      if (level_ < 1) return FailCode(9);
-      const char* name = w == fwExp ? "Exp" : (w == fwLog10 ? "Log10" : "Ln");
-      TUnitOperand a = Top();
-      DimensionlessArgument(a, name, help_, true, MessageNumberFormat, true);
-      if (ErrorCode) return;
-      MakeResult(1, nameOf(name) + "(" + a.Text + ")");
+    case fwSumStart:
+    case fwProductStart:
+    case fwSumEnd:
+    case 205:
+    case 206:
+    case 207:
+    case 224:
+      return;  // markers: passed over
+    case fwListFunction:
+      return ListCall();
+    default:
+      break;
+  }
+  if (w >= fwPropertyFirst && w <= fwPropertyLast) {
+    PropertyCall(w);
+    return;
+  }
+  const int family = SubCodedOperandCount(w);
+  int n = 0;
+  const TBuiltinFunction* f = nullptr;
+  if (family > 0) {
+    f = SubCodedCall(w, n);
+    if (!f || n != family) {
+      finished_ = true;
       return;
     }
-    case fwSin:
-    case fwCos:
-    case fwTan: {
-      if (level_ < 1) return FailCode(9);
-      const char* name = w == fwSin ? "sin" : (w == fwCos ? "cos" : "tan");
-      TUnitOperand a = Top();
+  } else {
+    // Calls whose units depend on records not examined here (user
+    // Functions, Modules, outside routines) have no descriptor and end the
+    // check without a problem.
+    f = FirstBuiltinOfCode(w);
+    if (!f) {
+      finished_ = true;
+      return;
+    }
+    n = f->ArgCount;
+  }
+  ApplyUnitRule(*f, n, family > 0 ? n + 1 : n);
+}
+
+// Applies the units rule of F to its N arguments on top of the stack; the
+// call takes Levels levels (with the sub-code, when it has one).
+void TUnitsCheck::ApplyUnitRule(const TBuiltinFunction& f, int n, int levels) {
+  const std::string name = f.UnitsName ? f.UnitsName : "";
+  switch (f.Units) {
+    case TUnitRule::PassedOver:
+      return;
+    case TUnitRule::Convert:
+      return ConvertCall();
+    case TUnitRule::ConvertTemp:
+      return ConvertTempCall(f, levels);
+    case TUnitRule::Choice:
+      return ChoiceCall();
+    case TUnitRule::NotACall:
+    case TUnitRule::EndsCheck:
+    case TUnitRule::SameUnits:  // list calls only (ListCall)
+      // Tables and lookup files, integrals, array elements, ERROR and
+      // WARNING: their units depend on records the check does not read.
+      finished_ = true;
+      return;
+    default:
+      break;
+  }
+  if (level_ < n) return FailCode(9);
+  const TUnitOperand a = st_[level_ - n + 1];  // the first argument
+  const TUnitOperand& last = st_[level_];
+  TUnitOperand r;
+  switch (f.Units) {
+    case TUnitRule::Dimensionless:
+      DimensionlessArgument(a, name, help_, true, MessageNumberFormat, true);
+      if (ErrorCode) return;
+      return MakeResult(levels, name + "(" + a.Text + ")");
+    case TUnitRule::DimensionlessHyperbolic:
+      DimensionlessArgument(a, name, HelpTrigArgument, true, MessageNumberFormat, false);
+      if (ErrorCode) return;
+      return MakeResult(levels, name + "(" + a.Text + ")");
+    case TUnitRule::DimensionlessAnyScale:
+      DimensionlessArgument(a, name, HelpTrigArgument, false, MessageNumberFormat, false);
+      if (ErrorCode) return;
+      return MakeResult(levels, name + "(" + a.Text + ")");
+    case TUnitRule::DimensionlessNumber:
+      DimensionlessArgument(a, name, help_, false, MessageNumberFormat, false);
+      if (ErrorCode) return;
+      r.IsNumber = 1;
+      return ReplaceBy(levels, r);
+    case TUnitRule::DimensionlessBessel:
+      // The dimensions carry the units help, the scale the equation's.
+      DimensionlessArgument(a, name, HelpUnitArgument, false, WorkNumberFormat, false);
+      if (ErrorCode) return;
+      DimensionlessArgument(a, name, help_, true, WorkNumberFormat, false);
+      if (ErrorCode) return;
+      return MakeResult(levels, name + "(" + a.Text + ")");
+    case TUnitRule::DimensionlessArguments:
+      for (int k = 0; k < n; ++k) {
+        DimensionlessArgument(st_[level_ - k], name, HelpUnitArgument, false, MessageNumberFormat,
+                              false);
+        if (ErrorCode) return;
+      }
+      return MakeResult(levels, name);
+    case TUnitRule::AngleArgument:
       if (!a.IsNumber) {
         std::string angle = UnitSystem.AngleUnit == 1 ? "rad" : "deg";
         TDimensions d{};
         bool ok = false;
-        Extended f = QuietParse(angle, d, ok);
+        Extended factor = QuietParse(angle, d, ok);
         bool sameDims = SameDimensionsNoAngle(a.Dims, d);
-        bool sameFactor = ok && std::fabs(a.Factor / f - 1) <= 1E-9L;
+        bool sameFactor = ok && std::fabs(a.Factor / factor - 1) <= 1E-9L;
         if (!sameDims || !sameFactor) {
           SetMessageParam(1, name);
           SetMessageParam(2, angle);
@@ -1014,325 +1104,182 @@ void TUnitsCheck::Function(int32_t w) {
           return Fail100(464);
         }
       }
-      MakeResult(1, nameOf(name) + Bracket(a.Text));
-      return;
-    }
-    case fwArcSin:
-    case fwArcCos:
-    case fwArcTan: {
-      if (level_ < 1) return FailCode(9);
-      const char* name = w == fwArcSin ? "arcsin" : (w == fwArcCos ? "arccos" : "arctan");
-      TUnitOperand a = Top();
+      return MakeResult(levels, name + Bracket(a.Text));
+    case TUnitRule::AngleResult: {
       DimensionlessArgument(a, name, HelpUnitArgument, true, WorkNumberFormat, false);
       if (ErrorCode) return;
-      MakeResult(1, nameOf(name) + "(" + a.Text + ")");
-      TUnitOperand& r = Top();
+      MakeResult(levels, name + "(" + a.Text + ")");
+      TUnitOperand& angle = Top();
       if (UnitSystem.AngleUnit == 1) {
-        r.UnitsText = "rad";
+        angle.UnitsText = "rad";
         bool ok = false;
-        r.Factor = QuietParse("rad", r.Dims, ok);
+        angle.Factor = QuietParse("rad", angle.Dims, ok);
       } else {
-        r.UnitsText = "deg";
-        r.Dims.fill(0);
-        r.Dims[dsAngle] = 1;
-        r.Factor = UnitSystem.RadiansPerAngleUnit;
+        angle.UnitsText = "deg";
+        angle.Dims.fill(0);
+        angle.Dims[dsAngle] = 1;
+        angle.Factor = UnitSystem.RadiansPerAngleUnit;
       }
       return;
     }
-    case fwSinh:
-    case fwCosh:
-    case fwTanh: {
-      if (level_ < 1) return FailCode(9);
-      const char* name = w == fwSinh ? "sinh" : (w == fwCosh ? "cosh" : "tanh");
-      TUnitOperand a = Top();
-      DimensionlessArgument(a, name, HelpTrigArgument, true, MessageNumberFormat, false);
-      if (ErrorCode) return;
-      MakeResult(1, nameOf(name) + "(" + a.Text + ")");
+    case TUnitRule::SquareRoot: {
+      TUnitOperand& x = Top();
+      std::string up = UnitUpper(x.UnitsText);
+      if (!x.UnitsText.empty() && up != "DIM" && up != "1/DIM")
+        x.UnitsText = Cut(Bracket(x.UnitsText) + "^0.5", 255);
+      x.Value = std::sqrt(std::fabs(x.Value));
+      x.Factor = std::sqrt(std::fabs(x.Factor));
+      for (Extended& d : x.Dims) d /= 2;
+      x.Text = Cut("sqrt(" + x.Text + ")", 255);
+      x.IsNumber = 0;
       return;
     }
-    case fwSqrt: {
-      if (level_ < 1) return FailCode(9);
-      TUnitOperand& a = Top();
-      std::string up = UnitUpper(a.UnitsText);
-      if (!a.UnitsText.empty() && up != "DIM" && up != "1/DIM")
-        a.UnitsText = Cut(Bracket(a.UnitsText) + "^0.5", 255);
-      a.Value = std::sqrt(std::fabs(a.Value));
-      a.Factor = std::sqrt(std::fabs(a.Factor));
-      for (Extended& d : a.Dims) d /= 2;
-      a.Text = Cut("sqrt(" + a.Text + ")", 255);
-      a.IsNumber = 0;
-      return;
-    }
-    case fwAbs: {
-      if (level_ < 1) return FailCode(9);
+    case TUnitRule::Magnitude:
       Top().Value = std::fabs(Top().Value);
       return;
-    }
-    case fwConvert: {
-      if (level_ < 3) return FailCode(9);
-      const TUnitOperand& fromOp = st_[level_ - 1];
-      const TUnitOperand& toOp = st_[level_];
-      const std::string from = StringOf(fromOp), to = StringOf(toOp);
-      const std::string below = level_ >= 4 ? UnitUpper(st_[level_ - 3].UnitsText) : "";
-      Extended f = 1;
-      std::string text = "1";
-      ErrorCode = 0;
-      UnitConversionFactor(from, to, f, text);
-      if (ErrorCode != 0) {
-        SetMessageParam(1, from);
-        return FailCode(326);
-      }
-      std::string uf = UnitUpper(TrimBoth(from)), ut = UnitUpper(TrimBoth(to));
-      auto scale = [](const std::string& s) { return s.size() == 1 && std::strchr("FCRK", s[0]); };
-      if (scale(uf) && scale(ut) && uf != ut) {
-        bool bothAbsolute = (uf == "K" || uf == "R") && (ut == "K" || ut == "R");
-        bool perDegree = below.find("-F") != std::string::npos || below.find("-C") != std::string::npos;
-        if (!bothAbsolute && !perDegree) return FailCode(499);
-      }
-      Pop(3);
-      if (!Push()) return;
-      TUnitOperand& r = Top();
-      r.UnitsText = Cut(BracketOperand(to) + "/" + BracketOperand(from), 255);
-      r.Text = text;
-      r.Factor = f != 0 ? 1 / f : 1;
-      r.Value = f;
-      return;
-    }
-    case fwComplexFunction: {
-      int sub = 0;
-      int n = SubCodeArgs(w, sub);
-      if (n == 0) {
-        finished_ = true;
-        return;
-      }
-      TUnitOperand a = st_[level_];
-      Pop(n + 1);
-      if (!Push()) return;
-      TUnitOperand& r = Top();
+    case TUnitRule::ArgumentUnits:
+      return ReplaceBy(levels, a);
+    case TUnitRule::Remainder:
+      r.UnitsText = a.UnitsText;
+      r.Factor = a.Factor;
+      r.Dims = a.Dims;
+      r.Value = last.Value != 0 ? std::fmod(a.Value, last.Value) : a.Value;
+      r.Text = name + "(" + a.Text + "," + last.Text + ")";
+      return ReplaceBy(levels, r);
+    case TUnitRule::Uncertainty:
+      r = a;
+      r.Value = 0;
+      r.IsNumber = 0;
+      r.Text = name + "(" + a.Text + ")";
+      return ReplaceBy(levels, r);
+    case TUnitRule::ComplexPart:
+    case TUnitRule::AngleInRadians:
+    case TUnitRule::AngleInDegrees:
       r.Text = a.Text;
-      if (sub == 4 || sub == 5) {
-        r.Dims[dsAngle] = 1;
-        r.Factor = sub == 5 ? RadiansPerDegree : 1;
-      } else {
+      if (f.Units == TUnitRule::ComplexPart) {
         r.Dims = a.Dims;
         r.Factor = a.Factor;
-      }
-      return;
-    }
-    case fwBessel: {
-      int sub = 0;
-      int n = SubCodeArgs(w, sub);
-      if (n != 1) {
-        finished_ = true;
-        return;
-      }
-      static const char* names[] = {"", "I0", "I1", "J0", "J1", "K0", "K1", "Y0", "Y1"};
-      std::string name = sub >= 1 && sub <= 8 ? names[sub] : "Bessel";
-      TUnitOperand a = Top();
-      DimensionlessArgument(a, name, HelpUnitArgument, false, WorkNumberFormat, false);
-      if (ErrorCode) return;
-      DimensionlessArgument(a, name, help_, true, WorkNumberFormat, false);
-      if (ErrorCode) return;
-      MakeResult(2, name + "(" + a.Text + ")");
-      return;
-    }
-    case fwIf: {
-      if (level_ < 5) return FailCode(9);
-      const TUnitOperand& a = st_[level_ - 4];
-      const TUnitOperand& b = st_[level_ - 3];
-      int pick = a.Value < b.Value ? 2 : (a.Value == b.Value ? 1 : 0);
-      TUnitOperand r = st_[level_ - pick];
-      Pop(5);
-      if (!Push()) return;
-      Top() = r;
-      return;
-    }
-    case fwListFunction: {
-      if (level_ < 1) return FailCode(9);
-      int count = static_cast<int>(std::llround(Top().Value));
-      if (count < 1 || level_ < count + 2) {
-        finished_ = true;
-        return;
-      }
-      int sub = static_cast<int>(std::llround(st_[level_ - 1 - count].Value));
-      if (sub < 1 || sub > 4) {  // Print, PRODUCT and other list calls: not examined
-        finished_ = true;
-        return;
-      }
-      const TUnitOperand& ref = st_[level_ - 1];
-      SetMessageParam(2, ref.Text + " [" + UnitsOrDim(ref.UnitsText) + "]");
-      Extended lo = ref.Value, hi = ref.Value, sum = 0;
-      for (int k = 0; k < count; ++k) {
-        const TUnitOperand& a = st_[level_ - 1 - k];
-        if (k > 0 && !a.IsNumber && !SameDimensionsNoAngle(a.Dims, ref.Dims)) {
-          SetMessageParam(1, a.Text + " [" + UnitsOrDim(a.UnitsText) + "]");
-          return FailCode(468);
-        }
-        lo = std::min(lo, a.Value);
-        hi = std::max(hi, a.Value);
-        sum += a.Value;
-      }
-      TUnitOperand r;
-      r.UnitsText = ref.UnitsText;
-      r.Dims = ref.Dims;
-      r.Factor = ref.Factor;
-      static const char* texts[] = {"", "Min( )", "Max( )", "Average( )", "Sum( )"};
-      r.Text = texts[sub];
-      r.Value = sub == 1 ? lo : sub == 2 ? hi : sub == 3 ? sum / count : sum;
-      Pop(count + 2);
-      if (!Push()) return;
-      Top() = r;
-      return;
-    }
-    case 247: {
-      int sub = 0;
-      int n = SubCodeArgs(w, sub);
-      if (n != 1) {
-        finished_ = true;
-        return;
-      }
-      TUnitOperand a = Top();
-      TUnitOperand r;
-      switch (sub) {
-        case 1: case 2: case 16: case 26:  // Round, Trunc, Floor, Ceil
-          r = a;
-          break;
-        case 3: case 4: case 5: case 8: case 9: {
-          static const char* names[] = {"", "", "", "ArcCosh", "ArcSinh", "ArcTanh", "", "", "Erf", "Erfc"};
-          DimensionlessArgument(a, names[sub], HelpTrigArgument, false, MessageNumberFormat, false);
-          if (ErrorCode) return;
-          r.Text = std::string(names[sub]) + "(" + a.Text + ")";
-          break;
-        }
-        case 15:
-          DimensionlessArgument(a, "GAMMA_", help_, false, MessageNumberFormat, false);
-          if (ErrorCode) return;
-          r.IsNumber = 1;
-          break;
-        case 17: case 18: case 19:
-          r.IsNumber = 1;
-          r.Value = sub;
-          break;
-        default:
-          r.IsNumber = 1;
-          break;
-      }
-      Pop(2);
-      if (!Push()) return;
-      Top() = r;
-      return;
-    }
-    case 248: {  // UnitSystem('...')
-      if (level_ < 1) return FailCode(9);
-      Pop(1);
-      if (!Push()) return;
-      Top().IsNumber = 1;
-      return;
-    }
-    case 249: {
-      int sub = 0;
-      int n = SubCodeArgs(w, sub);
-      if (n == 0) {
-        finished_ = true;
-        return;
-      }
-      TUnitOperand a = st_[level_ - n + 1];
-      TUnitOperand b = st_[level_];
-      TUnitOperand r;
-      switch (sub) {
-        case 11: case 12: case 13: case 14: {
-          static const char* names[] = {"BesselJ", "BesselY", "BesselI", "BesselK"};
-          for (int k = 0; k < n; ++k) {
-            DimensionlessArgument(st_[level_ - k], names[sub - 11], HelpUnitArgument, false,
-                                  MessageNumberFormat, false);
-            if (ErrorCode) return;
-          }
-          r.Text = names[sub - 11];
-          break;
-        }
-        case 4:  // Mod
-          r.UnitsText = a.UnitsText;
-          r.Factor = a.Factor;
-          r.Dims = a.Dims;
-          r.Value = b.Value != 0 ? std::fmod(a.Value, b.Value) : a.Value;
-          r.Text = "MOD(" + a.Text + "," + b.Text + ")";
-          break;
-        case 5:  // UncertaintyOf
-          r = a;
-          r.Value = 0;
-          r.IsNumber = 0;
-          r.Text = "UNCERTAINTYOF(" + a.Text + ")";
-          break;
-        case 3:
-          r.Text = "IntegralValue";
-          break;
-        default:
-          r.IsNumber = 1;
-          break;
-      }
-      Pop(n + 1);
-      if (!Push()) return;
-      Top() = r;
-      return;
-    }
-    case 250: {
-      int sub = 0;
-      int n = SubCodeArgs(w, sub);
-      if (n != 3) {
-        finished_ = true;
-        return;
-      }
-      TUnitOperand r;
-      if (sub == 2) {  // ConvertTemp(From, To, T)
-        const std::string from = TrimBoth(StringOf(st_[level_ - 2]));
-        const std::string to = TrimBoth(StringOf(st_[level_ - 1]));
-        const TUnitOperand& t = st_[level_];
-        std::string given = WithoutDegreeSign(TrimBoth(t.UnitsText));
-        // A temperature without units is taken to be in the From scale.
-        if (!given.empty() && UnitUpper(given) != UnitUpper(from)) {
-          SetMessageParam(1, "ConvertTemp");
-          SetMessageParam(2, "temperature");
-          SetMessageParam(3, from);
-          SetMessageParam(4, t.UnitsText);
-          PendingHelpContext = help_;
-          return Fail100(465);
-        }
-        r.UnitsText = to;
-        bool ok = false;
-        r.Factor = QuietParse(to, r.Dims, ok);
-        r.Text = "ConvertTemp";
-        convertTempSeen_ = true;
-      } else if (sub == 3) {
-        r.Text = "Random";
       } else {
-        r.IsNumber = 1;
+        r.Dims[dsAngle] = 1;
+        r.Factor = f.Units == TUnitRule::AngleInDegrees ? RadiansPerDegree : 1;
       }
-      Pop(4);
-      if (!Push()) return;
-      Top() = r;
-      return;
-    }
-    case fwSumStart:
-    case fwProductStart:
-    case fwSumEnd:
-    case fwPolarToRect:
-    case 205:
-    case 206:
-    case 207:
-    case 224:
-      return;  // passed over
+      return ReplaceBy(levels, r);
+    case TUnitRule::NamedResult:
+      r.Text = name;
+      return ReplaceBy(levels, r);
+    case TUnitRule::SubCodeNumber:
+      r.IsNumber = 1;
+      r.Value = f.SubCode;
+      return ReplaceBy(levels, r);
+    case TUnitRule::PlainNumber:
     default:
-      if (w >= fwPropertyFirst && w <= fwPropertyLast) {
-        PropertyCall(w);
-        return;
-      }
-      // Calls whose units depend on records not examined here (user
-      // Functions, property calls, tables and lookup files, integrals,
-      // array elements, Modules, outside routines, ERROR and WARNING) end
-      // the check without a problem.
-      finished_ = true;
-      return;
+      r.IsNumber = 1;
+      return ReplaceBy(levels, r);
   }
+}
+
+// CONVERT(From, To): the factor that takes a value in From to To, in To/From.
+void TUnitsCheck::ConvertCall() {
+  if (level_ < 3) return FailCode(9);
+  const TUnitOperand& fromOp = st_[level_ - 1];
+  const TUnitOperand& toOp = st_[level_];
+  const std::string from = StringOf(fromOp), to = StringOf(toOp);
+  const std::string below = level_ >= 4 ? UnitUpper(st_[level_ - 3].UnitsText) : "";
+  Extended f = 1;
+  std::string text = "1";
+  ErrorCode = 0;
+  UnitConversionFactor(from, to, f, text);
+  if (ErrorCode != 0) {
+    SetMessageParam(1, from);
+    return FailCode(326);
+  }
+  std::string uf = UnitUpper(TrimBoth(from)), ut = UnitUpper(TrimBoth(to));
+  auto scale = [](const std::string& s) { return s.size() == 1 && std::strchr("FCRK", s[0]); };
+  if (scale(uf) && scale(ut) && uf != ut) {
+    bool bothAbsolute = (uf == "K" || uf == "R") && (ut == "K" || ut == "R");
+    bool perDegree = below.find("-F") != std::string::npos || below.find("-C") != std::string::npos;
+    if (!bothAbsolute && !perDegree) return FailCode(499);
+  }
+  Pop(3);
+  if (!Push()) return;
+  TUnitOperand& r = Top();
+  r.UnitsText = Cut(BracketOperand(to) + "/" + BracketOperand(from), 255);
+  r.Text = text;
+  r.Factor = f != 0 ? 1 / f : 1;
+  r.Value = f;
+}
+
+// CONVERTTEMP(From, To, T): T must be in the From scale (or without units);
+// the result is in To.
+void TUnitsCheck::ConvertTempCall(const TBuiltinFunction& f, int levels) {
+  const std::string name = f.UnitsName ? f.UnitsName : "";
+  const std::string from = TrimBoth(StringOf(st_[level_ - 2]));
+  const std::string to = TrimBoth(StringOf(st_[level_ - 1]));
+  const TUnitOperand& t = st_[level_];
+  std::string given = WithoutDegreeSign(TrimBoth(t.UnitsText));
+  // A temperature without units is taken to be in the From scale.
+  if (!given.empty() && UnitUpper(given) != UnitUpper(from)) {
+    SetMessageParam(1, name);
+    SetMessageParam(2, "temperature");
+    SetMessageParam(3, from);
+    SetMessageParam(4, t.UnitsText);
+    PendingHelpContext = help_;
+    return Fail100(465);
+  }
+  TUnitOperand r;
+  r.UnitsText = to;
+  bool ok = false;
+  r.Factor = QuietParse(to, r.Dims, ok);
+  r.Text = name;
+  convertTempSeen_ = true;
+  ReplaceBy(levels, r);
+}
+
+// IF(A, B, X, Y, Z): the operand that the guesses of A and B select.
+void TUnitsCheck::ChoiceCall() {
+  if (level_ < 5) return FailCode(9);
+  const TUnitOperand& a = st_[level_ - 4];
+  const TUnitOperand& b = st_[level_ - 3];
+  int pick = a.Value < b.Value ? 2 : (a.Value == b.Value ? 1 : 0);
+  TUnitOperand r = st_[level_ - pick];
+  ReplaceBy(5, r);
+}
+
+// MIN, MAX, AVERAGE and SUM of a list: every value in the units of the last.
+// Stack: sub-code, the values, their count.
+void TUnitsCheck::ListCall() {
+  if (level_ < 1) return FailCode(9);
+  int count = static_cast<int>(std::llround(Top().Value));
+  if (count < 1 || level_ < count + 2) {
+    finished_ = true;
+    return;
+  }
+  int sub = static_cast<int>(std::llround(st_[level_ - 1 - count].Value));
+  const TBuiltinFunction* f = ListMemberOf(sub);
+  if (!f || f->Units != TUnitRule::SameUnits) {  // PRINT, PRODUCT: not examined
+    finished_ = true;
+    return;
+  }
+  const TUnitOperand& ref = st_[level_ - 1];
+  SetMessageParam(2, ref.Text + " [" + UnitsOrDim(ref.UnitsText) + "]");
+  Extended lo = ref.Value, hi = ref.Value, sum = 0;
+  for (int k = 0; k < count; ++k) {
+    const TUnitOperand& a = st_[level_ - 1 - k];
+    if (k > 0 && !a.IsNumber && !SameDimensionsNoAngle(a.Dims, ref.Dims)) {
+      SetMessageParam(1, a.Text + " [" + UnitsOrDim(a.UnitsText) + "]");
+      return FailCode(468);
+    }
+    lo = std::min(lo, a.Value);
+    hi = std::max(hi, a.Value);
+    sum += a.Value;
+  }
+  TUnitOperand r;
+  r.UnitsText = ref.UnitsText;
+  r.Dims = ref.Dims;
+  r.Factor = ref.Factor;
+  r.Text = std::string(f->UnitsName) + "( )";
+  r.Value = sub == lsMin ? lo : sub == lsMax ? hi : sub == lsAverage ? sum / count : sum;
+  ReplaceBy(count + 2, r);
 }
 
 // Quantity names of the property-input message.

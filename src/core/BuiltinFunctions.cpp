@@ -1,0 +1,340 @@
+#include "core/BuiltinFunctions.h"
+
+#include <array>
+
+namespace kov {
+
+// Name, ArgCount, HelpContext, Code, SubCode, ListClass, Template, Value;
+// then the call form, the units rule, the name in units messages and the
+// evaluator's entry. The rows stay in this order: compiled code, documents and
+// the catalogue refer to functions by their number.
+const TBuiltinFunction BuiltinFunctions[BuiltinFunctionCount] = {
+    {"ABS", 1, 85, 232, scNone, 3, "x=abs(Value)", 0.0L,
+     TCallForm::Values, TUnitRule::Magnitude, nullptr, beAbs},  // 1
+    {"ANGLE", 1, 207, 202, csAngle, 2, "theta=angle(X)", 0.0L,
+     TCallForm::Values, TUnitRule::AngleInRadians, nullptr, beComplexUnit},  // 2
+    {"ANGLEDEG", 1, 207, 202, csAngleDeg, 2, "theta=angleDeg(X)", 0.0L,
+     TCallForm::Values, TUnitRule::AngleInDegrees, nullptr, beComplexUnit},  // 3
+    {"ANGLERAD", 1, 207, 202, csAngleRad, 2, "theta=angleRad(X)", 0.0L,
+     TCallForm::Values, TUnitRule::ComplexPart, nullptr, beComplexUnit},  // 4
+    {"ARCCOS", 1, 86, 236, scNone, 1, "x=arccos(Value)", 0.0L,
+     TCallForm::Values, TUnitRule::AngleResult, "arccos", beArcCos},  // 5
+    {"ARCCOSH", 1, 87, 247, osArcCosh, 1, "x=arccosh(Value)", 0.0L,
+     TCallForm::Values, TUnitRule::DimensionlessAnyScale, "ArcCosh", beArcCosh},  // 6
+    {"ARCSIN", 1, 88, 235, scNone, 1, "x=arcsin(Value)", 0.0L,
+     TCallForm::Values, TUnitRule::AngleResult, "arcsin", beArcSin},  // 7
+    {"ARCSINH", 1, 89, 247, osArcSinh, 1, "x=arcsinh(Value)", 0.0L,
+     TCallForm::Values, TUnitRule::DimensionlessAnyScale, "ArcSinh", beArcSinh},  // 8
+    {"ARCTAN", 1, 90, 237, scNone, 1, "x=arctan(Value)", 0.0L,
+     TCallForm::Values, TUnitRule::AngleResult, "arctan", beArcTan},  // 9
+    {"ARCTANH", 1, 91, 247, osArcTanh, 1, "x=arctanh(Value)", 0.0L,
+     TCallForm::Values, TUnitRule::DimensionlessAnyScale, "ArcTanh", beArcTanh},  // 10
+    {"ARRAYELMT", 2, 0, 234, asArrayElement, -1, "", 0.0L,
+     TCallForm::ArrayElement, TUnitRule::EndsCheck, nullptr, beArrayElement},  // 11
+    {"AVERAGE", 2, 230, 233, lsAverage, 2, "x=Average(Value1,Value2,Value3,...)", 0.0L,
+     TCallForm::ValueList, TUnitRule::SameUnits, "Average", beAverage},  // 12
+    {"AVGLOOKUP", 2, 422, 243, ssAvgLookup, 2, "x=AvgLookup('Lookup 1','Column Name',[StartRow,StopRow])", 0.0L,
+     TCallForm::TableCall, TUnitRule::EndsCheck, nullptr, beTableUnit},  // 13
+    {"AVGPARAMETRIC", 2, 420, 243, ssAvgParametric, 2, "x=AvgParametric('Table 1','Column Name',[StartRow,StopRow])", 0.0L,
+     TCallForm::TableCall, TUnitRule::EndsCheck, nullptr, beTableUnit},  // 14
+    {"BESSEL_I0", 1, 92, 200, bsI0, -4, "x=Bessel_I0(Value)", 0.0L,
+     TCallForm::Values, TUnitRule::DimensionlessBessel, "I0", beBesselIntegerOrder},  // 15
+    {"BESSEL_I1", 1, 93, 200, bsI1, -4, "x=Bessel_I1(Value)", 0.0L,
+     TCallForm::Values, TUnitRule::DimensionlessBessel, "I1", beBesselIntegerOrder},  // 16
+    {"BESSELI", 2, 511, 249, bsI, 4, "x=BesselI(Order,Argument)", 0.0L,
+     TCallForm::Values, TUnitRule::DimensionlessArguments, "BesselI", beBesselRealOrder},  // 17
+    {"BESSELJ", 2, 512, 249, bsJ, 4, "x=BesselJ(Order,Argument)", 0.0L,
+     TCallForm::Values, TUnitRule::DimensionlessArguments, "BesselJ", beBesselRealOrder},  // 18
+    {"BESSELK", 2, 513, 249, bsK, 4, "x=BesselK(Order,Argument)", 0.0L,
+     TCallForm::Values, TUnitRule::DimensionlessArguments, "BesselK", beBesselRealOrder},  // 19
+    {"BESSELY", 2, 514, 249, bsY, 4, "x=BesselY(Order,Argument)", 0.0L,
+     TCallForm::Values, TUnitRule::DimensionlessArguments, "BesselY", beBesselRealOrder},  // 20
+    {"BESSEL_J0", 1, 94, 200, bsJ0, -4, "x=Bessel_J0(Value)", 0.0L,
+     TCallForm::Values, TUnitRule::DimensionlessBessel, "J0", beBesselIntegerOrder},  // 21
+    {"BESSEL_J1", 1, 94, 200, bsJ1, -4, "x=Bessel_J1(Value)", 0.0L,
+     TCallForm::Values, TUnitRule::DimensionlessBessel, "J1", beBesselIntegerOrder},  // 22
+    {"BESSEL_K0", 1, 96, 200, bsK0, -4, "x=Bessel_K0(Value)", 0.0L,
+     TCallForm::Values, TUnitRule::DimensionlessBessel, "K0", beBesselIntegerOrder},  // 23
+    {"BESSEL_K1", 1, 97, 200, bsK1, -4, "x=Bessel_K1(Value)", 0.0L,
+     TCallForm::Values, TUnitRule::DimensionlessBessel, "K1", beBesselIntegerOrder},  // 24
+    {"BESSEL_Y0", 1, 98, 200, bsY0, -4, "x=Bessel_Y0(Value)", 0.0L,
+     TCallForm::Values, TUnitRule::DimensionlessBessel, "Y0", beBesselIntegerOrder},  // 25
+    {"BESSEL_Y1", 1, 99, 200, bsY1, -4, "x=Bessel_Y1(Value)", 0.0L,
+     TCallForm::Values, TUnitRule::DimensionlessBessel, "Y1", beBesselIntegerOrder},  // 26
+    {"CEIL", 1, 530, 247, osCeil, 2, "x=Ceil(Value)", 0.0L,
+     TCallForm::Values, TUnitRule::ArgumentUnits, nullptr, beCeil},  // 27
+    {"CHR$", 1, 523, 247, osChr, 2, "chr$(39) {single quote}", 0.0L,
+     TCallForm::Values, TUnitRule::PlainNumber, nullptr, beChr},  // 28
+    {"CIS", 1, 218, 202, csCis, 2, "x=cis(Angle) {cos(angle)+i*sin(angle}", 0.0L,
+     TCallForm::Values, TUnitRule::ComplexPart, nullptr, beComplexUnit},  // 29
+    {"CONCAT$", 2, 252, 249, tsConcat, 2, "C$=CONCAT$(A$,B$)", 0.0L,
+     TCallForm::Values, TUnitRule::PlainNumber, nullptr, beConcat},  // 30
+    {"CONJ", 1, 217, 202, csConj, 2, "Z=Conj(X)", 0.0L,
+     TCallForm::Values, TUnitRule::ComplexPart, nullptr, beComplexUnit},  // 31
+    {"CONVERT", 2, 181, 201, scNone, 0, "x=Convert(Btu/hr-ft^2-R,W/m^2-K)", 0.0L,
+     TCallForm::UnitsPair, TUnitRule::Convert, nullptr, beConvert},  // 32
+    {"CONVERTTEMP", 3, 323, 250, hsConvertTemp, 2, "T=ConvertTEMP(C,F,Temp)", 0.0L,
+     TCallForm::ScalesAndValue, TUnitRule::ConvertTemp, "ConvertTemp", beConvertTemp},  // 33
+    {"COPY$", 3, 256, 250, hsCopy, 0, "C$=COPY$(R$,1,2)", 0.0L,
+     TCallForm::Values, TUnitRule::PlainNumber, nullptr, beCopy},  // 34
+    {"COS", 1, 100, 229, scNone, 2, "x=cos(Value)", 0.0L,
+     TCallForm::Values, TUnitRule::AngleArgument, "cos", beCos},  // 35
+    {"COSH", 1, 101, 239, scNone, 1, "x=cosh(Value)", 0.0L,
+     TCallForm::Values, TUnitRule::DimensionlessHyperbolic, "cosh", beCosh},  // 36
+    {"DATE$", 0, 370, 0, scTextName, 2, "D$=DATE$", 0.0L,
+     TCallForm::Elsewhere, TUnitRule::NotACall, nullptr, beCompiler},  // 37
+    {"DIAGRAMWIDTH#", 0, 472, 247, osDiagramWidth, 2, "W=DIAGRAMWIDTH#('Main')", 0.0L,
+     TCallForm::Values, TUnitRule::SubCodeNumber, nullptr, beDiagramSize},  // 38
+    {"DIAGRAMHEIGHT#", 0, 471, 247, osDiagramHeight, 2, "H=DIAGRAMHEIGHT#('Main')", 0.0L,
+     TCallForm::Values, TUnitRule::SubCodeNumber, nullptr, beDiagramSize},  // 39
+    {"DIFFERENTIATE", 3, 186, 241, isDifferentiate, 2, "x=Differentiate('C:myFile.lkt','y','x',x=2.34)", 0.0L,
+     TCallForm::TableCall, TUnitRule::EndsCheck, nullptr, beTableUnit},  // 40
+    {"DIFFERENTIATE1", 3, 414, 241, isDifferentiate1, 2, "x=Differentiate1('C:myFile.lkt','y','x',x=2.34)", 0.0L,
+     TCallForm::TableCall, TUnitRule::EndsCheck, nullptr, beTableUnit},  // 41
+    {"DIFFERENTIATE2", 3, 415, 241, isDifferentiate2, 2, "x=Differentiate2('C:myFile.lkt','y','x',x=2.34)", 0.0L,
+     TCallForm::TableCall, TUnitRule::EndsCheck, nullptr, beTableUnit},  // 42
+    {"Duplicate", 0, 102, 0, scNone, 2, "Duplicate j=1,5", 0.0L,
+     TCallForm::Elsewhere, TUnitRule::NotACall, nullptr, beCompiler},  // 43
+    {"KOVFileDir$", 0, 485, 0, scTextName, 2, "F$=KOVFileDir$", 0.0L,
+     TCallForm::Elsewhere, TUnitRule::NotACall, nullptr, beCompiler},  // 44
+    {"KOVProgramDir$", 0, 486, 0, scTextName, 2, "D$=KOVProgramDir$", 0.0L,
+     TCallForm::Elsewhere, TUnitRule::NotACall, nullptr, beCompiler},  // 45
+    {"ERF", 1, 103, 247, osErf, 2, "x=erf(Value)", 0.0L,
+     TCallForm::Values, TUnitRule::DimensionlessAnyScale, "Erf", beErf},  // 46
+    {"ERFC", 1, 219, 247, osErfc, 2, "x=erfc(Value)", 0.0L,
+     TCallForm::Values, TUnitRule::DimensionlessAnyScale, "Erfc", beErfc},  // 47
+    {"ERROR", 1, 168, 198, msError, 2, "CALL ERROR('My error message XXXF1',X)", 0.0L,
+     TCallForm::MessageCall, TUnitRule::EndsCheck, nullptr, beErrorWarning},  // 48
+    {"EXP", 1, 104, 225, scNone, 1, "x=exp(Value)", 0.0L,
+     TCallForm::Values, TUnitRule::Dimensionless, "Exp", beExp},  // 49
+    {"FACTORIAL", 1, 435, 247, osFactorial, 2, "x=Factorial(N)", 0.0L,
+     TCallForm::Values, TUnitRule::PlainNumber, nullptr, beFactorial},  // 50
+    {"FLOOR", 1, 436, 247, osFloor, 2, "x=Floor(Value)", 0.0L,
+     TCallForm::Values, TUnitRule::ArgumentUnits, nullptr, beFloor},  // 51
+    {"GAMMA_", 1, 413, 247, osGamma, 1, "x=GAMMA_(Value)", 0.0L,
+     TCallForm::Values, TUnitRule::DimensionlessNumber, "GAMMA_", beGamma},  // 52
+    {"IF", 5, 106, 204, scNone, 2, "x=if(A,B,X,Y,Z)", 0.0L,
+     TCallForm::Values, TUnitRule::Choice, nullptr, beIf},  // 53
+    {"IF$", 5, 106, 204, scNone, 2, "X$=if$(A,B,'less','equal','greater')", 0.0L,
+     TCallForm::Values, TUnitRule::Choice, nullptr, beIf},  // 54
+    {"IMAG", 1, 209, 202, csImag, 2, "Z=imag(X)", 0.0L,
+     TCallForm::Values, TUnitRule::ComplexPart, nullptr, beComplexUnit},  // 55
+    {"INTEGRAL", 2, 107, 251, igIntegral, 0, "x=integral(Integrand,VarName)", 0.0L,
+     TCallForm::TableCall, TUnitRule::EndsCheck, nullptr, beTableUnit},  // 56
+    {"INTEGRALVALUE", 2, 322, 249, tsIntegralValue, 2, "x=IntegralValue(IntegrationVariable, VarName)", 0.0L,
+     TCallForm::TableCall, TUnitRule::NamedResult, "IntegralValue", beTableUnit},  // 57
+    {"INTERPOLATE", 2, 183, 241, isInterpolate, 2, "x=Interpolate('C:myFile.lkt','y','x',x=2.34)", 0.0L,
+     TCallForm::TableCall, TUnitRule::EndsCheck, nullptr, beTableUnit},  // 58
+    {"INTERPOLATE1", 2, 184, 241, isInterpolate1, 2, "x=Interpolate1('C:myFile.lkt','y','x',x=2.34)", 0.0L,
+     TCallForm::TableCall, TUnitRule::EndsCheck, nullptr, beTableUnit},  // 59
+    {"INTERPOLATE2", 2, 185, 241, isInterpolate2, 2, "x=Interpolate2('myFile.lkt','y','x',x=2.34)", 0.0L,
+     TCallForm::TableCall, TUnitRule::EndsCheck, nullptr, beTableUnit},  // 60
+    {"INTERPOLATE2D", 6, 399, 242, i2Interpolate2D, 2, "x=Interpolate2D('myFile.lkt','x','y','z',x=2.34, y=4.5 [,N])", 0.0L,
+     TCallForm::TableCall, TUnitRule::EndsCheck, nullptr, beTableUnit},  // 61
+    {"INTERPOLATE2DM", 0, 519, 1, i2Interpolate2D, 2, "x=Interpolate2DM('myFile.lkt','x','y')", 0.0L,
+     TCallForm::Elsewhere, TUnitRule::NotACall, nullptr, beCompiler},  // 62
+    {"INTERPOLATE3", 2, 183, 241, isInterpolate, 2, "x=Interpolate3('C:myFile.lkt','y','x',x=2.34)", 0.0L,
+     TCallForm::TableCall, TUnitRule::EndsCheck, nullptr, beTableUnit},  // 63
+    {"LN", 1, 108, 227, scNone, 1, "x=ln(Value)", 0.0L,
+     TCallForm::Values, TUnitRule::Dimensionless, "Ln", beLn},  // 64
+    {"LOG10", 1, 109, 226, scNone, 1, "x=log10(Value)", 0.0L,
+     TCallForm::Values, TUnitRule::Dimensionless, "Log10", beLog10},  // 65
+    {"LOOKUP", 2, 110, 244, lkLookup, 2, "x=lookup('Lookup 1',Row,Column)", 0.0L,
+     TCallForm::TableCall, TUnitRule::EndsCheck, nullptr, beTableUnit},  // 66
+    {"LOOKUP$", 2, 234, 244, lkLookupText, 2, "X$=Lookup$('Lookup 1',Row,Column)", 0.0L,
+     TCallForm::TableCall, TUnitRule::EndsCheck, nullptr, beTableUnit},  // 67
+    {"LOOKUP$ROW", 2, 330, 246, lkLookupTextRow, 2, "X$=Lookup$Row('Lookup 1',Column,Value)", 0.0L,
+     TCallForm::TableCall, TUnitRule::EndsCheck, nullptr, beTableUnit},  // 68
+    {"LOOKUPCELLEMPTY", 2, 398, 244, lkLookupCellEmpty, 2, "x=LookupCellEmpty('Lookup 1',Row,Column)", 0.0L,
+     TCallForm::TableCall, TUnitRule::EndsCheck, nullptr, beTableUnit},  // 69
+    {"LOOKUPCOL", 2, 111, 245, lkLookupCol, 2, "x=LookupCol('Lookup 1',Row,Value)", 0.0L,
+     TCallForm::TableCall, TUnitRule::EndsCheck, nullptr, beTableUnit},  // 70
+    {"LOOKUPCOL1", 2, 111, 245, lkLookupCol1, 2, "x=LookupCol1('Lookup 1',Row,Value)", 0.0L,
+     TCallForm::TableCall, TUnitRule::EndsCheck, nullptr, beTableUnit},  // 71
+    {"LOOKUPCOLNAME$", 2, 482, 249, tsLookupColName, 2, "X$=LookupColName$('Lookup 1',Column)", 0.0L,
+     TCallForm::TableCall, TUnitRule::PlainNumber, nullptr, beTableUnit},  // 72
+    {"LOOKUPROW", 2, 112, 246, lkLookupRow, 2, "x=LookupRow('Lookup 1',Column,Value)", 0.0L,
+     TCallForm::TableCall, TUnitRule::EndsCheck, nullptr, beTableUnit},  // 73
+    {"LOOKUPROW1", 2, 0, 246, lkLookupRow1, 2, "x=LookupRow1('Lookup 1',Column,Value)", 0.0L,
+     TCallForm::TableCall, TUnitRule::EndsCheck, nullptr, beTableUnit},  // 74
+    {"LOOP#", 0, 468, 0, scNone, 0, "N=Loop#", 0.0L,
+     TCallForm::Elsewhere, TUnitRule::NotACall, nullptr, beCompiler},  // 75
+    {"LOWERCASE$", 1, 253, 247, osLowerCase, 2, "s$=Lowercase$(R$)", 0.0L,
+     TCallForm::Values, TUnitRule::PlainNumber, nullptr, beLowerCase},  // 76
+    {"MAGNITUDE", 1, 206, 202, csMagnitude, 2, "Z=magnitude(X)", 0.0L,
+     TCallForm::Values, TUnitRule::ComplexPart, nullptr, beComplexUnit},  // 77
+    {"MAX", 2, 113, 233, lsMax, 1, "x=max(Value1,Value2)", 0.0L,
+     TCallForm::ValueList, TUnitRule::SameUnits, "Max", beMax},  // 78
+    {"MIN", 2, 114, 233, lsMin, 1, "x=min(Value1,Value2)", 0.0L,
+     TCallForm::ValueList, TUnitRule::SameUnits, "Min", beMin},  // 79
+    {"MAXLOOKUP", 2, 0, 243, ssMaxLookup, 2, "x=MaxLookup('Table 1','Column Name',[StartRow,StopRow])", 0.0L,
+     TCallForm::TableCall, TUnitRule::EndsCheck, nullptr, beTableUnit},  // 80
+    {"MinLOOKUP", 2, 0, 243, ssMinLookup, 2, "x=MinLookup('Table 1','Column Name',[StartRow,StopRow])", 0.0L,
+     TCallForm::TableCall, TUnitRule::EndsCheck, nullptr, beTableUnit},  // 81
+    {"MinPARAMETRIC", 2, 0, 243, ssMinParametric, 2, "x=MinParametric('Table 1','Column Name',[StartRow,StopRow])", 0.0L,
+     TCallForm::TableCall, TUnitRule::EndsCheck, nullptr, beTableUnit},  // 82
+    {"MAXPARAMETRIC", 2, 0, 243, ssMaxParametric, 2, "x=MaxParametric('Table 1','Column Name',[StartRow,StopRow])", 0.0L,
+     TCallForm::TableCall, TUnitRule::EndsCheck, nullptr, beTableUnit},  // 83
+    {"MOD", 2, 355, 249, tsMod, 2, "x=Mod(Value1,Value2)", 0.0L,
+     TCallForm::Values, TUnitRule::Remainder, "MOD", beMod},  // 84
+    {"NARRAYCOLUMNS", 0, 0, 247, osNArrayColumns, 2, "NC=NArrayColumns(0)", 0.0L,
+     TCallForm::TableCall, TUnitRule::PlainNumber, nullptr, beTableUnit},  // 85
+    {"NARRAYROWS", 0, 534, 247, osNArrayRows, 2, "NR=NArrayRows(0)", 0.0L,
+     TCallForm::TableCall, TUnitRule::PlainNumber, nullptr, beTableUnit},  // 86
+    {"NFILEROWS", 1, 536, 247, osNFileRows, 2, "NROWS=NFileRows('Lookup 1')", 0.0L,
+     TCallForm::TableCall, TUnitRule::PlainNumber, nullptr, beTableUnit},  // 87
+    {"NLOOKUPCOLUMNS", 1, 535, 247, osNLookupColumns, 2, "NC=NLookupColumns('Lookup 1')", 0.0L,
+     TCallForm::TableCall, TUnitRule::PlainNumber, nullptr, beTableUnit},  // 88
+    {"NLOOKUPROWS", 1, 310, 247, osNLookupRows, 2, "NR=NLookupRows('Lookup 1')", 0.0L,
+     TCallForm::TableCall, TUnitRule::PlainNumber, nullptr, beTableUnit},  // 89
+    {"PI", 0, 115, 0, scNone, 0, "p=pi", Pi,
+     TCallForm::Constant, TUnitRule::NotACall, nullptr, beCompiler},  // 90
+    {"PIXELSPERINCH#", 0, 470, 0, scNone, 2, "p=PixelsperInch#", 0.0L,
+     TCallForm::Elsewhere, TUnitRule::NotACall, nullptr, beCompiler},  // 91
+    {"Probability", 4, 521, 243, ssProbability, 2, "p=probability(x_1, x_2, x_avg, sigma_x)", 0.0L,
+     TCallForm::TableCall, TUnitRule::EndsCheck, nullptr, beTableUnit},  // 92
+    {"Print", 2, 493, 233, lsPrint, 2, "Print 'data.txt', x, y, z", 0.0L,
+     TCallForm::ValueList, TUnitRule::EndsCheck, nullptr, bePrint},  // 93
+    {"POLARTORECT", 2, 0, 203, psPolarToRect, 2, "Z=POLARTORECT(X,Ang)", 0.0L,
+     TCallForm::Values, TUnitRule::PassedOver, nullptr, beComplexUnit},  // 94
+    {"PRODUCT", -2, 116, 196, scNone, 2, "p=product(X[I],I=1,5)", 0.0L,
+     TCallForm::IndexRange, TUnitRule::EndsCheck, nullptr, beProduct},  // 95
+    {"RANDOM", 3, 329, 250, hsRandom, 2, "r=Random(0,5,[optional seed])", 0.0L,
+     TCallForm::OptionalSeed, TUnitRule::NamedResult, "Random", beRandom},  // 96
+    {"REAL", 1, 208, 202, csReal, 2, "R=real(X)", 0.0L,
+     TCallForm::Values, TUnitRule::ComplexPart, nullptr, beComplexUnit},  // 97
+    {"RGB", 3, 467, 250, hsRgb, 2, "Color=RGB(red,green,blue)", 0.0L,
+     TCallForm::Values, TUnitRule::PlainNumber, nullptr, beRgb},  // 98
+    {"ROUND", 1, 117, 247, osRound, 2, "x=round(Value)", 0.0L,
+     TCallForm::Values, TUnitRule::ArgumentUnits, nullptr, beRound},  // 99
+    {"SHORTFILENAME$", 1, 498, 247, osShortFileName, 2, "F$=shortFileName$(FileName$)", 0.0L,
+     TCallForm::Values, TUnitRule::PlainNumber, nullptr, beShortFileName},  // 100
+    {"SIGN", 1, 460, 247, osSign, 2, "x=Sign(Value)", 0.0L,
+     TCallForm::Values, TUnitRule::SubCodeNumber, nullptr, beSign},  // 101
+    {"SIN", 1, 118, 228, scNone, 1, "x=sin(Value)", 0.0L,
+     TCallForm::Values, TUnitRule::AngleArgument, "sin", beSin},  // 102
+    {"SINH", 1, 119, 238, scNone, 1, "x=Sinh(Value)", 0.0L,
+     TCallForm::Values, TUnitRule::DimensionlessHyperbolic, "sinh", beSinh},  // 103
+    {"SQRT", 1, 120, 231, scNone, 1, "x=sqrt(Value)", 0.0L,
+     TCallForm::Values, TUnitRule::SquareRoot, nullptr, beSqrt},  // 104
+    {"STDDEVLOOKUP", 2, 506, 243, ssStdDevLookup, 2, "sd=StdDevLookup('Lookup 1','Column Name',[StartRow,StopRow])", 0.0L,
+     TCallForm::TableCall, TUnitRule::EndsCheck, nullptr, beTableUnit},  // 105
+    {"STDDEVPARAMETRIC", 2, 507, 243, ssStdDevParametric, 2, "sd=StdDevParametric('Table 1','Column Name',[StartRow,StopRow])", 0.0L,
+     TCallForm::TableCall, TUnitRule::EndsCheck, nullptr, beTableUnit},  // 106
+    {"STEP", 1, 121, 247, osStep, 2, "x=step(Value)", 0.0L,
+     TCallForm::Values, TUnitRule::PlainNumber, nullptr, beStep},  // 107
+    {"STRINGLEN", 1, 357, 247, osStringLen, 2, "x=STRINGLEN('ABC')", 0.0L,
+     TCallForm::Values, TUnitRule::PlainNumber, nullptr, beStringLen},  // 108
+    {"STRINGPOS", 2, 255, 249, tsStringPos, 2, "x=STRINGVAL('B',ALPHA$)", 0.0L,
+     TCallForm::Values, TUnitRule::PlainNumber, nullptr, beStringPos},  // 109
+    {"STRINGVAL", 1, 257, 247, osStringVal, 2, "x=stringVal(R$)", 0.0L,
+     TCallForm::Values, TUnitRule::PlainNumber, nullptr, beStringVal},  // 110
+    {"STRING$", 1, 254, 247, osString, 2, "S$=String$(31)", 0.0L,
+     TCallForm::Values, TUnitRule::PlainNumber, nullptr, beString},  // 111
+    {"SUM", -2, 122, 195, scNone, 2, "s=sum(X[I],I=1,5) {or s=SUM(X[1..5])}", 0.0L,
+     TCallForm::IndexRange, TUnitRule::SameUnits, "Sum", beSum},  // 112
+    {"SUMLOOKUP", 4, 423, 243, ssSumLookup, 2, "s=SumLookup('Lookup 1','Column 1',[RowStart, Rowstop])", 0.0L,
+     TCallForm::TableCall, TUnitRule::EndsCheck, nullptr, beTableUnit},  // 113
+    {"SUMPARAMETRIC", 4, 421, 243, ssSumParametric, 2, "s=SumParametric('Table 1','Column 1',[RowStart, Rowstop])", 0.0L,
+     TCallForm::TableCall, TUnitRule::EndsCheck, nullptr, beTableUnit},  // 114
+    {"TABLENAME$", 0, 350, 32, scNone, 2, "T$=TableName$", 0.0L,
+     TCallForm::Elsewhere, TUnitRule::NotACall, nullptr, beCompiler},  // 115
+    {"TABLERUN#", 0, 123, 32, scNone, 2, "r=TableRUN#", 0.0L,
+     TCallForm::Elsewhere, TUnitRule::NotACall, nullptr, beCompiler},  // 116
+    {"TABLEVALUE", 3, 124, 252, scNone, 2, "x=TableValue('TableName',Row,Column)", 0.0L,
+     TCallForm::TableCall, TUnitRule::EndsCheck, nullptr, beTableUnit},  // 117
+    {"TAN", 1, 125, 230, scNone, 1, "x=tan(Value)", 0.0L,
+     TCallForm::Values, TUnitRule::AngleArgument, "tan", beTan},  // 118
+    {"TANH", 1, 126, 240, scNone, 1, "x=tanh(Value)", 0.0L,
+     TCallForm::Values, TUnitRule::DimensionlessHyperbolic, "tanh", beTanh},  // 119
+    {"TIME$", 0, 371, 0, scTextName, 2, "T$=TIME$", 0.0L,
+     TCallForm::Elsewhere, TUnitRule::NotACall, nullptr, beCompiler},  // 120
+    {"TRIM$", 1, 524, 247, osTrim, 2, "trim$(a$)", 0.0L,
+     TCallForm::Values, TUnitRule::PlainNumber, nullptr, beTrim},  // 121
+    {"TRUNC", 1, 127, 247, osTrunc, 2, "x=Trunc(Value)", 0.0L,
+     TCallForm::Values, TUnitRule::ArgumentUnits, nullptr, beTrunc},  // 122
+    {"UNCERTAINTYOF", 1, 384, 249, tsUncertaintyOf, 2, "U=UNCERTAINTYOF(X)", 0.0L,
+     TCallForm::VariableAndNumber, TUnitRule::Uncertainty, "UNCERTAINTYOF", beUncertaintyOf},  // 123
+    {"UNITSOF$", 1, 510, 247, osUnitsOf, 2, "U$=UNITSOF$(X)", 0.0L,
+     TCallForm::VariableNumber, TUnitRule::PlainNumber, nullptr, beUnitsOf},  // 124
+    {"UNITSYSTEM", 1, 128, 248, scNone, 2, "X=UnitSystem('SI')", 0.0L,
+     TCallForm::UnitSystemKeyword, TUnitRule::PlainNumber, nullptr, beUnitSystem},  // 125
+    {"UPPERCASE$", 1, 258, 247, osUpperCase, 2, "S$=Uppercase$(R$)", 0.0L,
+     TCallForm::Values, TUnitRule::PlainNumber, nullptr, beUpperCase},  // 126
+    {"WARNING", 1, 168, 198, msWarning, 2, "CALL WARNING('My warning message XXXF1',X)", 0.0L,
+     TCallForm::MessageCall, TUnitRule::EndsCheck, nullptr, beErrorWarning},  // 127
+};
+
+namespace {
+
+// Sub-codes below this are looked up in an index by code word; the few above
+// (the probability of a table column) by a scan.
+constexpr int IndexedSubCodes = 32;
+
+struct TCodeIndex {
+  // Row number + 1 of the first row of each code word and sub-code; 0: none.
+  std::array<std::array<uint8_t, IndexedSubCodes>, 256> BySubCode{};
+  std::array<uint8_t, 256> First{};
+};
+
+const TCodeIndex& CodeIndex() {
+  static const TCodeIndex index = [] {
+    TCodeIndex x;
+    for (int k = BuiltinFunctionCount - 1; k >= 0; --k) {
+      const TBuiltinFunction& f = BuiltinFunctions[k];
+      x.First[f.Code] = static_cast<uint8_t>(k + 1);
+      if (f.SubCode >= 0 && f.SubCode < IndexedSubCodes)
+        x.BySubCode[f.Code][f.SubCode] = static_cast<uint8_t>(k + 1);
+    }
+    return x;
+  }();
+  return index;
+}
+
+}  // namespace
+
+const TBuiltinFunction* FindBuiltinFunction(int32_t code, int32_t subCode) {
+  if (code < 0 || code > 255) return nullptr;
+  if (subCode >= 0 && subCode < IndexedSubCodes) {
+    const int k = CodeIndex().BySubCode[code][subCode];
+    return k > 0 ? &BuiltinFunctions[k - 1] : nullptr;
+  }
+  for (const TBuiltinFunction& f : BuiltinFunctions)
+    if (f.Code == code && f.SubCode == subCode) return &f;
+  return nullptr;
+}
+
+const TBuiltinFunction* FirstBuiltinOfCode(int32_t code) {
+  if (code < 0 || code > 255) return nullptr;
+  const int k = CodeIndex().First[code];
+  return k > 0 ? &BuiltinFunctions[k - 1] : nullptr;
+}
+
+const TBuiltinFunction* ListMemberOf(int32_t subCode) {
+  constexpr int32_t ListWord = 233, SumWord = 195, ProductWord = 196;
+  if (subCode == lsSum) return FirstBuiltinOfCode(SumWord);
+  if (subCode == lsProduct) return FirstBuiltinOfCode(ProductWord);
+  return FindBuiltinFunction(ListWord, subCode);
+}
+
+int SubCodedOperandCount(int32_t code) {
+  switch (code) {
+    case 200:  // Bessel functions of order 0 and 1
+    case 202:  // complex parts
+    case fwOneArgumentFamily:
+      return 1;
+    case fwTwoArgumentFamily:
+      return 2;
+    case fwThreeArgumentFamily:
+      return 3;
+    default:
+      return 0;
+  }
+}
+
+int CompiledOperandCount(const TBuiltinFunction& f) {
+  if (f.Form == TCallForm::VariableAndNumber) return 2;
+  return f.ArgCount > 0 ? f.ArgCount : 0;
+}
+
+}  // namespace kov
