@@ -373,7 +373,6 @@ void ResetPassState() {
     CurrentProblem = p;
     p->CallSiteCount = 0;
     p->CallCount = 0;
-    p->CallTime = 0;
     p->UpdateGuessesFlag = 0;
     p->CallTexts.clear();
     p->CommonVars.clear();

@@ -210,7 +210,6 @@ void CompileHeader(const std::string& statement, bool subprogram) {
   p->Library = LoadingLibrary ? 1 : 0;
   p->DefinedInText = 1;
   p->HeaderText = t.substr(0, 255);
-  p->HeaderLine = StatementLineNumber;
   p->IsSubprogram = subprogram ? 1 : 0;
   p->InputCount = p->OutputCount = 0;
   p->ArgumentVars.fill(0);

@@ -544,7 +544,6 @@ void InitMainProblem() {
   p->DisplayCount = 0;
   p->Private = 0;
   p->NameHash.assign(NameHashSlots + 1, 0);
-  p->SavedGuesses.clear();
   p->ComplexMode = Preferences.ComplexDefault;
 }
 

@@ -72,17 +72,12 @@ TProblemRec* NewProblemRec() {
   p->BlockCount = p->BlocksDone = p->BlockFirstRow = p->BlockLastRow = 0;
   p->Library = p->Private = p->Active = 0;
   p->CallerNumber = 0;
-  p->CallCount = p->CallTime = 0;
+  p->CallCount = 0;
   p->ColonForm = 1;
   p->CalledAsModule = 0;
-  p->DocFlags.fill(0);
-  p->DocCodes.fill(0);
-  p->DocValues.fill(BlankValue);
-  p->SavedGuesses.clear();
   p->FormatHeaderPos[0] = p->FormatHeaderPos[1] = 0;
   p->FormatEndPos[0] = p->FormatEndPos[1] = 0;
   p->FormatSelected = p->FormatEndSelected = 0;
-  p->LibraryFile = MainProgramName();
   p->CallTexts.clear();
   p->CommonVars.clear();
   return p;
@@ -163,10 +158,6 @@ void DisposeProblemRec(TProblemRec* p) {
   TDisposeHooks& h = DisposeHooks();
   FreeIncidenceLists(p);
   if (h.IncidenceLists) h.IncidenceLists(p);
-  if (h.IntegrationRec)
-    for (TIntegrationRec* r : p->Integrations)
-      if (r) h.IntegrationRec(r);
-  p->Integrations.clear();
   DisposeCallChain(p->OwnCall);
   if (p == CurrentProblem) CurrentProblem = nullptr;
   if (p == MainProblem) MainProblem = nullptr;

@@ -70,7 +70,6 @@ struct TDisposeHooks {
   void (*SumChain)(TSumRecord*) = nullptr;
   void (*AuxBlock)(void*) = nullptr;            // DUPLICATE information
   void (*IncidenceLists)(TProblemRec*) = nullptr;  // block-decomposition work
-  void (*IntegrationRec)(TIntegrationRec*) = nullptr;
   void (*Routines)() = nullptr;                 // user Functions/Procedures
   void (*CommentList)() = nullptr;              // keep marked comments, free the rest
   void (*Tables)() = nullptr;

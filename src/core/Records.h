@@ -132,8 +132,6 @@ struct TEquationRec {
   TEquationRec* IfElse = nullptr;
 };
 
-struct TIntegrationRec;  // defined with the integration routines
-
 struct TProblemRec {
   std::string Name;
   uint8_t Library = 0;
@@ -150,14 +148,8 @@ struct TProblemRec {
   int16_t VariableCount = 0;
   int32_t TextStart = 0;
   int32_t TextEnd = 32766;
-  std::array<uint8_t, 7> DocFlags{};
-  std::array<int16_t, 7> DocCodes{};
-  std::array<Extended, 7> DocValues{};
   std::string UpperName;
-  std::vector<Extended> SavedGuesses;
-  std::string LibraryFile;
   std::string HeaderText;
-  std::string LibraryHelpFile;
   TEquationRec* EquationList = nullptr;
   TEquationRec* ProblemEquation = nullptr;
   int16_t CallSiteCount = 0;
@@ -186,8 +178,6 @@ struct TProblemRec {
   uint8_t DefinitionClosed = 0;
   uint8_t Unbalanced = 0;
   uint8_t DefinedInText = 0;
-  std::vector<TIntegrationRec*> Integrations;  // up to 15
-  std::array<int32_t, MaxIntegrations + 1> IntegrationOrder{};
   int32_t IntegrationCount = 0;
   uint8_t HasEquations = 0;
   int32_t Iteration = 0;
@@ -200,13 +190,9 @@ struct TProblemRec {
   uint8_t ComplexMode = 0;
   std::vector<std::string> CallTexts;
   TCallRecord* OwnCall = nullptr;
-  int32_t HeaderLine = 0;
   std::vector<int32_t> CommonVars;
   int32_t CallCount = 0;
-  int32_t SavedCallCount = 0;
-  int32_t FormatPosition = 0;
   uint8_t UpdateGuessesFlag = 0;
-  int32_t CallTime = 0;
 
   // Incidence elements of the block decomposition and the Newton solver,
   // owned here; RowHeads/ColumnHeads index into it (0 = none).

@@ -154,7 +154,6 @@ Extended SolveSubprogramCall(TProblemRec* P, const Extended* Inputs, int32_t K, 
   const int32_t savedRoutine = CurrentRoutine;
   const int32_t savedStopLine = EvaluationStopLine;
   TEquationRec* const savedWarning = WarningEquation;
-  const uint32_t start = UI().TickCount();
   CurrentProblem = P;
   P->Active = 1;
 
@@ -231,7 +230,6 @@ Extended SolveSubprogramCall(TProblemRec* P, const Extended* Inputs, int32_t K, 
       result = out ? out->Value : BlankValue;
     }
   }
-  P->CallTime += static_cast<int32_t>(UI().TickCount() - start);
   // The caller goes on in its own problem also after an error: its solver
   // loops (retries of the one-unknown sweep, the Newton step) read the
   // current problem, so it must never be left pointing at the Subprogram.
