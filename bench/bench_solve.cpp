@@ -81,10 +81,10 @@ void AddVariable(kov::TProblemRec* p, const std::string& name) {
   v->Name = v->Key = name;
   v->Value = 1;
   v->Guess = 1;
-  const int n = ++p->VariableCount;
-  p->Variables[n] = v;
-  const int u = ++p->UnknownCount;
-  p->UnknownList[u] = static_cast<int16_t>(n);
+  const int n = ++p->Model.VariableCount;
+  p->Model.Variables[n] = v;
+  const int u = ++p->Work.UnknownCount;
+  p->Work.UnknownList[u] = static_cast<int16_t>(n);
   v->FirstUse = static_cast<int16_t>(u);
 }
 
@@ -95,9 +95,9 @@ kov::TEquationRec* AddEquation(kov::TProblemRec* p, kov::TEquationRec*& last, in
   e->Code = {kov::cwVariable, a, kov::cwConstant, kov::cwVariable, b, kov::cwConstant,
              kov::opPower, kov::opTimes, kov::opPlus, kov::cwConstant, kov::opEquals};
   if (last) last->Next = e;
-  else p->EquationList = e;
+  else p->Model.EquationList = e;
   last = e;
-  ++p->EquationsToSolve;
+  ++p->Model.EquationsToSolve;
   return e;
 }
 
@@ -105,7 +105,7 @@ void BuildProblem(int n, bool chain) {
   kov::InitProblems();
   kov::ErrorCode = 0;
   kov::TProblemRec* p = kov::MainProblem;
-  p->Active = 1;
+  p->Model.Active = 1;
   kov::CurrentProblem = p;
   for (int i = 1; i <= n; ++i) AddVariable(p, Name(i));
   kov::TEquationRec* last = nullptr;
@@ -126,7 +126,7 @@ void BM_SolveChainHandBuilt(benchmark::State& state) {
       state.SkipWithError("chain did not solve");
       break;
     }
-    iterations += kov::MainProblem->Iteration;
+    iterations += kov::MainProblem->Work.Iteration;
   }
   state.counters["iterations"] = benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kAvgIterations);
   state.counters["s_per_newton_iter"] =

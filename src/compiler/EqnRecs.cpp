@@ -196,7 +196,7 @@ void AnchorProblemEquation() {
   if (!p || DetachedCompile) return;
   const bool ours = CurrentEquation && CurrentEquation != DetachedEquation &&
                     currentEquationOwner == p;
-  p->ProblemEquation = ours ? CurrentEquation : nullptr;
+  p->Model.ProblemEquation = ours ? CurrentEquation : nullptr;
 }
 
 bool NewEquationRec(const std::string& text, int lineNumber) {
@@ -222,15 +222,15 @@ bool NewEquationRec(const std::string& text, int lineNumber) {
     if (p) {
       // Statements of Functions and Procedures are chained by the routine
       // compiler; here every record joins the problem's chain.
-      if (p->ProblemEquation) {
-        PreviousEquation = p->ProblemEquation;
-        e->Next = p->ProblemEquation->Next;
-        p->ProblemEquation->Next = e;
-      } else if (!p->EquationList) {
-        p->EquationList = e;
+      if (p->Model.ProblemEquation) {
+        PreviousEquation = p->Model.ProblemEquation;
+        e->Next = p->Model.ProblemEquation->Next;
+        p->Model.ProblemEquation->Next = e;
+      } else if (!p->Model.EquationList) {
+        p->Model.EquationList = e;
       } else {
         // No current statement but a chain exists: append at its end.
-        TEquationRec* last = p->EquationList;
+        TEquationRec* last = p->Model.EquationList;
         while (last->Next) last = last->Next;
         PreviousEquation = last;
         last->Next = e;
@@ -246,7 +246,7 @@ bool NewEquationRec(const std::string& text, int lineNumber) {
   // DiagramStatementsOpen is left to the compile pass, which opens the
   // Diagram statements once the equations text is exhausted: opening them at
   // the first equation would let them cut into the middle of the text.
-  if (ModuleBeingDefined != nullptr && p) p->HasEquations = 1;
+  if (ModuleBeingDefined != nullptr && p) p->Model.HasEquations = 1;
   LastFluidObject = nullptr;
 
   e->LineNumber = lineNumber;
@@ -254,7 +254,7 @@ bool NewEquationRec(const std::string& text, int lineNumber) {
   e->EndPos = StatementEndPos + 1;
   e->CheckUnits = CheckUnitsState ? 1 : 0;
   e->FrontEnd = IncludedTextActive ? 1 : 0;
-  if (!DetachedCompile && p) p->ProblemEquation = e;
+  if (!DetachedCompile && p) p->Model.ProblemEquation = e;
   return reused;
 }
 
@@ -423,7 +423,7 @@ bool IsWordChar(char c) {
 }  // namespace
 
 void CompactStatement(std::string& text) {
-  const bool complex = CurrentProblem && CurrentProblem->ComplexMode;
+  const bool complex = CurrentProblem && CurrentProblem->Model.ComplexMode;
   const char polar = PolarSeparator.empty() ? '<' : PolarSeparator[0];
   const std::string& delims = TokenDelimiterSet();
   auto isDelim = [&](char c) { return delims.find(c) != std::string::npos || (complex && c == polar); };

@@ -319,7 +319,7 @@ void CompileFunctionHeader(std::string& text, bool& handled, int32_t startPos, i
     ErrorCode = 31;
     return;
   }
-  if (MainProblem && MainProblem->EquationList) {
+  if (MainProblem && MainProblem->Model.EquationList) {
     ErrorCode = 36;
     return;
   }
@@ -442,7 +442,7 @@ void CompileProcedureStatement(std::string& text, bool& handled, int32_t startPo
     ErrorCode = 31;
     return;
   }
-  if (MainProblem && MainProblem->EquationList) {
+  if (MainProblem && MainProblem->Model.EquationList) {
     ErrorCode = 36;
     return;
   }
@@ -805,7 +805,7 @@ bool TranslateUserFunction(TNameContext& ctx) {
     ErrorCode = 38;
     return true;
   }
-  if (CurrentProblem && CurrentProblem->ComplexMode && !r->IsProcedure()) {
+  if (CurrentProblem && CurrentProblem->Model.ComplexMode && !r->IsProcedure()) {
     ErrorCode = 313;
     return true;
   }
@@ -924,7 +924,7 @@ bool TranslateProcedureCall(std::string& text, int32_t startPos, int32_t endPos,
     if (ErrorCode > 0) break;
     if (e && e != before) {
       e->SolveAtOnce = 0;
-      if (CurrentProblem && CurrentProblem->ComplexMode && CurrentRoutine == 0) e->ImaginaryResult = 2;
+      if (CurrentProblem && CurrentProblem->Model.ComplexMode && CurrentRoutine == 0) e->ImaginaryResult = 2;
       if (!firstRecord) firstRecord = e;
     }
     if (first && CurrentRoutine > 0) LinkPendingIfTargets(PendingIfTargets);

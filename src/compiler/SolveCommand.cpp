@@ -26,7 +26,7 @@ bool DisplayWarnings = true;
 int32_t LastOfferedError = 0;
 
 void ShowSolveError() {
-  TEquationRec* e = CurrentProblem ? CurrentProblem->ProblemEquation : nullptr;
+  TEquationRec* e = CurrentProblem ? CurrentProblem->Model.ProblemEquation : nullptr;
   if (e)
     ShowEquationError(ErrorCode, e->StartPos, e->EndPos + 1, e->LineNumber);
   else
@@ -84,7 +84,7 @@ void RunSolve() {
   // Integration variables are not unknowns.
   Services().AssignIntegrationSlots(m);
   // Degrees of freedom.
-  MinMaxDegreesOfFreedom = m->UnknownCount - m->EquationsToSolve;
+  MinMaxDegreesOfFreedom = m->Work.UnknownCount - m->Model.EquationsToSolve;
   SolutionAvailable = false;
   const bool minMax = MinMaxRunning && !UncertaintyMode;
   if (MinMaxDegreesOfFreedom != 0 && !minMax) {
@@ -126,7 +126,7 @@ void RunSolve() {
   }
   // Square, or a Min/Max run.
   StopRequested = false;
-  m->BlockCount = 0;
+  m->Work.BlockCount = 0;
   if (ErrorCode <= 0) {
     TableRunNumber = 0;
     if ((UncertaintyMode || UncertaintyTableMode) && !(DoLastPresent && !DoLastPass)) {
@@ -154,7 +154,7 @@ void RunSolve() {
       }
     } else {
       SolveEndTime = UI().TickCount();
-      if (m->EquationsToSolve <= 0) {
+      if (m->Model.EquationsToSolve <= 0) {
         SolutionAvailable = true;
       } else {
         ApplyAllGuessesAndLimits();

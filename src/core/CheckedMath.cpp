@@ -124,7 +124,7 @@ bool IsShiftDown() { return ModifierKeyState && ModifierKeyState(2); }
 void CheckStopRequested() {
   if (!StopRequested) return;
   ErrorCode = MsgCancelledByUser;
-  if (CurrentProblem) CurrentProblem->ProblemEquation = nullptr;
+  if (CurrentProblem) CurrentProblem->Model.ProblemEquation = nullptr;
 }
 
 void CheckUserBreak() {

@@ -40,7 +40,7 @@ std::string MainProgramName() {
   return name.empty() ? std::string("Main") : name;
 }
 
-bool Disposable(const TProblemRec* p) { return p && (p->Library == 0 || ProgramExiting); }
+bool Disposable(const TProblemRec* p) { return p && (p->Model.Library == 0 || ProgramExiting); }
 
 }  // namespace
 
@@ -51,35 +51,35 @@ TProblemRec* NewProblemRec() {
     return nullptr;
   }
   ProblemList.push_back(p);
-  p->ProblemNumber = static_cast<int16_t>(ProblemList.size() - 1);
-  p->VariableCount = p->EquationsToSolve = p->UnknownCount = p->DisplayCount = 0;
+  p->Model.ProblemNumber = static_cast<int16_t>(ProblemList.size() - 1);
+  p->Model.VariableCount = p->Model.EquationsToSolve = p->Work.UnknownCount = p->Model.DisplayCount = 0;
   // Allocated once at their largest size so that compiling never reallocates.
-  p->Variables.assign(MaxVariablesLimit + 1, nullptr);
-  p->NameHash.assign(NameHashSlots + 1, 0);
-  if (p->ProblemNumber == 0) {
-    p->RowHeads.assign(MaxVariablesLimit + 1, 0);
-    p->ColumnHeads.assign(MaxVariablesLimit + 1, 0);
-    p->RowMarks.assign(MaxVariablesLimit + 1, 0);
-    p->BlockEnds.assign(MaxVariablesLimit + 1, 0);
+  p->Model.Variables.assign(MaxVariablesLimit + 1, nullptr);
+  p->Model.NameHash.assign(NameHashSlots + 1, 0);
+  if (p->Model.ProblemNumber == 0) {
+    p->Work.RowHeads.assign(MaxVariablesLimit + 1, 0);
+    p->Work.ColumnHeads.assign(MaxVariablesLimit + 1, 0);
+    p->Work.RowMarks.assign(MaxVariablesLimit + 1, 0);
+    p->Work.BlockEnds.assign(MaxVariablesLimit + 1, 0);
   }
-  p->UnknownList.assign(MaxVariablesLimit + 1, 0);
-  p->DisplayList.assign(MaxVariablesLimit + 1, 0);
-  p->EquationList = p->ProblemEquation = nullptr;
-  p->CallSiteCount = 0;
-  p->ArgumentVars.fill(0);
-  p->OutputVars.fill(0);
-  p->ArgumentValues.fill(BlankValue);
-  p->BlockCount = p->BlocksDone = p->BlockFirstRow = p->BlockLastRow = 0;
-  p->Library = p->Private = p->Active = 0;
-  p->CallerNumber = 0;
-  p->CallCount = 0;
-  p->ColonForm = 1;
-  p->CalledAsModule = 0;
-  p->FormatHeaderPos[0] = p->FormatHeaderPos[1] = 0;
-  p->FormatEndPos[0] = p->FormatEndPos[1] = 0;
-  p->FormatSelected = p->FormatEndSelected = 0;
-  p->CallTexts.clear();
-  p->CommonVars.clear();
+  p->Work.UnknownList.assign(MaxVariablesLimit + 1, 0);
+  p->Model.DisplayList.assign(MaxVariablesLimit + 1, 0);
+  p->Model.EquationList = p->Model.ProblemEquation = nullptr;
+  p->Model.CallSiteCount = 0;
+  p->Model.ArgumentVars.fill(0);
+  p->Model.OutputVars.fill(0);
+  p->Work.ArgumentValues.fill(BlankValue);
+  p->Work.BlockCount = p->Work.BlocksDone = p->Work.BlockFirstRow = p->Work.BlockLastRow = 0;
+  p->Model.Library = p->Model.Private = p->Model.Active = 0;
+  p->Model.CallerNumber = 0;
+  p->Work.CallCount = 0;
+  p->Model.ColonForm = 1;
+  p->Model.CalledAsModule = 0;
+  p->Window.FormatHeaderPos[0] = p->Window.FormatHeaderPos[1] = 0;
+  p->Window.FormatEndPos[0] = p->Window.FormatEndPos[1] = 0;
+  p->Window.FormatSelected = p->Window.FormatEndSelected = 0;
+  p->Model.CallTexts.clear();
+  p->Model.CommonVars.clear();
   return p;
 }
 
@@ -87,40 +87,40 @@ TProblemRec* FindOrCreateProblem(const std::string& name) {
   const std::string key = UpperAscii(name.substr(0, MaxNameLength));
   for (size_t i = 1; i < ProblemList.size(); ++i) {
     TProblemRec* p = ProblemList[i];
-    if (!p || p->UpperName != key) continue;
-    if (!(p->Library == 1 && !LoadingLibrary)) {
-      for (int v = 1; v <= p->VariableCount; ++v)
-        if (p->Variables[v]) p->Variables[v]->FirstUse = 0;
+    if (!p || p->Model.UpperName != key) continue;
+    if (!(p->Model.Library == 1 && !LoadingLibrary)) {
+      for (int v = 1; v <= p->Model.VariableCount; ++v)
+        if (p->Model.Variables[v]) p->Model.Variables[v]->FirstUse = 0;
     }
-    if (p->OwnCall) p->OwnCall->ArgumentNumber = 0;
+    if (p->Model.OwnCall) p->Model.OwnCall->ArgumentNumber = 0;
     return p;
   }
   TProblemRec* p = NewProblemRec();
   if (!p) return nullptr;
-  p->TextStart = 0;
-  p->TextEnd = 32766;
-  p->DefinedInText = 0;
-  p->IntegrationCount = 0;
-  p->Library = LoadingLibrary ? 1 : 0;
-  p->UnknownCount = 0;
-  p->OwnCall = new (std::nothrow) TCallRecord;
-  if (p->OwnCall) {
-    p->OwnCall->Name = name.substr(0, MaxNameLength);
-    p->OwnCall->Kind = -20;
-    p->OwnCall->Words.reserve(200);
+  p->Model.TextStart = 0;
+  p->Model.TextEnd = 32766;
+  p->Model.DefinedInText = 0;
+  p->Model.IntegrationCount = 0;
+  p->Model.Library = LoadingLibrary ? 1 : 0;
+  p->Work.UnknownCount = 0;
+  p->Model.OwnCall = new (std::nothrow) TCallRecord;
+  if (p->Model.OwnCall) {
+    p->Model.OwnCall->Name = name.substr(0, MaxNameLength);
+    p->Model.OwnCall->Kind = -20;
+    p->Model.OwnCall->Words.reserve(200);
   }
   return p;
 }
 
 void ClearProblemVariables(TProblemRec* p) {
   if (!p) return;
-  const int n = std::min<int>(p->VariableCount, static_cast<int>(p->Variables.size()) - 1);
+  const int n = std::min<int>(p->Model.VariableCount, static_cast<int>(p->Model.Variables.size()) - 1);
   for (int v = 1; v <= n; ++v) {
-    delete p->Variables[v];
-    p->Variables[v] = nullptr;
+    delete p->Model.Variables[v];
+    p->Model.Variables[v] = nullptr;
   }
-  p->VariableCount = p->DisplayCount = p->UnknownCount = 0;
-  std::fill(p->NameHash.begin(), p->NameHash.end(), 0);
+  p->Model.VariableCount = p->Model.DisplayCount = p->Work.UnknownCount = 0;
+  std::fill(p->Model.NameHash.begin(), p->Model.NameHash.end(), 0);
 }
 
 void DisposeCallChain(TCallRecord*& head) {
@@ -153,12 +153,12 @@ void DisposeEquationChain(TEquationRec*& head) {
 void DisposeProblemRec(TProblemRec* p) {
   if (!p) return;
   ClearProblemVariables(p);
-  DisposeEquationChain(p->EquationList);
-  p->ProblemEquation = nullptr;
+  DisposeEquationChain(p->Model.EquationList);
+  p->Model.ProblemEquation = nullptr;
   TDisposeHooks& h = DisposeHooks();
   FreeIncidenceLists(p);
   if (h.IncidenceLists) h.IncidenceLists(p);
-  DisposeCallChain(p->OwnCall);
+  DisposeCallChain(p->Model.OwnCall);
   if (p == CurrentProblem) CurrentProblem = nullptr;
   if (p == MainProblem) MainProblem = nullptr;
   delete p;
@@ -172,15 +172,15 @@ void DisposeProblems() {
       DisposeProblemRec(p);
       ProblemList[i] = nullptr;
     } else {
-      p->Active = 0;
+      p->Model.Active = 0;
     }
   }
   ProblemList.erase(std::remove(ProblemList.begin() + (ProblemList.empty() ? 0 : 1),
                                 ProblemList.end(), nullptr),
                     ProblemList.end());
   for (size_t i = 0; i < ProblemList.size(); ++i)
-    if (ProblemList[i]) ProblemList[i]->ProblemNumber = static_cast<int16_t>(i);
-  if (MainProblem) MainProblem->TextStart = 0;
+    if (ProblemList[i]) ProblemList[i]->Model.ProblemNumber = static_cast<int16_t>(i);
+  if (MainProblem) MainProblem->Model.TextStart = 0;
   if (!CurrentProblem) CurrentProblem = MainProblem;
 }
 
@@ -192,10 +192,10 @@ void ClearSolution(int mode) {
   CurrentEquation = nullptr;  // the records go
   for (TProblemRec* p : ProblemList) {
     if (!Disposable(p)) continue;
-    DisposeEquationChain(p->EquationList);
-    p->ProblemEquation = nullptr;
-    for (int v = 1; v <= p->VariableCount; ++v) {
-      TVariableRec* r = p->Variables[v];
+    DisposeEquationChain(p->Model.EquationList);
+    p->Model.ProblemEquation = nullptr;
+    for (int v = 1; v <= p->Model.VariableCount; ++v) {
+      TVariableRec* r = p->Model.Variables[v];
       if (!r) continue;
       r->FirstUse = 0;
       r->SubscriptWord = -32766;
@@ -205,7 +205,7 @@ void ClearSolution(int mode) {
         r->AutoUnits = 0;
       }
     }
-    p->ArgumentValues.fill(BlankValue);
+    p->Work.ArgumentValues.fill(BlankValue);
   }
 }
 
@@ -226,8 +226,8 @@ void ResetWorkspace() {
   if (h.LookupFiles) h.LookupFiles();
   for (TProblemRec* p : ProblemList)
     if (Disposable(p)) {
-      DisposeEquationChain(p->EquationList);
-      p->ProblemEquation = nullptr;
+      DisposeEquationChain(p->Model.EquationList);
+      p->Model.ProblemEquation = nullptr;
     }
   if (h.Routines) h.Routines();
   DisposeProblems();
@@ -237,8 +237,8 @@ void ResetWorkspace() {
   SolutionAvailable = false;
   Compiled = false;
   if (MainProblem) {
-    MainProblem->IntegrationCount = 0;
-    MainProblem->ProblemEquation = nullptr;
+    MainProblem->Model.IntegrationCount = 0;
+    MainProblem->Model.ProblemEquation = nullptr;
   }
   for (int i = 1; i <= 6; ++i) SteamLastState[i] = RefrigerantLastState[i] = -999;
   SteamLastState[10] = 0;
@@ -273,13 +273,13 @@ void InitProblems() {
   TProblemRec* p = NewProblemRec();
   if (!p) return;
   MainProblem = CurrentProblem = p;
-  p->Name = MainProgramName();
-  p->UpperName = UpperAscii(p->Name);
-  p->Library = 0;
-  p->Active = 1;
-  p->DefinedInText = 1;
-  p->TextStart = 0;
-  p->TextEnd = 999999;
+  p->Model.Name = MainProgramName();
+  p->Model.UpperName = UpperAscii(p->Model.Name);
+  p->Model.Library = 0;
+  p->Model.Active = 1;
+  p->Model.DefinedInText = 1;
+  p->Model.TextStart = 0;
+  p->Model.TextEnd = 999999;
   ResetWorkspace();
 }
 

@@ -6,7 +6,7 @@
 // blocks can be solved one after another. The same elements later carry the
 // Jacobian and its LU factors (Newton.h).
 //
-// Elements are owned by TProblemRec::Incidence (index 0 is never used); the
+// Elements are owned by TSolveWork::Incidence (index 0 is never used); the
 // row and column heads and the element links are indices into it, 0 = none.
 #pragma once
 

@@ -27,7 +27,7 @@ TEST_F(NewtonTest, LinearPairIsExactInTheFirstIteration) {
   Solve();
   ASSERT_EQ(kov::ErrorCode, 0);
   EXPECT_TRUE(kov::BlockConverged);
-  EXPECT_EQ(P->Iteration, 1);
+  EXPECT_EQ(P->Work.Iteration, 1);
   EXPECT_NEAR(static_cast<double>(V("x")->Value), 2, 1e-12);
   EXPECT_NEAR(static_cast<double>(V("y")->Value), 1, 1e-12);
 }
@@ -43,7 +43,7 @@ TEST_F(NewtonTest, NonlinearBlockFindsTheKnownRoot) {
   // Converged to the relative residual tolerance (1E-6).
   EXPECT_NEAR(static_cast<double>(V("x")->Value), 3, 1e-5);
   EXPECT_NEAR(static_cast<double>(V("y")->Value), 2, 1e-5);
-  EXPECT_LT(P->Iteration, 10);
+  EXPECT_LT(P->Work.Iteration, 10);
 }
 
 TEST_F(NewtonTest, ThreeBlocksAreSolvedInOrder) {
@@ -155,7 +155,7 @@ double SolveChain(SolverFixture* f, kov::TProblemRec* P, int n, int& iterations)
   const auto t0 = std::chrono::steady_clock::now();
   kov::BlockEquations(P);
   kov::SolveBlocks(-1, 32766);
-  iterations = P->Iteration;
+  iterations = P->Work.Iteration;
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
@@ -184,7 +184,7 @@ TEST_F(ChainTest, CyclicChainOfTenThousandSolvesAsOneSparseBlock) {
   int iterations = 0;
   const double seconds = SolveChain(this, P, n, iterations);
   ASSERT_EQ(kov::ErrorCode, 0);
-  EXPECT_EQ(P->BlockCount, 1);
+  EXPECT_EQ(P->Work.BlockCount, 1);
   const double r = (-1 + std::sqrt(1.4)) / 0.2;
   EXPECT_NEAR(static_cast<double>(V("x1")->Value), r, 1e-6);
   EXPECT_NEAR(static_cast<double>(V("x5000")->Value), r, 1e-6);
@@ -202,8 +202,8 @@ double SecondsPerIteration(ChainTest* t, int n, int runs) {
     const auto t0 = std::chrono::steady_clock::now();
     kov::SolveBlocks(-1, 32766);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (kov::ErrorCode != 0 || t->Problem()->Iteration < 1) return -1;
-    best = std::min(best, s / t->Problem()->Iteration);
+    if (kov::ErrorCode != 0 || t->Problem()->Work.Iteration < 1) return -1;
+    best = std::min(best, s / t->Problem()->Work.Iteration);
   }
   return best;
 }
