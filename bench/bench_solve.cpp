@@ -82,7 +82,7 @@ void AddVariable(kov::TProblemRec* p, const std::string& name) {
   v->Value = 1;
   v->Guess = 1;
   const int n = ++p->Model.VariableCount;
-  p->Model.Variables[n] = v;
+  p->Model.Variables[n].reset(v);
   const int u = ++p->Work.UnknownCount;
   p->Work.UnknownList[u] = static_cast<int16_t>(n);
   v->FirstUse = static_cast<int16_t>(u);

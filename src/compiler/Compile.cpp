@@ -383,7 +383,7 @@ void ResetPassState() {
     }
     p->Work.UnknownCount = p->Model.DisplayCount = p->Model.EquationsToSolve = 0;
     for (int v = 1; v <= p->Model.VariableCount; ++v) {
-      TVariableRec* r = p->Model.Variables[v];
+      TVariableRec* r = p->Var(v);
       if (!r) continue;
       r->FirstUse = 0;
       if (r->AutoUnits) {
@@ -393,7 +393,7 @@ void ResetPassState() {
     }
     if (k == 0 && !CompileForPrint) {
       for (int v = 1; v <= p->Model.VariableCount; ++v) {
-        TVariableRec* r = p->Model.Variables[v];
+        TVariableRec* r = p->Var(v);
         if (!r) continue;
         if (r->Value != UnsetMark) r->SavedValue = r->Value;
         r->Value = UnsetMark;
@@ -960,7 +960,7 @@ void CompileAndSolve(bool showCounts, bool integralTableSetUp) {
   if (RecompileNeeded && ErrorCode <= 0) {
     ErrorCode = 0;
     for (int v = 1; v <= CurrentProblem->Model.VariableCount; ++v) {
-      TVariableRec* r = CurrentProblem->Model.Variables[v];
+      TVariableRec* r = CurrentProblem->Var(v);
       if (!r) continue;
       r->TableMark = r->FirstUse;
       if (r->FirstUse < 0) r->SavedValue = r->Value;

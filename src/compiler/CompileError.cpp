@@ -20,7 +20,7 @@ void ShowCompileError() {
   // Variables the failed pass did not set show the last calculated values.
   if (MainProblem) {
     for (int v = 1; v <= MainProblem->Model.VariableCount; ++v) {
-      TVariableRec* r = MainProblem->Model.Variables[v];
+      TVariableRec* r = MainProblem->Var(v);
       if (r && r->Value == UnsetMark) r->Value = r->SavedValue;
     }
   }

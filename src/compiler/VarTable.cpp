@@ -146,7 +146,7 @@ void EnsureVariableArrays(TProblemRec* p) {
   if (!p) return;
   EnsureHash(p);
   if (p->Model.Variables.size() < static_cast<size_t>(MaxVariablesLimit + 1))
-    p->Model.Variables.resize(MaxVariablesLimit + 1, nullptr);
+    p->Model.Variables.resize(MaxVariablesLimit + 1);
   if (p->Work.UnknownList.size() < static_cast<size_t>(MaxVariablesLimit + 1))
     p->Work.UnknownList.resize(MaxVariablesLimit + 1, 0);
   if (p->Model.DisplayList.size() < static_cast<size_t>(MaxVariablesLimit + 1))
@@ -243,7 +243,7 @@ void AddVariable(const std::string& name) {
     return;
   }
   p->Model.VariableCount = static_cast<int16_t>(n);
-  p->Model.Variables[static_cast<size_t>(n)] = r;
+  p->Model.Variables[static_cast<size_t>(n)].reset(r);
 
   std::string stored = name;
   NormaliseDetachedSubscript(stored);

@@ -54,7 +54,7 @@ TProblemRec* NewProblemRec() {
   p->Model.ProblemNumber = static_cast<int16_t>(ProblemList.size() - 1);
   p->Model.VariableCount = p->Model.EquationsToSolve = p->Work.UnknownCount = p->Model.DisplayCount = 0;
   // Allocated once at their largest size so that compiling never reallocates.
-  p->Model.Variables.assign(MaxVariablesLimit + 1, nullptr);
+  p->Model.Variables.resize(MaxVariablesLimit + 1);
   p->Model.NameHash.assign(NameHashSlots + 1, 0);
   if (p->Model.ProblemNumber == 0) {
     p->Work.RowHeads.assign(MaxVariablesLimit + 1, 0);
@@ -115,10 +115,7 @@ TProblemRec* FindOrCreateProblem(const std::string& name) {
 void ClearProblemVariables(TProblemRec* p) {
   if (!p) return;
   const int n = std::min<int>(p->Model.VariableCount, static_cast<int>(p->Model.Variables.size()) - 1);
-  for (int v = 1; v <= n; ++v) {
-    delete p->Model.Variables[v];
-    p->Model.Variables[v] = nullptr;
-  }
+  for (int v = 1; v <= n; ++v) p->Model.Variables[v].reset();
   p->Model.VariableCount = p->Model.DisplayCount = p->Work.UnknownCount = 0;
   std::fill(p->Model.NameHash.begin(), p->Model.NameHash.end(), 0);
 }
@@ -195,7 +192,7 @@ void ClearSolution(int mode) {
     DisposeEquationChain(p->Model.EquationList);
     p->Model.ProblemEquation = nullptr;
     for (int v = 1; v <= p->Model.VariableCount; ++v) {
-      TVariableRec* r = p->Model.Variables[v];
+      TVariableRec* r = p->Var(v);
       if (!r) continue;
       r->FirstUse = 0;
       r->SubscriptWord = -32766;

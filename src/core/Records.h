@@ -1,11 +1,13 @@
 // The records of a compiled problem: problems, variables, equations and call
-// records. Chains are singly linked through raw pointers owned by the problem
-// (freed by the dispose routines of ReStart.h); numbers are 1-based as the
-// windows, documents and messages count them.
+// records. A problem's variables and incidence elements are owned by its
+// containers; equation and call chains are singly linked through raw pointers
+// owned by the problem (freed by the dispose routines of ReStart.h); numbers
+// are 1-based as the windows, documents and messages count them.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,6 @@ namespace kov {
 class TFluid;
 struct TIntegralObj;
 struct TSumRecord;
-struct TIncidenceElement;
 
 constexpr int MaxVariablesLimit = 12000;
 constexpr int NameHashSlots = 16000;
@@ -132,6 +133,19 @@ struct TEquationRec {
   TEquationRec* IfElse = nullptr;
 };
 
+// One element of the sparse incidence matrix of a problem's unsolved
+// equations (rows) and unknowns (columns); the solver keeps the Jacobian and
+// its LU factors in the same elements (solver/Blocking.h, solver/Newton.h).
+struct TIncidenceElement {
+  int32_t Row = 0;            // slot of the row (equation)
+  int32_t Column = 0;         // slot of the column (unknown)
+  Extended Value = 0;         // Jacobian entry; after factorisation the L or U factor
+  int32_t NextInRow = 0;      // next element of the same row
+  int32_t NextInColumn = 0;   // next element of the same column
+  int32_t Variable = 0;       // variable of the column; 0 for a fill-in element
+  TEquationRec* Equation = nullptr;  // equation of the row; nullptr for fill-in
+};
+
 // What the problem is: the main program or one Module/Subprogram as compiled
 // from the equations text.
 struct TProblemModel {
@@ -159,7 +173,7 @@ struct TProblemModel {
   uint8_t HasEquations = 0;
   // Variables, owned here: [1..VariableCount]; [0] unused.
   int16_t VariableCount = 0;
-  std::vector<TVariableRec*> Variables;
+  std::vector<std::unique_ptr<TVariableRec>> Variables;
   std::vector<int16_t> NameHash;             // [1..16000]; 0 empty, < 0 deleted
   std::vector<int32_t> NameHashStamps;       // the key hash of each filled slot (VarTable)
   // Equations.
@@ -202,7 +216,7 @@ struct TSolveWork {
   int32_t WorkRows = 0;
   // Incidence elements of the block decomposition and the Newton solver;
   // index 0 is never used.
-  std::vector<TIncidenceElement*> Incidence;
+  std::vector<std::unique_ptr<TIncidenceElement>> Incidence;
   // Newton iteration of the current block.
   int32_t Iteration = 0;
   Extended LargestResidual = 0;
@@ -229,7 +243,7 @@ struct TProblemRec {
   TWindowMemory Window;
 
   TVariableRec* Var(int n) const {
-    return n >= 1 && n <= Model.VariableCount ? Model.Variables[n] : nullptr;
+    return n >= 1 && n <= Model.VariableCount ? Model.Variables[n].get() : nullptr;
   }
 };
 

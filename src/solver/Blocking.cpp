@@ -18,10 +18,6 @@ namespace {
 // Frees the elements of one problem and clears its heads.
 void FreeOneProblem(TProblemRec* p) {
   if (!p) return;
-  for (TIncidenceElement*& e : p->Work.Incidence) {
-    delete e;
-    e = nullptr;
-  }
   p->Work.Incidence.clear();
   std::fill(p->Work.RowHeads.begin(), p->Work.RowHeads.end(), 0);
   std::fill(p->Work.ColumnHeads.begin(), p->Work.ColumnHeads.end(), 0);
@@ -52,7 +48,7 @@ struct TBuildState {
 void AddIncidence(TBuildState& s, int32_t v) {
   TProblemRec* p = s.P;
   if (v < 1 || v > p->Model.VariableCount) return;
-  TVariableRec* var = p->Model.Variables[v];
+  TVariableRec* var = p->Model.Variables[v].get();
   if (!var) return;
   const int32_t eqBlock = s.Equation->BlockNumber;
   if (var->FirstBlock == 0 || eqBlock < var->FirstBlock)
@@ -123,7 +119,7 @@ void SwapRows(TProblemRec* p, std::vector<int32_t>& perm, int32_t a, int32_t b) 
   if (a == b) return;
   std::swap(perm[a], perm[b]);
   std::swap(p->Work.RowHeads[a], p->Work.RowHeads[b]);
-  TIncidenceElement* const* E = p->Work.Incidence.data();
+  const auto* E = p->Work.Incidence.data();
   for (int32_t k = p->Work.RowHeads[a]; k; k = E[k]->NextInRow) E[k]->Row = a;
   for (int32_t k = p->Work.RowHeads[b]; k; k = E[k]->NextInRow) E[k]->Row = b;
 }
@@ -137,7 +133,7 @@ bool AugmentPath(TProblemRec* p, int32_t t, std::vector<int32_t>& perm,
     int32_t Column;
     int32_t Cursor;  // next element of the column list to follow
   };
-  TIncidenceElement* const* E = p->Work.Incidence.data();
+  const auto* E = p->Work.Incidence.data();
   std::vector<TFrame> stack;
   auto enter = [&](int32_t c) -> bool {  // true: an unassigned row was found
     p->Work.RowMarks[c] = 1;
@@ -200,7 +196,7 @@ void FindTransversal(TProblemRec* p, int32_t rows) {
 // visited down.
 bool FindComponents(TProblemRec* p, std::vector<int32_t>& order) {
   const int32_t n = p->Work.WorkRows;
-  TIncidenceElement* const* E = p->Work.Incidence.data();
+  const auto* E = p->Work.Incidence.data();
   std::vector<int32_t> index(n + 1, 0), cursor(n + 1, 0);
   std::vector<int32_t> comp, path, bounds;
   comp.reserve(n);
@@ -222,7 +218,7 @@ bool FindComponents(TProblemRec* p, std::vector<int32_t>& order) {
     }
     const int32_t v = path.back();
     if (cursor[v]) {
-      const TIncidenceElement* e = E[cursor[v]];
+      const TIncidenceElement* e = E[cursor[v]].get();
       cursor[v] = e->NextInRow;
       const int32_t w = e->Column;
       if (w == v || w < 1 || w > n) continue;
@@ -255,18 +251,17 @@ bool FindComponents(TProblemRec* p, std::vector<int32_t>& order) {
 }
 
 void TrimToBlocks(TProblemRec* p) {
-  TIncidenceElement** E = p->Work.Incidence.data();
+  auto* E = p->Work.Incidence.data();
   for (int32_t b = 1; b <= p->Work.BlockCount; ++b) {
     const int32_t first = p->Work.BlockEnds[b - 1] + 1, last = p->Work.BlockEnds[b];
     for (int32_t r = first; r <= last; ++r) {
       int32_t* link = &p->Work.RowHeads[r];
       while (*link) {
         const int32_t k = *link;
-        TIncidenceElement* e = E[k];
+        TIncidenceElement* e = E[k].get();
         if (e->Column < first || e->Column > last) {
           *link = e->NextInRow;
-          delete e;
-          E[k] = nullptr;
+          E[k].reset();
         } else {
           link = &e->NextInRow;
         }
@@ -299,11 +294,11 @@ void BlockOneProblem(TProblemRec* p) {
     p->Work.BlockEnds[0] = 0;
     for (int32_t v = 1; v <= p->Model.VariableCount; ++v)
       if (p->Model.Variables[v]) p->Model.Variables[v]->TableMark = 0;
-    TIncidenceElement* const* E = p->Work.Incidence.data();
+    const auto* E = p->Work.Incidence.data();
     for (int32_t b = 1; b <= p->Work.BlockCount; ++b) {
       for (int32_t s = p->Work.BlockEnds[b - 1] + 1; s <= p->Work.BlockEnds[b]; ++s) {
         for (int32_t k = p->Work.RowHeads[order[s]]; k; k = E[k]->NextInRow) {
-          const TIncidenceElement* e = E[k];
+          const TIncidenceElement* e = E[k].get();
           if (e->Equation) e->Equation->BlockNumber = b;
           TVariableRec* var = p->Var(e->Variable);
           if (var && var->TableMark == 0) var->FirstBlock = var->TableMark = static_cast<int16_t>(b);
@@ -334,7 +329,7 @@ void BlockOneProblem(TProblemRec* p) {
 bool (*BlockingRoutineLinks)(int32_t routine, std::vector<int32_t>& mainVariables) = nullptr;
 
 TIncidenceElement* Element(TProblemRec* p, int32_t k) {
-  return k > 0 && k < static_cast<int32_t>(p->Work.Incidence.size()) ? p->Work.Incidence[k] : nullptr;
+  return k > 0 && k < static_cast<int32_t>(p->Work.Incidence.size()) ? p->Work.Incidence[k].get() : nullptr;
 }
 
 void EnsureIncidenceArrays(TProblemRec* p, int32_t n) {
@@ -349,8 +344,8 @@ int32_t NewIncidenceElement(TProblemRec* p, int32_t r, int32_t c, int32_t variab
                             TEquationRec* equation) {
   try {
     if (p->Work.Incidence.empty()) p->Work.Incidence.push_back(nullptr);  // index 0 means none
-    auto* e = new TIncidenceElement;
-    p->Work.Incidence.push_back(e);
+    p->Work.Incidence.push_back(std::make_unique<TIncidenceElement>());
+    TIncidenceElement* e = p->Work.Incidence.back().get();
     const auto k = static_cast<int32_t>(p->Work.Incidence.size() - 1);
     e->Row = r;
     e->Column = c;
@@ -406,18 +401,18 @@ void SortSlotLists() {
   TProblemRec* p = CurrentProblem;
   const int32_t first = p->Work.BlockFirstRow, last = p->Work.BlockLastRow;
   if (first < 1 || last < first) return;
-  TIncidenceElement* const* E = p->Work.Incidence.data();
+  const auto* E = p->Work.Incidence.data();
   for (int32_t c = first; c <= last; ++c) p->Work.ColumnHeads[c] = 0;
   for (int32_t r = last; r >= first; --r)
     for (int32_t k = p->Work.RowHeads[r]; k; k = E[k]->NextInRow) {
-      TIncidenceElement* e = E[k];
+      TIncidenceElement* e = E[k].get();
       e->NextInColumn = p->Work.ColumnHeads[e->Column];
       p->Work.ColumnHeads[e->Column] = k;
     }
   for (int32_t r = first; r <= last; ++r) p->Work.RowHeads[r] = 0;
   for (int32_t c = last; c >= first; --c)
     for (int32_t k = p->Work.ColumnHeads[c]; k; k = E[k]->NextInColumn) {
-      TIncidenceElement* e = E[k];
+      TIncidenceElement* e = E[k].get();
       e->NextInRow = p->Work.RowHeads[e->Row];
       p->Work.RowHeads[e->Row] = k;
     }
@@ -426,7 +421,7 @@ void SortSlotLists() {
 namespace {
 
 void Permute(std::vector<int32_t>& heads, const int32_t* perm, int32_t first, int32_t last,
-             TIncidenceElement* const* E, bool rows) {
+             const std::unique_ptr<TIncidenceElement>* E, bool rows) {
   if (first < 1 || last < first) return;
   std::vector<int32_t> old(heads.begin() + first, heads.begin() + last + 1);
   for (int32_t s = first; s <= last; ++s) {

@@ -14,21 +14,12 @@
 #include <vector>
 
 #include "core/Globals.h"
+#include "core/Records.h"
 
 namespace kov {
 
 struct TProblemRec;
 struct TEquationRec;
-
-struct TIncidenceElement {
-  int32_t Row = 0;            // slot of the row (equation)
-  int32_t Column = 0;         // slot of the column (unknown)
-  Extended Value = 0;         // Jacobian entry; after factorisation the L or U factor
-  int32_t NextInRow = 0;      // next element of the same row
-  int32_t NextInColumn = 0;   // next element of the same column
-  int32_t Variable = 0;       // variable of the column; 0 for a fill-in element
-  TEquationRec* Equation = nullptr;  // equation of the row; nullptr for fill-in
-};
 
 // Message numbers raised by the block decomposition.
 constexpr int MsgTooManyEquations = 26;

@@ -153,7 +153,7 @@ int32_t CountOpen(TProblemRec* p, int32_t r, int32_t cap) {
 // has no position yet, creating fill-in where row P has entries that row r
 // lacks. W with RowMarks makes each row update linear in the two row lengths.
 void Eliminate(TProblemRec* p, int32_t P, int32_t C, Extended a) {
-  std::vector<TIncidenceElement*>& E = p->Work.Incidence;
+  auto& E = p->Work.Incidence;
   for (int32_t kc = p->Work.ColumnHeads[C]; kc; kc = E[kc]->NextInColumn) {
     const int32_t r = E[kc]->Row;
     if (Lin.RowPosition[r] != 0) continue;
@@ -220,7 +220,7 @@ void SparseLUFactor(TProblemRec* p, int32_t First, int32_t Last) {
   for (int32_t r = First; r <= Last; ++r) BucketFile(r);
 
   Extended maxPivot = 0, minPivot = BlankValue, lastLooked = 0;
-  std::vector<TIncidenceElement*>& E = p->Work.Incidence;
+  auto& E = p->Work.Incidence;
   for (int32_t k = First; k <= Last && ErrorCode <= 0; ++k) {
     DrawProgress();
     // Pick a pivot: the front row of the lowest count bucket, its column by
@@ -329,7 +329,7 @@ void SolveLinearSystem(Extended* Step) {
   if (ErrorCode > 0) return;
 
   SortSlotLists();
-  std::vector<TIncidenceElement*>& E = p->Work.Incidence;
+  auto& E = p->Work.Incidence;
   for (int32_t s = first; s <= last; ++s) {
     p->Work.RowMarks[s] = 0;
     Lin.W[s] = 0;
@@ -497,7 +497,7 @@ void ComputeJacobian() {
   ++DerivativeDepth;
   for (int32_t r = p->Work.BlockFirstRow; r <= p->Work.BlockLastRow && ErrorCode <= 0; ++r) {
     for (int32_t k = p->Work.RowHeads[r]; k && ErrorCode <= 0; k = p->Work.Incidence[k]->NextInRow) {
-      TIncidenceElement* el = p->Work.Incidence[k];
+      TIncidenceElement* el = p->Work.Incidence[k].get();
       el->Value = (el->Variable >= 1 && el->Variable <= p->Model.VariableCount)
                       ? PartialDerivative(el->Variable, el->Equation)
                       : 0;

@@ -89,7 +89,7 @@ void SolveSingleEquation(TEquationRec* E, int32_t& Counter, bool& Solved, bool R
     ErrorCode = MsgResetsKnownVariable;
     return;
   }
-  TVariableRec* var = p->Model.Variables[u];
+  TVariableRec* var = p->Model.Variables[u].get();
   // 5.
   if (var->FirstUse < 0) {
     SetMessageParam(1, ModuleVarDisplayName(var->Name));

@@ -299,7 +299,7 @@ TEST(DisplayOrder, NamesWithoutCaseAndArraysByTheirSubscripts) {
   for (int i = 1; i <= 8; ++i) {
     auto* v = new TVariableRec;
     v->Name = names[i - 1];
-    p->Model.Variables[i] = v;
+    p->Model.Variables[i].reset(v);
     p->Model.DisplayList[i] = static_cast<int16_t>(i);
   }
   p->Model.VariableCount = p->Model.DisplayCount = 8;
@@ -343,7 +343,7 @@ TEST(ProblemRecords, ResetKeepsLibraryProblemsInactiveAndFreesTheRest) {
   MainProblem->Model.EquationList = e;
   auto* v = new TVariableRec;
   v->Name = "x";
-  MainProblem->Model.Variables[1] = v;
+  MainProblem->Model.Variables[1].reset(v);
   MainProblem->Model.VariableCount = 1;
   CurrentProblem = own;
   ResetWorkspace();
@@ -375,8 +375,8 @@ TEST(ProblemRecords, ClearSolutionForgetsEquationsAndAutomaticUnits) {
   v->AutoUnits = 1;
   auto* w = new TVariableRec;
   w->Units = "m";
-  MainProblem->Model.Variables[1] = v;
-  MainProblem->Model.Variables[2] = w;
+  MainProblem->Model.Variables[1].reset(v);
+  MainProblem->Model.Variables[2].reset(w);
   MainProblem->Model.VariableCount = 2;
   MainProblem->Model.EquationList = new TEquationRec;
   MainProblem->Model.EquationList->Next = new TEquationRec;

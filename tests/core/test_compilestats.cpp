@@ -52,7 +52,6 @@ class CompileStatsTest : public ::testing::Test {
   }
   void TearDown() override {
     for (TProblemRec* p : ProblemList) {
-      for (TVariableRec* v : p->Model.Variables) delete v;
       for (TEquationRec* e = p->Model.EquationList; e;) {
         TEquationRec* next = e->Next;
         delete e;
@@ -74,7 +73,7 @@ class CompileStatsTest : public ::testing::Test {
     p->Model.ProblemNumber = static_cast<int16_t>(number);
     p->Model.Active = 1;
     p->Model.DefinedInText = 1;
-    p->Model.Variables.assign(1, nullptr);
+    p->Model.Variables.resize(1);
     p->Model.DisplayList.assign(1, 0);
     p->Work.UnknownList.assign(1, 0);
     ProblemList.push_back(p);
@@ -85,7 +84,7 @@ class CompileStatsTest : public ::testing::Test {
     auto* v = new TVariableRec;
     v->Name = name;
     v->Value = value;
-    p->Model.Variables.push_back(v);
+    p->Model.Variables.emplace_back(v);
     p->Model.VariableCount = static_cast<int16_t>(p->Model.Variables.size() - 1);
     p->Model.DisplayList.push_back(p->Model.VariableCount);
     p->Model.DisplayCount = p->Model.VariableCount;

@@ -67,8 +67,8 @@ class SolverFixture : public ::testing::Test {
     v->Lower = lower;
     v->Upper = upper;
     const int n = ++P->Model.VariableCount;
-    if (static_cast<int>(P->Model.Variables.size()) <= n) P->Model.Variables.resize(n + 1, nullptr);
-    P->Model.Variables[n] = v;
+    if (static_cast<int>(P->Model.Variables.size()) <= n) P->Model.Variables.resize(n + 1);
+    P->Model.Variables[n].reset(v);
     names_[name] = n;
     if (unknown) {
       const int u = ++P->Work.UnknownCount;
@@ -80,7 +80,7 @@ class SolverFixture : public ::testing::Test {
     }
     return n;
   }
-  kov::TVariableRec* V(const std::string& name) { return P->Model.Variables[names_.at(name)]; }
+  kov::TVariableRec* V(const std::string& name) { return P->Model.Variables[names_.at(name)].get(); }
   int Index(const std::string& name) { return names_.at(name); }
 
   // Compiles a postfix program: numbers are constants, names are variables,

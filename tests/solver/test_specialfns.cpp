@@ -440,11 +440,11 @@ TEST_F(LinkedGuessTest, LinkedLimitsGuessAndValue) {
   const int g = Var("g", 5, false);
   const int x = Var("x", 1);
   const int s = Var("s$", 1);
-  kov::TVariableRec* vx = P->Model.Variables[x];
+  kov::TVariableRec* vx = P->Model.Variables[x].get();
   vx->LowerLink = static_cast<int16_t>(lo);
   vx->UpperLink = static_cast<int16_t>(hi);
   vx->GuessLink = static_cast<int16_t>(g);
-  kov::TVariableRec* vs = P->Model.Variables[s];
+  kov::TVariableRec* vs = P->Model.Variables[s].get();
   vs->IsString = 1;
   vs->GuessLink = static_cast<int16_t>(g);
   P->Model.CallSiteCount = 0;
