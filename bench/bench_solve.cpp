@@ -103,10 +103,10 @@ void AddVariable(kov::TProblemRec* p, const std::string& name) {
   v->Name = v->Key = name;
   v->Value = 1;
   v->Guess = 1;
-  const int n = ++p->VariableCount;
-  p->Variables[n] = v;
-  const int u = ++p->UnknownCount;
-  p->UnknownList[u] = static_cast<int16_t>(n);
+  const int n = ++p->Model.VariableCount;
+  p->Model.Variables[n].reset(v);
+  const int u = ++p->Work.UnknownCount;
+  p->Work.UnknownList[u] = static_cast<int16_t>(n);
   v->FirstUse = static_cast<int16_t>(u);
 }
 
@@ -117,9 +117,9 @@ kov::TEquationRec* AddEquation(kov::TProblemRec* p, kov::TEquationRec*& last, in
   e->Code = {kov::cwVariable, a, kov::cwConstant, kov::cwVariable, b, kov::cwConstant,
              kov::opPower, kov::opTimes, kov::opPlus, kov::cwConstant, kov::opEquals};
   if (last) last->Next = e;
-  else p->EquationList = e;
+  else p->Model.EquationList = e;
   last = e;
-  ++p->EquationsToSolve;
+  ++p->Model.EquationsToSolve;
   return e;
 }
 
@@ -127,7 +127,7 @@ void BuildProblem(int n, bool chain) {
   kov::InitProblems();
   kov::ErrorCode = 0;
   kov::TProblemRec* p = kov::MainProblem;
-  p->Active = 1;
+  p->Model.Active = 1;
   kov::CurrentProblem = p;
   for (int i = 1; i <= n; ++i) AddVariable(p, Name(i));
   kov::TEquationRec* last = nullptr;
@@ -148,7 +148,7 @@ void BM_SolveChainHandBuilt(benchmark::State& state) {
       state.SkipWithError("chain did not solve");
       break;
     }
-    iterations += kov::MainProblem->Iteration;
+    iterations += kov::MainProblem->Work.Iteration;
   }
   state.counters["iterations"] = benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kAvgIterations);
   state.counters["s_per_newton_iter"] =
@@ -162,7 +162,7 @@ void BM_BlockLongCycle(benchmark::State& state) {
     BuildProblem(n, true);
     state.ResumeTiming();
     kov::BlockEquations(kov::MainProblem);
-    if (kov::ErrorCode != 0 || kov::MainProblem->BlockCount != 1) {
+    if (kov::ErrorCode != 0 || kov::MainProblem->Work.BlockCount != 1) {
       state.SkipWithError("the cycle is not one block");
       break;
     }

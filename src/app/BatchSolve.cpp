@@ -53,7 +53,7 @@ void StartBatchEngine(const std::string& dataFolder) {
   SetFactoryDefaults();
   // Complex mode and its unit follow the factory preferences too (a $COMPLEX
   // of an earlier run must not carry over).
-  if (MainProblem) MainProblem->ComplexMode = Preferences.ComplexDefault;
+  if (MainProblem) MainProblem->Model.ComplexMode = Preferences.ComplexDefault;
   ImaginaryUnit = Preferences.ImaginaryJ ? "j" : "i";
   DefaultVarInfo = FactoryDefaultVarInfo();
   SavedDefaultVarInfo = DefaultVarInfo;
@@ -93,8 +93,8 @@ TBatchResult SolveEquationsText(const std::string& fileBytes, bool checkOnly) {
       break;
     case TSolveStatus::Solved:
       if (TProblemRec* m = MainProblem) {
-        for (int i = 1; i <= m->DisplayCount; ++i) {
-          const TVariableRec* r = m->Var(m->DisplayList[i]);
+        for (int i = 1; i <= m->Model.DisplayCount; ++i) {
+          const TVariableRec* r = m->Var(m->Model.DisplayList[i]);
           if (!r || r->DisplayStyle == 0) continue;
           // A Module's copies are shown as "MODULE\call: name" (core/VarNames).
           const std::string name = ModuleVarDisplayName(r->Name);

@@ -23,7 +23,7 @@ uint32_t SolveEndTime = 0;
 bool DisplayWarnings = true;
 
 void ShowSolveError() {
-  TEquationRec* e = CurrentProblem ? CurrentProblem->ProblemEquation : nullptr;
+  TEquationRec* e = CurrentProblem ? CurrentProblem->Model.ProblemEquation : nullptr;
   if (e)
     ShowEquationError(ErrorCode, e->StartPos, e->EndPos + 1, e->LineNumber);
   else
@@ -85,7 +85,7 @@ void RunSolve() {
   // Integration variables are not unknowns.
   Services().AssignIntegrationSlots(m);
   // Degrees of freedom.
-  MinMaxDegreesOfFreedom = m->UnknownCount - m->EquationsToSolve;
+  MinMaxDegreesOfFreedom = m->Work.UnknownCount - m->Model.EquationsToSolve;
   SolutionAvailable = false;
   const bool minMax = MinMaxRunning && !UncertaintyMode;
   if (MinMaxDegreesOfFreedom != 0 && !minMax) {
@@ -127,7 +127,7 @@ void RunSolve() {
   }
   // Square, or a Min/Max run.
   StopRequested = false;
-  m->BlockCount = 0;
+  m->Work.BlockCount = 0;
   if (ErrorCode <= 0) {
     TableRunNumber = 0;
     if ((UncertaintyMode || UncertaintyTableMode) && !(DoLastPresent && !DoLastPass)) {
@@ -155,7 +155,7 @@ void RunSolve() {
       }
     } else {
       SolveEndTime = UI().TickCount();
-      if (m->EquationsToSolve <= 0) {
+      if (m->Model.EquationsToSolve <= 0) {
         SolutionAvailable = true;
       } else {
         ApplyAllGuessesAndLimits();
@@ -166,8 +166,8 @@ void RunSolve() {
         }
         TableRunNumber = 0;
         SolveProblem();
-        Outcome.Iterations = m->Iteration;
-        if (ErrorCode > 0) Outcome.FailingBlock = m->CurrentBlock;
+        Outcome.Iterations = m->Work.Iteration;
+        if (ErrorCode > 0) Outcome.FailingBlock = m->Work.CurrentBlock;
       }
     }
     if (ErrorCode == msgIterationLimit || ErrorCode == msgBlockInconsistent) OfferResiduals();

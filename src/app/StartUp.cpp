@@ -68,8 +68,8 @@ bool InitializeGlobals(bool startup) {
   BuildFunctionTable();
   BuildFluidTables();
   if (MainProblem) {
-    MainProblem->TextStart = 0;
-    MainProblem->TextEnd = 999999;
+    MainProblem->Model.TextStart = 0;
+    MainProblem->Model.TextEnd = 999999;
   }
   StopRequested = false;
   ErrorCode = 0;

@@ -20,11 +20,10 @@ namespace kov {
 void DisposeProblemRec(TProblemRec* p) {
   if (!p) return;
   ClearProblemVariables(p);
-  DisposeEquationChain(p->EquationList);
-  p->ProblemEquation = nullptr;
+  DisposeEquationChain(p->Model.EquationList);
+  p->Model.ProblemEquation = nullptr;
   FreeIncidenceLists(p);
-  p->Integrations.clear();
-  DisposeCallChain(p->OwnCall);
+  DisposeCallChain(p->Model.OwnCall);
   if (p == CurrentProblem) CurrentProblem = nullptr;
   if (p == MainProblem) MainProblem = nullptr;
   delete p;
@@ -38,15 +37,15 @@ void DisposeProblems() {
       DisposeProblemRec(p);
       ProblemList[i] = nullptr;
     } else {
-      p->Active = 0;
+      p->Model.Active = 0;
     }
   }
   ProblemList.erase(std::remove(ProblemList.begin() + (ProblemList.empty() ? 0 : 1),
                                 ProblemList.end(), nullptr),
                     ProblemList.end());
   for (size_t i = 0; i < ProblemList.size(); ++i)
-    if (ProblemList[i]) ProblemList[i]->ProblemNumber = static_cast<int16_t>(i);
-  if (MainProblem) MainProblem->TextStart = 0;
+    if (ProblemList[i]) ProblemList[i]->Model.ProblemNumber = static_cast<int16_t>(i);
+  if (MainProblem) MainProblem->Model.TextStart = 0;
   if (!CurrentProblem) CurrentProblem = MainProblem;
 }
 
@@ -56,8 +55,8 @@ void ResetWorkspace() {
   ClearProblemVariables(MainProblem);
   for (TProblemRec* p : ProblemList)
     if (Disposable(p)) {
-      DisposeEquationChain(p->EquationList);
-      p->ProblemEquation = nullptr;
+      DisposeEquationChain(p->Model.EquationList);
+      p->Model.ProblemEquation = nullptr;
     }
   DisposeRoutines();
   DisposeProblems();
@@ -67,8 +66,8 @@ void ResetWorkspace() {
   SolutionAvailable = false;
   Compiled = false;
   if (MainProblem) {
-    MainProblem->IntegrationCount = 0;
-    MainProblem->ProblemEquation = nullptr;
+    MainProblem->Model.IntegrationCount = 0;
+    MainProblem->Model.ProblemEquation = nullptr;
   }
   for (int i = 1; i <= 6; ++i) SteamLastState[i] = RefrigerantLastState[i] = -999;
   SteamLastState[10] = 0;
@@ -99,13 +98,13 @@ void InitProblems() {
   TProblemRec* p = NewProblemRec();
   if (!p) return;
   MainProblem = CurrentProblem = p;
-  p->Name = MainProgramName();
-  p->UpperName = UpperAscii(p->Name);
-  p->Library = 0;
-  p->Active = 1;
-  p->DefinedInText = 1;
-  p->TextStart = 0;
-  p->TextEnd = 999999;
+  p->Model.Name = MainProgramName();
+  p->Model.UpperName = UpperAscii(p->Model.Name);
+  p->Model.Library = 0;
+  p->Model.Active = 1;
+  p->Model.DefinedInText = 1;
+  p->Model.TextStart = 0;
+  p->Model.TextEnd = 999999;
   ResetWorkspace();
 }
 

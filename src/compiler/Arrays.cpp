@@ -109,7 +109,7 @@ bool NameValue(const std::string& name, Extended& value, bool& placeholder) {
     AddVariable(name);
     if (ErrorCode > 0) return false;
     RecompileNeeded = true;
-    value = -static_cast<Extended>(p->VariableCount) - 9900;
+    value = -static_cast<Extended>(p->Model.VariableCount) - 9900;
     placeholder = true;
     return false;
   }
@@ -455,13 +455,13 @@ void ExpandArrayAssignment() {
 
   // The statement's own record goes; each element becomes a statement.
   if (PreviousEquation) PreviousEquation->Next = e->Next;
-  else if (p->EquationList == e) p->EquationList = e->Next;
-  p->ProblemEquation = PreviousEquation;
+  else if (p->Model.EquationList == e) p->Model.EquationList = e->Next;
+  p->Model.ProblemEquation = PreviousEquation;
   TEquationRec* gone = e;
   DisposeEquation(gone);
   CurrentEquation = PreviousEquation;
   PreviousEquation = nullptr;
-  p->EquationsToSolve = static_cast<int16_t>(p->EquationsToSolve - 1);
+  p->Model.EquationsToSolve = static_cast<int16_t>(p->Model.EquationsToSolve - 1);
 
   const int textPos = TranslateTextPos, endPos = TranslateEndPos, line = TranslateLine;
   const int wanted = high - low + 1;

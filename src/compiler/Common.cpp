@@ -146,8 +146,8 @@ void ParseCommonDeclaration(const std::string& text, bool& handled) {
 void ParseModuleCommon(const std::string& list) {
   TProblemRec* p = ModuleBeingDefined;
   if (!p) return;
-  if (p->HasEquations) {
-    SetMessageParam(1, std::string(p->IsSubprogram ? "Subprogram " : "Module ") + p->Name);
+  if (p->Model.HasEquations) {
+    SetMessageParam(1, std::string(p->Model.IsSubprogram ? "Subprogram " : "Module ") + p->Model.Name);
     ErrorCode = msgCommonNotFirst;
     return;
   }
@@ -169,7 +169,7 @@ void AddModuleCommonVariable(const std::string& name) {
   int m = FindVarIndex(name);
   if (m == 0 && ErrorCode <= 0) {
     AddVariable(name);
-    m = ErrorCode > 0 ? 0 : MainProblem->VariableCount;
+    m = ErrorCode > 0 ? 0 : MainProblem->Model.VariableCount;
   }
   CurrentProblem = unit;
   if (ErrorCode > 0 || m == 0) {
@@ -187,11 +187,11 @@ void AddModuleCommonVariable(const std::string& name) {
       CurrentProblem = saved;
       return;
     }
-    u = unit->VariableCount;
+    u = unit->Model.VariableCount;
   }
   bool listed = false;
-  for (int32_t v : unit->CommonVars) listed = listed || v == u;
-  if (!listed) unit->CommonVars.push_back(u);
+  for (int32_t v : unit->Model.CommonVars) listed = listed || v == u;
+  if (!listed) unit->Model.CommonVars.push_back(u);
   TVariableRec* r = unit->Var(u);
   r->CommonLink = static_cast<int16_t>(m);
   if (r->FirstUse > 0) RemoveFromFirstUseList(u);
@@ -228,7 +228,7 @@ int MainVariable(const std::string& name) {
   int m = FindVarIndex(name);
   if (m == 0 && ErrorCode <= 0) {
     AddVariable(name);
-    m = ErrorCode > 0 ? 0 : MainProblem->VariableCount;
+    m = ErrorCode > 0 ? 0 : MainProblem->Model.VariableCount;
   }
   CurrentProblem = saved;
   return ErrorCode > 0 ? 0 : m;

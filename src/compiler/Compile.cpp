@@ -328,8 +328,8 @@ void ResetPassState() {
   CompileStartTime = UI().TickCount();
   CurrentProblem = MainProblem;
   ResidualsAvailable = false;
-  MainProblem->IntegrationCount = 0;
-  MainProblem->ProblemEquation = nullptr;
+  MainProblem->Model.IntegrationCount = 0;
+  MainProblem->Model.ProblemEquation = nullptr;
   // Lists rebuilt by every pass (kept while a library loads).
   if (!LoadingLibrary) {
     IncludedTextActive = false;
@@ -350,8 +350,8 @@ void ResetPassState() {
   // Reader state; the previous records become the translator's cache.
   StopRequested = false;
   ResetReaderState();
-  TEquationRec* previous = MainProblem->EquationList;
-  MainProblem->EquationList = nullptr;
+  TEquationRec* previous = MainProblem->Model.EquationList;
+  MainProblem->Model.EquationList = nullptr;
   FreeCompiledEquationCache();  // a cache left by a failed pass goes first
   SetCompiledEquationCache(previous);
   IterationValuesAvailable = false;
@@ -361,7 +361,7 @@ void ResetPassState() {
   DiagramStatementsOpen = false;
   QueuedTexts.clear();
   ResetDuplicateState();
-  MainProblem->BlocksDone = 0;
+  MainProblem->Work.BlocksDone = 0;
   // Every problem: per-compile counters; unless it is a library problem (or
   // the $DOLAST pass runs), its lists and first-use positions start empty and
   // the main program's values become unset (kept as saved values).
@@ -369,20 +369,19 @@ void ResetPassState() {
     TProblemRec* p = ProblemList[k];
     if (!p) continue;
     CurrentProblem = p;
-    p->CallSiteCount = 0;
-    p->CallCount = 0;
-    p->CallTime = 0;
-    p->UpdateGuessesFlag = 0;
-    p->CallTexts.clear();
-    p->CommonVars.clear();
-    if (p->Library || DoLastPass) continue;
+    p->Model.CallSiteCount = 0;
+    p->Work.CallCount = 0;
+    p->Model.UpdateGuessesFlag = 0;
+    p->Model.CallTexts.clear();
+    p->Model.CommonVars.clear();
+    if (p->Model.Library || DoLastPass) continue;
     if (CompilePass == 1) {
-      p->DefinedInText = 0;
-      p->Active = 0;
+      p->Model.DefinedInText = 0;
+      p->Model.Active = 0;
     }
-    p->UnknownCount = p->DisplayCount = p->EquationsToSolve = 0;
-    for (int v = 1; v <= p->VariableCount; ++v) {
-      TVariableRec* r = p->Variables[v];
+    p->Work.UnknownCount = p->Model.DisplayCount = p->Model.EquationsToSolve = 0;
+    for (int v = 1; v <= p->Model.VariableCount; ++v) {
+      TVariableRec* r = p->Var(v);
       if (!r) continue;
       r->FirstUse = 0;
       if (r->AutoUnits) {
@@ -391,8 +390,8 @@ void ResetPassState() {
       }
     }
     if (k == 0 && !CompileForPrint) {
-      for (int v = 1; v <= p->VariableCount; ++v) {
-        TVariableRec* r = p->Variables[v];
+      for (int v = 1; v <= p->Model.VariableCount; ++v) {
+        TVariableRec* r = p->Var(v);
         if (!r) continue;
         if (r->Value != UnsetMark) r->SavedValue = r->Value;
         r->Value = UnsetMark;
@@ -402,8 +401,8 @@ void ResetPassState() {
   // The main program is compiled first.
   ImmediateSolveCounter = 0;
   CurrentProblem = MainProblem;
-  MainProblem->Active = 1;
-  MainProblem->DefinedInText = 1;
+  MainProblem->Model.Active = 1;
+  MainProblem->Model.DefinedInText = 1;
   CurrentEquation = nullptr;
   ErrorCode = 0;
   StatementStartPos = StatementEndPos = StatementLineNumber = 0;
@@ -541,7 +540,7 @@ int64_t SubscriptValue(const std::string& name, bool& ok) {
 
 void SortDisplayList(int first, int last) {
   TProblemRec* p = CurrentProblem;
-  if (!p || first < 1 || last > p->DisplayCount || first >= last) return;
+  if (!p || first < 1 || last > p->Model.DisplayCount || first >= last) return;
   struct TKey {
     std::string Upper, Base;
     bool HasIndex = false;
@@ -552,7 +551,7 @@ void SortDisplayList(int first, int last) {
   keys.reserve(last - first + 1);
   for (int i = first; i <= last; ++i) {
     TKey k;
-    k.Var = p->DisplayList[i];
+    k.Var = p->Model.DisplayList[i];
     const TVariableRec* r = p->Var(k.Var);
     k.Upper = r ? UpperAscii(r->Name) : std::string();
     const size_t b = k.Upper.find('[');
@@ -572,7 +571,7 @@ void SortDisplayList(int first, int last) {
     if (a.HasIndex && a.Index != b.Index) return a.Index < b.Index;
     return a.Upper < b.Upper;
   });
-  for (int i = first; i <= last; ++i) p->DisplayList[i] = keys[i - first].Var;
+  for (int i = first; i <= last; ++i) p->Model.DisplayList[i] = keys[i - first].Var;
 }
 
 void ClearQueuedTexts() { QueuedTexts.clear(); }
@@ -832,7 +831,7 @@ void CompileText(bool showCounts, bool integralTableSetUp) {
   if (ErrorCode <= 0) FreeCompiledEquationCache();
   // Unsolved equations have no residual yet.
   if (!CheckOnly)
-    for (TEquationRec* e = CurrentProblem->EquationList; e; e = e->Next)
+    for (TEquationRec* e = CurrentProblem->Model.EquationList; e; e = e->Next)
       if (e->Solved == 0) e->Residual = BlankValue;
 
   // A pass without error ends with the open-comment check, then the counts
@@ -850,7 +849,7 @@ void CompileText(bool showCounts, bool integralTableSetUp) {
       ShowCompileError();
     } else {
       if (!CheckOnly) SolutionAvailable = true;
-      if (CurrentProblem->DisplayCount > 0) SortDisplayList(1, CurrentProblem->DisplayCount);
+      if (CurrentProblem->Model.DisplayCount > 0) SortDisplayList(1, CurrentProblem->Model.DisplayCount);
       bool ok = true;
       if (integralTableSetUp && !DoLastPass) {
         ok = Services().SetUpIntegralTable();
@@ -894,14 +893,14 @@ void RunDoLastBlock() {
   DoLastPass = true;
   TProblemRec* m = MainProblem;
   CurrentProblem = m;
-  for (int i = 1; i <= m->DisplayCount; ++i) {
-    TVariableRec* r = m->Var(m->DisplayList[i]);
+  for (int i = 1; i <= m->Model.DisplayCount; ++i) {
+    TVariableRec* r = m->Var(m->Model.DisplayList[i]);
     if (!r) continue;
     const int16_t old = r->FirstUse;
     r->FirstUse = TableRunNumber > 0 ? -2 : -1;
-    if (old > 0) RemoveFromFirstUseList(m->DisplayList[i]);
+    if (old > 0) RemoveFromFirstUseList(m->Model.DisplayList[i]);
   }
-  m->EquationsToSolve = 0;
+  m->Model.EquationsToSolve = 0;
   CompilePass = 1;
   RecompileNeeded = false;
   CompileText(false, true);
@@ -913,8 +912,8 @@ void UpdateArrayDimensions() {
   int largest = -32766, smallest = 32766;
   std::vector<std::string> names;
   std::set<std::string> seen;
-  for (int i = 1; i <= m->DisplayCount; ++i) {
-    TVariableRec* r = m->Var(m->DisplayList[i]);
+  for (int i = 1; i <= m->Model.DisplayCount; ++i) {
+    TVariableRec* r = m->Var(m->Model.DisplayList[i]);
     if (!r || r->Name.empty() || r->Name[0] == '@' || r->DisplayStyle <= 0) continue;
     const size_t open = r->Name.find('[');
     if (open == std::string::npos) continue;
@@ -959,8 +958,8 @@ void CompileAndSolve(bool showCounts, bool integralTableSetUp) {
   // The second pass, which reports what the first one only noted.
   if (RecompileNeeded && ErrorCode <= 0) {
     ErrorCode = 0;
-    for (int v = 1; v <= CurrentProblem->VariableCount; ++v) {
-      TVariableRec* r = CurrentProblem->Variables[v];
+    for (int v = 1; v <= CurrentProblem->Model.VariableCount; ++v) {
+      TVariableRec* r = CurrentProblem->Var(v);
       if (!r) continue;
       r->TableMark = r->FirstUse;
       if (r->FirstUse < 0) r->SavedValue = r->Value;

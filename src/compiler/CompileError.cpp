@@ -21,8 +21,8 @@ void ShowCompileError() {
   Services().CompilingHide();
   // Variables the failed pass did not set show the last calculated values.
   if (MainProblem) {
-    for (int v = 1; v <= MainProblem->VariableCount; ++v) {
-      TVariableRec* r = MainProblem->Variables[v];
+    for (int v = 1; v <= MainProblem->Model.VariableCount; ++v) {
+      TVariableRec* r = MainProblem->Var(v);
       if (r && r->Value == UnsetMark) r->Value = r->SavedValue;
     }
   }

@@ -147,7 +147,7 @@ void MarkVolatile(TEquationRec* e) { MarkEquationVolatile(e); }
 }  // namespace
 
 bool ComplexTranslation() {
-  return CurrentProblem && CurrentProblem->ComplexMode && CurrentRoutine == 0;
+  return CurrentProblem && CurrentProblem->Model.ComplexMode && CurrentRoutine == 0;
 }
 
 void RewriteComplexForms(std::string& text) {
@@ -309,7 +309,7 @@ void SplitComplexEquation(TEquationRec* previousLast) {
   // The records the statement made: one, or one per element of an array
   // assignment. They follow the record that was current before it.
   std::vector<TEquationRec*> made;
-  TEquationRec* first = previousLast ? previousLast->Next : CurrentProblem->EquationList;
+  TEquationRec* first = previousLast ? previousLast->Next : CurrentProblem->Model.EquationList;
   for (TEquationRec* q = first; q; q = q->Next) {
     made.push_back(q);
     if (q == last) break;
@@ -338,14 +338,14 @@ void ProcessComplexDirective(const std::string& textIn, bool& handled) {
     std::string arg = blank == std::string::npos ? std::string() : upper.substr(blank + 1);
     arg.erase(std::remove(arg.begin(), arg.end(), ' '), arg.end());
     arg.erase(std::remove(arg.begin(), arg.end(), '\t'), arg.end());
-    const uint8_t before = p->ComplexMode;
-    const bool module = p != MainProblem && !p->IsSubprogram;
+    const uint8_t before = p->Model.ComplexMode;
+    const bool module = p != MainProblem && !p->Model.IsSubprogram;
     if (arg.rfind("ON", 0) == 0) {
       if (module) {
         ErrorCode = msgRoutineInComplexMode;
         return;
       }
-      p->ComplexMode = 1;
+      p->Model.ComplexMode = 1;
       Preferences.ComplexDefault = 1;
       if (arg.size() > 2 && arg[2] == 'I') {
         ImaginaryUnit = "i";
@@ -356,20 +356,20 @@ void ProcessComplexDirective(const std::string& textIn, bool& handled) {
       }
     } else if (arg.rfind("OFF", 0) == 0) {
       Preferences.ComplexDefault = 0;
-      p->ComplexMode = 0;
+      p->Model.ComplexMode = 0;
     }
-    if (p->ComplexMode != before) {
+    if (p->Model.ComplexMode != before) {
       RecompileNeeded = true;
       // Records compiled in the other mode must not be taken over: those of
       // this pass so far are compiled again, the cached ones are dropped.
-      for (TEquationRec* q = p->EquationList; q; q = q->Next) MarkVolatile(q);
+      for (TEquationRec* q = p->Model.EquationList; q; q = q->Next) MarkVolatile(q);
       FreeCompiledEquationCache();
     }
     return;
   }
 
   // $REAL names: only the main program in complex mode.
-  if (p != MainProblem || !p->ComplexMode) return;
+  if (p != MainProblem || !p->Model.ComplexMode) return;
   ComplexVarNames.clear();
   RecompileNeeded = true;
   const std::string list = text.substr(std::min(text.size(), static_cast<size_t>(5))) + ListSeparator;
@@ -387,7 +387,7 @@ void ProcessComplexDirective(const std::string& textIn, bool& handled) {
         int v = FindVarIndex(imaginary);
         if (v <= 0 && ErrorCode <= 0) {
           AddVariable(imaginary);
-          if (ErrorCode <= 0) v = p->VariableCount;
+          if (ErrorCode <= 0) v = p->Model.VariableCount;
         }
         if (TVariableRec* r = p->Var(v)) {
           r->Value = 0;

@@ -199,7 +199,7 @@ void AnchorProblemEquation() {
   if (!p || DetachedCompile) return;
   const bool ours = CurrentEquation && CurrentEquation != DetachedEquation &&
                     currentEquationOwner == p;
-  p->ProblemEquation = ours ? CurrentEquation : nullptr;
+  p->Model.ProblemEquation = ours ? CurrentEquation : nullptr;
 }
 
 bool NewEquationRec(const std::string& text, int lineNumber) {
@@ -225,15 +225,15 @@ bool NewEquationRec(const std::string& text, int lineNumber) {
     if (p) {
       // Statements of Functions and Procedures are chained by the routine
       // compiler; here every record joins the problem's chain.
-      if (p->ProblemEquation) {
-        PreviousEquation = p->ProblemEquation;
-        e->Next = p->ProblemEquation->Next;
-        p->ProblemEquation->Next = e;
-      } else if (!p->EquationList) {
-        p->EquationList = e;
+      if (p->Model.ProblemEquation) {
+        PreviousEquation = p->Model.ProblemEquation;
+        e->Next = p->Model.ProblemEquation->Next;
+        p->Model.ProblemEquation->Next = e;
+      } else if (!p->Model.EquationList) {
+        p->Model.EquationList = e;
       } else {
         // No current statement but a chain exists: append at its end.
-        TEquationRec* last = p->EquationList;
+        TEquationRec* last = p->Model.EquationList;
         while (last->Next) last = last->Next;
         PreviousEquation = last;
         last->Next = e;
@@ -249,7 +249,7 @@ bool NewEquationRec(const std::string& text, int lineNumber) {
   // DiagramStatementsOpen is left to the compile pass, which opens the
   // Diagram statements once the equations text is exhausted: opening them at
   // the first equation would let them cut into the middle of the text.
-  if (ModuleBeingDefined != nullptr && p) p->HasEquations = 1;
+  if (ModuleBeingDefined != nullptr && p) p->Model.HasEquations = 1;
   LastFluidObject = nullptr;
 
   e->LineNumber = lineNumber;
@@ -257,7 +257,7 @@ bool NewEquationRec(const std::string& text, int lineNumber) {
   e->EndPos = StatementEndPos + 1;
   e->CheckUnits = CheckUnitsState ? 1 : 0;
   e->FrontEnd = IncludedTextActive ? 1 : 0;
-  if (!DetachedCompile && p) p->ProblemEquation = e;
+  if (!DetachedCompile && p) p->Model.ProblemEquation = e;
   return reused;
 }
 
@@ -426,7 +426,7 @@ bool IsWordChar(char c) {
 }  // namespace
 
 void CompactStatement(std::string& text) {
-  const bool complex = CurrentProblem && CurrentProblem->ComplexMode;
+  const bool complex = CurrentProblem && CurrentProblem->Model.ComplexMode;
   const char polar = PolarSeparator.empty() ? '<' : PolarSeparator[0];
   const std::string& delims = TokenDelimiterSet();
   auto isDelim = [&](char c) { return delims.find(c) != std::string::npos || (complex && c == polar); };
@@ -545,10 +545,10 @@ void ClearSolution(int mode) {
   CurrentEquation = nullptr;  // the records go
   for (TProblemRec* p : ProblemList) {
     if (!Disposable(p)) continue;
-    DisposeEquationChain(p->EquationList);
-    p->ProblemEquation = nullptr;
-    for (int v = 1; v <= p->VariableCount; ++v) {
-      TVariableRec* r = p->Variables[v];
+    DisposeEquationChain(p->Model.EquationList);
+    p->Model.ProblemEquation = nullptr;
+    for (int v = 1; v <= p->Model.VariableCount; ++v) {
+      TVariableRec* r = p->Var(v);
       if (!r) continue;
       r->FirstUse = 0;
       r->SubscriptWord = -32766;
@@ -558,7 +558,7 @@ void ClearSolution(int mode) {
         r->AutoUnits = 0;
       }
     }
-    p->ArgumentValues.fill(BlankValue);
+    p->Work.ArgumentValues.fill(BlankValue);
   }
 }
 

@@ -51,7 +51,7 @@ bool StartsWithWord(const std::string& upper, const char* word) {
           upper[n] == '{');
 }
 
-std::string KindWord(const TProblemRec* p) { return p->IsSubprogram ? "Subprogram" : "Module"; }
+std::string KindWord(const TProblemRec* p) { return p->Model.IsSubprogram ? "Subprogram" : "Module"; }
 
 void RestoreMainCompileState() {
   if (mainCacheSaved) {
@@ -80,25 +80,25 @@ void AddHeaderArgument(TProblemRec* p, const std::string& arg, bool output) {
     if (n == 0) {
       AddVariable(name);
       if (ErrorCode > 0) return;
-      n = p->VariableCount;
+      n = p->Model.VariableCount;
     }
-    if (p->InputCount + p->OutputCount + 1 > MaxHeaderArguments) {
+    if (p->Model.InputCount + p->Model.OutputCount + 1 > MaxHeaderArguments) {
       SetMessageParam(1, std::to_string(MaxHeaderArguments));
       ErrorCode = msgModuleArgumentLimit;
       return;
     }
     if (!output) {
-      p->InputCount += 1;
-      p->ArgumentVars[static_cast<size_t>(p->InputCount)] = static_cast<int16_t>(n);
-      p->ArgumentValues[static_cast<size_t>(p->InputCount)] = BlankValue;
+      p->Model.InputCount += 1;
+      p->Model.ArgumentVars[static_cast<size_t>(p->Model.InputCount)] = static_cast<int16_t>(n);
+      p->Work.ArgumentValues[static_cast<size_t>(p->Model.InputCount)] = BlankValue;
     } else {
-      p->OutputCount += 1;
-      const size_t k = static_cast<size_t>(p->InputCount + p->OutputCount);
-      p->OutputVars[static_cast<size_t>(p->OutputCount)] = static_cast<int16_t>(n);
-      p->ArgumentVars[k] = static_cast<int16_t>(n);
-      p->ArgumentValues[k] = BlankValue;
+      p->Model.OutputCount += 1;
+      const size_t k = static_cast<size_t>(p->Model.InputCount + p->Model.OutputCount);
+      p->Model.OutputVars[static_cast<size_t>(p->Model.OutputCount)] = static_cast<int16_t>(n);
+      p->Model.ArgumentVars[k] = static_cast<int16_t>(n);
+      p->Work.ArgumentValues[k] = BlankValue;
     }
-    if (p->OwnCall) AddCallArgument(p->OwnCall, 0);
+    if (p->Model.OwnCall) AddCallArgument(p->Model.OwnCall, 0);
   }
 }
 
@@ -147,7 +147,7 @@ void ParseHeaderArguments(TProblemRec* p, const std::string& list) {
     ErrorCode = outputs ? msgRoutineHeaderSyntax : msgMissingProcedureColon;
     return;
   }
-  p->ColonForm = outputs ? 1 : 0;
+  p->Model.ColonForm = outputs ? 1 : 0;
 }
 
 void CompileHeader(const std::string& statement, bool subprogram) {
@@ -155,7 +155,7 @@ void CompileHeader(const std::string& statement, bool subprogram) {
     ErrorCode = msgNestedRoutine;
     return;
   }
-  if (MainProblem && MainProblem->EquationList) {
+  if (MainProblem && MainProblem->Model.EquationList) {
     ErrorCode = msgModuleAfterMain;
     return;
   }
@@ -195,37 +195,36 @@ void CompileHeader(const std::string& statement, bool subprogram) {
     ErrorCode = msgOutOfMemory;
     return;
   }
-  if (definedThisPass.count(p->ProblemNumber)) {
+  if (definedThisPass.count(p->Model.ProblemNumber)) {
     SetMessageParam(1, name);
-    SetMessageParam(2, p->IsSubprogram ? "Subprogram" : "Module");
+    SetMessageParam(2, p->Model.IsSubprogram ? "Subprogram" : "Module");
     ErrorCode = msgNameInUse;
     return;
   }
-  definedThisPass.insert(p->ProblemNumber);
+  definedThisPass.insert(p->Model.ProblemNumber);
   EnsureVariableArrays(p);
-  p->Name = name.substr(0, MaxNameLength);
-  p->UpperName = key;
-  p->TextStart = StatementStartPos;
-  p->TextEnd = 32766;
-  p->Library = LoadingLibrary ? 1 : 0;
-  p->DefinedInText = 1;
-  p->HeaderText = t.substr(0, 255);
-  p->HeaderLine = StatementLineNumber;
-  p->IsSubprogram = subprogram ? 1 : 0;
-  p->InputCount = p->OutputCount = 0;
-  p->ArgumentVars.fill(0);
-  p->OutputVars.fill(0);
-  p->DefinitionClosed = p->Unbalanced = 0;
-  p->ComplexMode = 0;
-  p->HasEquations = 0;
-  p->EquationsToSolve = 0;
-  p->UnknownCount = p->DisplayCount = 0;
-  p->IntegrationCount = 0;
-  p->CommonVars.clear();
-  if (p->OwnCall) p->OwnCall->Words.clear();
+  p->Model.Name = name.substr(0, MaxNameLength);
+  p->Model.UpperName = key;
+  p->Model.TextStart = StatementStartPos;
+  p->Model.TextEnd = 32766;
+  p->Model.Library = LoadingLibrary ? 1 : 0;
+  p->Model.DefinedInText = 1;
+  p->Model.HeaderText = t.substr(0, 255);
+  p->Model.IsSubprogram = subprogram ? 1 : 0;
+  p->Model.InputCount = p->Model.OutputCount = 0;
+  p->Model.ArgumentVars.fill(0);
+  p->Model.OutputVars.fill(0);
+  p->Model.DefinitionClosed = p->Model.Unbalanced = 0;
+  p->Model.ComplexMode = 0;
+  p->Model.HasEquations = 0;
+  p->Model.EquationsToSolve = 0;
+  p->Work.UnknownCount = p->Model.DisplayCount = 0;
+  p->Model.IntegrationCount = 0;
+  p->Model.CommonVars.clear();
+  if (p->Model.OwnCall) p->Model.OwnCall->Words.clear();
   // The variables are kept (their numbers stay valid for the cached records
   // and their information survives); their links and first uses start anew.
-  for (int v = 1; v <= p->VariableCount; ++v)
+  for (int v = 1; v <= p->Model.VariableCount; ++v)
     if (TVariableRec* r = p->Var(v)) {
       r->CommonLink = 0;
       r->FirstUse = 0;
@@ -233,14 +232,14 @@ void CompileHeader(const std::string& statement, bool subprogram) {
   // The Module's previous records become the cache of its body.
   savedMainCache = CompiledEquationCache;
   mainCacheSaved = true;
-  SetCompiledEquationCache(p->EquationList);
-  p->EquationList = nullptr;
-  p->ProblemEquation = nullptr;
+  SetCompiledEquationCache(p->Model.EquationList);
+  p->Model.EquationList = nullptr;
+  p->Model.ProblemEquation = nullptr;
   CurrentEquation = nullptr;
   CurrentProblem = p;
-  CurrentModule = p->ProblemNumber;
+  CurrentModule = p->Model.ProblemNumber;
   ModuleBeingDefined = p;
-  if (CompilePass <= 1) RoutineOrder.push_back("MODSUB " + std::to_string(p->ProblemNumber));
+  if (CompilePass <= 1) RoutineOrder.push_back("MODSUB " + std::to_string(p->Model.ProblemNumber));
   headerStart = StatementStartPos;
   headerEnd = StatementEndPos;
   headerLine = StatementLineNumber;
@@ -254,41 +253,41 @@ void CompileEnd(const std::string& statement) {
   TProblemRec* p = ModuleBeingDefined;
   AdjustNameCase(TrimBlanks(statement).substr(0, 3), "END", StatementStartPos, 4, StatementEndPos);
   Services().AssignIntegrationSlots(p);
-  p->TextEnd = StatementStartPos;
-  if (!p->ColonForm) {
+  p->Model.TextEnd = StatementStartPos;
+  if (!p->Model.ColonForm) {
     // The header did not say where the outputs start: the variables left
     // over by the equations are the inputs.
-    const int total = p->InputCount;
-    const int d = p->UnknownCount - p->EquationsToSolve;
+    const int total = p->Model.InputCount;
+    const int d = p->Work.UnknownCount - p->Model.EquationsToSolve;
     if (d >= 0 && d <= total) {
-      p->InputCount = static_cast<int16_t>(d);
-      p->OutputCount = static_cast<int16_t>(total - d);
-      for (int k = 1; k <= p->OutputCount; ++k)
-        p->OutputVars[static_cast<size_t>(k)] = p->ArgumentVars[static_cast<size_t>(d + k)];
+      p->Model.InputCount = static_cast<int16_t>(d);
+      p->Model.OutputCount = static_cast<int16_t>(total - d);
+      for (int k = 1; k <= p->Model.OutputCount; ++k)
+        p->Model.OutputVars[static_cast<size_t>(k)] = p->Model.ArgumentVars[static_cast<size_t>(d + k)];
     }
   }
   // Balanced: the unknowns (fixed variables and $COMMON links are known) are
   // the inputs and one more per equation, and every input is used.
-  bool balanced = p->OutputCount > 0 && p->UnknownCount == p->EquationsToSolve + p->InputCount;
-  for (int j = 1; j <= p->InputCount && balanced; ++j) {
-    const TVariableRec* r = p->Var(p->ArgumentVars[static_cast<size_t>(j)]);
+  bool balanced = p->Model.OutputCount > 0 && p->Work.UnknownCount == p->Model.EquationsToSolve + p->Model.InputCount;
+  for (int j = 1; j <= p->Model.InputCount && balanced; ++j) {
+    const TVariableRec* r = p->Var(p->Model.ArgumentVars[static_cast<size_t>(j)]);
     if (!r || r->FirstUse <= 0) balanced = false;
   }
   if (balanced) {
-    for (int j = 1; j <= p->InputCount; ++j) {
-      const int v = p->ArgumentVars[static_cast<size_t>(j)];
+    for (int j = 1; j <= p->Model.InputCount; ++j) {
+      const int v = p->Model.ArgumentVars[static_cast<size_t>(j)];
       RemoveFromFirstUseList(v);
       p->Var(v)->FirstUse = -1;
     }
-    if (p->DisplayCount > 1) SortDisplayList(1, p->DisplayCount);
+    if (p->Model.DisplayCount > 1) SortDisplayList(1, p->Model.DisplayCount);
   } else if (Calculating) {
     ErrorCode = msgModuleEquationCount;
     DebugProblem = p;
-    p->Unbalanced = 1;
+    p->Model.Unbalanced = 1;
   }
-  p->DefinitionClosed = 1;
+  p->Model.DefinitionClosed = 1;
   RememberSubprogramStructure(p);
-  if (MainProblem) MainProblem->TextStart = StatementEndPos + 1;
+  if (MainProblem) MainProblem->Model.TextStart = StatementEndPos + 1;
   RestoreMainCompileState();
 }
 
@@ -311,7 +310,7 @@ bool SplitCallForProblem(TProblemRec* p, const TCallArguments& args,
     }
     return true;
   };
-  if (p->ColonForm) {
+  if (p->Model.ColonForm) {
     std::vector<std::pair<std::string, int>> written;
     if (!expandAll(args.Inputs, inputs, &written)) return false;
     if (!expandAll(args.Outputs, outputs, nullptr)) return false;
@@ -325,11 +324,11 @@ bool SplitCallForProblem(TProblemRec* p, const TCallArguments& args,
     if (!expandAll(all, values, &written)) return false;
     int counted = 0;
     size_t k = 0;
-    for (; k < written.size() && counted < p->InputCount; ++k) {
+    for (; k < written.size() && counted < p->Model.InputCount; ++k) {
       inputsAsWritten.push_back(written[k].first);
       counted += written[k].second;
     }
-    if (counted != p->InputCount) {
+    if (counted != p->Model.InputCount) {
       // A range argument straddles the inputs and the outputs.
       inputs = values;
       return true;
@@ -344,13 +343,13 @@ bool CheckCallCounts(TProblemRec* p, const TCallArguments& args,
                      const std::vector<std::string>& inputs,
                      const std::vector<std::string>& outputs) {
   SetMessageParam(1, KindWord(p));
-  if (p->ColonForm && !args.HasColon) {
+  if (p->Model.ColonForm && !args.HasColon) {
     PendingHelpContext = 361;
     ErrorCode = msgCallNeedsColon;
     return false;
   }
-  if (static_cast<int>(inputs.size()) != p->InputCount ||
-      static_cast<int>(outputs.size()) != p->OutputCount) {
+  if (static_cast<int>(inputs.size()) != p->Model.InputCount ||
+      static_cast<int>(outputs.size()) != p->Model.OutputCount) {
     PendingHelpContext = 361;
     ErrorCode = msgCallArgumentCount;
     return false;
@@ -376,10 +375,10 @@ void CallSubprogram(TProblemRec* p, const std::string& name, const TCallArgument
   std::vector<std::string> inputs, outputs, inputsAsWritten;
   if (!SplitCallForProblem(p, args, inputs, outputs, inputsAsWritten)) return;
   if (!CheckCallCounts(p, args, inputs, outputs)) return;
-  p->Active = 1;
-  p->CalledAsModule = 0;
-  if (p->CallerNumber == 0 && CurrentProblem) p->CallerNumber = CurrentProblem->ProblemNumber;
-  p->CallSiteCount += 1;
+  p->Model.Active = 1;
+  p->Model.CalledAsModule = 0;
+  if (p->Model.CallerNumber == 0 && CurrentProblem) p->Model.CallerNumber = CurrentProblem->Model.ProblemNumber;
+  p->Model.CallSiteCount += 1;
   std::string list;
   for (const std::string& a : inputsAsWritten) list += a + ListSeparator;
   const char* assign = CurrentRoutine > 0 ? ":=" : "=";
@@ -453,7 +452,7 @@ int32_t CopyVariable(TInlineCall& c, int32_t v) {
   const TVariableRec* r = m->Var(v);
   if (!r) return 0;
   if (c.Map[static_cast<size_t>(v)] > 0) return c.Map[static_cast<size_t>(v)];
-  std::string name = ModuleCopyName(m->ProblemNumber, c.Call, r->Name);
+  std::string name = ModuleCopyName(m->Model.ProblemNumber, c.Call, r->Name);
   if (name.size() > static_cast<size_t>(MaxNameLength)) name.resize(MaxNameLength);
   const std::string key = VariableKey(name);
   auto seen = c.Names.find(key);
@@ -470,7 +469,7 @@ int32_t CopyVariable(TInlineCall& c, int32_t v) {
   if (n == 0) {
     AddVariable(name);
     if (ErrorCode > 0) return 0;
-    n = caller->VariableCount;
+    n = caller->Model.VariableCount;
   }
   c.Map[static_cast<size_t>(v)] = n;
   TVariableRec* copy = caller->Var(n);
@@ -489,8 +488,8 @@ int32_t CopyVariable(TInlineCall& c, int32_t v) {
 }
 
 bool IsHeaderInput(const TProblemRec* p, int32_t v) {
-  for (int j = 1; j <= p->InputCount; ++j)
-    if (p->ArgumentVars[static_cast<size_t>(j)] == v) return true;
+  for (int j = 1; j <= p->Model.InputCount; ++j)
+    if (p->Model.ArgumentVars[static_cast<size_t>(j)] == v) return true;
   return false;
 }
 
@@ -501,33 +500,33 @@ void NoteFixedCopy(int32_t n) {
   TVariableRec* copy = caller->Var(n);
   if (!copy || copy->FirstUse != 0) return;
   EnsureVariableArrays(caller);
-  if (caller->DisplayCount >= MaxVariablesLimit) return;
+  if (caller->Model.DisplayCount >= MaxVariablesLimit) return;
   copy->FirstUse = -1;
-  caller->DisplayCount = static_cast<int16_t>(caller->DisplayCount + 1);
-  caller->DisplayList[static_cast<size_t>(caller->DisplayCount)] = static_cast<int16_t>(n);
+  caller->Model.DisplayCount = static_cast<int16_t>(caller->Model.DisplayCount + 1);
+  caller->Model.DisplayList[static_cast<size_t>(caller->Model.DisplayCount)] = static_cast<int16_t>(n);
 }
 
 void CopyModuleVariables(TInlineCall& c) {
   TProblemRec* m = c.Module;
-  c.Map.assign(static_cast<size_t>(m->VariableCount) + 1, 0);
+  c.Map.assign(static_cast<size_t>(m->Model.VariableCount) + 1, 0);
   std::vector<int32_t> order;
-  for (int i = 1; i <= m->DisplayCount; ++i) order.push_back(m->DisplayList[static_cast<size_t>(i)]);
-  for (int32_t v : m->CommonVars) order.push_back(v);
-  for (int k = 1; k <= m->InputCount + m->OutputCount; ++k)
-    order.push_back(m->ArgumentVars[static_cast<size_t>(k)]);
+  for (int i = 1; i <= m->Model.DisplayCount; ++i) order.push_back(m->Model.DisplayList[static_cast<size_t>(i)]);
+  for (int32_t v : m->Model.CommonVars) order.push_back(v);
+  for (int k = 1; k <= m->Model.InputCount + m->Model.OutputCount; ++k)
+    order.push_back(m->Model.ArgumentVars[static_cast<size_t>(k)]);
   for (int32_t v : order) {
     if (ErrorCode > 0) return;
     CopyVariable(c, v);
   }
   if (ErrorCode > 0) return;
   TProblemRec* caller = CurrentProblem;
-  for (int32_t v = 1; v <= m->VariableCount; ++v) {
+  for (int32_t v = 1; v <= m->Model.VariableCount; ++v) {
     const int32_t n = c.Map[static_cast<size_t>(v)];
     if (n <= 0) continue;
     const TVariableRec* r = m->Var(v);
     TVariableRec* copy = caller->Var(n);
     auto mapLink = [&](int16_t link) -> int16_t {
-      return link > 0 && link <= m->VariableCount ? static_cast<int16_t>(c.Map[static_cast<size_t>(link)])
+      return link > 0 && link <= m->Model.VariableCount ? static_cast<int16_t>(c.Map[static_cast<size_t>(link)])
                                                   : 0;
     };
     copy->GuessLink = mapLink(r->GuessLink);
@@ -536,7 +535,7 @@ void CopyModuleVariables(TInlineCall& c) {
     if (r->FirstUse == -1 && r->CommonLink == 0 && !IsHeaderInput(m, v)) NoteFixedCopy(n);
   }
   // $COMMON: each linked copy is tied to the main program's variable.
-  for (int32_t v : m->CommonVars) {
+  for (int32_t v : m->Model.CommonVars) {
     if (ErrorCode > 0) return;
     const TVariableRec* r = m->Var(v);
     const TVariableRec* main = r && MainProblem ? MainProblem->Var(r->CommonLink) : nullptr;
@@ -555,7 +554,7 @@ void TieArguments(TInlineCall& c, const std::vector<std::string>& values) {
   TProblemRec* m = c.Module;
   TProblemRec* caller = CurrentProblem;
   for (size_t k = 1; k <= values.size() && ErrorCode <= 0; ++k) {
-    const int32_t n = c.Map[static_cast<size_t>(m->ArgumentVars[k])];
+    const int32_t n = c.Map[static_cast<size_t>(m->Model.ArgumentVars[k])];
     TVariableRec* copy = caller->Var(n);
     if (!copy) continue;
     TEquationRec* before = CurrentEquation;
@@ -581,8 +580,8 @@ void InlineModuleEquations(TInlineCall& c) {
   TProblemRec* m = c.Module;
   TProblemRec* caller = CurrentProblem;
   const std::string prefix =
-      "@" + std::to_string(m->ProblemNumber) + "\\" + std::to_string(c.Call) + ": ";
-  for (const TEquationRec* e = m->EquationList; e && ErrorCode <= 0; e = e->Next) {
+      "@" + std::to_string(m->Model.ProblemNumber) + "\\" + std::to_string(c.Call) + ": ";
+  for (const TEquationRec* e = m->Model.EquationList; e && ErrorCode <= 0; e = e->Next) {
     auto* r = new (std::nothrow) TEquationRec(*e);
     if (!r) {
       ErrorCode = msgOutOfMemory;
@@ -615,7 +614,7 @@ void InlineModuleEquations(TInlineCall& c) {
     // number) becomes the copy's number.
     for (Extended& k : r->Constants) {
       const Extended v = k - 12001;
-      if (v >= 1 && v <= m->VariableCount && v == static_cast<Extended>(static_cast<int32_t>(v))) {
+      if (v >= 1 && v <= m->Model.VariableCount && v == static_cast<Extended>(static_cast<int32_t>(v))) {
         const TVariableRec* sv = m->Var(static_cast<int32_t>(v));
         if (sv && sv->IsString) {
           const int32_t n = CopyVariable(c, static_cast<int32_t>(v));
@@ -624,20 +623,20 @@ void InlineModuleEquations(TInlineCall& c) {
       }
     }
     // Link behind the record made last.
-    if (caller->ProblemEquation) {
-      r->Next = caller->ProblemEquation->Next;
-      caller->ProblemEquation->Next = r;
-    } else if (!caller->EquationList) {
-      caller->EquationList = r;
+    if (caller->Model.ProblemEquation) {
+      r->Next = caller->Model.ProblemEquation->Next;
+      caller->Model.ProblemEquation->Next = r;
+    } else if (!caller->Model.EquationList) {
+      caller->Model.EquationList = r;
     } else {
-      TEquationRec* last = caller->EquationList;
+      TEquationRec* last = caller->Model.EquationList;
       while (last->Next) last = last->Next;
       last->Next = r;
     }
-    caller->ProblemEquation = r;
+    caller->Model.ProblemEquation = r;
     CurrentEquation = r;
     if (!r->Solved && !DetachedCompile)
-      caller->EquationsToSolve = static_cast<int16_t>(caller->EquationsToSolve + 1);
+      caller->Model.EquationsToSolve = static_cast<int16_t>(caller->Model.EquationsToSolve + 1);
     for (size_t i = 0; i < w.size(); ++i) {
       if (w[i] == cwModuleArgsStart) break;
       if ((w[i] == cwVariable || w[i] == cwImaginaryVariable) && i + 1 < w.size()) {
@@ -651,11 +650,11 @@ void InlineModuleEquations(TInlineCall& c) {
 }
 
 void CallModule(TProblemRec* p, const std::string& name, const TCallArguments& args) {
-  if (p->IsSubprogram || p->IntegrationCount > 0) {
+  if (p->Model.IsSubprogram || p->Model.IntegrationCount > 0) {
     CallSubprogram(p, name, args);
     return;
   }
-  if (CurrentProblem && CurrentProblem->ComplexMode) {
+  if (CurrentProblem && CurrentProblem->Model.ComplexMode) {
     PendingHelpContext = 361;
     ErrorCode = msgRoutineInComplexMode;
     return;
@@ -663,14 +662,14 @@ void CallModule(TProblemRec* p, const std::string& name, const TCallArguments& a
   std::vector<std::string> inputs, outputs, inputsAsWritten;
   if (!SplitCallForProblem(p, args, inputs, outputs, inputsAsWritten)) return;
   if (!CheckCallCounts(p, args, inputs, outputs)) return;
-  p->Active = 1;
-  p->CalledAsModule = 1;
-  if (p->CallerNumber == 0 && CurrentProblem) p->CallerNumber = CurrentProblem->ProblemNumber;
-  p->CallSiteCount += 1;
+  p->Model.Active = 1;
+  p->Model.CalledAsModule = 1;
+  if (p->Model.CallerNumber == 0 && CurrentProblem) p->Model.CallerNumber = CurrentProblem->Model.ProblemNumber;
+  p->Model.CallSiteCount += 1;
   TInlineCall c;
   c.Module = p;
-  c.Call = ++p->ArgumentVars[0];
-  p->CallTexts.push_back("CALL " + name + "(" + [&] {
+  c.Call = ++p->Model.ArgumentVars[0];
+  p->Model.CallTexts.push_back("CALL " + name + "(" + [&] {
     std::string s;
     for (size_t k = 0; k < args.Inputs.size(); ++k) s += (k ? std::string(1, ListSeparator) : "") + args.Inputs[k];
     if (args.HasColon) {
@@ -695,7 +694,7 @@ void CallModule(TProblemRec* p, const std::string& name, const TCallArguments& a
 
 TProblemRec* FindModuleProblem(const std::string& key) {
   for (size_t i = 1; i < ProblemList.size(); ++i)
-    if (ProblemList[i] && ProblemList[i]->UpperName == key) return ProblemList[i];
+    if (ProblemList[i] && ProblemList[i]->Model.UpperName == key) return ProblemList[i];
   return nullptr;
 }
 
@@ -784,7 +783,7 @@ bool TranslateModuleCall(const std::string& text) {
   if (open == std::string::npos || open == 0) return false;
   const std::string name = TrimBlanks(rest.substr(0, open));
   TProblemRec* p = FindModuleProblem(UpperAscii(name.substr(0, MaxNameLength)));
-  if (!p || (!p->Library && !p->DefinedInText)) return false;
+  if (!p || (!p->Model.Library && !p->Model.DefinedInText)) return false;
   // A statement compiled only to be shown (the first copy of a DUPLICATE
   // body, before its loop variables are replaced) makes no copies and no
   // variables.
@@ -812,7 +811,7 @@ bool TranslateModuleFunction(TNameContext& ctx) {
   if (ctx.Delimiter != '(') return false;
   TProblemRec* p = nullptr;
   for (size_t i = 1; i < ProblemList.size() && !p; ++i)
-    if (ProblemList[i] && ProblemList[i]->Active && ProblemList[i]->UpperName == ctx.UpperName)
+    if (ProblemList[i] && ProblemList[i]->Model.Active && ProblemList[i]->Model.UpperName == ctx.UpperName)
       p = ProblemList[i];
   if (!p) return false;
   if (p == CurrentProblem) {
@@ -829,7 +828,7 @@ bool TranslateModuleFunction(TNameContext& ctx) {
     count += CountListArgument(a, nullptr);
     if (ErrorCode > 0) return true;
   }
-  if (count != p->InputCount + 1) {
+  if (count != p->Model.InputCount + 1) {
     SetMessageParam(1, KindWord(p));
     PendingHelpContext = 361;
     ErrorCode = msgCallArgumentCount;
@@ -841,7 +840,7 @@ bool TranslateModuleFunction(TNameContext& ctx) {
   std::string extra;
   int commons = 0;
   if (CurrentProblem == MainProblem && CurrentRoutine == 0 && MainProblem) {
-    for (int32_t u : p->CommonVars) {
+    for (int32_t u : p->Model.CommonVars) {
       const TVariableRec* r = p->Var(u);
       const TVariableRec* m = r ? MainProblem->Var(r->CommonLink) : nullptr;
       if (!m) continue;
@@ -849,12 +848,12 @@ bool TranslateModuleFunction(TNameContext& ctx) {
       ++commons;
     }
   }
-  extra += ListSeparator + std::to_string(commons) + ListSeparator + std::to_string(p->ProblemNumber);
+  extra += ListSeparator + std::to_string(commons) + ListSeparator + std::to_string(p->Model.ProblemNumber);
   text.insert(static_cast<size_t>(close), extra);
   text.replace(static_cast<size_t>(ctx.Pos), ctx.Name.size(), std::string(1, static_cast<char>(fwModuleCall)));
   ctx.NewPos = ctx.Pos - 1;
   if (CurrentEquation) {
-    CurrentEquation->ModuleCall = p->ProblemNumber;
+    CurrentEquation->ModuleCall = p->Model.ProblemNumber;
     // The operands depend on the Subprogram's $COMMON list: never reused.
     MarkEquationVolatile(CurrentEquation);
   }
@@ -866,7 +865,7 @@ void FinishModuleDefinitions() {
     TProblemRec* p = ModuleBeingDefined;
     RestoreMainCompileState();
     if (p && ErrorCode <= 0 && !StopRequested) {
-      ErrorText = "The " + KindWord(p) + " " + p->Name +
+      ErrorText = "The " + KindWord(p) + " " + p->Model.Name +
                   " has no END statement: every statement after its header was taken into it.";
       ErrorCode = msgTextInErrorText;
       StatementStartPos = headerStart;
@@ -889,7 +888,7 @@ uint8_t statementComplexMode = 0;
 // MODULE and SUBPROGRAM headers and the END of a definition; offered every
 // statement that is no directive.
 bool ModuleStatementHandler(std::string& text, int32_t, int32_t) {
-  statementComplexMode = CurrentProblem ? CurrentProblem->ComplexMode : 0;
+  statementComplexMode = CurrentProblem ? CurrentProblem->Model.ComplexMode : 0;
   bool handled = false;
   CompileModuleStatement(text, handled);
   return handled;
@@ -898,10 +897,10 @@ bool ModuleStatementHandler(std::string& text, int32_t, int32_t) {
 // CALL of a Module or Subprogram (Text is the part after "CALL ").
 bool ModuleCallHandler(std::string& text, int32_t, int32_t, int32_t) {
   TProblemRec* p = CurrentProblem;
-  const uint8_t saved = p ? p->ComplexMode : 0;
-  if (p && p == MainProblem) p->ComplexMode = statementComplexMode;
+  const uint8_t saved = p ? p->Model.ComplexMode : 0;
+  if (p && p == MainProblem) p->Model.ComplexMode = statementComplexMode;
   bool taken = TranslateModuleCall("CALL " + text);
-  if (p) p->ComplexMode = saved;
+  if (p) p->Model.ComplexMode = saved;
   // Inside a routine or a Module the callee may be defined further down
   // (Functions and Procedures come before every Module): the first pass
   // only notes the call, the second pass compiles it.

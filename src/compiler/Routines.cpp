@@ -307,7 +307,7 @@ void CompileFunctionHeader(std::string& text, bool& handled, int32_t startPos, i
     ErrorCode = msgNestedRoutine;
     return;
   }
-  if (MainProblem && MainProblem->EquationList) {
+  if (MainProblem && MainProblem->Model.EquationList) {
     ErrorCode = msgRoutineAfterMain;
     return;
   }
@@ -430,7 +430,7 @@ void CompileProcedureStatement(std::string& text, bool& handled, int32_t startPo
     ErrorCode = msgNestedRoutine;
     return;
   }
-  if (MainProblem && MainProblem->EquationList) {
+  if (MainProblem && MainProblem->Model.EquationList) {
     ErrorCode = msgRoutineAfterMain;
     return;
   }
@@ -793,7 +793,7 @@ bool TranslateUserFunction(TNameContext& ctx) {
     ErrorCode = msgRoutineRecursion;
     return true;
   }
-  if (CurrentProblem && CurrentProblem->ComplexMode && !r->IsProcedure()) {
+  if (CurrentProblem && CurrentProblem->Model.ComplexMode && !r->IsProcedure()) {
     ErrorCode = msgRoutineInComplexMode;
     return true;
   }
@@ -912,7 +912,7 @@ bool TranslateProcedureCall(std::string& text, int32_t startPos, int32_t endPos,
     if (ErrorCode > 0) break;
     if (e && e != before) {
       e->SolveAtOnce = 0;
-      if (CurrentProblem && CurrentProblem->ComplexMode && CurrentRoutine == 0) e->ImaginaryResult = 2;
+      if (CurrentProblem && CurrentProblem->Model.ComplexMode && CurrentRoutine == 0) e->ImaginaryResult = 2;
       if (!firstRecord) firstRecord = e;
     }
     if (first && CurrentRoutine > 0) LinkPendingIfTargets(PendingIfTargets);

@@ -55,9 +55,9 @@ void ReadStatement(bool& fromDiagram, std::string& text) {
       auto entry = DiagramStatements.front();
       DiagramStatements.erase(DiagramStatements.begin());
       const int hide = entry.second;
-      if (hide >= 1 && MainProblem && hide <= MainProblem->VariableCount &&
-          MainProblem->Variables[hide] && MainProblem->Variables[hide]->Value > 0.9L &&
-          MainProblem->Variables[hide]->Value != BlankValue)
+      if (hide >= 1 && MainProblem && hide <= MainProblem->Model.VariableCount &&
+          MainProblem->Model.Variables[hide] && MainProblem->Model.Variables[hide]->Value > 0.9L &&
+          MainProblem->Model.Variables[hide]->Value != BlankValue)
         continue;  // the hide variable of a hidden Diagram input
       text = entry.first;
       fromDiagram = true;

@@ -82,9 +82,9 @@ void TranslateRoutineEquation(std::string& text, bool generated) {
     // moves to the routine, and the next records follow it there.
     TProblemRec* p = CurrentProblem;
     if (PreviousEquation) PreviousEquation->Next = e->Next;
-    else if (p && p->EquationList == e) p->EquationList = e->Next;
+    else if (p && p->Model.EquationList == e) p->Model.EquationList = e->Next;
     e->Next = nullptr;
-    if (p) p->ProblemEquation = PreviousEquation;
+    if (p) p->Model.ProblemEquation = PreviousEquation;
     r->FirstStatement = e;
   }
   r->Statements.push_back(e);
@@ -572,12 +572,12 @@ void TranslateStatement(std::string& text, int32_t startPos, int32_t endPos, int
   for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (head == "CALL ") {
     std::string rest = text.substr(5);
-    const uint8_t complex = CurrentProblem ? CurrentProblem->ComplexMode : 0;
-    if (CurrentProblem) CurrentProblem->ComplexMode = 0;
+    const uint8_t complex = CurrentProblem ? CurrentProblem->Model.ComplexMode : 0;
+    if (CurrentProblem) CurrentProblem->Model.ComplexMode = 0;
     bool taken = TranslateProcedureCall(rest, startPos, endPos, lineNo);
     for (size_t k = 0; !taken && ErrorCode <= 0 && k < CallHandlers.size(); ++k)
       taken = CallHandlers[k](rest, startPos, endPos, lineNo);
-    if (CurrentProblem) CurrentProblem->ComplexMode = complex;
+    if (CurrentProblem) CurrentProblem->Model.ComplexMode = complex;
     if (!taken && ErrorCode <= 0) {
       std::string name = rest.substr(0, rest.find('('));
       while (!name.empty() && name.back() == ' ') name.pop_back();

@@ -371,7 +371,7 @@ void TranslateNumber(std::string& text, int& pos) {
 
   int marker = 0;
   const std::string upTok = UpperAscii(token);
-  const bool complex = CurrentProblem && CurrentProblem->ComplexMode;
+  const bool complex = CurrentProblem && CurrentProblem->Model.ComplexMode;
   if (complex && token.size() > 3 && upTok.size() >= 3 && upTok.compare(upTok.size() - 3, 3, "DEG") == 0) {
     token.resize(token.size() - 3);
     marker = cwDegreesMark;
@@ -780,7 +780,7 @@ void AssignConstant(Extended x) {
   e->Residual = e->Scale = e->RelativeResidual = 0;
   e->BlockNumber = -32766;
   RemoveFromFirstUseList(v);
-  p->EquationsToSolve = static_cast<int16_t>(p->EquationsToSolve - 1);
+  p->Model.EquationsToSolve = static_cast<int16_t>(p->Model.EquationsToSolve - 1);
 }
 
 void AssignConstantStatement() {
@@ -824,7 +824,7 @@ void TranslateEquation(std::string& text, int textPos, int endPos, int lineNumbe
   if (ErrorCode != 0 || text.empty()) return;
   TProblemRec* p = CurrentProblem;
   if (!DetachedCompile && CurrentRoutine == 0 && p)
-    p->EquationsToSolve = static_cast<int16_t>(p->EquationsToSolve + 1);
+    p->Model.EquationsToSolve = static_cast<int16_t>(p->Model.EquationsToSolve + 1);
 
   const bool reused = NewEquationRec(text, lineNumber);
   if (ErrorCode > 0) return;

@@ -21,10 +21,10 @@ inline unsigned char Code(const std::string& s, int pos1) {
 
 // The hash table of problem p: allocated at its full size when missing.
 void EnsureHash(TProblemRec* p) {
-  if (p->NameHash.size() < static_cast<size_t>(NameHashSlots + 1))
-    p->NameHash.assign(NameHashSlots + 1, 0);
-  if (p->NameHashStamps.size() < static_cast<size_t>(NameHashSlots + 1))
-    p->NameHashStamps.assign(NameHashSlots + 1, 0);
+  if (p->Model.NameHash.size() < static_cast<size_t>(NameHashSlots + 1))
+    p->Model.NameHash.assign(NameHashSlots + 1, 0);
+  if (p->Model.NameHashStamps.size() < static_cast<size_t>(NameHashSlots + 1))
+    p->Model.NameHashStamps.assign(NameHashSlots + 1, 0);
 }
 
 // The name hash of an upper-case key (before the modulus).
@@ -59,9 +59,9 @@ int HashSlotIn(TProblemRec* p, const std::string& key) {
   // beside each slot passes over the other names of a run without reading
   // their records.
   for (int probes = 0; probes < NameHashSlots; ++probes) {
-    const int v = p->NameHash[static_cast<size_t>(slot)];
+    const int v = p->Model.NameHash[static_cast<size_t>(slot)];
     if (v == 0) return slot;
-    if (v > 0 && p->NameHashStamps[static_cast<size_t>(slot)] == stamp) {
+    if (v > 0 && p->Model.NameHashStamps[static_cast<size_t>(slot)] == stamp) {
       const TVariableRec* r = p->Var(v);
       if (r && r->Key == key) return slot;
     }
@@ -73,7 +73,7 @@ int HashSlotIn(TProblemRec* p, const std::string& key) {
 int FindIn(TProblemRec* p, const std::string& key) {
   const int slot = HashSlotIn(p, key);
   if (slot <= 0) return 0;
-  const int v = p->NameHash[static_cast<size_t>(slot)];
+  const int v = p->Model.NameHash[static_cast<size_t>(slot)];
   return v > 0 ? v : 0;
 }
 
@@ -145,12 +145,12 @@ std::string VariableKey(const std::string& name) {
 void EnsureVariableArrays(TProblemRec* p) {
   if (!p) return;
   EnsureHash(p);
-  if (p->Variables.size() < static_cast<size_t>(MaxVariablesLimit + 1))
-    p->Variables.resize(MaxVariablesLimit + 1, nullptr);
-  if (p->UnknownList.size() < static_cast<size_t>(MaxVariablesLimit + 1))
-    p->UnknownList.resize(MaxVariablesLimit + 1, 0);
-  if (p->DisplayList.size() < static_cast<size_t>(MaxVariablesLimit + 1))
-    p->DisplayList.resize(MaxVariablesLimit + 1, 0);
+  if (p->Model.Variables.size() < static_cast<size_t>(MaxVariablesLimit + 1))
+    p->Model.Variables.resize(MaxVariablesLimit + 1);
+  if (p->Work.UnknownList.size() < static_cast<size_t>(MaxVariablesLimit + 1))
+    p->Work.UnknownList.resize(MaxVariablesLimit + 1, 0);
+  if (p->Model.DisplayList.size() < static_cast<size_t>(MaxVariablesLimit + 1))
+    p->Model.DisplayList.resize(MaxVariablesLimit + 1, 0);
 }
 
 int VarHashSlot(const std::string& key) {
@@ -163,9 +163,9 @@ int FindVarIndex(const std::string& name) {
   if (!p) return 0;
   const std::string key = VariableKey(name);
   const int v = FindIn(p, key);
-  if (p->ProblemNumber > 0 && key == p->UpperName) {
-    SetMessageParam(1, std::string(p->IsSubprogram ? "Subprogram " : "Module ") + p->Name);
-    SetMessageParam(2, p->Name);
+  if (p->Model.ProblemNumber > 0 && key == p->Model.UpperName) {
+    SetMessageParam(1, std::string(p->Model.IsSubprogram ? "Subprogram " : "Module ") + p->Model.Name);
+    SetMessageParam(2, p->Model.Name);
     ErrorCode = msgForbiddenVariableName;
   }
   return v;
@@ -186,7 +186,7 @@ void NormaliseDetachedSubscript(std::string& name) {
 void CopyArrayElementInfo(const std::string& name) {
   TProblemRec* p = CurrentProblem;
   if (!p) return;
-  const int n = p->VariableCount;
+  const int n = p->Model.VariableCount;
   TVariableRec* r = p->Var(n);
   if (!r) return;
   const std::string key = VariableKey(name);
@@ -198,7 +198,7 @@ void CopyArrayElementInfo(const std::string& name) {
 
   const int first = FirstElementBefore(p, base, n);
   if (first > 0) {
-    r->Units = p->Variables[static_cast<size_t>(first)]->Units;
+    r->Units = p->Model.Variables[static_cast<size_t>(first)]->Units;
     r->AutoUnits = 0;
   }
   NoteFirstElement(p, base, n);
@@ -229,21 +229,21 @@ void AddVariable(const std::string& name) {
   EnsureVariableArrays(p);
   const int limit = MaxVariables > 0 && MaxVariables <= MaxVariablesLimit ? MaxVariables
                                                                           : MaxVariablesLimit;
-  if (p->VariableCount + 1 > limit) {
-    p->VariableCount = static_cast<int16_t>(limit);
+  if (p->Model.VariableCount + 1 > limit) {
+    p->Model.VariableCount = static_cast<int16_t>(limit);
     SetMessageParam(1, std::to_string(limit));
     PendingHelpContext = 17;
     ErrorCode = msgTooManyVariables;
     return;
   }
-  const int n = p->VariableCount + 1;
+  const int n = p->Model.VariableCount + 1;
   auto* r = new (std::nothrow) TVariableRec;
   if (!r) {
     ErrorCode = msgOutOfMemory;
     return;
   }
-  p->VariableCount = static_cast<int16_t>(n);
-  p->Variables[static_cast<size_t>(n)] = r;
+  p->Model.VariableCount = static_cast<int16_t>(n);
+  p->Model.Variables[static_cast<size_t>(n)].reset(r);
 
   std::string stored = name;
   NormaliseDetachedSubscript(stored);
@@ -273,8 +273,8 @@ void AddVariable(const std::string& name) {
   const int slot = HashSlotIn(p, key);
   if (!r->IsString && !key.empty() && key.back() == ']') CopyArrayElementInfo(r->Name);
   if (slot > 0) {
-    p->NameHash[static_cast<size_t>(slot)] = static_cast<int16_t>(n);
-    p->NameHashStamps[static_cast<size_t>(slot)] = static_cast<int32_t>(RawKeyHash(key));
+    p->Model.NameHash[static_cast<size_t>(slot)] = static_cast<int16_t>(n);
+    p->Model.NameHashStamps[static_cast<size_t>(slot)] = static_cast<int32_t>(RawKeyHash(key));
   }
   r->RenumberWord = r->FirstBlock = r->CommonLink = 0;
   r->ScreenRect = TRect16{};
@@ -314,13 +314,13 @@ void NoteVariableUse(int n, const std::string& name) {
   }
   if (r->FirstUse != 0) return;
   EnsureVariableArrays(p);
-  if (p->UnknownCount >= MaxVariablesLimit || p->DisplayCount >= MaxVariablesLimit) return;
-  p->UnknownCount = static_cast<int16_t>(p->UnknownCount + 1);
-  p->UnknownList[static_cast<size_t>(p->UnknownCount)] = static_cast<int16_t>(n);
-  r->FirstUse = p->UnknownCount;
+  if (p->Work.UnknownCount >= MaxVariablesLimit || p->Model.DisplayCount >= MaxVariablesLimit) return;
+  p->Work.UnknownCount = static_cast<int16_t>(p->Work.UnknownCount + 1);
+  p->Work.UnknownList[static_cast<size_t>(p->Work.UnknownCount)] = static_cast<int16_t>(n);
+  r->FirstUse = p->Work.UnknownCount;
   if (!name.empty()) r->Name = name.substr(0, MaxNameLength);
-  p->DisplayCount = static_cast<int16_t>(p->DisplayCount + 1);
-  p->DisplayList[static_cast<size_t>(p->DisplayCount)] = static_cast<int16_t>(n);
+  p->Model.DisplayCount = static_cast<int16_t>(p->Model.DisplayCount + 1);
+  p->Model.DisplayList[static_cast<size_t>(p->Model.DisplayCount)] = static_cast<int16_t>(n);
 }
 
 int FindOrAddVariable(const std::string& name, int textPos, int endPos) {
@@ -337,7 +337,7 @@ int FindOrAddVariable(const std::string& name, int textPos, int endPos) {
   if (ErrorCode > 0) return 0;
   AddVariable(cut);
   if (ErrorCode > 0) return 0;
-  n = CurrentProblem->VariableCount;
+  n = CurrentProblem->Model.VariableCount;
   NoteVariableUse(n, cut);
   return n;
 }

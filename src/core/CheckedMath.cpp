@@ -124,7 +124,7 @@ bool IsShiftDown() { return CoreHooks().ModifierKeyState && CoreHooks().Modifier
 void CheckStopRequested() {
   if (!StopRequested) return;
   ErrorCode = msgCancelledByUser;
-  if (CurrentProblem) CurrentProblem->ProblemEquation = nullptr;
+  if (CurrentProblem) CurrentProblem->Model.ProblemEquation = nullptr;
 }
 
 void CheckUserBreak() {

@@ -61,7 +61,7 @@ std::string CompileTimeText() {
 int CountEquations(const TProblemRec* problem) {
   int n = 0;
   if (problem) {
-    for (TEquationRec* e = problem->EquationList; e; e = e->Next)
+    for (TEquationRec* e = problem->Model.EquationList; e; e = e->Next)
       if (e->DiagramMarker == 0 || (!e->Text.empty() && e->Text[0] == '@')) ++n;
   }
   CurrentEquation = nullptr;
@@ -89,29 +89,29 @@ void CompileStatsText(TProblemRec* problem, int tableInputCount, std::string& te
 void CompileStatsText(TProblemRec* problem, int tableInputCount, std::string& text, bool french) {
   text.clear();
   if (!problem) return;
-  const bool unit = problem->ProblemNumber > 0;  // a Module or Subprogram
+  const bool unit = problem->Model.ProblemNumber > 0;  // a Module or Subprogram
   const int eq = CountEquations(problem);
-  const int moduleIn = unit ? problem->InputCount : 0;
+  const int moduleIn = unit ? problem->Model.InputCount : 0;
   int imported = 0;
   int diagramSet = 0;
   if (!unit) {
-    for (int i = 1; i <= problem->DisplayCount && i < static_cast<int>(problem->DisplayList.size()); ++i) {
-      const TVariableRec* v = problem->Var(problem->DisplayList[i]);
+    for (int i = 1; i <= problem->Model.DisplayCount && i < static_cast<int>(problem->Model.DisplayList.size()); ++i) {
+      const TVariableRec* v = problem->Var(problem->Model.DisplayList[i]);
       if (v && v->FirstUse == FirstUseImported) ++imported;
     }
     const int boxes = DiagramBoxesShown();
     if (boxes > 0 && (french || UseDiagramInput)) diagramSet = boxes;
   }
   const int diagramUsed = french ? diagramSet : DiagramInputCount;
-  const int dof = problem->DisplayCount - tableInputCount - eq - moduleIn - diagramUsed;
-  MinMaxDegreesOfFreedom = dof - problem->IntegrationCount;
-  const int vars = problem->DisplayCount - moduleIn;
-  const int k = problem->IntegrationCount;
+  const int dof = problem->Model.DisplayCount - tableInputCount - eq - moduleIn - diagramUsed;
+  MinMaxDegreesOfFreedom = dof - problem->Model.IntegrationCount;
+  const int vars = problem->Model.DisplayCount - moduleIn;
+  const int k = problem->Model.IntegrationCount;
 
   if (!french) {
     text = eq < 2 ? MessageText(msgOneEquation) : "There are " + std::to_string(eq) + " equations and ";
     text += vars < 2 ? std::string("one variable") : std::to_string(vars) + " variables";
-    if (problem->ComplexMode) text += " in complex number mode";
+    if (problem->Model.ComplexMode) text += " in complex number mode";
     std::string joiner = " with ";
     if (k > 0) {
       text += " with " + std::to_string(k) + " variable" + (k > 1 ? "s" : "") + " used for integration";
@@ -132,7 +132,7 @@ void CompileStatsText(TProblemRec* problem, int tableInputCount, std::string& te
   } else {
     text = eq < 2 ? MessageText(msgOneEquation) : "Il y a " + std::to_string(eq) + " \xE9quations et ";
     text += vars < 2 ? std::string("une variable") : std::to_string(vars) + " variables";
-    if (problem->ComplexMode) text += " dans le mode complexe";
+    if (problem->Model.ComplexMode) text += " dans le mode complexe";
     std::string joiner = " avec ";
     if (k > 0) {
       const char* s = k > 1 ? "s" : "";
@@ -153,7 +153,7 @@ void CompileStatsText(TProblemRec* problem, int tableInputCount, std::string& te
 
   const int d = MinMaxDegreesOfFreedom;
   const std::string subject =
-      unit ? (french ? "Le module " : "Module ") + problem->Name
+      unit ? (french ? "Le module " : "Module ") + problem->Model.Name
            : std::string(french ? "Le probl\xE8me " : "The problem");
   if (d > 0 && !CheckOnly) {
     if (!MinMaxRunning) {
@@ -164,7 +164,7 @@ void CompileStatsText(TProblemRec* problem, int tableInputCount, std::string& te
   } else if (d < 0) {
     text += subject + MessageText(msgOverspecified);
   } else if (unit && !french) {
-    SetMessageParam(1, (problem->IsSubprogram ? "Subprogram " : "Module ") + problem->Name);
+    SetMessageParam(1, (problem->Model.IsSubprogram ? "Subprogram " : "Module ") + problem->Model.Name);
     text += MessageText(msgRoutineWithoutOutputs);
   } else {
     text += MessageText(msgNoSyntaxErrors) + (french ? "  Temps de compilation: " : "  Compilation time: ") +
@@ -177,16 +177,16 @@ void UpdateGuesses(int problemNo) {
   for (size_t i = 0; i < ProblemList.size(); ++i) {
     if (problemNo != -1 && static_cast<int>(i) + 1 != problemNo) continue;
     TProblemRec* p = ProblemList[i];
-    if (!p || !p->Active) continue;
-    const bool ownValues = p == MainProblem || p->IsSubprogram;
-    for (int n = 1; n <= p->VariableCount; ++n) {
+    if (!p || !p->Model.Active) continue;
+    const bool ownValues = p == MainProblem || p->Model.IsSubprogram;
+    for (int n = 1; n <= p->Model.VariableCount; ++n) {
       TVariableRec* v = p->Var(n);
       if (!v) continue;
       const Extended old = v->Guess;
       if (ownValues && v->FirstUse != 0 && v->Value != NotDefinedValue && v->Value != UnsetMark) {
         v->Guess = v->Value;
-      } else if (v->TableMark >= 1 && v->TableMark <= MainProblem->VariableCount &&
-                 p->CallSiteCount == 1 && p->CallerNumber == 0) {
+      } else if (v->TableMark >= 1 && v->TableMark <= MainProblem->Model.VariableCount &&
+                 p->Model.CallSiteCount == 1 && p->Model.CallerNumber == 0) {
         if (const TVariableRec* m = MainProblem->Var(v->TableMark)) v->Guess = m->Value;
       }
       if (std::fabs(v->Guess - BlankValue) <= 1.0L) v->Guess = old;
@@ -196,7 +196,7 @@ void UpdateGuesses(int problemNo) {
 
 void AutoUpdateGuesses() {
   for (size_t i = 0; i < ProblemList.size(); ++i)
-    if (ProblemList[i] && ProblemList[i]->UpdateGuessesFlag) UpdateGuesses(static_cast<int>(i) + 1);
+    if (ProblemList[i] && ProblemList[i]->Model.UpdateGuessesFlag) UpdateGuesses(static_cast<int>(i) + 1);
 }
 
 namespace {
@@ -204,10 +204,10 @@ namespace {
 template <typename Apply>
 void ForTextVariables(int varNo, Apply apply) {
   for (TProblemRec* p : ProblemList) {
-    if (!p || p->Library || !p->DefinedInText) continue;
-    const bool all = varNo < 1 || varNo > p->VariableCount;
+    if (!p || p->Model.Library || !p->Model.DefinedInText) continue;
+    const bool all = varNo < 1 || varNo > p->Model.VariableCount;
     const int from = all ? 1 : varNo;
-    const int to = all ? p->VariableCount : varNo;
+    const int to = all ? p->Model.VariableCount : varNo;
     for (int n = from; n <= to; ++n) {
       TVariableRec* v = p->Var(n);
       if (!v) continue;
@@ -243,10 +243,10 @@ TDeferredUnknownRemovals::TDeferredUnknownRemovals(TProblemRec* problem) {
   if (DeferredProblem || !problem) return;  // one problem at a time; a nested sweep removes directly
   owner_ = true;
   DeferredProblem = problem;
-  DeferredPlace.assign(static_cast<size_t>(problem->VariableCount) + 1, 0);
-  const int count = std::min<int>(problem->UnknownCount, static_cast<int>(problem->UnknownList.size()) - 1);
+  DeferredPlace.assign(static_cast<size_t>(problem->Model.VariableCount) + 1, 0);
+  const int count = std::min<int>(problem->Work.UnknownCount, static_cast<int>(problem->Work.UnknownList.size()) - 1);
   for (int k = 1; k <= count; ++k) {
-    const int v = problem->UnknownList[k];
+    const int v = problem->Work.UnknownList[k];
     if (v > 0 && v < static_cast<int>(DeferredPlace.size())) DeferredPlace[v] = k;
   }
 }
@@ -256,16 +256,16 @@ TDeferredUnknownRemovals::~TDeferredUnknownRemovals() {
   TProblemRec* p = DeferredProblem;
   DeferredProblem = nullptr;
   DeferredPlace.clear();
-  const int count = std::min<int>(p->UnknownCount, static_cast<int>(p->UnknownList.size()) - 1);
+  const int count = std::min<int>(p->Work.UnknownCount, static_cast<int>(p->Work.UnknownList.size()) - 1);
   int kept = 0;
   for (int k = 1; k <= count; ++k) {
-    const int v = p->UnknownList[k];
+    const int v = p->Work.UnknownList[k];
     if (v == 0) continue;
-    p->UnknownList[++kept] = static_cast<int16_t>(v);
+    p->Work.UnknownList[++kept] = static_cast<int16_t>(v);
     if (TVariableRec* r = p->Var(v)) r->FirstUse = static_cast<int16_t>(kept);
   }
-  for (int k = kept + 1; k <= count; ++k) p->UnknownList[k] = 0;
-  p->UnknownCount = static_cast<int16_t>(kept);
+  for (int k = kept + 1; k <= count; ++k) p->Work.UnknownList[k] = 0;
+  p->Work.UnknownCount = static_cast<int16_t>(kept);
 }
 
 void RemoveFromFirstUseList(int varIndex) {
@@ -275,16 +275,16 @@ void RemoveFromFirstUseList(int varIndex) {
     int32_t* place = varIndex > 0 && varIndex < static_cast<int>(DeferredPlace.size())
                          ? &DeferredPlace[varIndex]
                          : nullptr;
-    if (!place || *place == 0 || p->UnknownList[*place] != varIndex) return;
+    if (!place || *place == 0 || p->Work.UnknownList[*place] != varIndex) return;
     if (TraceCount > 0 && p == MainProblem) RecordTraceValue(varIndex);
-    p->UnknownList[*place] = 0;
+    p->Work.UnknownList[*place] = 0;
     *place = 0;
     return;
   }
-  const int count = std::min<int>(p->UnknownCount, static_cast<int>(p->UnknownList.size()) - 1);
+  const int count = std::min<int>(p->Work.UnknownCount, static_cast<int>(p->Work.UnknownList.size()) - 1);
   int found = 0;
   for (int k = count; k >= 1; --k) {
-    if (p->UnknownList[k] == varIndex) {
+    if (p->Work.UnknownList[k] == varIndex) {
       found = k;
       break;
     }
@@ -292,11 +292,11 @@ void RemoveFromFirstUseList(int varIndex) {
   if (found == 0) return;
   if (TraceCount > 0 && p == MainProblem) RecordTraceValue(varIndex);
   for (int k = found; k < count; ++k) {
-    p->UnknownList[k] = p->UnknownList[k + 1];
-    if (TVariableRec* v = p->Var(p->UnknownList[k])) v->FirstUse = static_cast<int16_t>(k);
+    p->Work.UnknownList[k] = p->Work.UnknownList[k + 1];
+    if (TVariableRec* v = p->Var(p->Work.UnknownList[k])) v->FirstUse = static_cast<int16_t>(k);
   }
-  p->UnknownList[count] = 0;
-  --p->UnknownCount;
+  p->Work.UnknownList[count] = 0;
+  --p->Work.UnknownCount;
 }
 
 bool VarHasValue(int index) {
@@ -319,8 +319,8 @@ bool VarHasShownValue(int index) {
 
 void ClearAutoUnits() {
   for (TProblemRec* p : ProblemList) {
-    if (!p || p->Library) continue;
-    for (int n = 1; n <= p->VariableCount; ++n) {
+    if (!p || p->Model.Library) continue;
+    for (int n = 1; n <= p->Model.VariableCount; ++n) {
       TVariableRec* v = p->Var(n);
       if (v && v->AutoUnits) {
         v->Units.clear();
@@ -337,8 +337,8 @@ void PropagateArrayUnits(const std::string& name, TProblemRec* problem, const st
   if (bracket == std::string::npos) return;
   const std::string prefix = UpperAscii(name.substr(0, bracket + 1));
   const std::string u = units.size() > 30 ? units.substr(0, 30) : units;
-  for (int i = 1; i <= problem->DisplayCount && i < static_cast<int>(problem->DisplayList.size()); ++i) {
-    TVariableRec* v = problem->Var(problem->DisplayList[i]);
+  for (int i = 1; i <= problem->Model.DisplayCount && i < static_cast<int>(problem->Model.DisplayList.size()); ++i) {
+    TVariableRec* v = problem->Var(problem->Model.DisplayList[i]);
     if (!v || UpperAscii(v->Name).compare(0, prefix.size(), prefix) != 0) continue;
     if (v->Units.empty() || v->AutoUnits) {
       v->Units = u;
@@ -366,7 +366,7 @@ void RecordTraceValue(int varIndex) {
   const TVariableRec* v = MainProblem->Var(varIndex);
   if (!v) return;
   buf[n] = v->Value;
-  buf[0] = static_cast<Extended>(n + 1) + static_cast<Extended>(MainProblem->Iteration) / 10000.0L;
+  buf[0] = static_cast<Extended>(n + 1) + static_cast<Extended>(MainProblem->Work.Iteration) / 10000.0L;
 }
 
 std::string CompileStatsText(TProblemRec* problem, int tableInputCount) {

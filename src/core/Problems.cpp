@@ -22,7 +22,7 @@ std::string MainProgramName() {
   return name.empty() ? std::string("Main") : name;
 }
 
-bool Disposable(const TProblemRec* p) { return p && (p->Library == 0 || ProgramExiting); }
+bool Disposable(const TProblemRec* p) { return p && (p->Model.Library == 0 || ProgramExiting); }
 
 TProblemRec* NewProblemRec() {
   auto* p = new (std::nothrow) TProblemRec;
@@ -31,40 +31,35 @@ TProblemRec* NewProblemRec() {
     return nullptr;
   }
   ProblemList.push_back(p);
-  p->ProblemNumber = static_cast<int16_t>(ProblemList.size() - 1);
-  p->VariableCount = p->EquationsToSolve = p->UnknownCount = p->DisplayCount = 0;
+  p->Model.ProblemNumber = static_cast<int16_t>(ProblemList.size() - 1);
+  p->Model.VariableCount = p->Model.EquationsToSolve = p->Work.UnknownCount = p->Model.DisplayCount = 0;
   // Allocated once at their largest size so that compiling never reallocates.
-  p->Variables.assign(MaxVariablesLimit + 1, nullptr);
-  p->NameHash.assign(NameHashSlots + 1, 0);
-  if (p->ProblemNumber == 0) {
-    p->RowHeads.assign(MaxVariablesLimit + 1, 0);
-    p->ColumnHeads.assign(MaxVariablesLimit + 1, 0);
-    p->RowMarks.assign(MaxVariablesLimit + 1, 0);
-    p->BlockEnds.assign(MaxVariablesLimit + 1, 0);
+  p->Model.Variables.resize(MaxVariablesLimit + 1);
+  p->Model.NameHash.assign(NameHashSlots + 1, 0);
+  if (p->Model.ProblemNumber == 0) {
+    p->Work.RowHeads.assign(MaxVariablesLimit + 1, 0);
+    p->Work.ColumnHeads.assign(MaxVariablesLimit + 1, 0);
+    p->Work.RowMarks.assign(MaxVariablesLimit + 1, 0);
+    p->Work.BlockEnds.assign(MaxVariablesLimit + 1, 0);
   }
-  p->UnknownList.assign(MaxVariablesLimit + 1, 0);
-  p->DisplayList.assign(MaxVariablesLimit + 1, 0);
-  p->EquationList = p->ProblemEquation = nullptr;
-  p->CallSiteCount = 0;
-  p->ArgumentVars.fill(0);
-  p->OutputVars.fill(0);
-  p->ArgumentValues.fill(BlankValue);
-  p->BlockCount = p->BlocksDone = p->BlockFirstRow = p->BlockLastRow = 0;
-  p->Library = p->Private = p->Active = 0;
-  p->CallerNumber = 0;
-  p->CallCount = p->CallTime = 0;
-  p->ColonForm = 1;
-  p->CalledAsModule = 0;
-  p->DocFlags.fill(0);
-  p->DocCodes.fill(0);
-  p->DocValues.fill(BlankValue);
-  p->SavedGuesses.clear();
-  p->FormatHeaderPos[0] = p->FormatHeaderPos[1] = 0;
-  p->FormatEndPos[0] = p->FormatEndPos[1] = 0;
-  p->FormatSelected = p->FormatEndSelected = 0;
-  p->LibraryFile = MainProgramName();
-  p->CallTexts.clear();
-  p->CommonVars.clear();
+  p->Work.UnknownList.assign(MaxVariablesLimit + 1, 0);
+  p->Model.DisplayList.assign(MaxVariablesLimit + 1, 0);
+  p->Model.EquationList = p->Model.ProblemEquation = nullptr;
+  p->Model.CallSiteCount = 0;
+  p->Model.ArgumentVars.fill(0);
+  p->Model.OutputVars.fill(0);
+  p->Work.ArgumentValues.fill(BlankValue);
+  p->Work.BlockCount = p->Work.BlocksDone = p->Work.BlockFirstRow = p->Work.BlockLastRow = 0;
+  p->Model.Library = p->Model.Private = p->Model.Active = 0;
+  p->Model.CallerNumber = 0;
+  p->Work.CallCount = 0;
+  p->Model.ColonForm = 1;
+  p->Model.CalledAsModule = 0;
+  p->Window.FormatHeaderPos[0] = p->Window.FormatHeaderPos[1] = 0;
+  p->Window.FormatEndPos[0] = p->Window.FormatEndPos[1] = 0;
+  p->Window.FormatSelected = p->Window.FormatEndSelected = 0;
+  p->Model.CallTexts.clear();
+  p->Model.CommonVars.clear();
   return p;
 }
 
@@ -72,40 +67,37 @@ TProblemRec* FindOrCreateProblem(const std::string& name) {
   const std::string key = UpperAscii(name.substr(0, MaxNameLength));
   for (size_t i = 1; i < ProblemList.size(); ++i) {
     TProblemRec* p = ProblemList[i];
-    if (!p || p->UpperName != key) continue;
-    if (!(p->Library == 1 && !LoadingLibrary)) {
-      for (int v = 1; v <= p->VariableCount; ++v)
-        if (p->Variables[v]) p->Variables[v]->FirstUse = 0;
+    if (!p || p->Model.UpperName != key) continue;
+    if (!(p->Model.Library == 1 && !LoadingLibrary)) {
+      for (int v = 1; v <= p->Model.VariableCount; ++v)
+        if (p->Model.Variables[v]) p->Model.Variables[v]->FirstUse = 0;
     }
-    if (p->OwnCall) p->OwnCall->ArgumentNumber = 0;
+    if (p->Model.OwnCall) p->Model.OwnCall->ArgumentNumber = 0;
     return p;
   }
   TProblemRec* p = NewProblemRec();
   if (!p) return nullptr;
-  p->TextStart = 0;
-  p->TextEnd = 32766;
-  p->DefinedInText = 0;
-  p->IntegrationCount = 0;
-  p->Library = LoadingLibrary ? 1 : 0;
-  p->UnknownCount = 0;
-  p->OwnCall = new (std::nothrow) TCallRecord;
-  if (p->OwnCall) {
-    p->OwnCall->Name = name.substr(0, MaxNameLength);
-    p->OwnCall->Kind = -20;
-    p->OwnCall->Words.reserve(200);
+  p->Model.TextStart = 0;
+  p->Model.TextEnd = 32766;
+  p->Model.DefinedInText = 0;
+  p->Model.IntegrationCount = 0;
+  p->Model.Library = LoadingLibrary ? 1 : 0;
+  p->Work.UnknownCount = 0;
+  p->Model.OwnCall = new (std::nothrow) TCallRecord;
+  if (p->Model.OwnCall) {
+    p->Model.OwnCall->Name = name.substr(0, MaxNameLength);
+    p->Model.OwnCall->Kind = -20;
+    p->Model.OwnCall->Words.reserve(200);
   }
   return p;
 }
 
 void ClearProblemVariables(TProblemRec* p) {
   if (!p) return;
-  const int n = std::min<int>(p->VariableCount, static_cast<int>(p->Variables.size()) - 1);
-  for (int v = 1; v <= n; ++v) {
-    delete p->Variables[v];
-    p->Variables[v] = nullptr;
-  }
-  p->VariableCount = p->DisplayCount = p->UnknownCount = 0;
-  std::fill(p->NameHash.begin(), p->NameHash.end(), 0);
+  const int n = std::min<int>(p->Model.VariableCount, static_cast<int>(p->Model.Variables.size()) - 1);
+  for (int v = 1; v <= n; ++v) p->Model.Variables[v].reset();
+  p->Model.VariableCount = p->Model.DisplayCount = p->Work.UnknownCount = 0;
+  std::fill(p->Model.NameHash.begin(), p->Model.NameHash.end(), 0);
 }
 
 void DisposeCallChain(TCallRecord*& head) {

@@ -1,12 +1,14 @@
 // The records of a compiled problem: problems, variables, equations and call
-// records. Chains are singly linked through raw pointers owned by the problem
-// (freed by the dispose routines of compiler/EquationRecords.h and
-// app/Workspace.h); numbers are 1-based as the windows, documents and messages
-// count them.
+// records. A problem's variables and incidence elements are owned by its
+// containers; equation and call chains are singly linked through raw pointers
+// owned by the problem (freed by the dispose routines of
+// compiler/EquationRecords.h and app/Workspace.h); numbers are 1-based as the
+// windows, documents and messages count them.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,6 @@ namespace kov {
 class TFluid;
 struct TIntegralObj;
 struct TSumRecord;
-struct TIncidenceElement;
 
 constexpr int MaxVariablesLimit = 12000;
 constexpr int NameHashSlots = 16000;
@@ -133,10 +134,24 @@ struct TEquationRec {
   TEquationRec* IfElse = nullptr;
 };
 
-struct TIntegrationRec;  // defined with the integration routines
+// One element of the sparse incidence matrix of a problem's unsolved
+// equations (rows) and unknowns (columns); the solver keeps the Jacobian and
+// its LU factors in the same elements (solver/Blocking.h, solver/Newton.h).
+struct TIncidenceElement {
+  int32_t Row = 0;            // slot of the row (equation)
+  int32_t Column = 0;         // slot of the column (unknown)
+  Extended Value = 0;         // Jacobian entry; after factorisation the L or U factor
+  int32_t NextInRow = 0;      // next element of the same row
+  int32_t NextInColumn = 0;   // next element of the same column
+  int32_t Variable = 0;       // variable of the column; 0 for a fill-in element
+  TEquationRec* Equation = nullptr;  // equation of the row; nullptr for fill-in
+};
 
-struct TProblemRec {
+// What the problem is: the main program or one Module/Subprogram as compiled
+// from the equations text.
+struct TProblemModel {
   std::string Name;
+  std::string UpperName;
   uint8_t Library = 0;
   uint8_t Active = 0;
   uint8_t ColonForm = 1;
@@ -145,76 +160,91 @@ struct TProblemRec {
   uint8_t Private = 0;
   int16_t ProblemNumber = 0;
   int16_t CallerNumber = 0;
+  // The header and its arguments.
+  std::string HeaderText;
   int16_t InputCount = 0;
   int16_t OutputCount = 0;
-  int16_t EquationsToSolve = 0;
-  int16_t VariableCount = 0;
-  int32_t TextStart = 0;
-  int32_t TextEnd = 32766;
-  std::array<uint8_t, 7> DocFlags{};
-  std::array<int16_t, 7> DocCodes{};
-  std::array<Extended, 7> DocValues{};
-  std::string UpperName;
-  std::vector<Extended> SavedGuesses;
-  std::string LibraryFile;
-  std::string HeaderText;
-  std::string LibraryHelpFile;
-  TEquationRec* EquationList = nullptr;
-  TEquationRec* ProblemEquation = nullptr;
-  int16_t CallSiteCount = 0;
   std::array<int16_t, MaxHeaderArguments + 1> ArgumentVars{};
   std::array<int16_t, MaxHeaderArguments + 1> OutputVars{};
-  std::vector<TVariableRec*> Variables;      // [1..VariableCount]; [0] unused
+  int32_t TextStart = 0;
+  int32_t TextEnd = 32766;
+  uint8_t DefinitionClosed = 0;
+  uint8_t Unbalanced = 0;
+  uint8_t DefinedInText = 0;
+  uint8_t HasEquations = 0;
+  // Variables, owned here: [1..VariableCount]; [0] unused.
+  int16_t VariableCount = 0;
+  std::vector<std::unique_ptr<TVariableRec>> Variables;
   std::vector<int16_t> NameHash;             // [1..16000]; 0 empty, < 0 deleted
   std::vector<int32_t> NameHashStamps;       // the key hash of each filled slot (VarTable)
+  // Equations.
+  TEquationRec* EquationList = nullptr;
+  TEquationRec* ProblemEquation = nullptr;
+  int16_t EquationsToSolve = 0;
+  int32_t IntegrationCount = 0;
   int16_t DisplayCount = 0;
   std::vector<int16_t> DisplayList;          // [1..DisplayCount]
+  // Calls of this problem and the variables it shares through $COMMON.
+  int16_t CallSiteCount = 0;
+  std::vector<std::string> CallTexts;
+  TCallRecord* OwnCall = nullptr;
+  std::vector<int32_t> CommonVars;
+  uint8_t ComplexMode = 0;
+  uint8_t UpdateGuessesFlag = 0;
+};
+
+// Every header argument unset: no call has been solved yet.
+constexpr std::array<Extended, MaxHeaderArguments + 1> BlankArgumentValues() {
+  std::array<Extended, MaxHeaderArguments + 1> a{};
+  a.fill(BlankValue);
+  return a;
+}
+
+// What the solver works with while it solves the problem.
+struct TSolveWork {
   int16_t UnknownCount = 0;
   std::vector<int16_t> UnknownList;          // [1..UnknownCount]
+  // Block decomposition, [1..]; the heads index Incidence (0 = none).
   int16_t BlockCount = 0;
   int16_t BlocksDone = 0;
-  std::vector<int32_t> RowHeads;             // block decomposition, [1..]
+  std::vector<int32_t> RowHeads;
   std::vector<int32_t> ColumnHeads;
   std::vector<uint8_t> RowMarks;
   std::vector<int16_t> BlockEnds;            // [0..BlockCount]
   int16_t BlockFirstRow = 0;
   int16_t BlockLastRow = 0;
-  std::array<Extended, MaxHeaderArguments + 1> ArgumentValues{};
-  int16_t FormatHeaderPos[2] = {0, 0};
-  int16_t FormatEndPos[2] = {0, 0};
-  uint8_t FormatSelected = 0;
-  uint8_t FormatEndSelected = 0;
-  uint8_t DefinitionClosed = 0;
-  uint8_t Unbalanced = 0;
-  uint8_t DefinedInText = 0;
-  std::vector<TIntegrationRec*> Integrations;  // up to 15
-  std::array<int32_t, MaxIntegrations + 1> IntegrationOrder{};
-  int32_t IntegrationCount = 0;
-  uint8_t HasEquations = 0;
+  int32_t CurrentBlock = 0;
+  int32_t WorkRows = 0;
+  // Incidence elements of the block decomposition and the Newton solver;
+  // index 0 is never used.
+  std::vector<std::unique_ptr<TIncidenceElement>> Incidence;
+  // Newton iteration of the current block.
   int32_t Iteration = 0;
   Extended LargestResidual = 0;
   Extended PreviousResidual = 0;
   Extended LargestChange = 0;
   int32_t LargestChangeVar = 0;
-  int32_t WorkRows = 0;
-  int32_t CurrentBlock = 0;
-  uint8_t ComplexMode = 0;
-  std::vector<std::string> CallTexts;
-  TCallRecord* OwnCall = nullptr;
-  int32_t HeaderLine = 0;
-  std::vector<int32_t> CommonVars;
+  // Calls solved as a Module/Subprogram: their count and the inputs and
+  // outputs of the last one ([1..InputCount], then the outputs).
   int32_t CallCount = 0;
-  int32_t SavedCallCount = 0;
-  int32_t FormatPosition = 0;
-  uint8_t UpdateGuessesFlag = 0;
-  int32_t CallTime = 0;
+  std::array<Extended, MaxHeaderArguments + 1> ArgumentValues = BlankArgumentValues();
+};
 
-  // Incidence elements of the block decomposition and the Newton solver,
-  // owned here; RowHeads/ColumnHeads index into it (0 = none).
-  std::vector<TIncidenceElement*> Incidence;
+// What the windows remember of the problem.
+struct TWindowMemory {
+  int16_t FormatHeaderPos[2] = {0, 0};
+  int16_t FormatEndPos[2] = {0, 0};
+  uint8_t FormatSelected = 0;
+  uint8_t FormatEndSelected = 0;
+};
+
+struct TProblemRec {
+  TProblemModel Model;
+  TSolveWork Work;
+  TWindowMemory Window;
 
   TVariableRec* Var(int n) const {
-    return n >= 1 && n <= VariableCount ? Variables[n] : nullptr;
+    return n >= 1 && n <= Model.VariableCount ? Model.Variables[n].get() : nullptr;
   }
 };
 

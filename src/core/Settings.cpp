@@ -430,7 +430,7 @@ bool ReadDefaultsBlock(TByteReader& r, bool startup) {
     DefaultVarInfo = SavedDefaultVarInfo;
     Preferences = SavedPreferences;
   }
-  if (MainProblem) MainProblem->ComplexMode = Preferences.ComplexDefault;
+  if (MainProblem) MainProblem->Model.ComplexMode = Preferences.ComplexDefault;
   ImaginaryUnit = Preferences.ImaginaryJ ? "j" : "i";
   PolarSeparator = "<";
   MaxVariables = MaxVariablesLimit;
@@ -530,16 +530,15 @@ std::string GetNetworkUserName() {
 void InitMainProblem() {
   if (!MainProblem) return;
   TProblemRec* p = MainProblem;
-  p->Library = 0;
-  p->Active = 1;
-  p->DefinedInText = 1;
-  p->VariableCount = 0;
-  p->UnknownCount = 0;
-  p->DisplayCount = 0;
-  p->Private = 0;
-  p->NameHash.assign(NameHashSlots + 1, 0);
-  p->SavedGuesses.clear();
-  p->ComplexMode = Preferences.ComplexDefault;
+  p->Model.Library = 0;
+  p->Model.Active = 1;
+  p->Model.DefinedInText = 1;
+  p->Model.VariableCount = 0;
+  p->Work.UnknownCount = 0;
+  p->Model.DisplayCount = 0;
+  p->Model.Private = 0;
+  p->Model.NameHash.assign(NameHashSlots + 1, 0);
+  p->Model.ComplexMode = Preferences.ComplexDefault;
 }
 
 std::string EquationFontFace(int screenFont) {

@@ -13,7 +13,7 @@ std::string ModuleVarDisplayName(const std::string& name) {
   const int n = std::stoi(name.substr(1, i - 1));
   std::string result;
   if (n >= 0 && n < static_cast<int>(ProblemList.size()) && ProblemList[n])
-    result = ProblemList[n]->Name;
+    result = ProblemList[n]->Model.Name;
   else
     result = name.substr(1, i - 1);
   std::string rest = name.substr(i);  // from the "\" on

@@ -22,7 +22,7 @@ void AddWarning(const std::string& text, bool force) {
     if (!Preferences.DisplayWarningsPref) return;
     // A block whose Newton iteration has not started only probes its
     // equations: what it meets there is not worth reporting.
-    if (CurrentProblem && CurrentProblem->CurrentBlock >= 1 && CurrentProblem->Iteration < 1) return;
+    if (CurrentProblem && CurrentProblem->Work.CurrentBlock >= 1 && CurrentProblem->Work.Iteration < 1) return;
   }
   WarningsPending = true;
 

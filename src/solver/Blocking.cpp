@@ -18,13 +18,9 @@ namespace {
 // Frees the elements of one problem and clears its heads.
 void FreeOneProblem(TProblemRec* p) {
   if (!p) return;
-  for (TIncidenceElement*& e : p->Incidence) {
-    delete e;
-    e = nullptr;
-  }
-  p->Incidence.clear();
-  std::fill(p->RowHeads.begin(), p->RowHeads.end(), 0);
-  std::fill(p->ColumnHeads.begin(), p->ColumnHeads.end(), 0);
+  p->Work.Incidence.clear();
+  std::fill(p->Work.RowHeads.begin(), p->Work.RowHeads.end(), 0);
+  std::fill(p->Work.ColumnHeads.begin(), p->Work.ColumnHeads.end(), 0);
 }
 
 void ShowErrorNow() {
@@ -45,8 +41,8 @@ struct TBuildState {
 
 void AddIncidence(TBuildState& s, int32_t v) {
   TProblemRec* p = s.P;
-  if (v < 1 || v > p->VariableCount) return;
-  TVariableRec* var = p->Variables[v];
+  if (v < 1 || v > p->Model.VariableCount) return;
+  TVariableRec* var = p->Model.Variables[v].get();
   if (!var) return;
   const int32_t eqBlock = s.Equation->BlockNumber;
   if (var->FirstBlock == 0 || eqBlock < var->FirstBlock)
@@ -55,7 +51,7 @@ void AddIncidence(TBuildState& s, int32_t v) {
   const int32_t column = var->FirstUse;
   // A first-use position beyond the unknowns would be a column outside the
   // matrix: such a variable is not an unknown of this blocking.
-  if (column > p->UnknownCount || column >= static_cast<int32_t>(p->ColumnHeads.size())) return;
+  if (column > p->Work.UnknownCount || column >= static_cast<int32_t>(p->Work.ColumnHeads.size())) return;
   if (NewIncidenceElement(p, s.Row, column, v, s.Equation) == 0) return;
   var->InIncidence = 1;
   s.InRow.push_back(v);
@@ -76,7 +72,7 @@ void AddWithLinks(TBuildState& s, int32_t v) {
 // Returns the number of rows built.
 int32_t BuildIncidence(TProblemRec* p, std::vector<uint8_t>& diagonalMarks) {
   TBuildState s{p, 0, nullptr, {}, &diagonalMarks};
-  for (TEquationRec* e = p->EquationList; e && ErrorCode <= 0; e = e->Next) {
+  for (TEquationRec* e = p->Model.EquationList; e && ErrorCode <= 0; e = e->Next) {
     CheckUserBreak();
     if (ErrorCode > 0) break;
     if (e->Solved) continue;
@@ -85,7 +81,7 @@ int32_t BuildIncidence(TProblemRec* p, std::vector<uint8_t>& diagonalMarks) {
     s.Equation = e;
     // Only the flags this row sets need clearing: clearing every unknown per
     // row would make the build quadratic in the size of the problem.
-    for (int32_t v : s.InRow) p->Variables[v]->InIncidence = 0;
+    for (int32_t v : s.InRow) p->Model.Variables[v]->InIncidence = 0;
     s.InRow.clear();
     const std::vector<int32_t>& code = e->Code;
     const size_t n = code.size();
@@ -107,7 +103,7 @@ int32_t BuildIncidence(TProblemRec* p, std::vector<uint8_t>& diagonalMarks) {
       }
     }
   }
-  for (int32_t v : s.InRow) p->Variables[v]->InIncidence = 0;
+  for (int32_t v : s.InRow) p->Model.Variables[v]->InIncidence = 0;
   return s.Row;
 }
 
@@ -116,10 +112,10 @@ int32_t BuildIncidence(TProblemRec* p, std::vector<uint8_t>& diagonalMarks) {
 void SwapRows(TProblemRec* p, std::vector<int32_t>& perm, int32_t a, int32_t b) {
   if (a == b) return;
   std::swap(perm[a], perm[b]);
-  std::swap(p->RowHeads[a], p->RowHeads[b]);
-  TIncidenceElement* const* E = p->Incidence.data();
-  for (int32_t k = p->RowHeads[a]; k; k = E[k]->NextInRow) E[k]->Row = a;
-  for (int32_t k = p->RowHeads[b]; k; k = E[k]->NextInRow) E[k]->Row = b;
+  std::swap(p->Work.RowHeads[a], p->Work.RowHeads[b]);
+  const auto* E = p->Work.Incidence.data();
+  for (int32_t k = p->Work.RowHeads[a]; k; k = E[k]->NextInRow) E[k]->Row = a;
+  for (int32_t k = p->Work.RowHeads[b]; k; k = E[k]->NextInRow) E[k]->Row = b;
 }
 
 // Makes the diagonal position (t, t) non-empty by an augmenting path that
@@ -131,19 +127,19 @@ bool AugmentPath(TProblemRec* p, int32_t t, std::vector<int32_t>& perm,
     int32_t Column;
     int32_t Cursor;  // next element of the column list to follow
   };
-  TIncidenceElement* const* E = p->Incidence.data();
+  const auto* E = p->Work.Incidence.data();
   std::vector<TFrame> stack;
   auto enter = [&](int32_t c) -> bool {  // true: an unassigned row was found
-    p->RowMarks[c] = 1;
+    p->Work.RowMarks[c] = 1;
     visited.push_back(c);
-    for (int32_t k = p->ColumnHeads[c]; k; k = E[k]->NextInColumn) {
+    for (int32_t k = p->Work.ColumnHeads[c]; k; k = E[k]->NextInColumn) {
       const int32_t r = E[k]->Row;
       if (!assigned[r]) {
         SwapRows(p, perm, r, t);
         return true;
       }
     }
-    stack.push_back({c, p->ColumnHeads[c]});
+    stack.push_back({c, p->Work.ColumnHeads[c]});
     return false;
   };
   if (enter(t)) return true;
@@ -153,8 +149,8 @@ bool AugmentPath(TProblemRec* p, int32_t t, std::vector<int32_t>& perm,
     while (f.Cursor) {
       const int32_t r = E[f.Cursor]->Row;
       f.Cursor = E[f.Cursor]->NextInColumn;
-      if (r <= MaxVariablesLimit && r < static_cast<int32_t>(p->ColumnHeads.size()) &&
-          !p->RowMarks[r]) {
+      if (r <= MaxVariablesLimit && r < static_cast<int32_t>(p->Work.ColumnHeads.size()) &&
+          !p->Work.RowMarks[r]) {
         if (enter(r)) {
           // Success: every frame on the stack swaps its column's row into slot t.
           SwapRows(p, perm, r, t);
@@ -171,14 +167,14 @@ bool AugmentPath(TProblemRec* p, int32_t t, std::vector<int32_t>& perm,
 }
 
 void FindTransversal(TProblemRec* p, int32_t rows) {
-  const int32_t n = std::max<int32_t>(p->BlockLastRow, rows) + 1;
+  const int32_t n = std::max<int32_t>(p->Work.BlockLastRow, rows) + 1;
   std::vector<int32_t> perm(n);
   std::vector<uint8_t> assigned(n, 0);
   std::vector<int32_t> visited;
   for (int32_t i = 0; i < n; ++i) perm[i] = i;
-  for (int32_t i = p->BlockFirstRow; i <= p->BlockLastRow; ++i) {
+  for (int32_t i = p->Work.BlockFirstRow; i <= p->Work.BlockLastRow; ++i) {
     if (AugmentPath(p, i, perm, assigned, visited)) assigned[i] = 1;
-    for (int32_t c : visited) p->RowMarks[c] = 0;
+    for (int32_t c : visited) p->Work.RowMarks[c] = 0;
     visited.clear();
   }
 }
@@ -193,15 +189,15 @@ void FindTransversal(TProblemRec* p, int32_t rows) {
 // root of each component first, then its members from the most recently
 // visited down.
 bool FindComponents(TProblemRec* p, std::vector<int32_t>& order) {
-  const int32_t n = p->WorkRows;
-  TIncidenceElement* const* E = p->Incidence.data();
+  const int32_t n = p->Work.WorkRows;
+  const auto* E = p->Work.Incidence.data();
   std::vector<int32_t> index(n + 1, 0), cursor(n + 1, 0);
   std::vector<int32_t> comp, path, bounds;
   comp.reserve(n);
   path.reserve(n);
-  for (int32_t s = 1; s <= n; ++s) cursor[s] = p->RowHeads[s];
+  for (int32_t s = 1; s <= n; ++s) cursor[s] = p->Work.RowHeads[s];
   int32_t emitted = 0, nextStart = 1;
-  p->BlockCount = 0;
+  p->Work.BlockCount = 0;
   auto push = [&](int32_t w) {
     comp.push_back(w);
     index[w] = static_cast<int32_t>(comp.size());
@@ -216,7 +212,7 @@ bool FindComponents(TProblemRec* p, std::vector<int32_t>& order) {
     }
     const int32_t v = path.back();
     if (cursor[v]) {
-      const TIncidenceElement* e = E[cursor[v]];
+      const TIncidenceElement* e = E[cursor[v]].get();
       cursor[v] = e->NextInRow;
       const int32_t w = e->Column;
       if (w == v || w < 1 || w > n) continue;
@@ -230,7 +226,7 @@ bool FindComponents(TProblemRec* p, std::vector<int32_t>& order) {
     }
     if (!bounds.empty() && bounds.back() == index[v]) {
       bounds.pop_back();
-      ++p->BlockCount;
+      ++p->Work.BlockCount;
       order[++emitted] = v;
       while (!comp.empty() && comp.back() != v) {
         const int32_t x = comp.back();
@@ -241,7 +237,7 @@ bool FindComponents(TProblemRec* p, std::vector<int32_t>& order) {
       if (comp.empty()) return false;
       comp.pop_back();
       index[v] = -1;
-      p->BlockEnds[p->BlockCount] = static_cast<int16_t>(emitted);
+      p->Work.BlockEnds[p->Work.BlockCount] = static_cast<int16_t>(emitted);
     }
     path.pop_back();
   }
@@ -249,18 +245,17 @@ bool FindComponents(TProblemRec* p, std::vector<int32_t>& order) {
 }
 
 void TrimToBlocks(TProblemRec* p) {
-  TIncidenceElement** E = p->Incidence.data();
-  for (int32_t b = 1; b <= p->BlockCount; ++b) {
-    const int32_t first = p->BlockEnds[b - 1] + 1, last = p->BlockEnds[b];
+  auto* E = p->Work.Incidence.data();
+  for (int32_t b = 1; b <= p->Work.BlockCount; ++b) {
+    const int32_t first = p->Work.BlockEnds[b - 1] + 1, last = p->Work.BlockEnds[b];
     for (int32_t r = first; r <= last; ++r) {
-      int32_t* link = &p->RowHeads[r];
+      int32_t* link = &p->Work.RowHeads[r];
       while (*link) {
         const int32_t k = *link;
-        TIncidenceElement* e = E[k];
+        TIncidenceElement* e = E[k].get();
         if (e->Column < first || e->Column > last) {
           *link = e->NextInRow;
-          delete e;
-          E[k] = nullptr;
+          E[k].reset();
         } else {
           link = &e->NextInRow;
         }
@@ -271,15 +266,15 @@ void TrimToBlocks(TProblemRec* p) {
 
 void BlockOneProblem(TProblemRec* p) {
   try {
-    p->WorkRows = p->UnknownCount;
-    const int32_t n = p->WorkRows;
-    EnsureIncidenceArrays(p, std::max<int32_t>(n, p->EquationsToSolve));
-    p->BlockFirstRow = 1;
-    p->BlockLastRow = static_cast<int16_t>(n);
-    std::vector<uint8_t> diagonal(std::max<int32_t>(n, p->EquationsToSolve) + 2, 0);
-    std::fill(p->RowHeads.begin(), p->RowHeads.end(), 0);
-    std::fill(p->ColumnHeads.begin(), p->ColumnHeads.end(), 0);
-    std::fill(p->RowMarks.begin(), p->RowMarks.end(), 0);
+    p->Work.WorkRows = p->Work.UnknownCount;
+    const int32_t n = p->Work.WorkRows;
+    EnsureIncidenceArrays(p, std::max<int32_t>(n, p->Model.EquationsToSolve));
+    p->Work.BlockFirstRow = 1;
+    p->Work.BlockLastRow = static_cast<int16_t>(n);
+    std::vector<uint8_t> diagonal(std::max<int32_t>(n, p->Model.EquationsToSolve) + 2, 0);
+    std::fill(p->Work.RowHeads.begin(), p->Work.RowHeads.end(), 0);
+    std::fill(p->Work.ColumnHeads.begin(), p->Work.ColumnHeads.end(), 0);
+    std::fill(p->Work.RowMarks.begin(), p->Work.RowMarks.end(), 0);
     const int32_t rows = BuildIncidence(p, diagonal);
     if (ErrorCode > 0) return;
     FindTransversal(p, rows);
@@ -290,14 +285,14 @@ void BlockOneProblem(TProblemRec* p) {
       return;
     }
     // Block numbers, read while the rows still have their matched numbering.
-    p->BlockEnds[0] = 0;
-    for (int32_t v = 1; v <= p->VariableCount; ++v)
-      if (p->Variables[v]) p->Variables[v]->TableMark = 0;
-    TIncidenceElement* const* E = p->Incidence.data();
-    for (int32_t b = 1; b <= p->BlockCount; ++b) {
-      for (int32_t s = p->BlockEnds[b - 1] + 1; s <= p->BlockEnds[b]; ++s) {
-        for (int32_t k = p->RowHeads[order[s]]; k; k = E[k]->NextInRow) {
-          const TIncidenceElement* e = E[k];
+    p->Work.BlockEnds[0] = 0;
+    for (int32_t v = 1; v <= p->Model.VariableCount; ++v)
+      if (p->Model.Variables[v]) p->Model.Variables[v]->TableMark = 0;
+    const auto* E = p->Work.Incidence.data();
+    for (int32_t b = 1; b <= p->Work.BlockCount; ++b) {
+      for (int32_t s = p->Work.BlockEnds[b - 1] + 1; s <= p->Work.BlockEnds[b]; ++s) {
+        for (int32_t k = p->Work.RowHeads[order[s]]; k; k = E[k]->NextInRow) {
+          const TIncidenceElement* e = E[k].get();
           if (e->Equation) e->Equation->BlockNumber = b;
           TVariableRec* var = p->Var(e->Variable);
           if (var && var->TableMark == 0) var->FirstBlock = var->TableMark = static_cast<int16_t>(b);
@@ -306,15 +301,15 @@ void BlockOneProblem(TProblemRec* p) {
     }
     PermuteRows(order.data());
     PermuteColumns(order.data());
-    if (p->EquationsToSolve == p->UnknownCount && p->BlockCount > 0) {
+    if (p->Model.EquationsToSolve == p->Work.UnknownCount && p->Work.BlockCount > 0) {
       TrimToBlocks(p);
       // The trimmed elements left stale column links; rebuild every column list.
-      p->BlockFirstRow = 1;
-      p->BlockLastRow = static_cast<int16_t>(n);
+      p->Work.BlockFirstRow = 1;
+      p->Work.BlockLastRow = static_cast<int16_t>(n);
       SortSlotLists();
-      p->WorkRows = p->UnknownCount;
-      p->BlockFirstRow = static_cast<int16_t>(p->BlockEnds[p->BlockCount - 1] + 1);
-      p->BlockLastRow = p->BlockEnds[p->BlockCount];
+      p->Work.WorkRows = p->Work.UnknownCount;
+      p->Work.BlockFirstRow = static_cast<int16_t>(p->Work.BlockEnds[p->Work.BlockCount - 1] + 1);
+      p->Work.BlockLastRow = p->Work.BlockEnds[p->Work.BlockCount];
     } else {
       SortSlotLists();
     }
@@ -328,32 +323,32 @@ void BlockOneProblem(TProblemRec* p) {
 bool (*BlockingRoutineLinks)(int32_t routine, std::vector<int32_t>& mainVariables) = nullptr;
 
 TIncidenceElement* Element(TProblemRec* p, int32_t k) {
-  return k > 0 && k < static_cast<int32_t>(p->Incidence.size()) ? p->Incidence[k] : nullptr;
+  return k > 0 && k < static_cast<int32_t>(p->Work.Incidence.size()) ? p->Work.Incidence[k].get() : nullptr;
 }
 
 void EnsureIncidenceArrays(TProblemRec* p, int32_t n) {
   const size_t need = static_cast<size_t>(std::max(n, 0)) + 1;
-  if (p->RowHeads.size() < need) p->RowHeads.resize(need, 0);
-  if (p->ColumnHeads.size() < need) p->ColumnHeads.resize(need, 0);
-  if (p->RowMarks.size() < need) p->RowMarks.resize(need, 0);
-  if (p->BlockEnds.size() < need) p->BlockEnds.resize(need, 0);
+  if (p->Work.RowHeads.size() < need) p->Work.RowHeads.resize(need, 0);
+  if (p->Work.ColumnHeads.size() < need) p->Work.ColumnHeads.resize(need, 0);
+  if (p->Work.RowMarks.size() < need) p->Work.RowMarks.resize(need, 0);
+  if (p->Work.BlockEnds.size() < need) p->Work.BlockEnds.resize(need, 0);
 }
 
 int32_t NewIncidenceElement(TProblemRec* p, int32_t r, int32_t c, int32_t variable,
                             TEquationRec* equation) {
   try {
-    if (p->Incidence.empty()) p->Incidence.push_back(nullptr);  // index 0 means none
-    auto* e = new TIncidenceElement;
-    p->Incidence.push_back(e);
-    const auto k = static_cast<int32_t>(p->Incidence.size() - 1);
+    if (p->Work.Incidence.empty()) p->Work.Incidence.push_back(nullptr);  // index 0 means none
+    p->Work.Incidence.push_back(std::make_unique<TIncidenceElement>());
+    TIncidenceElement* e = p->Work.Incidence.back().get();
+    const auto k = static_cast<int32_t>(p->Work.Incidence.size() - 1);
     e->Row = r;
     e->Column = c;
     e->Variable = variable;
     e->Equation = equation;
-    e->NextInRow = p->RowHeads[r];
-    p->RowHeads[r] = k;
-    e->NextInColumn = p->ColumnHeads[c];
-    p->ColumnHeads[c] = k;
+    e->NextInRow = p->Work.RowHeads[r];
+    p->Work.RowHeads[r] = k;
+    e->NextInColumn = p->Work.ColumnHeads[c];
+    p->Work.ColumnHeads[c] = k;
     return k;
   } catch (const std::bad_alloc&) {
     ReportOutOfMemory();
@@ -374,22 +369,22 @@ void BlockEquations(TProblemRec* Problem) {
   if (Problem) CurrentProblem = Problem;
   TProblemRec* p = CurrentProblem;
   if (!p) return;
-  if (p->UnknownCount > MaxVariablesLimit) {
+  if (p->Work.UnknownCount > MaxVariablesLimit) {
     ErrorCode = msgTooManyEquations;
     ShowErrorNow();
     return;
   }
-  for (int32_t v = 1; v <= p->VariableCount; ++v)
-    if (p->Variables[v]) p->Variables[v]->FirstBlock = 0;
+  for (int32_t v = 1; v <= p->Model.VariableCount; ++v)
+    if (p->Model.Variables[v]) p->Model.Variables[v]->FirstBlock = 0;
   if (Problem) {
     FreeIncidenceLists(Problem);
-    if (!Problem->RowHeads.empty()) BlockOneProblem(Problem);
+    if (!Problem->Work.RowHeads.empty()) BlockOneProblem(Problem);
     return;
   }
   FreeIncidenceLists(nullptr);
   for (TProblemRec* q : ProblemList) {
     if (ErrorCode > 0) break;
-    if (!q || q->RowHeads.empty()) continue;
+    if (!q || q->Work.RowHeads.empty()) continue;
     CurrentProblem = q;
     BlockOneProblem(q);
   }
@@ -398,29 +393,29 @@ void BlockEquations(TProblemRec* Problem) {
 
 void SortSlotLists() {
   TProblemRec* p = CurrentProblem;
-  const int32_t first = p->BlockFirstRow, last = p->BlockLastRow;
+  const int32_t first = p->Work.BlockFirstRow, last = p->Work.BlockLastRow;
   if (first < 1 || last < first) return;
-  TIncidenceElement* const* E = p->Incidence.data();
-  for (int32_t c = first; c <= last; ++c) p->ColumnHeads[c] = 0;
+  const auto* E = p->Work.Incidence.data();
+  for (int32_t c = first; c <= last; ++c) p->Work.ColumnHeads[c] = 0;
   for (int32_t r = last; r >= first; --r)
-    for (int32_t k = p->RowHeads[r]; k; k = E[k]->NextInRow) {
-      TIncidenceElement* e = E[k];
-      e->NextInColumn = p->ColumnHeads[e->Column];
-      p->ColumnHeads[e->Column] = k;
+    for (int32_t k = p->Work.RowHeads[r]; k; k = E[k]->NextInRow) {
+      TIncidenceElement* e = E[k].get();
+      e->NextInColumn = p->Work.ColumnHeads[e->Column];
+      p->Work.ColumnHeads[e->Column] = k;
     }
-  for (int32_t r = first; r <= last; ++r) p->RowHeads[r] = 0;
+  for (int32_t r = first; r <= last; ++r) p->Work.RowHeads[r] = 0;
   for (int32_t c = last; c >= first; --c)
-    for (int32_t k = p->ColumnHeads[c]; k; k = E[k]->NextInColumn) {
-      TIncidenceElement* e = E[k];
-      e->NextInRow = p->RowHeads[e->Row];
-      p->RowHeads[e->Row] = k;
+    for (int32_t k = p->Work.ColumnHeads[c]; k; k = E[k]->NextInColumn) {
+      TIncidenceElement* e = E[k].get();
+      e->NextInRow = p->Work.RowHeads[e->Row];
+      p->Work.RowHeads[e->Row] = k;
     }
 }
 
 namespace {
 
 void Permute(std::vector<int32_t>& heads, const int32_t* perm, int32_t first, int32_t last,
-             TIncidenceElement* const* E, bool rows) {
+             const std::unique_ptr<TIncidenceElement>* E, bool rows) {
   if (first < 1 || last < first) return;
   std::vector<int32_t> old(heads.begin() + first, heads.begin() + last + 1);
   for (int32_t s = first; s <= last; ++s) {
@@ -436,12 +431,12 @@ void Permute(std::vector<int32_t>& heads, const int32_t* perm, int32_t first, in
 
 void PermuteRows(const int32_t* Perm) {
   TProblemRec* p = CurrentProblem;
-  Permute(p->RowHeads, Perm, p->BlockFirstRow, p->BlockLastRow, p->Incidence.data(), true);
+  Permute(p->Work.RowHeads, Perm, p->Work.BlockFirstRow, p->Work.BlockLastRow, p->Work.Incidence.data(), true);
 }
 
 void PermuteColumns(const int32_t* Perm) {
   TProblemRec* p = CurrentProblem;
-  Permute(p->ColumnHeads, Perm, p->BlockFirstRow, p->BlockLastRow, p->Incidence.data(), false);
+  Permute(p->Work.ColumnHeads, Perm, p->Work.BlockFirstRow, p->Work.BlockLastRow, p->Work.Incidence.data(), false);
 }
 
 }  // namespace kov

@@ -6,7 +6,7 @@
 // blocks can be solved one after another. The same elements later carry the
 // Jacobian and its LU factors (Newton.h).
 //
-// Elements are owned by TProblemRec::Incidence (index 0 is never used); the
+// Elements are owned by TSolveWork::Incidence (index 0 is never used); the
 // row and column heads and the element links are indices into it, 0 = none.
 #pragma once
 
@@ -14,21 +14,12 @@
 #include <vector>
 
 #include "core/Globals.h"
+#include "core/Records.h"
 
 namespace kov {
 
 struct TProblemRec;
 struct TEquationRec;
-
-struct TIncidenceElement {
-  int32_t Row = 0;            // slot of the row (equation)
-  int32_t Column = 0;         // slot of the column (unknown)
-  Extended Value = 0;         // Jacobian entry; after factorisation the L or U factor
-  int32_t NextInRow = 0;      // next element of the same row
-  int32_t NextInColumn = 0;   // next element of the same column
-  int32_t Variable = 0;       // variable of the column; 0 for a fill-in element
-  TEquationRec* Equation = nullptr;  // equation of the row; nullptr for fill-in
-};
 
 // Earlier name of a message of the block decomposition; code names it as
 // core/MessageNumbers.h does.

@@ -66,7 +66,7 @@ void NotAvailable(int32_t code) {
 
 std::string ParameterPlace(const TEvaluation& ev) {
   if (ev.Routine > 0) return "FUNCTION #" + std::to_string(ev.Routine);
-  if (CurrentProblem && CurrentProblem != MainProblem) return "MODULE " + CurrentProblem->Name;
+  if (CurrentProblem && CurrentProblem != MainProblem) return "MODULE " + CurrentProblem->Model.Name;
   return "the main program";
 }
 
@@ -505,7 +505,7 @@ void ArrayElement(TEvaluation& ev) {
   TProblemRec* p = CurrentProblem;
   int found = 0;
   if (p)
-    for (int v = 1; v <= p->VariableCount; ++v)
+    for (int v = 1; v <= p->Model.VariableCount; ++v)
       if (p->Var(v) && p->Var(v)->Key == name) {
         found = v;
         break;

@@ -111,14 +111,14 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
   ev.Routine = Routine;
   ev.PropertyCursor = e->FluidObjects;
   if (Routine == 0) {
-    ev.Complex = problem && problem->ComplexMode;
-    if (problem) problem->ProblemEquation = e;
+    ev.Complex = problem && problem->Model.ComplexMode;
+    if (problem) problem->Model.ProblemEquation = e;
     EvaluationStopLine = e->LineNumber;
-    if (TracebackEnterHook && problem) TracebackEnterHook(problem, 0, problem->CallCount, e);
+    if (TracebackEnterHook && problem) TracebackEnterHook(problem, 0, problem->Work.CallCount, e);
   } else {
     // The traceback entry of a routine statement needs the routine's call
     // counter: the routine-call unit records it when it runs the statement.
-    if (problem) problem->ProblemEquation = e;
+    if (problem) problem->Model.ProblemEquation = e;
     EvaluationStopLine = e->LineNumber;
   }
   ev.Stack[0] = 0;
@@ -404,8 +404,8 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
 
   // 7. Result.
   if (ErrorCode > 0) {
-    if (problem && (Routine == 0 ? !problem->IsSubprogram : problem == MainProblem || problem->Library))
-      problem->ProblemEquation = e;
+    if (problem && (Routine == 0 ? !problem->Model.IsSubprogram : problem == MainProblem || problem->Model.Library))
+      problem->Model.ProblemEquation = e;
     return 1.0L;
   }
   EvaluationStopLine = NoStopLine;

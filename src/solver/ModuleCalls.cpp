@@ -43,25 +43,25 @@ std::unordered_map<const TProblemRec*, TCallState>& States() {
 }
 
 bool SameStructure(const TProblemRec* p, const TStructure& s) {
-  if (static_cast<int>(s.FirstUse.size()) != p->VariableCount + 1) return false;
+  if (static_cast<int>(s.FirstUse.size()) != p->Model.VariableCount + 1) return false;
   size_t i = 0;
-  for (const TEquationRec* e = p->EquationList; e; e = e->Next, ++i)
+  for (const TEquationRec* e = p->Model.EquationList; e; e = e->Next, ++i)
     if (i >= s.Equations.size() || s.Equations[i] != e) return false;
   return i == s.Equations.size();
 }
 
 void TakeStructure(TProblemRec* p, TStructure& s) {
-  s.FirstUse.assign(static_cast<size_t>(p->VariableCount) + 1, 0);
-  for (int v = 1; v <= p->VariableCount; ++v)
+  s.FirstUse.assign(static_cast<size_t>(p->Model.VariableCount) + 1, 0);
+  for (int v = 1; v <= p->Model.VariableCount; ++v)
     if (const TVariableRec* r = p->Var(v)) s.FirstUse[static_cast<size_t>(v)] = r->FirstUse;
-  s.Unknowns.assign(p->UnknownList.begin(),
-                    p->UnknownList.begin() + std::min<size_t>(p->UnknownList.size(),
-                                                              static_cast<size_t>(p->UnknownCount) + 1));
-  s.EquationsToSolve = p->EquationsToSolve;
+  s.Unknowns.assign(p->Work.UnknownList.begin(),
+                    p->Work.UnknownList.begin() + std::min<size_t>(p->Work.UnknownList.size(),
+                                                              static_cast<size_t>(p->Work.UnknownCount) + 1));
+  s.EquationsToSolve = p->Model.EquationsToSolve;
   s.Equations.clear();
   s.Solved.clear();
   s.Blocks.clear();
-  for (TEquationRec* e = p->EquationList; e; e = e->Next) {
+  for (TEquationRec* e = p->Model.EquationList; e; e = e->Next) {
     s.Equations.push_back(e);
     s.Solved.push_back(e->Solved);
     s.Blocks.push_back(e->BlockNumber);
@@ -69,18 +69,18 @@ void TakeStructure(TProblemRec* p, TStructure& s) {
 }
 
 void RestoreStructure(TProblemRec* p, const TStructure& s) {
-  for (int v = 1; v <= p->VariableCount; ++v)
+  for (int v = 1; v <= p->Model.VariableCount; ++v)
     if (TVariableRec* r = p->Var(v)) r->FirstUse = s.FirstUse[static_cast<size_t>(v)];
   const int16_t count = static_cast<int16_t>(s.Unknowns.empty() ? 0 : s.Unknowns.size() - 1);
-  if (p->UnknownList.size() < s.Unknowns.size()) p->UnknownList.resize(s.Unknowns.size(), 0);
-  std::copy(s.Unknowns.begin(), s.Unknowns.end(), p->UnknownList.begin());
-  p->UnknownCount = count;
-  p->EquationsToSolve = s.EquationsToSolve;
+  if (p->Work.UnknownList.size() < s.Unknowns.size()) p->Work.UnknownList.resize(s.Unknowns.size(), 0);
+  std::copy(s.Unknowns.begin(), s.Unknowns.end(), p->Work.UnknownList.begin());
+  p->Work.UnknownCount = count;
+  p->Model.EquationsToSolve = s.EquationsToSolve;
   for (size_t i = 0; i < s.Equations.size(); ++i) {
     s.Equations[i]->Solved = s.Solved[i];
     s.Equations[i]->BlockNumber = s.Blocks[i];
   }
-  p->BlocksDone = 0;
+  p->Work.BlocksDone = 0;
 }
 
 bool Usable(Extended x) {
@@ -104,7 +104,7 @@ void ModuleCallCode(TEvaluation& ev, int32_t) {
     ErrorCode = msgSyntaxError;
     return;
   }
-  const int32_t need = p->InputCount + 1 + static_cast<int32_t>(commons) + 2;
+  const int32_t need = p->Model.InputCount + 1 + static_cast<int32_t>(commons) + 2;
   if (ev.Top < need) {
     ErrorCode = msgSyntaxError;
     return;
@@ -132,13 +132,13 @@ void RememberSubprogramStructure(TProblemRec* P) {
 
 Extended SolveSubprogramCall(TProblemRec* P, const Extended* Inputs, int32_t K, int32_t Routine) {
   if (!P) return BlankValue;
-  if (K < 1 || K > P->OutputCount) {
-    ErrorText = "Output " + std::to_string(K) + " of " + P->Name + " does not exist: it has " +
-                std::to_string(P->OutputCount) + " output(s).";
+  if (K < 1 || K > P->Model.OutputCount) {
+    ErrorText = "Output " + std::to_string(K) + " of " + P->Model.Name + " does not exist: it has " +
+                std::to_string(P->Model.OutputCount) + " output(s).";
     ErrorCode = msgTextInErrorText;
     return BlankValue;
   }
-  if (Routine > 0 && !P->IsSubprogram) {
+  if (Routine > 0 && !P->Model.IsSubprogram) {
     PendingHelpContext = 361;
     ErrorCode = msgModuleCalledFromRoutine;
     return BlankValue;
@@ -154,19 +154,18 @@ Extended SolveSubprogramCall(TProblemRec* P, const Extended* Inputs, int32_t K, 
   const int32_t savedRoutine = CurrentRoutine;
   const int32_t savedStopLine = EvaluationStopLine;
   TEquationRec* const savedWarning = WarningEquation;
-  const uint32_t start = UI().TickCount();
   CurrentProblem = P;
-  P->Active = 1;
+  P->Model.Active = 1;
 
-  bool reuse = P->CallCount > 0 && st.MemoValid;
-  for (int j = 1; j <= P->InputCount; ++j) {
-    TVariableRec* v = P->Var(P->ArgumentVars[static_cast<size_t>(j)]);
+  bool reuse = P->Work.CallCount > 0 && st.MemoValid;
+  for (int j = 1; j <= P->Model.InputCount; ++j) {
+    TVariableRec* v = P->Var(P->Model.ArgumentVars[static_cast<size_t>(j)]);
     if (!v) continue;
-    if (Inputs[j - 1] != P->ArgumentValues[static_cast<size_t>(j)]) reuse = false;
+    if (Inputs[j - 1] != P->Work.ArgumentValues[static_cast<size_t>(j)]) reuse = false;
     v->Value = Inputs[j - 1];
   }
   Extended result = BlankValue;
-  for (int32_t u : P->CommonVars) {
+  for (int32_t u : P->Model.CommonVars) {
     TVariableRec* r = P->Var(u);
     const TVariableRec* m = r && MainProblem ? MainProblem->Var(r->CommonLink) : nullptr;
     if (!m) continue;
@@ -184,11 +183,11 @@ Extended SolveSubprogramCall(TProblemRec* P, const Extended* Inputs, int32_t K, 
 
   if (ErrorCode <= 0) {
     if (reuse) {
-      result = P->ArgumentValues[static_cast<size_t>(P->InputCount + K)];
+      result = P->Work.ArgumentValues[static_cast<size_t>(P->Model.InputCount + K)];
     } else {
-      P->CallCount += 1;
-      P->LargestResidual = 0;
-      P->LargestChange = 0;
+      P->Work.CallCount += 1;
+      P->Work.LargestResidual = 0;
+      P->Work.LargestChange = 0;
       if (!st.HasStructure || !SameStructure(P, st.Structure)) {
         TakeStructure(P, st.Structure);
         st.HasStructure = true;
@@ -196,8 +195,8 @@ Extended SolveSubprogramCall(TProblemRec* P, const Extended* Inputs, int32_t K, 
       RestoreStructure(P, st.Structure);
       // Unknowns start from the last solution (close to the next one while the
       // caller iterates), or from their guesses.
-      for (int i = 1; i <= P->UnknownCount && ErrorCode <= 0; ++i) {
-        const int32_t u = P->UnknownList[static_cast<size_t>(i)];
+      for (int i = 1; i <= P->Work.UnknownCount && ErrorCode <= 0; ++i) {
+        const int32_t u = P->Work.UnknownList[static_cast<size_t>(i)];
         TVariableRec* v = P->Var(u);
         if (!v || v->IsString) continue;
         const bool useGuess = st.LastFailed || !Usable(v->Value);
@@ -208,8 +207,8 @@ Extended SolveSubprogramCall(TProblemRec* P, const Extended* Inputs, int32_t K, 
       st.Solving = true;
       if (ErrorCode <= 0) SolveSingleEquations(false);
       CurrentProblem = P;
-      if (ErrorCode <= 0 && !StopRequested && P->EquationsToSolve > 0) {
-        EnsureIncidenceArrays(P, P->UnknownCount + 1);
+      if (ErrorCode <= 0 && !StopRequested && P->Model.EquationsToSolve > 0) {
+        EnsureIncidenceArrays(P, P->Work.UnknownCount + 1);
         BlockEquations(P);
         CurrentProblem = P;
         if (ErrorCode <= 0) SolveProblem();
@@ -219,19 +218,18 @@ Extended SolveSubprogramCall(TProblemRec* P, const Extended* Inputs, int32_t K, 
       if (StopRequested && ErrorCode <= 0) ErrorCode = msgCancelledByUser;
       st.LastFailed = ErrorCode > 0;
       if (ErrorCode <= 0) {
-        for (int j = 1; j <= P->InputCount; ++j)
-          P->ArgumentValues[static_cast<size_t>(j)] = Inputs[j - 1];
-        for (int j = 1; j <= P->OutputCount; ++j) {
-          const TVariableRec* o = P->Var(P->OutputVars[static_cast<size_t>(j)]);
-          P->ArgumentValues[static_cast<size_t>(P->InputCount + j)] = o ? o->Value : BlankValue;
+        for (int j = 1; j <= P->Model.InputCount; ++j)
+          P->Work.ArgumentValues[static_cast<size_t>(j)] = Inputs[j - 1];
+        for (int j = 1; j <= P->Model.OutputCount; ++j) {
+          const TVariableRec* o = P->Var(P->Model.OutputVars[static_cast<size_t>(j)]);
+          P->Work.ArgumentValues[static_cast<size_t>(P->Model.InputCount + j)] = o ? o->Value : BlankValue;
         }
         st.MemoValid = true;
       }
-      const TVariableRec* out = P->Var(P->OutputVars[static_cast<size_t>(K)]);
+      const TVariableRec* out = P->Var(P->Model.OutputVars[static_cast<size_t>(K)]);
       result = out ? out->Value : BlankValue;
     }
   }
-  P->CallTime += static_cast<int32_t>(UI().TickCount() - start);
   // The caller goes on in its own problem also after an error: its solver
   // loops (retries of the one-unknown sweep, the Newton step) read the
   // current problem, so it must never be left pointing at the Subprogram.

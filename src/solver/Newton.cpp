@@ -68,7 +68,7 @@ inline TVariableRec* VarOf(int32_t v) { return CurrentProblem->Var(v); }
 // The step vector holds one entry per slot; false (and error 75) when it
 // cannot be allocated.
 bool EnsureStep(TProblemRec* p) {
-  const size_t need = static_cast<size_t>(std::max<int32_t>(p->UnknownCount, p->BlockLastRow)) + 2;
+  const size_t need = static_cast<size_t>(std::max<int32_t>(p->Work.UnknownCount, p->Work.BlockLastRow)) + 2;
   if (BlockWork().Step.size() >= need) return true;
   try {
     BlockWork().Step.resize(need, 0);
@@ -85,21 +85,21 @@ void UpdateElapsedTime() {
 
 // The variable of a column: the first element of its list that carries one.
 int32_t ColumnVariable(TProblemRec* p, int32_t c) {
-  for (int32_t k = p->ColumnHeads[c]; k; k = p->Incidence[k]->NextInColumn)
-    if (p->Incidence[k]->Variable != 0) return p->Incidence[k]->Variable;
+  for (int32_t k = p->Work.ColumnHeads[c]; k; k = p->Work.Incidence[k]->NextInColumn)
+    if (p->Work.Incidence[k]->Variable != 0) return p->Work.Incidence[k]->Variable;
   return 0;
 }
 
 // The equation of a row: the first element of its list that carries one.
 TEquationRec* RowEquation(TProblemRec* p, int32_t r) {
-  for (int32_t k = p->RowHeads[r]; k; k = p->Incidence[k]->NextInRow)
-    if (p->Incidence[k]->Equation) return p->Incidence[k]->Equation;
+  for (int32_t k = p->Work.RowHeads[r]; k; k = p->Work.Incidence[k]->NextInRow)
+    if (p->Work.Incidence[k]->Equation) return p->Work.Incidence[k]->Equation;
   return nullptr;
 }
 
 std::string BlockText(TProblemRec* p, int32_t block) {
   std::string s = std::to_string(block);
-  if (p != MainProblem) s += " in " + p->Name;
+  if (p != MainProblem) s += " in " + p->Model.Name;
   return s;
 }
 
@@ -113,9 +113,9 @@ void UpdateVariable(int32_t slot, int32_t v) {
   if (clamped) BlockWork().BoundHit = true;
   BlockWork().Step[slot] = var->Value - BlockWork().SavedValue;
   TProblemRec* p = CurrentProblem;
-  if (std::fabs(BlockWork().Step[slot]) > p->LargestChange) {
-    p->LargestChange = std::fabs(BlockWork().Step[slot]);
-    p->LargestChangeVar = v;
+  if (std::fabs(BlockWork().Step[slot]) > p->Work.LargestChange) {
+    p->Work.LargestChange = std::fabs(BlockWork().Step[slot]);
+    p->Work.LargestChangeVar = v;
   }
 }
 
@@ -143,8 +143,8 @@ void BucketFile(int32_t r) {
 
 int32_t CountOpen(TProblemRec* p, int32_t r, int32_t cap) {
   int32_t n = 0;
-  for (int32_t k = p->RowHeads[r]; k && n < cap; k = p->Incidence[k]->NextInRow)
-    if (Lin.ColumnPosition[p->Incidence[k]->Column] == 0) ++n;
+  for (int32_t k = p->Work.RowHeads[r]; k && n < cap; k = p->Work.Incidence[k]->NextInRow)
+    if (Lin.ColumnPosition[p->Work.Incidence[k]->Column] == 0) ++n;
   return n;
 }
 
@@ -152,44 +152,44 @@ int32_t CountOpen(TProblemRec* p, int32_t r, int32_t cap) {
 // has no position yet, creating fill-in where row P has entries that row r
 // lacks. W with RowMarks makes each row update linear in the two row lengths.
 void Eliminate(TProblemRec* p, int32_t P, int32_t C, Extended a) {
-  std::vector<TIncidenceElement*>& E = p->Incidence;
-  for (int32_t kc = p->ColumnHeads[C]; kc; kc = E[kc]->NextInColumn) {
+  auto& E = p->Work.Incidence;
+  for (int32_t kc = p->Work.ColumnHeads[C]; kc; kc = E[kc]->NextInColumn) {
     const int32_t r = E[kc]->Row;
     if (Lin.RowPosition[r] != 0) continue;
-    for (int32_t k = p->RowHeads[r]; k; k = E[k]->NextInRow) {
+    for (int32_t k = p->Work.RowHeads[r]; k; k = E[k]->NextInRow) {
       Lin.W[E[k]->Column] = E[k]->Value;
-      p->RowMarks[E[k]->Column] = 1;
+      p->Work.RowMarks[E[k]->Column] = 1;
     }
     const Extended m = Lin.W[C] / a;
     Lin.W[C] = m;
-    for (int32_t k = p->RowHeads[P]; k; k = E[k]->NextInRow) {
+    for (int32_t k = p->Work.RowHeads[P]; k; k = E[k]->NextInRow) {
       const int32_t c = E[k]->Column;
       if (Lin.ColumnPosition[c] != 0) continue;
       const Extended u = E[k]->Value;
-      if (p->RowMarks[c] != 1) {
+      if (p->Work.RowMarks[c] != 1) {
         if (NewIncidenceElement(p, r, c, 0, nullptr) == 0) return;  // out of memory: 75 set
         ++Lin.FillIns;
         ++Lin.ColumnLength[c];
-        p->RowMarks[c] = 1;
+        p->Work.RowMarks[c] = 1;
         Lin.W[c] = 0;
       }
       Lin.W[c] -= m * u;
     }
-    for (int32_t k = p->RowHeads[r]; k; k = E[k]->NextInRow) {
+    for (int32_t k = p->Work.RowHeads[r]; k; k = E[k]->NextInRow) {
       const int32_t c = E[k]->Column;
       E[k]->Value = Lin.W[c];
       Lin.W[c] = 0;
-      p->RowMarks[c] = 0;
+      p->Work.RowMarks[c] = 0;
     }
   }
 }
 
 void SingularError(TProblemRec* p, int32_t k, bool noPivot) {
-  const int32_t head = p->RowHeads[k];
-  p->ProblemEquation = head ? p->Incidence[head]->Equation : nullptr;
-  const bool oneSlot = p->BlockFirstRow == p->BlockLastRow;
+  const int32_t head = p->Work.RowHeads[k];
+  p->Model.ProblemEquation = head ? p->Work.Incidence[head]->Equation : nullptr;
+  const bool oneSlot = p->Work.BlockFirstRow == p->Work.BlockLastRow;
   if (noPivot && oneSlot) {
-    SetMessageParam(1, p == MainProblem ? std::string(" ") : " in " + p->Name);
+    SetMessageParam(1, p == MainProblem ? std::string(" ") : " in " + p->Model.Name);
     ErrorCode = msgSingularEquation;
   } else {
     SetMessageParam(1, BlockText(p, SolvingBlock));
@@ -214,12 +214,12 @@ void SparseLUFactor(TProblemRec* p, int32_t First, int32_t Last) {
   Lin.Waiting = 0;
   for (int32_t r = First; r <= Last; ++r) {
     Lin.InBucket[r] = 0;
-    Lin.RowCount[r] = CountOpen(p, r, p->BlockLastRow);
+    Lin.RowCount[r] = CountOpen(p, r, p->Work.BlockLastRow);
   }
   for (int32_t r = First; r <= Last; ++r) BucketFile(r);
 
   Extended maxPivot = 0, minPivot = BlankValue, lastLooked = 0;
-  std::vector<TIncidenceElement*>& E = p->Incidence;
+  auto& E = p->Work.Incidence;
   for (int32_t k = First; k <= Last && ErrorCode <= 0; ++k) {
     DrawProgress();
     // Pick a pivot: the front row of the lowest count bucket, its column by
@@ -228,7 +228,7 @@ void SparseLUFactor(TProblemRec* p, int32_t First, int32_t Last) {
     int32_t row = 0, column = 0;
     Extended pivot = 0;
     bool candidate = false, noRow = false;
-    for (int32_t tries = 0; tries < p->BlockLastRow + 1; ++tries) {
+    for (int32_t tries = 0; tries < p->Work.BlockLastRow + 1; ++tries) {
       int32_t b = 0;
       while (b < nb && Lin.BucketHead[b] == 0) ++b;
       if (b >= nb) {
@@ -239,7 +239,7 @@ void SparseLUFactor(TProblemRec* p, int32_t First, int32_t Last) {
       BucketRemove(r);
       Extended largest = 0;
       bool open = false;
-      for (int32_t e = p->RowHeads[r]; e; e = E[e]->NextInRow)
+      for (int32_t e = p->Work.RowHeads[r]; e; e = E[e]->NextInRow)
         if (Lin.ColumnPosition[E[e]->Column] == 0) {
           open = true;
           largest = std::max(largest, std::fabs(E[e]->Value));
@@ -251,7 +251,7 @@ void SparseLUFactor(TProblemRec* p, int32_t First, int32_t Last) {
       }
       int32_t bestCol = 0, bestLen = 0;
       Extended bestValue = 0;
-      for (int32_t e = p->RowHeads[r]; e; e = E[e]->NextInRow) {
+      for (int32_t e = p->Work.RowHeads[r]; e; e = E[e]->NextInRow) {
         const int32_t c = E[e]->Column;
         if (Lin.ColumnPosition[c] != 0) continue;
         const Extended v = E[e]->Value;
@@ -282,7 +282,7 @@ void SparseLUFactor(TProblemRec* p, int32_t First, int32_t Last) {
     }
     Lin.RowPosition[row] = k;
     Lin.PositionRow[k] = row;
-    const int32_t head = p->RowHeads[k];
+    const int32_t head = p->Work.RowHeads[k];
     const bool fillFirst = head && E[head]->Variable == 0 && E[head]->Equation == nullptr;
     if (!(std::fabs(pivot) > TinyPivot || (std::fabs(pivot) > 0 && fillFirst))) {
       SingularError(p, k, false);
@@ -292,11 +292,11 @@ void SparseLUFactor(TProblemRec* p, int32_t First, int32_t Last) {
     Lin.PositionColumn[k] = column;
     Eliminate(p, row, column, pivot);
     if (ErrorCode > 0) break;
-    for (int32_t e = p->ColumnHeads[column]; e; e = E[e]->NextInColumn) {
+    for (int32_t e = p->Work.ColumnHeads[column]; e; e = E[e]->NextInColumn) {
       const int32_t r = E[e]->Row;
       if (Lin.RowPosition[r] != 0 || r < First || r > Last) continue;
       BucketRemove(r);
-      Lin.RowCount[r] = CountOpen(p, r, p->BlockLastRow);
+      Lin.RowCount[r] = CountOpen(p, r, p->Work.BlockLastRow);
       BucketFile(r);
     }
   }
@@ -311,10 +311,10 @@ void SparseLUFactor(TProblemRec* p, int32_t First, int32_t Last) {
 
 void SolveLinearSystem(Extended* Step) {
   TProblemRec* p = CurrentProblem;
-  const int32_t first = p->BlockFirstRow, last = p->BlockLastRow;
+  const int32_t first = p->Work.BlockFirstRow, last = p->Work.BlockLastRow;
   if (first < 1 || last < first) return;
   try {
-    const size_t n = static_cast<size_t>(std::max<int32_t>(p->UnknownCount, last)) + 2;
+    const size_t n = static_cast<size_t>(std::max<int32_t>(p->Work.UnknownCount, last)) + 2;
     for (auto* v : {&Lin.RowPosition, &Lin.PositionRow, &Lin.ColumnPosition, &Lin.PositionColumn,
                     &Lin.ColumnLength})
       if (v->size() < n) v->resize(n, 0);
@@ -328,13 +328,13 @@ void SolveLinearSystem(Extended* Step) {
   if (ErrorCode > 0) return;
 
   SortSlotLists();
-  std::vector<TIncidenceElement*>& E = p->Incidence;
+  auto& E = p->Work.Incidence;
   for (int32_t s = first; s <= last; ++s) {
-    p->RowMarks[s] = 0;
+    p->Work.RowMarks[s] = 0;
     Lin.W[s] = 0;
     Lin.RowPosition[s] = Lin.PositionRow[s] = Lin.ColumnPosition[s] = Lin.PositionColumn[s] = 0;
     int32_t len = 0;
-    for (int32_t k = p->ColumnHeads[s]; k; k = E[k]->NextInColumn) ++len;
+    for (int32_t k = p->Work.ColumnHeads[s]; k; k = E[k]->NextInColumn) ++len;
     Lin.ColumnLength[s] = len;
   }
   Lin.FillIns = 0;
@@ -361,7 +361,7 @@ void SolveLinearSystem(Extended* Step) {
   for (int32_t pos = first; pos <= last; ++pos) {
     const int32_t r = Lin.PositionRow[pos];
     int32_t pk = 0;
-    for (int32_t k = p->RowHeads[r]; k; k = E[k]->NextInRow)
+    for (int32_t k = p->Work.RowHeads[r]; k; k = E[k]->NextInRow)
       if (Lin.ColumnPosition[E[k]->Column] == pos) {
         pk = k;
         break;
@@ -369,7 +369,7 @@ void SolveLinearSystem(Extended* Step) {
     if (!pk) continue;
     const Extended recip = 1 / E[pk]->Value;
     E[pk]->Value = recip;
-    for (int32_t k = p->RowHeads[r]; k; k = E[k]->NextInRow)
+    for (int32_t k = p->Work.RowHeads[r]; k; k = E[k]->NextInRow)
       if (Lin.ColumnPosition[E[k]->Column] > pos) E[k]->Value *= recip;
   }
 
@@ -385,7 +385,7 @@ void SolveLinearSystem(Extended* Step) {
   for (int32_t pos = first; pos <= last; ++pos) {
     Extended v = t[pos];
     diagOf[pos] = 0;
-    for (int32_t k = p->RowHeads[pos]; k; k = E[k]->NextInRow) {
+    for (int32_t k = p->Work.RowHeads[pos]; k; k = E[k]->NextInRow) {
       const int32_t c = E[k]->Column;
       if (c < pos) v -= t[c] * E[k]->Value;
       else if (c == pos) diagOf[pos] = k;
@@ -398,7 +398,7 @@ void SolveLinearSystem(Extended* Step) {
   CheckUserBreak();
   for (int32_t pos = last; pos >= first; --pos) {
     Extended v = t[pos];
-    for (int32_t k = p->RowHeads[pos]; k; k = E[k]->NextInRow)
+    for (int32_t k = p->Work.RowHeads[pos]; k; k = E[k]->NextInRow)
       if (E[k]->Column > pos) v -= t[E[k]->Column] * E[k]->Value;
     t[pos] = v;
   }
@@ -412,17 +412,17 @@ void SolveLinearSystem(Extended* Step) {
 
 void ReportBlockInconsistency() {
   TProblemRec* p = CurrentProblem;
-  p->ProblemEquation = nullptr;
-  SetMessageParam(1, std::to_string(p->CurrentBlock));
+  p->Model.ProblemEquation = nullptr;
+  SetMessageParam(1, std::to_string(p->Work.CurrentBlock));
   PendingHelpContext = 362;
   ErrorCode = msgEquationSetInconsistent;
 }
 
 void EvaluateBlockResiduals(bool Store) {
   TProblemRec* p = CurrentProblem;
-  p->LargestResidual = 0;
+  p->Work.LargestResidual = 0;
   if (!EnsureStep(p)) return;
-  for (int32_t j = p->BlockFirstRow; j <= p->BlockLastRow; ++j) {
+  for (int32_t j = p->Work.BlockFirstRow; j <= p->Work.BlockLastRow; ++j) {
     TEquationRec* e = RowEquation(p, j);
     if (!e) {
       ReportBlockInconsistency();
@@ -430,8 +430,8 @@ void EvaluateBlockResiduals(bool Store) {
     }
     e->Residual = EvaluateResidual(e);
     if (ErrorCode > 0) return;
-    if (std::fabs(e->RelativeResidual) > std::fabs(p->LargestResidual))
-      p->LargestResidual = e->RelativeResidual;
+    if (std::fabs(e->RelativeResidual) > std::fabs(p->Work.LargestResidual))
+      p->Work.LargestResidual = e->RelativeResidual;
     if (Store) BlockWork().Step[j] = e->Residual;
   }
 }
@@ -483,7 +483,7 @@ Extended PartialDerivative(int32_t v, TEquationRec* e) {
       SetMessageParam(1, ModuleVarDisplayName(var->Name) + " = " + FormatNumber(x0, var->Format));
       SetMessageParam(2, e->Text);
       TProblemRec* p = CurrentProblem;
-      if (Preferences.DisplayWarningsPref && !p->ComplexMode && p->Iteration > 12)
+      if (Preferences.DisplayWarningsPref && !p->Model.ComplexMode && p->Work.Iteration > 12)
         AddSolverWarning(msgDerivativeNotEvaluable);
     }
   }
@@ -494,10 +494,10 @@ Extended PartialDerivative(int32_t v, TEquationRec* e) {
 void ComputeJacobian() {
   TProblemRec* p = CurrentProblem;
   ++DerivativeDepth;
-  for (int32_t r = p->BlockFirstRow; r <= p->BlockLastRow && ErrorCode <= 0; ++r) {
-    for (int32_t k = p->RowHeads[r]; k && ErrorCode <= 0; k = p->Incidence[k]->NextInRow) {
-      TIncidenceElement* el = p->Incidence[k];
-      el->Value = (el->Variable >= 1 && el->Variable <= p->VariableCount)
+  for (int32_t r = p->Work.BlockFirstRow; r <= p->Work.BlockLastRow && ErrorCode <= 0; ++r) {
+    for (int32_t k = p->Work.RowHeads[r]; k && ErrorCode <= 0; k = p->Work.Incidence[k]->NextInRow) {
+      TIncidenceElement* el = p->Work.Incidence[k].get();
+      el->Value = (el->Variable >= 1 && el->Variable <= p->Model.VariableCount)
                       ? PartialDerivative(el->Variable, el->Equation)
                       : 0;
       DrawProgress();
@@ -508,16 +508,16 @@ void ComputeJacobian() {
 
 void HalveStepIfWorse() {
   TProblemRec* p = CurrentProblem;
-  p->PreviousResidual = std::fabs(p->LargestResidual);
+  p->Work.PreviousResidual = std::fabs(p->Work.LargestResidual);
   EvaluateBlockResiduals(false);
   int round = 1;
-  if (p->PreviousResidual > StopCriteria.ResidualTolerance) {
-    while ((std::fabs(p->LargestResidual) > p->PreviousResidual || BlockWork().BoundHit) && ErrorCode <= 0 &&
+  if (p->Work.PreviousResidual > StopCriteria.ResidualTolerance) {
+    while ((std::fabs(p->Work.LargestResidual) > p->Work.PreviousResidual || BlockWork().BoundHit) && ErrorCode <= 0 &&
            round < 8 && !StopRequested) {
       CheckStopRequested();
-      p->LargestChange = 0;
-      p->LargestChangeVar = 0;
-      for (int32_t j = p->BlockFirstRow; j <= p->BlockLastRow; ++j) {
+      p->Work.LargestChange = 0;
+      p->Work.LargestChangeVar = 0;
+      for (int32_t j = p->Work.BlockFirstRow; j <= p->Work.BlockLastRow; ++j) {
         const int32_t v = ColumnVariable(p, j);
         TVariableRec* var = VarOf(v);
         if (!var) {
@@ -535,7 +535,7 @@ void HalveStepIfWorse() {
     }
   }
   if (ErrorCode <= 0)
-    for (int32_t j = p->BlockFirstRow; j <= p->BlockLastRow; ++j)
+    for (int32_t j = p->Work.BlockFirstRow; j <= p->Work.BlockLastRow; ++j)
       if (TEquationRec* e = RowEquation(p, j)) BlockWork().Step[j] = e->Residual;
 }
 
@@ -545,7 +545,7 @@ void RandomRestarts() {
   for (int attempt = 0; attempt < 11 && successes < 2; ++attempt) {
     ErrorCode = 0;
     PendingHelpContext = 0;
-    for (int32_t j = p->BlockFirstRow; j <= p->BlockLastRow; ++j) {
+    for (int32_t j = p->Work.BlockFirstRow; j <= p->Work.BlockLastRow; ++j) {
       const int32_t v = ColumnVariable(p, j);
       TVariableRec* var = VarOf(v);
       if (!var) continue;
@@ -606,20 +606,20 @@ void SolveBlock(int32_t Block) {
   TProblemRec* p = CurrentProblem;
   if (!EnsureStep(p)) return;
   SolvingBlock = Block;
-  p->CurrentBlock = Block;
+  p->Work.CurrentBlock = Block;
   BlockConverged = false;
-  p->Iteration = 0;
+  p->Work.Iteration = 0;
   EvaluateBlockResiduals(true);
   const int32_t mark0 = static_cast<int32_t>(WarningLines.size());
   if (ErrorCode > 0) return;
-  p->LargestChange = 0;
+  p->Work.LargestChange = 0;
   bool restarted = false;
   const Extended tol = StopCriteria.ResidualTolerance;
   const Extended changeTol = StopCriteria.ChangeTolerance;
   const int32_t limit = StopCriteria.MaxIterations;
   do {
     BlockWork().BoundHit = false;
-    ++p->Iteration;
+    ++p->Work.Iteration;
     const bool outerJacobian = JacobianRunning;  // a nested solve keeps the caller's state
     JacobianRunning = true;
     ComputeJacobian();
@@ -628,19 +628,19 @@ void SolveBlock(int32_t Block) {
     if (ErrorCode == msgBlockInconsistent && !restarted) {
       restarted = true;
       PerturbationFloor = 1E-16L;
-      ++p->Iteration;
+      ++p->Work.Iteration;
       RandomRestarts();
     }
     if (ErrorCode <= 0) {
-      p->LargestChange = 0;
-      for (int32_t j = p->BlockFirstRow; j <= p->BlockLastRow; ++j) {
+      p->Work.LargestChange = 0;
+      for (int32_t j = p->Work.BlockFirstRow; j <= p->Work.BlockLastRow; ++j) {
         const int32_t v = ColumnVariable(p, j);
         TVariableRec* var = VarOf(v);
         if (!var) {
           ReportBlockInconsistency();
           break;
         }
-        if (p->Iteration == 1) ApplyGuessAndLimits(v, false);
+        if (p->Work.Iteration == 1) ApplyGuessAndLimits(v, false);
         BlockWork().SavedValue = var->Value;
         var->Value = var->Value - BlockWork().Step[j];
         UpdateVariable(j, v);
@@ -649,7 +649,7 @@ void SolveBlock(int32_t Block) {
     }
     if (ErrorCode <= 0) HalveStepIfWorse();
     if (ErrorCode <= 0) {
-      if (std::fabs(p->LargestResidual) < tol || (p->LargestChange < changeTol && p->Iteration > 10)) {
+      if (std::fabs(p->Work.LargestResidual) < tol || (p->Work.LargestChange < changeTol && p->Work.Iteration > 10)) {
         BlockConverged = true;
       } else {
         BlockConverged = false;
@@ -657,14 +657,14 @@ void SolveBlock(int32_t Block) {
       }
     }
     UpdateElapsedTime();
-  } while (!StopRequested && ErrorCode <= 0 && p->Iteration <= limit && !BlockConverged &&
+  } while (!StopRequested && ErrorCode <= 0 && p->Work.Iteration <= limit && !BlockConverged &&
            ElapsedSolveTime <= StopCriteria.TimeLimit);
 
   if (BlockConverged) {
     SolutionAvailable = true;
-    if (Preferences.DisplayWarningsPref && p->LargestChange != 0 &&
-        std::fabs(p->LargestChange) < 0.01L * changeTol && std::fabs(p->LargestResidual) > tol) {
-      if (const TVariableRec* var = VarOf(p->LargestChangeVar)) {
+    if (Preferences.DisplayWarningsPref && p->Work.LargestChange != 0 &&
+        std::fabs(p->Work.LargestChange) < 0.01L * changeTol && std::fabs(p->Work.LargestResidual) > tol) {
+      if (const TVariableRec* var = VarOf(p->Work.LargestChangeVar)) {
         std::string a, b;
         FloatToText(a, MessageNumberFormat, var->Value);
         FloatToText(b, MessageNumberFormat, changeTol);
@@ -685,7 +685,7 @@ void SolveBlock(int32_t Block) {
     CheckStopRequested();
     return;
   }
-  if (p->Iteration > limit && p->CurrentBlock > 0) {
+  if (p->Work.Iteration > limit && p->Work.CurrentBlock > 0) {
     PendingHelpContext = 418;
     SetMessageParam(1, BlockText(p, Block));
     SetMessageParam(2, MessageText(msgPossibleCauses));
@@ -716,12 +716,12 @@ void SolveBlocks(int32_t FromBlock, int32_t ToBlock) {
     ~TRestore() { CurrentWork = outer; }
   } restore{outer};
   if (!EnsureStep(p)) return;
-  for (int32_t b = 1; b <= p->BlockCount; ++b) {
-    p->WorkRows = p->BlockEnds[b] - p->BlockEnds[b - 1];
-    p->BlockFirstRow = static_cast<int16_t>(p->BlockEnds[b - 1] + 1);
-    p->BlockLastRow = p->BlockEnds[b];
+  for (int32_t b = 1; b <= p->Work.BlockCount; ++b) {
+    p->Work.WorkRows = p->Work.BlockEnds[b] - p->Work.BlockEnds[b - 1];
+    p->Work.BlockFirstRow = static_cast<int16_t>(p->Work.BlockEnds[b - 1] + 1);
+    p->Work.BlockLastRow = p->Work.BlockEnds[b];
     if ((FromBlock >= 0 && b < FromBlock) || b > ToBlock) continue;
-    if (b < p->BlocksDone) continue;
+    if (b < p->Work.BlocksDone) continue;
     SolveBlock(b);
     if (StopRequested || ErrorCode > 0) {
       if (!StopRequested && ErrorCode == msgIterationLimit && Preferences.EnhancedConvergenceOff == 0) {
@@ -734,10 +734,10 @@ void SolveBlocks(int32_t FromBlock, int32_t ToBlock) {
       }
     }
   }
-  if (p->BlockCount == 0) {
-    p->Iteration = 1;
-    p->LargestResidual = 0;
-    p->LargestChange = 0;
+  if (p->Work.BlockCount == 0) {
+    p->Work.Iteration = 1;
+    p->Work.LargestResidual = 0;
+    p->Work.LargestChange = 0;
     if (!(pw.IntegrationDisplay && pw.IntegrationDisplay())) DrawProgress();
   }
   Preferences.EnhancedConvergenceOff = savedOff;

@@ -260,7 +260,7 @@ void CallUserRoutine(TEvaluation& ev, int32_t /*code*/) {
   }
 
   TProblemRec* problem = CurrentProblem;
-  TEquationRec* reported = problem ? problem->ProblemEquation : nullptr;
+  TEquationRec* reported = problem ? problem->Model.ProblemEquation : nullptr;
   const int32_t stopLine = EvaluationStopLine;
   const uint32_t start = UI().TickCount();
   r->StartTime = start;
@@ -330,7 +330,7 @@ void CallUserRoutine(TEvaluation& ev, int32_t /*code*/) {
   if (!reuse) StoreMemo(index);
   r->TotalTime += UI().TickCount() - start;
   // The calling equation is again the one being evaluated.
-  if (problem) problem->ProblemEquation = reported;
+  if (problem) problem->Model.ProblemEquation = reported;
   EvaluationStopLine = stopLine;
   if (!ev.Push(result)) ev.ReturnAt(-999);
 }

@@ -53,7 +53,7 @@ void SolveSingleEquation(TEquationRec* E, int32_t& Counter, bool& Solved, bool R
   Solved = false;
   TProblemRec* p = CurrentProblem;
   if (!E || !p || E->Integrals) return;
-  p->ProblemEquation = E;
+  p->Model.ProblemEquation = E;
   if (!E->SolveAtOnce || CallsLinkedRoutine(E)) return;
 
   // 3. The unknowns of the equation.
@@ -88,7 +88,7 @@ void SolveSingleEquation(TEquationRec* E, int32_t& Counter, bool& Solved, bool R
     ErrorCode = msgResetsKnownVariable;
     return;
   }
-  TVariableRec* var = p->Variables[u];
+  TVariableRec* var = p->Model.Variables[u].get();
   // 5.
   if (var->FirstUse < 0) {
     SetMessageParam(1, ModuleVarDisplayName(var->Name));
@@ -220,7 +220,7 @@ void SolveSingleEquation(TEquationRec* E, int32_t& Counter, bool& Solved, bool R
   var->FirstUse = -1;
   Solved = true;
   E->Residual = F;
-  --p->EquationsToSolve;
+  --p->Model.EquationsToSolve;
   RemoveFromFirstUseList(u);
   E->Solved = 1;
   if (Preferences.DisplayWarningsPref && std::fabs(x) < 0.01L * changeTol &&
@@ -242,11 +242,11 @@ void SolveSingleEquations(bool BlockFirst) {
     BlockEquations(nullptr);
     CurrentProblem = p;
   }
-  p->LargestResidual = 0;
+  p->Work.LargestResidual = 0;
   if (ErrorCode > 0) ErrorCode = 0;
 
   int32_t counter = 0;
-  for (TEquationRec* e = p->EquationList; e; e = e->Next)
+  for (TEquationRec* e = p->Model.EquationList; e; e = e->Next)
     if (e->Solved && e->BlockNumber != AssignedStatementBlock && e->BlockNumber < counter)
       counter = e->BlockNumber;
 
@@ -254,10 +254,10 @@ void SolveSingleEquations(bool BlockFirst) {
   bool again = true;
   while (again && ErrorCode <= 0 && !StopRequested) {
     again = false;
-    for (TEquationRec* e = p->EquationList; e && ErrorCode <= 0 && !StopRequested; e = e->Next) {
+    for (TEquationRec* e = p->Model.EquationList; e && ErrorCode <= 0 && !StopRequested; e = e->Next) {
       if (e->Solved || e->BlockNumber == AssignedStatementBlock) continue;
       e->Residual = BlankValue;
-      if (TraceCount > 0) p->CurrentBlock = 0;
+      if (TraceCount > 0) p->Work.CurrentBlock = 0;
       bool solved = false;
       SolveSingleEquation(e, counter, solved, false);
       if (ErrorCode == msgDiverged || ErrorCode == msgNoConvergenceOne) {
@@ -270,14 +270,14 @@ void SolveSingleEquations(bool BlockFirst) {
       }
       if (solved) {
         again = true;
-        if (std::fabs(e->RelativeResidual) > p->LargestResidual)
-          p->LargestResidual = std::fabs(e->RelativeResidual);
+        if (std::fabs(e->RelativeResidual) > p->Work.LargestResidual)
+          p->Work.LargestResidual = std::fabs(e->RelativeResidual);
       }
     }
   }
   if (StopRequested) {
     ErrorCode = msgCancelledByUser;
-    p->ProblemEquation = nullptr;
+    p->Model.ProblemEquation = nullptr;
   }
 }
 

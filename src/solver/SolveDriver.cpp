@@ -70,7 +70,7 @@ Extended EvaluateResidual(TEquationRec* E, int32_t Mode) {
     if (raised & FE_INVALID) ErrorCode = msgInvalidOperation;
     else if (raised & FE_DIVBYZERO) ErrorCode = msgZeroDivideException;
     else ErrorCode = msgOverflowException;
-    if (CurrentProblem && E) CurrentProblem->ProblemEquation = E;
+    if (CurrentProblem && E) CurrentProblem->Model.ProblemEquation = E;
     r = 1.0L;
   }
   return r;
@@ -90,22 +90,22 @@ std::string ModuleVariableText(int32_t v) {
   // One form everywhere (core/VarNames): a Module's copy as "MODULE\call: name",
   // a variable of a Subprogram solved on its own as "NAME: name".
   if (!var->Name.empty() && var->Name[0] == '@') return ModuleVarDisplayName(var->Name);
-  if (CurrentProblem != MainProblem) return SubprogramVarDisplayName(CurrentProblem->Name, var->Name);
+  if (CurrentProblem != MainProblem) return SubprogramVarDisplayName(CurrentProblem->Model.Name, var->Name);
   return var->Name.substr(0, MaxNameLength);
 }
 
 void ApplyGuessAndLimits(int32_t v, bool UseGuess) {
   TProblemRec* p = CurrentProblem;
-  if (!p || !p->Active) return;
+  if (!p || !p->Model.Active) return;
   TVariableRec* var = p->Var(v);
   if (!var || var->IsString) return;
   const int16_t lowerLink = var->LowerLink, upperLink = var->UpperLink;
-  if (lowerLink > 0 && lowerLink <= p->VariableCount && ClampLinkedValue(lowerLink))
-    var->Lower = p->Variables[lowerLink]->Value;
-  if (upperLink > 0 && upperLink <= p->VariableCount && ClampLinkedValue(upperLink))
-    var->Upper = p->Variables[upperLink]->Value;
-  if (var->GuessLink > 0 && var->GuessLink <= p->VariableCount && ClampLinkedValue(var->GuessLink)) {
-    var->Guess = p->Variables[var->GuessLink]->Value;
+  if (lowerLink > 0 && lowerLink <= p->Model.VariableCount && ClampLinkedValue(lowerLink))
+    var->Lower = p->Model.Variables[lowerLink]->Value;
+  if (upperLink > 0 && upperLink <= p->Model.VariableCount && ClampLinkedValue(upperLink))
+    var->Upper = p->Model.Variables[upperLink]->Value;
+  if (var->GuessLink > 0 && var->GuessLink <= p->Model.VariableCount && ClampLinkedValue(var->GuessLink)) {
+    var->Guess = p->Model.Variables[var->GuessLink]->Value;
     UseGuess = true;
   }
   if (UseGuess && var->Guess != UnsetMark) var->Value = var->Guess;
@@ -130,10 +130,10 @@ void ApplyGuessAndLimits(int32_t v, bool UseGuess) {
 void ApplyAllGuessesAndLimits() {
   TProblemRec* saved = CurrentProblem;
   for (TProblemRec* q : ProblemList) {
-    if (!q || !q->Active || ErrorCode > 0) continue;
+    if (!q || !q->Model.Active || ErrorCode > 0) continue;
     CurrentProblem = q;
-    for (int32_t i = 1; i <= q->UnknownCount && ErrorCode <= 0; ++i)
-      ApplyGuessAndLimits(q->UnknownList[i], true);
+    for (int32_t i = 1; i <= q->Work.UnknownCount && ErrorCode <= 0; ++i)
+      ApplyGuessAndLimits(q->Work.UnknownList[i], true);
   }
   CurrentProblem = saved;
 }
@@ -142,9 +142,9 @@ void LargestProblemResidual() {
   TProblemRec* p = CurrentProblem;
   if (!p) return;
   Extended largest = 0;
-  for (TEquationRec* e = p->EquationList; e; e = e->Next)
+  for (TEquationRec* e = p->Model.EquationList; e; e = e->Next)
     if (e->Residual != BlankValue && std::fabs(e->Residual) > std::fabs(largest)) largest = e->Residual;
-  p->LargestResidual = largest;
+  p->Work.LargestResidual = largest;
 }
 
 void CheckConstrainedEquations(bool Quiet) {
@@ -153,10 +153,10 @@ void CheckConstrainedEquations(bool Quiet) {
   TProblemRec* found = nullptr;
   for (TProblemRec* q : ProblemList) {
     if (!q || found || StopRequested) break;
-    const bool moduleInUse = q->CalledAsModule && q->CallCount > 0 && !q->IsSubprogram && q->Active;
+    const bool moduleInUse = q->Model.CalledAsModule && q->Work.CallCount > 0 && !q->Model.IsSubprogram && q->Model.Active;
     if (q != MainProblem && !moduleInUse) continue;
-    for (TEquationRec* e = q->EquationList; e && !StopRequested; e = e->Next) {
-      q->ProblemEquation = e;
+    for (TEquationRec* e = q->Model.EquationList; e && !StopRequested; e = e->Next) {
+      q->Model.ProblemEquation = e;
       if (std::fabs(e->RelativeResidual) > tol && e->Residual != BlankValue &&
           e->RelativeResidual != BlankValue && std::fabs(e->Residual) > tol / 1000) {
         found = q;
@@ -189,7 +189,7 @@ void SolveProblem() {
   TProblemRec* p = CurrentProblem;
   if (!p) return;
   WarningEquation = nullptr;
-  if (p->UnknownCount > MaxVariablesLimit) {
+  if (p->Work.UnknownCount > MaxVariablesLimit) {
     ErrorCode = msgTooManyEquations;
     return;
   }
@@ -201,7 +201,7 @@ void SolveProblem() {
   if (isMain && plainRun && pw.Create && !(pw.Exists && pw.Exists()))
     pw.Create(!(BatchMode || HideMode || AnimationRunning));
 
-  if (p->IntegrationCount <= 0) {
+  if (p->Model.IntegrationCount <= 0) {
     SolveBlocks(-1, 32766);
   } else if (SolveIntegrationBlocks) {
     SolveIntegrationBlocks();

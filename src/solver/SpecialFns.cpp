@@ -376,8 +376,8 @@ bool CheckLogicalOperands(int64_t A, int64_t B) {
 void ApplyLinkedGuesses() {
   TProblemRec* p = CurrentProblem;
   if (!p) return;
-  const int count = std::min<int>(p->UnknownCount, static_cast<int>(p->UnknownList.size()) - 1);
-  for (int k = 1; k <= count && ErrorCode == 0; ++k) ApplyVariableLinks(p->UnknownList[k]);
+  const int count = std::min<int>(p->Work.UnknownCount, static_cast<int>(p->Work.UnknownList.size()) - 1);
+  for (int k = 1; k <= count && ErrorCode == 0; ++k) ApplyVariableLinks(p->Work.UnknownList[k]);
 }
 
 void ApplyVariableLinks(int32_t Variable) {
@@ -392,7 +392,7 @@ void ApplyVariableLinks(int32_t Variable) {
   if (v->GuessLink > 0)
     if (const TVariableRec* g = p->Var(v->GuessLink)) {
       v->Guess = g->Value;
-      if (p->CallSiteCount == 0) v->Value = g->Value;
+      if (p->Model.CallSiteCount == 0) v->Value = g->Value;
     }
 }
 

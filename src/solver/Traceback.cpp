@@ -50,13 +50,13 @@ void TracebackEnter(TProblemRec* problem, int32_t routine, int32_t callNumber,
   t.Routine = routine;
   t.CallNumber = callNumber;
   t.Equation = equation;
-  t.LibraryFlag = problem ? problem->Library : 0;
-  t.PrivateFlag = problem ? problem->Private : 0;
+  t.LibraryFlag = problem ? problem->Model.Library : 0;
+  t.PrivateFlag = problem ? problem->Model.Private : 0;
   if (const TRoutineRec* r = Routine(routine)) {
     t.CalledName = r->Name;
     t.Kind = routine;
   } else if (problem) {
-    t.CalledName = problem->Name;
+    t.CalledName = problem->Model.Name;
   }
   TracebackPush(t);
 }

@@ -1544,7 +1544,7 @@ std::vector<TUnitProblem> CheckUnitsOfProblem(TProblemRec* problem, bool report)
   if (!p) return problems;
   TProblemRec* saved = CurrentProblem;
   CurrentProblem = p;
-  for (TEquationRec* e = p->EquationList; e; e = e->Next) {
+  for (TEquationRec* e = p->Model.EquationList; e; e = e->Next) {
     ErrorCode = 0;
     CheckEquationUnits(e, 0, 0, 0);
     e->UnitsWord2 = static_cast<int16_t>(ErrorCode);

@@ -299,14 +299,14 @@ TEST(DisplayOrder, NamesWithoutCaseAndArraysByTheirSubscripts) {
   for (int i = 1; i <= 8; ++i) {
     auto* v = new TVariableRec;
     v->Name = names[i - 1];
-    p->Variables[i] = v;
-    p->DisplayList[i] = static_cast<int16_t>(i);
+    p->Model.Variables[i].reset(v);
+    p->Model.DisplayList[i] = static_cast<int16_t>(i);
   }
-  p->VariableCount = p->DisplayCount = 8;
+  p->Model.VariableCount = p->Model.DisplayCount = 8;
   CurrentProblem = p;
   SortDisplayList(1, 8);
   std::vector<std::string> got;
-  for (int i = 1; i <= 8; ++i) got.push_back(p->Var(p->DisplayList[i])->Name);
+  for (int i = 1; i <= 8; ++i) got.push_back(p->Var(p->Model.DisplayList[i])->Name);
   EXPECT_EQ(got, (std::vector<std::string>{"A", "b", "T[1,3]", "T[1,12]", "x", "X[2]", "x[10]", "xa"}));
   ResetWorkspace();
 }
@@ -315,45 +315,45 @@ TEST(ProblemRecords, FindOrCreateIgnoresLetterCase) {
   TBatchScope batch;
   ResetWorkspace();
   TProblemRec* a = FindOrCreateProblem("Pump");
-  a->Name = "Pump";
-  a->UpperName = "PUMP";
+  a->Model.Name = "Pump";
+  a->Model.UpperName = "PUMP";
   TProblemRec* b = FindOrCreateProblem("pUMP");
   EXPECT_EQ(a, b);
   EXPECT_EQ(ProblemList.size(), 2u);
-  EXPECT_EQ(a->ProblemNumber, 1);
-  EXPECT_EQ(a->TextEnd, 32766);
-  ASSERT_NE(a->OwnCall, nullptr);
-  EXPECT_EQ(a->OwnCall->Kind, -20);
-  EXPECT_TRUE(a->RowHeads.empty()) << "only the main program has blocking arrays at first";
-  EXPECT_FALSE(MainProblem->RowHeads.empty());
+  EXPECT_EQ(a->Model.ProblemNumber, 1);
+  EXPECT_EQ(a->Model.TextEnd, 32766);
+  ASSERT_NE(a->Model.OwnCall, nullptr);
+  EXPECT_EQ(a->Model.OwnCall->Kind, -20);
+  EXPECT_TRUE(a->Work.RowHeads.empty()) << "only the main program has blocking arrays at first";
+  EXPECT_FALSE(MainProblem->Work.RowHeads.empty());
 }
 
 TEST(ProblemRecords, ResetKeepsLibraryProblemsInactiveAndFreesTheRest) {
   TBatchScope batch;
   ResetWorkspace();
   TProblemRec* lib = FindOrCreateProblem("LibMod");
-  lib->UpperName = "LIBMOD";
-  lib->Library = 1;
-  lib->Active = 1;
+  lib->Model.UpperName = "LIBMOD";
+  lib->Model.Library = 1;
+  lib->Model.Active = 1;
   TProblemRec* own = FindOrCreateProblem("Own");
-  own->UpperName = "OWN";
+  own->Model.UpperName = "OWN";
   auto* e = new TEquationRec;
   e->FunctionCalls = new TCallRecord;
   e->FunctionCalls->Next = new TCallRecord;
-  MainProblem->EquationList = e;
+  MainProblem->Model.EquationList = e;
   auto* v = new TVariableRec;
   v->Name = "x";
-  MainProblem->Variables[1] = v;
-  MainProblem->VariableCount = 1;
+  MainProblem->Model.Variables[1].reset(v);
+  MainProblem->Model.VariableCount = 1;
   CurrentProblem = own;
   ResetWorkspace();
   ASSERT_EQ(ProblemList.size(), 2u);
   EXPECT_EQ(ProblemList[1], lib);
-  EXPECT_EQ(lib->ProblemNumber, 1);
-  EXPECT_EQ(lib->Active, 0);
+  EXPECT_EQ(lib->Model.ProblemNumber, 1);
+  EXPECT_EQ(lib->Model.Active, 0);
   EXPECT_EQ(CurrentProblem, MainProblem);
-  EXPECT_EQ(MainProblem->VariableCount, 0);
-  EXPECT_EQ(MainProblem->EquationList, nullptr);
+  EXPECT_EQ(MainProblem->Model.VariableCount, 0);
+  EXPECT_EQ(MainProblem->Model.EquationList, nullptr);
   for (int16_t setting : {3, 15}) {
     Preferences.ConditionNumber = setting;
     ResetWorkspace();
@@ -363,7 +363,7 @@ TEST(ProblemRecords, ResetKeepsLibraryProblemsInactiveAndFreesTheRest) {
   EXPECT_TRUE(ProblemList.empty());
   InitProblems();
   EXPECT_EQ(ProblemList.size(), 1u);
-  EXPECT_EQ(MainProblem->Name, "Main");
+  EXPECT_EQ(MainProblem->Model.Name, "Main");
 }
 
 TEST(ProblemRecords, ClearSolutionForgetsEquationsAndAutomaticUnits) {
@@ -375,19 +375,19 @@ TEST(ProblemRecords, ClearSolutionForgetsEquationsAndAutomaticUnits) {
   v->AutoUnits = 1;
   auto* w = new TVariableRec;
   w->Units = "m";
-  MainProblem->Variables[1] = v;
-  MainProblem->Variables[2] = w;
-  MainProblem->VariableCount = 2;
-  MainProblem->EquationList = new TEquationRec;
-  MainProblem->EquationList->Next = new TEquationRec;
+  MainProblem->Model.Variables[1].reset(v);
+  MainProblem->Model.Variables[2].reset(w);
+  MainProblem->Model.VariableCount = 2;
+  MainProblem->Model.EquationList = new TEquationRec;
+  MainProblem->Model.EquationList->Next = new TEquationRec;
   Compiled = true;
   ClearSolution(2);
   EXPECT_FALSE(Compiled);
-  EXPECT_EQ(MainProblem->EquationList, nullptr);
+  EXPECT_EQ(MainProblem->Model.EquationList, nullptr);
   EXPECT_EQ(v->FirstUse, 0);
   EXPECT_EQ(v->Units, "");
   EXPECT_EQ(w->Units, "m") << "units the user set stay";
-  EXPECT_EQ(MainProblem->VariableCount, 2) << "variables survive";
+  EXPECT_EQ(MainProblem->Model.VariableCount, 2) << "variables survive";
   ResetWorkspace();
 }
 

@@ -42,13 +42,13 @@ class ComplexTest : public kovtest::TranslatorTest {
     savedUnits = UnitSystem;
     UnitSystem.AngleUnit = 0;
     SetRadiansPerAngleUnit(UnitSystem);
-    MainProblem->ComplexMode = 1;
+    MainProblem->Model.ComplexMode = 1;
     ImaginaryUnit = "i";
     PolarSeparator = "<";
   }
   void TearDown() override {
     TranslatorTest::TearDown();
-    MainProblem->ComplexMode = 0;
+    MainProblem->Model.ComplexMode = 0;
     ImaginaryUnit = "j";
     UnitSystem = savedUnits;
     Preferences.ComplexDefault = 0;
@@ -164,12 +164,12 @@ TEST_F(ComplexTest, ImaginaryUnitJAndRealMode) {
   ASSERT_EQ(ErrorCode, 0);
   EXPECT_EQ(e->Code, Expect("-2 z_r -12 z_i -1 -10 8 7"));
   SetUp();
-  MainProblem->ComplexMode = 0;
+  MainProblem->Model.ComplexMode = 0;
   e = Compile("y = x_r");
   ASSERT_EQ(ErrorCode, 0);
   EXPECT_EQ(e->Code, Expect("-2 y -2 x_r 7")) << "no rewriting outside complex mode";
   SetUp();
-  MainProblem->ComplexMode = 0;
+  MainProblem->Model.ComplexMode = 0;
   e = Compile("x = 2rad");
   EXPECT_EQ(e->Code, Expect("-2 x -1 -14 7")) << "the radians mark in any mode";
 }
@@ -182,7 +182,7 @@ TEST_F(ComplexTest, LongPartNameIsRefused) {
 // ---- Directives ---------------------------------------------------------------------
 
 TEST_F(ComplexTest, ComplexDirective) {
-  MainProblem->ComplexMode = 0;
+  MainProblem->Model.ComplexMode = 0;
   ImaginaryUnit = "j";
   struct Case {
     const char* text;
@@ -204,7 +204,7 @@ TEST_F(ComplexTest, ComplexDirective) {
     ProcessComplexDirective(c.text, handled);
     EXPECT_TRUE(handled) << c.text;
     EXPECT_EQ(ErrorCode, 0) << c.text;
-    EXPECT_EQ(MainProblem->ComplexMode, c.mode) << c.why;
+    EXPECT_EQ(MainProblem->Model.ComplexMode, c.mode) << c.why;
     EXPECT_EQ(ImaginaryUnit, c.unit) << c.why;
     EXPECT_EQ(RecompileNeeded, c.recompile) << c.why;
   }
@@ -218,18 +218,18 @@ TEST_F(ComplexTest, ComplexDirective) {
 
 TEST_F(ComplexTest, ComplexDirectiveInsideModuleIsRefused) {
   auto* module = new TProblemRec;
-  module->Name = "M";
-  module->IsSubprogram = 0;
+  module->Model.Name = "M";
+  module->Model.IsSubprogram = 0;
   CurrentProblem = module;
   bool handled = false;
   ProcessComplexDirective("$COMPLEX ON", handled);
   EXPECT_EQ(ErrorCode, 313);
-  EXPECT_EQ(module->ComplexMode, 0);
+  EXPECT_EQ(module->Model.ComplexMode, 0);
   ErrorCode = 0;
-  module->IsSubprogram = 1;
+  module->Model.IsSubprogram = 1;
   ProcessComplexDirective("$COMPLEX ON", handled);
   EXPECT_EQ(ErrorCode, 0);
-  EXPECT_EQ(module->ComplexMode, 1) << "a Subprogram may use complex numbers";
+  EXPECT_EQ(module->Model.ComplexMode, 1) << "a Subprogram may use complex numbers";
   CurrentProblem = MainProblem;
   delete module;
 }
@@ -251,7 +251,7 @@ TEST_F(ComplexTest, RealDirective) {
   ProcessComplexDirective("$REAL x x", handled);
   EXPECT_EQ(ComplexVarNames.size(), 1u) << "the list is emptied and a name taken once";
   // Outside complex mode the directive changes nothing.
-  MainProblem->ComplexMode = 0;
+  MainProblem->Model.ComplexMode = 0;
   ComplexVarNames.clear();
   ProcessComplexDirective("$REAL q", handled);
   EXPECT_TRUE(ComplexVarNames.empty());
@@ -406,7 +406,7 @@ TEST_F(ComplexTest, RefusedFunctionsGiveMessage261) {
 }
 
 TEST_F(ComplexTest, ComplexOnlyFunctionsOutsideComplexMode) {
-  MainProblem->ComplexMode = 0;
+  MainProblem->Model.ComplexMode = 0;
   TEquationRec* e = Compile("real(3) = 0");
   ASSERT_EQ(ErrorCode, 0) << ErrorText;
   EXPECT_EQ(EvaluateEquation(e, 0), -999);

@@ -141,7 +141,7 @@ TEST(DuplicateSubstitution, WholeWordsOfEveryEnclosingLoop) {
 TEST(DuplicateRecords, FirstCopiesCarryTheLoopOnce) {
   CheckText("a = 1\nDUPLICATE i=1,2\nDUPLICATE j=0,i\nT[i,j] = i + j\nEND\nc[i] = 2\nEND\nb = 3");
   int copies = 0, withInfo = 0;
-  for (TEquationRec* e = MainProblem->EquationList; e; e = e->Next) {
+  for (TEquationRec* e = MainProblem->Model.EquationList; e; e = e->Next) {
     const bool inLoop = e->Text.find('[') != std::string::npos;
     EXPECT_EQ(e->DuplicateLoop, inLoop ? 1 : 0) << e->Text;
     if (inLoop) ++copies;
@@ -170,7 +170,7 @@ TEST(DuplicateRecords, FirstCopiesCarryTheLoopOnce) {
   EXPECT_EQ(withInfo, 2) << "one first copy per statement of the body";
   // The information goes with its equations.
   ResetWorkspace();
-  EXPECT_EQ(MainProblem->EquationList, nullptr);
+  EXPECT_EQ(MainProblem->Model.EquationList, nullptr);
 }
 
 TEST(DuplicateRecords, RecompilingReusesNoStaleInformation) {
@@ -180,7 +180,7 @@ TEST(DuplicateRecords, RecompilingReusesNoStaleInformation) {
   ASSERT_EQ(SolveEquationsText("DUPLICATE i=1,3\nx[i] = i\nEND", true).ExitCode, 0);
   ASSERT_EQ(SolveEquationsText("DUPLICATE i=1,3\nx[i] = i\nEND", true).ExitCode, 0);
   int withInfo = 0;
-  for (TEquationRec* e = MainProblem->EquationList; e; e = e->Next)
+  for (TEquationRec* e = MainProblem->Model.EquationList; e; e = e->Next)
     if (e->AuxBlock) ++withInfo;
   EXPECT_EQ(withInfo, 1);
 }

@@ -42,7 +42,7 @@ class ModulesTest : public ::testing::Test {
 
   static TProblemRec* Problem(const std::string& upper) {
     for (size_t i = 1; i < ProblemList.size(); ++i)
-      if (ProblemList[i] && ProblemList[i]->UpperName == upper) return ProblemList[i];
+      if (ProblemList[i] && ProblemList[i]->Model.UpperName == upper) return ProblemList[i];
     return nullptr;
   }
   static std::string VarName(TProblemRec* p, int n) {
@@ -67,37 +67,37 @@ TEST_F(ModulesTest, HeaderRecordsTheArgumentsAndTheEndClosesTheDefinition) {
   ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
   TProblemRec* p = Problem("PUMP");
   ASSERT_NE(p, nullptr);
-  EXPECT_EQ(p->Name, "Pump");
-  EXPECT_EQ(p->IsSubprogram, 0);
-  EXPECT_EQ(p->ColonForm, 1);
-  EXPECT_EQ(p->DefinedInText, 1);
-  EXPECT_EQ(p->DefinitionClosed, 1);
-  EXPECT_EQ(p->Unbalanced, 0);
-  ASSERT_EQ(p->InputCount, 2);
-  ASSERT_EQ(p->OutputCount, 2);
-  EXPECT_EQ(VarName(p, p->ArgumentVars[1]), "a");
-  EXPECT_EQ(VarName(p, p->ArgumentVars[2]), "b");
-  EXPECT_EQ(VarName(p, p->ArgumentVars[3]), "c");
-  EXPECT_EQ(VarName(p, p->ArgumentVars[4]), "d");
-  EXPECT_EQ(VarName(p, p->OutputVars[1]), "c");
-  EXPECT_EQ(VarName(p, p->OutputVars[2]), "d");
+  EXPECT_EQ(p->Model.Name, "Pump");
+  EXPECT_EQ(p->Model.IsSubprogram, 0);
+  EXPECT_EQ(p->Model.ColonForm, 1);
+  EXPECT_EQ(p->Model.DefinedInText, 1);
+  EXPECT_EQ(p->Model.DefinitionClosed, 1);
+  EXPECT_EQ(p->Model.Unbalanced, 0);
+  ASSERT_EQ(p->Model.InputCount, 2);
+  ASSERT_EQ(p->Model.OutputCount, 2);
+  EXPECT_EQ(VarName(p, p->Model.ArgumentVars[1]), "a");
+  EXPECT_EQ(VarName(p, p->Model.ArgumentVars[2]), "b");
+  EXPECT_EQ(VarName(p, p->Model.ArgumentVars[3]), "c");
+  EXPECT_EQ(VarName(p, p->Model.ArgumentVars[4]), "d");
+  EXPECT_EQ(VarName(p, p->Model.OutputVars[1]), "c");
+  EXPECT_EQ(VarName(p, p->Model.OutputVars[2]), "d");
   // The inputs of a square Module are known inside it.
-  EXPECT_EQ(p->Var(p->ArgumentVars[1])->FirstUse, -1);
-  EXPECT_EQ(p->UnknownCount, 2);
-  EXPECT_EQ(p->EquationsToSolve, 2);
-  EXPECT_EQ(p->HeaderText, "MODULE Pump(a, b : c, d)");
-  EXPECT_EQ(p->TextStart, 0);
-  EXPECT_EQ(p->TextEnd, static_cast<int32_t>(text.find("END")));
+  EXPECT_EQ(p->Var(p->Model.ArgumentVars[1])->FirstUse, -1);
+  EXPECT_EQ(p->Work.UnknownCount, 2);
+  EXPECT_EQ(p->Model.EquationsToSolve, 2);
+  EXPECT_EQ(p->Model.HeaderText, "MODULE Pump(a, b : c, d)");
+  EXPECT_EQ(p->Model.TextStart, 0);
+  EXPECT_EQ(p->Model.TextEnd, static_cast<int32_t>(text.find("END")));
   // The main program starts after the END; its one equation is its own.
-  EXPECT_EQ(MainProblem->TextStart, static_cast<int32_t>(text.find("END")) + 3);
-  EXPECT_EQ(MainProblem->EquationsToSolve + 1, 1);  // x = 1 only sets x
+  EXPECT_EQ(MainProblem->Model.TextStart, static_cast<int32_t>(text.find("END")) + 3);
+  EXPECT_EQ(MainProblem->Model.EquationsToSolve + 1, 1);  // x = 1 only sets x
   EXPECT_EQ(CurrentProblem, MainProblem);
   EXPECT_EQ(ModuleBeingDefined, nullptr);
   EXPECT_EQ(CurrentModule, 0);
 
   ASSERT_EQ(Check("SUBPROGRAM S(a : b)\r\n  b = 2*a\r\nEND\r\n").ExitCode, 0);
   ASSERT_NE(Problem("S"), nullptr);
-  EXPECT_EQ(Problem("S")->IsSubprogram, 1);
+  EXPECT_EQ(Problem("S")->Model.IsSubprogram, 1);
 }
 
 TEST_F(ModulesTest, HeaderWithoutColonIsSplitAtTheEnd) {
@@ -106,17 +106,17 @@ TEST_F(ModulesTest, HeaderWithoutColonIsSplitAtTheEnd) {
   ASSERT_EQ(Check("MODULE m(a, b, c)\r\n  d = a + b\r\n  c = 2*d\r\nEND\r\n").ExitCode, 0);
   TProblemRec* p = Problem("M");
   ASSERT_NE(p, nullptr);
-  EXPECT_EQ(p->ColonForm, 0);
-  EXPECT_EQ(p->InputCount, 2);
-  EXPECT_EQ(p->OutputCount, 1);
-  EXPECT_EQ(VarName(p, p->OutputVars[1]), "c");
-  EXPECT_EQ(p->Unbalanced, 0);
+  EXPECT_EQ(p->Model.ColonForm, 0);
+  EXPECT_EQ(p->Model.InputCount, 2);
+  EXPECT_EQ(p->Model.OutputCount, 1);
+  EXPECT_EQ(VarName(p, p->Model.OutputVars[1]), "c");
+  EXPECT_EQ(p->Model.Unbalanced, 0);
   // A variable fixed by a constant is no input: unknowns a, b, c; one
   // equation; two inputs.
   ASSERT_EQ(Check("MODULE m(a, b, c)\r\n  c = a + 2*b + k\r\n  k = 3\r\nEND\r\n").ExitCode, 0);
   p = Problem("M");
-  EXPECT_EQ(p->InputCount, 2);
-  EXPECT_EQ(p->OutputCount, 1);
+  EXPECT_EQ(p->Model.InputCount, 2);
+  EXPECT_EQ(p->Model.OutputCount, 1);
 }
 
 TEST_F(ModulesTest, HeaderErrors) {
@@ -164,11 +164,11 @@ TEST_F(ModulesTest, InlineCallCopiesVariablesAndEquationsIntoTheMainProgram) {
   ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
   TProblemRec* p = Problem("M");
   ASSERT_NE(p, nullptr);
-  ASSERT_EQ(p->ProblemNumber, 1);
-  EXPECT_EQ(p->CalledAsModule, 1);
-  EXPECT_EQ(p->Active, 1);
-  ASSERT_EQ(p->CallTexts.size(), 2u);
-  EXPECT_EQ(p->CallTexts[0], "CALL m(1,2:y)");
+  ASSERT_EQ(p->Model.ProblemNumber, 1);
+  EXPECT_EQ(p->Model.CalledAsModule, 1);
+  EXPECT_EQ(p->Model.Active, 1);
+  ASSERT_EQ(p->Model.CallTexts.size(), 2u);
+  EXPECT_EQ(p->Model.CallTexts[0], "CALL m(1,2:y)");
   // Copies of both calls, named by the Module and the call number.
   for (const char* name : {"@1\\1.a", "@1\\1.b", "@1\\1.c", "@1\\1.k", "@1\\2.a", "@1\\2.c"})
     EXPECT_GT(MainVar(name), 0) << name;
@@ -179,7 +179,7 @@ TEST_F(ModulesTest, InlineCallCopiesVariablesAndEquationsIntoTheMainProgram) {
   EXPECT_EQ(k->Value, 4);
   // The Module's equation appears once per call with its variables renumbered.
   int copies = 0;
-  for (const TEquationRec* e = MainProblem->EquationList; e; e = e->Next) {
+  for (const TEquationRec* e = MainProblem->Model.EquationList; e; e = e->Next) {
     // The copies of "c = a*b + k" (argument equations are "@1\\1.a=1" and
     // the like; "k = 4" is copied too, as a solved record).
     if (e->Text.rfind("@1\\", 0) != 0 || e->Text.find(": c=") == std::string::npos) continue;
@@ -195,7 +195,7 @@ TEST_F(ModulesTest, InlineCallCopiesVariablesAndEquationsIntoTheMainProgram) {
   EXPECT_EQ(copies, 2);
   // Per call: a and b tied to their arguments, c to the output, the copied
   // equation: main unknowns y, z and six copies, eight equations.
-  EXPECT_EQ(MainProblem->UnknownCount, MainProblem->EquationsToSolve) << "square";
+  EXPECT_EQ(MainProblem->Work.UnknownCount, MainProblem->Model.EquationsToSolve) << "square";
 }
 
 TEST_F(ModulesTest, SubprogramCallBecomesOneEquationPerOutput) {
@@ -205,14 +205,14 @@ TEST_F(ModulesTest, SubprogramCallBecomesOneEquationPerOutput) {
   ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
   TProblemRec* p = Problem("TWO");
   ASSERT_NE(p, nullptr);
-  EXPECT_EQ(p->CalledAsModule, 0);
+  EXPECT_EQ(p->Model.CalledAsModule, 0);
   int calls = 0;
-  for (const TEquationRec* e = MainProblem->EquationList; e; e = e->Next) {
+  for (const TEquationRec* e = MainProblem->Model.EquationList; e; e = e->Next) {
     bool has253 = false;
     for (int32_t w : e->Code) has253 = has253 || w == fwModuleCall;
     if (!has253) continue;
     ++calls;
-    EXPECT_EQ(e->ModuleCall, p->ProblemNumber);
+    EXPECT_EQ(e->ModuleCall, p->Model.ProblemNumber);
     EXPECT_EQ(e->SolveAtOnce, 0);
   }
   EXPECT_EQ(calls, 2);
@@ -258,16 +258,16 @@ TEST_F(ModulesTest, CommonDeclarationsLinkModuleVariablesToTheMainProgram) {
             0);
   TProblemRec* p = Problem("FALL");
   ASSERT_NE(p, nullptr);
-  ASSERT_EQ(p->CommonVars.size(), 2u);
-  for (int32_t u : p->CommonVars) {
+  ASSERT_EQ(p->Model.CommonVars.size(), 2u);
+  for (int32_t u : p->Model.CommonVars) {
     const TVariableRec* r = p->Var(u);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->FirstUse, -1) << r->Name;
     EXPECT_EQ(VarName(MainProblem, r->CommonLink), r->Name);
   }
   // Balanced although g and R are variables of the Module: they are known.
-  EXPECT_EQ(p->Unbalanced, 0);
-  EXPECT_EQ(p->InputCount, 1);
+  EXPECT_EQ(p->Model.Unbalanced, 0);
+  EXPECT_EQ(p->Model.InputCount, 1);
 
   // Arrays: one range gives three elements, two ranges four (the first
   // index varying slowest), four dimensions are refused.
@@ -276,7 +276,7 @@ TEST_F(ModulesTest, CommonDeclarationsLinkModuleVariablesToTheMainProgram) {
             0);
   p = Problem("S");
   std::vector<std::string> names;
-  for (int32_t u : p->CommonVars) names.push_back(VarName(p, u));
+  for (int32_t u : p->Model.CommonVars) names.push_back(VarName(p, u));
   EXPECT_EQ(names, (std::vector<std::string>{"T[1]", "T[2]", "T[3]", "A[1,1]", "A[1,2]", "A[2,1]",
                                              "A[2,2]"}));
   EXPECT_EQ(Check("SUBPROGRAM S(h : v)\r\n$COMMON B[1..2,1..2,1..2,1..2]\r\n").MessageNumber, 266);
@@ -312,9 +312,9 @@ TEST_F(ModulesTest, CopiesWhoseNamesWouldCollideAreRefused) {
 TEST_F(ModulesTest, DisplayNamesShowTheModuleAndTheCall) {
   ResetWorkspace();
   TProblemRec* p = FindOrCreateProblem("PUMP");
-  p->Name = "Pump";
-  p->UpperName = "PUMP";
-  const std::string n = std::to_string(p->ProblemNumber);
+  p->Model.Name = "Pump";
+  p->Model.UpperName = "PUMP";
+  const std::string n = std::to_string(p->Model.ProblemNumber);
   struct TCase {
     std::string name, shown;
   };
@@ -360,9 +360,9 @@ TEST_F(ModulesTest, CompilingAgainWithoutResetKeepsCopiesAndRecordsConsistent) {
   EXPECT_NEAR(value("y1"), 47, 1e-9);
   EXPECT_NEAR(value("s1"), 8, 1e-6);
   EXPECT_NEAR(value("d1"), 6, 1e-6);
-  const int variables = MainProblem->VariableCount;
+  const int variables = MainProblem->Model.VariableCount;
   ASSERT_EQ(solve(head + "CALL Sq(2, 3 : x1, y1)\r\nCALL Two(x1, 1 : s1, d1)\r\n"), 0);
-  EXPECT_EQ(MainProblem->VariableCount, variables);
+  EXPECT_EQ(MainProblem->Model.VariableCount, variables);
   EXPECT_NEAR(value("y1"), 47, 1e-9);
   // Changed inputs: c = 3*3 + 1 = 10, d = 100 - 3 = 97; s = 11, d = 9.
   ASSERT_EQ(solve(head + "CALL Sq(3, 3 : x1, y1)\r\nCALL Two(x1, 1 : s1, d1)\r\n"), 0);

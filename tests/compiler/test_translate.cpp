@@ -53,7 +53,7 @@ class TranslateTest : public kovtest::TranslatorTest {
 
   int Equations() {
     int n = 0;
-    for (TEquationRec* e = MainProblem->EquationList; e; e = e->Next) ++n;
+    for (TEquationRec* e = MainProblem->Model.EquationList; e; e = e->Next) ++n;
     return n;
   }
 };
@@ -225,8 +225,8 @@ TEST_F(TranslateTest, ConstantAssignmentFixesTheVariable) {
   EXPECT_EQ(e->Solved, 1);
   EXPECT_EQ(e->BlockNumber, -32766);
   EXPECT_EQ(e->Residual, 0);
-  EXPECT_EQ(MainProblem->EquationsToSolve, 0);
-  EXPECT_EQ(MainProblem->UnknownCount, 0);
+  EXPECT_EQ(MainProblem->Model.EquationsToSolve, 0);
+  EXPECT_EQ(MainProblem->Work.UnknownCount, 0);
 
   Compile("x = 4");
   EXPECT_EQ(ErrorCode, 310);
@@ -236,7 +236,7 @@ TEST_F(TranslateTest, ConstantAssignmentFixesTheVariable) {
   e = Compile("y = 2*3");
   ASSERT_EQ(ErrorCode, 0);
   EXPECT_EQ(e->Solved, 0);
-  EXPECT_EQ(MainProblem->EquationsToSolve, 1);
+  EXPECT_EQ(MainProblem->Model.EquationsToSolve, 1);
   EXPECT_GT(MainProblem->Var(FindVarIndex("y"))->FirstUse, 0);
 
   SetUp();
@@ -258,8 +258,8 @@ TEST_F(TranslateTest, ConstantAssignmentFixesTheVariable) {
   e = Compile("b = a + 1");
   ASSERT_EQ(ErrorCode, 0);
   EXPECT_EQ(e->Solved, 0);
-  EXPECT_EQ(MainProblem->EquationsToSolve, 1);
-  EXPECT_EQ(MainProblem->UnknownCount, 1);  // b only
+  EXPECT_EQ(MainProblem->Model.EquationsToSolve, 1);
+  EXPECT_EQ(MainProblem->Work.UnknownCount, 1);  // b only
 }
 
 TEST_F(TranslateTest, NamedConstants) {
@@ -330,8 +330,8 @@ TEST_F(TranslateTest, ArrayAssignmentBecomesOneStatementPerElement) {
     ASSERT_NE(r, nullptr) << k;
     EXPECT_EQ(r->Value, 3 + k);
   }
-  EXPECT_EQ(MainProblem->EquationsToSolve, 0);
-  EXPECT_EQ(MainProblem->EquationList->Text, "X[1]=4");
+  EXPECT_EQ(MainProblem->Model.EquationsToSolve, 0);
+  EXPECT_EQ(MainProblem->Model.EquationList->Text, "X[1]=4");
 
   SetUp();
   Compile("X[1..3] = [4, 5]");
@@ -368,11 +368,11 @@ TEST_F(TranslateTest, UnchangedEquationIsReusedAndItsVariablesCountAsUsed) {
   ASSERT_EQ(ErrorCode, 0);
   const std::vector<int32_t> code = first->Code;
   // The next compilation: the chain becomes the cache, first-use positions reset.
-  SetCompiledEquationCache(MainProblem->EquationList);
-  MainProblem->EquationList = MainProblem->ProblemEquation = nullptr;
-  MainProblem->EquationsToSolve = 0;
-  MainProblem->UnknownCount = MainProblem->DisplayCount = 0;
-  for (int v = 1; v <= MainProblem->VariableCount; ++v) MainProblem->Var(v)->FirstUse = 0;
+  SetCompiledEquationCache(MainProblem->Model.EquationList);
+  MainProblem->Model.EquationList = MainProblem->Model.ProblemEquation = nullptr;
+  MainProblem->Model.EquationsToSolve = 0;
+  MainProblem->Work.UnknownCount = MainProblem->Model.DisplayCount = 0;
+  for (int v = 1; v <= MainProblem->Model.VariableCount; ++v) MainProblem->Var(v)->FirstUse = 0;
 
   std::string text = "y = a + 1";
   TranslateEquation(text, 0, 9, 1, false);
@@ -382,21 +382,21 @@ TEST_F(TranslateTest, UnchangedEquationIsReusedAndItsVariablesCountAsUsed) {
   EXPECT_EQ(CompiledEquationCache, nullptr);
   EXPECT_GT(MainProblem->Var(FindVarIndex("a"))->FirstUse, 0);
   EXPECT_GT(MainProblem->Var(FindVarIndex("y"))->FirstUse, 0);
-  EXPECT_EQ(MainProblem->UnknownCount, 2);
+  EXPECT_EQ(MainProblem->Work.UnknownCount, 2);
 }
 
 TEST_F(TranslateTest, ReusedConstantAssignmentAssignsAgain) {
   Compile("x = 3");
-  SetCompiledEquationCache(MainProblem->EquationList);
-  MainProblem->EquationList = MainProblem->ProblemEquation = nullptr;
-  MainProblem->EquationsToSolve = 0;
-  MainProblem->UnknownCount = MainProblem->DisplayCount = 0;
-  for (int v = 1; v <= MainProblem->VariableCount; ++v) MainProblem->Var(v)->FirstUse = 0;
+  SetCompiledEquationCache(MainProblem->Model.EquationList);
+  MainProblem->Model.EquationList = MainProblem->Model.ProblemEquation = nullptr;
+  MainProblem->Model.EquationsToSolve = 0;
+  MainProblem->Work.UnknownCount = MainProblem->Model.DisplayCount = 0;
+  for (int v = 1; v <= MainProblem->Model.VariableCount; ++v) MainProblem->Var(v)->FirstUse = 0;
   TEquationRec* e = Compile("x = 3");
   ASSERT_EQ(ErrorCode, 0);
   EXPECT_EQ(e->Solved, 1);
   EXPECT_EQ(MainProblem->Var(FindVarIndex("x"))->FirstUse, -1);
-  EXPECT_EQ(MainProblem->EquationsToSolve, 0);
+  EXPECT_EQ(MainProblem->Model.EquationsToSolve, 0);
 }
 
 TEST_F(TranslateTest, UniformCaseRewritesTheTypedNameInTheEditor) {
@@ -481,10 +481,10 @@ TEST_F(TranslateTest, BadInputNeverCrashes) {
 // The compile time is measured by kov_bench (BM_CheckArrayRecurrence).
 TEST_F(TranslateTest, TenThousandEquationsCompileAndComeFromTheCache) {
   auto compileAll = [&] {
-    MainProblem->EquationList = MainProblem->ProblemEquation = nullptr;
-    MainProblem->EquationsToSolve = 0;
-    MainProblem->UnknownCount = MainProblem->DisplayCount = 0;
-    for (int v = 1; v <= MainProblem->VariableCount; ++v) MainProblem->Var(v)->FirstUse = 0;
+    MainProblem->Model.EquationList = MainProblem->Model.ProblemEquation = nullptr;
+    MainProblem->Model.EquationsToSolve = 0;
+    MainProblem->Work.UnknownCount = MainProblem->Model.DisplayCount = 0;
+    for (int v = 1; v <= MainProblem->Model.VariableCount; ++v) MainProblem->Var(v)->FirstUse = 0;
     // Each equation brings one new array element (its units are looked up
     // among the earlier elements) and uses the previous one.
     for (int i = 1; i <= 10000; ++i) {
@@ -493,10 +493,10 @@ TEST_F(TranslateTest, TenThousandEquationsCompileAndComeFromTheCache) {
     }
   };
   compileAll();
-  EXPECT_EQ(MainProblem->VariableCount, 10001);
-  EXPECT_EQ(MainProblem->EquationsToSolve, 10000);
+  EXPECT_EQ(MainProblem->Model.VariableCount, 10001);
+  EXPECT_EQ(MainProblem->Model.EquationsToSolve, 10000);
   // Second compilation: every equation comes from the cache.
-  SetCompiledEquationCache(MainProblem->EquationList);
+  SetCompiledEquationCache(MainProblem->Model.EquationList);
   compileAll();
   EXPECT_EQ(CompiledEquationCache, nullptr);
 }

@@ -58,12 +58,12 @@ TEST_F(VarTableTest, HashSlotsFollowTheRule) {
 TEST_F(VarTableTest, ProbingSkipsTakenAndDeletedSlotsAndWraps) {
   // Another key in A's slot: A moves one on. A deleted entry is passed over.
   AddVariable("B");
-  const int b = MainProblem->VariableCount;
-  MainProblem->NameHash[4786] = static_cast<int16_t>(b);
-  MainProblem->NameHash[4787] = -1;
+  const int b = MainProblem->Model.VariableCount;
+  MainProblem->Model.NameHash[4786] = static_cast<int16_t>(b);
+  MainProblem->Model.NameHash[4787] = -1;
   EXPECT_EQ(VarHashSlot("A"), 4788);
   // A full last slot wraps to slot 1.
-  MainProblem->NameHash[16000] = static_cast<int16_t>(b);
+  MainProblem->Model.NameHash[16000] = static_cast<int16_t>(b);
   EXPECT_EQ(VarHashSlot("PQAN"), 1);
 }
 
@@ -74,7 +74,7 @@ TEST_F(VarTableTest, NamesDifferingInCaseAreOneVariableWithTheFirstCase) {
   EXPECT_GT(a, 0);
   EXPECT_EQ(a, b);
   EXPECT_EQ(a, c);
-  EXPECT_EQ(MainProblem->VariableCount, 1);
+  EXPECT_EQ(MainProblem->Model.VariableCount, 1);
   EXPECT_EQ(MainProblem->Var(a)->Name, "Flow");
   EXPECT_EQ(MainProblem->Var(a)->Key, "FLOW");
   // A and AA land in different slots and stay different variables.
@@ -83,20 +83,20 @@ TEST_F(VarTableTest, NamesDifferingInCaseAreOneVariableWithTheFirstCase) {
 
 TEST_F(VarTableTest, FirstUseListsKeepTheOrderOfFirstUse) {
   AddVariable("q");  // created but not used by an equation
-  const int q = MainProblem->VariableCount;
+  const int q = MainProblem->Model.VariableCount;
   const int z = FindOrAddVariable("z", 0, 0);
   const int y = FindOrAddVariable("y", 0, 0);
   FindOrAddVariable("z", 0, 0);
   NoteVariableUse(q, "Q");
-  EXPECT_EQ(MainProblem->UnknownCount, 3);
-  EXPECT_EQ(MainProblem->UnknownList[1], z);
-  EXPECT_EQ(MainProblem->UnknownList[2], y);
-  EXPECT_EQ(MainProblem->UnknownList[3], q);
+  EXPECT_EQ(MainProblem->Work.UnknownCount, 3);
+  EXPECT_EQ(MainProblem->Work.UnknownList[1], z);
+  EXPECT_EQ(MainProblem->Work.UnknownList[2], y);
+  EXPECT_EQ(MainProblem->Work.UnknownList[3], q);
   EXPECT_EQ(MainProblem->Var(q)->FirstUse, 3);
   EXPECT_EQ(MainProblem->Var(q)->Name, "Q");  // letter case of its first use
-  EXPECT_EQ(MainProblem->DisplayCount, 3);
+  EXPECT_EQ(MainProblem->Model.DisplayCount, 3);
   NoteVariableUse(9999, "none");  // out of range: nothing
-  EXPECT_EQ(MainProblem->UnknownCount, 3);
+  EXPECT_EQ(MainProblem->Work.UnknownCount, 3);
 }
 
 TEST_F(VarTableTest, FirstLetterDefaultsAndStringVariables) {
@@ -141,7 +141,7 @@ TEST_F(VarTableTest, FirstLetterDefaultsAndStringVariables) {
 
 TEST_F(VarTableTest, NameNotStartingWithALetterKeepsBuiltInDefaults) {
   AddVariable("_x");
-  const TVariableRec* r = MainProblem->Var(MainProblem->VariableCount);
+  const TVariableRec* r = MainProblem->Var(MainProblem->Model.VariableCount);
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->Guess, 1);
   EXPECT_EQ(r->Format.Kind, 3);
@@ -150,12 +150,12 @@ TEST_F(VarTableTest, NameNotStartingWithALetterKeepsBuiltInDefaults) {
 TEST_F(VarTableTest, TheVariableAfterTheLimitFailsWithMessage70) {
   for (int i = 1; i <= 12000; ++i) AddVariable("v" + std::to_string(i));
   ASSERT_EQ(ErrorCode, 0);
-  ASSERT_EQ(MainProblem->VariableCount, 12000);
+  ASSERT_EQ(MainProblem->Model.VariableCount, 12000);
   EXPECT_EQ(FindOrAddVariable("onemore", 0, 0), 0);
   EXPECT_EQ(ErrorCode, 70);
   EXPECT_EQ(MessageParams[1], "12000");
   EXPECT_EQ(PendingHelpContext, 17);
-  EXPECT_EQ(MainProblem->VariableCount, 12000);
+  EXPECT_EQ(MainProblem->Model.VariableCount, 12000);
   // Every variable is still found through the hash.
   ErrorCode = 0;
   EXPECT_EQ(FindVarIndex("V1"), 1);
@@ -198,7 +198,7 @@ TEST_F(VarTableTest, CheckingASubscriptedNameCreatesNothing) {
   RecompileNeeded = false;
   CheckVariableName("X[k+1]");
   EXPECT_EQ(ErrorCode, 0);
-  EXPECT_EQ(MainProblem->VariableCount, 0);
+  EXPECT_EQ(MainProblem->Model.VariableCount, 0);
   EXPECT_FALSE(RecompileNeeded);
   CompilePass = 0;
 }
@@ -234,8 +234,8 @@ TEST_F(VarTableTest, ModuleVariablesTakeMainProgramInformation) {
   mx->Upper = 10;
   mx->Units = "m";
   TProblemRec* mod = FindOrCreateProblem("Sub1");
-  mod->Name = "Sub1";
-  mod->UpperName = "SUB1";
+  mod->Model.Name = "Sub1";
+  mod->Model.UpperName = "SUB1";
   CurrentProblem = mod;
   const int n = FindOrAddVariable("X", 0, 0);
   const TVariableRec* r = mod->Var(n);
@@ -244,7 +244,7 @@ TEST_F(VarTableTest, ModuleVariablesTakeMainProgramInformation) {
   EXPECT_EQ(r->Lower, -1);
   EXPECT_EQ(r->Upper, 10);
   EXPECT_EQ(r->Units, "m");
-  EXPECT_EQ(MainProblem->VariableCount, 1);  // the main table is untouched
+  EXPECT_EQ(MainProblem->Model.VariableCount, 1);  // the main table is untouched
 
   ErrorCode = 0;
   FindVarIndex("sub1");
@@ -256,9 +256,9 @@ TEST_F(VarTableTest, ModuleVariablesTakeMainProgramInformation) {
 TEST_F(VarTableTest, DetachedCompileGeneralisesASymbolicSubscript) {
   DetachedCompile = true;
   AddVariable("X[k]");
-  EXPECT_EQ(MainProblem->Var(MainProblem->VariableCount)->Name, "X[i]");
+  EXPECT_EQ(MainProblem->Var(MainProblem->Model.VariableCount)->Name, "X[i]");
   AddVariable("Y[2]");
-  EXPECT_EQ(MainProblem->Var(MainProblem->VariableCount)->Name, "Y[2]");
+  EXPECT_EQ(MainProblem->Var(MainProblem->Model.VariableCount)->Name, "Y[2]");
   DetachedCompile = false;
 }
 

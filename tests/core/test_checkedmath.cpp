@@ -196,7 +196,7 @@ TEST_F(UserBreakTest, PollsAtMostEvery250Milliseconds) {
 TEST_F(UserBreakTest, AStopBecomesError58AndBlamesNoEquation) {
   InitProblems();
   TEquationRec eq;
-  CurrentProblem->ProblemEquation = &eq;
+  CurrentProblem->Model.ProblemEquation = &eq;
   CheckUserBreak();  // polls, nothing pending
   EXPECT_EQ(ErrorCode, 0);
   ui.BreakPending = true;
@@ -207,7 +207,7 @@ TEST_F(UserBreakTest, AStopBecomesError58AndBlamesNoEquation) {
   CheckUserBreak();
   EXPECT_TRUE(StopRequested);
   EXPECT_EQ(ErrorCode, 58);
-  EXPECT_EQ(CurrentProblem->ProblemEquation, nullptr);
+  EXPECT_EQ(CurrentProblem->Model.ProblemEquation, nullptr);
 }
 
 TEST_F(UserBreakTest, HeadlessOnlyTurnsStopRequestedIntoError58) {

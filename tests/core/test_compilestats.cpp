@@ -53,8 +53,7 @@ class CompileStatsTest : public ::testing::Test {
   }
   void TearDown() override {
     for (TProblemRec* p : ProblemList) {
-      for (TVariableRec* v : p->Variables) delete v;
-      for (TEquationRec* e = p->EquationList; e;) {
+      for (TEquationRec* e = p->Model.EquationList; e;) {
         TEquationRec* next = e->Next;
         delete e;
         e = next;
@@ -71,13 +70,13 @@ class CompileStatsTest : public ::testing::Test {
 
   TProblemRec* AddProblem(const std::string& name, int number) {
     auto* p = new TProblemRec;
-    p->Name = name;
-    p->ProblemNumber = static_cast<int16_t>(number);
-    p->Active = 1;
-    p->DefinedInText = 1;
-    p->Variables.assign(1, nullptr);
-    p->DisplayList.assign(1, 0);
-    p->UnknownList.assign(1, 0);
+    p->Model.Name = name;
+    p->Model.ProblemNumber = static_cast<int16_t>(number);
+    p->Model.Active = 1;
+    p->Model.DefinedInText = 1;
+    p->Model.Variables.resize(1);
+    p->Model.DisplayList.assign(1, 0);
+    p->Work.UnknownList.assign(1, 0);
     ProblemList.push_back(p);
     return p;
   }
@@ -86,13 +85,13 @@ class CompileStatsTest : public ::testing::Test {
     auto* v = new TVariableRec;
     v->Name = name;
     v->Value = value;
-    p->Variables.push_back(v);
-    p->VariableCount = static_cast<int16_t>(p->Variables.size() - 1);
-    p->DisplayList.push_back(p->VariableCount);
-    p->DisplayCount = p->VariableCount;
-    p->UnknownList.push_back(p->VariableCount);
-    p->UnknownCount = p->VariableCount;
-    v->FirstUse = p->UnknownCount;
+    p->Model.Variables.emplace_back(v);
+    p->Model.VariableCount = static_cast<int16_t>(p->Model.Variables.size() - 1);
+    p->Model.DisplayList.push_back(p->Model.VariableCount);
+    p->Model.DisplayCount = p->Model.VariableCount;
+    p->Work.UnknownList.push_back(p->Model.VariableCount);
+    p->Work.UnknownCount = p->Model.VariableCount;
+    v->FirstUse = p->Work.UnknownCount;
     return v;
   }
   static void AddVars(TProblemRec* p, int n) {
@@ -102,7 +101,7 @@ class CompileStatsTest : public ::testing::Test {
     auto* e = new TEquationRec;
     e->Text = text;
     e->DiagramMarker = marker;
-    TEquationRec** tail = &p->EquationList;
+    TEquationRec** tail = &p->Model.EquationList;
     while (*tail) tail = &(*tail)->Next;
     *tail = e;
     return e;
@@ -193,15 +192,15 @@ TEST_F(CompileStatsTest, CheckOnlyDoesNotJudgeTooFewEquations) {
 TEST_F(CompileStatsTest, IntegrationAndParametricTableClauses) {
   AddVars(main_, 9);
   AddEquations(main_, 2);
-  main_->IntegrationCount = 2;
+  main_->Model.IntegrationCount = 2;
   EXPECT_EQ(Stats(main_, 5),
             "There are 2 equations and 9 variables with 2 variables used for integration and 5 set "
             "in the Parametric table.  " + kNoErrors + "  Compilation time: 2.3 sec");
-  main_->IntegrationCount = 1;
+  main_->Model.IntegrationCount = 1;
   EXPECT_EQ(Stats(main_, 5),
             "There are 2 equations and 9 variables with 1 variable used for integration and 5 set "
             "in the Parametric table.  The problem" + kUnder);
-  main_->IntegrationCount = 0;
+  main_->Model.IntegrationCount = 0;
   EXPECT_EQ(Stats(main_, 7),
             "There are 2 equations and 9 variables with 7 set in the Parametric table.  " + kNoErrors +
                 "  Compilation time: 2.3 sec");
@@ -225,7 +224,7 @@ TEST_F(CompileStatsTest, ImportedAndDiagramClauses) {
 TEST_F(CompileStatsTest, ComplexMode) {
   AddVars(main_, 2);
   AddEquations(main_, 2);
-  main_->ComplexMode = 1;
+  main_->Model.ComplexMode = 1;
   EXPECT_EQ(Stats(main_), "There are 2 equations and 2 variables in complex number mode.  " +
                               kNoErrors + "  Compilation time: 2.3 sec");
 }
@@ -242,18 +241,18 @@ TEST_F(CompileStatsTest, OnlyUnmarkedOrAtEquationsCount) {
 TEST_F(CompileStatsTest, ModulesAndSubprograms) {
   TProblemRec* m = AddProblem("Pump", 1);
   AddVars(m, 5);
-  m->InputCount = 2;
+  m->Model.InputCount = 2;
   AddEquations(m, 3);
   EXPECT_EQ(Stats(m), "There are 3 equations and 3 variables.  Module Pump is missing one or more "
                       "equations since it currently does not have any outputs.");
-  m->IsSubprogram = 1;
+  m->Model.IsSubprogram = 1;
   EXPECT_EQ(Stats(m), "There are 3 equations and 3 variables.  Subprogram Pump is missing one or "
                       "more equations since it currently does not have any outputs.");
   AddEquation(m, "extra=1");
   EXPECT_EQ(Stats(m), "There are 4 equations and 3 variables.  Module Pump" + kOver);
   TProblemRec* u = AddProblem("Valve", 2);
   AddVars(u, 4);
-  u->InputCount = 1;
+  u->Model.InputCount = 1;
   AddEquations(u, 1);
   EXPECT_EQ(Stats(u), "There is one equation and 3 variables.  Module Valve" + kUnder);
 }
@@ -272,13 +271,13 @@ TEST_F(CompileStatsTest, MinMaxRun) {
 TEST_F(CompileStatsTest, FrenchLine) {
   AddVars(main_, 9);
   AddEquations(main_, 2);
-  main_->IntegrationCount = 2;
+  main_->Model.IntegrationCount = 2;
   EXPECT_EQ(Stats(main_, 5, true),
             "Il y a 2 \xE9quations et 9 variables avec 2 variables utilis\xE9" "es pour cette "
             "integration et 5 fix\xE9" "e(s) dans la table param\xE9trique.  " + kNoErrors +
                 "  Temps de compilation: 2.3 sec");
-  main_->IntegrationCount = 0;
-  main_->ComplexMode = 1;
+  main_->Model.IntegrationCount = 0;
+  main_->Model.ComplexMode = 1;
   EXPECT_EQ(Stats(main_, 5, true).rfind(
                 "Il y a 2 \xE9quations et 9 variables dans le mode complexe avec 5 fix", 0),
             0u);
@@ -372,17 +371,17 @@ TEST_F(CompileStatsTest, UpdateGuessesOfAModuleFollowsTheMainProgram) {
   x->Guess = 1;
   t->Guess = 1;
   t->TableMark = 1;  // copy of main-program variable 1
-  m->CallSiteCount = 1;
+  m->Model.CallSiteCount = 1;
   UpdateGuesses(-1);
   EXPECT_EQ(x->Guess, 1);
   EXPECT_EQ(t->Guess, 350);
-  m->Active = 0;
+  m->Model.Active = 0;
   main_->Var(1)->Value = 400;
   UpdateGuesses(-1);
   EXPECT_EQ(t->Guess, 350) << "inactive problems are left alone";
   // A Subprogram takes its own values.
-  m->Active = 1;
-  m->IsSubprogram = 1;
+  m->Model.Active = 1;
+  m->Model.IsSubprogram = 1;
   UpdateGuesses(2);
   EXPECT_EQ(x->Guess, 12);
 }
@@ -392,7 +391,7 @@ TEST_F(CompileStatsTest, AutoUpdateGuessesOnlyForFlaggedProblems) {
   a->Guess = 1;
   AutoUpdateGuesses();
   EXPECT_EQ(a->Guess, 1);
-  main_->UpdateGuessesFlag = 1;
+  main_->Model.UpdateGuessesFlag = 1;
   AutoUpdateGuesses();
   EXPECT_EQ(a->Guess, 5);
 }
@@ -405,7 +404,7 @@ TEST_F(CompileStatsTest, ResetGuessesAndLimitsUseTheFirstLetterDefaults) {
   TProblemRec* m = AddProblem("Pump", 1);
   TVariableRec* tm = AddVar(m, "T", 1);
   TProblemRec* lib = AddProblem("LibMod", 2);
-  lib->Library = 1;
+  lib->Model.Library = 1;
   TVariableRec* tl = AddVar(lib, "T", 1);
   for (TVariableRec* v : {t, p, odd, tm, tl}) {
     v->Guess = 5;
@@ -438,26 +437,26 @@ TEST_F(CompileStatsTest, ResetGuessesAndLimitsUseTheFirstLetterDefaults) {
 TEST_F(CompileStatsTest, RemoveFromFirstUseList) {
   AddVars(main_, 4);
   RemoveFromFirstUseList(2);
-  ASSERT_EQ(main_->UnknownCount, 3);
-  EXPECT_EQ(main_->UnknownList[1], 1);
-  EXPECT_EQ(main_->UnknownList[2], 3);
-  EXPECT_EQ(main_->UnknownList[3], 4);
+  ASSERT_EQ(main_->Work.UnknownCount, 3);
+  EXPECT_EQ(main_->Work.UnknownList[1], 1);
+  EXPECT_EQ(main_->Work.UnknownList[2], 3);
+  EXPECT_EQ(main_->Work.UnknownList[3], 4);
   EXPECT_EQ(main_->Var(3)->FirstUse, 2);
   EXPECT_EQ(main_->Var(4)->FirstUse, 3);
   EXPECT_EQ(main_->Var(1)->FirstUse, 1);
   EXPECT_EQ(main_->Var(2)->FirstUse, 2) << "left to the caller";
   RemoveFromFirstUseList(2);  // not among the unknowns any more
-  EXPECT_EQ(main_->UnknownCount, 3);
+  EXPECT_EQ(main_->Work.UnknownCount, 3);
   RemoveFromFirstUseList(4);  // the last one
-  EXPECT_EQ(main_->UnknownCount, 2);
+  EXPECT_EQ(main_->Work.UnknownCount, 2);
   RemoveFromFirstUseList(99);
-  EXPECT_EQ(main_->UnknownCount, 2);
+  EXPECT_EQ(main_->Work.UnknownCount, 2);
 }
 
 TEST_F(CompileStatsTest, RemovingATracedVariableRecordsItsValue) {
   AddVar(main_, "a", 1);
   AddVar(main_, "b", 42);
-  main_->Iteration = 3;
+  main_->Work.Iteration = 3;
   TraceCount = 1;
   TracedVariables = {2};
   TraceCapacity = 5;
@@ -517,7 +516,7 @@ TEST_F(CompileStatsTest, AutomaticUnits) {
   Preferences.AutoSetUnits = 0;
 
   TProblemRec* lib = AddProblem("Lib", 1);
-  lib->Library = 1;
+  lib->Model.Library = 1;
   TVariableRec* l = AddVar(lib, "x");
   l->Units = "m";
   l->AutoUnits = 1;

@@ -80,8 +80,8 @@ TEST_F(WarningsTest, BlockBeforeItsNewtonIterationIsNotReported) {
   };
   for (const Case& c : cases) {
     ClearWarningsAfter(0);
-    problem_.CurrentBlock = c.block;
-    problem_.Iteration = c.iteration;
+    problem_.Work.CurrentBlock = c.block;
+    problem_.Work.Iteration = c.iteration;
     AddWarning("w", c.force);
     EXPECT_EQ(!WarningLines.empty(), c.added) << c.block << " " << c.iteration << " " << c.force;
     EXPECT_EQ(WarningsPending, c.added);

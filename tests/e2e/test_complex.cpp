@@ -148,7 +148,7 @@ TEST(ComplexE2E, EachStatementGivesARealAndAnImaginaryRecord) {
         SolveEquationsText(std::string("$COMPLEX ON i\n") + c.statement, true);
     ASSERT_EQ(r.ExitCode, 0) << c.statement << "\n" << r.ErrorOutput;
     std::vector<int> got;
-    const TEquationRec* first = MainProblem->EquationList;
+    const TEquationRec* first = MainProblem->Model.EquationList;
     for (const TEquationRec* e = first; e; e = e->Next) {
       got.push_back(e->ImaginaryResult);
       EXPECT_EQ(e->Code, first->Code) << c.statement << ": both halves run the same code";

@@ -34,7 +34,7 @@ constexpr double Nested = 1e-7;
 
 TProblemRec* ProblemNamed(const std::string& upper) {
   for (size_t i = 1; i < ProblemList.size(); ++i)
-    if (ProblemList[i] && ProblemList[i]->UpperName == upper) return ProblemList[i];
+    if (ProblemList[i] && ProblemList[i]->Model.UpperName == upper) return ProblemList[i];
   return nullptr;
 }
 
@@ -142,7 +142,7 @@ TEST(ModulesE2E, SubprogramWithEqualInputsIsSolvedOnce) {
   // solution: (7, 3) is solved once, (1, 1) once.
   TProblemRec* p = ProblemNamed("TWO");
   ASSERT_NE(p, nullptr);
-  EXPECT_EQ(p->CallCount, 2);
+  EXPECT_EQ(p->Work.CallCount, 2);
 }
 
 TEST(ModulesE2E, CommonVariablesAreSeenInsideModulesAndSubprograms) {

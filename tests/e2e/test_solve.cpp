@@ -75,7 +75,7 @@ TEST(SolveE2E, ADependentEquationGoesIntoALaterBlock) {
   const TBatchResult r = kovtest::SolveFresh("x+y=3; x-y=1\nz=x*y");
   ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
   int blockXY = 0, blockZ = 0;
-  for (TEquationRec* e = MainProblem->EquationList; e; e = e->Next) {
+  for (TEquationRec* e = MainProblem->Model.EquationList; e; e = e->Next) {
     if (e->LineNumber == 1 && blockXY == 0) blockXY = e->BlockNumber;
     if (e->LineNumber == 2) blockZ = e->BlockNumber;
   }
@@ -220,8 +220,8 @@ TEST(SolveE2E, CtrlHeldLeavesOneUnknownEquationsForTheSolve) {
     CheckOnly = false;
     CoreHooks().ModifierKeyState = nullptr;
     ASSERT_EQ(ErrorCode, 0);
-    ASSERT_NE(MainProblem->EquationList, nullptr);
-    EXPECT_EQ(MainProblem->EquationList->Solved, ctrl ? 0 : 1) << (ctrl ? "Ctrl held" : "no key");
+    ASSERT_NE(MainProblem->Model.EquationList, nullptr);
+    EXPECT_EQ(MainProblem->Model.EquationList->Solved, ctrl ? 0 : 1) << (ctrl ? "Ctrl held" : "no key");
   }
 }
 
@@ -318,14 +318,14 @@ TEST(SolveE2E, TheCheckEntryCompilesOnlyWhatIsNotCompiled) {
   EXPECT_TRUE(Compiled);
   EXPECT_FALSE(SolutionAvailable) << "a check never leaves a solution";
   EXPECT_EQ(CurrentProblem, MainProblem);
-  EXPECT_EQ(MainProblem->EquationsToSolve, 2);
+  EXPECT_EQ(MainProblem->Model.EquationsToSolve, 2);
   // Compiled equations are not compiled again by a check.
   HeadlessEditor().SetText("x+y=3; x-y=1; z=1");
   CheckEquations(false);
-  EXPECT_EQ(MainProblem->DisplayCount, 2);
+  EXPECT_EQ(MainProblem->Model.DisplayCount, 2);
   Compiled = false;
   CheckEquations(false);
-  EXPECT_EQ(MainProblem->DisplayCount, 3);
+  EXPECT_EQ(MainProblem->Model.DisplayCount, 3);
   CheckOnly = false;
 }
 

@@ -9,11 +9,11 @@ namespace {
 class BlockingTest : public SolverFixture {
  protected:
   // Slots of block b in solving order.
-  std::pair<int, int> Range(int b) { return {P->BlockEnds[b - 1] + 1, P->BlockEnds[b]}; }
+  std::pair<int, int> Range(int b) { return {P->Work.BlockEnds[b - 1] + 1, P->Work.BlockEnds[b]}; }
   // The variable of slot s (from its column list).
   int SlotVariable(int s) {
-    for (int k = P->ColumnHeads[s]; k; k = P->Incidence[k]->NextInColumn)
-      if (P->Incidence[k]->Variable) return P->Incidence[k]->Variable;
+    for (int k = P->Work.ColumnHeads[s]; k; k = P->Work.Incidence[k]->NextInColumn)
+      if (P->Work.Incidence[k]->Variable) return P->Work.Incidence[k]->Variable;
     return 0;
   }
 };
@@ -23,8 +23,8 @@ TEST_F(BlockingTest, OneEquationOneUnknownIsOneBlock) {
   auto* e = Eq("x 2 * 4 =");
   kov::BlockEquations(P);
   EXPECT_EQ(kov::ErrorCode, 0);
-  EXPECT_EQ(P->BlockCount, 1);
-  EXPECT_EQ(P->BlockEnds[1], 1);
+  EXPECT_EQ(P->Work.BlockCount, 1);
+  EXPECT_EQ(P->Work.BlockEnds[1], 1);
   EXPECT_EQ(e->BlockNumber, 1);
 }
 
@@ -38,7 +38,7 @@ TEST_F(BlockingTest, TriangularSystemGivesOneBlockPerEquationInSolvingOrder) {
   auto* ex = Eq("x 3 =");
   kov::BlockEquations(P);
   ASSERT_EQ(kov::ErrorCode, 0);
-  ASSERT_EQ(P->BlockCount, 3);
+  ASSERT_EQ(P->Work.BlockCount, 3);
   EXPECT_EQ(ex->BlockNumber, 1);
   EXPECT_EQ(ey->BlockNumber, 2);
   EXPECT_EQ(ez->BlockNumber, 3);
@@ -50,7 +50,7 @@ TEST_F(BlockingTest, TriangularSystemGivesOneBlockPerEquationInSolvingOrder) {
   EXPECT_EQ(SlotVariable(3), Index("z"));
   // Square system: elements outside their block were trimmed.
   for (int r = 1; r <= 3; ++r)
-    for (int k = P->RowHeads[r]; k; k = P->Incidence[k]->NextInRow) EXPECT_EQ(P->Incidence[k]->Column, r);
+    for (int k = P->Work.RowHeads[r]; k; k = P->Work.Incidence[k]->NextInRow) EXPECT_EQ(P->Work.Incidence[k]->Column, r);
 }
 
 TEST_F(BlockingTest, PairAndDependentInAnyOrder) {
@@ -66,8 +66,8 @@ TEST_F(BlockingTest, PairAndDependentInAnyOrder) {
     for (int i : order) rec[i] = Eq(eqs[i]);
     kov::BlockEquations(P);
     ASSERT_EQ(kov::ErrorCode, 0);
-    ASSERT_EQ(P->BlockCount, 2);
-    EXPECT_EQ(P->BlockEnds[1], 2);
+    ASSERT_EQ(P->Work.BlockCount, 2);
+    EXPECT_EQ(P->Work.BlockEnds[1], 2);
     EXPECT_EQ(rec[0]->BlockNumber, 2);
     EXPECT_EQ(rec[1]->BlockNumber, 1);
     EXPECT_EQ(rec[2]->BlockNumber, 1);
@@ -76,7 +76,7 @@ TEST_F(BlockingTest, PairAndDependentInAnyOrder) {
     EXPECT_EQ(V("z")->FirstBlock, 2);
     EXPECT_EQ(SlotVariable(3), Index("z"));
     // After trimming, block 2's row holds only its own column.
-    for (int k = P->RowHeads[3]; k; k = P->Incidence[k]->NextInRow) EXPECT_EQ(P->Incidence[k]->Column, 3);
+    for (int k = P->Work.RowHeads[3]; k; k = P->Work.Incidence[k]->NextInRow) EXPECT_EQ(P->Work.Incidence[k]->Column, 3);
     TearDown();
   } while (std::next_permutation(order, order + 3));
 }
@@ -90,7 +90,7 @@ TEST_F(BlockingTest, LimitGivenByAnotherVariableJoinsTheRow) {
   kov::BlockEquations(P);
   ASSERT_EQ(kov::ErrorCode, 0);
   // The row of "x = 5" depends on w as well: w's block comes first.
-  EXPECT_EQ(P->BlockCount, 2);
+  EXPECT_EQ(P->Work.BlockCount, 2);
   EXPECT_EQ(V("w")->FirstBlock, 1);
   EXPECT_EQ(V("x")->FirstBlock, 2);
 }
@@ -105,12 +105,12 @@ TEST_F(BlockingTest, MoreEquationsThanUnknownsIsNotTrimmed) {
   ASSERT_EQ(kov::ErrorCode, 0);
   // The matching puts one of the two-unknown rows on x's slot, so x and y
   // form one block; the surplus row stays outside the blocks.
-  EXPECT_EQ(P->BlockCount, 1);
-  EXPECT_EQ(P->BlockEnds[1], 2);
+  EXPECT_EQ(P->Work.BlockCount, 1);
+  EXPECT_EQ(P->Work.BlockEnds[1], 2);
   // Nothing was trimmed: all five elements are still in the rows.
   int elements = 0;
   for (int r = 1; r <= 3; ++r)
-    for (int k = P->RowHeads[r]; k; k = P->Incidence[k]->NextInRow) ++elements;
+    for (int k = P->Work.RowHeads[r]; k; k = P->Work.Incidence[k]->NextInRow) ++elements;
   EXPECT_EQ(elements, 5);
 }
 
@@ -119,7 +119,7 @@ TEST_F(BlockingTest, SolvedEquationIsNotARow) {
   Var("y", 1);
   auto* ex = Eq("x 1 =");
   ex->Solved = 1;
-  --P->EquationsToSolve;
+  --P->Model.EquationsToSolve;
   Eq("y 3 =");
   kov::BlockEquations(P);
   ASSERT_EQ(kov::ErrorCode, 0);
@@ -138,8 +138,8 @@ TEST_F(BlockingTest, LongCycleIsOneBlockWithoutStackTrouble) {
   // The time of the decomposition is measured by kov_bench (BM_BlockLongCycle).
   kov::BlockEquations(P);
   ASSERT_EQ(kov::ErrorCode, 0);
-  EXPECT_EQ(P->BlockCount, 1);
-  EXPECT_EQ(P->BlockEnds[1], n);
+  EXPECT_EQ(P->Work.BlockCount, 1);
+  EXPECT_EQ(P->Work.BlockEnds[1], n);
 }
 
 TEST_F(BlockingTest, LongChainIsManyBlocks) {
@@ -149,7 +149,7 @@ TEST_F(BlockingTest, LongChainIsManyBlocks) {
   for (int i = 2; i <= n; ++i) Eq("x" + std::to_string(i) + " x" + std::to_string(i - 1) + " 1 + =");
   kov::BlockEquations(P);
   ASSERT_EQ(kov::ErrorCode, 0);
-  EXPECT_EQ(P->BlockCount, n);
+  EXPECT_EQ(P->Work.BlockCount, n);
   EXPECT_EQ(SlotVariable(1), Index("x1"));
   EXPECT_EQ(SlotVariable(n), Index("x" + std::to_string(n)));
 }
@@ -159,8 +159,8 @@ TEST_F(BlockingTest, FreeIncidenceListsEmptiesEverything) {
   Eq("x 1 =");
   kov::BlockEquations(P);
   kov::FreeIncidenceLists(nullptr);
-  EXPECT_TRUE(P->Incidence.empty());
-  EXPECT_EQ(P->RowHeads[1], 0);
+  EXPECT_TRUE(P->Work.Incidence.empty());
+  EXPECT_EQ(P->Work.RowHeads[1], 0);
   EXPECT_EQ(kov::CurrentProblem, kov::MainProblem);
 }
 

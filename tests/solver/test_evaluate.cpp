@@ -214,7 +214,7 @@ TEST_F(EvaluateTest, ErrorRecordsTheEquationAndItsLine) {
   EvaluateEquation(e, 0);
   EXPECT_EQ(kov::ErrorCode, kov::MsgDivisionByZero);
   EXPECT_EQ(kov::PendingHelpContext, 388);
-  EXPECT_EQ(P->ProblemEquation, e);
+  EXPECT_EQ(P->Model.ProblemEquation, e);
   EXPECT_EQ(kov::EvaluationStopLine, 12);
   // A clean evaluation clears the stop line.
   kov::ErrorCode = 0;

@@ -26,7 +26,7 @@ TEST_F(NewtonTest, LinearPairIsExactInTheFirstIteration) {
   Solve();
   ASSERT_EQ(kov::ErrorCode, 0);
   EXPECT_TRUE(kov::BlockConverged);
-  EXPECT_EQ(P->Iteration, 1);
+  EXPECT_EQ(P->Work.Iteration, 1);
   EXPECT_NEAR(static_cast<double>(V("x")->Value), 2, 1e-12);
   EXPECT_NEAR(static_cast<double>(V("y")->Value), 1, 1e-12);
 }
@@ -42,7 +42,7 @@ TEST_F(NewtonTest, NonlinearBlockFindsTheKnownRoot) {
   // Converged to the relative residual tolerance (1E-6).
   EXPECT_NEAR(static_cast<double>(V("x")->Value), 3, 1e-5);
   EXPECT_NEAR(static_cast<double>(V("y")->Value), 2, 1e-5);
-  EXPECT_LT(P->Iteration, 10);
+  EXPECT_LT(P->Work.Iteration, 10);
 }
 
 TEST_F(NewtonTest, ThreeBlocksAreSolvedInOrder) {
@@ -163,9 +163,9 @@ class ChainTest : public NewtonTest {
   size_t SolveChainFillIn(int n) {
     Build(n);
     kov::BlockEquations(P);
-    const size_t blocked = P->Incidence.size();
+    const size_t blocked = P->Work.Incidence.size();
     kov::SolveBlocks(-1, 32766);
-    return P->Incidence.size() - blocked;
+    return P->Work.Incidence.size() - blocked;
   }
 };
 
@@ -173,7 +173,7 @@ TEST_F(ChainTest, CyclicChainOfTenThousandSolvesAsOneSparseBlock) {
   const int n = 10000;
   const size_t fill = SolveChainFillIn(n);
   ASSERT_EQ(kov::ErrorCode, 0);
-  EXPECT_EQ(P->BlockCount, 1);
+  EXPECT_EQ(P->Work.BlockCount, 1);
   const double r = (-1 + std::sqrt(1.4)) / 0.2;
   EXPECT_NEAR(static_cast<double>(V("x1")->Value), r, 1e-6);
   EXPECT_NEAR(static_cast<double>(V("x5000")->Value), r, 1e-6);
@@ -181,7 +181,7 @@ TEST_F(ChainTest, CyclicChainOfTenThousandSolvesAsOneSparseBlock) {
   // elements, once for all iterations. A dense factorisation would fill
   // n^2 / 2 (50 million). The time per iteration is measured by kov_bench
   // (BM_SolveChainHandBuilt).
-  EXPECT_LE(fill, static_cast<size_t>(2 * n)) << P->Iteration << " iterations";
+  EXPECT_LE(fill, static_cast<size_t>(2 * n)) << P->Work.Iteration << " iterations";
 }
 
 }  // namespace

@@ -239,13 +239,13 @@ TEST_F(PropDispatchTest, SubstanceGivenByStringVariable) {
   kov::EvaluateEquation(e, 0);
   EXPECT_EQ(e->FluidObjects, now);
   // Another text of the same substance: a new object again.
-  P->Variables[fv]->Value = kov::StringConstants.Add("  air ");
+  P->Model.Variables[fv]->Value = kov::StringConstants.Add("  air ");
   EXPECT_NEAR(static_cast<double>(kov::EvaluateEquation(e, 0)), 1.85925, 1e-12);
   EXPECT_NE(e->FluidObjects, now);
   EXPECT_EQ(e->FluidObjects->FluidIndex, AirIndex);
   // An unknown name: error 29 with the upper-case name, the object stays.
   kov::TFluid* before = e->FluidObjects;
-  P->Variables[fv]->Value = kov::StringConstants.Add(" Wter");
+  P->Model.Variables[fv]->Value = kov::StringConstants.Add(" Wter");
   kov::ErrorCode = 0;
   kov::EvaluateEquation(e, 0);
   EXPECT_EQ(kov::ErrorCode, 29);
@@ -306,7 +306,7 @@ TEST_F(PropDispatchTest, ComplexModeValueIsReal) {
   });
   auto* savedComplex = kov::ComplexOperatorHandler;
   kov::ComplexOperatorHandler = [](kov::TEvaluation& ev, int32_t) { --ev.Top; };
-  P->ComplexMode = 1;
+  P->Model.ComplexMode = 1;
   Var("t", 300, false);
   Var("p", 100, false);
   auto* e = Program("2 t p #-5 #211 #204", {air_});
@@ -314,7 +314,7 @@ TEST_F(PropDispatchTest, ComplexModeValueIsReal) {
   top = imagTop = -1;
   imag = 7;
   kov::EvaluateEquation(e, 0);
-  P->ComplexMode = 0;
+  P->Model.ComplexMode = 0;
   kov::ComplexOperatorHandler = savedComplex;
   kov::SetCodeHandler(kov::fwIf, nullptr);
   EXPECT_EQ(top, 2) << "the constant 2 and the property value";

@@ -36,8 +36,8 @@ TEST_F(SingleEqnTest, SquareOfXIsFourFromGuesses) {
     EXPECT_EQ(e->BlockNumber, -1);
     EXPECT_EQ(e->Solved, 1);
     EXPECT_EQ(V("x")->FirstUse, -1);
-    EXPECT_EQ(P->UnknownCount, 0);
-    EXPECT_EQ(P->EquationsToSolve, 0);
+    EXPECT_EQ(P->Work.UnknownCount, 0);
+    EXPECT_EQ(P->Model.EquationsToSolve, 0);
     TearDown();
   }
 }
@@ -84,7 +84,7 @@ TEST_F(SingleEqnTest, SweepSolvesInDependencyOrderAndNumbersDownwards) {
   EXPECT_EQ(ex->BlockNumber, -1);
   EXPECT_EQ(ey->BlockNumber, -2);
   EXPECT_EQ(ez->BlockNumber, -3);
-  EXPECT_EQ(P->UnknownCount, 0);
+  EXPECT_EQ(P->Work.UnknownCount, 0);
 }
 
 TEST_F(SingleEqnTest, NoConvergenceIsError23NamingTheVariable) {

@@ -65,9 +65,9 @@ TEST_F(DriverTest, LimitsAndGuessGivenByOtherVariables) {
 
 TEST_F(DriverTest, ModuleVariableNames) {
   auto* module = kov::NewProblemRec();
-  module->Name = "PUMP";
+  module->Model.Name = "PUMP";
   // The copy of x made for the third call of Module PUMP.
-  const int n = Var("@" + std::to_string(module->ProblemNumber) + "\\3.x", 0);
+  const int n = Var("@" + std::to_string(module->Model.ProblemNumber) + "\\3.x", 0);
   EXPECT_EQ(kov::ModuleVariableText(n), "PUMP\\3: x");
   EXPECT_EQ(kov::ModuleVariableText(Var("plain", 0)), "plain");
 }
@@ -104,7 +104,7 @@ TEST_F(DriverTest, SolveProblemSolvesAndFreesTheLists) {
   kov::SolveProblem();
   ASSERT_EQ(kov::ErrorCode, 0);
   EXPECT_NEAR(static_cast<double>(V("z")->Value), 6, 1e-4);
-  EXPECT_TRUE(P->Incidence.empty());
+  EXPECT_TRUE(P->Work.Incidence.empty());
   EXPECT_EQ(kov::CurrentProblem, kov::MainProblem);
 }
 
@@ -116,7 +116,7 @@ void SolveModuleAndPush(kov::TEvaluation& ev, int32_t) {
   kov::TProblemRec* caller = kov::CurrentProblem;
   kov::BlockEquations(NestedModule);
   kov::SolveProblem();
-  const Extended a = NestedModule->Variables[1]->Value;
+  const Extended a = NestedModule->Model.Variables[1]->Value;
   kov::CurrentProblem = caller;
   ev.Push(a);
 }
@@ -124,8 +124,8 @@ void SolveModuleAndPush(kov::TEvaluation& ev, int32_t) {
 TEST_F(DriverTest, NestedModuleSolveLeavesTheCallerIntact) {
   kov::TProblemRec* main = P;
   NestedModule = kov::NewProblemRec();
-  NestedModule->Name = "TWICE";
-  NestedModule->Active = 1;
+  NestedModule->Model.Name = "TWICE";
+  NestedModule->Model.Active = 1;
   kov::EnsureIncidenceArrays(NestedModule, 4);
   P = NestedModule;
   Var("a", 1, true, 1);
@@ -145,14 +145,14 @@ TEST_F(DriverTest, NestedModuleSolveLeavesTheCallerIntact) {
   EXPECT_EQ(kov::CurrentProblem, main);
   EXPECT_NEAR(static_cast<double>(V("x")->Value), 7.0 / 3, 1e-6);
   EXPECT_NEAR(static_cast<double>(V("y")->Value), 2.0 / 3, 1e-6);
-  EXPECT_NEAR(static_cast<double>(NestedModule->Variables[1]->Value), 2, 1e-6);
+  EXPECT_NEAR(static_cast<double>(NestedModule->Model.Variables[1]->Value), 2, 1e-6);
 }
 
 TEST_F(DriverTest, TooManyUnknownsIsError26) {
-  P->UnknownCount = 12001;
+  P->Work.UnknownCount = 12001;
   kov::SolveProblem();
   EXPECT_EQ(kov::ErrorCode, kov::MsgTooManyEquations);
-  P->UnknownCount = 0;
+  P->Work.UnknownCount = 0;
 }
 
 // ---- the equation error display ----

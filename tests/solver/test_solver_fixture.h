@@ -51,7 +51,7 @@ class SolverFixture : public ::testing::Test {
     kov::ClearWarningsAfter(0);
     kov::SeedSolverRandom(12345);
     P = kov::MainProblem;
-    P->Active = 1;
+    P->Model.Active = 1;
     kov::CurrentProblem = P;
   }
   void TearDown() override { kov::ErrorCode = 0; }
@@ -66,21 +66,21 @@ class SolverFixture : public ::testing::Test {
     v->Guess = guess;
     v->Lower = lower;
     v->Upper = upper;
-    const int n = ++P->VariableCount;
-    if (static_cast<int>(P->Variables.size()) <= n) P->Variables.resize(n + 1, nullptr);
-    P->Variables[n] = v;
+    const int n = ++P->Model.VariableCount;
+    if (static_cast<int>(P->Model.Variables.size()) <= n) P->Model.Variables.resize(n + 1);
+    P->Model.Variables[n].reset(v);
     names_[name] = n;
     if (unknown) {
-      const int u = ++P->UnknownCount;
-      if (static_cast<int>(P->UnknownList.size()) <= u) P->UnknownList.resize(u + 1, 0);
-      P->UnknownList[u] = static_cast<int16_t>(n);
+      const int u = ++P->Work.UnknownCount;
+      if (static_cast<int>(P->Work.UnknownList.size()) <= u) P->Work.UnknownList.resize(u + 1, 0);
+      P->Work.UnknownList[u] = static_cast<int16_t>(n);
       v->FirstUse = static_cast<int16_t>(u);
     } else {
       v->FirstUse = -1;
     }
     return n;
   }
-  kov::TVariableRec* V(const std::string& name) { return P->Variables[names_.at(name)]; }
+  kov::TVariableRec* V(const std::string& name) { return P->Model.Variables[names_.at(name)].get(); }
   int Index(const std::string& name) { return names_.at(name); }
 
   // Compiles a postfix program: numbers are constants, names are variables,
@@ -112,10 +112,10 @@ class SolverFixture : public ::testing::Test {
     e->Text = program;
     e->LineNumber = ++lines_;
     Assemble(e, program);
-    if (!P->EquationList) P->EquationList = e;
+    if (!P->Model.EquationList) P->Model.EquationList = e;
     else last_->Next = e;
     last_ = e;
-    ++P->EquationsToSolve;
+    ++P->Model.EquationsToSolve;
     return e;
   }
   // An equation record outside the problem's chain (for the evaluator alone).

@@ -440,14 +440,14 @@ TEST_F(LinkedGuessTest, LinkedLimitsGuessAndValue) {
   const int g = Var("g", 5, false);
   const int x = Var("x", 1);
   const int s = Var("s$", 1);
-  kov::TVariableRec* vx = P->Variables[x];
+  kov::TVariableRec* vx = P->Model.Variables[x].get();
   vx->LowerLink = static_cast<int16_t>(lo);
   vx->UpperLink = static_cast<int16_t>(hi);
   vx->GuessLink = static_cast<int16_t>(g);
-  kov::TVariableRec* vs = P->Variables[s];
+  kov::TVariableRec* vs = P->Model.Variables[s].get();
   vs->IsString = 1;
   vs->GuessLink = static_cast<int16_t>(g);
-  P->CallSiteCount = 0;
+  P->Model.CallSiteCount = 0;
   kov::ApplyLinkedGuesses();
   EXPECT_EQ(vx->Lower, 2);
   EXPECT_EQ(vx->Upper, 8);
@@ -455,9 +455,9 @@ TEST_F(LinkedGuessTest, LinkedLimitsGuessAndValue) {
   EXPECT_EQ(vx->Value, 5) << "no call sites: the value follows the guess";
   EXPECT_EQ(vs->Guess, 1) << "string variables are skipped";
   // With call sites only the guess follows.
-  P->Variables[g]->Value = 6;
+  P->Model.Variables[g]->Value = 6;
   vx->Value = 1;
-  P->CallSiteCount = 1;
+  P->Model.CallSiteCount = 1;
   kov::ApplyVariableLinks(x);
   EXPECT_EQ(vx->Guess, 6);
   EXPECT_EQ(vx->Value, 1);

@@ -152,7 +152,7 @@ class BuiltinUnitRules : public UnitsTest {
       EXPECT_GT(k, 0) << name;
       if (k > 0) MainProblem->Var(k)->Units = u;
     }
-    TEquationRec* e = MainProblem->EquationList;
+    TEquationRec* e = MainProblem->Model.EquationList;
     EXPECT_NE(e, nullptr);
     if (!e) return -1;
     ErrorCode = 0;

@@ -50,7 +50,7 @@ class UnitsCheckTest : public UnitsTest {
     int k = FindVarIndex(name);
     if (k == 0) {
       AddVariable(name);
-      k = MainProblem->VariableCount;
+      k = MainProblem->Model.VariableCount;
     }
     return MainProblem->Var(k);
   }
@@ -60,7 +60,7 @@ class UnitsCheckTest : public UnitsTest {
     return FindVarIndex(name);
   }
   TEquationRec* Line(int line) {
-    for (TEquationRec* e = MainProblem->EquationList; e; e = e->Next)
+    for (TEquationRec* e = MainProblem->Model.EquationList; e; e = e->Next)
       if (e->LineNumber == line) return e;
     return nullptr;
   }
