@@ -24,6 +24,8 @@ run() {  # program file tag
   case "$2" in *_check.txt) flag=(--check) ;; esac
   timeout 60 "$1" "${flag[@]}" "$2" >"$work/$3.out" 2>"$work/$3.err"
   echo $? >"$work/$3.rc"
+  # The compile time of a Check is a measurement, not a result.
+  sed -i 's/Compilation time: [0-9.]* sec/Compilation time: N sec/' "$work/$3.out"
 }
 differ=0
 for f in "${files[@]}"; do
