@@ -57,7 +57,7 @@ bool NeedEntries(TEvaluation& ev, int32_t count) {
 
 void NotAvailable(int32_t code) {
   ErrorText = NotAvailableText(code);
-  ErrorCode = 100;
+  ErrorCode = msgTextInErrorText;
 }
 
 // ---- ERROR and WARNING ---------------------------------------------------------
@@ -78,7 +78,7 @@ void ErrorOrWarning(TEvaluation& ev) {
   const bool isWarning = kind > 1;
   ev.Top -= 2;  // the kind's slot stays as the function's value
 
-  ErrorCode = 100;
+  ErrorCode = msgTextInErrorText;
   UserErrorRaised = 1;
   ErrorText.clear();
   if (textIndex == 0) {
