@@ -12,6 +12,7 @@
 #include "compiler/Statements.h"
 #include "compiler/Translate.h"
 #include "compiler/VarTable.h"
+#include "core/BuiltinFunctions.h"
 #include "core/CoreHooks.h"
 #include "core/FluidTable.h"
 #include "core/FunctionTable.h"
@@ -199,7 +200,7 @@ void CheckRoutineName(const std::string& name, bool includeRoutines) {
     SetMessageParam(2, what);
     ErrorCode = msgNameInUse;
   };
-  if (const TFunctionRec* f = LookupFunction(key); f && f->Code != 1) {
+  if (const TFunctionRec* f = LookupFunction(key); f && f->Code != ncRoutineNameAllowed) {
     taken("built-in mathematical function");
     return;
   }

@@ -23,8 +23,6 @@ namespace kov {
 
 struct TNameContext;
 
-// A routine whose END never came (message 30, with %%1 "Function f").
-constexpr int MsgMissingRoutineEnd = msgMissingRoutineEnd;
 // "FuncProc " + index for each header, in text order.
 extern std::vector<std::string> RoutineOrder;
 

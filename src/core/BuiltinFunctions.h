@@ -9,16 +9,18 @@
 
 #include <cstdint>
 
+#include "core/CodeWords.h"
 #include "core/Globals.h"
 
 namespace kov {
 
-// ---- Code words of the sub-coded families -----------------------------------------------
-// (The other code words are named with the instruction set.)
-constexpr int32_t fwOneArgumentFamily = 247;    // sub-code, x
-constexpr int32_t fwUnitSystemTest = 248;       // keyword number
-constexpr int32_t fwTwoArgumentFamily = 249;    // sub-code, a, b
-constexpr int32_t fwThreeArgumentFamily = 250;  // sub-code, a, b, c
+// ---- Code values of the rows that compile to no call word --------------------------------
+// (A row that is called compiles to its code word of the instruction set, core/CodeWords.h.)
+enum TNoCallCode : uint8_t {
+  ncCompiledElsewhere = 0,   // the compiler handles the name itself
+  ncRoutineNameAllowed = 1,  // a Function or Procedure may take the name (INTERPOLATE2DM)
+  ncTableOperand = 32,       // TABLENAME$, TABLERUN#: operands of the table run
+};
 
 // ---- Sub-codes ----------------------------------------------------------------------------
 
@@ -180,7 +182,7 @@ struct TBuiltinFunction {
   const char* Name;        // as shown to the user
   int32_t ArgCount;        // 0: used without an argument list; -2: SUM/PRODUCT forms
   int32_t HelpContext;     // 0 = none
-  uint8_t Code;            // code byte of the compiled word; 0 = handled by the compiler itself
+  uint8_t Code;            // code byte of the compiled word, or a TNoCallCode
   int32_t SubCode;         // selects the function among those sharing Code
   int32_t ListClass;       // < 0 not listed; 1 LaTeX command of the same name; 0,2,3,4 listed
   const char* Template;    // usage example for the catalogue

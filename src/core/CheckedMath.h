@@ -19,9 +19,6 @@ extern uint32_t LastCursorSwitch;
 extern bool BusyCursorAlternate;
 // True while the diagram window's animation repeats calculations.
 extern bool AnimationRunning;
-// Earlier names of messages raised here; code names them as core/MessageNumbers.h does.
-constexpr int MsgLogOfNonPositive = msgLogOfNonPositive;
-constexpr int MsgCancelledByUser = msgCancelledByUser;
 
 // exp(Exponent * ln Base) for Base > 0; 0 for Base <= 0 (no error).
 Extended PowerOf(Extended Base, Extended Exponent);

@@ -82,11 +82,6 @@ constexpr Extended PsiaPerBar = 14.5084L;
 constexpr Extended PsiaPerMPa = 145.084L;
 }  // namespace convert
 
-// Earlier names of messages of the English-internal input conversion; code
-// names them as core/MessageNumbers.h does.
-constexpr int MsgNegativeAbsoluteTemperature = msgNegativeAbsoluteTemperature;
-constexpr int MsgNegativeAbsolutePressure = msgNegativeAbsolutePressure;
-
 // User units -> internal SI units (only while PropertyUnitConversion is 1 and
 // Code is 0..18).
 void ConvertInputToSI(int32_t Code, Extended& X);

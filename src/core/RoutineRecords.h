@@ -19,8 +19,6 @@ extern int32_t CurrentRoutine;
 
 // At most this many Functions and Procedures exist at a time (message 40).
 constexpr int32_t MaxRoutines = 500;
-// A routine entered again while it runs (message 38: recursion).
-constexpr int MsgRoutineRecursion = msgRoutineRecursion;
 // Memo slots of remembered argument sets per routine.
 constexpr int32_t MemoSlotCount = 10;
 

@@ -14,9 +14,6 @@
 
 namespace kov {
 
-// Earlier names of messages raised here; code names them as core/MessageNumbers.h does.
-constexpr int MsgBesselArgumentRange = msgArgumentOutOfRange;   // orders 0 and 1 out of their domain
-constexpr int MsgBesselNotEvaluable = msgFunctionNotEvaluable;  // real orders
 // Help contexts of BESSEL_I0, I1, J0, J1, K0, K1, Y0, Y1 are 92..99 in that order.
 constexpr int HelpBesselI0 = 92;
 

@@ -21,10 +21,6 @@ namespace kov {
 struct TProblemRec;
 struct TEquationRec;
 
-// Earlier name of a message of the block decomposition; code names it as
-// core/MessageNumbers.h does.
-constexpr int MsgTooManyEquations = msgTooManyEquations;
-
 // Blocks one problem (CurrentProblem := Problem) or, with nullptr, every
 // problem of ProblemList that has incidence heads, stopping at the first
 // error and leaving CurrentProblem = MainProblem. Errors are shown at once.

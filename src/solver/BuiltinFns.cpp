@@ -26,8 +26,6 @@ uint8_t UncertaintyOfUsed = 0;
 
 namespace {
 
-constexpr int MsgLogDomain = 6;
-constexpr int MsgSqrtDomain = 8;
 constexpr int HelpMathDomain = 388;
 constexpr int32_t UnitsTextBase = 24002;
 constexpr int32_t StringVariableBase = 12001;
@@ -52,14 +50,14 @@ Extended StringResult(const std::string& s) { return AddStringConstant(s); }
 // Too few entries for the operands of a function: the long syntax message.
 bool NeedEntries(TEvaluation& ev, int32_t count) {
   if (ev.Top >= count) return true;
-  ErrorCode = MsgSyntaxError;
+  ErrorCode = msgSyntaxError;
   ev.ReturnAt(FailedOutput);
   return false;
 }
 
 void NotAvailable(int32_t code) {
   ErrorText = NotAvailableText(code);
-  ErrorCode = 100;
+  ErrorCode = msgTextInErrorText;
 }
 
 // ---- ERROR and WARNING ---------------------------------------------------------
@@ -80,14 +78,14 @@ void ErrorOrWarning(TEvaluation& ev) {
   const bool isWarning = kind > 1;
   ev.Top -= 2;  // the kind's slot stays as the function's value
 
-  ErrorCode = 100;
+  ErrorCode = msgTextInErrorText;
   UserErrorRaised = 1;
   ErrorText.clear();
   if (textIndex == 0) {
     SetMessageParam(1, ExponentialText(value, 4));
     SetMessageParam(2, ParameterPlace(ev));
-    ErrorCode = MsgUserParameterOutOfRange;
-    ErrorText = MessageText(MsgUserParameterOutOfRange) + " ";
+    ErrorCode = msgUserParameterOutOfRange;
+    ErrorText = MessageText(msgUserParameterOutOfRange) + " ";
   } else {
     std::string text;
     if (textIndex < 0) {
@@ -99,7 +97,7 @@ void ErrorOrWarning(TEvaluation& ev) {
     ErrorText = FillErrorPlaceholder(text, value);
   }
   if (!isWarning) {
-    if (ErrorText.empty()) ErrorCode = MsgCancelledByUser;  // a silent stop
+    if (ErrorText.empty()) ErrorCode = msgCancelledByUser;  // a silent stop
     return;
   }
   if (!ErrorText.empty()) AddWarning(ErrorText, true);
@@ -136,7 +134,7 @@ bool DomainFailure(TEvaluation& ev, int message, int help = 0) {
 
 bool HyperbolicRange(TEvaluation& ev, const char* name) {
   SetMessageParam(1, name);
-  return DomainFailure(ev, MsgHyperbolicRange);
+  return DomainFailure(ev, msgArccoshRange);
 }
 
 // -- Elementary functions (no sub-code)
@@ -148,7 +146,7 @@ bool Exp(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Exte
 
 bool Logarithm(TEvaluation& ev, const TBuiltinFunction& f, const Extended* a, int32_t, Extended& r) {
   const Extended x = a[0];
-  if (!(x > 0)) return DomainFailure(ev, MsgLogDomain, HelpMathDomain);
+  if (!(x > 0)) return DomainFailure(ev, msgLogOfNonPositive, HelpMathDomain);
   r = f.Eval == beLn ? std::log(x) : std::log10(x);
   return true;
 }
@@ -172,7 +170,7 @@ bool Tan(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Exte
 }
 
 bool Sqrt(TEvaluation& ev, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
-  if (a[0] < 0) return DomainFailure(ev, MsgSqrtDomain, HelpMathDomain);
+  if (a[0] < 0) return DomainFailure(ev, msgSqrtOfNegative, HelpMathDomain);
   r = std::sqrt(a[0]);
   return true;
 }
@@ -186,7 +184,7 @@ bool ArcSinOrCos(TEvaluation&, const TBuiltinFunction& f, const Extended* a, int
   TrigFunctionUsed = 1;
   const Extended x = a[0];
   if (std::fabs(x) > 1) {
-    ErrorCode = MsgArcsinRange;
+    ErrorCode = msgArcsinRange;
     return false;
   }
   r = (f.Eval == beArcSin ? std::asin(x) : std::acos(x)) / RadiansPerUnit();  // |x| <= 1 here
@@ -255,14 +253,14 @@ bool ArcTanh(TEvaluation& ev, const TBuiltinFunction&, const Extended* a, int32_
 bool StringVal(TEvaluation& ev, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
   int32_t i = RoundIndex(a[0]);
   if (i > StringVariableBase) i -= StringVariableBase;
-  if (!ValidStringIndex(i)) return DomainFailure(ev, MsgStringValSyntax);
+  if (!ValidStringIndex(i)) return DomainFailure(ev, msgStringValSyntax);
   const std::string t = TrimText(GetStringConstant(i));
   Extended v = 0;
   int code = 0;
   ParseNumber(t, v, code);
   if (code != 0 || t.empty()) {
     SetMessageParam(1, t);
-    return DomainFailure(ev, MsgStringValFailed);
+    return DomainFailure(ev, msgStringValFailed);
   }
   r = v;
   return true;
@@ -356,7 +354,7 @@ bool Trim(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Ext
 
 bool Chr(TEvaluation& ev, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
   const Extended x = a[0];
-  if (!(x >= 0 && x <= 255)) return DomainFailure(ev, MsgChrRange);
+  if (!(x >= 0 && x <= 255)) return DomainFailure(ev, msgChrRange);
   r = StringResult(std::string(1, static_cast<char>(static_cast<unsigned char>(RoundIndex(x)))));
   return true;
 }
@@ -383,7 +381,7 @@ bool Mod(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Exte
   const Extended x = a[0], y = a[1];
   if (y == 0) {
     PendingHelpContext = HelpMathDomain;
-    ErrorCode = MsgDivisionByZero;
+    ErrorCode = msgDivisionByZero;
     return false;
   }
   r = x - std::trunc(x / y) * y;
@@ -486,7 +484,7 @@ void ArrayElement(TEvaluation& ev) {
   Extended* S = ev.Stack;
   const int32_t n = RoundIndex(S[ev.Top]);  // the name and k indices
   if (n < 1 || !NeedEntries(ev, n + 2)) {
-    if (ErrorCode == 0) ErrorCode = MsgSyntaxError;
+    if (ErrorCode == 0) ErrorCode = msgSyntaxError;
     return;
   }
   const int32_t slot = ev.Top - n - 1;
@@ -512,7 +510,7 @@ void ArrayElement(TEvaluation& ev) {
       }
   if (found == 0) {
     SetMessageParam(1, name);
-    ErrorCode = MsgNotDefinedYet;
+    ErrorCode = msgNotDefinedYet;
     return;
   }
   S[slot] = p->Var(found)->Value;
@@ -640,7 +638,7 @@ void ListCall(TEvaluation& ev) {
   Extended* S = ev.Stack;
   const int32_t n = RoundIndex(S[ev.Top]);
   if (n < 1 || !NeedEntries(ev, n + 2)) {
-    if (ErrorCode == 0) ErrorCode = MsgSyntaxError;
+    if (ErrorCode == 0) ErrorCode = msgSyntaxError;
     return;
   }
   const int32_t slot = ev.Top - n - 1;

@@ -23,16 +23,6 @@ extern uint8_t UserErrorRaised;
 // Set when UNCERTAINTYOF read an uncertainty.
 extern uint8_t UncertaintyOfUsed;
 
-// Earlier names of messages raised here; code names them as core/MessageNumbers.h does.
-constexpr int MsgUserParameterOutOfRange = msgUserParameterOutOfRange;
-constexpr int MsgArcsinRange = msgArcsinRange;
-constexpr int MsgConvertFailed = msgUnexpectedEvaluationError;
-constexpr int MsgHyperbolicRange = msgArccoshRange;
-constexpr int MsgStringValSyntax = msgStringValSyntax;
-constexpr int MsgStringValFailed = msgStringValFailed;
-constexpr int MsgChrRange = msgChrRange;
-constexpr int MsgNotDefinedYet = msgNotDefinedYet;
-
 // The evaluator's entry for the code words of the built-in functions: true
 // when Code is compiled from a function that has an entry here (it has then been executed; failures are in ErrorCode and,
 // for the steps that end the evaluation at once, in Ev.ReturnNow).

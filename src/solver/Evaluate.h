@@ -29,16 +29,6 @@ constexpr int32_t ImaginaryStackSize = 120;
 // relative-residual rule).
 constexpr Extended DefaultResidualScale = 1.0000000000011L;
 
-// Earlier names of messages of the evaluator; code names them as
-// core/MessageNumbers.h does.
-constexpr int MsgDivisionByZero = msgDivisionByZero;
-constexpr int MsgNegativeToFractionalPower = msgNegativeToFractionalPower;
-constexpr int MsgSyntaxError = msgSyntaxError;
-constexpr int MsgSecondEqualSign = msgSecondEqualSign;
-constexpr int MsgBadBooleanOperator = msgBadBooleanOperator;
-constexpr int MsgStackOverflow = msgStackOverflow;
-constexpr int MsgLogicalOperands = msgLogicalOperands;
-
 // ---- State read and written by the evaluator ------------------------------------
 // The equation whose evaluation raised the last warning (cleared at each solve).
 extern TEquationRec* WarningEquation;

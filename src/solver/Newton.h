@@ -16,13 +16,6 @@ namespace kov {
 
 struct TEquationRec;
 
-// Earlier names of messages of the block solver; code names them as
-// core/MessageNumbers.h does.
-constexpr int MsgBlockInconsistent = msgBlockInconsistent;
-constexpr int MsgSingularEquation = msgSingularEquation;
-constexpr int MsgIterationLimit = msgIterationLimit;
-constexpr int MsgBoundsEqual = msgBoundsEqual;
-
 // Below this |x| the difference quotient uses an absolute step: 1E-99 at the
 // start of every solve, 1E-16 after a singular Jacobian.
 extern Extended PerturbationFloor;

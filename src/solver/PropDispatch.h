@@ -22,10 +22,6 @@ namespace kov {
 class TFluid;
 struct TEvaluation;
 
-// Earlier name of the message of a property call whose object cannot be
-// found; code names it as core/MessageNumbers.h does.
-constexpr int MsgNestedPropertyCall = msgNestedPropertyCall;
-
 // Installs the handlers of the code words 209..223 in the evaluator (safe to
 // call again; the fluid factory calls it).
 void InstallPropertyDispatch();

@@ -12,11 +12,6 @@ namespace kov {
 
 struct TEquationRec;
 
-// Earlier names of messages raised here; code names them as core/MessageNumbers.h does.
-constexpr int MsgNoVariable = msgNoVariable;
-constexpr int MsgResetsKnownVariable = msgResetsKnownVariable;
-constexpr int MsgNoConvergenceOne = msgNoConvergenceOne;
-
 // Block numbers of assigned statements (x = 3), which the sweep passes over.
 constexpr int32_t AssignedStatementBlock = -32766;
 

@@ -16,12 +16,6 @@ namespace kov {
 struct TEquationRec;
 struct TProblemRec;
 
-// Earlier names of messages raised here; code names them as core/MessageNumbers.h does.
-constexpr int MsgInvalidOperation = msgInvalidOperation;
-constexpr int MsgZeroDivideException = msgZeroDivideException;
-constexpr int MsgOverflowException = msgOverflowException;
-constexpr int MsgConstrained = msgConstrained;
-
 // The progress window of a solve of the main program, installed by the
 // windows (each may stay null: the solve then runs without one).
 struct TProgressWindow {

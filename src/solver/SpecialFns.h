@@ -18,10 +18,6 @@ struct TCallRecord;
 struct TEquationRec;
 class TFluid;
 
-// Earlier names of messages raised here; code names them as core/MessageNumbers.h does.
-constexpr int MsgArgumentOutOfRange = msgArgumentOutOfRange;
-constexpr int MsgRoutineNotFound = msgRoutineNotFound;
-constexpr int MsgBadTemperatureUnit = msgBadTemperatureUnit;
 // Help contexts of the functions that report here.
 constexpr int HelpConvertTemp = 323;
 constexpr int HelpLogicalOperands = 176;

@@ -391,7 +391,7 @@ class TUnitsCheck {
   TUnitOperand& Top() { return st_[level_]; }
   bool Push() {
     if (level_ >= UnitStackSize) {
-      ErrorCode = 267;
+      ErrorCode = msgStackOverflow;
       return false;
     }
     ++level_;
@@ -415,7 +415,7 @@ class TUnitsCheck {
 
   void Fail100(int msg) {
     ErrorText = MessageText(msg);
-    ErrorCode = 100;
+    ErrorCode = msgTextInErrorText;
   }
   void FailCode(int code) {
     ErrorCode = code;
@@ -491,12 +491,12 @@ void TUnitsCheck::Run() {
       Operator(w);
     }
   }
-  if (ErrorCode == 267) {  // a stack overflow is no unit problem
+  if (ErrorCode == msgStackOverflow) {  // a stack overflow is no unit problem
     ErrorCode = 0;
     finished_ = true;
   }
-  if (ErrorCode == 0 && !stop_ && !finished_ && level_ != 1) FailCode(9);
-  if (ErrorCode != 0 && ErrorCode != 100 && ErrorText.empty()) ErrorText = MessageText(ErrorCode);
+  if (ErrorCode == 0 && !stop_ && !finished_ && level_ != 1) FailCode(msgSyntaxError);
+  if (ErrorCode != 0 && ErrorCode != msgTextInErrorText && ErrorText.empty()) ErrorText = MessageText(ErrorCode);
 }
 
 // A units argument as written in a call: blanks (which the translator may have
@@ -689,7 +689,7 @@ void TUnitsCheck::Operator(int32_t w) {
 
 void TUnitsCheck::Binary(int32_t w) {
   if (level_ < 2) {
-    FailCode(9);
+    FailCode(msgSyntaxError);
     return;
   }
   TUnitOperand& left = st_[level_ - 1];
@@ -733,7 +733,7 @@ void TUnitsCheck::Binary(int32_t w) {
     std::string l = ScaleForm(left.UnitsText, false), r = ScaleForm(right.UnitsText, false);
     if ((l == "C" || l == "F") && (r == "C" || r == "F") && !relativeDifferenceSeen_) {
       SetMessageParam(1, left.UnitsText);
-      FailCode(640);
+      FailCode(msgTemperatureRatio);
       return;
     }
     if (right.Factor != 0) left.Factor /= right.Factor;
@@ -755,14 +755,14 @@ void TUnitsCheck::Binary(int32_t w) {
 
 void TUnitsCheck::Power() {
   if (level_ < 2) {
-    FailCode(9);
+    FailCode(msgSyntaxError);
     return;
   }
   TUnitOperand& base = st_[level_ - 1];
   const TUnitOperand& ex = st_[level_];
   if (!ex.UnitsText.empty() && UnitUpper(ex.UnitsText) != "DIM" && !AllZero(ex.Dims)) {
     SetMessageParam(1, ex.UnitsText);
-    Fail100(466);
+    Fail100(msgExponentHasUnits);
     return;
   }
   Extended e = ex.Value;
@@ -789,8 +789,8 @@ void TUnitsCheck::Power() {
 
 void TUnitsCheck::Relation() {
   if (level_ < 3) {
-    ErrorCode = 89;
-    ErrorText = MessageText(89);
+    ErrorCode = msgBadBooleanOperator;
+    ErrorText = MessageText(msgBadBooleanOperator);
     PendingHelpContext = HelpRelation;
     return;
   }
@@ -832,7 +832,7 @@ bool TUnitsCheck::Suggest(int op) {
 
 void TUnitsCheck::Compare(int op) {
   if (level_ < 2) {
-    FailCode(229);
+    FailCode(msgStackError);
     return;
   }
   TUnitOperand& left = st_[level_ - 1];
@@ -851,7 +851,7 @@ void TUnitsCheck::Compare(int op) {
     SetMessageParam(1, p1);
     SetMessageParam(2, p2);
     PendingHelpContext = help_;
-    Fail100(468);
+    Fail100(msgInconsistentDimensions);
     if (p1 == "0 [dim]" || p2 == "0 [dim]") {
       // A bare zero fits any units: the sum takes the other operand's units.
       ErrorCode = 0;
@@ -886,7 +886,7 @@ void TUnitsCheck::Compare(int op) {
     SetMessageParam(2, p2);
     SetMessageParam(3, NumberText(r));
     PendingHelpContext = help_;
-    Fail100(469);
+    Fail100(msgUnitsDifferByFactor);
     if (Suggest(op)) {
       ErrorCode = 0;
       ErrorText.clear();
@@ -914,14 +914,14 @@ void TUnitsCheck::TemperatureChecks(int op) {
     if (l != r && !l.empty() && std::strchr("FCRK", l[0])) {
       SetMessageParam(1, left.UnitsText);
       SetMessageParam(2, right.UnitsText);
-      Fail100(639);
+      Fail100(msgMixedTemperatureScales);
     }
     return;
   }
   if (op == opEquals && !relativeScale_.empty() && !absoluteScale_.empty() && !convertTempSeen_) {
     SetMessageParam(1, relativeScale_);
     SetMessageParam(2, absoluteScale_);
-    Fail100(639);
+    Fail100(msgMixedTemperatureScales);
   }
 }
 
@@ -961,7 +961,7 @@ void TUnitsCheck::DimensionlessArgument(const TUnitOperand& a, const std::string
     SetMessageParam(3, UnitsOrDim(a.UnitsText));
     SetMessageParam(4, "");
     PendingHelpContext = help;
-    Fail100(464);
+    Fail100(msgArgumentUnits);
     return;
   }
   if (factorRule && std::fabs(a.Factor - 1) > ArgumentFactorTolerance) {
@@ -969,7 +969,7 @@ void TUnitsCheck::DimensionlessArgument(const TUnitOperand& a, const std::string
     SetMessageParam(2, a.Text);
     SetMessageParam(3, FormatNumberPlain(a.Factor, fmt));
     PendingHelpContext = help;
-    Fail100(474);
+    Fail100(msgArgumentUnitsFactor);
   }
 }
 
@@ -1051,7 +1051,7 @@ void TUnitsCheck::ApplyUnitRule(const TBuiltinFunction& f, int n, int levels) {
     default:
       break;
   }
-  if (level_ < n) return FailCode(9);
+  if (level_ < n) return FailCode(msgSyntaxError);
   const TUnitOperand a = st_[level_ - n + 1];  // the first argument
   const TUnitOperand& last = st_[level_];
   TUnitOperand r;
@@ -1101,7 +1101,7 @@ void TUnitsCheck::ApplyUnitRule(const TBuiltinFunction& f, int n, int levels) {
           SetMessageParam(3, UnitsOrDim(a.UnitsText));
           SetMessageParam(4, "");
           PendingHelpContext = sameDims ? HelpUnitArgument : HelpTrigArgument;
-          return Fail100(464);
+          return Fail100(msgArgumentUnits);
         }
       }
       return MakeResult(levels, name + Bracket(a.Text));
@@ -1180,7 +1180,7 @@ void TUnitsCheck::ApplyUnitRule(const TBuiltinFunction& f, int n, int levels) {
 
 // CONVERT(From, To): the factor that takes a value in From to To, in To/From.
 void TUnitsCheck::ConvertCall() {
-  if (level_ < 3) return FailCode(9);
+  if (level_ < 3) return FailCode(msgSyntaxError);
   const TUnitOperand& fromOp = st_[level_ - 1];
   const TUnitOperand& toOp = st_[level_];
   const std::string from = StringOf(fromOp), to = StringOf(toOp);
@@ -1191,14 +1191,14 @@ void TUnitsCheck::ConvertCall() {
   UnitConversionFactor(from, to, f, text);
   if (ErrorCode != 0) {
     SetMessageParam(1, from);
-    return FailCode(326);
+    return FailCode(msgUnexpectedEvaluationError);
   }
   std::string uf = UnitUpper(TrimBoth(from)), ut = UnitUpper(TrimBoth(to));
   auto scale = [](const std::string& s) { return s.size() == 1 && std::strchr("FCRK", s[0]); };
   if (scale(uf) && scale(ut) && uf != ut) {
     bool bothAbsolute = (uf == "K" || uf == "R") && (ut == "K" || ut == "R");
     bool perDegree = below.find("-F") != std::string::npos || below.find("-C") != std::string::npos;
-    if (!bothAbsolute && !perDegree) return FailCode(499);
+    if (!bothAbsolute && !perDegree) return FailCode(msgConvertTemperatureScales);
   }
   Pop(3);
   if (!Push()) return;
@@ -1224,7 +1224,7 @@ void TUnitsCheck::ConvertTempCall(const TBuiltinFunction& f, int levels) {
     SetMessageParam(3, from);
     SetMessageParam(4, t.UnitsText);
     PendingHelpContext = help_;
-    return Fail100(465);
+    return Fail100(msgInputUnits);
   }
   TUnitOperand r;
   r.UnitsText = to;
@@ -1237,7 +1237,7 @@ void TUnitsCheck::ConvertTempCall(const TBuiltinFunction& f, int levels) {
 
 // IF(A, B, X, Y, Z): the operand that the guesses of A and B select.
 void TUnitsCheck::ChoiceCall() {
-  if (level_ < 5) return FailCode(9);
+  if (level_ < 5) return FailCode(msgSyntaxError);
   const TUnitOperand& a = st_[level_ - 4];
   const TUnitOperand& b = st_[level_ - 3];
   int pick = a.Value < b.Value ? 2 : (a.Value == b.Value ? 1 : 0);
@@ -1248,7 +1248,7 @@ void TUnitsCheck::ChoiceCall() {
 // MIN, MAX, AVERAGE and SUM of a list: every value in the units of the last.
 // Stack: sub-code, the values, their count.
 void TUnitsCheck::ListCall() {
-  if (level_ < 1) return FailCode(9);
+  if (level_ < 1) return FailCode(msgSyntaxError);
   int count = static_cast<int>(std::llround(Top().Value));
   if (count < 1 || level_ < count + 2) {
     finished_ = true;
@@ -1267,7 +1267,7 @@ void TUnitsCheck::ListCall() {
     const TUnitOperand& a = st_[level_ - 1 - k];
     if (k > 0 && !a.IsNumber && !SameDimensionsNoAngle(a.Dims, ref.Dims)) {
       SetMessageParam(1, a.Text + " [" + UnitsOrDim(a.UnitsText) + "]");
-      return FailCode(468);
+      return FailCode(msgInconsistentDimensions);
     }
     lo = std::min(lo, a.Value);
     hi = std::max(hi, a.Value);
@@ -1432,7 +1432,7 @@ void TUnitsCheck::PropertyCall(int32_t w) {
       SetMessageParam(3, UnitsOrDim(expected == "-" ? "" : expected));
       SetMessageParam(4, UnitsOrDim(given));
       PendingHelpContext = help_;
-      return Fail100(465);
+      return Fail100(msgInputUnits);
     }
   }
   Pop(n + 1 + (family ? 1 : 0));
@@ -1565,7 +1565,7 @@ std::vector<TUnitProblem> CheckUnitsOfProblem(TProblemRec* problem, bool report)
       if (!eqText.empty() && eqText[0] == '~') eqText.erase(0, 1);
       DisplayMessage(eqText + ": " + u.Text, 1, false);
     }
-    if (problems.empty()) DisplayMessage(MessageText(461), 1, false);
+    if (problems.empty()) DisplayMessage(MessageText(msgNoUnitProblems), 1, false);
   }
   return problems;
 }

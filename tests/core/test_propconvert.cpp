@@ -163,13 +163,13 @@ TEST_F(PropConvertTest, EnglishInternalUnits) {
   EXPECT_EQ(kov::ErrorCode, 0);
   const Extended cold = ToEng(1, -500);
   EXPECT_NEAR(static_cast<double>(cold), -40.33, 1e-12) << "still converted";
-  EXPECT_EQ(kov::ErrorCode, kov::MsgNegativeAbsoluteTemperature);
+  EXPECT_EQ(kov::ErrorCode, kov::msgNegativeAbsoluteTemperature);
   kov::ErrorCode = 0;
   ToEng(-1, -460);
-  EXPECT_EQ(kov::ErrorCode, kov::MsgNegativeAbsoluteTemperature) << "below -459.67 F";
+  EXPECT_EQ(kov::ErrorCode, kov::msgNegativeAbsoluteTemperature) << "below -459.67 F";
   kov::ErrorCode = 0;
   ToEng(2, -1);
-  EXPECT_EQ(kov::ErrorCode, kov::MsgNegativeAbsolutePressure);
+  EXPECT_EQ(kov::ErrorCode, kov::msgNegativeAbsolutePressure);
   kov::ErrorCode = 58;
   ToEng(2, -1);
   EXPECT_EQ(kov::ErrorCode, 58) << "a pending error stays";

@@ -284,7 +284,7 @@ TEST(RoutinesE2E, EndlessSelfCallStopsWithAMessage) {
       "FUNCTION g(x)\n  g := f(x) + 1\nEND\n"
       "FUNCTION f(x)\n  f := g(x) + 1\nEND\n"
       "y = f(1)\n");
-  EXPECT_EQ(r.MessageNumber, MsgRoutineRecursion) << r.ErrorOutput;
+  EXPECT_EQ(r.MessageNumber, msgRoutineRecursion) << r.ErrorOutput;
   EXPECT_EQ(RoutineNesting, 0) << "every level was unwound";
 }
 

@@ -138,11 +138,11 @@ TEST_F(BesselTest, YAndKOfOrders0And1NeedAPositiveArgument) {
   for (const Case& c : cases) {
     ErrorCode = 0;
     EXPECT_EQ(c.f(c.x), -1) << c.name;
-    EXPECT_EQ(ErrorCode, MsgBesselArgumentRange) << c.name;
+    EXPECT_EQ(ErrorCode, msgArgumentOutOfRange) << c.name;
     EXPECT_EQ(MessageParams[1], c.name);
     EXPECT_EQ(PendingHelpContext, c.help) << c.name;
   }
-  EXPECT_EQ(MessageText(MsgBesselArgumentRange),
+  EXPECT_EQ(MessageText(msgArgumentOutOfRange),
             "The argument to the Bessel_K1 function is out of the allowable range.");
 }
 
@@ -164,7 +164,7 @@ TEST_F(BesselTest, EvaluatePolynomialAndChebyshevSums) {
   EXPECT_EQ(ChebyshevEvaluate(cheb, 3, 1.5L, 0, 2), 0.5L);
   EXPECT_EQ(ErrorCode, 0);
   EXPECT_EQ(ChebyshevEvaluate(cheb, 3, 2.5L, 0, 2), 0);
-  EXPECT_EQ(ErrorCode, MsgBesselNotEvaluable);
+  EXPECT_EQ(ErrorCode, msgFunctionNotEvaluable);
 }
 
 TEST_F(BesselTest, GammaAuxiliariesOfTemmesMethod) {
@@ -311,11 +311,11 @@ TEST_F(BesselTest, ArgumentsWithoutARealValueAreError741) {
   for (const Case& c : cases) {
     ErrorCode = 0;
     EXPECT_EQ(BesselOfRealOrder(c.kind, c.nu, c.x), -999) << c.params;
-    EXPECT_EQ(ErrorCode, MsgBesselNotEvaluable) << c.params;
+    EXPECT_EQ(ErrorCode, msgFunctionNotEvaluable) << c.params;
     EXPECT_EQ(MessageParams[1], "Bessel");
     EXPECT_EQ(MessageParams[2], c.params);
   }
-  EXPECT_EQ(MessageText(MsgBesselNotEvaluable),
+  EXPECT_EQ(MessageText(msgFunctionNotEvaluable),
             "The Bessel function can not be evaluated with arguments that were provided (0.5, -3).");
   ErrorCode = 0;
   EXPECT_EQ(BesselOfRealOrder(15, 1, 1), -999);
@@ -325,20 +325,20 @@ TEST_F(BesselTest, ArgumentsWithoutARealValueAreError741) {
 TEST_F(BesselTest, PairRoutinesRefuseTheirDomainAndLeaveMinus999) {
   Extended a = 1, b = 1, c = 1, d = 1;
   BesselJY(a, b, c, d, 1.5L, 0);
-  EXPECT_EQ(ErrorCode, MsgBesselNotEvaluable);
+  EXPECT_EQ(ErrorCode, msgFunctionNotEvaluable);
   EXPECT_EQ(a, -999);
   EXPECT_EQ(b, -999);
   EXPECT_EQ(c, -999);
   EXPECT_EQ(d, -999);
   ErrorCode = 0;
   BesselIK(a, b, c, d, -0.5L, 1);
-  EXPECT_EQ(ErrorCode, MsgBesselNotEvaluable);
+  EXPECT_EQ(ErrorCode, msgFunctionNotEvaluable);
   EXPECT_EQ(a, -999);
   EXPECT_EQ(d, -999);
   // More steps than the continued fraction allows: refused, not looped.
   ErrorCode = 0;
   EXPECT_EQ(J(0.7L, 50000), -999);
-  EXPECT_EQ(ErrorCode, MsgBesselNotEvaluable);
+  EXPECT_EQ(ErrorCode, msgFunctionNotEvaluable);
 }
 
 TEST_F(BesselTest, ExtremeArgumentsRaiseNoSpuriousFaults) {

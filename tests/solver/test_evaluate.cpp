@@ -95,12 +95,12 @@ TEST_F(EvaluateTest, ArithmeticErrors) {
     int error;
     bool returnsAtOnce;
   } cases[] = {
-      {"1 x / 0 =", kov::MsgDivisionByZero, false},
-      {"x 1 neg ^ 0 =", kov::MsgDivisionByZero, false},  // 0^-1
-      {"8 neg 1 3 / ^ 0 =", kov::MsgNegativeToFractionalPower, true},  // (-8)^(1/3)
-      {"1 2 = 3 =", kov::MsgSecondEqualSign, false},
-      {"1 + 2 =", kov::MsgSyntaxError, false},  // too few operands
-      {"1 2 3 =", kov::MsgSyntaxError, false},  // two entries left
+      {"1 x / 0 =", kov::msgDivisionByZero, false},
+      {"x 1 neg ^ 0 =", kov::msgDivisionByZero, false},  // 0^-1
+      {"8 neg 1 3 / ^ 0 =", kov::msgNegativeToFractionalPower, true},  // (-8)^(1/3)
+      {"1 2 = 3 =", kov::msgSecondEqualSign, false},
+      {"1 + 2 =", kov::msgSyntaxError, false},  // too few operands
+      {"1 2 3 =", kov::msgSyntaxError, false},  // two entries left
   };
   for (const auto& c : cases) {
     kov::ErrorCode = 0;
@@ -121,7 +121,7 @@ TEST_F(EvaluateTest, StackHoldsExactly2010Entries) {
   EXPECT_EQ(kov::ErrorCode, 0);
   for (int i = 0; i < 2011; ++i) over += "1 ";
   EXPECT_EQ(EvaluateEquation(Detached(over), 0), -999);
-  EXPECT_EQ(kov::ErrorCode, kov::MsgStackOverflow);
+  EXPECT_EQ(kov::ErrorCode, kov::msgStackOverflow);
 }
 
 TEST_F(EvaluateTest, RelationalOperator) {
@@ -145,10 +145,10 @@ TEST_F(EvaluateTest, RelationalOperator) {
   }
   auto* bad = Detached("7 2 1 #199");
   EXPECT_EQ(EvaluateEquation(bad, 0), -999);
-  EXPECT_EQ(kov::ErrorCode, kov::MsgLogicalOperands);
+  EXPECT_EQ(kov::ErrorCode, kov::msgLogicalOperands);
   kov::ErrorCode = 0;
   EXPECT_EQ(EvaluateEquation(Detached("1 2 #199"), 0), -999);
-  EXPECT_EQ(kov::ErrorCode, kov::MsgBadBooleanOperator);
+  EXPECT_EQ(kov::ErrorCode, kov::msgBadBooleanOperator);
 }
 
 TEST_F(EvaluateTest, FunctionWithoutHandlerStopsWithClearMessage) {
@@ -182,14 +182,14 @@ TEST_F(EvaluateTest, WarningIsDroppedWhenTheSameEquationRunsAgain) {
 TEST_F(EvaluateTest, FloatingPointFaultsMapToMessages) {
   auto* overflow = Detached("1e4000 1e4000 * 0 =");
   EXPECT_EQ(EvaluateResidual(overflow), 1);
-  EXPECT_EQ(kov::ErrorCode, kov::MsgOverflowException);
+  EXPECT_EQ(kov::ErrorCode, kov::msgOverflowException);
 
   kov::ErrorCode = 0;
   auto* invalid = Detached("1 1 - 0 =");
   invalid->Constants = {std::numeric_limits<long double>::infinity(),
                         std::numeric_limits<long double>::infinity(), 0};
   EXPECT_EQ(EvaluateResidual(invalid), 1);
-  EXPECT_EQ(kov::ErrorCode, kov::MsgInvalidOperation);
+  EXPECT_EQ(kov::ErrorCode, kov::msgInvalidOperation);
 
   // A function that divides without a test (the handler stands for one).
   kov::ErrorCode = 0;
@@ -198,7 +198,7 @@ TEST_F(EvaluateTest, FloatingPointFaultsMapToMessages) {
     ev.Stack[ev.Top] = 1 / zero;
   });
   EXPECT_EQ(EvaluateResidual(Detached("1 #227 0 =")), 1);
-  EXPECT_EQ(kov::ErrorCode, kov::MsgZeroDivideException);
+  EXPECT_EQ(kov::ErrorCode, kov::msgZeroDivideException);
   kov::SetCodeHandler(kov::fwLn, nullptr);
 
   // A clean evaluation after a fault is not blamed for it.
@@ -212,7 +212,7 @@ TEST_F(EvaluateTest, ErrorRecordsTheEquationAndItsLine) {
   auto* e = Eq("1 x / 2 =");
   e->LineNumber = 12;
   EvaluateEquation(e, 0);
-  EXPECT_EQ(kov::ErrorCode, kov::MsgDivisionByZero);
+  EXPECT_EQ(kov::ErrorCode, kov::msgDivisionByZero);
   EXPECT_EQ(kov::PendingHelpContext, 388);
   EXPECT_EQ(P->Model.ProblemEquation, e);
   EXPECT_EQ(kov::EvaluationStopLine, 12);

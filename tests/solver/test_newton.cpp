@@ -64,7 +64,7 @@ TEST_F(NewtonTest, SingularBlockIsError19AfterRestarts) {
   Eq("x y + 3 =");
   Eq("2 x * 2 y * + 6 =");
   Solve();
-  EXPECT_EQ(kov::ErrorCode, kov::MsgBlockInconsistent);
+  EXPECT_EQ(kov::ErrorCode, kov::msgBlockInconsistent);
   EXPECT_EQ(kov::MessageParams[1], "1");
   EXPECT_EQ(kov::PendingHelpContext, 362);
 }
@@ -73,7 +73,7 @@ TEST_F(NewtonTest, SingularOneSlotBlockIsError55) {
   Var("x", 0, true, 1);
   Eq("x x - 1 =");
   Solve();
-  EXPECT_EQ(kov::ErrorCode, kov::MsgSingularEquation);
+  EXPECT_EQ(kov::ErrorCode, kov::msgSingularEquation);
   EXPECT_EQ(kov::MessageParams[1], " ");
 }
 
@@ -85,7 +85,7 @@ TEST_F(NewtonTest, IterationLimitIsError57) {
   Eq("x 2 ^ y 2 ^ + 1 neg =");
   Eq("x y - 0.5 =");
   Solve();
-  EXPECT_EQ(kov::ErrorCode, kov::MsgIterationLimit);
+  EXPECT_EQ(kov::ErrorCode, kov::msgIterationLimit);
   EXPECT_EQ(kov::MessageParams[1], "1");
   EXPECT_EQ(kov::MessageParams[3], "5");
   EXPECT_EQ(kov::PendingHelpContext, 418);
@@ -132,7 +132,7 @@ TEST_F(NewtonTest, ClampToBounds) {
   V("x")->Lower = V("x")->Upper = 3;
   x = 3;
   kov::ClampToBounds(Index("x"), x, clamped);
-  EXPECT_EQ(kov::ErrorCode, kov::MsgBoundsEqual);
+  EXPECT_EQ(kov::ErrorCode, kov::msgBoundsEqual);
   EXPECT_EQ(kov::MessageParams[1], "x");
 }
 
@@ -144,7 +144,7 @@ TEST_F(NewtonTest, DivisionByZeroDuringIterationEndsWith318OrEvaluatorError) {
   kov::ApplyAllGuessesAndLimits();
   kov::BlockEquations(P);
   kov::SolveBlocks(-1, 32766);
-  EXPECT_EQ(kov::ErrorCode, kov::MsgDivisionByZero);  // the evaluator's own test comes first
+  EXPECT_EQ(kov::ErrorCode, kov::msgDivisionByZero);  // the evaluator's own test comes first
 }
 
 // x_i + 0.1 x_(i-1)^2 = 1 around a cycle: one block of n; every x = r with

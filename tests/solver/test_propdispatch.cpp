@@ -289,7 +289,7 @@ TEST_F(PropDispatchTest, NestedCallsFindTheirObjects) {
   auto* e3 = Program("h0 p #-5 #212", {air_});
   AddCall(e3, AirIndex, 211, {kT, kP}, air_);
   EXPECT_EQ(kov::EvaluateEquation(e3, 0), -999);
-  EXPECT_EQ(kov::ErrorCode, kov::MsgNestedPropertyCall);
+  EXPECT_EQ(kov::ErrorCode, kov::msgNestedPropertyCall);
 }
 
 // In complex mode a property value is real: the imaginary stack is brought

@@ -52,11 +52,11 @@ TEST_F(SingleEqnTest, WhatIsLeftAloneAndWhatIsAnError) {
   EXPECT_EQ(kov::ErrorCode, 0);
   // Only known variables: error 22.
   EXPECT_FALSE(SolveOne(Eq("k 5 ="), counter));
-  EXPECT_EQ(kov::ErrorCode, kov::MsgResetsKnownVariable);
+  EXPECT_EQ(kov::ErrorCode, kov::msgResetsKnownVariable);
   // No variable at all: error 21.
   kov::ErrorCode = 0;
   EXPECT_FALSE(SolveOne(Eq("1 1 ="), counter));
-  EXPECT_EQ(kov::ErrorCode, kov::MsgNoVariable);
+  EXPECT_EQ(kov::ErrorCode, kov::msgNoVariable);
   EXPECT_EQ(counter, 0);
 }
 
@@ -92,7 +92,7 @@ TEST_F(SingleEqnTest, NoConvergenceIsError23NamingTheVariable) {
   Var("x", 0, true, 1);
   auto* e = Eq("x 2 ^ 4 neg =");
   kov::SolveSingleEquations(false);
-  EXPECT_EQ(kov::ErrorCode, kov::MsgNoConvergenceOne);
+  EXPECT_EQ(kov::ErrorCode, kov::msgNoConvergenceOne);
   EXPECT_EQ(kov::MessageParams[1], "x");
   EXPECT_EQ(e->Solved, 0);
 }

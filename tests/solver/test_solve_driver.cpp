@@ -60,7 +60,7 @@ TEST_F(DriverTest, LimitsAndGuessGivenByOtherVariables) {
   V("x")->LowerLink = 0;
   V("x")->Lower = 60;
   kov::ApplyGuessAndLimits(Index("x"), false);
-  EXPECT_EQ(kov::ErrorCode, kov::MsgBoundsEqual);
+  EXPECT_EQ(kov::ErrorCode, kov::msgBoundsEqual);
 }
 
 TEST_F(DriverTest, ModuleVariableNames) {
@@ -81,7 +81,7 @@ TEST_F(DriverTest, ConstrainedEquationCheck) {
   EXPECT_EQ(kov::ErrorCode, 0);
   e->Residual = 1e-3L;
   kov::CheckConstrainedEquations(true);
-  EXPECT_EQ(kov::ErrorCode, kov::MsgConstrained);
+  EXPECT_EQ(kov::ErrorCode, kov::msgConstrained);
   EXPECT_TRUE(kov::HeadlessUI().Shown.empty()) << "quiet shows nothing";
   // Not quiet: shown, then the error is cleared.
   kov::ErrorCode = 0;
@@ -151,7 +151,7 @@ TEST_F(DriverTest, NestedModuleSolveLeavesTheCallerIntact) {
 TEST_F(DriverTest, TooManyUnknownsIsError26) {
   P->Work.UnknownCount = 12001;
   kov::SolveProblem();
-  EXPECT_EQ(kov::ErrorCode, kov::MsgTooManyEquations);
+  EXPECT_EQ(kov::ErrorCode, kov::msgTooManyEquations);
   P->Work.UnknownCount = 0;
 }
 

@@ -122,7 +122,7 @@ TEST_F(SpecialFnsTest, Factorial) {
 
 TEST_F(SpecialFnsTest, FactorialOfANegativeNumberIsAnError) {
   EXPECT_EQ(FactorialFunction(-3), 0);
-  EXPECT_EQ(ErrorCode, MsgArgumentOutOfRange);
+  EXPECT_EQ(ErrorCode, msgArgumentOutOfRange);
   EXPECT_EQ(MessageParams[1], "Factorial");
   EXPECT_EQ(PendingHelpContext, HelpFactorial);
   EXPECT_EQ(MessageText(ErrorCode), "The argument to the Factorial function is out of the allowable range.");
@@ -231,13 +231,13 @@ TEST_F(SpecialFnsTest, ConvertTemperatureRefusesOtherScales) {
     PendingHelpContext = 0;
     EXPECT_EQ(ConvertTemperature(24002 + AddStringConstant(bad), 24002 + AddStringConstant("C"), 1), -999)
         << bad;
-    EXPECT_EQ(ErrorCode, MsgBadTemperatureUnit) << bad;
+    EXPECT_EQ(ErrorCode, msgBadTemperatureUnit) << bad;
     EXPECT_EQ(PendingHelpContext, HelpConvertTemp);
   }
   ErrorCode = 0;
   EXPECT_EQ(ConvertTemperature(24002 + AddStringConstant("C"), 1E9L, 1), -999) << "index out of the list";
-  EXPECT_EQ(ErrorCode, MsgBadTemperatureUnit);
-  EXPECT_EQ(MessageText(MsgBadTemperatureUnit),
+  EXPECT_EQ(ErrorCode, msgBadTemperatureUnit);
+  EXPECT_EQ(MessageText(msgBadTemperatureUnit),
             "The first two arguments to the ConvertTemp function must be C, F, K, or R.");
 }
 
@@ -319,7 +319,7 @@ TEST_F(SpecialFnsTest, ComplexArithmetic) {
   EXPECT_NEAR(static_cast<double>(im), 4, 1E-15);
   EXPECT_EQ(ErrorCode, 0);
   ComplexDivide(0, 0, 1, 1, re, im);
-  EXPECT_EQ(ErrorCode, MsgDivisionByZero);
+  EXPECT_EQ(ErrorCode, msgDivisionByZero);
   EXPECT_EQ(re, -100);
   EXPECT_EQ(im, -100);
 }
@@ -355,7 +355,7 @@ TEST_F(SpecialFnsTest, ComplexElementaryFunctions) {
 TEST_F(SpecialFnsTest, ComplexLnOfZeroIsError6) {
   Extended re = 7, im = 7;
   ComplexLn(0, 0, re, im);
-  EXPECT_EQ(ErrorCode, MsgLogOfNonPositive);
+  EXPECT_EQ(ErrorCode, msgLogOfNonPositive);
   EXPECT_EQ(re, 0);
   EXPECT_EQ(im, 0);
 }
@@ -385,7 +385,7 @@ TEST_F(SpecialFnsTest, SyncImaginaryStackLevelsBothWays) {
   ev->Top = ImaginaryStackSize + 10;
   ev->ImagTop = 0;
   EXPECT_FALSE(SyncImaginaryStack(*ev));
-  EXPECT_EQ(ErrorCode, MsgStackOverflow);
+  EXPECT_EQ(ErrorCode, msgStackOverflow);
   EXPECT_EQ(ev->ImagTop, 0);
 }
 
@@ -396,16 +396,16 @@ TEST_F(SpecialFnsTest, LogicalOperandsMustBeZeroOrOne) {
   EXPECT_TRUE(CheckLogicalOperands(0, 0));
   EXPECT_EQ(ErrorCode, 0);
   EXPECT_FALSE(CheckLogicalOperands(2, 1));
-  EXPECT_EQ(ErrorCode, MsgLogicalOperands);
+  EXPECT_EQ(ErrorCode, msgLogicalOperands);
   EXPECT_EQ(PendingHelpContext, HelpLogicalOperands);
   ErrorCode = 0;
   EXPECT_FALSE(CheckLogicalOperands(1, -1));
-  EXPECT_EQ(ErrorCode, MsgLogicalOperands);
+  EXPECT_EQ(ErrorCode, msgLogicalOperands);
 }
 
 TEST_F(SpecialFnsTest, MissingRoutineMessage) {
   ReportMissingRoutine("MyFunc");
-  EXPECT_EQ(ErrorCode, MsgRoutineNotFound);
+  EXPECT_EQ(ErrorCode, msgRoutineNotFound);
   EXPECT_EQ(MessageText(ErrorCode), "This equation references function or procedure MyFunc which was not found.");
 }
 

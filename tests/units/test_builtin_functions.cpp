@@ -111,6 +111,25 @@ TEST(BuiltinDescriptors, SubCodesKeepTheirStoredValues) {
   EXPECT_EQ(ListMemberOf(6), nullptr);
 }
 
+// A call of a sub-coded family keeps its sub-code on the stack below the
+// operands: one for the Bessel functions of order 0 and 1, the complex parts
+// and the one-argument family, two and three for the other families. Every
+// other code word carries no sub-code there.
+TEST(BuiltinDescriptors, SubCodedFamiliesCountTheirOperands) {
+  const struct {
+    int code;
+    int operands;
+    const char* why;
+  } cases[] = {
+      {200, 1, "BESSEL_J0(x)"},       {202, 1, "REAL(z)"},
+      {247, 1, "ROUND(x)"},           {249, 2, "MOD(a,b)"},
+      {250, 3, "COPY$(s,i,n)"},       {248, 0, "UNITSYSTEM: a keyword number"},
+      {233, 0, "list calls count their own"}, {232, 0, "ABS: no sub-code"},
+      {241, 0, "INTERPOLATE: the table-call translator"}, {0, 0, "not a call"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SubCodedOperandCount(c.code), c.operands) << c.why;
+}
+
 // The functions that read tables and lookup files go to the table-call
 // translator: every function of the table code words, and these few of the
 // one- and two-argument families.
