@@ -450,8 +450,8 @@ bool TUnitsCheck::Skipped() const {
       if (w == cwVariable || w == cwLocal) ++bearing;
       if (w == cwNamedConstant) carrier = true;
       if (OperandHasArgument(w)) ++i;
-    } else if ((w >= fwUserFunction && w <= fwPropertyLast) || w == 241 ||
-               (w >= 243 && w <= 246) || w == 252) {
+    } else if ((w >= fwUserFunction && w <= fwPropertyLast) || w == fwInterpolate ||
+               (w >= fwColumnStatistic && w <= fwLookupRow) || w == fwTableValue) {
       carrier = true;
     }
   }
