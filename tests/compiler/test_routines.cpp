@@ -134,9 +134,9 @@ TEST(RoutineStatements, ProcedureHeaderCounts) {
   ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
   const TRoutineRec* p = Routine(FindRoutine("p"));
   ASSERT_NE(p, nullptr);
-  EXPECT_EQ(p->Model.InputCount, 4) << "a and three elements of b";
+  EXPECT_EQ(p->InputCount, 4) << "a and three elements of b";
   EXPECT_EQ(p->InputsAsWritten, 2);
-  EXPECT_EQ(p->Model.OutputCount, 3);
+  EXPECT_EQ(p->OutputCount, 3);
   EXPECT_EQ(p->OutputsAsWritten, 2);
   ASSERT_GE(p->Locals.size(), 8u);
   EXPECT_EQ(p->Locals[0].Name, "p");
