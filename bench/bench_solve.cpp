@@ -112,7 +112,7 @@ void AddVariable(kov::TProblemRec* p, const std::string& name) {
 
 // x_a + 0.1 * x_b ^ 2 = c
 kov::TEquationRec* AddEquation(kov::TProblemRec* p, kov::TEquationRec*& last, int a, int b, long double c) {
-  auto* e = new kov::TEquationRec;
+  auto* e = p->Model.Equations.Add(std::make_unique<kov::TEquationRec>());
   e->Constants = {0.1L, 2, c};
   e->Code = {kov::cwVariable, a, kov::cwConstant, kov::cwVariable, b, kov::cwConstant,
              kov::opPower, kov::opTimes, kov::opPlus, kov::cwConstant, kov::opEquals};

@@ -20,13 +20,12 @@ namespace kov {
 void DisposeProblemRec(TProblemRec* p) {
   if (!p) return;
   ClearProblemVariables(p);
-  DisposeEquationChain(p->Model.EquationList);
+  DisposeEquationChain(p->Model.EquationList, p->Model.Equations);
   p->Model.ProblemEquation = nullptr;
   FreeIncidenceLists(p);
-  DisposeCallChain(p->Model.OwnCall);
   if (p == CurrentProblem) CurrentProblem = nullptr;
   if (p == MainProblem) MainProblem = nullptr;
-  delete p;
+  ProblemRecords.Free(p);  // its call record and the rest it owns go with it
 }
 
 void DisposeProblems() {
@@ -55,7 +54,7 @@ void ResetWorkspace() {
   ClearProblemVariables(MainProblem);
   for (TProblemRec* p : ProblemList)
     if (Disposable(p)) {
-      DisposeEquationChain(p->Model.EquationList);
+      DisposeEquationChain(p->Model.EquationList, p->Model.Equations);
       p->Model.ProblemEquation = nullptr;
     }
   DisposeRoutines();

@@ -458,7 +458,7 @@ void ExpandArrayAssignment() {
   else if (p->Model.EquationList == e) p->Model.EquationList = e->Next;
   p->Model.ProblemEquation = PreviousEquation;
   TEquationRec* gone = e;
-  DisposeEquation(gone);
+  DisposeEquation(gone, p->Model.Equations);
   CurrentEquation = PreviousEquation;
   PreviousEquation = nullptr;
   p->Model.EquationsToSolve = static_cast<int16_t>(p->Model.EquationsToSolve - 1);

@@ -353,7 +353,7 @@ void ResetPassState() {
   TEquationRec* previous = MainProblem->Model.EquationList;
   MainProblem->Model.EquationList = nullptr;
   FreeCompiledEquationCache();  // a cache left by a failed pass goes first
-  SetCompiledEquationCache(previous);
+  SetCompiledEquationCache(previous, std::move(MainProblem->Model.Equations));
   IterationValuesAvailable = false;
   CurrentRoutine = 0;
   ResetRoutinesForPass();  // routines must be declared again by this text (compiler/Routines)

@@ -28,7 +28,7 @@
 
 namespace kov {
 
-TDuplicateRec* DuplicateChain = nullptr;
+TOwningLink<TDuplicateRec> DuplicateChain;
 TDuplicateRec* CurrentDuplicate = nullptr;
 bool InnerLoopClosed = false;
 bool DuplicateWarningShown = false;
@@ -87,14 +87,6 @@ bool StartsWithKeyword(const std::string& upper, const char* word) {
   const size_t n = std::char_traits<char>::length(word);
   if (upper.compare(0, n, word) != 0) return false;
   return upper.size() == n || upper[n] == ' ' || upper[n] == '\t';
-}
-
-void DeleteLoops(TDuplicateRec* r) {
-  while (r) {
-    TDuplicateRec* inner = r->Inner;
-    delete r;
-    r = inner;
-  }
 }
 
 // ---- The bound language --------------------------------------------------------------
@@ -431,22 +423,23 @@ void SetStatementPositions(int32_t start, int32_t end, int32_t line) {
 // record: the copies themselves compiled.
 void AttachLoopInformation(TEquationRec* e, const std::string& text, int32_t line,
                            TDuplicateRec* innermost, bool withRecord) {
-  auto* block = new (std::nothrow) TDuplicateAuxBlock;
-  if (!block) return;
-  TDuplicateInfoRec** link = &block->Loops;
+  TOwned<TDuplicateAuxBlock> made = MakeOwnedOrNull<TDuplicateAuxBlock>();
+  if (!made) return;
+  TDuplicateAuxBlock* block = made.get();
+  TOwningLink<TDuplicateInfoRec>* link = &block->Loops;
   for (TDuplicateRec* r = DuplicateChain; r; r = r->Inner) {
-    auto* info = new (std::nothrow) TDuplicateInfoRec;
+    TOwned<TDuplicateInfoRec> info = MakeOwnedOrNull<TDuplicateInfoRec>();
     if (!info) break;
     info->LoopVariable = r->LoopVariable;
     info->LowerText = r->LowerText;
     info->UpperText = r->UpperText;
     info->Substituted = r->Substituted;
-    *link = info;
-    link = &info->Next;
+    *link = std::move(info);
+    link = &(*link)->Next;
     if (r == innermost) break;
   }
 
-  e->AuxBlock = block;
+  e->AuxBlock = std::move(made);
   if (!withRecord) return;
   TEquationRec* current = CurrentEquation;
   const int32_t start = StatementStartPos, end = StatementEndPos, lineNo = StatementLineNumber;
@@ -458,10 +451,9 @@ void AttachLoopInformation(TEquationRec* e, const std::string& text, int32_t lin
   TranslateStatement(copy, -1, -1, line);
   DetachedCompile = false;
   if (ErrorCode <= 0 && DetachedEquation && DetachedEquation != current) {
-    block->Unsubstituted = DetachedEquation;
-    DetachedEquation = nullptr;
+    block->Unsubstituted = TakeDetachedEquation();
   } else if (DetachedEquation && DetachedEquation != current) {
-    DisposeEquation(DetachedEquation);
+    FreeDetachedEquation();
   }
   ErrorCode = 0;
   PendingHelpContext = help;
@@ -515,10 +507,7 @@ void CompileCopy(const TDuplicateLine& line, TDuplicateRec* innermost) {
     r->DuplicateLoop = 1;
     if (r == CurrentEquation) break;
   }
-  if (e->AuxBlock) {
-    DisposeDuplicateAux(e->AuxBlock);
-    e->AuxBlock = nullptr;
-  }
+  e->AuxBlock = nullptr;
   // Statements of Functions and Procedures are chained by the routine
   // compiler, which has no detached form: they carry the loops only.
   if (firstPass) AttachLoopInformation(e, line.Text, line.LineNumber, innermost, CurrentRoutine == 0);
@@ -528,28 +517,11 @@ void CompileCopy(const TDuplicateLine& line, TDuplicateRec* innermost) {
 
 // ---- Entries -------------------------------------------------------------------------
 
-void DisposeDuplicateAux(void* p) {
-  auto* block = static_cast<TDuplicateAuxBlock*>(p);
-  if (!block) return;
-  TDuplicateInfoRec* info = block->Loops;
-  while (info) {
-    TDuplicateInfoRec* next = info->Next;
-    delete info;
-    info = next;
-  }
-  if (block->Unsubstituted) {
-    block->Unsubstituted->Next = nullptr;
-    DisposeEquation(block->Unsubstituted);
-  }
-  delete block;
-}
-
 bool IsDuplicateIndex(const std::string& name) { return LoopVariableInUse(UpperAscii(TrimBlanks(name))); }
 
 void FreeDuplicateLoops() {
-  DeleteLoops(DuplicateChain);
-  DuplicateChain = nullptr;
   CurrentDuplicate = nullptr;
+  DuplicateChain = nullptr;
   expanding = nullptr;
 }
 
@@ -679,11 +651,12 @@ bool CompileDuplicateStatement(const std::string& statement) {
       ErrorCode = msgNestedDuplicate;
       return true;
     }
-    auto* rec = new (std::nothrow) TDuplicateRec;
-    if (!rec) {
+    TOwned<TDuplicateRec> made = MakeOwnedOrNull<TDuplicateRec>();
+    if (!made) {
       ErrorCode = msgOutOfMemory;
       return true;
     }
+    TDuplicateRec* rec = made.get();
     rec->LoopVariable = name.substr(0, MaxNameLength);
     rec->LowerText = bounds.substr(0, sep);
     rec->UpperText = bounds.substr(sep + 1);
@@ -692,7 +665,7 @@ bool CompileDuplicateStatement(const std::string& statement) {
     rec->LineNumber = StatementLineNumber;
     if (CurrentDuplicate) {
       rec->Parent = CurrentDuplicate;
-      CurrentDuplicate->Inner = rec;
+      CurrentDuplicate->Inner = std::move(made);
       TDuplicateLine place;
       place.Text = "DUPLICATE";
       place.InnerLoop = true;
@@ -701,7 +674,7 @@ bool CompileDuplicateStatement(const std::string& statement) {
       place.LineNumber = StatementLineNumber;
       CurrentDuplicate->Lines.push_back(std::move(place));
     } else {
-      DuplicateChain = rec;
+      DuplicateChain = std::move(made);
       InnerLoopClosed = false;
     }
     CurrentDuplicate = rec;

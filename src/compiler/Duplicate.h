@@ -11,10 +11,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/Globals.h"
+#include "core/Ownership.h"
 
 namespace kov {
 
@@ -32,7 +34,7 @@ struct TDuplicateLine {
 // One DUPLICATE statement.
 struct TDuplicateRec {
   TDuplicateRec* Parent = nullptr;  // the enclosing loop, nullptr for the outermost
-  TDuplicateRec* Inner = nullptr;   // the loop nested in this one
+  TOwningLink<TDuplicateRec> Inner; // the loop nested in this one (owned)
   int32_t CurrentValue = -999;      // value of the loop variable during the expansion
   int32_t LowerValue = -999;        // the evaluated lower bound
   std::string LowerText;            // bounds as written (blanks removed)
@@ -51,19 +53,19 @@ struct TDuplicateInfoRec {
   std::string LowerText;
   std::string UpperText;
   uint8_t Substituted = 0;          // whether this loop's variable occurs in the statement
-  TDuplicateInfoRec* Next = nullptr;
+  TOwningLink<TDuplicateInfoRec> Next;
 };
 
 // The auxiliary block of the first copy of an expanded statement.
 struct TDuplicateAuxBlock {
-  TEquationRec* Unsubstituted = nullptr;  // detached record, owned by the block
-  TDuplicateInfoRec* Loops = nullptr;
+  std::unique_ptr<TEquationRec> Unsubstituted;  // detached record
+  TOwningLink<TDuplicateInfoRec> Loops;
 };
 
 // ---- State -----------------------------------------------------------------------
 // The outermost open loop (nullptr when none is open); still set at the end of
 // the text means an END is missing (message 222).
-extern TDuplicateRec* DuplicateChain;
+extern TOwningLink<TDuplicateRec> DuplicateChain;
 // The innermost open loop.
 extern TDuplicateRec* CurrentDuplicate;
 // An inner loop has been closed inside the current outermost loop.
@@ -102,7 +104,5 @@ bool ReportUnclosedDuplicate(int32_t lastStatementStart);
 // Whether Name (any case) is the loop variable of an open loop or of a loop
 // being expanded.
 bool IsDuplicateIndex(const std::string& name);
-// Frees an auxiliary block (registered with the equation dispose hooks).
-void DisposeDuplicateAux(void* block);
 
 }  // namespace kov

@@ -20,7 +20,7 @@ namespace kov {
 
 TEquationRec* PreviousEquation = nullptr;
 TEquationRec* CompiledEquationCache = nullptr;
-std::vector<TCallRecord*> PendingCallRecords;
+std::vector<TOwningLink<TCallRecord>> PendingCallRecords;
 TFluid* LastFluidObject = nullptr;
 std::deque<std::string> QueuedTexts;
 TEquationRec* DetachedEquation = nullptr;
@@ -83,6 +83,11 @@ int OperatorCode(char c) {
 
 namespace {
 
+TRecordStore<TEquationRec>& CacheRecords() {
+  static TRecordStore<TEquationRec> records;
+  return records;
+}
+
 // Index of the cache chain: records by text in chain order, and the
 // predecessor of each record so that one can be taken out in constant time.
 struct TCacheIndex {
@@ -129,14 +134,16 @@ void UnlinkFromCache(TEquationRec* e) {
 
 }  // namespace
 
-void SetCompiledEquationCache(TEquationRec* head) {
+void SetCompiledEquationCache(TEquationRec* head, TRecordStore<TEquationRec>&& records) {
+  CacheRecords().Absorb(std::move(records));
   CompiledEquationCache = head;
   RebuildCacheIndex();
 }
 
+TRecordStore<TEquationRec>& CompiledEquationRecords() { return CacheRecords(); }
+
 void FreeCompiledEquationCache() {
-  DisposeEquationChain(CompiledEquationCache);
-  CompiledEquationCache = nullptr;
+  DisposeEquationChain(CompiledEquationCache, CacheRecords());
   CacheIndex().Clear();
 }
 
@@ -160,15 +167,10 @@ bool ReuseCachedEquation(const std::string& text, TEquationRec* into) {
   // A record marked volatile after the index was built no longer matches.
   if (!found->Text.empty() && found->Text[0] == VolatileMark) return false;
   UnlinkFromCache(found);
+  // The cached record's owned chains move to `into` with the rest.
   *into = std::move(*found);
   into->Next = nullptr;
-  // The cached record's owned chains now belong to `into`.
-  found->FunctionCalls = found->ListCalls = nullptr;
-  found->FluidObjects = nullptr;
-  found->Integrals = nullptr;
-  found->SumRecords = nullptr;
-  found->AuxBlock = nullptr;
-  delete found;
+  CacheRecords().Free(found);
 
   if (CurrentRoutine == 0) {
     const std::vector<int32_t>& code = into->Code;
@@ -192,7 +194,28 @@ bool ReuseCachedEquation(const std::string& text, TEquationRec* into) {
 namespace {
 // The problem whose chain CurrentEquation was linked into (nullptr: detached).
 TProblemRec* currentEquationOwner = nullptr;
+// The owner of DetachedEquation.
+std::unique_ptr<TEquationRec> detachedRecord;
+// Records made while no problem is current: linked nowhere, kept until the
+// compiled equations are cleared.
+TRecordStore<TEquationRec> unlinkedRecords;
 }  // namespace
+
+std::unique_ptr<TEquationRec> TakeDetachedEquation() {
+  DetachedEquation = nullptr;
+  return std::move(detachedRecord);
+}
+
+void FreeDetachedEquation() {
+  DetachedEquation = nullptr;
+  detachedRecord.reset();
+}
+
+std::unique_ptr<TEquationRec> TakeEquationRecord(TEquationRec* e) {
+  if (!e) return nullptr;
+  if (CurrentProblem && CurrentProblem->Model.Equations.Holds(e)) return CurrentProblem->Model.Equations.Take(e);
+  return unlinkedRecords.Take(e);
+}
 
 void AnchorProblemEquation() {
   TProblemRec* p = CurrentProblem;
@@ -203,11 +226,14 @@ void AnchorProblemEquation() {
 }
 
 bool NewEquationRec(const std::string& text, int lineNumber) {
-  auto* e = new (std::nothrow) TEquationRec;
-  if (!e) {
+  std::unique_ptr<TEquationRec> made;
+  try {
+    made = std::make_unique<TEquationRec>();
+  } catch (const std::bad_alloc&) {
     ErrorCode = msgOutOfMemory;
     return false;
   }
+  TEquationRec* e = made.get();
   bool reused = false;
   if (!DetachedCompile) reused = ReuseCachedEquation(text, e);
   if (!reused) {
@@ -222,6 +248,8 @@ bool NewEquationRec(const std::string& text, int lineNumber) {
   TProblemRec* p = CurrentProblem;
   PreviousEquation = nullptr;
   if (!DetachedCompile) {
+    if (p) p->Model.Equations.Add(std::move(made));
+    else unlinkedRecords.Add(std::move(made));
     if (p) {
       // Statements of Functions and Procedures are chained by the routine
       // compiler; here every record joins the problem's chain.
@@ -240,7 +268,7 @@ bool NewEquationRec(const std::string& text, int lineNumber) {
       }
     }
   } else {
-    if (DetachedEquation) DisposeEquation(DetachedEquation);
+    detachedRecord = std::move(made);
     DetachedEquation = e;
   }
   CurrentEquation = e;
@@ -306,25 +334,37 @@ void AddStringLiteral(int32_t index) {
 
 // ---- Call records -------------------------------------------------------------------
 
-TCallRecord* NewCallRecord(int32_t kind, const std::string& name, TCallRecord*& head) {
-  auto* r = new (std::nothrow) TCallRecord;
+TCallRecord* NewCallRecord(int32_t kind, const std::string& name, TOwningLink<TCallRecord>& head) {
+  TOwned<TCallRecord> made = MakeOwnedOrNull<TCallRecord>();
+  TCallRecord* r = made.get();
   if (!r) {
     ErrorCode = msgStackError;
     return nullptr;
   }
-  r->Name = name.substr(0, MaxNameLength);
+  try {
+    r->Name = name.substr(0, MaxNameLength);
+    r->Words.reserve(50);
+  } catch (const std::bad_alloc&) {
+    ErrorCode = msgStackError;
+    return nullptr;
+  }
   r->Kind = kind;
   r->ArgWordsKept = r->Reserved = 0;
-  r->Words.reserve(50);
-  r->Next = head;
-  head = r;
+  r->Next = head.Take();
+  head = std::move(made);
   return r;
 }
 
 TCallRecord* PushPendingCall(int32_t kind, const std::string& name) {
-  TCallRecord* head = nullptr;
+  TOwningLink<TCallRecord> head;
   TCallRecord* r = NewCallRecord(kind, name, head);
-  if (r) PendingCallRecords.push_back(r);
+  if (!r) return nullptr;
+  try {
+    PendingCallRecords.push_back(std::move(head));
+  } catch (const std::bad_alloc&) {
+    ErrorCode = msgStackError;
+    return nullptr;
+  }
   return r;
 }
 
@@ -353,32 +393,28 @@ void AddCallArgument(TCallRecord* record, int32_t word) {
 }
 
 namespace {
-void AppendToChain(TCallRecord*& head, TCallRecord* record) {
+void AppendToChain(TOwningLink<TCallRecord>& head, TOwningLink<TCallRecord> record) {
   record->Next = nullptr;
-  if (!head) {
-    head = record;
-    return;
-  }
-  TCallRecord* last = head;
-  while (last->Next) last = last->Next;
-  last->Next = record;
+  TOwningLink<TCallRecord>* link = &head;
+  while (*link) link = &(*link)->Next;
+  *link = std::move(record);
 }
 }  // namespace
 
-void AppendFunctionCall(TCallRecord* record) {
+void AppendFunctionCall(TOwningLink<TCallRecord> record) {
   if (!record || !CurrentEquation) {
     ErrorCode = msgStackError;
     return;
   }
-  AppendToChain(CurrentEquation->FunctionCalls, record);
+  AppendToChain(CurrentEquation->FunctionCalls, std::move(record));
 }
 
-void AppendListCall(TCallRecord* record) {
+void AppendListCall(TOwningLink<TCallRecord> record) {
   if (!record || !CurrentEquation) {
     ErrorCode = msgStackError;
     return;
   }
-  AppendToChain(CurrentEquation->ListCalls, record);
+  AppendToChain(CurrentEquation->ListCalls, std::move(record));
 }
 
 void AttachPendingCall() {
@@ -386,24 +422,14 @@ void AttachPendingCall() {
     ErrorCode = msgStackError;
     return;
   }
-  TCallRecord* r = PendingCallRecords.back();
+  TOwningLink<TCallRecord> r = std::move(PendingCallRecords.back());
   PendingCallRecords.pop_back();
-  AppendFunctionCall(r);
-  if (ErrorCode > 0) {
-    delete r;  // not linked anywhere
-    return;
-  }
+  AppendFunctionCall(std::move(r));  // freed when it could not be placed
+  if (ErrorCode > 0) return;
   EmitCodeWord(fwUserFunction);
 }
 
-void FreePendingCallRecords() {
-  for (TCallRecord* r : PendingCallRecords) {
-    TCallRecord* head = r;
-    head->Next = nullptr;
-    DisposeCallChain(head);
-  }
-  PendingCallRecords.clear();
-}
+void FreePendingCallRecords() { PendingCallRecords.clear(); }
 
 // ---- Blanks -------------------------------------------------------------------------
 
@@ -520,21 +546,17 @@ void CompactStatement(std::string& text) {
 
 // ---- Freeing ------------------------------------------------------------------------
 
-void DisposeEquation(TEquationRec*& e) {
+void DisposeEquation(TEquationRec*& e, TRecordStore<TEquationRec>& owner) {
   if (!e) return;
   TEquationRec* rec = e;
   e = rec->Next;
-  if (rec->AuxBlock) DisposeDuplicateAux(rec->AuxBlock);
-  rec->AuxBlock = nullptr;
-  DisposeCallChain(rec->FunctionCalls);
-  DisposeCallChain(rec->ListCalls);
-  if (rec->FluidObjects) DisposeFluidChain(rec->FluidObjects);
-  if (rec->SumRecords) DisposeSumChain(rec->SumRecords);
-  delete rec;
+  // The record's call, substance, SUM and DUPLICATE records go with it.
+  owner.Free(rec);
 }
 
-void DisposeEquationChain(TEquationRec*& head) {
-  while (head) DisposeEquation(head);
+void DisposeEquationChain(TEquationRec*& head, TRecordStore<TEquationRec>& owner) {
+  head = nullptr;
+  owner.Clear();
 }
 
 void ClearSolution(int mode) {
@@ -543,9 +565,10 @@ void ClearSolution(int mode) {
   SteamLastState.fill(BlankValue);
   RefrigerantLastState.fill(BlankValue);
   CurrentEquation = nullptr;  // the records go
+  unlinkedRecords.Clear();
   for (TProblemRec* p : ProblemList) {
     if (!Disposable(p)) continue;
-    DisposeEquationChain(p->Model.EquationList);
+    DisposeEquationChain(p->Model.EquationList, p->Model.Equations);
     p->Model.ProblemEquation = nullptr;
     for (int v = 1; v <= p->Model.VariableCount; ++v) {
       TVariableRec* r = p->Var(v);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,19 +24,24 @@ namespace kov {
 // statement take its own record out again without walking the chain.
 extern TEquationRec* PreviousEquation;
 // Records of the previous compilation, waiting to be reused by an unchanged
-// statement (see PrepareCompiledEquationCache).
+// statement (see PrepareCompiledEquationCache); owned by
+// CompiledEquationRecords().
 extern TEquationRec* CompiledEquationCache;
 // User-Function call records translated but not yet placed in the code
 // (top of the stack is the back).
-extern std::vector<TCallRecord*> PendingCallRecords;
+extern std::vector<TOwningLink<TCallRecord>> PendingCallRecords;
 // The substance object of the last property call of the statement.
 extern TFluid* LastFluidObject;
 // Texts the translator reads after the current one when it meets character 194.
 extern std::deque<std::string> QueuedTexts;
 // The evaluation of a record that is only translated, never linked: set while
 // one expression is compiled outside the equation list (table formulas,
-// macro expressions, the calculator).
+// macro expressions, the calculator). Owned here until taken.
 extern TEquationRec* DetachedEquation;
+// The detached record leaves to the caller; DetachedEquation becomes nullptr.
+std::unique_ptr<TEquationRec> TakeDetachedEquation();
+// Frees the detached record; DetachedEquation becomes nullptr.
+void FreeDetachedEquation();
 
 // While set, one statement is compiled into a record kept apart from the
 // problem's equation list (DetachedEquation).
@@ -57,19 +63,26 @@ void AnchorProblemEquation();
 // (all fields), notes its variables as used; true when one was found.
 bool ReuseCachedEquation(const std::string& text, TEquationRec* into);
 // Makes the chain `head` the cache of the next compilation (indexed by text
-// for the lookup). The cache owns the records until they are reused or freed.
-void SetCompiledEquationCache(TEquationRec* head);
+// for the lookup); `records`, the owner of the chain's records, hands them to
+// the cache, which owns them until they are reused or freed.
+void SetCompiledEquationCache(TEquationRec* head, TRecordStore<TEquationRec>&& records);
+// The owner of the cache's records.
+TRecordStore<TEquationRec>& CompiledEquationRecords();
 // Frees every record left in the cache.
 void FreeCompiledEquationCache();
 // Marks an equation so that it is translated again at the next compilation.
 void MarkEquationVolatile(TEquationRec* e);
 
-// ---- Freeing ----------------------------------------------------------------------
-// Frees e and everything it owns (call records, substance objects, SUM
-// records, DUPLICATE information); e becomes its successor.
-void DisposeEquation(TEquationRec*& e);
-// Frees a whole equation chain; head becomes nullptr.
-void DisposeEquationChain(TEquationRec*& head);
+// ---- Ownership and freeing ------------------------------------------------------------
+// The record e, made by NewEquationRec for the current problem, leaves the
+// problem's records to the caller (a routine body takes its statements).
+std::unique_ptr<TEquationRec> TakeEquationRecord(TEquationRec* e);
+// Frees e, held by `owner`, with everything it owns (call records, substance
+// objects, SUM records, DUPLICATE information); e becomes its successor.
+void DisposeEquation(TEquationRec*& e, TRecordStore<TEquationRec>& owner);
+// Frees a whole equation chain with `owner`, which holds its records; head
+// becomes nullptr.
+void DisposeEquationChain(TEquationRec*& head, TRecordStore<TEquationRec>& owner);
 // Forgets the solution and the compiled equations. Mode 1 also drops the
 // user routines, mode 2 keeps them.
 void ClearSolution(int mode);
@@ -81,12 +94,14 @@ void AddStringLiteral(int32_t index);
 
 // ---- Call records ---------------------------------------------------------------
 // Creates a call record and pushes it in front of the chain Head.
-TCallRecord* NewCallRecord(int32_t kind, const std::string& name, TCallRecord*& head);
+TCallRecord* NewCallRecord(int32_t kind, const std::string& name, TOwningLink<TCallRecord>& head);
 // Pushes a new call record on PendingCallRecords.
 TCallRecord* PushPendingCall(int32_t kind, const std::string& name);
 void AddCallArgument(TCallRecord* record, int32_t word);
-void AppendFunctionCall(TCallRecord* record);
-void AppendListCall(TCallRecord* record);
+// Append the record (and what it links) to the current equation's chain; a
+// record that cannot be placed is freed.
+void AppendFunctionCall(TOwningLink<TCallRecord> record);
+void AppendListCall(TOwningLink<TCallRecord> record);
 void AttachPendingCall();
 void FreePendingCallRecords();
 

@@ -187,10 +187,10 @@ bool HasOperatorOutsideBrackets(const std::string& s) {
 // appended as last argument.
 void TranslateListCall(TNameContext& ctx, const TFunctionRec& f, int32_t subCode,
                        std::vector<std::string>& args, int close) {
-  TCallRecord* head = nullptr;
+  TOwningLink<TCallRecord> head;
   TCallRecord* rec = NewCallRecord(-3, ctx.Name, head);
   if (!rec) return;
-  AppendListCall(rec);
+  AppendListCall(std::move(head));
   if (ErrorCode > 0) return;
   ArrayRangeAllowed = true;
   int total = 0;
@@ -275,7 +275,8 @@ void TranslateSumProduct(TNameContext& ctx, const TFunctionRec& f, std::vector<s
 
   // The sum record, and bounds given by name make the equation volatile.
   if (CurrentEquation) {
-    auto* rec = new (std::nothrow) TSumRecord;
+    TOwned<TSumRecord> made = MakeOwnedOrNull<TSumRecord>();
+    TSumRecord* rec = made.get();
     if (!rec) {
       ErrorCode = msgOutOfMemory;
       return;
@@ -285,9 +286,9 @@ void TranslateSumProduct(TNameContext& ctx, const TFunctionRec& f, std::vector<s
     rec->Low = low;
     rec->High = high;
     rec->LowerIndexName = LowerCase1252(index);
-    TSumRecord** link = &CurrentEquation->SumRecords;
+    TOwningLink<TSumRecord>* link = &CurrentEquation->SumRecords;
     while (*link) link = &(*link)->Next;
-    *link = rec;
+    *link = std::move(made);
     bool named = false;
     for (const std::string* b : {&lowText, &highText}) {
       if (b->empty() || !IsLetter((*b)[0])) continue;
@@ -468,14 +469,6 @@ void TranslateErrorCall(const TFunctionRec& f, std::vector<std::string>& args, b
 }  // namespace
 
 // ---- Public helpers -------------------------------------------------------------------
-
-void DisposeSumChain(TSumRecord* head) {
-  while (head) {
-    TSumRecord* next = head->Next;
-    delete head;
-    head = next;
-  }
-}
 
 std::string ArgumentNumberText(long double value) {
   char buf[64];
@@ -689,7 +682,8 @@ struct TOpenPropertyCall {
 std::vector<TOpenPropertyCall> OpenPropertyCalls;
 const TEquationRec* OpenPropertyCallsOwner = nullptr;
 
-void ChainPropertyObject(TEquationRec& eq, TFluid* obj, const std::string& text, int pos, int close) {
+void ChainPropertyObject(TEquationRec& eq, TOwned<TFluid> made, const std::string& text, int pos, int close) {
+  TFluid* obj = made.get();
   if (&eq != OpenPropertyCallsOwner || !eq.FluidObjects) {
     OpenPropertyCalls.clear();
     OpenPropertyCallsOwner = &eq;
@@ -704,10 +698,10 @@ void ChainPropertyObject(TEquationRec& eq, TFluid* obj, const std::string& text,
       if (c.Obj == f) return true;
     return false;
   };
-  TFluid** link = &eq.FluidObjects;
+  TOwningLink<TFluid>* link = &eq.FluidObjects;
   while (*link && !encloses(*link)) link = &(*link)->NextFluid;
-  obj->NextFluid = *link;
-  *link = obj;
+  obj->NextFluid = link->Take();
+  *link = std::move(made);
   const size_t end = static_cast<size_t>(close) + 1;
   OpenPropertyCalls.push_back({obj, &text, end <= text.size() ? text.size() - end : 0});
 }
@@ -818,8 +812,8 @@ bool TranslatePropertyCall(TNameContext& ctx) {
   if (!substanceOnly && !ParsePropertyIndicators(args, fluidIndex, kinds)) return true;
 
   // The substance object of this call site.
-  TFluid* obj = nullptr;
-  CreateFluidObject(fluidIndex, obj);
+  TOwned<TFluid> made = CreateFluidObject(fluidIndex);
+  TFluid* obj = made.get();
   if (!obj) {
     if (ErrorCode == 0) ErrorCode = msgPropertyAllocation;
     return true;
@@ -833,9 +827,8 @@ bool TranslatePropertyCall(TNameContext& ctx) {
   obj->ArgCount = static_cast<int32_t>(kinds.size());
   for (size_t i = 0; i < kinds.size(); ++i) obj->ArgKind[i + 1] = kinds[i];
   if (CurrentEquation) {
-    ChainPropertyObject(*CurrentEquation, obj, text, ctx.Pos, close);
+    ChainPropertyObject(*CurrentEquation, std::move(made), text, ctx.Pos, close);
   } else {
-    delete obj;
     ErrorCode = msgStackError;
     return true;
   }

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Ownership.h"
+
 namespace kov {
 
 struct TNameContext;
@@ -40,9 +42,8 @@ struct TSumRecord {
   int32_t Low = 0;
   int32_t High = 0;
   std::string LowerIndexName;
-  TSumRecord* Next = nullptr;
+  TOwningLink<TSumRecord> Next;
 };
-void DisposeSumChain(TSumRecord* head);
 
 // Registers the translators below with the postfix translation (built-in,
 // property and special names), once. Safe to call again. Done at program

@@ -38,6 +38,7 @@ namespace {
 // The definition in progress: the main program's compiled-equation cache is
 // put aside while the Module's own previous records serve as the cache.
 TEquationRec* savedMainCache = nullptr;
+TRecordStore<TEquationRec> savedMainCacheRecords;
 bool mainCacheSaved = false;
 int32_t headerStart = 0, headerEnd = 0, headerLine = 0;
 // Problems whose header was compiled in this pass (a second definition of
@@ -56,7 +57,7 @@ std::string KindWord(const TProblemRec* p) { return p->Model.IsSubprogram ? "Sub
 void RestoreMainCompileState() {
   if (mainCacheSaved) {
     FreeCompiledEquationCache();  // the Module's records that were not taken up again
-    SetCompiledEquationCache(savedMainCache);
+    SetCompiledEquationCache(savedMainCache, std::move(savedMainCacheRecords));
     savedMainCache = nullptr;
     mainCacheSaved = false;
   }
@@ -187,7 +188,7 @@ void CompileHeader(const std::string& statement, bool subprogram) {
   }
   // A leftover of a pass that ended inside a definition.
   if (mainCacheSaved) {
-    DisposeEquationChain(savedMainCache);
+    DisposeEquationChain(savedMainCache, savedMainCacheRecords);
     mainCacheSaved = false;
   }
   TProblemRec* p = FindOrCreateProblem(name);
@@ -231,8 +232,9 @@ void CompileHeader(const std::string& statement, bool subprogram) {
     }
   // The Module's previous records become the cache of its body.
   savedMainCache = CompiledEquationCache;
+  savedMainCacheRecords.Absorb(std::move(CompiledEquationRecords()));
   mainCacheSaved = true;
-  SetCompiledEquationCache(p->Model.EquationList);
+  SetCompiledEquationCache(p->Model.EquationList, std::move(p->Model.Equations));
   p->Model.EquationList = nullptr;
   p->Model.ProblemEquation = nullptr;
   CurrentEquation = nullptr;
@@ -393,36 +395,32 @@ void CallSubprogram(TProblemRec* p, const std::string& name, const TCallArgument
 
 // ---- Inline expansion ----------------------------------------------------------------------
 
-TCallRecord* CopyCallChain(const TCallRecord* head) {
-  TCallRecord* first = nullptr;
-  TCallRecord** tail = &first;
+// A copy of a record leaves its Next link empty (core/Ownership.h).
+TOwningLink<TCallRecord> CopyCallChain(const TCallRecord* head) {
+  TOwningLink<TCallRecord> first;
+  TOwningLink<TCallRecord>* tail = &first;
   for (const TCallRecord* c = head; c; c = c->Next) {
-    auto* r = new TCallRecord(*c);
-    r->Next = nullptr;
-    *tail = r;
-    tail = &r->Next;
+    *tail = MakeOwned<TCallRecord>(*c);
+    tail = &(*tail)->Next;
   }
   return first;
 }
 
-TSumRecord* CopySumChain(const TSumRecord* head) {
-  TSumRecord* first = nullptr;
-  TSumRecord** tail = &first;
+TOwningLink<TSumRecord> CopySumChain(const TSumRecord* head) {
+  TOwningLink<TSumRecord> first;
+  TOwningLink<TSumRecord>* tail = &first;
   for (const TSumRecord* s = head; s; s = s->Next) {
-    auto* r = new TSumRecord(*s);
-    r->Next = nullptr;
-    *tail = r;
-    tail = &r->Next;
+    *tail = MakeOwned<TSumRecord>(*s);
+    tail = &(*tail)->Next;
   }
   return first;
 }
 
-TFluid* CopyFluidChain(const TFluid* head) {
-  TFluid* first = nullptr;
-  TFluid** tail = &first;
+TOwningLink<TFluid> CopyFluidChain(const TFluid* head) {
+  TOwningLink<TFluid> first;
+  TOwningLink<TFluid>* tail = &first;
   for (const TFluid* f = head; f && ErrorCode <= 0; f = f->NextFluid) {
-    TFluid* r = nullptr;
-    CreateFluidObject(f->FluidIndex, r);
+    TOwned<TFluid> r = CreateFluidObject(f->FluidIndex);
     if (ErrorCode < 0) ErrorCode = 0;  // its warning was given when the Module was compiled
     if (!r) break;
     r->Opcode = f->Opcode;
@@ -432,8 +430,8 @@ TFluid* CopyFluidChain(const TFluid* head) {
     r->ArgCount = f->ArgCount;
     for (int k = 0; k < 4; ++k) r->ArgKind[k] = f->ArgKind[k];
     r->HFusion = f->HFusion;
-    *tail = r;
-    tail = &r->NextFluid;
+    *tail = std::move(r);
+    tail = &(*tail)->NextFluid;
   }
   return first;
 }
@@ -582,8 +580,11 @@ void InlineModuleEquations(TInlineCall& c) {
   const std::string prefix =
       "@" + std::to_string(m->Model.ProblemNumber) + "\\" + std::to_string(c.Call) + ": ";
   for (const TEquationRec* e = m->Model.EquationList; e && ErrorCode <= 0; e = e->Next) {
-    auto* r = new (std::nothrow) TEquationRec(*e);
-    if (!r) {
+    // The copy owns copies of the original's call, SUM and substance records.
+    TEquationRec* r = nullptr;
+    try {
+      r = caller->Model.Equations.Add(std::make_unique<TEquationRec>(*e));
+    } catch (const std::bad_alloc&) {
       ErrorCode = msgOutOfMemory;
       return;
     }

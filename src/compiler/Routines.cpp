@@ -165,11 +165,6 @@ void SelectHeader(const TRoutineRec* r) {
 }
 
 void ClearRoutineBody(TRoutineRec* r) {
-  for (TEquationRec* e : r->Statements) {
-    e->Next = nullptr;
-    TEquationRec* x = e;
-    DisposeEquation(x);
-  }
   r->Statements.clear();
   r->FirstStatement = nullptr;
 }
@@ -236,13 +231,15 @@ int32_t FindOrAddRoutine(const std::string& name, const std::string& header, boo
     ErrorCode = msgTooManyRoutines;
     return 0;
   }
-  auto* r = new (std::nothrow) TRoutineRec;
-  if (!r) {
+  std::unique_ptr<TRoutineRec> r;
+  try {
+    r = std::make_unique<TRoutineRec>();
+  } catch (const std::bad_alloc&) {
     ErrorCode = msgOutOfMemory;
     return 0;
   }
   RoutineCount += 1;
-  RoutineTable[static_cast<size_t>(RoutineCount)] = r;
+  RoutineTable[static_cast<size_t>(RoutineCount)] = std::move(r);
   return RoutineCount;
 }
 
@@ -506,8 +503,8 @@ void CloseRoutine(const std::string& labelPrefix, int32_t endPos) {
   TEquationRec* openIf = nullptr;
   if (blocksOpen) {
     const int32_t jump = 30001 + 2 * IfBlockStack.back().BlockNumber;
-    for (TEquationRec* e : r->Statements)
-      if (e->Code.size() == 2 && e->Code[0] == cwGoto && e->Code[1] == jump) openIf = e;
+    for (const auto& e : r->Statements)
+      if (e->Code.size() == 2 && e->Code[0] == cwGoto && e->Code[1] == jump) openIf = e.get();
   }
   IfBlockStack.clear();
   if (ErrorCode > 0) return;
@@ -532,22 +529,22 @@ void CloseRoutine(const std::string& labelPrefix, int32_t endPos) {
     }
   }
   // Labels.
-  for (TEquationRec* e : r->Statements) {
+  for (const auto& e : r->Statements) {
     if (e->Code.size() != 2 || e->Code[0] != cwGoto) continue;
     const int32_t n = e->Code[1];
     TEquationRec* target = nullptr;
     int hits = 0;
-    for (TEquationRec* s : r->Statements)
+    for (const auto& s : r->Statements)
       if (s->Label == n) {
         ++hits;
-        target = s;
+        target = s.get();
       }
     if (hits == 1) {
       e->GotoNext = target;
       continue;
     }
     if (hits > 1) {
-      SelectRecord(e);
+      SelectRecord(e.get());
       if (n > 29999) {
         ErrorCode = msgIfElseNesting;
       } else {
@@ -560,7 +557,7 @@ void CloseRoutine(const std::string& labelPrefix, int32_t endPos) {
       e->GotoNext = nullptr;
       continue;
     }
-    SelectRecord(e);
+    SelectRecord(e.get());
     if (n < 30000) {
       SetMessageParam(1, std::to_string(n));
       ErrorCode = msgLabelNotFound;
@@ -944,22 +941,21 @@ void DisposeLocalVarChain(std::vector<TLocalVarRec>& locals) {
 
 void DisposeRoutine(int32_t index) {
   if (index < 1 || index > MaxRoutines) return;
-  TRoutineRec* r = RoutineTable[static_cast<size_t>(index)];
+  TRoutineRec* r = RoutineTable[static_cast<size_t>(index)].get();
   if (!r) return;
   ClearRoutineBody(r);
   SaveLocalVariableUnits(*r);
   DisposeLocalVarChain(r->Locals);
-  delete r;
-  RoutineTable[static_cast<size_t>(index)] = nullptr;
+  RoutineTable[static_cast<size_t>(index)].reset();
 }
 
 void DisposeRoutines() {
   int32_t kept = 0;
   for (int32_t i = 1; i <= RoutineCount; ++i) {
-    TRoutineRec* r = RoutineTable[static_cast<size_t>(i)];
+    TRoutineRec* r = RoutineTable[static_cast<size_t>(i)].get();
     if (!r) continue;
     if (r->LibraryRoutine && !ProgramExiting) {
-      RoutineTable[static_cast<size_t>(++kept)] = r;
+      if (++kept != i) RoutineTable[static_cast<size_t>(kept)] = std::move(RoutineTable[static_cast<size_t>(i)]);
       continue;
     }
     DisposeRoutine(i);

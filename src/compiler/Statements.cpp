@@ -87,7 +87,7 @@ void TranslateRoutineEquation(std::string& text, bool generated) {
     if (p) p->Model.ProblemEquation = PreviousEquation;
     r->FirstStatement = e;
   }
-  r->Statements.push_back(e);
+  r->Statements.push_back(TakeEquationRecord(e));
   if (e->Code.size() >= 2 && e->Code[0] == cwLocal && e->Code[1] == 0) r->ResultAssigned = 1;
 }
 

@@ -9,6 +9,7 @@
 namespace kov {
 
 std::vector<TProblemRec*> ProblemList;
+TRecordStore<TProblemRec> ProblemRecords;
 TProblemRec* CurrentProblem = nullptr;
 TProblemRec* MainProblem = nullptr;
 bool ProgramExiting = false;
@@ -25,12 +26,15 @@ std::string MainProgramName() {
 bool Disposable(const TProblemRec* p) { return p && (p->Model.Library == 0 || ProgramExiting); }
 
 TProblemRec* NewProblemRec() {
-  auto* p = new (std::nothrow) TProblemRec;
-  if (!p) {
+  TProblemRec* p = nullptr;
+  try {
+    p = ProblemRecords.Add(std::make_unique<TProblemRec>());
+    ProblemList.push_back(p);
+  } catch (const std::bad_alloc&) {
+    if (p) ProblemRecords.Free(p);
     ErrorCode = msgOutOfMemory;
     return nullptr;
   }
-  ProblemList.push_back(p);
   p->Model.ProblemNumber = static_cast<int16_t>(ProblemList.size() - 1);
   p->Model.VariableCount = p->Model.EquationsToSolve = p->Work.UnknownCount = p->Model.DisplayCount = 0;
   // Allocated once at their largest size so that compiling never reallocates.
@@ -83,7 +87,7 @@ TProblemRec* FindOrCreateProblem(const std::string& name) {
   p->Model.IntegrationCount = 0;
   p->Model.Library = LoadingLibrary ? 1 : 0;
   p->Work.UnknownCount = 0;
-  p->Model.OwnCall = new (std::nothrow) TCallRecord;
+  p->Model.OwnCall = MakeOwnedOrNull<TCallRecord>();
   if (p->Model.OwnCall) {
     p->Model.OwnCall->Name = name.substr(0, MaxNameLength);
     p->Model.OwnCall->Kind = -20;
@@ -98,14 +102,6 @@ void ClearProblemVariables(TProblemRec* p) {
   for (int v = 1; v <= n; ++v) p->Model.Variables[v].reset();
   p->Model.VariableCount = p->Model.DisplayCount = p->Work.UnknownCount = 0;
   std::fill(p->Model.NameHash.begin(), p->Model.NameHash.end(), 0);
-}
-
-void DisposeCallChain(TCallRecord*& head) {
-  while (head) {
-    TCallRecord* next = head->Next;
-    delete head;
-    head = next;
-  }
 }
 
 }  // namespace kov

@@ -14,8 +14,11 @@
 namespace kov {
 
 // Item 0 is the main program, then one item per Module or Subprogram in order
-// of creation. Every record (and everything it points to) belongs to the list.
+// of creation; the records are owned by ProblemRecords.
 extern std::vector<TProblemRec*> ProblemList;
+// The owner of every problem record (ProblemList and MainProblem only point
+// at them).
+extern TRecordStore<TProblemRec> ProblemRecords;
 // The problem being compiled, solved or shown.
 extern TProblemRec* CurrentProblem;
 // The main program (ProblemList[0]).
@@ -42,7 +45,5 @@ TProblemRec* NewProblemRec();
 TProblemRec* FindOrCreateProblem(const std::string& name);
 // Frees every variable record of p and empties its counts and hash.
 void ClearProblemVariables(TProblemRec* p);
-// Frees a chain of call records.
-void DisposeCallChain(TCallRecord*& head);
 
 }  // namespace kov

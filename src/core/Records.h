@@ -1,9 +1,10 @@
 // The records of a compiled problem: problems, variables, equations and call
 // records. A problem's variables and incidence elements are owned by its
-// containers; equation and call chains are singly linked through raw pointers
-// owned by the problem (freed by the dispose routines of
-// compiler/EquationRecords.h and app/Workspace.h); numbers are 1-based as the
-// windows, documents and messages count them.
+// containers, and so are the records of its equation chain (Equations; the
+// chain's links are plain pointers); an equation record owns its call, SUM,
+// substance and DUPLICATE records through the links of their chains
+// (core/Ownership.h); numbers are 1-based as the windows, documents and
+// messages count them.
 #pragma once
 
 #include <array>
@@ -13,12 +14,14 @@
 #include <vector>
 
 #include "core/Globals.h"
+#include "core/Ownership.h"
 
 namespace kov {
 
 class TFluid;
 struct TIntegralObj;
 struct TSumRecord;
+struct TDuplicateAuxBlock;
 
 constexpr int MaxVariablesLimit = 12000;
 constexpr int NameHashSlots = 16000;
@@ -81,7 +84,7 @@ struct TCallRecord {
   std::vector<int32_t> Words;  // argument words: 0 starts an argument, -1 adds an element
   int32_t ArgumentNumber = 0;
   std::array<int16_t, 301> ArgumentSizes{};  // [k] values of argument k
-  TCallRecord* Next = nullptr;
+  TOwningLink<TCallRecord> Next;
 };
 
 struct TEquationRec {
@@ -90,9 +93,9 @@ struct TEquationRec {
   std::vector<int32_t> ConstantUnits;    // StringConstants index of each constant's units, or 0
   std::vector<int32_t> Strings;          // StringConstants index of each literal (operand -5)
   std::vector<int32_t> Code;             // postfix code words; Code[0] is position 1
-  TFluid* FluidObjects = nullptr;        // property-call substances in call order
-  TCallRecord* FunctionCalls = nullptr;  // codes 208 and 255, in code order
-  TCallRecord* ListCalls = nullptr;      // code 233 and the list functions
+  TOwningLink<TFluid> FluidObjects;      // property-call substances in call order
+  TOwningLink<TCallRecord> FunctionCalls;  // codes 208 and 255, in code order
+  TOwningLink<TCallRecord> ListCalls;    // code 233 and the list functions
   TIntegralObj* Integrals = nullptr;
   Extended Residual = BlankValue;
   Extended Scale = 0;
@@ -111,9 +114,9 @@ struct TEquationRec {
   int32_t Label = 0;
   TRect16 WindowRect;
   uint8_t ByteA = 0;
-  TSumRecord* SumRecords = nullptr;
+  TOwningLink<TSumRecord> SumRecords;
   uint8_t DuplicateLoop = 0;
-  void* AuxBlock = nullptr;              // DUPLICATE information of the first copy
+  TOwningLink<TDuplicateAuxBlock> AuxBlock;  // DUPLICATE information of the first copy
   uint8_t FrontEnd = 0;                  // no place of its own in the equations window
   uint8_t DiagramMarker = 0;
   int16_t WordE = 0, WordF = 0;
@@ -177,8 +180,9 @@ struct TProblemModel {
   std::vector<std::unique_ptr<TVariableRec>> Variables;
   std::vector<int16_t> NameHash;             // [1..16000]; 0 empty, < 0 deleted
   std::vector<int32_t> NameHashStamps;       // the key hash of each filled slot (VarTable)
-  // Equations.
+  // Equations: the chain, and the owner of every record linked in it.
   TEquationRec* EquationList = nullptr;
+  TRecordStore<TEquationRec> Equations;
   TEquationRec* ProblemEquation = nullptr;
   int16_t EquationsToSolve = 0;
   int32_t IntegrationCount = 0;
@@ -187,7 +191,7 @@ struct TProblemModel {
   // Calls of this problem and the variables it shares through $COMMON.
   int16_t CallSiteCount = 0;
   std::vector<std::string> CallTexts;
-  TCallRecord* OwnCall = nullptr;
+  TOwningLink<TCallRecord> OwnCall;
   std::vector<int32_t> CommonVars;
   uint8_t ComplexMode = 0;
   uint8_t UpdateGuessesFlag = 0;

@@ -5,11 +5,11 @@
 namespace kov {
 
 int32_t CurrentRoutine = 0;
-std::array<TRoutineRec*, MaxRoutines + 1> RoutineTable{};
+std::array<std::unique_ptr<TRoutineRec>, MaxRoutines + 1> RoutineTable{};
 int32_t RoutineCount = 0;
 
 TRoutineRec* Routine(int32_t n) {
-  return n >= 1 && n <= RoutineCount ? RoutineTable[static_cast<size_t>(n)] : nullptr;
+  return n >= 1 && n <= RoutineCount ? RoutineTable[static_cast<size_t>(n)].get() : nullptr;
 }
 
 int32_t FindRoutine(const std::string& key) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,7 @@ struct TRoutineRec {
   TEquationRec* FirstStatement = nullptr;
   // Every record of the body in order of creation (owned): the chain from
   // FirstStatement leaves out the ELSE branches of one-line IFs.
-  std::vector<TEquationRec*> Statements;
+  std::vector<std::unique_ptr<TEquationRec>> Statements;
   std::vector<TLocalVarRec> Locals; // [0] own name, then arguments, then body locals
   int32_t InputCount = 0;           // ranges counted element by element
   int32_t OutputCount = 0;          // 0 for a Function
@@ -94,7 +95,7 @@ struct TRoutineRec {
 };
 
 // [1..RoutineCount]; [0] unused.
-extern std::array<TRoutineRec*, MaxRoutines + 1> RoutineTable;
+extern std::array<std::unique_ptr<TRoutineRec>, MaxRoutines + 1> RoutineTable;
 extern int32_t RoutineCount;
 // The routine record of index n (nullptr outside 1..RoutineCount).
 TRoutineRec* Routine(int32_t n);

@@ -28,13 +28,8 @@ THandle NewHandle(int64_t Size, int /*Owner*/) {
     return nullptr;
   }
   try {
-    auto* block = new TMemoryBlock;
-    try {
-      block->Bytes.assign(static_cast<size_t>(Size), 0);
-    } catch (...) {
-      delete block;
-      throw;
-    }
+    auto block = std::make_unique<TMemoryBlock>();
+    block->Bytes.assign(static_cast<size_t>(Size), 0);
     return block;
   } catch (const std::bad_alloc&) {
     ReportOutOfMemory();
@@ -45,8 +40,7 @@ THandle NewHandle(int64_t Size, int /*Owner*/) {
 }
 
 void DisposeHandle(THandle& H, int64_t /*Size*/) {
-  delete H;
-  H = nullptr;
+  H.reset();
 }
 
 void* SafeGetMem(int64_t Size) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -24,7 +25,8 @@ struct TMemoryBlock {
   std::vector<uint8_t> Bytes;
   uint8_t* Data() { return Bytes.data(); }
 };
-using THandle = TMemoryBlock*;
+// The handle owns its block.
+using THandle = std::unique_ptr<TMemoryBlock>;
 
 // Allocates a zeroed block of Size bytes. Out of memory (or a negative size):
 // ErrorCode 75, message 75 shown (kind 0, with beep), null returned.
@@ -39,14 +41,13 @@ void FreeMem(void*& P);
 // catch std::bad_alloc: ErrorCode 75 and message 75 (kind 0, with beep).
 void ReportOutOfMemory();
 
-// Frees every node of a singly linked chain (any node type with a Next link),
-// reading each link before its node is freed; Head := null.
+// Frees every node of a singly linked chain of plain links (any node type
+// with a Next link), each node taken over in turn; Head := null.
 template <class Node>
 void DisposeChain(Node*& Head) {
   while (Head) {
-    Node* next = Head->Next;
-    delete Head;
-    Head = next;
+    std::unique_ptr<Node> node(Head);
+    Head = node->Next;
   }
 }
 

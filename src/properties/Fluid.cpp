@@ -210,12 +210,4 @@ void DescribePropertyCall(const TFluid* F, TPropertyCallShape& Shape) {
   Shape.NextFluid = F->NextFluid;
 }
 
-void DisposeFluidChain(TFluid*& Head) {
-  while (Head) {
-    TFluid* next = Head->NextFluid;
-    delete Head;
-    Head = next;
-  }
-}
-
 }  // namespace kov

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/Globals.h"
+#include "core/Ownership.h"
 #include "units/UnitsHooks.h"
 
 namespace kov {
@@ -84,8 +85,9 @@ class TFluid {
  public:
   // Sets up the object: FluidIndex 0, no fluid name, no arguments.
   TFluid();
-  // Slot 0: releases what a derived type holds. Objects are destroyed with
-  // delete (an equation's chain through DisposeFluidChain).
+  // Slot 0: releases what a derived type holds. Objects are owned by the
+  // link that chains them to their equation (NextFluid, the equation's
+  // FluidObjects).
   virtual ~TFluid();
   TFluid(const TFluid&) = delete;
   TFluid& operator=(const TFluid&) = delete;
@@ -99,7 +101,7 @@ class TFluid {
   int32_t ArgCount = 0;      // number of state arguments the call gives (0..3)
   int32_t ArgKind[4] = {0, 0, 0, 0};  // [1..3]: quantity code of each argument (1 T, 2 P, 3 h,
                                       // 4 u, 5 s, 6 v, 7 x; moist air 11 B, 12 D, 13 W, 14 R)
-  TFluid* NextFluid = nullptr;  // next substance object of the same equation, in call order
+  TOwningLink<TFluid> NextFluid;  // next substance object of the same equation, in call order
   Extended HFusion = 0;      // a value for the derived types (enthalpy of fusion; <= 0 none)
 
   // ---- Slots 1..34 ----
@@ -186,8 +188,5 @@ bool FluidSlotTakesArguments(int32_t Slot);
 // The call record of F as the units check reads it (installed in
 // UnitsHooks() at start-up).
 void DescribePropertyCall(const TFluid* F, TPropertyCallShape& Shape);
-
-// Destroys a chain of substance objects (linked by NextFluid); Head := nullptr.
-void DisposeFluidChain(TFluid*& Head);
 
 }  // namespace kov

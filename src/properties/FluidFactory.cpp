@@ -38,12 +38,12 @@ void RegisterUserFluidType(int32_t Kind, TFluidConstructor Constructor) {
   if (Kind >= 1 && Kind <= 2) UserConstructors[Kind] = Constructor;
 }
 
-void CreateFluidObject(int32_t FluidIndex, TFluid*& Obj) {
-  Obj = nullptr;
+TOwned<TFluid> CreateFluidObject(int32_t FluidIndex) {
+  TOwned<TFluid> Obj(nullptr, &DestroyOwned<TFluid>);
   TFluidRec* entry = FluidEntry(FluidIndex);
   if (!entry) {
     if (ErrorCode <= 0) ErrorCode = msgPropertyAllocation;
-    return;
+    return Obj;
   }
   TFluidConstructor make = nullptr;
   if (FluidIndex <= BuiltinFluidCount) {
@@ -53,23 +53,18 @@ void CreateFluidObject(int32_t FluidIndex, TFluid*& Obj) {
     make = UserConstructors[kind == FluidKindRealFluid ? 2 : 1];
   }
   try {
-    Obj = make ? make(FluidIndex) : nullptr;
-    if (!Obj) Obj = new TFluid;
+    Obj = AdoptOwned(make ? make(FluidIndex) : nullptr);
+    if (!Obj) Obj = MakeOwned<TFluid>();
   } catch (const std::bad_alloc&) {
     Obj = nullptr;
     ErrorCode = msgOutOfMemory;
-    return;
+    return Obj;
   }
   Obj->FluidIndex = FluidIndex;
   Obj->HelpContext = FluidIndex < FirstFluidWithoutHelp ? entry->HelpContext : 0;
   Obj->NextFluid = nullptr;
   entry->Allocated = 1;
-}
-
-TFluid* CreateFluidObject(int32_t FluidIndex) {
-  TFluid* obj = nullptr;
-  CreateFluidObject(FluidIndex, obj);
-  return obj;
+  return Obj;
 }
 
 void FluidFromValue(int32_t StringIndex, TEquationRec* Equation, TFluid*& Obj) {
@@ -82,14 +77,13 @@ void FluidFromValue(int32_t StringIndex, TEquationRec* Equation, TFluid*& Obj) {
     return;
   }
   // Find the link that points at Obj before making anything.
-  TFluid** link = Equation ? &Equation->FluidObjects : nullptr;
+  TOwningLink<TFluid>* link = Equation ? &Equation->FluidObjects : nullptr;
   while (link && *link && *link != Obj) link = &(*link)->NextFluid;
   if (!link || !*link || !Obj) {
     ErrorCode = msgPropertyAllocation;
     return;
   }
-  TFluid* fresh = nullptr;
-  CreateFluidObject(index, fresh);
+  TOwned<TFluid> fresh = CreateFluidObject(index);
   if (!fresh) {
     if (ErrorCode <= 0) ErrorCode = msgPropertyAllocation;
     return;
@@ -99,11 +93,10 @@ void FluidFromValue(int32_t StringIndex, TEquationRec* Equation, TFluid*& Obj) {
   for (int k = 1; k <= 3; ++k) fresh->ArgKind[k] = Obj->ArgKind[k];
   fresh->Opcode = Obj->Opcode;
   fresh->ProbeOnly = Obj->ProbeOnly;
-  fresh->NextFluid = Obj->NextFluid;
+  fresh->NextFluid = Obj->NextFluid.Take();
   fresh->FluidIndex = index;
-  *link = fresh;
-  delete Obj;
-  Obj = fresh;
+  Obj = fresh.get();
+  *link = std::move(fresh);  // the replaced object goes
 }
 
 }  // namespace kov

@@ -10,9 +10,11 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "core/FluidTable.h"
 #include "core/Globals.h"
+#include "core/Ownership.h"
 
 namespace kov {
 
@@ -23,7 +25,7 @@ struct TIdealGasCoeffRec;
 
 // Builds a new object of the type that serves a fluid number (the number is
 // passed for types that serve several numbers or user files).
-using TFluidConstructor = TFluid* (*)(int32_t FluidIndex);
+using TFluidConstructor = std::unique_ptr<TFluid> (*)(int32_t FluidIndex);
 
 // The constructor of built-in fluid number 1..96 (nullptr: base TFluid).
 void RegisterFluidType(int32_t FluidIndex, TFluidConstructor Constructor);
@@ -36,9 +38,8 @@ void RegisterUserFluidType(int32_t Kind, TFluidConstructor Constructor);
 // below 80 (0 from 80 on and for user fluids), NextFluid nil; the caller fills
 // Opcode, FluidNameRef and the arguments. A negative ErrorCode left by a
 // constructor is a warning. A number outside the table gives error 353 and
-// Obj = nullptr.
-void CreateFluidObject(int32_t FluidIndex, TFluid*& Obj);
-TFluid* CreateFluidObject(int32_t FluidIndex);
+// an empty pointer.
+TOwned<TFluid> CreateFluidObject(int32_t FluidIndex);
 
 // The substance of a call named at run time: looks up the text of string
 // constant StringIndex (blanks around it ignored, any case) among entries

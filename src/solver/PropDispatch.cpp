@@ -134,10 +134,10 @@ void DispatchPropertyCall(TEvaluation& ev, int32_t Code) {
   // 1. The call's object: the one at the cursor when it belongs to this code
   // word, else the first of the chain that does (a call nested in another).
   TFluid* const cursor = ev.PropertyCursor;
-  TFluid* next = cursor ? cursor->NextFluid : nullptr;
+  TFluid* next = cursor ? cursor->NextFluid.get() : nullptr;
   TFluid* obj = cursor;
   if (!obj || obj->Opcode != Code) {
-    obj = ev.Equation ? ev.Equation->FluidObjects : nullptr;
+    obj = ev.Equation ? ev.Equation->FluidObjects.get() : nullptr;
     while (obj && obj->Opcode != Code) obj = obj->NextFluid;
     if (!obj) {
       FailAndReturn(ev, msgNestedPropertyCall);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <deque>
 
 #include "core/BinaryIO.h"
 #include "core/CheckedMath.h"
@@ -22,6 +23,13 @@ std::string BundleProgramFile;
 int64_t BundleUnitBlockOffset = 0;
 
 namespace {
+
+// The owner of the records of the list (a deque keeps them in place as it
+// grows); the chain's links are plain pointers into it.
+std::deque<TUnitRec>& UnitRecords() {
+  static std::deque<TUnitRec> records;
+  return records;
+}
 
 constexpr char UnaryMinus = '\xC0';
 constexpr int HelpUnknownUnit = 182;
@@ -143,7 +151,7 @@ std::string UnitUpper(const std::string& s) {
 
 TUnitRec* AppendUnit(const std::string& name, Extended factor, const TDimensions& exps,
                      const std::string& dimensionName) {
-  auto* r = new TUnitRec;
+  TUnitRec* r = &UnitRecords().emplace_back();
   r->Name = name.substr(0, UnitNameLength);
   r->Factor = factor;
   r->Exponents = exps;
@@ -159,12 +167,7 @@ TUnitRec* AppendUnit(const std::string& name, Extended factor, const TDimensions
 }
 
 void FreeUnitsList() {
-  TUnitRec* r = UnitsList;
-  while (r) {
-    TUnitRec* next = r->Next;
-    delete r;
-    r = next;
-  }
+  UnitRecords().clear();
   UnitsList = nullptr;
   UnitsListTail = nullptr;
   InvalidateNames();

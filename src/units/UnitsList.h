@@ -55,7 +55,8 @@ struct TUnitRec {
   TUnitRec* Prev = nullptr;
 };
 
-// First and last record; nullptr when the list is empty.
+// First and last record; nullptr when the list is empty. The records are
+// owned by the list (FreeUnitsList frees them all).
 extern TUnitRec* UnitsList;
 extern TUnitRec* UnitsListTail;
 // 1 while the second and third readings of UnitConversionFactor run: name

@@ -337,9 +337,9 @@ TEST(ProblemRecords, ResetKeepsLibraryProblemsInactiveAndFreesTheRest) {
   lib->Model.Active = 1;
   TProblemRec* own = FindOrCreateProblem("Own");
   own->Model.UpperName = "OWN";
-  auto* e = new TEquationRec;
-  e->FunctionCalls = new TCallRecord;
-  e->FunctionCalls->Next = new TCallRecord;
+  auto* e = MainProblem->Model.Equations.Add(std::make_unique<TEquationRec>());
+  e->FunctionCalls = MakeOwned<TCallRecord>();
+  e->FunctionCalls->Next = MakeOwned<TCallRecord>();
   MainProblem->Model.EquationList = e;
   auto* v = new TVariableRec;
   v->Name = "x";
@@ -378,8 +378,8 @@ TEST(ProblemRecords, ClearSolutionForgetsEquationsAndAutomaticUnits) {
   MainProblem->Model.Variables[1].reset(v);
   MainProblem->Model.Variables[2].reset(w);
   MainProblem->Model.VariableCount = 2;
-  MainProblem->Model.EquationList = new TEquationRec;
-  MainProblem->Model.EquationList->Next = new TEquationRec;
+  MainProblem->Model.EquationList = MainProblem->Model.Equations.Add(std::make_unique<TEquationRec>());
+  MainProblem->Model.EquationList->Next = MainProblem->Model.Equations.Add(std::make_unique<TEquationRec>());
   Compiled = true;
   ClearSolution(2);
   EXPECT_FALSE(Compiled);

@@ -217,7 +217,8 @@ TEST_F(ComplexTest, ComplexDirective) {
 }
 
 TEST_F(ComplexTest, ComplexDirectiveInsideModuleIsRefused) {
-  auto* module = new TProblemRec;
+  auto owner = std::make_unique<TProblemRec>();
+  TProblemRec* module = owner.get();
   module->Model.Name = "M";
   module->Model.IsSubprogram = 0;
   CurrentProblem = module;
@@ -231,7 +232,6 @@ TEST_F(ComplexTest, ComplexDirectiveInsideModuleIsRefused) {
   EXPECT_EQ(ErrorCode, 0);
   EXPECT_EQ(module->Model.ComplexMode, 1) << "a Subprogram may use complex numbers";
   CurrentProblem = MainProblem;
-  delete module;
 }
 
 TEST_F(ComplexTest, RealDirective) {

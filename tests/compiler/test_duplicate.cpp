@@ -93,11 +93,12 @@ TEST(DuplicateBounds, IntegerExpressionsFollowTheBoundLanguage) {
 }
 
 TEST(DuplicateSubstitution, WholeWordsOfEveryEnclosingLoop) {
-  TDuplicateRec outer, inner;
+  TDuplicateRec outer;
+  outer.Inner = MakeOwned<TDuplicateRec>();
+  TDuplicateRec& inner = *outer.Inner;
   outer.LoopVariable = "i";
   outer.LowerValue = 1;
   outer.CurrentValue = 2;
-  outer.Inner = &inner;
   inner.Parent = &outer;
   inner.LoopVariable = "Jj";
   inner.LowerValue = 3;

@@ -111,7 +111,7 @@ TEST(RoutineStatements, OneLineIfIsLoweredToJumpsAndLabels) {
   // RETURN (GOTO 32766); 99999:.
   std::vector<int32_t> labels, gotos;
   int ifs = 0;
-  for (const TEquationRec* e : f->Statements) {
+  for (const auto& e : f->Statements) {
     if (e->Label) labels.push_back(e->Label);
     if (e->Code.size() == 2 && e->Code[0] == cwGoto) gotos.push_back(e->Code[1]);
     if (e->IfTargets) ++ifs;
@@ -120,7 +120,7 @@ TEST(RoutineStatements, OneLineIfIsLoweredToJumpsAndLabels) {
   EXPECT_EQ(gotos, (std::vector<int32_t>{30003, 30004, 32766}));
   EXPECT_EQ(ifs, 1);
   // Every GOTO was resolved: RETURN ends the routine.
-  for (const TEquationRec* e : f->Statements)
+  for (const auto& e : f->Statements)
     if (e->Code.size() == 2 && e->Code[0] == cwGoto && e->Code[1] != ReturnLabel) {
       EXPECT_NE(e->GotoNext, nullptr);
     }

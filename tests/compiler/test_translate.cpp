@@ -368,7 +368,7 @@ TEST_F(TranslateTest, UnchangedEquationIsReusedAndItsVariablesCountAsUsed) {
   ASSERT_EQ(ErrorCode, 0);
   const std::vector<int32_t> code = first->Code;
   // The next compilation: the chain becomes the cache, first-use positions reset.
-  SetCompiledEquationCache(MainProblem->Model.EquationList);
+  SetCompiledEquationCache(MainProblem->Model.EquationList, std::move(MainProblem->Model.Equations));
   MainProblem->Model.EquationList = MainProblem->Model.ProblemEquation = nullptr;
   MainProblem->Model.EquationsToSolve = 0;
   MainProblem->Work.UnknownCount = MainProblem->Model.DisplayCount = 0;
@@ -387,7 +387,7 @@ TEST_F(TranslateTest, UnchangedEquationIsReusedAndItsVariablesCountAsUsed) {
 
 TEST_F(TranslateTest, ReusedConstantAssignmentAssignsAgain) {
   Compile("x = 3");
-  SetCompiledEquationCache(MainProblem->Model.EquationList);
+  SetCompiledEquationCache(MainProblem->Model.EquationList, std::move(MainProblem->Model.Equations));
   MainProblem->Model.EquationList = MainProblem->Model.ProblemEquation = nullptr;
   MainProblem->Model.EquationsToSolve = 0;
   MainProblem->Work.UnknownCount = MainProblem->Model.DisplayCount = 0;
@@ -420,7 +420,7 @@ TEST_F(TranslateTest, UniformCaseRewritesTheTypedNameInTheEditor) {
 
 TEST_F(TranslateTest, CallRecordsAndPendingCalls) {
   Compile("y = a");
-  TCallRecord* head = nullptr;
+  TOwningLink<TCallRecord> head;
   TCallRecord* r = NewCallRecord(-3, std::string(40, 'f'), head);
   ASSERT_EQ(head, r);
   EXPECT_EQ(r->Name.size(), 30u);
@@ -430,13 +430,13 @@ TEST_F(TranslateTest, CallRecordsAndPendingCalls) {
   EXPECT_EQ(r->ArgumentNumber, 2);
   EXPECT_EQ(r->ArgumentSizes[1], 2);
   EXPECT_EQ(r->ArgumentSizes[2], 1);
-  AppendListCall(r);
+  AppendListCall(std::move(head));
   EXPECT_EQ(CurrentEquation->ListCalls, r);
 
   AttachPendingCall();
   EXPECT_EQ(ErrorCode, 229);
   ErrorCode = 0;
-  AppendFunctionCall(nullptr);
+  AppendFunctionCall(TOwningLink<TCallRecord>());
   EXPECT_EQ(ErrorCode, 229);
   ErrorCode = 0;
   PushPendingCall(5, "f");
@@ -496,7 +496,7 @@ TEST_F(TranslateTest, TenThousandEquationsCompileAndComeFromTheCache) {
   EXPECT_EQ(MainProblem->Model.VariableCount, 10001);
   EXPECT_EQ(MainProblem->Model.EquationsToSolve, 10000);
   // Second compilation: every equation comes from the cache.
-  SetCompiledEquationCache(MainProblem->Model.EquationList);
+  SetCompiledEquationCache(MainProblem->Model.EquationList, std::move(MainProblem->Model.Equations));
   compileAll();
   EXPECT_EQ(CompiledEquationCache, nullptr);
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,14 +53,7 @@ class CompileStatsTest : public ::testing::Test {
     JacobianRunning = false;
   }
   void TearDown() override {
-    for (TProblemRec* p : ProblemList) {
-      for (TEquationRec* e = p->Model.EquationList; e;) {
-        TEquationRec* next = e->Next;
-        delete e;
-        e = next;
-      }
-      delete p;
-    }
+    owned_.clear();  // the problems with their equations
     ProblemList = savedList_;
     CurrentProblem = savedCurrent_;
     MainProblem = savedMain_;
@@ -69,7 +63,7 @@ class CompileStatsTest : public ::testing::Test {
   }
 
   TProblemRec* AddProblem(const std::string& name, int number) {
-    auto* p = new TProblemRec;
+    TProblemRec* p = owned_.emplace_back(std::make_unique<TProblemRec>()).get();
     p->Model.Name = name;
     p->Model.ProblemNumber = static_cast<int16_t>(number);
     p->Model.Active = 1;
@@ -98,7 +92,7 @@ class CompileStatsTest : public ::testing::Test {
     for (int i = 0; i < n; ++i) AddVar(p, "x" + std::to_string(i + 1));
   }
   static TEquationRec* AddEquation(TProblemRec* p, const std::string& text, uint8_t marker = 0) {
-    auto* e = new TEquationRec;
+    auto* e = p->Model.Equations.Add(std::make_unique<TEquationRec>());
     e->Text = text;
     e->DiagramMarker = marker;
     TEquationRec** tail = &p->Model.EquationList;
@@ -117,6 +111,7 @@ class CompileStatsTest : public ::testing::Test {
 
   TProblemRec* main_ = nullptr;
   std::vector<TProblemRec*> savedList_;
+  std::vector<std::unique_ptr<TProblemRec>> owned_;
   TProblemRec* savedCurrent_ = nullptr;
   TProblemRec* savedMain_ = nullptr;
 };

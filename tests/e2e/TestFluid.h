@@ -166,9 +166,9 @@ class TTestSubstance : public kov::TFluid {
   }
 };
 
-inline kov::TFluid* MakeTestSubstance(int32_t) {
+inline std::unique_ptr<kov::TFluid> MakeTestSubstance(int32_t) {
   ++Log.Made;
-  return new TTestSubstance;
+  return std::make_unique<TTestSubstance>();
 }
 
 }  // namespace kove2e

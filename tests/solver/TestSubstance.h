@@ -107,6 +107,6 @@ class TTestIdealGas : public kov::TFluid {
   }
 };
 
-inline kov::TFluid* MakeTestIdealGas(int32_t) { return new TTestIdealGas; }
+inline std::unique_ptr<kov::TFluid> MakeTestIdealGas(int32_t) { return std::make_unique<TTestIdealGas>(); }
 
 }  // namespace kovtest

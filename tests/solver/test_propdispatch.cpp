@@ -36,7 +36,7 @@ class PropDispatchTest : public SolverFixture {
   }
   void TearDown() override {
     kov::RegisterFluidType(AirIndex, nullptr);
-    for (auto* e : equations_) kov::DisposeFluidChain(e->FluidObjects);
+    for (auto* e : equations_) e->FluidObjects = nullptr;
     kov::UnitSystem = savedUnits_;
     kov::PropertyUnitConversion = 1;
     SolverFixture::TearDown();
@@ -51,15 +51,16 @@ class PropDispatchTest : public SolverFixture {
 
   // A substance object for one call, appended to E's chain as the compiler does.
   kov::TFluid* AddCall(kov::TEquationRec* e, int fluid, int code, std::vector<int> kinds, int nameRef) {
-    kov::TFluid* f = kov::CreateFluidObject(fluid);
+    kov::TOwned<kov::TFluid> made = kov::CreateFluidObject(fluid);
+    kov::TFluid* f = made.get();
     EXPECT_NE(f, nullptr);
     f->Opcode = code;
     f->FluidNameRef = nameRef;
     f->ArgCount = static_cast<int32_t>(kinds.size());
     for (size_t k = 0; k < kinds.size(); ++k) f->ArgKind[k + 1] = kinds[k];
-    kov::TFluid** link = &e->FluidObjects;
+    kov::TOwningLink<kov::TFluid>* link = &e->FluidObjects;
     while (*link) link = &(*link)->NextFluid;
-    *link = f;
+    *link = std::move(made);
     return f;
   }
   // An equation "program 0 =" whose residual is the program's value; "#-5"
@@ -347,7 +348,7 @@ TEST_F(PropDispatchTest, FailuresOfTheSlotsStandAsTheirOwn) {
 
 TEST_F(PropDispatchTest, ProbeOnlyRule) {
   // The base object ("DEFER"): the probe reports nothing and computes nothing.
-  kov::TFluid* base = kov::CreateFluidObject(0);
+  kov::TOwned<kov::TFluid> base = kov::CreateFluidObject(0);
   base->ArgCount = 2;
   base->ArgKind[1] = kT;
   base->ArgKind[2] = kP;
@@ -362,10 +363,10 @@ TEST_F(PropDispatchTest, ProbeOnlyRule) {
   // Outside the probe the same slots report.
   EXPECT_EQ(kov::CallFluidSlot(*base, kov::slotMolarMass, nullptr), -999);
   EXPECT_EQ(kov::ErrorCode, 119);
-  delete base;
+  base.reset();
 
   // The test substance: argument errors are raised while probing.
-  kov::TFluid* gas = kov::CreateFluidObject(AirIndex);
+  kov::TOwned<kov::TFluid> gas = kov::CreateFluidObject(AirIndex);
   gas->ArgCount = 1;
   gas->ArgKind[1] = kT;
   kov::ErrorCode = 0;
@@ -390,7 +391,6 @@ TEST_F(PropDispatchTest, ProbeOnlyRule) {
   }
   for (auto [code, sub] : {std::pair{216, 1}, {216, 4}, {217, 1}, {217, 8}, {218, 1}, {223, 0}})
     EXPECT_TRUE(kov::PropertyCallIsProbed(code, sub)) << code << "/" << sub;
-  delete gas;
 }
 
 TEST_F(PropDispatchTest, SlotTableMatchesThePropertyFunctions) {
@@ -472,7 +472,7 @@ TEST_F(PropDispatchTest, FactoryFillsTheObject) {
   // Objects of numbers below 80 carry the entry's help topic, later ones none.
   for (const TCase c : {TCase{0, 0}, {5, 265}, {26, 295}, {79, 424}, {80, 0}, {96, 0}}) {
     kov::FluidTable[c.index].Allocated = 0;
-    kov::TFluid* f = kov::CreateFluidObject(c.index);
+    kov::TOwned<kov::TFluid> f = kov::CreateFluidObject(c.index);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->FluidIndex, c.index);
     EXPECT_EQ(f->HelpContext, c.help) << c.index;
@@ -480,7 +480,6 @@ TEST_F(PropDispatchTest, FactoryFillsTheObject) {
     EXPECT_EQ(f->Opcode, 0);
     EXPECT_EQ(f->FluidNameRef, 0);
     EXPECT_EQ(kov::FluidTable[c.index].Allocated, 1);
-    delete f;
   }
   kov::ErrorCode = 0;
   EXPECT_EQ(kov::CreateFluidObject(kov::FluidCount + 1), nullptr);
@@ -492,13 +491,13 @@ TEST_F(PropDispatchTest, FactoryFillsTheObject) {
 
 TEST_F(PropDispatchTest, FluidFromValueRules) {
   kov::TEquationRec e;
-  kov::TFluid* obj = kov::CreateFluidObject(0);
+  e.FluidObjects = kov::CreateFluidObject(0);
+  kov::TFluid* obj = e.FluidObjects;
   obj->Opcode = 213;
   obj->ArgCount = 2;
   obj->ArgKind[1] = kS;
   obj->ArgKind[2] = kP;
   obj->ProbeOnly = 1;
-  e.FluidObjects = obj;
   // "DEFER" is not a substance at run time.
   kov::FluidFromValue(kov::StringConstants.Add("defer"), &e, obj);
   EXPECT_EQ(kov::ErrorCode, 29);
@@ -516,22 +515,22 @@ TEST_F(PropDispatchTest, FluidFromValueRules) {
   EXPECT_EQ(obj->ArgKind[1], kS);
   EXPECT_EQ(obj->ProbeOnly, 1);
   // An object that is not in the equation's chain: 353, nothing replaced.
-  kov::TFluid* stray = kov::CreateFluidObject(0);
+  kov::TOwned<kov::TFluid> strayOwner = kov::CreateFluidObject(0);
+  kov::TFluid* stray = strayOwner.get();
   kov::TFluid* strayBefore = stray;
   kov::FluidFromValue(steam, &e, stray);
   EXPECT_EQ(kov::ErrorCode, 353);
   EXPECT_EQ(stray, strayBefore);
-  delete stray;
-  kov::DisposeFluidChain(e.FluidObjects);
 }
 
 TEST_F(PropDispatchTest, EquationDisposalFreesItsSubstances) {
-  auto* e = new kov::TEquationRec;
+  kov::TRecordStore<kov::TEquationRec> owner;
+  auto* e = owner.Add(std::make_unique<kov::TEquationRec>());
   AddCall(e, AirIndex, 211, {kT, kP}, air_);
   AddCall(e, AirIndex, 209, {kH, kP}, air_);
   AddCall(e, AirIndex, 214, {kT, kP}, air_);
   const int before = TTestIdealGas::Destroyed;
-  kov::DisposeEquation(e);
+  kov::DisposeEquation(e, owner);
   EXPECT_EQ(TTestIdealGas::Destroyed - before, 3);
 }
 

@@ -108,7 +108,7 @@ class SolverFixture : public ::testing::Test {
   }
   // An equation of the problem (appended to its chain, counted as to be solved).
   kov::TEquationRec* Eq(const std::string& program) {
-    auto* e = new kov::TEquationRec;
+    auto* e = P->Model.Equations.Add(std::make_unique<kov::TEquationRec>());
     e->Text = program;
     e->LineNumber = ++lines_;
     Assemble(e, program);

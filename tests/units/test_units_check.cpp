@@ -473,13 +473,14 @@ TEST_F(UnitsCheckTest, PropertyInputsAndResults) {
   Units("cp", "kJ/kg-K");
   // h = Enthalpy(Steam, T=T1, P=P1): the state arguments, then the substance;
   // the call's object tells their kinds (1 temperature, 2 pressure).
-  TFluid enthalpy;
+  TOwned<TFluid> enthalpyOwner = MakeOwned<TFluid>();
+  TFluid& enthalpy = *enthalpyOwner;
   enthalpy.Opcode = 211;
   enthalpy.ArgCount = 2;
   enthalpy.ArgKind[1] = 1;
   enthalpy.ArgKind[2] = 2;
   auto eq = Build().V("h").V("T1").V("P1").S("Steam").W(211).W(opEquals);
-  eq.Rec.FluidObjects = &enthalpy;
+  eq.Rec.FluidObjects = std::move(enthalpyOwner);
   TCheckResult r = Check(&eq.Rec);
   EXPECT_EQ(r.Code, 100);
   EXPECT_EQ(r.Text, "Enthalpy expects a temperature input with units of [C] but the units are [K].");
@@ -496,13 +497,14 @@ TEST_F(UnitsCheckTest, PropertyInputsAndResults) {
   EXPECT_EQ(r.Code, 100);
   EXPECT_EQ(r.Text, "The units of h [Btu/lbm] and Enthalpy [kJ/kg] differ by a factor of 2.326.");
   // cp = SpecHeat(Steam, T=T1, P=P1): sub-code 1 below the arguments.
-  TFluid specHeat;
+  TOwned<TFluid> specHeatOwner = MakeOwned<TFluid>();
+  TFluid& specHeat = *specHeatOwner;
   specHeat.Opcode = 216;
   specHeat.ArgCount = 2;
   specHeat.ArgKind[1] = 1;
   specHeat.ArgKind[2] = 2;
   auto cp = Build().V("cp").N(1).V("T1").V("P1").S("Steam").W(216).W(opEquals);
-  cp.Rec.FluidObjects = &specHeat;
+  cp.Rec.FluidObjects = std::move(specHeatOwner);
   EXPECT_EQ(Check(&cp.Rec).Code, 0);
   UnitSystem.EnergyUnit = 0;  // J: the result is in J/kg-K
   r = Check(&cp.Rec);
