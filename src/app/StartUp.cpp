@@ -5,6 +5,7 @@
 
 #include "app/SolveCommand.h"
 #include "app/Workspace.h"
+#include "compiler/Common.h"
 #include "compiler/CompilerHooks.h"
 #include "compiler/EquationRecords.h"
 #include "compiler/FunctionCalls.h"
@@ -18,6 +19,7 @@
 #include "core/Settings.h"
 #include "properties/Fluid.h"
 #include "solver/PropDispatch.h"
+#include "solver/SolverHooks.h"
 #include "solver/Traceback.h"
 #include "units/NamedConstants.h"
 #include "units/UnitsHooks.h"
@@ -33,6 +35,9 @@ void InstallEngineHooks() {
   TCompilerHooks& compiler = CompilerHooks();
   compiler.RunSolve = &RunSolve;
   compiler.InitProblems = &InitProblems;
+  // Calls of routines whose locals share main-program variables ($COMMON)
+  // depend on those variables.
+  SolverHooks().BlockingRoutineLinks = &RoutineCommonLinks;
   // The translators of built-in and property calls, and the evaluator's
   // handlers of the property code words.
   InstallFunctionCallTranslators();

@@ -281,14 +281,6 @@ bool RoutineCommonLinks(int32_t routine, std::vector<int32_t>& mainVariables) {
   return !mainVariables.empty();
 }
 
-namespace {
-// Installed unless the routine records installed their own.
-const bool LinksInstalled = [] {
-  if (!BlockingRoutineLinks) BlockingRoutineLinks = &RoutineCommonLinks;
-  return true;
-}();
-}  // namespace
-
 void AddRoutineCommonArray(const std::string& item) { AddCommonArray(item, AddRoutineCommonVariable); }
 
 }  // namespace kov

@@ -981,16 +981,6 @@ bool LocalStringValue(const std::string& name, int routine, Extended& value) {
   return n >= 0;
 }
 
-bool RoutineMainLinks(int32_t routine, std::vector<int32_t>& mainVariables) {
-  const TRoutineRec* r = Routine(routine);
-  if (!r) return false;
-  for (const TLocalVarRec& l : r->Locals) {
-    if (l.CommonVar > 0) mainVariables.push_back(l.CommonVar);
-    else if (l.Number < 0) mainVariables.push_back(-l.Number);
-  }
-  return !mainVariables.empty();
-}
-
 }  // namespace
 
 void InstallRoutineSupport() {
@@ -1003,7 +993,6 @@ void InstallRoutineSupport() {
   if (!present) CallTranslators.push_back(&TranslateUserFunction);
   LocalVariableTranslator = &TranslateLocalVariable;
   if (!CoreHooks().StringVarLookup) CoreHooks().StringVarLookup = &LocalStringValue;
-  if (!BlockingRoutineLinks) BlockingRoutineLinks = &RoutineMainLinks;
   InstallRoutineCalls();
 }
 

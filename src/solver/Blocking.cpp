@@ -10,6 +10,7 @@
 #include "core/Problems.h"
 #include "core/Records.h"
 #include "core/TextUtil.h"
+#include "solver/SolverHooks.h"
 
 namespace kov {
 
@@ -94,11 +95,11 @@ int32_t BuildIncidence(TProblemRec* p, std::vector<uint8_t>& diagonalMarks) {
         ++i;  // the word after a local, GOTO or named-constant operand is not a code word
       }
     }
-    if (BlockingRoutineLinks) {
+    if (const auto links = SolverHooks().BlockingRoutineLinks) {
       for (TCallRecord* c = e->FunctionCalls; c; c = c->Next) {
         if (c->Kind <= 0) continue;
         std::vector<int32_t> linked;
-        if (BlockingRoutineLinks(c->Kind, linked))
+        if (links(c->Kind, linked))
           for (int32_t v : linked) AddIncidence(s, v);
       }
     }
@@ -319,8 +320,6 @@ void BlockOneProblem(TProblemRec* p) {
 }
 
 }  // namespace
-
-bool (*BlockingRoutineLinks)(int32_t routine, std::vector<int32_t>& mainVariables) = nullptr;
 
 TIncidenceElement* Element(TProblemRec* p, int32_t k) {
   return k > 0 && k < static_cast<int32_t>(p->Work.Incidence.size()) ? p->Work.Incidence[k].get() : nullptr;

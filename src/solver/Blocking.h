@@ -39,11 +39,6 @@ void SortSlotLists();
 void PermuteRows(const int32_t* Perm);
 void PermuteColumns(const int32_t* Perm);
 
-// Installed by the user-routine records: fills MainVariables with the
-// main-program variables that the locals of Routine are linked to; false when
-// it has none. An equation that calls such a routine depends on them.
-extern bool (*BlockingRoutineLinks)(int32_t Routine, std::vector<int32_t>& MainVariables);
-
 // Helpers shared with the Newton solver.
 // The element with index k of CurrentProblem (k >= 1).
 TIncidenceElement* Element(TProblemRec* p, int32_t k);

@@ -19,6 +19,7 @@
 #include "solver/Evaluate.h"
 #include "solver/Newton.h"
 #include "solver/SolveDriver.h"
+#include "solver/SolverHooks.h"
 
 namespace kov {
 
@@ -33,11 +34,12 @@ std::mt19937& Generator() {
 // variables of the main program: such an equation depends on more than its
 // visible unknown.
 bool CallsLinkedRoutine(const TEquationRec* e) {
-  if (!BlockingRoutineLinks) return false;
+  const auto links = SolverHooks().BlockingRoutineLinks;
+  if (!links) return false;
   for (const TCallRecord* c = e->FunctionCalls; c; c = c->Next) {
     if (c->Kind <= 0) continue;
     std::vector<int32_t> linked;
-    if (BlockingRoutineLinks(c->Kind, linked)) return true;
+    if (links(c->Kind, linked)) return true;
   }
   return false;
 }

@@ -16,6 +16,7 @@
 #include "solver/Blocking.h"
 #include "solver/Evaluate.h"
 #include "solver/Newton.h"
+#include "solver/SolverHooks.h"
 
 namespace kov {
 
@@ -23,7 +24,6 @@ uint32_t SolveStartTime = 0;
 bool IterationValuesAvailable = false;
 bool ResidualsAvailable = false;
 bool HideMode = false;
-void (*SolveIntegrationBlocks)() = nullptr;
 
 namespace {
 
@@ -203,8 +203,8 @@ void SolveProblem() {
 
   if (p->Model.IntegrationCount <= 0) {
     SolveBlocks(-1, 32766);
-  } else if (SolveIntegrationBlocks) {
-    SolveIntegrationBlocks();
+  } else if (SolverHooks().SolveIntegrationBlocks) {
+    SolverHooks().SolveIntegrationBlocks();
   } else {
     ErrorText = "Integral functions cannot be solved by this version of the program.";
     ErrorCode = msgTextInErrorText;

@@ -31,10 +31,6 @@ TProgressWindow& ProgressWindow();
 // Asks the progress window (when there is one) to redraw.
 void DrawProgress();
 
-// Integration stepping of a problem with integration variables: solves the
-// blocks that depend on them; installed by the integration unit.
-extern void (*SolveIntegrationBlocks)();
-
 // Tick count at the start of the calculation (the one-unknown equations
 // solved while compiling count against the time limit too).
 extern uint32_t SolveStartTime;
