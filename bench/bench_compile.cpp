@@ -17,6 +17,7 @@
 #include "core/Globals.h"
 #include "app/Workspace.h"
 #include "core/EquationEditor.h"
+#include "core/RunState.h"
 
 namespace {
 
@@ -37,12 +38,12 @@ void ReadOnly(benchmark::State& state, const std::string& text) {
     kov::ResetWorkspace();
     kov::StatementSink = IgnoreStatement;
     kov::EquationEditor().SetText(text);
-    kov::ErrorCode = 0;
-    kov::CheckOnly = true;
+    kov::Run.ErrorCode = 0;
+    kov::Run.CheckOnly = true;
     kov::CompileAndSolve(false, false);
-    kov::CheckOnly = false;
+    kov::Run.CheckOnly = false;
     kov::StatementSink = nullptr;
-    if (kov::ErrorCode > 0) {
+    if (kov::Run.ErrorCode > 0) {
       state.SkipWithError("the text did not read");
       break;
     }

@@ -12,9 +12,11 @@
 
 #include "app/BatchSolve.h"
 #include "core/CodeWords.h"
+#include "core/RunState.h"
 #include "core/Settings.h"
 #include "app/Workspace.h"
 #include "core/Records.h"
+#include "core/WorkspaceState.h"
 #include "solver/Blocking.h"
 #include "solver/Newton.h"
 #include "solver/SingleEquation.h"
@@ -125,10 +127,10 @@ kov::TEquationRec* AddEquation(kov::TProblemRec* p, kov::TEquationRec*& last, in
 
 void BuildProblem(int n, bool chain) {
   kov::InitProblems();
-  kov::ErrorCode = 0;
-  kov::TProblemRec* p = kov::MainProblem;
+  kov::Run.ErrorCode = 0;
+  kov::TProblemRec* p = kov::Workspace.MainProblem;
   p->Model.Active = 1;
-  kov::CurrentProblem = p;
+  kov::Workspace.CurrentProblem = p;
   for (int i = 1; i <= n; ++i) AddVariable(p, Name(i));
   kov::TEquationRec* last = nullptr;
   for (int i = 1; i <= n; ++i)
@@ -142,13 +144,13 @@ void BM_SolveChainHandBuilt(benchmark::State& state) {
     state.PauseTiming();
     BuildProblem(n, true);
     state.ResumeTiming();
-    kov::BlockEquations(kov::MainProblem);
+    kov::BlockEquations(kov::Workspace.MainProblem);
     kov::SolveBlocks(-1, 32766);
-    if (kov::ErrorCode != 0) {
+    if (kov::Run.ErrorCode != 0) {
       state.SkipWithError("chain did not solve");
       break;
     }
-    iterations += kov::MainProblem->Work.Iteration;
+    iterations += kov::Workspace.MainProblem->Work.Iteration;
   }
   state.counters["iterations"] = benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kAvgIterations);
   state.counters["s_per_newton_iter"] =
@@ -161,8 +163,8 @@ void BM_BlockLongCycle(benchmark::State& state) {
     state.PauseTiming();
     BuildProblem(n, true);
     state.ResumeTiming();
-    kov::BlockEquations(kov::MainProblem);
-    if (kov::ErrorCode != 0 || kov::MainProblem->Work.BlockCount != 1) {
+    kov::BlockEquations(kov::Workspace.MainProblem);
+    if (kov::Run.ErrorCode != 0 || kov::Workspace.MainProblem->Work.BlockCount != 1) {
       state.SkipWithError("the cycle is not one block");
       break;
     }
@@ -176,7 +178,7 @@ void BM_SolveIndependentHandBuilt(benchmark::State& state) {
     BuildProblem(n, false);
     state.ResumeTiming();
     kov::SolveSingleEquations(false);
-    if (kov::ErrorCode != 0) {
+    if (kov::Run.ErrorCode != 0) {
       state.SkipWithError("independent equations did not solve");
       break;
     }

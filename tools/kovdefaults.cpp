@@ -8,13 +8,14 @@
 #include <string>
 
 #include "core/Globals.h"
+#include "core/ProgramState.h"
 #include "core/Settings.h"
 
 int main(int argc, char** argv) {
-  const std::string out = argc > 1 ? argv[1] : kov::ProgramDir + kov::DefaultsFileName;
+  const std::string out = argc > 1 ? argv[1] : kov::Program.ProgramDir + kov::DefaultsFileName;
   kov::SetFactoryDefaults();
-  kov::SavedDefaultVarInfo = kov::FactoryDefaultVarInfo();
-  kov::DefaultVarInfo = kov::SavedDefaultVarInfo;
+  kov::Settings.SavedDefaultVarInfo = kov::FactoryDefaultVarInfo();
+  kov::Settings.DefaultVarInfo = kov::Settings.SavedDefaultVarInfo;
   if (!kov::WriteDefaultsFile(out, false)) {
     std::fprintf(stderr, "kovdefaults: cannot write %s\n", out.c_str());
     return 1;

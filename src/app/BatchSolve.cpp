@@ -4,10 +4,13 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/CommandState.h"
 #include "compiler/Compile.h"
 #include "app/SolveCommand.h"
 #include "core/Globals.h"
 #include "app/StartUp.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/Messages.h"
 #include "app/Workspace.h"
@@ -15,12 +18,11 @@
 #include "core/UserInterface.h"
 #include "core/VarNames.h"
 #include "core/EquationEditor.h"
+#include "core/WorkspaceState.h"
 
 namespace kov {
 
 namespace {
-bool started = false;
-
 std::string WithSlash(std::string dir) {
   if (!dir.empty() && dir.back() != '/') dir += '/';
   return dir;
@@ -43,26 +45,27 @@ std::string FindDataFolder(const std::string& exe) {
 }
 
 void StartBatchEngine(const std::string& dataFolder) {
-  BatchMode = true;
-  if (!started) {
-    ProgramDir = WithSlash(dataFolder);
+  Run.BatchMode = true;
+  if (!Commands.BatchStarted) {
+    Program.ProgramDir = WithSlash(dataFolder);
     LoadMessageCatalogue();
-    if (!InitializeGlobals(true)) ErrorCode = 0;  // factory settings below
-    started = true;
+    if (!InitializeGlobals(true)) Run.ErrorCode = 0;  // factory settings below
+    Commands.BatchStarted = true;
   }
   SetFactoryDefaults();
   // Complex mode and its unit follow the factory preferences too (a $COMPLEX
   // of an earlier run must not carry over).
-  if (MainProblem) MainProblem->Model.ComplexMode = Preferences.ComplexDefault;
-  ImaginaryUnit = Preferences.ImaginaryJ ? "j" : "i";
-  DefaultVarInfo = FactoryDefaultVarInfo();
-  SavedDefaultVarInfo = DefaultVarInfo;
-  ErrorCode = 0;
+  if (Workspace.MainProblem)
+    Workspace.MainProblem->Model.ComplexMode = Settings.Preferences.ComplexDefault;
+  Settings.ImaginaryUnit = Settings.Preferences.ImaginaryJ ? "j" : "i";
+  Settings.DefaultVarInfo = FactoryDefaultVarInfo();
+  Settings.SavedDefaultVarInfo = Settings.DefaultVarInfo;
+  Run.ErrorCode = 0;
 }
 
 void StopBatchEngine() {
   DisposeAllProblems();
-  started = false;  // a later start sets the records up again
+  Commands.BatchStarted = false;  // a later start sets the records up again
 }
 
 void AddBatchSearchFolder(const std::string& folder) {
@@ -78,9 +81,9 @@ std::string BatchValueText(long double value) {
 }
 
 TBatchResult SolveEquationsText(const std::string& fileBytes, bool checkOnly) {
-  if (!started) StartBatchEngine(FindDataFolder(""));
+  if (!Commands.BatchStarted) StartBatchEngine(FindDataFolder(""));
   TBatchResult result;
-  BatchMode = true;
+  Run.BatchMode = true;
   ResetWorkspace();
   HeadlessUI().RunLog.clear();
   HeadlessUI().Shown.clear();
@@ -92,7 +95,7 @@ TBatchResult SolveEquationsText(const std::string& fileBytes, bool checkOnly) {
       if (!outcome.CountsText.empty()) result.Output = outcome.CountsText + "\n";
       break;
     case TSolveStatus::Solved:
-      if (TProblemRec* m = MainProblem) {
+      if (TProblemRec* m = Workspace.MainProblem) {
         for (int i = 1; i <= m->Model.DisplayCount; ++i) {
           const TVariableRec* r = m->Var(m->Model.DisplayList[i]);
           if (!r || r->DisplayStyle == 0) continue;
@@ -115,7 +118,7 @@ TBatchResult SolveEquationsText(const std::string& fileBytes, bool checkOnly) {
                            outcome.MessageText + "\n";
       break;
   }
-  ErrorCode = 0;
+  Run.ErrorCode = 0;
   return result;
 }
 

@@ -41,12 +41,6 @@ struct TSolveResult {
 };
 
 
-// Tick count at the end of the calculation (the start: SolveStartTime of
-// solver/SolveDriver.h; MinMaxDegreesOfFreedom: core/CompileStats.h;
-// WarningsPending: core/Warnings.h; LastOfferedError: compiler/CompileError.h).
-extern uint32_t SolveEndTime;
-extern bool DisplayWarnings;
-
 // Solves the compiled main program; leaves ErrorCode (0 success, 58 after an
 // offered failure, 100 with the counts text in batch mode, or the code of a
 // failure already shown).

@@ -16,9 +16,13 @@
 #include "core/FunctionTable.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/WorkspaceState.h"
 #include "properties/Fluid.h"
 #include "solver/PropDispatch.h"
+#include "solver/SolveState.h"
 #include "solver/SolverHooks.h"
 #include "solver/Traceback.h"
 #include "units/NamedConstants.h"
@@ -30,7 +34,7 @@ namespace kov {
 void InstallEngineHooks() {
   TCoreHooks& core = CoreHooks();
   core.FindVariable = &FindVarIndex;
-  core.TracebackAvailable = [] { return TracebackList.size() > 1; };
+  core.TracebackAvailable = [] { return Solving.TracebackList.size() > 1; };
   UnitsHooks().PropertyCallShape = &DescribePropertyCall;
   TCompilerHooks& compiler = CompilerHooks();
   compiler.RunSolve = &RunSolve;
@@ -50,17 +54,17 @@ char ApplyLocaleDecimalSeparator(char sep) {
     sep = ',';
   }
   SetDecimalSeparator(sep);
-  ListSeparator = sep == ',' ? ';' : ',';
+  Settings.ListSeparator = sep == ',' ? ';' : ',';
   BuildTranslatorCharSets();
   return sep;
 }
 
 bool InitializeGlobals(bool startup) {
-  LetterSet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  ProgramVersion = "8.133";
-  BuildDateText = " (06/02/08)";
-  DefaultVarInfo = FactoryDefaultVarInfo();
-  SavedDefaultVarInfo = FactoryDefaultVarInfo();
+  Program.LetterSet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  Program.ProgramVersion = "8.133";
+  Program.BuildDateText = " (06/02/08)";
+  Settings.DefaultVarInfo = FactoryDefaultVarInfo();
+  Settings.SavedDefaultVarInfo = FactoryDefaultVarInfo();
 
   char sep = '.';
   if (const std::lconv* lc = std::localeconv(); lc && lc->decimal_point && *lc->decimal_point)
@@ -68,26 +72,26 @@ bool InitializeGlobals(bool startup) {
   ApplyLocaleDecimalSeparator(sep);
 
   InstallEngineHooks();
-  if (!MainProblem) InitProblems();
+  if (!Workspace.MainProblem) InitProblems();
   InitMainProblem();
   BuildFunctionTable();
   BuildFluidTables();
-  if (MainProblem) {
-    MainProblem->Model.TextStart = 0;
-    MainProblem->Model.TextEnd = 999999;
+  if (Workspace.MainProblem) {
+    Workspace.MainProblem->Model.TextStart = 0;
+    Workspace.MainProblem->Model.TextEnd = 999999;
   }
-  StopRequested = false;
-  ErrorCode = 0;
+  Run.StopRequested = false;
+  Run.ErrorCode = 0;
 
   if (!ReadDefaultsFile("", startup)) {
-    ErrorCode = msgDefaultsFileBad;
+    Run.ErrorCode = msgDefaultsFileBad;
     DisplayMessage(MessageText(msgDefaultsFileBad), 0, true);
     return false;
   }
   // The units list, then the named constants (whose English values it converts).
-  LoadUnitsDatabase(ProgramDir);
-  LoadConstants(ProgramDir);
-  MaxVariables = MaxVariablesLimit;
+  LoadUnitsDatabase(Program.ProgramDir);
+  LoadConstants(Program.ProgramDir);
+  Program.MaxVariables = MaxVariablesLimit;
   return true;
 }
 

@@ -4,16 +4,22 @@
 
 #include "app/SolveCommand.h"
 #include "compiler/Compile.h"
+#include "compiler/CompileState.h"
 #include "compiler/EquationRecords.h"
 #include "compiler/Routines.h"
 #include "compiler/StatementReader.h"
 #include "core/EquationEditor.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
 #include "core/Services.h"
 #include "core/Settings.h"
 #include "core/TextUtil.h"
+#include "core/Warnings.h"
+#include "core/WorkspaceState.h"
 #include "solver/Blocking.h"
 #include "solver/Traceback.h"
 #include "units/NamedConstants.h"
+#include "units/UnitTables.h"
 
 namespace kov {
 
@@ -23,36 +29,38 @@ void DisposeProblemRec(TProblemRec* p) {
   DisposeEquationChain(p->Model.EquationList, p->Model.Equations);
   p->Model.ProblemEquation = nullptr;
   FreeIncidenceLists(p);
-  if (p == CurrentProblem) CurrentProblem = nullptr;
-  if (p == MainProblem) MainProblem = nullptr;
-  ProblemRecords.Free(p);  // its call record and the rest it owns go with it
+  if (p == Workspace.CurrentProblem) Workspace.CurrentProblem = nullptr;
+  if (p == Workspace.MainProblem) Workspace.MainProblem = nullptr;
+  Workspace.ProblemRecords.Free(p);  // its call record and the rest it owns go with it
 }
 
 void DisposeProblems() {
-  for (size_t i = 1; i < ProblemList.size(); ++i) {
-    TProblemRec* p = ProblemList[i];
+  for (size_t i = 1; i < Workspace.ProblemList.size(); ++i) {
+    TProblemRec* p = Workspace.ProblemList[i];
     if (!p) continue;
     if (Disposable(p)) {
       DisposeProblemRec(p);
-      ProblemList[i] = nullptr;
+      Workspace.ProblemList[i] = nullptr;
     } else {
       p->Model.Active = 0;
     }
   }
-  ProblemList.erase(std::remove(ProblemList.begin() + (ProblemList.empty() ? 0 : 1),
-                                ProblemList.end(), nullptr),
-                    ProblemList.end());
-  for (size_t i = 0; i < ProblemList.size(); ++i)
-    if (ProblemList[i]) ProblemList[i]->Model.ProblemNumber = static_cast<int16_t>(i);
-  if (MainProblem) MainProblem->Model.TextStart = 0;
-  if (!CurrentProblem) CurrentProblem = MainProblem;
+  Workspace.ProblemList.erase(
+      std::remove(Workspace.ProblemList.begin() + (Workspace.ProblemList.empty() ? 0 : 1),
+                  Workspace.ProblemList.end(), nullptr),
+      Workspace.ProblemList.end());
+  for (size_t i = 0; i < Workspace.ProblemList.size(); ++i)
+    if (Workspace.ProblemList[i])
+      Workspace.ProblemList[i]->Model.ProblemNumber = static_cast<int16_t>(i);
+  if (Workspace.MainProblem) Workspace.MainProblem->Model.TextStart = 0;
+  if (!Workspace.CurrentProblem) Workspace.CurrentProblem = Workspace.MainProblem;
 }
 
 void ResetWorkspace() {
   DisposeCommentList();
   EquationEditor().ResetForNewDocument();
-  ClearProblemVariables(MainProblem);
-  for (TProblemRec* p : ProblemList)
+  ClearProblemVariables(Workspace.MainProblem);
+  for (TProblemRec* p : Workspace.ProblemList)
     if (Disposable(p)) {
       DisposeEquationChain(p->Model.EquationList, p->Model.Equations);
       p->Model.ProblemEquation = nullptr;
@@ -60,43 +68,44 @@ void ResetWorkspace() {
   DisposeRoutines();
   DisposeProblems();
   FreeCompiledEquationCache();
-  CurrentEquation = nullptr;
-  ErrorCode = 0;
-  SolutionAvailable = false;
-  Compiled = false;
-  if (MainProblem) {
-    MainProblem->Model.IntegrationCount = 0;
-    MainProblem->Model.ProblemEquation = nullptr;
+  Workspace.CurrentEquation = nullptr;
+  Run.ErrorCode = 0;
+  Workspace.SolutionAvailable = false;
+  Workspace.Compiled = false;
+  if (Workspace.MainProblem) {
+    Workspace.MainProblem->Model.IntegrationCount = 0;
+    Workspace.MainProblem->Model.ProblemEquation = nullptr;
   }
-  for (int i = 1; i <= 6; ++i) SteamLastState[i] = RefrigerantLastState[i] = -999;
-  SteamLastState[10] = 0;
+  for (int i = 1; i <= 6; ++i)
+    Workspace.SteamLastState[i] = Workspace.RefrigerantLastState[i] = -999;
+  Workspace.SteamLastState[10] = 0;
   ClearTraceback();
-  CurrentProblem = MainProblem;
-  for (TProblemRec* p : ProblemList) FreeIncidenceLists(p);
-  CurrentProblem = MainProblem;
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  for (TProblemRec* p : Workspace.ProblemList) FreeIncidenceLists(p);
+  Workspace.CurrentProblem = Workspace.MainProblem;
   // Run state and settings of a new document.
-  Calculating = false;
-  RecompileNeeded = false;
-  MinMaxRunning = false;
-  UncertaintyMode = UncertaintyTableMode = false;
-  DocumentSaved = true;
-  DisplayWarnings = true;
-  CheckUnitsState = 1;
-  DocumentConstants = 0;
-  DoLastPass = DoLastPresent = DoLastOpen = false;
-  DoLastLines.clear();
-  UnitSystem = DefaultUnitSystem;
-  StopCriteria = SavedStopCriteria;
-  if (Preferences.ConditionNumber < 4 || Preferences.ConditionNumber > 14)
-    Preferences.ConditionNumber = 7;
+  Run.Calculating = false;
+  Compilation.RecompileNeeded = false;
+  Run.MinMaxRunning = false;
+  Run.UncertaintyMode = Run.UncertaintyTableMode = false;
+  Workspace.DocumentSaved = true;
+  Warnings.DisplayWarnings = true;
+  Compilation.CheckUnitsState = 1;
+  UnitTables.DocumentConstants = 0;
+  Compilation.DoLastPass = Compilation.DoLastPresent = Compilation.DoLastOpen = false;
+  Compilation.DoLastLines.clear();
+  Settings.UnitSystem = Settings.DefaultUnitSystem;
+  Settings.StopCriteria = Settings.SavedStopCriteria;
+  if (Settings.Preferences.ConditionNumber < 4 || Settings.Preferences.ConditionNumber > 14)
+    Settings.Preferences.ConditionNumber = 7;
 }
 
 void InitProblems() {
-  if (!ProblemList.empty()) DisposeAllProblems();
-  ProgramExiting = false;
+  if (!Workspace.ProblemList.empty()) DisposeAllProblems();
+  Program.ProgramExiting = false;
   TProblemRec* p = NewProblemRec();
   if (!p) return;
-  MainProblem = CurrentProblem = p;
+  Workspace.MainProblem = Workspace.CurrentProblem = p;
   p->Model.Name = MainProgramName();
   p->Model.UpperName = UpperAscii(p->Model.Name);
   p->Model.Library = 0;
@@ -108,13 +117,13 @@ void InitProblems() {
 }
 
 void DisposeAllProblems() {
-  const bool wasExiting = ProgramExiting;
-  ProgramExiting = true;
+  const bool wasExiting = Program.ProgramExiting;
+  Program.ProgramExiting = true;
   DisposeRoutines();
-  for (TProblemRec* p : ProblemList) DisposeProblemRec(p);
-  ProblemList.clear();
-  MainProblem = CurrentProblem = nullptr;
-  ProgramExiting = wasExiting;
+  for (TProblemRec* p : Workspace.ProblemList) DisposeProblemRec(p);
+  Workspace.ProblemList.clear();
+  Workspace.MainProblem = Workspace.CurrentProblem = nullptr;
+  Program.ProgramExiting = wasExiting;
 }
 
 }  // namespace kov

@@ -5,16 +5,19 @@
 #include <vector>
 
 #include "compiler/Compile.h"
+#include "compiler/CompileState.h"
 #include "compiler/EquationRecords.h"
 #include "compiler/Statements.h"
 #include "compiler/Translate.h"
 #include "compiler/VarTable.h"
+#include "core/RunState.h"
 #include "core/Warnings.h"
 #include "core/CompileStats.h"
 #include "core/Settings.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/UserInterface.h"
+#include "core/WorkspaceState.h"
 #include "units/NamedConstants.h"
 #include "core/Problems.h"
 #include "core/Services.h"
@@ -22,8 +25,6 @@
 #include "core/EquationEditor.h"
 
 namespace kov {
-
-bool SubscriptSyntaxOnly = false;
 
 namespace {
 
@@ -37,8 +38,8 @@ bool IsLetter(char c) {
 }
 
 void Error14() {
-  PendingHelpContext = 4;
-  ErrorCode = msgBadSubscript;
+  Run.PendingHelpContext = 4;
+  Run.ErrorCode = msgBadSubscript;
 }
 
 // Value of one name inside a subscript expression (see EvaluateSubscript).
@@ -49,7 +50,7 @@ bool NameValue(const std::string& name, Extended& value, bool& placeholder) {
   const std::string key = VariableKey(name);
   if (!key.empty() && key.back() == '#') {
     if (key == "TABLERUN#") {
-      value = TableRunNumber;
+      value = Run.TableRunNumber;
       return true;
     }
     std::string units;
@@ -60,15 +61,15 @@ bool NameValue(const std::string& name, Extended& value, bool& placeholder) {
     }
   }
   if (!key.empty() && key.back() == '$') {
-    PendingHelpContext = 190;
-    ErrorCode = msgIllegalStringOperation;
+    Run.PendingHelpContext = 190;
+    Run.ErrorCode = msgIllegalStringOperation;
     value = -999;
     return false;
   }
-  TProblemRec* p = CurrentProblem;
+  TProblemRec* p = Workspace.CurrentProblem;
   const int v = FindVarIndex(name);
-  if (ErrorCode > 0) return false;
-  if (SubscriptSyntaxOnly && !(v > 0 && p && p->Var(v)->FirstUse < 0)) {
+  if (Run.ErrorCode > 0) return false;
+  if (Compilation.SubscriptSyntaxOnly && !(v > 0 && p && p->Var(v)->FirstUse < 0)) {
     value = 1;
     placeholder = true;
     return false;
@@ -77,44 +78,45 @@ bool NameValue(const std::string& name, Extended& value, bool& placeholder) {
     TVariableRec* r = p->Var(v);
     if (r->FirstUse < 0) {
       value = r->Value;
-      AdjustNameCase(name, r->Name, TranslateTextPos + TranslateNamePos + 4, 2, TranslateEndPos);
+      AdjustNameCase(name, r->Name, Compilation.TranslateTextPos + Compilation.TranslateNamePos + 4,
+                     2, Compilation.TranslateEndPos);
       return true;
     }
-    if (CompilePass == 2 && r->TableMark < 0) {
+    if (Compilation.CompilePass == 2 && r->TableMark < 0) {
       value = r->SavedValue != BlankValue ? r->SavedValue : r->Value;
       return true;
     }
-    if (CompilePass == 1) {
-      RecompileNeeded = true;
+    if (Compilation.CompilePass == 1) {
+      Compilation.RecompileNeeded = true;
       value = -9990;
       placeholder = true;
       return false;
     }
-    if (UncertaintyMode) {
+    if (Run.UncertaintyMode) {
       SetMessageParam(1, name);
-      ErrorCode = msgUncertainArrayIndex;
+      Run.ErrorCode = msgUncertainArrayIndex;
     } else {
       Error14();
     }
-    if (TableRunNumber <= 0 && CheckOnly) {
+    if (Run.TableRunNumber <= 0 && Run.CheckOnly) {
       SetMessageParam(1, "Subscript");
       SetMessageParam(2, name);
       SetMessageParam(3, name);
-      ErrorText = MessageText(msgCannotDetermineNow);
-      ErrorCode = msgInformationInErrorText;
+      Run.ErrorText = MessageText(msgCannotDetermineNow);
+      Run.ErrorCode = msgInformationInErrorText;
     }
     return false;
   }
-  if (CompilePass == 1 && p) {
+  if (Compilation.CompilePass == 1 && p) {
     AddVariable(name);
-    if (ErrorCode > 0) return false;
-    RecompileNeeded = true;
+    if (Run.ErrorCode > 0) return false;
+    Compilation.RecompileNeeded = true;
     value = -static_cast<Extended>(p->Model.VariableCount) - 9900;
     placeholder = true;
     return false;
   }
   SetMessageParam(1, name);
-  ErrorCode = msgNotDefined;
+  Run.ErrorCode = msgNotDefined;
   return false;
 }
 
@@ -185,10 +187,10 @@ int EvaluateSubscript(const std::string& text, int from, int to) {
       ++i;
       continue;
     }
-    if (IsDigit(c) || c == DecimalSeparator) {
+    if (IsDigit(c) || c == Settings.DecimalSeparator) {
       int j = i;
       while (j < to && (IsDigit(text[static_cast<size_t>(j)]) ||
-                        text[static_cast<size_t>(j)] == DecimalSeparator))
+                        text[static_cast<size_t>(j)] == Settings.DecimalSeparator))
         ++j;
       bool ok = false;
       operand = TextToValue(text.substr(static_cast<size_t>(i), static_cast<size_t>(j - i)), ok);
@@ -204,19 +206,20 @@ int EvaluateSubscript(const std::string& text, int from, int to) {
       if (!NameValue(name, operand, placeholder)) {
         if (placeholder) return static_cast<int>(operand);
         if (first) {
-          if (ErrorCode == msgSubscriptNotSet) return 100;
-          if (ErrorCode != msgInformationInErrorText && ErrorCode != msgIllegalStringOperation &&
-              ErrorCode != msgUncertainArrayIndex) {
+          if (Run.ErrorCode == msgSubscriptNotSet) return 100;
+          if (Run.ErrorCode != msgInformationInErrorText &&
+              Run.ErrorCode != msgIllegalStringOperation &&
+              Run.ErrorCode != msgUncertainArrayIndex) {
             Error14();
-            if (DetachedCompile) {
-              ErrorCode = 0;
+            if (Compilation.DetachedCompile) {
+              Run.ErrorCode = 0;
               operand = 1;
               i = j;
               goto haveOperand;
             }
             return 0;
           }
-          return ErrorCode == msgIllegalStringOperation ? -999 : 0;
+          return Run.ErrorCode == msgIllegalStringOperation ? -999 : 0;
         }
         return -999;
       }
@@ -231,7 +234,7 @@ int EvaluateSubscript(const std::string& text, int from, int to) {
       term *= operand;
     } else if (pendingOp == '/') {
       if (operand == 0) {
-        ErrorCode = msgDivisionByZero;
+        Run.ErrorCode = msgDivisionByZero;
         return -999;
       }
       term /= operand;
@@ -261,7 +264,7 @@ int ParseNameSubscript(std::string& text, int& pos, bool& hasSymbol) {
   hasSymbol = false;
   if (pos < 0 || pos >= static_cast<int>(text.size()) || text[static_cast<size_t>(pos)] != '[') {
     Error14();
-    return ErrorCode;
+    return Run.ErrorCode;
   }
   // Masked blanks of this subscript go (only here: positions before it stay).
   {
@@ -276,7 +279,7 @@ int ParseNameSubscript(std::string& text, int& pos, bool& hasSymbol) {
       ++k;
     }
   }
-  if (DetachedCompile) {
+  if (Compilation.DetachedCompile) {
     int depth = 0;
     for (int k = pos; k < static_cast<int>(text.size()); ++k) {
       if (text[static_cast<size_t>(k)] == '[') ++depth;
@@ -288,7 +291,7 @@ int ParseNameSubscript(std::string& text, int& pos, bool& hasSymbol) {
     pos = static_cast<int>(text.size()) - 1;
     return 0;
   }
-  const char list = ListSeparator;
+  const char list = Settings.ListSeparator;
   auto isOp = [](char c) { return c == '+' || c == '-' || c == '*' || c == '/' || c == SignChar; };
   int depth = 1;
   int partStart = pos + 1;
@@ -297,7 +300,7 @@ int ParseNameSubscript(std::string& text, int& pos, bool& hasSymbol) {
   // returns the new end.
   auto finishPart = [&](int end) -> int {
     const int v = EvaluateSubscript(text, partStart, end);
-    if (ErrorCode != 0) return end;
+    if (Run.ErrorCode != 0) return end;
     if (needsEval) {
       const std::string num = std::to_string(v);
       text.replace(static_cast<size_t>(partStart), static_cast<size_t>(end - partStart), num);
@@ -311,10 +314,10 @@ int ParseNameSubscript(std::string& text, int& pos, bool& hasSymbol) {
     if (depth == 1 && c == list) {
       if (i > partStart && isOp(text[static_cast<size_t>(i - 1)])) {
         Error14();
-        return ErrorCode;
+        return Run.ErrorCode;
       }
       i = finishPart(i);
-      if (ErrorCode != 0) return ErrorCode;
+      if (Run.ErrorCode != 0) return Run.ErrorCode;
       partStart = i + 1;
       needsEval = false;
       continue;
@@ -323,7 +326,7 @@ int ParseNameSubscript(std::string& text, int& pos, bool& hasSymbol) {
       case '!': case '$': case '%': case '&': case '\\': case '_': case '`': case '~':
         if (atPartStart) {
           Error14();
-          return ErrorCode;
+          return Run.ErrorCode;
         }
         hasSymbol = true;
         break;
@@ -336,11 +339,11 @@ int ParseNameSubscript(std::string& text, int& pos, bool& hasSymbol) {
         break;
       case '.':
         if (i + 1 < static_cast<int>(text.size()) && text[static_cast<size_t>(i + 1)] == '.') {
-          if (ArrayRangeAllowed || CallExpansion) {
+          if (Compilation.ArrayRangeAllowed || Compilation.CallExpansion) {
             const bool letter = i > partStart && IsLetter(text[static_cast<size_t>(partStart)]);
             needsEval = needsEval || letter;
             i = finishPart(i);
-            if (ErrorCode != 0) return ErrorCode;
+            if (Run.ErrorCode != 0) return Run.ErrorCode;
             i += 1;  // the second dot
             partStart = i + 1;
             needsEval = false;
@@ -351,15 +354,15 @@ int ParseNameSubscript(std::string& text, int& pos, bool& hasSymbol) {
             if (!IsDigit(text[static_cast<size_t>(k)])) plain = false;
           if (plain) {
             ExpandArrayAssignment();
-            return ErrorCode;
+            return Run.ErrorCode;
           }
         }
         Error14();
-        return ErrorCode;
+        return Run.ErrorCode;
       case SignChar:
         if (!atPartStart) {
           Error14();
-          return ErrorCode;
+          return Run.ErrorCode;
         }
         needsEval = true;
         break;
@@ -368,13 +371,13 @@ int ParseNameSubscript(std::string& text, int& pos, bool& hasSymbol) {
         break;
       case ']':
         if (i > partStart && isOp(text[static_cast<size_t>(i - 1)])) {
-          ErrorCode = msgSyntaxErrorShort;
-          return ErrorCode;
+          Run.ErrorCode = msgSyntaxErrorShort;
+          return Run.ErrorCode;
         }
         if (--depth == 0) {
           i = finishPart(i);
           pos = i;
-          return ErrorCode;
+          return Run.ErrorCode;
         }
         break;
       default:
@@ -385,27 +388,27 @@ int ParseNameSubscript(std::string& text, int& pos, bool& hasSymbol) {
           break;
         }
         Error14();
-        return ErrorCode;
+        return Run.ErrorCode;
     }
   }
   // No closing bracket.
-  ErrorCode = msgUnmatchedSubscriptBrackets;
-  return ErrorCode;
+  Run.ErrorCode = msgUnmatchedSubscriptBrackets;
+  return Run.ErrorCode;
 }
 
 void ExpandArrayAssignment() {
-  TEquationRec* e = CurrentEquation;
-  TProblemRec* p = CurrentProblem;
+  TEquationRec* e = Workspace.CurrentEquation;
+  TProblemRec* p = Workspace.CurrentProblem;
   if (!e || !p) {
-    ErrorCode = msgStackError;
+    Run.ErrorCode = msgStackError;
     return;
   }
   // X[1..3] = [...] is an equation of the main program (or a Module): in a
   // Function or Procedure it is a syntax error. Expanding it there replaced
   // the statement's record behind the routine's back, which then freed the
   // new records twice.
-  if (CurrentRoutine > 0) {
-    ErrorCode = msgRoutineEquationSyntax;
+  if (Workspace.CurrentRoutine > 0) {
+    Run.ErrorCode = msgRoutineEquationSyntax;
     return;
   }
   std::string stmt = e->Text;
@@ -417,18 +420,18 @@ void ExpandArrayAssignment() {
   const size_t dots = left.find("..");
   if (right.size() < 2 || right.front() != '[' || right.back() != ']' ||
       open == std::string::npos || dots == std::string::npos || dots < open || left.back() != ']') {
-    ErrorCode = msgArrayValuesNeedBraces;
+    Run.ErrorCode = msgArrayValuesNeedBraces;
     return;
   }
   const std::string name = left.substr(0, open);
   // Upper bound: after ".." up to the list separator or the closing bracket.
   size_t highEnd = dots + 2;
-  while (highEnd < left.size() - 1 && left[highEnd] != ListSeparator) ++highEnd;
+  while (highEnd < left.size() - 1 && left[highEnd] != Settings.ListSeparator) ++highEnd;
   const std::string rest = left.substr(highEnd, left.size() - 1 - highEnd);  // ",2" or ""
   const int low = EvaluateSubscript(left, static_cast<int>(open + 1), static_cast<int>(dots));
-  if (ErrorCode != 0) return;
+  if (Run.ErrorCode != 0) return;
   const int high = EvaluateSubscript(left, static_cast<int>(dots + 2), static_cast<int>(highEnd));
-  if (ErrorCode != 0) return;
+  if (Run.ErrorCode != 0) return;
 
   // The elements of the list, split at list separators outside brackets and
   // parentheses (an element may call a function with several arguments).
@@ -443,7 +446,7 @@ void ExpandArrayAssignment() {
     for (char c : inner) {
       if (c == '[' || c == '(') ++depth;
       else if ((c == ']' || c == ')') && depth > 0) --depth;
-      if (c == ListSeparator && depth == 0) {
+      if (c == Settings.ListSeparator && depth == 0) {
         elements.push_back(TrimText(cur));
         cur.clear();
       } else {
@@ -454,16 +457,17 @@ void ExpandArrayAssignment() {
   }
 
   // The statement's own record goes; each element becomes a statement.
-  if (PreviousEquation) PreviousEquation->Next = e->Next;
+  if (Compilation.PreviousEquation) Compilation.PreviousEquation->Next = e->Next;
   else if (p->Model.EquationList == e) p->Model.EquationList = e->Next;
-  p->Model.ProblemEquation = PreviousEquation;
+  p->Model.ProblemEquation = Compilation.PreviousEquation;
   TEquationRec* gone = e;
   DisposeEquation(gone, p->Model.Equations);
-  CurrentEquation = PreviousEquation;
-  PreviousEquation = nullptr;
+  Workspace.CurrentEquation = Compilation.PreviousEquation;
+  Compilation.PreviousEquation = nullptr;
   p->Model.EquationsToSolve = static_cast<int16_t>(p->Model.EquationsToSolve - 1);
 
-  const int textPos = TranslateTextPos, endPos = TranslateEndPos, line = TranslateLine;
+  const int textPos = Compilation.TranslateTextPos, endPos = Compilation.TranslateEndPos,
+            line = Compilation.TranslateLine;
   const int wanted = high - low + 1;
   size_t used = 0;
   for (int k = low; k <= high; ++k) {
@@ -471,13 +475,13 @@ void ExpandArrayAssignment() {
       SetMessageParam(1, std::to_string(wanted));
       SetMessageParam(2, name);
       SetMessageParam(3, std::to_string(elements.size()));
-      ErrorCode = msgTooFewArrayValues;
+      Run.ErrorCode = msgTooFewArrayValues;
       return;
     }
     std::string s = name + "[" + std::to_string(k) + rest + "]=" + elements[used++];
     TranslateStatement(s, textPos, endPos, line);
-    if (ErrorCode > 0) return;
-    ErrorCode = 0;
+    if (Run.ErrorCode > 0) return;
+    Run.ErrorCode = 0;
   }
   if (low > high || used < elements.size()) {
     SetMessageParam(1, std::to_string(elements.size()));
@@ -487,15 +491,17 @@ void ExpandArrayAssignment() {
     AddWarning(text, false);
   }
   // The statement is complete: the caller ends it without an error.
-  ErrorCode = -msgInformationInErrorText;
+  Run.ErrorCode = -msgInformationInErrorText;
 }
 
 void TranslateVariableRef(const std::string& name) {
   // AdjustNameCase looks 4 characters before the position it is given.
-  const int n = FindOrAddVariable(
-      name, TranslateTextPos + TranslateNamePos + static_cast<int>(name.size()) + 4, TranslateEndPos);
-  if (n <= 0 || ErrorCode > 0) {
-    if (ErrorCode == 0) ErrorCode = msgStackError;
+  const int n = FindOrAddVariable(name,
+                                  Compilation.TranslateTextPos + Compilation.TranslateNamePos +
+                                      static_cast<int>(name.size()) + 4,
+                                  Compilation.TranslateEndPos);
+  if (n <= 0 || Run.ErrorCode > 0) {
+    if (Run.ErrorCode == 0) Run.ErrorCode = msgStackError;
     return;
   }
   EmitCodeWord(cwVariable);
@@ -507,23 +513,23 @@ namespace {
 void ExpandRangeOperands(const std::string& name) {
   const size_t dots = name.find("..");
   size_t start = name.rfind('[', dots);
-  const size_t sep = name.rfind(ListSeparator, dots);
+  const size_t sep = name.rfind(Settings.ListSeparator, dots);
   if (sep != std::string::npos && (start == std::string::npos || sep > start)) start = sep;
   if (start == std::string::npos) {
     Error14();
     return;
   }
   size_t end = dots + 2;
-  while (end < name.size() && name[end] != ']' && name[end] != ListSeparator) ++end;
+  while (end < name.size() && name[end] != ']' && name[end] != Settings.ListSeparator) ++end;
   if (end >= name.size()) {
     Error14();
     return;
   }
   const int low = EvaluateSubscript(name, static_cast<int>(start + 1), static_cast<int>(dots));
-  if (ErrorCode != 0) return;
+  if (Run.ErrorCode != 0) return;
   const int high = EvaluateSubscript(name, static_cast<int>(dots + 2), static_cast<int>(end));
-  if (ErrorCode != 0) return;
-  for (int k = low; k <= high && ErrorCode == 0; ++k) {
+  if (Run.ErrorCode != 0) return;
+  for (int k = low; k <= high && Run.ErrorCode == 0; ++k) {
     const std::string element =
         name.substr(0, start + 1) + std::to_string(k) + name.substr(end);
     if (element.find("..") != std::string::npos) ExpandRangeOperands(element);
@@ -535,16 +541,17 @@ void ExpandRangeOperands(const std::string& name) {
 void (*LocalVariableTranslator)(const std::string& name) = nullptr;
 
 void TranslateVariable(const std::string& name) {
-  if (CurrentRoutine > 0 && LocalVariableTranslator) {
+  if (Workspace.CurrentRoutine > 0 && LocalVariableTranslator) {
     LocalVariableTranslator(name);
     return;
   }
   if (static_cast<int>(name.size()) > MaxNameLength) {
     SetMessageParam(1, name.substr(0, MaxNameLength));
-    ErrorCode = msgNameTooLong;
+    Run.ErrorCode = msgNameTooLong;
     return;
   }
-  if ((ArrayRangeAllowed || CallExpansion) && name.find("..") != std::string::npos) {
+  if ((Compilation.ArrayRangeAllowed || Compilation.CallExpansion) &&
+      name.find("..") != std::string::npos) {
     ExpandRangeOperands(name);
     return;
   }
@@ -567,19 +574,23 @@ bool IsWordAt(const std::string& word, const std::string& text, int pos,
 
 void AdjustNameCase(const std::string& typed, const std::string& canonical, int textPos, int kind,
                     int endPos) {
-  if (LoadingLibrary || IncludedTextActive || DetachedCompile || textPos < 0) return;
+  if (Workspace.LoadingLibrary || Compilation.IncludedTextActive || Compilation.DetachedCompile ||
+      textPos < 0)
+    return;
   std::string target = canonical;
   switch (kind) {
     case 1:
-      if (Preferences.FunctionNameCase == 0) return;
-      target = Preferences.FunctionNameCase == 1 ? LowerCase1252(canonical) : UpperCase1252(canonical);
+      if (Settings.Preferences.FunctionNameCase == 0) return;
+      target = Settings.Preferences.FunctionNameCase == 1 ? LowerCase1252(canonical)
+                                                          : UpperCase1252(canonical);
       break;
     case 2:
-      if (!Preferences.UniformCase) return;
+      if (!Settings.Preferences.UniformCase) return;
       break;
     case 4:
-      if (Preferences.KeywordCase == 0) return;
-      target = Preferences.KeywordCase == 1 ? LowerCase1252(canonical) : UpperCase1252(canonical);
+      if (Settings.Preferences.KeywordCase == 0) return;
+      target = Settings.Preferences.KeywordCase == 1 ? LowerCase1252(canonical)
+                                                     : UpperCase1252(canonical);
       break;
     default:
       break;
@@ -625,7 +636,7 @@ int FindArgumentEnd(const std::string& text, int& pos, bool& found) {
     else if (c == ')') --paren;
     else if (c == '[') ++bracket;
     else if (c == ']') --bracket;
-    else if (c == ListSeparator && paren == 0 && bracket == 0) {
+    else if (c == Settings.ListSeparator && paren == 0 && bracket == 0) {
       found = true;
       break;
     }

@@ -9,11 +9,6 @@
 
 namespace kov {
 
-// While set (a variable-name check outside a compile), a subscript that names
-// a variable without a fixed value passes as valid syntax: no variable is
-// created and no second compile pass is asked for.
-extern bool SubscriptSyntaxOnly;
-
 // Checks and evaluates the subscript that starts at Pos (a "[") and rewrites
 // its parts as numbers. Returns the resulting ErrorCode (0 when fine);
 // HasSymbol tells whether a name occurred in the subscript.

@@ -4,13 +4,17 @@
 
 #include "compiler/Arrays.h"
 #include "compiler/Compile.h"
+#include "compiler/CompileState.h"
 #include "compiler/Routines.h"
 #include "compiler/Statements.h"
 #include "compiler/VarTable.h"
 #include "core/CompileStats.h"
 #include "core/Globals.h"
 #include "core/Problems.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
 #include "core/TextUtil.h"
+#include "core/WorkspaceState.h"
 #include "solver/Blocking.h"
 
 namespace kov {
@@ -21,7 +25,7 @@ namespace {
 template <class F>
 void ForEachItem(const std::string& list, F add) {
   size_t start = 0;
-  while (start < list.size() && ErrorCode <= 0) {
+  while (start < list.size() && Run.ErrorCode <= 0) {
     std::string rest = list.substr(start);
     const size_t end = FindCommonItemEnd(rest);
     std::string item = end == std::string::npos ? rest : rest.substr(0, end);
@@ -39,7 +43,7 @@ size_t FindCommonItemEnd(const std::string& list) {
   for (size_t i = 0; i < list.size(); ++i) {
     if (list[i] == '[') ++depth;
     else if (list[i] == ']') --depth;
-    else if (list[i] == ListSeparator && depth <= 0) return i;
+    else if (list[i] == Settings.ListSeparator && depth <= 0) return i;
   }
   return std::string::npos;
 }
@@ -49,12 +53,12 @@ bool ExpandIndexRanges(const std::string& item, std::vector<std::string>& names,
   names.clear();
   const size_t open = item.find('[');
   if (open == std::string::npos || open == 0) {
-    ErrorCode = msgSyntaxErrorShort;
+    Run.ErrorCode = msgSyntaxErrorShort;
     return false;
   }
   const size_t close = item.find(']', open);
   if (close == std::string::npos) {
-    ErrorCode = msgSyntaxErrorShort;
+    Run.ErrorCode = msgSyntaxErrorShort;
     return false;
   }
   const std::string base = item.substr(0, open);
@@ -62,33 +66,33 @@ bool ExpandIndexRanges(const std::string& item, std::vector<std::string>& names,
   std::vector<std::pair<int, int>> ranges;
   size_t from = 0;
   while (from <= inside.size()) {
-    size_t to = inside.find(ListSeparator, from);
+    size_t to = inside.find(Settings.ListSeparator, from);
     if (to == std::string::npos) to = inside.size();
     const std::string part = inside.substr(from, to - from);
     if (part.empty()) {
-      ErrorCode = msgSyntaxErrorShort;
+      Run.ErrorCode = msgSyntaxErrorShort;
       return false;
     }
     const size_t dots = part.find("..");
     int low, high;
     if (dots != std::string::npos) {
       low = EvaluateSubscript(part, 0, static_cast<int>(dots));
-      if (ErrorCode > 0) return false;
+      if (Run.ErrorCode > 0) return false;
       high = EvaluateSubscript(part, static_cast<int>(dots) + 2, static_cast<int>(part.size()));
-      if (ErrorCode > 0) return false;
+      if (Run.ErrorCode > 0) return false;
     } else {
       low = high = EvaluateSubscript(part, 0, static_cast<int>(part.size()));
-      if (ErrorCode > 0) return false;
+      if (Run.ErrorCode > 0) return false;
     }
     if (high < low) {
-      ErrorCode = msgBadSubscript;
+      Run.ErrorCode = msgBadSubscript;
       return false;
     }
     ranges.emplace_back(low, high);
     from = to + 1;
   }
   if (static_cast<int>(ranges.size()) > maxDims) {
-    ErrorCode = tooManyError;
+    Run.ErrorCode = tooManyError;
     return false;
   }
   // No more names than the variable table holds: a range such as
@@ -98,7 +102,7 @@ bool ExpandIndexRanges(const std::string& item, std::vector<std::string>& names,
     count *= static_cast<int64_t>(high) - low + 1;
     if (static_cast<int64_t>(names.size()) + count > MaxVariablesLimit) {
       SetMessageParam(1, std::to_string(MaxVariablesLimit));
-      ErrorCode = msgTooManyVariables;
+      Run.ErrorCode = msgTooManyVariables;
       return false;
     }
   }
@@ -108,7 +112,7 @@ bool ExpandIndexRanges(const std::string& item, std::vector<std::string>& names,
   while (true) {
     std::string name = base + "[";
     for (size_t k = 0; k < index.size(); ++k) {
-      if (k) name += ListSeparator;
+      if (k) name += Settings.ListSeparator;
       name += std::to_string(index[k]);
     }
     names.push_back(name + "]");
@@ -129,26 +133,26 @@ void ParseCommonDeclaration(const std::string& text, bool& handled) {
   if (t.empty() || t[0] != '$') return;
   if (UpperAscii(t.substr(1, 6)) != "COMMON") return;
   handled = true;
-  if (LoadingLibrary) {
-    ErrorCode = msgCommonInLibrary;
+  if (Workspace.LoadingLibrary) {
+    Run.ErrorCode = msgCommonInLibrary;
     return;
   }
   std::string list;
   for (char c : t.substr(7))
     if (c != ' ' && c != '\t') list += c;
-  if (CurrentRoutine > 0) {
+  if (Workspace.CurrentRoutine > 0) {
     ParseRoutineCommon(list);
     return;
   }
-  if (ModuleBeingDefined) ParseModuleCommon(list);
+  if (Compilation.ModuleBeingDefined) ParseModuleCommon(list);
 }
 
 void ParseModuleCommon(const std::string& list) {
-  TProblemRec* p = ModuleBeingDefined;
+  TProblemRec* p = Compilation.ModuleBeingDefined;
   if (!p) return;
   if (p->Model.HasEquations) {
     SetMessageParam(1, std::string(p->Model.IsSubprogram ? "Subprogram " : "Module ") + p->Model.Name);
-    ErrorCode = msgCommonNotFirst;
+    Run.ErrorCode = msgCommonNotFirst;
     return;
   }
   ForEachItem(list, [](const std::string& item) {
@@ -158,33 +162,33 @@ void ParseModuleCommon(const std::string& list) {
 }
 
 void AddModuleCommonVariable(const std::string& name) {
-  TProblemRec* unit = ModuleBeingDefined;
-  if (!unit || !MainProblem) return;
+  TProblemRec* unit = Compilation.ModuleBeingDefined;
+  if (!unit || !Workspace.MainProblem) return;
   CheckVariableName(name);
-  if (ErrorCode > 0) return;
+  if (Run.ErrorCode > 0) return;
   // The main program's variable, created when the main program has not
   // used it yet.
-  TProblemRec* saved = CurrentProblem;
-  CurrentProblem = MainProblem;
+  TProblemRec* saved = Workspace.CurrentProblem;
+  Workspace.CurrentProblem = Workspace.MainProblem;
   int m = FindVarIndex(name);
-  if (m == 0 && ErrorCode <= 0) {
+  if (m == 0 && Run.ErrorCode <= 0) {
     AddVariable(name);
-    m = ErrorCode > 0 ? 0 : MainProblem->Model.VariableCount;
+    m = Run.ErrorCode > 0 ? 0 : Workspace.MainProblem->Model.VariableCount;
   }
-  CurrentProblem = unit;
-  if (ErrorCode > 0 || m == 0) {
-    CurrentProblem = saved;
+  Workspace.CurrentProblem = unit;
+  if (Run.ErrorCode > 0 || m == 0) {
+    Workspace.CurrentProblem = saved;
     return;
   }
   int u = FindVarIndex(name);
-  if (ErrorCode > 0) {
-    CurrentProblem = saved;
+  if (Run.ErrorCode > 0) {
+    Workspace.CurrentProblem = saved;
     return;
   }
   if (u == 0) {
     AddVariable(name);
-    if (ErrorCode > 0) {
-      CurrentProblem = saved;
+    if (Run.ErrorCode > 0) {
+      Workspace.CurrentProblem = saved;
       return;
     }
     u = unit->Model.VariableCount;
@@ -196,21 +200,21 @@ void AddModuleCommonVariable(const std::string& name) {
   r->CommonLink = static_cast<int16_t>(m);
   if (r->FirstUse > 0) RemoveFromFirstUseList(u);
   r->FirstUse = -1;
-  CurrentProblem = saved;
-  RecompileNeeded = true;
+  Workspace.CurrentProblem = saved;
+  Compilation.RecompileNeeded = true;
 }
 
 namespace {
 // Each element of an array range such as X[1..3] through AddOne.
 void AddCommonArray(const std::string& item, void (*addOne)(const std::string&)) {
   if (item.find('[') == std::string::npos) {
-    ErrorCode = msgSyntaxErrorShort;
+    Run.ErrorCode = msgSyntaxErrorShort;
     return;
   }
   std::vector<std::string> names;
   if (!ExpandIndexRanges(item, names, 3, msgCommonTooManyDimensions)) return;
   for (const std::string& n : names) {
-    if (ErrorCode > 0) break;
+    if (Run.ErrorCode > 0) break;
     addOne(n);
   }
 }
@@ -223,15 +227,15 @@ namespace {
 // The main program's variable Name, created when the main program has not
 // used it yet; 0 with ErrorCode set on failure.
 int MainVariable(const std::string& name) {
-  TProblemRec* saved = CurrentProblem;
-  CurrentProblem = MainProblem;
+  TProblemRec* saved = Workspace.CurrentProblem;
+  Workspace.CurrentProblem = Workspace.MainProblem;
   int m = FindVarIndex(name);
-  if (m == 0 && ErrorCode <= 0) {
+  if (m == 0 && Run.ErrorCode <= 0) {
     AddVariable(name);
-    m = ErrorCode > 0 ? 0 : MainProblem->Model.VariableCount;
+    m = Run.ErrorCode > 0 ? 0 : Workspace.MainProblem->Model.VariableCount;
   }
-  CurrentProblem = saved;
-  return ErrorCode > 0 ? 0 : m;
+  Workspace.CurrentProblem = saved;
+  return Run.ErrorCode > 0 ? 0 : m;
 }
 
 }  // namespace
@@ -244,29 +248,29 @@ void ParseRoutineCommon(const std::string& list) {
 }
 
 void AddRoutineCommonVariable(const std::string& name) {
-  TRoutineRec* r = Routine(CurrentRoutine);
-  if (!r || !MainProblem) return;
+  TRoutineRec* r = Routine(Workspace.CurrentRoutine);
+  if (!r || !Workspace.MainProblem) return;
   CheckVariableName(name);
-  if (ErrorCode > 0) return;
+  if (Run.ErrorCode > 0) return;
   const int m = MainVariable(name);
   if (m == 0) return;
   const int32_t n = FindOrAddLocalVariable(name, 0);
-  if (ErrorCode > 0 || n < 0 || n >= static_cast<int32_t>(r->Locals.size())) return;
+  if (Run.ErrorCode > 0 || n < 0 || n >= static_cast<int32_t>(r->Locals.size())) return;
   TLocalVarRec& l = r->Locals[static_cast<size_t>(n)];
   if (n == 0) {
     // The routine's own name cannot stand for a main-program variable.
     SetMessageParam(1, name);
-    ErrorCode = msgSyntaxErrorShort;
+    Run.ErrorCode = msgSyntaxErrorShort;
     return;
   }
   if (l.CommonVar == m) return;  // declared before
-  const TVariableRec* mv = MainProblem->Var(m);
+  const TVariableRec* mv = Workspace.MainProblem->Var(m);
   l.CommonVar = m;
   l.Units = mv->Units.substr(0, MaxNameLength);
   l.Format = mv->Format;
   l.DisplayWord = mv->DisplayStyle;
   r->HasCommonLinks = 1;
-  RecompileNeeded = true;
+  Compilation.RecompileNeeded = true;
 }
 
 // The main-program variables a routine reads through $COMMON: an equation

@@ -10,6 +10,7 @@
 
 #include "compiler/Common.h"
 #include "compiler/CompileError.h"
+#include "compiler/CompileState.h"
 #include "compiler/ComplexForms.h"
 #include "compiler/Duplicate.h"
 #include "compiler/EquationRecords.h"
@@ -19,6 +20,9 @@
 #include "compiler/Statements.h"
 #include "compiler/Translate.h"
 #include "compiler/VarTable.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
 #include "core/Warnings.h"
 #include "core/CheckedMath.h"
 #include "core/CompileStats.h"
@@ -29,42 +33,24 @@
 #include "core/Services.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
+#include "core/WorkspaceState.h"
 #include "solver/Blocking.h"
 #include "solver/EquationError.h"
 #include "solver/Evaluate.h"
 #include "solver/Newton.h"
 #include "solver/SingleEquation.h"
 #include "solver/SolveDriver.h"
+#include "solver/SolveState.h"
 #include "solver/SpecialFns.h"
 #include "solver/Traceback.h"
 #include "units/NamedConstants.h"
+#include "units/UnitTables.h"
 #include "units/UnitsList.h"
 #include "core/EquationEditor.h"
 
 namespace kov {
 
-bool RecompileNeeded = false;
-bool CompileOnly = false;
-int32_t CompilePass = 1;
-bool DoLastPass = false;
-bool DoLastPresent = false;
-bool DoLastOpen = false;
-std::vector<std::string> DoLastLines;
-bool ArrayDimsUsed = false;
-int32_t ImmediateSolveCounter = 0;
-bool NewTableCompile = false;
-int32_t CheckUnitsState = 1;
-std::string DigitSet = "0123456789";
-std::vector<std::pair<std::string, int32_t>> IncludeList;
-bool CountsTextInErrorText = false;
-
 namespace {
-
-// True while the statement handed to CompileStatement is the remainder of a
-// line after a statement separator (its line was counted already).
-bool statementFromPending = false;
-// The statement came from the Diagram window.
-bool statementFromDiagram = false;
 
 std::string TrimLeft(const std::string& s) {
   size_t a = 0;
@@ -77,12 +63,12 @@ bool StartsWith(const std::string& s, const char* w) { return s.rfind(w, 0) == 0
 // Keeps the segment map of a joined statement in step when its first Cut
 // characters are taken away (the remainder after a separator).
 void ShiftSegments(int32_t cut) {
-  if (Pass.Segments.empty()) return;
+  if (Compilation.Reader.Segments.empty()) return;
   std::vector<TStatementSegment> shifted;
   shifted.push_back({0, StatementTextPos(cut)});
-  for (const TStatementSegment& s : Pass.Segments)
+  for (const TStatementSegment& s : Compilation.Reader.Segments)
     if (s.Offset > cut) shifted.push_back({s.Offset - cut, s.TextPos});
-  Pass.Segments = std::move(shifted);
+  Compilation.Reader.Segments = std::move(shifted);
 }
 
 void PreprocessStatementAt(std::string& buf, size_t off);
@@ -90,10 +76,10 @@ void PreprocessStatementAt(std::string& buf, size_t off);
 // Makes the remainder after a statement separator the statement being
 // compiled: its positions, its segments and its line (already counted).
 void TakePending() {
-  StatementStartPos = Pass.PendingStart;
-  StatementEndPos = Pass.PendingEnd;
-  Pass.Segments = Pass.PendingSegments;
-  statementFromPending = true;
+  Compilation.StatementStartPos = Compilation.Reader.PendingStart;
+  Compilation.StatementEndPos = Compilation.Reader.PendingEnd;
+  Compilation.Reader.Segments = Compilation.Reader.PendingSegments;
+  Compilation.StatementFromPending = true;
 }
 
 // The upper-case start of the statement at Off (blanks skipped).
@@ -114,19 +100,19 @@ void ProcessDirective(const std::string& text, bool& handled) {
   while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_'))
     word += static_cast<char>(std::toupper(static_cast<unsigned char>(text[i++])));
   if (word == "DOLAST") {
-    DoLastPresent = true;
-    DoLastOpen = true;
-    DoLastLines.clear();
+    Compilation.DoLastPresent = true;
+    Compilation.DoLastOpen = true;
+    Compilation.DoLastLines.clear();
     handled = true;
     return;
   }
   if (word == "ENDDOLAST") {
-    if (!DoLastPresent) {
-      PendingHelpContext = 464;
-      ErrorCode = msgEndDoLastWithoutDoLast;
+    if (!Compilation.DoLastPresent) {
+      Run.PendingHelpContext = 464;
+      Run.ErrorCode = msgEndDoLastWithoutDoLast;
       return;
     }
-    DoLastOpen = false;
+    Compilation.DoLastOpen = false;
     handled = true;
     return;
   }
@@ -137,7 +123,7 @@ void ProcessDirective(const std::string& text, bool& handled) {
   }
   if (word == "CONSTANT") {
     ProcessConstantDirective(text.substr(i));
-    handled = ErrorCode <= 0;
+    handled = Run.ErrorCode <= 0;
     return;
   }
   if (word == "INCLUDE") {
@@ -145,7 +131,7 @@ void ProcessDirective(const std::string& text, bool& handled) {
     return;
   }
   // $COMMON in a routine or Module body (compiler/Common).
-  if (word == "COMMON" && (CurrentRoutine > 0 || ModuleBeingDefined)) {
+  if (word == "COMMON" && (Workspace.CurrentRoutine > 0 || Compilation.ModuleBeingDefined)) {
     ParseCommonDeclaration(text, handled);
     return;
   }
@@ -181,14 +167,14 @@ bool RecogniseLaterStatement(const std::string& text) {
 // Text file given by $INCLUDE: every line is compiled as if it stood in the
 // equations text, with statement positions of the $INCLUDE statement.
 void IncludeTextFile(const std::string& name) {
-  StatementLineNumber += 1;
+  Compilation.StatementLineNumber += 1;
   std::ifstream f(name, std::ios::binary);
   if (!f) {
     ShowIOError(2);
-    ErrorCode = ErrorCode > 0 ? ErrorCode : msgCancelledByUser;
+    Run.ErrorCode = Run.ErrorCode > 0 ? Run.ErrorCode : msgCancelledByUser;
     return;
   }
-  const int32_t startPos = StatementStartPos, endPos = StatementEndPos;
+  const int32_t startPos = Compilation.StatementStartPos, endPos = Compilation.StatementEndPos;
   std::string line;
   bool first = true;
   std::string contents((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -196,20 +182,21 @@ void IncludeTextFile(const std::string& name) {
   size_t pos = 0;
   bool hasPendingLine = false;
   std::string pendingLine;
-  while (ErrorCode <= 0 && !StopRequested && (pos < contents.size() || Pass.HasPending || hasPendingLine)) {
-    IncludedTextActive = true;
-    StatementStartPos = startPos;
-    StatementEndPos = endPos;
-    Pass.Segments.clear();
+  while (Run.ErrorCode <= 0 && !Run.StopRequested &&
+         (pos < contents.size() || Compilation.Reader.HasPending || hasPendingLine)) {
+    Compilation.IncludedTextActive = true;
+    Compilation.StatementStartPos = startPos;
+    Compilation.StatementEndPos = endPos;
+    Compilation.Reader.Segments.clear();
     std::string statement;
-    if (Pass.HasPending) {
-      statementFromPending = true;
-      PreprocessStatementAt(Pass.Pending, Pass.PendingOffset);
+    if (Compilation.Reader.HasPending) {
+      Compilation.StatementFromPending = true;
+      PreprocessStatementAt(Compilation.Reader.Pending, Compilation.Reader.PendingOffset);
       continue;
     } else if (hasPendingLine) {
       statement = pendingLine;
       hasPendingLine = false;
-      statementFromPending = false;
+      Compilation.StatementFromPending = false;
     } else {
       size_t e = contents.find_first_of("\r\n", pos);
       if (e == std::string::npos) e = contents.size();
@@ -220,28 +207,28 @@ void IncludeTextFile(const std::string& name) {
       if (first) {
         first = false;
         if (line.size() >= 6 && line.compare(0, 4, "{$DS") == 0) {
-          FileDecimalSeparator = line[4];
+          Settings.FileDecimalSeparator = line[4];
           line.erase(0, 6);
           ConvertDecimalSeparators(line);
           pendingLine = line;
           hasPendingLine = !line.empty();
           continue;
         }
-        FileDecimalSeparator = DecimalSeparator;
+        Settings.FileDecimalSeparator = Settings.DecimalSeparator;
       }
       ConvertDecimalSeparators(line);
       statement = line;
-      statementFromPending = false;
+      Compilation.StatementFromPending = false;
     }
     const size_t nul = statement.find('\0');
     if (nul != std::string::npos) statement.resize(nul);
     if (!statement.empty()) PreprocessStatement(statement);
   }
-  FileDecimalSeparator = DecimalSeparator;
-  IncludedTextActive = false;
-  statementFromPending = false;
-  StatementStartPos = startPos;
-  StatementEndPos = endPos;
+  Settings.FileDecimalSeparator = Settings.DecimalSeparator;
+  Compilation.IncludedTextActive = false;
+  Compilation.StatementFromPending = false;
+  Compilation.StatementStartPos = startPos;
+  Compilation.StatementEndPos = endPos;
 }
 
 // $INCLUDE in the equations text. Returns false when the statement loop is
@@ -258,7 +245,7 @@ bool IncludeStatement(const std::string& statement) {
   // folders too (the folder of the document first).
   if (!name.empty() && name[0] != '/' && name.find('/') != std::string::npos &&
       !std::ifstream(name).good()) {
-    for (const std::string& dir : SearchDirectories) {
+    for (const std::string& dir : Program.SearchDirectories) {
       std::string candidate = dir;
       if (!candidate.empty() && candidate.back() != '/') candidate += '/';
       candidate += name;
@@ -270,11 +257,11 @@ bool IncludeStatement(const std::string& statement) {
   }
   if (name.empty() || !LocateFile(name)) {
     SetMessageParam(1, name);
-    if (BatchMode) {
+    if (Run.BatchMode) {
       // Nobody can locate the file: the text cannot be compiled as written.
-      ErrorCode = msgNotFound;
+      Run.ErrorCode = msgNotFound;
       ShowCompileError();
-      StopRequested = true;
+      Run.StopRequested = true;
       return false;
     }
     const int answer = DisplayMessage(MessageText(msgFileNotFoundBrowse), 6, true);
@@ -296,22 +283,23 @@ bool IncludeStatement(const std::string& statement) {
   }
   const size_t slash = path.find_last_of('/');
   if (slash != std::string::npos) AddSearchDirectory(path.substr(0, slash + 1));
-  IncludeList.emplace_back("$Include " + name, StatementLineNumber + 1);
+  Compilation.IncludeList.emplace_back("$Include " + name, Compilation.StatementLineNumber + 1);
   std::string ext;
   const size_t dot = name.find_last_of('.');
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
     ext = UpperAscii(name.substr(dot));
   if (ext == ".KOV") {
-    ErrorCode = msgIncludeNeedsText;
-    ShowEquationError(ErrorCode, StatementStartPos, StatementEndPos + 1, StatementLineNumber);
+    Run.ErrorCode = msgIncludeNeedsText;
+    ShowEquationError(Run.ErrorCode, Compilation.StatementStartPos, Compilation.StatementEndPos + 1,
+                      Compilation.StatementLineNumber);
     return false;
   }
   if (ext == ".VAR" || ext == ".DLF" || ext == ".DLP" || ext == ".FDL" || ext == ".DLL" ||
       ext == ".LIB" || ext == ".PRF" || ext == ".EMF" || ext == ".UNT") {
     ReportNotSupported("$INCLUDE of a " + ext + " file");
-    StatementLineNumber += 1;
+    Compilation.StatementLineNumber += 1;
     ShowCompileError();
-    StopRequested = true;
+    Run.StopRequested = true;
     return false;
   }
   IncludeTextFile(path);
@@ -320,62 +308,61 @@ bool IncludeStatement(const std::string& statement) {
 
 void ResetPassState() {
   // Run state of the pass.
-  CheckUnitsState = 1;
-  DocumentConstants = 0;
-  ShowWindowAfterSolve = 0;
-  WarningsPending = false;
-  if (CurrentTableName.empty()) ClearWarningsAfter(0);  // the warnings window starts empty
-  CompileStartTime = UI().TickCount();
-  CurrentProblem = MainProblem;
-  ResidualsAvailable = false;
-  MainProblem->Model.IntegrationCount = 0;
-  MainProblem->Model.ProblemEquation = nullptr;
+  Compilation.CheckUnitsState = 1;
+  UnitTables.DocumentConstants = 0;
+  Run.ShowWindowAfterSolve = 0;
+  Warnings.WarningsPending = false;
+  if (Run.CurrentTableName.empty()) ClearWarningsAfter(0);  // the warnings window starts empty
+  Workspace.CompileStartTime = UI().TickCount();
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  Workspace.ResidualsAvailable = false;
+  Workspace.MainProblem->Model.IntegrationCount = 0;
+  Workspace.MainProblem->Model.ProblemEquation = nullptr;
   // Lists rebuilt by every pass (kept while a library loads).
-  if (!LoadingLibrary) {
-    IncludedTextActive = false;
-    IncludeList.clear();
+  if (!Workspace.LoadingLibrary) {
+    Compilation.IncludedTextActive = false;
+    Compilation.IncludeList.clear();
   }
   // Comments, colouring and the translator's digit set.
   Services().SetBusyCursor(true);
   DisposeCommentList();
-  GeneratedLabelsAllowed = false;
-  for (TFluidRec& f : FluidTable) f.ReferenceState = 0;  // $REFERENCE sets it again
-  TrigFunctionUsed = 0;
-  DigitSet = "0123456789";
+  Compilation.GeneratedLabelsAllowed = false;
+  for (TFluidRec& f : Program.FluidTable) f.ReferenceState = 0;  // $REFERENCE sets it again
+  Solving.TrigFunctionUsed = 0;
   // The compiling window for interactive passes.
-  if (!LoadingLibrary && !BatchMode && !DDEControlled && !DiagramUpdating) {
+  if (!Workspace.LoadingLibrary && !Run.BatchMode && !Run.DDEControlled && !Run.DiagramUpdating) {
     Services().CompilingShow();
     Services().CompilingUpdate(0);
   }
   // Reader state; the previous records become the translator's cache.
-  StopRequested = false;
+  Run.StopRequested = false;
   ResetReaderState();
-  TEquationRec* previous = MainProblem->Model.EquationList;
-  MainProblem->Model.EquationList = nullptr;
+  TEquationRec* previous = Workspace.MainProblem->Model.EquationList;
+  Workspace.MainProblem->Model.EquationList = nullptr;
   FreeCompiledEquationCache();  // a cache left by a failed pass goes first
-  SetCompiledEquationCache(previous, std::move(MainProblem->Model.Equations));
-  IterationValuesAvailable = false;
-  CurrentRoutine = 0;
+  SetCompiledEquationCache(previous, std::move(Workspace.MainProblem->Model.Equations));
+  Workspace.IterationValuesAvailable = false;
+  Workspace.CurrentRoutine = 0;
   ResetRoutinesForPass();  // routines must be declared again by this text (compiler/Routines)
-  ModuleBeingDefined = nullptr;
-  DiagramStatementsOpen = false;
-  QueuedTexts.clear();
+  Compilation.ModuleBeingDefined = nullptr;
+  Compilation.DiagramStatementsOpen = false;
+  Compilation.QueuedTexts.clear();
   ResetDuplicateState();
-  MainProblem->Work.BlocksDone = 0;
+  Workspace.MainProblem->Work.BlocksDone = 0;
   // Every problem: per-compile counters; unless it is a library problem (or
   // the $DOLAST pass runs), its lists and first-use positions start empty and
   // the main program's values become unset (kept as saved values).
-  for (size_t k = 0; k < ProblemList.size(); ++k) {
-    TProblemRec* p = ProblemList[k];
+  for (size_t k = 0; k < Workspace.ProblemList.size(); ++k) {
+    TProblemRec* p = Workspace.ProblemList[k];
     if (!p) continue;
-    CurrentProblem = p;
+    Workspace.CurrentProblem = p;
     p->Model.CallSiteCount = 0;
     p->Work.CallCount = 0;
     p->Model.UpdateGuessesFlag = 0;
     p->Model.CallTexts.clear();
     p->Model.CommonVars.clear();
-    if (p->Model.Library || DoLastPass) continue;
-    if (CompilePass == 1) {
+    if (p->Model.Library || Compilation.DoLastPass) continue;
+    if (Compilation.CompilePass == 1) {
       p->Model.DefinedInText = 0;
       p->Model.Active = 0;
     }
@@ -389,7 +376,7 @@ void ResetPassState() {
         r->AutoUnits = 0;
       }
     }
-    if (k == 0 && !CompileForPrint) {
+    if (k == 0 && !Run.CompileForPrint) {
       for (int v = 1; v <= p->Model.VariableCount; ++v) {
         TVariableRec* r = p->Var(v);
         if (!r) continue;
@@ -399,114 +386,126 @@ void ResetPassState() {
     }
   }
   // The main program is compiled first.
-  ImmediateSolveCounter = 0;
-  CurrentProblem = MainProblem;
-  MainProblem->Model.Active = 1;
-  MainProblem->Model.DefinedInText = 1;
-  CurrentEquation = nullptr;
-  ErrorCode = 0;
-  StatementStartPos = StatementEndPos = StatementLineNumber = 0;
+  Compilation.ImmediateSolveCounter = 0;
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  Workspace.MainProblem->Model.Active = 1;
+  Workspace.MainProblem->Model.DefinedInText = 1;
+  Workspace.CurrentEquation = nullptr;
+  Run.ErrorCode = 0;
+  Compilation.StatementStartPos = Compilation.StatementEndPos = Compilation.StatementLineNumber = 0;
 }
 
 // Reads the statements of the equations text, line by line.
 void ReadEquationText() {
   TEquationEditor& editor = EquationEditor();
-  EquationTextBuffer = editor.Text();
-  EquationTextLength = static_cast<int32_t>(EquationTextBuffer.size()) + 1;
+  Compilation.EquationTextBuffer = editor.Text();
+  Compilation.EquationTextLength = static_cast<int32_t>(Compilation.EquationTextBuffer.size()) + 1;
   editor.ClearTextStyle(0, -1);
   std::vector<int32_t>& linePos = editor.LinePositions();
   linePos.assign(static_cast<size_t>(editor.LineCount()) + 1, 0);
-  const int32_t textEnd = EquationTextLength - 1;
+  const int32_t textEnd = Compilation.EquationTextLength - 1;
 
   auto noteLine = [&](int32_t line) {
     if (line < 0 || line >= static_cast<int32_t>(linePos.size())) return;
-    linePos[line] = Pass.ReadPos;
-    for (int32_t k = line - 1; k >= 0 && linePos[k] < 0; --k) linePos[k] = Pass.ReadPos;
+    linePos[line] = Compilation.Reader.ReadPos;
+    for (int32_t k = line - 1; k >= 0 && linePos[k] < 0; --k)
+      linePos[k] = Compilation.Reader.ReadPos;
   };
 
-  while ((Pass.ReadPos < textEnd || Pass.HasPending) && ErrorCode <= 0) {
-    if (StopRequested) break;
+  while ((Compilation.Reader.ReadPos < textEnd || Compilation.Reader.HasPending) &&
+         Run.ErrorCode <= 0) {
+    if (Run.StopRequested) break;
     std::string statement;
-    Pass.Segments.clear();
-    if (Pass.HasPending) {
+    Compilation.Reader.Segments.clear();
+    if (Compilation.Reader.HasPending) {
       TakePending();
-      if (Pass.CommentDepth == 0 && StartsWith(LeadOf(Pass.Pending, Pass.PendingOffset), "$INCLUDE")) {
-        statementFromPending = false;
-        Pass.HasPending = false;
-        if (!IncludeStatement(Pass.Pending.substr(Pass.PendingOffset))) break;
+      if (Compilation.Reader.CommentDepth == 0 &&
+          StartsWith(LeadOf(Compilation.Reader.Pending, Compilation.Reader.PendingOffset),
+                     "$INCLUDE")) {
+        Compilation.StatementFromPending = false;
+        Compilation.Reader.HasPending = false;
+        if (!IncludeStatement(Compilation.Reader.Pending.substr(Compilation.Reader.PendingOffset)))
+          break;
         continue;
       }
-      PreprocessStatementAt(Pass.Pending, Pass.PendingOffset);
+      PreprocessStatementAt(Compilation.Reader.Pending, Compilation.Reader.PendingOffset);
       continue;
     } else {
-      statementFromPending = false;
+      Compilation.StatementFromPending = false;
       bool fromDiagram = false;
       ReadStatement(fromDiagram, statement);
-      if (ErrorCode > 0) {
-        ShowEquationError(ErrorCode, StatementStartPos, StatementEndPos + 1,
-                                 StatementLineNumber);
+      if (Run.ErrorCode > 0) {
+        ShowEquationError(Run.ErrorCode, Compilation.StatementStartPos,
+                          Compilation.StatementEndPos + 1, Compilation.StatementLineNumber);
         break;
       }
       if (statement.empty()) {
-        Pass.ReadPos += std::max(Pass.LastBreakLength, 1);
+        Compilation.Reader.ReadPos += std::max(Compilation.Reader.LastBreakLength, 1);
         continue;
       }
-      DiagramUpdating = DiagramUpdating && !DiagramStatements.empty();
-      StatementStartPos = Pass.ReadPos;
-      const int32_t line = editor.LineFromChar(Pass.ReadPos);
-      StatementLineNumber = line;
-      Pass.ReadPos += static_cast<int32_t>(statement.size()) + Pass.LastBreakLength;
+      Run.DiagramUpdating = Run.DiagramUpdating && !Compilation.DiagramStatements.empty();
+      Compilation.StatementStartPos = Compilation.Reader.ReadPos;
+      const int32_t line = editor.LineFromChar(Compilation.Reader.ReadPos);
+      Compilation.StatementLineNumber = line;
+      Compilation.Reader.ReadPos +=
+          static_cast<int32_t>(statement.size()) + Compilation.Reader.LastBreakLength;
       noteLine(line);
       // "&" continuation: the "&" must be the very last character of the line.
-      ContinuationCount = 0;
-      while (!statement.empty() && statement.back() == '&' && Pass.ReadPos < textEnd) {
-        if (Pass.Segments.empty()) Pass.Segments.push_back({0, StatementStartPos});
-        ContinuationCount += 1;
+      Compilation.ContinuationCount = 0;
+      while (!statement.empty() && statement.back() == '&' &&
+             Compilation.Reader.ReadPos < textEnd) {
+        if (Compilation.Reader.Segments.empty())
+          Compilation.Reader.Segments.push_back({0, Compilation.StatementStartPos});
+        Compilation.ContinuationCount += 1;
         statement.pop_back();
-        StatementLineNumber += 1;
+        Compilation.StatementLineNumber += 1;
         std::string next;
-        const int32_t nextStart = Pass.ReadPos;
+        const int32_t nextStart = Compilation.Reader.ReadPos;
         ReadStatement(fromDiagram, next);
-        Pass.Segments.push_back({static_cast<int32_t>(statement.size()), nextStart});
+        Compilation.Reader.Segments.push_back({static_cast<int32_t>(statement.size()), nextStart});
         const int32_t nextLine = editor.LineFromChar(nextStart);
-        Pass.ReadPos += static_cast<int32_t>(next.size()) + std::max(Pass.LastBreakLength, next.empty() ? 1 : 0);
+        Compilation.Reader.ReadPos +=
+            static_cast<int32_t>(next.size()) +
+            std::max(Compilation.Reader.LastBreakLength, next.empty() ? 1 : 0);
         noteLine(nextLine);
         statement += next;
       }
-      if (!statement.empty() && statement.back() == '&' && Pass.ReadPos >= textEnd)
+      if (!statement.empty() && statement.back() == '&' && Compilation.Reader.ReadPos >= textEnd)
         statement.pop_back();  // a last line that continues into nothing
-      StatementEndPos = StatementTextPos(static_cast<int32_t>(statement.size())) - 1;
+      Compilation.StatementEndPos = StatementTextPos(static_cast<int32_t>(statement.size())) - 1;
     }
     // $INCLUDE is taken here, before any other processing.
-    if (Pass.CommentDepth == 0 && StartsWith(LeadOf(statement, 0), "$INCLUDE")) {
-      statementFromPending = false;
+    if (Compilation.Reader.CommentDepth == 0 && StartsWith(LeadOf(statement, 0), "$INCLUDE")) {
+      Compilation.StatementFromPending = false;
       if (!IncludeStatement(statement)) break;
       continue;
     }
     PreprocessStatement(statement);
   }
-  statementFromPending = false;
+  Compilation.StatementFromPending = false;
   // Statements that the Diagram window contributes, and a remainder left.
-  while (ErrorCode <= 0 && !StopRequested && (!DiagramStatements.empty() || Pass.HasPending)) {
+  while (Run.ErrorCode <= 0 && !Run.StopRequested &&
+         (!Compilation.DiagramStatements.empty() || Compilation.Reader.HasPending)) {
     std::string statement;
-    if (Pass.HasPending) {
+    if (Compilation.Reader.HasPending) {
       TakePending();
-      PreprocessStatementAt(Pass.Pending, Pass.PendingOffset);
+      PreprocessStatementAt(Compilation.Reader.Pending, Compilation.Reader.PendingOffset);
       continue;
     } else {
-      DiagramStatementsOpen = CurrentRoutine == 0 && ModuleBeingDefined == nullptr;
+      Compilation.DiagramStatementsOpen =
+          Workspace.CurrentRoutine == 0 && Compilation.ModuleBeingDefined == nullptr;
       bool fromDiagram = false;
       ReadStatement(fromDiagram, statement);
       if (!fromDiagram) break;
-      statementFromDiagram = true;
-      StatementStartPos = StatementEndPos = -1;
-      Pass.Segments.clear();
-      statementFromPending = false;
+      Compilation.StatementFromDiagram = true;
+      Compilation.StatementStartPos = Compilation.StatementEndPos = -1;
+      Compilation.Reader.Segments.clear();
+      Compilation.StatementFromPending = false;
     }
     PreprocessStatement(statement);
-    statementFromDiagram = false;
+    Compilation.StatementFromDiagram = false;
   }
-  statementFromPending = false;
+  Compilation.StatementFromPending = false;
 }
 
 // Orders display-list positions First..Last by name: names with the same base
@@ -519,7 +518,7 @@ int64_t SubscriptValue(const std::string& name, bool& ok) {
   std::string digits;
   for (size_t i = a + 1; i < name.size(); ++i) {
     const char c = name[i];
-    if (c == ']' || c == ListSeparator || c == ',') {
+    if (c == ']' || c == Settings.ListSeparator || c == ',') {
       bool good = false;
       const int v = ParseInteger(digits, good);
       if (!good) return 0;
@@ -539,7 +538,7 @@ int64_t SubscriptValue(const std::string& name, bool& ok) {
 }  // namespace
 
 void SortDisplayList(int first, int last) {
-  TProblemRec* p = CurrentProblem;
+  TProblemRec* p = Workspace.CurrentProblem;
   if (!p || first < 1 || last > p->Model.DisplayCount || first >= last) return;
   struct TKey {
     std::string Upper, Base;
@@ -574,7 +573,7 @@ void SortDisplayList(int first, int last) {
   for (int i = first; i <= last; ++i) p->Model.DisplayList[i] = keys[i - first].Var;
 }
 
-void ClearQueuedTexts() { QueuedTexts.clear(); }
+void ClearQueuedTexts() { Compilation.QueuedTexts.clear(); }
 
 namespace {
 
@@ -588,67 +587,69 @@ void PreprocessStatementAt(std::string& buf, size_t off) { CompileStatementAt(bu
 // separator; the rest is kept as the pending remainder without copying it,
 // so that a line of many statements is read in linear time.
 void CompileStatementAt(std::string& buf, size_t off) {
-  const bool fromPending = statementFromPending;
-  statementFromPending = false;
-  const bool bufIsPending = &buf == &Pass.Pending;
+  const bool fromPending = Compilation.StatementFromPending;
+  Compilation.StatementFromPending = false;
+  const bool bufIsPending = &buf == &Compilation.Reader.Pending;
   const std::string lead = LeadOf(buf, off);
   // A comment line.
-  if (Pass.CommentDepth == 0 && StartsWith(lead, "//")) {
-    if (StatementStartPos >= 0)
-      EquationEditor().ColorText(StatementStartPos, StatementEndPos, ckComment);
-    Pass.HasPending = false;
-    if (!fromPending && !IncludedTextActive) StatementLineNumber += 1;
+  if (Compilation.Reader.CommentDepth == 0 && StartsWith(lead, "//")) {
+    if (Compilation.StatementStartPos >= 0)
+      EquationEditor().ColorText(Compilation.StatementStartPos, Compilation.StatementEndPos,
+                                 ckComment);
+    Compilation.Reader.HasPending = false;
+    if (!fromPending && !Compilation.IncludedTextActive) Compilation.StatementLineNumber += 1;
     return;
   }
   // The $DOLAST block is collected, not compiled.
-  if (DoLastPresent && DoLastOpen && ErrorCode <= 0) {
-    if (!fromPending && !IncludedTextActive) StatementLineNumber += 1;
+  if (Compilation.DoLastPresent && Compilation.DoLastOpen && Run.ErrorCode <= 0) {
+    if (!fromPending && !Compilation.IncludedTextActive) Compilation.StatementLineNumber += 1;
     if (StartsWith(lead, "$ENDDOLAST")) {
-      DoLastOpen = false;
-      if (StatementStartPos >= 0)
-        EquationEditor().ColorText(StatementStartPos, StatementEndPos, ckDirective);
+      Compilation.DoLastOpen = false;
+      if (Compilation.StatementStartPos >= 0)
+        EquationEditor().ColorText(Compilation.StatementStartPos, Compilation.StatementEndPos,
+                                   ckDirective);
     } else if (StartsWith(lead, "$DOLAST")) {
-      PendingHelpContext = 464;
-      ErrorCode = msgMissingEndDoLast;
+      Run.PendingHelpContext = 464;
+      Run.ErrorCode = msgMissingEndDoLast;
       ShowCompileError();
-      StopRequested = true;
+      Run.StopRequested = true;
     } else {
       std::string t = buf.substr(off);
-      Pass.CommentOffset = 0;
+      Compilation.Reader.CommentOffset = 0;
       StripComments(t);
-      if (ErrorCode <= 0 && !TrimBlanks(t).empty()) DoLastLines.push_back(t);
+      if (Run.ErrorCode <= 0 && !TrimBlanks(t).empty()) Compilation.DoLastLines.push_back(t);
     }
-    Pass.HasPending = false;
+    Compilation.Reader.HasPending = false;
     return;
   }
   // Statement separator.
   const int p = FindStatementSeparator(buf, off);
-  if (!fromPending && !IncludedTextActive) StatementLineNumber += 1;
+  if (!fromPending && !Compilation.IncludedTextActive) Compilation.StatementLineNumber += 1;
   std::string text;
   if (p > 0) {
     text.assign(buf, off, p - 1);
-    if (!bufIsPending) Pass.Pending = std::move(buf);
-    Pass.PendingOffset = off + p;
-    Pass.PendingEnd = StatementEndPos;
-    if (StatementStartPos >= 0) {
-      Pass.PendingStart = StatementTextPos(p);
-      std::vector<TStatementSegment> keep = Pass.Segments;
+    if (!bufIsPending) Compilation.Reader.Pending = std::move(buf);
+    Compilation.Reader.PendingOffset = off + p;
+    Compilation.Reader.PendingEnd = Compilation.StatementEndPos;
+    if (Compilation.StatementStartPos >= 0) {
+      Compilation.Reader.PendingStart = StatementTextPos(p);
+      std::vector<TStatementSegment> keep = Compilation.Reader.Segments;
       ShiftSegments(p);
-      Pass.PendingSegments = Pass.Segments;
-      Pass.Segments = keep;
-      StatementEndPos = StatementTextPos(p - 1) - 1;
+      Compilation.Reader.PendingSegments = Compilation.Reader.Segments;
+      Compilation.Reader.Segments = keep;
+      Compilation.StatementEndPos = StatementTextPos(p - 1) - 1;
     } else {
-      Pass.PendingStart = StatementStartPos;
-      Pass.PendingSegments.clear();
+      Compilation.Reader.PendingStart = Compilation.StatementStartPos;
+      Compilation.Reader.PendingSegments.clear();
     }
-    Pass.HasPending = true;
+    Compilation.Reader.HasPending = true;
   } else {
     if (off == 0 && !bufIsPending) text = std::move(buf);
     else text.assign(buf, off, std::string::npos);
-    Pass.HasPending = false;
+    Compilation.Reader.HasPending = false;
     if (bufIsPending) {
-      Pass.Pending.clear();
-      Pass.PendingOffset = 0;
+      Compilation.Reader.Pending.clear();
+      Compilation.Reader.PendingOffset = 0;
     }
   }
   // Control characters and comments.
@@ -659,100 +660,106 @@ void CompileStatementAt(std::string& buf, size_t off) {
     size_t n = 0;
     while (n < text.size() && text[n] == ' ') ++n;
     if (n > 0 && n < text.size()) {
-      if (StatementStartPos >= 0) {
+      if (Compilation.StatementStartPos >= 0) {
         const int32_t newStart = StatementTextPos(static_cast<int32_t>(n));
         ShiftSegments(static_cast<int32_t>(n));
-        StatementStartPos = newStart;
+        Compilation.StatementStartPos = newStart;
       }
       text.erase(0, n);
     }
   }
-  Pass.CommentOffset = 0;
+  Compilation.Reader.CommentOffset = 0;
   StripComments(text);
   // A statement that begins with a comment starts where its text starts.
-  if (Pass.FirstKeptOffset > 0 && StatementStartPos >= 0) {
-    const int32_t newStart = StatementTextPos(Pass.FirstKeptOffset);
-    ShiftSegments(Pass.FirstKeptOffset);
-    StatementStartPos = newStart;
+  if (Compilation.Reader.FirstKeptOffset > 0 && Compilation.StatementStartPos >= 0) {
+    const int32_t newStart = StatementTextPos(Compilation.Reader.FirstKeptOffset);
+    ShiftSegments(Compilation.Reader.FirstKeptOffset);
+    Compilation.StatementStartPos = newStart;
   }
   text = TrimLeft(text);
-  if (ErrorCode > 0 || TrimBlanks(text).empty()) {
-    if (ErrorCode > 0) {
+  if (Run.ErrorCode > 0 || TrimBlanks(text).empty()) {
+    if (Run.ErrorCode > 0) {
       ShowCompileError();
-      StopRequested = true;
+      Run.StopRequested = true;
     }
     return;
   }
   // The compiling window shows the line (and may stop the pass).
-  Services().CompilingUpdate(StatementLineNumber);
-  if (ErrorCode > 0) return;
+  Services().CompilingUpdate(Compilation.StatementLineNumber);
+  if (Run.ErrorCode > 0) return;
 
-  TEquationRec* before_eq = CurrentEquation;
+  TEquationRec* before_eq = Workspace.CurrentEquation;
   try {
     // Directives.
     bool handled = false;
     ProcessDirective(text, handled);
-    if (handled && ErrorCode <= 0 && StatementStartPos >= 0)
-      EquationEditor().ColorText(StatementStartPos, StatementEndPos, ckDirective);
+    if (handled && Run.ErrorCode <= 0 && Compilation.StatementStartPos >= 0)
+      EquationEditor().ColorText(Compilation.StatementStartPos, Compilation.StatementEndPos,
+                                 ckDirective);
     // Headers and blocks of later versions.
     // Routine headers and END, the routine body's block IFs (compiler/Statements).
-    if (!handled && ErrorCode <= 0)
-      handled = CompileRoutineStatement(text, StatementStartPos, StatementEndPos, StatementLineNumber);
-    if (!handled && ErrorCode <= 0) handled = RecogniseLaterStatement(text);
+    if (!handled && Run.ErrorCode <= 0)
+      handled =
+          CompileRoutineStatement(text, Compilation.StatementStartPos, Compilation.StatementEndPos,
+                                  Compilation.StatementLineNumber);
+    if (!handled && Run.ErrorCode <= 0) handled = RecogniseLaterStatement(text);
     // The statement translator.
-    if (!handled && ErrorCode <= 0) {
-      TranslateStatement(text, StatementStartPos, StatementEndPos, StatementLineNumber);
+    if (!handled && Run.ErrorCode <= 0) {
+      TranslateStatement(text, Compilation.StatementStartPos, Compilation.StatementEndPos,
+                         Compilation.StatementLineNumber);
       // Immediate solve of a new one-unknown equation of the main program.
-      TEquationRec* e = CurrentEquation;
-      if (ErrorCode <= 0 && CurrentRoutine == 0 && ModuleBeingDefined == nullptr && e &&
-          e != before_eq && e->Solved == 0 && e->SolveAtOnce == 1 && !IsCtrlDown()) {
-        if (statementFromDiagram) {
+      TEquationRec* e = Workspace.CurrentEquation;
+      if (Run.ErrorCode <= 0 && Workspace.CurrentRoutine == 0 &&
+          Compilation.ModuleBeingDefined == nullptr && e && e != before_eq && e->Solved == 0 &&
+          e->SolveAtOnce == 1 && !IsCtrlDown()) {
+        if (Compilation.StatementFromDiagram) {
           e->FrontEnd = 1;
           e->DiagramMarker = 1;
         }
         bool solved = false;
-        SolveSingleEquation(e, ImmediateSolveCounter, solved, false);
-        CurrentRoutine = 0;
-        ModuleBeingDefined = nullptr;
+        SolveSingleEquation(e, Compilation.ImmediateSolveCounter, solved, false);
+        Workspace.CurrentRoutine = 0;
+        Compilation.ModuleBeingDefined = nullptr;
         // A failed immediate solve is left to the full solve, except a Function
         // that ran out of the time limit: it would take as long again in every
         // later statement that calls it and in the solve, so that a text with
         // many such calls never ends. The time limit ends the command here.
-        if (ErrorCode != msgTimeLimit) ErrorCode = 0;
-      } else if (ErrorCode <= 0 && statementFromDiagram && e && e != before_eq) {
+        if (Run.ErrorCode != msgTimeLimit) Run.ErrorCode = 0;
+      } else if (Run.ErrorCode <= 0 && Compilation.StatementFromDiagram && e && e != before_eq) {
         e->FrontEnd = 1;
         e->DiagramMarker = 1;
       }
       // Complex mode: the imaginary half of the equation (compiler/ComplexForms).
-      if (ErrorCode <= 0) SplitComplexEquation(before_eq);
+      if (Run.ErrorCode <= 0) SplitComplexEquation(before_eq);
     }
   } catch (const std::bad_alloc&) {
-    ErrorCode = msgOutOfMemory;
+    Run.ErrorCode = msgOutOfMemory;
   } catch (...) {
-    ErrorCode = msgCancelledByUser;
+    Run.ErrorCode = msgCancelledByUser;
     ThrottledBeep();
   }
   // A failed statement of the New Parametric Table check is ignored.
-  if (NewTableCompile && ErrorCode == msgTableValueColumn) ErrorCode = 0;
+  if (Compilation.NewTableCompile && Run.ErrorCode == msgTableValueColumn) Run.ErrorCode = 0;
   // Errors: some only ask for a second pass; the others end the pass.
-  if (ErrorCode > 0) {
-    if (ErrorCode != msgRepeatedParameter &&
-        (ErrorCode == msgBadCallStatement || statementFromDiagram || RecompileNeeded) &&
-        CompilePass == 1) {
-      ErrorCode = 0;
-      RecompileNeeded = true;
+  if (Run.ErrorCode > 0) {
+    if (Run.ErrorCode != msgRepeatedParameter &&
+        (Run.ErrorCode == msgBadCallStatement || Compilation.StatementFromDiagram ||
+         Compilation.RecompileNeeded) &&
+        Compilation.CompilePass == 1) {
+      Run.ErrorCode = 0;
+      Compilation.RecompileNeeded = true;
     } else {
-      if (statementFromDiagram) {
-        if (ErrorCode != msgTextInErrorText) ErrorText = MessageText(ErrorCode);
-        ErrorText = "Diagram input error: " + text + " " + ErrorText;
-        ErrorCode = msgTextInErrorText;
-        StatementStartPos = StatementEndPos = 0;
+      if (Compilation.StatementFromDiagram) {
+        if (Run.ErrorCode != msgTextInErrorText) Run.ErrorText = MessageText(Run.ErrorCode);
+        Run.ErrorText = "Diagram input error: " + text + " " + Run.ErrorText;
+        Run.ErrorCode = msgTextInErrorText;
+        Compilation.StatementStartPos = Compilation.StatementEndPos = 0;
       }
       ShowCompileError();
-      StopRequested = true;
+      Run.StopRequested = true;
     }
   }
-  Pass.LastStatementStart = StatementStartPos;
+  Compilation.Reader.LastStatementStart = Compilation.StatementStartPos;
 }
 
 }  // namespace
@@ -762,153 +769,159 @@ void PreprocessStatement(std::string& text) { PreprocessStatementAt(text, 0); }
 void CompileStatement(std::string text) { CompileStatementAt(text, 0); }
 
 void CompileText(bool showCounts, bool integralTableSetUp) {
-  if (!MainProblem && CompilerHooks().InitProblems) CompilerHooks().InitProblems();
-  if (!MainProblem) return;
+  if (!Workspace.MainProblem && CompilerHooks().InitProblems) CompilerHooks().InitProblems();
+  if (!Workspace.MainProblem) return;
   ResetPassState();
   TEquationEditor& editor = EquationEditor();
   const int savedSelStart = editor.SelStart(), savedSelLength = editor.SelLength();
 
   // The statements: the $DOLAST lines, or the Diagram inputs and the text.
-  if (DoLastPass) {
-    EquationTextBuffer = editor.Text();
-    EquationTextLength = static_cast<int32_t>(EquationTextBuffer.size()) + 1;
-    std::vector<std::string> lines = DoLastLines;
+  if (Compilation.DoLastPass) {
+    Compilation.EquationTextBuffer = editor.Text();
+    Compilation.EquationTextLength =
+        static_cast<int32_t>(Compilation.EquationTextBuffer.size()) + 1;
+    std::vector<std::string> lines = Compilation.DoLastLines;
     for (std::string& line : lines) {
-      if (ErrorCode > 0 || StopRequested) break;
-      CurrentProblem = MainProblem;
-      StatementStartPos = StatementEndPos = -1;
-      Pass.Segments.clear();
+      if (Run.ErrorCode > 0 || Run.StopRequested) break;
+      Workspace.CurrentProblem = Workspace.MainProblem;
+      Compilation.StatementStartPos = Compilation.StatementEndPos = -1;
+      Compilation.Reader.Segments.clear();
       PreprocessStatement(line);
-      while (Pass.HasPending && ErrorCode <= 0 && !StopRequested) {
-        statementFromPending = true;
-        StatementStartPos = StatementEndPos = -1;
-        PreprocessStatementAt(Pass.Pending, Pass.PendingOffset);
+      while (Compilation.Reader.HasPending && Run.ErrorCode <= 0 && !Run.StopRequested) {
+        Compilation.StatementFromPending = true;
+        Compilation.StatementStartPos = Compilation.StatementEndPos = -1;
+        PreprocessStatementAt(Compilation.Reader.Pending, Compilation.Reader.PendingOffset);
       }
     }
   } else {
-    if (!LoadingLibrary) {
+    if (!Workspace.LoadingLibrary) {
       Services().CompileDiagramInputs();
-      if (ErrorCode > 0) {
-        if (CheckOnly && !showCounts) ErrorCode = 0;
-        else DisplayMessage(ErrorCode == msgTextInErrorText ? ErrorText : MessageText(ErrorCode), 0, true);
-        SolutionAvailable = false;
-        StopRequested = true;
+      if (Run.ErrorCode > 0) {
+        if (Run.CheckOnly && !showCounts) Run.ErrorCode = 0;
+        else
+          DisplayMessage(
+              Run.ErrorCode == msgTextInErrorText ? Run.ErrorText : MessageText(Run.ErrorCode), 0,
+              true);
+        Workspace.SolutionAvailable = false;
+        Run.StopRequested = true;
       }
     }
     try {
       ReadEquationText();
     } catch (const std::bad_alloc&) {
-      ErrorCode = msgOutOfMemory;
+      Run.ErrorCode = msgOutOfMemory;
       DisplayMessage(MessageText(msgOutOfMemoryOperation), 0, true);
     }
   }
 
-  CompileEndTime = UI().TickCount();
+  Workspace.CompileEndTime = UI().TickCount();
   // A Module or Subprogram whose END never came (compiler/Modules).
   FinishModuleDefinitions();
   // A Function or Procedure whose END never came (compiler/Routines).
-  if (ErrorCode <= 0 && !StopRequested) CheckRoutineClosed();
+  if (Run.ErrorCode <= 0 && !Run.StopRequested) CheckRoutineClosed();
   // Blocks left open.
-  if (ErrorCode <= 0 && DoLastOpen) {
-    PendingHelpContext = 464;
-    ErrorCode = msgMissingEndDoLast;
+  if (Run.ErrorCode <= 0 && Compilation.DoLastOpen) {
+    Run.PendingHelpContext = 464;
+    Run.ErrorCode = msgMissingEndDoLast;
     ShowCompileError();
   }
   // A DUPLICATE without its END (the loop records are freed in any case).
-  if (ReportUnclosedDuplicate(Pass.LastStatementStart)) ShowCompileError();
+  if (ReportUnclosedDuplicate(Compilation.Reader.LastStatementStart)) ShowCompileError();
   // The line table gets the end of the last statement.
   std::vector<int32_t>& linePos = editor.LinePositions();
   if (!linePos.empty()) {
-    const int32_t last = std::min<int32_t>(editor.LineFromChar(StatementEndPos) + 1,
+    const int32_t last = std::min<int32_t>(editor.LineFromChar(Compilation.StatementEndPos) + 1,
                                            static_cast<int32_t>(linePos.size()) - 1);
-    if (last >= 0) linePos[last] = StatementEndPos + 1;
+    if (last >= 0) linePos[last] = Compilation.StatementEndPos + 1;
   }
   Services().CompilingHide();
-  if (!LoadingLibrary) editor.UpdateEditor2();
+  if (!Workspace.LoadingLibrary) editor.UpdateEditor2();
   // The selection the user had.
-  if (ErrorCode <= 0 && !LoadingLibrary && !StopRequested)
+  if (Run.ErrorCode <= 0 && !Workspace.LoadingLibrary && !Run.StopRequested)
     editor.SetSelection(savedSelStart, savedSelLength);
-  if (ErrorCode <= 0) FreeCompiledEquationCache();
+  if (Run.ErrorCode <= 0) FreeCompiledEquationCache();
   // Unsolved equations have no residual yet.
-  if (!CheckOnly)
-    for (TEquationRec* e = CurrentProblem->Model.EquationList; e; e = e->Next)
+  if (!Run.CheckOnly)
+    for (TEquationRec* e = Workspace.CurrentProblem->Model.EquationList; e; e = e->Next)
       if (e->Solved == 0) e->Residual = BlankValue;
 
   // A pass without error ends with the open-comment check, then the counts
   // (check) or the solve.
-  if (ErrorCode <= 0 && !StopRequested) {
-    if (CompilePass == 1 && RecompileNeeded) {
-      EquationTextBuffer.clear();
+  if (Run.ErrorCode <= 0 && !Run.StopRequested) {
+    if (Compilation.CompilePass == 1 && Compilation.RecompileNeeded) {
+      Compilation.EquationTextBuffer.clear();
       return;
     }
-    if (Pass.CommentDepth > 0) {
-      ErrorCode = msgUnmatchedComment;
-      StatementStartPos = Pass.CommentStart;
-      StatementEndPos = EquationTextLength - 2;
-      StatementLineNumber = editor.LineFromChar(Pass.CommentStart) + 1;
+    if (Compilation.Reader.CommentDepth > 0) {
+      Run.ErrorCode = msgUnmatchedComment;
+      Compilation.StatementStartPos = Compilation.Reader.CommentStart;
+      Compilation.StatementEndPos = Compilation.EquationTextLength - 2;
+      Compilation.StatementLineNumber = editor.LineFromChar(Compilation.Reader.CommentStart) + 1;
       ShowCompileError();
     } else {
-      if (!CheckOnly) SolutionAvailable = true;
-      if (CurrentProblem->Model.DisplayCount > 0) SortDisplayList(1, CurrentProblem->Model.DisplayCount);
+      if (!Run.CheckOnly) Workspace.SolutionAvailable = true;
+      if (Workspace.CurrentProblem->Model.DisplayCount > 0)
+        SortDisplayList(1, Workspace.CurrentProblem->Model.DisplayCount);
       bool ok = true;
-      if (integralTableSetUp && !DoLastPass) {
+      if (integralTableSetUp && !Compilation.DoLastPass) {
         ok = Services().SetUpIntegralTable();
         if (!ok) {
-          StatementStartPos = StatementEndPos = 0;
+          Compilation.StatementStartPos = Compilation.StatementEndPos = 0;
           ShowCompileError();
-          SolutionAvailable = false;
+          Workspace.SolutionAvailable = false;
         }
       }
       if (ok) {
-        if (CheckOnly) {
+        if (Run.CheckOnly) {
           if (showCounts) {
-            Services().AssignIntegrationSlots(CurrentProblem);
-            const std::string text = CompileStatsText(CurrentProblem, 0);
-            if (BatchMode) {
-              ErrorText = text;
-              ErrorCode = msgTextInErrorText;
-              CountsTextInErrorText = true;
+            Services().AssignIntegrationSlots(Workspace.CurrentProblem);
+            const std::string text = CompileStatsText(Workspace.CurrentProblem, 0);
+            if (Run.BatchMode) {
+              Run.ErrorText = text;
+              Run.ErrorCode = msgTextInErrorText;
+              Compilation.CountsTextInErrorText = true;
             } else {
               DisplayMessage(text, 1, false);
             }
           }
-        } else if (!LoadingLibrary && ErrorCode <= 0 && (CompilePass == 2 || !RecompileNeeded)) {
+        } else if (!Workspace.LoadingLibrary && Run.ErrorCode <= 0 &&
+                   (Compilation.CompilePass == 2 || !Compilation.RecompileNeeded)) {
           if (CompilerHooks().RunSolve) CompilerHooks().RunSolve();
         }
       }
     }
   }
-  EquationTextBuffer.clear();
-  if (ErrorCode > 0) {
-    SolutionAvailable = false;
-    Compiled = false;
+  Compilation.EquationTextBuffer.clear();
+  if (Run.ErrorCode > 0) {
+    Workspace.SolutionAvailable = false;
+    Workspace.Compiled = false;
   } else {
     Services().SetSolutionCaption("Solution");
-    Compiled = true;
+    Workspace.Compiled = true;
   }
   Services().SetBusyCursor(false);
 }
 
 void RunDoLastBlock() {
-  DoLastPass = true;
-  TProblemRec* m = MainProblem;
-  CurrentProblem = m;
+  Compilation.DoLastPass = true;
+  TProblemRec* m = Workspace.MainProblem;
+  Workspace.CurrentProblem = m;
   for (int i = 1; i <= m->Model.DisplayCount; ++i) {
     TVariableRec* r = m->Var(m->Model.DisplayList[i]);
     if (!r) continue;
     const int16_t old = r->FirstUse;
-    r->FirstUse = TableRunNumber > 0 ? -2 : -1;
+    r->FirstUse = Run.TableRunNumber > 0 ? -2 : -1;
     if (old > 0) RemoveFromFirstUseList(m->Model.DisplayList[i]);
   }
   m->Model.EquationsToSolve = 0;
-  CompilePass = 1;
-  RecompileNeeded = false;
+  Compilation.CompilePass = 1;
+  Compilation.RecompileNeeded = false;
   CompileText(false, true);
-  DoLastLines.clear();
+  Compilation.DoLastLines.clear();
 }
 
 void UpdateArrayDimensions() {
-  TProblemRec* m = MainProblem;
+  TProblemRec* m = Workspace.MainProblem;
   int largest = -32766, smallest = 32766;
   std::vector<std::string> names;
   std::set<std::string> seen;
@@ -918,7 +931,8 @@ void UpdateArrayDimensions() {
     const size_t open = r->Name.find('[');
     if (open == std::string::npos) continue;
     size_t close = open + 1;
-    while (close < r->Name.size() && r->Name[close] != ']' && r->Name[close] != ListSeparator)
+    while (close < r->Name.size() && r->Name[close] != ']' &&
+           r->Name[close] != Settings.ListSeparator)
       ++close;
     int index = r->SubscriptWord;
     if (index == -32766) {
@@ -936,64 +950,65 @@ void UpdateArrayDimensions() {
   }
   if (!names.empty())
     Services().SetArraysTableSize(largest - smallest + 1, static_cast<int32_t>(names.size()));
-  RecompileNeeded = true;
+  Compilation.RecompileNeeded = true;
 }
 
 void CompileAndSolve(bool showCounts, bool integralTableSetUp) {
-  if (!MainProblem && CompilerHooks().InitProblems) CompilerHooks().InitProblems();
-  if (!MainProblem) return;
-  CountsTextInErrorText = false;
-  ArrayDimsUsed = false;
+  if (!Workspace.MainProblem && CompilerHooks().InitProblems) CompilerHooks().InitProblems();
+  if (!Workspace.MainProblem) return;
+  Compilation.CountsTextInErrorText = false;
+  Compilation.ArrayDimsUsed = false;
   // The one-unknown equations solved while compiling count against the time limit too.
-  SolveStartTime = UI().TickCount();
+  Solving.SolveStartTime = UI().TickCount();
   ClearTraceback();
   ClearRandomValues();
-  DoLastPass = DoLastPresent = DoLastOpen = false;
-  DoLastLines.clear();
-  RecompileNeeded = false;
-  CompilePass = 1;
+  Compilation.DoLastPass = Compilation.DoLastPresent = Compilation.DoLastOpen = false;
+  Compilation.DoLastLines.clear();
+  Compilation.RecompileNeeded = false;
+  Compilation.CompilePass = 1;
   CompileText(showCounts, integralTableSetUp);
   // The first pass asked for array dimensions: the Arrays table is sized.
-  if (ArrayDimsUsed) UpdateArrayDimensions();
+  if (Compilation.ArrayDimsUsed) UpdateArrayDimensions();
   // The second pass, which reports what the first one only noted.
-  if (RecompileNeeded && ErrorCode <= 0) {
-    ErrorCode = 0;
-    for (int v = 1; v <= CurrentProblem->Model.VariableCount; ++v) {
-      TVariableRec* r = CurrentProblem->Var(v);
+  if (Compilation.RecompileNeeded && Run.ErrorCode <= 0) {
+    Run.ErrorCode = 0;
+    for (int v = 1; v <= Workspace.CurrentProblem->Model.VariableCount; ++v) {
+      TVariableRec* r = Workspace.CurrentProblem->Var(v);
       if (!r) continue;
       r->TableMark = r->FirstUse;
       if (r->FirstUse < 0) r->SavedValue = r->Value;
     }
-    CompilePass = 2;
+    Compilation.CompilePass = 2;
     ClearSolution(2);
     CompileText(showCounts, integralTableSetUp);
   }
   // The $DOLAST block after a successful solve.
-  if (DoLastPresent && SolutionAvailable && ErrorCode <= 0 && !CheckOnly && TableRunNumber == 0)
+  if (Compilation.DoLastPresent && Workspace.SolutionAvailable && Run.ErrorCode <= 0 &&
+      !Run.CheckOnly && Run.TableRunNumber == 0)
     RunDoLastBlock();
 }
 
 void CheckEquations(bool keepSolution) {
-  ErrorCode = 0;
-  CheckOnly = true;
-  if (!keepSolution) CompileOnly = true;
-  if (!Compiled || DoLastPresent) {
-    const bool doLast = DoLastPresent;
-    DoLastPresent = false;
+  Run.ErrorCode = 0;
+  Run.CheckOnly = true;
+  if (!keepSolution) Compilation.CompileOnly = true;
+  if (!Workspace.Compiled || Compilation.DoLastPresent) {
+    const bool doLast = Compilation.DoLastPresent;
+    Compilation.DoLastPresent = false;
     CompileAndSolve(false, false);
-    DoLastPresent = doLast;
+    Compilation.DoLastPresent = doLast;
   } else {
     keepSolution = false;
   }
-  SolutionAvailable = false;
-  CurrentProblem = MainProblem;
+  Workspace.SolutionAvailable = false;
+  Workspace.CurrentProblem = Workspace.MainProblem;
   if (keepSolution)
     for (int32_t v : Services().ParametricColumnVariables()) NoteVariableUse(v, std::string());
-  if (keepSolution && ErrorCode <= 0) {
+  if (keepSolution && Run.ErrorCode <= 0) {
     Services().SetBusyCursor(true);
-    if (!Compiled) SolveSingleEquations(true);
-    Compiled = ErrorCode <= 0;
-    ErrorCode = 0;
+    if (!Workspace.Compiled) SolveSingleEquations(true);
+    Workspace.Compiled = Run.ErrorCode <= 0;
+    Run.ErrorCode = 0;
   }
   Services().SetBusyCursor(false);
 }

@@ -13,36 +13,6 @@
 
 namespace kov {
 
-// ---- State of the compiler entry -----------------------------------------------
-// Set by any step of pass 1 that changes how earlier statements compile: the
-// whole text is then compiled a second time and pass 1 does not solve.
-extern bool RecompileNeeded;
-// (CheckOnly, compile without solving, is declared in core/CompileStats.h.)
-extern bool CompileOnly;
-// 1 or 2 during a pass.
-extern int32_t CompilePass;
-// The $DOLAST block: collected statements solved after a successful solve.
-extern bool DoLastPass;
-extern bool DoLastPresent;
-extern bool DoLastOpen;
-extern std::vector<std::string> DoLastLines;
-// An equation asked for array dimensions (NARRAYROWS, NARRAYCOLUMNS, UNITSOF$).
-extern bool ArrayDimsUsed;
-// Counter handed to the immediate solve of one-unknown statements.
-extern int32_t ImmediateSolveCounter;
-// Set by the New Parametric Table command around its check compile.
-extern bool NewTableCompile;
-// The $CHECKUNITS state that new equations copy (1 = units are checked).
-extern int32_t CheckUnitsState;
-// (CompileStartTime and CompileEndTime are declared in core/CompileStats.h.)
-// Digits, for the translator.
-extern std::string DigitSet;
-// Set when a check in batch mode left the statistics line in ErrorText
-// (ErrorCode 100) instead of showing it.
-extern bool CountsTextInErrorText;
-// The include directives met by the pass ("$Include " + name, line number).
-extern std::vector<std::pair<std::string, int32_t>> IncludeList;
-
 // ---- Entries ------------------------------------------------------------------------
 // The Check entry: compiles without solving. KeepSolution: one-unknown
 // equations are solved afterwards and Compiled reflects the result.

@@ -7,11 +7,6 @@
 
 namespace kov {
 
-// The message number of the last failure that RunSolve offered the user and
-// then turned into ErrorCode 58 (19, 57 or 47 for the degrees of freedom, 251
-// here); 0 when the last RunSolve did not do so.
-extern int32_t LastOfferedError;
-
 // Reports ErrorCode (with MessageParams/ErrorText) for the statement at
 // StatementStartPos..StatementEndPos on StatementLineNumber.
 void ShowCompileError();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "compiler/CompileState.h"
 #include "core/CodeWords.h"
 #include "compiler/Compile.h"
 #include "compiler/EquationRecords.h"
@@ -11,16 +12,17 @@
 #include "compiler/VarTable.h"
 #include "core/CompileStats.h"
 #include "core/Globals.h"
+#include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/Problems.h"
 #include "core/Records.h"
 #include "core/TextUtil.h"
+#include "core/WorkspaceState.h"
 #include "solver/ComplexEval.h"
 #include "units/NamedConstants.h"
+#include "units/UnitTables.h"
 
 namespace kov {
-
-std::vector<std::string> ComplexVarNames;
 
 namespace {
 
@@ -62,16 +64,18 @@ std::string PartName(const std::string& name, const char* suffix) {
 void TranslatePart(const std::string& name) {
   if (static_cast<int>(name.size()) > MaxNameLength) {
     SetMessageParam(1, name.substr(0, MaxNameLength));
-    ErrorCode = msgNameTooLong;
+    Run.ErrorCode = msgNameTooLong;
     return;
   }
-  const int v = FindOrAddVariable(
-      name, TranslateTextPos + TranslateNamePos + static_cast<int>(name.size()) + 4, TranslateEndPos);
-  if (v <= 0 || ErrorCode > 0) {
-    if (ErrorCode == 0) ErrorCode = msgStackError;
+  const int v = FindOrAddVariable(name,
+                                  Compilation.TranslateTextPos + Compilation.TranslateNamePos +
+                                      static_cast<int>(name.size()) + 4,
+                                  Compilation.TranslateEndPos);
+  if (v <= 0 || Run.ErrorCode > 0) {
+    if (Run.ErrorCode == 0) Run.ErrorCode = msgStackError;
     return;
   }
-  TProblemRec* p = CurrentProblem;
+  TProblemRec* p = Workspace.CurrentProblem;
   TVariableRec* r = p->Var(v);
   std::string base, subscript;
   SplitSubscript(name, base, subscript);
@@ -82,7 +86,7 @@ void TranslatePart(const std::string& name) {
       const std::string other =
           base.substr(0, base.size() - 1) + (part == 'I' ? "r" : "i") + subscript;
       const int w = FindVarIndex(other);
-      if (ErrorCode > 0) return;
+      if (Run.ErrorCode > 0) return;
       r->Partner = static_cast<int16_t>(w);
       if (TVariableRec* o = p->Var(w)) o->Partner = static_cast<int16_t>(v);
     }
@@ -99,7 +103,7 @@ void TranslatePart(const std::string& name) {
 // constant) takes both parts at once, as a real variable does: the real part
 // the value, the imaginary part 0. True when the statement was such a one.
 bool AssignComplexConstant(TEquationRec* e) {
-  if (DetachedCompile || !CurrentProblem) return false;
+  if (Compilation.DetachedCompile || !Workspace.CurrentProblem) return false;
   const std::vector<int32_t>& c = e->Code;
   if (c.size() < 6 || c[0] != cwVariable || c[2] != cwImaginaryVariable) return false;
   const bool one = e->Constants.size() == 1;
@@ -109,27 +113,27 @@ bool AssignComplexConstant(TEquationRec* e) {
   } else if (c.size() == 7 && c[4] == cwConstant && c[5] == opNegate && c[6] == opEquals && one) {
     value = -e->Constants[0];
   } else if (c.size() == 7 && c[4] == cwNamedConstant && c[6] == opEquals) {
-    if (c[5] < 0 || c[5] >= static_cast<int32_t>(ConstantList.size())) return false;
+    if (c[5] < 0 || c[5] >= static_cast<int32_t>(UnitTables.ConstantList.size())) return false;
     std::string units;
-    value = ConstantValue(ConstantList[static_cast<size_t>(c[5])], units);
+    value = ConstantValue(UnitTables.ConstantList[static_cast<size_t>(c[5])], units);
   } else {
     return false;
   }
-  TProblemRec* p = CurrentProblem;
+  TProblemRec* p = Workspace.CurrentProblem;
   TVariableRec* re = p->Var(c[1]);
   TVariableRec* im = p->Var(c[3]);
   if (!re || !im) return false;
   if (re->FirstUse < 0 || im->FirstUse < 0) {
     SetMessageParam(1, re->FirstUse < 0 ? re->Name : im->Name);
-    ErrorCode = msgPreviouslySet;
+    Run.ErrorCode = msgPreviouslySet;
     return true;
   }
   // The real part, and the record (AssignConstant works on CurrentEquation).
-  TEquationRec* const current = CurrentEquation;
-  CurrentEquation = e;
+  TEquationRec* const current = Workspace.CurrentEquation;
+  Workspace.CurrentEquation = e;
   AssignConstant(value);
-  CurrentEquation = current;
-  if (ErrorCode > 0) return true;
+  Workspace.CurrentEquation = current;
+  if (Run.ErrorCode > 0) return true;
   im->Value = 0;
   im->SavedValue = 0;
   im->FirstUse = -1;
@@ -147,13 +151,14 @@ void MarkVolatile(TEquationRec* e) { MarkEquationVolatile(e); }
 }  // namespace
 
 bool ComplexTranslation() {
-  return CurrentProblem && CurrentProblem->Model.ComplexMode && CurrentRoutine == 0;
+  return Workspace.CurrentProblem && Workspace.CurrentProblem->Model.ComplexMode &&
+         Workspace.CurrentRoutine == 0;
 }
 
 void RewriteComplexForms(std::string& text) {
   const std::string& ops = OperatorCharSet();
   const std::string& delims = TokenDelimiterSet();
-  const char sep = PolarSeparator.empty() ? '<' : PolarSeparator[0];
+  const char sep = Settings.PolarSeparator.empty() ? '<' : Settings.PolarSeparator[0];
   auto isOp = [&](char c) { return ops.find(c) != std::string::npos; };
   // A sign inside a number's exponent (1E-3) is no operator.
   auto exponentSign = [&](size_t k) {
@@ -195,10 +200,10 @@ void RewriteComplexForms(std::string& text) {
     angle += text.substr(as, ae - as);
     const std::string magnitude = text.substr(ms, at - ms);
     if (magnitude.empty() || ae == as) {
-      ErrorCode = msgSyntaxErrorShort;  // a separator without a magnitude or an angle
+      Run.ErrorCode = msgSyntaxErrorShort;  // a separator without a magnitude or an angle
       return;
     }
-    const std::string repl = "PolarToRect(" + magnitude + ListSeparator + angle + ")";
+    const std::string repl = "PolarToRect(" + magnitude + Settings.ListSeparator + angle + ")";
     text.replace(ms, ae - ms, repl);
   }
 
@@ -234,14 +239,14 @@ void RewriteComplexForms(std::string& text) {
 
 bool TranslateComplexName(const std::string& name) {
   if (!ComplexTranslation()) return false;
-  if (UpperAscii(name) == UpperAscii(ImaginaryUnit)) {
+  if (UpperAscii(name) == UpperAscii(Settings.ImaginaryUnit)) {
     EmitCodeWord(cwImaginaryUnit);
     return true;
   }
   if (name.find("..") != std::string::npos) return false;
   if (static_cast<int>(name.size()) > MaxNameLength) {
     SetMessageParam(1, name.substr(0, MaxNameLength));
-    ErrorCode = msgNameTooLong;
+    Run.ErrorCode = msgNameTooLong;
     return true;
   }
   std::string base, subscript;
@@ -249,17 +254,17 @@ bool TranslateComplexName(const std::string& name) {
   const char part = ExplicitPart(base);
   if (part != 0 || (!base.empty() && base.back() == '$')) {
     TranslatePart(name);
-    TEquationRec* e = CurrentEquation;
-    if (part != 0 && ErrorCode <= 0 && e && e->Code.size() == 2) {
+    TEquationRec* e = Workspace.CurrentEquation;
+    if (part != 0 && Run.ErrorCode <= 0 && e && e->Code.size() == 2) {
       if (part == 'R') e->RealPartFirst = 1;
       else e->ImaginaryPartFirst = 1;
     }
     return true;
   }
   TranslatePart(PartName(name, "_r"));
-  if (ErrorCode > 0) return true;
+  if (Run.ErrorCode > 0) return true;
   // The statements a CALL generates take real parts only.
-  if (!CallExpansion) TranslatePart(PartName(name, "_i"));
+  if (!Compilation.CallExpansion) TranslatePart(PartName(name, "_i"));
   return true;
 }
 
@@ -269,7 +274,7 @@ namespace {
 void SplitOne(TEquationRec* e) {
   if (e->ImaginaryResult != 0) return;  // already split, or a CALL record
   if (AssignComplexConstant(e)) return;
-  if (ErrorCode > 0) return;
+  if (Run.ErrorCode > 0) return;
   if (e->RealPartFirst) {
     MarkVolatile(e);
     return;
@@ -282,16 +287,17 @@ void SplitOne(TEquationRec* e) {
   // A statement that fixed a real variable (a string, an explicit part) has
   // no imaginary half.
   if (e->BlockNumber == -32766 && e->Solved) return;
-  if (e->Code.size() >= 2 && e->Code[0] == cwVariable && CurrentProblem) {
-    const TVariableRec* r = CurrentProblem->Var(e->Code[1]);
+  if (e->Code.size() >= 2 && e->Code[0] == cwVariable && Workspace.CurrentProblem) {
+    const TVariableRec* r = Workspace.CurrentProblem->Var(e->Code[1]);
     if (r && r->IsString) return;
   }
   std::string text = e->Text;
   if (!text.empty() && text[0] == VolatileMark) text.erase(0, 1);
   if (UpperAscii(text.substr(0, 5)) == "CALL ") return;  // a CALL keeps its own records
-  TEquationRec* const before = CurrentEquation;
-  TranslateStatement(text, StatementStartPos, StatementEndPos, e->LineNumber);
-  TEquationRec* second = CurrentEquation;
+  TEquationRec* const before = Workspace.CurrentEquation;
+  TranslateStatement(text, Compilation.StatementStartPos, Compilation.StatementEndPos,
+                     e->LineNumber);
+  TEquationRec* second = Workspace.CurrentEquation;
   MarkVolatile(e);
   if (second && second != before && second != e) {
     second->ImaginaryResult = 1;
@@ -302,14 +308,15 @@ void SplitOne(TEquationRec* e) {
 }  // namespace
 
 void SplitComplexEquation(TEquationRec* previousLast) {
-  TEquationRec* last = CurrentEquation;
-  if (!last || last == previousLast || last == DetachedEquation || !ComplexTranslation() ||
-      ErrorCode > 0)
+  TEquationRec* last = Workspace.CurrentEquation;
+  if (!last || last == previousLast || last == Compilation.DetachedEquation ||
+      !ComplexTranslation() || Run.ErrorCode > 0)
     return;
   // The records the statement made: one, or one per element of an array
   // assignment. They follow the record that was current before it.
   std::vector<TEquationRec*> made;
-  TEquationRec* first = previousLast ? previousLast->Next : CurrentProblem->Model.EquationList;
+  TEquationRec* first =
+      previousLast ? previousLast->Next : Workspace.CurrentProblem->Model.EquationList;
   for (TEquationRec* q = first; q; q = q->Next) {
     made.push_back(q);
     if (q == last) break;
@@ -317,7 +324,7 @@ void SplitComplexEquation(TEquationRec* previousLast) {
   if (made.empty() || made.back() != last) made.assign(1, last);
   for (TEquationRec* e : made) {
     SplitOne(e);
-    if (ErrorCode > 0) return;
+    if (Run.ErrorCode > 0) return;
   }
 }
 
@@ -330,7 +337,7 @@ void ProcessComplexDirective(const std::string& textIn, bool& handled) {
   const bool realWord = !complexWord && upper.rfind("REAL", 0) == 0;
   if (!complexWord && !realWord) return;
   handled = true;
-  TProblemRec* p = CurrentProblem;
+  TProblemRec* p = Workspace.CurrentProblem;
   if (!p) return;
 
   if (complexWord) {
@@ -339,27 +346,27 @@ void ProcessComplexDirective(const std::string& textIn, bool& handled) {
     arg.erase(std::remove(arg.begin(), arg.end(), ' '), arg.end());
     arg.erase(std::remove(arg.begin(), arg.end(), '\t'), arg.end());
     const uint8_t before = p->Model.ComplexMode;
-    const bool module = p != MainProblem && !p->Model.IsSubprogram;
+    const bool module = p != Workspace.MainProblem && !p->Model.IsSubprogram;
     if (arg.rfind("ON", 0) == 0) {
       if (module) {
-        ErrorCode = msgRoutineInComplexMode;
+        Run.ErrorCode = msgRoutineInComplexMode;
         return;
       }
       p->Model.ComplexMode = 1;
-      Preferences.ComplexDefault = 1;
+      Settings.Preferences.ComplexDefault = 1;
       if (arg.size() > 2 && arg[2] == 'I') {
-        ImaginaryUnit = "i";
-        Preferences.ImaginaryJ = 0;
+        Settings.ImaginaryUnit = "i";
+        Settings.Preferences.ImaginaryJ = 0;
       } else if (arg.size() > 2 && arg[2] == 'J') {
-        ImaginaryUnit = "j";
-        Preferences.ImaginaryJ = 1;
+        Settings.ImaginaryUnit = "j";
+        Settings.Preferences.ImaginaryJ = 1;
       }
     } else if (arg.rfind("OFF", 0) == 0) {
-      Preferences.ComplexDefault = 0;
+      Settings.Preferences.ComplexDefault = 0;
       p->Model.ComplexMode = 0;
     }
     if (p->Model.ComplexMode != before) {
-      RecompileNeeded = true;
+      Compilation.RecompileNeeded = true;
       // Records compiled in the other mode must not be taken over: those of
       // this pass so far are compiled again, the cached ones are dropped.
       for (TEquationRec* q = p->Model.EquationList; q; q = q->Next) MarkVolatile(q);
@@ -369,25 +376,27 @@ void ProcessComplexDirective(const std::string& textIn, bool& handled) {
   }
 
   // $REAL names: only the main program in complex mode.
-  if (p != MainProblem || !p->Model.ComplexMode) return;
-  ComplexVarNames.clear();
-  RecompileNeeded = true;
-  const std::string list = text.substr(std::min(text.size(), static_cast<size_t>(5))) + ListSeparator;
+  if (p != Workspace.MainProblem || !p->Model.ComplexMode) return;
+  Compilation.ComplexVarNames.clear();
+  Compilation.RecompileNeeded = true;
+  const std::string list =
+      text.substr(std::min(text.size(), static_cast<size_t>(5))) + Settings.ListSeparator;
   std::string name;
   int depth = 0;
   auto take = [&]() {
     if (name.empty()) return;
     const std::string key = UpperAscii(name);
-    const bool known = std::any_of(ComplexVarNames.begin(), ComplexVarNames.end(),
-                                   [&](const std::string& n) { return UpperAscii(n) == key; });
+    const bool known =
+        std::any_of(Compilation.ComplexVarNames.begin(), Compilation.ComplexVarNames.end(),
+                    [&](const std::string& n) { return UpperAscii(n) == key; });
     if (!known) {
-      ComplexVarNames.push_back(name);
+      Compilation.ComplexVarNames.push_back(name);
       const std::string imaginary = PartName(name, "_i");
       if (static_cast<int>(imaginary.size()) <= MaxNameLength) {
         int v = FindVarIndex(imaginary);
-        if (v <= 0 && ErrorCode <= 0) {
+        if (v <= 0 && Run.ErrorCode <= 0) {
           AddVariable(imaginary);
-          if (ErrorCode <= 0) v = p->Model.VariableCount;
+          if (Run.ErrorCode <= 0) v = p->Model.VariableCount;
         }
         if (TVariableRec* r = p->Var(v)) {
           r->Value = 0;
@@ -400,9 +409,9 @@ void ProcessComplexDirective(const std::string& textIn, bool& handled) {
   for (char c : list) {
     if (c == '[') ++depth;
     else if (c == ']' && depth > 0) --depth;
-    if (depth == 0 && (c == ' ' || c == '\t' || c == ListSeparator)) {
+    if (depth == 0 && (c == ' ' || c == '\t' || c == Settings.ListSeparator)) {
       take();
-      if (ErrorCode > 0) return;
+      if (Run.ErrorCode > 0) return;
       continue;
     }
     name += c;

@@ -15,10 +15,6 @@ namespace kov {
 
 struct TEquationRec;
 
-// Names given by $REAL: variables treated as real numbers (their imaginary
-// part starts at 0). Emptied by each $REAL and by the workspace reset.
-extern std::vector<std::string> ComplexVarNames;
-
 // True when the statement being compiled is translated in complex mode:
 // CurrentProblem is in complex mode and no Function or Procedure is compiled.
 bool ComplexTranslation();

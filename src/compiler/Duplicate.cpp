@@ -6,6 +6,7 @@
 
 #include "compiler/Arrays.h"
 #include "compiler/Compile.h"
+#include "compiler/CompileState.h"
 #include "compiler/ComplexForms.h"
 #include "compiler/EquationRecords.h"
 #include "compiler/FunctionCalls.h"
@@ -15,6 +16,7 @@
 #include "compiler/VarTable.h"
 #include "core/CheckedMath.h"
 #include "core/Globals.h"
+#include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
@@ -22,26 +24,17 @@
 #include "core/Records.h"
 #include "core/Services.h"
 #include "core/TextUtil.h"
+#include "core/WorkspaceState.h"
 #include "solver/Newton.h"
 #include "solver/SingleEquation.h"
 #include "units/NamedConstants.h"
 
 namespace kov {
 
-TOwningLink<TDuplicateRec> DuplicateChain;
-TDuplicateRec* CurrentDuplicate = nullptr;
-bool InnerLoopClosed = false;
-bool DuplicateWarningShown = false;
-
 namespace {
 
 constexpr int NotStarted = -999;
 constexpr int LoopHelpContext = 102;
-
-// The innermost loop whose body is being expanded (nullptr outside an
-// expansion): the loops from DuplicateChain down to it enclose the statement
-// being compiled.
-TDuplicateRec* expanding = nullptr;
 
 // One expansion (a loop with the loops inside it) makes at most this many
 // copies of its statements and runs at most this many passes: a bound such as
@@ -49,14 +42,14 @@ TDuplicateRec* expanding = nullptr;
 // memory with equation records. Far above what the variable table can use.
 constexpr int64_t MaxDuplicateCopies = 200000;
 constexpr int64_t MaxDuplicatePasses = 10000000;
-int64_t copiesMade = 0;
-int64_t passesRun = 0;
 
 bool TooManyCopies() {
-  if (copiesMade <= MaxDuplicateCopies && passesRun <= MaxDuplicatePasses) return false;
-  ErrorText = "This DUPLICATE loop makes more than " + std::to_string(MaxDuplicateCopies) +
-              " copies of its statements.  Use a smaller range.";
-  ErrorCode = msgTextInErrorText;
+  if (Compilation.DuplicateCopiesMade <= MaxDuplicateCopies &&
+      Compilation.DuplicatePassesRun <= MaxDuplicatePasses)
+    return false;
+  Run.ErrorText = "This DUPLICATE loop makes more than " + std::to_string(MaxDuplicateCopies) +
+                  " copies of its statements.  Use a smaller range.";
+  Run.ErrorCode = msgTextInErrorText;
   return true;
 }
 
@@ -99,7 +92,7 @@ void NotInterpretable(const std::string& s) {
   std::string shown = s;
   std::replace(shown.begin(), shown.end(), '\xC0', '-');
   SetMessageParam(1, shown);
-  ErrorCode = msgCannotInterpret;
+  Run.ErrorCode = msgCannotInterpret;
 }
 
 // The position of the matching ")" of the "(" at Open; npos when none.
@@ -120,63 +113,64 @@ bool IsOperatorChar(char c) {
 Extended NamedBoundValue(const std::string& name) {
   const std::string key = UpperAscii(name);
   if (!key.empty() && key.back() == '#') {
-    if (key == "TABLERUN#" && TableRunNumber >= 1) return TableRunNumber;
+    if (key == "TABLERUN#" && Run.TableRunNumber >= 1) return Run.TableRunNumber;
     std::string units;
     const Extended v = LookupConstant(key, units);
     if (v == BlankValue) {
       // An unknown constant has no value that could be rounded.
-      ErrorCode = msgLimitNotKnown;
+      Run.ErrorCode = msgLimitNotKnown;
       return NotStarted;
     }
     return std::nearbyint(v);
   }
   if (!key.empty() && key.back() == '$') {
-    PendingHelpContext = 190;
-    ErrorCode = msgIllegalStringOperation;
+    Run.PendingHelpContext = 190;
+    Run.ErrorCode = msgIllegalStringOperation;
     return NotStarted;
   }
-  if (CurrentRoutine > 0) {
+  if (Workspace.CurrentRoutine > 0) {
     // A local of the routine; one without a value yet (an argument, a
     // result) cannot fix the number of copies at compile time.
     int32_t kind = 0;
     Extended v = 0;
-    const int32_t n = FindLocalVar(name, CurrentRoutine, kind, v);
-    if (ErrorCode == msgSubscriptNotSet) ErrorCode = 0;
-    if (ErrorCode > 0) return NotStarted;
+    const int32_t n = FindLocalVar(name, Workspace.CurrentRoutine, kind, v);
+    if (Run.ErrorCode == msgSubscriptNotSet) Run.ErrorCode = 0;
+    if (Run.ErrorCode > 0) return NotStarted;
     if (n < 0 || v == NotDefinedValue || v == BlankValue) {
-      ErrorCode = msgLimitNotKnown;
+      Run.ErrorCode = msgLimitNotKnown;
       return NotStarted;
     }
     return std::nearbyint(v);
   }
-  TProblemRec* p = CurrentProblem;
+  TProblemRec* p = Workspace.CurrentProblem;
   const int n = p ? FindVarIndex(name) : 0;
-  if (ErrorCode > 0) return NotStarted;
+  if (Run.ErrorCode > 0) return NotStarted;
   TVariableRec* r = n > 0 ? p->Var(n) : nullptr;
   if (!r) {
-    ErrorCode = msgLimitNotKnown;
+    Run.ErrorCode = msgLimitNotKnown;
     return NotStarted;
   }
   if (r->FirstUse < 0) return std::nearbyint(r->Value);
   // During a table run a column of the Parametric table gives the value of
   // the current run.
-  if (TableRunNumber >= 1) {
+  if (Run.TableRunNumber >= 1) {
     for (int32_t column : Services().ParametricColumnVariables()) {
       if (column != n) continue;
       const Extended v = r->Value != UnsetMark && r->Value != BlankValue ? r->Value : r->SavedValue;
       if (v != BlankValue && v != UnsetMark && std::fabs(v) < 32766) return std::nearbyint(v);
     }
   }
-  if (NewTableCompile) {
-    ErrorCode = 0;
+  if (Compilation.NewTableCompile) {
+    Run.ErrorCode = 0;
     return 2;
   }
   SetMessageParam(1, "Loop limit");
   SetMessageParam(2, r->Name);
   SetMessageParam(3, "loop limit");
-  ErrorText = MessageText(msgCannotDetermineNow);
-  ErrorCode = (CheckOnly && TableRunNumber < 1 && !MinMaxRunning) ? msgInformationInErrorText
-                                                                   : msgLimitNotKnown;
+  Run.ErrorText = MessageText(msgCannotDetermineNow);
+  Run.ErrorCode = (Run.CheckOnly && Run.TableRunNumber < 1 && !Run.MinMaxRunning)
+                      ? msgInformationInErrorText
+                      : msgLimitNotKnown;
   return NotStarted;
 }
 
@@ -201,7 +195,7 @@ Extended BoundFactor(const std::string& s) {
     }
     return BoundExpression(s);
   }
-  if (IsDigit(c) || c == DecimalSeparator) {
+  if (IsDigit(c) || c == Settings.DecimalSeparator) {
     Extended v = 0;
     for (char d : s) {
       if (!IsDigit(d) || v > 1e12L) {
@@ -213,7 +207,7 @@ Extended BoundFactor(const std::string& s) {
     return v;
   }
   for (char d : s)
-    if (IsOperatorChar(d) || d == '(' || d == ')' || d == ListSeparator) {
+    if (IsOperatorChar(d) || d == '(' || d == ')' || d == Settings.ListSeparator) {
       NotInterpretable(s);
       return 0;
     }
@@ -233,7 +227,7 @@ Extended BoundTerm(const std::string& s) {
     const bool split = i == s.size() || (depth == 0 && (c == '*' || c == '/') && i > start);
     if (!split) continue;
     const Extended f = BoundFactor(s.substr(start, i - start));
-    if (ErrorCode > 0) return f;
+    if (Run.ErrorCode > 0) return f;
     if (pending == 0) {
       value = f;
     } else if (pending == '*') {
@@ -242,7 +236,7 @@ Extended BoundTerm(const std::string& s) {
       if (f == 0) {
         // Reported in check mode too: a silent stop would leave the user
         // without any reason for the failed check.
-        ErrorCode = msgDivisionByZero;
+        Run.ErrorCode = msgDivisionByZero;
         return NotStarted;
       }
       value = std::trunc(value / f);
@@ -256,17 +250,16 @@ Extended BoundTerm(const std::string& s) {
 // Parentheses nested deeper than this are refused (a bound is short; the
 // limit keeps a malformed text from exhausting the stack).
 constexpr int MaxBoundNesting = 100;
-int boundNesting = 0;
 
 // Sums and differences, from left to right: 10-2-3 is 5.
 Extended BoundExpression(const std::string& s) {
-  if (s.empty() || boundNesting >= MaxBoundNesting) {
+  if (s.empty() || Compilation.DuplicateBoundNesting >= MaxBoundNesting) {
     NotInterpretable(s);
     return 0;
   }
   struct TNesting {
-    TNesting() { ++boundNesting; }
-    ~TNesting() { --boundNesting; }
+    TNesting() { ++Compilation.DuplicateBoundNesting; }
+    ~TNesting() { --Compilation.DuplicateBoundNesting; }
   } nesting;
   if (s[0] == '(' && MatchingParen(s, 0) == s.size() - 1) return BoundExpression(s.substr(1, s.size() - 2));
   int depth = 0;
@@ -287,7 +280,7 @@ Extended BoundExpression(const std::string& s) {
                        (depth == 0 && (c == '+' || c == '-') && i > start && !IsOperatorChar(s[i - 1]));
     if (!split) continue;
     const Extended t = BoundTerm(s.substr(start, i - start));
-    if (ErrorCode > 0) return t;
+    if (Run.ErrorCode > 0) return t;
     value += sign * t;
     sign = c == '-' ? -1 : 1;
     start = i + 1;
@@ -357,12 +350,12 @@ bool SubstituteChain(TDuplicateRec* first, std::string& text, const TDuplicateRe
 // The loop variable Name of an open loop (while collecting) or of a loop that
 // encloses the statement being expanded.
 bool LoopVariableInUse(const std::string& upperName) {
-  for (TDuplicateRec* r = CurrentDuplicate; r; r = r->Parent)
+  for (TDuplicateRec* r = Compilation.CurrentDuplicate; r; r = r->Parent)
     if (UpperAscii(r->LoopVariable) == upperName) return true;
-  if (expanding)
-    for (TDuplicateRec* r = DuplicateChain; r; r = r->Inner) {
+  if (Compilation.ExpandingDuplicate)
+    for (TDuplicateRec* r = Compilation.DuplicateChain; r; r = r->Inner) {
       if (UpperAscii(r->LoopVariable) == upperName) return true;
-      if (r == expanding) break;
+      if (r == Compilation.ExpandingDuplicate) break;
     }
   return false;
 }
@@ -388,7 +381,7 @@ void CheckSumIndexes(const std::string& text) {
         if (c == '(' || c == '[') ++depth;
         else if (c == ')' || c == ']') {
           if (--depth == 0) break;
-        } else if (depth == 1 && c == ListSeparator) {
+        } else if (depth == 1 && c == Settings.ListSeparator) {
           if (argStart != std::string::npos) break;
           argStart = i + 1;
         } else if (depth == 1 && c == '=' && argStart != std::string::npos) {
@@ -398,8 +391,8 @@ void CheckSumIndexes(const std::string& text) {
             SetMessageParam(1, typed);
             SetMessageParam(2, typed);
             SetMessageParam(3, name + " function");
-            PendingHelpContext = LoopHelpContext;
-            ErrorCode = msgDuplicateIndexInUse;
+            Run.PendingHelpContext = LoopHelpContext;
+            Run.ErrorCode = msgDuplicateIndexInUse;
             return;
           }
           break;
@@ -412,9 +405,9 @@ void CheckSumIndexes(const std::string& text) {
 // ---- The statement being expanded ---------------------------------------------------
 
 void SetStatementPositions(int32_t start, int32_t end, int32_t line) {
-  StatementStartPos = start;
-  StatementEndPos = end;
-  StatementLineNumber = line;
+  Compilation.StatementStartPos = start;
+  Compilation.StatementEndPos = end;
+  Compilation.StatementLineNumber = line;
 }
 
 // The first copy of a statement gets the statement compiled without
@@ -427,7 +420,7 @@ void AttachLoopInformation(TEquationRec* e, const std::string& text, int32_t lin
   if (!made) return;
   TDuplicateAuxBlock* block = made.get();
   TOwningLink<TDuplicateInfoRec>* link = &block->Loops;
-  for (TDuplicateRec* r = DuplicateChain; r; r = r->Inner) {
+  for (TDuplicateRec* r = Compilation.DuplicateChain; r; r = r->Inner) {
     TOwned<TDuplicateInfoRec> info = MakeOwnedOrNull<TDuplicateInfoRec>();
     if (!info) break;
     info->LoopVariable = r->LoopVariable;
@@ -441,76 +434,79 @@ void AttachLoopInformation(TEquationRec* e, const std::string& text, int32_t lin
 
   e->AuxBlock = std::move(made);
   if (!withRecord) return;
-  TEquationRec* current = CurrentEquation;
-  const int32_t start = StatementStartPos, end = StatementEndPos, lineNo = StatementLineNumber;
-  const bool recompile = RecompileNeeded, dims = ArrayDimsUsed;
-  const int help = PendingHelpContext;
-  const std::string errorText = ErrorText;
-  DetachedCompile = true;
+  TEquationRec* current = Workspace.CurrentEquation;
+  const int32_t start = Compilation.StatementStartPos, end = Compilation.StatementEndPos,
+                lineNo = Compilation.StatementLineNumber;
+  const bool recompile = Compilation.RecompileNeeded, dims = Compilation.ArrayDimsUsed;
+  const int help = Run.PendingHelpContext;
+  const std::string errorText = Run.ErrorText;
+  Compilation.DetachedCompile = true;
   std::string copy = text;
   TranslateStatement(copy, -1, -1, line);
-  DetachedCompile = false;
-  if (ErrorCode <= 0 && DetachedEquation && DetachedEquation != current) {
+  Compilation.DetachedCompile = false;
+  if (Run.ErrorCode <= 0 && Compilation.DetachedEquation &&
+      Compilation.DetachedEquation != current) {
     block->Unsubstituted = TakeDetachedEquation();
-  } else if (DetachedEquation && DetachedEquation != current) {
+  } else if (Compilation.DetachedEquation && Compilation.DetachedEquation != current) {
     FreeDetachedEquation();
   }
-  ErrorCode = 0;
-  PendingHelpContext = help;
-  ErrorText = errorText;
-  RecompileNeeded = recompile;
-  ArrayDimsUsed = dims;
-  QueuedTexts.clear();
-  CurrentEquation = current;
+  Run.ErrorCode = 0;
+  Run.PendingHelpContext = help;
+  Run.ErrorText = errorText;
+  Compilation.RecompileNeeded = recompile;
+  Compilation.ArrayDimsUsed = dims;
+  Compilation.QueuedTexts.clear();
+  Workspace.CurrentEquation = current;
   SetStatementPositions(start, end, lineNo);
 }
 
 // One collected statement with the loop variables replaced.
 void CompileCopy(const TDuplicateLine& line, TDuplicateRec* innermost) {
   std::string text = line.Text;
-  const bool firstPass = SubstituteChain(DuplicateChain, text, innermost);
+  const bool firstPass = SubstituteChain(Compilation.DuplicateChain, text, innermost);
   SetStatementPositions(line.StartPos, line.EndPos, line.LineNumber);
   Services().CompilingUpdate(line.LineNumber);
-  if (ErrorCode > 0 || StopRequested) return;
+  if (Run.ErrorCode > 0 || Run.StopRequested) return;
 
   bool handled = false;
-  if (CurrentRoutine > 0) {
+  if (Workspace.CurrentRoutine > 0) {
     LowerIfBlock(text, handled);
-    if (handled && !firstPass && ErrorCode <= 0) {
-      if (LastIfCondition) LastIfCondition->DuplicateLoop = 1;
-      if (TEquationRec* e = CurrentEquation) e->DuplicateLoop = 1;
+    if (handled && !firstPass && Run.ErrorCode <= 0) {
+      if (Compilation.LastIfCondition) Compilation.LastIfCondition->DuplicateLoop = 1;
+      if (TEquationRec* e = Workspace.CurrentEquation) e->DuplicateLoop = 1;
     }
-    if (handled || ErrorCode > 0) {
+    if (handled || Run.ErrorCode > 0) {
       SetStatementPositions(line.StartPos, line.EndPos, line.LineNumber);
       return;
     }
   }
-  TEquationRec* before = CurrentEquation;
+  TEquationRec* before = Workspace.CurrentEquation;
   TranslateStatement(text, line.StartPos, line.EndPos, line.LineNumber);
-  TEquationRec* e = CurrentEquation;
-  const bool made = ErrorCode <= 0 && e && e != before;
+  TEquationRec* e = Workspace.CurrentEquation;
+  const bool made = Run.ErrorCode <= 0 && e && e != before;
   // As for an ordinary statement: a main-program equation with one unknown
   // left is solved at once; in complex mode the imaginary half follows.
-  if (made && CurrentRoutine == 0 && ModuleBeingDefined == nullptr && e->Solved == 0 &&
-      e->SolveAtOnce == 1 && !IsCtrlDown()) {
+  if (made && Workspace.CurrentRoutine == 0 && Compilation.ModuleBeingDefined == nullptr &&
+      e->Solved == 0 && e->SolveAtOnce == 1 && !IsCtrlDown()) {
     bool solved = false;
-        SolveSingleEquation(e, ImmediateSolveCounter, solved, false);
+        SolveSingleEquation(e, Compilation.ImmediateSolveCounter, solved, false);
     // As for an ordinary statement, a Function that ran out of the time limit
     // ends the command instead of running as long again in every copy.
-    if (ErrorCode != msgTimeLimit) ErrorCode = 0;
+    if (Run.ErrorCode != msgTimeLimit) Run.ErrorCode = 0;
   }
-  if (made && CurrentRoutine == 0) SplitComplexEquation(before);
+  if (made && Workspace.CurrentRoutine == 0) SplitComplexEquation(before);
   SetStatementPositions(line.StartPos, line.EndPos, line.LineNumber);
-  if (ErrorCode > 0 || StopRequested || !made) return;
+  if (Run.ErrorCode > 0 || Run.StopRequested || !made) return;
 
   for (TEquationRec* r = e; r; r = r->Next) {
     r->DuplicateLoop = 1;
-    if (r == CurrentEquation) break;
+    if (r == Workspace.CurrentEquation) break;
   }
   e->AuxBlock = nullptr;
   // Statements of Functions and Procedures are chained by the routine
   // compiler, which has no detached form: they carry the loops only.
-  if (firstPass) AttachLoopInformation(e, line.Text, line.LineNumber, innermost, CurrentRoutine == 0);
+  if (firstPass)
+    AttachLoopInformation(e, line.Text, line.LineNumber, innermost, Workspace.CurrentRoutine == 0);
 }
 
 }  // namespace
@@ -520,26 +516,26 @@ void CompileCopy(const TDuplicateLine& line, TDuplicateRec* innermost) {
 bool IsDuplicateIndex(const std::string& name) { return LoopVariableInUse(UpperAscii(TrimBlanks(name))); }
 
 void FreeDuplicateLoops() {
-  CurrentDuplicate = nullptr;
-  DuplicateChain = nullptr;
-  expanding = nullptr;
+  Compilation.CurrentDuplicate = nullptr;
+  Compilation.DuplicateChain = nullptr;
+  Compilation.ExpandingDuplicate = nullptr;
 }
 
 void ResetDuplicateState() {
   RegisterStatementHandler();
   FreeDuplicateLoops();
-  InnerLoopClosed = false;
+  Compilation.InnerLoopClosed = false;
 }
 
 bool ReportUnclosedDuplicate(int32_t lastStatementStart) {
-  const bool open = DuplicateChain != nullptr;
-  if (open && ErrorCode <= 0 && !StopRequested) {
-    PendingHelpContext = LoopHelpContext;
-    ErrorCode = msgDuplicateNotEnded;
-    StatementStartPos = lastStatementStart;
+  const bool open = Compilation.DuplicateChain != nullptr;
+  if (open && Run.ErrorCode <= 0 && !Run.StopRequested) {
+    Run.PendingHelpContext = LoopHelpContext;
+    Run.ErrorCode = msgDuplicateNotEnded;
+    Compilation.StatementStartPos = lastStatementStart;
   }
   FreeDuplicateLoops();
-  return open && ErrorCode == msgDuplicateNotEnded;
+  return open && Run.ErrorCode == msgDuplicateNotEnded;
 }
 
 bool SubstituteLoopVariables(TDuplicateRec* first, std::string& text) {
@@ -547,15 +543,15 @@ bool SubstituteLoopVariables(TDuplicateRec* first, std::string& text) {
 }
 
 int32_t EvaluateLoopBound(const std::string& text) {
-  if (ErrorCode == msgSubscriptNotSet) ErrorCode = 0;
+  if (Run.ErrorCode == msgSubscriptNotSet) Run.ErrorCode = 0;
   const Extended v = BoundExpression(WithoutBlanks(text));
-  if (ErrorCode == msgSubscriptNotSet) ErrorCode = 0;
-  if (ErrorCode == msgLimitNotKnown) {
+  if (Run.ErrorCode == msgSubscriptNotSet) Run.ErrorCode = 0;
+  if (Run.ErrorCode == msgLimitNotKnown) {
     SetMessageParam(1, "DUPLICATE");
-    PendingHelpContext = LoopHelpContext;
+    Run.PendingHelpContext = LoopHelpContext;
     return -1;
   }
-  if (ErrorCode > 0) return -1;
+  if (Run.ErrorCode > 0) return -1;
   if (!(std::fabs(v) < 2147483647.0L)) {
     NotInterpretable(text);
     return -1;
@@ -565,29 +561,29 @@ int32_t EvaluateLoopBound(const std::string& text) {
 
 void ExpandDuplicate(TDuplicateRec* r) {
   if (!r) return;
-  TDuplicateRec* const outerExpanding = expanding;
+  TDuplicateRec* const outerExpanding = Compilation.ExpandingDuplicate;
   // The bounds may use the variables of the enclosing loops.
   std::string lowText = r->LowerText, highText = r->UpperText;
   if (r->Parent) {
-    SubstituteChain(DuplicateChain, lowText, r->Parent);
-    SubstituteChain(DuplicateChain, highText, r->Parent);
+    SubstituteChain(Compilation.DuplicateChain, lowText, r->Parent);
+    SubstituteChain(Compilation.DuplicateChain, highText, r->Parent);
   }
   auto boundFailed = [&] {
     SetStatementPositions(r->StartPos, r->EndPos, r->LineNumber);
-    return ErrorCode > 0;
+    return Run.ErrorCode > 0;
   };
   const int32_t low = EvaluateLoopBound(lowText);
-  if (ErrorCode > 0 && boundFailed()) return;
+  if (Run.ErrorCode > 0 && boundFailed()) return;
   r->LowerValue = low;
   const int32_t high = EvaluateLoopBound(highText);
-  if (ErrorCode > 0 && boundFailed()) return;
+  if (Run.ErrorCode > 0 && boundFailed()) return;
 
-  expanding = r;
-  if (!outerExpanding) copiesMade = passesRun = 0;
-  for (int64_t value = low; value <= high && ErrorCode <= 0 && !StopRequested; ++value) {
+  Compilation.ExpandingDuplicate = r;
+  if (!outerExpanding) Compilation.DuplicateCopiesMade = Compilation.DuplicatePassesRun = 0;
+  for (int64_t value = low; value <= high && Run.ErrorCode <= 0 && !Run.StopRequested; ++value) {
     CheckUserBreak();
-    if (ErrorCode > 0 || StopRequested) break;
-    ++passesRun;
+    if (Run.ErrorCode > 0 || Run.StopRequested) break;
+    ++Compilation.DuplicatePassesRun;
     if (TooManyCopies()) {
       SetStatementPositions(r->StartPos, r->EndPos, r->LineNumber);
       break;
@@ -596,22 +592,22 @@ void ExpandDuplicate(TDuplicateRec* r) {
     for (const TDuplicateLine& line : r->Lines) {
       if (line.InnerLoop) {
         ExpandDuplicate(r->Inner);
-        expanding = r;
-        if (ErrorCode > 0 || StopRequested) break;
+        Compilation.ExpandingDuplicate = r;
+        if (Run.ErrorCode > 0 || Run.StopRequested) break;
         if (r->Inner) r->Inner->CurrentValue = r->Inner->LowerValue;
         continue;
       }
       if (TrimBlanks(line.Text).empty()) continue;
-      ++copiesMade;
+      ++Compilation.DuplicateCopiesMade;
       if (TooManyCopies()) {
         SetStatementPositions(r->StartPos, r->EndPos, r->LineNumber);
         break;
       }
       CompileCopy(line, r);
-      if (ErrorCode > 0 || StopRequested) break;
+      if (Run.ErrorCode > 0 || Run.StopRequested) break;
     }
   }
-  expanding = outerExpanding;
+  Compilation.ExpandingDuplicate = outerExpanding;
 }
 
 bool CompileDuplicateStatement(const std::string& statement) {
@@ -620,79 +616,82 @@ bool CompileDuplicateStatement(const std::string& statement) {
 
   // The header of a loop.
   if (StartsWithKeyword(upper, "DUPLICATE")) {
-    if (CurrentRoutine > 0 && !LoadingLibrary && Preferences.DisplayWarningsPref &&
-        !DuplicateWarningShown) {
-      DuplicateWarningShown = true;
+    if (Workspace.CurrentRoutine > 0 && !Workspace.LoadingLibrary &&
+        Settings.Preferences.DisplayWarningsPref && !Compilation.DuplicateWarningShown) {
+      Compilation.DuplicateWarningShown = true;
       DisplayMessage(MessageText(msgDuplicateInRoutine), 4, false);
     }
-    if (StatementStartPos >= 0)
-      AdjustNameCase(text.substr(0, 9), "Duplicate", StatementStartPos + 9 + 3, 4, StatementEndPos);
+    if (Compilation.StatementStartPos >= 0)
+      AdjustNameCase(text.substr(0, 9), "Duplicate", Compilation.StatementStartPos + 9 + 3, 4,
+                     Compilation.StatementEndPos);
     const std::string rest = WithoutBlanks(text.substr(9));
     const size_t eq = rest.find('=');
     const std::string name = eq == std::string::npos ? std::string() : rest.substr(0, eq);
     const std::string bounds = eq == std::string::npos ? std::string() : rest.substr(eq + 1);
-    const size_t sep = bounds.find(ListSeparator);
+    const size_t sep = bounds.find(Settings.ListSeparator);
     if (name.empty() || sep == std::string::npos || sep == 0 || sep + 1 >= bounds.size()) {
-      SetMessageParam(1, std::string(1, ListSeparator));
-      ErrorCode = msgDuplicateSyntax;
+      SetMessageParam(1, std::string(1, Settings.ListSeparator));
+      Run.ErrorCode = msgDuplicateSyntax;
       return true;
     }
     CheckVariableName(name);
-    if (ErrorCode > 0) return true;
+    if (Run.ErrorCode > 0) return true;
     if (LoopVariableInUse(UpperAscii(name))) {
       SetMessageParam(1, name);
       SetMessageParam(2, name);
       SetMessageParam(3, "Duplicate statement");
-      ErrorCode = msgDuplicateIndexInUse;
+      Run.ErrorCode = msgDuplicateIndexInUse;
       return true;
     }
-    if (CurrentDuplicate && InnerLoopClosed) {
-      PendingHelpContext = LoopHelpContext;
-      ErrorCode = msgNestedDuplicate;
+    if (Compilation.CurrentDuplicate && Compilation.InnerLoopClosed) {
+      Run.PendingHelpContext = LoopHelpContext;
+      Run.ErrorCode = msgNestedDuplicate;
       return true;
     }
     TOwned<TDuplicateRec> made = MakeOwnedOrNull<TDuplicateRec>();
     if (!made) {
-      ErrorCode = msgOutOfMemory;
+      Run.ErrorCode = msgOutOfMemory;
       return true;
     }
     TDuplicateRec* rec = made.get();
     rec->LoopVariable = name.substr(0, MaxNameLength);
     rec->LowerText = bounds.substr(0, sep);
     rec->UpperText = bounds.substr(sep + 1);
-    rec->StartPos = StatementStartPos;
-    rec->EndPos = StatementEndPos;
-    rec->LineNumber = StatementLineNumber;
-    if (CurrentDuplicate) {
-      rec->Parent = CurrentDuplicate;
-      CurrentDuplicate->Inner = std::move(made);
+    rec->StartPos = Compilation.StatementStartPos;
+    rec->EndPos = Compilation.StatementEndPos;
+    rec->LineNumber = Compilation.StatementLineNumber;
+    if (Compilation.CurrentDuplicate) {
+      rec->Parent = Compilation.CurrentDuplicate;
+      Compilation.CurrentDuplicate->Inner = std::move(made);
       TDuplicateLine place;
       place.Text = "DUPLICATE";
       place.InnerLoop = true;
-      place.StartPos = StatementStartPos;
-      place.EndPos = StatementEndPos;
-      place.LineNumber = StatementLineNumber;
-      CurrentDuplicate->Lines.push_back(std::move(place));
+      place.StartPos = Compilation.StatementStartPos;
+      place.EndPos = Compilation.StatementEndPos;
+      place.LineNumber = Compilation.StatementLineNumber;
+      Compilation.CurrentDuplicate->Lines.push_back(std::move(place));
     } else {
-      DuplicateChain = std::move(made);
-      InnerLoopClosed = false;
+      Compilation.DuplicateChain = std::move(made);
+      Compilation.InnerLoopClosed = false;
     }
-    CurrentDuplicate = rec;
+    Compilation.CurrentDuplicate = rec;
     return true;
   }
 
-  if (!CurrentDuplicate) return false;
+  if (!Compilation.CurrentDuplicate) return false;
 
   // END closes the innermost loop; closing the outermost one expands it.
   if (StartsWithKeyword(upper, "END")) {
-    if (StatementStartPos >= 0)
-      AdjustNameCase(text.substr(0, 3), "End", StatementStartPos + 3 + 3, 4, StatementEndPos);
-    InnerLoopClosed = true;
-    CurrentDuplicate = CurrentDuplicate->Parent;
-    if (!CurrentDuplicate) {
-      const int32_t start = StatementStartPos, end = StatementEndPos, line = StatementLineNumber;
-      ExpandDuplicate(DuplicateChain);
-      if (ErrorCode <= 0 && !StopRequested) SetStatementPositions(start, end, line);
+    if (Compilation.StatementStartPos >= 0)
+      AdjustNameCase(text.substr(0, 3), "End", Compilation.StatementStartPos + 3 + 3, 4,
+                     Compilation.StatementEndPos);
+    Compilation.InnerLoopClosed = true;
+    Compilation.CurrentDuplicate = Compilation.CurrentDuplicate->Parent;
+    if (!Compilation.CurrentDuplicate) {
+      const int32_t start = Compilation.StatementStartPos, end = Compilation.StatementEndPos,
+                    line = Compilation.StatementLineNumber;
+      ExpandDuplicate(Compilation.DuplicateChain);
+      if (Run.ErrorCode <= 0 && !Run.StopRequested) SetStatementPositions(start, end, line);
       FreeDuplicateLoops();
     }
     return true;
@@ -700,13 +699,13 @@ bool CompileDuplicateStatement(const std::string& statement) {
 
   // Any other statement joins the body of the innermost loop.
   CheckSumIndexes(text);
-  if (ErrorCode > 0) return true;
+  if (Run.ErrorCode > 0) return true;
   TDuplicateLine line;
   line.Text = text;
-  line.StartPos = StatementStartPos;
-  line.EndPos = StatementEndPos;
-  line.LineNumber = StatementLineNumber;
-  CurrentDuplicate->Lines.push_back(std::move(line));
+  line.StartPos = Compilation.StatementStartPos;
+  line.EndPos = Compilation.StatementEndPos;
+  line.LineNumber = Compilation.StatementLineNumber;
+  Compilation.CurrentDuplicate->Lines.push_back(std::move(line));
   return true;
 }
 

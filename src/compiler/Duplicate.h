@@ -62,17 +62,6 @@ struct TDuplicateAuxBlock {
   TOwningLink<TDuplicateInfoRec> Loops;
 };
 
-// ---- State -----------------------------------------------------------------------
-// The outermost open loop (nullptr when none is open); still set at the end of
-// the text means an END is missing (message 222).
-extern TOwningLink<TDuplicateRec> DuplicateChain;
-// The innermost open loop.
-extern TDuplicateRec* CurrentDuplicate;
-// An inner loop has been closed inside the current outermost loop.
-extern bool InnerLoopClosed;
-// Message 477 (DUPLICATE inside a Function or Procedure) was shown once.
-extern bool DuplicateWarningShown;
-
 // ---- Entries -----------------------------------------------------------------------
 // Called by the statement dispatcher for every statement that is no directive
 // or routine header: handles DUPLICATE headers, collects the statements of an

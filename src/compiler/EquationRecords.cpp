@@ -5,70 +5,60 @@
 #include <unordered_map>
 
 #include "compiler/Compile.h"
+#include "compiler/CompileState.h"
 #include "compiler/Duplicate.h"
 #include "compiler/FunctionCalls.h"
 #include "compiler/Routines.h"
 #include "compiler/Statements.h"
 #include "compiler/VarTable.h"
+#include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/Numbers.h"
 #include "core/Problems.h"
 #include "core/TextUtil.h"
+#include "core/WorkspaceState.h"
 #include "properties/Fluid.h"
 
 namespace kov {
 
-TEquationRec* PreviousEquation = nullptr;
-TEquationRec* CompiledEquationCache = nullptr;
-std::vector<TOwningLink<TCallRecord>> PendingCallRecords;
-TFluid* LastFluidObject = nullptr;
-std::deque<std::string> QueuedTexts;
-TEquationRec* DetachedEquation = nullptr;
-bool DetachedCompile = false;
-
-std::string OperatorChars;
-std::string TokenDelimiters;
-std::string NameDelimiters;
-std::string NumberChars;
-
 // ---- Character sets ----------------------------------------------------------------
 
 namespace {
-char builtFor = 0;  // the decimal separator the sets were built for
-
 void EnsureCharSets() {
-  if (builtFor != DecimalSeparator || OperatorChars.empty()) BuildTranslatorCharSets();
+  if (Compilation.CharSetsBuiltFor != Settings.DecimalSeparator ||
+      Compilation.OperatorChars.empty())
+    BuildTranslatorCharSets();
 }
 }  // namespace
 
 void BuildTranslatorCharSets() {
-  const bool comma = DecimalSeparator == ',';
+  const bool comma = Settings.DecimalSeparator == ',';
   const char list = comma ? ';' : ',';
   const char stmt = comma ? ':' : ';';
-  OperatorChars = std::string("\xC1)(") + list + "+-=*/\xC0^:";
-  TokenDelimiters = std::string(" =+-*/^(){}") + list + ":" + stmt + "[]\xC0\r\"";
-  NameDelimiters = std::string(" =+-*/^(){}") + list + ":" + stmt + "\xC0\r\"";
-  NumberChars = std::string("0123456789") + (comma ? ',' : '.');
-  builtFor = DecimalSeparator;
+  Compilation.OperatorChars = std::string("\xC1)(") + list + "+-=*/\xC0^:";
+  Compilation.TokenDelimiters = std::string(" =+-*/^(){}") + list + ":" + stmt + "[]\xC0\r\"";
+  Compilation.NameDelimiters = std::string(" =+-*/^(){}") + list + ":" + stmt + "\xC0\r\"";
+  Compilation.NumberChars = std::string("0123456789") + (comma ? ',' : '.');
+  Compilation.CharSetsBuiltFor = Settings.DecimalSeparator;
 }
 
 char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 const std::string& OperatorCharSet() {
   EnsureCharSets();
-  return OperatorChars;
+  return Compilation.OperatorChars;
 }
 const std::string& TokenDelimiterSet() {
   EnsureCharSets();
-  return TokenDelimiters;
+  return Compilation.TokenDelimiters;
 }
 const std::string& NameDelimiterSet() {
   EnsureCharSets();
-  return NameDelimiters;
+  return Compilation.NameDelimiters;
 }
 const std::string& NumberCharSet() {
   EnsureCharSets();
-  return NumberChars;
+  return Compilation.NumberChars;
 }
 
 int OperatorCode(char c) {
@@ -83,37 +73,19 @@ int OperatorCode(char c) {
 
 namespace {
 
-TRecordStore<TEquationRec>& CacheRecords() {
-  static TRecordStore<TEquationRec> records;
-  return records;
-}
+TRecordStore<TEquationRec>& CacheRecords() { return Compilation.CacheRecords; }
 
-// Index of the cache chain: records by text in chain order, and the
-// predecessor of each record so that one can be taken out in constant time.
-struct TCacheIndex {
-  TEquationRec* Head = nullptr;  // the head the index was built for
-  std::unordered_map<std::string, std::deque<TEquationRec*>> ByText;
-  std::unordered_map<TEquationRec*, TEquationRec*> Prev;
-  void Clear() {
-    Head = nullptr;
-    ByText.clear();
-    Prev.clear();
-  }
-};
-TCacheIndex& CacheIndex() {
-  static TCacheIndex index;
-  return index;
-}
+TCacheIndex& CacheIndex() { return Compilation.CacheIndex; }
 
 void RebuildCacheIndex() {
   TCacheIndex& ix = CacheIndex();
   ix.Clear();
-  ix.Head = CompiledEquationCache;
+  ix.Head = Compilation.CompiledEquationCache;
   TEquationRec* prev = nullptr;
-  for (TEquationRec* e = CompiledEquationCache; e; e = e->Next) {
+  for (TEquationRec* e = Compilation.CompiledEquationCache; e; e = e->Next) {
     // The record made last now belongs to the cache: the next statement must
     // not be linked behind it.
-    if (e == CurrentEquation) CurrentEquation = nullptr;
+    if (e == Workspace.CurrentEquation) Workspace.CurrentEquation = nullptr;
     ix.Prev[e] = prev;
     if (e->Text.empty() || e->Text[0] != VolatileMark) ix.ByText[e->Text].push_back(e);
     prev = e;
@@ -125,10 +97,10 @@ void UnlinkFromCache(TEquationRec* e) {
   TEquationRec* prev = ix.Prev[e];
   TEquationRec* next = e->Next;
   if (prev) prev->Next = next;
-  else CompiledEquationCache = next;
+  else Compilation.CompiledEquationCache = next;
   if (next) ix.Prev[next] = prev;
   ix.Prev.erase(e);
-  ix.Head = CompiledEquationCache;
+  ix.Head = Compilation.CompiledEquationCache;
   e->Next = nullptr;
 }
 
@@ -136,14 +108,14 @@ void UnlinkFromCache(TEquationRec* e) {
 
 void SetCompiledEquationCache(TEquationRec* head, TRecordStore<TEquationRec>&& records) {
   CacheRecords().Absorb(std::move(records));
-  CompiledEquationCache = head;
+  Compilation.CompiledEquationCache = head;
   RebuildCacheIndex();
 }
 
 TRecordStore<TEquationRec>& CompiledEquationRecords() { return CacheRecords(); }
 
 void FreeCompiledEquationCache() {
-  DisposeEquationChain(CompiledEquationCache, CacheRecords());
+  DisposeEquationChain(Compilation.CompiledEquationCache, CacheRecords());
   CacheIndex().Clear();
 }
 
@@ -153,11 +125,11 @@ void MarkEquationVolatile(TEquationRec* e) {
 }
 
 bool ReuseCachedEquation(const std::string& text, TEquationRec* into) {
-  if (!CompiledEquationCache) {
+  if (!Compilation.CompiledEquationCache) {
     CacheIndex().Clear();
     return false;
   }
-  if (CacheIndex().Head != CompiledEquationCache) RebuildCacheIndex();
+  if (CacheIndex().Head != Compilation.CompiledEquationCache) RebuildCacheIndex();
   auto& byText = CacheIndex().ByText;
   auto it = byText.find(text);
   if (it == byText.end() || it->second.empty()) return false;
@@ -172,7 +144,7 @@ bool ReuseCachedEquation(const std::string& text, TEquationRec* into) {
   into->Next = nullptr;
   CacheRecords().Free(found);
 
-  if (CurrentRoutine == 0) {
+  if (Workspace.CurrentRoutine == 0) {
     const std::vector<int32_t>& code = into->Code;
     for (size_t i = 0; i < code.size(); ++i) {
       const int32_t w = code[i];
@@ -191,38 +163,30 @@ bool ReuseCachedEquation(const std::string& text, TEquationRec* into) {
 
 // ---- Records ------------------------------------------------------------------------
 
-namespace {
-// The problem whose chain CurrentEquation was linked into (nullptr: detached).
-TProblemRec* currentEquationOwner = nullptr;
-// The owner of DetachedEquation.
-std::unique_ptr<TEquationRec> detachedRecord;
-// Records made while no problem is current: linked nowhere, kept until the
-// compiled equations are cleared.
-TRecordStore<TEquationRec> unlinkedRecords;
-}  // namespace
-
 std::unique_ptr<TEquationRec> TakeDetachedEquation() {
-  DetachedEquation = nullptr;
-  return std::move(detachedRecord);
+  Compilation.DetachedEquation = nullptr;
+  return std::move(Compilation.DetachedRecord);
 }
 
 void FreeDetachedEquation() {
-  DetachedEquation = nullptr;
-  detachedRecord.reset();
+  Compilation.DetachedEquation = nullptr;
+  Compilation.DetachedRecord.reset();
 }
 
 std::unique_ptr<TEquationRec> TakeEquationRecord(TEquationRec* e) {
   if (!e) return nullptr;
-  if (CurrentProblem && CurrentProblem->Model.Equations.Holds(e)) return CurrentProblem->Model.Equations.Take(e);
-  return unlinkedRecords.Take(e);
+  if (Workspace.CurrentProblem && Workspace.CurrentProblem->Model.Equations.Holds(e))
+    return Workspace.CurrentProblem->Model.Equations.Take(e);
+  return Compilation.UnlinkedRecords.Take(e);
 }
 
 void AnchorProblemEquation() {
-  TProblemRec* p = CurrentProblem;
-  if (!p || DetachedCompile) return;
-  const bool ours = CurrentEquation && CurrentEquation != DetachedEquation &&
-                    currentEquationOwner == p;
-  p->Model.ProblemEquation = ours ? CurrentEquation : nullptr;
+  TProblemRec* p = Workspace.CurrentProblem;
+  if (!p || Compilation.DetachedCompile) return;
+  const bool ours = Workspace.CurrentEquation &&
+                    Workspace.CurrentEquation != Compilation.DetachedEquation &&
+                    Compilation.CurrentEquationOwner == p;
+  p->Model.ProblemEquation = ours ? Workspace.CurrentEquation : nullptr;
 }
 
 bool NewEquationRec(const std::string& text, int lineNumber) {
@@ -230,31 +194,31 @@ bool NewEquationRec(const std::string& text, int lineNumber) {
   try {
     made = std::make_unique<TEquationRec>();
   } catch (const std::bad_alloc&) {
-    ErrorCode = msgOutOfMemory;
+    Run.ErrorCode = msgOutOfMemory;
     return false;
   }
   TEquationRec* e = made.get();
   bool reused = false;
-  if (!DetachedCompile) reused = ReuseCachedEquation(text, e);
+  if (!Compilation.DetachedCompile) reused = ReuseCachedEquation(text, e);
   if (!reused) {
     e->Text = text;
     e->Residual = BlankValue;
     e->RelativeResidual = BlankValue;
     e->Scale = 0;
-    SolutionAvailable = false;
+    Workspace.SolutionAvailable = false;
   }
   e->EvaluationCount = 0;
 
-  TProblemRec* p = CurrentProblem;
-  PreviousEquation = nullptr;
-  if (!DetachedCompile) {
+  TProblemRec* p = Workspace.CurrentProblem;
+  Compilation.PreviousEquation = nullptr;
+  if (!Compilation.DetachedCompile) {
     if (p) p->Model.Equations.Add(std::move(made));
-    else unlinkedRecords.Add(std::move(made));
+    else Compilation.UnlinkedRecords.Add(std::move(made));
     if (p) {
       // Statements of Functions and Procedures are chained by the routine
       // compiler; here every record joins the problem's chain.
       if (p->Model.ProblemEquation) {
-        PreviousEquation = p->Model.ProblemEquation;
+        Compilation.PreviousEquation = p->Model.ProblemEquation;
         e->Next = p->Model.ProblemEquation->Next;
         p->Model.ProblemEquation->Next = e;
       } else if (!p->Model.EquationList) {
@@ -263,54 +227,55 @@ bool NewEquationRec(const std::string& text, int lineNumber) {
         // No current statement but a chain exists: append at its end.
         TEquationRec* last = p->Model.EquationList;
         while (last->Next) last = last->Next;
-        PreviousEquation = last;
+        Compilation.PreviousEquation = last;
         last->Next = e;
       }
     }
   } else {
-    detachedRecord = std::move(made);
-    DetachedEquation = e;
+    Compilation.DetachedRecord = std::move(made);
+    Compilation.DetachedEquation = e;
   }
-  CurrentEquation = e;
-  currentEquationOwner = DetachedCompile ? nullptr : p;
+  Workspace.CurrentEquation = e;
+  Compilation.CurrentEquationOwner = Compilation.DetachedCompile ? nullptr : p;
 
   // DiagramStatementsOpen is left to the compile pass, which opens the
   // Diagram statements once the equations text is exhausted: opening them at
   // the first equation would let them cut into the middle of the text.
-  if (ModuleBeingDefined != nullptr && p) p->Model.HasEquations = 1;
-  LastFluidObject = nullptr;
+  if (Compilation.ModuleBeingDefined != nullptr && p) p->Model.HasEquations = 1;
+  Compilation.LastFluidObject = nullptr;
 
   e->LineNumber = lineNumber;
-  e->StartPos = StatementStartPos;
-  e->EndPos = StatementEndPos + 1;
-  e->CheckUnits = CheckUnitsState ? 1 : 0;
-  e->FrontEnd = IncludedTextActive ? 1 : 0;
-  if (!DetachedCompile && p) p->Model.ProblemEquation = e;
+  e->StartPos = Compilation.StatementStartPos;
+  e->EndPos = Compilation.StatementEndPos + 1;
+  e->CheckUnits = Compilation.CheckUnitsState ? 1 : 0;
+  e->FrontEnd = Compilation.IncludedTextActive ? 1 : 0;
+  if (!Compilation.DetachedCompile && p) p->Model.ProblemEquation = e;
   return reused;
 }
 
 // ---- Appending --------------------------------------------------------------------
 
 void EmitCodeWord(int32_t word) {
-  if (!CurrentEquation) {
-    ErrorCode = msgStackError;
+  if (!Workspace.CurrentEquation) {
+    Run.ErrorCode = msgStackError;
     return;
   }
   try {
-    CurrentEquation->Code.push_back(word);
+    Workspace.CurrentEquation->Code.push_back(word);
   } catch (const std::bad_alloc&) {
     ReportOutOfMemory();
   }
 }
 
 void AddConstant(const std::string& unitsText, Extended value) {
-  if (!CurrentEquation) {
-    ErrorCode = msgStackError;
+  if (!Workspace.CurrentEquation) {
+    Run.ErrorCode = msgStackError;
     return;
   }
   try {
-    CurrentEquation->Constants.push_back(value);
-    CurrentEquation->ConstantUnits.push_back(unitsText.empty() ? 0 : AddStringConstant(unitsText));
+    Workspace.CurrentEquation->Constants.push_back(value);
+    Workspace.CurrentEquation->ConstantUnits.push_back(
+        unitsText.empty() ? 0 : AddStringConstant(unitsText));
   } catch (const std::bad_alloc&) {
     ReportOutOfMemory();
     return;
@@ -319,12 +284,12 @@ void AddConstant(const std::string& unitsText, Extended value) {
 }
 
 void AddStringLiteral(int32_t index) {
-  if (!CurrentEquation) {
-    ErrorCode = msgStackError;
+  if (!Workspace.CurrentEquation) {
+    Run.ErrorCode = msgStackError;
     return;
   }
   try {
-    CurrentEquation->Strings.push_back(index);
+    Workspace.CurrentEquation->Strings.push_back(index);
   } catch (const std::bad_alloc&) {
     ReportOutOfMemory();
     return;
@@ -338,14 +303,14 @@ TCallRecord* NewCallRecord(int32_t kind, const std::string& name, TOwningLink<TC
   TOwned<TCallRecord> made = MakeOwnedOrNull<TCallRecord>();
   TCallRecord* r = made.get();
   if (!r) {
-    ErrorCode = msgStackError;
+    Run.ErrorCode = msgStackError;
     return nullptr;
   }
   try {
     r->Name = name.substr(0, MaxNameLength);
     r->Words.reserve(50);
   } catch (const std::bad_alloc&) {
-    ErrorCode = msgStackError;
+    Run.ErrorCode = msgStackError;
     return nullptr;
   }
   r->Kind = kind;
@@ -360,9 +325,9 @@ TCallRecord* PushPendingCall(int32_t kind, const std::string& name) {
   TCallRecord* r = NewCallRecord(kind, name, head);
   if (!r) return nullptr;
   try {
-    PendingCallRecords.push_back(std::move(head));
+    Compilation.PendingCallRecords.push_back(std::move(head));
   } catch (const std::bad_alloc&) {
-    ErrorCode = msgStackError;
+    Run.ErrorCode = msgStackError;
     return nullptr;
   }
   return r;
@@ -370,7 +335,7 @@ TCallRecord* PushPendingCall(int32_t kind, const std::string& name) {
 
 void AddCallArgument(TCallRecord* record, int32_t word) {
   if (!record) {
-    ErrorCode = msgStackError;
+    Run.ErrorCode = msgStackError;
     return;
   }
   try {
@@ -402,34 +367,34 @@ void AppendToChain(TOwningLink<TCallRecord>& head, TOwningLink<TCallRecord> reco
 }  // namespace
 
 void AppendFunctionCall(TOwningLink<TCallRecord> record) {
-  if (!record || !CurrentEquation) {
-    ErrorCode = msgStackError;
+  if (!record || !Workspace.CurrentEquation) {
+    Run.ErrorCode = msgStackError;
     return;
   }
-  AppendToChain(CurrentEquation->FunctionCalls, std::move(record));
+  AppendToChain(Workspace.CurrentEquation->FunctionCalls, std::move(record));
 }
 
 void AppendListCall(TOwningLink<TCallRecord> record) {
-  if (!record || !CurrentEquation) {
-    ErrorCode = msgStackError;
+  if (!record || !Workspace.CurrentEquation) {
+    Run.ErrorCode = msgStackError;
     return;
   }
-  AppendToChain(CurrentEquation->ListCalls, std::move(record));
+  AppendToChain(Workspace.CurrentEquation->ListCalls, std::move(record));
 }
 
 void AttachPendingCall() {
-  if (PendingCallRecords.empty()) {
-    ErrorCode = msgStackError;
+  if (Compilation.PendingCallRecords.empty()) {
+    Run.ErrorCode = msgStackError;
     return;
   }
-  TOwningLink<TCallRecord> r = std::move(PendingCallRecords.back());
-  PendingCallRecords.pop_back();
+  TOwningLink<TCallRecord> r = std::move(Compilation.PendingCallRecords.back());
+  Compilation.PendingCallRecords.pop_back();
   AppendFunctionCall(std::move(r));  // freed when it could not be placed
-  if (ErrorCode > 0) return;
+  if (Run.ErrorCode > 0) return;
   EmitCodeWord(fwUserFunction);
 }
 
-void FreePendingCallRecords() { PendingCallRecords.clear(); }
+void FreePendingCallRecords() { Compilation.PendingCallRecords.clear(); }
 
 // ---- Blanks -------------------------------------------------------------------------
 
@@ -452,8 +417,8 @@ bool IsWordChar(char c) {
 }  // namespace
 
 void CompactStatement(std::string& text) {
-  const bool complex = CurrentProblem && CurrentProblem->Model.ComplexMode;
-  const char polar = PolarSeparator.empty() ? '<' : PolarSeparator[0];
+  const bool complex = Workspace.CurrentProblem && Workspace.CurrentProblem->Model.ComplexMode;
+  const char polar = Settings.PolarSeparator.empty() ? '<' : Settings.PolarSeparator[0];
   const std::string& delims = TokenDelimiterSet();
   auto isDelim = [&](char c) { return delims.find(c) != std::string::npos || (complex && c == polar); };
 
@@ -502,7 +467,7 @@ void CompactStatement(std::string& text) {
 
   // Blanks: taken from the left; one next to a delimiter (or at the end) goes,
   // one inside quotes is kept, one between two names is an error.
-  const bool routineGoto = CurrentRoutine > 0 && StartsWithNoCase(text, "GOTO");
+  const bool routineGoto = Workspace.CurrentRoutine > 0 && StartsWithNoCase(text, "GOTO");
   std::string out;
   out.reserve(text.size());
   bool inQuotes = false;
@@ -515,7 +480,7 @@ void CompactStatement(std::string& text) {
       continue;
     }
     if (out.empty()) {  // a leading blank
-      ++StatementStartPos;
+      ++Compilation.StatementStartPos;
       continue;
     }
     if (routineGoto) {  // the label after GOTO keeps its blank
@@ -530,11 +495,11 @@ void CompactStatement(std::string& text) {
     const bool last = i + 1 >= text.size();
     if (last || isDelim(out.back()) || isDelim(text[i + 1])) continue;
     if (StartsWithNoCase(text, "IF")) {
-      PendingHelpContext = 150;
-      ErrorCode = msgIfOutsideRoutine;
+      Run.PendingHelpContext = 150;
+      Run.ErrorCode = msgIfOutsideRoutine;
     } else {
-      PendingHelpContext = 0;
-      ErrorCode = msgSyntaxError;
+      Run.PendingHelpContext = 0;
+      Run.ErrorCode = msgSyntaxError;
     }
     return;
   }
@@ -560,13 +525,13 @@ void DisposeEquationChain(TEquationRec*& head, TRecordStore<TEquationRec>& owner
 }
 
 void ClearSolution(int mode) {
-  Compiled = false;
+  Workspace.Compiled = false;
   if (mode == 1) DisposeRoutines();
-  SteamLastState.fill(BlankValue);
-  RefrigerantLastState.fill(BlankValue);
-  CurrentEquation = nullptr;  // the records go
-  unlinkedRecords.Clear();
-  for (TProblemRec* p : ProblemList) {
+  Workspace.SteamLastState.fill(BlankValue);
+  Workspace.RefrigerantLastState.fill(BlankValue);
+  Workspace.CurrentEquation = nullptr;  // the records go
+  Compilation.UnlinkedRecords.Clear();
+  for (TProblemRec* p : Workspace.ProblemList) {
     if (!Disposable(p)) continue;
     DisposeEquationChain(p->Model.EquationList, p->Model.Equations);
     p->Model.ProblemEquation = nullptr;

@@ -17,35 +17,10 @@
 namespace kov {
 
 // ---- Globals ------------------------------------------------------------------
-// (CurrentEquation, the record of the statement being compiled, is declared
-// in core/CompileStats.h.)
-// The record that was the last of the current chain before CurrentEquation was
-// linked behind it (nullptr when CurrentEquation heads the chain); lets a
-// statement take its own record out again without walking the chain.
-extern TEquationRec* PreviousEquation;
-// Records of the previous compilation, waiting to be reused by an unchanged
-// statement (see PrepareCompiledEquationCache); owned by
-// CompiledEquationRecords().
-extern TEquationRec* CompiledEquationCache;
-// User-Function call records translated but not yet placed in the code
-// (top of the stack is the back).
-extern std::vector<TOwningLink<TCallRecord>> PendingCallRecords;
-// The substance object of the last property call of the statement.
-extern TFluid* LastFluidObject;
-// Texts the translator reads after the current one when it meets character 194.
-extern std::deque<std::string> QueuedTexts;
-// The evaluation of a record that is only translated, never linked: set while
-// one expression is compiled outside the equation list (table formulas,
-// macro expressions, the calculator). Owned here until taken.
-extern TEquationRec* DetachedEquation;
 // The detached record leaves to the caller; DetachedEquation becomes nullptr.
 std::unique_ptr<TEquationRec> TakeDetachedEquation();
 // Frees the detached record; DetachedEquation becomes nullptr.
 void FreeDetachedEquation();
-
-// While set, one statement is compiled into a record kept apart from the
-// problem's equation list (DetachedEquation).
-extern bool DetachedCompile;
 
 // Volatile records carry "~" in front of their text and never match the cache.
 constexpr char VolatileMark = '~';
@@ -111,16 +86,6 @@ void FreePendingCallRecords();
 void CompactStatement(std::string& text);
 
 // ---- Character sets of the translator -------------------------------------------
-// Built from DecimalSeparator/ListSeparator by BuildTranslatorCharSets (the
-// accessors below rebuild them when the separator changed).
-// chr(193) ")(,+-=*/" chr(192) "^:"; the code of an operator is its place 1..12.
-extern std::string OperatorChars;
-// " =+-*/^(){},:;[]" + chr(192) + CR + '"'.
-extern std::string TokenDelimiters;
-// " =+-*/^(){},:;" + chr(192) + CR + '"'.
-extern std::string NameDelimiters;
-// "0123456789" + the decimal separator.
-extern std::string NumberChars;
 void BuildTranslatorCharSets();
 
 // ASCII upper case of one character.

@@ -6,11 +6,14 @@
 
 #include "compiler/Arrays.h"
 #include "compiler/Compile.h"
+#include "compiler/CompileState.h"
 #include "compiler/CompilerHooks.h"
 #include "compiler/Duplicate.h"
 #include "compiler/EquationRecords.h"
 #include "compiler/Translate.h"
 #include "compiler/VarTable.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
 #include "core/Warnings.h"
 #include "core/BuiltinFunctions.h"
 #include "core/FluidTable.h"
@@ -22,10 +25,12 @@
 #include "core/Records.h"
 #include "core/Services.h"
 #include "core/TextUtil.h"
+#include "core/WorkspaceState.h"
 #include "properties/FluidFactory.h"
 #include "properties/Fluid.h"
 #include "solver/Evaluate.h"
 #include "solver/PropDispatch.h"
+#include "solver/SolveState.h"
 #include "units/NamedConstants.h"
 #include "units/UnitsList.h"
 
@@ -51,7 +56,7 @@ bool IsLetter(char c) {
 std::string Join(const std::vector<std::string>& args) {
   std::string r;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (i > 0) r += ListSeparator;
+    if (i > 0) r += Settings.ListSeparator;
     r += args[i];
   }
   return r;
@@ -60,8 +65,8 @@ std::string Join(const std::vector<std::string>& args) {
 // The letter-case rewrite of a function name in the equations window.
 void AdjustFunctionName(const TNameContext& ctx, const std::string& canonical, int kind) {
   AdjustNameCase(ctx.Name, canonical,
-                 TranslateTextPos + ctx.Pos + static_cast<int>(ctx.Name.size()) + 4, kind,
-                 TranslateEndPos);
+                 Compilation.TranslateTextPos + ctx.Pos + static_cast<int>(ctx.Name.size()) + 4,
+                 kind, Compilation.TranslateEndPos);
 }
 
 // Writes the rewritten call into the statement: the code byte in place of the
@@ -74,7 +79,7 @@ void WriteCall(TNameContext& ctx, int code, int32_t subCode, const std::vector<s
   call += '(';
   if (subCode > 0) {
     call += std::to_string(subCode);
-    call += ListSeparator;
+    call += Settings.ListSeparator;
   }
   call += Join(args);
   call += ')';
@@ -85,8 +90,8 @@ void WriteCall(TNameContext& ctx, int code, int32_t subCode, const std::vector<s
 void WrongArgumentCount(const TFunctionRec& f, const std::string& countText) {
   SetMessageParam(1, LowerCase1252(f.Name));
   SetMessageParam(2, countText);
-  PendingHelpContext = f.HelpContext;
-  ErrorCode = msgArgumentCount;
+  Run.PendingHelpContext = f.HelpContext;
+  Run.ErrorCode = msgArgumentCount;
 }
 
 bool IsQuoted(const std::string& s) {
@@ -123,15 +128,15 @@ bool IsPlainName(const std::string& s) {
 // DUPLICATE; false with ErrorCode set (227 names the function).
 bool EvaluateSumBound(const std::string& text, const std::string& functionName, int help,
                       int32_t& out) {
-  if (ErrorCode > 0) return false;
+  if (Run.ErrorCode > 0) return false;
   const int32_t v = EvaluateLoopBound(text);
-  if (ErrorCode <= 0) {
+  if (Run.ErrorCode <= 0) {
     out = v;
     return true;
   }
-  if (ErrorCode == msgLimitNotKnown) {
+  if (Run.ErrorCode == msgLimitNotKnown) {
     SetMessageParam(1, functionName);
-    PendingHelpContext = help;
+    Run.PendingHelpContext = help;
   }
   return false;
 }
@@ -191,12 +196,12 @@ void TranslateListCall(TNameContext& ctx, const TFunctionRec& f, int32_t subCode
   TCallRecord* rec = NewCallRecord(-3, ctx.Name, head);
   if (!rec) return;
   AppendListCall(std::move(head));
-  if (ErrorCode > 0) return;
-  ArrayRangeAllowed = true;
+  if (Run.ErrorCode > 0) return;
+  Compilation.ArrayRangeAllowed = true;
   int total = 0;
   for (const std::string& a : args) {
     total += CountListArgument(a, rec);
-    if (ErrorCode > 0) return;
+    if (Run.ErrorCode > 0) return;
   }
   args.push_back(std::to_string(total));
   AdjustFunctionName(ctx, f.Name, 1);
@@ -215,8 +220,8 @@ void TranslateSumProduct(TNameContext& ctx, const TFunctionRec& f, std::vector<s
     for (const std::string& a : args)
       if (HasOperatorOutsideBrackets(a)) {
         SetMessageParam(1, functionName);
-        PendingHelpContext = help;
-        ErrorCode = msgRangeWithExpression;
+        Run.PendingHelpContext = help;
+        Run.ErrorCode = msgRangeWithExpression;
         return;
       }
     TranslateListCall(ctx, f, isSum ? 4 : 5, args, close);
@@ -232,53 +237,54 @@ void TranslateSumProduct(TNameContext& ctx, const TFunctionRec& f, std::vector<s
   const std::string highText = args[2];
   if (!IsPlainName(index) || index.find('[') != std::string::npos) {
     SetMessageParam(1, functionName);
-    PendingHelpContext = help;
-    ErrorCode = msgLimitNotKnown;
+    Run.PendingHelpContext = help;
+    Run.ErrorCode = msgLimitNotKnown;
     return;
   }
   if (IsDuplicateIndex(index)) {  // a SUM may not take an enclosing loop's index
     SetMessageParam(1, index);
     SetMessageParam(2, index);
     SetMessageParam(3, functionName + " function");
-    PendingHelpContext = 102;
-    ErrorCode = msgDuplicateIndexInUse;
+    Run.PendingHelpContext = 102;
+    Run.ErrorCode = msgDuplicateIndexInUse;
     return;
   }
   const std::string upperExpr = UpperAscii(expression);
   if (ContainsCall(upperExpr, "SUM") || ContainsCall(upperExpr, "PRODUCT")) {
     SetMessageParam(1, functionName);
-    PendingHelpContext = help;
-    ErrorCode = msgNestedSumProduct;
+    Run.PendingHelpContext = help;
+    Run.ErrorCode = msgNestedSumProduct;
     return;
   }
   int32_t low = 1, high = 2;
-  if (DetachedCompile) {
+  if (Compilation.DetachedCompile) {
     low = 1;
-    if (ImmediateEvaluation && !EvaluateSumBound(highText, functionName, help, high)) return;
-    if (!ImmediateEvaluation) high = 2;
+    if (Solving.ImmediateEvaluation && !EvaluateSumBound(highText, functionName, help, high))
+      return;
+    if (!Solving.ImmediateEvaluation) high = 2;
   } else {
     if (!EvaluateSumBound(lowText, functionName, help, low)) return;
     if (!EvaluateSumBound(highText, functionName, help, high)) return;
   }
   if (low > high) {
-    PendingHelpContext = help;
-    ErrorCode = msgSumLimitsReversed;
+    Run.PendingHelpContext = help;
+    Run.ErrorCode = msgSumLimitsReversed;
     return;
   }
   if (static_cast<int64_t>(high) - low + 1 > MaxSumTerms) {
-    ErrorText = "The " + functionName + " function in this equation has more than " +
-                std::to_string(MaxSumTerms) + " terms.  Use a smaller range.";
-    PendingHelpContext = help;
-    ErrorCode = msgTextInErrorText;
+    Run.ErrorText = "The " + functionName + " function in this equation has more than " +
+                    std::to_string(MaxSumTerms) + " terms.  Use a smaller range.";
+    Run.PendingHelpContext = help;
+    Run.ErrorCode = msgTextInErrorText;
     return;
   }
 
   // The sum record, and bounds given by name make the equation volatile.
-  if (CurrentEquation) {
+  if (Workspace.CurrentEquation) {
     TOwned<TSumRecord> made = MakeOwnedOrNull<TSumRecord>();
     TSumRecord* rec = made.get();
     if (!rec) {
-      ErrorCode = msgOutOfMemory;
+      Run.ErrorCode = msgOutOfMemory;
       return;
     }
     rec->Expression = expression;
@@ -286,7 +292,7 @@ void TranslateSumProduct(TNameContext& ctx, const TFunctionRec& f, std::vector<s
     rec->Low = low;
     rec->High = high;
     rec->LowerIndexName = LowerCase1252(index);
-    TOwningLink<TSumRecord>* link = &CurrentEquation->SumRecords;
+    TOwningLink<TSumRecord>* link = &Workspace.CurrentEquation->SumRecords;
     while (*link) link = &(*link)->Next;
     *link = std::move(made);
     bool named = false;
@@ -295,7 +301,7 @@ void TranslateSumProduct(TNameContext& ctx, const TFunctionRec& f, std::vector<s
       named = true;
       if (IsPlainName(*b)) {
         const int32_t value = b == &lowText ? low : high;
-        std::string& stored = CurrentEquation->Text;
+        std::string& stored = Workspace.CurrentEquation->Text;
         std::string upStored = UpperAscii(stored);
         const std::string upName = UpperAscii(*b);
         for (size_t k = upStored.find(upName); k != std::string::npos;
@@ -309,7 +315,7 @@ void TranslateSumProduct(TNameContext& ctx, const TFunctionRec& f, std::vector<s
         }
       }
     }
-    if (named) MarkEquationVolatile(CurrentEquation);
+    if (named) MarkEquationVolatile(Workspace.CurrentEquation);
   }
 
   // One queued text per term, read after the code byte and "(".
@@ -324,7 +330,7 @@ void TranslateSumProduct(TNameContext& ctx, const TFunctionRec& f, std::vector<s
       term += op;
       term += NextTextChar;
     } else {
-      term += ListSeparator;
+      term += Settings.ListSeparator;
       term += SumEndChar;
       term += SumEndChar;
       term += ")";
@@ -332,7 +338,7 @@ void TranslateSumProduct(TNameContext& ctx, const TFunctionRec& f, std::vector<s
     }
     terms.push_back(std::move(term));
   }
-  QueuedTexts.insert(QueuedTexts.begin(), terms.begin(), terms.end());
+  Compilation.QueuedTexts.insert(Compilation.QueuedTexts.begin(), terms.begin(), terms.end());
   AdjustFunctionName(ctx, f.Name, 1);
   std::string& text = *ctx.Text;
   text = text.substr(0, static_cast<size_t>(ctx.Pos)) + static_cast<char>(f.Code) + "(" + NextTextChar;
@@ -347,7 +353,7 @@ std::string UnitsArgument(const std::string& arg, bool& known, std::string& unit
   known = false;
   if (IsStringVariableName(arg) && !IsQuoted(arg)) {
     const int n = FindVarIndex(arg);
-    const TVariableRec* r = CurrentProblem ? CurrentProblem->Var(n) : nullptr;
+    const TVariableRec* r = Workspace.CurrentProblem ? Workspace.CurrentProblem->Var(n) : nullptr;
     if (r && r->FirstUse < 0 && r->Value != BlankValue) {
       const int index = static_cast<int>(std::llrint(r->Value));
       units = GetStringConstant(index);
@@ -366,8 +372,8 @@ std::string UnitsArgument(const std::string& arg, bool& known, std::string& unit
 
 void TranslateConvert(const TFunctionRec& f, std::vector<std::string>& args) {
   if (args.size() != 2) {
-    PendingHelpContext = 181;
-    ErrorCode = msgConvertArguments;
+    Run.PendingHelpContext = 181;
+    Run.ErrorCode = msgConvertArguments;
     return;
   }
   for (std::string& a : args)
@@ -381,8 +387,8 @@ void TranslateConvert(const TFunctionRec& f, std::vector<std::string>& args) {
     std::string factorText;
     factor = 1;
     UnitConversionFactor(from, to, factor, factorText);
-    if (ErrorCode > 0) {
-      if (PendingHelpContext == 0) PendingHelpContext = f.HelpContext;
+    if (Run.ErrorCode > 0) {
+      if (Run.PendingHelpContext == 0) Run.PendingHelpContext = f.HelpContext;
       return;
     }
   }
@@ -391,13 +397,13 @@ void TranslateConvert(const TFunctionRec& f, std::vector<std::string>& args) {
 
 void TranslateConvertTemp(std::vector<std::string>& args) {
   if (args.size() != 3) {
-    PendingHelpContext = 323;
-    ErrorCode = msgConvertTempArguments;
+    Run.PendingHelpContext = 323;
+    Run.ErrorCode = msgConvertTempArguments;
     return;
   }
   for (int k = 0; k < 2; ++k) {
     if (args[static_cast<size_t>(k)].empty()) {
-      ErrorCode = msgSyntaxErrorShort;
+      Run.ErrorCode = msgSyntaxErrorShort;
       return;
     }
     bool known = false;
@@ -409,37 +415,38 @@ void TranslateConvertTemp(std::vector<std::string>& args) {
 void TranslateUnitSystem(std::vector<std::string>& args) {
   const std::string& a = args[0];
   if (a.empty() || a.front() != '\'') {
-    PendingHelpContext = 128;
-    ErrorCode = msgBadUnitSystemArgument;
+    Run.PendingHelpContext = 128;
+    Run.ErrorCode = msgBadUnitSystemArgument;
     return;
   }
   if (a.size() < 2 || a.back() != '\'') {
-    PendingHelpContext = 128;
-    ErrorCode = msgMissingQuote;
+    Run.PendingHelpContext = 128;
+    Run.ErrorCode = msgMissingQuote;
     return;
   }
   const std::string inner = UpperAscii(TrimText(Unquote(a)));
   const std::string prefix = inner.substr(0, 2);
   for (int k = 1; k <= UnitSystemKeywordCount; ++k) {
-    if (!prefix.empty() && prefix == UnitSystemKeywords[k]) {
+    if (!prefix.empty() && prefix == Program.UnitSystemKeywords[k]) {
       args[0] = std::to_string(k);
       return;
     }
   }
-  PendingHelpContext = 128;
-  ErrorCode = msgBadUnitSystemArgument;
+  Run.PendingHelpContext = 128;
+  Run.ErrorCode = msgBadUnitSystemArgument;
 }
 
 // UNITSOF$(x) and UNCERTAINTYOF(x): the argument must be a name.
 bool VariableNumberArgument(const std::string& arg, int& number) {
   if (!IsPlainName(arg) || EndsWithDollar(arg)) {
-    ErrorCode = msgSyntaxErrorShort;
+    Run.ErrorCode = msgSyntaxErrorShort;
     return false;
   }
-  number = FindOrAddVariable(arg, TranslateTextPos + TranslateNamePos, TranslateEndPos);
-  if (ErrorCode > 0) return false;
+  number = FindOrAddVariable(arg, Compilation.TranslateTextPos + Compilation.TranslateNamePos,
+                             Compilation.TranslateEndPos);
+  if (Run.ErrorCode > 0) return false;
   if (number <= 0) {
-    ErrorCode = msgStackError;
+    Run.ErrorCode = msgStackError;
     return false;
   }
   return true;
@@ -474,9 +481,9 @@ std::string ArgumentNumberText(long double value) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.21Lg", std::fabs(value));
   std::string s = buf;
-  if (DecimalSeparator != '.')
+  if (Settings.DecimalSeparator != '.')
     for (char& c : s)
-      if (c == '.') c = DecimalSeparator;
+      if (c == '.') c = Settings.DecimalSeparator;
   if (value < 0) s.insert(s.begin(), SignChar);
   return s;
 }
@@ -491,7 +498,7 @@ bool SplitCallArguments(const std::string& text, int open, std::vector<std::stri
     if (c == '\'') {
       const size_t j = text.find('\'', static_cast<size_t>(i) + 1);
       if (j == std::string::npos) {
-        ErrorCode = msgMissingQuoteOrSyntax;
+        Run.ErrorCode = msgMissingQuoteOrSyntax;
         return false;
       }
       cur += text.substr(static_cast<size_t>(i), j - static_cast<size_t>(i) + 1);
@@ -505,7 +512,7 @@ bool SplitCallArguments(const std::string& text, int open, std::vector<std::stri
     if (c == ')') {
       if (--depth == 0) {
         if (bracket != 0) {
-          ErrorCode = msgUnmatchedSubscriptBrackets;
+          Run.ErrorCode = msgUnmatchedSubscriptBrackets;
           return false;
         }
         args.push_back(cur);
@@ -517,14 +524,14 @@ bool SplitCallArguments(const std::string& text, int open, std::vector<std::stri
     }
     if (c == '[') ++bracket;
     if (c == ']') --bracket;
-    if (c == ListSeparator && depth == 1 && bracket == 0) {
+    if (c == Settings.ListSeparator && depth == 1 && bracket == 0) {
       args.push_back(cur);
       cur.clear();
       continue;
     }
     cur += c;
   }
-  ErrorCode = msgUnmatchedParentheses;
+  Run.ErrorCode = msgUnmatchedParentheses;
   return false;
 }
 
@@ -540,23 +547,23 @@ int CountListArgument(const std::string& arg, TCallRecord* record) {
     const std::string inside = arg.substr(open + 1, shut - open - 1);
     size_t partStart = 0;
     while (partStart <= inside.size()) {
-      size_t partEnd = inside.find(ListSeparator, partStart);
+      size_t partEnd = inside.find(Settings.ListSeparator, partStart);
       if (partEnd == std::string::npos) partEnd = inside.size();
       const std::string part = inside.substr(partStart, partEnd - partStart);
       const size_t dots = part.find("..");
       if (dots != std::string::npos) {
         const int low = EvaluateSubscript(part, 0, static_cast<int>(dots));
-        if (ErrorCode > 0) return 0;
+        if (Run.ErrorCode > 0) return 0;
         const int high = EvaluateSubscript(part, static_cast<int>(dots) + 2, static_cast<int>(part.size()));
-        if (ErrorCode > 0) return 0;
+        if (Run.ErrorCode > 0) return 0;
         if (high < low) {  // an empty range would leave the count wrong
-          ErrorCode = msgBadSubscript;
+          Run.ErrorCode = msgBadSubscript;
           return 0;
         }
         count *= static_cast<int64_t>(high) - low + 1;
         if (count > MaxVariablesLimit) {
           SetMessageParam(1, std::to_string(MaxVariablesLimit));
-          ErrorCode = msgTooManyVariables;
+          Run.ErrorCode = msgTooManyVariables;
           return 0;
         }
       }
@@ -566,7 +573,7 @@ int CountListArgument(const std::string& arg, TCallRecord* record) {
   }
   if (record) {
     AddCallArgument(record, 0);
-    for (int k = 1; k < count && ErrorCode <= 0; ++k) AddCallArgument(record, -1);
+    for (int k = 1; k < count && Run.ErrorCode <= 0; ++k) AddCallArgument(record, -1);
   }
   return static_cast<int>(count);
 }
@@ -591,9 +598,9 @@ bool TranslateBuiltinCall(TNameContext& ctx) {
   if (form == TCallForm::Elsewhere) return false;  // the special names
   if (form == TCallForm::TableCall) {
     if (TableCallTranslator) return TableCallTranslator(ctx, *f);
-    ErrorText = "The function " + ctx.Name + " cannot be used in equations in this version.";
-    PendingHelpContext = f->HelpContext;
-    ErrorCode = msgTextInErrorText;
+    Run.ErrorText = "The function " + ctx.Name + " cannot be used in equations in this version.";
+    Run.PendingHelpContext = f->HelpContext;
+    Run.ErrorCode = msgTextInErrorText;
     return true;
   }
 
@@ -638,7 +645,7 @@ bool TranslateBuiltinCall(TNameContext& ctx) {
         WrongArgumentCount(*f, "2 or 3");
         return true;
       }
-      MarkEquationVolatile(CurrentEquation);
+      MarkEquationVolatile(Workspace.CurrentEquation);
       break;
     default:
       if (f->ArgCount > 0 && n != f->ArgCount) {
@@ -657,7 +664,7 @@ bool TranslateBuiltinCall(TNameContext& ctx) {
       }
       break;
   }
-  if (ErrorCode > 0) return true;
+  if (Run.ErrorCode > 0) return true;
   AdjustFunctionName(ctx, f->Name, 1);
   WriteCall(ctx, code, subCode, args, close);
   return true;
@@ -674,27 +681,20 @@ namespace {
 // evaluated after it); anything else is appended. A call's closing
 // parenthesis is remembered by the length of the text after it, which the
 // rewriting of the calls inside it does not change.
-struct TOpenPropertyCall {
-  TFluid* Obj;
-  const std::string* Text;
-  size_t Tail;  // characters after the call's ")"
-};
-std::vector<TOpenPropertyCall> OpenPropertyCalls;
-const TEquationRec* OpenPropertyCallsOwner = nullptr;
 
 void ChainPropertyObject(TEquationRec& eq, TOwned<TFluid> made, const std::string& text, int pos, int close) {
   TFluid* obj = made.get();
-  if (&eq != OpenPropertyCallsOwner || !eq.FluidObjects) {
-    OpenPropertyCalls.clear();
-    OpenPropertyCallsOwner = &eq;
+  if (&eq != Compilation.OpenPropertyCallsOwner || !eq.FluidObjects) {
+    Compilation.OpenPropertyCalls.clear();
+    Compilation.OpenPropertyCallsOwner = &eq;
   }
   const size_t at = static_cast<size_t>(pos);
   // Calls whose ")" lies before this one are closed for good.
-  std::erase_if(OpenPropertyCalls, [&](const TOpenPropertyCall& c) {
+  std::erase_if(Compilation.OpenPropertyCalls, [&](const TOpenPropertyCall& c) {
     return c.Text != &text || c.Tail >= text.size() || at >= text.size() - c.Tail;
   });
   auto encloses = [](const TFluid* f) {
-    for (const TOpenPropertyCall& c : OpenPropertyCalls)
+    for (const TOpenPropertyCall& c : Compilation.OpenPropertyCalls)
       if (c.Obj == f) return true;
     return false;
   };
@@ -703,7 +703,7 @@ void ChainPropertyObject(TEquationRec& eq, TOwned<TFluid> made, const std::strin
   obj->NextFluid = link->Take();
   *link = std::move(made);
   const size_t end = static_cast<size_t>(close) + 1;
-  OpenPropertyCalls.push_back({obj, &text, end <= text.size() ? text.size() - end : 0});
+  Compilation.OpenPropertyCalls.push_back({obj, &text, end <= text.size() ? text.size() - end : 0});
 }
 
 }  // namespace
@@ -714,16 +714,16 @@ bool ParseFluidArgument(std::vector<std::string>& args, int32_t& fluidIndex, int
   const std::string raw = args.empty() ? std::string() : args[0];
   const std::string name = Unquote(raw);
   if (name.empty()) {
-    PendingHelpContext = 129;
-    ErrorCode = msgPropertySyntax;
+    Run.PendingHelpContext = 129;
+    Run.ErrorCode = msgPropertySyntax;
     return false;
   }
   if (!IsQuoted(raw) && IsStringVariableName(name)) return true;  // named at run time
   const int32_t k = FindFluidIndex(name, true);
   if (k < 0) {
     SetMessageParam(1, name);
-    PendingHelpContext = 360;
-    ErrorCode = msgUnknownSubstance;
+    Run.PendingHelpContext = 360;
+    Run.ErrorCode = msgUnknownSubstance;
     return false;
   }
   fluidIndex = k;
@@ -738,16 +738,16 @@ bool ParsePropertyIndicators(std::vector<std::string>& args, int32_t fluidIndex,
                              std::vector<int32_t>& kinds) {
   kinds.clear();
   auto improper = [] {
-    PendingHelpContext = 129;
-    ErrorCode = msgBadPropertyIndicator;
+    Run.PendingHelpContext = 129;
+    Run.ErrorCode = msgBadPropertyIndicator;
     return false;
   };
   for (size_t k = 1; k < args.size(); ++k) {
     std::string& a = args[k];
     const size_t eq = a.find('=');
     if (eq == std::string::npos) {
-      PendingHelpContext = 129;
-      ErrorCode = msgPropertySyntax;
+      Run.PendingHelpContext = 129;
+      Run.ErrorCode = msgPropertySyntax;
       return false;
     }
     if (eq != 1) return improper();
@@ -757,14 +757,14 @@ bool ParsePropertyIndicators(std::vector<std::string>& args, int32_t fluidIndex,
     kinds.push_back(kind);
     a.erase(0, 2);
     if (a.empty()) {
-      PendingHelpContext = 129;
-      ErrorCode = msgPropertySyntax;
+      Run.PendingHelpContext = 129;
+      Run.ErrorCode = msgPropertySyntax;
       return false;
     }
   }
   if (kinds.empty()) {
-    PendingHelpContext = 129;
-    ErrorCode = msgPropertySyntax;
+    Run.PendingHelpContext = 129;
+    Run.ErrorCode = msgPropertySyntax;
     return false;
   }
   return true;
@@ -774,7 +774,7 @@ bool TranslatePropertyCall(TNameContext& ctx) {
   if (ctx.Delimiter != '(') return false;
   const int k = FindPropertyFunction(ctx.UpperName);
   if (k <= 0) return false;
-  const TFunctionRec* f = PropertyFunctionTable[k];
+  const TFunctionRec* f = Program.PropertyFunctionTable[k];
   if (!f) return false;
   AdjustFunctionName(ctx, f->Name, 1);
 
@@ -783,21 +783,21 @@ bool TranslatePropertyCall(TNameContext& ctx) {
   std::vector<std::string> args;
   int close = 0;
   if (!SplitCallArguments(text, open, args, close)) {
-    if (ErrorCode == msgUnmatchedParentheses) {
-      PendingHelpContext = 129;
-      ErrorCode = msgPropertySyntax;
+    if (Run.ErrorCode == msgUnmatchedParentheses) {
+      Run.PendingHelpContext = 129;
+      Run.ErrorCode = msgPropertySyntax;
     }
     return true;
   }
   const bool substanceOnly = f->ArgCount == 0;
   if (!substanceOnly && args.size() < 2) {
-    PendingHelpContext = 129;
-    ErrorCode = msgPropertySyntax;
+    Run.PendingHelpContext = 129;
+    Run.ErrorCode = msgPropertySyntax;
     return true;
   }
   if (substanceOnly && args.size() != 1) {
-    PendingHelpContext = 129;
-    ErrorCode = msgPropertySyntax;
+    Run.PendingHelpContext = 129;
+    Run.ErrorCode = msgPropertySyntax;
     return true;
   }
   const std::string typed = Unquote(args[0]);
@@ -805,8 +805,9 @@ bool TranslatePropertyCall(TNameContext& ctx) {
   if (!ParseFluidArgument(args, fluidIndex, nameRef)) return true;
   if (nameRef > 0)
     if (const TFluidRec* rec = FluidEntry(fluidIndex))
-      AdjustNameCase(typed, rec->Name, TranslateTextPos + ctx.Pos + static_cast<int>(ctx.Name.size()) + 4, 4,
-                     TranslateEndPos);
+      AdjustNameCase(typed, rec->Name,
+                     Compilation.TranslateTextPos + ctx.Pos + static_cast<int>(ctx.Name.size()) + 4,
+                     4, Compilation.TranslateEndPos);
 
   std::vector<int32_t> kinds;
   if (!substanceOnly && !ParsePropertyIndicators(args, fluidIndex, kinds)) return true;
@@ -815,32 +816,32 @@ bool TranslatePropertyCall(TNameContext& ctx) {
   TOwned<TFluid> made = CreateFluidObject(fluidIndex);
   TFluid* obj = made.get();
   if (!obj) {
-    if (ErrorCode == 0) ErrorCode = msgPropertyAllocation;
+    if (Run.ErrorCode == 0) Run.ErrorCode = msgPropertyAllocation;
     return true;
   }
-  if (ErrorCode < 0) {
-    if (Preferences.DisplayWarningsPref) AddWarning(MessageText(-ErrorCode), false);
-    ErrorCode = 0;
+  if (Run.ErrorCode < 0) {
+    if (Settings.Preferences.DisplayWarningsPref) AddWarning(MessageText(-Run.ErrorCode), false);
+    Run.ErrorCode = 0;
   }
   obj->Opcode = f->Code;
   obj->FluidNameRef = nameRef;
   obj->ArgCount = static_cast<int32_t>(kinds.size());
   for (size_t i = 0; i < kinds.size(); ++i) obj->ArgKind[i + 1] = kinds[i];
-  if (CurrentEquation) {
-    ChainPropertyObject(*CurrentEquation, std::move(made), text, ctx.Pos, close);
+  if (Workspace.CurrentEquation) {
+    ChainPropertyObject(*Workspace.CurrentEquation, std::move(made), text, ctx.Pos, close);
   } else {
-    ErrorCode = msgStackError;
+    Run.ErrorCode = msgStackError;
     return true;
   }
-  LastFluidObject = obj;
+  Compilation.LastFluidObject = obj;
 
   // The substance goes last: the state values first, in written order.
   std::vector<std::string> out(args.begin() + 1, args.end());
   out.push_back(args[0]);
 
   ProbePropertyCall(*obj, f->Code, f->SubCode);
-  if (ErrorCode > 0) return true;
-  if (ErrorCode < 0) ErrorCode = 0;  // a warning of the probe is no compile error
+  if (Run.ErrorCode > 0) return true;
+  if (Run.ErrorCode < 0) Run.ErrorCode = 0;  // a warning of the probe is no compile error
 
   WriteCall(ctx, f->Code, f->SubCode, out, close);
   return true;
@@ -857,7 +858,7 @@ std::string WithTrailingSeparator(std::string folder) {
 
 void EmitStringValue(const std::string& s) {
   AddStringLiteral(AddStringConstant(s));
-  MarkEquationVolatile(CurrentEquation);
+  MarkEquationVolatile(Workspace.CurrentEquation);
 }
 
 }  // namespace
@@ -892,13 +893,14 @@ bool TranslateSpecialName(TNameContext& ctx) {
     return true;
   }
   if (u == "KOVFILEDIR$") {
-    std::string folder = CompilerHooks().DocumentFolder && !DistributableMode ? CompilerHooks().DocumentFolder()
-                                                                       : ProgramDir;
+    std::string folder = CompilerHooks().DocumentFolder && !Run.DistributableMode
+                             ? CompilerHooks().DocumentFolder()
+                             : Program.ProgramDir;
     EmitStringValue(WithTrailingSeparator(folder));
     return true;
   }
   if (u == "KOVPROGRAMDIR$") {
-    EmitStringValue(WithTrailingSeparator(ProgramDir));
+    EmitStringValue(WithTrailingSeparator(Program.ProgramDir));
     return true;
   }
   return false;

@@ -10,6 +10,7 @@
 #include "compiler/Common.h"
 #include "compiler/Compile.h"
 #include "compiler/CompileError.h"
+#include "compiler/CompileState.h"
 #include "compiler/Duplicate.h"
 #include "compiler/EquationRecords.h"
 #include "compiler/FunctionCalls.h"
@@ -20,30 +21,21 @@
 #include "compiler/VarTable.h"
 #include "core/CompileStats.h"
 #include "core/Globals.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/Problems.h"
 #include "core/Services.h"
 #include "core/TextUtil.h"
 #include "core/VarNames.h"
+#include "core/WorkspaceState.h"
 #include "properties/FluidFactory.h"
 #include "properties/Fluid.h"
 #include "solver/ModuleCalls.h"
 
 namespace kov {
 
-int32_t CurrentModule = 0;
-
 namespace {
-
-// The definition in progress: the main program's compiled-equation cache is
-// put aside while the Module's own previous records serve as the cache.
-TEquationRec* savedMainCache = nullptr;
-TRecordStore<TEquationRec> savedMainCacheRecords;
-bool mainCacheSaved = false;
-int32_t headerStart = 0, headerEnd = 0, headerLine = 0;
-// Problems whose header was compiled in this pass (a second definition of
-// the same name is refused).
-std::set<int32_t> definedThisPass;
 
 bool StartsWithWord(const std::string& upper, const char* word) {
   const size_t n = std::char_traits<char>::length(word);
@@ -55,16 +47,17 @@ bool StartsWithWord(const std::string& upper, const char* word) {
 std::string KindWord(const TProblemRec* p) { return p->Model.IsSubprogram ? "Subprogram" : "Module"; }
 
 void RestoreMainCompileState() {
-  if (mainCacheSaved) {
+  if (Compilation.MainCacheSaved) {
     FreeCompiledEquationCache();  // the Module's records that were not taken up again
-    SetCompiledEquationCache(savedMainCache, std::move(savedMainCacheRecords));
-    savedMainCache = nullptr;
-    mainCacheSaved = false;
+    SetCompiledEquationCache(Compilation.SavedMainCache,
+                             std::move(Compilation.SavedMainCacheRecords));
+    Compilation.SavedMainCache = nullptr;
+    Compilation.MainCacheSaved = false;
   }
-  CurrentProblem = MainProblem;
-  ModuleBeingDefined = nullptr;
-  CurrentModule = 0;
-  CurrentEquation = nullptr;
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  Compilation.ModuleBeingDefined = nullptr;
+  Compilation.CurrentModule = 0;
+  Workspace.CurrentEquation = nullptr;
 }
 
 // ---- Header ---------------------------------------------------------------------------
@@ -75,17 +68,17 @@ void AddHeaderArgument(TProblemRec* p, const std::string& arg, bool output) {
   if (!ExpandArgument(arg, elements)) return;
   for (const std::string& name : elements) {
     CheckVariableName(name);
-    if (ErrorCode > 0) return;
+    if (Run.ErrorCode > 0) return;
     int n = FindVarIndex(name);
-    if (ErrorCode > 0) return;
+    if (Run.ErrorCode > 0) return;
     if (n == 0) {
       AddVariable(name);
-      if (ErrorCode > 0) return;
+      if (Run.ErrorCode > 0) return;
       n = p->Model.VariableCount;
     }
     if (p->Model.InputCount + p->Model.OutputCount + 1 > MaxHeaderArguments) {
       SetMessageParam(1, std::to_string(MaxHeaderArguments));
-      ErrorCode = msgModuleArgumentLimit;
+      Run.ErrorCode = msgModuleArgumentLimit;
       return;
     }
     if (!output) {
@@ -109,106 +102,106 @@ void ParseHeaderArguments(TProblemRec* p, const std::string& list) {
   std::string current;
   bool outputs = false, closed = false;
   int inList = 0;  // arguments of the list being read
-  for (size_t i = 1; i < list.size() && ErrorCode <= 0; ++i) {
+  for (size_t i = 1; i < list.size() && Run.ErrorCode <= 0; ++i) {
     const char c = list[i];
     if (c == '[') ++depth;
     if (c == ']') --depth;
-    if (depth == 0 && (c == ListSeparator || c == ':' || c == ')')) {
+    if (depth == 0 && (c == Settings.ListSeparator || c == ':' || c == ')')) {
       const std::string arg = TrimBlanks(current);
       current.clear();
       if (arg.empty()) {
         // Only an empty list is allowed ("(: y)" or "()").
-        if (c == ListSeparator || inList > 0) {
-          ErrorCode = msgRoutineHeaderSyntax;
+        if (c == Settings.ListSeparator || inList > 0) {
+          Run.ErrorCode = msgRoutineHeaderSyntax;
           return;
         }
       } else {
         AddHeaderArgument(p, arg, outputs);
         ++inList;
-        if (ErrorCode > 0) return;
+        if (Run.ErrorCode > 0) return;
       }
       if (c == ':') {
         if (outputs) {
-          ErrorCode = msgRoutineHeaderSyntax;
+          Run.ErrorCode = msgRoutineHeaderSyntax;
           return;
         }
         outputs = true;
         inList = 0;
       } else if (c == ')') {
         closed = true;
-        if (!TrimBlanks(list.substr(i + 1)).empty()) ErrorCode = msgRoutineHeaderSyntax;
+        if (!TrimBlanks(list.substr(i + 1)).empty()) Run.ErrorCode = msgRoutineHeaderSyntax;
         break;
       }
       continue;
     }
     current += c;
   }
-  if (ErrorCode > 0) return;
+  if (Run.ErrorCode > 0) return;
   if (!closed) {
-    ErrorCode = outputs ? msgRoutineHeaderSyntax : msgMissingProcedureColon;
+    Run.ErrorCode = outputs ? msgRoutineHeaderSyntax : msgMissingProcedureColon;
     return;
   }
   p->Model.ColonForm = outputs ? 1 : 0;
 }
 
 void CompileHeader(const std::string& statement, bool subprogram) {
-  if (CurrentRoutine > 0 || ModuleBeingDefined) {
-    ErrorCode = msgNestedRoutine;
+  if (Workspace.CurrentRoutine > 0 || Compilation.ModuleBeingDefined) {
+    Run.ErrorCode = msgNestedRoutine;
     return;
   }
-  if (MainProblem && MainProblem->Model.EquationList) {
-    ErrorCode = msgModuleAfterMain;
+  if (Workspace.MainProblem && Workspace.MainProblem->Model.EquationList) {
+    Run.ErrorCode = msgModuleAfterMain;
     return;
   }
   const std::string t = TrimBlanks(statement);
   const size_t kw = subprogram ? 10 : 6;
-  AdjustNameCase(t.substr(0, kw), subprogram ? "SUBPROGRAM" : "MODULE", StatementStartPos, 4,
-                 StatementEndPos);
+  AdjustNameCase(t.substr(0, kw), subprogram ? "SUBPROGRAM" : "MODULE",
+                 Compilation.StatementStartPos, 4, Compilation.StatementEndPos);
   const std::string rest = TrimBlanks(t.substr(kw));
   const size_t open = rest.find('(');
   if (open == std::string::npos || open == 0) {
-    ErrorCode = msgRoutineHeaderSyntax;
+    Run.ErrorCode = msgRoutineHeaderSyntax;
     return;
   }
   const std::string name = TrimBlanks(rest.substr(0, open));
   if (name.empty() || name.find(' ') != std::string::npos) {
-    ErrorCode = msgRoutineHeaderSyntax;
+    Run.ErrorCode = msgRoutineHeaderSyntax;
     return;
   }
   CheckVariableName(name);
-  if (ErrorCode > 0) {
-    if (ErrorCode != msgNameTooLong) ErrorCode = msgRoutineHeaderSyntax;
+  if (Run.ErrorCode > 0) {
+    if (Run.ErrorCode != msgNameTooLong) Run.ErrorCode = msgRoutineHeaderSyntax;
     return;
   }
   const std::string key = UpperAscii(name.substr(0, MaxNameLength));
   // Not the name of a built-in or property function or of a routine.
-  if (!LoadingLibrary) {
+  if (!Workspace.LoadingLibrary) {
     CheckRoutineName(name, true);
-    if (ErrorCode > 0) return;
+    if (Run.ErrorCode > 0) return;
   }
   // A leftover of a pass that ended inside a definition.
-  if (mainCacheSaved) {
-    DisposeEquationChain(savedMainCache, savedMainCacheRecords);
-    mainCacheSaved = false;
+  if (Compilation.MainCacheSaved) {
+    DisposeEquationChain(Compilation.SavedMainCache, Compilation.SavedMainCacheRecords);
+    Compilation.MainCacheSaved = false;
   }
   TProblemRec* p = FindOrCreateProblem(name);
   if (!p) {
-    ErrorCode = msgOutOfMemory;
+    Run.ErrorCode = msgOutOfMemory;
     return;
   }
-  if (definedThisPass.count(p->Model.ProblemNumber)) {
+  if (Compilation.ModulesDefinedThisPass.count(p->Model.ProblemNumber)) {
     SetMessageParam(1, name);
     SetMessageParam(2, p->Model.IsSubprogram ? "Subprogram" : "Module");
-    ErrorCode = msgNameInUse;
+    Run.ErrorCode = msgNameInUse;
     return;
   }
-  definedThisPass.insert(p->Model.ProblemNumber);
+  Compilation.ModulesDefinedThisPass.insert(p->Model.ProblemNumber);
   EnsureVariableArrays(p);
   p->Model.Name = name.substr(0, MaxNameLength);
   p->Model.UpperName = key;
-  p->Model.TextStart = StatementStartPos;
+  p->Model.TextStart = Compilation.StatementStartPos;
   p->Model.TextEnd = 32766;
-  p->Model.Library = LoadingLibrary ? 1 : 0;
+  p->Model.Library = Workspace.LoadingLibrary ? 1 : 0;
   p->Model.DefinedInText = 1;
   p->Model.HeaderText = t.substr(0, 255);
   p->Model.IsSubprogram = subprogram ? 1 : 0;
@@ -231,31 +224,33 @@ void CompileHeader(const std::string& statement, bool subprogram) {
       r->FirstUse = 0;
     }
   // The Module's previous records become the cache of its body.
-  savedMainCache = CompiledEquationCache;
-  savedMainCacheRecords.Absorb(std::move(CompiledEquationRecords()));
-  mainCacheSaved = true;
+  Compilation.SavedMainCache = Compilation.CompiledEquationCache;
+  Compilation.SavedMainCacheRecords.Absorb(std::move(CompiledEquationRecords()));
+  Compilation.MainCacheSaved = true;
   SetCompiledEquationCache(p->Model.EquationList, std::move(p->Model.Equations));
   p->Model.EquationList = nullptr;
   p->Model.ProblemEquation = nullptr;
-  CurrentEquation = nullptr;
-  CurrentProblem = p;
-  CurrentModule = p->Model.ProblemNumber;
-  ModuleBeingDefined = p;
-  if (CompilePass <= 1) RoutineOrder.push_back("MODSUB " + std::to_string(p->Model.ProblemNumber));
-  headerStart = StatementStartPos;
-  headerEnd = StatementEndPos;
-  headerLine = StatementLineNumber;
+  Workspace.CurrentEquation = nullptr;
+  Workspace.CurrentProblem = p;
+  Compilation.CurrentModule = p->Model.ProblemNumber;
+  Compilation.ModuleBeingDefined = p;
+  if (Compilation.CompilePass <= 1)
+    Compilation.RoutineOrder.push_back("MODSUB " + std::to_string(p->Model.ProblemNumber));
+  Compilation.ModuleHeaderStart = Compilation.StatementStartPos;
+  Compilation.ModuleHeaderEnd = Compilation.StatementEndPos;
+  Compilation.ModuleHeaderLine = Compilation.StatementLineNumber;
   ParseHeaderArguments(p, rest.substr(open));
-  if (ErrorCode > 0) RestoreMainCompileState();
+  if (Run.ErrorCode > 0) RestoreMainCompileState();
 }
 
 // ---- END ---------------------------------------------------------------------------------
 
 void CompileEnd(const std::string& statement) {
-  TProblemRec* p = ModuleBeingDefined;
-  AdjustNameCase(TrimBlanks(statement).substr(0, 3), "END", StatementStartPos, 4, StatementEndPos);
+  TProblemRec* p = Compilation.ModuleBeingDefined;
+  AdjustNameCase(TrimBlanks(statement).substr(0, 3), "END", Compilation.StatementStartPos, 4,
+                 Compilation.StatementEndPos);
   Services().AssignIntegrationSlots(p);
-  p->Model.TextEnd = StatementStartPos;
+  p->Model.TextEnd = Compilation.StatementStartPos;
   if (!p->Model.ColonForm) {
     // The header did not say where the outputs start: the variables left
     // over by the equations are the inputs.
@@ -282,14 +277,15 @@ void CompileEnd(const std::string& statement) {
       p->Var(v)->FirstUse = -1;
     }
     if (p->Model.DisplayCount > 1) SortDisplayList(1, p->Model.DisplayCount);
-  } else if (Calculating) {
-    ErrorCode = msgModuleEquationCount;
-    DebugProblem = p;
+  } else if (Run.Calculating) {
+    Run.ErrorCode = msgModuleEquationCount;
+    Workspace.DebugProblem = p;
     p->Model.Unbalanced = 1;
   }
   p->Model.DefinitionClosed = 1;
   RememberSubprogramStructure(p);
-  if (MainProblem) MainProblem->Model.TextStart = StatementEndPos + 1;
+  if (Workspace.MainProblem)
+    Workspace.MainProblem->Model.TextStart = Compilation.StatementEndPos + 1;
   RestoreMainCompileState();
 }
 
@@ -346,14 +342,14 @@ bool CheckCallCounts(TProblemRec* p, const TCallArguments& args,
                      const std::vector<std::string>& outputs) {
   SetMessageParam(1, KindWord(p));
   if (p->Model.ColonForm && !args.HasColon) {
-    PendingHelpContext = 361;
-    ErrorCode = msgCallNeedsColon;
+    Run.PendingHelpContext = 361;
+    Run.ErrorCode = msgCallNeedsColon;
     return false;
   }
   if (static_cast<int>(inputs.size()) != p->Model.InputCount ||
       static_cast<int>(outputs.size()) != p->Model.OutputCount) {
-    PendingHelpContext = 361;
-    ErrorCode = msgCallArgumentCount;
+    Run.PendingHelpContext = 361;
+    Run.ErrorCode = msgCallArgumentCount;
     return false;
   }
   return true;
@@ -362,15 +358,18 @@ bool CheckCallCounts(TProblemRec* p, const TCallArguments& args,
 // Translates a statement the call generates; records made are CALL-made: not
 // solved on their own while the text is read.
 void TranslateGenerated(std::string statement, bool allowAt) {
-  TEquationRec* before = CurrentEquation;
-  const std::string savedLetters = LetterSet;
-  if (allowAt) LetterSet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ@";
+  TEquationRec* before = Workspace.CurrentEquation;
+  const std::string savedLetters = Program.LetterSet;
+  if (allowAt) Program.LetterSet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ@";
   if (allowAt)
-    TranslateEquation(statement, StatementStartPos, StatementEndPos, StatementLineNumber, true);
+    TranslateEquation(statement, Compilation.StatementStartPos, Compilation.StatementEndPos,
+                      Compilation.StatementLineNumber, true);
   else
-    TranslateStatement(statement, StatementStartPos, StatementEndPos, StatementLineNumber);
-  LetterSet = savedLetters;
-  if (CurrentEquation && CurrentEquation != before) CurrentEquation->SolveAtOnce = 0;
+    TranslateStatement(statement, Compilation.StatementStartPos, Compilation.StatementEndPos,
+                       Compilation.StatementLineNumber);
+  Program.LetterSet = savedLetters;
+  if (Workspace.CurrentEquation && Workspace.CurrentEquation != before)
+    Workspace.CurrentEquation->SolveAtOnce = 0;
 }
 
 void CallSubprogram(TProblemRec* p, const std::string& name, const TCallArguments& args) {
@@ -379,17 +378,18 @@ void CallSubprogram(TProblemRec* p, const std::string& name, const TCallArgument
   if (!CheckCallCounts(p, args, inputs, outputs)) return;
   p->Model.Active = 1;
   p->Model.CalledAsModule = 0;
-  if (p->Model.CallerNumber == 0 && CurrentProblem) p->Model.CallerNumber = CurrentProblem->Model.ProblemNumber;
+  if (p->Model.CallerNumber == 0 && Workspace.CurrentProblem)
+    p->Model.CallerNumber = Workspace.CurrentProblem->Model.ProblemNumber;
   p->Model.CallSiteCount += 1;
   std::string list;
-  for (const std::string& a : inputsAsWritten) list += a + ListSeparator;
-  const char* assign = CurrentRoutine > 0 ? ":=" : "=";
-  for (size_t j = 1; j <= outputs.size() && ErrorCode <= 0; ++j) {
+  for (const std::string& a : inputsAsWritten) list += a + Settings.ListSeparator;
+  const char* assign = Workspace.CurrentRoutine > 0 ? ":=" : "=";
+  for (size_t j = 1; j <= outputs.size() && Run.ErrorCode <= 0; ++j) {
     const std::string statement =
         outputs[j - 1] + assign + name + "(" + list + std::to_string(j) + ")";
-    CallExpansion = true;
+    Compilation.CallExpansion = true;
     TranslateGenerated(statement, false);
-    CallExpansion = false;
+    Compilation.CallExpansion = false;
   }
 }
 
@@ -419,9 +419,9 @@ TOwningLink<TSumRecord> CopySumChain(const TSumRecord* head) {
 TOwningLink<TFluid> CopyFluidChain(const TFluid* head) {
   TOwningLink<TFluid> first;
   TOwningLink<TFluid>* tail = &first;
-  for (const TFluid* f = head; f && ErrorCode <= 0; f = f->NextFluid) {
+  for (const TFluid* f = head; f && Run.ErrorCode <= 0; f = f->NextFluid) {
     TOwned<TFluid> r = CreateFluidObject(f->FluidIndex);
-    if (ErrorCode < 0) ErrorCode = 0;  // its warning was given when the Module was compiled
+    if (Run.ErrorCode < 0) Run.ErrorCode = 0;  // its warning was given when the Module was compiled
     if (!r) break;
     r->Opcode = f->Opcode;
     r->HelpContext = f->HelpContext;
@@ -446,7 +446,7 @@ struct TInlineCall {
 // The copy of Module variable v for this call (created in the caller).
 int32_t CopyVariable(TInlineCall& c, int32_t v) {
   TProblemRec* m = c.Module;
-  TProblemRec* caller = CurrentProblem;
+  TProblemRec* caller = Workspace.CurrentProblem;
   const TVariableRec* r = m->Var(v);
   if (!r) return 0;
   if (c.Map[static_cast<size_t>(v)] > 0) return c.Map[static_cast<size_t>(v)];
@@ -458,15 +458,15 @@ int32_t CopyVariable(TInlineCall& c, int32_t v) {
     // Two variables of the Module would share one copy: their names differ
     // only beyond what the copy's name can hold.
     SetMessageParam(1, r->Name);
-    ErrorCode = msgNameTooLong;
+    Run.ErrorCode = msgNameTooLong;
     return 0;
   }
   c.Names[key] = v;
   int32_t n = FindVarIndex(name);
-  if (ErrorCode > 0) return 0;
+  if (Run.ErrorCode > 0) return 0;
   if (n == 0) {
     AddVariable(name);
-    if (ErrorCode > 0) return 0;
+    if (Run.ErrorCode > 0) return 0;
     n = caller->Model.VariableCount;
   }
   c.Map[static_cast<size_t>(v)] = n;
@@ -494,7 +494,7 @@ bool IsHeaderInput(const TProblemRec* p, int32_t v) {
 // A copy the caller sees but never solves for (a Module variable fixed by a
 // constant): shown with the other copies, not an unknown.
 void NoteFixedCopy(int32_t n) {
-  TProblemRec* caller = CurrentProblem;
+  TProblemRec* caller = Workspace.CurrentProblem;
   TVariableRec* copy = caller->Var(n);
   if (!copy || copy->FirstUse != 0) return;
   EnsureVariableArrays(caller);
@@ -513,11 +513,11 @@ void CopyModuleVariables(TInlineCall& c) {
   for (int k = 1; k <= m->Model.InputCount + m->Model.OutputCount; ++k)
     order.push_back(m->Model.ArgumentVars[static_cast<size_t>(k)]);
   for (int32_t v : order) {
-    if (ErrorCode > 0) return;
+    if (Run.ErrorCode > 0) return;
     CopyVariable(c, v);
   }
-  if (ErrorCode > 0) return;
-  TProblemRec* caller = CurrentProblem;
+  if (Run.ErrorCode > 0) return;
+  TProblemRec* caller = Workspace.CurrentProblem;
   for (int32_t v = 1; v <= m->Model.VariableCount; ++v) {
     const int32_t n = c.Map[static_cast<size_t>(v)];
     if (n <= 0) continue;
@@ -534,9 +534,10 @@ void CopyModuleVariables(TInlineCall& c) {
   }
   // $COMMON: each linked copy is tied to the main program's variable.
   for (int32_t v : m->Model.CommonVars) {
-    if (ErrorCode > 0) return;
+    if (Run.ErrorCode > 0) return;
     const TVariableRec* r = m->Var(v);
-    const TVariableRec* main = r && MainProblem ? MainProblem->Var(r->CommonLink) : nullptr;
+    const TVariableRec* main =
+        r && Workspace.MainProblem ? Workspace.MainProblem->Var(r->CommonLink) : nullptr;
     const int32_t n = c.Map[static_cast<size_t>(v)];
     if (!main || n <= 0) continue;
     TVariableRec* copy = caller->Var(n);
@@ -550,15 +551,15 @@ void CopyModuleVariables(TInlineCall& c) {
 
 void TieArguments(TInlineCall& c, const std::vector<std::string>& values) {
   TProblemRec* m = c.Module;
-  TProblemRec* caller = CurrentProblem;
-  for (size_t k = 1; k <= values.size() && ErrorCode <= 0; ++k) {
+  TProblemRec* caller = Workspace.CurrentProblem;
+  for (size_t k = 1; k <= values.size() && Run.ErrorCode <= 0; ++k) {
     const int32_t n = c.Map[static_cast<size_t>(m->Model.ArgumentVars[k])];
     TVariableRec* copy = caller->Var(n);
     if (!copy) continue;
-    TEquationRec* before = CurrentEquation;
+    TEquationRec* before = Workspace.CurrentEquation;
     TranslateGenerated(copy->Name + "=" + values[k - 1], true);
-    if (ErrorCode > 0) return;
-    TEquationRec* e = CurrentEquation;
+    if (Run.ErrorCode > 0) return;
+    TEquationRec* e = Workspace.CurrentEquation;
     if (!e || e == before) continue;
     const std::vector<int32_t>& w = e->Code;
     if (w.size() == 5 && w[0] == cwVariable && w[2] == cwVariable && w[4] == opEquals &&
@@ -576,16 +577,16 @@ void TieArguments(TInlineCall& c, const std::vector<std::string>& values) {
 
 void InlineModuleEquations(TInlineCall& c) {
   TProblemRec* m = c.Module;
-  TProblemRec* caller = CurrentProblem;
+  TProblemRec* caller = Workspace.CurrentProblem;
   const std::string prefix =
       "@" + std::to_string(m->Model.ProblemNumber) + "\\" + std::to_string(c.Call) + ": ";
-  for (const TEquationRec* e = m->Model.EquationList; e && ErrorCode <= 0; e = e->Next) {
+  for (const TEquationRec* e = m->Model.EquationList; e && Run.ErrorCode <= 0; e = e->Next) {
     // The copy owns copies of the original's call, SUM and substance records.
     TEquationRec* r = nullptr;
     try {
       r = caller->Model.Equations.Add(std::make_unique<TEquationRec>(*e));
     } catch (const std::bad_alloc&) {
-      ErrorCode = msgOutOfMemory;
+      Run.ErrorCode = msgOutOfMemory;
       return;
     }
     r->Next = nullptr;
@@ -602,7 +603,7 @@ void InlineModuleEquations(TInlineCall& c) {
     r->RelativeResidual = e->Solved ? e->RelativeResidual : BlankValue;
     // Variable references become the copies.
     std::vector<int32_t>& w = r->Code;
-    for (size_t i = 0; i < w.size() && ErrorCode <= 0; ++i) {
+    for (size_t i = 0; i < w.size() && Run.ErrorCode <= 0; ++i) {
       if (w[i] == cwModuleArgsStart) break;
       if ((w[i] == cwVariable || w[i] == cwImaginaryVariable) && i + 1 < w.size()) {
         w[i + 1] = CopyVariable(c, w[i + 1]);
@@ -635,8 +636,8 @@ void InlineModuleEquations(TInlineCall& c) {
       last->Next = r;
     }
     caller->Model.ProblemEquation = r;
-    CurrentEquation = r;
-    if (!r->Solved && !DetachedCompile)
+    Workspace.CurrentEquation = r;
+    if (!r->Solved && !Compilation.DetachedCompile)
       caller->Model.EquationsToSolve = static_cast<int16_t>(caller->Model.EquationsToSolve + 1);
     for (size_t i = 0; i < w.size(); ++i) {
       if (w[i] == cwModuleArgsStart) break;
@@ -655,9 +656,9 @@ void CallModule(TProblemRec* p, const std::string& name, const TCallArguments& a
     CallSubprogram(p, name, args);
     return;
   }
-  if (CurrentProblem && CurrentProblem->Model.ComplexMode) {
-    PendingHelpContext = 361;
-    ErrorCode = msgRoutineInComplexMode;
+  if (Workspace.CurrentProblem && Workspace.CurrentProblem->Model.ComplexMode) {
+    Run.PendingHelpContext = 361;
+    Run.ErrorCode = msgRoutineInComplexMode;
     return;
   }
   std::vector<std::string> inputs, outputs, inputsAsWritten;
@@ -665,27 +666,29 @@ void CallModule(TProblemRec* p, const std::string& name, const TCallArguments& a
   if (!CheckCallCounts(p, args, inputs, outputs)) return;
   p->Model.Active = 1;
   p->Model.CalledAsModule = 1;
-  if (p->Model.CallerNumber == 0 && CurrentProblem) p->Model.CallerNumber = CurrentProblem->Model.ProblemNumber;
+  if (p->Model.CallerNumber == 0 && Workspace.CurrentProblem)
+    p->Model.CallerNumber = Workspace.CurrentProblem->Model.ProblemNumber;
   p->Model.CallSiteCount += 1;
   TInlineCall c;
   c.Module = p;
   c.Call = ++p->Model.ArgumentVars[0];
   p->Model.CallTexts.push_back("CALL " + name + "(" + [&] {
     std::string s;
-    for (size_t k = 0; k < args.Inputs.size(); ++k) s += (k ? std::string(1, ListSeparator) : "") + args.Inputs[k];
+    for (size_t k = 0; k < args.Inputs.size(); ++k)
+      s += (k ? std::string(1, Settings.ListSeparator) : "") + args.Inputs[k];
     if (args.HasColon) {
       s += ":";
       for (size_t k = 0; k < args.Outputs.size(); ++k)
-        s += (k ? std::string(1, ListSeparator) : "") + args.Outputs[k];
+        s += (k ? std::string(1, Settings.ListSeparator) : "") + args.Outputs[k];
     }
     return s;
   }() + ")");
   CopyModuleVariables(c);
-  if (ErrorCode > 0) return;
+  if (Run.ErrorCode > 0) return;
   std::vector<std::string> values = inputs;
   values.insert(values.end(), outputs.begin(), outputs.end());
   TieArguments(c, values);
-  if (ErrorCode > 0) return;
+  if (Run.ErrorCode > 0) return;
   InlineModuleEquations(c);
 }
 
@@ -694,8 +697,9 @@ void CallModule(TProblemRec* p, const std::string& name, const TCallArguments& a
 // ---- Public entries ---------------------------------------------------------------------------
 
 TProblemRec* FindModuleProblem(const std::string& key) {
-  for (size_t i = 1; i < ProblemList.size(); ++i)
-    if (ProblemList[i] && ProblemList[i]->Model.UpperName == key) return ProblemList[i];
+  for (size_t i = 1; i < Workspace.ProblemList.size(); ++i)
+    if (Workspace.ProblemList[i] && Workspace.ProblemList[i]->Model.UpperName == key)
+      return Workspace.ProblemList[i];
   return nullptr;
 }
 
@@ -734,7 +738,8 @@ bool ParseCallArguments(const std::string& text, size_t open, TCallArguments& ar
     }
     if (c == '[') ++bracket;
     if (c == ']') --bracket;
-    if (depth == 1 && bracket == 0 && (c == ListSeparator || (c == ':' && !args.HasColon))) {
+    if (depth == 1 && bracket == 0 &&
+        (c == Settings.ListSeparator || (c == ':' && !args.HasColon))) {
       (args.HasColon ? args.Outputs : args.Inputs).push_back(TrimBlanks(current));
       current.clear();
       if (c == ':') args.HasColon = true;
@@ -742,7 +747,7 @@ bool ParseCallArguments(const std::string& text, size_t open, TCallArguments& ar
     }
     current += c;
   }
-  ErrorCode = quoted ? msgMissingQuoteOrSyntax : msgUnmatchedParentheses;
+  Run.ErrorCode = quoted ? msgMissingQuoteOrSyntax : msgUnmatchedParentheses;
   return false;
 }
 
@@ -767,8 +772,8 @@ void CompileModuleStatement(const std::string& text, bool& handled) {
   }
   const bool end = u == "END" || (u.size() > 3 && u.compare(0, 3, "END") == 0 &&
                                    (u[3] == ' ' || u[3] == '\t' || u[3] == '{'));
-  if (end && ModuleBeingDefined && CurrentRoutine == 0 &&
-      DuplicateChain == nullptr) {
+  if (end && Compilation.ModuleBeingDefined && Workspace.CurrentRoutine == 0 &&
+      Compilation.DuplicateChain == nullptr) {
     handled = true;
     CompileEnd(text);
   }
@@ -788,20 +793,22 @@ bool TranslateModuleCall(const std::string& text) {
   // A statement compiled only to be shown (the first copy of a DUPLICATE
   // body, before its loop variables are replaced) makes no copies and no
   // variables.
-  if (DetachedCompile) return true;
-  AdjustNameCase(t.substr(0, 4), "CALL", StatementStartPos, 4, StatementEndPos);
-  if (p == CurrentProblem) {
-    ErrorCode = msgRoutineRecursion;
+  if (Compilation.DetachedCompile) return true;
+  AdjustNameCase(t.substr(0, 4), "CALL", Compilation.StatementStartPos, 4,
+                 Compilation.StatementEndPos);
+  if (p == Workspace.CurrentProblem) {
+    Run.ErrorCode = msgRoutineRecursion;
     return true;
   }
   TCallArguments args;
   if (!ParseCallArguments(rest, open, args)) return true;
   if (!TrimBlanks(rest.substr(args.Close + 1)).empty()) {
-    ErrorCode = msgBadCallStatement;
-    PendingHelpContext = 148;
+    Run.ErrorCode = msgBadCallStatement;
+    Run.PendingHelpContext = 148;
     return true;
   }
-  if (ModuleBeingDefined || CurrentRoutine > 0 || CurrentProblem != MainProblem)
+  if (Compilation.ModuleBeingDefined || Workspace.CurrentRoutine > 0 ||
+      Workspace.CurrentProblem != Workspace.MainProblem)
     CallSubprogram(p, name, args);
   else
     CallModule(p, name, args);
@@ -811,12 +818,13 @@ bool TranslateModuleCall(const std::string& text) {
 bool TranslateModuleFunction(TNameContext& ctx) {
   if (ctx.Delimiter != '(') return false;
   TProblemRec* p = nullptr;
-  for (size_t i = 1; i < ProblemList.size() && !p; ++i)
-    if (ProblemList[i] && ProblemList[i]->Model.Active && ProblemList[i]->Model.UpperName == ctx.UpperName)
-      p = ProblemList[i];
+  for (size_t i = 1; i < Workspace.ProblemList.size() && !p; ++i)
+    if (Workspace.ProblemList[i] && Workspace.ProblemList[i]->Model.Active &&
+        Workspace.ProblemList[i]->Model.UpperName == ctx.UpperName)
+      p = Workspace.ProblemList[i];
   if (!p) return false;
-  if (p == CurrentProblem) {
-    ErrorCode = msgRoutineRecursion;
+  if (p == Workspace.CurrentProblem) {
+    Run.ErrorCode = msgRoutineRecursion;
     return true;
   }
   std::string& text = *ctx.Text;
@@ -827,69 +835,67 @@ bool TranslateModuleFunction(TNameContext& ctx) {
   int count = 0;
   for (const std::string& a : args) {
     count += CountListArgument(a, nullptr);
-    if (ErrorCode > 0) return true;
+    if (Run.ErrorCode > 0) return true;
   }
   if (count != p->Model.InputCount + 1) {
     SetMessageParam(1, KindWord(p));
-    PendingHelpContext = 361;
-    ErrorCode = msgCallArgumentCount;
+    Run.PendingHelpContext = 361;
+    Run.ErrorCode = msgCallArgumentCount;
     return true;
   }
-  ArrayRangeAllowed = true;
+  Compilation.ArrayRangeAllowed = true;
   // The main program's variables the Subprogram reads through $COMMON are
   // passed along, so that the call depends on them where blocks are found.
   std::string extra;
   int commons = 0;
-  if (CurrentProblem == MainProblem && CurrentRoutine == 0 && MainProblem) {
+  if (Workspace.CurrentProblem == Workspace.MainProblem && Workspace.CurrentRoutine == 0 &&
+      Workspace.MainProblem) {
     for (int32_t u : p->Model.CommonVars) {
       const TVariableRec* r = p->Var(u);
-      const TVariableRec* m = r ? MainProblem->Var(r->CommonLink) : nullptr;
+      const TVariableRec* m = r ? Workspace.MainProblem->Var(r->CommonLink) : nullptr;
       if (!m) continue;
-      extra += ListSeparator + m->Name;
+      extra += Settings.ListSeparator + m->Name;
       ++commons;
     }
   }
-  extra += ListSeparator + std::to_string(commons) + ListSeparator + std::to_string(p->Model.ProblemNumber);
+  extra += Settings.ListSeparator + std::to_string(commons) + Settings.ListSeparator +
+           std::to_string(p->Model.ProblemNumber);
   text.insert(static_cast<size_t>(close), extra);
   text.replace(static_cast<size_t>(ctx.Pos), ctx.Name.size(), std::string(1, static_cast<char>(fwModuleCall)));
   ctx.NewPos = ctx.Pos - 1;
-  if (CurrentEquation) {
-    CurrentEquation->ModuleCall = p->Model.ProblemNumber;
+  if (Workspace.CurrentEquation) {
+    Workspace.CurrentEquation->ModuleCall = p->Model.ProblemNumber;
     // The operands depend on the Subprogram's $COMMON list: never reused.
-    MarkEquationVolatile(CurrentEquation);
+    MarkEquationVolatile(Workspace.CurrentEquation);
   }
   return true;
 }
 
 void FinishModuleDefinitions() {
-  if (ModuleBeingDefined || mainCacheSaved) {
-    TProblemRec* p = ModuleBeingDefined;
+  if (Compilation.ModuleBeingDefined || Compilation.MainCacheSaved) {
+    TProblemRec* p = Compilation.ModuleBeingDefined;
     RestoreMainCompileState();
-    if (p && ErrorCode <= 0 && !StopRequested) {
-      ErrorText = "The " + KindWord(p) + " " + p->Model.Name +
-                  " has no END statement: every statement after its header was taken into it.";
-      ErrorCode = msgTextInErrorText;
-      StatementStartPos = headerStart;
-      StatementEndPos = headerEnd;
-      StatementLineNumber = headerLine;
+    if (p && Run.ErrorCode <= 0 && !Run.StopRequested) {
+      Run.ErrorText = "The " + KindWord(p) + " " + p->Model.Name +
+                      " has no END statement: every statement after its header was taken into it.";
+      Run.ErrorCode = msgTextInErrorText;
+      Compilation.StatementStartPos = Compilation.ModuleHeaderStart;
+      Compilation.StatementEndPos = Compilation.ModuleHeaderEnd;
+      Compilation.StatementLineNumber = Compilation.ModuleHeaderLine;
       ShowCompileError();
-      StopRequested = true;
+      Run.StopRequested = true;
     }
   }
-  definedThisPass.clear();
+  Compilation.ModulesDefinedThisPass.clear();
 }
 
 namespace {
 
-// Complex mode of the problem the statement belongs to: the CALL dispatch
-// switches it off while it translates a call, but an inline Module call must
-// know it.
-uint8_t statementComplexMode = 0;
-
 // MODULE and SUBPROGRAM headers and the END of a definition; offered every
 // statement that is no directive.
 bool ModuleStatementHandler(std::string& text, int32_t, int32_t) {
-  statementComplexMode = CurrentProblem ? CurrentProblem->Model.ComplexMode : 0;
+  Compilation.StatementComplexMode =
+      Workspace.CurrentProblem ? Workspace.CurrentProblem->Model.ComplexMode : 0;
   bool handled = false;
   CompileModuleStatement(text, handled);
   return handled;
@@ -897,17 +903,18 @@ bool ModuleStatementHandler(std::string& text, int32_t, int32_t) {
 
 // CALL of a Module or Subprogram (Text is the part after "CALL ").
 bool ModuleCallHandler(std::string& text, int32_t, int32_t, int32_t) {
-  TProblemRec* p = CurrentProblem;
+  TProblemRec* p = Workspace.CurrentProblem;
   const uint8_t saved = p ? p->Model.ComplexMode : 0;
-  if (p && p == MainProblem) p->Model.ComplexMode = statementComplexMode;
+  if (p && p == Workspace.MainProblem) p->Model.ComplexMode = Compilation.StatementComplexMode;
   bool taken = TranslateModuleCall("CALL " + text);
   if (p) p->Model.ComplexMode = saved;
   // Inside a routine or a Module the callee may be defined further down
   // (Functions and Procedures come before every Module): the first pass
   // only notes the call, the second pass compiles it.
-  if (!taken && ErrorCode <= 0 && CompilePass == 1 && (CurrentRoutine > 0 || ModuleBeingDefined)) {
-    PendingHelpContext = 148;
-    ErrorCode = msgBadCallStatement;
+  if (!taken && Run.ErrorCode <= 0 && Compilation.CompilePass == 1 &&
+      (Workspace.CurrentRoutine > 0 || Compilation.ModuleBeingDefined)) {
+    Run.PendingHelpContext = 148;
+    Run.ErrorCode = msgBadCallStatement;
     taken = true;
   }
   return taken;

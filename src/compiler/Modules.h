@@ -26,10 +26,6 @@ namespace kov {
 struct TProblemRec;
 struct TNameContext;
 
-// Number of the Module or Subprogram whose body is being compiled (0 none);
-// the problem itself is ModuleBeingDefined (compiler/Statements.h).
-extern int32_t CurrentModule;
-
 // MODULE and SUBPROGRAM headers and the END of a Module or Subprogram.
 // Handled tells whether the statement was one of them (errors then set).
 void CompileModuleStatement(const std::string& text, bool& handled);

@@ -7,6 +7,7 @@
 #include "compiler/Arrays.h"
 #include "compiler/Compile.h"
 #include "compiler/CompileError.h"
+#include "compiler/CompileState.h"
 #include "compiler/EquationRecords.h"
 #include "compiler/FunctionCalls.h"
 #include "compiler/Statements.h"
@@ -16,17 +17,17 @@
 #include "core/CoreHooks.h"
 #include "core/FluidTable.h"
 #include "core/FunctionTable.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/Messages.h"
 #include "core/Problems.h"
 #include "core/TextUtil.h"
+#include "core/WorkspaceState.h"
 #include "solver/Blocking.h"
 #include "solver/RoutineCalls.h"
 
 namespace kov {
-
-std::vector<std::string> RoutineOrder;
-std::vector<TLocalUnitsRec> LocalVariableUnits;
 
 namespace {
 
@@ -79,7 +80,7 @@ std::vector<std::string> SplitList(const std::string& s) {
       else if (c == ')') --depth;
       else if (c == '[') ++bracket;
       else if (c == ']') --bracket;
-      else if (c == ListSeparator && depth == 0 && bracket == 0) {
+      else if (c == Settings.ListSeparator && depth == 0 && bracket == 0) {
         parts.push_back(TrimBlanks(cur));
         cur.clear();
         continue;
@@ -101,7 +102,7 @@ void ExpandRange(const std::string& arg, std::vector<std::string>& out) {
   auto tooMany = [&](int64_t more) {
     if (static_cast<int64_t>(out.size()) + more <= MaxVariablesLimit) return false;
     SetMessageParam(1, std::to_string(MaxVariablesLimit));
-    ErrorCode = msgTooManyVariables;
+    Run.ErrorCode = msgTooManyVariables;
     return true;
   };
   if (dots == std::string::npos) {
@@ -110,32 +111,32 @@ void ExpandRange(const std::string& arg, std::vector<std::string>& out) {
     return;
   }
   size_t start = arg.rfind('[', dots);
-  const size_t sep = arg.rfind(ListSeparator, dots);
+  const size_t sep = arg.rfind(Settings.ListSeparator, dots);
   if (sep != std::string::npos && (start == std::string::npos || sep > start)) start = sep;
   size_t end = dots + 2;
-  while (end < arg.size() && arg[end] != ']' && arg[end] != ListSeparator) ++end;
+  while (end < arg.size() && arg[end] != ']' && arg[end] != Settings.ListSeparator) ++end;
   if (start == std::string::npos || end >= arg.size()) {
-    PendingHelpContext = 4;
-    ErrorCode = msgBadSubscript;
+    Run.PendingHelpContext = 4;
+    Run.ErrorCode = msgBadSubscript;
     return;
   }
   const int low = EvaluateSubscript(arg, static_cast<int>(start + 1), static_cast<int>(dots));
-  if (ErrorCode > 0) return;
+  if (Run.ErrorCode > 0) return;
   const int high = EvaluateSubscript(arg, static_cast<int>(dots + 2), static_cast<int>(end));
-  if (ErrorCode > 0) return;
+  if (Run.ErrorCode > 0) return;
   if (tooMany(static_cast<int64_t>(high) - low + 1)) return;
-  for (int64_t k = low; k <= high && ErrorCode <= 0; ++k)
+  for (int64_t k = low; k <= high && Run.ErrorCode <= 0; ++k)
     ExpandRange(arg.substr(0, start + 1) + std::to_string(k) + arg.substr(end), out);
 }
 
 // The number of values of one call argument (a range counts its elements).
 int32_t CountValues(const std::string& arg) {
   if (arg.find("..") == std::string::npos) return 1;
-  const int32_t saved = ErrorCode;
+  const int32_t saved = Run.ErrorCode;
   std::vector<std::string> elements;
   ExpandRange(arg, elements);
-  if (ErrorCode > 0) {
-    ErrorCode = saved;
+  if (Run.ErrorCode > 0) {
+    Run.ErrorCode = saved;
     return 1;
   }
   return static_cast<int32_t>(elements.size());
@@ -153,15 +154,15 @@ void RespellKeyword(const std::string& statement, const char* keyword, int32_t s
 }
 
 void SelectRecord(const TEquationRec* e) {
-  StatementStartPos = e->StartPos;
-  StatementEndPos = e->EndPos - 1;
-  StatementLineNumber = e->LineNumber;
+  Compilation.StatementStartPos = e->StartPos;
+  Compilation.StatementEndPos = e->EndPos - 1;
+  Compilation.StatementLineNumber = e->LineNumber;
 }
 
 void SelectHeader(const TRoutineRec* r) {
-  StatementStartPos = r->HeaderStart;
-  StatementEndPos = r->HeaderEnd;
-  StatementLineNumber = r->LineNumber;
+  Compilation.StatementStartPos = r->HeaderStart;
+  Compilation.StatementEndPos = r->HeaderEnd;
+  Compilation.StatementLineNumber = r->LineNumber;
 }
 
 void ClearRoutineBody(TRoutineRec* r) {
@@ -178,8 +179,9 @@ TLocalVarRec NewLocal(const std::string& name, int32_t routine, int32_t number) 
   l.IsString = (!l.Key.empty() && l.Key.back() == '$') || l.Key.find("$[") != std::string::npos;
   if (l.IsString) l.Format = TDisplayFormat{4, 0};
   if (const TRoutineRec* r = Routine(routine)) {
-    for (const TLocalUnitsRec& u : LocalVariableUnits)
-      if (UpperAscii(u.RoutineName) == r->Key && UpperAscii(u.LocalName) == l.Key) l.Units = u.Units;
+    for (const TLocalUnitsRec& u : Compilation.LocalVariableUnits)
+      if (UpperAscii(u.RoutineName) == r->Key && UpperAscii(u.LocalName) == l.Key)
+        l.Units = u.Units;
   }
   return l;
 }
@@ -193,14 +195,14 @@ void CheckRoutineName(const std::string& name, bool includeRoutines) {
   auto taken = [&](const std::string& what) {
     SetMessageParam(1, name);
     SetMessageParam(2, what);
-    ErrorCode = msgNameInUse;
+    Run.ErrorCode = msgNameInUse;
   };
   if (const TFunctionRec* f = LookupFunction(key); f && f->Code != ncRoutineNameAllowed) {
     taken("built-in mathematical function");
     return;
   }
   if (includeRoutines) {
-    for (int32_t i = 1; i <= RoutineCount; ++i) {
+    for (int32_t i = 1; i <= Workspace.RoutineCount; ++i) {
       TRoutineRec* r = Routine(i);
       if (!r || r->Key != key) continue;
       if (!r->LibraryRoutine && r->DefinitionPos < 0) {
@@ -226,21 +228,21 @@ int32_t FindOrAddRoutine(const std::string& name, const std::string& header, boo
     if (r->HeaderText == header && !r->LibraryRoutine) isNew = false;
     return found;
   }
-  if (RoutineCount >= MaxRoutines) {
+  if (Workspace.RoutineCount >= MaxRoutines) {
     SetMessageParam(1, std::to_string(MaxRoutines));
-    ErrorCode = msgTooManyRoutines;
+    Run.ErrorCode = msgTooManyRoutines;
     return 0;
   }
   std::unique_ptr<TRoutineRec> r;
   try {
     r = std::make_unique<TRoutineRec>();
   } catch (const std::bad_alloc&) {
-    ErrorCode = msgOutOfMemory;
+    Run.ErrorCode = msgOutOfMemory;
     return 0;
   }
-  RoutineCount += 1;
-  RoutineTable[static_cast<size_t>(RoutineCount)] = std::move(r);
-  return RoutineCount;
+  Workspace.RoutineCount += 1;
+  Workspace.RoutineTable[static_cast<size_t>(Workspace.RoutineCount)] = std::move(r);
+  return Workspace.RoutineCount;
 }
 
 // ---- Arguments ----------------------------------------------------------------------
@@ -269,7 +271,8 @@ bool NextArgument(std::vector<std::string>& expansion, std::string& arg, int32_t
     else if (c == ')') {
       if (i + 1 == rest.size()) break;
       --depth;
-    } else if ((c == ListSeparator && depth == 0 && bracket == 0) || (c == ':' && bracket == 0)) {
+    } else if ((c == Settings.ListSeparator && depth == 0 && bracket == 0) ||
+               (c == ':' && bracket == 0)) {
       break;
     }
   }
@@ -279,14 +282,14 @@ bool NextArgument(std::vector<std::string>& expansion, std::string& arg, int32_t
   if (static_cast<int>(arg.size()) > MaxNameLength) {
     if (arg.find_first_of("*/+-(^") == std::string::npos) {
       SetMessageParam(1, arg.substr(0, MaxNameLength));
-      ErrorCode = msgNameTooLong;
+      Run.ErrorCode = msgNameTooLong;
       return true;
     }
   }
   if (arg.find("..") != std::string::npos) {
     std::vector<std::string> elements;
     ExpandRange(arg, elements);
-    if (ErrorCode > 0 || elements.empty()) return true;
+    if (Run.ErrorCode > 0 || elements.empty()) return true;
     std::string written = arg;
     std::replace(written.begin(), written.end(), '[', '_');
     std::replace(written.begin(), written.end(), ']', '\x0B');
@@ -301,12 +304,12 @@ bool NextArgument(std::vector<std::string>& expansion, std::string& arg, int32_t
 
 void CompileFunctionHeader(std::string& text, bool& handled, int32_t startPos, int32_t endPos) {
   handled = true;
-  if (CurrentRoutine > 0 || ModuleBeingDefined) {
-    ErrorCode = msgNestedRoutine;
+  if (Workspace.CurrentRoutine > 0 || Compilation.ModuleBeingDefined) {
+    Run.ErrorCode = msgNestedRoutine;
     return;
   }
-  if (MainProblem && MainProblem->Model.EquationList) {
-    ErrorCode = msgRoutineAfterMain;
+  if (Workspace.MainProblem && Workspace.MainProblem->Model.EquationList) {
+    Run.ErrorCode = msgRoutineAfterMain;
     return;
   }
   ResetProceduralState();
@@ -314,17 +317,17 @@ void CompileFunctionHeader(std::string& text, bool& handled, int32_t startPos, i
   std::string rest = WithoutBlanks(text.substr(8));
   const size_t open = rest.find('(');
   if (open == std::string::npos || open == 0 || rest.back() != ')') {
-    ErrorCode = msgRoutineHeaderSyntax;
+    Run.ErrorCode = msgRoutineHeaderSyntax;
     return;
   }
   const std::string name = rest.substr(0, open);
   CheckVariableName(name);
-  if (ErrorCode > 0) {
-    ErrorCode = msgRoutineHeaderSyntax;
+  if (Run.ErrorCode > 0) {
+    Run.ErrorCode = msgRoutineHeaderSyntax;
     return;
   }
   CheckRoutineName(name, false);
-  if (ErrorCode > 0) {
+  if (Run.ErrorCode > 0) {
     SetMessageParam(2, "KOV function");
     return;
   }
@@ -344,10 +347,10 @@ void CompileFunctionHeader(std::string& text, bool& handled, int32_t startPos, i
   r->ResultAssigned = 0;
   r->HeaderStart = startPos;
   r->HeaderEnd = endPos;
-  r->LineNumber = StatementLineNumber;
+  r->LineNumber = Compilation.StatementLineNumber;
   r->DefinitionPos = startPos;
   r->EndPos = 0;
-  r->LibraryRoutine = LoadingLibrary ? 1 : 0;
+  r->LibraryRoutine = Workspace.LoadingLibrary ? 1 : 0;
   r->ColonPos = 0;
   r->LocalHash.clear();
   r->LocalHashSize = r->LocalSlotCount = 0;
@@ -366,8 +369,8 @@ void CompileFunctionHeader(std::string& text, bool& handled, int32_t startPos, i
   r->CurrentSlot = 1;
   r->MemoRun = 0;
   r->MemoHit = 0;
-  CurrentRoutine = index;
-  RoutineOrder.push_back("FuncProc " + std::to_string(index));
+  Workspace.CurrentRoutine = index;
+  Compilation.RoutineOrder.push_back("FuncProc " + std::to_string(index));
   r->Locals.push_back(NewLocal(r->Name, index, 0));
 
   // The arguments: every one becomes the next local.
@@ -375,25 +378,27 @@ void CompileFunctionHeader(std::string& text, bool& handled, int32_t startPos, i
   std::vector<std::string> expansion;
   std::string arg;
   int32_t word = 0;
-  while (ErrorCode <= 0 && NextArgument(expansion, arg, word, args)) {
-    if (ErrorCode > 0) break;
+  while (Run.ErrorCode <= 0 && NextArgument(expansion, arg, word, args)) {
+    if (Run.ErrorCode > 0) break;
     AddCallArgument(&r->CallTemplate, word);
     if (arg.empty()) continue;
     CheckVariableName(arg);
-    if (ErrorCode == msgSubscriptNotSet && arg.find(ListSeparator) == std::string::npos) ErrorCode = 0;
-    if (ErrorCode == msgSubscriptNotSet) {
-      ErrorCode = msgRangeNeedsOneDimension;
+    if (Run.ErrorCode == msgSubscriptNotSet &&
+        arg.find(Settings.ListSeparator) == std::string::npos)
+      Run.ErrorCode = 0;
+    if (Run.ErrorCode == msgSubscriptNotSet) {
+      Run.ErrorCode = msgRangeNeedsOneDimension;
       break;
     }
-    if (ErrorCode > 0) {
+    if (Run.ErrorCode > 0) {
       SetMessageParam(1, arg);
-      ErrorCode = msgRoutineArgumentListSyntax;
+      Run.ErrorCode = msgRoutineArgumentListSyntax;
       break;
     }
     r->Locals.push_back(NewLocal(arg, index, static_cast<int32_t>(r->Locals.size())));
     r->InputCount += 1;
   }
-  if (ErrorCode > 0) return;
+  if (Run.ErrorCode > 0) return;
   // No argument name twice (the first name that comes again is reported).
   // Counted by name: a range argument can give thousands of locals.
   std::unordered_map<std::string, int> seen;
@@ -402,10 +407,10 @@ void CompileFunctionHeader(std::string& text, bool& handled, int32_t startPos, i
     if (seen[r->Locals[a].Key] > 1) {
       SetMessageParam(1, r->Locals[a].Name);
       SetMessageParam(2, r->Name);
-      ErrorCode = msgRepeatedParameter;
+      Run.ErrorCode = msgRepeatedParameter;
       DisposeRoutine(index);
-      if (index == RoutineCount) RoutineCount = index - 1;
-      CurrentRoutine = 0;
+      if (index == Workspace.RoutineCount) Workspace.RoutineCount = index - 1;
+      Workspace.CurrentRoutine = 0;
       return;
     }
   int32_t written = 0;
@@ -414,7 +419,7 @@ void CompileFunctionHeader(std::string& text, bool& handled, int32_t startPos, i
   r->InputsAsWritten = written;
   r->Defined = 1;
   // The body's first record starts a chain of its own.
-  CurrentEquation = nullptr;
+  Workspace.CurrentEquation = nullptr;
 }
 
 void CompileProcedureStatement(std::string& text, bool& handled, int32_t startPos, int32_t endPos) {
@@ -424,35 +429,35 @@ void CompileProcedureStatement(std::string& text, bool& handled, int32_t startPo
   if (!StartsWithWord(up, "PROCEDURE")) return;
   handled = true;
   RespellKeyword(t, "PROCEDURE", startPos, endPos);
-  if (CurrentRoutine > 0 || ModuleBeingDefined) {
-    ErrorCode = msgNestedRoutine;
+  if (Workspace.CurrentRoutine > 0 || Compilation.ModuleBeingDefined) {
+    Run.ErrorCode = msgNestedRoutine;
     return;
   }
-  if (MainProblem && MainProblem->Model.EquationList) {
-    ErrorCode = msgRoutineAfterMain;
+  if (Workspace.MainProblem && Workspace.MainProblem->Model.EquationList) {
+    Run.ErrorCode = msgRoutineAfterMain;
     return;
   }
   std::string rest = t.substr(9);
   const size_t colon = FindColon(rest, 1);
   if (colon == std::string::npos) {
-    ErrorCode = msgMissingProcedureColon;
+    Run.ErrorCode = msgMissingProcedureColon;
     return;
   }
   const size_t close = rest.rfind(')');
   if (close == std::string::npos || close < colon) {
-    PendingHelpContext = 0;
-    ErrorCode = msgMissingDelimiter;
+    Run.PendingHelpContext = 0;
+    Run.ErrorCode = msgMissingDelimiter;
     return;
   }
   const std::vector<std::string> outs = SplitList(rest.substr(colon + 1, close - colon - 1));
   int32_t counted = 0;
   for (const std::string& o : outs) {
     if (o.find("..") != std::string::npos) {
-      const int32_t saved = ErrorCode;
+      const int32_t saved = Run.ErrorCode;
       std::vector<std::string> el;
       ExpandRange(o, el);
-      if (ErrorCode > 0) {
-        ErrorCode = saved > 0 ? saved : msgCallArgumentMismatch;
+      if (Run.ErrorCode > 0) {
+        Run.ErrorCode = saved > 0 ? saved : msgCallArgumentMismatch;
         return;
       }
       counted += static_cast<int32_t>(el.size());
@@ -460,12 +465,12 @@ void CompileProcedureStatement(std::string& text, bool& handled, int32_t startPo
       counted += 1;
     }
   }
-  rest[colon] = ListSeparator;
+  rest[colon] = Settings.ListSeparator;
   std::string header = "FUNCTION" + rest;
   // The header text kept is the statement as written.
   CompileFunctionHeader(header, handled, startPos, endPos);
-  if (ErrorCode > 0) return;
-  TRoutineRec* r = Routine(CurrentRoutine);
+  if (Run.ErrorCode > 0) return;
+  TRoutineRec* r = Routine(Workspace.CurrentRoutine);
   if (!r) return;
   r->HeaderText = text;
   r->OutputCount = counted;
@@ -480,42 +485,43 @@ namespace {
 
 // The END of the routine being compiled.
 void CloseRoutine(const std::string& labelPrefix, int32_t endPos) {
-  TRoutineRec* r = Routine(CurrentRoutine);
-  const int32_t index = CurrentRoutine;
+  TRoutineRec* r = Routine(Workspace.CurrentRoutine);
+  const int32_t index = Workspace.CurrentRoutine;
   if (!r) {
-    CurrentRoutine = 0;
+    Workspace.CurrentRoutine = 0;
     return;
   }
   std::string closing = labelPrefix.empty() ? std::string("99999:") : labelPrefix + ":";
-  const bool savedAllowed = GeneratedLabelsAllowed;
-  GeneratedLabelsAllowed = true;
-  TranslateStatement(closing, StatementStartPos, StatementEndPos, StatementLineNumber);
-  GeneratedLabelsAllowed = savedAllowed;
-  if (ErrorCode > 0) return;
+  const bool savedAllowed = Compilation.GeneratedLabelsAllowed;
+  Compilation.GeneratedLabelsAllowed = true;
+  TranslateStatement(closing, Compilation.StatementStartPos, Compilation.StatementEndPos,
+                     Compilation.StatementLineNumber);
+  Compilation.GeneratedLabelsAllowed = savedAllowed;
+  if (Run.ErrorCode > 0) return;
   BuildLocalVarIndex(index);
   r->EndPos = endPos;
   r->Closed = 1;
-  CurrentRoutine = 0;
-  CurrentEquation = nullptr;
-  PendingIfTargets = nullptr;
-  const bool blocksOpen = !IfBlockStack.empty();
+  Workspace.CurrentRoutine = 0;
+  Workspace.CurrentEquation = nullptr;
+  Compilation.PendingIfTargets = nullptr;
+  const bool blocksOpen = !Compilation.IfBlockStack.empty();
   // The IF that opened the innermost unclosed block is the statement to show.
   TEquationRec* openIf = nullptr;
   if (blocksOpen) {
-    const int32_t jump = 30001 + 2 * IfBlockStack.back().BlockNumber;
+    const int32_t jump = 30001 + 2 * Compilation.IfBlockStack.back().BlockNumber;
     for (const auto& e : r->Statements)
       if (e->Code.size() == 2 && e->Code[0] == cwGoto && e->Code[1] == jump) openIf = e.get();
   }
-  IfBlockStack.clear();
-  if (ErrorCode > 0) return;
+  Compilation.IfBlockStack.clear();
+  if (Run.ErrorCode > 0) return;
   if (!r->IsProcedure() && !r->ResultAssigned) {
-    PendingHelpContext = 147;
-    ErrorCode = msgFunctionResultUnset;
+    Run.PendingHelpContext = 147;
+    Run.ErrorCode = msgFunctionResultUnset;
     return;
   }
   if (blocksOpen) {
     if (openIf) SelectRecord(openIf);
-    ErrorCode = msgMissingEndIf;
+    Run.ErrorCode = msgMissingEndIf;
     return;
   }
   // Arguments named like a routine defined earlier.
@@ -524,7 +530,7 @@ void CloseRoutine(const std::string& labelPrefix, int32_t endPos) {
     if (other > 0 && other < index) {
       SetMessageParam(1, r->Locals[static_cast<size_t>(a)].Name);
       SelectHeader(r);
-      ErrorCode = msgParameterIsFunctionName;
+      Run.ErrorCode = msgParameterIsFunctionName;
       return;
     }
   }
@@ -546,10 +552,10 @@ void CloseRoutine(const std::string& labelPrefix, int32_t endPos) {
     if (hits > 1) {
       SelectRecord(e.get());
       if (n > 29999) {
-        ErrorCode = msgIfElseNesting;
+        Run.ErrorCode = msgIfElseNesting;
       } else {
         SetMessageParam(1, std::to_string(n));
-        ErrorCode = msgDuplicateLabel;
+        Run.ErrorCode = msgDuplicateLabel;
       }
       return;
     }
@@ -560,11 +566,11 @@ void CloseRoutine(const std::string& labelPrefix, int32_t endPos) {
     SelectRecord(e.get());
     if (n < 30000) {
       SetMessageParam(1, std::to_string(n));
-      ErrorCode = msgLabelNotFound;
+      Run.ErrorCode = msgLabelNotFound;
       return;
     }
     if (!r->LibraryRoutine) {
-      ErrorCode = msgMissingEndIf;
+      Run.ErrorCode = msgMissingEndIf;
       return;
     }
   }
@@ -592,10 +598,10 @@ void CompileFunctionStatement(std::string& text, bool& handled, int32_t startPos
   const std::string up = UpperAscii(t);
   if (up == "END" || StartsWithWord(up, "END")) {
     if (up != "END" && up.compare(0, 4, "END ") != 0 && up.compare(0, 4, "END{") != 0) return;
-    if (CurrentRoutine <= 0) {
-      if (ModuleBeingDefined) return;  // the Module takes its END
+    if (Workspace.CurrentRoutine <= 0) {
+      if (Compilation.ModuleBeingDefined) return;  // the Module takes its END
       handled = true;
-      ErrorCode = msgMisplacedEnd;
+      Run.ErrorCode = msgMisplacedEnd;
       return;
     }
     handled = true;
@@ -611,25 +617,25 @@ void CompileFunctionStatement(std::string& text, bool& handled, int32_t startPos
 }
 
 void CheckRoutineClosed() {
-  if (CurrentRoutine <= 0) return;
-  TRoutineRec* r = Routine(CurrentRoutine);
-  CurrentRoutine = 0;
-  CurrentEquation = nullptr;
-  if (ErrorCode > 0 || !r) return;
+  if (Workspace.CurrentRoutine <= 0) return;
+  TRoutineRec* r = Routine(Workspace.CurrentRoutine);
+  Workspace.CurrentRoutine = 0;
+  Workspace.CurrentEquation = nullptr;
+  if (Run.ErrorCode > 0 || !r) return;
   SelectHeader(r);
   SetMessageParam(1, (r->IsProcedure() ? "Procedure " : "Function ") + r->Name);
-  ErrorCode = msgMissingRoutineEnd;
+  Run.ErrorCode = msgMissingRoutineEnd;
   ShowCompileError();
 }
 
 void ResetRoutinesForPass() {
-  CurrentRoutine = 0;
+  Workspace.CurrentRoutine = 0;
   ResetProceduralState();
   // The $DOLAST pass compiles only its own lines: the routines of the text
   // stay declared.
-  const bool redeclare = CompilePass <= 1 && !DoLastPass;
-  if (redeclare) RoutineOrder.clear();
-  for (int32_t i = 1; i <= RoutineCount; ++i) {
+  const bool redeclare = Compilation.CompilePass <= 1 && !Compilation.DoLastPass;
+  if (redeclare) Compilation.RoutineOrder.clear();
+  for (int32_t i = 1; i <= Workspace.RoutineCount; ++i) {
     TRoutineRec* r = Routine(i);
     if (!r) continue;
     if (redeclare && !r->LibraryRoutine) r->Defined = 0;
@@ -645,27 +651,28 @@ void ResetRoutinesForPass() {
 
 int32_t FindOrAddLocalVariable(const std::string& name, int32_t posOffset) {
   (void)posOffset;
-  TRoutineRec* r = Routine(CurrentRoutine);
+  TRoutineRec* r = Routine(Workspace.CurrentRoutine);
   if (!r) {
-    ErrorCode = msgStackError;
+    Run.ErrorCode = msgStackError;
     return 0;
   }
   const std::string key = UpperAscii(name.substr(0, MaxNameLength));
   for (size_t i = 0; i < r->Locals.size(); ++i) {
     if (r->Locals[i].Key != key) continue;
     if (i == 0 && r->IsProcedure()) {
-      PendingHelpContext = 148;
+      Run.PendingHelpContext = 148;
       SetMessageParam(1, ("Procedure " + r->Name).substr(0, 40));
       SetMessageParam(2, r->Name);
-      ErrorCode = msgForbiddenVariableName;
+      Run.ErrorCode = msgForbiddenVariableName;
       return 0;
     }
     return r->Locals[i].Number;
   }
   try {
-    r->Locals.push_back(NewLocal(name, CurrentRoutine, static_cast<int32_t>(r->Locals.size())));
+    r->Locals.push_back(
+        NewLocal(name, Workspace.CurrentRoutine, static_cast<int32_t>(r->Locals.size())));
   } catch (const std::bad_alloc&) {
-    ErrorCode = msgOutOfMemory;
+    Run.ErrorCode = msgOutOfMemory;
     return 0;
   }
   return r->Locals.back().Number;
@@ -681,7 +688,7 @@ int32_t FindLocalVar(const std::string& name, int32_t routine, int32_t& kind, Ex
     if (l.Key != key) continue;
     kind = l.WorkWord;
     value = l.Value;
-    if (kind >= 0 && name.find('[') != std::string::npos) ErrorCode = msgSubscriptNotSet;
+    if (kind >= 0 && name.find('[') != std::string::npos) Run.ErrorCode = msgSubscriptNotSet;
     return l.Number;
   }
   return -1;
@@ -732,7 +739,7 @@ void BuildLocalVarIndex(int32_t routine) {
   } catch (const std::bad_alloc&) {
     r->LocalHashSize = 0;
     r->LocalHash.clear();
-    ErrorCode = msgOutOfMemory;
+    Run.ErrorCode = msgOutOfMemory;
     return;
   }
   r->LocalHashSize = 4 * a;
@@ -746,7 +753,7 @@ void BuildLocalVarIndex(int32_t routine) {
 }
 
 bool SetLocalConstant(int32_t n, Extended x) {
-  TRoutineRec* r = Routine(CurrentRoutine);
+  TRoutineRec* r = Routine(Workspace.CurrentRoutine);
   if (!r || n < 0 || n >= static_cast<int32_t>(r->Locals.size())) return false;
   r->Locals[static_cast<size_t>(n)].Value = x;
   r->Locals[static_cast<size_t>(n)].WorkWord = -1;
@@ -756,23 +763,24 @@ bool SetLocalConstant(int32_t n, Extended x) {
 void TranslateLocalVariable(const std::string& name) {
   if (static_cast<int>(name.size()) > MaxNameLength) {
     SetMessageParam(1, name.substr(0, MaxNameLength));
-    ErrorCode = msgNameTooLong;
+    Run.ErrorCode = msgNameTooLong;
     return;
   }
-  if ((ArrayRangeAllowed || CallExpansion) && name.find("..") != std::string::npos) {
+  if ((Compilation.ArrayRangeAllowed || Compilation.CallExpansion) &&
+      name.find("..") != std::string::npos) {
     std::vector<std::string> elements;
     ExpandRange(name, elements);
     for (const std::string& el : elements) {
-      if (ErrorCode > 0) return;
+      if (Run.ErrorCode > 0) return;
       const int32_t n = FindOrAddLocalVariable(el, 0);
-      if (ErrorCode > 0) return;
+      if (Run.ErrorCode > 0) return;
       EmitCodeWord(cwLocal);
       EmitCodeWord(n);
     }
     return;
   }
   const int32_t n = FindOrAddLocalVariable(name, 0);
-  if (ErrorCode > 0) return;
+  if (Run.ErrorCode > 0) return;
   EmitCodeWord(cwLocal);
   EmitCodeWord(n);
 }
@@ -780,29 +788,31 @@ void TranslateLocalVariable(const std::string& name) {
 // ---- Calls ----------------------------------------------------------------------------------
 
 bool TranslateUserFunction(TNameContext& ctx) {
-  if (ctx.Delimiter != '(' || RoutineCount == 0) return false;
+  if (ctx.Delimiter != '(' || Workspace.RoutineCount == 0) return false;
   const int32_t index = FindRoutine(ctx.UpperName);
   if (index <= 0) return false;
   TRoutineRec* r = Routine(index);
   if (!r->Defined) return false;  // not declared by the text being compiled
   std::string& text = *ctx.Text;
-  if (CurrentRoutine > 0 && index == CurrentRoutine) {
+  if (Workspace.CurrentRoutine > 0 && index == Workspace.CurrentRoutine) {
     if (ctx.Pos <= 1) return false;
-    ErrorCode = msgRoutineRecursion;
+    Run.ErrorCode = msgRoutineRecursion;
     return true;
   }
-  if (CurrentProblem && CurrentProblem->Model.ComplexMode && !r->IsProcedure()) {
-    ErrorCode = msgRoutineInComplexMode;
+  if (Workspace.CurrentProblem && Workspace.CurrentProblem->Model.ComplexMode &&
+      !r->IsProcedure()) {
+    Run.ErrorCode = msgRoutineInComplexMode;
     return true;
   }
   r->Used = 1;
-  MarkEquationVolatile(CurrentEquation);
-  ArrayRangeAllowed = true;
+  MarkEquationVolatile(Workspace.CurrentEquation);
+  Compilation.ArrayRangeAllowed = true;
   const int open = ctx.Pos + static_cast<int>(ctx.Name.size());
   std::vector<std::string> args;
   int close = -1;
   if (!SplitCallArguments(text, open, args, close)) {
-    if (ErrorCode == msgUnmatchedParentheses || ErrorCode == 0) ErrorCode = msgFunctionArgumentCount;
+    if (Run.ErrorCode == msgUnmatchedParentheses || Run.ErrorCode == 0)
+      Run.ErrorCode = msgFunctionArgumentCount;
     return true;
   }
   if (args.size() == 1 && TrimBlanks(args[0]).empty()) args.clear();
@@ -813,13 +823,14 @@ bool TranslateUserFunction(TNameContext& ctx) {
   const int32_t extra = r->IsProcedure() ? 1 : 0;
   if (values != r->InputCount + extra &&
       static_cast<int32_t>(args.size()) != r->InputsAsWritten + extra) {
-    ErrorCode = msgFunctionArgumentCount;
+    Run.ErrorCode = msgFunctionArgumentCount;
     return true;
   }
   // "f(a, b)" becomes "((a, b, index)" + code byte 208 + ")": the extra
   // parentheses keep the code byte from standing next to an operator.
   const std::string idx = std::to_string(index);
-  std::string inserted = (args.empty() ? std::string() : std::string(1, ListSeparator)) + idx;
+  std::string inserted =
+      (args.empty() ? std::string() : std::string(1, Settings.ListSeparator)) + idx;
   text.insert(static_cast<size_t>(close), inserted);
   text.insert(static_cast<size_t>(close) + inserted.size() + 1,
               std::string(1, static_cast<char>(fwUserFunction)) + ")");
@@ -840,23 +851,23 @@ bool TranslateProcedureCall(std::string& text, int32_t startPos, int32_t endPos,
   if (index > 0 && !Routine(index)->Defined) index = 0;  // not declared by this text
   if (index <= 0) {
     if (key != "ERROR" && key != "WARNING") return false;
-    if (CurrentRoutine <= 0) {
-      PendingHelpContext = 168;
-      ErrorCode = msgErrorCallOutsideRoutine;
+    if (Workspace.CurrentRoutine <= 0) {
+      Run.PendingHelpContext = 168;
+      Run.ErrorCode = msgErrorCallOutsideRoutine;
       return true;
     }
     std::string stmt = name + "=" + t;
-    CallExpansion = true;
+    Compilation.CallExpansion = true;
     TranslateRoutineEquation(stmt, true);
-    CallExpansion = false;
-    if (ErrorCode <= 0) LinkPendingIfTargets(PendingIfTargets);
+    Compilation.CallExpansion = false;
+    if (Run.ErrorCode <= 0) LinkPendingIfTargets(Compilation.PendingIfTargets);
     return true;
   }
   TRoutineRec* r = Routine(index);
   const size_t close = t.rfind(')');
   if (open == std::string::npos || close == std::string::npos || close < open) {
-    PendingHelpContext = 148;
-    ErrorCode = msgCallArgumentMismatch;
+    Run.PendingHelpContext = 148;
+    Run.ErrorCode = msgCallArgumentMismatch;
     return true;
   }
   const std::string inner = t.substr(open + 1, close - open - 1);
@@ -871,22 +882,22 @@ bool TranslateProcedureCall(std::string& text, int32_t startPos, int32_t endPos,
   const int32_t inWritten = static_cast<int32_t>(ins.size());
   const int32_t outWritten = static_cast<int32_t>(outs.size());
   if (inCount != r->InputCount && inWritten != r->InputsAsWritten) {
-    PendingHelpContext = 148;
-    ErrorCode = msgCallArgumentMismatch;
+    Run.PendingHelpContext = 148;
+    Run.ErrorCode = msgCallArgumentMismatch;
     return true;
   }
   if (outCount != r->OutputCount && outWritten != r->OutputsAsWritten) {
     const bool within = r->RequiredOutputs > 0 && outCount >= r->RequiredOutputs &&
                         outCount <= r->OutputsAsWritten;
     if (!within) {
-      PendingHelpContext = 148;
-      ErrorCode = msgCallArgumentMismatch;
+      Run.PendingHelpContext = 148;
+      Run.ErrorCode = msgCallArgumentMismatch;
       return true;
     }
   }
   if (colon == std::string::npos) {
-    PendingHelpContext = 148;
-    ErrorCode = msgMissingProcedureColon;
+    Run.PendingHelpContext = 148;
+    Run.ErrorCode = msgMissingProcedureColon;
     return true;
   }
   // One equation per output: x = P(inputs, 1), y = P(inputs, 2), ...
@@ -895,25 +906,28 @@ bool TranslateProcedureCall(std::string& text, int32_t startPos, int32_t endPos,
   int32_t word = 0;
   bool first = true;
   TEquationRec* firstRecord = nullptr;
-  for (int32_t i = 1; i <= r->OutputCount && ErrorCode <= 0; ++i) {
+  for (int32_t i = 1; i <= r->OutputCount && Run.ErrorCode <= 0; ++i) {
     if (!NextArgument(expansion, outName, word, rest)) break;
-    if (ErrorCode > 0) break;
-    std::string stmt = outName + "=" + name + "(" + inText + (inText.empty() ? "" : std::string(1, ListSeparator)) +
+    if (Run.ErrorCode > 0) break;
+    std::string stmt = outName + "=" + name + "(" + inText +
+                       (inText.empty() ? "" : std::string(1, Settings.ListSeparator)) +
                        std::to_string(i) + ")";
-    CallExpansion = true;
-    StringOutputCall = !outName.empty() && outName.back() == '$';
-    TEquationRec* before = CurrentEquation;
+    Compilation.CallExpansion = true;
+    Compilation.StringOutputCall = !outName.empty() && outName.back() == '$';
+    TEquationRec* before = Workspace.CurrentEquation;
     TranslateRoutineEquation(stmt, true);
-    CallExpansion = false;
-    StringOutputCall = false;
-    TEquationRec* e = CurrentEquation;
-    if (ErrorCode > 0) break;
+    Compilation.CallExpansion = false;
+    Compilation.StringOutputCall = false;
+    TEquationRec* e = Workspace.CurrentEquation;
+    if (Run.ErrorCode > 0) break;
     if (e && e != before) {
       e->SolveAtOnce = 0;
-      if (CurrentProblem && CurrentProblem->Model.ComplexMode && CurrentRoutine == 0) e->ImaginaryResult = 2;
+      if (Workspace.CurrentProblem && Workspace.CurrentProblem->Model.ComplexMode &&
+          Workspace.CurrentRoutine == 0)
+        e->ImaginaryResult = 2;
       if (!firstRecord) firstRecord = e;
     }
-    if (first && CurrentRoutine > 0) LinkPendingIfTargets(PendingIfTargets);
+    if (first && Workspace.CurrentRoutine > 0) LinkPendingIfTargets(Compilation.PendingIfTargets);
     first = false;
   }
   return true;
@@ -925,12 +939,12 @@ void SaveLocalVariableUnits(const TRoutineRec& r) {
   for (const TLocalVarRec& l : r.Locals) {
     if (l.Units.empty() || l.AutoUnits) continue;
     bool replaced = false;
-    for (TLocalUnitsRec& u : LocalVariableUnits)
+    for (TLocalUnitsRec& u : Compilation.LocalVariableUnits)
       if (UpperAscii(u.RoutineName) == r.Key && UpperAscii(u.LocalName) == l.Key) {
         u.Units = l.Units;
         replaced = true;
       }
-    if (!replaced) LocalVariableUnits.push_back({r.Name, l.Name, l.Units});
+    if (!replaced) Compilation.LocalVariableUnits.push_back({r.Name, l.Name, l.Units});
   }
 }
 
@@ -941,30 +955,33 @@ void DisposeLocalVarChain(std::vector<TLocalVarRec>& locals) {
 
 void DisposeRoutine(int32_t index) {
   if (index < 1 || index > MaxRoutines) return;
-  TRoutineRec* r = RoutineTable[static_cast<size_t>(index)].get();
+  TRoutineRec* r = Workspace.RoutineTable[static_cast<size_t>(index)].get();
   if (!r) return;
   ClearRoutineBody(r);
   SaveLocalVariableUnits(*r);
   DisposeLocalVarChain(r->Locals);
-  RoutineTable[static_cast<size_t>(index)].reset();
+  Workspace.RoutineTable[static_cast<size_t>(index)].reset();
 }
 
 void DisposeRoutines() {
   int32_t kept = 0;
-  for (int32_t i = 1; i <= RoutineCount; ++i) {
-    TRoutineRec* r = RoutineTable[static_cast<size_t>(i)].get();
+  for (int32_t i = 1; i <= Workspace.RoutineCount; ++i) {
+    TRoutineRec* r = Workspace.RoutineTable[static_cast<size_t>(i)].get();
     if (!r) continue;
-    if (r->LibraryRoutine && !ProgramExiting) {
-      if (++kept != i) RoutineTable[static_cast<size_t>(kept)] = std::move(RoutineTable[static_cast<size_t>(i)]);
+    if (r->LibraryRoutine && !Program.ProgramExiting) {
+      if (++kept != i)
+        Workspace.RoutineTable[static_cast<size_t>(kept)] =
+            std::move(Workspace.RoutineTable[static_cast<size_t>(i)]);
       continue;
     }
     DisposeRoutine(i);
   }
-  for (int32_t i = kept + 1; i <= MaxRoutines; ++i) RoutineTable[static_cast<size_t>(i)] = nullptr;
-  RoutineCount = kept;
-  RoutineOrder.clear();
-  CurrentRoutine = 0;
-  Compiled = false;
+  for (int32_t i = kept + 1; i <= MaxRoutines; ++i)
+    Workspace.RoutineTable[static_cast<size_t>(i)] = nullptr;
+  Workspace.RoutineCount = kept;
+  Compilation.RoutineOrder.clear();
+  Workspace.CurrentRoutine = 0;
+  Workspace.Compiled = false;
 }
 
 }  // namespace kov
@@ -975,9 +992,9 @@ namespace {
 
 bool LocalStringValue(const std::string& name, int routine, Extended& value) {
   int32_t kind = 0;
-  const int32_t saved = ErrorCode;
+  const int32_t saved = Run.ErrorCode;
   const int32_t n = FindLocalVar(name, routine, kind, value);
-  ErrorCode = saved;
+  Run.ErrorCode = saved;
   return n >= 0;
 }
 

@@ -23,9 +23,6 @@ namespace kov {
 
 struct TNameContext;
 
-// "FuncProc " + index for each header, in text order.
-extern std::vector<std::string> RoutineOrder;
-
 // ---- Headers and END --------------------------------------------------------------
 // PROCEDURE header: rewritten into a FUNCTION header and completed.
 void CompileProcedureStatement(std::string& text, bool& handled, int32_t startPos, int32_t endPos);
@@ -81,7 +78,6 @@ void DisposeLocalVarChain(std::vector<TLocalVarRec>& locals);
 struct TLocalUnitsRec {
   std::string RoutineName, LocalName, Units;
 };
-extern std::vector<TLocalUnitsRec> LocalVariableUnits;
 
 // Installs the routine support into the translator, the evaluator and the
 // string-variable lookup of the core (once; safe to call again).

@@ -3,44 +3,32 @@
 #include <algorithm>
 #include <cctype>
 
+#include "compiler/CompileState.h"
 #include "core/CompileStats.h"
 #include "core/Globals.h"
 #include "core/Numbers.h"
 #include "core/Problems.h"
 #include "core/EquationEditor.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/WorkspaceState.h"
 
 namespace kov {
 
-std::string EquationTextBuffer;
-int32_t EquationTextLength = 1;
-int32_t StatementStartPos = 0;
-int32_t StatementEndPos = 0;
-int32_t StatementLineNumber = 0;
-int32_t ContinuationCount = 0;
-bool DiagramStatementsOpen = false;
-bool IncludedTextActive = false;
-std::vector<std::pair<std::string, int>> DiagramStatements;
-TCompilePassState Pass;
-
-uint8_t CommentState = 0;
-std::string CommentUnitsText;
-int32_t CommentUnitsLine = 0;
-std::vector<TCommentRec> CommentList;
-std::vector<TCommentRec> KeptComments;
-
 void ResetReaderState() {
-  Pass = TCompilePassState();
-  CommentState = 0;
-  ContinuationCount = 0;
-  StatementStartPos = StatementEndPos = StatementLineNumber = 0;
+  Compilation.Reader = TStatementReaderState();
+  Compilation.CommentState = 0;
+  Compilation.ContinuationCount = 0;
+  Compilation.StatementStartPos = Compilation.StatementEndPos = Compilation.StatementLineNumber = 0;
 }
 
 int32_t StatementTextPos(int32_t off) {
-  if (Pass.Segments.empty() || StatementStartPos < 0) return StatementStartPos + off;
+  if (Compilation.Reader.Segments.empty() || Compilation.StatementStartPos < 0)
+    return Compilation.StatementStartPos + off;
   // Offsets are relative to the start of the statement text being scanned,
   // which is the first segment's start.
-  const TStatementSegment* seg = &Pass.Segments.front();
-  for (const TStatementSegment& s : Pass.Segments) {
+  const TStatementSegment* seg = &Compilation.Reader.Segments.front();
+  for (const TStatementSegment& s : Compilation.Reader.Segments) {
     if (s.Offset <= off) seg = &s;
     else break;
   }
@@ -49,15 +37,17 @@ int32_t StatementTextPos(int32_t off) {
 
 void ReadStatement(bool& fromDiagram, std::string& text) {
   fromDiagram = false;
-  Pass.LastBreakLength = 0;
-  if (!DiagramStatements.empty() && DiagramStatementsOpen) {
-    while (!DiagramStatements.empty()) {
-      auto entry = DiagramStatements.front();
-      DiagramStatements.erase(DiagramStatements.begin());
+  Compilation.Reader.LastBreakLength = 0;
+  if (!Compilation.DiagramStatements.empty() && Compilation.DiagramStatementsOpen) {
+    while (!Compilation.DiagramStatements.empty()) {
+      auto entry = Compilation.DiagramStatements.front();
+      Compilation.DiagramStatements.erase(Compilation.DiagramStatements.begin());
       const int hide = entry.second;
-      if (hide >= 1 && MainProblem && hide <= MainProblem->Model.VariableCount &&
-          MainProblem->Model.Variables[hide] && MainProblem->Model.Variables[hide]->Value > 0.9L &&
-          MainProblem->Model.Variables[hide]->Value != BlankValue)
+      if (hide >= 1 && Workspace.MainProblem &&
+          hide <= Workspace.MainProblem->Model.VariableCount &&
+          Workspace.MainProblem->Model.Variables[hide] &&
+          Workspace.MainProblem->Model.Variables[hide]->Value > 0.9L &&
+          Workspace.MainProblem->Model.Variables[hide]->Value != BlankValue)
         continue;  // the hide variable of a hidden Diagram input
       text = entry.first;
       fromDiagram = true;
@@ -66,17 +56,23 @@ void ReadStatement(bool& fromDiagram, std::string& text) {
     text.clear();
     return;
   }
-  const int32_t n = static_cast<int32_t>(EquationTextBuffer.size());
-  if (Pass.ReadPos >= n || Pass.ReadPos >= EquationTextLength - 1) {
+  const int32_t n = static_cast<int32_t>(Compilation.EquationTextBuffer.size());
+  if (Compilation.Reader.ReadPos >= n ||
+      Compilation.Reader.ReadPos >= Compilation.EquationTextLength - 1) {
     text.clear();
     return;
   }
-  int32_t e = Pass.ReadPos;
-  while (e < n && EquationTextBuffer[e] != '\r' && EquationTextBuffer[e] != '\n') ++e;
-  text.assign(EquationTextBuffer, Pass.ReadPos, e - Pass.ReadPos);
+  int32_t e = Compilation.Reader.ReadPos;
+  while (e < n && Compilation.EquationTextBuffer[e] != '\r' &&
+         Compilation.EquationTextBuffer[e] != '\n')
+    ++e;
+  text.assign(Compilation.EquationTextBuffer, Compilation.Reader.ReadPos,
+              e - Compilation.Reader.ReadPos);
   if (e < n) {
-    Pass.LastBreakLength =
-        (EquationTextBuffer[e] == '\r' && e + 1 < n && EquationTextBuffer[e + 1] == '\n') ? 2 : 1;
+    Compilation.Reader.LastBreakLength = (Compilation.EquationTextBuffer[e] == '\r' && e + 1 < n &&
+                                          Compilation.EquationTextBuffer[e + 1] == '\n')
+                                             ? 2
+                                             : 1;
   }
 }
 
@@ -87,16 +83,16 @@ size_t FindDelimiterFrom(const std::string& text, size_t from, bool& opening) {
   opening = false;
   for (size_t i = from; i < text.size(); ++i) {
     const char c = text[i];
-    if (CommentState != 2 && c == '{') {
+    if (Compilation.CommentState != 2 && c == '{') {
       opening = true;
       return i;
     }
-    if (CommentState != 2 && c == '}') {
-      if (CommentState == 1) return i;
+    if (Compilation.CommentState != 2 && c == '}') {
+      if (Compilation.CommentState == 1) return i;
       continue;  // a closing brace with no open brace comment stays in the text
     }
-    if (CommentState != 1 && c == '"') {
-      opening = Pass.CommentDepth == 0;
+    if (Compilation.CommentState != 1 && c == '"') {
+      opening = Compilation.Reader.CommentDepth == 0;
       return i;
     }
   }
@@ -118,12 +114,12 @@ void StripCommentsLoop(std::string& text) {
   std::string out;
   size_t at = 0;  // start of the part not yet scanned
   const size_t n = text.size();
-  Pass.FirstKeptOffset = -1;
+  Compilation.Reader.FirstKeptOffset = -1;
   auto keep = [&](size_t from, size_t count) {
-    if (Pass.FirstKeptOffset < 0)
+    if (Compilation.Reader.FirstKeptOffset < 0)
       for (size_t k = from; k < from + count && k < n; ++k)
         if (text[k] != ' ') {
-          Pass.FirstKeptOffset = static_cast<int32_t>(k);
+          Compilation.Reader.FirstKeptOffset = static_cast<int32_t>(k);
           break;
         }
     out.append(text, from, count);
@@ -132,40 +128,41 @@ void StripCommentsLoop(std::string& text) {
     bool opening = false;
     const size_t d = FindDelimiterFrom(text, at, opening);
     const int32_t p = d == std::string::npos ? 0 : static_cast<int32_t>(d - at) + 1;
-    if (Pass.CommentDepth == 0) {
+    if (Compilation.Reader.CommentDepth == 0) {
       if (d == std::string::npos) {
         keep(at, n - at);
         break;
       }
       if (!opening) {  // a closing double quote outside a comment cannot occur
-        ErrorCode = msgUnmatchedComment;
+        Run.ErrorCode = msgUnmatchedComment;
         keep(at, n - at);
         break;
       }
-      CommentState = text[d] == '{' ? 1 : 2;
-      Pass.CommentDepth = 1;
-      Pass.CommentStart = StatementTextPos(Pass.CommentOffset + p - 1);
-      Pass.CommentOffset += p;
+      Compilation.CommentState = text[d] == '{' ? 1 : 2;
+      Compilation.Reader.CommentDepth = 1;
+      Compilation.Reader.CommentStart = StatementTextPos(Compilation.Reader.CommentOffset + p - 1);
+      Compilation.Reader.CommentOffset += p;
       keep(at, d - at);
       at = d + 1;
       continue;
     }
     // Inside a comment.
     if (d == std::string::npos) break;  // the whole rest is comment
-    if (opening || (CommentState == 1 && text[d] == '{')) {
-      Pass.CommentDepth += 1;
-      Pass.CommentOffset += p;
+    if (opening || (Compilation.CommentState == 1 && text[d] == '{')) {
+      Compilation.Reader.CommentDepth += 1;
+      Compilation.Reader.CommentOffset += p;
       at = d + 1;
       continue;
     }
-    Pass.CommentDepth -= 1;
-    if (IncludedTextActive) Pass.LastCommentText = text.substr(at, d - at);
-    Pass.CommentOffset += p;
+    Compilation.Reader.CommentDepth -= 1;
+    if (Compilation.IncludedTextActive)
+      Compilation.Reader.LastCommentText = text.substr(at, d - at);
+    Compilation.Reader.CommentOffset += p;
     at = d + 1;
-    if (Pass.CommentDepth == 0) {
-      Pass.CommentEnd = StatementTextPos(Pass.CommentOffset - 1);
-      if (StatementStartPos >= 0) RecordComment();
-      CommentState = 0;
+    if (Compilation.Reader.CommentDepth == 0) {
+      Compilation.Reader.CommentEnd = StatementTextPos(Compilation.Reader.CommentOffset - 1);
+      if (Compilation.StatementStartPos >= 0) RecordComment();
+      Compilation.CommentState = 0;
     }
   }
   text = std::move(out);
@@ -174,23 +171,23 @@ void StripCommentsLoop(std::string& text) {
 }  // namespace
 
 void StripComments(std::string& text) {
-  Pass.FirstKeptOffset = -1;
+  Compilation.Reader.FirstKeptOffset = -1;
   if (text.empty()) return;
   StripCommentsLoop(text);
 }
 
 int32_t CommentChecksum(int32_t first, int32_t last) {
   int32_t sum = 0;
-  const int32_t n = static_cast<int32_t>(EquationTextBuffer.size());
+  const int32_t n = static_cast<int32_t>(Compilation.EquationTextBuffer.size());
   for (int32_t i = std::max(0, first); i <= last && i < n; ++i)
-    sum += static_cast<unsigned char>(EquationTextBuffer[i]);
+    sum += static_cast<unsigned char>(Compilation.EquationTextBuffer[i]);
   return sum;
 }
 
 void MatchKeptComment(int32_t first, int32_t last, int32_t checksum, int32_t& flag1,
                       int32_t& flag2) {
   flag1 = flag2 = 0;
-  for (TCommentRec& k : KeptComments) {
+  for (TCommentRec& k : Compilation.KeptComments) {
     if (k.Checksum != 0 && k.Checksum == checksum && k.Last - k.First == last - first) {
       flag1 = k.Flag1;
       flag2 = k.Flag2;
@@ -209,39 +206,40 @@ void TakeCommentUnits(int32_t first, int32_t last) {
     if (close == std::string::npos || close >= to) return;
     std::string units = s.substr(i + 1, std::min<size_t>(close - i - 1, 500));
     if (units.size() > 30) units.resize(30);
-    CommentUnitsText = units;
-    CommentUnitsLine = StatementLineNumber;
+    Compilation.CommentUnitsText = units;
+    Compilation.CommentUnitsLine = Compilation.StatementLineNumber;
   };
-  if (IncludedTextActive) {
-    take(Pass.LastCommentText, 0, Pass.LastCommentText.size());
+  if (Compilation.IncludedTextActive) {
+    take(Compilation.Reader.LastCommentText, 0, Compilation.Reader.LastCommentText.size());
     return;
   }
   if (first < 0) return;
-  const size_t n = EquationTextBuffer.size();
-  take(EquationTextBuffer, static_cast<size_t>(first), std::min<size_t>(n, std::max(0, last)));
+  const size_t n = Compilation.EquationTextBuffer.size();
+  take(Compilation.EquationTextBuffer, static_cast<size_t>(first),
+       std::min<size_t>(n, std::max(0, last)));
 }
 
 void RecordComment() {
-  const int32_t start = Pass.CommentStart, end = Pass.CommentEnd;
+  const int32_t start = Compilation.Reader.CommentStart, end = Compilation.Reader.CommentEnd;
   if (start + 1 >= end) return;
-  if (LoadingLibrary || IncludedTextActive) {
+  if (Workspace.LoadingLibrary || Compilation.IncludedTextActive) {
     TakeCommentUnits(start + 1, end);
     return;
   }
   TCommentRec rec;
   rec.First = start + 1;
   rec.Last = end;
-  if (rec.First >= 0 && rec.First < static_cast<int32_t>(EquationTextBuffer.size()))
-    rec.Bang = EquationTextBuffer[rec.First] == '!' ? 1 : 0;
-  if (!DiagramInputCompile) EquationEditor().ColorText(rec.First, rec.Last, rec.Bang);
+  if (rec.First >= 0 && rec.First < static_cast<int32_t>(Compilation.EquationTextBuffer.size()))
+    rec.Bang = Compilation.EquationTextBuffer[rec.First] == '!' ? 1 : 0;
+  if (!Run.DiagramInputCompile) EquationEditor().ColorText(rec.First, rec.Last, rec.Bang);
   TakeCommentUnits(rec.First, rec.Last);
-  if (start >= 0 && start < static_cast<int32_t>(EquationTextBuffer.size()) &&
-      EquationTextBuffer[start] == '"') {
+  if (start >= 0 && start < static_cast<int32_t>(Compilation.EquationTextBuffer.size()) &&
+      Compilation.EquationTextBuffer[start] == '"') {
     rec.QuoteComment = 1;
     rec.Checksum = CommentChecksum(rec.First, rec.Last);
     MatchKeptComment(rec.First, rec.Last, rec.Checksum, rec.Flag1, rec.Flag2);
   }
-  CommentList.push_back(rec);
+  Compilation.CommentList.push_back(rec);
 }
 
 namespace {
@@ -260,7 +258,7 @@ std::string UpperTrim(const std::string& s) {
 int FindStatementSeparator(std::string& text) { return FindStatementSeparator(text, 0); }
 
 int FindStatementSeparator(std::string& text, size_t from) {
-  const bool decimalComma = DecimalSeparator == ',';
+  const bool decimalComma = Settings.DecimalSeparator == ',';
   const char sep = decimalComma ? ':' : ';';
   // Only the start of the statement matters for the keyword tests.
   const std::string upper = decimalComma ? UpperTrim(text.substr(from, 32)) : std::string();
@@ -270,8 +268,8 @@ int FindStatementSeparator(std::string& text, size_t from) {
   }
   // Follow the comment state the earlier lines left, so that a separator
   // inside a comment or a quoted string does not split the statement.
-  int depth = Pass.CommentDepth;
-  int state = CommentState;
+  int depth = Compilation.Reader.CommentDepth;
+  int state = Compilation.CommentState;
   bool inQuotes = false;
   for (size_t i = from; i < text.size(); ++i) {
     const char c = text[i];
@@ -302,7 +300,8 @@ int FindStatementSeparator(std::string& text, size_t from) {
     }
     bool allNumber = i > from;
     for (size_t k = from; k < i && allNumber; ++k)
-      if (NumberSyntaxChars.find(text[k]) == std::string::npos && text[k] != ' ') allNumber = false;
+      if (Settings.NumberSyntaxChars.find(text[k]) == std::string::npos && text[k] != ' ')
+        allNumber = false;
     if (allNumber) continue;
     std::string before = text.substr(from, i - from);
     for (char& ch : before) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -319,10 +318,10 @@ void BlankControlChars(std::string& text) {
 }
 
 void DisposeCommentList() {
-  KeptComments.clear();
-  for (const TCommentRec& r : CommentList)
-    if (r.Flag1 != 0 || r.Flag2 != 0) KeptComments.push_back(r);
-  CommentList.clear();
+  Compilation.KeptComments.clear();
+  for (const TCommentRec& r : Compilation.CommentList)
+    if (r.Flag1 != 0 || r.Flag2 != 0) Compilation.KeptComments.push_back(r);
+  Compilation.CommentList.clear();
 }
 
 }  // namespace kov

@@ -13,28 +13,6 @@
 namespace kov {
 
 // ---- State of the compile pass ----------------------------------------------
-// Copy of the equations text for the pass (freed at its end).
-extern std::string EquationTextBuffer;
-// Length of that text plus one.
-extern int32_t EquationTextLength;
-// Character positions (0-based) of the first and last character of the
-// statement being compiled; -1 for a statement made from the Diagram window.
-extern int32_t StatementStartPos;
-extern int32_t StatementEndPos;
-// 1-based line number of the statement.
-extern int32_t StatementLineNumber;
-// Lines joined by "&" into the current statement.
-extern int32_t ContinuationCount;
-// Set once the text is exhausted outside any definition: statements then come
-// from DiagramStatements.
-extern bool DiagramStatementsOpen;
-// 1 while statements come from an included text file or a library file.
-extern bool IncludedTextActive;
-// (DiagramInputCompile is declared in core/CompileStats.h.)
-// Statements the Diagram window contributes, each with the number of its hide
-// variable (-1 none); filled by the diagram inputs, read by ReadStatement.
-extern std::vector<std::pair<std::string, int>> DiagramStatements;
-
 // A piece of a statement that was joined from several lines: the statement
 // offset where it starts and the text position of that offset.
 struct TStatementSegment {
@@ -42,8 +20,9 @@ struct TStatementSegment {
   int32_t TextPos = 0;
 };
 
-// The locals of the pass that the nested routines read and write.
-struct TCompilePassState {
+// Where the statement reader stands in the text of the pass and the parts of
+// the statement it is assembling (Compilation.Reader).
+struct TStatementReaderState {
   int32_t ReadPos = 0;               // read position in EquationTextBuffer
   int32_t LastBreakLength = 0;       // line-break characters after the last line read
   bool HasPending = false;           // a remainder after a statement separator
@@ -62,19 +41,12 @@ struct TCompilePassState {
   std::vector<TStatementSegment> Segments;
   std::vector<TStatementSegment> PendingSegments;  // those of the remainder
 };
-extern TCompilePassState Pass;
 
 // Text position of offset Off inside the current statement (follows the
 // lines joined by "&").
 int32_t StatementTextPos(int32_t off);
 
 // ---- Comments ------------------------------------------------------------------
-// 0 outside comments, 1 inside a brace comment, 2 inside a double-quote comment.
-extern uint8_t CommentState;
-// Units text found in square brackets at the start of a comment, and the line.
-extern std::string CommentUnitsText;
-extern int32_t CommentUnitsLine;
-
 // One comment of the compiled text, read by the formatted-equations window.
 struct TCommentRec {
   int32_t First = 0;        // first character position
@@ -84,9 +56,6 @@ struct TCommentRec {
   int32_t Flag1 = 0, Flag2 = 0;  // display flags, kept from the previous compile
   uint8_t Bang = 0;         // first character is "!"
 };
-extern std::vector<TCommentRec> CommentList;
-// The comments of the previous compile whose display flags were set.
-extern std::vector<TCommentRec> KeptComments;
 
 // ---- Operations -------------------------------------------------------------------
 // Resets the state above for a new pass (not CommentList: DisposeCommentList).

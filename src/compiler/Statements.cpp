@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "compiler/Arrays.h"
+#include "compiler/CompileState.h"
 #include "compiler/EquationRecords.h"
 #include "compiler/Routines.h"
 #include "compiler/StatementReader.h"
@@ -10,29 +11,21 @@
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/Problems.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
 #include "core/TextUtil.h"
+#include "core/WorkspaceState.h"
 #include "solver/EquationError.h"
 
 namespace kov {
 
-TProblemRec* ModuleBeingDefined = nullptr;
 TStatementSink StatementSink = nullptr;
-
-TEquationRec* PendingIfTargets = nullptr;
-bool LastIfHasElse = false;
-TEquationRec* LastIfCondition = nullptr;
-std::vector<int32_t> RepeatStack;
-int32_t IfBlockCounter = 0;
-std::vector<TIfBlockRec> IfBlockStack;
 
 std::vector<TStatementHandler> HeaderHandlers;
 std::vector<TStatementHandler> LateHandlers;
 std::vector<TCallHandler> CallHandlers;
 
 namespace {
-
-// Where the statement being compiled stands (for the records it makes).
-int32_t stmtStart = -1, stmtEnd = -1, stmtLine = -1;
 
 std::string TrimLeft(const std::string& s) {
   size_t a = 0;
@@ -46,45 +39,47 @@ constexpr char PropertyEqualMark = '\x02';
 }  // namespace
 
 void ReportNotSupported(const std::string& what) {
-  ErrorCode = msgTextInErrorText;
-  ErrorText = what + " cannot be compiled by this version of the program.";
+  Run.ErrorCode = msgTextInErrorText;
+  Run.ErrorText = what + " cannot be compiled by this version of the program.";
 }
 
 void ResetProceduralState() {
-  RepeatCounter = 0;
-  RepeatStack.clear();
-  IfBlockCounter = 0;
-  IfBlockStack.clear();
-  PendingIfTargets = nullptr;
-  LastIfHasElse = false;
-  LastIfCondition = nullptr;
+  Compilation.RepeatCounter = 0;
+  Compilation.RepeatStack.clear();
+  Compilation.IfBlockCounter = 0;
+  Compilation.IfBlockStack.clear();
+  Compilation.PendingIfTargets = nullptr;
+  Compilation.LastIfHasElse = false;
+  Compilation.LastIfCondition = nullptr;
 }
 
 // ---- Records of a routine body ------------------------------------------------------------
 
 void TranslateRoutineEquation(std::string& text, bool generated) {
-  if (CurrentRoutine <= 0) {
-    TranslateEquation(text, stmtStart, stmtEnd, stmtLine, generated);
+  if (Workspace.CurrentRoutine <= 0) {
+    TranslateEquation(text, Compilation.RecordStatementStart, Compilation.RecordStatementEnd,
+                      Compilation.RecordStatementLine, generated);
     return;
   }
-  TRoutineRec* r = Routine(CurrentRoutine);
-  TEquationRec* before = CurrentEquation;
+  TRoutineRec* r = Routine(Workspace.CurrentRoutine);
+  TEquationRec* before = Workspace.CurrentEquation;
   // Records of the main program's previous compile never stand in for a
   // routine statement (their operands are variables, not locals).
-  TEquationRec* cache = CompiledEquationCache;
-  CompiledEquationCache = nullptr;
-  TranslateEquation(text, stmtStart, stmtEnd, stmtLine, generated);
-  CompiledEquationCache = cache;
-  TEquationRec* e = CurrentEquation;
+  TEquationRec* cache = Compilation.CompiledEquationCache;
+  Compilation.CompiledEquationCache = nullptr;
+  TranslateEquation(text, Compilation.RecordStatementStart, Compilation.RecordStatementEnd,
+                    Compilation.RecordStatementLine, generated);
+  Compilation.CompiledEquationCache = cache;
+  TEquationRec* e = Workspace.CurrentEquation;
   if (!r || !e || e == before) return;
   if (!r->FirstStatement) {
     // The first record of the body was linked into the problem's chain: it
     // moves to the routine, and the next records follow it there.
-    TProblemRec* p = CurrentProblem;
-    if (PreviousEquation) PreviousEquation->Next = e->Next;
+    TProblemRec* p = Workspace.CurrentProblem;
+    if (Compilation.PreviousEquation) Compilation.PreviousEquation->Next = e->Next;
     else if (p && p->Model.EquationList == e) p->Model.EquationList = e->Next;
     e->Next = nullptr;
-    if (p) p->Model.ProblemEquation = PreviousEquation;
+    if (p) p->Model.ProblemEquation = Compilation.PreviousEquation;
     r->FirstStatement = e;
   }
   r->Statements.push_back(TakeEquationRecord(e));
@@ -93,9 +88,10 @@ void TranslateRoutineEquation(std::string& text, bool generated) {
 
 void LinkPendingIfTargets(TEquationRec*& targets) {
   if (!targets) return;
-  if (ErrorCode <= 0 && CurrentEquation && CurrentEquation != targets) {
-    if (!LastIfHasElse) targets->IfElse = CurrentEquation;
-    if (targets->IfThen && targets->IfThen != CurrentEquation) targets->IfThen->Next = CurrentEquation;
+  if (Run.ErrorCode <= 0 && Workspace.CurrentEquation && Workspace.CurrentEquation != targets) {
+    if (!Compilation.LastIfHasElse) targets->IfElse = Workspace.CurrentEquation;
+    if (targets->IfThen && targets->IfThen != Workspace.CurrentEquation)
+      targets->IfThen->Next = Workspace.CurrentEquation;
   }
   targets = nullptr;
 }
@@ -118,12 +114,12 @@ void InsertComparison(std::string& text, size_t pos, const std::string& code, bo
     if (text[k] == '<' || text[k] == '>') {
       SetMessageParam(1, std::string(1, text[k]));
       SetMessageParam(2, text);
-      ErrorText = MessageText(msgIfSyntax) + "  " + MessageText(msgIllegalCharacter);
-      ErrorCode = msgTextInErrorText;
+      Run.ErrorText = MessageText(msgIfSyntax) + "  " + MessageText(msgIllegalCharacter);
+      Run.ErrorCode = msgTextInErrorText;
       return;
     }
   }
-  text[pos] = ListSeparator;
+  text[pos] = Settings.ListSeparator;
   int depth = 0;
   size_t open = std::string::npos;
   for (size_t k = pos; k-- > 0;) {
@@ -136,8 +132,8 @@ void InsertComparison(std::string& text, size_t pos, const std::string& code, bo
     }
   }
   if (open == std::string::npos) {
-    PendingHelpContext = 176;
-    ErrorCode = msgBadBooleanOperator;
+    Run.PendingHelpContext = 176;
+    Run.ErrorCode = msgBadBooleanOperator;
     return;
   }
   if (logical) {
@@ -183,7 +179,7 @@ void RewriteCondition(std::string& text, bool negate) {
   };
   static const TRel rels[] = {{"<=", 3, 2}, {">=", 4, 1}, {"<>", 6, 5}, {"<", 1, 4},
                               {">", 2, 3},  {"=", 5, 6},  {" AND ", 7, 8}, {" OR ", 8, 7}};
-  for (int guard = 0; guard < 10000 && ErrorCode <= 0; ++guard) {
+  for (int guard = 0; guard < 10000 && Run.ErrorCode <= 0; ++guard) {
     bool found = false;
     for (const TRel& rel : rels) {
       const std::string op = rel.Op;
@@ -196,9 +192,10 @@ void RewriteCondition(std::string& text, bool negate) {
           for (size_t k = 0; k <= at; ++k)
             if (text[k] != ' ') head += text[k];
           const size_t n = head.size();
-          const bool property = n >= 8 && n >= 3 &&
-                                std::string("BDHPRSTUVWX").find(UpperChar(head[n - 2])) != std::string::npos &&
-                                head[n - 3] == ListSeparator;
+          const bool property =
+              n >= 8 && n >= 3 &&
+              std::string("BDHPRSTUVWX").find(UpperChar(head[n - 2])) != std::string::npos &&
+              head[n - 3] == Settings.ListSeparator;
           if (!property) break;
           text[at] = PropertyEqualMark;
           at = text.find('=', at + 1);
@@ -207,7 +204,7 @@ void RewriteCondition(std::string& text, bool negate) {
       if (at == std::string::npos) continue;
       found = true;
       const int code = negate ? rel.NotCode : rel.IfCode;
-      const std::string codeText = std::to_string(code) + ListSeparator;
+      const std::string codeText = std::to_string(code) + Settings.ListSeparator;
       if (word) {
         // The word goes, the blanks around it stay.
         text.erase(at + 1, op.size() - 2);
@@ -222,7 +219,7 @@ void RewriteCondition(std::string& text, bool negate) {
   }
   for (char& c : text)
     if (c == PropertyEqualMark) c = '=';
-  if (ErrorCode <= 0) text += "=0";
+  if (Run.ErrorCode <= 0) text += "=0";
 }
 
 // ---- Procedural statements ----------------------------------------------------------------
@@ -239,26 +236,27 @@ void RewriteRepeatUntil(std::string& text) {
     // The tops of REPEAT loops are labelled 32001, 32002, ... below the label
     // of RETURN (32766): more loops than that in one routine are reported
     // instead of making labels that mean something else.
-    if (32000 + RepeatCounter + 1 >= ReturnLabel) {
-      ErrorText = "This routine has more than " + std::to_string(ReturnLabel - 32001) +
-                  " REPEAT loops.  Split it into smaller routines.";
-      ErrorCode = msgTextInErrorText;
+    if (32000 + Compilation.RepeatCounter + 1 >= ReturnLabel) {
+      Run.ErrorText = "This routine has more than " + std::to_string(ReturnLabel - 32001) +
+                      " REPEAT loops.  Split it into smaller routines.";
+      Run.ErrorCode = msgTextInErrorText;
       return;
     }
-    RepeatCounter += 1;
-    RepeatStack.push_back(RepeatCounter);
+    Compilation.RepeatCounter += 1;
+    Compilation.RepeatStack.push_back(Compilation.RepeatCounter);
     std::string rest = TrimBlanks(text.substr(6));
-    text = std::to_string(32000 + RepeatCounter) + ":" + (rest.empty() ? "" : " " + rest);
+    text =
+        std::to_string(32000 + Compilation.RepeatCounter) + ":" + (rest.empty() ? "" : " " + rest);
     return;
   }
   if (up.compare(0, 5, "UNTIL") == 0 && (up.size() == 5 || up[5] == ' ' || up[5] == '(')) {
-    if (RepeatStack.empty()) {
-      PendingHelpContext = 177;
-      ErrorCode = msgUnbalancedRepeat;
+    if (Compilation.RepeatStack.empty()) {
+      Run.PendingHelpContext = 177;
+      Run.ErrorCode = msgUnbalancedRepeat;
       return;
     }
-    const int32_t n = RepeatStack.back();
-    RepeatStack.pop_back();
+    const int32_t n = Compilation.RepeatStack.back();
+    Compilation.RepeatStack.pop_back();
     text = "IFNOT " + text.substr(5) + " THEN GOTO " + std::to_string(32000 + n);
   }
 }
@@ -285,12 +283,12 @@ void SplitStatementLabel(std::string& text) {
     for (char c : label)
       if (c >= '0' && c <= '9') digits += c;
     const long v = digits.size() <= 9 ? std::stol(digits) : 0;
-    generatedLabel = v > 32000 && v <= 32000 + RepeatCounter;
+    generatedLabel = v > 32000 && v <= 32000 + Compilation.RepeatCounter;
   }
-  const bool saved = GeneratedLabelsAllowed;
-  if (generatedLabel) GeneratedLabelsAllowed = true;
+  const bool saved = Compilation.GeneratedLabelsAllowed;
+  if (generatedLabel) Compilation.GeneratedLabelsAllowed = true;
   TranslateIfStatement(label);
-  GeneratedLabelsAllowed = saved;
+  Compilation.GeneratedLabelsAllowed = saved;
   text = rest;
 }
 
@@ -309,23 +307,23 @@ void RewritePrint(std::string& text) {
   size_t end = std::string::npos;
   for (size_t k = 0; k < rest.size(); ++k) {
     if (rest[k] == '\'') quoted = !quoted;
-    if (!quoted && (rest[k] == ' ' || rest[k] == ListSeparator)) {
+    if (!quoted && (rest[k] == ' ' || rest[k] == Settings.ListSeparator)) {
       end = k;
       break;
     }
   }
   if (end == std::string::npos) {
-    ErrorCode = quoted ? msgMissingQuoteOrSyntax : msgSyntaxError;
+    Run.ErrorCode = quoted ? msgMissingQuoteOrSyntax : msgSyntaxError;
     return;
   }
   const std::string file = rest.substr(0, end);
   std::string items = TrimLeft(rest.substr(end));
-  if (!items.empty() && items[0] == ListSeparator) items = TrimLeft(items.substr(1));
+  if (!items.empty() && items[0] == Settings.ListSeparator) items = TrimLeft(items.substr(1));
   if (TrimBlanks(items).empty()) {
-    ErrorCode = msgSyntaxError;
+    Run.ErrorCode = msgSyntaxError;
     return;
   }
-  const char s = ListSeparator;
+  const char s = Settings.ListSeparator;
   text = "print@:=print(" + std::to_string(append) + s + file + s + items + ")";
 }
 
@@ -342,51 +340,51 @@ void TranslateIfStatement(std::string& text) {
     condStart = 2;
   } else {
     TranslateRoutineEquation(text, false);
-    LinkPendingIfTargets(PendingIfTargets);
+    LinkPendingIfTargets(Compilation.PendingIfTargets);
     return;
   }
   const size_t thenAt = up.find("THEN ", condStart);
   if (thenAt == std::string::npos || thenAt == 0 || (up[thenAt - 1] != ' ' && up[thenAt - 1] != ')')) {
-    ErrorCode = msgMissingThen;
+    Run.ErrorCode = msgMissingThen;
     return;
   }
-  TEquationRec* previous = PendingIfTargets;
-  PendingIfTargets = nullptr;
+  TEquationRec* previous = Compilation.PendingIfTargets;
+  Compilation.PendingIfTargets = nullptr;
   std::string cond = WrapCondition(text.substr(condStart, thenAt - condStart));
   RewriteCondition(cond, negate);
-  if (ErrorCode > 0) return;
-  TEquationRec* before = CurrentEquation;
+  if (Run.ErrorCode > 0) return;
+  TEquationRec* before = Workspace.CurrentEquation;
   TranslateRoutineEquation(cond, true);
-  if (ErrorCode > 0) return;
-  TEquationRec* ifRec = CurrentEquation;
+  if (Run.ErrorCode > 0) return;
+  TEquationRec* ifRec = Workspace.CurrentEquation;
   if (!ifRec || ifRec == before) {
-    ErrorCode = msgIfSyntax;
+    Run.ErrorCode = msgIfSyntax;
     return;
   }
-  LastIfCondition = ifRec;
+  Compilation.LastIfCondition = ifRec;
   {
     // The previous IF's branches continue at this condition.
-    const bool hadElse = LastIfHasElse;
+    const bool hadElse = Compilation.LastIfHasElse;
     LinkPendingIfTargets(previous);
-    LastIfHasElse = hadElse;
+    Compilation.LastIfHasElse = hadElse;
   }
   ifRec->IfTargets = 1;
   ifRec->IfThen = ifRec->IfElse = nullptr;
-  PendingIfTargets = ifRec;
+  Compilation.PendingIfTargets = ifRec;
   const std::string rest = text.substr(thenAt + 5);
   const size_t elseAt = UpperAscii(rest).find(" ELSE ");
   std::string thenPart = elseAt == std::string::npos ? rest : rest.substr(0, elseAt);
   std::string elsePart = elseAt == std::string::npos ? std::string() : rest.substr(elseAt + 6);
-  LastIfHasElse = elseAt != std::string::npos;
-  TEquationRec* mark = CurrentEquation;
+  Compilation.LastIfHasElse = elseAt != std::string::npos;
+  TEquationRec* mark = Workspace.CurrentEquation;
   TranslateRoutineEquation(thenPart, false);
-  if (ErrorCode > 0) return;
-  if (CurrentEquation != mark) ifRec->IfThen = CurrentEquation;
-  if (LastIfHasElse) {
-    mark = CurrentEquation;
+  if (Run.ErrorCode > 0) return;
+  if (Workspace.CurrentEquation != mark) ifRec->IfThen = Workspace.CurrentEquation;
+  if (Compilation.LastIfHasElse) {
+    mark = Workspace.CurrentEquation;
     TranslateRoutineEquation(elsePart, false);
-    if (ErrorCode > 0) return;
-    if (CurrentEquation != mark) ifRec->IfElse = CurrentEquation;
+    if (Run.ErrorCode > 0) return;
+    if (Workspace.CurrentEquation != mark) ifRec->IfElse = Workspace.CurrentEquation;
   }
   if (ifRec->IfThen) ifRec->IfThen->Next = nullptr;
 }
@@ -395,13 +393,14 @@ void TranslateIfStatement(std::string& text) {
 
 void LowerIfBlock(std::string& text, bool& handled) {
   handled = false;
-  const bool savedAllowed = GeneratedLabelsAllowed;
-  GeneratedLabelsAllowed = true;
+  const bool savedAllowed = Compilation.GeneratedLabelsAllowed;
+  Compilation.GeneratedLabelsAllowed = true;
   std::string w = TrimBlanks(text);
   bool opened = false;
   auto translate = [&](std::string t) {
-    if (ErrorCode > 0) return;
-    TranslateStatement(t, stmtStart, stmtEnd, stmtLine);
+    if (Run.ErrorCode > 0) return;
+    TranslateStatement(t, Compilation.RecordStatementStart, Compilation.RecordStatementEnd,
+                       Compilation.RecordStatementLine);
   };
   // A label in front of an IF, ELSE or ENDIF is a statement of its own, so
   // that "10: IF c THEN" opens a block like any other IF.
@@ -416,9 +415,9 @@ void LowerIfBlock(std::string& text, bool& handled) {
       const bool control = ur.compare(0, 2, "IF") == 0 || ur.compare(0, 4, "ELSE") == 0 ||
                            ur.compare(0, 5, "ENDIF") == 0;
       if (control) {
-        GeneratedLabelsAllowed = savedAllowed;  // a label typed by the user
+        Compilation.GeneratedLabelsAllowed = savedAllowed;  // a label typed by the user
         translate(w.substr(0, colon + 1));
-        GeneratedLabelsAllowed = true;
+        Compilation.GeneratedLabelsAllowed = true;
         w = rest;
         text = rest;
       }
@@ -433,8 +432,8 @@ void LowerIfBlock(std::string& text, bool& handled) {
       else if (c == ')') --depth;
     }
     if (depth != 0) {
-      ErrorCode = msgUnmatchedParentheses;
-      GeneratedLabelsAllowed = savedAllowed;
+      Run.ErrorCode = msgUnmatchedParentheses;
+      Compilation.GeneratedLabelsAllowed = savedAllowed;
       handled = true;
       return;
     }
@@ -444,22 +443,22 @@ void LowerIfBlock(std::string& text, bool& handled) {
       // The IF blocks of a routine are labelled 30003, 30004, ... below the
       // REPEAT labels (32001 on): more blocks than that are reported instead
       // of making labels that clash.
-      if (30002 + 2 * (IfBlockCounter + 1) > 32000) {
-        ErrorText = "This routine has more than " + std::to_string((32000 - 30002) / 2) +
-                    " IF statements.  Split it into smaller routines.";
-        ErrorCode = msgTextInErrorText;
-        GeneratedLabelsAllowed = savedAllowed;
+      if (30002 + 2 * (Compilation.IfBlockCounter + 1) > 32000) {
+        Run.ErrorText = "This routine has more than " + std::to_string((32000 - 30002) / 2) +
+                        " IF statements.  Split it into smaller routines.";
+        Run.ErrorCode = msgTextInErrorText;
+        Compilation.GeneratedLabelsAllowed = savedAllowed;
         handled = true;
         return;
       }
-      const int32_t k = ++IfBlockCounter;
-      IfBlockStack.push_back({k, false});
+      const int32_t k = ++Compilation.IfBlockCounter;
+      Compilation.IfBlockStack.push_back({k, false});
       size_t thenAt = up.find(" THEN");
       if (thenAt == std::string::npos && up.find(")THEN") != std::string::npos) thenAt = up.find(")THEN");
       if (thenAt == std::string::npos ||
           (thenAt + 5 < up.size() && up[thenAt + 5] != ' ' && up[thenAt + 5] != '{')) {
-        ErrorCode = msgMissingThen;
-        GeneratedLabelsAllowed = false;
+        Run.ErrorCode = msgMissingThen;
+        Compilation.GeneratedLabelsAllowed = false;
         handled = true;
         return;
       }
@@ -471,14 +470,14 @@ void LowerIfBlock(std::string& text, bool& handled) {
       opened = true;
     }
   }
-  if (ErrorCode > 0) {
-    GeneratedLabelsAllowed = false;
+  if (Run.ErrorCode > 0) {
+    Compilation.GeneratedLabelsAllowed = false;
     handled = true;
     return;
   }
   // ELSE of the innermost open block.
   size_t elseAt = std::string::npos;
-  if (!IfBlockStack.empty()) {
+  if (!Compilation.IfBlockStack.empty()) {
     const std::string uw = UpperAscii(w);
     bool quoted = false;
     for (size_t i = 0; i + 4 <= uw.size(); ++i) {
@@ -493,7 +492,7 @@ void LowerIfBlock(std::string& text, bool& handled) {
     }
   }
   if (elseAt != std::string::npos) {
-    TIfBlockRec& top = IfBlockStack.back();
+    TIfBlockRec& top = Compilation.IfBlockStack.back();
     top.HasElse = true;
     const int32_t k = top.BlockNumber;
     const std::string before = TrimBlanks(w.substr(0, elseAt));
@@ -506,48 +505,49 @@ void LowerIfBlock(std::string& text, bool& handled) {
       w = "ENDIF";
     }
   } else if (opened && !w.empty()) {
-    const int32_t k = IfBlockStack.back().BlockNumber;
+    const int32_t k = Compilation.IfBlockStack.back().BlockNumber;
     translate(w);
     translate(label(30001 + 2 * k));
-    IfBlockStack.pop_back();
+    Compilation.IfBlockStack.pop_back();
     w.clear();
     handled = true;
   }
   const std::string uw = UpperAscii(w);
-  if (!IfBlockStack.empty() && uw.compare(0, 5, "ENDIF") == 0 && (uw.size() == 5 || uw[5] == ' ')) {
-    const TIfBlockRec top = IfBlockStack.back();
+  if (!Compilation.IfBlockStack.empty() && uw.compare(0, 5, "ENDIF") == 0 &&
+      (uw.size() == 5 || uw[5] == ' ')) {
+    const TIfBlockRec top = Compilation.IfBlockStack.back();
     translate(label(30001 + 2 * top.BlockNumber + (top.HasElse ? 1 : 0)));
-    IfBlockStack.pop_back();
+    Compilation.IfBlockStack.pop_back();
     handled = true;
     w.clear();
   }
-  GeneratedLabelsAllowed = false;
-  if (w.empty() || ErrorCode > 0) handled = true;
+  Compilation.GeneratedLabelsAllowed = false;
+  if (w.empty() || Run.ErrorCode > 0) handled = true;
 }
 
 // ---- The dispatch ----------------------------------------------------------------------------
 
 bool CompileRoutineStatement(std::string& text, int32_t startPos, int32_t endPos, int32_t lineNo) {
   InstallRoutineSupport();
-  stmtStart = startPos;
-  stmtEnd = endPos;
-  stmtLine = lineNo;
+  Compilation.RecordStatementStart = startPos;
+  Compilation.RecordStatementEnd = endPos;
+  Compilation.RecordStatementLine = lineNo;
   bool handled = false;
   CompileProcedureStatement(text, handled, startPos, endPos);
-  if (handled || ErrorCode > 0) return true;
+  if (handled || Run.ErrorCode > 0) return true;
   for (TStatementHandler h : HeaderHandlers) {
     if (h(text, startPos, endPos)) return true;
-    if (ErrorCode > 0) return true;
+    if (Run.ErrorCode > 0) return true;
   }
   CompileFunctionStatement(text, handled, startPos, endPos);
-  if (handled || ErrorCode > 0) return true;
-  if (CurrentRoutine > 0) {
+  if (handled || Run.ErrorCode > 0) return true;
+  if (Workspace.CurrentRoutine > 0) {
     LowerIfBlock(text, handled);
-    if (handled || ErrorCode > 0) return true;
+    if (handled || Run.ErrorCode > 0) return true;
   }
   for (TStatementHandler h : LateHandlers) {
     if (h(text, startPos, endPos)) return true;
-    if (ErrorCode > 0) return true;
+    if (Run.ErrorCode > 0) return true;
   }
   return false;
 }
@@ -559,12 +559,12 @@ void TranslateStatement(std::string& text, int32_t startPos, int32_t endPos, int
   }
   InstallRoutineSupport();
   // A range X[a..b] expands only inside the calls of this statement that allow it.
-  ArrayRangeAllowed = false;
-  CallExpansion = false;
-  StringOutputCall = false;
-  stmtStart = startPos;
-  stmtEnd = endPos;
-  stmtLine = lineNo;
+  Compilation.ArrayRangeAllowed = false;
+  Compilation.CallExpansion = false;
+  Compilation.StringOutputCall = false;
+  Compilation.RecordStatementStart = startPos;
+  Compilation.RecordStatementEnd = endPos;
+  Compilation.RecordStatementLine = lineNo;
   size_t a = 0;
   while (a < text.size() && text[a] == ' ') ++a;
   if (a > 0) text.erase(0, a);
@@ -572,30 +572,31 @@ void TranslateStatement(std::string& text, int32_t startPos, int32_t endPos, int
   for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (head == "CALL ") {
     std::string rest = text.substr(5);
-    const uint8_t complex = CurrentProblem ? CurrentProblem->Model.ComplexMode : 0;
-    if (CurrentProblem) CurrentProblem->Model.ComplexMode = 0;
+    const uint8_t complex =
+        Workspace.CurrentProblem ? Workspace.CurrentProblem->Model.ComplexMode : 0;
+    if (Workspace.CurrentProblem) Workspace.CurrentProblem->Model.ComplexMode = 0;
     bool taken = TranslateProcedureCall(rest, startPos, endPos, lineNo);
-    for (size_t k = 0; !taken && ErrorCode <= 0 && k < CallHandlers.size(); ++k)
+    for (size_t k = 0; !taken && Run.ErrorCode <= 0 && k < CallHandlers.size(); ++k)
       taken = CallHandlers[k](rest, startPos, endPos, lineNo);
-    if (CurrentProblem) CurrentProblem->Model.ComplexMode = complex;
-    if (!taken && ErrorCode <= 0) {
+    if (Workspace.CurrentProblem) Workspace.CurrentProblem->Model.ComplexMode = complex;
+    if (!taken && Run.ErrorCode <= 0) {
       std::string name = rest.substr(0, rest.find('('));
       while (!name.empty() && name.back() == ' ') name.pop_back();
       SetMessageParam(1, name);
-      ErrorCode = msgRoutineNotFound;
+      Run.ErrorCode = msgRoutineNotFound;
     }
     return;
   }
-  if (CurrentRoutine < 1) {
+  if (Workspace.CurrentRoutine < 1) {
     TranslateEquation(text, startPos, endPos, lineNo, false);
     return;
   }
   RewriteRepeatUntil(text);
-  if (ErrorCode > 0) return;
+  if (Run.ErrorCode > 0) return;
   SplitStatementLabel(text);
-  if (ErrorCode > 0 || TrimBlanks(text).empty()) return;
+  if (Run.ErrorCode > 0 || TrimBlanks(text).empty()) return;
   RewritePrint(text);
-  if (ErrorCode > 0 || TrimBlanks(text).empty()) return;
+  if (Run.ErrorCode > 0 || TrimBlanks(text).empty()) return;
   TranslateIfStatement(text);
 }
 

@@ -23,11 +23,6 @@ namespace kov {
 struct TProblemRec;
 struct TEquationRec;
 
-// (CurrentRoutine, the Function or Procedure being compiled, is declared in
-// core/RoutineRecords.h.)
-// The Module or Subprogram being defined (nullptr none).
-extern TProblemRec* ModuleBeingDefined;
-
 // When set, TranslateStatement hands every statement to it instead of
 // translating it (the statement split can then be examined on its own).
 using TStatementSink = void (*)(const std::string& text, int32_t startPos, int32_t endPos,
@@ -35,21 +30,11 @@ using TStatementSink = void (*)(const std::string& text, int32_t startPos, int32
 extern TStatementSink StatementSink;
 
 // ---- Procedural state -------------------------------------------------------------
-// The IF record translated last whose branches wait for the next statement.
-extern TEquationRec* PendingIfTargets;
-// The IF translated last had an ELSE part.
-extern bool LastIfHasElse;
-// The condition record of the IF translated last.
-extern TEquationRec* LastIfCondition;
-// Numbers of the REPEAT statements not yet closed by UNTIL, innermost last.
-extern std::vector<int32_t> RepeatStack;
-// Block IFs: counter and the stack of open blocks (newest last).
+// An open block IF (the stack is Compilation.IfBlockStack, newest last).
 struct TIfBlockRec {
   int32_t BlockNumber = 0;
   bool HasElse = false;
 };
-extern int32_t IfBlockCounter;
-extern std::vector<TIfBlockRec> IfBlockStack;
 // Resets the procedural state at a FUNCTION or PROCEDURE header.
 void ResetProceduralState();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "compiler/Arrays.h"
+#include "compiler/CompileState.h"
 #include "compiler/ComplexForms.h"
 #include "compiler/Compile.h"
 #include "compiler/EquationRecords.h"
@@ -10,26 +11,20 @@
 #include "compiler/VarTable.h"
 #include "core/CompileStats.h"
 #include "core/FunctionTable.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/Problems.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
+#include "core/WorkspaceState.h"
 #include "units/NamedConstants.h"
+#include "units/UnitTables.h"
 
 namespace kov {
 
-std::vector<std::string> QuotedTextStash;
-bool ArrayRangeAllowed = false;
-bool CallExpansion = false;
-bool GeneratedLabelsAllowed = false;
-int32_t RepeatCounter = 0;
-bool StringOutputCall = false;
-int TranslateTextPos = 0;
-int TranslateEndPos = 0;
-int TranslateLine = 0;
-int TranslateNamePos = 0;
 std::vector<TNameTranslator> CallTranslators;
 std::vector<TNameTranslator> SpecialNameTranslators;
 
@@ -47,7 +42,7 @@ bool IsLetter(char c) {
   return u >= 'A' && u <= 'Z';
 }
 
-void Error3() { ErrorCode = msgSyntaxErrorShort; }
+void Error3() { Run.ErrorCode = msgSyntaxErrorShort; }
 
 // Replaces every From by To, again and again until none is left. The scan
 // resumes one character before a replacement, which finds every occurrence
@@ -78,8 +73,8 @@ void RejectCodeCharacters(const std::string& text) {
                         text[i - 1] != '\'' && u >= 194;
     if (inName) continue;
     SetMessageParam(1, std::string(1, c));
-    PendingHelpContext = 2;
-    ErrorCode = msgIllegalVariableName;
+    Run.PendingHelpContext = 2;
+    Run.ErrorCode = msgIllegalVariableName;
     return;
   }
 }
@@ -95,12 +90,14 @@ void HideStringLiterals(std::string& text) {
     if (open == std::string::npos) return;
     const size_t close = text.find('\'', open + 1);
     if (close == std::string::npos) {
-      SetMessageParam(1, "in " + (QuotedTextStash.empty() ? text : QuotedTextStash[0]));
-      ErrorCode = msgUnmatchedQuotes;
+      SetMessageParam(
+          1, "in " + (Compilation.QuotedTextStash.empty() ? text : Compilation.QuotedTextStash[0]));
+      Run.ErrorCode = msgUnmatchedQuotes;
       return;
     }
     const std::string contents = text.substr(open + 1, close - open - 1);
-    QuotedTextStash.push_back(contents.empty() ? std::string(1, EmptyLiteral) : contents);
+    Compilation.QuotedTextStash.push_back(contents.empty() ? std::string(1, EmptyLiteral)
+                                                           : contents);
     const std::string mask(contents.empty() ? 1 : contents.size(), '&');
     text.replace(open, close - open + 1, HiddenQuote + mask + HiddenQuote);
     from = open + mask.size() + 2;
@@ -110,35 +107,35 @@ void HideStringLiterals(std::string& text) {
 void RestoreStringLiterals(std::string& text) {
   size_t next = 1;  // stash entry to put back
   size_t i = 0;
-  while (i < text.size() && next < QuotedTextStash.size()) {
+  while (i < text.size() && next < Compilation.QuotedTextStash.size()) {
     if (text[i] == '\'' && i + 1 < text.size() && (text[i + 1] == '&' || text[i + 1] == EmptyLiteral)) {
       const size_t close = text.find('\'', i + 1);
       if (close == std::string::npos) break;
-      const std::string& contents = QuotedTextStash[next++];
+      const std::string& contents = Compilation.QuotedTextStash[next++];
       text.replace(i + 1, close - i - 1, contents);
       i += contents.size() + 2;
       continue;
     }
     ++i;
   }
-  QuotedTextStash.resize(1);
+  Compilation.QuotedTextStash.resize(1);
   text.erase(std::remove(text.begin(), text.end(), EmptyLiteral), text.end());
 }
 
 // ---- The syntax pass ------------------------------------------------------------------
 
 void PrepareEquationText(std::string& text) {
-  QuotedTextStash.clear();
-  QuotedTextStash.push_back(text);
+  Compilation.QuotedTextStash.clear();
+  Compilation.QuotedTextStash.push_back(text);
   HideStringLiterals(text);
-  if (ErrorCode != 0) return;
+  if (Run.ErrorCode != 0) return;
   std::replace(text.begin(), text.end(), HiddenQuote, '\'');
 
   // 2. Leading sign, trailing blanks, a dangling operator at the end.
   if (!text.empty() && text[0] == '-') text[0] = SignChar;
   while (!text.empty() && text.back() == ' ') text.pop_back();
   if (text.empty()) {
-    ErrorCode = msgNoEqualSign;
+    Run.ErrorCode = msgNoEqualSign;
     return;
   }
   if (std::string("=+-(^*/").find(text.back()) != std::string::npos) {
@@ -149,7 +146,7 @@ void PrepareEquationText(std::string& text) {
   // 3. Pairs of characters that can never stand together.
   static const char* const badPairs[] = {"=*", "^+", "=/", "()", "^)", ",,", ",:", "*)", "(*",
                                          "*+", "*-", "/)", "+)", ")("};
-  const char list = ListSeparator;
+  const char list = Settings.ListSeparator;
   for (const char* pair : badPairs) {
     std::string pr = pair;
     std::replace(pr.begin(), pr.end(), ',', list);
@@ -200,7 +197,7 @@ void PrepareEquationText(std::string& text) {
     }
     if (c == '=' && paren == 0) {
       if (equalAt >= 0) {
-        ErrorCode = msgSecondEqualSign;
+        Run.ErrorCode = msgSecondEqualSign;
         return;
       }
       if (i > 0 && std::string("+-*/^").find(text[i - 1]) != std::string::npos) {
@@ -211,20 +208,20 @@ void PrepareEquationText(std::string& text) {
     }
   }
   if (paren != 0) {
-    ErrorCode = msgUnmatchedParentheses;
+    Run.ErrorCode = msgUnmatchedParentheses;
     return;
   }
   if (equalAt < 0) {
-    if (CurrentRoutine == 0 && UpperAscii(text.substr(0, 2)) == "IF") {
-      PendingHelpContext = 150;
-      ErrorCode = msgIfOutsideRoutine;
+    if (Workspace.CurrentRoutine == 0 && UpperAscii(text.substr(0, 2)) == "IF") {
+      Run.PendingHelpContext = 150;
+      Run.ErrorCode = msgIfOutsideRoutine;
     } else {
-      ErrorCode = msgNoEqualSign;
+      Run.ErrorCode = msgNoEqualSign;
     }
     return;
   }
   if (bracket != 0) {
-    ErrorCode = msgUnmatchedSubscriptBrackets;
+    Run.ErrorCode = msgUnmatchedSubscriptBrackets;
     return;
   }
 
@@ -255,8 +252,8 @@ void PrepareEquationText(std::string& text) {
     const bool leftIsString = Contains(text, "$)=(");
     const std::string& delims = TokenDelimiterSet();
     auto stringError = [](int code) {
-      PendingHelpContext = 190;
-      ErrorCode = code;
+      Run.PendingHelpContext = 190;
+      Run.ErrorCode = code;
     };
     if (!leftIsString) {
       if (!right.empty() && right[0] == '\'' && !Contains(text, "$[") && !Contains(up, "LOOKUP") &&
@@ -274,7 +271,7 @@ void PrepareEquationText(std::string& text) {
         stringError(msgIllegalStringOperation);
         return;
       }
-    } else if (!StringOutputCall) {
+    } else if (!Compilation.StringOutputCall) {
       bool ok = false;
       for (char c : right) {
         if (c == '\'' || c == '$') {
@@ -309,7 +306,7 @@ void PrepareEquationText(std::string& text) {
   // 9. Complex mode: polar forms and explicit parts (compiler/ComplexForms).
   if (ComplexTranslation()) {
     RewriteComplexForms(text);
-    if (ErrorCode != 0) return;
+    if (Run.ErrorCode != 0) return;
   }
 
   // 10. Units after a parenthesised constant belong to a constant 1.
@@ -371,7 +368,7 @@ void TranslateNumber(std::string& text, int& pos) {
 
   int marker = 0;
   const std::string upTok = UpperAscii(token);
-  const bool complex = CurrentProblem && CurrentProblem->Model.ComplexMode;
+  const bool complex = Workspace.CurrentProblem && Workspace.CurrentProblem->Model.ComplexMode;
   if (complex && token.size() > 3 && upTok.size() >= 3 && upTok.compare(upTok.size() - 3, 3, "DEG") == 0) {
     token.resize(token.size() - 3);
     marker = cwDegreesMark;
@@ -395,10 +392,10 @@ void TranslateNumber(std::string& text, int& pos) {
     }
     for (char& c : token) {
       if (c == 'e') c = 'E';
-      if (NumberSyntaxChars.find(c) == std::string::npos) {
+      if (Settings.NumberSyntaxChars.find(c) == std::string::npos) {
         SetMessageParam(1, std::string(1, c));
         SetMessageParam(2, token);
-        ErrorCode = msgIllegalCharacter;
+        Run.ErrorCode = msgIllegalCharacter;
         return;
       }
     }
@@ -406,7 +403,7 @@ void TranslateNumber(std::string& text, int& pos) {
     value = TextToValue(token, ok);
     if (!ok || token.empty()) {
       SetMessageParam(1, token);
-      ErrorCode = msgCannotInterpret;
+      Run.ErrorCode = msgCannotInterpret;
       return;
     }
   } else {
@@ -414,19 +411,19 @@ void TranslateNumber(std::string& text, int& pos) {
     ParseNumber(token, value, code);
     if (code != 0) {
       SetMessageParam(1, token);
-      ErrorCode = msgCannotInterpret;
+      Run.ErrorCode = msgCannotInterpret;
       return;
     }
   }
   AddConstant(units, value);
-  if (marker != 0 && ErrorCode == 0) EmitCodeWord(marker);
+  if (marker != 0 && Run.ErrorCode == 0) EmitCodeWord(marker);
 }
 
 void TranslateStringLiteral(std::string& text, int& pos) {
-  const char list = ListSeparator;
+  const char list = Settings.ListSeparator;
   auto fail = [] {
-    PendingHelpContext = 190;
-    ErrorCode = msgIllegalStringOperation;
+    Run.PendingHelpContext = 190;
+    Run.ErrorCode = msgIllegalStringOperation;
   };
   const char before = pos > 0 ? text[static_cast<size_t>(pos - 1)] : '\0';
   if (before != list && std::string("(=<>").find(before) == std::string::npos) {
@@ -463,8 +460,8 @@ bool FallbackBuiltin(TNameContext& ctx) {
     return true;
   }
   if (ctx.Delimiter == '(' && FindFunctionIndex(ctx.UpperName) > 0) {
-    ErrorText = "The function " + ctx.Name + " cannot be used in equations in this version.";
-    ErrorCode = msgTextInErrorText;
+    Run.ErrorText = "The function " + ctx.Name + " cannot be used in equations in this version.";
+    Run.ErrorCode = msgTextInErrorText;
     return true;
   }
   return false;
@@ -475,7 +472,7 @@ bool FallbackBuiltin(TNameContext& ctx) {
 void TranslateName(std::string& text, int& pos) {
   const std::string& delims = TokenDelimiterSet();
   const int start = pos;
-  TranslateNamePos = pos;
+  Compilation.TranslateNamePos = pos;
   int i = pos;
   bool hasSymbol = false;
   while (i < static_cast<int>(text.size())) {
@@ -483,12 +480,12 @@ void TranslateName(std::string& text, int& pos) {
     if (c == '[') {
       int p = i;
       const int rc = ParseNameSubscript(text, p, hasSymbol);
-      if (rc != 0 || ErrorCode != 0) return;
+      if (rc != 0 || Run.ErrorCode != 0) return;
       i = p + 1;
       if (i < static_cast<int>(text.size()) &&
           delims.find(text[static_cast<size_t>(i)]) == std::string::npos) {
-        PendingHelpContext = 4;
-        ErrorCode = msgBadSubscript;
+        Run.PendingHelpContext = 4;
+        Run.ErrorCode = msgBadSubscript;
         return;
       }
       break;
@@ -496,7 +493,7 @@ void TranslateName(std::string& text, int& pos) {
     if (delims.find(c) != std::string::npos) break;
     ++i;
   }
-  if (hasSymbol) MarkEquationVolatile(CurrentEquation);
+  if (hasSymbol) MarkEquationVolatile(Workspace.CurrentEquation);
 
   TNameContext ctx;
   ctx.Text = &text;
@@ -527,13 +524,13 @@ void TranslateName(std::string& text, int& pos) {
   for (TNameTranslator t : SpecialNameTranslators)
     if (took(t)) return;
   if (ctx.Delimiter == '(') {
-    if (CompilePass == 2) {
-      ErrorCode = msgBadCallStatement;
-      MarkEquationVolatile(CurrentEquation);
+    if (Compilation.CompilePass == 2) {
+      Run.ErrorCode = msgBadCallStatement;
+      MarkEquationVolatile(Workspace.CurrentEquation);
     } else {
       SetMessageParam(1, "Function " + ctx.Name);
-      PendingHelpContext = 84;
-      ErrorCode = msgNotDefined;
+      Run.PendingHelpContext = 84;
+      Run.ErrorCode = msgNotDefined;
     }
     return;
   }
@@ -564,17 +561,17 @@ void TranslateToPostfix(std::string& textIn) {
   };
   auto push = [&](char c) {
     if (static_cast<int>(stack.size()) > OperatorStackLimit) {
-      ErrorText = "This equation is nested too deeply: more than " +
-                  std::to_string(OperatorStackLimit) +
-                  " operators and open parentheses wait at once.  Split it into smaller equations.";
-      ErrorCode = msgTextInErrorText;
+      Run.ErrorText =
+          "This equation is nested too deeply: more than " + std::to_string(OperatorStackLimit) +
+          " operators and open parentheses wait at once.  Split it into smaller equations.";
+      Run.ErrorCode = msgTextInErrorText;
       return;
     }
     stack.push_back(c);
   };
 
   int pos = -1;
-  while (stack.back() != EndMark && ErrorCode == 0) {
+  while (stack.back() != EndMark && Run.ErrorCode == 0) {
     ++pos;
     if (pos >= static_cast<int>(text.size())) {
       Error3();  // no end marker: the text was not prepared
@@ -585,13 +582,15 @@ void TranslateToPostfix(std::string& textIn) {
     if (code == 0) {
       if (numberChars.find(c) != std::string::npos) {
         TranslateNumber(text, pos);
-      } else if (LetterSet.empty() ? IsLetter(c) : LetterSet.find(UpperChar(c)) != std::string::npos) {
+      } else if (Program.LetterSet.empty()
+                     ? IsLetter(c)
+                     : Program.LetterSet.find(UpperChar(c)) != std::string::npos) {
         TranslateName(text, pos);
       } else if (c == '\'') {
         TranslateStringLiteral(text, pos);
       } else {
         SetMessageParam(1, std::string(1, c));
-        ErrorCode = msgIllegalVariableName;
+        Run.ErrorCode = msgIllegalVariableName;
       }
       continue;
     }
@@ -621,15 +620,15 @@ void TranslateToPostfix(std::string& textIn) {
         push(c);
         break;
       case opColon:
-        ErrorCode = msgMisplacedColon;
+        Run.ErrorCode = msgMisplacedColon;
         break;
       case fwNextText:
-        if (QueuedTexts.empty()) {
-          ErrorCode = msgStackError;
+        if (Compilation.QueuedTexts.empty()) {
+          Run.ErrorCode = msgStackError;
           break;
         }
-        text = std::move(QueuedTexts.front());
-        QueuedTexts.pop_front();
+        text = std::move(Compilation.QueuedTexts.front());
+        Compilation.QueuedTexts.pop_front();
         pos = -1;
         break;
       case fwSumStart:
@@ -651,21 +650,22 @@ void TranslateToPostfix(std::string& textIn) {
 
 bool TranslateGoto(const std::string& text) {
   if (UpperAscii(text.substr(0, 5)) != "GOTO ") return false;
-  AdjustNameCase(text.substr(0, 4), "GOTO", TranslateTextPos, 4, TranslateEndPos);
+  AdjustNameCase(text.substr(0, 4), "GOTO", Compilation.TranslateTextPos, 4,
+                 Compilation.TranslateEndPos);
   std::string label = text.substr(5);
   CompactStatement(label);
-  if (ErrorCode > 0) return true;
+  if (Run.ErrorCode > 0) return true;
   bool digits = !label.empty() && label.size() < 6;
   for (char c : label)
     if (c < '0' || c > '9') digits = false;
   if (!digits) {
-    ErrorCode = msgGotoWithoutLabel;
+    Run.ErrorCode = msgGotoWithoutLabel;
     return true;
   }
   const int n = std::stoi(label);
   if (n < 1 || n > ReturnLabel) {
-    PendingHelpContext = 324;
-    ErrorCode = msgGotoWithoutLabel;
+    Run.PendingHelpContext = 324;
+    Run.ErrorCode = msgGotoWithoutLabel;
     return true;
   }
   EmitCodeWord(cwGoto);
@@ -679,9 +679,10 @@ void CheckAssignmentSign(std::string& text) {
     text.erase(at, 1);
     return;
   }
-  if (text.find('=') != std::string::npos && !Preferences.AllowEqual && !LoadingLibrary) {
-    PendingHelpContext = 210;
-    ErrorCode = msgAssignmentNeedsColonEquals;
+  if (text.find('=') != std::string::npos && !Settings.Preferences.AllowEqual &&
+      !Workspace.LoadingLibrary) {
+    Run.PendingHelpContext = 210;
+    Run.ErrorCode = msgAssignmentNeedsColonEquals;
   }
 }
 
@@ -693,12 +694,13 @@ void TakeStatementLabel(std::string& text, bool generated) {
       if (text[k] < '0' || text[k] > '9') digits = false;
     if (digits) {
       const long n = std::stol(text.substr(0, colon));
-      if (GeneratedLabelsAllowed || n == 99999 || (n >= 1 && n <= 30000 + RepeatCounter)) {
-        if (CurrentEquation) CurrentEquation->Label = static_cast<int32_t>(n);
+      if (Compilation.GeneratedLabelsAllowed || n == 99999 ||
+          (n >= 1 && n <= 30000 + Compilation.RepeatCounter)) {
+        if (Workspace.CurrentEquation) Workspace.CurrentEquation->Label = static_cast<int32_t>(n);
         text.erase(0, colon + 1);
       } else {
-        PendingHelpContext = 324;
-        ErrorCode = msgBadLabel;
+        Run.PendingHelpContext = 324;
+        Run.ErrorCode = msgBadLabel;
         return;
       }
     }
@@ -707,25 +709,25 @@ void TakeStatementLabel(std::string& text, bool generated) {
   const size_t eq = text.find('=');
   std::string left = text.substr(0, std::min<size_t>(eq == std::string::npos ? text.size() : eq, 50));
   CheckVariableName(left);
-  if (ErrorCode == 0) return;
-  if ((ErrorCode == msgBadSubscript && left.find("..") != std::string::npos &&
+  if (Run.ErrorCode == 0) return;
+  if ((Run.ErrorCode == msgBadSubscript && left.find("..") != std::string::npos &&
        left.find(']') != std::string::npos) ||
-      ErrorCode == msgSubscriptNotSet) {
-    ErrorCode = 0;
+      Run.ErrorCode == msgSubscriptNotSet) {
+    Run.ErrorCode = 0;
     return;
   }
-  if (ErrorCode == msgTextInErrorText) return;
+  if (Run.ErrorCode == msgTextInErrorText) return;
   const std::string up = UpperAscii(text);
   if (up.rfind("LOOKUP(", 0) == 0 || up.rfind("LOOKUP$", 0) == 0 || Contains(up, "LOOKUPCOLNAME$(")) {
-    ErrorCode = 0;
+    Run.ErrorCode = 0;
     return;
   }
-  PendingHelpContext = 147;
-  ErrorCode = msgRoutineEquationSyntax;
+  Run.PendingHelpContext = 147;
+  Run.ErrorCode = msgRoutineEquationSyntax;
 }
 
 void LimitsFromLinks(int v) {
-  TProblemRec* p = CurrentProblem;
+  TProblemRec* p = Workspace.CurrentProblem;
   TVariableRec* r = p ? p->Var(v) : nullptr;
   if (!r) return;
   if (r->LowerLink > 0)
@@ -735,17 +737,17 @@ void LimitsFromLinks(int v) {
 }
 
 void AdoptConstantUnits() {
-  TEquationRec* e = CurrentEquation;
-  TProblemRec* p = CurrentProblem;
-  if (!e || !p || CurrentRoutine > 0) return;
+  TEquationRec* e = Workspace.CurrentEquation;
+  TProblemRec* p = Workspace.CurrentProblem;
+  if (!e || !p || Workspace.CurrentRoutine > 0) return;
   const std::vector<int32_t>& c = e->Code;
   if (c.size() < 4 || c[0] != cwVariable) return;
   TVariableRec* r = p->Var(c[1]);
   if (!r) return;
   if (c.size() == 5 && c[2] == cwNamedConstant && c[4] == opEquals) {
-    if (c[3] >= 0 && c[3] < static_cast<int32_t>(ConstantList.size())) {
+    if (c[3] >= 0 && c[3] < static_cast<int32_t>(UnitTables.ConstantList.size())) {
       std::string units;
-      ConstantValue(ConstantList[static_cast<size_t>(c[3])], units);
+      ConstantValue(UnitTables.ConstantList[static_cast<size_t>(c[3])], units);
       r->Units = units.substr(0, MaxNameLength);
       r->AutoUnits = 0;
     }
@@ -760,20 +762,20 @@ void AdoptConstantUnits() {
 }
 
 void AssignConstant(Extended x) {
-  TEquationRec* e = CurrentEquation;
-  TProblemRec* p = CurrentProblem;
+  TEquationRec* e = Workspace.CurrentEquation;
+  TProblemRec* p = Workspace.CurrentProblem;
   if (!e || !p || e->Code.size() < 2 || e->Code[0] != cwVariable) return;
   const int v = e->Code[1];
   TVariableRec* r = p->Var(v);
-  if (!r || ErrorCode > 0) return;
+  if (!r || Run.ErrorCode > 0) return;
   if (r->FirstUse < 0) {
     SetMessageParam(1, r->Name);
-    ErrorCode = msgPreviouslySet;
+    Run.ErrorCode = msgPreviouslySet;
     return;
   }
   r->Value = x;
-  if (!CompileOnly) LimitsFromLinks(v);
-  if (ErrorCode > 0) return;
+  if (!Compilation.CompileOnly) LimitsFromLinks(v);
+  if (Run.ErrorCode > 0) return;
   r->Value = x;
   r->FirstUse = -1;
   e->Solved = 1;
@@ -785,18 +787,18 @@ void AssignConstant(Extended x) {
 
 void AssignConstantStatement() {
   AdoptConstantUnits();
-  if (DetachedCompile) return;
-  TEquationRec* e = CurrentEquation;
-  if (!e || CurrentRoutine > 0) return;
+  if (Compilation.DetachedCompile) return;
+  TEquationRec* e = Workspace.CurrentEquation;
+  if (!e || Workspace.CurrentRoutine > 0) return;
   const std::vector<int32_t>& c = e->Code;
   if (c.size() < 4 || c[0] != cwVariable) return;
   const bool oneConstant = e->Constants.size() == 1;
   if (c.size() == 4 && c[2] == cwConstant && c[3] == opEquals && oneConstant) {
     AssignConstant(e->Constants[0]);
   } else if (c.size() == 5 && c[2] == cwNamedConstant && c[4] == opEquals) {
-    if (c[3] >= 0 && c[3] < static_cast<int32_t>(ConstantList.size())) {
+    if (c[3] >= 0 && c[3] < static_cast<int32_t>(UnitTables.ConstantList.size())) {
       std::string units;
-      AssignConstant(ConstantValue(ConstantList[static_cast<size_t>(c[3])], units));
+      AssignConstant(ConstantValue(UnitTables.ConstantList[static_cast<size_t>(c[3])], units));
     }
   } else if (c.size() == 5 && c[2] == cwConstant && c[3] == opNegate && c[4] == opEquals &&
              oneConstant) {
@@ -815,43 +817,43 @@ void TranslateEquation(std::string& text, int textPos, int endPos, int lineNumbe
     ~TPendingGuard() { FreePendingCallRecords(); }
   } pendingGuard;
   AnchorProblemEquation();
-  ErrorCode = 0;
-  TranslateTextPos = textPos;
-  TranslateEndPos = endPos;
-  TranslateLine = lineNumber;
+  Run.ErrorCode = 0;
+  Compilation.TranslateTextPos = textPos;
+  Compilation.TranslateEndPos = endPos;
+  Compilation.TranslateLine = lineNumber;
 
   CompactStatement(text);
-  if (ErrorCode != 0 || text.empty()) return;
-  TProblemRec* p = CurrentProblem;
-  if (!DetachedCompile && CurrentRoutine == 0 && p)
+  if (Run.ErrorCode != 0 || text.empty()) return;
+  TProblemRec* p = Workspace.CurrentProblem;
+  if (!Compilation.DetachedCompile && Workspace.CurrentRoutine == 0 && p)
     p->Model.EquationsToSolve = static_cast<int16_t>(p->Model.EquationsToSolve + 1);
 
   const bool reused = NewEquationRec(text, lineNumber);
-  if (ErrorCode > 0) return;
+  if (Run.ErrorCode > 0) return;
   if (!reused) {
-    CurrentEquation->Text = text;
-    LastFluidObject = nullptr;
+    Workspace.CurrentEquation->Text = text;
+    Compilation.LastFluidObject = nullptr;
     bool done = false;
-    if (CurrentRoutine > 0) {
+    if (Workspace.CurrentRoutine > 0) {
       if (UpperAscii(text) == "RETURN") text = "GOTO 32766";
       if (TranslateGoto(text)) done = true;
       if (!done) {
         if (!generated) CheckAssignmentSign(text);
-        if (ErrorCode == 0) TakeStatementLabel(text, generated);
-        if (ErrorCode != 0 || text.empty()) done = true;
+        if (Run.ErrorCode == 0) TakeStatementLabel(text, generated);
+        if (Run.ErrorCode != 0 || text.empty()) done = true;
       }
     }
     if (!done && !generated) RejectCodeCharacters(text);
-    if (!done && ErrorCode == 0) {
+    if (!done && Run.ErrorCode == 0) {
       PrepareEquationText(text);
-      if (ErrorCode == 0) TranslateToPostfix(text);
+      if (Run.ErrorCode == 0) TranslateToPostfix(text);
     }
   }
-  if (ErrorCode == -msgInformationInErrorText) {
-    ErrorCode = 0;
+  if (Run.ErrorCode == -msgInformationInErrorText) {
+    Run.ErrorCode = 0;
     return;
   }
-  if (ErrorCode > 0 && CurrentEquation) CurrentEquation->Solved = 0;
+  if (Run.ErrorCode > 0 && Workspace.CurrentEquation) Workspace.CurrentEquation->Solved = 0;
   AssignConstantStatement();
 }
 

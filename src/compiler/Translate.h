@@ -17,31 +17,6 @@
 namespace kov {
 
 // ---- Globals -----------------------------------------------------------------------
-// Entry 0 is the statement as it came in; the following entries hold the
-// contents of its string literals in order while they are hidden.
-extern std::vector<std::string> QuotedTextStash;
-// While set (by the list-function, outside-function and user-Function
-// translators), or while CallExpansion is set, a range subscript X[a..b]
-// expands into its elements. Cleared at the start of every statement.
-extern bool ArrayRangeAllowed;
-// Set by the call expansions while they translate the statements they make.
-extern bool CallExpansion;
-// Set while the statements that the procedural-statement translation makes are
-// translated: label numbers above 30000 are accepted.
-extern bool GeneratedLabelsAllowed;
-// REPEAT statements met in the current routine (widens the label range).
-extern int32_t RepeatCounter;
-// While set, a CALL translates the statements it generates for string outputs.
-extern bool StringOutputCall;
-
-// Where the statement being translated stands: its text position and end
-// position in the equations text and its line (set by TranslateEquation).
-extern int TranslateTextPos;
-extern int TranslateEndPos;
-extern int TranslateLine;
-// Index in the statement text of the name being translated.
-extern int TranslateNamePos;
-
 // Most operators and open parentheses that may wait on the operator stack at
 // once; a deeper expression is refused with a message.
 constexpr int OperatorStackLimit = 200;

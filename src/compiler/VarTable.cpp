@@ -7,9 +7,13 @@
 
 #include "compiler/Arrays.h"
 #include "compiler/Compile.h"
+#include "compiler/CompileState.h"
 #include "compiler/EquationRecords.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/Problems.h"
+#include "core/WorkspaceState.h"
 
 namespace kov {
 
@@ -88,8 +92,7 @@ std::string_view BaseOf(const std::string& key) {
 // longer fits, so a cleared or renumbered table heals itself; this keeps the
 // creation of a long array linear instead of quadratic.
 std::unordered_map<const TProblemRec*, std::unordered_map<std::string, int>>& FirstElementCache() {
-  static std::unordered_map<const TProblemRec*, std::unordered_map<std::string, int>> cache;
-  return cache;
+  return Compilation.FirstElements;
 }
 
 bool IsElementOf(const TProblemRec* p, int v, std::string_view base) {
@@ -125,7 +128,7 @@ void NoteFirstElement(TProblemRec* p, std::string_view base, int v) {
 void ApplyFirstLetterDefaults(TVariableRec* r) {
   const char c = r->Name.empty() ? ' ' : UpperChar(r->Name[0]);
   if (c >= 'A' && c <= 'Z') {
-    const TDefaultVarRec& info = DefaultVarInfo[static_cast<size_t>(c - 'A')];
+    const TDefaultVarRec& info = Settings.DefaultVarInfo[static_cast<size_t>(c - 'A')];
     r->Guess = info.Guess;
     r->Lower = info.Lower;
     r->Upper = info.Upper;
@@ -154,25 +157,25 @@ void EnsureVariableArrays(TProblemRec* p) {
 }
 
 int VarHashSlot(const std::string& key) {
-  if (!CurrentProblem) return 0;
-  return HashSlotIn(CurrentProblem, key);
+  if (!Workspace.CurrentProblem) return 0;
+  return HashSlotIn(Workspace.CurrentProblem, key);
 }
 
 int FindVarIndex(const std::string& name) {
-  TProblemRec* p = CurrentProblem;
+  TProblemRec* p = Workspace.CurrentProblem;
   if (!p) return 0;
   const std::string key = VariableKey(name);
   const int v = FindIn(p, key);
   if (p->Model.ProblemNumber > 0 && key == p->Model.UpperName) {
     SetMessageParam(1, std::string(p->Model.IsSubprogram ? "Subprogram " : "Module ") + p->Model.Name);
     SetMessageParam(2, p->Model.Name);
-    ErrorCode = msgForbiddenVariableName;
+    Run.ErrorCode = msgForbiddenVariableName;
   }
   return v;
 }
 
 void NormaliseDetachedSubscript(std::string& name) {
-  if (!DetachedCompile) return;
+  if (!Compilation.DetachedCompile) return;
   const size_t open = name.find('[');
   if (open == std::string::npos || name.empty() || name.back() != ']' ||
       name.find('$') != std::string::npos)
@@ -180,11 +183,12 @@ void NormaliseDetachedSubscript(std::string& name) {
   const std::string inside = name.substr(open + 1, name.size() - open - 2);
   if (inside.empty() || (inside[0] >= '0' && inside[0] <= '9')) return;
   const std::string general = name.substr(0, open) + "[i]";
-  if (CurrentProblem && FindIn(CurrentProblem, VariableKey(general)) == 0) name = general;
+  if (Workspace.CurrentProblem && FindIn(Workspace.CurrentProblem, VariableKey(general)) == 0)
+    name = general;
 }
 
 void CopyArrayElementInfo(const std::string& name) {
-  TProblemRec* p = CurrentProblem;
+  TProblemRec* p = Workspace.CurrentProblem;
   if (!p) return;
   const int n = p->Model.VariableCount;
   TVariableRec* r = p->Var(n);
@@ -221,25 +225,26 @@ void CopyArrayElementInfo(const std::string& name) {
 }
 
 void AddVariable(const std::string& name) {
-  TProblemRec* p = CurrentProblem;
+  TProblemRec* p = Workspace.CurrentProblem;
   if (!p) {
-    ErrorCode = msgStackError;
+    Run.ErrorCode = msgStackError;
     return;
   }
   EnsureVariableArrays(p);
-  const int limit = MaxVariables > 0 && MaxVariables <= MaxVariablesLimit ? MaxVariables
-                                                                          : MaxVariablesLimit;
+  const int limit = Program.MaxVariables > 0 && Program.MaxVariables <= MaxVariablesLimit
+                        ? Program.MaxVariables
+                        : MaxVariablesLimit;
   if (p->Model.VariableCount + 1 > limit) {
     p->Model.VariableCount = static_cast<int16_t>(limit);
     SetMessageParam(1, std::to_string(limit));
-    PendingHelpContext = 17;
-    ErrorCode = msgTooManyVariables;
+    Run.PendingHelpContext = 17;
+    Run.ErrorCode = msgTooManyVariables;
     return;
   }
   const int n = p->Model.VariableCount + 1;
   auto* r = new (std::nothrow) TVariableRec;
   if (!r) {
-    ErrorCode = msgOutOfMemory;
+    Run.ErrorCode = msgOutOfMemory;
     return;
   }
   p->Model.VariableCount = static_cast<int16_t>(n);
@@ -290,9 +295,9 @@ void AddVariable(const std::string& name) {
   r->InIncidence = r->AutoUnits = r->InfoByte = 0;
   // CopyArrayElementInfo may have cleared AutoUnits already; it starts at 0 anyway.
 
-  if (MainProblem && p != MainProblem) {
-    const int m = FindIn(MainProblem, key);
-    const TVariableRec* mv = MainProblem->Var(m);
+  if (Workspace.MainProblem && p != Workspace.MainProblem) {
+    const int m = FindIn(Workspace.MainProblem, key);
+    const TVariableRec* mv = Workspace.MainProblem->Var(m);
     if (mv) {
       r->Guess = mv->Guess;
       r->Lower = mv->Lower;
@@ -304,11 +309,11 @@ void AddVariable(const std::string& name) {
 }
 
 void NoteVariableUse(int n, const std::string& name) {
-  TProblemRec* p = CurrentProblem;
+  TProblemRec* p = Workspace.CurrentProblem;
   if (!p) return;
   TVariableRec* r = p->Var(n);
   if (!r) return;
-  if (DetachedCompile) {
+  if (Compilation.DetachedCompile) {
     if (!name.empty()) r->Name = name.substr(0, MaxNameLength);
     return;
   }
@@ -328,16 +333,16 @@ int FindOrAddVariable(const std::string& name, int textPos, int endPos) {
   int n = FindVarIndex(cut);
   if (n > 0) {
     NoteVariableUse(n, cut);
-    if (Preferences.UniformCase) {
-      const TVariableRec* r = CurrentProblem->Var(n);
+    if (Settings.Preferences.UniformCase) {
+      const TVariableRec* r = Workspace.CurrentProblem->Var(n);
       if (r) AdjustNameCase(cut, r->Name, textPos, 2, endPos);
     }
     return n;
   }
-  if (ErrorCode > 0) return 0;
+  if (Run.ErrorCode > 0) return 0;
   AddVariable(cut);
-  if (ErrorCode > 0) return 0;
-  n = CurrentProblem->Model.VariableCount;
+  if (Run.ErrorCode > 0) return 0;
+  n = Workspace.CurrentProblem->Model.VariableCount;
   NoteVariableUse(n, cut);
   return n;
 }
@@ -346,26 +351,26 @@ void CheckVariableName(const std::string& name) {
   if (name.empty()) return;
   const char first = UpperChar(name[0]);
   if (first < 'A' || first > 'Z') {
-    PendingHelpContext = 2;
+    Run.PendingHelpContext = 2;
     SetMessageParam(1, std::string(1, name[0]));
-    ErrorCode = msgIllegalVariableName;
+    Run.ErrorCode = msgIllegalVariableName;
     return;
   }
   std::string text = name;  // the subscript parser may rewrite its copy
   const std::string ops = OperatorCharSet();
   int pos = 1;  // 1-based
-  while (ErrorCode == 0 && pos <= static_cast<int>(text.size())) {
+  while (Run.ErrorCode == 0 && pos <= static_cast<int>(text.size())) {
     const char c = text[static_cast<size_t>(pos - 1)];
     if (c == '[') {
       bool hasSymbol = false;
       int p = pos - 1;  // the parser counts from 0
       // Checking a name creates nothing and asks for no second pass.
-      const bool saved = SubscriptSyntaxOnly;
-      SubscriptSyntaxOnly = true;
+      const bool saved = Compilation.SubscriptSyntaxOnly;
+      Compilation.SubscriptSyntaxOnly = true;
       const int rc = ParseNameSubscript(text, p, hasSymbol);
-      SubscriptSyntaxOnly = saved;
+      Compilation.SubscriptSyntaxOnly = saved;
       if (rc != 0) {
-        ErrorCode = rc;
+        Run.ErrorCode = rc;
         break;
       }
       // Continue after the closing bracket (the subscript may have been
@@ -374,16 +379,16 @@ void CheckVariableName(const std::string& name) {
       continue;
     }
     if (ops.find(c) != std::string::npos || c == '{' || c == '}' || c == '"') {
-      PendingHelpContext = 2;
+      Run.PendingHelpContext = 2;
       SetMessageParam(1, std::string(1, c));
-      ErrorCode = msgIllegalVariableName;
+      Run.ErrorCode = msgIllegalVariableName;
       return;
     }
     ++pos;
   }
-  if (ErrorCode == 0 && static_cast<int>(text.size()) > MaxNameLength) {
+  if (Run.ErrorCode == 0 && static_cast<int>(text.size()) > MaxNameLength) {
     SetMessageParam(1, "");
-    ErrorCode = msgNameTooLong;
+    Run.ErrorCode = msgNameTooLong;
   }
 }
 

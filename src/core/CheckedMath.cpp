@@ -6,14 +6,12 @@
 #include "core/CoreHooks.h"
 #include "core/Numbers.h"
 #include "core/Problems.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
 #include "core/UserInterface.h"
+#include "core/WorkspaceState.h"
 
 namespace kov {
-
-uint32_t LastBreakCheck = 0;
-uint32_t LastCursorSwitch = 0;
-bool BusyCursorAlternate = false;
-bool AnimationRunning = false;
 
 Extended PowerOf(Extended Base, Extended Exponent) {
   if (!(Base > 0)) return 0;
@@ -22,7 +20,7 @@ Extended PowerOf(Extended Base, Extended Exponent) {
 
 Extended LnChecked(Extended X) {
   if (X > 0) return std::log(X);
-  ErrorCode = msgLogOfNonPositive;
+  Run.ErrorCode = msgLogOfNonPositive;
   return 1;
 }
 
@@ -30,11 +28,11 @@ Extended ExpChecked(Extended X) {
   if (X > 10000) {
     // The parameter is written with 4 significant digits whatever the
     // automatic format's current digit count is.
-    const int32_t saved = AutoFormatDigits;
-    AutoFormatDigits = 4;
+    const int32_t saved = Settings.AutoFormatDigits;
+    Settings.AutoFormatDigits = 4;
     SetMessageParam(1, FormatNumber(X, MakeFormat(fkAutomatic, 4)));
-    AutoFormatDigits = saved;
-    ErrorCode = msgExpTooLarge;
+    Settings.AutoFormatDigits = saved;
+    Run.ErrorCode = msgExpTooLarge;
     return 1;
   }
   if (X < -10000) return 0;
@@ -43,7 +41,7 @@ Extended ExpChecked(Extended X) {
 
 Extended SqrtChecked(Extended X) {
   if (X >= 0) return std::sqrt(X);
-  ErrorCode = msgSqrtOfNegative;
+  Run.ErrorCode = msgSqrtOfNegative;
   return 1;
 }
 
@@ -122,20 +120,20 @@ bool IsCtrlDown() { return CoreHooks().ModifierKeyState && CoreHooks().ModifierK
 bool IsShiftDown() { return CoreHooks().ModifierKeyState && CoreHooks().ModifierKeyState(2); }
 
 void CheckStopRequested() {
-  if (!StopRequested) return;
-  ErrorCode = msgCancelledByUser;
-  if (CurrentProblem) CurrentProblem->Model.ProblemEquation = nullptr;
+  if (!Run.StopRequested) return;
+  Run.ErrorCode = msgCancelledByUser;
+  if (Workspace.CurrentProblem) Workspace.CurrentProblem->Model.ProblemEquation = nullptr;
 }
 
 void CheckUserBreak() {
   TUserInterface& ui = UI();
   const int64_t now = ui.TickCount();
-  if (std::llabs(now - static_cast<int64_t>(LastBreakCheck)) < 250) return;
+  if (std::llabs(now - static_cast<int64_t>(Run.LastBreakCheck)) < 250) return;
   // The window layer reports Esc and the progress window's stop button (and
   // keeps its windows alive meanwhile); headless nothing is pending.
-  if (ui.PollUserBreak()) StopRequested = true;
+  if (ui.PollUserBreak()) Run.StopRequested = true;
   CheckStopRequested();
-  LastBreakCheck = ui.TickCount();
+  Run.LastBreakCheck = ui.TickCount();
 }
 
 void SecantStep(int Iter, Extended& X, Extended& F, Extended& XPrev, Extended& FPrev,

@@ -11,15 +11,6 @@
 
 namespace kov {
 
-// Tick count (ms) of the last poll of CheckUserBreak.
-extern uint32_t LastBreakCheck;
-// Tick count of the last change of the busy cursor.
-extern uint32_t LastCursorSwitch;
-// True while the program's own hourglass cursor is shown.
-extern bool BusyCursorAlternate;
-// True while the diagram window's animation repeats calculations.
-extern bool AnimationRunning;
-
 // exp(Exponent * ln Base) for Base > 0; 0 for Base <= 0 (no error).
 Extended PowerOf(Extended Base, Extended Exponent);
 // ln X for X > 0; otherwise ErrorCode 6 and 1.

@@ -10,26 +10,14 @@
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/Problems.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
 #include "core/Services.h"
 #include "core/Settings.h"
 #include "core/TextUtil.h"
+#include "core/WorkspaceState.h"
 
 namespace kov {
-
-TEquationRec* CurrentEquation = nullptr;
-bool CheckOnly = false;
-bool DiagramInputCompile = false;
-uint32_t CompileStartTime = 0;
-uint32_t CompileEndTime = 0;
-int32_t MinMaxDegreesOfFreedom = 0;
-int32_t DiagramInputCount = 0;
-bool UseDiagramInput = false;
-
-int32_t TraceCount = 0;
-std::vector<int32_t> TracedVariables;
-std::vector<std::vector<Extended>> TraceBuffers;
-int32_t TraceCapacity = 0;
-bool JacobianRunning = false;
 
 namespace {
 
@@ -51,9 +39,10 @@ int DiagramBoxesShown() {
 // Tenths of seconds as "<int>.<digit>"; under a second the integer part is
 // left empty (".3").
 std::string CompileTimeText() {
-  const uint32_t ms = CompileEndTime - CompileStartTime;  // tick counts may wrap
+  const uint32_t ms =
+      Workspace.CompileEndTime - Workspace.CompileStartTime;  // tick counts may wrap
   const std::string t = std::to_string(ms / 100);
-  return t.substr(0, t.size() - 1) + DecimalSeparator + t.back() + " sec";
+  return t.substr(0, t.size() - 1) + Settings.DecimalSeparator + t.back() + " sec";
 }
 
 }  // namespace
@@ -64,7 +53,7 @@ int CountEquations(const TProblemRec* problem) {
     for (TEquationRec* e = problem->Model.EquationList; e; e = e->Next)
       if (e->DiagramMarker == 0 || (!e->Text.empty() && e->Text[0] == '@')) ++n;
   }
-  CurrentEquation = nullptr;
+  Workspace.CurrentEquation = nullptr;
   return n;
 }
 
@@ -79,7 +68,7 @@ bool CompileStatsInFrench() {
   }
   if (lang.size() < 2 || UpperAscii(lang.substr(0, 2)) != "FR") return false;
   std::error_code ec;
-  return std::filesystem::exists(ProgramDir + "KOV.FRA", ec);
+  return std::filesystem::exists(Program.ProgramDir + "KOV.FRA", ec);
 }
 
 void CompileStatsText(TProblemRec* problem, int tableInputCount, std::string& text) {
@@ -100,11 +89,11 @@ void CompileStatsText(TProblemRec* problem, int tableInputCount, std::string& te
       if (v && v->FirstUse == FirstUseImported) ++imported;
     }
     const int boxes = DiagramBoxesShown();
-    if (boxes > 0 && (french || UseDiagramInput)) diagramSet = boxes;
+    if (boxes > 0 && (french || Workspace.UseDiagramInput)) diagramSet = boxes;
   }
-  const int diagramUsed = french ? diagramSet : DiagramInputCount;
+  const int diagramUsed = french ? diagramSet : Workspace.DiagramInputCount;
   const int dof = problem->Model.DisplayCount - tableInputCount - eq - moduleIn - diagramUsed;
-  MinMaxDegreesOfFreedom = dof - problem->Model.IntegrationCount;
+  Workspace.MinMaxDegreesOfFreedom = dof - problem->Model.IntegrationCount;
   const int vars = problem->Model.DisplayCount - moduleIn;
   const int k = problem->Model.IntegrationCount;
 
@@ -121,8 +110,8 @@ void CompileStatsText(TProblemRec* problem, int tableInputCount, std::string& te
       text += joiner + std::to_string(imported) + " set with $IMPORT";
       joiner = " and ";
     }
-    if (diagramSet > 0 && DiagramInputCount > 0) {
-      text += joiner + std::to_string(DiagramInputCount) + " set in the Diagram";
+    if (diagramSet > 0 && Workspace.DiagramInputCount > 0) {
+      text += joiner + std::to_string(Workspace.DiagramInputCount) + " set in the Diagram";
       joiner = " and ";
     }
     if (tableInputCount > 0) {
@@ -151,12 +140,12 @@ void CompileStatsText(TProblemRec* problem, int tableInputCount, std::string& te
   }
   text += ".  ";
 
-  const int d = MinMaxDegreesOfFreedom;
+  const int d = Workspace.MinMaxDegreesOfFreedom;
   const std::string subject =
       unit ? (french ? "Le module " : "Module ") + problem->Model.Name
            : std::string(french ? "Le probl\xE8me " : "The problem");
-  if (d > 0 && !CheckOnly) {
-    if (!MinMaxRunning) {
+  if (d > 0 && !Run.CheckOnly) {
+    if (!Run.MinMaxRunning) {
       text += subject + MessageText(msgUnderspecified);
     } else if (dof > 10) {
       text = MessageText(msgTooManyDegreesOfFreedom);
@@ -173,21 +162,21 @@ void CompileStatsText(TProblemRec* problem, int tableInputCount, std::string& te
 }
 
 void UpdateGuesses(int problemNo) {
-  if (!MainProblem) return;
-  for (size_t i = 0; i < ProblemList.size(); ++i) {
+  if (!Workspace.MainProblem) return;
+  for (size_t i = 0; i < Workspace.ProblemList.size(); ++i) {
     if (problemNo != -1 && static_cast<int>(i) + 1 != problemNo) continue;
-    TProblemRec* p = ProblemList[i];
+    TProblemRec* p = Workspace.ProblemList[i];
     if (!p || !p->Model.Active) continue;
-    const bool ownValues = p == MainProblem || p->Model.IsSubprogram;
+    const bool ownValues = p == Workspace.MainProblem || p->Model.IsSubprogram;
     for (int n = 1; n <= p->Model.VariableCount; ++n) {
       TVariableRec* v = p->Var(n);
       if (!v) continue;
       const Extended old = v->Guess;
       if (ownValues && v->FirstUse != 0 && v->Value != NotDefinedValue && v->Value != UnsetMark) {
         v->Guess = v->Value;
-      } else if (v->TableMark >= 1 && v->TableMark <= MainProblem->Model.VariableCount &&
+      } else if (v->TableMark >= 1 && v->TableMark <= Workspace.MainProblem->Model.VariableCount &&
                  p->Model.CallSiteCount == 1 && p->Model.CallerNumber == 0) {
-        if (const TVariableRec* m = MainProblem->Var(v->TableMark)) v->Guess = m->Value;
+        if (const TVariableRec* m = Workspace.MainProblem->Var(v->TableMark)) v->Guess = m->Value;
       }
       if (std::fabs(v->Guess - BlankValue) <= 1.0L) v->Guess = old;
     }
@@ -195,15 +184,16 @@ void UpdateGuesses(int problemNo) {
 }
 
 void AutoUpdateGuesses() {
-  for (size_t i = 0; i < ProblemList.size(); ++i)
-    if (ProblemList[i] && ProblemList[i]->Model.UpdateGuessesFlag) UpdateGuesses(static_cast<int>(i) + 1);
+  for (size_t i = 0; i < Workspace.ProblemList.size(); ++i)
+    if (Workspace.ProblemList[i] && Workspace.ProblemList[i]->Model.UpdateGuessesFlag)
+      UpdateGuesses(static_cast<int>(i) + 1);
 }
 
 namespace {
 
 template <typename Apply>
 void ForTextVariables(int varNo, Apply apply) {
-  for (TProblemRec* p : ProblemList) {
+  for (TProblemRec* p : Workspace.ProblemList) {
     if (!p || p->Model.Library || !p->Model.DefinedInText) continue;
     const bool all = varNo < 1 || varNo > p->Model.VariableCount;
     const int from = all ? 1 : varNo;
@@ -213,7 +203,7 @@ void ForTextVariables(int varNo, Apply apply) {
       if (!v) continue;
       const int letter = DefaultLetter(v->Name);
       if (letter < 0) continue;  // only names starting with A..Z have defaults
-      apply(*v, DefaultVarInfo[letter]);
+      apply(*v, Settings.DefaultVarInfo[letter]);
     }
   }
 }
@@ -233,29 +223,25 @@ void ResetLimits(int varNo) {
   });
 }
 
-namespace {
-// The problem whose removals are deferred, and each unknown's place in its list.
-TProblemRec* DeferredProblem = nullptr;
-std::vector<int32_t> DeferredPlace;
-}  // namespace
-
 TDeferredUnknownRemovals::TDeferredUnknownRemovals(TProblemRec* problem) {
-  if (DeferredProblem || !problem) return;  // one problem at a time; a nested sweep removes directly
+  if (Workspace.DeferredRemovalProblem || !problem)
+    return;  // one problem at a time; a nested sweep removes directly
   owner_ = true;
-  DeferredProblem = problem;
-  DeferredPlace.assign(static_cast<size_t>(problem->Model.VariableCount) + 1, 0);
+  Workspace.DeferredRemovalProblem = problem;
+  Workspace.DeferredRemovalPlace.assign(static_cast<size_t>(problem->Model.VariableCount) + 1, 0);
   const int count = std::min<int>(problem->Work.UnknownCount, static_cast<int>(problem->Work.UnknownList.size()) - 1);
   for (int k = 1; k <= count; ++k) {
     const int v = problem->Work.UnknownList[k];
-    if (v > 0 && v < static_cast<int>(DeferredPlace.size())) DeferredPlace[v] = k;
+    if (v > 0 && v < static_cast<int>(Workspace.DeferredRemovalPlace.size()))
+      Workspace.DeferredRemovalPlace[v] = k;
   }
 }
 
 TDeferredUnknownRemovals::~TDeferredUnknownRemovals() {
   if (!owner_) return;
-  TProblemRec* p = DeferredProblem;
-  DeferredProblem = nullptr;
-  DeferredPlace.clear();
+  TProblemRec* p = Workspace.DeferredRemovalProblem;
+  Workspace.DeferredRemovalProblem = nullptr;
+  Workspace.DeferredRemovalPlace.clear();
   const int count = std::min<int>(p->Work.UnknownCount, static_cast<int>(p->Work.UnknownList.size()) - 1);
   int kept = 0;
   for (int k = 1; k <= count; ++k) {
@@ -269,14 +255,15 @@ TDeferredUnknownRemovals::~TDeferredUnknownRemovals() {
 }
 
 void RemoveFromFirstUseList(int varIndex) {
-  TProblemRec* p = CurrentProblem;
+  TProblemRec* p = Workspace.CurrentProblem;
   if (!p) return;
-  if (p == DeferredProblem) {
-    int32_t* place = varIndex > 0 && varIndex < static_cast<int>(DeferredPlace.size())
-                         ? &DeferredPlace[varIndex]
-                         : nullptr;
+  if (p == Workspace.DeferredRemovalProblem) {
+    int32_t* place =
+        varIndex > 0 && varIndex < static_cast<int>(Workspace.DeferredRemovalPlace.size())
+            ? &Workspace.DeferredRemovalPlace[varIndex]
+            : nullptr;
     if (!place || *place == 0 || p->Work.UnknownList[*place] != varIndex) return;
-    if (TraceCount > 0 && p == MainProblem) RecordTraceValue(varIndex);
+    if (Workspace.TraceCount > 0 && p == Workspace.MainProblem) RecordTraceValue(varIndex);
     p->Work.UnknownList[*place] = 0;
     *place = 0;
     return;
@@ -290,7 +277,7 @@ void RemoveFromFirstUseList(int varIndex) {
     }
   }
   if (found == 0) return;
-  if (TraceCount > 0 && p == MainProblem) RecordTraceValue(varIndex);
+  if (Workspace.TraceCount > 0 && p == Workspace.MainProblem) RecordTraceValue(varIndex);
   for (int k = found; k < count; ++k) {
     p->Work.UnknownList[k] = p->Work.UnknownList[k + 1];
     if (TVariableRec* v = p->Var(p->Work.UnknownList[k])) v->FirstUse = static_cast<int16_t>(k);
@@ -300,7 +287,7 @@ void RemoveFromFirstUseList(int varIndex) {
 }
 
 bool VarHasValue(int index) {
-  TVariableRec* v = MainProblem ? MainProblem->Var(index) : nullptr;
+  TVariableRec* v = Workspace.MainProblem ? Workspace.MainProblem->Var(index) : nullptr;
   if (!v) return false;
   if (v->Value == BlankValue) {
     v->Value = UnsetMark;
@@ -310,7 +297,7 @@ bool VarHasValue(int index) {
 }
 
 bool VarHasShownValue(int index) {
-  TVariableRec* v = MainProblem ? MainProblem->Var(index) : nullptr;
+  TVariableRec* v = Workspace.MainProblem ? Workspace.MainProblem->Var(index) : nullptr;
   if (!v) return false;
   if (v->Value == BlankValue) v->Value = UnsetMark;
   if (v->Value != UnsetMark) return true;
@@ -318,7 +305,7 @@ bool VarHasShownValue(int index) {
 }
 
 void ClearAutoUnits() {
-  for (TProblemRec* p : ProblemList) {
+  for (TProblemRec* p : Workspace.ProblemList) {
     if (!p || p->Model.Library) continue;
     for (int n = 1; n <= p->Model.VariableCount; ++n) {
       TVariableRec* v = p->Var(n);
@@ -332,7 +319,7 @@ void ClearAutoUnits() {
 
 void PropagateArrayUnits(const std::string& name, TProblemRec* problem, const std::string& units,
                          bool autoFlag) {
-  if (!problem || !Preferences.AutoSetUnits) return;
+  if (!problem || !Settings.Preferences.AutoSetUnits) return;
   const size_t bracket = name.find('[');
   if (bracket == std::string::npos) return;
   const std::string prefix = UpperAscii(name.substr(0, bracket + 1));
@@ -348,25 +335,29 @@ void PropagateArrayUnits(const std::string& name, TProblemRec* problem, const st
 }
 
 int TracedVariableIndex(int varIndex) {
-  const int n = std::min<int>(TraceCount, static_cast<int>(TracedVariables.size()));
+  const int n =
+      std::min<int>(Workspace.TraceCount, static_cast<int>(Workspace.TracedVariables.size()));
   for (int i = 0; i < n; ++i)
-    if (TracedVariables[i] == varIndex) return i + 1;
+    if (Workspace.TracedVariables[i] == varIndex) return i + 1;
   return 0;
 }
 
 void RecordTraceValue(int varIndex) {
-  if (TraceCount < 1 || CurrentProblem != MainProblem || !MainProblem || JacobianRunning) return;
+  if (Workspace.TraceCount < 1 || Workspace.CurrentProblem != Workspace.MainProblem ||
+      !Workspace.MainProblem || Run.JacobianRunning)
+    return;
   const int place = TracedVariableIndex(varIndex);
-  if (place < 1 || place > static_cast<int>(TraceBuffers.size())) return;
-  std::vector<Extended>& buf = TraceBuffers[place - 1];
+  if (place < 1 || place > static_cast<int>(Workspace.TraceBuffers.size())) return;
+  std::vector<Extended>& buf = Workspace.TraceBuffers[place - 1];
   if (buf.empty()) return;
   int n = static_cast<int>(buf[0]);
   if (n < 1) n = 1;  // a fresh buffer starts at element 1
-  if (n > TraceCapacity || n >= static_cast<int>(buf.size())) return;
-  const TVariableRec* v = MainProblem->Var(varIndex);
+  if (n > Workspace.TraceCapacity || n >= static_cast<int>(buf.size())) return;
+  const TVariableRec* v = Workspace.MainProblem->Var(varIndex);
   if (!v) return;
   buf[n] = v->Value;
-  buf[0] = static_cast<Extended>(n + 1) + static_cast<Extended>(MainProblem->Work.Iteration) / 10000.0L;
+  buf[0] = static_cast<Extended>(n + 1) +
+           static_cast<Extended>(Workspace.MainProblem->Work.Iteration) / 10000.0L;
 }
 
 std::string CompileStatsText(TProblemRec* problem, int tableInputCount) {

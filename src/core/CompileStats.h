@@ -13,37 +13,6 @@
 
 namespace kov {
 
-// ---- State read here and set by other units -----------------------------------
-// The compile pass (the compiler sets these; the solver and these helpers
-// read them).
-// The record of the statement being compiled.
-extern TEquationRec* CurrentEquation;
-// Compile without solving (the Check command and its callers).
-extern bool CheckOnly;
-// Set while the Diagram window's inputs are compiled.
-extern bool DiagramInputCompile;
-// Tick counts at the start and end of the last pass.
-extern uint32_t CompileStartTime;
-extern uint32_t CompileEndTime;
-// Unknowns minus equations of the main program (also read by Min/Max).
-extern int32_t MinMaxDegreesOfFreedom;
-// Values the diagram window contributes to the current compile.
-extern int32_t DiagramInputCount;
-// (MinMaxRunning, a Min/Max run is in progress, is declared in core/Services.h.)
-// The diagram window's input boxes take part in the compile.
-extern bool UseDiagramInput;
-// (The diagram window's input boxes: CoreHooks().DiagramInputQuery.)
-
-// $TRACE state: the traced variables of the main program and one buffer of
-// values per traced variable. Element 0 of a buffer holds the next free
-// element number plus the main problem's Iteration / 10,000; elements
-// 1..TraceCapacity hold the recorded values.
-extern int32_t TraceCount;
-extern std::vector<int32_t> TracedVariables;             // [0..TraceCount-1]
-extern std::vector<std::vector<Extended>> TraceBuffers;  // parallel to TracedVariables
-extern int32_t TraceCapacity;
-extern bool JacobianRunning;
-
 // ---- Operations --------------------------------------------------------------
 
 // Equations of Problem that count for the degrees of freedom: records whose

@@ -9,17 +9,10 @@
 
 #include "core/Messages.h"
 #include "core/CoreHooks.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
 
 namespace kov {
-
-std::array<TMHCoefficients*, 141> MHFluidCoeffs{};
-std::array<TIdealGasCoeffRec*, 226> IdealGasCoeffs{};
-int32_t RefrigerantSelection = 0;
-
-std::vector<TFluidRec> FluidTable;
-int32_t FluidCount = 0;
-std::vector<std::string> UserFluidNotes;
-TFunctionRec* PropertyFunctionTable[PropertyFunctionCount + 1] = {};
 
 const TFluidRow BuiltinFluidRows[BuiltinFluidCount + 1] = {
     {"DEFER", FluidKindPlaceholder, 0},           // 0
@@ -164,9 +157,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::array<TFunctionRec, PropertyFunctionCount> PropertyFunctionStore;
-bool Built = false;
-
 std::string UpperCase(std::string_view s) {
   std::string u(s);
   for (char& c : u)
@@ -196,8 +186,9 @@ bool IsFolder(const std::string& folder) {
 // error box with a beep) and cleared, so that the next file still loads.
 void ShowScanError() {
   std::string text;
-  if (ErrorCode == msgTextInErrorText || ErrorCode == msgFileReadError) text = ErrorText;
-  if (text.empty()) GetMessageText(1000, ErrorCode, text);
+  if (Run.ErrorCode == msgTextInErrorText || Run.ErrorCode == msgFileReadError)
+    text = Run.ErrorText;
+  if (text.empty()) GetMessageText(1000, Run.ErrorCode, text);
   DisplayMessage(text, 0, true);
 }
 
@@ -213,10 +204,10 @@ int IOResultOf(int err) {
 
 void Quicksort(std::vector<int32_t>& index, int first, int last) {
   int i = first, j = last;
-  const std::string pivot = FluidTable[index[(first + last) / 2]].UpperName;
+  const std::string pivot = Program.FluidTable[index[(first + last) / 2]].UpperName;
   while (i <= j) {
-    while (FluidTable[index[i]].UpperName < pivot) ++i;
-    while (pivot < FluidTable[index[j]].UpperName) --j;
+    while (Program.FluidTable[index[i]].UpperName < pivot) ++i;
+    while (pivot < Program.FluidTable[index[j]].UpperName) --j;
     if (i <= j) {
       std::swap(index[i], index[j]);
       ++i;
@@ -228,12 +219,12 @@ void Quicksort(std::vector<int32_t>& index, int first, int last) {
 }
 
 void EnsureBuilt() {
-  if (!Built) BuildFluidTables();
+  if (!Program.FluidTablesReady) BuildFluidTables();
 }
 
 }  // namespace
 
-bool FluidTablesBuilt() { return Built; }
+bool FluidTablesBuilt() { return Program.FluidTablesReady; }
 
 void SortFluidNames(std::vector<int32_t>& Index, int First, int Last) {
   if (First < 0 || Last >= static_cast<int>(Index.size()) || First >= Last) return;
@@ -256,16 +247,16 @@ void ScanPropertyFiles(const std::string& Mask, const std::string& Folder, bool 
   }
   std::sort(names.begin(), names.end());  // a fixed order, whatever the file system's
   for (const std::string& name : names) {
-    if (ErrorCode > 0) break;
+    if (Run.ErrorCode > 0) break;
     if (CountOnly) {
       ++Count;
       continue;
     }
     AddUserFluid((fs::path(Folder) / name).string());
-    if (ErrorCode > 0) {
+    if (Run.ErrorCode > 0) {
       ShowScanError();
       // A full table stops the walk; a bad or duplicate file only skips itself.
-      if (ErrorCode != msgTooManySubstances) ErrorCode = 0;
+      if (Run.ErrorCode != msgTooManySubstances) Run.ErrorCode = 0;
     } else {
       ++Count;
     }
@@ -277,16 +268,16 @@ void FindUserPropertyFiles(bool CountOnly, int16_t& Count) {
   if (!CountOnly && CoreHooks().ControlKeyHeld && CoreHooks().ControlKeyHeld()) return;
   auto scanBoth = [&](const std::string& folder) {
     ScanPropertyFiles("*.MHE", folder, CountOnly, Count);
-    if (ErrorCode == msgTooManySubstances) return false;
-    ErrorCode = 0;
+    if (Run.ErrorCode == msgTooManySubstances) return false;
+    Run.ErrorCode = 0;
     ScanPropertyFiles("*.IDG", folder, CountOnly, Count);
-    return ErrorCode != msgTooManySubstances;
+    return Run.ErrorCode != msgTooManySubstances;
   };
   const std::string second = CoreHooks().SecondDataFolder ? CoreHooks().SecondDataFolder() : std::string();
   // A remembered folder that no longer exists is skipped; the library folders
   // below are still searched.
   if (IsFolder(second) && !scanBoth(second)) return;
-  const std::string userLib = (fs::path(ProgramDir) / "USERLIB").string();
+  const std::string userLib = (fs::path(Program.ProgramDir) / "USERLIB").string();
   if (!IsFolder(userLib)) return;
   if (!scanBoth(userLib)) return;
   const std::string mheFolder = (fs::path(userLib) / "mhe Property Files").string();
@@ -294,18 +285,18 @@ void FindUserPropertyFiles(bool CountOnly, int16_t& Count) {
 }
 
 void AddUserFluid(const std::string& FileName) {
-  const int32_t index = FluidCount + 1;
-  if (index >= static_cast<int32_t>(FluidTable.size()) || index >= MaxFluidEntries) {
+  const int32_t index = Program.FluidCount + 1;
+  if (index >= static_cast<int32_t>(Program.FluidTable.size()) || index >= MaxFluidEntries) {
     SetMessageParam(1, std::to_string(MaxFluidEntries));
-    ErrorCode = msgTooManySubstances;
+    Run.ErrorCode = msgTooManySubstances;
     return;
   }
   std::ifstream in(FileName, std::ios::binary);
   if (!in) {
     SetMessageParam(1, std::to_string(IOResultOf(errno)));
     SetMessageParam(2, FileName);
-    ErrorCode = msgFileReadError;
-    GetMessageText(1000, msgFileReadError, ErrorText);
+    Run.ErrorCode = msgFileReadError;
+    GetMessageText(1000, msgFileReadError, Run.ErrorText);
     return;
   }
   std::string line, nameLine;
@@ -328,46 +319,49 @@ void AddUserFluid(const std::string& FileName) {
   std::string name = Trimmed(nameLine);
   if (name.size() > static_cast<size_t>(MaxNameLength)) name.resize(MaxNameLength);
   if (!found || name.empty()) {
-    ErrorText = "The property file " + FileName + " does not name a substance on its first line.";
-    ErrorCode = msgTextInErrorText;
+    Run.ErrorText =
+        "The property file " + FileName + " does not name a substance on its first line.";
+    Run.ErrorCode = msgTextInErrorText;
     return;
   }
   const std::string upper = UpperCase(name);
-  for (int32_t i = 1; i <= FluidCount; ++i) {
-    if (FluidTable[i].UpperName == upper) {
+  for (int32_t i = 1; i <= Program.FluidCount; ++i) {
+    if (Program.FluidTable[i].UpperName == upper) {
       SetMessageParam(1, name);
-      ErrorCode = msgDuplicateFluidData;
+      Run.ErrorCode = msgDuplicateFluidData;
       return;
     }
   }
-  FluidCount = index;
-  TFluidRec& r = FluidTable[index];
+  Program.FluidCount = index;
+  TFluidRec& r = Program.FluidTable[index];
   r = TFluidRec{};
   r.Name = name;
   r.UpperName = upper;
   r.UserFile = FileName;
   if (hasNote) {
-    UserFluidNotes.push_back(note);
-    r.HelpContext = -static_cast<int32_t>(UserFluidNotes.size());
+    Program.UserFluidNotes.push_back(note);
+    r.HelpContext = -static_cast<int32_t>(Program.UserFluidNotes.size());
   }
   const size_t dot = FileName.rfind('.');
   const std::string ext = dot == std::string::npos ? std::string() : UpperCase(FileName.substr(dot + 1));
   r.Kind = ext == "MHE" ? FluidKindRealFluid : FluidKindIdealGas;
   r.SortPosition = index;
   r.UserData = nullptr;
-  if (index < static_cast<int32_t>(MHFluidCoeffs.size())) MHFluidCoeffs[index] = nullptr;
-  if (index < static_cast<int32_t>(IdealGasCoeffs.size())) IdealGasCoeffs[index] = nullptr;
+  if (index < static_cast<int32_t>(Program.MHFluidCoeffs.size()))
+    Program.MHFluidCoeffs[index] = nullptr;
+  if (index < static_cast<int32_t>(Program.IdealGasCoeffs.size()))
+    Program.IdealGasCoeffs[index] = nullptr;
 }
 
 void BuildFluidTables() {
   // 1. Lists. An error met while reading user files is shown on the spot, so
   // whatever was pending before is kept for the caller.
-  const int32_t savedError = ErrorCode;
-  ErrorCode = 0;
-  UserFluidNotes.clear();
-  FluidCount = BuiltinFluidCount;
-  FluidTable.clear();
-  Built = true;  // the lookups below must not start a second build
+  const int32_t savedError = Run.ErrorCode;
+  Run.ErrorCode = 0;
+  Program.UserFluidNotes.clear();
+  Program.FluidCount = BuiltinFluidCount;
+  Program.FluidTable.clear();
+  Program.FluidTablesReady = true;  // the lookups below must not start a second build
 
   // 2.-3. Room for the user files found now and 10 more, at most 140 entries.
   int16_t counted = 0;
@@ -375,41 +369,41 @@ void BuildFluidTables() {
   const int32_t spare = BuiltinFluidCount + 1 + counted + SpareFluidEntries < MaxFluidEntries
                             ? counted + SpareFluidEntries
                             : MaxFluidEntries - 1 - BuiltinFluidCount;
-  FluidTable.assign(BuiltinFluidCount + 1 + spare, TFluidRec{});
+  Program.FluidTable.assign(BuiltinFluidCount + 1 + spare, TFluidRec{});
 
   // 4. The built-in entries.
   for (int32_t i = 0; i <= BuiltinFluidCount; ++i) {
-    FluidTable[i].Name = BuiltinFluidRows[i].Name;
-    FluidTable[i].Kind = BuiltinFluidRows[i].Kind;
-    FluidTable[i].HelpContext = BuiltinFluidRows[i].HelpContext;
+    Program.FluidTable[i].Name = BuiltinFluidRows[i].Name;
+    Program.FluidTable[i].Kind = BuiltinFluidRows[i].Kind;
+    Program.FluidTable[i].HelpContext = BuiltinFluidRows[i].HelpContext;
   }
   for (int32_t i = 0; i <= BuiltinFluidCount; ++i)
-    FluidTable[i].UpperName = UpperCase(FluidTable[i].Name);
+    Program.FluidTable[i].UpperName = UpperCase(Program.FluidTable[i].Name);
 
   // 5. The user property files.
   int16_t added = 0;
   FindUserPropertyFiles(false, added);
-  ErrorCode = savedError;
+  Run.ErrorCode = savedError;
 
   // 6.-7. Lookup keys, reference states and the alphabetical positions.
   std::vector<int32_t> order;
-  for (int32_t i = 0; i <= FluidCount; ++i) {
-    FluidTable[i].UpperName = UpperCase(FluidTable[i].Name);
-    FluidTable[i].ReferenceState = 0;
+  for (int32_t i = 0; i <= Program.FluidCount; ++i) {
+    Program.FluidTable[i].UpperName = UpperCase(Program.FluidTable[i].Name);
+    Program.FluidTable[i].ReferenceState = 0;
     if (i > 0) order.push_back(i);
   }
   if (!order.empty()) SortFluidNames(order, 0, static_cast<int>(order.size()) - 1);
-  FluidTable[0].SortPosition = 0;
-  FluidTable[0].Allocated = 0;
+  Program.FluidTable[0].SortPosition = 0;
+  Program.FluidTable[0].Allocated = 0;
   for (size_t k = 0; k < order.size(); ++k) {
-    FluidTable[order[k]].SortPosition = static_cast<int32_t>(k + 1);
-    FluidTable[order[k]].Allocated = 0;
+    Program.FluidTable[order[k]].SortPosition = static_cast<int32_t>(k + 1);
+    Program.FluidTable[order[k]].Allocated = 0;
   }
 
   // 8. The property functions.
   for (int k = 0; k < PropertyFunctionCount; ++k) {
     const TFunctionRow& row = PropertyFunctionRows[k];
-    TFunctionRec& f = PropertyFunctionStore[k];
+    TFunctionRec& f = Program.PropertyFunctionRecords[k];
     f = TFunctionRec{};
     f.Name = row.Name;
     f.UpperName = UpperCase(row.Name);
@@ -420,26 +414,27 @@ void BuildFluidTables() {
     f.ListClass = row.ListClass;
     f.Template = row.Template;
     f.Value = row.Value;
-    PropertyFunctionTable[k + 1] = &f;
+    Program.PropertyFunctionTable[k + 1] = &f;
   }
-  PropertyFunctionTable[0] = nullptr;
-  RefrigerantSelection = 0;
+  Program.PropertyFunctionTable[0] = nullptr;
+  Program.RefrigerantSelection = 0;
 }
 
 int32_t FindFluidIndex(std::string_view Name, bool IncludePlaceholder) {
   EnsureBuilt();
   const std::string key = UpperCase(Trimmed(Name));
   if (key.empty()) return -1;
-  for (int32_t i = IncludePlaceholder ? 0 : 1; i <= FluidCount; ++i)
-    if (FluidTable[i].UpperName == key) return i;
+  for (int32_t i = IncludePlaceholder ? 0 : 1; i <= Program.FluidCount; ++i)
+    if (Program.FluidTable[i].UpperName == key) return i;
   return -1;
 }
 
 TFluidRec* FluidEntry(int32_t FluidIndex) {
   EnsureBuilt();
-  if (FluidIndex < 0 || FluidIndex > FluidCount || FluidIndex >= static_cast<int32_t>(FluidTable.size()))
+  if (FluidIndex < 0 || FluidIndex > Program.FluidCount ||
+      FluidIndex >= static_cast<int32_t>(Program.FluidTable.size()))
     return nullptr;
-  return &FluidTable[FluidIndex];
+  return &Program.FluidTable[FluidIndex];
 }
 
 int FindPropertyFunction(std::string_view Name) {
@@ -447,20 +442,21 @@ int FindPropertyFunction(std::string_view Name) {
   if (Name.empty() || Name.size() > static_cast<size_t>(MaxNameLength)) return 0;
   const std::string key = UpperCase(Name);
   for (int k = 1; k <= PropertyFunctionCount; ++k)
-    if (PropertyFunctionTable[k] && PropertyFunctionTable[k]->UpperName == key) return k;
+    if (Program.PropertyFunctionTable[k] && Program.PropertyFunctionTable[k]->UpperName == key)
+      return k;
   return 0;
 }
 
 const TFunctionRec* LookupPropertyFunction(std::string_view Name) {
   const int k = FindPropertyFunction(Name);
-  return k > 0 ? PropertyFunctionTable[k] : nullptr;
+  return k > 0 ? Program.PropertyFunctionTable[k] : nullptr;
 }
 
 int PropertyFunctionOfCode(int32_t Code, int32_t SubCode) {
   EnsureBuilt();
   const bool selector = Code >= 216 && Code <= 218;
   for (int k = 1; k <= PropertyFunctionCount; ++k) {
-    const TFunctionRec* f = PropertyFunctionTable[k];
+    const TFunctionRec* f = Program.PropertyFunctionTable[k];
     if (f && f->Code == Code && (!selector || f->SubCode == SubCode)) return k;
   }
   return 0;

@@ -48,15 +48,6 @@ constexpr int32_t SpareFluidEntries = 10;     // room kept for user fluids added
 constexpr int32_t MoistAirFluidIndex = 2;     // "AirH2O"
 constexpr int32_t PropertyFunctionCount = 35;
 
-// Entries 0..FluidCount are in use; FluidTable.size() is the room allocated.
-extern std::vector<TFluidRec> FluidTable;
-extern int32_t FluidCount;
-// The notes of user property files (the text after "|" of the name line);
-// a user fluid with a note has HelpContext = -(its 1-based number here).
-extern std::vector<std::string> UserFluidNotes;
-// Entries 1..35; entry 0 unused. Filled by BuildFluidTables.
-extern TFunctionRec* PropertyFunctionTable[PropertyFunctionCount + 1];
-
 // One row of the shipped tables, as plain data.
 struct TFluidRow {
   const char* Name;
@@ -71,11 +62,6 @@ extern const TFunctionRow PropertyFunctionRows[PropertyFunctionCount];  // [0] =
 // to nil when it is registered).
 struct TMHCoefficients;
 struct TIdealGasCoeffRec;
-extern std::array<TMHCoefficients*, 141> MHFluidCoeffs;
-extern std::array<TIdealGasCoeffRec*, 226> IdealGasCoeffs;
-// Selection state of the older refrigerant routines; 0 after the fluid tables
-// are built.
-extern int32_t RefrigerantSelection;
 
 // The user-property-file walk asks CoreHooks() for the second search folder
 // and the Ctrl-key test.

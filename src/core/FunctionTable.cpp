@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/BuiltinFunctions.h"
+#include "core/ProgramState.h"
 
 namespace kov {
 
@@ -24,14 +25,7 @@ constexpr const char* UnitSystemKeywordList[UnitSystemKeywordCount] = {
     "SI", "EN", "MA", "MO", "DE", "RA", "KP", "BA", "PS",
     "AT", "C",  "K",  "F",  "R",  "PA", "MP", "KJ", "J"};
 
-std::array<std::unique_ptr<TFunctionRec>, FunctionCount + 1> Records;
-bool Built = false;
-
 }  // namespace
-
-TFunctionRec* FunctionTable[FunctionCount + 1] = {};
-uint8_t FunctionLetterIndex[27] = {};
-std::string UnitSystemKeywords[UnitSystemKeywordCount + 1];
 
 std::string FunctionUpperCase(std::string_view name) {
   std::string up(name);
@@ -41,7 +35,7 @@ std::string FunctionUpperCase(std::string_view name) {
 }
 
 void BuildFunctionTable() {
-  if (Built) return;
+  if (Program.FunctionTableReady) return;
   for (int n = 1; n <= FunctionCount; ++n) {
     const TBuiltinFunction& row = BuiltinFunctions[n - 1];
     auto rec = std::make_unique<TFunctionRec>();
@@ -55,17 +49,17 @@ void BuildFunctionTable() {
     rec->Value = row.Value;
     rec->ListClass = row.ListClass;
     rec->Builtin = &row;
-    FunctionTable[n] = rec.get();
-    Records[n] = std::move(rec);
+    Program.FunctionTable[n] = rec.get();
+    Program.FunctionRecords[n] = std::move(rec);
   }
-  FunctionTable[0] = nullptr;
-  for (int k = 0; k < 27; ++k) FunctionLetterIndex[k] = LetterGroupStart[k];
+  Program.FunctionTable[0] = nullptr;
+  for (int k = 0; k < 27; ++k) Program.FunctionLetterIndex[k] = LetterGroupStart[k];
   for (int k = 0; k < UnitSystemKeywordCount; ++k)
-    UnitSystemKeywords[k + 1] = UnitSystemKeywordList[k];
-  Built = true;
+    Program.UnitSystemKeywords[k + 1] = UnitSystemKeywordList[k];
+  Program.FunctionTableReady = true;
 }
 
-bool FunctionTableBuilt() { return Built; }
+bool FunctionTableBuilt() { return Program.FunctionTableReady; }
 
 int FindFunctionIndex(std::string_view name) {
   if (name.empty() || name.size() > static_cast<size_t>(MaxNameLength)) return 0;
@@ -74,22 +68,22 @@ int FindFunctionIndex(std::string_view name) {
   if (first < 'A' || first > 'Z') return 0;
   BuildFunctionTable();
   const int letter = first - 'A';
-  const int from = FunctionLetterIndex[letter];
-  const int to = letter < 25 ? FunctionLetterIndex[letter + 1] : FunctionCount + 1;
+  const int from = Program.FunctionLetterIndex[letter];
+  const int to = letter < 25 ? Program.FunctionLetterIndex[letter + 1] : FunctionCount + 1;
   for (int n = from; n < to && n <= FunctionCount; ++n)
-    if (FunctionTable[n]->UpperName == key) return n;
+    if (Program.FunctionTable[n]->UpperName == key) return n;
   // A few names are filed outside their own letter's group (the folder names
   // sit in the E group); they must still be found, so look at the rest.
   for (int n = 1; n <= FunctionCount; ++n) {
     if (n >= from && n < to) continue;
-    if (FunctionTable[n]->UpperName == key) return n;
+    if (Program.FunctionTable[n]->UpperName == key) return n;
   }
   return 0;
 }
 
 const TFunctionRec* LookupFunction(std::string_view name) {
   const int n = FindFunctionIndex(name);
-  return n > 0 ? FunctionTable[n] : nullptr;
+  return n > 0 ? Program.FunctionTable[n] : nullptr;
 }
 
 }  // namespace kov

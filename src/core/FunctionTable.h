@@ -50,15 +50,6 @@ struct TFunctionRow {
   Extended Value;
 };
 
-// Entries 1..127; entry 0 is unused (nullptr). Filled by BuildFunctionTable.
-extern TFunctionRec* FunctionTable[FunctionCount + 1];
-// Entry k (0 = 'A' .. 25 = 'Z') is the first table entry of that letter; a
-// letter without functions holds the next letter's first entry; X, Y and Z
-// hold 128 and entry 26 holds 0.
-extern uint8_t FunctionLetterIndex[27];
-// Entries 1..18: the two-letter prefixes accepted by UnitSystem and $UNITSYSTEM.
-extern std::string UnitSystemKeywords[UnitSystemKeywordCount + 1];
-
 // Fills FunctionTable, FunctionLetterIndex and UnitSystemKeywords. Safe to call
 // more than once (the table is built once).
 void BuildFunctionTable();

@@ -9,30 +9,17 @@
 
 #include "core/CoreHooks.h"
 #include "core/Globals.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
 #include "core/UserInterface.h"
 
 namespace kov {
 
-uint32_t LastBeepTick = 0;
-void* ActiveChildForm = nullptr;
-
 namespace {
 
-struct TCatalogue {
-  bool Loaded = false;
-  std::string LoadedFrom;
-  std::map<int, std::string> Texts;
-};
+TMessageCatalogue& Catalogue() { return Program.Messages; }
 
-TCatalogue& Catalogue() {
-  static TCatalogue catalogue;
-  return catalogue;
-}
-
-std::string& ReportedMessage() {
-  static std::string text;
-  return text;
-}
+std::string& ReportedMessage() { return Run.ReportedMessage; }
 
 // Windows-1252 has no characters at 0x81, 0x8D, 0x8F, 0x90 and 0x9D; the others
 // of 0x80..0x9F map to these code points.
@@ -119,17 +106,17 @@ bool ReadCatalogueFile(const std::string& path, std::map<int, std::string>& text
 void EnsureLoaded() {
   // The catalogue follows ProgramDir: set at start-up (or by a test), it is
   // read again on the next use.
-  if (!Catalogue().Loaded || Catalogue().LoadedFrom != ProgramDir) LoadMessageCatalogue();
+  if (!Catalogue().Loaded || Catalogue().LoadedFrom != Program.ProgramDir) LoadMessageCatalogue();
 }
 
 }  // namespace
 
 int LoadMessageCatalogue() {
-  TCatalogue& cat = Catalogue();
+  TMessageCatalogue& cat = Catalogue();
   cat.Loaded = true;
-  cat.LoadedFrom = ProgramDir;
+  cat.LoadedFrom = Program.ProgramDir;
   std::map<int, std::string> texts;
-  ReadCatalogueFile(ProgramDir + MessageFileName, texts);
+  ReadCatalogueFile(Program.ProgramDir + MessageFileName, texts);
   int count = static_cast<int>(texts.size());
   if (count > 0) {
     cat.Texts = std::move(texts);
@@ -144,10 +131,9 @@ int LoadMessageCatalogue() {
 }
 
 const std::string& RawMessageText(int id) {
-  static const std::string empty;
   EnsureLoaded();
   auto it = Catalogue().Texts.find(id);
-  return it == Catalogue().Texts.end() ? empty : it->second;
+  return it == Catalogue().Texts.end() ? Catalogue().Missing : it->second;
 }
 
 bool HasMessage(int id) {
@@ -170,7 +156,7 @@ void GetMessageText(int /*table*/, int id, std::string& text) {
       from = p + 2;
       continue;
     }
-    std::string& param = MessageParams[digit - '0'];
+    std::string& param = Run.MessageParams[digit - '0'];
     if (param.find("%%") != std::string::npos) param = "****";
     text = text.substr(0, p) + param + text.substr(p + 3);
     from = p + param.size();
@@ -202,9 +188,9 @@ void MessageKindLabel(uint8_t icon, std::string& label) {
 void ThrottledBeep() {
   TUserInterface& ui = UI();
   int64_t now = ui.TickCount();
-  if (std::llabs(now - static_cast<int64_t>(LastBeepTick)) > 1000) {
+  if (std::llabs(now - static_cast<int64_t>(Run.LastBeepTick)) > 1000) {
     ui.Beep();
-    LastBeepTick = ui.TickCount();
+    Run.LastBeepTick = ui.TickCount();
   }
 }
 
@@ -239,24 +225,24 @@ int DisplayMessage(const std::string& text, int kind, bool beep) {
   TUserInterface& ui = UI();
   if (runPending) ui.ProcessPendingEvents();
 
-  void* savedChild = ActiveChildForm;
-  ActiveChildForm = nullptr;
-  int helpContext = PendingHelpContext > 0 ? PendingHelpContext : 0;
+  void* savedChild = Run.ActiveChildForm;
+  Run.ActiveChildForm = nullptr;
+  int helpContext = Run.PendingHelpContext > 0 ? Run.PendingHelpContext : 0;
 
   // The program folder is current while the box is up (help and file
   // dialogs opened from it start there); a folder that is gone is no failure.
   std::error_code ec;
   std::filesystem::path savedDir = std::filesystem::current_path(ec);
   bool haveSavedDir = !ec;
-  if (!ProgramDir.empty()) std::filesystem::current_path(ProgramDir, ec);
+  if (!Program.ProgramDir.empty()) std::filesystem::current_path(Program.ProgramDir, ec);
 
   std::string label;
   MessageKindLabel(MessageKindIcon(kind), label);
   NoteReportedMessage(label + ": " + text);
-  if (BatchMode || MacroPlaying) ui.AppendRunLog(label + ": " + text);
+  if (Run.BatchMode || Run.MacroPlaying) ui.AppendRunLog(label + ": " + text);
 
   int result;
-  if (BatchMode) {
+  if (Run.BatchMode) {
     result = DefaultAnswer(kind);
   } else {
     const TCoreHooks& hooks = CoreHooks();
@@ -266,8 +252,8 @@ int DisplayMessage(const std::string& text, int kind, bool beep) {
   }
 
   if (haveSavedDir) std::filesystem::current_path(savedDir, ec);
-  ActiveChildForm = savedChild;
-  PendingHelpContext = 0;
+  Run.ActiveChildForm = savedChild;
+  Run.PendingHelpContext = 0;
   return result;
 }
 

@@ -9,12 +9,6 @@
 
 namespace kov {
 
-// Tick count (ms) of the last beep; 0 at start.
-extern uint32_t LastBeepTick;
-// The active child window as the main frame's idle handler last saw it; an
-// opaque window reference to the engine. Set to nothing while a box is up.
-extern void* ActiveChildForm;
-
 // Catalogue file name inside ProgramDir.
 inline constexpr const char* MessageFileName = "messages.txt";
 

@@ -6,27 +6,21 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/Messages.h"
 #include "core/TextUtil.h"
+#include "core/WorkspaceState.h"
 
 namespace kov {
 
-char DecimalSeparator = '.';
-char GroupingChar = ',';
-std::string NumberSyntaxChars = "0123456789.E+-";
-char FileDecimalSeparator = '.';
-int32_t AutoFormatDigits = 4;
-TDisplayFormat MessageNumberFormat = MakeFormat(fkAutomatic, 4);
-TDisplayFormat WorkNumberFormat = MakeFormat(fkAutomatic, 4);
-
-bool DigitGroupingOn() { return Preferences.ThousandsSeparator != 0; }
+bool DigitGroupingOn() { return Settings.Preferences.ThousandsSeparator != 0; }
 
 void SetDecimalSeparator(char sep) {
-  DecimalSeparator = sep == '.' ? '.' : ',';
-  GroupingChar = DecimalSeparator == '.' ? ',' : '.';
-  NumberSyntaxChars = "0123456789.E+-";
-  NumberSyntaxChars[10] = DecimalSeparator;
+  Settings.DecimalSeparator = sep == '.' ? '.' : ',';
+  Settings.GroupingChar = Settings.DecimalSeparator == '.' ? ',' : '.';
+  Settings.NumberSyntaxChars = "0123456789.E+-";
+  Settings.NumberSyntaxChars[10] = Settings.DecimalSeparator;
 }
 
 namespace {
@@ -108,7 +102,7 @@ void InsertDigitGrouping(const std::string& S, std::string& Result) {
     Result = S;
     return;
   }
-  size_t n = S.find(DecimalSeparator);
+  size_t n = S.find(Settings.DecimalSeparator);
   n = n == std::string::npos ? S.size() : n;
   size_t e = S.find_first_of("Ee");
   if (e != std::string::npos && n >= e + 1) n = e;
@@ -122,7 +116,7 @@ void InsertDigitGrouping(const std::string& S, std::string& Result) {
   std::string grouped;
   size_t digits = head.size() - start;
   for (size_t i = 0; i < digits; ++i) {
-    if (i > 0 && (digits - i) % 3 == 0) grouped += GroupingChar;
+    if (i > 0 && (digits - i) % 3 == 0) grouped += Settings.GroupingChar;
     grouped += head[start + i];
   }
   Result = head.substr(0, start) + grouped + tail;
@@ -131,15 +125,15 @@ void InsertDigitGrouping(const std::string& S, std::string& Result) {
 void FloatToText(std::string& S, TDisplayFormat Fmt, Extended X) {
   if (Fmt.Kind == fkString) {
     int index = 0;
-    if (!IsNaN(X) && X >= 0 && X <= StringConstants.Count())
+    if (!IsNaN(X) && X >= 0 && X <= Workspace.StringConstants.Count())
       index = static_cast<int>(std::nearbyint(X));
     GetStringConstant(index, S);
     return;
   }
   if (IsNaN(X)) {
     S = "NaN";
-    ErrorCode = msgTextInErrorText;
-    ErrorText = "Exception";
+    Run.ErrorCode = msgTextInErrorText;
+    Run.ErrorText = "Exception";
     return;
   }
   if (Fmt.Kind == fkTime) {
@@ -193,7 +187,7 @@ void FloatToText(std::string& S, TDisplayFormat Fmt, Extended X) {
       S = FixedText(y, Fmt.Digits) + "E" + std::to_string(g);
     }
   }
-  if (DecimalSeparator != '.') ReplaceFirst(S, '.', DecimalSeparator);
+  if (Settings.DecimalSeparator != '.') ReplaceFirst(S, '.', Settings.DecimalSeparator);
   std::string grouped;
   InsertDigitGrouping(S, grouped);
   S = grouped;
@@ -267,7 +261,7 @@ void FormatNumberImpl(std::string& S, Extended X, TDisplayFormat Fmt) {
   }
   if (std::fabs(X) < 9.99999E-997L) X = 0;
   TDisplayFormat chosen;
-  AutoFormat(chosen, AutoFormatDigits, X);
+  AutoFormat(chosen, Settings.AutoFormatDigits, X);
   if (chosen.Kind == fkFixed) {
     S = FixedText(X, chosen.Digits);
     if (chosen.Digits > 0 && S.find('.') != std::string::npos && S.find('E') == std::string::npos)
@@ -277,7 +271,7 @@ void FormatNumberImpl(std::string& S, Extended X, TDisplayFormat Fmt) {
   }
   if (!S.empty() && S.back() == '.') S.pop_back();
   if (std::fabs(X) == InfinityValue) S = X < 0 ? "-infinity" : "infinity";
-  if (DecimalSeparator != '.') ReplaceFirst(S, '.', DecimalSeparator);
+  if (Settings.DecimalSeparator != '.') ReplaceFirst(S, '.', Settings.DecimalSeparator);
   std::string grouped;
   InsertDigitGrouping(S, grouped);
   S = grouped;
@@ -297,10 +291,10 @@ std::string FormatNumber(Extended X, TDisplayFormat Fmt) {
 }
 
 void FormatNumberPlain(std::string& S, Extended X, TDisplayFormat Fmt) {
-  const uint8_t saved = Preferences.ThousandsSeparator;
-  Preferences.ThousandsSeparator = 0;
+  const uint8_t saved = Settings.Preferences.ThousandsSeparator;
+  Settings.Preferences.ThousandsSeparator = 0;
   FormatNumberImpl(S, X, Fmt);
-  Preferences.ThousandsSeparator = saved;
+  Settings.Preferences.ThousandsSeparator = saved;
 }
 
 std::string FormatNumberPlain(Extended X, TDisplayFormat Fmt) {
@@ -381,8 +375,8 @@ void ParseNumber(const std::string& S, Extended& X, int& Code) {
   std::string t;
   t.reserve(S.size());
   for (char c : S)
-    if (c != GroupingChar) t += c;
-  if (DecimalSeparator != '.') ReplaceFirst(t, DecimalSeparator, '.');
+    if (c != Settings.GroupingChar) t += c;
+  if (Settings.DecimalSeparator != '.') ReplaceFirst(t, Settings.DecimalSeparator, '.');
   t = TrimText(t);
   Extended v = 0;
   Code = ConvertReal(t, v);
@@ -433,7 +427,7 @@ Extended TextToValue(const std::string& S, bool& OK) {
   std::string t;
   RemoveThousandsSep(TrimText(S), t);
   RemoveBlanks(t);
-  if (!t.empty() && t.back() == DecimalSeparator) t += '0';
+  if (!t.empty() && t.back() == Settings.DecimalSeparator) t += '0';
   OK = true;
   t = UpperCase1252(t);
   if (t.rfind("INF", 0) == 0) return InfinityValue;
@@ -499,13 +493,13 @@ void RemoveThousandsSep(const std::string& S, std::string& R) {
   std::string out;
   out.reserve(S.size());
   for (char c : S)
-    if (c != GroupingChar) out += c;
+    if (c != Settings.GroupingChar) out += c;
   R = out;
 }
 
 void RemoveDigitGrouping(const std::string& S, std::string& R) {
   for (char c : S)
-    if (c != GroupingChar && NumberSyntaxChars.find(c) == std::string::npos) {
+    if (c != Settings.GroupingChar && Settings.NumberSyntaxChars.find(c) == std::string::npos) {
       R = S;
       return;
     }
@@ -514,7 +508,7 @@ void RemoveDigitGrouping(const std::string& S, std::string& R) {
 
 void LocalizeDecimalPoint(const std::string& S, std::string& R) {
   R = S;
-  if (DecimalSeparator == ',') ReplaceFirst(R, '.', ',');
+  if (Settings.DecimalSeparator == ',') ReplaceFirst(R, '.', ',');
 }
 
 void IntToShortStr(int N, std::string& S, int MaxLen) {
@@ -541,7 +535,7 @@ bool IsBetweenNumberChars(int Pos, const std::string& S) {
 }
 
 void ConvertDecimalSeparators(std::string& Text) {
-  if (DecimalSeparator == FileDecimalSeparator) return;
+  if (Settings.DecimalSeparator == Settings.FileDecimalSeparator) return;
   const char placeholder = '\x02';
   auto replaceAll = [&Text](char from, char to) {
     for (char& c : Text)
@@ -552,7 +546,7 @@ void ConvertDecimalSeparators(std::string& Text) {
       if (Text[i] == from)
         Text[i] = IsBetweenNumberChars(static_cast<int>(i + 1), Text) ? to : placeholder;
   };
-  if (DecimalSeparator == '.') {
+  if (Settings.DecimalSeparator == '.') {
     numberPass(',', '.');
     replaceAll(placeholder, ',');
     replaceAll(';', ',');

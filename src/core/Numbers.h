@@ -32,25 +32,9 @@ inline TDisplayFormat MakeFormat(uint8_t kind, int16_t digits) {
 }
 
 // ---- Settings -------------------------------------------------------------
-// Decimal separator of numbers shown and typed: '.' or ','. Change it through
-// SetDecimalSeparator so that GroupingChar and NumberSyntaxChars follow.
-extern char DecimalSeparator;
-// Digit-grouping character: ',' with a decimal point, '.' with a decimal comma.
-extern char GroupingChar;
-// "0123456789.E+-" with '.' replaced by the decimal separator.
-extern std::string NumberSyntaxChars;
-// Decimal separator of the file being read; ConvertDecimalSeparators converts
-// equation text from it to DecimalSeparator.
-extern char FileDecimalSeparator;
 // Whether the integer digits of displayed numbers are grouped in threes: the
 // ThousandsSeparator byte of Preferences (core/Settings.h).
 bool DigitGroupingOn();
-// Significant digits of the automatic format (4 at start).
-extern int32_t AutoFormatDigits;
-// Format of numbers written into warnings and messages (automatic, 4 digits).
-extern TDisplayFormat MessageNumberFormat;
-// Scratch format a caller fills just before it formats a number.
-extern TDisplayFormat WorkNumberFormat;
 
 // Sets DecimalSeparator (',' for anything that is not '.'), GroupingChar and
 // NumberSyntaxChars together.

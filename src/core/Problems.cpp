@@ -4,38 +4,33 @@
 #include <new>
 
 #include "core/Messages.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
 #include "core/TextUtil.h"
+#include "core/WorkspaceState.h"
 
 namespace kov {
-
-std::vector<TProblemRec*> ProblemList;
-TRecordStore<TProblemRec> ProblemRecords;
-TProblemRec* CurrentProblem = nullptr;
-TProblemRec* MainProblem = nullptr;
-bool ProgramExiting = false;
-bool LoadingLibrary = false;
-bool Compiled = false;
-std::array<Extended, 11> SteamLastState{};
-std::array<Extended, 11> RefrigerantLastState{};
 
 std::string MainProgramName() {
   std::string name = MessageText(msgMainName);
   return name.empty() ? std::string("Main") : name;
 }
 
-bool Disposable(const TProblemRec* p) { return p && (p->Model.Library == 0 || ProgramExiting); }
+bool Disposable(const TProblemRec* p) {
+  return p && (p->Model.Library == 0 || Program.ProgramExiting);
+}
 
 TProblemRec* NewProblemRec() {
   TProblemRec* p = nullptr;
   try {
-    p = ProblemRecords.Add(std::make_unique<TProblemRec>());
-    ProblemList.push_back(p);
+    p = Workspace.ProblemRecords.Add(std::make_unique<TProblemRec>());
+    Workspace.ProblemList.push_back(p);
   } catch (const std::bad_alloc&) {
-    if (p) ProblemRecords.Free(p);
-    ErrorCode = msgOutOfMemory;
+    if (p) Workspace.ProblemRecords.Free(p);
+    Run.ErrorCode = msgOutOfMemory;
     return nullptr;
   }
-  p->Model.ProblemNumber = static_cast<int16_t>(ProblemList.size() - 1);
+  p->Model.ProblemNumber = static_cast<int16_t>(Workspace.ProblemList.size() - 1);
   p->Model.VariableCount = p->Model.EquationsToSolve = p->Work.UnknownCount = p->Model.DisplayCount = 0;
   // Allocated once at their largest size so that compiling never reallocates.
   p->Model.Variables.resize(MaxVariablesLimit + 1);
@@ -69,10 +64,10 @@ TProblemRec* NewProblemRec() {
 
 TProblemRec* FindOrCreateProblem(const std::string& name) {
   const std::string key = UpperAscii(name.substr(0, MaxNameLength));
-  for (size_t i = 1; i < ProblemList.size(); ++i) {
-    TProblemRec* p = ProblemList[i];
+  for (size_t i = 1; i < Workspace.ProblemList.size(); ++i) {
+    TProblemRec* p = Workspace.ProblemList[i];
     if (!p || p->Model.UpperName != key) continue;
-    if (!(p->Model.Library == 1 && !LoadingLibrary)) {
+    if (!(p->Model.Library == 1 && !Workspace.LoadingLibrary)) {
       for (int v = 1; v <= p->Model.VariableCount; ++v)
         if (p->Model.Variables[v]) p->Model.Variables[v]->FirstUse = 0;
     }
@@ -85,7 +80,7 @@ TProblemRec* FindOrCreateProblem(const std::string& name) {
   p->Model.TextEnd = 32766;
   p->Model.DefinedInText = 0;
   p->Model.IntegrationCount = 0;
-  p->Model.Library = LoadingLibrary ? 1 : 0;
+  p->Model.Library = Workspace.LoadingLibrary ? 1 : 0;
   p->Work.UnknownCount = 0;
   p->Model.OwnCall = MakeOwnedOrNull<TCallRecord>();
   if (p->Model.OwnCall) {

@@ -2,32 +2,31 @@
 
 #include <cstdlib>
 
+#include "core/RunState.h"
 #include "core/Settings.h"
 
 namespace kov {
-
-uint8_t PropertyUnitConversion = 1;
 
 namespace {
 
 using namespace convert;
 
-bool English() { return UnitSystem.System == 1; }
-bool Molar() { return UnitSystem.Basis == 1; }
+bool English() { return Settings.UnitSystem.System == 1; }
+bool Molar() { return Settings.UnitSystem.Basis == 1; }
 // K in SI, R in English.
-bool AbsoluteScale() { return UnitSystem.TempScale == 1; }
+bool AbsoluteScale() { return Settings.UnitSystem.TempScale == 1; }
 // SI with J as the energy unit (the energy field has no meaning in English).
-bool SIWithJoules() { return !English() && UnitSystem.EnergyUnit == 0; }
+bool SIWithJoules() { return !English() && Settings.UnitSystem.EnergyUnit == 0; }
 
 void RaiseIfClear(int code) {
-  if (ErrorCode <= 0) ErrorCode = code;
+  if (Run.ErrorCode <= 0) Run.ErrorCode = code;
 }
 
 }  // namespace
 
 Extended PsiaPerPressureUnit() {
-  if (English()) return UnitSystem.PressureUnit == 1 ? PsiaPerAtm : 1.0L;
-  switch (UnitSystem.PressureUnit) {
+  if (English()) return Settings.UnitSystem.PressureUnit == 1 ? PsiaPerAtm : 1.0L;
+  switch (Settings.UnitSystem.PressureUnit) {
     case 1: return PsiaPerBar;
     case 2: return PsiaPerPa;
     case 3: return PsiaPerMPa;
@@ -36,7 +35,7 @@ Extended PsiaPerPressureUnit() {
 }
 
 void ConvertInputToSI(int32_t Code, Extended& X) {
-  if (PropertyUnitConversion != 1 || Code < 0 || Code > MaxQuantityCode) return;
+  if (Settings.PropertyUnitConversion != 1 || Code < 0 || Code > MaxQuantityCode) return;
   switch (Code) {
     case qcTemperature:
     case qcWetBulb:
@@ -48,9 +47,9 @@ void ConvertInputToSI(int32_t Code, Extended& X) {
       break;
     case qcPressure:
       if (English()) {
-        X = UnitSystem.PressureUnit == 1 ? X * KPaPerAtm : X * KPaPerPsia;
+        X = Settings.UnitSystem.PressureUnit == 1 ? X * KPaPerAtm : X * KPaPerPsia;
       } else {
-        switch (UnitSystem.PressureUnit) {
+        switch (Settings.UnitSystem.PressureUnit) {
           case 1: X = X * KPaPerBar; break;
           case 2: X = X / 1000.0L; break;
           case 3: X = X * 1000.0L; break;
@@ -86,7 +85,7 @@ void ConvertInputToSI(int32_t Code, Extended& X) {
 }
 
 void ConvertOutputFromSI(int32_t Code, Extended& X) {
-  if (PropertyUnitConversion != 1 || Code < 0 || Code > MaxQuantityCode) return;
+  if (Settings.PropertyUnitConversion != 1 || Code < 0 || Code > MaxQuantityCode) return;
   switch (Code) {
     case qcTemperature:
     case qcWetBulb:
@@ -98,9 +97,9 @@ void ConvertOutputFromSI(int32_t Code, Extended& X) {
       break;
     case qcPressure:
       if (English()) {
-        X = UnitSystem.PressureUnit == 1 ? X / KPaPerAtm : X / KPaPerPsia;
+        X = Settings.UnitSystem.PressureUnit == 1 ? X / KPaPerAtm : X / KPaPerPsia;
       } else {
-        switch (UnitSystem.PressureUnit) {
+        switch (Settings.UnitSystem.PressureUnit) {
           case 1: X = X / KPaPerBar; break;
           case 2: X = X * 1000.0L; break;
           case 3: X = X / 1000.0L; break;
@@ -264,7 +263,7 @@ void ConvertOutputFromEng(int32_t Code, Extended& X, Extended MolarMass) {
 void UnitTextOfQuantity(int32_t Code, std::string& Units) {
   const bool eng = English();
   const bool molar = Molar();
-  const char* energy = UnitSystem.EnergyUnit == 0 ? "J" : "kJ";
+  const char* energy = Settings.UnitSystem.EnergyUnit == 0 ? "J" : "kJ";
   Units.clear();
   switch (Code) {
     case qcTemperature:
@@ -274,9 +273,9 @@ void UnitTextOfQuantity(int32_t Code, std::string& Units) {
       break;
     case qcPressure:
       if (eng) {
-        Units = UnitSystem.PressureUnit == 1 ? "atm" : "psia";
+        Units = Settings.UnitSystem.PressureUnit == 1 ? "atm" : "psia";
       } else {
-        switch (UnitSystem.PressureUnit) {
+        switch (Settings.UnitSystem.PressureUnit) {
           case 1: Units = "bar"; break;
           case 2: Units = "Pa"; break;
           case 3: Units = "MPa"; break;

@@ -49,11 +49,6 @@ enum TQuantityCode : int32_t {
 };
 constexpr int32_t MaxQuantityCode = 18;
 
-// The SI converters act only while this is 1. A property routine that calls
-// another property routine clears it for the inner call and restores it
-// afterwards, so that values are converted once. Starts at 1.
-extern uint8_t PropertyUnitConversion;
-
 // Conversion constants, exactly as the property routines use them.
 namespace convert {
 constexpr Extended RankinePerKelvin = 1.8L;

@@ -15,9 +15,6 @@
 
 namespace kov {
 
-// The Function or Procedure being compiled or run (0 none).
-extern int32_t CurrentRoutine;
-
 // At most this many Functions and Procedures exist at a time (message 40).
 constexpr int32_t MaxRoutines = 500;
 // Memo slots of remembered argument sets per routine.
@@ -94,9 +91,6 @@ struct TRoutineRec {
   bool IsProcedure() const { return OutputCount > 0 || ColonPos > 0; }
 };
 
-// [1..RoutineCount]; [0] unused.
-extern std::array<std::unique_ptr<TRoutineRec>, MaxRoutines + 1> RoutineTable;
-extern int32_t RoutineCount;
 // The routine record of index n (nullptr outside 1..RoutineCount).
 TRoutineRec* Routine(int32_t n);
 // Index of the routine whose key is Key (upper case), 0 when none.

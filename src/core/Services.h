@@ -69,21 +69,4 @@ class TWorkspaceServices {
 TWorkspaceServices& Services();
 void SetServices(TWorkspaceServices* services);  // nullptr restores the defaults
 
-// Run flags owned by the later subsystems, defined here until they come.
-extern int32_t TableRunNumber;       // the table run being solved; 0 outside Solve Table
-extern bool MinMaxRunning;           // a Min/Max run compiles and solves
-extern bool UncertaintyMode;
-extern bool UncertaintyTableMode;
-extern bool QuietCalculation;
-extern bool CompileForPrint;
-extern bool DDEControlled;
-extern bool DiagramUpdating;
-extern bool DocumentSaved;
-extern int32_t ShowWindowAfterSolve;
-
-}  // namespace kov
-
-namespace kov {
-// The problem the Debug window shows (set before it is opened).
-extern TProblemRec* DebugProblem;
 }  // namespace kov

@@ -13,28 +13,13 @@
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/Problems.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
+#include "core/WorkspaceState.h"
 
 namespace kov {
 
-TUnitSystem UnitSystem;
-TUnitSystem DefaultUnitSystem;
-TStopCriteria StopCriteria;
-TStopCriteria SavedStopCriteria;
-TDefaultVarTable DefaultVarInfo = FactoryDefaultVarInfo();
-TDefaultVarTable SavedDefaultVarInfo = FactoryDefaultVarInfo();
-TPreferencesRec Preferences;
-TPreferencesRec SavedPreferences;
-
-std::string ProgramVersion = "8.133";
-std::string BuildDateText = " (06/02/08)";
-std::string LetterSet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-int32_t MaxVariables = MaxVariablesLimit;
-std::string NetworkUserName;
-int32_t HelpMenuBaseCount = 10;
-bool ProgramDirWritable = false;
-std::string ImaginaryUnit = "j";
-std::string PolarSeparator = "<";
-int32_t PlatformFlag = 1;
+TSettings Settings;
 
 namespace {
 
@@ -288,17 +273,17 @@ void SetRadiansPerAngleUnit(TUnitSystem& u) {
 }
 
 void SetFactoryDefaults() {
-  SavedPreferences = TPreferencesRec{};
-  Preferences = SavedPreferences;
-  SavedStopCriteria = TStopCriteria{};
-  StopCriteria = SavedStopCriteria;
-  DefaultUnitSystem = TUnitSystem{};
-  SetRadiansPerAngleUnit(DefaultUnitSystem);
-  UnitSystem = DefaultUnitSystem;
+  Settings.SavedPreferences = TPreferencesRec{};
+  Settings.Preferences = Settings.SavedPreferences;
+  Settings.SavedStopCriteria = TStopCriteria{};
+  Settings.StopCriteria = Settings.SavedStopCriteria;
+  Settings.DefaultUnitSystem = TUnitSystem{};
+  SetRadiansPerAngleUnit(Settings.DefaultUnitSystem);
+  Settings.UnitSystem = Settings.DefaultUnitSystem;
 }
 
 void CompleteOldPreferences() {
-  TPreferencesRec& p = SavedPreferences;
+  TPreferencesRec& p = Settings.SavedPreferences;
   p.PlotWidth = 300;
   p.PlotHeight = 200;
   for (int i = 12; i < 16; ++i) p.PlotTextSettings[i] = 15;
@@ -314,16 +299,16 @@ void CompleteOldPreferences() {
 
 void WriteDefaultsBlock(TByteWriter& w) {
   // The stored angle factor always matches the stored angle unit.
-  TUnitSystem stored = DefaultUnitSystem;
+  TUnitSystem stored = Settings.DefaultUnitSystem;
   SetRadiansPerAngleUnit(stored);
   TByteWriter unit;
   WriteUnitSystem(unit, stored);
   w.Bytes(unit.Data.data(), OldUnitSystemSize);
-  WriteStopCriteria(w, SavedStopCriteria);
-  WriteDefaultVarTable(w, SavedDefaultVarInfo);
+  WriteStopCriteria(w, Settings.SavedStopCriteria);
+  WriteDefaultVarTable(w, Settings.SavedDefaultVarInfo);
   w.U8(DefaultsBlockVersion);
   WriteUnitSystem(w, stored);
-  WritePreferences(w, SavedPreferences);
+  WritePreferences(w, Settings.SavedPreferences);
 }
 
 namespace {
@@ -353,7 +338,7 @@ void ReadUnitBlock(TByteReader& r, int version, TUnitSystem& unit) {
 }
 
 bool ReadDefaultsBlock(TByteReader& r, bool startup) {
-  TUnitSystem unit = DefaultUnitSystem;
+  TUnitSystem unit = Settings.DefaultUnitSystem;
   TStopCriteria stop;
   TDefaultVarTable vars = FactoryDefaultVarInfo();
   TPreferencesRec prefs;  // fields an older block lacks keep their start values
@@ -373,7 +358,7 @@ bool ReadDefaultsBlock(TByteReader& r, bool startup) {
   ReadDefaultVarTable(r, vars);
   const int version = r.U8();
   if (r.Failed() || version < 1 || version > DefaultsBlockVersion) {
-    ErrorCode = msgDefaultsFileBad;
+    Run.ErrorCode = msgDefaultsFileBad;
     return false;
   }
   ReadUnitBlock(r, version, unit);
@@ -385,55 +370,58 @@ bool ReadDefaultsBlock(TByteReader& r, bool startup) {
     ReadPreferences(r, prefs, OldestPreferencesSize);
   }
   if (r.Failed() || !PlausibleUnitSystem(unit) || !PlausibleStopCriteria(stop)) {
-    ErrorCode = msgDefaultsFileBad;
+    Run.ErrorCode = msgDefaultsFileBad;
     return false;
   }
   for (TDefaultVarRec& d : vars)
     if (d.Units.size() > MaxUnitsLength) d.Units.resize(MaxUnitsLength);
 
   // The block is sound: make it the saved settings.
-  DefaultUnitSystem = unit;
-  SavedStopCriteria = stop;
-  SavedDefaultVarInfo = vars;
-  SavedPreferences = prefs;
+  Settings.DefaultUnitSystem = unit;
+  Settings.SavedStopCriteria = stop;
+  Settings.SavedDefaultVarInfo = vars;
+  Settings.SavedPreferences = prefs;
   if (version <= 4) CompleteOldPreferences();
-  SavedPreferences.ShowArraysFlag = 1;
-  SetRadiansPerAngleUnit(DefaultUnitSystem);
+  Settings.SavedPreferences.ShowArraysFlag = 1;
+  SetRadiansPerAngleUnit(Settings.DefaultUnitSystem);
 
   // Blocks of older versions lack later settings.
   if (version < 9) {
-    SavedPreferences.IntegrationStep = {0.0005L, 0.02L, 0.001L, 1E-5L};
-    SavedPreferences.IntegrationStep5 = -0.004L;
-    SavedPreferences.IntegrationCheck = 5;
-    if (SavedStopCriteria.ChangeTolerance > 1E-9L) SavedStopCriteria.ChangeTolerance = 1E-9L;
+    Settings.SavedPreferences.IntegrationStep = {0.0005L, 0.02L, 0.001L, 1E-5L};
+    Settings.SavedPreferences.IntegrationStep5 = -0.004L;
+    Settings.SavedPreferences.IntegrationCheck = 5;
+    if (Settings.SavedStopCriteria.ChangeTolerance > 1E-9L)
+      Settings.SavedStopCriteria.ChangeTolerance = 1E-9L;
   }
   if (version < 4)
-    for (TDefaultVarRec& d : SavedDefaultVarInfo) d.Format.Kind = 3;
-  if (version < 14) SavedPreferences.EquationLayout.fill(0);
+    for (TDefaultVarRec& d : Settings.SavedDefaultVarInfo) d.Format.Kind = 3;
+  if (version < 14) Settings.SavedPreferences.EquationLayout.fill(0);
   if (version < 15) {
-    SavedPreferences.KeyVarColour = 5;
-    SavedPreferences.KeyVarStyle = 1;
+    Settings.SavedPreferences.KeyVarColour = 5;
+    Settings.SavedPreferences.KeyVarStyle = 1;
   }
-  if (version < 10) SavedPreferences.AutoSaveMinutes = 10;
-  if (version < 11) SavedPreferences.ResidualUnits = 1;
+  if (version < 10) Settings.SavedPreferences.AutoSaveMinutes = 10;
+  if (version < 11) Settings.SavedPreferences.ResidualUnits = 1;
   if (version < 16) {
-    SavedPreferences.TabUnits = 0;
-    Preferences.TabUnits = 0;
+    Settings.SavedPreferences.TabUnits = 0;
+    Settings.Preferences.TabUnits = 0;
   }
 
-  NetworkUserName = GetNetworkUserName();
-  if (PlatformFlag == 0 && SavedPreferences.Reserved1 != 0) SavedPreferences.WordWrap = 1;
+  Program.NetworkUserName = GetNetworkUserName();
+  if (Program.PlatformFlag == 0 && Settings.SavedPreferences.Reserved1 != 0)
+    Settings.SavedPreferences.WordWrap = 1;
 
   if (startup) {
-    UnitSystem = DefaultUnitSystem;
-    StopCriteria = SavedStopCriteria;
-    DefaultVarInfo = SavedDefaultVarInfo;
-    Preferences = SavedPreferences;
+    Settings.UnitSystem = Settings.DefaultUnitSystem;
+    Settings.StopCriteria = Settings.SavedStopCriteria;
+    Settings.DefaultVarInfo = Settings.SavedDefaultVarInfo;
+    Settings.Preferences = Settings.SavedPreferences;
   }
-  if (MainProblem) MainProblem->Model.ComplexMode = Preferences.ComplexDefault;
-  ImaginaryUnit = Preferences.ImaginaryJ ? "j" : "i";
-  PolarSeparator = "<";
-  MaxVariables = MaxVariablesLimit;
+  if (Workspace.MainProblem)
+    Workspace.MainProblem->Model.ComplexMode = Settings.Preferences.ComplexDefault;
+  Settings.ImaginaryUnit = Settings.Preferences.ImaginaryJ ? "j" : "i";
+  Settings.PolarSeparator = "<";
+  Program.MaxVariables = MaxVariablesLimit;
   return true;
 }
 
@@ -444,7 +432,7 @@ bool WriteDefaultsFile(const std::string& name, bool append, TByteWriter* out) {
     if (out) out->Bytes(w.Data.data(), w.Data.size());
     return out != nullptr;
   }
-  const std::string path = name.empty() ? ProgramDir + DefaultsFileName : name;
+  const std::string path = name.empty() ? Program.ProgramDir + DefaultsFileName : name;
   int io = 0;
   if (!WriteFileBytes(path, w.Data, io)) {
     ShowIOError(io);
@@ -487,7 +475,7 @@ std::string ProgramFileName() {
 }  // namespace
 
 bool ReadDefaultsFile(const std::string& name, bool startup) {
-  HelpMenuBaseCount = 10;
+  Program.HelpMenuBaseCount = 10;
 
   // A distributable program carries its defaults in its own file; the
   // builder of such programs installs that reader. Otherwise "KOV.DFT".
@@ -498,21 +486,22 @@ bool ReadDefaultsFile(const std::string& name, bool startup) {
     if (!ReadProgramTrailer(exe, mark, io)) {
       DisplayMessage("Error " + std::to_string(io) + " while reading " + exe, 0, true);
     } else if (mark == DistributableTrailerMark) {
-      DistributableMode = true;
+      Run.DistributableMode = true;
     }
   }
 
-  const std::string path = name.empty() ? ProgramDir + DefaultsFileName : name;
+  const std::string path = name.empty() ? Program.ProgramDir + DefaultsFileName : name;
   std::vector<uint8_t> bytes;
   int io = 0;
   // The reader stops after the preferences block: nothing beyond is needed.
   if (!ReadFileBytes(path, bytes, io, DefaultsBlockSize)) {
-    ErrorCode = msgDefaultsFileBad;
+    Run.ErrorCode = msgDefaultsFileBad;
     return false;
   }
   TByteReader r(bytes);
   if (!ReadDefaultsBlock(r, startup)) return false;
-  ProgramDirWritable = ::access((ProgramDir + DefaultsFileName).c_str(), R_OK | W_OK) == 0;
+  Program.ProgramDirWritable =
+      ::access((Program.ProgramDir + DefaultsFileName).c_str(), R_OK | W_OK) == 0;
   return true;
 }
 
@@ -528,8 +517,8 @@ std::string GetNetworkUserName() {
 }
 
 void InitMainProblem() {
-  if (!MainProblem) return;
-  TProblemRec* p = MainProblem;
+  if (!Workspace.MainProblem) return;
+  TProblemRec* p = Workspace.MainProblem;
   p->Model.Library = 0;
   p->Model.Active = 1;
   p->Model.DefinedInText = 1;
@@ -538,7 +527,7 @@ void InitMainProblem() {
   p->Model.DisplayCount = 0;
   p->Model.Private = 0;
   p->Model.NameHash.assign(NameHashSlots + 1, 0);
-  p->Model.ComplexMode = Preferences.ComplexDefault;
+  p->Model.ComplexMode = Settings.Preferences.ComplexDefault;
 }
 
 std::string EquationFontFace(int screenFont) {

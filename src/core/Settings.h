@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Globals.h"
+#include "core/Numbers.h"  // MakeFormat
 #include "core/Records.h"  // TDisplayFormat
 
 namespace kov {
@@ -141,29 +142,7 @@ constexpr int PreferencesSize = 254;
 constexpr int OldPreferencesSize = 33;       // versions 3 and 4
 constexpr int OldestPreferencesSize = 17;    // versions 1 and 2
 
-// ---- Globals ---------------------------------------------------------------
-
-extern TUnitSystem UnitSystem;          // in force
-extern TUnitSystem DefaultUnitSystem;   // stored with the defaults
-extern TStopCriteria StopCriteria;      // in force
-extern TStopCriteria SavedStopCriteria; // stored with the defaults/preferences
-extern TDefaultVarTable DefaultVarInfo;       // in force
-extern TDefaultVarTable SavedDefaultVarInfo;  // stored with the defaults
-extern TPreferencesRec Preferences;       // in force
-extern TPreferencesRec SavedPreferences;  // stored
-
-extern std::string ProgramVersion;   // "8.133"
-extern std::string BuildDateText;    // " (06/02/08)"
-extern std::string LetterSet;        // "ABC...Z"
-extern int32_t MaxVariables;         // 12,000 after start-up
-extern std::string NetworkUserName;  // at most 128 characters
-extern int32_t HelpMenuBaseCount;    // Help menu items of the program itself: 10
-extern bool ProgramDirWritable;      // "KOV.DFT" in ProgramDir can be opened for writing
-extern std::string ImaginaryUnit;    // "j" or "i"
-extern std::string PolarSeparator;   // "<"
-// Platform flag the main frame sets; 0 lets the defaults reader force word
-// wrap on when Reserved1 of the saved preferences is set.
-extern int32_t PlatformFlag;
+// ---- Defaults file ---------------------------------------------------------
 
 constexpr const char* DefaultsFileName = "KOV.DFT";
 constexpr uint8_t DefaultsBlockVersion = 16;
@@ -234,5 +213,53 @@ void InitMainProblem();
 // preferences (the windows create the fonts from these).
 std::string EquationFontFace(int screenFont);
 int EquationFontPoints(int screenFontSize);
+
+// ---- The settings in force and stored --------------------------------------
+// The records above in force and as stored with the defaults, with the number
+// and list conventions. Start-up reads the stored ones from the defaults file;
+// the workspace reset puts the stored ones in force again.
+struct TSettings {
+  TUnitSystem UnitSystem;                  // in force
+  TUnitSystem DefaultUnitSystem;           // stored with the defaults
+  TStopCriteria StopCriteria;              // in force
+  TStopCriteria SavedStopCriteria;         // stored with the defaults/preferences
+  TDefaultVarTable DefaultVarInfo = FactoryDefaultVarInfo();       // in force
+  TDefaultVarTable SavedDefaultVarInfo = FactoryDefaultVarInfo();  // stored with the defaults
+  TPreferencesRec Preferences;             // in force
+  TPreferencesRec SavedPreferences;        // stored
+  std::string ImaginaryUnit = "j";         // "j" or "i"
+  std::string PolarSeparator = "<";
+
+  // ---- Numbers and lists
+  // Decimal separator of numbers shown and typed: '.' or ','. Change it through
+  // SetDecimalSeparator so that GroupingChar and NumberSyntaxChars follow.
+  char DecimalSeparator = '.';
+  // Digit-grouping character: ',' with a decimal point, '.' with a decimal comma.
+  char GroupingChar = ',';
+  // "0123456789.E+-" with '.' replaced by the decimal separator.
+  std::string NumberSyntaxChars = "0123456789.E+-";
+  // Decimal separator of the file being read; ConvertDecimalSeparators converts
+  // equation text from it to DecimalSeparator.
+  char FileDecimalSeparator = '.';
+  // Separator of function arguments and list items: ',' normally, ';' with a
+  // decimal comma (set at start-up with the other character sets).
+  char ListSeparator = ',';
+  // Significant digits of the automatic format (4 at start).
+  int32_t AutoFormatDigits = 4;
+  // Format of numbers written into warnings and messages (automatic, 4 digits).
+  TDisplayFormat MessageNumberFormat = MakeFormat(fkAutomatic, 4);
+  // Scratch format a caller fills just before it formats a number.
+  TDisplayFormat WorkNumberFormat = MakeFormat(fkAutomatic, 4);
+
+  // ---- Property routines
+  // The SI converters act only while this is 1. A property routine that calls
+  // another property routine clears it for the inner call and restores it
+  // afterwards, so that values are converted once. Starts at 1.
+  uint8_t PropertyUnitConversion = 1;
+
+  // Factory values everywhere.
+  void Reset() { *this = {}; }
+};
+extern TSettings Settings;
 
 }  // namespace kov

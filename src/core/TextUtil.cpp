@@ -9,7 +9,11 @@
 #include "core/CoreHooks.h"
 #include "core/Messages.h"
 #include "core/Problems.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
 #include "core/UserInterface.h"
+#include "core/WorkspaceState.h"
 
 namespace kov {
 
@@ -18,7 +22,7 @@ namespace fs = std::filesystem;
 // ---- Memory blocks ------------------------------------------------------------
 
 void ReportOutOfMemory() {
-  ErrorCode = msgOutOfMemory;
+  Run.ErrorCode = msgOutOfMemory;
   DisplayMessage(MessageText(msgOutOfMemory), 0, true);
 }
 
@@ -156,10 +160,8 @@ std::string TrimText(const std::string& S) { return TrimRightText(TrimLeftText(S
 
 // ---- String values ------------------------------------------------------------
 
-TStringConstantList StringConstants;
-
 namespace {
-const std::string Placeholder = "??";
+constexpr const char* Placeholder = "??";
 }
 
 TStringConstantList::TStringConstantList() { Clear(); }
@@ -174,7 +176,7 @@ void TStringConstantList::Clear() {
 }
 
 const std::string& TStringConstantList::Get(int index) const {
-  if (index < 1 || index > Count()) return Placeholder;
+  if (index < 1 || index > Count()) return items_.front();  // the placeholder
   return items_[index - 1];
 }
 
@@ -195,11 +197,11 @@ int TStringConstantList::Add(const std::string& S) {
   return Count();
 }
 
-void GetStringConstant(int Index, std::string& S) { S = StringConstants.Get(Index); }
+void GetStringConstant(int Index, std::string& S) { S = Workspace.StringConstants.Get(Index); }
 
-std::string GetStringConstant(int Index) { return StringConstants.Get(Index); }
+std::string GetStringConstant(int Index) { return Workspace.StringConstants.Get(Index); }
 
-int AddStringConstant(const std::string& S) { return StringConstants.Add(S); }
+int AddStringConstant(const std::string& S) { return Workspace.StringConstants.Add(S); }
 
 void ResolveStringVar(const std::string& Name, int Routine, bool Strip, std::string& Result) {
   Result = Name.substr(0, MaxNameLength);
@@ -209,9 +211,9 @@ void ResolveStringVar(const std::string& Name, int Routine, bool Strip, std::str
     bool found = false;
     if (Routine != 0) {
       found = CoreHooks().StringVarLookup && CoreHooks().StringVarLookup(Name, Routine, value);
-    } else if (CurrentProblem) {
+    } else if (Workspace.CurrentProblem) {
       int n = CoreHooks().FindVariable ? CoreHooks().FindVariable(Name) : 0;
-      if (TVariableRec* v = n > 0 ? CurrentProblem->Var(n) : nullptr) {
+      if (TVariableRec* v = n > 0 ? Workspace.CurrentProblem->Var(n) : nullptr) {
         value = v->Value;
         found = true;
       }
@@ -220,10 +222,10 @@ void ResolveStringVar(const std::string& Name, int Routine, bool Strip, std::str
       Result.clear();
       return;
     }
-    if (value >= 1.5L && value < StringConstants.Count() + 0.5L) {
+    if (value >= 1.5L && value < Workspace.StringConstants.Count() + 0.5L) {
       int index = static_cast<int>(value + 0.5L);
-      if (index >= 2 && index <= StringConstants.Count())
-        Result = StringConstants.Get(index).substr(0, MaxNameLength);
+      if (index >= 2 && index <= Workspace.StringConstants.Count())
+        Result = Workspace.StringConstants.Get(index).substr(0, MaxNameLength);
     }
   }
   if (Strip) StripNameMarkup(Result, Result);
@@ -298,7 +300,7 @@ void RemoveQuotesStr(std::string& S) {
   }
   S = out;
   if (count != 0 && count != 2) {
-    ErrorCode = msgUnmatchedQuotes;
+    Run.ErrorCode = msgUnmatchedQuotes;
     SetMessageParam(1, "");
   }
 }
@@ -397,7 +399,7 @@ void GetNextToken(std::string& S, std::string& Token) {
     }
     if (depth != 0) continue;
     if (c == '\t' || c == '\n' || c == ' ' || c == ':' || c == ';' || c == '=' ||
-        c == ListSeparator) {
+        c == Settings.ListSeparator) {
       Token = TrimRightText(S.substr(0, i));
       S = TrimLeftText(S.substr(i + 1));
       return;
@@ -421,7 +423,8 @@ int CompareArrayNameTexts(const std::string& A, const std::string& B) {
     return t;
   };
   std::string sa = subscript(A), sb = subscript(B);
-  if (sa.find(ListSeparator) != std::string::npos || sb.find(ListSeparator) != std::string::npos)
+  if (sa.find(Settings.ListSeparator) != std::string::npos ||
+      sb.find(Settings.ListSeparator) != std::string::npos)
     return 0;
   auto toInt = [](const std::string& t, long long& v) {
     std::string u = TrimText(t);
@@ -453,8 +456,6 @@ int CompareRecordNumbers(const TNameNumberRec& A, const TNameNumberRec& B) {
 
 // ---- Search folders -------------------------------------------------------------
 
-std::vector<std::string> SearchDirectories;
-
 namespace {
 
 bool FileExistsHere(const std::string& name) {
@@ -472,9 +473,9 @@ void AddSearchDirectory(const std::string& Dir) {
   if (d.empty()) return;
   std::error_code ec;
   if (!fs::is_directory(fs::path(d), ec)) return;
-  for (const std::string& listed : SearchDirectories)
+  for (const std::string& listed : Program.SearchDirectories)
     if (listed == d) return;
-  SearchDirectories.push_back(d);
+  Program.SearchDirectories.push_back(d);
 }
 
 bool LocateFile(const std::string& Name) {
@@ -491,7 +492,7 @@ bool LocateFile(const std::string& Name) {
   if (!name.empty() && name[0] == '*') return false;
   if (FileExistsHere(name)) return true;
   fs::path start = fs::current_path(ec);
-  for (const std::string& dir : SearchDirectories) {
+  for (const std::string& dir : Program.SearchDirectories) {
     fs::current_path(fs::path(dir), ec);
     if (ec) continue;
     if (FileExistsHere(name)) return true;
@@ -504,7 +505,7 @@ bool LocateFile(const std::string& Name) {
 bool FileExistsOnPath(const std::string& Name) {
   std::string name = StripEnclosingQuotes(Name);
   if (FileExistsHere(name)) return true;
-  if (SearchDirectories.empty()) return false;
+  if (Program.SearchDirectories.empty()) return false;
   std::error_code ec;
   fs::path here = fs::current_path(ec);
   bool found = LocateFile(name);

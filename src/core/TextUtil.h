@@ -82,7 +82,6 @@ class TStringConstantList {
   std::unordered_map<std::string, int> index_;  // upper-case text -> first index
   std::unordered_map<std::string, int> exact_;  // text -> index
 };
-extern TStringConstantList StringConstants;
 
 // S := StringConstants[Index], or "??".
 void GetStringConstant(int Index, std::string& S);
@@ -163,9 +162,6 @@ std::string TrimLeftText(const std::string& S);
 std::string TrimRightText(const std::string& S);
 
 // ---- Search folders ------------------------------------------------------------
-// Folders searched for files named without a folder (program folder, document
-// and library folders), in the order added. Empty: nothing is searched.
-extern std::vector<std::string> SearchDirectories;
 // Adds an existing folder once (blanks trimmed on the left; empty ignored).
 void AddSearchDirectory(const std::string& Dir);
 // True when the file exists as named or along SearchDirectories; the current

@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 #include "core/Problems.h"
+#include "core/WorkspaceState.h"
 
 namespace kov {
 
@@ -12,8 +13,8 @@ std::string ModuleVarDisplayName(const std::string& name) {
   if (i == 1 || i >= name.size() || name[i] != '\\') return name;
   const int n = std::stoi(name.substr(1, i - 1));
   std::string result;
-  if (n >= 0 && n < static_cast<int>(ProblemList.size()) && ProblemList[n])
-    result = ProblemList[n]->Model.Name;
+  if (n >= 0 && n < static_cast<int>(Workspace.ProblemList.size()) && Workspace.ProblemList[n])
+    result = Workspace.ProblemList[n]->Model.Name;
   else
     result = name.substr(1, i - 1);
   std::string rest = name.substr(i);  // from the "\" on

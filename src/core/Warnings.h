@@ -10,18 +10,23 @@
 
 namespace kov {
 
-// The lines of the warnings text, in order: each warning is followed by a
-// line holding one blank.
-extern std::vector<std::string> WarningLines;
-// Warnings were added since the last clear (also declared, and defined, with
-// the Solve command that offers the window).
-extern bool WarningsPending;
-// Line count after the last warning; a caller keeps it to remove the warnings
-// of a failed attempt with ClearWarningsAfter.
-extern int32_t WarningMark;
-// Name of the table being solved by Solve Table ("" outside table runs or for
-// a table without a name); the run number is TableRunNumber.
-extern std::string CurrentTableName;
+// The warnings text of the running command.
+struct TWarnings {
+  // The lines of the warnings text, in order: each warning is followed by a
+  // line holding one blank.
+  std::vector<std::string> WarningLines;
+  // Warnings were added since the last clear.
+  bool WarningsPending = false;
+  // Line count after the last warning; a caller keeps it to remove the warnings
+  // of a failed attempt with ClearWarningsAfter.
+  int32_t WarningMark = 0;
+  // The Solve command offers the warnings window (until the user declines it
+  // for the document).
+  bool DisplayWarnings = true;
+
+  void Reset() { *this = {}; }
+};
+extern TWarnings Warnings;
 
 // Lines shown at most before the notice below; later warnings are dropped.
 constexpr int MaxWarningLines = 124;

@@ -50,11 +50,6 @@ enum TWindowSlot : int {
 
 constexpr int32_t MacroWindowTag = 99;
 
-// The windows by slot; nullptr where none exists. The table does not own them.
-extern TWindowHandle* WindowTable[WindowTableSize];
-// Set when the table was cleared (start-up and workspace reset).
-extern bool WindowTableReset;
-
 // Enters w in slot (0..11) and gives it Tag slot + 1. False for a slot out
 // of range (the table is left as it was).
 bool RegisterWindow(TWindowHandle* w, int slot);

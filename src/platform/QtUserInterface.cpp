@@ -14,6 +14,7 @@
 #include "core/Globals.h"
 
 #include "core/Messages.h"
+#include "core/RunState.h"
 #include "core/ui/TracebackAlert.h"
 #include "core/ui/DialogForm.h"
 #include "platform/TextCodec.h"
@@ -56,7 +57,7 @@ class TEscapeWatch : public QObject {
  public:
   explicit TEscapeWatch(bool* flag) : flag_(flag) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress && Calculating &&
+    if (event->type() == QEvent::KeyPress && Run.Calculating &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
       *flag_ = true;
     return QObject::eventFilter(watched, event);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Problems.h"
+#include "core/RunState.h"
 
 namespace kov {
 
@@ -73,9 +74,9 @@ TFluid::TFluid() {
 TFluid::~TFluid() = default;
 
 Extended TFluid::Unsupported(int Message, const char* What) {
-  if (ProbeOnly == 0 && ErrorCode <= 0) {
+  if (ProbeOnly == 0 && Run.ErrorCode <= 0) {
     if (What && *What) SetMessageParam(1, What);
-    ErrorCode = Message;
+    Run.ErrorCode = Message;
   }
   return FailedOutput;
 }

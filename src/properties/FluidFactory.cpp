@@ -4,6 +4,7 @@
 
 #include "core/FluidTable.h"
 #include "core/Records.h"
+#include "core/RunState.h"
 #include "core/TextUtil.h"
 #include "properties/Fluid.h"
 
@@ -42,7 +43,7 @@ TOwned<TFluid> CreateFluidObject(int32_t FluidIndex) {
   TOwned<TFluid> Obj(nullptr, &DestroyOwned<TFluid>);
   TFluidRec* entry = FluidEntry(FluidIndex);
   if (!entry) {
-    if (ErrorCode <= 0) ErrorCode = msgPropertyAllocation;
+    if (Run.ErrorCode <= 0) Run.ErrorCode = msgPropertyAllocation;
     return Obj;
   }
   TFluidConstructor make = nullptr;
@@ -57,7 +58,7 @@ TOwned<TFluid> CreateFluidObject(int32_t FluidIndex) {
     if (!Obj) Obj = MakeOwned<TFluid>();
   } catch (const std::bad_alloc&) {
     Obj = nullptr;
-    ErrorCode = msgOutOfMemory;
+    Run.ErrorCode = msgOutOfMemory;
     return Obj;
   }
   Obj->FluidIndex = FluidIndex;
@@ -72,20 +73,20 @@ void FluidFromValue(int32_t StringIndex, TEquationRec* Equation, TFluid*& Obj) {
   const int32_t index = FindFluidIndex(text, false);
   if (index < 1) {
     SetMessageParam(1, text);
-    ErrorCode = msgUnknownSubstance;
-    PendingHelpContext = 360;
+    Run.ErrorCode = msgUnknownSubstance;
+    Run.PendingHelpContext = 360;
     return;
   }
   // Find the link that points at Obj before making anything.
   TOwningLink<TFluid>* link = Equation ? &Equation->FluidObjects : nullptr;
   while (link && *link && *link != Obj) link = &(*link)->NextFluid;
   if (!link || !*link || !Obj) {
-    ErrorCode = msgPropertyAllocation;
+    Run.ErrorCode = msgPropertyAllocation;
     return;
   }
   TOwned<TFluid> fresh = CreateFluidObject(index);
   if (!fresh) {
-    if (ErrorCode <= 0) ErrorCode = msgPropertyAllocation;
+    if (Run.ErrorCode <= 0) Run.ErrorCode = msgPropertyAllocation;
     return;
   }
   fresh->FluidNameRef = StringIndex;

@@ -52,7 +52,7 @@ TOwned<TFluid> CreateFluidObject(int32_t FluidIndex);
 void FluidFromValue(int32_t StringIndex, TEquationRec* Equation, TFluid*& Obj);
 
 // (The coefficient records MHFluidCoeffs and IdealGasCoeffs and the
-// RefrigerantSelection state are declared with the fluid table in
-// core/FluidTable.h, which resets them.)
+// RefrigerantSelection state are kept with the fluid tables in Program
+// (core/ProgramState.h); core/FluidTable.cpp resets them.)
 
 }  // namespace kov

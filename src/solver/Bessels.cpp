@@ -8,6 +8,8 @@
 #include <string>
 
 #include "core/Numbers.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
 #include "solver/SpecialFns.h"
 
 namespace kov {
@@ -79,9 +81,9 @@ constexpr Extended KCutoff = 10000;
 // ErrorCode 226 for the order-0/1 function of that sub-code; the result -1.
 Extended IntegerOrderOutOfRange(int32_t subCode) {
   static const char* const names[] = {"", "I0", "I1", "J0", "J1", "K0", "K1", "Y0", "Y1"};
-  ErrorCode = msgArgumentOutOfRange;
+  Run.ErrorCode = msgArgumentOutOfRange;
   SetMessageParam(1, std::string("Bessel_") + names[subCode]);
-  PendingHelpContext = HelpBesselI0 + subCode - 1;
+  Run.PendingHelpContext = HelpBesselI0 + subCode - 1;
   return -1;
 }
 
@@ -608,9 +610,9 @@ void BesselIK(Extended& I, Extended& K, Extended& IP, Extended& KP, Extended Ord
 
 Extended ChebyshevEvaluate(const Extended* Coefficients, int Count, Extended t, Extended a, Extended b) {
   if (!(t >= a && t <= b)) {
-    ErrorCode = msgFunctionNotEvaluable;
+    Run.ErrorCode = msgFunctionNotEvaluable;
     SetMessageParam(1, "Bessel");
-    SetMessageParam(2, FormatNumber(t, MessageNumberFormat));
+    SetMessageParam(2, FormatNumber(t, Settings.MessageNumberFormat));
     return 0;
   }
   // Clenshaw's recurrence.
@@ -642,9 +644,10 @@ bool GammaChebyshev(Extended& Gamma1, Extended& Gamma2, Extended& RecipGammaPlus
 }
 
 void ReportBesselRange(Extended Order, Extended x) {
-  ErrorCode = msgFunctionNotEvaluable;
+  Run.ErrorCode = msgFunctionNotEvaluable;
   SetMessageParam(1, "Bessel");
-  SetMessageParam(2, FormatNumber(Order, MessageNumberFormat) + ", " + FormatNumber(x, MessageNumberFormat));
+  SetMessageParam(2, FormatNumber(Order, Settings.MessageNumberFormat) + ", " +
+                         FormatNumber(x, Settings.MessageNumberFormat));
 }
 
 // ---- Entries of the evaluator --------------------------------------------------------------
@@ -660,14 +663,14 @@ Extended BesselOfIntegerOrder(int32_t SubCode, Extended x) {
     case bsY0: return BesselY0(x);
     case bsY1: return BesselY1(x);
     default:
-      ErrorCode = msgSyntaxError;
+      Run.ErrorCode = msgSyntaxError;
       return FailedOutput;
   }
 }
 
 Extended BesselOfRealOrder(int32_t SubCode, Extended Order, Extended x) {
   if (SubCode < bsJ || SubCode > bsK) {
-    ErrorCode = msgSyntaxError;
+    Run.ErrorCode = msgSyntaxError;
     return FailedOutput;
   }
   if (Order == 0) {
@@ -685,8 +688,8 @@ Extended BesselOfRealOrder(int32_t SubCode, Extended Order, Extended x) {
     if (firstKind && x == 0 && (Order > 0 || integerOrder)) return 0;
     if (firstKind && x < 0 && integerOrder && std::isfinite(Order)) {
       const Extended r = BesselOfRealOrder(SubCode, Order, -x);
-      if (ErrorCode == msgFunctionNotEvaluable) ReportBesselRange(Order, x);
-      if (ErrorCode > 0) return FailedOutput;
+      if (Run.ErrorCode == msgFunctionNotEvaluable) ReportBesselRange(Order, x);
+      if (Run.ErrorCode > 0) return FailedOutput;
       return std::fmod(Order, 2.0L) == 0 ? r : -r;
     }
     ReportBesselRange(Order, x);

@@ -9,7 +9,9 @@
 #include "core/Messages.h"
 #include "core/Problems.h"
 #include "core/Records.h"
+#include "core/RunState.h"
 #include "core/TextUtil.h"
+#include "core/WorkspaceState.h"
 #include "solver/SolverHooks.h"
 
 namespace kov {
@@ -26,7 +28,7 @@ void FreeOneProblem(TProblemRec* p) {
 
 void ShowErrorNow() {
   std::string text;
-  GetMessageText(1000, ErrorCode, text);
+  GetMessageText(1000, Run.ErrorCode, text);
   DisplayMessage(text, 0, true);
 }
 
@@ -73,9 +75,9 @@ void AddWithLinks(TBuildState& s, int32_t v) {
 // Returns the number of rows built.
 int32_t BuildIncidence(TProblemRec* p, std::vector<uint8_t>& diagonalMarks) {
   TBuildState s{p, 0, nullptr, {}, &diagonalMarks};
-  for (TEquationRec* e = p->Model.EquationList; e && ErrorCode <= 0; e = e->Next) {
+  for (TEquationRec* e = p->Model.EquationList; e && Run.ErrorCode <= 0; e = e->Next) {
     CheckUserBreak();
-    if (ErrorCode > 0) break;
+    if (Run.ErrorCode > 0) break;
     if (e->Solved) continue;
     ++s.Row;
     EnsureIncidenceArrays(p, s.Row);
@@ -277,11 +279,11 @@ void BlockOneProblem(TProblemRec* p) {
     std::fill(p->Work.ColumnHeads.begin(), p->Work.ColumnHeads.end(), 0);
     std::fill(p->Work.RowMarks.begin(), p->Work.RowMarks.end(), 0);
     const int32_t rows = BuildIncidence(p, diagonal);
-    if (ErrorCode > 0) return;
+    if (Run.ErrorCode > 0) return;
     FindTransversal(p, rows);
     std::vector<int32_t> order(n + 1, 0);
     if (!FindComponents(p, order)) {
-      ErrorCode = msgInconsistentSet;
+      Run.ErrorCode = msgInconsistentSet;
       ShowErrorNow();
       return;
     }
@@ -360,16 +362,16 @@ void FreeIncidenceLists(TProblemRec* Problem) {
     FreeOneProblem(Problem);
     return;
   }
-  for (TProblemRec* p : ProblemList) FreeOneProblem(p);
-  CurrentProblem = MainProblem;
+  for (TProblemRec* p : Workspace.ProblemList) FreeOneProblem(p);
+  Workspace.CurrentProblem = Workspace.MainProblem;
 }
 
 void BlockEquations(TProblemRec* Problem) {
-  if (Problem) CurrentProblem = Problem;
-  TProblemRec* p = CurrentProblem;
+  if (Problem) Workspace.CurrentProblem = Problem;
+  TProblemRec* p = Workspace.CurrentProblem;
   if (!p) return;
   if (p->Work.UnknownCount > MaxVariablesLimit) {
-    ErrorCode = msgTooManyEquations;
+    Run.ErrorCode = msgTooManyEquations;
     ShowErrorNow();
     return;
   }
@@ -381,17 +383,17 @@ void BlockEquations(TProblemRec* Problem) {
     return;
   }
   FreeIncidenceLists(nullptr);
-  for (TProblemRec* q : ProblemList) {
-    if (ErrorCode > 0) break;
+  for (TProblemRec* q : Workspace.ProblemList) {
+    if (Run.ErrorCode > 0) break;
     if (!q || q->Work.RowHeads.empty()) continue;
-    CurrentProblem = q;
+    Workspace.CurrentProblem = q;
     BlockOneProblem(q);
   }
-  CurrentProblem = MainProblem;
+  Workspace.CurrentProblem = Workspace.MainProblem;
 }
 
 void SortSlotLists() {
-  TProblemRec* p = CurrentProblem;
+  TProblemRec* p = Workspace.CurrentProblem;
   const int32_t first = p->Work.BlockFirstRow, last = p->Work.BlockLastRow;
   if (first < 1 || last < first) return;
   const auto* E = p->Work.Incidence.data();
@@ -429,12 +431,12 @@ void Permute(std::vector<int32_t>& heads, const int32_t* perm, int32_t first, in
 }  // namespace
 
 void PermuteRows(const int32_t* Perm) {
-  TProblemRec* p = CurrentProblem;
+  TProblemRec* p = Workspace.CurrentProblem;
   Permute(p->Work.RowHeads, Perm, p->Work.BlockFirstRow, p->Work.BlockLastRow, p->Work.Incidence.data(), true);
 }
 
 void PermuteColumns(const int32_t* Perm) {
-  TProblemRec* p = CurrentProblem;
+  TProblemRec* p = Workspace.CurrentProblem;
   Permute(p->Work.ColumnHeads, Perm, p->Work.BlockFirstRow, p->Work.BlockLastRow, p->Work.Incidence.data(), false);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/CodeWords.h"
+#include "core/RunState.h"
 #include "core/Warnings.h"
 #include "core/BuiltinFunctions.h"
 #include "core/CheckedMath.h"
@@ -14,15 +15,14 @@
 #include "core/Records.h"
 #include "core/Services.h"
 #include "core/TextUtil.h"
+#include "core/WorkspaceState.h"
 #include "solver/Bessels.h"
 #include "solver/Evaluate.h"
+#include "solver/SolveState.h"
 #include "solver/SpecialFns.h"
 #include "units/UnitsList.h"
 
 namespace kov {
-
-uint8_t UserErrorRaised = 0;
-uint8_t UncertaintyOfUsed = 0;
 
 namespace {
 
@@ -33,7 +33,7 @@ constexpr int32_t StringVariableBase = 12001;
 // Radians in one angle unit of the unit system: exactly pi/180 with angles in
 // degrees, 1 with radians.
 Extended RadiansPerUnit() {
-  return UnitSystem.AngleUnit == 1 ? 1.0L : RadiansPerDegree;
+  return Settings.UnitSystem.AngleUnit == 1 ? 1.0L : RadiansPerDegree;
 }
 
 int32_t RoundIndex(Extended v) {
@@ -41,7 +41,7 @@ int32_t RoundIndex(Extended v) {
   return static_cast<int32_t>(std::llrint(v));
 }
 
-bool ValidStringIndex(int32_t i) { return i >= 1 && i <= StringConstants.Count(); }
+bool ValidStringIndex(int32_t i) { return i >= 1 && i <= Workspace.StringConstants.Count(); }
 
 std::string TextOf(Extended v) { return GetStringConstant(RoundIndex(v)); }
 
@@ -50,21 +50,22 @@ Extended StringResult(const std::string& s) { return AddStringConstant(s); }
 // Too few entries for the operands of a function: the long syntax message.
 bool NeedEntries(TEvaluation& ev, int32_t count) {
   if (ev.Top >= count) return true;
-  ErrorCode = msgSyntaxError;
+  Run.ErrorCode = msgSyntaxError;
   ev.ReturnAt(FailedOutput);
   return false;
 }
 
 void NotAvailable(int32_t code) {
-  ErrorText = NotAvailableText(code);
-  ErrorCode = msgTextInErrorText;
+  Run.ErrorText = NotAvailableText(code);
+  Run.ErrorCode = msgTextInErrorText;
 }
 
 // ---- ERROR and WARNING ---------------------------------------------------------
 
 std::string ParameterPlace(const TEvaluation& ev) {
   if (ev.Routine > 0) return "FUNCTION #" + std::to_string(ev.Routine);
-  if (CurrentProblem && CurrentProblem != MainProblem) return "MODULE " + CurrentProblem->Model.Name;
+  if (Workspace.CurrentProblem && Workspace.CurrentProblem != Workspace.MainProblem)
+    return "MODULE " + Workspace.CurrentProblem->Model.Name;
   return "the main program";
 }
 
@@ -78,14 +79,14 @@ void ErrorOrWarning(TEvaluation& ev) {
   const bool isWarning = kind > 1;
   ev.Top -= 2;  // the kind's slot stays as the function's value
 
-  ErrorCode = msgTextInErrorText;
-  UserErrorRaised = 1;
-  ErrorText.clear();
+  Run.ErrorCode = msgTextInErrorText;
+  Solving.UserErrorRaised = 1;
+  Run.ErrorText.clear();
   if (textIndex == 0) {
     SetMessageParam(1, ExponentialText(value, 4));
     SetMessageParam(2, ParameterPlace(ev));
-    ErrorCode = msgUserParameterOutOfRange;
-    ErrorText = MessageText(msgUserParameterOutOfRange) + " ";
+    Run.ErrorCode = msgUserParameterOutOfRange;
+    Run.ErrorText = MessageText(msgUserParameterOutOfRange) + " ";
   } else {
     std::string text;
     if (textIndex < 0) {
@@ -94,17 +95,17 @@ void ErrorOrWarning(TEvaluation& ev) {
       if (textIndex > UnitsTextBase) textIndex -= UnitsTextBase;
       text = GetStringConstant(textIndex);
     }
-    ErrorText = FillErrorPlaceholder(text, value);
+    Run.ErrorText = FillErrorPlaceholder(text, value);
   }
   if (!isWarning) {
-    if (ErrorText.empty()) ErrorCode = msgCancelledByUser;  // a silent stop
+    if (Run.ErrorText.empty()) Run.ErrorCode = msgCancelledByUser;  // a silent stop
     return;
   }
-  if (!ErrorText.empty()) AddWarning(ErrorText, true);
+  if (!Run.ErrorText.empty()) AddWarning(Run.ErrorText, true);
   // A warning never stops the calculation (an empty one adds nothing).
-  ErrorText.clear();
-  ErrorCode = 0;
-  PendingHelpContext = 0;
+  Run.ErrorText.clear();
+  Run.ErrorCode = 0;
+  Run.PendingHelpContext = 0;
 }
 
 // ---- The evaluator's entries ------------------------------------------------------
@@ -126,8 +127,8 @@ struct TEvaluatorEntry {
 
 // Domain failures of the one-argument functions that end the evaluation.
 bool DomainFailure(TEvaluation& ev, int message, int help = 0) {
-  if (help) PendingHelpContext = help;
-  ErrorCode = message;
+  if (help) Run.PendingHelpContext = help;
+  Run.ErrorCode = message;
   ev.ReturnAt(FailedOutput);
   return false;
 }
@@ -152,19 +153,19 @@ bool Logarithm(TEvaluation& ev, const TBuiltinFunction& f, const Extended* a, in
 }
 
 bool Sin(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
-  TrigFunctionUsed = 1;
+  Solving.TrigFunctionUsed = 1;
   r = std::sin(a[0] * RadiansPerUnit());
   return true;
 }
 
 bool Cos(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
-  TrigFunctionUsed = 1;
+  Solving.TrigFunctionUsed = 1;
   r = std::cos(a[0] * RadiansPerUnit());
   return true;
 }
 
 bool Tan(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
-  TrigFunctionUsed = 1;
+  Solving.TrigFunctionUsed = 1;
   r = TanChecked(a[0] * RadiansPerUnit());
   return true;
 }
@@ -181,10 +182,10 @@ bool Abs(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Exte
 }
 
 bool ArcSinOrCos(TEvaluation&, const TBuiltinFunction& f, const Extended* a, int32_t, Extended& r) {
-  TrigFunctionUsed = 1;
+  Solving.TrigFunctionUsed = 1;
   const Extended x = a[0];
   if (std::fabs(x) > 1) {
-    ErrorCode = msgArcsinRange;
+    Run.ErrorCode = msgArcsinRange;
     return false;
   }
   r = (f.Eval == beArcSin ? std::asin(x) : std::acos(x)) / RadiansPerUnit();  // |x| <= 1 here
@@ -192,7 +193,7 @@ bool ArcSinOrCos(TEvaluation&, const TBuiltinFunction& f, const Extended* a, int
 }
 
 bool ArcTan(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
-  TrigFunctionUsed = 1;
+  Solving.TrigFunctionUsed = 1;
   r = std::atan(a[0]) / RadiansPerUnit();
   return true;
 }
@@ -341,8 +342,8 @@ bool ShortFileNameOf(TEvaluation&, const TBuiltinFunction&, const Extended* a, i
 bool UnitsOf(TEvaluation& ev, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
   const int32_t v = RoundIndex(a[0]);
   std::string units;
-  if (ev.Routine == 0 && CurrentProblem)
-    if (const TVariableRec* rec = CurrentProblem->Var(v)) units = rec->Units;
+  if (ev.Routine == 0 && Workspace.CurrentProblem)
+    if (const TVariableRec* rec = Workspace.CurrentProblem->Var(v)) units = rec->Units;
   r = StringResult(units);
   return true;
 }
@@ -380,8 +381,8 @@ bool StringPos(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t
 bool Mod(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
   const Extended x = a[0], y = a[1];
   if (y == 0) {
-    PendingHelpContext = HelpMathDomain;
-    ErrorCode = msgDivisionByZero;
+    Run.PendingHelpContext = HelpMathDomain;
+    Run.ErrorCode = msgDivisionByZero;
     return false;
   }
   r = x - std::trunc(x / y) * y;
@@ -392,9 +393,9 @@ bool Mod(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Exte
 bool UncertaintyOf(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
   r = 0;
   const int32_t v = RoundIndex(a[1]);
-  const TVariableRec* rec = MainProblem ? MainProblem->Var(v) : nullptr;
-  if (UncertaintyMode && rec) {
-    UncertaintyOfUsed = 1;
+  const TVariableRec* rec = Workspace.MainProblem ? Workspace.MainProblem->Var(v) : nullptr;
+  if (Run.UncertaintyMode && rec) {
+    Solving.UncertaintyOfUsed = 1;
     const Extended u = rec->Uncertainty == BlankValue ? 0 : rec->Uncertainty;
     r = rec->RelativeUncertainty ? u * rec->Value : u;
   }
@@ -484,14 +485,14 @@ void ArrayElement(TEvaluation& ev) {
   Extended* S = ev.Stack;
   const int32_t n = RoundIndex(S[ev.Top]);  // the name and k indices
   if (n < 1 || !NeedEntries(ev, n + 2)) {
-    if (ErrorCode == 0) ErrorCode = msgSyntaxError;
+    if (Run.ErrorCode == 0) Run.ErrorCode = msgSyntaxError;
     return;
   }
   const int32_t slot = ev.Top - n - 1;
   if (RoundIndex(S[slot]) != asArrayElement) return;
   std::string name = TextOf(S[slot + 1]) + "[";
   for (int32_t k = slot + 2; k < ev.Top; ++k) {
-    if (k > slot + 2) name += ListSeparator;
+    if (k > slot + 2) name += Settings.ListSeparator;
     name += std::to_string(static_cast<long long>(RoundValue(S[k])));
   }
   name += "]";
@@ -500,7 +501,7 @@ void ArrayElement(TEvaluation& ev) {
     NotAvailable(fwArrayElement);
     return;
   }
-  TProblemRec* p = CurrentProblem;
+  TProblemRec* p = Workspace.CurrentProblem;
   int found = 0;
   if (p)
     for (int v = 1; v <= p->Model.VariableCount; ++v)
@@ -510,7 +511,7 @@ void ArrayElement(TEvaluation& ev) {
       }
   if (found == 0) {
     SetMessageParam(1, name);
-    ErrorCode = msgNotDefinedYet;
+    Run.ErrorCode = msgNotDefinedYet;
     return;
   }
   S[slot] = p->Var(found)->Value;
@@ -638,7 +639,7 @@ void ListCall(TEvaluation& ev) {
   Extended* S = ev.Stack;
   const int32_t n = RoundIndex(S[ev.Top]);
   if (n < 1 || !NeedEntries(ev, n + 2)) {
-    if (ErrorCode == 0) ErrorCode = msgSyntaxError;
+    if (Run.ErrorCode == 0) Run.ErrorCode = msgSyntaxError;
     return;
   }
   const int32_t slot = ev.Top - n - 1;
@@ -673,13 +674,13 @@ std::string FillErrorPlaceholder(const std::string& text, Extended value) {
   // A digit after the letter belongs to the placeholder (and counts digits).
   const bool digit = p + 4 < text.size() && text[p + 4] >= '0' && text[p + 4] <= '9';
   const size_t length = digit ? 5 : 4;
-  WorkNumberFormat = MakeFormat(fkAutomatic, 3);
+  Settings.WorkNumberFormat = MakeFormat(fkAutomatic, 3);
   std::string with;
   switch (letter) {
     case 'F':
     case 'E':
     case 'A': {
-      TDisplayFormat fmt = WorkNumberFormat;
+      TDisplayFormat fmt = Settings.WorkNumberFormat;
       fmt.Kind = letter == 'F' ? fkFixed : letter == 'E' ? fkExponential : fkAutomatic;
       if (digit) fmt.Digits = static_cast<int16_t>(text[p + 4] - '0');
       with = FormatNumber(value, fmt);

@@ -18,11 +18,6 @@ namespace kov {
 
 struct TEvaluation;
 
-// Set when an ERROR or WARNING call stopped or warned.
-extern uint8_t UserErrorRaised;
-// Set when UNCERTAINTYOF read an uncertainty.
-extern uint8_t UncertaintyOfUsed;
-
 // The evaluator's entry for the code words of the built-in functions: true
 // when Code is compiled from a function that has an entry here (it has then been executed; failures are in ErrorCode and,
 // for the steps that end the evaluation at once, in Ev.ReturnNow).

@@ -6,10 +6,14 @@
 #include "core/CodeWords.h"
 #include "core/CheckedMath.h"
 #include "core/FunctionTable.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/Problems.h"
 #include "core/Records.h"
+#include "core/WorkspaceState.h"
 #include "solver/Evaluate.h"
+#include "solver/SolveState.h"
 #include "solver/SpecialFns.h"
 
 namespace kov {
@@ -22,8 +26,8 @@ constexpr Extended DegreeFactor = RadiansPerDegree;
 constexpr Extended Ln10 = 2.302585092994045684017991454684364208L;
 
 void Fail(int code, int helpContext = 0) {
-  ErrorCode = code;
-  PendingHelpContext = helpContext;
+  Run.ErrorCode = code;
+  Run.PendingHelpContext = helpContext;
 }
 
 // Message 261 with the name of what complex mode cannot do.
@@ -32,14 +36,14 @@ void Refuse(const std::string& what) {
   Fail(msgNotForComplex);
 }
 
-bool AngleInDegrees() { return UnitSystem.AngleUnit == 0; }
+bool AngleInDegrees() { return Settings.UnitSystem.AngleUnit == 0; }
 
 // The name of the function that code Code with sub-code Sub stands for, as
 // the function table has it ("" when none).
 std::string FunctionName(int32_t code, int32_t sub) {
   BuildFunctionTable();
   for (int k = 1; k <= FunctionCount; ++k) {
-    const TFunctionRec* f = FunctionTable[k];
+    const TFunctionRec* f = Program.FunctionTable[k];
     if (f && f->Code == code && f->SubCode == sub) return f->UpperName;
   }
   return std::string();
@@ -97,7 +101,7 @@ void UnaryFunction(TEvaluation& ev, int32_t code) {
     case fwLog10:
     case fwLn:
       ComplexLn(y, x, re, im);
-      if (ErrorCode > 0) PendingHelpContext = 0;
+      if (Run.ErrorCode > 0) Run.PendingHelpContext = 0;
       if (code == fwLog10) {
         re /= Ln10;
         im /= Ln10;
@@ -106,7 +110,7 @@ void UnaryFunction(TEvaluation& ev, int32_t code) {
     case fwSin:
     case fwCos:
     case fwTan: {
-      TrigFunctionUsed = 1;
+      Solving.TrigFunctionUsed = 1;
       // Only the real part is an angle in the unit system's unit.
       const Extended a = AngleInDegrees() ? x * DegreeFactor : x;
       Extended sr, si, cr, ci;
@@ -142,7 +146,7 @@ void UnaryFunction(TEvaluation& ev, int32_t code) {
       im = -lr;
       // The result is an angle: in the unit system's unit, as SIN takes it.
       if (AngleInDegrees()) re /= DegreeFactor;
-      TrigFunctionUsed = 1;
+      Solving.TrigFunctionUsed = 1;
       break;
     }
     case fwSinh:
@@ -186,7 +190,7 @@ void ComplexNumberFunction(TEvaluation& ev) {
     case 6: {  // ANGLE in the unit system's unit, ANGLEDEG, ANGLERAD
       Extended m, a;
       CartesianToPolar(m, a, x, y);
-      if (sub == 4) re = a / UnitSystem.RadiansPerAngleUnit;
+      if (sub == 4) re = a / Settings.UnitSystem.RadiansPerAngleUnit;
       else if (sub == 5) re = a / RadiansPerDegree;
       else re = a;
       break;
@@ -196,7 +200,7 @@ void ComplexNumberFunction(TEvaluation& ev) {
       im = -y;
       break;
     case 8: {  // CIS of the real part
-      TrigFunctionUsed = 1;
+      Solving.TrigFunctionUsed = 1;
       const Extended a = AngleInDegrees() ? x * DegreeFactor : x;
       re = std::cos(a);
       im = std::sin(a);
@@ -220,7 +224,7 @@ void PolarToRectFunction(TEvaluation& ev) {
   Get(ev, ev.Top - 1, mr, mi);
   Get(ev, ev.Top, a, ai);
   Extended cr, ci;
-  PolarToCartesian(cr, ci, 1, a * UnitSystem.RadiansPerAngleUnit);
+  PolarToCartesian(cr, ci, 1, a * Settings.UnitSystem.RadiansPerAngleUnit);
   // A complex magnitude scales and turns the unit vector.
   Extended re, im;
   ComplexMultiply(ci, cr, mi, mr, re, im);
@@ -307,8 +311,8 @@ bool ComplexFunctionHookImpl(TEvaluation& ev, int32_t code, bool after) {
 
 // Outside complex mode the complex-only functions are refused.
 void RealModeComplexOnly(TEvaluation& ev, int32_t code) {
-  ErrorCode = msgComplexModeOnly;
-  PendingHelpContext = code == fwComplexFunction ? 207 : 0;
+  Run.ErrorCode = msgComplexModeOnly;
+  Run.PendingHelpContext = code == fwComplexFunction ? 207 : 0;
   ev.ReturnAt(-999);
 }
 
@@ -344,12 +348,12 @@ void ComplexOperand(TEvaluation& ev, int32_t word) {
   const int32_t at = ev.Position;
   const int32_t v = at < count ? e->Code[static_cast<size_t>(at)] : 0;
   ev.Position = at + 1;
-  const TProblemRec* p = CurrentProblem;
+  const TProblemRec* p = Workspace.CurrentProblem;
   const TVariableRec* var = p ? p->Var(v) : nullptr;
   if (!var) {
-    ErrorText = "This equation refers to a variable that does not exist (number " +
-                std::to_string(v) + ").";
-    ErrorCode = msgTextInErrorText;
+    Run.ErrorText = "This equation refers to a variable that does not exist (number " +
+                    std::to_string(v) + ").";
+    Run.ErrorCode = msgTextInErrorText;
     return;
   }
   // The imaginary part of a complex variable follows the push of its real
@@ -409,7 +413,7 @@ void ComplexPower(Extended yRe, Extended yIm, Extended xRe, Extended xIm, Extend
   }
   Extended lr, li;
   ComplexLn(yIm, yRe, lr, li);
-  if (ErrorCode > 0) {
+  if (Run.ErrorCode > 0) {
     re = im = 0;
     return;
   }
@@ -453,7 +457,7 @@ void ComplexOperator(TEvaluation& ev, int32_t w) {
       break;
     case opDivide:
       ComplexDivide(xi, xr, yi, yr, re, im);
-      if (ErrorCode == msgDivisionByZero) PendingHelpContext = 388;
+      if (Run.ErrorCode == msgDivisionByZero) Run.PendingHelpContext = 388;
       break;
     case opPower:
       ComplexPower(yr, yi, xr, xi, re, im);

@@ -3,14 +3,17 @@
 #include <cstdlib>
 
 #include "core/CompileStats.h"
+#include "core/RunState.h"
 #include "core/Warnings.h"
 #include "core/Settings.h"
 #include "core/Messages.h"
 #include "core/Problems.h"
 #include "core/Services.h"
 #include "core/UserInterface.h"
+#include "core/WorkspaceState.h"
 #include "solver/Evaluate.h"
 #include "core/EquationEditor.h"
+#include "solver/SolveState.h"
 
 namespace kov {
 
@@ -23,11 +26,11 @@ void ShowEquationError(int32_t Code, int32_t SelStart, int32_t SelEnd, int32_t L
   Code = std::abs(Code);
   bool information = false;
   if (Code == msgInformationInErrorText) {
-    if (!Preferences.DisplayWarningsPref) return;
-    if (WarningEquation) {
-      SelStart = WarningEquation->StartPos;
-      SelEnd = WarningEquation->EndPos;
-      LineNo = WarningEquation->LineNumber;
+    if (!Settings.Preferences.DisplayWarningsPref) return;
+    if (Solving.WarningEquation) {
+      SelStart = Solving.WarningEquation->StartPos;
+      SelEnd = Solving.WarningEquation->EndPos;
+      LineNo = Solving.WarningEquation->LineNumber;
     } else {
       SelStart = SelEnd = LineNo = 0;
     }
@@ -36,15 +39,16 @@ void ShowEquationError(int32_t Code, int32_t SelStart, int32_t SelEnd, int32_t L
   if (Code == msgCancelledByUser) return;  // a cancelled calculation is silent
 
   std::string text;
-  if (Code == msgTextInErrorText || Code == msgInformationInErrorText) text = ErrorText;
+  if (Code == msgTextInErrorText || Code == msgInformationInErrorText) text = Run.ErrorText;
   else GetMessageText(1000, Code, text);
-  if (TableRunNumber > 0) {
-    const std::string run = std::to_string(TableRunNumber);
-    text = (CurrentTableName.empty() ? "Run " + run : CurrentTableName + ", Run " + run) + ": " + text;
+  if (Run.TableRunNumber > 0) {
+    const std::string run = std::to_string(Run.TableRunNumber);
+    text = (Run.CurrentTableName.empty() ? "Run " + run : Run.CurrentTableName + ", Run " + run) +
+           ": " + text;
   }
-  if (DiagramInputCompile && Code != msgTextInErrorText) text = "Diagram input error: " + text;
+  if (Run.DiagramInputCompile && Code != msgTextInErrorText) text = "Diagram input error: " + text;
 
-  const bool toLog = BatchMode || MacroPlaying;
+  const bool toLog = Run.BatchMode || Run.MacroPlaying;
   if (Code == msgOutOfMemory) {
     if (toLog) {
       NoteReportedMessage(text);
@@ -54,9 +58,9 @@ void ShowEquationError(int32_t Code, int32_t SelStart, int32_t SelEnd, int32_t L
     }
     return;
   }
-  if (LoadingLibrary || DistributableMode) LineNo = 0;
+  if (Workspace.LoadingLibrary || Run.DistributableMode) LineNo = 0;
   TEquationErrorWindows& windows = EquationErrorWindows();
-  const bool select = LineNo > 0 && !DiagramInputCompile;
+  const bool select = LineNo > 0 && !Run.DiagramInputCompile;
   if (select) {
     if (windows.ShowEquationsWindow) windows.ShowEquationsWindow();
     EquationEditor().ShowRange(SelStart, SelEnd, LineNo - 1);  // the editor counts lines from 0

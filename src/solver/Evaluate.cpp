@@ -4,21 +4,21 @@
 #include <cmath>
 
 #include "core/CodeWords.h"
+#include "core/ProgramState.h"
 #include "core/RoutineRecords.h"
 #include "core/CheckedMath.h"
+#include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/Problems.h"
 #include "core/Services.h"
 #include "core/Records.h"
+#include "core/WorkspaceState.h"
 #include "solver/BuiltinFns.h"
+#include "solver/SolveState.h"
+#include "units/UnitTables.h"
 
 namespace kov {
 
-TEquationRec* WarningEquation = nullptr;
-int32_t EvaluationStopLine = NoStopLine;
-bool ImmediateEvaluation = false;
-int32_t LoopNumber = 0;
-int32_t ScreenPixelsPerInch = 96;
 TCodeHandler OperandHandler = nullptr;
 void (*TracebackEnterHook)(TProblemRec*, int32_t, int32_t, TEquationRec*) = nullptr;
 TCodeHandler ComplexOperatorHandler = nullptr;
@@ -32,15 +32,15 @@ namespace {
 TCodeHandler Handlers[256] = {};
 
 void Fail(int code, int helpContext = 0) {
-  ErrorCode = code;
-  PendingHelpContext = helpContext;
+  Run.ErrorCode = code;
+  Run.PendingHelpContext = helpContext;
 }
 
 // A code the running build cannot evaluate: a clear message instead of a
 // wrong number or a crash.
 void FailNotAvailable(int32_t code) {
-  ErrorText = NotAvailableText(code);
-  ErrorCode = msgTextInErrorText;
+  Run.ErrorText = NotAvailableText(code);
+  Run.ErrorCode = msgTextInErrorText;
 }
 
 // The ROUND of stack entries: nearest integer, ties to even.
@@ -95,16 +95,16 @@ std::string NotAvailableText(int32_t code) {
 Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
   TEquationRec* const e = Equation;
   if (!e) return -999;
-  TProblemRec* const problem = CurrentProblem;
+  TProblemRec* const problem = Workspace.CurrentProblem;
 
   // 1. Entry.
-  PendingHelpContext = 0;
-  CurrentRoutine = Routine;
-  if (WarningEquation == e) ErrorCode = 0;  // a warning it raised before is dropped
-  if (ErrorCode == 0) WarningEquation = nullptr;
+  Run.PendingHelpContext = 0;
+  Workspace.CurrentRoutine = Routine;
+  if (Solving.WarningEquation == e) Run.ErrorCode = 0;  // a warning it raised before is dropped
+  if (Run.ErrorCode == 0) Solving.WarningEquation = nullptr;
   ++e->EvaluationCount;
   e->EvaluatorWord = 0;
-  EvaluationStopLine = NoStopLine;
+  Solving.EvaluationStopLine = NoStopLine;
 
   TEvaluation ev;
   ev.Equation = e;
@@ -113,13 +113,13 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
   if (Routine == 0) {
     ev.Complex = problem && problem->Model.ComplexMode;
     if (problem) problem->Model.ProblemEquation = e;
-    EvaluationStopLine = e->LineNumber;
+    Solving.EvaluationStopLine = e->LineNumber;
     if (TracebackEnterHook && problem) TracebackEnterHook(problem, 0, problem->Work.CallCount, e);
   } else {
     // The traceback entry of a routine statement needs the routine's call
     // counter: the routine-call unit records it when it runs the statement.
     if (problem) problem->Model.ProblemEquation = e;
-    EvaluationStopLine = e->LineNumber;
+    Solving.EvaluationStopLine = e->LineNumber;
   }
   ev.Stack[0] = 0;
   ev.Imag[0] = 0;
@@ -130,13 +130,13 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
   const Extended* const constants = e->Constants.data();
   const int32_t constantCount = static_cast<int32_t>(e->Constants.size());
   Extended* const S = ev.Stack;
-  const bool enhanced = Preferences.EnhancedConvergenceOff == 0;
+  const bool enhanced = Settings.Preferences.EnhancedConvergenceOff == 0;
 
   // The complex forms of the operators belong to the complex-number unit.
   if (ev.Complex && !ComplexOperatorHandler) FailNotAvailable(cwImaginaryUnit);
 
   // 2. The loop.
-  while (ev.Position < count && ErrorCode <= 0) {
+  while (ev.Position < count && Run.ErrorCode <= 0) {
     const int32_t w = code[ev.Position++];
     if (w <= 0) {
       // 3. Operands.
@@ -163,9 +163,9 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
           const int32_t v = ev.Position < count ? code[ev.Position++] : 0;
           const TVariableRec* var = problem ? problem->Var(v) : nullptr;
           if (!var) {
-            ErrorText = "This equation refers to a variable that does not exist (number " +
-                        std::to_string(v) + ").";
-            ErrorCode = msgTextInErrorText;
+            Run.ErrorText = "This equation refers to a variable that does not exist (number " +
+                            std::to_string(v) + ").";
+            Run.ErrorCode = msgTextInErrorText;
             break;
           }
           if (ev.Top >= EvaluationStackSize) {
@@ -185,34 +185,34 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
           break;
         }
         case cwTableRun:
-          if (!ev.Push(TableRunNumber)) return -999;
+          if (!ev.Push(Run.TableRunNumber)) return -999;
           break;
         case cwTableName:
           // No parametric table window exists in this build: the name is 0.
           if (!ev.Push(0)) return -999;
           break;
         case cwLoopNumber:
-          if (!ev.Push(LoopNumber)) return -999;
+          if (!ev.Push(Solving.LoopNumber)) return -999;
           break;
         case cwPixelsPerInch:
-          if (!ev.Push(ScreenPixelsPerInch)) return -999;
+          if (!ev.Push(Program.ScreenPixelsPerInch)) return -999;
           break;
         case cwNamedConstant: {
           const int32_t k = ev.Position < count ? code[ev.Position++] : 0;
-          if (k < 0 || k >= static_cast<int32_t>(ConstantList.size())) {
+          if (k < 0 || k >= static_cast<int32_t>(UnitTables.ConstantList.size())) {
             FailNotAvailable(cwNamedConstant);
             break;
           }
           std::string units;
-          if (!ev.Push(ConstantValue(ConstantList[k], units))) return -999;
+          if (!ev.Push(ConstantValue(UnitTables.ConstantList[k], units))) return -999;
           break;
         }
         case cwDegreesMark:
-          if (ev.Top >= 1 && UnitSystem.RadiansPerAngleUnit > 0.9L)
+          if (ev.Top >= 1 && Settings.UnitSystem.RadiansPerAngleUnit > 0.9L)
             S[ev.Top] = S[ev.Top] * RadiansPerDegree;
           break;
         case cwRadiansMark:
-          if (ev.Top >= 1 && UnitSystem.RadiansPerAngleUnit < 0.2L)
+          if (ev.Top >= 1 && Settings.UnitSystem.RadiansPerAngleUnit < 0.2L)
             S[ev.Top] = S[ev.Top] / RadiansPerDegree;
           break;
         case cwModuleArgsStart:
@@ -278,7 +278,7 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
           break;
         }
         S[ev.Top] = Y / X;
-        if (ev.Position == count - 1 && CurrentRoutine == 0 && enhanced) {
+        if (ev.Position == count - 1 && Workspace.CurrentRoutine == 0 && enhanced) {
           ev.FinalDivisor = X;
           ev.FinalDivisorSet = true;
         }
@@ -323,7 +323,8 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
         }
         Extended scale;
         if (X != 0) scale = X;
-        else if (ev.FirstAddend != 0 && !ImmediateEvaluation) scale = std::fabs(ev.FirstAddend);
+        else if (ev.FirstAddend != 0 && !Solving.ImmediateEvaluation)
+          scale = std::fabs(ev.FirstAddend);
         else scale = DefaultResidualScale;
         S[ev.Top] = Y - X;
         if (ev.FinalDivisorSet) {
@@ -400,16 +401,17 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
 
   // 6. End of the loop.
   if (ev.Complex && ev.ImagTop != ev.Top) ev.ImagTop = ev.Top;
-  if (ev.Top != 1 && ErrorCode <= 0) Fail(msgSyntaxError);
+  if (ev.Top != 1 && Run.ErrorCode <= 0) Fail(msgSyntaxError);
 
   // 7. Result.
-  if (ErrorCode > 0) {
-    if (problem && (Routine == 0 ? !problem->Model.IsSubprogram : problem == MainProblem || problem->Model.Library))
+  if (Run.ErrorCode > 0) {
+    if (problem && (Routine == 0 ? !problem->Model.IsSubprogram
+                                 : problem == Workspace.MainProblem || problem->Model.Library))
       problem->Model.ProblemEquation = e;
     return 1.0L;
   }
-  EvaluationStopLine = NoStopLine;
-  if (ErrorCode < 0 && !WarningEquation) WarningEquation = e;
+  Solving.EvaluationStopLine = NoStopLine;
+  if (Run.ErrorCode < 0 && !Solving.WarningEquation) Solving.WarningEquation = e;
   const Extended r = S[1];
   const Extended s = e->Scale;
   Extended rel;
@@ -418,7 +420,7 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
     if (std::fabs(rel) == 1) rel = r;
   } else if (s > 0) {
     rel = r / s;
-    if (!(std::fabs(rel) > StopCriteria.ResidualTolerance)) rel = r;
+    if (!(std::fabs(rel) > Settings.StopCriteria.ResidualTolerance)) rel = r;
   } else {
     rel = r;
   }

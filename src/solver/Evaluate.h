@@ -29,24 +29,8 @@ constexpr int32_t ImaginaryStackSize = 120;
 // relative-residual rule).
 constexpr Extended DefaultResidualScale = 1.0000000000011L;
 
-// ---- State read and written by the evaluator ------------------------------------
-// The equation whose evaluation raised the last warning (cleared at each solve).
-extern TEquationRec* WarningEquation;
-// Line of the main-program equation being evaluated or stopped with an error;
-// -32766 = none. The solution window greys the variables first used at or
-// after it.
-extern int32_t EvaluationStopLine;
+// Solving.EvaluationStopLine when no line is marked.
 constexpr int32_t NoStopLine = -32766;
-// Set while an immediate (calculator, macro) evaluation runs: the first addend
-// is then not used as the residual scale.
-extern bool ImmediateEvaluation;
-// Loop number (LOOP#).
-extern int32_t LoopNumber;
-// Screen resolution for PIXELSPERINCH# (set by the window layer).
-extern int32_t ScreenPixelsPerInch;
-// Set when an evaluated result depends on the unit settings (trigonometric
-// and property functions); the compile driver clears it.
-inline uint8_t TrigFunctionUsed = 0;
 
 // ---- The machine -----------------------------------------------------------------
 // One evaluation: the two stacks and the cursors live in the caller's

@@ -9,40 +9,23 @@
 #include "core/Messages.h"
 #include "core/Problems.h"
 #include "core/Records.h"
+#include "core/RunState.h"
 #include "core/UserInterface.h"
+#include "core/WorkspaceState.h"
 #include "solver/Blocking.h"
 #include "solver/Evaluate.h"
 #include "solver/Newton.h"
 #include "solver/SingleEquation.h"
 #include "solver/SolveDriver.h"
+#include "solver/SolveState.h"
 
 namespace kov {
 
 namespace {
 
-struct TStructure {
-  std::vector<int16_t> FirstUse;      // [v] for v = 1..VariableCount
-  std::vector<int16_t> Unknowns;      // [1..UnknownCount]
-  int16_t EquationsToSolve = 0;
-  std::vector<TEquationRec*> Equations;
-  std::vector<uint8_t> Solved;
-  std::vector<int32_t> Blocks;
-};
+std::unordered_map<const TProblemRec*, TModuleCallState>& States() { return Solving.ModuleCalls; }
 
-struct TCallState {
-  TStructure Structure;
-  bool HasStructure = false;
-  bool MemoValid = false;    // the remembered outputs belong to the remembered inputs
-  bool LastFailed = false;   // the values left by the last solve are no start
-  bool Solving = false;      // a call of it is being solved (recursion guard)
-};
-
-std::unordered_map<const TProblemRec*, TCallState>& States() {
-  static std::unordered_map<const TProblemRec*, TCallState> states;
-  return states;
-}
-
-bool SameStructure(const TProblemRec* p, const TStructure& s) {
+bool SameStructure(const TProblemRec* p, const TModuleStructure& s) {
   if (static_cast<int>(s.FirstUse.size()) != p->Model.VariableCount + 1) return false;
   size_t i = 0;
   for (const TEquationRec* e = p->Model.EquationList; e; e = e->Next, ++i)
@@ -50,7 +33,7 @@ bool SameStructure(const TProblemRec* p, const TStructure& s) {
   return i == s.Equations.size();
 }
 
-void TakeStructure(TProblemRec* p, TStructure& s) {
+void TakeStructure(TProblemRec* p, TModuleStructure& s) {
   s.FirstUse.assign(static_cast<size_t>(p->Model.VariableCount) + 1, 0);
   for (int v = 1; v <= p->Model.VariableCount; ++v)
     if (const TVariableRec* r = p->Var(v)) s.FirstUse[static_cast<size_t>(v)] = r->FirstUse;
@@ -68,7 +51,7 @@ void TakeStructure(TProblemRec* p, TStructure& s) {
   }
 }
 
-void RestoreStructure(TProblemRec* p, const TStructure& s) {
+void RestoreStructure(TProblemRec* p, const TModuleStructure& s) {
   for (int v = 1; v <= p->Model.VariableCount; ++v)
     if (TVariableRec* r = p->Var(v)) r->FirstUse = s.FirstUse[static_cast<size_t>(v)];
   const int16_t count = static_cast<int16_t>(s.Unknowns.empty() ? 0 : s.Unknowns.size() - 1);
@@ -92,21 +75,21 @@ bool Usable(Extended x) {
 void ModuleCallCode(TEvaluation& ev, int32_t) {
   Extended* S = ev.Stack;
   if (ev.Top < 3) {
-    ErrorCode = msgSyntaxError;
+    Run.ErrorCode = msgSyntaxError;
     return;
   }
   const long number = std::lround(static_cast<double>(S[ev.Top]));
   const long commons = std::lround(static_cast<double>(S[ev.Top - 1]));
-  TProblemRec* p = number >= 1 && number < static_cast<long>(ProblemList.size())
-                       ? ProblemList[static_cast<size_t>(number)]
+  TProblemRec* p = number >= 1 && number < static_cast<long>(Workspace.ProblemList.size())
+                       ? Workspace.ProblemList[static_cast<size_t>(number)]
                        : nullptr;
   if (!p || commons < 0) {
-    ErrorCode = msgSyntaxError;
+    Run.ErrorCode = msgSyntaxError;
     return;
   }
   const int32_t need = p->Model.InputCount + 1 + static_cast<int32_t>(commons) + 2;
   if (ev.Top < need) {
-    ErrorCode = msgSyntaxError;
+    Run.ErrorCode = msgSyntaxError;
     return;
   }
   const int32_t k = static_cast<int32_t>(std::lround(static_cast<double>(S[ev.Top - 2 - commons])));
@@ -123,7 +106,7 @@ void ModuleCallCode(TEvaluation& ev, int32_t) {
 
 void RememberSubprogramStructure(TProblemRec* P) {
   if (!P) return;
-  TCallState& st = States()[P];
+  TModuleCallState& st = States()[P];
   TakeStructure(P, st.Structure);
   st.HasStructure = true;
   st.MemoValid = false;
@@ -133,28 +116,29 @@ void RememberSubprogramStructure(TProblemRec* P) {
 Extended SolveSubprogramCall(TProblemRec* P, const Extended* Inputs, int32_t K, int32_t Routine) {
   if (!P) return BlankValue;
   if (K < 1 || K > P->Model.OutputCount) {
-    ErrorText = "Output " + std::to_string(K) + " of " + P->Model.Name + " does not exist: it has " +
-                std::to_string(P->Model.OutputCount) + " output(s).";
-    ErrorCode = msgTextInErrorText;
+    Run.ErrorText = "Output " + std::to_string(K) + " of " + P->Model.Name +
+                    " does not exist: it has " + std::to_string(P->Model.OutputCount) +
+                    " output(s).";
+    Run.ErrorCode = msgTextInErrorText;
     return BlankValue;
   }
   if (Routine > 0 && !P->Model.IsSubprogram) {
-    PendingHelpContext = 361;
-    ErrorCode = msgModuleCalledFromRoutine;
+    Run.PendingHelpContext = 361;
+    Run.ErrorCode = msgModuleCalledFromRoutine;
     return BlankValue;
   }
-  TCallState& st = States()[P];
+  TModuleCallState& st = States()[P];
   // Subprograms that call each other in a circle would solve forever.
   if (st.Solving) {
-    PendingHelpContext = 361;
-    ErrorCode = msgRoutineRecursion;
+    Run.PendingHelpContext = 361;
+    Run.ErrorCode = msgRoutineRecursion;
     return BlankValue;
   }
-  TProblemRec* const caller = CurrentProblem;
-  const int32_t savedRoutine = CurrentRoutine;
-  const int32_t savedStopLine = EvaluationStopLine;
-  TEquationRec* const savedWarning = WarningEquation;
-  CurrentProblem = P;
+  TProblemRec* const caller = Workspace.CurrentProblem;
+  const int32_t savedRoutine = Workspace.CurrentRoutine;
+  const int32_t savedStopLine = Solving.EvaluationStopLine;
+  TEquationRec* const savedWarning = Solving.WarningEquation;
+  Workspace.CurrentProblem = P;
   P->Model.Active = 1;
 
   bool reuse = P->Work.CallCount > 0 && st.MemoValid;
@@ -167,11 +151,12 @@ Extended SolveSubprogramCall(TProblemRec* P, const Extended* Inputs, int32_t K, 
   Extended result = BlankValue;
   for (int32_t u : P->Model.CommonVars) {
     TVariableRec* r = P->Var(u);
-    const TVariableRec* m = r && MainProblem ? MainProblem->Var(r->CommonLink) : nullptr;
+    const TVariableRec* m =
+        r && Workspace.MainProblem ? Workspace.MainProblem->Var(r->CommonLink) : nullptr;
     if (!m) continue;
     if (m->Value == UnsetMark) {
       SetMessageParam(1, m->Name);
-      ErrorCode = msgCommonNotInMain;
+      Run.ErrorCode = msgCommonNotInMain;
       break;
     }
     if (m->Value != r->Value) reuse = false;
@@ -181,7 +166,7 @@ Extended SolveSubprogramCall(TProblemRec* P, const Extended* Inputs, int32_t K, 
     if (r->Units.empty()) r->Units = m->Units;
   }
 
-  if (ErrorCode <= 0) {
+  if (Run.ErrorCode <= 0) {
     if (reuse) {
       result = P->Work.ArgumentValues[static_cast<size_t>(P->Model.InputCount + K)];
     } else {
@@ -195,7 +180,7 @@ Extended SolveSubprogramCall(TProblemRec* P, const Extended* Inputs, int32_t K, 
       RestoreStructure(P, st.Structure);
       // Unknowns start from the last solution (close to the next one while the
       // caller iterates), or from their guesses.
-      for (int i = 1; i <= P->Work.UnknownCount && ErrorCode <= 0; ++i) {
+      for (int i = 1; i <= P->Work.UnknownCount && Run.ErrorCode <= 0; ++i) {
         const int32_t u = P->Work.UnknownList[static_cast<size_t>(i)];
         TVariableRec* v = P->Var(u);
         if (!v || v->IsString) continue;
@@ -205,19 +190,19 @@ Extended SolveSubprogramCall(TProblemRec* P, const Extended* Inputs, int32_t K, 
       }
       st.MemoValid = false;
       st.Solving = true;
-      if (ErrorCode <= 0) SolveSingleEquations(false);
-      CurrentProblem = P;
-      if (ErrorCode <= 0 && !StopRequested && P->Model.EquationsToSolve > 0) {
+      if (Run.ErrorCode <= 0) SolveSingleEquations(false);
+      Workspace.CurrentProblem = P;
+      if (Run.ErrorCode <= 0 && !Run.StopRequested && P->Model.EquationsToSolve > 0) {
         EnsureIncidenceArrays(P, P->Work.UnknownCount + 1);
         BlockEquations(P);
-        CurrentProblem = P;
-        if (ErrorCode <= 0) SolveProblem();
-        CurrentProblem = P;
+        Workspace.CurrentProblem = P;
+        if (Run.ErrorCode <= 0) SolveProblem();
+        Workspace.CurrentProblem = P;
       }
       st.Solving = false;
-      if (StopRequested && ErrorCode <= 0) ErrorCode = msgCancelledByUser;
-      st.LastFailed = ErrorCode > 0;
-      if (ErrorCode <= 0) {
+      if (Run.StopRequested && Run.ErrorCode <= 0) Run.ErrorCode = msgCancelledByUser;
+      st.LastFailed = Run.ErrorCode > 0;
+      if (Run.ErrorCode <= 0) {
         for (int j = 1; j <= P->Model.InputCount; ++j)
           P->Work.ArgumentValues[static_cast<size_t>(j)] = Inputs[j - 1];
         for (int j = 1; j <= P->Model.OutputCount; ++j) {
@@ -233,10 +218,10 @@ Extended SolveSubprogramCall(TProblemRec* P, const Extended* Inputs, int32_t K, 
   // The caller goes on in its own problem also after an error: its solver
   // loops (retries of the one-unknown sweep, the Newton step) read the
   // current problem, so it must never be left pointing at the Subprogram.
-  CurrentProblem = caller;
-  CurrentRoutine = savedRoutine;
-  EvaluationStopLine = savedStopLine;
-  if (ErrorCode <= 0) WarningEquation = savedWarning;
+  Workspace.CurrentProblem = caller;
+  Workspace.CurrentRoutine = savedRoutine;
+  Solving.EvaluationStopLine = savedStopLine;
+  if (Run.ErrorCode <= 0) Solving.WarningEquation = savedWarning;
   return result;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/RunState.h"
 #include "core/Warnings.h"
 #include "core/CheckedMath.h"
 #include "core/CompileStats.h"
@@ -18,52 +19,23 @@
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "core/VarNames.h"
+#include "core/WorkspaceState.h"
 #include "solver/Blocking.h"
 #include "solver/SingleEquation.h"
 #include "solver/SolveDriver.h"
+#include "solver/SolveState.h"
 
 namespace kov {
-
-Extended PerturbationFloor = 1E-99L;
-int32_t SolvingBlock = 0;
-int32_t LastFactorBlock = 0;
-Extended LastPivot = 0;
-Extended ConditionEstimate = 0;
-bool BlockConverged = false;
-int32_t DerivativeDepth = 0;
-int32_t ElapsedSolveTime = 0;
 
 namespace {
 
 constexpr Extended TinyPivot = 1E-20L;
 
-// Work state of one block solve. SolveBlocks owns one per call: a Module
-// solved inside an equation of the caller's block (a solve within a solve)
-// must not overwrite the caller's step vector. Calls from outside SolveBlocks
-// use the default one.
-struct TBlockWork {
-  std::vector<Extended> Step;  // one entry per slot
-  Extended SavedValue = 0;     // old value of the variable being moved
-  bool BoundHit = false;
-};
-TBlockWork DefaultWork;
-TBlockWork* CurrentWork = &DefaultWork;
-inline TBlockWork& BlockWork() { return *CurrentWork; }
+inline TBlockWork& BlockWork() {
+  return Solving.CurrentBlockWork ? *Solving.CurrentBlockWork : Solving.DefaultBlockWork;
+}
 
-// Work state of one linear solve, reused between factorisations.
-struct TLinearWork {
-  std::vector<int32_t> RowPosition, PositionRow, ColumnPosition, PositionColumn;
-  std::vector<Extended> W;
-  std::vector<int32_t> BucketHead, NextInBucket, PrevInBucket, RowCount;
-  std::vector<uint8_t> InBucket;
-  std::vector<int32_t> ColumnLength;  // elements of each column list (all rows)
-  std::vector<Extended> Scratch;
-  std::vector<int32_t> Diagonal;      // diagonal element of each pivot row
-  int32_t Waiting = 0;
-  int32_t FillIns = 0;
-} Lin;
-
-inline TVariableRec* VarOf(int32_t v) { return CurrentProblem->Var(v); }
+inline TVariableRec* VarOf(int32_t v) { return Workspace.CurrentProblem->Var(v); }
 
 // The step vector holds one entry per slot; false (and error 75) when it
 // cannot be allocated.
@@ -80,7 +52,8 @@ bool EnsureStep(TProblemRec* p) {
 }
 
 void UpdateElapsedTime() {
-  ElapsedSolveTime = static_cast<int32_t>((UI().TickCount() - SolveStartTime) / 1000u);
+  Solving.ElapsedSolveTime =
+      static_cast<int32_t>((UI().TickCount() - Solving.SolveStartTime) / 1000u);
 }
 
 // The variable of a column: the first element of its list that carries one.
@@ -99,7 +72,7 @@ TEquationRec* RowEquation(TProblemRec* p, int32_t r) {
 
 std::string BlockText(TProblemRec* p, int32_t block) {
   std::string s = std::to_string(block);
-  if (p != MainProblem) s += " in " + p->Model.Name;
+  if (p != Workspace.MainProblem) s += " in " + p->Model.Name;
   return s;
 }
 
@@ -112,7 +85,7 @@ void UpdateVariable(int32_t slot, int32_t v) {
   var->Value = x;
   if (clamped) BlockWork().BoundHit = true;
   BlockWork().Step[slot] = var->Value - BlockWork().SavedValue;
-  TProblemRec* p = CurrentProblem;
+  TProblemRec* p = Workspace.CurrentProblem;
   if (std::fabs(BlockWork().Step[slot]) > p->Work.LargestChange) {
     p->Work.LargestChange = std::fabs(BlockWork().Step[slot]);
     p->Work.LargestChangeVar = v;
@@ -122,29 +95,31 @@ void UpdateVariable(int32_t slot, int32_t v) {
 // ---- count buckets -------------------------------------------------------------
 
 void BucketRemove(int32_t r) {
-  if (!Lin.InBucket[r]) return;
-  const int32_t prev = Lin.PrevInBucket[r], next = Lin.NextInBucket[r];
-  if (prev) Lin.NextInBucket[prev] = next;
-  else Lin.BucketHead[Lin.RowCount[r]] = next;
-  if (next) Lin.PrevInBucket[next] = prev;
-  Lin.InBucket[r] = 0;
-  --Lin.Waiting;
+  if (!Solving.LinearWork.InBucket[r]) return;
+  const int32_t prev = Solving.LinearWork.PrevInBucket[r],
+                next = Solving.LinearWork.NextInBucket[r];
+  if (prev) Solving.LinearWork.NextInBucket[prev] = next;
+  else Solving.LinearWork.BucketHead[Solving.LinearWork.RowCount[r]] = next;
+  if (next) Solving.LinearWork.PrevInBucket[next] = prev;
+  Solving.LinearWork.InBucket[r] = 0;
+  --Solving.LinearWork.Waiting;
 }
 
 void BucketFile(int32_t r) {
-  const int32_t c = Lin.RowCount[r];
-  Lin.PrevInBucket[r] = 0;
-  Lin.NextInBucket[r] = Lin.BucketHead[c];
-  if (Lin.BucketHead[c]) Lin.PrevInBucket[Lin.BucketHead[c]] = r;
-  Lin.BucketHead[c] = r;
-  Lin.InBucket[r] = 1;
-  ++Lin.Waiting;
+  const int32_t c = Solving.LinearWork.RowCount[r];
+  Solving.LinearWork.PrevInBucket[r] = 0;
+  Solving.LinearWork.NextInBucket[r] = Solving.LinearWork.BucketHead[c];
+  if (Solving.LinearWork.BucketHead[c])
+    Solving.LinearWork.PrevInBucket[Solving.LinearWork.BucketHead[c]] = r;
+  Solving.LinearWork.BucketHead[c] = r;
+  Solving.LinearWork.InBucket[r] = 1;
+  ++Solving.LinearWork.Waiting;
 }
 
 int32_t CountOpen(TProblemRec* p, int32_t r, int32_t cap) {
   int32_t n = 0;
   for (int32_t k = p->Work.RowHeads[r]; k && n < cap; k = p->Work.Incidence[k]->NextInRow)
-    if (Lin.ColumnPosition[p->Work.Incidence[k]->Column] == 0) ++n;
+    if (Solving.LinearWork.ColumnPosition[p->Work.Incidence[k]->Column] == 0) ++n;
   return n;
 }
 
@@ -155,30 +130,30 @@ void Eliminate(TProblemRec* p, int32_t P, int32_t C, Extended a) {
   auto& E = p->Work.Incidence;
   for (int32_t kc = p->Work.ColumnHeads[C]; kc; kc = E[kc]->NextInColumn) {
     const int32_t r = E[kc]->Row;
-    if (Lin.RowPosition[r] != 0) continue;
+    if (Solving.LinearWork.RowPosition[r] != 0) continue;
     for (int32_t k = p->Work.RowHeads[r]; k; k = E[k]->NextInRow) {
-      Lin.W[E[k]->Column] = E[k]->Value;
+      Solving.LinearWork.W[E[k]->Column] = E[k]->Value;
       p->Work.RowMarks[E[k]->Column] = 1;
     }
-    const Extended m = Lin.W[C] / a;
-    Lin.W[C] = m;
+    const Extended m = Solving.LinearWork.W[C] / a;
+    Solving.LinearWork.W[C] = m;
     for (int32_t k = p->Work.RowHeads[P]; k; k = E[k]->NextInRow) {
       const int32_t c = E[k]->Column;
-      if (Lin.ColumnPosition[c] != 0) continue;
+      if (Solving.LinearWork.ColumnPosition[c] != 0) continue;
       const Extended u = E[k]->Value;
       if (p->Work.RowMarks[c] != 1) {
         if (NewIncidenceElement(p, r, c, 0, nullptr) == 0) return;  // out of memory: 75 set
-        ++Lin.FillIns;
-        ++Lin.ColumnLength[c];
+        ++Solving.LinearWork.FillIns;
+        ++Solving.LinearWork.ColumnLength[c];
         p->Work.RowMarks[c] = 1;
-        Lin.W[c] = 0;
+        Solving.LinearWork.W[c] = 0;
       }
-      Lin.W[c] -= m * u;
+      Solving.LinearWork.W[c] -= m * u;
     }
     for (int32_t k = p->Work.RowHeads[r]; k; k = E[k]->NextInRow) {
       const int32_t c = E[k]->Column;
-      E[k]->Value = Lin.W[c];
-      Lin.W[c] = 0;
+      E[k]->Value = Solving.LinearWork.W[c];
+      Solving.LinearWork.W[c] = 0;
       p->Work.RowMarks[c] = 0;
     }
   }
@@ -189,13 +164,13 @@ void SingularError(TProblemRec* p, int32_t k, bool noPivot) {
   p->Model.ProblemEquation = head ? p->Work.Incidence[head]->Equation : nullptr;
   const bool oneSlot = p->Work.BlockFirstRow == p->Work.BlockLastRow;
   if (noPivot && oneSlot) {
-    SetMessageParam(1, p == MainProblem ? std::string(" ") : " in " + p->Model.Name);
-    ErrorCode = msgSingularEquation;
+    SetMessageParam(1, p == Workspace.MainProblem ? std::string(" ") : " in " + p->Model.Name);
+    Run.ErrorCode = msgSingularEquation;
   } else {
-    SetMessageParam(1, BlockText(p, SolvingBlock));
-    ErrorCode = msgBlockInconsistent;
+    SetMessageParam(1, BlockText(p, Solving.SolvingBlock));
+    Run.ErrorCode = msgBlockInconsistent;
   }
-  PendingHelpContext = 362;
+  Run.PendingHelpContext = 362;
 }
 
 // LU factorisation of the block's slots First..Last in place, pivot rows by
@@ -204,23 +179,23 @@ void SingularError(TProblemRec* p, int32_t k, bool noPivot) {
 // sparse blocks sparse.
 void SparseLUFactor(TProblemRec* p, int32_t First, int32_t Last) {
   const int32_t nb = Last + 5;
-  Lin.BucketHead.assign(nb, 0);
-  if (static_cast<int32_t>(Lin.NextInBucket.size()) < Last + 1) {
-    Lin.NextInBucket.resize(Last + 1);
-    Lin.PrevInBucket.resize(Last + 1);
-    Lin.RowCount.resize(Last + 1);
-    Lin.InBucket.resize(Last + 1);
+  Solving.LinearWork.BucketHead.assign(nb, 0);
+  if (static_cast<int32_t>(Solving.LinearWork.NextInBucket.size()) < Last + 1) {
+    Solving.LinearWork.NextInBucket.resize(Last + 1);
+    Solving.LinearWork.PrevInBucket.resize(Last + 1);
+    Solving.LinearWork.RowCount.resize(Last + 1);
+    Solving.LinearWork.InBucket.resize(Last + 1);
   }
-  Lin.Waiting = 0;
+  Solving.LinearWork.Waiting = 0;
   for (int32_t r = First; r <= Last; ++r) {
-    Lin.InBucket[r] = 0;
-    Lin.RowCount[r] = CountOpen(p, r, p->Work.BlockLastRow);
+    Solving.LinearWork.InBucket[r] = 0;
+    Solving.LinearWork.RowCount[r] = CountOpen(p, r, p->Work.BlockLastRow);
   }
   for (int32_t r = First; r <= Last; ++r) BucketFile(r);
 
   Extended maxPivot = 0, minPivot = BlankValue, lastLooked = 0;
   auto& E = p->Work.Incidence;
-  for (int32_t k = First; k <= Last && ErrorCode <= 0; ++k) {
+  for (int32_t k = First; k <= Last && Run.ErrorCode <= 0; ++k) {
     DrawProgress();
     // Pick a pivot: the front row of the lowest count bucket, its column by
     // threshold and shortest column list. A row whose best pivot is tiny is
@@ -230,33 +205,34 @@ void SparseLUFactor(TProblemRec* p, int32_t First, int32_t Last) {
     bool candidate = false, noRow = false;
     for (int32_t tries = 0; tries < p->Work.BlockLastRow + 1; ++tries) {
       int32_t b = 0;
-      while (b < nb && Lin.BucketHead[b] == 0) ++b;
+      while (b < nb && Solving.LinearWork.BucketHead[b] == 0) ++b;
       if (b >= nb) {
         noRow = true;
         break;
       }
-      const int32_t r = Lin.BucketHead[b];
+      const int32_t r = Solving.LinearWork.BucketHead[b];
       BucketRemove(r);
       Extended largest = 0;
       bool open = false;
       for (int32_t e = p->Work.RowHeads[r]; e; e = E[e]->NextInRow)
-        if (Lin.ColumnPosition[E[e]->Column] == 0) {
+        if (Solving.LinearWork.ColumnPosition[E[e]->Column] == 0) {
           open = true;
           largest = std::max(largest, std::fabs(E[e]->Value));
         }
       if (!open) {
-        Lin.RowCount[r] += 3;
-        if (Lin.RowCount[r] >= First && Lin.RowCount[r] <= Last) BucketFile(r);
+        Solving.LinearWork.RowCount[r] += 3;
+        if (Solving.LinearWork.RowCount[r] >= First && Solving.LinearWork.RowCount[r] <= Last)
+          BucketFile(r);
         continue;
       }
       int32_t bestCol = 0, bestLen = 0;
       Extended bestValue = 0;
       for (int32_t e = p->Work.RowHeads[r]; e; e = E[e]->NextInRow) {
         const int32_t c = E[e]->Column;
-        if (Lin.ColumnPosition[c] != 0) continue;
+        if (Solving.LinearWork.ColumnPosition[c] != 0) continue;
         const Extended v = E[e]->Value;
         if (std::fabs(v) < 0.1L * largest) continue;
-        const int32_t len = Lin.ColumnLength[c];
+        const int32_t len = Solving.LinearWork.ColumnLength[c];
         if (bestCol == 0 || len <= bestLen) {  // on equal length the later element wins
           bestCol = c;
           bestLen = len;
@@ -271,7 +247,7 @@ void SparseLUFactor(TProblemRec* p, int32_t First, int32_t Last) {
       maxPivot = std::max(maxPivot, lastLooked);
       minPivot = std::min(minPivot, lastLooked);
       if (lastLooked > TinyPivot) break;
-      if (Lin.Waiting == 0) {
+      if (Solving.LinearWork.Waiting == 0) {
         noRow = true;
         break;
       }
@@ -280,29 +256,29 @@ void SparseLUFactor(TProblemRec* p, int32_t First, int32_t Last) {
       SingularError(p, k, true);
       break;
     }
-    Lin.RowPosition[row] = k;
-    Lin.PositionRow[k] = row;
+    Solving.LinearWork.RowPosition[row] = k;
+    Solving.LinearWork.PositionRow[k] = row;
     const int32_t head = p->Work.RowHeads[k];
     const bool fillFirst = head && E[head]->Variable == 0 && E[head]->Equation == nullptr;
     if (!(std::fabs(pivot) > TinyPivot || (std::fabs(pivot) > 0 && fillFirst))) {
       SingularError(p, k, false);
       break;
     }
-    Lin.ColumnPosition[column] = k;
-    Lin.PositionColumn[k] = column;
+    Solving.LinearWork.ColumnPosition[column] = k;
+    Solving.LinearWork.PositionColumn[k] = column;
     Eliminate(p, row, column, pivot);
-    if (ErrorCode > 0) break;
+    if (Run.ErrorCode > 0) break;
     for (int32_t e = p->Work.ColumnHeads[column]; e; e = E[e]->NextInColumn) {
       const int32_t r = E[e]->Row;
-      if (Lin.RowPosition[r] != 0 || r < First || r > Last) continue;
+      if (Solving.LinearWork.RowPosition[r] != 0 || r < First || r > Last) continue;
       BucketRemove(r);
-      Lin.RowCount[r] = CountOpen(p, r, p->Work.BlockLastRow);
+      Solving.LinearWork.RowCount[r] = CountOpen(p, r, p->Work.BlockLastRow);
       BucketFile(r);
     }
   }
-  ConditionEstimate = minPivot == 0 ? BlankValue : maxPivot / minPivot;
-  LastPivot = lastLooked;
-  LastFactorBlock = SolvingBlock;
+  Solving.ConditionEstimate = minPivot == 0 ? BlankValue : maxPivot / minPivot;
+  Solving.LastPivot = lastLooked;
+  Solving.LastFactorBlock = Solving.SolvingBlock;
 }
 
 }  // namespace
@@ -310,59 +286,62 @@ void SparseLUFactor(TProblemRec* p, int32_t First, int32_t Last) {
 // ---- the linear solve ------------------------------------------------------------
 
 void SolveLinearSystem(Extended* Step) {
-  TProblemRec* p = CurrentProblem;
+  TProblemRec* p = Workspace.CurrentProblem;
   const int32_t first = p->Work.BlockFirstRow, last = p->Work.BlockLastRow;
   if (first < 1 || last < first) return;
   try {
     const size_t n = static_cast<size_t>(std::max<int32_t>(p->Work.UnknownCount, last)) + 2;
-    for (auto* v : {&Lin.RowPosition, &Lin.PositionRow, &Lin.ColumnPosition, &Lin.PositionColumn,
-                    &Lin.ColumnLength})
+    for (auto* v : {&Solving.LinearWork.RowPosition, &Solving.LinearWork.PositionRow,
+                    &Solving.LinearWork.ColumnPosition, &Solving.LinearWork.PositionColumn,
+                    &Solving.LinearWork.ColumnLength})
       if (v->size() < n) v->resize(n, 0);
-    if (Lin.W.size() < n) Lin.W.resize(n, 0);
-    if (Lin.Scratch.size() < n) Lin.Scratch.resize(n, 0);
+    if (Solving.LinearWork.W.size() < n) Solving.LinearWork.W.resize(n, 0);
+    if (Solving.LinearWork.Scratch.size() < n) Solving.LinearWork.Scratch.resize(n, 0);
   } catch (const std::bad_alloc&) {
     ReportOutOfMemory();
     return;
   }
   CheckUserBreak();
-  if (ErrorCode > 0) return;
+  if (Run.ErrorCode > 0) return;
 
   SortSlotLists();
   auto& E = p->Work.Incidence;
   for (int32_t s = first; s <= last; ++s) {
     p->Work.RowMarks[s] = 0;
-    Lin.W[s] = 0;
-    Lin.RowPosition[s] = Lin.PositionRow[s] = Lin.ColumnPosition[s] = Lin.PositionColumn[s] = 0;
+    Solving.LinearWork.W[s] = 0;
+    Solving.LinearWork.RowPosition[s] = Solving.LinearWork.PositionRow[s] =
+        Solving.LinearWork.ColumnPosition[s] = Solving.LinearWork.PositionColumn[s] = 0;
     int32_t len = 0;
     for (int32_t k = p->Work.ColumnHeads[s]; k; k = E[k]->NextInColumn) ++len;
-    Lin.ColumnLength[s] = len;
+    Solving.LinearWork.ColumnLength[s] = len;
   }
-  Lin.FillIns = 0;
+  Solving.LinearWork.FillIns = 0;
   SparseLUFactor(p, first, last);
-  if (ErrorCode > 0) return;
+  if (Run.ErrorCode > 0) return;
 
   // Rows and columns without a position take the free ones in increasing order.
   {
     int32_t nextRowPos = first, nextColPos = first;
     for (int32_t s = first; s <= last; ++s) {
-      if (Lin.RowPosition[s] == 0) {
-        while (nextRowPos <= last && Lin.PositionRow[nextRowPos] != 0) ++nextRowPos;
-        Lin.RowPosition[s] = nextRowPos;
-        Lin.PositionRow[nextRowPos] = s;
+      if (Solving.LinearWork.RowPosition[s] == 0) {
+        while (nextRowPos <= last && Solving.LinearWork.PositionRow[nextRowPos] != 0) ++nextRowPos;
+        Solving.LinearWork.RowPosition[s] = nextRowPos;
+        Solving.LinearWork.PositionRow[nextRowPos] = s;
       }
-      if (Lin.ColumnPosition[s] == 0) {
-        while (nextColPos <= last && Lin.PositionColumn[nextColPos] != 0) ++nextColPos;
-        Lin.ColumnPosition[s] = nextColPos;
-        Lin.PositionColumn[nextColPos] = s;
+      if (Solving.LinearWork.ColumnPosition[s] == 0) {
+        while (nextColPos <= last && Solving.LinearWork.PositionColumn[nextColPos] != 0)
+          ++nextColPos;
+        Solving.LinearWork.ColumnPosition[s] = nextColPos;
+        Solving.LinearWork.PositionColumn[nextColPos] = s;
       }
     }
   }
   // Scale: pivots become reciprocals, the U entries of each row are divided by its pivot.
   for (int32_t pos = first; pos <= last; ++pos) {
-    const int32_t r = Lin.PositionRow[pos];
+    const int32_t r = Solving.LinearWork.PositionRow[pos];
     int32_t pk = 0;
     for (int32_t k = p->Work.RowHeads[r]; k; k = E[k]->NextInRow)
-      if (Lin.ColumnPosition[E[k]->Column] == pos) {
+      if (Solving.LinearWork.ColumnPosition[E[k]->Column] == pos) {
         pk = k;
         break;
       }
@@ -370,17 +349,17 @@ void SolveLinearSystem(Extended* Step) {
     const Extended recip = 1 / E[pk]->Value;
     E[pk]->Value = recip;
     for (int32_t k = p->Work.RowHeads[r]; k; k = E[k]->NextInRow)
-      if (Lin.ColumnPosition[E[k]->Column] > pos) E[k]->Value *= recip;
+      if (Solving.LinearWork.ColumnPosition[E[k]->Column] > pos) E[k]->Value *= recip;
   }
 
-  PermuteRows(Lin.PositionRow.data());
-  PermuteColumns(Lin.PositionColumn.data());
+  PermuteRows(Solving.LinearWork.PositionRow.data());
+  PermuteColumns(Solving.LinearWork.PositionColumn.data());
 
   CheckUserBreak();
-  Extended* t = Lin.Scratch.data();
-  for (int32_t pos = first; pos <= last; ++pos) t[pos] = Step[Lin.PositionRow[pos]];
+  Extended* t = Solving.LinearWork.Scratch.data();
+  for (int32_t pos = first; pos <= last; ++pos) t[pos] = Step[Solving.LinearWork.PositionRow[pos]];
   // Forward with the unit lower factor; remember each row's diagonal element.
-  std::vector<int32_t>& diagOf = Lin.Diagonal;
+  std::vector<int32_t>& diagOf = Solving.LinearWork.Diagonal;
   if (diagOf.size() < static_cast<size_t>(last) + 1) diagOf.resize(static_cast<size_t>(last) + 1, 0);
   for (int32_t pos = first; pos <= last; ++pos) {
     Extended v = t[pos];
@@ -403,23 +382,23 @@ void SolveLinearSystem(Extended* Step) {
     t[pos] = v;
   }
   CheckUserBreak();
-  for (int32_t s = first; s <= last; ++s) Step[s] = t[Lin.ColumnPosition[s]];
-  PermuteRows(Lin.RowPosition.data());
-  PermuteColumns(Lin.ColumnPosition.data());
+  for (int32_t s = first; s <= last; ++s) Step[s] = t[Solving.LinearWork.ColumnPosition[s]];
+  PermuteRows(Solving.LinearWork.RowPosition.data());
+  PermuteColumns(Solving.LinearWork.ColumnPosition.data());
 }
 
 // ---- residuals, Jacobian, step control -----------------------------------------
 
 void ReportBlockInconsistency() {
-  TProblemRec* p = CurrentProblem;
+  TProblemRec* p = Workspace.CurrentProblem;
   p->Model.ProblemEquation = nullptr;
   SetMessageParam(1, std::to_string(p->Work.CurrentBlock));
-  PendingHelpContext = 362;
-  ErrorCode = msgEquationSetInconsistent;
+  Run.PendingHelpContext = 362;
+  Run.ErrorCode = msgEquationSetInconsistent;
 }
 
 void EvaluateBlockResiduals(bool Store) {
-  TProblemRec* p = CurrentProblem;
+  TProblemRec* p = Workspace.CurrentProblem;
   p->Work.LargestResidual = 0;
   if (!EnsureStep(p)) return;
   for (int32_t j = p->Work.BlockFirstRow; j <= p->Work.BlockLastRow; ++j) {
@@ -429,7 +408,7 @@ void EvaluateBlockResiduals(bool Store) {
       return;
     }
     e->Residual = EvaluateResidual(e);
-    if (ErrorCode > 0) return;
+    if (Run.ErrorCode > 0) return;
     if (std::fabs(e->RelativeResidual) > std::fabs(p->Work.LargestResidual))
       p->Work.LargestResidual = e->RelativeResidual;
     if (Store) BlockWork().Step[j] = e->Residual;
@@ -441,7 +420,7 @@ Extended PartialDerivative(int32_t v, TEquationRec* e) {
   if (!var || !e) return -999;
   const Extended F0 = e->Residual;
   const Extended x0 = var->Value;
-  Extended x = std::fabs(x0) > PerturbationFloor ? x0 * 1.00001L : x0 + 1E-5L;
+  Extended x = std::fabs(x0) > Solving.PerturbationFloor ? x0 * 1.00001L : x0 + 1E-5L;
   const Extended h0 = x - x0;
   bool clamped = false;
   ClampToBounds(v, x, clamped);
@@ -457,12 +436,12 @@ Extended PartialDerivative(int32_t v, TEquationRec* e) {
   }
   var->Value = x;
   Extended F = EvaluateResidual(e);
-  if (ErrorCode > 0) {
+  if (Run.ErrorCode > 0) {
     var->Value = x0;
     return -999;
   }
   Extended slope = (F - F0) / d;
-  if (slope == 0 && std::fabs(F0) > PerturbationFloor && e->Integrals == nullptr) {
+  if (slope == 0 && std::fabs(F0) > Solving.PerturbationFloor && e->Integrals == nullptr) {
     for (int i = 0; i < 6; ++i) {
       d = 10 * (x - x0);
       x = x0 + d;
@@ -474,16 +453,17 @@ Extended PartialDerivative(int32_t v, TEquationRec* e) {
       }
       var->Value = x;
       F = EvaluateResidual(e);
-      if (ErrorCode > 0) break;
+      if (Run.ErrorCode > 0) break;
       slope = (F - F0) / d;
       if (slope != 0) break;
     }
     if (slope == 0) {
-      ErrorCode = 0;
+      Run.ErrorCode = 0;
       SetMessageParam(1, ModuleVarDisplayName(var->Name) + " = " + FormatNumber(x0, var->Format));
       SetMessageParam(2, e->Text);
-      TProblemRec* p = CurrentProblem;
-      if (Preferences.DisplayWarningsPref && !p->Model.ComplexMode && p->Work.Iteration > 12)
+      TProblemRec* p = Workspace.CurrentProblem;
+      if (Settings.Preferences.DisplayWarningsPref && !p->Model.ComplexMode &&
+          p->Work.Iteration > 12)
         AddSolverWarning(msgDerivativeNotEvaluable);
     }
   }
@@ -492,10 +472,11 @@ Extended PartialDerivative(int32_t v, TEquationRec* e) {
 }
 
 void ComputeJacobian() {
-  TProblemRec* p = CurrentProblem;
-  ++DerivativeDepth;
-  for (int32_t r = p->Work.BlockFirstRow; r <= p->Work.BlockLastRow && ErrorCode <= 0; ++r) {
-    for (int32_t k = p->Work.RowHeads[r]; k && ErrorCode <= 0; k = p->Work.Incidence[k]->NextInRow) {
+  TProblemRec* p = Workspace.CurrentProblem;
+  ++Solving.DerivativeDepth;
+  for (int32_t r = p->Work.BlockFirstRow; r <= p->Work.BlockLastRow && Run.ErrorCode <= 0; ++r) {
+    for (int32_t k = p->Work.RowHeads[r]; k && Run.ErrorCode <= 0;
+         k = p->Work.Incidence[k]->NextInRow) {
       TIncidenceElement* el = p->Work.Incidence[k].get();
       el->Value = (el->Variable >= 1 && el->Variable <= p->Model.VariableCount)
                       ? PartialDerivative(el->Variable, el->Equation)
@@ -503,17 +484,18 @@ void ComputeJacobian() {
       DrawProgress();
     }
   }
-  --DerivativeDepth;
+  --Solving.DerivativeDepth;
 }
 
 void HalveStepIfWorse() {
-  TProblemRec* p = CurrentProblem;
+  TProblemRec* p = Workspace.CurrentProblem;
   p->Work.PreviousResidual = std::fabs(p->Work.LargestResidual);
   EvaluateBlockResiduals(false);
   int round = 1;
-  if (p->Work.PreviousResidual > StopCriteria.ResidualTolerance) {
-    while ((std::fabs(p->Work.LargestResidual) > p->Work.PreviousResidual || BlockWork().BoundHit) && ErrorCode <= 0 &&
-           round < 8 && !StopRequested) {
+  if (p->Work.PreviousResidual > Settings.StopCriteria.ResidualTolerance) {
+    while (
+        (std::fabs(p->Work.LargestResidual) > p->Work.PreviousResidual || BlockWork().BoundHit) &&
+        Run.ErrorCode <= 0 && round < 8 && !Run.StopRequested) {
       CheckStopRequested();
       p->Work.LargestChange = 0;
       p->Work.LargestChangeVar = 0;
@@ -530,21 +512,21 @@ void HalveStepIfWorse() {
       }
       ++round;
       BlockWork().BoundHit = false;
-      if (ErrorCode > 0) break;
+      if (Run.ErrorCode > 0) break;
       EvaluateBlockResiduals(false);
     }
   }
-  if (ErrorCode <= 0)
+  if (Run.ErrorCode <= 0)
     for (int32_t j = p->Work.BlockFirstRow; j <= p->Work.BlockLastRow; ++j)
       if (TEquationRec* e = RowEquation(p, j)) BlockWork().Step[j] = e->Residual;
 }
 
 void RandomRestarts() {
-  TProblemRec* p = CurrentProblem;
+  TProblemRec* p = Workspace.CurrentProblem;
   int successes = 0;
   for (int attempt = 0; attempt < 11 && successes < 2; ++attempt) {
-    ErrorCode = 0;
-    PendingHelpContext = 0;
+    Run.ErrorCode = 0;
+    Run.PendingHelpContext = 0;
     for (int32_t j = p->Work.BlockFirstRow; j <= p->Work.BlockLastRow; ++j) {
       const int32_t v = ColumnVariable(p, j);
       TVariableRec* var = VarOf(v);
@@ -557,28 +539,28 @@ void RandomRestarts() {
         var->Value = var->Guess * (0.25L + 0.5L * U);
       UpdateVariable(j, v);
     }
-    if (ErrorCode <= 0) EvaluateBlockResiduals(true);
-    if (ErrorCode <= 0) {
-      const bool outerJacobian = JacobianRunning;
-      JacobianRunning = true;
+    if (Run.ErrorCode <= 0) EvaluateBlockResiduals(true);
+    if (Run.ErrorCode <= 0) {
+      const bool outerJacobian = Run.JacobianRunning;
+      Run.JacobianRunning = true;
       ComputeJacobian();
-      JacobianRunning = outerJacobian;
+      Run.JacobianRunning = outerJacobian;
     }
-    if (ErrorCode <= 0) SolveLinearSystem(BlockWork().Step.data());
-    if (ErrorCode > 0) successes = 0;
+    if (Run.ErrorCode <= 0) SolveLinearSystem(BlockWork().Step.data());
+    if (Run.ErrorCode > 0) successes = 0;
     else ++successes;
-    if (StopRequested) break;
+    if (Run.StopRequested) break;
   }
-  if (ErrorCode <= 0 && std::fabs(LastPivot) < TinyPivot) {
-    SetMessageParam(1, std::to_string(LastFactorBlock));
-    SetMessageParam(2, FormatNumber(ConditionEstimate, MessageNumberFormat));
-    ErrorCode = msgIllConditioned;
+  if (Run.ErrorCode <= 0 && std::fabs(Solving.LastPivot) < TinyPivot) {
+    SetMessageParam(1, std::to_string(Solving.LastFactorBlock));
+    SetMessageParam(2, FormatNumber(Solving.ConditionEstimate, Settings.MessageNumberFormat));
+    Run.ErrorCode = msgIllConditioned;
   }
 }
 
 void ClampToBounds(int32_t v, Extended& X, bool& Clamped) {
   Clamped = false;
-  TProblemRec* p = CurrentProblem;
+  TProblemRec* p = Workspace.CurrentProblem;
   TVariableRec* var = p ? p->Var(v) : nullptr;
   if (!var) {
     ThrottledBeep();
@@ -595,43 +577,43 @@ void ClampToBounds(int32_t v, Extended& X, bool& Clamped) {
     Clamped = true;
   } else if (var->Lower == var->Upper) {
     SetMessageParam(1, ModuleVarDisplayName(var->Name));
-    ErrorCode = msgBoundsEqual;
+    Run.ErrorCode = msgBoundsEqual;
   }
-  if (TraceCount > 0) RecordTraceValue(v);
+  if (Workspace.TraceCount > 0) RecordTraceValue(v);
 }
 
 // ---- the block iteration -----------------------------------------------------------
 
 void SolveBlock(int32_t Block) {
-  TProblemRec* p = CurrentProblem;
+  TProblemRec* p = Workspace.CurrentProblem;
   if (!EnsureStep(p)) return;
-  SolvingBlock = Block;
+  Solving.SolvingBlock = Block;
   p->Work.CurrentBlock = Block;
-  BlockConverged = false;
+  Solving.BlockConverged = false;
   p->Work.Iteration = 0;
   EvaluateBlockResiduals(true);
-  const int32_t mark0 = static_cast<int32_t>(WarningLines.size());
-  if (ErrorCode > 0) return;
+  const int32_t mark0 = static_cast<int32_t>(Warnings.WarningLines.size());
+  if (Run.ErrorCode > 0) return;
   p->Work.LargestChange = 0;
   bool restarted = false;
-  const Extended tol = StopCriteria.ResidualTolerance;
-  const Extended changeTol = StopCriteria.ChangeTolerance;
-  const int32_t limit = StopCriteria.MaxIterations;
+  const Extended tol = Settings.StopCriteria.ResidualTolerance;
+  const Extended changeTol = Settings.StopCriteria.ChangeTolerance;
+  const int32_t limit = Settings.StopCriteria.MaxIterations;
   do {
     BlockWork().BoundHit = false;
     ++p->Work.Iteration;
-    const bool outerJacobian = JacobianRunning;  // a nested solve keeps the caller's state
-    JacobianRunning = true;
+    const bool outerJacobian = Run.JacobianRunning;  // a nested solve keeps the caller's state
+    Run.JacobianRunning = true;
     ComputeJacobian();
-    JacobianRunning = outerJacobian;
-    if (ErrorCode <= 0) SolveLinearSystem(BlockWork().Step.data());
-    if (ErrorCode == msgBlockInconsistent && !restarted) {
+    Run.JacobianRunning = outerJacobian;
+    if (Run.ErrorCode <= 0) SolveLinearSystem(BlockWork().Step.data());
+    if (Run.ErrorCode == msgBlockInconsistent && !restarted) {
       restarted = true;
-      PerturbationFloor = 1E-16L;
+      Solving.PerturbationFloor = 1E-16L;
       ++p->Work.Iteration;
       RandomRestarts();
     }
-    if (ErrorCode <= 0) {
+    if (Run.ErrorCode <= 0) {
       p->Work.LargestChange = 0;
       for (int32_t j = p->Work.BlockFirstRow; j <= p->Work.BlockLastRow; ++j) {
         const int32_t v = ColumnVariable(p, j);
@@ -644,30 +626,31 @@ void SolveBlock(int32_t Block) {
         BlockWork().SavedValue = var->Value;
         var->Value = var->Value - BlockWork().Step[j];
         UpdateVariable(j, v);
-        if (ErrorCode > 0) break;
+        if (Run.ErrorCode > 0) break;
       }
     }
-    if (ErrorCode <= 0) HalveStepIfWorse();
-    if (ErrorCode <= 0) {
+    if (Run.ErrorCode <= 0) HalveStepIfWorse();
+    if (Run.ErrorCode <= 0) {
       if (std::fabs(p->Work.LargestResidual) < tol || (p->Work.LargestChange < changeTol && p->Work.Iteration > 10)) {
-        BlockConverged = true;
+        Solving.BlockConverged = true;
       } else {
-        BlockConverged = false;
+        Solving.BlockConverged = false;
         ClearWarningsAfter(mark0);
       }
     }
     UpdateElapsedTime();
-  } while (!StopRequested && ErrorCode <= 0 && p->Work.Iteration <= limit && !BlockConverged &&
-           ElapsedSolveTime <= StopCriteria.TimeLimit);
+  } while (!Run.StopRequested && Run.ErrorCode <= 0 && p->Work.Iteration <= limit &&
+           !Solving.BlockConverged && Solving.ElapsedSolveTime <= Settings.StopCriteria.TimeLimit);
 
-  if (BlockConverged) {
-    SolutionAvailable = true;
-    if (Preferences.DisplayWarningsPref && p->Work.LargestChange != 0 &&
-        std::fabs(p->Work.LargestChange) < 0.01L * changeTol && std::fabs(p->Work.LargestResidual) > tol) {
+  if (Solving.BlockConverged) {
+    Workspace.SolutionAvailable = true;
+    if (Settings.Preferences.DisplayWarningsPref && p->Work.LargestChange != 0 &&
+        std::fabs(p->Work.LargestChange) < 0.01L * changeTol &&
+        std::fabs(p->Work.LargestResidual) > tol) {
       if (const TVariableRec* var = VarOf(p->Work.LargestChangeVar)) {
         std::string a, b;
-        FloatToText(a, MessageNumberFormat, var->Value);
-        FloatToText(b, MessageNumberFormat, changeTol);
+        FloatToText(a, Settings.MessageNumberFormat, var->Value);
+        FloatToText(b, Settings.MessageNumberFormat, changeTol);
         SetMessageParam(1, ModuleVarDisplayName(var->Name) + "=" + a);
         SetMessageParam(2, b);
         AddSolverWarning(msgSmallValueForStopCriterion);
@@ -678,42 +661,42 @@ void SolveBlock(int32_t Block) {
     }
     return;
   }
-  SolutionAvailable = false;
-  IterationValuesAvailable = true;
-  if (ErrorCode > 0) return;  // an error already set stays
-  if (StopRequested) {
+  Workspace.SolutionAvailable = false;
+  Workspace.IterationValuesAvailable = true;
+  if (Run.ErrorCode > 0) return;  // an error already set stays
+  if (Run.StopRequested) {
     CheckStopRequested();
     return;
   }
   if (p->Work.Iteration > limit && p->Work.CurrentBlock > 0) {
-    PendingHelpContext = 418;
+    Run.PendingHelpContext = 418;
     SetMessageParam(1, BlockText(p, Block));
     SetMessageParam(2, MessageText(msgPossibleCauses));
     SetMessageParam(3, std::to_string(limit));
-    ErrorCode = msgIterationLimit;
-  } else if (ElapsedSolveTime > StopCriteria.TimeLimit) {
-    ErrorCode = msgTimeLimit;
+    Run.ErrorCode = msgIterationLimit;
+  } else if (Solving.ElapsedSolveTime > Settings.StopCriteria.TimeLimit) {
+    Run.ErrorCode = msgTimeLimit;
   } else {
-    ErrorCode = msgDiverged;
+    Run.ErrorCode = msgDiverged;
   }
 }
 
 void SolveBlocks(int32_t FromBlock, int32_t ToBlock) {
-  TProblemRec* p = CurrentProblem;
+  TProblemRec* p = Workspace.CurrentProblem;
   if (!p) return;
-  const uint8_t savedOff = Preferences.EnhancedConvergenceOff;
+  const uint8_t savedOff = Settings.Preferences.EnhancedConvergenceOff;
   TProgressWindow& pw = ProgressWindow();
   if (pw.Exists && pw.Exists() && !(pw.IntegrationDisplay && pw.IntegrationDisplay()) &&
-      !MinMaxRunning && p == MainProblem) {
+      !Run.MinMaxRunning && p == Workspace.MainProblem) {
     if (pw.BlockDisplay) pw.BlockDisplay();
     DrawProgress();
   }
   TBlockWork local;
-  TBlockWork* const outer = CurrentWork;
-  CurrentWork = &local;
+  TBlockWork* const outer = Solving.CurrentBlockWork;
+  Solving.CurrentBlockWork = &local;
   struct TRestore {
     TBlockWork* outer;
-    ~TRestore() { CurrentWork = outer; }
+    ~TRestore() { Solving.CurrentBlockWork = outer; }
   } restore{outer};
   if (!EnsureStep(p)) return;
   for (int32_t b = 1; b <= p->Work.BlockCount; ++b) {
@@ -723,12 +706,13 @@ void SolveBlocks(int32_t FromBlock, int32_t ToBlock) {
     if ((FromBlock >= 0 && b < FromBlock) || b > ToBlock) continue;
     if (b < p->Work.BlocksDone) continue;
     SolveBlock(b);
-    if (StopRequested || ErrorCode > 0) {
-      if (!StopRequested && ErrorCode == msgIterationLimit && Preferences.EnhancedConvergenceOff == 0) {
-        Preferences.EnhancedConvergenceOff = 1;
-        ErrorCode = 0;
+    if (Run.StopRequested || Run.ErrorCode > 0) {
+      if (!Run.StopRequested && Run.ErrorCode == msgIterationLimit &&
+          Settings.Preferences.EnhancedConvergenceOff == 0) {
+        Settings.Preferences.EnhancedConvergenceOff = 1;
+        Run.ErrorCode = 0;
         SolveBlock(b);
-        if (StopRequested || ErrorCode > 0) break;
+        if (Run.StopRequested || Run.ErrorCode > 0) break;
       } else {
         break;
       }
@@ -740,7 +724,7 @@ void SolveBlocks(int32_t FromBlock, int32_t ToBlock) {
     p->Work.LargestChange = 0;
     if (!(pw.IntegrationDisplay && pw.IntegrationDisplay())) DrawProgress();
   }
-  Preferences.EnhancedConvergenceOff = savedOff;
+  Settings.Preferences.EnhancedConvergenceOff = savedOff;
 }
 
 }  // namespace kov

@@ -16,19 +16,6 @@ namespace kov {
 
 struct TEquationRec;
 
-// Below this |x| the difference quotient uses an absolute step: 1E-99 at the
-// start of every solve, 1E-16 after a singular Jacobian.
-extern Extended PerturbationFloor;
-extern int32_t SolvingBlock;        // block SolveBlock works on
-extern int32_t LastFactorBlock;     // SolvingBlock at the end of the last factorisation
-extern Extended LastPivot;          // last |pivot| looked at by the last factorisation
-extern Extended ConditionEstimate;  // largest / smallest |pivot| (BlankValue when the smallest is 0)
-extern bool BlockConverged;
-// JacobianRunning (a Jacobian is being evaluated; $TRACE skips those) is
-// declared with the trace recording in core/CompileStats.h.
-extern int32_t DerivativeDepth;     // > 0 while ComputeJacobian runs
-extern int32_t ElapsedSolveTime;    // whole seconds since SolveStartTime
-
 // Solves the blocks FromBlock..ToBlock (-1, 32766: all). Leaves ErrorCode.
 void SolveBlocks(int32_t FromBlock, int32_t ToBlock);
 // The Newton iteration of one block; BlockFirstRow/BlockLastRow hold its range.

@@ -4,9 +4,12 @@
 
 #include "core/PropertyUnits.h"
 #include "core/Records.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
 #include "properties/FluidFactory.h"
 #include "properties/Fluid.h"
 #include "solver/Evaluate.h"
+#include "solver/SolveState.h"
 
 namespace kov {
 
@@ -25,7 +28,7 @@ int32_t RoundEntry(Extended v) {
 }
 
 void FailAndReturn(TEvaluation& ev, int code) {
-  ErrorCode = code;
+  Run.ErrorCode = code;
   ev.ReturnAt(FailedOutput);
 }
 
@@ -41,7 +44,7 @@ void SwitchSubstance(TEvaluation& ev, int32_t designator, TFluid*& obj, TFluid*&
 // value stack and its top set to 0.
 void LevelImaginaryStack(TEvaluation& ev) {
   if (ev.Top > ImaginaryStackSize) {
-    ErrorCode = msgStackOverflow;
+    Run.ErrorCode = msgStackOverflow;
     return;
   }
   for (int32_t k = ev.ImagTop + 1; k <= ev.Top; ++k) ev.Imag[k] = 0;
@@ -152,14 +155,14 @@ void DispatchPropertyCall(TEvaluation& ev, int32_t Code) {
 
   if (Code != ConstantsCode) {
     // 2. Substance and state arguments.
-    TrigFunctionUsed = 1;
+    Solving.TrigFunctionUsed = 1;
     if (ev.Top < 1) {
       FailAndReturn(ev, msgSyntaxError);
       return;
     }
     const int32_t designator = RoundEntry(S[ev.Top--]);
     if (designator > 0 && designator != obj->FluidNameRef) SwitchSubstance(ev, designator, obj, next);
-    if (ErrorCode > 0) {
+    if (Run.ErrorCode > 0) {
       if (hasSelector) ev.ReturnAt(FailedOutput);
       return;
     }
@@ -170,7 +173,7 @@ void DispatchPropertyCall(TEvaluation& ev, int32_t Code) {
     }
     for (int32_t k = n; k >= 1; --k) args[k - 1] = S[ev.Top--];
     resultPos = ev.Top + 1;  // the place of the first argument
-    PropertyUnitConversion = 1;
+    Settings.PropertyUnitConversion = 1;
     // 3. The selector below the arguments is replaced by the result.
     if (hasSelector) {
       selector = RoundEntry(S[ev.Top]);
@@ -188,7 +191,7 @@ void DispatchPropertyCall(TEvaluation& ev, int32_t Code) {
     selector = RoundEntry(S[ev.Top - 1]);
     ev.Top -= 1;
     resultPos = ev.Top;
-    if (ErrorCode > 0) return;  // the loop ends on the error
+    if (Run.ErrorCode > 0) return;  // the loop ends on the error
   }
   if (resultPos < 1 || resultPos > EvaluationStackSize) {
     FailAndReturn(ev, msgStackOverflow);
@@ -201,10 +204,10 @@ void DispatchPropertyCall(TEvaluation& ev, int32_t Code) {
   if (slot >= 0) {
     Extended value = CallFluidSlot(*obj, slot, args);
     if (Code == DensityCode) {
-      if (ErrorCode > 0) {
+      if (Run.ErrorCode > 0) {
         value = FailedOutput;
       } else if (value == 0) {
-        ErrorCode = msgDivisionByZero;
+        Run.ErrorCode = msgDivisionByZero;
         value = FailedOutput;
       } else {
         value = 1 / value;

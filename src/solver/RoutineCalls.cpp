@@ -6,26 +6,21 @@
 #include "core/RoutineRecords.h"
 #include "core/CheckedMath.h"
 #include "core/Globals.h"
+#include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/Messages.h"
 #include "core/Problems.h"
 #include "core/UserInterface.h"
+#include "core/WorkspaceState.h"
 #include "solver/Evaluate.h"
+#include "solver/SolveState.h"
 #include "solver/SpecialFns.h"
 #include "solver/Traceback.h"
 
 namespace kov {
 
-int32_t RoutineNesting = 0;
-
 namespace {
 
-// The statement whose left-hand local is being assigned: that operand
-// counts as 0, so that the residual is exactly minus the right-hand side
-// (left minus right would lose the right side next to a large old value).
-TEquationRec* AssigningStatement = nullptr;
-// Tick count at the start of the outermost call in progress.
-uint32_t OutermostCallStart = 0;
 TCodeHandler PreviousOperandHandler = nullptr;
 
 long long RoundToLong(Extended v) { return static_cast<long long>(std::llround(static_cast<double>(v))); }
@@ -51,11 +46,11 @@ TCallRecord* CallRecordAt(const TEvaluation& ev) {
 }
 
 void TimeLimitCheck() {
-  const int32_t limit = StopCriteria.TimeLimit;
-  if (limit <= 0 || RoutineNesting <= 0) return;
+  const int32_t limit = Settings.StopCriteria.TimeLimit;
+  if (limit <= 0 || Solving.RoutineNesting <= 0) return;
   const uint32_t now = UI().TickCount();
-  if (static_cast<int64_t>(now - OutermostCallStart) > static_cast<int64_t>(limit) * 1000)
-    ErrorCode = msgTimeLimit;
+  if (static_cast<int64_t>(now - Solving.OutermostCallStart) > static_cast<int64_t>(limit) * 1000)
+    Run.ErrorCode = msgTimeLimit;
 }
 
 void LocalOperand(TEvaluation& ev, int32_t w) {
@@ -63,8 +58,8 @@ void LocalOperand(TEvaluation& ev, int32_t w) {
     if (PreviousOperandHandler) {
       PreviousOperandHandler(ev, w);
     } else {
-      ErrorText = NotAvailableText(w);
-      ErrorCode = msgTextInErrorText;
+      Run.ErrorText = NotAvailableText(w);
+      Run.ErrorCode = msgTextInErrorText;
     }
     return;
   }
@@ -75,35 +70,36 @@ void LocalOperand(TEvaluation& ev, int32_t w) {
   TRoutineRec* r = Routine(ev.Routine);
   Extended v = 0;
   if (!r) {
-    ErrorText = NotAvailableText(cwLocal);
-    ErrorCode = msgTextInErrorText;
+    Run.ErrorText = NotAvailableText(cwLocal);
+    Run.ErrorCode = msgTextInErrorText;
     ev.ReturnAt(-999);
     return;
   }
   if (k < 0) {
     // A main-program variable shared through $COMMON.
-    const TVariableRec* var = MainProblem ? MainProblem->Var(-k) : nullptr;
+    const TVariableRec* var = Workspace.MainProblem ? Workspace.MainProblem->Var(-k) : nullptr;
     if (!var || (var->FirstUse == 0 && !IsParametricRunColumn(-k))) {
       SetMessageParam(1, var ? var->Name : std::to_string(-k));
-      ErrorCode = msgCommonNotInMain;
+      Run.ErrorCode = msgCommonNotInMain;
       ev.Push(-999);
       return;
     }
     v = var->Value;
   } else if (k >= static_cast<int32_t>(r->Locals.size())) {
-    ErrorText = "This statement of " + r->Name + " refers to a local variable that does not exist.";
-    ErrorCode = msgTextInErrorText;
+    Run.ErrorText =
+        "This statement of " + r->Name + " refers to a local variable that does not exist.";
+    Run.ErrorCode = msgTextInErrorText;
     ev.ReturnAt(-999);
     return;
   } else {
     const TLocalVarRec& l = r->Locals[static_cast<size_t>(k)];
     v = l.Value;
-    if (leftSide && e == AssigningStatement) {
+    if (leftSide && e == Solving.AssigningStatement) {
       v = 0;
     } else if (!leftSide && v == NotDefinedValue) {
       SetMessageParam(1, l.Name);
-      PendingHelpContext = r->IsProcedure() ? 148 : 147;
-      ErrorCode = msgRoutineUndefinedVariable;
+      Run.PendingHelpContext = r->IsProcedure() ? 148 : 147;
+      Run.ErrorCode = msgRoutineUndefinedVariable;
       ev.Push(-999);
       return;
     }
@@ -119,9 +115,9 @@ void RunRoutineBody(int32_t index) {
   if (!r) return;
   TEquationRec* s = r->FirstStatement;
   uint32_t steps = 0;
-  while (s && ErrorCode <= 0) {
+  while (s && Run.ErrorCode <= 0) {
     if ((++steps & 63u) == 0) TimeLimitCheck();
-    if (ErrorCode > 0) break;
+    if (Run.ErrorCode > 0) break;
     if (s->Code.empty()) {
       s = s->Next;
       continue;
@@ -132,14 +128,14 @@ void RunRoutineBody(int32_t index) {
       s = s->GotoNext;
       continue;
     }
-    TracebackEnter(CurrentProblem, index, r->CallCounter, s);
+    TracebackEnter(Workspace.CurrentProblem, index, r->CallCounter, s);
     const bool isIf = s->IfTargets != 0;
     const bool assign = !isIf && s->Code.size() >= 2 && s->Code[0] == cwLocal;
-    AssigningStatement = assign ? s : nullptr;
+    Solving.AssigningStatement = assign ? s : nullptr;
     const Extended v = EvaluateEquation(s, index);
-    AssigningStatement = nullptr;
-    CurrentRoutine = index;
-    if (ErrorCode > 0) return;
+    Solving.AssigningStatement = nullptr;
+    Workspace.CurrentRoutine = index;
+    if (Run.ErrorCode > 0) return;
     if (isIf) {
       s = v > 0.9L ? s->IfThen : s->IfElse;
       continue;
@@ -147,25 +143,27 @@ void RunRoutineBody(int32_t index) {
     if (assign) {
       const int32_t k = s->Code[1];
       if (k < 0) {
-        const TVariableRec* var = MainProblem ? MainProblem->Var(-k) : nullptr;
+        const TVariableRec* var = Workspace.MainProblem ? Workspace.MainProblem->Var(-k) : nullptr;
         SetMessageParam(1, var ? var->Name : std::to_string(-k));
-        ErrorCode = msgCommonAssigned;
+        Run.ErrorCode = msgCommonAssigned;
         return;
       }
       if (k < static_cast<int32_t>(r->Locals.size())) {
         TLocalVarRec& l = r->Locals[static_cast<size_t>(k)];
         if (l.CommonVar > 0) {
-          const TVariableRec* var = MainProblem ? MainProblem->Var(l.CommonVar) : nullptr;
+          const TVariableRec* var =
+              Workspace.MainProblem ? Workspace.MainProblem->Var(l.CommonVar) : nullptr;
           SetMessageParam(1, var ? var->Name : l.Name);
-          ErrorCode = msgCommonAssigned;
+          Run.ErrorCode = msgCommonAssigned;
           return;
         }
         l.Value = -v;  // the left side counted as 0
       }
     } else {
-      ErrorText = "This statement of " + r->Name +
-                  " assigns something other than a local variable, which this version cannot run.";
-      ErrorCode = msgTextInErrorText;
+      Run.ErrorText =
+          "This statement of " + r->Name +
+          " assigns something other than a local variable, which this version cannot run.";
+      Run.ErrorCode = msgTextInErrorText;
       return;
     }
     s = s->Next;
@@ -175,11 +173,11 @@ void RunRoutineBody(int32_t index) {
 void CallUserRoutine(TEvaluation& ev, int32_t /*code*/) {
   Extended* const S = ev.Stack;
   if (ev.Top < 1) {
-    ErrorCode = msgSyntaxError;
+    Run.ErrorCode = msgSyntaxError;
     ev.ReturnAt(-999);
     return;
   }
-  const int32_t caller = CurrentRoutine;
+  const int32_t caller = Workspace.CurrentRoutine;
   TCallRecord* call = CallRecordAt(ev);
   const int32_t index = static_cast<int32_t>(RoundToLong(S[ev.Top]));
   TRoutineRec* r = Routine(index);
@@ -193,15 +191,16 @@ void CallUserRoutine(TEvaluation& ev, int32_t /*code*/) {
     // The routine is entered again before it returned (through other
     // routines: a direct self-call is refused by the compiler). Recursion
     // would never end here, since every call resets the same locals.
-    ErrorCode = msgRoutineRecursion;
+    Run.ErrorCode = msgRoutineRecursion;
     ev.ReturnAt(-999);
     return;
   }
-  if (RoutineNesting >= MaxRoutineNesting) {
-    ErrorText = MessageText(msgStackOverflow) + "  " + (r->IsProcedure() ? "Procedure " : "Function ") +
-                r->Name + " was called with more than " + std::to_string(MaxRoutineNesting) +
-                " calls of Functions and Procedures in progress.";
-    ErrorCode = msgTextInErrorText;
+  if (Solving.RoutineNesting >= MaxRoutineNesting) {
+    Run.ErrorText = MessageText(msgStackOverflow) + "  " +
+                    (r->IsProcedure() ? "Procedure " : "Function ") + r->Name +
+                    " was called with more than " + std::to_string(MaxRoutineNesting) +
+                    " calls of Functions and Procedures in progress.";
+    Run.ErrorCode = msgTextInErrorText;
     ev.ReturnAt(-999);
     return;
   }
@@ -210,7 +209,7 @@ void CallUserRoutine(TEvaluation& ev, int32_t /*code*/) {
   int32_t wanted = 0;
   if (r->IsProcedure()) {
     if (ev.Top < 1) {
-      ErrorCode = msgSyntaxError;
+      Run.ErrorCode = msgSyntaxError;
       ev.ReturnAt(-999);
       return;
     }
@@ -221,14 +220,14 @@ void CallUserRoutine(TEvaluation& ev, int32_t /*code*/) {
   const bool plain = !call || static_cast<int32_t>(call->Words.size()) == nIn + extra;
   if (plain) {
     if (ev.Top < nIn || static_cast<int32_t>(r->Locals.size()) <= nIn) {
-      ErrorCode = msgSyntaxError;
+      Run.ErrorCode = msgSyntaxError;
       ev.ReturnAt(-999);
       return;
     }
     for (int32_t j = nIn; j >= 1; --j) r->Locals[static_cast<size_t>(j)].Value = S[ev.Top--];
   } else {
     CheckArrayArgumentSizes(index, call);
-    if (ErrorCode > 0) {
+    if (Run.ErrorCode > 0) {
       ev.Push(-999);
       ev.ReturnAt(-999);
       return;
@@ -241,7 +240,7 @@ void CallUserRoutine(TEvaluation& ev, int32_t /*code*/) {
     for (int32_t j = 1; j <= args && j <= call->ArgumentNumber; ++j)
       supplied += call->ArgumentSizes[static_cast<size_t>(j)];
     if (ev.Top < supplied) {
-      ErrorCode = msgSyntaxError;
+      Run.ErrorCode = msgSyntaxError;
       ev.ReturnAt(-999);
       return;
     }
@@ -259,21 +258,22 @@ void CallUserRoutine(TEvaluation& ev, int32_t /*code*/) {
     ev.Top = base - 1;
   }
 
-  TProblemRec* problem = CurrentProblem;
+  TProblemRec* problem = Workspace.CurrentProblem;
   TEquationRec* reported = problem ? problem->Model.ProblemEquation : nullptr;
-  const int32_t stopLine = EvaluationStopLine;
+  const int32_t stopLine = Solving.EvaluationStopLine;
   const uint32_t start = UI().TickCount();
   r->StartTime = start;
-  if (RoutineNesting == 0) OutermostCallStart = start;
+  if (Solving.RoutineNesting == 0) Solving.OutermostCallStart = start;
   const bool reuse = FindMemoSlot(index);
   if (!reuse) {
     for (size_t i = static_cast<size_t>(nIn) + 1; i < r->Locals.size(); ++i) {
       TLocalVarRec& l = r->Locals[i];
       if (l.CommonVar > 0) {
-        const TVariableRec* var = MainProblem ? MainProblem->Var(l.CommonVar) : nullptr;
+        const TVariableRec* var =
+            Workspace.MainProblem ? Workspace.MainProblem->Var(l.CommonVar) : nullptr;
         if (!var || var->Value == UnsetMark) {
           SetMessageParam(1, var ? var->Name : l.Name);
-          ErrorCode = msgCommonNotInMain;
+          Run.ErrorCode = msgCommonNotInMain;
           ev.ReturnAt(-999);
           return;
         }
@@ -288,13 +288,13 @@ void CallUserRoutine(TEvaluation& ev, int32_t /*code*/) {
     r->CallCounter += 1;
     r->Locals[0].Value = NotDefinedValue;
     r->Depth += 1;
-    RoutineNesting += 1;
+    Solving.RoutineNesting += 1;
     RunRoutineBody(index);
-    RoutineNesting -= 1;
+    Solving.RoutineNesting -= 1;
     r->Depth -= 1;
   }
-  CurrentRoutine = caller;
-  if (ErrorCode > 0) {
+  Workspace.CurrentRoutine = caller;
+  if (Run.ErrorCode > 0) {
     r->TotalTime += UI().TickCount() - start;
     ev.ReturnAt(-999);
     return;
@@ -304,16 +304,16 @@ void CallUserRoutine(TEvaluation& ev, int32_t /*code*/) {
     result = r->Locals[0].Value;
     if (result == NotDefinedValue) {
       SetMessageParam(1, r->Name);
-      PendingHelpContext = 147;
-      ErrorCode = msgValueNotSet;
+      Run.PendingHelpContext = 147;
+      Run.ErrorCode = msgValueNotSet;
       ev.ReturnAt(-999);
       return;
     }
   } else {
     const int32_t k = nIn + wanted;
     if (wanted < 1 || wanted > r->OutputCount || k >= static_cast<int32_t>(r->Locals.size())) {
-      PendingHelpContext = 148;
-      ErrorCode = msgCallArgumentMismatch;
+      Run.PendingHelpContext = 148;
+      Run.ErrorCode = msgCallArgumentMismatch;
       ev.ReturnAt(-999);
       return;
     }
@@ -321,8 +321,8 @@ void CallUserRoutine(TEvaluation& ev, int32_t /*code*/) {
     if (result == NotDefinedValue) {
       SetMessageParam(1, r->Locals[static_cast<size_t>(k)].Name);
       SetMessageParam(2, r->Name);
-      PendingHelpContext = 148;
-      ErrorCode = msgProcedureOutputUnset;
+      Run.PendingHelpContext = 148;
+      Run.ErrorCode = msgProcedureOutputUnset;
       ev.ReturnAt(-999);
       return;
     }
@@ -331,7 +331,7 @@ void CallUserRoutine(TEvaluation& ev, int32_t /*code*/) {
   r->TotalTime += UI().TickCount() - start;
   // The calling equation is again the one being evaluated.
   if (problem) problem->Model.ProblemEquation = reported;
-  EvaluationStopLine = stopLine;
+  Solving.EvaluationStopLine = stopLine;
   if (!ev.Push(result)) ev.ReturnAt(-999);
 }
 

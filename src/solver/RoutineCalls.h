@@ -20,8 +20,6 @@ struct TEquationRec;
 
 // Calls of user routines that may be in progress at once.
 constexpr int32_t MaxRoutineNesting = 100;
-// Calls in progress now.
-extern int32_t RoutineNesting;
 
 // The code 208 handler.
 void CallUserRoutine(TEvaluation& ev, int32_t code);

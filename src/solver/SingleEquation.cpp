@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/CodeWords.h"
+#include "core/RunState.h"
 #include "core/VarNames.h"
 #include "core/Warnings.h"
 #include "core/CheckedMath.h"
@@ -15,20 +16,19 @@
 #include "core/Problems.h"
 #include "core/Records.h"
 #include "core/Services.h"
+#include "core/WorkspaceState.h"
 #include "solver/Blocking.h"
 #include "solver/Evaluate.h"
 #include "solver/Newton.h"
 #include "solver/SolveDriver.h"
+#include "solver/SolveState.h"
 #include "solver/SolverHooks.h"
 
 namespace kov {
 
 namespace {
 
-std::mt19937& Generator() {
-  static std::mt19937 g(20261212u);
-  return g;
-}
+std::mt19937& Generator() { return Solving.SolverRandomEngine; }
 
 // True when the equation calls a user routine whose locals are linked to
 // variables of the main program: such an equation depends on more than its
@@ -53,7 +53,7 @@ void SeedSolverRandom(uint32_t seed) { Generator().seed(seed); }
 
 void SolveSingleEquation(TEquationRec* E, int32_t& Counter, bool& Solved, bool RandomStart) {
   Solved = false;
-  TProblemRec* p = CurrentProblem;
+  TProblemRec* p = Workspace.CurrentProblem;
   if (!E || !p || E->Integrals) return;
   p->Model.ProblemEquation = E;
   if (!E->SolveAtOnce || CallsLinkedRoutine(E)) return;
@@ -72,7 +72,7 @@ void SolveSingleEquation(TEquationRec* E, int32_t& Counter, bool& Solved, bool R
       if (!var) continue;
       anyVariable = true;
       if (var->FirstUse == -3) return;  // the integration variable of an integral
-      if (v != u && (var->FirstUse > 0 || UncertaintyMode)) {
+      if (v != u && (var->FirstUse > 0 || Run.UncertaintyMode)) {
         ++unknowns;
         u = v;
       }
@@ -82,19 +82,19 @@ void SolveSingleEquation(TEquationRec* E, int32_t& Counter, bool& Solved, bool R
   }
   // 4.
   if (!anyVariable) {
-    ErrorCode = msgNoVariable;
+    Run.ErrorCode = msgNoVariable;
     return;
   }
   if (unknowns >= 2) return;
   if (unknowns == 0) {
-    ErrorCode = msgResetsKnownVariable;
+    Run.ErrorCode = msgResetsKnownVariable;
     return;
   }
   TVariableRec* var = p->Model.Variables[u].get();
   // 5.
   if (var->FirstUse < 0) {
     SetMessageParam(1, ModuleVarDisplayName(var->Name));
-    ErrorCode = msgPreviouslySet;
+    Run.ErrorCode = msgPreviouslySet;
     return;
   }
   if (var->GuessLink > 0 && !RandomStart && !var->IsString) return;
@@ -106,23 +106,23 @@ void SolveSingleEquation(TEquationRec* E, int32_t& Counter, bool& Solved, bool R
   bool clamped = false;
   Clamp(u, x0, clamped);
   var->Value = x0;
-  if (ErrorCode > 0) return;
+  if (Run.ErrorCode > 0) return;
 
   // 7.
   --Counter;
   E->BlockNumber = Counter;
   var->FirstBlock = static_cast<int16_t>(Counter);
-  const int32_t warningMark = static_cast<int32_t>(WarningLines.size());
-  WarningMark = warningMark;
-  const Extended changeTol = StopCriteria.ChangeTolerance;
-  const Extended tol = StopCriteria.ResidualTolerance;
+  const int32_t warningMark = static_cast<int32_t>(Warnings.WarningLines.size());
+  Warnings.WarningMark = warningMark;
+  const Extended changeTol = Settings.StopCriteria.ChangeTolerance;
+  const Extended tol = Settings.StopCriteria.ResidualTolerance;
   auto fail = [&] {
     E->Residual = BlankValue;
     E->RelativeResidual = BlankValue;
     ++Counter;  // a failed solve gives its number back
   };
   Extended F0 = EvaluateResidual(E);
-  if (ErrorCode > 0) {
+  if (Run.ErrorCode > 0) {
     fail();
     return;
   }
@@ -146,7 +146,7 @@ void SolveSingleEquation(TEquationRec* E, int32_t& Counter, bool& Solved, bool R
     }
   }
   // 10. Still flat: look further out, then closer in.
-  if (ErrorCode > 0) ErrorCode = 0;
+  if (Run.ErrorCode > 0) Run.ErrorCode = 0;
   const Extended remembered = var->Value;
   for (int i = 0; i < 50 && F1 == F0; ++i) {
     x1 *= 1000;
@@ -161,57 +161,57 @@ void SolveSingleEquation(TEquationRec* E, int32_t& Counter, bool& Solved, bool R
     var->Value = x1;
     F1 = EvaluateResidual(E);
   }
-  if (ErrorCode > 0) ErrorCode = 0;
+  if (Run.ErrorCode > 0) Run.ErrorCode = 0;
 
   // 11. Bracketed secant rounds.
   Extended x = x1, F = F1, xPrev = x0, FPrev = F0;
   Extended xPos = 0, FPos = 0, xNeg = 0, FNeg = 0;
   bool bisecting = false;
   bool converged = false;
-  const int32_t limit = StopCriteria.MaxIterations;
+  const int32_t limit = Settings.StopCriteria.MaxIterations;
   for (int32_t round = 1;; ++round) {
     ClearWarningsAfter(warningMark);
-    if (ErrorCode > 0) break;
+    if (Run.ErrorCode > 0) break;
     SecantStep(round, x, F, xPrev, FPrev, xPos, FPos, xNeg, FNeg, bisecting);
     Clamp(u, x, clamped);
     var->Value = x;
     F = EvaluateResidual(E);
-    if (ErrorCode > 0) break;
+    if (Run.ErrorCode > 0) break;
     if (std::fabs(xPrev) > 9.99E3998L || std::fabs(x) > 9.99E3998L) {
       SetMessageParam(1, ModuleVarDisplayName(var->Name));
-      PendingHelpContext = 389;
-      ErrorCode = msgNoConvergenceOne;
+      Run.PendingHelpContext = 389;
+      Run.ErrorCode = msgNoConvergenceOne;
       break;
     }
     int halvings = 0;
-    while (std::fabs(F) > std::fabs(FPrev) && halvings < 19 && !StopRequested) {
+    while (std::fabs(F) > std::fabs(FPrev) && halvings < 19 && !Run.StopRequested) {
       x = xPrev + (x - xPrev) / 2;
       var->Value = x;
       F = EvaluateResidual(E);
       ++halvings;
-      if (ErrorCode > 0) break;
+      if (Run.ErrorCode > 0) break;
       CheckUserBreak();
     }
-    if (ErrorCode > 0) break;
+    if (Run.ErrorCode > 0) break;
     if (round >= 2 && ((std::fabs(x - xPrev) < changeTol && halvings >= 3) ||
                        std::fabs(E->RelativeResidual) < tol)) {
       converged = true;
       break;
     }
-    if (round >= limit || StopRequested) break;
+    if (round >= limit || Run.StopRequested) break;
   }
 
   if (!converged) {
-    if (ErrorCode > 0) {
+    if (Run.ErrorCode > 0) {
       fail();
       return;
     }
-    if (!StopRequested) {
+    if (!Run.StopRequested) {
       SetMessageParam(1, ModuleVarDisplayName(var->Name));
-      PendingHelpContext = 389;
-      ErrorCode = msgNoConvergenceOne;
+      Run.PendingHelpContext = 389;
+      Run.ErrorCode = msgNoConvergenceOne;
     }
-    IterationValuesAvailable = true;
+    Workspace.IterationValuesAvailable = true;
     ++Counter;
     return;
   }
@@ -225,11 +225,11 @@ void SolveSingleEquation(TEquationRec* E, int32_t& Counter, bool& Solved, bool R
   --p->Model.EquationsToSolve;
   RemoveFromFirstUseList(u);
   E->Solved = 1;
-  if (Preferences.DisplayWarningsPref && std::fabs(x) < 0.01L * changeTol &&
+  if (Settings.Preferences.DisplayWarningsPref && std::fabs(x) < 0.01L * changeTol &&
       std::fabs(E->RelativeResidual) > tol) {
     std::string a, b;
-    FloatToText(a, MessageNumberFormat, x);
-    FloatToText(b, MessageNumberFormat, changeTol);
+    FloatToText(a, Settings.MessageNumberFormat, x);
+    FloatToText(b, Settings.MessageNumberFormat, changeTol);
     SetMessageParam(1, ModuleVarDisplayName(var->Name) + "=" + a);
     SetMessageParam(2, b);
     AddSolverWarning(msgSmallValueForStopCriterion);
@@ -237,15 +237,15 @@ void SolveSingleEquation(TEquationRec* E, int32_t& Counter, bool& Solved, bool R
 }
 
 void SolveSingleEquations(bool BlockFirst) {
-  TProblemRec* p = CurrentProblem;
+  TProblemRec* p = Workspace.CurrentProblem;
   if (!p) return;
   if (BlockFirst) {
     ApplyAllGuessesAndLimits();
     BlockEquations(nullptr);
-    CurrentProblem = p;
+    Workspace.CurrentProblem = p;
   }
   p->Work.LargestResidual = 0;
-  if (ErrorCode > 0) ErrorCode = 0;
+  if (Run.ErrorCode > 0) Run.ErrorCode = 0;
 
   int32_t counter = 0;
   for (TEquationRec* e = p->Model.EquationList; e; e = e->Next)
@@ -254,20 +254,23 @@ void SolveSingleEquations(bool BlockFirst) {
 
   TDeferredUnknownRemovals deferred(p);
   bool again = true;
-  while (again && ErrorCode <= 0 && !StopRequested) {
+  while (again && Run.ErrorCode <= 0 && !Run.StopRequested) {
     again = false;
-    for (TEquationRec* e = p->Model.EquationList; e && ErrorCode <= 0 && !StopRequested; e = e->Next) {
+    for (TEquationRec* e = p->Model.EquationList; e && Run.ErrorCode <= 0 && !Run.StopRequested;
+         e = e->Next) {
       if (e->Solved || e->BlockNumber == AssignedStatementBlock) continue;
       e->Residual = BlankValue;
-      if (TraceCount > 0) p->Work.CurrentBlock = 0;
+      if (Workspace.TraceCount > 0) p->Work.CurrentBlock = 0;
       bool solved = false;
       SolveSingleEquation(e, counter, solved, false);
-      if (ErrorCode == msgDiverged || ErrorCode == msgNoConvergenceOne) {
-        for (int i = 0; i < 8 && !solved && !StopRequested; ++i) {
-          ErrorCode = 0;
+      if (Run.ErrorCode == msgDiverged || Run.ErrorCode == msgNoConvergenceOne) {
+        for (int i = 0; i < 8 && !solved && !Run.StopRequested; ++i) {
+          Run.ErrorCode = 0;
           SolveSingleEquation(e, counter, solved, true);
           CheckUserBreak();
-          if (ErrorCode > 0 && ErrorCode != msgDiverged && ErrorCode != msgNoConvergenceOne) break;
+          if (Run.ErrorCode > 0 && Run.ErrorCode != msgDiverged &&
+              Run.ErrorCode != msgNoConvergenceOne)
+            break;
         }
       }
       if (solved) {
@@ -277,8 +280,8 @@ void SolveSingleEquations(bool BlockFirst) {
       }
     }
   }
-  if (StopRequested) {
-    ErrorCode = msgCancelledByUser;
+  if (Run.StopRequested) {
+    Run.ErrorCode = msgCancelledByUser;
     p->Model.ProblemEquation = nullptr;
   }
 }

@@ -3,6 +3,8 @@
 #include <cfenv>
 #include <cmath>
 
+#include "core/ProgramState.h"
+#include "core/RunState.h"
 #include "core/Warnings.h"
 #include "core/CheckedMath.h"
 #include "core/Settings.h"
@@ -13,25 +15,18 @@
 #include "core/Services.h"
 #include "core/UserInterface.h"
 #include "core/VarNames.h"
+#include "core/WorkspaceState.h"
 #include "solver/Blocking.h"
 #include "solver/Evaluate.h"
 #include "solver/Newton.h"
+#include "solver/SolveState.h"
 #include "solver/SolverHooks.h"
 
 namespace kov {
 
-uint32_t SolveStartTime = 0;
-bool IterationValuesAvailable = false;
-bool ResidualsAvailable = false;
-bool HideMode = false;
-
 namespace {
 
 constexpr int FaultFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
-
-// Nesting of SolveProblem: a Module or Subprogram solved from inside an
-// equation of its caller runs a solve within a solve.
-int SolveDepth = 0;
 
 }  // namespace
 
@@ -66,18 +61,18 @@ Extended EvaluateResidual(TEquationRec* E, int32_t Mode) {
   const int raised = fetestexcept(FaultFlags);
   if (raised) feclearexcept(FaultFlags);
   if (before) fesetexceptflag(&saved, FaultFlags);
-  if (raised && ErrorCode <= 0) {
-    if (raised & FE_INVALID) ErrorCode = msgInvalidOperation;
-    else if (raised & FE_DIVBYZERO) ErrorCode = msgZeroDivideException;
-    else ErrorCode = msgOverflowException;
-    if (CurrentProblem && E) CurrentProblem->Model.ProblemEquation = E;
+  if (raised && Run.ErrorCode <= 0) {
+    if (raised & FE_INVALID) Run.ErrorCode = msgInvalidOperation;
+    else if (raised & FE_DIVBYZERO) Run.ErrorCode = msgZeroDivideException;
+    else Run.ErrorCode = msgOverflowException;
+    if (Workspace.CurrentProblem && E) Workspace.CurrentProblem->Model.ProblemEquation = E;
     r = 1.0L;
   }
   return r;
 }
 
 bool ClampLinkedValue(int32_t v) {
-  TVariableRec* var = CurrentProblem ? CurrentProblem->Var(v) : nullptr;
+  TVariableRec* var = Workspace.CurrentProblem ? Workspace.CurrentProblem->Var(v) : nullptr;
   if (!var || var->Value == UnsetMark) return false;
   if (var->Value < var->Lower) var->Value = var->Lower;
   else if (var->Value > var->Upper) var->Value = var->Upper;
@@ -85,17 +80,18 @@ bool ClampLinkedValue(int32_t v) {
 }
 
 std::string ModuleVariableText(int32_t v) {
-  const TVariableRec* var = CurrentProblem ? CurrentProblem->Var(v) : nullptr;
+  const TVariableRec* var = Workspace.CurrentProblem ? Workspace.CurrentProblem->Var(v) : nullptr;
   if (!var) return std::string();
   // One form everywhere (core/VarNames): a Module's copy as "MODULE\call: name",
   // a variable of a Subprogram solved on its own as "NAME: name".
   if (!var->Name.empty() && var->Name[0] == '@') return ModuleVarDisplayName(var->Name);
-  if (CurrentProblem != MainProblem) return SubprogramVarDisplayName(CurrentProblem->Model.Name, var->Name);
+  if (Workspace.CurrentProblem != Workspace.MainProblem)
+    return SubprogramVarDisplayName(Workspace.CurrentProblem->Model.Name, var->Name);
   return var->Name.substr(0, MaxNameLength);
 }
 
 void ApplyGuessAndLimits(int32_t v, bool UseGuess) {
-  TProblemRec* p = CurrentProblem;
+  TProblemRec* p = Workspace.CurrentProblem;
   if (!p || !p->Model.Active) return;
   TVariableRec* var = p->Var(v);
   if (!var || var->IsString) return;
@@ -110,9 +106,9 @@ void ApplyGuessAndLimits(int32_t v, bool UseGuess) {
   }
   if (UseGuess && var->Guess != UnsetMark) var->Value = var->Guess;
   if (var->Lower > var->Upper) {
-    if ((lowerLink <= 0 && upperLink <= 0) || p == MainProblem) {
+    if ((lowerLink <= 0 && upperLink <= 0) || p == Workspace.MainProblem) {
       SetMessageParam(1, ModuleVariableText(v));
-      ErrorCode = msgBoundsEqual;
+      Run.ErrorCode = msgBoundsEqual;
       return;
     }
   }
@@ -121,25 +117,25 @@ void ApplyGuessAndLimits(int32_t v, bool UseGuess) {
     SetMessageParam(2, FormatNumber(var->Guess, var->Format));
     SetMessageParam(3, FormatNumber(var->Lower, var->Format));
     SetMessageParam(4, FormatNumber(var->Upper, var->Format));
-    PendingHelpContext = 35;
+    Run.PendingHelpContext = 35;
     AddSolverWarning(msgGuessOutsideLimits);
     var->Guess = var->Guess < var->Lower ? var->Lower : var->Upper;
   }
 }
 
 void ApplyAllGuessesAndLimits() {
-  TProblemRec* saved = CurrentProblem;
-  for (TProblemRec* q : ProblemList) {
-    if (!q || !q->Model.Active || ErrorCode > 0) continue;
-    CurrentProblem = q;
-    for (int32_t i = 1; i <= q->Work.UnknownCount && ErrorCode <= 0; ++i)
+  TProblemRec* saved = Workspace.CurrentProblem;
+  for (TProblemRec* q : Workspace.ProblemList) {
+    if (!q || !q->Model.Active || Run.ErrorCode > 0) continue;
+    Workspace.CurrentProblem = q;
+    for (int32_t i = 1; i <= q->Work.UnknownCount && Run.ErrorCode <= 0; ++i)
       ApplyGuessAndLimits(q->Work.UnknownList[i], true);
   }
-  CurrentProblem = saved;
+  Workspace.CurrentProblem = saved;
 }
 
 void LargestProblemResidual() {
-  TProblemRec* p = CurrentProblem;
+  TProblemRec* p = Workspace.CurrentProblem;
   if (!p) return;
   Extended largest = 0;
   for (TEquationRec* e = p->Model.EquationList; e; e = e->Next)
@@ -148,14 +144,14 @@ void LargestProblemResidual() {
 }
 
 void CheckConstrainedEquations(bool Quiet) {
-  TProblemRec* saved = CurrentProblem;
-  const Extended tol = StopCriteria.ResidualTolerance;
+  TProblemRec* saved = Workspace.CurrentProblem;
+  const Extended tol = Settings.StopCriteria.ResidualTolerance;
   TProblemRec* found = nullptr;
-  for (TProblemRec* q : ProblemList) {
-    if (!q || found || StopRequested) break;
+  for (TProblemRec* q : Workspace.ProblemList) {
+    if (!q || found || Run.StopRequested) break;
     const bool moduleInUse = q->Model.CalledAsModule && q->Work.CallCount > 0 && !q->Model.IsSubprogram && q->Model.Active;
-    if (q != MainProblem && !moduleInUse) continue;
-    for (TEquationRec* e = q->Model.EquationList; e && !StopRequested; e = e->Next) {
+    if (q != Workspace.MainProblem && !moduleInUse) continue;
+    for (TEquationRec* e = q->Model.EquationList; e && !Run.StopRequested; e = e->Next) {
       q->Model.ProblemEquation = e;
       if (std::fabs(e->RelativeResidual) > tol && e->Residual != BlankValue &&
           e->RelativeResidual != BlankValue && std::fabs(e->Residual) > tol / 1000) {
@@ -165,69 +161,69 @@ void CheckConstrainedEquations(bool Quiet) {
     }
   }
   if (!found) return;
-  ErrorCode = msgConstrained;
+  Run.ErrorCode = msgConstrained;
   if (Quiet) return;
   std::string text = MessageText(msgConstrained);
-  if (DistributableMode) {
+  if (Run.DistributableMode) {
     DisplayMessage(text, 0, true);
   } else {
     text += MessageText(msgMoreInformation);
     if (DisplayMessage(text, 3, true) == mrYes) Services().ShowDebugWindow(1, found);
   }
-  SolutionAvailable = false;
-  ErrorCode = 0;
-  PendingHelpContext = 0;
-  CurrentProblem = saved;
+  Workspace.SolutionAvailable = false;
+  Run.ErrorCode = 0;
+  Run.PendingHelpContext = 0;
+  Workspace.CurrentProblem = saved;
 }
 
 void SolveProblem() {
   // A Module solved inside an equation of its caller gets its own start
   // value; the caller's is restored afterwards.
-  const Extended outerFloor = PerturbationFloor;
-  PerturbationFloor = 1E-99L;
-  if (ErrorCode > 0) return;
-  TProblemRec* p = CurrentProblem;
+  const Extended outerFloor = Solving.PerturbationFloor;
+  Solving.PerturbationFloor = 1E-99L;
+  if (Run.ErrorCode > 0) return;
+  TProblemRec* p = Workspace.CurrentProblem;
   if (!p) return;
-  WarningEquation = nullptr;
+  Solving.WarningEquation = nullptr;
   if (p->Work.UnknownCount > MaxVariablesLimit) {
-    ErrorCode = msgTooManyEquations;
+    Run.ErrorCode = msgTooManyEquations;
     return;
   }
-  ++SolveDepth;
-  WorkNumberFormat = MakeFormat(fkExponential, 5);
-  const bool isMain = p == MainProblem;
-  const bool plainRun = TableRunNumber <= 0 && !MinMaxRunning && !UncertaintyMode;
+  ++Solving.SolveDepth;
+  Settings.WorkNumberFormat = MakeFormat(fkExponential, 5);
+  const bool isMain = p == Workspace.MainProblem;
+  const bool plainRun = Run.TableRunNumber <= 0 && !Run.MinMaxRunning && !Run.UncertaintyMode;
   TProgressWindow& pw = ProgressWindow();
   if (isMain && plainRun && pw.Create && !(pw.Exists && pw.Exists()))
-    pw.Create(!(BatchMode || HideMode || AnimationRunning));
+    pw.Create(!(Run.BatchMode || Program.HideMode || Run.AnimationRunning));
 
   if (p->Model.IntegrationCount <= 0) {
     SolveBlocks(-1, 32766);
   } else if (SolverHooks().SolveIntegrationBlocks) {
     SolverHooks().SolveIntegrationBlocks();
   } else {
-    ErrorText = "Integral functions cannot be solved by this version of the program.";
-    ErrorCode = msgTextInErrorText;
+    Run.ErrorText = "Integral functions cannot be solved by this version of the program.";
+    Run.ErrorCode = msgTextInErrorText;
   }
 
-  if (ErrorCode <= 0 && !StopRequested && isMain && plainRun && pw.Exists && pw.Exists()) {
+  if (Run.ErrorCode <= 0 && !Run.StopRequested && isMain && plainRun && pw.Exists && pw.Exists()) {
     LargestProblemResidual();
     if (pw.FinalDisplay) pw.FinalDisplay();
     DrawProgress();
   }
-  if (isMain || ErrorCode > 0) {
+  if (isMain || Run.ErrorCode > 0) {
     if (plainRun && pw.Release && (!pw.Exists || pw.Exists())) pw.Release();
     // Only the outermost solve frees the element lists: a Module solved inside
     // an equation of its caller must not free the caller's lists while the
     // caller's block solve still walks them.
-    if (!UncertaintyMode && SolveDepth == 1) {
-      TProblemRec* failing = CurrentProblem;
+    if (!Run.UncertaintyMode && Solving.SolveDepth == 1) {
+      TProblemRec* failing = Workspace.CurrentProblem;
       FreeIncidenceLists(nullptr);
-      if (ErrorCode > 0) CurrentProblem = failing;
+      if (Run.ErrorCode > 0) Workspace.CurrentProblem = failing;
     }
   }
-  --SolveDepth;
-  if (SolveDepth > 0) PerturbationFloor = outerFloor;
+  --Solving.SolveDepth;
+  if (Solving.SolveDepth > 0) Solving.PerturbationFloor = outerFloor;
 }
 
 }  // namespace kov

@@ -31,16 +31,6 @@ TProgressWindow& ProgressWindow();
 // Asks the progress window (when there is one) to redraw.
 void DrawProgress();
 
-// Tick count at the start of the calculation (the one-unknown equations
-// solved while compiling count against the time limit too).
-extern uint32_t SolveStartTime;
-// The iteration values and the residuals of the last calculation can be shown.
-extern bool IterationValuesAvailable;
-extern bool ResidualsAvailable;
-
-// Set by the /HIDE switch: no progress window is shown.
-extern bool HideMode;
-
 // Adds the catalogue text of Message (placeholders from MessageParams) to the
 // warnings window.
 void AddSolverWarning(int32_t Message);

@@ -10,9 +10,12 @@
 #include "core/CheckedMath.h"
 #include "core/Problems.h"
 #include "core/Records.h"
+#include "core/RunState.h"
 #include "core/Services.h"
 #include "core/TextUtil.h"
+#include "core/WorkspaceState.h"
 #include "solver/Evaluate.h"
+#include "solver/SolveState.h"
 
 namespace kov {
 
@@ -83,9 +86,9 @@ Extended GammaFunction(Extended x) {
 Extended FactorialFunction(Extended x) {
   const Extended n = RoundValue(x);
   if (n < 0) {
-    ErrorCode = msgArgumentOutOfRange;
+    Run.ErrorCode = msgArgumentOutOfRange;
     SetMessageParam(1, "Factorial");
-    PendingHelpContext = HelpFactorial;
+    Run.PendingHelpContext = HelpFactorial;
     return 0;
   }
   Extended a = 1;
@@ -175,7 +178,7 @@ namespace {
 // 1 C, 2 F, 3 K, 4 R; 0 for anything else.
 int TemperatureScale(const std::string& text) {
   if (text.size() != 1) return 0;
-  static const std::string letters = "CFKR";
+  static constexpr std::string_view letters = "CFKR";
   const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
   const size_t p = letters.find(c);
   return p == std::string::npos ? 0 : static_cast<int>(p) + 1;
@@ -185,7 +188,7 @@ std::string ScaleText(Extended index) {
   if (!(index > 0 && index < 1E9L)) return std::string();
   long long i = std::llround(index);
   if (i > 24002) i -= 24002;
-  if (i < 1 || i > StringConstants.Count()) return std::string();
+  if (i < 1 || i > Workspace.StringConstants.Count()) return std::string();
   return GetStringConstant(static_cast<int>(i));
 }
 
@@ -198,8 +201,8 @@ Extended ConvertTemperature(Extended From, Extended To, Extended T) {
 Extended ConvertTemperatureScales(const std::string& From, const std::string& To, Extended T) {
   const int from = TemperatureScale(From), to = TemperatureScale(To);
   if (from == 0 || to == 0) {
-    ErrorCode = msgBadTemperatureUnit;
-    PendingHelpContext = HelpConvertTemp;
+    Run.ErrorCode = msgBadTemperatureUnit;
+    Run.PendingHelpContext = HelpConvertTemp;
     return FailedOutput;
   }
   Extended k = T;
@@ -221,17 +224,10 @@ Extended ConvertTemperatureScales(const std::string& From, const std::string& To
 
 namespace {
 
-std::mt19937& RandomGenerator() {
-  static std::mt19937 g(static_cast<uint32_t>(
-      std::chrono::steady_clock::now().time_since_epoch().count()));
-  return g;
-}
+std::mt19937& RandomGenerator() { return Solving.RandomEngine; }
 
 // Key (statement text and table run) -> value.
-std::unordered_map<std::string, Extended>& RandomValueCache() {
-  static std::unordered_map<std::string, Extended> cache;
-  return cache;
-}
+std::unordered_map<std::string, Extended>& RandomValueCache() { return Solving.RandomValues; }
 
 constexpr Extended NoSeed = 99999;
 
@@ -255,7 +251,7 @@ Extended RandomUniform() {
 
 Extended RandomValue(const std::string& Key, Extended A, Extended B, TEquationRec* Equation) {
   if (Equation) Equation->SolveAtOnce = 0;
-  const std::string key = Key + std::to_string(TableRunNumber);
+  const std::string key = Key + std::to_string(Run.TableRunNumber);
   auto& cache = RandomValueCache();
   const auto found = cache.find(key);
   if (found != cache.end()) return found->second;
@@ -290,7 +286,7 @@ void ComplexMultiply(Extended Im1, Extended Re1, Extended Im2, Extended Re2, Ext
 void ComplexDivide(Extended Im1, Extended Re1, Extended Im2, Extended Re2, Extended& Re, Extended& Im) {
   const Extended d = Re1 * Re1 + Im1 * Im1;
   if (d == 0) {
-    ErrorCode = msgDivisionByZero;
+    Run.ErrorCode = msgDivisionByZero;
     Re = Im = -100;
     return;
   }
@@ -311,7 +307,7 @@ void ComplexLn(Extended Im, Extended Re, Extended& ReOut, Extended& ImOut) {
   Extended magnitude, angle;
   CartesianToPolar(magnitude, angle, Re, Im);
   if (!(magnitude > 0)) {
-    ErrorCode = msgLogOfNonPositive;
+    Run.ErrorCode = msgLogOfNonPositive;
     ReOut = ImOut = 0;
     return;
   }
@@ -356,7 +352,7 @@ void ComplexCos(Extended Im, Extended Re, Extended& ReOut, Extended& ImOut) {
 
 bool SyncImaginaryStack(TEvaluation& ev) {
   if (ev.ImagTop < ev.Top && ev.Top > ImaginaryStackSize) {
-    ErrorCode = msgStackOverflow;
+    Run.ErrorCode = msgStackOverflow;
     return false;
   }
   while (ev.ImagTop < ev.Top) ev.Imag[++ev.ImagTop] = 0;
@@ -368,20 +364,20 @@ bool SyncImaginaryStack(TEvaluation& ev) {
 
 bool CheckLogicalOperands(int64_t A, int64_t B) {
   if ((A == 0 || A == 1) && (B == 0 || B == 1)) return true;
-  ErrorCode = msgLogicalOperands;
-  PendingHelpContext = HelpLogicalOperands;
+  Run.ErrorCode = msgLogicalOperands;
+  Run.PendingHelpContext = HelpLogicalOperands;
   return false;
 }
 
 void ApplyLinkedGuesses() {
-  TProblemRec* p = CurrentProblem;
+  TProblemRec* p = Workspace.CurrentProblem;
   if (!p) return;
   const int count = std::min<int>(p->Work.UnknownCount, static_cast<int>(p->Work.UnknownList.size()) - 1);
-  for (int k = 1; k <= count && ErrorCode == 0; ++k) ApplyVariableLinks(p->Work.UnknownList[k]);
+  for (int k = 1; k <= count && Run.ErrorCode == 0; ++k) ApplyVariableLinks(p->Work.UnknownList[k]);
 }
 
 void ApplyVariableLinks(int32_t Variable) {
-  TProblemRec* p = CurrentProblem;
+  TProblemRec* p = Workspace.CurrentProblem;
   if (!p) return;
   TVariableRec* v = p->Var(Variable);
   if (!v || v->IsString) return;
@@ -397,13 +393,13 @@ void ApplyVariableLinks(int32_t Variable) {
 }
 
 bool IsParametricRunColumn(int32_t Variable) {
-  if (TableRunNumber <= 0) return false;
+  if (Run.TableRunNumber <= 0) return false;
   const std::vector<int32_t> columns = Services().ParametricColumnVariables();
   return std::find(columns.begin(), columns.end(), Variable) != columns.end();
 }
 
 void ReportMissingRoutine(const std::string& Name) {
-  ErrorCode = msgRoutineNotFound;
+  Run.ErrorCode = msgRoutineNotFound;
   SetMessageParam(1, Name);
 }
 

@@ -5,26 +5,27 @@
 #include "core/RoutineRecords.h"
 #include "core/Globals.h"
 #include "core/Problems.h"
+#include "core/RunState.h"
 #include "core/Services.h"
+#include "core/WorkspaceState.h"
+#include "solver/SolveState.h"
 
 namespace kov {
 
-std::vector<TTracebackRecord> TracebackList;
-
 void TracebackPush(const TTracebackRecord& record) {
   // A full list is emptied before the push, so it never holds more than 200.
-  if (TracebackList.size() >= MaxTracebackRecords) TracebackList.clear();
+  if (Solving.TracebackList.size() >= MaxTracebackRecords) Solving.TracebackList.clear();
   try {
-    TracebackList.insert(TracebackList.begin(), record);
+    Solving.TracebackList.insert(Solving.TracebackList.begin(), record);
   } catch (const std::bad_alloc&) {
     // A traceback is a diagnostic aid: losing it must never stop an evaluation.
-    TracebackList.clear();
+    Solving.TracebackList.clear();
   }
 }
 
 void ClearTraceback() {
-  TracebackList.clear();
-  TracebackList.shrink_to_fit();
+  Solving.TracebackList.clear();
+  Solving.TracebackList.shrink_to_fit();
 }
 
 void TracebackEnter(TProblemRec* problem, int32_t routine, int32_t callNumber,
@@ -32,16 +33,17 @@ void TracebackEnter(TProblemRec* problem, int32_t routine, int32_t callNumber,
   auto same = [&](const TTracebackRecord& t) {
     return routine > 0 ? t.Routine == routine : (t.Routine == 0 && t.Problem == problem);
   };
-  if (!TracebackList.empty()) {
-    if (same(TracebackList.front())) {
-      TracebackList.front().Equation = equation;
+  if (!Solving.TracebackList.empty()) {
+    if (same(Solving.TracebackList.front())) {
+      Solving.TracebackList.front().Equation = equation;
       return;
     }
-    for (size_t i = 1; i < TracebackList.size(); ++i) {
-      if (!same(TracebackList[i])) continue;
+    for (size_t i = 1; i < Solving.TracebackList.size(); ++i) {
+      if (!same(Solving.TracebackList[i])) continue;
       // The calls in front of it have returned.
-      TracebackList.erase(TracebackList.begin(), TracebackList.begin() + static_cast<long>(i));
-      TracebackList.front().Equation = equation;
+      Solving.TracebackList.erase(Solving.TracebackList.begin(),
+                                  Solving.TracebackList.begin() + static_cast<long>(i));
+      Solving.TracebackList.front().Equation = equation;
       return;
     }
   }
@@ -71,11 +73,11 @@ void FreeAllSlots(TRoutineRec* r) {
     slot.shrink_to_fit();
   }
   r->CurrentSlot = 1;
-  r->MemoRun = TableRunNumber;
+  r->MemoRun = Run.TableRunNumber;
 }
 
 Extended MainValue(int32_t var) {
-  const TVariableRec* v = MainProblem ? MainProblem->Var(var) : nullptr;
+  const TVariableRec* v = Workspace.MainProblem ? Workspace.MainProblem->Var(var) : nullptr;
   return v ? v->Value : BlankValue;
 }
 
@@ -84,7 +86,7 @@ Extended MainValue(int32_t var) {
 bool MemoSlotMatches(int32_t routineIndex, int32_t slot) {
   TRoutineRec* r = Routine(routineIndex);
   if (!r) return false;
-  if (r->MemoRun != TableRunNumber) {
+  if (r->MemoRun != Run.TableRunNumber) {
     FreeAllSlots(r);
     r->MemoHit = 0;
     return false;
@@ -106,7 +108,7 @@ bool MemoSlotMatches(int32_t routineIndex, int32_t slot) {
 bool FindMemoSlot(int32_t routineIndex) {
   TRoutineRec* r = Routine(routineIndex);
   if (!r) return false;
-  if (r->MemoRun != TableRunNumber) FreeAllSlots(r);
+  if (r->MemoRun != Run.TableRunNumber) FreeAllSlots(r);
   for (int32_t slot = 1; slot <= MemoSlotCount; ++slot) {
     if (!MemoSlotMatches(routineIndex, slot)) continue;
     // Every local comes back, not only the result: the outputs of a
@@ -135,7 +137,7 @@ void StoreMemo(int32_t routineIndex) {
   } catch (const std::bad_alloc&) {
     r->MemoSlots[static_cast<size_t>(r->CurrentSlot)].clear();
   }
-  r->MemoRun = TableRunNumber;
+  r->MemoRun = Run.TableRunNumber;
 }
 
 void CheckArrayArgumentSizes(int32_t routineIndex, const TCallRecord* call) {
@@ -160,8 +162,8 @@ void CheckArrayArgumentSizes(int32_t routineIndex, const TCallRecord* call) {
     SetMessageParam(2, (r->IsProcedure() ? "PROCEDURE " : "FUNCTION ") + r->Name);
     SetMessageParam(3, std::to_string(declared));
     SetMessageParam(4, std::to_string(supplied));
-    PendingHelpContext = 231;
-    ErrorCode = msgTooManyArrayElements;
+    Run.PendingHelpContext = 231;
+    Run.ErrorCode = msgTooManyArrayElements;
     return;
   }
 }

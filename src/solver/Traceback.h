@@ -22,9 +22,6 @@ struct TTracebackRecord {
   int32_t Kind = 0;                   // kind of the call (routine kind; 0 problem)
 };
 
-// Newest first: TracebackList[0] is the innermost call.
-extern std::vector<TTracebackRecord> TracebackList;
-
 // At most this many records; a push onto a full list empties it first.
 inline constexpr std::size_t MaxTracebackRecords = 200;
 

@@ -3,19 +3,16 @@
 #include <algorithm>
 
 #include "core/BinaryIO.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/TextUtil.h"
+#include "units/UnitTables.h"
 #include "units/UnitsList.h"
 
 namespace kov {
-
-std::vector<TConstantRec> ConstantList;
-uint8_t DocumentConstants = 0;
-int ConstantSortDirection = 1;
-bool ConstantsFileFound = false;
-int64_t BundleConstantsOffset = 0;
 
 namespace {
 
@@ -40,17 +37,18 @@ void ShowFileProblem(int code, const std::string& p1) {
 void ComputeEnglishValue(TConstantRec& c) {
   Extended factor = 1;
   std::string text;
-  ErrorCode = 0;
+  Run.ErrorCode = 0;
   UnitConversionFactor(c.SIUnits, c.EngUnits, factor, text);
-  if (ErrorCode != 0) {
+  if (Run.ErrorCode != 0) {
     // Units that cannot be converted: the message is shown and the constant
     // keeps its SI value with the SI units in both systems, so its English
     // value is still right, only not in English units.
-    std::string message = ErrorText;
-    if (ErrorCode != msgTextInErrorText && (message.empty() || ErrorCode == msgInconsistentUnits))
-      message = MessageText(ErrorCode);
+    std::string message = Run.ErrorText;
+    if (Run.ErrorCode != msgTextInErrorText &&
+        (message.empty() || Run.ErrorCode == msgInconsistentUnits))
+      message = MessageText(Run.ErrorCode);
     DisplayMessage(message, 4, true);
-    ErrorCode = 0;
+    Run.ErrorCode = 0;
     factor = 1;
     c.EngUnits = c.SIUnits;
   }
@@ -67,7 +65,7 @@ int CompareTexts(const std::string& a, const std::string& b) {
 }  // namespace
 
 void ReadConstantsText(const std::string& text) {
-  ConstantList.clear();
+  UnitTables.ConstantList.clear();
   size_t pos = 0;
   bool complete = true;
   while (pos < text.size()) {
@@ -137,31 +135,33 @@ void ReadConstantsText(const std::string& text) {
       complete = false;
       break;
     }
-    ConstantList.push_back(c);
+    UnitTables.ConstantList.push_back(c);
   }
-  if (complete && ConstantList.size() > 1) {
-    int saved = ConstantSortDirection;
-    ConstantSortDirection = 1;
-    std::stable_sort(ConstantList.begin(), ConstantList.end(),
+  if (complete && UnitTables.ConstantList.size() > 1) {
+    int saved = UnitTables.ConstantSortDirection;
+    UnitTables.ConstantSortDirection = 1;
+    std::stable_sort(UnitTables.ConstantList.begin(), UnitTables.ConstantList.end(),
                      [](const TConstantRec& a, const TConstantRec& b) {
                        return CompareConstantDescriptions(a, b) < 0;
                      });
-    ConstantSortDirection = saved;
+    UnitTables.ConstantSortDirection = saved;
   }
 }
 
 void LoadConstants(const std::string& folder) {
-  if (DistributableMode) {
-    if (BundleConstantsOffset == 0) return;
+  if (Run.DistributableMode) {
+    if (UnitTables.BundleConstantsOffset == 0) return;
     std::vector<uint8_t> bytes;
     int io = 0;
-    if (BundleProgramFile.empty() || !ReadFileBytes(BundleProgramFile, bytes, io) ||
-        BundleConstantsOffset < 0 || static_cast<uint64_t>(BundleConstantsOffset) > bytes.size()) {
+    if (UnitTables.BundleProgramFile.empty() ||
+        !ReadFileBytes(UnitTables.BundleProgramFile, bytes, io) ||
+        UnitTables.BundleConstantsOffset < 0 ||
+        static_cast<uint64_t>(UnitTables.BundleConstantsOffset) > bytes.size()) {
       ThrottledBeep();
       return;
     }
-    TByteReader r(bytes.data() + BundleConstantsOffset,
-                  bytes.size() - static_cast<size_t>(BundleConstantsOffset));
+    TByteReader r(bytes.data() + UnitTables.BundleConstantsOffset,
+                  bytes.size() - static_cast<size_t>(UnitTables.BundleConstantsOffset));
     ReadConstantsBlock(r);
     return;
   }
@@ -169,7 +169,7 @@ void LoadConstants(const std::string& folder) {
   if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
   path += ConstantsFileName;
   if (!FileExistsOnPath(path)) {
-    ConstantsFileFound = false;
+    UnitTables.ConstantsFileFound = false;
     return;
   }
   std::vector<uint8_t> bytes;
@@ -178,23 +178,23 @@ void LoadConstants(const std::string& folder) {
     ShowIOError(io);
     return;
   }
-  ConstantsFileFound = true;
-  int pending = ErrorCode;
-  ErrorCode = 0;
+  UnitTables.ConstantsFileFound = true;
+  int pending = Run.ErrorCode;
+  Run.ErrorCode = 0;
   ReadConstantsText(Utf8ToText(std::string(bytes.begin(), bytes.end())));
-  ErrorCode = pending;
+  Run.ErrorCode = pending;
 }
 
 std::string ConstantsFileText() {
   std::string t = "//Name\tDescription\tSIValue\tSIUnits\tEngValue\tEngUnits\r\n";
-  for (const auto& c : ConstantList)
+  for (const auto& c : UnitTables.ConstantList)
     t += c.Name + "\t" + c.Description + "\t" + c.SIValueText + "\t" + c.SIUnits + "\t" +
          c.EngValueText + "\t" + c.EngUnits + "\r\n";
   return t;
 }
 
 bool WriteConstantsFile() {
-  std::string path = ProgramDir;
+  std::string path = Program.ProgramDir;
   if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
   path += ConstantsFileName;
   std::string text = ConstantsFileText();
@@ -207,10 +207,10 @@ bool WriteConstantsFile() {
 }
 
 void WriteConstantsBlock(TByteWriter& w) {
-  size_t n = std::min<size_t>(ConstantList.size(), 32767);
+  size_t n = std::min<size_t>(UnitTables.ConstantList.size(), 32767);
   w.I16(static_cast<int16_t>(n));
   for (size_t k = 0; k < n; ++k) {
-    const TConstantRec& c = ConstantList[k];
+    const TConstantRec& c = UnitTables.ConstantList[k];
     w.ShortStr(c.Name, MaxNameLength);
     w.ShortStr(c.Description, ConstantDescriptionLength);
     w.ShortStr(c.SIValueText, MaxNameLength);
@@ -229,7 +229,7 @@ bool ReadConstantsBlock(TByteReader& r) {
     ThrottledBeep();
     return false;
   }
-  ConstantList.clear();
+  UnitTables.ConstantList.clear();
   for (int k = 0; k < count; ++k) {
     if (!r.Has(ConstantRecordSize)) {
       ThrottledBeep();
@@ -245,13 +245,13 @@ bool ReadConstantsBlock(TByteReader& r) {
     c.SIUnits = r.ShortStr(MaxNameLength);
     c.EngUnits = r.ShortStr(MaxNameLength);
     r.U8();
-    ConstantList.push_back(c);
+    UnitTables.ConstantList.push_back(c);
   }
   return true;
 }
 
 Extended ConstantValue(const TConstantRec& c, std::string& units) {
-  const TUnitSystem& u = UnitSystem;
+  const TUnitSystem& u = Settings.UnitSystem;
   bool si = u.System == 0;
   units = si ? c.SIUnits : c.EngUnits;
   if (units == "-") units.clear();
@@ -283,8 +283,8 @@ Extended ConstantValue(const TConstantRec& c, std::string& units) {
 
 int FindConstantIndex(const std::string& name) {
   std::string key = Upper30(name);
-  for (size_t k = 0; k < ConstantList.size(); ++k)
-    if (UnitUpper(ConstantList[k].Name) == key) return static_cast<int>(k);
+  for (size_t k = 0; k < UnitTables.ConstantList.size(); ++k)
+    if (UnitUpper(UnitTables.ConstantList[k].Name) == key) return static_cast<int>(k);
   return -1;
 }
 
@@ -294,7 +294,7 @@ Extended LookupConstant(const std::string& name, std::string& units) {
     units.clear();
     return BlankValue;
   }
-  return ConstantValue(ConstantList[k], units);
+  return ConstantValue(UnitTables.ConstantList[k], units);
 }
 
 void DefineConstant(const std::string& name, const std::string& description,
@@ -303,7 +303,7 @@ void DefineConstant(const std::string& name, const std::string& description,
   std::string key = Upper30(name);
   if (key.empty() || key.back() != '#') {
     SetMessageParam(1, name);
-    ErrorCode = msgBadConstantName;
+    Run.ErrorCode = msgBadConstantName;
     return;
   }
   int index = FindConstantIndex(key);
@@ -311,14 +311,14 @@ void DefineConstant(const std::string& name, const std::string& description,
   Extended before = 0;
   if (existing) {
     std::string ignored;
-    before = ConstantValue(ConstantList[index], ignored);
+    before = ConstantValue(UnitTables.ConstantList[index], ignored);
   } else {
     TConstantRec fresh;
     fresh.Name = Cut(name, MaxNameLength);
-    ConstantList.push_back(fresh);
-    index = static_cast<int>(ConstantList.size()) - 1;
+    UnitTables.ConstantList.push_back(fresh);
+    index = static_cast<int>(UnitTables.ConstantList.size()) - 1;
   }
-  TConstantRec& c = ConstantList[index];
+  TConstantRec& c = UnitTables.ConstantList[index];
   c.Description = Cut(description, ConstantDescriptionLength);
   c.SIValueText = Cut(siValueText, MaxNameLength);
   c.EngValueText = Cut(engValueText, MaxNameLength);
@@ -331,7 +331,7 @@ void DefineConstant(const std::string& name, const std::string& description,
   auto fail = [&](const std::string& text) {
     SetMessageParam(1, text);
     DisplayMessage(MessageText(msgUnexpectedEvaluationError), 0, true);
-    ErrorCode = msgUnexpectedEvaluationError;
+    Run.ErrorCode = msgUnexpectedEvaluationError;
   };
   bool ok = false;
   c.SIValue = TextToValue(c.SIValueText, ok);
@@ -348,7 +348,7 @@ void DefineConstant(const std::string& name, const std::string& description,
   }
   if (existing) {
     std::string ignored;
-    if (ConstantValue(c, ignored) != before) DocumentConstants = 1;
+    if (ConstantValue(c, ignored) != before) UnitTables.DocumentConstants = 1;
   }
 }
 
@@ -371,7 +371,7 @@ void ProcessConstantDirective(const std::string& text) {
   }
   if (n < 2) {
     SetMessageParam(1, "$CONSTANT");
-    ErrorCode = msgBadDirective;
+    Run.ErrorCode = msgBadDirective;
     return;
   }
   std::string siUnits = n >= 3 ? t[3] : "";
@@ -381,24 +381,25 @@ void ProcessConstantDirective(const std::string& text) {
 }
 
 int CompareConstantNames(const TConstantRec& a, const TConstantRec& b) {
-  return ConstantSortDirection * CompareTexts(UnitUpper(a.Name), UnitUpper(b.Name));
+  return UnitTables.ConstantSortDirection * CompareTexts(UnitUpper(a.Name), UnitUpper(b.Name));
 }
 
 int CompareConstantDescriptions(const TConstantRec& a, const TConstantRec& b) {
-  return ConstantSortDirection *
+  return UnitTables.ConstantSortDirection *
          CompareTexts(Cut(UnitUpper(a.Description), 30), Cut(UnitUpper(b.Description), 30));
 }
 
 int CompareConstantValues(const TConstantRec& a, const TConstantRec& b) {
-  bool si = UnitSystem.System == 0;
+  bool si = Settings.UnitSystem.System == 0;
   Extended x = si ? a.SIValue : a.EngValue, y = si ? b.SIValue : b.EngValue;
-  return ConstantSortDirection * (x < y ? -1 : (x > y ? 1 : 0));
+  return UnitTables.ConstantSortDirection * (x < y ? -1 : (x > y ? 1 : 0));
 }
 
 int CompareConstantUnits(const TConstantRec& a, const TConstantRec& b) {
-  bool si = UnitSystem.System == 0;
-  return ConstantSortDirection * CompareTexts(Cut(UnitUpper(si ? a.SIUnits : a.EngUnits), 30),
-                                              Cut(UnitUpper(si ? b.SIUnits : b.EngUnits), 30));
+  bool si = Settings.UnitSystem.System == 0;
+  return UnitTables.ConstantSortDirection *
+         CompareTexts(Cut(UnitUpper(si ? a.SIUnits : a.EngUnits), 30),
+                      Cut(UnitUpper(si ? b.SIUnits : b.EngUnits), 30));
 }
 
 }  // namespace kov

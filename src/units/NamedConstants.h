@@ -31,21 +31,6 @@ struct TConstantRec {
   std::string EngUnits;
 };
 
-// In display order; the compiled code word -7 is followed by a 0-based index
-// into this list.
-extern std::vector<TConstantRec> ConstantList;
-// 1 when a $CONSTANT directive changed the value of an existing constant in
-// the current unit system; cleared by the compile driver and the reset.
-extern uint8_t DocumentConstants;
-// +1 or -1: direction of the four comparers (changed by the constants dialog).
-extern int ConstantSortDirection;
-// False when the last LoadConstants found no constants file (the main menu's
-// constants item is then disabled).
-extern bool ConstantsFileFound;
-// Offset of the constants block in a distributable program's file (0: none);
-// the file itself is BundleProgramFile of the units list.
-extern int64_t BundleConstantsOffset;
-
 // Rebuilds ConstantList from Folder/Constants.txt (or the bundle in
 // DistributableMode). A missing file leaves the list as it was.
 void LoadConstants(const std::string& folder);

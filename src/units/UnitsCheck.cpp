@@ -16,9 +16,12 @@
 #include "core/PropertyUnits.h"
 #include "core/Records.h"
 #include "core/RoutineRecords.h"
+#include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TextUtil.h"
+#include "core/WorkspaceState.h"
 #include "units/NamedConstants.h"
+#include "units/UnitTables.h"
 #include "units/UnitsHooks.h"
 
 namespace kov {
@@ -166,23 +169,24 @@ struct TErrorState {
   std::string Text;
   std::string Params[5];
   int32_t Help;
-  TErrorState() : Code(ErrorCode), Text(ErrorText), Help(PendingHelpContext) {
-    for (int i = 0; i < 5; ++i) Params[i] = MessageParams[i];
+  TErrorState()
+      : Code(kov::Run.ErrorCode), Text(kov::Run.ErrorText), Help(kov::Run.PendingHelpContext) {
+    for (int i = 0; i < 5; ++i) Params[i] = kov::Run.MessageParams[i];
   }
   void Restore() const {
-    ErrorCode = Code;
-    ErrorText = Text;
-    PendingHelpContext = Help;
-    for (int i = 0; i < 5; ++i) MessageParams[i] = Params[i];
+    kov::Run.ErrorCode = Code;
+    kov::Run.ErrorText = Text;
+    kov::Run.PendingHelpContext = Help;
+    for (int i = 0; i < 5; ++i) kov::Run.MessageParams[i] = Params[i];
   }
 };
 
 // Parses a units text for the check without leaving a failure behind.
 Extended QuietParse(const std::string& units, TDimensions& dims, bool& ok) {
   TErrorState saved;
-  ErrorCode = 0;
+  kov::Run.ErrorCode = 0;
   Extended f = ParseUnitString(units, dims);
-  ok = ErrorCode == 0;
+  ok = kov::Run.ErrorCode == 0;
   saved.Restore();
   if (!ok) {
     dims.fill(0);
@@ -231,7 +235,7 @@ bool ReadExponent(const std::string& s, size_t& i, Extended& e) {
   } else {
     if (i < s.size() && s[i] == '-') t += s[i++];
     while (i < s.size() && std::strchr(".0123456789", s[i]) && s[i] != '\0') {
-      if (s[i] == DecimalSeparator && DecimalSeparator != '.')
+      if (s[i] == Settings.DecimalSeparator && Settings.DecimalSeparator != '.')
         t += '.';
       else
         t += s[i];
@@ -245,9 +249,9 @@ bool ReadExponent(const std::string& s, size_t& i, Extended& e) {
     return true;
   }
   std::string local = t;
-  if (DecimalSeparator != '.')
+  if (Settings.DecimalSeparator != '.')
     for (char& c : local)
-      if (c == '.') c = DecimalSeparator;
+      if (c == '.') c = Settings.DecimalSeparator;
   bool ok = false;
   Extended v = TextToValue(local, ok);
   if (!ok) return false;
@@ -332,9 +336,9 @@ bool ParseUnitTerms(const std::string& s, size_t& i, Extended sign, TTermList& o
         Extended v = 0;
         bool ok = false;
         std::string local = digits;
-        if (DecimalSeparator != '.')
+        if (Settings.DecimalSeparator != '.')
           for (char& ch : local)
-            if (ch == '.') ch = DecimalSeparator;
+            if (ch == '.') ch = Settings.DecimalSeparator;
         v = TextToValue(local, ok);
         if (!ok) return false;
         e = v;
@@ -349,7 +353,7 @@ bool ParseUnitTerms(const std::string& s, size_t& i, Extended sign, TTermList& o
 
 std::string FormatUnitTerms(const TTermList& list) {
   std::string pos, neg;
-  auto exponentText = [](Extended e) { return FormatNumberPlain(e, MessageNumberFormat); };
+  auto exponentText = [](Extended e) { return FormatNumberPlain(e, Settings.MessageNumberFormat); };
   for (const auto& t : list) {
     if (std::fabs(t.Exponent) < 1E-12L) continue;
     std::string item = t.Name;
@@ -391,7 +395,7 @@ class TUnitsCheck {
   TUnitOperand& Top() { return st_[level_]; }
   bool Push() {
     if (level_ >= UnitStackSize) {
-      ErrorCode = msgStackOverflow;
+      kov::Run.ErrorCode = msgStackOverflow;
       return false;
     }
     ++level_;
@@ -414,17 +418,17 @@ class TUnitsCheck {
   void PropertyCall(int32_t w);
 
   void Fail100(int msg) {
-    ErrorText = MessageText(msg);
-    ErrorCode = msgTextInErrorText;
+    kov::Run.ErrorText = MessageText(msg);
+    kov::Run.ErrorCode = msgTextInErrorText;
   }
   void FailCode(int code) {
-    ErrorCode = code;
-    ErrorText = MessageText(code);
+    kov::Run.ErrorCode = code;
+    kov::Run.ErrorText = MessageText(code);
   }
   void ParseInto(TUnitOperand& o, bool& ok) {
-    ErrorCode = 0;
+    kov::Run.ErrorCode = 0;
     o.Factor = ParseUnitString(o.UnitsText, o.Dims);
-    ok = ErrorCode == 0;
+    ok = kov::Run.ErrorCode == 0;
   }
   std::string StringOf(const TUnitOperand& o) const;
   const TBuiltinFunction* SubCodedCall(int code, int& n) const;
@@ -468,8 +472,8 @@ bool TUnitsCheck::Skipped() const {
 }
 
 void TUnitsCheck::Run() {
-  PendingHelpContext = 0;
-  CurrentRoutine = routine_;
+  kov::Run.PendingHelpContext = 0;
+  Workspace.CurrentRoutine = routine_;
   // Functions and Procedures keep their locals in records of their own; until
   // those carry units information here, their equations are not examined.
   if (routine_ != 0 || Skipped()) return;
@@ -478,7 +482,7 @@ void TUnitsCheck::Run() {
     o.Value = 1;
   }
   const auto& code = eq_->Code;
-  while (pos_ < code.size() && ErrorCode == 0 && !stop_ && !finished_) {
+  while (pos_ < code.size() && kov::Run.ErrorCode == 0 && !stop_ && !finished_) {
     int32_t w = code[pos_++];
     if (w <= 0) {
       if (w == cwModuleArgsStart) break;  // the end of the part to check
@@ -491,12 +495,14 @@ void TUnitsCheck::Run() {
       Operator(w);
     }
   }
-  if (ErrorCode == msgStackOverflow) {  // a stack overflow is no unit problem
-    ErrorCode = 0;
+  if (kov::Run.ErrorCode == msgStackOverflow) {  // a stack overflow is no unit problem
+    kov::Run.ErrorCode = 0;
     finished_ = true;
   }
-  if (ErrorCode == 0 && !stop_ && !finished_ && level_ != 1) FailCode(msgSyntaxError);
-  if (ErrorCode != 0 && ErrorCode != msgTextInErrorText && ErrorText.empty()) ErrorText = MessageText(ErrorCode);
+  if (kov::Run.ErrorCode == 0 && !stop_ && !finished_ && level_ != 1) FailCode(msgSyntaxError);
+  if (kov::Run.ErrorCode != 0 && kov::Run.ErrorCode != msgTextInErrorText &&
+      kov::Run.ErrorText.empty())
+    kov::Run.ErrorText = MessageText(kov::Run.ErrorCode);
 }
 
 // A units argument as written in a call: blanks (which the translator may have
@@ -512,9 +518,10 @@ std::string CleanUnitArgument(const std::string& s) {
 std::string TUnitsCheck::StringOf(const TUnitOperand& o) const {
   if (o.StringIndex > 0) return CleanUnitArgument(GetStringConstant(o.StringIndex));
   // 12000 + n: string variable n of the problem, whose value is the text.
-  if (o.IsNumber && o.Value > StringVariableOffset && o.Value <= StringOffset && CurrentProblem) {
-    const TVariableRec* v =
-        CurrentProblem->Var(static_cast<int>(std::llround(o.Value)) - StringVariableOffset);
+  if (o.IsNumber && o.Value > StringVariableOffset && o.Value <= StringOffset &&
+      Workspace.CurrentProblem) {
+    const TVariableRec* v = Workspace.CurrentProblem->Var(static_cast<int>(std::llround(o.Value)) -
+                                                          StringVariableOffset);
     if (v && v->IsString && v->Value >= 0 && v->Value < 1E9L)
       return CleanUnitArgument(GetStringConstant(static_cast<int>(std::llround(v->Value))));
   }
@@ -539,7 +546,7 @@ void TUnitsCheck::Operand(int32_t w) {
       if (!units.empty()) {
         bool ok = false;
         ParseInto(o, ok);
-        if (!ok && ErrorText.empty()) ErrorText = MessageText(ErrorCode);
+        if (!ok && kov::Run.ErrorText.empty()) kov::Run.ErrorText = MessageText(kov::Run.ErrorCode);
       }
       return;
     }
@@ -548,13 +555,14 @@ void TUnitsCheck::Operand(int32_t w) {
       if (!Push()) return;
       TUnitOperand& o = Top();
       o.IsNumber = 1;
-      if (k >= 0 && k < static_cast<int32_t>(ConstantList.size())) {
-        o.Value = ConstantValue(ConstantList[k], o.UnitsText);
-        o.Text = ConstantList[k].Name;
+      if (k >= 0 && k < static_cast<int32_t>(UnitTables.ConstantList.size())) {
+        o.Value = ConstantValue(UnitTables.ConstantList[k], o.UnitsText);
+        o.Text = UnitTables.ConstantList[k].Name;
         bool ok = false;
         if (!o.UnitsText.empty()) {
           ParseInto(o, ok);
-          if (!ok && ErrorText.empty()) ErrorText = MessageText(ErrorCode);
+          if (!ok && kov::Run.ErrorText.empty())
+            kov::Run.ErrorText = MessageText(kov::Run.ErrorCode);
         }
       }
       return;
@@ -604,7 +612,7 @@ void TUnitsCheck::Operand(int32_t w) {
 void TUnitsCheck::VariableOperand(int index) {
   if (!Push()) return;
   TUnitOperand& o = Top();
-  TProblemRec* p = CurrentProblem;
+  TProblemRec* p = Workspace.CurrentProblem;
   TVariableRec* v = p ? p->Var(index) : nullptr;
   if (!v) return;
   o.Text = v->Name;
@@ -635,12 +643,12 @@ void TUnitsCheck::VariableOperand(int index) {
     if (TrimBoth(v->Units) == "-") u = "dim";
     o.UnitsText = TrimBoth(u);
   }
-  ErrorCode = 0;
+  kov::Run.ErrorCode = 0;
   o.Factor = ParseUnitString(o.UnitsText, o.Dims);
-  if (ErrorCode != 0) {
-    SetMessageParam(1, MessageParams[1] + " appearing in variable " + Cut(v->Name, 53));
-    ErrorText = MessageText(ErrorCode);
-    PendingHelpContext = HelpUnitArgument;
+  if (kov::Run.ErrorCode != 0) {
+    SetMessageParam(1, kov::Run.MessageParams[1] + " appearing in variable " + Cut(v->Name, 53));
+    kov::Run.ErrorText = MessageText(kov::Run.ErrorCode);
+    kov::Run.PendingHelpContext = HelpUnitArgument;
     return;
   }
   if (o.Dims[dsTempDifference] != 0) {
@@ -700,9 +708,9 @@ void TUnitsCheck::Binary(int32_t w) {
       if (l == "C" || l == "F") relativeDifferenceSeen_ = true;
     }
     Compare(w);
-    if (ErrorCode != 0) return;
+    if (kov::Run.ErrorCode != 0) return;
     TemperatureChecks(w);
-    if (ErrorCode != 0) return;
+    if (kov::Run.ErrorCode != 0) return;
     if (w == opPlus) {
       left.Value += right.Value;
       left.Text = left.Text + "+" + right.Text;
@@ -789,9 +797,9 @@ void TUnitsCheck::Power() {
 
 void TUnitsCheck::Relation() {
   if (level_ < 3) {
-    ErrorCode = msgBadBooleanOperator;
-    ErrorText = MessageText(msgBadBooleanOperator);
-    PendingHelpContext = HelpRelation;
+    kov::Run.ErrorCode = msgBadBooleanOperator;
+    kov::Run.ErrorText = MessageText(msgBadBooleanOperator);
+    kov::Run.PendingHelpContext = HelpRelation;
     return;
   }
   Pop(1);  // the comparison kind
@@ -799,7 +807,7 @@ void TUnitsCheck::Relation() {
   const TUnitOperand& right = st_[level_];
   if (!right.IsNumber) {
     Compare(opPlus);
-    if (ErrorCode != 0) return;
+    if (kov::Run.ErrorCode != 0) return;
   }
   left.Text = Cut(left.Text + "+" + right.Text, 255);
   Pop(1);
@@ -807,22 +815,22 @@ void TUnitsCheck::Relation() {
 
 bool TUnitsCheck::Suggest(int op) {
   if (op != opPlus && op != opMinus && op != opEquals) return false;
-  if (Preferences.AutoSetUnits != 1 || level_ < 2) return false;
+  if (Settings.Preferences.AutoSetUnits != 1 || level_ < 2) return false;
   const TUnitOperand& left = st_[level_ - 1];
   const TUnitOperand& right = st_[level_];
   if (left.UnitsText.empty() == right.UnitsText.empty()) return false;
   const TUnitOperand& bare = left.UnitsText.empty() ? left : right;
   const TUnitOperand& given = left.UnitsText.empty() ? right : left;
   TErrorState saved;
-  ErrorCode = 0;
+  kov::Run.ErrorCode = 0;
   int index = CoreHooks().FindVariable ? CoreHooks().FindVariable(bare.Text) : 0;
-  ErrorCode = 0;
+  kov::Run.ErrorCode = 0;
   std::string normal;
   NormalizeUnitText(given.UnitsText, normal);
   saved.Restore();
-  if (index <= 0 || !CurrentProblem) return false;
+  if (index <= 0 || !Workspace.CurrentProblem) return false;
   if (normal.empty() || normal == "-") return false;
-  TVariableRec* v = CurrentProblem->Var(index);
+  TVariableRec* v = Workspace.CurrentProblem->Var(index);
   if (!v) return false;
   if (!v->Units.empty() && !v->AutoUnits) return false;
   v->Units = Cut(normal, MaxNameLength);
@@ -850,13 +858,13 @@ void TUnitsCheck::Compare(int op) {
     const std::string p1 = OperandInMessage(left), p2 = OperandInMessage(right);
     SetMessageParam(1, p1);
     SetMessageParam(2, p2);
-    PendingHelpContext = help_;
+    kov::Run.PendingHelpContext = help_;
     Fail100(msgInconsistentDimensions);
     if (p1 == "0 [dim]" || p2 == "0 [dim]") {
       // A bare zero fits any units: the sum takes the other operand's units.
-      ErrorCode = 0;
-      ErrorText.clear();
-      PendingHelpContext = 0;
+      kov::Run.ErrorCode = 0;
+      kov::Run.ErrorText.clear();
+      kov::Run.PendingHelpContext = 0;
       if (p1 == "0 [dim]") {
         left.UnitsText = right.UnitsText;
         left.Dims = right.Dims;
@@ -867,9 +875,9 @@ void TUnitsCheck::Compare(int op) {
       return;
     }
     if (Suggest(op)) {
-      ErrorCode = 0;
-      ErrorText.clear();
-      PendingHelpContext = 0;
+      kov::Run.ErrorCode = 0;
+      kov::Run.ErrorText.clear();
+      kov::Run.PendingHelpContext = 0;
     }
     return;
   }
@@ -885,12 +893,12 @@ void TUnitsCheck::Compare(int op) {
     SetMessageParam(1, p1);
     SetMessageParam(2, p2);
     SetMessageParam(3, NumberText(r));
-    PendingHelpContext = help_;
+    kov::Run.PendingHelpContext = help_;
     Fail100(msgUnitsDifferByFactor);
     if (Suggest(op)) {
-      ErrorCode = 0;
-      ErrorText.clear();
-      PendingHelpContext = 0;
+      kov::Run.ErrorCode = 0;
+      kov::Run.ErrorText.clear();
+      kov::Run.PendingHelpContext = 0;
     }
   }
 }
@@ -960,7 +968,7 @@ void TUnitsCheck::DimensionlessArgument(const TUnitOperand& a, const std::string
     SetMessageParam(2, "dim");
     SetMessageParam(3, UnitsOrDim(a.UnitsText));
     SetMessageParam(4, "");
-    PendingHelpContext = help;
+    kov::Run.PendingHelpContext = help;
     Fail100(msgArgumentUnits);
     return;
   }
@@ -968,7 +976,7 @@ void TUnitsCheck::DimensionlessArgument(const TUnitOperand& a, const std::string
     SetMessageParam(1, name);
     SetMessageParam(2, a.Text);
     SetMessageParam(3, FormatNumberPlain(a.Factor, fmt));
-    PendingHelpContext = help;
+    kov::Run.PendingHelpContext = help;
     Fail100(msgArgumentUnitsFactor);
   }
 }
@@ -1057,39 +1065,39 @@ void TUnitsCheck::ApplyUnitRule(const TBuiltinFunction& f, int n, int levels) {
   TUnitOperand r;
   switch (f.Units) {
     case TUnitRule::Dimensionless:
-      DimensionlessArgument(a, name, help_, true, MessageNumberFormat, true);
-      if (ErrorCode) return;
+      DimensionlessArgument(a, name, help_, true, Settings.MessageNumberFormat, true);
+      if (kov::Run.ErrorCode) return;
       return MakeResult(levels, name + "(" + a.Text + ")");
     case TUnitRule::DimensionlessHyperbolic:
-      DimensionlessArgument(a, name, HelpTrigArgument, true, MessageNumberFormat, false);
-      if (ErrorCode) return;
+      DimensionlessArgument(a, name, HelpTrigArgument, true, Settings.MessageNumberFormat, false);
+      if (kov::Run.ErrorCode) return;
       return MakeResult(levels, name + "(" + a.Text + ")");
     case TUnitRule::DimensionlessAnyScale:
-      DimensionlessArgument(a, name, HelpTrigArgument, false, MessageNumberFormat, false);
-      if (ErrorCode) return;
+      DimensionlessArgument(a, name, HelpTrigArgument, false, Settings.MessageNumberFormat, false);
+      if (kov::Run.ErrorCode) return;
       return MakeResult(levels, name + "(" + a.Text + ")");
     case TUnitRule::DimensionlessNumber:
-      DimensionlessArgument(a, name, help_, false, MessageNumberFormat, false);
-      if (ErrorCode) return;
+      DimensionlessArgument(a, name, help_, false, Settings.MessageNumberFormat, false);
+      if (kov::Run.ErrorCode) return;
       r.IsNumber = 1;
       return ReplaceBy(levels, r);
     case TUnitRule::DimensionlessBessel:
       // The dimensions carry the units help, the scale the equation's.
-      DimensionlessArgument(a, name, HelpUnitArgument, false, WorkNumberFormat, false);
-      if (ErrorCode) return;
-      DimensionlessArgument(a, name, help_, true, WorkNumberFormat, false);
-      if (ErrorCode) return;
+      DimensionlessArgument(a, name, HelpUnitArgument, false, Settings.WorkNumberFormat, false);
+      if (kov::Run.ErrorCode) return;
+      DimensionlessArgument(a, name, help_, true, Settings.WorkNumberFormat, false);
+      if (kov::Run.ErrorCode) return;
       return MakeResult(levels, name + "(" + a.Text + ")");
     case TUnitRule::DimensionlessArguments:
       for (int k = 0; k < n; ++k) {
-        DimensionlessArgument(st_[level_ - k], name, HelpUnitArgument, false, MessageNumberFormat,
-                              false);
-        if (ErrorCode) return;
+        DimensionlessArgument(st_[level_ - k], name, HelpUnitArgument, false,
+                              Settings.MessageNumberFormat, false);
+        if (kov::Run.ErrorCode) return;
       }
       return MakeResult(levels, name);
     case TUnitRule::AngleArgument:
       if (!a.IsNumber) {
-        std::string angle = UnitSystem.AngleUnit == 1 ? "rad" : "deg";
+        std::string angle = Settings.UnitSystem.AngleUnit == 1 ? "rad" : "deg";
         TDimensions d{};
         bool ok = false;
         Extended factor = QuietParse(angle, d, ok);
@@ -1100,17 +1108,17 @@ void TUnitsCheck::ApplyUnitRule(const TBuiltinFunction& f, int n, int levels) {
           SetMessageParam(2, angle);
           SetMessageParam(3, UnitsOrDim(a.UnitsText));
           SetMessageParam(4, "");
-          PendingHelpContext = sameDims ? HelpUnitArgument : HelpTrigArgument;
+          kov::Run.PendingHelpContext = sameDims ? HelpUnitArgument : HelpTrigArgument;
           return Fail100(msgArgumentUnits);
         }
       }
       return MakeResult(levels, name + Bracket(a.Text));
     case TUnitRule::AngleResult: {
-      DimensionlessArgument(a, name, HelpUnitArgument, true, WorkNumberFormat, false);
-      if (ErrorCode) return;
+      DimensionlessArgument(a, name, HelpUnitArgument, true, Settings.WorkNumberFormat, false);
+      if (kov::Run.ErrorCode) return;
       MakeResult(levels, name + "(" + a.Text + ")");
       TUnitOperand& angle = Top();
-      if (UnitSystem.AngleUnit == 1) {
+      if (Settings.UnitSystem.AngleUnit == 1) {
         angle.UnitsText = "rad";
         bool ok = false;
         angle.Factor = QuietParse("rad", angle.Dims, ok);
@@ -1118,7 +1126,7 @@ void TUnitsCheck::ApplyUnitRule(const TBuiltinFunction& f, int n, int levels) {
         angle.UnitsText = "deg";
         angle.Dims.fill(0);
         angle.Dims[dsAngle] = 1;
-        angle.Factor = UnitSystem.RadiansPerAngleUnit;
+        angle.Factor = Settings.UnitSystem.RadiansPerAngleUnit;
       }
       return;
     }
@@ -1187,9 +1195,9 @@ void TUnitsCheck::ConvertCall() {
   const std::string below = level_ >= 4 ? UnitUpper(st_[level_ - 3].UnitsText) : "";
   Extended f = 1;
   std::string text = "1";
-  ErrorCode = 0;
+  kov::Run.ErrorCode = 0;
   UnitConversionFactor(from, to, f, text);
-  if (ErrorCode != 0) {
+  if (kov::Run.ErrorCode != 0) {
     SetMessageParam(1, from);
     return FailCode(msgUnexpectedEvaluationError);
   }
@@ -1223,7 +1231,7 @@ void TUnitsCheck::ConvertTempCall(const TBuiltinFunction& f, int levels) {
     SetMessageParam(2, "temperature");
     SetMessageParam(3, from);
     SetMessageParam(4, t.UnitsText);
-    PendingHelpContext = help_;
+    kov::Run.PendingHelpContext = help_;
     return Fail100(msgInputUnits);
   }
   TUnitOperand r;
@@ -1305,8 +1313,8 @@ std::string QuantityName(int kind) {
 // the sub-code of the families 216 to 218) in the current unit system.
 bool PropertyResult(int32_t w, int sub, std::string& name, std::string& text, std::string& units,
                     bool& isNumber) {
-  const bool eng = UnitSystem.System == 1;
-  const bool molar = UnitSystem.Basis == 1;
+  const bool eng = Settings.UnitSystem.System == 1;
+  const bool molar = Settings.UnitSystem.Basis == 1;
   isNumber = false;
   units.clear();
   auto si = [&](const char* a, const char* b) { units = eng ? b : a; };
@@ -1330,7 +1338,8 @@ bool PropertyResult(int32_t w, int sub, std::string& name, std::string& text, st
           if (eng)
             units = molar ? "Btu/lbmol-R" : "Btu/lbm-R";
           else
-            units = std::string(UnitSystem.EnergyUnit == 0 ? "J" : "kJ") + (molar ? "/kmol-K" : "/kg-K");
+            units = std::string(Settings.UnitSystem.EnergyUnit == 0 ? "J" : "kJ") +
+                    (molar ? "/kmol-K" : "/kg-K");
           return true;
         }
         case 2: name = text = "Viscosity"; si("kg/m-s", "lb_m/ft-hr"); return true;
@@ -1431,7 +1440,7 @@ void TUnitsCheck::PropertyCall(int32_t w) {
       SetMessageParam(2, QuantityName(kind));
       SetMessageParam(3, UnitsOrDim(expected == "-" ? "" : expected));
       SetMessageParam(4, UnitsOrDim(given));
-      PendingHelpContext = help_;
+      kov::Run.PendingHelpContext = help_;
       return Fail100(msgInputUnits);
     }
   }
@@ -1515,7 +1524,7 @@ bool InsertConvertFactor(int line, const std::string& leftText, const std::strin
   // A convert call needs both units texts.
   if (TrimBoth(leftUnits).empty() || TrimBoth(rightUnits).empty()) return false;
   std::string s = editor.GetLine(index);
-  const std::string sep(1, ListSeparator);
+  const std::string sep(1, Settings.ListSeparator);
   size_t p = FindOperand(s, rightText);
   if (p != std::string::npos) {
     s = s.substr(0, p) + "(" + s.substr(p, rightText.size()) + ")*convert(" + rightUnits + sep +
@@ -1532,33 +1541,33 @@ bool InsertConvertFactor(int line, const std::string& leftText, const std::strin
 
 void CheckEquationUnits(TEquationRec* equation, int helpContext, int routineIndex, int fixFlag) {
   if (!equation) return;
-  ErrorText.clear();
+  kov::Run.ErrorText.clear();
   TUnitsCheck check(equation, helpContext, routineIndex, fixFlag);
   check.Run();
-  if (ErrorCode == 0) ErrorText.clear();
+  if (kov::Run.ErrorCode == 0) kov::Run.ErrorText.clear();
 }
 
 std::vector<TUnitProblem> CheckUnitsOfProblem(TProblemRec* problem, bool report) {
   std::vector<TUnitProblem> problems;
-  TProblemRec* p = problem ? problem : MainProblem;
+  TProblemRec* p = problem ? problem : Workspace.MainProblem;
   if (!p) return problems;
-  TProblemRec* saved = CurrentProblem;
-  CurrentProblem = p;
+  TProblemRec* saved = Workspace.CurrentProblem;
+  Workspace.CurrentProblem = p;
   for (TEquationRec* e = p->Model.EquationList; e; e = e->Next) {
-    ErrorCode = 0;
+    kov::Run.ErrorCode = 0;
     CheckEquationUnits(e, 0, 0, 0);
-    e->UnitsWord2 = static_cast<int16_t>(ErrorCode);
-    if (ErrorCode > 0) {
+    e->UnitsWord2 = static_cast<int16_t>(kov::Run.ErrorCode);
+    if (kov::Run.ErrorCode > 0) {
       TUnitProblem u;
       u.Equation = e;
-      u.Code = ErrorCode;
-      u.Text = ErrorText.empty() ? MessageText(ErrorCode) : ErrorText;
+      u.Code = kov::Run.ErrorCode;
+      u.Text = kov::Run.ErrorText.empty() ? MessageText(kov::Run.ErrorCode) : kov::Run.ErrorText;
       problems.push_back(u);
     }
   }
-  CurrentProblem = saved;
-  ErrorCode = 0;
-  PendingHelpContext = 0;
+  Workspace.CurrentProblem = saved;
+  kov::Run.ErrorCode = 0;
+  kov::Run.PendingHelpContext = 0;
   if (report) {
     for (const auto& u : problems) {
       std::string eqText = u.Equation->Text;

@@ -8,48 +8,32 @@
 #include "core/BinaryIO.h"
 #include "core/CheckedMath.h"
 #include "core/FunctionTable.h"
+#include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/TextUtil.h"
+#include "units/UnitTables.h"
 
 namespace kov {
-
-TUnitRec* UnitsList = nullptr;
-TUnitRec* UnitsListTail = nullptr;
-uint8_t ReverseUnitSearch = 0;
-uint8_t UnitsListChanged = 0;
-std::string BundleProgramFile;
-int64_t BundleUnitBlockOffset = 0;
 
 namespace {
 
 // The owner of the records of the list (a deque keeps them in place as it
 // grows); the chain's links are plain pointers into it.
-std::deque<TUnitRec>& UnitRecords() {
-  static std::deque<TUnitRec> records;
-  return records;
-}
+std::deque<TUnitRec>& UnitRecords() { return UnitTables.UnitRecords; }
 
 constexpr char UnaryMinus = '\xC0';
 constexpr int HelpUnknownUnit = 182;
 constexpr int HelpInconsistentUnits = 181;
 
-// Upper-case names of the records, kept beside the chain so that a look-up
-// does not convert every name again. Rebuilt whenever the chain changes.
-struct TUpperNameCache {
-  std::vector<std::pair<std::string, TUnitRec*>> Names;  // in chain order
-  bool Valid = false;
-};
-TUpperNameCache& UpperNames() {
-  static TUpperNameCache cache;
-  return cache;
-}
+TUpperNameCache& UpperNames() { return UnitTables.UpperNames; }
 void InvalidateNames() { UpperNames().Valid = false; }
 void BuildNames() {
   auto& c = UpperNames();
   c.Names.clear();
-  for (TUnitRec* r = UnitsList; r; r = r->Next) c.Names.emplace_back(UnitUpper(r->Name), r);
+  for (TUnitRec* r = UnitTables.UnitsList; r; r = r->Next)
+    c.Names.emplace_back(UnitUpper(r->Name), r);
   c.Valid = true;
 }
 
@@ -102,8 +86,8 @@ std::string PointFixedText(Extended x, int decimals) {
 }
 
 void SetComposedError(int code) {
-  ErrorCode = code;
-  ErrorText = MessageText(code);
+  Run.ErrorCode = code;
+  Run.ErrorText = MessageText(code);
 }
 
 // ---- Units file ------------------------------------------------------------------
@@ -133,9 +117,9 @@ void ReadDimensionExponents(const std::string& text, TDimensions& e) {
 void ReportUnitsFileError(int code, const std::string& p1, const std::string& p2) {
   SetMessageParam(1, p1);
   SetMessageParam(2, p2);
-  ErrorText = MessageText(code);
-  DisplayMessage(ErrorText, 0, true);
-  ErrorCode = 0;
+  Run.ErrorText = MessageText(code);
+  DisplayMessage(Run.ErrorText, 0, true);
+  Run.ErrorCode = 0;
 }
 
 }  // namespace
@@ -156,26 +140,26 @@ TUnitRec* AppendUnit(const std::string& name, Extended factor, const TDimensions
   r->Factor = factor;
   r->Exponents = exps;
   r->DimensionName = dimensionName.substr(0, UnitNameLength);
-  r->Prev = UnitsListTail;
-  if (UnitsListTail)
-    UnitsListTail->Next = r;
+  r->Prev = UnitTables.UnitsListTail;
+  if (UnitTables.UnitsListTail)
+    UnitTables.UnitsListTail->Next = r;
   else
-    UnitsList = r;
-  UnitsListTail = r;
+    UnitTables.UnitsList = r;
+  UnitTables.UnitsListTail = r;
   InvalidateNames();
   return r;
 }
 
 void FreeUnitsList() {
   UnitRecords().clear();
-  UnitsList = nullptr;
-  UnitsListTail = nullptr;
+  UnitTables.UnitsList = nullptr;
+  UnitTables.UnitsListTail = nullptr;
   InvalidateNames();
 }
 
 int UnitsCount() {
   int n = 0;
-  for (TUnitRec* r = UnitsList; r; r = r->Next) ++n;
+  for (TUnitRec* r = UnitTables.UnitsList; r; r = r->Next) ++n;
   return n;
 }
 
@@ -232,8 +216,8 @@ void ReadUnitsText(const std::string& fileText) {
 }
 
 void LoadUnitsDatabase(const std::string& folder) {
-  if (DistributableMode) {
-    LoadUnitBlockFromFile(BundleProgramFile, BundleUnitBlockOffset);
+  if (Run.DistributableMode) {
+    LoadUnitBlockFromFile(UnitTables.BundleProgramFile, UnitTables.BundleUnitBlockOffset);
     return;
   }
   std::string path = folder;
@@ -250,7 +234,7 @@ void WriteUnitBlock(TByteWriter& w) {
   int n = UnitsCount();
   w.I16(static_cast<int16_t>(n > 32767 ? 32767 : n));
   int index = 0;
-  for (TUnitRec* r = UnitsList; r && index < 32767; r = r->Next) {
+  for (TUnitRec* r = UnitTables.UnitsList; r && index < 32767; r = r->Next) {
     ++index;
     w.ShortStr(r->Name, UnitNameLength);
     w.Ext(r->Factor);
@@ -305,7 +289,7 @@ Extended LookupUnitName(const std::string& rawName, TDimensions& exps) {
   auto& cache = UpperNames();
   if (!cache.Valid) BuildNames();
   const TUnitRec* found = nullptr;
-  if (ReverseUnitSearch == 0) {
+  if (UnitTables.ReverseUnitSearch == 0) {
     for (auto& [upper, rec] : cache.Names)
       if (upper == name) {
         found = rec;
@@ -325,7 +309,7 @@ Extended LookupUnitName(const std::string& rawName, TDimensions& exps) {
   if (name != "DIM") {
     SetMessageParam(1, name);
     SetComposedError(name.find('*') != std::string::npos ? msgUnknownUnitUseHyphen : msgUnknownUnit);
-    PendingHelpContext = HelpUnknownUnit;
+    Run.PendingHelpContext = HelpUnknownUnit;
   }
   return 1;
 }
@@ -372,7 +356,7 @@ Extended ParseUnitSequence(const std::string& sequence, TDimensions& exps) {
   auto enter = [&](const std::string& name, Extended power, bool inDenominator) {
     TDimensions u{};
     Extended f = LookupUnitName(name, u);
-    if (ErrorCode != 0) return;
+    if (Run.ErrorCode != 0) return;
     if (power != 1) {
       f = PowerOf(f, power);
       for (Extended& x : u) x *= power;
@@ -387,11 +371,11 @@ Extended ParseUnitSequence(const std::string& sequence, TDimensions& exps) {
   };
 
   size_t i = 0;
-  while (i < s.size() && ErrorCode == 0) {
+  while (i < s.size() && Run.ErrorCode == 0) {
     char c = s[i];
     if (c == '*' || c == '-' || c == MiddleDotChar || c == UnaryMinus) {
       std::string name = UnitUpper(s.substr(0, i));
-      if (i + 1 < s.size() && (IsDigitChar(s[i + 1]) || s[i + 1] == DecimalSeparator)) {
+      if (i + 1 < s.size() && (IsDigitChar(s[i + 1]) || s[i + 1] == Settings.DecimalSeparator)) {
         negative = true;
         s.erase(i, 1);
         continue;
@@ -426,8 +410,8 @@ Extended ParseUnitSequence(const std::string& sequence, TDimensions& exps) {
           size_t bad = run.find_first_not_of("0123456789");
           SetMessageParam(1, std::string(1, bad == std::string::npos ? run[0] : run[bad]));
           SetMessageParam(2, s.substr(0, s.size() - 1));
-          ErrorCode = msgIllegalCharacter;
-          ErrorText = MessageText(msgIllegalCharacter);
+          Run.ErrorCode = msgIllegalCharacter;
+          Run.ErrorText = MessageText(msgIllegalCharacter);
           return 1;
         }
         enter(name, power, denominator || negative);
@@ -452,7 +436,7 @@ Extended ParseUnitSequence(const std::string& sequence, TDimensions& exps) {
 void ExpandFractionExponent(std::string& t, size_t p) {
   size_t close = t.find(')', p + 2);
   if (close == std::string::npos) {
-    ErrorCode = msgUnmatchedParentheses;
+    Run.ErrorCode = msgUnmatchedParentheses;
     return;
   }
   std::string inner = TrimLeftBlanks(t.substr(p + 2, close - p - 2));
@@ -466,7 +450,7 @@ void ExpandFractionExponent(std::string& t, size_t p) {
   bool ok = ReadPointNumber(num, n);
   ok = ReadPointNumber(den, d) && ok;
   if (!ok || d == 0) {
-    ErrorCode = msgSyntaxErrorShort;
+    Run.ErrorCode = msgSyntaxErrorShort;
     return;
   }
   std::string value = PointFixedText(n / d, 5);
@@ -479,14 +463,15 @@ void ExpandFractionExponent(std::string& t, size_t p) {
 Extended ParseUnitTerm(std::string t, TDimensions& exps) {
   exps.fill(0);
   if (CountChar(t, '(') != CountChar(t, ')')) {
-    ErrorCode = msgUnitParentheses;
+    Run.ErrorCode = msgUnitParentheses;
     return 1;
   }
   if (t.size() >= 2 && t.front() == '(' && t.back() == ')' && CountChar(t, '(') == 1)
     t = t.substr(1, t.size() - 2);
   size_t p;
-  while (ErrorCode == 0 && (p = t.find("^(")) != std::string::npos) ExpandFractionExponent(t, p);
-  if (ErrorCode != 0) return 1;
+  while (Run.ErrorCode == 0 && (p = t.find("^(")) != std::string::npos)
+    ExpandFractionExponent(t, p);
+  if (Run.ErrorCode != 0) return 1;
   size_t open = t.find('(');
   if (open == std::string::npos) return ParseUnitSequence(t, exps);
 
@@ -498,23 +483,23 @@ Extended ParseUnitTerm(std::string t, TDimensions& exps) {
     if (!head.empty() && (head[0] == '-' || head[0] == '*')) head.erase(0, 1);
     if (!head.empty()) {
       factor *= ParseUnitSequence(head, exps);
-      if (ErrorCode != 0) return 1;
+      if (Run.ErrorCode != 0) return 1;
       if (head.back() == '/') inDenominator = true;
     }
   }
   size_t close = t.find(')', open + 1);
   if (close == std::string::npos) {
-    ErrorCode = msgUnitParentheses;
+    Run.ErrorCode = msgUnitParentheses;
     return 1;
   }
   if (t.find('(', open + 1) < close) {
-    ErrorCode = msgNestedUnitParentheses;
+    Run.ErrorCode = msgNestedUnitParentheses;
     return 1;
   }
   TDimensions group{};
   Extended groupFactor =
       ParseUnitSequence((inDenominator ? "/" : "") + t.substr(open + 1, close - open - 1), group);
-  if (ErrorCode != 0) return 1;
+  if (Run.ErrorCode != 0) return 1;
   std::string rest = TrimLeftBlanks(t.substr(close + 1));
   if (!rest.empty() && rest[0] == '^') {
     static const char runChars[] = "1234567890.()-\xC0";
@@ -523,7 +508,7 @@ Extended ParseUnitTerm(std::string t, TDimensions& exps) {
     std::string exponentText = rest.substr(1, k - 1);
     if (k + 1 == rest.size()) exponentText += rest[k];
     if (CountChar(exponentText, '(') != CountChar(exponentText, ')')) {
-      ErrorCode = msgUnmatchedParentheses;
+      Run.ErrorCode = msgUnmatchedParentheses;
       return 1;
     }
     if (exponentText.size() >= 2 && exponentText.front() == '(' && exponentText.back() == ')')
@@ -533,7 +518,7 @@ Extended ParseUnitTerm(std::string t, TDimensions& exps) {
     if (!ReadPointNumber(exponentText, power)) {
       SetMessageParam(1, rest.substr(1));
       SetMessageParam(2, t);
-      ErrorCode = msgNotANumber;
+      Run.ErrorCode = msgNotANumber;
       return 1;
     }
     groupFactor = PowerOf(groupFactor, power);
@@ -560,7 +545,7 @@ void CheckDivisionSigns(const std::string& s) {
       if (openedSinceSlash) count = 0;
       openedSinceSlash = false;
       if (++count > 1) {
-        ErrorCode = msgOneDivisionPerTerm;
+        Run.ErrorCode = msgOneDivisionPerTerm;
         return;
       }
     }
@@ -571,7 +556,7 @@ void CheckDivisionSigns(const std::string& s) {
 // read as a hyphen.
 void PrepareConversionArgument(std::string& s) {
   RemoveQuotes(s);
-  if (ErrorCode != 0 || s.size() < 3) return;
+  if (Run.ErrorCode != 0 || s.size() < 3) return;
   for (size_t i = 1; i + 1 < s.size(); ++i)
     if (s[i] == '*' && !(s[i - 1] == ')' && s[i + 1] == '(')) s[i] = '-';
 }
@@ -603,10 +588,10 @@ Extended ParseUnitString(const std::string& text, TDimensions& exponents) {
   if (p != std::string::npos && p >= 1 && s[p - 1] != '^')
     s = "(" + s.substr(0, p - 1) + ")" + s.substr(p - 1);
   CheckDivisionSigns(s);
-  if (ErrorCode != 0) return factor;
+  if (Run.ErrorCode != 0) return factor;
 
   std::string rest = s;
-  while (!rest.empty() && ErrorCode == 0) {
+  while (!rest.empty() && Run.ErrorCode == 0) {
     std::string term;
     int depth = 0;
     bool split = false;
@@ -639,11 +624,12 @@ Extended ParseUnitString(const std::string& text, TDimensions& exponents) {
     }
     TDimensions e{};
     Extended f = ParseUnitTerm(term, e);
-    if (ErrorCode != 0) break;
+    if (Run.ErrorCode != 0) break;
     factor *= f;
     AddDims(exponents, e, 1);
   }
-  if (ErrorCode == 0 && CountChar(s, '(') > CountChar(s, ')')) ErrorCode = msgUnitParentheses;
+  if (Run.ErrorCode == 0 && CountChar(s, '(') > CountChar(s, ')'))
+    Run.ErrorCode = msgUnitParentheses;
   return factor;
 }
 
@@ -655,40 +641,40 @@ bool SameDimensionsExceptAngle(const TDimensions& a, const TDimensions& b) {
 
 void UnitConversionFactor(const std::string& fromUnits, const std::string& toUnits,
                           Extended& factor, std::string& factorText) {
-  if (ErrorCode != 0) return;
+  if (Run.ErrorCode != 0) return;
   std::string from = StripEnclosingBrackets(fromUnits);
   std::string to = StripEnclosingBrackets(toUnits);
   const std::string fromShown = WithPlainMinus(from), toShown = WithPlainMinus(to);
-  ReverseUnitSearch = 0;
+  UnitTables.ReverseUnitSearch = 0;
   PrepareConversionArgument(from);
-  if (ErrorCode != 0) return;
+  if (Run.ErrorCode != 0) return;
   TDimensions e1{}, e2{};
   Extended f1 = ParseUnitString(from, e1);
-  if (ErrorCode != 0) return;
+  if (Run.ErrorCode != 0) return;
   PrepareConversionArgument(to);
-  if (ErrorCode != 0) return;
+  if (Run.ErrorCode != 0) return;
   Extended f2 = ParseUnitString(to, e2);
-  if (ErrorCode != 0) return;
+  if (Run.ErrorCode != 0) return;
   if (!SameDimensionsExceptAngle(e1, e2)) {
     // The message describes the ordinary reading of both strings.
     const std::string d1 = DimensionText(e1), d2 = DimensionText(e2);
     // Names listed twice (oz, ton, minute) get their alternative meaning.
-    ReverseUnitSearch = 1;
+    UnitTables.ReverseUnitSearch = 1;
     f1 = ParseUnitString(from, e1);
-    bool ok = ErrorCode == 0 && SameDimensionsExceptAngle(e1, e2);
+    bool ok = Run.ErrorCode == 0 && SameDimensionsExceptAngle(e1, e2);
     if (!ok) {
-      ErrorCode = 0;
+      Run.ErrorCode = 0;
       f2 = ParseUnitString(to, e2);
-      ok = ErrorCode == 0 && SameDimensionsExceptAngle(e1, e2);
+      ok = Run.ErrorCode == 0 && SameDimensionsExceptAngle(e1, e2);
     }
-    ReverseUnitSearch = 0;
+    UnitTables.ReverseUnitSearch = 0;
     if (!ok) {
       SetMessageParam(1, fromShown);
       SetMessageParam(2, d1);
       SetMessageParam(3, toShown);
       SetMessageParam(4, d2);
-      ErrorCode = msgInconsistentUnits;
-      PendingHelpContext = HelpInconsistentUnits;
+      Run.ErrorCode = msgInconsistentUnits;
+      Run.PendingHelpContext = HelpInconsistentUnits;
       factor = 1;
       factorText = "1";
       return;
@@ -710,9 +696,9 @@ std::string FactorText(Extended x) {
   std::string s;
   FloatToText(s, MakeFormat(fkFixed, static_cast<int16_t>(d)), x);
   // Trailing zeros go after the decimal separator of either convention.
-  if (s.find('.') != std::string::npos || s.find(DecimalSeparator) != std::string::npos) {
+  if (s.find('.') != std::string::npos || s.find(Settings.DecimalSeparator) != std::string::npos) {
     while (!s.empty() && s.back() == '0') s.pop_back();
-    if (!s.empty() && (s.back() == '.' || s.back() == DecimalSeparator)) s.pop_back();
+    if (!s.empty() && (s.back() == '.' || s.back() == Settings.DecimalSeparator)) s.pop_back();
   }
   if (ax > 1000000.0L || ax < 0.001L) {
     FloatToText(s, MakeFormat(fkExponential, 5), x);
@@ -720,7 +706,8 @@ std::string FactorText(Extended x) {
     while ((e = s.find('E')) != std::string::npos && e > 0 && s[e - 1] == '0') s.erase(e - 1, 1);
     if (s.size() >= 3 && s.compare(s.size() - 3, 3, "E+0") == 0) s.resize(s.size() - 3);
     e = s.find('E');
-    if (e != std::string::npos && e > 0 && (s[e - 1] == '.' || s[e - 1] == DecimalSeparator))
+    if (e != std::string::npos && e > 0 &&
+        (s[e - 1] == '.' || s[e - 1] == Settings.DecimalSeparator))
       s.erase(e - 1, 1);
     e = s.find('E');
     if (e != std::string::npos && e + 1 < s.size() && s[e + 1] == '+') s.erase(e + 1, 1);
@@ -757,18 +744,18 @@ std::string DimensionText(const TDimensions& e) {
 
 bool EvaluateConvertFactor(const std::string& fromUnits, const std::string& toUnits,
                            Extended& factor) {
-  int pending = ErrorCode;
-  ErrorCode = 0;
+  int pending = Run.ErrorCode;
+  Run.ErrorCode = 0;
   Extended f = 1;
   std::string text;
   UnitConversionFactor(fromUnits, toUnits, f, text);
-  if (ErrorCode != 0) {
+  if (Run.ErrorCode != 0) {
     SetMessageParam(1, fromUnits);
-    ErrorCode = msgUnexpectedEvaluationError;
+    Run.ErrorCode = msgUnexpectedEvaluationError;
     factor = FailedOutput;
     return false;
   }
-  ErrorCode = pending;
+  Run.ErrorCode = pending;
   factor = f;
   return true;
 }
@@ -787,7 +774,7 @@ void ProcessUnitSystemDirective(const std::string& argument) {
     if (end == pos) break;
     std::string item = UnitUpper(text.substr(pos, end - pos));
     pos = end;
-    TUnitSystem& u = UnitSystem;
+    TUnitSystem& u = Settings.UnitSystem;
     auto starts = [&](const char* prefix) { return item.rfind(prefix, 0) == 0; };
     if (item == "SI") {
       u.System = 0;
@@ -824,7 +811,7 @@ void ProcessUnitSystemDirective(const std::string& argument) {
 }
 
 int UnitSystemTest(int keyword) {
-  const TUnitSystem& u = UnitSystem;
+  const TUnitSystem& u = Settings.UnitSystem;
   bool si = u.System == 0;
   switch (keyword) {
     case 1: return si;

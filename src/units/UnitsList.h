@@ -55,24 +55,6 @@ struct TUnitRec {
   TUnitRec* Prev = nullptr;
 };
 
-// First and last record; nullptr when the list is empty. The records are
-// owned by the list (FreeUnitsList frees them all).
-extern TUnitRec* UnitsList;
-extern TUnitRec* UnitsListTail;
-// 1 while the second and third readings of UnitConversionFactor run: name
-// look-ups then search from the tail, so the last of two equal names wins.
-extern uint8_t ReverseUnitSearch;
-
-// Set by the unit-designations dialog when the user edited the designation
-// lists; they are written back at the end only when it is set.
-extern uint8_t UnitsListChanged;
-
-// Where a distributable program keeps its unit block: the program file and
-// the block's offset (set by the reader of the distributable information
-// record; an empty name means none).
-extern std::string BundleProgramFile;
-extern int64_t BundleUnitBlockOffset;
-
 // ---- The list ---------------------------------------------------------------
 // Rebuilds the list from Folder/UNITS.TXT, or from the unit block of the
 // program file in DistributableMode. A missing file leaves the list as it was.

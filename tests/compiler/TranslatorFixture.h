@@ -10,14 +10,18 @@
 #include <vector>
 
 #include "compiler/Compile.h"
+#include "compiler/CompileState.h"
 #include "compiler/EquationRecords.h"
 #include "compiler/Statements.h"
 #include "compiler/Translate.h"
 #include "compiler/VarTable.h"
 #include "core/Globals.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
 #include "core/Settings.h"
 #include "app/Workspace.h"
 #include "core/Records.h"
+#include "core/WorkspaceState.h"
 
 namespace kovtest {
 
@@ -26,35 +30,35 @@ class TranslatorTest : public ::testing::Test {
   void SetUp() override {
     using namespace kov;
     InitProblems();
-    CurrentProblem = MainProblem;
-    DefaultVarInfo = FactoryDefaultVarInfo();
-    MaxVariables = 12000;
+    Workspace.CurrentProblem = Workspace.MainProblem;
+    Settings.DefaultVarInfo = FactoryDefaultVarInfo();
+    Program.MaxVariables = 12000;
     FreeCompiledEquationCache();
-    CurrentEquation = nullptr;
-    DetachedCompile = false;
-    CompilePass = 0;
-    CheckOnly = false;
-    CompileOnly = false;
-    ArrayRangeAllowed = false;
-    CallExpansion = false;
-    CurrentRoutine = 0;
-    RecompileNeeded = false;
-    QueuedTexts.clear();
-    ErrorCode = 0;
-    ErrorText.clear();
-    PendingHelpContext = 0;
-    for (auto& p : MessageParams) p.clear();
+    Workspace.CurrentEquation = nullptr;
+    Compilation.DetachedCompile = false;
+    Compilation.CompilePass = 0;
+    kov::Run.CheckOnly = false;
+    Compilation.CompileOnly = false;
+    Compilation.ArrayRangeAllowed = false;
+    Compilation.CallExpansion = false;
+    Workspace.CurrentRoutine = 0;
+    Compilation.RecompileNeeded = false;
+    Compilation.QueuedTexts.clear();
+    kov::Run.ErrorCode = 0;
+    kov::Run.ErrorText.clear();
+    kov::Run.PendingHelpContext = 0;
+    for (auto& p : kov::Run.MessageParams) p.clear();
   }
   void TearDown() override {
-    kov::CurrentEquation = nullptr;
-    kov::ErrorCode = 0;
+    kov::Workspace.CurrentEquation = nullptr;
+    kov::Run.ErrorCode = 0;
   }
 
   // Compiles one statement and returns its record (the last of the chain).
   kov::TEquationRec* Compile(const std::string& statement) {
     std::string text = statement;
     kov::TranslateEquation(text, 0, static_cast<int>(statement.size()), 1, false);
-    return kov::CurrentEquation;
+    return kov::Workspace.CurrentEquation;
   }
 
   // Expected code as tokens: numbers stand for themselves; a name stands for

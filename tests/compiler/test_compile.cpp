@@ -13,9 +13,11 @@
 
 #include "app/BatchSolve.h"
 #include "compiler/Compile.h"
+#include "compiler/CompileState.h"
 #include "compiler/EquationRecords.h"
 #include "compiler/Statements.h"
 #include "core/Globals.h"
+#include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/Messages.h"
 #include "app/Workspace.h"
@@ -23,6 +25,7 @@
 #include "core/UserInterface.h"
 #include "core/EquationEditor.h"
 #include "TestTempFolder.h"
+#include "core/WorkspaceState.h"
 
 using namespace kov;
 
@@ -41,7 +44,7 @@ void Capture(const std::string& text, int32_t start, int32_t end, int32_t line) 
 // Batch mode for one test; the other tests of this program run interactively.
 struct TBatchScope {
   TBatchScope() { StartBatchEngine(FindDataFolder("")); }
-  ~TBatchScope() { BatchMode = false; }
+  ~TBatchScope() { kov::Run.BatchMode = false; }
 };
 
 class DriverTest : public ::testing::Test {
@@ -52,18 +55,18 @@ class DriverTest : public ::testing::Test {
     seen.clear();
     StatementSink = Capture;
     HeadlessUI().RunLog.clear();
-    ErrorCode = 0;
-    ErrorText.clear();
+    kov::Run.ErrorCode = 0;
+    kov::Run.ErrorText.clear();
   }
   void TearDown() override {
     StatementSink = nullptr;
-    CheckOnly = false;
-    BatchMode = false;  // other tests of this program expect interactive messages
+    kov::Run.CheckOnly = false;
+    kov::Run.BatchMode = false;  // other tests of this program expect interactive messages
   }
   // Compiles Text in check mode (nothing is solved).
   void Check(const std::string& text) {
     HeadlessEditor().SetText(text);
-    CheckOnly = true;
+    kov::Run.CheckOnly = true;
     CompileAndSolve(false, false);
   }
   bool Logged(const std::string& part) {
@@ -77,7 +80,7 @@ TEST_F(DriverTest, StatementsKeepTheirPositionsAndLines) {
   //                0123 4 5678 9 0 1 2345678
   const std::string text = "x=1; y=2\r\n\r\nz = 3\r\n  w=4";
   Check(text);
-  ASSERT_EQ(ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   ASSERT_EQ(seen.size(), 4u);
   struct Want {
     const char* text;
@@ -109,9 +112,9 @@ TEST_F(DriverTest, ALongLineWithACommentKeepsThePositionsAfterIt) {
   EXPECT_EQ(seen[0].Text, "x = 1  ");
   EXPECT_EQ(text.substr(seen[1].Start, 5), "y = 2");
   EXPECT_EQ(text.substr(seen[2].Start, 5), "z = 3");
-  ASSERT_EQ(CommentList.size(), 1u);
-  EXPECT_EQ(CommentList[0].First, 7);
-  EXPECT_EQ(CommentList[0].Last, 307);
+  ASSERT_EQ(Compilation.CommentList.size(), 1u);
+  EXPECT_EQ(Compilation.CommentList[0].First, 7);
+  EXPECT_EQ(Compilation.CommentList[0].Last, 307);
 }
 
 TEST_F(DriverTest, LineEndingsOfEveryKind) {
@@ -124,7 +127,7 @@ TEST_F(DriverTest, LineEndingsOfEveryKind) {
 TEST_F(DriverTest, AmpersandJoinsLinesOnlyAsTheVeryLastCharacter) {
   const std::string text = "x = 1 + &\r\n2 {c} + 3; y = 1\r\nz = 2 & \r\nq = 1";
   Check(text);
-  ASSERT_EQ(ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   ASSERT_EQ(seen.size(), 4u);
   EXPECT_EQ(seen[0].Text, "x = 1 + 2  + 3");
   EXPECT_EQ(seen[0].Start, 0);
@@ -142,11 +145,11 @@ TEST_F(DriverTest, AmpersandJoinsLinesOnlyAsTheVeryLastCharacter) {
 TEST_F(DriverTest, CommentLinesAndDirectivesAreColouredNotCompiled) {
   const std::string text = "// note\r\n$DOLAST\r\nx=1\r\n$ENDDOLAST\r\ny=2; // after";
   Check(text);
-  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].Text, "y=2");
-  ASSERT_EQ(DoLastLines.size(), 1u);
-  EXPECT_EQ(DoLastLines[0], "x=1");
+  ASSERT_EQ(Compilation.DoLastLines.size(), 1u);
+  EXPECT_EQ(Compilation.DoLastLines[0], "x=1");
   std::vector<int> kinds;
   for (const TColorCall& c : HeadlessEditor().ColorCalls) kinds.push_back(c.Kind);
   EXPECT_EQ(kinds, (std::vector<int>{ckComment, ckDirective, ckDirective, ckComment}));
@@ -176,19 +179,19 @@ TEST_F(DriverTest, ErrorsOfTheDriverItself) {
       const auto path = folder / "some.kov";
       std::ofstream(path) << "x=1";
       HeadlessEditor().SetText("$INCLUDE " + path.string());
-      CheckOnly = true;
+      kov::Run.CheckOnly = true;
       CompileAndSolve(false, false);
     } else {
       Check(text);
     }
-    EXPECT_EQ(ErrorCode, c.code) << c.why;
-    EXPECT_FALSE(Compiled) << c.why;
+    EXPECT_EQ(kov::Run.ErrorCode, c.code) << c.why;
+    EXPECT_FALSE(Workspace.Compiled) << c.why;
     if (c.start >= 0) {
-      EXPECT_EQ(StatementStartPos, c.start) << c.why;
+      EXPECT_EQ(Compilation.StatementStartPos, c.start) << c.why;
     }
     if (c.code == 17) {
-      EXPECT_EQ(StatementEndPos, static_cast<int>(text.size()) - 1) << c.why;
-      EXPECT_EQ(StatementLineNumber, 2) << c.why;
+      EXPECT_EQ(Compilation.StatementEndPos, static_cast<int>(text.size()) - 1) << c.why;
+      EXPECT_EQ(Compilation.StatementLineNumber, 2) << c.why;
     }
     EXPECT_TRUE(Logged(MessageText(c.code))) << c.why;
   }
@@ -200,10 +203,10 @@ TEST_F(DriverTest, DirectivesOfLaterVersionsGetAClearMessage) {
     SetUp();
     StatementSink = nullptr;  // CALL is recognised by the statement translator itself
     Check(t);
-    EXPECT_EQ(ErrorCode, 100) << t;
-    EXPECT_NE(ErrorText.find("cannot be compiled"), std::string::npos) << t;
+    EXPECT_EQ(kov::Run.ErrorCode, 100) << t;
+    EXPECT_NE(kov::Run.ErrorText.find("cannot be compiled"), std::string::npos) << t;
     EXPECT_TRUE(Logged("cannot be compiled")) << t;
-    EXPECT_EQ(StatementStartPos, 0) << t;
+    EXPECT_EQ(Compilation.StatementStartPos, 0) << t;
   }
 }
 
@@ -216,21 +219,21 @@ TEST_F(DriverTest, IncludedTextFilesAreCompiledInPlace) {
   const std::string text = "$INCLUDE " + (dir / "inc.txt").string() + "\r\nd=4\r\n$include '" +
                            (dir / "comma.txt").string() + "'";
   Check(text);
-  ASSERT_EQ(ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   std::vector<std::string> texts;
   for (const TSeen& s : seen) texts.push_back(s.Text);
   EXPECT_EQ(texts, (std::vector<std::string>{"a=1", "b=2", "c=3", "d=4", "e=1.5", "f=2"}));
   EXPECT_EQ(seen[0].Start, 0) << "included statements are placed at the $INCLUDE";
   EXPECT_EQ(seen[3].Line, 2);
-  ASSERT_EQ(IncludeList.size(), 2u);
-  EXPECT_EQ(IncludeList[1].second, 3);
+  ASSERT_EQ(Compilation.IncludeList.size(), 2u);
+  EXPECT_EQ(Compilation.IncludeList[1].second, 3);
 }
 
 TEST_F(DriverTest, AMissingIncludeEndsTheTextWithoutAnError) {
-  BatchMode = false;  // the user is asked and declines to browse
+  kov::Run.BatchMode = false;  // the user is asked and declines to browse
   Check("a=1\r\n$INCLUDE no_such_file_here.txt\r\nb=2");
-  BatchMode = true;
-  EXPECT_EQ(ErrorCode, 0);
+  kov::Run.BatchMode = true;
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].Text, "a=1");
   ASSERT_FALSE(HeadlessUI().Shown.empty());
@@ -239,8 +242,8 @@ TEST_F(DriverTest, AMissingIncludeEndsTheTextWithoutAnError) {
 
 TEST_F(DriverTest, AMissingIncludeInBatchWorkIsAnError) {
   Check("a=1\r\n$INCLUDE no_such_file_here.txt\r\nb=2");
-  EXPECT_EQ(ErrorCode, 256);
-  EXPECT_EQ(StatementStartPos, 5);
+  EXPECT_EQ(kov::Run.ErrorCode, 256);
+  EXPECT_EQ(Compilation.StatementStartPos, 5);
   EXPECT_TRUE(Logged("no_such_file_here.txt was not found"));
 }
 
@@ -252,7 +255,7 @@ TEST_F(DriverTest, IncludeNamesWithAFolderAreFoundBesideTheDocument) {
   AddSearchDirectory(dir.string() + "/");
   std::filesystem::current_path("/");
   Check("$INCLUDE sub/part.txt");
-  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].Text, "k=1");
 }
@@ -275,7 +278,7 @@ TEST_F(DriverTest, ALongTextIsReadToItsLastLine) {
   std::string text;
   for (int i = 0; i < 100000; ++i) text += "x" + std::to_string(i) + " = " + std::to_string(i) + " {c}\r\n";
   Check(text);
-  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(seen.size(), 100000u);
   EXPECT_EQ(seen.back().Line, 100000);
 }
@@ -284,7 +287,7 @@ TEST_F(DriverTest, ManyStatementsOnOneLineAreReadToTheLast) {
   std::string text;
   for (int i = 0; i < 40000; ++i) text += "x" + std::to_string(i) + "=" + std::to_string(i) + "; ";
   Check(text);
-  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   ASSERT_EQ(seen.size(), 40000u);
   EXPECT_EQ(seen.back().Text, "x39999=39999");
   EXPECT_EQ(text.substr(seen.back().Start, 12), "x39999=39999");
@@ -295,7 +298,7 @@ TEST(DisplayOrder, NamesWithoutCaseAndArraysByTheirSubscripts) {
   TBatchScope batch;
   ResetWorkspace();
   const char* names[] = {"x[10]", "b", "X[2]", "A", "T[1,12]", "T[1,3]", "xa", "x"};
-  TProblemRec* p = MainProblem;
+  TProblemRec* p = Workspace.MainProblem;
   for (int i = 1; i <= 8; ++i) {
     auto* v = new TVariableRec;
     v->Name = names[i - 1];
@@ -303,7 +306,7 @@ TEST(DisplayOrder, NamesWithoutCaseAndArraysByTheirSubscripts) {
     p->Model.DisplayList[i] = static_cast<int16_t>(i);
   }
   p->Model.VariableCount = p->Model.DisplayCount = 8;
-  CurrentProblem = p;
+  Workspace.CurrentProblem = p;
   SortDisplayList(1, 8);
   std::vector<std::string> got;
   for (int i = 1; i <= 8; ++i) got.push_back(p->Var(p->Model.DisplayList[i])->Name);
@@ -319,13 +322,13 @@ TEST(ProblemRecords, FindOrCreateIgnoresLetterCase) {
   a->Model.UpperName = "PUMP";
   TProblemRec* b = FindOrCreateProblem("pUMP");
   EXPECT_EQ(a, b);
-  EXPECT_EQ(ProblemList.size(), 2u);
+  EXPECT_EQ(Workspace.ProblemList.size(), 2u);
   EXPECT_EQ(a->Model.ProblemNumber, 1);
   EXPECT_EQ(a->Model.TextEnd, 32766);
   ASSERT_NE(a->Model.OwnCall, nullptr);
   EXPECT_EQ(a->Model.OwnCall->Kind, -20);
   EXPECT_TRUE(a->Work.RowHeads.empty()) << "only the main program has blocking arrays at first";
-  EXPECT_FALSE(MainProblem->Work.RowHeads.empty());
+  EXPECT_FALSE(Workspace.MainProblem->Work.RowHeads.empty());
 }
 
 TEST(ProblemRecords, ResetKeepsLibraryProblemsInactiveAndFreesTheRest) {
@@ -337,33 +340,33 @@ TEST(ProblemRecords, ResetKeepsLibraryProblemsInactiveAndFreesTheRest) {
   lib->Model.Active = 1;
   TProblemRec* own = FindOrCreateProblem("Own");
   own->Model.UpperName = "OWN";
-  auto* e = MainProblem->Model.Equations.Add(std::make_unique<TEquationRec>());
+  auto* e = Workspace.MainProblem->Model.Equations.Add(std::make_unique<TEquationRec>());
   e->FunctionCalls = MakeOwned<TCallRecord>();
   e->FunctionCalls->Next = MakeOwned<TCallRecord>();
-  MainProblem->Model.EquationList = e;
+  Workspace.MainProblem->Model.EquationList = e;
   auto* v = new TVariableRec;
   v->Name = "x";
-  MainProblem->Model.Variables[1].reset(v);
-  MainProblem->Model.VariableCount = 1;
-  CurrentProblem = own;
+  Workspace.MainProblem->Model.Variables[1].reset(v);
+  Workspace.MainProblem->Model.VariableCount = 1;
+  Workspace.CurrentProblem = own;
   ResetWorkspace();
-  ASSERT_EQ(ProblemList.size(), 2u);
-  EXPECT_EQ(ProblemList[1], lib);
+  ASSERT_EQ(Workspace.ProblemList.size(), 2u);
+  EXPECT_EQ(Workspace.ProblemList[1], lib);
   EXPECT_EQ(lib->Model.ProblemNumber, 1);
   EXPECT_EQ(lib->Model.Active, 0);
-  EXPECT_EQ(CurrentProblem, MainProblem);
-  EXPECT_EQ(MainProblem->Model.VariableCount, 0);
-  EXPECT_EQ(MainProblem->Model.EquationList, nullptr);
+  EXPECT_EQ(Workspace.CurrentProblem, Workspace.MainProblem);
+  EXPECT_EQ(Workspace.MainProblem->Model.VariableCount, 0);
+  EXPECT_EQ(Workspace.MainProblem->Model.EquationList, nullptr);
   for (int16_t setting : {3, 15}) {
-    Preferences.ConditionNumber = setting;
+    Settings.Preferences.ConditionNumber = setting;
     ResetWorkspace();
-    EXPECT_EQ(Preferences.ConditionNumber, 7) << setting;
+    EXPECT_EQ(Settings.Preferences.ConditionNumber, 7) << setting;
   }
   DisposeAllProblems();
-  EXPECT_TRUE(ProblemList.empty());
+  EXPECT_TRUE(Workspace.ProblemList.empty());
   InitProblems();
-  EXPECT_EQ(ProblemList.size(), 1u);
-  EXPECT_EQ(MainProblem->Model.Name, "Main");
+  EXPECT_EQ(Workspace.ProblemList.size(), 1u);
+  EXPECT_EQ(Workspace.MainProblem->Model.Name, "Main");
 }
 
 TEST(ProblemRecords, ClearSolutionForgetsEquationsAndAutomaticUnits) {
@@ -375,19 +378,21 @@ TEST(ProblemRecords, ClearSolutionForgetsEquationsAndAutomaticUnits) {
   v->AutoUnits = 1;
   auto* w = new TVariableRec;
   w->Units = "m";
-  MainProblem->Model.Variables[1].reset(v);
-  MainProblem->Model.Variables[2].reset(w);
-  MainProblem->Model.VariableCount = 2;
-  MainProblem->Model.EquationList = MainProblem->Model.Equations.Add(std::make_unique<TEquationRec>());
-  MainProblem->Model.EquationList->Next = MainProblem->Model.Equations.Add(std::make_unique<TEquationRec>());
-  Compiled = true;
+  Workspace.MainProblem->Model.Variables[1].reset(v);
+  Workspace.MainProblem->Model.Variables[2].reset(w);
+  Workspace.MainProblem->Model.VariableCount = 2;
+  Workspace.MainProblem->Model.EquationList =
+      Workspace.MainProblem->Model.Equations.Add(std::make_unique<TEquationRec>());
+  Workspace.MainProblem->Model.EquationList->Next =
+      Workspace.MainProblem->Model.Equations.Add(std::make_unique<TEquationRec>());
+  Workspace.Compiled = true;
   ClearSolution(2);
-  EXPECT_FALSE(Compiled);
-  EXPECT_EQ(MainProblem->Model.EquationList, nullptr);
+  EXPECT_FALSE(Workspace.Compiled);
+  EXPECT_EQ(Workspace.MainProblem->Model.EquationList, nullptr);
   EXPECT_EQ(v->FirstUse, 0);
   EXPECT_EQ(v->Units, "");
   EXPECT_EQ(w->Units, "m") << "units the user set stay";
-  EXPECT_EQ(MainProblem->Model.VariableCount, 2) << "variables survive";
+  EXPECT_EQ(Workspace.MainProblem->Model.VariableCount, 2) << "variables survive";
   ResetWorkspace();
 }
 

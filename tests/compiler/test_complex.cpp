@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/CompileState.h"
 #include "core/CodeWords.h"
 #include "compiler/Compile.h"
 #include "compiler/ComplexForms.h"
@@ -20,9 +21,11 @@
 #include "compiler/VarTable.h"
 #include "core/FunctionTable.h"
 #include "core/Globals.h"
+#include "core/RunState.h"
 #include "core/Settings.h"
 #include "app/Workspace.h"
 #include "core/Records.h"
+#include "core/WorkspaceState.h"
 #include "solver/ComplexEval.h"
 #include "solver/Evaluate.h"
 
@@ -36,23 +39,23 @@ class ComplexTest : public kovtest::TranslatorTest {
  protected:
   void SetUp() override {
     TranslatorTest::SetUp();
-    ListSeparator = ',';
+    Settings.ListSeparator = ',';
     BuildFunctionTable();
     InstallComplexEvaluation();
-    savedUnits = UnitSystem;
-    UnitSystem.AngleUnit = 0;
-    SetRadiansPerAngleUnit(UnitSystem);
-    MainProblem->Model.ComplexMode = 1;
-    ImaginaryUnit = "i";
-    PolarSeparator = "<";
+    savedUnits = Settings.UnitSystem;
+    Settings.UnitSystem.AngleUnit = 0;
+    SetRadiansPerAngleUnit(Settings.UnitSystem);
+    Workspace.MainProblem->Model.ComplexMode = 1;
+    Settings.ImaginaryUnit = "i";
+    Settings.PolarSeparator = "<";
   }
   void TearDown() override {
     TranslatorTest::TearDown();
-    MainProblem->Model.ComplexMode = 0;
-    ImaginaryUnit = "j";
-    UnitSystem = savedUnits;
-    Preferences.ComplexDefault = 0;
-    ComplexVarNames.clear();
+    Workspace.MainProblem->Model.ComplexMode = 0;
+    Settings.ImaginaryUnit = "j";
+    Settings.UnitSystem = savedUnits;
+    Settings.Preferences.ComplexDefault = 0;
+    Compilation.ComplexVarNames.clear();
   }
   TUnitSystem savedUnits;
 
@@ -60,20 +63,20 @@ class ComplexTest : public kovtest::TranslatorTest {
   // as the imaginary half of the equation.
   void Value(const std::string& expr, long double& re, long double& im) {
     TEquationRec* e = Compile(expr + " = 0");
-    ASSERT_EQ(ErrorCode, 0) << expr << " " << ErrorText;
+    ASSERT_EQ(kov::Run.ErrorCode, 0) << expr << " " << kov::Run.ErrorText;
     ASSERT_NE(e, nullptr);
     e->ImaginaryResult = 0;
     re = EvaluateEquation(e, 0);
-    ASSERT_LE(ErrorCode, 0) << expr;
+    ASSERT_LE(kov::Run.ErrorCode, 0) << expr;
     e->ImaginaryResult = 1;
     im = EvaluateEquation(e, 0);
-    ASSERT_LE(ErrorCode, 0) << expr;
+    ASSERT_LE(kov::Run.ErrorCode, 0) << expr;
   }
 
   void SetVar(const std::string& name, long double v) {
     const int n = FindOrAddVariable(name, 0, 0);
     ASSERT_GT(n, 0);
-    MainProblem->Var(n)->Value = v;
+    Workspace.MainProblem->Var(n)->Value = v;
   }
 };
 
@@ -103,32 +106,32 @@ TEST_F(ComplexTest, PolarAndPartRewrites) {
       {"(y)=(a_r2)", "(y)=(a_r2)", "digits after the suffix: no suffix"},
   };
   for (const Case& c : cases) {
-    ErrorCode = 0;
+    kov::Run.ErrorCode = 0;
     std::string t = c.in + End;
     RewriteComplexForms(t);
-    EXPECT_EQ(ErrorCode, 0) << c.in;
+    EXPECT_EQ(kov::Run.ErrorCode, 0) << c.in;
     EXPECT_EQ(t, c.out + End) << c.why;
   }
   std::string bad = "(z)=(<45)" + End;
   RewriteComplexForms(bad);
-  EXPECT_EQ(ErrorCode, 3) << "a separator without a magnitude is a syntax error";
+  EXPECT_EQ(kov::Run.ErrorCode, 3) << "a separator without a magnitude is a syntax error";
 }
 
 // ---- Translation -------------------------------------------------------------------
 
 TEST_F(ComplexTest, ComplexVariablesPushBothParts) {
   TEquationRec* e = Compile("z = 2 + 3*i");
-  ASSERT_EQ(ErrorCode, 0) << ErrorText;
+  ASSERT_EQ(kov::Run.ErrorCode, 0) << kov::Run.ErrorText;
   EXPECT_EQ(e->Code, Expect("-2 z_r -12 z_i -1 -1 -10 8 5 7"));
   EXPECT_EQ(e->RealPartFirst, 0);
   EXPECT_EQ(e->ImaginaryPartFirst, 0);
   const int r = FindVarIndex("z_r"), im = FindVarIndex("z_i");
   ASSERT_GT(r, 0);
   ASSERT_GT(im, 0);
-  EXPECT_EQ(MainProblem->Var(r)->Partner, im);
-  EXPECT_EQ(MainProblem->Var(im)->Partner, r);
-  EXPECT_EQ(MainProblem->Var(im)->ImaginaryPart, 1);
-  EXPECT_EQ(MainProblem->Var(r)->ImaginaryPart, 0);
+  EXPECT_EQ(Workspace.MainProblem->Var(r)->Partner, im);
+  EXPECT_EQ(Workspace.MainProblem->Var(im)->Partner, r);
+  EXPECT_EQ(Workspace.MainProblem->Var(im)->ImaginaryPart, 1);
+  EXPECT_EQ(Workspace.MainProblem->Var(r)->ImaginaryPart, 0);
   EXPECT_EQ(FindVarIndex("z"), 0) << "no variable of the bare name";
   EXPECT_EQ(FindVarIndex("i"), 0) << "i is the imaginary unit";
 }
@@ -151,7 +154,7 @@ TEST_F(ComplexTest, ExplicitPartsAndFlags) {
   for (const Case& c : cases) {
     SetUp();
     TEquationRec* e = Compile(c.text);
-    ASSERT_EQ(ErrorCode, 0) << c.text << " " << ErrorText;
+    ASSERT_EQ(kov::Run.ErrorCode, 0) << c.text << " " << kov::Run.ErrorText;
     EXPECT_EQ(e->Code, Expect(c.code)) << c.text << ": " << c.why;
     EXPECT_EQ(e->RealPartFirst, c.realFirst) << c.text;
     EXPECT_EQ(e->ImaginaryPartFirst, c.imagFirst) << c.text;
@@ -159,31 +162,31 @@ TEST_F(ComplexTest, ExplicitPartsAndFlags) {
 }
 
 TEST_F(ComplexTest, ImaginaryUnitJAndRealMode) {
-  ImaginaryUnit = "j";
+  Settings.ImaginaryUnit = "j";
   TEquationRec* e = Compile("z = 2*j");
-  ASSERT_EQ(ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(e->Code, Expect("-2 z_r -12 z_i -1 -10 8 7"));
   SetUp();
-  MainProblem->Model.ComplexMode = 0;
+  Workspace.MainProblem->Model.ComplexMode = 0;
   e = Compile("y = x_r");
-  ASSERT_EQ(ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(e->Code, Expect("-2 y -2 x_r 7")) << "no rewriting outside complex mode";
   SetUp();
-  MainProblem->Model.ComplexMode = 0;
+  Workspace.MainProblem->Model.ComplexMode = 0;
   e = Compile("x = 2rad");
   EXPECT_EQ(e->Code, Expect("-2 x -1 -14 7")) << "the radians mark in any mode";
 }
 
 TEST_F(ComplexTest, LongPartNameIsRefused) {
   Compile("abcdefghijklmnopqrstuvwxyz1234 = 1");
-  EXPECT_EQ(ErrorCode, 18) << "30 characters plus _r is too long";
+  EXPECT_EQ(kov::Run.ErrorCode, 18) << "30 characters plus _r is too long";
 }
 
 // ---- Directives ---------------------------------------------------------------------
 
 TEST_F(ComplexTest, ComplexDirective) {
-  MainProblem->Model.ComplexMode = 0;
-  ImaginaryUnit = "j";
+  Workspace.MainProblem->Model.ComplexMode = 0;
+  Settings.ImaginaryUnit = "j";
   struct Case {
     const char* text;
     int mode;
@@ -199,14 +202,14 @@ TEST_F(ComplexTest, ComplexDirective) {
       {"$COMPLEX maybe", 0, "j", false, "another argument changes nothing"},
   };
   for (const Case& c : cases) {
-    RecompileNeeded = false;
+    Compilation.RecompileNeeded = false;
     bool handled = false;
     ProcessComplexDirective(c.text, handled);
     EXPECT_TRUE(handled) << c.text;
-    EXPECT_EQ(ErrorCode, 0) << c.text;
-    EXPECT_EQ(MainProblem->Model.ComplexMode, c.mode) << c.why;
-    EXPECT_EQ(ImaginaryUnit, c.unit) << c.why;
-    EXPECT_EQ(RecompileNeeded, c.recompile) << c.why;
+    EXPECT_EQ(kov::Run.ErrorCode, 0) << c.text;
+    EXPECT_EQ(Workspace.MainProblem->Model.ComplexMode, c.mode) << c.why;
+    EXPECT_EQ(Settings.ImaginaryUnit, c.unit) << c.why;
+    EXPECT_EQ(Compilation.RecompileNeeded, c.recompile) << c.why;
   }
   bool handled = false;
   ProcessComplexDirective("$COMPLEXITY ON", handled);
@@ -221,40 +224,40 @@ TEST_F(ComplexTest, ComplexDirectiveInsideModuleIsRefused) {
   TProblemRec* module = owner.get();
   module->Model.Name = "M";
   module->Model.IsSubprogram = 0;
-  CurrentProblem = module;
+  Workspace.CurrentProblem = module;
   bool handled = false;
   ProcessComplexDirective("$COMPLEX ON", handled);
-  EXPECT_EQ(ErrorCode, 313);
+  EXPECT_EQ(kov::Run.ErrorCode, 313);
   EXPECT_EQ(module->Model.ComplexMode, 0);
-  ErrorCode = 0;
+  kov::Run.ErrorCode = 0;
   module->Model.IsSubprogram = 1;
   ProcessComplexDirective("$COMPLEX ON", handled);
-  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(module->Model.ComplexMode, 1) << "a Subprogram may use complex numbers";
-  CurrentProblem = MainProblem;
+  Workspace.CurrentProblem = Workspace.MainProblem;
 }
 
 TEST_F(ComplexTest, RealDirective) {
   bool handled = false;
   ProcessComplexDirective("$REAL x, y  w[2]", handled);
   ASSERT_TRUE(handled);
-  EXPECT_TRUE(RecompileNeeded);
-  ASSERT_EQ(ComplexVarNames.size(), 3u);
-  EXPECT_EQ(ComplexVarNames[0], "x");
-  EXPECT_EQ(ComplexVarNames[2], "w[2]");
+  EXPECT_TRUE(Compilation.RecompileNeeded);
+  ASSERT_EQ(Compilation.ComplexVarNames.size(), 3u);
+  EXPECT_EQ(Compilation.ComplexVarNames[0], "x");
+  EXPECT_EQ(Compilation.ComplexVarNames[2], "w[2]");
   for (const char* name : {"x_i", "y_i", "w_i[2]"}) {
     const int v = FindVarIndex(name);
     ASSERT_GT(v, 0) << name;
-    EXPECT_EQ(MainProblem->Var(v)->Value, 0) << name;
-    EXPECT_EQ(MainProblem->Var(v)->SavedValue, 0) << name;
+    EXPECT_EQ(Workspace.MainProblem->Var(v)->Value, 0) << name;
+    EXPECT_EQ(Workspace.MainProblem->Var(v)->SavedValue, 0) << name;
   }
   ProcessComplexDirective("$REAL x x", handled);
-  EXPECT_EQ(ComplexVarNames.size(), 1u) << "the list is emptied and a name taken once";
+  EXPECT_EQ(Compilation.ComplexVarNames.size(), 1u) << "the list is emptied and a name taken once";
   // Outside complex mode the directive changes nothing.
-  MainProblem->Model.ComplexMode = 0;
-  ComplexVarNames.clear();
+  Workspace.MainProblem->Model.ComplexMode = 0;
+  Compilation.ComplexVarNames.clear();
   ProcessComplexDirective("$REAL q", handled);
-  EXPECT_TRUE(ComplexVarNames.empty());
+  EXPECT_TRUE(Compilation.ComplexVarNames.empty());
   EXPECT_EQ(FindVarIndex("q_i"), 0);
 }
 
@@ -340,8 +343,8 @@ TEST_F(ComplexTest, VariablesAndRadians) {
   Value("a_r*z", re, im);
   EXPECT_NEAR(static_cast<double>(re), 2, 1E-15) << "2(1+2i): the part stays with its value";
   EXPECT_NEAR(static_cast<double>(im), 4, 1E-15);
-  UnitSystem.AngleUnit = 1;
-  SetRadiansPerAngleUnit(UnitSystem);
+  Settings.UnitSystem.AngleUnit = 1;
+  SetRadiansPerAngleUnit(Settings.UnitSystem);
   Value("2<1.5707963267948966", re, im);
   EXPECT_NEAR(static_cast<double>(re), 0, 1E-15) << "radians";
   EXPECT_NEAR(static_cast<double>(im), 2, 1E-15);
@@ -353,7 +356,7 @@ TEST_F(ComplexTest, EqualSignScaleAndRelativeResidual) {
   SetVar("z_r", 3);
   SetVar("z_i", 5);
   TEquationRec* e = Compile("z = 2 + 4*i");
-  ASSERT_EQ(ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   const long double r = EvaluateEquation(e, 0);
   EXPECT_EQ(r, 1) << "real part: 3 - 2";
   EXPECT_EQ(e->Scale, 2);
@@ -367,17 +370,17 @@ TEST_F(ComplexTest, EqualSignScaleAndRelativeResidual) {
 
 TEST_F(ComplexTest, Failures) {
   TEquationRec* e = Compile("(1+i)/(0*i) = 0");
-  ASSERT_EQ(ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   EvaluateEquation(e, 0);
-  EXPECT_EQ(ErrorCode, 4) << "complex division by zero";
-  ErrorCode = 0;
+  EXPECT_EQ(kov::Run.ErrorCode, 4) << "complex division by zero";
+  kov::Run.ErrorCode = 0;
   e = Compile("0^(-1+i) = 0");
   EvaluateEquation(e, 0);
-  EXPECT_EQ(ErrorCode, 4) << "zero to a power with a negative real part";
-  ErrorCode = 0;
+  EXPECT_EQ(kov::Run.ErrorCode, 4) << "zero to a power with a negative real part";
+  kov::Run.ErrorCode = 0;
   e = Compile("ln(0*i) = 0");
   EvaluateEquation(e, 0);
-  EXPECT_EQ(ErrorCode, 6) << "logarithm of zero";
+  EXPECT_EQ(kov::Run.ErrorCode, 6) << "logarithm of zero";
 }
 
 TEST_F(ComplexTest, RefusedFunctionsGiveMessage261) {
@@ -397,25 +400,25 @@ TEST_F(ComplexTest, RefusedFunctionsGiveMessage261) {
   for (const Case& c : cases) {
     SetUp();
     TEquationRec* e = Compile(std::string(c.expr) + " = 0");
-    ASSERT_EQ(ErrorCode, 0) << c.expr << " " << ErrorText;
+    ASSERT_EQ(kov::Run.ErrorCode, 0) << c.expr << " " << kov::Run.ErrorText;
     const long double r = EvaluateEquation(e, 0);
-    EXPECT_EQ(ErrorCode, 261) << c.expr;
-    EXPECT_EQ(MessageParams[1], c.what) << c.expr;
+    EXPECT_EQ(kov::Run.ErrorCode, 261) << c.expr;
+    EXPECT_EQ(kov::Run.MessageParams[1], c.what) << c.expr;
     EXPECT_EQ(r, c.returnsAtOnce ? -999 : 1) << c.expr;
   }
 }
 
 TEST_F(ComplexTest, ComplexOnlyFunctionsOutsideComplexMode) {
-  MainProblem->Model.ComplexMode = 0;
+  Workspace.MainProblem->Model.ComplexMode = 0;
   TEquationRec* e = Compile("real(3) = 0");
-  ASSERT_EQ(ErrorCode, 0) << ErrorText;
+  ASSERT_EQ(kov::Run.ErrorCode, 0) << kov::Run.ErrorText;
   EXPECT_EQ(EvaluateEquation(e, 0), -999);
-  EXPECT_EQ(ErrorCode, 262);
-  EXPECT_EQ(PendingHelpContext, 207);
-  ErrorCode = 0;
+  EXPECT_EQ(kov::Run.ErrorCode, 262);
+  EXPECT_EQ(kov::Run.PendingHelpContext, 207);
+  kov::Run.ErrorCode = 0;
   e = Compile("polartorect(1, 2) = 0");
   EvaluateEquation(e, 0);
-  EXPECT_EQ(ErrorCode, 262);
+  EXPECT_EQ(kov::Run.ErrorCode, 262);
 }
 
 }  // namespace

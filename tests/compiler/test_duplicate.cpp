@@ -7,11 +7,14 @@
 #include <string>
 
 #include "app/BatchSolve.h"
+#include "compiler/CompileState.h"
 #include "compiler/Duplicate.h"
 #include "compiler/FunctionCalls.h"
 #include "core/Globals.h"
 #include "core/Records.h"
 #include "app/Workspace.h"
+#include "core/RunState.h"
+#include "core/WorkspaceState.h"
 
 using namespace kov;
 
@@ -22,7 +25,7 @@ void CheckText(const std::string& text) {
   StartBatchEngine(FindDataFolder(""));
   const TBatchResult r = SolveEquationsText(text, true);
   ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
-  CurrentProblem = MainProblem;
+  Workspace.CurrentProblem = Workspace.MainProblem;
 }
 
 struct TBoundCase {
@@ -70,26 +73,26 @@ TEST(DuplicateBounds, IntegerExpressionsFollowTheBoundLanguage) {
       {"*2", 0, 2, "an operand missing at the start"},
   };
   for (const TBoundCase& c : cases) {
-    ErrorCode = 0;
-    MessageParams[1].clear();
+    kov::Run.ErrorCode = 0;
+    kov::Run.MessageParams[1].clear();
     const int32_t v = EvaluateLoopBound(c.text);
-    EXPECT_EQ(ErrorCode, c.error) << c.why << ": " << c.text;
+    EXPECT_EQ(kov::Run.ErrorCode, c.error) << c.why << ": " << c.text;
     if (c.error == 0) EXPECT_EQ(v, c.value) << c.why << ": " << c.text;
     else EXPECT_EQ(v, -1) << c.why;
     if (c.error == 227) {
-      EXPECT_EQ(MessageParams[1], "DUPLICATE") << c.why;
-      EXPECT_EQ(PendingHelpContext, 102) << c.why;
+      EXPECT_EQ(kov::Run.MessageParams[1], "DUPLICATE") << c.why;
+      EXPECT_EQ(kov::Run.PendingHelpContext, 102) << c.why;
     }
   }
   // Deep nesting is refused, not followed down the stack.
-  ErrorCode = 0;
+  kov::Run.ErrorCode = 0;
   EXPECT_EQ(EvaluateLoopBound(std::string(5000, '(') + "1" + std::string(5000, ')')), -1);
-  EXPECT_EQ(ErrorCode, 2);
-  ErrorCode = 0;
+  EXPECT_EQ(kov::Run.ErrorCode, 2);
+  kov::Run.ErrorCode = 0;
   EXPECT_EQ(EvaluateLoopBound(std::string(20, '(') + "7" + std::string(20, ')')), 7);
-  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(EvaluateLoopBound(std::string(100000, '-') + "7"), 7) << "an even count of signs";
-  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
 }
 
 TEST(DuplicateSubstitution, WholeWordsOfEveryEnclosingLoop) {
@@ -142,7 +145,7 @@ TEST(DuplicateSubstitution, WholeWordsOfEveryEnclosingLoop) {
 TEST(DuplicateRecords, FirstCopiesCarryTheLoopOnce) {
   CheckText("a = 1\nDUPLICATE i=1,2\nDUPLICATE j=0,i\nT[i,j] = i + j\nEND\nc[i] = 2\nEND\nb = 3");
   int copies = 0, withInfo = 0;
-  for (TEquationRec* e = MainProblem->Model.EquationList; e; e = e->Next) {
+  for (TEquationRec* e = Workspace.MainProblem->Model.EquationList; e; e = e->Next) {
     const bool inLoop = e->Text.find('[') != std::string::npos;
     EXPECT_EQ(e->DuplicateLoop, inLoop ? 1 : 0) << e->Text;
     if (inLoop) ++copies;
@@ -171,7 +174,7 @@ TEST(DuplicateRecords, FirstCopiesCarryTheLoopOnce) {
   EXPECT_EQ(withInfo, 2) << "one first copy per statement of the body";
   // The information goes with its equations.
   ResetWorkspace();
-  EXPECT_EQ(MainProblem->Model.EquationList, nullptr);
+  EXPECT_EQ(Workspace.MainProblem->Model.EquationList, nullptr);
 }
 
 TEST(DuplicateRecords, RecompilingReusesNoStaleInformation) {
@@ -181,7 +184,7 @@ TEST(DuplicateRecords, RecompilingReusesNoStaleInformation) {
   ASSERT_EQ(SolveEquationsText("DUPLICATE i=1,3\nx[i] = i\nEND", true).ExitCode, 0);
   ASSERT_EQ(SolveEquationsText("DUPLICATE i=1,3\nx[i] = i\nEND", true).ExitCode, 0);
   int withInfo = 0;
-  for (TEquationRec* e = MainProblem->Model.EquationList; e; e = e->Next)
+  for (TEquationRec* e = Workspace.MainProblem->Model.EquationList; e; e = e->Next)
     if (e->AuxBlock) ++withInfo;
   EXPECT_EQ(withInfo, 1);
 }
@@ -191,10 +194,10 @@ TEST(DuplicateHooks, TheSumTranslatorSeesTheLoopIndex) {
   EXPECT_FALSE(IsDuplicateIndex("i")) << "no loop open";
   TDuplicateRec loop;
   loop.LoopVariable = "Idx";
-  CurrentDuplicate = &loop;
+  Compilation.CurrentDuplicate = &loop;
   EXPECT_TRUE(IsDuplicateIndex("IDX"));
   EXPECT_FALSE(IsDuplicateIndex("id"));
-  CurrentDuplicate = nullptr;
+  Compilation.CurrentDuplicate = nullptr;
 }
 
 }  // namespace

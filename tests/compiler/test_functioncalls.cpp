@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/CompileState.h"
 #include "core/CodeWords.h"
 #include "compiler/Compile.h"
 #include "compiler/Duplicate.h"
@@ -18,15 +19,18 @@
 #include "compiler/FunctionCalls.h"
 #include "compiler/Translate.h"
 #include "compiler/VarTable.h"
+#include "core/RunState.h"
 #include "core/Warnings.h"
 #include "core/FluidTable.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
 #include "app/Workspace.h"
 #include "core/TextUtil.h"
+#include "core/WorkspaceState.h"
 #include "properties/Fluid.h"
 #include "solver/BuiltinFns.h"
 #include "solver/Evaluate.h"
+#include "solver/SolveState.h"
 
 using namespace kov;
 
@@ -54,7 +58,7 @@ class FunctionCallTest : public kovtest::TranslatorTest {
 
 TEST_F(FunctionCallTest, ListFunctionsBecomeCode233WithSubCodeAndCount) {
   TEquationRec* e = Compile("y = max(a, b, c)");
-  ASSERT_EQ(ErrorCode, 0) << ErrorText;
+  ASSERT_EQ(kov::Run.ErrorCode, 0) << kov::Run.ErrorText;
   // y, sub-code 2, a, b, c, count 3, the list code, the equal sign.
   const std::vector<int32_t> expected = {cwVariable, Var("y"), cwConstant, cwVariable, Var("a"), opComma,
                                          cwVariable, Var("b"), opComma,    cwVariable, Var("c"),
@@ -69,7 +73,7 @@ TEST_F(FunctionCallTest, ListFunctionsBecomeCode233WithSubCodeAndCount) {
 
   // A range counts its elements: four values, the range one argument of three.
   e = Compile("y = min(X[1..3], 7)");
-  ASSERT_EQ(ErrorCode, 0) << ErrorText;
+  ASSERT_EQ(kov::Run.ErrorCode, 0) << kov::Run.ErrorText;
   EXPECT_EQ(e->Constants.back(), 4);
   EXPECT_EQ(e->ListCalls->Words, (std::vector<int32_t>{0, -1, -1, 0}));
   EXPECT_GT(Var("X[2]"), 0);
@@ -77,7 +81,7 @@ TEST_F(FunctionCallTest, ListFunctionsBecomeCode233WithSubCodeAndCount) {
 
 TEST_F(FunctionCallTest, SumOverAnIndexExpandsIntoTerms) {
   TEquationRec* e = Compile("s = sum(X[i], i=1, 3)");
-  ASSERT_EQ(ErrorCode, 0) << ErrorText;
+  ASSERT_EQ(kov::Run.ErrorCode, 0) << kov::Run.ErrorText;
   EXPECT_EQ(CountWord(e, fwSumStart), 1);
   EXPECT_EQ(CountWord(e, fwSumEnd), 2);
   EXPECT_EQ(CountWord(e, opPlus), 2);  // three terms joined by two additions
@@ -88,13 +92,13 @@ TEST_F(FunctionCallTest, SumOverAnIndexExpandsIntoTerms) {
   EXPECT_EQ(e->SumRecords->IndexName, "i");
 
   e = Compile("p = product(X[k], k=2, 3)");
-  ASSERT_EQ(ErrorCode, 0) << ErrorText;
+  ASSERT_EQ(kov::Run.ErrorCode, 0) << kov::Run.ErrorText;
   EXPECT_EQ(CountWord(e, fwProductStart), 1);
   EXPECT_EQ(CountWord(e, opTimes), 1);
 
   // The list form is a list call with sub-code 4 (SUM).
   e = Compile("s = sum(X[1..5])");
-  ASSERT_EQ(ErrorCode, 0) << ErrorText;
+  ASSERT_EQ(kov::Run.ErrorCode, 0) << kov::Run.ErrorText;
   EXPECT_EQ(CountWord(e, fwListFunction), 1);
   EXPECT_EQ(e->Constants.front(), 4);
   EXPECT_EQ(e->Constants.back(), 5);
@@ -132,40 +136,40 @@ TEST_F(FunctionCallTest, CompileTimeMessages) {
   };
   for (const Case& c : cases) {
     Compile(c.text);
-    EXPECT_EQ(ErrorCode, c.code) << c.text;
+    EXPECT_EQ(kov::Run.ErrorCode, c.code) << c.text;
     if (*c.param1) {
-      EXPECT_EQ(MessageParams[1], c.param1) << c.text;
+      EXPECT_EQ(kov::Run.MessageParams[1], c.param1) << c.text;
     }
   }
   Compile("x = sin(a, b)");
-  EXPECT_EQ(MessageParams[2], "1");
-  EXPECT_EQ(PendingHelpContext, 118);  // the topic of SIN
+  EXPECT_EQ(kov::Run.MessageParams[2], "1");
+  EXPECT_EQ(kov::Run.PendingHelpContext, 118);  // the topic of SIN
   Compile("x = enthalpy(Wter, T=100, P=101.3)");
-  EXPECT_EQ(PendingHelpContext, 360);
+  EXPECT_EQ(kov::Run.PendingHelpContext, 360);
   // The index of an enclosing DUPLICATE may not be the index of a SUM.
   TDuplicateRec loop;
   loop.LoopVariable = "j";
-  CurrentDuplicate = &loop;
+  Compilation.CurrentDuplicate = &loop;
   Compile("x = sum(X[j], j=1, 2)");
-  CurrentDuplicate = nullptr;
-  EXPECT_EQ(ErrorCode, 224);
-  EXPECT_EQ(MessageParams[3], "SUM function");
+  Compilation.CurrentDuplicate = nullptr;
+  EXPECT_EQ(kov::Run.ErrorCode, 224);
+  EXPECT_EQ(kov::Run.MessageParams[3], "SUM function");
   // Table and lookup functions stop with a clear message until they come.
   Compile("x = lookup('Table 1', 1, 2)");
-  EXPECT_EQ(ErrorCode, 100);
-  EXPECT_NE(ErrorText.find("lookup"), std::string::npos);
+  EXPECT_EQ(kov::Run.ErrorCode, 100);
+  EXPECT_NE(kov::Run.ErrorText.find("lookup"), std::string::npos);
 }
 
 TEST_F(FunctionCallTest, RewrittenArguments) {
   // UnitSystem('Eng'): the keyword's number, 2.
   TEquationRec* e = Compile("x = UnitSystem('Eng')");
-  ASSERT_EQ(ErrorCode, 0) << ErrorText;
+  ASSERT_EQ(kov::Run.ErrorCode, 0) << kov::Run.ErrorText;
   EXPECT_EQ(e->Constants, (std::vector<Extended>{2}));
   EXPECT_EQ(CountWord(e, 248), 1);
 
   // CONVERTTEMP: sub-code 2, the two scales as 24002 + string index, then T.
   e = Compile("x = ConvertTemp(C, F, 100)");
-  ASSERT_EQ(ErrorCode, 0) << ErrorText;
+  ASSERT_EQ(kov::Run.ErrorCode, 0) << kov::Run.ErrorText;
   ASSERT_EQ(e->Constants.size(), 4u);
   EXPECT_EQ(e->Constants[0], 2);
   EXPECT_EQ(GetStringConstant(static_cast<int>(e->Constants[1]) - UnitsTextBase), "C");
@@ -174,36 +178,36 @@ TEST_F(FunctionCallTest, RewrittenArguments) {
 
   // RANDOM without a seed gets 99999 and makes the equation volatile.
   e = Compile("x = random(0, 1)");
-  ASSERT_EQ(ErrorCode, 0) << ErrorText;
+  ASSERT_EQ(kov::Run.ErrorCode, 0) << kov::Run.ErrorText;
   EXPECT_EQ(e->Constants.back(), NoRandomSeed);
   EXPECT_EQ(e->Text[0], VolatileMark);
 
   // CONVERT with a string variable not known yet: the factor is found at run time.
   e = Compile("x = convert(u$, 'm')");
-  ASSERT_EQ(ErrorCode, 0) << ErrorText;
+  ASSERT_EQ(kov::Run.ErrorCode, 0) << kov::Run.ErrorText;
   EXPECT_EQ(e->Constants.front(), ConvertFactorPending);
 
   // ERROR: kind 1, the text's string index, the value.
   e = Compile("x = error('too big XXXA', y)");
-  ASSERT_EQ(ErrorCode, 0) << ErrorText;
+  ASSERT_EQ(kov::Run.ErrorCode, 0) << kov::Run.ErrorText;
   ASSERT_GE(e->Constants.size(), 2u);
   EXPECT_EQ(e->Constants[0], 1);
   EXPECT_EQ(GetStringConstant(static_cast<int>(e->Constants[1])), "too big XXXA");
 
   // pi without parentheses is its constant.
   e = Compile("p = pi");
-  ASSERT_EQ(ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(e->Constants, (std::vector<Extended>{kov::Pi}));
 
   // A name that is a function only when "(" follows it.
   e = Compile("y = sin + 1");
-  ASSERT_EQ(ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_GT(Var("sin"), 0);
 }
 
 TEST_F(FunctionCallTest, PropertyCallsMakeTheirSubstanceObject) {
   TEquationRec* e = Compile("h = enthalpy(water, T=100, P=101.3)");
-  ASSERT_EQ(ErrorCode, 0) << ErrorText;
+  ASSERT_EQ(kov::Run.ErrorCode, 0) << kov::Run.ErrorText;
   TFluid* f = e->FluidObjects;
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->Opcode, 211);
@@ -220,7 +224,7 @@ TEST_F(FunctionCallTest, PropertyCallsMakeTheirSubstanceObject) {
 
   // Two calls chain their objects in call order; constants take a sub-code.
   e = Compile("m = MolarMass(Air) + T_crit(Water)");
-  ASSERT_EQ(ErrorCode, 0) << ErrorText;
+  ASSERT_EQ(kov::Run.ErrorCode, 0) << kov::Run.ErrorText;
   ASSERT_NE(e->FluidObjects, nullptr);
   ASSERT_NE(e->FluidObjects->NextFluid, nullptr);
   EXPECT_EQ(e->FluidObjects->FluidIndex, FindFluidIndex("Air"));
@@ -229,7 +233,7 @@ TEST_F(FunctionCallTest, PropertyCallsMakeTheirSubstanceObject) {
 
   // A substance held by a string variable is found at run time.
   e = Compile("h = enthalpy(F$, T=100, P=101.3)");
-  ASSERT_EQ(ErrorCode, 0) << ErrorText;
+  ASSERT_EQ(kov::Run.ErrorCode, 0) << kov::Run.ErrorText;
   ASSERT_NE(e->FluidObjects, nullptr);
   EXPECT_EQ(e->FluidObjects->FluidIndex, 0);
   EXPECT_EQ(e->FluidObjects->FluidNameRef, 0);
@@ -237,18 +241,18 @@ TEST_F(FunctionCallTest, PropertyCallsMakeTheirSubstanceObject) {
 
   // Moist-air indicators are accepted for AirH2O.
   Compile("w = HumRat(AirH2O, T=25, R=0.5, P=101.3)");
-  EXPECT_EQ(ErrorCode, 0) << ErrorText;
+  EXPECT_EQ(kov::Run.ErrorCode, 0) << kov::Run.ErrorText;
 }
 
 TEST_F(FunctionCallTest, SpecialNames) {
   TEquationRec* e = Compile("r = TableRun#");
-  ASSERT_EQ(ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(CountWord(e, cwTableRun), 1);
   e = Compile("n = Loop#");
-  ASSERT_EQ(ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(CountWord(e, cwLoopNumber), 1);
   e = Compile("d$ = Date$");
-  ASSERT_EQ(ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   ASSERT_EQ(e->Strings.size(), 1u);
   EXPECT_EQ(GetStringConstant(e->Strings[0]).size(), 10u);  // mm/dd/yyyy
   EXPECT_EQ(e->Text[0], VolatileMark);
@@ -276,26 +280,26 @@ TEST_F(FunctionCallTest, ErrorTextPlaceholders) {
 
 TEST_F(FunctionCallTest, WarningIsRecordedAndEvaluationGoesOn) {
   TEquationRec* e = Compile("x = warning('check XXXF1', y)");
-  ASSERT_EQ(ErrorCode, 0) << ErrorText;
-  MainProblem->Var(Var("y"))->Value = 5;
-  MainProblem->Var(Var("x"))->Value = 20;
+  ASSERT_EQ(kov::Run.ErrorCode, 0) << kov::Run.ErrorText;
+  Workspace.MainProblem->Var(Var("y"))->Value = 5;
+  Workspace.MainProblem->Var(Var("x"))->Value = 20;
   ClearWarningsAfter(0);
   const Extended r = EvaluateEquation(e, 0);
-  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(r, 0);  // x - 20: the kind's slot is the function's value
   bool found = false;
-  for (const std::string& line : WarningLines)
+  for (const std::string& line : Warnings.WarningLines)
     if (line == "check 5.0") found = true;
   EXPECT_TRUE(found);
-  EXPECT_EQ(UserErrorRaised, 1);
+  EXPECT_EQ(Solving.UserErrorRaised, 1);
 
   // ERROR stops with code 100 and the filled text.
   e = Compile("x = error('too big: XXXF2', y)");
-  MainProblem->Var(Var("y"))->Value = 1.5;
+  Workspace.MainProblem->Var(Var("y"))->Value = 1.5;
   EvaluateEquation(e, 0);
-  EXPECT_EQ(ErrorCode, 100);
-  EXPECT_EQ(ErrorText, "too big: 1.50");
-  ErrorCode = 0;
+  EXPECT_EQ(kov::Run.ErrorCode, 100);
+  EXPECT_EQ(kov::Run.ErrorText, "too big: 1.50");
+  kov::Run.ErrorCode = 0;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/BatchSolve.h"
+#include "compiler/CompileState.h"
 #include "core/CodeWords.h"
 #include "compiler/Common.h"
 #include "compiler/Compile.h"
@@ -17,8 +18,10 @@
 #include "compiler/VarTable.h"
 #include "core/Globals.h"
 #include "app/Workspace.h"
+#include "core/RunState.h"
 #include "core/VarNames.h"
 #include "core/EquationEditor.h"
+#include "core/WorkspaceState.h"
 
 using namespace kov;
 
@@ -30,19 +33,20 @@ class ModulesTest : public ::testing::Test {
     StartBatchEngine(FindDataFolder(""));
     ResetWorkspace();
     StatementSink = nullptr;
-    ErrorCode = 0;
+    kov::Run.ErrorCode = 0;
   }
   void TearDown() override {
-    CheckOnly = false;
-    LoadingLibrary = false;
-    BatchMode = false;
+    kov::Run.CheckOnly = false;
+    Workspace.LoadingLibrary = false;
+    kov::Run.BatchMode = false;
   }
   // Compiles Text without solving.
   TBatchResult Check(const std::string& text) { return SolveEquationsText(text, true); }
 
   static TProblemRec* Problem(const std::string& upper) {
-    for (size_t i = 1; i < ProblemList.size(); ++i)
-      if (ProblemList[i] && ProblemList[i]->Model.UpperName == upper) return ProblemList[i];
+    for (size_t i = 1; i < Workspace.ProblemList.size(); ++i)
+      if (Workspace.ProblemList[i] && Workspace.ProblemList[i]->Model.UpperName == upper)
+        return Workspace.ProblemList[i];
     return nullptr;
   }
   static std::string VarName(TProblemRec* p, int n) {
@@ -50,10 +54,10 @@ class ModulesTest : public ::testing::Test {
     return r ? r->Name : std::string("?");
   }
   static int MainVar(const std::string& name) {
-    TProblemRec* saved = CurrentProblem;
-    CurrentProblem = MainProblem;
+    TProblemRec* saved = Workspace.CurrentProblem;
+    Workspace.CurrentProblem = Workspace.MainProblem;
     const int n = FindVarIndex(name);
-    CurrentProblem = saved;
+    Workspace.CurrentProblem = saved;
     return n;
   }
 };
@@ -89,11 +93,11 @@ TEST_F(ModulesTest, HeaderRecordsTheArgumentsAndTheEndClosesTheDefinition) {
   EXPECT_EQ(p->Model.TextStart, 0);
   EXPECT_EQ(p->Model.TextEnd, static_cast<int32_t>(text.find("END")));
   // The main program starts after the END; its one equation is its own.
-  EXPECT_EQ(MainProblem->Model.TextStart, static_cast<int32_t>(text.find("END")) + 3);
-  EXPECT_EQ(MainProblem->Model.EquationsToSolve + 1, 1);  // x = 1 only sets x
-  EXPECT_EQ(CurrentProblem, MainProblem);
-  EXPECT_EQ(ModuleBeingDefined, nullptr);
-  EXPECT_EQ(CurrentModule, 0);
+  EXPECT_EQ(Workspace.MainProblem->Model.TextStart, static_cast<int32_t>(text.find("END")) + 3);
+  EXPECT_EQ(Workspace.MainProblem->Model.EquationsToSolve + 1, 1);  // x = 1 only sets x
+  EXPECT_EQ(Workspace.CurrentProblem, Workspace.MainProblem);
+  EXPECT_EQ(Compilation.ModuleBeingDefined, nullptr);
+  EXPECT_EQ(Compilation.CurrentModule, 0);
 
   ASSERT_EQ(Check("SUBPROGRAM S(a : b)\r\n  b = 2*a\r\nEND\r\n").ExitCode, 0);
   ASSERT_NE(Problem("S"), nullptr);
@@ -152,8 +156,8 @@ TEST_F(ModulesTest, HeaderErrors) {
     if (c.message == 622) {
       EXPECT_NE(r.ErrorOutput.find("limit of 300 inputs"), std::string::npos) << r.ErrorOutput;
     }
-    EXPECT_EQ(CurrentProblem, MainProblem) << c.why;
-    EXPECT_EQ(ModuleBeingDefined, nullptr) << c.why;
+    EXPECT_EQ(Workspace.CurrentProblem, Workspace.MainProblem) << c.why;
+    EXPECT_EQ(Compilation.ModuleBeingDefined, nullptr) << c.why;
   }
 }
 
@@ -173,13 +177,13 @@ TEST_F(ModulesTest, InlineCallCopiesVariablesAndEquationsIntoTheMainProgram) {
   for (const char* name : {"@1\\1.a", "@1\\1.b", "@1\\1.c", "@1\\1.k", "@1\\2.a", "@1\\2.c"})
     EXPECT_GT(MainVar(name), 0) << name;
   // The fixed variable k is copied as a known value.
-  const TVariableRec* k = MainProblem->Var(MainVar("@1\\2.k"));
+  const TVariableRec* k = Workspace.MainProblem->Var(MainVar("@1\\2.k"));
   ASSERT_NE(k, nullptr);
   EXPECT_EQ(k->FirstUse, -1);
   EXPECT_EQ(k->Value, 4);
   // The Module's equation appears once per call with its variables renumbered.
   int copies = 0;
-  for (const TEquationRec* e = MainProblem->Model.EquationList; e; e = e->Next) {
+  for (const TEquationRec* e = Workspace.MainProblem->Model.EquationList; e; e = e->Next) {
     // The copies of "c = a*b + k" (argument equations are "@1\\1.a=1" and
     // the like; "k = 4" is copied too, as a solved record).
     if (e->Text.rfind("@1\\", 0) != 0 || e->Text.find(": c=") == std::string::npos) continue;
@@ -188,14 +192,15 @@ TEST_F(ModulesTest, InlineCallCopiesVariablesAndEquationsIntoTheMainProgram) {
     EXPECT_EQ(e->Text, "@1\\" + call + ": c=a*b+k");
     std::vector<std::string> names;
     for (size_t i = 0; i + 1 < e->Code.size(); ++i)
-      if (e->Code[i] == cwVariable) names.push_back(VarName(MainProblem, e->Code[++i]));
+      if (e->Code[i] == cwVariable) names.push_back(VarName(Workspace.MainProblem, e->Code[++i]));
     const std::string pre = "@1\\" + call + ".";
     EXPECT_EQ(names, (std::vector<std::string>{pre + "c", pre + "a", pre + "b", pre + "k"}));
   }
   EXPECT_EQ(copies, 2);
   // Per call: a and b tied to their arguments, c to the output, the copied
   // equation: main unknowns y, z and six copies, eight equations.
-  EXPECT_EQ(MainProblem->Work.UnknownCount, MainProblem->Model.EquationsToSolve) << "square";
+  EXPECT_EQ(Workspace.MainProblem->Work.UnknownCount, Workspace.MainProblem->Model.EquationsToSolve)
+      << "square";
 }
 
 TEST_F(ModulesTest, SubprogramCallBecomesOneEquationPerOutput) {
@@ -207,7 +212,7 @@ TEST_F(ModulesTest, SubprogramCallBecomesOneEquationPerOutput) {
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->Model.CalledAsModule, 0);
   int calls = 0;
-  for (const TEquationRec* e = MainProblem->Model.EquationList; e; e = e->Next) {
+  for (const TEquationRec* e = Workspace.MainProblem->Model.EquationList; e; e = e->Next) {
     bool has253 = false;
     for (int32_t w : e->Code) has253 = has253 || w == fwModuleCall;
     if (!has253) continue;
@@ -231,13 +236,13 @@ TEST_F(ModulesTest, CallArgumentsAreSplitAndRangesExpanded) {
   EXPECT_FALSE(a.HasColon);
   ASSERT_TRUE(ParseCallArguments("m()", 1, a));
   EXPECT_TRUE(a.Inputs.empty());
-  ErrorCode = 0;
+  kov::Run.ErrorCode = 0;
   EXPECT_FALSE(ParseCallArguments("m(a, b", 1, a));
-  EXPECT_EQ(ErrorCode, 1);
-  ErrorCode = 0;
+  EXPECT_EQ(kov::Run.ErrorCode, 1);
+  kov::Run.ErrorCode = 0;
   EXPECT_FALSE(ParseCallArguments("m('a, b)", 1, a));
-  EXPECT_EQ(ErrorCode, 162);
-  ErrorCode = 0;
+  EXPECT_EQ(kov::Run.ErrorCode, 162);
+  kov::Run.ErrorCode = 0;
 
   std::vector<std::string> out;
   ASSERT_TRUE(ExpandArgument("X[1..3]", out));
@@ -247,8 +252,8 @@ TEST_F(ModulesTest, CallArgumentsAreSplitAndRangesExpanded) {
   ASSERT_TRUE(ExpandArgument("2*X[1]", out));
   EXPECT_EQ(out, (std::vector<std::string>{"2*X[1]"}));
   EXPECT_FALSE(ExpandArgument("X[3..1]", out));
-  EXPECT_EQ(ErrorCode, 14);
-  ErrorCode = 0;
+  EXPECT_EQ(kov::Run.ErrorCode, 14);
+  kov::Run.ErrorCode = 0;
 }
 
 TEST_F(ModulesTest, CommonDeclarationsLinkModuleVariablesToTheMainProgram) {
@@ -263,7 +268,7 @@ TEST_F(ModulesTest, CommonDeclarationsLinkModuleVariablesToTheMainProgram) {
     const TVariableRec* r = p->Var(u);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->FirstUse, -1) << r->Name;
-    EXPECT_EQ(VarName(MainProblem, r->CommonLink), r->Name);
+    EXPECT_EQ(VarName(Workspace.MainProblem, r->CommonLink), r->Name);
   }
   // Balanced although g and R are variables of the Module: they are known.
   EXPECT_EQ(p->Model.Unbalanced, 0);
@@ -288,16 +293,16 @@ TEST_F(ModulesTest, CommonDeclarationsLinkModuleVariablesToTheMainProgram) {
   // Not a declaration in the main program.
   EXPECT_NE(Check("$COMMON g\r\n").ExitCode, 0);
   // Not for library routines.
-  ModuleBeingDefined = MainProblem;
-  LoadingLibrary = true;
+  Compilation.ModuleBeingDefined = Workspace.MainProblem;
+  Workspace.LoadingLibrary = true;
   bool handled = false;
-  ErrorCode = 0;
+  kov::Run.ErrorCode = 0;
   ParseCommonDeclaration("$COMMON g", handled);
   EXPECT_TRUE(handled);
-  EXPECT_EQ(ErrorCode, 342);
-  LoadingLibrary = false;
-  ModuleBeingDefined = nullptr;
-  ErrorCode = 0;
+  EXPECT_EQ(kov::Run.ErrorCode, 342);
+  Workspace.LoadingLibrary = false;
+  Compilation.ModuleBeingDefined = nullptr;
+  kov::Run.ErrorCode = 0;
 }
 
 TEST_F(ModulesTest, CopiesWhoseNamesWouldCollideAreRefused) {
@@ -336,20 +341,20 @@ TEST_F(ModulesTest, CompilingAgainWithoutResetKeepsCopiesAndRecordsConsistent) {
   // Module's records come back from the cache, the copies keep their numbers.
   auto solve = [](const std::string& text) {
     HeadlessEditor().SetText(text);
-    ErrorCode = 0;
-    StopRequested = false;
-    Calculating = true;
-    CheckOnly = false;
+    kov::Run.ErrorCode = 0;
+    kov::Run.StopRequested = false;
+    kov::Run.Calculating = true;
+    kov::Run.CheckOnly = false;
     CompileAndSolve(false, true);
-    Calculating = false;
-    return ErrorCode;
+    kov::Run.Calculating = false;
+    return kov::Run.ErrorCode;
   };
   auto value = [](const std::string& name) {
-    TProblemRec* saved = CurrentProblem;
-    CurrentProblem = MainProblem;
+    TProblemRec* saved = Workspace.CurrentProblem;
+    Workspace.CurrentProblem = Workspace.MainProblem;
     const int n = FindVarIndex(name);
-    CurrentProblem = saved;
-    const TVariableRec* r = MainProblem->Var(n);
+    Workspace.CurrentProblem = saved;
+    const TVariableRec* r = Workspace.MainProblem->Var(n);
     return r ? static_cast<double>(r->Value) : -1e300;
   };
   const std::string head =
@@ -360,9 +365,9 @@ TEST_F(ModulesTest, CompilingAgainWithoutResetKeepsCopiesAndRecordsConsistent) {
   EXPECT_NEAR(value("y1"), 47, 1e-9);
   EXPECT_NEAR(value("s1"), 8, 1e-6);
   EXPECT_NEAR(value("d1"), 6, 1e-6);
-  const int variables = MainProblem->Model.VariableCount;
+  const int variables = Workspace.MainProblem->Model.VariableCount;
   ASSERT_EQ(solve(head + "CALL Sq(2, 3 : x1, y1)\r\nCALL Two(x1, 1 : s1, d1)\r\n"), 0);
-  EXPECT_EQ(MainProblem->Model.VariableCount, variables);
+  EXPECT_EQ(Workspace.MainProblem->Model.VariableCount, variables);
   EXPECT_NEAR(value("y1"), 47, 1e-9);
   // Changed inputs: c = 3*3 + 1 = 10, d = 100 - 3 = 97; s = 11, d = 9.
   ASSERT_EQ(solve(head + "CALL Sq(3, 3 : x1, y1)\r\nCALL Two(x1, 1 : s1, d1)\r\n"), 0);
@@ -370,7 +375,7 @@ TEST_F(ModulesTest, CompilingAgainWithoutResetKeepsCopiesAndRecordsConsistent) {
   EXPECT_NEAR(value("y1"), 97, 1e-9);
   EXPECT_NEAR(value("s1"), 11, 1e-6);
   EXPECT_NEAR(value("d1"), 9, 1e-6);
-  EXPECT_EQ(CurrentProblem, MainProblem);
+  EXPECT_EQ(Workspace.CurrentProblem, Workspace.MainProblem);
 }
 
 TEST_F(ModulesTest, CommonNamesOfARoutineBecomeLinkedLocalsOnce) {
@@ -384,7 +389,7 @@ TEST_F(ModulesTest, CommonNamesOfARoutineBecomeLinkedLocalsOnce) {
   for (const TLocalVarRec& l : r->Locals)
     if (l.CommonVar > 0) {
       linked.push_back(l.Name);
-      EXPECT_EQ(VarName(MainProblem, l.CommonVar), l.Name);
+      EXPECT_EQ(VarName(Workspace.MainProblem, l.CommonVar), l.Name);
     }
   EXPECT_EQ(linked, (std::vector<std::string>{"g", "T[1]", "T[2]"}));
   std::vector<int32_t> mains;

@@ -8,15 +8,19 @@
 #include <string>
 
 #include "app/BatchSolve.h"
+#include "compiler/CompileState.h"
 #include "core/CodeWords.h"
 #include "compiler/Compile.h"
 #include "core/EquationEditor.h"
 #include "compiler/Routines.h"
 #include "compiler/Statements.h"
 #include "core/Globals.h"
+#include "core/RunState.h"
 #include "core/Settings.h"
 #include "app/Workspace.h"
 #include "core/Services.h"
+#include "core/WorkspaceState.h"
+#include "solver/SolveState.h"
 #include "solver/Traceback.h"
 
 using namespace kov;
@@ -57,17 +61,17 @@ TEST(RoutineConditions, RelationsBecomeComparisonCalls) {
       {"a <> b", false, "#(6,a,b)=0", "not equal"},
   };
   for (const TCase& c : cases) {
-    ErrorCode = 0;
+    kov::Run.ErrorCode = 0;
     std::string t = WrapCondition(c.condition);
     RewriteCondition(t, c.negate);
-    EXPECT_EQ(ErrorCode, 0) << c.why;
+    EXPECT_EQ(kov::Run.ErrorCode, 0) << c.why;
     EXPECT_EQ(NoBlanks(t), c.expected) << c.why;
   }
-  ErrorCode = 0;
+  kov::Run.ErrorCode = 0;
   std::string chained = WrapCondition("a<b<c");
   RewriteCondition(chained, false);
-  EXPECT_EQ(ErrorCode, 100) << "a<b<c is refused";
-  ErrorCode = 0;
+  EXPECT_EQ(kov::Run.ErrorCode, 100) << "a<b<c is refused";
+  kov::Run.ErrorCode = 0;
 }
 
 TEST(RoutineStatements, StatementErrors) {
@@ -86,16 +90,16 @@ TEST(RoutineStatements, StatementErrors) {
       {"IF x > 1 f := 1\n", 91, "IF without THEN"},
   };
   StartBatchEngine(FindDataFolder(""));
-  const bool allow = SavedPreferences.AllowEqual;
-  SavedPreferences.AllowEqual = false;  // the workspace reset of a check takes it
-  const bool allowNow = Preferences.AllowEqual;
-  Preferences.AllowEqual = false;
+  const bool allow = Settings.SavedPreferences.AllowEqual;
+  Settings.SavedPreferences.AllowEqual = false;  // the workspace reset of a check takes it
+  const bool allowNow = Settings.Preferences.AllowEqual;
+  Settings.Preferences.AllowEqual = false;
   for (const TCase& c : cases) {
     const TBatchResult r = SolveEquationsText(std::string("FUNCTION f(x)\n") + c.body + "END\n", true);
     EXPECT_EQ(r.MessageNumber, c.message) << c.why << ": " << r.ErrorOutput;
   }
-  SavedPreferences.AllowEqual = allow;
-  Preferences.AllowEqual = allowNow;
+  Settings.SavedPreferences.AllowEqual = allow;
+  Settings.Preferences.AllowEqual = allowNow;
 }
 
 TEST(RoutineStatements, OneLineIfIsLoweredToJumpsAndLabels) {
@@ -150,8 +154,8 @@ TEST(RoutineMemo, TenSlotsThenTheFirstIsOverwrittenAndATableRunClearsThem) {
   const int32_t n = FindRoutine("SQ");
   TRoutineRec* f = Routine(n);
   ASSERT_NE(f, nullptr);
-  const int32_t savedRun = TableRunNumber;
-  TableRunNumber = 0;
+  const int32_t savedRun = kov::Run.TableRunNumber;
+  kov::Run.TableRunNumber = 0;
   f->CallCounter = 1;
   for (int k = 1; k <= 11; ++k) {
     f->Locals[1].Value = k;
@@ -168,32 +172,32 @@ TEST(RoutineMemo, TenSlotsThenTheFirstIsOverwrittenAndATableRunClearsThem) {
   f->Locals[1].Value = 2;
   EXPECT_TRUE(FindMemoSlot(n));
   EXPECT_EQ(f->Locals[0].Value, 4);
-  TableRunNumber = 3;
+  kov::Run.TableRunNumber = 3;
   EXPECT_FALSE(FindMemoSlot(n)) << "a new table run forgets every slot";
   for (int s = 1; s <= MemoSlotCount; ++s) EXPECT_TRUE(f->MemoSlots[static_cast<size_t>(s)].empty());
-  TableRunNumber = savedRun;
+  kov::Run.TableRunNumber = savedRun;
 }
 
 TEST(RoutineTraceback, EnterFollowsCallsAndDropsReturnedOnes) {
   ClearTraceback();
-  TProblemRec* main = MainProblem;
+  TProblemRec* main = Workspace.MainProblem;
   TEquationRec a, b, c, d;
   TracebackEnter(main, 0, 1, &a);
   TracebackEnter(main, 1, 1, &b);  // a Function called from the main program
   TracebackEnter(main, 1, 1, &c);  // its next statement
-  ASSERT_EQ(TracebackList.size(), 2u);
-  EXPECT_EQ(TracebackList[0].Equation, &c);
+  ASSERT_EQ(Solving.TracebackList.size(), 2u);
+  EXPECT_EQ(Solving.TracebackList[0].Equation, &c);
   TracebackEnter(main, 2, 1, &d);  // a second Function inside the first
-  EXPECT_EQ(TracebackList.size(), 3u);
+  EXPECT_EQ(Solving.TracebackList.size(), 3u);
   TracebackEnter(main, 1, 1, &b);  // back in the first: the inner one returned
-  ASSERT_EQ(TracebackList.size(), 2u);
-  EXPECT_EQ(TracebackList[0].Routine, 1);
-  EXPECT_EQ(TracebackList[0].Equation, &b);
+  ASSERT_EQ(Solving.TracebackList.size(), 2u);
+  EXPECT_EQ(Solving.TracebackList[0].Routine, 1);
+  EXPECT_EQ(Solving.TracebackList[0].Equation, &b);
   TracebackEnter(main, 0, 1, &a);
-  EXPECT_EQ(TracebackList.size(), 1u);
+  EXPECT_EQ(Solving.TracebackList.size(), 1u);
   // More than 200 distinct entries: the list is emptied before the push.
   for (int k = 1; k <= 201; ++k) TracebackEnter(main, k, 1, &a);
-  EXPECT_LE(TracebackList.size(), MaxTracebackRecords);
+  EXPECT_LE(Solving.TracebackList.size(), MaxTracebackRecords);
   ClearTraceback();
 }
 
@@ -202,23 +206,24 @@ TEST(RoutineStatements, ARoutineDeletedFromTheTextCanNoLongerBeCalled) {
   ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
   // Compile another text without a workspace reset: f is still in the table
   // but this text does not declare it.
-  BatchMode = true;
+  kov::Run.BatchMode = true;
   EquationEditor().SetText("y = f(2)\n");
-  ErrorCode = 0;
-  Compiled = false;
+  kov::Run.ErrorCode = 0;
+  Workspace.Compiled = false;
   CheckEquations(false);
-  EXPECT_EQ(ErrorCode, 378) << "f is unknown to this text";
-  CheckOnly = CompileOnly = false;
-  ErrorCode = 0;
+  EXPECT_EQ(kov::Run.ErrorCode, 378) << "f is unknown to this text";
+  kov::Run.CheckOnly = Compilation.CompileOnly = false;
+  kov::Run.ErrorCode = 0;
 }
 
 TEST(RoutineStatements, KeywordsTakeTheLetterCaseOfThePreference) {
   StartBatchEngine(FindDataFolder(""));
-  const uint8_t saved = SavedPreferences.KeywordCase, now = Preferences.KeywordCase;
-  SavedPreferences.KeywordCase = Preferences.KeywordCase = 2;  // upper case
+  const uint8_t saved = Settings.SavedPreferences.KeywordCase,
+                now = Settings.Preferences.KeywordCase;
+  Settings.SavedPreferences.KeywordCase = Settings.Preferences.KeywordCase = 2;  // upper case
   const TBatchResult r = SolveEquationsText("function f(x)\n  f := x\nend\nprocedure p(a : b)\n  b := a\nEnd\n", true);
-  SavedPreferences.KeywordCase = saved;
-  Preferences.KeywordCase = now;
+  Settings.SavedPreferences.KeywordCase = saved;
+  Settings.Preferences.KeywordCase = now;
   ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
   EXPECT_EQ(EquationEditor().Text(), "FUNCTION f(x)\n  f := x\nEND\nPROCEDURE p(a : b)\n  b := a\nEND\n");
 }

@@ -5,9 +5,11 @@
 
 #include <string>
 
+#include "compiler/CompileState.h"
 #include "compiler/StatementReader.h"
 #include "core/Globals.h"
 #include "core/Numbers.h"
+#include "core/RunState.h"
 #include "core/TextUtil.h"
 #include "core/EquationEditor.h"
 
@@ -20,24 +22,24 @@ class ReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetReaderState();
-    CommentList.clear();
-    KeptComments.clear();
-    IncludedTextActive = false;
-    ErrorCode = 0;
+    Compilation.CommentList.clear();
+    Compilation.KeptComments.clear();
+    Compilation.IncludedTextActive = false;
+    kov::Run.ErrorCode = 0;
     SetDecimalSeparator('.');
     HeadlessEditor().ResetForNewDocument();
   }
   void TearDown() override { SetDecimalSeparator('.'); }
   void Use(const std::string& text) {
-    EquationTextBuffer = text;
-    EquationTextLength = static_cast<int32_t>(text.size()) + 1;
+    Compilation.EquationTextBuffer = text;
+    Compilation.EquationTextLength = static_cast<int32_t>(text.size()) + 1;
     HeadlessEditor().SetText(text);
   }
   // Strips the statement that starts at Start.
   std::string Strip(const std::string& statement, int32_t start) {
-    StatementStartPos = start;
-    Pass.CommentOffset = 0;
-    Pass.Segments.clear();
+    Compilation.StatementStartPos = start;
+    Compilation.Reader.CommentOffset = 0;
+    Compilation.Reader.Segments.clear();
     std::string t = statement;
     StripComments(t);
     return t;
@@ -66,8 +68,8 @@ TEST_F(ReaderTest, SeparatorSplitsOnlyOutsideStringsAndComments) {
 }
 
 TEST_F(ReaderTest, SeparatorFollowsACommentLeftOpenByAnEarlierLine) {
-  Pass.CommentDepth = 1;
-  CommentState = 1;
+  Compilation.Reader.CommentDepth = 1;
+  Compilation.CommentState = 1;
   std::string t = "still; comment} x=1; y=2";
   EXPECT_EQ(FindStatementSeparator(t), 20);
 }
@@ -112,8 +114,8 @@ TEST_F(ReaderTest, CommentsAreRemovedWithNestingRules) {
     SetUp();
     Use(c.text);
     EXPECT_EQ(Strip(c.text, 0), c.stripped) << c.why;
-    EXPECT_EQ(Pass.CommentDepth, 0) << c.why;
-    EXPECT_EQ(ErrorCode, 0) << c.why;
+    EXPECT_EQ(Compilation.Reader.CommentDepth, 0) << c.why;
+    EXPECT_EQ(kov::Run.ErrorCode, 0) << c.why;
   }
 }
 
@@ -121,13 +123,13 @@ TEST_F(ReaderTest, ACommentSpanningLinesKeepsItsPositions) {
   const std::string text = "x=1 {open\r\nstill} y=2";
   Use(text);
   EXPECT_EQ(Strip("x=1 {open", 0), "x=1 ");
-  EXPECT_EQ(Pass.CommentDepth, 1);
-  EXPECT_EQ(Pass.CommentStart, 4);
+  EXPECT_EQ(Compilation.Reader.CommentDepth, 1);
+  EXPECT_EQ(Compilation.Reader.CommentStart, 4);
   EXPECT_EQ(Strip("still} y=2", 11), " y=2");
-  EXPECT_EQ(Pass.CommentDepth, 0);
-  ASSERT_EQ(CommentList.size(), 1u);
-  EXPECT_EQ(CommentList[0].First, 5);   // first character inside the comment
-  EXPECT_EQ(CommentList[0].Last, 16);   // the closing brace
+  EXPECT_EQ(Compilation.Reader.CommentDepth, 0);
+  ASSERT_EQ(Compilation.CommentList.size(), 1u);
+  EXPECT_EQ(Compilation.CommentList[0].First, 5);   // first character inside the comment
+  EXPECT_EQ(Compilation.CommentList[0].Last, 16);   // the closing brace
   ASSERT_EQ(HeadlessEditor().ColorCalls.size(), 1u);
   EXPECT_EQ(HeadlessEditor().ColorCalls[0].First, 5);
   EXPECT_EQ(HeadlessEditor().ColorCalls[0].Kind, ckComment);
@@ -144,39 +146,39 @@ TEST_F(ReaderTest, BangCommentsQuoteChecksumsAndKeptFlags) {
   kept.Checksum = 'x' + 'y' + '"';
   kept.Flag1 = 7;
   kept.Flag2 = 9;
-  KeptComments.push_back(kept);
+  Compilation.KeptComments.push_back(kept);
   EXPECT_EQ(Strip(text, 0), "a=1  ");
-  ASSERT_EQ(CommentList.size(), 2u);
-  EXPECT_EQ(CommentList[0].Bang, 1);
+  ASSERT_EQ(Compilation.CommentList.size(), 2u);
+  EXPECT_EQ(Compilation.CommentList[0].Bang, 1);
   EXPECT_EQ(HeadlessEditor().ColorCalls[0].Kind, ckBangComment);
-  EXPECT_EQ(CommentList[1].QuoteComment, 1);
-  EXPECT_EQ(CommentList[1].Checksum, 'x' + 'y' + '"');
-  EXPECT_EQ(CommentList[1].Flag1, 7);
-  EXPECT_EQ(CommentList[1].Flag2, 9);
-  EXPECT_EQ(KeptComments[0].Checksum, 0) << "a kept comment matches only once";
+  EXPECT_EQ(Compilation.CommentList[1].QuoteComment, 1);
+  EXPECT_EQ(Compilation.CommentList[1].Checksum, 'x' + 'y' + '"');
+  EXPECT_EQ(Compilation.CommentList[1].Flag1, 7);
+  EXPECT_EQ(Compilation.CommentList[1].Flag2, 9);
+  EXPECT_EQ(Compilation.KeptComments[0].Checksum, 0) << "a kept comment matches only once";
 }
 
 TEST_F(ReaderTest, DisposeCommentListKeepsOnlyFlaggedComments) {
-  CommentList.resize(3);
-  CommentList[1].Flag2 = 1;
-  CommentList[1].First = 42;
+  Compilation.CommentList.resize(3);
+  Compilation.CommentList[1].Flag2 = 1;
+  Compilation.CommentList[1].First = 42;
   DisposeCommentList();
-  EXPECT_TRUE(CommentList.empty());
-  ASSERT_EQ(KeptComments.size(), 1u);
-  EXPECT_EQ(KeptComments[0].First, 42);
+  EXPECT_TRUE(Compilation.CommentList.empty());
+  ASSERT_EQ(Compilation.KeptComments.size(), 1u);
+  EXPECT_EQ(Compilation.KeptComments[0].First, 42);
 }
 
 TEST_F(ReaderTest, UnitsInBracketsAtTheStartOfAComment) {
-  StatementLineNumber = 4;
+  Compilation.StatementLineNumber = 4;
   std::string text = "h=2 { \t[kJ/kg] enthalpy}";
   Use(text);
   Strip(text, 0);
-  EXPECT_EQ(CommentUnitsText, "kJ/kg");
-  EXPECT_EQ(CommentUnitsLine, 4);
+  EXPECT_EQ(Compilation.CommentUnitsText, "kJ/kg");
+  EXPECT_EQ(Compilation.CommentUnitsLine, 4);
   text = "q=1 {[" + std::string(40, 'm') + "]}";
   Use(text);
   Strip(text, 0);
-  EXPECT_EQ(CommentUnitsText, std::string(30, 'm')) << "cut to 30 characters";
+  EXPECT_EQ(Compilation.CommentUnitsText, std::string(30, 'm')) << "cut to 30 characters";
 }
 
 TEST_F(ReaderTest, ReadStatementReturnsPhysicalLinesWithTheirBreaks) {
@@ -189,8 +191,9 @@ TEST_F(ReaderTest, ReadStatementReturnsPhysicalLinesWithTheirBreaks) {
     ReadStatement(diagram, t);
     EXPECT_FALSE(diagram);
     EXPECT_EQ(t, lines[i]);
-    EXPECT_EQ(Pass.LastBreakLength, breaks[i]);
-    Pass.ReadPos += static_cast<int32_t>(t.size()) + Pass.LastBreakLength;
+    EXPECT_EQ(Compilation.Reader.LastBreakLength, breaks[i]);
+    Compilation.Reader.ReadPos +=
+        static_cast<int32_t>(t.size()) + Compilation.Reader.LastBreakLength;
   }
   ReadStatement(diagram, t);
   EXPECT_TRUE(t.empty());

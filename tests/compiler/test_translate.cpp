@@ -9,18 +9,22 @@
 #include <vector>
 
 #include "compiler/Arrays.h"
+#include "compiler/CompileState.h"
 #include "core/CodeWords.h"
 #include "compiler/Compile.h"
 #include "compiler/EquationRecords.h"
 #include "compiler/Translate.h"
 #include "compiler/VarTable.h"
+#include "core/RunState.h"
 #include "core/Warnings.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
 #include "app/Workspace.h"
 #include "core/TextUtil.h"
 #include "core/EquationEditor.h"
+#include "core/WorkspaceState.h"
 #include "units/NamedConstants.h"
+#include "units/UnitTables.h"
 
 using namespace kov;
 
@@ -31,14 +35,14 @@ class TranslateTest : public kovtest::TranslatorTest {
   void SetUp() override {
     TranslatorTest::SetUp();
     if (!saved) {
-      savedConstants = ConstantList;
+      savedConstants = UnitTables.ConstantList;
       saved = true;
     }
-    ConstantList.clear();
+    UnitTables.ConstantList.clear();
   }
   void TearDown() override {
     TranslatorTest::TearDown();
-    ConstantList = savedConstants;
+    UnitTables.ConstantList = savedConstants;
   }
   bool saved = false;
   std::vector<TConstantRec> savedConstants;
@@ -48,12 +52,12 @@ class TranslateTest : public kovtest::TranslatorTest {
     c.Name = name;
     c.SIValue = c.EngValue = si;
     c.SIUnits = c.EngUnits = units;
-    ConstantList.push_back(c);
+    UnitTables.ConstantList.push_back(c);
   }
 
   int Equations() {
     int n = 0;
-    for (TEquationRec* e = MainProblem->Model.EquationList; e; e = e->Next) ++n;
+    for (TEquationRec* e = Workspace.MainProblem->Model.EquationList; e; e = e->Next) ++n;
     return n;
   }
 };
@@ -85,7 +89,7 @@ TEST_F(TranslateTest, PostfixCodeOfEquations) {
   for (const Case& c : cases) {
     SetUp();
     TEquationRec* e = Compile(c.text);
-    ASSERT_EQ(ErrorCode, 0) << c.text << " " << ErrorText;
+    ASSERT_EQ(kov::Run.ErrorCode, 0) << c.text << " " << kov::Run.ErrorText;
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->Code, Expect(c.code)) << c.text << ": " << c.why;
   }
@@ -93,7 +97,7 @@ TEST_F(TranslateTest, PostfixCodeOfEquations) {
 
 TEST_F(TranslateTest, ConstantsAndUnits) {
   TEquationRec* e = Compile("x = 3 [kPa]");
-  ASSERT_EQ(ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   ASSERT_EQ(e->Constants.size(), 1u);
   EXPECT_EQ(e->Constants[0], 3);
   EXPECT_EQ(GetStringConstant(e->ConstantUnits[0]), "kPa");
@@ -106,23 +110,23 @@ TEST_F(TranslateTest, ConstantsAndUnits) {
   for (const Case& c : values) {
     SetUp();
     e = Compile(c.text);
-    ASSERT_EQ(ErrorCode, 0) << c.text;
+    ASSERT_EQ(kov::Run.ErrorCode, 0) << c.text;
     ASSERT_EQ(e->Constants.size(), 1u) << c.text;
     EXPECT_NEAR(static_cast<double>(e->Constants[0]), static_cast<double>(c.value), 1e-15) << c.text;
   }
   // Units keep their blanks and signs.
   SetUp();
   e = Compile("h = 2 [kJ/kg K] ");
-  ASSERT_EQ(ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(GetStringConstant(e->ConstantUnits[0]), "kJ/kg K");
   SetUp();
   e = Compile("a = 9.8 [m*s^-2]");
-  ASSERT_EQ(ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(GetStringConstant(e->ConstantUnits[0]), "m*s^-2");
   // Units after a parenthesised constant belong to a constant 1.
   SetUp();
   e = Compile("x = (2+3) [kPa]");
-  ASSERT_EQ(ErrorCode, 0) << ErrorText;
+  ASSERT_EQ(kov::Run.ErrorCode, 0) << kov::Run.ErrorText;
   EXPECT_EQ(e->Code, Expect("-2 x -1 -1 5 -1 8 7"));
   ASSERT_EQ(e->Constants.size(), 3u);
   EXPECT_EQ(e->Constants[2], 1);
@@ -131,11 +135,11 @@ TEST_F(TranslateTest, ConstantsAndUnits) {
 
 TEST_F(TranslateTest, BlanksDoNotChangeTheCode) {
   TEquationRec* a = Compile("y=a*b+sqrtx/(c-d)");
-  ASSERT_EQ(ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   const std::vector<int32_t> first = a->Code;
   SetUp();
   TEquationRec* b = Compile("  y = a * b + sqrtx / ( c - d )  ");
-  ASSERT_EQ(ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(b->Code, first);
   EXPECT_EQ(b->Text, "y=a*b+sqrtx/(c-d)");
 }
@@ -143,19 +147,19 @@ TEST_F(TranslateTest, BlanksDoNotChangeTheCode) {
 TEST_F(TranslateTest, CompactStatementKeepsQuotedBlanks) {
   std::string t = "s$ = 'a  b' ";
   CompactStatement(t);
-  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(t, "s$='a  b'");
   t = "x = y[1 + 2]";
   CompactStatement(t);
   EXPECT_EQ(t, "x=y[1\xB7+\xB7" "2]");
   t = "a b = 3";
   CompactStatement(t);
-  EXPECT_EQ(ErrorCode, 9);
-  ErrorCode = 0;
+  EXPECT_EQ(kov::Run.ErrorCode, 9);
+  kov::Run.ErrorCode = 0;
   t = "IF a b";
   CompactStatement(t);
-  EXPECT_EQ(ErrorCode, 244);
-  EXPECT_EQ(PendingHelpContext, 150);
+  EXPECT_EQ(kov::Run.ErrorCode, 244);
+  EXPECT_EQ(kov::Run.PendingHelpContext, 150);
 }
 
 TEST_F(TranslateTest, SyntaxErrors) {
@@ -173,28 +177,28 @@ TEST_F(TranslateTest, SyntaxErrors) {
   for (const Case& c : cases) {
     SetUp();
     Compile(c.text);
-    EXPECT_EQ(ErrorCode, c.code) << c.text;
+    EXPECT_EQ(kov::Run.ErrorCode, c.code) << c.text;
   }
 }
 
 TEST_F(TranslateTest, FunctionCallsGiveAClearMessage) {
   // A table function whose translator is not part of this program yet.
   Compile("x = lookup('T', 1, 2)");
-  EXPECT_GT(ErrorCode, 0);
+  EXPECT_GT(kov::Run.ErrorCode, 0);
   SetUp();
   Compile("x = foo(y)");
-  EXPECT_EQ(ErrorCode, 378);
-  EXPECT_EQ(MessageParams[1], "Function foo");
-  EXPECT_EQ(PendingHelpContext, 84);
+  EXPECT_EQ(kov::Run.ErrorCode, 378);
+  EXPECT_EQ(kov::Run.MessageParams[1], "Function foo");
+  EXPECT_EQ(kov::Run.PendingHelpContext, 84);
   SetUp();
-  CompilePass = 2;
+  Compilation.CompilePass = 2;
   TEquationRec* e = Compile("x = foo(y)");
-  EXPECT_EQ(ErrorCode, 15);
+  EXPECT_EQ(kov::Run.ErrorCode, 15);
   EXPECT_EQ(e->Text[0], VolatileMark);
   // pi is its constant without parentheses.
   SetUp();
   e = Compile("p = pi");
-  ASSERT_EQ(ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(e->Code, Expect("-2 p -1 7"));
   EXPECT_EQ(e->Constants[0], kov::Pi);
 }
@@ -205,50 +209,50 @@ TEST_F(TranslateTest, DeepNestingIsRefusedWithoutCrashing) {
     const std::string text = "x = " + std::string(depth, '(') + "y" + std::string(depth, ')');
     Compile(text);
     if (depth <= 150) {
-      EXPECT_EQ(ErrorCode, 0) << depth;
+      EXPECT_EQ(kov::Run.ErrorCode, 0) << depth;
     } else {
-      EXPECT_EQ(ErrorCode, 100) << depth;
-      EXPECT_NE(ErrorText.find("nested"), std::string::npos);
+      EXPECT_EQ(kov::Run.ErrorCode, 100) << depth;
+      EXPECT_NE(kov::Run.ErrorText.find("nested"), std::string::npos);
     }
   }
   SetUp();
   Compile("x = " + std::string(10000, '(') + "y");
-  EXPECT_EQ(ErrorCode, 1);
+  EXPECT_EQ(kov::Run.ErrorCode, 1);
 }
 
 TEST_F(TranslateTest, ConstantAssignmentFixesTheVariable) {
   TEquationRec* e = Compile("x = -3");
-  ASSERT_EQ(ErrorCode, 0);
-  const TVariableRec* x = MainProblem->Var(FindVarIndex("x"));
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
+  const TVariableRec* x = Workspace.MainProblem->Var(FindVarIndex("x"));
   EXPECT_EQ(x->Value, -3);
   EXPECT_EQ(x->FirstUse, -1);
   EXPECT_EQ(e->Solved, 1);
   EXPECT_EQ(e->BlockNumber, -32766);
   EXPECT_EQ(e->Residual, 0);
-  EXPECT_EQ(MainProblem->Model.EquationsToSolve, 0);
-  EXPECT_EQ(MainProblem->Work.UnknownCount, 0);
+  EXPECT_EQ(Workspace.MainProblem->Model.EquationsToSolve, 0);
+  EXPECT_EQ(Workspace.MainProblem->Work.UnknownCount, 0);
 
   Compile("x = 4");
-  EXPECT_EQ(ErrorCode, 310);
-  EXPECT_EQ(MessageParams[1], "x");
+  EXPECT_EQ(kov::Run.ErrorCode, 310);
+  EXPECT_EQ(kov::Run.MessageParams[1], "x");
 
   SetUp();
   e = Compile("y = 2*3");
-  ASSERT_EQ(ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(e->Solved, 0);
-  EXPECT_EQ(MainProblem->Model.EquationsToSolve, 1);
-  EXPECT_GT(MainProblem->Var(FindVarIndex("y"))->FirstUse, 0);
+  EXPECT_EQ(Workspace.MainProblem->Model.EquationsToSolve, 1);
+  EXPECT_GT(Workspace.MainProblem->Var(FindVarIndex("y"))->FirstUse, 0);
 
   SetUp();
   Compile("p = 3 [kPa]");
-  const TVariableRec* p = MainProblem->Var(FindVarIndex("p"));
+  const TVariableRec* p = Workspace.MainProblem->Var(FindVarIndex("p"));
   EXPECT_EQ(p->Value, 3);
   EXPECT_EQ(p->Units, "kPa");
 
   SetUp();
   e = Compile("s$ = 'abc'");
-  ASSERT_EQ(ErrorCode, 0);
-  const TVariableRec* s = MainProblem->Var(FindVarIndex("s$"));
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
+  const TVariableRec* s = Workspace.MainProblem->Var(FindVarIndex("s$"));
   EXPECT_EQ(GetStringConstant(static_cast<int>(s->Value)), "abc");
   EXPECT_EQ(s->FirstUse, -1);
 
@@ -256,165 +260,172 @@ TEST_F(TranslateTest, ConstantAssignmentFixesTheVariable) {
   SetUp();
   Compile("a = 2");
   e = Compile("b = a + 1");
-  ASSERT_EQ(ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(e->Solved, 0);
-  EXPECT_EQ(MainProblem->Model.EquationsToSolve, 1);
-  EXPECT_EQ(MainProblem->Work.UnknownCount, 1);  // b only
+  EXPECT_EQ(Workspace.MainProblem->Model.EquationsToSolve, 1);
+  EXPECT_EQ(Workspace.MainProblem->Work.UnknownCount, 1);  // b only
 }
 
 TEST_F(TranslateTest, NamedConstants) {
-  UnitSystem.System = 0;
+  Settings.UnitSystem.System = 0;
   AddNamedConstant("PI2#", 6.5, "");
   AddNamedConstant("G#", 9.807L, "m/s^2");
   TEquationRec* e = Compile("x = g#");
-  ASSERT_EQ(ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(e->Code, Expect("-2 x -7 1 7"));  // 0-based index in the list
-  const TVariableRec* x = MainProblem->Var(FindVarIndex("x"));
+  const TVariableRec* x = Workspace.MainProblem->Var(FindVarIndex("x"));
   EXPECT_EQ(x->Value, 9.807L);
   EXPECT_EQ(x->Units, "m/s^2");
   EXPECT_EQ(x->FirstUse, -1);
   e = Compile("y = 2*g#");
-  ASSERT_EQ(ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(e->Code, Expect("-2 y -1 -7 1 8 7"));
   EXPECT_EQ(e->Solved, 0);
   // A subscript may use a named constant.
   AddNamedConstant("N#", 2, "");
   Compile("X[N#+1] = 1");
-  ASSERT_EQ(ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_GT(FindVarIndex("X[3]"), 0);
 }
 
 TEST_F(TranslateTest, SubscriptsWithFixedVariables) {
   Compile("i = 2");
-  ASSERT_EQ(ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   Compile("X[i+1] = 5");
-  ASSERT_EQ(ErrorCode, 0) << ErrorCode;
+  ASSERT_EQ(kov::Run.ErrorCode, 0) << kov::Run.ErrorCode;
   const int x3 = FindVarIndex("X[3]");
   ASSERT_GT(x3, 0);
-  EXPECT_EQ(MainProblem->Var(x3)->Value, 5);
+  EXPECT_EQ(Workspace.MainProblem->Var(x3)->Value, 5);
   Compile("Y[2*i-1] = 1");
   EXPECT_GT(FindVarIndex("Y[3]"), 0);
   Compile("W[i, i*3] = 1");
-  ASSERT_EQ(ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_GT(FindVarIndex("W[2,6]"), 0);
   Compile("Z[i/0] = 1");
-  EXPECT_EQ(ErrorCode, 4);
+  EXPECT_EQ(kov::Run.ErrorCode, 4);
   Compile("V[-1] = 2");
-  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_GT(FindVarIndex("V[-1]"), 0);
   Compile("V[] = 2");
-  EXPECT_EQ(ErrorCode, 14);
+  EXPECT_EQ(kov::Run.ErrorCode, 14);
   Compile("V[1+] = 2");
-  EXPECT_EQ(ErrorCode, 3);
+  EXPECT_EQ(kov::Run.ErrorCode, 3);
   Compile("V[k] = 2");  // k is not known: an unknown first operand is error 14
-  EXPECT_EQ(ErrorCode, 14);
+  EXPECT_EQ(kov::Run.ErrorCode, 14);
   Compile("y = U[1]q");
-  EXPECT_EQ(ErrorCode, 14);
+  EXPECT_EQ(kov::Run.ErrorCode, 14);
 }
 
 TEST_F(TranslateTest, SubscriptOfAnUnknownInThePassesOfTheDriver) {
-  CompilePass = 1;
-  RecompileNeeded = false;
+  Compilation.CompilePass = 1;
+  Compilation.RecompileNeeded = false;
   Compile("X[j] = 1");
-  EXPECT_EQ(ErrorCode, 0);
-  EXPECT_TRUE(RecompileNeeded);  // j is not known yet: a second pass follows
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+  EXPECT_TRUE(Compilation.RecompileNeeded);  // j is not known yet: a second pass follows
   EXPECT_GT(FindVarIndex("j"), 0);
 }
 
 TEST_F(TranslateTest, ArrayAssignmentBecomesOneStatementPerElement) {
   Compile("X[1..3] = [4, 5, 6]");
-  ASSERT_EQ(ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(Equations(), 3);
   for (int k = 1; k <= 3; ++k) {
-    const TVariableRec* r = MainProblem->Var(FindVarIndex("X[" + std::to_string(k) + "]"));
+    const TVariableRec* r =
+        Workspace.MainProblem->Var(FindVarIndex("X[" + std::to_string(k) + "]"));
     ASSERT_NE(r, nullptr) << k;
     EXPECT_EQ(r->Value, 3 + k);
   }
-  EXPECT_EQ(MainProblem->Model.EquationsToSolve, 0);
-  EXPECT_EQ(MainProblem->Model.EquationList->Text, "X[1]=4");
+  EXPECT_EQ(Workspace.MainProblem->Model.EquationsToSolve, 0);
+  EXPECT_EQ(Workspace.MainProblem->Model.EquationList->Text, "X[1]=4");
 
   SetUp();
   Compile("X[1..3] = [4, 5]");
-  EXPECT_EQ(ErrorCode, 751);
-  EXPECT_EQ(MessageParams[1], "3");
-  EXPECT_EQ(MessageParams[2], "X");
-  EXPECT_EQ(MessageParams[3], "2");
+  EXPECT_EQ(kov::Run.ErrorCode, 751);
+  EXPECT_EQ(kov::Run.MessageParams[1], "3");
+  EXPECT_EQ(kov::Run.MessageParams[2], "X");
+  EXPECT_EQ(kov::Run.MessageParams[3], "2");
 
   SetUp();
   ClearWarningsAfter(0);
-  Preferences.DisplayWarningsPref = 1;
+  Settings.Preferences.DisplayWarningsPref = 1;
   Compile("X[1..3] = [4, 5, 6, 7]");
-  Preferences.DisplayWarningsPref = SavedPreferences.DisplayWarningsPref;
-  EXPECT_EQ(ErrorCode, 0);  // a warning only
+  Settings.Preferences.DisplayWarningsPref = Settings.SavedPreferences.DisplayWarningsPref;
+  EXPECT_EQ(kov::Run.ErrorCode, 0);  // a warning only
   EXPECT_EQ(Equations(), 3);
-  ASSERT_FALSE(WarningLines.empty());
-  EXPECT_NE(WarningLines[0].find("X"), std::string::npos);
+  ASSERT_FALSE(Warnings.WarningLines.empty());
+  EXPECT_NE(Warnings.WarningLines[0].find("X"), std::string::npos);
 
   SetUp();
   Compile("y = X[1..3]");
-  EXPECT_EQ(ErrorCode, 753);
+  EXPECT_EQ(kov::Run.ErrorCode, 753);
 }
 
 TEST_F(TranslateTest, RangesExpandWhereAllowed) {
-  ArrayRangeAllowed = true;
+  Compilation.ArrayRangeAllowed = true;
   TEquationRec* e = Compile("y = X[1..3]");
-  ASSERT_EQ(ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(e->Code, Expect("-2 y -2 X[1] -2 X[2] -2 X[3] 7"));
-  ArrayRangeAllowed = false;
+  Compilation.ArrayRangeAllowed = false;
 }
 
 TEST_F(TranslateTest, UnchangedEquationIsReusedAndItsVariablesCountAsUsed) {
   TEquationRec* first = Compile("y = a + 1");
-  ASSERT_EQ(ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   const std::vector<int32_t> code = first->Code;
   // The next compilation: the chain becomes the cache, first-use positions reset.
-  SetCompiledEquationCache(MainProblem->Model.EquationList, std::move(MainProblem->Model.Equations));
-  MainProblem->Model.EquationList = MainProblem->Model.ProblemEquation = nullptr;
-  MainProblem->Model.EquationsToSolve = 0;
-  MainProblem->Work.UnknownCount = MainProblem->Model.DisplayCount = 0;
-  for (int v = 1; v <= MainProblem->Model.VariableCount; ++v) MainProblem->Var(v)->FirstUse = 0;
+  SetCompiledEquationCache(Workspace.MainProblem->Model.EquationList,
+                           std::move(Workspace.MainProblem->Model.Equations));
+  Workspace.MainProblem->Model.EquationList = Workspace.MainProblem->Model.ProblemEquation =
+      nullptr;
+  Workspace.MainProblem->Model.EquationsToSolve = 0;
+  Workspace.MainProblem->Work.UnknownCount = Workspace.MainProblem->Model.DisplayCount = 0;
+  for (int v = 1; v <= Workspace.MainProblem->Model.VariableCount; ++v)
+    Workspace.MainProblem->Var(v)->FirstUse = 0;
 
   std::string text = "y = a + 1";
   TranslateEquation(text, 0, 9, 1, false);
-  ASSERT_EQ(ErrorCode, 0);
-  TEquationRec* again = CurrentEquation;
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
+  TEquationRec* again = Workspace.CurrentEquation;
   EXPECT_EQ(again->Code, code);
-  EXPECT_EQ(CompiledEquationCache, nullptr);
-  EXPECT_GT(MainProblem->Var(FindVarIndex("a"))->FirstUse, 0);
-  EXPECT_GT(MainProblem->Var(FindVarIndex("y"))->FirstUse, 0);
-  EXPECT_EQ(MainProblem->Work.UnknownCount, 2);
+  EXPECT_EQ(Compilation.CompiledEquationCache, nullptr);
+  EXPECT_GT(Workspace.MainProblem->Var(FindVarIndex("a"))->FirstUse, 0);
+  EXPECT_GT(Workspace.MainProblem->Var(FindVarIndex("y"))->FirstUse, 0);
+  EXPECT_EQ(Workspace.MainProblem->Work.UnknownCount, 2);
 }
 
 TEST_F(TranslateTest, ReusedConstantAssignmentAssignsAgain) {
   Compile("x = 3");
-  SetCompiledEquationCache(MainProblem->Model.EquationList, std::move(MainProblem->Model.Equations));
-  MainProblem->Model.EquationList = MainProblem->Model.ProblemEquation = nullptr;
-  MainProblem->Model.EquationsToSolve = 0;
-  MainProblem->Work.UnknownCount = MainProblem->Model.DisplayCount = 0;
-  for (int v = 1; v <= MainProblem->Model.VariableCount; ++v) MainProblem->Var(v)->FirstUse = 0;
+  SetCompiledEquationCache(Workspace.MainProblem->Model.EquationList,
+                           std::move(Workspace.MainProblem->Model.Equations));
+  Workspace.MainProblem->Model.EquationList = Workspace.MainProblem->Model.ProblemEquation =
+      nullptr;
+  Workspace.MainProblem->Model.EquationsToSolve = 0;
+  Workspace.MainProblem->Work.UnknownCount = Workspace.MainProblem->Model.DisplayCount = 0;
+  for (int v = 1; v <= Workspace.MainProblem->Model.VariableCount; ++v)
+    Workspace.MainProblem->Var(v)->FirstUse = 0;
   TEquationRec* e = Compile("x = 3");
-  ASSERT_EQ(ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(e->Solved, 1);
-  EXPECT_EQ(MainProblem->Var(FindVarIndex("x"))->FirstUse, -1);
-  EXPECT_EQ(MainProblem->Model.EquationsToSolve, 0);
+  EXPECT_EQ(Workspace.MainProblem->Var(FindVarIndex("x"))->FirstUse, -1);
+  EXPECT_EQ(Workspace.MainProblem->Model.EquationsToSolve, 0);
 }
 
 TEST_F(TranslateTest, UniformCaseRewritesTheTypedNameInTheEditor) {
-  const uint8_t saved = Preferences.UniformCase;
-  Preferences.UniformCase = 1;
-  LoadingLibrary = false;
-  IncludedTextActive = false;
+  const uint8_t saved = Settings.Preferences.UniformCase;
+  Settings.Preferences.UniformCase = 1;
+  Workspace.LoadingLibrary = false;
+  Compilation.IncludedTextActive = false;
   const std::string all = "Abc = 1\r\nABCD = 2 + ABC\r\n";
   HeadlessEditor().SetText(all);
   std::string first = "Abc = 1";
   TranslateEquation(first, 0, 6, 1, false);
-  ASSERT_EQ(ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   std::string second = "ABCD = 2 + ABC";
   TranslateEquation(second, 9, 22, 2, false);
-  ASSERT_EQ(ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(HeadlessEditor().GetLine(1), "ABCD = 2 + Abc");  // ABCD is another name
   EXPECT_EQ(HeadlessEditor().GetLine(0), "Abc = 1");
-  Preferences.UniformCase = saved;
+  Settings.Preferences.UniformCase = saved;
   HeadlessEditor().SetText("");
 }
 
@@ -431,30 +442,30 @@ TEST_F(TranslateTest, CallRecordsAndPendingCalls) {
   EXPECT_EQ(r->ArgumentSizes[1], 2);
   EXPECT_EQ(r->ArgumentSizes[2], 1);
   AppendListCall(std::move(head));
-  EXPECT_EQ(CurrentEquation->ListCalls, r);
+  EXPECT_EQ(Workspace.CurrentEquation->ListCalls, r);
 
   AttachPendingCall();
-  EXPECT_EQ(ErrorCode, 229);
-  ErrorCode = 0;
+  EXPECT_EQ(kov::Run.ErrorCode, 229);
+  kov::Run.ErrorCode = 0;
   AppendFunctionCall(TOwningLink<TCallRecord>());
-  EXPECT_EQ(ErrorCode, 229);
-  ErrorCode = 0;
+  EXPECT_EQ(kov::Run.ErrorCode, 229);
+  kov::Run.ErrorCode = 0;
   PushPendingCall(5, "f");
-  const size_t before = CurrentEquation->Code.size();
+  const size_t before = Workspace.CurrentEquation->Code.size();
   AttachPendingCall();
-  EXPECT_EQ(ErrorCode, 0);
-  ASSERT_NE(CurrentEquation->FunctionCalls, nullptr);
-  EXPECT_EQ(CurrentEquation->FunctionCalls->Kind, 5);
-  EXPECT_EQ(CurrentEquation->Code.size(), before + 1);
-  EXPECT_EQ(CurrentEquation->Code.back(), fwUserFunction);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+  ASSERT_NE(Workspace.CurrentEquation->FunctionCalls, nullptr);
+  EXPECT_EQ(Workspace.CurrentEquation->FunctionCalls->Kind, 5);
+  EXPECT_EQ(Workspace.CurrentEquation->Code.size(), before + 1);
+  EXPECT_EQ(Workspace.CurrentEquation->Code.back(), fwUserFunction);
 }
 
 TEST_F(TranslateTest, LettersAboveTheCodeBytesInNamesAndLiterals) {
   TEquationRec* e = Compile("caf\xE9 = 2*b");  // a name with an accented letter
-  ASSERT_EQ(ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(e->Code, Expect("-2 caf\xE9 -1 -2 b 8 7"));
   e = Compile("s$ = '\xC0\xE9'");
-  ASSERT_EQ(ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(GetStringConstant(e->Strings[0]), "\xC0\xE9");
 }
 
@@ -471,34 +482,37 @@ TEST_F(TranslateTest, BadInputNeverCrashes) {
     std::string text;
     const int len = 1 + static_cast<int>(next() % 24);
     for (int k = 0; k < len; ++k) text += alphabet[next() % alphabet.size()];
-    ErrorCode = 0;
+    kov::Run.ErrorCode = 0;
     Compile(text);
-    EXPECT_NE(ErrorCode, 229) << text;  // never an internal inconsistency
+    EXPECT_NE(kov::Run.ErrorCode, 229) << text;  // never an internal inconsistency
   }
-  ErrorCode = 0;
+  kov::Run.ErrorCode = 0;
 }
 
 // The compile time is measured by kov_bench (BM_CheckArrayRecurrence).
 TEST_F(TranslateTest, TenThousandEquationsCompileAndComeFromTheCache) {
   auto compileAll = [&] {
-    MainProblem->Model.EquationList = MainProblem->Model.ProblemEquation = nullptr;
-    MainProblem->Model.EquationsToSolve = 0;
-    MainProblem->Work.UnknownCount = MainProblem->Model.DisplayCount = 0;
-    for (int v = 1; v <= MainProblem->Model.VariableCount; ++v) MainProblem->Var(v)->FirstUse = 0;
+    Workspace.MainProblem->Model.EquationList = Workspace.MainProblem->Model.ProblemEquation =
+        nullptr;
+    Workspace.MainProblem->Model.EquationsToSolve = 0;
+    Workspace.MainProblem->Work.UnknownCount = Workspace.MainProblem->Model.DisplayCount = 0;
+    for (int v = 1; v <= Workspace.MainProblem->Model.VariableCount; ++v)
+      Workspace.MainProblem->Var(v)->FirstUse = 0;
     // Each equation brings one new array element (its units are looked up
     // among the earlier elements) and uses the previous one.
     for (int i = 1; i <= 10000; ++i) {
       Compile("T[" + std::to_string(i) + "] = T[" + std::to_string(i - 1) + "] * 2 + 1");
-      ASSERT_EQ(ErrorCode, 0);
+      ASSERT_EQ(kov::Run.ErrorCode, 0);
     }
   };
   compileAll();
-  EXPECT_EQ(MainProblem->Model.VariableCount, 10001);
-  EXPECT_EQ(MainProblem->Model.EquationsToSolve, 10000);
+  EXPECT_EQ(Workspace.MainProblem->Model.VariableCount, 10001);
+  EXPECT_EQ(Workspace.MainProblem->Model.EquationsToSolve, 10000);
   // Second compilation: every equation comes from the cache.
-  SetCompiledEquationCache(MainProblem->Model.EquationList, std::move(MainProblem->Model.Equations));
+  SetCompiledEquationCache(Workspace.MainProblem->Model.EquationList,
+                           std::move(Workspace.MainProblem->Model.Equations));
   compileAll();
-  EXPECT_EQ(CompiledEquationCache, nullptr);
+  EXPECT_EQ(Compilation.CompiledEquationCache, nullptr);
 }
 
 }  // namespace

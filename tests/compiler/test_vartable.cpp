@@ -5,11 +5,15 @@
 #include <string>
 
 #include "compiler/Compile.h"
+#include "compiler/CompileState.h"
 #include "compiler/EquationRecords.h"
 #include "compiler/VarTable.h"
 #include "core/Globals.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
 #include "core/Settings.h"
 #include "app/Workspace.h"
+#include "core/WorkspaceState.h"
 
 using namespace kov;
 
@@ -19,22 +23,22 @@ class VarTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InitProblems();
-    CurrentProblem = MainProblem;
-    DefaultVarInfo = FactoryDefaultVarInfo();
-    MaxVariables = 12000;
-    DetachedCompile = false;
-    CompilePass = 0;
-    ErrorCode = 0;
-    PendingHelpContext = 0;
-    for (auto& p : MessageParams) p.clear();
+    Workspace.CurrentProblem = Workspace.MainProblem;
+    Settings.DefaultVarInfo = FactoryDefaultVarInfo();
+    Program.MaxVariables = 12000;
+    Compilation.DetachedCompile = false;
+    Compilation.CompilePass = 0;
+    kov::Run.ErrorCode = 0;
+    kov::Run.PendingHelpContext = 0;
+    for (auto& p : kov::Run.MessageParams) p.clear();
   }
   void TearDown() override {
-    CurrentProblem = MainProblem;
-    DefaultVarInfo = FactoryDefaultVarInfo();
-    ErrorCode = 0;
+    Workspace.CurrentProblem = Workspace.MainProblem;
+    Settings.DefaultVarInfo = FactoryDefaultVarInfo();
+    kov::Run.ErrorCode = 0;
   }
   TVariableRec* Var(const std::string& name) {
-    return CurrentProblem->Var(FindVarIndex(name));
+    return Workspace.CurrentProblem->Var(FindVarIndex(name));
   }
 };
 
@@ -58,12 +62,12 @@ TEST_F(VarTableTest, HashSlotsFollowTheRule) {
 TEST_F(VarTableTest, ProbingSkipsTakenAndDeletedSlotsAndWraps) {
   // Another key in A's slot: A moves one on. A deleted entry is passed over.
   AddVariable("B");
-  const int b = MainProblem->Model.VariableCount;
-  MainProblem->Model.NameHash[4786] = static_cast<int16_t>(b);
-  MainProblem->Model.NameHash[4787] = -1;
+  const int b = Workspace.MainProblem->Model.VariableCount;
+  Workspace.MainProblem->Model.NameHash[4786] = static_cast<int16_t>(b);
+  Workspace.MainProblem->Model.NameHash[4787] = -1;
   EXPECT_EQ(VarHashSlot("A"), 4788);
   // A full last slot wraps to slot 1.
-  MainProblem->Model.NameHash[16000] = static_cast<int16_t>(b);
+  Workspace.MainProblem->Model.NameHash[16000] = static_cast<int16_t>(b);
   EXPECT_EQ(VarHashSlot("PQAN"), 1);
 }
 
@@ -74,42 +78,42 @@ TEST_F(VarTableTest, NamesDifferingInCaseAreOneVariableWithTheFirstCase) {
   EXPECT_GT(a, 0);
   EXPECT_EQ(a, b);
   EXPECT_EQ(a, c);
-  EXPECT_EQ(MainProblem->Model.VariableCount, 1);
-  EXPECT_EQ(MainProblem->Var(a)->Name, "Flow");
-  EXPECT_EQ(MainProblem->Var(a)->Key, "FLOW");
+  EXPECT_EQ(Workspace.MainProblem->Model.VariableCount, 1);
+  EXPECT_EQ(Workspace.MainProblem->Var(a)->Name, "Flow");
+  EXPECT_EQ(Workspace.MainProblem->Var(a)->Key, "FLOW");
   // A and AA land in different slots and stay different variables.
   EXPECT_NE(FindOrAddVariable("A", 0, 0), FindOrAddVariable("AA", 0, 0));
 }
 
 TEST_F(VarTableTest, FirstUseListsKeepTheOrderOfFirstUse) {
   AddVariable("q");  // created but not used by an equation
-  const int q = MainProblem->Model.VariableCount;
+  const int q = Workspace.MainProblem->Model.VariableCount;
   const int z = FindOrAddVariable("z", 0, 0);
   const int y = FindOrAddVariable("y", 0, 0);
   FindOrAddVariable("z", 0, 0);
   NoteVariableUse(q, "Q");
-  EXPECT_EQ(MainProblem->Work.UnknownCount, 3);
-  EXPECT_EQ(MainProblem->Work.UnknownList[1], z);
-  EXPECT_EQ(MainProblem->Work.UnknownList[2], y);
-  EXPECT_EQ(MainProblem->Work.UnknownList[3], q);
-  EXPECT_EQ(MainProblem->Var(q)->FirstUse, 3);
-  EXPECT_EQ(MainProblem->Var(q)->Name, "Q");  // letter case of its first use
-  EXPECT_EQ(MainProblem->Model.DisplayCount, 3);
+  EXPECT_EQ(Workspace.MainProblem->Work.UnknownCount, 3);
+  EXPECT_EQ(Workspace.MainProblem->Work.UnknownList[1], z);
+  EXPECT_EQ(Workspace.MainProblem->Work.UnknownList[2], y);
+  EXPECT_EQ(Workspace.MainProblem->Work.UnknownList[3], q);
+  EXPECT_EQ(Workspace.MainProblem->Var(q)->FirstUse, 3);
+  EXPECT_EQ(Workspace.MainProblem->Var(q)->Name, "Q");  // letter case of its first use
+  EXPECT_EQ(Workspace.MainProblem->Model.DisplayCount, 3);
   NoteVariableUse(9999, "none");  // out of range: nothing
-  EXPECT_EQ(MainProblem->Work.UnknownCount, 3);
+  EXPECT_EQ(Workspace.MainProblem->Work.UnknownCount, 3);
 }
 
 TEST_F(VarTableTest, FirstLetterDefaultsAndStringVariables) {
-  TDefaultVarRec& t = DefaultVarInfo['T' - 'A'];
+  TDefaultVarRec& t = Settings.DefaultVarInfo['T' - 'A'];
   t.Guess = 300;
   t.Lower = 0;
   t.Upper = 5000;
   t.Units = "K";
   t.Format = TDisplayFormat{1, 2};
-  TDefaultVarRec& s = DefaultVarInfo['S' - 'A'];
+  TDefaultVarRec& s = Settings.DefaultVarInfo['S' - 'A'];
   s.Guess = 5;
   s.Format = TDisplayFormat{1, 2};
-  DefaultVarInfo['H' - 'A'].Format = TDisplayFormat{2, 3};  // hidden
+  Settings.DefaultVarInfo['H' - 'A'].Format = TDisplayFormat{2, 3};  // hidden
 
   FindOrAddVariable("T1", 0, 0);
   const TVariableRec* t1 = Var("T1");
@@ -141,7 +145,7 @@ TEST_F(VarTableTest, FirstLetterDefaultsAndStringVariables) {
 
 TEST_F(VarTableTest, NameNotStartingWithALetterKeepsBuiltInDefaults) {
   AddVariable("_x");
-  const TVariableRec* r = MainProblem->Var(MainProblem->Model.VariableCount);
+  const TVariableRec* r = Workspace.MainProblem->Var(Workspace.MainProblem->Model.VariableCount);
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->Guess, 1);
   EXPECT_EQ(r->Format.Kind, 3);
@@ -149,15 +153,15 @@ TEST_F(VarTableTest, NameNotStartingWithALetterKeepsBuiltInDefaults) {
 
 TEST_F(VarTableTest, TheVariableAfterTheLimitFailsWithMessage70) {
   for (int i = 1; i <= 12000; ++i) AddVariable("v" + std::to_string(i));
-  ASSERT_EQ(ErrorCode, 0);
-  ASSERT_EQ(MainProblem->Model.VariableCount, 12000);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
+  ASSERT_EQ(Workspace.MainProblem->Model.VariableCount, 12000);
   EXPECT_EQ(FindOrAddVariable("onemore", 0, 0), 0);
-  EXPECT_EQ(ErrorCode, 70);
-  EXPECT_EQ(MessageParams[1], "12000");
-  EXPECT_EQ(PendingHelpContext, 17);
-  EXPECT_EQ(MainProblem->Model.VariableCount, 12000);
+  EXPECT_EQ(kov::Run.ErrorCode, 70);
+  EXPECT_EQ(kov::Run.MessageParams[1], "12000");
+  EXPECT_EQ(kov::Run.PendingHelpContext, 17);
+  EXPECT_EQ(Workspace.MainProblem->Model.VariableCount, 12000);
   // Every variable is still found through the hash.
-  ErrorCode = 0;
+  kov::Run.ErrorCode = 0;
   EXPECT_EQ(FindVarIndex("V1"), 1);
   EXPECT_EQ(FindVarIndex("v12000"), 12000);
   EXPECT_EQ(FindVarIndex("onemore"), 0);
@@ -183,24 +187,24 @@ TEST_F(VarTableTest, CheckVariableNameErrors) {
       {"X[]", 14, nullptr},
   };
   for (const Case& c : cases) {
-    ErrorCode = 0;
-    MessageParams[1].clear();
+    kov::Run.ErrorCode = 0;
+    kov::Run.MessageParams[1].clear();
     CheckVariableName(c.name);
-    EXPECT_EQ(ErrorCode, c.code) << c.name;
+    EXPECT_EQ(kov::Run.ErrorCode, c.code) << c.name;
     if (c.param && c.code != 0) {
-      EXPECT_EQ(MessageParams[1], c.param) << c.name;
+      EXPECT_EQ(kov::Run.MessageParams[1], c.param) << c.name;
     }
   }
 }
 
 TEST_F(VarTableTest, CheckingASubscriptedNameCreatesNothing) {
-  CompilePass = 1;
-  RecompileNeeded = false;
+  Compilation.CompilePass = 1;
+  Compilation.RecompileNeeded = false;
   CheckVariableName("X[k+1]");
-  EXPECT_EQ(ErrorCode, 0);
-  EXPECT_EQ(MainProblem->Model.VariableCount, 0);
-  EXPECT_FALSE(RecompileNeeded);
-  CompilePass = 0;
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+  EXPECT_EQ(Workspace.MainProblem->Model.VariableCount, 0);
+  EXPECT_FALSE(Compilation.RecompileNeeded);
+  Compilation.CompilePass = 0;
 }
 
 TEST_F(VarTableTest, NewArrayElementTakesUnitsAndTemplateLinks) {
@@ -228,7 +232,7 @@ TEST_F(VarTableTest, NewArrayElementTakesUnitsAndTemplateLinks) {
 
 TEST_F(VarTableTest, ModuleVariablesTakeMainProgramInformation) {
   const int x = FindOrAddVariable("x", 0, 0);
-  TVariableRec* mx = MainProblem->Var(x);
+  TVariableRec* mx = Workspace.MainProblem->Var(x);
   mx->Guess = 7;
   mx->Lower = -1;
   mx->Upper = 10;
@@ -236,7 +240,7 @@ TEST_F(VarTableTest, ModuleVariablesTakeMainProgramInformation) {
   TProblemRec* mod = FindOrCreateProblem("Sub1");
   mod->Model.Name = "Sub1";
   mod->Model.UpperName = "SUB1";
-  CurrentProblem = mod;
+  Workspace.CurrentProblem = mod;
   const int n = FindOrAddVariable("X", 0, 0);
   const TVariableRec* r = mod->Var(n);
   ASSERT_NE(r, nullptr);
@@ -244,22 +248,22 @@ TEST_F(VarTableTest, ModuleVariablesTakeMainProgramInformation) {
   EXPECT_EQ(r->Lower, -1);
   EXPECT_EQ(r->Upper, 10);
   EXPECT_EQ(r->Units, "m");
-  EXPECT_EQ(MainProblem->Model.VariableCount, 1);  // the main table is untouched
+  EXPECT_EQ(Workspace.MainProblem->Model.VariableCount, 1);  // the main table is untouched
 
-  ErrorCode = 0;
+  kov::Run.ErrorCode = 0;
   FindVarIndex("sub1");
-  EXPECT_EQ(ErrorCode, 253);
-  EXPECT_EQ(MessageParams[1], "Module Sub1");
-  EXPECT_EQ(MessageParams[2], "Sub1");
+  EXPECT_EQ(kov::Run.ErrorCode, 253);
+  EXPECT_EQ(kov::Run.MessageParams[1], "Module Sub1");
+  EXPECT_EQ(kov::Run.MessageParams[2], "Sub1");
 }
 
 TEST_F(VarTableTest, DetachedCompileGeneralisesASymbolicSubscript) {
-  DetachedCompile = true;
+  Compilation.DetachedCompile = true;
   AddVariable("X[k]");
-  EXPECT_EQ(MainProblem->Var(MainProblem->Model.VariableCount)->Name, "X[i]");
+  EXPECT_EQ(Workspace.MainProblem->Var(Workspace.MainProblem->Model.VariableCount)->Name, "X[i]");
   AddVariable("Y[2]");
-  EXPECT_EQ(MainProblem->Var(MainProblem->Model.VariableCount)->Name, "Y[2]");
-  DetachedCompile = false;
+  EXPECT_EQ(Workspace.MainProblem->Var(Workspace.MainProblem->Model.VariableCount)->Name, "Y[2]");
+  Compilation.DetachedCompile = false;
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 #include "core/Globals.h"
 #include "core/Numbers.h"
 #include "app/Workspace.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
 #include "core/UserInterface.h"
+#include "core/WorkspaceState.h"
 
 using namespace kov;
 
@@ -18,13 +21,13 @@ namespace {
 class CheckedMathTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ErrorCode = 0;
-    MessageParams[1].clear();
-    StopRequested = false;
+    kov::Run.ErrorCode = 0;
+    kov::Run.MessageParams[1].clear();
+    kov::Run.StopRequested = false;
   }
   void TearDown() override {
-    ErrorCode = 0;
-    StopRequested = false;
+    kov::Run.ErrorCode = 0;
+    kov::Run.StopRequested = false;
   }
 };
 
@@ -43,34 +46,34 @@ TEST_F(CheckedMathTest, CheckedFunctionsSetTheirMessageNumbers) {
       {"exp 20000", ExpChecked, 20000, 1, 323},
   };
   for (auto c : cases) {
-    ErrorCode = 0;
+    kov::Run.ErrorCode = 0;
     EXPECT_EQ(c.f(c.x), c.result) << c.what;
-    EXPECT_EQ(ErrorCode, c.error) << c.what;
+    EXPECT_EQ(kov::Run.ErrorCode, c.error) << c.what;
   }
 }
 
 TEST_F(CheckedMathTest, ExpCheckedLimitsAndItsMessageParameter) {
   const Extended e10000 = ExpChecked(10000);
-  EXPECT_EQ(ErrorCode, 0) << "10000 is still computed";
+  EXPECT_EQ(kov::Run.ErrorCode, 0) << "10000 is still computed";
   EXPECT_NEAR(double(std::log(e10000)), 10000.0, 1e-9);
   ExpChecked(20000);
-  EXPECT_EQ(ErrorCode, 323);
-  EXPECT_EQ(MessageParams[1], "20000");
+  EXPECT_EQ(kov::Run.ErrorCode, 323);
+  EXPECT_EQ(kov::Run.MessageParams[1], "20000");
   // Four significant digits even while curve fitting has raised the digits.
-  AutoFormatDigits = 9;
-  ErrorCode = 0;
+  Settings.AutoFormatDigits = 9;
+  kov::Run.ErrorCode = 0;
   ExpChecked(12345.678L);
-  EXPECT_EQ(MessageParams[1], "12346");
-  EXPECT_EQ(AutoFormatDigits, 9);
-  AutoFormatDigits = 4;
-  ErrorCode = 0;
+  EXPECT_EQ(kov::Run.MessageParams[1], "12346");
+  EXPECT_EQ(Settings.AutoFormatDigits, 9);
+  Settings.AutoFormatDigits = 4;
+  kov::Run.ErrorCode = 0;
   EXPECT_NEAR(double(ExpChecked(1)), 2.718281828459045, 1e-15);
 }
 
 TEST_F(CheckedMathTest, PowersAndLogarithms) {
   EXPECT_EQ(PowerOf(0, 2), 0);
   EXPECT_EQ(PowerOf(-8, 1.0L / 3), 0) << "no error for a negative base";
-  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_NEAR(double(PowerOf(2, 10)), 1024.0, 1e-12);
   EXPECT_NEAR(double(IntegerPower(-2, 10)), 0.01, 1e-18);
   EXPECT_EQ(IntegerPower(0, 0), 1);
@@ -163,11 +166,11 @@ class UserBreakTest : public CheckedMathTest {
   void SetUp() override {
     CheckedMathTest::SetUp();
     SetUserInterface(&ui);
-    LastBreakCheck = 0;
+    kov::Run.LastBreakCheck = 0;
   }
   void TearDown() override {
     SetUserInterface(nullptr);
-    LastBreakCheck = 0;
+    kov::Run.LastBreakCheck = 0;
     CheckedMathTest::TearDown();
   }
   FakeUI ui;
@@ -189,36 +192,36 @@ TEST_F(UserBreakTest, PollsAtMostEvery250Milliseconds) {
     CheckUserBreak();
     EXPECT_EQ(ui.Polls, s.polls) << s.tick;
   }
-  EXPECT_EQ(LastBreakCheck, 99999u);
-  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(kov::Run.LastBreakCheck, 99999u);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
 }
 
 TEST_F(UserBreakTest, AStopBecomesError58AndBlamesNoEquation) {
   InitProblems();
   TEquationRec eq;
-  CurrentProblem->Model.ProblemEquation = &eq;
+  Workspace.CurrentProblem->Model.ProblemEquation = &eq;
   CheckUserBreak();  // polls, nothing pending
-  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   ui.BreakPending = true;
   ui.Tick += 100;
   CheckUserBreak();  // too soon: the pending break waits
-  EXPECT_FALSE(StopRequested);
+  EXPECT_FALSE(kov::Run.StopRequested);
   ui.Tick += 200;
   CheckUserBreak();
-  EXPECT_TRUE(StopRequested);
-  EXPECT_EQ(ErrorCode, 58);
-  EXPECT_EQ(CurrentProblem->Model.ProblemEquation, nullptr);
+  EXPECT_TRUE(kov::Run.StopRequested);
+  EXPECT_EQ(kov::Run.ErrorCode, 58);
+  EXPECT_EQ(Workspace.CurrentProblem->Model.ProblemEquation, nullptr);
 }
 
 TEST_F(UserBreakTest, HeadlessOnlyTurnsStopRequestedIntoError58) {
   SetUserInterface(nullptr);  // the built-in headless interface, real clock
-  StopRequested = true;
+  kov::Run.StopRequested = true;
   CheckUserBreak();
-  EXPECT_EQ(ErrorCode, 58);
-  ErrorCode = 0;
-  StopRequested = false;
+  EXPECT_EQ(kov::Run.ErrorCode, 58);
+  kov::Run.ErrorCode = 0;
+  kov::Run.StopRequested = false;
   CheckStopRequested();
-  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
 }
 
 TEST_F(UserBreakTest, SecantProposalOutsideTheBracketBisects) {
@@ -286,13 +289,13 @@ TEST_F(UserBreakTest, SecantSearchConvergesOnACubeRoot) {
   }
   EXPECT_LT(iter, 30);
   EXPECT_NEAR(double(X), 1.2599210498948732, 1e-15);
-  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
 }
 
 TEST_F(UserBreakTest, SecantStepPollsForAStop) {
-  StopRequested = true;
+  kov::Run.StopRequested = true;
   Extended X = 1, F = -1, XPrev = 2, FPrev = 6, XPos = 0, FPos = 0, XNeg = 0, FNeg = 0;
   bool bisecting = false;
   SecantStep(1, X, F, XPrev, FPrev, XPos, FPos, XNeg, FNeg, bisecting);
-  EXPECT_EQ(ErrorCode, 58);
+  EXPECT_EQ(kov::Run.ErrorCode, 58);
 }

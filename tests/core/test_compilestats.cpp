@@ -17,10 +17,13 @@
 #include "core/CompileStats.h"
 #include "core/CoreHooks.h"
 #include "core/Globals.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/Numbers.h"
 #include "app/Workspace.h"
 #include "core/Services.h"
+#include "core/WorkspaceState.h"
 
 using namespace kov;
 
@@ -30,36 +33,36 @@ namespace {
 class CompileStatsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedList_ = ProblemList;
-    savedCurrent_ = CurrentProblem;
-    savedMain_ = MainProblem;
-    ProblemList.clear();
+    savedList_ = Workspace.ProblemList;
+    savedCurrent_ = Workspace.CurrentProblem;
+    savedMain_ = Workspace.MainProblem;
+    Workspace.ProblemList.clear();
     main_ = AddProblem("Main", 0);
-    MainProblem = CurrentProblem = main_;
-    CheckOnly = false;
-    MinMaxRunning = false;
-    UseDiagramInput = false;
-    DiagramInputCount = 0;
+    Workspace.MainProblem = Workspace.CurrentProblem = main_;
+    kov::Run.CheckOnly = false;
+    kov::Run.MinMaxRunning = false;
+    Workspace.UseDiagramInput = false;
+    Workspace.DiagramInputCount = 0;
     CoreHooks().DiagramInputQuery = nullptr;
-    CompileStartTime = 1000;
-    CompileEndTime = 1000 + 2345;
-    ErrorCode = 0;
+    Workspace.CompileStartTime = 1000;
+    Workspace.CompileEndTime = 1000 + 2345;
+    kov::Run.ErrorCode = 0;
     SetDecimalSeparator('.');
-    DefaultVarInfo = FactoryDefaultVarInfo();
-    TraceCount = 0;
-    TracedVariables.clear();
-    TraceBuffers.clear();
-    TraceCapacity = 0;
-    JacobianRunning = false;
+    Settings.DefaultVarInfo = FactoryDefaultVarInfo();
+    Workspace.TraceCount = 0;
+    Workspace.TracedVariables.clear();
+    Workspace.TraceBuffers.clear();
+    Workspace.TraceCapacity = 0;
+    kov::Run.JacobianRunning = false;
   }
   void TearDown() override {
     owned_.clear();  // the problems with their equations
-    ProblemList = savedList_;
-    CurrentProblem = savedCurrent_;
-    MainProblem = savedMain_;
+    Workspace.ProblemList = savedList_;
+    Workspace.CurrentProblem = savedCurrent_;
+    Workspace.MainProblem = savedMain_;
     CoreHooks().DiagramInputQuery = nullptr;
-    MinMaxRunning = false;
-    CheckOnly = false;
+    kov::Run.MinMaxRunning = false;
+    kov::Run.CheckOnly = false;
   }
 
   TProblemRec* AddProblem(const std::string& name, int number) {
@@ -71,7 +74,7 @@ class CompileStatsTest : public ::testing::Test {
     p->Model.Variables.resize(1);
     p->Model.DisplayList.assign(1, 0);
     p->Work.UnknownList.assign(1, 0);
-    ProblemList.push_back(p);
+    Workspace.ProblemList.push_back(p);
     return p;
   }
   // A variable shown in the solution and listed among the unknowns.
@@ -129,20 +132,20 @@ TEST_F(CompileStatsTest, SquareMainProgram) {
   AddEquations(main_, 3);
   EXPECT_EQ(Stats(main_), "There are 3 equations and 3 variables.  " + kNoErrors +
                               "  Compilation time: 2.3 sec");
-  EXPECT_EQ(MinMaxDegreesOfFreedom, 0);
+  EXPECT_EQ(Workspace.MinMaxDegreesOfFreedom, 0);
 }
 
 TEST_F(CompileStatsTest, OneEquationAndAShortCompile) {
   AddVars(main_, 1);
   AddEquations(main_, 1);
-  CompileEndTime = CompileStartTime + 80;
+  Workspace.CompileEndTime = Workspace.CompileStartTime + 80;
   // Under a second: no digit before the separator.
   EXPECT_EQ(Stats(main_), "There is one equation and one variable.  " + kNoErrors +
                               "  Compilation time: .0 sec");
-  CompileEndTime = CompileStartTime + 999;
+  Workspace.CompileEndTime = Workspace.CompileStartTime + 999;
   EXPECT_EQ(Stats(main_), "There is one equation and one variable.  " + kNoErrors +
                               "  Compilation time: .9 sec");
-  CompileEndTime = CompileStartTime + 12345;
+  Workspace.CompileEndTime = Workspace.CompileStartTime + 12345;
   EXPECT_NE(Stats(main_).find("Compilation time: 12.3 sec"), std::string::npos);
 }
 
@@ -170,14 +173,14 @@ TEST_F(CompileStatsTest, TooFewAndTooManyEquations) {
     AddVars(main_, c.vars);
     AddEquations(main_, c.eqs);
     EXPECT_EQ(Stats(main_), c.expected);
-    EXPECT_EQ(MinMaxDegreesOfFreedom, c.dof);
+    EXPECT_EQ(Workspace.MinMaxDegreesOfFreedom, c.dof);
   }
 }
 
 TEST_F(CompileStatsTest, CheckOnlyDoesNotJudgeTooFewEquations) {
   AddVars(main_, 3);
   AddEquations(main_, 2);
-  CheckOnly = true;
+  kov::Run.CheckOnly = true;
   EXPECT_EQ(Stats(main_), "There are 2 equations and 3 variables.  " + kNoErrors +
                               "  Compilation time: 2.3 sec");
   AddEquations(main_, 2);  // too many is judged even when only checking
@@ -207,12 +210,12 @@ TEST_F(CompileStatsTest, ImportedAndDiagramClauses) {
   main_->Var(1)->FirstUse = -5;
   main_->Var(2)->FirstUse = -5;
   CoreHooks().DiagramInputQuery = [] { return 4; };
-  UseDiagramInput = true;
-  DiagramInputCount = 4;
+  Workspace.UseDiagramInput = true;
+  Workspace.DiagramInputCount = 4;
   EXPECT_EQ(Stats(main_), "There are 2 equations and 6 variables with 2 set with $IMPORT and 4 set "
                           "in the Diagram.  " + kNoErrors + "  Compilation time: 2.3 sec");
   // The diagram clause needs the window shown and its inputs in use.
-  UseDiagramInput = false;
+  Workspace.UseDiagramInput = false;
   EXPECT_EQ(Stats(main_).find("Diagram"), std::string::npos);
 }
 
@@ -255,12 +258,12 @@ TEST_F(CompileStatsTest, ModulesAndSubprograms) {
 TEST_F(CompileStatsTest, MinMaxRun) {
   AddVars(main_, 14);
   AddEquations(main_, 2);
-  MinMaxRunning = true;
+  kov::Run.MinMaxRunning = true;
   EXPECT_EQ(Stats(main_), "Minimization or maximization is possible only with ten or fewer degrees "
                           "of freedom.");
   AddEquations(main_, 2);  // 10 degrees of freedom: the counts stand alone
   EXPECT_EQ(Stats(main_), "There are 4 equations and 14 variables.  ");
-  EXPECT_EQ(MinMaxDegreesOfFreedom, 10);
+  EXPECT_EQ(Workspace.MinMaxDegreesOfFreedom, 10);
 }
 
 TEST_F(CompileStatsTest, FrenchLine) {
@@ -305,7 +308,7 @@ TEST_F(CompileStatsTest, FrenchNeedsTheLanguageAndTheMarkerFile) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("kov_fra_" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  const std::string savedDir = ProgramDir;
+  const std::string savedDir = Program.ProgramDir;
   std::string saved[3];
   const char* vars[3] = {"LC_ALL", "LC_MESSAGES", "LANG"};
   for (int i = 0; i < 3; ++i) {
@@ -313,7 +316,7 @@ TEST_F(CompileStatsTest, FrenchNeedsTheLanguageAndTheMarkerFile) {
     saved[i] = v ? v : "";
     ::unsetenv(vars[i]);
   }
-  ProgramDir = dir.string() + "/";
+  Program.ProgramDir = dir.string() + "/";
   ::setenv("LANG", "fr_FR.UTF-8", 1);
   EXPECT_FALSE(CompileStatsInFrench()) << "no KOV.FRA";
   std::ofstream(dir / "KOV.FRA") << "";
@@ -323,7 +326,7 @@ TEST_F(CompileStatsTest, FrenchNeedsTheLanguageAndTheMarkerFile) {
   ::setenv("LC_ALL", "fr_CA", 1);  // LC_ALL decides over LANG
   EXPECT_TRUE(CompileStatsInFrench());
 
-  ProgramDir = savedDir;
+  Program.ProgramDir = savedDir;
   for (int i = 0; i < 3; ++i) {
     if (saved[i].empty()) ::unsetenv(vars[i]);
     else ::setenv(vars[i], saved[i].c_str(), 1);
@@ -335,8 +338,8 @@ TEST_F(CompileStatsTest, FrenchNeedsTheLanguageAndTheMarkerFile) {
 TEST_F(CompileStatsTest, CompileTimeAcrossATickCountWrap) {
   AddVars(main_, 1);
   AddEquations(main_, 1);
-  CompileStartTime = 0xFFFFFF00u;  // 256 ms before the wrap
-  CompileEndTime = 1000;
+  Workspace.CompileStartTime = 0xFFFFFF00u;  // 256 ms before the wrap
+  Workspace.CompileEndTime = 1000;
   EXPECT_NE(Stats(main_).find("Compilation time: 1.2 sec"), std::string::npos) << Stats(main_);
 }
 
@@ -392,7 +395,7 @@ TEST_F(CompileStatsTest, AutoUpdateGuessesOnlyForFlaggedProblems) {
 }
 
 TEST_F(CompileStatsTest, ResetGuessesAndLimitsUseTheFirstLetterDefaults) {
-  DefaultVarInfo['T' - 'A'] = {300.0L, 200.0L, 400.0L, {3, 3}, "K"};
+  Settings.DefaultVarInfo['T' - 'A'] = {300.0L, 200.0L, 400.0L, {3, 3}, "K"};
   TVariableRec* t = AddVar(main_, "t_1", 1);
   TVariableRec* p = AddVar(main_, "P", 1);
   TVariableRec* odd = AddVar(main_, "_x", 1);
@@ -452,24 +455,24 @@ TEST_F(CompileStatsTest, RemovingATracedVariableRecordsItsValue) {
   AddVar(main_, "a", 1);
   AddVar(main_, "b", 42);
   main_->Work.Iteration = 3;
-  TraceCount = 1;
-  TracedVariables = {2};
-  TraceCapacity = 5;
-  TraceBuffers.assign(1, std::vector<Extended>(6, 0));
-  TraceBuffers[0][0] = 1;
+  Workspace.TraceCount = 1;
+  Workspace.TracedVariables = {2};
+  Workspace.TraceCapacity = 5;
+  Workspace.TraceBuffers.assign(1, std::vector<Extended>(6, 0));
+  Workspace.TraceBuffers[0][0] = 1;
   RemoveFromFirstUseList(2);
-  EXPECT_EQ(TraceBuffers[0][1], 42);
-  EXPECT_EQ(TraceBuffers[0][0], 2.0003L);
-  JacobianRunning = true;
+  EXPECT_EQ(Workspace.TraceBuffers[0][1], 42);
+  EXPECT_EQ(Workspace.TraceBuffers[0][0], 2.0003L);
+  kov::Run.JacobianRunning = true;
   RecordTraceValue(2);
-  EXPECT_EQ(TraceBuffers[0][0], 2.0003L) << "not while the Jacobian is formed";
-  JacobianRunning = false;
+  EXPECT_EQ(Workspace.TraceBuffers[0][0], 2.0003L) << "not while the Jacobian is formed";
+  kov::Run.JacobianRunning = false;
   EXPECT_EQ(TracedVariableIndex(2), 1);
   EXPECT_EQ(TracedVariableIndex(1), 0);
   // A full buffer takes no more values.
-  TraceBuffers[0][0] = 6;
+  Workspace.TraceBuffers[0][0] = 6;
   RecordTraceValue(2);
-  EXPECT_EQ(TraceBuffers[0][0], 6);
+  EXPECT_EQ(Workspace.TraceBuffers[0][0], 6);
 }
 
 TEST_F(CompileStatsTest, HasValueTests) {
@@ -496,10 +499,10 @@ TEST_F(CompileStatsTest, AutomaticUnits) {
   TVariableRec* a3 = AddVar(main_, "T[3]");
   TVariableRec* other = AddVar(main_, "TT[1]");
   a3->Units = "C";  // set by the user: kept
-  Preferences.AutoSetUnits = 0;
+  Settings.Preferences.AutoSetUnits = 0;
   PropagateArrayUnits("T[1]", main_, "K", true);
   EXPECT_EQ(a2->Units, "") << "preference off";
-  Preferences.AutoSetUnits = 1;
+  Settings.Preferences.AutoSetUnits = 1;
   PropagateArrayUnits("T", main_, "K", true);
   EXPECT_EQ(a2->Units, "") << "not an array name";
   PropagateArrayUnits("T[1]", main_, "K", true);
@@ -508,7 +511,7 @@ TEST_F(CompileStatsTest, AutomaticUnits) {
   EXPECT_EQ(a2->AutoUnits, 1);
   EXPECT_EQ(a3->Units, "C");
   EXPECT_EQ(other->Units, "");
-  Preferences.AutoSetUnits = 0;
+  Settings.Preferences.AutoSetUnits = 0;
 
   TProblemRec* lib = AddProblem("Lib", 1);
   lib->Model.Library = 1;

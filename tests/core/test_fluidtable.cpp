@@ -12,6 +12,8 @@
 #include "core/FluidTable.h"
 #include "core/CoreHooks.h"
 #include "core/Globals.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
 #include "core/UserInterface.h"
 #include "properties/FluidFactory.h"
 
@@ -22,8 +24,8 @@ namespace fs = std::filesystem;
 class FluidTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedProgramDir_ = kov::ProgramDir;
-    kov::ErrorCode = 0;
+    savedProgramDir_ = kov::Program.ProgramDir;
+    kov::Run.ErrorCode = 0;
     kov::CoreHooks().SecondDataFolder = nullptr;
     kov::CoreHooks().ControlKeyHeld = nullptr;
     kov::HeadlessUI().Shown.clear();
@@ -31,13 +33,13 @@ class FluidTableTest : public ::testing::Test {
                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
     fs::create_directories(root_);
-    kov::ProgramDir = root_.string() + "/";
+    kov::Program.ProgramDir = root_.string() + "/";
   }
   void TearDown() override {
     kov::CoreHooks().SecondDataFolder = nullptr;
     kov::CoreHooks().ControlKeyHeld = nullptr;
-    kov::ProgramDir = savedProgramDir_;
-    kov::ErrorCode = 0;
+    kov::Program.ProgramDir = savedProgramDir_;
+    kov::Run.ErrorCode = 0;
     fs::remove_all(root_);
     kov::BuildFluidTables();  // back to the built-in table for later tests
   }
@@ -54,16 +56,17 @@ class FluidTableTest : public ::testing::Test {
 
 TEST_F(FluidTableTest, BuiltinCountsAndRoom) {
   kov::BuildFluidTables();
-  EXPECT_EQ(kov::FluidCount, 96);
-  EXPECT_EQ(kov::FluidTable.size(), 97u + 10u) << "room for 10 user fluids added later";
-  for (int k = 1; k <= kov::PropertyFunctionCount; ++k) ASSERT_NE(kov::PropertyFunctionTable[k], nullptr) << k;
-  EXPECT_EQ(kov::ErrorCode, 0);
+  EXPECT_EQ(kov::Program.FluidCount, 96);
+  EXPECT_EQ(kov::Program.FluidTable.size(), 97u + 10u) << "room for 10 user fluids added later";
+  for (int k = 1; k <= kov::PropertyFunctionCount; ++k)
+    ASSERT_NE(kov::Program.PropertyFunctionTable[k], nullptr) << k;
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   // 97 different names (compared in upper case), user data empty.
   std::set<std::string> names;
-  for (int i = 0; i <= kov::FluidCount; ++i) {
-    names.insert(kov::FluidTable[i].UpperName);
-    EXPECT_TRUE(kov::FluidTable[i].UserFile.empty());
-    EXPECT_EQ(kov::FluidTable[i].ReferenceState, 0);
+  for (int i = 0; i <= kov::Program.FluidCount; ++i) {
+    names.insert(kov::Program.FluidTable[i].UpperName);
+    EXPECT_TRUE(kov::Program.FluidTable[i].UserFile.empty());
+    EXPECT_EQ(kov::Program.FluidTable[i].ReferenceState, 0);
   }
   EXPECT_EQ(names.size(), 97u);
 }
@@ -85,12 +88,12 @@ TEST_F(FluidTableTest, SpotRows) {
       {92, "C5H12", 1, 501},        {95, "R423A", -2, 541},      {96, "Ar", 1, 543},
   };
   for (const auto& r : rows) {
-    const kov::TFluidRec& f = kov::FluidTable[r.index];
+    const kov::TFluidRec& f = kov::Program.FluidTable[r.index];
     EXPECT_EQ(f.Name, r.name) << r.index;
     EXPECT_EQ(f.Kind, r.kind) << r.name;
     EXPECT_EQ(f.HelpContext, r.help) << r.name;
   }
-  EXPECT_EQ(kov::FluidTable[35].UpperName, "N-PENTANE");
+  EXPECT_EQ(kov::Program.FluidTable[35].UpperName, "N-PENTANE");
 }
 
 TEST_F(FluidTableTest, PropertyFunctionRows) {
@@ -111,7 +114,7 @@ TEST_F(FluidTableTest, PropertyFunctionRows) {
       {35, "sigma_LJ", 0, 533, 217, 11, "sigma@"},
   };
   for (const auto& r : rows) {
-    const kov::TFunctionRec* f = kov::PropertyFunctionTable[r.number];
+    const kov::TFunctionRec* f = kov::Program.PropertyFunctionTable[r.number];
     EXPECT_EQ(f->Name, r.name);
     EXPECT_EQ(f->ArgCount, r.args) << r.name;
     EXPECT_EQ(f->HelpContext, r.help) << r.name;
@@ -123,7 +126,7 @@ TEST_F(FluidTableTest, PropertyFunctionRows) {
   // Code and sub-code name exactly one property function each.
   std::set<std::pair<int, int>> seen;
   for (int k = 1; k <= kov::PropertyFunctionCount; ++k) {
-    const kov::TFunctionRec* f = kov::PropertyFunctionTable[k];
+    const kov::TFunctionRec* f = kov::Program.PropertyFunctionTable[k];
     EXPECT_TRUE(seen.insert({f->Code, f->SubCode}).second) << f->Name;
     EXPECT_EQ(kov::PropertyFunctionOfCode(f->Code, f->SubCode), k) << f->Name;
     EXPECT_EQ(f->UpperName, kov::FunctionUpperCase(f->Name));
@@ -132,8 +135,10 @@ TEST_F(FluidTableTest, PropertyFunctionRows) {
 
 TEST_F(FluidTableTest, AlphabeticalPositions) {
   kov::BuildFluidTables();
-  auto pos = [](const char* name) { return kov::FluidTable[kov::FindFluidIndex(name)].SortPosition; };
-  EXPECT_EQ(kov::FluidTable[0].SortPosition, 0);
+  auto pos = [](const char* name) {
+    return kov::Program.FluidTable[kov::FindFluidIndex(name)].SortPosition;
+  };
+  EXPECT_EQ(kov::Program.FluidTable[0].SortPosition, 0);
   // "AIR" < "AIRH2O" < "AIR_HA" ('H' before '_') < "AMMONIA" < "AMMONIA_MH" < "AR" < "ARGON".
   EXPECT_EQ(pos("Air"), 1);
   EXPECT_EQ(pos("AirH2O"), 2);
@@ -146,9 +151,9 @@ TEST_F(FluidTableTest, AlphabeticalPositions) {
   EXPECT_LT(pos("C2H2"), pos("CH4")) << "digits sort before letters";
   EXPECT_LT(pos("R116"), pos("R12")) << "byte order, not numeric";
   std::set<int> all;
-  for (int i = 1; i <= kov::FluidCount; ++i) {
-    all.insert(kov::FluidTable[i].SortPosition);
-    EXPECT_EQ(kov::FluidTable[i].Allocated, 0);
+  for (int i = 1; i <= kov::Program.FluidCount; ++i) {
+    all.insert(kov::Program.FluidTable[i].SortPosition);
+    EXPECT_EQ(kov::Program.FluidTable[i].Allocated, 0);
   }
   EXPECT_EQ(all.size(), 96u);
   EXPECT_EQ(*all.begin(), 1);
@@ -191,30 +196,33 @@ TEST_F(FluidTableTest, UserPropertyFiles) {
   Write(lib / "notes.txt", "Ignored\n");
   Write(lib / "mhe Property Files" / "other.mhe", "Other\n");
   kov::BuildFluidTables();
-  EXPECT_EQ(kov::ErrorCode, 0) << "the error was shown and cleared";
+  EXPECT_EQ(kov::Run.ErrorCode, 0) << "the error was shown and cleared";
   ASSERT_EQ(kov::HeadlessUI().Shown.size(), 1u);
   EXPECT_NE(kov::HeadlessUI().Shown[0].find("duplication of property data for fluid air"), std::string::npos);
-  EXPECT_EQ(kov::FluidCount, 99);
-  EXPECT_EQ(kov::FluidTable.size(), 97u + 4u + 10u) << "room for the 4 files counted and 10 more";
-  const kov::TFluidRec& a = kov::FluidTable[97];
+  EXPECT_EQ(kov::Program.FluidCount, 99);
+  EXPECT_EQ(kov::Program.FluidTable.size(), 97u + 4u + 10u)
+      << "room for the 4 files counted and 10 more";
+  const kov::TFluidRec& a = kov::Program.FluidTable[97];
   EXPECT_EQ(a.Name, "MyFluid");
   EXPECT_EQ(a.Kind, 2);
   EXPECT_EQ(a.HelpContext, 0);
   EXPECT_EQ(fs::path(a.UserFile), lib / "myfluid.MHE");
-  const kov::TFluidRec& b = kov::FluidTable[98];
+  const kov::TFluidRec& b = kov::Program.FluidTable[98];
   EXPECT_EQ(b.Name, "MyGas");
   EXPECT_EQ(b.UpperName, "MYGAS");
   EXPECT_EQ(b.Kind, 1);
   EXPECT_EQ(b.HelpContext, -1);
-  ASSERT_EQ(kov::UserFluidNotes.size(), 1u);
-  EXPECT_EQ(kov::UserFluidNotes[0], "Source: a test table");
-  EXPECT_EQ(kov::FluidTable[99].Name, "Other");
-  EXPECT_EQ(kov::FluidTable[99].Kind, 2);
+  ASSERT_EQ(kov::Program.UserFluidNotes.size(), 1u);
+  EXPECT_EQ(kov::Program.UserFluidNotes[0], "Source: a test table");
+  EXPECT_EQ(kov::Program.FluidTable[99].Name, "Other");
+  EXPECT_EQ(kov::Program.FluidTable[99].Kind, 2);
   EXPECT_EQ(kov::FindFluidIndex("mygas"), 98);
   // Positions cover the user fluids too: "METHANOL" < "MYFLUID" < "MYGAS" < "N-BUTANE".
-  EXPECT_EQ(kov::FluidTable[97].SortPosition, kov::FluidTable[kov::FindFluidIndex("Methanol")].SortPosition + 1);
-  EXPECT_EQ(kov::FluidTable[98].SortPosition, kov::FluidTable[97].SortPosition + 1);
-  EXPECT_EQ(kov::FluidTable[kov::FindFluidIndex("n-Butane")].SortPosition, kov::FluidTable[98].SortPosition + 1);
+  EXPECT_EQ(kov::Program.FluidTable[97].SortPosition,
+            kov::Program.FluidTable[kov::FindFluidIndex("Methanol")].SortPosition + 1);
+  EXPECT_EQ(kov::Program.FluidTable[98].SortPosition, kov::Program.FluidTable[97].SortPosition + 1);
+  EXPECT_EQ(kov::Program.FluidTable[kov::FindFluidIndex("n-Butane")].SortPosition,
+            kov::Program.FluidTable[98].SortPosition + 1);
 }
 
 TEST_F(FluidTableTest, ControlKeyAndSecondFolder) {
@@ -224,22 +232,22 @@ TEST_F(FluidTableTest, ControlKeyAndSecondFolder) {
   // Ctrl held: no user fluid, room still reserved for those counted.
   kov::CoreHooks().ControlKeyHeld = [] { return true; };
   kov::BuildFluidTables();
-  EXPECT_EQ(kov::FluidCount, 96);
-  EXPECT_EQ(kov::FluidTable.size(), 97u + 1u + 10u);
+  EXPECT_EQ(kov::Program.FluidCount, 96);
+  EXPECT_EQ(kov::Program.FluidTable.size(), 97u + 1u + 10u);
   kov::CoreHooks().ControlKeyHeld = nullptr;
   // The second folder is searched first.
   static std::string second;
   second = (root_ / "second").string();
   kov::CoreHooks().SecondDataFolder = [] { return second; };
   kov::BuildFluidTables();
-  EXPECT_EQ(kov::FluidCount, 98);
-  EXPECT_EQ(kov::FluidTable[97].Name, "Two");
-  EXPECT_EQ(kov::FluidTable[98].Name, "One");
+  EXPECT_EQ(kov::Program.FluidCount, 98);
+  EXPECT_EQ(kov::Program.FluidTable[97].Name, "Two");
+  EXPECT_EQ(kov::Program.FluidTable[98].Name, "One");
   // A remembered folder that no longer exists does not hide the library.
   second = (root_ / "gone").string();
   kov::BuildFluidTables();
-  EXPECT_EQ(kov::FluidCount, 97);
-  EXPECT_EQ(kov::FluidTable[97].Name, "One");
+  EXPECT_EQ(kov::Program.FluidCount, 97);
+  EXPECT_EQ(kov::Program.FluidTable[97].Name, "One");
 }
 
 TEST_F(FluidTableTest, AddUserFluidFailures) {
@@ -247,53 +255,53 @@ TEST_F(FluidTableTest, AddUserFluidFailures) {
   // Unreadable file: 355 with the file name, nothing added.
   const std::string missing = (root_ / "missing.idg").string();
   kov::AddUserFluid(missing);
-  EXPECT_EQ(kov::ErrorCode, 355);
-  EXPECT_EQ(kov::MessageParams[1], "2");
-  EXPECT_NE(kov::ErrorText.find(missing), std::string::npos);
-  EXPECT_EQ(kov::FluidCount, 96);
+  EXPECT_EQ(kov::Run.ErrorCode, 355);
+  EXPECT_EQ(kov::Run.MessageParams[1], "2");
+  EXPECT_NE(kov::Run.ErrorText.find(missing), std::string::npos);
+  EXPECT_EQ(kov::Program.FluidCount, 96);
   // No name line.
-  kov::ErrorCode = 0;
+  kov::Run.ErrorCode = 0;
   Write(root_ / "empty.idg", "// only a comment\n");
   kov::AddUserFluid((root_ / "empty.idg").string());
-  EXPECT_EQ(kov::ErrorCode, 100);
-  EXPECT_EQ(kov::FluidCount, 96);
+  EXPECT_EQ(kov::Run.ErrorCode, 100);
+  EXPECT_EQ(kov::Program.FluidCount, 96);
   // A long name is cut to 30 characters.
-  kov::ErrorCode = 0;
+  kov::Run.ErrorCode = 0;
   Write(root_ / "long.idg", std::string(40, 'Z') + "\n");
   kov::AddUserFluid((root_ / "long.idg").string());
-  EXPECT_EQ(kov::ErrorCode, 0);
-  EXPECT_EQ(kov::FluidTable[97].Name, std::string(30, 'Z'));
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+  EXPECT_EQ(kov::Program.FluidTable[97].Name, std::string(30, 'Z'));
   // The room of 10 entries fills up: the 11th gives 375 with "140".
   for (int k = 1; k <= 10; ++k) {
     const fs::path f = root_ / ("g" + std::to_string(k) + ".idg");
     Write(f, "Gas" + std::to_string(k) + "\n");
-    kov::ErrorCode = 0;
+    kov::Run.ErrorCode = 0;
     kov::AddUserFluid(f.string());
     if (k <= 9) {
-      EXPECT_EQ(kov::ErrorCode, 0) << k;
+      EXPECT_EQ(kov::Run.ErrorCode, 0) << k;
     } else {
-      EXPECT_EQ(kov::ErrorCode, 375);
-      EXPECT_EQ(kov::MessageParams[1], "140");
+      EXPECT_EQ(kov::Run.ErrorCode, 375);
+      EXPECT_EQ(kov::Run.MessageParams[1], "140");
     }
   }
-  EXPECT_EQ(kov::FluidCount, 106);
-  EXPECT_EQ(kov::MHFluidCoeffs[106], nullptr);
+  EXPECT_EQ(kov::Program.FluidCount, 106);
+  EXPECT_EQ(kov::Program.MHFluidCoeffs[106], nullptr);
 }
 
 TEST_F(FluidTableTest, TableNeverExceeds140Entries) {
   for (int k = 0; k < 40; ++k) Write(root_ / "USERLIB" / ("f" + std::to_string(100 + k) + ".idg"),
                                      "Fluid" + std::to_string(100 + k) + "\n");
   kov::BuildFluidTables();
-  EXPECT_EQ(kov::FluidTable.size(), 140u);
-  EXPECT_EQ(kov::FluidCount, 96 + 40);
+  EXPECT_EQ(kov::Program.FluidTable.size(), 140u);
+  EXPECT_EQ(kov::Program.FluidCount, 96 + 40);
   EXPECT_TRUE(kov::HeadlessUI().Shown.empty());
   for (int k = 0; k < 5; ++k) Write(root_ / "more" / ("m" + std::to_string(k) + ".idg"), "More" + std::to_string(k) + "\n");
   for (int k = 0; k < 5; ++k) {
-    kov::ErrorCode = 0;
+    kov::Run.ErrorCode = 0;
     kov::AddUserFluid((root_ / "more" / ("m" + std::to_string(k) + ".idg")).string());
   }
-  EXPECT_EQ(kov::FluidCount, 139) << "indices 0 to 139";
-  EXPECT_EQ(kov::ErrorCode, 375);
+  EXPECT_EQ(kov::Program.FluidCount, 139) << "indices 0 to 139";
+  EXPECT_EQ(kov::Run.ErrorCode, 375);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/FunctionTable.h"
+#include "core/ProgramState.h"
 
 using namespace kov;
 
@@ -77,11 +78,11 @@ class FunctionTableTest : public ::testing::Test {
 
 TEST_F(FunctionTableTest, HasAll127RowsAndNothingElse) {
   EXPECT_EQ(FunctionCount, 127);
-  EXPECT_EQ(FunctionTable[0], nullptr);
+  EXPECT_EQ(Program.FunctionTable[0], nullptr);
   std::set<std::string> names;
   for (int n = 1; n <= FunctionCount; ++n) {
-    ASSERT_NE(FunctionTable[n], nullptr) << n;
-    names.insert(FunctionTable[n]->UpperName);
+    ASSERT_NE(Program.FunctionTable[n], nullptr) << n;
+    names.insert(Program.FunctionTable[n]->UpperName);
   }
   EXPECT_EQ(names.size(), 127u) << "every function name is distinct";
 }
@@ -89,7 +90,7 @@ TEST_F(FunctionTableTest, HasAll127RowsAndNothingElse) {
 TEST_F(FunctionTableTest, RowsMatchTheListing) {
   for (const RowCase& c : kRows) {
     SCOPED_TRACE(c.no);
-    const TFunctionRec* f = FunctionTable[c.no];
+    const TFunctionRec* f = Program.FunctionTable[c.no];
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->Name, c.name);
     EXPECT_EQ(f->ArgCount, c.argCount);
@@ -103,7 +104,7 @@ TEST_F(FunctionTableTest, RowsMatchTheListing) {
 
 TEST_F(FunctionTableTest, FieldWidthsAndUpperNames) {
   for (int n = 1; n <= FunctionCount; ++n) {
-    const TFunctionRec* f = FunctionTable[n];
+    const TFunctionRec* f = Program.FunctionTable[n];
     EXPECT_LE(f->Name.size(), 16u) << f->Name;
     EXPECT_LE(f->Template.size(), 65u) << f->Name;
     std::string up = f->Name;
@@ -116,7 +117,7 @@ TEST_F(FunctionTableTest, FieldWidthsAndUpperNames) {
 TEST_F(FunctionTableTest, CodeZeroNamesAreThoseTheCompilerHandlesItself) {
   std::set<int> zero;
   for (int n = 1; n <= FunctionCount; ++n)
-    if (FunctionTable[n]->Code == 0) zero.insert(n);
+    if (Program.FunctionTable[n]->Code == 0) zero.insert(n);
   // DATE$, Duplicate, the two folder names, LOOP#, PI, PIXELSPERINCH#, TIME$.
   EXPECT_EQ(zero, (std::set<int>{37, 43, 44, 45, 75, 90, 91, 120}));
 }
@@ -124,7 +125,7 @@ TEST_F(FunctionTableTest, CodeZeroNamesAreThoseTheCompilerHandlesItself) {
 TEST_F(FunctionTableTest, UnlistedEntriesAreArrayElementAndTheOldBesselForms) {
   std::set<int> unlisted;
   for (int n = 1; n <= FunctionCount; ++n)
-    if (FunctionTable[n]->ListClass < 0) unlisted.insert(n);
+    if (Program.FunctionTable[n]->ListClass < 0) unlisted.insert(n);
   EXPECT_EQ(unlisted, (std::set<int>{11, 15, 16, 21, 22, 23, 24, 25, 26}));
   // Still found by the compiler.
   EXPECT_EQ(FindFunctionIndex("Bessel_K0"), 23);
@@ -132,22 +133,23 @@ TEST_F(FunctionTableTest, UnlistedEntriesAreArrayElementAndTheOldBesselForms) {
 }
 
 TEST_F(FunctionTableTest, ValuesOfNamesWithoutArguments) {
-  EXPECT_EQ(FunctionTable[90]->Value, kov::Pi) << "PI to the full precision of the reals";
-  EXPECT_EQ(FunctionTable[75]->Value, 0.0L) << "LOOP#";
+  EXPECT_EQ(Program.FunctionTable[90]->Value, kov::Pi) << "PI to the full precision of the reals";
+  EXPECT_EQ(Program.FunctionTable[75]->Value, 0.0L) << "LOOP#";
 }
 
 TEST_F(FunctionTableTest, LetterIndex) {
   // First entries of the letter groups A..Z, then the end mark.
   const int expected[27] = {1,  15, 27, 37,  44,  50,  52,  53,  53,  64,  64,  64,  77, 85,
                             90, 90, 96, 96, 100, 115, 123, 127, 127, 128, 128, 128, 0};
-  for (int k = 0; k < 27; ++k) EXPECT_EQ(FunctionLetterIndex[k], expected[k]) << "letter " << k;
+  for (int k = 0; k < 27; ++k)
+    EXPECT_EQ(Program.FunctionLetterIndex[k], expected[k]) << "letter " << k;
   // Every entry of a letter's range starts with that letter, except the two
   // folder names filed among the E entries.
   for (int k = 0; k < 26; ++k) {
-    const int to = k < 25 ? FunctionLetterIndex[k + 1] : 128;
-    for (int n = FunctionLetterIndex[k]; n < to; ++n) {
+    const int to = k < 25 ? Program.FunctionLetterIndex[k + 1] : 128;
+    for (int n = Program.FunctionLetterIndex[k]; n < to; ++n) {
       if (n == 44 || n == 45) continue;
-      EXPECT_EQ(FunctionTable[n]->UpperName[0], 'A' + k) << FunctionTable[n]->Name;
+      EXPECT_EQ(Program.FunctionTable[n]->UpperName[0], 'A' + k) << Program.FunctionTable[n]->Name;
     }
   }
 }
@@ -161,7 +163,7 @@ TEST_F(FunctionTableTest, LookupIgnoresLetterCase) {
     EXPECT_EQ(FindFunctionIndex(c.name), c.no) << c.name;
     const TFunctionRec* f = LookupFunction(c.name);
     ASSERT_NE(f, nullptr) << c.name;
-    EXPECT_EQ(f, FunctionTable[c.no]);
+    EXPECT_EQ(f, Program.FunctionTable[c.no]);
   }
 }
 
@@ -188,12 +190,12 @@ TEST_F(FunctionTableTest, FolderNamesFiledUnderEAreStillFound) {
 TEST_F(FunctionTableTest, UnitSystemKeywords) {
   const char* expected[18] = {"SI", "EN", "MA", "MO", "DE", "RA", "KP", "BA", "PS",
                               "AT", "C",  "K",  "F",  "R",  "PA", "MP", "KJ", "J"};
-  for (int i = 0; i < 18; ++i) EXPECT_EQ(UnitSystemKeywords[i + 1], expected[i]);
+  for (int i = 0; i < 18; ++i) EXPECT_EQ(Program.UnitSystemKeywords[i + 1], expected[i]);
 }
 
 TEST_F(FunctionTableTest, BuildingAgainKeepsTheRecords) {
-  const TFunctionRec* sin = FunctionTable[102];
+  const TFunctionRec* sin = Program.FunctionTable[102];
   BuildFunctionTable();
-  EXPECT_EQ(FunctionTable[102], sin);
+  EXPECT_EQ(Program.FunctionTable[102], sin);
   EXPECT_TRUE(FunctionTableBuilt());
 }

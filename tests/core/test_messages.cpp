@@ -11,7 +11,10 @@
 #include "core/Globals.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
 #include "core/UserInterface.h"
+#include "solver/SolveState.h"
 #include "solver/Traceback.h"
 
 using namespace kov;
@@ -49,26 +52,26 @@ class MessagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetUserInterface(&ui);
-    saved_dir = ProgramDir;
+    saved_dir = Program.ProgramDir;
     std::error_code ec;
     saved_cwd = fs::current_path(ec);
-    BatchMode = false;
-    MacroPlaying = false;
-    PendingHelpContext = 0;
-    LastBeepTick = 0;
-    for (auto& p : MessageParams) p.clear();
+    kov::Run.BatchMode = false;
+    kov::Run.MacroPlaying = false;
+    kov::Run.PendingHelpContext = 0;
+    kov::Run.LastBeepTick = 0;
+    for (auto& p : kov::Run.MessageParams) p.clear();
     ClearTraceback();
   }
   void TearDown() override {
     SetUserInterface(nullptr);
-    BatchMode = false;
-    MacroPlaying = false;
-    PendingHelpContext = 0;
+    kov::Run.BatchMode = false;
+    kov::Run.MacroPlaying = false;
+    kov::Run.PendingHelpContext = 0;
     ClearTraceback();
     std::error_code ec;
     fs::current_path(saved_cwd, ec);
-    if (ProgramDir != saved_dir) {
-      ProgramDir = saved_dir;
+    if (Program.ProgramDir != saved_dir) {
+      Program.ProgramDir = saved_dir;
       LoadMessageCatalogue();
     }
     if (!temp_catalogue.empty()) fs::remove_all(temp_catalogue, ec);
@@ -79,7 +82,7 @@ class MessagesTest : public ::testing::Test {
     fs::create_directories(dir);
     std::ofstream(dir / MessageFileName, std::ios::binary) << content;
     temp_catalogue = dir;
-    ProgramDir = dir.string() + "/";
+    Program.ProgramDir = dir.string() + "/";
     LoadMessageCatalogue();
   }
   void PushTraceback(int n) {
@@ -174,13 +177,13 @@ TEST_F(MessagesTest, SecondPlaceholderBeforeFirstFillsBoth) {
 TEST_F(MessagesTest, ParameterHoldingPercentPairBecomesStars) {
   SetMessageParam(1, "50%%");
   EXPECT_EQ(MessageText(343), "Unmatched quote marks. ****");
-  EXPECT_EQ(MessageParams[1], "****");  // the parameter stays changed
+  EXPECT_EQ(kov::Run.MessageParams[1], "****");  // the parameter stays changed
 }
 
 TEST_F(MessagesTest, ParametersAreNotClearedAfterUse) {
   SetMessageParam(1, "abc");
   MessageText(343);
-  EXPECT_EQ(MessageParams[1], "abc");
+  EXPECT_EQ(kov::Run.MessageParams[1], "abc");
 }
 
 TEST_F(MessagesTest, UnknownNumberGivesEmptyText) {
@@ -215,7 +218,7 @@ TEST_F(MessagesTest, CatalogueFileFormat) {
 }
 
 TEST_F(MessagesTest, ProgramFolderWithoutCatalogueKeepsTheTexts) {
-  ProgramDir = (fs::temp_directory_path() / "kov_no_such_folder_here/").string();
+  Program.ProgramDir = (fs::temp_directory_path() / "kov_no_such_folder_here/").string();
   EXPECT_EQ(LoadMessageCatalogue(), 0);
   EXPECT_EQ(MessageText(1), "This equation has unmatched parentheses.");
 }
@@ -223,14 +226,14 @@ TEST_F(MessagesTest, ProgramFolderWithoutCatalogueKeepsTheTexts) {
 TEST_F(MessagesTest, CatalogueFollowsTheProgramFolder) {
   UseCatalogue("1\tfirst\n");
   EXPECT_EQ(MessageText(1), "first");
-  ProgramDir = saved_dir;  // no explicit reload: the next use reads it again
+  Program.ProgramDir = saved_dir;  // no explicit reload: the next use reads it again
   EXPECT_EQ(MessageText(1), "This equation has unmatched parentheses.");
 }
 
 // ---- the message routine ------------------------------------------------------
 
 TEST_F(MessagesTest, BatchModeLogsWithTheKindLabelAndShowsNothing) {
-  BatchMode = true;
+  kov::Run.BatchMode = true;
   struct Case { int kind; const char* label; int answer; };
   const Case cases[] = {{0, "Error", mrOK},         {1, "Information", mrOK},
                         {2, "Warning", mrOK},       {3, "Error", mrYes},
@@ -247,7 +250,7 @@ TEST_F(MessagesTest, BatchModeLogsWithTheKindLabelAndShowsNothing) {
 }
 
 TEST_F(MessagesTest, MacroPlayingLogsAndShows) {
-  MacroPlaying = true;
+  kov::Run.MacroPlaying = true;
   ui.Answer = mrNo;
   EXPECT_EQ(DisplayMessage("Continue?", 5, false), mrNo);
   ASSERT_EQ(ui.RunLog.size(), 1u);
@@ -280,18 +283,18 @@ TEST_F(MessagesTest, TracebackIsOfferedForOkKindsWithMoreThanOneCall) {
 }
 
 TEST_F(MessagesTest, HelpContextGoesWithTheBoxAndIsClearedAfterIt) {
-  PendingHelpContext = 362;
+  kov::Run.PendingHelpContext = 362;
   DisplayMessage("m", 0, false);
   ASSERT_EQ(ui.Boxes.size(), 1u);
   EXPECT_EQ(ui.Boxes[0].help, 362);
-  EXPECT_EQ(PendingHelpContext, 0);
+  EXPECT_EQ(kov::Run.PendingHelpContext, 0);
   DisplayMessage("m", 0, false);
   EXPECT_EQ(ui.Boxes[1].help, 0);
   // Cleared in batch mode too.
-  BatchMode = true;
-  PendingHelpContext = 7;
+  kov::Run.BatchMode = true;
+  kov::Run.PendingHelpContext = 7;
   DisplayMessage("m", 0, false);
-  EXPECT_EQ(PendingHelpContext, 0);
+  EXPECT_EQ(kov::Run.PendingHelpContext, 0);
 }
 
 TEST_F(MessagesTest, NegativeKindDoesNotRunPendingEvents) {
@@ -304,19 +307,19 @@ TEST_F(MessagesTest, NegativeKindDoesNotRunPendingEvents) {
 
 TEST_F(MessagesTest, ActiveChildIsClearedWhileTheBoxIsUpAndRestored) {
   int window = 0;
-  ActiveChildForm = &window;
+  kov::Run.ActiveChildForm = &window;
   struct TSpy : TRecordingUI {
     void* seen = reinterpret_cast<void*>(1);
     int ShowMessageBox(const std::string& t, int k, int h, bool tb) override {
-      seen = ActiveChildForm;
+      seen = kov::Run.ActiveChildForm;
       return TRecordingUI::ShowMessageBox(t, k, h, tb);
     }
   } spy;
   SetUserInterface(&spy);
   DisplayMessage("m", 0, false);
   EXPECT_EQ(spy.seen, nullptr);
-  EXPECT_EQ(ActiveChildForm, &window);
-  ActiveChildForm = nullptr;
+  EXPECT_EQ(kov::Run.ActiveChildForm, &window);
+  kov::Run.ActiveChildForm = nullptr;
 }
 
 TEST_F(MessagesTest, CurrentFolderIsRestoredAlsoInBatchMode) {
@@ -324,14 +327,14 @@ TEST_F(MessagesTest, CurrentFolderIsRestoredAlsoInBatchMode) {
   fs::create_directories(work);
   fs::path canonicalWork = fs::canonical(work);
   for (bool batch : {false, true}) {
-    BatchMode = batch;
+    kov::Run.BatchMode = batch;
     fs::current_path(work);
     DisplayMessage("m", 0, false);
     EXPECT_EQ(fs::current_path(), canonicalWork) << "batch " << batch;
   }
   // While the box is up the program folder is current.
   ASSERT_FALSE(ui.Boxes.empty());
-  EXPECT_EQ(ui.Boxes[0].folder, fs::canonical(fs::path(ProgramDir)));
+  EXPECT_EQ(ui.Boxes[0].folder, fs::canonical(fs::path(Program.ProgramDir)));
   fs::remove_all(work);
 }
 
@@ -359,7 +362,7 @@ TEST_F(MessagesTest, BeepsAreThrottledToOnePerSecond) {
   ui.Tick = 51001;
   ThrottledBeep();
   EXPECT_EQ(ui.BeepCount, 2);
-  EXPECT_EQ(LastBeepTick, 51001u);
+  EXPECT_EQ(kov::Run.LastBeepTick, 51001u);
   // A tick count that went backwards by more than a second beeps too.
   ui.Tick = 40000;
   ThrottledBeep();
@@ -372,7 +375,7 @@ TEST_F(MessagesTest, DisplayMessageBeepsOnlyWhenAsked) {
   EXPECT_EQ(ui.BeepCount, 0);
   DisplayMessage("m", 0, true);
   EXPECT_EQ(ui.BeepCount, 1);
-  BatchMode = true;
+  kov::Run.BatchMode = true;
   ui.Tick = 95000;
   DisplayMessage("m", 0, true);
   EXPECT_EQ(ui.BeepCount, 2);
@@ -438,16 +441,16 @@ TEST_F(MessagesTest, TracebackKeepsAtMost200RecordsNewestFirst) {
     r.CallNumber = i;
     TracebackPush(r);
   }
-  EXPECT_EQ(TracebackList.size(), 200u);
-  EXPECT_EQ(TracebackList.front().CallNumber, 200);
-  EXPECT_EQ(TracebackList.back().CallNumber, 1);
+  EXPECT_EQ(Solving.TracebackList.size(), 200u);
+  EXPECT_EQ(Solving.TracebackList.front().CallNumber, 200);
+  EXPECT_EQ(Solving.TracebackList.back().CallNumber, 1);
   TTracebackRecord r;
   r.CallNumber = 201;
   TracebackPush(r);  // the 201st entry empties the full list first
-  ASSERT_EQ(TracebackList.size(), 1u);
-  EXPECT_EQ(TracebackList.front().CallNumber, 201);
+  ASSERT_EQ(Solving.TracebackList.size(), 1u);
+  EXPECT_EQ(Solving.TracebackList.front().CallNumber, 201);
   ClearTraceback();
-  EXPECT_TRUE(TracebackList.empty());
+  EXPECT_TRUE(Solving.TracebackList.empty());
 }
 
 // ---- message names ---------------------------------------------------------------

@@ -6,11 +6,13 @@
 #include <cmath>
 
 #include "core/Globals.h"
+#include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
+#include "core/WorkspaceState.h"
 
 using namespace kov;
 
@@ -22,11 +24,11 @@ class NumbersTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetDecimalSeparator('.');
-    FileDecimalSeparator = '.';
-    Preferences.ThousandsSeparator = 0;
-    AutoFormatDigits = 4;
-    ErrorCode = 0;
-    ErrorText.clear();
+    Settings.FileDecimalSeparator = '.';
+    Settings.Preferences.ThousandsSeparator = 0;
+    Settings.AutoFormatDigits = 4;
+    kov::Run.ErrorCode = 0;
+    kov::Run.ErrorText.clear();
   }
   void TearDown() override { SetUp(); }
 };
@@ -95,7 +97,7 @@ TEST_F(NumbersTest, AutomaticFormatWithFourDigits) {
 }
 
 TEST_F(NumbersTest, AutomaticDigitsFollowAutoFormatDigits) {
-  AutoFormatDigits = 6;
+  Settings.AutoFormatDigits = 6;
   EXPECT_EQ(FormatNumber(1.0L / 3, A()), "0.333333");
   EXPECT_EQ(FormatNumber(2E7L, A()), "2.00000E+07");
 }
@@ -116,8 +118,8 @@ TEST_F(NumbersTest, NaNGivesTextAndError100) {
   std::string s;
   FloatToText(s, F(2), std::nanl(""));
   EXPECT_EQ(s, "NaN");
-  EXPECT_EQ(ErrorCode, 100);
-  EXPECT_EQ(ErrorText, "Exception");
+  EXPECT_EQ(kov::Run.ErrorCode, 100);
+  EXPECT_EQ(kov::Run.ErrorText, "Exception");
 }
 
 TEST_F(NumbersTest, StringKindShowsTheStringConstant) {
@@ -125,14 +127,14 @@ TEST_F(NumbersTest, StringKindShowsTheStringConstant) {
   const TDisplayFormat s = MakeFormat(fkString, 0);
   EXPECT_EQ(FormatNumber(i, s), "pressure gauge");
   EXPECT_EQ(FormatNumber(i - 0.2L, s), "pressure gauge") << "the index is rounded";
-  EXPECT_EQ(FormatNumber(StringConstants.Count() + 0.2L, s), "??") << "above the count";
+  EXPECT_EQ(FormatNumber(Workspace.StringConstants.Count() + 0.2L, s), "??") << "above the count";
   EXPECT_EQ(FormatNumber(0, s), "??");
   EXPECT_EQ(FormatNumber(-3, s), "??");
-  EXPECT_EQ(FormatNumber(StringConstants.Count() + 1, s), "??");
+  EXPECT_EQ(FormatNumber(Workspace.StringConstants.Count() + 1, s), "??");
 }
 
 TEST_F(NumbersTest, DigitGroupingAndDecimalComma) {
-  Preferences.ThousandsSeparator = 1;
+  Settings.Preferences.ThousandsSeparator = 1;
   EXPECT_EQ(FormatNumber(1234567.891L, F(2)), "1,234,567.89");
   EXPECT_EQ(FormatNumber(-1234, F(0)), "-1,234");
   EXPECT_EQ(FormatNumber(-123, F(0)), "-123");
@@ -144,12 +146,12 @@ TEST_F(NumbersTest, DigitGroupingAndDecimalComma) {
   SetDecimalSeparator(',');
   EXPECT_EQ(FormatNumber(1234567.891L, F(2)), "1.234.567,89");
   EXPECT_EQ(FormatNumber(0.5L, A()), "0,5");
-  Preferences.ThousandsSeparator = 0;
+  Settings.Preferences.ThousandsSeparator = 0;
   EXPECT_EQ(FormatNumber(1.5E-7L, A()), "1,500E-07");
 }
 
 TEST_F(NumbersTest, InsertDigitGroupingRules) {
-  Preferences.ThousandsSeparator = 1;
+  Settings.Preferences.ThousandsSeparator = 1;
   struct Case { const char* in; const char* out; } cases[] = {
       {"-1234.5678", "-1,234.5678"}, {"-123", "-123"}, {"123456", "123,456"},
       {"12345E3", "12,345E3"},       {"infinity", "infinity"}, {"-INF", "-INF"},
@@ -160,7 +162,7 @@ TEST_F(NumbersTest, InsertDigitGroupingRules) {
     InsertDigitGrouping(c.in, r);
     EXPECT_EQ(r, c.out) << c.in;
   }
-  Preferences.ThousandsSeparator = 0;
+  Settings.Preferences.ThousandsSeparator = 0;
   std::string r;
   InsertDigitGrouping("123456", r);
   EXPECT_EQ(r, "123456");
@@ -244,8 +246,8 @@ TEST_F(NumbersTest, ParseNumberReadsHoursMinutesSeconds) {
 
 TEST_F(NumbersTest, ParseNumberUnderDecimalComma) {
   SetDecimalSeparator(',');
-  EXPECT_EQ(GroupingChar, '.');
-  EXPECT_EQ(NumberSyntaxChars, "0123456789,E+-");
+  EXPECT_EQ(Settings.GroupingChar, '.');
+  EXPECT_EQ(Settings.NumberSyntaxChars, "0123456789,E+-");
   Extended x = 0;
   int code = -1;
   ParseNumber("1.234,5", x, code);
@@ -295,7 +297,7 @@ TEST_F(NumbersTest, TextToIntegerAndParseInteger) {
     ParseInteger(bad, ok);
     EXPECT_FALSE(ok) << bad;
   }
-  Preferences.ThousandsSeparator = 1;
+  Settings.Preferences.ThousandsSeparator = 1;
   EXPECT_EQ(ParseInteger("1,234", ok), 1234);
   EXPECT_TRUE(ok);
 }
@@ -322,7 +324,7 @@ TEST_F(NumbersTest, ReadEditNumberRangeKinds) {
 TEST_F(NumbersTest, ReadEditNumberRejectionBeeps) {
   THeadlessInterface ui;
   SetUserInterface(&ui);
-  LastBeepTick = 0;
+  kov::Run.LastBeepTick = 0;
   Extended v = 0;
   bool ok = true;
   ReadEditNumber("0", v, ok, 1, 0, 0);
@@ -358,7 +360,7 @@ TEST_F(NumbersTest, SmallTextHelpers) {
 }
 
 TEST_F(NumbersTest, ConvertDecimalSeparatorsBothWays) {
-  FileDecimalSeparator = ',';  // text written with a decimal comma, read under "."
+  Settings.FileDecimalSeparator = ',';  // text written with a decimal comma, read under "."
   std::string s = "f(1,5;2,5)";
   ConvertDecimalSeparators(s);
   EXPECT_EQ(s, "f(1.5,2.5)");
@@ -367,12 +369,12 @@ TEST_F(NumbersTest, ConvertDecimalSeparatorsBothWays) {
   EXPECT_EQ(s, "x=g(a,b); y=3.25");
 
   SetDecimalSeparator(',');
-  FileDecimalSeparator = '.';  // text written with a point, read under ","
+  Settings.FileDecimalSeparator = '.';  // text written with a point, read under ","
   s = "f(1.5,2.5); x=a.b";
   ConvertDecimalSeparators(s);
   EXPECT_EQ(s, "f(1,5;2,5): x=a.b");
 
-  FileDecimalSeparator = ',';  // same separator: untouched
+  Settings.FileDecimalSeparator = ',';  // same separator: untouched
   s = "f(1.5,2.5)";
   ConvertDecimalSeparators(s);
   EXPECT_EQ(s, "f(1.5,2.5)");

@@ -7,6 +7,7 @@
 
 #include "core/PropertyUnits.h"
 #include "core/Globals.h"
+#include "core/RunState.h"
 #include "core/Settings.h"
 
 namespace {
@@ -16,22 +17,22 @@ using kov::Extended;
 class PropConvertTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = kov::UnitSystem;
-    kov::ErrorCode = 0;
-    kov::PropertyUnitConversion = 1;
+    saved_ = kov::Settings.UnitSystem;
+    kov::Run.ErrorCode = 0;
+    kov::Settings.PropertyUnitConversion = 1;
   }
   void TearDown() override {
-    kov::UnitSystem = saved_;
-    kov::ErrorCode = 0;
-    kov::PropertyUnitConversion = 1;
+    kov::Settings.UnitSystem = saved_;
+    kov::Run.ErrorCode = 0;
+    kov::Settings.PropertyUnitConversion = 1;
   }
   // system 0 SI / 1 English; temp 0 C,F / 1 K,R; pressure field; energy 0 J / 1 kJ; basis 0 mass / 1 molar
   static void Units(int system, int temp, int pressure, int energy, int basis = 0) {
-    kov::UnitSystem.System = static_cast<uint8_t>(system);
-    kov::UnitSystem.TempScale = static_cast<uint8_t>(temp);
-    kov::UnitSystem.PressureUnit = static_cast<uint8_t>(pressure);
-    kov::UnitSystem.EnergyUnit = static_cast<uint8_t>(energy);
-    kov::UnitSystem.Basis = static_cast<uint8_t>(basis);
+    kov::Settings.UnitSystem.System = static_cast<uint8_t>(system);
+    kov::Settings.UnitSystem.TempScale = static_cast<uint8_t>(temp);
+    kov::Settings.UnitSystem.PressureUnit = static_cast<uint8_t>(pressure);
+    kov::Settings.UnitSystem.EnergyUnit = static_cast<uint8_t>(energy);
+    kov::Settings.UnitSystem.Basis = static_cast<uint8_t>(basis);
   }
   static Extended ToSI(int code, Extended x) {
     kov::ConvertInputToSI(code, x);
@@ -124,10 +125,10 @@ TEST_F(PropConvertTest, InputToSITable) {
   }
   // The SI pair acts only while PropertyUnitConversion is 1, and only for codes 0..18.
   Units(0, 0, 0, 1);
-  kov::PropertyUnitConversion = 0;
+  kov::Settings.PropertyUnitConversion = 0;
   EXPECT_EQ(ToSI(1, 25), 25);
   EXPECT_EQ(FromSI(1, 300), 300);
-  kov::PropertyUnitConversion = 1;
+  kov::Settings.PropertyUnitConversion = 1;
   EXPECT_EQ(ToSI(19, 25), 25);
   EXPECT_EQ(ToSI(-1, 25), 25);
 }
@@ -160,20 +161,20 @@ TEST_F(PropConvertTest, EnglishInternalUnits) {
   Units(1, 0, 0, 1);
   EXPECT_NEAR(static_cast<double>(ToEng(1, 32)), 491.67, 1e-12);
   EXPECT_EQ(ToEng(-1, 32), 32);
-  EXPECT_EQ(kov::ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   const Extended cold = ToEng(1, -500);
   EXPECT_NEAR(static_cast<double>(cold), -40.33, 1e-12) << "still converted";
-  EXPECT_EQ(kov::ErrorCode, kov::msgNegativeAbsoluteTemperature);
-  kov::ErrorCode = 0;
+  EXPECT_EQ(kov::Run.ErrorCode, kov::msgNegativeAbsoluteTemperature);
+  kov::Run.ErrorCode = 0;
   ToEng(-1, -460);
-  EXPECT_EQ(kov::ErrorCode, kov::msgNegativeAbsoluteTemperature) << "below -459.67 F";
-  kov::ErrorCode = 0;
+  EXPECT_EQ(kov::Run.ErrorCode, kov::msgNegativeAbsoluteTemperature) << "below -459.67 F";
+  kov::Run.ErrorCode = 0;
   ToEng(2, -1);
-  EXPECT_EQ(kov::ErrorCode, kov::msgNegativeAbsolutePressure);
-  kov::ErrorCode = 58;
+  EXPECT_EQ(kov::Run.ErrorCode, kov::msgNegativeAbsolutePressure);
+  kov::Run.ErrorCode = 58;
   ToEng(2, -1);
-  EXPECT_EQ(kov::ErrorCode, 58) << "a pending error stays";
-  kov::ErrorCode = 0;
+  EXPECT_EQ(kov::Run.ErrorCode, 58) << "a pending error stays";
+  kov::Run.ErrorCode = 0;
   // English atm.
   Units(1, 0, 1, 1);
   EXPECT_NEAR(static_cast<double>(ToEng(2, 1)), 14.697, 1e-13);
@@ -193,7 +194,7 @@ TEST_F(PropConvertTest, EnglishInternalUnits) {
   EXPECT_EQ(FromEng(-9, 1), 1);
   EXPECT_NEAR(static_cast<double>(FromEng(10, 1)), 0.5778, 1e-15);
   // The English pair works whatever PropertyUnitConversion holds.
-  kov::PropertyUnitConversion = 0;
+  kov::Settings.PropertyUnitConversion = 0;
   Units(0, 1, 0, 1);
   EXPECT_NEAR(static_cast<double>(ToEng(1, 300)), 540, 1e-12);
 }
@@ -206,7 +207,7 @@ TEST_F(PropConvertTest, EnglishRoundTrips) {
           for (int basis = 0; basis <= 1; ++basis)
             for (int code : {1, -1, 2, 3, 4, 5, 6, 8, 18}) {
               Units(system, temp, pressure, energy, basis);
-              kov::ErrorCode = 0;
+              kov::Run.ErrorCode = 0;
               const Extended x = 523.25L;
               EXPECT_NEAR(static_cast<double>(FromEng(code, ToEng(code, x, 44.01L), 44.01L) / x), 1.0, 1e-15)
                   << "code " << code << " system " << system << " temp " << temp << " p " << pressure;

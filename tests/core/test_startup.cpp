@@ -13,10 +13,13 @@
 #include <unistd.h>
 
 #include "app/StartUp.h"
+#include "compiler/CompileState.h"
 #include "compiler/EquationRecords.h"
 #include "core/BinaryIO.h"
 #include "core/FunctionTable.h"
 #include "core/Globals.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
@@ -37,19 +40,19 @@ class StartupTest : public ::testing::Test {
            ("kov_startup_" + std::to_string(::getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
-    savedProgramDir_ = ProgramDir;
-    ErrorCode = 0;
+    savedProgramDir_ = Program.ProgramDir;
+    kov::Run.ErrorCode = 0;
     SetFactoryDefaults();
-    SavedDefaultVarInfo = FactoryDefaultVarInfo();
-    DefaultVarInfo = SavedDefaultVarInfo;
+    Settings.SavedDefaultVarInfo = FactoryDefaultVarInfo();
+    Settings.DefaultVarInfo = Settings.SavedDefaultVarInfo;
     HeadlessUI().Shown.clear();
   }
   void TearDown() override {
-    ProgramDir = savedProgramDir_;
-    ErrorCode = 0;
+    Program.ProgramDir = savedProgramDir_;
+    kov::Run.ErrorCode = 0;
     SetFactoryDefaults();
-    SavedDefaultVarInfo = FactoryDefaultVarInfo();
-    DefaultVarInfo = SavedDefaultVarInfo;
+    Settings.SavedDefaultVarInfo = FactoryDefaultVarInfo();
+    Settings.DefaultVarInfo = Settings.SavedDefaultVarInfo;
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
@@ -233,22 +236,22 @@ TEST_F(StartupTest, DefaultVarRecordLayout) {
 
 TEST_F(StartupTest, FactoryValues) {
   SetFactoryDefaults();
-  EXPECT_EQ(SavedStopCriteria.ResidualTolerance, 1E-6L);
-  EXPECT_EQ(SavedStopCriteria.ChangeTolerance, 1E-9L);
-  EXPECT_EQ(SavedStopCriteria.MaxIterations, 250);
-  EXPECT_EQ(SavedStopCriteria.ConditionSetting, 12);
-  EXPECT_EQ(SavedStopCriteria.TimeLimit, 3600);
-  EXPECT_EQ(StopCriteria.MaxIterations, 250);
+  EXPECT_EQ(Settings.SavedStopCriteria.ResidualTolerance, 1E-6L);
+  EXPECT_EQ(Settings.SavedStopCriteria.ChangeTolerance, 1E-9L);
+  EXPECT_EQ(Settings.SavedStopCriteria.MaxIterations, 250);
+  EXPECT_EQ(Settings.SavedStopCriteria.ConditionSetting, 12);
+  EXPECT_EQ(Settings.SavedStopCriteria.TimeLimit, 3600);
+  EXPECT_EQ(Settings.StopCriteria.MaxIterations, 250);
   // SI, mass, C, kPa, degrees, kJ.
-  EXPECT_EQ(UnitSystem.System, 0);
-  EXPECT_EQ(UnitSystem.Basis, 0);
-  EXPECT_EQ(UnitSystem.TempScale, 0);
-  EXPECT_EQ(UnitSystem.PressureUnit, 0);
-  EXPECT_EQ(UnitSystem.AngleUnit, 0);
-  EXPECT_EQ(UnitSystem.EnergyUnit, 1);
-  EXPECT_NEAR((double)UnitSystem.RadiansPerAngleUnit, M_PI / 180, 1e-14);
+  EXPECT_EQ(Settings.UnitSystem.System, 0);
+  EXPECT_EQ(Settings.UnitSystem.Basis, 0);
+  EXPECT_EQ(Settings.UnitSystem.TempScale, 0);
+  EXPECT_EQ(Settings.UnitSystem.PressureUnit, 0);
+  EXPECT_EQ(Settings.UnitSystem.AngleUnit, 0);
+  EXPECT_EQ(Settings.UnitSystem.EnergyUnit, 1);
+  EXPECT_NEAR((double)Settings.UnitSystem.RadiansPerAngleUnit, M_PI / 180, 1e-14);
 
-  const TPreferencesRec& p = Preferences;
+  const TPreferencesRec& p = Settings.Preferences;
   struct Case { const char* field; long value; long expected; };
   const Case cases[] = {
       {"TableHighlight", p.TableHighlight, 1}, {"CaseSetting", p.CaseSetting, 2},
@@ -289,46 +292,46 @@ TEST_F(StartupTest, FactoryFirstLetterDefaults) {
 // ---- Reading and writing KOV.DFT -------------------------------------------------
 
 TEST_F(StartupTest, DefaultsFileRoundTrip) {
-  DefaultUnitSystem.System = 1;
-  DefaultUnitSystem.PressureUnit = 1;
-  DefaultUnitSystem.AngleUnit = 1;
-  SavedStopCriteria = {1E-8L, 1E-11L, 400, 9, 60};
-  SavedDefaultVarInfo[19] = {300.0L, 0.0L, 5000.0L, {1, 2}, "K"};   // T
-  SavedDefaultVarInfo[15] = {100.0L, 0.0L, InfinityValue, {0, 4}, "kPa"};  // P
-  SavedPreferences.DisplayWarningsPref = 1;
-  SavedPreferences.PlotWidth = 640;
-  SavedPreferences.ImaginaryJ = 0;
-  SavedPreferences.PlotValues[2] = 2.5L;
-  SavedPreferences.EquationLayout[4] = -7;
+  Settings.DefaultUnitSystem.System = 1;
+  Settings.DefaultUnitSystem.PressureUnit = 1;
+  Settings.DefaultUnitSystem.AngleUnit = 1;
+  Settings.SavedStopCriteria = {1E-8L, 1E-11L, 400, 9, 60};
+  Settings.SavedDefaultVarInfo[19] = {300.0L, 0.0L, 5000.0L, {1, 2}, "K"};   // T
+  Settings.SavedDefaultVarInfo[15] = {100.0L, 0.0L, InfinityValue, {0, 4}, "kPa"};  // P
+  Settings.SavedPreferences.DisplayWarningsPref = 1;
+  Settings.SavedPreferences.PlotWidth = 640;
+  Settings.SavedPreferences.ImaginaryJ = 0;
+  Settings.SavedPreferences.PlotValues[2] = 2.5L;
+  Settings.SavedPreferences.EquationLayout[4] = -7;
   const std::string path = File("KOV.DFT");
   ASSERT_TRUE(WriteDefaultsFile(path, false));
   EXPECT_EQ(fs::file_size(path), 1994u);
 
-  const TPreferencesRec written = SavedPreferences;
+  const TPreferencesRec written = Settings.SavedPreferences;
   SetFactoryDefaults();
-  SavedDefaultVarInfo = FactoryDefaultVarInfo();
+  Settings.SavedDefaultVarInfo = FactoryDefaultVarInfo();
   ASSERT_TRUE(ReadDefaultsFile(path, true));
-  EXPECT_EQ(ErrorCode, 0);
-  EXPECT_EQ(UnitSystem.System, 1);
-  EXPECT_EQ(UnitSystem.PressureUnit, 1);
-  EXPECT_EQ(UnitSystem.RadiansPerAngleUnit, 1.0L) << "radians";
-  EXPECT_EQ(StopCriteria.ResidualTolerance, 1E-8L);
-  EXPECT_EQ(StopCriteria.ChangeTolerance, 1E-11L);
-  EXPECT_EQ(StopCriteria.MaxIterations, 400);
-  EXPECT_EQ(StopCriteria.TimeLimit, 60);
-  EXPECT_EQ(DefaultVarInfo[19].Guess, 300.0L);
-  EXPECT_EQ(DefaultVarInfo[19].Upper, 5000.0L);
-  EXPECT_EQ(DefaultVarInfo[19].Units, "K");
-  EXPECT_EQ(DefaultVarInfo[19].Format.Kind, 1);
-  EXPECT_EQ(DefaultVarInfo[15].Units, "kPa");
-  EXPECT_EQ(DefaultVarInfo[15].Format.Digits, 4);
-  EXPECT_EQ(DefaultVarInfo[0].Guess, 1.0L);
-  EXPECT_EQ(Preferences.DisplayWarningsPref, 1);
-  EXPECT_EQ(Preferences.PlotWidth, 640);
-  EXPECT_EQ(Preferences.PlotValues[2], 2.5L);
-  EXPECT_EQ(Preferences.EquationLayout[4], -7);
-  EXPECT_EQ(ImaginaryUnit, "i");
-  EXPECT_EQ(MaxVariables, 12000);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+  EXPECT_EQ(Settings.UnitSystem.System, 1);
+  EXPECT_EQ(Settings.UnitSystem.PressureUnit, 1);
+  EXPECT_EQ(Settings.UnitSystem.RadiansPerAngleUnit, 1.0L) << "radians";
+  EXPECT_EQ(Settings.StopCriteria.ResidualTolerance, 1E-8L);
+  EXPECT_EQ(Settings.StopCriteria.ChangeTolerance, 1E-11L);
+  EXPECT_EQ(Settings.StopCriteria.MaxIterations, 400);
+  EXPECT_EQ(Settings.StopCriteria.TimeLimit, 60);
+  EXPECT_EQ(Settings.DefaultVarInfo[19].Guess, 300.0L);
+  EXPECT_EQ(Settings.DefaultVarInfo[19].Upper, 5000.0L);
+  EXPECT_EQ(Settings.DefaultVarInfo[19].Units, "K");
+  EXPECT_EQ(Settings.DefaultVarInfo[19].Format.Kind, 1);
+  EXPECT_EQ(Settings.DefaultVarInfo[15].Units, "kPa");
+  EXPECT_EQ(Settings.DefaultVarInfo[15].Format.Digits, 4);
+  EXPECT_EQ(Settings.DefaultVarInfo[0].Guess, 1.0L);
+  EXPECT_EQ(Settings.Preferences.DisplayWarningsPref, 1);
+  EXPECT_EQ(Settings.Preferences.PlotWidth, 640);
+  EXPECT_EQ(Settings.Preferences.PlotValues[2], 2.5L);
+  EXPECT_EQ(Settings.Preferences.EquationLayout[4], -7);
+  EXPECT_EQ(Settings.ImaginaryUnit, "i");
+  EXPECT_EQ(Program.MaxVariables, 12000);
 
   // Every stored byte comes back: writing again gives the same file.
   TByteWriter again;
@@ -336,22 +339,22 @@ TEST_F(StartupTest, DefaultsFileRoundTrip) {
   EXPECT_EQ(again.Data, ReadBytes(path));
   TByteWriter a, b;
   WritePreferences(a, written);
-  WritePreferences(b, SavedPreferences);
+  WritePreferences(b, Settings.SavedPreferences);
   EXPECT_EQ(a.Data, b.Data);
 }
 
 TEST_F(StartupTest, ReadingWithoutTheStartupFlagKeepsTheSettingsInForce) {
-  SavedStopCriteria.MaxIterations = 77;
+  Settings.SavedStopCriteria.MaxIterations = 77;
   const std::string path = File("KOV.DFT");
   ASSERT_TRUE(WriteDefaultsFile(path, false));
   SetFactoryDefaults();
   ASSERT_TRUE(ReadDefaultsFile(path, false));
-  EXPECT_EQ(SavedStopCriteria.MaxIterations, 77);
-  EXPECT_EQ(StopCriteria.MaxIterations, 250);
+  EXPECT_EQ(Settings.SavedStopCriteria.MaxIterations, 77);
+  EXPECT_EQ(Settings.StopCriteria.MaxIterations, 250);
 }
 
 TEST_F(StartupTest, WhatFollowsTheBlockIsNotRead) {
-  SavedStopCriteria.MaxIterations = 123;
+  Settings.SavedStopCriteria.MaxIterations = 123;
   TByteWriter w;
   WriteDefaultsBlock(w);
   w.Zeros(5000);
@@ -360,7 +363,7 @@ TEST_F(StartupTest, WhatFollowsTheBlockIsNotRead) {
   const std::string path = File("long.dft");
   WriteBytes(path, w.Data);
   ASSERT_TRUE(ReadDefaultsFile(path, true));
-  EXPECT_EQ(StopCriteria.MaxIterations, 123);
+  EXPECT_EQ(Settings.StopCriteria.MaxIterations, 123);
 }
 
 TEST_F(StartupTest, AppendAddsTheBlockToAnOpenStream) {
@@ -374,7 +377,7 @@ TEST_F(StartupTest, AppendAddsTheBlockToAnOpenStream) {
 
 TEST_F(StartupTest, BrokenDefaultsFilesGiveMessage560) {
   TByteWriter good;
-  SavedStopCriteria.MaxIterations = 99;
+  Settings.SavedStopCriteria.MaxIterations = 99;
   WriteDefaultsBlock(good);
   SetFactoryDefaults();  // what is in force before each read
 
@@ -405,15 +408,16 @@ TEST_F(StartupTest, BrokenDefaultsFilesGiveMessage560) {
     SetFactoryDefaults();
     const std::string path = File("broken.dft");
     WriteBytes(path, c.bytes);
-    ErrorCode = 0;
+    kov::Run.ErrorCode = 0;
     EXPECT_FALSE(ReadDefaultsFile(path, true));
-    EXPECT_EQ(ErrorCode, 560);
-    EXPECT_EQ(SavedStopCriteria.MaxIterations, 250) << "nothing of a broken block is taken";
-    EXPECT_EQ(StopCriteria.MaxIterations, 250);
+    EXPECT_EQ(kov::Run.ErrorCode, 560);
+    EXPECT_EQ(Settings.SavedStopCriteria.MaxIterations, 250)
+        << "nothing of a broken block is taken";
+    EXPECT_EQ(Settings.StopCriteria.MaxIterations, 250);
   }
-  ErrorCode = 0;
+  kov::Run.ErrorCode = 0;
   EXPECT_FALSE(ReadDefaultsFile(File("missing.dft"), true));
-  EXPECT_EQ(ErrorCode, 560);
+  EXPECT_EQ(kov::Run.ErrorCode, 560);
 }
 
 TEST_F(StartupTest, Version12BlockHasNoUnitBlock) {
@@ -430,14 +434,14 @@ TEST_F(StartupTest, Version12BlockHasNoUnitBlock) {
   const std::string path = File("v12.dft");
   WriteBytes(path, block);
   ASSERT_TRUE(ReadDefaultsFile(path, true));
-  EXPECT_EQ(UnitSystem.System, 1);
-  EXPECT_EQ(UnitSystem.PressureUnit, 1);
-  EXPECT_EQ(UnitSystem.EnergyUnit, 1) << "kJ when the block does not say";
-  EXPECT_EQ(UnitSystem.RadiansPerAngleUnit, 1.0L);
-  EXPECT_EQ(Preferences.PlotWidth, 444) << "preferences follow the version byte directly";
-  EXPECT_EQ(Preferences.ConditionNumber, 10);
-  EXPECT_EQ(Preferences.TabUnits, 0);
-  EXPECT_EQ(Preferences.EquationLayout[0], 0) << "below version 14";
+  EXPECT_EQ(Settings.UnitSystem.System, 1);
+  EXPECT_EQ(Settings.UnitSystem.PressureUnit, 1);
+  EXPECT_EQ(Settings.UnitSystem.EnergyUnit, 1) << "kJ when the block does not say";
+  EXPECT_EQ(Settings.UnitSystem.RadiansPerAngleUnit, 1.0L);
+  EXPECT_EQ(Settings.Preferences.PlotWidth, 444) << "preferences follow the version byte directly";
+  EXPECT_EQ(Settings.Preferences.ConditionNumber, 10);
+  EXPECT_EQ(Settings.Preferences.TabUnits, 0);
+  EXPECT_EQ(Settings.Preferences.EquationLayout[0], 0) << "below version 14";
 }
 
 TEST_F(StartupTest, Version13BlockCarriesTheUnitBlock) {
@@ -449,11 +453,11 @@ TEST_F(StartupTest, Version13BlockCarriesTheUnitBlock) {
   const std::string path = File("v13.dft");
   WriteBytes(path, OldBlock(13, unit, TStopCriteria{}, prefs, 254));
   ASSERT_TRUE(ReadDefaultsFile(path, true));
-  EXPECT_EQ(UnitSystem.EnergyUnit, 0);
-  EXPECT_EQ(UnitSystem.PressureUnit, 3);
-  EXPECT_NEAR((double)UnitSystem.RadiansPerAngleUnit, (double)kDegree, 1e-15);
-  EXPECT_EQ(Preferences.PlotWidth, 555);
-  EXPECT_EQ(Preferences.KeyVarColour, 5) << "below version 15";
+  EXPECT_EQ(Settings.UnitSystem.EnergyUnit, 0);
+  EXPECT_EQ(Settings.UnitSystem.PressureUnit, 3);
+  EXPECT_NEAR((double)Settings.UnitSystem.RadiansPerAngleUnit, (double)kDegree, 1e-15);
+  EXPECT_EQ(Settings.Preferences.PlotWidth, 555);
+  EXPECT_EQ(Settings.Preferences.KeyVarColour, 5) << "below version 15";
 }
 
 TEST_F(StartupTest, Version3PreferencesAreCompleted) {
@@ -465,43 +469,43 @@ TEST_F(StartupTest, Version3PreferencesAreCompleted) {
   stop.ChangeTolerance = 1E-6L;
   WriteBytes(path, OldBlock(3, TUnitSystem{}, stop, prefs, 33));
   ASSERT_TRUE(ReadDefaultsFile(path, true));
-  EXPECT_EQ(Preferences.DisplayWarningsPref, 1) << "carried by the 33-byte block";
-  EXPECT_EQ(Preferences.RecentFileCount, 4);
-  EXPECT_EQ(Preferences.PlotWidth, 300);
-  EXPECT_EQ(Preferences.PlotHeight, 200);
-  EXPECT_EQ(Preferences.ConditionNumber, 7);
-  EXPECT_EQ(Preferences.PlotTextSettings[12], 15);
-  EXPECT_EQ(Preferences.ImaginaryJ, 0);
-  EXPECT_EQ(ImaginaryUnit, "i");
-  EXPECT_EQ(Preferences.ShowArraysFlag, 1);
+  EXPECT_EQ(Settings.Preferences.DisplayWarningsPref, 1) << "carried by the 33-byte block";
+  EXPECT_EQ(Settings.Preferences.RecentFileCount, 4);
+  EXPECT_EQ(Settings.Preferences.PlotWidth, 300);
+  EXPECT_EQ(Settings.Preferences.PlotHeight, 200);
+  EXPECT_EQ(Settings.Preferences.ConditionNumber, 7);
+  EXPECT_EQ(Settings.Preferences.PlotTextSettings[12], 15);
+  EXPECT_EQ(Settings.Preferences.ImaginaryJ, 0);
+  EXPECT_EQ(Settings.ImaginaryUnit, "i");
+  EXPECT_EQ(Settings.Preferences.ShowArraysFlag, 1);
   // Below version 9: the integration settings of that time and a change
   // tolerance of at most 1E-9.
-  EXPECT_EQ(StopCriteria.ChangeTolerance, 1E-9L);
-  EXPECT_EQ(Preferences.IntegrationStep[2], 0.001L);
-  EXPECT_EQ(Preferences.IntegrationCheck, 5);
-  EXPECT_EQ(Preferences.AutoSaveMinutes, 10) << "below version 10";
+  EXPECT_EQ(Settings.StopCriteria.ChangeTolerance, 1E-9L);
+  EXPECT_EQ(Settings.Preferences.IntegrationStep[2], 0.001L);
+  EXPECT_EQ(Settings.Preferences.IntegrationCheck, 5);
+  EXPECT_EQ(Settings.Preferences.AutoSaveMinutes, 10) << "below version 10";
   // Below version 4 every first-letter default is shown automatically.
-  for (const TDefaultVarRec& d : DefaultVarInfo) EXPECT_EQ(d.Format.Kind, 3);
+  for (const TDefaultVarRec& d : Settings.DefaultVarInfo) EXPECT_EQ(d.Format.Kind, 3);
 }
 
 TEST_F(StartupTest, Version1PreferencesAreCompleted) {
   const std::string path = File("v1.dft");
   WriteBytes(path, OldBlock(1, TUnitSystem{}, TStopCriteria{}, TPreferencesRec{}, 17));
   ASSERT_TRUE(ReadDefaultsFile(path, true));
-  EXPECT_EQ(Preferences.PlotWidth, 300);
-  EXPECT_EQ(Preferences.ConditionNumber, 7);
+  EXPECT_EQ(Settings.Preferences.PlotWidth, 300);
+  EXPECT_EQ(Settings.Preferences.ConditionNumber, 7);
 }
 
 TEST_F(StartupTest, FileEncodingsOfFirstLetterDefaultsAreExact) {
   // The guess 0.1 is not a binary fraction: the stored 10 bytes must keep the
   // extended value, not a double rounding of it.
-  SavedDefaultVarInfo[0].Guess = 0.1L;
+  Settings.SavedDefaultVarInfo[0].Guess = 0.1L;
   const std::string path = File("KOV.DFT");
   ASSERT_TRUE(WriteDefaultsFile(path, false));
-  SavedDefaultVarInfo = FactoryDefaultVarInfo();
+  Settings.SavedDefaultVarInfo = FactoryDefaultVarInfo();
   ASSERT_TRUE(ReadDefaultsFile(path, true));
-  EXPECT_EQ(DefaultVarInfo[0].Guess, 0.1L);
-  EXPECT_NE(DefaultVarInfo[0].Guess, static_cast<Extended>(0.1));
+  EXPECT_EQ(Settings.DefaultVarInfo[0].Guess, 0.1L);
+  EXPECT_NE(Settings.DefaultVarInfo[0].Guess, static_cast<Extended>(0.1));
 }
 
 TEST_F(StartupTest, WriteFailureIsReportedNotCrashed) {
@@ -519,24 +523,24 @@ TEST_F(StartupTest, ShippedDefaultsFileHoldsTheFactoryValues) {
 }
 
 TEST_F(StartupTest, InitializeGlobalsReadsTheProgramFolder) {
-  ProgramDir = std::string(KOV_SOURCE_DATA_DIR) + "/";
+  Program.ProgramDir = std::string(KOV_SOURCE_DATA_DIR) + "/";
   ASSERT_TRUE(InitializeGlobals(true));
-  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_TRUE(FunctionTableBuilt());
   EXPECT_EQ(FindFunctionIndex("sin"), 102);
-  EXPECT_EQ(MaxVariables, 12000);
-  EXPECT_EQ(StopCriteria.MaxIterations, 250);
-  EXPECT_EQ(DefaultVarInfo[25].Guess, 1.0L);
-  EXPECT_EQ(ProgramVersion, "8.133");
-  EXPECT_EQ(LetterSet, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-  EXPECT_EQ(PolarSeparator, "<");
+  EXPECT_EQ(Program.MaxVariables, 12000);
+  EXPECT_EQ(Settings.StopCriteria.MaxIterations, 250);
+  EXPECT_EQ(Settings.DefaultVarInfo[25].Guess, 1.0L);
+  EXPECT_EQ(Program.ProgramVersion, "8.133");
+  EXPECT_EQ(Program.LetterSet, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  EXPECT_EQ(Settings.PolarSeparator, "<");
 }
 
 TEST_F(StartupTest, InitializeGlobalsWithoutDefaultsFileShowsMessage560) {
   LoadMessageCatalogue();  // from the data folder, before the program folder moves
-  ProgramDir = dir_.string() + "/";
+  Program.ProgramDir = dir_.string() + "/";
   EXPECT_FALSE(InitializeGlobals(true));
-  EXPECT_EQ(ErrorCode, 560);
+  EXPECT_EQ(kov::Run.ErrorCode, 560);
   ASSERT_FALSE(HeadlessUI().Shown.empty());
   EXPECT_NE(HeadlessUI().Shown.back().find("KOV.DFT"), std::string::npos)
       << HeadlessUI().Shown.back();
@@ -553,8 +557,8 @@ TEST_F(StartupTest, DecimalCommaChangesTheSeparators) {
   for (const Case& c : cases) {
     HeadlessUI().Shown.clear();
     EXPECT_EQ(ApplyLocaleDecimalSeparator(c.locale), c.decimal);
-    EXPECT_EQ(DecimalSeparator, c.decimal);
-    EXPECT_EQ(ListSeparator, c.list);
+    EXPECT_EQ(Settings.DecimalSeparator, c.decimal);
+    EXPECT_EQ(Settings.ListSeparator, c.list);
     EXPECT_EQ(HeadlessUI().Shown.size(), c.reported ? 1u : 0u) << c.locale;
     if (c.reported) {
       EXPECT_NE(HeadlessUI().Shown[0].find("decimal separator"), std::string::npos);
@@ -562,9 +566,9 @@ TEST_F(StartupTest, DecimalCommaChangesTheSeparators) {
   }
   // With a comma the translator's operator set holds ";" where it held ",".
   ApplyLocaleDecimalSeparator(',');
-  EXPECT_EQ(OperatorChars[3], ';');
+  EXPECT_EQ(Compilation.OperatorChars[3], ';');
   ApplyLocaleDecimalSeparator('.');
-  EXPECT_EQ(OperatorChars[3], ',');
+  EXPECT_EQ(Compilation.OperatorChars[3], ',');
 }
 
 TEST(StartupFonts, FaceAndSizeFromThePreferences) {

@@ -11,9 +11,13 @@
 #include "core/Globals.h"
 #include "core/CoreHooks.h"
 #include "app/Workspace.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "TestTempFolder.h"
+#include "core/WorkspaceState.h"
 
 using namespace kov;
 namespace fs = std::filesystem;
@@ -23,13 +27,13 @@ namespace {
 class TextUtilTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ErrorCode = 0;
-    MessageParams[1] = "untouched";
-    ListSeparator = ',';
+    kov::Run.ErrorCode = 0;
+    kov::Run.MessageParams[1] = "untouched";
+    Settings.ListSeparator = ',';
   }
   void TearDown() override {
-    ErrorCode = 0;
-    ListSeparator = ',';
+    kov::Run.ErrorCode = 0;
+    Settings.ListSeparator = ',';
   }
 };
 
@@ -43,23 +47,23 @@ TEST_F(TextUtilTest, HandlesAllocateZeroedBlocksAndReportOutOfMemory) {
   DisposeHandle(h);
   EXPECT_EQ(h, nullptr);
   DisposeHandle(h);  // a null handle is allowed
-  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
 
-  BatchMode = true;  // the message goes to the run log, no box
+  kov::Run.BatchMode = true;  // the message goes to the run log, no box
   for (int64_t size : {int64_t(-1), int64_t(1) << 62}) {
-    ErrorCode = 0;
+    kov::Run.ErrorCode = 0;
     EXPECT_EQ(NewHandle(size), nullptr) << size;
-    EXPECT_EQ(ErrorCode, 75) << size;
+    EXPECT_EQ(kov::Run.ErrorCode, 75) << size;
   }
-  ErrorCode = 0;
+  kov::Run.ErrorCode = 0;
   EXPECT_EQ(SafeGetMem(int64_t(1) << 62), nullptr);
-  EXPECT_EQ(ErrorCode, 75);
-  ErrorCode = 0;
+  EXPECT_EQ(kov::Run.ErrorCode, 75);
+  kov::Run.ErrorCode = 0;
   void* p = SafeGetMem(8);
   EXPECT_NE(p, nullptr);
   FreeMem(p);
   EXPECT_EQ(p, nullptr);
-  BatchMode = false;
+  kov::Run.BatchMode = false;
 }
 
 TEST_F(TextUtilTest, DisposeChainFreesEveryNode) {
@@ -84,18 +88,18 @@ TEST_F(TextUtilTest, ClipboardText) {
 TEST_F(TextUtilTest, StringConstantsKeepThePlaceholderAndIgnoreCase) {
   EXPECT_EQ(GetStringConstant(1), "??");
   EXPECT_EQ(GetStringConstant(0), "??");
-  EXPECT_EQ(GetStringConstant(StringConstants.Count() + 1), "??");
+  EXPECT_EQ(GetStringConstant(Workspace.StringConstants.Count() + 1), "??");
   EXPECT_EQ(GetStringConstant(-5), "??");
   EXPECT_EQ(AddStringConstant("??"), 1) << "the placeholder is entry 1";
 
-  const int before = StringConstants.Count();
+  const int before = Workspace.StringConstants.Count();
   const int i = AddStringConstant("abc_textutil");
   EXPECT_EQ(i, before + 1);
   EXPECT_EQ(AddStringConstant("abc_textutil"), i) << "an equal text is found";
   const int j = AddStringConstant("Abc_TextUtil");
   EXPECT_EQ(j, i + 1) << "another letter case is another value";
   EXPECT_EQ(GetStringConstant(i), "abc_textutil") << "the first value keeps its text";
-  EXPECT_EQ(StringConstants.IndexOf("ABC_TEXTUTIL"), i) << "names are found in any case";
+  EXPECT_EQ(Workspace.StringConstants.IndexOf("ABC_TEXTUTIL"), i) << "names are found in any case";
   const int q = AddStringConstant("'quoted_textutil'");
   EXPECT_EQ(GetStringConstant(q), "'quoted_textutil'") << "stored unchanged";
   EXPECT_NE(AddStringConstant("quoted_textutil"), q);
@@ -106,7 +110,7 @@ TEST_F(TextUtilTest, StringConstantsKeepThePlaceholderAndIgnoreCase) {
 
 TEST_F(TextUtilTest, ResolveStringVar) {
   InitProblems();
-  ASSERT_NE(CurrentProblem, nullptr);
+  ASSERT_NE(Workspace.CurrentProblem, nullptr);
   // Without variables: labels stay, "-" is empty, an unknown string variable is empty.
   std::string r;
   ResolveStringVar("Label", 0, false, r);
@@ -177,14 +181,14 @@ TEST_F(TextUtilTest, Quotes) {
       {"'it''s'", "its", 343}, {"'abc'", "abc", 0}, {"abc", "abc", 0}, {"'a", "a", 343},
   };
   for (auto c : cases) {
-    ErrorCode = 0;
-    MessageParams[1] = "untouched";
+    kov::Run.ErrorCode = 0;
+    kov::Run.MessageParams[1] = "untouched";
     std::string s = c.in;
     RemoveQuotes(s);
     EXPECT_EQ(s, c.out) << c.in;
-    EXPECT_EQ(ErrorCode, c.error) << c.in;
+    EXPECT_EQ(kov::Run.ErrorCode, c.error) << c.in;
     if (c.error) {
-      EXPECT_EQ(MessageParams[1], "") << c.in;
+      EXPECT_EQ(kov::Run.MessageParams[1], "") << c.in;
     }
   }
   std::string r;
@@ -267,7 +271,7 @@ TEST_F(TextUtilTest, GetNextToken) {
     EXPECT_EQ(t, c.token) << c.in;
     EXPECT_EQ(s, c.rest) << c.in;
   }
-  ListSeparator = ';';
+  Settings.ListSeparator = ';';
   s = "a,b c";
   GetNextToken(s, t);
   EXPECT_EQ(t, "a,b") << "',' is no delimiter when the list separator is ';'";
@@ -325,8 +329,8 @@ TEST_F(TextUtilTest, GetFileDate) {
 
 TEST_F(TextUtilTest, SearchFoldersAndLocateFile) {
   const fs::path start = fs::current_path();
-  const std::vector<std::string> savedDirs = SearchDirectories;
-  SearchDirectories.clear();
+  const std::vector<std::string> savedDirs = Program.SearchDirectories;
+  Program.SearchDirectories.clear();
   const kovtest::TTempFolder folder("textutil_search");
   const fs::path root = folder.Path();
   fs::remove_all(root);
@@ -339,7 +343,8 @@ TEST_F(TextUtilTest, SearchFoldersAndLocateFile) {
   AddSearchDirectory(lib);
   AddSearchDirectory("");
   AddSearchDirectory((root / "missing").string());
-  ASSERT_EQ(SearchDirectories, std::vector<std::string>{lib}) << "added once, trimmed, existing only";
+  ASSERT_EQ(Program.SearchDirectories, std::vector<std::string>{lib})
+      << "added once, trimmed, existing only";
 
   fs::current_path(root / "work");
   EXPECT_TRUE(FileExistsOnPath("Steam.lib"));
@@ -361,11 +366,11 @@ TEST_F(TextUtilTest, SearchFoldersAndLocateFile) {
   fs::current_path(root / "work");
   EXPECT_FALSE(LocateFile((root / "Lib" / "Other.lib").string()));
 
-  SearchDirectories.clear();
+  Program.SearchDirectories.clear();
   fs::current_path(root / "work");
   EXPECT_FALSE(FileExistsOnPath("Steam.lib")) << "no search folders: nothing searched";
 
   fs::current_path(start);
-  SearchDirectories = savedDirs;
+  Program.SearchDirectories = savedDirs;
   fs::remove_all(root);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Globals.h"
+#include "core/RunState.h"
 #include "core/UserInterface.h"
 
 using namespace kov;
@@ -15,5 +16,5 @@ TEST(UserInterface, HeadlessAnswersWithTheDefaultButton) {
 
 TEST(UserInterface, MessageParamsAreCutTo120Characters) {
   SetMessageParam(1, std::string(200, 'a'));
-  EXPECT_EQ(MessageParams[1].size(), 120u);
+  EXPECT_EQ(kov::Run.MessageParams[1].size(), 120u);
 }

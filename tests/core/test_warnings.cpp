@@ -5,11 +5,13 @@
 
 #include <string>
 
+#include "core/RunState.h"
 #include "core/Warnings.h"
 #include "core/Settings.h"
 #include "app/Workspace.h"
 #include "core/Records.h"
 #include "core/Services.h"
+#include "core/WorkspaceState.h"
 
 using namespace kov;
 
@@ -19,19 +21,19 @@ class WarningsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ClearWarningsAfter(0);
-    WarningMark = 0;
-    Preferences.DisplayWarningsPref = 1;
-    TableRunNumber = 0;
-    CurrentTableName.clear();
-    savedCurrent_ = CurrentProblem;
-    CurrentProblem = &problem_;
+    Warnings.WarningMark = 0;
+    Settings.Preferences.DisplayWarningsPref = 1;
+    kov::Run.TableRunNumber = 0;
+    kov::Run.CurrentTableName.clear();
+    savedCurrent_ = Workspace.CurrentProblem;
+    Workspace.CurrentProblem = &problem_;
   }
   void TearDown() override {
     ClearWarningsAfter(0);
-    Preferences.DisplayWarningsPref = 0;
-    TableRunNumber = 0;
-    CurrentTableName.clear();
-    CurrentProblem = savedCurrent_;
+    Settings.Preferences.DisplayWarningsPref = 0;
+    kov::Run.TableRunNumber = 0;
+    kov::Run.CurrentTableName.clear();
+    Workspace.CurrentProblem = savedCurrent_;
   }
   TProblemRec problem_;
   TProblemRec* savedCurrent_ = nullptr;
@@ -42,32 +44,32 @@ class WarningsTest : public ::testing::Test {
 TEST_F(WarningsTest, EachWarningIsFollowedByABlankLine) {
   AddWarning("Property out of range", false);
   AddWarning("Second warning", false);
-  ASSERT_EQ(WarningLines.size(), 4u);
-  EXPECT_EQ(WarningLines[0], "Property out of range");
-  EXPECT_EQ(WarningLines[1], " ");
-  EXPECT_EQ(WarningLines[2], "Second warning");
-  EXPECT_TRUE(WarningsPending);
-  EXPECT_EQ(WarningMark, 4);
+  ASSERT_EQ(Warnings.WarningLines.size(), 4u);
+  EXPECT_EQ(Warnings.WarningLines[0], "Property out of range");
+  EXPECT_EQ(Warnings.WarningLines[1], " ");
+  EXPECT_EQ(Warnings.WarningLines[2], "Second warning");
+  EXPECT_TRUE(Warnings.WarningsPending);
+  EXPECT_EQ(Warnings.WarningMark, 4);
 }
 
 TEST_F(WarningsTest, TheSameWarningIsShownOnce) {
   AddWarning("T is below the triple point", false);
   AddWarning("T is below the triple point", false);
-  EXPECT_EQ(WarningLines.size(), 2u);
-  EXPECT_EQ(WarningMark, 2);
+  EXPECT_EQ(Warnings.WarningLines.size(), 2u);
+  EXPECT_EQ(Warnings.WarningMark, 2);
   AddWarning("t is below the triple point", false);  // another text
-  EXPECT_EQ(WarningLines.size(), 4u);
+  EXPECT_EQ(Warnings.WarningLines.size(), 4u);
 }
 
 TEST_F(WarningsTest, PreferenceOffDropsUnforcedWarnings) {
-  Preferences.DisplayWarningsPref = 0;
+  Settings.Preferences.DisplayWarningsPref = 0;
   AddWarning("not wanted", false);
-  EXPECT_TRUE(WarningLines.empty());
-  EXPECT_FALSE(WarningsPending);
+  EXPECT_TRUE(Warnings.WarningLines.empty());
+  EXPECT_FALSE(Warnings.WarningsPending);
   AddWarning("forced", true);
-  ASSERT_EQ(WarningLines.size(), 2u);
-  EXPECT_EQ(WarningLines[0], "forced");
-  EXPECT_TRUE(WarningsPending);
+  ASSERT_EQ(Warnings.WarningLines.size(), 2u);
+  EXPECT_EQ(Warnings.WarningLines[0], "forced");
+  EXPECT_TRUE(Warnings.WarningsPending);
 }
 
 TEST_F(WarningsTest, BlockBeforeItsNewtonIterationIsNotReported) {
@@ -83,64 +85,66 @@ TEST_F(WarningsTest, BlockBeforeItsNewtonIterationIsNotReported) {
     problem_.Work.CurrentBlock = c.block;
     problem_.Work.Iteration = c.iteration;
     AddWarning("w", c.force);
-    EXPECT_EQ(!WarningLines.empty(), c.added) << c.block << " " << c.iteration << " " << c.force;
-    EXPECT_EQ(WarningsPending, c.added);
+    EXPECT_EQ(!Warnings.WarningLines.empty(), c.added)
+        << c.block << " " << c.iteration << " " << c.force;
+    EXPECT_EQ(Warnings.WarningsPending, c.added);
   }
 }
 
 TEST_F(WarningsTest, TableRunsPrefixTheRun) {
-  TableRunNumber = 3;
-  CurrentTableName = "Table 1";
+  kov::Run.TableRunNumber = 3;
+  kov::Run.CurrentTableName = "Table 1";
   AddWarning("x is negative", false);
-  CurrentTableName.clear();
-  TableRunNumber = 4;
+  kov::Run.CurrentTableName.clear();
+  kov::Run.TableRunNumber = 4;
   AddWarning("x is negative", false);
-  ASSERT_EQ(WarningLines.size(), 4u);
-  EXPECT_EQ(WarningLines[0], "Table 1, Run 3: x is negative");
-  EXPECT_EQ(WarningLines[2], "Run 4: x is negative");
+  ASSERT_EQ(Warnings.WarningLines.size(), 4u);
+  EXPECT_EQ(Warnings.WarningLines[0], "Table 1, Run 3: x is negative");
+  EXPECT_EQ(Warnings.WarningLines[2], "Run 4: x is negative");
 }
 
 TEST_F(WarningsTest, AfterTheLimitOneNoticeThenNothing) {
   for (int i = 1; i <= 62; ++i) AddWarning("warning " + std::to_string(i), false);
-  ASSERT_EQ(WarningLines.size(), 124u);
+  ASSERT_EQ(Warnings.WarningLines.size(), 124u);
   AddWarning("warning 63", false);  // still shown: the list had 124 lines
-  ASSERT_EQ(WarningLines.size(), 126u);
-  EXPECT_EQ(WarningLines[124], "warning 63");
+  ASSERT_EQ(Warnings.WarningLines.size(), 126u);
+  EXPECT_EQ(Warnings.WarningLines[124], "warning 63");
   AddWarning("warning 64", false);
-  ASSERT_EQ(WarningLines.size(), 127u);
-  EXPECT_EQ(WarningLines.back(), "Additional warnings are not displayed...");
+  ASSERT_EQ(Warnings.WarningLines.size(), 127u);
+  EXPECT_EQ(Warnings.WarningLines.back(), "Additional warnings are not displayed...");
   AddWarning("warning 65", false);
   AddWarning("warning 66", true);
-  EXPECT_EQ(WarningLines.size(), 127u) << "later warnings are dropped, the notice stays single";
-  EXPECT_EQ(WarningMark, 127);
-  EXPECT_TRUE(WarningsPending);
+  EXPECT_EQ(Warnings.WarningLines.size(), 127u)
+      << "later warnings are dropped, the notice stays single";
+  EXPECT_EQ(Warnings.WarningMark, 127);
+  EXPECT_TRUE(Warnings.WarningsPending);
 }
 
 TEST_F(WarningsTest, ClearingAfterAMarkRemovesTheLaterWarnings) {
   AddWarning("kept", false);
-  const int mark = WarningMark;
+  const int mark = Warnings.WarningMark;
   AddWarning("from a failed attempt", false);
   AddWarning("also failed", false);
   ClearWarningsAfter(mark);
-  ASSERT_EQ(WarningLines.size(), 2u);
-  EXPECT_EQ(WarningLines[0], "kept");
-  EXPECT_TRUE(WarningsPending) << "warnings are left";
+  ASSERT_EQ(Warnings.WarningLines.size(), 2u);
+  EXPECT_EQ(Warnings.WarningLines[0], "kept");
+  EXPECT_TRUE(Warnings.WarningsPending) << "warnings are left";
   ClearWarningsAfter(10);  // beyond the end: nothing to remove
-  EXPECT_EQ(WarningLines.size(), 2u);
+  EXPECT_EQ(Warnings.WarningLines.size(), 2u);
   ClearWarningsAfter(0);
-  EXPECT_TRUE(WarningLines.empty());
-  EXPECT_FALSE(WarningsPending);
+  EXPECT_TRUE(Warnings.WarningLines.empty());
+  EXPECT_FALSE(Warnings.WarningsPending);
 }
 
 TEST_F(WarningsTest, ClearingEverythingAfterAMarkOfAnEmptyListClearsPending) {
   AddWarning("only", false);
-  WarningLines.clear();  // the window was emptied by hand
+  Warnings.WarningLines.clear();  // the window was emptied by hand
   ClearWarningsAfter(1);
-  EXPECT_FALSE(WarningsPending);
+  EXPECT_FALSE(Warnings.WarningsPending);
 }
 
 TEST_F(WarningsTest, LongTextsAreCut) {
   AddWarning(std::string(400, 'w'), false);
-  ASSERT_FALSE(WarningLines.empty());
-  EXPECT_EQ(WarningLines[0].size(), 255u);
+  ASSERT_FALSE(Warnings.WarningLines.empty());
+  EXPECT_EQ(Warnings.WarningLines[0].size(), 255u);
 }

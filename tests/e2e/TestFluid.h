@@ -21,6 +21,7 @@
 #include <cstdint>
 
 #include "core/PropertyUnits.h"
+#include "core/RunState.h"
 #include "core/Settings.h"
 #include "properties/Fluid.h"
 
@@ -91,7 +92,7 @@ class TTestSubstance : public kov::TFluid {
   }
 
  private:
-  static bool Molar() { return kov::UnitSystem.Basis == 1; }
+  static bool Molar() { return kov::Settings.UnitSystem.Basis == 1; }
   static bool PerMass(int32_t q) {
     return q == kov::qcEnthalpy || q == kov::qcIntEnergy || q == kov::qcEntropy || q == kov::qcVolume ||
            q == kov::qcSpecHeat;
@@ -100,7 +101,7 @@ class TTestSubstance : public kov::TFluid {
   // An argument error stands while probing too: that is how the compiler
   // checks a call. An error already pending is kept.
   static bool Fail(int code) {
-    if (kov::ErrorCode <= 0) kov::ErrorCode = code;
+    if (kov::Run.ErrorCode <= 0) kov::Run.ErrorCode = code;
     return false;
   }
 
@@ -132,9 +133,9 @@ class TTestSubstance : public kov::TFluid {
     ++Log.RealCalls;
     Log.Slot = slot;
     Log.ArgCount = ArgCount;
-    Log.UnitConversion = kov::PropertyUnitConversion;
+    Log.UnitConversion = kov::Settings.PropertyUnitConversion;
     Log.FluidIndex = FluidIndex;
-    if (kov::ErrorCode > 0 || !KindsFit()) return kov::FailedOutput;
+    if (kov::Run.ErrorCode > 0 || !KindsFit()) return kov::FailedOutput;
     Extended T = 0, P = 0;
     Extended in[3] = {0, 0, 0};
     for (int k = 0; k < 2; ++k) {

@@ -206,14 +206,14 @@ TEST(BadInputE2E, AnEndlessLoopEndsOnceAtTheTimeLimit) {
   };
   for (const std::string& text : texts) {
     StartBatchEngine(FindDataFolder(""));
-    const int32_t saved = SavedStopCriteria.TimeLimit;
-    SavedStopCriteria.TimeLimit = 1;  // seconds
+    const int32_t saved = Settings.SavedStopCriteria.TimeLimit;
+    Settings.SavedStopCriteria.TimeLimit = 1;  // seconds
     TWorkClockUI clock;
     SetUserInterface(&clock);
     const TBatchResult r = SolveEquationsText(text, false);
     SetUserInterface(nullptr);
     const uint32_t elapsed = clock.Now - 1000;
-    SavedStopCriteria.TimeLimit = saved;
+    Settings.SavedStopCriteria.TimeLimit = saved;
     StartBatchEngine(FindDataFolder(""));
     EXPECT_EQ(r.ExitCode, 1) << text;
     EXPECT_EQ(r.MessageNumber, 50) << r.ErrorOutput;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/BatchSolve.h"
+#include "core/WorkspaceState.h"
 #include "e2e/E2eSupport.h"
 #include "core/CodeWords.h"
 #include "app/Workspace.h"
@@ -148,7 +149,7 @@ TEST(ComplexE2E, EachStatementGivesARealAndAnImaginaryRecord) {
         SolveEquationsText(std::string("$COMPLEX ON i\n") + c.statement, true);
     ASSERT_EQ(r.ExitCode, 0) << c.statement << "\n" << r.ErrorOutput;
     std::vector<int> got;
-    const TEquationRec* first = MainProblem->Model.EquationList;
+    const TEquationRec* first = Workspace.MainProblem->Model.EquationList;
     for (const TEquationRec* e = first; e; e = e->Next) {
       got.push_back(e->ImaginaryResult);
       EXPECT_EQ(e->Code, first->Code) << c.statement << ": both halves run the same code";

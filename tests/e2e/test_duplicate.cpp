@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/BatchSolve.h"
+#include "compiler/CompileState.h"
 #include "e2e/E2eSupport.h"
 #include "compiler/Duplicate.h"
 #include "core/Globals.h"
@@ -126,13 +127,13 @@ TEST(DuplicateE2E, LoopsInRoutinesAndInComplexMode) {
 
 TEST(DuplicateE2E, ALoopInAFunctionIsDiscouragedOnce) {
   StartBatchEngine(FindDataFolder(""));
-  Preferences.DisplayWarningsPref = 1;
-  DuplicateWarningShown = false;
+  Settings.Preferences.DisplayWarningsPref = 1;
+  Compilation.DuplicateWarningShown = false;
   const std::string text =
       "FUNCTION f(n)\n  s := 0\n  DUPLICATE k=1,2\n    s := s + n\n  END\n  f := s\nEND\n"
       "FUNCTION g(n)\n  s := 0\n  DUPLICATE k=1,2\n    s := s + n\n  END\n  g := s\nEND\ny = f(1) + g(1)";
   const TBatchResult r = SolveEquationsText(text, false);
-  Preferences.DisplayWarningsPref = 0;
+  Settings.Preferences.DisplayWarningsPref = 0;
   EXPECT_EQ(r.ExitCode, 0) << r.ErrorOutput;
   int shown = 0;
   for (const std::string& line : HeadlessUI().RunLog)
@@ -142,9 +143,9 @@ TEST(DuplicateE2E, ALoopInAFunctionIsDiscouragedOnce) {
 
 TEST(DuplicateE2E, KeywordsTakeThePreferredLetterCase) {
   StartBatchEngine(FindDataFolder(""));
-  Preferences.KeywordCase = 2;  // upper case
+  Settings.Preferences.KeywordCase = 2;  // upper case
   const TBatchResult r = SolveEquationsText("Duplicate i=1,2\r\n  end_[i] = i\r\nend", false);
-  Preferences.KeywordCase = 0;
+  Settings.Preferences.KeywordCase = 0;
   ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
   EXPECT_EQ(HeadlessEditor().Text(), "DUPLICATE i=1,2\r\n  end_[i] = i\r\nEND")
       << "only the keywords change";
@@ -225,9 +226,9 @@ TEST(DuplicateE2E, CheckingWithAnUnsetBoundExplainsWhy) {
   // While only checking, the bound may still come from a table run: the
   // message says so instead of calling the statement wrong.
   StartBatchEngine(FindDataFolder(""));
-  Preferences.DisplayWarningsPref = 1;  // the note is shown only with warnings on
+  Settings.Preferences.DisplayWarningsPref = 1;  // the note is shown only with warnings on
   const TBatchResult r = SolveEquationsText("N + M = 5\nDUPLICATE k=1,N\nx[k] = k\nEND\nM = 3", true);
-  Preferences.DisplayWarningsPref = 0;
+  Settings.Preferences.DisplayWarningsPref = 0;
   EXPECT_EQ(r.ExitCode, 1);
   EXPECT_EQ(r.MessageNumber, 900);
   // A zero divisor is an error of the text: the check reports it too.

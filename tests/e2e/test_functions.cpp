@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/BatchSolve.h"
+#include "core/ProgramState.h"
 #include "e2e/E2eSupport.h"
 #include "core/Warnings.h"
 #include "core/Globals.h"
@@ -24,14 +25,14 @@ namespace {
 // Solves Text; AngleUnit 0 degrees, 1 radians.
 TBatchResult SolveText(const std::string& text, int angleUnit = 0) {
   StartBatchEngine(FindDataFolder(""));
-  LoadUnitsDatabase(ProgramDir);
+  LoadUnitsDatabase(Program.ProgramDir);
   // The workspace reset of a solve takes the stored unit system.
-  DefaultUnitSystem.AngleUnit = static_cast<uint8_t>(angleUnit);
-  SetRadiansPerAngleUnit(DefaultUnitSystem);
+  Settings.DefaultUnitSystem.AngleUnit = static_cast<uint8_t>(angleUnit);
+  SetRadiansPerAngleUnit(Settings.DefaultUnitSystem);
   TBatchResult r = SolveEquationsText(text, false);
-  DefaultUnitSystem.AngleUnit = 0;
-  SetRadiansPerAngleUnit(DefaultUnitSystem);
-  UnitSystem = DefaultUnitSystem;
+  Settings.DefaultUnitSystem.AngleUnit = 0;
+  SetRadiansPerAngleUnit(Settings.DefaultUnitSystem);
+  Settings.UnitSystem = Settings.DefaultUnitSystem;
   return r;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/BatchSolve.h"
+#include "core/WorkspaceState.h"
 #include "e2e/E2eSupport.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
@@ -33,8 +34,9 @@ void ExpectValue(const std::map<std::string, long double>& v, const std::string&
 constexpr double Nested = 1e-7;
 
 TProblemRec* ProblemNamed(const std::string& upper) {
-  for (size_t i = 1; i < ProblemList.size(); ++i)
-    if (ProblemList[i] && ProblemList[i]->Model.UpperName == upper) return ProblemList[i];
+  for (size_t i = 1; i < Workspace.ProblemList.size(); ++i)
+    if (Workspace.ProblemList[i] && Workspace.ProblemList[i]->Model.UpperName == upper)
+      return Workspace.ProblemList[i];
   return nullptr;
 }
 

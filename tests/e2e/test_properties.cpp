@@ -25,6 +25,8 @@
 #include "E2eSupport.h"
 #include "TestFluid.h"
 #include "TestTempFolder.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
 
 using namespace kov;
 using kove2e::Log;
@@ -47,7 +49,7 @@ class PropertiesE2E : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     StartBatchEngine(FindDataFolder(""));
-    LoadUnitsDatabase(ProgramDir);
+    LoadUnitsDatabase(Program.ProgramDir);
     // A user's ideal-gas property file names the substance on its first line.
     if (FindFluidIndex("TestSubstance") < 0) {
       // Kept while the program runs: the fluid table names the file.
@@ -56,9 +58,9 @@ class PropertiesE2E : public ::testing::Test {
       std::filesystem::create_directories(dir);
       const auto file = dir / "TestSubstance.IDG";
       std::ofstream(file) << "TestSubstance\n";
-      ErrorCode = 0;
+      kov::Run.ErrorCode = 0;
       AddUserFluid(file.string());
-      ASSERT_EQ(ErrorCode, 0);
+      ASSERT_EQ(kov::Run.ErrorCode, 0);
     }
     RegisterUserFluidType(FluidKindIdealGas, &kove2e::MakeTestSubstance);
   }
@@ -68,15 +70,15 @@ class PropertiesE2E : public ::testing::Test {
   TBatchResult Run(const std::string& text, TUnits u = SIkJ, bool checkOnly = false) {
     StartBatchEngine(FindDataFolder(""));
     // The workspace reset of a solve takes the stored unit system.
-    DefaultUnitSystem.System = u.System;
-    DefaultUnitSystem.TempScale = u.TempScale;
-    DefaultUnitSystem.PressureUnit = u.PressureUnit;
-    DefaultUnitSystem.EnergyUnit = u.EnergyUnit;
-    DefaultUnitSystem.Basis = u.Basis;
+    Settings.DefaultUnitSystem.System = u.System;
+    Settings.DefaultUnitSystem.TempScale = u.TempScale;
+    Settings.DefaultUnitSystem.PressureUnit = u.PressureUnit;
+    Settings.DefaultUnitSystem.EnergyUnit = u.EnergyUnit;
+    Settings.DefaultUnitSystem.Basis = u.Basis;
     Log.Clear();
     TBatchResult r = SolveEquationsText(text, checkOnly);
     StartBatchEngine(FindDataFolder(""));  // factory unit system for the next test
-    UnitSystem = DefaultUnitSystem;
+    Settings.UnitSystem = Settings.DefaultUnitSystem;
     return r;
   }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/BatchSolve.h"
+#include "core/RunState.h"
 #include "e2e/E2eSupport.h"
 #include "compiler/Routines.h"
 #include "core/Globals.h"
@@ -16,6 +17,7 @@
 #include "core/UserInterface.h"
 #include "solver/RoutineCalls.h"
 #include "core/EquationEditor.h"
+#include "solver/SolveState.h"
 
 using namespace kov;
 
@@ -285,7 +287,7 @@ TEST(RoutinesE2E, EndlessSelfCallStopsWithAMessage) {
       "FUNCTION f(x)\n  f := g(x) + 1\nEND\n"
       "y = f(1)\n");
   EXPECT_EQ(r.MessageNumber, msgRoutineRecursion) << r.ErrorOutput;
-  EXPECT_EQ(RoutineNesting, 0) << "every level was unwound";
+  EXPECT_EQ(Solving.RoutineNesting, 0) << "every level was unwound";
 }
 
 TEST(RoutinesE2E, TooDeepAChainOfCallsStopsWithAMessage) {
@@ -298,7 +300,7 @@ TEST(RoutinesE2E, TooDeepAChainOfCallsStopsWithAMessage) {
   const TBatchResult r = kovtest::SolveFresh(text + "y = " + last + "(0)\n");
   EXPECT_EQ(r.MessageNumber, 100) << r.ErrorOutput;
   EXPECT_NE(r.ErrorOutput.find("more than"), std::string::npos) << r.ErrorOutput;
-  EXPECT_EQ(RoutineNesting, 0);
+  EXPECT_EQ(Solving.RoutineNesting, 0);
   // One level less is fine: f(MaxRoutineNesting) of 0 is MaxRoutineNesting - 1.
   const std::string ok = "f" + std::to_string(MaxRoutineNesting);
   const TBatchResult good = kovtest::SolveFresh(text + "y = " + ok + "(0)\n");
@@ -340,21 +342,21 @@ TEST(RoutinesE2E, EndlessRepeatStopsOnUserBreak) {
   SetUserInterface(&ui);
   const TBatchResult r = SolveEquationsText(EndlessLoop, false);
   SetUserInterface(nullptr);
-  StopRequested = false;
+  kov::Run.StopRequested = false;
   EXPECT_EQ(r.MessageNumber, 58) << r.ErrorOutput;
-  EXPECT_EQ(RoutineNesting, 0);
+  EXPECT_EQ(Solving.RoutineNesting, 0);
 }
 
 TEST(RoutinesE2E, EndlessRepeatStopsAtTheTimeLimit) {
   StartBatchEngine(FindDataFolder(""));
   TStopUI ui;
-  const int32_t saved = SavedStopCriteria.TimeLimit;
-  SavedStopCriteria.TimeLimit = 2;
+  const int32_t saved = Settings.SavedStopCriteria.TimeLimit;
+  Settings.SavedStopCriteria.TimeLimit = 2;
   SetUserInterface(&ui);
   const TBatchResult r = SolveEquationsText(EndlessLoop, false);
   SetUserInterface(nullptr);
-  SavedStopCriteria.TimeLimit = saved;
-  StopCriteria.TimeLimit = saved;
+  Settings.SavedStopCriteria.TimeLimit = saved;
+  Settings.StopCriteria.TimeLimit = saved;
   EXPECT_EQ(r.MessageNumber, 50) << r.ErrorOutput;
 }
 

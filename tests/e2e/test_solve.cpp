@@ -12,6 +12,8 @@
 #include <string>
 
 #include "app/BatchSolve.h"
+#include "core/RunState.h"
+#include "core/WorkspaceState.h"
 #include "e2e/E2eSupport.h"
 #include "compiler/Compile.h"
 #include "app/SolveCommand.h"
@@ -75,7 +77,7 @@ TEST(SolveE2E, ADependentEquationGoesIntoALaterBlock) {
   const TBatchResult r = kovtest::SolveFresh("x+y=3; x-y=1\nz=x*y");
   ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
   int blockXY = 0, blockZ = 0;
-  for (TEquationRec* e = MainProblem->Model.EquationList; e; e = e->Next) {
+  for (TEquationRec* e = Workspace.MainProblem->Model.EquationList; e; e = e->Next) {
     if (e->LineNumber == 1 && blockXY == 0) blockXY = e->BlockNumber;
     if (e->LineNumber == 2) blockZ = e->BlockNumber;
   }
@@ -193,20 +195,20 @@ TEST(SolveE2E, AFailedCompileKeepsTheLastValues) {
   StartBatchEngine(FindDataFolder(""));
   ResetWorkspace();
   HeadlessEditor().SetText("x+y=3; x-y=1");
-  CheckOnly = false;
+  kov::Run.CheckOnly = false;
   CompileAndSolve(false, true);
-  ASSERT_EQ(ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   HeadlessEditor().SetText("x+y=3; x-y=1\nq = 2*/3");
   CompileAndSolve(false, true);
-  EXPECT_GT(ErrorCode, 0);
-  EXPECT_FALSE(Compiled);
-  CurrentProblem = MainProblem;
-  const TVariableRec* x = MainProblem->Var(FindVarIndex("x"));
-  const TVariableRec* y = MainProblem->Var(FindVarIndex("y"));
+  EXPECT_GT(kov::Run.ErrorCode, 0);
+  EXPECT_FALSE(Workspace.Compiled);
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  const TVariableRec* x = Workspace.MainProblem->Var(FindVarIndex("x"));
+  const TVariableRec* y = Workspace.MainProblem->Var(FindVarIndex("y"));
   ASSERT_TRUE(x && y);
   EXPECT_NEAR(static_cast<double>(x->Value), 2.0, 1e-9) << "not the unset mark -9999";
   EXPECT_NEAR(static_cast<double>(y->Value), 1.0, 1e-9);
-  ErrorCode = 0;
+  kov::Run.ErrorCode = 0;
 }
 
 TEST(SolveE2E, CtrlHeldLeavesOneUnknownEquationsForTheSolve) {
@@ -215,13 +217,14 @@ TEST(SolveE2E, CtrlHeldLeavesOneUnknownEquationsForTheSolve) {
     ResetWorkspace();
     CoreHooks().ModifierKeyState = ctrl ? +[](int which) { return which == 1; } : nullptr;
     HeadlessEditor().SetText("y = 2*3 + 0*y");
-    CheckOnly = true;
+    kov::Run.CheckOnly = true;
     CompileAndSolve(false, false);
-    CheckOnly = false;
+    kov::Run.CheckOnly = false;
     CoreHooks().ModifierKeyState = nullptr;
-    ASSERT_EQ(ErrorCode, 0);
-    ASSERT_NE(MainProblem->Model.EquationList, nullptr);
-    EXPECT_EQ(MainProblem->Model.EquationList->Solved, ctrl ? 0 : 1) << (ctrl ? "Ctrl held" : "no key");
+    ASSERT_EQ(kov::Run.ErrorCode, 0);
+    ASSERT_NE(Workspace.MainProblem->Model.EquationList, nullptr);
+    EXPECT_EQ(Workspace.MainProblem->Model.EquationList->Solved, ctrl ? 0 : 1)
+        << (ctrl ? "Ctrl held" : "no key");
   }
 }
 
@@ -245,7 +248,7 @@ class InteractiveSolve : public ::testing::Test {
  protected:
   void SetUp() override {
     StartBatchEngine(FindDataFolder(""));
-    BatchMode = false;
+    kov::Run.BatchMode = false;
     SetUserInterface(&ui);
     SetServices(&services);
     ResetWorkspace();
@@ -253,13 +256,13 @@ class InteractiveSolve : public ::testing::Test {
   void TearDown() override {
     SetUserInterface(nullptr);
     SetServices(nullptr);
-    DistributableMode = false;
-    BatchMode = true;
-    ErrorCode = 0;
+    kov::Run.DistributableMode = false;
+    kov::Run.BatchMode = true;
+    kov::Run.ErrorCode = 0;
   }
   void Run(const std::string& text) {
     HeadlessEditor().SetText(text);
-    CheckOnly = false;
+    kov::Run.CheckOnly = false;
     CompileAndSolve(false, true);
   }
   TRecordingUI ui;
@@ -278,11 +281,11 @@ TEST_F(InteractiveSolve, DegreesOfFreedomOfferTheDebugWindow) {
     EXPECT_NE(shown.find(MessageText(47)), std::string::npos) << shown;
     if (answer == mrYes) {
       EXPECT_EQ(services.DebugWindowMode, 0);
-      EXPECT_EQ(ErrorCode, 0);
+      EXPECT_EQ(kov::Run.ErrorCode, 0);
     } else {
       EXPECT_EQ(services.DebugWindowMode, -1);
-      EXPECT_EQ(ErrorCode, 58) << "declined: the caller treats it as cancelled";
-      EXPECT_EQ(LastOfferedError, 47);
+      EXPECT_EQ(kov::Run.ErrorCode, 58) << "declined: the caller treats it as cancelled";
+      EXPECT_EQ(kov::Run.LastOfferedError, 47);
     }
     TearDown();
   }
@@ -291,18 +294,18 @@ TEST_F(InteractiveSolve, DegreesOfFreedomOfferTheDebugWindow) {
 TEST_F(InteractiveSolve, TheIterationLimitOffersTheResidualsWindow) {
   ui.Answer = mrYes;
   Run("x^2+y^2+1=0\nx-y=0");
-  EXPECT_EQ(ErrorCode, 58);
-  EXPECT_EQ(LastOfferedError, 57);
+  EXPECT_EQ(kov::Run.ErrorCode, 58);
+  EXPECT_EQ(kov::Run.LastOfferedError, 57);
   ASSERT_FALSE(ui.Shown.empty());
   EXPECT_NE(ui.Shown.back().find("Residuals"), std::string::npos);
   EXPECT_EQ(services.ResidualsShown, 1);
-  EXPECT_FALSE(SolutionAvailable);
+  EXPECT_FALSE(Workspace.SolutionAvailable);
 }
 
 TEST_F(InteractiveSolve, ADistributableProgramShowsNoResidualsOffer) {
-  DistributableMode = true;
+  kov::Run.DistributableMode = true;
   Run("x^2+y^2+1=0\nx-y=0");
-  EXPECT_EQ(ErrorCode, 58);
+  EXPECT_EQ(kov::Run.ErrorCode, 58);
   ASSERT_FALSE(ui.Shown.empty());
   EXPECT_EQ(ui.Shown.back().find("The Residuals"), std::string::npos) << ui.Shown.back();
   EXPECT_NE(ui.Shown.back().find("250 iterations"), std::string::npos) << ui.Shown.back();
@@ -314,19 +317,19 @@ TEST(SolveE2E, TheCheckEntryCompilesOnlyWhatIsNotCompiled) {
   ResetWorkspace();
   HeadlessEditor().SetText("x+y=3; x-y=1");
   CheckEquations(false);
-  EXPECT_EQ(ErrorCode, 0);
-  EXPECT_TRUE(Compiled);
-  EXPECT_FALSE(SolutionAvailable) << "a check never leaves a solution";
-  EXPECT_EQ(CurrentProblem, MainProblem);
-  EXPECT_EQ(MainProblem->Model.EquationsToSolve, 2);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+  EXPECT_TRUE(Workspace.Compiled);
+  EXPECT_FALSE(Workspace.SolutionAvailable) << "a check never leaves a solution";
+  EXPECT_EQ(Workspace.CurrentProblem, Workspace.MainProblem);
+  EXPECT_EQ(Workspace.MainProblem->Model.EquationsToSolve, 2);
   // Compiled equations are not compiled again by a check.
   HeadlessEditor().SetText("x+y=3; x-y=1; z=1");
   CheckEquations(false);
-  EXPECT_EQ(MainProblem->Model.DisplayCount, 2);
-  Compiled = false;
+  EXPECT_EQ(Workspace.MainProblem->Model.DisplayCount, 2);
+  Workspace.Compiled = false;
   CheckEquations(false);
-  EXPECT_EQ(MainProblem->Model.DisplayCount, 3);
-  CheckOnly = false;
+  EXPECT_EQ(Workspace.MainProblem->Model.DisplayCount, 3);
+  kov::Run.CheckOnly = false;
 }
 
 TEST(SolveE2E, TheDoLastBlockIsSolvedWithTheSolution) {

@@ -9,6 +9,7 @@
 #include "app/BatchSolve.h"
 #include "app/SolveCommand.h"
 #include "core/Globals.h"
+#include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/UserInterface.h"
 #include "e2e/E2eSupport.h"
@@ -114,7 +115,7 @@ TEST(SolveResult, AStoppedCalculationIsCancelled) {
       "y = f(1)\n",
       false);
   SetUserInterface(nullptr);
-  StopRequested = false;
+  kov::Run.StopRequested = false;
   EXPECT_EQ(r.Outcome.Status, TSolveStatus::Cancelled);
   EXPECT_EQ(r.Outcome.MessageNumber, 58);
   EXPECT_EQ(r.Outcome.MessageText, "Calculations cancelled by user.");

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "core/PropertyUnits.h"
+#include "core/RunState.h"
 #include "core/Settings.h"
 #include "properties/Fluid.h"
 
@@ -49,7 +50,7 @@ class TTestIdealGas : public kov::TFluid {
   static Extended S(Extended T, Extended P) { return Cp * std::log(T / T0) - R * std::log(P / P0); }
 
  private:
-  static bool Molar() { return kov::UnitSystem.Basis == 1; }
+  static bool Molar() { return kov::Settings.UnitSystem.Basis == 1; }
   // An internal value per kg from the argument of Kind in user units.
   static Extended In(int32_t kind, Extended x) {
     kov::ConvertInputToSI(kind, x);
@@ -89,15 +90,15 @@ class TTestIdealGas : public kov::TFluid {
   }
 
   bool Fail(int code) {
-    if (kov::ErrorCode <= 0) kov::ErrorCode = code;
+    if (kov::Run.ErrorCode <= 0) kov::Run.ErrorCode = code;
     return false;
   }
 
   template <class F>
   Extended Out(int32_t code, Extended* a, F f) {
-    if (kov::ErrorCode > 0) return kov::FailedOutput;
+    if (kov::Run.ErrorCode > 0) return kov::FailedOutput;
     Extended T = 0, P = 0;
-    if (!State(a, T, P)) return ProbeOnly && kov::ErrorCode <= 0 ? 0 : kov::FailedOutput;
+    if (!State(a, T, P)) return ProbeOnly && kov::Run.ErrorCode <= 0 ? 0 : kov::FailedOutput;
     Extended x = f(T, P);
     if (Molar() && (code == kov::qcEnthalpy || code == kov::qcIntEnergy || code == kov::qcEntropy ||
                     code == kov::qcVolume || code == kov::qcSpecHeat))

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/Messages.h"
+#include "core/RunState.h"
 #include "solver/Bessels.h"
 #include "solver/SpecialFns.h"
 
@@ -21,14 +22,14 @@ constexpr int FaultFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 class BesselTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ErrorCode = 0;
-    PendingHelpContext = 0;
-    for (auto& m : MessageParams) m.clear();
+    kov::Run.ErrorCode = 0;
+    kov::Run.PendingHelpContext = 0;
+    for (auto& m : kov::Run.MessageParams) m.clear();
     std::feclearexcept(FE_ALL_EXCEPT);
   }
   void TearDown() override {
-    ErrorCode = 0;
-    PendingHelpContext = 0;
+    kov::Run.ErrorCode = 0;
+    kov::Run.PendingHelpContext = 0;
   }
 };
 
@@ -99,7 +100,7 @@ TEST_F(BesselTest, IntegerOrdersMatchThePublishedTablesToTheirPromisedAccuracy) 
     EXPECT_LE(std::fabs(r - c.expected), allowed)
         << c.name << "(" << static_cast<double>(c.x) << ") = " << static_cast<double>(r);
   }
-  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(std::fetestexcept(FaultFlags), 0);
 }
 
@@ -115,7 +116,7 @@ TEST_F(BesselTest, IntegerOrdersAtSpecialPoints) {
   EXPECT_LE(std::fabs(BesselJ1(3.8317059702L)), 5E-8L);
   EXPECT_EQ(BesselK0(20000), 0);
   EXPECT_EQ(BesselK1(20000), 0);
-  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
 }
 
 TEST_F(BesselTest, JAndIOfOrders0And1AreDefinedForNegativeArguments) {
@@ -127,7 +128,7 @@ TEST_F(BesselTest, JAndIOfOrders0And1AreDefinedForNegativeArguments) {
     EXPECT_EQ(BesselI0(-x), BesselI0(x));
     EXPECT_EQ(BesselI1(-x), -BesselI1(x));
   }
-  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
 }
 
 TEST_F(BesselTest, YAndKOfOrders0And1NeedAPositiveArgument) {
@@ -136,11 +137,11 @@ TEST_F(BesselTest, YAndKOfOrders0And1NeedAPositiveArgument) {
       {BesselK0, 0, "Bessel_K0", 96},  {BesselK1, -0.5L, "Bessel_K1", 97},
   };
   for (const Case& c : cases) {
-    ErrorCode = 0;
+    kov::Run.ErrorCode = 0;
     EXPECT_EQ(c.f(c.x), -1) << c.name;
-    EXPECT_EQ(ErrorCode, msgArgumentOutOfRange) << c.name;
-    EXPECT_EQ(MessageParams[1], c.name);
-    EXPECT_EQ(PendingHelpContext, c.help) << c.name;
+    EXPECT_EQ(kov::Run.ErrorCode, msgArgumentOutOfRange) << c.name;
+    EXPECT_EQ(kov::Run.MessageParams[1], c.name);
+    EXPECT_EQ(kov::Run.PendingHelpContext, c.help) << c.name;
   }
   EXPECT_EQ(MessageText(msgArgumentOutOfRange),
             "The argument to the Bessel_K1 function is out of the allowable range.");
@@ -151,9 +152,9 @@ TEST_F(BesselTest, IntegerOrderSubCodes) {
   EXPECT_EQ(BesselOfIntegerOrder(bsK1, 1.5L), BesselK1(1.5L));
   EXPECT_EQ(BesselOfIntegerOrder(bsY1, 1.5L), BesselY1(1.5L));
   EXPECT_EQ(BesselOfIntegerOrder(bsI0, 1.5L), BesselI0(1.5L));
-  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(BesselOfIntegerOrder(9, 1.5L), -999);
-  EXPECT_EQ(ErrorCode, 9);
+  EXPECT_EQ(kov::Run.ErrorCode, 9);
 }
 
 TEST_F(BesselTest, EvaluatePolynomialAndChebyshevSums) {
@@ -162,9 +163,9 @@ TEST_F(BesselTest, EvaluatePolynomialAndChebyshevSums) {
   // (2/2) T0 + 0 T1 + 1 T2 = 2y^2 with y = t - 1 on [0, 2].
   const Extended cheb[] = {2, 0, 1};
   EXPECT_EQ(ChebyshevEvaluate(cheb, 3, 1.5L, 0, 2), 0.5L);
-  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(ChebyshevEvaluate(cheb, 3, 2.5L, 0, 2), 0);
-  EXPECT_EQ(ErrorCode, msgFunctionNotEvaluable);
+  EXPECT_EQ(kov::Run.ErrorCode, msgFunctionNotEvaluable);
 }
 
 TEST_F(BesselTest, GammaAuxiliariesOfTemmesMethod) {
@@ -202,7 +203,7 @@ TEST_F(BesselTest, HalfIntegerOrdersMatchTheirClosedForms) {
     ExpectRelative(k, K(0.5L, x), 1E-14L, "K(1/2)" + at);
     ExpectRelative(k * (1 + 1 / x), K(1.5L, x), 1E-14L, "K(3/2)" + at);
   }
-  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(std::fetestexcept(FaultFlags), 0);
 }
 
@@ -233,7 +234,7 @@ TEST_F(BesselTest, IntegerOrdersOfTheGeneralRoutinesMatchPublishedValues) {
                    "kind " + std::to_string(c.kind) + " order " + std::to_string(static_cast<int>(c.nu)) +
                        " x " + std::to_string(static_cast<double>(c.x)));
   }
-  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
 }
 
 TEST_F(BesselTest, OrderZeroUsesTheOrderZeroRoutines) {
@@ -243,7 +244,7 @@ TEST_F(BesselTest, OrderZeroUsesTheOrderZeroRoutines) {
   EXPECT_EQ(K(0, 2.2L), BesselK0(2.2L));
   // Order 1 of the general routine agrees with the polynomial to its accuracy.
   EXPECT_LE(std::fabs(J(1, 2.5L) - BesselJ1(2.5L)), 5E-8L);
-  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
 }
 
 TEST_F(BesselTest, DerivativesAgreeWithNeighbouringOrders) {
@@ -262,7 +263,7 @@ TEST_F(BesselTest, DerivativesAgreeWithNeighbouringOrders) {
     ExpectRelative(i1 - v / x * i, ip, 1E-13L, "I'");
     ExpectRelative(-k1 - v / x * k, kp, 1E-13L, "K'");
   }
-  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
 }
 
 TEST_F(BesselTest, NegativeOrdersByReflection) {
@@ -281,7 +282,7 @@ TEST_F(BesselTest, NegativeOrdersByReflection) {
   }
   // J(-5/2) = s (3 sin x / x + (3/x^2 - 1) cos x) at x = 1.7 (hand formula).
   ExpectRelative(1.067908589925304802L, J(-2.5L, 1.7L), 1E-14L, "J(-5/2)");
-  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
 }
 
 TEST_F(BesselTest, NegativeAndZeroArgumentsWhereTheMathematicsDefinesThem) {
@@ -296,7 +297,7 @@ TEST_F(BesselTest, NegativeAndZeroArgumentsWhereTheMathematicsDefinesThem) {
   EXPECT_EQ(I(1.5L, 0), 0);
   EXPECT_EQ(J(-2, 0), 0);
   EXPECT_EQ(J(0, 0), 1);
-  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
 }
 
 TEST_F(BesselTest, ArgumentsWithoutARealValueAreError741) {
@@ -309,36 +310,36 @@ TEST_F(BesselTest, ArgumentsWithoutARealValueAreError741) {
       {bsI, 0.5L, -3, "0.5, -3"},
   };
   for (const Case& c : cases) {
-    ErrorCode = 0;
+    kov::Run.ErrorCode = 0;
     EXPECT_EQ(BesselOfRealOrder(c.kind, c.nu, c.x), -999) << c.params;
-    EXPECT_EQ(ErrorCode, msgFunctionNotEvaluable) << c.params;
-    EXPECT_EQ(MessageParams[1], "Bessel");
-    EXPECT_EQ(MessageParams[2], c.params);
+    EXPECT_EQ(kov::Run.ErrorCode, msgFunctionNotEvaluable) << c.params;
+    EXPECT_EQ(kov::Run.MessageParams[1], "Bessel");
+    EXPECT_EQ(kov::Run.MessageParams[2], c.params);
   }
   EXPECT_EQ(MessageText(msgFunctionNotEvaluable),
             "The Bessel function can not be evaluated with arguments that were provided (0.5, -3).");
-  ErrorCode = 0;
+  kov::Run.ErrorCode = 0;
   EXPECT_EQ(BesselOfRealOrder(15, 1, 1), -999);
-  EXPECT_EQ(ErrorCode, 9);
+  EXPECT_EQ(kov::Run.ErrorCode, 9);
 }
 
 TEST_F(BesselTest, PairRoutinesRefuseTheirDomainAndLeaveMinus999) {
   Extended a = 1, b = 1, c = 1, d = 1;
   BesselJY(a, b, c, d, 1.5L, 0);
-  EXPECT_EQ(ErrorCode, msgFunctionNotEvaluable);
+  EXPECT_EQ(kov::Run.ErrorCode, msgFunctionNotEvaluable);
   EXPECT_EQ(a, -999);
   EXPECT_EQ(b, -999);
   EXPECT_EQ(c, -999);
   EXPECT_EQ(d, -999);
-  ErrorCode = 0;
+  kov::Run.ErrorCode = 0;
   BesselIK(a, b, c, d, -0.5L, 1);
-  EXPECT_EQ(ErrorCode, msgFunctionNotEvaluable);
+  EXPECT_EQ(kov::Run.ErrorCode, msgFunctionNotEvaluable);
   EXPECT_EQ(a, -999);
   EXPECT_EQ(d, -999);
   // More steps than the continued fraction allows: refused, not looped.
-  ErrorCode = 0;
+  kov::Run.ErrorCode = 0;
   EXPECT_EQ(J(0.7L, 50000), -999);
-  EXPECT_EQ(ErrorCode, msgFunctionNotEvaluable);
+  EXPECT_EQ(kov::Run.ErrorCode, msgFunctionNotEvaluable);
 }
 
 TEST_F(BesselTest, ExtremeArgumentsRaiseNoSpuriousFaults) {
@@ -359,7 +360,7 @@ TEST_F(BesselTest, ExtremeArgumentsRaiseNoSpuriousFaults) {
   ExpectRelative(std::sqrt(2 * tiny / Pi), J(0.5L, tiny), 1E-15L, "J(1/2) at 1E-300");
   ExpectRelative(std::sqrt(2 * tiny / Pi), I(0.5L, tiny), 1E-15L, "I(1/2) at 1E-300");
   ExpectRelative(std::sqrt(Pi / (2 * tiny)), K(0.5L, tiny), 1E-15L, "K(1/2) at 1E-300");
-  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(std::fetestexcept(FaultFlags), 0);
   // A result beyond the extended range is an overflow, not a division by zero.
   std::feclearexcept(FE_ALL_EXCEPT);

@@ -1,6 +1,8 @@
 // Block decomposition of small hand-built systems.
 #include <algorithm>
 
+#include "core/RunState.h"
+#include "core/WorkspaceState.h"
 #include "test_solver_fixture.h"
 
 namespace kovtest {
@@ -22,7 +24,7 @@ TEST_F(BlockingTest, OneEquationOneUnknownIsOneBlock) {
   Var("x", 1);
   auto* e = Eq("x 2 * 4 =");
   kov::BlockEquations(P);
-  EXPECT_EQ(kov::ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(P->Work.BlockCount, 1);
   EXPECT_EQ(P->Work.BlockEnds[1], 1);
   EXPECT_EQ(e->BlockNumber, 1);
@@ -37,7 +39,7 @@ TEST_F(BlockingTest, TriangularSystemGivesOneBlockPerEquationInSolvingOrder) {
   auto* ey = Eq("y x 2 * =");
   auto* ex = Eq("x 3 =");
   kov::BlockEquations(P);
-  ASSERT_EQ(kov::ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   ASSERT_EQ(P->Work.BlockCount, 3);
   EXPECT_EQ(ex->BlockNumber, 1);
   EXPECT_EQ(ey->BlockNumber, 2);
@@ -65,7 +67,7 @@ TEST_F(BlockingTest, PairAndDependentInAnyOrder) {
     kov::TEquationRec* rec[3];
     for (int i : order) rec[i] = Eq(eqs[i]);
     kov::BlockEquations(P);
-    ASSERT_EQ(kov::ErrorCode, 0);
+    ASSERT_EQ(kov::Run.ErrorCode, 0);
     ASSERT_EQ(P->Work.BlockCount, 2);
     EXPECT_EQ(P->Work.BlockEnds[1], 2);
     EXPECT_EQ(rec[0]->BlockNumber, 2);
@@ -88,7 +90,7 @@ TEST_F(BlockingTest, LimitGivenByAnotherVariableJoinsTheRow) {
   Eq("w 2 =");
   Eq("x 5 =");
   kov::BlockEquations(P);
-  ASSERT_EQ(kov::ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   // The row of "x = 5" depends on w as well: w's block comes first.
   EXPECT_EQ(P->Work.BlockCount, 2);
   EXPECT_EQ(V("w")->FirstBlock, 1);
@@ -102,7 +104,7 @@ TEST_F(BlockingTest, MoreEquationsThanUnknownsIsNotTrimmed) {
   Eq("y x + 3 =");
   Eq("y x - 1 =");
   kov::BlockEquations(P);
-  ASSERT_EQ(kov::ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   // The matching puts one of the two-unknown rows on x's slot, so x and y
   // form one block; the surplus row stays outside the blocks.
   EXPECT_EQ(P->Work.BlockCount, 1);
@@ -122,7 +124,7 @@ TEST_F(BlockingTest, SolvedEquationIsNotARow) {
   --P->Model.EquationsToSolve;
   Eq("y 3 =");
   kov::BlockEquations(P);
-  ASSERT_EQ(kov::ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(ex->BlockNumber, 0);
 }
 
@@ -137,7 +139,7 @@ TEST_F(BlockingTest, LongCycleIsOneBlockWithoutStackTrouble) {
   }
   // The time of the decomposition is measured by kov_bench (BM_BlockLongCycle).
   kov::BlockEquations(P);
-  ASSERT_EQ(kov::ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(P->Work.BlockCount, 1);
   EXPECT_EQ(P->Work.BlockEnds[1], n);
 }
@@ -148,7 +150,7 @@ TEST_F(BlockingTest, LongChainIsManyBlocks) {
   Eq("x1 1 =");
   for (int i = 2; i <= n; ++i) Eq("x" + std::to_string(i) + " x" + std::to_string(i - 1) + " 1 + =");
   kov::BlockEquations(P);
-  ASSERT_EQ(kov::ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(P->Work.BlockCount, n);
   EXPECT_EQ(SlotVariable(1), Index("x1"));
   EXPECT_EQ(SlotVariable(n), Index("x" + std::to_string(n)));
@@ -161,7 +163,7 @@ TEST_F(BlockingTest, FreeIncidenceListsEmptiesEverything) {
   kov::FreeIncidenceLists(nullptr);
   EXPECT_TRUE(P->Work.Incidence.empty());
   EXPECT_EQ(P->Work.RowHeads[1], 0);
-  EXPECT_EQ(kov::CurrentProblem, kov::MainProblem);
+  EXPECT_EQ(kov::Workspace.CurrentProblem, kov::Workspace.MainProblem);
 }
 
 }  // namespace

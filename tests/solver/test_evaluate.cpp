@@ -2,6 +2,9 @@
 #include <cmath>
 #include <limits>
 
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "solver/SolveState.h"
 #include "test_solver_fixture.h"
 
 namespace kovtest {
@@ -36,13 +39,13 @@ TEST_F(EvaluateTest, ArithmeticTable) {
       {"x y - a - 0 =", -3, "left-assoc subtraction"},
   };
   for (const auto& c : cases) {
-    kov::ErrorCode = 0;
+    kov::Run.ErrorCode = 0;
     const Extended r = EvaluateEquation(Detached(c.program), 0);
-    EXPECT_EQ(kov::ErrorCode, 0) << c.program;
+    EXPECT_EQ(kov::Run.ErrorCode, 0) << c.program;
     EXPECT_NEAR(static_cast<double>(r), static_cast<double>(c.expected), 1e-15) << c.program << " : " << c.why;
   }
   const Extended r = EvaluateEquation(Detached("b 2 neg ^ 0 ="), 0);
-  EXPECT_EQ(kov::ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_NEAR(static_cast<double>(r), 0.25, 1e-18) << "(-2)^-2 = 1/4";
 }
 
@@ -82,7 +85,7 @@ TEST_F(EvaluateTest, FinalDivisorMultipliesResidualAndScale) {
   EXPECT_EQ(EvaluateEquation(e, 0), -3);
   EXPECT_EQ(e->Scale, 6);
   // Without it: plain residual -1, scale 2.
-  kov::Preferences.EnhancedConvergenceOff = 1;
+  kov::Settings.Preferences.EnhancedConvergenceOff = 1;
   e = Detached("a b c / =");
   EXPECT_EQ(EvaluateEquation(e, 0), -1);
   EXPECT_EQ(e->Scale, 2);
@@ -103,10 +106,10 @@ TEST_F(EvaluateTest, ArithmeticErrors) {
       {"1 2 3 =", kov::msgSyntaxError, false},  // two entries left
   };
   for (const auto& c : cases) {
-    kov::ErrorCode = 0;
+    kov::Run.ErrorCode = 0;
     auto* e = Detached(c.program);
     const Extended r = EvaluateEquation(e, 0);
-    EXPECT_EQ(kov::ErrorCode, c.error) << c.program;
+    EXPECT_EQ(kov::Run.ErrorCode, c.error) << c.program;
     EXPECT_EQ(r, c.returnsAtOnce ? -999 : 1) << c.program;
   }
 }
@@ -118,10 +121,10 @@ TEST_F(EvaluateTest, StackHoldsExactly2010Entries) {
   full += "2010 =";
   auto* e = Detached(full);
   EXPECT_EQ(EvaluateEquation(e, 0), 0);
-  EXPECT_EQ(kov::ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   for (int i = 0; i < 2011; ++i) over += "1 ";
   EXPECT_EQ(EvaluateEquation(Detached(over), 0), -999);
-  EXPECT_EQ(kov::ErrorCode, kov::msgStackOverflow);
+  EXPECT_EQ(kov::Run.ErrorCode, kov::msgStackOverflow);
 }
 
 TEST_F(EvaluateTest, RelationalOperator) {
@@ -136,75 +139,75 @@ TEST_F(EvaluateTest, RelationalOperator) {
       {7, 1, 1, 1}, {7, 1, 0, 0}, {8, 0, 1, 1}, {8, 0, 0, 0}, {9, 3, 4, 9},
   };
   for (const auto& c : cases) {
-    kov::ErrorCode = 0;
+    kov::Run.ErrorCode = 0;
     auto* e = Detached("");
     e->Constants = {static_cast<Extended>(c.kind), c.a, c.b};
     e->Code = {kov::cwConstant, kov::cwConstant, kov::cwConstant, kov::fwRelation};
     EXPECT_EQ(EvaluateEquation(e, 0), c.expected) << "kind " << c.kind << " a " << c.a << " b " << c.b;
-    EXPECT_EQ(kov::ErrorCode, 0);
+    EXPECT_EQ(kov::Run.ErrorCode, 0);
   }
   auto* bad = Detached("7 2 1 #199");
   EXPECT_EQ(EvaluateEquation(bad, 0), -999);
-  EXPECT_EQ(kov::ErrorCode, kov::msgLogicalOperands);
-  kov::ErrorCode = 0;
+  EXPECT_EQ(kov::Run.ErrorCode, kov::msgLogicalOperands);
+  kov::Run.ErrorCode = 0;
   EXPECT_EQ(EvaluateEquation(Detached("1 2 #199"), 0), -999);
-  EXPECT_EQ(kov::ErrorCode, kov::msgBadBooleanOperator);
+  EXPECT_EQ(kov::Run.ErrorCode, kov::msgBadBooleanOperator);
 }
 
 TEST_F(EvaluateTest, FunctionWithoutHandlerStopsWithClearMessage) {
   auto* e = Detached("1 #241 0 =");  // a table function: not built in this evaluator
   const Extended r = EvaluateEquation(e, 0);
   EXPECT_EQ(r, 1);
-  EXPECT_EQ(kov::ErrorCode, 100);
-  EXPECT_NE(kov::ErrorText.find("code 241"), std::string::npos) << kov::ErrorText;
-  kov::ErrorCode = 0;
+  EXPECT_EQ(kov::Run.ErrorCode, 100);
+  EXPECT_NE(kov::Run.ErrorText.find("code 241"), std::string::npos) << kov::Run.ErrorText;
+  kov::Run.ErrorCode = 0;
   EXPECT_EQ(EvaluateEquation(Detached("#208 0 ="), 0), 1);
-  EXPECT_EQ(kov::ErrorCode, 100);
-  EXPECT_NE(kov::ErrorText.find("Function or Procedure"), std::string::npos);
+  EXPECT_EQ(kov::Run.ErrorCode, 100);
+  EXPECT_NE(kov::Run.ErrorText.find("Function or Procedure"), std::string::npos);
 }
 
 TEST_F(EvaluateTest, InstalledHandlerRuns) {
   kov::SetCodeHandler(kov::fwAbs, [](kov::TEvaluation& ev, int32_t) { ev.Stack[ev.Top] = std::fabs(ev.X); });
   EXPECT_EQ(EvaluateEquation(Detached("3 neg #232 3 ="), 0), 0);
-  EXPECT_EQ(kov::ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   kov::SetCodeHandler(kov::fwAbs, nullptr);
 }
 
 TEST_F(EvaluateTest, WarningIsDroppedWhenTheSameEquationRunsAgain) {
   auto* e = Detached("1 1 =");
-  kov::ErrorCode = -52;  // a warning raised by e's previous evaluation
-  kov::WarningEquation = e;
+  kov::Run.ErrorCode = -52;  // a warning raised by e's previous evaluation
+  kov::Solving.WarningEquation = e;
   EvaluateEquation(e, 0);
-  EXPECT_EQ(kov::ErrorCode, 0);
-  EXPECT_EQ(kov::WarningEquation, nullptr);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+  EXPECT_EQ(kov::Solving.WarningEquation, nullptr);
 }
 
 TEST_F(EvaluateTest, FloatingPointFaultsMapToMessages) {
   auto* overflow = Detached("1e4000 1e4000 * 0 =");
   EXPECT_EQ(EvaluateResidual(overflow), 1);
-  EXPECT_EQ(kov::ErrorCode, kov::msgOverflowException);
+  EXPECT_EQ(kov::Run.ErrorCode, kov::msgOverflowException);
 
-  kov::ErrorCode = 0;
+  kov::Run.ErrorCode = 0;
   auto* invalid = Detached("1 1 - 0 =");
   invalid->Constants = {std::numeric_limits<long double>::infinity(),
                         std::numeric_limits<long double>::infinity(), 0};
   EXPECT_EQ(EvaluateResidual(invalid), 1);
-  EXPECT_EQ(kov::ErrorCode, kov::msgInvalidOperation);
+  EXPECT_EQ(kov::Run.ErrorCode, kov::msgInvalidOperation);
 
   // A function that divides without a test (the handler stands for one).
-  kov::ErrorCode = 0;
+  kov::Run.ErrorCode = 0;
   kov::SetCodeHandler(kov::fwLn, [](kov::TEvaluation& ev, int32_t) {
     volatile Extended zero = 0;
     ev.Stack[ev.Top] = 1 / zero;
   });
   EXPECT_EQ(EvaluateResidual(Detached("1 #227 0 =")), 1);
-  EXPECT_EQ(kov::ErrorCode, kov::msgZeroDivideException);
+  EXPECT_EQ(kov::Run.ErrorCode, kov::msgZeroDivideException);
   kov::SetCodeHandler(kov::fwLn, nullptr);
 
   // A clean evaluation after a fault is not blamed for it.
-  kov::ErrorCode = 0;
+  kov::Run.ErrorCode = 0;
   EXPECT_EQ(EvaluateResidual(Detached("2 2 =")), 0);
-  EXPECT_EQ(kov::ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
 }
 
 TEST_F(EvaluateTest, ErrorRecordsTheEquationAndItsLine) {
@@ -212,15 +215,15 @@ TEST_F(EvaluateTest, ErrorRecordsTheEquationAndItsLine) {
   auto* e = Eq("1 x / 2 =");
   e->LineNumber = 12;
   EvaluateEquation(e, 0);
-  EXPECT_EQ(kov::ErrorCode, kov::msgDivisionByZero);
-  EXPECT_EQ(kov::PendingHelpContext, 388);
+  EXPECT_EQ(kov::Run.ErrorCode, kov::msgDivisionByZero);
+  EXPECT_EQ(kov::Run.PendingHelpContext, 388);
   EXPECT_EQ(P->Model.ProblemEquation, e);
-  EXPECT_EQ(kov::EvaluationStopLine, 12);
+  EXPECT_EQ(kov::Solving.EvaluationStopLine, 12);
   // A clean evaluation clears the stop line.
-  kov::ErrorCode = 0;
+  kov::Run.ErrorCode = 0;
   V("x")->Value = 1;
   EvaluateEquation(e, 0);
-  EXPECT_EQ(kov::EvaluationStopLine, kov::NoStopLine);
+  EXPECT_EQ(kov::Solving.EvaluationStopLine, kov::NoStopLine);
 }
 
 TEST_F(EvaluateTest, TinyScaleRelativeResidual) {
@@ -236,12 +239,12 @@ TEST_F(EvaluateTest, TinyScaleRelativeResidual) {
 }
 
 TEST_F(EvaluateTest, AngleMarksFollowTheUnitSystem) {
-  const Extended saved = kov::UnitSystem.RadiansPerAngleUnit;
-  kov::UnitSystem.RadiansPerAngleUnit = 1;  // angles in radians: 180 deg -> pi
+  const Extended saved = kov::Settings.UnitSystem.RadiansPerAngleUnit;
+  kov::Settings.UnitSystem.RadiansPerAngleUnit = 1;  // angles in radians: 180 deg -> pi
   EXPECT_NEAR(static_cast<double>(EvaluateEquation(Detached("180 #-13 0 ="), 0)), 3.14159265359, 1e-11);
-  kov::UnitSystem.RadiansPerAngleUnit = kov::RadiansPerDegree;  // degrees: pi rad -> 180
+  kov::Settings.UnitSystem.RadiansPerAngleUnit = kov::RadiansPerDegree;  // degrees: pi rad -> 180
   EXPECT_NEAR(static_cast<double>(EvaluateEquation(Detached("3.14159265359 #-14 0 ="), 0)), 180, 1e-9);
-  kov::UnitSystem.RadiansPerAngleUnit = saved;
+  kov::Settings.UnitSystem.RadiansPerAngleUnit = saved;
 }
 
 }  // namespace

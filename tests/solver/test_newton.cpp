@@ -2,6 +2,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "solver/SolveState.h"
 #include "test_solver_fixture.h"
 
 namespace kovtest {
@@ -11,9 +14,9 @@ class NewtonTest : public SolverFixture {
  protected:
   void Solve() {
     kov::ApplyAllGuessesAndLimits();
-    ASSERT_EQ(kov::ErrorCode, 0);
+    ASSERT_EQ(kov::Run.ErrorCode, 0);
     kov::BlockEquations(P);
-    ASSERT_EQ(kov::ErrorCode, 0);
+    ASSERT_EQ(kov::Run.ErrorCode, 0);
     kov::SolveBlocks(-1, 32766);
   }
 };
@@ -24,8 +27,8 @@ TEST_F(NewtonTest, LinearPairIsExactInTheFirstIteration) {
   Eq("x y + 3 =");
   Eq("x y - 1 =");
   Solve();
-  ASSERT_EQ(kov::ErrorCode, 0);
-  EXPECT_TRUE(kov::BlockConverged);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
+  EXPECT_TRUE(kov::Solving.BlockConverged);
   EXPECT_EQ(P->Work.Iteration, 1);
   EXPECT_NEAR(static_cast<double>(V("x")->Value), 2, 1e-12);
   EXPECT_NEAR(static_cast<double>(V("y")->Value), 1, 1e-12);
@@ -38,7 +41,7 @@ TEST_F(NewtonTest, NonlinearBlockFindsTheKnownRoot) {
   Eq("x 2 ^ y + 11 =");
   Eq("x y 2 ^ + 7 =");
   Solve();
-  ASSERT_EQ(kov::ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   // Converged to the relative residual tolerance (1E-6).
   EXPECT_NEAR(static_cast<double>(V("x")->Value), 3, 1e-5);
   EXPECT_NEAR(static_cast<double>(V("y")->Value), 2, 1e-5);
@@ -54,7 +57,7 @@ TEST_F(NewtonTest, ThreeBlocksAreSolvedInOrder) {
   Eq("x y + 3 =");
   Eq("x y - 1 =");
   Solve();
-  ASSERT_EQ(kov::ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_NEAR(static_cast<double>(V("z")->Value), 2, 1e-12);
 }
 
@@ -64,33 +67,33 @@ TEST_F(NewtonTest, SingularBlockIsError19AfterRestarts) {
   Eq("x y + 3 =");
   Eq("2 x * 2 y * + 6 =");
   Solve();
-  EXPECT_EQ(kov::ErrorCode, kov::msgBlockInconsistent);
-  EXPECT_EQ(kov::MessageParams[1], "1");
-  EXPECT_EQ(kov::PendingHelpContext, 362);
+  EXPECT_EQ(kov::Run.ErrorCode, kov::msgBlockInconsistent);
+  EXPECT_EQ(kov::Run.MessageParams[1], "1");
+  EXPECT_EQ(kov::Run.PendingHelpContext, 362);
 }
 
 TEST_F(NewtonTest, SingularOneSlotBlockIsError55) {
   Var("x", 0, true, 1);
   Eq("x x - 1 =");
   Solve();
-  EXPECT_EQ(kov::ErrorCode, kov::msgSingularEquation);
-  EXPECT_EQ(kov::MessageParams[1], " ");
+  EXPECT_EQ(kov::Run.ErrorCode, kov::msgSingularEquation);
+  EXPECT_EQ(kov::Run.MessageParams[1], " ");
 }
 
 TEST_F(NewtonTest, IterationLimitIsError57) {
   // x^2 + y^2 = -1 has no real root.
-  kov::StopCriteria.MaxIterations = 5;
+  kov::Settings.StopCriteria.MaxIterations = 5;
   Var("x", 0, true, 1);
   Var("y", 0, true, 2);
   Eq("x 2 ^ y 2 ^ + 1 neg =");
   Eq("x y - 0.5 =");
   Solve();
-  EXPECT_EQ(kov::ErrorCode, kov::msgIterationLimit);
-  EXPECT_EQ(kov::MessageParams[1], "1");
-  EXPECT_EQ(kov::MessageParams[3], "5");
-  EXPECT_EQ(kov::PendingHelpContext, 418);
+  EXPECT_EQ(kov::Run.ErrorCode, kov::msgIterationLimit);
+  EXPECT_EQ(kov::Run.MessageParams[1], "1");
+  EXPECT_EQ(kov::Run.MessageParams[3], "5");
+  EXPECT_EQ(kov::Run.PendingHelpContext, 418);
   // The enhanced-convergence setting is restored after its second attempt.
-  EXPECT_EQ(kov::Preferences.EnhancedConvergenceOff, 0);
+  EXPECT_EQ(kov::Settings.Preferences.EnhancedConvergenceOff, 0);
 }
 
 TEST_F(NewtonTest, LimitsAreRespected) {
@@ -104,7 +107,7 @@ TEST_F(NewtonTest, LimitsAreRespected) {
   EXPECT_EQ(V("x")->Guess, 0);
   kov::BlockEquations(P);
   kov::SolveBlocks(-1, 32766);
-  ASSERT_EQ(kov::ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_GE(V("x")->Value, 0);
   EXPECT_NEAR(static_cast<double>(V("x")->Value), 1, 1e-9);
   EXPECT_NEAR(static_cast<double>(V("y")->Value), 1, 1e-9);
@@ -132,8 +135,8 @@ TEST_F(NewtonTest, ClampToBounds) {
   V("x")->Lower = V("x")->Upper = 3;
   x = 3;
   kov::ClampToBounds(Index("x"), x, clamped);
-  EXPECT_EQ(kov::ErrorCode, kov::msgBoundsEqual);
-  EXPECT_EQ(kov::MessageParams[1], "x");
+  EXPECT_EQ(kov::Run.ErrorCode, kov::msgBoundsEqual);
+  EXPECT_EQ(kov::Run.MessageParams[1], "x");
 }
 
 TEST_F(NewtonTest, DivisionByZeroDuringIterationEndsWith318OrEvaluatorError) {
@@ -144,7 +147,7 @@ TEST_F(NewtonTest, DivisionByZeroDuringIterationEndsWith318OrEvaluatorError) {
   kov::ApplyAllGuessesAndLimits();
   kov::BlockEquations(P);
   kov::SolveBlocks(-1, 32766);
-  EXPECT_EQ(kov::ErrorCode, kov::msgDivisionByZero);  // the evaluator's own test comes first
+  EXPECT_EQ(kov::Run.ErrorCode, kov::msgDivisionByZero);  // the evaluator's own test comes first
 }
 
 // x_i + 0.1 x_(i-1)^2 = 1 around a cycle: one block of n; every x = r with
@@ -172,7 +175,7 @@ class ChainTest : public NewtonTest {
 TEST_F(ChainTest, CyclicChainOfTenThousandSolvesAsOneSparseBlock) {
   const int n = 10000;
   const size_t fill = SolveChainFillIn(n);
-  ASSERT_EQ(kov::ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(P->Work.BlockCount, 1);
   const double r = (-1 + std::sqrt(1.4)) / 0.2;
   EXPECT_NEAR(static_cast<double>(V("x1")->Value), r, 1e-6);

@@ -7,13 +7,18 @@
 #include <vector>
 
 #include "TestSubstance.h"
+#include "core/ProgramState.h"
 #include "core/PropertyUnits.h"
 #include "core/FluidTable.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
 #include "core/TextUtil.h"
 #include "compiler/EquationRecords.h"
+#include "core/WorkspaceState.h"
 #include "properties/FluidFactory.h"
 #include "properties/Fluid.h"
 #include "solver/PropDispatch.h"
+#include "solver/SolveState.h"
 #include "test_solver_fixture.h"
 
 namespace kovtest {
@@ -25,28 +30,28 @@ class PropDispatchTest : public SolverFixture {
  protected:
   void SetUp() override {
     SolverFixture::SetUp();
-    savedUnits_ = kov::UnitSystem;
+    savedUnits_ = kov::Settings.UnitSystem;
     SetUnits(0, 1, 0, 1);  // SI, K, kPa, kJ
-    kov::UnitSystem.Basis = 0;
+    kov::Settings.UnitSystem.Basis = 0;
     kov::BuildFluidTables();
     kov::RegisterFluidType(AirIndex, &MakeTestIdealGas);
     kov::InstallPropertyDispatch();
-    kov::PropertyUnitConversion = 1;
-    air_ = kov::StringConstants.Add("Air");
+    kov::Settings.PropertyUnitConversion = 1;
+    air_ = kov::Workspace.StringConstants.Add("Air");
   }
   void TearDown() override {
     kov::RegisterFluidType(AirIndex, nullptr);
     for (auto* e : equations_) e->FluidObjects = nullptr;
-    kov::UnitSystem = savedUnits_;
-    kov::PropertyUnitConversion = 1;
+    kov::Settings.UnitSystem = savedUnits_;
+    kov::Settings.PropertyUnitConversion = 1;
     SolverFixture::TearDown();
   }
 
   static void SetUnits(int system, int temp, int pressure, int energy) {
-    kov::UnitSystem.System = static_cast<uint8_t>(system);
-    kov::UnitSystem.TempScale = static_cast<uint8_t>(temp);
-    kov::UnitSystem.PressureUnit = static_cast<uint8_t>(pressure);
-    kov::UnitSystem.EnergyUnit = static_cast<uint8_t>(energy);
+    kov::Settings.UnitSystem.System = static_cast<uint8_t>(system);
+    kov::Settings.UnitSystem.TempScale = static_cast<uint8_t>(temp);
+    kov::Settings.UnitSystem.PressureUnit = static_cast<uint8_t>(pressure);
+    kov::Settings.UnitSystem.EnergyUnit = static_cast<uint8_t>(energy);
   }
 
   // A substance object for one call, appended to E's chain as the compiler does.
@@ -123,9 +128,9 @@ TEST_F(PropDispatchTest, StateFunctionsInInternalUnits) {
       {216, 8, kT, 300, kP, 100, 1.005L, "Cp (selector 8) calls the same slot"},
   };
   for (const auto& c : cases) {
-    kov::ErrorCode = 0;
+    kov::Run.ErrorCode = 0;
     const Extended r = StateCall(c.code, c.k1, c.a1, c.k2, c.a2, c.selector);
-    EXPECT_EQ(kov::ErrorCode, 0) << c.why;
+    EXPECT_EQ(kov::Run.ErrorCode, 0) << c.why;
     EXPECT_NEAR(static_cast<double>(r), static_cast<double>(c.expected), 1e-12) << c.why;
   }
 }
@@ -157,43 +162,43 @@ TEST_F(PropDispatchTest, UserUnitsInAndOut) {
   };
   for (const auto& c : cases) {
     SetUnits(c.system, c.temp, c.pressure, c.energy);
-    kov::ErrorCode = 0;
+    kov::Run.ErrorCode = 0;
     const Extended r = StateCall(c.code, kT, c.t, kP, c.p, c.selector);
-    EXPECT_EQ(kov::ErrorCode, 0) << c.why;
+    EXPECT_EQ(kov::Run.ErrorCode, 0) << c.why;
     EXPECT_NEAR(static_cast<double>(r / c.expected), 1.0, 1e-12) << c.why;
   }
   // Molar basis: per kmol (M = 28.97); T back from a molar enthalpy.
   SetUnits(0, 1, 0, 1);
-  kov::UnitSystem.Basis = 1;
+  kov::Settings.UnitSystem.Basis = 1;
   EXPECT_NEAR(static_cast<double>(StateCall(211, kT, 300, kP, 100)), 1.85925 * 28.97, 1e-10);
   EXPECT_NEAR(static_cast<double>(StateCall(209, kH, 1.85925L * 28.97L, kP, 100)), 300, 1e-10);
-  kov::UnitSystem.Basis = 0;
+  kov::Settings.UnitSystem.Basis = 0;
 }
 
 TEST_F(PropDispatchTest, DispatchStateFlags) {
-  kov::TrigFunctionUsed = 0;
-  kov::PropertyUnitConversion = 0;  // left at 0 by an inner call, say
+  kov::Solving.TrigFunctionUsed = 0;
+  kov::Settings.PropertyUnitConversion = 0;  // left at 0 by an inner call, say
   EXPECT_NEAR(static_cast<double>(StateCall(211, kT, 300, kP, 100)), 1.85925, 1e-12);
-  EXPECT_EQ(kov::TrigFunctionUsed, 1) << "the result depends on the unit settings";
-  EXPECT_EQ(kov::PropertyUnitConversion, 1) << "a state call converts its values";
+  EXPECT_EQ(kov::Solving.TrigFunctionUsed, 1) << "the result depends on the unit settings";
+  EXPECT_EQ(kov::Settings.PropertyUnitConversion, 1) << "a state call converts its values";
 
   // Code 217 neither fills arguments nor touches the conversion flag.
-  kov::PropertyUnitConversion = 0;
-  kov::TrigFunctionUsed = 0;
+  kov::Settings.PropertyUnitConversion = 0;
+  kov::Solving.TrigFunctionUsed = 0;
   auto* e = Program("1 #-5 #217", {air_});
   AddCall(e, AirIndex, 217, {}, air_);
   EXPECT_NEAR(static_cast<double>(kov::EvaluateEquation(e, 0)), 28.97, 1e-15);
-  EXPECT_EQ(kov::PropertyUnitConversion, 0);
-  EXPECT_EQ(kov::TrigFunctionUsed, 0);
+  EXPECT_EQ(kov::Settings.PropertyUnitConversion, 0);
+  EXPECT_EQ(kov::Solving.TrigFunctionUsed, 0);
 }
 
 TEST_F(PropDispatchTest, SelectorOutsideTheTableIsTheValue) {
   EXPECT_EQ(StateCall(216, kT, 300, kP, 100, 11), 11) << "216 with selector 11";
-  EXPECT_EQ(kov::ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   auto* e = Program("99 #-5 #217", {air_});
   AddCall(e, AirIndex, 217, {}, air_);
   EXPECT_EQ(kov::EvaluateEquation(e, 0), 99);
-  EXPECT_EQ(kov::ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
 }
 
 TEST_F(PropDispatchTest, ConstantsResolveTheirSubstanceEveryTime) {
@@ -213,8 +218,8 @@ TEST_F(PropDispatchTest, ConstantsResolveTheirSubstanceEveryTime) {
   auto* e3 = Program("2 #-5 #217", {air_});
   AddCall(e3, AirIndex, 217, {}, air_);
   kov::EvaluateEquation(e3, 0);
-  EXPECT_EQ(kov::ErrorCode, 215);
-  EXPECT_EQ(kov::MessageParams[1], "T_crit");
+  EXPECT_EQ(kov::Run.ErrorCode, 215);
+  EXPECT_EQ(kov::Run.MessageParams[1], "T_crit");
 }
 
 TEST_F(PropDispatchTest, SubstanceGivenByStringVariable) {
@@ -226,7 +231,7 @@ TEST_F(PropDispatchTest, SubstanceGivenByStringVariable) {
   kov::TFluid* deferred = AddCall(e, 0, 211, {kT, kP}, 0);
   kov::TFluid* tail = AddCall(e, AirIndex, 209, {kH, kP}, air_);  // a later call of the equation
   EXPECT_NEAR(static_cast<double>(kov::EvaluateEquation(e, 0)), 1.85925, 1e-12);
-  EXPECT_EQ(kov::ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   kov::TFluid* now = e->FluidObjects;
   ASSERT_NE(now, deferred);
   EXPECT_EQ(now->FluidIndex, AirIndex);
@@ -240,18 +245,18 @@ TEST_F(PropDispatchTest, SubstanceGivenByStringVariable) {
   kov::EvaluateEquation(e, 0);
   EXPECT_EQ(e->FluidObjects, now);
   // Another text of the same substance: a new object again.
-  P->Model.Variables[fv]->Value = kov::StringConstants.Add("  air ");
+  P->Model.Variables[fv]->Value = kov::Workspace.StringConstants.Add("  air ");
   EXPECT_NEAR(static_cast<double>(kov::EvaluateEquation(e, 0)), 1.85925, 1e-12);
   EXPECT_NE(e->FluidObjects, now);
   EXPECT_EQ(e->FluidObjects->FluidIndex, AirIndex);
   // An unknown name: error 29 with the upper-case name, the object stays.
   kov::TFluid* before = e->FluidObjects;
-  P->Model.Variables[fv]->Value = kov::StringConstants.Add(" Wter");
-  kov::ErrorCode = 0;
+  P->Model.Variables[fv]->Value = kov::Workspace.StringConstants.Add(" Wter");
+  kov::Run.ErrorCode = 0;
   kov::EvaluateEquation(e, 0);
-  EXPECT_EQ(kov::ErrorCode, 29);
-  EXPECT_EQ(kov::MessageParams[1], "WTER");
-  EXPECT_EQ(kov::PendingHelpContext, 360);
+  EXPECT_EQ(kov::Run.ErrorCode, 29);
+  EXPECT_EQ(kov::Run.MessageParams[1], "WTER");
+  EXPECT_EQ(kov::Run.PendingHelpContext, 360);
   EXPECT_EQ(e->FluidObjects, before);
 }
 
@@ -273,24 +278,24 @@ TEST_F(PropDispatchTest, NestedCallsFindTheirObjects) {
   AddCall(e, AirIndex, 211, {kT, kP}, air_);
   AddCall(e, AirIndex, 209, {kH, kP}, air_);
   EXPECT_NEAR(static_cast<double>(kov::EvaluateEquation(e, 0)), 12.5, 1e-12);
-  EXPECT_EQ(kov::ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
 
   // The inner call's substance switches at run time: the cursor must not be
   // left on the freed object.
-  const int other = kov::StringConstants.Add(" Air");
+  const int other = kov::Workspace.StringConstants.Add(" Air");
   auto* e2 = Program("h0 p #-5 #209 p #-5 #211", {other, air_});
   AddCall(e2, AirIndex, 211, {kT, kP}, air_);
   AddCall(e2, AirIndex, 209, {kH, kP}, air_);
   for (int k = 0; k < 2; ++k) {
     EXPECT_NEAR(static_cast<double>(kov::EvaluateEquation(e2, 0)), 12.5, 1e-12);
-    EXPECT_EQ(kov::ErrorCode, 0);
+    EXPECT_EQ(kov::Run.ErrorCode, 0);
   }
 
   // A code word without an object of its code: error 328.
   auto* e3 = Program("h0 p #-5 #212", {air_});
   AddCall(e3, AirIndex, 211, {kT, kP}, air_);
   EXPECT_EQ(kov::EvaluateEquation(e3, 0), -999);
-  EXPECT_EQ(kov::ErrorCode, kov::msgNestedPropertyCall);
+  EXPECT_EQ(kov::Run.ErrorCode, kov::msgNestedPropertyCall);
 }
 
 // In complex mode a property value is real: the imaginary stack is brought
@@ -326,24 +331,24 @@ TEST_F(PropDispatchTest, ComplexModeValueIsReal) {
 TEST_F(PropDispatchTest, FailuresOfTheSlotsStandAsTheirOwn) {
   // Quality is not served by the test substance: the base's error 215.
   StateCall(215, kT, 300, kP, 100);
-  EXPECT_EQ(kov::ErrorCode, 215);
-  EXPECT_EQ(kov::MessageParams[1], "Quality");
+  EXPECT_EQ(kov::Run.ErrorCode, 215);
+  EXPECT_EQ(kov::Run.MessageParams[1], "Quality");
   // A state from (h, u) cannot be fixed: the substance's own error.
-  kov::ErrorCode = 0;
+  kov::Run.ErrorCode = 0;
   StateCall(211, kH, 1, kU, 1);
-  EXPECT_EQ(kov::ErrorCode, 101);
+  EXPECT_EQ(kov::Run.ErrorCode, 101);
   // WetBulb on a pure substance: 118 naming "Wetbulb".
-  kov::ErrorCode = 0;
+  kov::Run.ErrorCode = 0;
   Var("a", 1, false);
   auto* e = Program("a a a #-5 #219", {air_});
   AddCall(e, AirIndex, 219, {kT, kP, kov::qcRelHum}, air_);
   kov::EvaluateEquation(e, 0);
-  EXPECT_EQ(kov::ErrorCode, 118);
-  EXPECT_EQ(kov::MessageParams[1], "Wetbulb");
+  EXPECT_EQ(kov::Run.ErrorCode, 118);
+  EXPECT_EQ(kov::Run.MessageParams[1], "Wetbulb");
   // Density of a zero volume (T = 0 K) is a division by zero, not infinity.
-  kov::ErrorCode = 0;
+  kov::Run.ErrorCode = 0;
   StateCall(223, kT, 0, kP, 100);
-  EXPECT_EQ(kov::ErrorCode, 4);
+  EXPECT_EQ(kov::Run.ErrorCode, 4);
 }
 
 TEST_F(PropDispatchTest, ProbeOnlyRule) {
@@ -353,41 +358,41 @@ TEST_F(PropDispatchTest, ProbeOnlyRule) {
   base->ArgKind[1] = kT;
   base->ArgKind[2] = kP;
   for (int code : {209, 210, 211, 212, 213, 214, 215, 223}) {
-    kov::ErrorCode = 0;
+    kov::Run.ErrorCode = 0;
     EXPECT_EQ(kov::ProbePropertyCall(*base, code, 0), -999) << code;
-    EXPECT_EQ(kov::ErrorCode, 0) << code;
+    EXPECT_EQ(kov::Run.ErrorCode, 0) << code;
     EXPECT_EQ(base->ProbeOnly, 0) << "cleared after the probe";
   }
   EXPECT_EQ(kov::ProbePropertyCall(*base, 217, 1), -999);
-  EXPECT_EQ(kov::ErrorCode, 0) << "MolarMass of DEFER while probing";
+  EXPECT_EQ(kov::Run.ErrorCode, 0) << "MolarMass of DEFER while probing";
   // Outside the probe the same slots report.
   EXPECT_EQ(kov::CallFluidSlot(*base, kov::slotMolarMass, nullptr), -999);
-  EXPECT_EQ(kov::ErrorCode, 119);
+  EXPECT_EQ(kov::Run.ErrorCode, 119);
   base.reset();
 
   // The test substance: argument errors are raised while probing.
   kov::TOwned<kov::TFluid> gas = kov::CreateFluidObject(AirIndex);
   gas->ArgCount = 1;
   gas->ArgKind[1] = kT;
-  kov::ErrorCode = 0;
+  kov::Run.ErrorCode = 0;
   kov::ProbePropertyCall(*gas, 211, 0);
-  EXPECT_EQ(kov::ErrorCode, 201) << "one argument";
+  EXPECT_EQ(kov::Run.ErrorCode, 201) << "one argument";
   gas->ArgCount = 2;
   gas->ArgKind[2] = kT;
-  kov::ErrorCode = 0;
+  kov::Run.ErrorCode = 0;
   kov::ProbePropertyCall(*gas, 211, 0);
-  EXPECT_EQ(kov::ErrorCode, 202) << "T twice";
+  EXPECT_EQ(kov::Run.ErrorCode, 202) << "T twice";
   gas->ArgKind[2] = kP;
-  kov::ErrorCode = 0;
+  kov::Run.ErrorCode = 0;
   EXPECT_EQ(kov::ProbePropertyCall(*gas, 211, 0), 0) << "nothing computed while probing";
-  EXPECT_EQ(kov::ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   // Calls the compiler does not probe call nothing.
   gas->ArgCount = 1;
   for (auto [code, sub] : {std::pair{216, 5}, {216, 8}, {216, 9}, {217, 9}, {218, 2}, {219, 0}, {222, 0}}) {
-    kov::ErrorCode = 0;
+    kov::Run.ErrorCode = 0;
     EXPECT_FALSE(kov::PropertyCallIsProbed(code, sub));
     EXPECT_EQ(kov::ProbePropertyCall(*gas, code, sub), 0);
-    EXPECT_EQ(kov::ErrorCode, 0) << code << "/" << sub;
+    EXPECT_EQ(kov::Run.ErrorCode, 0) << code << "/" << sub;
   }
   for (auto [code, sub] : {std::pair{216, 1}, {216, 4}, {217, 1}, {217, 8}, {218, 1}, {223, 0}})
     EXPECT_TRUE(kov::PropertyCallIsProbed(code, sub)) << code << "/" << sub;
@@ -407,7 +412,7 @@ TEST_F(PropDispatchTest, SlotTableMatchesThePropertyFunctions) {
   for (const auto& r : rows) EXPECT_EQ(kov::PropertySlotOf(r.code, r.selector), r.slot) << r.code << "/" << r.selector;
   // Every property function reaches a slot.
   for (int k = 1; k <= kov::PropertyFunctionCount; ++k) {
-    const kov::TFunctionRec* f = kov::PropertyFunctionTable[k];
+    const kov::TFunctionRec* f = kov::Program.PropertyFunctionTable[k];
     EXPECT_GE(kov::PropertySlotOf(f->Code, f->SubCode), 1) << f->Name;
   }
 }
@@ -434,25 +439,25 @@ TEST_F(PropDispatchTest, BaseSlotsReportWhatIsMissing) {
   kov::TFluid f;
   Extended args[3] = {1, 2, 3};
   for (const auto& c : cases) {
-    kov::ErrorCode = 0;
-    kov::MessageParams[1] = "";
+    kov::Run.ErrorCode = 0;
+    kov::Run.MessageParams[1] = "";
     EXPECT_EQ(kov::CallFluidSlot(f, c.slot, args), -999) << c.slot;
-    EXPECT_EQ(kov::ErrorCode, c.message) << c.slot;
-    EXPECT_EQ(kov::MessageParams[1], c.param) << c.slot;
+    EXPECT_EQ(kov::Run.ErrorCode, c.message) << c.slot;
+    EXPECT_EQ(kov::Run.MessageParams[1], c.param) << c.slot;
     // A pending error is never overwritten, and neither are its parameters.
-    kov::ErrorCode = 7;
-    kov::MessageParams[1] = "pending";
+    kov::Run.ErrorCode = 7;
+    kov::Run.MessageParams[1] = "pending";
     EXPECT_EQ(kov::CallFluidSlot(f, c.slot, args), -999);
-    EXPECT_EQ(kov::ErrorCode, 7);
-    EXPECT_EQ(kov::MessageParams[1], "pending");
+    EXPECT_EQ(kov::Run.ErrorCode, 7);
+    EXPECT_EQ(kov::Run.MessageParams[1], "pending");
     // A warning is replaced by the error.
-    kov::ErrorCode = -5;
+    kov::Run.ErrorCode = -5;
     kov::CallFluidSlot(f, c.slot, args);
-    EXPECT_EQ(kov::ErrorCode, c.message);
+    EXPECT_EQ(kov::Run.ErrorCode, c.message);
   }
-  kov::ErrorCode = 0;
+  kov::Run.ErrorCode = 0;
   EXPECT_EQ(f.isIdealGas(), 1);
-  EXPECT_EQ(kov::ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   int32_t count = 3, n = 7;
   Extended values[10];
   for (auto& v : values) v = 5;
@@ -471,7 +476,7 @@ TEST_F(PropDispatchTest, FactoryFillsTheObject) {
   };
   // Objects of numbers below 80 carry the entry's help topic, later ones none.
   for (const TCase c : {TCase{0, 0}, {5, 265}, {26, 295}, {79, 424}, {80, 0}, {96, 0}}) {
-    kov::FluidTable[c.index].Allocated = 0;
+    kov::Program.FluidTable[c.index].Allocated = 0;
     kov::TOwned<kov::TFluid> f = kov::CreateFluidObject(c.index);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->FluidIndex, c.index);
@@ -479,14 +484,14 @@ TEST_F(PropDispatchTest, FactoryFillsTheObject) {
     EXPECT_EQ(f->NextFluid, nullptr);
     EXPECT_EQ(f->Opcode, 0);
     EXPECT_EQ(f->FluidNameRef, 0);
-    EXPECT_EQ(kov::FluidTable[c.index].Allocated, 1);
+    EXPECT_EQ(kov::Program.FluidTable[c.index].Allocated, 1);
   }
-  kov::ErrorCode = 0;
-  EXPECT_EQ(kov::CreateFluidObject(kov::FluidCount + 1), nullptr);
-  EXPECT_EQ(kov::ErrorCode, 353);
-  kov::ErrorCode = 0;
+  kov::Run.ErrorCode = 0;
+  EXPECT_EQ(kov::CreateFluidObject(kov::Program.FluidCount + 1), nullptr);
+  EXPECT_EQ(kov::Run.ErrorCode, 353);
+  kov::Run.ErrorCode = 0;
   EXPECT_EQ(kov::CreateFluidObject(-1), nullptr);
-  EXPECT_EQ(kov::ErrorCode, 353);
+  EXPECT_EQ(kov::Run.ErrorCode, 353);
 }
 
 TEST_F(PropDispatchTest, FluidFromValueRules) {
@@ -499,15 +504,15 @@ TEST_F(PropDispatchTest, FluidFromValueRules) {
   obj->ArgKind[2] = kP;
   obj->ProbeOnly = 1;
   // "DEFER" is not a substance at run time.
-  kov::FluidFromValue(kov::StringConstants.Add("defer"), &e, obj);
-  EXPECT_EQ(kov::ErrorCode, 29);
-  EXPECT_EQ(kov::MessageParams[1], "DEFER");
+  kov::FluidFromValue(kov::Workspace.StringConstants.Add("defer"), &e, obj);
+  EXPECT_EQ(kov::Run.ErrorCode, 29);
+  EXPECT_EQ(kov::Run.MessageParams[1], "DEFER");
   EXPECT_EQ(e.FluidObjects, obj);
   // A name resolves to its entry whatever its case and blanks.
-  kov::ErrorCode = 0;
-  const int steam = kov::StringConstants.Add(" steam ");
+  kov::Run.ErrorCode = 0;
+  const int steam = kov::Workspace.StringConstants.Add(" steam ");
   kov::FluidFromValue(steam, &e, obj);
-  EXPECT_EQ(kov::ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(e.FluidObjects, obj);
   EXPECT_EQ(obj->FluidIndex, 26);
   EXPECT_EQ(obj->FluidNameRef, steam);
@@ -519,7 +524,7 @@ TEST_F(PropDispatchTest, FluidFromValueRules) {
   kov::TFluid* stray = strayOwner.get();
   kov::TFluid* strayBefore = stray;
   kov::FluidFromValue(steam, &e, stray);
-  EXPECT_EQ(kov::ErrorCode, 353);
+  EXPECT_EQ(kov::Run.ErrorCode, 353);
   EXPECT_EQ(stray, strayBefore);
 }
 

@@ -1,6 +1,7 @@
 // The one-unknown solve and its sweep.
 #include <cmath>
 
+#include "core/RunState.h"
 #include "test_solver_fixture.h"
 
 namespace kovtest {
@@ -30,7 +31,7 @@ TEST_F(SingleEqnTest, SquareOfXIsFourFromGuesses) {
     Var("x", 0, true, c.guess, c.lower);
     auto* e = Eq("x 2 ^ 4 =");
     int32_t counter = 0;
-    ASSERT_TRUE(SolveOne(e, counter)) << c.why << " error " << kov::ErrorCode;
+    ASSERT_TRUE(SolveOne(e, counter)) << c.why << " error " << kov::Run.ErrorCode;
     EXPECT_NEAR(static_cast<double>(V("x")->Value), c.root, 1e-6) << c.why;
     EXPECT_EQ(counter, -1);
     EXPECT_EQ(e->BlockNumber, -1);
@@ -49,14 +50,14 @@ TEST_F(SingleEqnTest, WhatIsLeftAloneAndWhatIsAnError) {
   int32_t counter = 0;
   // Two unknowns: left for the block solver.
   EXPECT_FALSE(SolveOne(Eq("x y + 3 ="), counter));
-  EXPECT_EQ(kov::ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   // Only known variables: error 22.
   EXPECT_FALSE(SolveOne(Eq("k 5 ="), counter));
-  EXPECT_EQ(kov::ErrorCode, kov::msgResetsKnownVariable);
+  EXPECT_EQ(kov::Run.ErrorCode, kov::msgResetsKnownVariable);
   // No variable at all: error 21.
-  kov::ErrorCode = 0;
+  kov::Run.ErrorCode = 0;
   EXPECT_FALSE(SolveOne(Eq("1 1 ="), counter));
-  EXPECT_EQ(kov::ErrorCode, kov::msgNoVariable);
+  EXPECT_EQ(kov::Run.ErrorCode, kov::msgNoVariable);
   EXPECT_EQ(counter, 0);
 }
 
@@ -66,7 +67,7 @@ TEST_F(SingleEqnTest, StepFunctionTriggersTheWideSearch) {
   Var("x", 0, true, 1);
   auto* e = Eq("x x * x * 8000000000 =");
   int32_t counter = 0;
-  ASSERT_TRUE(SolveOne(e, counter)) << kov::ErrorCode;
+  ASSERT_TRUE(SolveOne(e, counter)) << kov::Run.ErrorCode;
   EXPECT_NEAR(static_cast<double>(V("x")->Value), 2000, 1e-2);
 }
 
@@ -79,7 +80,7 @@ TEST_F(SingleEqnTest, SweepSolvesInDependencyOrderAndNumbersDownwards) {
   auto* ey = Eq("y x 2 * =");
   auto* ex = Eq("x 3 =");
   kov::SolveSingleEquations(false);
-  ASSERT_EQ(kov::ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_NEAR(static_cast<double>(V("z")->Value), 7, 1e-6);
   EXPECT_EQ(ex->BlockNumber, -1);
   EXPECT_EQ(ey->BlockNumber, -2);
@@ -92,8 +93,8 @@ TEST_F(SingleEqnTest, NoConvergenceIsError23NamingTheVariable) {
   Var("x", 0, true, 1);
   auto* e = Eq("x 2 ^ 4 neg =");
   kov::SolveSingleEquations(false);
-  EXPECT_EQ(kov::ErrorCode, kov::msgNoConvergenceOne);
-  EXPECT_EQ(kov::MessageParams[1], "x");
+  EXPECT_EQ(kov::Run.ErrorCode, kov::msgNoConvergenceOne);
+  EXPECT_EQ(kov::Run.MessageParams[1], "x");
   EXPECT_EQ(e->Solved, 0);
 }
 

@@ -4,8 +4,13 @@
 
 #include "core/Messages.h"
 #include "compiler/StatementReader.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/Warnings.h"
+#include "core/WorkspaceState.h"
 #include "solver/EquationError.h"
 #include "core/EquationEditor.h"
+#include "solver/SolveState.h"
 #include "test_solver_fixture.h"
 
 namespace kovtest {
@@ -17,33 +22,33 @@ class DriverTest : public SolverFixture {
     SolverFixture::SetUp();
     kov::HeadlessUI().Shown.clear();
     kov::HeadlessUI().RunLog.clear();
-    kov::BatchMode = false;
-    kov::MacroPlaying = false;
-    kov::DiagramInputCompile = false;
-    kov::CurrentTableName.clear();
+    kov::Run.BatchMode = false;
+    kov::Run.MacroPlaying = false;
+    kov::Run.DiagramInputCompile = false;
+    kov::Run.CurrentTableName.clear();
   }
   void TearDown() override {
-    kov::TableRunNumber = 0;
-    kov::BatchMode = false;
-    kov::MacroPlaying = false;
-    kov::DiagramInputCompile = false;
+    kov::Run.TableRunNumber = 0;
+    kov::Run.BatchMode = false;
+    kov::Run.MacroPlaying = false;
+    kov::Run.DiagramInputCompile = false;
     SolverFixture::TearDown();
   }
 };
 
 TEST_F(DriverTest, GuessOutsideLimitsIsWarning52AndMovesTheGuess) {
-  kov::Preferences.DisplayWarningsPref = 1;
+  kov::Settings.Preferences.DisplayWarningsPref = 1;
   Var("x", 0, true, 5, 0, 1);
   V("x")->Format = kov::TDisplayFormat{3, 3};
   kov::ApplyGuessAndLimits(Index("x"), true);
-  EXPECT_EQ(kov::ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(V("x")->Guess, 1);
   EXPECT_EQ(V("x")->Value, 5);  // the value took the guess before it was corrected
-  EXPECT_EQ(kov::MessageParams[1], "x");
-  EXPECT_EQ(kov::MessageParams[2], kov::FormatNumber(5, V("x")->Format));
-  EXPECT_EQ(kov::MessageParams[3], kov::FormatNumber(0, V("x")->Format));
-  EXPECT_EQ(kov::MessageParams[4], kov::FormatNumber(1, V("x")->Format));
-  EXPECT_FALSE(kov::WarningLines.empty());
+  EXPECT_EQ(kov::Run.MessageParams[1], "x");
+  EXPECT_EQ(kov::Run.MessageParams[2], kov::FormatNumber(5, V("x")->Format));
+  EXPECT_EQ(kov::Run.MessageParams[3], kov::FormatNumber(0, V("x")->Format));
+  EXPECT_EQ(kov::Run.MessageParams[4], kov::FormatNumber(1, V("x")->Format));
+  EXPECT_FALSE(kov::Warnings.WarningLines.empty());
 }
 
 TEST_F(DriverTest, LimitsAndGuessGivenByOtherVariables) {
@@ -60,7 +65,7 @@ TEST_F(DriverTest, LimitsAndGuessGivenByOtherVariables) {
   V("x")->LowerLink = 0;
   V("x")->Lower = 60;
   kov::ApplyGuessAndLimits(Index("x"), false);
-  EXPECT_EQ(kov::ErrorCode, kov::msgBoundsEqual);
+  EXPECT_EQ(kov::Run.ErrorCode, kov::msgBoundsEqual);
 }
 
 TEST_F(DriverTest, ModuleVariableNames) {
@@ -78,15 +83,15 @@ TEST_F(DriverTest, ConstrainedEquationCheck) {
   e->Residual = 1e-10L;  // relative residual above tolerance, absolute below tol/1000
   e->RelativeResidual = 1e-3L;
   kov::CheckConstrainedEquations(true);
-  EXPECT_EQ(kov::ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   e->Residual = 1e-3L;
   kov::CheckConstrainedEquations(true);
-  EXPECT_EQ(kov::ErrorCode, kov::msgConstrained);
+  EXPECT_EQ(kov::Run.ErrorCode, kov::msgConstrained);
   EXPECT_TRUE(kov::HeadlessUI().Shown.empty()) << "quiet shows nothing";
   // Not quiet: shown, then the error is cleared.
-  kov::ErrorCode = 0;
+  kov::Run.ErrorCode = 0;
   kov::CheckConstrainedEquations(false);
-  EXPECT_EQ(kov::ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(kov::HeadlessUI().Shown.size(), 1u);
 }
 
@@ -102,10 +107,10 @@ TEST_F(DriverTest, SolveProblemSolvesAndFreesTheLists) {
   kov::ApplyAllGuessesAndLimits();
   kov::BlockEquations(nullptr);
   kov::SolveProblem();
-  ASSERT_EQ(kov::ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_NEAR(static_cast<double>(V("z")->Value), 6, 1e-4);
   EXPECT_TRUE(P->Work.Incidence.empty());
-  EXPECT_EQ(kov::CurrentProblem, kov::MainProblem);
+  EXPECT_EQ(kov::Workspace.CurrentProblem, kov::Workspace.MainProblem);
 }
 
 // A Module solved inside the evaluation of a caller's equation: the nested
@@ -113,11 +118,11 @@ TEST_F(DriverTest, SolveProblemSolvesAndFreesTheLists) {
 // lists) intact.
 kov::TProblemRec* NestedModule = nullptr;
 void SolveModuleAndPush(kov::TEvaluation& ev, int32_t) {
-  kov::TProblemRec* caller = kov::CurrentProblem;
+  kov::TProblemRec* caller = kov::Workspace.CurrentProblem;
   kov::BlockEquations(NestedModule);
   kov::SolveProblem();
   const Extended a = NestedModule->Model.Variables[1]->Value;
-  kov::CurrentProblem = caller;
+  kov::Workspace.CurrentProblem = caller;
   ev.Push(a);
 }
 
@@ -131,7 +136,7 @@ TEST_F(DriverTest, NestedModuleSolveLeavesTheCallerIntact) {
   Var("a", 1, true, 1);
   Eq("a 2 ^ 4 =");  // a = 2 from guess 1
   P = main;
-  kov::CurrentProblem = main;
+  kov::Workspace.CurrentProblem = main;
   Var("x", 0, true, 0);
   Var("y", 0, true, 0);
   Eq("x y + 3 =");
@@ -141,8 +146,8 @@ TEST_F(DriverTest, NestedModuleSolveLeavesTheCallerIntact) {
   kov::BlockEquations(main);
   kov::SolveProblem();
   kov::SetCodeHandler(kov::fwModuleCall, nullptr);
-  ASSERT_EQ(kov::ErrorCode, 0);
-  EXPECT_EQ(kov::CurrentProblem, main);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
+  EXPECT_EQ(kov::Workspace.CurrentProblem, main);
   EXPECT_NEAR(static_cast<double>(V("x")->Value), 7.0 / 3, 1e-6);
   EXPECT_NEAR(static_cast<double>(V("y")->Value), 2.0 / 3, 1e-6);
   EXPECT_NEAR(static_cast<double>(NestedModule->Model.Variables[1]->Value), 2, 1e-6);
@@ -151,7 +156,7 @@ TEST_F(DriverTest, NestedModuleSolveLeavesTheCallerIntact) {
 TEST_F(DriverTest, TooManyUnknownsIsError26) {
   P->Work.UnknownCount = 12001;
   kov::SolveProblem();
-  EXPECT_EQ(kov::ErrorCode, kov::msgTooManyEquations);
+  EXPECT_EQ(kov::Run.ErrorCode, kov::msgTooManyEquations);
   P->Work.UnknownCount = 0;
 }
 
@@ -159,22 +164,22 @@ TEST_F(DriverTest, TooManyUnknownsIsError26) {
 
 TEST_F(DriverTest, ErrorDuringTableRunIsPrefixedAndSelected) {
   kov::HeadlessEditor().SetText("a=1\r\nx^2=-4\r\n");
-  kov::TableRunNumber = 7;
-  kov::CurrentTableName = "Table 1";
-  kov::MessageParams[1] = "x";
+  kov::Run.TableRunNumber = 7;
+  kov::Run.CurrentTableName = "Table 1";
+  kov::Run.MessageParams[1] = "x";
   kov::ShowEquationError(23, 5, 11, 2);
   ASSERT_EQ(kov::HeadlessUI().Shown.size(), 1u);
   EXPECT_EQ(kov::HeadlessUI().Shown[0], "Table 1, Run 7: " + kov::MessageText(23));
   EXPECT_EQ(kov::HeadlessEditor().SelStart(), 5);
   EXPECT_EQ(kov::HeadlessEditor().SelLength(), 6);
-  kov::CurrentTableName.clear();
+  kov::Run.CurrentTableName.clear();
   kov::ShowEquationError(23, 5, 11, 2);
   EXPECT_EQ(kov::HeadlessUI().Shown[1].rfind("Run 7: ", 0), 0u);
 }
 
 TEST_F(DriverTest, DiagramInputErrors) {
-  kov::DiagramInputCompile = true;
-  kov::ErrorText = "typed text";
+  kov::Run.DiagramInputCompile = true;
+  kov::Run.ErrorText = "typed text";
   kov::ShowEquationError(100, 0, 3, 1);
   ASSERT_EQ(kov::HeadlessUI().Shown.size(), 1u);
   EXPECT_EQ(kov::HeadlessUI().Shown[0], "typed text");
@@ -189,7 +194,7 @@ TEST_F(DriverTest, CancelIsSilentAndBatchGoesToTheLog) {
   kov::ShowEquationError(-58, 0, 0, 0);
   EXPECT_TRUE(kov::HeadlessUI().Shown.empty());
   EXPECT_TRUE(kov::HeadlessUI().RunLog.empty());
-  kov::MacroPlaying = true;
+  kov::Run.MacroPlaying = true;
   kov::ShowEquationError(21, 0, 0, 0);
   EXPECT_TRUE(kov::HeadlessUI().Shown.empty());
   ASSERT_EQ(kov::HeadlessUI().RunLog.size(), 1u);
@@ -197,13 +202,13 @@ TEST_F(DriverTest, CancelIsSilentAndBatchGoesToTheLog) {
 }
 
 TEST_F(DriverTest, WarningIsInformationWithoutBeepAtTheWarningEquation) {
-  kov::Preferences.DisplayWarningsPref = 1;
+  kov::Settings.Preferences.DisplayWarningsPref = 1;
   auto* e = Detached("1 1 =");
   e->StartPos = 4;
   e->EndPos = 9;
   e->LineNumber = 2;
-  kov::WarningEquation = e;
-  kov::ErrorText = "a warning";
+  kov::Solving.WarningEquation = e;
+  kov::Run.ErrorText = "a warning";
   kov::HeadlessEditor().SetText("a=1\r\nb=2\r\n");
   const int beeps = kov::HeadlessUI().BeepCount;
   kov::ShowEquationError(900, 0, 0, 0);
@@ -211,7 +216,7 @@ TEST_F(DriverTest, WarningIsInformationWithoutBeepAtTheWarningEquation) {
   EXPECT_EQ(kov::HeadlessUI().BeepCount, beeps);
   EXPECT_EQ(kov::HeadlessEditor().SelStart(), 4);
   // With warnings off nothing is shown.
-  kov::Preferences.DisplayWarningsPref = 0;
+  kov::Settings.Preferences.DisplayWarningsPref = 0;
   kov::ShowEquationError(900, 0, 0, 0);
   EXPECT_EQ(kov::HeadlessUI().Shown.size(), 1u);
 }

@@ -15,6 +15,7 @@
 
 #include "core/CodeWords.h"
 #include "app/SolveCommand.h"
+#include "core/RunState.h"
 #include "core/Warnings.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
@@ -23,11 +24,13 @@
 #include "core/Records.h"
 #include "core/Services.h"
 #include "core/UserInterface.h"
+#include "core/WorkspaceState.h"
 #include "solver/Blocking.h"
 #include "solver/Evaluate.h"
 #include "solver/Newton.h"
 #include "solver/SingleEquation.h"
 #include "solver/SolveDriver.h"
+#include "solver/SolveState.h"
 
 namespace kovtest {
 
@@ -37,24 +40,24 @@ class SolverFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     kov::InitProblems();
-    kov::ErrorCode = 0;
-    kov::SolveStartTime = kov::UI().TickCount();  // the time limit counts from here
-    kov::PendingHelpContext = 0;
-    for (auto& m : kov::MessageParams) m.clear();
-    kov::StopRequested = false;
-    kov::StopCriteria = kov::TStopCriteria{};
-    kov::Preferences.EnhancedConvergenceOff = 0;
-    kov::Preferences.DisplayWarningsPref = 0;
-    kov::WarningEquation = nullptr;
-    kov::ImmediateEvaluation = false;
-    kov::TableRunNumber = 0;
+    kov::Run.ErrorCode = 0;
+    kov::Solving.SolveStartTime = kov::UI().TickCount();  // the time limit counts from here
+    kov::Run.PendingHelpContext = 0;
+    for (auto& m : kov::Run.MessageParams) m.clear();
+    kov::Run.StopRequested = false;
+    kov::Settings.StopCriteria = kov::TStopCriteria{};
+    kov::Settings.Preferences.EnhancedConvergenceOff = 0;
+    kov::Settings.Preferences.DisplayWarningsPref = 0;
+    kov::Solving.WarningEquation = nullptr;
+    kov::Solving.ImmediateEvaluation = false;
+    kov::Run.TableRunNumber = 0;
     kov::ClearWarningsAfter(0);
     kov::SeedSolverRandom(12345);
-    P = kov::MainProblem;
+    P = kov::Workspace.MainProblem;
     P->Model.Active = 1;
-    kov::CurrentProblem = P;
+    kov::Workspace.CurrentProblem = P;
   }
-  void TearDown() override { kov::ErrorCode = 0; }
+  void TearDown() override { kov::Run.ErrorCode = 0; }
 
   // A variable with a value; unknown variables also take a column.
   int Var(const std::string& name, Extended value, bool unknown = true, Extended guess = 1,

@@ -12,6 +12,7 @@
 
 #include "core/Messages.h"
 #include "core/CheckedMath.h"
+#include "core/RunState.h"
 #include "core/TextUtil.h"
 #include "solver/Evaluate.h"
 #include "solver/SpecialFns.h"
@@ -27,17 +28,17 @@ constexpr int FaultFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 class SpecialFnsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ErrorCode = 0;
-    PendingHelpContext = 0;
-    for (auto& m : MessageParams) m.clear();
-    TableRunNumber = 0;
+    kov::Run.ErrorCode = 0;
+    kov::Run.PendingHelpContext = 0;
+    for (auto& m : kov::Run.MessageParams) m.clear();
+    kov::Run.TableRunNumber = 0;
     ClearRandomValueCache();
     std::feclearexcept(FE_ALL_EXCEPT);
   }
   void TearDown() override {
-    ErrorCode = 0;
-    PendingHelpContext = 0;
-    TableRunNumber = 0;
+    kov::Run.ErrorCode = 0;
+    kov::Run.PendingHelpContext = 0;
+    kov::Run.TableRunNumber = 0;
     ClearRandomValueCache();
   }
 };
@@ -71,7 +72,7 @@ TEST_F(SpecialFnsTest, GammaMatchesPublishedAndHandValues) {
       {171, 7.257415615307998967e306L, "170!"},
   };
   for (const Case& c : cases) ExpectRelative(c.expected, GammaFunction(c.x), 1E-14L, c.why);
-  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(std::fetestexcept(FaultFlags), 0);
 }
 
@@ -92,7 +93,7 @@ TEST_F(SpecialFnsTest, GammaAtEveryPoleIsADivisionByZeroForTheEvaluatorGuard) {
     EXPECT_FALSE(std::isfinite(r)) << "x = " << static_cast<double>(x);
     EXPECT_TRUE(std::fetestexcept(FE_DIVBYZERO)) << "x = " << static_cast<double>(x);
   }
-  EXPECT_EQ(ErrorCode, 0) << "gamma sets no error itself";
+  EXPECT_EQ(kov::Run.ErrorCode, 0) << "gamma sets no error itself";
 }
 
 TEST_F(SpecialFnsTest, GammaOfHugeArgumentsEndsAtOnce) {
@@ -117,21 +118,22 @@ TEST_F(SpecialFnsTest, Factorial) {
       {-0.4L, 1, "rounds to 0"},
   };
   for (const Case& c : cases) ExpectRelative(c.expected, FactorialFunction(c.x), 1E-18L, c.why);
-  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
 }
 
 TEST_F(SpecialFnsTest, FactorialOfANegativeNumberIsAnError) {
   EXPECT_EQ(FactorialFunction(-3), 0);
-  EXPECT_EQ(ErrorCode, msgArgumentOutOfRange);
-  EXPECT_EQ(MessageParams[1], "Factorial");
-  EXPECT_EQ(PendingHelpContext, HelpFactorial);
-  EXPECT_EQ(MessageText(ErrorCode), "The argument to the Factorial function is out of the allowable range.");
+  EXPECT_EQ(kov::Run.ErrorCode, msgArgumentOutOfRange);
+  EXPECT_EQ(kov::Run.MessageParams[1], "Factorial");
+  EXPECT_EQ(kov::Run.PendingHelpContext, HelpFactorial);
+  EXPECT_EQ(MessageText(kov::Run.ErrorCode),
+            "The argument to the Factorial function is out of the allowable range.");
 }
 
 TEST_F(SpecialFnsTest, FactorialOfAHugeNumberOverflowsAtOnce) {
   EXPECT_FALSE(std::isfinite(FactorialFunction(1E30L)));
   EXPECT_TRUE(std::fetestexcept(FE_OVERFLOW));
-  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
 }
 
 // ---- Error functions ---------------------------------------------------------------------
@@ -222,21 +224,21 @@ TEST_F(SpecialFnsTest, ConvertTemperatureByStringIndex) {
   // A string variable's value is the plain index, without the 24002 offset.
   EXPECT_NEAR(static_cast<double>(ConvertTemperature(AddStringConstant("F"), AddStringConstant("C"), 32)), 0,
               1E-12);
-  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
 }
 
 TEST_F(SpecialFnsTest, ConvertTemperatureRefusesOtherScales) {
   for (const char* bad : {"X", "", "CC", "deg"}) {
-    ErrorCode = 0;
-    PendingHelpContext = 0;
+    kov::Run.ErrorCode = 0;
+    kov::Run.PendingHelpContext = 0;
     EXPECT_EQ(ConvertTemperature(24002 + AddStringConstant(bad), 24002 + AddStringConstant("C"), 1), -999)
         << bad;
-    EXPECT_EQ(ErrorCode, msgBadTemperatureUnit) << bad;
-    EXPECT_EQ(PendingHelpContext, HelpConvertTemp);
+    EXPECT_EQ(kov::Run.ErrorCode, msgBadTemperatureUnit) << bad;
+    EXPECT_EQ(kov::Run.PendingHelpContext, HelpConvertTemp);
   }
-  ErrorCode = 0;
+  kov::Run.ErrorCode = 0;
   EXPECT_EQ(ConvertTemperature(24002 + AddStringConstant("C"), 1E9L, 1), -999) << "index out of the list";
-  EXPECT_EQ(ErrorCode, msgBadTemperatureUnit);
+  EXPECT_EQ(kov::Run.ErrorCode, msgBadTemperatureUnit);
   EXPECT_EQ(MessageText(msgBadTemperatureUnit),
             "The first two arguments to the ConvertTemp function must be C, F, K, or R.");
 }
@@ -249,7 +251,7 @@ TEST_F(SpecialFnsTest, RandomValueKeepsOneValuePerStatementAndTableRun) {
   EXPECT_NE(a, b) << "two statements draw two values";
   EXPECT_EQ(RandomValue("X=RANDOM(0,1)", 0, 1), a) << "re-solving repeats the value";
   EXPECT_EQ(RandomValueCount(), 2);
-  TableRunNumber = 2;
+  kov::Run.TableRunNumber = 2;
   const Extended c = RandomValue("X=RANDOM(0,1)", 0, 1);
   EXPECT_NE(c, a) << "a new table run draws anew";
   EXPECT_EQ(RandomValueCount(), 3);
@@ -317,9 +319,9 @@ TEST_F(SpecialFnsTest, ComplexArithmetic) {
   ComplexDivide(2, 1, 10, -5, re, im);  // (-5 + 10i) / (1 + 2i), divisor first
   EXPECT_NEAR(static_cast<double>(re), 3, 1E-15);
   EXPECT_NEAR(static_cast<double>(im), 4, 1E-15);
-  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   ComplexDivide(0, 0, 1, 1, re, im);
-  EXPECT_EQ(ErrorCode, msgDivisionByZero);
+  EXPECT_EQ(kov::Run.ErrorCode, msgDivisionByZero);
   EXPECT_EQ(re, -100);
   EXPECT_EQ(im, -100);
 }
@@ -336,7 +338,7 @@ TEST_F(SpecialFnsTest, ComplexElementaryFunctions) {
   EXPECT_GT(im, 0);
   ComplexLn(0, 1E-20L, re, im);  // a tiny magnitude still has its logarithm
   ExpectRelative(-46.05170185988091368L, re, 1E-17L, "ln 1E-20 = -20 ln 10");
-  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   ComplexSqrt(0, -4, re, im);
   EXPECT_NEAR(static_cast<double>(re), 0, 1E-18);
   EXPECT_NEAR(static_cast<double>(im), 2, 1E-18);
@@ -355,7 +357,7 @@ TEST_F(SpecialFnsTest, ComplexElementaryFunctions) {
 TEST_F(SpecialFnsTest, ComplexLnOfZeroIsError6) {
   Extended re = 7, im = 7;
   ComplexLn(0, 0, re, im);
-  EXPECT_EQ(ErrorCode, msgLogOfNonPositive);
+  EXPECT_EQ(kov::Run.ErrorCode, msgLogOfNonPositive);
   EXPECT_EQ(re, 0);
   EXPECT_EQ(im, 0);
 }
@@ -385,7 +387,7 @@ TEST_F(SpecialFnsTest, SyncImaginaryStackLevelsBothWays) {
   ev->Top = ImaginaryStackSize + 10;
   ev->ImagTop = 0;
   EXPECT_FALSE(SyncImaginaryStack(*ev));
-  EXPECT_EQ(ErrorCode, msgStackOverflow);
+  EXPECT_EQ(kov::Run.ErrorCode, msgStackOverflow);
   EXPECT_EQ(ev->ImagTop, 0);
 }
 
@@ -394,19 +396,20 @@ TEST_F(SpecialFnsTest, SyncImaginaryStackLevelsBothWays) {
 TEST_F(SpecialFnsTest, LogicalOperandsMustBeZeroOrOne) {
   EXPECT_TRUE(CheckLogicalOperands(1, 0));
   EXPECT_TRUE(CheckLogicalOperands(0, 0));
-  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_FALSE(CheckLogicalOperands(2, 1));
-  EXPECT_EQ(ErrorCode, msgLogicalOperands);
-  EXPECT_EQ(PendingHelpContext, HelpLogicalOperands);
-  ErrorCode = 0;
+  EXPECT_EQ(kov::Run.ErrorCode, msgLogicalOperands);
+  EXPECT_EQ(kov::Run.PendingHelpContext, HelpLogicalOperands);
+  kov::Run.ErrorCode = 0;
   EXPECT_FALSE(CheckLogicalOperands(1, -1));
-  EXPECT_EQ(ErrorCode, msgLogicalOperands);
+  EXPECT_EQ(kov::Run.ErrorCode, msgLogicalOperands);
 }
 
 TEST_F(SpecialFnsTest, MissingRoutineMessage) {
   ReportMissingRoutine("MyFunc");
-  EXPECT_EQ(ErrorCode, msgRoutineNotFound);
-  EXPECT_EQ(MessageText(ErrorCode), "This equation references function or procedure MyFunc which was not found.");
+  EXPECT_EQ(kov::Run.ErrorCode, msgRoutineNotFound);
+  EXPECT_EQ(MessageText(kov::Run.ErrorCode),
+            "This equation references function or procedure MyFunc which was not found.");
 }
 
 namespace {
@@ -423,14 +426,14 @@ class LinkedGuessTest : public kovtest::SolverFixture {};
 TEST_F(SpecialFnsTest, ParametricRunColumnsOnlyDuringATableRun) {
   ParametricColumns columns;
   SetServices(&columns);
-  TableRunNumber = 2;
+  kov::Run.TableRunNumber = 2;
   EXPECT_TRUE(IsParametricRunColumn(3));
   EXPECT_TRUE(IsParametricRunColumn(5));
   EXPECT_FALSE(IsParametricRunColumn(4));
-  TableRunNumber = 0;
+  kov::Run.TableRunNumber = 0;
   EXPECT_FALSE(IsParametricRunColumn(3));
   SetServices(nullptr);
-  TableRunNumber = 2;
+  kov::Run.TableRunNumber = 2;
   EXPECT_FALSE(IsParametricRunColumn(3)) << "no Parametric table window";
 }
 
@@ -465,5 +468,5 @@ TEST_F(LinkedGuessTest, LinkedLimitsGuessAndValue) {
   vx->LowerLink = 999;
   kov::ApplyVariableLinks(x);
   EXPECT_EQ(vx->Lower, 2);
-  EXPECT_EQ(kov::ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
 }

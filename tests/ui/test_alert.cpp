@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "core/Globals.h"
+#include "core/RunState.h"
 #include "core/UserInterface.h"
 #include "core/ui/TracebackAlert.h"
 #include "platform/QtUserInterface.h"
@@ -158,14 +159,14 @@ TEST(QtUserInterface, EscapeStopsOnlyARunningCalculation) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&window, &press);
   };
-  Calculating = false;
+  kov::Run.Calculating = false;
   pressEscape();
   EXPECT_FALSE(ui.PollUserBreak());
-  Calculating = true;
+  kov::Run.Calculating = true;
   pressEscape();
   EXPECT_TRUE(ui.PollUserBreak());
   EXPECT_FALSE(ui.PollUserBreak());
-  Calculating = false;
+  kov::Run.Calculating = false;
 }
 
 TEST(QtUserInterface, RunLogIsKeptAndWrittenAsUtf8) {

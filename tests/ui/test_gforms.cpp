@@ -12,6 +12,8 @@
 
 #include "app/ui/MainFrame.h"
 #include "core/Globals.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
 #include "core/WindowTable.h"
 #include "core/ui/DialogForm.h"
 #include "core/ui/ChildForm.h"
@@ -45,7 +47,7 @@ class GFormTest : public ::testing::Test {
   void SetUp() override {
     ClearWindowTable();
     MonitorCountOverride = -1;
-    DistributableMode = false;
+    kov::Run.DistributableMode = false;
     frame = new TKOV_D;
     frame->resize(900, 700);
     frame->show();
@@ -58,7 +60,7 @@ class GFormTest : public ::testing::Test {
     Flush();
     ClearWindowTable();
     MonitorCountOverride = -1;
-    DistributableMode = false;
+    kov::Run.DistributableMode = false;
   }
   TGForm* NewForm() { return new TGForm(frame->ClientArea()); }
 
@@ -368,7 +370,7 @@ TEST_F(GFormTest, TheMacroWindowReturnsDockedAtTheBottom) {
 
 TEST_F(GFormTest, ADistributableProgramHasNoCaptionButton) {
   MonitorCountOverride = 2;
-  DistributableMode = true;
+  kov::Run.DistributableMode = true;
   TGForm* form = NewForm();
   form->Show();
   EXPECT_FALSE(form->HasCaptionButton());
@@ -406,8 +408,8 @@ TEST_F(GFormTest, AWindowThatGoesLeavesTheTable) {
   RegisterWindow(a, wsSolution);
   RegisterWindow(a, wsReport);  // listed twice by mistake: both entries go
   delete a;
-  EXPECT_EQ(WindowTable[wsSolution], nullptr);
-  EXPECT_EQ(WindowTable[wsReport], nullptr);
+  EXPECT_EQ(Program.WindowTable[wsSolution], nullptr);
+  EXPECT_EQ(Program.WindowTable[wsReport], nullptr);
 }
 
 TEST_F(GFormTest, ReleasingTheDebugSlotFreesTheWindow) {
@@ -415,7 +417,7 @@ TEST_F(GFormTest, ReleasingTheDebugSlotFreesTheWindow) {
   RegisterWindow(debug, wsDebug);
   debug->Show();
   ReleaseWindowSlot(wsDebug);
-  EXPECT_EQ(WindowTable[wsDebug], nullptr);
+  EXPECT_EQ(Program.WindowTable[wsDebug], nullptr);
   ASSERT_FALSE(debug.isNull()) << "freed only once its events are done";
   EXPECT_FALSE(debug->IsShown());
   Flush();
@@ -455,10 +457,10 @@ TEST_F(GFormTest, ClearAndReturnAllIntoTheFrame) {
   form->MakeFreeStanding();
   ReturnAllWindowsIntoFrame();  // what the workspace reset does
   EXPECT_FALSE(form->IsFreeStanding());
-  WindowTableReset = false;
+  Program.WindowTableReset = false;
   ClearWindowTable();
-  EXPECT_TRUE(WindowTableReset);
-  for (TWindowHandle* w : WindowTable) EXPECT_EQ(w, nullptr);
+  EXPECT_TRUE(Program.WindowTableReset);
+  for (TWindowHandle* w : Program.WindowTable) EXPECT_EQ(w, nullptr);
 }
 
 TEST(GFormSystem, PlatformQueries) {

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "core/Globals.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
@@ -23,22 +25,22 @@ inline std::string DataDir() { return std::string(KOV_SOURCE_DATA_DIR) + "/"; }
 class UnitsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    kov::ProgramDir = DataDir();
+    kov::Program.ProgramDir = DataDir();
     kov::LoadMessageCatalogue();
     kov::SetFactoryDefaults();
-    kov::LoadUnitsDatabase(kov::ProgramDir);
-    kov::LoadConstants(kov::ProgramDir);
+    kov::LoadUnitsDatabase(kov::Program.ProgramDir);
+    kov::LoadConstants(kov::Program.ProgramDir);
   }
   void SetUp() override {
-    kov::ErrorCode = 0;
-    kov::ErrorText.clear();
-    kov::PendingHelpContext = 0;
-    for (auto& p : kov::MessageParams) p.clear();
+    kov::Run.ErrorCode = 0;
+    kov::Run.ErrorText.clear();
+    kov::Run.PendingHelpContext = 0;
+    for (auto& p : kov::Run.MessageParams) p.clear();
     kov::SetFactoryDefaults();
     kov::SetDecimalSeparator('.');
     kov::HeadlessUI().Shown.clear();
     kov::HeadlessUI().RunLog.clear();
-    if (kov::UnitsCount() != 216) kov::LoadUnitsDatabase(kov::ProgramDir);
+    if (kov::UnitsCount() != 216) kov::LoadUnitsDatabase(kov::Program.ProgramDir);
   }
 };
 

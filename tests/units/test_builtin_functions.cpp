@@ -9,8 +9,12 @@
 #include "compiler/VarTable.h"
 #include "core/BuiltinFunctions.h"
 #include "core/FunctionTable.h"
+#include "core/ProgramState.h"
 #include "core/Records.h"
 #include "app/Workspace.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/WorkspaceState.h"
 #include "solver/BuiltinFns.h"
 #include "units/UnitsCheck.h"
 
@@ -151,35 +155,36 @@ class BuiltinUnitRules : public UnitsTest {
   void SetUp() override {
     UnitsTest::SetUp();
     StartBatchEngine(kovtest::DataDir());
-    LoadUnitsDatabase(ProgramDir);
-    LoadConstants(ProgramDir);
-    Preferences.AutoSetUnits = 0;
+    LoadUnitsDatabase(Program.ProgramDir);
+    LoadConstants(Program.ProgramDir);
+    Settings.Preferences.AutoSetUnits = 0;
   }
   void TearDown() override {
-    UnitSystem.AngleUnit = 0;
-    BatchMode = false;
+    Settings.UnitSystem.AngleUnit = 0;
+    kov::Run.BatchMode = false;
   }
   // Compiles the one equation Text (check only) with the units of its
   // variables, and checks its units: the result code (0 consistent).
   int CheckOne(const std::string& text, std::initializer_list<std::pair<const char*, const char*>> units) {
     TBatchResult r = SolveEquationsText(text + "\n", true);
     EXPECT_EQ(r.ExitCode, 0) << r.ErrorOutput;
-    CurrentProblem = MainProblem;
-    if (AngleUnit >= 0) UnitSystem.AngleUnit = AngleUnit;  // the compile set the factory system
+    Workspace.CurrentProblem = Workspace.MainProblem;
+    if (AngleUnit >= 0)
+      Settings.UnitSystem.AngleUnit = AngleUnit;  // the compile set the factory system
     for (const auto& [name, u] : units) {
       const int k = FindVarIndex(name);
       EXPECT_GT(k, 0) << name;
-      if (k > 0) MainProblem->Var(k)->Units = u;
+      if (k > 0) Workspace.MainProblem->Var(k)->Units = u;
     }
-    TEquationRec* e = MainProblem->Model.EquationList;
+    TEquationRec* e = Workspace.MainProblem->Model.EquationList;
     EXPECT_NE(e, nullptr);
     if (!e) return -1;
-    ErrorCode = 0;
-    ErrorText.clear();
+    kov::Run.ErrorCode = 0;
+    kov::Run.ErrorText.clear();
     CheckEquationUnits(e, 0, 0, 0);
-    Message = ErrorText;
-    const int code = ErrorCode;
-    ErrorCode = 0;
+    Message = kov::Run.ErrorText;
+    const int code = kov::Run.ErrorCode;
+    kov::Run.ErrorCode = 0;
     return code;
   }
   std::string Message;

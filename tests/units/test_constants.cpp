@@ -7,6 +7,10 @@
 #include "UnitsTestSupport.h"
 #include "core/BinaryIO.h"
 #include "TestTempFolder.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "units/UnitTables.h"
 
 using namespace kov;
 using kovtest::RelDiff;
@@ -18,10 +22,10 @@ class ConstantsTest : public UnitsTest {
  protected:
   void SetUp() override {
     UnitsTest::SetUp();
-    LoadConstants(ProgramDir);
-    DocumentConstants = 0;
+    LoadConstants(Program.ProgramDir);
+    UnitTables.DocumentConstants = 0;
   }
-  void TearDown() override { LoadConstants(ProgramDir); }
+  void TearDown() override { LoadConstants(Program.ProgramDir); }
 
   static long double Value(const char* name, std::string& units) { return LookupConstant(name, units); }
 };
@@ -29,15 +33,17 @@ class ConstantsTest : public UnitsTest {
 }  // namespace
 
 TEST_F(ConstantsTest, ShippedFileHas46ConstantsSortedByDescription) {
-  EXPECT_TRUE(ConstantsFileFound);
-  ASSERT_EQ(ConstantList.size(), 46u);
+  EXPECT_TRUE(UnitTables.ConstantsFileFound);
+  ASSERT_EQ(UnitTables.ConstantList.size(), 46u);
   EXPECT_TRUE(HeadlessUI().Shown.empty());
-  for (size_t k = 1; k < ConstantList.size(); ++k)
-    EXPECT_LE(CompareConstantDescriptions(ConstantList[k - 1], ConstantList[k]), 0) << k;
+  for (size_t k = 1; k < UnitTables.ConstantList.size(); ++k)
+    EXPECT_LE(
+        CompareConstantDescriptions(UnitTables.ConstantList[k - 1], UnitTables.ConstantList[k]), 0)
+        << k;
   for (const char* name : {"R#", "g#", "Po#", "T_zero#", "sigma#", "NA#", "k#", "h#", "C#", "true#",
                            "false#", "Red#", "White#", "h_CH3OH_g#", "h_H2O_l#"})
     EXPECT_GE(FindConstantIndex(name), 0) << name;
-  for (const auto& c : ConstantList) {
+  for (const auto& c : UnitTables.ConstantList) {
     EXPECT_EQ(c.Name.back(), '#');
     EXPECT_NE(c.SIValue, BlankValue) << c.Name;
     EXPECT_NE(c.EngValue, BlankValue) << c.Name;
@@ -54,8 +60,8 @@ TEST_F(ConstantsTest, AtmosphericPressureFollowsThePressureSetting) {
                {0, 3, 0.101325L, "MPa"}, {1, 0, 14.69594L, "psia"},
                {1, 1, 14.69594L * 0.068046L, "atm"}};
   for (const auto& c : cases) {
-    UnitSystem.System = c.system;
-    UnitSystem.PressureUnit = c.pressure;
+    Settings.UnitSystem.System = c.system;
+    Settings.UnitSystem.PressureUnit = c.pressure;
     std::string units;
     long double v = Value("po#", units);  // names compared without case
     EXPECT_LT(RelDiff(v, c.value), 1E-15L) << c.units;
@@ -69,15 +75,15 @@ TEST_F(ConstantsTest, GasConstantFollowsTheEnergySetting) {
   std::string units;
   EXPECT_EQ(Value("R#", units), 8.31434L);
   EXPECT_EQ(units, "kJ/kmol-K");
-  UnitSystem.EnergyUnit = 0;  // J
+  Settings.UnitSystem.EnergyUnit = 0;  // J
   EXPECT_LT(RelDiff(Value("R#", units), 8314.34L), 1E-15L);
   EXPECT_EQ(units, "J/kmol-K");
-  UnitSystem.System = 1;
+  Settings.UnitSystem.System = 1;
   EXPECT_EQ(Value("R#", units), 1.985846L);
   EXPECT_EQ(units, "Btu/lbmol-R");
   // Units that begin with "J/" gain a "k" under the kJ setting.
-  UnitSystem.System = 0;
-  UnitSystem.EnergyUnit = 1;
+  Settings.UnitSystem.System = 0;
+  Settings.UnitSystem.EnergyUnit = 1;
   EXPECT_LT(RelDiff(Value("k#", units), 1.380649E-26L), 1E-15L);
   EXPECT_EQ(units, "kJ/K");
 }
@@ -89,13 +95,13 @@ TEST_F(ConstantsTest, ValuesAgainstIndependentSources) {
   EXPECT_EQ(units, "m/s");
   EXPECT_LT(RelDiff(Value("NA#", units), 6.02214076E26L), 1E-15L);
   EXPECT_LT(RelDiff(Value("sigma#", units), 5.670374419E-8L), 1E-15L);
-  UnitSystem.EnergyUnit = 0;
+  Settings.UnitSystem.EnergyUnit = 0;
   EXPECT_LT(RelDiff(Value("h#", units), 6.62607015E-34L), 1E-15L);
   EXPECT_EQ(units, "J-s");
   // English values computed from the SI ones ("?" in the file), against hand
   // calculations with the exact definitions (ft 0.3048 m, lb 0.45359237 kg,
   // R 5/9 K, Btu 1055.05585262 J).
-  UnitSystem.System = 1;
+  Settings.UnitSystem.System = 1;
   EXPECT_LT(RelDiff(Value("g#", units), 9.807L / 0.3048L), 1E-9L);
   EXPECT_EQ(units, "ft/s^2");
   EXPECT_LT(RelDiff(Value("C#", units), 299792458 / 0.3048L), 1E-9L);
@@ -108,8 +114,8 @@ TEST_F(ConstantsTest, ValuesAgainstIndependentSources) {
   EXPECT_EQ(Value("T_zero#", units), 459.67L);
   EXPECT_EQ(units, "R");
   // Enthalpies of formation (kJ/kmol) against the NIST-JANAF tables.
-  UnitSystem.System = 0;
-  UnitSystem.EnergyUnit = 1;
+  Settings.UnitSystem.System = 0;
+  Settings.UnitSystem.EnergyUnit = 1;
   struct Hf {
     const char* name;
     long double janaf;
@@ -132,14 +138,14 @@ TEST_F(ConstantsTest, FileFormatRules) {
       "  b#  \t  Bee \t 2.5 \t kJ/kmol \t ? \t Btu/lbmol \n"
       "a#\tAy\t1\tm\t3.2808\n"  // no fifth tab: English units empty
       "A#\tZed second a\t9\t-\t9\t-\n");
-  ASSERT_EQ(ConstantList.size(), 3u);
-  EXPECT_EQ(ConstantList[0].Name, "a#");  // sorted by description
-  EXPECT_EQ(ConstantList[0].EngUnits, "");
-  EXPECT_EQ(ConstantList[1].Name, "b#");
-  EXPECT_EQ(ConstantList[1].Description, "Bee");
-  EXPECT_EQ(ConstantList[1].SIUnits, "kJ/kmol");
-  EXPECT_LT(RelDiff(ConstantList[1].EngValue, 2.5L * 0.42992256L), 1E-8L);
-  EXPECT_EQ(ConstantList[1].EngValueText, "1.074806E+00");
+  ASSERT_EQ(UnitTables.ConstantList.size(), 3u);
+  EXPECT_EQ(UnitTables.ConstantList[0].Name, "a#");  // sorted by description
+  EXPECT_EQ(UnitTables.ConstantList[0].EngUnits, "");
+  EXPECT_EQ(UnitTables.ConstantList[1].Name, "b#");
+  EXPECT_EQ(UnitTables.ConstantList[1].Description, "Bee");
+  EXPECT_EQ(UnitTables.ConstantList[1].SIUnits, "kJ/kmol");
+  EXPECT_LT(RelDiff(UnitTables.ConstantList[1].EngValue, 2.5L * 0.42992256L), 1E-8L);
+  EXPECT_EQ(UnitTables.ConstantList[1].EngValueText, "1.074806E+00");
   std::string units;
   EXPECT_EQ(LookupConstant("A#", units), 1);  // the first of two equal names wins
   // The computed text replaces "?" when the list is stored.
@@ -166,18 +172,18 @@ TEST_F(ConstantsTest, FileErrorsStopTheReading) {
   for (const auto& c : cases) {
     HeadlessUI().Shown.clear();
     ReadConstantsText(c.text);
-    EXPECT_EQ(ConstantList.size(), c.kept) << c.text;
+    EXPECT_EQ(UnitTables.ConstantList.size(), c.kept) << c.text;
     ASSERT_EQ(HeadlessUI().Shown.size(), 1u) << c.text;
     EXPECT_EQ(HeadlessUI().Shown[0], c.message);
   }
   // After the error the constants read stay in file order (not sorted).
-  EXPECT_EQ(ConstantList[0].Name, "z#");
+  EXPECT_EQ(UnitTables.ConstantList[0].Name, "z#");
 }
 
 TEST_F(ConstantsTest, MissingFileKeepsTheList) {
   LoadConstants("/nonexistent-folder-for-constants");
-  EXPECT_FALSE(ConstantsFileFound);
-  EXPECT_EQ(ConstantList.size(), 46u);
+  EXPECT_FALSE(UnitTables.ConstantsFileFound);
+  EXPECT_EQ(UnitTables.ConstantList.size(), 46u);
 }
 
 TEST_F(ConstantsTest, StoredFileReadsBackTheSame) {
@@ -185,16 +191,17 @@ TEST_F(ConstantsTest, StoredFileReadsBackTheSame) {
   const kovtest::TTempFolder folder("units_constants");
   fs::path dir = folder.Path();
   fs::create_directories(dir);
-  std::string saved = ProgramDir;
-  ProgramDir = dir.string() + "/";
+  std::string saved = Program.ProgramDir;
+  Program.ProgramDir = dir.string() + "/";
   ASSERT_TRUE(WriteConstantsFile());
-  std::vector<TConstantRec> before = ConstantList;
-  LoadConstants(ProgramDir);
-  ProgramDir = saved;
-  ASSERT_EQ(ConstantList.size(), before.size());
+  std::vector<TConstantRec> before = UnitTables.ConstantList;
+  LoadConstants(Program.ProgramDir);
+  Program.ProgramDir = saved;
+  ASSERT_EQ(UnitTables.ConstantList.size(), before.size());
   for (size_t k = 0; k < before.size(); ++k) {
-    EXPECT_EQ(ConstantList[k].Name, before[k].Name);
-    EXPECT_LT(RelDiff(ConstantList[k].EngValue, before[k].EngValue), 1E-6L) << before[k].Name;
+    EXPECT_EQ(UnitTables.ConstantList[k].Name, before[k].Name);
+    EXPECT_LT(RelDiff(UnitTables.ConstantList[k].EngValue, before[k].EngValue), 1E-6L)
+        << before[k].Name;
   }
   fs::remove_all(dir);
 }
@@ -202,68 +209,68 @@ TEST_F(ConstantsTest, StoredFileReadsBackTheSame) {
 TEST_F(ConstantsTest, ConstantDirective) {
   // Name, SI value, SI units, English value, English units.
   ProcessConstantDirective("L_bar# = 2 [m] 6.5617 [ft]");
-  ASSERT_EQ(ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   std::string units;
   EXPECT_EQ(LookupConstant("L_BAR#", units), 2);
   EXPECT_EQ(units, "m");
-  const TConstantRec& c = ConstantList[FindConstantIndex("l_bar#")];
+  const TConstantRec& c = UnitTables.ConstantList[FindConstantIndex("l_bar#")];
   EXPECT_EQ(c.Name, "L_bar#");
   EXPECT_EQ(c.Description, "Global Constant");
-  UnitSystem.System = 1;
+  Settings.UnitSystem.System = 1;
   EXPECT_EQ(LookupConstant("L_bar#", units), 6.5617L);
   EXPECT_EQ(units, "ft");
-  UnitSystem.System = 0;
-  EXPECT_EQ(DocumentConstants, 0);  // a new constant changes no value
+  Settings.UnitSystem.System = 0;
+  EXPECT_EQ(UnitTables.DocumentConstants, 0);  // a new constant changes no value
 
   // Missing English value and units take the SI ones.
   ProcessConstantDirective("Two# 2");
-  EXPECT_EQ(ErrorCode, 0);
-  EXPECT_EQ(ConstantList[FindConstantIndex("Two#")].EngValue, 2);
-  EXPECT_EQ(ConstantList[FindConstantIndex("Two#")].EngUnits, "");
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+  EXPECT_EQ(UnitTables.ConstantList[FindConstantIndex("Two#")].EngValue, 2);
+  EXPECT_EQ(UnitTables.ConstantList[FindConstantIndex("Two#")].EngUnits, "");
 
   // Redefining changes the value in the current system: DocumentConstants.
   ProcessConstantDirective("Two# 2");
-  EXPECT_EQ(DocumentConstants, 0);
+  EXPECT_EQ(UnitTables.DocumentConstants, 0);
   ProcessConstantDirective("Two# 3");
-  EXPECT_EQ(DocumentConstants, 1);
+  EXPECT_EQ(UnitTables.DocumentConstants, 1);
   EXPECT_EQ(LookupConstant("two#", units), 3);
 
   ProcessConstantDirective("Bad 3");
-  EXPECT_EQ(ErrorCode, 492);
+  EXPECT_EQ(kov::Run.ErrorCode, 492);
   EXPECT_EQ(FindConstantIndex("Bad"), -1);
 
-  ErrorCode = 0;
+  kov::Run.ErrorCode = 0;
   ProcessConstantDirective("Lonely#");
-  EXPECT_EQ(ErrorCode, 673);
+  EXPECT_EQ(kov::Run.ErrorCode, 673);
   EXPECT_EQ(MessageText(673), "Unrecognized format for the $CONSTANT directive.");
 
-  ErrorCode = 0;
+  kov::Run.ErrorCode = 0;
   HeadlessUI().Shown.clear();
   ProcessConstantDirective("Odd# abc [m]");
-  EXPECT_EQ(ErrorCode, 326);
+  EXPECT_EQ(kov::Run.ErrorCode, 326);
   ASSERT_EQ(HeadlessUI().Shown.size(), 1u);
   EXPECT_EQ(HeadlessUI().Shown[0], "Unexpected error while evaluating abc.");
   ASSERT_GE(FindConstantIndex("Odd#"), 0);
-  EXPECT_EQ(ConstantList[FindConstantIndex("Odd#")].SIValue, BlankValue);
-  EXPECT_EQ(ConstantList[FindConstantIndex("Odd#")].EngValue, BlankValue);
+  EXPECT_EQ(UnitTables.ConstantList[FindConstantIndex("Odd#")].SIValue, BlankValue);
+  EXPECT_EQ(UnitTables.ConstantList[FindConstantIndex("Odd#")].EngValue, BlankValue);
 }
 
 TEST_F(ConstantsTest, ConstantsBlockRoundTrip) {
   TByteWriter w;
   WriteConstantsBlock(w);
   ASSERT_EQ(w.Size(), 2u + 46u * ConstantRecordSize);
-  const TConstantRec first = ConstantList[0];
+  const TConstantRec first = UnitTables.ConstantList[0];
   EXPECT_EQ(w.Data[2], first.Name.size());
   EXPECT_EQ(ReadExtended(&w.Data[2 + 349]), first.SIValue);
   EXPECT_EQ(ReadExtended(&w.Data[2 + 359]), first.EngValue);
-  ConstantList.clear();
+  UnitTables.ConstantList.clear();
   TByteReader r(w.Data);
   ASSERT_TRUE(ReadConstantsBlock(r));
-  ASSERT_EQ(ConstantList.size(), 46u);
-  EXPECT_EQ(ConstantList[0].Name, first.Name);
-  EXPECT_EQ(ConstantList[0].Description, first.Description);
-  EXPECT_EQ(ConstantList[0].SIUnits, first.SIUnits);
-  EXPECT_EQ(ConstantList[0].EngUnits, first.EngUnits);
+  ASSERT_EQ(UnitTables.ConstantList.size(), 46u);
+  EXPECT_EQ(UnitTables.ConstantList[0].Name, first.Name);
+  EXPECT_EQ(UnitTables.ConstantList[0].Description, first.Description);
+  EXPECT_EQ(UnitTables.ConstantList[0].SIUnits, first.SIUnits);
+  EXPECT_EQ(UnitTables.ConstantList[0].EngUnits, first.EngUnits);
 }
 
 TEST_F(ConstantsTest, ComparersFollowTheSortDirection) {
@@ -274,10 +281,10 @@ TEST_F(ConstantsTest, ComparersFollowTheSortDirection) {
   b.SIValue = 2;
   EXPECT_LT(CompareConstantNames(a, b), 0);
   EXPECT_LT(CompareConstantValues(a, b), 0);
-  ConstantSortDirection = -1;
+  UnitTables.ConstantSortDirection = -1;
   EXPECT_GT(CompareConstantNames(a, b), 0);
   EXPECT_GT(CompareConstantValues(a, b), 0);
-  ConstantSortDirection = 1;
+  UnitTables.ConstantSortDirection = 1;
 }
 
 TEST_F(ConstantsTest, DistributableProgramReadsItsOwnConstantsBlock) {
@@ -290,18 +297,18 @@ TEST_F(ConstantsTest, DistributableProgramReadsItsOwnConstantsBlock) {
   fs::path file = folder / "kov_constants_bundle_test.bin";
   int io = 0;
   ASSERT_TRUE(WriteFileBytes(file.string(), w.Data, io));
-  ConstantList.clear();
-  BundleProgramFile = file.string();
-  BundleConstantsOffset = static_cast<int64_t>(offset);
-  DistributableMode = true;
+  UnitTables.ConstantList.clear();
+  UnitTables.BundleProgramFile = file.string();
+  UnitTables.BundleConstantsOffset = static_cast<int64_t>(offset);
+  kov::Run.DistributableMode = true;
   LoadConstants("/nonexistent-folder-for-constants");
-  EXPECT_EQ(ConstantList.size(), 46u);
+  EXPECT_EQ(UnitTables.ConstantList.size(), 46u);
   // An offset of 0: the program carries no constants; the list stays.
-  BundleConstantsOffset = 0;
-  ConstantList.resize(3);
+  UnitTables.BundleConstantsOffset = 0;
+  UnitTables.ConstantList.resize(3);
   LoadConstants("");
-  EXPECT_EQ(ConstantList.size(), 3u);
-  DistributableMode = false;
-  BundleProgramFile.clear();
+  EXPECT_EQ(UnitTables.ConstantList.size(), 3u);
+  kov::Run.DistributableMode = false;
+  UnitTables.BundleProgramFile.clear();
   fs::remove(file);
 }

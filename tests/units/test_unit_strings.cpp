@@ -6,6 +6,10 @@
 
 #include "UnitsTestSupport.h"
 #include "core/FunctionTable.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "units/UnitTables.h"
 
 using namespace kov;
 using kovtest::RelDiff;
@@ -69,15 +73,15 @@ TEST_F(UnitsTest, ParseUnitStringFactorsAndDimensions) {
       {"[m]", 1, Dims({}), "brackets are not removed by the parser"},
   };
   for (const auto& c : cases) {
-    ErrorCode = 0;
+    kov::Run.ErrorCode = 0;
     TDimensions d{};
     long double f = ParseUnitString(c.text, d);
     if (std::string(c.text) == "[m]") {
       // Brackets belong to the conversion's preparation: the name "[M]" is unknown.
-      EXPECT_EQ(ErrorCode, 346) << c.why;
+      EXPECT_EQ(kov::Run.ErrorCode, 346) << c.why;
       continue;
     }
-    ASSERT_EQ(ErrorCode, 0) << c.text << ": " << c.why << " " << ErrorText;
+    ASSERT_EQ(kov::Run.ErrorCode, 0) << c.text << ": " << c.why << " " << kov::Run.ErrorText;
     EXPECT_LT(RelDiff(f, c.factor), 1E-15L) << c.text << ": " << c.why;
     for (int i = 0; i < DimensionCount; ++i)
       EXPECT_NEAR(static_cast<double>(d[i]), static_cast<double>(c.dims[i]), 1E-9)
@@ -89,7 +93,7 @@ TEST_F(UnitsTest, CubicFootIsExactlyTheCubeOfTheFoot) {
   long double f = 0;
   std::string text;
   UnitConversionFactor("ft^3", "m^3", f, text);
-  ASSERT_EQ(ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_LT(RelDiff(f, 0.028316846592L), 1E-17L);
   EXPECT_EQ(text, "0.028316847");
 }
@@ -98,7 +102,7 @@ TEST_F(UnitsTest, KilojoulePerKilogramKelvinIs1000SI) {
   long double f = 0;
   std::string text;
   UnitConversionFactor("kJ/kg-K", "J/kg-K", f, text);
-  ASSERT_EQ(ErrorCode, 0);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(f, 1000);
   EXPECT_EQ(text, "1000");
   TDimensions d{};
@@ -125,25 +129,25 @@ TEST_F(UnitsTest, ParserErrors) {
       {"ft.-", 376, ".", ""},
   };
   for (const auto& c : cases) {
-    ErrorCode = 0;
-    ErrorText.clear();
-    MessageParams[1].clear();
+    kov::Run.ErrorCode = 0;
+    kov::Run.ErrorText.clear();
+    kov::Run.MessageParams[1].clear();
     TDimensions d{};
     ParseUnitString(c.text, d);
-    EXPECT_EQ(ErrorCode, c.code) << c.text;
+    EXPECT_EQ(kov::Run.ErrorCode, c.code) << c.text;
     if (*c.param1) {
-      EXPECT_EQ(MessageParams[1], c.param1) << c.text;
+      EXPECT_EQ(kov::Run.MessageParams[1], c.param1) << c.text;
     }
     if (*c.message) {
-      EXPECT_EQ(ErrorText, c.message) << c.text;
+      EXPECT_EQ(kov::Run.ErrorText, c.message) << c.text;
     }
   }
-  ErrorCode = 0;
+  kov::Run.ErrorCode = 0;
   TDimensions d{};
   ParseUnitString("(m/s)/s", d);  // parentheses separate the stretches
-  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   ParseUnitString("furlongs", d);
-  EXPECT_EQ(PendingHelpContext, 182);
+  EXPECT_EQ(kov::Run.PendingHelpContext, 182);
 }
 
 TEST_F(UnitsTest, OnlyThe30FirstCharactersCount) {
@@ -151,7 +155,7 @@ TEST_F(UnitsTest, OnlyThe30FirstCharactersCount) {
   // 30 characters of "m-m-m-..." and then an unknown name that is cut off.
   std::string text = "m-m-m-m-m-m-m-m-m-m-m-m-m-m-m-xyz";
   ParseUnitString(text, d);
-  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(d[dsLength], 15);
 }
 
@@ -186,18 +190,18 @@ TEST_F(UnitsTest, ConversionFactorsAndTheirTexts) {
       {"kg*m/s^2", "N", 1, "1", "star between names read as hyphen"},
   };
   for (const auto& c : cases) {
-    ErrorCode = 0;
+    kov::Run.ErrorCode = 0;
     long double f = -1;
     std::string text;
     UnitConversionFactor(c.from, c.to, f, text);
-    ASSERT_EQ(ErrorCode, 0) << c.from << " -> " << c.to << " " << ErrorText;
+    ASSERT_EQ(kov::Run.ErrorCode, 0) << c.from << " -> " << c.to << " " << kov::Run.ErrorText;
     EXPECT_LT(RelDiff(f, c.factor), 1E-12L) << c.from << " -> " << c.to << ": " << c.why;
     EXPECT_EQ(text, c.text) << c.from << " -> " << c.to;
-    EXPECT_EQ(ReverseUnitSearch, 0);
+    EXPECT_EQ(UnitTables.ReverseUnitSearch, 0);
   }
   // After a conversion that needed the alternative reading, oz is a mass again.
   TDimensions d{};
-  ErrorCode = 0;
+  kov::Run.ErrorCode = 0;
   ParseUnitString("oz", d);
   EXPECT_EQ(d[dsMass], 1);
 }
@@ -206,14 +210,14 @@ TEST_F(UnitsTest, ConversionErrors) {
   long double f = 7;
   std::string text = "x";
   UnitConversionFactor("ft", "kg", f, text);
-  EXPECT_EQ(ErrorCode, 352);
+  EXPECT_EQ(kov::Run.ErrorCode, 352);
   EXPECT_EQ(f, 1);
   EXPECT_EQ(text, "1");
-  EXPECT_EQ(MessageParams[1], "ft");
-  EXPECT_EQ(MessageParams[2], "(L)");
-  EXPECT_EQ(MessageParams[3], "kg");
-  EXPECT_EQ(MessageParams[4], "(M)");
-  EXPECT_EQ(PendingHelpContext, 181);
+  EXPECT_EQ(kov::Run.MessageParams[1], "ft");
+  EXPECT_EQ(kov::Run.MessageParams[2], "(L)");
+  EXPECT_EQ(kov::Run.MessageParams[3], "kg");
+  EXPECT_EQ(kov::Run.MessageParams[4], "(M)");
+  EXPECT_EQ(kov::Run.PendingHelpContext, 181);
   EXPECT_EQ(MessageText(352), "Inconsistent units. ft has dimensions of (L) and kg has dimensions of (M).");
 
   struct Case {
@@ -226,18 +230,18 @@ TEST_F(UnitsTest, ConversionErrors) {
       {"(m)^y", "m", 345}, {"ft.-", "m", 376}, {"m^(1/q)", "m", 3}, {"m^(1/2", "m", 351},
   };
   for (const auto& c : cases) {
-    ErrorCode = 0;
+    kov::Run.ErrorCode = 0;
     f = 5;
     text = "five";
     UnitConversionFactor(c.from, c.to, f, text);
-    EXPECT_EQ(ErrorCode, c.code) << c.from << " -> " << c.to;
+    EXPECT_EQ(kov::Run.ErrorCode, c.code) << c.from << " -> " << c.to;
     EXPECT_EQ(f, 5) << c.from;  // a parse error leaves the factor as it was
     EXPECT_EQ(text, "five");
   }
   // A pending error: nothing happens.
-  ErrorCode = 77;
+  kov::Run.ErrorCode = 77;
   UnitConversionFactor("ft", "m", f, text);
-  EXPECT_EQ(ErrorCode, 77);
+  EXPECT_EQ(kov::Run.ErrorCode, 77);
   EXPECT_EQ(f, 5);
 }
 
@@ -269,9 +273,9 @@ TEST_F(UnitsTest, RunTimeConvertTurnsFailuresInto326) {
   long double f = 0;
   EXPECT_TRUE(EvaluateConvertFactor("ft", "m", f));
   EXPECT_EQ(f, 0.3048L);
-  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_FALSE(EvaluateConvertFactor("ft", "kg", f));
-  EXPECT_EQ(ErrorCode, 326);
+  EXPECT_EQ(kov::Run.ErrorCode, 326);
   EXPECT_EQ(f, -999);
   EXPECT_EQ(MessageText(326), "Unexpected error while evaluating ft.");
 }
@@ -279,30 +283,31 @@ TEST_F(UnitsTest, RunTimeConvertTurnsFailuresInto326) {
 TEST_F(UnitsTest, UnitSystemDirectiveAndTest) {
   BuildFunctionTable();
   ProcessUnitSystemDirective("ENG PSIA F");
-  EXPECT_EQ(UnitSystem.System, 1);
-  EXPECT_EQ(UnitSystem.PressureUnit, 0);
-  EXPECT_EQ(UnitSystem.TempScale, 0);
+  EXPECT_EQ(Settings.UnitSystem.System, 1);
+  EXPECT_EQ(Settings.UnitSystem.PressureUnit, 0);
+  EXPECT_EQ(Settings.UnitSystem.TempScale, 0);
   EXPECT_EQ(UnitSystemTest(2), 1);   // English
   EXPECT_EQ(UnitSystemTest(9), 1);   // psia
   EXPECT_EQ(UnitSystemTest(13), 1);  // F
   EXPECT_EQ(UnitSystemTest(11), 0);  // C is an SI setting
   ProcessUnitSystemDirective("PA");  // Pa only in SI: ignored
-  EXPECT_EQ(UnitSystem.PressureUnit, 0);
+  EXPECT_EQ(Settings.UnitSystem.PressureUnit, 0);
   ProcessUnitSystemDirective("SI, MPa K mol RADIANS J nonsense");
-  EXPECT_EQ(UnitSystem.System, 0);
-  EXPECT_EQ(UnitSystem.PressureUnit, 3);
-  EXPECT_EQ(UnitSystem.TempScale, 1);
-  EXPECT_EQ(UnitSystem.Basis, 1);
-  EXPECT_EQ(UnitSystem.AngleUnit, 1);
-  EXPECT_EQ(UnitSystem.RadiansPerAngleUnit, 1.0L);
-  EXPECT_EQ(UnitSystem.EnergyUnit, 0);
+  EXPECT_EQ(Settings.UnitSystem.System, 0);
+  EXPECT_EQ(Settings.UnitSystem.PressureUnit, 3);
+  EXPECT_EQ(Settings.UnitSystem.TempScale, 1);
+  EXPECT_EQ(Settings.UnitSystem.Basis, 1);
+  EXPECT_EQ(Settings.UnitSystem.AngleUnit, 1);
+  EXPECT_EQ(Settings.UnitSystem.RadiansPerAngleUnit, 1.0L);
+  EXPECT_EQ(Settings.UnitSystem.EnergyUnit, 0);
   const int expected[19] = {-1, 1, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 1};
-  for (int k = 1; k <= 18; ++k) EXPECT_EQ(UnitSystemTest(k), expected[k]) << UnitSystemKeywords[k];
+  for (int k = 1; k <= 18; ++k)
+    EXPECT_EQ(UnitSystemTest(k), expected[k]) << Program.UnitSystemKeywords[k];
   EXPECT_EQ(UnitSystemTest(0), -1);
   EXPECT_EQ(UnitSystemTest(19), -1);
   ProcessUnitSystemDirective("deg bar kJ");
-  EXPECT_EQ(UnitSystem.AngleUnit, 0);
-  EXPECT_LT(RelDiff(UnitSystem.RadiansPerAngleUnit, 3.14159265358979L / 180), 1E-12L);
-  EXPECT_EQ(UnitSystem.PressureUnit, 1);
-  EXPECT_EQ(UnitSystem.EnergyUnit, 1);
+  EXPECT_EQ(Settings.UnitSystem.AngleUnit, 0);
+  EXPECT_LT(RelDiff(Settings.UnitSystem.RadiansPerAngleUnit, 3.14159265358979L / 180), 1E-12L);
+  EXPECT_EQ(Settings.UnitSystem.PressureUnit, 1);
+  EXPECT_EQ(Settings.UnitSystem.EnergyUnit, 1);
 }

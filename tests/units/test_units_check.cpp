@@ -9,8 +9,12 @@
 #include "core/CodeWords.h"
 #include "compiler/VarTable.h"
 #include "app/Workspace.h"
+#include "core/ProgramState.h"
 #include "core/Records.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
 #include "core/TextUtil.h"
+#include "core/WorkspaceState.h"
 #include "properties/Fluid.h"
 #include "units/UnitsCheck.h"
 #include "core/EquationEditor.h"
@@ -30,29 +34,29 @@ class UnitsCheckTest : public UnitsTest {
   void SetUp() override {
     UnitsTest::SetUp();
     StartBatchEngine(kovtest::DataDir());
-    LoadUnitsDatabase(ProgramDir);
-    LoadConstants(ProgramDir);
-    Preferences.AutoSetUnits = 0;
+    LoadUnitsDatabase(Program.ProgramDir);
+    LoadConstants(Program.ProgramDir);
+    Settings.Preferences.AutoSetUnits = 0;
   }
   void TearDown() override {
-    Preferences.AutoSetUnits = 0;
-    BatchMode = false;
+    Settings.Preferences.AutoSetUnits = 0;
+    kov::Run.BatchMode = false;
   }
 
   // Compiles Text (check only) so that its equations are in the main problem.
   void Compile(const std::string& text) {
     TBatchResult r = SolveEquationsText(text, true);
     ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
-    CurrentProblem = MainProblem;
+    Workspace.CurrentProblem = Workspace.MainProblem;
   }
   TVariableRec* Var(const std::string& name) {
-    CurrentProblem = MainProblem;
+    Workspace.CurrentProblem = Workspace.MainProblem;
     int k = FindVarIndex(name);
     if (k == 0) {
       AddVariable(name);
-      k = MainProblem->Model.VariableCount;
+      k = Workspace.MainProblem->Model.VariableCount;
     }
-    return MainProblem->Var(k);
+    return Workspace.MainProblem->Var(k);
   }
   void Units(const std::string& name, const std::string& units) { Var(name)->Units = units; }
   int VarIndex(const std::string& name) {
@@ -60,17 +64,17 @@ class UnitsCheckTest : public UnitsTest {
     return FindVarIndex(name);
   }
   TEquationRec* Line(int line) {
-    for (TEquationRec* e = MainProblem->Model.EquationList; e; e = e->Next)
+    for (TEquationRec* e = Workspace.MainProblem->Model.EquationList; e; e = e->Next)
       if (e->LineNumber == line) return e;
     return nullptr;
   }
   TCheckResult Check(TEquationRec* e, int fix = 0) {
-    ErrorCode = 0;
-    ErrorText.clear();
-    CurrentProblem = MainProblem;
+    kov::Run.ErrorCode = 0;
+    kov::Run.ErrorText.clear();
+    Workspace.CurrentProblem = Workspace.MainProblem;
     CheckEquationUnits(e, 0, 0, fix);
-    TCheckResult r{ErrorCode, ErrorText};
-    ErrorCode = 0;
+    TCheckResult r{kov::Run.ErrorCode, kov::Run.ErrorText};
+    kov::Run.ErrorCode = 0;
     return r;
   }
   TCheckResult CheckLine(int line, int fix = 0) {
@@ -149,7 +153,7 @@ TEST_F(UnitsCheckTest, OperandComparisons) {
   TCheckResult r = CheckLine(6);
   EXPECT_EQ(r.Code, 100);
   EXPECT_EQ(r.Text, "The dimensions of f [J/kg-K] and 3 [dim] are inconsistent.");
-  EXPECT_EQ(PendingHelpContext, 0);
+  EXPECT_EQ(kov::Run.PendingHelpContext, 0);
   // y2 = 2 [m]*x2 with y2 in ft: now a factor problem.
   Units("y2", "ft");
   r = CheckLine(4);
@@ -177,7 +181,7 @@ TEST_F(UnitsCheckTest, SkippedEquations) {
   Line(2)->DiagramMarker = 1;
   EXPECT_EQ(CheckLine(2).Code, 0);
   CheckEquationUnits(nullptr, 0, 0, 0);
-  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
 }
 
 TEST_F(UnitsCheckTest, UnknownUnitsOfAVariable) {
@@ -189,7 +193,7 @@ TEST_F(UnitsCheckTest, UnknownUnitsOfAVariable) {
   EXPECT_EQ(r.Text,
             "FURLONGS appearing in variable y is not a recognized unit.  If you wish, you can add "
             "this unit definition to the Units file.");
-  EXPECT_EQ(PendingHelpContext, 182);
+  EXPECT_EQ(kov::Run.PendingHelpContext, 182);
 }
 
 TEST_F(UnitsCheckTest, PowersAndExponents) {
@@ -241,8 +245,8 @@ TEST_F(UnitsCheckTest, TemperatureScales) {
   // The equals sign with a relative and an absolute scale.
   r = CheckLine(5);
   EXPECT_EQ(r.Code, 100);
-  EXPECT_EQ(MessageParams[1], "C");
-  EXPECT_EQ(MessageParams[2], "K");
+  EXPECT_EQ(kov::Run.MessageParams[1], "C");
+  EXPECT_EQ(kov::Run.MessageParams[2], "K");
 }
 
 TEST_F(UnitsCheckTest, AnglesAgainstDimensionlessOperands) {
@@ -277,7 +281,7 @@ TEST_F(UnitsCheckTest, FunctionResults) {
   TCheckResult r = Check(&sinTheta.Rec);
   EXPECT_EQ(r.Code, 100);
   EXPECT_EQ(r.Text, "The  argument of sin should be [deg] but its units are [dim].");
-  EXPECT_EQ(PendingHelpContext, 182);
+  EXPECT_EQ(kov::Run.PendingHelpContext, 182);
   // sin(0.5): a number passes.
   auto sinNumber = Build().V("q").N(0.5L).W(fwSin).W(opEquals).V("theta").W(opPlus);
   EXPECT_EQ(Check(&sinNumber.Rec).Code, 0);
@@ -314,8 +318,8 @@ TEST_F(UnitsCheckTest, FunctionResults) {
   auto mx = Build().V("h").N(2).V("a").V("b").N(2).W(fwListFunction).W(opEquals);
   r = Check(&mx.Rec);
   EXPECT_EQ(r.Code, 468);
-  EXPECT_EQ(MessageParams[1], "a [m]");
-  EXPECT_EQ(MessageParams[2], "b [s]");
+  EXPECT_EQ(kov::Run.MessageParams[1], "a [m]");
+  EXPECT_EQ(kov::Run.MessageParams[2], "b [s]");
   // ceil(a) keeps the units of a.
   auto ceil = Build().V("h").N(26).V("a").W(247).W(opEquals);
   EXPECT_EQ(Check(&ceil.Rec).Code, 0);
@@ -369,7 +373,7 @@ TEST_F(UnitsCheckTest, StackLimitsAndMalformedCode) {
 }
 
 TEST_F(UnitsCheckTest, UnitSuggestions) {
-  Preferences.AutoSetUnits = 1;
+  Settings.Preferences.AutoSetUnits = 1;
   Compile("x = y*z\nw = 2*v\nu = y*z\n");
   Units("y", "kJ/kg");
   Units("z", "kg");
@@ -383,7 +387,7 @@ TEST_F(UnitsCheckTest, UnitSuggestions) {
   EXPECT_EQ(CheckLine(3).Code, 100);
   EXPECT_EQ(Var("u")->Units, "m");  // the user's own units are never overwritten
   // Suggestions are made only while the preference is on.
-  Preferences.AutoSetUnits = 0;
+  Settings.Preferences.AutoSetUnits = 0;
   Var("x")->Units = "";
   Var("x")->AutoUnits = 0;
   EXPECT_EQ(CheckLine(1).Code, 100);
@@ -446,7 +450,7 @@ TEST_F(UnitsCheckTest, CheckUnitsCommandReportsTheRightEquation) {
       "P = M*2\n");
   Units("W", "m");
   Units("P", "ft");
-  BatchMode = true;
+  kov::Run.BatchMode = true;
   HeadlessUI().RunLog.clear();
   std::vector<TUnitProblem> problems = CheckUnitsOfProblem(nullptr, true);
   ASSERT_EQ(problems.size(), 1u);
@@ -456,7 +460,7 @@ TEST_F(UnitsCheckTest, CheckUnitsCommandReportsTheRightEquation) {
   ASSERT_EQ(HeadlessUI().RunLog.size(), 1u);
   EXPECT_EQ(HeadlessUI().RunLog[0],
             "Information: W=L+M: The units of W [m] and L+M [ft] differ by a factor of 3.281.");
-  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   // Without problems: message 461.
   Units("W", "ft");
   HeadlessUI().RunLog.clear();
@@ -506,7 +510,7 @@ TEST_F(UnitsCheckTest, PropertyInputsAndResults) {
   auto cp = Build().V("cp").N(1).V("T1").V("P1").S("Steam").W(216).W(opEquals);
   cp.Rec.FluidObjects = std::move(specHeatOwner);
   EXPECT_EQ(Check(&cp.Rec).Code, 0);
-  UnitSystem.EnergyUnit = 0;  // J: the result is in J/kg-K
+  Settings.UnitSystem.EnergyUnit = 0;  // J: the result is in J/kg-K
   r = Check(&cp.Rec);
   EXPECT_EQ(r.Code, 100);
   EXPECT_EQ(r.Text, "The units of cp [kJ/kg-K] and SpecHeat [J/kg-K] differ by a factor of 1000.");

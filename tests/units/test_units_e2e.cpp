@@ -6,6 +6,9 @@
 #include "app/BatchSolve.h"
 #include "compiler/VarTable.h"
 #include "app/Workspace.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
+#include "core/WorkspaceState.h"
 #include "units/UnitsCheck.h"
 
 using namespace kov;
@@ -19,10 +22,10 @@ class UnitsEndToEnd : public UnitsTest {
   void SetUp() override {
     UnitsTest::SetUp();
     StartBatchEngine(kovtest::DataDir());
-    LoadUnitsDatabase(ProgramDir);
-    LoadConstants(ProgramDir);
+    LoadUnitsDatabase(Program.ProgramDir);
+    LoadConstants(Program.ProgramDir);
   }
-  void TearDown() override { BatchMode = false; }
+  void TearDown() override { kov::Run.BatchMode = false; }
 
   static bool ValueOf(const TBatchResult& r, const std::string& name, long double& value) {
     std::istringstream in(r.Output);
@@ -37,8 +40,8 @@ class UnitsEndToEnd : public UnitsTest {
     return false;
   }
   TVariableRec* Var(const std::string& name) {
-    CurrentProblem = MainProblem;
-    return MainProblem->Var(FindVarIndex(name));
+    Workspace.CurrentProblem = Workspace.MainProblem;
+    return Workspace.MainProblem->Var(FindVarIndex(name));
   }
 };
 
@@ -53,7 +56,7 @@ TEST_F(UnitsEndToEnd, ConvertFactorSolvesAndChecks) {
 
   ASSERT_NE(Var("M"), nullptr);
   Var("M")->Units = "m";
-  BatchMode = true;
+  kov::Run.BatchMode = true;
   HeadlessUI().RunLog.clear();
   EXPECT_TRUE(CheckUnitsOfProblem(nullptr, true).empty());
   Var("M")->Units = "ft";

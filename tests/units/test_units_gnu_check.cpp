@@ -9,6 +9,7 @@
 #include <string>
 
 #include "UnitsTestSupport.h"
+#include "core/RunState.h"
 
 using namespace kov;
 using kovtest::RelDiff;
@@ -92,11 +93,11 @@ TEST_F(UnitsTest, FactorsAgreeWithGnuUnits) {
       ADD_FAILURE() << "GNU units could not convert " << c.gnuFrom << " to " << c.gnuTo;
       continue;
     }
-    ErrorCode = 0;
+    kov::Run.ErrorCode = 0;
     long double f = 0;
     std::string text;
     UnitConversionFactor(c.from, c.to, f, text);
-    ASSERT_EQ(ErrorCode, 0) << c.from << " -> " << c.to;
+    ASSERT_EQ(kov::Run.ErrorCode, 0) << c.from << " -> " << c.to;
     EXPECT_LE(RelDiff(f, reference), c.tolerance)
         << c.from << " -> " << c.to << ": " << static_cast<double>(f) << " against "
         << static_cast<double>(reference) << " " << c.note;

@@ -7,6 +7,9 @@
 #include "UnitsTestSupport.h"
 #include "core/BinaryIO.h"
 #include "TestTempFolder.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
+#include "units/UnitTables.h"
 
 using namespace kov;
 using kovtest::UnitsTest;
@@ -14,7 +17,7 @@ using kovtest::UnitsTest;
 namespace {
 
 const TUnitRec* FindUnit(const std::string& name, const std::string& dimension = "") {
-  for (TUnitRec* r = UnitsList; r; r = r->Next)
+  for (TUnitRec* r = UnitTables.UnitsList; r; r = r->Next)
     if (r->Name == name && (dimension.empty() || r->DimensionName == dimension)) return r;
   return nullptr;
 }
@@ -27,7 +30,7 @@ TDimensions Dims(std::initializer_list<std::pair<int, long double>> entries) {
 
 class UnitsListFile : public UnitsTest {
  protected:
-  void TearDown() override { LoadUnitsDatabase(ProgramDir); }
+  void TearDown() override { LoadUnitsDatabase(Program.ProgramDir); }
 };
 
 }  // namespace
@@ -35,17 +38,17 @@ class UnitsListFile : public UnitsTest {
 TEST_F(UnitsTest, ShippedListHas31DimensionsAnd216UnitsInOrder) {
   ASSERT_EQ(UnitsCount(), 216);
   std::vector<std::string> dims;
-  for (TUnitRec* r = UnitsList; r; r = r->Next)
+  for (TUnitRec* r = UnitTables.UnitsList; r; r = r->Next)
     if (dims.empty() || dims.back() != r->DimensionName) dims.push_back(r->DimensionName);
   ASSERT_EQ(dims.size(), 31u);
   EXPECT_EQ(dims.front(), "Length ");  // the blank before "(" is part of the name
   EXPECT_EQ(dims[5], "Temp. Difference ");
   EXPECT_EQ(dims.back(), "Illuminance flux ");
-  EXPECT_EQ(UnitsList->Name, "m");
-  EXPECT_EQ(UnitsListTail->Name, "lux");
-  EXPECT_EQ(UnitsList->Prev, nullptr);
-  EXPECT_EQ(UnitsListTail->Next, nullptr);
-  EXPECT_EQ(UnitsListTail->Prev->Name, "lm");
+  EXPECT_EQ(UnitTables.UnitsList->Name, "m");
+  EXPECT_EQ(UnitTables.UnitsListTail->Name, "lux");
+  EXPECT_EQ(UnitTables.UnitsList->Prev, nullptr);
+  EXPECT_EQ(UnitTables.UnitsListTail->Next, nullptr);
+  EXPECT_EQ(UnitTables.UnitsListTail->Prev->Name, "lm");
 }
 
 TEST_F(UnitsTest, ShippedListKeepsMicroAndDegreeNamesAsSingleBytes) {
@@ -102,7 +105,7 @@ TEST_F(UnitsTest, NamesListedTwiceKeepBothOccurrencesInFileOrder) {
                {"G", "Mass ", "Magnetic Flux Density "}};
   for (const auto& c : cases) {
     std::vector<std::string> found;
-    for (TUnitRec* r = UnitsList; r; r = r->Next)
+    for (TUnitRec* r = UnitTables.UnitsList; r; r = r->Next)
       if (UnitUpper(r->Name) == c.name) found.push_back(r->DimensionName);
     ASSERT_EQ(found.size(), 2u) << c.name;
     EXPECT_EQ(found[0], c.first);
@@ -111,7 +114,7 @@ TEST_F(UnitsTest, NamesListedTwiceKeepBothOccurrencesInFileOrder) {
   // No other name is listed twice (compared without case).
   std::set<std::string> seen;
   int duplicates = 0;
-  for (TUnitRec* r = UnitsList; r; r = r->Next)
+  for (TUnitRec* r = UnitTables.UnitsList; r; r = r->Next)
     if (!seen.insert(UnitUpper(r->Name)).second) ++duplicates;
   EXPECT_EQ(duplicates, 4);
 }
@@ -128,7 +131,7 @@ TEST_F(UnitsListFile, ReadingRulesOfTheUnitsText) {
       "$Force (M-L/T^2)\n"
       "averyveryveryveryveryveryverylongunitname12345 7\n");
   ASSERT_EQ(UnitsCount(), 4);
-  const TUnitRec* r = UnitsList;
+  const TUnitRec* r = UnitTables.UnitsList;
   EXPECT_EQ(r->Name, "fps");
   EXPECT_EQ(r->DimensionName, "Speedy ");
   EXPECT_EQ(r->Exponents, Dims({{dsLength, 1}, {dsTime, -1}}));
@@ -148,15 +151,15 @@ TEST_F(UnitsListFile, ReadingRulesOfTheUnitsText) {
 TEST_F(UnitsListFile, OneUnitIsHeadAndTail) {
   ReadUnitsText("$Length (L)\r\nm 1\r\n");
   ASSERT_EQ(UnitsCount(), 1);
-  EXPECT_EQ(UnitsList, UnitsListTail);
+  EXPECT_EQ(UnitTables.UnitsList, UnitTables.UnitsListTail);
 }
 
 TEST_F(UnitsListFile, Utf8CopyOfTheFileReadsTheSame) {
   // With a byte-order mark, as some editors save it.
   ReadUnitsText("\xEF\xBB\xBF$Length (L)\n\xC2\xB5m 1E-6\n$Angles (A)\n\xC2\xB0 0.017453293\n");
   ASSERT_EQ(UnitsCount(), 2);
-  EXPECT_EQ(UnitsList->Name, "\xB5m");
-  EXPECT_EQ(UnitsListTail->Name, "\xB0");
+  EXPECT_EQ(UnitTables.UnitsList->Name, "\xB5m");
+  EXPECT_EQ(UnitTables.UnitsListTail->Name, "\xB0");
 }
 
 TEST_F(UnitsListFile, BadLinesStopTheReadingWithTheirMessage) {
@@ -177,7 +180,7 @@ TEST_F(UnitsListFile, BadLinesStopTheReadingWithTheirMessage) {
     EXPECT_EQ(UnitsCount(), c.units) << c.text;
     ASSERT_EQ(HeadlessUI().Shown.size(), 1u) << c.text;
     EXPECT_EQ(HeadlessUI().Shown[0], c.message);
-    EXPECT_EQ(ErrorCode, 0);
+    EXPECT_EQ(kov::Run.ErrorCode, 0);
   }
 }
 
@@ -203,7 +206,7 @@ TEST_F(UnitsListFile, UnitBlockRoundTrip) {
   TByteReader r(w.Data);
   ASSERT_TRUE(ReadUnitBlock(r));
   ASSERT_EQ(UnitsCount(), 216);
-  EXPECT_EQ(UnitsListTail->Name, "lux");
+  EXPECT_EQ(UnitTables.UnitsListTail->Name, "lux");
   const TUnitRec* psi = FindUnit("psia");
   ASSERT_NE(psi, nullptr);
   EXPECT_EQ(psi->Factor, 6894.75788958L);
@@ -229,12 +232,12 @@ TEST_F(UnitsListFile, DistributableProgramReadsItsOwnUnitBlock) {
   int io = 0;
   ASSERT_TRUE(WriteFileBytes(file.string(), w.Data, io));
   FreeUnitsList();
-  BundleProgramFile = file.string();
-  BundleUnitBlockOffset = static_cast<int64_t>(offset);
-  DistributableMode = true;
+  UnitTables.BundleProgramFile = file.string();
+  UnitTables.BundleUnitBlockOffset = static_cast<int64_t>(offset);
+  kov::Run.DistributableMode = true;
   LoadUnitsDatabase("/nonexistent-folder-for-units");  // the folder is ignored
-  DistributableMode = false;
-  BundleProgramFile.clear();
+  kov::Run.DistributableMode = false;
+  UnitTables.BundleProgramFile.clear();
   EXPECT_EQ(UnitsCount(), 216);
   EXPECT_FALSE(LoadUnitBlockFromFile(file.string(), 1 << 30));  // past the end
   EXPECT_EQ(UnitsCount(), 216);

@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "core/Globals.h"
+#include "core/RunState.h"
 
 namespace kov {
 
@@ -153,7 +154,7 @@ TGForm::TGForm(QMdiArea* area) : QWidget(nullptr), area_(area) {
   }
   connect(qGuiApp, &QGuiApplication::screenAdded, this, [this] { PaintCaptionButton(); });
   connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] { PaintCaptionButton(); });
-  if (!DistributableMode) CreateCaptionButton();
+  if (!Run.DistributableMode) CreateCaptionButton();
 }
 
 TGForm::~TGForm() {
@@ -334,7 +335,7 @@ void TGForm::SetBounds(int left, int top, int width, int height) {
 }
 
 void TGForm::CreateCaptionButton() {
-  if (DistributableMode || captionButton_) return;
+  if (Run.DistributableMode || captionButton_) return;
   auto* button = new QToolButton;
   button->setAutoRaise(true);
   button->setFocusPolicy(Qt::NoFocus);

@@ -1,0 +1,31 @@
+#include "app/CommandState.h"
+
+#include "app/Workspace.h"
+#include "compiler/CompileState.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/Warnings.h"
+#include "core/WorkspaceState.h"
+#include "solver/SolveState.h"
+#include "units/UnitTables.h"
+
+namespace kov {
+
+TCommandState Commands;
+
+void ResetEngineState() {
+  DisposeAllProblems();
+  Compilation.Reset();
+  Workspace.Reset();
+  Solving.Reset();
+  UnitTables.Reset();
+  Program.Reset();
+  Settings.Reset();
+  Warnings.Reset();
+  Run.Reset();
+  Commands.Reset();
+  InitProblems();
+}
+
+}  // namespace kov

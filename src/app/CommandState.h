@@ -1,0 +1,27 @@
+// What the commands (Solve, Check) and the batch entry keep between calls,
+// and the one reset of the whole engine state.
+#pragma once
+
+#include "app/SolveCommand.h"  // TSolveResult
+
+namespace kov {
+
+struct TCommandState {
+  // The outcome of the command in progress: RunSolve notes what the block
+  // solve came to, RunSolveCommand the rest once the pass is over.
+  TSolveResult Outcome;
+  // The batch entry has run the start-up.
+  bool BatchStarted = false;
+
+  void Reset() { *this = {}; }
+};
+extern TCommandState Commands;
+
+// Every state object of the engine back to its start: the workspace and the
+// compilation with the records they own, the solve state, the units and
+// constants lists, the program tables (built again on their next use), the
+// settings (factory values), the warnings, the run state and the commands;
+// then a fresh workspace with the main program (InitProblems).
+void ResetEngineState();
+
+}  // namespace kov

@@ -1,0 +1,7 @@
+#include "compiler/CompileState.h"
+
+namespace kov {
+
+TCompileState Compilation;
+
+}  // namespace kov

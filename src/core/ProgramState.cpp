@@ -1,0 +1,7 @@
+#include "core/ProgramState.h"
+
+namespace kov {
+
+TProgramState Program;
+
+}  // namespace kov

@@ -1,0 +1,7 @@
+#include "core/RunState.h"
+
+namespace kov {
+
+TRunState Run;
+
+}  // namespace kov

@@ -1,0 +1,73 @@
+// The state of the command that runs now (a Solve, a Check, a table run, a
+// macro step): the pending error with its message parameters, the run flags
+// and the polling ticks. A command starts from the state its predecessor
+// left; the reset puts everything back as at start-up.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kov {
+
+struct TRunState {
+  // The pending error: 0 none, > 0 a message number, < 0 a warning, 58 cancelled,
+  // 100 the finished text stands in ErrorText.
+  int32_t ErrorCode = 0;
+  // MessageParams[1..4] replace "%%1".."%%4" in the next message; entry 0 is unused.
+  std::string MessageParams[5];
+  std::string ErrorText;
+  int32_t PendingHelpContext = 0;
+  // The message number of the last failure that RunSolve offered the user and
+  // then turned into ErrorCode 58 (19, 57 or 47 for the degrees of freedom);
+  // 0 when the last RunSolve did not do so.
+  int32_t LastOfferedError = 0;
+  // The last message reported to the user, as it was shown (LastReportedMessage).
+  std::string ReportedMessage;
+
+  // ---- What runs, and how it talks to the user
+  bool Calculating = false;        // a calculation runs
+  bool StopRequested = false;      // the user asked to stop
+  bool BatchMode = false;          // no user: messages go to the run log only
+  bool MacroPlaying = false;       // messages go to the run log and are shown too
+  bool DistributableMode = false;  // the program runs as a distributable program
+  // Compile without solving (the Check command and its callers).
+  bool CheckOnly = false;
+  // Set while the Diagram window's inputs are compiled.
+  bool DiagramInputCompile = false;
+  bool QuietCalculation = false;
+  bool CompileForPrint = false;
+  bool DDEControlled = false;
+  bool DiagramUpdating = false;
+  int32_t ShowWindowAfterSolve = 0;
+  // True while the diagram window's animation repeats calculations.
+  bool AnimationRunning = false;
+  // A Jacobian is being evaluated ($TRACE does not record those values).
+  bool JacobianRunning = false;
+
+  // ---- Runs that repeat a solve
+  int32_t TableRunNumber = 0;      // the table run being solved; 0 outside Solve Table
+  // Name of the table being solved by Solve Table ("" outside table runs or for
+  // a table without a name); the run number is TableRunNumber.
+  std::string CurrentTableName;
+  bool MinMaxRunning = false;      // a Min/Max run compiles and solves
+  bool UncertaintyMode = false;
+  bool UncertaintyTableMode = false;
+
+  // ---- Polling and feedback
+  // Tick count (ms) of the last poll of CheckUserBreak.
+  uint32_t LastBreakCheck = 0;
+  // Tick count of the last change of the busy cursor.
+  uint32_t LastCursorSwitch = 0;
+  // True while the program's own hourglass cursor is shown.
+  bool BusyCursorAlternate = false;
+  // Tick count (ms) of the last beep; 0 at start.
+  uint32_t LastBeepTick = 0;
+  // The active child window as the main frame's idle handler last saw it; an
+  // opaque window reference to the engine. Set to nothing while a box is up.
+  void* ActiveChildForm = nullptr;
+
+  void Reset() { *this = {}; }
+};
+extern TRunState Run;
+
+}  // namespace kov

@@ -1,0 +1,7 @@
+#include "core/WorkspaceState.h"
+
+namespace kov {
+
+TWorkspace Workspace;
+
+}  // namespace kov

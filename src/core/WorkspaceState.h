@@ -1,0 +1,91 @@
+// The workspace: the document being edited with everything compiled and
+// solved from it (the problem records, the user routines, the solution
+// flags, the string values, the $TRACE buffers). The File/New reset of the
+// app layer empties it (ResetWorkspace).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/Ownership.h"       // TRecordStore
+#include "core/Records.h"         // TProblemRec
+#include "core/RoutineRecords.h"  // TRoutineRec, MaxRoutines
+#include "core/TextUtil.h"        // TStringConstantList
+
+namespace kov {
+
+struct TWorkspace {
+  // ---- Problems
+  // Item 0 is the main program, then one item per Module or Subprogram in order
+  // of creation; the records are owned by ProblemRecords.
+  std::vector<TProblemRec*> ProblemList;
+  // The owner of every problem record (ProblemList and MainProblem only point
+  // at them).
+  TRecordStore<TProblemRec> ProblemRecords;
+  // The problem being compiled, solved or shown.
+  TProblemRec* CurrentProblem = nullptr;
+  // The main program (ProblemList[0]).
+  TProblemRec* MainProblem = nullptr;
+  // The record of the statement being compiled.
+  TEquationRec* CurrentEquation = nullptr;
+  // The problem the Debug window shows (set before it is opened).
+  TProblemRec* DebugProblem = nullptr;
+  // Set while a library file is being loaded.
+  bool LoadingLibrary = false;
+
+  // ---- User routines (Function, Procedure)
+  // [1..RoutineCount]; [0] unused. The records belong to the table.
+  std::array<std::unique_ptr<TRoutineRec>, MaxRoutines + 1> RoutineTable;
+  int32_t RoutineCount = 0;
+  // The Function or Procedure being compiled or evaluated (0 none).
+  int32_t CurrentRoutine = 0;
+
+  // ---- Document, compilation and solution
+  bool DocumentSaved = true;
+  // The equations are compiled and unchanged since.
+  bool Compiled = false;
+  // Tick counts at the start and end of the last compile pass.
+  uint32_t CompileStartTime = 0;
+  uint32_t CompileEndTime = 0;
+  // Unknowns minus equations of the main program (also read by Min/Max).
+  int32_t MinMaxDegreesOfFreedom = 0;
+  bool SolutionAvailable = false;
+  bool IterationValuesAvailable = false;
+  bool ResidualsAvailable = false;
+  // Every string value of the document; a numeric slot holds its index.
+  TStringConstantList StringConstants;
+  // Remembered last states of the steam and refrigerant routines, [1..10].
+  std::array<Extended, 11> SteamLastState{};
+  std::array<Extended, 11> RefrigerantLastState{};
+
+  // ---- Diagram window inputs
+  // Values the diagram window contributes to the current compile.
+  int32_t DiagramInputCount = 0;
+  // The diagram window's input boxes take part in the compile.
+  bool UseDiagramInput = false;
+
+  // ---- $TRACE recording
+  // The traced variables of the main program and one buffer of values per
+  // traced variable. Element 0 of a buffer holds the next free element number
+  // plus the main problem's Iteration / 10,000; elements 1..TraceCapacity hold
+  // the recorded values.
+  int32_t TraceCount = 0;
+  std::vector<int32_t> TracedVariables;             // [0..TraceCount-1]
+  std::vector<std::vector<Extended>> TraceBuffers;  // parallel to TracedVariables
+  int32_t TraceCapacity = 0;
+
+  // ---- Deferred removals from an unknowns list (TDeferredUnknownRemovals)
+  // The problem whose removals are deferred, and each unknown's place in its list.
+  TProblemRec* DeferredRemovalProblem = nullptr;
+  std::vector<int32_t> DeferredRemovalPlace;
+
+  // Frees the problem records and the user routines and empties the rest
+  // (ResetEngineState runs DisposeAllProblems first, so that the layers above
+  // let go of what they hold in those records).
+  void Reset() { *this = {}; }
+};
+extern TWorkspace Workspace;
+
+}  // namespace kov

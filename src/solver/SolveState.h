@@ -1,0 +1,141 @@
+// The state of a solve: its times, the block Newton works on with the
+// figures of the last factorisation, what the evaluator reports back, the
+// calls of user routines in progress and their traceback. Each Solve starts
+// it again where it matters (SolveProblem); the reset empties all of it.
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/Globals.h"       // Extended
+#include "solver/Evaluate.h"   // NoStopLine
+#include "solver/Traceback.h"  // TTracebackRecord
+
+namespace kov {
+
+struct TEquationRec;
+struct TProblemRec;
+
+// Work state of one block solve. SolveBlocks owns one per call: a Module
+// solved inside an equation of the caller's block (a solve within a solve)
+// must not overwrite the caller's step vector. Calls from outside SolveBlocks
+// use the default one.
+struct TBlockWork {
+  std::vector<Extended> Step;  // one entry per slot
+  Extended SavedValue = 0;     // old value of the variable being moved
+  bool BoundHit = false;
+};
+
+// Work state of one linear solve, reused between factorisations.
+struct TLinearWork {
+  std::vector<int32_t> RowPosition, PositionRow, ColumnPosition, PositionColumn;
+  std::vector<Extended> W;
+  std::vector<int32_t> BucketHead, NextInBucket, PrevInBucket, RowCount;
+  std::vector<uint8_t> InBucket;
+  std::vector<int32_t> ColumnLength;  // elements of each column list (all rows)
+  std::vector<Extended> Scratch;
+  std::vector<int32_t> Diagonal;      // diagonal element of each pivot row
+  int32_t Waiting = 0;
+  int32_t FillIns = 0;
+};
+
+// The block structure of a Module or Subprogram as its last solve left it.
+struct TModuleStructure {
+  std::vector<int16_t> FirstUse;      // [v] for v = 1..VariableCount
+  std::vector<int16_t> Unknowns;      // [1..UnknownCount]
+  int16_t EquationsToSolve = 0;
+  std::vector<TEquationRec*> Equations;
+  std::vector<uint8_t> Solved;
+  std::vector<int32_t> Blocks;
+};
+
+// What the solves of one Module or Subprogram called from equations remember.
+struct TModuleCallState {
+  TModuleStructure Structure;
+  bool HasStructure = false;
+  bool MemoValid = false;    // the remembered outputs belong to the remembered inputs
+  bool LastFailed = false;   // the values left by the last solve are no start
+  bool Solving = false;      // a call of it is being solved (recursion guard)
+};
+
+// A seed for RandomEngine from the steady clock.
+uint32_t RandomSeedFromClock();
+
+struct TSolveState {
+  // ---- Times (tick counts of the calculation)
+  uint32_t SolveStartTime = 0;
+  uint32_t SolveEndTime = 0;
+  int32_t ElapsedSolveTime = 0;  // whole seconds since SolveStartTime
+  // Nesting of SolveProblem: a Module or Subprogram solved from inside an
+  // equation of its caller runs a solve within a solve.
+  int SolveDepth = 0;
+
+  // ---- Newton and the block being solved
+  // Below this |x| the difference quotient uses an absolute step: 1E-99 at the
+  // start of every solve, 1E-16 after a singular Jacobian.
+  Extended PerturbationFloor = 1E-99L;
+  int32_t SolvingBlock = 0;          // block SolveBlock works on
+  int32_t LastFactorBlock = 0;       // SolvingBlock at the end of the last factorisation
+  Extended LastPivot = 0;            // last |pivot| looked at by the last factorisation
+  Extended ConditionEstimate = 0;    // largest / smallest |pivot| (BlankValue when the smallest is 0)
+  bool BlockConverged = false;
+  int32_t DerivativeDepth = 0;       // > 0 while ComputeJacobian runs
+  // The block solve in progress (nullptr: DefaultBlockWork, for calls from
+  // outside SolveBlocks), and the linear solve's arrays, kept between
+  // factorisations so that they are allocated once.
+  TBlockWork* CurrentBlockWork = nullptr;
+  TBlockWork DefaultBlockWork;
+  TLinearWork LinearWork;
+  // Random start points of the one-unknown solver (a fixed sequence:
+  // SeedSolverRandom restarts it).
+  std::mt19937 SolverRandomEngine{20261212u};
+
+  // ---- The evaluator
+  // The equation whose evaluation raised the last warning (cleared at each solve).
+  TEquationRec* WarningEquation = nullptr;
+  // Line of the main-program equation being evaluated or stopped with an error;
+  // NoStopLine = none. The solution window greys the variables first used at or
+  // after it.
+  int32_t EvaluationStopLine = NoStopLine;
+  // Set while an immediate (calculator, macro) evaluation runs: the first addend
+  // is then not used as the residual scale.
+  bool ImmediateEvaluation = false;
+  // Loop number (LOOP#).
+  int32_t LoopNumber = 0;
+  // Set when an evaluated result depends on the unit settings (trigonometric
+  // and property functions); the compile driver clears it.
+  uint8_t TrigFunctionUsed = 0;
+  // Set when an ERROR or WARNING call stopped or warned.
+  uint8_t UserErrorRaised = 0;
+  // Set when UNCERTAINTYOF read an uncertainty.
+  uint8_t UncertaintyOfUsed = 0;
+
+  // ---- Calls of user routines
+  // Calls in progress now.
+  int32_t RoutineNesting = 0;
+  // Tick count at the start of the outermost call in progress.
+  uint32_t OutermostCallStart = 0;
+  // The statement whose left-hand local is being assigned: that operand
+  // counts as 0, so that the residual is exactly minus the right-hand side
+  // (left minus right would lose the right side next to a large old value).
+  TEquationRec* AssigningStatement = nullptr;
+  // Newest first: TracebackList[0] is the innermost call.
+  std::vector<TTracebackRecord> TracebackList;
+  // The Modules and Subprograms called from equations, by problem.
+  std::unordered_map<const TProblemRec*, TModuleCallState> ModuleCalls;
+
+  // ---- The RANDOM functions
+  // Seeded from the clock at start; SeedRandomGenerator sets a seed.
+  std::mt19937 RandomEngine{RandomSeedFromClock()};
+  // Values drawn already, by statement text and table run, so that a
+  // statement keeps its value through the iterations of a solve.
+  std::unordered_map<std::string, Extended> RandomValues;
+
+  void Reset() { *this = {}; }
+};
+extern TSolveState Solving;
+
+}  // namespace kov
