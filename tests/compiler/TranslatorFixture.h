@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandState.h"
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
 #include "compiler/EquationRecords.h"
@@ -28,26 +29,8 @@ namespace kovtest {
 class TranslatorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    using namespace kov;
-    InitProblems();
-    Workspace.CurrentProblem = Workspace.MainProblem;
-    Settings.DefaultVarInfo = FactoryDefaultVarInfo();
-    Program.MaxVariables = 12000;
-    FreeCompiledEquationCache();
-    Workspace.CurrentEquation = nullptr;
-    Compilation.DetachedCompile = false;
-    Compilation.CompilePass = 0;
-    kov::Run.CheckOnly = false;
-    Compilation.CompileOnly = false;
-    Compilation.ArrayRangeAllowed = false;
-    Compilation.CallExpansion = false;
-    Workspace.CurrentRoutine = 0;
-    Compilation.RecompileNeeded = false;
-    Compilation.QueuedTexts.clear();
-    kov::Run.ErrorCode = 0;
-    kov::Run.ErrorText.clear();
-    kov::Run.PendingHelpContext = 0;
-    for (auto& p : kov::Run.MessageParams) p.clear();
+    kov::ResetEngineState();
+    kov::Compilation.CompilePass = 0;  // statements are translated outside a compile pass
   }
   void TearDown() override {
     kov::Workspace.CurrentEquation = nullptr;

@@ -149,8 +149,9 @@ TEST_F(FunctionCallTest, CompileTimeMessages) {
   // The index of an enclosing DUPLICATE may not be the index of a SUM.
   TDuplicateRec loop;
   loop.LoopVariable = "j";
+  SetUp();  // the loop must outlive the fresh state Compile starts from
   Compilation.CurrentDuplicate = &loop;
-  Compile("x = sum(X[j], j=1, 2)");
+  TranslatorTest::Compile("x = sum(X[j], j=1, 2)");
   Compilation.CurrentDuplicate = nullptr;
   EXPECT_EQ(kov::Run.ErrorCode, 224);
   EXPECT_EQ(kov::Run.MessageParams[3], "SUM function");

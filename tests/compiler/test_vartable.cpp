@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/CommandState.h"
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
 #include "compiler/EquationRecords.h"
@@ -22,15 +23,8 @@ namespace {
 class VarTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InitProblems();
-    Workspace.CurrentProblem = Workspace.MainProblem;
-    Settings.DefaultVarInfo = FactoryDefaultVarInfo();
-    Program.MaxVariables = 12000;
-    Compilation.DetachedCompile = false;
-    Compilation.CompilePass = 0;
-    kov::Run.ErrorCode = 0;
-    kov::Run.PendingHelpContext = 0;
-    for (auto& p : kov::Run.MessageParams) p.clear();
+    ResetEngineState();
+    Compilation.CompilePass = 0;  // names are entered outside a compile pass
   }
   void TearDown() override {
     Workspace.CurrentProblem = Workspace.MainProblem;

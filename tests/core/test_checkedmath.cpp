@@ -20,11 +20,7 @@ namespace {
 
 class CheckedMathTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    kov::Run.ErrorCode = 0;
-    kov::Run.MessageParams[1].clear();
-    kov::Run.StopRequested = false;
-  }
+  void SetUp() override { kov::Run.Reset(); }
   void TearDown() override {
     kov::Run.ErrorCode = 0;
     kov::Run.StopRequested = false;

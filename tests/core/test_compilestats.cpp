@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "app/CommandState.h"
 #include "compiler/Compile.h"
 #include "app/SolveCommand.h"
 #include "core/CompileStats.h"
@@ -33,27 +34,16 @@ namespace {
 class CompileStatsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetEngineState();
     savedList_ = Workspace.ProblemList;
     savedCurrent_ = Workspace.CurrentProblem;
     savedMain_ = Workspace.MainProblem;
     Workspace.ProblemList.clear();
     main_ = AddProblem("Main", 0);
     Workspace.MainProblem = Workspace.CurrentProblem = main_;
-    kov::Run.CheckOnly = false;
-    kov::Run.MinMaxRunning = false;
-    Workspace.UseDiagramInput = false;
-    Workspace.DiagramInputCount = 0;
     CoreHooks().DiagramInputQuery = nullptr;
     Workspace.CompileStartTime = 1000;
     Workspace.CompileEndTime = 1000 + 2345;
-    kov::Run.ErrorCode = 0;
-    SetDecimalSeparator('.');
-    Settings.DefaultVarInfo = FactoryDefaultVarInfo();
-    Workspace.TraceCount = 0;
-    Workspace.TracedVariables.clear();
-    Workspace.TraceBuffers.clear();
-    Workspace.TraceCapacity = 0;
-    kov::Run.JacobianRunning = false;
   }
   void TearDown() override {
     owned_.clear();  // the problems with their equations

@@ -55,11 +55,7 @@ class MessagesTest : public ::testing::Test {
     saved_dir = Program.ProgramDir;
     std::error_code ec;
     saved_cwd = fs::current_path(ec);
-    kov::Run.BatchMode = false;
-    kov::Run.MacroPlaying = false;
-    kov::Run.PendingHelpContext = 0;
-    kov::Run.LastBeepTick = 0;
-    for (auto& p : kov::Run.MessageParams) p.clear();
+    kov::Run.Reset();
     ClearTraceback();
   }
   void TearDown() override {

@@ -23,12 +23,8 @@ namespace {
 class NumbersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetDecimalSeparator('.');
-    Settings.FileDecimalSeparator = '.';
-    Settings.Preferences.ThousandsSeparator = 0;
-    Settings.AutoFormatDigits = 4;
-    kov::Run.ErrorCode = 0;
-    kov::Run.ErrorText.clear();
+    Settings.Reset();
+    kov::Run.Reset();
   }
   void TearDown() override { SetUp(); }
 };

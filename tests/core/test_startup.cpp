@@ -41,18 +41,14 @@ class StartupTest : public ::testing::Test {
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
     savedProgramDir_ = Program.ProgramDir;
-    kov::Run.ErrorCode = 0;
-    SetFactoryDefaults();
-    Settings.SavedDefaultVarInfo = FactoryDefaultVarInfo();
-    Settings.DefaultVarInfo = Settings.SavedDefaultVarInfo;
+    kov::Run.Reset();
+    Settings.Reset();
     HeadlessUI().Shown.clear();
   }
   void TearDown() override {
     Program.ProgramDir = savedProgramDir_;
-    kov::Run.ErrorCode = 0;
-    SetFactoryDefaults();
-    Settings.SavedDefaultVarInfo = FactoryDefaultVarInfo();
-    Settings.DefaultVarInfo = Settings.SavedDefaultVarInfo;
+    kov::Run.Reset();
+    Settings.Reset();
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }

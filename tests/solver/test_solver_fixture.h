@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandState.h"
 #include "core/CodeWords.h"
 #include "app/SolveCommand.h"
 #include "core/RunState.h"
@@ -39,23 +40,11 @@ using kov::Extended;
 class SolverFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    kov::InitProblems();
-    kov::Run.ErrorCode = 0;
+    kov::ResetEngineState();
     kov::Solving.SolveStartTime = kov::UI().TickCount();  // the time limit counts from here
-    kov::Run.PendingHelpContext = 0;
-    for (auto& m : kov::Run.MessageParams) m.clear();
-    kov::Run.StopRequested = false;
-    kov::Settings.StopCriteria = kov::TStopCriteria{};
-    kov::Settings.Preferences.EnhancedConvergenceOff = 0;
-    kov::Settings.Preferences.DisplayWarningsPref = 0;
-    kov::Solving.WarningEquation = nullptr;
-    kov::Solving.ImmediateEvaluation = false;
-    kov::Run.TableRunNumber = 0;
-    kov::ClearWarningsAfter(0);
     kov::SeedSolverRandom(12345);
     P = kov::Workspace.MainProblem;
     P->Model.Active = 1;
-    kov::Workspace.CurrentProblem = P;
   }
   void TearDown() override { kov::Run.ErrorCode = 0; }
 

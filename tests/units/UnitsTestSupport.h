@@ -32,12 +32,8 @@ class UnitsTest : public ::testing::Test {
     kov::LoadConstants(kov::Program.ProgramDir);
   }
   void SetUp() override {
-    kov::Run.ErrorCode = 0;
-    kov::Run.ErrorText.clear();
-    kov::Run.PendingHelpContext = 0;
-    for (auto& p : kov::Run.MessageParams) p.clear();
-    kov::SetFactoryDefaults();
-    kov::SetDecimalSeparator('.');
+    kov::Run.Reset();
+    kov::Settings.Reset();
     kov::HeadlessUI().Shown.clear();
     kov::HeadlessUI().RunLog.clear();
     if (kov::UnitsCount() != 216) kov::LoadUnitsDatabase(kov::Program.ProgramDir);
