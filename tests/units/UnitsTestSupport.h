@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "app/BatchSolve.h"
 #include "core/Globals.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
@@ -37,6 +38,24 @@ class UnitsTest : public ::testing::Test {
     kov::HeadlessUI().Shown.clear();
     kov::HeadlessUI().RunLog.clear();
     if (kov::UnitsCount() != 216) kov::LoadUnitsDatabase(kov::Program.ProgramDir);
+  }
+};
+
+// The units check of compiled equations: the batch engine with the shipped
+// units and constants, and units not filled in automatically.
+class UnitsCheckFixture : public UnitsTest {
+ protected:
+  void SetUp() override {
+    UnitsTest::SetUp();
+    kov::StartBatchEngine(DataDir());
+    kov::LoadUnitsDatabase(kov::Program.ProgramDir);
+    kov::LoadConstants(kov::Program.ProgramDir);
+    kov::Settings.Preferences.AutoSetUnits = 0;
+  }
+  void TearDown() override {
+    kov::Settings.Preferences.AutoSetUnits = 0;
+    kov::Settings.UnitSystem.AngleUnit = 0;
+    kov::Run.BatchMode = false;
   }
 };
 

@@ -19,7 +19,7 @@
 #include "units/UnitsCheck.h"
 
 using namespace kov;
-using kovtest::UnitsTest;
+using kovtest::UnitsCheckFixture;
 
 namespace {
 
@@ -150,19 +150,8 @@ TEST(BuiltinDescriptors, TableFunctionsAreTranslatedAsTableCalls) {
 
 namespace {
 
-class BuiltinUnitRules : public UnitsTest {
+class BuiltinUnitRules : public UnitsCheckFixture {
  protected:
-  void SetUp() override {
-    UnitsTest::SetUp();
-    StartBatchEngine(kovtest::DataDir());
-    LoadUnitsDatabase(Program.ProgramDir);
-    LoadConstants(Program.ProgramDir);
-    Settings.Preferences.AutoSetUnits = 0;
-  }
-  void TearDown() override {
-    Settings.UnitSystem.AngleUnit = 0;
-    kov::Run.BatchMode = false;
-  }
   // Compiles the one equation Text (check only) with the units of its
   // variables, and checks its units: the result code (0 consistent).
   int CheckOne(const std::string& text, std::initializer_list<std::pair<const char*, const char*>> units) {

@@ -20,7 +20,7 @@
 #include "core/EquationEditor.h"
 
 using namespace kov;
-using kovtest::UnitsTest;
+using kovtest::UnitsCheckFixture;
 
 namespace {
 
@@ -29,19 +29,8 @@ struct TCheckResult {
   std::string Text;
 };
 
-class UnitsCheckTest : public UnitsTest {
+class UnitsCheckTest : public UnitsCheckFixture {
  protected:
-  void SetUp() override {
-    UnitsTest::SetUp();
-    StartBatchEngine(kovtest::DataDir());
-    LoadUnitsDatabase(Program.ProgramDir);
-    LoadConstants(Program.ProgramDir);
-    Settings.Preferences.AutoSetUnits = 0;
-  }
-  void TearDown() override {
-    Settings.Preferences.AutoSetUnits = 0;
-    kov::Run.BatchMode = false;
-  }
 
   // Compiles Text (check only) so that its equations are in the main problem.
   void Compile(const std::string& text) {
