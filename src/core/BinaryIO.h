@@ -38,6 +38,15 @@ class TByteWriter {
   void Zeros(size_t count) { Data.insert(Data.end(), count, 0); }
   size_t Size() const { return Data.size(); }
 
+  // The same fields as TByteReader's, so that one field list of a record
+  // (a template over the two classes) serves both its writer and its reader.
+  template <class T> void Byte(const T& v) { U8(static_cast<uint8_t>(v)); }
+  template <class T> void Int16(const T& v) { I16(static_cast<int16_t>(v)); }
+  template <class T> void Int32(const T& v) { I32(static_cast<int32_t>(v)); }
+  void Real(const Extended& v) { Ext(v); }
+  void Text(const std::string& s, int capacity) { ShortStr(s, capacity); }
+  template <class Array> void Raw(const Array& a) { Bytes(a.data(), a.size()); }
+
   std::vector<uint8_t> Data;
 };
 
@@ -60,6 +69,14 @@ class TByteReader {
   // Copies Count bytes to Dest (zeros when past the end).
   void Bytes(uint8_t* dest, size_t count);
   void Skip(size_t count);
+
+  // The field list interface shared with TByteWriter.
+  template <class T> void Byte(T& v) { v = static_cast<T>(U8()); }
+  template <class T> void Int16(T& v) { v = static_cast<T>(I16()); }
+  template <class T> void Int32(T& v) { v = static_cast<T>(I32()); }
+  void Real(Extended& v) { v = Ext(); }
+  void Text(std::string& s, int capacity) { s = ShortStr(capacity); }
+  template <class Array> void Raw(Array& a) { Bytes(a.data(), a.size()); }
 
   bool Failed() const { return failed_; }
   size_t Position() const { return pos_; }

@@ -29,62 +29,126 @@ constexpr int MaxUserNameLength = 128;
 }  // namespace
 
 // ---- Record encoding -------------------------------------------------------
+// Each record has one field list, a template over TByteWriter (writing) and
+// TByteReader (reading), so the two directions cannot drift apart.
 
-void WriteUnitSystem(TByteWriter& w, const TUnitSystem& u) {
-  w.U8(u.System);
-  w.U8(u.Basis);
-  w.U8(u.TempScale);
-  w.U8(u.PressureUnit);
-  w.U8(u.AngleUnit);
-  w.U8(u.EnergyUnit);
-  w.Ext(u.RadiansPerAngleUnit);
-  w.Bytes(u.Reserved.data(), u.Reserved.size());
+namespace {
+
+template <class IO, class U>
+void UnitSystemFields(IO& io, U& u) {
+  io.Byte(u.System);
+  io.Byte(u.Basis);
+  io.Byte(u.TempScale);
+  io.Byte(u.PressureUnit);
+  io.Byte(u.AngleUnit);
+  io.Byte(u.EnergyUnit);
+  io.Real(u.RadiansPerAngleUnit);
+  io.Raw(u.Reserved);
 }
 
-void ReadUnitSystem(TByteReader& r, TUnitSystem& u) {
-  u.System = r.U8();
-  u.Basis = r.U8();
-  u.TempScale = r.U8();
-  u.PressureUnit = r.U8();
-  u.AngleUnit = r.U8();
-  u.EnergyUnit = r.U8();
-  u.RadiansPerAngleUnit = r.Ext();
-  r.Bytes(u.Reserved.data(), u.Reserved.size());
+template <class IO, class S>
+void StopCriteriaFields(IO& io, S& s) {
+  io.Real(s.ResidualTolerance);
+  io.Real(s.ChangeTolerance);
+  io.Int16(s.MaxIterations);
+  io.Int16(s.ConditionSetting);
+  io.Int32(s.TimeLimit);
 }
 
-void WriteStopCriteria(TByteWriter& w, const TStopCriteria& s) {
-  w.Ext(s.ResidualTolerance);
-  w.Ext(s.ChangeTolerance);
-  w.I16(s.MaxIterations);
-  w.I16(s.ConditionSetting);
-  w.I32(s.TimeLimit);
+template <class IO, class D>
+void DefaultVarFields(IO& io, D& d) {
+  io.Real(d.Guess);
+  io.Real(d.Lower);
+  io.Real(d.Upper);
+  io.Byte(d.Format.Kind);
+  io.Int16(d.Format.Digits);
+  io.Text(d.Units, MaxUnitsLength);
 }
 
-void ReadStopCriteria(TByteReader& r, TStopCriteria& s) {
-  s.ResidualTolerance = r.Ext();
-  s.ChangeTolerance = r.Ext();
-  s.MaxIterations = r.I16();
-  s.ConditionSetting = r.I16();
-  s.TimeLimit = r.I32();
+template <class IO, class P>
+void PreferencesFields(IO& io, P& p) {
+  io.Byte(p.TableHighlight);
+  io.Byte(p.Reserved1);
+  io.Byte(p.FunctionNameCase);
+  io.Byte(p.UniformCase);
+  io.Byte(p.CaseSetting);
+  io.Byte(p.AllowEqual);
+  io.Byte(p.KeywordCase);
+  io.Byte(p.HideSolution);
+  io.Int16(p.PrintFont);
+  io.Int16(p.PrintFontSize);
+  io.Int16(p.PrintSpacing);
+  io.Byte(p.UseArrayWindow);
+  io.Byte(p.ShowArraysFlag);
+  io.Byte(p.TableSumRow);
+  io.Byte(p.Subscripts);
+  io.Byte(p.Reserved18);
+  io.Byte(p.DisplayWarningsPref);
+  io.Byte(p.WordWrap);
+  io.Byte(p.ShowLineBreaks);
+  io.Byte(p.PrintIndentEquations);
+  io.Byte(p.AutoSetUnits);
+  io.Byte(p.ThousandsSeparator);
+  io.Int16(p.ScreenFont);
+  io.Int16(p.ScreenFontSize);
+  io.Byte(p.TabUnits);
+  io.Byte(p.TabUnits2);
+  io.Int16(p.RecentFileCount);
+  io.Int16(p.PlotWidth);
+  io.Int16(p.PlotHeight);
+  io.Int16(p.PlotScale);
+  io.Int16(p.PlotMargin);
+  for (auto& v : p.PlotTextSettings) io.Int16(v);
+  io.Int16(p.Reserved73);
+  io.Byte(p.BorderThick);
+  io.Int16(p.GridStyle);
+  io.Int16(p.GridColour);
+  io.Int16(p.MajorTicks);
+  io.Int16(p.MinorTicks);
+  for (auto& v : p.IntegrationStep) io.Real(v);
+  io.Int16(p.CommentColour1);
+  io.Int16(p.CommentColour2);
+  io.Int16(p.CommentStyle1);
+  io.Int16(p.CommentStyle2);
+  io.Int16(p.PrintComment1);
+  io.Int16(p.PrintComment2);
+  io.Int16(p.EnteredTableColour);
+  io.Int16(p.CalculatedTableColour);
+  io.Int16(p.EnteredTableStyle);
+  io.Int16(p.CalculatedTableStyle);
+  io.Byte(p.PlotOption1);
+  io.Byte(p.HideToolBar);
+  io.Byte(p.ComplexDefault);
+  io.Byte(p.ImaginaryJ);
+  io.Byte(p.Open148);
+  io.Byte(p.ColourOutput);
+  io.Byte(p.PictureFormat);
+  io.Byte(p.PictureOption);
+  io.Byte(p.ResidualUnits);
+  io.Byte(p.EnhancedConvergenceOff);
+  io.Int16(p.PrintEnteredHighlight);
+  io.Int16(p.PrintCalculatedHighlight);
+  io.Int16(p.PictureResolution);
+  io.Int16(p.IntegrationCheck);
+  io.Int16(p.AutoSaveMinutes);
+  io.Int16(p.Reserved164);
+  io.Int16(p.ConditionNumber);
+  io.Int16(p.KeyVarColour);
+  io.Int16(p.KeyVarStyle);
+  io.Int16(p.Open172);
+  io.Real(p.IntegrationStep5);
+  for (auto& v : p.EquationLayout) io.Int32(v);
+  for (auto& v : p.PlotValues) io.Real(v);
 }
 
-void WriteDefaultVarRec(TByteWriter& w, const TDefaultVarRec& d) {
-  w.Ext(d.Guess);
-  w.Ext(d.Lower);
-  w.Ext(d.Upper);
-  w.U8(d.Format.Kind);
-  w.I16(d.Format.Digits);
-  w.ShortStr(d.Units, MaxUnitsLength);
-}
+}  // namespace
 
-void ReadDefaultVarRec(TByteReader& r, TDefaultVarRec& d) {
-  d.Guess = r.Ext();
-  d.Lower = r.Ext();
-  d.Upper = r.Ext();
-  d.Format.Kind = r.U8();
-  d.Format.Digits = r.I16();
-  d.Units = r.ShortStr(MaxUnitsLength);
-}
+void WriteUnitSystem(TByteWriter& w, const TUnitSystem& u) { UnitSystemFields(w, u); }
+void ReadUnitSystem(TByteReader& r, TUnitSystem& u) { UnitSystemFields(r, u); }
+void WriteStopCriteria(TByteWriter& w, const TStopCriteria& s) { StopCriteriaFields(w, s); }
+void ReadStopCriteria(TByteReader& r, TStopCriteria& s) { StopCriteriaFields(r, s); }
+void WriteDefaultVarRec(TByteWriter& w, const TDefaultVarRec& d) { DefaultVarFields(w, d); }
+void ReadDefaultVarRec(TByteReader& r, TDefaultVarRec& d) { DefaultVarFields(r, d); }
 
 void WriteDefaultVarTable(TByteWriter& w, const TDefaultVarTable& t) {
   for (const TDefaultVarRec& d : t) WriteDefaultVarRec(w, d);
@@ -94,159 +158,7 @@ void ReadDefaultVarTable(TByteReader& r, TDefaultVarTable& t) {
   for (TDefaultVarRec& d : t) ReadDefaultVarRec(r, d);
 }
 
-void WritePreferences(TByteWriter& w, const TPreferencesRec& p) {
-  w.U8(p.TableHighlight);
-  w.U8(p.Reserved1);
-  w.U8(p.FunctionNameCase);
-  w.U8(p.UniformCase);
-  w.U8(p.CaseSetting);
-  w.U8(p.AllowEqual);
-  w.U8(p.KeywordCase);
-  w.U8(p.HideSolution);
-  w.I16(p.PrintFont);
-  w.I16(p.PrintFontSize);
-  w.I16(p.PrintSpacing);
-  w.U8(p.UseArrayWindow);
-  w.U8(p.ShowArraysFlag);
-  w.U8(p.TableSumRow);
-  w.U8(p.Subscripts);
-  w.U8(p.Reserved18);
-  w.U8(p.DisplayWarningsPref);
-  w.U8(p.WordWrap);
-  w.U8(p.ShowLineBreaks);
-  w.U8(p.PrintIndentEquations);
-  w.U8(p.AutoSetUnits);
-  w.U8(p.ThousandsSeparator);
-  w.I16(p.ScreenFont);
-  w.I16(p.ScreenFontSize);
-  w.U8(p.TabUnits);
-  w.U8(p.TabUnits2);
-  w.I16(p.RecentFileCount);
-  w.I16(p.PlotWidth);
-  w.I16(p.PlotHeight);
-  w.I16(p.PlotScale);
-  w.I16(p.PlotMargin);
-  for (int16_t v : p.PlotTextSettings) w.I16(v);
-  w.I16(p.Reserved73);
-  w.U8(p.BorderThick);
-  w.I16(p.GridStyle);
-  w.I16(p.GridColour);
-  w.I16(p.MajorTicks);
-  w.I16(p.MinorTicks);
-  for (Extended v : p.IntegrationStep) w.Ext(v);
-  w.I16(p.CommentColour1);
-  w.I16(p.CommentColour2);
-  w.I16(p.CommentStyle1);
-  w.I16(p.CommentStyle2);
-  w.I16(p.PrintComment1);
-  w.I16(p.PrintComment2);
-  w.I16(p.EnteredTableColour);
-  w.I16(p.CalculatedTableColour);
-  w.I16(p.EnteredTableStyle);
-  w.I16(p.CalculatedTableStyle);
-  w.U8(p.PlotOption1);
-  w.U8(p.HideToolBar);
-  w.U8(p.ComplexDefault);
-  w.U8(p.ImaginaryJ);
-  w.U8(p.Open148);
-  w.U8(p.ColourOutput);
-  w.U8(p.PictureFormat);
-  w.U8(p.PictureOption);
-  w.U8(p.ResidualUnits);
-  w.U8(p.EnhancedConvergenceOff);
-  w.I16(p.PrintEnteredHighlight);
-  w.I16(p.PrintCalculatedHighlight);
-  w.I16(p.PictureResolution);
-  w.I16(p.IntegrationCheck);
-  w.I16(p.AutoSaveMinutes);
-  w.I16(p.Reserved164);
-  w.I16(p.ConditionNumber);
-  w.I16(p.KeyVarColour);
-  w.I16(p.KeyVarStyle);
-  w.I16(p.Open172);
-  w.Ext(p.IntegrationStep5);
-  for (int32_t v : p.EquationLayout) w.I32(v);
-  for (Extended v : p.PlotValues) w.Ext(v);
-}
-
-namespace {
-
-void DecodePreferences(TByteReader& r, TPreferencesRec& p) {
-  p.TableHighlight = r.U8();
-  p.Reserved1 = r.U8();
-  p.FunctionNameCase = r.U8();
-  p.UniformCase = r.U8();
-  p.CaseSetting = r.U8();
-  p.AllowEqual = r.U8();
-  p.KeywordCase = r.U8();
-  p.HideSolution = r.U8();
-  p.PrintFont = r.I16();
-  p.PrintFontSize = r.I16();
-  p.PrintSpacing = r.I16();
-  p.UseArrayWindow = r.U8();
-  p.ShowArraysFlag = r.U8();
-  p.TableSumRow = r.U8();
-  p.Subscripts = r.U8();
-  p.Reserved18 = r.U8();
-  p.DisplayWarningsPref = r.U8();
-  p.WordWrap = r.U8();
-  p.ShowLineBreaks = r.U8();
-  p.PrintIndentEquations = r.U8();
-  p.AutoSetUnits = r.U8();
-  p.ThousandsSeparator = r.U8();
-  p.ScreenFont = r.I16();
-  p.ScreenFontSize = r.I16();
-  p.TabUnits = r.U8();
-  p.TabUnits2 = r.U8();
-  p.RecentFileCount = r.I16();
-  p.PlotWidth = r.I16();
-  p.PlotHeight = r.I16();
-  p.PlotScale = r.I16();
-  p.PlotMargin = r.I16();
-  for (int16_t& v : p.PlotTextSettings) v = r.I16();
-  p.Reserved73 = r.I16();
-  p.BorderThick = r.U8();
-  p.GridStyle = r.I16();
-  p.GridColour = r.I16();
-  p.MajorTicks = r.I16();
-  p.MinorTicks = r.I16();
-  for (Extended& v : p.IntegrationStep) v = r.Ext();
-  p.CommentColour1 = r.I16();
-  p.CommentColour2 = r.I16();
-  p.CommentStyle1 = r.I16();
-  p.CommentStyle2 = r.I16();
-  p.PrintComment1 = r.I16();
-  p.PrintComment2 = r.I16();
-  p.EnteredTableColour = r.I16();
-  p.CalculatedTableColour = r.I16();
-  p.EnteredTableStyle = r.I16();
-  p.CalculatedTableStyle = r.I16();
-  p.PlotOption1 = r.U8();
-  p.HideToolBar = r.U8();
-  p.ComplexDefault = r.U8();
-  p.ImaginaryJ = r.U8();
-  p.Open148 = r.U8();
-  p.ColourOutput = r.U8();
-  p.PictureFormat = r.U8();
-  p.PictureOption = r.U8();
-  p.ResidualUnits = r.U8();
-  p.EnhancedConvergenceOff = r.U8();
-  p.PrintEnteredHighlight = r.I16();
-  p.PrintCalculatedHighlight = r.I16();
-  p.PictureResolution = r.I16();
-  p.IntegrationCheck = r.I16();
-  p.AutoSaveMinutes = r.I16();
-  p.Reserved164 = r.I16();
-  p.ConditionNumber = r.I16();
-  p.KeyVarColour = r.I16();
-  p.KeyVarStyle = r.I16();
-  p.Open172 = r.I16();
-  p.IntegrationStep5 = r.Ext();
-  for (int32_t& v : p.EquationLayout) v = r.I32();
-  for (Extended& v : p.PlotValues) v = r.Ext();
-}
-
-}  // namespace
+void WritePreferences(TByteWriter& w, const TPreferencesRec& p) { PreferencesFields(w, p); }
 
 void ReadPreferences(TByteReader& r, TPreferencesRec& p, int count) {
   if (count > PreferencesSize) count = PreferencesSize;
@@ -257,7 +169,7 @@ void ReadPreferences(TByteReader& r, TPreferencesRec& p, int count) {
   WritePreferences(current, p);
   r.Bytes(current.Data.data(), count);
   TByteReader all(current.Data);
-  DecodePreferences(all, p);
+  PreferencesFields(all, p);
 }
 
 // ---- Factory values and completion -------------------------------------------
