@@ -206,21 +206,29 @@ bool WriteConstantsFile() {
   return true;
 }
 
+namespace {
+
+// The one field list of a stored constant, for the writer and the reader.
+template <class IO, class C>
+void ConstantFields(IO& io, C& c) {
+  io.Text(c.Name, MaxNameLength);
+  io.Text(c.Description, ConstantDescriptionLength);
+  io.Text(c.SIValueText, MaxNameLength);
+  io.Text(c.EngValueText, MaxNameLength);
+  io.Real(c.SIValue);
+  io.Real(c.EngValue);
+  io.Text(c.SIUnits, MaxNameLength);
+  io.Text(c.EngUnits, MaxNameLength);
+  uint8_t reserved = 0;
+  io.Byte(reserved);
+}
+
+}  // namespace
+
 void WriteConstantsBlock(TByteWriter& w) {
   size_t n = std::min<size_t>(UnitTables.ConstantList.size(), 32767);
   w.I16(static_cast<int16_t>(n));
-  for (size_t k = 0; k < n; ++k) {
-    const TConstantRec& c = UnitTables.ConstantList[k];
-    w.ShortStr(c.Name, MaxNameLength);
-    w.ShortStr(c.Description, ConstantDescriptionLength);
-    w.ShortStr(c.SIValueText, MaxNameLength);
-    w.ShortStr(c.EngValueText, MaxNameLength);
-    w.Ext(c.SIValue);
-    w.Ext(c.EngValue);
-    w.ShortStr(c.SIUnits, MaxNameLength);
-    w.ShortStr(c.EngUnits, MaxNameLength);
-    w.U8(0);
-  }
+  for (size_t k = 0; k < n; ++k) ConstantFields(w, UnitTables.ConstantList[k]);
 }
 
 bool ReadConstantsBlock(TByteReader& r) {
@@ -236,15 +244,7 @@ bool ReadConstantsBlock(TByteReader& r) {
       return false;
     }
     TConstantRec c;
-    c.Name = r.ShortStr(MaxNameLength);
-    c.Description = r.ShortStr(ConstantDescriptionLength);
-    c.SIValueText = r.ShortStr(MaxNameLength);
-    c.EngValueText = r.ShortStr(MaxNameLength);
-    c.SIValue = r.Ext();
-    c.EngValue = r.Ext();
-    c.SIUnits = r.ShortStr(MaxNameLength);
-    c.EngUnits = r.ShortStr(MaxNameLength);
-    r.U8();
+    ConstantFields(r, c);
     UnitTables.ConstantList.push_back(c);
   }
   return true;

@@ -230,19 +230,40 @@ void LoadUnitsDatabase(const std::string& folder) {
   ReadUnitsText(std::string(bytes.begin(), bytes.end()));
 }
 
+namespace {
+
+// A unit as the unit block stores it. The links only mark the chain's ends
+// for a reader; their values are ignored.
+struct TStoredUnit {
+  std::string Name;
+  Extended Factor = 1;
+  TDimensions Exponents{};
+  std::string DimensionName;
+  int32_t NextLink = 0, PrevLink = 0;
+};
+
+// The one field list of a stored unit, for the writer and the reader.
+template <class IO, class U>
+void StoredUnitFields(IO& io, U& u) {
+  io.Text(u.Name, UnitNameLength);
+  io.Real(u.Factor);
+  for (auto& x : u.Exponents) io.Real(x);
+  io.Text(u.DimensionName, UnitNameLength);
+  io.Int32(u.NextLink);
+  io.Int32(u.PrevLink);
+}
+
+}  // namespace
+
 void WriteUnitBlock(TByteWriter& w) {
   int n = UnitsCount();
   w.I16(static_cast<int16_t>(n > 32767 ? 32767 : n));
   int index = 0;
   for (TUnitRec* r = UnitTables.UnitsList; r && index < 32767; r = r->Next) {
     ++index;
-    w.ShortStr(r->Name, UnitNameLength);
-    w.Ext(r->Factor);
-    for (Extended x : r->Exponents) w.Ext(x);
-    w.ShortStr(r->DimensionName, UnitNameLength);
-    // The links only mark the chain's ends for a reader; their values are ignored.
-    w.I32(r->Next ? index + 1 : 0);
-    w.I32(r->Prev ? index - 1 : 0);
+    const TStoredUnit u{r->Name, r->Factor, r->Exponents, r->DimensionName,
+                        r->Next ? index + 1 : 0, r->Prev ? index - 1 : 0};
+    StoredUnitFields(w, u);
   }
 }
 
@@ -252,15 +273,10 @@ bool ReadUnitBlock(TByteReader& r) {
   FreeUnitsList();
   for (int k = 0; k < count; ++k) {
     if (!r.Has(UnitRecordSize)) break;
-    std::string name = r.ShortStr(UnitNameLength);
-    Extended factor = r.Ext();
-    TDimensions e{};
-    for (Extended& x : e) x = r.Ext();
-    std::string dim = r.ShortStr(UnitNameLength);
-    r.I32();
-    r.I32();
+    TStoredUnit u;
+    StoredUnitFields(r, u);
     if (r.Failed()) break;
-    AppendUnit(name, factor, e, dim);
+    AppendUnit(u.Name, u.Factor, u.Exponents, u.DimensionName);
   }
   return true;
 }
