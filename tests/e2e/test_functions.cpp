@@ -250,6 +250,16 @@ TEST(FunctionsE2E, ConvertGivesTheUnitFactor) {
   EXPECT_NEAR(std::stod(kovtest::OutputValues(r.Output).at("x")), 0.9144, 1e-12);
   const TBatchResult bad = SolveText("x = convert(u$, m)\nu$ = 'kg'");
   EXPECT_EQ(bad.MessageNumber, 326) << bad.ErrorOutput;
+  // Units held by string variables fixed before the call, with blanks around
+  // the arguments: their values are the units.
+  for (const char* text : {"v$ = 'm'\nx = 3*convert('ft', v$)",
+                           "v$ = 'm'\nx = 3*convert( 'ft' , v$ )",
+                           "u$ = 'ft'\nv$ = 'm'\nx = 3*convert(u$, v$)",
+                           "u$ = 'ft'\nx = 3*convert( u$ ,m)"}) {
+    const TBatchResult s = SolveText(text);
+    ASSERT_EQ(s.ExitCode, 0) << text << ": " << s.ErrorOutput;
+    EXPECT_NEAR(std::stod(kovtest::OutputValues(s.Output).at("x")), 0.9144, 1e-12) << text;
+  }
 }
 
 TEST(FunctionsE2E, ErrorAndWarningMessages) {
