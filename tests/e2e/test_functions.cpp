@@ -337,6 +337,15 @@ TEST(FunctionsE2E, HyperbolicSineAndErrorFunctionKeepEveryDigit) {
   }
 }
 
+TEST(FunctionsE2E, OverflowIsReportedAsOverflow) {
+  // Each result is beyond the largest extended number (about 1.19E4932).
+  for (const char* text : {"x = (1e2000)^3", "x = factorial(2000)", "x = gamma_(2000)",
+                           "y = 1e3000\nx = y*y"}) {
+    const TBatchResult r = SolveText(text);
+    EXPECT_EQ(r.MessageNumber, 319) << text << ": " << r.ErrorOutput;
+  }
+}
+
 TEST(FunctionsE2E, CompileTimeMessages) {
   struct {
     const char* text;
