@@ -349,8 +349,13 @@ void TranslateSumProduct(TNameContext& ctx, const TFunctionRec& f, std::vector<s
 // becomes 24002 + its string index; a string variable whose value is already
 // fixed the same with its value; another string variable stays as written.
 // Known tells whether the text is known now (Units receives it).
-std::string UnitsArgument(const std::string& arg, bool& known, std::string& units) {
+std::string UnitsArgument(const std::string& written, bool& known, std::string& units) {
   known = false;
+  // Blanks inside CONVERT's parentheses arrive as 183 (kept for units texts
+  // such as 'ft lbf'); around a name they are only spacing.
+  const size_t first = written.find_first_not_of(" \xB7");
+  const size_t last = written.find_last_not_of(" \xB7");
+  const std::string arg = first == std::string::npos ? std::string() : written.substr(first, last - first + 1);
   if (IsStringVariableName(arg) && !IsQuoted(arg)) {
     const int n = FindVarIndex(arg);
     const TVariableRec* r = Workspace.CurrentProblem ? Workspace.CurrentProblem->Var(n) : nullptr;

@@ -758,7 +758,32 @@ void AdoptConstantUnits() {
   if ((plain || negated) && !e->ConstantUnits.empty() && e->ConstantUnits[0] > 0) {
     r->Units = GetStringConstant(e->ConstantUnits[0]).substr(0, MaxNameLength);
     r->AutoUnits = 0;
+    return;
   }
+  // Complex mode: the statement sets both parts (code -2 v, -12 w, then the
+  // constant), and both take its units.
+  if (c.size() < 6 || c[2] != cwImaginaryVariable) return;
+  TVariableRec* im = p->Var(c[3]);
+  if (!im) return;
+  std::string units;
+  bool found = false;
+  if (c.size() == 7 && c[4] == cwNamedConstant && c[6] == opEquals) {
+    if (c[5] >= 0 && c[5] < static_cast<int32_t>(UnitTables.ConstantList.size())) {
+      ConstantValue(UnitTables.ConstantList[static_cast<size_t>(c[5])], units);
+      found = true;
+    }
+  } else {
+    const bool plainComplex = c.size() == 6 && c[4] == cwConstant && c[5] == opEquals;
+    const bool negatedComplex =
+        c.size() == 7 && c[4] == cwConstant && c[5] == opNegate && c[6] == opEquals;
+    if ((plainComplex || negatedComplex) && !e->ConstantUnits.empty() && e->ConstantUnits[0] > 0) {
+      units = GetStringConstant(e->ConstantUnits[0]);
+      found = true;
+    }
+  }
+  if (!found) return;
+  r->Units = im->Units = units.substr(0, MaxNameLength);
+  r->AutoUnits = im->AutoUnits = 0;
 }
 
 void AssignConstant(Extended x) {

@@ -202,7 +202,12 @@ bool Hyperbolic(TEvaluation&, const TBuiltinFunction& f, const Extended* a, int3
   const Extended x = a[0];
   const Extended ep = ExpChecked(x);
   const Extended em = ExpChecked(-x);
-  if (f.Eval == beSinh) r = (ep - em) / 2;
+  if (f.Eval == beSinh && std::fabs(x) < 1) {
+    // The difference of the exponentials cancels for small x; expm1 keeps
+    // every digit: sinh x = (e + e / (e + 1)) / 2 with e = e^x - 1.
+    const Extended e = std::expm1(x);
+    r = (e + e / (e + 1)) / 2;
+  } else if (f.Eval == beSinh) r = (ep - em) / 2;
   else if (f.Eval == beCosh) r = (ep + em) / 2;
   else r = std::tanh(x);  // the quotient of the exponentials overflows first
   return true;

@@ -62,7 +62,11 @@ Extended EvaluateResidual(TEquationRec* E, int32_t Mode) {
   if (raised) feclearexcept(FaultFlags);
   if (before) fesetexceptflag(&saved, FaultFlags);
   if (raised && Run.ErrorCode <= 0) {
-    if (raised & FE_INVALID) Run.ErrorCode = msgInvalidOperation;
+    // An overflow leaves an infinity whose later use (inf - inf, 0 * inf)
+    // raises the invalid flag too; the invalid result, a NaN, raises nothing
+    // further. So with both flags the overflow came first.
+    if ((raised & FE_OVERFLOW) && !(raised & FE_DIVBYZERO)) Run.ErrorCode = msgOverflowException;
+    else if (raised & FE_INVALID) Run.ErrorCode = msgInvalidOperation;
     else if (raised & FE_DIVBYZERO) Run.ErrorCode = msgZeroDivideException;
     else Run.ErrorCode = msgOverflowException;
     if (Workspace.CurrentProblem && E) Workspace.CurrentProblem->Model.ProblemEquation = E;

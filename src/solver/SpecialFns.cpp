@@ -110,7 +110,9 @@ constexpr Extended ErfcUnderflow = 107;
 
 Extended ErfSeries(Extended x) {
   const Extended ax = std::fabs(x);
-  if (ax > 4) {
+  // Where erfc has its continued fraction, 1 - erfc is exact to rounding; the
+  // series there sums terms up to e^(x^2) times the result and loses digits.
+  if (ax >= ErfcFractionFrom) {
     const Extended r = 1 - ErfcFunction(ax);
     return x < 0 ? -r : r;
   }

@@ -250,6 +250,16 @@ TEST(FunctionsE2E, ConvertGivesTheUnitFactor) {
   EXPECT_NEAR(std::stod(kovtest::OutputValues(r.Output).at("x")), 0.9144, 1e-12);
   const TBatchResult bad = SolveText("x = convert(u$, m)\nu$ = 'kg'");
   EXPECT_EQ(bad.MessageNumber, 326) << bad.ErrorOutput;
+  // Units held by string variables fixed before the call, with blanks around
+  // the arguments: their values are the units.
+  for (const char* text : {"v$ = 'm'\nx = 3*convert('ft', v$)",
+                           "v$ = 'm'\nx = 3*convert( 'ft' , v$ )",
+                           "u$ = 'ft'\nv$ = 'm'\nx = 3*convert(u$, v$)",
+                           "u$ = 'ft'\nx = 3*convert( u$ ,m)"}) {
+    const TBatchResult s = SolveText(text);
+    ASSERT_EQ(s.ExitCode, 0) << text << ": " << s.ErrorOutput;
+    EXPECT_NEAR(std::stod(kovtest::OutputValues(s.Output).at("x")), 0.9144, 1e-12) << text;
+  }
 }
 
 TEST(FunctionsE2E, ErrorAndWarningMessages) {
@@ -294,6 +304,46 @@ TEST(FunctionsE2E, RunTimeDomainErrors) {
   }
   const TBatchResult ok = SolveText("x$ = chr$(255)");
   EXPECT_EQ(ok.ExitCode, 0) << ok.ErrorOutput;
+}
+
+TEST(FunctionsE2E, HyperbolicSineAndErrorFunctionKeepEveryDigit) {
+  struct {
+    const char* text;
+    long double expected;
+    long double tolerance;  // relative
+    const char* why;
+  } cases[] = {
+      // sinh x = x + x^3/6 + x^5/120 + ...; for these x the terms after x^3 are
+      // below the last digit.
+      {"sinh(1e-15)", 1E-15L, 1E-17L, "x^3/6 is 1.7E-46"},
+      {"sinh(-1e-15)", -1E-15L, 1E-17L, "an odd function"},
+      {"sinh(1e-8)", 1.0000000000000000166667E-8L, 1E-17L, "x + x^3/6"},
+      // Double-precision library values (C sinh): larger arguments stay right.
+      {"sinh(0.5)", 0.5210953054937474L, 1E-15L, "library sinh"},
+      {"sinh(0.9)", 1.0265167257081753L, 1E-15L, "library sinh"},
+      {"sinh(3)", 10.017874927409903L, 1E-15L, "library sinh"},
+      // erf x = 1 - erfc x with erfc from published tables:
+      // erfc(4) = 1.541725790028002E-8, erfc(3) = 2.209049699858544137E-5.
+      {"erf(4)", 1 - 1.541725790028002E-8L, 1E-17L, "1 - erfc(4)"},
+      {"erf(-4)", -(1 - 1.541725790028002E-8L), 1E-17L, "an odd function"},
+      {"erf(3)", 1 - 2.209049699858544137E-5L, 1E-17L, "1 - erfc(3)"},
+  };
+  for (const auto& c : cases) {
+    const TBatchResult r = SolveText(std::string("x = ") + c.text, 1);
+    ASSERT_EQ(r.ExitCode, 0) << c.text << ": " << r.ErrorOutput;
+    const long double got = std::stold(kovtest::OutputValues(r.Output).at("x"));
+    EXPECT_LE(std::fabs(got - c.expected), c.tolerance * std::fabs(c.expected))
+        << c.text << " gives " << kovtest::OutputValues(r.Output).at("x") << " (" << c.why << ")";
+  }
+}
+
+TEST(FunctionsE2E, OverflowIsReportedAsOverflow) {
+  // Each result is beyond the largest extended number (about 1.19E4932).
+  for (const char* text : {"x = (1e2000)^3", "x = factorial(2000)", "x = gamma_(2000)",
+                           "y = 1e3000\nx = y*y"}) {
+    const TBatchResult r = SolveText(text);
+    EXPECT_EQ(r.MessageNumber, 319) << text << ": " << r.ErrorOutput;
+  }
 }
 
 TEST(FunctionsE2E, CompileTimeMessages) {

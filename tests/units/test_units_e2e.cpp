@@ -146,3 +146,26 @@ TEST_F(UnitsEndToEnd, BlanksAroundConvertArguments) {
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_EQ(problems[0].Code, 499);
 }
+
+TEST_F(UnitsEndToEnd, ComplexConstantsGiveBothPartsTheirUnits) {
+  TBatchResult r = SolveEquationsText(
+      "$COMPLEX ON i\n"
+      "a = 2 [m]\n"
+      "b = -3 [s]\n"
+      "g = g#\n"
+      "c = a + 4 [m]\n"
+      "d = a + b\n",
+      true);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput << r.Output;
+  for (const char* name : {"a_r", "a_i"}) EXPECT_EQ(Var(name)->Units, "m") << name;
+  for (const char* name : {"b_r", "b_i"}) EXPECT_EQ(Var(name)->Units, "s") << name;
+  for (const char* name : {"g_r", "g_i"}) EXPECT_EQ(Var(name)->Units, "m/s^2") << name;
+  for (const char* name : {"c_r", "c_i", "d_r", "d_i"}) Var(name)->Units = "m";
+  // Only the sum of a length and a time is wrong, in both of its halves.
+  std::vector<TUnitProblem> problems = CheckUnitsOfProblem(nullptr, false);
+  ASSERT_FALSE(problems.empty());
+  for (const TUnitProblem& p : problems) {
+    EXPECT_EQ(p.Equation->LineNumber, 6) << p.Text;
+    EXPECT_NE(p.Text.find("inconsistent"), std::string::npos) << p.Text;
+  }
+}

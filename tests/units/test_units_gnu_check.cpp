@@ -79,7 +79,10 @@ const GnuCase Cases[] = {
     {"W/m^2-K", "Btu/hr-ft^2-R", "W/(m^2 K)", "btu/(hr ft^2 degR)", 2E-7L, "rounded Btu"},
     {"knot", "m/s", "knot", "m/s", 1E-5L, "knot 0.51444 m/s (1852/3600 is 0.514444)"},
     {"slug", "kg", "slug", "kg", 2E-6L, "slug 14.593881 kg (14.5939029 by definition)"},
-    {"ev", "J", "eV", "J", 1E-4L, "electron volt 1.60207E-19 J, an older measurement"},
+    {"ev", "J", "eV", "J", 1E-7L, ""},
+    {"Bu", "l", "bushel", "l", 1E-7L, "US bushel"},
+    {"psi", "psf", "psi", "lbf/ft^2", 1E-7L, ""},
+    {"Faraday", "Coulomb", "faraday", "C", 1E-7L, ""},
 };
 
 }  // namespace

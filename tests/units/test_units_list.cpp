@@ -1,5 +1,6 @@
 // The units list: the shipped file, the reading rules of the units file, the
 // binary unit block.
+#include <cmath>
 #include <filesystem>
 #include <set>
 #include <vector>
@@ -65,6 +66,34 @@ TEST_F(UnitsTest, ShippedListKeepsMicroAndDegreeNamesAsSingleBytes) {
   EXPECT_NE(FindUnit("$"), nullptr);  // written "#$" in the file
   EXPECT_NE(FindUnit("%"), nullptr);
   EXPECT_NE(FindUnit("-"), nullptr);
+}
+
+TEST_F(UnitsTest, ShippedFactorsFollowTheirDefinitions) {
+  struct {
+    const char* from;
+    const char* to;
+    long double factor;
+    const char* definition;
+  } cases[] = {
+      {"Bu", "l", 35.23907016688L, "US bushel 2150.42 in^3, 1 in^3 = 16.387064 cm^3"},
+      {"gal", "l", 3.785411784L, "US gallon 231 in^3"},
+      {"gal", "quart", 4, "4 quarts to the gallon"},
+      {"psi", "Pa", 6894.757293168361L, "0.45359237 kg * 9.80665 m/s^2 / 0.0254^2 m^2"},
+      {"psi", "psf", 144, "144 in^2 to the ft^2"},
+      {"ksi", "psia", 1000, "kilo"},
+      {"Faraday", "Coulomb", 96485.33212L, "CODATA 2018, N_A e"},
+      {"ev", "J", 1.602176634E-19L, "exact since the 2019 SI"},
+      {"Mev", "kev", 1000, "mega and kilo"},
+  };
+  for (const auto& c : cases) {
+    kov::Run.ErrorCode = 0;
+    long double f = 0;
+    std::string text;
+    UnitConversionFactor(c.from, c.to, f, text);
+    ASSERT_EQ(kov::Run.ErrorCode, 0) << c.from << " -> " << c.to;
+    EXPECT_LT(std::fabs(f / c.factor - 1), 1E-15L)
+        << c.from << " -> " << c.to << ": " << static_cast<double>(f) << " (" << c.definition << ")";
+  }
 }
 
 TEST_F(UnitsTest, DimensionLinesGiveTheirExponents) {
@@ -209,7 +238,7 @@ TEST_F(UnitsListFile, UnitBlockRoundTrip) {
   EXPECT_EQ(UnitTables.UnitsListTail->Name, "lux");
   const TUnitRec* psi = FindUnit("psia");
   ASSERT_NE(psi, nullptr);
-  EXPECT_EQ(psi->Factor, 6894.75788958L);
+  EXPECT_EQ(psi->Factor, 6894.7572931683613L);
   EXPECT_EQ(psi->DimensionName, "Pressure ");
 }
 
