@@ -112,3 +112,45 @@ TEST(StartupDataE2E, DamagedDefaultsFileIsReportedAndTheFactorySettingsStand) {
   EXPECT_EQ(r.Err, "");
   ExpectUnitsAndConstantsWork(r, "shipped");
 }
+
+TEST(StartupDataE2E, BadNumbersInTheUnitsAndConstantsFilesAreReportedWithTheirLine) {
+  struct Case {
+    const char* file;
+    std::string text;
+    const char* message;  // expected on stderr
+    const char* probe;    // an equations text that uses the entries kept
+    const char* name;
+    long double value;
+  } cases[] = {
+      // Digit grouping is no decimal mark: read as 9807 before.
+      {"Constants.txt",
+       "//Name\tDescription\tSIValue\tSIUnits\tEngValue\tEngUnits\n"
+       "two#\tTwo\t2.5\t-\t2.5\t-\n"
+       "g#\tGravity\t9,807\tm/s^2\t32,17\tft/s^2\n"
+       "three#\tThree\t3\t-\t3\t-\n",
+       "The offending line is g#\tGravity\t9,807\tm/s^2\t32,17\tft/s^2", "a = two# + three#\n",
+       "a", 5.5L},
+      // "inf" is no value a constant can hold: read as 1E3999 before.
+      {"Constants.txt",
+       "//Name\tDescription\tSIValue\tSIUnits\tEngValue\tEngUnits\n"
+       "big#\tBig\tinf\t-\tinf\t-\n"
+       "two#\tTwo\t2.5\t-\t2.5\t-\n",
+       "The offending line is big#\tBig\tinf\t-\tinf\t-", "a = two#\n", "a", 2.5L},
+      {"UNITS.TXT", "$Length (L)\nm 1\nyd 9,144\nft 0.3048\n",
+       "9,144 can not be converted into a number.  Please check the equation yd 9,144",
+       "a = convert(ft, m)\n", "a", 0.3048L},
+      {"UNITS.TXT", "$Length (L)\nyd INF\nm 1\nft 0.3048\n",
+       "INF can not be converted into a number.  Please check the equation yd INF",
+       "a = convert(ft, m)\n", "a", 0.3048L},
+  };
+  // Each bad line is reported and left out; the entries around it are kept.
+  for (const Case& c : cases) {
+    const kovtest::TTempFolder folder("startup_numbers");
+    CopyShippedData(folder);
+    WriteWhole(folder / c.file, c.text);
+    const TRun r = RunWithDataFolder(folder, c.probe);
+    EXPECT_NE(r.Err.find(c.message), std::string::npos) << c.text << "\n" << r.Err;
+    ASSERT_EQ(r.ExitCode, 0) << c.text << "\n" << r.Err;
+    EXPECT_EQ(kovtest::NumericValues(r.Out)[c.name], c.value) << c.text;
+  }
+}
