@@ -154,3 +154,23 @@ TEST(StartupDataE2E, BadNumbersInTheUnitsAndConstantsFilesAreReportedWithTheirLi
     EXPECT_EQ(kovtest::NumericValues(r.Out)[c.name], c.value) << c.text;
   }
 }
+
+TEST(StartupDataE2E, ACutMessageFileNamesTheMissingNumber) {
+  const kovtest::TTempFolder folder("startup_messages");
+  CopyShippedData(folder);
+  // Keep the header and messages 1 and 2 only, as a copy cut short would.
+  const std::string full = ReadWhole(folder / "messages.txt");
+  const size_t third = full.find("\n3\t");
+  ASSERT_NE(third, std::string::npos);
+  WriteWhole(folder / "messages.txt", full.substr(0, third + 1));
+  // Two equations in three variables fail with a message above 2.
+  const TRun r = RunWithDataFolder(folder, "x + y + z = 1\nx = 2\n");
+  ASSERT_EQ(r.ExitCode, 1) << r.Out;
+  ASSERT_EQ(r.Err.rfind("Error ", 0), 0u) << r.Err;
+  // The text names the number the file lacks (one above 2), never an empty text.
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(
+      r.Err, m, std::regex("Message ([0-9]+) is missing from the message file messages.txt")))
+      << r.Err;
+  EXPECT_GT(std::stoi(m[1].str()), 2) << r.Err;
+}
