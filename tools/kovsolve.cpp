@@ -10,6 +10,7 @@
 
 #include "app/BatchSolve.h"
 #include "core/TextUtil.h"
+#include "core/UserInterface.h"
 
 int main(int argc, char** argv) {
   bool check = false;
@@ -29,7 +30,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // What start-up reports (a missing or damaged data file) goes to stderr:
+  // the run log of the solve below starts empty and would lose it.
+  kov::HeadlessUI().EchoToStderr = true;
   kov::StartBatchEngine(kov::FindDataFolder(argv[0]));
+  kov::HeadlessUI().EchoToStderr = false;
   // An included file named without a folder is looked for beside the text.
   std::string path = file;
   const size_t slash = path.find_last_of('/');

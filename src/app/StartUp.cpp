@@ -83,16 +83,21 @@ bool InitializeGlobals(bool startup) {
   Run.StopRequested = false;
   Run.ErrorCode = 0;
 
-  if (!ReadDefaultsFile("", startup)) {
-    Run.ErrorCode = msgDefaultsFileBad;
+  // A missing or damaged defaults file is reported and the factory settings
+  // stand in for it; the units list and the constants do not depend on it, so
+  // they are loaded all the same (without them every unit and constant of a
+  // later text would fail with a message that hides the cause).
+  const bool defaultsRead = ReadDefaultsFile("", startup);
+  if (!defaultsRead) {
     DisplayMessage(MessageText(msgDefaultsFileBad), 0, true);
-    return false;
+    SetFactoryDefaults();
   }
   // The units list, then the named constants (whose English values it converts).
   LoadUnitsDatabase(Program.ProgramDir);
   LoadConstants(Program.ProgramDir);
   Program.MaxVariables = MaxVariablesLimit;
-  return true;
+  if (!defaultsRead) Run.ErrorCode = msgDefaultsFileBad;
+  return defaultsRead;
 }
 
 }  // namespace kov

@@ -20,8 +20,10 @@ char ApplyLocaleDecimalSeparator(char localeSeparator);
 
 // The whole start-up initialisation: InstallEngineHooks, constants, the
 // built-in function table, the main problem record and the defaults from
-// "KOV.DFT". Returns false when the defaults cannot be read: message 560 has
-// then been shown and the program must end. Startup marks the first call.
+// "KOV.DFT", the units list and the named constants. Returns false when the
+// defaults cannot be read: message 560 has then been shown, the factory
+// settings are in force and the units and constants are loaded all the same.
+// Startup marks the first call.
 bool InitializeGlobals(bool startup = true);
 
 }  // namespace kov

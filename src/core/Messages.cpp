@@ -9,6 +9,7 @@
 
 #include "core/CoreHooks.h"
 #include "core/Globals.h"
+#include "core/MessageNumbers.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/UserInterface.h"
@@ -130,10 +131,37 @@ int LoadMessageCatalogue() {
   return count;
 }
 
+namespace {
+
+// True for the numbers the program refers to by name: the catalogue shipped
+// with the program holds a text for every one of them.
+bool IsNamedMessage(int id) {
+  static constexpr int32_t named[] = {
+#define KOV_MESSAGE_NUMBER_VALUE(Name, Number) Number,
+      KOV_MESSAGE_NUMBERS(KOV_MESSAGE_NUMBER_VALUE)
+#undef KOV_MESSAGE_NUMBER_VALUE
+  };
+  for (int32_t n : named)
+    if (n == id) return true;
+  return false;
+}
+
+}  // namespace
+
 const std::string& RawMessageText(int id) {
   EnsureLoaded();
-  auto it = Catalogue().Texts.find(id);
-  return it == Catalogue().Texts.end() ? Catalogue().Missing : it->second;
+  TMessageCatalogue& cat = Catalogue();
+  auto it = cat.Texts.find(id);
+  if (it != cat.Texts.end()) return it->second;
+  // A cut or damaged catalogue file must not turn a message into an empty
+  // text: say which number it lacks. Numbers the program never names keep
+  // the empty text.
+  if (IsNamedMessage(id)) {
+    cat.Lacking = "Message " + std::to_string(id) + " is missing from the message file " +
+              MessageFileName + ": the file is damaged or incomplete.";
+    return cat.Lacking;
+  }
+  return cat.Missing;
 }
 
 bool HasMessage(int id) {

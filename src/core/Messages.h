@@ -18,7 +18,9 @@ inline constexpr const char* MessageFileName = "messages.txt";
 void GetMessageText(int table, int id, std::string& text);
 // Convenience form of GetMessageText(1000, id, text).
 std::string MessageText(int id);
-// The raw catalogue text of id (placeholders not filled); "" when absent.
+// The raw catalogue text of id (placeholders not filled); "" when absent,
+// except for a number named in MessageNumbers.h (one the program uses), whose
+// absence means a damaged catalogue file: a text then names the number.
 const std::string& RawMessageText(int id);
 // True when the catalogue has an entry for id.
 bool HasMessage(int id);

@@ -25,6 +25,7 @@ struct TMessageCatalogue {
   std::string LoadedFrom;
   std::map<int, std::string> Texts;
   std::string Missing;  // the text of a number without an entry: ""
+  std::string Lacking;  // the text that names a lacking number the program uses
 };
 
 struct TProgramState {

@@ -103,7 +103,7 @@ void ReadConstantsText(const std::string& text) {
       if (fields[0].empty() || fields[0].back() != '#') {
         ShowFileProblem(msgBadConstantName, fields[0]);
         complete = false;
-        break;
+        continue;
       }
     }
     TConstantRec c;
@@ -114,7 +114,7 @@ void ReadConstantsText(const std::string& text) {
       std::string local;
       LocalizeDecimalPoint(fields[2], local);
       c.SIValueText = Cut(local, MaxNameLength);
-      c.SIValue = TextToValue(c.SIValueText, ok);
+      ok = ReadDataFileNumber(c.SIValueText, c.SIValue);
       formatError = !ok;
     }
     if (!formatError) {
@@ -126,14 +126,17 @@ void ReadConstantsText(const std::string& text) {
       if (!c.EngValueText.empty() && c.EngValueText[0] == '?') {
         ComputeEnglishValue(c);
       } else {
-        c.EngValue = TextToValue(c.EngValueText, ok);
+        ok = ReadDataFileNumber(c.EngValueText, c.EngValue);
         formatError = !ok;
       }
     }
+    // A bad line is reported and left out; the lines after it are still read,
+    // so that one damaged entry does not take the constants after it along.
+    // The list of a damaged file stays in file order.
     if (formatError) {
       ShowFileProblem(msgConstantsFileFormat, raw);
       complete = false;
-      break;
+      continue;
     }
     UnitTables.ConstantList.push_back(c);
   }

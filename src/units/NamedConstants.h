@@ -35,7 +35,8 @@ struct TConstantRec {
 // DistributableMode). A missing file leaves the list as it was.
 void LoadConstants(const std::string& folder);
 // Reads the text of a constants file into ConstantList (emptied first).
-// Format errors (491, 492) are shown and stop the reading.
+// A line with a format error (491, 492) is shown and left out; the lines
+// after it are still read, and the list is then left in file order.
 void ReadConstantsText(const std::string& text);
 // The text the Store command writes: header line, one line per constant.
 std::string ConstantsFileText();

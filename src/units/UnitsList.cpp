@@ -163,6 +163,41 @@ int UnitsCount() {
   return n;
 }
 
+bool ReadDataFileNumber(const std::string& text, Extended& value) {
+  const std::string t = TrimBlanks(text);
+  size_t i = 0;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+  int digits = 0;
+  bool mark = false;
+  for (; i < t.size(); ++i) {
+    const char c = t[i];
+    if (c >= '0' && c <= '9') {
+      ++digits;
+    } else if ((c == '.' || c == Settings.DecimalSeparator) && !mark) {
+      mark = true;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0) return false;
+  if (i < t.size() && (t[i] == 'E' || t[i] == 'e')) {
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    const size_t first = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    if (i == first) return false;
+  }
+  if (i != t.size()) return false;
+  std::string local;
+  LocalizeDecimalPoint(t, local);
+  bool ok = false;
+  const Extended x = TextToValue(local, ok);
+  // The blank value and infinity are markers, not numbers a file may define.
+  if (!ok || !std::isfinite(x) || std::fabs(x) >= BlankValue) return false;
+  value = x;
+  return true;
+}
+
 void ReadUnitsText(const std::string& fileText) {
   FreeUnitsList();
   // A copy saved as UTF-8 is converted; otherwise the text is Windows-1252.
@@ -197,19 +232,18 @@ void ReadUnitsText(const std::string& fileText) {
     ReplaceAll(line, "#$", "$");
     if (line[0] == '}') continue;
     size_t blank = line.find_first_of(" \t");
+    // A bad line is reported and left out; the lines after it are still read,
+    // so that one damaged entry does not take the units after it along.
     if (blank == std::string::npos) {
       ReportUnitsFileError(msgUnitsFileFormat, line, "");
-      return;
+      continue;
     }
     std::string name = line.substr(0, blank);
     std::string factorText = TrimLeftBlanks(line.substr(blank + 1));
-    std::string local;
-    LocalizeDecimalPoint(factorText, local);
-    bool ok = false;
-    Extended factor = TextToValue(local, ok);
-    if (!ok) {
+    Extended factor = 1;
+    if (!ReadDataFileNumber(factorText, factor)) {
       ReportUnitsFileError(msgNotANumber, factorText, raw);
-      return;
+      continue;
     }
     AppendUnit(name, factor, dims, dimensionName);
   }

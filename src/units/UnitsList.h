@@ -60,13 +60,20 @@ struct TUnitRec {
 // program file in DistributableMode. A missing file leaves the list as it was.
 void LoadUnitsDatabase(const std::string& folder);
 // Reads a units text (the contents of a units file) into a new list that
-// replaces the old one. Errors 344/345 are shown and stop the reading.
+// replaces the old one. A bad line is shown (344/345) and left out; the
+// lines after it are still read.
 void ReadUnitsText(const std::string& text);
 void FreeUnitsList();
 // Appends one record at the tail.
 TUnitRec* AppendUnit(const std::string& name, Extended factor, const TDimensions& exps,
                      const std::string& dimensionName);
 int UnitsCount();
+// A number as the units and constants files write it: an optional sign,
+// digits with one decimal mark (a point, or the locale's separator of the
+// user who stored the file) and an optional exponent. False for anything
+// else, digit grouping ("9,807") and "INF" included, and for a value
+// beyond the range of numbers the program computes with.
+bool ReadDataFileNumber(const std::string& text, Extended& value);
 
 // The unit block: a 16-bit count and that many 190-byte records.
 void WriteUnitBlock(TByteWriter& w);

@@ -191,15 +191,16 @@ TEST_F(UnitsListFile, Utf8CopyOfTheFileReadsTheSame) {
   EXPECT_EQ(UnitTables.UnitsListTail->Name, "\xB0");
 }
 
-TEST_F(UnitsListFile, BadLinesStopTheReadingWithTheirMessage) {
+TEST_F(UnitsListFile, BadLinesAreReportedAndLeftOut) {
   struct Case {
     const char* text;
     int units;
     const char* message;
   } cases[] = {
-      {"$Length (L)\nm 1\nfoot\nft 0.3048\n", 1,
+      // The lines after a bad one are still read.
+      {"$Length (L)\nm 1\nfoot\nft 0.3048\n", 2,
        "Improper format in Conversions files for foot."},
-      {"$Length (L)\nm 1\nft 0,3048x\nyd 0.9144\n", 1,
+      {"$Length (L)\nm 1\nft 0,3048x\nyd 0.9144\n", 2,
        "0,3048x can not be converted into a number.  Please check the equation ft 0,3048x"},
       {"$Length (L)\nfoot\n", 0, "Improper format in Conversions files for foot."},
   };
