@@ -13,6 +13,7 @@
 #include "core/Numbers.h"
 #include "core/Problems.h"
 #include "core/Records.h"
+#include "core/RoutineRecords.h"
 #include "core/Services.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
@@ -481,6 +482,56 @@ bool Print(TEvaluation&, const TBuiltinFunction&, const Extended*, int32_t, Exte
 
 // -- Calls that read the stack themselves
 
+// An element of a local array of the running Function or Procedure, named at
+// run time: found among the routine's locals, or made as a new local the
+// first time the body addresses it. As the left side of an assignment its
+// value counts as 0 (the statement's value is then minus the right side) and
+// the equation remembers which local it assigns.
+void RoutineArrayElement(TEvaluation& ev, int32_t slot, const std::string& name) {
+  TRoutineRec* r = Routine(ev.Routine);
+  if (!r) {
+    NotAvailable(fwArrayElement);
+    return;
+  }
+  // The key as the compiler makes it for the locals it creates.
+  const std::string key = UpperAscii(name);
+  size_t local = 0;
+  while (local < r->Locals.size() && r->Locals[local].Key != key) ++local;
+  if (local == r->Locals.size()) {
+    try {
+      TLocalVarRec l;
+      l.Name = name;
+      l.Key = key;
+      l.Number = static_cast<int32_t>(r->Locals.size());
+      l.Routine = ev.Routine;
+      l.IsString = key.find("$[") != std::string::npos ? 1 : 0;
+      if (l.IsString) l.Format = TDisplayFormat{4, 0};
+      r->Locals.push_back(std::move(l));
+    } catch (const std::bad_alloc&) {
+      Run.ErrorCode = msgOutOfMemory;
+      ev.ReturnAt(-999);
+      return;
+    }
+  }
+  const TLocalVarRec& l = r->Locals[local];
+  Extended v = l.Value;
+  if (l.CommonVar > 0 && Workspace.MainProblem && Workspace.MainProblem->Var(l.CommonVar))
+    v = Workspace.MainProblem->Var(l.CommonVar)->Value;
+  const bool target = slot == 1 && !ev.EqualSeen && ev.Equation == Solving.AssigningStatement;
+  if (target) {
+    if (ev.Equation->EvaluatorWord == 0) ev.Equation->EvaluatorWord = static_cast<int32_t>(local) + 1;
+    v = 0;
+  } else if (v == NotDefinedValue) {
+    SetMessageParam(1, l.Name);
+    Run.PendingHelpContext = r->IsProcedure() ? 148 : 147;
+    Run.ErrorCode = msgRoutineUndefinedVariable;
+    ev.ReturnAt(-999);
+    return;
+  }
+  ev.Stack[slot] = v;
+  ev.Top = slot;
+}
+
 void ArrayElement(TEvaluation& ev) {
   Extended* S = ev.Stack;
   const int32_t n = RoundIndex(S[ev.Top]);  // the name and k indices
@@ -493,14 +544,23 @@ void ArrayElement(TEvaluation& ev) {
   std::string name = TextOf(S[slot + 1]) + "[";
   for (int32_t k = slot + 2; k < ev.Top; ++k) {
     if (k > slot + 2) name += Settings.ListSeparator;
-    name += std::to_string(static_cast<long long>(RoundValue(S[k])));
+    // A subscript that is no number, or too large for an element name, names
+    // no element: the subscript message, as the compiler gives it.
+    const Extended index = RoundValue(S[k]);
+    if (!(std::fabs(index) < 2147483647.0L)) {
+      Run.PendingHelpContext = 4;
+      Run.ErrorCode = msgBadSubscript;
+      ev.ReturnAt(-999);
+      return;
+    }
+    name += std::to_string(static_cast<long long>(index));
   }
   name += "]";
-  name = UpperCase1252(name);
   if (ev.Routine > 0) {
-    NotAvailable(fwArrayElement);
+    RoutineArrayElement(ev, slot, name);
     return;
   }
+  name = UpperCase1252(name);
   TProblemRec* p = Workspace.CurrentProblem;
   int found = 0;
   if (p)
