@@ -1,7 +1,11 @@
 #include "solver/BuiltinFns.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "core/CodeWords.h"
 #include "core/RunState.h"
@@ -475,9 +479,56 @@ bool Product(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t n
   return true;
 }
 
-bool Print(TEvaluation&, const TBuiltinFunction&, const Extended*, int32_t, Extended&) {
-  NotAvailable(fwListFunction);  // PRINT belongs to Functions and Procedures
-  return false;
+// PRINT in a Function or Procedure: a[0] the mode (odd appends), a[1] the file
+// name, then the values. One line per run of the statement: the routine's name
+// and call count in quotes, then the values separated by tabs. A file that a
+// statement of this routine has not written yet in this run is started afresh
+// unless the statement appends.
+bool Print(TEvaluation& ev, const TBuiltinFunction&, const Extended* a, int32_t n, Extended& r) {
+  TRoutineRec* routine = Routine(ev.Routine);
+  if (ev.Routine <= 0 || !routine || n < 3) {
+    NotAvailable(fwListFunction);  // PRINT belongs to Functions and Procedures
+    return false;
+  }
+  r = -999;
+  const std::string file = TextOf(a[1]);
+  std::vector<std::string>& written = routine->PrintFiles;
+  const bool known = std::find(written.begin(), written.end(), file) != written.end();
+  std::error_code ec;
+  if (RoundIndex(a[0]) % 2 == 0 && !known) std::filesystem::remove(file, ec);
+  std::ofstream out(file, std::ios::out | std::ios::app | std::ios::binary);
+  if (!out) {
+    SetMessageParam(1, file);
+    AddWarning(MessageText(msgErrorInFile), false);
+    return true;
+  }
+  if (!known) written.push_back(file);
+  // The text of each value, as written in the statement: the parts after the
+  // last list separators. A part that names a string writes the string.
+  const std::string& text = ev.Equation->Text;
+  std::vector<size_t> separators;
+  for (size_t k = 0; k < text.size(); ++k)
+    if (text[k] == Settings.ListSeparator) separators.push_back(k);
+  auto isString = [&](int32_t k) {
+    const size_t fromEnd = static_cast<size_t>(n - k);  // parts after this value's separator
+    if (k <= 2 || fromEnd > separators.size()) return false;
+    const size_t begin = separators[separators.size() - fromEnd] + 1;
+    const size_t end = fromEnd == 1 ? text.size() : separators[separators.size() - fromEnd + 1];
+    return text.substr(begin, end - begin).find('$') != std::string::npos;
+  };
+  std::string line = "\"" + routine->Name + "(" + std::to_string(routine->CallCounter) + ")\"\t";
+  for (int32_t k = 2; k < n; ++k) {
+    line += isString(k) ? TextOf(a[k]) : FormatNumber(a[k], Settings.MessageNumberFormat);
+    line += k + 1 < n ? "\t" : "\n";
+  }
+  out << TextToUtf8(line);
+  out.close();
+  if (!out) {
+    SetMessageParam(1, file);
+    AddWarning(MessageText(msgErrorInFile), false);
+  }
+  Settings.MessageNumberFormat = MakeFormat(fkAutomatic, 4);
+  return true;
 }
 
 // -- Calls that read the stack themselves
