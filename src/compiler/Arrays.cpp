@@ -7,6 +7,7 @@
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
 #include "compiler/EquationRecords.h"
+#include "compiler/Routines.h"
 #include "compiler/Statements.h"
 #include "compiler/Translate.h"
 #include "compiler/VarTable.h"
@@ -64,6 +65,24 @@ bool NameValue(const std::string& name, Extended& value, bool& placeholder) {
     Run.PendingHelpContext = 190;
     Run.ErrorCode = msgIllegalStringOperation;
     value = -999;
+    return false;
+  }
+  // In the body of a Function or Procedure a name in a subscript is a local,
+  // whose value changes from one run of the body to the next: its value
+  // stands in, and message 481 tells the translation to find the element at
+  // run time. (The header's argument list is read before the routine counts
+  // as defined, and keeps its own reading of subscripts.)
+  const TRoutineRec* routine = Workspace.CurrentRoutine > 0 ? Routine(Workspace.CurrentRoutine) : nullptr;
+  if (routine && routine->Defined && !Compilation.SubscriptSyntaxOnly) {
+    int32_t kind = 0;
+    Extended local = 0;
+    if (FindLocalVar(name, Workspace.CurrentRoutine, kind, local) >= 0) {
+      value = local;
+      Run.ErrorCode = msgSubscriptNotSet;
+      return false;
+    }
+    SetMessageParam(1, name);
+    Run.ErrorCode = msgNotDefined;
     return false;
   }
   TProblemRec* p = Workspace.CurrentProblem;

@@ -641,6 +641,7 @@ void ResetRoutinesForPass() {
     if (redeclare && !r->LibraryRoutine) r->Defined = 0;
     r->Used = 0;
     r->CallCounter = 0;
+    r->PrintFiles.clear();  // a new run starts its PRINT files afresh
     r->Depth = 0;
     for (auto& slot : r->MemoSlots) slot.clear();
     r->CurrentSlot = 1;

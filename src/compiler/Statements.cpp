@@ -297,7 +297,32 @@ void RewritePrint(std::string& text) {
   std::string up = UpperAscii(text);
   if (up.compare(0, 5, "PRINT") != 0 || up.size() < 6 || (up[5] != ' ' && up[5] != '/')) return;
   int append = 0;
-  const size_t slashA = up.find("/A");
+  // The option stands before or right after the file name: "/a" inside a
+  // quoted name is part of a folder's name ('/tmp/a/out.txt'), and x/a among
+  // the values is a division.
+  auto optionAt = [&](size_t k) {
+    return k + 1 < up.size() && up[k] == '/' && up[k + 1] == 'A' &&
+           (k + 2 == up.size() || up[k + 2] == ' ' || up[k + 2] == '\'' ||
+            up[k + 2] == Settings.ListSeparator);
+  };
+  auto skipBlanks = [&](size_t k) {
+    while (k < up.size() && up[k] == ' ') ++k;
+    return k;
+  };
+  size_t slashA = std::string::npos;
+  size_t k = skipBlanks(5);
+  if (optionAt(k)) {
+    slashA = k;
+  } else if (k < up.size()) {
+    if (up[k] == '\'') {
+      const size_t close = up.find('\'', k + 1);
+      k = close == std::string::npos ? up.size() : close + 1;
+    } else {
+      while (k < up.size() && up[k] != ' ' && up[k] != '/' && up[k] != Settings.ListSeparator) ++k;
+    }
+    k = skipBlanks(k);
+    if (optionAt(k)) slashA = k;
+  }
   if (slashA != std::string::npos) {
     append = 1;
     text.erase(slashA, 2);

@@ -480,6 +480,30 @@ void TranslateName(std::string& text, int& pos) {
     if (c == '[') {
       int p = i;
       const int rc = ParseNameSubscript(text, p, hasSymbol);
+      if ((rc != 0 || Run.ErrorCode != 0) && Workspace.CurrentRoutine > 0 &&
+          (Run.ErrorCode == msgSubscriptNotSet || (Run.ErrorCode == msgBadSubscript && hasSymbol))) {
+        // A subscript that depends on the routine's locals: X[i, j] becomes
+        // ARRAYELMT('X', i, j), which finds the element when the body runs.
+        int depth = 0;
+        size_t close = std::string::npos;
+        for (size_t k = static_cast<size_t>(i); k < text.size(); ++k) {
+          if (text[k] == '[') ++depth;
+          else if (text[k] == ']' && --depth == 0) {
+            close = k;
+            break;
+          }
+        }
+        if (close == std::string::npos || i == start) return;
+        Run.ErrorCode = 0;
+        Run.PendingHelpContext = 0;
+        const std::string name = text.substr(static_cast<size_t>(start), static_cast<size_t>(i - start));
+        const std::string inside = text.substr(static_cast<size_t>(i) + 1, close - static_cast<size_t>(i) - 1);
+        text.replace(static_cast<size_t>(start), close + 1 - static_cast<size_t>(start),
+                     "ARRAYELMT('" + name + "'" + Settings.ListSeparator + inside + ")");
+        pos = start;
+        TranslateName(text, pos);
+        return;
+      }
       if (rc != 0 || Run.ErrorCode != 0) return;
       i = p + 1;
       if (i < static_cast<int>(text.size()) &&

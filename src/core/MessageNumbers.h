@@ -169,6 +169,7 @@ namespace kov {
   X(msgUnexpectedIOError, 389)                                         \
   X(msgBadDecimalSeparator, 396)                                       \
   X(msgOutOfMemoryOperation, 405)                                      \
+  X(msgErrorInFile, 421)                                               \
   X(msgFileNotFoundBrowse, 424)                                        \
   X(msgNoUnitProblems, 461)                                            \
   X(msgArgumentUnits, 464)                                             \

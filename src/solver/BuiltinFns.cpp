@@ -1,7 +1,11 @@
 #include "solver/BuiltinFns.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "core/CodeWords.h"
 #include "core/RunState.h"
@@ -13,6 +17,7 @@
 #include "core/Numbers.h"
 #include "core/Problems.h"
 #include "core/Records.h"
+#include "core/RoutineRecords.h"
 #include "core/Services.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
@@ -479,12 +484,109 @@ bool Product(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t n
   return true;
 }
 
-bool Print(TEvaluation&, const TBuiltinFunction&, const Extended*, int32_t, Extended&) {
-  NotAvailable(fwListFunction);  // PRINT belongs to Functions and Procedures
-  return false;
+// PRINT in a Function or Procedure: a[0] the mode (odd appends), a[1] the file
+// name, then the values. One line per run of the statement: the routine's name
+// and call count in quotes, then the values separated by tabs. A file that a
+// statement of this routine has not written yet in this run is started afresh
+// unless the statement appends.
+bool Print(TEvaluation& ev, const TBuiltinFunction&, const Extended* a, int32_t n, Extended& r) {
+  TRoutineRec* routine = Routine(ev.Routine);
+  if (ev.Routine <= 0 || !routine || n < 3) {
+    NotAvailable(fwListFunction);  // PRINT belongs to Functions and Procedures
+    return false;
+  }
+  r = -999;
+  const std::string file = TextOf(a[1]);
+  std::vector<std::string>& written = routine->PrintFiles;
+  const bool known = std::find(written.begin(), written.end(), file) != written.end();
+  std::error_code ec;
+  if (RoundIndex(a[0]) % 2 == 0 && !known) std::filesystem::remove(file, ec);
+  std::ofstream out(file, std::ios::out | std::ios::app | std::ios::binary);
+  if (!out) {
+    SetMessageParam(1, file);
+    AddWarning(MessageText(msgErrorInFile), false);
+    return true;
+  }
+  if (!known) written.push_back(file);
+  // The text of each value, as written in the statement: the parts after the
+  // last list separators. A part that names a string writes the string.
+  const std::string& text = ev.Equation->Text;
+  std::vector<size_t> separators;
+  for (size_t k = 0; k < text.size(); ++k)
+    if (text[k] == Settings.ListSeparator) separators.push_back(k);
+  auto isString = [&](int32_t k) {
+    const size_t fromEnd = static_cast<size_t>(n - k);  // parts after this value's separator
+    if (k <= 2 || fromEnd > separators.size()) return false;
+    const size_t begin = separators[separators.size() - fromEnd] + 1;
+    const size_t end = fromEnd == 1 ? text.size() : separators[separators.size() - fromEnd + 1];
+    return text.substr(begin, end - begin).find('$') != std::string::npos;
+  };
+  std::string line = "\"" + routine->Name + "(" + std::to_string(routine->CallCounter) + ")\"\t";
+  for (int32_t k = 2; k < n; ++k) {
+    line += isString(k) ? TextOf(a[k]) : FormatNumber(a[k], Settings.MessageNumberFormat);
+    line += k + 1 < n ? "\t" : "\n";
+  }
+  out << TextToUtf8(line);
+  out.close();
+  if (!out) {
+    SetMessageParam(1, file);
+    AddWarning(MessageText(msgErrorInFile), false);
+  }
+  Settings.MessageNumberFormat = MakeFormat(fkAutomatic, 4);
+  return true;
 }
 
 // -- Calls that read the stack themselves
+
+// An element of a local array of the running Function or Procedure, named at
+// run time: found among the routine's locals, or made as a new local the
+// first time the body addresses it. As the left side of an assignment its
+// value counts as 0 (the statement's value is then minus the right side) and
+// the equation remembers which local it assigns.
+void RoutineArrayElement(TEvaluation& ev, int32_t slot, const std::string& name) {
+  TRoutineRec* r = Routine(ev.Routine);
+  if (!r) {
+    NotAvailable(fwArrayElement);
+    return;
+  }
+  // The key as the compiler makes it for the locals it creates.
+  const std::string key = UpperAscii(name);
+  size_t local = 0;
+  while (local < r->Locals.size() && r->Locals[local].Key != key) ++local;
+  if (local == r->Locals.size()) {
+    try {
+      TLocalVarRec l;
+      l.Name = name;
+      l.Key = key;
+      l.Number = static_cast<int32_t>(r->Locals.size());
+      l.Routine = ev.Routine;
+      l.IsString = key.find("$[") != std::string::npos ? 1 : 0;
+      if (l.IsString) l.Format = TDisplayFormat{4, 0};
+      r->Locals.push_back(std::move(l));
+    } catch (const std::bad_alloc&) {
+      Run.ErrorCode = msgOutOfMemory;
+      ev.ReturnAt(-999);
+      return;
+    }
+  }
+  const TLocalVarRec& l = r->Locals[local];
+  Extended v = l.Value;
+  if (l.CommonVar > 0 && Workspace.MainProblem && Workspace.MainProblem->Var(l.CommonVar))
+    v = Workspace.MainProblem->Var(l.CommonVar)->Value;
+  const bool target = slot == 1 && !ev.EqualSeen && ev.Equation == Solving.AssigningStatement;
+  if (target) {
+    if (ev.Equation->EvaluatorWord == 0) ev.Equation->EvaluatorWord = static_cast<int32_t>(local) + 1;
+    v = 0;
+  } else if (v == NotDefinedValue) {
+    SetMessageParam(1, l.Name);
+    Run.PendingHelpContext = r->IsProcedure() ? 148 : 147;
+    Run.ErrorCode = msgRoutineUndefinedVariable;
+    ev.ReturnAt(-999);
+    return;
+  }
+  ev.Stack[slot] = v;
+  ev.Top = slot;
+}
 
 void ArrayElement(TEvaluation& ev) {
   Extended* S = ev.Stack;
@@ -498,14 +600,23 @@ void ArrayElement(TEvaluation& ev) {
   std::string name = TextOf(S[slot + 1]) + "[";
   for (int32_t k = slot + 2; k < ev.Top; ++k) {
     if (k > slot + 2) name += Settings.ListSeparator;
-    name += std::to_string(static_cast<long long>(RoundValue(S[k])));
+    // A subscript that is no number, or too large for an element name, names
+    // no element: the subscript message, as the compiler gives it.
+    const Extended index = RoundValue(S[k]);
+    if (!(std::fabs(index) < 2147483647.0L)) {
+      Run.PendingHelpContext = 4;
+      Run.ErrorCode = msgBadSubscript;
+      ev.ReturnAt(-999);
+      return;
+    }
+    name += std::to_string(static_cast<long long>(index));
   }
   name += "]";
-  name = UpperCase1252(name);
   if (ev.Routine > 0) {
-    NotAvailable(fwArrayElement);
+    RoutineArrayElement(ev, slot, name);
     return;
   }
+  name = UpperCase1252(name);
   TProblemRec* p = Workspace.CurrentProblem;
   int found = 0;
   if (p)

@@ -131,7 +131,11 @@ void RunRoutineBody(int32_t index) {
     TracebackEnter(Workspace.CurrentProblem, index, r->CallCounter, s);
     const bool isIf = s->IfTargets != 0;
     const bool assign = !isIf && s->Code.size() >= 2 && s->Code[0] == cwLocal;
-    Solving.AssigningStatement = assign ? s : nullptr;
+    // An array element whose subscript is found at run time on the left:
+    // its kind constant and name come first; the evaluation marks the local.
+    const bool elementAssign =
+        !isIf && !assign && s->Code.size() >= 2 && s->Code[0] == cwConstant && s->Code[1] == cwString;
+    Solving.AssigningStatement = assign || elementAssign ? s : nullptr;
     const Extended v = EvaluateEquation(s, index);
     Solving.AssigningStatement = nullptr;
     Workspace.CurrentRoutine = index;
@@ -159,6 +163,17 @@ void RunRoutineBody(int32_t index) {
         }
         l.Value = -v;  // the left side counted as 0
       }
+    } else if (elementAssign && s->EvaluatorWord > 0 &&
+               s->EvaluatorWord <= static_cast<int32_t>(r->Locals.size())) {
+      TLocalVarRec& l = r->Locals[static_cast<size_t>(s->EvaluatorWord - 1)];
+      if (l.CommonVar > 0) {
+        const TVariableRec* var =
+            Workspace.MainProblem ? Workspace.MainProblem->Var(l.CommonVar) : nullptr;
+        SetMessageParam(1, var ? var->Name : l.Name);
+        Run.ErrorCode = msgCommonAssigned;
+        return;
+      }
+      l.Value = -v;  // the left side counted as 0
     } else {
       Run.ErrorText =
           "This statement of " + r->Name +

@@ -1,0 +1,65 @@
+// End to end: PRINT inside a Function or Procedure writes one line per run of
+// the statement into a file. The files go to a temporary folder of the test's
+// own, inside a folder whose name begins with "a", so that "/a" occurs in the
+// path (it is not the append option).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "TestTempFolder.h"
+#include "app/BatchSolve.h"
+#include "e2e/E2eSupport.h"
+
+using namespace kov;
+
+namespace {
+
+std::string FileText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const std::filesystem::path& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary);
+  out << text;
+}
+
+}  // namespace
+
+TEST(PrintE2E, RoutinesWriteTheirValuesIntoFiles) {
+  kovtest::TTempFolder folder("print");
+  const std::filesystem::path dir = folder / "alpha";
+  std::filesystem::create_directory(dir);
+  const std::string fresh = (dir / "fresh.txt").string();
+  const std::string kept = (dir / "kept.txt").string();
+  // Lines left from an earlier run: the plain PRINT starts its file afresh,
+  // the one with /A adds to it.
+  WriteFile(fresh, "old line\n");
+  WriteFile(kept, "old line\n");
+  const std::string text =
+      "FUNCTION cube(x)\n"
+      "  cube := x^3\n"
+      "  PRINT '" + fresh + "' x, cube\n"
+      "END\n"
+      "PROCEDURE label(n : m)\n"
+      "  m := n + 1\n"
+      "  s$ := 'ok'\n"
+      "  PRINT '" + kept + "'/A n, s$, m\n"
+      "END\n"
+      "y = cube(2)\n"
+      "CALL label(5 : z)\n";
+  const TBatchResult r = kovtest::SolveFresh(text);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  const auto v = kovtest::NumericValues(r.Output);
+  EXPECT_EQ(v.at("y"), 8);
+  EXPECT_EQ(v.at("z"), 6);
+  // The routine's name and its call count in quotes, then the values, tab
+  // separated; a string local is written as its text.
+  EXPECT_EQ(FileText(fresh), "\"cube(1)\"\t2\t8\n");
+  EXPECT_EQ(FileText(kept), "old line\n\"label(1)\"\t5\tok\t6\n");
+}
