@@ -340,6 +340,7 @@ void CompileFunctionHeader(std::string& text, bool& handled, int32_t startPos, i
   ClearRoutineBody(r);
   SaveLocalVariableUnits(*r);
   r->Locals.clear();
+  Compilation.LocalIndexRoutine = 0;
   r->Name = name.substr(0, MaxNameLength);
   r->Key = UpperAscii(r->Name);
   r->HeaderText = header;
@@ -657,8 +658,27 @@ int32_t FindOrAddLocalVariable(const std::string& name, int32_t posOffset) {
     return 0;
   }
   const std::string key = UpperAscii(name.substr(0, MaxNameLength));
-  for (size_t i = 0; i < r->Locals.size(); ++i) {
-    if (r->Locals[i].Key != key) continue;
+  std::unordered_map<std::string, int32_t>& index = Compilation.LocalIndex;
+  const size_t known = Compilation.LocalIndexCount;
+  if (Compilation.LocalIndexRoutine != Workspace.CurrentRoutine || known > r->Locals.size() ||
+      (known > 0 && r->Locals[known - 1].Key != Compilation.LocalIndexLastKey)) {
+    index.clear();
+    Compilation.LocalIndexCount = 0;
+    Compilation.LocalIndexRoutine = Workspace.CurrentRoutine;
+  }
+  try {
+    for (size_t i = Compilation.LocalIndexCount; i < r->Locals.size(); ++i)
+      index.emplace(r->Locals[i].Key, static_cast<int32_t>(i));  // the first of a key wins
+  } catch (const std::bad_alloc&) {
+    Run.ErrorCode = msgOutOfMemory;
+    return 0;
+  }
+  Compilation.LocalIndexCount = r->Locals.size();
+  if (!r->Locals.empty()) Compilation.LocalIndexLastKey = r->Locals.back().Key;
+  const auto found = index.find(key);
+  if (found != index.end() && static_cast<size_t>(found->second) < r->Locals.size() &&
+      r->Locals[static_cast<size_t>(found->second)].Key == key) {
+    const size_t i = static_cast<size_t>(found->second);
     if (i == 0 && r->IsProcedure()) {
       Run.PendingHelpContext = 148;
       SetMessageParam(1, ("Procedure " + r->Name).substr(0, 40));
