@@ -1,6 +1,7 @@
 #include "compiler/Routines.h"
 
 #include <algorithm>
+#include <functional>
 #include <new>
 #include <unordered_map>
 
@@ -719,26 +720,12 @@ int32_t LocalVarHashSlot(const std::string& key, int32_t routine) {
   if (!r || r->LocalHashSize < 5 || r->LocalHash.empty()) return 0;
   const int n = static_cast<int>(key.size());
   if (n == 0) return 0;
-  auto code = [&](int pos1) { return static_cast<unsigned char>(key[static_cast<size_t>(pos1 - 1)]); };
-  long last = code(n);
-  if (key[static_cast<size_t>(n - 1)] == ']') {
-    last = 0;
-    const size_t open = key.find('[');
-    for (size_t k = open == std::string::npos ? 0 : open + 1; k + 1 < key.size(); ++k)
-      last += static_cast<unsigned char>(key[k]);
-  }
-  long a, b;
-  if (n == 1) {
-    a = -31;
-    b = 199;
-  } else {
-    a = n - 33;
-    b = code(2) - 32;
-  }
-  long h = (code(1) - 32) + 1024L * last + 32L * a + 16L * b;
-  if (n > 3) h += 3L * code(n - 2) - 20;
+  // The whole key decides the slot: names that differ only inside the
+  // subscript (X[1] .. X[100000]) must not crowd into a few slots and make
+  // each probe read all the others.
+  const size_t h = std::hash<std::string>{}(key);
   const int32_t size = r->LocalHashSize;
-  int32_t slot = static_cast<int32_t>(std::labs(h % size)) + 1;
+  int32_t slot = static_cast<int32_t>(h % static_cast<size_t>(size)) + 1;
   while (slot <= size) {
     const int32_t v = r->LocalHash[static_cast<size_t>(slot)];
     if (v == 0) return slot;
