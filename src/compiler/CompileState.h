@@ -265,6 +265,16 @@ struct TCompileState {
   // the same name is refused).
   std::set<int32_t> ModulesDefinedThisPass;
 
+  // ---- Locals of the routine being compiled
+  // Each key of Locals[0..LocalIndexCount) of routine LocalIndexRoutine, with
+  // its place: a routine with many locals (a SUM over array elements) finds
+  // each one without reading all the others. Brought up to date on use;
+  // LocalIndexRoutine 0 (when the locals are cleared) rebuilds it.
+  std::unordered_map<std::string, int32_t> LocalIndex;
+  int32_t LocalIndexRoutine = 0;
+  size_t LocalIndexCount = 0;
+  std::string LocalIndexLastKey;  // the key of Locals[LocalIndexCount - 1]
+
   // Frees the records the compilation owns (cached, pending and detached
   // records, the DUPLICATE loops) and starts from nothing.
   void Reset() { *this = {}; }

@@ -358,11 +358,14 @@ void AddCallArgument(TCallRecord* record, int32_t word) {
 }
 
 namespace {
-void AppendToChain(TOwningLink<TCallRecord>& head, TOwningLink<TCallRecord> record) {
+void AppendToChain(TOwningLink<TCallRecord>& head, TCallChainEnd& end, TOwningLink<TCallRecord> record) {
   record->Next = nullptr;
+  TCallRecord* const added = record.get();
   TOwningLink<TCallRecord>* link = &head;
+  if (head && end.Record && !end.Record->Next) link = &end.Record->Next;
   while (*link) link = &(*link)->Next;
   *link = std::move(record);
+  end.Record = added;
 }
 }  // namespace
 
@@ -371,7 +374,8 @@ void AppendFunctionCall(TOwningLink<TCallRecord> record) {
     Run.ErrorCode = msgStackError;
     return;
   }
-  AppendToChain(Workspace.CurrentEquation->FunctionCalls, std::move(record));
+  AppendToChain(Workspace.CurrentEquation->FunctionCalls, Workspace.CurrentEquation->FunctionCallsEnd,
+                std::move(record));
 }
 
 void AppendListCall(TOwningLink<TCallRecord> record) {
@@ -379,7 +383,8 @@ void AppendListCall(TOwningLink<TCallRecord> record) {
     Run.ErrorCode = msgStackError;
     return;
   }
-  AppendToChain(Workspace.CurrentEquation->ListCalls, std::move(record));
+  AppendToChain(Workspace.CurrentEquation->ListCalls, Workspace.CurrentEquation->ListCallsEnd,
+                std::move(record));
 }
 
 void AttachPendingCall() {

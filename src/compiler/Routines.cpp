@@ -1,6 +1,7 @@
 #include "compiler/Routines.h"
 
 #include <algorithm>
+#include <functional>
 #include <new>
 #include <unordered_map>
 
@@ -340,6 +341,7 @@ void CompileFunctionHeader(std::string& text, bool& handled, int32_t startPos, i
   ClearRoutineBody(r);
   SaveLocalVariableUnits(*r);
   r->Locals.clear();
+  Compilation.LocalIndexRoutine = 0;
   r->Name = name.substr(0, MaxNameLength);
   r->Key = UpperAscii(r->Name);
   r->HeaderText = header;
@@ -658,8 +660,27 @@ int32_t FindOrAddLocalVariable(const std::string& name, int32_t posOffset) {
     return 0;
   }
   const std::string key = UpperAscii(name.substr(0, MaxNameLength));
-  for (size_t i = 0; i < r->Locals.size(); ++i) {
-    if (r->Locals[i].Key != key) continue;
+  std::unordered_map<std::string, int32_t>& index = Compilation.LocalIndex;
+  const size_t known = Compilation.LocalIndexCount;
+  if (Compilation.LocalIndexRoutine != Workspace.CurrentRoutine || known > r->Locals.size() ||
+      (known > 0 && r->Locals[known - 1].Key != Compilation.LocalIndexLastKey)) {
+    index.clear();
+    Compilation.LocalIndexCount = 0;
+    Compilation.LocalIndexRoutine = Workspace.CurrentRoutine;
+  }
+  try {
+    for (size_t i = Compilation.LocalIndexCount; i < r->Locals.size(); ++i)
+      index.emplace(r->Locals[i].Key, static_cast<int32_t>(i));  // the first of a key wins
+  } catch (const std::bad_alloc&) {
+    Run.ErrorCode = msgOutOfMemory;
+    return 0;
+  }
+  Compilation.LocalIndexCount = r->Locals.size();
+  if (!r->Locals.empty()) Compilation.LocalIndexLastKey = r->Locals.back().Key;
+  const auto found = index.find(key);
+  if (found != index.end() && static_cast<size_t>(found->second) < r->Locals.size() &&
+      r->Locals[static_cast<size_t>(found->second)].Key == key) {
+    const size_t i = static_cast<size_t>(found->second);
     if (i == 0 && r->IsProcedure()) {
       Run.PendingHelpContext = 148;
       SetMessageParam(1, ("Procedure " + r->Name).substr(0, 40));
@@ -700,26 +721,12 @@ int32_t LocalVarHashSlot(const std::string& key, int32_t routine) {
   if (!r || r->LocalHashSize < 5 || r->LocalHash.empty()) return 0;
   const int n = static_cast<int>(key.size());
   if (n == 0) return 0;
-  auto code = [&](int pos1) { return static_cast<unsigned char>(key[static_cast<size_t>(pos1 - 1)]); };
-  long last = code(n);
-  if (key[static_cast<size_t>(n - 1)] == ']') {
-    last = 0;
-    const size_t open = key.find('[');
-    for (size_t k = open == std::string::npos ? 0 : open + 1; k + 1 < key.size(); ++k)
-      last += static_cast<unsigned char>(key[k]);
-  }
-  long a, b;
-  if (n == 1) {
-    a = -31;
-    b = 199;
-  } else {
-    a = n - 33;
-    b = code(2) - 32;
-  }
-  long h = (code(1) - 32) + 1024L * last + 32L * a + 16L * b;
-  if (n > 3) h += 3L * code(n - 2) - 20;
+  // The whole key decides the slot: names that differ only inside the
+  // subscript (X[1] .. X[100000]) must not crowd into a few slots and make
+  // each probe read all the others.
+  const size_t h = std::hash<std::string>{}(key);
   const int32_t size = r->LocalHashSize;
-  int32_t slot = static_cast<int32_t>(std::labs(h % size)) + 1;
+  int32_t slot = static_cast<int32_t>(h % static_cast<size_t>(size)) + 1;
   while (slot <= size) {
     const int32_t v = r->LocalHash[static_cast<size_t>(slot)];
     if (v == 0) return slot;

@@ -87,6 +87,19 @@ struct TCallRecord {
   TOwningLink<TCallRecord> Next;
 };
 
+// The last record of a call chain, kept while records are appended so that
+// an equation of many calls does not walk its chain for each. A copied record
+// starts without it (its chains are copied anew).
+struct TCallChainEnd {
+  TCallRecord* Record = nullptr;
+  TCallChainEnd() = default;
+  TCallChainEnd(const TCallChainEnd&) noexcept {}
+  TCallChainEnd& operator=(const TCallChainEnd&) noexcept {
+    Record = nullptr;
+    return *this;
+  }
+};
+
 struct TEquationRec {
   std::string Text;                      // the statement as compiled
   std::vector<Extended> Constants;       // operand -1 takes them in order
@@ -96,6 +109,7 @@ struct TEquationRec {
   TOwningLink<TFluid> FluidObjects;      // property-call substances in call order
   TOwningLink<TCallRecord> FunctionCalls;  // codes 208 and 255, in code order
   TOwningLink<TCallRecord> ListCalls;    // code 233 and the list functions
+  TCallChainEnd FunctionCallsEnd, ListCallsEnd;  // where the next call record goes
   TIntegralObj* Integrals = nullptr;
   Extended Residual = BlankValue;
   Extended Scale = 0;

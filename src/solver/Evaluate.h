@@ -17,6 +17,7 @@
 
 namespace kov {
 
+struct TCallRecord;
 struct TEquationRec;
 struct TProblemRec;
 class TFluid;
@@ -52,6 +53,12 @@ struct TEvaluation {
   bool ReturnNow = false;          // a step returns at once with ReturnValue
   Extended ReturnValue = -999;
   TFluid* PropertyCursor = nullptr;
+  // The call records passed so far: CallScanCount calls among the code words
+  // before index CallScanEnd, CallScanRecord the record of the next one. An
+  // equation of many calls finds each one's record from the last.
+  int32_t CallScanEnd = 0;
+  int32_t CallScanCount = 0;
+  TCallRecord* CallScanRecord = nullptr;
   Extended Stack[EvaluationStackSize + 1];
   Extended Imag[ImaginaryStackSize + 1];
 

@@ -27,21 +27,33 @@ long long RoundToLong(Extended v) { return static_cast<long long>(std::llround(s
 
 // The call record of the 208/255 word that is being executed: the records
 // of an equation follow the order of those words in its code.
-TCallRecord* CallRecordAt(const TEvaluation& ev) {
+TCallRecord* CallRecordAt(TEvaluation& ev) {
   const TEquationRec* e = ev.Equation;
   if (!e) return nullptr;
-  int32_t n = 0;
   const int32_t last = ev.Position - 1;  // index of the word being executed
-  for (int32_t i = 0; i < last && i < static_cast<int32_t>(e->Code.size()); ++i) {
+  // Counting resumes where the previous call of this evaluation stopped; a
+  // jump backwards counts from the start again.
+  int32_t i = 0, n = 0;
+  TCallRecord* c = e->FunctionCalls;
+  if (ev.CallScanEnd > 0 && ev.CallScanEnd <= last) {
+    i = ev.CallScanEnd;
+    n = ev.CallScanCount;
+    c = ev.CallScanRecord;
+  }
+  int32_t passed = 0;
+  for (; i < last && i < static_cast<int32_t>(e->Code.size()); ++i) {
     const int32_t w = e->Code[static_cast<size_t>(i)];
     if (OperandHasArgument(w)) {
       ++i;
       continue;
     }
-    if (w == fwUserFunction || w == fwOutsideFunction) ++n;
+    if (w == fwUserFunction || w == fwOutsideFunction) ++passed;
   }
-  TCallRecord* c = e->FunctionCalls;
-  while (c && n-- > 0) c = c->Next;
+  n += passed;
+  while (c && passed-- > 0) c = c->Next;
+  ev.CallScanEnd = i;
+  ev.CallScanCount = n;
+  ev.CallScanRecord = c;
   return c;
 }
 

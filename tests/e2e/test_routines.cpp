@@ -390,3 +390,32 @@ TEST(RoutinesE2E, RuntimeErrorsOfRoutines) {
     EXPECT_EQ(r.MessageNumber, c.message) << c.why << ": " << r.ErrorOutput;
   }
 }
+
+// Long texts that once took a time growing with the square of their size: each
+// call of a Function looked for its call record from the start of the
+// equation, and each local of a routine was looked up among all the others.
+TEST(RoutineSizeE2E, ManyCallsAndManyLocalsFinishWithTheRightResult) {
+  // 20,000 calls of f(x) = 2*x at x = 1 add up to 40,000.
+  std::string text = "FUNCTION f(x)\n  f := x*2\nEND\ny = f(1)";
+  for (int i = 1; i < 20000; ++i) text += "+f(1)";
+  text += "\n";
+  TBatchResult r = kovtest::SolveFresh(text);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_EQ(kovtest::NumericValues(r.Output)["y"], 40000.0L) << r.Output;
+
+  // A SUM over 100,000 elements of an array the routine never set names
+  // the first of them.
+  TBatchResult undefinedArray = kovtest::SolveFresh(
+      "FUNCTION g(a)\n  o := sum(X[i], i=1,100000)\n  g := o\nEND\ny = g(1)\n");
+  EXPECT_EQ(undefinedArray.MessageNumber, 37) << undefinedArray.ErrorOutput;
+  EXPECT_NE(undefinedArray.ErrorOutput.find("X[1] is not defined"), std::string::npos)
+      << undefinedArray.ErrorOutput;
+
+  // 10,000 locals set one by one and summed: 1 + 2 + ... + 10000 = 10000*10001/2.
+  std::string locals = "FUNCTION h(n)\n";
+  for (int k = 1; k <= 10000; ++k) locals += "  X[" + std::to_string(k) + "] := " + std::to_string(k) + "\n";
+  locals += "  h := sum(X[k], k=1,10000)\nEND\ny = h(1)\n";
+  TBatchResult manyLocals = kovtest::SolveFresh(locals);
+  ASSERT_EQ(manyLocals.ExitCode, 0) << manyLocals.ErrorOutput;
+  EXPECT_EQ(kovtest::NumericValues(manyLocals.Output)["y"], 50005000.0L) << manyLocals.Output;
+}
