@@ -1,0 +1,87 @@
+// End to end: what the solver is given to read. The equations file of the
+// headless solver, texts with nothing in them, files named by $INCLUDE that
+// are not text files, and the set-up script on a machine without sudo.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/BatchSolve.h"
+#include "e2e/E2eSupport.h"
+#include "TestTempFolder.h"
+
+using namespace kov;
+
+namespace {
+
+struct TToolRun {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+std::string ReadAll(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Runs Command (a shell command line) with its output in Folder; a time limit
+// keeps a run that would read without end from holding the tests up.
+TToolRun RunCommand(const std::string& command, const kovtest::TTempFolder& folder) {
+  const std::string out = folder.Dir() + "run.out", err = folder.Dir() + "run.err";
+  const int rc = std::system(("timeout 60 " + command + " > " + out + " 2> " + err).c_str());
+  TToolRun r;
+  if (WIFEXITED(rc)) r.exitCode = WEXITSTATUS(rc);
+  r.out = ReadAll(out);
+  r.err = ReadAll(err);
+  return r;
+}
+
+TToolRun RunKovsolve(const std::string& args, const kovtest::TTempFolder& folder) {
+  return RunCommand(std::string(KOVSOLVE_PATH) + " " + args, folder);
+}
+
+}  // namespace
+
+TEST(InputFilesE2E, KovsolveReadsOnlyARegularFileOfALimitedSize) {
+  const kovtest::TTempFolder folder("input_kinds");
+  const std::string dir = folder.Dir();
+  ASSERT_EQ(::mkfifo((dir + "pipe").c_str(), 0600), 0);
+  // A sparse file one byte over 64 MiB: no disk space, but too large a text.
+  std::ofstream(dir + "big.txt").close();
+  ASSERT_EQ(::truncate((dir + "big.txt").c_str(), 64L * 1024 * 1024 + 1), 0);
+  struct TCase {
+    std::string args, says;
+  };
+  const TCase cases[] = {
+      // A folder ended in an uncaught exception (abort, exit 134).
+      {dir + "sub", "is a folder"},
+      {"--check " + dir + "sub", "is a folder"},
+      // A device or a pipe was read until the memory ran out, or for ever.
+      {"/dev/zero", "not a regular file"},
+      {"--check /dev/zero", "not a regular file"},
+      {dir + "pipe", "not a regular file"},
+      {dir + "big.txt", "too large"},
+      {dir + "missing.txt", "cannot be read"},
+  };
+  std::filesystem::create_directory(dir + "sub");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.args);
+    const TToolRun r = RunKovsolve(c.args, folder);
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  // A text file is still read and solved.
+  std::ofstream(dir + "ok.txt") << "x = 2\ny = 3*x\n";
+  const TToolRun r = RunKovsolve(dir + "ok.txt", folder);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "x=2\ny=6\n");
+}
