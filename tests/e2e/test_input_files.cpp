@@ -85,3 +85,12 @@ TEST(InputFilesE2E, KovsolveReadsOnlyARegularFileOfALimitedSize) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "x=2\ny=6\n");
 }
+
+TEST(InputFilesE2E, AVeryLongQuotedCommentIsRead) {
+  // 17,700,000 characters "z" (code 122) add up to 2,159,400,000, past the
+  // largest 32-bit signed number: the comment's checksum overflowed.
+  const std::string text = "x = 1 \"" + std::string(17700000, 'z') + "\"\ny = x + 1\n";
+  const TBatchResult r = kovtest::SolveFresh(text);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_EQ(r.Output, "x=1\ny=2\n");
+}
