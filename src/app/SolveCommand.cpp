@@ -203,7 +203,26 @@ TSolveResult RunSolveCommand(bool checkOnly) {
 
   TSolveResult result = std::move(Commands.Outcome);
   Commands.Outcome = TSolveResult();
-  if (checkOnly && Run.ErrorCode == msgTextInErrorText && Compilation.CountsTextInErrorText) {
+  const bool countsOnly =
+      checkOnly && Run.ErrorCode == msgTextInErrorText && Compilation.CountsTextInErrorText;
+  // A text without a single equation or variable (empty, blank, only
+  // comments or NUL bytes) has nothing to solve: say so instead of reporting
+  // a solution of nothing, or counts of one equation and one variable.
+  const TProblemRec* m = Workspace.MainProblem;
+  if ((Run.ErrorCode <= 0 || countsOnly) && m && m->Model.VariableCount == 0 &&
+      !m->Model.EquationList) {
+    Workspace.SolutionAvailable = false;
+    Run.ErrorCode = msgTextInErrorText;
+    Run.ErrorText =
+        "There is nothing to solve: the equations text holds no equations and no variables.";
+    DisplayMessage(Run.ErrorText, 1, false);
+    result.Status = TSolveStatus::Failed;
+    result.MessageNumber = msgTextInErrorText;
+    result.MessageText = Run.ErrorText;
+    result.FailingBlock = 0;
+    return result;
+  }
+  if (countsOnly) {
     result.Status = TSolveStatus::Checked;
     result.CountsText = Run.ErrorText;
     return result;

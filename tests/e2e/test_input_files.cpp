@@ -86,6 +86,29 @@ TEST(InputFilesE2E, KovsolveReadsOnlyARegularFileOfALimitedSize) {
   EXPECT_EQ(r.out, "x=2\ny=6\n");
 }
 
+TEST(InputFilesE2E, ATextWithoutEquationsHasNothingToSolve) {
+  const std::string texts[] = {
+      "",
+      std::string(100, '\0'),
+      "\n\n   \n",
+      "{only a comment}\n\"and another\"\n// and a comment line\n",
+  };
+  for (const std::string& text : texts) {
+    for (bool check : {false, true}) {
+      SCOPED_TRACE(std::to_string(text.size()) + (check ? " bytes, check" : " bytes, solve"));
+      const TBatchResult r = kovtest::SolveFresh(text, check);
+      EXPECT_EQ(r.ExitCode, 1);
+      EXPECT_EQ(r.MessageNumber, 100);
+      EXPECT_NE(r.ErrorOutput.find("nothing to solve"), std::string::npos) << r.ErrorOutput;
+      EXPECT_EQ(r.Output, "") << "no counts of one equation and one variable";
+    }
+  }
+  // One variable is something to solve: x = 1 is one variable fixed.
+  const TBatchResult r = kovtest::SolveFresh("x = 1\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_EQ(r.Output, "x=1\n");
+}
+
 TEST(InputFilesE2E, AVeryLongQuotedCommentIsRead) {
   // 17,700,000 characters "z" (code 122) add up to 2,159,400,000, past the
   // largest 32-bit signed number: the comment's checksum overflowed.
