@@ -284,9 +284,12 @@ bool IncludeStatement(const std::string& statement) {
   const size_t slash = path.find_last_of('/');
   if (slash != std::string::npos) AddSearchDirectory(path.substr(0, slash + 1));
   Compilation.IncludeList.emplace_back("$Include " + name, Compilation.StatementLineNumber + 1);
+  // The extension is that of the name as written: a dot in a folder name
+  // does not count, and a name without a folder has its extension too.
   std::string ext;
+  const size_t nameSlash = name.find_last_of('/');
   const size_t dot = name.find_last_of('.');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+  if (dot != std::string::npos && (nameSlash == std::string::npos || dot > nameSlash))
     ext = UpperAscii(name.substr(dot));
   if (ext == ".KOV") {
     Run.ErrorCode = msgIncludeNeedsText;

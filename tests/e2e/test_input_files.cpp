@@ -117,3 +117,32 @@ TEST(InputFilesE2E, AVeryLongQuotedCommentIsRead) {
   ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
   EXPECT_EQ(r.Output, "x=1\ny=2\n");
 }
+
+TEST(InputFilesE2E, AnIncludedFileHasItsExtensionWithOrWithoutAFolder) {
+  const kovtest::TTempFolder folder("include_ext");
+  const std::string dir = folder.Dir();
+  // A document or a library given without its folder was compiled as
+  // equations; with its folder it gave the message of its kind.
+  for (const std::string ext : {"kov", "KOV", "dll", "lib", "var", "emf"}) {
+    SCOPED_TRACE(ext);
+    const std::string file = "zz." + ext;
+    std::ofstream(dir + file) << "x = 1\n";
+    std::ofstream(dir + "bare.txt") << "$INCLUDE " << file << "\ny = 2\n";
+    std::ofstream(dir + "full.txt") << "$INCLUDE " << dir << file << "\ny = 2\n";
+    const TToolRun bare = RunKovsolve(dir + "bare.txt", folder);
+    const TToolRun full = RunKovsolve(dir + "full.txt", folder);
+    EXPECT_EQ(bare.exitCode, 1) << bare.out;
+    EXPECT_EQ(bare.out, "");
+    EXPECT_EQ(bare.err, full.err);
+    EXPECT_EQ(full.exitCode, 1);
+    if (ext == "kov" || ext == "KOV") {
+      EXPECT_EQ(bare.err.rfind("Error 238: Only text files", 0), 0u) << bare.err;
+    }
+  }
+  // A text file is still included.
+  std::ofstream(dir + "part.txt") << "x = 1\n";
+  std::ofstream(dir + "main.txt") << "$INCLUDE part.txt\ny = x + 1\n";
+  const TToolRun r = RunKovsolve(dir + "main.txt", folder);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "x=1\ny=2\n");
+}
