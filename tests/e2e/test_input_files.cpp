@@ -146,3 +146,42 @@ TEST(InputFilesE2E, AnIncludedFileHasItsExtensionWithOrWithoutAFolder) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "x=1\ny=2\n");
 }
+
+TEST(InputFilesE2E, AnIncludeThatIsNotAFileSaysWhatItIs) {
+  const kovtest::TTempFolder folder("include_kinds");
+  const std::string dir = folder.Dir();
+  std::filesystem::create_directory(dir + "sub");
+  ASSERT_EQ(::mkfifo((dir + "pipe").c_str(), 0600), 0);
+  struct TCase {
+    std::string name, says;
+  };
+  // All three said "was not found" (message 256), though they exist; a pipe
+  // must not be opened at all (that waits for a writer).
+  const TCase cases[] = {
+      {"/dev/null", "/dev/null is a device, not a file"},
+      {dir + "sub", dir + "sub is a folder, not a file"},
+      {dir + "pipe", dir + "pipe is a named pipe, not a file"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TBatchResult r = kovtest::SolveFresh("$INCLUDE " + c.name + "\ny = 2\n");
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.MessageNumber, 100);
+    EXPECT_NE(r.ErrorOutput.find(c.says), std::string::npos) << r.ErrorOutput;
+  }
+  // A name that does not exist is still not found.
+  const TBatchResult r = kovtest::SolveFresh("$INCLUDE " + dir + "nothing.txt\ny = 2\n");
+  EXPECT_EQ(r.MessageNumber, 256) << r.ErrorOutput;
+}
+
+TEST(InputFilesE2E, AnUnreadableIncludeIsReportedAsAccessDenied) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser reads every file";
+  const kovtest::TTempFolder folder("include_unreadable");
+  const std::string file = folder.Dir() + "secret.txt";
+  std::ofstream(file) << "x = 1\n";
+  ASSERT_EQ(::chmod(file.c_str(), 0), 0);
+  const TBatchResult r = kovtest::SolveFresh("$INCLUDE " + file + "\ny = 2\n");
+  EXPECT_EQ(r.ExitCode, 1);
+  // It said "Unexpected I/O error: number 2" (file not found).
+  EXPECT_NE(r.ErrorOutput.find("File access denied"), std::string::npos) << r.ErrorOutput;
+}
