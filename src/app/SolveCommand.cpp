@@ -13,6 +13,7 @@
 #include "app/Workspace.h"
 #include "core/RunState.h"
 #include "core/Services.h"
+#include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "core/Warnings.h"
 #include "core/WorkspaceState.h"
@@ -205,6 +206,20 @@ TSolveResult RunSolveCommand(bool checkOnly) {
   Commands.Outcome = TSolveResult();
   const bool countsOnly =
       checkOnly && Run.ErrorCode == msgTextInErrorText && Compilation.CountsTextInErrorText;
+  // A Module whose equations and variables do not match was offered with its
+  // counts and the Debug window: a Check reports those counts as its failure.
+  if (checkOnly && Run.ErrorCode <= 0 && Run.LastOfferedError == msgModuleEquationCount) {
+    std::string counts = LastReportedMessage();
+    const std::string offer = MessageText(msgEquationCountMismatch);
+    if (!offer.empty() && counts.size() >= offer.size() &&
+        counts.compare(counts.size() - offer.size(), offer.size(), offer) == 0)
+      counts.resize(counts.size() - offer.size());
+    result.Status = TSolveStatus::Failed;
+    result.MessageNumber = msgModuleEquationCount;
+    result.MessageText = TrimRightText(counts);
+    result.FailingBlock = 0;
+    return result;
+  }
   // A text without a single equation or variable (empty, blank, only
   // comments or NUL bytes) has nothing to solve: say so instead of reporting
   // a solution of nothing, or counts of one equation and one variable.
@@ -248,9 +263,13 @@ TSolveResult RunSolveCommand(bool checkOnly) {
     result.MessageText = Run.ErrorText;
   } else {
     result.MessageText = LastReportedMessage();
+    // 100 and 900 carry their text in ErrorText (900 is not shown when
+    // warnings are off, so nothing was reported).
     if (result.MessageText.empty())
-      result.MessageText =
-          Run.ErrorCode == msgTextInErrorText ? Run.ErrorText : MessageText(number);
+      result.MessageText = Run.ErrorCode == msgTextInErrorText ||
+                                   Run.ErrorCode == msgInformationInErrorText
+                               ? Run.ErrorText
+                               : MessageText(number);
   }
   if (result.Status != TSolveStatus::Failed) result.FailingBlock = 0;
   return result;

@@ -185,3 +185,20 @@ TEST(InputFilesE2E, AnUnreadableIncludeIsReportedAsAccessDenied) {
   // It said "Unexpected I/O error: number 2" (file not found).
   EXPECT_NE(r.ErrorOutput.find("File access denied"), std::string::npos) << r.ErrorOutput;
 }
+
+TEST(InputFilesE2E, CheckReportsAnUnbalancedModuleAndAnUnfixedSubscript) {
+  // A Module with one equation in b, a and c: the Check printed nothing and
+  // ended as if all was well.
+  TBatchResult r = kovtest::SolveFresh("MODULE m(a : b)\n  b = a + c\nEND\nCALL m(1 : z)\n", true);
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.MessageNumber, 251) << r.ErrorOutput;
+  EXPECT_NE(r.ErrorOutput.find("There is one equation and 2 variables"), std::string::npos)
+      << r.ErrorOutput;
+  // A subscript whose value is not fixed when the equation is read: the
+  // Check printed "Error 900: " with no text.
+  r = kovtest::SolveFresh("x = Y[k]\nk = 2*j\nj = 1\nY[2] = 3\n", true);
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.MessageNumber, 900);
+  EXPECT_NE(r.ErrorOutput.find("cannot be determined at this time"), std::string::npos)
+      << r.ErrorOutput;
+}
