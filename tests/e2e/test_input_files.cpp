@@ -202,3 +202,31 @@ TEST(InputFilesE2E, CheckReportsAnUnbalancedModuleAndAnUnfixedSubscript) {
   EXPECT_NE(r.ErrorOutput.find("cannot be determined at this time"), std::string::npos)
       << r.ErrorOutput;
 }
+
+TEST(InputFilesE2E, OnlyAStatementThatBeginsWithTwoSlashesIsAComment) {
+  // What the README says of "//" comments.
+  TBatchResult r = kovtest::SolveFresh("  // a comment line\nx = 1; // a note after a separator\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_EQ(r.Output, "x=1\n");
+  r = kovtest::SolveFresh("x = 1 // note\n");
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.MessageNumber, 3) << r.ErrorOutput;
+}
+
+TEST(InputFilesE2E, SetupWithoutSudoSaysWhatToDo) {
+  // A user who is not root, packages missing, and no sudo on the machine:
+  // the script stopped with "sudo: command not found".
+  const kovtest::TTempFolder folder("setup_no_sudo");
+  const std::string bin = folder.Dir() + "bin/";
+  std::filesystem::create_directory(bin);
+  std::ofstream(bin + "id") << "#!/bin/sh\necho 1000\n";
+  std::ofstream(bin + "dpkg") << "#!/bin/sh\nexit 1\n";
+  ::chmod((bin + "id").c_str(), 0755);
+  ::chmod((bin + "dpkg").c_str(), 0755);
+  const std::string script = std::string(KOV_EXAMPLES_DIR) + "/../scripts/setup.sh";
+  const TToolRun r = RunCommand("env PATH=" + bin + " /bin/bash " + script, folder);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(r.err.find("command not found"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("run this script as root, or install them first"), std::string::npos)
+      << r.err;
+}
