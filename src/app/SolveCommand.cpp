@@ -186,6 +186,28 @@ void RunSolve() {
   Services().SetBusyCursor(false);
 }
 
+namespace {
+
+constexpr const char* NothingToSolveText =
+    "There is nothing to solve: the equations text holds no equations, no variables and no "
+    "Functions, Procedures or Modules.";
+
+// True when the pass left the main program without equations and variables
+// and defined no routine or Module of its own.
+bool NothingToSolve() {
+  const TProblemRec* m = Workspace.MainProblem;
+  if (!m || m->Model.VariableCount != 0 || m->Model.EquationList) return false;
+  for (const TProblemRec* p : Workspace.ProblemList)
+    if (p && p != m && !p->Model.Library) return false;
+  for (int32_t n = 1; n <= Workspace.RoutineCount; ++n) {
+    const TRoutineRec* r = Workspace.RoutineTable[static_cast<size_t>(n)].get();
+    if (r && !r->LibraryRoutine) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 TSolveResult RunSolveCommand(bool checkOnly) {
   Commands.Outcome = TSolveResult();
   ForgetReportedMessage();
@@ -207,34 +229,25 @@ TSolveResult RunSolveCommand(bool checkOnly) {
   const bool countsOnly =
       checkOnly && Run.ErrorCode == msgTextInErrorText && Compilation.CountsTextInErrorText;
   // A Module whose equations and variables do not match was offered with its
-  // counts and the Debug window: a Check reports those counts as its failure.
+  // counts and the Debug window: a Check shows those counts as its result.
   if (checkOnly && Run.ErrorCode <= 0 && Run.LastOfferedError == msgModuleEquationCount) {
     std::string counts = LastReportedMessage();
     const std::string offer = MessageText(msgEquationCountMismatch);
     if (!offer.empty() && counts.size() >= offer.size() &&
         counts.compare(counts.size() - offer.size(), offer.size(), offer) == 0)
       counts.resize(counts.size() - offer.size());
-    result.Status = TSolveStatus::Failed;
-    result.MessageNumber = msgModuleEquationCount;
-    result.MessageText = TrimRightText(counts);
-    result.FailingBlock = 0;
+    result.Status = TSolveStatus::Checked;
+    result.CountsText = TrimRightText(counts);
     return result;
   }
-  // A text without a single equation or variable (empty, blank, only
-  // comments or NUL bytes) has nothing to solve: say so instead of reporting
-  // a solution of nothing, or counts of one equation and one variable.
-  const TProblemRec* m = Workspace.MainProblem;
-  if ((Run.ErrorCode <= 0 || countsOnly) && m && m->Model.VariableCount == 0 &&
-      !m->Model.EquationList) {
-    Workspace.SolutionAvailable = false;
-    Run.ErrorCode = msgTextInErrorText;
-    Run.ErrorText =
-        "There is nothing to solve: the equations text holds no equations and no variables.";
-    DisplayMessage(Run.ErrorText, 1, false);
-    result.Status = TSolveStatus::Failed;
-    result.MessageNumber = msgTextInErrorText;
-    result.MessageText = Run.ErrorText;
-    result.FailingBlock = 0;
+  // A text that defines nothing at all (empty, blank, only comments or NUL
+  // bytes) has nothing to solve: say so, instead of showing a solution of
+  // nothing or counts of one equation and one variable.
+  if ((Run.ErrorCode <= 0 || countsOnly) && NothingToSolve()) {
+    Run.ErrorCode = 0;
+    result.CountsText = NothingToSolveText;
+    DisplayMessage(result.CountsText, 1, false);
+    result.Status = checkOnly ? TSolveStatus::Checked : TSolveStatus::Solved;
     return result;
   }
   if (countsOnly) {

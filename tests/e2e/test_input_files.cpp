@@ -97,12 +97,17 @@ TEST(InputFilesE2E, ATextWithoutEquationsHasNothingToSolve) {
     for (bool check : {false, true}) {
       SCOPED_TRACE(std::to_string(text.size()) + (check ? " bytes, check" : " bytes, solve"));
       const TBatchResult r = kovtest::SolveFresh(text, check);
-      EXPECT_EQ(r.ExitCode, 1);
-      EXPECT_EQ(r.MessageNumber, 100);
-      EXPECT_NE(r.ErrorOutput.find("nothing to solve"), std::string::npos) << r.ErrorOutput;
-      EXPECT_EQ(r.Output, "") << "no counts of one equation and one variable";
+      // Not a failure: the run ends well, with the note instead of nothing
+      // (or, for the Check, instead of counts of one equation and one variable).
+      EXPECT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+      EXPECT_EQ(r.Output.rfind("There is nothing to solve", 0), 0u) << r.Output;
+      EXPECT_EQ(r.Output.find("one equation"), std::string::npos) << r.Output;
     }
   }
+  // A text that only defines a Function has no note: it may be checked.
+  const TBatchResult f = kovtest::SolveFresh("FUNCTION f(x)\n  f := 2*x\nEND\n", true);
+  EXPECT_EQ(f.ExitCode, 0) << f.ErrorOutput;
+  EXPECT_EQ(f.Output.find("nothing to solve"), std::string::npos) << f.Output;
   // One variable is something to solve: x = 1 is one variable fixed.
   const TBatchResult r = kovtest::SolveFresh("x = 1\n");
   ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
@@ -187,13 +192,11 @@ TEST(InputFilesE2E, AnUnreadableIncludeIsReportedAsAccessDenied) {
 }
 
 TEST(InputFilesE2E, CheckReportsAnUnbalancedModuleAndAnUnfixedSubscript) {
-  // A Module with one equation in b, a and c: the Check printed nothing and
-  // ended as if all was well.
+  // A Module with one equation in b, a and c: the Check printed nothing; it
+  // prints the Module's statistics line, as the Check command shows it.
   TBatchResult r = kovtest::SolveFresh("MODULE m(a : b)\n  b = a + c\nEND\nCALL m(1 : z)\n", true);
-  EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_EQ(r.MessageNumber, 251) << r.ErrorOutput;
-  EXPECT_NE(r.ErrorOutput.find("There is one equation and 2 variables"), std::string::npos)
-      << r.ErrorOutput;
+  EXPECT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_EQ(r.Output.rfind("There is one equation and 2 variables.  Module m ", 0), 0u) << r.Output;
   // A subscript whose value is not fixed when the equation is read: the
   // Check printed "Error 900: " with no text.
   r = kovtest::SolveFresh("x = Y[k]\nk = 2*j\nj = 1\nY[2] = 3\n", true);
