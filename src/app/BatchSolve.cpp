@@ -95,6 +95,7 @@ TBatchResult SolveEquationsText(const std::string& fileBytes, bool checkOnly) {
       if (!outcome.CountsText.empty()) result.Output = outcome.CountsText + "\n";
       break;
     case TSolveStatus::Solved:
+      if (!outcome.CountsText.empty()) result.Output = outcome.CountsText + "\n";
       if (TProblemRec* m = Workspace.MainProblem) {
         for (int i = 1; i <= m->Model.DisplayCount; ++i) {
           const TVariableRec* r = m->Var(m->Model.DisplayList[i]);

@@ -13,6 +13,7 @@
 #include "app/Workspace.h"
 #include "core/RunState.h"
 #include "core/Services.h"
+#include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "core/Warnings.h"
 #include "core/WorkspaceState.h"
@@ -185,6 +186,28 @@ void RunSolve() {
   Services().SetBusyCursor(false);
 }
 
+namespace {
+
+constexpr const char* NothingToSolveText =
+    "There is nothing to solve: the equations text holds no equations, no variables and no "
+    "Functions, Procedures or Modules.";
+
+// True when the pass left the main program without equations and variables
+// and defined no routine or Module of its own.
+bool NothingToSolve() {
+  const TProblemRec* m = Workspace.MainProblem;
+  if (!m || m->Model.VariableCount != 0 || m->Model.EquationList) return false;
+  for (const TProblemRec* p : Workspace.ProblemList)
+    if (p && p != m && !p->Model.Library) return false;
+  for (int32_t n = 1; n <= Workspace.RoutineCount; ++n) {
+    const TRoutineRec* r = Workspace.RoutineTable[static_cast<size_t>(n)].get();
+    if (r && !r->LibraryRoutine) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 TSolveResult RunSolveCommand(bool checkOnly) {
   Commands.Outcome = TSolveResult();
   ForgetReportedMessage();
@@ -203,7 +226,31 @@ TSolveResult RunSolveCommand(bool checkOnly) {
 
   TSolveResult result = std::move(Commands.Outcome);
   Commands.Outcome = TSolveResult();
-  if (checkOnly && Run.ErrorCode == msgTextInErrorText && Compilation.CountsTextInErrorText) {
+  const bool countsOnly =
+      checkOnly && Run.ErrorCode == msgTextInErrorText && Compilation.CountsTextInErrorText;
+  // A Module whose equations and variables do not match was offered with its
+  // counts and the Debug window: a Check shows those counts as its result.
+  if (checkOnly && Run.ErrorCode <= 0 && Run.LastOfferedError == msgModuleEquationCount) {
+    std::string counts = LastReportedMessage();
+    const std::string offer = MessageText(msgEquationCountMismatch);
+    if (!offer.empty() && counts.size() >= offer.size() &&
+        counts.compare(counts.size() - offer.size(), offer.size(), offer) == 0)
+      counts.resize(counts.size() - offer.size());
+    result.Status = TSolveStatus::Checked;
+    result.CountsText = TrimRightText(counts);
+    return result;
+  }
+  // A text that defines nothing at all (empty, blank, only comments or NUL
+  // bytes) has nothing to solve: say so, instead of showing a solution of
+  // nothing or counts of one equation and one variable.
+  if ((Run.ErrorCode <= 0 || countsOnly) && NothingToSolve()) {
+    Run.ErrorCode = 0;
+    result.CountsText = NothingToSolveText;
+    DisplayMessage(result.CountsText, 1, false);
+    result.Status = checkOnly ? TSolveStatus::Checked : TSolveStatus::Solved;
+    return result;
+  }
+  if (countsOnly) {
     result.Status = TSolveStatus::Checked;
     result.CountsText = Run.ErrorText;
     return result;
@@ -229,9 +276,13 @@ TSolveResult RunSolveCommand(bool checkOnly) {
     result.MessageText = Run.ErrorText;
   } else {
     result.MessageText = LastReportedMessage();
+    // 100 and 900 carry their text in ErrorText (900 is not shown when
+    // warnings are off, so nothing was reported).
     if (result.MessageText.empty())
-      result.MessageText =
-          Run.ErrorCode == msgTextInErrorText ? Run.ErrorText : MessageText(number);
+      result.MessageText = Run.ErrorCode == msgTextInErrorText ||
+                                   Run.ErrorCode == msgInformationInErrorText
+                               ? Run.ErrorText
+                               : MessageText(number);
   }
   if (result.Status != TSolveStatus::Failed) result.FailingBlock = 0;
   return result;

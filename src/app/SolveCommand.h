@@ -30,7 +30,8 @@ struct TSolveResult {
   int32_t MessageNumber = 0;
   // The failure's message as it was reported to the user (Windows-1252).
   std::string MessageText;
-  // The statistics line of a Check asked to show the counts.
+  // The statistics line of a Check asked to show the counts; for a text with
+  // nothing to solve, the note that says so (Solve and Check).
   std::string CountsText;
   // Newton iterations of the last block of the main program that was
   // solved; 0 when no block was iterated.

@@ -24,6 +24,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/Warnings.h"
+#include "core/BinaryIO.h"
 #include "core/CheckedMath.h"
 #include "core/CompileStats.h"
 #include "core/FluidTable.h"
@@ -168,17 +169,19 @@ bool RecogniseLaterStatement(const std::string& text) {
 // equations text, with statement positions of the $INCLUDE statement.
 void IncludeTextFile(const std::string& name) {
   Compilation.StatementLineNumber += 1;
-  std::ifstream f(name, std::ios::binary);
-  if (!f) {
-    ShowIOError(2);
+  // The I/O result says why the file could not be read (5 access denied).
+  std::vector<uint8_t> raw;
+  int io = 0;
+  if (!ReadFileBytes(name, raw, io)) {
+    ShowIOError(io);
     Run.ErrorCode = Run.ErrorCode > 0 ? Run.ErrorCode : msgCancelledByUser;
     return;
   }
   const int32_t startPos = Compilation.StatementStartPos, endPos = Compilation.StatementEndPos;
   std::string line;
   bool first = true;
-  std::string contents((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  contents = Utf8ToText(contents);
+  std::string contents = Utf8ToText(std::string(raw.begin(), raw.end()));
+  raw = std::vector<uint8_t>();
   size_t pos = 0;
   bool hasPendingLine = false;
   std::string pendingLine;
@@ -231,6 +234,27 @@ void IncludeTextFile(const std::string& name) {
   Compilation.StatementEndPos = endPos;
 }
 
+// What Name is when it exists but is not a file that can be read as a text
+// (a folder, a device, a pipe ...), as given or in one of the search folders;
+// empty when there is no such thing.
+std::string NotAFileKind(const std::string& name) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> candidates{fs::path(name)};
+  if (name[0] != '/')
+    for (const std::string& dir : Program.SearchDirectories) candidates.push_back(fs::path(dir) / name);
+  for (const fs::path& candidate : candidates) {
+    std::error_code ec;
+    const fs::file_status st = fs::status(candidate, ec);
+    if (ec || !fs::exists(st) || fs::is_regular_file(st)) continue;
+    if (fs::is_directory(st)) return "a folder";
+    if (fs::is_character_file(st) || fs::is_block_file(st)) return "a device";
+    if (fs::is_fifo(st)) return "a named pipe";
+    if (fs::is_socket(st)) return "a socket";
+    return "not a regular file";
+  }
+  return std::string();
+}
+
 // $INCLUDE in the equations text. Returns false when the statement loop is
 // to end without an error (a missing file the user did not locate).
 bool IncludeStatement(const std::string& statement) {
@@ -242,20 +266,35 @@ bool IncludeStatement(const std::string& statement) {
   else if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
     name = name.substr(1, name.size() - 2);
   // A relative name with a folder part is looked for along the search
-  // folders too (the folder of the document first).
-  if (!name.empty() && name[0] != '/' && name.find('/') != std::string::npos &&
-      !std::ifstream(name).good()) {
+  // folders too (the folder of the document first). Whether a name exists is
+  // asked without opening it: opening a named pipe waits for a writer.
+  const auto exists = [](const std::string& n) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::path(n), ec);
+  };
+  if (!name.empty() && name[0] != '/' && name.find('/') != std::string::npos && !exists(name)) {
     for (const std::string& dir : Program.SearchDirectories) {
       std::string candidate = dir;
       if (!candidate.empty() && candidate.back() != '/') candidate += '/';
       candidate += name;
-      if (std::ifstream(candidate).good()) {
+      if (exists(candidate)) {
         name = candidate;
         break;
       }
     }
   }
   if (name.empty() || !LocateFile(name)) {
+    // Something of that name exists but cannot be included: say what it is
+    // rather than that it was not found.
+    const std::string kind = name.empty() ? std::string() : NotAFileKind(name);
+    if (!kind.empty()) {
+      Run.ErrorCode = msgTextInErrorText;
+      Run.ErrorText = name + " is " + (kind.rfind("not ", 0) == 0 ? kind : kind + ", not a file") +
+                      ".  Only text files can be used with the $INCLUDE directive.";
+      ShowCompileError();
+      Run.StopRequested = true;
+      return false;
+    }
     SetMessageParam(1, name);
     if (Run.BatchMode) {
       // Nobody can locate the file: the text cannot be compiled as written.
@@ -284,9 +323,12 @@ bool IncludeStatement(const std::string& statement) {
   const size_t slash = path.find_last_of('/');
   if (slash != std::string::npos) AddSearchDirectory(path.substr(0, slash + 1));
   Compilation.IncludeList.emplace_back("$Include " + name, Compilation.StatementLineNumber + 1);
+  // The extension is that of the name as written: a dot in a folder name
+  // does not count, and a name without a folder has its extension too.
   std::string ext;
+  const size_t nameSlash = name.find_last_of('/');
   const size_t dot = name.find_last_of('.');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+  if (dot != std::string::npos && (nameSlash == std::string::npos || dot > nameSlash))
     ext = UpperAscii(name.substr(dot));
   if (ext == ".KOV") {
     Run.ErrorCode = msgIncludeNeedsText;

@@ -177,11 +177,14 @@ void StripComments(std::string& text) {
 }
 
 int32_t CommentChecksum(int32_t first, int32_t last) {
-  int32_t sum = 0;
+  // Summed without sign so that a comment of many millions of characters
+  // wraps around modulo 2^32 instead of overflowing; below 2^31 the result is
+  // the plain sum.
+  uint32_t sum = 0;
   const int32_t n = static_cast<int32_t>(Compilation.EquationTextBuffer.size());
   for (int32_t i = std::max(0, first); i <= last && i < n; ++i)
     sum += static_cast<unsigned char>(Compilation.EquationTextBuffer[i]);
-  return sum;
+  return static_cast<int32_t>(sum);
 }
 
 void MatchKeptComment(int32_t first, int32_t last, int32_t checksum, int32_t& flag1,

@@ -158,6 +158,25 @@ TEST_F(ReaderTest, BangCommentsQuoteChecksumsAndKeptFlags) {
   EXPECT_EQ(Compilation.KeptComments[0].Checksum, 0) << "a kept comment matches only once";
 }
 
+TEST_F(ReaderTest, ChecksumOfAVeryLongCommentWrapsAroundModulo2To32) {
+  // 17,600,000 characters of code 255 add up to 4,488,000,000, past both the
+  // signed and the unsigned 32-bit range: the sum is kept modulo 2^32 (by
+  // hand: 4,488,000,000 - 4,294,967,296 = 193,032,704). A plain signed sum
+  // overflowed here (undefined behaviour; the undefined-behaviour sanitizer
+  // stops at it).
+  const int32_t n = 17600000;
+  Use(std::string(static_cast<size_t>(n), '\xFF'));
+  EXPECT_EQ(CommentChecksum(0, n - 1), 193032704);
+  // Just below 2^31 the sum is the plain one: 8,421,504 x 255 = 2,147,483,520.
+  EXPECT_EQ(CommentChecksum(0, 8421504 - 1), 2147483520);
+  // One more character passes 2^31 and reads as a negative number, as the
+  // 32-bit sum does: 2,147,483,775 - 4,294,967,296 = -2,147,483,521.
+  EXPECT_EQ(CommentChecksum(0, 8421504), -2147483521);
+  // Ordinary comments keep their plain sum.
+  Use("ab\"");
+  EXPECT_EQ(CommentChecksum(0, 2), 'a' + 'b' + '"');
+}
+
 TEST_F(ReaderTest, DisposeCommentListKeepsOnlyFlaggedComments) {
   Compilation.CommentList.resize(3);
   Compilation.CommentList[1].Flag2 = 1;

@@ -1,0 +1,235 @@
+// End to end: what the solver is given to read. The equations file of the
+// headless solver, texts with nothing in them, files named by $INCLUDE that
+// are not text files, and the set-up script on a machine without sudo.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/BatchSolve.h"
+#include "e2e/E2eSupport.h"
+#include "TestTempFolder.h"
+
+using namespace kov;
+
+namespace {
+
+struct TToolRun {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+std::string ReadAll(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Runs Command (a shell command line) with its output in Folder; a time limit
+// keeps a run that would read without end from holding the tests up.
+TToolRun RunCommand(const std::string& command, const kovtest::TTempFolder& folder) {
+  const std::string out = folder.Dir() + "run.out", err = folder.Dir() + "run.err";
+  const int rc = std::system(("timeout 60 " + command + " > " + out + " 2> " + err).c_str());
+  TToolRun r;
+  if (WIFEXITED(rc)) r.exitCode = WEXITSTATUS(rc);
+  r.out = ReadAll(out);
+  r.err = ReadAll(err);
+  return r;
+}
+
+TToolRun RunKovsolve(const std::string& args, const kovtest::TTempFolder& folder) {
+  return RunCommand(std::string(KOVSOLVE_PATH) + " " + args, folder);
+}
+
+}  // namespace
+
+TEST(InputFilesE2E, KovsolveReadsOnlyARegularFileOfALimitedSize) {
+  const kovtest::TTempFolder folder("input_kinds");
+  const std::string dir = folder.Dir();
+  ASSERT_EQ(::mkfifo((dir + "pipe").c_str(), 0600), 0);
+  // A sparse file one byte over 64 MiB: no disk space, but too large a text.
+  std::ofstream(dir + "big.txt").close();
+  ASSERT_EQ(::truncate((dir + "big.txt").c_str(), 64L * 1024 * 1024 + 1), 0);
+  struct TCase {
+    std::string args, says;
+  };
+  const TCase cases[] = {
+      // A folder ended in an uncaught exception (abort, exit 134).
+      {dir + "sub", "is a folder"},
+      {"--check " + dir + "sub", "is a folder"},
+      // A device or a pipe was read until the memory ran out, or for ever.
+      {"/dev/zero", "not a regular file"},
+      {"--check /dev/zero", "not a regular file"},
+      {dir + "pipe", "not a regular file"},
+      {dir + "big.txt", "too large"},
+      {dir + "missing.txt", "cannot be read"},
+  };
+  std::filesystem::create_directory(dir + "sub");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.args);
+    const TToolRun r = RunKovsolve(c.args, folder);
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  // A text file is still read and solved.
+  std::ofstream(dir + "ok.txt") << "x = 2\ny = 3*x\n";
+  const TToolRun r = RunKovsolve(dir + "ok.txt", folder);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "x=2\ny=6\n");
+}
+
+TEST(InputFilesE2E, ATextWithoutEquationsHasNothingToSolve) {
+  const std::string texts[] = {
+      "",
+      std::string(100, '\0'),
+      "\n\n   \n",
+      "{only a comment}\n\"and another\"\n// and a comment line\n",
+  };
+  for (const std::string& text : texts) {
+    for (bool check : {false, true}) {
+      SCOPED_TRACE(std::to_string(text.size()) + (check ? " bytes, check" : " bytes, solve"));
+      const TBatchResult r = kovtest::SolveFresh(text, check);
+      // Not a failure: the run ends well, with the note instead of nothing
+      // (or, for the Check, instead of counts of one equation and one variable).
+      EXPECT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+      EXPECT_EQ(r.Output.rfind("There is nothing to solve", 0), 0u) << r.Output;
+      EXPECT_EQ(r.Output.find("one equation"), std::string::npos) << r.Output;
+    }
+  }
+  // A text that only defines a Function has no note: it may be checked.
+  const TBatchResult f = kovtest::SolveFresh("FUNCTION f(x)\n  f := 2*x\nEND\n", true);
+  EXPECT_EQ(f.ExitCode, 0) << f.ErrorOutput;
+  EXPECT_EQ(f.Output.find("nothing to solve"), std::string::npos) << f.Output;
+  // One variable is something to solve: x = 1 is one variable fixed.
+  const TBatchResult r = kovtest::SolveFresh("x = 1\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_EQ(r.Output, "x=1\n");
+}
+
+TEST(InputFilesE2E, AVeryLongQuotedCommentIsRead) {
+  // 17,700,000 characters "z" (code 122) add up to 2,159,400,000, past the
+  // largest 32-bit signed number: the comment's checksum overflowed.
+  const std::string text = "x = 1 \"" + std::string(17700000, 'z') + "\"\ny = x + 1\n";
+  const TBatchResult r = kovtest::SolveFresh(text);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_EQ(r.Output, "x=1\ny=2\n");
+}
+
+TEST(InputFilesE2E, AnIncludedFileHasItsExtensionWithOrWithoutAFolder) {
+  const kovtest::TTempFolder folder("include_ext");
+  const std::string dir = folder.Dir();
+  // A document or a library given without its folder was compiled as
+  // equations; with its folder it gave the message of its kind.
+  for (const std::string ext : {"kov", "KOV", "dll", "lib", "var", "emf"}) {
+    SCOPED_TRACE(ext);
+    const std::string file = "zz." + ext;
+    std::ofstream(dir + file) << "x = 1\n";
+    std::ofstream(dir + "bare.txt") << "$INCLUDE " << file << "\ny = 2\n";
+    std::ofstream(dir + "full.txt") << "$INCLUDE " << dir << file << "\ny = 2\n";
+    const TToolRun bare = RunKovsolve(dir + "bare.txt", folder);
+    const TToolRun full = RunKovsolve(dir + "full.txt", folder);
+    EXPECT_EQ(bare.exitCode, 1) << bare.out;
+    EXPECT_EQ(bare.out, "");
+    EXPECT_EQ(bare.err, full.err);
+    EXPECT_EQ(full.exitCode, 1);
+    if (ext == "kov" || ext == "KOV") {
+      EXPECT_EQ(bare.err.rfind("Error 238: Only text files", 0), 0u) << bare.err;
+    }
+  }
+  // A text file is still included.
+  std::ofstream(dir + "part.txt") << "x = 1\n";
+  std::ofstream(dir + "main.txt") << "$INCLUDE part.txt\ny = x + 1\n";
+  const TToolRun r = RunKovsolve(dir + "main.txt", folder);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "x=1\ny=2\n");
+}
+
+TEST(InputFilesE2E, AnIncludeThatIsNotAFileSaysWhatItIs) {
+  const kovtest::TTempFolder folder("include_kinds");
+  const std::string dir = folder.Dir();
+  std::filesystem::create_directory(dir + "sub");
+  ASSERT_EQ(::mkfifo((dir + "pipe").c_str(), 0600), 0);
+  struct TCase {
+    std::string name, says;
+  };
+  // All three said "was not found" (message 256), though they exist; a pipe
+  // must not be opened at all (that waits for a writer).
+  const TCase cases[] = {
+      {"/dev/null", "/dev/null is a device, not a file"},
+      {dir + "sub", dir + "sub is a folder, not a file"},
+      {dir + "pipe", dir + "pipe is a named pipe, not a file"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TBatchResult r = kovtest::SolveFresh("$INCLUDE " + c.name + "\ny = 2\n");
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.MessageNumber, 100);
+    EXPECT_NE(r.ErrorOutput.find(c.says), std::string::npos) << r.ErrorOutput;
+  }
+  // A name that does not exist is still not found.
+  const TBatchResult r = kovtest::SolveFresh("$INCLUDE " + dir + "nothing.txt\ny = 2\n");
+  EXPECT_EQ(r.MessageNumber, 256) << r.ErrorOutput;
+}
+
+TEST(InputFilesE2E, AnUnreadableIncludeIsReportedAsAccessDenied) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser reads every file";
+  const kovtest::TTempFolder folder("include_unreadable");
+  const std::string file = folder.Dir() + "secret.txt";
+  std::ofstream(file) << "x = 1\n";
+  ASSERT_EQ(::chmod(file.c_str(), 0), 0);
+  const TBatchResult r = kovtest::SolveFresh("$INCLUDE " + file + "\ny = 2\n");
+  EXPECT_EQ(r.ExitCode, 1);
+  // It said "Unexpected I/O error: number 2" (file not found).
+  EXPECT_NE(r.ErrorOutput.find("File access denied"), std::string::npos) << r.ErrorOutput;
+}
+
+TEST(InputFilesE2E, CheckReportsAnUnbalancedModuleAndAnUnfixedSubscript) {
+  // A Module with one equation in b, a and c: the Check printed nothing; it
+  // prints the Module's statistics line, as the Check command shows it.
+  TBatchResult r = kovtest::SolveFresh("MODULE m(a : b)\n  b = a + c\nEND\nCALL m(1 : z)\n", true);
+  EXPECT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_EQ(r.Output.rfind("There is one equation and 2 variables.  Module m ", 0), 0u) << r.Output;
+  // A subscript whose value is not fixed when the equation is read: the
+  // Check printed "Error 900: " with no text.
+  r = kovtest::SolveFresh("x = Y[k]\nk = 2*j\nj = 1\nY[2] = 3\n", true);
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.MessageNumber, 900);
+  EXPECT_NE(r.ErrorOutput.find("cannot be determined at this time"), std::string::npos)
+      << r.ErrorOutput;
+}
+
+TEST(InputFilesE2E, OnlyAStatementThatBeginsWithTwoSlashesIsAComment) {
+  // What the README says of "//" comments.
+  TBatchResult r = kovtest::SolveFresh("  // a comment line\nx = 1; // a note after a separator\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_EQ(r.Output, "x=1\n");
+  r = kovtest::SolveFresh("x = 1 // note\n");
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.MessageNumber, 3) << r.ErrorOutput;
+}
+
+TEST(InputFilesE2E, SetupWithoutSudoSaysWhatToDo) {
+  // A user who is not root, packages missing, and no sudo on the machine:
+  // the script stopped with "sudo: command not found".
+  const kovtest::TTempFolder folder("setup_no_sudo");
+  const std::string bin = folder.Dir() + "bin/";
+  std::filesystem::create_directory(bin);
+  std::ofstream(bin + "id") << "#!/bin/sh\necho 1000\n";
+  std::ofstream(bin + "dpkg") << "#!/bin/sh\nexit 1\n";
+  ::chmod((bin + "id").c_str(), 0755);
+  ::chmod((bin + "dpkg").c_str(), 0755);
+  const std::string script = std::string(KOV_EXAMPLES_DIR) + "/../scripts/setup.sh";
+  const TToolRun r = RunCommand("env PATH=" + bin + " /bin/bash " + script, folder);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(r.err.find("command not found"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("run this script as root, or install them first"), std::string::npos)
+      << r.err;
+}
