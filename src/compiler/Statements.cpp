@@ -592,10 +592,10 @@ void TranslateStatement(std::string& text, int32_t startPos, int32_t endPos, int
       taken = CallHandlers[k](rest, startPos, endPos, lineNo);
     if (Workspace.CurrentProblem) Workspace.CurrentProblem->Model.ComplexMode = complex;
     if (!taken && Run.ErrorCode <= 0) {
-      std::string name = rest.substr(0, rest.find('('));
-      while (!name.empty() && name.back() == ' ') name.pop_back();
-      SetMessageParam(1, name);
-      Run.ErrorCode = msgRoutineNotFound;
+      // No Procedure, Module, Subprogram or outside procedure of that name
+      // (or no argument list at all).
+      Run.PendingHelpContext = 148;
+      Run.ErrorCode = msgBadCallStatement;
     }
     return;
   }

@@ -251,6 +251,11 @@ TEST(RoutinesE2E, CompileErrorsSelectTheirStatement) {
       {"FUNCTION sin(x)\n  sin := x\nEND\n", 387, "FUNCTION sin(x)", "a built-in function's name"},
       {"FUNCTION f(x)\n  IF x > 1 THEN\n  f := x\nEND\n", 90, "IF x > 1 THEN", "a block IF without ENDIF"},
       {"END\n", 35, "END", "an END that closes nothing"},
+      {"x = 1\nCALL nosuch(1 : y)\n", 15, "CALL nosuch(1 : y)",
+       "a CALL of a name that is no Procedure, Module or Subprogram"},
+      {"x = 1\nCALL m\n", 15, "CALL m", "a CALL without an argument list of an unknown name"},
+      {"FUNCTION f(x)\n  CALL nosuch(x : y)\n  f := y\nEND\nz = f(1)\n", 15,
+       "CALL nosuch(x : y)", "the same inside a Function"},
   };
   for (const TCase& c : cases) {
     const TBatchResult r = kovtest::SolveFresh(c.text);
