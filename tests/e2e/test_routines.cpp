@@ -395,3 +395,26 @@ TEST(RoutinesE2E, RuntimeErrorsOfRoutines) {
     EXPECT_EQ(r.MessageNumber, c.message) << c.why << ": " << r.ErrorOutput;
   }
 }
+
+TEST(RoutinesE2E, ErrorWithoutTextNamesTheRoutine) {
+  // CALL ERROR(value) stops with the value and the kind and name of the
+  // routine that raised it.
+  struct TCase {
+    const char* text;
+    const char* place;
+  };
+  const TCase cases[] = {
+      {"FUNCTION f(x)\n  IF (x > 1) THEN CALL ERROR(x)\n  f := x\nEND\ny = f(5)\n",
+       "5.0000E+00 in FUNCTION f."},
+      {"PROCEDURE q(x : z)\n  z := x\n  IF (x > 1) THEN CALL ERROR(x)\nEND\n"
+       "FUNCTION Limit(x)\n  IF (x > 1) THEN CALL ERROR(x)\n  Limit := x\nEND\ny = Limit(5)\n",
+       "5.0000E+00 in FUNCTION Limit."},
+      {"PROCEDURE q(x : z)\n  z := x\n  IF (x > 1) THEN CALL ERROR(x)\nEND\nCALL q(5 : w)\n",
+       "5.0000E+00 in PROCEDURE q."},
+  };
+  for (const TCase& c : cases) {
+    const TBatchResult r = kovtest::SolveFresh(c.text);
+    EXPECT_EQ(r.MessageNumber, 236) << r.ErrorOutput;
+    EXPECT_NE(r.ErrorOutput.find(c.place), std::string::npos) << c.text << "\n" << r.ErrorOutput;
+  }
+}
