@@ -152,6 +152,27 @@ TEST(RoutinesE2E, ArrayArguments) {
   EXPECT_NE(tooMany.ErrorOutput.find("Array v in FUNCTION sum2"), std::string::npos) << tooMany.ErrorOutput;
 }
 
+TEST(RoutinesE2E, ArrayArgumentSizedByAnEarlierArgument) {
+  // v[1..n]: the call decides how many elements it passes.
+  const TBatchResult r = kovtest::SolveFresh(
+      "FUNCTION total(n, v[1..n])\n"
+      "  s := v[1]\n"
+      "  IF (n >= 2) THEN s := s + v[2]\n"
+      "  IF (n >= 3) THEN s := s + v[3]\n"
+      "  total := s\n"
+      "END\n"
+      "a[1] = 1\na[2] = 2\na[3] = 4\n"
+      "t3 = total(3, a[1..3])\n"
+      "t2 = total(2, a[1..2])\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  const auto v = kovtest::NumericValues(r.Output);
+  EXPECT_EQ(v.at("t3"), 7) << "1 + 2 + 4";
+  EXPECT_EQ(v.at("t2"), 3) << "1 + 2";
+  const TBatchResult twoD = kovtest::SolveFresh(
+      "FUNCTION g(n, v[1..n, 1..2])\n  g := n\nEND\nt = g(1, 2)\n");
+  EXPECT_EQ(twoD.MessageNumber, 187) << "only one-dimensional arrays: " << twoD.ErrorOutput;
+}
+
 TEST(RoutinesE2E, DoLastBlockCallsARoutineOfTheText) {
   const TBatchResult r = kovtest::SolveFresh(
       "FUNCTION f(x)\n  f := 2*x\nEND\n"
