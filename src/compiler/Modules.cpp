@@ -263,9 +263,11 @@ void CompileEnd(const std::string& statement) {
         p->Model.OutputVars[static_cast<size_t>(k)] = p->Model.ArgumentVars[static_cast<size_t>(d + k)];
     }
   }
-  // Balanced: the unknowns (fixed variables and $COMMON links are known) are
-  // the inputs and one more per equation, and every input is used.
-  bool balanced = p->Model.OutputCount > 0 && p->Work.UnknownCount == p->Model.EquationsToSolve + p->Model.InputCount;
+  // Balanced: at least one input and one output, the unknowns (fixed
+  // variables and $COMMON links are known) are the inputs and one more per
+  // equation, and every input is used.
+  bool balanced = p->Model.InputCount > 0 && p->Model.OutputCount > 0 &&
+                  p->Work.UnknownCount == p->Model.EquationsToSolve + p->Model.InputCount;
   for (int j = 1; j <= p->Model.InputCount && balanced; ++j) {
     const TVariableRec* r = p->Var(p->Model.ArgumentVars[static_cast<size_t>(j)]);
     if (!r || r->FirstUse <= 0) balanced = false;

@@ -1,6 +1,7 @@
 #include "compiler/Routines.h"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <new>
 #include <unordered_map>
@@ -303,6 +304,54 @@ bool NextArgument(std::vector<std::string>& expansion, std::string& arg, int32_t
 
 // ---- Headers ---------------------------------------------------------------------------
 
+namespace {
+
+// A header argument v[1..n] whose size is another argument (known only when
+// the routine runs) gets 100 elements, as a Procedure's outputs are counted;
+// a call may pass fewer. Only one-dimensional arrays may be sized this way:
+// message 187 for v[1..n, 1..m].
+void SizeArrayArgumentsByVariables(std::string& args) {
+  const std::vector<std::string> list = SplitList(args);
+  bool changed = false;
+  std::string out;
+  for (size_t k = 0; k < list.size(); ++k) {
+    std::string a = list[k];
+    const size_t open = a.find('[');
+    const size_t close = a.rfind(']');
+    if (open != std::string::npos && close != std::string::npos && close > open &&
+        a.find("..", open) < close) {
+      const std::string inside = a.substr(open + 1, close - open - 1);
+      const size_t dots = inside.find("..");
+      const std::string high = TrimBlanks(inside.substr(dots + 2));
+      auto named = [](const std::string& b) {  // a variable, not a number or a # constant
+        return !b.empty() && std::isalpha(static_cast<unsigned char>(b[0])) && b.back() != '#';
+      };
+      const bool variable = named(high);
+      if (variable || inside.find(Settings.ListSeparator) != std::string::npos) {
+        bool anyVariable = false;
+        for (const std::string& part : SplitList(inside)) {
+          const size_t d = part.find("..");
+          const std::string h = TrimBlanks(d == std::string::npos ? part : part.substr(d + 2));
+          const std::string l = TrimBlanks(d == std::string::npos ? std::string() : part.substr(0, d));
+          anyVariable = anyVariable || named(h) || named(l);
+        }
+        if (anyVariable && inside.find(Settings.ListSeparator) != std::string::npos) {
+          Run.ErrorCode = msgRangeNeedsOneDimension;
+          return;
+        }
+        if (variable) {
+          a = a.substr(0, open + 1) + inside.substr(0, dots + 2) + "100" + a.substr(close);
+          changed = true;
+        }
+      }
+    }
+    out += (k == 0 ? std::string() : std::string(1, Settings.ListSeparator)) + a;
+  }
+  if (changed) args = out;
+}
+
+}  // namespace
+
 void CompileFunctionHeader(std::string& text, bool& handled, int32_t startPos, int32_t endPos) {
   handled = true;
   if (Workspace.CurrentRoutine > 0 || Compilation.ModuleBeingDefined) {
@@ -377,6 +426,8 @@ void CompileFunctionHeader(std::string& text, bool& handled, int32_t startPos, i
 
   // The arguments: every one becomes the next local.
   std::string args = rest.substr(open + 1, rest.size() - open - 2);
+  SizeArrayArgumentsByVariables(args);
+  if (Run.ErrorCode > 0) return;
   std::vector<std::string> expansion;
   std::string arg;
   int32_t word = 0;

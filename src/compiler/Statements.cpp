@@ -600,15 +600,27 @@ void TranslateStatement(std::string& text, int32_t startPos, int32_t endPos, int
     const uint8_t complex =
         Workspace.CurrentProblem ? Workspace.CurrentProblem->Model.ComplexMode : 0;
     if (Workspace.CurrentProblem) Workspace.CurrentProblem->Model.ComplexMode = 0;
+    TEquationRec* const before = Workspace.CurrentEquation;
     bool taken = TranslateProcedureCall(rest, startPos, endPos, lineNo);
+    // A Procedure's outputs are real: its equations are compiled without the
+    // complex mode and must not get an imaginary half afterwards; the mark
+    // also keeps the evaluator's two stacks level at the call.
+    if (taken && complex && Run.ErrorCode <= 0 && Workspace.CurrentRoutine == 0 &&
+        Workspace.CurrentProblem && Workspace.CurrentEquation != before) {
+      TEquationRec* q = before ? before->Next : Workspace.CurrentProblem->Model.EquationList;
+      for (; q; q = q->Next) {
+        q->ImaginaryResult = 2;
+        if (q == Workspace.CurrentEquation) break;
+      }
+    }
     for (size_t k = 0; !taken && Run.ErrorCode <= 0 && k < CallHandlers.size(); ++k)
       taken = CallHandlers[k](rest, startPos, endPos, lineNo);
     if (Workspace.CurrentProblem) Workspace.CurrentProblem->Model.ComplexMode = complex;
     if (!taken && Run.ErrorCode <= 0) {
-      std::string name = rest.substr(0, rest.find('('));
-      while (!name.empty() && name.back() == ' ') name.pop_back();
-      SetMessageParam(1, name);
-      Run.ErrorCode = msgRoutineNotFound;
+      // No Procedure, Module, Subprogram or outside procedure of that name
+      // (or no argument list at all).
+      Run.PendingHelpContext = 148;
+      Run.ErrorCode = msgBadCallStatement;
     }
     return;
   }

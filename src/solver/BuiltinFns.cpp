@@ -68,7 +68,10 @@ void NotAvailable(int32_t code) {
 // ---- ERROR and WARNING ---------------------------------------------------------
 
 std::string ParameterPlace(const TEvaluation& ev) {
-  if (ev.Routine > 0) return "FUNCTION #" + std::to_string(ev.Routine);
+  if (ev.Routine > 0 && ev.Routine <= MaxRoutines) {
+    const TRoutineRec* r = Workspace.RoutineTable[static_cast<size_t>(ev.Routine)].get();
+    if (r) return (r->IsProcedure() ? "PROCEDURE " : "FUNCTION ") + r->Name;
+  }
   if (Workspace.CurrentProblem && Workspace.CurrentProblem != Workspace.MainProblem)
     return "MODULE " + Workspace.CurrentProblem->Model.Name;
   return "the main program";

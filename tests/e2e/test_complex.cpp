@@ -159,4 +159,28 @@ TEST(ComplexE2E, EachStatementGivesARealAndAnImaginaryRecord) {
   }
 }
 
+TEST(ComplexE2E, ProcedureCallGivesRealOutputs) {
+  // A Procedure computes with real numbers: the outputs of its CALL are plain
+  // real variables, one equation each, even in complex mode.
+  const TComplexCase cases[] = {
+      {"PROCEDURE p(a : b)\n  b := 2*a\nEND\n$COMPLEX ON\nCALL p(3 : y)", {{"y", 6}}, 0,
+       "2*3, one real output"},
+      {"PROCEDURE p(a : b, c)\n  b := 2*a\n  c := a + 1\nEND\n$COMPLEX ON i\nCALL p(3 : y, w)",
+       {{"y", 6}, {"w", 4}}, 0, "2*3 and 3+1 from one call"},
+      {"PROCEDURE p(a : b)\n  b := 2*a\nEND\n$COMPLEX ON i\nz = 2 + 3*i\nCALL p(z_r : y_r)\n"
+       "y_i = 0\nq = y*z",
+       {{"y_r", 4}, {"q_r", 8}, {"q_i", 12}}, 1E-9,
+       "explicit parts tie the call to complex variables: 2*2 = 4, 4*(2+3i) = 8+12i"},
+  };
+  CheckCases(cases, sizeof cases / sizeof cases[0]);
+
+  StartBatchEngine(FindDataFolder(""));
+  const TBatchResult r = SolveEquationsText(
+      "PROCEDURE p(a : b)\n  b := 2*a\nEND\n$COMPLEX ON i\nCALL p(3 : y)", true);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_NE(r.Output.find("There is one equation and one variable in complex number mode"),
+            std::string::npos)
+      << r.Output;
+}
+
 }  // namespace

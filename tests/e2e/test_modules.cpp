@@ -265,6 +265,21 @@ TEST(ModulesE2E, SubprogramInComplexMode) {
   ExpectValue(v, "y_i", 0, Nested);
 }
 
+TEST(ModulesE2E, ModuleWithoutInputsIsUnbalanced) {
+  // Two equations fix both arguments: nothing is left for an input. The
+  // Module is offered to the Debug window (the batch answer is No).
+  const char* texts[] = {
+      "MODULE m(a, b)\r\n  a = 2\r\n  b = a + 1\r\nEND\r\nx = 1\r\n",
+      "MODULE m(: a, b)\r\n  a = 2\r\n  b = a + 1\r\nEND\r\nx = 1\r\n",
+  };
+  for (const char* text : texts) {
+    const TBatchResult r = kovtest::SolveFresh(text);
+    EXPECT_EQ(r.ExitCode, 1) << text;
+    EXPECT_NE(r.ErrorOutput.find("Module m"), std::string::npos) << text << r.ErrorOutput;
+    EXPECT_EQ(Workspace.DebugProblem ? Workspace.DebugProblem->Model.Name : "", "m") << text;
+  }
+}
+
 TEST(ModulesE2E, UnbalancedModuleIsOnlyReportedWhenSolving) {
   StartBatchEngine(FindDataFolder(""));
   const TBatchResult r = SolveEquationsText(

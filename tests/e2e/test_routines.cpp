@@ -152,6 +152,27 @@ TEST(RoutinesE2E, ArrayArguments) {
   EXPECT_NE(tooMany.ErrorOutput.find("Array v in FUNCTION sum2"), std::string::npos) << tooMany.ErrorOutput;
 }
 
+TEST(RoutinesE2E, ArrayArgumentSizedByAnEarlierArgument) {
+  // v[1..n]: the call decides how many elements it passes.
+  const TBatchResult r = kovtest::SolveFresh(
+      "FUNCTION total(n, v[1..n])\n"
+      "  s := v[1]\n"
+      "  IF (n >= 2) THEN s := s + v[2]\n"
+      "  IF (n >= 3) THEN s := s + v[3]\n"
+      "  total := s\n"
+      "END\n"
+      "a[1] = 1\na[2] = 2\na[3] = 4\n"
+      "t3 = total(3, a[1..3])\n"
+      "t2 = total(2, a[1..2])\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  const auto v = kovtest::NumericValues(r.Output);
+  EXPECT_EQ(v.at("t3"), 7) << "1 + 2 + 4";
+  EXPECT_EQ(v.at("t2"), 3) << "1 + 2";
+  const TBatchResult twoD = kovtest::SolveFresh(
+      "FUNCTION g(n, v[1..n, 1..2])\n  g := n\nEND\nt = g(1, 2)\n");
+  EXPECT_EQ(twoD.MessageNumber, 187) << "only one-dimensional arrays: " << twoD.ErrorOutput;
+}
+
 TEST(RoutinesE2E, DoLastBlockCallsARoutineOfTheText) {
   const TBatchResult r = kovtest::SolveFresh(
       "FUNCTION f(x)\n  f := 2*x\nEND\n"
@@ -251,6 +272,11 @@ TEST(RoutinesE2E, CompileErrorsSelectTheirStatement) {
       {"FUNCTION sin(x)\n  sin := x\nEND\n", 387, "FUNCTION sin(x)", "a built-in function's name"},
       {"FUNCTION f(x)\n  IF x > 1 THEN\n  f := x\nEND\n", 90, "IF x > 1 THEN", "a block IF without ENDIF"},
       {"END\n", 35, "END", "an END that closes nothing"},
+      {"x = 1\nCALL nosuch(1 : y)\n", 15, "CALL nosuch(1 : y)",
+       "a CALL of a name that is no Procedure, Module or Subprogram"},
+      {"x = 1\nCALL m\n", 15, "CALL m", "a CALL without an argument list of an unknown name"},
+      {"FUNCTION f(x)\n  CALL nosuch(x : y)\n  f := y\nEND\nz = f(1)\n", 15,
+       "CALL nosuch(x : y)", "the same inside a Function"},
   };
   for (const TCase& c : cases) {
     const TBatchResult r = kovtest::SolveFresh(c.text);
@@ -418,4 +444,27 @@ TEST(RoutineSizeE2E, ManyCallsAndManyLocalsFinishWithTheRightResult) {
   TBatchResult manyLocals = kovtest::SolveFresh(locals);
   ASSERT_EQ(manyLocals.ExitCode, 0) << manyLocals.ErrorOutput;
   EXPECT_EQ(kovtest::NumericValues(manyLocals.Output)["y"], 50005000.0L) << manyLocals.Output;
+}
+
+TEST(RoutinesE2E, ErrorWithoutTextNamesTheRoutine) {
+  // CALL ERROR(value) stops with the value and the kind and name of the
+  // routine that raised it.
+  struct TCase {
+    const char* text;
+    const char* place;
+  };
+  const TCase cases[] = {
+      {"FUNCTION f(x)\n  IF (x > 1) THEN CALL ERROR(x)\n  f := x\nEND\ny = f(5)\n",
+       "5.0000E+00 in FUNCTION f."},
+      {"PROCEDURE q(x : z)\n  z := x\n  IF (x > 1) THEN CALL ERROR(x)\nEND\n"
+       "FUNCTION Limit(x)\n  IF (x > 1) THEN CALL ERROR(x)\n  Limit := x\nEND\ny = Limit(5)\n",
+       "5.0000E+00 in FUNCTION Limit."},
+      {"PROCEDURE q(x : z)\n  z := x\n  IF (x > 1) THEN CALL ERROR(x)\nEND\nCALL q(5 : w)\n",
+       "5.0000E+00 in PROCEDURE q."},
+  };
+  for (const TCase& c : cases) {
+    const TBatchResult r = kovtest::SolveFresh(c.text);
+    EXPECT_EQ(r.MessageNumber, 236) << r.ErrorOutput;
+    EXPECT_NE(r.ErrorOutput.find(c.place), std::string::npos) << c.text << "\n" << r.ErrorOutput;
+  }
 }
