@@ -2,15 +2,15 @@
 // Compiles and solves an equations text as the Solve command does (factory
 // settings, batch mode) and prints NAME=VALUE per variable; on failure prints
 // "Error N: text" on stderr and exits 1. --check prints the statistics line.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/BatchSolve.h"
+#include "core/BinaryIO.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 
@@ -18,7 +18,7 @@ namespace {
 
 // The largest equations text read: far more than a person writes, and the
 // editor's positions are 32-bit.
-constexpr std::uintmax_t MaxTextBytes = 64u * 1024u * 1024u;
+constexpr size_t MaxTextBytes = 64u * 1024u * 1024u;
 
 // Reads the equations text of File into Bytes. Only a regular file is read
 // (a folder cannot be, and a device or a pipe may never end), and only up to
@@ -26,45 +26,35 @@ constexpr std::uintmax_t MaxTextBytes = 64u * 1024u * 1024u;
 bool ReadEquationsFile(const char* file, std::string& bytes, std::string& problem) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::file_status st = fs::status(file, ec);
-  if (ec || !fs::exists(st)) {
+  if (!fs::exists(fs::path(file), ec)) {
     problem = "cannot be read: no such file";
     return false;
   }
-  if (fs::is_directory(st)) {
-    problem = "is a folder, not a file: give the equations text file";
+  const std::string kind = kov::NonRegularFileKind(file);
+  if (!kind.empty()) {
+    problem = "is " + (kind.rfind("not ", 0) == 0 ? kind : kind + ", not a regular file") +
+              ": give the equations text file";
     return false;
   }
-  if (!fs::is_regular_file(st)) {
-    problem = "is not a regular file (a device, pipe or socket): give the equations text file";
-    return false;
-  }
-  const std::uintmax_t size = fs::file_size(file, ec);
+  const std::uintmax_t size = fs::file_size(fs::path(file), ec);
   if (!ec && size > MaxTextBytes) {
     problem = "is too large: " + std::to_string(size) + " bytes, at most " +
               std::to_string(MaxTextBytes) + " are read";
     return false;
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    problem = std::string("cannot be read: ") + std::strerror(errno);
+  // One byte more than the limit tells a text that grew while it was read.
+  std::vector<uint8_t> data;
+  int io = 0;
+  if (!kov::ReadFileBytes(file, data, io, MaxTextBytes + 1)) {
+    problem = std::string("cannot be read: ") +
+              (io == 5 ? "access denied" : io == 2 ? "no such file" : "read error");
     return false;
   }
-  // The file may grow while it is read: no more than the limit is taken.
-  bytes.clear();
-  if (!ec) bytes.reserve(static_cast<size_t>(size));
-  char chunk[65536];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-    bytes.append(chunk, static_cast<size_t>(in.gcount()));
-    if (bytes.size() > MaxTextBytes) {
-      problem = "is too large: at most " + std::to_string(MaxTextBytes) + " bytes are read";
-      return false;
-    }
-  }
-  if (in.bad()) {
-    problem = "cannot be read";
+  if (data.size() > MaxTextBytes) {
+    problem = "is too large: at most " + std::to_string(MaxTextBytes) + " bytes are read";
     return false;
   }
+  bytes.assign(data.begin(), data.end());
   return true;
 }
 

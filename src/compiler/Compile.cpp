@@ -243,14 +243,8 @@ std::string NotAFileKind(const std::string& name) {
   if (name[0] != '/')
     for (const std::string& dir : Program.SearchDirectories) candidates.push_back(fs::path(dir) / name);
   for (const fs::path& candidate : candidates) {
-    std::error_code ec;
-    const fs::file_status st = fs::status(candidate, ec);
-    if (ec || !fs::exists(st) || fs::is_regular_file(st)) continue;
-    if (fs::is_directory(st)) return "a folder";
-    if (fs::is_character_file(st) || fs::is_block_file(st)) return "a device";
-    if (fs::is_fifo(st)) return "a named pipe";
-    if (fs::is_socket(st)) return "a socket";
-    return "not a regular file";
+    std::string kind = NonRegularFileKind(candidate.string());
+    if (!kind.empty()) return kind;
   }
   return std::string();
 }

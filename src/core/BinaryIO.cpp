@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace kov {
 
@@ -145,6 +146,18 @@ bool ReadFileBytes(const std::string& name, std::vector<uint8_t>& bytes, int& io
     return false;
   }
   return true;
+}
+
+std::string NonRegularFileKind(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status st = fs::status(fs::path(path), ec);
+  if (ec || !fs::exists(st) || fs::is_regular_file(st)) return std::string();
+  if (fs::is_directory(st)) return "a folder";
+  if (fs::is_character_file(st) || fs::is_block_file(st)) return "a device";
+  if (fs::is_fifo(st)) return "a named pipe";
+  if (fs::is_socket(st)) return "a socket";
+  return "not a regular file";
 }
 
 bool WriteFileBytes(const std::string& name, const std::vector<uint8_t>& bytes, int& ioCode) {

@@ -97,6 +97,12 @@ class TByteReader {
 // MaxBytes > 0 reads at most that many bytes from the start of the file.
 bool ReadFileBytes(const std::string& name, std::vector<uint8_t>& bytes, int& ioCode,
                    size_t maxBytes = 0);
+// What Path is when it exists but is not a regular file: "a folder", "a
+// device", "a named pipe", "a socket" or "not a regular file"; empty for a
+// regular file or when nothing of that name exists. Asked without opening it
+// (opening a named pipe waits for a writer).
+std::string NonRegularFileKind(const std::string& path);
+
 bool WriteFileBytes(const std::string& name, const std::vector<uint8_t>& bytes, int& ioCode);
 
 }  // namespace kov
