@@ -8,6 +8,7 @@
 #include "core/Warnings.h"
 #include "core/WorkspaceState.h"
 #include "solver/SolveState.h"
+#include "tables/TableState.h"
 #include "units/UnitTables.h"
 
 namespace kov {
@@ -19,6 +20,7 @@ void ResetEngineState() {
   Compilation.Reset();
   Workspace.Reset();
   Solving.Reset();
+  Tables.Reset();
   UnitTables.Reset();
   Program.Reset();
   Settings.Reset();

@@ -1,0 +1,212 @@
+// The table model: how the program holds its tables in memory and the one
+// pair of operations (GetMyCell, SetmyCell) through which everything else
+// reads and writes a cell. There are four kinds of table, each held by one
+// TTableForm: the parametric table (one row per run of Solve Table), lookup
+// tables (free data read by the lookup functions), the arrays table (the
+// array variables after a solution) and the integral table (values recorded
+// while an integration steps). The parametric and lookup forms hold several
+// tables, one per tab (TTableRec); the form keeps the working copy of the
+// current table's state and copies it back on every switch.
+//
+// TTableForm is the model of a table window: it never draws. The window that
+// shows it (ui) reads and changes it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Globals.h"  // Extended, BlankValue
+#include "core/Records.h"  // TDisplayFormat
+
+namespace kov {
+
+// Table kinds; they index the four-entry arrays of TTableState.
+constexpr int tkParametric = 1;
+constexpr int tkLookup = 2;
+constexpr int tkArrays = 3;
+constexpr int tkIntegral = 4;
+
+// A cell counts as holding a value when it is at most this.
+constexpr Extended CellValueLimit = 4.995E3998L;
+// A written value above this blanks the cell.
+constexpr Extended CellBlankingLimit = 9.98001E3998L;
+// A column without uncertainties.
+constexpr int32_t NoUncertainties = -32760;
+
+// One block of the values of one column for one Solve Table run (the
+// integral table keeps one per run).
+struct TRunData {
+  std::string Text;              // the size of the block, as text
+  std::vector<Extended> Values;  // a copy of the column's values
+};
+
+// One column. A column of a form holds Rows + 2 cells: 1..Rows the rows,
+// Rows + 1 the sum cell, and one more cell after it; index 0 is unused.
+struct TTableColumn {
+  int32_t ColNo = 0;
+  int32_t VarIndex = 0;
+  int32_t Width = 0;
+  std::vector<Extended> Values;     // [0..Cells]
+  std::vector<uint8_t> InputFlags;  // [0..Cells]
+  TDisplayFormat Format;
+  std::unique_ptr<TTableColumn> Next;
+  std::vector<Extended> SavedValues;  // Alter Values: copies for Cancel
+  std::vector<uint8_t> SavedFlags;
+  bool HasSaved = false;
+  int32_t OldColNo = 0;
+  int32_t ValuesSize = 0;  // bytes: 10 per cell
+  int32_t FlagsSize = 0;   // bytes: 1 per cell
+  int32_t BackColor = 0;
+  uint8_t IsString = 0;
+  int32_t TextWidth = 25;
+  uint8_t AlterMode = 0;
+  std::vector<TRunData> RunData;
+  int32_t ArrayVar = 0;
+  uint8_t PatternOn = 0;
+  int32_t PatternKind = 0;
+  int32_t PatternRows = 10;
+  Extended PatternFirst = 0.0L;
+  Extended PatternSecond = 1.0L;
+  Extended SumUncert = BlankValue;
+  int32_t UncertPos = NoUncertainties;
+  std::vector<Extended> Uncerts;  // empty when none
+  std::string Header;             // name, optionally CR and "[units]"
+  std::string Formula;
+
+  // The number of cells the column holds (Rows + 2 for a form's column).
+  int32_t CellCount() const { return static_cast<int32_t>(Values.size()) - 1; }
+};
+
+// The per-row display attributes of one grid row.
+struct TTableRowInfo {
+  uint8_t Border = 0;
+  uint8_t Spare = 0;
+  int16_t Color = -1;
+};
+
+struct TGridRect {
+  int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+// One table of the parametric or lookup form (one per tab).
+struct TTableRec {
+  int32_t TableNo = 0;
+  int32_t Rows = 0, Cols = 0;
+  int32_t GridRows = 0, GridCols = 0;
+  int32_t SumRows = 0;
+  int32_t LeftCol = 1, TopRow = 1;
+  int32_t Height = 0, Width = 0;
+  std::unique_ptr<TTableColumn> Columns;
+  int32_t Reserved1 = 0;
+  std::string Name;
+  std::string Description;
+  int32_t RowInfoCount = 0;
+  std::vector<TTableRowInfo> RowInfo;
+  TGridRect Selection;
+  int32_t EditCol = -1, EditRow = -1;
+  uint8_t PrintSelected = 0;
+  uint8_t Reserved2 = 0;
+  uint8_t LookupOption = 1;
+  uint8_t PrintDescription = 0;
+  uint8_t ShowUncert = 0;
+  uint8_t Reserved3[4] = {0, 0, 0, 0};
+  int32_t FirstRun = 1, LastRun = 0;
+  double FileDate = 0.0;
+  int32_t TabColor = 0;
+  int16_t FirstRunVariable = 0, LastRunVariable = 0;
+  int32_t Reserved4[4] = {0, 0, 0, 0};
+  std::string FileName;
+};
+
+// The model of one table window (one per kind).
+class TTableForm {
+ public:
+  explicit TTableForm(int32_t kind);
+
+  int32_t Kind = 0;
+  int32_t Tag = 0;  // the window-table slot of the kind
+
+  // ---- Working state of the current table
+  std::unique_ptr<TTableColumn> Columns;
+  int32_t SumRows = 0;
+  std::string TableName;
+  int32_t RunTabsFirstRun = 0;
+  int32_t RowInfoCount = 0;
+  std::vector<TTableRowInfo> RowInfo;
+  int32_t TableNo = 0;  // number of the current table in Tables.TableLists[Kind]
+  int32_t GridRows = 0, GridCols = 0;
+  int32_t LeftCol = 1, TopRow = 1;
+  int32_t Height = 0, Width = 0;
+  TGridRect Selection;
+  int32_t FirstRun = 1, LastRun = 0;
+  int16_t FirstRunVariable = 0, LastRunVariable = 0;
+  uint8_t ShowUncert = 0;
+  int32_t SolvingRow = 0;
+  int32_t TabIndex = 0;  // 0-based tab of the current table
+
+  // ---- In-place edit
+  int32_t EditRow = -1, EditCol = -1;
+  std::string EditText;
+  Extended EditValue = BlankValue;
+  uint8_t EditFailed = 0;
+  uint8_t EditIsString = 0;
+
+  // ---- Copying to the clipboard
+  uint8_t Copying = 0;
+  uint8_t CopyEFormat = 0;
+  TDisplayFormat CopyFormat;
+
+  // ---- Undo copy
+  int32_t UndoRows = 0, UndoCols = 0, UndoKind = 0, UndoGridRows = 0, UndoGridCols = 0;
+  std::unique_ptr<TTableColumn> UndoColumns;
+
+  // The cell operations.
+  void SetmyCell(int32_t TableNo, int32_t SumFlag, Extended Value, int32_t Row, int32_t Col,
+                 int32_t Mode);
+  Extended GetMyCell(int32_t TableNo, int32_t Row, int32_t Col, std::string& Text,
+                     uint8_t& IsInput, int32_t Check);
+  void ClearTableRun(int32_t Row);
+  void FillSumAvg(int32_t Col);
+  // (Found, IsString) of column Col.
+  void StrVarType(int32_t Col, bool& Found, bool& IsString);
+  TTableColumn* theDataLink(int32_t Col);
+  void HeaderInfo(const TTableColumn* Column, std::string& Name, TDisplayFormat& Format,
+                  std::string& Units);
+  bool RegisterEdit();
+
+  // Tables of a tabbed form.
+  void MultipleTableSetup();
+  void SetMultipleTableList();
+  void MultipleTableRefresh();
+  void MultipleTableRowsCols(int32_t Table, int32_t& Rows, int32_t& Cols);
+  // Makes the table of tab TabIndex current (store the old one, load the new).
+  void TabControl1Change();
+  void DeleteSingleTable(int32_t TableNumber);
+  void DisposeAll();
+  void ManageRowInfo();
+  // The tab captions in order (the names of Tables.TableLists[Kind]).
+  std::vector<std::string> TabCaptions() const;
+  // 0-based tab whose caption equals Name (case ignored), -1 when none.
+  int32_t FindTab(const std::string& Name) const;
+};
+
+// The column's header up to its carriage return; empty for a null column.
+void GetColumnHeaderName(const TTableColumn* Column, std::string& Name);
+// A column of Cells + 1 cells, all BlankValue; flags 0 when Tag is the
+// parametric form's (4), else 1. Null on failure (ErrorCode set).
+std::unique_ptr<TTableColumn> NewTableColumn(int32_t Cells, int32_t Tag);
+
+void GetTableKindCaption(int32_t Kind, std::string& Caption);
+int32_t GetTableWindowTag(int32_t Kind);
+int32_t GetTableKindOfTag(int32_t Tag);
+
+// Creates the form of Tables.NewTableKind (its creation runs
+// MultipleTableSetup) and registers it in Tables.TableForms; returns it.
+TTableForm* CreateTableForm();
+// Frees the form of a kind (FormDestroy): TableRows[kind] := -10, TableCols := 0.
+void DestroyTableForm(int32_t Kind);
+
+}  // namespace kov
