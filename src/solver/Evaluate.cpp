@@ -14,6 +14,7 @@
 #include "core/Records.h"
 #include "core/WorkspaceState.h"
 #include "solver/BuiltinFns.h"
+#include "solver/Derivatives.h"
 #include "solver/SolveState.h"
 #include "units/UnitTables.h"
 
@@ -297,7 +298,7 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
           break;
         }
         if (Y > 0) {
-          S[ev.Top] = ExpOf(X * std::log(Y));
+          S[ev.Top] = PowerOfPositive(Y, X);
         } else if (Y == 0) {
           if (X == 0) S[ev.Top] = 1;
           else if (X > 0) S[ev.Top] = 0;

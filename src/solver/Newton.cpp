@@ -21,6 +21,7 @@
 #include "core/VarNames.h"
 #include "core/WorkspaceState.h"
 #include "solver/Blocking.h"
+#include "solver/Derivatives.h"
 #include "solver/SingleEquation.h"
 #include "solver/SolveDriver.h"
 #include "solver/SolveState.h"
@@ -471,18 +472,59 @@ Extended PartialDerivative(int32_t v, TEquationRec* e) {
   return slope;
 }
 
+// Whether the derivative of a sweep may stand for the difference quotient of
+// variable V: only where the quotient's step would neither be clamped nor
+// stopped by the limits, so that each path ends as the quotient's would. The
+// limits given by other variables are refreshed as the quotient does.
+bool SweepServes(TProblemRec* p, int32_t v) {
+  TVariableRec* var = p->Var(v);
+  if (!var || var->IsString) return false;
+  if (const TVariableRec* w = p->Var(var->LowerLink)) var->Lower = w->Value;
+  if (const TVariableRec* w = p->Var(var->UpperLink)) var->Upper = w->Value;
+  const Extended x0 = var->Value;
+  const Extended x = std::fabs(x0) > Solving.PerturbationFloor ? x0 * 1.00001L : x0 + 1E-5L;
+  return !(x < var->Lower) && !(x > var->Upper) && var->Lower != var->Upper;
+}
+
 void ComputeJacobian() {
   TProblemRec* p = Workspace.CurrentProblem;
   ++Solving.DerivativeDepth;
+  // Rows of built-in arithmetic take their derivatives from one sweep over
+  // their code; a partial that is 0 (where the quotient may have to search
+  // or warn), not finite, or at a limit falls back to the quotient, as do
+  // complex mode, traced variables and every other row.
+  const bool sweep = !p->Model.ComplexMode && Workspace.TraceCount <= 0 &&
+                     !Solving.DifferenceQuotientsOnly;
+  TDerivativeRow& row = Solving.LinearWork.SweptRow;
+  std::vector<Extended>& partial = Solving.LinearWork.SweptPartial;
+  if (sweep && partial.size() < static_cast<size_t>(p->Model.VariableCount) + 1)
+    partial.resize(static_cast<size_t>(p->Model.VariableCount) + 1, 0);
   for (int32_t r = p->Work.BlockFirstRow; r <= p->Work.BlockLastRow && Run.ErrorCode <= 0; ++r) {
+    bool swept = false;
+    TEquationRec* const e = sweep ? RowEquation(p, r) : nullptr;
+    if (e) {
+      {
+        swept = SweepDerivatives(p, e, row);
+        if (swept)
+          for (size_t i = 0; i < row.Variables.size(); ++i) partial[row.Variables[i]] = row.Partials[i];
+      }
+    }
     for (int32_t k = p->Work.RowHeads[r]; k && Run.ErrorCode <= 0;
          k = p->Work.Incidence[k]->NextInRow) {
       TIncidenceElement* el = p->Work.Incidence[k].get();
-      el->Value = (el->Variable >= 1 && el->Variable <= p->Model.VariableCount)
-                      ? PartialDerivative(el->Variable, el->Equation)
-                      : 0;
+      const int32_t v = el->Variable;
+      if (v >= 1 && v <= p->Model.VariableCount) {
+        if (swept && partial[v] != 0 && el->Equation == e && SweepServes(p, v))
+          el->Value = partial[v];
+        else
+          el->Value = PartialDerivative(v, el->Equation);
+      } else {
+        el->Value = 0;
+      }
       DrawProgress();
     }
+    if (swept)
+      for (int32_t v : row.Variables) partial[v] = 0;
   }
   --Solving.DerivativeDepth;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/Globals.h"       // Extended
+#include "solver/Derivatives.h"  // TDerivativeRow
 #include "solver/Evaluate.h"   // NoStopLine
 #include "solver/Traceback.h"  // TTracebackRecord
 
@@ -38,6 +39,10 @@ struct TLinearWork {
   std::vector<int32_t> ColumnLength;  // elements of each column list (all rows)
   std::vector<Extended> Scratch;
   std::vector<int32_t> Diagonal;      // diagonal element of each pivot row
+  // The derivatives of the row being filled by a sweep over its code, and
+  // the same by variable number (0 elsewhere).
+  TDerivativeRow SweptRow;
+  std::vector<Extended> SweptPartial;
   int32_t Waiting = 0;
   int32_t FillIns = 0;
 };
@@ -83,6 +88,9 @@ struct TSolveState {
   Extended ConditionEstimate = 0;    // largest / smallest |pivot| (BlankValue when the smallest is 0)
   bool BlockConverged = false;
   int32_t DerivativeDepth = 0;       // > 0 while ComputeJacobian runs
+  // The Jacobian from difference quotients alone (no sweep over the code):
+  // for comparing the two in tests.
+  bool DifferenceQuotientsOnly = false;
   // The block solve in progress (nullptr: DefaultBlockWork, for calls from
   // outside SolveBlocks), and the linear solve's arrays, kept between
   // factorisations so that they are allocated once.
