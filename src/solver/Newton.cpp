@@ -282,6 +282,111 @@ void SparseLUFactor(TProblemRec* p, int32_t First, int32_t Last) {
   Solving.LastFactorBlock = Solving.SolvingBlock;
 }
 
+// Records the order of the factorisation just made (rows and columns still
+// in their slots, every fill-in already an element) for the next iterations.
+void KeepOrder(TProblemRec* p, int32_t first, int32_t last) {
+  auto& K = Solving.LinearWork.Kept;
+  auto& L = Solving.LinearWork;
+  auto& E = p->Work.Incidence;
+  K.Valid = false;
+  const int32_t n = last - first + 1;
+  K.PositionRow.assign(L.PositionRow.begin() + first, L.PositionRow.begin() + last + 1);
+  K.PositionColumn.assign(L.PositionColumn.begin() + first, L.PositionColumn.begin() + last + 1);
+  K.RowStart.assign(static_cast<size_t>(n) + 1, 0);
+  K.Positions.clear();
+  K.Elements.clear();
+  K.DiagonalAt.assign(static_cast<size_t>(n), -1);
+  std::vector<std::pair<int32_t, int32_t>> row;
+  for (int32_t pos = first; pos <= last; ++pos) {
+    row.clear();
+    for (int32_t k = p->Work.RowHeads[L.PositionRow[pos]]; k; k = E[k]->NextInRow) {
+      const int32_t c = E[k]->Column;
+      if (c < first || c > last) return;
+      row.emplace_back(L.ColumnPosition[c], k);
+    }
+    std::sort(row.begin(), row.end());
+    K.RowStart[pos - first] = static_cast<int32_t>(K.Positions.size());
+    for (const auto& [cp, k] : row) {
+      if (cp == pos) K.DiagonalAt[pos - first] = static_cast<int32_t>(K.Positions.size());
+      K.Positions.push_back(cp);
+      K.Elements.push_back(k);
+    }
+    if (K.DiagonalAt[pos - first] < 0) return;
+  }
+  K.RowStart[n] = static_cast<int32_t>(K.Positions.size());
+  K.Values.resize(K.Positions.size());
+  K.Row.assign(static_cast<size_t>(last) + 1, 0);
+  K.Problem = p;
+  K.First = first;
+  K.Last = last;
+  K.Block = Solving.SolvingBlock;
+  K.ElementCount = E.size();
+  K.Valid = true;
+}
+
+// Factorises the block again in the kept order and solves for Step. False
+// (nothing changed but the kept order dropped) when the order does not belong
+// to this block or a pivot fails the test of the full search: not above
+// TinyPivot, or below a tenth of the largest entry left in its row.
+bool SolveInKeptOrder(TProblemRec* p, int32_t first, int32_t last, Extended* Step) {
+  auto& K = Solving.LinearWork.Kept;
+  if (!K.Valid || K.Problem != p || K.First != first || K.Last != last ||
+      K.Block != Solving.SolvingBlock || K.ElementCount != p->Work.Incidence.size())
+    return false;
+  auto& E = p->Work.Incidence;
+  const int32_t n = last - first + 1;
+  Extended* W = K.Row.data();
+  Extended maxPivot = 0, minPivot = BlankValue, lastPivot = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t b = K.RowStart[i], e = K.RowStart[i + 1], d = K.DiagonalAt[i];
+    for (int32_t j = b; j < e; ++j) W[K.Positions[j]] = E[K.Elements[j]]->Value;
+    // The L part: eliminate with each earlier pivot row in order.
+    for (int32_t j = b; j < d; ++j) {
+      const int32_t q = K.Positions[j] - first;
+      const Extended m = W[K.Positions[j]] / K.Values[K.DiagonalAt[q]];
+      W[K.Positions[j]] = m;
+      if (m == 0) continue;
+      for (int32_t u = K.DiagonalAt[q] + 1; u < K.RowStart[q + 1]; ++u)
+        W[K.Positions[u]] -= m * K.Values[u];
+    }
+    const Extended pivot = W[K.Positions[d]];
+    Extended largest = 0;
+    for (int32_t j = d; j < e; ++j) largest = std::max(largest, std::fabs(W[K.Positions[j]]));
+    const Extended a = std::fabs(pivot);
+    if (!(a > TinyPivot) || a < 0.1L * largest) {
+      for (int32_t j = b; j < e; ++j) W[K.Positions[j]] = 0;
+      K.Valid = false;
+      return false;
+    }
+    maxPivot = std::max(maxPivot, a);
+    minPivot = std::min(minPivot, a);
+    lastPivot = a;
+    for (int32_t j = b; j < e; ++j) {
+      K.Values[j] = W[K.Positions[j]];
+      W[K.Positions[j]] = 0;
+    }
+  }
+  CheckUserBreak();
+  if (Run.ErrorCode > 0) return true;
+  // Forward with the unit lower factor, then back with U.
+  Extended* t = Solving.LinearWork.Scratch.data();
+  for (int32_t i = 0; i < n; ++i) {
+    Extended v = Step[K.PositionRow[i]];
+    for (int32_t j = K.RowStart[i]; j < K.DiagonalAt[i]; ++j) v -= K.Values[j] * t[K.Positions[j]];
+    t[first + i] = v;
+  }
+  for (int32_t i = n - 1; i >= 0; --i) {
+    Extended v = t[first + i];
+    for (int32_t j = K.DiagonalAt[i] + 1; j < K.RowStart[i + 1]; ++j) v -= K.Values[j] * t[K.Positions[j]];
+    t[first + i] = v / K.Values[K.DiagonalAt[i]];
+  }
+  for (int32_t i = 0; i < n; ++i) Step[K.PositionColumn[i]] = t[first + i];
+  Solving.ConditionEstimate = maxPivot / minPivot;
+  Solving.LastPivot = lastPivot;
+  Solving.LastFactorBlock = Solving.SolvingBlock;
+  return true;
+}
+
 }  // namespace
 
 // ---- the linear solve ------------------------------------------------------------
@@ -305,6 +410,7 @@ void SolveLinearSystem(Extended* Step) {
   CheckUserBreak();
   if (Run.ErrorCode > 0) return;
 
+  if (SolveInKeptOrder(p, first, last, Step)) return;
   SortSlotLists();
   auto& E = p->Work.Incidence;
   for (int32_t s = first; s <= last; ++s) {
@@ -337,6 +443,7 @@ void SolveLinearSystem(Extended* Step) {
       }
     }
   }
+  KeepOrder(p, first, last);
   // Scale: pivots become reciprocals, the U entries of each row are divided by its pivot.
   for (int32_t pos = first; pos <= last; ++pos) {
     const int32_t r = Solving.LinearWork.PositionRow[pos];
@@ -630,6 +737,7 @@ void SolveBlock(int32_t Block) {
   TProblemRec* p = Workspace.CurrentProblem;
   if (!EnsureStep(p)) return;
   Solving.SolvingBlock = Block;
+  Solving.LinearWork.Kept.Valid = false;  // a new block is factorised with the full search
   p->Work.CurrentBlock = Block;
   Solving.BlockConverged = false;
   p->Work.Iteration = 0;

@@ -39,6 +39,24 @@ struct TLinearWork {
   std::vector<int32_t> ColumnLength;  // elements of each column list (all rows)
   std::vector<Extended> Scratch;
   std::vector<int32_t> Diagonal;      // diagonal element of each pivot row
+  // The pivot order of the last full factorisation, kept while the block
+  // and its structure stay the same, so that later Newton iterations
+  // factorise again in that order without searching (the full search runs
+  // again whenever a pivot of the kept order fails its test). Rows of L and U
+  // by pivot position: the positions of their columns, increasing, and the
+  // incidence element of each.
+  struct TKeptOrder {
+    bool Valid = false;
+    const TProblemRec* Problem = nullptr;
+    int32_t First = 0, Last = 0, Block = 0;
+    size_t ElementCount = 0;
+    std::vector<int32_t> PositionRow, PositionColumn;  // slot of each position
+    std::vector<int32_t> RowStart;                     // [position - First], one past the end last
+    std::vector<int32_t> Positions, Elements;
+    std::vector<int32_t> DiagonalAt;                   // index of the pivot of each row
+    std::vector<Extended> Values;
+    std::vector<Extended> Row;                         // scattered row by position
+  } Kept;
   // The derivatives of the row being filled by a sweep over its code, and
   // the same by variable number (0 elsewhere).
   TDerivativeRow SweptRow;

@@ -61,6 +61,66 @@ TEST_F(NewtonTest, ThreeBlocksAreSolvedInOrder) {
   EXPECT_NEAR(static_cast<double>(V("z")->Value), 2, 1e-12);
 }
 
+TEST_F(NewtonTest, LaterIterationsFactoriseInTheKeptOrderUntilAPivotFails) {
+  // a*x + y = 1 and x + b*y = 2 at x = y = 1; the parameters a and b change
+  // the Jacobian [[a, 1], [1, b]] between the linear solves.
+  Var("a", 4, false);
+  Var("b", 4, false);
+  Var("x", 1, true, 1);
+  Var("y", 1, true, 1);
+  Eq("a x * y + 1 =");
+  Eq("x b y * + 2 =");
+  kov::ApplyAllGuessesAndLimits();
+  kov::BlockEquations(P);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
+  ASSERT_EQ(P->Work.BlockCount, 1);
+  P->Work.BlockFirstRow = 1;
+  P->Work.BlockLastRow = 2;
+  kov::Solving.SolvingBlock = 1;
+  kov::Solving.LinearWork.Kept.Valid = false;
+  // The Newton step d of J d = r, by variable.
+  auto step = [&](Extended& dx, Extended& dy) {
+    kov::EvaluateBlockResiduals(true);
+    kov::ComputeJacobian();
+    Extended* s = kov::Solving.DefaultBlockWork.Step.data();
+    kov::SolveLinearSystem(s);
+    ASSERT_EQ(kov::Run.ErrorCode, 0);
+    for (int slot = 1; slot <= 2; ++slot)
+      for (int k = P->Work.ColumnHeads[slot]; k; k = P->Work.Incidence[k]->NextInColumn)
+        if (P->Work.Incidence[k]->Variable == Index("x")) dx = s[slot];
+        else if (P->Work.Incidence[k]->Variable == Index("y")) dy = s[slot];
+  };
+  // The variable of the first pivot of the kept order.
+  auto firstPivot = [&] {
+    const auto& K = kov::Solving.LinearWork.Kept;
+    EXPECT_TRUE(K.Valid);
+    return P->Work.Incidence[K.Elements[K.DiagonalAt[0]]]->Variable;
+  };
+  // r = (4, 3), J = [[4, 1], [1, 4]]: d = J^-1 r = (4*4 - 3, 4*3 - 4) / 15 = (13/15, 8/15).
+  Extended dx = 0, dy = 0;
+  step(dx, dy);
+  EXPECT_NEAR(static_cast<double>(dx), 13.0 / 15, 1e-15);
+  EXPECT_NEAR(static_cast<double>(dy), 8.0 / 15, 1e-15);
+  // The search pivots on y in the first row (its coefficient 1 is no less
+  // than a tenth of a = 4, and y's column is as short as x's).
+  ASSERT_EQ(firstPivot(), Index("y"));
+  // b = 2: r = (4, 1), J = [[4, 1], [1, 2]], det 7: d = (2*4 - 1, 4*1 - 4) / 7 = (1, 0),
+  // in the kept order.
+  V("b")->Value = 2;
+  step(dx, dy);
+  EXPECT_NEAR(static_cast<double>(dx), 1, 1e-15);
+  EXPECT_NEAR(static_cast<double>(dy), 0, 1e-15);
+  EXPECT_EQ(firstPivot(), Index("y"));
+  // a = 20: the kept pivot 1 is less than a tenth of 20, so the full search
+  // runs again and pivots on x. r = (20, 1), J = [[20, 1], [1, 2]], det 39:
+  // d = (2*20 - 1, 20*1 - 20) / 39 = (1, 0).
+  V("a")->Value = 20;
+  step(dx, dy);
+  EXPECT_NEAR(static_cast<double>(dx), 1, 1e-15);
+  EXPECT_NEAR(static_cast<double>(dy), 0, 1e-15);
+  EXPECT_EQ(firstPivot(), Index("x"));
+}
+
 TEST_F(NewtonTest, SingularBlockIsError19AfterRestarts) {
   Var("x", 0, true, 1);
   Var("y", 0, true, 2);
