@@ -124,7 +124,9 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
   }
   ev.Stack[0] = 0;
   ev.Imag[0] = 0;
-  CheckUserBreak();
+  // A sweep over a block polls for a user break every so often, not here.
+  if (Solving.BreakPolledBySweep) Solving.BreakPolledBySweep = false;
+  else CheckUserBreak();
 
   const int32_t* const code = e->Code.data();
   const int32_t count = static_cast<int32_t>(e->Code.size());

@@ -509,13 +509,14 @@ void EvaluateBlockResiduals(bool Store) {
   TProblemRec* p = Workspace.CurrentProblem;
   p->Work.LargestResidual = 0;
   if (!EnsureStep(p)) return;
+  TResidualSweep sweep;
   for (int32_t j = p->Work.BlockFirstRow; j <= p->Work.BlockLastRow; ++j) {
     TEquationRec* e = RowEquation(p, j);
     if (!e) {
       ReportBlockInconsistency();
       return;
     }
-    e->Residual = EvaluateResidual(e);
+    e->Residual = sweep.Residual(e);
     if (Run.ErrorCode > 0) return;
     if (std::fabs(e->RelativeResidual) > std::fabs(p->Work.LargestResidual))
       p->Work.LargestResidual = e->RelativeResidual;

@@ -126,6 +126,9 @@ struct TSolveState {
   // NoStopLine = none. The solution window greys the variables first used at or
   // after it.
   int32_t EvaluationStopLine = NoStopLine;
+  // Set by a sweep over a block's equations for the next evaluation, which
+  // then skips its poll for a user break (the sweep polls every so often).
+  bool BreakPolledBySweep = false;
   // Set while an immediate (calculator, macro) evaluation runs: the first addend
   // is then not used as the residual scale.
   bool ImmediateEvaluation = false;

@@ -1,6 +1,9 @@
 // The block Newton solver on small systems with hand-checked roots.
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "core/RunState.h"
 #include "core/Settings.h"
@@ -154,6 +157,76 @@ TEST_F(NewtonTest, IterationLimitIsError57) {
   EXPECT_EQ(kov::Run.PendingHelpContext, 418);
   // The enhanced-convergence setting is restored after its second attempt.
   EXPECT_EQ(kov::Settings.Preferences.EnhancedConvergenceOff, 0);
+}
+
+// A user interface whose stop button is pressed at its StopAt-th poll; its
+// clock moves on 300 ms at each reading, so every check polls.
+class TStopAtPollUI : public kov::THeadlessInterface {
+ public:
+  int Polls = 0;
+  int StopAt = 1000000;
+  bool PollUserBreak() override { return ++Polls >= StopAt; }
+  uint32_t TickCount() override { return Now += 300; }
+  uint32_t Now = 1000;
+};
+
+TEST_F(NewtonTest, AResidualSweepPollsEverySoOftenAndAStopEndsItAtThatEquation) {
+  // A cycle of 300: x_i + 0.1*x_(i-1)^2 = 1, one block.
+  const int n = 300;
+  for (int i = 1; i <= n; ++i) Var("x" + std::to_string(i), 0, true, 1);
+  std::vector<kov::TEquationRec*> eqs;
+  for (int i = 1; i <= n; ++i)
+    eqs.push_back(Eq("x" + std::to_string(i) + " .1 x" + std::to_string(i == 1 ? n : i - 1) +
+                     " 2 ^ * + 1 ="));
+  kov::ApplyAllGuessesAndLimits();
+  kov::BlockEquations(P);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
+  P->Work.BlockFirstRow = 1;
+  P->Work.BlockLastRow = n;
+  TStopAtPollUI ui;
+  kov::SetUserInterface(&ui);
+  // One sweep over 300 equations reads the clock at equations 1, 65, 129,
+  // 193 and 257: five polls, not 300.
+  kov::EvaluateBlockResiduals(true);
+  EXPECT_EQ(ui.Polls, 5);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+  // The stop pressed at the third poll (equation 129 of the next sweep) ends
+  // the sweep there with message 58, as a stop in any evaluation does.
+  ui.Polls = 0;
+  ui.StopAt = 3;
+  for (auto* e : eqs) e->EvaluationCount = 0;
+  kov::EvaluateBlockResiduals(true);
+  kov::SetUserInterface(nullptr);
+  EXPECT_EQ(kov::Run.ErrorCode, kov::msgCancelledByUser);
+  int evaluated = 0;
+  for (auto* e : eqs) evaluated += e->EvaluationCount;
+  EXPECT_EQ(evaluated, 129);
+  kov::Run.StopRequested = false;
+  kov::Run.ErrorCode = 0;
+}
+
+TEST_F(NewtonTest, AFaultInAResidualSweepIsBlamedOnItsEquationAndTheCallersFlagsSurvive) {
+  // The second equation overflows (x * 1E3000 * 1E3000 > 1.19E4932).
+  Var("x", 1, true, 1);
+  Var("y", 1, true, 1);
+  Var("z", 1, true, 1);
+  Eq("x y + z + 3 =");
+  kov::TEquationRec* bad = Eq("x 1E3000 * 1E3000 * y - 0 =");
+  Eq("x y - z - 1 =");
+  kov::ApplyAllGuessesAndLimits();
+  kov::BlockEquations(P);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
+  P->Work.BlockFirstRow = 1;
+  P->Work.BlockLastRow = 3;
+  std::feclearexcept(FE_ALL_EXCEPT);
+  std::feraiseexcept(FE_DIVBYZERO);  // left by the caller: not this sweep's fault
+  kov::EvaluateBlockResiduals(true);
+  EXPECT_EQ(kov::Run.ErrorCode, kov::msgOverflowException);
+  EXPECT_EQ(P->Model.ProblemEquation, bad);
+  EXPECT_EQ(bad->Residual, 1);
+  EXPECT_EQ(std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID), FE_DIVBYZERO);
+  std::feclearexcept(FE_ALL_EXCEPT);
+  kov::Run.ErrorCode = 0;
 }
 
 TEST_F(NewtonTest, LimitsAreRespected) {
