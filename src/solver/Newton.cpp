@@ -145,6 +145,7 @@ void Eliminate(TProblemRec* p, int32_t P, int32_t C, Extended a) {
       if (p->Work.RowMarks[c] != 1) {
         if (NewIncidenceElement(p, r, c, 0, nullptr) == 0) return;  // out of memory: 75 set
         ++Solving.LinearWork.FillIns;
+        ++Solving.LinearWork.OpenCount[r];  // a fill-in is in a column without a position
         ++Solving.LinearWork.ColumnLength[c];
         p->Work.RowMarks[c] = 1;
         Solving.LinearWork.W[c] = 0;
@@ -187,10 +188,13 @@ void SparseLUFactor(TProblemRec* p, int32_t First, int32_t Last) {
     Solving.LinearWork.RowCount.resize(Last + 1);
     Solving.LinearWork.InBucket.resize(Last + 1);
   }
+  if (static_cast<int32_t>(Solving.LinearWork.OpenCount.size()) < Last + 1)
+    Solving.LinearWork.OpenCount.resize(Last + 1);
   Solving.LinearWork.Waiting = 0;
   for (int32_t r = First; r <= Last; ++r) {
     Solving.LinearWork.InBucket[r] = 0;
     Solving.LinearWork.RowCount[r] = CountOpen(p, r, p->Work.BlockLastRow);
+    Solving.LinearWork.OpenCount[r] = Solving.LinearWork.RowCount[r];
   }
   for (int32_t r = First; r <= Last; ++r) BucketFile(r);
 
@@ -273,7 +277,9 @@ void SparseLUFactor(TProblemRec* p, int32_t First, int32_t Last) {
       const int32_t r = E[e]->Row;
       if (Solving.LinearWork.RowPosition[r] != 0 || r < First || r > Last) continue;
       BucketRemove(r);
-      Solving.LinearWork.RowCount[r] = CountOpen(p, r, p->Work.BlockLastRow);
+      // The open count of the row, kept up to date instead of counted again:
+      // the pivot column is no longer open, each fill-in of the row is.
+      Solving.LinearWork.RowCount[r] = --Solving.LinearWork.OpenCount[r];
       BucketFile(r);
     }
   }

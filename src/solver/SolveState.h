@@ -35,6 +35,7 @@ struct TLinearWork {
   std::vector<int32_t> RowPosition, PositionRow, ColumnPosition, PositionColumn;
   std::vector<Extended> W;
   std::vector<int32_t> BucketHead, NextInBucket, PrevInBucket, RowCount;
+  std::vector<int32_t> OpenCount;     // elements of each row in columns without a position
   std::vector<uint8_t> InBucket;
   std::vector<int32_t> ColumnLength;  // elements of each column list (all rows)
   std::vector<Extended> Scratch;
