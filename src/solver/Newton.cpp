@@ -129,6 +129,18 @@ int32_t CountOpen(TProblemRec* p, int32_t r, int32_t cap) {
 // lacks. W with RowMarks makes each row update linear in the two row lengths.
 void Eliminate(TProblemRec* p, int32_t P, int32_t C, Extended a) {
   auto& E = p->Work.Incidence;
+  // The open entries of the pivot row, read once for all the rows below it
+  // (in list order, so every row is updated in the same order as before).
+  auto& pivotColumns = Solving.LinearWork.PivotColumns;
+  auto& pivotValues = Solving.LinearWork.PivotValues;
+  pivotColumns.clear();
+  pivotValues.clear();
+  for (int32_t k = p->Work.RowHeads[P]; k; k = E[k]->NextInRow)
+    if (Solving.LinearWork.ColumnPosition[E[k]->Column] == 0) {
+      pivotColumns.push_back(E[k]->Column);
+      pivotValues.push_back(E[k]->Value);
+    }
+  const size_t open = pivotColumns.size();
   for (int32_t kc = p->Work.ColumnHeads[C]; kc; kc = E[kc]->NextInColumn) {
     const int32_t r = E[kc]->Row;
     if (Solving.LinearWork.RowPosition[r] != 0) continue;
@@ -138,10 +150,9 @@ void Eliminate(TProblemRec* p, int32_t P, int32_t C, Extended a) {
     }
     const Extended m = Solving.LinearWork.W[C] / a;
     Solving.LinearWork.W[C] = m;
-    for (int32_t k = p->Work.RowHeads[P]; k; k = E[k]->NextInRow) {
-      const int32_t c = E[k]->Column;
-      if (Solving.LinearWork.ColumnPosition[c] != 0) continue;
-      const Extended u = E[k]->Value;
+    for (size_t i = 0; i < open; ++i) {
+      const int32_t c = pivotColumns[i];
+      const Extended u = pivotValues[i];
       if (p->Work.RowMarks[c] != 1) {
         if (NewIncidenceElement(p, r, c, 0, nullptr) == 0) return;  // out of memory: 75 set
         ++Solving.LinearWork.FillIns;

@@ -36,6 +36,8 @@ struct TLinearWork {
   std::vector<Extended> W;
   std::vector<int32_t> BucketHead, NextInBucket, PrevInBucket, RowCount;
   std::vector<int32_t> OpenCount;     // elements of each row in columns without a position
+  std::vector<int32_t> PivotColumns;  // the open entries of the pivot row being eliminated
+  std::vector<Extended> PivotValues;
   std::vector<uint8_t> InBucket;
   std::vector<int32_t> ColumnLength;  // elements of each column list (all rows)
   std::vector<Extended> Scratch;
