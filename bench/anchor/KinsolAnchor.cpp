@@ -184,12 +184,17 @@ double SolveWithKinsol(const TProblem& p, std::vector<double>& root, bool& ok) {
 // ---- kovsolve -----------------------------------------------------------------
 
 // Runs the whole process on File, its output to Out. Seconds; negative on failure.
-double RunKovsolve(const std::string& program, const std::string& file, const std::string& out) {
+// With Check, only compiles (kovsolve --check).
+double RunKovsolve(const std::string& program, const std::string& file, const std::string& out,
+                   bool check = false) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(file.c_str()),
-                             nullptr};
+  std::string flag = "--check";
+  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+  if (check) argv.push_back(flag.data());
+  argv.push_back(const_cast<char*>(file.c_str()));
+  argv.push_back(nullptr);
   const auto t0 = std::chrono::steady_clock::now();
   pid_t pid = 0;
   const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
@@ -238,15 +243,16 @@ int main(int argc, char** argv) {
       {"dense 200 x 200", TKind::Dense, 200},
   };
   std::printf("load average before: %s\n", LoadAverage().c_str());
-  std::printf("| problem | kovsolve (whole process) | KINSOL + KLU (set-up and solve) | ratio | largest root difference |\n");
-  std::printf("|---|---|---|---|---|\n");
+  std::printf("| problem | kovsolve (whole process) | of which --check (start-up and compile) | "
+              "KINSOL + KLU (set-up and solve) | ratio | largest root difference |\n");
+  std::printf("|---|---|---|---|---|---|\n");
   int failures = 0;
   for (size_t k = 0; k < problems.size(); ++k) {
     const TProblem& p = problems[k];
     const std::string file = std::string(folder) + "/problem" + std::to_string(k) + ".txt";
     const std::string out = std::string(folder) + "/problem" + std::to_string(k) + ".out";
     std::ofstream(file, std::ios::binary) << Text(p);
-    double kov = 1e9, kin = 1e9;
+    double kov = 1e9, kin = 1e9, check = 1e9;
     std::vector<double> root;
     bool ok = true;
     for (int r = 0; r < runs; ++r) {
@@ -256,6 +262,7 @@ int main(int argc, char** argv) {
         break;
       }
       kov = std::min(kov, t);
+      check = std::min(check, RunKovsolve(program, file, out + ".check", true));
       bool solved = false;
       kin = std::min(kin, SolveWithKinsol(p, root, solved));
       ok = ok && solved;
@@ -273,15 +280,16 @@ int main(int argc, char** argv) {
       }
     }
     if (!ok) {
-      std::printf("| %s | failed | | | |\n", p.Label.c_str());
+      std::printf("| %s | failed | | | | |\n", p.Label.c_str());
       ++failures;
       continue;
     }
-    std::printf("| %s | %.1f ms | %.2f ms | %.0fx | %.1e |\n", p.Label.c_str(), kov * 1e3, kin * 1e3,
-                kov / kin, largest);
+    std::printf("| %s | %.1f ms | %.1f ms | %.2f ms | %.0fx | %.1e |\n", p.Label.c_str(), kov * 1e3,
+                check * 1e3, kin * 1e3, kov / kin, largest);
     std::fflush(stdout);
     std::remove(file.c_str());
     std::remove(out.c_str());
+    std::remove((out + ".check").c_str());
   }
   std::printf("load average after: %s\n", LoadAverage().c_str());
   rmdir(folder);
