@@ -21,7 +21,9 @@
 #include <sunmatrix/sunmatrix_sparse.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <ctime>
 #include <unistd.h>
 
 #include <algorithm>
@@ -84,6 +86,15 @@ std::string Text(const TProblem& p) {
 std::string Name(const TProblem& p, int i) {
   return p.Kind == TKind::Independent ? "x_" + std::to_string(i) : "x[" + std::to_string(i) + "]";
 }
+
+// The times of one run: wall clock and processor (user + system) seconds.
+struct TTimes {
+  double Wall = 1e9, Cpu = 1e9;
+  void KeepLeast(const TTimes& t) {
+    Wall = std::min(Wall, t.Wall);
+    Cpu = std::min(Cpu, t.Cpu);
+  }
+};
 
 // ---- KINSOL ---------------------------------------------------------------------
 
@@ -150,9 +161,12 @@ sunindextype NonZeros(const TProblem& p) {
   }
 }
 
-// Set-up and solve; the roots in Root. Seconds.
-double SolveWithKinsol(const TProblem& p, std::vector<double>& root, bool& ok) {
+double CpuNow();
+
+// Set-up and solve; the roots in Root.
+TTimes SolveWithKinsol(const TProblem& p, std::vector<double>& root, bool& ok) {
   const auto t0 = std::chrono::steady_clock::now();
+  const double c0 = CpuNow();
   SUNContext ctx = nullptr;
   SUNContext_Create(nullptr, &ctx);
   N_Vector u = N_VNew_Serial(p.N, ctx);
@@ -178,15 +192,18 @@ double SolveWithKinsol(const TProblem& p, std::vector<double>& root, bool& ok) {
   N_VDestroy(u);
   N_VDestroy(scale);
   SUNContext_Free(&ctx);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  TTimes t;
+  t.Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  t.Cpu = CpuNow() - c0;
+  return t;
 }
 
 // ---- kovsolve -----------------------------------------------------------------
 
-// Runs the whole process on File, its output to Out. Seconds; negative on failure.
-// With Check, only compiles (kovsolve --check).
-double RunKovsolve(const std::string& program, const std::string& file, const std::string& out,
-                   bool check = false) {
+// Runs the whole process on File, its output to Out (with Check, only
+// compiles: kovsolve --check). False when it failed.
+bool RunKovsolve(const std::string& program, const std::string& file, const std::string& out,
+                 TTimes& times, bool check = false) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -199,11 +216,22 @@ double RunKovsolve(const std::string& program, const std::string& file, const st
   pid_t pid = 0;
   const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
+  if (rc != 0) return false;
   int status = 0;
-  waitpid(pid, &status, 0);
-  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? s : -1;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  TTimes t;
+  t.Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  t.Cpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+          1e-6 * (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+  times.KeepLeast(t);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double CpuNow() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return ts.tv_sec + 1e-9 * ts.tv_nsec;
 }
 
 std::map<std::string, double> ReadValues(const std::string& out) {
@@ -243,8 +271,10 @@ int main(int argc, char** argv) {
       {"dense 200 x 200", TKind::Dense, 200},
   };
   std::printf("load average before: %s\n", LoadAverage().c_str());
-  std::printf("| problem | kovsolve (whole process) | of which --check (start-up and compile) | "
-              "KINSOL + KLU (set-up and solve) | ratio | largest root difference |\n");
+  std::printf("Least of %d runs; processor time (user + system) and, in brackets, wall clock.\n\n",
+              runs);
+  std::printf("| problem | kovsolve, whole process | of which start-up and compile (--check) | "
+              "KINSOL + KLU, set-up and solve | ratio | largest root difference |\n");
   std::printf("|---|---|---|---|---|---|\n");
   int failures = 0;
   for (size_t k = 0; k < problems.size(); ++k) {
@@ -252,19 +282,13 @@ int main(int argc, char** argv) {
     const std::string file = std::string(folder) + "/problem" + std::to_string(k) + ".txt";
     const std::string out = std::string(folder) + "/problem" + std::to_string(k) + ".out";
     std::ofstream(file, std::ios::binary) << Text(p);
-    double kov = 1e9, kin = 1e9, check = 1e9;
+    TTimes kov, check, kin;
     std::vector<double> root;
     bool ok = true;
-    for (int r = 0; r < runs; ++r) {
-      const double t = RunKovsolve(program, file, out);
-      if (t < 0) {
-        ok = false;
-        break;
-      }
-      kov = std::min(kov, t);
-      check = std::min(check, RunKovsolve(program, file, out + ".check", true));
+    for (int r = 0; r < runs && ok; ++r) {
+      ok = RunKovsolve(program, file, out, kov) && RunKovsolve(program, file, out + ".check", check, true);
       bool solved = false;
-      kin = std::min(kin, SolveWithKinsol(p, root, solved));
+      kin.KeepLeast(SolveWithKinsol(p, root, solved));
       ok = ok && solved;
     }
     double largest = 0;
@@ -284,8 +308,9 @@ int main(int argc, char** argv) {
       ++failures;
       continue;
     }
-    std::printf("| %s | %.1f ms | %.1f ms | %.2f ms | %.0fx | %.1e |\n", p.Label.c_str(), kov * 1e3,
-                check * 1e3, kin * 1e3, kov / kin, largest);
+    std::printf("| %s | %.1f ms (%.1f) | %.1f ms (%.1f) | %.2f ms (%.2f) | %.0fx | %.1e |\n",
+                p.Label.c_str(), kov.Cpu * 1e3, kov.Wall * 1e3, check.Cpu * 1e3, check.Wall * 1e3,
+                kin.Cpu * 1e3, kin.Wall * 1e3, kov.Cpu / kin.Cpu, largest);
     std::fflush(stdout);
     std::remove(file.c_str());
     std::remove(out.c_str());
