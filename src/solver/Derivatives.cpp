@@ -17,26 +17,7 @@ namespace {
 
 constexpr int FaultFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 
-// One recorded operation: its value, up to two operands (node indices, -1 =
-// none) with the derivatives of the value with respect to them, and the
-// variable of a variable operand.
-struct TNode {
-  Extended Value;
-  Extended DA, DB;
-  int32_t A, B;
-  int32_t Variable;
-  bool Active;  // depends on some variable
-};
-
-// The record of the sweep in progress, kept between sweeps so that a
-// Jacobian allocates nothing after its first row.
-struct TTape {
-  std::vector<TNode> Nodes;
-  std::vector<int32_t> Stack;       // node indices
-  std::vector<Extended> Adjoint;    // by node
-  std::vector<int32_t> Seen;        // by variable: index into Row.Variables + 1, 0 = not yet
-};
-TTape Tape;
+inline TSweepTape& Tape() { return Solving.LinearWork.SweepTape; }
 
 // The smooth built-in functions of one argument the sweep knows.
 bool IsSweptFunction(int32_t w) {
@@ -61,10 +42,10 @@ bool IsSweptFunction(int32_t w) {
 Extended RadiansPerAngle() { return Settings.UnitSystem.AngleUnit == 1 ? 1.0L : RadiansPerDegree; }
 
 int32_t Add(Extended value, int32_t a, Extended da, int32_t b, Extended db, int32_t variable) {
-  const bool active = variable != 0 || (a >= 0 && Tape.Nodes[a].Active) ||
-                      (b >= 0 && Tape.Nodes[b].Active);
-  Tape.Nodes.push_back(TNode{value, da, db, a, b, variable, active});
-  return static_cast<int32_t>(Tape.Nodes.size()) - 1;
+  const bool active = variable != 0 || (a >= 0 && Tape().Nodes[a].Active) ||
+                      (b >= 0 && Tape().Nodes[b].Active);
+  Tape().Nodes.push_back(TSweepNode{value, da, db, a, b, variable, active});
+  return static_cast<int32_t>(Tape().Nodes.size()) - 1;
 }
 
 // The forward run; false when the sweep cannot serve this code.
@@ -73,7 +54,7 @@ bool Record(TProblemRec* p, TEquationRec* e, int32_t& result) {
   const int32_t count = static_cast<int32_t>(e->Code.size());
   const int32_t constantCount = static_cast<int32_t>(e->Constants.size());
   const bool enhanced = Settings.Preferences.EnhancedConvergenceOff == 0;
-  auto& S = Tape.Stack;
+  auto& S = Tape().Stack;
   int32_t constantCursor = 0;
   int32_t divisor = -1;  // the divisor of a division just before the last word
   bool equalSeen = false;
@@ -101,8 +82,8 @@ bool Record(TProblemRec* p, TEquationRec* e, int32_t& result) {
           else if (w == cwRadiansMark && units < 0.2L) f = 1 / RadiansPerDegree;
           else break;
           const int32_t a = S.back();
-          S.back() = Add(w == cwDegreesMark ? Tape.Nodes[a].Value * RadiansPerDegree
-                                            : Tape.Nodes[a].Value / RadiansPerDegree,
+          S.back() = Add(w == cwDegreesMark ? Tape().Nodes[a].Value * RadiansPerDegree
+                                            : Tape().Nodes[a].Value / RadiansPerDegree,
                          a, f, -1, 0, 0);
           break;
         }
@@ -117,13 +98,13 @@ bool Record(TProblemRec* p, TEquationRec* e, int32_t& result) {
     if (w == opNegate) {
       if (S.empty()) return false;
       const int32_t a = S.back();
-      S.back() = Add(-Tape.Nodes[a].Value, a, -1, -1, 0, 0);
+      S.back() = Add(-Tape().Nodes[a].Value, a, -1, -1, 0, 0);
       continue;
     }
     if (IsSweptFunction(w)) {
       if (S.empty() || CodeHandler(w)) return false;  // a handler of its own: not ours
       const int32_t a = S.back();
-      const Extended x = Tape.Nodes[a].Value;
+      const Extended x = Tape().Nodes[a].Value;
       Extended r, d;
       switch (w) {
         case fwExp:
@@ -188,7 +169,7 @@ bool Record(TProblemRec* p, TEquationRec* e, int32_t& result) {
     const int32_t bx = S.back();
     S.pop_back();
     const int32_t ay = S.back();
-    const Extended X = Tape.Nodes[bx].Value, Y = Tape.Nodes[ay].Value;
+    const Extended X = Tape().Nodes[bx].Value, Y = Tape().Nodes[ay].Value;
     int32_t node;
     switch (w) {
       case opPlus:
@@ -210,8 +191,8 @@ bool Record(TProblemRec* p, TEquationRec* e, int32_t& result) {
         Extended r;
         if (Y > 0) {
           r = PowerOfPositive(Y, X);
-          node = Add(r, ay, X * r / Y, bx, Tape.Nodes[bx].Active ? r * std::log(Y) : 0, 0);
-        } else if (Y < 0 && whole && !Tape.Nodes[bx].Active) {
+          node = Add(r, ay, X * r / Y, bx, Tape().Nodes[bx].Active ? r * std::log(Y) : 0, 0);
+        } else if (Y < 0 && whole && !Tape().Nodes[bx].Active) {
           r = std::fabs(X) > 1024 ? std::pow(Y, X) : 1;
           if (std::fabs(X) <= 1024) {
             const long long k = static_cast<long long>(X);
@@ -228,8 +209,8 @@ bool Record(TProblemRec* p, TEquationRec* e, int32_t& result) {
         equalSeen = true;
         node = Add(Y - X, ay, 1, bx, -1, 0);
         if (divisor >= 0) {
-          const Extended D = Tape.Nodes[divisor].Value;
-          node = Add(Tape.Nodes[node].Value * D, node, D, divisor, Tape.Nodes[node].Value, 0);
+          const Extended D = Tape().Nodes[divisor].Value;
+          node = Add(Tape().Nodes[node].Value * D, node, D, divisor, Tape().Nodes[node].Value, 0);
         }
         break;
       }
@@ -262,8 +243,8 @@ bool SweepDerivatives(TProblemRec* p, TEquationRec* e, TDerivativeRow& row) {
   row.Variables.clear();
   row.Partials.clear();
   if (!p || !e || e->Code.empty() || e->Integrals) return false;
-  Tape.Nodes.clear();
-  Tape.Stack.clear();
+  Tape().Nodes.clear();
+  Tape().Stack.clear();
   // Flags raised before stay raised; those of the sweep itself are dropped.
   const int before = std::fetestexcept(FaultFlags);
   fexcept_t saved;
@@ -274,21 +255,21 @@ bool SweepDerivatives(TProblemRec* p, TEquationRec* e, TDerivativeRow& row) {
   int32_t top = -1;
   bool ok = Record(p, e, top);
   if (ok) {
-    const int32_t n = static_cast<int32_t>(Tape.Nodes.size());
-    if (static_cast<int32_t>(Tape.Adjoint.size()) < n) Tape.Adjoint.resize(n);
-    std::fill(Tape.Adjoint.begin(), Tape.Adjoint.begin() + n, 0.0L);
+    const int32_t n = static_cast<int32_t>(Tape().Nodes.size());
+    if (static_cast<int32_t>(Tape().Adjoint.size()) < n) Tape().Adjoint.resize(n);
+    std::fill(Tape().Adjoint.begin(), Tape().Adjoint.begin() + n, 0.0L);
     const size_t vars = static_cast<size_t>(p->Model.VariableCount) + 1;
-    if (Tape.Seen.size() < vars) Tape.Seen.resize(vars, 0);
-    Tape.Adjoint[top] = 1;
-    row.Residual = Tape.Nodes[top].Value;
+    if (Tape().Seen.size() < vars) Tape().Seen.resize(vars, 0);
+    Tape().Adjoint[top] = 1;
+    row.Residual = Tape().Nodes[top].Value;
     for (int32_t k = top; k >= 0; --k) {
-      const TNode& node = Tape.Nodes[k];
-      const Extended adj = Tape.Adjoint[k];
+      const TSweepNode& node = Tape().Nodes[k];
+      const Extended adj = Tape().Adjoint[k];
       if (adj == 0 || !node.Active) continue;
-      if (node.A >= 0) Tape.Adjoint[node.A] += node.DA * adj;
-      if (node.B >= 0) Tape.Adjoint[node.B] += node.DB * adj;
+      if (node.A >= 0) Tape().Adjoint[node.A] += node.DA * adj;
+      if (node.B >= 0) Tape().Adjoint[node.B] += node.DB * adj;
       if (node.Variable > 0) {
-        int32_t& at = Tape.Seen[node.Variable];
+        int32_t& at = Tape().Seen[node.Variable];
         if (at == 0) {
           row.Variables.push_back(node.Variable);
           row.Partials.push_back(0);
@@ -297,7 +278,7 @@ bool SweepDerivatives(TProblemRec* p, TEquationRec* e, TDerivativeRow& row) {
         row.Partials[at - 1] += adj;
       }
     }
-    for (int32_t v : row.Variables) Tape.Seen[v] = 0;
+    for (int32_t v : row.Variables) Tape().Seen[v] = 0;
     if (!std::isfinite(row.Residual)) ok = false;
     for (Extended d : row.Partials)
       if (!std::isfinite(d)) ok = false;

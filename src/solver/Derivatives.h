@@ -30,6 +30,24 @@ struct TDerivativeRow {
   std::vector<Extended> Partials;
 };
 
+// The record of a sweep: each operation with its value, up to two operands
+// (node indices, -1 = none) with the derivatives of the value with respect
+// to them, and the variable of a variable operand. Kept between sweeps (in
+// Solving) so that a Jacobian allocates nothing after its first row.
+struct TSweepNode {
+  Extended Value;
+  Extended DA, DB;
+  int32_t A, B;
+  int32_t Variable;
+  bool Active;  // depends on some variable
+};
+struct TSweepTape {
+  std::vector<TSweepNode> Nodes;
+  std::vector<int32_t> Stack;     // node indices
+  std::vector<Extended> Adjoint;  // by node
+  std::vector<int32_t> Seen;      // by variable: index into Row.Variables + 1, 0 = not yet
+};
+
 // Sweeps Equation of Problem at the variables' present values. False (Row
 // undefined) when the code holds a word the sweep does not know, a value
 // leaves the domain of an operation, or a number is not finite; no error is

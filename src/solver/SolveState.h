@@ -63,6 +63,7 @@ struct TLinearWork {
   // The derivatives of the row being filled by a sweep over its code, and
   // the same by variable number (0 elsewhere).
   TDerivativeRow SweptRow;
+  TSweepTape SweepTape;
   std::vector<Extended> SweptPartial;
   int32_t Waiting = 0;
   int32_t FillIns = 0;
