@@ -26,7 +26,30 @@
 #include "solver/SolveDriver.h"
 #include "solver/SolveState.h"
 
+#ifdef KOV_HAVE_EIGEN
+#include <Eigen/SparseCore>
+#include <Eigen/SparseLU>
+#endif
+
 namespace kov {
+
+#ifdef KOV_HAVE_EIGEN
+struct TDenseFactor {
+  using TMatrix = Eigen::SparseMatrix<Extended>;
+  const TProblemRec* Problem = nullptr;
+  int32_t First = 0, Last = 0, Block = 0;
+  size_t ElementCount = 0;
+  bool Analysed = false;
+  TMatrix A;
+  Eigen::SparseLU<TMatrix, Eigen::COLAMDOrdering<int>> LU;
+  std::vector<Eigen::Triplet<Extended>> Entries;
+  Eigen::Matrix<Extended, Eigen::Dynamic, 1> Right;
+};
+#else
+struct TDenseFactor {
+  bool Analysed = false;
+};
+#endif
 
 namespace {
 
@@ -404,6 +427,79 @@ bool SolveInKeptOrder(TProblemRec* p, int32_t first, int32_t last, Extended* Ste
   return true;
 }
 
+// Blocks at least this large whose Jacobian is at least a quarter full are
+// factorised by the supernodal LU (where the build has one): on a dense block
+// it is several times faster than elimination on the linked elements, on a
+// sparse one slower.
+constexpr int32_t DenseBlockMinimum = 64;
+
+// Solves the block by the supernodal LU when it is dense. False (and nothing
+// changed) when the block is not dense, the build has no such LU, or a pivot
+// is tiny or small against the largest (1E-12 of it): then the search of the
+// own factorisation decides, with its messages for a singular block.
+bool SolveDenseBlock(TProblemRec* p, int32_t first, int32_t last, Extended* Step) {
+#ifdef KOV_HAVE_EIGEN
+  const int32_t n = last - first + 1;
+  if (n < DenseBlockMinimum) return false;
+  auto& E = p->Work.Incidence;
+  size_t inBlock = 0;
+  for (int32_t r = first; r <= last; ++r)
+    for (int32_t k = p->Work.RowHeads[r]; k; k = E[k]->NextInRow)
+      if (E[k]->Column >= first && E[k]->Column <= last) ++inBlock;
+  if (inBlock * 4 < static_cast<size_t>(n) * static_cast<size_t>(n)) return false;
+  auto& holder = Solving.LinearWork.Dense;
+  if (!holder) holder = std::make_shared<TDenseFactor>();
+  TDenseFactor& D = *holder;
+  D.Entries.clear();
+  for (int32_t r = first; r <= last; ++r)
+    for (int32_t k = p->Work.RowHeads[r]; k; k = E[k]->NextInRow)
+      if (E[k]->Column >= first && E[k]->Column <= last)
+        D.Entries.emplace_back(r - first, E[k]->Column - first, E[k]->Value);
+  const bool same = D.Analysed && D.Problem == p && D.First == first && D.Last == last &&
+                    D.Block == Solving.SolvingBlock && D.ElementCount == E.size();
+  D.A.resize(n, n);
+  D.A.setFromTriplets(D.Entries.begin(), D.Entries.end());
+  if (!same) {
+    D.LU.analyzePattern(D.A);
+    D.Problem = p;
+    D.First = first;
+    D.Last = last;
+    D.Block = Solving.SolvingBlock;
+    D.ElementCount = E.size();
+    D.Analysed = true;
+  }
+  D.LU.factorize(D.A);
+  if (D.LU.info() != Eigen::Success) return false;
+  // The pivots: the diagonal of U, kept in the supernodes of L.
+  Extended maxPivot = 0, minPivot = BlankValue, lastPivot = 0;
+  const auto L = D.LU.matrixL();
+  using TSupernodal = std::decay_t<decltype(L.m_mapL)>;
+  for (Eigen::Index j = 0; j < n; ++j) {
+    Extended u = 0;
+    for (typename TSupernodal::InnerIterator it(L.m_mapL, j); it; ++it)
+      if (it.index() == j) {
+        u = std::fabs(it.value());
+        break;
+      }
+    maxPivot = std::max(maxPivot, u);
+    minPivot = std::min(minPivot, u);
+    lastPivot = u;
+  }
+  if (!(minPivot > TinyPivot) || minPivot < 1E-12L * maxPivot) return false;
+  D.Right.resize(n);
+  for (int32_t i = 0; i < n; ++i) D.Right[i] = Step[first + i];
+  const Eigen::Matrix<Extended, Eigen::Dynamic, 1> d = D.LU.solve(D.Right);
+  for (int32_t i = 0; i < n; ++i) Step[first + i] = d[i];
+  Solving.ConditionEstimate = maxPivot / minPivot;
+  Solving.LastPivot = lastPivot;
+  Solving.LastFactorBlock = Solving.SolvingBlock;
+  return true;
+#else
+  (void)p, (void)first, (void)last, (void)Step;
+  return false;
+#endif
+}
+
 }  // namespace
 
 // ---- the linear solve ------------------------------------------------------------
@@ -427,6 +523,7 @@ void SolveLinearSystem(Extended* Step) {
   CheckUserBreak();
   if (Run.ErrorCode > 0) return;
 
+  if (SolveDenseBlock(p, first, last, Step)) return;
   if (SolveInKeptOrder(p, first, last, Step)) return;
   SortSlotLists();
   auto& E = p->Work.Incidence;
@@ -510,6 +607,14 @@ void SolveLinearSystem(Extended* Step) {
   for (int32_t s = first; s <= last; ++s) Step[s] = t[Solving.LinearWork.ColumnPosition[s]];
   PermuteRows(Solving.LinearWork.RowPosition.data());
   PermuteColumns(Solving.LinearWork.ColumnPosition.data());
+}
+
+bool DenseFactorisationBuilt() {
+#ifdef KOV_HAVE_EIGEN
+  return true;
+#else
+  return false;
+#endif
 }
 
 // ---- residuals, Jacobian, step control -----------------------------------------
@@ -756,6 +861,7 @@ void SolveBlock(int32_t Block) {
   if (!EnsureStep(p)) return;
   Solving.SolvingBlock = Block;
   Solving.LinearWork.Kept.Valid = false;  // a new block is factorised with the full search
+  if (Solving.LinearWork.Dense) Solving.LinearWork.Dense->Analysed = false;
   p->Work.CurrentBlock = Block;
   Solving.BlockConverged = false;
   p->Work.Iteration = 0;

@@ -31,6 +31,10 @@ void HalveStepIfWorse();
 void RandomRestarts();
 void ReportBlockInconsistency();
 
+// Whether this build factorises dense blocks (64 slots or more, a quarter
+// full) by a supernodal LU of their own (Solving.LinearWork.Dense).
+bool DenseFactorisationBuilt();
+
 // Moves X into the limits of variable VarIndex (lower + 1E-100 below, upper -
 // 1E-100 above; Clamped tells). Limits given by other variables are refreshed
 // first; equal limits with X between them are error 225.

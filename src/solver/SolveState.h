@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -29,6 +30,9 @@ struct TBlockWork {
   Extended SavedValue = 0;     // old value of the variable being moved
   bool BoundHit = false;
 };
+
+// A dense block's factorisation by a supernodal LU (solver/Newton.cpp).
+struct TDenseFactor;
 
 // Work state of one linear solve, reused between factorisations.
 struct TLinearWork {
@@ -60,6 +64,9 @@ struct TLinearWork {
     std::vector<Extended> Values;
     std::vector<Extended> Row;                         // scattered row by position
   } Kept;
+  // The factorisation of a dense block and its column ordering, analysed at
+  // the block's first iteration and used again while its structure stays.
+  std::shared_ptr<TDenseFactor> Dense;
   // The derivatives of the row being filled by a sweep over its code, and
   // the same by variable number (0 elsewhere).
   TDerivativeRow SweptRow;

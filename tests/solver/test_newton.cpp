@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,12 @@ namespace kovtest {
 namespace {
 
 class NewtonTest : public SolverFixture {
+ public:
+  void AddVar(const std::string& name, Extended value, bool unknown, Extended guess) {
+    Var(name, value, unknown, guess);
+  }
+  void AddEq(const std::string& program) { Eq(program); }
+
  protected:
   void Solve() {
     kov::ApplyAllGuessesAndLimits();
@@ -122,6 +129,45 @@ TEST_F(NewtonTest, LaterIterationsFactoriseInTheKeptOrderUntilAPivotFails) {
   EXPECT_NEAR(static_cast<double>(dx), 1, 1e-15);
   EXPECT_NEAR(static_cast<double>(dy), 0, 1e-15);
   EXPECT_EQ(firstPivot(), Index("x"));
+}
+
+// A dense linear block of N: row i is (10 + i/100)*x_i + sum_j c(i,j)*x_j with
+// c(i,j) = 0.001*(1 + (i*j mod 7)); the right sides are those of the root
+// x_j = j/10, so one Newton step must land on it.
+void DenseBlock(NewtonTest& t, int n, bool twoEqualRows) {
+  for (int j = 1; j <= n; ++j) t.AddVar("x" + std::to_string(j), 0, true, 1);
+  for (int i = 1; i <= n; ++i) {
+    const int row = twoEqualRows && i == n ? 1 : i;  // the last row repeats the first
+    long double right = (10 + row / 100.0L) * (row / 10.0L);
+    std::string program = std::to_string(10 + row / 100.0) + " x" + std::to_string(row) + " *";
+    for (int j = 1; j <= n; ++j) {
+      const long double c = 0.001L * (1 + (row * j) % 7);
+      right += c * (j / 10.0L);
+      program += " " + std::to_string(static_cast<double>(c)) + " x" + std::to_string(j) + " * +";
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.21Lg", right);
+    t.AddEq(program + " " + text + " =");
+  }
+}
+
+TEST_F(NewtonTest, ADenseBlockLandsOnTheRootOfItsLinearSystem) {
+  const int n = 80;  // large and full enough for the dense factorisation
+  DenseBlock(*this, n, false);
+  Solve();
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
+  EXPECT_EQ(P->Work.BlockCount, 1);
+  EXPECT_EQ(kov::Solving.LinearWork.Dense != nullptr, kov::DenseFactorisationBuilt());
+  for (int j : {1, 2, 40, 79, 80})
+    EXPECT_NEAR(static_cast<double>(V("x" + std::to_string(j))->Value), j / 10.0, 1e-12) << j;
+}
+
+TEST_F(NewtonTest, ASingularDenseBlockIsError19AsAnyOther) {
+  DenseBlock(*this, 80, true);
+  Solve();
+  EXPECT_EQ(kov::Run.ErrorCode, kov::msgBlockInconsistent);
+  EXPECT_EQ(kov::Run.MessageParams[1], "1");
+  EXPECT_EQ(kov::Run.PendingHelpContext, 362);
 }
 
 TEST_F(NewtonTest, SingularBlockIsError19AfterRestarts) {
