@@ -14,6 +14,7 @@
 #include "core/Records.h"
 #include "core/WorkspaceState.h"
 #include "solver/BuiltinFns.h"
+#include "solver/Derivatives.h"
 #include "solver/SolveState.h"
 #include "units/UnitTables.h"
 
@@ -123,7 +124,9 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
   }
   ev.Stack[0] = 0;
   ev.Imag[0] = 0;
-  CheckUserBreak();
+  // A sweep over a block polls for a user break every so often, not here.
+  if (Solving.BreakPolledBySweep) Solving.BreakPolledBySweep = false;
+  else CheckUserBreak();
 
   const int32_t* const code = e->Code.data();
   const int32_t count = static_cast<int32_t>(e->Code.size());
@@ -297,7 +300,7 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
           break;
         }
         if (Y > 0) {
-          S[ev.Top] = ExpOf(X * std::log(Y));
+          S[ev.Top] = PowerOfPositive(Y, X);
         } else if (Y == 0) {
           if (X == 0) S[ev.Top] = 1;
           else if (X > 0) S[ev.Top] = 0;

@@ -21,11 +21,35 @@
 #include "core/VarNames.h"
 #include "core/WorkspaceState.h"
 #include "solver/Blocking.h"
+#include "solver/Derivatives.h"
 #include "solver/SingleEquation.h"
 #include "solver/SolveDriver.h"
 #include "solver/SolveState.h"
 
+#ifdef KOV_HAVE_EIGEN
+#include <Eigen/SparseCore>
+#include <Eigen/SparseLU>
+#endif
+
 namespace kov {
+
+#ifdef KOV_HAVE_EIGEN
+struct TDenseFactor {
+  using TMatrix = Eigen::SparseMatrix<Extended>;
+  const TProblemRec* Problem = nullptr;
+  int32_t First = 0, Last = 0, Block = 0;
+  size_t ElementCount = 0;
+  bool Analysed = false;
+  TMatrix A;
+  Eigen::SparseLU<TMatrix, Eigen::COLAMDOrdering<int>> LU;
+  std::vector<Eigen::Triplet<Extended>> Entries;
+  Eigen::Matrix<Extended, Eigen::Dynamic, 1> Right;
+};
+#else
+struct TDenseFactor {
+  bool Analysed = false;
+};
+#endif
 
 namespace {
 
@@ -128,6 +152,18 @@ int32_t CountOpen(TProblemRec* p, int32_t r, int32_t cap) {
 // lacks. W with RowMarks makes each row update linear in the two row lengths.
 void Eliminate(TProblemRec* p, int32_t P, int32_t C, Extended a) {
   auto& E = p->Work.Incidence;
+  // The open entries of the pivot row, read once for all the rows below it
+  // (in list order, so every row is updated in the same order as before).
+  auto& pivotColumns = Solving.LinearWork.PivotColumns;
+  auto& pivotValues = Solving.LinearWork.PivotValues;
+  pivotColumns.clear();
+  pivotValues.clear();
+  for (int32_t k = p->Work.RowHeads[P]; k; k = E[k]->NextInRow)
+    if (Solving.LinearWork.ColumnPosition[E[k]->Column] == 0) {
+      pivotColumns.push_back(E[k]->Column);
+      pivotValues.push_back(E[k]->Value);
+    }
+  const size_t open = pivotColumns.size();
   for (int32_t kc = p->Work.ColumnHeads[C]; kc; kc = E[kc]->NextInColumn) {
     const int32_t r = E[kc]->Row;
     if (Solving.LinearWork.RowPosition[r] != 0) continue;
@@ -137,13 +173,13 @@ void Eliminate(TProblemRec* p, int32_t P, int32_t C, Extended a) {
     }
     const Extended m = Solving.LinearWork.W[C] / a;
     Solving.LinearWork.W[C] = m;
-    for (int32_t k = p->Work.RowHeads[P]; k; k = E[k]->NextInRow) {
-      const int32_t c = E[k]->Column;
-      if (Solving.LinearWork.ColumnPosition[c] != 0) continue;
-      const Extended u = E[k]->Value;
+    for (size_t i = 0; i < open; ++i) {
+      const int32_t c = pivotColumns[i];
+      const Extended u = pivotValues[i];
       if (p->Work.RowMarks[c] != 1) {
         if (NewIncidenceElement(p, r, c, 0, nullptr) == 0) return;  // out of memory: 75 set
         ++Solving.LinearWork.FillIns;
+        ++Solving.LinearWork.OpenCount[r];  // a fill-in is in a column without a position
         ++Solving.LinearWork.ColumnLength[c];
         p->Work.RowMarks[c] = 1;
         Solving.LinearWork.W[c] = 0;
@@ -186,10 +222,13 @@ void SparseLUFactor(TProblemRec* p, int32_t First, int32_t Last) {
     Solving.LinearWork.RowCount.resize(Last + 1);
     Solving.LinearWork.InBucket.resize(Last + 1);
   }
+  if (static_cast<int32_t>(Solving.LinearWork.OpenCount.size()) < Last + 1)
+    Solving.LinearWork.OpenCount.resize(Last + 1);
   Solving.LinearWork.Waiting = 0;
   for (int32_t r = First; r <= Last; ++r) {
     Solving.LinearWork.InBucket[r] = 0;
     Solving.LinearWork.RowCount[r] = CountOpen(p, r, p->Work.BlockLastRow);
+    Solving.LinearWork.OpenCount[r] = Solving.LinearWork.RowCount[r];
   }
   for (int32_t r = First; r <= Last; ++r) BucketFile(r);
 
@@ -272,13 +311,193 @@ void SparseLUFactor(TProblemRec* p, int32_t First, int32_t Last) {
       const int32_t r = E[e]->Row;
       if (Solving.LinearWork.RowPosition[r] != 0 || r < First || r > Last) continue;
       BucketRemove(r);
-      Solving.LinearWork.RowCount[r] = CountOpen(p, r, p->Work.BlockLastRow);
+      // The open count of the row, kept up to date instead of counted again:
+      // the pivot column is no longer open, each fill-in of the row is.
+      Solving.LinearWork.RowCount[r] = --Solving.LinearWork.OpenCount[r];
       BucketFile(r);
     }
   }
   Solving.ConditionEstimate = minPivot == 0 ? BlankValue : maxPivot / minPivot;
   Solving.LastPivot = lastLooked;
   Solving.LastFactorBlock = Solving.SolvingBlock;
+}
+
+// Records the order of the factorisation just made (rows and columns still
+// in their slots, every fill-in already an element) for the next iterations.
+void KeepOrder(TProblemRec* p, int32_t first, int32_t last) {
+  auto& K = Solving.LinearWork.Kept;
+  auto& L = Solving.LinearWork;
+  auto& E = p->Work.Incidence;
+  K.Valid = false;
+  const int32_t n = last - first + 1;
+  K.PositionRow.assign(L.PositionRow.begin() + first, L.PositionRow.begin() + last + 1);
+  K.PositionColumn.assign(L.PositionColumn.begin() + first, L.PositionColumn.begin() + last + 1);
+  K.RowStart.assign(static_cast<size_t>(n) + 1, 0);
+  K.Positions.clear();
+  K.Elements.clear();
+  K.DiagonalAt.assign(static_cast<size_t>(n), -1);
+  std::vector<std::pair<int32_t, int32_t>> row;
+  for (int32_t pos = first; pos <= last; ++pos) {
+    row.clear();
+    for (int32_t k = p->Work.RowHeads[L.PositionRow[pos]]; k; k = E[k]->NextInRow) {
+      const int32_t c = E[k]->Column;
+      if (c < first || c > last) return;
+      row.emplace_back(L.ColumnPosition[c], k);
+    }
+    std::sort(row.begin(), row.end());
+    K.RowStart[pos - first] = static_cast<int32_t>(K.Positions.size());
+    for (const auto& [cp, k] : row) {
+      if (cp == pos) K.DiagonalAt[pos - first] = static_cast<int32_t>(K.Positions.size());
+      K.Positions.push_back(cp);
+      K.Elements.push_back(k);
+    }
+    if (K.DiagonalAt[pos - first] < 0) return;
+  }
+  K.RowStart[n] = static_cast<int32_t>(K.Positions.size());
+  K.Values.resize(K.Positions.size());
+  K.Row.assign(static_cast<size_t>(last) + 1, 0);
+  K.Problem = p;
+  K.First = first;
+  K.Last = last;
+  K.Block = Solving.SolvingBlock;
+  K.ElementCount = E.size();
+  K.Valid = true;
+}
+
+// Factorises the block again in the kept order and solves for Step. False
+// (nothing changed but the kept order dropped) when the order does not belong
+// to this block or a pivot fails the test of the full search: not above
+// TinyPivot, or below a tenth of the largest entry left in its row.
+bool SolveInKeptOrder(TProblemRec* p, int32_t first, int32_t last, Extended* Step) {
+  auto& K = Solving.LinearWork.Kept;
+  if (!K.Valid || K.Problem != p || K.First != first || K.Last != last ||
+      K.Block != Solving.SolvingBlock || K.ElementCount != p->Work.Incidence.size())
+    return false;
+  auto& E = p->Work.Incidence;
+  const int32_t n = last - first + 1;
+  Extended* W = K.Row.data();
+  Extended maxPivot = 0, minPivot = BlankValue, lastPivot = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t b = K.RowStart[i], e = K.RowStart[i + 1], d = K.DiagonalAt[i];
+    for (int32_t j = b; j < e; ++j) W[K.Positions[j]] = E[K.Elements[j]]->Value;
+    // The L part: eliminate with each earlier pivot row in order.
+    for (int32_t j = b; j < d; ++j) {
+      const int32_t q = K.Positions[j] - first;
+      const Extended m = W[K.Positions[j]] / K.Values[K.DiagonalAt[q]];
+      W[K.Positions[j]] = m;
+      if (m == 0) continue;
+      for (int32_t u = K.DiagonalAt[q] + 1; u < K.RowStart[q + 1]; ++u)
+        W[K.Positions[u]] -= m * K.Values[u];
+    }
+    const Extended pivot = W[K.Positions[d]];
+    Extended largest = 0;
+    for (int32_t j = d; j < e; ++j) largest = std::max(largest, std::fabs(W[K.Positions[j]]));
+    const Extended a = std::fabs(pivot);
+    if (!(a > TinyPivot) || a < 0.1L * largest) {
+      for (int32_t j = b; j < e; ++j) W[K.Positions[j]] = 0;
+      K.Valid = false;
+      return false;
+    }
+    maxPivot = std::max(maxPivot, a);
+    minPivot = std::min(minPivot, a);
+    lastPivot = a;
+    for (int32_t j = b; j < e; ++j) {
+      K.Values[j] = W[K.Positions[j]];
+      W[K.Positions[j]] = 0;
+    }
+  }
+  CheckUserBreak();
+  if (Run.ErrorCode > 0) return true;
+  // Forward with the unit lower factor, then back with U.
+  Extended* t = Solving.LinearWork.Scratch.data();
+  for (int32_t i = 0; i < n; ++i) {
+    Extended v = Step[K.PositionRow[i]];
+    for (int32_t j = K.RowStart[i]; j < K.DiagonalAt[i]; ++j) v -= K.Values[j] * t[K.Positions[j]];
+    t[first + i] = v;
+  }
+  for (int32_t i = n - 1; i >= 0; --i) {
+    Extended v = t[first + i];
+    for (int32_t j = K.DiagonalAt[i] + 1; j < K.RowStart[i + 1]; ++j) v -= K.Values[j] * t[K.Positions[j]];
+    t[first + i] = v / K.Values[K.DiagonalAt[i]];
+  }
+  for (int32_t i = 0; i < n; ++i) Step[K.PositionColumn[i]] = t[first + i];
+  Solving.ConditionEstimate = maxPivot / minPivot;
+  Solving.LastPivot = lastPivot;
+  Solving.LastFactorBlock = Solving.SolvingBlock;
+  return true;
+}
+
+// Blocks at least this large whose Jacobian is at least a quarter full are
+// factorised by the supernodal LU (where the build has one): on a dense block
+// it is several times faster than elimination on the linked elements, on a
+// sparse one slower.
+constexpr int32_t DenseBlockMinimum = 64;
+
+// Solves the block by the supernodal LU when it is dense. False (and nothing
+// changed) when the block is not dense, the build has no such LU, or a pivot
+// is tiny or small against the largest (1E-12 of it): then the search of the
+// own factorisation decides, with its messages for a singular block.
+bool SolveDenseBlock(TProblemRec* p, int32_t first, int32_t last, Extended* Step) {
+#ifdef KOV_HAVE_EIGEN
+  const int32_t n = last - first + 1;
+  if (n < DenseBlockMinimum) return false;
+  auto& E = p->Work.Incidence;
+  size_t inBlock = 0;
+  for (int32_t r = first; r <= last; ++r)
+    for (int32_t k = p->Work.RowHeads[r]; k; k = E[k]->NextInRow)
+      if (E[k]->Column >= first && E[k]->Column <= last) ++inBlock;
+  if (inBlock * 4 < static_cast<size_t>(n) * static_cast<size_t>(n)) return false;
+  auto& holder = Solving.LinearWork.Dense;
+  if (!holder) holder = std::make_shared<TDenseFactor>();
+  TDenseFactor& D = *holder;
+  D.Entries.clear();
+  for (int32_t r = first; r <= last; ++r)
+    for (int32_t k = p->Work.RowHeads[r]; k; k = E[k]->NextInRow)
+      if (E[k]->Column >= first && E[k]->Column <= last)
+        D.Entries.emplace_back(r - first, E[k]->Column - first, E[k]->Value);
+  const bool same = D.Analysed && D.Problem == p && D.First == first && D.Last == last &&
+                    D.Block == Solving.SolvingBlock && D.ElementCount == E.size();
+  D.A.resize(n, n);
+  D.A.setFromTriplets(D.Entries.begin(), D.Entries.end());
+  if (!same) {
+    D.LU.analyzePattern(D.A);
+    D.Problem = p;
+    D.First = first;
+    D.Last = last;
+    D.Block = Solving.SolvingBlock;
+    D.ElementCount = E.size();
+    D.Analysed = true;
+  }
+  D.LU.factorize(D.A);
+  if (D.LU.info() != Eigen::Success) return false;
+  // The pivots: the diagonal of U, kept in the supernodes of L.
+  Extended maxPivot = 0, minPivot = BlankValue, lastPivot = 0;
+  const auto L = D.LU.matrixL();
+  using TSupernodal = std::decay_t<decltype(L.m_mapL)>;
+  for (Eigen::Index j = 0; j < n; ++j) {
+    Extended u = 0;
+    for (typename TSupernodal::InnerIterator it(L.m_mapL, j); it; ++it)
+      if (it.index() == j) {
+        u = std::fabs(it.value());
+        break;
+      }
+    maxPivot = std::max(maxPivot, u);
+    minPivot = std::min(minPivot, u);
+    lastPivot = u;
+  }
+  if (!(minPivot > TinyPivot) || minPivot < 1E-12L * maxPivot) return false;
+  D.Right.resize(n);
+  for (int32_t i = 0; i < n; ++i) D.Right[i] = Step[first + i];
+  const Eigen::Matrix<Extended, Eigen::Dynamic, 1> d = D.LU.solve(D.Right);
+  for (int32_t i = 0; i < n; ++i) Step[first + i] = d[i];
+  Solving.ConditionEstimate = maxPivot / minPivot;
+  Solving.LastPivot = lastPivot;
+  Solving.LastFactorBlock = Solving.SolvingBlock;
+  return true;
+#else
+  (void)p, (void)first, (void)last, (void)Step;
+  return false;
+#endif
 }
 
 }  // namespace
@@ -304,6 +523,8 @@ void SolveLinearSystem(Extended* Step) {
   CheckUserBreak();
   if (Run.ErrorCode > 0) return;
 
+  if (SolveDenseBlock(p, first, last, Step)) return;
+  if (SolveInKeptOrder(p, first, last, Step)) return;
   SortSlotLists();
   auto& E = p->Work.Incidence;
   for (int32_t s = first; s <= last; ++s) {
@@ -336,6 +557,7 @@ void SolveLinearSystem(Extended* Step) {
       }
     }
   }
+  KeepOrder(p, first, last);
   // Scale: pivots become reciprocals, the U entries of each row are divided by its pivot.
   for (int32_t pos = first; pos <= last; ++pos) {
     const int32_t r = Solving.LinearWork.PositionRow[pos];
@@ -387,6 +609,14 @@ void SolveLinearSystem(Extended* Step) {
   PermuteColumns(Solving.LinearWork.ColumnPosition.data());
 }
 
+bool DenseFactorisationBuilt() {
+#ifdef KOV_HAVE_EIGEN
+  return true;
+#else
+  return false;
+#endif
+}
+
 // ---- residuals, Jacobian, step control -----------------------------------------
 
 void ReportBlockInconsistency() {
@@ -401,13 +631,14 @@ void EvaluateBlockResiduals(bool Store) {
   TProblemRec* p = Workspace.CurrentProblem;
   p->Work.LargestResidual = 0;
   if (!EnsureStep(p)) return;
+  TResidualSweep sweep;
   for (int32_t j = p->Work.BlockFirstRow; j <= p->Work.BlockLastRow; ++j) {
     TEquationRec* e = RowEquation(p, j);
     if (!e) {
       ReportBlockInconsistency();
       return;
     }
-    e->Residual = EvaluateResidual(e);
+    e->Residual = sweep.Residual(e);
     if (Run.ErrorCode > 0) return;
     if (std::fabs(e->RelativeResidual) > std::fabs(p->Work.LargestResidual))
       p->Work.LargestResidual = e->RelativeResidual;
@@ -471,18 +702,59 @@ Extended PartialDerivative(int32_t v, TEquationRec* e) {
   return slope;
 }
 
+// Whether the derivative of a sweep may stand for the difference quotient of
+// variable V: only where the quotient's step would neither be clamped nor
+// stopped by the limits, so that each path ends as the quotient's would. The
+// limits given by other variables are refreshed as the quotient does.
+bool SweepServes(TProblemRec* p, int32_t v) {
+  TVariableRec* var = p->Var(v);
+  if (!var || var->IsString) return false;
+  if (const TVariableRec* w = p->Var(var->LowerLink)) var->Lower = w->Value;
+  if (const TVariableRec* w = p->Var(var->UpperLink)) var->Upper = w->Value;
+  const Extended x0 = var->Value;
+  const Extended x = std::fabs(x0) > Solving.PerturbationFloor ? x0 * 1.00001L : x0 + 1E-5L;
+  return !(x < var->Lower) && !(x > var->Upper) && var->Lower != var->Upper;
+}
+
 void ComputeJacobian() {
   TProblemRec* p = Workspace.CurrentProblem;
   ++Solving.DerivativeDepth;
+  // Rows of built-in arithmetic take their derivatives from one sweep over
+  // their code; a partial that is 0 (where the quotient may have to search
+  // or warn), not finite, or at a limit falls back to the quotient, as do
+  // complex mode, traced variables and every other row.
+  const bool sweep = !p->Model.ComplexMode && Workspace.TraceCount <= 0 &&
+                     !Solving.DifferenceQuotientsOnly;
+  TDerivativeRow& row = Solving.LinearWork.SweptRow;
+  std::vector<Extended>& partial = Solving.LinearWork.SweptPartial;
+  if (sweep && partial.size() < static_cast<size_t>(p->Model.VariableCount) + 1)
+    partial.resize(static_cast<size_t>(p->Model.VariableCount) + 1, 0);
   for (int32_t r = p->Work.BlockFirstRow; r <= p->Work.BlockLastRow && Run.ErrorCode <= 0; ++r) {
+    bool swept = false;
+    TEquationRec* const e = sweep ? RowEquation(p, r) : nullptr;
+    if (e) {
+      {
+        swept = SweepDerivatives(p, e, row);
+        if (swept)
+          for (size_t i = 0; i < row.Variables.size(); ++i) partial[row.Variables[i]] = row.Partials[i];
+      }
+    }
     for (int32_t k = p->Work.RowHeads[r]; k && Run.ErrorCode <= 0;
          k = p->Work.Incidence[k]->NextInRow) {
       TIncidenceElement* el = p->Work.Incidence[k].get();
-      el->Value = (el->Variable >= 1 && el->Variable <= p->Model.VariableCount)
-                      ? PartialDerivative(el->Variable, el->Equation)
-                      : 0;
+      const int32_t v = el->Variable;
+      if (v >= 1 && v <= p->Model.VariableCount) {
+        if (swept && partial[v] != 0 && el->Equation == e && SweepServes(p, v))
+          el->Value = partial[v];
+        else
+          el->Value = PartialDerivative(v, el->Equation);
+      } else {
+        el->Value = 0;
+      }
       DrawProgress();
     }
+    if (swept)
+      for (int32_t v : row.Variables) partial[v] = 0;
   }
   --Solving.DerivativeDepth;
 }
@@ -588,6 +860,8 @@ void SolveBlock(int32_t Block) {
   TProblemRec* p = Workspace.CurrentProblem;
   if (!EnsureStep(p)) return;
   Solving.SolvingBlock = Block;
+  Solving.LinearWork.Kept.Valid = false;  // a new block is factorised with the full search
+  if (Solving.LinearWork.Dense) Solving.LinearWork.Dense->Analysed = false;
   p->Work.CurrentBlock = Block;
   Solving.BlockConverged = false;
   p->Work.Iteration = 0;

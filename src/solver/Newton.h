@@ -1,11 +1,14 @@
 // The block Newton solver: solves the blocks of the block decomposition one
 // after another by a damped Newton iteration. Residuals come from the
-// evaluator, the Jacobian from one-sided difference quotients, and the linear
-// step from a sparse LU factorisation with threshold pivoting that works on the
-// incidence elements themselves (no dense matrix is ever formed). Steps are
-// clamped to the variables' limits and halved when the residual grows; a
-// singular Jacobian leads to random restarts. Everything works on
-// CurrentProblem.
+// evaluator; the Jacobian from one sweep over each equation's code where it
+// holds only arithmetic and smooth built-in functions (solver/Derivatives),
+// from one-sided difference quotients elsewhere; the linear step from a sparse
+// LU factorisation with threshold pivoting that works on the incidence
+// elements themselves, whose pivot order later iterations of the block use
+// again while its pivots stay sound (a dense block goes to a supernodal LU
+// where the build has one). Steps are clamped to the variables' limits and
+// halved when the residual grows; a singular Jacobian leads to random
+// restarts. Everything works on CurrentProblem.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +33,10 @@ void SolveLinearSystem(Extended* Step);
 void HalveStepIfWorse();
 void RandomRestarts();
 void ReportBlockInconsistency();
+
+// Whether this build factorises dense blocks (64 slots or more, a quarter
+// full) by a supernodal LU of their own (Solving.LinearWork.Dense).
+bool DenseFactorisationBuilt();
 
 // Moves X into the limits of variable VarIndex (lower + 1E-100 below, upper -
 // 1E-100 above; Clamped tells). Limits given by other variables are refreshed

@@ -46,6 +46,24 @@ void AddSolverWarning(int32_t Message) {
   AddWarning(text, false);
 }
 
+namespace {
+
+// The fault flags an evaluation raised become its error, and its result 1.0.
+void ReportFaultFlags(int raised, TEquationRec* E, Extended& r) {
+  if (!raised || Run.ErrorCode > 0) return;
+  // An overflow leaves an infinity whose later use (inf - inf, 0 * inf)
+  // raises the invalid flag too; the invalid result, a NaN, raises nothing
+  // further. So with both flags the overflow came first.
+  if ((raised & FE_OVERFLOW) && !(raised & FE_DIVBYZERO)) Run.ErrorCode = msgOverflowException;
+  else if (raised & FE_INVALID) Run.ErrorCode = msgInvalidOperation;
+  else if (raised & FE_DIVBYZERO) Run.ErrorCode = msgZeroDivideException;
+  else Run.ErrorCode = msgOverflowException;
+  if (Workspace.CurrentProblem && E) Workspace.CurrentProblem->Model.ProblemEquation = E;
+  r = 1.0L;
+}
+
+}  // namespace
+
 Extended EvaluateResidual(TEquationRec* E, int32_t Mode) {
   // The evaluator does not trap: a fault leaves its FE flag. Flags the caller
   // left set are put aside so that a nested evaluation (a Module solved inside
@@ -61,17 +79,29 @@ Extended EvaluateResidual(TEquationRec* E, int32_t Mode) {
   const int raised = fetestexcept(FaultFlags);
   if (raised) feclearexcept(FaultFlags);
   if (before) fesetexceptflag(&saved, FaultFlags);
-  if (raised && Run.ErrorCode <= 0) {
-    // An overflow leaves an infinity whose later use (inf - inf, 0 * inf)
-    // raises the invalid flag too; the invalid result, a NaN, raises nothing
-    // further. So with both flags the overflow came first.
-    if ((raised & FE_OVERFLOW) && !(raised & FE_DIVBYZERO)) Run.ErrorCode = msgOverflowException;
-    else if (raised & FE_INVALID) Run.ErrorCode = msgInvalidOperation;
-    else if (raised & FE_DIVBYZERO) Run.ErrorCode = msgZeroDivideException;
-    else Run.ErrorCode = msgOverflowException;
-    if (Workspace.CurrentProblem && E) Workspace.CurrentProblem->Model.ProblemEquation = E;
-    r = 1.0L;
+  ReportFaultFlags(raised, E, r);
+  return r;
+}
+
+TResidualSweep::TResidualSweep() : SavedFlags_(fetestexcept(FaultFlags)) {
+  if (SavedFlags_) {
+    fegetexceptflag(&Saved_, FaultFlags);
+    feclearexcept(FaultFlags);
   }
+}
+
+TResidualSweep::~TResidualSweep() {
+  if (SavedFlags_) fesetexceptflag(&Saved_, FaultFlags);
+}
+
+Extended TResidualSweep::Residual(TEquationRec* E) {
+  // The flags are clear here: set aside at the start, cleared after a fault.
+  if (Count_++ % SweepBreakInterval != 0) Solving.BreakPolledBySweep = true;
+  Extended r = EvaluateEquation(E, 0);
+  Solving.BreakPolledBySweep = false;
+  const int raised = fetestexcept(FaultFlags);
+  if (raised) feclearexcept(FaultFlags);
+  ReportFaultFlags(raised, E, r);
   return r;
 }
 

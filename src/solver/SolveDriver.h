@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cfenv>
 #include <string>
 
 #include "core/Globals.h"
@@ -43,6 +44,26 @@ void SolveProblem();
 // turned into errors: invalid operation 317, division by zero 318, overflow
 // 319, each with the result 1.0.
 Extended EvaluateResidual(TEquationRec* E, int32_t Mode = 0);
+
+// A sweep over the equations of a block: the fault flags the caller left are
+// put aside once for the whole sweep (and restored at its end), so that each
+// residual of the sweep tests them once only; the clock is read for a user
+// break at every SweepBreakInterval-th equation instead of at every one.
+class TResidualSweep {
+ public:
+  TResidualSweep();
+  ~TResidualSweep();
+  TResidualSweep(const TResidualSweep&) = delete;
+  TResidualSweep& operator=(const TResidualSweep&) = delete;
+  // EvaluateResidual(E) within the sweep: the same result, errors and blame.
+  Extended Residual(TEquationRec* E);
+
+ private:
+  int SavedFlags_;
+  fexcept_t Saved_;
+  int32_t Count_ = 0;
+};
+constexpr int32_t SweepBreakInterval = 64;
 
 // False when value(v) is unset (-9999); otherwise value(v) is moved into v's
 // limits and the result is true.

@@ -5,12 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "core/Globals.h"       // Extended
+#include "solver/Derivatives.h"  // TDerivativeRow
 #include "solver/Evaluate.h"   // NoStopLine
 #include "solver/Traceback.h"  // TTracebackRecord
 
@@ -29,15 +31,47 @@ struct TBlockWork {
   bool BoundHit = false;
 };
 
+// A dense block's factorisation by a supernodal LU (solver/Newton.cpp).
+struct TDenseFactor;
+
 // Work state of one linear solve, reused between factorisations.
 struct TLinearWork {
   std::vector<int32_t> RowPosition, PositionRow, ColumnPosition, PositionColumn;
   std::vector<Extended> W;
   std::vector<int32_t> BucketHead, NextInBucket, PrevInBucket, RowCount;
+  std::vector<int32_t> OpenCount;     // elements of each row in columns without a position
+  std::vector<int32_t> PivotColumns;  // the open entries of the pivot row being eliminated
+  std::vector<Extended> PivotValues;
   std::vector<uint8_t> InBucket;
   std::vector<int32_t> ColumnLength;  // elements of each column list (all rows)
   std::vector<Extended> Scratch;
   std::vector<int32_t> Diagonal;      // diagonal element of each pivot row
+  // The pivot order of the last full factorisation, kept while the block
+  // and its structure stay the same, so that later Newton iterations
+  // factorise again in that order without searching (the full search runs
+  // again whenever a pivot of the kept order fails its test). Rows of L and U
+  // by pivot position: the positions of their columns, increasing, and the
+  // incidence element of each.
+  struct TKeptOrder {
+    bool Valid = false;
+    const TProblemRec* Problem = nullptr;
+    int32_t First = 0, Last = 0, Block = 0;
+    size_t ElementCount = 0;
+    std::vector<int32_t> PositionRow, PositionColumn;  // slot of each position
+    std::vector<int32_t> RowStart;                     // [position - First], one past the end last
+    std::vector<int32_t> Positions, Elements;
+    std::vector<int32_t> DiagonalAt;                   // index of the pivot of each row
+    std::vector<Extended> Values;
+    std::vector<Extended> Row;                         // scattered row by position
+  } Kept;
+  // The factorisation of a dense block and its column ordering, analysed at
+  // the block's first iteration and used again while its structure stays.
+  std::shared_ptr<TDenseFactor> Dense;
+  // The derivatives of the row being filled by a sweep over its code, and
+  // the same by variable number (0 elsewhere).
+  TDerivativeRow SweptRow;
+  TSweepTape SweepTape;
+  std::vector<Extended> SweptPartial;
   int32_t Waiting = 0;
   int32_t FillIns = 0;
 };
@@ -83,6 +117,9 @@ struct TSolveState {
   Extended ConditionEstimate = 0;    // largest / smallest |pivot| (BlankValue when the smallest is 0)
   bool BlockConverged = false;
   int32_t DerivativeDepth = 0;       // > 0 while ComputeJacobian runs
+  // The Jacobian from difference quotients alone (no sweep over the code):
+  // for comparing the two in tests.
+  bool DifferenceQuotientsOnly = false;
   // The block solve in progress (nullptr: DefaultBlockWork, for calls from
   // outside SolveBlocks), and the linear solve's arrays, kept between
   // factorisations so that they are allocated once.
@@ -100,6 +137,9 @@ struct TSolveState {
   // NoStopLine = none. The solution window greys the variables first used at or
   // after it.
   int32_t EvaluationStopLine = NoStopLine;
+  // Set by a sweep over a block's equations for the next evaluation, which
+  // then skips its poll for a user break (the sweep polls every so often).
+  bool BreakPolledBySweep = false;
   // Set while an immediate (calculator, macro) evaluation runs: the first addend
   // is then not used as the residual scale.
   bool ImmediateEvaluation = false;

@@ -1,6 +1,10 @@
 // The block Newton solver on small systems with hand-checked roots.
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "core/RunState.h"
 #include "core/Settings.h"
@@ -11,6 +15,12 @@ namespace kovtest {
 namespace {
 
 class NewtonTest : public SolverFixture {
+ public:
+  void AddVar(const std::string& name, Extended value, bool unknown, Extended guess) {
+    Var(name, value, unknown, guess);
+  }
+  void AddEq(const std::string& program) { Eq(program); }
+
  protected:
   void Solve() {
     kov::ApplyAllGuessesAndLimits();
@@ -61,6 +71,105 @@ TEST_F(NewtonTest, ThreeBlocksAreSolvedInOrder) {
   EXPECT_NEAR(static_cast<double>(V("z")->Value), 2, 1e-12);
 }
 
+TEST_F(NewtonTest, LaterIterationsFactoriseInTheKeptOrderUntilAPivotFails) {
+  // a*x + y = 1 and x + b*y = 2 at x = y = 1; the parameters a and b change
+  // the Jacobian [[a, 1], [1, b]] between the linear solves.
+  Var("a", 4, false);
+  Var("b", 4, false);
+  Var("x", 1, true, 1);
+  Var("y", 1, true, 1);
+  Eq("a x * y + 1 =");
+  Eq("x b y * + 2 =");
+  kov::ApplyAllGuessesAndLimits();
+  kov::BlockEquations(P);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
+  ASSERT_EQ(P->Work.BlockCount, 1);
+  P->Work.BlockFirstRow = 1;
+  P->Work.BlockLastRow = 2;
+  kov::Solving.SolvingBlock = 1;
+  kov::Solving.LinearWork.Kept.Valid = false;
+  // The Newton step d of J d = r, by variable.
+  auto step = [&](Extended& dx, Extended& dy) {
+    kov::EvaluateBlockResiduals(true);
+    kov::ComputeJacobian();
+    Extended* s = kov::Solving.DefaultBlockWork.Step.data();
+    kov::SolveLinearSystem(s);
+    ASSERT_EQ(kov::Run.ErrorCode, 0);
+    for (int slot = 1; slot <= 2; ++slot)
+      for (int k = P->Work.ColumnHeads[slot]; k; k = P->Work.Incidence[k]->NextInColumn)
+        if (P->Work.Incidence[k]->Variable == Index("x")) dx = s[slot];
+        else if (P->Work.Incidence[k]->Variable == Index("y")) dy = s[slot];
+  };
+  // The variable of the first pivot of the kept order.
+  auto firstPivot = [&] {
+    const auto& K = kov::Solving.LinearWork.Kept;
+    EXPECT_TRUE(K.Valid);
+    return P->Work.Incidence[K.Elements[K.DiagonalAt[0]]]->Variable;
+  };
+  // r = (4, 3), J = [[4, 1], [1, 4]]: d = J^-1 r = (4*4 - 3, 4*3 - 4) / 15 = (13/15, 8/15).
+  Extended dx = 0, dy = 0;
+  step(dx, dy);
+  EXPECT_NEAR(static_cast<double>(dx), 13.0 / 15, 1e-15);
+  EXPECT_NEAR(static_cast<double>(dy), 8.0 / 15, 1e-15);
+  // The search pivots on y in the first row (its coefficient 1 is no less
+  // than a tenth of a = 4, and y's column is as short as x's).
+  ASSERT_EQ(firstPivot(), Index("y"));
+  // b = 2: r = (4, 1), J = [[4, 1], [1, 2]], det 7: d = (2*4 - 1, 4*1 - 4) / 7 = (1, 0),
+  // in the kept order.
+  V("b")->Value = 2;
+  step(dx, dy);
+  EXPECT_NEAR(static_cast<double>(dx), 1, 1e-15);
+  EXPECT_NEAR(static_cast<double>(dy), 0, 1e-15);
+  EXPECT_EQ(firstPivot(), Index("y"));
+  // a = 20: the kept pivot 1 is less than a tenth of 20, so the full search
+  // runs again and pivots on x. r = (20, 1), J = [[20, 1], [1, 2]], det 39:
+  // d = (2*20 - 1, 20*1 - 20) / 39 = (1, 0).
+  V("a")->Value = 20;
+  step(dx, dy);
+  EXPECT_NEAR(static_cast<double>(dx), 1, 1e-15);
+  EXPECT_NEAR(static_cast<double>(dy), 0, 1e-15);
+  EXPECT_EQ(firstPivot(), Index("x"));
+}
+
+// A dense linear block of N: row i is (10 + i/100)*x_i + sum_j c(i,j)*x_j with
+// c(i,j) = 0.001*(1 + (i*j mod 7)); the right sides are those of the root
+// x_j = j/10, so one Newton step must land on it.
+void DenseBlock(NewtonTest& t, int n, bool twoEqualRows) {
+  for (int j = 1; j <= n; ++j) t.AddVar("x" + std::to_string(j), 0, true, 1);
+  for (int i = 1; i <= n; ++i) {
+    const int row = twoEqualRows && i == n ? 1 : i;  // the last row repeats the first
+    long double right = (10 + row / 100.0L) * (row / 10.0L);
+    std::string program = std::to_string(10 + row / 100.0) + " x" + std::to_string(row) + " *";
+    for (int j = 1; j <= n; ++j) {
+      const long double c = 0.001L * (1 + (row * j) % 7);
+      right += c * (j / 10.0L);
+      program += " " + std::to_string(static_cast<double>(c)) + " x" + std::to_string(j) + " * +";
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.21Lg", right);
+    t.AddEq(program + " " + text + " =");
+  }
+}
+
+TEST_F(NewtonTest, ADenseBlockLandsOnTheRootOfItsLinearSystem) {
+  const int n = 80;  // large and full enough for the dense factorisation
+  DenseBlock(*this, n, false);
+  Solve();
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
+  EXPECT_EQ(P->Work.BlockCount, 1);
+  EXPECT_EQ(kov::Solving.LinearWork.Dense != nullptr, kov::DenseFactorisationBuilt());
+  for (int j : {1, 2, 40, 79, 80})
+    EXPECT_NEAR(static_cast<double>(V("x" + std::to_string(j))->Value), j / 10.0, 1e-12) << j;
+}
+
+TEST_F(NewtonTest, ASingularDenseBlockIsError19AsAnyOther) {
+  DenseBlock(*this, 80, true);
+  Solve();
+  EXPECT_EQ(kov::Run.ErrorCode, kov::msgBlockInconsistent);
+  EXPECT_EQ(kov::Run.MessageParams[1], "1");
+  EXPECT_EQ(kov::Run.PendingHelpContext, 362);
+}
+
 TEST_F(NewtonTest, SingularBlockIsError19AfterRestarts) {
   Var("x", 0, true, 1);
   Var("y", 0, true, 2);
@@ -94,6 +203,76 @@ TEST_F(NewtonTest, IterationLimitIsError57) {
   EXPECT_EQ(kov::Run.PendingHelpContext, 418);
   // The enhanced-convergence setting is restored after its second attempt.
   EXPECT_EQ(kov::Settings.Preferences.EnhancedConvergenceOff, 0);
+}
+
+// A user interface whose stop button is pressed at its StopAt-th poll; its
+// clock moves on 300 ms at each reading, so every check polls.
+class TStopAtPollUI : public kov::THeadlessInterface {
+ public:
+  int Polls = 0;
+  int StopAt = 1000000;
+  bool PollUserBreak() override { return ++Polls >= StopAt; }
+  uint32_t TickCount() override { return Now += 300; }
+  uint32_t Now = 1000;
+};
+
+TEST_F(NewtonTest, AResidualSweepPollsEverySoOftenAndAStopEndsItAtThatEquation) {
+  // A cycle of 300: x_i + 0.1*x_(i-1)^2 = 1, one block.
+  const int n = 300;
+  for (int i = 1; i <= n; ++i) Var("x" + std::to_string(i), 0, true, 1);
+  std::vector<kov::TEquationRec*> eqs;
+  for (int i = 1; i <= n; ++i)
+    eqs.push_back(Eq("x" + std::to_string(i) + " .1 x" + std::to_string(i == 1 ? n : i - 1) +
+                     " 2 ^ * + 1 ="));
+  kov::ApplyAllGuessesAndLimits();
+  kov::BlockEquations(P);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
+  P->Work.BlockFirstRow = 1;
+  P->Work.BlockLastRow = n;
+  TStopAtPollUI ui;
+  kov::SetUserInterface(&ui);
+  // One sweep over 300 equations reads the clock at equations 1, 65, 129,
+  // 193 and 257: five polls, not 300.
+  kov::EvaluateBlockResiduals(true);
+  EXPECT_EQ(ui.Polls, 5);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+  // The stop pressed at the third poll (equation 129 of the next sweep) ends
+  // the sweep there with message 58, as a stop in any evaluation does.
+  ui.Polls = 0;
+  ui.StopAt = 3;
+  for (auto* e : eqs) e->EvaluationCount = 0;
+  kov::EvaluateBlockResiduals(true);
+  kov::SetUserInterface(nullptr);
+  EXPECT_EQ(kov::Run.ErrorCode, kov::msgCancelledByUser);
+  int evaluated = 0;
+  for (auto* e : eqs) evaluated += e->EvaluationCount;
+  EXPECT_EQ(evaluated, 129);
+  kov::Run.StopRequested = false;
+  kov::Run.ErrorCode = 0;
+}
+
+TEST_F(NewtonTest, AFaultInAResidualSweepIsBlamedOnItsEquationAndTheCallersFlagsSurvive) {
+  // The second equation overflows (x * 1E3000 * 1E3000 > 1.19E4932).
+  Var("x", 1, true, 1);
+  Var("y", 1, true, 1);
+  Var("z", 1, true, 1);
+  Eq("x y + z + 3 =");
+  kov::TEquationRec* bad = Eq("x 1E3000 * 1E3000 * y - 0 =");
+  Eq("x y - z - 1 =");
+  kov::ApplyAllGuessesAndLimits();
+  kov::BlockEquations(P);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
+  P->Work.BlockFirstRow = 1;
+  P->Work.BlockLastRow = 3;
+  std::feclearexcept(FE_ALL_EXCEPT);
+  std::feraiseexcept(FE_DIVBYZERO);  // left by the caller: not this sweep's fault
+  kov::EvaluateBlockResiduals(true);
+  EXPECT_EQ(kov::Run.ErrorCode, kov::msgOverflowException);
+  EXPECT_EQ(P->Model.ProblemEquation, bad);
+  EXPECT_EQ(bad->Residual, 1);
+  EXPECT_EQ(std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID), FE_DIVBYZERO);
+  std::feclearexcept(FE_ALL_EXCEPT);
+  kov::Run.ErrorCode = 0;
 }
 
 TEST_F(NewtonTest, LimitsAreRespected) {

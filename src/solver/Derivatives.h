@@ -1,0 +1,63 @@
+// Partial derivatives of an equation's residual from its postfix code. One
+// forward run of the code records every operation with the derivatives of
+// its result with respect to its operands; one backward pass over that record
+// then gives the derivative of the residual with respect to every variable of
+// the equation at once (reverse accumulation), instead of one re-evaluation
+// per variable as difference quotients need.
+//
+// Only code made of operands, arithmetic and the smooth built-in functions of
+// one argument is swept; anything else (routine, property, table, outside or
+// Module calls, IF, relations, complex mode...) reports "not swept" and the
+// caller keeps its difference quotients.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/Globals.h"
+
+namespace kov {
+
+struct TEquationRec;
+struct TProblemRec;
+
+// The result of one sweep: the residual as the sweep computed it and the
+// partial derivative of it for each variable the code names (in the order of
+// their first appearance; each variable once).
+struct TDerivativeRow {
+  Extended Residual = 0;
+  std::vector<int32_t> Variables;
+  std::vector<Extended> Partials;
+};
+
+// The record of a sweep: each operation with its value, up to two operands
+// (node indices, -1 = none) with the derivatives of the value with respect
+// to them, and the variable of a variable operand. Kept between sweeps (in
+// Solving) so that a Jacobian allocates nothing after its first row.
+struct TSweepNode {
+  Extended Value;
+  Extended DA, DB;
+  int32_t A, B;
+  int32_t Variable;
+  bool Active;  // depends on some variable
+};
+struct TSweepTape {
+  std::vector<TSweepNode> Nodes;
+  std::vector<int32_t> Stack;     // node indices
+  std::vector<Extended> Adjoint;  // by node
+  std::vector<int32_t> Seen;      // by variable: index into Row.Variables + 1, 0 = not yet
+};
+
+// Sweeps Equation of Problem at the variables' present values. False (Row
+// undefined) when the code holds a word the sweep does not know, a value
+// leaves the domain of an operation, or a number is not finite; no error is
+// ever set, no flag is left raised and no variable is changed.
+bool SweepDerivatives(TProblemRec* Problem, TEquationRec* Equation, TDerivativeRow& Row);
+
+// Base^Exponent for Base > 0, as the evaluator's power operator computes it: a
+// whole exponent up to 64 in size by multiplications (exact for squares,
+// within a few units of the last place otherwise, and several times faster),
+// any other through exp(Exponent * ln Base).
+Extended PowerOfPositive(Extended Base, Extended Exponent);
+
+}  // namespace kov
