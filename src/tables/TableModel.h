@@ -122,9 +122,20 @@ struct TTableRec {
 };
 
 // The model of one table window (one per kind).
+//
+// Ownership of the column chains: the arrays and integral forms own their
+// chain in Columns. In the parametric and lookup forms every table's chain is
+// owned by its TTableRec in Tables.TableLists[Kind]; the form's Columns then
+// points at the current table's chain without owning it (the form lets go of
+// it when it loads another table or is destroyed). So a chain is always
+// reachable through its record, current or not. Replace a tabbed form's
+// chain only through MultipleTableSetup or TabControl1Change.
 class TTableForm {
  public:
   explicit TTableForm(int32_t kind);
+  ~TTableForm();
+  TTableForm(const TTableForm&) = delete;
+  TTableForm& operator=(const TTableForm&) = delete;
 
   int32_t Kind = 0;
   int32_t Tag = 0;  // the window-table slot of the kind
@@ -146,6 +157,8 @@ class TTableForm {
   uint8_t ShowUncert = 0;
   int32_t SolvingRow = 0;
   int32_t TabIndex = 0;  // 0-based tab of the current table
+  std::string Caption;   // the window caption of the kind
+  std::string Hint;      // the tab control's hint: the current table's description
 
   // ---- In-place edit
   int32_t EditRow = -1, EditCol = -1;
@@ -191,6 +204,25 @@ class TTableForm {
   std::vector<std::string> TabCaptions() const;
   // 0-based tab whose caption equals Name (case ignored), -1 when none.
   int32_t FindTab(const std::string& Name) const;
+  // True when a tab's caption equals Name (case ignored); TabNo is then its
+  // 1-based number.
+  bool ExistingName(const std::string& Name, int32_t& TabNo) const;
+  // The column chain of table TableNo of the form (0, out of range or the
+  // current table: the current chain); null when the table has no columns.
+  TTableColumn* TableColumns(int32_t TableNo) const;
+  // The data rows of table TableNo (as TableColumns picks the table).
+  int32_t TableRowCount(int32_t TableNo) const;
+
+ private:
+  // The record of table TableNo when it is another table than the current one.
+  TTableRec* OtherTable(int32_t TableNo) const;
+  // Lets go of the current chain: frees it unless a record owns it.
+  void DropColumns();
+  // True when a record of the form's list owns the chain Head.
+  bool RecordOwns(const TTableColumn* Head) const;
+  // Loads the working state from a record (counts, chain, name, rows, runs).
+  void LoadTableRec(TTableRec& Rec);
+  void ClearRunOf(TTableColumn* Head, int32_t Row, int32_t Rows, int32_t SumRowsShown);
 };
 
 // The column's header up to its carriage return; empty for a null column.
