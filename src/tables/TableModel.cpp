@@ -1,5 +1,6 @@
 #include "tables/TableModel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -721,6 +722,98 @@ void DestroyTableForm(int32_t Kind) {
   Tables.TableRows[Kind] = -10;
   Tables.TableCols[Kind] = 0;
   form.reset();
+}
+
+void ResizeTableRows(int32_t Kind, int32_t OldRows, int32_t NewRows) {
+  if (Kind < 1 || Kind > 4 || NewRows < 0) return;
+  TTableForm* f = Tables.TableForms[Kind].get();
+  if (!f) return;
+  if (OldRows < 0) OldRows = 0;
+  const size_t cells = static_cast<size_t>(NewRows) + 2;  // the rows, the sum cell, one more
+  const uint8_t newFlag = Kind == tkParametric ? 0 : 1;
+  try {
+    for (TTableColumn* c = f->Columns.get(); c; c = c->Next.get()) {
+      std::vector<Extended> values(cells, BlankValue);
+      std::vector<uint8_t> flags(cells, newFlag);
+      int32_t keep = std::min<int32_t>(OldRows, NewRows);
+      for (int32_t r = 1; r <= keep && r < static_cast<int32_t>(c->Values.size()); ++r) {
+        values[r] = c->Values[r];
+        if (r < static_cast<int32_t>(c->InputFlags.size())) flags[r] = c->InputFlags[r];
+      }
+      if (!c->Uncerts.empty()) {
+        std::vector<Extended> uncerts(cells, BlankValue);
+        for (int32_t r = 1; r <= keep && r < static_cast<int32_t>(c->Uncerts.size()); ++r)
+          uncerts[r] = c->Uncerts[r];
+        c->Uncerts = std::move(uncerts);
+      }
+      c->Values = std::move(values);
+      c->InputFlags = std::move(flags);
+      c->ValuesSize = static_cast<int32_t>(10 * cells);
+      c->FlagsSize = static_cast<int32_t>(cells);
+    }
+  } catch (const std::bad_alloc&) {
+    // The columns already resized keep their new size; the counts follow the
+    // first column so that no cell is addressed beyond its block.
+    Run.ErrorCode = msgOutOfMemoryOperation;
+    return;
+  }
+  Tables.TableRows[Kind] = NewRows;
+  f->GridRows = NewRows + 1 + f->SumRows;
+  f->ManageRowInfo();
+  if (Kind == tkParametric && f->SumRows > 0)
+    for (TTableColumn* c = f->Columns.get(); c; c = c->Next.get()) f->FillSumAvg(c->ColNo);
+  if (Kind == tkParametric && f->LastRun > NewRows) f->LastRun = NewRows;
+  f->MultipleTableRefresh();
+  Workspace.DocumentSaved = false;
+}
+
+TTableForm* NewParametricTable(int32_t Runs, const std::string& Name) {
+  Tables.FirstRun = 1;
+  Tables.LastRun = Runs;
+  Tables.TableRows[tkParametric] = Runs;
+  Tables.TableCols[tkParametric] = Tables.ParamColumnCount;
+  Tables.NewTableKind = tkParametric;
+  TTableForm* f = Tables.TableForms[tkParametric].get();
+  int32_t tablesBefore = static_cast<int32_t>(Tables.TableLists[tkParametric].size());
+  if (f)
+    f->MultipleTableSetup();
+  else
+    f = CreateTableForm();
+  if (!f) return nullptr;
+  if (static_cast<int32_t>(Tables.TableLists[tkParametric].size()) == tablesBefore) {
+    // Nothing was added: a form made only for this table goes again.
+    if (tablesBefore == 0) DestroyTableForm(tkParametric);
+    return nullptr;
+  }
+  f->TableName = Name;
+  f->MultipleTableRefresh();
+  Tables.ParamColumnCount = Tables.TableCols[tkParametric];
+  Workspace.DocumentSaved = false;
+  return f;
+}
+
+TTableForm* MakeParametricTable(const std::vector<int32_t>& Vars, int32_t Runs,
+                                const std::string& Name) {
+  if (Runs < 1 || Runs > 99999 || Vars.empty()) return nullptr;
+  for (int32_t v : Vars)
+    if (!MainVariable(v) || v > 32767) return nullptr;
+  std::string name = Name;
+  size_t a = name.find_first_not_of(' ');
+  size_t b = name.find_last_not_of(' ');
+  name = a == std::string::npos ? std::string() : name.substr(a, b - a + 1);
+  if (name.empty()) {
+    ThrottledBeep();
+    return nullptr;
+  }
+  if (TTableForm* f = Tables.TableForms[tkParametric].get()) {
+    f->MultipleTableRefresh();
+    if (f->FindTab(name) >= 0) name += " (copy)";
+  }
+  Tables.ParamTableVarIndex.assign(Vars.size() + 1, 0);
+  for (size_t i = 0; i < Vars.size(); ++i)
+    Tables.ParamTableVarIndex[i + 1] = static_cast<int16_t>(Vars[i]);
+  Tables.ParamColumnCount = static_cast<int32_t>(Vars.size());
+  return NewParametricTable(Runs, name);
 }
 
 }  // namespace kov

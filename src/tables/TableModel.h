@@ -241,4 +241,21 @@ TTableForm* CreateTableForm();
 // Frees the form of a kind (FormDestroy): TableRows[kind] := -10, TableCols := 0.
 void DestroyTableForm(int32_t Kind);
 
+// Grows or shrinks every column of the current table of a kind from OldRows
+// to NewRows data rows: cells up to OldRows are kept, new cells are blank
+// (entered, except in the parametric table); the sum row is recomputed.
+void ResizeTableRows(int32_t Kind, int32_t OldRows, int32_t NewRows);
+
+// A new parametric table of Runs runs whose columns are the first
+// Tables.ParamColumnCount variables of Tables.ParamTableVarIndex, added as a
+// new tab (the form is created when it does not exist) and named Name. Null
+// when the table cannot be built (ErrorCode tells why when it is known).
+TTableForm* NewParametricTable(int32_t Runs, const std::string& Name);
+// The same for the main program's variables Vars (1-based indexes), as the
+// New Parametric Table command makes it: the runs must be 1..99,999 and every
+// variable one of the main program; a name already used by a tab gets
+// " (copy)" appended. Null (and nothing changed) otherwise.
+TTableForm* MakeParametricTable(const std::vector<int32_t>& Vars, int32_t Runs,
+                                const std::string& Name);
+
 }  // namespace kov

@@ -339,3 +339,58 @@ TEST_F(TablesTest, EditsOfStringColumnsStoreTheirText) {
 
 }  // namespace
 }  // namespace kovtest
+
+namespace kovtest {
+namespace {
+
+using kov::BlankValue;
+using kov::Tables;
+
+TEST_F(TablesTest, ResizingKeepsCellsAndBlanksNewOnes) {
+  kov::Settings.Preferences.TableSumRow = 1;
+  kov::TTableForm* f = MakeParametric({"x"}, 3, "T");
+  for (int r = 1; r <= 3; ++r) f->SetmyCell(0, 1, r, r, 1, 1);
+  kov::ResizeTableRows(1, 3, 5);
+  EXPECT_EQ(Tables.TableRows[1], 5);
+  EXPECT_EQ(f->GridRows, 7);  // header, 5 runs, sum row
+  EXPECT_EQ(Tables.TableLists[1][0]->Rows, 5);
+  EXPECT_EQ(Cell(f, 3, 1), 3.0L);
+  EXPECT_EQ(Cell(f, 5, 1), BlankValue);
+  EXPECT_EQ(InputFlag(f, 5, 1), 0);
+  EXPECT_EQ(Cell(f, 6, 1), 6.0L);  // the sum row moved and was recomputed: 1 + 2 + 3
+  kov::ResizeTableRows(1, 5, 2);
+  EXPECT_EQ(Cell(f, 2, 1), 2.0L);
+  EXPECT_EQ(Cell(f, 3, 1), 3.0L);  // now the sum cell: 1 + 2
+  EXPECT_EQ(f->LastRun, 2);
+
+  kov::TTableForm* l = MakeLookup(1, 2, "L");
+  kov::ResizeTableRows(2, 1, 4);
+  EXPECT_EQ(InputFlag(l, 4, 2), 1);
+  EXPECT_EQ(Tables.TableLists[2][0]->Rows, 4);
+}
+
+TEST_F(TablesTest, NewParametricTablesAreAddedAsTabs) {
+  kov::TTableForm* f = kov::MakeParametricTable({VarNo("x"), VarNo("y")}, 10, " Runs ");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->TableName, "Runs");
+  EXPECT_EQ(Tables.TableRows[1], 10);
+  EXPECT_EQ(Tables.LastRun, 10);
+  EXPECT_EQ(Tables.ParamColumnCount, 2);
+  f->SetmyCell(0, 1, 4.0L, 10, 1, 1);
+  kov::TTableForm* g = kov::MakeParametricTable({VarNo("y")}, 3, "runs");
+  ASSERT_EQ(g, f);
+  EXPECT_EQ(f->TabCaptions(), (std::vector<std::string>{"Runs", "runs (copy)"}));
+  EXPECT_EQ(Tables.TableCols[1], 1);
+  EXPECT_EQ(Tables.TableLists[1][0]->Rows, 10);  // the first table kept its size
+  EXPECT_EQ(Tables.TableLists[1][0]->Cols, 2);
+  EXPECT_EQ(Cell(f, 10, 1, 1), 4.0L);
+  // Refused: no runs, too many runs, a variable that is not there, no name.
+  EXPECT_EQ(kov::MakeParametricTable({VarNo("x")}, 0, "A"), nullptr);
+  EXPECT_EQ(kov::MakeParametricTable({VarNo("x")}, 100000, "A"), nullptr);
+  EXPECT_EQ(kov::MakeParametricTable({VarNo("x"), 999}, 2, "A"), nullptr);
+  EXPECT_EQ(kov::MakeParametricTable({VarNo("x")}, 2, "  "), nullptr);
+  EXPECT_EQ(Tables.TableLists[1].size(), 2u);
+}
+
+}  // namespace
+}  // namespace kovtest
