@@ -160,6 +160,7 @@ namespace kov {
   X(msgInconsistentUnits, 352)                                         \
   X(msgPropertyAllocation, 353)                                        \
   X(msgFileReadError, 355)                                             \
+  X(msgIllegalCharReading, 370)                                        \
   X(msgTooManySubstances, 375)                                         \
   X(msgIllegalCharacter, 376)                                          \
   X(msgNotDefined, 378)                                                \
@@ -212,6 +213,7 @@ namespace kov {
   X(msgTooFewArrayValues, 751)                                         \
   X(msgTooManyArrayValues, 752)                                        \
   X(msgArrayValuesNeedBraces, 753)                                     \
+  X(msgReadOperationsAborted, 801)                                     \
   /* end of KOV_MESSAGE_NUMBERS */
 
 // Unscoped so that a name converts to the int32_t of ErrorCode and of the

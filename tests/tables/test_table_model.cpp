@@ -21,7 +21,9 @@ TEST(TableKindsTest, CaptionsAndWindowTagsOfTheFourKinds) {
     kov::GetTableKindCaption(c.kind, caption);
     EXPECT_EQ(caption, c.caption) << c.kind;
     EXPECT_EQ(kov::GetTableWindowTag(c.kind), c.tag) << c.kind;
-    if (c.tag) EXPECT_EQ(kov::GetTableKindOfTag(c.tag), c.kind);
+    if (c.tag) {
+      EXPECT_EQ(kov::GetTableKindOfTag(c.tag), c.kind);
+    }
   }
   EXPECT_EQ(kov::GetTableKindOfTag(7), 0);
 }
