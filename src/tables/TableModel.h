@@ -244,7 +244,8 @@ class TTableForm {
   bool RecordOwns(const TTableColumn* Head) const;
   // Loads the working state from a record (counts, chain, name, rows, runs).
   void LoadTableRec(TTableRec& Rec);
-  void ClearRunOf(TTableColumn* Head, int32_t Row, int32_t Rows, int32_t SumRowsShown);
+  void ClearRunOf(TTableColumn* Head, int32_t Row, int32_t Rows, int32_t Cols,
+                  int32_t SumRowsShown);
 };
 
 // The column's header up to its carriage return; empty for a null column.
