@@ -276,7 +276,21 @@ TEST_F(TableFilesTest, ParametricTableFileRoundTrip) {
   EXPECT_EQ(bytes.substr(16, 9), std::string("\x08PUMP.KOV"));
   EXPECT_EQ(bytes.substr(bytes.size() - 40), std::string(40, '\0'));
 
-  ASSERT_TRUE(kov::RetrieveParametricTable(name));
+  // Stored from another document: read only when the user agrees.
+  TAnswerNo no;
+  kov::SetUserInterface(&no);
+  kov::Run.BatchMode = false;
+  EXPECT_FALSE(kov::RetrieveParametricTable(name, "/docs/other.kov"));
+  EXPECT_EQ(kov::Run.ErrorCode, 58);
+  EXPECT_EQ(no.Shown.size(), 1u);
+  EXPECT_TRUE(kov::RetrieveParametricTable(name, "/elsewhere/Pump.kov"));  // same name: no question
+  EXPECT_EQ(no.Shown.size(), 1u);
+  kov::Run.BatchMode = true;
+  kov::SetUserInterface(nullptr);
+  kov::Run.ErrorCode = 0;
+  ASSERT_EQ(Tables.TableLists[1].size(), 2u);
+  f->DeleteSingleTable(2);
+  ASSERT_TRUE(kov::RetrieveParametricTable(name));  // unattended: Yes
   ASSERT_EQ(Tables.TableLists[1].size(), 2u);
   EXPECT_EQ(f->TableName, "Runs");
   EXPECT_EQ(f->TableNo, 2);
