@@ -21,6 +21,7 @@
 #include "solver/SpecialFns.h"
 #include "solver/Blocking.h"
 #include "solver/EquationError.h"
+#include "solver/Integration.h"
 #include "solver/SingleEquation.h"
 #include "solver/SolveDriver.h"
 
@@ -86,7 +87,15 @@ void RunSolve() {
   Services().SetBusyCursor(true);
   Solving.SolveStartTime = UI().TickCount();
   // Integration variables are not unknowns.
-  Services().AssignIntegrationSlots(m);
+  {
+    int32_t count = 0;
+    TProblemRec* const current = Workspace.CurrentProblem;
+    Workspace.CurrentProblem = m;
+    AssignIntegrationSlots(m, count);
+    for (int32_t k = 1; k <= count; ++k)
+      RemoveFromFirstUseList(m->Model.Integrations[static_cast<size_t>(k)].Variable);
+    Workspace.CurrentProblem = current;
+  }
   // Degrees of freedom.
   Workspace.MinMaxDegreesOfFreedom = m->Work.UnknownCount - m->Model.EquationsToSolve;
   Workspace.SolutionAvailable = false;

@@ -49,6 +49,7 @@ namespace kov {
   X(msgTooManyRoutines, 40)                                            \
   X(msgParameterIsFunctionName, 41)                                    \
   /* 47: " Show Debug information?", offered when the counts differ */ \
+  X(msgTableIntegralOutsideTable, 43)                                  \
   X(msgEquationCountMismatch, 47)                                      \
   X(msgTimeLimit, 50)                                                  \
   X(msgDiverged, 51)                                                   \
@@ -65,6 +66,7 @@ namespace kov {
   X(msgNoSyntaxErrors, 63)                                             \
   X(msgOneEquation, 64)                                                \
   X(msgTooManyVariables, 70)                                           \
+  X(msgTableIntegralNeedsColumn, 71)                                   \
   X(msgOutOfMemory, 75)                                                \
   X(msgUnmatchedSubscriptBrackets, 76)                                 \
   X(msgTableValueColumn, 78)                                           \
@@ -120,6 +122,8 @@ namespace kov {
   X(msgModuleEquationCount, 251)                                       \
   X(msgCommonNotFirst, 252)                                            \
   X(msgForbiddenVariableName, 253)                                     \
+  X(msgTableIntegralInModule, 254)                                     \
+  X(msgIntegralInRoutine, 255)                                         \
   X(msgNotFound, 256)                                                  \
   X(msgNotForComplex, 261)                                             \
   X(msgComplexModeOnly, 262)                                           \
@@ -127,10 +131,13 @@ namespace kov {
   X(msgStackOverflow, 267)                                             \
   X(msgConvertArguments, 303)                                          \
   X(msgInconsistentSet, 307)                                           \
+  X(msgIntegrationVariableFixed, 309)                                  \
   X(msgPreviouslySet, 310)                                             \
+  X(msgIntegralArgumentCount, 311)                                     \
   X(msgArgumentCount, 312)                                             \
   X(msgRoutineInComplexMode, 313)                                      \
   X(msgIfSyntax, 314)                                                  \
+  X(msgTooManyIntegrationVariables, 316)                               \
   X(msgInvalidOperation, 317)                                          \
   X(msgZeroDivideException, 318)                                       \
   X(msgOverflowException, 319)                                         \
@@ -141,6 +148,8 @@ namespace kov {
   X(msgProcedureOutputUnset, 327)                                      \
   X(msgNestedPropertyCall, 328)                                        \
   X(msgArccoshRange, 329)                                              \
+  X(msgIntegralsNested, 331)                                           \
+  X(msgIntegralLimitsDiffer, 332)                                      \
   X(msgCommonNotInMain, 333)                                           \
   X(msgMissingDelimiter, 339)                                          \
   X(msgCommonAssigned, 340)                                            \
@@ -158,8 +167,10 @@ namespace kov {
   X(msgInconsistentUnits, 352)                                         \
   X(msgPropertyAllocation, 353)                                        \
   X(msgFileReadError, 355)                                             \
+  X(msgIntegrationOverlap, 369)                                        \
   X(msgTooManySubstances, 375)                                         \
   X(msgIllegalCharacter, 376)                                          \
+  X(msgIncorrectFunctionFormat, 377)                                   \
   X(msgNotDefined, 378)                                                \
   X(msgRoutineNotFound, 379)                                           \
   X(msgLogicalOperands, 380)                                           \
@@ -169,6 +180,7 @@ namespace kov {
   X(msgUnexpectedIOError, 389)                                         \
   X(msgBadDecimalSeparator, 396)                                       \
   X(msgOutOfMemoryOperation, 405)                                      \
+  X(msgColumnLimit, 417)                                               \
   X(msgErrorInFile, 421)                                               \
   X(msgFileNotFoundBrowse, 424)                                        \
   X(msgNoUnitProblems, 461)                                            \
@@ -180,6 +192,7 @@ namespace kov {
   X(msgArgumentUnitsFactor, 474)                                       \
   X(msgDuplicateInRoutine, 477)                                        \
   X(msgSubscriptNotSet, 481)                                           \
+  X(msgIntegralLimitsVary, 484)                                        \
   X(msgRepeatedParameter, 487)                                         \
   X(msgConstantsFileFormat, 491)                                       \
   X(msgBadConstantName, 492)                                           \
@@ -191,6 +204,15 @@ namespace kov {
   X(msgDefaultsFileBad, 560)                                           \
   X(msgStringValFailed, 562)                                           \
   X(msgStringValSyntax, 563)                                           \
+  X(msgIntegralTableStep, 604)                                         \
+  X(msgNotIntegrationVariable, 605)                                    \
+  X(msgIntegralTableVariableNotFound, 606)                             \
+  X(msgDirectiveSyntax, 607)                                           \
+  X(msgIntegralValueNeedsTable, 608)                                   \
+  X(msgNotInIntegralTable, 609)                                        \
+  X(msgIntegralValueBeyond, 610)                                       \
+  X(msgIntegrationVariableAssigned, 612)                               \
+  X(msgIntegralTableExpression, 617)                                   \
   X(msgModuleArgumentLimit, 622)                                       \
   X(msgMixedTemperatureScales, 639)                                    \
   X(msgTemperatureRatio, 640)                                          \
