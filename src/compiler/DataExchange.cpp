@@ -1,5 +1,6 @@
 #include "compiler/DataExchange.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +21,8 @@
 #include "core/UserInterface.h"
 #include "core/Warnings.h"
 #include "core/WorkspaceState.h"
+#include "tables/LookupFiles.h"
+#include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "units/NamedConstants.h"
 
@@ -608,6 +611,162 @@ void ExecuteExports(int32_t runNo, const std::vector<std::string>& requests) {
   if (first > 0) Run.ErrorCode = first;
 }
 
-void ExecuteSaveLookups(int32_t runNo) { (void)runNo; }
+namespace {
+
+// The switch Word ("/E" ...) taken out of Text when it stands after a blank
+// (or, with AfterSeparator, after the list separator), or ends the text.
+bool TakeSaveSwitch(std::string& text, const char* word, bool afterSeparator) {
+  const std::string up = UpperAscii(text);
+  size_t at = 0;
+  while ((at = up.find(word, at)) != std::string::npos) {
+    const size_t end = at + 2;
+    const bool before = at > 0 && (up[at - 1] == ' ' || up[at - 1] == '\t' ||
+                                   (afterSeparator && up[at - 1] == Settings.ListSeparator));
+    const bool endsText = end == up.size();
+    const bool after = end == up.size() || up[end] == ' ' || up[end] == '\t' ||
+                       up[end] == Settings.ListSeparator;
+    if ((before && after) || (endsText && at > 0)) {
+      text.erase(at, 2);
+      return true;
+    }
+    at = end;
+  }
+  return false;
+}
+
+std::string KindCaption(int32_t kind) {
+  std::string caption;
+  GetTableKindCaption(kind, caption);
+  return caption;
+}
+
+// One save request; false (with ErrorCode) when it could not be parsed or
+// written. Skipped requests return true.
+bool SaveOne(int32_t runNo, const std::string& requestIn, int32_t object) {
+  const char* directive = object == 1 ? "$SAVELOOKUP" : "$SAVETABLE";
+  std::string text = TrimBlanks(requestIn);
+  bool e = TakeSaveSwitch(text, "/E", true);
+  const bool n = TakeSaveSwitch(text, "/N", true);
+  const bool a = TakeSaveSwitch(text, "/A", false);
+  const bool q = TakeSaveSwitch(text, "/Q", false);
+  bool f = TakeSaveSwitch(text, "/F", false);
+  const bool t = TakeSaveSwitch(text, "/T", false);
+  if (object == 1) e = true;
+  text = TrimBlanks(text);
+  // The target table.
+  std::string target, rest;
+  if (!text.empty() && text[0] == '\'') {
+    const size_t close = text.find('\'', 1);
+    if (close == std::string::npos) {
+      Run.ErrorCode = msgMissingQuote;
+      return false;
+    }
+    target = text.substr(1, close - 1);
+    rest = text.substr(close + 1);
+  } else {
+    const size_t blank = text.find(' ');
+    if (blank == std::string::npos) {
+      SetMessageParam(1, text);
+      Run.ErrorCode = msgEndOfData;
+      return false;
+    }
+    target = text.substr(0, blank);
+    rest = text.substr(blank + 1);
+    if (target.find('$') != std::string::npos) {
+      std::string name;
+      if (!StringVariableText(target, name)) {
+        SetMessageParam(1, "table name");
+        SetMessageParam(2, target);
+        SetMessageParam(3, directive);
+        Run.ErrorCode = msgDirectiveTableName;
+        return false;
+      }
+      target = name;
+    }
+  }
+  std::string fileName = TrimBlanks(rest);
+  target = UpperAscii(TrimBlanks(target));
+  if (object == 1) target = "LOOKUP:" + target;
+  int32_t kind = 0;
+  if (Starts(target, "INTEGRALTABLE")) kind = tkIntegral;
+  else if (Starts(target, "ARRAY")) kind = tkArrays;
+  else if (Starts(target, "PARAMETRIC")) kind = tkParametric;
+  else if (Starts(target, "LOOKUP")) kind = tkLookup;
+  if (kind == 0) {
+    SetMessageParam(1, std::string(directive) + " " + requestIn);
+    Run.ErrorCode = msgDirectiveFormat;
+    return false;
+  }
+  // The parametric table is saved once, after the table run; /F requests
+  // too, except for the integral table, which has its rows of every run.
+  if (kind == tkParametric) f = true;
+  if (f && runNo > 0 && kind != tkIntegral) return true;
+  TTableForm* form = Tables.TableForms[kind].get();
+  if ((kind == tkParametric || kind == tkLookup) && form) {
+    const size_t colon = target.find(':');
+    const std::string tab = colon == std::string::npos ? std::string() : TrimBlanks(target.substr(colon + 1));
+    if (!tab.empty()) {
+      const int32_t index = form->FindTab(tab);
+      if (index < 0) {
+        SetMessageParam(1, tab);
+        Run.ErrorCode = kind == tkParametric ? msgParametricTableMissing : msgLookupTableMissing;
+        return false;
+      }
+      if (index != form->TabIndex) {
+        form->TabIndex = index;
+        form->TabControl1Change();
+      }
+    }
+  }
+  if (!form) {
+    SetMessageParam(1, KindCaption(kind));
+    Run.ErrorCode = msgTableMustExist;
+    return false;
+  }
+  // A file to be chosen by the user: there is no dialog to ask with, and a
+  // request without a file is skipped.
+  if (fileName.empty() || fileName[0] == '?') return true;
+  if (IsStringName(Unquoted(fileName)) && fileName[0] != '\'') {
+    std::string value;
+    if (!StringVariableText(fileName, value)) {
+      SetMessageParam(1, fileName);
+      DisplayMessage(MessageText(msgNotDefinedYet), 0, true);
+      return true;
+    }
+    fileName = value;
+  }
+  fileName = Unquoted(fileName);
+  // A table read from or saved to a file of the same name is written back
+  // to that file (with its folder).
+  if (kind == tkParametric || kind == tkLookup) {
+    const auto& list = Tables.TableLists[kind];
+    const size_t current = static_cast<size_t>(std::max(form->TabIndex, 0));
+    if (current < list.size() && list[current] && !list[current]->FileName.empty()) {
+      namespace fs = std::filesystem;
+      const fs::path stored(list[current]->FileName), given(fileName);
+      if (UpperAscii(stored.stem().string()) == UpperAscii(given.stem().string()) &&
+          UpperAscii(stored.extension().string()) == UpperAscii(given.extension().string()))
+        fileName = stored.string();
+    }
+  }
+  return WriteLookupFile(fileName, kind, false, q, a, t, n, e);
+}
+
+}  // namespace
+
+void ExecuteSaveLookups(int32_t runNo) {
+  const int32_t before = Run.ErrorCode;
+  // A copy: writing a table never adds requests, but keep the loop safe.
+  const std::vector<std::pair<std::string, int32_t>> requests = Compilation.SaveLookupList;
+  for (const auto& [request, object] : requests) {
+    Run.ErrorCode = 0;
+    if (!SaveOne(runNo, request, object) && Run.ErrorCode > 0) {
+      // A request that fails is reported among the warnings and skipped.
+      AddWarning(Run.ErrorCode == msgTextInErrorText ? Run.ErrorText : MessageText(Run.ErrorCode),
+                 true);
+    }
+  }
+  Run.ErrorCode = before;
+}
 
 }  // namespace kov

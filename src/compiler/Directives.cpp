@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <filesystem>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -25,6 +27,9 @@
 #include "core/TextUtil.h"
 #include "core/Warnings.h"
 #include "core/WorkspaceState.h"
+#include "core/Services.h"
+#include "core/UserInterface.h"
+#include "tables/LookupFiles.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "units/NamedConstants.h"
@@ -442,8 +447,152 @@ void ProcessDirective(const std::string& textIn, bool& handled) {
   }
 }
 
-void ProcessOpenLookupDirective(const std::string& argument) {
-  (void)argument;  // filled in with the lookup-file reader
+namespace {
+
+// The string value of a main-program variable (created when absent: empty).
+std::string MainStringVariable(const std::string& name, bool create, bool& found) {
+  TProblemRec* saved = Workspace.CurrentProblem;
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  const int n = create ? FindOrAddVariable(name, -1, -1) : FindVarIndex(name);
+  Workspace.CurrentProblem = saved;
+  const TVariableRec* v = n > 0 ? Workspace.MainProblem->Var(n) : nullptr;
+  found = v != nullptr;
+  if (!v || !v->IsString || v->FirstUse == 0) return std::string();
+  return GetStringConstant(static_cast<int>(v->Value));
+}
+
+// The modification time of a file in seconds, 0 when it cannot be read.
+double FileDateOf(const std::string& name) {
+  std::error_code ec;
+  const auto t = std::filesystem::last_write_time(std::filesystem::path(name), ec);
+  if (ec) return 0.0;
+  return std::chrono::duration<double>(t.time_since_epoch()).count();
+}
+
+// A table of the Lookup window read from FileName whose file has not changed
+// since: its tab name. A table read from it whose file changed is closed.
+bool FindOpenLookupTable(const std::string& fileName, std::string& tableName) {
+  TTableForm* form = Tables.TableForms[tkLookup].get();
+  if (!form) return false;
+  auto& list = Tables.TableLists[tkLookup];
+  for (size_t k = 0; k < list.size(); ++k) {
+    const TTableRec* rec = list[k].get();
+    if (!rec || rec->FileName.empty() || UpperAscii(rec->FileName) != UpperAscii(fileName)) continue;
+    if (rec->FileDate != 0.0 && rec->FileDate == FileDateOf(fileName)) {
+      tableName = rec->Name;
+      return true;
+    }
+    // The file changed: its table goes and is read again.
+    form->DeleteSingleTable(static_cast<int32_t>(k) + 1);
+    if (!list.empty()) {
+      form->TabIndex = 0;
+      form->TabControl1Change();
+    } else {
+      DestroyTableForm(tkLookup);
+    }
+    return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ProcessOpenLookupDirective(const std::string& argumentIn) {
+  std::string argument = TrimBlanks(argumentIn);
+  if (argument.empty() || !Workspace.MainProblem) return;
+  // /FORMAT=name: the description of a fixed-width file.
+  std::string formatName;
+  const size_t fmt = UpperAscii(argument).find("/FORMAT");
+  if (fmt != std::string::npos) {
+    formatName = TrimBlanks(argument.substr(fmt + 7));
+    for (int k = 0; k < 2 && !formatName.empty() && formatName[0] == '='; ++k)
+      formatName = TrimBlanks(formatName.substr(1));
+    if (formatName.size() >= 2 && formatName.front() == '\'' && formatName.back() == '\'')
+      formatName = formatName.substr(1, formatName.size() - 2);
+    else if (!formatName.empty() && formatName.back() == '$') {
+      bool found = false;
+      const std::string value = MainStringVariable(formatName, false, found);
+      if (found && !value.empty()) formatName = value;
+    }
+    argument = TrimBlanks(argument.substr(0, fmt));
+  }
+  // The target variable after the file (outside single quotes).
+  std::string target;
+  {
+    bool quoted = false;
+    for (size_t k = 0; k < argument.size(); ++k) {
+      if (argument[k] == '\'') quoted = !quoted;
+      else if (!quoted && (argument[k] == ' ' || argument[k] == '\t')) {
+        target = TrimBlanks(argument.substr(k + 1));
+        argument = argument.substr(0, k);
+        break;
+      }
+    }
+    if (!(target.size() > 1 && target.back() == '$') && target.find("$[") == std::string::npos)
+      target.clear();
+  }
+  std::string fileName = argument;
+  if (!fileName.empty() && fileName[0] == '?') {
+    // The file would be chosen in a dialog; without one the compile ends.
+    Run.ErrorCode = msgCancelledByUser;
+    return;
+  }
+  if (fileName.size() >= 2 && fileName.front() == '\'' && fileName.back() == '\'')
+    fileName = fileName.substr(1, fileName.size() - 2);
+  else if ((fileName.size() > 1 && fileName.back() == '$') ||
+           fileName.find("$[") != std::string::npos) {
+    bool found = false;
+    fileName = MainStringVariable(fileName, true, found);
+  }
+  std::string tableName;
+  TTableForm* form = Tables.TableForms[tkLookup].get();
+  if (form && !fileName.empty() && UpperAscii(form->TableName) == UpperAscii(fileName)) {
+    tableName = form->TableName;  // the current table is meant by its name
+  } else if (!fileName.empty()) {
+    if (!FindOpenLookupTable(fileName, tableName)) {
+      if (!LocateFile(fileName)) {
+        SetMessageParam(1, fileName);
+        if (Run.BatchMode) {
+          Run.ErrorCode = msgFileNotFound;
+          return;
+        }
+        if (DisplayMessage(MessageText(msgFileNotFoundBrowse), 6, true) != mrYes) {
+          Run.ErrorCode = msgCancelledByUser;
+          return;
+        }
+        const std::string chosen = Services().BrowseForIncludeFile(fileName);
+        if (chosen.empty()) {
+          Run.ErrorCode = msgCancelledByUser;
+          return;
+        }
+        fileName = chosen;
+      }
+      const size_t slash = fileName.find_last_of('/');
+      if (slash != std::string::npos) AddSearchDirectory(fileName.substr(0, slash + 1));
+      const int32_t result = ReadLookupFile(fileName, formatName, true);
+      if (Run.ErrorCode > 0) return;
+      if (result != 0) {
+        SetMessageParam(1, std::to_string(result));
+        SetMessageParam(2, fileName);
+        Run.ErrorCode = msgReadFileError;
+        return;
+      }
+      if (TTableForm* lookup = Tables.TableForms[tkLookup].get()) tableName = lookup->TableName;
+    }
+  }
+  if (Run.ErrorCode <= 0 && !target.empty() && !fileName.empty()) {
+    TProblemRec* saved = Workspace.CurrentProblem;
+    Workspace.CurrentProblem = Workspace.MainProblem;
+    const int n = FindOrAddVariable(target, -1, -1);
+    if (TVariableRec* v = n > 0 ? Workspace.MainProblem->Var(n) : nullptr) {
+      const int16_t old = v->FirstUse;
+      v->Value = AddStringConstant(tableName);
+      v->FirstUse = -1;
+      v->IsString = 1;
+      if (old > 0) RemoveFromFirstUseList(n);
+    }
+    Workspace.CurrentProblem = saved;
+  }
 }
 
 }  // namespace kov
