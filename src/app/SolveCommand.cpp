@@ -5,6 +5,7 @@
 #include "app/CommandState.h"
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
+#include "compiler/DataExchange.h"
 #include "compiler/EquationRecords.h"
 #include "core/CheckedMath.h"
 #include "core/CompileStats.h"
@@ -60,10 +61,11 @@ void OfferResiduals() {
 void Tail(bool minMax) {
   const int32_t saved = Run.ErrorCode;
   Run.ErrorCode = 0;
-  if (!Run.AnimationRunning) Services().ExecuteSaveLookups(0);
+  if (!Run.AnimationRunning) ExecuteSaveLookups(0);
   if (Run.ErrorCode == 0 && Warnings.WarningsPending && Warnings.DisplayWarnings)
     Warnings.DisplayWarnings = Services().OfferWarnings();
-  if (Run.ErrorCode == 0 && saved <= 0) Services().ExecuteExports(0);
+  if (Run.ErrorCode == 0 && saved <= 0 && !Compilation.ExportList.empty())
+    ExecuteExports(0, Compilation.ExportList);
   if (!Run.AnimationRunning) {
     if ((Workspace.MinMaxDegreesOfFreedom == 0 && !minMax) ||
         (Workspace.MinMaxDegreesOfFreedom > 0 && minMax)) {

@@ -129,9 +129,11 @@ namespace kov {
   X(msgNotFound, 256)                                                  \
   X(msgNotForComplex, 261)                                             \
   X(msgComplexModeOnly, 262)                                           \
+  X(msgArrayRangeNotConstant, 265)                                     \
   X(msgCommonTooManyDimensions, 266)                                   \
   X(msgStackOverflow, 267)                                             \
   X(msgConvertArguments, 303)                                          \
+  X(msgTableMustExist, 304)                                            \
   X(msgInconsistentSet, 307)                                           \
   X(msgIntegrationVariableFixed, 309)                                  \
   X(msgPreviouslySet, 310)                                             \
@@ -169,7 +171,10 @@ namespace kov {
   X(msgInconsistentUnits, 352)                                         \
   X(msgPropertyAllocation, 353)                                        \
   X(msgFileReadError, 355)                                             \
+  X(msgReadFileError, 368)                                             \
   X(msgIntegrationOverlap, 369)                                        \
+  X(msgIllegalCharReading, 370)                                        \
+  X(msgFileNotFound, 374)                                              \
   X(msgTooManySubstances, 375)                                         \
   X(msgIllegalCharacter, 376)                                          \
   X(msgIncorrectFunctionFormat, 377)                                   \
@@ -206,6 +211,9 @@ namespace kov {
   X(msgDefaultsFileBad, 560)                                           \
   X(msgStringValFailed, 562)                                           \
   X(msgStringValSyntax, 563)                                           \
+  X(msgExportVariableNotFound, 564)                                    \
+  X(msgExportExtension, 565)                                           \
+  X(msgNotValidFileName, 566)                                          \
   X(msgIntegralTableStep, 604)                                         \
   X(msgNotIntegrationVariable, 605)                                    \
   X(msgIntegralTableVariableNotFound, 606)                             \
@@ -218,11 +226,24 @@ namespace kov {
   X(msgModuleArgumentLimit, 622)                                       \
   X(msgMixedTemperatureScales, 639)                                    \
   X(msgTemperatureRatio, 640)                                          \
+  X(msgLookupTableMissing, 643)                                        \
+  X(msgParametricTableMissing, 646)                                    \
+  X(msgDirectiveFormat, 647)                                           \
+  X(msgDirectiveTableName, 648)                                        \
+  X(msgDirectiveMainBodyOnly, 650)                                     \
   X(msgDuplicateFluidData, 651)                                        \
+  X(msgClipboardEmpty, 653)                                            \
+  X(msgEndOfData, 654)                                                 \
   X(msgUncertainArrayIndex, 661)                                       \
+  X(msgReferenceNotChangeable, 671)                                    \
+  X(msgReferenceDesignation, 672)                                      \
   X(msgBadDirective, 673)                                              \
   X(msgSmallValueForStopCriterion, 679)                                \
   X(msgResidualUnaffected, 680)                                        \
+  X(msgUnrecognizedIf, 681)                                            \
+  X(msgNoMatchingIf, 682)                                              \
+  X(msgMissingEndIfDirective, 683)                                     \
+  X(msgIfStringVariable, 684)                                          \
   X(msgSharingViolation, 692)                                          \
   X(msgChrRange, 693)                                                  \
   X(msgMissingEndDoLast, 701)                                          \
