@@ -16,6 +16,8 @@
 #include "compiler/ComplexForms.h"
 #include "compiler/Duplicate.h"
 #include "compiler/EquationRecords.h"
+#include "compiler/IntegralTable.h"
+#include "solver/Integration.h"
 #include "compiler/Modules.h"
 #include "compiler/Routines.h"
 #include "compiler/CompilerHooks.h"
@@ -863,7 +865,7 @@ void CompileText(bool showCounts, bool integralTableSetUp) {
         SortDisplayList(1, Workspace.CurrentProblem->Model.DisplayCount);
       bool ok = true;
       if (integralTableSetUp && !Compilation.DoLastPass) {
-        ok = Services().SetUpIntegralTable();
+        ok = SetUpIntegralTable();
         if (!ok) {
           Compilation.StatementStartPos = Compilation.StatementEndPos = 0;
           ShowCompileError();
@@ -873,7 +875,8 @@ void CompileText(bool showCounts, bool integralTableSetUp) {
       if (ok) {
         if (Run.CheckOnly) {
           if (showCounts) {
-            Services().AssignIntegrationSlots(Workspace.CurrentProblem);
+            int32_t integrations = 0;
+            AssignIntegrationSlots(Workspace.CurrentProblem, integrations);
             const std::string text = CompileStatsText(Workspace.CurrentProblem, 0);
             if (Run.BatchMode) {
               Run.ErrorText = text;

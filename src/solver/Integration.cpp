@@ -807,8 +807,7 @@ bool SizeIntegralTable(int32_t rows, bool clear) {
   }
   Tables.TableRows[tkIntegral] = rows;
   form->GridRows = rows + 1;
-  form->RowInfo.resize(static_cast<size_t>(form->GridRows) + 1);
-  form->RowInfoCount = form->GridRows;
+  form->ManageRowInfo();
   return true;
 }
 
