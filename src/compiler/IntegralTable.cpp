@@ -49,6 +49,14 @@ std::vector<std::string> SplitItems(const std::string& text) {
   return items;
 }
 
+// A name as the variable of that name is written (the directive's text may
+// come in upper case); Text itself when there is none.
+std::string WrittenName(const std::string& text) {
+  const int v = FindVarIndex(text);
+  const TVariableRec* r = v > 0 && Workspace.MainProblem ? Workspace.MainProblem->Var(v) : nullptr;
+  return r ? r->Name : text;
+}
+
 // Shows a warning with OK (and Cancel when asked); true when it was
 // accepted.
 bool WarningAccepted(int message, bool withCancel) {
@@ -78,7 +86,7 @@ void AddIntegralTableColumn(TIntegrationRec& r, const std::string& written, bool
   const int v = FindVarIndex(name);
   if (Run.ErrorCode > 0) return;
   if (v <= 0) {
-    SetMessageParam(1, name);
+    SetMessageParam(1, written);
     if (!WarningAccepted(msgIntegralTableVariableNotFound, true)) Run.ErrorCode = msgCancelledByUser;
     return;
   }
@@ -190,21 +198,22 @@ bool ReadOutputStep(const std::string& text, Extended& step) {
 }  // namespace
 
 bool SetUpIntegralTable() {
-  const std::string spec = Trimmed(Compilation.IntegralTableSpec);
-  if (spec.empty()) return true;
   TProblemRec* m = Workspace.MainProblem;
   if (!m) return true;
+  // The table belongs to the record the directive of this text names, to no
+  // other (a text without the directive writes no table).
+  for (TIntegrationRec& r : m->Model.Integrations) {
+    r.TableColumnCount = 0;
+    r.TableColumns.clear();
+  }
+  const std::string spec = Trimmed(Compilation.IntegralTableSpec);
+  if (spec.empty()) return true;
   TProblemRec* const saved = Workspace.CurrentProblem;
   Workspace.CurrentProblem = m;
   struct TRestore {
     TProblemRec* p;
     ~TRestore() { Workspace.CurrentProblem = p; }
   } restore{saved};
-  // A table belongs to the record this directive names, to no other.
-  for (TIntegrationRec& r : m->Model.Integrations) {
-    r.TableColumnCount = 0;
-    r.TableColumns.clear();
-  }
 
   const size_t colon = spec.find(':');
   if (colon == std::string::npos) {
@@ -221,7 +230,7 @@ bool SetUpIntegralTable() {
     return Run.ErrorCode <= 0;
   }
   if (!ReadOutputStep(stepText, step)) {
-    RejectOutputStep(stepText);
+    RejectOutputStep(WrittenName(stepText));
     return Run.ErrorCode <= 0;
   }
 
@@ -236,7 +245,7 @@ bool SetUpIntegralTable() {
       break;
     }
   if (slot == 0) {
-    SetMessageParam(1, variableName);
+    SetMessageParam(1, WrittenName(variableName));
     DisplayMessage(MessageText(msgNotIntegrationVariable), 4, false);
     Compilation.IntegralTableSpec.clear();
     return true;

@@ -152,7 +152,10 @@ void WriteIntegralTableRow(int32_t slot) {
   if (!(s > 0)) return;
   const long long t = static_cast<long long>(std::trunc(std::fabs(xLast - r.Start) / s + 1E-5L));
   long long o = static_cast<long long>(std::trunc(std::fabs(r.Current - r.Start) / s + 1E-5L)) + 1;
-  if (o - 1 == t && std::fabs(xLast - r.End) <= s / 10) ++o;
+  // The last row (at End, when the range is no whole number of steps) is
+  // written once the variable has reached End; a step taken again from an
+  // earlier point near End must not write it with that point's values.
+  if (o - 1 == t && std::fabs(r.Current - r.End) <= s * 1E-9L) ++o;
   if (o == t + 1) {
     for (int32_t k = 1; k <= cols; ++k) r.ColumnLastValues[static_cast<size_t>(k)] = current(k);
     return;

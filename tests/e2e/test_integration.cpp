@@ -1,0 +1,309 @@
+// End to end: the integral function, integration with fixed and automatic
+// step, the Integral table of $INTEGRALTABLE and INTEGRALVALUE, through the
+// batch entry that kovsolve uses. Expected values are closed forms worked by
+// hand (shown beside each case), never the program's own output.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/BatchSolve.h"
+#include "core/Records.h"
+#include "core/UserInterface.h"
+#include "core/WorkspaceState.h"
+#include "e2e/E2eSupport.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
+
+using namespace kov;
+
+namespace {
+
+long double ValueOf(const TBatchResult& r, const std::string& name) {
+  const auto v = kovtest::NumericValues(r.Output);
+  const auto it = v.find(name);
+  return it == v.end() ? -1.0e300L : it->second;
+}
+
+// The cells of one column of the Integral table, rows 1..Rows.
+std::vector<long double> IntegralColumn(int k) {
+  std::vector<long double> cells;
+  TTableForm* form = Tables.TableForms[tkIntegral].get();
+  if (!form) return cells;
+  TTableColumn* c = form->Columns.get();
+  for (int i = 1; c && i < k; ++i) c = c->Next.get();
+  if (!c) return cells;
+  for (int row = 1; row <= Tables.TableRows[tkIntegral]; ++row) cells.push_back(c->Values[row]);
+  return cells;
+}
+
+std::string IntegralHeader(int k) {
+  TTableForm* form = Tables.TableForms[tkIntegral].get();
+  TTableColumn* c = form ? form->Columns.get() : nullptr;
+  for (int i = 1; c && i < k; ++i) c = c->Next.get();
+  return c ? c->Header : std::string("(none)");
+}
+
+int IntegralColumnCount() {
+  int n = 0;
+  TTableForm* form = Tables.TableForms[tkIntegral].get();
+  for (TTableColumn* c = form ? form->Columns.get() : nullptr; c; c = c->Next.get()) ++n;
+  return n;
+}
+
+// Solves Text as a new document: the Integral table of an earlier text is gone.
+TBatchResult SolveNew(const std::string& text) {
+  DestroyTableForm(tkIntegral);
+  return kovtest::SolveFresh(text);
+}
+
+struct TClosedForm {
+  const char* text;
+  const char* variable;
+  long double expected;
+  long double relative;  // tolerance
+  const char* why;
+};
+
+}  // namespace
+
+TEST(IntegrationE2E, IntegralsAgainstClosedForms) {
+  const TClosedForm cases[] = {
+      {"y = INTEGRAL(t, t, 0, 1)", "y", 0.5L, 1e-15L, "t^2/2 at 1; trapezoids are exact for a line"},
+      {"y = INTEGRAL(t, t, 0, 1, 0.1)", "y", 0.5L, 1e-15L, "fixed step, same integral"},
+      // Trapezoids of width h over t^2 on [0, 1] overshoot by h^2/12 * (f'(1) - f'(0)) = h^2/6:
+      // 1/3 + 0.01/6 = 0.335 exactly.
+      {"y = INTEGRAL(t^2, t, 0, 1, 0.1)", "y", 0.335L, 1e-15L, "ten fixed steps of 0.1"},
+      {"y = INTEGRAL(t, t, 1, 0, 0.1)", "y", -0.5L, 1e-15L, "downward: -(1/2)"},
+      {"y = INTEGRAL(3*t^2, t, 0, 2)", "y", 8.0L, 1e-4L, "t^3 at 2, automatic step"},
+      {"y = INTEGRAL(cos(t), t, 0, 1)", "y", 0.8414709848078965L, 1e-4L, "sin(1), automatic step (radians)"},
+      {"a = 2\ny = INTEGRAL(1, t, a, 5)", "y", 3.0L, 1e-15L, "a known variable as lower limit: 5 - 2"},
+      {"y = INTEGRAL(t, t, 0, 1)\nz = INTEGRAL(t, t, 0, 1, 0.25)", "z", 0.5L, 1e-15L,
+       "two occurrences of one variable with equal limits"},
+  };
+  for (const TClosedForm& c : cases) {
+    const TBatchResult r = SolveNew(std::string("$UNITSYSTEM RAD\n") + c.text);
+    ASSERT_EQ(r.ExitCode, 0) << c.why << ": " << r.ErrorOutput;
+    const long double got = ValueOf(r, c.variable);
+    EXPECT_NEAR(static_cast<double>(got), static_cast<double>(c.expected),
+                static_cast<double>(c.relative * std::fabs(c.expected)))
+        << c.why;
+  }
+}
+
+TEST(IntegrationE2E, TheVariableEndsAtTheUpperLimit) {
+  // 0.1 does not add up to 1 exactly in binary: the last step still ends there.
+  const TBatchResult r = SolveNew("y = 1 + INTEGRAL(-y, t, 0, 1, 0.1)");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_EQ(ValueOf(r, "t"), 1.0L);
+}
+
+TEST(IntegrationE2E, FirstOrderEquationsWithAutomaticStep) {
+  // dy/dt = -y, y(0) = 1: y = exp(-t).  dy/dt = -y^2, y(0) = 1: y = 1/(1 + t).
+  // dy/dt = y*(1 - y), y(0) = 1/2 (logistic): y = 1/(1 + exp(-t)).
+  struct TOde {
+    const char* text;
+    long double atOne;
+    const char* why;
+  } cases[] = {
+      {"dydt = -y\ny = 1 + INTEGRAL(dydt, t, 0, 1)", std::exp(-1.0L), "exp(-1)"},
+      {"y = 1 + INTEGRAL(-y^2, t, 0, 1)", 0.5L, "1/(1+1)"},
+      {"dydt = y*(1 - y)\ny = 0.5 + INTEGRAL(dydt, t, 0, 1)", 1 / (1 + std::exp(-1.0L)), "logistic"},
+  };
+  for (const TOde& c : cases) {
+    const TBatchResult r = SolveNew(c.text);
+    ASSERT_EQ(r.ExitCode, 0) << c.why << ": " << r.ErrorOutput;
+    // The step control holds the error of each step near 1E-5 relative: the
+    // solution at the end is far inside 1E-4.
+    EXPECT_NEAR(static_cast<double>(ValueOf(r, "y")), static_cast<double>(c.atOne),
+                static_cast<double>(1e-4L * c.atOne))
+        << c.why;
+    EXPECT_EQ(ValueOf(r, "t"), 1.0L) << c.why;
+  }
+}
+
+TEST(IntegrationE2E, FixedStepIsTheTrapezoidRuleExactly) {
+  // With a fixed step h the integral of -y is the implicit trapezoid rule:
+  // y_(n+1) = y_n * (1 - h/2) / (1 + h/2). With h = 0.01 and 100 steps:
+  // y(1) = (0.995 / 1.005)^100.
+  const TBatchResult r = SolveNew("y = 1 + INTEGRAL(-y, t, 0, 1, 0.01)");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  const long double expected = std::pow(0.995L / 1.005L, 100);
+  EXPECT_NEAR(static_cast<double>(ValueOf(r, "y")), static_cast<double>(expected), 1e-12);
+}
+
+TEST(IntegrationE2E, AutomaticStepVariesBetweenTheStepLimits) {
+  // A row at every step (output step 0): the rows are the accepted steps.
+  // The factory settings allow 50 to 2000 steps over the range.
+  const TBatchResult r = SolveNew("$INTEGRALTABLE t:0, y\ny = 1 + INTEGRAL(-y, t, 0, 1)");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  const std::vector<long double> ts = IntegralColumn(1), ys = IntegralColumn(2);
+  ASSERT_GE(ts.size(), 51u);
+  ASSERT_LE(ts.size(), 2001u);
+  EXPECT_EQ(ts.front(), 0.0L);
+  EXPECT_EQ(ts.back(), 1.0L);
+  for (size_t k = 1; k < ts.size(); ++k) {
+    ASSERT_GT(ts[k], ts[k - 1]) << "row " << k + 1;
+    EXPECT_NEAR(static_cast<double>(ys[k]), std::exp(-static_cast<double>(ts[k])), 1e-4) << "row " << k + 1;
+  }
+  // The step grew from the first (1/2000 of the range) to the largest allowed.
+  EXPECT_LT(ts.size(), 2001u);
+}
+
+TEST(IntegrationE2E, IntegralTableRowsAtTheOutputStep) {
+  // y = t^2/2 written every 0.1 from 0 to 1: 11 rows with the columns t and y.
+  const TBatchResult r = SolveNew("$INTEGRALTABLE t:0.1, y\ny = INTEGRAL(t, t, 0, 1)");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  ASSERT_NE(Tables.TableForms[tkIntegral], nullptr);
+  EXPECT_EQ(Tables.TableRows[tkIntegral], 11);
+  EXPECT_EQ(IntegralColumnCount(), 2);
+  EXPECT_EQ(IntegralHeader(1), "t");
+  EXPECT_EQ(IntegralHeader(2), "y");
+  const std::vector<long double> ts = IntegralColumn(1), ys = IntegralColumn(2);
+  ASSERT_EQ(ts.size(), 11u);
+  for (int k = 0; k < 11; ++k) {
+    const double t = 0.1 * k;
+    EXPECT_NEAR(static_cast<double>(ts[k]), t, 1e-12) << "row " << k + 1;
+    // Rows between two steps are read off the straight line between them:
+    // with steps of at most 1/50 that is within 1E-4 of t^2/2.
+    EXPECT_NEAR(static_cast<double>(ys[k]), t * t / 2, 1e-4) << "row " << k + 1;
+  }
+  EXPECT_EQ(ys[0], 0.0L);
+}
+
+TEST(IntegrationE2E, IntegralTableOfAnOdeAgainstItsClosedForm) {
+  // y = exp(-t) every 0.25 from 0 to 2: 9 rows; columns t, y and dydt = -y.
+  const TBatchResult r = SolveNew(
+      "$INTEGRALTABLE t:0.25, y, dydt\ndydt = -y\ny = 1 + INTEGRAL(dydt, t, 0, 2)");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_EQ(Tables.TableRows[tkIntegral], 9);
+  EXPECT_EQ(IntegralColumnCount(), 3);
+  const std::vector<long double> ts = IntegralColumn(1), ys = IntegralColumn(2), ds = IntegralColumn(3);
+  ASSERT_EQ(ts.size(), 9u);
+  EXPECT_EQ(ys[0], 1.0L);
+  EXPECT_EQ(ds[0], -1.0L);
+  for (int k = 0; k < 9; ++k) {
+    EXPECT_NEAR(static_cast<double>(ts[k]), 0.25 * k, 1e-12);
+    EXPECT_NEAR(static_cast<double>(ys[k]), std::exp(-0.25 * k), 2e-4) << "row " << k + 1;
+    EXPECT_NEAR(static_cast<double>(ds[k]), -std::exp(-0.25 * k), 2e-4) << "row " << k + 1;
+  }
+}
+
+TEST(IntegrationE2E, IntegralTableStepsAndColumns) {
+  struct TCase {
+    const char* text;
+    int rows;
+    std::vector<std::string> headers;
+    const char* why;
+  } cases[] = {
+      {"dt = 0.25\n$INTEGRALTABLE t:dt, y\ny = INTEGRAL(1, t, 0, 1)", 5, {"t", "y"},
+       "the step given by a known variable"},
+      // 0.3 does not divide 1: rows at 0, .3, .6, .9 and a last one at 1.
+      {"$INTEGRALTABLE t:0.3, y\ny = INTEGRAL(1, t, 0, 1)", 5, {"t", "y"}, "a last short row"},
+      {"$INTEGRALTABLE t:0.5, Y[1..3]\nY[1] = INTEGRAL(1, t, 0, 1)\nY[2] = 2*Y[1]\nY[3] = 3*Y[1]", 3,
+       {"t", "Y[1]", "Y[2]", "Y[3]"}, "an array range adds its elements"},
+      {"$INTEGRALTABLE t:0.5, Y[2], x\nY[2] = INTEGRAL(1, t, 0, 1)\nx = t", 3, {"t", "Y[2]", "x"},
+       "an array element and a variable"},
+  };
+  for (const TCase& c : cases) {
+    const TBatchResult r = SolveNew(c.text);
+    ASSERT_EQ(r.ExitCode, 0) << c.why << ": " << r.ErrorOutput;
+    ASSERT_NE(Tables.TableForms[tkIntegral], nullptr) << c.why;
+    EXPECT_EQ(Tables.TableRows[tkIntegral], c.rows) << c.why;
+    ASSERT_EQ(IntegralColumnCount(), static_cast<int>(c.headers.size())) << c.why;
+    for (size_t k = 0; k < c.headers.size(); ++k)
+      EXPECT_EQ(IntegralHeader(static_cast<int>(k) + 1), c.headers[k]) << c.why;
+    // y = t (or Y[1] = t): every row's value is its t.
+    const std::vector<long double> ts = IntegralColumn(1), ys = IntegralColumn(2);
+    for (size_t k = 0; k < ts.size(); ++k) EXPECT_NEAR(static_cast<double>(ys[k]), static_cast<double>(ts[k]), 1e-12) << c.why;
+    EXPECT_EQ(ts.back(), 1.0L) << c.why;
+  }
+}
+
+TEST(IntegrationE2E, IntegralValueReadsTheTable) {
+  // Rows of y = t^2/2 every 0.1; between the rows at 0.5 (0.125) and 0.6
+  // (0.18) the value at 0.55 is read off the line: 0.1525. At or beyond the
+  // end it is the last value, 1/2 (with a warning for a point beyond it).
+  const TBatchResult r = SolveNew(
+      "$INTEGRALTABLE t:0.1, y\ny = INTEGRAL(t, t, 0, 1)\nv = INTEGRALVALUE(0.55, y)\n"
+      "w = INTEGRALVALUE(0.3, y)\nu = INTEGRALVALUE(1, y)");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_NEAR(static_cast<double>(ValueOf(r, "v")), 0.1525, 1e-4);
+  EXPECT_NEAR(static_cast<double>(ValueOf(r, "w")), 0.045, 1e-4);  // 0.3^2/2, a row itself
+  EXPECT_NEAR(static_cast<double>(ValueOf(r, "u")), 0.5, 1e-12);
+}
+
+TEST(IntegrationE2E, ErrorsAreReportedWithTheirMessage) {
+  struct TCase {
+    const char* text;
+    int message;
+    const char* why;
+  } cases[] = {
+      {"y = INTEGRAL(t, t, 0, 1)\nv = INTEGRALVALUE(0.5, y)", 608, "INTEGRALVALUE without the table"},
+      {"$INTEGRALTABLE t:0.1, y\ny = INTEGRAL(t, t, 0, 1)\nz = 2\nv = INTEGRALVALUE(0.5, z)", 609,
+       "a variable the table does not list"},
+      {"y = INTEGRAL(t, t, 0, 1)\nw = INTEGRAL(1, t, 0, 2)", 332, "one variable, two ranges"},
+      {"y = INTEGRAL(t, t, 0, b)\nb = 1 + y", 484, "an upper limit solved with the integral"},
+      {"y = INTEGRAL(t, t, 0)", 311, "three arguments"},
+      {"t = 0\ny = INTEGRAL(t, t, 0, 1)", 612, "an integration variable set to a value first"},
+      {"y = INTEGRAL(t, t, 0, 1)\nt = 3", 309, "an integration variable set to a value after"},
+      {"y = INTEGRAL(t, t)", 71, "the table-based form without a parametric table"},
+      {"FUNCTION f(x)\nf := INTEGRAL(x, x, 0, 1)\nEND\ny = f(2)", 255, "inside a Function"},
+      {"$INTEGRALTABLE t 0.1, y\ny = INTEGRAL(t, t, 0, 1)", 607, "no colon in the directive"},
+  };
+  for (const TCase& c : cases) {
+    const TBatchResult r = SolveNew(c.text);
+    EXPECT_EQ(r.ExitCode, 1) << c.why;
+    EXPECT_EQ(r.MessageNumber, c.message) << c.why << ": " << r.ErrorOutput;
+  }
+}
+
+TEST(IntegrationE2E, SixteenIntegrationVariablesAreTooMany) {
+  std::string text;
+  for (int k = 1; k <= 16; ++k)
+    text += "y" + std::to_string(k) + " = INTEGRAL(1, t" + std::to_string(k) + ", 0, 1)\n";
+  TBatchResult r = SolveNew(text);
+  EXPECT_EQ(r.MessageNumber, 316) << r.ErrorOutput;
+  // Fifteen are allowed: each integral of 1 over [0, 1] is 1.
+  text = text.substr(0, text.rfind("y16"));
+  r = SolveNew(text);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_NEAR(static_cast<double>(ValueOf(r, "y15")), 1.0, 1e-12);
+}
+
+TEST(IntegrationE2E, DirectiveWarningsLeaveNoTableAndTheSolveGoesOn) {
+  struct TCase {
+    const char* text;
+    const char* message;
+    const char* why;
+  } cases[] = {
+      {"$INTEGRALTABLE x:0.1, y\ny = INTEGRAL(t, t, 0, 1)\nx = 2", "x must be an integration variable",
+       "605: x is not integrated"},
+      {"$INTEGRALTABLE t:dt, y\ny = INTEGRAL(t, t, 0, 1)\ndt = y/10",
+       "dt is not a legal integration table output increment", "604: the step is not known"},
+      {"$INTEGRALTABLE t:, y\ny = INTEGRAL(t, t, 0, 1)", "? is not a legal integration table output",
+       "604: no step"},
+  };
+  for (const TCase& c : cases) {
+    HeadlessUI().RunLog.clear();
+    const TBatchResult r = SolveNew(c.text);
+    ASSERT_EQ(r.ExitCode, 0) << c.why << ": " << r.ErrorOutput;
+    EXPECT_EQ(Tables.TableForms[tkIntegral], nullptr) << c.why;
+    EXPECT_NEAR(static_cast<double>(ValueOf(r, "y")), 0.5, 1e-12) << c.why;
+    bool logged = false;
+    for (const std::string& line : HeadlessUI().RunLog)
+      if (line.find(c.message) != std::string::npos) logged = true;
+    EXPECT_TRUE(logged) << c.why;
+  }
+}
+
+TEST(IntegrationE2E, AnExpressionCannotBeATableColumn) {
+  const TBatchResult r = SolveNew("$INTEGRALTABLE t:0.1, y+1\ny = INTEGRAL(t, t, 0, 1)");
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.MessageNumber, 58) << r.ErrorOutput;
+  bool noted = false;
+  for (const std::string& line : HeadlessUI().RunLog)
+    if (line.find("only variables, not algebraic expressions") != std::string::npos) noted = true;
+  EXPECT_TRUE(noted);
+}
