@@ -10,6 +10,7 @@
 
 #include "app/BatchSolve.h"
 #include "core/Records.h"
+#include "core/Settings.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
 #include "e2e/E2eSupport.h"
@@ -306,4 +307,73 @@ TEST(IntegrationE2E, AnExpressionCannotBeATableColumn) {
   for (const std::string& line : HeadlessUI().RunLog)
     if (line.find("only variables, not algebraic expressions") != std::string::npos) noted = true;
   EXPECT_TRUE(noted);
+}
+
+TEST(IntegrationE2E, StepDoublingGrowsTheStepWhileTheErrorIsSmall) {
+  // A constant integrand has no error: every check (the factory settings
+  // check every step) takes the step again as two halves and then multiplies
+  // the step fraction by 5, up to 1/50 of the range. Worked by hand from the
+  // first fraction 1/2000:
+  //   0.0005 halved: rows at 0.00025, 0.0005; fraction 0.00125
+  //   0.00125 halved: 0.001125, 0.00175; fraction 0.003125
+  //   0.003125 halved: 0.0033125, 0.004875; fraction 0.0078125
+  //   0.0078125 halved: 0.00878125, 0.0126875; fraction 0.01953125
+  //   0.01953125 halved: 0.022453125, 0.03221875; fraction 0.02 (the cap)
+  //   0.02 halved: 0.04221875, 0.05221875; and so on in steps of 0.01.
+  const TBatchResult r = SolveNew("$INTEGRALTABLE t:0, y\ny = INTEGRAL(1, t, 0, 1)");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_NEAR(static_cast<double>(ValueOf(r, "y")), 1.0, 1e-15);
+  const std::vector<long double> ts = IntegralColumn(1), ys = IntegralColumn(2);
+  const double expected[] = {0,        0.00025,    0.0005,      0.001125,   0.00175,    0.0033125,
+                             0.004875, 0.00878125, 0.0126875,   0.022453125, 0.03221875, 0.04221875,
+                             0.05221875, 0.06221875};
+  ASSERT_GE(ts.size(), std::size(expected));
+  for (size_t k = 0; k < std::size(expected); ++k) {
+    EXPECT_NEAR(static_cast<double>(ts[k]), expected[k], 1e-15) << "row " << k + 1;
+    EXPECT_NEAR(static_cast<double>(ys[k]), expected[k], 1e-15) << "row " << k + 1;  // y = t
+  }
+  // From there on 0.01 per row: 93 rows up to 0.99221875, and a last one
+  // cut at the upper limit: 14 + 93 + 1 rows.
+  EXPECT_EQ(ts.back(), 1.0L);
+  EXPECT_EQ(ts.size(), 108u);
+}
+
+TEST(IntegrationE2E, AFixedNumberOfStepsInTheSettingsHasNoDoubling) {
+  // "Use fixed step size with 10 steps": a step 0 takes 1/10 of the range,
+  // and no step is taken twice. Trapezoids of 0.1 over t^2: 0.335 (see above).
+  StartBatchEngine(FindDataFolder(""));
+  DestroyTableForm(tkIntegral);
+  const TIntegrationSettings saved = Settings.IntegrationSettings;
+  Settings.IntegrationSettings.StepFraction = 0.1L;
+  const TBatchResult r = SolveEquationsText("$INTEGRALTABLE t:0, y\ny = INTEGRAL(t^2, t, 0, 1)", false);
+  Settings.IntegrationSettings = saved;
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_NEAR(static_cast<double>(ValueOf(r, "y")), 0.335, 1e-15);
+  const std::vector<long double> ts = IntegralColumn(1);
+  ASSERT_EQ(ts.size(), 11u);
+  for (int k = 0; k <= 10; ++k) EXPECT_NEAR(static_cast<double>(ts[k]), 0.1 * k, 1e-15) << "row " << k + 1;
+}
+
+TEST(IntegrationE2E, NestedAndSeparateIntegrations) {
+  struct TCase {
+    const char* text;
+    const char* variable;
+    double expected;
+    double tolerance;
+    const char* why;
+  } cases[] = {
+      // The inner variable y is swept over [0, 1] at every step of x:
+      // the double integral of x*y over the unit square is 1/4.
+      {"inner = INTEGRAL(x*y, y, 0, 1)\nouter = INTEGRAL(inner, x, 0, 1)", "outer", 0.25, 1e-12,
+       "a double integral"},
+      // Two variables in separate blocks are stepped one after the other:
+      // 1/2 + 9 (s^2 over [0, 3]).
+      {"a = INTEGRAL(t, t, 0, 1)\nb = a + INTEGRAL(s^2, s, 0, 3)", "b", 9.5, 1e-4,
+       "two integrations in sequence"},
+  };
+  for (const TCase& c : cases) {
+    const TBatchResult r = SolveNew(c.text);
+    ASSERT_EQ(r.ExitCode, 0) << c.why << ": " << r.ErrorOutput;
+    EXPECT_NEAR(static_cast<double>(ValueOf(r, c.variable)), c.expected, c.tolerance * c.expected) << c.why;
+  }
 }
