@@ -777,6 +777,57 @@ void SolveIntegrationBlocks() {
   if (Run.ErrorCode <= 0 && !Run.StopRequested) SolveBlocks(next, 32766);
 }
 
+void ResetTableIntegrals() {
+  TProblemRec* m = Workspace.MainProblem;
+  if (!m) return;
+  TTableForm* form = Tables.TableForms[tkParametric].get();
+  for (TEquationRec* e = m->Model.EquationList; e; e = e->Next)
+    for (TIntegralObj* o = e->Integrals; o; o = o->Next) {
+      if (!o->TableBased) continue;
+      o->Init();
+      o->TableColumn = 0;
+      o->TableColumnRec = nullptr;
+      int32_t position = 0;
+      for (TTableColumn* c = form ? form->Columns.get() : nullptr; c; c = c->Next.get()) {
+        ++position;
+        if (c->VarIndex == o->Variable) {
+          o->TableColumn = position;
+          o->TableColumnRec = c;
+          break;
+        }
+      }
+      if (o->TableColumn == 0 && Run.ErrorCode <= 0) {
+        const TVariableRec* r = m->Var(o->Variable);
+        SetMessageParam(1, r ? r->Name : std::string());
+        Run.PendingHelpContext = 107;
+        Run.ErrorCode = msgTableIntegralNeedsColumn;
+      }
+    }
+}
+
+void ResetRunIntegrals() {
+  TProblemRec* m = Workspace.MainProblem;
+  if (!m) return;
+  for (TEquationRec* e = m->Model.EquationList; e; e = e->Next)
+    for (TIntegralObj* o = e->Integrals; o; o = o->Next)
+      if (!o->TableBased) o->Init();
+}
+
+void AddTableIntegralSteps() {
+  TProblemRec* m = Workspace.MainProblem;
+  if (!m) return;
+  TProblemRec* const saved = Workspace.CurrentProblem;
+  Workspace.CurrentProblem = m;
+  for (TEquationRec* e = m->Model.EquationList; e && Run.ErrorCode <= 0; e = e->Next)
+    for (TIntegralObj* o = e->Integrals; o && Run.ErrorCode <= 0; o = o->Next) {
+      if (!o->TableBased) continue;
+      o->Sum = IntegralValue(*o);
+      o->PreviousIntegrand = o->Integrand;
+      ++o->StepsTaken;
+    }
+  Workspace.CurrentProblem = saved;
+}
+
 TTableForm* IntegralTableOf(int32_t slot) {
   TProblemRec* p = Problem();
   if (!p || p != Workspace.MainProblem || slot < 1 || slot > p->Model.IntegrationCount) return nullptr;

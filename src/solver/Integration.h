@@ -47,6 +47,16 @@ void AddStep(TIntegralObj& o, TIntegrationRec& r);
 // depend on it, then solves the blocks after them.
 void SolveIntegrationBlocks();
 
+// The integrals of Solve Table (the run loop calls them through its hooks):
+// every table-based integral of the main program starts from 0 and finds its
+// parametric-table column (ErrorCode 71 when its variable is no column);
+// every other integral starts from 0 before a run; after a successful run
+// each table-based integral takes the trapezoid from the previous run to
+// this one.
+void ResetTableIntegrals();
+void ResetRunIntegrals();
+void AddTableIntegralSteps();
+
 // The Integral table form when it exists and belongs to record Slot of the
 // main program (CurrentProblem must be the main program); else nullptr.
 TTableForm* IntegralTableOf(int32_t slot);

@@ -10,6 +10,8 @@
 
 #include "app/BatchSolve.h"
 #include "core/Records.h"
+#include "core/RunState.h"
+#include "solver/Integration.h"
 #include "core/Settings.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
@@ -376,4 +378,44 @@ TEST(IntegrationE2E, NestedAndSeparateIntegrations) {
     ASSERT_EQ(r.ExitCode, 0) << c.why << ": " << r.ErrorOutput;
     EXPECT_NEAR(static_cast<double>(ValueOf(r, c.variable)), c.expected, c.tolerance * c.expected) << c.why;
   }
+}
+
+TEST(IntegrationE2E, TheTableBasedIntegralSumsOverTheRuns) {
+  // A parametric table of three runs with t = 0, 0.5, 1 entered.
+  // (The variables are numbered as in the text with the integral below.)
+  TBatchResult r = SolveNew("y = 2*t\nt = 0.5");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  const int32_t t = 2;
+  ASSERT_EQ(Workspace.MainProblem->Var(t)->Name, "t");
+  TTableForm* table = MakeParametricTable({t}, 3, "Runs");
+  ASSERT_NE(table, nullptr);
+  for (int run = 1; run <= 3; ++run) table->SetmyCell(0, 0, 0.5L * (run - 1), run, 1, 1);
+
+  // Outside Solve Table the integral has no runs to sum over.
+  r = kovtest::SolveFresh("y = INTEGRAL(2*t, t)\nt = 0.5");
+  EXPECT_EQ(r.MessageNumber, 43) << r.ErrorOutput;
+
+  // The run loop's side: reset, then one trapezoid per run from the
+  // previous run's t. The integral of 2t over [0, 1] by trapezoids is 1
+  // exactly (the integrand is a line).
+  TIntegralObj* o = nullptr;
+  for (TEquationRec* e = Workspace.MainProblem->Model.EquationList; e && !o; e = e->Next) o = e->Integrals;
+  ASSERT_NE(o, nullptr);
+  ASSERT_EQ(o->TableBased, 1);
+  kov::Run.ErrorCode = 0;
+  Tables.FirstRun = 1;
+  Tables.LastRun = 3;
+  ResetTableIntegrals();
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
+  EXPECT_EQ(o->TableColumn, 1);
+  const long double sums[] = {0, 0.25L, 1.0L};  // 0; (0 + 1)/2 * 0.5; + (1 + 2)/2 * 0.5
+  for (int run = 1; run <= 3; ++run) {
+    kov::Run.TableRunNumber = run;
+    o->Integrand = 2 * 0.5L * (run - 1);
+    AddTableIntegralSteps();
+    ASSERT_EQ(kov::Run.ErrorCode, 0) << "run " << run;
+    EXPECT_NEAR(static_cast<double>(o->Sum), static_cast<double>(sums[run - 1]), 1e-15) << "run " << run;
+  }
+  kov::Run.TableRunNumber = 0;
+  DestroyTableForm(tkParametric);
 }
