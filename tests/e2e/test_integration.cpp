@@ -14,6 +14,7 @@
 #include "solver/Integration.h"
 #include "core/Settings.h"
 #include "core/UserInterface.h"
+#include "core/Warnings.h"
 #include "core/WorkspaceState.h"
 #include "e2e/E2eSupport.h"
 #include "tables/TableModel.h"
@@ -237,6 +238,21 @@ TEST(IntegrationE2E, IntegralValueReadsTheTable) {
   EXPECT_NEAR(static_cast<double>(ValueOf(r, "u")), 0.5, 1e-12);
 }
 
+TEST(IntegrationE2E, IntegralValueBeyondTheEndWarns) {
+  StartBatchEngine(FindDataFolder(""));
+  DestroyTableForm(tkIntegral);
+  Settings.Preferences.DisplayWarningsPref = 1;
+  const TBatchResult r = SolveEquationsText(
+      "$INTEGRALTABLE t:0.1, y\ny = INTEGRAL(t, t, 0, 1)\nq = INTEGRALVALUE(2, y)", false);
+  Settings.Preferences.DisplayWarningsPref = 0;
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_NEAR(static_cast<double>(ValueOf(r, "q")), 0.5, 1e-12);  // y at the end of the range
+  int found = 0;
+  for (const std::string& line : Warnings.WarningLines)
+    if (line.find("The value of variable y is not determined for t = 2") != std::string::npos) ++found;
+  EXPECT_EQ(found, 1);
+}
+
 TEST(IntegrationE2E, ErrorsAreReportedWithTheirMessage) {
   struct TCase {
     const char* text;
@@ -254,6 +270,8 @@ TEST(IntegrationE2E, ErrorsAreReportedWithTheirMessage) {
       {"y = INTEGRAL(t, t)", 71, "the table-based form without a parametric table"},
       {"FUNCTION f(x)\nf := INTEGRAL(x, x, 0, 1)\nEND\ny = f(2)", 255, "inside a Function"},
       {"$INTEGRALTABLE t 0.1, y\ny = INTEGRAL(t, t, 0, 1)", 607, "no colon in the directive"},
+      {"a = INTEGRAL(t, t, 0, 1) + INTEGRAL(s, s, 0, 1)\nb = INTEGRAL(2*t, t, 0, 1)", 369,
+       "a variable used twice beside another integration"},
   };
   for (const TCase& c : cases) {
     const TBatchResult r = SolveNew(c.text);
