@@ -390,6 +390,11 @@ TEST(IntegrationE2E, NestedAndSeparateIntegrations) {
       // 1/2 + 9 (s^2 over [0, 3]).
       {"a = INTEGRAL(t, t, 0, 1)\nb = a + INTEGRAL(s^2, s, 0, 3)", "b", 9.5, 1e-4,
        "two integrations in sequence"},
+      // t over [0, b] with b = 2: b^2/2 = 2, solved inside the call.
+      {"SUBPROGRAM area(b : A)\n  A = INTEGRAL(t, t, 0, b)\nEND\nCALL area(2 : z)", "z", 2.0, 1e-12,
+       "an integral in a Subprogram"},
+      {"MODULE area(b : A)\n  A = INTEGRAL(t, t, 0, b)\nEND\nCALL area(2 : z)", "z", 2.0, 1e-12,
+       "a Module with an integral is solved as a Subprogram"},
   };
   for (const TCase& c : cases) {
     const TBatchResult r = SolveNew(c.text);
