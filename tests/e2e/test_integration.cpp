@@ -442,3 +442,25 @@ TEST(IntegrationE2E, TheTableBasedIntegralSumsOverTheRuns) {
   kov::Run.TableRunNumber = 0;
   DestroyTableForm(tkParametric);
 }
+
+TEST(IntegrationE2E, TheTableTakesAtMostAThousandListedVariables) {
+  // X[1..1002] lists 1002 variables: the 1001st takes the place of the
+  // 1000th (message 417, accepted), the 1002nd is left out.
+  HeadlessUI().RunLog.clear();
+  const TBatchResult r = SolveNew(
+      "$INTEGRALTABLE t:0.5, X[1..1002]\nDUPLICATE i=1,1002\n X[i] = i*y\nEND\ny = INTEGRAL(1, t, 0, 1)");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_EQ(IntegralColumnCount(), 1001);  // t and 1000 variables
+  EXPECT_EQ(IntegralHeader(1000), "X[999]");
+  EXPECT_EQ(IntegralHeader(1001), "X[1001]");
+  bool limit = false;
+  for (const std::string& line : HeadlessUI().RunLog)
+    if (line.find("There is an upper limit of 1000 columns in the Integral table") != std::string::npos)
+      limit = true;
+  EXPECT_TRUE(limit);
+  // X[1001] = 1001 * t at t = 0, 0.5, 1.
+  const std::vector<long double> last = IntegralColumn(1001);
+  ASSERT_EQ(last.size(), 3u);
+  EXPECT_NEAR(static_cast<double>(last[1]), 500.5, 1e-9);
+  EXPECT_NEAR(static_cast<double>(last[2]), 1001.0, 1e-9);
+}
