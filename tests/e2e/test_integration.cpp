@@ -464,3 +464,18 @@ TEST(IntegrationE2E, TheTableTakesAtMostAThousandListedVariables) {
   EXPECT_NEAR(static_cast<double>(last[1]), 500.5, 1e-9);
   EXPECT_NEAR(static_cast<double>(last[2]), 1001.0, 1e-9);
 }
+
+TEST(IntegrationE2E, RowsAtEveryStepGrowTheTable) {
+  // 2000 fixed steps with a row at every step: the table starts at 1,000
+  // rows and grows by 1,000 as the rows come, then is cut to the 2001 rows
+  // written. INTEGRALVALUE finds the row of t = 0.25 among them: 0.25^2/2.
+  const TBatchResult r = SolveNew(
+      "$INTEGRALTABLE t:0, y\ny = INTEGRAL(t, t, 0, 1, 0.0005)\nv = INTEGRALVALUE(0.25, y)");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_EQ(Tables.TableRows[tkIntegral], 2001);
+  const std::vector<long double> ts = IntegralColumn(1);
+  ASSERT_EQ(ts.size(), 2001u);
+  EXPECT_NEAR(static_cast<double>(ts[1000]), 0.5, 1e-15);
+  EXPECT_EQ(ts.back(), 1.0L);
+  EXPECT_NEAR(static_cast<double>(ValueOf(r, "v")), 0.03125, 1e-15);
+}
