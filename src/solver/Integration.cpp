@@ -13,6 +13,7 @@
 #include "core/Records.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/UserInterface.h"
 #include "core/Warnings.h"
 #include "core/WorkspaceState.h"
 #include "solver/BuiltinFns.h"
@@ -253,6 +254,13 @@ void StepIntegration(int32_t i, int32_t fromBlock) {
     CheckStopRequested();
     if (Run.StopRequested) {
       if (Run.ErrorCode <= 0) Run.ErrorCode = msgCancelledByUser;
+      break;
+    }
+    // The time limit of the stop criteria bounds the stepping too (a tiny
+    // fixed step over a wide range would otherwise run for ever).
+    Solving.ElapsedSolveTime = static_cast<int32_t>((UI().TickCount() - Solving.SolveStartTime) / 1000u);
+    if (Solving.ElapsedSolveTime > Settings.StopCriteria.TimeLimit) {
+      Run.ErrorCode = msgTimeLimit;
       break;
     }
     SetValue(r.Variable, r.Current);
