@@ -123,6 +123,15 @@ bool TranslateIntegral(TNameContext& ctx, const TFunctionRec& f) {
     Run.ErrorCode = msgIntegralInRoutine;
     return true;
   }
+  // Stepping a complex problem would need the imaginary parts of the
+  // integrands and limits, which the integration does not carry.
+  if (Compilation.StatementComplexMode ||
+      (Workspace.CurrentProblem && Workspace.CurrentProblem->Model.ComplexMode)) {
+    SetMessageParam(1, "The integral function");
+    Run.PendingHelpContext = f.HelpContext;
+    Run.ErrorCode = msgNotForComplex;
+    return true;
+  }
   std::vector<std::string> args;
   int close = 0;
   if (!SplitCallArguments(*ctx.Text, ctx.Pos + static_cast<int>(ctx.Name.size()), args, close))

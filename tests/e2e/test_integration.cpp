@@ -270,6 +270,7 @@ TEST(IntegrationE2E, ErrorsAreReportedWithTheirMessage) {
       {"y = INTEGRAL(t, t)", 71, "the table-based form without a parametric table"},
       {"FUNCTION f(x)\nf := INTEGRAL(x, x, 0, 1)\nEND\ny = f(2)", 255, "inside a Function"},
       {"$INTEGRALTABLE t 0.1, y\ny = INTEGRAL(t, t, 0, 1)", 607, "no colon in the directive"},
+      {"$COMPLEX ON\ny = INTEGRAL(t, t, 0, 1)", 261, "complex mode"},
       {"a = INTEGRAL(t, t, 0, 1) + INTEGRAL(s, s, 0, 1)\nb = INTEGRAL(2*t, t, 0, 1)", 369,
        "a variable used twice beside another integration"},
   };
