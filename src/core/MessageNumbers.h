@@ -255,6 +255,7 @@ namespace kov {
   X(msgTooFewArrayValues, 751)                                         \
   X(msgTooManyArrayValues, 752)                                        \
   X(msgArrayValuesNeedBraces, 753)                                     \
+  X(msgReadOperationsAborted, 801)                                     \
   /* end of KOV_MESSAGE_NUMBERS */
 
 // Unscoped so that a name converts to the int32_t of ErrorCode and of the
