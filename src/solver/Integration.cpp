@@ -30,6 +30,9 @@ namespace {
 
 Extended SignOf(Extended x) { return x >= 0 ? 1 : -1; }
 
+// More rows than this at the output step of $INTEGRALTABLE make no table.
+constexpr Extended MaxIntegralTableRows = 1000000;
+
 TProblemRec* Problem() { return Workspace.CurrentProblem; }
 
 TIntegrationRec& Record(int32_t slot) { return Problem()->Model.Integrations[static_cast<size_t>(slot)]; }
@@ -345,7 +348,16 @@ bool PrepareIntegralTable(TIntegrationRec& r) {
     const Extended s = std::fabs(r.OutputStep);
     Extended n = std::fabs(std::round(range / s)) + 1;
     if ((n - 1) * s < range * (1 - 1E-9L)) n += 1;
-    if (!(n < 2.0e9L)) n = 2.0e9L;
+    if (!(n <= MaxIntegralTableRows)) {
+      // Rows beyond any use (and beyond memory): the table is not made.
+      const TVariableRec* x = VarOf(r.Variable);
+      SetMessageParam(1, FormatNumber(r.OutputStep, x ? x->Format : TDisplayFormat{}));
+      DisplayMessage(MessageText(msgIntegralTableStep), 4, false);
+      r.TableColumnCount = 0;
+      r.TableColumns.clear();
+      DestroyTableForm(tkIntegral);
+      return true;
+    }
     rows = std::max<int32_t>(static_cast<int32_t>(n), 2);
   }
   r.LimitsSet = 1;

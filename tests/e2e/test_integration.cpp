@@ -306,6 +306,8 @@ TEST(IntegrationE2E, DirectiveWarningsLeaveNoTableAndTheSolveGoesOn) {
        "dt is not a legal integration table output increment", "604: the step is not known"},
       {"$INTEGRALTABLE t:, y\ny = INTEGRAL(t, t, 0, 1)", "? is not a legal integration table output",
        "604: no step"},
+      {"$INTEGRALTABLE t:1E-9, y\ny = INTEGRAL(t, t, 0, 1)", "is not a legal integration table output",
+       "604: a billion rows"},
   };
   for (const TCase& c : cases) {
     HeadlessUI().RunLog.clear();
