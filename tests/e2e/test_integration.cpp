@@ -57,9 +57,9 @@ int IntegralColumnCount() {
 }
 
 // Solves Text as a new document: the Integral table of an earlier text is gone.
-TBatchResult SolveNew(const std::string& text) {
+TBatchResult SolveNew(const std::string& text, bool checkOnly = false) {
   DestroyTableForm(tkIntegral);
-  return kovtest::SolveFresh(text);
+  return kovtest::SolveFresh(text, checkOnly);
 }
 
 struct TClosedForm {
@@ -481,4 +481,13 @@ TEST(IntegrationE2E, RowsAtEveryStepGrowTheTable) {
   EXPECT_NEAR(static_cast<double>(ts[1000]), 0.5, 1e-15);
   EXPECT_EQ(ts.back(), 1.0L);
   EXPECT_NEAR(static_cast<double>(ValueOf(r, "v")), 0.03125, 1e-15);
+}
+
+TEST(IntegrationE2E, TheCheckCountsTheIntegrationVariables) {
+  // Two equations, three variables (dydt, y, t), t stepped rather than solved.
+  const TBatchResult r = SolveNew("dydt = -y\ny = 1 + INTEGRAL(dydt, t, 0, 1)", true);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_NE(r.Output.find("There are 2 equations and 3 variables with 1 variable used for integration."),
+            std::string::npos)
+      << r.Output;
 }
