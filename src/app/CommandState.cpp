@@ -8,6 +8,7 @@
 #include "core/Warnings.h"
 #include "core/WorkspaceState.h"
 #include "solver/SolveState.h"
+#include "tables/LookupFiles.h"
 #include "tables/TableState.h"
 #include "units/UnitTables.h"
 
@@ -21,6 +22,7 @@ void ResetEngineState() {
   Workspace.Reset();
   Solving.Reset();
   Tables.Reset();
+  LookupFiles.Reset();
   UnitTables.Reset();
   Program.Reset();
   Settings.Reset();

@@ -32,6 +32,7 @@
 #include "properties/FluidFactory.h"
 #include "properties/Fluid.h"
 #include "solver/ModuleCalls.h"
+#include "solver/Integration.h"
 
 namespace kov {
 
@@ -249,7 +250,15 @@ void CompileEnd(const std::string& statement) {
   TProblemRec* p = Compilation.ModuleBeingDefined;
   AdjustNameCase(TrimBlanks(statement).substr(0, 3), "END", Compilation.StatementStartPos, 4,
                  Compilation.StatementEndPos);
-  Services().AssignIntegrationSlots(p);
+  {
+    // The integration variables are numbered (the translator took them out
+    // of the unknowns already).
+    int32_t integrations = 0;
+    TProblemRec* const current = Workspace.CurrentProblem;
+    Workspace.CurrentProblem = p;
+    AssignIntegrationSlots(p, integrations);
+    Workspace.CurrentProblem = current;
+  }
   p->Model.TextEnd = Compilation.StatementStartPos;
   if (!p->Model.ColonForm) {
     // The header did not say where the outputs start: the variables left
