@@ -25,8 +25,11 @@ inline unsigned char Code(const std::string& s, int pos1) {
 
 // The hash table of problem p: allocated at its full size when missing.
 void EnsureHash(TProblemRec* p) {
-  if (p->Model.NameHash.size() < static_cast<size_t>(NameHashSlots + 1))
+  if (p->Model.NameHash.size() < static_cast<size_t>(NameHashSlots + 1)) {
     p->Model.NameHash.assign(NameHashSlots + 1, 0);
+    p->Model.NameIndex.clear();
+    p->Model.NameHashNextFree.clear();
+  }
   if (p->Model.NameHashStamps.size() < static_cast<size_t>(NameHashSlots + 1))
     p->Model.NameHashStamps.assign(NameHashSlots + 1, 0);
 }
@@ -52,13 +55,18 @@ long RawKeyHash(const std::string& key) {
   return h;
 }
 
-// Slot of key in the hash table of p (see VarHashSlot).
-int HashSlotIn(TProblemRec* p, const std::string& key) {
+// The first slot probed for a key of raw hash h.
+int HomeSlot(long h) { return static_cast<int>(std::labs(h % NameHashSlots)) + 1; }
+
+// Slot of key in the hash table of p found by probing the table itself (see
+// VarHashSlot). The compiler looks names up through the index below; this
+// walk is the reference it must agree with.
+int ProbeSlotIn(TProblemRec* p, const std::string& key) {
   EnsureHash(p);
   if (key.empty()) return 0;
   const long h = RawKeyHash(key);
   const int32_t stamp = static_cast<int32_t>(h);
-  int slot = static_cast<int>(std::labs(h % NameHashSlots)) + 1;
+  int slot = HomeSlot(h);
   // Names like X1..X10000 share long runs of slots; the hash value stored
   // beside each slot passes over the other names of a run without reading
   // their records.
@@ -74,11 +82,73 @@ int HashSlotIn(TProblemRec* p, const std::string& key) {
   return 0;  // no empty slot left (only possible with many deleted slots)
 }
 
+// The slot hashing leaves names in says nothing about a name's letters
+// (10,000 names X[i] share some 31 hash values), so looking a name up by
+// probing compares it with hundreds of others. The index hashes the whole key
+// to its slot; the slots themselves stay exactly where probing puts them.
+// Result: the key's slot, 0 when the key is not in the index, -1 when the
+// index entry no longer matches the table (then the table is probed).
+int IndexedSlot(TProblemRec* p, const std::string& key) {
+  const auto it = p->Model.NameIndex.find(key);
+  if (it == p->Model.NameIndex.end()) return 0;
+  const int slot = it->second;
+  if (slot >= 1 && slot <= NameHashSlots) {
+    const int v = p->Model.NameHash[static_cast<size_t>(slot)];
+    const TVariableRec* r = v > 0 ? p->Var(v) : nullptr;
+    if (r && r->Key == key) return slot;
+  }
+  p->Model.NameIndex.erase(it);
+  return -1;
+}
+
+// The first empty slot at or after Start in probing order (wrapping), 0 when
+// there is none. Slots only ever go from empty to taken until the table is
+// cleared, so each slot remembers how far on the run of taken slots after it
+// reaches (path compression): filling a table of long runs stays linear.
+int FirstEmptySlotFrom(TProblemRec* p, int start) {
+  std::vector<int16_t>& next = p->Model.NameHashNextFree;
+  if (next.size() < static_cast<size_t>(NameHashSlots + 1)) next.assign(NameHashSlots + 1, 0);
+  const auto step = [&](int s) {
+    const int t = next[static_cast<size_t>(s)];
+    return t != 0 ? t : (s >= NameHashSlots ? 1 : s + 1);
+  };
+  int slot = start;
+  int jumps = 0;
+  while (p->Model.NameHash[static_cast<size_t>(slot)] != 0) {
+    if (++jumps > NameHashSlots) return 0;
+    slot = step(slot);
+  }
+  for (int s = start; s != slot && jumps-- > 0;) {
+    const int t = step(s);
+    next[static_cast<size_t>(s)] = static_cast<int16_t>(slot);
+    s = t;
+  }
+  return slot;
+}
+
+// Slot of key in the hash table of p (see VarHashSlot).
+int HashSlotIn(TProblemRec* p, const std::string& key) {
+  EnsureHash(p);
+  if (key.empty()) return 0;
+  const int slot = IndexedSlot(p, key);
+  if (slot > 0) return slot;
+  if (slot < 0) return ProbeSlotIn(p, key);
+  return FirstEmptySlotFrom(p, HomeSlot(RawKeyHash(key)));
+}
+
 int FindIn(TProblemRec* p, const std::string& key) {
-  const int slot = HashSlotIn(p, key);
-  if (slot <= 0) return 0;
-  const int v = p->Model.NameHash[static_cast<size_t>(slot)];
-  return v > 0 ? v : 0;
+  EnsureHash(p);
+  if (key.empty()) return 0;
+  int slot = IndexedSlot(p, key);
+  if (slot == 0) return 0;
+  if (slot < 0) {
+    slot = ProbeSlotIn(p, key);
+    if (slot <= 0) return 0;
+    const int v = p->Model.NameHash[static_cast<size_t>(slot)];
+    if (v > 0) p->Model.NameIndex[key] = static_cast<int16_t>(slot);
+    return v > 0 ? v : 0;
+  }
+  return p->Model.NameHash[static_cast<size_t>(slot)];
 }
 
 // The part of an upper-case name before its first "[".
@@ -158,7 +228,7 @@ void EnsureVariableArrays(TProblemRec* p) {
 
 int VarHashSlot(const std::string& key) {
   if (!Workspace.CurrentProblem) return 0;
-  return HashSlotIn(Workspace.CurrentProblem, key);
+  return ProbeSlotIn(Workspace.CurrentProblem, key);
 }
 
 int FindVarIndex(const std::string& name) {
@@ -280,6 +350,7 @@ void AddVariable(const std::string& name) {
   if (slot > 0) {
     p->Model.NameHash[static_cast<size_t>(slot)] = static_cast<int16_t>(n);
     p->Model.NameHashStamps[static_cast<size_t>(slot)] = static_cast<int32_t>(RawKeyHash(key));
+    p->Model.NameIndex[key] = static_cast<int16_t>(slot);
   }
   r->RenumberWord = r->FirstBlock = r->CommonLink = 0;
   r->ScreenRect = TRect16{};

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/Globals.h"
@@ -194,6 +195,11 @@ struct TProblemModel {
   std::vector<std::unique_ptr<TVariableRec>> Variables;
   std::vector<int16_t> NameHash;             // [1..16000]; 0 empty, < 0 deleted
   std::vector<int32_t> NameHashStamps;       // the key hash of each filled slot (VarTable)
+  // Look-up index of NameHash kept by VarTable (whole-key hash: key -> slot)
+  // and, per slot, the slot from which to look on for an empty one (0: the
+  // next slot). Cleared together with NameHash.
+  std::unordered_map<std::string, int16_t> NameIndex;
+  std::vector<int16_t> NameHashNextFree;
   // Equations: the chain, and the owner of every record linked in it.
   TEquationRec* EquationList = nullptr;
   TRecordStore<TEquationRec> Equations;

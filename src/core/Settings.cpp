@@ -439,6 +439,8 @@ void InitMainProblem() {
   p->Model.DisplayCount = 0;
   p->Model.Private = 0;
   p->Model.NameHash.assign(NameHashSlots + 1, 0);
+  p->Model.NameIndex.clear();
+  p->Model.NameHashNextFree.clear();
   p->Model.ComplexMode = Settings.Preferences.ComplexDefault;
 }
 
