@@ -384,6 +384,7 @@ void ResetPassState() {
   Compilation.DiagramStatementsOpen = false;
   Compilation.QueuedTexts.clear();
   ResetDuplicateState();
+  Compilation.CompiledWords = 0;
   Workspace.MainProblem->Work.BlocksDone = 0;
   // Every problem: per-compile counters; unless it is a library problem (or
   // the $DOLAST pass runs), its lists and first-use positions start empty and
