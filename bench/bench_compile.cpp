@@ -114,11 +114,11 @@ std::string ChainText(int n) {
 
 void BM_CheckChain(benchmark::State& state) { Check(state, ChainText(static_cast<int>(state.range(0)))); }
 
-// The loop's own compile without substitution takes one name of the table:
-// N - 1 variables, so that N = 12,000 fits.
+// The loop's own compile without substitution enters its three subscripted
+// names into the table: N - 3 variables, so that N = 12,000 fits.
 void BM_CheckChainDuplicate(benchmark::State& state) {
-  const std::string n = std::to_string(state.range(0) - 3);
-  const std::string end = std::to_string(state.range(0) - 2);
+  const std::string n = std::to_string(state.range(0) - 5);
+  const std::string end = std::to_string(state.range(0) - 4);
   Check(state, "x[0] = 0\nx[" + end + "] = 0\nDUPLICATE i=1," + n +
                    "\nx[i]^3 + 2*x[i] - 0.5*x[i-1] - 0.5*x[i+1] = 1\nEND\n");
 }
