@@ -28,6 +28,7 @@ void EnsureHash(TProblemRec* p) {
   if (p->Model.NameHash.size() < static_cast<size_t>(NameHashSlots + 1)) {
     p->Model.NameHash.assign(NameHashSlots + 1, 0);
     p->Model.NameIndex.clear();
+    p->Model.NameIndexCount = 0;
     p->Model.NameHashNextFree.clear();
   }
   if (p->Model.NameHashStamps.size() < static_cast<size_t>(NameHashSlots + 1))
@@ -86,19 +87,64 @@ int ProbeSlotIn(TProblemRec* p, const std::string& key) {
 // (10,000 names X[i] share some 31 hash values), so looking a name up by
 // probing compares it with hundreds of others. The index hashes the whole key
 // to its slot; the slots themselves stay exactly where probing puts them.
-// Result: the key's slot, 0 when the key is not in the index, -1 when the
-// index entry no longer matches the table (then the table is probed).
-int IndexedSlot(TProblemRec* p, const std::string& key) {
-  const auto it = p->Model.NameIndex.find(key);
-  if (it == p->Model.NameIndex.end()) return 0;
-  const int slot = it->second;
-  if (slot >= 1 && slot <= NameHashSlots) {
+constexpr size_t NameIndexSize = 32768;  // a power of two, twice the slots
+
+uint32_t WholeKeyHash(const std::string& key) {
+  uint32_t h = 2166136261u;  // FNV-1a, then a final mix for the low bits
+  for (const char c : key) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  h ^= h >> 16;
+  h *= 0x85ebca6bu;
+  h ^= h >> 13;
+  return h;
+}
+
+void IndexInsert(TProblemRec* p, const std::string& key, int slot);
+
+// Enters every filled slot into a fresh index (also when stale entries have
+// piled up).
+void RebuildIndex(TProblemRec* p) {
+  p->Model.NameIndex.assign(NameIndexSize, TNameIndexEntry{});
+  p->Model.NameIndexCount = 0;
+  for (int slot = 1; slot <= NameHashSlots; ++slot) {
     const int v = p->Model.NameHash[static_cast<size_t>(slot)];
     const TVariableRec* r = v > 0 ? p->Var(v) : nullptr;
-    if (r && r->Key == key) return slot;
+    if (r) IndexInsert(p, r->Key, slot);
   }
-  p->Model.NameIndex.erase(it);
-  return -1;
+}
+
+void IndexInsert(TProblemRec* p, const std::string& key, int slot) {
+  std::vector<TNameIndexEntry>& index = p->Model.NameIndex;
+  if (index.size() != NameIndexSize) {
+    index.assign(NameIndexSize, TNameIndexEntry{});
+    p->Model.NameIndexCount = 0;
+  }
+  if (static_cast<size_t>(p->Model.NameIndexCount) >= NameIndexSize * 3 / 4) {
+    RebuildIndex(p);  // enters the slot of key too when it is filled
+    return;
+  }
+  const uint32_t h = WholeKeyHash(key);
+  size_t i = h & (NameIndexSize - 1);
+  while (index[i].Slot != 0) i = (i + 1) & (NameIndexSize - 1);
+  index[i] = TNameIndexEntry{h, static_cast<int16_t>(slot)};
+  ++p->Model.NameIndexCount;
+}
+
+// The key's slot, 0 when the key is not in the index, -1 when an entry of
+// its hash no longer matches the table (then the table is probed).
+int IndexedSlot(TProblemRec* p, const std::string& key) {
+  const std::vector<TNameIndexEntry>& index = p->Model.NameIndex;
+  if (index.size() != NameIndexSize) return 0;
+  const uint32_t h = WholeKeyHash(key);
+  bool mismatch = false;
+  for (size_t i = h & (NameIndexSize - 1);; i = (i + 1) & (NameIndexSize - 1)) {
+    const TNameIndexEntry& e = index[i];
+    if (e.Slot == 0) return mismatch ? -1 : 0;
+    if (e.Hash != h) continue;
+    const int v = e.Slot <= NameHashSlots ? p->Model.NameHash[static_cast<size_t>(e.Slot)] : 0;
+    const TVariableRec* r = v > 0 ? p->Var(v) : nullptr;
+    if (r && r->Key == key) return e.Slot;
+    mismatch = true;  // another key of the same hash, or a stale entry
+  }
 }
 
 // The first empty slot at or after Start in probing order (wrapping), 0 when
@@ -145,7 +191,7 @@ int FindIn(TProblemRec* p, const std::string& key) {
     slot = ProbeSlotIn(p, key);
     if (slot <= 0) return 0;
     const int v = p->Model.NameHash[static_cast<size_t>(slot)];
-    if (v > 0) p->Model.NameIndex[key] = static_cast<int16_t>(slot);
+    if (v > 0) IndexInsert(p, key, slot);
     return v > 0 ? v : 0;
   }
   return p->Model.NameHash[static_cast<size_t>(slot)];
@@ -350,7 +396,7 @@ void AddVariable(const std::string& name) {
   if (slot > 0) {
     p->Model.NameHash[static_cast<size_t>(slot)] = static_cast<int16_t>(n);
     p->Model.NameHashStamps[static_cast<size_t>(slot)] = static_cast<int32_t>(RawKeyHash(key));
-    p->Model.NameIndex[key] = static_cast<int16_t>(slot);
+    IndexInsert(p, key, slot);
   }
   r->RenumberWord = r->FirstBlock = r->CommonLink = 0;
   r->ScreenRect = TRect16{};

@@ -98,6 +98,7 @@ void ClearProblemVariables(TProblemRec* p) {
   p->Model.VariableCount = p->Model.DisplayCount = p->Work.UnknownCount = 0;
   std::fill(p->Model.NameHash.begin(), p->Model.NameHash.end(), 0);
   p->Model.NameIndex.clear();
+  p->Model.NameIndexCount = 0;
   p->Model.NameHashNextFree.clear();
 }
 
