@@ -142,7 +142,8 @@ void ProcessDirective(const std::string& text, bool& handled) {
 // Headers of routines, Modules, DUPLICATE and END are compiled by later
 // versions; until then they are reported instead of failing as equations.
 bool RecogniseLaterStatement(const std::string& text) {
-  const std::string u = UpperAscii(text);
+  // The words below are tested at the start only: 16 characters decide.
+  const std::string u = UpperAscii(text.substr(0, 16));
   auto word = [&](const char* w) {
     const size_t n = std::char_traits<char>::length(w);
     return u.compare(0, n, w) == 0 &&
