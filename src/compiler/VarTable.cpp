@@ -1,5 +1,6 @@
 #include "compiler/VarTable.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <string_view>
@@ -87,7 +88,10 @@ int ProbeSlotIn(TProblemRec* p, const std::string& key) {
 // (10,000 names X[i] share some 31 hash values), so looking a name up by
 // probing compares it with hundreds of others. The index hashes the whole key
 // to its slot; the slots themselves stay exactly where probing puts them.
-constexpr size_t NameIndexSize = 32768;  // a power of two, twice the slots
+// The index starts small (a Module has a few names) and doubles when three
+// quarters are taken, up to twice the slots.
+constexpr size_t FirstNameIndexSize = 1024;
+constexpr size_t LargestNameIndexSize = 32768;
 
 uint32_t WholeKeyHash(const std::string& key) {
   uint32_t h = 2166136261u;  // FNV-1a, then a final mix for the low bits
@@ -98,45 +102,50 @@ uint32_t WholeKeyHash(const std::string& key) {
   return h;
 }
 
-void IndexInsert(TProblemRec* p, const std::string& key, int slot);
+void PutIndexEntry(TProblemRec* p, uint32_t h, int slot) {
+  std::vector<TNameIndexEntry>& index = p->Model.NameIndex;
+  const size_t mask = index.size() - 1;
+  size_t i = h & mask;
+  while (index[i].Slot != 0) i = (i + 1) & mask;
+  index[i] = TNameIndexEntry{h, static_cast<int16_t>(slot)};
+  ++p->Model.NameIndexCount;
+}
 
-// Enters every filled slot into a fresh index (also when stale entries have
-// piled up).
-void RebuildIndex(TProblemRec* p) {
-  p->Model.NameIndex.assign(NameIndexSize, TNameIndexEntry{});
+// Enters every filled slot into a fresh index of Size entries (stale entries
+// drop out).
+void RebuildIndex(TProblemRec* p, size_t size) {
+  p->Model.NameIndex.assign(size, TNameIndexEntry{});
   p->Model.NameIndexCount = 0;
   for (int slot = 1; slot <= NameHashSlots; ++slot) {
     const int v = p->Model.NameHash[static_cast<size_t>(slot)];
     const TVariableRec* r = v > 0 ? p->Var(v) : nullptr;
-    if (r) IndexInsert(p, r->Key, slot);
+    if (r) PutIndexEntry(p, WholeKeyHash(r->Key), slot);
   }
 }
 
+// Enters key at its (filled) slot.
 void IndexInsert(TProblemRec* p, const std::string& key, int slot) {
   std::vector<TNameIndexEntry>& index = p->Model.NameIndex;
-  if (index.size() != NameIndexSize) {
-    index.assign(NameIndexSize, TNameIndexEntry{});
+  if (index.empty()) {
+    index.assign(FirstNameIndexSize, TNameIndexEntry{});
     p->Model.NameIndexCount = 0;
   }
-  if (static_cast<size_t>(p->Model.NameIndexCount) >= NameIndexSize * 3 / 4) {
-    RebuildIndex(p);  // enters the slot of key too when it is filled
+  if (static_cast<size_t>(p->Model.NameIndexCount) + 1 > index.size() * 3 / 4) {
+    RebuildIndex(p, std::min(index.size() * 2, LargestNameIndexSize));  // the new slot too
     return;
   }
-  const uint32_t h = WholeKeyHash(key);
-  size_t i = h & (NameIndexSize - 1);
-  while (index[i].Slot != 0) i = (i + 1) & (NameIndexSize - 1);
-  index[i] = TNameIndexEntry{h, static_cast<int16_t>(slot)};
-  ++p->Model.NameIndexCount;
+  PutIndexEntry(p, WholeKeyHash(key), slot);
 }
 
 // The key's slot, 0 when the key is not in the index, -1 when an entry of
 // its hash no longer matches the table (then the table is probed).
 int IndexedSlot(TProblemRec* p, const std::string& key) {
   const std::vector<TNameIndexEntry>& index = p->Model.NameIndex;
-  if (index.size() != NameIndexSize) return 0;
+  if (index.empty()) return 0;
+  const size_t mask = index.size() - 1;
   const uint32_t h = WholeKeyHash(key);
   bool mismatch = false;
-  for (size_t i = h & (NameIndexSize - 1);; i = (i + 1) & (NameIndexSize - 1)) {
+  for (size_t i = h & mask;; i = (i + 1) & mask) {
     const TNameIndexEntry& e = index[i];
     if (e.Slot == 0) return mismatch ? -1 : 0;
     if (e.Hash != h) continue;
