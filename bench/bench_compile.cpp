@@ -7,6 +7,11 @@
 //   DUPLICATE loop:        x[i] = i for i = 1..N as a loop, against the same
 //                          N statements written out (the loop must cost no
 //                          more than its copies)
+//   chain:                 x[i]^3 + 2*x[i] - 0.5*x[i-1] - 0.5*x[i+1] = 1 on N
+//                          lines, and the same as a DUPLICATE loop (checked
+//                          only: compile time, which must grow like N)
+//   independent:           x_i + 0.1*x_i^2 = i on N lines
+//   dense:                 N equations of N terms each
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -95,8 +100,55 @@ void BM_CheckWrittenOut(benchmark::State& state) {
   Check(state, text);
 }
 
+// The tridiagonal chain written out; the end values are constants.
+std::string ChainText(int n) {
+  std::string text;
+  for (int i = 1; i <= n; ++i) {
+    const std::string x = "x[" + std::to_string(i) + "]";
+    const std::string before = i > 1 ? "x[" + std::to_string(i - 1) + "]" : "0";
+    const std::string after = i < n ? "x[" + std::to_string(i + 1) + "]" : "0";
+    text += x + "^3 + 2*" + x + " - 0.5*" + before + " - 0.5*" + after + " = 1\n";
+  }
+  return text;
+}
+
+void BM_CheckChain(benchmark::State& state) { Check(state, ChainText(static_cast<int>(state.range(0)))); }
+
+// The loop's own compile without substitution enters its three subscripted
+// names into the table: N - 3 variables, so that N = 12,000 fits.
+void BM_CheckChainDuplicate(benchmark::State& state) {
+  const std::string n = std::to_string(state.range(0) - 5);
+  const std::string end = std::to_string(state.range(0) - 4);
+  Check(state, "x[0] = 0\nx[" + end + "] = 0\nDUPLICATE i=1," + n +
+                   "\nx[i]^3 + 2*x[i] - 0.5*x[i-1] - 0.5*x[i+1] = 1\nEND\n");
+}
+
+void BM_CheckIndependent(benchmark::State& state) {
+  std::string text;
+  for (int i = 1; i <= state.range(0); ++i) {
+    const std::string x = "x_" + std::to_string(i);
+    text += x + " + 0.1*" + x + "^2 = " + std::to_string(i) + "\n";
+  }
+  Check(state, text);
+}
+
+void BM_CheckDense(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::string text;
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n; ++j)
+      text += (j > 1 ? " + " : "") + std::string(i == j ? "1.0" : "0.01") + "*x[" + std::to_string(j) + "]";
+    text += " = " + std::to_string(i) + "\n";
+  }
+  Check(state, text);
+}
+
 }  // namespace
 
+BENCHMARK(BM_CheckChain)->Arg(1000)->Arg(10000)->Arg(12000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckChainDuplicate)->Arg(1000)->Arg(10000)->Arg(12000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckIndependent)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckDense)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadManyLines)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadManyStatementsOnOneLine)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckArrayRecurrence)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -97,7 +97,8 @@ std::string LeadOf(const std::string& buf, size_t off) {
 // Headers of routines, Modules, DUPLICATE and END are compiled by later
 // versions; until then they are reported instead of failing as equations.
 bool RecogniseLaterStatement(const std::string& text) {
-  const std::string u = UpperAscii(text);
+  // The words below are tested at the start only: 16 characters decide.
+  const std::string u = UpperAscii(text.substr(0, 16));
   auto word = [&](const char* w) {
     const size_t n = std::char_traits<char>::length(w);
     return u.compare(0, n, w) == 0 &&
@@ -344,6 +345,7 @@ void ResetPassState() {
   Compilation.DiagramStatementsOpen = false;
   Compilation.QueuedTexts.clear();
   ResetDuplicateState();
+  Compilation.CompiledWords = 0;
   Workspace.MainProblem->Work.BlocksDone = 0;
   // Every problem: per-compile counters; unless it is a library problem (or
   // the $DOLAST pass runs), its lists and first-use positions start empty and

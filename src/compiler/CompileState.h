@@ -27,6 +27,11 @@ namespace kov {
 
 class TFluid;
 
+// The compiled equations of one pass may take this many 4-byte words (some
+// 200 MB). A problem at the variable limit with a hundred-term sum in every
+// equation needs about a fifth of it (a term takes some 9 to 12 words).
+constexpr int64_t MaxCompiledWords = 50'000'000;
+
 // Index of the compiled-equation cache: records by text in chain order, and
 // the predecessor of each record so that one can be taken out in constant time.
 struct TCacheIndex {
@@ -272,6 +277,12 @@ struct TCompileState {
   int64_t DuplicateCopiesMade = 0;
   int64_t DuplicatePassesRun = 0;
   int DuplicateBoundNesting = 0;
+  // Size of the equations compiled in this pass, in 4-byte words (each code
+  // word, four for each constant), and the size at which the pass stops with
+  // message 75: copies of a long SUM would otherwise run for minutes and take
+  // gigabytes before anything is solved. Tests lower the limit.
+  int64_t CompiledWords = 0;
+  int64_t CompiledWordLimit = MaxCompiledWords;
 
   // ---- User routines (Function, Procedure)
   // "FuncProc " + index for each header, in text order.

@@ -611,6 +611,17 @@ void ExpandDuplicate(TDuplicateRec* r) {
 }
 
 bool CompileDuplicateStatement(const std::string& statement) {
+  // Outside a loop only a DUPLICATE header concerns this handler: every other
+  // statement passes on without the copies below.
+  if (!Compilation.CurrentDuplicate) {
+    const size_t a = statement.find_first_not_of(" \t");
+    if (a == std::string::npos || statement.size() - a < 9) return false;
+    for (size_t k = 0; k < 9; ++k) {
+      char c = statement[a + k];
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      if (c != "DUPLICATE"[k]) return false;
+    }
+  }
   const std::string text = TrimBlanks(statement);
   const std::string upper = UpperAscii(text);
 

@@ -858,6 +858,20 @@ void AssignConstantStatement() {
   }
 }
 
+namespace {
+
+// Adds the size of the equation just made to the pass's total; past the
+// limit the statement fails with message 75 before the memory runs out.
+void CountCompiledSize() {
+  const TEquationRec* e = Workspace.CurrentEquation;
+  if (!e || Compilation.DetachedCompile || Run.ErrorCode > 0) return;
+  Compilation.CompiledWords +=
+      static_cast<int64_t>(e->Code.size()) + 4 * static_cast<int64_t>(e->Constants.size());
+  if (Compilation.CompiledWords > Compilation.CompiledWordLimit) Run.ErrorCode = msgOutOfMemory;
+}
+
+}  // namespace
+
 void TranslateEquation(std::string& text, int textPos, int endPos, int lineNumber,
                        bool generated) {
   FreePendingCallRecords();
@@ -903,6 +917,7 @@ void TranslateEquation(std::string& text, int textPos, int endPos, int lineNumbe
     Run.ErrorCode = 0;
     return;
   }
+  CountCompiledSize();
   if (Run.ErrorCode > 0 && Workspace.CurrentEquation) Workspace.CurrentEquation->Solved = 0;
   AssignConstantStatement();
 }

@@ -1,5 +1,6 @@
 #include "compiler/VarTable.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <string_view>
@@ -25,8 +26,12 @@ inline unsigned char Code(const std::string& s, int pos1) {
 
 // The hash table of problem p: allocated at its full size when missing.
 void EnsureHash(TProblemRec* p) {
-  if (p->Model.NameHash.size() < static_cast<size_t>(NameHashSlots + 1))
+  if (p->Model.NameHash.size() < static_cast<size_t>(NameHashSlots + 1)) {
     p->Model.NameHash.assign(NameHashSlots + 1, 0);
+    p->Model.NameIndex.clear();
+    p->Model.NameIndexCount = 0;
+    p->Model.NameHashNextFree.clear();
+  }
   if (p->Model.NameHashStamps.size() < static_cast<size_t>(NameHashSlots + 1))
     p->Model.NameHashStamps.assign(NameHashSlots + 1, 0);
 }
@@ -52,13 +57,18 @@ long RawKeyHash(const std::string& key) {
   return h;
 }
 
-// Slot of key in the hash table of p (see VarHashSlot).
-int HashSlotIn(TProblemRec* p, const std::string& key) {
+// The first slot probed for a key of raw hash h.
+int HomeSlot(long h) { return static_cast<int>(std::labs(h % NameHashSlots)) + 1; }
+
+// Slot of key in the hash table of p found by probing the table itself (see
+// VarHashSlot). The compiler looks names up through the index below; this
+// walk is the reference it must agree with.
+int ProbeSlotIn(TProblemRec* p, const std::string& key) {
   EnsureHash(p);
   if (key.empty()) return 0;
   const long h = RawKeyHash(key);
   const int32_t stamp = static_cast<int32_t>(h);
-  int slot = static_cast<int>(std::labs(h % NameHashSlots)) + 1;
+  int slot = HomeSlot(h);
   // Names like X1..X10000 share long runs of slots; the hash value stored
   // beside each slot passes over the other names of a run without reading
   // their records.
@@ -74,11 +84,126 @@ int HashSlotIn(TProblemRec* p, const std::string& key) {
   return 0;  // no empty slot left (only possible with many deleted slots)
 }
 
+// The slot hashing leaves names in says nothing about a name's letters
+// (10,000 names X[i] share some 31 hash values), so looking a name up by
+// probing compares it with hundreds of others. The index hashes the whole key
+// to its slot; the slots themselves stay exactly where probing puts them.
+// The index starts small (a Module has a few names) and doubles when three
+// quarters are taken, up to twice the slots.
+constexpr size_t FirstNameIndexSize = 1024;
+constexpr size_t LargestNameIndexSize = 32768;
+
+uint32_t WholeKeyHash(const std::string& key) {
+  uint32_t h = 2166136261u;  // FNV-1a, then a final mix for the low bits
+  for (const char c : key) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  h ^= h >> 16;
+  h *= 0x85ebca6bu;
+  h ^= h >> 13;
+  return h;
+}
+
+void PutIndexEntry(TProblemRec* p, uint32_t h, int slot) {
+  std::vector<TNameIndexEntry>& index = p->Model.NameIndex;
+  const size_t mask = index.size() - 1;
+  size_t i = h & mask;
+  while (index[i].Slot != 0) i = (i + 1) & mask;
+  index[i] = TNameIndexEntry{h, static_cast<int16_t>(slot)};
+  ++p->Model.NameIndexCount;
+}
+
+// Enters every filled slot into a fresh index of Size entries (stale entries
+// drop out).
+void RebuildIndex(TProblemRec* p, size_t size) {
+  p->Model.NameIndex.assign(size, TNameIndexEntry{});
+  p->Model.NameIndexCount = 0;
+  for (int slot = 1; slot <= NameHashSlots; ++slot) {
+    const int v = p->Model.NameHash[static_cast<size_t>(slot)];
+    const TVariableRec* r = v > 0 ? p->Var(v) : nullptr;
+    if (r) PutIndexEntry(p, WholeKeyHash(r->Key), slot);
+  }
+}
+
+// Enters key at its (filled) slot.
+void IndexInsert(TProblemRec* p, const std::string& key, int slot) {
+  std::vector<TNameIndexEntry>& index = p->Model.NameIndex;
+  if (index.empty()) {
+    index.assign(FirstNameIndexSize, TNameIndexEntry{});
+    p->Model.NameIndexCount = 0;
+  }
+  if (static_cast<size_t>(p->Model.NameIndexCount) + 1 > index.size() * 3 / 4) {
+    RebuildIndex(p, std::min(index.size() * 2, LargestNameIndexSize));  // the new slot too
+    return;
+  }
+  PutIndexEntry(p, WholeKeyHash(key), slot);
+}
+
+// The key's slot, 0 when the key is not in the index, -1 when an entry of
+// its hash no longer matches the table (then the table is probed).
+int IndexedSlot(TProblemRec* p, const std::string& key) {
+  const std::vector<TNameIndexEntry>& index = p->Model.NameIndex;
+  if (index.empty()) return 0;
+  const size_t mask = index.size() - 1;
+  const uint32_t h = WholeKeyHash(key);
+  bool mismatch = false;
+  for (size_t i = h & mask;; i = (i + 1) & mask) {
+    const TNameIndexEntry& e = index[i];
+    if (e.Slot == 0) return mismatch ? -1 : 0;
+    if (e.Hash != h) continue;
+    const int v = e.Slot <= NameHashSlots ? p->Model.NameHash[static_cast<size_t>(e.Slot)] : 0;
+    const TVariableRec* r = v > 0 ? p->Var(v) : nullptr;
+    if (r && r->Key == key) return e.Slot;
+    mismatch = true;  // another key of the same hash, or a stale entry
+  }
+}
+
+// The first empty slot at or after Start in probing order (wrapping), 0 when
+// there is none. Slots only ever go from empty to taken until the table is
+// cleared, so each slot remembers how far on the run of taken slots after it
+// reaches (path compression): filling a table of long runs stays linear.
+int FirstEmptySlotFrom(TProblemRec* p, int start) {
+  std::vector<int16_t>& next = p->Model.NameHashNextFree;
+  if (next.size() < static_cast<size_t>(NameHashSlots + 1)) next.assign(NameHashSlots + 1, 0);
+  const auto step = [&](int s) {
+    const int t = next[static_cast<size_t>(s)];
+    return t != 0 ? t : (s >= NameHashSlots ? 1 : s + 1);
+  };
+  int slot = start;
+  int jumps = 0;
+  while (p->Model.NameHash[static_cast<size_t>(slot)] != 0) {
+    if (++jumps > NameHashSlots) return 0;
+    slot = step(slot);
+  }
+  for (int s = start; s != slot && jumps-- > 0;) {
+    const int t = step(s);
+    next[static_cast<size_t>(s)] = static_cast<int16_t>(slot);
+    s = t;
+  }
+  return slot;
+}
+
+// Slot of key in the hash table of p (see VarHashSlot).
+int HashSlotIn(TProblemRec* p, const std::string& key) {
+  EnsureHash(p);
+  if (key.empty()) return 0;
+  const int slot = IndexedSlot(p, key);
+  if (slot > 0) return slot;
+  if (slot < 0) return ProbeSlotIn(p, key);
+  return FirstEmptySlotFrom(p, HomeSlot(RawKeyHash(key)));
+}
+
 int FindIn(TProblemRec* p, const std::string& key) {
-  const int slot = HashSlotIn(p, key);
-  if (slot <= 0) return 0;
-  const int v = p->Model.NameHash[static_cast<size_t>(slot)];
-  return v > 0 ? v : 0;
+  EnsureHash(p);
+  if (key.empty()) return 0;
+  int slot = IndexedSlot(p, key);
+  if (slot == 0) return 0;
+  if (slot < 0) {
+    slot = ProbeSlotIn(p, key);
+    if (slot <= 0) return 0;
+    const int v = p->Model.NameHash[static_cast<size_t>(slot)];
+    if (v > 0) IndexInsert(p, key, slot);
+    return v > 0 ? v : 0;
+  }
+  return p->Model.NameHash[static_cast<size_t>(slot)];
 }
 
 // The part of an upper-case name before its first "[".
@@ -158,7 +283,7 @@ void EnsureVariableArrays(TProblemRec* p) {
 
 int VarHashSlot(const std::string& key) {
   if (!Workspace.CurrentProblem) return 0;
-  return HashSlotIn(Workspace.CurrentProblem, key);
+  return ProbeSlotIn(Workspace.CurrentProblem, key);
 }
 
 int FindVarIndex(const std::string& name) {
@@ -280,6 +405,7 @@ void AddVariable(const std::string& name) {
   if (slot > 0) {
     p->Model.NameHash[static_cast<size_t>(slot)] = static_cast<int16_t>(n);
     p->Model.NameHashStamps[static_cast<size_t>(slot)] = static_cast<int32_t>(RawKeyHash(key));
+    IndexInsert(p, key, slot);
   }
   r->RenumberWord = r->FirstBlock = r->CommonLink = 0;
   r->ScreenRect = TRect16{};

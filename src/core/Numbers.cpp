@@ -423,7 +423,43 @@ bool TryParseNumber(const std::string& S, Extended& X) {
   return true;
 }
 
+namespace {
+
+// Unsigned decimals of at most 19 characters ("12", "0.5", "250.") are most
+// of the numbers of an equations text: they are read without the copies of
+// the general path. Mantissa and power of ten are exact, so their quotient is
+// rounded once, to the value the general reader gives.
+bool ReadPlainDecimal(const std::string& s, Extended& x) {
+  if (s.empty() || s.size() > 19 || Settings.DecimalSeparator != '.' ||
+      Settings.GroupingChar == '.' || s[0] == '.')
+    return false;
+  static constexpr Extended Powers[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
+                                        1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+                                        1e14L, 1e15L, 1e16L, 1e17L, 1e18L};
+  uint64_t m = 0;
+  int decimals = -1;  // digits after the point; -1 before it
+  for (const char c : s) {
+    if (c >= '0' && c <= '9') {
+      m = m * 10 + static_cast<uint64_t>(c - '0');
+      if (decimals >= 0) ++decimals;
+    } else if (c == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      return false;
+    }
+  }
+  x = decimals > 0 ? static_cast<Extended>(m) / Powers[decimals] : static_cast<Extended>(m);
+  return true;
+}
+
+}  // namespace
+
 Extended TextToValue(const std::string& S, bool& OK) {
+  Extended plain = 0;
+  if (ReadPlainDecimal(S, plain)) {
+    OK = true;
+    return plain;
+  }
   std::string t;
   RemoveThousandsSep(TrimText(S), t);
   RemoveBlanks(t);

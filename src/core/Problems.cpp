@@ -97,6 +97,9 @@ void ClearProblemVariables(TProblemRec* p) {
   for (int v = 1; v <= n; ++v) p->Model.Variables[v].reset();
   p->Model.VariableCount = p->Model.DisplayCount = p->Work.UnknownCount = 0;
   std::fill(p->Model.NameHash.begin(), p->Model.NameHash.end(), 0);
+  p->Model.NameIndex.clear();
+  p->Model.NameIndexCount = 0;
+  p->Model.NameHashNextFree.clear();
 }
 
 }  // namespace kov

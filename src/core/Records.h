@@ -166,6 +166,13 @@ struct TIncidenceElement {
 
 // What the problem is: the main program or one Module/Subprogram as compiled
 // from the equations text.
+// One entry of a problem's name index: the hash of a variable's whole key
+// and the NameHash slot that holds it (0: the entry is empty).
+struct TNameIndexEntry {
+  uint32_t Hash = 0;
+  int16_t Slot = 0;
+};
+
 struct TProblemModel {
   std::string Name;
   std::string UpperName;
@@ -194,6 +201,13 @@ struct TProblemModel {
   std::vector<std::unique_ptr<TVariableRec>> Variables;
   std::vector<int16_t> NameHash;             // [1..16000]; 0 empty, < 0 deleted
   std::vector<int32_t> NameHashStamps;       // the key hash of each filled slot (VarTable)
+  // Look-up index of NameHash kept by VarTable (open addressing on a hash of
+  // the whole key: the key's hash and its slot) and, per slot, the slot from
+  // which to look on for an empty one (0: the next slot). Cleared together
+  // with NameHash.
+  std::vector<TNameIndexEntry> NameIndex;
+  int32_t NameIndexCount = 0;
+  std::vector<int16_t> NameHashNextFree;
   // Equations: the chain, and the owner of every record linked in it.
   TEquationRec* EquationList = nullptr;
   TRecordStore<TEquationRec> Equations;

@@ -451,6 +451,9 @@ void InitMainProblem() {
   p->Model.DisplayCount = 0;
   p->Model.Private = 0;
   p->Model.NameHash.assign(NameHashSlots + 1, 0);
+  p->Model.NameIndex.clear();
+  p->Model.NameIndexCount = 0;
+  p->Model.NameHashNextFree.clear();
   p->Model.ComplexMode = Settings.Preferences.ComplexDefault;
 }
 

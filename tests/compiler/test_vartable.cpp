@@ -10,6 +10,7 @@
 #include "compiler/EquationRecords.h"
 #include "compiler/VarTable.h"
 #include "core/Globals.h"
+#include "core/Problems.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
@@ -63,6 +64,37 @@ TEST_F(VarTableTest, ProbingSkipsTakenAndDeletedSlotsAndWraps) {
   // A full last slot wraps to slot 1.
   Workspace.MainProblem->Model.NameHash[16000] = static_cast<int16_t>(b);
   EXPECT_EQ(VarHashSlot("PQAN"), 1);
+}
+
+// Names of one array share a few hash values and fill long runs of slots.
+// Each must still sit in the slot that probing the table gives (the walk of
+// VarHashSlot, checked by hand above) and be found there, also after the
+// table was cleared and filled again in another order.
+TEST_F(VarTableTest, ArrayElementsSitWhereProbingPutsThem) {
+  TProblemRec* p = Workspace.MainProblem;
+  auto expectConsistent = [&](int count, const char* why) {
+    int misplaced = 0, unfound = 0;
+    for (int v = 1; v <= count; ++v) {
+      const std::string key = p->Var(v)->Key;
+      const int slot = VarHashSlot(key);
+      if (slot < 1 || p->Model.NameHash[static_cast<size_t>(slot)] != v) ++misplaced;
+      if (FindVarIndex(key) != v) ++unfound;
+    }
+    EXPECT_EQ(misplaced, 0) << why;
+    EXPECT_EQ(unfound, 0) << why;
+  };
+  for (int i = 1; i <= 12000; ++i) AddVariable("x[" + std::to_string(i) + "]");
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
+  expectConsistent(12000, "12,000 elements in text order");
+  EXPECT_EQ(FindVarIndex("x[12001]"), 0);
+
+  ClearProblemVariables(p);
+  for (int i = 3000; i >= 1; --i) AddVariable("X[" + std::to_string(i) + "]");
+  ASSERT_EQ(p->Model.VariableCount, 3000);
+  expectConsistent(3000, "after clearing, 3,000 elements backwards");
+  EXPECT_EQ(FindVarIndex("x[3001]"), 0) << "a name of the cleared table is gone";
+  EXPECT_EQ(FindOrAddVariable("x[3001]", 0, 0), 3001);
+  expectConsistent(3001, "one more");
 }
 
 TEST_F(VarTableTest, NamesDifferingInCaseAreOneVariableWithTheFirstCase) {

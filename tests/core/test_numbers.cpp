@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "core/Globals.h"
 #include "core/RunState.h"
@@ -270,6 +271,30 @@ TEST_F(NumbersTest, TextToValue) {
   bool ok = false;
   EXPECT_EQ(TextToValue("12,", ok), 12);
   EXPECT_TRUE(ok);
+}
+
+// Plain decimals are read by a short path: each must be the value the C
+// library's reader gives (correctly rounded), bit for bit, and a decimal
+// point that is the grouping character must still be read as grouping.
+TEST_F(NumbersTest, PlainDecimalsAreReadExactly) {
+  const char* texts[] = {"0",   "7",         "12.",    "0.5",   "0.1",     "1.1",
+                         "3.14159265358979323", "9999999999999999999", "1234567890.123456789",
+                         "000.000", "0.30000000000000004", "123456789012345678.9", "5.00"};
+  for (const char* t : texts) {
+    bool ok = false;
+    const Extended got = TextToValue(t, ok);
+    EXPECT_TRUE(ok) << t;
+    EXPECT_EQ(got, std::strtold(t, nullptr)) << t;
+  }
+  bool ok = true;
+  EXPECT_EQ(TextToValue("1.2.3", ok), BlankValue) << "two points";
+  EXPECT_FALSE(ok);
+  // Twenty digits take the general path and still read right.
+  EXPECT_EQ(TextToValue("12345678901234567890", ok), 12345678901234567890.0L);
+  SetDecimalSeparator(',');
+  ASSERT_EQ(Settings.GroupingChar, '.');
+  EXPECT_EQ(TextToValue("1.000", ok), 1000) << "the point groups digits here";
+  EXPECT_EQ(TextToValue("2,5", ok), 2.5L);
 }
 
 TEST_F(NumbersTest, TextToIntegerAndParseInteger) {

@@ -272,3 +272,36 @@ TEST(DuplicateE2E, ALongLoopCompilesLikeTheStatementsWrittenOut) {
 }
 
 }  // namespace
+
+namespace {
+
+// Copies of a long SUM fill the memory long before anything is solved: the
+// pass stops with message 75 once the compiled equations exceed the limit.
+// The limit (MaxCompiledWords, some 200 MB) is lowered here so that a small
+// text reaches it; each copy below holds 1,000 terms of some 12 words.
+TEST(DuplicateE2E, CopiesBeyondTheSizeLimitStopWithMessage75) {
+  const std::string text = "DUPLICATE j=1,200\ny[j] = SUM(i*j, i=1,1000)\nEND\n";
+
+  StartBatchEngine(FindDataFolder(""));
+  ASSERT_EQ(Compilation.CompiledWordLimit, MaxCompiledWords);
+  Compilation.CompiledWordLimit = 1'000'000;  // reached near copy 84 of 200
+  const TBatchResult stopped = SolveEquationsText(text, false);
+  EXPECT_EQ(stopped.ExitCode, 1);
+  EXPECT_EQ(stopped.MessageNumber, 75) << stopped.ErrorOutput;
+  EXPECT_NE(stopped.ErrorOutput.find("There is not enough memory"), std::string::npos)
+      << stopped.ErrorOutput;
+
+  // Room for one pass: the count starts again with every pass and every
+  // command, so the same text solves, and solves again.
+  Compilation.CompiledWordLimit = 3'500'000;
+  for (int run = 1; run <= 2; ++run) {
+    const TBatchResult r = SolveEquationsText(text, false);
+    ASSERT_EQ(r.ExitCode, 0) << "run " << run << ": " << r.ErrorOutput;
+    const auto got = kovtest::OutputValues(r.Output);
+    EXPECT_EQ(got.size(), 200u);
+    EXPECT_EQ(got.at("y[1]"), "500500") << "1 + 2 + ... + 1000 = 1000*1001/2";
+    EXPECT_EQ(got.at("y[200]"), "100100000") << "200 * 500500";
+  }
+}
+
+}  // namespace
