@@ -86,7 +86,10 @@ namespace kov {
   X(msgNoFluidName, 119)                                               \
   X(msgNegativeAbsoluteTemperature, 143)                               \
   X(msgNegativeAbsolutePressure, 144)                                  \
+  X(msgLookupReadError, 153)                                           \
+  X(msgColumnNotFoundInFile, 161)                                      \
   X(msgMissingQuoteOrSyntax, 162)                                      \
+  X(msgColumnOutsideTable, 169)                                        \
   X(msgErrorCallOutsideRoutine, 171)                                   \
   X(msgDerivativeNotEvaluable, 178)                                    \
   X(msgBadUnitSystemArgument, 181)                                     \
@@ -126,6 +129,7 @@ namespace kov {
   X(msgCommonTooManyDimensions, 266)                                   \
   X(msgStackOverflow, 267)                                             \
   X(msgConvertArguments, 303)                                          \
+  X(msgTableMustExist, 304)                                            \
   X(msgInconsistentSet, 307)                                           \
   X(msgPreviouslySet, 310)                                             \
   X(msgArgumentCount, 312)                                             \
@@ -157,7 +161,12 @@ namespace kov {
   X(msgUnitParentheses, 351)                                           \
   X(msgInconsistentUnits, 352)                                         \
   X(msgPropertyAllocation, 353)                                        \
+  X(msgLookupTableNotFound, 354)                                       \
   X(msgFileReadError, 355)                                             \
+  X(msgColumnNameNotFound, 356)                                        \
+  X(msgUnexpectedReadError, 368)                                       \
+  X(msgIllegalCharacterReading, 370)                                   \
+  X(msgFileNotFound, 374)                                              \
   X(msgTooManySubstances, 375)                                         \
   X(msgIllegalCharacter, 376)                                          \
   X(msgNotDefined, 378)                                                \
@@ -196,6 +205,7 @@ namespace kov {
   X(msgTemperatureRatio, 640)                                          \
   X(msgDuplicateFluidData, 651)                                        \
   X(msgUncertainArrayIndex, 661)                                       \
+  X(msgFormatFileSyntax, 669)                                          \
   X(msgBadDirective, 673)                                              \
   X(msgSmallValueForStopCriterion, 679)                                \
   X(msgResidualUnaffected, 680)                                        \
@@ -208,6 +218,7 @@ namespace kov {
   X(msgTooFewArrayValues, 751)                                         \
   X(msgTooManyArrayValues, 752)                                        \
   X(msgArrayValuesNeedBraces, 753)                                     \
+  X(msgTableFileAborted, 801)                                          \
   /* end of KOV_MESSAGE_NUMBERS */
 
 // Unscoped so that a name converts to the int32_t of ErrorCode and of the
