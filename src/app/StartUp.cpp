@@ -25,6 +25,7 @@
 #include "solver/SolveState.h"
 #include "solver/SolverHooks.h"
 #include "solver/Traceback.h"
+#include "tables/LookupFiles.h"
 #include "units/NamedConstants.h"
 #include "units/UnitsHooks.h"
 #include "units/UnitsList.h"
@@ -46,6 +47,8 @@ void InstallEngineHooks() {
   // handlers of the property code words.
   InstallFunctionCallTranslators();
   InstallPropertyDispatch();
+  // A lookup file read over a table of the same name forgets the solution.
+  SetLookupClearSolutionHook(&ClearSolution);
 }
 
 char ApplyLocaleDecimalSeparator(char sep) {

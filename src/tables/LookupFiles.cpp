@@ -68,47 +68,6 @@ std::string TrimControls(const std::string& S) {
   return S.substr(b, e - b);
 }
 
-std::string FileNamePart(const std::string& Path) {
-  const size_t slash = Path.find_last_of("/\\");
-  return slash == std::string::npos ? Path : Path.substr(slash + 1);
-}
-
-bool HasFolderPart(const std::string& Name) { return Name.find_first_of("/\\") != std::string::npos; }
-
-// A regular file called Name (letter case ignored when no file of exactly
-// that name exists) in Folder; the full path, or empty.
-std::string FindInFolder(const fs::path& Folder, const std::string& Name) {
-  std::error_code ec;
-  const fs::path exact = Folder / Name;
-  if (fs::is_regular_file(exact, ec)) return fs::absolute(exact, ec).lexically_normal().string();
-  const fs::path dir = exact.parent_path().empty() ? fs::path(".") : exact.parent_path();
-  const std::string leaf = UpperCase1252(exact.filename().string());
-  fs::directory_iterator it(dir, ec), end;
-  for (; !ec && it != end; it.increment(ec)) {
-    if (UpperCase1252(it->path().filename().string()) != leaf) continue;
-    std::error_code ec2;
-    if (fs::is_regular_file(it->path(), ec2))
-      return fs::absolute(it->path(), ec2).lexically_normal().string();
-  }
-  return std::string();
-}
-
-// The full path of the lookup file Name: as named (relative to the current
-// folder), then along the search folders, then in the program's folder; a
-// name with a folder part only as named. Empty when there is none.
-std::string LocateLookupFile(const std::string& Name) {
-  std::string name = Name;
-  std::replace(name.begin(), name.end(), '\\', '/');
-  if (name.empty()) return std::string();
-  if (name[0] == '/') return FindInFolder(fs::path("/"), name.substr(1));
-  std::string found = FindInFolder(fs::path("."), name);
-  if (!found.empty() || HasFolderPart(name)) return found;
-  for (const std::string& dir : Program.SearchDirectories)
-    if (!(found = FindInFolder(fs::path(dir), name)).empty()) return found;
-  if (!Program.ProgramDir.empty()) found = FindInFolder(fs::path(Program.ProgramDir), name);
-  return found;
-}
-
 // ---- The text forms -------------------------------------------------------
 
 // The character reader of the row-and-column-count form.
@@ -378,13 +337,6 @@ bool ParseLktBytes(const std::vector<uint8_t>& Bytes, TLookupFileRec& Rec) {
   return true;
 }
 
-std::string UpperExtension(const std::string& Name) {
-  const std::string leaf = FileNamePart(Name);
-  const size_t dot = leaf.rfind('.');
-  if (dot == std::string::npos) return std::string();
-  return UpperCase1252(leaf.substr(dot, 4));
-}
-
 // Reads the file at Path into a fresh record (not linked). False with the
 // error pending.
 bool LoadLookupRecord(const std::string& Path, const std::string& Given, TLookupFileRec& Rec) {
@@ -549,6 +501,14 @@ int32_t FindLookupTable(const std::string& Name, TLookupFileRec*& FileRec) {
   }
   FileRec = rec;
   return rec->Tag;
+}
+
+void ForgetLookupFileDate(const std::string& Path) {
+  for (TLookupFileRec* r = LookupFiles.List.get(); r; r = r->Next.get())
+    if (r->FileName == Path) {
+      r->FileDate = -1;
+      r->LastCheck = Ticks() - 1000;
+    }
 }
 
 TLookupFileRec* LookupFileByTag(int32_t Number) {
