@@ -383,18 +383,6 @@ void ReleaseRecord(TLookupFileRec* Rec) {
   *link = std::move(gone->Next);
 }
 
-// The column chain of a window table for ColumnNumberByName.
-const TTableColumn* WindowColumns(const TTableForm& Form, int32_t Kind, int32_t TableRef) {
-  if (Kind == tkLookup) {
-    const auto& list = Tables.TableLists[tkLookup];
-    const int32_t tab = TableRef < 0 ? -TableRef : TableRef;
-    if (tab >= 1 && tab <= static_cast<int32_t>(list.size()) && Form.TableNo != tab &&
-        list[tab - 1] && list[tab - 1]->Columns)
-      return list[tab - 1]->Columns.get();
-  }
-  return Form.Columns.get();
-}
-
 }  // namespace
 
 // ---- Records -----------------------------------------------------------------
@@ -608,7 +596,11 @@ int32_t ColumnNumberByName(const std::string& Name, TLookupFileRec* FileRec, int
     return 0;
   }
   int32_t n = 0;
-  for (const TTableColumn* c = WindowColumns(*form, kind, TableRef); c; c = c->Next.get()) {
+  // A Lookup tab named by the table argument, else the current table.
+  const int32_t tab = TableRef < 0 ? -TableRef : TableRef;
+  const bool named = kind == tkLookup && tab >= 1 &&
+                     tab <= static_cast<int32_t>(Tables.TableLists[tkLookup].size());
+  for (const TTableColumn* c = form->TableColumns(named ? tab : 0); c; c = c->Next.get()) {
     ++n;
     const size_t cr = c->Header.find('\r');
     const std::string header = cr == std::string::npos ? c->Header : c->Header.substr(0, cr);
