@@ -790,13 +790,15 @@ int32_t ReadLookupFile(const std::string& FileName, const std::string& FormatFil
   const std::string ext = UpperExtension(name);
   const std::string path = LocateLookupFile(name);
   if (path.empty()) {
-    SetWindowError(ext == ".LKT" ? msgFileNotFound : msgFileNotFound, name);
+    SetWindowError(msgFileNotFound, name);
     return Run.ErrorCode;
   }
   std::vector<uint8_t> bytes;
   int io = 0;
   if (!LoadLookupFileBytes(path, bytes, io)) {
     ShowIOError(io);
+    // Shown: the caller's statement ends without a second message.
+    Run.ErrorCode = msgCancelledByUser;
     return io;
   }
   // Everything is read before the window changes: a file that does not
@@ -825,7 +827,10 @@ int32_t ReadLookupFile(const std::string& FileName, const std::string& FormatFil
     }
   }
   if (!ok) {
-    if (ioResult != 0) return ioResult;
+    if (ioResult != 0) {
+      Run.ErrorCode = msgCancelledByUser;  // shown already
+      return ioResult;
+    }
     if (Run.ErrorCode <= 0) SetWindowError(msgLookupReadError);
     return Run.ErrorCode;
   }

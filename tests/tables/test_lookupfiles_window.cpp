@@ -234,6 +234,7 @@ TEST_F(LookupWindowTest, FilesThatDoNotReadLeaveTheTablesAsTheyWere) {
                              : c.name == "folder.txt" ? (dir / c.name).string()
                                                       : Write(c.name, c.text);
     EXPECT_EQ(ReadLookupFile(path, "", true), c.result);
+    EXPECT_GT(kov::Run.ErrorCode, 0);  // the caller's statement ends
     EXPECT_EQ(Tabs(), 1);
     EXPECT_EQ(Form()->TableNo, 1);
     EXPECT_EQ(Tables.TableRows[tkLookup], 2);
