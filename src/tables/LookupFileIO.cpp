@@ -189,7 +189,7 @@ bool ReadLookupTableBlock(TByteReader& R, TParsedTable& T) {
   int32_t rows = R.I16();
   if (rows == -32765) rows = R.I32();
   if (R.Failed()) return BlockFails(msgLookupReadError);
-  if (rows == 0) return BlockFails(msgTableFileAborted);
+  if (rows == 0) return BlockFails(msgReadOperationsAborted);
   const bool rowInfo = rows < 0;
   if (rows < 0) rows = -rows;
   if (rows < 0) return BlockFails(msgLookupReadError);  // the most negative i32
@@ -679,7 +679,7 @@ bool ParseWindowLkt(const std::vector<uint8_t>& Bytes, TParsedTable& T) {
   }
   if (!ReadLookupTableBlock(r, T)) return false;
   if (T.Columns.empty()) {
-    SetWindowError(msgTableFileAborted);
+    SetWindowError(msgReadOperationsAborted);
     return false;
   }
   Extended v = 0;

@@ -252,9 +252,9 @@ bool ParseCsvText(const std::string& Text, const std::string& Name, TLookupFileR
       Extended x = 0;
       const int bad = ReadRuntimeNumber(field, x);
       if (bad != 0) {
-        SetError(msgIllegalCharacterReading, std::to_string(bad), field, Name);
+        SetError(msgIllegalCharReading, std::to_string(bad), field, Name);
         std::string text;
-        GetMessageText(1000, msgIllegalCharacterReading, text);
+        GetMessageText(1000, msgIllegalCharReading, text);
         DisplayMessage(text, 0, true);
         // Shown: the load fails without a second report.
         Run.ErrorCode = msgCancelledByUser;
