@@ -521,7 +521,9 @@ bool ParseWindowCountedText(const std::string& Text, const std::string& FileName
     if (cols < 0) rows -= ncols;
     if (rows < 0) rows = 0;
   }
-  if (ncols == 0 || rows * ncols > static_cast<long long>(Text.size()) + ncols) {
+  // Counts far beyond what the file holds are refused before anything is
+  // allocated; a row count a little above the data lines leaves blank rows.
+  if (ncols == 0 || rows * ncols > static_cast<long long>(Text.size()) + MaxBlankCells) {
     SetWindowError(msgLookupReadError);
     return false;
   }
@@ -782,7 +784,8 @@ void GetLookupTabName(const std::string& FileName, bool Keep, std::string& Name)
     if (list[i]) list[i]->TableNo = static_cast<int32_t>(i + 1);
   form->TableNo = other;
   form->TabIndex = other - 1;
-  if (!Keep && ClearSolutionHook) ClearSolutionHook(1);
+  // The solution goes; the user routines stay (they are compiled anyway).
+  if (!Keep && ClearSolutionHook) ClearSolutionHook(2);
 }
 
 int32_t ReadLookupFile(const std::string& FileName, const std::string& FormatFileName, bool Keep) {

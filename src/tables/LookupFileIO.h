@@ -36,6 +36,10 @@ constexpr size_t MaxLookupFileBytes = size_t(256) << 20;
 // I/O code reported for a file above MaxLookupFileBytes (not enough memory).
 constexpr int LookupFileTooLargeCode = 8;
 
+// A size line may announce this many cells more than its file could hold
+// (the rows beyond the data stay blank); larger counts are refused.
+constexpr long long MaxBlankCells = 1000000;
+
 // Reads the whole file Name. False with an I/O code when it is missing (2),
 // not a regular file such as a folder or a device (5, never opened), larger
 // than MaxLookupFileBytes (LookupFileTooLargeCode) or unreadable.

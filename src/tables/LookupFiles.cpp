@@ -284,9 +284,9 @@ bool ParseCountedText(const std::string& Text, const std::string& Name, TLookupF
     if (rows < 0) rows = 0;
   }
   const int32_t ncols = cols < 0 ? -cols : cols;
-  // Counts the file cannot fill are refused before anything is allocated:
-  // every cell takes at least one character.
-  if (int64_t(rows) * ncols > int64_t(Text.size()) + ncols || ncols > 1000000) {
+  // Counts far beyond what the file holds are refused before anything is
+  // allocated; a row count a little above the data leaves blank rows.
+  if (int64_t(rows) * ncols > int64_t(Text.size()) + MaxBlankCells || ncols > 1000000) {
     SetError(msgLookupReadError);
     return false;
   }

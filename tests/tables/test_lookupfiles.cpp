@@ -199,6 +199,8 @@ TEST_F(LookupFilesTest, CountedTextErrors) {
       {"", 368, "106"},
       // An empty column line: the file is malformed.
       {"1 -2\nF2 A\n\n1 2\n", 153, ""},
+      // Counts no file of this size could mean are refused unallocated.
+      {"999999999 99\n1 2\n", 153, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -212,6 +214,14 @@ TEST_F(LookupFilesTest, CountedTextErrors) {
     EXPECT_EQ(kov::Run.MessageParams[1], c.param1);
     EXPECT_EQ(LookupFiles.List, nullptr);
   }
+}
+
+TEST_F(LookupFilesTest, CountedTextWithFewerLinesThanRowsLeavesBlankRows) {
+  TLookupFileRec* rec = Find(Write("few.txt", "4 1\n1\n2\n"));
+  ASSERT_NE(rec, nullptr) << kov::Run.ErrorCode;
+  EXPECT_EQ(rec->Rows, 4);
+  EXPECT_EQ(rec->Value(2, 1), 2);
+  EXPECT_EQ(rec->Value(4, 1), BlankValue);
 }
 
 // ---- ".LKT"
