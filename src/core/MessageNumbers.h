@@ -89,7 +89,9 @@ namespace kov {
   X(msgNegativeAbsoluteTemperature, 143)                               \
   X(msgNegativeAbsolutePressure, 144)                                  \
   X(msgLookupReadError, 153)                                           \
+  X(msgColumnNotFoundInFile, 161)                                      \
   X(msgMissingQuoteOrSyntax, 162)                                      \
+  X(msgColumnOutsideTable, 169)                                        \
   X(msgErrorCallOutsideRoutine, 171)                                   \
   X(msgDerivativeNotEvaluable, 178)                                    \
   X(msgBadUnitSystemArgument, 181)                                     \
@@ -170,7 +172,9 @@ namespace kov {
   X(msgUnitParentheses, 351)                                           \
   X(msgInconsistentUnits, 352)                                         \
   X(msgPropertyAllocation, 353)                                        \
+  X(msgLookupTableNotFound, 354)                                       \
   X(msgFileReadError, 355)                                             \
+  X(msgColumnNameNotFound, 356)                                        \
   X(msgReadFileError, 368)                                             \
   X(msgIntegrationOverlap, 369)                                        \
   X(msgIllegalCharReading, 370)                                        \
@@ -236,6 +240,7 @@ namespace kov {
   X(msgClipboardEmpty, 653)                                            \
   X(msgEndOfData, 654)                                                 \
   X(msgUncertainArrayIndex, 661)                                       \
+  X(msgFormatFileSyntax, 669)                                          \
   X(msgReferenceNotChangeable, 671)                                    \
   X(msgReferenceDesignation, 672)                                      \
   X(msgBadDirective, 673)                                              \
