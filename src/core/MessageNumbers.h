@@ -86,6 +86,7 @@ namespace kov {
   X(msgNoFluidName, 119)                                               \
   X(msgNegativeAbsoluteTemperature, 143)                               \
   X(msgNegativeAbsolutePressure, 144)                                  \
+  X(msgLookupReadError, 153)                                           \
   X(msgMissingQuoteOrSyntax, 162)                                      \
   X(msgErrorCallOutsideRoutine, 171)                                   \
   X(msgDerivativeNotEvaluable, 178)                                    \
@@ -115,6 +116,7 @@ namespace kov {
   X(msgIfOutsideRoutine, 244)                                          \
   X(msgIllegalStringOperation, 245)                                    \
   X(msgIllegalStringAssignment, 246)                                   \
+  X(msgTableFormatMismatch, 247)                                       \
   X(msgModuleCalledFromRoutine, 249)                                   \
   X(msgModuleAfterMain, 250)                                           \
   X(msgModuleEquationCount, 251)                                       \
@@ -158,6 +160,7 @@ namespace kov {
   X(msgInconsistentUnits, 352)                                         \
   X(msgPropertyAllocation, 353)                                        \
   X(msgFileReadError, 355)                                             \
+  X(msgIllegalCharReading, 370)                                        \
   X(msgTooManySubstances, 375)                                         \
   X(msgIllegalCharacter, 376)                                          \
   X(msgNotDefined, 378)                                                \
@@ -167,6 +170,7 @@ namespace kov {
   X(msgNameInUse, 387)                                                 \
   X(msgAccessDenied, 388)                                              \
   X(msgUnexpectedIOError, 389)                                         \
+  X(msgTableFromOtherDocument, 395)                                    \
   X(msgBadDecimalSeparator, 396)                                       \
   X(msgOutOfMemoryOperation, 405)                                      \
   X(msgErrorInFile, 421)                                               \
@@ -205,9 +209,12 @@ namespace kov {
   X(msgEndDoLastWithoutDoLast, 702)                                    \
   X(msgMoreInformation, 733)                                           \
   X(msgFunctionNotEvaluable, 741)                                      \
+  X(msgNonNumericPasteAskString, 748)                                  \
+  X(msgLookupReadAborted, 749)                                         \
   X(msgTooFewArrayValues, 751)                                         \
   X(msgTooManyArrayValues, 752)                                        \
   X(msgArrayValuesNeedBraces, 753)                                     \
+  X(msgReadOperationsAborted, 801)                                     \
   /* end of KOV_MESSAGE_NUMBERS */
 
 // Unscoped so that a name converts to the int32_t of ErrorCode and of the
