@@ -25,6 +25,7 @@
 #include "solver/SolveState.h"
 #include "solver/SolverHooks.h"
 #include "solver/Traceback.h"
+#include "tables/LookupFiles.h"
 #include "tables/TableFiles.h"
 #include "units/NamedConstants.h"
 #include "units/UnitsHooks.h"
@@ -47,6 +48,8 @@ void InstallEngineHooks() {
   // handlers of the property code words.
   InstallFunctionCallTranslators();
   InstallPropertyDispatch();
+  // A lookup file read over a table of the same name forgets the solution.
+  SetLookupClearSolutionHook(&ClearSolution);
   // A retrieved parametric table may name variables the equations lack.
   SetAddMainVariableHook([](const std::string& name) -> int32_t {
     if (!Workspace.MainProblem) InitProblems();

@@ -87,7 +87,9 @@ namespace kov {
   X(msgNegativeAbsoluteTemperature, 143)                               \
   X(msgNegativeAbsolutePressure, 144)                                  \
   X(msgLookupReadError, 153)                                           \
+  X(msgColumnNotFoundInFile, 161)                                      \
   X(msgMissingQuoteOrSyntax, 162)                                      \
+  X(msgColumnOutsideTable, 169)                                        \
   X(msgErrorCallOutsideRoutine, 171)                                   \
   X(msgDerivativeNotEvaluable, 178)                                    \
   X(msgBadUnitSystemArgument, 181)                                     \
@@ -128,6 +130,7 @@ namespace kov {
   X(msgCommonTooManyDimensions, 266)                                   \
   X(msgStackOverflow, 267)                                             \
   X(msgConvertArguments, 303)                                          \
+  X(msgTableMustExist, 304)                                            \
   X(msgInconsistentSet, 307)                                           \
   X(msgPreviouslySet, 310)                                             \
   X(msgArgumentCount, 312)                                             \
@@ -159,8 +162,12 @@ namespace kov {
   X(msgUnitParentheses, 351)                                           \
   X(msgInconsistentUnits, 352)                                         \
   X(msgPropertyAllocation, 353)                                        \
+  X(msgLookupTableNotFound, 354)                                       \
   X(msgFileReadError, 355)                                             \
+  X(msgColumnNameNotFound, 356)                                        \
+  X(msgUnexpectedReadError, 368)                                       \
   X(msgIllegalCharReading, 370)                                        \
+  X(msgFileNotFound, 374)                                              \
   X(msgTooManySubstances, 375)                                         \
   X(msgIllegalCharacter, 376)                                          \
   X(msgNotDefined, 378)                                                \
@@ -200,6 +207,7 @@ namespace kov {
   X(msgTemperatureRatio, 640)                                          \
   X(msgDuplicateFluidData, 651)                                        \
   X(msgUncertainArrayIndex, 661)                                       \
+  X(msgFormatFileSyntax, 669)                                          \
   X(msgBadDirective, 673)                                              \
   X(msgSmallValueForStopCriterion, 679)                                \
   X(msgResidualUnaffected, 680)                                        \

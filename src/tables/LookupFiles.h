@@ -85,6 +85,12 @@ extern TLookupFileState LookupFiles;
 // record FileRec then holds; 0 failure with ErrorCode set. FileRec is null
 // unless a file was found or read.
 int32_t FindLookupTable(const std::string& Name, TLookupFileRec*& FileRec);
+// How a table argument that names a string variable ("X$", "X$[2]") is read:
+// the compiler installs its own reader (locals of routines included); the
+// default looks the name up among the current problem's variables. The
+// result is the variable's text, or the name itself when it is none.
+using TLookupStringVariableText = std::string (*)(const std::string& Name);
+void SetLookupStringVariableHook(TLookupStringVariableText Hook);
 // The cached record whose Tag is Number; null when none.
 TLookupFileRec* LookupFileByTag(int32_t Number);
 // Reloads the record (in place, same Tag) when its file's date changed; the
@@ -120,7 +126,15 @@ Extended LookupFileStatistic(TLookupFileRec* FileRec, int32_t StatKind,
                              const std::string& ColumnName, int32_t Column, int32_t FirstRow,
                              int32_t LastRow);
 
+// A cached record of the file Path (full path) is read again at its next use.
+void ForgetLookupFileDate(const std::string& Path);
+
 // ---- The Lookup window's reader and writer
+
+// Reading a file into a tab that replaces a table of the same name clears
+// the solution (unless the caller keeps it); the app installs the routine.
+using TLookupClearSolution = void (*)(int Mode);
+void SetLookupClearSolutionHook(TLookupClearSolution Hook);
 
 // Reads a lookup file into a new tab of the Lookup window (created when
 // needed), named after the file without its extension and replacing a table
