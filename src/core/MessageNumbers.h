@@ -64,10 +64,15 @@ namespace kov {
   X(msgOverspecified, 62)                                              \
   X(msgNoSyntaxErrors, 63)                                             \
   X(msgOneEquation, 64)                                                \
+  X(msgLookupTableMissing, 66)                                         \
+  X(msgNonNumericTableCell, 67)                                        \
+  X(msgLookupRowColumnMissing, 68)                                     \
   X(msgTooManyVariables, 70)                                           \
   X(msgOutOfMemory, 75)                                                \
   X(msgUnmatchedSubscriptBrackets, 76)                                 \
+  X(msgTableValueRow, 77)                                              \
   X(msgTableValueColumn, 78)                                           \
+  X(msgTableValueBlankCell, 79)                                        \
   X(msgUnbalancedRepeat, 80)                                           \
   X(msgMissingProcedureColon, 83)                                      \
   X(msgCallArgumentMismatch, 84)                                       \
@@ -80,6 +85,8 @@ namespace kov {
   X(msgMissingThen, 91)                                                \
   X(msgDuplicateLabel, 92)                                             \
   /* 100: the finished text stands in ErrorText */                     \
+  X(msgColumnArgumentMissing, 93)                                      \
+  X(msgColumnNameRequired, 94)                                         \
   X(msgTextInErrorText, 100)                                           \
   X(msgCannotWriteFile, 105)                                           \
   X(msgNotApplicable, 118)                                             \
@@ -89,7 +96,14 @@ namespace kov {
   X(msgLookupReadError, 153)                                           \
   X(msgColumnNotFoundInFile, 161)                                      \
   X(msgMissingQuoteOrSyntax, 162)                                      \
+  X(msgInterpolationDataMissing, 163)                                  \
+  X(msgLookupArgumentCount, 164)                                       \
+  X(msgLookupColArgumentCount, 165)                                    \
+  X(msgLookupRowArgumentCount, 166)                                    \
+  X(msgLookupSetExpression, 167)                                       \
+  X(msgLookupRowOutside, 168)                                          \
   X(msgColumnOutsideTable, 169)                                        \
+  X(msgAskAddTableRows, 170)                                           \
   X(msgErrorCallOutsideRoutine, 171)                                   \
   X(msgDerivativeNotEvaluable, 178)                                    \
   X(msgBadUnitSystemArgument, 181)                                     \
@@ -129,9 +143,13 @@ namespace kov {
   X(msgComplexModeOnly, 262)                                           \
   X(msgCommonTooManyDimensions, 266)                                   \
   X(msgStackOverflow, 267)                                             \
+  X(msgInterpolate2DIllegal, 301)                                      \
   X(msgConvertArguments, 303)                                          \
   X(msgTableMustExist, 304)                                            \
+  X(msgThreeColumnNames, 305)                                          \
+  X(msgColumnUsedTwice, 306)                                           \
   X(msgInconsistentSet, 307)                                           \
+  X(msgIndependentVariable, 308)                                       \
   X(msgPreviouslySet, 310)                                             \
   X(msgArgumentCount, 312)                                             \
   X(msgRoutineInComplexMode, 313)                                      \
@@ -142,11 +160,14 @@ namespace kov {
   X(msgNotDefinedYet, 321)                                             \
   X(msgEquationSetInconsistent, 322)                                   \
   X(msgExpTooLarge, 323)                                               \
+  X(msgLinearInterpolationUsed, 325)                                   \
   X(msgUnexpectedEvaluationError, 326)                                 \
   X(msgProcedureOutputUnset, 327)                                      \
   X(msgNestedPropertyCall, 328)                                        \
   X(msgArccoshRange, 329)                                              \
+  X(msgNoVariability, 330)                                             \
   X(msgCommonNotInMain, 333)                                           \
+  X(msgExtrapolationRequired, 338)                                     \
   X(msgMissingDelimiter, 339)                                          \
   X(msgCommonAssigned, 340)                                            \
   X(msgLabelNotFound, 341)                                             \
@@ -170,10 +191,12 @@ namespace kov {
   X(msgFileNotFound, 374)                                              \
   X(msgTooManySubstances, 375)                                         \
   X(msgIllegalCharacter, 376)                                          \
+  X(msgIncorrectFunctionFormat, 377)                                   \
   X(msgNotDefined, 378)                                                \
   X(msgRoutineNotFound, 379)                                           \
   X(msgLogicalOperands, 380)                                           \
   X(msgValueNotSet, 381)                                               \
+  X(msgSingularity, 384)                                               \
   X(msgNameInUse, 387)                                                 \
   X(msgAccessDenied, 388)                                              \
   X(msgUnexpectedIOError, 389)                                         \
@@ -182,6 +205,7 @@ namespace kov {
   X(msgOutOfMemoryOperation, 405)                                      \
   X(msgErrorInFile, 421)                                               \
   X(msgFileNotFoundBrowse, 424)                                        \
+  X(msgMissingDataInRow, 429)                                          \
   X(msgNoUnitProblems, 461)                                            \
   X(msgArgumentUnits, 464)                                             \
   X(msgInputUnits, 465)                                                \
@@ -189,9 +213,11 @@ namespace kov {
   X(msgInconsistentDimensions, 468)                                    \
   X(msgUnitsDifferByFactor, 469)                                       \
   X(msgArgumentUnitsFactor, 474)                                       \
+  X(msgMinimumPoints, 476)                                             \
   X(msgDuplicateInRoutine, 477)                                        \
   X(msgSubscriptNotSet, 481)                                           \
   X(msgRepeatedParameter, 487)                                         \
+  X(msgInterpolationDivision, 488)                                     \
   X(msgConstantsFileFormat, 491)                                       \
   X(msgBadConstantName, 492)                                           \
   X(msgBadTemperatureUnit, 496)                                        \
@@ -202,13 +228,18 @@ namespace kov {
   X(msgDefaultsFileBad, 560)                                           \
   X(msgStringValFailed, 562)                                           \
   X(msgStringValSyntax, 563)                                           \
+  X(msgTableSizeArgument, 581)                                         \
   X(msgModuleArgumentLimit, 622)                                       \
+  X(msgStringNotInColumn, 624)                                         \
   X(msgMixedTemperatureScales, 639)                                    \
   X(msgTemperatureRatio, 640)                                          \
+  X(msgLookupTableNotExist, 643)                                       \
+  X(msgParametricTableNotExist, 646)                                   \
   X(msgDuplicateFluidData, 651)                                        \
   X(msgUncertainArrayIndex, 661)                                       \
   X(msgFormatFileSyntax, 669)                                          \
   X(msgBadDirective, 673)                                              \
+  X(msgStdDevTooFewValues, 675)                                        \
   X(msgSmallValueForStopCriterion, 679)                                \
   X(msgResidualUnaffected, 680)                                        \
   X(msgSharingViolation, 692)                                          \
