@@ -12,9 +12,16 @@
 #include "app/BatchSolve.h"
 #include "app/CommandState.h"
 #include "core/MessageNumbers.h"
+#include "core/Messages.h"
+#include "core/Numbers.h"
+#include "core/TextUtil.h"
 #include "core/Settings.h"
 #include "core/Warnings.h"
+#include "core/BuiltinFunctions.h"
+#include "core/RunState.h"
+#include "core/WorkspaceState.h"
 #include "e2e/E2eSupport.h"
+#include "solver/TableFunctions.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 
@@ -194,6 +201,114 @@ TEST_F(TablesE2E, TableErrors) {
     EXPECT_EQ(r.ExitCode, 1) << c.why;
     EXPECT_EQ(r.MessageNumber, c.message) << c.why << ": " << r.ErrorOutput;
   }
+}
+
+// Solves with the warnings preference on (the factory setting is off).
+TBatchResult SolveWithWarnings(const std::string& text) {
+  StartBatchEngine(FindDataFolder(""));
+  Settings.Preferences.DisplayWarningsPref = 1;
+  Settings.SavedPreferences.DisplayWarningsPref = 1;
+  return SolveEquationsText(text, false);
+}
+
+bool HasWarning(int number) {
+  const std::string head = MessageText(number).substr(0, 20);
+  for (const std::string& line : Warnings.WarningLines)
+    if (line.find(head) != std::string::npos) return true;
+  return false;
+}
+
+TEST_F(TablesE2E, InterpolationOnFewRowsAndBeyondTheTable) {
+  // y = 2x on four rows. A cubic needs five rows: linear is used (warning
+  // 325), 2 * 2.5 = 5. Any order of derivative of a straight line is its
+  // slope 2. X = 5 lies beyond the last row: the line through the last
+  // points extrapolated, 10, with warning 338.
+  const std::string line = (folder / "line.csv").string();
+  WriteFile(line, "1,2\n2,4\n3,6\n4,8");
+  const std::string t = Q(line);
+  TBatchResult r = SolveWithWarnings("a = INTERPOLATE(" + t + ", 'Column2', 'Column1', Column1=2.5)");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_NEAR(Value(r, "a"), 5, 1e-12);
+  r = kovtest::SolveFresh(
+      "d1 = DIFFERENTIATE1(" + t + ", 'Column2', 'Column1', Column1=2.5)\n"
+      "d2 = DIFFERENTIATE2(" + t + ", 'Column2', 'Column1', Column1=2.5)\n"
+      "d3 = DIFFERENTIATE(" + t + ", 'Column2', 'Column1', Column1=1)\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_NEAR(Value(r, "d1"), 2, 1e-12);
+  EXPECT_NEAR(Value(r, "d2"), 2, 1e-12);
+  EXPECT_NEAR(Value(r, "d3"), 2, 1e-12);
+  r = SolveWithWarnings("b = INTERPOLATE1(" + t + ", 'Column2', 'Column1', Column1=5)");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_NEAR(Value(r, "b"), 10, 1e-12);
+  // Two rows with the same X among the points used: error 488.
+  const std::string twice = (folder / "twice.csv").string();
+  WriteFile(twice, "1,2\n2,4\n2,5\n3,6\n4,8\n5,9");
+  r = kovtest::SolveFresh("c = INTERPOLATE(" + Q(twice) + ", 'Column2', 'Column1', Column1=2.5)");
+  EXPECT_EQ(r.MessageNumber, msgInterpolationDivision) << r.ErrorOutput;
+}
+
+// The warnings of interpolation, read where they are raised (a solve drops
+// the warnings of its trial evaluations).
+TEST_F(TablesE2E, InterpolationWarnings) {
+  // y = x^2 + 1 on four rows of a Lookup tab.
+  MakeLookupTab("Lookup 1", {{1, 2, 3, 4}, {2, 5, 10, 17}});
+  Settings.Preferences.DisplayWarningsPref = 1;
+  ClearWarningsAfter(0);
+  if (Workspace.CurrentProblem) Workspace.CurrentProblem->Work.CurrentBlock = 0;
+  TTableTarget t;
+  ASSERT_TRUE(ResolveTableArgument(-1, t));
+  EXPECT_EQ(t.Rows, 4);
+  // Exactly at a tabulated X: that row's value, no warning.
+  int32_t row = LookupBracket(t, 1, 2, isInterpolate1, 3);
+  EXPECT_EQ(row, 3);
+  EXPECT_EQ(TableInterpolate(t, row, 2, false, 3, isInterpolate1, 1), 10);
+  EXPECT_TRUE(Warnings.WarningLines.empty());
+  // A cubic on four rows is linear (warning 325): 5 + 0.5 * 5 = 7.5.
+  row = LookupBracket(t, 1, 2, isInterpolate, 2.5L);
+  EXPECT_EQ(row, 2);
+  EXPECT_NEAR(static_cast<double>(TableInterpolate(t, row, 2, false, 2.5L, isInterpolate, 1)), 7.5,
+              1e-15);
+  EXPECT_TRUE(HasWarning(msgLinearInterpolationUsed));
+  // The quadratic through the rows 3, 4 and 2 is x^2 + 1 itself: at 6 it
+  // extrapolates to 37, with warning 338.
+  ClearWarningsAfter(0);
+  row = LookupBracket(t, 1, 2, isInterpolate2, 6);
+  EXPECT_EQ(row, 4);
+  EXPECT_NEAR(static_cast<double>(TableInterpolate(t, row, 2, false, 6, isInterpolate2, 1)), 37,
+              1e-12);
+  EXPECT_TRUE(HasWarning(msgExtrapolationRequired));
+  // A single value's standard deviation in a Lookup tab: -999 and warning 675.
+  ClearWarningsAfter(0);
+  EXPECT_EQ(TableColumnStatistic(tkLookup, 1, 1, 2, 2, 2), -999);
+  EXPECT_TRUE(HasWarning(msgStdDevTooFewValues));
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+}
+
+TEST_F(TablesE2E, TextCellsColumnNamesAndFileSizes) {
+  // A Lookup tab whose first column holds texts.
+  TTableForm* f = MakeLookupTab("Names", {{1, 2, 3}, {10, 20, 30}});
+  TTableColumn* c = f->theDataLink(1);
+  c->Format = MakeFormat(fkString, 0);
+  c->IsString = 1;
+  const char* names[] = {"alpha", "beta", "gamma"};
+  for (int r = 0; r < 3; ++r) f->SetmyCell(f->TableNo, 0, AddStringConstant(names[r]), r + 1, 1, 1);
+  const TBatchResult r = kovtest::SolveFresh(
+      "r = LOOKUP$ROW('Names', 1, 'beta')\n"        // "beta" is in row 2
+      "n$ = LOOKUP$('Names', 3, 1)\n"               // row 3 holds "gamma"
+      "h$ = LOOKUPCOLNAME$('Names', 2)\n"           // the header of column 2
+      "k = NFILEROWS(" + Q(squares) + ")\n"          // six lines
+      "k0 = NFILEROWS('" + folder.Dir() + "none.txt')\n"  // no file: 0
+      "a = NARRAYROWS(0)\n");                       // no arrays table: 0
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_EQ(Value(r, "r"), 2);
+  const auto text = kovtest::OutputValues(r.Output);
+  EXPECT_EQ(text.at("n$"), "'gamma'");
+  EXPECT_EQ(text.at("h$"), "'Column2'");
+  EXPECT_EQ(Value(r, "k"), 6);
+  EXPECT_EQ(Value(r, "k0"), 0);
+  EXPECT_EQ(Value(r, "a"), 0);
+  const TBatchResult missing = kovtest::SolveFresh("r = LOOKUP$ROW('Names', 1, 'delta')");
+  EXPECT_EQ(missing.MessageNumber, msgStringNotInColumn) << missing.ErrorOutput;
 }
 
 TEST_F(TablesE2E, UnknownTableHasNoRows) {
