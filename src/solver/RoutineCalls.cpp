@@ -187,6 +187,8 @@ void RunRoutineBody(int32_t index) {
         return;
       }
       l.Value = -v;  // the left side counted as 0
+    } else if (AssignLookupColumnName(s, v)) {
+      if (Run.ErrorCode > 0) return;
     } else if (s->Code.size() >= 2 && IsLookupAssignment(s)) {
       // A Lookup cell on the left: the cell takes the value that makes the
       // statement hold (rows added first when it lies below the table).

@@ -591,6 +591,14 @@ struct TAssignCell {
 };
 TAssignCell AssignCell;
 
+// The Lookup column whose header a LOOKUPCOLNAME$ statement of a routine is
+// about to set.
+struct TAssignColumn {
+  const TEquationRec* Equation = nullptr;
+  int32_t Tab = 0, Col = 0;
+};
+TAssignColumn AssignTarget;
+
 bool Need(TEvaluation& ev, int32_t entries) {
   if (ev.Top >= entries) return true;
   Run.ErrorCode = msgSyntaxErrorShort;
@@ -1088,6 +1096,12 @@ bool LookupColumnNameFunction(TEvaluation& ev, const TBuiltinFunction&, const Ex
       int32_t nr = 0, nc = 0;
       form->MultipleTableRowsCols(tab, nr, nc);
       if (tab == form->TableNo) nc = Tables.TableCols[tkLookup];
+      const std::string text = UpperCase1252(EquationTextForMessage(ev.Equation));
+      if (ev.Routine > 0 && text.rfind("LOOKUPCOLNAME$(", 0) == 0) {
+        // The statement names the column whose header it sets.
+        AssignTarget = {ev.Equation, tab, col};
+        return true;
+      }
       if (col >= 1 && col <= nc) {
         std::string text;
         uint8_t isInput = 0;
@@ -1167,6 +1181,31 @@ Extended ParametricTableNameIndex() {
 }
 
 bool IsLookupAssignment(const TEquationRec* Equation) { return IsLookupAssignmentText(Equation); }
+
+bool AssignLookupColumnName(const TEquationRec* Equation, Extended Residual) {
+  const TAssignColumn target = AssignTarget;
+  AssignTarget = {};
+  if (!Equation || target.Equation != Equation) return false;
+  TTableForm* form = FormOf(tkLookup);
+  if (!form) return true;
+  if (form->TableNo != target.Tab) {
+    form->TabIndex = target.Tab - 1;
+    form->TabControl1Change();
+  }
+  TTableColumn* c = form->theDataLink(target.Col);
+  if (!c) {
+    SetMessageParam(1, std::to_string(target.Col));
+    SetMessageParam(2, "Lookup");
+    Run.ErrorCode = msgColumnOutsideTable;
+    return true;
+  }
+  // The text assigned: name, then the units after a backslash.
+  std::string header = GetStringConstant(RoundToInt(-Residual));
+  const size_t slash = header.find('\\');
+  if (slash != std::string::npos) header[slash] = '\r';
+  c->Header = header;
+  return true;
+}
 
 void InstallTableFunctions() {
   if (Installed) return;

@@ -118,6 +118,12 @@ bool SetLookupCellFromEquation(TEquationRec* Equation, Extended Residual, bool& 
 // "~" of a volatile equation, begins with "LOOKUP(").
 bool IsLookupAssignment(const TEquationRec* Equation);
 
+// A statement of a routine whose left side is LOOKUPCOLNAME$(table, column):
+// the column's header becomes the text assigned (a "\" in it separates the
+// name from the units). True when the statement was one (errors in
+// ErrorCode); Residual is the statement's value.
+bool AssignLookupColumnName(const TEquationRec* Equation, Extended Residual);
+
 // TABLENAME$: the string index of the current parametric table's name (added
 // when absent), 0 when there is no parametric table.
 Extended ParametricTableNameIndex();

@@ -423,4 +423,20 @@ TEST_F(TablesE2E, AStatementSetsALookupCell) {
   EXPECT_EQ(f->GetMyCell(f->TableNo, 6, 2, text, input, 2), BlankValue);
 }
 
+TEST_F(TablesE2E, AStatementNamesALookupColumn) {
+  // LOOKUPCOLNAME$ on the left of a routine statement sets the column's
+  // header: the name, then the units after the backslash.
+  TTableForm* f = MakeLookupTab("Lookup 1", {{1, 2}, {3, 4}});
+  const TBatchResult r = kovtest::SolveFresh(
+      "PROCEDURE name(a : done)\n"
+      "  LOOKUPCOLNAME$('Lookup 1', 2) := 'T\\[C]'\n"
+      "  done := a\n"
+      "END\n"
+      "CALL name(1 : d)\n"
+      "n$ = LOOKUPCOLNAME$('Lookup 1', 1)\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_EQ(f->theDataLink(2)->Header, "T\r[C]");
+  EXPECT_EQ(kovtest::OutputValues(r.Output).at("n$"), "'Column1'");
+}
+
 }  // namespace
