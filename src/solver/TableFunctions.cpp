@@ -537,8 +537,10 @@ Extended TableColumnStatistic(int32_t Kind, int32_t TableNo, int32_t Column, int
   TTableColumn* col = form->theDataLink(Column);
   if (!col || col->IsString || col->Format.Kind == fkString) return 0;
   // During a Solve Table run the rows after the current run hold nothing yet.
-  const bool solving = Kind == tkParametric && Tables.TableRunNumber > 0;
-  if (solving) LastRow = std::min(LastRow, Tables.TableRunNumber);
+  // The run being solved (the table state's, else the run state's).
+  const int32_t run = Tables.TableRunNumber > 0 ? Tables.TableRunNumber : Run.TableRunNumber;
+  const bool solving = Kind == tkParametric && run > 0;
+  if (solving) LastRow = std::min(LastRow, run);
   Extended sum = 0, sumSq = 0;
   Extended lo = 1E999L, hi = -1E999L;
   int32_t count = 0;
@@ -546,7 +548,7 @@ Extended TableColumnStatistic(int32_t Kind, int32_t TableNo, int32_t Column, int
   for (int32_t r = FirstRow; r <= LastRow; ++r) {
     if (r >= static_cast<int32_t>(col->Values.size())) break;
     Extended v = col->Values[static_cast<size_t>(r)];
-    if (IsBlankCell(v) && solving && r == Tables.TableRunNumber) {
+    if (IsBlankCell(v) && solving && r == run) {
       const TVariableRec* var =
           Workspace.MainProblem ? Workspace.MainProblem->Var(col->VarIndex) : nullptr;
       if (var) v = var->Value;
