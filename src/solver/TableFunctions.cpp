@@ -301,7 +301,9 @@ namespace {
 
 template <class CellFn>
 Extended SearchLine(CellFn cell, int32_t low, int32_t count, Extended x) {
-  if (count < low) return low;
+  // Empty cells at the end of the line are no data.
+  while (count > low && IsBlankCell(cell(count))) --count;
+  if (count < low) return std::max<int32_t>(1, count);
   int32_t hi = count;
   Extended cl = cell(low), ch = cell(hi);
   if (Run.ErrorCode > 0) return -999;
@@ -640,6 +642,11 @@ void LookupStep(TEvaluation& ev, int32_t) {
     if (Failed(ev)) return;
   }
   int32_t row = TruncToInt(rowArg), col = TruncToInt(colArg);
+  if (t.Rows < 1) {  // a table without rows has no cell to read
+    Run.ErrorCode = msgLookupRowColumnMissing;
+    ev.ReturnAt(-999);
+    return;
+  }
   const std::string eqText = EquationTextForMessage(ev.Equation);
   if (row < 1 || row > t.Rows) {
     const bool above = row > t.Rows;

@@ -358,6 +358,12 @@ TEST_F(TablesE2E, LookupTabCellsRowsAndEmptiness) {
   EXPECT_NEAR(Value(r, "s"), 55, 1e-8);  // solved by iteration
   EXPECT_NEAR(Value(r, "g"), 11, 1e-8);
   EXPECT_NEAR(Value(r, "h"), 17.0782512765993, 1e-8);
+  // Empty rows at the end of a column are not searched: 2.5 lies halfway
+  // between rows 2 and 3.
+  MakeLookupTab("Short", {{1, 2, 3, BlankValue, BlankValue}});
+  const TBatchResult s2 = kovtest::SolveFresh("q = LOOKUPROW('Short', 1, 2.5)");
+  ASSERT_EQ(s2.ExitCode, 0) << s2.ErrorOutput;
+  EXPECT_NEAR(Value(s2, "q"), 2.5, 1e-12);
   // Reading the empty cell as a number is an error.
   const TBatchResult e = kovtest::SolveFresh("x = LOOKUP('Lookup 1', 4, 1)");
   EXPECT_EQ(e.MessageNumber, msgNonNumericTableCell) << e.ErrorOutput;
