@@ -23,6 +23,7 @@
 #include "solver/BuiltinFns.h"
 #include "solver/Evaluate.h"
 #include "solver/Interpolate2D.h"
+#include "solver/SolveState.h"
 #include "solver/SpecialFns.h"
 #include "tables/LookupFiles.h"
 #include "tables/TableModel.h"
@@ -38,8 +39,6 @@ constexpr int TableValueHelp = 124;
 
 bool IsBlankCell(Extended v) { return v > CellValueLimit; }
 
-// The equation whose table call is being evaluated (set by each handler).
-const TEquationRec* EvaluatedEquation = nullptr;
 
 int32_t RoundToInt(Extended v) {
   if (!(std::fabs(v) < 2.0E9L)) return v > 0 ? 2000000000 : -2000000000;
@@ -247,7 +246,7 @@ Extended RawCell(const TTableTarget& Target, int32_t Row, int32_t Col) {
 
 Extended LookupCell(const TTableTarget& Target, int32_t Row, int32_t Col, int32_t Mode,
                     std::string& Text) {
-  const TEquationRec* e = EvaluatedEquation;
+  const TEquationRec* e = Solving.TableCallEquation;
   Extended v = BlankValue;
   if (Target.File) {
     const TLookupColumnRec* c = Target.File->Column(Col);
@@ -583,26 +582,6 @@ Extended TableColumnStatistic(int32_t Kind, int32_t TableNo, int32_t Column, int
 
 namespace {
 
-// The first LOOKUP cell read by each evaluation: the left side of an
-// assignment statement, which SetLookupCellFromEquation then writes.
-struct TAssignCell {
-  const TEquationRec* Equation = nullptr;
-  int64_t Evaluation = -1;
-  int32_t Ref = 0;
-  int32_t Row = 0, Col = 0;
-  Extended Value = 0;
-  bool Valid = false;
-};
-TAssignCell AssignCell;
-
-// The Lookup column whose header a LOOKUPCOLNAME$ statement of a routine is
-// about to set.
-struct TAssignColumn {
-  const TEquationRec* Equation = nullptr;
-  int32_t Tab = 0, Col = 0;
-};
-TAssignColumn AssignTarget;
-
 bool Need(TEvaluation& ev, int32_t entries) {
   if (ev.Top >= entries) return true;
   Run.ErrorCode = msgSyntaxErrorShort;
@@ -625,7 +604,7 @@ bool WarningsShown() { return Settings.Preferences.DisplayWarningsPref != 0; }
 
 // Code 244: LOOKUP, LOOKUP$, LOOKUPCELLEMPTY.
 void LookupStep(TEvaluation& ev, int32_t) {
-  EvaluatedEquation = ev.Equation;
+  Solving.TableCallEquation = ev.Equation;
   if (!Need(ev, 5)) return;
   Extended* S = ev.Stack;
   const int32_t slot = ev.Top - 4;
@@ -693,14 +672,15 @@ void LookupStep(TEvaluation& ev, int32_t) {
     v = a;
   }
   const TEquationRec* e = ev.Equation;
-  if (e && (AssignCell.Equation != e || AssignCell.Evaluation != e->EvaluationCount)) {
-    AssignCell.Equation = e;
-    AssignCell.Evaluation = e->EvaluationCount;
-    AssignCell.Ref = t.Ref;
-    AssignCell.Row = TruncToInt(rowArg);
-    AssignCell.Col = TruncToInt(colArg);
-    AssignCell.Value = v;
-    AssignCell.Valid = !t.File && mode == CellNumber;
+  auto& cell = Solving.LookupAssignCell;
+  if (e && (cell.Equation != e || cell.Evaluation != e->EvaluationCount)) {
+    cell.Equation = e;
+    cell.Evaluation = e->EvaluationCount;
+    cell.Ref = t.Ref;
+    cell.Row = TruncToInt(rowArg);
+    cell.Col = TruncToInt(colArg);
+    cell.Value = v;
+    cell.Valid = !t.File && mode == CellNumber;
   }
   Finish(ev, slot, v);
 }
@@ -708,7 +688,7 @@ void LookupStep(TEvaluation& ev, int32_t) {
 // Codes 245 and 246: the position along a row (LOOKUPCOL) or a column
 // (LOOKUPROW) at which the cells reach a value.
 void LineSearchStep(TEvaluation& ev, int32_t code) {
-  EvaluatedEquation = ev.Equation;
+  Solving.TableCallEquation = ev.Equation;
   const bool byRow = code == fwLookupRow;
   if (!Need(ev, byRow ? 5 : 4)) return;
   Extended* S = ev.Stack;
@@ -757,7 +737,7 @@ void LineSearchStep(TEvaluation& ev, int32_t code) {
 
 // Code 241: INTERPOLATE, INTERPOLATE1..3, DIFFERENTIATE, DIFFERENTIATE1, 2.
 void InterpolateStep(TEvaluation& ev, int32_t) {
-  EvaluatedEquation = ev.Equation;
+  Solving.TableCallEquation = ev.Equation;
   if (!Need(ev, 6)) return;
   Extended* S = ev.Stack;
   const int32_t slot = ev.Top - 5;
@@ -789,7 +769,7 @@ void InterpolateStep(TEvaluation& ev, int32_t) {
 
 // Code 242: INTERPOLATE2D.
 void Interpolate2DStep(TEvaluation& ev, int32_t) {
-  EvaluatedEquation = ev.Equation;
+  Solving.TableCallEquation = ev.Equation;
   if (!Need(ev, 10)) return;
   Extended* S = ev.Stack;
   const int32_t slot = ev.Top - 9;
@@ -843,7 +823,7 @@ int32_t TabNumber(int32_t kind, const std::string& name) {
 
 // Code 243: column statistics and PROBABILITY.
 void StatisticStep(TEvaluation& ev, int32_t) {
-  EvaluatedEquation = ev.Equation;
+  Solving.TableCallEquation = ev.Equation;
   if (!Need(ev, 5)) return;
   Extended* S = ev.Stack;
   const int32_t slot = ev.Top - 4;
@@ -935,7 +915,7 @@ void StatisticStep(TEvaluation& ev, int32_t) {
 
 // Code 252: TABLEVALUE(table, row, column) of a Parametric table.
 void TableValueStep(TEvaluation& ev, int32_t) {
-  EvaluatedEquation = ev.Equation;
+  Solving.TableCallEquation = ev.Equation;
   if (!Need(ev, 3)) return;
   Extended* S = ev.Stack;
   const int32_t slot = ev.Top - 2;
@@ -1045,7 +1025,7 @@ int32_t CountFileLines(const std::string& name) {
 // Code 247: the table-size members.
 bool TableSizeFunction(TEvaluation& ev, const TBuiltinFunction& f, const Extended* a, int32_t,
                        Extended& r) {
-  EvaluatedEquation = ev.Equation;
+  Solving.TableCallEquation = ev.Equation;
   switch (f.SubCode) {
     case osNLookupRows:
     case osNLookupColumns: {
@@ -1091,7 +1071,7 @@ bool TableSizeFunction(TEvaluation& ev, const TBuiltinFunction& f, const Extende
 // Code 249, sub-code 6: LOOKUPCOLNAME$(table, column).
 bool LookupColumnNameFunction(TEvaluation& ev, const TBuiltinFunction&, const Extended* a, int32_t,
                               Extended& r) {
-  EvaluatedEquation = ev.Equation;
+  Solving.TableCallEquation = ev.Equation;
   std::string name;
   if (!TableNameOperand(a[0], name)) {
     ev.ReturnAt(-999);
@@ -1108,7 +1088,9 @@ bool LookupColumnNameFunction(TEvaluation& ev, const TBuiltinFunction&, const Ex
       const std::string text = UpperCase1252(EquationTextForMessage(ev.Equation));
       if (ev.Routine > 0 && text.rfind("LOOKUPCOLNAME$(", 0) == 0) {
         // The statement names the column whose header it sets.
-        AssignTarget = {ev.Equation, tab, col};
+        Solving.AssignTargetStatement = ev.Equation;
+        Solving.AssignTargetTab = tab;
+        Solving.AssignTargetColumn = col;
         return true;
       }
       if (col >= 1 && col <= nc) {
@@ -1131,7 +1113,7 @@ bool Installed = false;
 
 bool SetLookupCellFromEquation(TEquationRec* Equation, Extended Residual, bool& Reevaluate) {
   Reevaluate = false;
-  const TAssignCell& a = AssignCell;
+  const auto& a = Solving.LookupAssignCell;
   if (!Equation || a.Equation != Equation || a.Evaluation != Equation->EvaluationCount || !a.Valid) {
     Run.ErrorCode = msgLookupReadError;
     return false;
@@ -1192,18 +1174,19 @@ Extended ParametricTableNameIndex() {
 bool IsLookupAssignment(const TEquationRec* Equation) { return IsLookupAssignmentText(Equation); }
 
 bool AssignLookupColumnName(const TEquationRec* Equation, Extended Residual) {
-  const TAssignColumn target = AssignTarget;
-  AssignTarget = {};
-  if (!Equation || target.Equation != Equation) return false;
+  const bool mine = Equation && Solving.AssignTargetStatement == Equation;
+  const int32_t tab = Solving.AssignTargetTab, col = Solving.AssignTargetColumn;
+  Solving.AssignTargetStatement = nullptr;
+  if (!mine) return false;
   TTableForm* form = FormOf(tkLookup);
   if (!form) return true;
-  if (form->TableNo != target.Tab) {
-    form->TabIndex = target.Tab - 1;
+  if (form->TableNo != tab) {
+    form->TabIndex = tab - 1;
     form->TabControl1Change();
   }
-  TTableColumn* c = form->theDataLink(target.Col);
+  TTableColumn* c = form->theDataLink(col);
   if (!c) {
-    SetMessageParam(1, std::to_string(target.Col));
+    SetMessageParam(1, std::to_string(col));
     SetMessageParam(2, "Lookup");
     Run.ErrorCode = msgColumnOutsideTable;
     return true;
