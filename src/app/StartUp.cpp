@@ -10,6 +10,7 @@
 #include "compiler/EquationRecords.h"
 #include "compiler/FunctionCalls.h"
 #include "compiler/Routines.h"
+#include "compiler/TableTranslate.h"
 #include "compiler/VarTable.h"
 #include "core/CoreHooks.h"
 #include "core/FluidTable.h"
@@ -25,6 +26,7 @@
 #include "solver/PropDispatch.h"
 #include "solver/SolveState.h"
 #include "solver/SolverHooks.h"
+#include "solver/TableFunctions.h"
 #include "solver/Traceback.h"
 #include "tables/LookupFiles.h"
 #include "tables/TableFiles.h"
@@ -71,6 +73,9 @@ void InstallEngineHooks() {
   });
   // The integral function, INTEGRALVALUE and the integration stepping.
   InstallIntegration();
+  // The table and lookup functions: their translators and evaluator steps.
+  InstallTableTranslators();
+  InstallTableFunctions();
 }
 
 char ApplyLocaleDecimalSeparator(char sep) {

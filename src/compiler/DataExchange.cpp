@@ -709,7 +709,7 @@ bool SaveOne(int32_t runNo, const std::string& requestIn, int32_t object) {
       const int32_t index = form->FindTab(tab);
       if (index < 0) {
         SetMessageParam(1, tab);
-        Run.ErrorCode = kind == tkParametric ? msgParametricTableMissing : msgLookupTableMissing;
+        Run.ErrorCode = kind == tkParametric ? msgParametricTableNotExist : msgLookupTableNotExist;
         return false;
       }
       if (index != form->TabIndex) {

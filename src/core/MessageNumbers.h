@@ -65,11 +65,16 @@ namespace kov {
   X(msgOverspecified, 62)                                              \
   X(msgNoSyntaxErrors, 63)                                             \
   X(msgOneEquation, 64)                                                \
+  X(msgLookupTableMissing, 66)                                         \
+  X(msgNonNumericTableCell, 67)                                        \
+  X(msgLookupRowColumnMissing, 68)                                     \
   X(msgTooManyVariables, 70)                                           \
   X(msgTableIntegralNeedsColumn, 71)                                   \
   X(msgOutOfMemory, 75)                                                \
   X(msgUnmatchedSubscriptBrackets, 76)                                 \
+  X(msgTableValueRow, 77)                                              \
   X(msgTableValueColumn, 78)                                           \
+  X(msgTableValueBlankCell, 79)                                        \
   X(msgUnbalancedRepeat, 80)                                           \
   X(msgMissingProcedureColon, 83)                                      \
   X(msgCallArgumentMismatch, 84)                                       \
@@ -82,6 +87,8 @@ namespace kov {
   X(msgMissingThen, 91)                                                \
   X(msgDuplicateLabel, 92)                                             \
   /* 100: the finished text stands in ErrorText */                     \
+  X(msgColumnArgumentMissing, 93)                                      \
+  X(msgColumnNameRequired, 94)                                         \
   X(msgTextInErrorText, 100)                                           \
   X(msgCannotWriteFile, 105)                                           \
   X(msgNotApplicable, 118)                                             \
@@ -91,7 +98,14 @@ namespace kov {
   X(msgLookupReadError, 153)                                           \
   X(msgColumnNotFoundInFile, 161)                                      \
   X(msgMissingQuoteOrSyntax, 162)                                      \
+  X(msgInterpolationDataMissing, 163)                                  \
+  X(msgLookupArgumentCount, 164)                                       \
+  X(msgLookupColArgumentCount, 165)                                    \
+  X(msgLookupRowArgumentCount, 166)                                    \
+  X(msgLookupSetExpression, 167)                                       \
+  X(msgLookupRowOutside, 168)                                          \
   X(msgColumnOutsideTable, 169)                                        \
+  X(msgAskAddTableRows, 170)                                           \
   X(msgErrorCallOutsideRoutine, 171)                                   \
   X(msgDerivativeNotEvaluable, 178)                                    \
   X(msgBadUnitSystemArgument, 181)                                     \
@@ -134,10 +148,14 @@ namespace kov {
   X(msgArrayRangeNotConstant, 265)                                     \
   X(msgCommonTooManyDimensions, 266)                                   \
   X(msgStackOverflow, 267)                                             \
+  X(msgInterpolate2DIllegal, 301)                                      \
   X(msgConvertArguments, 303)                                          \
   X(msgTableMustExist, 304)                                            \
+  X(msgThreeColumnNames, 305)                                          \
+  X(msgColumnUsedTwice, 306)                                           \
   X(msgInconsistentSet, 307)                                           \
   X(msgIntegrationVariableFixed, 309)                                  \
+  X(msgIndependentVariable, 308)                                       \
   X(msgPreviouslySet, 310)                                             \
   X(msgIntegralArgumentCount, 311)                                     \
   X(msgArgumentCount, 312)                                             \
@@ -150,13 +168,16 @@ namespace kov {
   X(msgNotDefinedYet, 321)                                             \
   X(msgEquationSetInconsistent, 322)                                   \
   X(msgExpTooLarge, 323)                                               \
+  X(msgLinearInterpolationUsed, 325)                                   \
   X(msgUnexpectedEvaluationError, 326)                                 \
   X(msgProcedureOutputUnset, 327)                                      \
   X(msgNestedPropertyCall, 328)                                        \
   X(msgArccoshRange, 329)                                              \
   X(msgIntegralsNested, 331)                                           \
   X(msgIntegralLimitsDiffer, 332)                                      \
+  X(msgNoVariability, 330)                                             \
   X(msgCommonNotInMain, 333)                                           \
+  X(msgExtrapolationRequired, 338)                                     \
   X(msgMissingDelimiter, 339)                                          \
   X(msgCommonAssigned, 340)                                            \
   X(msgLabelNotFound, 341)                                             \
@@ -186,6 +207,7 @@ namespace kov {
   X(msgRoutineNotFound, 379)                                           \
   X(msgLogicalOperands, 380)                                           \
   X(msgValueNotSet, 381)                                               \
+  X(msgSingularity, 384)                                               \
   X(msgNameInUse, 387)                                                 \
   X(msgAccessDenied, 388)                                              \
   X(msgUnexpectedIOError, 389)                                         \
@@ -195,6 +217,7 @@ namespace kov {
   X(msgColumnLimit, 417)                                               \
   X(msgErrorInFile, 421)                                               \
   X(msgFileNotFoundBrowse, 424)                                        \
+  X(msgMissingDataInRow, 429)                                          \
   X(msgNoUnitProblems, 461)                                            \
   X(msgArgumentUnits, 464)                                             \
   X(msgInputUnits, 465)                                                \
@@ -202,10 +225,12 @@ namespace kov {
   X(msgInconsistentDimensions, 468)                                    \
   X(msgUnitsDifferByFactor, 469)                                       \
   X(msgArgumentUnitsFactor, 474)                                       \
+  X(msgMinimumPoints, 476)                                             \
   X(msgDuplicateInRoutine, 477)                                        \
   X(msgSubscriptNotSet, 481)                                           \
   X(msgIntegralLimitsVary, 484)                                        \
   X(msgRepeatedParameter, 487)                                         \
+  X(msgInterpolationDivision, 488)                                     \
   X(msgConstantsFileFormat, 491)                                       \
   X(msgBadConstantName, 492)                                           \
   X(msgBadTemperatureUnit, 496)                                        \
@@ -228,14 +253,16 @@ namespace kov {
   X(msgIntegralValueBeyond, 610)                                       \
   X(msgIntegrationVariableAssigned, 612)                               \
   X(msgIntegralTableExpression, 617)                                   \
+  X(msgTableSizeArgument, 581)                                         \
   X(msgModuleArgumentLimit, 622)                                       \
+  X(msgStringNotInColumn, 624)                                         \
   X(msgMixedTemperatureScales, 639)                                    \
   X(msgTemperatureRatio, 640)                                          \
-  X(msgLookupTableMissing, 643)                                        \
-  X(msgParametricTableMissing, 646)                                    \
   X(msgDirectiveFormat, 647)                                           \
   X(msgDirectiveTableName, 648)                                        \
   X(msgDirectiveMainBodyOnly, 650)                                     \
+  X(msgLookupTableNotExist, 643)                                       \
+  X(msgParametricTableNotExist, 646)                                   \
   X(msgDuplicateFluidData, 651)                                        \
   X(msgClipboardEmpty, 653)                                            \
   X(msgEndOfData, 654)                                                 \
@@ -244,6 +271,7 @@ namespace kov {
   X(msgReferenceNotChangeable, 671)                                    \
   X(msgReferenceDesignation, 672)                                      \
   X(msgBadDirective, 673)                                              \
+  X(msgStdDevTooFewValues, 675)                                        \
   X(msgSmallValueForStopCriterion, 679)                                \
   X(msgResidualUnaffected, 680)                                        \
   X(msgUnrecognizedIf, 681)                                            \

@@ -818,6 +818,34 @@ std::string FillErrorPlaceholder(const std::string& text, Extended value) {
   return text.substr(0, p) + with + text.substr(p + length);
 }
 
+namespace {
+
+struct TFamilyMemberEntry {
+  int32_t Code, SubCode;
+  TFamilyMemberFunction Fn;
+};
+std::vector<TFamilyMemberEntry>& FamilyMembers() {
+  static std::vector<TFamilyMemberEntry> members;
+  return members;
+}
+
+TFamilyMemberFunction FamilyMember(int32_t code, int32_t sub) {
+  for (const TFamilyMemberEntry& m : FamilyMembers())
+    if (m.Code == code && m.SubCode == sub) return m.Fn;
+  return nullptr;
+}
+
+}  // namespace
+
+void SetFamilyMemberFunction(int32_t code, int32_t subCode, TFamilyMemberFunction fn) {
+  for (TFamilyMemberEntry& m : FamilyMembers())
+    if (m.Code == code && m.SubCode == subCode) {
+      m.Fn = fn;
+      return;
+    }
+  FamilyMembers().push_back({code, subCode, fn});
+}
+
 bool EvaluateBuiltinFunction(TEvaluation& ev, int32_t code) {
   if (code < 0 || code > 255 || !EvaluatedCodes()[code]) return false;
   if (code == fwListFunction) {
@@ -838,7 +866,8 @@ bool EvaluateBuiltinFunction(TEvaluation& ev, int32_t code) {
       ev.Top = slot;
       return true;
     }
-    const TValueFunction fn = Evaluators[f->Eval].Value;
+    TValueFunction fn = Evaluators[f->Eval].Value;
+    if (!fn) fn = FamilyMember(code, sub);
     if (!fn) return false;  // served by another unit
     ApplyValueFunction(ev, fn, *f, slot, slot + 1, operands);
     return true;

@@ -23,6 +23,15 @@ struct TEvaluation;
 // for the steps that end the evaluation at once, in Ev.ReturnNow).
 bool EvaluateBuiltinFunction(TEvaluation& ev, int32_t code);
 
+// The members of the sub-coded families (247, 249, ...) whose descriptor
+// names an entry served by another unit (the table functions): that unit
+// installs a value function for its code and sub-code. It receives the N
+// operands above the sub-code in A and writes the result to R; false when it
+// failed (ErrorCode set).
+using TFamilyMemberFunction = bool (*)(TEvaluation& ev, const TBuiltinFunction& f,
+                                       const Extended* a, int32_t n, Extended& r);
+void SetFamilyMemberFunction(int32_t code, int32_t subCode, TFamilyMemberFunction fn);
+
 // Whether the evaluator computes the functions whose descriptor names Entry
 // (false for the entries served by other units and for the compiler's names).
 bool HasEvaluatorEntry(TBuiltinEval entry);

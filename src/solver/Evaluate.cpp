@@ -16,6 +16,7 @@
 #include "solver/BuiltinFns.h"
 #include "solver/Derivatives.h"
 #include "solver/SolveState.h"
+#include "solver/TableFunctions.h"
 #include "units/UnitTables.h"
 
 namespace kov {
@@ -191,8 +192,8 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
           if (!ev.Push(Run.TableRunNumber)) return -999;
           break;
         case cwTableName:
-          // No parametric table window exists in this build: the name is 0.
-          if (!ev.Push(0)) return -999;
+          // The name of the current parametric table (0 without that table).
+          if (!ev.Push(ParametricTableNameIndex())) return -999;
           break;
         case cwLoopNumber:
           if (!ev.Push(Solving.LoopNumber)) return -999;

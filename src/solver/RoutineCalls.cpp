@@ -15,6 +15,7 @@
 #include "solver/Evaluate.h"
 #include "solver/SolveState.h"
 #include "solver/SpecialFns.h"
+#include "solver/TableFunctions.h"
 #include "solver/Traceback.h"
 
 namespace kov {
@@ -186,6 +187,19 @@ void RunRoutineBody(int32_t index) {
         return;
       }
       l.Value = -v;  // the left side counted as 0
+    } else if (AssignLookupColumnName(s, v)) {
+      if (Run.ErrorCode > 0) return;
+    } else if (s->Code.size() >= 2 && IsLookupAssignment(s)) {
+      // A Lookup cell on the left: the cell takes the value that makes the
+      // statement hold (rows added first when it lies below the table).
+      bool again = false;
+      if (!SetLookupCellFromEquation(s, v, again)) return;
+      if (again) {
+        const Extended v2 = EvaluateEquation(s, index);
+        Workspace.CurrentRoutine = index;
+        if (Run.ErrorCode > 0) return;
+        if (!SetLookupCellFromEquation(s, v2, again)) return;
+      }
     } else {
       Run.ErrorText =
           "This statement of " + r->Name +

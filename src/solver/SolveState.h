@@ -174,6 +174,27 @@ struct TSolveState {
   // statement keeps its value through the iterations of a solve.
   std::unordered_map<std::string, Extended> RandomValues;
 
+  // ---- Table functions
+  // The statement whose table call is being evaluated.
+  const TEquationRec* TableCallEquation = nullptr;
+  // The first Lookup cell that each evaluation of a statement reads: its
+  // left side when the statement assigns that cell. Valid for a numeric cell
+  // of a Lookup tab.
+  struct TLookupAssignCell {
+    const TEquationRec* Equation = nullptr;
+    int64_t Evaluation = -1;  // the statement's evaluation count then
+    int32_t Ref = 0;          // the table reference
+    int32_t Row = 0, Col = 0;
+    Extended Value = 0;       // the value read
+    bool Valid = false;
+  };
+  TLookupAssignCell LookupAssignCell;
+  // AssignTargetColumn: the Lookup column (tab and column) whose header the
+  // LOOKUPCOLNAME$ statement being run is about to set.
+  const TEquationRec* AssignTargetStatement = nullptr;
+  int32_t AssignTargetTab = 0;
+  int32_t AssignTargetColumn = 0;
+
   void Reset() { *this = {}; }
 };
 extern TSolveState Solving;

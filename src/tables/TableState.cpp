@@ -4,6 +4,17 @@ namespace kov {
 
 TTableState Tables;
 
+// Forms go before the table lists they point into (a tabbed form's current
+// chain belongs to its record). Reset() assigns the members in order, forms
+// first; at exit, this guard, made after Tables, is destroyed before it.
+namespace {
+struct TFormsGoFirst {
+  ~TFormsGoFirst() {
+    for (auto& form : Tables.TableForms) form.reset();
+  }
+} FormsGoFirst;
+}  // namespace
+
 void TTableState::Reset() { *this = TTableState(); }
 
 }  // namespace kov

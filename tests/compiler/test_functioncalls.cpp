@@ -155,10 +155,10 @@ TEST_F(FunctionCallTest, CompileTimeMessages) {
   Compilation.CurrentDuplicate = nullptr;
   EXPECT_EQ(kov::Run.ErrorCode, 224);
   EXPECT_EQ(kov::Run.MessageParams[3], "SUM function");
-  // Table and lookup functions stop with a clear message until they come.
+  // A lookup of a table that exists nowhere is reported with its name.
   Compile("x = lookup('Table 1', 1, 2)");
-  EXPECT_EQ(kov::Run.ErrorCode, 100);
-  EXPECT_NE(kov::Run.ErrorText.find("lookup"), std::string::npos);
+  EXPECT_EQ(kov::Run.ErrorCode, 354);
+  EXPECT_EQ(kov::Run.MessageParams[1], "Table 1");
 }
 
 TEST_F(FunctionCallTest, RewrittenArguments) {

@@ -368,9 +368,10 @@ TEST(FunctionsE2E, CompileTimeMessages) {
     const TBatchResult r = SolveText(c.text);
     EXPECT_EQ(r.MessageNumber, c.message) << c.text << ": " << r.ErrorOutput;
   }
+  // A lookup of a table that exists nowhere names it.
   const TBatchResult lookup = SolveText("x = lookup('Table 1', 1, 2)");
-  EXPECT_EQ(lookup.MessageNumber, 100);
-  EXPECT_NE(lookup.ErrorOutput.find("cannot be used in equations in this version"), std::string::npos);
+  EXPECT_EQ(lookup.MessageNumber, 354);
+  EXPECT_NE(lookup.ErrorOutput.find("Table 1"), std::string::npos);
 }
 
 }  // namespace

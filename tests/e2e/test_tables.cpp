@@ -1,0 +1,448 @@
+// End to end: equations that read tables. Lookup files written to a
+// temporary folder and named by their full path; Lookup and Parametric
+// tables made through the table model before the equations are solved.
+// Every expected value is worked by hand from the data written here.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+
+#include "TestTempFolder.h"
+#include "app/BatchSolve.h"
+#include "app/CommandState.h"
+#include "core/MessageNumbers.h"
+#include "core/Messages.h"
+#include "core/Numbers.h"
+#include "core/TextUtil.h"
+#include "core/Settings.h"
+#include "core/Warnings.h"
+#include "core/BuiltinFunctions.h"
+#include "core/RunState.h"
+#include "core/WorkspaceState.h"
+#include "e2e/E2eSupport.h"
+#include "solver/TableFunctions.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
+
+using namespace kov;
+
+namespace {
+
+void WriteFile(const std::filesystem::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary);
+  out << text;
+}
+
+// x, 10 x^2, 100 x for x = 1..6.
+const char* SquaresCsv =
+    "1,10,100\n"
+    "2,40,200\n"
+    "3,90,300\n"
+    "4,160,400\n"
+    "5,250,500\n"
+    "6,360,600";
+
+// x, y, z = 1 + 2x - y^2 + 0.5xy on the grid x = 0, 1, 2 and y = 0, 0.5, 1.
+std::string SurfaceCsv() {
+  std::string s;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const double x = i, y = 0.5 * j;
+      const double z = 1 + 2 * x - y * y + 0.5 * x * y;
+      if (!s.empty()) s += "\n";
+      s += std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z);
+    }
+  return s;
+}
+
+double Value(const TBatchResult& r, const std::string& name) {
+  const auto v = kovtest::NumericValues(r.Output);
+  auto it = v.find(name);
+  return it == v.end() ? NAN : static_cast<double>(it->second);
+}
+
+// A Lookup table tab named Name of Rows x Cols, made through the model;
+// Cells[c][r] (0-based) fill it, BlankValue leaves a cell empty.
+TTableForm* MakeLookupTab(const std::string& name, const std::vector<std::vector<Extended>>& cells) {
+  const int32_t cols = static_cast<int32_t>(cells.size());
+  const int32_t rows = static_cast<int32_t>(cells[0].size());
+  Tables.NewTableKind = tkLookup;
+  Tables.TableRows[tkLookup] = rows;
+  Tables.TableCols[tkLookup] = cols;
+  TTableForm* f = Tables.TableForms[tkLookup].get();
+  if (f) f->MultipleTableSetup();
+  else f = CreateTableForm();
+  f->TableName = name;
+  f->MultipleTableRefresh();
+  for (int32_t c = 0; c < cols; ++c)
+    for (int32_t r = 0; r < rows; ++r)
+      if (cells[c][r] != BlankValue) f->SetmyCell(f->TableNo, 0, cells[c][r], r + 1, c + 1, 1);
+  return f;
+}
+
+class TablesE2E : public ::testing::Test {
+ protected:
+  kovtest::TTempFolder folder{"tables"};
+  std::string squares, surface;
+
+  void SetUp() override {
+    kov::StartBatchEngine(kov::FindDataFolder(""));
+    ResetEngineState();
+    squares = (folder / "t.csv").string();
+    surface = (folder / "s.csv").string();
+    WriteFile(squares, SquaresCsv);
+    WriteFile(surface, SurfaceCsv());
+  }
+  // The tables made here go with the test (and not at program exit).
+  void TearDown() override { ResetEngineState(); }
+  std::string Q(const std::string& path) { return "'" + path + "'"; }
+};
+
+TEST_F(TablesE2E, LookupFileFunctionsAgainstHandValues) {
+  const std::string t = Q(squares);
+  const std::string text =
+      // Cell (2, 2) holds 40.
+      "a = LOOKUP(" + t + ", 2, 2)\n"
+      // Column 2 is 10 x^2: a cubic through four of its points is exact,
+      // 10 * 2.5^2 = 62.5.
+      "b = INTERPOLATE(" + t + ", 'Column2', 'Column1', Column1=2.5)\n"
+      // The derivative of 10 x^2 at 2.5 is 20 * 2.5 = 50.
+      "c = DIFFERENTIATE(" + t + ", 'Column2', 'Column1', Column1=2.5)\n"
+      // Linear between (2, 40) and (3, 90): 40 + 0.5 * 50 = 65.
+      "d = INTERPOLATE1(" + t + ", 'Column2', 'Column1', Column1=2.5)\n"
+      // The inverse: column 3 is 100 x, so 250 lies at x = 2.5.
+      "e = INTERPOLATE(" + t + ", 'Column3', 'Column1', Column3=250)\n"
+      // d(Column3)/d(Column1) given Column3: the reciprocal of dx/dy = 0.01.
+      "f = DIFFERENTIATE(" + t + ", 'Column3', 'Column1', Column3=250)\n"
+      // 62.5 in column 2 lies between rows 2 (40) and 3 (90):
+      // 2 + (62.5 - 40) / 50 = 2.45.
+      "g = LOOKUPROW(" + t + ", 2, 62.5)\n"
+      // Row 2.5 of column 3: halfway between 200 and 300.
+      "h = LOOKUP(" + t + ", 2.5, 3)\n"
+      // A column given by name with "#": column 3 of row 4.
+      "i = LOOKUP(" + t + ", 4, '#3')\n"
+      // Sizes of the file.
+      "nr = NLOOKUPROWS(" + t + ")\n"
+      "nc = NLOOKUPCOLUMNS(" + t + ")\n"
+      // An exact X gives that row's value.
+      "j = INTERPOLATE(" + t + ", 'Column2', 'Column1', Column1=4)\n"
+      // Row 2 holds 2, 40, 200: 45 lies between columns 2 and 3,
+      // 2 + (45 - 40) / 160 = 2.03125.
+      "k = LOOKUPCOL(" + t + ", 2, 45)\n"
+      // Column statistics of the file: 10 + 40 + 90 + 160 + 250 + 360 = 910;
+      // the maximum of column 3 over rows 2..4 is 400; rows given in reverse
+      // order count the same: 2 + 3 + 4 = 9.
+      "s1 = SUMLOOKUP(" + t + ", 'Column2')\n"
+      "s2 = MAXLOOKUP(" + t + ", 'Column3', 2, 4)\n"
+      "s3 = SUMLOOKUP(" + t + ", 'Column1', 4, 2)\n"
+      // The standard normal distribution between -1 and 1: 0.6826894921.
+      "p = PROBABILITY(-1, 1, 0, 1)\n"
+      // The table named by a string variable, resolved when evaluated.
+      "T$ = " + t + "\n"
+      "v = LOOKUP(T$, 3, 2)\n";
+  const TBatchResult r = kovtest::SolveFresh(text);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_NEAR(Value(r, "a"), 40, 1e-12);
+  EXPECT_NEAR(Value(r, "b"), 62.5, 1e-10);
+  EXPECT_NEAR(Value(r, "c"), 50, 1e-10);
+  EXPECT_NEAR(Value(r, "d"), 65, 1e-10);
+  EXPECT_NEAR(Value(r, "e"), 2.5, 1e-10);
+  EXPECT_NEAR(Value(r, "f"), 100, 1e-8);
+  EXPECT_NEAR(Value(r, "g"), 2.45, 1e-12);
+  EXPECT_NEAR(Value(r, "h"), 250, 1e-12);
+  EXPECT_NEAR(Value(r, "i"), 400, 1e-12);
+  EXPECT_NEAR(Value(r, "nr"), 6, 0);
+  EXPECT_NEAR(Value(r, "nc"), 3, 0);
+  EXPECT_NEAR(Value(r, "j"), 160, 1e-12);
+  EXPECT_NEAR(Value(r, "k"), 2.03125, 1e-12);
+  EXPECT_NEAR(Value(r, "s1"), 910, 1e-8);  // solved by iteration
+  EXPECT_NEAR(Value(r, "s2"), 400, 1e-12);
+  EXPECT_NEAR(Value(r, "s3"), 9, 1e-12);
+  EXPECT_NEAR(Value(r, "p"), 0.682689492137, 1e-10);
+  EXPECT_NEAR(Value(r, "v"), 90, 1e-8);  // solved by iteration
+}
+
+TEST_F(TablesE2E, Interpolate2DOfALookupFile) {
+  // The nine rows lie on z = 1 + 2x - y^2 + 0.5xy, a quadratic surface: the
+  // default least-squares surface reproduces it. At (1.3, 0.7):
+  // 1 + 2.6 - 0.49 + 0.455 = 3.565. The radial-basis form (N = 9) passes
+  // through the rows: at the row (2, 0.5), z = 1 + 4 - 0.25 + 0.5 = 5.25.
+  const std::string s = Q(surface);
+  const std::string text =
+      "z = INTERPOLATE2D(" + s + ", 'Column1', 'Column2', 'Column3', Column1=1.3, Column2=0.7)\n"
+      "w = INTERPOLATE2D(" + s + ", 'Column1', 'Column2', 'Column3', Column2=0.5, Column1=2, 9)\n";
+  const TBatchResult r = kovtest::SolveFresh(text);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_NEAR(Value(r, "z"), 3.565, 1e-9);
+  EXPECT_NEAR(Value(r, "w"), 5.25, 1e-9);
+}
+
+TEST_F(TablesE2E, TableErrors) {
+  const std::string t = Q(squares);
+  struct Case {
+    std::string text;
+    int message;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"x = INTERPOLATE(" + t + ", 'Column2', '#9', #9=2)", msgLookupRowColumnMissing,
+       "an X column beyond the table"},
+      {"x = LOOKUP(" + t + ", 2, 'Nothing')", msgColumnNameNotFound, "a column name not in the file"},
+      {"x = INTERPOLATE(" + t + ", 'Column2', 'Column1', Column3=2)", msgIndependentVariable,
+       "the value names neither column"},
+      {"x = INTERPOLATE(" + t + ", 'Column2', 'Column1', 2)", msgIncorrectFunctionFormat,
+       "no name=value"},
+      {"x = LOOKUP(" + t + ", 2, 2, 4)", msgLookupArgumentCount, "four arguments"},
+      {"x = LOOKUP('" + folder.Dir() + "none.csv', 2, 2)", msgLookupTableNotFound, "no such file"},
+  };
+  for (const Case& c : cases) {
+    const TBatchResult r = kovtest::SolveFresh(c.text);
+    EXPECT_EQ(r.ExitCode, 1) << c.why;
+    EXPECT_EQ(r.MessageNumber, c.message) << c.why << ": " << r.ErrorOutput;
+  }
+}
+
+// Solves with the warnings preference on (the factory setting is off).
+TBatchResult SolveWithWarnings(const std::string& text) {
+  StartBatchEngine(FindDataFolder(""));
+  Settings.Preferences.DisplayWarningsPref = 1;
+  Settings.SavedPreferences.DisplayWarningsPref = 1;
+  return SolveEquationsText(text, false);
+}
+
+bool HasWarning(int number) {
+  const std::string head = MessageText(number).substr(0, 20);
+  for (const std::string& line : Warnings.WarningLines)
+    if (line.find(head) != std::string::npos) return true;
+  return false;
+}
+
+TEST_F(TablesE2E, InterpolationOnFewRowsAndBeyondTheTable) {
+  // y = 2x on four rows. A cubic needs five rows: linear is used (warning
+  // 325), 2 * 2.5 = 5. Any order of derivative of a straight line is its
+  // slope 2. X = 5 lies beyond the last row: the line through the last
+  // points extrapolated, 10, with warning 338.
+  const std::string line = (folder / "line.csv").string();
+  WriteFile(line, "1,2\n2,4\n3,6\n4,8");
+  const std::string t = Q(line);
+  TBatchResult r = SolveWithWarnings("a = INTERPOLATE(" + t + ", 'Column2', 'Column1', Column1=2.5)");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_NEAR(Value(r, "a"), 5, 1e-12);
+  r = kovtest::SolveFresh(
+      "d1 = DIFFERENTIATE1(" + t + ", 'Column2', 'Column1', Column1=2.5)\n"
+      "d2 = DIFFERENTIATE2(" + t + ", 'Column2', 'Column1', Column1=2.5)\n"
+      "d3 = DIFFERENTIATE(" + t + ", 'Column2', 'Column1', Column1=1)\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_NEAR(Value(r, "d1"), 2, 1e-12);
+  EXPECT_NEAR(Value(r, "d2"), 2, 1e-12);
+  EXPECT_NEAR(Value(r, "d3"), 2, 1e-12);
+  r = SolveWithWarnings("b = INTERPOLATE1(" + t + ", 'Column2', 'Column1', Column1=5)");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_NEAR(Value(r, "b"), 10, 1e-12);
+  // Two rows with the same X among the points used: error 488.
+  const std::string twice = (folder / "twice.csv").string();
+  WriteFile(twice, "1,2\n2,4\n2,5\n3,6\n4,8\n5,9");
+  r = kovtest::SolveFresh("c = INTERPOLATE(" + Q(twice) + ", 'Column2', 'Column1', Column1=2.5)");
+  EXPECT_EQ(r.MessageNumber, msgInterpolationDivision) << r.ErrorOutput;
+}
+
+// The warnings of interpolation, read where they are raised (a solve drops
+// the warnings of its trial evaluations).
+TEST_F(TablesE2E, InterpolationWarnings) {
+  // y = x^2 + 1 on four rows of a Lookup tab.
+  MakeLookupTab("Lookup 1", {{1, 2, 3, 4}, {2, 5, 10, 17}});
+  Settings.Preferences.DisplayWarningsPref = 1;
+  ClearWarningsAfter(0);
+  if (Workspace.CurrentProblem) Workspace.CurrentProblem->Work.CurrentBlock = 0;
+  TTableTarget t;
+  ASSERT_TRUE(ResolveTableArgument(-1, t));
+  EXPECT_EQ(t.Rows, 4);
+  // Exactly at a tabulated X: that row's value, no warning.
+  int32_t row = LookupBracket(t, 1, 2, isInterpolate1, 3);
+  EXPECT_EQ(row, 3);
+  EXPECT_EQ(TableInterpolate(t, row, 2, false, 3, isInterpolate1, 1), 10);
+  EXPECT_TRUE(Warnings.WarningLines.empty());
+  // A cubic on four rows is linear (warning 325): 5 + 0.5 * 5 = 7.5.
+  row = LookupBracket(t, 1, 2, isInterpolate, 2.5L);
+  EXPECT_EQ(row, 2);
+  EXPECT_NEAR(static_cast<double>(TableInterpolate(t, row, 2, false, 2.5L, isInterpolate, 1)), 7.5,
+              1e-15);
+  EXPECT_TRUE(HasWarning(msgLinearInterpolationUsed));
+  // The quadratic through the rows 3, 4 and 2 is x^2 + 1 itself: at 6 it
+  // extrapolates to 37, with warning 338.
+  ClearWarningsAfter(0);
+  row = LookupBracket(t, 1, 2, isInterpolate2, 6);
+  EXPECT_EQ(row, 4);
+  EXPECT_NEAR(static_cast<double>(TableInterpolate(t, row, 2, false, 6, isInterpolate2, 1)), 37,
+              1e-12);
+  EXPECT_TRUE(HasWarning(msgExtrapolationRequired));
+  // A single value's standard deviation in a Lookup tab: -999 and warning 675.
+  ClearWarningsAfter(0);
+  EXPECT_EQ(TableColumnStatistic(tkLookup, 1, 1, 2, 2, 2), -999);
+  EXPECT_TRUE(HasWarning(msgStdDevTooFewValues));
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+}
+
+TEST_F(TablesE2E, TextCellsColumnNamesAndFileSizes) {
+  // A Lookup tab whose first column holds texts.
+  TTableForm* f = MakeLookupTab("Names", {{1, 2, 3}, {10, 20, 30}});
+  TTableColumn* c = f->theDataLink(1);
+  c->Format = MakeFormat(fkString, 0);
+  c->IsString = 1;
+  const char* names[] = {"alpha", "beta", "gamma"};
+  for (int r = 0; r < 3; ++r) f->SetmyCell(f->TableNo, 0, AddStringConstant(names[r]), r + 1, 1, 1);
+  const TBatchResult r = kovtest::SolveFresh(
+      "r = LOOKUP$ROW('Names', 1, 'beta')\n"        // "beta" is in row 2
+      "n$ = LOOKUP$('Names', 3, 1)\n"               // row 3 holds "gamma"
+      "h$ = LOOKUPCOLNAME$('Names', 2)\n"           // the header of column 2
+      "k = NFILEROWS(" + Q(squares) + ")\n"          // six lines
+      "k0 = NFILEROWS('" + folder.Dir() + "none.txt')\n"  // no file: 0
+      "a = NARRAYROWS(0)\n");                       // no arrays table: 0
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_EQ(Value(r, "r"), 2);
+  const auto text = kovtest::OutputValues(r.Output);
+  EXPECT_EQ(text.at("n$"), "'gamma'");
+  EXPECT_EQ(text.at("h$"), "'Column2'");
+  EXPECT_EQ(Value(r, "k"), 6);
+  EXPECT_EQ(Value(r, "k0"), 0);
+  EXPECT_EQ(Value(r, "a"), 0);
+  const TBatchResult missing = kovtest::SolveFresh("r = LOOKUP$ROW('Names', 1, 'delta')");
+  EXPECT_EQ(missing.MessageNumber, msgStringNotInColumn) << missing.ErrorOutput;
+}
+
+TEST_F(TablesE2E, UnknownTableHasNoRows) {
+  const TBatchResult r = kovtest::SolveFresh("n = NLOOKUPROWS('NoSuchTable')\nm = NLOOKUPCOLUMNS('Nor this')");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_EQ(Value(r, "n"), 0);
+  EXPECT_EQ(Value(r, "m"), 0);
+}
+
+TEST_F(TablesE2E, LookupTabCellsRowsAndEmptiness) {
+  // Column 1: 10, 20, 30, (empty), 50; column 2: 1, 4, 9, 16, 25.
+  MakeLookupTab("Lookup 1", {{10, 20, 30, BlankValue, 50}, {1, 4, 9, 16, 25}});
+  const TBatchResult r = kovtest::SolveFresh(
+      // The empty cell gives 0, a filled one 1.
+      "e0 = LOOKUPCELLEMPTY('Lookup 1', 4, 1)\n"
+      "e1 = LOOKUPCELLEMPTY('Lookup 1', 3, 1)\n"
+      // Row 2.5 between 20 and 30 gives 25.
+      "a = LOOKUP('Lookup 1', 2.5, 1)\n"
+      // Without a table argument the first tab is read: row 5 of column 2.
+      "b = LOOKUP(5, 2)\n"
+      // 12 in column 2 lies between rows 3 (9) and 4 (16):
+      // 3 + (12 - 9) / 7 = 3.428571428571...
+      "c = LOOKUPROW('Lookup 1', 2, 12)\n"
+      // A column named by its header.
+      "d = LOOKUP('Lookup 1', 2, 'Column2')\n"
+      // Row 0 reads row 1 (with a warning).
+      "f = LOOKUP('Lookup 1', 0, 1)\n"
+      "n = NLOOKUPROWS('Lookup 1')\n"
+      "m = NLOOKUPCOLUMNS('lookup 1')\n"
+      // Statistics of column 2 of the tab: 1 + 4 + 9 + 16 + 25 = 55, average 11.
+      "s = SUMLOOKUP('Lookup 1', 'Column2')\n"
+      "g = AVGLOOKUP('Lookup 1', 'Column2')\n"
+      // Sample standard deviation of 10, 20, 30, 50 (the empty cell skipped):
+      // mean 27.5, squares 306.25 + 56.25 + 6.25 + 506.25 = 875, / 3, root
+      // = 17.0782512765993.
+      "h = STDDEVLOOKUP('Lookup 1', 'Column1')\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_EQ(Value(r, "e0"), 0);
+  EXPECT_EQ(Value(r, "e1"), 1);
+  EXPECT_NEAR(Value(r, "a"), 25, 1e-12);
+  EXPECT_NEAR(Value(r, "b"), 25, 1e-12);
+  EXPECT_NEAR(Value(r, "c"), 3 + 3.0 / 7, 1e-12);
+  EXPECT_NEAR(Value(r, "d"), 4, 1e-12);
+  EXPECT_NEAR(Value(r, "f"), 10, 1e-12);
+  EXPECT_EQ(Value(r, "n"), 5);
+  EXPECT_EQ(Value(r, "m"), 2);
+  EXPECT_NEAR(Value(r, "s"), 55, 1e-8);  // solved by iteration
+  EXPECT_NEAR(Value(r, "g"), 11, 1e-8);
+  EXPECT_NEAR(Value(r, "h"), 17.0782512765993, 1e-8);
+  // Empty rows at the end of a column are not searched: 2.5 lies halfway
+  // between rows 2 and 3.
+  MakeLookupTab("Short", {{1, 2, 3, BlankValue, BlankValue}});
+  const TBatchResult s2 = kovtest::SolveFresh("q = LOOKUPROW('Short', 1, 2.5)");
+  ASSERT_EQ(s2.ExitCode, 0) << s2.ErrorOutput;
+  EXPECT_NEAR(Value(s2, "q"), 2.5, 1e-12);
+  // Reading the empty cell as a number is an error.
+  const TBatchResult e = kovtest::SolveFresh("x = LOOKUP('Lookup 1', 4, 1)");
+  EXPECT_EQ(e.MessageNumber, msgNonNumericTableCell) << e.ErrorOutput;
+}
+
+TEST_F(TablesE2E, TableValueOfAParametricTable) {
+  // Variables x and y exist once a text naming them is checked; a table of
+  // three runs over them, with run 2 of y left empty.
+  ASSERT_EQ(kovtest::SolveFresh("x = 1\ny = 2", true).ExitCode, 0);
+  TTableForm* p = MakeParametricTable({1, 2}, 3, "Table 1");
+  ASSERT_NE(p, nullptr);
+  p->SetmyCell(p->TableNo, 0, 5, 1, 1, 1);
+  p->SetmyCell(p->TableNo, 0, 6, 2, 1, 1);
+  p->SetmyCell(p->TableNo, 0, 7, 1, 2, 1);
+  const TBatchResult r = kovtest::SolveFresh(
+      "a = TABLEVALUE('Table 1', 2, 1)\n"   // run 2 of column 1: 6
+      "b = TABLEVALUE('Table 1', 1, 'y')\n"  // run 1 of y: 7
+      "c = SUMPARAMETRIC('Table 1', 'x')\n"  // 5 + 6 = 11
+      "t$ = TABLENAME$\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_NEAR(Value(r, "a"), 6, 0);
+  EXPECT_NEAR(Value(r, "b"), 7, 0);
+  EXPECT_NEAR(Value(r, "c"), 11, 1e-8);  // solved by iteration
+  EXPECT_EQ(kovtest::OutputValues(r.Output)["t$"], "'Table 1'");
+  struct Case {
+    const char* text;
+    int message;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"z = TABLEVALUE('Table 1', 4, 1)", msgTableValueRow, "a row beyond the three runs"},
+      {"z = TABLEVALUE('Table 1', 0, 1)", msgTableValueRow, "row 0"},
+      {"z = TABLEVALUE('Table 1', 2, 'y')", msgTableValueBlankCell, "an empty cell"},
+      {"z = TABLEVALUE('Table 1', 1, 3)", msgTableValueColumn, "a third column"},
+      {"z = TABLEVALUE('Table 9', 1, 1)", msgParametricTableNotExist, "no such table"},
+  };
+  for (const Case& c : cases) {
+    const TBatchResult e = kovtest::SolveFresh(c.text);
+    EXPECT_EQ(e.MessageNumber, c.message) << c.why << ": " << e.ErrorOutput;
+  }
+}
+
+TEST_F(TablesE2E, AStatementSetsALookupCell) {
+  // A Procedure whose statement has a Lookup cell on its left side: the cell
+  // takes the value that makes the statement hold. Cell (2, 1) becomes
+  // 3 * 4 = 12; cell (7, 2) lies below the 5-row table, which grows to 7 rows
+  // (the question is answered Yes when no one is there to ask).
+  TTableForm* f = MakeLookupTab("Lookup 1", {{1, 2, 3, 4, 5}, {1, 1, 1, 1, 1}});
+  const TBatchResult r = kovtest::SolveFresh(
+      "PROCEDURE fill(a : done)\n"
+      "  LOOKUP('Lookup 1', 2, 1) := 3 * a\n"
+      "  LOOKUP('Lookup 1', 7, 2) := a + 0.5\n"
+      "  done := 1\n"
+      "END\n"
+      "CALL fill(4 : d)\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  std::string text;
+  uint8_t input = 0;
+  EXPECT_NEAR(static_cast<double>(f->GetMyCell(f->TableNo, 2, 1, text, input, 0)), 12, 1e-12);
+  EXPECT_EQ(Tables.TableRows[tkLookup], 7);
+  EXPECT_NEAR(static_cast<double>(f->GetMyCell(f->TableNo, 7, 2, text, input, 0)), 4.5, 1e-12);
+  // The rows between keep nothing.
+  EXPECT_EQ(f->GetMyCell(f->TableNo, 6, 2, text, input, 2), BlankValue);
+}
+
+TEST_F(TablesE2E, AStatementNamesALookupColumn) {
+  // LOOKUPCOLNAME$ on the left of a routine statement sets the column's
+  // header: the name, then the units after the backslash.
+  TTableForm* f = MakeLookupTab("Lookup 1", {{1, 2}, {3, 4}});
+  const TBatchResult r = kovtest::SolveFresh(
+      "PROCEDURE name(a : done)\n"
+      "  LOOKUPCOLNAME$('Lookup 1', 2) := 'T\\[C]'\n"
+      "  done := a\n"
+      "END\n"
+      "CALL name(1 : d)\n"
+      "n$ = LOOKUPCOLNAME$('Lookup 1', 1)\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_EQ(f->theDataLink(2)->Header, "T\r[C]");
+  EXPECT_EQ(kovtest::OutputValues(r.Output).at("n$"), "'Column1'");
+}
+
+}  // namespace
