@@ -154,8 +154,8 @@ namespace kov {
   X(msgThreeColumnNames, 305)                                          \
   X(msgColumnUsedTwice, 306)                                           \
   X(msgInconsistentSet, 307)                                           \
-  X(msgIntegrationVariableFixed, 309)                                  \
   X(msgIndependentVariable, 308)                                       \
+  X(msgIntegrationVariableFixed, 309)                                  \
   X(msgPreviouslySet, 310)                                             \
   X(msgIntegralArgumentCount, 311)                                     \
   X(msgArgumentCount, 312)                                             \
@@ -173,9 +173,9 @@ namespace kov {
   X(msgProcedureOutputUnset, 327)                                      \
   X(msgNestedPropertyCall, 328)                                        \
   X(msgArccoshRange, 329)                                              \
+  X(msgNoVariability, 330)                                             \
   X(msgIntegralsNested, 331)                                           \
   X(msgIntegralLimitsDiffer, 332)                                      \
-  X(msgNoVariability, 330)                                             \
   X(msgCommonNotInMain, 333)                                           \
   X(msgExtrapolationRequired, 338)                                     \
   X(msgMissingDelimiter, 339)                                          \
@@ -244,6 +244,7 @@ namespace kov {
   X(msgExportVariableNotFound, 564)                                    \
   X(msgExportExtension, 565)                                           \
   X(msgNotValidFileName, 566)                                          \
+  X(msgTableSizeArgument, 581)                                         \
   X(msgIntegralTableStep, 604)                                         \
   X(msgNotIntegrationVariable, 605)                                    \
   X(msgIntegralTableVariableNotFound, 606)                             \
@@ -253,16 +254,15 @@ namespace kov {
   X(msgIntegralValueBeyond, 610)                                       \
   X(msgIntegrationVariableAssigned, 612)                               \
   X(msgIntegralTableExpression, 617)                                   \
-  X(msgTableSizeArgument, 581)                                         \
   X(msgModuleArgumentLimit, 622)                                       \
   X(msgStringNotInColumn, 624)                                         \
   X(msgMixedTemperatureScales, 639)                                    \
   X(msgTemperatureRatio, 640)                                          \
+  X(msgLookupTableNotExist, 643)                                       \
+  X(msgParametricTableNotExist, 646)                                   \
   X(msgDirectiveFormat, 647)                                           \
   X(msgDirectiveTableName, 648)                                        \
   X(msgDirectiveMainBodyOnly, 650)                                     \
-  X(msgLookupTableNotExist, 643)                                       \
-  X(msgParametricTableNotExist, 646)                                   \
   X(msgDuplicateFluidData, 651)                                        \
   X(msgClipboardEmpty, 653)                                            \
   X(msgEndOfData, 654)                                                 \

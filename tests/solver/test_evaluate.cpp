@@ -155,11 +155,11 @@ TEST_F(EvaluateTest, RelationalOperator) {
 }
 
 TEST_F(EvaluateTest, FunctionWithoutHandlerStopsWithClearMessage) {
-  auto* e = Detached("1 #251 0 =");  // the integral: not built in this evaluator
+  auto* e = Detached("1 #254 0 =");  // an outside procedure: no handler installed
   const Extended r = EvaluateEquation(e, 0);
   EXPECT_EQ(r, 1);
   EXPECT_EQ(kov::Run.ErrorCode, 100);
-  EXPECT_NE(kov::Run.ErrorText.find("code 251"), std::string::npos) << kov::Run.ErrorText;
+  EXPECT_NE(kov::Run.ErrorText.find("code 254"), std::string::npos) << kov::Run.ErrorText;
   kov::Run.ErrorCode = 0;
   EXPECT_EQ(EvaluateEquation(Detached("#208 0 ="), 0), 1);
   EXPECT_EQ(kov::Run.ErrorCode, 100);
