@@ -246,6 +246,10 @@ std::string TakeExportSwitches(const std::string& request, TExportSwitches& sw) 
     while (end < request.size() && request[end] != ' ' && request[end] != '\t' &&
            request[end] != Settings.ListSeparator && request[end] != '\'')
       ++end;
+    if (end == pos) {  // a separator (or a quote opening inside a word)
+      rest += request[pos++];
+      continue;
+    }
     const std::string token = UpperAscii(request.substr(pos, end - pos));
     if (token == "/F") sw.F = true;
     else if (token == "/C") sw.C = true;
@@ -254,9 +258,12 @@ std::string TakeExportSwitches(const std::string& request, TExportSwitches& sw) 
     else rest += request.substr(pos, end - pos);
     if (token != "/F" && token != "/C" && token != "/Q" && !(token == "/A" && first)) first = false;
     pos = end;
-    if (pos < request.size() && request[pos] == Settings.ListSeparator && rest.empty()) ++pos;
   }
-  return TrimBlanks(rest);
+  size_t lead = 0;
+  while (lead < rest.size() &&
+         (rest[lead] == ' ' || rest[lead] == '\t' || rest[lead] == Settings.ListSeparator))
+    ++lead;
+  return TrimBlanks(rest.substr(lead));
 }
 
 // One $EXPORT request; false when the remaining requests must not be run.
