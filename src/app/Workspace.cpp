@@ -20,6 +20,7 @@
 #include "solver/Traceback.h"
 #include "units/NamedConstants.h"
 #include "units/UnitTables.h"
+#include "tables/LookupFiles.h"
 
 namespace kov {
 
@@ -57,6 +58,8 @@ void DisposeProblems() {
 }
 
 void ResetWorkspace() {
+  // Lookup files read while a library was loading stay cached.
+  LookupFiles.ReleaseUnkept();
   DisposeCommentList();
   EquationEditor().ResetForNewDocument();
   ClearProblemVariables(Workspace.MainProblem);

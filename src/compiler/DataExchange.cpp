@@ -509,7 +509,7 @@ void ImportData(const std::string& textIn, bool fromMacro) {
     if (!ReadFileBytes(path, raw, io)) {
       SetMessageParam(1, std::to_string(io));
       SetMessageParam(2, source);
-      Run.ErrorCode = msgReadFileError;
+      Run.ErrorCode = msgUnexpectedReadError;
       return;
     }
     const std::string contents = Utf8ToText(std::string(raw.begin(), raw.end()));
@@ -574,7 +574,7 @@ void ImportData(const std::string& textIn, bool fromMacro) {
           SetMessageParam(1, std::to_string(code));
           SetMessageParam(2, token);
           SetMessageParam(3, sourceName);
-          Run.ErrorCode = msgIllegalCharReading;
+          Run.ErrorCode = msgIllegalCharacterReading;
           return;
         }
       }

@@ -574,7 +574,7 @@ void ProcessOpenLookupDirective(const std::string& argumentIn) {
       if (result != 0) {
         SetMessageParam(1, std::to_string(result));
         SetMessageParam(2, fileName);
-        Run.ErrorCode = msgReadFileError;
+        Run.ErrorCode = msgUnexpectedReadError;
         return;
       }
       if (TTableForm* lookup = Tables.TableForms[tkLookup].get()) tableName = lookup->TableName;

@@ -86,7 +86,10 @@ namespace kov {
   X(msgNoFluidName, 119)                                               \
   X(msgNegativeAbsoluteTemperature, 143)                               \
   X(msgNegativeAbsolutePressure, 144)                                  \
+  X(msgLookupReadError, 153)                                           \
+  X(msgColumnNotFoundInFile, 161)                                      \
   X(msgMissingQuoteOrSyntax, 162)                                      \
+  X(msgColumnOutsideTable, 169)                                        \
   X(msgErrorCallOutsideRoutine, 171)                                   \
   X(msgDerivativeNotEvaluable, 178)                                    \
   X(msgBadUnitSystemArgument, 181)                                     \
@@ -115,6 +118,7 @@ namespace kov {
   X(msgIfOutsideRoutine, 244)                                          \
   X(msgIllegalStringOperation, 245)                                    \
   X(msgIllegalStringAssignment, 246)                                   \
+  X(msgTableFormatMismatch, 247)                                       \
   X(msgModuleCalledFromRoutine, 249)                                   \
   X(msgModuleAfterMain, 250)                                           \
   X(msgModuleEquationCount, 251)                                       \
@@ -159,9 +163,11 @@ namespace kov {
   X(msgUnitParentheses, 351)                                           \
   X(msgInconsistentUnits, 352)                                         \
   X(msgPropertyAllocation, 353)                                        \
+  X(msgLookupTableNotFound, 354)                                       \
   X(msgFileReadError, 355)                                             \
-  X(msgReadFileError, 368)                                             \
-  X(msgIllegalCharReading, 370)                                        \
+  X(msgColumnNameNotFound, 356)                                        \
+  X(msgUnexpectedReadError, 368)                                       \
+  X(msgIllegalCharacterReading, 370)                                   \
   X(msgFileNotFound, 374)                                              \
   X(msgTooManySubstances, 375)                                         \
   X(msgIllegalCharacter, 376)                                          \
@@ -212,6 +218,7 @@ namespace kov {
   X(msgClipboardEmpty, 653)                                            \
   X(msgEndOfData, 654)                                                 \
   X(msgUncertainArrayIndex, 661)                                       \
+  X(msgFormatFileSyntax, 669)                                          \
   X(msgReferenceNotChangeable, 671)                                    \
   X(msgReferenceDesignation, 672)                                      \
   X(msgBadDirective, 673)                                              \
@@ -227,9 +234,12 @@ namespace kov {
   X(msgEndDoLastWithoutDoLast, 702)                                    \
   X(msgMoreInformation, 733)                                           \
   X(msgFunctionNotEvaluable, 741)                                      \
+  X(msgNonNumericPasteAskString, 748)                                  \
+  X(msgLookupReadAborted, 749)                                         \
   X(msgTooFewArrayValues, 751)                                         \
   X(msgTooManyArrayValues, 752)                                        \
   X(msgArrayValuesNeedBraces, 753)                                     \
+  X(msgTableFileAborted, 801)                                          \
   /* end of KOV_MESSAGE_NUMBERS */
 
 // Unscoped so that a name converts to the int32_t of ErrorCode and of the

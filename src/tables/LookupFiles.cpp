@@ -1,8 +1,451 @@
 #include "tables/LookupFiles.h"
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "core/CoreHooks.h"
+#include "core/MessageNumbers.h"
+#include "core/Messages.h"
+#include "core/Numbers.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/TextUtil.h"
+#include "core/UserInterface.h"
+#include "core/WorkspaceState.h"
+#include "tables/LookupFileIO.h"
+#include "tables/TableState.h"
+
 namespace kov {
 
+namespace fs = std::filesystem;
+
 TLookupFileState LookupFiles;
+
+namespace {
+
+// The text held by a string variable named as a table argument; the name
+// itself when it is no string variable of the current problem.
+std::string DefaultStringVariableText(const std::string& Name) {
+  if (!Workspace.CurrentProblem || !CoreHooks().FindVariable) return Name;
+  const int n = CoreHooks().FindVariable(Name);
+  const TVariableRec* v = n > 0 ? Workspace.CurrentProblem->Var(n) : nullptr;
+  if (!v) return Name;
+  const Extended value = v->Value;
+  if (value >= 1.5L && value < Workspace.StringConstants.Count() + 0.5L)
+    return Workspace.StringConstants.Get(static_cast<int>(value + 0.5L));
+  return Name;
+}
+
+TLookupStringVariableText StringVariableTextHook = nullptr;
+
+int64_t Ticks() { return static_cast<int64_t>(UI().TickCount()); }
+
+void SetError(int32_t code, const std::string& p1 = std::string(),
+              const std::string& p2 = std::string(), const std::string& p3 = std::string()) {
+  Run.ErrorCode = code;
+  Run.MessageParams[1] = p1;
+  Run.MessageParams[2] = p2;
+  Run.MessageParams[3] = p3;
+}
+
+std::string UpperTrimRight(const std::string& S) { return UpperCase1252(TrimRightText(S)); }
+
+// Blanks and control characters (codes up to 32).
+bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+std::string TrimLeftControls(const std::string& S) {
+  size_t i = 0;
+  while (i < S.size() && IsBlankOrControl(S[i])) ++i;
+  return S.substr(i);
+}
+
+std::string TrimControls(const std::string& S) {
+  size_t b = 0, e = S.size();
+  while (b < e && IsBlankOrControl(S[b])) ++b;
+  while (e > b && IsBlankOrControl(S[e - 1])) --e;
+  return S.substr(b, e - b);
+}
+
+std::string FileNamePart(const std::string& Path) {
+  const size_t slash = Path.find_last_of("/\\");
+  return slash == std::string::npos ? Path : Path.substr(slash + 1);
+}
+
+bool HasFolderPart(const std::string& Name) { return Name.find_first_of("/\\") != std::string::npos; }
+
+// A regular file called Name (letter case ignored when no file of exactly
+// that name exists) in Folder; the full path, or empty.
+std::string FindInFolder(const fs::path& Folder, const std::string& Name) {
+  std::error_code ec;
+  const fs::path exact = Folder / Name;
+  if (fs::is_regular_file(exact, ec)) return fs::absolute(exact, ec).lexically_normal().string();
+  const fs::path dir = exact.parent_path().empty() ? fs::path(".") : exact.parent_path();
+  const std::string leaf = UpperCase1252(exact.filename().string());
+  fs::directory_iterator it(dir, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    if (UpperCase1252(it->path().filename().string()) != leaf) continue;
+    std::error_code ec2;
+    if (fs::is_regular_file(it->path(), ec2))
+      return fs::absolute(it->path(), ec2).lexically_normal().string();
+  }
+  return std::string();
+}
+
+// The full path of the lookup file Name: as named (relative to the current
+// folder), then along the search folders, then in the program's folder; a
+// name with a folder part only as named. Empty when there is none.
+std::string LocateLookupFile(const std::string& Name) {
+  std::string name = Name;
+  std::replace(name.begin(), name.end(), '\\', '/');
+  if (name.empty()) return std::string();
+  if (name[0] == '/') return FindInFolder(fs::path("/"), name.substr(1));
+  std::string found = FindInFolder(fs::path("."), name);
+  if (!found.empty() || HasFolderPart(name)) return found;
+  for (const std::string& dir : Program.SearchDirectories)
+    if (!(found = FindInFolder(fs::path(dir), name)).empty()) return found;
+  if (!Program.ProgramDir.empty()) found = FindInFolder(fs::path(Program.ProgramDir), name);
+  return found;
+}
+
+// ---- The text forms -------------------------------------------------------
+
+// The character reader of the row-and-column-count form.
+class TTextRowReader {
+ public:
+  TTextRowReader(const std::string& Text, size_t Pos, const std::string& Name,
+                 TLookupFileRec& Rec)
+      : text_(Text), pos_(Pos), name_(Name), rec_(Rec) {}
+
+  // The next line (without its end), for the column lines.
+  std::string ReadLine() {
+    std::string line;
+    while (pos_ < text_.size() && text_[pos_] != '\r' && text_[pos_] != '\n') line += text_[pos_++];
+    SkipLineEnd();
+    return line;
+  }
+
+  // One row of values into row Row of every column; false with ErrorCode set.
+  bool ReadRow(int32_t Row) {
+    bool endedByLineEnd = false;
+    for (TLookupColumnRec* c = rec_.FirstColumn.get(); c; c = c->Next.get()) {
+      std::string field;
+      bool quoted = false;
+      endedByLineEnd = false;
+      while (pos_ < text_.size()) {
+        char ch = text_[pos_++];
+        const bool lineEnd = ch == '\r' || ch == '\n';
+        if (lineEnd) {
+          // A line end counts as a blank; a CR LF pair is one line end.
+          if (ch == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+          ch = ' ';
+        }
+        if (ch == '\'') {
+          quoted = !quoted;
+          field += ch;
+          continue;
+        }
+        if (!quoted && (ch == ' ' || ch == '\t' || ch == Settings.ListSeparator)) {
+          if (!field.empty() || ch == '\t') {
+            endedByLineEnd = lineEnd;
+            break;
+          }
+          continue;
+        }
+        field += ch;
+      }
+      Extended value = BlankValue;
+      if (!field.empty() && field[0] == '\'') {
+        if (field.size() < 2 || field.back() != '\'') {
+          SetError(msgMissingQuoteOrSyntax);
+          return false;
+        }
+        value = AddStringConstant(field.substr(1, field.size() - 2));
+        c->Format.Kind = 4;
+      } else if (!field.empty()) {
+        bool ok = false;
+        value = TextToValue(field, ok);
+        if (!ok) {
+          SetError(msgFileReadError, "in row " + std::to_string(Row), name_);
+          return false;
+        }
+      }
+      if (Row >= 1 && Row <= static_cast<int32_t>(c->Values.size())) c->Values[Row - 1] = value;
+    }
+    // The rest of the line is skipped; a row whose last value ended at a line
+    // end has no rest (a file with bare LF line ends must not lose a row).
+    if (!endedByLineEnd) {
+      while (pos_ < text_.size() && text_[pos_] != '\r' && text_[pos_] != '\n') ++pos_;
+      SkipLineEnd();
+    }
+    return true;
+  }
+
+ private:
+  void SkipLineEnd() {
+    if (pos_ < text_.size() && text_[pos_] == '\r') ++pos_;
+    if (pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+  }
+
+  const std::string& text_;
+  size_t pos_;
+  const std::string& name_;
+  TLookupFileRec& rec_;
+};
+
+// Makes Cols default columns of Rows blank values.
+void MakeDefaultColumns(TLookupFileRec& Rec, int32_t Rows, int32_t Cols) {
+  Rec.Rows = Rows;
+  Rec.Cols = Cols;
+  std::unique_ptr<TLookupColumnRec>* link = &Rec.FirstColumn;
+  for (int32_t i = 1; i <= Cols; ++i) {
+    auto c = std::make_unique<TLookupColumnRec>();
+    c->Number = i;
+    c->Name = "Column" + std::to_string(i);
+    c->Values.assign(Rows > 0 ? Rows : 0, BlankValue);
+    *link = std::move(c);
+    link = &(*link)->Next;
+  }
+}
+
+// One column line of the text form: format letter, digits, name [units].
+// False for a line that is empty after trimming.
+bool ReadColumnLine(std::string Line, TLookupColumnRec& C) {
+  Line = TrimLeftText(Line);
+  while (!Line.empty() && (Line.back() == ' ' || static_cast<unsigned char>(Line.back()) <= 13))
+    Line.pop_back();
+  if (Line.empty()) return false;
+  switch (UpCase1252(Line[0])) {
+    case 'F': C.Format.Kind = 1; break;
+    case 'E': C.Format.Kind = 0; break;
+    case 'S':
+      C.Format.Kind = 4;
+      C.IsString = 1;
+      break;
+    default: C.Format.Kind = 3; break;
+  }
+  if (Line.size() >= 2) {
+    int digits = 0;
+    bool ok = false;
+    if (Line[1] >= '0' && Line[1] <= '9') TextToInteger(std::string(1, Line[1]), digits, ok);
+    if (ok) C.Format.Digits = static_cast<int16_t>(digits);
+  }
+  const std::string rest = Line.size() > 3 ? Line.substr(3) : std::string();
+  const size_t bracket = rest.find('[');
+  if (bracket == std::string::npos) {
+    C.Name = rest;
+    C.Units.clear();
+  } else {
+    C.Name = TrimText(rest.substr(0, bracket));
+    const size_t close = rest.find(']', bracket);
+    C.Units = TrimText(rest.substr(bracket + 1, close == std::string::npos
+                                                      ? std::string::npos
+                                                      : close - bracket - 1));
+  }
+  if (C.Name.size() > 30) C.Name.resize(30);
+  if (C.Units.size() > 30) C.Units.resize(30);
+  return true;
+}
+
+// Pascal's read of an integer: the next blank-separated token of Line.
+bool ReadIntegerToken(const std::string& Line, size_t& Pos, int32_t& N) {
+  while (Pos < Line.size() && (Line[Pos] == ' ' || Line[Pos] == '\t')) ++Pos;
+  const size_t start = Pos;
+  while (Pos < Line.size() && Line[Pos] != ' ' && Line[Pos] != '\t') ++Pos;
+  const std::string token = Line.substr(start, Pos - start);
+  if (token.empty()) return false;
+  size_t i = (token[0] == '+' || token[0] == '-') ? 1 : 0;
+  if (i >= token.size()) return false;
+  long long v = 0;
+  for (; i < token.size(); ++i) {
+    if (token[i] < '0' || token[i] > '9') return false;
+    v = v * 10 + (token[i] - '0');
+    if (v > 1000000000LL) return false;
+  }
+  N = static_cast<int32_t>(token[0] == '-' ? -v : v);
+  return true;
+}
+
+// Parses a ".CSV" lookup file. Error 370 is shown here.
+bool ParseCsvText(const std::string& Text, const std::string& Name, TLookupFileRec& Rec) {
+  const std::vector<std::string> lines = SplitLookupLines(Text);
+  const std::string& first = lines[0];
+  const size_t tab = first.find('\t');
+  const char sep = (tab != std::string::npos && tab >= 1) ? '\t' : ',';
+  int32_t cols = 1;
+  for (size_t i = 0; i + 1 < first.size(); ++i)
+    if (first[i] == sep) ++cols;
+  const int32_t rows = static_cast<int32_t>(lines.size());
+  MakeDefaultColumns(Rec, rows, cols);
+  Rec.LastCheck = Ticks();
+  for (int32_t r = 1; r <= rows; ++r) {
+    std::string rest = lines[r - 1];
+    for (TLookupColumnRec* c = Rec.FirstColumn.get(); c; c = c->Next.get()) {
+      std::string field;
+      const size_t p = rest.find(sep);
+      if (p != std::string::npos) {
+        field = rest.substr(0, p);
+        rest = TrimLeftControls(rest.substr(p + 1));
+      } else {
+        field = TrimControls(rest);
+      }
+      Extended x = 0;
+      const int bad = ReadRuntimeNumber(field, x);
+      if (bad != 0) {
+        SetError(msgIllegalCharacterReading, std::to_string(bad), field, Name);
+        std::string text;
+        GetMessageText(1000, msgIllegalCharacterReading, text);
+        DisplayMessage(text, 0, true);
+        // Shown: the load fails without a second report.
+        Run.ErrorCode = msgCancelledByUser;
+        return false;
+      }
+      c->Values[r - 1] = x;
+    }
+  }
+  return true;
+}
+
+// Parses the row-and-column-count form.
+bool ParseCountedText(const std::string& Text, const std::string& Name, TLookupFileRec& Rec) {
+  size_t eol = Text.find_first_of("\r\n");
+  const std::string first = Text.substr(0, eol);
+  size_t pos = 0;
+  int32_t rows = 0, cols = 0;
+  if (!ReadIntegerToken(first, pos, rows) || !ReadIntegerToken(first, pos, cols)) {
+    // The run-time library's "invalid numeric format".
+    SetError(msgUnexpectedReadError, "106", Name);
+    return false;
+  }
+  if (rows < 0) {
+    rows = static_cast<int32_t>(SplitLookupLines(Text).size()) - 1;
+    if (eol == std::string::npos) rows = 0;
+    if (cols < 0) rows -= -cols;
+    if (rows < 0) rows = 0;
+  }
+  const int32_t ncols = cols < 0 ? -cols : cols;
+  // Counts the file cannot fill are refused before anything is allocated:
+  // every cell takes at least one character.
+  if (int64_t(rows) * ncols > int64_t(Text.size()) + ncols || ncols > 1000000) {
+    SetError(msgLookupReadError);
+    return false;
+  }
+  MakeDefaultColumns(Rec, rows, ncols);
+  Rec.LastCheck = Ticks();
+  size_t start = eol == std::string::npos ? Text.size() : eol;
+  if (start < Text.size() && Text[start] == '\r') ++start;
+  if (start < Text.size() && Text[start] == '\n') ++start;
+  TTextRowReader reader(Text, start, Name, Rec);
+  if (cols < 0)
+    for (TLookupColumnRec* c = Rec.FirstColumn.get(); c; c = c->Next.get())
+      if (!ReadColumnLine(reader.ReadLine(), *c)) {
+        // A blank column line: the file is malformed rather than empty.
+        SetError(msgLookupReadError);
+        return false;
+      }
+  for (int32_t r = 1; r <= rows; ++r)
+    if (!reader.ReadRow(r)) return false;
+  return true;
+}
+
+// Reads the binary form (header, one table block) into Rec.
+bool ParseLktBytes(const std::vector<uint8_t>& Bytes, TLookupFileRec& Rec) {
+  TByteReader reader(Bytes);
+  reader.Skip(16);
+  if (reader.Failed()) {
+    SetError(msgLookupReadError);
+    return false;
+  }
+  TParsedTable table;
+  if (!ReadLookupTableBlock(reader, table)) return false;
+  Rec.Rows = table.Rows;
+  Rec.Cols = static_cast<int32_t>(table.Columns.size());
+  Rec.LastCheck = Ticks();
+  std::unique_ptr<TLookupColumnRec>* link = &Rec.FirstColumn;
+  int32_t n = 0;
+  for (TParsedColumn& p : table.Columns) {
+    auto c = std::make_unique<TLookupColumnRec>();
+    c->Number = ++n;
+    c->Name = p.Name;
+    c->Units = p.Units;
+    c->Format = p.Format;
+    c->IsString = p.IsString;
+    c->Values = std::move(p.Values);
+    *link = std::move(c);
+    link = &(*link)->Next;
+  }
+  return true;
+}
+
+std::string UpperExtension(const std::string& Name) {
+  const std::string leaf = FileNamePart(Name);
+  const size_t dot = leaf.rfind('.');
+  if (dot == std::string::npos) return std::string();
+  return UpperCase1252(leaf.substr(dot, 4));
+}
+
+// Reads the file at Path into a fresh record (not linked). False with the
+// error pending.
+bool LoadLookupRecord(const std::string& Path, const std::string& Given, TLookupFileRec& Rec) {
+  std::vector<uint8_t> bytes;
+  int io = 0;
+  if (!LoadLookupFileBytes(Path, bytes, io)) {
+    if (io == 2)
+      SetError(msgLookupTableNotFound, Given);
+    else
+      SetError(msgFileReadError, std::to_string(io), Given);
+    return false;
+  }
+  const std::string ext = UpperExtension(Path);
+  bool ok;
+  if (ext == ".LKT") {
+    ok = ParseLktBytes(bytes, Rec);
+  } else {
+    const std::string text = Utf8ToText(std::string(bytes.begin(), bytes.end()));
+    ok = ext == ".CSV" ? ParseCsvText(text, Given, Rec) : ParseCountedText(text, Given, Rec);
+    if (!ok && Run.ErrorCode == msgTextInErrorText)
+      Run.ErrorText = "Error reading Lookup file " + Given;
+  }
+  if (!ok && Run.ErrorCode <= 0) SetError(msgLookupReadError);
+  return ok;
+}
+
+// Moves the contents read into Fresh over Target (same place, same Tag).
+void TakeContents(TLookupFileRec& Target, TLookupFileRec& Fresh, const std::string& Path) {
+  Target.Rows = Fresh.Rows;
+  Target.Cols = Fresh.Cols;
+  Target.FirstColumn = std::move(Fresh.FirstColumn);
+  Target.FileName = Path;
+  Target.Keep = Workspace.LoadingLibrary ? 1 : 0;
+  Target.FileDate = static_cast<double>(GetFileDate(Path));
+  Target.LastCheck = Fresh.LastCheck ? Fresh.LastCheck : Ticks();
+}
+
+// Unlinks Rec from the list and releases it.
+void ReleaseRecord(TLookupFileRec* Rec) {
+  std::unique_ptr<TLookupFileRec>* link = &LookupFiles.List;
+  while (*link && link->get() != Rec) link = &(*link)->Next;
+  if (!*link) return;
+  std::unique_ptr<TLookupFileRec> gone = std::move(*link);
+  *link = std::move(gone->Next);
+}
+
+// The column chain of a window table for ColumnNumberByName.
+const TTableColumn* WindowColumns(const TTableForm& Form, int32_t Kind, int32_t TableRef) {
+  if (Kind == tkLookup) {
+    const auto& list = Tables.TableLists[tkLookup];
+    const int32_t tab = TableRef < 0 ? -TableRef : TableRef;
+    if (tab >= 1 && tab <= static_cast<int32_t>(list.size()) && Form.TableNo != tab &&
+        list[tab - 1] && list[tab - 1]->Columns)
+      return list[tab - 1]->Columns.get();
+  }
+  return Form.Columns.get();
+}
+
+}  // namespace
+
+// ---- Records -----------------------------------------------------------------
 
 TLookupColumnRec* TLookupFileRec::Column(int32_t Col) const {
   for (TLookupColumnRec* c = FirstColumn.get(); c; c = c->Next.get())
@@ -16,13 +459,96 @@ Extended TLookupFileRec::Value(int32_t Row, int32_t Col) const {
   return c->Values[Row - 1];
 }
 
-void TLookupFileState::Reset() { List.reset(); }
+void TLookupFileState::Reset() {
+  // Released one by one: a long list must not recurse through its links.
+  while (List) List = std::move(List->Next);
+}
 
-void TLookupFileState::ReleaseUnkept() {}
+void TLookupFileState::ReleaseUnkept() {
+  std::unique_ptr<TLookupFileRec>* link = &List;
+  while (*link) {
+    if ((*link)->Keep == 0) {
+      std::unique_ptr<TLookupFileRec> gone = std::move(*link);
+      *link = std::move(gone->Next);
+    } else {
+      link = &(*link)->Next;
+    }
+  }
+}
 
-int32_t FindLookupTable(const std::string&, TLookupFileRec*& FileRec) {
+void SetLookupStringVariableHook(TLookupStringVariableText Hook) { StringVariableTextHook = Hook; }
+
+// ---- Resolving a table name ------------------------------------------------------
+
+int32_t FindLookupTable(const std::string& Name, TLookupFileRec*& FileRec) {
   FileRec = nullptr;
-  return 0;
+  const std::string given = Name;
+  std::string name = TrimRightText(Name);
+  std::string upper = UpperCase1252(name);
+  const auto findTab = [&]() -> int32_t {
+    if (!Tables.TableForms[tkLookup]) return 0;
+    const auto& list = Tables.TableLists[tkLookup];
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i] && UpperTrimRight(list[i]->Name) == upper) return -static_cast<int32_t>(i + 1);
+    return 0;
+  };
+  if (int32_t tab = findTab()) return tab;
+  if (upper == "PARAMETRIC") return ParametricTableRef;
+  if ((!upper.empty() && upper.back() == '$') || upper.find("$[") != std::string::npos) {
+    name = StringVariableTextHook ? StringVariableTextHook(name) : DefaultStringVariableText(name);
+    name = TrimRightText(name);
+    upper = UpperCase1252(name);
+    if (int32_t tab = findTab()) return tab;
+  }
+  if (name.size() < 4 || name[name.size() - 4] != '.') {
+    name += ".LKT";
+    upper += ".LKT";
+  }
+  std::string upperSlashed = upper;
+  std::replace(upperSlashed.begin(), upperSlashed.end(), '\\', '/');
+  for (TLookupFileRec* r = LookupFiles.List.get(); r; r = r->Next.get()) {
+    const std::string full = UpperCase1252(r->FileName);
+    if (UpperCase1252(FileNamePart(r->FileName)) == upper || full == upper || full == upperSlashed) {
+      RefreshLookupFile(r);
+      if (Run.ErrorCode > 0) return 0;
+      FileRec = r;
+      return r->Tag;
+    }
+  }
+  const std::string path = LocateLookupFile(name);
+  if (path.empty()) {
+    SetError(msgLookupTableNotFound, given);
+    return 0;
+  }
+  // A file already cached under another spelling of its path.
+  for (TLookupFileRec* r = LookupFiles.List.get(); r; r = r->Next.get())
+    if (r->FileName == path) {
+      RefreshLookupFile(r);
+      if (Run.ErrorCode > 0) return 0;
+      FileRec = r;
+      return r->Tag;
+    }
+  // The number is unique among the records kept: records released by a
+  // workspace reset leave gaps, so it is one more than the largest in use.
+  int32_t tag = 0;
+  std::unique_ptr<TLookupFileRec>* link = &LookupFiles.List;
+  TLookupFileRec* prev = nullptr;
+  while (*link) {
+    tag = std::max(tag, (*link)->Tag);
+    prev = link->get();
+    link = &(*link)->Next;
+  }
+  *link = std::make_unique<TLookupFileRec>();
+  TLookupFileRec* rec = link->get();
+  rec->FileName = path;
+  OpenLookupFile(rec, prev, path, tag + 1);
+  if (!rec || Run.ErrorCode > 0) {
+    if (rec) ReleaseRecord(rec);
+    if (Run.ErrorCode <= 0) SetError(msgLookupReadError);
+    return 0;
+  }
+  FileRec = rec;
+  return rec->Tag;
 }
 
 TLookupFileRec* LookupFileByTag(int32_t Number) {
@@ -31,27 +557,165 @@ TLookupFileRec* LookupFileByTag(int32_t Number) {
   return nullptr;
 }
 
-void RefreshLookupFile(TLookupFileRec*) {}
-
-void OpenLookupFile(TLookupFileRec*&, TLookupFileRec*, const std::string&, int32_t) {}
-
-void ReadLookupTextFile(const std::string&, TLookupFileRec*) {}
-
-Extended ColumnValueArgument(int32_t, TLookupFileRec*, int32_t) { return BlankValue; }
-
-int32_t ColumnNumberByName(const std::string&, TLookupFileRec*, int32_t) { return 0; }
-
-Extended LookupFileStatistic(TLookupFileRec*, int32_t, const std::string&, int32_t, int32_t,
-                             int32_t) {
-  return -999.0L;
+void RefreshLookupFile(TLookupFileRec* FileRec) {
+  if (!FileRec) return;
+  const int64_t now = Ticks();
+  if (std::llabs(now - FileRec->LastCheck) < 100) return;
+  const double d = static_cast<double>(GetFileDate(FileRec->FileName));
+  FileRec->LastCheck = now;
+  if (d == FileRec->FileDate || d == 0.0) return;
+  // Read into a fresh record first: a file that no longer reads leaves the
+  // values of its last good reading in place (and the error pending).
+  TLookupFileRec fresh;
+  if (!LoadLookupRecord(FileRec->FileName, FileRec->FileName, fresh)) return;
+  TakeContents(*FileRec, fresh, FileRec->FileName);
+  FileRec->LastCheck = now;
 }
 
-int32_t ReadLookupFile(const std::string&, const std::string&, bool) { return 0; }
+void OpenLookupFile(TLookupFileRec*& FileRec, TLookupFileRec* Prev, const std::string& Name,
+                    int32_t Tag) {
+  (void)Prev;  // the record is found in the list by itself
+  if (!FileRec) return;
+  std::string path = Name;
+  if (UpperExtension(Name).empty()) path += ".LKT";
+  TLookupFileRec fresh;
+  if (!LoadLookupRecord(path, Name, fresh)) {
+    // A first load that fails removes the record; a cached record (a reload)
+    // keeps what it held.
+    if (FileRec->Tag == 0) {
+      ReleaseRecord(FileRec);
+      FileRec = nullptr;
+    }
+    return;
+  }
+  std::error_code ec;
+  const std::string full = fs::absolute(fs::path(path), ec).lexically_normal().string();
+  TakeContents(*FileRec, fresh, full.empty() ? path : full);
+  FileRec->Tag = Tag;
+}
 
-void GetLookupTabName(const std::string&, bool, std::string& Name) { Name.clear(); }
+void ReadLookupTextFile(const std::string& Name, TLookupFileRec* FileRec) {
+  if (!FileRec) return;
+  const std::string path = LocateLookupFile(Name);
+  if (path.empty()) {
+    SetError(msgLookupTableNotFound, Name);
+    return;
+  }
+  std::vector<uint8_t> bytes;
+  int io = 0;
+  if (!LoadLookupFileBytes(path, bytes, io)) {
+    SetError(msgFileReadError, std::to_string(io), Name);
+    return;
+  }
+  const std::string text = Utf8ToText(std::string(bytes.begin(), bytes.end()));
+  TLookupFileRec fresh;
+  const bool ok = UpperExtension(path) == ".CSV" ? ParseCsvText(text, Name, fresh)
+                                                 : ParseCountedText(text, Name, fresh);
+  if (!ok) return;
+  FileRec->Rows = fresh.Rows;
+  FileRec->Cols = fresh.Cols;
+  FileRec->FirstColumn = std::move(fresh.FirstColumn);
+  FileRec->LastCheck = fresh.LastCheck;
+}
 
-bool WriteLookupFile(const std::string&, int32_t, bool, bool, bool, bool, bool, bool) {
-  return false;
+// ---- Column arguments --------------------------------------------------------------
+
+Extended ColumnValueArgument(int32_t StringIndex, TLookupFileRec* FileRec, int32_t TableRef) {
+  const std::string text = GetStringConstant(StringIndex);
+  if (!text.empty() && text[0] == '#') {
+    bool ok = false;
+    const Extended x = TextToValue(text.substr(1), ok);
+    if (ok) return x;
+    SetError(msgUnexpectedEvaluationError, text);
+    return BlankValue;
+  }
+  return ColumnNumberByName(text, FileRec, TableRef);
+}
+
+int32_t ColumnNumberByName(const std::string& Name, TLookupFileRec* FileRec, int32_t TableRef) {
+  if (FileRec) {
+    for (TLookupColumnRec* c = FileRec->FirstColumn.get(); c; c = c->Next.get())
+      if (SameText1252(c->Name, Name)) return c->Number;
+    SetError(msgColumnNameNotFound, Name);
+    return 0;
+  }
+  const std::string upper = UpperCase1252(Name);
+  const int32_t kind = TableRef == ParametricTableRef ? tkParametric : tkLookup;
+  const TTableForm* form = Tables.TableForms[kind].get();
+  if (!form) {
+    SetError(msgTableMustExist, kind == tkParametric ? "Parametric" : "Lookup");
+    Run.PendingHelpContext = kind == tkParametric ? 6 : 8;
+    return 0;
+  }
+  int32_t n = 0;
+  for (const TTableColumn* c = WindowColumns(*form, kind, TableRef); c; c = c->Next.get()) {
+    ++n;
+    const size_t cr = c->Header.find('\r');
+    const std::string header = cr == std::string::npos ? c->Header : c->Header.substr(0, cr);
+    if (UpperCase1252(header) == upper) return c->ColNo > 0 ? c->ColNo : n;
+  }
+  SetError(msgColumnNameNotFound, Name);
+  return 0;
+}
+
+// ---- Statistics ---------------------------------------------------------------------
+
+Extended LookupFileStatistic(TLookupFileRec* FileRec, int32_t StatKind,
+                             const std::string& ColumnName, int32_t Column, int32_t FirstRow,
+                             int32_t LastRow) {
+  if (!FileRec) {
+    SetError(msgLookupReadError);
+    return -999.0L;
+  }
+  const TLookupColumnRec* col = nullptr;
+  if (!ColumnName.empty()) {
+    const std::string upper = UpperCase1252(ColumnName);
+    for (TLookupColumnRec* c = FileRec->FirstColumn.get(); c && !col; c = c->Next.get())
+      if (UpperCase1252(c->Name) == upper) col = c;
+    if (!col) {
+      SetError(msgColumnNotFoundInFile, ColumnName, FileRec->FileName);
+      return -999.0L;
+    }
+  } else {
+    col = FileRec->Column(Column);
+    if (!col) {
+      SetError(msgColumnOutsideTable, std::to_string(Column), " file " + FileRec->FileName);
+      return -999.0L;
+    }
+  }
+  const int32_t rows = FileRec->Rows;
+  FirstRow = std::clamp(FirstRow, 1, std::max(1, rows - 1));
+  LastRow = std::min(LastRow, rows);
+  if (FirstRow > LastRow) std::swap(FirstRow, LastRow);
+  if (FirstRow < 1) FirstRow = 1;
+  std::vector<Extended> values;
+  if (!col->IsString)
+    for (int32_t r = FirstRow; r <= LastRow && r <= static_cast<int32_t>(col->Values.size()); ++r)
+      if (col->Values[r - 1] != BlankValue) values.push_back(col->Values[r - 1]);
+  Extended sum = 0;
+  for (Extended v : values) sum += v;
+  const Extended average = values.empty() ? sum : sum / values.size();
+  switch (StatKind) {
+    case 0: return sum;
+    case 1: return average;
+    case 2: {
+      if (values.size() < 2) return 0;
+      Extended ss = 0;
+      for (Extended v : values) ss += (v - average) * (v - average);
+      return std::sqrt(ss / (values.size() - 1));
+    }
+    case 3: {
+      Extended m = 9E999L;
+      for (Extended v : values) m = std::min(m, v);
+      return m;
+    }
+    case 4: {
+      Extended m = -9E999L;
+      for (Extended v : values) m = std::max(m, v);
+      return m;
+    }
+    default: return -999.0L;
+  }
 }
 
 }  // namespace kov

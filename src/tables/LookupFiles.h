@@ -85,6 +85,12 @@ extern TLookupFileState LookupFiles;
 // record FileRec then holds; 0 failure with ErrorCode set. FileRec is null
 // unless a file was found or read.
 int32_t FindLookupTable(const std::string& Name, TLookupFileRec*& FileRec);
+// How a table argument that names a string variable ("X$", "X$[2]") is read:
+// the compiler installs its own reader (locals of routines included); the
+// default looks the name up among the current problem's variables. The
+// result is the variable's text, or the name itself when it is none.
+using TLookupStringVariableText = std::string (*)(const std::string& Name);
+void SetLookupStringVariableHook(TLookupStringVariableText Hook);
 // The cached record whose Tag is Number; null when none.
 TLookupFileRec* LookupFileByTag(int32_t Number);
 // Reloads the record (in place, same Tag) when its file's date changed; the

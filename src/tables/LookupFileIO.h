@@ -1,0 +1,83 @@
+// The pieces the lookup-file readers and writers share: reading a whole file
+// safely, splitting text into lines, the run-time library's number syntax,
+// and the table block of the binary ".LKT" form.
+//
+// Every reader loads the file whole into memory first and parses it there
+// into a TParsedTable; only a parse that succeeds replaces what the program
+// held before (a cached record, a table of the Lookup window).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/BinaryIO.h"
+#include "core/Globals.h"
+#include "core/Records.h"
+#include "tables/TableModel.h"
+
+namespace kov {
+
+// Larger lookup files are refused rather than read into memory.
+constexpr size_t MaxLookupFileBytes = size_t(256) << 20;
+// I/O code reported for a file above MaxLookupFileBytes (not enough memory).
+constexpr int LookupFileTooLargeCode = 8;
+
+// Reads the whole file Name. False with an I/O code when it is missing (2),
+// not a regular file such as a folder or a device (5, never opened), larger
+// than MaxLookupFileBytes (LookupFileTooLargeCode) or unreadable.
+bool LoadLookupFileBytes(const std::string& Name, std::vector<uint8_t>& Bytes, int& IOCode);
+
+// The lines of a text: CR LF, LF or CR end a line; a line end at the very end
+// of the text does not start another (empty) line. An empty text has one
+// empty line.
+std::vector<std::string> SplitLookupLines(const std::string& Text);
+
+// Reads S as a number in the run-time library's notation: leading blanks,
+// an optional sign, digits with an optional "." and fraction, an optional
+// exponent. Returns 0 and sets X when the whole text reads; otherwise the
+// 1-based position of the first character that does not fit (the length + 1
+// when the text ends too early; 1 for an empty text).
+int ReadRuntimeNumber(const std::string& S, Extended& X);
+
+// One column of a table as a file holds it.
+struct TParsedColumn {
+  std::string Header;  // name, optionally CR and units
+  std::string Name, Units;  // the header split (units without brackets)
+  TDisplayFormat Format;
+  uint8_t IsString = 0;
+  int32_t Width = 90;
+  int32_t BackColor = 0;
+  std::vector<Extended> Values;  // Rows values, 0-based
+  std::vector<uint8_t> Flags;    // Rows input flags (1 when empty)
+};
+
+// A table read from a file, before it goes to its destination.
+struct TParsedTable {
+  int32_t Rows = 0;
+  std::vector<TParsedColumn> Columns;
+  std::vector<TTableRowInfo> RowInfo;  // empty or Rows entries
+  // The ".LKT" trailer.
+  bool HasTrailer = false;
+  uint8_t LookupOption = 1;
+  uint8_t PrintDescription = 0;
+  std::string Description;
+  TRect16 Bounds;
+};
+
+// Reads one table block (the lookup-file form) at the reader's position.
+// Every cell holding exactly 9.99E98 becomes BlankValue; string cells are
+// added to the string constants and stand as their index. False with
+// ErrorCode set (801 for a block without rows, 153 for a block cut short or
+// with impossible counts).
+bool ReadLookupTableBlock(TByteReader& R, TParsedTable& T);
+
+// Writes the block of a table (lookup-file form).
+void WriteLookupTableBlock(TByteWriter& W, const TParsedTable& T);
+
+// Splits a header "name CR units" (cut at a line feed first) into name and
+// units, both trimmed and cut to 30 characters; units lose enclosing
+// brackets.
+void SplitLookupHeader(const std::string& Header, std::string& Name, std::string& Units);
+
+}  // namespace kov
