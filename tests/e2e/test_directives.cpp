@@ -10,7 +10,14 @@
 #include <vector>
 
 #include "TestTempFolder.h"
+#include "compiler/CompileState.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
+#include "core/Services.h"
+#include "core/Settings.h"
 #include "core/UserInterface.h"
+#include "core/Warnings.h"
+#include "core/WorkspaceState.h"
 #include "e2e/E2eSupport.h"
 
 using namespace kov;
@@ -304,6 +311,104 @@ TEST(DirectivesE2E, ImportFromTheClipboard) {
   EXPECT_EQ(kovtest::NumericValues(r.Output).at("d"), 15);
   UI().SetClipboardText("");
   EXPECT_EQ(kovtest::SolveFresh("$IMPORT CLIPBOARD a\nb = a").MessageNumber, 653);
+}
+
+// ---- The other directive words ---------------------------------------------
+
+int ReferenceStateOf(const char* upperName) {
+  for (const TFluidRec& f : Program.FluidTable)
+    if (f.UpperName == upperName) return f.ReferenceState;
+  return -1;
+}
+
+TEST(DirectivesE2E, ReferenceStatesAreStoredAndAskForASecondPassOnce) {
+  Compilation.ReferenceStateList.clear();
+  ASSERT_EQ(kovtest::SolveFresh("$REFERENCE R744 NBP\nx = 1").ExitCode, 0);
+  EXPECT_EQ(ReferenceStateOf("CARBONDIOXIDE"), 1) << "R744 is carbon dioxide; NBP is 1";
+  ASSERT_EQ(Compilation.ReferenceStateList.size(), 1u);
+  EXPECT_EQ(Compilation.ReferenceStateList[0].second, 1);
+  EXPECT_EQ(Compilation.CompilePass, 2) << "a new reference state compiles the text again";
+  ASSERT_EQ(kovtest::SolveFresh("$REFERENCE R744 NBP\nx = 1").ExitCode, 0);
+  EXPECT_EQ(Compilation.CompilePass, 1) << "the same state again needs no second pass";
+  ASSERT_EQ(kovtest::SolveFresh("$REFERENCE carbondioxide ASHRAE\nx = 1").ExitCode, 0);
+  EXPECT_EQ(ReferenceStateOf("CARBONDIOXIDE"), 2) << "a word starting with ASH";
+  EXPECT_EQ(Compilation.CompilePass, 2) << "a changed state compiles again";
+  const TBatchResult air = kovtest::SolveFresh("$REFERENCE Air NBP\nx = 1");
+  EXPECT_EQ(air.MessageNumber, 671) << air.ErrorOutput;
+  EXPECT_NE(air.ErrorOutput.find("Air"), std::string::npos);
+  Compilation.ReferenceStateList.clear();
+}
+
+TEST(DirectivesE2E, SettingsDirectives) {
+  ASSERT_EQ(kovtest::SolveFresh("$WARNINGS OFF\n$SHOWWINDOW Arrays\n$LOCAL OFF\n$BOOKMARK Start here\n"
+                                "$ARRAY OFF\n$SUMROW ON\n$CHECKUNITS AUTOOFF\n$UPDATE\nx = 1")
+                .ExitCode,
+            0);
+  EXPECT_EQ(Settings.Preferences.DisplayWarningsPref, 0);
+  EXPECT_FALSE(Warnings.DisplayWarnings);
+  EXPECT_EQ(kov::Run.ShowWindowAfterSolve, 8);
+  EXPECT_EQ(Settings.Preferences.ShowArraysFlag, 0);
+  EXPECT_EQ(Settings.Preferences.UseArrayWindow, 0);
+  EXPECT_EQ(Settings.Preferences.TableSumRow, 1);
+  EXPECT_EQ(Settings.Preferences.ResidualUnits, 0);
+  EXPECT_EQ(Workspace.MainProblem->Model.UpdateGuessesFlag, 1);
+  ASSERT_EQ(Compilation.Bookmarks.size(), 1u);
+  EXPECT_EQ(Compilation.Bookmarks[0].Name, "START HERE");
+  EXPECT_EQ(Compilation.Bookmarks[0].Line, 4);
+  // The argument of WARN is ON or OFF; anything else changes nothing.
+  ASSERT_EQ(kovtest::SolveFresh("$WARNINGS ON\n$WARN maybe\nx = 1").ExitCode, 0);
+  EXPECT_EQ(Settings.Preferences.DisplayWarningsPref, 1);
+  // $UNITSYSTEM is taken by the UNITS word.
+  ASSERT_EQ(kovtest::SolveFresh("$UNITSYSTEM SI C KPA MOLAR RAD\nx = 1").ExitCode, 0);
+  EXPECT_EQ(Settings.UnitSystem.Basis, 1);
+  EXPECT_EQ(Settings.UnitSystem.AngleUnit, 1);
+  // Requests kept for after the calculation, as written.
+  ASSERT_EQ(kovtest::SolveFresh("$INTEGRALTABLE Time:0.1, A, B\n$SAVETABLE Arrays 'a.csv'\n"
+                                "$SAVELOOKUP 'Lookup 1' out.csv /N\nx = 1")
+                .ExitCode,
+            0);
+  EXPECT_EQ(Compilation.IntegralTableSpec, "TIME:0.1, A, B");
+  ASSERT_EQ(Compilation.SaveLookupList.size(), 2u);
+  EXPECT_EQ(Compilation.SaveLookupList[0].first, "Arrays 'a.csv'");
+  EXPECT_EQ(Compilation.SaveLookupList[0].second, 2);
+  EXPECT_EQ(Compilation.SaveLookupList[1].second, 1);
+}
+
+TEST(DirectivesE2E, TraceRecordsTheNamedVariables) {
+  ASSERT_EQ(kovtest::SolveFresh("$TRACE x /20\nx^2 = 2").ExitCode, 0);
+  ASSERT_EQ(Workspace.TraceCount, 1);
+  EXPECT_EQ(Workspace.TraceCapacity, 20);
+  ASSERT_EQ(Workspace.TraceBuffers.size(), 1u);
+  EXPECT_EQ(Workspace.TraceBuffers[0].size(), 21u);
+}
+
+// ---- DIAGRAMWIDTH#, DIAGRAMHEIGHT# ------------------------------------------
+
+class TDiagramSizes : public TWorkspaceServices {
+ public:
+  std::string Asked;
+  bool DiagramClientSize(const std::string& name, int32_t& width, int32_t& height) override {
+    Asked = name;
+    width = 640;
+    height = 480;
+    return true;
+  }
+};
+
+TEST(DirectivesE2E, DiagramSizesComeFromTheDiagramWindow) {
+  // Without a diagram window there is nothing to measure: 0.
+  const TBatchResult none = kovtest::SolveFresh("w = DIAGRAMWIDTH#('Main')\nh = DIAGRAMHEIGHT#('Main')");
+  ASSERT_EQ(none.ExitCode, 0) << none.ErrorOutput;
+  EXPECT_EQ(kovtest::NumericValues(none.Output).at("w"), 0);
+  EXPECT_EQ(kovtest::NumericValues(none.Output).at("h"), 0);
+  TDiagramSizes sizes;
+  SetServices(&sizes);
+  const TBatchResult r = kovtest::SolveFresh("w = DIAGRAMWIDTH#('Child1')\nh = DIAGRAMHEIGHT#('Main')");
+  SetServices(nullptr);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_EQ(kovtest::NumericValues(r.Output).at("w"), 640);
+  EXPECT_EQ(kovtest::NumericValues(r.Output).at("h"), 480);
+  EXPECT_EQ(sizes.Asked, "MAIN") << "the name is passed in upper case";
 }
 
 }  // namespace
