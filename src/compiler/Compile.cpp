@@ -577,6 +577,15 @@ void CompileStatementAt(std::string& buf, size_t off);
 // compiled. Buf holds the statement from Off on (Buf may be Pass.Pending).
 void PreprocessStatementAt(std::string& buf, size_t off) {
   if (SkipInactiveStatement(buf, off)) return;  // inside a false $IF branch
+  // A Diagram statement may include a text file.
+  if (Compilation.StatementFromDiagram && DiagramIncludeStatement(buf.substr(off))) {
+    if (!Compilation.StatementFromPending && !Compilation.IncludedTextActive)
+      Compilation.StatementLineNumber += 1;
+    Compilation.StatementFromPending = false;
+    Compilation.Reader.HasPending = false;
+    if (&buf == &Compilation.Reader.Pending) Compilation.Reader.Pending.clear();
+    return;
+  }
   CompileStatementAt(buf, off);
 }
 

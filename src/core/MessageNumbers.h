@@ -125,6 +125,9 @@ namespace kov {
   X(msgCommonNotFirst, 252)                                            \
   X(msgForbiddenVariableName, 253)                                     \
   X(msgNotFound, 256)                                                  \
+  X(msgReferencedInInclude, 257)                                       \
+  X(msgDiagramIncludeNeedsText, 258)                                   \
+  X(msgDiagramInputError, 259)                                         \
   X(msgNotForComplex, 261)                                             \
   X(msgComplexModeOnly, 262)                                           \
   X(msgArrayRangeNotConstant, 265)                                     \

@@ -382,6 +382,35 @@ TEST(DirectivesE2E, TraceRecordsTheNamedVariables) {
   EXPECT_EQ(Workspace.TraceBuffers[0].size(), 21u);
 }
 
+// ---- $INCLUDE in a statement of the Diagram window ----------------------------
+
+class TDiagramInputs : public TWorkspaceServices {
+ public:
+  std::string Statement;
+  void CompileDiagramInputs() override { Compilation.DiagramStatements = {{Statement, -1}}; }
+};
+
+TEST(DirectivesE2E, DiagramStatementsIncludeTextFiles) {
+  const kovtest::TTempFolder folder("diagram_include");
+  WriteText(folder / "more.txt", "y = 2*x\nz = y + 1\n");
+  WriteText(folder / "more.dat", "y = 2*x\n");
+  TDiagramInputs inputs;
+  SetServices(&inputs);
+  inputs.Statement = "$INCLUDE " + (folder / "more.txt").string();
+  const TBatchResult r = kovtest::SolveFresh("x = 3");
+  inputs.Statement = "$INCLUDE " + (folder / "more.dat").string();
+  const TBatchResult dat = kovtest::SolveFresh("x = 3");
+  inputs.Statement = "$INCLUDE " + (folder / "none.txt").string();
+  const TBatchResult missing = kovtest::SolveFresh("x = 3");
+  SetServices(nullptr);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_EQ(kovtest::NumericValues(r.Output).at("z"), 7) << "2*3 + 1";
+  EXPECT_EQ(dat.MessageNumber, 258) << dat.ErrorOutput;
+  EXPECT_EQ(missing.MessageNumber, 374) << missing.ErrorOutput;
+  EXPECT_NE(missing.ErrorOutput.find("none.txt referenced in a $Include statement"), std::string::npos)
+      << missing.ErrorOutput;
+}
+
 // ---- DIAGRAMWIDTH#, DIAGRAMHEIGHT# ------------------------------------------
 
 class TDiagramSizes : public TWorkspaceServices {
