@@ -25,6 +25,8 @@
 #include "solver/SolveState.h"
 #include "solver/SolverHooks.h"
 #include "solver/Traceback.h"
+#include "tables/LookupFiles.h"
+#include "tables/TableFiles.h"
 #include "units/NamedConstants.h"
 #include "units/UnitsHooks.h"
 #include "units/UnitsList.h"
@@ -46,6 +48,26 @@ void InstallEngineHooks() {
   // handlers of the property code words.
   InstallFunctionCallTranslators();
   InstallPropertyDispatch();
+  // A lookup file read over a table of the same name forgets the solution.
+  SetLookupClearSolutionHook(&ClearSolution);
+  // A retrieved parametric table may name variables the equations lack.
+  SetAddMainVariableHook([](const std::string& name) -> int32_t {
+    if (!Workspace.MainProblem) InitProblems();
+    if (!Workspace.MainProblem) return 0;
+    TProblemRec* saved = Workspace.CurrentProblem;
+    const int32_t savedError = Run.ErrorCode;
+    Workspace.CurrentProblem = Workspace.MainProblem;
+    Run.ErrorCode = 0;
+    int32_t n = FindVarIndex(name);
+    if (n == 0) {
+      CheckVariableName(name);
+      if (Run.ErrorCode <= 0) AddVariable(name.substr(0, MaxNameLength));
+      if (Run.ErrorCode <= 0) n = Workspace.MainProblem->Model.VariableCount;
+    }
+    Workspace.CurrentProblem = saved;
+    Run.ErrorCode = savedError;
+    return n;
+  });
 }
 
 char ApplyLocaleDecimalSeparator(char sep) {

@@ -574,7 +574,7 @@ void ImportData(const std::string& textIn, bool fromMacro) {
           SetMessageParam(1, std::to_string(code));
           SetMessageParam(2, token);
           SetMessageParam(3, sourceName);
-          Run.ErrorCode = msgIllegalCharacterReading;
+          Run.ErrorCode = msgIllegalCharReading;
           return;
         }
       }

@@ -170,7 +170,7 @@ namespace kov {
   X(msgFileReadError, 355)                                             \
   X(msgColumnNameNotFound, 356)                                        \
   X(msgUnexpectedReadError, 368)                                       \
-  X(msgIllegalCharacterReading, 370)                                   \
+  X(msgIllegalCharReading, 370)                                        \
   X(msgFileNotFound, 374)                                              \
   X(msgTooManySubstances, 375)                                         \
   X(msgIllegalCharacter, 376)                                          \
@@ -242,7 +242,7 @@ namespace kov {
   X(msgTooFewArrayValues, 751)                                         \
   X(msgTooManyArrayValues, 752)                                        \
   X(msgArrayValuesNeedBraces, 753)                                     \
-  X(msgTableFileAborted, 801)                                          \
+  X(msgReadOperationsAborted, 801)                                     \
   /* end of KOV_MESSAGE_NUMBERS */
 
 // Unscoped so that a name converts to the int32_t of ErrorCode and of the

@@ -1,14 +1,77 @@
 #include "tables/LookupFileIO.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
+#include <sstream>
 
 #include "core/MessageNumbers.h"
+#include "core/Messages.h"
+#include "core/Numbers.h"
+#include "core/Settings.h"
+#include "core/UserInterface.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
+#include "tables/LookupFiles.h"
+#include "tables/TableState.h"
 
 namespace kov {
+
+namespace fs = std::filesystem;
+
+std::string FileNamePart(const std::string& Path) {
+  const size_t slash = Path.find_last_of("/\\");
+  return slash == std::string::npos ? Path : Path.substr(slash + 1);
+}
+
+bool HasFolderPart(const std::string& Name) { return Name.find_first_of("/\\") != std::string::npos; }
+
+std::string UpperExtension(const std::string& Name) {
+  const std::string leaf = FileNamePart(Name);
+  const size_t dot = leaf.rfind('.');
+  if (dot == std::string::npos) return std::string();
+  return UpperCase1252(leaf.substr(dot, 4));
+}
+
+namespace {
+
+// A regular file called Name (letter case ignored when no file of exactly
+// that name exists) in Folder; the full path, or empty.
+std::string FindInFolder(const fs::path& Folder, const std::string& Name) {
+  std::error_code ec;
+  const fs::path exact = Folder / Name;
+  if (fs::is_regular_file(exact, ec)) return fs::absolute(exact, ec).lexically_normal().string();
+  const fs::path dir = exact.parent_path().empty() ? fs::path(".") : exact.parent_path();
+  const std::string leaf = UpperCase1252(exact.filename().string());
+  fs::directory_iterator it(dir, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    if (UpperCase1252(it->path().filename().string()) != leaf) continue;
+    std::error_code ec2;
+    if (fs::is_regular_file(it->path(), ec2))
+      return fs::absolute(it->path(), ec2).lexically_normal().string();
+  }
+  return std::string();
+}
+
+}  // namespace
+
+std::string LocateLookupFile(const std::string& Name) {
+  std::string name = Name;
+  std::replace(name.begin(), name.end(), '\\', '/');
+  if (name.empty()) return std::string();
+  if (name[0] == '/') return FindInFolder(fs::path("/"), name.substr(1));
+  std::string found = FindInFolder(fs::path("."), name);
+  if (!found.empty() || HasFolderPart(name)) return found;
+  for (const std::string& dir : Program.SearchDirectories)
+    if (!(found = FindInFolder(fs::path(dir), name)).empty()) return found;
+  if (!Program.ProgramDir.empty()) found = FindInFolder(fs::path(Program.ProgramDir), name);
+  return found;
+}
+
 
 bool LoadLookupFileBytes(const std::string& Name, std::vector<uint8_t>& Bytes, int& IOCode) {
   namespace fs = std::filesystem;
@@ -126,7 +189,7 @@ bool ReadLookupTableBlock(TByteReader& R, TParsedTable& T) {
   int32_t rows = R.I16();
   if (rows == -32765) rows = R.I32();
   if (R.Failed()) return BlockFails(msgLookupReadError);
-  if (rows == 0) return BlockFails(msgTableFileAborted);
+  if (rows == 0) return BlockFails(msgReadOperationsAborted);
   const bool rowInfo = rows < 0;
   if (rows < 0) rows = -rows;
   if (rows < 0) return BlockFails(msgLookupReadError);  // the most negative i32
@@ -240,6 +303,775 @@ void WriteLookupTableBlock(TByteWriter& W, const TParsedTable& T) {
         W.Bytes(reinterpret_cast<const uint8_t*>(s.data()), s.size());
       }
   }
+}
+
+}  // namespace kov
+
+// ---- The Lookup window's reader --------------------------------------------------
+
+namespace kov {
+
+namespace {
+
+TLookupClearSolution ClearSolutionHook = nullptr;
+
+void SetWindowError(int32_t code, const std::string& p1 = std::string(),
+                    const std::string& p2 = std::string(), const std::string& p3 = std::string()) {
+  Run.ErrorCode = code;
+  Run.MessageParams[1] = p1;
+  Run.MessageParams[2] = p2;
+  Run.MessageParams[3] = p3;
+}
+
+std::string StripCellText(const std::string& S) {
+  std::string t = S;
+  while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ') t.pop_back();
+  return t;
+}
+
+// The cells of the data lines in the text form of the table reader: a token
+// ends at a blank, a TAB or the list separator outside quotes; blanks around
+// a token are not cells, while two TABs or two list separators in a row give
+// an empty cell. Quotes (single or double) group and are dropped. An empty
+// line ends the data; a short row leaves its last cells empty.
+class TCellReader {
+ public:
+  TCellReader(const std::vector<std::string>& Lines, size_t First, const std::string& FileName)
+      : lines_(Lines), next_(First), fileName_(FileName) {}
+
+  // Fills rows 1..T.Rows of the columns; false with ErrorCode set.
+  bool ReadRows(TParsedTable& T) {
+    for (int32_t row = 1; row <= T.Rows; ++row) {
+      if (next_ >= lines_.size()) return true;
+      const std::string& line = lines_[next_++];
+      if (TrimText(line).empty()) return true;
+      size_t pos = 0;
+      for (size_t col = 0; col < T.Columns.size(); ++col) {
+        bool atEnd = false;
+        quoted_ = false;
+        const std::string token = NextToken(line, pos, atEnd);
+        TParsedColumn& c = T.Columns[col];
+        if (atEnd && token.empty()) break;
+        if (!StoreToken(T, c, row, col, token)) return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  static bool IsSeparator(char ch) { return ch == '\t' || ch == Settings.ListSeparator; }
+
+  std::string NextToken(const std::string& line, size_t& pos, bool& atEnd) {
+    while (pos < line.size() && line[pos] == ' ') ++pos;
+    atEnd = pos >= line.size();
+    std::string token;
+    char quote = 0;
+    while (pos < line.size()) {
+      char ch = line[pos++];
+      if (quote) {
+        if (ch == quote)
+          quote = 0;
+        else
+          token += ch;
+        continue;
+      }
+      if (ch == '\'' || ch == '"') {
+        quote = ch;
+        quoted_ = true;
+        continue;
+      }
+      if (ch == ' ') {
+        // A blank ends the token; a list separator after the blanks belongs
+        // to it, while a TAB there still ends a cell of its own.
+        while (pos < line.size() && line[pos] == ' ') ++pos;
+        if (pos < line.size() && line[pos] == Settings.ListSeparator) ++pos;
+        break;
+      }
+      if (IsSeparator(ch)) break;
+      if (ch == ',' && Settings.DecimalSeparator == ',') ch = '.';
+      token += ch;
+    }
+    return token;
+  }
+
+  bool StoreToken(TParsedTable& T, TParsedColumn& c, int32_t row, size_t col,
+                  const std::string& token) {
+    if (c.IsString) {
+      c.Values[row - 1] = AddStringConstant(token);
+      return true;
+    }
+    if (token.empty()) {
+      c.Values[row - 1] = BlankValue;
+      return true;
+    }
+    std::string local = token;
+    if (Settings.DecimalSeparator == ',') std::replace(local.begin(), local.end(), '.', ',');
+    bool ok = false;
+    const Extended x = TextToValue(local, ok);
+    if (ok) {
+      c.Values[row - 1] = x;
+      return true;
+    }
+    Run.PendingHelpContext = 0;
+    if (quoted_) {
+      // A quoted cell is a text as the writer marks it: its column holds texts.
+      MakeTextColumn(c, row);
+      c.Values[row - 1] = AddStringConstant(token);
+      return true;
+    }
+    if (row == 1) {
+      // Unattended, a first row that is not numbers (a line of names, say)
+      // is not guessed at: the read is abandoned.
+      SetWindowError(msgLookupReadAborted, fileName_);
+      return false;
+    }
+    Run.MessageParams[1] = "'" + token + "'";
+    Run.MessageParams[2] = "row " + std::to_string(row) + " column " + std::to_string(col + 1);
+    std::string text;
+    GetMessageText(1000, msgNonNumericPasteAskString, text);
+    if (DisplayMessage(text, 6, false) != mrYes) {
+      Run.ErrorCode = msgCancelledByUser;
+      return false;
+    }
+    MakeTextColumn(c, row);
+    c.Values[row - 1] = AddStringConstant(token);
+    (void)T;
+    return true;
+  }
+
+  // The column becomes a text column: the cells read before row Row keep
+  // their numbers as texts.
+  static void MakeTextColumn(TParsedColumn& c, int32_t Row) {
+    c.IsString = 1;
+    c.Format = MakeFormat(fkString, 0);
+    for (int32_t r = 0; r < Row - 1; ++r)
+      c.Values[r] = AddStringConstant(
+          c.Values[r] == BlankValue ? std::string() : FormatNumber(c.Values[r], MakeFormat(fkAutomatic, 6)));
+  }
+
+  const std::vector<std::string>& lines_;
+  size_t next_;
+  std::string fileName_;
+  bool quoted_ = false;  // the last token was (partly) quoted
+};
+
+void SizeTable(TParsedTable& T, int32_t Rows, int32_t Cols) {
+  T.Rows = Rows;
+  T.Columns.assign(Cols, TParsedColumn());
+  for (int32_t i = 0; i < Cols; ++i) {
+    TParsedColumn& c = T.Columns[i];
+    c.Header = c.Name = "Column" + std::to_string(i + 1);
+    c.Format = MakeFormat(fkAutomatic, 3);
+    c.Values.assign(Rows, BlankValue);
+    c.Flags.assign(Rows, 1);
+  }
+}
+
+// A column line of the ".TXT" form for the window: format letter, digits,
+// then the header (name, CR, units from "[" on).
+bool ReadWindowColumnLine(std::string Line, TParsedColumn& C) {
+  Line = TrimLeftText(Line);
+  while (!Line.empty() && (Line.back() == ' ' || static_cast<unsigned char>(Line.back()) <= 13))
+    Line.pop_back();
+  if (Line.empty()) return false;
+  switch (UpCase1252(Line[0])) {
+    case 'F': C.Format.Kind = 1; break;
+    case 'E': C.Format.Kind = 0; break;
+    case 'S': C.Format.Kind = 4; break;
+    default: C.Format.Kind = 3; break;
+  }
+  C.IsString = C.Format.Kind == 4 ? 1 : 0;
+  C.Format.Digits = (Line.size() >= 2 && Line[1] >= '0' && Line[1] <= '9') ? Line[1] - '0' : 3;
+  const std::string rest = Line.size() > 3 ? Line.substr(3) : std::string();
+  const size_t bracket = rest.find(" [");
+  if (bracket == std::string::npos)
+    C.Header = rest;
+  else
+    C.Header = TrimText(rest.substr(0, bracket)) + "\r" + rest.substr(bracket + 1);
+  SplitLookupHeader(C.Header, C.Name, C.Units);
+  return true;
+}
+
+bool ParseWindowCountedText(const std::string& Text, const std::string& FileName, TParsedTable& T,
+                            int32_t& IOResult) {
+  const std::vector<std::string> lines = SplitLookupLines(Text);
+  const std::string& first = lines[0];
+  std::istringstream in(first);
+  long long rows = 0, cols = 0;
+  std::string a, b;
+  in >> a >> b;
+  const auto whole = [](const std::string& s, long long& v) {
+    if (s.empty()) return false;
+    size_t i = (s[0] == '-' || s[0] == '+') ? 1 : 0;
+    if (i >= s.size() || s.size() > 10) return false;
+    for (size_t k = i; k < s.size(); ++k)
+      if (s[k] < '0' || s[k] > '9') return false;
+    v = std::stoll(s);
+    return true;
+  };
+  if (!whole(a, rows) || !whole(b, cols)) {
+    // The failed number read: the run-time library's "invalid numeric format".
+    IOResult = 106;
+    ShowIOError(IOResult);
+    return false;
+  }
+  const int32_t ncols = static_cast<int32_t>(cols < 0 ? -cols : cols);
+  if (rows < 0) {
+    rows = static_cast<long long>(lines.size()) - 1;
+    if (cols < 0) rows -= ncols;
+    if (rows < 0) rows = 0;
+  }
+  // Counts far beyond what the file holds are refused before anything is
+  // allocated; a row count a little above the data lines leaves blank rows.
+  if (ncols == 0 || rows * ncols > static_cast<long long>(Text.size()) + MaxBlankCells) {
+    SetWindowError(msgLookupReadError);
+    return false;
+  }
+  SizeTable(T, static_cast<int32_t>(rows), ncols);
+  size_t next = 1;
+  if (cols < 0)
+    for (TParsedColumn& c : T.Columns) {
+      if (next >= lines.size() || !ReadWindowColumnLine(lines[next], c)) {
+        // A missing or blank column line: the file is malformed.
+        SetWindowError(msgLookupReadError);
+        return false;
+      }
+      ++next;
+    }
+  TCellReader reader(lines, next, FileName);
+  return reader.ReadRows(T);
+}
+
+// Other text files: the columns are found from the first line.
+bool ParseWindowAnalysedText(const std::string& Text, const std::string& FileName,
+                             TParsedTable& T) {
+  const std::vector<std::string> lines = SplitLookupLines(Text);
+  const std::string first = TrimLeftText(lines[0]);
+  const char list = Settings.ListSeparator;
+  const size_t tab = first.find('\t'), sep = first.find(list);
+  char separator = ' ';
+  if (tab != std::string::npos && (sep == std::string::npos || tab < sep))
+    separator = '\t';
+  else if (sep != std::string::npos)
+    separator = list;
+  int32_t cols = 1;
+  for (size_t i = 0; i < first.size(); ++i) {
+    if (first[i] != separator) continue;
+    if (separator == ' ')
+      while (i + 1 < first.size() && first[i + 1] == ' ') ++i;
+    if (i + 1 < first.size()) ++cols;
+  }
+  const int32_t rows = static_cast<int32_t>(lines.size());
+  if (first.empty()) {
+    SetWindowError(msgLookupReadError);
+    return false;
+  }
+  SizeTable(T, rows, cols);
+  TCellReader reader(lines, 0, FileName);
+  return reader.ReadRows(T);
+}
+
+// One column of a format file.
+struct TFixedColumn {
+  int32_t First = 0, Last = 0;
+  TDisplayFormat Format;
+  std::string Name, Units;
+};
+
+bool ParseFormatFile(const std::string& FormatName, std::vector<TFixedColumn>& Columns,
+                     int32_t& Skip) {
+  Columns.clear();
+  Skip = 0;
+  const std::string path = LocateLookupFile(FormatName);
+  std::vector<uint8_t> bytes;
+  int io = 0;
+  if (path.empty() || !LoadLookupFileBytes(path, bytes, io)) {
+    SetWindowError(msgNotFound, "File " + FormatName);
+    return false;
+  }
+  const std::vector<std::string> lines =
+      SplitLookupLines(Utf8ToText(std::string(bytes.begin(), bytes.end())));
+  bool firstLine = true;
+  const auto fail = [&](size_t lineNo, const std::string& text) {
+    SetWindowError(msgFormatFileSyntax, std::to_string(lineNo), FormatName, text);
+    return false;
+  };
+  const auto whole = [](std::string s, int32_t& v) {
+    s = TrimText(s);
+    if (s.empty() || s.size() > 9) return false;
+    for (char ch : s)
+      if (ch < '0' || ch > '9') return false;
+    v = std::stoi(s);
+    return true;
+  };
+  for (const std::string& line : lines) {
+    if (TrimControlsAll(line).empty() || line[0] == '/') continue;
+    if (firstLine && UpperCase1252(TrimText(line)).rfind("SKIP", 0) == 0) {
+      firstLine = false;
+      if (!whole(TrimText(line).substr(4), Skip)) return fail(1, line);
+      continue;
+    }
+    firstLine = false;
+    const size_t lineNo = Columns.size() + 1;
+    if (Columns.size() >= 100) return fail(lineNo, line);
+    const size_t dash = line.find('-');
+    if (dash == std::string::npos) return fail(lineNo, line);
+    const size_t tab1 = line.find('\t', dash);
+    if (tab1 == std::string::npos) return fail(lineNo, line);
+    const size_t tab2 = line.find('\t', tab1 + 1);
+    if (tab2 == std::string::npos) return fail(lineNo, line);
+    TFixedColumn c;
+    if (!whole(line.substr(0, dash), c.First) || !whole(line.substr(dash + 1, tab1 - dash - 1), c.Last))
+      return fail(lineNo, line);
+    const std::string format = line.substr(tab1 + 1, tab2 - tab1 - 1);
+    const char letter = format.empty() ? ' ' : format[0];
+    c.Format.Kind = letter == 'F' ? 1 : letter == 'E' ? 0 : letter == 'S' ? 4 : 3;
+    // One character: 0 digits; a digit after the letter gives the digits.
+    c.Format.Digits = format.size() < 2 ? 0 : (format[1] >= '0' && format[1] <= '9') ? format[1] - '0' : 3;
+    std::string rest = line.substr(tab2 + 1);
+    const size_t tab3 = rest.find('\t');
+    c.Name = TrimLeftText(rest.substr(0, tab3));
+    c.Units = tab3 == std::string::npos ? std::string() : TrimLeftText(rest.substr(tab3 + 1));
+    c.Name = TrimRightText(c.Name);
+    if (c.Name.empty()) c.Name = "Col " + std::to_string(lineNo);
+    if (c.Name.size() > 30) c.Name.resize(30);
+    if (c.Units.size() > 30) c.Units.resize(30);
+    Columns.push_back(c);
+  }
+  return true;
+}
+
+void ParseFixedWidth(const std::string& Text, const std::vector<TFixedColumn>& Columns,
+                     int32_t Skip, TParsedTable& T) {
+  const std::vector<std::string> lines = SplitLookupLines(Text);
+  int32_t rows = static_cast<int32_t>(lines.size()) - Skip;
+  if (rows < 0) rows = 0;
+  SizeTable(T, rows, static_cast<int32_t>(Columns.size()));
+  for (size_t k = 0; k < Columns.size(); ++k) {
+    TParsedColumn& c = T.Columns[k];
+    const TFixedColumn& f = Columns[k];
+    c.Format = f.Format;
+    c.IsString = f.Format.Kind == 4 ? 1 : 0;
+    c.Header = f.Name + "\r" + f.Units;
+    c.Name = f.Name;
+    c.Units = f.Units;
+    for (int32_t r = 0; r < rows; ++r) {
+      const size_t lineNo = static_cast<size_t>(r + Skip);
+      const std::string& line = lineNo < lines.size() ? lines[lineNo] : std::string();
+      std::string field;
+      if (f.First >= 1 && static_cast<size_t>(f.First) <= line.size() && f.Last >= f.First)
+        field = line.substr(f.First - 1, f.Last - f.First + 1);
+      if (c.IsString) {
+        c.Values[r] = AddStringConstant(field);
+        continue;
+      }
+      Extended x = 0;
+      c.Values[r] = (!field.empty() && ReadRuntimeNumber(field, x) == 0) ? x : BlankValue;
+    }
+  }
+}
+
+// The ".LKT" file: header, block, rectangle, trailer.
+bool ParseWindowLkt(const std::vector<uint8_t>& Bytes, TParsedTable& T) {
+  TByteReader r(Bytes);
+  const std::string version = r.ShortStr(15);
+  if (r.Failed()) {
+    SetWindowError(msgLookupReadError);
+    return false;
+  }
+  if (!ReadLookupTableBlock(r, T)) return false;
+  if (T.Columns.empty()) {
+    SetWindowError(msgReadOperationsAborted);
+    return false;
+  }
+  Extended v = 0;
+  const bool known = version.size() > 1 && ReadRuntimeNumber(version.substr(1), v) == 0;
+  if (r.Has(8)) {
+    T.Bounds.Left = r.I16();
+    T.Bounds.Top = r.I16();
+    T.Bounds.Right = r.I16();
+    T.Bounds.Bottom = r.I16();
+  }
+  if (known && v > 4.717L && r.Has(4)) {
+    const int32_t n = r.I32();
+    if (n > 0 && r.Has(2 + 256)) {
+      T.HasTrailer = true;
+      T.LookupOption = r.U8();
+      T.PrintDescription = r.U8();
+      T.Description = r.ShortStr(255);
+    }
+  }
+  return true;
+}
+
+// Puts a parsed table into a new tab of the Lookup window (made when
+// needed); the tab becomes current.
+TTableForm* AddLookupTab(const TParsedTable& T) {
+  Tables.NewTableKind = tkLookup;
+  Tables.TableRows[tkLookup] = T.Rows;
+  Tables.TableCols[tkLookup] = static_cast<int32_t>(T.Columns.size());
+  TTableForm* form = Tables.TableForms[tkLookup].get();
+  const size_t before = Tables.TableLists[tkLookup].size();
+  if (form)
+    form->MultipleTableSetup();
+  else
+    form = CreateTableForm();
+  if (!form || Run.ErrorCode > 0 || Tables.TableLists[tkLookup].size() != before + 1) {
+    if (Run.ErrorCode <= 0) SetWindowError(msgOutOfMemoryOperation);
+    return nullptr;
+  }
+  for (size_t k = 0; k < T.Columns.size(); ++k) {
+    const TParsedColumn& p = T.Columns[k];
+    TTableColumn* c = form->theDataLink(static_cast<int32_t>(k + 1));
+    if (!c) continue;
+    c->Header = p.Header;
+    c->Format = p.Format;
+    c->IsString = p.IsString;
+    c->Width = p.Width;
+    c->BackColor = p.BackColor;
+    for (int32_t r = 1; r <= T.Rows && r < static_cast<int32_t>(c->Values.size()); ++r) {
+      c->Values[r] = p.Values[r - 1];
+      c->InputFlags[r] = r - 1 < static_cast<int32_t>(p.Flags.size()) ? p.Flags[r - 1] : 1;
+    }
+  }
+  for (int32_t r = 1; r <= T.Rows && r < static_cast<int32_t>(form->RowInfo.size()) &&
+                      r - 1 < static_cast<int32_t>(T.RowInfo.size());
+       ++r)
+    form->RowInfo[r] = T.RowInfo[r - 1];
+  if (T.Bounds.Right > T.Bounds.Left) form->Width = T.Bounds.Right - T.Bounds.Left;
+  if (T.Bounds.Bottom > T.Bounds.Top) form->Height = T.Bounds.Bottom - T.Bounds.Top;
+  return form;
+}
+
+}  // namespace
+
+std::string TrimControlsAll(const std::string& S) {
+  size_t b = 0, e = S.size();
+  while (b < e && static_cast<unsigned char>(S[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(S[e - 1]) <= ' ') --e;
+  return S.substr(b, e - b);
+}
+
+void SetLookupClearSolutionHook(TLookupClearSolution Hook) { ClearSolutionHook = Hook; }
+
+void GetLookupTabName(const std::string& FileName, bool Keep, std::string& Name) {
+  Name = FileNamePart(FileName);
+  const std::string leaf = Name;
+  const size_t dot = leaf.rfind('.');
+  if (dot != std::string::npos) {
+    // Cut at the first occurrence of the extension text.
+    const size_t at = leaf.find(leaf.substr(dot));
+    Name = leaf.substr(0, at);
+  }
+  TTableForm* form = Tables.TableForms[tkLookup].get();
+  if (!form) return;
+  auto& list = Tables.TableLists[tkLookup];
+  const int32_t current = form->TableNo;
+  int32_t other = 0;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (static_cast<int32_t>(i + 1) != current && list[i] && SameText1252(list[i]->Name, Name))
+      other = static_cast<int32_t>(i + 1);
+  if (other == 0) return;
+  // The new table takes the place of the old one of that name.
+  form->DeleteSingleTable(other);
+  const int32_t now = form->TableNo;
+  if (now >= 1 && static_cast<size_t>(now) <= list.size() && other <= now) {
+    std::unique_ptr<TTableRec> rec = std::move(list[now - 1]);
+    list.erase(list.begin() + (now - 1));
+    list.insert(list.begin() + (other - 1), std::move(rec));
+  }
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i]) list[i]->TableNo = static_cast<int32_t>(i + 1);
+  form->TableNo = other;
+  form->TabIndex = other - 1;
+  // The solution goes; the user routines stay (they are compiled anyway).
+  if (!Keep && ClearSolutionHook) ClearSolutionHook(2);
+}
+
+int32_t ReadLookupFile(const std::string& FileName, const std::string& FormatFileName, bool Keep) {
+  const std::string name = StripQuotes(TrimText(FileName));
+  const std::string ext = UpperExtension(name);
+  const std::string path = LocateLookupFile(name);
+  if (path.empty()) {
+    SetWindowError(msgFileNotFound, name);
+    return Run.ErrorCode;
+  }
+  std::vector<uint8_t> bytes;
+  int io = 0;
+  if (!LoadLookupFileBytes(path, bytes, io)) {
+    ShowIOError(io);
+    // Shown: the caller's statement ends without a second message.
+    Run.ErrorCode = msgCancelledByUser;
+    return io;
+  }
+  // Everything is read before the window changes: a file that does not
+  // read leaves the tables as they were.
+  TParsedTable table;
+  bool ok = false;
+  int32_t ioResult = 0;
+  if (ext == ".LKT") {
+    ok = ParseWindowLkt(bytes, table);
+  } else {
+    const std::string text = Utf8ToText(std::string(bytes.begin(), bytes.end()));
+    bytes = std::vector<uint8_t>();
+    if (ext == ".TXT") {
+      ok = ParseWindowCountedText(text, name, table, ioResult);
+    } else {
+      std::vector<TFixedColumn> fixed;
+      int32_t skip = 0;
+      const std::string format = StripQuotes(TrimText(FormatFileName));
+      if (!format.empty() && !ParseFormatFile(format, fixed, skip)) return Run.ErrorCode;
+      if (!fixed.empty()) {
+        ParseFixedWidth(text, fixed, skip, table);
+        ok = true;
+      } else {
+        ok = ParseWindowAnalysedText(text, name, table);
+      }
+    }
+  }
+  if (!ok) {
+    if (ioResult != 0) {
+      Run.ErrorCode = msgCancelledByUser;  // shown already
+      return ioResult;
+    }
+    if (Run.ErrorCode <= 0) SetWindowError(msgLookupReadError);
+    return Run.ErrorCode;
+  }
+  TTableForm* form = AddLookupTab(table);
+  if (!form) return Run.ErrorCode;
+  std::string tabName;
+  GetLookupTabName(name, Keep, tabName);
+  auto& list = Tables.TableLists[tkLookup];
+  if (tabName.empty()) {
+    form->DeleteSingleTable(form->TableNo);
+    return 0;
+  }
+  form->TableName = tabName;
+  form->MultipleTableRefresh();
+  if (form->TableNo >= 1 && static_cast<size_t>(form->TableNo) <= list.size()) {
+    TTableRec& rec = *list[form->TableNo - 1];
+    rec.Name = tabName;
+    rec.FileName = name;
+    rec.FileDate = static_cast<double>(GetFileDate(path));
+    if (table.HasTrailer) {
+      rec.LookupOption = table.LookupOption;
+      rec.PrintDescription = table.PrintDescription;
+      rec.Description = table.Description;
+      form->Hint = table.Description;
+    }
+  }
+  Workspace.DocumentSaved = false;
+  return 0;
+}
+
+// ---- The writer --------------------------------------------------------------------
+
+namespace {
+
+const char FormatLetters[] = "EFNASGT";
+
+// The current table of a window as the writer sees it.
+bool CollectWindowTable(TTableForm& Form, int32_t Kind, TParsedTable& T,
+                        std::vector<std::string>& UnitsOf) {
+  T = TParsedTable();
+  T.Rows = std::max(0, Tables.TableRows[Kind]);
+  UnitsOf.clear();
+  for (TTableColumn* c = Form.Columns.get(); c; c = c->Next.get()) {
+    TParsedColumn p;
+    std::string name, units;
+    TDisplayFormat format = c->Format;
+    Form.HeaderInfo(c, name, format, units);
+    p.Format = format;
+    p.IsString = (c->IsString || c->Format.Kind == fkString) ? 1 : 0;
+    if (p.IsString) p.Format = MakeFormat(fkString, p.Format.Digits);
+    if (Kind == tkParametric || Kind == tkIntegral) {
+      p.Header = name;
+      if (!units.empty()) p.Header += "\r[" + units + "]";
+    } else {
+      p.Header = c->Header;
+    }
+    SplitLookupHeader(p.Header, p.Name, p.Units);
+    p.Width = c->Width;
+    p.BackColor = c->BackColor;
+    for (int32_t r = 1; r <= T.Rows; ++r) {
+      const bool held = r < static_cast<int32_t>(c->Values.size());
+      p.Values.push_back(held ? c->Values[r] : BlankValue);
+      p.Flags.push_back(held && r < static_cast<int32_t>(c->InputFlags.size()) ? c->InputFlags[r] : 1);
+    }
+    T.Columns.push_back(std::move(p));
+    UnitsOf.push_back(units);
+  }
+  for (int32_t r = 1; r <= T.Rows; ++r)
+    T.RowInfo.push_back(r < static_cast<int32_t>(Form.RowInfo.size()) ? Form.RowInfo[r] : TTableRowInfo());
+  return true;
+}
+
+std::string WriteTableText(TTableForm& Form, int32_t Kind, const TParsedTable& T,
+                           const std::vector<std::string>& UnitsOf, bool IsCSV, bool NoStringQuotes,
+                           bool SizeLine, bool ColumnHeaders, bool Transposed) {
+  const uint8_t grouping = Settings.Preferences.ThousandsSeparator;
+  Settings.Preferences.ThousandsSeparator = 0;
+  const std::string sep(1, IsCSV ? Settings.ListSeparator : '\t');
+  const std::string eol = "\r\n";
+  const int32_t cols = static_cast<int32_t>(T.Columns.size());
+  std::string out;
+  const auto headerCell = [&](int32_t k) {
+    const TParsedColumn& c = T.Columns[k];
+    std::string cell = TrimRightText(c.Name);
+    if (!UnitsOf[k].empty()) {
+      if (Kind == tkParametric)
+        cell += "  [" + UnitsOf[k] + "]";
+      else {
+        const size_t cr = c.Header.find('\r');
+        cell += " " + (cr == std::string::npos ? std::string() : c.Header.substr(cr + 1));
+      }
+    }
+    return "'" + cell + "'";
+  };
+  const auto cellText = [&](int32_t row, int32_t k) {
+    std::string text;
+    uint8_t input = 0;
+    const bool isString = T.Columns[k].IsString != 0;
+    const int32_t saved = Run.ErrorCode;
+    // An empty cell of a text column is an empty text, not the placeholder.
+    if (!isString || T.Columns[k].Values[row - 1] != BlankValue)
+      Form.GetMyCell(0, row, k + 1, text, input, isString ? 1 : 0);
+    if (Run.ErrorCode != saved) {
+      Run.ErrorCode = saved;
+      text.clear();
+    }
+    if (isString && !NoStringQuotes) text = "'" + text + "'";
+    return text;
+  };
+  if (!IsCSV) {
+    if (SizeLine) out += std::to_string(T.Rows) + " " + std::to_string(ColumnHeaders ? -cols : cols) + eol;
+    if (SizeLine && ColumnHeaders && !Transposed)
+      for (int32_t k = 0; k < cols; ++k) {
+        const TParsedColumn& c = T.Columns[k];
+        const uint8_t kind = c.Format.Kind <= 6 ? c.Format.Kind : 3;
+        std::string line(1, FormatLetters[kind]);
+        line += std::to_string(c.Format.Digits) + " " + TrimRightText(c.Name);
+        const size_t bracket = c.Header.find('[');
+        if (bracket != std::string::npos) line += " " + c.Header.substr(bracket);
+        out += line + eol;
+      }
+  }
+  if (ColumnHeaders && !SizeLine && !Transposed) {
+    for (int32_t k = 0; k < cols; ++k) out += (k ? sep : std::string()) + headerCell(k);
+    out += eol;
+  }
+  if (!Transposed) {
+    for (int32_t r = 1; r <= T.Rows; ++r) {
+      for (int32_t k = 0; k < cols; ++k) out += (k ? sep : std::string()) + cellText(r, k);
+      out += eol;
+    }
+  } else {
+    for (int32_t k = 0; k < cols; ++k) {
+      std::string line;
+      if (ColumnHeaders) line = headerCell(k) + sep;
+      for (int32_t r = 1; r <= T.Rows; ++r) line += (r > 1 ? sep : std::string()) + cellText(r, k);
+      out += line + eol;
+    }
+  }
+  Settings.Preferences.ThousandsSeparator = grouping;
+  return out;
+}
+
+void ReportCannotWrite(const std::string& FileName, int IOCode) {
+  if (IOCode != 123 && IOCode != 103 && IOCode != 0) ShowIOError(IOCode);
+  Run.MessageParams[1] = FileName;
+  std::string text;
+  GetMessageText(1000, msgCannotWriteFile, text);
+  DisplayMessage(text, 0, true);
+}
+
+bool AppendFileBytes(const std::string& Name, const std::string& Text, int& IOCode) {
+  IOCode = 0;
+  FILE* f = std::fopen(Name.c_str(), "ab");
+  if (!f) {
+    IOCode = errno == ENOENT ? 3 : 5;
+    return false;
+  }
+  const size_t n = std::fwrite(Text.data(), 1, Text.size(), f);
+  const bool bad = n != Text.size() || std::fclose(f) != 0;
+  if (bad) IOCode = 101;
+  return !bad;
+}
+
+}  // namespace
+
+bool WriteLookupFile(const std::string& FileName, int32_t Kind, bool SetCaption,
+                     bool NoStringQuotes, bool Append, bool Transposed, bool ColumnHeaders,
+                     bool SizeLine) {
+  TTableForm* form = Kind >= 1 && Kind <= 4 ? Tables.TableForms[Kind].get() : nullptr;
+  if (!form) {
+    std::string caption;
+    GetTableKindCaption(Kind, caption);
+    SetWindowError(msgTableMustExist, caption);
+    return false;
+  }
+  if (Kind == tkParametric || Kind == tkLookup) form->MultipleTableRefresh();
+  const std::string name = StripQuotes(TrimText(FileName));
+  if (name.empty() || !NonRegularFileKind(name).empty()) {
+    ReportCannotWrite(name, 123);
+    return false;
+  }
+  TParsedTable table;
+  std::vector<std::string> units;
+  CollectWindowTable(*form, Kind, table, units);
+  const std::string ext = UpperExtension(name);
+  int io = 0;
+  bool ok;
+  if (ext == ".LKT") {
+    TByteWriter w;
+    w.ShortStr("W" + Program.ProgramVersion.substr(0, 14), 15);
+    WriteLookupTableBlock(w, table);
+    w.I16(0);
+    w.I16(0);
+    w.I16(static_cast<int16_t>(form->Width));
+    w.I16(static_cast<int16_t>(form->Height));
+    const auto& list = Tables.TableLists[tkLookup];
+    const TTableRec* rec = Kind == tkLookup && form->TableNo >= 1 &&
+                                   static_cast<size_t>(form->TableNo) <= list.size()
+                               ? list[form->TableNo - 1].get()
+                               : nullptr;
+    if (Kind == tkLookup) {
+      const std::string description = rec ? rec->Description.substr(0, 255) : std::string();
+      w.I32(static_cast<int32_t>(description.size()));
+      w.U8(rec ? rec->LookupOption : 1);
+      w.U8(rec ? rec->PrintDescription : 0);
+      w.ShortStr(description, 255);
+    } else {
+      w.I32(0);
+    }
+    ok = WriteFileBytes(name, w.Data, io);
+  } else {
+    const std::string text = WriteTableText(*form, Kind, table, units, ext == ".CSV",
+                                            NoStringQuotes, SizeLine, ColumnHeaders, Transposed);
+    if (Append) {
+      ok = AppendFileBytes(name, text, io);
+    } else {
+      ok = WriteFileBytes(name, std::vector<uint8_t>(text.begin(), text.end()), io);
+    }
+  }
+  if (!ok) {
+    ReportCannotWrite(name, io);
+    return false;
+  }
+  // A cached copy of the file is read again at its next use, even when the
+  // file's date did not visibly change.
+  std::error_code ec;
+  const std::string full = fs::absolute(fs::path(name), ec).lexically_normal().string();
+  ForgetLookupFileDate(full);
+  if (Kind == tkLookup) {
+    if (SetCaption) form->Caption = "Lookup Table: " + name;
+    auto& list = Tables.TableLists[tkLookup];
+    if (form->TableNo >= 1 && static_cast<size_t>(form->TableNo) <= list.size() && list[form->TableNo - 1]) {
+      list[form->TableNo - 1]->FileName = name;
+      list[form->TableNo - 1]->FileDate = static_cast<double>(GetFileDate(name));
+    }
+  }
+  return true;
 }
 
 }  // namespace kov

@@ -18,10 +18,27 @@
 
 namespace kov {
 
+// The file name without its folder.
+std::string FileNamePart(const std::string& Path);
+bool HasFolderPart(const std::string& Name);
+// The extension of the file name in upper case, at most four characters
+// (".CSV"); empty without one.
+std::string UpperExtension(const std::string& Name);
+// The full path of the lookup file Name: as named (relative to the current
+// folder), then along the search folders, then in the program's folder; a
+// name with a folder part only as named. A file of exactly that name comes
+// first; otherwise letter case is ignored (documents written where it does
+// not count). Empty when there is none. The current folder is not changed.
+std::string LocateLookupFile(const std::string& Name);
+
 // Larger lookup files are refused rather than read into memory.
 constexpr size_t MaxLookupFileBytes = size_t(256) << 20;
 // I/O code reported for a file above MaxLookupFileBytes (not enough memory).
 constexpr int LookupFileTooLargeCode = 8;
+
+// A size line may announce this many cells more than its file could hold
+// (the rows beyond the data stay blank); larger counts are refused.
+constexpr long long MaxBlankCells = 1000000;
 
 // Reads the whole file Name. False with an I/O code when it is missing (2),
 // not a regular file such as a folder or a device (5, never opened), larger
@@ -79,5 +96,8 @@ void WriteLookupTableBlock(TByteWriter& W, const TParsedTable& T);
 // units, both trimmed and cut to 30 characters; units lose enclosing
 // brackets.
 void SplitLookupHeader(const std::string& Header, std::string& Name, std::string& Units);
+
+// Blanks and control characters trimmed from both ends.
+std::string TrimControlsAll(const std::string& S);
 
 }  // namespace kov

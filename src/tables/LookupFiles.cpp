@@ -68,47 +68,6 @@ std::string TrimControls(const std::string& S) {
   return S.substr(b, e - b);
 }
 
-std::string FileNamePart(const std::string& Path) {
-  const size_t slash = Path.find_last_of("/\\");
-  return slash == std::string::npos ? Path : Path.substr(slash + 1);
-}
-
-bool HasFolderPart(const std::string& Name) { return Name.find_first_of("/\\") != std::string::npos; }
-
-// A regular file called Name (letter case ignored when no file of exactly
-// that name exists) in Folder; the full path, or empty.
-std::string FindInFolder(const fs::path& Folder, const std::string& Name) {
-  std::error_code ec;
-  const fs::path exact = Folder / Name;
-  if (fs::is_regular_file(exact, ec)) return fs::absolute(exact, ec).lexically_normal().string();
-  const fs::path dir = exact.parent_path().empty() ? fs::path(".") : exact.parent_path();
-  const std::string leaf = UpperCase1252(exact.filename().string());
-  fs::directory_iterator it(dir, ec), end;
-  for (; !ec && it != end; it.increment(ec)) {
-    if (UpperCase1252(it->path().filename().string()) != leaf) continue;
-    std::error_code ec2;
-    if (fs::is_regular_file(it->path(), ec2))
-      return fs::absolute(it->path(), ec2).lexically_normal().string();
-  }
-  return std::string();
-}
-
-// The full path of the lookup file Name: as named (relative to the current
-// folder), then along the search folders, then in the program's folder; a
-// name with a folder part only as named. Empty when there is none.
-std::string LocateLookupFile(const std::string& Name) {
-  std::string name = Name;
-  std::replace(name.begin(), name.end(), '\\', '/');
-  if (name.empty()) return std::string();
-  if (name[0] == '/') return FindInFolder(fs::path("/"), name.substr(1));
-  std::string found = FindInFolder(fs::path("."), name);
-  if (!found.empty() || HasFolderPart(name)) return found;
-  for (const std::string& dir : Program.SearchDirectories)
-    if (!(found = FindInFolder(fs::path(dir), name)).empty()) return found;
-  if (!Program.ProgramDir.empty()) found = FindInFolder(fs::path(Program.ProgramDir), name);
-  return found;
-}
-
 // ---- The text forms -------------------------------------------------------
 
 // The character reader of the row-and-column-count form.
@@ -293,9 +252,9 @@ bool ParseCsvText(const std::string& Text, const std::string& Name, TLookupFileR
       Extended x = 0;
       const int bad = ReadRuntimeNumber(field, x);
       if (bad != 0) {
-        SetError(msgIllegalCharacterReading, std::to_string(bad), field, Name);
+        SetError(msgIllegalCharReading, std::to_string(bad), field, Name);
         std::string text;
-        GetMessageText(1000, msgIllegalCharacterReading, text);
+        GetMessageText(1000, msgIllegalCharReading, text);
         DisplayMessage(text, 0, true);
         // Shown: the load fails without a second report.
         Run.ErrorCode = msgCancelledByUser;
@@ -325,9 +284,9 @@ bool ParseCountedText(const std::string& Text, const std::string& Name, TLookupF
     if (rows < 0) rows = 0;
   }
   const int32_t ncols = cols < 0 ? -cols : cols;
-  // Counts the file cannot fill are refused before anything is allocated:
-  // every cell takes at least one character.
-  if (int64_t(rows) * ncols > int64_t(Text.size()) + ncols || ncols > 1000000) {
+  // Counts far beyond what the file holds are refused before anything is
+  // allocated; a row count a little above the data leaves blank rows.
+  if (int64_t(rows) * ncols > int64_t(Text.size()) + MaxBlankCells || ncols > 1000000) {
     SetError(msgLookupReadError);
     return false;
   }
@@ -378,13 +337,6 @@ bool ParseLktBytes(const std::vector<uint8_t>& Bytes, TLookupFileRec& Rec) {
   return true;
 }
 
-std::string UpperExtension(const std::string& Name) {
-  const std::string leaf = FileNamePart(Name);
-  const size_t dot = leaf.rfind('.');
-  if (dot == std::string::npos) return std::string();
-  return UpperCase1252(leaf.substr(dot, 4));
-}
-
 // Reads the file at Path into a fresh record (not linked). False with the
 // error pending.
 bool LoadLookupRecord(const std::string& Path, const std::string& Given, TLookupFileRec& Rec) {
@@ -429,18 +381,6 @@ void ReleaseRecord(TLookupFileRec* Rec) {
   if (!*link) return;
   std::unique_ptr<TLookupFileRec> gone = std::move(*link);
   *link = std::move(gone->Next);
-}
-
-// The column chain of a window table for ColumnNumberByName.
-const TTableColumn* WindowColumns(const TTableForm& Form, int32_t Kind, int32_t TableRef) {
-  if (Kind == tkLookup) {
-    const auto& list = Tables.TableLists[tkLookup];
-    const int32_t tab = TableRef < 0 ? -TableRef : TableRef;
-    if (tab >= 1 && tab <= static_cast<int32_t>(list.size()) && Form.TableNo != tab &&
-        list[tab - 1] && list[tab - 1]->Columns)
-      return list[tab - 1]->Columns.get();
-  }
-  return Form.Columns.get();
 }
 
 }  // namespace
@@ -551,6 +491,14 @@ int32_t FindLookupTable(const std::string& Name, TLookupFileRec*& FileRec) {
   return rec->Tag;
 }
 
+void ForgetLookupFileDate(const std::string& Path) {
+  for (TLookupFileRec* r = LookupFiles.List.get(); r; r = r->Next.get())
+    if (r->FileName == Path) {
+      r->FileDate = -1;
+      r->LastCheck = Ticks() - 1000;
+    }
+}
+
 TLookupFileRec* LookupFileByTag(int32_t Number) {
   for (TLookupFileRec* r = LookupFiles.List.get(); r; r = r->Next.get())
     if (r->Tag == Number) return r;
@@ -648,7 +596,11 @@ int32_t ColumnNumberByName(const std::string& Name, TLookupFileRec* FileRec, int
     return 0;
   }
   int32_t n = 0;
-  for (const TTableColumn* c = WindowColumns(*form, kind, TableRef); c; c = c->Next.get()) {
+  // A Lookup tab named by the table argument, else the current table.
+  const int32_t tab = TableRef < 0 ? -TableRef : TableRef;
+  const bool named = kind == tkLookup && tab >= 1 &&
+                     tab <= static_cast<int32_t>(Tables.TableLists[tkLookup].size());
+  for (const TTableColumn* c = form->TableColumns(named ? tab : 0); c; c = c->Next.get()) {
     ++n;
     const size_t cr = c->Header.find('\r');
     const std::string header = cr == std::string::npos ? c->Header : c->Header.substr(0, cr);

@@ -126,7 +126,15 @@ Extended LookupFileStatistic(TLookupFileRec* FileRec, int32_t StatKind,
                              const std::string& ColumnName, int32_t Column, int32_t FirstRow,
                              int32_t LastRow);
 
+// A cached record of the file Path (full path) is read again at its next use.
+void ForgetLookupFileDate(const std::string& Path);
+
 // ---- The Lookup window's reader and writer
+
+// Reading a file into a tab that replaces a table of the same name clears
+// the solution (unless the caller keeps it); the app installs the routine.
+using TLookupClearSolution = void (*)(int Mode);
+void SetLookupClearSolutionHook(TLookupClearSolution Hook);
 
 // Reads a lookup file into a new tab of the Lookup window (created when
 // needed), named after the file without its extension and replacing a table

@@ -178,9 +178,10 @@ bool TTableForm::ExistingName(const std::string& Name, int32_t& TabNo) const {
 
 // ---- Cells --------------------------------------------------------------------
 
-void TTableForm::ClearRunOf(TTableColumn* Head, int32_t Row, int32_t Rows, int32_t SumRowsShown) {
+void TTableForm::ClearRunOf(TTableColumn* Head, int32_t Row, int32_t Rows, int32_t Cols,
+                            int32_t SumRowsShown) {
   int32_t n = 0;
-  for (TTableColumn* c = Head; c && n < Tables.TableCols[1]; c = c->Next.get(), ++n) {
+  for (TTableColumn* c = Head; c && n < Cols; c = c->Next.get(), ++n) {
     if (!HoldsCell(c, Row) || c->InputFlags[Row] != 0) continue;
     c->Values[Row] = BlankValue;
     if (SumRowsShown > 0 && HoldsCell(c, Rows + 1)) c->Values[Rows + 1] = BlankValue;
@@ -189,7 +190,7 @@ void TTableForm::ClearRunOf(TTableColumn* Head, int32_t Row, int32_t Rows, int32
 }
 
 void TTableForm::ClearTableRun(int32_t Row) {
-  ClearRunOf(Columns.get(), Row, Tables.TableRows[1], SumRows);
+  ClearRunOf(Columns.get(), Row, Tables.TableRows[1], Tables.TableCols[1], SumRows);
 }
 
 void TTableForm::SetmyCell(int32_t No, int32_t SumFlag, Extended Value, int32_t Row, int32_t Col,
@@ -212,7 +213,8 @@ void TTableForm::SetmyCell(int32_t No, int32_t SumFlag, Extended Value, int32_t 
     bool real = Value <= CellValueLimit;
     if (Mode != 0) c->InputFlags[Row] = real ? 1 : 0;
     if ((real && Mode > 0) || Value > CellBlankingLimit)
-      ClearRunOf(head, Row, rows, other ? other->SumRows : SumRows);
+      ClearRunOf(head, Row, rows, other ? other->Cols : Tables.TableCols[Kind],
+                 other ? other->SumRows : SumRows);
   }
   if (SumFlag > 0 && Kind == tkParametric && SumRowPreference() && Row <= rows &&
       HoldsCell(c, rows + 1)) {

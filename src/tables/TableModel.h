@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -213,6 +214,27 @@ class TTableForm {
   // The data rows of table TableNo (as TableColumns picks the table).
   int32_t TableRowCount(int32_t TableNo) const;
 
+  // ---- Table files (tables/TableFiles.cpp)
+  // The current table as a text file with a header line: TAB-separated, or
+  // list-separated when the name contains ".CSV"; appended to an existing
+  // file with Append. False when the file cannot be written: ErrorCode 105
+  // with the file name as parameter 1 (the caller shows it).
+  bool SaveTable(const std::string& FileName, bool Append);
+  // The flagged table section of the text export: counts, the columns'
+  // variables (parametric) or headers and formats (others), one line per cell.
+  void WriteTable(std::ostream& F, bool WithFlags);
+  // Fills the cells of the current table, which already has its size, from
+  // F: the flagged section WriteTable wrote (WithFlags), or the data lines of
+  // a lookup text file. LinesToSkip lines are skipped first; on return it
+  // holds the number the user chose to skip. Errors are left in ErrorCode
+  // (153 unreadable, 749 cancelled, 58 declined).
+  void ReadTable(std::istream& F, bool WithFlags, int32_t& LinesToSkip,
+                 const std::string& FileName);
+  // The current parametric table as a parametric-table file (".PAR").
+  // DocumentName is the open document's file name. False (ErrorCode 105) when
+  // the file cannot be written.
+  bool StoreTable(const std::string& FileName, const std::string& DocumentName = "");
+
  private:
   // The record of table TableNo when it is another table than the current one.
   TTableRec* OtherTable(int32_t TableNo) const;
@@ -222,7 +244,8 @@ class TTableForm {
   bool RecordOwns(const TTableColumn* Head) const;
   // Loads the working state from a record (counts, chain, name, rows, runs).
   void LoadTableRec(TTableRec& Rec);
-  void ClearRunOf(TTableColumn* Head, int32_t Row, int32_t Rows, int32_t SumRowsShown);
+  void ClearRunOf(TTableColumn* Head, int32_t Row, int32_t Rows, int32_t Cols,
+                  int32_t SumRowsShown);
 };
 
 // The column's header up to its carriage return; empty for a null column.

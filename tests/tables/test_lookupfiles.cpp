@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TestTempFolder.h"
+#include "e2e/E2eSupport.h"
 #include "app/CommandState.h"
 #include "core/BinaryIO.h"
 #include "core/Messages.h"
@@ -199,6 +200,8 @@ TEST_F(LookupFilesTest, CountedTextErrors) {
       {"", 368, "106"},
       // An empty column line: the file is malformed.
       {"1 -2\nF2 A\n\n1 2\n", 153, ""},
+      // Counts no file of this size could mean are refused unallocated.
+      {"999999999 99\n1 2\n", 153, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -212,6 +215,14 @@ TEST_F(LookupFilesTest, CountedTextErrors) {
     EXPECT_EQ(kov::Run.MessageParams[1], c.param1);
     EXPECT_EQ(LookupFiles.List, nullptr);
   }
+}
+
+TEST_F(LookupFilesTest, CountedTextWithFewerLinesThanRowsLeavesBlankRows) {
+  TLookupFileRec* rec = Find(Write("few.txt", "4 1\n1\n2\n"));
+  ASSERT_NE(rec, nullptr) << kov::Run.ErrorCode;
+  EXPECT_EQ(rec->Rows, 4);
+  EXPECT_EQ(rec->Value(2, 1), 2);
+  EXPECT_EQ(rec->Value(4, 1), BlankValue);
 }
 
 // ---- ".LKT"
@@ -518,6 +529,27 @@ TEST_F(LookupFilesTest, ColumnStatistics) {
   kov::Run.ErrorCode = 0;
   EXPECT_EQ(LookupFileStatistic(rec, 0, "", 3, 1, 6), -999);
   EXPECT_EQ(kov::Run.ErrorCode, 169);
+}
+
+}  // namespace
+
+namespace {
+
+// A table argument held by a string variable of the equations.
+TEST(LookupFilesThroughEquations, StringVariableNamesTheFile) {
+  kovtest::SolveFresh("T$ = 'numbers.csv'\nU$ = 'Parametric'\nx = 1\n");
+  kovtest::TTempFolder dir("lookupvar");
+  std::ofstream((dir / "numbers.csv").string(), std::ios::binary) << "4,5\n";
+  kov::Program.SearchDirectories.push_back(dir.Path().string());
+  kov::Run.ErrorCode = 0;
+  TLookupFileRec* rec = nullptr;
+  EXPECT_EQ(FindLookupTable("T$", rec), 1) << kov::Run.ErrorCode;
+  ASSERT_NE(rec, nullptr);
+  EXPECT_EQ(rec->Value(1, 2), 5);
+  // Held by a variable, "Parametric" is the name of a file.
+  EXPECT_EQ(FindLookupTable("U$", rec), 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 354);
+  LookupFiles.Reset();
 }
 
 }  // namespace

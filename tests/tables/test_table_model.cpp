@@ -21,7 +21,9 @@ TEST(TableKindsTest, CaptionsAndWindowTagsOfTheFourKinds) {
     kov::GetTableKindCaption(c.kind, caption);
     EXPECT_EQ(caption, c.caption) << c.kind;
     EXPECT_EQ(kov::GetTableWindowTag(c.kind), c.tag) << c.kind;
-    if (c.tag) EXPECT_EQ(kov::GetTableKindOfTag(c.tag), c.kind);
+    if (c.tag) {
+      EXPECT_EQ(kov::GetTableKindOfTag(c.tag), c.kind);
+    }
   }
   EXPECT_EQ(kov::GetTableKindOfTag(7), 0);
 }
@@ -345,6 +347,17 @@ namespace {
 
 using kov::BlankValue;
 using kov::Tables;
+
+TEST_F(TablesTest, AnInputIntoAnotherTableClearsThatTablesRun) {
+  kov::TTableForm* f = MakeParametric({"x", "y", "z$"}, 2, "First");
+  f->SetmyCell(0, 1, 8.0L, 1, 3, 0);  // a result of the first table
+  MakeParametric({"x", "y"}, 2, "Second");
+  f->SetmyCell(0, 1, 5.0L, 1, 2, 0);  // a result of the current table
+  f->SetmyCell(1, 1, 1.0L, 1, 1, 1);  // an input of the first table
+  EXPECT_EQ(Cell(f, 1, 3, 1), BlankValue);  // its run is cleared, all three columns
+  EXPECT_EQ(Cell(f, 1, 2), 5.0L);           // the current table keeps its result
+  EXPECT_EQ(Cell(f, 1, 1, 1), 1.0L);
+}
 
 TEST_F(TablesTest, ResizingKeepsCellsAndBlanksNewOnes) {
   kov::Settings.Preferences.TableSumRow = 1;

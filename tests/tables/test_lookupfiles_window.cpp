@@ -1,0 +1,361 @@
+// Lookup files read into and written from the Lookup table window: the
+// ".LKT", ".TXT", separated and fixed-width forms, tab naming, and files
+// that cannot be read or written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestTempFolder.h"
+#include "app/CommandState.h"
+#include "core/Numbers.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/TextUtil.h"
+#include "core/UserInterface.h"
+#include "core/WorkspaceState.h"
+#include "tables/LookupFileIO.h"
+#include "tables/LookupFiles.h"
+#include "tables/TableState.h"
+
+using namespace kov;
+namespace fs = std::filesystem;
+
+namespace {
+
+int ClearSolutionCalls = 0;
+
+class LookupWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetEngineState();
+    HeadlessUI().Shown.clear();
+    ClearSolutionCalls = 0;
+    SetLookupClearSolutionHook([](int) { ++ClearSolutionCalls; });
+  }
+  void TearDown() override {
+    SetLookupClearSolutionHook(nullptr);
+    ResetEngineState();
+  }
+
+  std::string Write(const std::string& name, const std::string& text) {
+    const std::string path = (dir / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  static std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static TTableForm* Form() { return Tables.TableForms[tkLookup].get(); }
+  static int32_t Tabs() { return static_cast<int32_t>(Tables.TableLists[tkLookup].size()); }
+  // Cell of the current lookup table.
+  static Extended Cell(int32_t row, int32_t col) {
+    TTableColumn* c = Form()->theDataLink(col);
+    return c && row < static_cast<int32_t>(c->Values.size()) ? c->Values[row] : -12345;
+  }
+  static std::string Header(int32_t col) { return Form()->theDataLink(col)->Header; }
+
+  kovtest::TTempFolder dir{"lookupwindow"};
+};
+
+TEST_F(LookupWindowTest, TxtWithColumnLinesMakesANamedTab) {
+  // -1 rows and -2 columns: two column lines, then 5 data lines.
+  const std::string path = Write("steam.txt",
+                                 "-1 -2\r\nF2 T [C]\r\ne4 Pressure [kPa]\r\n"
+                                 "1 10\r\n2\t20\r\n3 30\r\n4 40\r\n5 50\r\n");
+  ASSERT_EQ(ReadLookupFile(path, "", false), 0) << kov::Run.ErrorCode;
+  ASSERT_NE(Form(), nullptr);
+  EXPECT_EQ(Tabs(), 1);
+  EXPECT_EQ(Tables.TableRows[tkLookup], 5);
+  EXPECT_EQ(Tables.TableCols[tkLookup], 2);
+  EXPECT_EQ(Tables.TableLists[tkLookup][0]->Name, "steam");
+  EXPECT_EQ(Tables.TableLists[tkLookup][0]->FileName, path);
+  EXPECT_EQ(Header(1), "T\r[C]");
+  EXPECT_EQ(Header(2), "Pressure\r[kPa]");
+  EXPECT_EQ(Form()->theDataLink(1)->Format.Kind, 1);
+  EXPECT_EQ(Form()->theDataLink(1)->Format.Digits, 2);
+  EXPECT_EQ(Form()->theDataLink(2)->Format.Kind, 0);
+  EXPECT_EQ(Form()->theDataLink(2)->Format.Digits, 4);
+  for (int r = 1; r <= 5; ++r) {
+    EXPECT_EQ(Cell(r, 1), r);
+    EXPECT_EQ(Cell(r, 2), 10 * r);
+  }
+}
+
+TEST_F(LookupWindowTest, SeparatedTextFoundFromTheFirstLine) {
+  struct Case {
+    const char* name;
+    const char* text;
+    char listSeparator;
+    int rows, cols;
+    std::vector<long double> values;
+  };
+  const Case cases[] = {
+      {"a.csv", "1,2\r\n3,4.5\r\n", ',', 2, 2, {1, 2, 3, 4.5L}},
+      {"b.csv", "1;2;3\n4;;6\n", ';', 2, 3, {1, 2, 3, 4, BlankValue, 6}},
+      {"c.dat", "  1   2\n3 4\n", ',', 2, 2, {1, 2, 3, 4}},
+      {"d.dat", "1\t2,5\n3\t4\n", ',', 2, 2, {1, 2.5L, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetEngineState();
+    Settings.ListSeparator = c.listSeparator;
+    if (c.name[0] == 'd') {
+      // A decimal comma: the TAB is the separator and "2,5" reads 2.5.
+      SetDecimalSeparator(',');
+      Settings.ListSeparator = ';';
+    }
+    ASSERT_EQ(ReadLookupFile(Write(c.name, c.text), "", true), 0) << kov::Run.ErrorCode;
+    EXPECT_EQ(Tables.TableRows[tkLookup], c.rows);
+    EXPECT_EQ(Tables.TableCols[tkLookup], c.cols);
+    for (int r = 1; r <= c.rows; ++r)
+      for (int k = 1; k <= c.cols; ++k) EXPECT_EQ(Cell(r, k), c.values[(r - 1) * c.cols + k - 1]);
+    SetDecimalSeparator('.');
+  }
+}
+
+TEST_F(LookupWindowTest, FixedWidthColumnsThroughAFormatFile) {
+  const std::string format = Write("cols.fmt",
+                                   "/ two columns after two lines of title\r\n"
+                                   "SKIP 2\r\n"
+                                   "1-5\tF2\t\r\n"
+                                   "\r\n"
+                                   "6-12\tS\tName\t[-]\r\n");
+  const std::string data = Write("fixed.prn",
+                                 "title line\r\nsecond\r\n"
+                                 "  1.5Alpha  \r\n"
+                                 "   -2 Beta\r\n"
+                                 "abc  x\r\n"
+                                 "7\r\n");
+  ASSERT_EQ(ReadLookupFile(data, format, true), 0) << kov::Run.ErrorCode;
+  EXPECT_EQ(Tables.TableRows[tkLookup], 4);
+  EXPECT_EQ(Tables.TableCols[tkLookup], 2);
+  EXPECT_EQ(Header(1), "Col 1\r");
+  EXPECT_EQ(Header(2), "Name\r[-]");
+  EXPECT_EQ(Form()->theDataLink(1)->Format.Kind, 1);
+  EXPECT_EQ(Form()->theDataLink(1)->Format.Digits, 2);
+  EXPECT_EQ(Form()->theDataLink(2)->IsString, 1);
+  EXPECT_EQ(Cell(1, 1), 1.5L);
+  EXPECT_EQ(Cell(2, 1), -2);
+  EXPECT_EQ(Cell(3, 1), BlankValue);  // "abc  " is no number
+  EXPECT_EQ(Cell(4, 1), 7);  // a field cut short by the line end reads as far as it goes
+  EXPECT_EQ(GetStringConstant(static_cast<int>(Cell(1, 2))), "Alpha  ");
+  EXPECT_EQ(GetStringConstant(static_cast<int>(Cell(2, 2))), " Beta");
+  EXPECT_EQ(GetStringConstant(static_cast<int>(Cell(4, 2))), "");
+  EXPECT_EQ(Tables.TableLists[tkLookup][0]->Name, "fixed");
+}
+
+TEST_F(LookupWindowTest, FormatFileErrorsNameTheLine) {
+  const std::string data = Write("fixed.prn", "12345\r\n");
+  struct Case {
+    const char* text;
+    const char* line;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"1-5\tF2\r\n", "1", "1-5\tF2"},
+      {"1-5\tF2\t\r\n6 12\tA\t\r\n", "2", "6 12\tA\t"},
+      {"SKIP x\r\n", "1", "SKIP x"},
+      {"1-b\tA\t\r\n", "1", "1-b\tA\t"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    kov::Run.ErrorCode = 0;
+    const std::string format = Write("bad.fmt", c.text);
+    EXPECT_EQ(ReadLookupFile(data, format, true), 669);
+    EXPECT_EQ(kov::Run.MessageParams[1], c.line);
+    EXPECT_EQ(kov::Run.MessageParams[2], format);
+    EXPECT_EQ(kov::Run.MessageParams[3], c.shown);
+    EXPECT_EQ(Form(), nullptr);  // nothing was made
+  }
+  kov::Run.ErrorCode = 0;
+  EXPECT_EQ(ReadLookupFile(data, (dir / "none.fmt").string(), true), 256);
+}
+
+TEST_F(LookupWindowTest, ReadingAFileAgainReplacesItsTableInPlace) {
+  ASSERT_EQ(ReadLookupFile(Write("first.csv", "1\n"), "", true), 0);
+  ASSERT_EQ(ReadLookupFile(Write("data.csv", "1,2\n"), "", true), 0);
+  ASSERT_EQ(ReadLookupFile(Write("last.csv", "3\n"), "", true), 0);
+  EXPECT_EQ(Tabs(), 3);
+  EXPECT_EQ(ClearSolutionCalls, 0);
+  ASSERT_EQ(ReadLookupFile(Write("data.csv", "7,8\n9,10\n"), "", false), 0);
+  ASSERT_EQ(Tabs(), 3);
+  EXPECT_EQ(Tables.TableLists[tkLookup][0]->Name, "first");
+  EXPECT_EQ(Tables.TableLists[tkLookup][1]->Name, "data");
+  EXPECT_EQ(Tables.TableLists[tkLookup][2]->Name, "last");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Tables.TableLists[tkLookup][i]->TableNo, i + 1);
+  // The new table is current, in the old one's place, and the solution went.
+  EXPECT_EQ(Form()->TableNo, 2);
+  EXPECT_EQ(Form()->TabIndex, 1);
+  EXPECT_EQ(Tables.TableRows[tkLookup], 2);
+  EXPECT_EQ(Cell(2, 2), 10);
+  EXPECT_EQ(ClearSolutionCalls, 1);
+  // A table is found by the lookup functions through its tab.
+  TLookupFileRec* rec = nullptr;
+  EXPECT_EQ(FindLookupTable("DATA", rec), -2);
+  EXPECT_EQ(rec, nullptr);
+  EXPECT_EQ(ColumnNumberByName("column2", nullptr, -2), 2);
+  // A tab wins over a file of the same name.
+  Write("last.lkt", "");
+  Program.SearchDirectories.push_back(dir.Path().string());
+  EXPECT_EQ(FindLookupTable("last", rec), -3);
+}
+
+TEST_F(LookupWindowTest, FilesThatDoNotReadLeaveTheTablesAsTheyWere) {
+  ASSERT_EQ(ReadLookupFile(Write("good.csv", "1,2\n3,4\n"), "", true), 0);
+  fs::create_directory(dir / "folder.txt");
+  struct Case {
+    std::string name;
+    std::string text;
+    int32_t result;
+  };
+  const std::vector<Case> cases = {
+      // The size line does not begin with two whole numbers.
+      {"bad.txt", "rows 2\n1 2\n", 106},
+      // A first row of names cannot be read unattended.
+      {"names.csv", "T,P\n1,2\n", 749},
+      {"cut.lkt", std::string("\x06W8.133", 7), 153},
+      {"missing.csv", "", 374},
+      {"folder.txt", "", 374},
+      // A blank column line.
+      {"blank.txt", "1 -2\nF2 A\n \n1 2\n", 153},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kov::Run.ErrorCode = 0;
+    const std::string path = c.name == "missing.csv" ? (dir / c.name).string()
+                             : c.name == "folder.txt" ? (dir / c.name).string()
+                                                      : Write(c.name, c.text);
+    EXPECT_EQ(ReadLookupFile(path, "", true), c.result);
+    EXPECT_GT(kov::Run.ErrorCode, 0);  // the caller's statement ends
+    EXPECT_EQ(Tabs(), 1);
+    EXPECT_EQ(Form()->TableNo, 1);
+    EXPECT_EQ(Tables.TableRows[tkLookup], 2);
+    EXPECT_EQ(Cell(2, 2), 4);
+  }
+}
+
+TEST_F(LookupWindowTest, TextWriterLayouts) {
+  ASSERT_EQ(ReadLookupFile(Write("src.txt",
+                                 "2 -3\r\nF2 T [C]\r\nE3 P\r\nS0 Who\r\n"
+                                 "1.5 1000 'ann'\r\n-2 \t 'bo b'\r\n"),
+                           "", true),
+            0)
+      << kov::Run.ErrorCode;
+  struct Case {
+    const char* name;
+    bool q, a, t, n, e;
+    const char* expected;
+  };
+  // Display texts: F2 gives two decimals; E3 three digits after the point.
+  const Case cases[] = {
+      {"sized.txt", false, false, false, true, true,
+       "2 -3\r\nF2 T [C]\r\nE3 P\r\nS0 Who\r\n1.50\t1.000E+03\t'ann'\r\n-2.00\t\t'bo b'\r\n"},
+      {"plain.txt", true, false, false, false, false, "1.50\t1.000E+03\tann\r\n-2.00\t\tbo b\r\n"},
+      {"heads.csv", false, false, false, true, false,
+       "'T [C]','P','Who'\r\n1.50,1.000E+03,'ann'\r\n-2.00,,'bo b'\r\n"},
+      {"turned.txt", false, false, true, true, false,
+       "'T [C]'\t1.50\t-2.00\r\n'P'\t1.000E+03\t\r\n'Who'\t'ann'\t'bo b'\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = (dir / c.name).string();
+    ASSERT_TRUE(WriteLookupFile(path, tkLookup, false, c.q, c.a, c.t, c.n, c.e));
+    EXPECT_EQ(Contents(path), c.expected);
+  }
+  // Appending adds the rows again.
+  const std::string path = (dir / "plain.txt").string();
+  ASSERT_TRUE(WriteLookupFile(path, tkLookup, false, true, true, false, false, false));
+  EXPECT_EQ(Contents(path), std::string(cases[1].expected) + cases[1].expected);
+}
+
+TEST_F(LookupWindowTest, RoundTripsThroughEveryForm) {
+  ASSERT_EQ(ReadLookupFile(Write("orig.txt",
+                                 "3 -3\r\nF3 Temp [K]\r\nE4 Rate\r\nS0 Label\r\n"
+                                 "300.25 1.5e-7 'a'\r\n\t\t'b c'\r\n-1 2.25e10 ''\r\n"),
+                           "", true),
+            0)
+      << kov::Run.ErrorCode;
+  Tables.TableLists[tkLookup][0]->Description = "three rows";
+  for (const char* name : {"copy.lkt", "copy2.txt"}) {
+    SCOPED_TRACE(name);
+    const std::string path = (dir / name).string();
+    const bool sized = std::string(name) == "copy2.txt";
+    ASSERT_TRUE(WriteLookupFile(path, tkLookup, true, false, false, false, sized, sized));
+    EXPECT_EQ(Form()->Caption, "Lookup Table: " + path);
+    // Read by the lookup functions' reader.
+    TLookupFileRec* rec = nullptr;
+    ASSERT_GT(FindLookupTable(path, rec), 0) << kov::Run.ErrorCode;
+    EXPECT_EQ(rec->Rows, 3);
+    EXPECT_EQ(rec->Cols, 3);
+    EXPECT_EQ(rec->Column(1)->Name, "Temp");
+    EXPECT_EQ(rec->Column(1)->Units, "K");
+    EXPECT_EQ(rec->Column(2)->Format.Kind, 0);
+    EXPECT_NEAR(rec->Value(1, 1), 300.25L, 1e-12);
+    EXPECT_NEAR(rec->Value(3, 2), 2.25e10L, 1e-2);
+    EXPECT_EQ(rec->Value(2, 1), BlankValue);
+    EXPECT_EQ(GetStringConstant(static_cast<int>(rec->Value(2, 3))), "b c");
+    EXPECT_EQ(GetStringConstant(static_cast<int>(rec->Value(3, 3))), "");
+    // The binary form keeps every bit; the text shows four digits.
+    if (!sized) EXPECT_EQ(rec->Value(1, 2), 1.5e-7L);
+    else EXPECT_NEAR(rec->Value(1, 2), 1.5e-7L, 1e-20);
+  }
+  // Separated values go back into the window (quoted texts included).
+  const std::string csv = (dir / "copy3.csv").string();
+  ASSERT_TRUE(WriteLookupFile(csv, tkLookup, false, false, false, false, false, false));
+  ASSERT_EQ(ReadLookupFile(csv, "", true), 0) << kov::Run.ErrorCode;
+  EXPECT_EQ(Tabs(), 2);
+  EXPECT_NEAR(Cell(1, 1), 300.25L, 1e-12);
+  EXPECT_EQ(Cell(2, 1), BlankValue);
+  EXPECT_NEAR(Cell(3, 2), 2.25e10L, 1e-2);
+  EXPECT_EQ(GetStringConstant(static_cast<int>(Cell(2, 3))), "b c");
+  // ...and into the window again: the binary form brings the description.
+  ASSERT_EQ(ReadLookupFile((dir / "copy.lkt").string(), "", true), 0) << kov::Run.ErrorCode;
+  EXPECT_EQ(Tabs(), 3);
+  EXPECT_EQ(Tables.TableLists[tkLookup][2]->Name, "copy");
+  EXPECT_EQ(Tables.TableLists[tkLookup][2]->Description, "three rows");
+  EXPECT_EQ(Header(1), "Temp\r[K]");
+  EXPECT_EQ(Cell(1, 2), 1.5e-7L);
+  EXPECT_EQ(Cell(2, 1), BlankValue);
+  EXPECT_EQ(GetStringConstant(static_cast<int>(Cell(1, 3))), "a");
+}
+
+TEST_F(LookupWindowTest, WriterThatCannotWriteSaysSo) {
+  EXPECT_FALSE(WriteLookupFile((dir / "x.csv").string(), tkLookup, false, false, false, false,
+                               false, false));
+  EXPECT_EQ(kov::Run.ErrorCode, 304);  // no Lookup window
+  ASSERT_EQ(ReadLookupFile(Write("t.csv", "1,2\n"), "", true), 0);
+  fs::create_directory(dir / "folder.lkt");
+  for (const std::string& target : {(dir / "no" / "such" / "x.lkt").string(),
+                                    (dir / "no" / "x.txt").string(), (dir / "folder.lkt").string()}) {
+    SCOPED_TRACE(target);
+    HeadlessUI().Shown.clear();
+    EXPECT_FALSE(WriteLookupFile(target, tkLookup, false, false, false, false, false, false));
+    ASSERT_FALSE(HeadlessUI().Shown.empty());
+    EXPECT_NE(HeadlessUI().Shown.back().find("Can not write to " + target), std::string::npos)
+        << HeadlessUI().Shown.back();
+  }
+}
+
+TEST_F(LookupWindowTest, WritingAFileTheCacheHoldsRefreshesIt) {
+  ASSERT_EQ(ReadLookupFile(Write("t.csv", "1,2\n"), "", true), 0);
+  const std::string path = (dir / "out.csv").string();
+  ASSERT_TRUE(WriteLookupFile(path, tkLookup, false, false, false, false, false, false));
+  TLookupFileRec* rec = nullptr;
+  ASSERT_GT(FindLookupTable(path, rec), 0);
+  EXPECT_EQ(rec->Value(1, 2), 2);
+  // Changed in the window and written again within the same second.
+  Form()->theDataLink(2)->Values[1] = 5;
+  ASSERT_TRUE(WriteLookupFile(path, tkLookup, false, false, false, false, false, false));
+  ASSERT_GT(FindLookupTable(path, rec), 0);
+  EXPECT_EQ(rec->Value(1, 2), 5);
+}
+
+}  // namespace
