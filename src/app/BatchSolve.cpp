@@ -16,6 +16,7 @@
 #include "app/Workspace.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
+#include "tables/TableState.h"
 #include "core/VarNames.h"
 #include "core/EquationEditor.h"
 #include "core/WorkspaceState.h"
@@ -65,6 +66,9 @@ void StartBatchEngine(const std::string& dataFolder) {
 
 void StopBatchEngine() {
   DisposeAllProblems();
+  // The table forms go before the program's state objects are destroyed in
+  // an order of their own (a form reads the table lists when it is freed).
+  Tables.Reset();
   Commands.BatchStarted = false;  // a later start sets the records up again
 }
 

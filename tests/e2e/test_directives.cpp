@@ -3,6 +3,7 @@
 // $EXPORT), through the entry kovsolve uses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -19,6 +20,8 @@
 #include "core/Warnings.h"
 #include "core/WorkspaceState.h"
 #include "e2e/E2eSupport.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
 
 using namespace kov;
 
@@ -380,6 +383,46 @@ TEST(DirectivesE2E, TraceRecordsTheNamedVariables) {
   EXPECT_EQ(Workspace.TraceCapacity, 20);
   ASSERT_EQ(Workspace.TraceBuffers.size(), 1u);
   EXPECT_EQ(Workspace.TraceBuffers[0].size(), 21u);
+}
+
+// ---- $OPENLOOKUP, $SAVELOOKUP, $SAVETABLE ----------------------------------
+
+std::string WithoutCarriageReturns(std::string s) {
+  s.erase(std::remove(s.begin(), s.end(), '\r'), s.end());
+  return s;
+}
+
+bool Warned(const std::string& part) {
+  for (const std::string& line : Warnings.WarningLines)
+    if (line.find(part) != std::string::npos) return true;
+  return false;
+}
+
+TEST(DirectivesE2E, LookupFilesAreOpenedAndSavedWhereTheDirectivesSay) {
+  const kovtest::TTempFolder folder("lookup_directives");
+  const std::string data = (folder / "data.csv").string();
+  const std::string back = (folder / "back.csv").string();
+  WriteText(data, "1,10\n2,20\n3,30\n");
+  const TBatchResult r = kovtest::SolveFresh("$OPENLOOKUP '" + data + "' t$\n$SAVELOOKUP t$ '" +
+                                             back + "'\nx = 1");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_EQ(kovtest::OutputValues(r.Output).at("t$"), "'data'") << "the tab is named after the file";
+  ASSERT_TRUE(Tables.TableForms[tkLookup] != nullptr);
+  EXPECT_EQ(Tables.TableRows[tkLookup], 3);
+  EXPECT_EQ(WithoutCarriageReturns(ReadText(back)), "1,10\n2,20\n3,30\n");
+  // Requests that cannot be carried out become warnings; the solve stands.
+  const TBatchResult w = kovtest::SolveFresh("$OPENLOOKUP '" + data + "'\n$SAVELOOKUP nosuch '" +
+                                             back + "'\n$SAVETABLE Parametric '" +
+                                             (folder / "p.csv").string() + "'\nx = 1");
+  ASSERT_EQ(w.ExitCode, 0) << w.ErrorOutput;
+  EXPECT_TRUE(Warned("Lookup table NOSUCH does not exist."));
+  EXPECT_TRUE(Warned("table must exist to use this command."));
+  EXPECT_FALSE(std::filesystem::exists(folder / "p.csv"));
+  // A file that is not there ends the compile with its name.
+  const TBatchResult missing =
+      kovtest::SolveFresh("$OPENLOOKUP '" + (folder / "none.csv").string() + "'\nx = 1");
+  EXPECT_EQ(missing.MessageNumber, 374) << missing.ErrorOutput;
+  EXPECT_NE(missing.ErrorOutput.find("none.csv"), std::string::npos);
 }
 
 // ---- $INCLUDE in a statement of the Diagram window ----------------------------
