@@ -423,6 +423,8 @@ TEST(DirectivesE2E, LookupFilesAreOpenedAndSavedWhereTheDirectivesSay) {
       kovtest::SolveFresh("$OPENLOOKUP '" + (folder / "none.csv").string() + "'\nx = 1");
   EXPECT_EQ(missing.MessageNumber, 374) << missing.ErrorOutput;
   EXPECT_NE(missing.ErrorOutput.find("none.csv"), std::string::npos);
+  // The forms go before the program's state objects do (see StopBatchEngine).
+  Tables.Reset();
 }
 
 // ---- $INCLUDE in a statement of the Diagram window ----------------------------
