@@ -1,6 +1,7 @@
 #include "compiler/Directives.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
@@ -38,6 +39,8 @@
 namespace kov {
 
 namespace {
+
+constexpr int MaxTraceCapacity = 100000;
 
 bool Starts(const std::string& s, const char* w) { return s.rfind(w, 0) == 0; }
 
@@ -238,11 +241,18 @@ void ProcessTabStopsDirective(const std::string& argument) {
     }
     numbers.push_back(x);
   }
+  std::array<int32_t, 5> computed{};
   for (size_t k = 0; k < stops.size(); ++k) {
     const Extended v = k < numbers.size() ? numbers[k] : 0.0L;
-    stops[k] = static_cast<int32_t>(
-        std::llround(static_cast<double>(v * factor * Program.ScreenPixelsPerInch * 100)));
+    const double units = static_cast<double>(v * factor * Program.ScreenPixelsPerInch * 100);
+    // A tab stop that no page can hold is as wrong as a word that is none.
+    if (!std::isfinite(units) || units < 0 || units > 2.0e9) {
+      syntaxError();
+      return;
+    }
+    computed[k] = static_cast<int32_t>(std::llround(units));
   }
+  stops = computed;
 }
 
 void ProcessShowWindowDirective(const std::string& upper) {
@@ -272,7 +282,9 @@ void ProcessTraceDirective(const std::string& argument) {
     if (token[0] == '/') {
       bool ok = false;
       const int n = ParseInteger(token.substr(1), ok);
-      if (ok && n > 0) Workspace.TraceCapacity = n;
+      // The buffers are allocated at once: a capacity beyond what a trace
+      // can show is cut instead of exhausting the memory.
+      if (ok && n > 0) Workspace.TraceCapacity = std::min(n, MaxTraceCapacity);
       continue;
     }
     TProblemRec* saved = Workspace.CurrentProblem;
@@ -422,6 +434,8 @@ void ProcessDirective(const std::string& textIn, bool& handled) {
   } else if (Starts(upper, "IF ") || Starts(upper, "IF\t") || Starts(upper, "IFNOT ") ||
              Starts(upper, "IFNOT\t")) {
     ProcessIfDirective(upper);
+  } else if (upper == "IF" || upper == "IFNOT") {
+    UnrecognizedIfError(upper);  // a condition is missing
   } else if (Starts(upper, "ELSE")) {
     ProcessElseDirective();
   } else if (Starts(upper, "END")) {

@@ -113,6 +113,7 @@ struct TErrorCase {
 TEST(DirectivesE2E, MalformedDirectivesAreReported) {
   const TErrorCase cases[] = {
       {"$IF NOSUCHCONDITION\nx = 1\n$ENDIF", 681, "$IF NOSUCHCONDITION"},
+      {"$IF\nx = 1\n$ENDIF", 681, "$IF"},
       {"$IF TABLERUN# 3\nx = 1\n$ENDIF", 681, "TABLERUN#"},
       {"$IF TABLERUN# < three\nx = 1\n$ENDIF", 681, "TABLERUN#"},
       {"$IF UNITSYSTEM(XX)\nx = 1\n$ENDIF", 681, "UNITSYSTEM"},
@@ -151,6 +152,7 @@ TEST(DirectivesE2E, TabStopsWithSixNumbersAreASyntaxError) {
   const TBatchResult r = kovtest::SolveFresh("$TABSTOPS 1 2 3 4 5 6 cm\nx = 1");
   EXPECT_EQ(r.ExitCode, 1);
   EXPECT_TRUE(Logged("Syntax error in the TABSTOPS directive.")) << r.ErrorOutput;
+  EXPECT_EQ(kovtest::SolveFresh("$TABSTOPS 1e300\nx = 1").ExitCode, 1) << "no page is that wide";
   const TBatchResult ok = kovtest::SolveFresh("$TABSTOPS 1 2.5 in\nx = 1");
   EXPECT_EQ(ok.ExitCode, 0) << ok.ErrorOutput;
 }
@@ -383,6 +385,9 @@ TEST(DirectivesE2E, TraceRecordsTheNamedVariables) {
   EXPECT_EQ(Workspace.TraceCapacity, 20);
   ASSERT_EQ(Workspace.TraceBuffers.size(), 1u);
   EXPECT_EQ(Workspace.TraceBuffers[0].size(), 21u);
+  // The buffers are made at once: a capacity beyond reason is cut.
+  ASSERT_EQ(kovtest::SolveFresh("$TRACE x /999999999\nx^2 = 2").ExitCode, 0);
+  EXPECT_EQ(Workspace.TraceCapacity, 100000);
 }
 
 // ---- $OPENLOOKUP, $SAVELOOKUP, $SAVETABLE ----------------------------------
