@@ -101,12 +101,13 @@ void StringVariableCondition(const std::string& condition, bool& holds) {
   if (Run.CheckOnly && CurrentTableRun() > 0 && ParametricForm() && v->FirstUse != 0) {
     for (size_t c = 1; c < Tables.ParamTableVarIndex.size(); ++c) {
       if (Tables.ParamTableVarIndex[c] != n) continue;
-      std::string text;
-      uint8_t isInput = 0;
-      TTableForm* form = ParametricForm();
-      const Extended cell = form->GetMyCell(form->TableNo, CurrentTableRun(),
-                                            static_cast<int32_t>(c), text, isInput, 0);
-      if (std::fabs(cell) <= CellValueLimit) {
+      // The cell as stored: an empty one leaves the variable without a value.
+      const TTableColumn* column = ParametricForm()->theDataLink(static_cast<int32_t>(c));
+      const int32_t row = CurrentTableRun();
+      const Extended cell = column && row < static_cast<int32_t>(column->Values.size())
+                                ? column->Values[row]
+                                : BlankValue;
+      if (cell <= CellValueLimit) {
         v->Value = cell;
         v->FirstUse = -2;
         Compilation.TableRunDependent = true;

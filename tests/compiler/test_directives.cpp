@@ -13,7 +13,14 @@
 #include "compiler/CompileState.h"
 #include "compiler/DataExchange.h"
 #include "compiler/Preprocessor.h"
+#include "app/Workspace.h"
+#include "compiler/Compile.h"
+#include "compiler/VarTable.h"
+#include "core/EquationEditor.h"
 #include "core/RunState.h"
+#include "core/TextUtil.h"
+#include "core/WorkspaceState.h"
+#include "tables/TableModel.h"
 #include "tables/TableState.h"
 
 using namespace kov;
@@ -74,6 +81,34 @@ TEST_F(DirectiveStateTest, IntegralTableConditionAsksForASecondPass) {
   EvaluateIfCondition("IFNOT INTEGRALTABLE", true, result);
   EXPECT_EQ(result, 0);
   Compilation.IntegralTableSpec.clear();
+}
+
+TEST_F(DirectiveStateTest, AStringConditionReadsTheParametricColumnOfTheRun) {
+  // s$ is a column of the parametric table, not set by an equation: while
+  // Solve Table checks run 2, the condition takes the cell of run 2.
+  ResetWorkspace();
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  AddVariable("s$");
+  const int32_t s = FindVarIndex("s$");
+  ASSERT_GT(s, 0);
+  TTableForm* form = MakeParametricTable({s}, 3, "Table 1");
+  ASSERT_NE(form, nullptr);
+  form->SetmyCell(form->TableNo, 0, AddStringConstant("Water"), 2, 1, 1);
+  const char* text = "$IF s$ = 'water'\nx = 1\n$ELSE\nx = 2\n$ENDIF";
+  kov::Run.TableRunNumber = 2;
+  EquationEditor().SetText(text);
+  CheckEquations(false);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+  EXPECT_TRUE(Compilation.TableRunDependent) << "every run must be compiled again";
+  const TVariableRec* x = Workspace.MainProblem->Var(FindVarIndex("x"));
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(x->Value, 1) << "the first branch: the cell of run 2 is 'Water'";
+  // Run 1 has no value in its cell: the check ends silently.
+  kov::Run.TableRunNumber = 1;
+  Workspace.Compiled = false;  // each run is compiled again
+  CheckEquations(false);
+  EXPECT_EQ(kov::Run.ErrorCode, 58);
+  Tables.Reset();
 }
 
 std::string ReadText(const std::filesystem::path& p) {
