@@ -580,6 +580,14 @@ void ProcessOpenLookupDirective(const std::string& argumentIn) {
           return;
         }
         fileName = chosen;
+      } else {
+        // LocateFile left the file's folder current: name the file from there.
+        std::error_code ec;
+        namespace fs = std::filesystem;
+        if (!fs::exists(fs::path(fileName), ec)) {
+          const fs::path here = fs::current_path(ec) / fs::path(fileName).filename();
+          if (fs::exists(here, ec)) fileName = here.string();
+        }
       }
       const size_t slash = fileName.find_last_of('/');
       if (slash != std::string::npos) AddSearchDirectory(fileName.substr(0, slash + 1));

@@ -70,6 +70,42 @@ TEST_F(DirectiveStateTest, TableRunConditionsFollowTheRun) {
   }
 }
 
+TEST_F(DirectiveStateTest, ConditionsOnTheKindOfCalculation) {
+  ResetWorkspace();
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  AddVariable("a");
+  ASSERT_NE(MakeParametricTable({FindVarIndex("a")}, 3, "Runs"), nullptr);
+  struct {
+    int run;
+    bool minMax, uncertainty;
+    const char* condition;
+    uint8_t holds;
+  } cases[] = {
+      {0, false, false, "IF PARAMETRIC", 0},       // the table exists, but no run
+      {2, false, false, "IF PARAMETRIC", 1},       // a run of it
+      {2, false, false, "IF PARAMETRIC = 'runs'", 1},
+      {2, false, false, "IF PARAMETRIC = OTHER", 0},
+      {2, false, false, "IFNOT PARAMETRIC = OTHER", 1},
+      {0, true, false, "IF MINMAX", 1},
+      {1, true, false, "IF MINMAX", 0},            // a Min/Max table run is MINMAXTABLE
+      {1, true, false, "IF MIN/MAXTABLE", 1},
+      {1, true, false, "IFNOT MINMAX", 0},         // $IFNOT MINMAX: Min/Max runs at all
+      {0, false, true, "IF UNCERTAINTY", 1},
+      {0, false, true, "IF UNCERTAINTYTABLE", 0},
+      {3, false, true, "IF UNCERTAINTYTABLE", 1},
+  };
+  for (const auto& c : cases) {
+    kov::Run.TableRunNumber = c.run;
+    kov::Run.MinMaxRunning = c.minMax;
+    kov::Run.UncertaintyMode = c.uncertainty;
+    uint8_t result = 9;
+    EvaluateIfCondition(c.condition, c.condition[2] == 'N', result);
+    EXPECT_EQ(result, c.holds) << c.condition << " run " << c.run;
+  }
+  kov::Run.MinMaxRunning = kov::Run.UncertaintyMode = false;
+  Tables.Reset();
+}
+
 TEST_F(DirectiveStateTest, IntegralTableConditionAsksForASecondPass) {
   // The directive may stand further down: the second pass knows.
   Compilation.IntegralTableSpec.clear();
