@@ -346,7 +346,7 @@ restart:
       } else {
         std::string question;
         GetMessageText(1000, msgNonNumericPasteAskString, question);
-        convert = DisplayMessage(question, 3, true) == mrYes;
+        convert = DisplayMessage(question, 6, true) == mrYes;
         if (!convert) {
           Run.ErrorCode = msgCancelledByUser;
           return;
@@ -574,12 +574,16 @@ bool TTableForm::StoreTable(const std::string& FileName, const std::string& Docu
   return true;
 }
 
-bool RetrieveParametricTable(const std::string& FileName) {
+bool RetrieveParametricTable(const std::string& FileName, const std::string& DocumentName) {
   auto fail = [&](int32_t code) {
     Run.ErrorCode = code;
     DisplayMessage(MessageText(code), 0, true);
     return false;
   };
+  if (Run.Calculating || Run.AnimationRunning) {
+    Run.ErrorCode = msgCancelledByUser;
+    return false;
+  }
   std::string nonRegular = NonRegularFileKind(FileName);
   std::vector<uint8_t> bytes;
   int io = 0;
@@ -590,8 +594,7 @@ bool RetrieveParametricTable(const std::string& FileName) {
   }
   TByteReader r(bytes);
   std::string version = r.ShortStr(15);
-  std::string name = r.ShortStr(255);
-  (void)name;
+  std::string storedDocument = r.ShortStr(255);
   int32_t top = r.I32(), left = r.I32(), width = r.I32(), height = r.I32();
   (void)top;
   (void)left;
@@ -603,6 +606,12 @@ bool RetrieveParametricTable(const std::string& FileName) {
     SetMessageParam(2, version);
     SetMessageParam(3, FileName);
     return fail(msgIllegalCharReading);
+  }
+  Workspace.DocumentSaved = false;
+  if (UpperAscii(storedDocument) != UpperAscii(FileNameOnly(DocumentName)) &&
+      DisplayMessage(MessageText(msgTableFromOtherDocument), 6, true) != mrYes) {
+    Run.ErrorCode = msgCancelledByUser;
+    return false;
   }
   TTableBlock block;
   if (!ParseTableBlock(r, tkParametric, false, fileVersion, block)) return fail(Run.ErrorCode);

@@ -81,7 +81,10 @@ void SetAddMainVariableHook(TAddMainVariable Hook);
 // (the form is created when needed), named after the file. A file that is
 // not such a file leaves every table as it was: ErrorCode 370 for a version
 // text that is not a number, 801 for a damaged table, the run-time I/O code
-// message for a file that cannot be read; the message is shown.
-bool RetrieveParametricTable(const std::string& FileName);
+// message for a file that cannot be read; the message is shown. A table
+// stored from another document than DocumentName (the open document's file
+// name, empty when untitled) is read only when the user agrees (question
+// 395). Refused with ErrorCode 58 while a calculation runs.
+bool RetrieveParametricTable(const std::string& FileName, const std::string& DocumentName = "");
 
 }  // namespace kov

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "core/CoreHooks.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/RunState.h"
@@ -288,7 +289,8 @@ Extended TTableForm::GetMyCell(int32_t No, int32_t Row, int32_t Col, std::string
   } else if (c->Format.Kind == fkString || isString) {
     TDisplayFormat sf = MakeFormat(fkString, 0);
     FormatNumber(Text, value, sf);
-  } else if (Copying && CopyEFormat) {
+  } else if (Copying && (CopyEFormat || (CoreHooks().ModifierKeyState &&
+                                          CoreHooks().ModifierKeyState(2)))) {
     FormatNumber(Text, value, CopyFormat);
   } else {
     FormatNumber(Text, value, fmt);

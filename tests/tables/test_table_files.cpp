@@ -110,6 +110,23 @@ TEST_F(TableFilesTest, FlaggedSectionReadsBackValuesAndInputFlags) {
   EXPECT_EQ(Cell(g, 3, 3), BlankValue);
 }
 
+TEST_F(TableFilesTest, LookupTablesWriteHeadersWithUnitsAndFormats) {
+  kov::TTableForm* f = MakeLookup(1, 2, "L");
+  f->theDataLink(1)->Header = "Temp\r[C]";
+  f->theDataLink(2)->Format = kov::MakeFormat(kov::fkFixed, 2);
+  f->SetmyCell(0, 2, 20.0L, 1, 1, 1);
+  std::ostringstream out;
+  f->WriteTable(out, true);
+  EXPECT_EQ(out.str(),
+            "1 2\r\n"
+            "Temp[C]\r\n3\r\n3\r\n"   // header, automatic format, 3 digits
+            "Column2\r\n1\r\n2\r\n"
+            "0  2.00000000000E+0001\r\n"  // lookup cells: flag 0
+            "0  9.99000000000E+3998\r\n");
+  ASSERT_TRUE(f->SaveTable((dir / "l.txt").string(), false));
+  EXPECT_EQ(FileText(dir / "l.txt"), "Temp[C]\tColumn2\r\n 2.00000E+0001\t 9.99000E+3998\r\n");
+}
+
 TEST_F(TableFilesTest, FlaggedSectionOldBlanksAndDamage) {
   kov::TTableForm* f = MakeLookup(2, 1, "L");
   std::istringstream in("0 9.99E98\r\n0 4\r\n");
@@ -276,7 +293,21 @@ TEST_F(TableFilesTest, ParametricTableFileRoundTrip) {
   EXPECT_EQ(bytes.substr(16, 9), std::string("\x08PUMP.KOV"));
   EXPECT_EQ(bytes.substr(bytes.size() - 40), std::string(40, '\0'));
 
-  ASSERT_TRUE(kov::RetrieveParametricTable(name));
+  // Stored from another document: read only when the user agrees.
+  TAnswerNo no;
+  kov::SetUserInterface(&no);
+  kov::Run.BatchMode = false;
+  EXPECT_FALSE(kov::RetrieveParametricTable(name, "/docs/other.kov"));
+  EXPECT_EQ(kov::Run.ErrorCode, 58);
+  EXPECT_EQ(no.Shown.size(), 1u);
+  EXPECT_TRUE(kov::RetrieveParametricTable(name, "/elsewhere/Pump.kov"));  // same name: no question
+  EXPECT_EQ(no.Shown.size(), 1u);
+  kov::Run.BatchMode = true;
+  kov::SetUserInterface(nullptr);
+  kov::Run.ErrorCode = 0;
+  ASSERT_EQ(Tables.TableLists[1].size(), 2u);
+  f->DeleteSingleTable(2);
+  ASSERT_TRUE(kov::RetrieveParametricTable(name));  // unattended: Yes
   ASSERT_EQ(Tables.TableLists[1].size(), 2u);
   EXPECT_EQ(f->TableName, "Runs");
   EXPECT_EQ(f->TableNo, 2);

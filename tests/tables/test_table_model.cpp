@@ -359,6 +359,33 @@ TEST_F(TablesTest, AnInputIntoAnotherTableClearsThatTablesRun) {
   EXPECT_EQ(Cell(f, 1, 1, 1), 1.0L);
 }
 
+TEST_F(TablesTest, IntegralRunTabsShowEachRunsCopy) {
+  Tables.NewTableKind = kov::tkIntegral;
+  Tables.TableRows[4] = 2;
+  Tables.TableCols[4] = 1;
+  kov::TTableForm* f = kov::CreateTableForm();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->Caption, "Integral Table");
+  EXPECT_TRUE(Tables.TableLists[4].empty());  // no tabs of tables
+  kov::TTableColumn* c = f->theDataLink(1);
+  // Run 1 recorded 2 rows, run 2 recorded 4 (each block: rows, sum cell, one more).
+  c->RunData.push_back({"40", {0, 1, 2, BlankValue}});
+  c->RunData.push_back({"60", {0, 1, 2, 3, 4, BlankValue}});
+  f->TabIndex = 1;
+  f->TabControl1Change();
+  EXPECT_EQ(Tables.TableRows[4], 4);
+  EXPECT_EQ(f->GridRows, 5);
+  EXPECT_EQ(Cell(f, 4, 1), 4.0L);
+  EXPECT_EQ(InputFlag(f, 4, 1), 0);  // integral cells count as calculated
+  f->TabIndex = 0;
+  f->TabControl1Change();
+  EXPECT_EQ(Tables.TableRows[4], 2);
+  EXPECT_EQ(Cell(f, 2, 1), 2.0L);
+  f->TabIndex = 5;  // no such run: nothing changes
+  f->TabControl1Change();
+  EXPECT_EQ(Tables.TableRows[4], 2);
+}
+
 TEST_F(TablesTest, ResizingKeepsCellsAndBlanksNewOnes) {
   kov::Settings.Preferences.TableSumRow = 1;
   kov::TTableForm* f = MakeParametric({"x"}, 3, "T");
