@@ -327,6 +327,28 @@ TEST_F(LookupWindowTest, RoundTripsThroughEveryForm) {
   EXPECT_EQ(GetStringConstant(static_cast<int>(Cell(1, 3))), "a");
 }
 
+TEST_F(LookupWindowTest, OldBinaryFilesEndAfterTheRectangle) {
+  ASSERT_EQ(ReadLookupFile(Write("src.csv", "1,2\n"), "", true), 0);
+  Tables.TableLists[tkLookup][0]->Description = "kept";
+  Tables.TableLists[tkLookup][0]->LookupOption = 0;
+  const std::string path = (dir / "old.lkt").string();
+  ASSERT_TRUE(WriteLookupFile(path, tkLookup, false, false, false, false, false, false));
+  std::string bytes = Contents(path);
+  // The version header: length byte, "W" and the version text.
+  ASSERT_EQ(bytes.substr(1, 6), "W8.133");
+  bytes.replace(1, 6, "W4.717");
+  Write("old.lkt", bytes);
+  ASSERT_EQ(ReadLookupFile(path, "", true), 0) << kov::Run.ErrorCode;
+  EXPECT_EQ(Tables.TableLists[tkLookup][1]->Description, "");
+  EXPECT_EQ(Tables.TableLists[tkLookup][1]->LookupOption, 1);
+  bytes.replace(1, 6, "W4.718");
+  Write("old.lkt", bytes);
+  ASSERT_EQ(ReadLookupFile(path, "", true), 0) << kov::Run.ErrorCode;
+  EXPECT_EQ(Tabs(), 2);  // the table "old" was replaced
+  EXPECT_EQ(Tables.TableLists[tkLookup][1]->Description, "kept");
+  EXPECT_EQ(Tables.TableLists[tkLookup][1]->LookupOption, 0);
+}
+
 TEST_F(LookupWindowTest, WriterThatCannotWriteSaysSo) {
   EXPECT_FALSE(WriteLookupFile((dir / "x.csv").string(), tkLookup, false, false, false, false,
                                false, false));
