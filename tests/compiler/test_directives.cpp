@@ -166,7 +166,9 @@ TEST_F(DirectiveStateTest, ExportsOverTheRunsOfATable) {
   for (int run = 1; run <= 5; ++run) {
     ExecuteExports(run, requests);
     ASSERT_EQ(kov::Run.ErrorCode, 0) << "run " << run;
-    if (run < 5) EXPECT_FALSE(std::filesystem::exists(last)) << "/F waits for the last run";
+    if (run < 5) {
+      EXPECT_FALSE(std::filesystem::exists(last)) << "/F waits for the last run";
+    }
   }
   // Run 1 writes the file anew, every later run appends its line.
   EXPECT_EQ(ReadText(every), "7\n7\n7\n7\n7\n");
