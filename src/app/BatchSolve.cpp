@@ -100,6 +100,13 @@ TBatchResult SolveEquationsText(const std::string& fileBytes, bool checkOnly) {
       break;
     case TSolveStatus::Solved:
       if (!outcome.CountsText.empty()) result.Output = outcome.CountsText + "\n";
+      // The solution stands, but what was to be done with it failed.
+      if (outcome.AfterSolveError > 0) {
+        result.ExitCode = 1;
+        result.MessageNumber = outcome.AfterSolveError;
+        result.ErrorOutput = "Error " + std::to_string(outcome.AfterSolveError) + ": " +
+                             outcome.AfterSolveMessage + "\n";
+      }
       if (TProblemRec* m = Workspace.MainProblem) {
         for (int i = 1; i <= m->Model.DisplayCount; ++i) {
           const TVariableRec* r = m->Var(m->Model.DisplayList[i]);

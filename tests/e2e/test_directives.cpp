@@ -238,14 +238,24 @@ TEST(DirectivesE2E, ExportFormsByExtension) {
 
 TEST(DirectivesE2E, ExportFailuresAreSaid) {
   const kovtest::TTempFolder folder("export_fail");
-  // A wrong extension: message 565, nothing written.
-  kovtest::SolveFresh("x = 1\n$EXPORT '" + (folder / "out.xls").string() + "' x");
+  // A wrong extension: message 565, nothing written; the solution stands,
+  // but the command does not count as a success.
+  const TBatchResult xls = kovtest::SolveFresh("x = 1\n$EXPORT '" + (folder / "out.xls").string() + "' x");
   EXPECT_TRUE(Logged("must be .TXT, .CSV, .DAT, or .TAB"));
   EXPECT_FALSE(std::filesystem::exists(folder / "out.xls"));
+  EXPECT_EQ(xls.ExitCode, 1);
+  EXPECT_EQ(xls.MessageNumber, 565);
+  EXPECT_EQ(kovtest::NumericValues(xls.Output).at("x"), 1);
   // A folder that does not exist: message 105 naming the file.
   const std::string missing = (folder / "no" / "such" / "out.csv").string();
-  kovtest::SolveFresh("x = 1\n$EXPORT '" + missing + "' x");
+  const TBatchResult notWritten = kovtest::SolveFresh("x = 1\n$EXPORT '" + missing + "' x");
   EXPECT_TRUE(Logged("Can not write to " + missing));
+  EXPECT_EQ(notWritten.MessageNumber, 105);
+  EXPECT_NE(notWritten.ErrorOutput.find(missing), std::string::npos) << notWritten.ErrorOutput;
+  // A folder in place of the file is not written either.
+  std::filesystem::create_directories(folder / "dir.csv");
+  EXPECT_EQ(kovtest::SolveFresh("x = 1\n$EXPORT '" + (folder / "dir.csv").string() + "' x").MessageNumber,
+            105);
   // A variable that does not exist: message 564, the file left as it was.
   const std::string csv = (folder / "keep.csv").string();
   WriteText(csv, "old\n");
