@@ -413,7 +413,7 @@ void ReadEquationText() {
     Compilation.Reader.Segments.clear();
     if (Compilation.Reader.HasPending) {
       TakePending();
-      if (Compilation.Reader.CommentDepth == 0 &&
+      if (Compilation.Reader.CommentDepth == 0 && Compilation.ConditionalActive &&
           StartsWith(LeadOf(Compilation.Reader.Pending, Compilation.Reader.PendingOffset),
                      "$INCLUDE")) {
         Compilation.StatementFromPending = false;
@@ -468,8 +468,10 @@ void ReadEquationText() {
         statement.pop_back();  // a last line that continues into nothing
       Compilation.StatementEndPos = StatementTextPos(static_cast<int32_t>(statement.size())) - 1;
     }
-    // $INCLUDE is taken here, before any other processing.
-    if (Compilation.Reader.CommentDepth == 0 && StartsWith(LeadOf(statement, 0), "$INCLUDE")) {
+    // $INCLUDE is taken here, before any other processing; inside a false
+    // $IF branch the file is not read at all.
+    if (Compilation.Reader.CommentDepth == 0 && Compilation.ConditionalActive &&
+        StartsWith(LeadOf(statement, 0), "$INCLUDE")) {
       Compilation.StatementFromPending = false;
       if (!IncludeStatement(statement)) break;
       continue;

@@ -104,6 +104,20 @@ TEST(DirectivesE2E, SkippedStatementsAreNotCompiled) {
   EXPECT_EQ(kovtest::NumericValues(r.Output).at("x"), 1);
 }
 
+TEST(DirectivesE2E, AnIncludeInAFalseBranchIsNotRead) {
+  const kovtest::TTempFolder folder("if_include");
+  WriteText(folder / "inc.txt", "$IF PARAMETRIC\ny = 1\n$ELSE\ny = 2\n$ENDIF\n");
+  const std::string inc = (folder / "inc.txt").string();
+  const TBatchResult used = kovtest::SolveFresh("$INCLUDE " + inc + "\nx = y");
+  ASSERT_EQ(used.ExitCode, 0) << used.ErrorOutput;
+  EXPECT_EQ(kovtest::NumericValues(used.Output).at("x"), 2) << "conditions work in included text";
+  // A file in a false branch is not even looked for.
+  const TBatchResult skipped = kovtest::SolveFresh(
+      "$IF PARAMETRIC\n$INCLUDE " + (folder / "none.txt").string() + "\n$ENDIF\nx = 3");
+  ASSERT_EQ(skipped.ExitCode, 0) << skipped.ErrorOutput;
+  EXPECT_EQ(kovtest::NumericValues(skipped.Output).at("x"), 3);
+}
+
 struct TErrorCase {
   const char* text;
   int message;
