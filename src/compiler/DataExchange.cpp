@@ -99,7 +99,7 @@ int IntegerArgument(const std::string& textIn) {
 }
 
 // The index ranges of Text (what follows "[", closing "]" included):
-// pieces a..b or a separated by the list separator (or a comma).
+// ranges a..b or single values a separated by the list separator (or a comma).
 bool ParseIndexRanges(const std::string& text, std::vector<std::pair<int, int>>& ranges) {
   ranges.clear();
   if (text.find("..") == std::string::npos) {
@@ -112,18 +112,18 @@ bool ParseIndexRanges(const std::string& text, std::vector<std::pair<int, int>>&
     while (end < text.size() && text[end] != ']' && text[end] != ',' &&
            text[end] != Settings.ListSeparator)
       ++end;
-    if (end >= text.size()) {  // a piece must be closed
+    if (end >= text.size()) {  // every range must be closed
       Run.ErrorCode = msgSyntaxErrorShort;
       return false;
     }
-    const std::string piece = text.substr(pos, end - pos);
-    const size_t dots = piece.find("..");
+    const std::string range = text.substr(pos, end - pos);
+    const size_t dots = range.find("..");
     int lo, hi;
     if (dots == std::string::npos) {
-      lo = hi = IntegerArgument(piece);
+      lo = hi = IntegerArgument(range);
     } else {
-      lo = IntegerArgument(piece.substr(0, dots));
-      if (Run.ErrorCode <= 0) hi = IntegerArgument(piece.substr(dots + 2));
+      lo = IntegerArgument(range.substr(0, dots));
+      if (Run.ErrorCode <= 0) hi = IntegerArgument(range.substr(dots + 2));
       else hi = lo;
     }
     if (Run.ErrorCode > 0) return false;

@@ -1,4 +1,4 @@
-// The pieces of the directives that a plain Solve cannot reach: conditions
+// What a plain Solve cannot reach of the directives: conditions
 // that depend on the run of Solve Table, $EXPORT over the runs of a table,
 // and the item lists of $IMPORT and $EXPORT.
 #include <gtest/gtest.h>
