@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <chrono>
 #include <filesystem>
 #include <cmath>
 #include <cstdint>
@@ -475,14 +474,6 @@ std::string MainStringVariable(const std::string& name, bool create, bool& found
   return GetStringConstant(static_cast<int>(v->Value));
 }
 
-// The modification time of a file in seconds, 0 when it cannot be read.
-double FileDateOf(const std::string& name) {
-  std::error_code ec;
-  const auto t = std::filesystem::last_write_time(std::filesystem::path(name), ec);
-  if (ec) return 0.0;
-  return std::chrono::duration<double>(t.time_since_epoch()).count();
-}
-
 // A table of the Lookup window read from FileName whose file has not changed
 // since: its tab name. A table read from it whose file changed is closed.
 bool FindOpenLookupTable(const std::string& fileName, std::string& tableName) {
@@ -492,7 +483,7 @@ bool FindOpenLookupTable(const std::string& fileName, std::string& tableName) {
   for (size_t k = 0; k < list.size(); ++k) {
     const TTableRec* rec = list[k].get();
     if (!rec || rec->FileName.empty() || UpperAscii(rec->FileName) != UpperAscii(fileName)) continue;
-    if (rec->FileDate != 0.0 && rec->FileDate == FileDateOf(fileName)) {
+    if (rec->FileDate != 0.0 && rec->FileDate == static_cast<double>(GetFileDate(fileName))) {
       tableName = rec->Name;
       return true;
     }
