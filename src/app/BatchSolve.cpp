@@ -16,6 +16,7 @@
 #include "app/Workspace.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
+#include "tables/TableState.h"
 #include "core/VarNames.h"
 #include "core/EquationEditor.h"
 #include "core/WorkspaceState.h"
@@ -65,6 +66,9 @@ void StartBatchEngine(const std::string& dataFolder) {
 
 void StopBatchEngine() {
   DisposeAllProblems();
+  // The table forms go before the program's state objects are destroyed in
+  // an order of their own (a form reads the table lists when it is freed).
+  Tables.Reset();
   Commands.BatchStarted = false;  // a later start sets the records up again
 }
 
@@ -96,6 +100,13 @@ TBatchResult SolveEquationsText(const std::string& fileBytes, bool checkOnly) {
       break;
     case TSolveStatus::Solved:
       if (!outcome.CountsText.empty()) result.Output = outcome.CountsText + "\n";
+      // The solution stands, but what was to be done with it failed.
+      if (outcome.AfterSolveError > 0) {
+        result.ExitCode = 1;
+        result.MessageNumber = outcome.AfterSolveError;
+        result.ErrorOutput = "Error " + std::to_string(outcome.AfterSolveError) + ": " +
+                             outcome.AfterSolveMessage + "\n";
+      }
       if (TProblemRec* m = Workspace.MainProblem) {
         for (int i = 1; i <= m->Model.DisplayCount; ++i) {
           const TVariableRec* r = m->Var(m->Model.DisplayList[i]);

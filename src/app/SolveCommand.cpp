@@ -74,9 +74,14 @@ void Tail(bool minMax) {
       if (saved != 0) Services().HideArraysTable();
     }
   }
-  if (Run.ErrorCode > 0)
-    DisplayMessage(Run.ErrorCode == msgTextInErrorText ? Run.ErrorText : MessageText(Run.ErrorCode),
-                   0, true);
+  if (Run.ErrorCode > 0) {
+    const std::string text =
+        Run.ErrorCode == msgTextInErrorText ? Run.ErrorText : MessageText(Run.ErrorCode);
+    // The command's result says so too: a file that was not written is no success.
+    Commands.Outcome.AfterSolveError = Run.ErrorCode;
+    Commands.Outcome.AfterSolveMessage = text;
+    DisplayMessage(text, 0, true);
+  }
   Run.ErrorCode = saved;
 }
 

@@ -39,6 +39,10 @@ struct TSolveResult {
   // The main program's block whose solution failed; 0 when the failure
   // (if any) did not come from solving a block.
   int32_t FailingBlock = 0;
+  // An error of the work after a solution ($EXPORT, $SAVELOOKUP ...), shown
+  // to the user; the solution stands. 0 when there was none.
+  int32_t AfterSolveError = 0;
+  std::string AfterSolveMessage;
 };
 
 

@@ -417,7 +417,7 @@ void ReadEquationText() {
     Compilation.Reader.Segments.clear();
     if (Compilation.Reader.HasPending) {
       TakePending();
-      if (Compilation.Reader.CommentDepth == 0 &&
+      if (Compilation.Reader.CommentDepth == 0 && Compilation.ConditionalActive &&
           StartsWith(LeadOf(Compilation.Reader.Pending, Compilation.Reader.PendingOffset),
                      "$INCLUDE")) {
         Compilation.StatementFromPending = false;
@@ -472,8 +472,10 @@ void ReadEquationText() {
         statement.pop_back();  // a last line that continues into nothing
       Compilation.StatementEndPos = StatementTextPos(static_cast<int32_t>(statement.size())) - 1;
     }
-    // $INCLUDE is taken here, before any other processing.
-    if (Compilation.Reader.CommentDepth == 0 && StartsWith(LeadOf(statement, 0), "$INCLUDE")) {
+    // $INCLUDE is taken here, before any other processing; inside a false
+    // $IF branch the file is not read at all.
+    if (Compilation.Reader.CommentDepth == 0 && Compilation.ConditionalActive &&
+        StartsWith(LeadOf(statement, 0), "$INCLUDE")) {
       Compilation.StatementFromPending = false;
       if (!IncludeStatement(statement)) break;
       continue;
@@ -581,6 +583,15 @@ void CompileStatementAt(std::string& buf, size_t off);
 // compiled. Buf holds the statement from Off on (Buf may be Pass.Pending).
 void PreprocessStatementAt(std::string& buf, size_t off) {
   if (SkipInactiveStatement(buf, off)) return;  // inside a false $IF branch
+  // A Diagram statement may include a text file.
+  if (Compilation.StatementFromDiagram && DiagramIncludeStatement(buf.substr(off))) {
+    if (!Compilation.StatementFromPending && !Compilation.IncludedTextActive)
+      Compilation.StatementLineNumber += 1;
+    Compilation.StatementFromPending = false;
+    Compilation.Reader.HasPending = false;
+    if (&buf == &Compilation.Reader.Pending) Compilation.Reader.Pending.clear();
+    return;
+  }
   CompileStatementAt(buf, off);
 }
 

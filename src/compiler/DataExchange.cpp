@@ -99,7 +99,7 @@ int IntegerArgument(const std::string& textIn) {
 }
 
 // The index ranges of Text (what follows "[", closing "]" included):
-// pieces a..b or a separated by the list separator (or a comma).
+// ranges a..b or single values a separated by the list separator (or a comma).
 bool ParseIndexRanges(const std::string& text, std::vector<std::pair<int, int>>& ranges) {
   ranges.clear();
   if (text.find("..") == std::string::npos) {
@@ -112,18 +112,18 @@ bool ParseIndexRanges(const std::string& text, std::vector<std::pair<int, int>>&
     while (end < text.size() && text[end] != ']' && text[end] != ',' &&
            text[end] != Settings.ListSeparator)
       ++end;
-    if (end >= text.size()) {  // a piece must be closed
+    if (end >= text.size()) {  // every range must be closed
       Run.ErrorCode = msgSyntaxErrorShort;
       return false;
     }
-    const std::string piece = text.substr(pos, end - pos);
-    const size_t dots = piece.find("..");
+    const std::string range = text.substr(pos, end - pos);
+    const size_t dots = range.find("..");
     int lo, hi;
     if (dots == std::string::npos) {
-      lo = hi = IntegerArgument(piece);
+      lo = hi = IntegerArgument(range);
     } else {
-      lo = IntegerArgument(piece.substr(0, dots));
-      if (Run.ErrorCode <= 0) hi = IntegerArgument(piece.substr(dots + 2));
+      lo = IntegerArgument(range.substr(0, dots));
+      if (Run.ErrorCode <= 0) hi = IntegerArgument(range.substr(dots + 2));
       else hi = lo;
     }
     if (Run.ErrorCode > 0) return false;
@@ -246,6 +246,10 @@ std::string TakeExportSwitches(const std::string& request, TExportSwitches& sw) 
     while (end < request.size() && request[end] != ' ' && request[end] != '\t' &&
            request[end] != Settings.ListSeparator && request[end] != '\'')
       ++end;
+    if (end == pos) {  // a separator (or a quote opening inside a word)
+      rest += request[pos++];
+      continue;
+    }
     const std::string token = UpperAscii(request.substr(pos, end - pos));
     if (token == "/F") sw.F = true;
     else if (token == "/C") sw.C = true;
@@ -254,9 +258,12 @@ std::string TakeExportSwitches(const std::string& request, TExportSwitches& sw) 
     else rest += request.substr(pos, end - pos);
     if (token != "/F" && token != "/C" && token != "/Q" && !(token == "/A" && first)) first = false;
     pos = end;
-    if (pos < request.size() && request[pos] == Settings.ListSeparator && rest.empty()) ++pos;
   }
-  return TrimBlanks(rest);
+  size_t lead = 0;
+  while (lead < rest.size() &&
+         (rest[lead] == ' ' || rest[lead] == '\t' || rest[lead] == Settings.ListSeparator))
+    ++lead;
+  return TrimBlanks(rest.substr(lead));
 }
 
 // One $EXPORT request; false when the remaining requests must not be run.

@@ -1,8 +1,8 @@
 #include "compiler/Directives.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
-#include <chrono>
 #include <filesystem>
 #include <cmath>
 #include <cstdint>
@@ -38,6 +38,8 @@
 namespace kov {
 
 namespace {
+
+constexpr int MaxTraceCapacity = 100000;
 
 bool Starts(const std::string& s, const char* w) { return s.rfind(w, 0) == 0; }
 
@@ -238,11 +240,18 @@ void ProcessTabStopsDirective(const std::string& argument) {
     }
     numbers.push_back(x);
   }
+  std::array<int32_t, 5> computed{};
   for (size_t k = 0; k < stops.size(); ++k) {
     const Extended v = k < numbers.size() ? numbers[k] : 0.0L;
-    stops[k] = static_cast<int32_t>(
-        std::llround(static_cast<double>(v * factor * Program.ScreenPixelsPerInch * 100)));
+    const double units = static_cast<double>(v * factor * Program.ScreenPixelsPerInch * 100);
+    // A tab stop that no page can hold is as wrong as a word that is none.
+    if (!std::isfinite(units) || units < 0 || units > 2.0e9) {
+      syntaxError();
+      return;
+    }
+    computed[k] = static_cast<int32_t>(std::llround(units));
   }
+  stops = computed;
 }
 
 void ProcessShowWindowDirective(const std::string& upper) {
@@ -272,7 +281,9 @@ void ProcessTraceDirective(const std::string& argument) {
     if (token[0] == '/') {
       bool ok = false;
       const int n = ParseInteger(token.substr(1), ok);
-      if (ok && n > 0) Workspace.TraceCapacity = n;
+      // The buffers are allocated at once: a capacity beyond what a trace
+      // can show is cut instead of exhausting the memory.
+      if (ok && n > 0) Workspace.TraceCapacity = std::min(n, MaxTraceCapacity);
       continue;
     }
     TProblemRec* saved = Workspace.CurrentProblem;
@@ -422,6 +433,8 @@ void ProcessDirective(const std::string& textIn, bool& handled) {
   } else if (Starts(upper, "IF ") || Starts(upper, "IF\t") || Starts(upper, "IFNOT ") ||
              Starts(upper, "IFNOT\t")) {
     ProcessIfDirective(upper);
+  } else if (upper == "IF" || upper == "IFNOT") {
+    UnrecognizedIfError(upper);  // a condition is missing
   } else if (Starts(upper, "ELSE")) {
     ProcessElseDirective();
   } else if (Starts(upper, "END")) {
@@ -461,14 +474,6 @@ std::string MainStringVariable(const std::string& name, bool create, bool& found
   return GetStringConstant(static_cast<int>(v->Value));
 }
 
-// The modification time of a file in seconds, 0 when it cannot be read.
-double FileDateOf(const std::string& name) {
-  std::error_code ec;
-  const auto t = std::filesystem::last_write_time(std::filesystem::path(name), ec);
-  if (ec) return 0.0;
-  return std::chrono::duration<double>(t.time_since_epoch()).count();
-}
-
 // A table of the Lookup window read from FileName whose file has not changed
 // since: its tab name. A table read from it whose file changed is closed.
 bool FindOpenLookupTable(const std::string& fileName, std::string& tableName) {
@@ -478,7 +483,7 @@ bool FindOpenLookupTable(const std::string& fileName, std::string& tableName) {
   for (size_t k = 0; k < list.size(); ++k) {
     const TTableRec* rec = list[k].get();
     if (!rec || rec->FileName.empty() || UpperAscii(rec->FileName) != UpperAscii(fileName)) continue;
-    if (rec->FileDate != 0.0 && rec->FileDate == FileDateOf(fileName)) {
+    if (rec->FileDate != 0.0 && rec->FileDate == static_cast<double>(GetFileDate(fileName))) {
       tableName = rec->Name;
       return true;
     }
@@ -566,6 +571,14 @@ void ProcessOpenLookupDirective(const std::string& argumentIn) {
           return;
         }
         fileName = chosen;
+      } else {
+        // LocateFile left the file's folder current: name the file from there.
+        std::error_code ec;
+        namespace fs = std::filesystem;
+        if (!fs::exists(fs::path(fileName), ec)) {
+          const fs::path here = fs::current_path(ec) / fs::path(fileName).filename();
+          if (fs::exists(here, ec)) fileName = here.string();
+        }
       }
       const size_t slash = fileName.find_last_of('/');
       if (slash != std::string::npos) AddSearchDirectory(fileName.substr(0, slash + 1));

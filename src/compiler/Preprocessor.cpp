@@ -1,10 +1,16 @@
 #include "compiler/Preprocessor.h"
 
 #include <cmath>
+#include <filesystem>
+#include <vector>
 
+#include "compiler/Compile.h"
+#include "compiler/CompileError.h"
 #include "compiler/CompileState.h"
 #include "compiler/VarTable.h"
+#include "core/BinaryIO.h"
 #include "core/EquationEditor.h"
+#include "core/Messages.h"
 #include "core/Globals.h"
 #include "core/MessageNumbers.h"
 #include "core/Numbers.h"
@@ -95,12 +101,13 @@ void StringVariableCondition(const std::string& condition, bool& holds) {
   if (Run.CheckOnly && CurrentTableRun() > 0 && ParametricForm() && v->FirstUse != 0) {
     for (size_t c = 1; c < Tables.ParamTableVarIndex.size(); ++c) {
       if (Tables.ParamTableVarIndex[c] != n) continue;
-      std::string text;
-      uint8_t isInput = 0;
-      TTableForm* form = ParametricForm();
-      const Extended cell = form->GetMyCell(form->TableNo, CurrentTableRun(),
-                                            static_cast<int32_t>(c), text, isInput, 0);
-      if (std::fabs(cell) <= CellValueLimit) {
+      // The cell as stored: an empty one leaves the variable without a value.
+      const TTableColumn* column = ParametricForm()->theDataLink(static_cast<int32_t>(c));
+      const int32_t row = CurrentTableRun();
+      const Extended cell = column && row < static_cast<int32_t>(column->Values.size())
+                                ? column->Values[row]
+                                : BlankValue;
+      if (cell <= CellValueLimit) {
         v->Value = cell;
         v->FirstUse = -2;
         Compilation.TableRunDependent = true;
@@ -317,6 +324,66 @@ void ProcessEndIfDirective() {
   SetMessageParam(1, "$ENDIF");
   Run.PendingHelpContext = IfHelpContext;
   Run.ErrorCode = msgNoMatchingIf;
+}
+
+bool DiagramIncludeStatement(const std::string& statement) {
+  const std::string upper = UpperAscii(statement);
+  const size_t at = upper.find("$INCLUDE ");
+  if (at == std::string::npos) return false;
+  Compilation.StatementStartPos = Compilation.StatementEndPos = -1;
+  Compilation.Reader.PendingStart = 0;
+  std::string name = statement.size() > at + 9 ? TrimBlanks(statement.substr(at + 9)) : std::string();
+  if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'')
+    name = name.substr(1, name.size() - 2);
+  // LocateFile makes the file's folder current: remember where it is.
+  std::string path;
+  if (!name.empty() && LocateFile(name)) {
+    std::error_code ec;
+    const std::filesystem::path here = std::filesystem::current_path(ec);
+    const std::filesystem::path candidate = here / std::filesystem::path(name).filename();
+    path = std::filesystem::exists(name, ec) ? name : candidate.string();
+  }
+  if (path.empty()) {
+    Run.ErrorText = MessageText(msgDiagramInputError);
+    SetMessageParam(1, name + MessageText(msgReferencedInInclude));
+    Run.ErrorCode = msgFileNotFound;
+    ShowCompileError();
+    Run.StopRequested = true;
+    return true;
+  }
+  const size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos || UpperAscii(name.substr(dot)) != ".TXT") {
+    Run.ErrorText = MessageText(msgDiagramInputError);
+    SetMessageParam(1, name);
+    Run.ErrorCode = msgDiagramIncludeNeedsText;
+    ShowCompileError();
+    Run.StopRequested = true;
+    return true;
+  }
+  std::vector<uint8_t> raw;
+  int io = 0;
+  if (!NonRegularFileKind(path).empty() || !ReadFileBytes(path, raw, io)) {
+    Run.ErrorText = MessageText(msgDiagramInputError);
+    SetMessageParam(1, name + MessageText(msgReferencedInInclude));
+    Run.ErrorCode = msgFileNotFound;
+    ShowCompileError();
+    Run.StopRequested = true;
+    return true;
+  }
+  const std::string contents = Utf8ToText(std::string(raw.begin(), raw.end()));
+  size_t pos = 0;
+  while (pos < contents.size() && Run.ErrorCode <= 0 && !Run.StopRequested) {
+    size_t e = contents.find('\n', pos);
+    if (e == std::string::npos) e = contents.size();
+    std::string line = contents.substr(pos, e - pos);
+    pos = e + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t nul = line.find('\0');
+    if (nul != std::string::npos) line.resize(nul);
+    Compilation.StatementStartPos = Compilation.StatementEndPos = -1;
+    if (!TrimBlanks(line).empty()) CompileStatement(line);
+  }
+  return true;
 }
 
 bool ReportUnclosedConditional() {

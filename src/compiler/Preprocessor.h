@@ -35,6 +35,11 @@ void ProcessIfDirective(const std::string& upper);
 void ProcessElseDirective();
 void ProcessEndIfDirective();
 
+// A statement of the Diagram window that holds "$INCLUDE ": the named text
+// file (".TXT" only) is read and each of its lines compiled; true when the
+// statement was such an include (errors are shown).
+bool DiagramIncludeStatement(const std::string& statement);
+
 // At the end of the text: an open $IF is error 683 (true then; the caller
 // shows it).
 bool ReportUnclosedConditional();

@@ -143,6 +143,9 @@ namespace kov {
   X(msgTableIntegralInModule, 254)                                     \
   X(msgIntegralInRoutine, 255)                                         \
   X(msgNotFound, 256)                                                  \
+  X(msgReferencedInInclude, 257)                                       \
+  X(msgDiagramIncludeNeedsText, 258)                                   \
+  X(msgDiagramInputError, 259)                                         \
   X(msgNotForComplex, 261)                                             \
   X(msgComplexModeOnly, 262)                                           \
   X(msgArrayRangeNotConstant, 265)                                     \

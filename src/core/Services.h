@@ -57,6 +57,13 @@ class TWorkspaceServices {
   virtual void ExecuteSaveLookups(int32_t run) {}
   virtual void ExecuteExports(int32_t run) {}
 
+  // The client size in pixels of the diagram child window called Name (upper
+  // case), else of the main diagram window; false when there is no diagram
+  // window.
+  virtual bool DiagramClientSize(const std::string& name, int32_t& width, int32_t& height) {
+    return false;
+  }
+
   // Integration variables of a problem are given their slots.
   virtual void AssignIntegrationSlots(TProblemRec* problem) {}
 

@@ -331,9 +331,15 @@ bool Sign(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Ext
   return true;
 }
 
-bool DiagramSize(TEvaluation&, const TBuiltinFunction&, const Extended*, int32_t, Extended&) {
-  NotAvailable(fwOneArgumentFamily);  // the diagram window is not part of this build
-  return false;
+// The client width or height in pixels of the diagram child window named by
+// the text (upper case), else of the main diagram window; 0 while there is
+// no diagram window to measure.
+bool DiagramSize(TEvaluation&, const TBuiltinFunction& f, const Extended* a, int32_t,
+                 Extended& r) {
+  int32_t width = 0, height = 0;
+  if (!Services().DiagramClientSize(UpperCase1252(TextOf(a[0])), width, height)) width = height = 0;
+  r = f.SubCode == osDiagramWidth ? width : height;
+  return true;
 }
 
 bool Factorial(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {

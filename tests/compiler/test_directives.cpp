@@ -1,0 +1,200 @@
+// What a plain Solve cannot reach of the directives: conditions
+// that depend on the run of Solve Table, $EXPORT over the runs of a table,
+// and the item lists of $IMPORT and $EXPORT.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestTempFolder.h"
+#include "app/BatchSolve.h"
+#include "compiler/CompileState.h"
+#include "compiler/DataExchange.h"
+#include "compiler/Preprocessor.h"
+#include "app/Workspace.h"
+#include "compiler/Compile.h"
+#include "compiler/VarTable.h"
+#include "core/EquationEditor.h"
+#include "core/RunState.h"
+#include "core/TextUtil.h"
+#include "core/WorkspaceState.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
+
+using namespace kov;
+
+namespace {
+
+class DirectiveStateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartBatchEngine(FindDataFolder(""));
+    kov::Run.ErrorCode = 0;
+    kov::Run.TableRunNumber = 0;
+    Compilation.TableRunDependent = false;
+    Compilation.RecompileNeeded = false;
+  }
+  void TearDown() override {
+    kov::Run.TableRunNumber = 0;
+    Tables.FirstRun = Tables.LastRun = 0;
+    kov::Run.BatchMode = false;
+    kov::Run.ErrorCode = 0;
+  }
+};
+
+TEST_F(DirectiveStateTest, TableRunConditionsFollowTheRun) {
+  struct {
+    int run;
+    const char* condition;
+    uint8_t holds;
+    bool dependent;  // the outcome may change in a later run
+    const char* why;
+  } cases[] = {
+      {1, "IF TABLERUN# < 3", 1, true, "runs 1 and 2"},
+      {3, "IF TABLERUN# < 3", 0, true, "not run 3"},
+      {2, "IF TABLERUN# = 2", 1, true, "equal now, not later"},
+      {3, "IF TABLERUN# = 2", 0, false, "run 2 has passed: false for good"},
+      {4, "IF TABLERUN# > 3", 1, true, "above"},
+      {1, "IFNOT TABLERUN# > 3", 1, true, "IFNOT negates"},
+  };
+  for (const auto& c : cases) {
+    kov::Run.TableRunNumber = c.run;
+    Compilation.TableRunDependent = false;
+    uint8_t result = 9;
+    EvaluateIfCondition(c.condition, c.condition[2] == 'N', result);
+    EXPECT_EQ(kov::Run.ErrorCode, 0) << c.condition;
+    EXPECT_EQ(result, c.holds) << c.condition << " in run " << c.run << " (" << c.why << ")";
+    EXPECT_EQ(Compilation.TableRunDependent, c.dependent) << c.condition << " in run " << c.run;
+  }
+}
+
+TEST_F(DirectiveStateTest, ConditionsOnTheKindOfCalculation) {
+  ResetWorkspace();
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  AddVariable("a");
+  ASSERT_NE(MakeParametricTable({FindVarIndex("a")}, 3, "Runs"), nullptr);
+  struct {
+    int run;
+    bool minMax, uncertainty;
+    const char* condition;
+    uint8_t holds;
+  } cases[] = {
+      {0, false, false, "IF PARAMETRIC", 0},       // the table exists, but no run
+      {2, false, false, "IF PARAMETRIC", 1},       // a run of it
+      {2, false, false, "IF PARAMETRIC = 'runs'", 1},
+      {2, false, false, "IF PARAMETRIC = OTHER", 0},
+      {2, false, false, "IFNOT PARAMETRIC = OTHER", 1},
+      {0, true, false, "IF MINMAX", 1},
+      {1, true, false, "IF MINMAX", 0},            // a Min/Max table run is MINMAXTABLE
+      {1, true, false, "IF MIN/MAXTABLE", 1},
+      {1, true, false, "IFNOT MINMAX", 0},         // $IFNOT MINMAX: Min/Max runs at all
+      {0, false, true, "IF UNCERTAINTY", 1},
+      {0, false, true, "IF UNCERTAINTYTABLE", 0},
+      {3, false, true, "IF UNCERTAINTYTABLE", 1},
+  };
+  for (const auto& c : cases) {
+    kov::Run.TableRunNumber = c.run;
+    kov::Run.MinMaxRunning = c.minMax;
+    kov::Run.UncertaintyMode = c.uncertainty;
+    uint8_t result = 9;
+    EvaluateIfCondition(c.condition, c.condition[2] == 'N', result);
+    EXPECT_EQ(result, c.holds) << c.condition << " run " << c.run;
+  }
+  kov::Run.MinMaxRunning = kov::Run.UncertaintyMode = false;
+  Tables.Reset();
+}
+
+TEST_F(DirectiveStateTest, IntegralTableConditionAsksForASecondPass) {
+  // The directive may stand further down: the second pass knows.
+  Compilation.IntegralTableSpec.clear();
+  uint8_t result = 9;
+  EvaluateIfCondition("IF INTEGRALTABLE", false, result);
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(Compilation.RecompileNeeded);
+  Compilation.IntegralTableSpec = "T:1, X";
+  EvaluateIfCondition("IFNOT INTEGRALTABLE", true, result);
+  EXPECT_EQ(result, 0);
+  Compilation.IntegralTableSpec.clear();
+}
+
+TEST_F(DirectiveStateTest, AStringConditionReadsTheParametricColumnOfTheRun) {
+  // s$ is a column of the parametric table, not set by an equation: while
+  // Solve Table checks run 2, the condition takes the cell of run 2.
+  ResetWorkspace();
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  AddVariable("s$");
+  const int32_t s = FindVarIndex("s$");
+  ASSERT_GT(s, 0);
+  TTableForm* form = MakeParametricTable({s}, 3, "Table 1");
+  ASSERT_NE(form, nullptr);
+  form->SetmyCell(form->TableNo, 0, AddStringConstant("Water"), 2, 1, 1);
+  const char* text = "$IF s$ = 'water'\nx = 1\n$ELSE\nx = 2\n$ENDIF";
+  kov::Run.TableRunNumber = 2;
+  EquationEditor().SetText(text);
+  CheckEquations(false);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+  EXPECT_TRUE(Compilation.TableRunDependent) << "every run must be compiled again";
+  const TVariableRec* x = Workspace.MainProblem->Var(FindVarIndex("x"));
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(x->Value, 1) << "the first branch: the cell of run 2 is 'Water'";
+  // Run 1 has no value in its cell: the check ends silently.
+  kov::Run.TableRunNumber = 1;
+  Workspace.Compiled = false;  // each run is compiled again
+  CheckEquations(false);
+  EXPECT_EQ(kov::Run.ErrorCode, 58);
+  Tables.Reset();
+}
+
+std::string ReadText(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST_F(DirectiveStateTest, ExportsOverTheRunsOfATable) {
+  const kovtest::TTempFolder folder("export_runs");
+  const std::string every = (folder / "runs.dat").string();
+  const std::string last = (folder / "last.dat").string();
+  ASSERT_EQ(SolveEquationsText("x = 7", false).ExitCode, 0);
+  Tables.FirstRun = 1;
+  Tables.LastRun = 5;
+  const std::vector<std::string> requests = {"'" + every + "' x:F0", "/F '" + last + "' x:F0"};
+  std::ofstream(every) << "old contents\n";
+  for (int run = 1; run <= 5; ++run) {
+    ExecuteExports(run, requests);
+    ASSERT_EQ(kov::Run.ErrorCode, 0) << "run " << run;
+    if (run < 5) {
+      EXPECT_FALSE(std::filesystem::exists(last)) << "/F waits for the last run";
+    }
+  }
+  // Run 1 writes the file anew, every later run appends its line.
+  EXPECT_EQ(ReadText(every), "7\n7\n7\n7\n7\n");
+  EXPECT_EQ(ReadText(last), "7\n");
+}
+
+TEST_F(DirectiveStateTest, ItemListsAndArrayRanges) {
+  EXPECT_EQ(NextItemEnd("a, b", 0), 1u);
+  EXPECT_EQ(NextItemEnd("X[1,2] b", 0), 6u) << "a comma inside brackets";
+  EXPECT_EQ(NextItemEnd("'my file.txt' x", 0), 13u) << "a blank inside quotes";
+  EXPECT_EQ(NextItemEnd("last", 0), 4u);
+  EXPECT_EQ(ExpandItem("X[1..3]"), (std::vector<std::string>{"X[1]", "X[2]", "X[3]"}));
+  EXPECT_EQ(ExpandItem("Y[1..2,5..6]"),
+            (std::vector<std::string>{"Y[1,5]", "Y[1,6]", "Y[2,5]", "Y[2,6]"}))
+      << "the first index varies slowest";
+  EXPECT_EQ(ExpandItem("Z[2,1..2]"), (std::vector<std::string>{"Z[2,1]", "Z[2,2]"}));
+  EXPECT_EQ(ExpandItem("plain"), (std::vector<std::string>{"plain"}));
+  struct {
+    const char* item;
+    int error;
+  } bad[] = {{"X[1..2,1..2,1..2,1..2]", 266}, {"X[..3]", 265}, {"X[1..3", 3}, {"X[1..b]", 0}};
+  for (const auto& b : bad) {
+    kov::Run.ErrorCode = 0;
+    ExpandItem(b.item);
+    EXPECT_EQ(kov::Run.ErrorCode, b.error) << b.item;
+  }
+}
+
+}  // namespace
