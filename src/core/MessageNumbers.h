@@ -48,6 +48,9 @@ namespace kov {
   X(msgFunctionResultUnset, 39)                                        \
   X(msgTooManyRoutines, 40)                                            \
   X(msgParameterIsFunctionName, 41)                                    \
+  X(msgTableInputPreviouslySet, 44)                                    \
+  X(msgIllegalTableEntry, 45)                                          \
+  X(msgConstrainedRuns, 46)                                            \
   /* 47: " Show Debug information?", offered when the counts differ */ \
   X(msgEquationCountMismatch, 47)                                      \
   X(msgTimeLimit, 50)                                                  \
@@ -65,6 +68,7 @@ namespace kov {
   X(msgNoSyntaxErrors, 63)                                             \
   X(msgOneEquation, 64)                                                \
   X(msgTooManyVariables, 70)                                           \
+  X(msgTableIntegralNotColumn, 71)                                     \
   X(msgOutOfMemory, 75)                                                \
   X(msgUnmatchedSubscriptBrackets, 76)                                 \
   X(msgTableValueColumn, 78)                                           \
@@ -127,6 +131,7 @@ namespace kov {
   X(msgStackOverflow, 267)                                             \
   X(msgConvertArguments, 303)                                          \
   X(msgInconsistentSet, 307)                                           \
+  X(msgIntegrationVariableInput, 309)                                  \
   X(msgPreviouslySet, 310)                                             \
   X(msgArgumentCount, 312)                                             \
   X(msgRoutineInComplexMode, 313)                                      \
@@ -142,6 +147,7 @@ namespace kov {
   X(msgNestedPropertyCall, 328)                                        \
   X(msgArccoshRange, 329)                                              \
   X(msgCommonNotInMain, 333)                                           \
+  X(msgRunsOccurred, 335)                                              \
   X(msgMissingDelimiter, 339)                                          \
   X(msgCommonAssigned, 340)                                            \
   X(msgLabelNotFound, 341)                                             \
