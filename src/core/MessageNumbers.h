@@ -90,6 +90,7 @@ namespace kov {
   X(msgNoFluidName, 119)                                               \
   X(msgNegativeAbsoluteTemperature, 143)                               \
   X(msgNegativeAbsolutePressure, 144)                                  \
+  X(msgLookupReadError, 153)                                           \
   X(msgMissingQuoteOrSyntax, 162)                                      \
   X(msgErrorCallOutsideRoutine, 171)                                   \
   X(msgDerivativeNotEvaluable, 178)                                    \
@@ -119,6 +120,7 @@ namespace kov {
   X(msgIfOutsideRoutine, 244)                                          \
   X(msgIllegalStringOperation, 245)                                    \
   X(msgIllegalStringAssignment, 246)                                   \
+  X(msgTableFormatMismatch, 247)                                       \
   X(msgModuleCalledFromRoutine, 249)                                   \
   X(msgModuleAfterMain, 250)                                           \
   X(msgModuleEquationCount, 251)                                       \
@@ -211,6 +213,8 @@ namespace kov {
   X(msgEndDoLastWithoutDoLast, 702)                                    \
   X(msgMoreInformation, 733)                                           \
   X(msgFunctionNotEvaluable, 741)                                      \
+  X(msgNonNumericPasteAskString, 748)                                  \
+  X(msgLookupReadAborted, 749)                                         \
   X(msgTooFewArrayValues, 751)                                         \
   X(msgTooManyArrayValues, 752)                                        \
   X(msgArrayValuesNeedBraces, 753)                                     \

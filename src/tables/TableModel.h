@@ -122,9 +122,20 @@ struct TTableRec {
 };
 
 // The model of one table window (one per kind).
+//
+// Ownership of the column chains: the arrays and integral forms own their
+// chain in Columns. In the parametric and lookup forms every table's chain is
+// owned by its TTableRec in Tables.TableLists[Kind]; the form's Columns then
+// points at the current table's chain without owning it (the form lets go of
+// it when it loads another table or is destroyed). So a chain is always
+// reachable through its record, current or not. Replace a tabbed form's
+// chain only through MultipleTableSetup or TabControl1Change.
 class TTableForm {
  public:
   explicit TTableForm(int32_t kind);
+  ~TTableForm();
+  TTableForm(const TTableForm&) = delete;
+  TTableForm& operator=(const TTableForm&) = delete;
 
   int32_t Kind = 0;
   int32_t Tag = 0;  // the window-table slot of the kind
@@ -146,6 +157,8 @@ class TTableForm {
   uint8_t ShowUncert = 0;
   int32_t SolvingRow = 0;
   int32_t TabIndex = 0;  // 0-based tab of the current table
+  std::string Caption;   // the window caption of the kind
+  std::string Hint;      // the tab control's hint: the current table's description
 
   // ---- In-place edit
   int32_t EditRow = -1, EditCol = -1;
@@ -191,6 +204,25 @@ class TTableForm {
   std::vector<std::string> TabCaptions() const;
   // 0-based tab whose caption equals Name (case ignored), -1 when none.
   int32_t FindTab(const std::string& Name) const;
+  // True when a tab's caption equals Name (case ignored); TabNo is then its
+  // 1-based number.
+  bool ExistingName(const std::string& Name, int32_t& TabNo) const;
+  // The column chain of table TableNo of the form (0, out of range or the
+  // current table: the current chain); null when the table has no columns.
+  TTableColumn* TableColumns(int32_t TableNo) const;
+  // The data rows of table TableNo (as TableColumns picks the table).
+  int32_t TableRowCount(int32_t TableNo) const;
+
+ private:
+  // The record of table TableNo when it is another table than the current one.
+  TTableRec* OtherTable(int32_t TableNo) const;
+  // Lets go of the current chain: frees it unless a record owns it.
+  void DropColumns();
+  // True when a record of the form's list owns the chain Head.
+  bool RecordOwns(const TTableColumn* Head) const;
+  // Loads the working state from a record (counts, chain, name, rows, runs).
+  void LoadTableRec(TTableRec& Rec);
+  void ClearRunOf(TTableColumn* Head, int32_t Row, int32_t Rows, int32_t SumRowsShown);
 };
 
 // The column's header up to its carriage return; empty for a null column.
@@ -208,5 +240,22 @@ int32_t GetTableKindOfTag(int32_t Tag);
 TTableForm* CreateTableForm();
 // Frees the form of a kind (FormDestroy): TableRows[kind] := -10, TableCols := 0.
 void DestroyTableForm(int32_t Kind);
+
+// Grows or shrinks every column of the current table of a kind from OldRows
+// to NewRows data rows: cells up to OldRows are kept, new cells are blank
+// (entered, except in the parametric table); the sum row is recomputed.
+void ResizeTableRows(int32_t Kind, int32_t OldRows, int32_t NewRows);
+
+// A new parametric table of Runs runs whose columns are the first
+// Tables.ParamColumnCount variables of Tables.ParamTableVarIndex, added as a
+// new tab (the form is created when it does not exist) and named Name. Null
+// when the table cannot be built (ErrorCode tells why when it is known).
+TTableForm* NewParametricTable(int32_t Runs, const std::string& Name);
+// The same for the main program's variables Vars (1-based indexes), as the
+// New Parametric Table command makes it: the runs must be 1..99,999 and every
+// variable one of the main program; a name already used by a tab gets
+// " (copy)" appended. Null (and nothing changed) otherwise.
+TTableForm* MakeParametricTable(const std::vector<int32_t>& Vars, int32_t Runs,
+                                const std::string& Name);
 
 }  // namespace kov

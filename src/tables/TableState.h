@@ -27,6 +27,12 @@ struct TTableState {
   // The variable index (1-based, main program) of each column of the current
   // parametric table; [0] unused.
   std::vector<int16_t> ParamTableVarIndex;
+  // The number of variables prepared in ParamTableVarIndex for a new
+  // parametric table; afterwards the new table's column count.
+  int32_t ParamColumnCount = 0;
+  // The lowest first index of the array elements shown in the arrays table:
+  // row r of that table shows index ArraysFirstRow + r - 1.
+  int32_t ArraysFirstRow = 1;
   // The run range of the current parametric table.
   int32_t FirstRun = 0, LastRun = 0;
   // The run being solved, 0 outside Solve Table; the table being solved.
