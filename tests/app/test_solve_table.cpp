@@ -14,6 +14,7 @@
 #include "core/Globals.h"
 #include "core/MessageNumbers.h"
 #include "core/RunState.h"
+#include "core/Services.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
 #include "solver/SolveState.h"
@@ -349,5 +350,66 @@ TEST_F(SolveTableTest, AnUpdatedGuessIsTheValueInsideTheLimitsAndNeverABlank) {
     y->Value = c.value;
     UpdateTableGuesses();
     EXPECT_EQ(y->Guess, c.guess) << c.why;
+  }
+}
+
+TEST_F(SolveTableTest, TableRunNumberIsTheRunBeingSolved) {
+  MakeTable("y = x * TABLERUN#", 4, {"x", "y"});
+  for (int r = 1; r <= 4; ++r) Enter(r, 1, 10);
+  SolveTables.SolveTableReverse = 1;
+  DoSolveTable();
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+  for (int r = 1; r <= 4; ++r) EXPECT_NEAR(Cell(r, 2), 10.0L * r, 1e-9L) << r;
+  // The run solved last (run 1 in reverse order) stays the run number.
+  EXPECT_EQ(kov::Run.TableRunNumber, 1);
+}
+
+namespace {
+
+// An Integral table of two rows and one column, made as the integral-table
+// directive makes it, whose cells each run fills with the run number.
+class IntegralTableServices : public TWorkspaceServices {
+ public:
+  bool SetUpIntegralTable() override {
+    Tables.NewTableKind = tkIntegral;
+    Tables.TableRows[tkIntegral] = 2;
+    Tables.TableCols[tkIntegral] = 1;
+    return CreateTableForm() != nullptr;
+  }
+};
+
+void FillIntegralTableWithTheRun() {
+  if (TTableForm* f = Tables.TableForms[tkIntegral].get())
+    for (TTableColumn* c = f->Columns.get(); c; c = c->Next.get())
+      for (int row = 1; row <= 2; ++row) c->Values[static_cast<size_t>(row)] = kov::Run.TableRunNumber;
+}
+
+}  // namespace
+
+TEST_F(SolveTableTest, TheIntegralTableIsKeptForEveryRunWithATabPerRunInSolvingOrder) {
+  IntegralTableServices services;
+  SetServices(&services);
+  SolveTableHooks().AddTableIntegralSteps = FillIntegralTableWithTheRun;
+  MakeTable("y = x + 1", 6, {"x", "y"});
+  for (int r = 1; r <= 6; ++r) Enter(r, 1, r);
+  Tables.FirstRun = 3;
+  Tables.LastRun = 5;
+  SolveTables.SolveTableReverse = 1;
+  DoSolveTable();
+  SolveTableHooks() = TSolveTableHooks();
+  SetServices(nullptr);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+  ASSERT_NE(Tables.TableForms[tkIntegral], nullptr);
+  const TTableForm& integral = *Tables.TableForms[tkIntegral];
+  EXPECT_EQ(integral.RunTabsFirstRun, 3);
+  EXPECT_EQ(SolveTables.IntegralRunTabs, std::vector<std::string>({"Run 5", "Run 4", "Run 3"}));
+  EXPECT_EQ(SolveTables.IntegralRunTab, 2);  // the last tab is selected
+  // Copy k holds the table of the k-th run solved.
+  const std::vector<TRunData>& copies = integral.Columns->RunData;
+  ASSERT_EQ(copies.size(), 3u);
+  const int solved[] = {5, 4, 3};
+  for (size_t k = 0; k < copies.size(); ++k) {
+    EXPECT_EQ(copies[k].Values[1], solved[k]) << k;
+    EXPECT_EQ(copies[k].Text, std::to_string(integral.Columns->ValuesSize));
   }
 }
