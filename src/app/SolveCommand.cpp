@@ -23,6 +23,7 @@
 #include "solver/EquationError.h"
 #include "solver/SingleEquation.h"
 #include "solver/SolveDriver.h"
+#include "tables/ArraysTable.h"
 
 namespace kov {
 
@@ -65,6 +66,7 @@ void Tail(bool minMax) {
   if (!Run.AnimationRunning) {
     if ((Workspace.MinMaxDegreesOfFreedom == 0 && !minMax) ||
         (Workspace.MinMaxDegreesOfFreedom > 0 && minMax)) {
+      BuildArraysTable(Run.ErrorCode == 0);
       Services().BuildArraysTable(Run.ErrorCode == 0);
       if (saved != 0) Services().HideArraysTable();
     }

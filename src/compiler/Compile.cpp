@@ -38,6 +38,7 @@
 #include "solver/Blocking.h"
 #include "solver/EquationError.h"
 #include "solver/Evaluate.h"
+#include "tables/ArraysTable.h"
 #include "solver/Newton.h"
 #include "solver/SingleEquation.h"
 #include "solver/SolveDriver.h"
@@ -984,8 +985,10 @@ void UpdateArrayDimensions() {
     if (generic.size() > MaxNameLength) generic.resize(MaxNameLength);
     if (seen.insert(UpperAscii(generic)).second) names.push_back(generic);
   }
-  if (!names.empty())
+  if (!names.empty()) {
+    SetArraysTableSize(largest - smallest + 1, static_cast<int32_t>(names.size()));
     Services().SetArraysTableSize(largest - smallest + 1, static_cast<int32_t>(names.size()));
+  }
   Compilation.RecompileNeeded = true;
 }
 

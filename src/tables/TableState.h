@@ -33,6 +33,9 @@ struct TTableState {
   // The lowest first index of the array elements shown in the arrays table:
   // row r of that table shows index ArraysFirstRow + r - 1.
   int32_t ArraysFirstRow = 1;
+  // [variable index of the main program]: the arrays-table column that shows
+  // the variable, 0 when none (entries beyond the end count as 0).
+  std::vector<int16_t> ArraysColumnLink;
   // The run range of the current parametric table.
   int32_t FirstRun = 0, LastRun = 0;
   // The run being solved, 0 outside Solve Table; the table being solved.

@@ -1,0 +1,213 @@
+#include "tables/ArraysTable.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/Numbers.h"
+#include "core/Settings.h"
+#include "core/TextUtil.h"
+#include "core/WorkspaceState.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
+
+namespace kov {
+
+namespace {
+
+// A column of the table being rebuilt.
+struct TArrayColumnCandidate {
+  std::string Name;        // the element name with its first index replaced by "i"
+  std::string Units;
+  int32_t Variable = 0;    // the element that created it
+  int32_t OldPosition = 9999;
+  int32_t Color = 0;
+  int32_t Width = 90;
+  TDisplayFormat Format;
+};
+
+// What a column of the previous table keeps for the next one.
+struct TKeptColumn {
+  std::string Key;  // upper-case header up to its first "]"
+  int32_t Position = 0;
+  int32_t Color = 0;
+  int32_t Width = 90;
+  TDisplayFormat Format;
+};
+
+std::string UpToBracket(const std::string& s) {
+  size_t close = s.find(']');
+  return close == std::string::npos ? s : s.substr(0, close);
+}
+
+// The position of "[" and of the character that ends the first index (the
+// first "]" or list separator); false for a name without "[".
+bool FirstIndexSpan(const std::string& name, size_t& open, size_t& close) {
+  open = name.find('[');
+  if (open == std::string::npos) return false;
+  close = open + 1;
+  while (close < name.size() && name[close] != ']' && name[close] != Settings.ListSeparator)
+    ++close;
+  return true;
+}
+
+// The first index of an array element, read once and cached in the variable.
+bool ElementIndex(TVariableRec& v, int32_t& index) {
+  size_t open = 0, close = 0;
+  if (!FirstIndexSpan(v.Name, open, close)) return false;
+  if (v.SubscriptWord != -32766) {
+    index = v.SubscriptWord;
+    return true;
+  }
+  bool ok = false;
+  int32_t n = ParseInteger(v.Name.substr(open + 1, close - open - 1), ok);
+  if (!ok) return false;
+  v.SubscriptWord = static_cast<int16_t>(std::clamp(n, -32765, 32767));
+  index = v.SubscriptWord;
+  return true;
+}
+
+int16_t& LinkOf(int32_t var) {
+  auto& links = Tables.ArraysColumnLink;
+  if (static_cast<int32_t>(links.size()) <= var) links.resize(static_cast<size_t>(var) + 1, 0);
+  return links[var];
+}
+
+// The name with its first index taken out ("X[3,2]" -> "X[,2]"), upper-cased.
+std::string WithoutFirstIndex(const std::string& name) {
+  size_t open = 0, close = 0;
+  if (!FirstIndexSpan(name, open, close)) return UpperAscii(name);
+  return UpperAscii(name.substr(0, open + 1) + name.substr(close));
+}
+
+}  // namespace
+
+void SetArraysTableSize(int32_t Rows, int32_t Cols) {
+  Tables.TableRows[tkArrays] = Rows;
+  Tables.TableCols[tkArrays] = Cols;
+}
+
+void BuildArraysTable(bool Show) {
+  (void)Show;
+  std::vector<TKeptColumn> kept;
+  if (TTableForm* old = Tables.TableForms[tkArrays].get()) {
+    for (TTableColumn* c = old->Columns.get(); c; c = c->Next.get()) {
+      TKeptColumn k;
+      k.Key = UpperAscii(UpToBracket(c->Header));
+      k.Position = c->ColNo;
+      k.Color = c->BackColor;
+      k.Width = c->Width;
+      k.Format = c->Format;
+      kept.push_back(k);
+    }
+    Workspace.DocumentSaved = false;
+  }
+  TProblemRec* m = Workspace.MainProblem;
+  if (m) Workspace.CurrentProblem = m;
+  int32_t lowest = 32766, highest = -32766;
+  std::vector<TArrayColumnCandidate> candidates;
+  for (int32_t i = 1; m && i <= m->Model.VariableCount; ++i) {
+    TVariableRec* v = m->Var(i);
+    if (!v || v->Name.empty() || v->Name[0] == '@') continue;
+    int32_t index = 0;
+    if (v->Name.find('[') == std::string::npos || v->DisplayStyle < 1 || !ElementIndex(*v, index)) {
+      LinkOf(i) = 0;
+      continue;
+    }
+    lowest = std::min(lowest, index);
+    highest = std::max(highest, index);
+    size_t open = 0, close = 0;
+    FirstIndexSpan(v->Name, open, close);
+    std::string name = v->Name.substr(0, open + 1) + "i" + v->Name.substr(close);
+    if (name.size() > static_cast<size_t>(MaxNameLength)) name.resize(MaxNameLength);
+    std::string key = UpperAscii(name);
+    auto same = std::find_if(candidates.begin(), candidates.end(), [&](const auto& c) {
+      return UpperAscii(c.Name) == key;
+    });
+    if (same == candidates.end()) {
+      TArrayColumnCandidate c;
+      c.Name = name;
+      c.Units = v->Units;
+      c.Variable = i;
+      c.Format = v->Format;
+      std::string oldKey = UpperAscii(UpToBracket(name));
+      for (const TKeptColumn& k : kept)
+        if (k.Key == oldKey) {
+          c.Format = k.Format;
+          c.Color = k.Color;
+          c.Width = k.Width;
+          c.OldPosition = k.Position;
+          break;
+        }
+      if (name.find('$') != std::string::npos) c.Format = MakeFormat(fkString, c.Format.Digits);
+      candidates.push_back(c);
+    }
+    LinkOf(i) = 1;
+  }
+  // The previous table goes; the counts of the kind stay as they were.
+  int32_t rows = Tables.TableRows[tkArrays], cols = Tables.TableCols[tkArrays];
+  DestroyTableForm(tkArrays);
+  Tables.TableRows[tkArrays] = rows;
+  Tables.TableCols[tkArrays] = cols;
+  if (candidates.empty()) return;
+  Tables.ArraysFirstRow = lowest;
+  Tables.TableRows[tkArrays] = highest - lowest + 1;
+  Tables.TableCols[tkArrays] = static_cast<int32_t>(candidates.size());
+  // Known columns keep their places; new ones follow in name order.
+  std::stable_sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
+    if (a.OldPosition > 9900 && b.OldPosition > 9900) return a.Name < b.Name;
+    return a.OldPosition < b.OldPosition;
+  });
+  Tables.NewTableKind = tkArrays;
+  TTableForm* f = CreateTableForm();
+  if (!f) return;
+  f->LeftCol = 1;
+  f->TopRow = 1;
+  size_t n = 0;
+  for (TTableColumn* c = f->Columns.get(); c && n < candidates.size(); c = c->Next.get(), ++n) {
+    const TArrayColumnCandidate& cand = candidates[n];
+    c->Header = cand.Units.empty() ? cand.Name : cand.Name + "\r[" + cand.Units + "]";
+    c->VarIndex = static_cast<int32_t>(n + 1);
+    c->ArrayVar = cand.Variable;
+    TVariableRec* v = m->Var(cand.Variable);
+    c->IsString = v && v->IsString ? 1 : 0;
+    c->BackColor = cand.Color;
+    c->Format = cand.Format;
+    c->Width = cand.Width < 20 || cand.Width > 240 ? 90 : cand.Width;
+  }
+  FillArraysTableValues();
+  Workspace.DocumentSaved = false;
+}
+
+void FillArraysTableValues() {
+  TTableForm* f = Tables.TableForms[tkArrays].get();
+  TProblemRec* m = Workspace.MainProblem;
+  if (!f || !m) return;
+  std::vector<std::string> keys;
+  for (TTableColumn* c = f->Columns.get(); c; c = c->Next.get()) {
+    std::string header;
+    GetColumnHeaderName(c, header);
+    size_t open = header.find('[');
+    if (open != std::string::npos && open + 1 < header.size()) header.erase(open + 1, 1);
+    keys.push_back(UpperAscii(header));
+  }
+  for (int32_t i = 1; i <= m->Model.VariableCount; ++i) {
+    if (i >= static_cast<int32_t>(Tables.ArraysColumnLink.size()) ||
+        Tables.ArraysColumnLink[i] < 1)
+      continue;
+    TVariableRec* v = m->Var(i);
+    int32_t index = 0;
+    if (!v || !ElementIndex(*v, index)) continue;
+    std::string key = WithoutFirstIndex(v->Name);
+    int32_t col = 1;
+    for (size_t k = 0; k < keys.size(); ++k)
+      if (keys[k] == key) {
+        col = static_cast<int32_t>(k + 1);
+        break;
+      }
+    Tables.ArraysColumnLink[i] = static_cast<int16_t>(col);
+    f->SetmyCell(0, 3, v->Value, index - Tables.ArraysFirstRow + 1, col, 0);
+  }
+}
+
+}  // namespace kov

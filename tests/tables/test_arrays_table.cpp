@@ -1,0 +1,96 @@
+#include <string>
+
+#include "TablesFixture.h"
+#include "tables/ArraysTable.h"
+
+namespace kovtest {
+namespace {
+
+using kov::BlankValue;
+using kov::Tables;
+
+class ArraysTableTest : public TablesTest {
+ protected:
+  // Solves Text without resetting the tables, as a second calculation does.
+  static void Solve(const std::string& text) {
+    kov::TBatchResult r = SolveFresh(text);
+    ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  }
+  static std::string Header(int col) {
+    kov::TTableColumn* c = Tables.TableForms[3]->theDataLink(col);
+    return c ? c->Header : "<none>";
+  }
+  static const char* Arrays() {
+    return "T[1]=1\nT[2]=2\nT[3]=3\nT[4]=4\nT[5]=5\n"
+           "X[2,1]=21\nX[2,2]=22\nX[3,1]=31\n";
+  }
+};
+
+TEST_F(ArraysTableTest, OneColumnPerArrayAndPerSecondIndex) {
+  Solve(Arrays());
+  kov::TTableForm* f = Tables.TableForms[3].get();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(Tables.TableRows[3], 5);
+  EXPECT_EQ(Tables.TableCols[3], 3);
+  EXPECT_EQ(Tables.ArraysFirstRow, 1);
+  EXPECT_EQ(Header(1), "T[i]");
+  EXPECT_EQ(Header(2), "X[i,1]");
+  EXPECT_EQ(Header(3), "X[i,2]");
+  EXPECT_EQ(Cell(f, 4, 1), 4.0L);
+  EXPECT_EQ(Cell(f, 2, 3), 22.0L);  // X[2,2]
+  EXPECT_EQ(Cell(f, 3, 2), 31.0L);  // X[3,1]
+  EXPECT_EQ(Cell(f, 1, 2), BlankValue);
+  EXPECT_EQ(Cell(f, 3, 3), BlankValue);
+  EXPECT_EQ(InputFlag(f, 4, 1), 0);  // calculated
+}
+
+TEST_F(ArraysTableTest, ColumnsKeepPlaceWidthColourAndFormatNewOnesFollowInNameOrder) {
+  Solve(Arrays());
+  kov::TTableForm* f = Tables.TableForms[3].get();
+  kov::TTableColumn* t = f->theDataLink(1);
+  kov::TTableColumn* x = f->theDataLink(3);
+  x->Width = 150;
+  x->BackColor = 5;
+  x->Format = kov::MakeFormat(kov::fkFixed, 1);
+  t->ColNo = 3;  // X[i,2] moved in front of T[i]
+  x->ColNo = 1;
+  Solve(std::string(Arrays()) + "B[1]=7\nA[1]=8\n");
+  EXPECT_EQ(Header(1), "X[i,2]");
+  EXPECT_EQ(Header(2), "X[i,1]");
+  EXPECT_EQ(Header(3), "T[i]");
+  EXPECT_EQ(Header(4), "A[i]");
+  EXPECT_EQ(Header(5), "B[i]");
+  kov::TTableColumn* x2 = Tables.TableForms[3]->theDataLink(1);
+  EXPECT_EQ(x2->Width, 150);
+  EXPECT_EQ(x2->BackColor, 5);
+  EXPECT_EQ(x2->Format.Kind, kov::fkFixed);
+  EXPECT_EQ(Cell(Tables.TableForms[3].get(), 2, 1), 22.0L);
+  EXPECT_EQ(Cell(Tables.TableForms[3].get(), 1, 4), 8.0L);
+}
+
+TEST_F(ArraysTableTest, HiddenElementsAreLeftOutAndNoShownElementMeansNoTable) {
+  Solve("Y[0]=1\nY[2]=3\nZ[1]=5\n");
+  EXPECT_EQ(Tables.ArraysFirstRow, 0);  // the first row shows index 0
+  EXPECT_EQ(Tables.TableRows[3], 3);
+  EXPECT_EQ(Cell(Tables.TableForms[3].get(), 3, 1), 3.0L);
+  Var("Z[1]")->DisplayStyle = 0;
+  kov::BuildArraysTable(false);
+  EXPECT_EQ(Tables.TableCols[3], 1);
+  Var("Y[0]")->DisplayStyle = 0;
+  Var("Y[2]")->DisplayStyle = 0;
+  kov::BuildArraysTable(false);
+  EXPECT_EQ(Tables.TableForms[3], nullptr);
+}
+
+TEST_F(ArraysTableTest, UnitsGoUnderTheNameAndStringArraysGetTheStringFormat) {
+  Solve("P[1]=2\nN$[1]='a'\nN$[2]='b'\n");
+  Var("P[1]")->Units = "kPa";
+  kov::BuildArraysTable(false);
+  EXPECT_EQ(Header(1), "N$[i]");
+  EXPECT_EQ(Tables.TableForms[3]->theDataLink(1)->Format.Kind, kov::fkString);
+  EXPECT_EQ(CellText(Tables.TableForms[3].get(), 2, 1), "b");
+  EXPECT_EQ(Header(2), "P[i]\r[kPa]");
+}
+
+}  // namespace
+}  // namespace kovtest
