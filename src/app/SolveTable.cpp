@@ -28,6 +28,7 @@
 #include "solver/SolveState.h"
 #include "solver/SpecialFns.h"
 #include "solver/Traceback.h"
+#include "tables/ArraysTable.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 
@@ -79,6 +80,21 @@ void SetRunNumber(int32_t run) {
 // A value that a guess can take: a number, not a blank or unset mark.
 bool IsUsableNumber(Extended v) {
   return std::isfinite(v) && std::fabs(v) <= CellValueLimit && v != UnsetMark;
+}
+
+// The values of row Run's input cells go into their variables before a
+// compile for that run, so that loop limits and subscripts that a column
+// gives are those of the run (the statuses are set by ApplyRunInputs).
+void PreloadRunInputs(int32_t run) {
+  TProblemRec* m = Workspace.MainProblem;
+  TTableForm* form = ParametricForm();
+  if (!m || !form) return;
+  for (const TTableColumn* c = form->Columns.get(); c; c = c->Next.get()) {
+    if (run < 1 || run >= static_cast<int32_t>(c->Values.size())) continue;
+    const Extended cell = c->Values[static_cast<size_t>(run)];
+    if (!c->InputFlags[static_cast<size_t>(run)] || !IsUsableNumber(cell)) continue;
+    if (TVariableRec* r = m->Var(c->VarIndex)) r->Value = cell;
+  }
 }
 
 void SaveCompiledState(TSavedCompiledState& s) {
@@ -198,7 +214,10 @@ void ClassifyRun(int32_t run) {
 
 // The closing steps that run however the loop ended.
 void CloseRunLoop() {
-  if (Run.ErrorCode <= 0) Services().BuildArraysTable(false);
+  if (Run.ErrorCode <= 0) {
+    BuildArraysTable(false);
+    Services().BuildArraysTable(false);
+  }
   Solving.LoopNumber = 0;
   Run.Calculating = false;
   Services().SetBusyCursor(false);
@@ -456,6 +475,7 @@ void SolveTableRuns() {
   int32_t run = reverse ? last + 1 : first - 1;
   // The compile sees the run that is solved first.
   SetRunNumber(reverse ? last : first);
+  PreloadRunInputs(Run.TableRunNumber);
 
   Run.CheckOnly = true;
   Compilation.CompileOnly = false;
@@ -532,6 +552,7 @@ void SolveTableRuns() {
     if (recompileEachRun) {
       RestoreAllGuesses();
       Workspace.Compiled = false;
+      PreloadRunInputs(run);
       Run.CheckOnly = true;
       CompileAndSolve(false, false);
       Run.CheckOnly = false;

@@ -413,3 +413,16 @@ TEST_F(SolveTableTest, TheIntegralTableIsKeptForEveryRunWithATabPerRunInSolvingO
     EXPECT_EQ(copies[k].Text, std::to_string(integral.Columns->ValuesSize));
   }
 }
+
+TEST_F(SolveTableTest, ALoopLimitGivenByAColumnIsTheRunsValue) {
+  // s[i] = i * x for i = 1..N; total = x (1 + 2 + 3) = 6 x with N = 3.
+  MakeTable("DUPLICATE i=1,N\n  s[i] = i*x\nEND\ntotal = SUM(s[i], i=1,N)", 3,
+            {"N", "x", "total"});
+  for (int r = 1; r <= 3; ++r) {
+    Enter(r, 1, 3);
+    Enter(r, 2, r);
+  }
+  DoSolveTable();
+  EXPECT_EQ(kov::Run.ErrorCode, 0) << Log();
+  for (int r = 1; r <= 3; ++r) EXPECT_NEAR(Cell(r, 3), 6.0L * r, 1e-9L) << r;
+}
