@@ -601,7 +601,6 @@ void SolveTableRuns() {
             return;
           }
           SolveProblem();
-          Workspace.CurrentProblem = m;
           if (Run.UncertaintyTableMode) RunUncertainty();
           if ((Run.ErrorCode == msgIterationLimit || Run.ErrorCode == msgBlockInconsistent) &&
               s.StopOnTableError) {
@@ -650,6 +649,16 @@ void SolveTableRuns() {
 
 void DoSolveTable() {
   TSolveTableState& s = SolveTables;
+  // Without a parametric table, or with no run in the range, there is
+  // nothing to solve and the last solution stands.
+  if (!ParametricForm() || !Workspace.MainProblem ||
+      std::max<int32_t>(Tables.FirstRun, 1) >
+          std::min<int32_t>(Tables.LastRun, Tables.TableRows[tkParametric])) {
+    s.ErrorRuns.clear();
+    s.WarningRuns.clear();
+    s.ConstrainedRuns.clear();
+    return;
+  }
   s.TableIntegralUncertainty = 0;
   if (Tables.TableForms[tkIntegral]) DestroyTableForm(tkIntegral);
   Services().SetBusyCursor(true);

@@ -426,3 +426,28 @@ TEST_F(SolveTableTest, ALoopLimitGivenByAColumnIsTheRunsValue) {
   EXPECT_EQ(kov::Run.ErrorCode, 0) << Log();
   for (int r = 1; r <= 3; ++r) EXPECT_NEAR(Cell(r, 3), 6.0L * r, 1e-9L) << r;
 }
+
+TEST_F(SolveTableTest, WithoutATableOrARunNothingIsSolved) {
+  EquationEditor().SetText("y = 2");
+  DoSolveTable();  // no parametric table
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+  EXPECT_FALSE(Workspace.SolutionAvailable);
+  MakeTable("y = x + 1", 3, {"x", "y"});
+  for (int r = 1; r <= 3; ++r) Enter(r, 1, r);
+  struct Case { int32_t first, last; const char* why; };
+  for (const Case c : {Case{3, 2, "an empty range"}, Case{4, 9, "a range past the last run"}}) {
+    Tables.FirstRun = c.first;
+    Tables.LastRun = c.last;
+    DoSolveTable();
+    EXPECT_EQ(kov::Run.ErrorCode, 0) << c.why;
+    EXPECT_EQ(Cell(1, 2), BlankValue) << c.why;
+    EXPECT_TRUE(ui_.Progress.empty()) << c.why;
+  }
+  // A range reaching past the table is cut to its runs.
+  Tables.FirstRun = -5;
+  Tables.LastRun = 50;
+  DoSolveTable();
+  EXPECT_NEAR(Cell(1, 2), 2, 1e-9L);
+  EXPECT_NEAR(Cell(3, 2), 4, 1e-9L);
+  EXPECT_EQ(ui_.Progress.size(), 3u);
+}
