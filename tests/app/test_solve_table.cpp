@@ -451,3 +451,37 @@ TEST_F(SolveTableTest, WithoutATableOrARunNothingIsSolved) {
   EXPECT_NEAR(Cell(3, 2), 4, 1e-9L);
   EXPECT_EQ(ui_.Progress.size(), 3u);
 }
+
+TEST_F(SolveTableTest, ARunStoppedByTheErrorProcedureKeepsTheValuesItReached) {
+  // f stops the run for x > 5; y = x^2 + 1 is solved before f is called.
+  const char* text =
+      "FUNCTION f(x)\n  IF (x > 5) THEN CALL ERROR(x)\n  f := x\nEND\ny = x^2 + 1\nz = f(x)\n";
+  for (const uint8_t stop : {uint8_t{0}, uint8_t{1}}) {
+    SetUp();
+    MakeTable(text, 8, {"x", "y", "z"});
+    for (int r = 1; r <= 8; ++r) Enter(r, 1, r);
+    SolveTables.StopOnTableError = stop;
+    DoSolveTable();
+    for (int r = 1; r <= 5; ++r) EXPECT_NEAR(Cell(r, 3), r, 1e-9L) << r;
+    if (stop) {
+      EXPECT_GT(kov::Run.ErrorCode, 0);
+      for (int r = 6; r <= 8; ++r) EXPECT_EQ(Cell(r, 2), BlankValue) << r;
+    } else {
+      EXPECT_EQ(kov::Run.ErrorCode, 0);
+      EXPECT_EQ(SolveTables.ErrorRuns, std::vector<int32_t>({6, 7, 8}));
+      for (int r = 6; r <= 8; ++r) EXPECT_NEAR(Cell(r, 2), r * r + 1.0L, 1e-9L) << r;
+    }
+    TearDown();
+  }
+}
+
+TEST_F(SolveTableTest, TheDoLastBlockRunsOnceWithTheLastRunsValues) {
+  MakeTable("y = x^2\n$DOLAST\nw = y + 1\n$ENDDOLAST\n", 3, {"x", "y"});
+  for (int r = 1; r <= 3; ++r) Enter(r, 1, r);
+  DoSolveTable();
+  EXPECT_EQ(kov::Run.ErrorCode, 0) << Log();
+  EXPECT_NEAR(Cell(3, 2), 9, 1e-9L);
+  ASSERT_NE(Var("w"), nullptr);
+  EXPECT_NEAR(Var("w")->Value, 10, 1e-9L);  // y of run 3, plus 1
+  EXPECT_EQ(kov::Run.TableRunNumber, 0);
+}
