@@ -9,6 +9,7 @@
 #include "core/Warnings.h"
 #include "core/WorkspaceState.h"
 #include "solver/SolveState.h"
+#include "tables/LookupFiles.h"
 #include "tables/TableState.h"
 #include "units/UnitTables.h"
 
@@ -22,6 +23,7 @@ void ResetEngineState() {
   Workspace.Reset();
   Solving.Reset();
   Tables.Reset();
+  LookupFiles.Reset();
   UnitTables.Reset();
   Program.Reset();
   Settings.Reset();

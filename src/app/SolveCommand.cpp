@@ -5,6 +5,7 @@
 #include "app/CommandState.h"
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
+#include "compiler/DataExchange.h"
 #include "compiler/EquationRecords.h"
 #include "core/CheckedMath.h"
 #include "core/CompileStats.h"
@@ -21,6 +22,7 @@
 #include "solver/SpecialFns.h"
 #include "solver/Blocking.h"
 #include "solver/EquationError.h"
+#include "solver/Integration.h"
 #include "solver/SingleEquation.h"
 #include "solver/SolveDriver.h"
 #include "tables/ArraysTable.h"
@@ -59,10 +61,11 @@ void OfferResiduals() {
 void Tail(bool minMax) {
   const int32_t saved = Run.ErrorCode;
   Run.ErrorCode = 0;
-  if (!Run.AnimationRunning) Services().ExecuteSaveLookups(0);
+  if (!Run.AnimationRunning) ExecuteSaveLookups(0);
   if (Run.ErrorCode == 0 && Warnings.WarningsPending && Warnings.DisplayWarnings)
     Warnings.DisplayWarnings = Services().OfferWarnings();
-  if (Run.ErrorCode == 0 && saved <= 0) Services().ExecuteExports(0);
+  if (Run.ErrorCode == 0 && saved <= 0 && !Compilation.ExportList.empty())
+    ExecuteExports(0, Compilation.ExportList);
   if (!Run.AnimationRunning) {
     if ((Workspace.MinMaxDegreesOfFreedom == 0 && !minMax) ||
         (Workspace.MinMaxDegreesOfFreedom > 0 && minMax)) {
@@ -88,7 +91,15 @@ void RunSolve() {
   Services().SetBusyCursor(true);
   Solving.SolveStartTime = UI().TickCount();
   // Integration variables are not unknowns.
-  Services().AssignIntegrationSlots(m);
+  {
+    int32_t count = 0;
+    TProblemRec* const current = Workspace.CurrentProblem;
+    Workspace.CurrentProblem = m;
+    AssignIntegrationSlots(m, count);
+    for (int32_t k = 1; k <= count; ++k)
+      RemoveFromFirstUseList(m->Model.Integrations[static_cast<size_t>(k)].Variable);
+    Workspace.CurrentProblem = current;
+  }
   // Degrees of freedom.
   Workspace.MinMaxDegreesOfFreedom = m->Work.UnknownCount - m->Model.EquationsToSolve;
   Workspace.SolutionAvailable = false;

@@ -340,7 +340,7 @@ void ApplyRunInputs(int32_t run) {
       }
     }
     if (r->FirstUse == -3 || r->FirstUse == -1) {
-      Run.ErrorCode = r->FirstUse == -3 ? msgIntegrationVariableInput : msgTableInputPreviouslySet;
+      Run.ErrorCode = r->FirstUse == -3 ? msgIntegrationVariableFixed : msgTableInputPreviouslySet;
       SetMessageParam(1, r->Name);
       SetMessageParam(2, std::to_string(run));
       m->Model.ProblemEquation = nullptr;
@@ -377,7 +377,7 @@ int32_t TableIntegralColumn(int32_t varIndex) {
       ++position;
       if (c->VarIndex == varIndex) return position;
     }
-  Run.ErrorCode = msgTableIntegralNotColumn;
+  Run.ErrorCode = msgTableIntegralNeedsColumn;
   Run.PendingHelpContext = 107;
   const TVariableRec* r = Workspace.MainProblem ? Workspace.MainProblem->Var(varIndex) : nullptr;
   SetMessageParam(1, r ? r->Name : std::string());

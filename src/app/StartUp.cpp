@@ -21,6 +21,7 @@
 #include "core/Settings.h"
 #include "core/WorkspaceState.h"
 #include "properties/Fluid.h"
+#include "solver/Integration.h"
 #include "solver/PropDispatch.h"
 #include "solver/SolveState.h"
 #include "solver/SolverHooks.h"
@@ -46,6 +47,8 @@ void InstallEngineHooks() {
   // handlers of the property code words.
   InstallFunctionCallTranslators();
   InstallPropertyDispatch();
+  // The integral function, INTEGRALVALUE and the integration stepping.
+  InstallIntegration();
 }
 
 char ApplyLocaleDecimalSeparator(char sep) {

@@ -9,11 +9,15 @@
 #include <set>
 
 #include "compiler/Common.h"
+#include "compiler/Directives.h"
+#include "compiler/Preprocessor.h"
 #include "compiler/CompileError.h"
 #include "compiler/CompileState.h"
 #include "compiler/ComplexForms.h"
 #include "compiler/Duplicate.h"
 #include "compiler/EquationRecords.h"
+#include "compiler/IntegralTable.h"
+#include "solver/Integration.h"
 #include "compiler/Modules.h"
 #include "compiler/Routines.h"
 #include "compiler/CompilerHooks.h"
@@ -89,56 +93,6 @@ void TakePending() {
 std::string LeadOf(const std::string& buf, size_t off) {
   while (off < buf.size() && (buf[off] == ' ' || buf[off] == '\t')) ++off;
   return off < buf.size() ? UpperAscii(buf.substr(off, 16)) : std::string();
-}
-
-// The directives that the compile driver itself needs; every other directive
-// is reported as not available in this version.
-void ProcessDirective(const std::string& text, bool& handled) {
-  handled = false;
-  if (text.empty() || text[0] != '$') return;
-  ProcessComplexDirective(text, handled);  // $COMPLEX, $REAL (compiler/ComplexForms)
-  if (handled) return;
-  std::string word;
-  size_t i = 1;
-  while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_'))
-    word += static_cast<char>(std::toupper(static_cast<unsigned char>(text[i++])));
-  if (word == "DOLAST") {
-    Compilation.DoLastPresent = true;
-    Compilation.DoLastOpen = true;
-    Compilation.DoLastLines.clear();
-    handled = true;
-    return;
-  }
-  if (word == "ENDDOLAST") {
-    if (!Compilation.DoLastPresent) {
-      Run.PendingHelpContext = 464;
-      Run.ErrorCode = msgEndDoLastWithoutDoLast;
-      return;
-    }
-    Compilation.DoLastOpen = false;
-    handled = true;
-    return;
-  }
-  if (word == "UNITSYSTEM") {
-    ProcessUnitSystemDirective(text.substr(i));
-    handled = true;
-    return;
-  }
-  if (word == "CONSTANT") {
-    ProcessConstantDirective(text.substr(i));
-    handled = Run.ErrorCode <= 0;
-    return;
-  }
-  if (word == "INCLUDE") {
-    ReportNotSupported("$INCLUDE inside an included file or a Diagram statement");
-    return;
-  }
-  // $COMMON in a routine or Module body (compiler/Common).
-  if (word == "COMMON" && (Workspace.CurrentRoutine > 0 || Compilation.ModuleBeingDefined)) {
-    ParseCommonDeclaration(text, handled);
-    return;
-  }
-  ReportNotSupported("The $" + word + " directive");
 }
 
 // Headers of routines, Modules, DUPLICATE and END are compiled by later
@@ -357,9 +311,14 @@ void ResetPassState() {
   Workspace.MainProblem->Model.IntegrationCount = 0;
   Workspace.MainProblem->Model.ProblemEquation = nullptr;
   // Lists rebuilt by every pass (kept while a library loads).
+  if (Compilation.CompilePass == 1) Compilation.IntegralTableSpec.clear();
+  Compilation.SaveLookupList.clear();
+  ResetConditionalState();
   if (!Workspace.LoadingLibrary) {
     Compilation.IncludedTextActive = false;
     Compilation.IncludeList.clear();
+    Compilation.Bookmarks.clear();
+    Compilation.ExportList.clear();
   }
   // Comments, colouring and the translator's digit set.
   Services().SetBusyCursor(true);
@@ -619,7 +578,10 @@ void CompileStatementAt(std::string& buf, size_t off);
 
 // The conditional directives come with a later version: every statement is
 // compiled. Buf holds the statement from Off on (Buf may be Pass.Pending).
-void PreprocessStatementAt(std::string& buf, size_t off) { CompileStatementAt(buf, off); }
+void PreprocessStatementAt(std::string& buf, size_t off) {
+  if (SkipInactiveStatement(buf, off)) return;  // inside a false $IF branch
+  CompileStatementAt(buf, off);
+}
 
 // One statement: Buf from Off on, which may go on after a statement
 // separator; the rest is kept as the pending remainder without copying it,
@@ -858,7 +820,9 @@ void CompileText(bool showCounts, bool integralTableSetUp) {
   // A Function or Procedure whose END never came (compiler/Routines).
   if (Run.ErrorCode <= 0 && !Run.StopRequested) CheckRoutineClosed();
   // Blocks left open.
-  if (Run.ErrorCode <= 0 && Compilation.DoLastOpen) {
+  if (Run.ErrorCode <= 0 && !Run.StopRequested && ReportUnclosedConditional()) {
+    ShowCompileError();
+  } else if (Run.ErrorCode <= 0 && Compilation.DoLastOpen) {
     Run.PendingHelpContext = 464;
     Run.ErrorCode = msgMissingEndDoLast;
     ShowCompileError();
@@ -902,7 +866,7 @@ void CompileText(bool showCounts, bool integralTableSetUp) {
         SortDisplayList(1, Workspace.CurrentProblem->Model.DisplayCount);
       bool ok = true;
       if (integralTableSetUp && !Compilation.DoLastPass) {
-        ok = Services().SetUpIntegralTable();
+        ok = SetUpIntegralTable();
         if (!ok) {
           Compilation.StatementStartPos = Compilation.StatementEndPos = 0;
           ShowCompileError();
@@ -912,7 +876,8 @@ void CompileText(bool showCounts, bool integralTableSetUp) {
       if (ok) {
         if (Run.CheckOnly) {
           if (showCounts) {
-            Services().AssignIntegrationSlots(Workspace.CurrentProblem);
+            int32_t integrations = 0;
+            AssignIntegrationSlots(Workspace.CurrentProblem, integrations);
             const std::string text = CompileStatsText(Workspace.CurrentProblem, 0);
             if (Run.BatchMode) {
               Run.ErrorText = text;
@@ -1004,7 +969,9 @@ void CompileAndSolve(bool showCounts, bool integralTableSetUp) {
   ClearRandomValues();
   Compilation.DoLastPass = Compilation.DoLastPresent = Compilation.DoLastOpen = false;
   Compilation.DoLastLines.clear();
+  Compilation.TableRunDependent = false;
   Compilation.RecompileNeeded = false;
+  ResetConditionalState();
   Compilation.CompilePass = 1;
   CompileText(showCounts, integralTableSetUp);
   // The first pass asked for array dimensions: the Arrays table is sized.

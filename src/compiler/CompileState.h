@@ -79,6 +79,38 @@ struct TCompileState {
   // The include directives met by the pass ("$Include " + name, line number).
   std::vector<std::pair<std::string, int32_t>> IncludeList;
 
+  // ---- Conditional directives ($IF, $IFNOT, $ELSE, $ENDIF; compiler/Preprocessor)
+  // 1 while the text being read is compiled; 0 inside a false branch.
+  uint8_t ConditionalActive = 1;
+  // One entry per open $IF/$IFNOT: its upper-case text without "$" and the
+  // branch state (0 or 1).
+  std::vector<std::pair<std::string, uint8_t>> ConditionalStack;
+  // $IF/$IFNOT met inside skipped text and not yet closed.
+  int32_t SkippedIfDepth = 0;
+  // Statements of the main program skipped by a false branch.
+  std::vector<std::string> SkippedIfEquations;
+  // A condition depends on the table run: Solve Table compiles every run.
+  bool TableRunDependent = false;
+
+  // ---- Work that directives leave for later (compiler/Directives, DataExchange)
+  // The text of $INTEGRALTABLE (cleared at the start of pass 1 only).
+  std::string IntegralTableSpec;
+  // Queued $EXPORT requests (upper-case text after the word).
+  std::vector<std::string> ExportList;
+  // Queued $SAVELOOKUP (object 1) and $SAVETABLE (object 2) requests.
+  std::vector<std::pair<std::string, int32_t>> SaveLookupList;
+  // $BOOKMARK names with their lines (read by the equations window's menus).
+  struct TBookmarkRec {
+    std::string Name;
+    int32_t Line = 0;
+    int32_t Position = -1;
+    uint8_t Flag = 0;
+  };
+  std::vector<TBookmarkRec> Bookmarks;
+  // Fluids named by $REFERENCE: upper-case name and the reference state; a
+  // negative state marks an entry not met again in the current compile.
+  std::vector<std::pair<std::string, int32_t>> ReferenceStateList;
+
   // ---- Reading the text (StatementReader)
   // Copy of the equations text for the pass (freed at its end).
   std::string EquationTextBuffer;

@@ -10,6 +10,7 @@
 #include "compiler/CompilerHooks.h"
 #include "compiler/Duplicate.h"
 #include "compiler/EquationRecords.h"
+#include "compiler/IntegralTranslate.h"
 #include "compiler/Translate.h"
 #include "compiler/VarTable.h"
 #include "core/ProgramState.h"
@@ -602,6 +603,7 @@ bool TranslateBuiltinCall(TNameContext& ctx) {
   }
   if (form == TCallForm::Elsewhere) return false;  // the special names
   if (form == TCallForm::TableCall) {
+    if (IsIntegralFunction(*f)) return TranslateIntegralCall(ctx, *f);
     if (TableCallTranslator) return TableCallTranslator(ctx, *f);
     Run.ErrorText = "The function " + ctx.Name + " cannot be used in equations in this version.";
     Run.PendingHelpContext = f->HelpContext;

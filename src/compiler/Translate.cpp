@@ -819,7 +819,8 @@ void AssignConstant(Extended x) {
   if (!r || Run.ErrorCode > 0) return;
   if (r->FirstUse < 0) {
     SetMessageParam(1, r->Name);
-    Run.ErrorCode = msgPreviouslySet;
+    // -3: the variable of an integral, stepped by the solver.
+    Run.ErrorCode = r->FirstUse == -3 ? msgIntegrationVariableFixed : msgPreviouslySet;
     return;
   }
   r->Value = x;

@@ -48,6 +48,7 @@ namespace kov {
   X(msgFunctionResultUnset, 39)                                        \
   X(msgTooManyRoutines, 40)                                            \
   X(msgParameterIsFunctionName, 41)                                    \
+  X(msgTableIntegralOutsideTable, 43)                                  \
   X(msgTableInputPreviouslySet, 44)                                    \
   X(msgIllegalTableEntry, 45)                                          \
   X(msgConstrainedRuns, 46)                                            \
@@ -68,7 +69,7 @@ namespace kov {
   X(msgNoSyntaxErrors, 63)                                             \
   X(msgOneEquation, 64)                                                \
   X(msgTooManyVariables, 70)                                           \
-  X(msgTableIntegralNotColumn, 71)                                     \
+  X(msgTableIntegralNeedsColumn, 71)                                   \
   X(msgOutOfMemory, 75)                                                \
   X(msgUnmatchedSubscriptBrackets, 76)                                 \
   X(msgTableValueColumn, 78)                                           \
@@ -126,18 +127,24 @@ namespace kov {
   X(msgModuleEquationCount, 251)                                       \
   X(msgCommonNotFirst, 252)                                            \
   X(msgForbiddenVariableName, 253)                                     \
+  X(msgTableIntegralInModule, 254)                                     \
+  X(msgIntegralInRoutine, 255)                                         \
   X(msgNotFound, 256)                                                  \
   X(msgNotForComplex, 261)                                             \
   X(msgComplexModeOnly, 262)                                           \
+  X(msgArrayRangeNotConstant, 265)                                     \
   X(msgCommonTooManyDimensions, 266)                                   \
   X(msgStackOverflow, 267)                                             \
   X(msgConvertArguments, 303)                                          \
+  X(msgTableMustExist, 304)                                            \
   X(msgInconsistentSet, 307)                                           \
-  X(msgIntegrationVariableInput, 309)                                  \
+  X(msgIntegrationVariableFixed, 309)                                  \
   X(msgPreviouslySet, 310)                                             \
+  X(msgIntegralArgumentCount, 311)                                     \
   X(msgArgumentCount, 312)                                             \
   X(msgRoutineInComplexMode, 313)                                      \
   X(msgIfSyntax, 314)                                                  \
+  X(msgTooManyIntegrationVariables, 316)                               \
   X(msgInvalidOperation, 317)                                          \
   X(msgZeroDivideException, 318)                                       \
   X(msgOverflowException, 319)                                         \
@@ -148,6 +155,8 @@ namespace kov {
   X(msgProcedureOutputUnset, 327)                                      \
   X(msgNestedPropertyCall, 328)                                        \
   X(msgArccoshRange, 329)                                              \
+  X(msgIntegralsNested, 331)                                           \
+  X(msgIntegralLimitsDiffer, 332)                                      \
   X(msgCommonNotInMain, 333)                                           \
   X(msgRunsOccurred, 335)                                              \
   X(msgMissingDelimiter, 339)                                          \
@@ -166,8 +175,13 @@ namespace kov {
   X(msgInconsistentUnits, 352)                                         \
   X(msgPropertyAllocation, 353)                                        \
   X(msgFileReadError, 355)                                             \
+  X(msgReadFileError, 368)                                             \
+  X(msgIntegrationOverlap, 369)                                        \
+  X(msgIllegalCharReading, 370)                                        \
+  X(msgFileNotFound, 374)                                              \
   X(msgTooManySubstances, 375)                                         \
   X(msgIllegalCharacter, 376)                                          \
+  X(msgIncorrectFunctionFormat, 377)                                   \
   X(msgNotDefined, 378)                                                \
   X(msgRoutineNotFound, 379)                                           \
   X(msgLogicalOperands, 380)                                           \
@@ -177,6 +191,7 @@ namespace kov {
   X(msgUnexpectedIOError, 389)                                         \
   X(msgBadDecimalSeparator, 396)                                       \
   X(msgOutOfMemoryOperation, 405)                                      \
+  X(msgColumnLimit, 417)                                               \
   X(msgErrorInFile, 421)                                               \
   X(msgFileNotFoundBrowse, 424)                                        \
   X(msgNoUnitProblems, 461)                                            \
@@ -188,6 +203,7 @@ namespace kov {
   X(msgArgumentUnitsFactor, 474)                                       \
   X(msgDuplicateInRoutine, 477)                                        \
   X(msgSubscriptNotSet, 481)                                           \
+  X(msgIntegralLimitsVary, 484)                                        \
   X(msgRepeatedParameter, 487)                                         \
   X(msgConstantsFileFormat, 491)                                       \
   X(msgBadConstantName, 492)                                           \
@@ -199,14 +215,39 @@ namespace kov {
   X(msgDefaultsFileBad, 560)                                           \
   X(msgStringValFailed, 562)                                           \
   X(msgStringValSyntax, 563)                                           \
+  X(msgExportVariableNotFound, 564)                                    \
+  X(msgExportExtension, 565)                                           \
+  X(msgNotValidFileName, 566)                                          \
+  X(msgIntegralTableStep, 604)                                         \
+  X(msgNotIntegrationVariable, 605)                                    \
+  X(msgIntegralTableVariableNotFound, 606)                             \
+  X(msgDirectiveSyntax, 607)                                           \
+  X(msgIntegralValueNeedsTable, 608)                                   \
+  X(msgNotInIntegralTable, 609)                                        \
+  X(msgIntegralValueBeyond, 610)                                       \
+  X(msgIntegrationVariableAssigned, 612)                               \
+  X(msgIntegralTableExpression, 617)                                   \
   X(msgModuleArgumentLimit, 622)                                       \
   X(msgMixedTemperatureScales, 639)                                    \
   X(msgTemperatureRatio, 640)                                          \
+  X(msgLookupTableMissing, 643)                                        \
+  X(msgParametricTableMissing, 646)                                    \
+  X(msgDirectiveFormat, 647)                                           \
+  X(msgDirectiveTableName, 648)                                        \
+  X(msgDirectiveMainBodyOnly, 650)                                     \
   X(msgDuplicateFluidData, 651)                                        \
+  X(msgClipboardEmpty, 653)                                            \
+  X(msgEndOfData, 654)                                                 \
   X(msgUncertainArrayIndex, 661)                                       \
+  X(msgReferenceNotChangeable, 671)                                    \
+  X(msgReferenceDesignation, 672)                                      \
   X(msgBadDirective, 673)                                              \
   X(msgSmallValueForStopCriterion, 679)                                \
   X(msgResidualUnaffected, 680)                                        \
+  X(msgUnrecognizedIf, 681)                                            \
+  X(msgNoMatchingIf, 682)                                              \
+  X(msgMissingEndIfDirective, 683)                                     \
+  X(msgIfStringVariable, 684)                                          \
   X(msgSharingViolation, 692)                                          \
   X(msgChrRange, 693)                                                  \
   X(msgMissingEndDoLast, 701)                                          \

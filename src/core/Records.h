@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "core/Globals.h"
+#include "core/IntegrationRecords.h"
 #include "core/Ownership.h"
 
 namespace kov {
 
 class TFluid;
-struct TIntegralObj;
 struct TSumRecord;
 struct TDuplicateAuxBlock;
 
@@ -110,7 +110,7 @@ struct TEquationRec {
   TOwningLink<TCallRecord> FunctionCalls;  // codes 208 and 255, in code order
   TOwningLink<TCallRecord> ListCalls;    // code 233 and the list functions
   TCallChainEnd FunctionCallsEnd, ListCallsEnd;  // where the next call record goes
-  TIntegralObj* Integrals = nullptr;
+  TOwningLink<TIntegralObj> Integrals;  // integral-function occurrences in code order
   Extended Residual = BlankValue;
   Extended Scale = 0;
   Extended RelativeResidual = BlankValue;
@@ -200,6 +200,10 @@ struct TProblemModel {
   TEquationRec* ProblemEquation = nullptr;
   int16_t EquationsToSolve = 0;
   int32_t IntegrationCount = 0;
+  // [1..IntegrationCount] one per integration variable, and the order in
+  // which they are stepped; [0] unused.
+  std::array<TIntegrationRec, MaxIntegrations + 1> Integrations;
+  std::array<int32_t, MaxIntegrations + 1> IntegrationOrder{};
   int16_t DisplayCount = 0;
   std::vector<int16_t> DisplayList;          // [1..DisplayCount]
   // Calls of this problem and the variables it shares through $COMMON.

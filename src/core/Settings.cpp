@@ -187,11 +187,22 @@ void SetRadiansPerAngleUnit(TUnitSystem& u) {
 void SetFactoryDefaults() {
   Settings.SavedPreferences = TPreferencesRec{};
   Settings.Preferences = Settings.SavedPreferences;
+  IntegrationSettingsFromPreferences(Settings.Preferences);
   Settings.SavedStopCriteria = TStopCriteria{};
   Settings.StopCriteria = Settings.SavedStopCriteria;
   Settings.DefaultUnitSystem = TUnitSystem{};
   SetRadiansPerAngleUnit(Settings.DefaultUnitSystem);
   Settings.UnitSystem = Settings.DefaultUnitSystem;
+}
+
+void IntegrationSettingsFromPreferences(const TPreferencesRec& prefs) {
+  TIntegrationSettings& s = Settings.IntegrationSettings;
+  s.CheckInterval = prefs.IntegrationCheck;
+  s.MinStepFraction = prefs.IntegrationStep[0];
+  s.MaxStepFraction = prefs.IntegrationStep[1];
+  s.ReduceIfAbove = prefs.IntegrationStep[2];
+  s.IncreaseIfBelow = prefs.IntegrationStep[3];
+  s.StepFraction = prefs.IntegrationStep5;
 }
 
 void CompleteOldPreferences() {
@@ -328,6 +339,7 @@ bool ReadDefaultsBlock(TByteReader& r, bool startup) {
     Settings.StopCriteria = Settings.SavedStopCriteria;
     Settings.DefaultVarInfo = Settings.SavedDefaultVarInfo;
     Settings.Preferences = Settings.SavedPreferences;
+    IntegrationSettingsFromPreferences(Settings.Preferences);
   }
   if (Workspace.MainProblem)
     Workspace.MainProblem->Model.ComplexMode = Settings.Preferences.ComplexDefault;

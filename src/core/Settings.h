@@ -227,6 +227,7 @@ struct TSettings {
   TDefaultVarTable SavedDefaultVarInfo = FactoryDefaultVarInfo();  // stored with the defaults
   TPreferencesRec Preferences;             // in force
   TPreferencesRec SavedPreferences;        // stored
+  TIntegrationSettings IntegrationSettings;  // in force; mirrored in the preferences
   std::string ImaginaryUnit = "j";         // "j" or "i"
   std::string PolarSeparator = "<";
 
@@ -261,5 +262,9 @@ struct TSettings {
   void Reset() { *this = {}; }
 };
 extern TSettings Settings;
+
+// The integration settings that the mirror fields of Prefs hold (the
+// Richardson flag has no mirror and stays as it is in Settings).
+void IntegrationSettingsFromPreferences(const TPreferencesRec& prefs);
 
 }  // namespace kov

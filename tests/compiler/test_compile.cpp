@@ -198,7 +198,7 @@ TEST_F(DriverTest, ErrorsOfTheDriverItself) {
 }
 
 TEST_F(DriverTest, DirectivesOfLaterVersionsGetAClearMessage) {
-  const char* texts[] = {"$NOSUCHDIRECTIVE", "$IF MINMAX"};
+  const char* texts[] = {"$NOSUCHDIRECTIVE"};
   for (const char* t : texts) {
     SetUp();
     StatementSink = nullptr;  // CALL is recognised by the statement translator itself
