@@ -8,10 +8,13 @@
 
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
+#include "compiler/DataExchange.h"
+#include "compiler/IntegralTable.h"
 #include "compiler/VarTable.h"
 #include "core/CheckedMath.h"
 #include "core/CompileStats.h"
 #include "core/Globals.h"
+#include "core/IntegrationRecords.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/ProgramState.h"
@@ -23,6 +26,7 @@
 #include "core/WorkspaceState.h"
 #include "solver/Blocking.h"
 #include "solver/EquationError.h"
+#include "solver/Integration.h"
 #include "solver/SingleEquation.h"
 #include "solver/SolveDriver.h"
 #include "solver/SolveState.h"
@@ -58,17 +62,6 @@ struct TSavedCompiledState {
   std::vector<uint8_t> Solved;  // each equation's mark, in chain order
   std::vector<int32_t> Blocks;  // and its block number
 };
-
-// Whether the last compile made the text depend on the run (a $IF on
-// TABLERUN#): the text is then compiled again before every run. False where
-// the preprocessor does not note it.
-template <class TCompileState>
-bool TextDependsOnRun(const TCompileState& c) {
-  if constexpr (requires { c.TableRunDependent; })
-    return c.TableRunDependent;
-  else
-    return false;
-}
 
 TTableForm* ParametricForm() { return Tables.TableForms[tkParametric].get(); }
 
@@ -136,7 +129,10 @@ void RestoreCompiledState(const TSavedCompiledState& s) {
     e->Solved = s.Solved[k];
     e->BlockNumber = s.Blocks[k];
   }
-  if (SolveTableHooks().ResetRunIntegrals) SolveTableHooks().ResetRunIntegrals();
+  // Integrals over an integration variable start again in every run.
+  for (TEquationRec* e = m->Model.EquationList; e; e = e->Next)
+    for (TIntegralObj* o = e->Integrals; o; o = o->Next)
+      if (!o->TableBased) o->Init();
 }
 
 // Appends Run and one blank to a run list.
@@ -406,12 +402,46 @@ uint8_t RunInputFlag(int32_t row, int32_t colNo) {
 }
 
 void ResetTableIntegrals() {
-  if (SolveTableHooks().ResetTableIntegrals) SolveTableHooks().ResetTableIntegrals();
+  TProblemRec* m = Workspace.MainProblem;
+  if (!m) return;
+  for (TEquationRec* e = m->Model.EquationList; e; e = e->Next)
+    for (TIntegralObj* o = e->Integrals; o; o = o->Next) {
+      if (!o->TableBased) continue;
+      // One sum over all runs needs one compiled text for all of them.
+      if (Compilation.TableRunDependent) {
+        Run.ErrorCode = msgTableIntegralRecompiled;
+        m->Model.ProblemEquation = e;
+        return;
+      }
+      o->TableColumn = TableIntegralColumn(o->Variable);
+      if (Run.ErrorCode > 0) {
+        m->Model.ProblemEquation = e;
+        return;
+      }
+      o->Init();
+    }
 }
 
 void StoreRunIntegrals() {
   try {
-    if (SolveTableHooks().AddTableIntegralSteps) SolveTableHooks().AddTableIntegralSteps();
+    // Every integral over a table column adds the trapezoid from the row
+    // before to this run's row (the step its value already holds).
+    const int32_t run = Run.TableRunNumber;
+    TTableForm* form = ParametricForm();
+    if (TProblemRec* m = Workspace.MainProblem)
+      for (TEquationRec* e = m->Model.EquationList; e; e = e->Next)
+        for (TIntegralObj* o = e->Integrals; o; o = o->Next) {
+          if (!o->TableBased) continue;
+          const TTableColumn* c = form ? form->theDataLink(ParamColumnOfVariable(o->Variable)) : nullptr;
+          if (c && run > Tables.FirstRun && run < static_cast<int32_t>(c->Values.size())) {
+            const Extended here = c->Values[static_cast<size_t>(run)];
+            const Extended before = c->Values[static_cast<size_t>(run - 1)];
+            if (IsUsableNumber(here) && IsUsableNumber(before))
+              o->Sum += (o->PreviousIntegrand + o->Integrand) * (here - before) / 2;
+          }
+          o->PreviousIntegrand = o->Integrand;
+          ++o->StepsTaken;
+        }
     TTableForm* integral = Tables.TableForms[tkIntegral].get();
     if (!integral) return;
     for (TTableColumn* c = integral->Columns.get(); c; c = c->Next.get()) {
@@ -489,7 +519,9 @@ void SolveTableRuns() {
   }
   form = ParametricForm();
   if (!m || !form) return;
-  bool recompileEachRun = TextDependsOnRun(Compilation);
+  // A $IF on TABLERUN# makes the text depend on the run: it is then
+  // compiled again before every run.
+  bool recompileEachRun = Compilation.TableRunDependent;
   ResetTableIntegrals();
   if (Run.ErrorCode > 0) return;
   SaveAllGuesses();
@@ -523,7 +555,7 @@ void SolveTableRuns() {
     caption = "Table Optimization Progress";
   }
   if (!Run.UncertaintyTableMode) {
-    if (Services().SetUpIntegralTable()) {
+    if (SetUpIntegralTable()) {
       if (TTableForm* integral = Tables.TableForms[tkIntegral].get())
         for (TTableColumn* c = integral->Columns.get(); c; c = c->Next.get()) c->RunData.clear();
     }
@@ -557,7 +589,7 @@ void SolveTableRuns() {
       CompileAndSolve(false, false);
       Run.CheckOnly = false;
       m = Workspace.MainProblem;
-      recompileEachRun = TextDependsOnRun(Compilation);
+      recompileEachRun = Compilation.TableRunDependent;
       // A compile error has been shown by the compiler: the table stops.
       if (Run.ErrorCode > 0 || !m || ParametricForm() != form) {
         s.TableCompileFailed = 1;
@@ -573,7 +605,11 @@ void SolveTableRuns() {
     for (int k = 1; k <= m->Work.UnknownCount; ++k)
       ApplyGuessAndLimits(m->Work.UnknownList[static_cast<size_t>(k)], true);
     if (Run.ErrorCode <= 0) {
-      Services().AssignIntegrationSlots(m);
+      // Integration variables are no unknowns.
+      int32_t slots = 0;
+      AssignIntegrationSlots(m, slots);
+      for (int32_t k = 1; k <= slots; ++k)
+        RemoveFromFirstUseList(m->Model.Integrations[static_cast<size_t>(k)].Variable);
       if (!Run.MinMaxRunning && m->Model.EquationsToSolve != m->Work.UnknownCount) {
         Run.ErrorCode = RunCountsMismatch;
         Run.ErrorText = "Error in Run " + std::to_string(run) + ": " +
@@ -625,8 +661,8 @@ void SolveTableRuns() {
     if (Run.ErrorCode > 0) {
       Run.StopRequested = true;
     } else {
-      Services().ExecuteExports(run);
-      if (Run.ErrorCode <= 0) Services().ExecuteSaveLookups(run);
+      if (!Compilation.ExportList.empty()) ExecuteExports(run, Compilation.ExportList);
+      if (!Compilation.SaveLookupList.empty() && Run.ErrorCode <= 0) ExecuteSaveLookups(run);
     }
   }
   form->SolvingRow = 0;
@@ -644,7 +680,7 @@ void SolveTableRuns() {
   for (const TTableColumn* c = form->Columns.get(); c; c = c->Next.get())
     form->FillSumAvg(c->ColNo);
   ShowRunSummary();
-  if (Run.ErrorCode <= 0) Services().ExecuteSaveLookups(0);
+  if (!Compilation.SaveLookupList.empty() && Run.ErrorCode <= 0) ExecuteSaveLookups(0);
 }
 
 void DoSolveTable() {

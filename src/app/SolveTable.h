@@ -5,10 +5,10 @@
 // starts from the state the compile left (saved once, put back before each
 // run), so that a failing run cannot spoil the ones after it.
 //
+// The integral function over a table column sums one trapezoid per run.
 // Min/Max Table and Uncertainty Propagation Table run through the same loop;
-// their own work (the optimiser, the propagation of uncertainties) and the
-// integrals over table columns are reached through TSolveTableHooks, which the
-// subsystems that own them fill in.
+// their own work (the optimiser, the propagation of uncertainties) is reached
+// through TSolveTableHooks, which the subsystems that own them fill in.
 #pragma once
 
 #include <cstdint>
@@ -61,20 +61,10 @@ struct TSolveTableState {
 };
 extern TSolveTableState SolveTables;
 
-// What Solve Table needs of the subsystems that come later or live in other
-// layers: the integrals over parametric-table columns (the integration
-// subsystem), the optimiser of Min/Max Table and the uncertainty propagation.
-// Every entry may stay empty; the loop then goes on without that work.
+// What Solve Table needs of the subsystems that come later: the optimiser of
+// Min/Max Table and the uncertainty propagation. Every entry may stay empty;
+// the loop then goes on without that work.
 struct TSolveTableHooks {
-  // Zeroes the running state of every integral whose integration variable is
-  // a parametric-table column and finds each one's column (TableIntegralColumn);
-  // leaves ErrorCode 228 or 71 on failure.
-  void (*ResetTableIntegrals)() = nullptr;
-  // Zeroes the running state of the integrals whose variable is no table column.
-  void (*ResetRunIntegrals)() = nullptr;
-  // Adds the step from the previous run to this one to every integral over a
-  // table column.
-  void (*AddTableIntegralSteps)() = nullptr;
   // Min/Max Table: starts a table optimisation (call counter, sign, best
   // value); each run is then optimised by the Min/Max command's DoMinMax.
   void (*StartMinMaxTable)() = nullptr;

@@ -111,6 +111,7 @@ namespace kov {
   X(msgBoundsEqual, 225)                                               \
   X(msgArgumentOutOfRange, 226)                                        \
   X(msgLimitNotKnown, 227)                                             \
+  X(msgTableIntegralRecompiled, 228)                                   \
   X(msgStackError, 229)                                                \
   X(msgNestedSumProduct, 231)                                          \
   X(msgRangeWithExpression, 232)                                       \

@@ -364,54 +364,69 @@ TEST_F(SolveTableTest, TableRunNumberIsTheRunBeingSolved) {
   EXPECT_EQ(kov::Run.TableRunNumber, 1);
 }
 
-namespace {
-
-// An Integral table of two rows and one column, made as the integral-table
-// directive makes it, whose cells each run fills with the run number.
-class IntegralTableServices : public TWorkspaceServices {
- public:
-  bool SetUpIntegralTable() override {
-    Tables.NewTableKind = tkIntegral;
-    Tables.TableRows[tkIntegral] = 2;
-    Tables.TableCols[tkIntegral] = 1;
-    return CreateTableForm() != nullptr;
-  }
-};
-
-void FillIntegralTableWithTheRun() {
-  if (TTableForm* f = Tables.TableForms[tkIntegral].get())
-    for (TTableColumn* c = f->Columns.get(); c; c = c->Next.get())
-      for (int row = 1; row <= 2; ++row) c->Values[static_cast<size_t>(row)] = kov::Run.TableRunNumber;
-}
-
-}  // namespace
-
 TEST_F(SolveTableTest, TheIntegralTableIsKeptForEveryRunWithATabPerRunInSolvingOrder) {
-  IntegralTableServices services;
-  SetServices(&services);
-  SolveTableHooks().AddTableIntegralSteps = FillIntegralTableWithTheRun;
-  MakeTable("y = x + 1", 6, {"x", "y"});
+  // y = k t over t = 0..1, written at t = 0, 0.5 and 1: the table of run k
+  // holds y = k / 2 at t = 0.5.
+  MakeTable("$INTEGRALTABLE t: 0.5, y\ny = INTEGRAL(k, t, 0, 1)\n", 6, {"k", "y"});
   for (int r = 1; r <= 6; ++r) Enter(r, 1, r);
   Tables.FirstRun = 3;
   Tables.LastRun = 5;
   SolveTables.SolveTableReverse = 1;
   DoSolveTable();
-  SolveTableHooks() = TSolveTableHooks();
-  SetServices(nullptr);
-  EXPECT_EQ(kov::Run.ErrorCode, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0) << Log();
+  for (int r = 3; r <= 5; ++r) EXPECT_NEAR(Cell(r, 2), r, 1e-9L) << r;
   ASSERT_NE(Tables.TableForms[tkIntegral], nullptr);
   const TTableForm& integral = *Tables.TableForms[tkIntegral];
   EXPECT_EQ(integral.RunTabsFirstRun, 3);
   EXPECT_EQ(SolveTables.IntegralRunTabs, std::vector<std::string>({"Run 5", "Run 4", "Run 3"}));
   EXPECT_EQ(SolveTables.IntegralRunTab, 2);  // the last tab is selected
-  // Copy k holds the table of the k-th run solved.
-  const std::vector<TRunData>& copies = integral.Columns->RunData;
-  ASSERT_EQ(copies.size(), 3u);
+  // Copy j of each column holds the table of the j-th run solved.
+  const TTableColumn* y = integral.Columns ? integral.Columns->Next.get() : nullptr;
+  ASSERT_NE(y, nullptr);
+  ASSERT_EQ(y->RunData.size(), 3u);
   const int solved[] = {5, 4, 3};
-  for (size_t k = 0; k < copies.size(); ++k) {
-    EXPECT_EQ(copies[k].Values[1], solved[k]) << k;
-    EXPECT_EQ(copies[k].Text, std::to_string(integral.Columns->ValuesSize));
+  for (size_t j = 0; j < y->RunData.size(); ++j) {
+    const std::vector<Extended>& v = y->RunData[j].Values;
+    ASSERT_GE(v.size(), 4u);
+    EXPECT_NEAR(v[1], 0, 1e-9L) << j;
+    EXPECT_NEAR(v[2], solved[j] * 0.5L, 1e-6L) << j;
+    EXPECT_EQ(y->RunData[j].Text, std::to_string(y->ValuesSize));
   }
+}
+
+TEST_F(SolveTableTest, AnIntegralOverATableColumnAddsOneTrapezoidPerRun) {
+  // The integral of 2 t over the runs' t = 0, 0.1, .., 1: the trapezoid rule
+  // is exact for a straight line, so y = t^2 in every run.
+  MakeTable("f = 2*t\ny = INTEGRAL(f, t)\n", 11, {"t", "y"});
+  for (int r = 1; r <= 11; ++r) Enter(r, 1, (r - 1) / 10.0L);
+  DoSolveTable();
+  EXPECT_EQ(kov::Run.ErrorCode, 0) << Log();
+  for (int r = 1; r <= 11; ++r) {
+    const long double t = (r - 1) / 10.0L;
+    EXPECT_NEAR(Cell(r, 2), t * t, 1e-9L) << r;
+  }
+  // A second table solution starts the sums again.
+  DoSolveTable();
+  EXPECT_NEAR(Cell(11, 2), 1, 1e-9L);
+}
+
+TEST_F(SolveTableTest, ATextThatTestsTheRunNumberIsCompiledForEveryRun) {
+  MakeTable("$IF TABLERUN# = 2\ny = x + 100\n$ELSE\ny = x\n$ENDIF\n", 3, {"x", "y"});
+  for (int r = 1; r <= 3; ++r) Enter(r, 1, r);
+  DoSolveTable();
+  EXPECT_EQ(kov::Run.ErrorCode, 0) << Log();
+  EXPECT_NEAR(Cell(1, 2), 1, 1e-9L);
+  EXPECT_NEAR(Cell(2, 2), 102, 1e-9L);
+  EXPECT_NEAR(Cell(3, 2), 3, 1e-9L);
+
+  // Integrals over the runs cannot be summed over texts that differ by run.
+  MakeTable("$IF TABLERUN# = 2\n$ENDIF\nf = 2*t\ny = INTEGRAL(f, t)\n", 3, {"t", "y"});
+  for (int r = 1; r <= 3; ++r) Enter(r, 1, r);
+  DoSolveTable();
+  EXPECT_EQ(kov::Run.ErrorCode, msgTableIntegralRecompiled);
+  EXPECT_NE(Log().find("It is not possible to evaluate integrals that use the Parametric table"),
+            std::string::npos) << Log();
+  for (int r = 1; r <= 3; ++r) EXPECT_EQ(Cell(r, 2), BlankValue) << r;
 }
 
 TEST_F(SolveTableTest, ALoopLimitGivenByAColumnIsTheRunsValue) {
