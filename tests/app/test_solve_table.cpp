@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "solver/SolveState.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
+#include "TestTempFolder.h"
 
 using namespace kov;
 
@@ -499,4 +502,17 @@ TEST_F(SolveTableTest, TheDoLastBlockRunsOnceWithTheLastRunsValues) {
   ASSERT_NE(Var("w"), nullptr);
   EXPECT_NEAR(Var("w")->Value, 10, 1e-9L);  // y of run 3, plus 1
   EXPECT_EQ(kov::Run.TableRunNumber, 0);
+}
+
+TEST_F(SolveTableTest, AnExportWritesOneLinePerRun) {
+  const kovtest::TTempFolder folder("solvetable_export");
+  const std::string csv = (folder / "runs.csv").string();
+  MakeTable("y = x^2\n$EXPORT '" + csv + "' x:F1 y:F1\n", 3, {"x", "y"});
+  for (int r = 1; r <= 3; ++r) Enter(r, 1, r);
+  DoSolveTable();
+  EXPECT_EQ(kov::Run.ErrorCode, 0) << Log();
+  std::ifstream in(csv);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "1.0,1.0\n2.0,4.0\n3.0,9.0\n");
 }
