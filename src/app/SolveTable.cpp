@@ -90,7 +90,8 @@ void PreloadRunInputs(int32_t run) {
   }
 }
 
-void SaveCompiledState(TSavedCompiledState& s) {
+// False with ErrorCode 75 when the copies cannot be made.
+bool SaveCompiledState(TSavedCompiledState& s) try {
   TProblemRec* m = Workspace.MainProblem;
   s.UnknownList = m->Work.UnknownList;
   s.UnknownCount = m->Work.UnknownCount;
@@ -109,6 +110,10 @@ void SaveCompiledState(TSavedCompiledState& s) {
     s.Solved.push_back(e->Solved);
     s.Blocks.push_back(e->BlockNumber);
   }
+  return true;
+} catch (const std::bad_alloc&) {
+  Run.ErrorCode = msgOutOfMemory;
+  return false;
 }
 
 void RestoreCompiledState(const TSavedCompiledState& s) {
@@ -527,18 +532,9 @@ void SolveTableRuns() {
   SaveAllGuesses();
 
   TSavedCompiledState saved;
-  try {
-    saved.Status.reserve(static_cast<size_t>(m->Model.VariableCount) + 1);
-    saved.UnknownList.reserve(static_cast<size_t>(m->Model.VariableCount) + 1);
-  } catch (const std::bad_alloc&) {
-    Run.ErrorCode = msgOutOfMemory;
-    RestoreAllGuesses();
-    return;
-  }
   Workspace.CurrentProblem = m;
   SolveSingleEquations(false);
-  SaveCompiledState(saved);
-  if (Run.ErrorCode > 0) {
+  if (!SaveCompiledState(saved) || Run.ErrorCode > 0) {
     RestoreAllGuesses();
     return;
   }
@@ -595,8 +591,8 @@ void SolveTableRuns() {
         s.TableCompileFailed = 1;
         break;
       }
-      SaveCompiledState(saved);
       SaveAllGuesses();
+      if (!SaveCompiledState(saved)) break;
     } else {
       ClearTraceback();
     }
@@ -630,6 +626,7 @@ void SolveTableRuns() {
           if (Run.ErrorCode > 0) {
             // The equations cannot be blocked: the whole table stops and
             // the block decomposition has shown why.
+            s.BlockingFailed = 1;
             CloseRunLoop();
             form->TopRow = savedTopRow;
             RestoreAllGuesses();
@@ -699,6 +696,7 @@ void DoSolveTable() {
   if (Tables.TableForms[tkIntegral]) DestroyTableForm(tkIntegral);
   Services().SetBusyCursor(true);
   s.TableCompileFailed = 0;
+  s.BlockingFailed = 0;
   Run.Calculating = true;
   Run.LastOfferedError = 0;
   SolveTableRuns();
@@ -713,7 +711,7 @@ void DoSolveTable() {
   Solving.SolveEndTime = UI().TickCount();
   Workspace.SolutionAvailable = true;
   TProblemRec* m = Workspace.MainProblem;
-  if (Run.ErrorCode != 0 && !s.TableCompileFailed) {
+  if (Run.ErrorCode != 0 && !s.TableCompileFailed && !s.BlockingFailed) {
     const TEquationRec* e =
         Workspace.CurrentProblem ? Workspace.CurrentProblem->Model.ProblemEquation : nullptr;
     const int32_t start = e ? e->StartPos : 0, end = e ? e->EndPos + 1 : 0,

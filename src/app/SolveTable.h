@@ -42,6 +42,8 @@ struct TSolveTableState {
   // ---- What the last DoSolveTable came to
   // The compile before the runs failed and reported its own error.
   uint8_t TableCompileFailed = 0;
+  // The block decomposition of a run failed and showed why (the table stopped).
+  uint8_t BlockingFailed = 0;
   // Runs that ended with an error, with a warning, or with equations held
   // at a limit, in the order they were solved.
   std::vector<int32_t> ErrorRuns, WarningRuns, ConstrainedRuns;
