@@ -516,3 +516,17 @@ TEST_F(SolveTableTest, AnExportWritesOneLinePerRun) {
   text << in.rdbuf();
   EXPECT_EQ(text.str(), "1.0,1.0\n2.0,4.0\n3.0,9.0\n");
 }
+
+TEST_F(SolveTableTest, AComplexInputForTheRealPartSetsTheImaginaryPartToZero) {
+  // x is named by $REAL: an input for x_r makes x = x_r + 0 i, so that
+  // y = x_r^2 + 1 and y_i = 0.
+  MakeTable("$COMPLEX ON i\n$REAL x\ny = x^2 + 1\n", 3, {"x_r", "y_r", "y_i"});
+  for (int r = 1; r <= 3; ++r) Enter(r, 1, r);
+  DoSolveTable();
+  EXPECT_EQ(kov::Run.ErrorCode, 0) << Log() << kov::Run.ErrorText;
+  for (int r = 1; r <= 3; ++r) {
+    EXPECT_NEAR(Cell(r, 2), r * r + 1.0L, 1e-9L) << r;
+    EXPECT_NEAR(Cell(r, 3), 0, 1e-9L) << r;
+  }
+  EXPECT_EQ(Var("x_i")->Value, 0);
+}
