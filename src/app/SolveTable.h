@@ -26,7 +26,7 @@ struct TProblemRec;
 // run range and the run in progress are in Tables (tables/TableState.h) and
 // Run (TableRunNumber, CurrentTableName).
 struct TSolveTableState {
-  // ---- Options (the Solve Table dialog; the last two are kept in documents)
+  // ---- Options of the Solve Table dialog (documents keep the middle two)
   uint8_t SolveTableReverse = 0;     // "Solve in reverse order"
   uint8_t StopOnTableError = 1;      // "Stop if error occurs"
   uint8_t UpdateGuessesInTable = 1;  // "Update guess values"

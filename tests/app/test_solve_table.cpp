@@ -188,7 +188,7 @@ TEST_F(SolveTableTest, OnlyTheRunRangeIsSolvedInEitherOrder) {
   EXPECT_NEAR(Var("y")->Value, 10, 1e-12L);
 }
 
-TEST_F(SolveTableTest, GuessesCarryFromRunToRunAndAreRestoredAfterwards) {
+TEST_F(SolveTableTest, TheGuessesAfterTheTableAreThoseFromBeforeIt) {
   // y^3 + y = x has one real root; the runs start from the guess 0.5.
   MakeTable("y^3 + y = x", 4, {"x", "y"});
   const long double roots[] = {1, 2, 3, 0.5};  // y for each run
