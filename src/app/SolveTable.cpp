@@ -692,6 +692,10 @@ void DoSolveTable() {
     s.ConstrainedRuns.clear();
     return;
   }
+  // A new command: what the last one left pending does not stop this one.
+  Run.ErrorCode = 0;
+  Run.ErrorText.clear();
+  Run.StopRequested = false;
   s.TableIntegralUncertainty = 0;
   if (Tables.TableForms[tkIntegral]) DestroyTableForm(tkIntegral);
   Services().SetBusyCursor(true);

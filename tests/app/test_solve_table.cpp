@@ -272,6 +272,11 @@ TEST_F(SolveTableTest, ACancelledTableKeepsTheRunsBeforeAndShowsNothing) {
   for (int r = 5; r <= 10; ++r) EXPECT_EQ(Cell(r, 2), BlankValue) << r;
   EXPECT_TRUE(ui_.Shown.empty());
   EXPECT_EQ(Log().find("Error"), std::string::npos) << Log();
+  // The next Solve Table is not stopped by the last one's cancel.
+  ui_.StopAt.clear();
+  DoSolveTable();
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+  for (int r = 1; r <= 10; ++r) EXPECT_NEAR(Cell(r, 2), r * r + 1, 1e-9L) << r;
 }
 
 TEST(SolveTableOrder, ALoopingAnimationRepeatsTheRange) {
