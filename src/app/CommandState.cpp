@@ -1,5 +1,6 @@
 #include "app/CommandState.h"
 
+#include "app/SolveTable.h"
 #include "app/Workspace.h"
 #include "compiler/CompileState.h"
 #include "core/ProgramState.h"
@@ -29,6 +30,7 @@ void ResetEngineState() {
   Warnings.Reset();
   Run.Reset();
   Commands.Reset();
+  SolveTables.Reset();
   InitProblems();
 }
 

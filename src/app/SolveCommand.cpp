@@ -232,6 +232,9 @@ TSolveResult RunSolveCommand(bool checkOnly) {
   Run.ErrorCode = 0;
   Run.ErrorText.clear();
   Run.StopRequested = false;
+  // A Solve or Check is no table run, whatever the last Solve Table left.
+  Run.TableRunNumber = 0;
+  Run.CurrentTableName.clear();
   Run.Calculating = true;
   Run.CheckOnly = checkOnly;
   Compilation.CompileOnly = false;

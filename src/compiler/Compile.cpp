@@ -53,6 +53,7 @@
 #include "units/UnitTables.h"
 #include "units/UnitsList.h"
 #include "core/EquationEditor.h"
+#include "tables/ParametricColumns.h"
 
 namespace kov {
 
@@ -1022,7 +1023,7 @@ void CheckEquations(bool keepSolution) {
   Workspace.SolutionAvailable = false;
   Workspace.CurrentProblem = Workspace.MainProblem;
   if (keepSolution)
-    for (int32_t v : Services().ParametricColumnVariables()) NoteVariableUse(v, std::string());
+    for (int32_t v : ParametricColumnVariables()) NoteVariableUse(v, std::string());
   if (keepSolution && Run.ErrorCode <= 0) {
     Services().SetBusyCursor(true);
     if (!Workspace.Compiled) SolveSingleEquations(true);

@@ -28,6 +28,7 @@
 #include "solver/Newton.h"
 #include "solver/SingleEquation.h"
 #include "units/NamedConstants.h"
+#include "tables/ParametricColumns.h"
 
 namespace kov {
 
@@ -154,7 +155,7 @@ Extended NamedBoundValue(const std::string& name) {
   // During a table run a column of the Parametric table gives the value of
   // the current run.
   if (Run.TableRunNumber >= 1) {
-    for (int32_t column : Services().ParametricColumnVariables()) {
+    for (int32_t column : ParametricColumnVariables()) {
       if (column != n) continue;
       const Extended v = r->Value != UnsetMark && r->Value != BlankValue ? r->Value : r->SavedValue;
       if (v != BlankValue && v != UnsetMark && std::fabs(v) < 32766) return std::nearbyint(v);

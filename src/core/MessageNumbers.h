@@ -48,8 +48,11 @@ namespace kov {
   X(msgFunctionResultUnset, 39)                                        \
   X(msgTooManyRoutines, 40)                                            \
   X(msgParameterIsFunctionName, 41)                                    \
-  /* 47: " Show Debug information?", offered when the counts differ */ \
   X(msgTableIntegralOutsideTable, 43)                                  \
+  X(msgTableInputPreviouslySet, 44)                                    \
+  X(msgIllegalTableEntry, 45)                                          \
+  X(msgConstrainedRuns, 46)                                            \
+  /* 47: " Show Debug information?", offered when the counts differ */ \
   X(msgEquationCountMismatch, 47)                                      \
   X(msgTimeLimit, 50)                                                  \
   X(msgDiverged, 51)                                                   \
@@ -124,6 +127,7 @@ namespace kov {
   X(msgBoundsEqual, 225)                                               \
   X(msgArgumentOutOfRange, 226)                                        \
   X(msgLimitNotKnown, 227)                                             \
+  X(msgTableIntegralRecompiled, 228)                                   \
   X(msgStackError, 229)                                                \
   X(msgNestedSumProduct, 231)                                          \
   X(msgRangeWithExpression, 232)                                       \
@@ -180,6 +184,7 @@ namespace kov {
   X(msgIntegralsNested, 331)                                           \
   X(msgIntegralLimitsDiffer, 332)                                      \
   X(msgCommonNotInMain, 333)                                           \
+  X(msgRunsOccurred, 335)                                              \
   X(msgExtrapolationRequired, 338)                                     \
   X(msgMissingDelimiter, 339)                                          \
   X(msgCommonAssigned, 340)                                            \

@@ -31,6 +31,12 @@ class TUserInterface {
   virtual void SetClipboardText(const std::string& text) { clipboard_ = text; }
   // Appends one line to the run log.
   virtual void AppendRunLog(const std::string& line) = 0;
+  // The progress window of a calculation that repeats a solve (Solve Table):
+  // opened with its caption (shown only when Visible), told what runs now
+  // (redrawn at once), closed at the end. Closing a closed one does nothing.
+  virtual void ProgressOpen(const std::string& caption, bool visible) {}
+  virtual void ProgressStatus(const std::string& text) {}
+  virtual void ProgressClose() {}
 
  protected:
   std::string clipboard_;

@@ -16,6 +16,7 @@
 #include "core/WorkspaceState.h"
 #include "solver/Evaluate.h"
 #include "solver/SolveState.h"
+#include "tables/ParametricColumns.h"
 
 namespace kov {
 
@@ -396,7 +397,7 @@ void ApplyVariableLinks(int32_t Variable) {
 
 bool IsParametricRunColumn(int32_t Variable) {
   if (Run.TableRunNumber <= 0) return false;
-  const std::vector<int32_t> columns = Services().ParametricColumnVariables();
+  const std::vector<int32_t> columns = ParametricColumnVariables();
   return std::find(columns.begin(), columns.end(), Variable) != columns.end();
 }
 

@@ -392,11 +392,12 @@ TEST(DirectivesE2E, SettingsDirectives) {
   EXPECT_EQ(Settings.UnitSystem.Basis, 1);
   EXPECT_EQ(Settings.UnitSystem.AngleUnit, 1);
   // Requests kept for after the calculation, as written.
-  ASSERT_EQ(kovtest::SolveFresh("$INTEGRALTABLE Time:0.1, A, B\n$SAVETABLE Arrays 'a.csv'\n"
+  // (The integral table's request is taken up by the compile: see the
+  // integration tests.)
+  ASSERT_EQ(kovtest::SolveFresh("$SAVETABLE Arrays 'a.csv'\n"
                                 "$SAVELOOKUP 'Lookup 1' out.csv /N\nx = 1")
                 .ExitCode,
             0);
-  EXPECT_EQ(Compilation.IntegralTableSpec, "TIME:0.1, A, B");
   ASSERT_EQ(Compilation.SaveLookupList.size(), 2u);
   EXPECT_EQ(Compilation.SaveLookupList[0].first, "Arrays 'a.csv'");
   EXPECT_EQ(Compilation.SaveLookupList[0].second, 2);
