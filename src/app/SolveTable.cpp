@@ -406,47 +406,26 @@ uint8_t RunInputFlag(int32_t row, int32_t colNo) {
   return isInput;
 }
 
-void ResetTableIntegrals() {
+void PrepareTableIntegrals() {
   TProblemRec* m = Workspace.MainProblem;
   if (!m) return;
-  for (TEquationRec* e = m->Model.EquationList; e; e = e->Next)
-    for (TIntegralObj* o = e->Integrals; o; o = o->Next) {
-      if (!o->TableBased) continue;
-      // One sum over all runs needs one compiled text for all of them.
-      if (Compilation.TableRunDependent) {
-        Run.ErrorCode = msgTableIntegralRecompiled;
-        m->Model.ProblemEquation = e;
-        return;
-      }
-      o->TableColumn = TableIntegralColumn(o->Variable);
-      if (Run.ErrorCode > 0) {
-        m->Model.ProblemEquation = e;
-        return;
-      }
-      o->Init();
-    }
+  // One sum over all runs needs one compiled text for all of them.
+  if (Compilation.TableRunDependent)
+    for (TEquationRec* e = m->Model.EquationList; e; e = e->Next)
+      for (TIntegralObj* o = e->Integrals; o; o = o->Next)
+        if (o->TableBased) {
+          Run.ErrorCode = msgTableIntegralRecompiled;
+          m->Model.ProblemEquation = e;
+          return;
+        }
+  ResetTableIntegrals();
 }
 
 void StoreRunIntegrals() {
   try {
-    // Every integral over a table column adds the trapezoid from the row
-    // before to this run's row (the step its value already holds).
-    const int32_t run = Run.TableRunNumber;
-    TTableForm* form = ParametricForm();
-    if (TProblemRec* m = Workspace.MainProblem)
-      for (TEquationRec* e = m->Model.EquationList; e; e = e->Next)
-        for (TIntegralObj* o = e->Integrals; o; o = o->Next) {
-          if (!o->TableBased) continue;
-          const TTableColumn* c = form ? form->theDataLink(ParamColumnOfVariable(o->Variable)) : nullptr;
-          if (c && run > Tables.FirstRun && run < static_cast<int32_t>(c->Values.size())) {
-            const Extended here = c->Values[static_cast<size_t>(run)];
-            const Extended before = c->Values[static_cast<size_t>(run - 1)];
-            if (IsUsableNumber(here) && IsUsableNumber(before))
-              o->Sum += (o->PreviousIntegrand + o->Integrand) * (here - before) / 2;
-          }
-          o->PreviousIntegrand = o->Integrand;
-          ++o->StepsTaken;
-        }
+    // Every integral over a table column adds the step from the row before
+    // to this run's row.
+    AddTableIntegralSteps();
     TTableForm* integral = Tables.TableForms[tkIntegral].get();
     if (!integral) return;
     for (TTableColumn* c = integral->Columns.get(); c; c = c->Next.get()) {
@@ -527,7 +506,7 @@ void SolveTableRuns() {
   // A $IF on TABLERUN# makes the text depend on the run: it is then
   // compiled again before every run.
   bool recompileEachRun = Compilation.TableRunDependent;
-  ResetTableIntegrals();
+  PrepareTableIntegrals();
   if (Run.ErrorCode > 0) return;
   SaveAllGuesses();
 
@@ -567,7 +546,7 @@ void SolveTableRuns() {
     SetRunNumber(run);
     form->SolvingRow = run;
     if (Run.AnimationRunning && run == startRun) {
-      ResetTableIntegrals();
+      PrepareTableIntegrals();
       ++Solving.LoopNumber;
     }
     UI().ProgressStatus("Run " + std::to_string(run));

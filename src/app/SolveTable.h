@@ -115,7 +115,7 @@ int32_t ParamColumnOfVariable(int32_t varIndex);
 // Input flag of cell (Row, ColNo) of the current parametric table.
 uint8_t RunInputFlag(int32_t row, int32_t colNo);
 // Before the first run and at the start of every animation pass.
-void ResetTableIntegrals();
+void PrepareTableIntegrals();
 // After every run that writes results, after an error run and after a run
 // that stops the loop: the integrals' steps, and a copy of the Integral table.
 void StoreRunIntegrals();

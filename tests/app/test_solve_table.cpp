@@ -17,6 +17,7 @@
 #include "core/MessageNumbers.h"
 #include "core/RunState.h"
 #include "core/Services.h"
+#include "core/Settings.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
 #include "solver/SolveState.h"
@@ -375,6 +376,9 @@ TEST_F(SolveTableTest, TableRunNumberIsTheRunBeingSolved) {
 TEST_F(SolveTableTest, TheIntegralTableIsKeptForEveryRunWithATabPerRunInSolvingOrder) {
   // y = k t over t = 0..1, written at t = 0, 0.5 and 1: the table of run k
   // holds y = k / 2 at t = 0.5.
+  // The test clock moves a second at every read, and the stepping reads it
+  // at every step: keep the time limit out of the way.
+  kov::Settings.StopCriteria.TimeLimit = 1000000000;
   MakeTable("$INTEGRALTABLE t: 0.5, y\ny = INTEGRAL(k, t, 0, 1)\n", 6, {"k", "y"});
   for (int r = 1; r <= 6; ++r) Enter(r, 1, r);
   Tables.FirstRun = 3;
@@ -398,6 +402,7 @@ TEST_F(SolveTableTest, TheIntegralTableIsKeptForEveryRunWithATabPerRunInSolvingO
     ASSERT_GE(v.size(), 4u);
     EXPECT_NEAR(v[1], 0, 1e-9L) << j;
     EXPECT_NEAR(v[2], solved[j] * 0.5L, 1e-6L) << j;
+    EXPECT_NEAR(v[3], solved[j] * 1.0L, 1e-6L) << j;  // the last row, at t = 1
     EXPECT_EQ(y->RunData[j].Text, std::to_string(y->ValuesSize));
   }
 }
