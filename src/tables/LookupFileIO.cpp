@@ -400,20 +400,10 @@ void SizeTable(TParsedTable& T, int32_t Rows, int32_t Cols) {
 
 // A column line of the ".TXT" form for the window: format letter, digits,
 // then the header (name, CR, units from "[" on).
-bool ReadWindowColumnLine(std::string Line, TParsedColumn& C) {
-  Line = TrimLeftText(Line);
-  while (!Line.empty() && (Line.back() == ' ' || static_cast<unsigned char>(Line.back()) <= 13))
-    Line.pop_back();
-  if (Line.empty()) return false;
-  switch (UpCase1252(Line[0])) {
-    case 'F': C.Format.Kind = 1; break;
-    case 'E': C.Format.Kind = 0; break;
-    case 'S': C.Format.Kind = 4; break;
-    default: C.Format.Kind = 3; break;
-  }
+bool ReadWindowColumnLine(const std::string& Line, TParsedColumn& C) {
+  std::string rest;
+  if (!ReadColumnLineFormat(Line, C.Format, rest)) return false;
   C.IsString = C.Format.Kind == 4 ? 1 : 0;
-  C.Format.Digits = (Line.size() >= 2 && Line[1] >= '0' && Line[1] <= '9') ? Line[1] - '0' : 3;
-  const std::string rest = Line.size() > 3 ? Line.substr(3) : std::string();
   const size_t bracket = rest.find(" [");
   if (bracket == std::string::npos)
     C.Header = rest;
@@ -675,6 +665,22 @@ TTableForm* AddLookupTab(const TParsedTable& T) {
 }
 
 }  // namespace
+
+bool ReadColumnLineFormat(std::string Line, TDisplayFormat& Format, std::string& Rest) {
+  Line = TrimLeftText(Line);
+  while (!Line.empty() && (Line.back() == ' ' || static_cast<unsigned char>(Line.back()) <= 13))
+    Line.pop_back();
+  if (Line.empty()) return false;
+  switch (UpCase1252(Line[0])) {
+    case 'F': Format.Kind = 1; break;
+    case 'E': Format.Kind = 0; break;
+    case 'S': Format.Kind = 4; break;
+    default: Format.Kind = 3; break;
+  }
+  Format.Digits = (Line.size() >= 2 && Line[1] >= '0' && Line[1] <= '9') ? Line[1] - '0' : 3;
+  Rest = Line.size() > 3 ? Line.substr(3) : std::string();
+  return true;
+}
 
 std::string TrimControlsAll(const std::string& S) {
   size_t b = 0, e = S.size();

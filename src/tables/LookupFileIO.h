@@ -97,6 +97,14 @@ void WriteLookupTableBlock(TByteWriter& W, const TParsedTable& T);
 // brackets.
 void SplitLookupHeader(const std::string& Header, std::string& Name, std::string& Units);
 
+// The start of a column line of the counted text form, the same for every
+// reader of it: after trimming (blanks at the start; blanks and control
+// characters at the end) the format letter (F fixed, E exponential, S text,
+// any other automatic), the digits (the second character; 3 when it is no
+// digit) and the header text from the fourth character on, as it stands.
+// False for a line that is empty after trimming.
+bool ReadColumnLineFormat(std::string Line, TDisplayFormat& Format, std::string& Rest);
+
 // Blanks and control characters trimmed from both ends.
 std::string TrimControlsAll(const std::string& S);
 
