@@ -18,6 +18,7 @@
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
+#include "tables/LookupFileIO.h"
 #include "tables/TableState.h"
 
 namespace kov {
@@ -67,30 +68,13 @@ bool ReadNumber(const std::string& text, Extended& x) {
   return true;
 }
 
-std::string FileNameOnly(const std::string& name) {
-  size_t slash = name.find_last_of("/\\");
-  return slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
 // The lines of the rest of a text stream, without their line ends (CR LF,
-// LF or a lone CR).
+// LF or a lone CR); none for an empty rest.
 std::vector<std::string> ReadLines(std::istream& in, bool& failed) {
-  std::vector<std::string> lines;
   std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   failed = in.bad();
-  std::string line;
-  for (size_t i = 0; i < all.size(); ++i) {
-    char c = all[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(line);
-      line.clear();
-      if (c == '\r' && i + 1 < all.size() && all[i + 1] == '\n') ++i;
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
+  if (all.empty()) return {};
+  return SplitLookupLines(all);
 }
 
 }  // namespace
@@ -596,7 +580,7 @@ bool TTableForm::StoreTable(const std::string& FileName, const std::string& Docu
   MultipleTableRefresh();
   TByteWriter w;
   w.ShortStr(Program.ProgramVersion, 15);
-  w.ShortStr(UpperAscii(FileNameOnly(DocumentName)), 255);
+  w.ShortStr(UpperAscii(FileNamePart(DocumentName)), 255);
   w.I32(0);  // top
   w.I32(0);  // left
   w.I32(Width);
@@ -646,7 +630,7 @@ bool RetrieveParametricTable(const std::string& FileName, const std::string& Doc
     return fail(msgIllegalCharReading);
   }
   Workspace.DocumentSaved = false;
-  if (UpperAscii(storedDocument) != UpperAscii(FileNameOnly(DocumentName)) &&
+  if (UpperAscii(storedDocument) != UpperAscii(FileNamePart(DocumentName)) &&
       DisplayMessage(MessageText(msgTableFromOtherDocument), 6, true) != mrYes) {
     Run.ErrorCode = msgCancelledByUser;
     return false;
@@ -674,7 +658,7 @@ bool RetrieveParametricTable(const std::string& FileName, const std::string& Doc
   const int32_t cols = static_cast<int32_t>(block.Columns.size());
   Tables.ParamTableVarIndex = vars;
   Tables.ParamColumnCount = cols;
-  std::string tableName = FileNameOnly(FileName);
+  std::string tableName = FileNamePart(FileName);
   size_t par = UpperAscii(tableName).find(".PAR");
   if (par != std::string::npos) tableName.resize(par);
   TTableForm* f = NewParametricTable(rows, tableName);
