@@ -61,13 +61,6 @@ std::string TrimLeftControls(const std::string& S) {
   return S.substr(i);
 }
 
-std::string TrimControls(const std::string& S) {
-  size_t b = 0, e = S.size();
-  while (b < e && IsBlankOrControl(S[b])) ++b;
-  while (e > b && IsBlankOrControl(S[e - 1])) --e;
-  return S.substr(b, e - b);
-}
-
 // ---- The text forms -------------------------------------------------------
 
 // The character reader of the row-and-column-count form.
@@ -230,7 +223,7 @@ bool ParseCsvText(const std::string& Text, const std::string& Name, TLookupFileR
         field = rest.substr(0, p);
         rest = TrimLeftControls(rest.substr(p + 1));
       } else {
-        field = TrimControls(rest);
+        field = TrimControlsAll(rest);
       }
       Extended x = 0;
       const int bad = ReadRuntimeNumber(field, x);
