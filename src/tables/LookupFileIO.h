@@ -82,14 +82,16 @@ struct TParsedTable {
   TRect16 Bounds;
 };
 
-// Reads one table block (the lookup-file form) at the reader's position.
+// Reads one table block (the lookup-file form, through ReadTableBlockFields
+// of the table files) at the reader's position.
 // Every cell holding exactly 9.99E98 becomes BlankValue; string cells are
 // added to the string constants and stand as their index. False with
 // ErrorCode set (801 for a block without rows, 153 for a block cut short or
 // with impossible counts).
 bool ReadLookupTableBlock(TByteReader& R, TParsedTable& T);
 
-// Writes the block of a table (lookup-file form).
+// Writes the block of a table (lookup-file form, through
+// WriteTableBlockFields). Missing input flags are written as 1 (empty).
 void WriteLookupTableBlock(TByteWriter& W, const TParsedTable& T);
 
 // Splits a header "name CR units" (cut at a line feed first) into name and
