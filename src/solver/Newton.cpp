@@ -36,9 +36,7 @@ namespace kov {
 #ifdef KOV_HAVE_EIGEN
 struct TDenseFactor {
   using TMatrix = Eigen::SparseMatrix<Extended>;
-  const TProblemRec* Problem = nullptr;
-  int32_t First = 0, Last = 0, Block = 0;
-  size_t ElementCount = 0;
+  TBlockStamp Stamp;
   bool Analysed = false;
   TMatrix A;
   Eigen::SparseLU<TMatrix, Eigen::COLAMDOrdering<int>> LU;
@@ -54,6 +52,11 @@ struct TDenseFactor {
 namespace {
 
 constexpr Extended TinyPivot = 1E-20L;
+
+// The stamp of the block First..Last of P as it stands now.
+TBlockStamp StampOf(const TProblemRec* p, int32_t first, int32_t last) {
+  return TBlockStamp{p, first, last, Solving.SolvingBlock, p->Work.Incidence.size()};
+}
 
 inline TBlockWork& BlockWork() {
   return Solving.CurrentBlockWork ? *Solving.CurrentBlockWork : Solving.DefaultBlockWork;
@@ -356,11 +359,7 @@ void KeepOrder(TProblemRec* p, int32_t first, int32_t last) {
   K.RowStart[n] = static_cast<int32_t>(K.Positions.size());
   K.Values.resize(K.Positions.size());
   K.Row.assign(static_cast<size_t>(last) + 1, 0);
-  K.Problem = p;
-  K.First = first;
-  K.Last = last;
-  K.Block = Solving.SolvingBlock;
-  K.ElementCount = E.size();
+  K.Stamp = StampOf(p, first, last);
   K.Valid = true;
 }
 
@@ -370,9 +369,7 @@ void KeepOrder(TProblemRec* p, int32_t first, int32_t last) {
 // TinyPivot, or below a tenth of the largest entry left in its row.
 bool SolveInKeptOrder(TProblemRec* p, int32_t first, int32_t last, Extended* Step) {
   auto& K = Solving.LinearWork.Kept;
-  if (!K.Valid || K.Problem != p || K.First != first || K.Last != last ||
-      K.Block != Solving.SolvingBlock || K.ElementCount != p->Work.Incidence.size())
-    return false;
+  if (!K.Valid || K.Stamp != StampOf(p, first, last)) return false;
   auto& E = p->Work.Incidence;
   const int32_t n = last - first + 1;
   Extended* W = K.Row.data();
@@ -455,17 +452,13 @@ bool SolveDenseBlock(TProblemRec* p, int32_t first, int32_t last, Extended* Step
     for (int32_t k = p->Work.RowHeads[r]; k; k = E[k]->NextInRow)
       if (E[k]->Column >= first && E[k]->Column <= last)
         D.Entries.emplace_back(r - first, E[k]->Column - first, E[k]->Value);
-  const bool same = D.Analysed && D.Problem == p && D.First == first && D.Last == last &&
-                    D.Block == Solving.SolvingBlock && D.ElementCount == E.size();
+  const TBlockStamp stamp = StampOf(p, first, last);
+  const bool same = D.Analysed && D.Stamp == stamp;
   D.A.resize(n, n);
   D.A.setFromTriplets(D.Entries.begin(), D.Entries.end());
   if (!same) {
     D.LU.analyzePattern(D.A);
-    D.Problem = p;
-    D.First = first;
-    D.Last = last;
-    D.Block = Solving.SolvingBlock;
-    D.ElementCount = E.size();
+    D.Stamp = stamp;
     D.Analysed = true;
   }
   D.LU.factorize(D.A);

@@ -21,6 +21,16 @@ namespace kov {
 struct TEquationRec;
 struct TProblemRec;
 
+// What a factorisation kept from one Newton iteration to the next belongs
+// to: a block of a problem, with the count of its incidence elements (a new
+// fill-in element makes another stamp).
+struct TBlockStamp {
+  const TProblemRec* Problem = nullptr;
+  int32_t First = 0, Last = 0, Block = 0;
+  size_t ElementCount = 0;
+  bool operator==(const TBlockStamp&) const = default;
+};
+
 // Work state of one block solve. SolveBlocks owns one per call: a Module
 // solved inside an equation of the caller's block (a solve within a solve)
 // must not overwrite the caller's step vector. Calls from outside SolveBlocks
@@ -54,9 +64,7 @@ struct TLinearWork {
   // incidence element of each.
   struct TKeptOrder {
     bool Valid = false;
-    const TProblemRec* Problem = nullptr;
-    int32_t First = 0, Last = 0, Block = 0;
-    size_t ElementCount = 0;
+    TBlockStamp Stamp;
     std::vector<int32_t> PositionRow, PositionColumn;  // slot of each position
     std::vector<int32_t> RowStart;                     // [position - First], one past the end last
     std::vector<int32_t> Positions, Elements;

@@ -17,6 +17,7 @@
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "tables/LookupFiles.h"
+#include "tables/TableFiles.h"
 #include "tables/TableState.h"
 
 namespace kov {
@@ -167,8 +168,6 @@ void SplitLookupHeader(const std::string& Header, std::string& Name, std::string
 
 namespace {
 
-constexpr Extended OldBlankValue = 9.99E98L;
-
 bool BlockFails(int code) {
   if (Run.ErrorCode <= 0) Run.ErrorCode = code;
   return false;
@@ -178,131 +177,63 @@ bool BlockFails(int code) {
 
 bool ReadLookupTableBlock(TByteReader& R, TParsedTable& T) {
   T = TParsedTable();
-  int32_t cols = R.I16();
-  if (R.Failed()) return BlockFails(msgLookupReadError);
-  if (cols == 0) return true;
-  const bool strings = cols < 0;
-  if (strings) {
-    cols = -cols;
-    R.Skip(16);
+  TTableBlock block;
+  switch (ReadTableBlockFields(R, 0, true, 0, true, block)) {
+    case TBlockReadResult::Read: break;
+    case TBlockReadResult::NoRows: return BlockFails(msgReadOperationsAborted);
+    case TBlockReadResult::Damaged: return BlockFails(msgLookupReadError);
   }
-  int32_t rows = R.I16();
-  if (rows == -32765) rows = R.I32();
-  if (R.Failed()) return BlockFails(msgLookupReadError);
-  if (rows == 0) return BlockFails(msgReadOperationsAborted);
-  const bool rowInfo = rows < 0;
-  if (rows < 0) rows = -rows;
-  if (rows < 0) return BlockFails(msgLookupReadError);  // the most negative i32
-  // Every column needs at least its header, values, flags and format: a
-  // count the file cannot hold is refused before anything is allocated.
-  const uint64_t perColumn = 31 + uint64_t(rows) * 11 + 3;
-  const uint64_t need = (rowInfo ? uint64_t(rows) * 4 : 0) + uint64_t(cols) * perColumn;
-  if (need > R.Remaining()) return BlockFails(msgLookupReadError);
-  T.Rows = rows;
-  if (rowInfo) {
-    T.RowInfo.resize(rows);
-    for (TTableRowInfo& info : T.RowInfo) {
-      info.Border = R.U8();
-      info.Spare = R.U8();
-      info.Color = R.I16();
-    }
-  }
-  T.Columns.resize(cols);
-  for (TParsedColumn& c : T.Columns) {
-    std::string h = R.ShortStr(30);
-    const size_t lf = h.find('\n');
-    if (lf != std::string::npos) {
-      const int w = lf + 1 < h.size() ? static_cast<uint8_t>(h[lf + 1]) : 0;
-      c.Width = (w < 20 || w > 250) ? 90 : w;
-      h.erase(lf, 2);
-    }
-    while (!h.empty() && h.back() == '\0') h.pop_back();
-    if (!h.empty() && h.back() >= 1 && h.back() <= 7) {
-      c.BackColor = h.back();
-      h.pop_back();
-    }
-    c.Header = h;
-    SplitLookupHeader(h, c.Name, c.Units);
-    c.Values.resize(rows);
-    for (Extended& v : c.Values) {
-      v = R.Ext();
-      if (v == OldBlankValue) v = BlankValue;
-    }
-    c.Flags.resize(rows);
-    for (uint8_t& f : c.Flags) f = R.U8();
-    c.Format.Kind = R.U8();
-    c.Format.Digits = R.I16();
-    c.IsString = c.Format.Kind == 4 ? 1 : 0;
-    if (R.Failed()) return BlockFails(msgLookupReadError);
-    if (strings && c.IsString) {
-      for (Extended& v : c.Values) {
-        const int32_t n = R.I32();
-        if (R.Failed() || n < 0 || n > 256 || !R.Has(static_cast<size_t>(n)))
-          return BlockFails(msgLookupReadError);
-        std::string s;
-        if (n > 0) {
-          std::vector<uint8_t> raw(n);
-          R.Bytes(raw.data(), raw.size());
-          const size_t len = std::min<size_t>(raw[0], raw.size() - 1);
-          s.assign(reinterpret_cast<const char*>(raw.data()) + 1, len);
-        }
-        v = AddStringConstant(s);
-      }
-    }
+  T.Rows = block.Rows;
+  T.RowInfo = std::move(block.RowInfo);
+  T.Columns.resize(block.Columns.size());
+  for (size_t k = 0; k < block.Columns.size(); ++k) {
+    TBlockColumn& b = block.Columns[k];
+    TParsedColumn& c = T.Columns[k];
+    c.Header = b.Header;
+    SplitLookupHeader(c.Header, c.Name, c.Units);
+    c.Width = b.Width;
+    c.BackColor = b.BackColor;
+    c.Format = b.Format;
+    c.IsString = b.IsString ? 1 : 0;
+    c.Values = std::move(b.Values);
+    c.Flags = std::move(b.Flags);
+    // Text cells stand as their index among the string constants.
+    if (block.StringCells && b.IsString)
+      for (size_t r = 0; r < c.Values.size() && r < b.Strings.size(); ++r)
+        c.Values[r] = AddStringConstant(b.Strings[r]);
   }
   return true;
 }
 
 void WriteLookupTableBlock(TByteWriter& W, const TParsedTable& T) {
-  const int32_t cols = static_cast<int32_t>(T.Columns.size());
-  bool strings = false;
-  for (const TParsedColumn& c : T.Columns) strings = strings || c.Format.Kind == 4;
-  W.I16(static_cast<int16_t>(strings ? -cols : cols));
-  if (cols == 0) return;
-  if (strings) W.ShortStr("T" + Program.ProgramVersion, 15);
+  TTableBlock block;
+  block.Rows = T.Rows;
   bool rowInfo = false;
   for (const TTableRowInfo& info : T.RowInfo)
     rowInfo = rowInfo || info.Border != 0 || info.Color != -1;
-  rowInfo = rowInfo && static_cast<int32_t>(T.RowInfo.size()) >= T.Rows;
-  const int32_t rows = rowInfo ? -T.Rows : T.Rows;
-  if (T.Rows < 32760) {
-    W.I16(static_cast<int16_t>(rows));
-  } else {
-    W.I16(-32765);
-    W.I32(rows);
-  }
-  if (rowInfo)
-    for (int32_t r = 0; r < T.Rows; ++r) {
-      W.U8(T.RowInfo[r].Border);
-      W.U8(T.RowInfo[r].Spare);
-      W.I16(T.RowInfo[r].Color);
-    }
+  if (rowInfo && static_cast<int32_t>(T.RowInfo.size()) >= T.Rows)
+    block.RowInfo.assign(T.RowInfo.begin(), T.RowInfo.begin() + T.Rows);
   for (const TParsedColumn& c : T.Columns) {
-    std::string h = c.Header.substr(0, 30);
-    if (h.size() <= 27) {
-      h += '\n';
-      h += static_cast<char>((c.Width < 20 || c.Width > 250) ? 90 : c.Width);
-      if (c.BackColor != 0) h += static_cast<char>(c.BackColor);
+    TBlockColumn b;
+    b.Header = c.Header;
+    b.Width = c.Width;
+    b.BackColor = c.BackColor;
+    b.Format = c.Format;
+    b.IsString = c.Format.Kind == 4;
+    block.StringCells = block.StringCells || b.IsString;
+    for (int32_t r = 0; r < T.Rows; ++r) {
+      const Extended v = r < static_cast<int32_t>(c.Values.size()) ? c.Values[r] : BlankValue;
+      b.Values.push_back(v);
+      b.Flags.push_back(r < static_cast<int32_t>(c.Flags.size()) ? c.Flags[r] : 1);
+      if (!b.IsString) continue;
+      std::string s;
+      if (v >= 0.5L && v < Workspace.StringConstants.Count() + 0.5L)
+        s = Workspace.StringConstants.Get(static_cast<int>(v + 0.5L));
+      b.Strings.push_back(s);
     }
-    W.ShortStr(h, 30);
-    for (int32_t r = 0; r < T.Rows; ++r)
-      W.Ext(r < static_cast<int32_t>(c.Values.size()) ? c.Values[r] : BlankValue);
-    for (int32_t r = 0; r < T.Rows; ++r)
-      W.U8(r < static_cast<int32_t>(c.Flags.size()) ? c.Flags[r] : 1);
-    W.U8(c.Format.Kind);
-    W.I16(c.Format.Digits);
-    if (strings && c.Format.Kind == 4)
-      for (int32_t r = 0; r < T.Rows; ++r) {
-        const Extended v = r < static_cast<int32_t>(c.Values.size()) ? c.Values[r] : BlankValue;
-        std::string s;
-        if (v >= 0.5L && v < Workspace.StringConstants.Count() + 0.5L)
-          s = Workspace.StringConstants.Get(static_cast<int>(v + 0.5L));
-        if (s.size() > 255) s.resize(255);
-        W.I32(static_cast<int32_t>(s.size() + 1));
-        W.U8(static_cast<uint8_t>(s.size()));
-        W.Bytes(reinterpret_cast<const uint8_t*>(s.data()), s.size());
-      }
+    block.Columns.push_back(std::move(b));
   }
+  WriteTableBlockFields(W, block, 0, true);
 }
 
 }  // namespace kov
@@ -469,20 +400,10 @@ void SizeTable(TParsedTable& T, int32_t Rows, int32_t Cols) {
 
 // A column line of the ".TXT" form for the window: format letter, digits,
 // then the header (name, CR, units from "[" on).
-bool ReadWindowColumnLine(std::string Line, TParsedColumn& C) {
-  Line = TrimLeftText(Line);
-  while (!Line.empty() && (Line.back() == ' ' || static_cast<unsigned char>(Line.back()) <= 13))
-    Line.pop_back();
-  if (Line.empty()) return false;
-  switch (UpCase1252(Line[0])) {
-    case 'F': C.Format.Kind = 1; break;
-    case 'E': C.Format.Kind = 0; break;
-    case 'S': C.Format.Kind = 4; break;
-    default: C.Format.Kind = 3; break;
-  }
+bool ReadWindowColumnLine(const std::string& Line, TParsedColumn& C) {
+  std::string rest;
+  if (!ReadColumnLineFormat(Line, C.Format, rest)) return false;
   C.IsString = C.Format.Kind == 4 ? 1 : 0;
-  C.Format.Digits = (Line.size() >= 2 && Line[1] >= '0' && Line[1] <= '9') ? Line[1] - '0' : 3;
-  const std::string rest = Line.size() > 3 ? Line.substr(3) : std::string();
   const size_t bracket = rest.find(" [");
   if (bracket == std::string::npos)
     C.Header = rest;
@@ -744,6 +665,22 @@ TTableForm* AddLookupTab(const TParsedTable& T) {
 }
 
 }  // namespace
+
+bool ReadColumnLineFormat(std::string Line, TDisplayFormat& Format, std::string& Rest) {
+  Line = TrimLeftText(Line);
+  while (!Line.empty() && (Line.back() == ' ' || static_cast<unsigned char>(Line.back()) <= 13))
+    Line.pop_back();
+  if (Line.empty()) return false;
+  switch (UpCase1252(Line[0])) {
+    case 'F': Format.Kind = 1; break;
+    case 'E': Format.Kind = 0; break;
+    case 'S': Format.Kind = 4; break;
+    default: Format.Kind = 3; break;
+  }
+  Format.Digits = (Line.size() >= 2 && Line[1] >= '0' && Line[1] <= '9') ? Line[1] - '0' : 3;
+  Rest = Line.size() > 3 ? Line.substr(3) : std::string();
+  return true;
+}
 
 std::string TrimControlsAll(const std::string& S) {
   size_t b = 0, e = S.size();

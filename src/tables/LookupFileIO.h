@@ -82,20 +82,30 @@ struct TParsedTable {
   TRect16 Bounds;
 };
 
-// Reads one table block (the lookup-file form) at the reader's position.
+// Reads one table block (the lookup-file form, through ReadTableBlockFields
+// of the table files) at the reader's position.
 // Every cell holding exactly 9.99E98 becomes BlankValue; string cells are
 // added to the string constants and stand as their index. False with
 // ErrorCode set (801 for a block without rows, 153 for a block cut short or
 // with impossible counts).
 bool ReadLookupTableBlock(TByteReader& R, TParsedTable& T);
 
-// Writes the block of a table (lookup-file form).
+// Writes the block of a table (lookup-file form, through
+// WriteTableBlockFields). Missing input flags are written as 1 (empty).
 void WriteLookupTableBlock(TByteWriter& W, const TParsedTable& T);
 
 // Splits a header "name CR units" (cut at a line feed first) into name and
 // units, both trimmed and cut to 30 characters; units lose enclosing
 // brackets.
 void SplitLookupHeader(const std::string& Header, std::string& Name, std::string& Units);
+
+// The start of a column line of the counted text form, the same for every
+// reader of it: after trimming (blanks at the start; blanks and control
+// characters at the end) the format letter (F fixed, E exponential, S text,
+// any other automatic), the digits (the second character; 3 when it is no
+// digit) and the header text from the fourth character on, as it stands.
+// False for a line that is empty after trimming.
+bool ReadColumnLineFormat(std::string Line, TDisplayFormat& Format, std::string& Rest);
 
 // Blanks and control characters trimmed from both ends.
 std::string TrimControlsAll(const std::string& S);

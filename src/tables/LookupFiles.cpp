@@ -61,13 +61,6 @@ std::string TrimLeftControls(const std::string& S) {
   return S.substr(i);
 }
 
-std::string TrimControls(const std::string& S) {
-  size_t b = 0, e = S.size();
-  while (b < e && IsBlankOrControl(S[b])) ++b;
-  while (e > b && IsBlankOrControl(S[e - 1])) --e;
-  return S.substr(b, e - b);
-}
-
 // ---- The text forms -------------------------------------------------------
 
 // The character reader of the row-and-column-count form.
@@ -170,27 +163,10 @@ void MakeDefaultColumns(TLookupFileRec& Rec, int32_t Rows, int32_t Cols) {
 
 // One column line of the text form: format letter, digits, name [units].
 // False for a line that is empty after trimming.
-bool ReadColumnLine(std::string Line, TLookupColumnRec& C) {
-  Line = TrimLeftText(Line);
-  while (!Line.empty() && (Line.back() == ' ' || static_cast<unsigned char>(Line.back()) <= 13))
-    Line.pop_back();
-  if (Line.empty()) return false;
-  switch (UpCase1252(Line[0])) {
-    case 'F': C.Format.Kind = 1; break;
-    case 'E': C.Format.Kind = 0; break;
-    case 'S':
-      C.Format.Kind = 4;
-      C.IsString = 1;
-      break;
-    default: C.Format.Kind = 3; break;
-  }
-  if (Line.size() >= 2) {
-    int digits = 0;
-    bool ok = false;
-    if (Line[1] >= '0' && Line[1] <= '9') TextToInteger(std::string(1, Line[1]), digits, ok);
-    if (ok) C.Format.Digits = static_cast<int16_t>(digits);
-  }
-  const std::string rest = Line.size() > 3 ? Line.substr(3) : std::string();
+bool ReadColumnLine(const std::string& Line, TLookupColumnRec& C) {
+  std::string rest;
+  if (!ReadColumnLineFormat(Line, C.Format, rest)) return false;
+  C.IsString = C.Format.Kind == 4 ? 1 : 0;
   const size_t bracket = rest.find('[');
   if (bracket == std::string::npos) {
     C.Name = rest;
@@ -247,7 +223,7 @@ bool ParseCsvText(const std::string& Text, const std::string& Name, TLookupFileR
         field = rest.substr(0, p);
         rest = TrimLeftControls(rest.substr(p + 1));
       } else {
-        field = TrimControls(rest);
+        field = TrimControlsAll(rest);
       }
       Extended x = 0;
       const int bad = ReadRuntimeNumber(field, x);

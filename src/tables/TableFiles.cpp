@@ -18,6 +18,7 @@
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
+#include "tables/LookupFileIO.h"
 #include "tables/TableState.h"
 
 namespace kov {
@@ -67,30 +68,13 @@ bool ReadNumber(const std::string& text, Extended& x) {
   return true;
 }
 
-std::string FileNameOnly(const std::string& name) {
-  size_t slash = name.find_last_of("/\\");
-  return slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
 // The lines of the rest of a text stream, without their line ends (CR LF,
-// LF or a lone CR).
+// LF or a lone CR); none for an empty rest.
 std::vector<std::string> ReadLines(std::istream& in, bool& failed) {
-  std::vector<std::string> lines;
   std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   failed = in.bad();
-  std::string line;
-  for (size_t i = 0; i < all.size(); ++i) {
-    char c = all[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(line);
-      line.clear();
-      if (c == '\r' && i + 1 < all.size() && all[i + 1] == '\n') ++i;
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
+  if (all.empty()) return {};
+  return SplitLookupLines(all);
 }
 
 }  // namespace
@@ -368,36 +352,21 @@ restart:
 
 // ---- Table blocks ----------------------------------------------------------------
 
-void WriteTableBlock(TByteWriter& W, int32_t Tag, bool AsLookupFile) {
-  const int32_t kind = GetTableKindOfTag(Tag);
-  TTableForm* f = kind ? Tables.TableForms[kind].get() : nullptr;
-  int32_t cols = 0;
-  bool anyString = false;
-  std::vector<TTableColumn*> columns;
-  if (f) {
-    for (TTableColumn* c = f->Columns.get(); c; c = c->Next.get()) {
-      columns.push_back(c);
-      if (IsStringColumn(*f, *c)) {
-        anyString = true;
-        if (kind == tkParametric) c->Format.Kind = fkString;
-      }
-    }
-    cols = static_cast<int32_t>(columns.size());
-  }
+void WriteTableBlockFields(TByteWriter& W, const TTableBlock& Block, int32_t Kind,
+                           bool AsLookupFile) {
+  const int32_t cols = static_cast<int32_t>(Block.Columns.size());
   if (cols == 0) {
     W.I16(0);
     return;
   }
-  if (anyString) {
+  if (Block.StringCells) {
     W.I16(static_cast<int16_t>(-cols));
     W.ShortStr("T" + Program.ProgramVersion, 15);
   } else {
     W.I16(static_cast<int16_t>(cols));
   }
-  const int32_t rows = Tables.TableRows[kind] < 0 ? 0 : Tables.TableRows[kind];
-  bool rowInfo = false;
-  for (int32_t r = 1; r <= rows && r < static_cast<int32_t>(f->RowInfo.size()); ++r)
-    if (f->RowInfo[r].Border != 0 || f->RowInfo[r].Color != -1) rowInfo = true;
+  const int32_t rows = Block.Rows < 0 ? 0 : Block.Rows;
+  const bool rowInfo = !Block.RowInfo.empty();
   const int32_t stored = rowInfo ? -rows : rows;
   if (rows < 32760) {
     W.I16(static_cast<int16_t>(stored));
@@ -406,52 +375,38 @@ void WriteTableBlock(TByteWriter& W, int32_t Tag, bool AsLookupFile) {
     W.I32(stored);
   }
   if (rowInfo)
-    for (int32_t r = 1; r <= rows; ++r) {
+    for (int32_t r = 0; r < rows; ++r) {
       TTableRowInfo ri;
-      if (r < static_cast<int32_t>(f->RowInfo.size())) ri = f->RowInfo[r];
+      if (r < static_cast<int32_t>(Block.RowInfo.size())) ri = Block.RowInfo[r];
       W.U8(ri.Border);
       W.U8(ri.Spare);
       W.I16(ri.Color);
     }
-  if (!AsLookupFile && kind == tkParametric)
-    for (TTableColumn* c : columns) {
-      int32_t n = c->ColNo;
-      int32_t var = n >= 1 && n < static_cast<int32_t>(Tables.ParamTableVarIndex.size())
-                        ? Tables.ParamTableVarIndex[n]
-                        : c->VarIndex;
-      W.I16(static_cast<int16_t>(var));
-    }
-  if (!AsLookupFile && kind == tkArrays) W.I16(static_cast<int16_t>(Tables.ArraysFirstRow));
-  for (TTableColumn* c : columns) {
-    std::string header = c->Header;
-    TVariableRec* var = MainVar(c->VarIndex);
-    if (AsLookupFile && (kind == tkParametric || kind == tkIntegral) && var) {
-      header = var->Name;
-      if (!var->Units.empty()) header += "\r[" + var->Units + "]";
-    }
+  if (!AsLookupFile && Kind == tkParametric)
+    for (int32_t i = 0; i < cols; ++i)
+      W.I16(i < static_cast<int32_t>(Block.VarIndexes.size()) ? Block.VarIndexes[i] : 0);
+  if (!AsLookupFile && Kind == tkArrays) W.I16(Block.FirstArrayIndex);
+  for (const TBlockColumn& c : Block.Columns) {
+    // The width (and colour) bytes ride in the header when there is room.
+    std::string header = c.Header;
     if (header.size() > 30) header.resize(30);
     if (header.size() <= 27) {
       header += '\n';
-      header += static_cast<char>(c->Width < 20 || c->Width > 250 ? 90 : c->Width);
-      if (c->BackColor >= 1 && c->BackColor <= 7) header += static_cast<char>(c->BackColor);
+      header += static_cast<char>(c.Width < 20 || c.Width > 250 ? 90 : c.Width);
+      if (c.BackColor != 0) header += static_cast<char>(c.BackColor);
     }
-    if (header.size() > 30) header.resize(30);
     W.ShortStr(header, 30);
-    for (int32_t r = 1; r <= rows; ++r)
-      W.Ext(r < static_cast<int32_t>(c->Values.size()) ? c->Values[r] : BlankValue);
-    for (int32_t r = 1; r <= rows; ++r)
-      W.U8(r < static_cast<int32_t>(c->InputFlags.size()) ? c->InputFlags[r] : 0);
-    if (AsLookupFile || kind != tkParametric) {
-      TDisplayFormat fmt = c->Format;
-      if (kind == tkParametric && var) fmt = var->Format;
-      if (IsStringColumn(*f, *c)) fmt.Kind = fkString;
-      W.U8(fmt.Kind);
-      W.I16(fmt.Digits);
+    for (int32_t r = 0; r < rows; ++r)
+      W.Ext(r < static_cast<int32_t>(c.Values.size()) ? c.Values[r] : BlankValue);
+    for (int32_t r = 0; r < rows; ++r)
+      W.U8(r < static_cast<int32_t>(c.Flags.size()) ? c.Flags[r] : 0);
+    if (AsLookupFile || Kind != tkParametric) {
+      W.U8(c.Format.Kind);
+      W.I16(c.Format.Digits);
     }
-    if (anyString && IsStringColumn(*f, *c))
-      for (int32_t r = 1; r <= rows; ++r) {
-        Extended v = r < static_cast<int32_t>(c->Values.size()) ? c->Values[r] : BlankValue;
-        std::string text = StringCellText(v);
+    if (Block.StringCells && c.IsString)
+      for (int32_t r = 0; r < rows; ++r) {
+        std::string text = r < static_cast<int32_t>(c.Strings.size()) ? c.Strings[r] : std::string();
         if (text.size() > 255) text.resize(255);
         W.I32(static_cast<int32_t>(text.size()) + 1);
         W.U8(static_cast<uint8_t>(text.size()));
@@ -460,17 +415,65 @@ void WriteTableBlock(TByteWriter& W, int32_t Tag, bool AsLookupFile) {
   }
 }
 
-bool ParseTableBlock(TByteReader& R, int32_t Kind, bool AsLookupFile, Extended Version,
-                     TTableBlock& Block) {
-  auto damaged = [&]() {
-    ThrottledBeep();
-    Run.ErrorCode = msgReadOperationsAborted;
-    return false;
-  };
+void WriteTableBlock(TByteWriter& W, int32_t Tag, bool AsLookupFile) {
+  const int32_t kind = GetTableKindOfTag(Tag);
+  TTableForm* f = kind ? Tables.TableForms[kind].get() : nullptr;
+  TTableBlock block;
+  if (f) {
+    const int32_t rows = Tables.TableRows[kind] < 0 ? 0 : Tables.TableRows[kind];
+    block.Rows = rows;
+    bool rowInfo = false;
+    for (int32_t r = 1; r <= rows && r < static_cast<int32_t>(f->RowInfo.size()); ++r)
+      if (f->RowInfo[r].Border != 0 || f->RowInfo[r].Color != -1) rowInfo = true;
+    if (rowInfo)
+      for (int32_t r = 1; r <= rows; ++r)
+        block.RowInfo.push_back(r < static_cast<int32_t>(f->RowInfo.size()) ? f->RowInfo[r]
+                                                                            : TTableRowInfo());
+    block.FirstArrayIndex = static_cast<int16_t>(Tables.ArraysFirstRow);
+    for (TTableColumn* c = f->Columns.get(); c; c = c->Next.get()) {
+      TBlockColumn col;
+      col.IsString = IsStringColumn(*f, *c);
+      if (col.IsString) {
+        block.StringCells = true;
+        if (kind == tkParametric) c->Format.Kind = fkString;
+      }
+      if (kind == tkParametric) {
+        int32_t n = c->ColNo;
+        int32_t var = n >= 1 && n < static_cast<int32_t>(Tables.ParamTableVarIndex.size())
+                          ? Tables.ParamTableVarIndex[n]
+                          : c->VarIndex;
+        block.VarIndexes.push_back(static_cast<int16_t>(var));
+      }
+      col.Header = c->Header;
+      TVariableRec* var = MainVar(c->VarIndex);
+      if (AsLookupFile && (kind == tkParametric || kind == tkIntegral) && var) {
+        col.Header = var->Name;
+        if (!var->Units.empty()) col.Header += "\r[" + var->Units + "]";
+      }
+      col.Width = c->Width;
+      col.BackColor = c->BackColor >= 1 && c->BackColor <= 7 ? c->BackColor : 0;
+      for (int32_t r = 1; r <= rows; ++r) {
+        const Extended v = r < static_cast<int32_t>(c->Values.size()) ? c->Values[r] : BlankValue;
+        col.Values.push_back(v);
+        col.Flags.push_back(r < static_cast<int32_t>(c->InputFlags.size()) ? c->InputFlags[r] : 0);
+        if (col.IsString) col.Strings.push_back(StringCellText(v));
+      }
+      col.Format = c->Format;
+      if (kind == tkParametric && var) col.Format = var->Format;
+      if (col.IsString) col.Format.Kind = fkString;
+      block.Columns.push_back(std::move(col));
+    }
+  }
+  WriteTableBlockFields(W, block, kind, AsLookupFile);
+}
+
+TBlockReadResult ReadTableBlockFields(TByteReader& R, int32_t Kind, bool AsLookupFile,
+                                      Extended Version, bool EmptyTextRecords, TTableBlock& Block) {
+  using Result = TBlockReadResult;
   Block = TTableBlock();
   int32_t cols = R.I16();
-  if (R.Failed()) return damaged();
-  if (cols == 0) return true;
+  if (R.Failed()) return Result::Damaged;
+  if (cols == 0) return Result::Read;
   if (cols < 0) {
     Block.StringCells = true;
     cols = -cols;
@@ -478,13 +481,18 @@ bool ParseTableBlock(TByteReader& R, int32_t Kind, bool AsLookupFile, Extended V
   }
   int32_t rows = R.I16();
   if (rows == -32765) rows = R.I32();
-  if (R.Failed() || rows == 0 || rows == INT32_MIN) return damaged();
+  if (R.Failed()) return Result::Damaged;
+  if (rows == 0) return Result::NoRows;
+  if (rows == INT32_MIN) return Result::Damaged;
   bool rowInfo = rows < 0;
   if (rowInfo) rows = -rows;
-  // Every column needs at least its header, values and flags: a count that
-  // the rest of the file cannot hold is a damaged file, not an allocation.
-  const size_t perColumn = 31 + static_cast<size_t>(rows) * 11;
-  if (!R.Has(static_cast<size_t>(cols) * perColumn)) return damaged();
+  const bool formats = AsLookupFile || Kind != tkParametric;
+  // Every column needs at least its header, values, flags and format: a
+  // count that the rest of the file cannot hold is a damaged file, not an
+  // allocation.
+  const uint64_t perColumn = 31 + uint64_t(rows) * 11 + (formats ? 3 : 0);
+  const uint64_t need = (rowInfo ? uint64_t(rows) * 4 : 0) + uint64_t(cols) * perColumn;
+  if (need > R.Remaining()) return Result::Damaged;
   Block.Rows = rows;
   if (rowInfo) {
     Block.RowInfo.resize(static_cast<size_t>(rows));
@@ -521,11 +529,10 @@ bool ParseTableBlock(TByteReader& R, int32_t Kind, bool AsLookupFile, Extended V
       if (oldBlanks && v == OldBlankValue) v = BlankValue;
     }
     for (auto& fl : col.Flags) fl = R.U8();
-    if (AsLookupFile || Kind != tkParametric) {
+    if (formats) {
       col.HasFormat = true;
       col.Format.Kind = R.U8();
       col.Format.Digits = R.I16();
-      if (col.Format.Kind > 6) col.Format = TDisplayFormat();
       col.IsString = col.Format.Kind == fkString;
     } else {
       // A parametric column is a string column when its variable is one.
@@ -533,12 +540,15 @@ bool ParseTableBlock(TByteReader& R, int32_t Kind, bool AsLookupFile, Extended V
       TVariableRec* v = MainVar(var);
       col.IsString = (v && v->IsString) || (!header.empty() && header.back() == '$');
     }
-    if (R.Failed()) return damaged();
+    if (R.Failed()) return Result::Damaged;
     if (Block.StringCells && col.IsString) {
       col.Strings.resize(static_cast<size_t>(rows));
       for (auto& s : col.Strings) {
         int32_t n = R.I32();
-        if (R.Failed() || n < 1 || n > 256 || !R.Has(static_cast<size_t>(n))) return damaged();
+        if (R.Failed() || n < (EmptyTextRecords ? 0 : 1) || n > 256 ||
+            !R.Has(static_cast<size_t>(n)))
+          return Result::Damaged;
+        if (n == 0) continue;
         size_t len = R.U8();
         std::string text(static_cast<size_t>(n - 1), '\0');
         R.Bytes(reinterpret_cast<uint8_t*>(text.data()), text.size());
@@ -548,7 +558,19 @@ bool ParseTableBlock(TByteReader& R, int32_t Kind, bool AsLookupFile, Extended V
     }
     Block.Columns.push_back(std::move(col));
   }
-  if (R.Failed()) return damaged();
+  if (R.Failed()) return Result::Damaged;
+  return Result::Read;
+}
+
+bool ParseTableBlock(TByteReader& R, int32_t Kind, bool AsLookupFile, Extended Version,
+                     TTableBlock& Block) {
+  if (ReadTableBlockFields(R, Kind, AsLookupFile, Version, false, Block) != TBlockReadResult::Read) {
+    ThrottledBeep();
+    Run.ErrorCode = msgReadOperationsAborted;
+    return false;
+  }
+  for (TBlockColumn& col : Block.Columns)
+    if (col.HasFormat && col.Format.Kind > 6) col.Format = TDisplayFormat();
   return true;
 }
 
@@ -558,7 +580,7 @@ bool TTableForm::StoreTable(const std::string& FileName, const std::string& Docu
   MultipleTableRefresh();
   TByteWriter w;
   w.ShortStr(Program.ProgramVersion, 15);
-  w.ShortStr(UpperAscii(FileNameOnly(DocumentName)), 255);
+  w.ShortStr(UpperAscii(FileNamePart(DocumentName)), 255);
   w.I32(0);  // top
   w.I32(0);  // left
   w.I32(Width);
@@ -608,7 +630,7 @@ bool RetrieveParametricTable(const std::string& FileName, const std::string& Doc
     return fail(msgIllegalCharReading);
   }
   Workspace.DocumentSaved = false;
-  if (UpperAscii(storedDocument) != UpperAscii(FileNameOnly(DocumentName)) &&
+  if (UpperAscii(storedDocument) != UpperAscii(FileNamePart(DocumentName)) &&
       DisplayMessage(MessageText(msgTableFromOtherDocument), 6, true) != mrYes) {
     Run.ErrorCode = msgCancelledByUser;
     return false;
@@ -636,7 +658,7 @@ bool RetrieveParametricTable(const std::string& FileName, const std::string& Doc
   const int32_t cols = static_cast<int32_t>(block.Columns.size());
   Tables.ParamTableVarIndex = vars;
   Tables.ParamColumnCount = cols;
-  std::string tableName = FileNameOnly(FileName);
+  std::string tableName = FileNamePart(FileName);
   size_t par = UpperAscii(tableName).find(".PAR");
   if (par != std::string::npos) tableName.resize(par);
   TTableForm* f = NewParametricTable(rows, tableName);

@@ -71,6 +71,20 @@ void WriteTableBlock(TByteWriter& W, int32_t Tag, bool AsLookupFile);
 bool ParseTableBlock(TByteReader& R, int32_t Kind, bool AsLookupFile, Extended Version,
                      TTableBlock& Block);
 
+// The one reading and writing of the block's fields, for the readers and
+// writers that hold a table elsewhere than in a window (the lookup files) and
+// report in their own terms. The reader shows nothing and sets no ErrorCode;
+// it keeps a format kind as stored. EmptyTextRecords: a text cell stored with
+// a zero count reads as an empty text instead of a damaged block.
+enum class TBlockReadResult { Read, NoRows, Damaged };
+TBlockReadResult ReadTableBlockFields(TByteReader& R, int32_t Kind, bool AsLookupFile,
+                                      Extended Version, bool EmptyTextRecords, TTableBlock& Block);
+// Writes Block for a table of Kind: row display records when Block has any
+// (then one per row), string cells (and the marker) when StringCells, the
+// texts of the columns marked IsString; a back colour byte when not 0.
+void WriteTableBlockFields(TByteWriter& W, const TTableBlock& Block, int32_t Kind,
+                           bool AsLookupFile);
+
 // Variables that a retrieved parametric table names but the equations do
 // not have are made by the compiler's variable table (installed at start-up;
 // returns the new 1-based index of the main program, 0 when it cannot).

@@ -187,6 +187,34 @@ TEST_F(LookupFilesTest, CountedTextRowsSpanLinesAndLineEndsOfEveryKind) {
   EXPECT_EQ(rec->Value(3, 2), 6);
 }
 
+// The format part of a column line, read alike by the cache and the Lookup
+// window.
+TEST(ColumnLineFormat, LetterDigitsAndHeaderText) {
+  struct Case {
+    const char* line;
+    bool ok;
+    int kind, digits;
+    const char* rest;
+  } cases[] = {
+      {"F3 T [C]", true, 1, 3, "T [C]"},
+      {"  e2 Pressure [kPa\t \r", true, 0, 2, "Pressure [kPa"},
+      {"s0 Name", true, 4, 0, "Name"},
+      {"Ax  Wide", true, 3, 3, " Wide"},  // no digit: 3; the text as it stands
+      {"F", true, 1, 3, ""},
+      {" \t ", false, 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    TDisplayFormat format;
+    std::string rest;
+    ASSERT_EQ(ReadColumnLineFormat(c.line, format, rest), c.ok);
+    if (!c.ok) continue;
+    EXPECT_EQ(format.Kind, c.kind);
+    EXPECT_EQ(format.Digits, c.digits);
+    EXPECT_EQ(rest, c.rest);
+  }
+}
+
 TEST_F(LookupFilesTest, CountedTextErrors) {
   struct Case {
     const char* text;

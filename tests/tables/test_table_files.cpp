@@ -8,6 +8,7 @@
 #include "core/BinaryIO.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
+#include "tables/LookupFileIO.h"
 #include "tables/TableFiles.h"
 
 namespace kovtest {
@@ -398,6 +399,82 @@ TEST_F(TableFilesTest, TableBlocksWithManyRowsAndStringColumns) {
   EXPECT_EQ(block.Columns[1].Strings[32759], "last");
   EXPECT_EQ(block.Columns[1].Strings[0], "");
   EXPECT_EQ(r.Remaining(), 0u);
+}
+
+// The lookup-file block has one layout: whichever writer made it, either
+// reader reads the same table from it.
+TEST_F(TableFilesTest, LookupFileBlocksReadAlikeWhicheverWriterMadeThem) {
+  kov::TTableForm* f = MakeLookup(3, 2, "L");
+  f->SetmyCell(0, 2, 1.5L, 1, 1, 1);
+  f->SetmyCell(0, 2, -4.0L, 3, 1, 1);
+  f->theDataLink(1)->Header = "Speed\r[m/s]";
+  f->theDataLink(1)->Width = 120;
+  f->theDataLink(1)->BackColor = 3;
+  f->theDataLink(2)->Format = kov::MakeFormat(kov::fkString, 0);
+  f->theDataLink(2)->IsString = 1;
+  f->SetmyCell(0, 2, kov::AddStringConstant("two"), 2, 2, 1);
+  f->RowInfo[2].Border = 1;
+  kov::TByteWriter fromWindow;
+  kov::WriteTableBlock(fromWindow, 6, true);
+
+  kov::TParsedTable parsed;
+  kov::TByteReader r1(fromWindow.Data);
+  ASSERT_TRUE(kov::ReadLookupTableBlock(r1, parsed));
+  EXPECT_EQ(r1.Remaining(), 0u);
+  ASSERT_EQ(parsed.Rows, 3);
+  ASSERT_EQ(parsed.Columns.size(), 2u);
+  const kov::TParsedColumn& speed = parsed.Columns[0];
+  EXPECT_EQ(speed.Name, "Speed");
+  EXPECT_EQ(speed.Units, "m/s");
+  EXPECT_EQ(speed.Width, 120);
+  EXPECT_EQ(speed.BackColor, 3);
+  EXPECT_EQ(speed.Values, (std::vector<Extended>{1.5L, BlankValue, -4.0L}));
+  ASSERT_EQ(parsed.RowInfo.size(), 3u);
+  EXPECT_EQ(parsed.RowInfo[1].Border, 1);
+  EXPECT_EQ(parsed.Columns[1].IsString, 1);
+  EXPECT_EQ(kov::GetStringConstant(static_cast<int>(parsed.Columns[1].Values[1])), "two");
+
+  // Written again from what was read, the block reads the same through the
+  // document reader in its lookup-file form.
+  kov::TByteWriter fromFile;
+  kov::WriteLookupTableBlock(fromFile, parsed);
+  kov::TByteReader r2(fromFile.Data);
+  kov::TTableBlock block;
+  ASSERT_TRUE(kov::ParseTableBlock(r2, 2, true, 1.0L, block));
+  EXPECT_EQ(r2.Remaining(), 0u);
+  ASSERT_EQ(block.Columns.size(), 2u);
+  EXPECT_EQ(block.Columns[0].Header, "Speed\r[m/s]");
+  EXPECT_EQ(block.Columns[0].Width, 120);
+  EXPECT_EQ(block.Columns[0].BackColor, 3);
+  EXPECT_EQ(block.Columns[0].Values, speed.Values);
+  EXPECT_EQ(block.RowInfo.size(), 3u);
+  EXPECT_EQ(block.Columns[1].Strings, (std::vector<std::string>{"", "two", ""}));
+}
+
+TEST_F(TableFilesTest, TextCellWithoutItsCountByte) {
+  // One string column of one row whose text is stored with a count of 0
+  // (no length byte): a lookup file reads it as an empty text, a document
+  // or parametric-table file is damaged.
+  kov::TByteWriter w;
+  w.I16(-1);
+  w.Zeros(16);
+  w.I16(1);
+  w.ShortStr("Name", 30);
+  w.Ext(0);
+  w.U8(1);
+  w.U8(kov::fkString);
+  w.I16(0);
+  w.I32(0);
+  kov::TParsedTable parsed;
+  kov::TByteReader r1(w.Data);
+  kov::Run.ErrorCode = 0;
+  ASSERT_TRUE(kov::ReadLookupTableBlock(r1, parsed));
+  EXPECT_EQ(kov::GetStringConstant(static_cast<int>(parsed.Columns[0].Values[0])), "");
+  kov::TTableBlock block;
+  kov::TByteReader r2(w.Data);
+  EXPECT_FALSE(kov::ParseTableBlock(r2, 2, true, 1.0L, block));
+  EXPECT_EQ(kov::Run.ErrorCode, 801);
+  kov::Run.ErrorCode = 0;
 }
 
 }  // namespace
