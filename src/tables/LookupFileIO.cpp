@@ -246,20 +246,6 @@ namespace {
 
 TLookupClearSolution ClearSolutionHook = nullptr;
 
-void SetWindowError(int32_t code, const std::string& p1 = std::string(),
-                    const std::string& p2 = std::string(), const std::string& p3 = std::string()) {
-  Run.ErrorCode = code;
-  Run.MessageParams[1] = p1;
-  Run.MessageParams[2] = p2;
-  Run.MessageParams[3] = p3;
-}
-
-std::string StripCellText(const std::string& S) {
-  std::string t = S;
-  while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ') t.pop_back();
-  return t;
-}
-
 // The cells of the data lines in the text form of the table reader: a token
 // ends at a blank, a TAB or the list separator outside quotes; blanks around
 // a token are not cells, while two TABs or two list separators in a row give
@@ -353,7 +339,7 @@ class TCellReader {
     if (row == 1) {
       // Unattended, a first row that is not numbers (a line of names, say)
       // is not guessed at: the read is abandoned.
-      SetWindowError(msgLookupReadAborted, fileName_);
+      SetLookupError(msgLookupReadAborted, fileName_);
       return false;
     }
     Run.MessageParams[1] = "'" + token + "'";
@@ -445,7 +431,7 @@ bool ParseWindowCountedText(const std::string& Text, const std::string& FileName
   // Counts far beyond what the file holds are refused before anything is
   // allocated; a row count a little above the data lines leaves blank rows.
   if (ncols == 0 || rows * ncols > static_cast<long long>(Text.size()) + MaxBlankCells) {
-    SetWindowError(msgLookupReadError);
+    SetLookupError(msgLookupReadError);
     return false;
   }
   SizeTable(T, static_cast<int32_t>(rows), ncols);
@@ -454,7 +440,7 @@ bool ParseWindowCountedText(const std::string& Text, const std::string& FileName
     for (TParsedColumn& c : T.Columns) {
       if (next >= lines.size() || !ReadWindowColumnLine(lines[next], c)) {
         // A missing or blank column line: the file is malformed.
-        SetWindowError(msgLookupReadError);
+        SetLookupError(msgLookupReadError);
         return false;
       }
       ++next;
@@ -484,7 +470,7 @@ bool ParseWindowAnalysedText(const std::string& Text, const std::string& FileNam
   }
   const int32_t rows = static_cast<int32_t>(lines.size());
   if (first.empty()) {
-    SetWindowError(msgLookupReadError);
+    SetLookupError(msgLookupReadError);
     return false;
   }
   SizeTable(T, rows, cols);
@@ -507,14 +493,14 @@ bool ParseFormatFile(const std::string& FormatName, std::vector<TFixedColumn>& C
   std::vector<uint8_t> bytes;
   int io = 0;
   if (path.empty() || !LoadLookupFileBytes(path, bytes, io)) {
-    SetWindowError(msgNotFound, "File " + FormatName);
+    SetLookupError(msgNotFound, "File " + FormatName);
     return false;
   }
   const std::vector<std::string> lines =
       SplitLookupLines(Utf8ToText(std::string(bytes.begin(), bytes.end())));
   bool firstLine = true;
   const auto fail = [&](size_t lineNo, const std::string& text) {
-    SetWindowError(msgFormatFileSyntax, std::to_string(lineNo), FormatName, text);
+    SetLookupError(msgFormatFileSyntax, std::to_string(lineNo), FormatName, text);
     return false;
   };
   const auto whole = [](std::string s, int32_t& v) {
@@ -597,12 +583,12 @@ bool ParseWindowLkt(const std::vector<uint8_t>& Bytes, TParsedTable& T) {
   TByteReader r(Bytes);
   const std::string version = r.ShortStr(15);
   if (r.Failed()) {
-    SetWindowError(msgLookupReadError);
+    SetLookupError(msgLookupReadError);
     return false;
   }
   if (!ReadLookupTableBlock(r, T)) return false;
   if (T.Columns.empty()) {
-    SetWindowError(msgReadOperationsAborted);
+    SetLookupError(msgReadOperationsAborted);
     return false;
   }
   Extended v = 0;
@@ -638,7 +624,7 @@ TTableForm* AddLookupTab(const TParsedTable& T) {
   else
     form = CreateTableForm();
   if (!form || Run.ErrorCode > 0 || Tables.TableLists[tkLookup].size() != before + 1) {
-    if (Run.ErrorCode <= 0) SetWindowError(msgOutOfMemoryOperation);
+    if (Run.ErrorCode <= 0) SetLookupError(msgOutOfMemoryOperation);
     return nullptr;
   }
   for (size_t k = 0; k < T.Columns.size(); ++k) {
@@ -730,7 +716,7 @@ int32_t ReadLookupFile(const std::string& FileName, const std::string& FormatFil
   const std::string ext = UpperExtension(name);
   const std::string path = LocateLookupFile(name);
   if (path.empty()) {
-    SetWindowError(msgFileNotFound, name);
+    SetLookupError(msgFileNotFound, name);
     return Run.ErrorCode;
   }
   std::vector<uint8_t> bytes;
@@ -771,7 +757,7 @@ int32_t ReadLookupFile(const std::string& FileName, const std::string& FormatFil
       Run.ErrorCode = msgCancelledByUser;  // shown already
       return ioResult;
     }
-    if (Run.ErrorCode <= 0) SetWindowError(msgLookupReadError);
+    if (Run.ErrorCode <= 0) SetLookupError(msgLookupReadError);
     return Run.ErrorCode;
   }
   TTableForm* form = AddLookupTab(table);
@@ -944,7 +930,7 @@ bool WriteLookupFile(const std::string& FileName, int32_t Kind, bool SetCaption,
   if (!form) {
     std::string caption;
     GetTableKindCaption(Kind, caption);
-    SetWindowError(msgTableMustExist, caption);
+    SetLookupError(msgTableMustExist, caption);
     return false;
   }
   if (Kind == tkParametric || Kind == tkLookup) form->MultipleTableRefresh();

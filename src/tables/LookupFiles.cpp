@@ -42,14 +42,6 @@ TLookupStringVariableText StringVariableTextHook = nullptr;
 
 int64_t Ticks() { return static_cast<int64_t>(UI().TickCount()); }
 
-void SetError(int32_t code, const std::string& p1 = std::string(),
-              const std::string& p2 = std::string(), const std::string& p3 = std::string()) {
-  Run.ErrorCode = code;
-  Run.MessageParams[1] = p1;
-  Run.MessageParams[2] = p2;
-  Run.MessageParams[3] = p3;
-}
-
 std::string UpperTrimRight(const std::string& S) { return UpperCase1252(TrimRightText(S)); }
 
 // Blanks and control characters (codes up to 32).
@@ -110,7 +102,7 @@ class TTextRowReader {
       Extended value = BlankValue;
       if (!field.empty() && field[0] == '\'') {
         if (field.size() < 2 || field.back() != '\'') {
-          SetError(msgMissingQuoteOrSyntax);
+          SetLookupError(msgMissingQuoteOrSyntax);
           return false;
         }
         value = AddStringConstant(field.substr(1, field.size() - 2));
@@ -119,7 +111,7 @@ class TTextRowReader {
         bool ok = false;
         value = TextToValue(field, ok);
         if (!ok) {
-          SetError(msgFileReadError, "in row " + std::to_string(Row), name_);
+          SetLookupError(msgFileReadError, "in row " + std::to_string(Row), name_);
           return false;
         }
       }
@@ -228,7 +220,7 @@ bool ParseCsvText(const std::string& Text, const std::string& Name, TLookupFileR
       Extended x = 0;
       const int bad = ReadRuntimeNumber(field, x);
       if (bad != 0) {
-        SetError(msgIllegalCharReading, std::to_string(bad), field, Name);
+        SetLookupError(msgIllegalCharReading, std::to_string(bad), field, Name);
         std::string text;
         GetMessageText(1000, msgIllegalCharReading, text);
         DisplayMessage(text, 0, true);
@@ -250,7 +242,7 @@ bool ParseCountedText(const std::string& Text, const std::string& Name, TLookupF
   int32_t rows = 0, cols = 0;
   if (!ReadIntegerToken(first, pos, rows) || !ReadIntegerToken(first, pos, cols)) {
     // The run-time library's "invalid numeric format".
-    SetError(msgReadFileError, "106", Name);
+    SetLookupError(msgReadFileError, "106", Name);
     return false;
   }
   if (rows < 0) {
@@ -263,7 +255,7 @@ bool ParseCountedText(const std::string& Text, const std::string& Name, TLookupF
   // Counts far beyond what the file holds are refused before anything is
   // allocated; a row count a little above the data leaves blank rows.
   if (int64_t(rows) * ncols > int64_t(Text.size()) + MaxBlankCells || ncols > 1000000) {
-    SetError(msgLookupReadError);
+    SetLookupError(msgLookupReadError);
     return false;
   }
   MakeDefaultColumns(Rec, rows, ncols);
@@ -276,7 +268,7 @@ bool ParseCountedText(const std::string& Text, const std::string& Name, TLookupF
     for (TLookupColumnRec* c = Rec.FirstColumn.get(); c; c = c->Next.get())
       if (!ReadColumnLine(reader.ReadLine(), *c)) {
         // A blank column line: the file is malformed rather than empty.
-        SetError(msgLookupReadError);
+        SetLookupError(msgLookupReadError);
         return false;
       }
   for (int32_t r = 1; r <= rows; ++r)
@@ -289,7 +281,7 @@ bool ParseLktBytes(const std::vector<uint8_t>& Bytes, TLookupFileRec& Rec) {
   TByteReader reader(Bytes);
   reader.Skip(16);
   if (reader.Failed()) {
-    SetError(msgLookupReadError);
+    SetLookupError(msgLookupReadError);
     return false;
   }
   TParsedTable table;
@@ -320,9 +312,9 @@ bool LoadLookupRecord(const std::string& Path, const std::string& Given, TLookup
   int io = 0;
   if (!LoadLookupFileBytes(Path, bytes, io)) {
     if (io == 2)
-      SetError(msgLookupTableNotFound, Given);
+      SetLookupError(msgLookupTableNotFound, Given);
     else
-      SetError(msgFileReadError, std::to_string(io), Given);
+      SetLookupError(msgFileReadError, std::to_string(io), Given);
     return false;
   }
   const std::string ext = UpperExtension(Path);
@@ -335,7 +327,7 @@ bool LoadLookupRecord(const std::string& Path, const std::string& Given, TLookup
     if (!ok && Run.ErrorCode == msgTextInErrorText)
       Run.ErrorText = "Error reading Lookup file " + Given;
   }
-  if (!ok && Run.ErrorCode <= 0) SetError(msgLookupReadError);
+  if (!ok && Run.ErrorCode <= 0) SetLookupError(msgLookupReadError);
   return ok;
 }
 
@@ -433,7 +425,7 @@ int32_t FindLookupTable(const std::string& Name, TLookupFileRec*& FileRec) {
   }
   const std::string path = LocateLookupFile(name);
   if (path.empty()) {
-    SetError(msgLookupTableNotFound, given);
+    SetLookupError(msgLookupTableNotFound, given);
     return 0;
   }
   // A file already cached under another spelling of its path.
@@ -460,7 +452,7 @@ int32_t FindLookupTable(const std::string& Name, TLookupFileRec*& FileRec) {
   OpenLookupFile(rec, prev, path, tag + 1);
   if (!rec || Run.ErrorCode > 0) {
     if (rec) ReleaseRecord(rec);
-    if (Run.ErrorCode <= 0) SetError(msgLookupReadError);
+    if (Run.ErrorCode <= 0) SetLookupError(msgLookupReadError);
     return 0;
   }
   FileRec = rec;
@@ -522,13 +514,13 @@ void ReadLookupTextFile(const std::string& Name, TLookupFileRec* FileRec) {
   if (!FileRec) return;
   const std::string path = LocateLookupFile(Name);
   if (path.empty()) {
-    SetError(msgLookupTableNotFound, Name);
+    SetLookupError(msgLookupTableNotFound, Name);
     return;
   }
   std::vector<uint8_t> bytes;
   int io = 0;
   if (!LoadLookupFileBytes(path, bytes, io)) {
-    SetError(msgFileReadError, std::to_string(io), Name);
+    SetLookupError(msgFileReadError, std::to_string(io), Name);
     return;
   }
   const std::string text = Utf8ToText(std::string(bytes.begin(), bytes.end()));
@@ -550,7 +542,7 @@ Extended ColumnValueArgument(int32_t StringIndex, TLookupFileRec* FileRec, int32
     bool ok = false;
     const Extended x = TextToValue(text.substr(1), ok);
     if (ok) return x;
-    SetError(msgUnexpectedEvaluationError, text);
+    SetLookupError(msgUnexpectedEvaluationError, text);
     return BlankValue;
   }
   return ColumnNumberByName(text, FileRec, TableRef);
@@ -560,14 +552,14 @@ int32_t ColumnNumberByName(const std::string& Name, TLookupFileRec* FileRec, int
   if (FileRec) {
     for (TLookupColumnRec* c = FileRec->FirstColumn.get(); c; c = c->Next.get())
       if (SameText1252(c->Name, Name)) return c->Number;
-    SetError(msgColumnNameNotFound, Name);
+    SetLookupError(msgColumnNameNotFound, Name);
     return 0;
   }
   const std::string upper = UpperCase1252(Name);
   const int32_t kind = TableRef == ParametricTableRef ? tkParametric : tkLookup;
   const TTableForm* form = Tables.TableForms[kind].get();
   if (!form) {
-    SetError(msgTableMustExist, kind == tkParametric ? "Parametric" : "Lookup");
+    SetLookupError(msgTableMustExist, kind == tkParametric ? "Parametric" : "Lookup");
     Run.PendingHelpContext = kind == tkParametric ? 6 : 8;
     return 0;
   }
@@ -582,7 +574,7 @@ int32_t ColumnNumberByName(const std::string& Name, TLookupFileRec* FileRec, int
     const std::string header = cr == std::string::npos ? c->Header : c->Header.substr(0, cr);
     if (UpperCase1252(header) == upper) return c->ColNo > 0 ? c->ColNo : n;
   }
-  SetError(msgColumnNameNotFound, Name);
+  SetLookupError(msgColumnNameNotFound, Name);
   return 0;
 }
 
@@ -592,7 +584,7 @@ Extended LookupFileStatistic(TLookupFileRec* FileRec, int32_t StatKind,
                              const std::string& ColumnName, int32_t Column, int32_t FirstRow,
                              int32_t LastRow) {
   if (!FileRec) {
-    SetError(msgLookupReadError);
+    SetLookupError(msgLookupReadError);
     return -999.0L;
   }
   const TLookupColumnRec* col = nullptr;
@@ -601,13 +593,13 @@ Extended LookupFileStatistic(TLookupFileRec* FileRec, int32_t StatKind,
     for (TLookupColumnRec* c = FileRec->FirstColumn.get(); c && !col; c = c->Next.get())
       if (UpperCase1252(c->Name) == upper) col = c;
     if (!col) {
-      SetError(msgColumnNotFoundInFile, ColumnName, FileRec->FileName);
+      SetLookupError(msgColumnNotFoundInFile, ColumnName, FileRec->FileName);
       return -999.0L;
     }
   } else {
     col = FileRec->Column(Column);
     if (!col) {
-      SetError(msgColumnOutsideTable, std::to_string(Column), " file " + FileRec->FileName);
+      SetLookupError(msgColumnOutsideTable, std::to_string(Column), " file " + FileRec->FileName);
       return -999.0L;
     }
   }
@@ -644,6 +636,14 @@ Extended LookupFileStatistic(TLookupFileRec* FileRec, int32_t StatKind,
     }
     default: return -999.0L;
   }
+}
+
+void SetLookupError(int32_t code, const std::string& p1, const std::string& p2,
+                    const std::string& p3) {
+  Run.ErrorCode = code;
+  Run.MessageParams[1] = p1;
+  Run.MessageParams[2] = p2;
+  Run.MessageParams[3] = p3;
 }
 
 }  // namespace kov

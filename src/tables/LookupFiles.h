@@ -79,6 +79,10 @@ extern TLookupFileState LookupFiles;
 
 // ---- Access for the lookup functions
 
+// Sets ErrorCode and the message parameters of a failed lookup read.
+void SetLookupError(int32_t code, const std::string& p1 = std::string(),
+                    const std::string& p2 = std::string(), const std::string& p3 = std::string());
+
 // Resolves the table argument Name (as written or as held by a string
 // variable). Result: -k the k-th tab of the Lookup window; -1001 the
 // Parametric table; k >= 1 the number (Tag) of a cached lookup file, whose
