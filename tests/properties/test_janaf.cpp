@@ -89,6 +89,28 @@ TEST(JanafData, StandardStateAgreesWithTheTables) {
   }
 }
 
+// The combustion species are all there over their whole range; a monatomic
+// gas has Cp = 5/2 R exactly (closed form), below and above 1000 K.
+TEST(JanafData, ShippedFileHoldsTheCombustionSpecies) {
+  for (const char* name : {"CO2", "H2O", "N2", "O2", "CO", "H2", "OH", "H", "O", "N", "NO", "NO2", "N2O", "CH4",
+                           "C2H6", "C3H8", "SO2", "NH3", "Ar", "He"}) {
+    for (double T : {300.0, 999.0, 1000.0, 5000.0}) {
+      SCOPED_TRACE(std::string(name) + " at " + std::to_string(T) + " K");
+      double cp = -999, h = -999, s = -999;
+      ASSERT_EQ(JanafLookup(name, cp, h, s, T, ShippedFolder), "");
+      EXPECT_GE(cp, 2.5 * 8.314 * 0.999);
+      EXPECT_TRUE(std::isfinite(h));
+      EXPECT_GT(s, 0);
+    }
+  }
+  for (const char* name : {"AR", "HE"})
+    for (double T : {300.0, 2500.0}) {
+      double cp, h, s;
+      ASSERT_EQ(JanafLookup(name, cp, h, s, T, ShippedFolder), "");
+      EXPECT_NEAR(cp, 2.5 * 8.314, 1e-6);
+    }
+}
+
 // A data file of test species written record by record.
 struct TRecord {
   std::string Name;
