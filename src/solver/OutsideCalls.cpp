@@ -319,6 +319,7 @@ bool LoadCompiledLibraryFile(const std::string& path) {
   const std::string folder = p.has_parent_path() ? p.parent_path().string() : std::string();
   if (!folder.empty()) AddSearchDirectory(folder);
   const std::string name = p.filename().string();
+  const size_t records = Outside.ExternalFunctionList.size() + Outside.ExternalProcedureList.size();
   if (ext == ".DLL" || ext == ".SO") {
     LoadDLLRoutines(folder, name);
   } else if (ext == ".DLP") {
@@ -330,13 +331,35 @@ bool LoadCompiledLibraryFile(const std::string& path) {
   } else {
     return false;
   }
+  // A library counts as loaded when it gave at least one routine.
+  std::error_code ec;
+  const std::string full = std::filesystem::absolute(p, ec).lexically_normal().string();
+  if (Outside.ExternalFunctionList.size() + Outside.ExternalProcedureList.size() > records &&
+      !IsCompiledLibraryLoaded(full))
+    Outside.LoadedFiles.push_back(full);
   return true;
+}
+
+bool IsCompiledLibraryLoaded(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path p = std::filesystem::absolute(path, ec).lexically_normal();
+  for (const std::string& f : Outside.LoadedFiles) {
+    if (f == p.string()) return true;
+    if (std::filesystem::equivalent(f, p, ec)) return true;
+  }
+  return false;
+}
+
+bool IsCompiledLibraryName(const std::string& path) {
+  const std::string ext = Upper(std::filesystem::path(path).extension().string());
+  return ext == ".DLF" || ext == ".DLP" || ext == ".FDL" || ext == ".DLL" || ext == ".SO";
 }
 
 void UnloadOutsideRoutines() {
   Outside.ExternalFunctionList.clear();
   Outside.ExternalProcedureList.clear();
   Outside.LibraryDLLNames.clear();
+  Outside.LoadedFiles.clear();
   Outside.ExternalFunctionCount = 0;
   Outside.ExternalProcedureCount = 0;
 }

@@ -92,6 +92,8 @@ struct TOutsideRoutineState {
   int32_t ExternalFunctionCount = 0;
   int32_t ExternalProcedureCount = 0;
   std::vector<std::string> LibraryDLLNames;
+  // The library files loaded by LoadCompiledLibraryFile (full paths).
+  std::vector<std::string> LoadedFiles;
   // Calls that actually reached a routine (the memo skips the others).
   int64_t CallsMade = 0;
 };
@@ -119,6 +121,12 @@ void LoadDLLRoutines(const std::string& folder, const std::string& fileName);
 // Loads one compiled library file by its extension; false when it is none of
 // the compiled kinds (the caller handles equation-language libraries).
 bool LoadCompiledLibraryFile(const std::string& path);
+// True when Path was loaded by LoadCompiledLibraryFile (same file) and gave
+// at least one routine.
+bool IsCompiledLibraryLoaded(const std::string& path);
+// True for the extensions of compiled libraries (".dlf", ".dlp", ".fdl",
+// ".dll", ".so", any case).
+bool IsCompiledLibraryName(const std::string& path);
 // Frees every record and library (also the memos).
 void UnloadOutsideRoutines();
 // Forgets the memo of every procedure, so that the next call of each really

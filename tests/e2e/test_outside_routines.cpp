@@ -5,12 +5,16 @@
 // KOVTESTA(x1..xn : sum, n); KOVTRIPLE(x) = 3x; KOVSWAP(a, b : b, a).
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "core/TextUtil.h"
+#include "core/UserInterface.h"
 #include "e2e/E2eSupport.h"
 #include "solver/OutsideCalls.h"
 #include "TestTempFolder.h"
@@ -181,6 +185,57 @@ TEST_F(OutsideRoutines, SyntaxQuery) {
             "CALL KOVTESTP(a, b : sum, product)");
   EXPECT_EQ(ExternalProcedureSyntax(*FindExternalProcedure("KOVTESTA")),
             "CALL KOVTESTA(x1, ..., xn : total, n)");
+}
+
+// kovsolve loads the libraries it is given on its command line and calls
+// them from the text; a $INCLUDE of a library in the text alone is refused
+// (no one to ask), and only --library makes it load.
+TEST_F(OutsideRoutines, KovsolveLoadsOnlyTheLibrariesItIsGiven) {
+  kovtest::TTempFolder folder("outside_kovsolve");
+  const std::string dir = folder.Path().string() + "/";
+  std::ofstream(dir + "calls.txt") << "y = KOVTESTF(3, 4)\nCALL KOVTESTP(y, 1 : s, p)\n"
+                                   << "CALL KOVTESTA(1, 2 : t, n)\n";
+  std::ofstream(dir + "include.txt") << "$INCLUDE " << LibDir << "/kovtestf.dlf\ny = KOVTESTF(1, 1)\n";
+  auto run = [&](const std::string& args, std::string& out, std::string& err) {
+    const int rc = std::system(("timeout 60 " + std::string(KOVSOLVE_PATH) + " " + args + " > " +
+                                dir + "out 2> " + dir + "err").c_str());
+    std::ifstream o(dir + "out"), e(dir + "err");
+    out.assign(std::istreambuf_iterator<char>(o), std::istreambuf_iterator<char>());
+    err.assign(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  };
+  std::string out, err;
+  const std::string libs = " --library " + LibDir + "/kovtestf.dlf --library " + LibDir +
+                           "/kovtestp.dlp --library " + LibDir + "/kovtesta.fdl ";
+  ASSERT_EQ(run(libs + dir + "calls.txt", out, err), 0) << err;
+  const auto v = kovtest::NumericValues(out);
+  // y = 3^2 + 2*4 = 17; s = 17 + 1, p = 17 * 1; t = 1 + 2, n = 2.
+  EXPECT_NEAR(static_cast<double>(v.at("y")), 17.0, 1e-8);
+  EXPECT_NEAR(static_cast<double>(v.at("s")), 18.0, 1e-8);
+  EXPECT_NEAR(static_cast<double>(v.at("p")), 17.0, 1e-8);
+  EXPECT_NEAR(static_cast<double>(v.at("t")), 3.0, 1e-8);
+  EXPECT_NEAR(static_cast<double>(v.at("n")), 2.0, 1e-8);
+  EXPECT_EQ(run(dir + "include.txt", out, err), 1);
+  EXPECT_NE(err.find("named by $INCLUDE was not loaded"), std::string::npos) << err;
+  ASSERT_EQ(run("--library " + LibDir + "/kovtestf.dlf " + dir + "include.txt", out, err), 0) << err;
+  EXPECT_NE(out.find("y=3"), std::string::npos) << out;
+  // A library that is missing: its message, and no crash.
+  EXPECT_EQ(run("--library " + dir + "nothere.dlf " + dir + "calls.txt", out, err), 1);
+  EXPECT_NE(err.find("occurred while reading NOTHERE.DLF"), std::string::npos) << err;
+}
+
+// In-process: the headless interface answers questions with Yes, yet a
+// $INCLUDE of a library that is not loaded is still refused; checking
+// the equations never loads one either.
+TEST_F(OutsideRoutines, IncludeOfALibraryIsRefusedWithoutTheUser) {
+  const std::string lib = LibDir + "/kovnoentry.dlf";
+  for (bool check : {false, true}) {
+    auto r = kovtest::SolveFresh("$INCLUDE " + lib + "\nx = 1", check);
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_NE(r.ErrorOutput.find("named by $INCLUDE was not loaded"), std::string::npos)
+        << r.ErrorOutput;
+  }
+  EXPECT_FALSE(IsCompiledLibraryLoaded(lib));
 }
 
 }  // namespace
