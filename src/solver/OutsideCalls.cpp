@@ -355,6 +355,21 @@ bool IsCompiledLibraryName(const std::string& path) {
   return ext == ".DLF" || ext == ".DLP" || ext == ".FDL" || ext == ".DLL" || ext == ".SO";
 }
 
+bool AddBuiltinProcedureRecord(const std::string& upperName, TChainProcedureEntry chain,
+                               TArrayProcedureEntry array) {
+  if (upperName.empty() || (!chain && !array) || FindExternalProcedure(upperName)) return false;
+  ++Outside.ExternalProcedureCount;
+  auto r = std::make_unique<TExternalRoutine>();
+  r->Name = upperName.substr(0, 30);
+  r->LibraryFile = r->Name;
+  r->Entry = chain;
+  r->FortranEntry = chain ? nullptr : array;
+  r->Convention = chain ? 0 : 1;
+  r->Serial = Outside.ExternalProcedureCount;
+  Outside.ExternalProcedureList.push_back(std::move(r));
+  return true;
+}
+
 void UnloadOutsideRoutines() {
   Outside.ExternalFunctionList.clear();
   Outside.ExternalProcedureList.clear();
@@ -491,7 +506,8 @@ bool CallFortranProcedure(TExternalRoutine& r, const std::vector<double>& inputs
     r.FortranInputs[i] = inputs[i];
   }
   TTextBuffer text(textIndex);
-  if (textIndex != r.LastStringArgument) skip = false;
+  // A curve fit reads its data from a table that may change between calls.
+  if (textIndex != r.LastStringArgument || r.Name == "CURVEFIT1D") skip = false;
   auto poisonMemo = [&r] {
     for (size_t i = 0; i < r.FortranInputs.size(); ++i)
       r.FortranInputs[i] = -991.0 - static_cast<double>(i);
@@ -510,8 +526,11 @@ bool CallFortranProcedure(TExternalRoutine& r, const std::vector<double>& inputs
   }
   r.LastStringArgument = textIndex;
   if (!ok) {
+    // Shown at once; the calculation then stops without a second message.
     poisonMemo();
-    SetRoutineFault(r.Name);
+    SetMessageParam(1, r.Name);
+    DisplayMessage(MessageText(msgExternalAccessFailed), 0, true);
+    Run.ErrorCode = msgCancelledByUser;
     return false;
   }
   if (mode != 0) {

@@ -127,6 +127,13 @@ bool IsCompiledLibraryLoaded(const std::string& path);
 // True for the extensions of compiled libraries (".dlf", ".dlp", ".fdl",
 // ".dll", ".so", any case).
 bool IsCompiledLibraryName(const std::string& path);
+// The procedures the program serves itself through the same calls (JANAF in
+// the chain form; CURVEFIT1D and KOVREFP6, the property library link, in the
+// array form): a record without a library whose entry is the program's own
+// routine, with the protocol's arguments. A name already in the list is left
+// alone (false). CURVEFIT1D is never skipped by the memo.
+bool AddBuiltinProcedureRecord(const std::string& upperName, TChainProcedureEntry chain,
+                               TArrayProcedureEntry array);
 // Frees every record and library (also the memos).
 void UnloadOutsideRoutines();
 // Forgets the memo of every procedure, so that the next call of each really

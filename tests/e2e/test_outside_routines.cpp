@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -121,6 +122,14 @@ TEST_F(OutsideRoutines, ArrayProcedureAndItsErrorCode) {
   ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
   EXPECT_NEAR(static_cast<double>(Value(r, "t")), 300.0, 1e-8);  // 24*25/2
   EXPECT_NEAR(static_cast<double>(Value(r, "n")), 24.0, 1e-8);
+  // A range of array elements passes each element: 1 + 2 + 4 = 7 over 3
+  // inputs; KOVTESTF(2, 4) = 4 + 8 = 12.
+  r = kovtest::SolveFresh(
+      "x[1..3] = [1, 2, 4]\nCALL KOVTESTA(x[1..3] : t, n)\ny = KOVTESTF(x[2..3])");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_NEAR(static_cast<double>(Value(r, "t")), 7.0, 1e-8);
+  EXPECT_NEAR(static_cast<double>(Value(r, "n")), 3.0, 1e-8);
+  EXPECT_NEAR(static_cast<double>(Value(r, "y")), 12.0, 1e-8);
 }
 
 TEST_F(OutsideRoutines, LibraryOfSeveralRoutines) {
@@ -144,6 +153,13 @@ TEST_F(OutsideRoutines, FaultInsideARoutineIsReportedNotACrash) {
   EXPECT_NE(r.ErrorOutput.find("An unresolvable error was encountered while trying to access KOVFAULT"),
             std::string::npos)
       << r.ErrorOutput;
+  // In an array-form routine: the message is shown at once and the
+  // calculation stops.
+  ForgetReportedMessage();
+  r = kovtest::SolveFresh("CALL KOVAFAULT(1 : a)");
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_NE(LastReportedMessage().find("while trying to access KOVAFAULT"), std::string::npos)
+      << LastReportedMessage() << " / " << r.ErrorOutput;
   // The program goes on working afterwards.
   r = kovtest::SolveFresh("y = KOVTRIPLE(2)");
   ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
@@ -177,6 +193,22 @@ TEST_F(OutsideRoutines, BadLibrariesGiveMessages) {
   EXPECT_EQ(Outside.ExternalProcedureList.size(), count);
   EXPECT_NE(LastReportedMessage().find("Did not find procedure KOVABSENT"), std::string::npos)
       << LastReportedMessage();
+}
+
+// A procedure the program serves itself goes through the same CALL path.
+TEST_F(OutsideRoutines, BuiltinProcedureRecord) {
+  auto halves = [](char* s, int32_t, TExternalValueNode* in, TExternalValueNode* out) {
+    if (std::string(s) == "bad") std::strcpy(s, "halves: bad text");
+    for (; in && out; in = in->Next, out = out->Next) out->Value = in->Value / 2;
+  };
+  EXPECT_TRUE(AddBuiltinProcedureRecord("KOVHALVES", halves, nullptr));
+  EXPECT_FALSE(AddBuiltinProcedureRecord("KOVHALVES", halves, nullptr));  // no duplicate
+  auto r = kovtest::SolveFresh("CALL KOVHALVES(3, 5 : a, b)");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_NEAR(static_cast<double>(Value(r, "a")), 1.5, 1e-12);
+  EXPECT_NEAR(static_cast<double>(Value(r, "b")), 2.5, 1e-12);
+  r = kovtest::SolveFresh("CALL KOVHALVES('bad', 3 : a)");
+  EXPECT_NE(r.ErrorOutput.find("halves: bad text"), std::string::npos) << r.ErrorOutput;
 }
 
 TEST_F(OutsideRoutines, SyntaxQuery) {

@@ -75,6 +75,7 @@ void KOVTESTA(char* s, int32_t sLen, int32_t* mode, int32_t* n, double* x, int32
    is not exported. */
 void DLFNames(char* b) { strcpy(b, "KOVTRIPLE,,KOVFAULT"); }
 void DLPNames(char* b) { strcpy(b, "KOVSWAP,KOVABSENT"); }
+void FDLNames(char* b) { strcpy(b, "KOVAFAULT"); }
 double KOVTRIPLE(char* s, int32_t mode, Node* in) {
   (void)s;
   (void)mode;
@@ -87,6 +88,18 @@ double KOVFAULT(char* s, int32_t mode, Node* in) {
   (void)in;
   volatile double* p = 0;
   return *p;
+}
+/* An array-form routine that writes through a null pointer. */
+void KOVAFAULT(char* s, int32_t sLen, int32_t* mode, int32_t* n, double* x, int32_t* m, double* y) {
+  (void)s;
+  (void)sLen;
+  (void)mode;
+  (void)n;
+  (void)x;
+  (void)m;
+  (void)y;
+  volatile double* p = 0;
+  *p = 1;
 }
 void KOVSWAP(char* s, int32_t mode, Node* in, Node* out) {
   (void)s;
