@@ -2,6 +2,10 @@
 // Compiles and solves an equations text as the Solve command does (factory
 // settings, batch mode) and prints NAME=VALUE per variable; on failure prints
 // "Error N: text" on stderr and exits 1. --check prints the statistics line.
+// --library LIB (repeatable) loads a compiled library of the user's routines
+// (.dlf, .dlp, .fdl, .dll or .so) before the text is compiled: a library runs
+// native code, so it is loaded only when the person running kovsolve names
+// it, never because the equations text names it.
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +17,7 @@
 #include "core/BinaryIO.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
+#include "solver/OutsideCalls.h"
 
 namespace {
 
@@ -63,13 +68,15 @@ bool ReadEquationsFile(const char* file, std::string& bytes, std::string& proble
 int main(int argc, char** argv) {
   bool check = false;
   const char* file = nullptr;
+  std::vector<std::string> libraries;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--check") == 0) check = true;
+    else if (std::strcmp(argv[i], "--library") == 0 && i + 1 < argc) libraries.push_back(argv[++i]);
     else if (!file) file = argv[i];
     else file = nullptr, i = argc;
   }
   if (!file) {
-    std::fprintf(stderr, "usage: kovsolve [--check] FILE\n");
+    std::fprintf(stderr, "usage: kovsolve [--check] [--library LIB]... FILE\n");
     return 2;
   }
   std::string bytes, problem;
@@ -81,6 +88,14 @@ int main(int argc, char** argv) {
   // the run log of the solve below starts empty and would lose it.
   kov::HeadlessUI().EchoToStderr = true;
   kov::StartBatchEngine(kov::FindDataFolder(argv[0]));
+  for (const std::string& lib : libraries)
+    if (!kov::IsCompiledLibraryName(lib)) {
+      std::fprintf(stderr, "kovsolve: %s is not a compiled library (.dlf .dlp .fdl .dll .so)\n",
+                   lib.c_str());
+      return 2;
+    } else {
+      kov::LoadCompiledLibraryFile(lib);
+    }
   kov::HeadlessUI().EchoToStderr = false;
   // An included file named without a folder is looked for beside the text.
   std::string path = file;

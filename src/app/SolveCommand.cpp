@@ -18,6 +18,7 @@
 #include "core/UserInterface.h"
 #include "core/Warnings.h"
 #include "core/WorkspaceState.h"
+#include "solver/OutsideCalls.h"
 #include "solver/SolveState.h"
 #include "solver/SpecialFns.h"
 #include "solver/Blocking.h"
@@ -92,6 +93,8 @@ void RunSolve() {
   if (!m) return;
   Run.LastOfferedError = 0;
   ClearRandomValues();
+  // A user's routine may read files that changed since the last Solve.
+  ClearOutsideCallMemos();
   Run.PendingHelpContext = 0;
   Services().SetBusyCursor(true);
   Solving.SolveStartTime = UI().TickCount();

@@ -5,6 +5,7 @@
 
 #include "app/SolveCommand.h"
 #include "app/Workspace.h"
+#include "compiler/OutsideTranslate.h"
 #include "compiler/Common.h"
 #include "compiler/CompilerHooks.h"
 #include "compiler/EquationRecords.h"
@@ -51,6 +52,8 @@ void InstallEngineHooks() {
   // handlers of the property code words.
   InstallFunctionCallTranslators();
   InstallPropertyDispatch();
+  // Calls of the user's compiled routines (functions and CALLs).
+  InstallOutsideTranslators();
   // A lookup file read over a table of the same name forgets the solution.
   SetLookupClearSolutionHook(&ClearSolution);
   // A retrieved parametric table may name variables the equations lack.

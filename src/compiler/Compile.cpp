@@ -24,6 +24,7 @@
 #include "compiler/Statements.h"
 #include "compiler/Translate.h"
 #include "compiler/VarTable.h"
+#include "solver/OutsideCalls.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
@@ -206,6 +207,33 @@ std::string NotAFileKind(const std::string& name) {
   return std::string();
 }
 
+// A compiled library named by $INCLUDE runs native code once loaded: it is
+// loaded only with the user's consent, asked each time, and never while the
+// equations are only checked or no one can be asked (batch runs, tests).
+// False with the error shown when it is not loaded.
+bool IncludeCompiledLibrary(const std::string& path) {
+  if (IsCompiledLibraryLoaded(path)) return true;
+  const std::string file = std::filesystem::path(path).filename().string();
+  bool consent = false;
+  if (!Run.CheckOnly && &UI() != &HeadlessUI()) {
+    const std::string question = "The equations ask to load the compiled library " + path +
+                                 ".  Loading it runs its code on this computer.  Load it?";
+    consent = DisplayMessage(question, 6, true) == mrYes;
+  }
+  if (consent) {
+    LoadCompiledLibraryFile(path);
+    if (IsCompiledLibraryLoaded(path)) return true;
+  }
+  Run.ErrorText = "The compiled library " + file +
+                  " named by $INCLUDE was not loaded: a library runs its code on this computer and "
+                  "is loaded only when the user agrees (or with kovsolve --library " + file + ").";
+  Run.ErrorCode = msgTextInErrorText;
+  Compilation.StatementLineNumber += 1;
+  ShowCompileError();
+  Run.StopRequested = true;
+  return false;
+}
+
 // $INCLUDE in the equations text. Returns false when the statement loop is
 // to end without an error (a missing file the user did not locate).
 bool IncludeStatement(const std::string& statement) {
@@ -287,6 +315,7 @@ bool IncludeStatement(const std::string& statement) {
                       Compilation.StatementLineNumber);
     return false;
   }
+  if (IsCompiledLibraryName(name)) return IncludeCompiledLibrary(path);
   if (ext == ".VAR" || ext == ".DLF" || ext == ".DLP" || ext == ".FDL" || ext == ".DLL" ||
       ext == ".LIB" || ext == ".PRF" || ext == ".EMF" || ext == ".UNT") {
     ReportNotSupported("$INCLUDE of a " + ext + " file");

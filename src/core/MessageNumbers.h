@@ -175,6 +175,7 @@ namespace kov {
   X(msgNotDefinedYet, 321)                                             \
   X(msgEquationSetInconsistent, 322)                                   \
   X(msgExpTooLarge, 323)                                               \
+  X(msgExternalRoutineError, 324)                                      \
   X(msgLinearInterpolationUsed, 325)                                   \
   X(msgUnexpectedEvaluationError, 326)                                 \
   X(msgProcedureOutputUnset, 327)                                      \
@@ -215,6 +216,7 @@ namespace kov {
   X(msgRoutineNotFound, 379)                                           \
   X(msgLogicalOperands, 380)                                           \
   X(msgValueNotSet, 381)                                               \
+  X(msgExternalNotFound, 382)                                          \
   X(msgSingularity, 384)                                               \
   X(msgNameInUse, 387)                                                 \
   X(msgAccessDenied, 388)                                              \
@@ -222,6 +224,8 @@ namespace kov {
   X(msgTableFromOtherDocument, 395)                                    \
   X(msgBadDecimalSeparator, 396)                                       \
   X(msgOutOfMemoryOperation, 405)                                      \
+  X(msgExternalFunctionMissing, 407)                                   \
+  X(msgExternalProcedureMissing, 408)                                  \
   X(msgColumnLimit, 417)                                               \
   X(msgErrorInFile, 421)                                               \
   X(msgFileNotFoundBrowse, 424)                                        \
@@ -275,6 +279,8 @@ namespace kov {
   X(msgClipboardEmpty, 653)                                            \
   X(msgEndOfData, 654)                                                 \
   X(msgUncertainArrayIndex, 661)                                       \
+  X(msgExternalAccessFailed, 662)                                      \
+  X(msgExternalProtocolChanged, 663)                                   \
   X(msgFormatFileSyntax, 669)                                          \
   X(msgReferenceNotChangeable, 671)                                    \
   X(msgReferenceDesignation, 672)                                      \

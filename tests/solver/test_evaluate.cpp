@@ -156,7 +156,12 @@ TEST_F(EvaluateTest, RelationalOperator) {
 
 TEST_F(EvaluateTest, FunctionWithoutHandlerStopsWithClearMessage) {
   auto* e = Detached("1 #254 0 =");  // an outside procedure: no handler installed
+  // The outside-call unit installs 254 at start-up; this test is about a
+  // code word without one.
+  const kov::TCodeHandler installed = kov::CodeHandler(254);
+  kov::SetCodeHandler(254, nullptr);
   const Extended r = EvaluateEquation(e, 0);
+  kov::SetCodeHandler(254, installed);
   EXPECT_EQ(r, 1);
   EXPECT_EQ(kov::Run.ErrorCode, 100);
   EXPECT_NE(kov::Run.ErrorText.find("code 254"), std::string::npos) << kov::Run.ErrorText;
