@@ -23,7 +23,9 @@
 #include "core/Settings.h"
 #include "core/WorkspaceState.h"
 #include "properties/Fluid.h"
+#include "properties/Janaf.h"
 #include "solver/Integration.h"
+#include "solver/OutsideCalls.h"
 #include "solver/PropDispatch.h"
 #include "solver/SolveState.h"
 #include "solver/SolverHooks.h"
@@ -36,6 +38,19 @@
 #include "units/UnitsList.h"
 
 namespace kov {
+
+// JANAF is served by the program itself through the outside-procedure call
+// (chain form); its data file, JANAF.DLP, sits with the other data files, and
+// the call makes that folder current while it runs.
+static void JanafChainEntry(char* s, int32_t mode, TExternalValueNode* inputs,
+                            TExternalValueNode* outputs) {
+  Janaf(s, mode, inputs, outputs);
+}
+
+static void RegisterJanafProcedure(const std::string& dataFolder) {
+  AddBuiltinProcedureRecord("JANAF", JanafChainEntry, nullptr);
+  if (TExternalRoutine* r = FindExternalProcedure("JANAF")) r->Folder = dataFolder;
+}
 
 void InstallEngineHooks() {
   TCoreHooks& core = CoreHooks();
@@ -128,6 +143,7 @@ bool InitializeGlobals(bool startup) {
   // The units list, then the named constants (whose English values it converts).
   LoadUnitsDatabase(Program.ProgramDir);
   LoadConstants(Program.ProgramDir);
+  RegisterJanafProcedure(Program.ProgramDir);
   Program.MaxVariables = MaxVariablesLimit;
   if (!defaultsRead) Run.ErrorCode = msgDefaultsFileBad;
   return defaultsRead;

@@ -271,3 +271,18 @@ TEST_F(OutsideRoutines, IncludeOfALibraryIsRefusedWithoutTheUser) {
 }
 
 }  // namespace
+
+TEST_F(OutsideRoutines, JanafIsCalledThroughTheProcedureCall) {
+  // CO2 at 1000 K from the JANAF thermochemical tables (NIST-JANAF, 4th ed.):
+  // Cp = 54.308 J/mol-K, S = 269.299 J/mol-K, H - H(298.15) = 33.397 kJ/mol
+  // with the enthalpy of formation -393.522 kJ/mol: H = -360.125 kJ/mol.
+  auto r = kovtest::SolveFresh("CALL JANAF('CO2', 1000 : cp, h, s)");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_NEAR(static_cast<double>(Value(r, "cp")), 54.308, 54.308 * 1e-3);
+  EXPECT_NEAR(static_cast<double>(Value(r, "s")), 269.299, 269.299 * 1e-3);
+  EXPECT_NEAR(static_cast<double>(Value(r, "h")), -360125.0, 360125.0 * 1e-3);
+  // An unknown substance comes back as the procedure's message.
+  r = kovtest::SolveFresh("CALL JANAF('NOTHING', 1000 : cp, h, s)");
+  EXPECT_NE(r.ExitCode, 0);
+  EXPECT_NE(r.ErrorOutput.find("NOTHING was not found"), std::string::npos) << r.ErrorOutput;
+}
