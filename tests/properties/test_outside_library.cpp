@@ -41,7 +41,7 @@ class OutsideLibraryTest : public ::testing::Test {
     fs::copy_file(FAKE_REFP32_PATH, folder_ / "REFP32.DLL");
     fs::create_directory(folder_ / "fluids");
     for (const char* f : {"R32.FLD", "R125.FLD", "R134A.FLD", "PROPANE.FLD", "BUTANE.FLD",
-                          "ETHANE.FLD", "FAIL.FLD", "HMX.BNC"})
+                          "ETHANE.FLD", "FAIL.FLD", "LONGMSG.FLD", "HMX.BNC"})
       WriteText(folder_ / "fluids" / f, "fluid data\n");
     fs::create_directory(folder_ / "MIXTURES");
     WriteText(folder_ / "MIXTURES" / "R410A.MIX",
@@ -228,6 +228,13 @@ TEST_F(OutsideLibraryTest, MixtureFileSuppliesFractions) {
   const TResult wrong = Call("R410A", {12, 300, 1000, 0.5}, 2);
   EXPECT_EQ(wrong.Mode, 1);
   EXPECT_EQ(wrong.Text, "KOVREFP6 expects 3 inputs.");
+}
+
+// A library message longer than the caller's text buffer is cut to fit it.
+TEST_F(OutsideLibraryTest, LongLibraryMessageFitsTheTextBuffer) {
+  const TResult r = Call("LONGMSG", {0}, 1);
+  EXPECT_EQ(r.Mode, 8);
+  EXPECT_EQ(r.Text, std::string(kov::RefpropTextBufferSize - 1, 'L'));
 }
 
 TEST_F(OutsideLibraryTest, NoticeShownOnceAfterFirstLoad) {

@@ -17,7 +17,7 @@ int molarMassCalls = 0;
 extern "C" {
 
 // Set-up (error cell -1, NIN 3, inputs n, 3, 1): a fluid file named FAIL.FLD
-// fails with error 7. Code 19.01 answers molar mass 20, then 40, in B[n].
+// fails with error 7, LONGMSG.FLD with a 600-character text. Code 19.01 answers molar mass 20, then 40, in B[n].
 // Every other call answers B[i] = 1000 + i, except B[10] = 0.25 for 16.01.
 void REFP32(char* text, int32_t textLength, int32_t* errorCell, int32_t* nin, double* inputs,
             int32_t* nout, double* outputs) {
@@ -29,6 +29,12 @@ void REFP32(char* text, int32_t textLength, int32_t* errorCell, int32_t* nin, do
     if (lastText.find("FAIL.FLD") != std::string::npos) {
       *errorCell = 7;
       std::strcpy(text, "fake failure while reading FAIL.FLD");
+      return;
+    }
+    if (lastText.find("LONGMSG.FLD") != std::string::npos) {  // more than the caller's 256 bytes
+      *errorCell = 8;
+      std::memset(text, 'L', 600);
+      text[600] = '\0';
       return;
     }
     *errorCell = 0;
