@@ -265,6 +265,7 @@ namespace kov {
   X(msgNotInIntegralTable, 609)                                        \
   X(msgIntegralValueBeyond, 610)                                       \
   X(msgIntegrationVariableAssigned, 612)                               \
+  X(msgCannotSaveFilePermission, 616)                                  \
   X(msgIntegralTableExpression, 617)                                   \
   X(msgModuleArgumentLimit, 622)                                       \
   X(msgStringNotInColumn, 624)                                         \

@@ -257,6 +257,10 @@ struct TSettings {
   // another property routine clears it for the inner call and restores it
   // afterwards, so that values are converted once. Starts at 1.
   uint8_t PropertyUnitConversion = 1;
+  // Folder of the outside property library (REFP32 and its FLUIDS and
+  // MIXTURES folders), with a trailing "/"; set by the user in the
+  // preferences, empty until then. Equations can never name another folder.
+  std::string RefpropFolder;
 
   // Factory values everywhere.
   void Reset() { *this = {}; }

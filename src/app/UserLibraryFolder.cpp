@@ -1,0 +1,252 @@
+#include "app/UserLibraryFolder.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+
+#include "core/MessageNumbers.h"
+#include "core/Messages.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/TextUtil.h"
+#include "core/UserInterface.h"
+#include "core/WorkspaceState.h"
+
+namespace kov {
+
+TUserLibraryState UserLibrary;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The list file while a scan runs: its lines with their seen marks.
+struct TListLine {
+  std::string Text;
+  bool Seen = false;
+};
+struct TScanContext {
+  std::vector<TListLine> List;
+  std::set<std::string> ScannedFolders;  // canonical paths
+  bool AttachTextbook = true;            // false in a distributable program
+};
+TScanContext* Scan = nullptr;  // set for the duration of ReadExternals
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string WithSlash(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+std::string Extension(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos ? "" : Upper(name.substr(dot));
+}
+
+// True when the file is to be loaded; keeps the list's lines and marks.
+bool ListAllowsLoading(const std::string& path) {
+  if (!UserLibrary.LibraryManagerInUse || !Scan) return true;
+  const std::string yes = Upper(path + " Y"), no = Upper(path + " N");
+  bool hasYes = false, hasNo = false;
+  for (TListLine& line : Scan->List) {
+    const std::string text = Upper(line.Text);
+    if (text == yes) hasYes = line.Seen = true;
+    if (text == no) hasNo = line.Seen = true;
+  }
+  if (!hasNo && !hasYes) Scan->List.push_back({yes, true});
+  return !hasNo;
+}
+
+void ScanFolderFiles(const std::string& folder, const TLibraryLoaders& loaders) {
+  std::error_code ec;
+  std::vector<std::string> files;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::error_code fileError;
+    if (!name.empty() && name[0] != '.' && it->is_regular_file(fileError)) files.push_back(name);
+  }
+  std::sort(files.begin(), files.end());
+  auto ofKind = [&](std::initializer_list<const char*> extensions) {
+    std::vector<std::string> found;
+    for (const std::string& f : files)
+      for (const char* e : extensions)
+        if (Extension(f) == Upper(e)) found.push_back(f);
+    return found;
+  };
+  auto load = [&](const std::string& file,
+                  const std::function<void(const std::string&, const std::string&)>& loader) {
+    if (!ListAllowsLoading(folder + file) || !loader) return;
+    UserLibrary.LoadedFiles.push_back(folder + file);
+    try {
+      loader(folder, file);
+    } catch (const std::exception&) {
+      // A library that fails while loading is reported by its loader; the
+      // scan goes on with the next file.
+    }
+  };
+
+  const std::vector<std::string> textbooks = ofKind({".TXB"});
+  if (!textbooks.empty()) {
+    const std::string path = folder + textbooks[0];
+    if (Scan->AttachTextbook && ListAllowsLoading(path)) {
+      UserLibrary.TextbookFileName = path;
+      if (loaders.AddTextBookMenu) loaders.AddTextBookMenu(path);
+      if (!UserLibrary.LibraryManagerInUse) UserLibrary.TextbookFiles.push_back(path);
+    }
+  }
+  for (const std::string& f : ofKind({".DLL", ".so"})) load(f, loaders.LoadDLLRoutines);
+  for (const std::string& f : ofKind({".DLP"})) load(f, loaders.LoadExternalProcedure);
+  for (const std::string& f : ofKind({".DLF"})) load(f, loaders.LoadExternalFunction);
+  for (const std::string& f : ofKind({".FDL"})) load(f, loaders.LoadExternalProcedure);
+
+  const std::vector<std::string> libraries = ofKind({".LIB"});
+  if (libraries.empty()) return;
+  if (Upper(folder).find(Upper(SystemLibFolderName)) != std::string::npos &&
+      UserLibrary.SystemFolderScanned)
+    return;  // read from the system folder already
+  const uint8_t allowEqual = Settings.Preferences.AllowEqual;
+  Settings.Preferences.AllowEqual = 1;
+  Workspace.LoadingLibrary = true;
+  for (const std::string& f : libraries) {
+    if (!ListAllowsLoading(folder + f) || !loaders.LoadLibraryFile) continue;
+    UserLibrary.LoadedFiles.push_back(folder + f);
+    loaders.LoadLibraryFile(folder + f);
+  }
+  if (loaders.AfterLibraryFiles) loaders.AfterLibraryFiles();
+  Workspace.DocumentSaved = true;
+  Workspace.LoadingLibrary = false;
+  Settings.Preferences.AllowEqual = allowEqual;
+}
+
+void ScanFolder(const std::string& given, const TLibraryLoaders& loaders) {
+  if (given.empty()) return;
+  std::error_code ec;
+  const fs::path canonical = fs::canonical(given, ec);
+  if (ec || !fs::is_directory(canonical, ec)) return;  // a folder that cannot be entered
+  // A link or subfolder that leads back into a folder met before would make
+  // the descent endless: each folder is scanned once per run.
+  if (!Scan->ScannedFolders.insert(canonical.string()).second) return;
+  const std::string folder = WithSlash(given);
+  AddSearchDirectory(folder);
+  ScanFolderFiles(folder, loaders);
+  std::vector<std::string> subfolders;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::error_code dirError;
+    // is_directory follows links: a link to a folder is scanned as the
+    // shortcut of the folder it points to.
+    if (!name.empty() && name[0] != '.' && it->is_directory(dirError)) subfolders.push_back(name);
+  }
+  std::sort(subfolders.begin(), subfolders.end());
+  for (const std::string& sub : subfolders) {
+    std::string target = folder + sub;
+    if (fs::is_symlink(target, ec) && !ResolveShortcut(target, target)) continue;
+    ScanFolder(target, loaders);
+  }
+}
+
+bool WriteList(const std::string& fileName, const std::vector<TListLine>& list) {
+  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  for (const TListLine& line : list) out << line.Text << "\r\n";
+  out.flush();
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+bool ResolveShortcut(const std::string& linkFile, std::string& target) {
+  std::error_code ec;
+  const fs::path resolved = fs::canonical(linkFile, ec);
+  if (ec) return false;
+  target = resolved.string();
+  return true;
+}
+
+void ScanLibraryFolder(const std::string& folder, const TLibraryLoaders& loaders) {
+  if (Scan) {
+    ScanFolder(folder, loaders);
+    return;
+  }
+  TScanContext context;
+  Scan = &context;
+  ScanFolder(folder, loaders);
+  Scan = nullptr;
+}
+
+void ReadExternals(const TUserLibraryFolders& folders, const TLibraryLoaders& loaders) {
+  TScanContext context;
+  Scan = &context;
+  UserLibrary.LoadedFiles.clear();
+  UserLibrary.LibraryHelpFiles.clear();
+  UserLibrary.LibraryHelpMenu.clear();
+  const std::string exeLib = WithSlash(folders.ExeDir) + UserLibFolderName + "/";
+  const std::string programLib = WithSlash(folders.ProgramDir) + UserLibFolderName + "/";
+  const std::string listFile = programLib + LibraryManagerFileName;
+
+  UserLibrary.LibraryManagerInUse = 0;
+  if (folders.ProgramDirWritable) {
+    UserLibrary.LibraryManagerInUse = 1;
+    std::ifstream in(listFile, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+      while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+      if (!line.empty()) context.List.push_back({line, false});
+    }
+  }
+  UserLibrary.TextbookFiles.clear();
+  UserLibrary.SystemFolderScanned = 0;
+  context.AttachTextbook = !folders.Distributable;
+  const TLibraryLoaders& effective = loaders;
+
+  std::error_code ec;
+  const std::string systemFolder = exeLib + SystemLibFolderName;
+  if (fs::is_directory(systemFolder, ec)) {
+    ScanFolder(systemFolder, effective);
+    UserLibrary.SystemFolderScanned = 1;
+  }
+  ScanFolder(exeLib, effective);
+  if (Upper(WithSlash(folders.ProgramDir)) != Upper(WithSlash(folders.ExeDir))) ScanFolder(programLib, effective);
+  if (!folders.SecondSearchFolder.empty() && fs::is_directory(folders.SecondSearchFolder, ec))
+    ScanFolder(folders.SecondSearchFolder, effective);
+
+  if (UserLibrary.LibraryManagerInUse) {
+    std::vector<TListLine> kept;
+    for (const TListLine& line : context.List)
+      if (line.Seen) kept.push_back(line);
+    if (!WriteList(listFile, kept) && fs::is_directory(programLib, ec)) {
+      Run.MessageParams[1] = listFile;
+      DisplayMessage(MessageText(msgCannotSaveFilePermission), 0, true);
+    }
+  }
+  Scan = nullptr;
+}
+
+void BuildLibraryHelpMenu(const std::vector<TLibraryHelpSource>& sources) {
+  std::set<std::string> files;
+  for (const TLibraryHelpSource& s : sources) {
+    if (s.ExternalProcedure && Upper(s.RoutineName) == "CURVEFIT1D") continue;
+    if (s.HelpFile.size() > 3) files.insert(s.HelpFile);
+  }
+  UserLibrary.LibraryHelpFiles.assign(files.begin(), files.end());
+  UserLibrary.LibraryHelpMenu.clear();
+  int tag = 0;
+  for (const std::string& path : UserLibrary.LibraryHelpFiles) {
+    std::string caption = path.substr(path.find_last_of("/\\") + 1);
+    const std::string upper = Upper(caption);
+    for (const char* extension : {".CHM", ".HTM", ".HLP", ".PDF"}) {
+      const size_t at = upper.find(extension);
+      if (at != std::string::npos) {
+        caption.erase(at);
+        break;
+      }
+    }
+    UserLibrary.LibraryHelpMenu.push_back({caption, tag++});
+  }
+}
+
+}  // namespace kov

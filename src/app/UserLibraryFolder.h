@@ -1,0 +1,87 @@
+// The user library folders read at every start: every compiled routine
+// library, equation-language library and textbook menu that the user keeps in
+// the "USERLIB" folders is handed to its loader, "LibraryManager.txt" (one
+// line per library file: its path, a blank and Y or N) lets single files be
+// switched off, and the help files of the loaded routines make the model of
+// the Help menu's "Help for External Libraries" submenu.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace kov {
+
+// What the scan does with the files it finds; a missing loader skips its kind.
+// Folder ends with "/"; File is the name inside it.
+struct TLibraryLoaders {
+  std::function<void(const std::string& folder, const std::string& file)> LoadDLLRoutines;       // ".DLL", ".so"
+  std::function<void(const std::string& folder, const std::string& file)> LoadExternalProcedure; // ".DLP", ".FDL"
+  std::function<void(const std::string& folder, const std::string& file)> LoadExternalFunction;  // ".DLF"
+  std::function<void(const std::string& path)> LoadLibraryFile;                                  // ".LIB"
+  // After the ".LIB" files of a folder: sort the user routines.
+  std::function<void()> AfterLibraryFiles;
+  std::function<void(const std::string& path)> AddTextBookMenu;                                  // ".TXB"
+};
+
+// Where the scan looks.
+struct TUserLibraryFolders {
+  std::string ExeDir;              // the program file's folder, with "/"
+  std::string ProgramDir;          // the program folder of the preferences, with "/"
+  std::string SecondSearchFolder;  // the user's second search folder ("" none)
+  bool ProgramDirWritable = false;
+  bool Distributable = false;      // a distributable program attaches no textbook
+};
+
+// One item of the "Help for External Libraries" submenu.
+struct TLibraryHelpItem {
+  std::string Caption;  // the file name without folders, cut before its help extension
+  int Tag = 0;          // index into LibraryHelpFiles
+};
+
+// A routine's help file offered to BuildLibraryHelpMenu.
+struct TLibraryHelpSource {
+  std::string RoutineName;
+  std::string HelpFile;
+  bool ExternalProcedure = false;  // "CURVEFIT1D" of these is never listed
+};
+
+struct TUserLibraryState {
+  uint8_t LibraryManagerInUse = 0;
+  uint8_t SystemFolderScanned = 0;
+  std::vector<std::string> TextbookFiles;     // found while the list file is not in use
+  std::string TextbookFileName;               // the textbook menu attached last
+  std::vector<std::string> LibraryHelpFiles;  // sorted, each once
+  std::vector<TLibraryHelpItem> LibraryHelpMenu;
+  // Library files handed to a loader in this scan, in order (full paths).
+  std::vector<std::string> LoadedFiles;
+
+  void Reset() { *this = {}; }
+};
+extern TUserLibraryState UserLibrary;
+
+constexpr const char* LibraryManagerFileName = "LibraryManager.txt";
+constexpr const char* UserLibFolderName = "USERLIB";
+constexpr const char* SystemLibFolderName = "KOV_System";
+
+// The whole start-up scan (see the file comment). The process's current
+// folder is never changed: loaders are given the folder. Every folder is
+// scanned at most once per run, whichever links lead to it, so links that
+// point back into a folder already scanned end the descent.
+void ReadExternals(const TUserLibraryFolders& folders, const TLibraryLoaders& loaders);
+
+// Scans one folder and its subfolders (links to folders included), once each
+// per run of ReadExternals.
+void ScanLibraryFolder(const std::string& folder, const TLibraryLoaders& loaders);
+
+// The target of a link (a symbolic link here); false when it does not resolve.
+bool ResolveShortcut(const std::string& linkFile, std::string& target);
+
+// Rebuilds LibraryHelpFiles and LibraryHelpMenu from the help files of the
+// loaded routines: each path once (those of 3 characters or fewer, the
+// placeholder "$" among them, are not help files), sorted.
+void BuildLibraryHelpMenu(const std::vector<TLibraryHelpSource>& sources);
+
+}  // namespace kov

@@ -1,0 +1,69 @@
+// The link to the outside property library (REFPROP): the built-in array-form
+// procedure KOVREFP6 loads "REFP32.DLL" from the folder the user set in the
+// preferences (Settings.RefpropFolder), passes the fluids and the inputs
+// across its one entry "REFP32" and maps the answers into the caller's
+// outputs. Nothing of the library is linked into the program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/Globals.h"
+
+namespace kov {
+
+// The text that a Mode -1 call copies into S.
+extern const char* const KovRefp6Syntax;
+// Size of the caller's text buffer S (the array-form protocol's 256 bytes):
+// at most 255 characters and the closing zero are written into it.
+constexpr int RefpropTextBufferSize = 256;
+// Size of the arrays that pass values across the "REFP32" entry.
+constexpr int RefpropArraySize = 200;
+// The library file looked for in the folder: the name the library keeps on
+// every platform first, then the usual name of a Linux build.
+extern const char* const RefpropLibraryFile;
+extern const char* const RefpropLibraryFileSo;
+
+// The "REFP32" entry: text, its length, the error cell, NIN, the input array,
+// NOUT and the output array, in the platform's C calling convention.
+extern "C" {
+typedef void (*TRefp32Entry)(char* text, int32_t textLength, int32_t* errorCell,
+                             int32_t* nin, double* inputs, int32_t* nout, double* outputs);
+}
+
+// A mixture read from a ".MIX" file.
+struct TMixtureRecord {
+  std::string Name;
+  int16_t ComponentCount = 0;
+  std::vector<std::string> Components;   // fluid names, without ".FLD"
+  std::vector<Extended> MoleFractions;   // one per component
+};
+
+// Program-wide state of the link; only the notice flag outlives a call.
+struct TRefpropState {
+  uint8_t RefpropNoticeShown = 0;  // 1 after the one-time notice was shown
+  uint8_t MixtureFromFile = 0;     // 1 when the fluid argument named a mixture file
+  TMixtureRecord MixtureRecord;    // the mixture of that file
+
+  void Reset() { *this = {}; }
+};
+extern TRefpropState RefpropState;
+
+// The procedure, with the arguments of the array-form protocol: S the text
+// buffer (RefpropTextBufferSize bytes) holding the fluid argument, SLen its
+// length, Mode (-1 on entry: copy the call syntax into S), N inputs in X, M
+// outputs in Y. Failures come back as a positive Mode and a message in S;
+// outputs not copied stay -999. Never throws.
+void KovRefp6(char* S, int32_t SLen, int32_t* Mode, int32_t* N, double* X, int32_t* M, double* Y);
+
+// Reads one ".MIX" file (binary form first, then text) into
+// RefpropState.MixtureRecord; true when its mixture name equals Argument
+// (compared in upper case). Read errors give false.
+bool ReadMixtureFile(const std::string& fileName, const std::string& argument);
+
+// The name of an entry of Folder that equals Name without regard to case
+// (the exact name when it exists); "" when there is none.
+std::string FindNameNoCase(const std::string& folder, const std::string& name);
+
+}  // namespace kov

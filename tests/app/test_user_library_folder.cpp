@@ -1,0 +1,181 @@
+// The start-up scan of the user library folders: which files reach which
+// loader and in what order, the list file that switches files off, links
+// that lead back into scanned folders, and the help-menu model.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "TestTempFolder.h"
+#include "app/UserLibraryFolder.h"
+#include "core/Settings.h"
+#include "core/UserInterface.h"
+#include "core/WorkspaceState.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Touch(const fs::path& p) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p) << "x\n";
+}
+
+std::vector<std::string> ReadLines(const fs::path& p) {
+  std::ifstream in(p);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string LowerDir(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+class UserLibraryFolderTest : public ::testing::Test {
+ protected:
+  kovtest::TTempFolder root_{"userlib"};
+  std::vector<std::string> calls_;  // "KIND path relative to root"
+  kov::TLibraryLoaders loaders_;
+
+  std::string Rel(const std::string& path) const {
+    const std::string r = root_.Dir();
+    return path.rfind(r, 0) == 0 ? path.substr(r.size()) : path;
+  }
+  void SetUp() override {
+    kov::UserLibrary.Reset();
+    kov::HeadlessUI().Shown.clear();
+    auto record = [this](const char* kind) {
+      return [this, kind](const std::string& folder, const std::string& file) {
+        calls_.push_back(std::string(kind) + " " + Rel(folder + file));
+      };
+    };
+    loaders_.LoadDLLRoutines = record("DLL");
+    loaders_.LoadExternalProcedure = record("PROC");
+    loaders_.LoadExternalFunction = record("FUNC");
+    loaders_.LoadLibraryFile = [this](const std::string& p) {
+      EXPECT_EQ(kov::Settings.Preferences.AllowEqual, 1);  // "=" allowed while reading
+      EXPECT_TRUE(kov::Workspace.LoadingLibrary);
+      calls_.push_back("LIB " + Rel(p));
+    };
+    loaders_.AddTextBookMenu = [this](const std::string& p) { calls_.push_back("TXB " + Rel(p)); };
+  }
+  kov::TUserLibraryFolders Folders(bool writable = false) {
+    kov::TUserLibraryFolders f;
+    f.ExeDir = root_.Dir() + "exe/";
+    f.ProgramDir = f.ExeDir;
+    f.ProgramDirWritable = writable;
+    return f;
+  }
+};
+
+// One folder: the first textbook, then the kinds in their order, then the
+// subfolders depth first; names beginning with "." are passed over.
+TEST_F(UserLibraryFolderTest, KindsInOrderThenSubfolders) {
+  const fs::path lib = root_ / "exe/USERLIB";
+  for (const char* f : {"b.TXB", "a.txb", "w.dll", "x.DLP", "y.DLF", "z.FDL", "r.LIB", "m.so",
+                        ".hidden.DLF", "notes.txt", "sub/inner.DLF", "sub/deeper/d.DLP",
+                        ".private/p.DLF"})
+    Touch(lib / f);
+  kov::Settings.Preferences.AllowEqual = 0;
+  kov::ReadExternals(Folders(), loaders_);
+  const std::vector<std::string> expected = {
+      "TXB exe/USERLIB/a.txb", "DLL exe/USERLIB/m.so", "DLL exe/USERLIB/w.dll",
+      "PROC exe/USERLIB/x.DLP", "FUNC exe/USERLIB/y.DLF", "PROC exe/USERLIB/z.FDL",
+      "LIB exe/USERLIB/r.LIB", "FUNC exe/USERLIB/sub/inner.DLF", "PROC exe/USERLIB/sub/deeper/d.DLP"};
+  EXPECT_EQ(calls_, expected);
+  EXPECT_EQ(kov::Settings.Preferences.AllowEqual, 0);  // restored after the ".LIB" files
+  EXPECT_FALSE(kov::Workspace.LoadingLibrary);
+  EXPECT_EQ(kov::UserLibrary.TextbookFiles.size(), 1u);
+}
+
+// Links back into a folder being scanned, a link to a folder elsewhere, and a
+// second name of the same folder: every folder is scanned once and the scan
+// ends.
+TEST_F(UserLibraryFolderTest, LinksCannotMakeTheScanEndless) {
+  const fs::path lib = root_ / "exe/USERLIB";
+  Touch(lib / "top.DLF");
+  Touch(lib / "sub/inner.DLF");
+  Touch(root_ / "elsewhere/far.DLF");
+  fs::create_directory_symlink(lib, lib / "sub/back_to_top");
+  fs::create_directory_symlink(root_ / "elsewhere", lib / "shortcut");
+  fs::create_directory_symlink(root_ / "elsewhere", root_ / "elsewhere/self");
+  kov::TUserLibraryFolders f = Folders();
+  f.SecondSearchFolder = (root_ / "elsewhere").string();  // already reached through the link
+  kov::ReadExternals(f, loaders_);
+  const std::vector<std::string> expected = {"FUNC exe/USERLIB/top.DLF",
+                                             "FUNC elsewhere/far.DLF",  // by the link's target
+                                             "FUNC exe/USERLIB/sub/inner.DLF"};
+  EXPECT_EQ(calls_, expected);
+}
+
+// The program folder's "USERLIB" is scanned too when it is another folder.
+TEST_F(UserLibraryFolderTest, ProgramFolderScannedWhenDifferent) {
+  Touch(root_ / "exe/USERLIB/one.DLF");
+  Touch(root_ / "prog/USERLIB/two.DLF");
+  kov::TUserLibraryFolders f = Folders();
+  f.ProgramDir = root_.Dir() + "prog";
+  kov::ReadExternals(f, loaders_);
+  EXPECT_EQ(calls_, (std::vector<std::string>{"FUNC exe/USERLIB/one.DLF", "FUNC prog/USERLIB/two.DLF"}));
+}
+
+// The list file: a line with " N" keeps its file unloaded, a new file gets a
+// " Y" line in upper case, and the line of a file that is gone is dropped.
+TEST_F(UserLibraryFolderTest, ListFileSwitchesFilesOffAndIsKeptUpToDate) {
+  const fs::path lib = root_ / "exe/USERLIB";
+  Touch(lib / "off.DLF");
+  Touch(lib / "on.DLF");
+  Touch(lib / "new.DLF");
+  const std::string dir = lib.string() + "/";
+  {
+    std::ofstream list(lib / kov::LibraryManagerFileName);
+    list << dir << "off.DLF N\r\n" << LowerDir(dir) << "on.dlf y\r\n" << dir << "gone.DLF Y\r\n";
+  }
+  kov::ReadExternals(Folders(true), loaders_);
+  EXPECT_EQ(calls_, (std::vector<std::string>{"FUNC exe/USERLIB/new.DLF", "FUNC exe/USERLIB/on.DLF"}));
+  std::string upperDir = dir;
+  for (char& c : upperDir) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(ReadLines(lib / kov::LibraryManagerFileName),
+            (std::vector<std::string>{dir + "off.DLF N", LowerDir(dir) + "on.dlf y",
+                                      upperDir + "NEW.DLF Y"}));
+  EXPECT_TRUE(kov::HeadlessUI().Shown.empty());
+}
+
+TEST_F(UserLibraryFolderTest, ListFileThatCannotBeWrittenGivesMessage616) {
+  const fs::path lib = root_ / "exe/USERLIB";
+  Touch(lib / "a.DLF");
+  fs::create_directory(lib / kov::LibraryManagerFileName);  // a folder in its place
+  kov::ReadExternals(Folders(true), loaders_);
+  EXPECT_EQ(calls_.size(), 1u);
+  ASSERT_EQ(kov::HeadlessUI().Shown.size(), 1u);
+  EXPECT_NE(kov::HeadlessUI().Shown[0].find("An unexpected error was encountered while trying to save file " +
+                                            (lib / kov::LibraryManagerFileName).string()),
+            std::string::npos);
+}
+
+TEST_F(UserLibraryFolderTest, HelpMenuListsEachFileOnceSortedAndCaptioned) {
+  kov::BuildLibraryHelpMenu({
+      {"PUMP", "/lib/pumps/Pumps.chm"},
+      {"FAN", "/lib/pumps/Pumps.chm"},         // the same file once
+      {"LIBROUTINE", "$"},                     // placeholder: no help file
+      {"CURVEFIT1D", "/lib/fit/curvefit.pdf", true},
+      {"HX", "/lib/hx/HeatExchangers.htm"},
+      {"OLD", "/lib/old/Legacy.HLP"},
+  });
+  EXPECT_EQ(kov::UserLibrary.LibraryHelpFiles,
+            (std::vector<std::string>{"/lib/hx/HeatExchangers.htm", "/lib/old/Legacy.HLP",
+                                      "/lib/pumps/Pumps.chm"}));
+  ASSERT_EQ(kov::UserLibrary.LibraryHelpMenu.size(), 3u);
+  EXPECT_EQ(kov::UserLibrary.LibraryHelpMenu[0].Caption, "HeatExchangers");
+  EXPECT_EQ(kov::UserLibrary.LibraryHelpMenu[1].Caption, "Legacy");
+  EXPECT_EQ(kov::UserLibrary.LibraryHelpMenu[2].Caption, "Pumps");
+  EXPECT_EQ(kov::UserLibrary.LibraryHelpMenu[2].Tag, 2);
+}
+
+}  // namespace
