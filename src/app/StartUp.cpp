@@ -24,6 +24,7 @@
 #include "core/WorkspaceState.h"
 #include "properties/Fluid.h"
 #include "properties/Janaf.h"
+#include "properties/OutsideLibrary.h"
 #include "solver/Integration.h"
 #include "solver/OutsideCalls.h"
 #include "solver/PropDispatch.h"
@@ -50,6 +51,9 @@ static void JanafChainEntry(char* s, int32_t mode, TExternalValueNode* inputs,
 static void RegisterJanafProcedure(const std::string& dataFolder) {
   AddBuiltinProcedureRecord("JANAF", JanafChainEntry, nullptr);
   if (TExternalRoutine* r = FindExternalProcedure("JANAF")) r->Folder = dataFolder;
+  // The outside property library's link, in the array form: it loads the
+  // library only from the folder the preferences name.
+  AddBuiltinProcedureRecord("KOVREFP6", nullptr, KovRefp6);
 }
 
 void InstallEngineHooks() {

@@ -17,6 +17,7 @@
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "e2e/E2eSupport.h"
+#include "core/Settings.h"
 #include "solver/OutsideCalls.h"
 #include "TestTempFolder.h"
 
@@ -285,4 +286,11 @@ TEST_F(OutsideRoutines, JanafIsCalledThroughTheProcedureCall) {
   r = kovtest::SolveFresh("CALL JANAF('NOTHING', 1000 : cp, h, s)");
   EXPECT_NE(r.ExitCode, 0);
   EXPECT_NE(r.ErrorOutput.find("NOTHING was not found"), std::string::npos) << r.ErrorOutput;
+}
+
+TEST_F(OutsideRoutines, OutsidePropertyLibraryWithoutItsFolderSaysWhereItIsSet) {
+  kov::Settings.RefpropFolder.clear();
+  const auto r = kovtest::SolveFresh("CALL KOVREFP6('R32', 1, 300, 1000 : T, P)");
+  EXPECT_NE(r.ExitCode, 0);
+  EXPECT_NE(r.ErrorOutput.find("set in the Preferences"), std::string::npos) << r.ErrorOutput;
 }
