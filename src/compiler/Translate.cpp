@@ -147,12 +147,25 @@ void PrepareEquationText(std::string& text) {
   static const char* const badPairs[] = {"=*", "^+", "=/", "()", "^)", ",,", ",:", "*)", "(*",
                                          "*+", "*-", "/)", "+)", ")("};
   const char list = Settings.ListSeparator;
-  for (const char* pair : badPairs) {
-    std::string pr = pair;
-    std::replace(pr.begin(), pr.end(), ',', list);
-    if (Contains(text, pr.c_str())) {
-      Error3();
-      return;
+  {
+    // One pass over the text: a pair can only start at one of these characters.
+    constexpr size_t pairCount = sizeof badPairs / sizeof badPairs[0];
+    char firsts[pairCount], seconds[pairCount];
+    bool startsPair[256] = {};
+    for (size_t k = 0; k < pairCount; ++k) {
+      firsts[k] = badPairs[k][0] == ',' ? list : badPairs[k][0];
+      seconds[k] = badPairs[k][1] == ',' ? list : badPairs[k][1];
+      startsPair[static_cast<unsigned char>(firsts[k])] = true;
+    }
+    for (size_t i = 1; i < text.size(); ++i) {
+      const char a = text[i - 1], b = text[i];
+      if (!startsPair[static_cast<unsigned char>(a)]) continue;
+      for (size_t k = 0; k < pairCount; ++k) {
+        if (firsts[k] == a && seconds[k] == b) {
+          Error3();
+          return;
+        }
+      }
     }
   }
   {
