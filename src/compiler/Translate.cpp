@@ -354,7 +354,7 @@ void PrepareEquationText(std::string& text) {
 
 void TranslateNumber(std::string& text, int& pos) {
   const int n = static_cast<int>(text.size());
-  const std::string& ops = OperatorCharSet();
+  OperatorCharSet();  // builds the sets (and the operator codes) for the separators
   int end = pos;
   while (end < n) {
     const char c = text[static_cast<size_t>(end)];
@@ -373,7 +373,7 @@ void TranslateNumber(std::string& text, int& pos) {
       ++end;
       continue;
     }
-    if (ops.find(c) != std::string::npos) break;
+    if (Compilation.OperatorCodeOf[static_cast<unsigned char>(c)] != 0) break;  // an operator
     ++end;
   }
   std::string token = text.substr(static_cast<size_t>(pos), static_cast<size_t>(end - pos));
