@@ -1,6 +1,7 @@
 #include "compiler/Translate.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "compiler/Arrays.h"
 #include "compiler/CompileState.h"
@@ -36,6 +37,22 @@ constexpr char HiddenQuote = '\x05';
 constexpr char EmptyLiteral = '\x01';
 
 bool Contains(const std::string& s, const char* what) { return s.find(what) != std::string::npos; }
+
+// Contains(UpperAscii(s), what) for an upper-case what, without the copy.
+bool ContainsUpper(const std::string& s, const char* what) {
+  const size_t n = std::strlen(what);
+  if (n > s.size()) return false;
+  for (size_t i = 0; i + n <= s.size(); ++i) {
+    size_t k = 0;
+    for (; k < n; ++k) {
+      char c = s[i + k];
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      if (c != what[k]) break;
+    }
+    if (k == n) return true;
+  }
+  return false;
+}
 
 bool IsLetter(char c) {
   const char u = UpperChar(c);
@@ -259,7 +276,6 @@ void PrepareEquationText(std::string& text) {
 
   // 8. String checks.
   {
-    const std::string up = UpperAscii(text);
     const size_t eqPos = text.find(")=(");
     const std::string right = eqPos == std::string::npos ? std::string() : text.substr(eqPos + 3);
     const bool leftIsString = Contains(text, "$)=(");
@@ -269,8 +285,8 @@ void PrepareEquationText(std::string& text) {
       Run.ErrorCode = code;
     };
     if (!leftIsString) {
-      if (!right.empty() && right[0] == '\'' && !Contains(text, "$[") && !Contains(up, "LOOKUP") &&
-          !Contains(up, "LOOKUPCOLNAME$(")) {
+      if (!right.empty() && right[0] == '\'' && !Contains(text, "$[") && !ContainsUpper(text, "LOOKUP") &&
+          !ContainsUpper(text, "LOOKUPCOLNAME$(")) {
         stringError(msgIllegalStringOperation);
         return;
       }
@@ -280,7 +296,7 @@ void PrepareEquationText(std::string& text) {
       while (e < right.size() && delims.find(right[e]) == std::string::npos) ++e;
       const std::string firstName = right.substr(k, e - k);
       if (!firstName.empty() && IsLetter(firstName[0]) && firstName.back() == '$' &&
-          !(text.size() > 1 && text[1] == '\'') && !Contains(up, "LOOKUP(")) {
+          !(text.size() > 1 && text[1] == '\'') && !ContainsUpper(text, "LOOKUP(")) {
         stringError(msgIllegalStringOperation);
         return;
       }
@@ -306,7 +322,7 @@ void PrepareEquationText(std::string& text) {
       stringError(msgIllegalStringOperation);
       return;
     }
-    const bool convert = Contains(up, "CONVERT");
+    const bool convert = ContainsUpper(text, "CONVERT");
     for (const char* op : {"$*", "$/", "$-"}) {
       const size_t at = text.find(op);
       if (at == std::string::npos || convert) continue;
