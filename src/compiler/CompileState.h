@@ -209,6 +209,9 @@ struct TCompileState {
   // "0123456789" + the decimal separator.
   std::string NumberChars;
   char CharSetsBuiltFor = 0;  // the decimal separator the sets were built for
+  // The code of each character below 194 as an operator (its place in
+  // OperatorChars), 0 for the others: built with the sets.
+  uint8_t OperatorCodeOf[256] = {};
 
   // ---- Equation records
   // The problem whose chain the record being compiled (CurrentEquation of the

@@ -1,6 +1,8 @@
 #include "compiler/EquationRecords.h"
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <new>
 #include <unordered_map>
 
@@ -40,6 +42,10 @@ void BuildTranslatorCharSets() {
   Compilation.NameDelimiters = std::string(" =+-*/^(){}") + list + ":" + stmt + "\xC0\r\"";
   Compilation.NumberChars = std::string("0123456789") + (comma ? ',' : '.');
   Compilation.CharSetsBuiltFor = Settings.DecimalSeparator;
+  std::fill(std::begin(Compilation.OperatorCodeOf), std::end(Compilation.OperatorCodeOf), 0);
+  for (size_t k = Compilation.OperatorChars.size(); k-- > 0;)
+    Compilation.OperatorCodeOf[static_cast<unsigned char>(Compilation.OperatorChars[k])] =
+        static_cast<uint8_t>(k + 1);
 }
 
 char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
@@ -64,9 +70,8 @@ const std::string& NumberCharSet() {
 int OperatorCode(char c) {
   const auto u = static_cast<unsigned char>(c);
   if (u >= 194) return u;
-  const std::string& ops = OperatorCharSet();
-  const size_t k = ops.find(c);
-  return k == std::string::npos ? 0 : static_cast<int>(k) + 1;
+  EnsureCharSets();
+  return Compilation.OperatorCodeOf[u];
 }
 
 // ---- The cache of the previous compilation ------------------------------------------

@@ -1,6 +1,7 @@
 #include "compiler/Translate.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "compiler/Arrays.h"
 #include "compiler/CompileState.h"
@@ -36,6 +37,22 @@ constexpr char HiddenQuote = '\x05';
 constexpr char EmptyLiteral = '\x01';
 
 bool Contains(const std::string& s, const char* what) { return s.find(what) != std::string::npos; }
+
+// Contains(UpperAscii(s), what) for an upper-case what, without the copy.
+bool ContainsUpper(const std::string& s, const char* what) {
+  const size_t n = std::strlen(what);
+  if (n > s.size()) return false;
+  for (size_t i = 0; i + n <= s.size(); ++i) {
+    size_t k = 0;
+    for (; k < n; ++k) {
+      char c = s[i + k];
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      if (c != what[k]) break;
+    }
+    if (k == n) return true;
+  }
+  return false;
+}
 
 bool IsLetter(char c) {
   const char u = UpperChar(c);
@@ -147,12 +164,25 @@ void PrepareEquationText(std::string& text) {
   static const char* const badPairs[] = {"=*", "^+", "=/", "()", "^)", ",,", ",:", "*)", "(*",
                                          "*+", "*-", "/)", "+)", ")("};
   const char list = Settings.ListSeparator;
-  for (const char* pair : badPairs) {
-    std::string pr = pair;
-    std::replace(pr.begin(), pr.end(), ',', list);
-    if (Contains(text, pr.c_str())) {
-      Error3();
-      return;
+  {
+    // One pass over the text: a pair can only start at one of these characters.
+    constexpr size_t pairCount = sizeof badPairs / sizeof badPairs[0];
+    char firsts[pairCount], seconds[pairCount];
+    bool startsPair[256] = {};
+    for (size_t k = 0; k < pairCount; ++k) {
+      firsts[k] = badPairs[k][0] == ',' ? list : badPairs[k][0];
+      seconds[k] = badPairs[k][1] == ',' ? list : badPairs[k][1];
+      startsPair[static_cast<unsigned char>(firsts[k])] = true;
+    }
+    for (size_t i = 1; i < text.size(); ++i) {
+      const char a = text[i - 1], b = text[i];
+      if (!startsPair[static_cast<unsigned char>(a)]) continue;
+      for (size_t k = 0; k < pairCount; ++k) {
+        if (firsts[k] == a && seconds[k] == b) {
+          Error3();
+          return;
+        }
+      }
     }
   }
   {
@@ -246,7 +276,6 @@ void PrepareEquationText(std::string& text) {
 
   // 8. String checks.
   {
-    const std::string up = UpperAscii(text);
     const size_t eqPos = text.find(")=(");
     const std::string right = eqPos == std::string::npos ? std::string() : text.substr(eqPos + 3);
     const bool leftIsString = Contains(text, "$)=(");
@@ -256,8 +285,8 @@ void PrepareEquationText(std::string& text) {
       Run.ErrorCode = code;
     };
     if (!leftIsString) {
-      if (!right.empty() && right[0] == '\'' && !Contains(text, "$[") && !Contains(up, "LOOKUP") &&
-          !Contains(up, "LOOKUPCOLNAME$(")) {
+      if (!right.empty() && right[0] == '\'' && !Contains(text, "$[") && !ContainsUpper(text, "LOOKUP") &&
+          !ContainsUpper(text, "LOOKUPCOLNAME$(")) {
         stringError(msgIllegalStringOperation);
         return;
       }
@@ -267,7 +296,7 @@ void PrepareEquationText(std::string& text) {
       while (e < right.size() && delims.find(right[e]) == std::string::npos) ++e;
       const std::string firstName = right.substr(k, e - k);
       if (!firstName.empty() && IsLetter(firstName[0]) && firstName.back() == '$' &&
-          !(text.size() > 1 && text[1] == '\'') && !Contains(up, "LOOKUP(")) {
+          !(text.size() > 1 && text[1] == '\'') && !ContainsUpper(text, "LOOKUP(")) {
         stringError(msgIllegalStringOperation);
         return;
       }
@@ -293,7 +322,7 @@ void PrepareEquationText(std::string& text) {
       stringError(msgIllegalStringOperation);
       return;
     }
-    const bool convert = Contains(up, "CONVERT");
+    const bool convert = ContainsUpper(text, "CONVERT");
     for (const char* op : {"$*", "$/", "$-"}) {
       const size_t at = text.find(op);
       if (at == std::string::npos || convert) continue;
@@ -341,7 +370,7 @@ void PrepareEquationText(std::string& text) {
 
 void TranslateNumber(std::string& text, int& pos) {
   const int n = static_cast<int>(text.size());
-  const std::string& ops = OperatorCharSet();
+  OperatorCharSet();  // builds the sets (and the operator codes) for the separators
   int end = pos;
   while (end < n) {
     const char c = text[static_cast<size_t>(end)];
@@ -360,7 +389,7 @@ void TranslateNumber(std::string& text, int& pos) {
       ++end;
       continue;
     }
-    if (ops.find(c) != std::string::npos) break;
+    if (Compilation.OperatorCodeOf[static_cast<unsigned char>(c)] != 0) break;  // an operator
     ++end;
   }
   std::string token = text.substr(static_cast<size_t>(pos), static_cast<size_t>(end - pos));

@@ -9,10 +9,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace kov {
 
@@ -90,34 +92,126 @@ class TOwningLink {
 template <class T>
 class TRecordStore {
  public:
+  TRecordStore() noexcept = default;
+  TRecordStore(const TRecordStore&) = delete;
+  TRecordStore& operator=(const TRecordStore&) = delete;
+  TRecordStore(TRecordStore&& o) noexcept { Swap(o); }
+  TRecordStore& operator=(TRecordStore&& o) noexcept {
+    if (this != &o) {
+      Clear();
+      Swap(o);
+    }
+    return *this;
+  }
+  ~TRecordStore() { Clear(); }
+
   T* Add(std::unique_ptr<T> r) {
     T* raw = r.get();
-    if (raw) records_.emplace(raw, std::move(r));
+    if (!raw) return raw;
+    if (Find(raw) != NotHeld) {  // held already: the same record, kept once
+      r.release();
+      return raw;
+    }
+    Reserve(size_ + 1);
+    Place(r.release());
+    ++size_;
     return raw;
   }
   // The record r leaves the store to the caller (empty when not held here).
   std::unique_ptr<T> Take(const T* r) {
-    auto it = records_.find(r);
-    if (it == records_.end()) return nullptr;
-    std::unique_ptr<T> out = std::move(it->second);
-    records_.erase(it);
+    const size_t k = Find(r);
+    if (k == NotHeld) return nullptr;
+    std::unique_ptr<T> out(slots_[k]);
+    Vacate(k);
     return out;
   }
-  void Free(const T* r) { records_.erase(r); }
-  bool Holds(const T* r) const { return records_.count(r) != 0; }
-  void Clear() { records_.clear(); }
-  size_t Size() const { return records_.size(); }
+  void Free(const T* r) {
+    const size_t k = Find(r);
+    if (k == NotHeld) return;
+    T* doomed = slots_[k];
+    Vacate(k);
+    std::default_delete<T>()(doomed);
+  }
+  bool Holds(const T* r) const { return Find(r) != NotHeld; }
+  void Clear() {
+    // Emptied first: a record's destructor may look at its store.
+    std::vector<T*> old;
+    old.swap(slots_);
+    size_ = 0;
+    used_ = 0;
+    for (T* p : old)
+      if (p && p != Gone()) std::default_delete<T>()(p);
+  }
+  size_t Size() const { return size_; }
   // Every record of `other` joins this store.
   void Absorb(TRecordStore&& other) {
-    if (records_.empty()) {
-      records_.swap(other.records_);
+    if (size_ == 0) {
+      Clear();
+      Swap(other);
       return;
     }
-    records_.merge(other.records_);
+    Reserve(size_ + other.size_);
+    for (T*& p : other.slots_) {
+      if (!p || p == Gone()) continue;
+      if (Find(p) == NotHeld) {
+        Place(p);
+        ++size_;
+      }
+      p = nullptr;  // held here now (a record held by both is kept once)
+    }
+    other.Clear();
   }
 
  private:
-  std::unordered_map<const T*, std::unique_ptr<T>> records_;
+  // Open addressing with linear probing over the records' addresses: one
+  // array, no allocation per record. A freed slot keeps a mark so that
+  // probing goes on past it.
+  static constexpr size_t NotHeld = static_cast<size_t>(-1);
+  static T* Gone() noexcept { return reinterpret_cast<T*>(alignof(T)); }
+  size_t Home(const T* r) const noexcept {
+    const auto a = reinterpret_cast<std::uintptr_t>(r);
+    return static_cast<size_t>((a >> 4) * 0x9E3779B97F4A7C15ull) & (slots_.size() - 1);
+  }
+  size_t Find(const T* r) const noexcept {
+    if (slots_.empty() || !r) return NotHeld;
+    const size_t mask = slots_.size() - 1;
+    for (size_t k = Home(r);; k = (k + 1) & mask) {
+      T* p = slots_[k];
+      if (p == r) return k;
+      if (!p) return NotHeld;
+    }
+  }
+  void Place(T* r) noexcept {
+    const size_t mask = slots_.size() - 1;
+    size_t k = Home(r);
+    while (slots_[k] && slots_[k] != Gone()) k = (k + 1) & mask;
+    if (!slots_[k]) ++used_;
+    slots_[k] = r;
+  }
+  void Vacate(size_t k) noexcept {
+    slots_[k] = Gone();
+    --size_;
+  }
+  // Room for `want` records, slots (live or freed) at most three quarters used.
+  void Reserve(size_t want) {
+    if (!slots_.empty() && (used_ + (want - size_)) * 4 <= slots_.size() * 3) return;
+    size_t n = 16;
+    while (n * 3 < want * 4 + 4) n *= 2;
+    std::vector<T*> old(n, nullptr);
+    old.swap(slots_);
+    used_ = 0;
+    for (T* p : old)
+      if (p && p != Gone()) Place(p);
+  }
+  void Swap(TRecordStore& o) noexcept {
+    slots_.swap(o.slots_);
+    std::swap(size_, o.size_);
+    std::swap(used_, o.used_);
+  }
+
+  std::vector<T*> slots_;
+  size_t size_ = 0;  // records held
+  size_t used_ = 0;  // slots not empty: records and freed marks
 };
 
 }  // namespace kov

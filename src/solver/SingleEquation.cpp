@@ -116,6 +116,16 @@ void SolveSingleEquation(TEquationRec* E, int32_t& Counter, bool& Solved, bool R
   Warnings.WarningMark = warningMark;
   const Extended changeTol = Settings.StopCriteria.ChangeTolerance;
   const Extended tol = Settings.StopCriteria.ResidualTolerance;
+  // The solve polls for a user break at its first evaluation and then at
+  // every SweepBreakInterval-th one, not at each (a clock read costs as much
+  // as the evaluation of a short equation).
+  int32_t evaluations = 0;
+  auto EvaluateResidual = [&evaluations](TEquationRec* eq) {
+    if (evaluations++ % SweepBreakInterval != 0) Solving.BreakPolledBySweep = true;
+    const Extended r = kov::EvaluateResidual(eq);
+    Solving.BreakPolledBySweep = false;
+    return r;
+  };
   auto fail = [&] {
     E->Residual = BlankValue;
     E->RelativeResidual = BlankValue;
@@ -190,7 +200,6 @@ void SolveSingleEquation(TEquationRec* E, int32_t& Counter, bool& Solved, bool R
       F = EvaluateResidual(E);
       ++halvings;
       if (Run.ErrorCode > 0) break;
-      CheckUserBreak();
     }
     if (Run.ErrorCode > 0) break;
     if (round >= 2 && ((std::fabs(x - xPrev) < changeTol && halvings >= 3) ||
