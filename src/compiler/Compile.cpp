@@ -341,7 +341,7 @@ void ResetPassState() {
   Workspace.MainProblem->Model.IntegrationCount = 0;
   Workspace.MainProblem->Model.ProblemEquation = nullptr;
   // Lists rebuilt by every pass (kept while a library loads).
-  if (Compilation.CompilePass == 1) Compilation.IntegralTableSpec.clear();
+  if (Compilation.CompilePass == 1) Compilation.IntegralTableRequest.clear();
   Compilation.SaveLookupList.clear();
   ResetConditionalState();
   if (!Workspace.LoadingLibrary) {

@@ -99,7 +99,7 @@ struct TCompileState {
 
   // ---- Work that directives leave for later (compiler/Directives, DataExchange)
   // The text of $INTEGRALTABLE (cleared at the start of pass 1 only).
-  std::string IntegralTableSpec;
+  std::string IntegralTableRequest;
   // Queued $EXPORT requests (upper-case text after the word).
   std::vector<std::string> ExportList;
   // Queued $SAVELOOKUP (object 1) and $SAVETABLE (object 2) requests.

@@ -392,7 +392,7 @@ void ProcessDirective(const std::string& textIn, bool& handled) {
   } else if (Starts(upper, "INTEGRAL")) {
     size_t a = 0;
     while (a < argument.size() && (argument[a] == ' ' || argument[a] == '\t')) ++a;
-    Compilation.IntegralTableSpec = argument.substr(a);
+    Compilation.IntegralTableRequest = argument.substr(a);
   } else if (Starts(upper, "EXPORT")) {
     // Kept as written: file names on this system tell letter case apart.
     Compilation.ExportList.push_back(writtenArgument);

@@ -67,7 +67,7 @@ bool WarningAccepted(int message, bool withCancel) {
 void RejectOutputStep(const std::string& text) {
   SetMessageParam(1, text);
   if (!WarningAccepted(msgIntegralTableStep, false)) Run.ErrorCode = msgCancelledByUser;
-  Compilation.IntegralTableSpec.clear();
+  Compilation.IntegralTableRequest.clear();
 }
 
 // Limited is set once the column limit has been reported: later variables
@@ -206,8 +206,8 @@ bool SetUpIntegralTable() {
     r.TableColumnCount = 0;
     r.TableColumns.clear();
   }
-  const std::string spec = Trimmed(Compilation.IntegralTableSpec);
-  if (spec.empty()) return true;
+  const std::string request = Trimmed(Compilation.IntegralTableRequest);
+  if (request.empty()) return true;
   TProblemRec* const saved = Workspace.CurrentProblem;
   Workspace.CurrentProblem = m;
   struct TRestore {
@@ -215,14 +215,14 @@ bool SetUpIntegralTable() {
     ~TRestore() { Workspace.CurrentProblem = p; }
   } restore{saved};
 
-  const size_t colon = spec.find(':');
+  const size_t colon = request.find(':');
   if (colon == std::string::npos) {
     SetMessageParam(1, "$IntegralTable");
     Run.ErrorCode = msgDirectiveSyntax;
     return false;
   }
-  const std::string variableName = Trimmed(spec.substr(0, colon));
-  std::vector<std::string> items = SplitItems(spec.substr(colon + 1));
+  const std::string variableName = Trimmed(request.substr(0, colon));
+  std::vector<std::string> items = SplitItems(request.substr(colon + 1));
   const std::string stepText = items.front();
   Extended step = 0;
   if (stepText.empty()) {
@@ -247,7 +247,7 @@ bool SetUpIntegralTable() {
   if (slot == 0) {
     SetMessageParam(1, WrittenName(variableName));
     DisplayMessage(MessageText(msgNotIntegrationVariable), 4, false);
-    Compilation.IntegralTableSpec.clear();
+    Compilation.IntegralTableRequest.clear();
     return true;
   }
   TIntegrationRec& r = m->Model.Integrations[static_cast<size_t>(slot)];

@@ -1,7 +1,7 @@
 // The Integral table: $INTEGRALTABLE asks that, while an integration
 // variable steps, chosen variables be written at regular values of it into
 // the Integral table (table kind 4). The directive keeps its text in
-// Compilation.IntegralTableSpec:
+// Compilation.IntegralTableRequest:
 //
 //   $INTEGRALTABLE x: step, A, B, T[1..3], M[1..2,1..2]
 //
@@ -17,7 +17,7 @@
 
 namespace kov {
 
-// Interprets Compilation.IntegralTableSpec (nothing when it is empty).
+// Interprets Compilation.IntegralTableRequest (nothing when it is empty).
 // Returns false when the compile must stop (ErrorCode set: 607 for a text
 // without ":", 58 for a declined warning or an expression as a column, 266
 // and 3 for bad array items). A step that is no legal increment (message

@@ -242,7 +242,7 @@ void EvaluateIfCondition(const std::string& condition, bool isIfNot, uint8_t& re
   } else if (FindWord(c, "MACRO") != std::string::npos) {
     holds = Run.MacroPlaying || Run.BatchMode;
   } else if (FindWord(c, "INTEGRALT") != std::string::npos) {
-    holds = !Compilation.IntegralTableSpec.empty();
+    holds = !Compilation.IntegralTableRequest.empty();
     // The directive may stand further down: the second pass sees the whole text.
     Compilation.RecompileNeeded = true;
   } else if ((at = FindWord(c, "UNITSYSTEM")) != std::string::npos) {

@@ -108,15 +108,15 @@ TEST_F(DirectiveStateTest, ConditionsOnTheKindOfCalculation) {
 
 TEST_F(DirectiveStateTest, IntegralTableConditionAsksForASecondPass) {
   // The directive may stand further down: the second pass knows.
-  Compilation.IntegralTableSpec.clear();
+  Compilation.IntegralTableRequest.clear();
   uint8_t result = 9;
   EvaluateIfCondition("IF INTEGRALTABLE", false, result);
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(Compilation.RecompileNeeded);
-  Compilation.IntegralTableSpec = "T:1, X";
+  Compilation.IntegralTableRequest = "T:1, X";
   EvaluateIfCondition("IFNOT INTEGRALTABLE", true, result);
   EXPECT_EQ(result, 0);
-  Compilation.IntegralTableSpec.clear();
+  Compilation.IntegralTableRequest.clear();
 }
 
 TEST_F(DirectiveStateTest, AStringConditionReadsTheParametricColumnOfTheRun) {
