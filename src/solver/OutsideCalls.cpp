@@ -184,6 +184,24 @@ TExternalRoutine* ExternalProcedureBySerial(int32_t serial) {
 
 // ---- Loading -------------------------------------------------------------------------
 
+// Opens a file of one routine (FileName in Dir unless it names a folder);
+// false, with message 368 shown, when it cannot be loaded.
+static bool OpenRoutineFile(std::shared_ptr<TSharedLibrary>& module, const std::string& dir,
+                            const std::string& fileName) {
+  module = std::make_shared<TSharedLibrary>();
+  const std::string path = fileName.find('/') == std::string::npos ? dir + fileName : fileName;
+  if (module->Open(path)) return true;
+  ShowLoadError(msgReadFileError, module->Error(), Upper(FileNameOf(fileName)).substr(0, 30));
+  return false;
+}
+
+// A routine of a library of several: the library's name is listed once.
+static void NoteLibraryName(const std::string& dllName) {
+  if (std::find(Outside.LibraryDLLNames.begin(), Outside.LibraryDLLNames.end(), dllName) ==
+      Outside.LibraryDLLNames.end())
+    Outside.LibraryDLLNames.push_back(dllName);
+}
+
 bool LoadExternalFunction(const std::string& folder, const std::string& fileName,
                           const std::string& dllName, const std::string& alias,
                           std::shared_ptr<TSharedLibrary> module, bool ownsModule) {
@@ -194,18 +212,11 @@ bool LoadExternalFunction(const std::string& folder, const std::string& fileName
   auto f = std::make_unique<TExternalFunction>();
   const std::string dir = FolderWithSlash(folder);
   if (!module) {
-    module = std::make_shared<TSharedLibrary>();
-    const std::string path = fileName.find('/') == std::string::npos ? dir + fileName : fileName;
-    if (!module->Open(path)) {
-      ShowLoadError(msgReadFileError, module->Error(), Upper(FileNameOf(fileName)).substr(0, 30));
-      return false;
-    }
+    if (!OpenRoutineFile(module, dir, fileName)) return false;
     f->Name = RoutineNameOf(FileNameOf(fileName), ".DLF");
     if (f->Name.empty()) return false;
   } else {
-    if (std::find(Outside.LibraryDLLNames.begin(), Outside.LibraryDLLNames.end(), dllName) ==
-        Outside.LibraryDLLNames.end())
-      Outside.LibraryDLLNames.push_back(dllName);
+    NoteLibraryName(dllName);
     f->Name = Upper(alias).substr(0, 30);
   }
   // A single-function file exports its routine under the upper-case name; a
@@ -236,12 +247,7 @@ bool LoadExternalProcedure(const std::string& folder, const std::string& fileNam
   auto r = std::make_unique<TExternalRoutine>();
   const std::string dir = FolderWithSlash(folder);
   if (!module) {
-    module = std::make_shared<TSharedLibrary>();
-    const std::string path = fileName.find('/') == std::string::npos ? dir + fileName : fileName;
-    if (!module->Open(path)) {
-      ShowLoadError(msgReadFileError, module->Error(), Upper(FileNameOf(fileName)).substr(0, 30));
-      return false;
-    }
+    if (!OpenRoutineFile(module, dir, fileName)) return false;
     const std::string base = FileNameOf(fileName);
     r->Name = RoutineNameOf(base, ".DLP");
     r->Convention = 0;
@@ -251,9 +257,7 @@ bool LoadExternalProcedure(const std::string& folder, const std::string& fileNam
     }
     if (r->Name.empty()) return false;
   } else {
-    if (std::find(Outside.LibraryDLLNames.begin(), Outside.LibraryDLLNames.end(), dllName) ==
-        Outside.LibraryDLLNames.end())
-      Outside.LibraryDLLNames.push_back(dllName);
+    NoteLibraryName(dllName);
     r->Name = Upper(alias).substr(0, 30);
     r->Convention = cStyle ? 0 : 1;
   }

@@ -63,6 +63,19 @@ std::string EquationTextForMessage(const TEquationRec* e) {
   return t;
 }
 
+// The size of tab Tab of the form of Kind, made its current table (the
+// current table's counts are the kind's working ones).
+void MakeTabCurrent(TTableForm& form, int32_t kind, int32_t tab, int32_t& rows, int32_t& cols) {
+  form.MultipleTableRowsCols(tab, rows, cols);
+  if (tab == form.TableNo) {
+    rows = Tables.TableRows[kind];
+    cols = Tables.TableCols[kind];
+    return;
+  }
+  form.TabIndex = tab - 1;
+  form.TabControl1Change();
+}
+
 bool InRoutineStatement(const TEquationRec* e) { return e && Workspace.CurrentRoutine > 0; }
 
 // A routine statement whose text begins with "LOOKUP(": its left side is a
@@ -881,15 +894,7 @@ void StatisticStep(TEvaluation& ev, int32_t) {
     }
   }
   int32_t rows = 0, cols = 0;
-  form->MultipleTableRowsCols(tab, rows, cols);
-  if (tab == form->TableNo) {
-    rows = Tables.TableRows[kind];
-    cols = Tables.TableCols[kind];
-  }
-  if (tab != form->TableNo) {
-    form->TabIndex = tab - 1;
-    form->TabControl1Change();
-  }
+  MakeTabCurrent(*form, kind, tab, rows, cols);
   if (!colName.empty()) {
     const std::string want = UpperCase1252(TrimText(colName));
     colNo = 0;
@@ -936,15 +941,7 @@ void TableValueStep(TEvaluation& ev, int32_t) {
     return;
   }
   int32_t rows = 0, cols = 0;
-  form->MultipleTableRowsCols(tab, rows, cols);
-  if (tab == form->TableNo) {
-    rows = Tables.TableRows[tkParametric];
-    cols = Tables.TableCols[tkParametric];
-  }
-  if (tab != form->TableNo) {
-    form->TabIndex = tab - 1;
-    form->TabControl1Change();
-  }
+  MakeTabCurrent(*form, tkParametric, tab, rows, cols);
   std::string colName;
   int32_t col = 0;
   const int32_t c = RoundToInt(S[slot + 2]);
