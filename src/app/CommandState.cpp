@@ -30,7 +30,6 @@ void ResetEngineState() {
   Warnings.Reset();
   Run.Reset();
   Commands.Reset();
-  SolveTables.Reset();
   InitProblems();
 }
 

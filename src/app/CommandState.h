@@ -2,7 +2,9 @@
 // and the one reset of the whole engine state.
 #pragma once
 
-#include "app/SolveCommand.h"  // TSolveResult
+#include "app/SolveCommand.h"       // TSolveResult
+#include "app/SolveTable.h"         // TSolveTableState
+#include "app/UserLibraryFolder.h"  // TUserLibraryState
 
 namespace kov {
 
@@ -12,6 +14,10 @@ struct TCommandState {
   TSolveResult Outcome;
   // The batch entry has run the start-up.
   bool BatchStarted = false;
+  // The options and lists of the Solve Table run.
+  TSolveTableState SolveTable;
+  // What the scan of the user library folders found.
+  TUserLibraryState UserLibrary;
 
   void Reset() { *this = {}; }
 };

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandState.h"
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
 #include "compiler/DataExchange.h"
@@ -38,7 +39,6 @@
 
 namespace kov {
 
-TSolveTableState SolveTables;
 
 TSolveTableHooks& SolveTableHooks() {
   static TSolveTableHooks hooks;
@@ -159,7 +159,7 @@ std::string RunListText(const std::vector<int32_t>& list) {
 // one message. A cancelled table shows nothing; an error that stopped the
 // loop is shown by DoSolveTable instead.
 void ShowRunSummary() {
-  const TSolveTableState& s = SolveTables;
+  const TSolveTableState& s = Commands.SolveTable;
   TProblemRec* m = Workspace.MainProblem;
   if (Run.ErrorCode == msgCancelledByUser) return;
   const bool errors = !s.ErrorRuns.empty();
@@ -191,7 +191,7 @@ void ShowRunSummary() {
 // solved runs get their results (and are noted when limits held equations
 // off their solution), error runs are noted and blanked.
 void ClassifyRun(int32_t run) {
-  TSolveTableState& s = SolveTables;
+  TSolveTableState& s = Commands.SolveTable;
   TTableForm* form = ParametricForm();
   if (Run.ErrorCode < 0) {
     NoteRun(s.WarningRuns, run);
@@ -229,14 +229,14 @@ void CloseRunLoop() {
 // ---- Guesses --------------------------------------------------------------------------
 
 void SaveAllGuesses() {
-  SolveTables.SavedGuesses.clear();
+  Commands.SolveTable.SavedGuesses.clear();
   for (const TProblemRec* p : Workspace.ProblemList) {
     if (!p) continue;
     try {
       std::vector<Extended> guesses(static_cast<size_t>(p->Model.VariableCount) + 1, 0);
       for (int v = 1; v <= p->Model.VariableCount; ++v)
         if (const TVariableRec* r = p->Var(v)) guesses[static_cast<size_t>(v)] = r->Guess;
-      SolveTables.SavedGuesses[p] = std::move(guesses);
+      Commands.SolveTable.SavedGuesses[p] = std::move(guesses);
     } catch (const std::bad_alloc&) {
       // This problem keeps no copy.
     }
@@ -246,14 +246,14 @@ void SaveAllGuesses() {
 void RestoreAllGuesses() {
   for (TProblemRec* p : Workspace.ProblemList) {
     if (!p) continue;
-    const auto at = SolveTables.SavedGuesses.find(p);
-    if (at == SolveTables.SavedGuesses.end()) continue;
+    const auto at = Commands.SolveTable.SavedGuesses.find(p);
+    if (at == Commands.SolveTable.SavedGuesses.end()) continue;
     const std::vector<Extended>& guesses = at->second;
     const int n = std::min<int>(p->Model.VariableCount, static_cast<int>(guesses.size()) - 1);
     for (int v = 1; v <= n; ++v)
       if (TVariableRec* r = p->Var(v)) r->Guess = guesses[static_cast<size_t>(v)];
   }
-  SolveTables.SavedGuesses.clear();
+  Commands.SolveTable.SavedGuesses.clear();
 }
 
 void UpdateTableGuesses() {
@@ -277,8 +277,8 @@ void UpdateTableGuesses() {
 bool NextTableRun(int32_t& run) {
   if (!ParametricForm()) return false;
   const int32_t first = Tables.FirstRun, last = Tables.LastRun;
-  const bool loop = Run.AnimationRunning && SolveTables.AnimationLoop;
-  if (!SolveTables.SolveTableReverse) {
+  const bool loop = Run.AnimationRunning && Commands.SolveTable.AnimationLoop;
+  if (!Commands.SolveTable.SolveTableReverse) {
     if (run <= last) {
       ++run;
       if (run <= last) return true;
@@ -307,7 +307,7 @@ void ApplyRunInputs(int32_t run) {
   Workspace.CurrentProblem = m;
   Run.ErrorCode = 0;
   Run.PendingHelpContext = 0;
-  SolveTables.RunInputCount = 0;
+  Commands.SolveTable.RunInputCount = 0;
   TTableForm* form = ParametricForm();
   if (!m || !form) return;
   for (TTableColumn* c = form->Columns.get(); c && Run.ErrorCode <= 0; c = c->Next.get()) {
@@ -351,7 +351,7 @@ void ApplyRunInputs(int32_t run) {
     if (r->FirstUse != 0) {
       if (r->FirstUse > 0) RemoveFromFirstUseList(v);
       r->FirstUse = -2;
-      ++SolveTables.RunInputCount;
+      ++Commands.SolveTable.RunInputCount;
     }
   }
   // Measured variables may take their uncertainty from a column of this run.
@@ -445,16 +445,16 @@ void RunUncertainty() {
 
 void BuildIntegralRunTabs() {
   TTableForm* integral = Tables.TableForms[tkIntegral].get();
-  SolveTables.IntegralRunTabs.clear();
-  SolveTables.IntegralRunTab = -1;
+  Commands.SolveTable.IntegralRunTabs.clear();
+  Commands.SolveTable.IntegralRunTab = -1;
   if (!integral) return;
   const int32_t first = Tables.FirstRun, last = Tables.LastRun;
   integral->RunTabsFirstRun = first;
   for (int32_t k = first; k <= last; ++k) {
-    const int32_t shown = SolveTables.SolveTableReverse ? last + first - k : k;
-    SolveTables.IntegralRunTabs.push_back("Run " + std::to_string(shown));
+    const int32_t shown = Commands.SolveTable.SolveTableReverse ? last + first - k : k;
+    Commands.SolveTable.IntegralRunTabs.push_back("Run " + std::to_string(shown));
   }
-  SolveTables.IntegralRunTab = static_cast<int32_t>(SolveTables.IntegralRunTabs.size()) - 1;
+  Commands.SolveTable.IntegralRunTab = static_cast<int32_t>(Commands.SolveTable.IntegralRunTabs.size()) - 1;
 }
 
 void AnimationPauseAndSkip(int32_t interval, int32_t rows, int32_t& pauseMs, int32_t& skip) {
@@ -472,7 +472,7 @@ void AnimationPauseAndSkip(int32_t interval, int32_t rows, int32_t& pauseMs, int
 // ---- The run loop ---------------------------------------------------------------------
 
 void SolveTableRuns() {
-  TSolveTableState& s = SolveTables;
+  TSolveTableState& s = Commands.SolveTable;
   TProblemRec* m = Workspace.MainProblem;
   TTableForm* form = ParametricForm();
   s.ErrorRuns.clear();
@@ -588,7 +588,7 @@ void SolveTableRuns() {
       if (!Run.MinMaxRunning && m->Model.EquationsToSolve != m->Work.UnknownCount) {
         Run.ErrorCode = RunCountsMismatch;
         Run.ErrorText = "Error in Run " + std::to_string(run) + ": " +
-                        CompileStatsText(m, SolveTables.RunInputCount);
+                        CompileStatsText(m, Commands.SolveTable.RunInputCount);
         m->Model.ProblemEquation = nullptr;
       }
       if (Run.ErrorCode <= 0 && Workspace.CurrentProblem == m) SolveSingleEquations(false);
@@ -660,7 +660,7 @@ void SolveTableRuns() {
 }
 
 void DoSolveTable() {
-  TSolveTableState& s = SolveTables;
+  TSolveTableState& s = Commands.SolveTable;
   // Without a parametric table, or with no run in the range, there is
   // nothing to solve and the last solution stands.
   if (!ParametricForm() || !Workspace.MainProblem ||

@@ -61,7 +61,6 @@ struct TSolveTableState {
 
   void Reset() { *this = {}; }
 };
-extern TSolveTableState SolveTables;
 
 // What Solve Table needs of the subsystems that come later: the optimiser of
 // Min/Max Table and the uncertainty propagation. Every entry may stay empty;
@@ -81,14 +80,14 @@ TSolveTableHooks& SolveTableHooks();
 // ---- The entry and the run loop ----------------------------------------------
 
 // Solves the current parametric table over Tables.FirstRun..Tables.LastRun
-// with the options of SolveTables; shows what went wrong. ErrorCode is 0
+// with the options of Commands.SolveTable; shows what went wrong. ErrorCode is 0
 // afterwards on success, after a summary of failing runs and after the
 // Debug question of a run whose equations and unknowns differ (100 in batch
 // work, with the text in ErrorText); otherwise the code of the error shown
 // (58 after a cancel).
 void DoSolveTable();
 // The run loop: compiles, then solves the runs. Outcome in ErrorCode, the
-// table, the variables and SolveTables.
+// table, the variables and Commands.SolveTable.
 void SolveTableRuns();
 // The next run in solving order; false when the range is done.
 bool NextTableRun(int32_t& run);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/CommandState.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
@@ -15,7 +16,6 @@
 
 namespace kov {
 
-TUserLibraryState UserLibrary;
 
 namespace {
 
@@ -50,7 +50,7 @@ std::string Extension(const std::string& name) {
 
 // True when the file is to be loaded; keeps the list's lines and marks.
 bool ListAllowsLoading(const std::string& path) {
-  if (!UserLibrary.LibraryManagerInUse || !Scan) return true;
+  if (!Commands.UserLibrary.LibraryManagerInUse || !Scan) return true;
   const std::string yes = Upper(path + " Y"), no = Upper(path + " N");
   bool hasYes = false, hasNo = false;
   for (TListLine& line : Scan->List) {
@@ -81,7 +81,7 @@ void ScanFolderFiles(const std::string& folder, const TLibraryLoaders& loaders) 
   auto load = [&](const std::string& file,
                   const std::function<void(const std::string&, const std::string&)>& loader) {
     if (!ListAllowsLoading(folder + file) || !loader) return;
-    UserLibrary.LoadedFiles.push_back(folder + file);
+    Commands.UserLibrary.LoadedFiles.push_back(folder + file);
     try {
       loader(folder, file);
     } catch (const std::exception&) {
@@ -94,9 +94,9 @@ void ScanFolderFiles(const std::string& folder, const TLibraryLoaders& loaders) 
   if (!textbooks.empty()) {
     const std::string path = folder + textbooks[0];
     if (Scan->AttachTextbook && ListAllowsLoading(path)) {
-      UserLibrary.TextbookFileName = path;
+      Commands.UserLibrary.TextbookFileName = path;
       if (loaders.AddTextBookMenu) loaders.AddTextBookMenu(path);
-      if (!UserLibrary.LibraryManagerInUse) UserLibrary.TextbookFiles.push_back(path);
+      if (!Commands.UserLibrary.LibraryManagerInUse) Commands.UserLibrary.TextbookFiles.push_back(path);
     }
   }
   for (const std::string& f : ofKind({".DLL", ".so"})) load(f, loaders.LoadDLLRoutines);
@@ -107,14 +107,14 @@ void ScanFolderFiles(const std::string& folder, const TLibraryLoaders& loaders) 
   const std::vector<std::string> libraries = ofKind({".LIB"});
   if (libraries.empty()) return;
   if (Upper(folder).find(Upper(SystemLibFolderName)) != std::string::npos &&
-      UserLibrary.SystemFolderScanned)
+      Commands.UserLibrary.SystemFolderScanned)
     return;  // read from the system folder already
   const uint8_t allowEqual = Settings.Preferences.AllowEqual;
   Settings.Preferences.AllowEqual = 1;
   Workspace.LoadingLibrary = true;
   for (const std::string& f : libraries) {
     if (!ListAllowsLoading(folder + f) || !loaders.LoadLibraryFile) continue;
-    UserLibrary.LoadedFiles.push_back(folder + f);
+    Commands.UserLibrary.LoadedFiles.push_back(folder + f);
     loaders.LoadLibraryFile(folder + f);
   }
   if (loaders.AfterLibraryFiles) loaders.AfterLibraryFiles();
@@ -182,24 +182,24 @@ void ScanLibraryFolder(const std::string& folder, const TLibraryLoaders& loaders
 void ReadExternals(const TUserLibraryFolders& folders, const TLibraryLoaders& loaders) {
   TScanContext context;
   Scan = &context;
-  UserLibrary.LoadedFiles.clear();
-  UserLibrary.LibraryHelpFiles.clear();
-  UserLibrary.LibraryHelpMenu.clear();
+  Commands.UserLibrary.LoadedFiles.clear();
+  Commands.UserLibrary.LibraryHelpFiles.clear();
+  Commands.UserLibrary.LibraryHelpMenu.clear();
   const std::string exeLib = WithSlash(folders.ExeDir) + UserLibFolderName + "/";
   const std::string programLib = WithSlash(folders.ProgramDir) + UserLibFolderName + "/";
   const std::string listFile = programLib + LibraryManagerFileName;
 
-  UserLibrary.LibraryManagerInUse = 0;
+  Commands.UserLibrary.LibraryManagerInUse = 0;
   if (folders.ProgramDirWritable) {
-    UserLibrary.LibraryManagerInUse = 1;
+    Commands.UserLibrary.LibraryManagerInUse = 1;
     std::ifstream in(listFile, std::ios::binary);
     for (std::string line; std::getline(in, line);) {
       while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
       if (!line.empty()) context.List.push_back({line, false});
     }
   }
-  UserLibrary.TextbookFiles.clear();
-  UserLibrary.SystemFolderScanned = 0;
+  Commands.UserLibrary.TextbookFiles.clear();
+  Commands.UserLibrary.SystemFolderScanned = 0;
   context.AttachTextbook = !folders.Distributable;
   const TLibraryLoaders& effective = loaders;
 
@@ -207,14 +207,14 @@ void ReadExternals(const TUserLibraryFolders& folders, const TLibraryLoaders& lo
   const std::string systemFolder = exeLib + SystemLibFolderName;
   if (fs::is_directory(systemFolder, ec)) {
     ScanFolder(systemFolder, effective);
-    UserLibrary.SystemFolderScanned = 1;
+    Commands.UserLibrary.SystemFolderScanned = 1;
   }
   ScanFolder(exeLib, effective);
   if (Upper(WithSlash(folders.ProgramDir)) != Upper(WithSlash(folders.ExeDir))) ScanFolder(programLib, effective);
   if (!folders.SecondSearchFolder.empty() && fs::is_directory(folders.SecondSearchFolder, ec))
     ScanFolder(folders.SecondSearchFolder, effective);
 
-  if (UserLibrary.LibraryManagerInUse) {
+  if (Commands.UserLibrary.LibraryManagerInUse) {
     std::vector<TListLine> kept;
     for (const TListLine& line : context.List)
       if (line.Seen) kept.push_back(line);
@@ -232,10 +232,10 @@ void BuildLibraryHelpMenu(const std::vector<TLibraryHelpSource>& sources) {
     if (s.ExternalProcedure && Upper(s.RoutineName) == "CURVEFIT1D") continue;
     if (s.HelpFile.size() > 3) files.insert(s.HelpFile);
   }
-  UserLibrary.LibraryHelpFiles.assign(files.begin(), files.end());
-  UserLibrary.LibraryHelpMenu.clear();
+  Commands.UserLibrary.LibraryHelpFiles.assign(files.begin(), files.end());
+  Commands.UserLibrary.LibraryHelpMenu.clear();
   int tag = 0;
-  for (const std::string& path : UserLibrary.LibraryHelpFiles) {
+  for (const std::string& path : Commands.UserLibrary.LibraryHelpFiles) {
     std::string caption = path.substr(path.find_last_of("/\\") + 1);
     const std::string upper = Upper(caption);
     for (const char* extension : {".CHM", ".HTM", ".HLP", ".PDF"}) {
@@ -245,7 +245,7 @@ void BuildLibraryHelpMenu(const std::vector<TLibraryHelpSource>& sources) {
         break;
       }
     }
-    UserLibrary.LibraryHelpMenu.push_back({caption, tag++});
+    Commands.UserLibrary.LibraryHelpMenu.push_back({caption, tag++});
   }
 }
 

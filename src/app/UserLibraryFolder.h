@@ -60,7 +60,6 @@ struct TUserLibraryState {
 
   void Reset() { *this = {}; }
 };
-extern TUserLibraryState UserLibrary;
 
 constexpr const char* LibraryManagerFileName = "LibraryManager.txt";
 constexpr const char* UserLibFolderName = "USERLIB";

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandState.h"
 #include "app/BatchSolve.h"
 #include "app/SolveTable.h"
 #include "app/Workspace.h"
@@ -58,7 +59,7 @@ class SolveTableTest : public ::testing::Test {
     kov::Run.BatchMode = true;
     ResetWorkspace();
     Tables.Reset();
-    SolveTables.Reset();
+    Commands.SolveTable.Reset();
     kov::Run.TableRunNumber = 0;
     kov::Run.CurrentTableName.clear();
     HeadlessUI().RunLog.clear();
@@ -120,7 +121,7 @@ const char* const kTenRuns = "y = x^2 + 1\nz = sqrt(x)\na + b = x\na - b = 1\n";
 TEST_F(SolveTableTest, EveryRunGetsItsClosedFormAndAFailingRunIsListedWithoutLosingTheOthers) {
   MakeTable(kTenRuns, 10, {"x", "y", "z", "a"});
   for (int r = 1; r <= 10; ++r) Enter(r, 1, r == 7 ? -7 : r);
-  SolveTables.StopOnTableError = 0;
+  Commands.SolveTable.StopOnTableError = 0;
   DoSolveTable();
   EXPECT_EQ(kov::Run.ErrorCode, 0);
   for (int r = 1; r <= 10; ++r) {
@@ -140,7 +141,7 @@ TEST_F(SolveTableTest, EveryRunGetsItsClosedFormAndAFailingRunIsListedWithoutLos
     EXPECT_NEAR(Cell(r, 4), (x + 1) / 2, 1e-9L);
     EXPECT_FALSE(IsInput(r, 2));
   }
-  EXPECT_EQ(SolveTables.ErrorRuns, std::vector<int32_t>({7}));
+  EXPECT_EQ(Commands.SolveTable.ErrorRuns, std::vector<int32_t>({7}));
   // One summary names the failing run ("%%2 occurred in runs %%1.").
   EXPECT_NE(Log().find("One or more errors occurred in runs 7 ."), std::string::npos) << Log();
   // The variables hold the last run's values.
@@ -150,7 +151,7 @@ TEST_F(SolveTableTest, EveryRunGetsItsClosedFormAndAFailingRunIsListedWithoutLos
 TEST_F(SolveTableTest, StopIfErrorOccursShowsTheRunPrefixAndKeepsTheEarlierRuns) {
   MakeTable(kTenRuns, 10, {"x", "y", "z", "a"});
   for (int r = 1; r <= 10; ++r) Enter(r, 1, r == 7 ? -7 : r);
-  SolveTables.StopOnTableError = 1;
+  Commands.SolveTable.StopOnTableError = 1;
   DoSolveTable();
   EXPECT_EQ(kov::Run.ErrorCode, msgSqrtOfNegative);
   for (int r = 1; r <= 6; ++r) EXPECT_NEAR(Cell(r, 2), r * r + 1.0L, 1e-9L) << r;
@@ -159,7 +160,7 @@ TEST_F(SolveTableTest, StopIfErrorOccursShowsTheRunPrefixAndKeepsTheEarlierRuns)
     EXPECT_EQ(Cell(r, 1), r == 7 ? -7 : r) << r;  // inputs stay
   }
   EXPECT_NE(Log().find("Run 7: "), std::string::npos) << Log();
-  EXPECT_TRUE(SolveTables.ErrorRuns.empty());
+  EXPECT_TRUE(Commands.SolveTable.ErrorRuns.empty());
 }
 
 TEST_F(SolveTableTest, OnlyTheRunRangeIsSolvedInEitherOrder) {
@@ -181,7 +182,7 @@ TEST_F(SolveTableTest, OnlyTheRunRangeIsSolvedInEitherOrder) {
   EXPECT_EQ(ui_.Progress, std::vector<std::string>({"Run 3", "Run 4", "Run 5"}));
 
   ui_.Progress.clear();
-  SolveTables.SolveTableReverse = 1;
+  Commands.SolveTable.SolveTableReverse = 1;
   DoSolveTable();
   EXPECT_EQ(ui_.Progress, std::vector<std::string>({"Run 5", "Run 4", "Run 3"}));
   EXPECT_NEAR(Cell(3, 2), 10, 1e-9L);
@@ -198,7 +199,7 @@ TEST_F(SolveTableTest, TheGuessesAfterTheTableAreThoseFromBeforeIt) {
     Enter(r, 1, y * y * y + y);
   }
   Var("y")->Guess = 0.5;
-  SolveTables.UpdateGuessesInTable = 1;
+  Commands.SolveTable.UpdateGuessesInTable = 1;
   DoSolveTable();
   EXPECT_EQ(kov::Run.ErrorCode, 0);
   // Solved to the relative residual of the stop criteria (1E-6).
@@ -218,7 +219,7 @@ TEST_F(SolveTableTest, UpdatedGuessesLeadTheNextRunToTheRootNearTheLastOne) {
     Enter(1, 2, -3);
     Enter(2, 1, 4);
     Var("y")->Guess = 1;
-    SolveTables.UpdateGuessesInTable = c.update;
+    Commands.SolveTable.UpdateGuessesInTable = c.update;
     DoSolveTable();
     EXPECT_EQ(kov::Run.ErrorCode, 0);
     EXPECT_NEAR(Cell(1, 1), 9, 1e-9L);
@@ -252,12 +253,12 @@ TEST_F(SolveTableTest, ARunWhoseEquationsAndUnknownsDifferIsReportedWithItsCount
 TEST_F(SolveTableTest, AnInputForAVariableTheEquationsSetIsAnErrorRun) {
   MakeTable("x = 3\ny = x + 1", 3, {"x", "y"});
   for (int r = 1; r <= 3; ++r) Enter(r, 1, r);
-  SolveTables.StopOnTableError = 0;
+  Commands.SolveTable.StopOnTableError = 0;
   DoSolveTable();
-  EXPECT_EQ(SolveTables.ErrorRuns, std::vector<int32_t>({1, 2, 3}));
+  EXPECT_EQ(Commands.SolveTable.ErrorRuns, std::vector<int32_t>({1, 2, 3}));
   EXPECT_NE(Log().find("One or more errors occurred in runs 1 2 3 ."), std::string::npos) << Log();
 
-  SolveTables.StopOnTableError = 1;
+  Commands.SolveTable.StopOnTableError = 1;
   DoSolveTable();
   EXPECT_EQ(kov::Run.ErrorCode, msgTableInputPreviouslySet);
   EXPECT_NE(Log().find("Run 1: x is previously set to a value"), std::string::npos) << Log();
@@ -282,7 +283,7 @@ TEST_F(SolveTableTest, ACancelledTableKeepsTheRunsBeforeAndShowsNothing) {
 
 TEST(SolveTableOrder, ALoopingAnimationRepeatsTheRange) {
   Tables.Reset();
-  SolveTables.Reset();
+  Commands.SolveTable.Reset();
   Tables.NewTableKind = tkParametric;
   Tables.TableRows[tkParametric] = 0;
   Tables.TableCols[tkParametric] = 0;
@@ -290,14 +291,14 @@ TEST(SolveTableOrder, ALoopingAnimationRepeatsTheRange) {
   Tables.FirstRun = 3;
   Tables.LastRun = 5;
   kov::Run.AnimationRunning = true;
-  SolveTables.AnimationLoop = 1;
+  Commands.SolveTable.AnimationLoop = 1;
   struct Case { uint8_t reverse; int32_t start; std::vector<int32_t> runs; };
   const Case cases[] = {
       {0, 2, {3, 4, 5, 3, 4, 5, 3}},
       {1, 6, {5, 4, 3, 5, 4, 3, 5}},
   };
   for (const Case& c : cases) {
-    SolveTables.SolveTableReverse = c.reverse;
+    Commands.SolveTable.SolveTableReverse = c.reverse;
     int32_t run = c.start;
     std::vector<int32_t> seen;
     for (size_t i = 0; i < c.runs.size(); ++i) {
@@ -307,8 +308,8 @@ TEST(SolveTableOrder, ALoopingAnimationRepeatsTheRange) {
     EXPECT_EQ(seen, c.runs);
   }
   // Without the loop the range is solved once.
-  SolveTables.AnimationLoop = 0;
-  SolveTables.SolveTableReverse = 0;
+  Commands.SolveTable.AnimationLoop = 0;
+  Commands.SolveTable.SolveTableReverse = 0;
   int32_t run = 4;
   EXPECT_TRUE(NextTableRun(run));
   EXPECT_EQ(run, 5);
@@ -365,7 +366,7 @@ TEST_F(SolveTableTest, AnUpdatedGuessIsTheValueInsideTheLimitsAndNeverABlank) {
 TEST_F(SolveTableTest, TableRunNumberIsTheRunBeingSolved) {
   MakeTable("y = x * TABLERUN#", 4, {"x", "y"});
   for (int r = 1; r <= 4; ++r) Enter(r, 1, 10);
-  SolveTables.SolveTableReverse = 1;
+  Commands.SolveTable.SolveTableReverse = 1;
   DoSolveTable();
   EXPECT_EQ(kov::Run.ErrorCode, 0);
   for (int r = 1; r <= 4; ++r) EXPECT_NEAR(Cell(r, 2), 10.0L * r, 1e-9L) << r;
@@ -383,15 +384,15 @@ TEST_F(SolveTableTest, TheIntegralTableIsKeptForEveryRunWithATabPerRunInSolvingO
   for (int r = 1; r <= 6; ++r) Enter(r, 1, r);
   Tables.FirstRun = 3;
   Tables.LastRun = 5;
-  SolveTables.SolveTableReverse = 1;
+  Commands.SolveTable.SolveTableReverse = 1;
   DoSolveTable();
   EXPECT_EQ(kov::Run.ErrorCode, 0) << Log();
   for (int r = 3; r <= 5; ++r) EXPECT_NEAR(Cell(r, 2), r, 1e-9L) << r;
   ASSERT_NE(Tables.TableForms[tkIntegral], nullptr);
   const TTableForm& integral = *Tables.TableForms[tkIntegral];
   EXPECT_EQ(integral.RunTabsFirstRun, 3);
-  EXPECT_EQ(SolveTables.IntegralRunTabs, std::vector<std::string>({"Run 5", "Run 4", "Run 3"}));
-  EXPECT_EQ(SolveTables.IntegralRunTab, 2);  // the last tab is selected
+  EXPECT_EQ(Commands.SolveTable.IntegralRunTabs, std::vector<std::string>({"Run 5", "Run 4", "Run 3"}));
+  EXPECT_EQ(Commands.SolveTable.IntegralRunTab, 2);  // the last tab is selected
   // Copy j of each column holds the table of the j-th run solved.
   const TTableColumn* y = integral.Columns ? integral.Columns->Next.get() : nullptr;
   ASSERT_NE(y, nullptr);
@@ -488,7 +489,7 @@ TEST_F(SolveTableTest, ARunStoppedByTheErrorProcedureKeepsTheValuesItReached) {
     SetUp();
     MakeTable(text, 8, {"x", "y", "z"});
     for (int r = 1; r <= 8; ++r) Enter(r, 1, r);
-    SolveTables.StopOnTableError = stop;
+    Commands.SolveTable.StopOnTableError = stop;
     DoSolveTable();
     for (int r = 1; r <= 5; ++r) EXPECT_NEAR(Cell(r, 3), r, 1e-9L) << r;
     if (stop) {
@@ -496,7 +497,7 @@ TEST_F(SolveTableTest, ARunStoppedByTheErrorProcedureKeepsTheValuesItReached) {
       for (int r = 6; r <= 8; ++r) EXPECT_EQ(Cell(r, 2), BlankValue) << r;
     } else {
       EXPECT_EQ(kov::Run.ErrorCode, 0);
-      EXPECT_EQ(SolveTables.ErrorRuns, std::vector<int32_t>({6, 7, 8}));
+      EXPECT_EQ(Commands.SolveTable.ErrorRuns, std::vector<int32_t>({6, 7, 8}));
       for (int r = 6; r <= 8; ++r) EXPECT_NEAR(Cell(r, 2), r * r + 1.0L, 1e-9L) << r;
     }
     TearDown();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TestTempFolder.h"
+#include "app/CommandState.h"
 #include "app/UserLibraryFolder.h"
 #include "core/Settings.h"
 #include "core/UserInterface.h"
@@ -49,7 +50,7 @@ class UserLibraryFolderTest : public ::testing::Test {
     return path.rfind(r, 0) == 0 ? path.substr(r.size()) : path;
   }
   void SetUp() override {
-    kov::UserLibrary.Reset();
+    kov::Commands.UserLibrary.Reset();
     kov::HeadlessUI().Shown.clear();
     auto record = [this](const char* kind) {
       return [this, kind](const std::string& folder, const std::string& file) {
@@ -92,7 +93,7 @@ TEST_F(UserLibraryFolderTest, KindsInOrderThenSubfolders) {
   EXPECT_EQ(calls_, expected);
   EXPECT_EQ(kov::Settings.Preferences.AllowEqual, 0);  // restored after the ".LIB" files
   EXPECT_FALSE(kov::Workspace.LoadingLibrary);
-  EXPECT_EQ(kov::UserLibrary.TextbookFiles.size(), 1u);
+  EXPECT_EQ(kov::Commands.UserLibrary.TextbookFiles.size(), 1u);
 }
 
 // Links back into a folder being scanned, a link to a folder elsewhere, and a
@@ -168,14 +169,14 @@ TEST_F(UserLibraryFolderTest, HelpMenuListsEachFileOnceSortedAndCaptioned) {
       {"HX", "/lib/hx/HeatExchangers.htm"},
       {"OLD", "/lib/old/Legacy.HLP"},
   });
-  EXPECT_EQ(kov::UserLibrary.LibraryHelpFiles,
+  EXPECT_EQ(kov::Commands.UserLibrary.LibraryHelpFiles,
             (std::vector<std::string>{"/lib/hx/HeatExchangers.htm", "/lib/old/Legacy.HLP",
                                       "/lib/pumps/Pumps.chm"}));
-  ASSERT_EQ(kov::UserLibrary.LibraryHelpMenu.size(), 3u);
-  EXPECT_EQ(kov::UserLibrary.LibraryHelpMenu[0].Caption, "HeatExchangers");
-  EXPECT_EQ(kov::UserLibrary.LibraryHelpMenu[1].Caption, "Legacy");
-  EXPECT_EQ(kov::UserLibrary.LibraryHelpMenu[2].Caption, "Pumps");
-  EXPECT_EQ(kov::UserLibrary.LibraryHelpMenu[2].Tag, 2);
+  ASSERT_EQ(kov::Commands.UserLibrary.LibraryHelpMenu.size(), 3u);
+  EXPECT_EQ(kov::Commands.UserLibrary.LibraryHelpMenu[0].Caption, "HeatExchangers");
+  EXPECT_EQ(kov::Commands.UserLibrary.LibraryHelpMenu[1].Caption, "Legacy");
+  EXPECT_EQ(kov::Commands.UserLibrary.LibraryHelpMenu[2].Caption, "Pumps");
+  EXPECT_EQ(kov::Commands.UserLibrary.LibraryHelpMenu[2].Tag, 2);
 }
 
 }  // namespace
