@@ -51,7 +51,7 @@ import sys
 
 import numpy as np
 from scipy.linalg import null_space
-from scipy.optimize import brentq
+from scipy.optimize import brentq, linprog
 
 # ---------------------------------------------------------------- units
 PSI = 6894.757293168          # Pa per psia
@@ -671,8 +671,10 @@ def mh_basis(v, T, b, k, Tc, alpha, deriv=0):
             g = w ** -i
         elif deriv == 1:
             g = -i * w ** (-i - 1)
-        else:
+        elif deriv == 2:
             g = i * (i + 1) * w ** (-i - 2)
+        else:
+            g = -i * (i + 1) * (i + 2) * w ** (-i - 3)
         cols += [g, T * g, E * g]
     if alpha != 0:
         g = np.exp(-alpha * v) * (-alpha) ** deriv
@@ -703,48 +705,133 @@ def near_critical(fd, T, v):
     return (np.abs(np.asarray(T) / fd.Tc - 1) < NEAR_DT) & (rho > NEAR_RHO)
 
 
-def fit_mh_constants(fd, v, T, P, weights=None):
-    """Best b and the linear constants; returns (fields, b, rel errors)."""
+VAP_BOUND = 0.005    # the vapour error the second stage of the fit may use up to
+
+
+def fit_mh_constants(fd, v, T, P, dense):
+    """Best b and the linear constants; returns (fields, b, rel errors, monotonic flag).
+
+    For a given b two linear programmes are solved, both with the three critical-point
+    conditions, d3P/dv3 <= 0 at the critical point (a true inflection, not a rising stretch),
+    and dP/dv < 0 on the fitted vapour states, on the critical isotherm away from vc and on
+    supercritical isotherms from 1.003 Tc to 1.6 Tc between 0.4 vc and 5 vc (so that the family's volume iteration meets one root):
+    first the largest relative pressure error on the vapour states is minimised (Ev); then
+    the largest error on the dense supercritical states (flag dense) is minimised while the
+    vapour error stays within max(1.5 Ev, VAP_BOUND), at most 0.8 %.  b is the grid value with the smallest dense
+    error among those whose Ev is below 0.9 %, refined by a golden-section search.
+    """
     Tc, Pc, vc, k, alpha, R = fd.Tc, fd.Pc, fd.vc, fd.k, fd.alpha, fd.R
     keep = ~near_critical(fd, T, v)
-    v, T, P = v[keep], T[keep], P[keep]
-    wts = np.ones_like(P) if weights is None else weights[keep]
+    v, T, P, dense = v[keep], T[keep], P[keep], dense[keep]
+    sub = T < Tc
+    Tm, vm = np.meshgrid(np.r_[1.003, 1.006, np.linspace(1.01, 1.6, 15)] * Tc, np.geomspace(0.4, 5.0, 25) * vc)
+    vcrit = np.r_[np.geomspace(0.4, 0.9, 8), np.geomspace(1.1, 5.0, 12)] * vc    # the critical isotherm
+    mono_T = np.concatenate([Tm.ravel(), np.full(len(vcrit), Tc), T[sub]])
+    mono_v = np.concatenate([vm.ravel(), vcrit, v[sub]])
+    mono_strict = np.concatenate([np.ones(Tm.size), np.zeros(len(vcrit)), np.ones(sub.sum())])
 
-    def solve(b, minimax=False):
+    def solve(b, margin, Ev=None):
         A = mh_basis(v, T, b, k, Tc, alpha) / P[:, None]
         y = (P - mh_ideal(v, T, b, R)) / P
         C = np.vstack([mh_basis([vc], [Tc], b, k, Tc, alpha, d) for d in (0, 1, 2)])
         d = np.array([Pc - mh_ideal(vc, Tc, b, R, 0), -mh_ideal(vc, Tc, b, R, 1), -mh_ideal(vc, Tc, b, R, 2)])
-        if minimax:
-            x = minimax_lstsq(A, y, C, d)
+        n = A.shape[1]
+        sc = np.sqrt(np.sum(A * A, axis=0))
+        sc[sc == 0] = 1.0
+        As = A / sc
+        rows, rhs = [], []
+        if margin is not None:
+            # dP/dv = ideal' + G x <= -margin |ideal'|
+            ok = mono_v > 1.1 * b
+            G = mh_basis(mono_v[ok], mono_T[ok], b, k, Tc, alpha, 1)
+            g0 = mh_ideal(mono_v[ok], mono_T[ok], b, R, 1)
+            # on the critical isotherm the slope is only kept from rising (it is small near vc)
+            h = -g0 * (1.0 - margin * mono_strict[ok])
+            G3 = mh_basis([vc], [Tc], b, k, Tc, alpha, 3)
+            h3 = np.array([6.0 * R * Tc / (vc - b) ** 4])
+            G = np.vstack([G, G3])
+            h = np.concatenate([h, h3])
+            nrm = np.sqrt(np.sum((G / sc) ** 2, axis=1))
+            rows.append(np.hstack([G / sc / nrm[:, None], np.zeros((len(G), 1))]))
+            rhs.append(h / nrm)
+        vap = ~dense
+        if Ev is None:
+            sel, fixed_rows = vap, None
         else:
-            x = constrained_lstsq(A * wts[:, None], y * wts, C, d)
-        err = A @ x - y
-        return x, err
+            sel, fixed_rows = dense, vap
+        rows.append(np.hstack([As[sel], -np.ones((sel.sum(), 1))]))
+        rhs.append(y[sel])
+        rows.append(np.hstack([-As[sel], -np.ones((sel.sum(), 1))]))
+        rhs.append(-y[sel])
+        if fixed_rows is not None:
+            rows.append(np.hstack([As[fixed_rows], np.zeros((fixed_rows.sum(), 1))]))
+            rhs.append(y[fixed_rows] + Ev)
+            rows.append(np.hstack([-As[fixed_rows], np.zeros((fixed_rows.sum(), 1))]))
+            rhs.append(-y[fixed_rows] + Ev)
+        # the equality conditions are eliminated: x = x0 + N z
+        Cs = C / sc
+        x0, *_ = np.linalg.lstsq(Cs, d, rcond=None)
+        N = null_space(Cs)
+        Aub = np.vstack(rows)
+        bub = np.concatenate(rhs) - Aub[:, :n] @ x0
+        Aub = np.hstack([Aub[:, :n] @ N, Aub[:, n:]])
+        rn = np.sqrt(np.sum(Aub * Aub, axis=1))
+        rn[rn == 0] = 1.0
+        res = linprog(np.r_[np.zeros(N.shape[1]), 1.0], A_ub=Aub / rn[:, None], b_ub=bub / rn,
+                      bounds=[(None, None)] * N.shape[1] + [(0, None)], method='highs')
+        if res.status != 0:
+            return None, None
+        x = (x0 + N @ res.x[:-1]) / sc
+        return x, A @ x - y
 
-    best = None
-    grid = np.linspace(0.0, 0.7, 36) * vc
-    for b in grid:
-        x, err = solve(b)
-        score = np.max(np.abs(err))
-        if best is None or score < best[0]:
-            best = (score, b)
-    # refine around the best grid point
+    def evaluate(b, margin):
+        """(vapour error, dense error, x) at b."""
+        x, err = solve(b, margin)
+        if x is None:
+            return np.inf, np.inf, None
+        ev = np.max(np.abs(err[~dense]))
+        if not dense.any() or ev > 0.009:
+            return ev, (np.max(np.abs(err[dense])) if dense.any() else 0.0), x
+        x2, err2 = solve(b, margin, max(ev * 1.0001, min(max(ev * 1.5, VAP_BOUND), 0.008)))
+        if x2 is None:
+            return ev, np.max(np.abs(err[dense])), x
+        return np.max(np.abs(err2[~dense])), np.max(np.abs(err2[dense])), x2
+
+    def key(r):
+        ev, ed, _ = r
+        return (0, ed) if ev <= 0.009 else (1, ev)
+
+    for margin in (0.002, 0.0, None):
+        grid = np.linspace(0.0, 0.6, 16) * vc
+        results = [evaluate(b, margin) for b in grid]
+        j = min(range(len(grid)), key=lambda i: key(results[i]))
+        if np.isfinite(results[j][0]):
+            break
+    # golden-section refinement around the best grid point; the co-volume stays >= 0, as in
+    # every published record of the family
     step = grid[1] - grid[0]
-    # the co-volume stays positive, as in every published record of the family
-    lo, hi = max(0.0, best[1] - step), best[1] + step
-    for _ in range(30):
-        m1, m2 = lo + (hi - lo) / 3, hi - (hi - lo) / 3
-        s1 = np.max(np.abs(solve(m1)[1]))
-        s2 = np.max(np.abs(solve(m2)[1]))
-        if s1 < s2:
-            hi = m2
+    lo, hi = max(0.0, grid[j] - step), grid[j] + step
+    gr = (math.sqrt(5) - 1) / 2
+    m1, m2 = hi - gr * (hi - lo), lo + gr * (hi - lo)
+    r1, r2 = evaluate(m1, margin), evaluate(m2, margin)
+    for _ in range(12):
+        if key(r1) < key(r2):
+            hi, m2, r2 = m2, m1, r1
+            m1 = hi - gr * (hi - lo)
+            r1 = evaluate(m1, margin)
         else:
-            lo = m1
-    b = 0.5 * (lo + hi)
-    if b < 1e-6 * vc:
+            lo, m1, r1 = m1, m2, r2
+            m2 = lo + gr * (hi - lo)
+            r2 = evaluate(m2, margin)
+    b, rb = (m1, r1) if key(r1) < key(r2) else (m2, r2)
+    if key(results[j]) <= key(rb):
+        b, rb = grid[j], results[j]
+    x = rb[2]
+    if b < 1e-6 * vc and b != 0.0:
         b = 0.0
-    x, err = solve(b, minimax=True)
+        x = evaluate(b, margin)[2]
+    A = mh_basis(v, T, b, k, Tc, alpha) / P[:, None]
+    err = A @ x - (P - mh_ideal(v, T, b, R)) / P
     names = ['A2', 'B2', 'C2', 'A3', 'B3', 'C3', 'A4', 'B4', 'C4', 'A5', 'B5', 'C5']
     if alpha != 0:
         names += ['A6', 'B6']
@@ -753,7 +840,7 @@ def fit_mh_constants(fd, v, T, P, weights=None):
     rec.setdefault('B6', 0.0)
     rec['C6'] = 0.0
     rec['b'] = b
-    return rec, b, err
+    return rec, b, err, margin is not None
 
 
 def pvt_grid(fd, nT_sub, nT_sup, fracs, sat_cache):
@@ -781,6 +868,24 @@ def pvt_grid(fd, nT_sub, nT_sup, fracs, sat_cache):
 
 
 FIT_FRACS = [1.0, 0.93, 0.85, 0.75, 0.62, 0.5, 0.38, 0.27, 0.18, 0.1, 0.05, 0.02, 0.005]
+# The dense supercritical fluid (above the critical density, T >= 1.05 Tc) is outside the vapour
+# region the family is meant for, but the volume iteration reaches it for every pressure above Pc:
+# its largest error is minimised once the vapour states are within VAP_BOUND, so that the
+# isotherms stay sane there.
+DENSE_FRACS = [1.15, 1.3, 1.5, 1.75, 2.0]
+
+
+def dense_grid(fd, nT):
+    e = fd.eos
+    Tlo = 1.05 * max(fd.TcRefK, r_to_k(fd.Tc))
+    Thigh = min(1.6 * min(fd.TcRefK, r_to_k(fd.Tc)), e.Tmax)
+    pts = []
+    for TK in np.linspace(Tlo, max(Thigh, Tlo), nT):
+        for f in DENSE_FRACS:
+            rho = fd.rhocRef * f
+            pts.append((TK, rho, e.pressure(rho, TK)))
+    a = np.array(pts)
+    return k_to_r(a[:, 0]), LBFT3 / a[:, 1], a[:, 2] / PSI
 CHECK_FRACS = [1.0, 0.97, 0.9, 0.8, 0.7, 0.56, 0.44, 0.33, 0.22, 0.14, 0.075, 0.035, 0.01, 0.002]
 
 
@@ -831,7 +936,12 @@ def fit_fluid(code, eos_dir, log):
     rec.update(fit_liquid_density(TR, rhoL, fd.Tc, fd.vc))
     # Martin-Hou constants
     Tf, vf, Pf = pvt_grid(fd, 26, 14, FIT_FRACS, None)
-    mh, b, err = fit_mh_constants(fd, vf, Tf, Pf)
+    Td, vd, Pd_ = dense_grid(fd, 10)
+    isdense = np.concatenate([np.zeros(len(Pf), bool), np.ones(len(Pd_), bool)])
+    Tf, vf, Pf = np.concatenate([Tf, Td]), np.concatenate([vf, vd]), np.concatenate([Pf, Pd_])
+    mh, b, err, mono = fit_mh_constants(fd, vf, Tf, Pf, isdense)
+    if not mono:
+        rep['notes'].append('the fit could not keep every checked isotherm falling')
     rec.update(mh)
     log('  %s: b = %.6g ft3/lbm, fit max %.3f %%, rms %.3f %% on %d states'
         % (fd.name, b, 100 * np.max(np.abs(err)), 100 * np.sqrt(np.mean(err ** 2)), len(Pf)))
@@ -897,6 +1007,15 @@ def fit_fluid(code, eos_dir, log):
     rep['crit_ref'] = e.pressure(LBFT3 / fd.vc, r_to_k(fd.Tc)) / PSI / fd.Pc - 1
     slopes = np.array([m.dpdv(v, t) for v, t in zip(vc_, Tc_)])
     rep['pvt_nonmonotonic'] = int(np.sum(slopes >= 0))
+    Td, vd, Pd_ = dense_grid(fd, 13)
+    ed = np.array([m.pressure(v, t) for v, t in zip(vd, Td)]) / Pd_ - 1
+    i = int(np.argmax(np.abs(ed)))
+    rep['dense_err'] = (abs(ed[i]), Td[i], vd[i], len(ed))
+    rising = 0
+    for t in np.linspace(1.0, 1.6, 25) * fd.Tc:
+        for v in np.linspace(0.4, 3.0, 60) * fd.vc:
+            rising += m.dpdv(v, t) >= 0
+    rep['rising'] = int(rising)
     # the family's volume iteration on the same states (superheated side of
     # the fitted saturation line only: above it the family takes a liquid)
     worst = (0.0, 0.0, 0.0)
@@ -995,15 +1114,22 @@ GENERAL_HEADER = """\
 #  - Tc, Pc, vc, Ttriple, k, alpha and BlendFlag are the family's code-table values.
 #  - Martin-Hou constants: P = RT/(v-b) + sum (A_i + B_i T + C_i exp(-k T/Tc))/(v-b)^i (i = 2..5)
 #    [+ (A6 + B6 T) exp(-alpha v) when alpha is not 0; cPrime = C6 = 0].  With b fixed the pressure is
-#    linear in the constants: minimax (Lawson's reweighted least squares) on the relative pressure
-#    error over a P-v-T grid of the reference equation (26 subcritical isotherms from the triple point,
-#    saturated vapour down to 0.5 % of its density; 14 supercritical isotherms up to 1.6 Tc or the
-#    reference equation's upper limit, densities up to the reference critical density), with
-#    P(vc, Tc) = Pc, dP/dv = 0 and d2P/dv2 = 0 at the table's critical point as exact constraints;
-#    b >= 0 from a one-dimensional search.  States with |T/Tc - 1| < 3 % and a density above 70 % of
-#    the reference critical density ("near-critical") are left out of the fit: there the table's
-#    critical point, which the equation must pass through, and the reference equation's own critical
-#    point differ by up to the amount shown as "table critical point vs reference".
+#    linear in the constants, and the fit is a pair of linear programmes on the relative pressure
+#    error against the reference equation: first the largest error on the vapour grid is made as
+#    small as it goes (26 subcritical isotherms from the triple point, saturated vapour down to
+#    0.5 % of its density; 14 supercritical isotherms up to 1.6 Tc or the reference equation's upper
+#    limit, densities up to the reference critical density); then, with the vapour error held
+#    within 1.5 times that minimum (at least 0.5 %, at most 0.8 %), the largest error on the dense
+#    supercritical fluid (1.15 to 2 times the critical density, 1.05 Tc to 1.6 Tc), which the
+#    volume iteration reaches for pressures above Pc.  Both keep P(vc, Tc) = Pc, dP/dv = 0 and
+#    d2P/dv2 = 0 at the table's critical point exactly, d3P/dv3 <= 0 there, and dP/dv < 0 on the
+#    vapour states, on the critical isotherm away from vc and on the supercritical isotherms
+#    (0.4 vc to 5 vc), so that every isotherm the volume iteration walks has one vapour root.
+#    b >= 0 comes from a grid and golden-section search.  States with |T/Tc - 1| < 3 % and a
+#    density above 70 % of the reference critical density ("near-critical") are left out of the
+#    fit: there the table's critical point, which the equation must pass through, and the
+#    reference equation's own critical point differ by up to the amount shown per fluid as
+#    "table critical point vs reference".
 #  - Vapour pressure (bubble line for blends) and dew line: minimax fit of ln P in the form of the
 #    code (log10 form for codes 1..8, ln form otherwise; the log10 form's VapF chosen from a few
 #    values above Tc) to the reference saturation pressure (phase equilibrium of the reference
@@ -1060,6 +1186,12 @@ def describe(rep):
              ' table critical point vs reference: P_ref(vc, Tc)/Pc - 1 = %+.2f %%'
              % (100 * e, t, v, n, 100 * rep['crit_ref']))
     e, t, p = rep['vol_err']
+    e, t, v, n = rep['dense_err']
+    L.append('  pressure, dense supercritical fluid (%.2f to %.1f times the critical density, T from 1.05 Tc):'
+             ' largest error %.1f %% (T %.1f R, v %.5g ft^3/lbm) on %d states'
+             % (DENSE_FRACS[0], DENSE_FRACS[-1], 100 * e, t, v, n))
+    L.append('  supercritical isotherms (Tc to 1.6 Tc, v from 0.4 vc to 3 vc) with dP/dv >= 0 on a 25 x 60 grid: %d points'
+             % rep['rising'])
     L.append('  volume iteration: largest error %.2f %% (T %.1f R, P %.5g psia), %d states without convergence'
              % (100 * e, t, p, rep['vol_failed']))
     L.append('  b = %.6g ft^3/lbm; isotherms without a rising stretch on the checked states: %s'
