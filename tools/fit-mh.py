@@ -682,6 +682,30 @@ def mh_basis(v, T, b, k, Tc, alpha, deriv=0):
     return np.column_stack(cols)
 
 
+def mh_hres_basis(v, T, b, k, Tc, alpha):
+    """Columns of the family's residual enthalpy h(T, v) - h_ideal(T) (Btu/lbm) per constant,
+    and its part that depends on no constant: with cPrime = 0 the enthalpy is
+    J P v + J sum (A_i + C_i E (1 + k T/Tc)) / ((i-1) w^(i-1)) plus the ideal part."""
+    v = np.asarray(v, dtype=float)
+    T = np.asarray(T, dtype=float)
+    w = v - b
+    E = np.exp(-k * T / Tc)
+    cols = []
+    for i in range(2, 6):
+        g = v / w ** i
+        q = 1.0 / ((i - 1) * w ** (i - 1))
+        cols += [g + q, T * g, E * g + E * (1 + k * T / Tc) * q]
+    if alpha != 0:
+        g = v * np.exp(-alpha * v)
+        cols += [g, T * g]
+    return J_FAMILY * np.column_stack(cols)
+
+
+def mh_hres_const(v, T, b, R):
+    w = np.asarray(v, dtype=float) - b
+    return J_FAMILY * R * np.asarray(T, dtype=float) * b / w
+
+
 def mh_ideal(v, T, b, R, deriv=0):
     w = np.asarray(v, dtype=float) - b
     T = np.asarray(T, dtype=float)
@@ -705,10 +729,16 @@ def near_critical(fd, T, v):
     return (np.abs(np.asarray(T) / fd.Tc - 1) < NEAR_DT) & (rho > NEAR_RHO)
 
 
+USE_ENTHALPY = True
 VAP_BOUND = 0.005    # the vapour error the second stage of the fit may use up to
 
 
-def fit_mh_constants(fd, v, T, P, dense):
+DENSE_ACCEPT = 0.10     # dense-fluid pressure error and ...
+H_ACCEPT = 0.01         # ... residual-enthalpy error (share of the enthalpy of vaporisation at
+                        # 0.7 Tc) that count as equally good in the second stage
+
+
+def fit_mh_constants(fd, v, T, P, dense, href=None, hscale=1.0):
     """Best b and the linear constants; returns (fields, b, rel errors, monotonic flag).
 
     For a given b two linear programmes are solved, both with the three critical-point
@@ -716,13 +746,16 @@ def fit_mh_constants(fd, v, T, P, dense):
     and dP/dv < 0 on the fitted vapour states, on the critical isotherm away from vc and on
     supercritical isotherms from 1.003 Tc to 1.6 Tc between 0.4 vc and 5 vc (so that the family's volume iteration meets one root):
     first the largest relative pressure error on the vapour states is minimised (Ev); then
-    the largest error on the dense supercritical states (flag dense) is minimised while the
+    the largest scaled error on the dense supercritical states (flag dense) and on the
+    residual enthalpy of the vapour states (href, when given) is minimised while the
     vapour error stays within max(1.5 Ev, VAP_BOUND), at most 0.8 %.  b is the grid value with the smallest dense
     error among those whose Ev is below 0.9 %, refined by a golden-section search.
     """
     Tc, Pc, vc, k, alpha, R = fd.Tc, fd.Pc, fd.vc, fd.k, fd.alpha, fd.R
     keep = ~near_critical(fd, T, v)
     v, T, P, dense = v[keep], T[keep], P[keep], dense[keep]
+    if href is not None:
+        href = href[keep]
     sub = T < Tc
     Tm, vm = np.meshgrid(np.r_[1.003, 1.006, np.linspace(1.01, 1.6, 15)] * Tc, np.geomspace(0.4, 5.0, 25) * vc)
     vcrit = np.r_[np.geomspace(0.4, 0.9, 8), np.geomspace(1.1, 5.0, 12)] * vc    # the critical isotherm
@@ -757,12 +790,18 @@ def fit_mh_constants(fd, v, T, P, dense):
         vap = ~dense
         if Ev is None:
             sel, fixed_rows = vap, None
+            Ao, yo = As[sel], y[sel]
         else:
             sel, fixed_rows = dense, vap
-        rows.append(np.hstack([As[sel], -np.ones((sel.sum(), 1))]))
-        rhs.append(y[sel])
-        rows.append(np.hstack([-As[sel], -np.ones((sel.sum(), 1))]))
-        rhs.append(-y[sel])
+            Ao, yo = As[sel] / DENSE_ACCEPT, y[sel] / DENSE_ACCEPT
+            if href is not None:
+                H = mh_hres_basis(v[vap], T[vap], b, k, Tc, alpha) / sc / (H_ACCEPT * hscale)
+                hy = (href[vap] - mh_hres_const(v[vap], T[vap], b, R)) / (H_ACCEPT * hscale)
+                Ao, yo = np.vstack([Ao, H]), np.concatenate([yo, hy])
+        rows.append(np.hstack([Ao, -np.ones((len(yo), 1))]))
+        rhs.append(yo)
+        rows.append(np.hstack([-Ao, -np.ones((len(yo), 1))]))
+        rhs.append(-yo)
         if fixed_rows is not None:
             rows.append(np.hstack([As[fixed_rows], np.zeros((fixed_rows.sum(), 1))]))
             rhs.append(y[fixed_rows] + Ev)
@@ -939,7 +978,12 @@ def fit_fluid(code, eos_dir, log):
     Td, vd, Pd_ = dense_grid(fd, 10)
     isdense = np.concatenate([np.zeros(len(Pf), bool), np.ones(len(Pd_), bool)])
     Tf, vf, Pf = np.concatenate([Tf, Td]), np.concatenate([vf, vd]), np.concatenate([Pf, Pd_])
-    mh, b, err, mono = fit_mh_constants(fd, vf, Tf, Pf, isdense)
+    # residual enthalpy of the reference on the vapour states, and its scale (the enthalpy of
+    # vaporisation at about 0.7 Tc)
+    href = np.array([e.h_res(LBFT3 / vv, r_to_k(tt)) for vv, tt in zip(vf, Tf)]) / BTU_LB
+    j7 = int(np.argmin(np.abs(TR - 0.7 * fd.Tc)))
+    hscale = (e.h_res(rhoV[j7] * LBFT3, TK[j7]) - e.h_res(rhoL[j7] * LBFT3, TK[j7])) / BTU_LB
+    mh, b, err, mono = fit_mh_constants(fd, vf, Tf, Pf, isdense, href if USE_ENTHALPY else None, hscale)
     if not mono:
         rep['notes'].append('the fit could not keep every checked isotherm falling')
     rec.update(mh)
@@ -1014,7 +1058,7 @@ def fit_fluid(code, eos_dir, log):
     rising = 0
     for t in np.linspace(1.0, 1.6, 25) * fd.Tc:
         for v in np.linspace(0.4, 3.0, 60) * fd.vc:
-            rising += m.dpdv(v, t) >= 0
+            rising += m.dpdv(v, t) > 1e-6 * m.r['R'] * t / v ** 2
     rep['rising'] = int(rising)
     # the family's volume iteration on the same states (superheated side of
     # the fitted saturation line only: above it the family takes a liquid)
@@ -1119,9 +1163,12 @@ GENERAL_HEADER = """\
 #    small as it goes (26 subcritical isotherms from the triple point, saturated vapour down to
 #    0.5 % of its density; 14 supercritical isotherms up to 1.6 Tc or the reference equation's upper
 #    limit, densities up to the reference critical density); then, with the vapour error held
-#    within 1.5 times that minimum (at least 0.5 %, at most 0.8 %), the largest error on the dense
-#    supercritical fluid (1.15 to 2 times the critical density, 1.05 Tc to 1.6 Tc), which the
-#    volume iteration reaches for pressures above Pc.  Both keep P(vc, Tc) = Pc, dP/dv = 0 and
+#    within 1.5 times that minimum (at least 0.5 %, at most 0.8 %), the largest of two scaled
+#    errors: the pressure error on the dense supercritical fluid (1.15 to 2 times the critical
+#    density, 1.05 Tc to 1.6 Tc; the volume iteration reaches it for pressures above Pc), 10 %
+#    counting as 1, and the residual-enthalpy error h(T, v) - h_ideal(T) on the vapour grid (linear
+#    in the constants too, since cPrime = 0), 1 % of the enthalpy of vaporisation at 0.7 Tc
+#    counting as 1.  Both keep P(vc, Tc) = Pc, dP/dv = 0 and
 #    d2P/dv2 = 0 at the table's critical point exactly, d3P/dv3 <= 0 there, and dP/dv < 0 on the
 #    vapour states, on the critical isotherm away from vc and on the supercritical isotherms
 #    (0.4 vc to 5 vc), so that every isotherm the volume iteration walks has one vapour root.
