@@ -1258,13 +1258,13 @@ def describe(rep):
     L.append('  pressure, near-critical states: largest error %.2f %% (T %.1f R, v %.5g ft^3/lbm) on %d states;'
              ' table critical point vs reference: P_ref(vc, Tc)/Pc - 1 = %+.2f %%'
              % (100 * e, t, v, n, 100 * rep['crit_ref']))
-    e, t, p = rep['vol_err']
     e, t, v, n = rep['dense_err']
     L.append('  pressure, dense supercritical fluid (%.2f to %.1f times the critical density, T from 1.05 Tc):'
              ' largest error %.1f %% (T %.1f R, v %.5g ft^3/lbm) on %d states'
              % (DENSE_FRACS[0], DENSE_FRACS[-1], 100 * e, t, v, n))
-    L.append('  supercritical isotherms (Tc to 1.6 Tc, v from 0.4 vc to 3 vc) with dP/dv >= 0 on a 25 x 60 grid: %d points'
+    L.append('  supercritical isotherms (Tc to 1.6 Tc, v from 0.4 vc to 3 vc) with a rising dP/dv on a 25 x 60 grid: %d points'
              % rep['rising'])
+    e, t, p = rep['vol_err']
     L.append('  volume iteration: largest error %.2f %% (T %.1f R, P %.5g psia), %d states without convergence'
              % (100 * e, t, p, rep['vol_failed']))
     L.append('  b = %.6g ft^3/lbm; isotherms without a rising stretch on the checked states: %s'
