@@ -6,6 +6,7 @@
 #include <fstream>
 #include <locale>
 #include <sstream>
+#include <vector>
 
 #include "core/FluidTable.h"
 #include "core/Messages.h"
@@ -205,18 +206,20 @@ void TUserIdealGasFluid::ReadIdealGasFile(const std::string& FileName, int32_t F
   c[igc::Cond + 6] = 0;
   for (int i = 50; i <= igc::VCrit; ++i) c[i] = 0;
   c[igc::Acentric] = -1;
-  // The critical data are optional: numbers wherever they stand.
-  std::ostringstream rest;
-  rest << file.rdbuf();
-  std::istringstream in(rest.str());
-  in.imbue(std::locale::classic());
-  Extended tc = 0;
-  if (ReadNumber(in, tc) && tc > 0) {
-    c[igc::TCrit] = tc;
-    Extended v = 0;
-    if (ReadNumber(in, v)) c[igc::PCrit] = v;
-    if (ReadNumber(in, v)) c[igc::VCrit] = v;
-    if (ReadNumber(in, v)) c[igc::Acentric] = v;
+  // The critical data are optional: the numbers that begin the remaining
+  // lines, one or several to a line (the rest of a line is a comment).
+  std::vector<Extended> numbers;
+  while (numbers.size() < 4 && std::getline(file, line)) {
+    std::istringstream in(line);
+    in.imbue(std::locale::classic());
+    Extended x = 0;
+    while (numbers.size() < 4 && ReadNumber(in, x)) numbers.push_back(x);
+  }
+  if (!numbers.empty() && numbers[0] > 0) {
+    c[igc::TCrit] = numbers[0];
+    if (numbers.size() > 1) c[igc::PCrit] = numbers[1];
+    if (numbers.size() > 2) c[igc::VCrit] = numbers[2];
+    if (numbers.size() > 3) c[igc::Acentric] = numbers[3];
   }
   DataMissing = false;
   auto& cache = CachedRecords();

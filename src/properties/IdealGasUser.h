@@ -12,7 +12,7 @@
 // each; 16..19 T0, P0, h(T0), s(T0, P0); 20, 21 the viscosity and
 // conductivity form codes; 22, 23 the viscosity range; 24..29 c0..c5;
 // 30, 31 the conductivity range; 32..37 k0..k5; then Tc and, when Tc > 0,
-// Pc, vc and the acentric factor.
+// Pc, vc and the acentric factor (one or several numbers to a line).
 #pragma once
 
 #include <cstdint>
