@@ -292,7 +292,7 @@ Extended TUserIdealGasFluid::SpecHeat(Extended* Args) {
   Extended cp = CpByDifference(T, 2);
   if (Run.ErrorCode > 0) return 1;
   if (!std::isfinite(cp)) {
-    Fail(msgDataNotAvailable, "SpecHeat");
+    Fail(msgDivisionByZero);
     return FailedOutput;
   }
   ConvertOutputFromSI(qcSpecHeat, cp);
