@@ -242,11 +242,4 @@ std::unique_ptr<TIdealGasCoeffRec>* UserIdealGasRecord(int32_t FluidIndex) {
   return &Store().UserRecords[FluidIndex];
 }
 
-void ForgetIdealGasData() {
-  TIdealGasDataStore& s = Store();
-  s.Loaded = false;
-  s.LoadedFrom.clear();
-  for (int32_t id = AirSpeciesId; id <= LastSpeciesId; ++id) Program.IdealGasCoeffs[id] = nullptr;
-}
-
 }  // namespace kov

@@ -64,7 +64,4 @@ struct TIdealGasCoeffRec;
 // FluidIndex (nullptr outside 0..140); the fluid-table entry points at it.
 std::unique_ptr<TIdealGasCoeffRec>* UserIdealGasRecord(int32_t FluidIndex);
 
-// Forgets the data read, so that the next use reads the files again (tests).
-void ForgetIdealGasData();
-
 }  // namespace kov
