@@ -126,7 +126,9 @@ class TAirIdealGas : public TFluid {
   Extended sigma_LJ() override;
 
   // ---- Operations of the ideal-gas layer ----
-  // Called once by every constructor after the constants are set: on the
+  // Called once by every constructor after the constants are set (exactly
+  // once per object: a derived type that sets constants of its own builds on
+  // the TNoConstants constructor): on the
   // mass basis divides RGas, CpApprox, HRef and SRef by MW; then sets HOffset
   // and SOffset so that h(T0) = HRef and s(T0, P0) = SRef. Leaves ProbeOnly
   // at 0 and PropertyUnitConversion as it found it.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "TestTempFolder.h"
 #include "core/FluidTable.h"
 #include "core/Messages.h"
 #include "core/ProgramState.h"
@@ -334,6 +335,43 @@ TEST_F(IdealGasSpecies, TheFactoryMakesEveryIdealGasOfTheTable) {
     }
   }
   EXPECT_EQ(found, 22);
+}
+
+// The species data files missing or damaged: a clear message naming the
+// file (and line), no values.
+TEST_F(IdealGasSpecies, MissingOrDamagedDataFilesAreReported) {
+  const std::string shipped = kov::Program.ProgramDir;
+  const kovtest::TTempFolder folder("idealgas_data");
+  kov::Program.ProgramDir = folder.Dir();
+  auto ch4 = kov::MakeIdealGasFluid(kov::FindFluidIndex("CH4"));
+  EXPECT_EQ(kov::Run.ErrorCode, 355);
+  EXPECT_EQ(kov::Run.MessageParams[2], folder.Dir() + "IdealGasSpecies.txt");
+  kov::Run.ErrorCode = 0;
+  // Air needs the data only for its transport properties.
+  auto air = kov::MakeIdealGasFluid(1);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+  EXPECT_NEAR(static_cast<double>(air->IdealEnthalpy(300)), 8702.525767, 1e-6);
+  EXPECT_EQ(Call(*air, kov::slotViscosity, kov::qcTemperature, 300), -999);
+  EXPECT_EQ(kov::Run.ErrorCode, 355);
+  kov::Run.ErrorCode = 0;
+  // A species line cut short on line 30 of a copy of the shipped file.
+  {
+    std::ifstream in(shipped + "IdealGasSpecies.txt");
+    std::ofstream out(folder / "IdealGasSpecies.txt");
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) out << (n == 30 ? "species Bad 4 202 16.0" : line) << "\n";
+    std::ifstream tin(shipped + "IdealGasTransport.txt");
+    std::ofstream(folder / "IdealGasTransport.txt") << tin.rdbuf();
+  }
+  kov::Program.ProgramDir = folder.Dir() + "./";  // another folder name: read again
+  auto co2 = kov::MakeIdealGasFluid(kov::FindFluidIndex("CO2"));
+  EXPECT_EQ(kov::Run.ErrorCode, 336);
+  EXPECT_EQ(kov::Run.MessageParams[2], "30");
+  kov::Run.ErrorCode = 0;
+  kov::Program.ProgramDir = shipped;
+  auto again = kov::MakeIdealGasFluid(kov::FindFluidIndex("CO2"));
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+  EXPECT_NEAR(static_cast<double>(again->IdealEnthalpy(298.15L)), -393520, 1e-6);
 }
 
 }  // namespace
