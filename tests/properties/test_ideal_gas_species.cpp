@@ -128,6 +128,11 @@ TEST_F(IdealGasSpecies, HeatCapacityEnthalpyAndEntropyFollowNasaPolynomials) {
     const Extended ourH298 = gas->IdealEnthalpy(298.15L), ourS298 = S(*gas, 298.15L, 100);
     int checked = 0;
     for (const TRef& r : rows) {
+      // From the bottom of the warning range up to 300 K, where the
+      // correlations are extrapolated, cp stays within 7 % (C5H12 at 200 K).
+      if (r.T < 298 && r.T >= gas->TMin) {
+        EXPECT_NEAR(static_cast<double>(Cp(*gas, r.T)) / r.cp, 1, 0.07) << c.name << " cp at " << r.T << " K";
+      }
       if (r.T < 300 || r.T > c.hi) continue;
       ++checked;
       const double cp = static_cast<double>(Cp(*gas, r.T));
