@@ -154,7 +154,10 @@ class TAirIdealGas : public TFluid {
   bool TemperatureOnly(const char* What, int32_t Help);
   // The gas constant per kg (whatever the basis).
   Extended SpecificR() const;
+  // The basis the object was made for (its constants are per kg or per kmol
+  // accordingly), whatever the unit system says later.
   bool MolarBasis() const;
+  uint8_t Basis = 0;
   // The central-difference cp of the family, internal units of the basis.
   Extended CpByDifference(Extended T, Extended Step);
   // Adds the range warning Name + message 146 + RangeText unless probing or

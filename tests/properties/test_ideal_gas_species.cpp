@@ -219,6 +219,8 @@ TEST_F(IdealGasSpecies, MassAndMolarBasisDifferByTheMolarMass) {
     const double s1 = static_cast<double>(S(*molar, 600, 300));
     const double c1 = static_cast<double>(Cp(*molar, 600));
     UseUnits(0);
+    // An object keeps the basis it was made for.
+    EXPECT_EQ(static_cast<double>(Call(*molar, kov::slotEnthalpy, kov::qcTemperature, 600)), h1) << name;
     auto mass = Make(name);
     const double mw = static_cast<double>(mass->MW);
     EXPECT_NEAR(static_cast<double>(Call(*mass, kov::slotEnthalpy, kov::qcTemperature, 600)) * mw / h1, 1, 1e-12)
