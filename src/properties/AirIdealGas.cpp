@@ -109,9 +109,9 @@ struct TAirIdealGas::TArgs {
 
 // ---- Construction ----------------------------------------------------------
 
-TAirIdealGas::TAirIdealGas(TNoConstants) : Basis(Settings.UnitSystem.Basis) { HFusion = -999; }
+TAirIdealGas::TAirIdealGas(TNoConstants) : ObjectBasis(Settings.UnitSystem.Basis) { HFusion = -999; }
 
-TAirIdealGas::TAirIdealGas() : Basis(Settings.UnitSystem.Basis) {
+TAirIdealGas::TAirIdealGas() : ObjectBasis(Settings.UnitSystem.Basis) {
   SpeciesId = AirSpeciesId;
   Coeffs = IdealGasCoeffsGet(AirSpeciesId);
   TMin = 273.15L;
@@ -133,7 +133,7 @@ TAirIdealGas::TAirIdealGas() : Basis(Settings.UnitSystem.Basis) {
 TAirIdealGas::~TAirIdealGas() = default;
 
 void TAirIdealGas::SetReferenceState() {
-  Basis = Settings.UnitSystem.Basis;
+  ObjectBasis = Settings.UnitSystem.Basis;
   if (!MolarBasis()) {
     RGas /= MW;
     CpApprox /= MW;
@@ -163,7 +163,7 @@ void TAirIdealGas::SetReferenceState() {
 
 // ---- Helpers -----------------------------------------------------------------
 
-bool TAirIdealGas::MolarBasis() const { return Basis == 1; }
+bool TAirIdealGas::MolarBasis() const { return ObjectBasis == 1; }
 
 Extended TAirIdealGas::SpecificR() const { return MolarBasis() ? RGas / MW : RGas; }
 

@@ -157,7 +157,7 @@ class TAirIdealGas : public TFluid {
   // The basis the object was made for (its constants are per kg or per kmol
   // accordingly), whatever the unit system says later.
   bool MolarBasis() const;
-  uint8_t Basis = 0;
+  uint8_t ObjectBasis = 0;
   // The central-difference cp of the family, internal units of the basis.
   Extended CpByDifference(Extended T, Extended Step);
   // Adds the range warning Name + message 146 + RangeText unless probing or
