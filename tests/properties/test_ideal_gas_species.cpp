@@ -246,6 +246,16 @@ TEST_F(IdealGasSpecies, RangeWarningsNameTheSpeciesOnceAndNotWhileProbing) {
   ch4->IdealEnthalpy(249.9L);
   ASSERT_EQ(kov::Warnings.WarningLines.size(), 2u);  // the warning and its blank line
   EXPECT_EQ(kov::Warnings.WarningLines[0], warning);
+  // A temperature search warns only of the temperature it finds.
+  kov::Warnings.Reset();
+  for (double T : {250.5, 3499.0}) {
+    const Extended h = ch4->IdealEnthalpy(T);
+    EXPECT_NEAR(static_cast<double>(Call(*ch4, kov::slotTemperature, kov::qcEnthalpy, h)), T, 1e-6);
+  }
+  EXPECT_TRUE(kov::Warnings.WarningLines.empty());
+  Call(*ch4, kov::slotTemperature, kov::qcEnthalpy, ch4->IdealEnthalpy(240));
+  ASSERT_EQ(kov::Warnings.WarningLines.size(), 2u);
+  EXPECT_EQ(kov::Warnings.WarningLines[0], warning);
   kov::Warnings.Reset();
   auto c6 = Make("C6H14");
   c6->IdealEntropy(150);
