@@ -23,6 +23,7 @@
 #include "core/Settings.h"
 #include "core/WorkspaceState.h"
 #include "properties/Fluid.h"
+#include "properties/IdealGas.h"
 #include "properties/Janaf.h"
 #include "properties/OutsideLibrary.h"
 #include "solver/Integration.h"
@@ -71,6 +72,8 @@ void InstallEngineHooks() {
   // handlers of the property code words.
   InstallFunctionCallTranslators();
   InstallPropertyDispatch();
+  // The substance types of the property library.
+  RegisterIdealGasFluids();
   // Calls of the user's compiled routines (functions and CALLs).
   InstallOutsideTranslators();
   // A lookup file read over a table of the same name forgets the solution.

@@ -54,6 +54,7 @@ namespace kov {
   X(msgConstrainedRuns, 46)                                            \
   /* 47: " Show Debug information?", offered when the counts differ */ \
   X(msgEquationCountMismatch, 47)                                      \
+  X(msgPropertyNotConverged, 48)                                       \
   X(msgTimeLimit, 50)                                                  \
   X(msgDiverged, 51)                                                   \
   X(msgGuessOutsideLimits, 52)                                         \
@@ -93,11 +94,23 @@ namespace kov {
   X(msgColumnArgumentMissing, 93)                                      \
   X(msgColumnNameRequired, 94)                                         \
   X(msgTextInErrorText, 100)                                           \
+  X(msgIncorrectIndependentVariable, 101)                              \
+  X(msgTooManyIdealGasVariables, 102)                                  \
+  X(msgQualityNotForIdealGas, 103)                                     \
+  X(msgIdealGasTemperatureFromOne, 104)                                \
   X(msgCannotWriteFile, 105)                                           \
+  X(msgInsufficientStateInformation, 107)                              \
+  X(msgIdealGasEnthalpyFromPressure, 109)                              \
+  X(msgEnthalpyFromEntropyOnly, 111)                                   \
+  X(msgEnthalpyFromVolumeOnly, 112)                                    \
+  X(msgIntEnergyFromOneOnly, 113)                                      \
   X(msgNotApplicable, 118)                                             \
   X(msgNoFluidName, 119)                                               \
+  X(msgTemperatureOnlyArgument, 136)                                   \
+  X(msgTemperatureOutOfRange, 137)                                     \
   X(msgNegativeAbsoluteTemperature, 143)                               \
   X(msgNegativeAbsolutePressure, 144)                                  \
+  X(msgCorrelationRangeWarning, 146)                                   \
   X(msgLookupReadError, 153)                                           \
   X(msgColumnNotFoundInFile, 161)                                      \
   X(msgMissingQuoteOrSyntax, 162)                                      \
@@ -118,7 +131,9 @@ namespace kov {
   X(msgRoutineWithoutOutputs, 185)                                     \
   X(msgTooManyArrayElements, 186)                                      \
   X(msgRangeNeedsOneDimension, 187)                                    \
+  X(msgTwoIndependentVariables, 201)                                   \
   X(msgDataNotAvailable, 215)                                          \
+  X(msgNotApplicableIdealGas, 216)                                     \
   X(msgIfElseNesting, 218)                                             \
   X(msgNestedDuplicate, 219)                                           \
   X(msgDuplicateSyntax, 221)                                           \
@@ -185,7 +200,9 @@ namespace kov {
   X(msgIntegralsNested, 331)                                           \
   X(msgIntegralLimitsDiffer, 332)                                      \
   X(msgCommonNotInMain, 333)                                           \
+  X(msgPropertiesNotAvailable, 334)                                    \
   X(msgRunsOccurred, 335)                                              \
+  X(msgFileLineReadError, 336)                                         \
   X(msgExtrapolationRequired, 338)                                     \
   X(msgMissingDelimiter, 339)                                          \
   X(msgCommonAssigned, 340)                                            \
@@ -269,6 +286,7 @@ namespace kov {
   X(msgIntegralTableExpression, 617)                                   \
   X(msgModuleArgumentLimit, 622)                                       \
   X(msgStringNotInColumn, 624)                                         \
+  X(msgSuppressWarningsHint, 626)                                      \
   X(msgMixedTemperatureScales, 639)                                    \
   X(msgTemperatureRatio, 640)                                          \
   X(msgLookupTableNotExist, 643)                                       \
