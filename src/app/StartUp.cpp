@@ -24,6 +24,7 @@
 #include "core/WorkspaceState.h"
 #include "properties/Fluid.h"
 #include "properties/Janaf.h"
+#include "properties/MHFluid.h"
 #include "properties/OutsideLibrary.h"
 #include "solver/Integration.h"
 #include "solver/OutsideCalls.h"
@@ -71,6 +72,7 @@ void InstallEngineHooks() {
   // handlers of the property code words.
   InstallFunctionCallTranslators();
   InstallPropertyDispatch();
+  RegisterMHFluids();
   // Calls of the user's compiled routines (functions and CALLs).
   InstallOutsideTranslators();
   // A lookup file read over a table of the same name forgets the solution.

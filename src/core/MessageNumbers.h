@@ -94,10 +94,18 @@ namespace kov {
   X(msgColumnNameRequired, 94)                                         \
   X(msgTextInErrorText, 100)                                           \
   X(msgCannotWriteFile, 105)                                           \
+  X(msgSatPressureOfBlend, 116)                                        \
+  X(msgSatTemperatureOfBlend, 117)                                     \
   X(msgNotApplicable, 118)                                             \
   X(msgNoFluidName, 119)                                               \
+  X(msgTemperatureOnlyArgument, 136)                                   \
+  X(msgTemperatureOutOfRange, 137)                                     \
+  X(msgPressureOutOfRange, 140)                                        \
+  X(msgConductivityPressureRange, 141)                                 \
   X(msgNegativeAbsoluteTemperature, 143)                               \
   X(msgNegativeAbsolutePressure, 144)                                  \
+  X(msgSubcooledEstimate, 147)                                         \
+  X(msgSoundSpeedSubcooled, 148)                                       \
   X(msgLookupReadError, 153)                                           \
   X(msgColumnNotFoundInFile, 161)                                      \
   X(msgMissingQuoteOrSyntax, 162)                                      \
@@ -118,7 +126,19 @@ namespace kov {
   X(msgRoutineWithoutOutputs, 185)                                     \
   X(msgTooManyArrayElements, 186)                                      \
   X(msgRangeNeedsOneDimension, 187)                                    \
+  X(msgTwoIndependentsNeeded, 201)                                     \
+  X(msgIdenticalIndependents, 202)                                     \
+  X(msgDependentIsIndependent, 203)                                    \
+  X(msgSaturationPressureGiven, 204)                                   \
+  X(msgPropertyPairUnavailable, 205)                                   \
+  X(msgTwoPhaseNoTransport, 207)                                       \
+  X(msgAboveCriticalTwoPhase, 209)                                     \
+  X(msgPropertyNoConvergence, 210)                                     \
+  X(msgQualityRange, 211)                                              \
+  X(msgOnlyParameterAccepted, 213)                                     \
+  X(msgTwoPhaseProperty, 214)                                          \
   X(msgDataNotAvailable, 215)                                          \
+  X(msgPropertyNoConvergenceInputs, 217)                               \
   X(msgIfElseNesting, 218)                                             \
   X(msgNestedDuplicate, 219)                                           \
   X(msgDuplicateSyntax, 221)                                           \
@@ -186,6 +206,7 @@ namespace kov {
   X(msgIntegralLimitsDiffer, 332)                                      \
   X(msgCommonNotInMain, 333)                                           \
   X(msgRunsOccurred, 335)                                              \
+  X(msgPropertyFileLine, 336)                                          \
   X(msgExtrapolationRequired, 338)                                     \
   X(msgMissingDelimiter, 339)                                          \
   X(msgCommonAssigned, 340)                                            \
@@ -205,6 +226,7 @@ namespace kov {
   X(msgLookupTableNotFound, 354)                                       \
   X(msgFileReadError, 355)                                             \
   X(msgColumnNameNotFound, 356)                                        \
+  X(msgPressureNotPositive, 357)                                       \
   X(msgReadFileError, 368)                                             \
   X(msgIntegrationOverlap, 369)                                        \
   X(msgIllegalCharReading, 370)                                        \
