@@ -116,6 +116,13 @@ std::unique_ptr<TFluid> MakeBuiltin(int32_t FluidIndex) {
 
 bool Pending() { return Run.ErrorCode > 0; }
 
+// A correlation's range, bounds included: the bounds are stored as doubles,
+// so a temperature typed as the bound itself may differ in the last bits.
+bool OutOfRange(Extended T, Extended Lo, Extended Hi) {
+  const Extended slack = 1e-12L * std::fabs(Hi);
+  return T < Lo - slack || T > Hi + slack;
+}
+
 std::string Auto3(Extended X) { return FormatNumber(X, MakeFormat(fkAutomatic, 3)); }
 std::string Auto4(Extended X) { return FormatNumber(X, MakeFormat(fkAutomatic, 4)); }
 
@@ -294,7 +301,7 @@ Extended TMHFluid::DiluteCorrelation(int Base, Extended T, const char* What) {
     if (Run.ErrorCode <= 0) Run.ErrorCode = msgDataNotAvailable;
     return 1;
   }
-  if (T < lo || T > hi) {
+  if (OutOfRange(T, lo, hi)) {
     SetMessageParam(1, Auto3(lo) + " < T [K] < " + Auto3(hi));
     SetMessageParam(2, Auto3(T) + " K");
     SetMessageParam(3, "");
@@ -322,7 +329,7 @@ Extended TMHFluid::LiquidCorrelation(int Base, Extended T, const char* What, boo
   const auto& c = Coeffs->C;
   const Extended lo = c[Base + 7], hi = c[Base + 8];
   const bool none = c[Base + 9] == 0 && c[Base + 10] == 0 && c[Base + 11] == 0 && c[Base + 12] == 0;
-  if (lo < 0 || none || T < lo || T > hi) {
+  if (lo < 0 || none || OutOfRange(T, lo, hi)) {
     if (lo < 0 || none) {
       SetMessageParam(1, What);
       if (Run.ErrorCode <= 0) Run.ErrorCode = msgDataNotAvailable;
@@ -534,7 +541,7 @@ Extended TMHFluid::SurfaceTension(Extended* Args) {
   if (ProbeOnly || !Coeffs) return FailedOutput;
   Extended T = Args[0];
   ConvertInputToSI(1, T);
-  if (T < SigmaTLow || T > SigmaTHigh) {
+  if (OutOfRange(T, SigmaTLow, SigmaTHigh)) {
     SetMessageParam(1, Auto3(SigmaTLow) + " K < T < " + Auto3(SigmaTHigh) + " K");
     SetMessageParam(2, Auto3(T) + " K");
     SetMessageParam(3, "");

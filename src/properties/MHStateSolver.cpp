@@ -583,7 +583,12 @@ void StatePh(Extended P, Extended h) {
     S.u = MHIntEnergy();
     return;
   }
+  // Compressed liquid: the saturated liquid whose u + J' P v at the given
+  // pressure is h (a second pass lowers h by the pressure's share).
   StateHx(h, 0);
+  if (Err()) return;
+  const Extended vl = 1 / MHSatLiquidDensity(S.T);
+  StateHx(h - (P - S.P) * vl * MHJPrime, 0);
   if (Err()) return;
   S.v = 1 / MHSatLiquidDensity(S.T);
   S.x = MHLiquidMarker;
@@ -985,6 +990,19 @@ void StateHs(Extended cal, Extended s, bool isU) {
 
 void StateHv(Extended cal, Extended v, bool isU) {
   const Extended given = cal;
+  if (!isU && v < MHC(mh::vc)) {
+    // A compressed liquid of the incompressible model: v is the saturated
+    // liquid's volume at its temperature, and h above that liquid's enthalpy
+    // gives the pressure (two-phase states of this v lie below it).
+    StateVx(v, 0);
+    if (!Err() && S.T < Tc() && given > S.h) {
+      S.P = (given - S.u) / (S.v * MHJPrime);
+      S.h = given;
+      S.x = MHLiquidMarker;
+      return;
+    }
+    if (Run.ErrorCode != 58) Run.ErrorCode = 0;
+  }
   auto residual = [&](Extended T, Extended& x, Extended& P, Extended& vg, Extended& vf, Extended& hfg) -> Extended {
     P = MHSatPressure(T);
     if (Err()) return FailedOutput;
@@ -1050,18 +1068,6 @@ void StateHv(Extended cal, Extended v, bool isU) {
   } else {
     S.h = given;
     S.u = MHIntEnergy();
-  }
-}
-
-Extended& StateEntry(int32_t Kind) {
-  switch (Kind) {
-    case 1: return S.T;
-    case 2: return S.P;
-    case 3: return S.h;
-    case 4: return S.u;
-    case 5: return S.s;
-    case 6: return S.v;
-    default: return S.x;
   }
 }
 
@@ -1147,6 +1153,7 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
       !(a == 1 && b == 2) && !(last[7] < 0))
     return;
 
+  const Extended UserA = Va, UserB = Vb;
   MHToEng(a, Va, MolarMass);
   MHToEng(b, Vb, MolarMass);
   if (Err()) return;
@@ -1184,14 +1191,12 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
   }
   if (Run.ErrorCode == msgPropertyNoConvergence && a * 10 + b != 23) {
     Run.ErrorCode = msgPropertyNoConvergenceInputs;
+    // The message names the inputs as the user gave them.
     const char* letters = "TPhusvx";
-    Extended ea = StateEntry(a), eb = StateEntry(b);
-    if (a <= 6) MHFromEng(a, ea, MolarMass);
-    if (b <= 6) MHFromEng(b, eb, MolarMass);
     SetMessageParam(1, std::string(1, letters[a - 1]));
-    SetMessageParam(2, NumberWithUnits(a, ea));
+    SetMessageParam(2, NumberWithUnits(a, UserA));
     SetMessageParam(3, std::string(1, letters[b - 1]));
-    SetMessageParam(4, NumberWithUnits(b, eb));
+    SetMessageParam(4, NumberWithUnits(b, UserB));
   }
   if (Err()) return;
 
