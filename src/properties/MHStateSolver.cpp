@@ -20,6 +20,15 @@ namespace {
 
 TMHStateVars& S = MH.State;
 
+// How close (Btu/lbm) a given u must be to a saturated liquid's to be that
+// liquid (the temperature searches stop within about 1e-5 of T).
+constexpr Extended MHLiquidEnergyTolerance = 5e-3L;
+// The two-phase iterations of (s, v), (h, s) and (h, v) stop when the two
+// qualities agree within this (1e-5 left the temperature 0.01 R off).
+constexpr Extended MHQualityTolerance = 1e-9L;
+// A two-phase result is taken when they agree within this after 50 steps.
+constexpr Extended MHQualityAccepted = 1e-5L;
+
 Extended Tc() { return MHC(mh::Tc); }
 Extended Pc() { return MHC(mh::Pc); }
 bool Err() { return Run.ErrorCode > 0; }
@@ -81,14 +90,7 @@ Extended QualityEnergyResidual(Extended T, Extended u, Extended x) {
   if (!Mixture(T, x, m)) return FailedOutput;
   return m.h - (u + MHJPrime * m.P * ((1 - x) * m.vf + x * m.vg));
 }
-Extended VolumeEnthalpyResidual(Extended v, Extended h, Extended T) {
-  if (T <= 0) {
-    Fail(msgPropertyNoConvergence);
-    return FailedOutput;
-  }
-  return MHEnthalpy(T, v, MHPressure(v, T)) - h;
-}
-Extended VolumeEntropyResidual(Extended v, Extended s, Extended T) { return MHEntropy(v, T) - s; }
+
 Extended TemperatureEntropyResidual(Extended T, Extended s, Extended v) { return MHEntropy(v, T) - s; }
 
 // Saturated-liquid enthalpy and entropy at T (from the saturation pressure).
@@ -103,7 +105,7 @@ void SatLiquid(Extended T, Extended Psat, Extended& h, Extended& s) {
 Extended PressureEntropyResidual(Extended T, Extended s, Extended P) {
   const Extended Psat = MHSatPressure(T);
   if (Err()) return FailedOutput;
-  if (P <= Psat || P > Pc()) return MHEntropy(MHVolume(P, T), T) - s;
+  if (P <= Psat || P > Pc() || T >= Tc()) return MHEntropy(MHVolume(P, T), T) - s;
   Extended hl, sl;
   SatLiquid(T, Psat, hl, sl);
   return sl - s;
@@ -112,20 +114,12 @@ Extended PressureEntropyResidual(Extended T, Extended s, Extended P) {
 Extended PressureEnthalpyResidual(Extended T, Extended h, Extended P) {
   const Extended Psat = MHSatPressure(T);
   if (Err()) return FailedOutput;
-  if (P <= Psat) return MHEnthalpy(T, MHVolume(P, T), P) - h;
+  if (P <= Psat || T >= Tc()) return MHEnthalpy(T, MHVolume(P, T), P) - h;
   Extended hl, sl;
   SatLiquid(T, Psat, hl, sl);
   return hl - h;
 }
 
-// Solved for P (T and u given).
-Extended PressureEnergyResidual(Extended P, Extended u, Extended T) {
-  S.P = P;
-  S.v = MHVolume(P, T);
-  if (Err()) return FailedOutput;
-  S.h = MHEnthalpy(T, S.v, P);
-  return u - MHIntEnergy();
-}
 
 // Solved for T (P and u given).
 Extended TemperatureEnergyResidual(Extended T, Extended u, Extended P) {
@@ -156,8 +150,10 @@ Extended TemperatureEnergyResidual(Extended T, Extended u, Extended P) {
 Extended ScanStart(TMHResidual F, Extended P1, Extended P2, int N, Extended D) {
   Extended T = 0.95L * Tc();
   Extended f = std::fabs(F(T, P1, P2));
+  const Extended Tfloor = MHC(mh::Ttriple) > 0 ? 0.9L * MHC(mh::Ttriple) : 0;
   for (int i = 0; i < N && !Err(); ++i) {
     const Extended T2 = T - D * Tc();
+    if (T2 < Tfloor) break;  // below the triple point the equations have spurious roots
     const Extended f2 = std::fabs(F(T2, P1, P2));
     if (Err() || !Finite(f2) || f2 >= f) break;
     T = T2;
@@ -281,16 +277,83 @@ void StateTv(Extended T, Extended v) {
   S.u = MHIntEnergy();
 }
 
+// The root of G, rising in its argument, between Lo and Hi (widened while
+// the bracket does not hold it: Hi outward, Lo toward Floor), by the
+// Illinois form of regula falsi, in ln x when Log. False (error 210 unless
+// another error stands) when there is none.
+template <class TFun>
+bool RisingRoot(TFun G, Extended Lo, Extended Hi, bool Log, Extended Floor, Extended& X) {
+  Extended gLo = G(Lo), gHi = G(Hi);
+  for (int i = 0; i < 80 && !Err() && Finite(gHi) && gHi < 0; ++i) {
+    Hi = Log ? 2 * Hi : Hi + (Hi - Lo);
+    gHi = G(Hi);
+  }
+  for (int i = 0; i < 80 && !Err() && Finite(gLo) && gLo > 0; ++i) {
+    Lo = Floor + (Lo - Floor) / 2;
+    gLo = G(Lo);
+  }
+  if (Err() || !Finite(gLo) || !Finite(gHi) || gLo > 0 || gHi < 0) {
+    if (!Err()) Fail(msgPropertyNoConvergence);
+    return false;
+  }
+  auto to = [&](Extended x) { return Log ? std::exp(x) : x; };
+  Extended a = Log ? std::log(Lo) : Lo, fa = gLo, c = Log ? std::log(Hi) : Hi, fc = gHi;
+  int side = 0;
+  for (int n = 0; n < 300; ++n) {
+    CheckUserBreak();
+    if (Err()) return false;
+    const Extended m = fc != fa ? (a * fc - c * fa) / (fc - fa) : (a + c) / 2;
+    const Extended fm = G(to(m));
+    if (Err() || !Finite(fm)) {
+      if (!Err()) Fail(msgPropertyNoConvergence);
+      return false;
+    }
+    if (fm == 0 || std::fabs(c - a) <= 1e-15L * (1 + std::fabs(m))) {
+      X = to(m);
+      return true;
+    }
+    if ((fm < 0) == (fa < 0)) {
+      a = m;
+      fa = fm;
+      if (side == -1) fc /= 2;
+      side = -1;
+    } else {
+      c = m;
+      fc = fm;
+      if (side == 1) fa /= 2;
+      side = 1;
+    }
+  }
+  X = to((a + c) / 2);
+  return true;
+}
+
+// The single-phase volume at T where G(v) = 0, G rising with v (entropy,
+// enthalpy and internal energy along an isotherm of the gas): the bracket
+// [vLo, vHi] is widened until it holds the root, then narrowed by the
+// Illinois form of regula falsi in ln v. False (error 210) without a root.
+template <class TFun>
+bool VolumeOnIsotherm(TFun G, Extended vLo, Extended vHi, Extended& v) {
+  // Below the saturated vapour (or far into the dense fluid, where the
+  // equation was never fitted) the search does not go.
+  const Extended floor = vLo >= MHC(mh::vc) ? vLo : std::max<Extended>(0.25L * MHC(mh::vc), MHC(mh::b));
+  return RisingRoot(G, vLo, vHi, true, floor, v);
+}
+
+// The lowest volume of the single-phase search at T: the saturated vapour's
+// below Tc, a dense fluid's above it.
+Extended SingleVolumeFloor(Extended T, Extended vg) {
+  if (T < Tc() && vg > 0) return vg;
+  return std::max<Extended>(0.5L * MHC(mh::vc), MHC(mh::b));
+}
+
 // The superheated volume at T of enthalpy h.
-void SuperheatTh(Extended T, Extended h) {
+void SuperheatTh(Extended T, Extended h, Extended vg = 0) {
   S.x = MHVapourMarker;
-  // The ideal-gas volume at the saturation pressure of T (the highest vapour
-  // pressure of the isotherm) starts the search on the vapour branch.
-  const Extended Ts = T >= Tc() ? Tc() - 1 : T;
-  Extended v = MHC(mh::R) * T / MHSatPressure(Ts);
-  if (Err()) return;
-  MHSecantSolve(v, &VolumeEnthalpyResidual, 1e-5L, h, T);
-  if (Err()) return;
+  Extended v = 0;
+  auto G = [&](Extended vv) { return MHEnthalpy(T, vv, MHPressure(vv, T)) - h; };
+  const Extended lo = SingleVolumeFloor(T, vg);
+  if (!VolumeOnIsotherm(G, lo, std::max(2 * lo, MHC(mh::R) * T), v)) return;
   S.T = T;
   S.v = v;
   S.h = h;
@@ -300,13 +363,13 @@ void SuperheatTh(Extended T, Extended h) {
 }
 
 void StateTh(Extended T, Extended h) {
-  if (T > Tc()) return SuperheatTh(T, h);
+  if (T >= Tc()) return SuperheatTh(T, h);
   const Extended Pb = MHSatPressure(T);
   const Extended Pv = MH.Blend ? MHDewPressure(T) : Pb;
   if (Err()) return;
   Extended vg = MHVolume(Pv, T);
   const Extended hg = MHEnthalpy(T, vg, Pv);
-  if (h > hg) return SuperheatTh(T, h);
+  if (h > hg) return SuperheatTh(T, h, vg);
   const Extended vf = 1 / MHSatLiquidDensity(T);
   Extended P = Pv;
   const Extended hfg = MHVaporizationEnthalpy(P, vf, vg, T);
@@ -337,14 +400,13 @@ void StateTs(Extended T, Extended s) {
   const Extended sg = MHEntropy(vg, T);
   S.T = T;
   S.s = s;
-  if (s > sg) {
+  // Above Tc there is no saturated vapour to compare with: single phase.
+  if (s > sg || T >= Tc()) {
     S.x = MHVapourMarker;
-    Extended a = 2 / MHSatLiquidDensity(T);
-    for (int i = 0; i < 16 && std::fabs(VolumeEntropyResidual(2 * a, s, T)) < std::fabs(VolumeEntropyResidual(a, s, T));
-         ++i)
-      a *= 2;
-    MHSecantSolve(a, &VolumeEntropyResidual, 1e-5L, s, T);
-    if (Err()) return;
+    Extended a = 0;
+    auto G = [&](Extended vv) { return MHEntropy(vv, T) - s; };
+    const Extended lo = SingleVolumeFloor(T, vg);
+    if (!VolumeOnIsotherm(G, lo, std::max(2 * lo, MHC(mh::R) * T), a)) return;
     S.v = a;
     S.P = MHPressure(a, T);
     S.h = MHEnthalpy(T, a, S.P);
@@ -379,16 +441,21 @@ void StateTu(Extended T, Extended u) {
   const Extended ug = MHEnthalpy(T, vg, Pv) - MHJPrime * Pv * vg;
   S.T = T;
   S.u = u;
-  if (u > ug) {
-    Extended P = Pv;
-    MHSecantSolve(P, &PressureEnergyResidual, 1e-5L, u, T);
-    if (Err()) return;
+  if (u > ug || T >= Tc()) {
+    // The isotherm's volume of internal energy u (u rises with v in the gas).
+    Extended v = 0;
+    auto G = [&](Extended vv) {
+      const Extended P = MHPressure(vv, T);
+      return MHEnthalpy(T, vv, P) - MHJPrime * P * vv - u;
+    };
+    const Extended lo = SingleVolumeFloor(T, vg);
+    if (!VolumeOnIsotherm(G, lo, std::max(2 * lo, MHC(mh::R) * T), v)) return;
     S.T = T;
     S.u = u;
-    S.P = P;
-    S.v = MHVolume(P, T);
-    S.h = u + MHJPrime * P * S.v;
-    S.s = MHEntropy(S.v, T);
+    S.v = v;
+    S.P = MHPressure(v, T);
+    S.h = u + MHJPrime * S.P * v;
+    S.s = MHEntropy(v, T);
     S.x = MHVapourMarker;
     return;
   }
@@ -451,7 +518,8 @@ void SuperheatPv(Extended P, Extended v) {
 }
 
 void StatePv(Extended P, Extended v) {
-  if (v > MHC(mh::vc) && P > Pc()) return SuperheatPv(P, v);
+  // At or above Pc there is no dome to compare with.
+  if (P >= Pc()) return SuperheatPv(P, v);
   Extended TB, TD;
   MHSatTemperatures(P, TB, TD);
   if (Err()) return;
@@ -638,6 +706,30 @@ void StatePhBlend(Extended P, Extended h) {
   S.v = vf;
 }
 
+// Above Pc, beyond Tc: the isobar's temperature of internal energy u when u
+// at Tc is at most u. (An incompressible liquid below Tc of the same u and P
+// is found first: the model has both.)
+bool SupercriticalIsobarU(Extended P, Extended u) {
+  auto G = [&](Extended T) {
+    const Extended v = MHVolume(P, T);
+    return MHEnthalpy(T, v, P) - MHJPrime * P * v - u;
+  };
+  if (P < Pc() || G(Tc()) > 0 || Err()) {
+    if (Run.ErrorCode != 58) Run.ErrorCode = 0;
+    return false;
+  }
+  Extended T = Tc();
+  if (!RisingRoot(G, Tc(), 1.5L * Tc(), false, Tc(), T)) return true;
+  S.T = T;
+  S.P = P;
+  S.u = u;
+  S.v = MHVolume(P, T);
+  S.h = u + MHJPrime * P * S.v;
+  S.s = MHEntropy(S.v, T);
+  S.x = MHVapourMarker;
+  return true;
+}
+
 void StatePu(Extended P, Extended u) {
   StateUx(u, 0);
   if (!Err() && S.P < P) {
@@ -647,6 +739,7 @@ void StatePu(Extended P, Extended u) {
     return;
   }
   if (Run.ErrorCode != 58) Run.ErrorCode = 0;
+  if (SupercriticalIsobarU(P, u)) return;
   // Inside the dome at this pressure, u is linear in the quality along the
   // isobar: the state is found from the saturated ends.
   if (P < Pc()) {
@@ -799,7 +892,8 @@ void StateSv(Extended s, Extended v) {
   Extended f1 = SvResidual(T1, s, v, p);
   Extended T = T1, f = f1;
   int steps = 0;
-  while (!Err() && std::fabs(f) >= 1e-5L && steps <= 50) {
+  Extended bestT = T, bestF = f;
+  while (!Err() && std::fabs(f) >= MHQualityTolerance && steps <= 50) {
     ++steps;
     if (f1 == f0) break;
     T = T1 - f1 * (T1 - T0) / (f1 - f0);
@@ -808,9 +902,14 @@ void StateSv(Extended s, Extended v) {
     f0 = f1;
     T1 = T;
     f1 = f;
-    if (!Finite(T)) break;
+    if (!Finite(T) || !Finite(f)) break;
+    if (std::fabs(f) < std::fabs(bestF)) bestT = T, bestF = f;
   }
-  if (steps > 50 || p.x > 1 || Err() || !Finite(T) || std::fabs(f) >= 1e-5L) {
+  if (!Err() && (!Finite(f) || std::fabs(bestF) < std::fabs(f))) {
+    T = bestT;  // the closest iterate, once the residual's noise is reached
+    f = SvResidual(T, s, v, p);
+  }
+  if (p.x > 1 || Err() || !Finite(T) || std::fabs(f) >= MHQualityAccepted) {
     Run.ErrorCode = 0;
     T = 0.8L * Tc();
     MHSecantSolve(T, &TemperatureEntropyResidual, 1e-5L, s, v);
@@ -832,53 +931,17 @@ void StateSv(Extended s, Extended v) {
   S.u = MHIntEnergy();
 }
 
-// Two-dimensional Newton in (T, P) on F1 = G1(T, P) and F2 = G2(T, P), with
-// forward differences of relative size Rel (at least Abs), the doubled step
-// limited to (LimT, LimP), then up to two halvings keeping the first point
-// that lowers F1^2 + F2^2. Error 210 after 50 steps.
-template <class TFun>
-void Newton2(Extended& T, Extended& P, TFun F, Extended Rel, Extended Abs) {
-  for (int step = 0;; ++step) {
-    if (step >= 50) return Fail(msgPropertyNoConvergence);
-    CheckUserBreak();
-    if (Err()) return;
-    Extended f1, f2, a1, a2, b1, b2;
-    F(T, P, f1, f2);
-    if (Err()) return;
-    const Extended dT = std::max(Rel * T, Abs), dP = std::max(Rel * P, Abs);
-    F(T + dT, P, a1, a2);
-    F(T, P + dP, b1, b2);
-    if (Err()) return;
-    const Extended j11 = (a1 - f1) / dT, j21 = (a2 - f2) / dT, j12 = (b1 - f1) / dP, j22 = (b2 - f2) / dP;
-    const Extended det = j11 * j22 - j12 * j21;
-    if (det == 0 || !Finite(det)) return Fail(msgPropertyNoConvergence);
-    Extended sT = 2 * -(j22 * f1 - j12 * f2) / det;
-    Extended sP = 2 * -(-j21 * f1 + j11 * f2) / det;
-    sT = std::max<Extended>(-100, std::min<Extended>(100, sT));
-    sP = std::max<Extended>(-20, std::min<Extended>(20, sP));
-    const Extended T0 = T, P0 = P, norm0 = f1 * f1 + f2 * f2;
-    for (int h = 0; h < 2; ++h) {
-      sT /= 2;
-      sP /= 2;
-      P = P0 + sP;
-      if (P < 0.01L) P = 0.01L;
-      T = T0 + sT;
-      Extended g1, g2;
-      F(T, P, g1, g2);
-      if (Err()) return;
-      if (g1 * g1 + g2 * g2 < norm0 || Run.StopRequested) break;
-    }
-    if (!Finite(T) || !Finite(P) || T <= 0) return Fail(msgPropertyNoConvergence);
-    if (std::fabs(P - P0) < 1e-5L && std::fabs(T - T0) < 1e-5L) return;
-    if (Run.StopRequested) return;
-  }
-}
-
 void StateHs(Extended cal, Extended s, bool isU) {
   const Extended given = cal;
-  if (!isU) {
+  {
     StateSx(s, 0);
-    if (!Err()) {
+    if (!Err() && isU && std::fabs(given - S.u) <= MHLiquidEnergyTolerance) {
+      // The saturated liquid of entropy s (u and s leave a liquid's pressure open).
+      S.u = given;
+      S.h = given + MHJPrime * S.P * S.v;
+      return;
+    }
+    if (!Err() && !isU) {
       const Extended Pest = (given - S.u) / (S.v * MHJPrime);
       if (Pest > S.P) {
         // A compressed liquid of the incompressible model: the saturated
@@ -909,29 +972,52 @@ void StateHs(Extended cal, Extended s, bool isU) {
     return xh - xs;
   };
   Extended x = 0, P = 0, v = 0, h = 0;
-  Extended T0 = 0.95L * Tc(), best = -1;
+  // Start: the first change of sign from 0.95 Tc down in steps of 0.05 Tc
+  // (not below the triple point, where the equations have spurious roots),
+  // else the T of smallest |residual| with x >= 0.
+  const Extended Tfloor = std::max<Extended>(0.1L * Tc(), MHC(mh::Ttriple) > 0 ? 0.9L * MHC(mh::Ttriple) : 0);
+  Extended T0 = 0.95L * Tc(), best = -1, T1 = 0, f0 = 0, f1 = 0;
+  bool bracket = false;
+  Extended prevT = 0, prevF = 0;
+  bool havePrev = false;
   for (int i = 0; i <= 17; ++i) {
     const Extended T = (0.95L - 0.05L * i) * Tc();
+    if (T < Tfloor) break;
     const Extended f = residual(T, x, P, v, h);
-    if (Err()) {
+    if (Err() || !Finite(f)) {
       Run.ErrorCode = 0;
+      havePrev = false;
       continue;
+    }
+    if (havePrev && (f < 0) != (prevF < 0) && x >= 0) {
+      T0 = prevT;
+      f0 = prevF;
+      T1 = T;
+      f1 = f;
+      bracket = true;
+      break;
     }
     if (x >= 0 && (best < 0 || std::fabs(f) < best)) {
       best = std::fabs(f);
       T0 = T;
     }
+    prevT = T;
+    prevF = f;
+    havePrev = true;
   }
-  Extended f0 = residual(T0, x, P, v, h);
-  Extended T1 = 1.05L * T0;
-  Extended f1 = residual(T1, x, P, v, h);
-  if (x < 0) {
-    T1 = 0.96L * T0;
+  if (!bracket) {
+    f0 = residual(T0, x, P, v, h);
+    T1 = 1.05L * T0;
     f1 = residual(T1, x, P, v, h);
+    if (x < 0) {
+      T1 = 0.96L * T0;
+      f1 = residual(T1, x, P, v, h);
+    }
   }
   Extended T = T1, f = f1;
   int steps = 0;
-  while (!Err() && std::fabs(f) >= 1e-5L && steps <= 50) {
+  Extended bestT = T, bestF = f;
+  while (!Err() && std::fabs(f) >= MHQualityTolerance && steps <= 50) {
     ++steps;
     if (f1 == f0) break;
     T = T1 - 0.8L * f1 * (T1 - T0) / (f1 - f0);
@@ -940,9 +1026,14 @@ void StateHs(Extended cal, Extended s, bool isU) {
     f0 = f1;
     T1 = T;
     f1 = f;
-    if (!Finite(T)) break;
+    if (!Finite(T) || !Finite(f)) break;
+    if (std::fabs(f) < std::fabs(bestF)) bestT = T, bestF = f;
   }
-  const bool twoPhase = !(steps > 50 || x > 1 || x < 0 || Err() || !Finite(T) || std::fabs(f) >= 1e-5L);
+  if (!Err() && (!Finite(f) || std::fabs(bestF) < std::fabs(f))) {
+    T = bestT;
+    f = residual(T, x, P, v, h);
+  }
+  const bool twoPhase = !(x > 1 || x < 0 || Err() || !Finite(T) || std::fabs(f) >= MHQualityAccepted || T < Tfloor);
   if (twoPhase) {
     S.T = T;
     S.P = P;
@@ -958,44 +1049,72 @@ void StateHs(Extended cal, Extended s, bool isU) {
     }
     return;
   }
-  if (x < 1) {
-    // Neither two-phase nor above the dome: no state of the model.
-    if (!Err()) Fail(msgPropertyNoConvergence);
-    return;
-  }
+  // Not two-phase: the single-phase state (an iteration that failed inside
+  // the dome gets its chance there too; without one the error is 210).
+  if (Run.ErrorCode == 58) return;
   Run.ErrorCode = 0;
-  if (!Finite(T) || T <= 0) T = Tc();
-  if (!Finite(P) || P <= 0) P = 1;
-  auto F = [&](Extended TT, Extended PP, Extended& g1, Extended& g2) {
-    const Extended vv = MHVolume(PP, TT);
-    g1 = MHEntropy(vv, TT) - s;
-    const Extended target = isU ? given + MHJPrime * PP * vv : given;
-    g2 = MHEnthalpy(TT, vv, PP) - target;
+  // Above the dome: along the isentrope s, h (and u) rise with P; each trial
+  // pressure's state comes from the (P, s) routine.
+  auto G = [&](Extended PP) {
+    StatePs(PP, s);
+    if (Err()) return FailedOutput;
+    return (isU ? S.u : S.h) - given;
   };
-  Newton2(T, P, F, 0.005L, 0.05L);
+  Extended Pf = Pc();
+  if (!RisingRoot(G, 0.5L * Pc(), 2 * Pc(), true, 0, Pf)) return;
+  StatePs(Pf, s);
   if (Err()) return;
-  S.T = T;
-  S.P = P;
-  S.s = s;
-  S.v = MHVolume(P, T);
-  S.x = MHVapourMarker;
   if (isU) {
     S.u = given;
-    S.h = given + MHJPrime * P * S.v;
+    S.h = given + MHJPrime * S.P * S.v;
   } else {
     S.h = given;
     S.u = MHIntEnergy();
   }
 }
 
+// The isochore v at or beyond Tc where h (or u) is as given, when there is
+// one (after the incompressible liquid, which the model may also offer).
+bool SupercriticalIsochore(Extended given, Extended v, bool isU) {
+  auto G = [&](Extended T) {
+    const Extended P = MHPressure(v, T);
+    return MHEnthalpy(T, v, P) - (isU ? MHJPrime * P * v : 0) - given;
+  };
+  if (v >= MHC(mh::vc) || G(Tc()) > 0 || Err()) {
+    if (Run.ErrorCode != 58) Run.ErrorCode = 0;
+    return false;
+  }
+  Extended T = Tc();
+  if (!RisingRoot(G, Tc(), 1.5L * Tc(), false, Tc(), T)) return true;
+  S.T = T;
+  S.v = v;
+  S.P = MHPressure(v, T);
+  S.s = MHEntropy(v, T);
+  S.x = MHVapourMarker;
+  if (isU) {
+    S.u = given;
+    S.h = given + MHJPrime * S.P * v;
+  } else {
+    S.h = given;
+    S.u = MHIntEnergy();
+  }
+  return true;
+}
+
 void StateHv(Extended cal, Extended v, bool isU) {
   const Extended given = cal;
-  if (!isU && v < MHC(mh::vc)) {
+  if (v < MHC(mh::vc)) {
     // A compressed liquid of the incompressible model: v is the saturated
     // liquid's volume at its temperature, and h above that liquid's enthalpy
-    // gives the pressure (two-phase states of this v lie below it).
+    // gives the pressure (two-phase states of this v lie below it); u and v
+    // are both the saturated liquid's and leave the pressure open.
     StateVx(v, 0);
-    if (!Err() && S.T < Tc() && given > S.h) {
+    if (!Err() && S.T < Tc() && isU && std::fabs(given - S.u) <= MHLiquidEnergyTolerance) {
+      S.u = given;
+      S.h = given + MHJPrime * S.P * v;
+      return;
+    }
+    if (!Err() && S.T < Tc() && !isU && given > S.h) {
       S.P = (given - S.u) / (S.v * MHJPrime);
       S.h = given;
       S.x = MHLiquidMarker;
@@ -1003,6 +1122,7 @@ void StateHv(Extended cal, Extended v, bool isU) {
     }
     if (Run.ErrorCode != 58) Run.ErrorCode = 0;
   }
+  if (SupercriticalIsochore(given, v, isU)) return;
   auto residual = [&](Extended T, Extended& x, Extended& P, Extended& vg, Extended& vf, Extended& hfg) -> Extended {
     P = MHSatPressure(T);
     if (Err()) return FailedOutput;
@@ -1021,6 +1141,7 @@ void StateHv(Extended cal, Extended v, bool isU) {
   Extended fbest = std::fabs(residual(T0, x, P, vg, vf, hfg));
   for (int i = 0; i < 16 && !Err(); ++i) {
     const Extended T2 = T0 - 0.05L * Tc();
+    if (T2 < 0.9L * MHC(mh::Ttriple)) break;
     const Extended f2 = std::fabs(residual(T2, x, P, vg, vf, hfg));
     if (Err() || !Finite(f2) || f2 >= fbest) break;
     T0 = T2;
@@ -1032,7 +1153,8 @@ void StateHv(Extended cal, Extended v, bool isU) {
   Extended f1 = residual(T1, x, P, vg, vf, hfg);
   Extended T = T1, f = f1;
   int steps = 0;
-  while (!Err() && std::fabs(f) >= 1e-5L && steps <= 50) {
+  Extended bestT = T, bestF = f;
+  while (!Err() && std::fabs(f) >= MHQualityTolerance && steps <= 50) {
     ++steps;
     if (f1 == f0) break;
     T = T1 - f1 * (T1 - T0) / (f1 - f0);
@@ -1041,9 +1163,14 @@ void StateHv(Extended cal, Extended v, bool isU) {
     f0 = f1;
     T1 = T;
     f1 = f;
-    if (!Finite(T)) break;
+    if (!Finite(T) || !Finite(f)) break;
+    if (std::fabs(f) < std::fabs(bestF)) bestT = T, bestF = f;
   }
-  if (steps > 50 || T > Tc() || x > 1 || Err() || !Finite(T) || std::fabs(f) >= 1e-5L) {
+  if (!Err() && (!Finite(f) || std::fabs(bestF) < std::fabs(f))) {
+    T = bestT;
+    f = residual(T, x, P, vg, vf, hfg);
+  }
+  if (T > Tc() || x > 1 || Err() || !Finite(T) || std::fabs(f) >= MHQualityAccepted) {
     Run.ErrorCode = 0;
     // Above the dome the state lies on the isochore v: one equation in T.
     Extended Tv = std::max<Extended>(T > 0 && Finite(T) ? T : Tc(), 0.5L * Tc());
@@ -1103,10 +1230,12 @@ void MHSecantSolve(Extended& X, TMHResidual Residual, Extended RelTol, Extended 
 }
 
 void MHSatTemperatures(Extended P, Extended& TBubble, Extended& TDew) {
+  // A tighter tolerance than the other inversions: every state on an isobar
+  // of the dome inherits this temperature.
   Extended T = 0.8L * Tc();
-  MHSecantSolve(T, &SatPressureResidual, 1e-5L, P, 0);
+  MHSecantSolve(T, &SatPressureResidual, 1e-10L, P, 0);
   TBubble = T;
-  if (MH.Blend && !Err()) MHSecantSolve(T, &DewPressureResidual, 1e-5L, P, 0);
+  if (MH.Blend && !Err()) MHSecantSolve(T, &DewPressureResidual, 1e-10L, P, 0);
   TDew = T;
 }
 

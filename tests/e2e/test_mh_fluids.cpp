@@ -97,10 +97,12 @@ TEST(MHFluidsE2E, SIPressuresUseTheExactPsiFactor) {
 
 // Every pair of inputs gives back the state it was computed from, on a grid
 // of R11 states that crosses the dome: compressed liquid, two-phase mixtures,
-// saturated ends and superheated vapour.
+// superheated vapour and a supercritical fluid. The inputs are moved off the
+// computed values by far less than the tolerances, so that no call is
+// answered from the remembered last state (which matches within 1e-9).
 TEST(MHFluidsE2E, EveryPairRoundTripsAcrossTheDome) {
   struct TState {
-    const char* Define;  // the state's definition (T and a second property)
+    const char* Define;  // T0 and P0 (and x0 for a mixture)
     bool TwoPhase;
     bool Liquid;
   };
@@ -112,6 +114,7 @@ TEST(MHFluidsE2E, EveryPairRoundTripsAcrossTheDome) {
       {"T0 = 300\nP0 = 100", false, false},
       {"T0 = 450\nP0 = 800", false, false},  // supercritical
       {"T0 = 80\nP0 = 150", false, true},    // compressed liquid
+      {"T0 = 30\nP0 = 400", false, true},
   };
   for (const TState& st : states) {
     std::ostringstream t;
@@ -122,20 +125,22 @@ TEST(MHFluidsE2E, EveryPairRoundTripsAcrossTheDome) {
     t << "s0 = entropy(R11, T=T0, " << x0 << ")\n";
     t << "v0 = volume(R11, T=T0, " << x0 << ")\n";
     if (!st.TwoPhase) t << "q0 = quality(R11, T=T0, P=P0)\n";
+    t << "h1 = h0 + 1e-7\nu1 = u0 + 1e-7\ns1 = s0 + 1e-9\nv1 = v0 + 1e-8\nT1 = T0 + 1e-7\nP1 = P0 + 1e-6\n";
+    if (st.TwoPhase) t << "x1 = x0 + 1e-8\n";
     // Pairs with T (P is the check), with P (T is the check), without either.
-    t << "a1 = pressure(R11, T=T0, h=h0)\na2 = pressure(R11, T=T0, s=s0)\n"
-         "a3 = pressure(R11, T=T0, u=u0)\na4 = pressure(R11, T=T0, v=v0)\n";
-    t << "b1 = temperature(R11, P=P0, h=h0)\nb2 = temperature(R11, P=P0, s=s0)\n"
-         "b3 = temperature(R11, P=P0, u=u0)\nb4 = temperature(R11, P=P0, v=v0)\n";
-    t << "c1 = temperature(R11, h=h0, s=s0)\nc2 = temperature(R11, u=u0, s=s0)\n"
-         "c3 = temperature(R11, h=h0, v=v0)\nc4 = temperature(R11, u=u0, v=v0)\n"
-         "c5 = temperature(R11, s=s0, v=v0)\n";
-    t << "d1 = pressure(R11, h=h0, s=s0)\nd3 = pressure(R11, h=h0, v=v0)\nd5 = pressure(R11, s=s0, v=v0)\n";
+    t << "a1 = pressure(R11, T=T1, h=h1)\na2 = pressure(R11, T=T1, s=s1)\n"
+         "a3 = pressure(R11, T=T1, u=u1)\na4 = pressure(R11, T=T1, v=v1)\n";
+    t << "b1 = temperature(R11, P=P1, h=h1)\nb2 = temperature(R11, P=P1, s=s1)\n"
+         "b3 = temperature(R11, P=P1, u=u1)\nb4 = temperature(R11, P=P1, v=v1)\n";
+    t << "c1 = temperature(R11, h=h1, s=s1)\nc2 = temperature(R11, u=u1, s=s1)\n"
+         "c3 = temperature(R11, h=h1, v=v1)\nc4 = temperature(R11, u=u1, v=v1)\n"
+         "c5 = temperature(R11, s=s1, v=v1)\n";
+    t << "d1 = pressure(R11, h=h1, s=s1)\nd3 = pressure(R11, h=h1, v=v1)\nd5 = pressure(R11, s=s1, v=v1)\n";
     if (st.TwoPhase) {
-      t << "e1 = temperature(R11, h=h0, x=x0)\ne2 = temperature(R11, s=s0, x=x0)\n"
-           "e3 = temperature(R11, u=u0, x=x0)\ne4 = temperature(R11, v=v0, x=x0)\n"
-           "e5 = temperature(R11, P=P0, x=x0)\n";
-      t << "f1 = quality(R11, P=P0, h=h0)\nf2 = quality(R11, T=T0, s=s0)\nf3 = quality(R11, h=h0, v=v0)\n";
+      t << "e1 = temperature(R11, h=h1, x=x1)\ne2 = temperature(R11, s=s1, x=x1)\n"
+           "e3 = temperature(R11, u=u1, x=x1)\ne4 = temperature(R11, v=v1, x=x1)\n"
+           "e5 = temperature(R11, P=P1, x=x1)\n";
+      t << "f1 = quality(R11, P=P1, h=h1)\nf2 = quality(R11, T=T1, s=s1)\nf3 = quality(R11, h=h1, v=v1)\n";
     }
     const TBatchResult r = Solve(t.str());
     ASSERT_EQ(r.ExitCode, 0) << st.Define << "\n" << r.ErrorOutput;
@@ -145,17 +150,17 @@ TEST(MHFluidsE2E, EveryPairRoundTripsAcrossTheDome) {
     if (!st.TwoPhase) {
       EXPECT_EQ(Value(r, "q0"), st.Liquid ? -100 : 100);
     }
-    // In the compressed liquid the model is incompressible: T and s fix the
-    // state, not the pressure (pairs with T and a caloric property give the
-    // saturation pressure), so only the temperatures are compared there.
-    if (!st.Liquid) {
+    // The compressed liquid is incompressible: T with h, s, u or v gives the
+    // saturation pressure, and s, u and v leave the pressure open; h with s
+    // or v fixes it (h = u + J P v).
+    if (st.Liquid) {
+      EXPECT_REL(Value(r, "d1"), P0, 1e-4);
+      EXPECT_REL(Value(r, "d3"), P0, 1e-3);
+    } else {
       for (const char* n : {"a1", "a2", "a3", "a4", "d1", "d3", "d5"}) EXPECT_REL(Value(r, n), P0, 1e-4) << n;
     }
-    for (const char* n : {"b1", "b2", "b3", "b4", "c1", "c3", "c4", "c5"})
+    for (const char* n : {"b1", "b2", "b3", "b4", "c1", "c2", "c3", "c4", "c5"})
       EXPECT_NEAR(static_cast<double>(Value(r, n)), T0, 0.01) << n;
-    // (u, s) stops when the two qualities agree within 1e-5, which at the
-    // liquid end of the dome is a few hundredths of a degree.
-    EXPECT_NEAR(static_cast<double>(Value(r, "c2")), T0, st.Liquid ? 0.05 : 0.01);
     if (st.TwoPhase) {
       for (const char* n : {"e1", "e2", "e3", "e4", "e5"})
         EXPECT_NEAR(static_cast<double>(Value(r, n)), T0, 0.01) << n;
