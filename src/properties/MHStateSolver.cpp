@@ -53,18 +53,174 @@ struct TMix {
   Extended P = 0, vf = 0, vg = 0, hfg = 0, v = 0, h = 0, s = 0;
 };
 
-// The two-phase mixture at T and x (mixture pressure for a blend record).
+// The two-phase mixture at T and x. A blend's mixture is the one of its
+// (T, x) routine: the dew-line vapour and the saturated liquid in the
+// proportion x, at the pressure Pb + x (Pd - Pb); every blend routine reads
+// the same mixture, so that the pairs invert one another.
 bool Mixture(Extended T, Extended x, TMix& m) {
   const Extended P1 = MHSatPressure(T);
-  m.P = MHRecordIsBlend() ? P1 + x * (MHDewPressure(T) - P1) : P1;
+  const bool blend = MHRecordIsBlend();
+  const Extended Pd = blend ? MHDewPressure(T) : P1;
+  m.P = blend ? P1 + x * (Pd - P1) : P1;
   if (Err()) return false;
-  m.vg = MHVolume(m.P, T);
+  m.vg = MHVolume(Pd, T);
   m.vf = 1 / MHSatLiquidDensity(T);
-  m.hfg = MHVaporizationEnthalpy(m.P, m.vf, m.vg, T);
+  m.hfg = MHVaporizationEnthalpy(Pd, m.vf, m.vg, T);
   m.v = m.vg - (1 - x) * (m.vg - m.vf);
-  m.h = MHEnthalpy(T, m.vg, m.P) - (1 - x) * m.hfg;
+  m.h = MHEnthalpy(T, m.vg, Pd) - (1 - x) * m.hfg;
   m.s = MHEntropy(m.vg, T) - (1 - x) * m.hfg / T;
   return true;
+}
+
+// ---- The two-phase states of a blend ------------------------------------------
+
+// The ends of a blend's mixture line at T (x = 0 and x = 1): P, h, s and v
+// are linear in x between them, u = h - J' P v is quadratic.
+struct TBlendEnds {
+  Extended P0 = 0, P1 = 0, h0 = 0, h1 = 0, s0 = 0, s1 = 0, v0 = 0, v1 = 0;
+};
+
+bool BlendEnds(Extended T, TBlendEnds& e) {
+  TMix m0, m1;
+  if (T <= 0 || T >= Tc() || !Mixture(T, 0, m0) || !Mixture(T, 1, m1)) return false;
+  e = {m0.P, m1.P, m0.h, m1.h, m0.s, m1.s, m0.v, m1.v};
+  return true;
+}
+
+Extended BlendValue(const TBlendEnds& e, int Kind, Extended x) {
+  const Extended P = e.P0 + x * (e.P1 - e.P0), v = e.v0 + x * (e.v1 - e.v0), h = e.h0 + x * (e.h1 - e.h0);
+  switch (Kind) {
+    case 2: return P;
+    case 3: return h;
+    case 4: return h - MHJPrime * P * v;
+    case 5: return e.s0 + x * (e.s1 - e.s0);
+    case 6: return v;
+    default: return x;
+  }
+}
+
+// The quality of the mixture line at which Kind has Value (extrapolated
+// beyond 0..1 when the value lies outside the line).
+bool BlendQuality(const TBlendEnds& e, int Kind, Extended Value, Extended& x) {
+  if (Kind == 7) {
+    x = Value;
+    return true;
+  }
+  if (Kind == 4) {
+    const Extended dh = e.h1 - e.h0, dP = e.P1 - e.P0, dv = e.v1 - e.v0;
+    const Extended A = -MHJPrime * dP * dv;
+    const Extended B = dh - MHJPrime * (e.P0 * dv + e.v0 * dP);
+    const Extended C = e.h0 - MHJPrime * e.P0 * e.v0 - Value;
+    if (std::fabs(A) < 1e-14L * (std::fabs(B) + 1)) {
+      if (B == 0) return false;
+      x = -C / B;
+      return true;
+    }
+    const Extended disc = B * B - 4 * A * C;
+    if (disc < 0) return false;
+    const Extended r1 = (-B + std::sqrt(disc)) / (2 * A), r2 = (-B - std::sqrt(disc)) / (2 * A);
+    x = std::fabs(r1 - 0.5L) < std::fabs(r2 - 0.5L) ? r1 : r2;
+    return true;
+  }
+  const Extended a = BlendValue(e, Kind, 0), b = BlendValue(e, Kind, 1);
+  if (a == b) return false;
+  x = (Value - a) / (b - a);
+  return true;
+}
+
+// The blend's two-phase state at T and x into the state.
+bool BlendStateAt(Extended T, Extended x) {
+  TBlendEnds e;
+  if (!BlendEnds(T, e)) return false;
+  S.T = T;
+  S.x = x;
+  S.P = BlendValue(e, 2, x);
+  S.h = BlendValue(e, 3, x);
+  S.u = BlendValue(e, 4, x);
+  S.s = BlendValue(e, 5, x);
+  S.v = BlendValue(e, 6, x);
+  return true;
+}
+
+// A blend's two-phase state of the pair (a, Va), (b, Vb) (kinds 1..7, a < b):
+// for each T the quality follows from the first property (or is given), the
+// residual is the second property's miss; the temperatures are scanned from
+// Tc down for a change of sign, which is then narrowed. True with the state
+// set when the pair names a two-phase state; false (no error) when not.
+bool BlendTwoPhase(int a, Extended Va, int b, Extended Vb) {
+  const Extended eps = 1e-9L;
+  auto quality = [&](Extended T, Extended& x, TBlendEnds& e) -> bool {
+    if (!BlendEnds(T, e)) return false;
+    if (b == 7) {
+      x = Vb;
+      return true;
+    }
+    return BlendQuality(e, a, Va, x);
+  };
+  if (a == 1) {
+    TBlendEnds e;
+    Extended x;
+    if (Va >= Tc() || !BlendEnds(Va, e) || !BlendQuality(e, b, Vb, x)) {
+      Run.ErrorCode = 0;
+      return false;
+    }
+    if (x < -eps || x > 1 + eps) return false;
+    return BlendStateAt(Va, std::max<Extended>(0, std::min<Extended>(1, x)));
+  }
+  const int target = b == 7 ? a : b;
+  const Extended targetValue = b == 7 ? Va : Vb;
+  auto residual = [&](Extended T, Extended& x) -> Extended {
+    TBlendEnds e;
+    if (!quality(T, x, e)) return FailedOutput;
+    const Extended got = BlendValue(e, target, x);
+    const Extended scale = std::fabs(BlendValue(e, target, 1) - BlendValue(e, target, 0)) + 1e-30L;
+    return (got - targetValue) / scale;
+  };
+  const Extended Tfloor = std::max<Extended>(0.1L * Tc(), MHC(mh::Ttriple) > 0 ? 0.9L * MHC(mh::Ttriple) : 0);
+  const Extended Ttop = Tc() - 1e-3L;
+  const int steps = 60;
+  Extended prevT = 0, prevF = 0, x = 0;
+  bool havePrev = false;
+  for (int i = 0; i <= steps; ++i) {
+    const Extended T = Ttop - (Ttop - Tfloor) * i / steps;
+    Run.ErrorCode = 0;
+    const Extended f = residual(T, x);
+    if (Err() || !Finite(f) || f == FailedOutput) {
+      havePrev = false;
+      continue;
+    }
+    if (havePrev && (f < 0) != (prevF < 0)) {
+      // Narrow [T, prevT] by the Illinois form of regula falsi.
+      Extended lo = T, flo = f, hi = prevT, fhi = prevF, m = T, fm = f;
+      int side = 0;
+      for (int n = 0; n < 200; ++n) {
+        m = flo != fhi ? (lo * fhi - hi * flo) / (fhi - flo) : (lo + hi) / 2;
+        fm = residual(m, x);
+        if (Err() || !Finite(fm)) break;
+        if (fm == 0 || std::fabs(hi - lo) < 1e-12L * hi) break;
+        if ((fm < 0) == (flo < 0)) {
+          lo = m;
+          flo = fm;
+          if (side == -1) fhi /= 2;
+          side = -1;
+        } else {
+          hi = m;
+          fhi = fm;
+          if (side == 1) flo /= 2;
+          side = 1;
+        }
+      }
+      Run.ErrorCode = 0;
+      residual(m, x);
+      if (!Err() && x >= -eps && x <= 1 + eps && std::fabs(fm) < 1e-6L)
+        return BlendStateAt(m, std::max<Extended>(0, std::min<Extended>(1, x)));
+    }
+    prevT = T;
+    prevF = f;
+    havePrev = true;
+  }
+  if (Run.ErrorCode != 58) Run.ErrorCode = 0;
+  return false;
 }
 
 Extended SatPressureResidual(Extended T, Extended P, Extended) { return MHSatPressure(T) - P; }
@@ -168,6 +324,10 @@ Extended ScanStart(TMHResidual F, Extended P1, Extended P2, int N, Extended D) {
 void StateTx(Extended T, Extended x) {
   if (x < 0 || x > 1) return Fail(msgQualityRange);
   if (T > Tc()) return Fail209();
+  if (MH.Blend && T < Tc()) {
+    if (!BlendStateAt(T, x) && !Err()) Fail(msgPropertyNoConvergence);
+    return;
+  }
   const Extended vf = 1 / MHSatLiquidDensity(T);
   Extended P = MHSatPressure(T);
   const Extended Pb = P;
@@ -396,8 +556,9 @@ void StateTs(Extended T, Extended s) {
   const Extended Pb = MHSatPressure(T);
   const Extended Pv = MH.Blend ? MHDewPressure(T) : Pb;
   if (Err()) return;
-  Extended vg = MHVolume(Pv, T);
-  const Extended sg = MHEntropy(vg, T);
+  Extended vg = T < Tc() ? MHVolume(Pv, T) : 0;
+  const Extended sg = T < Tc() ? MHEntropy(vg, T) : 0;
+  if (Err()) return;
   S.T = T;
   S.s = s;
   // Above Tc there is no saturated vapour to compare with: single phase.
@@ -437,8 +598,9 @@ void StateTu(Extended T, Extended u) {
   if (Err()) return;
   const Extended Pv = MH.Blend ? MHDewPressure(T) : Pb;
   if (Err()) return;
-  Extended vg = MHVolume(Pv, T);
-  const Extended ug = MHEnthalpy(T, vg, Pv) - MHJPrime * Pv * vg;
+  Extended vg = T < Tc() ? MHVolume(Pv, T) : 0;
+  const Extended ug = T < Tc() ? MHEnthalpy(T, vg, Pv) - MHJPrime * Pv * vg : 0;
+  if (Err()) return;
   S.T = T;
   S.u = u;
   if (u > ug || T >= Tc()) {
@@ -1288,7 +1450,14 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
   if (Err()) return;
   S.x = 0;
 
-  switch (a * 10 + b) {
+  // A blend's two-phase states come from its one mixture line; the pair
+  // routines then serve the single-phase states (and report errors).
+  const int pair = a * 10 + b;
+  const bool blendTwoPhase = MH.Blend && pair != 12 && pair != 17 && pair != 34 &&
+                             !(b == 7 && (Vb < 0 || Vb > 1)) && !(a == 2 && Va > Pc()) &&
+                             BlendTwoPhase(a, Va, b, Vb);
+  if (!blendTwoPhase && Run.ErrorCode != 58) Run.ErrorCode = 0;
+  if (!blendTwoPhase) switch (a * 10 + b) {
     case 12: MH.Blend ? StateTPBlend(Va, Vb) : StateTP(Va, Vb); break;
     case 13: StateTh(Va, Vb); break;
     case 14: StateTu(Va, Vb); break;
