@@ -149,6 +149,10 @@ Extended MHSatTemperature(Extended P) {
   }
   Extended T = T1;
   for (int n = 0;; ++n) {
+    if (r2 == r1) {
+      Run.ErrorCode = msgPropertyNoConvergence;
+      break;
+    }
     T = T1 - r1 * (T2 - T1) / (r2 - r1);
     const Extended r = P - MHSatPressure(T);
     if (SignInt(r) != SignInt(r1)) {

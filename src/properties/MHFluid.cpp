@@ -523,6 +523,10 @@ Extended TMHFluid::Prandtl(Extended* Args) {
   if (Pending()) return FailedOutput;
   if (Settings.UnitSystem.System == 0 && Settings.UnitSystem.EnergyUnit == 1) k /= 1000;
   if (Settings.UnitSystem.Basis == 1) cp /= MW;
+  if (k == 0) {
+    Run.ErrorCode = msgDataNotAvailable;
+    return FailedOutput;
+  }
   return mu * cp / k;
 }
 
@@ -650,9 +654,9 @@ Extended TMHFluid::SoundSpeed(Extended* Args) {
   MHToEng(2, P, MW);
   MHToEng(6, v, MW);
   MakeCurrent();
-  const Extended arg = -v * v * (cp / cv) * MHdPdv(v, T) * 144 * 32.17L;
+  const Extended arg = cv != 0 ? -v * v * (cp / cv) * MHdPdv(v, T) * 144 * 32.17L : -1;
   save.Restore();
-  if (!(arg >= 0) || !std::isfinite(arg) || cv == 0) {
+  if (!(arg >= 0) || !std::isfinite(arg)) {
     if (Run.ErrorCode <= 0) Run.ErrorCode = msgPropertyNoConvergence;
     return FailedOutput;
   }

@@ -35,6 +35,15 @@ bool Err() { return Run.ErrorCode > 0; }
 void Fail(int32_t Code) { Run.ErrorCode = Code; }
 bool Finite(Extended X) { return std::isfinite(X); }
 
+// A / B without a division by zero (the evaluator reports any floating-point
+// fault of a call): at B = 0 a very large value of the right sign, which the
+// callers read as "far outside the dome".
+Extended Ratio(Extended A, Extended B) {
+  if (B != 0) return A / B;
+  if (A == 0) return 0;
+  return (A > 0) ? 1e30L : -1e30L;
+}
+
 void Fail209() {
   if (MH.FluidIndex > 0)
     if (const TFluidRec* e = FluidEntry(MH.FluidIndex)) Run.PendingHelpContext = e->HelpContext;
@@ -292,7 +301,7 @@ Extended TemperatureEnergyResidual(Extended T, Extended u, Extended P) {
     S.h = MHEnthalpy(T, vg, Pb) - MHVaporizationEnthalpy(Pb, vf, vg, T);
     S.v = vf;
   } else {
-    S.x = (P - Pb) / (Pd - Pb);
+    S.x = Ratio(P - Pb, Pd - Pb);
     const Extended vf = 1 / MHSatLiquidDensity(T);
     const Extended vg = MHVolume(P, T);
     S.h = MHEnthalpy(T, vg, P) - MHVaporizationEnthalpy(P, vf, vg, T);
@@ -372,7 +381,7 @@ void StateTP(Extended T, Extended P) {
   if (T < Tc()) {
     Psat = MHSatPressure(T);
     if (Err()) return;
-    if (std::fabs(P - Psat) / Psat < 1e-7L) {
+    if (Psat > 0 && std::fabs(P - Psat) / Psat < 1e-7L) {
       Extended Pu = P, Tu = T;
       MHFromEng(2, Pu, 0);
       MHFromEng(1, Tu, 0);
@@ -418,7 +427,7 @@ void StateTv(Extended T, Extended v) {
   const Extended vg = MHVolume(Pd, T);
   if (v > vg) return SuperheatTv(T, v);
   const Extended vf = 1 / MHSatLiquidDensity(T);
-  Extended xq = (v - vf) / (vg - vf);
+  Extended xq = Ratio(v - vf, vg - vf);
   S.x = xq;
   if (xq < 0) {
     xq = 0;
@@ -533,7 +542,7 @@ void StateTh(Extended T, Extended h) {
   const Extended vf = 1 / MHSatLiquidDensity(T);
   Extended P = Pv;
   const Extended hfg = MHVaporizationEnthalpy(P, vf, vg, T);
-  Extended x = 1 - (hg - h) / hfg;
+  Extended x = 1 - Ratio(hg - h, hfg);
   if (MH.Blend) {
     P = Pb + x * (Pv - Pb);
     vg = MHVolume(P, T);
@@ -575,7 +584,7 @@ void StateTs(Extended T, Extended s) {
     const Extended vf = 1 / MHSatLiquidDensity(T);
     Extended P = Pv;
     const Extended hfg = MHVaporizationEnthalpy(P, vf, vg, T);
-    const Extended x = 1 - (sg - s) / (hfg / T);
+    const Extended x = 1 - Ratio(sg - s, hfg / T);
     if (MH.Blend) {
       P = Pb + x * (Pv - Pb);
       vg = MHVolume(P, T);
@@ -624,7 +633,7 @@ void StateTu(Extended T, Extended u) {
   const Extended vf = 1 / MHSatLiquidDensity(T);
   Extended P = Pv;
   const Extended hfg = MHVaporizationEnthalpy(Pv, vf, vg, T);
-  const Extended x = 1 - (ug - u) / (hfg - (vg - vf) * Pv * MHJPrime);
+  const Extended x = 1 - Ratio(ug - u, hfg - (vg - vf) * Pv * MHJPrime);
   if (MH.Blend) {
     P = Pb + x * (Pv - Pb);
     vg = MHVolume(P, T);
@@ -688,7 +697,7 @@ void StatePv(Extended P, Extended v) {
   const Extended vg = MHVolume(P, TD);
   if (v > vg) return SuperheatPv(P, v);
   const Extended vf = 1 / MHSatLiquidDensity(TB);
-  const Extended x = (v - vf) / (vg - vf);
+  const Extended x = Ratio(v - vf, vg - vf);
   const Extended T = TB + x * (TD - TB);
   const Extended hfg = MHVaporizationEnthalpy(P, vf, vg, T);
   S.T = T;
@@ -757,7 +766,7 @@ void StatePs(Extended P, Extended s) {
   }
   const Extended vf = 1 / MHSatLiquidDensity(TB);
   const Extended hfg = MHVaporizationEnthalpy(P, vf, vg, TB);
-  const Extended x = 1 - (sg - s) / (hfg / TB);
+  const Extended x = 1 - Ratio(sg - s, hfg / TB);
   S.P = P;
   S.s = s;
   S.x = x;
@@ -802,7 +811,7 @@ void StatePh(Extended P, Extended h) {
   if (Err()) return;
   const Extended vf = 1 / MHSatLiquidDensity(T);
   const Extended hfg = MHVaporizationEnthalpy(Psat, vf, vg, T);
-  const Extended x = 1 - (hg - h) / hfg;
+  const Extended x = 1 - Ratio(hg - h, hfg);
   S.T = T;
   S.P = P;
   S.h = h;
@@ -845,7 +854,7 @@ void StatePhBlend(Extended P, Extended h) {
     if (Err()) return;
     vf = 1 / MHSatLiquidDensity(T);
     hfg = MHVaporizationEnthalpy(P, vf, vg, T);
-    x = 1 - (hg - h) / hfg;
+    x = 1 - Ratio(hg - h, hfg);
   }
   S.T = T;
   S.P = P;
@@ -912,7 +921,7 @@ void StatePu(Extended P, Extended u) {
     if (Err()) return;
     const Extended ug = S.u;
     if (u <= ug && ug > uf) {
-      StatePx(P, std::max<Extended>(0, (u - uf) / (ug - uf)));
+      StatePx(P, std::max<Extended>(0, Ratio(u - uf, ug - uf)));
       return;
     }
   }
@@ -1016,8 +1025,8 @@ Extended SvResidual(Extended T, Extended s, Extended v, TSvParts& p) {
   p.vf = 1 / MHSatLiquidDensity(T);
   p.hfg = MHVaporizationEnthalpy(p.P, p.vf, p.vg, T);
   const Extended sg = MHEntropy(p.vg, T);
-  const Extended xs = (s - (sg - p.hfg / T)) / (p.hfg / T);
-  const Extended xv = (v - p.vf) / (p.vg - p.vf);
+  const Extended xs = Ratio(s - (sg - p.hfg / T), p.hfg / T);
+  const Extended xv = Ratio(v - p.vf, p.vg - p.vf);
   p.x = (xs + xv) / 2;
   return xs - xv;
 }
@@ -1122,13 +1131,13 @@ void StateHs(Extended cal, Extended s, bool isU) {
     const Extended vg = MHVolume(P, T), vf = 1 / MHSatLiquidDensity(T);
     const Extended hfg = MHVaporizationEnthalpy(P, vf, vg, T);
     const Extended sf = MHEntropy(vg, T) - hfg / T;
-    const Extended xs = (s - sf) / (hfg / T);
+    const Extended xs = Ratio(s - sf, hfg / T);
     h = given;
     if (isU) {
       const Extended vv = xs > 1 ? vg : vf + xs * (vg - vf);
       h = given + MHJPrime * P * vv;
     }
-    const Extended xh = (h - (MHEnthalpy(T, vg, P) - hfg)) / hfg;
+    const Extended xh = Ratio(h - (MHEnthalpy(T, vg, P) - hfg), hfg);
     x = (xh + xs) / 2;
     v = vf + x * (vg - vf);
     return xh - xs;
@@ -1291,9 +1300,9 @@ void StateHv(Extended cal, Extended v, bool isU) {
     vg = MHVolume(P, T);
     vf = 1 / MHSatLiquidDensity(T);
     hfg = MHVaporizationEnthalpy(P, vf, vg, T);
-    const Extended xv = (v - vf) / (vg - vf);
+    const Extended xv = Ratio(v - vf, vg - vf);
     const Extended h = isU ? given + MHJPrime * P * v : given;
-    const Extended xh = (h - (MHEnthalpy(T, vg, P) - hfg)) / hfg;
+    const Extended xh = Ratio(h - (MHEnthalpy(T, vg, P) - hfg), hfg);
     x = (xh + xv) / 2;
     return xh - xv;
   };
