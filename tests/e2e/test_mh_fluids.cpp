@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/BatchSolve.h"
 #include "core/FluidTable.h"
@@ -100,53 +101,47 @@ TEST(MHFluidsE2E, SIPressuresUseTheExactPsiFactor) {
 // superheated vapour and a supercritical fluid. The inputs are moved off the
 // computed values by far less than the tolerances, so that no call is
 // answered from the remembered last state (which matches within 1e-9).
-TEST(MHFluidsE2E, EveryPairRoundTripsAcrossTheDome) {
-  struct TState {
-    const char* Define;  // T0 and P0 (and x0 for a mixture)
-    bool TwoPhase;
-    bool Liquid;
-  };
-  const TState states[] = {
-      {"T0 = 100\nx0 = 0.5\nP0 = pressure(R11, T=T0, x=x0)", true, false},
-      {"T0 = 40\nx0 = 0.1\nP0 = pressure(R11, T=T0, x=x0)", true, false},
-      {"T0 = 250\nx0 = 0.9\nP0 = pressure(R11, T=T0, x=x0)", true, false},
-      {"T0 = 200\nP0 = 14.7", false, false},
-      {"T0 = 300\nP0 = 100", false, false},
-      {"T0 = 450\nP0 = 800", false, false},  // supercritical
-      {"T0 = 80\nP0 = 150", false, true},    // compressed liquid
-      {"T0 = 30\nP0 = 400", false, true},
-  };
-  for (const TState& st : states) {
+struct TRoundTripState {
+  const char* Define;  // T0 and P0 (and x0 for a mixture)
+  bool TwoPhase;
+  bool Liquid;
+};
+
+// Solves each state of Fluid and asks every pair for it back.
+void RoundTrip(const std::string& fluid, const std::vector<TRoundTripState>& states) {
+  for (const TRoundTripState& st : states) {
+    std::string define = st.Define;
+    for (size_t at; (at = define.find("FLUID")) != std::string::npos;) define.replace(at, 5, fluid);
     std::ostringstream t;
-    t << English << st.Define << "\n";
+    t << English << define << "\n";
     const char* x0 = st.TwoPhase ? "x=x0" : "P=P0";
-    t << "h0 = enthalpy(R11, T=T0, " << x0 << ")\n";
-    t << "u0 = intenergy(R11, T=T0, " << x0 << ")\n";
-    t << "s0 = entropy(R11, T=T0, " << x0 << ")\n";
-    t << "v0 = volume(R11, T=T0, " << x0 << ")\n";
-    if (!st.TwoPhase) t << "q0 = quality(R11, T=T0, P=P0)\n";
+    t << "h0 = enthalpy(" << fluid << ", T=T0, " << x0 << ")\n";
+    t << "u0 = intenergy(" << fluid << ", T=T0, " << x0 << ")\n";
+    t << "s0 = entropy(" << fluid << ", T=T0, " << x0 << ")\n";
+    t << "v0 = volume(" << fluid << ", T=T0, " << x0 << ")\n";
+    if (!st.TwoPhase) t << "q0 = quality(" << fluid << ", T=T0, P=P0)\n";
     t << "h1 = h0 + 1e-7\nu1 = u0 + 1e-7\ns1 = s0 + 1e-9\nv1 = v0 + 1e-8\nT1 = T0 + 1e-7\nP1 = P0 + 1e-6\n";
     if (st.TwoPhase) t << "x1 = x0 + 1e-8\n";
     // Pairs with T (P is the check), with P (T is the check), without either.
-    t << "a1 = pressure(R11, T=T1, h=h1)\na2 = pressure(R11, T=T1, s=s1)\n"
-         "a3 = pressure(R11, T=T1, u=u1)\na4 = pressure(R11, T=T1, v=v1)\n";
-    t << "b1 = temperature(R11, P=P1, h=h1)\nb2 = temperature(R11, P=P1, s=s1)\n"
-         "b3 = temperature(R11, P=P1, u=u1)\nb4 = temperature(R11, P=P1, v=v1)\n";
-    t << "c1 = temperature(R11, h=h1, s=s1)\nc2 = temperature(R11, u=u1, s=s1)\n"
-         "c3 = temperature(R11, h=h1, v=v1)\nc4 = temperature(R11, u=u1, v=v1)\n"
-         "c5 = temperature(R11, s=s1, v=v1)\n";
-    t << "d1 = pressure(R11, h=h1, s=s1)\nd3 = pressure(R11, h=h1, v=v1)\nd5 = pressure(R11, s=s1, v=v1)\n";
+    t << "a1 = pressure(" << fluid << ", T=T1, h=h1)\na2 = pressure(" << fluid << ", T=T1, s=s1)\n"
+         "a3 = pressure(" << fluid << ", T=T1, u=u1)\na4 = pressure(" << fluid << ", T=T1, v=v1)\n";
+    t << "b1 = temperature(" << fluid << ", P=P1, h=h1)\nb2 = temperature(" << fluid << ", P=P1, s=s1)\n"
+         "b3 = temperature(" << fluid << ", P=P1, u=u1)\nb4 = temperature(" << fluid << ", P=P1, v=v1)\n";
+    t << "c1 = temperature(" << fluid << ", h=h1, s=s1)\nc2 = temperature(" << fluid << ", u=u1, s=s1)\n"
+         "c3 = temperature(" << fluid << ", h=h1, v=v1)\nc4 = temperature(" << fluid << ", u=u1, v=v1)\n"
+         "c5 = temperature(" << fluid << ", s=s1, v=v1)\n";
+    t << "d1 = pressure(" << fluid << ", h=h1, s=s1)\nd3 = pressure(" << fluid << ", h=h1, v=v1)\nd5 = pressure(" << fluid << ", s=s1, v=v1)\n";
     if (st.TwoPhase) {
-      t << "e1 = temperature(R11, h=h1, x=x1)\ne2 = temperature(R11, s=s1, x=x1)\n"
-           "e3 = temperature(R11, u=u1, x=x1)\ne4 = temperature(R11, v=v1, x=x1)\n"
-           "e5 = temperature(R11, P=P1, x=x1)\n";
-      t << "f1 = quality(R11, P=P1, h=h1)\nf2 = quality(R11, T=T1, s=s1)\nf3 = quality(R11, h=h1, v=v1)\n";
+      t << "e1 = temperature(" << fluid << ", h=h1, x=x1)\ne2 = temperature(" << fluid << ", s=s1, x=x1)\n"
+           "e3 = temperature(" << fluid << ", u=u1, x=x1)\ne4 = temperature(" << fluid << ", v=v1, x=x1)\n"
+           "e5 = temperature(" << fluid << ", P=P1, x=x1)\n";
+      t << "f1 = quality(" << fluid << ", P=P1, h=h1)\nf2 = quality(" << fluid << ", T=T1, s=s1)\nf3 = quality(" << fluid << ", h=h1, v=v1)\n";
     }
     const TBatchResult r = Solve(t.str());
-    ASSERT_EQ(r.ExitCode, 0) << st.Define << "\n" << r.ErrorOutput;
+    ASSERT_EQ(r.ExitCode, 0) << fluid << ": " << define << "\n" << r.ErrorOutput;
     const double T0 = static_cast<double>(Value(r, "T0"));
     const double P0 = static_cast<double>(Value(r, "P0"));
-    SCOPED_TRACE(st.Define);
+    SCOPED_TRACE(fluid + ": " + define);
     if (!st.TwoPhase) {
       EXPECT_EQ(Value(r, "q0"), st.Liquid ? -100 : 100);
     }
@@ -168,6 +163,33 @@ TEST(MHFluidsE2E, EveryPairRoundTripsAcrossTheDome) {
       for (const char* n : {"f1", "f2", "f3"}) EXPECT_NEAR(static_cast<double>(Value(r, n)), x0, 1e-4) << n;
     }
   }
+}
+
+TEST(MHFluidsE2E, EveryPairRoundTripsAcrossTheDome) {
+  RoundTrip("R11", {
+      {"T0 = 100\nx0 = 0.5\nP0 = pressure(FLUID, T=T0, x=x0)", true, false},
+      {"T0 = 40\nx0 = 0.1\nP0 = pressure(FLUID, T=T0, x=x0)", true, false},
+      {"T0 = 250\nx0 = 0.9\nP0 = pressure(FLUID, T=T0, x=x0)", true, false},
+      {"T0 = 200\nP0 = 14.7", false, false},
+      {"T0 = 300\nP0 = 100", false, false},
+      {"T0 = 450\nP0 = 800", false, false},  // supercritical
+      {"T0 = 80\nP0 = 150", false, true},    // compressed liquid
+      {"T0 = 30\nP0 = 400", false, true},
+  });
+}
+
+// A zeotropic blend: its two-phase states lie on one mixture line that every
+// pair reads (the liquid is left out: the pressure share of its enthalpy
+// is estimated there).
+TEST(MHFluidsE2E, EveryPairOfABlendRoundTrips) {
+  const std::vector<TRoundTripState> states = {
+      {"T0 = 40\nx0 = 0.4\nP0 = pressure(FLUID, T=T0, x=x0)", true, false},
+      {"T0 = 0\nx0 = 0.05\nP0 = pressure(FLUID, T=T0, x=x0)", true, false},
+      {"T0 = 150\nP0 = 20", false, false},
+      {"T0 = 450\nP0 = 800", false, false},
+  };
+  RoundTrip("R407C", states);
+  RoundTrip("R410A", states);
 }
 
 TEST(MHFluidsE2E, CompressedLiquidIsIncompressible) {
