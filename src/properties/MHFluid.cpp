@@ -657,7 +657,8 @@ Extended TMHFluid::SoundSpeed(Extended* Args) {
   const Extended arg = cv != 0 ? -v * v * (cp / cv) * MHdPdv(v, T) * 144 * 32.17L : -1;
   save.Restore();
   if (!(arg >= 0) || !std::isfinite(arg)) {
-    if (Run.ErrorCode <= 0) Run.ErrorCode = msgPropertyNoConvergence;
+    // (A compressed liquid has no speed of sound of its own in this model.)
+    if (Run.ErrorCode <= 0) Run.ErrorCode = last[7] < 0 ? msgSoundSpeedSubcooled : msgPropertyNoConvergence;
     return FailedOutput;
   }
   Extended c = std::sqrt(arg);

@@ -220,6 +220,7 @@ TEST(MHFluidsE2E, MessagesOfTheStateSolver) {
       {"T = P_sat(R11, P=100)", 213, "The P_sat function accepts only temperature"},
       {"T = T_sat(R407C, P=100)", 117, "depends on both the pressure and quality"},
       {"T = P_sat(R407C, T=100)", 116, "depends on both the temperature and quality"},
+      {"c = soundspeed(R11, T=80, P=150)", 148, "Soundspeed is not implemented for this substance in the subcooled"},
       {"h = enthalpy(R11, P=-5, s=0.2)", 144, "absolute pressure supplied to this property function is negative"},
       // No public data: the older blends and R508B report it.
       {"h = enthalpy(R500, T=100, P=10)", 215, "Enthalpy data are not available for this substance."},
