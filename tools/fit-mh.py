@@ -16,22 +16,27 @@ term lists of the file; nothing else of that library is used.
 
 What is fitted (per fluid):
   * vapour pressure: the form of the fluid code (log10 form for codes 1..8,
-    ln form for the others), linear least squares on ln P against the
-    reference saturation pressure (phase equilibrium of the reference
-    equation for pure fluids; the bubble- and dew-line equations of the
-    reference file for the pseudo-pure blends), with P(Tc) = Pc imposed;
-  * Martin-Hou constants: for a given co-volume b the pressure is linear in
-    A_i, B_i, C_i (and A6, B6 when the fluid's alpha is not 0), so the
-    relative pressure error on a P-v-T grid of the vapour and the
-    supercritical gas is minimised by linear least squares with the three
-    critical-point conditions P(vc, Tc) = Pc, dP/dv = 0 and d2P/dv2 = 0 as
-    equality constraints; b is chosen by a one-dimensional search;
+    ln form for the others), minimax fit of ln P against the reference
+    saturation pressure (phase equilibrium of the reference equation for
+    pure fluids; the bubble- and dew-line equations of the reference file for
+    the pseudo-pure blends), the table's (Tc, Pc) being one more point; the
+    range starts above the triple point where the form cannot follow the
+    curve down there within 1 %;
+  * Martin-Hou constants: for a given co-volume b the pressure (and the
+    residual enthalpy) is linear in A_i, B_i, C_i (and A6, B6 when the
+    fluid's alpha is not 0), so the fit is a pair of linear programmes:
+    the largest relative pressure error on a P-v-T grid of the vapour and
+    the supercritical gas first, then the dense supercritical fluid and the
+    vapour's residual enthalpy with that error held; both keep the critical
+    point conditions P(vc, Tc) = Pc, dP/dv = 0, d2P/dv2 = 0 exactly and every
+    checked isotherm falling; b >= 0 comes from a one-dimensional search;
   * saturated-liquid density: linear least squares with LiqA = 1/vc;
   * ideal-gas Cv polynomial: linear least squares on the reference ideal part;
   * X and Y: so that the saturated liquid has h = 0 Btu/lbm and
     s = 0 Btu/lbm-R at -40 F (419.67 R), as the published R11 record gives
-    with the family's own formulas; fluids whose critical point lies below
-    -40 F take that reference at their normal boiling point (14.696 psia).
+    with the family's own formulas; fluids whose critical temperature is not
+    at least 20 R above -40 F take that reference at their normal boiling
+    point (14.696 psia).
 Tc, Pc, vc, k, alpha, Ttriple and BlendFlag come from the family's code
 table; published coefficients (R134a's vapour pressure, R407C's bubble, dew
 and vaporisation rows) are kept as they are and only checked.
@@ -1190,14 +1195,19 @@ GENERAL_HEADER = """\
 #    on h(dew vapour) - h(bubble liquid) at the same T of the reference equation.
 #  - X, Y: the family's saturated liquid (h of the vapour at the saturation pressure minus the
 #    enthalpy of vaporisation) has h = 0 Btu/lbm and s = 0 Btu/lbm-R at -40 F (419.67 R), which is what
-#    the published R11 record gives; fluids whose critical temperature is below about -20 F take that
+#    the published R11 record gives; fluids whose critical temperature is below -20 F take that
 #    reference at their normal boiling point (14.696 psia).
+#  - Published rows (R134a's vapour pressure; R407C's bubble, dew and vaporisation rows) are kept as
+#    printed whatever their agreement with the reference, which is stated per fluid.  R507A, treated
+#    as a pure fluid, takes its bubble line as its vapour pressure.
 # Validation (with the values as written here): relative error of the family's pressure at the
 # reference (T, v) on a finer grid than the fit's (41 subcritical and 21 supercritical isotherms,
 # 14 densities each), of the saturation pressure on 70 temperatures, of the liquid density and of
 # Cv; "volume iteration" is the family's Newton iteration for v from the reference (T, P) on the
 # superheated states (pressure errors are amplified near the critical point, where dP/dv is small).
 # A fluid is kept when its fitted pressures and saturation pressures agree within 1 %.
+# tests/properties/test_mh_fitted_data.cpp checks this file against the reference tables
+# tests/data/mh-reference/<NAME>.csv that the tool writes with it.
 #
 # Codes without a record here: R500 (7), R502 (8), R508B (25), R423A (26): no reference equation of
 # state is available to fit to.  R11 (code 1) is printed in full with the family's description.
