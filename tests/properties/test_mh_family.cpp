@@ -217,3 +217,67 @@ TEST_F(MHFamily, PlotRetriesOfUnsolvableSaturationPointsAreBounded) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every line of every diagram ends, and its points are finite numbers: for
+// R11, the blend R407C and ammonia (their fitted records), with the line
+// values the value modes offer.
+TEST_F(MHFamily, EveryPlotLineEndsWithFinitePoints) {
+  struct TFluidCase {
+    int32_t Code, Index;
+    double MW;
+    uint8_t Glide;
+  };
+  for (const TFluidCase fc : {TFluidCase{1, 15, 137.38, 0}, TFluidCase{21, 44, 86.202, 1},
+                              TFluidCase{10, 3, 17.031, 0}}) {
+    auto f = std::make_unique<TMHFluid>();
+    f->FluidCode = fc.Code;
+    f->FluidIndex = fc.Index;
+    f->Coeffs = MHCoefficientsOf(fc.Code);
+    f->MW = fc.MW;
+    f->HasGlide = fc.Glide;
+    if (!f->HasData()) continue;  // without the fitted records only R11 runs
+    const long double Tc = f->Coeffs->C[mh::Tc], Pc = f->Coeffs->C[mh::Pc];
+    struct TLine {
+      int32_t Mode;
+      long double Value;
+    };
+    const TLine lines[] = {
+        {11, 0}, {12, 0}, {21, 0}, {22, 0}, {31, 0}, {41, 0}, {32, 0}, {42, 0}, {61, 0}, {62, 0},
+        {13, 0.3L * Pc}, {13, 1.2L * Pc}, {63, 0.3L * Pc}, {23, 0.3L * Pc}, {23, 1.3L * Pc},
+        {33, 0.8L * Tc}, {33, 1.1L * Tc}, {43, 0.8L * Tc}, {43, 1.1L * Tc},
+        {14, 0.5L}, {24, 0.5L}, {34, 0.5L}, {44, 0.5L}, {64, 0.5L}, {16, 1.0L}, {26, 0.25L}, {36, 0.25L},
+        {46, 0.25L},
+    };
+    for (const TLine& line : lines) {
+      long double values[10] = {};
+      values[0] = line.Value;
+      values[9] = 100;
+      int32_t count = 1, n = -1;
+      std::vector<long double> x, y;
+      kov::Run.ErrorCode = 0;
+      f->PlotLine(line.Mode, count, values, n, x, y);
+      ASSERT_GE(n, 0) << fc.Code << " mode " << line.Mode;
+      EXPECT_GE(n, 30) << fc.Code << " mode " << line.Mode;  // every point of these lines is solvable
+      ASSERT_LE(static_cast<size_t>(n), x.size());
+      for (int i = 0; i < n; ++i) {
+        EXPECT_TRUE(std::isfinite(static_cast<double>(x[i])) && std::isfinite(static_cast<double>(y[i])))
+            << fc.Code << " mode " << line.Mode << " point " << i;
+        if (!std::isfinite(static_cast<double>(x[i]))) break;
+      }
+    }
+    for (int32_t mode : {10, 15, 20, 25, 30, 35, 40, 45, 60}) {
+      long double values[10] = {0.2L, 0.4L, 0.6L, 0.8L, 0, 0, 0, 0, 0, 0};
+      int32_t count = 4, n = -1;
+      std::vector<long double> x, y;
+      kov::Run.ErrorCode = 0;
+      f->PlotLine(mode, count, values, n, x, y);
+      for (int i = 0; i < count; ++i)
+        EXPECT_TRUE(std::isfinite(static_cast<double>(values[i]))) << fc.Code << " mode " << mode << " value " << i;
+    }
+  }
+  kov::Run.ErrorCode = 0;
+}
+
+}  // namespace
