@@ -654,6 +654,7 @@ void StateVx(Extended v, Extended x);
 void StateSx(Extended s, Extended x);
 void StateHx(Extended h, Extended x);
 void StateUx(Extended u, Extended x);
+bool SatLiquidOfVolume(Extended v);
 
 // Newton on T at fixed v and P (above the dome or the critical point).
 void SuperheatPv(Extended P, Extended v) {
@@ -710,7 +711,7 @@ void StatePv(Extended P, Extended v) {
     S.u = MHIntEnergy();
     return;
   }
-  StateVx(v, 0);
+  if (!SatLiquidOfVolume(v)) StateVx(v, 0);
   if (Err()) return;
   if (S.P >= P) return;
   S.x = MHLiquidMarker;
@@ -797,6 +798,45 @@ void SuperheatPh(Extended P, Extended h, Extended T) {
   S.u = MHIntEnergy();
 }
 
+// The lowest temperature the liquid searches go to.
+Extended LiquidFloor() {
+  return std::max<Extended>(0.1L * Tc(), MHC(mh::Ttriple) > 0 ? 0.9L * MHC(mh::Ttriple) : 0);
+}
+
+// The incompressible liquid at P of enthalpy h: the saturated liquid at the
+// T whose u + J' P v is h (it rises with T). False (no error) without one.
+bool CompressedLiquidPh(Extended P, Extended h) {
+  auto G = [&](Extended T) {
+    StateTx(T, 0);
+    return Err() ? FailedOutput : S.u + MHJPrime * P * S.v - h;
+  };
+  const Extended lo = LiquidFloor();
+  Extended T = lo;
+  if (!RisingRoot(G, lo, Tc() - 1e-6L, false, lo, T)) {
+    if (Run.ErrorCode != 58) Run.ErrorCode = 0;
+    return false;
+  }
+  StateTx(T, 0);
+  if (Err()) return false;
+  S.P = P;
+  S.h = h;
+  S.x = MHLiquidMarker;
+  return true;
+}
+
+// The saturated liquid of volume v (v rises with T along the liquid line).
+bool SatLiquidOfVolume(Extended v) {
+  auto G = [&](Extended T) { return 1 / MHSatLiquidDensity(T) - v; };
+  const Extended lo = LiquidFloor();
+  Extended T = lo;
+  if (!RisingRoot(G, lo, Tc() - 1e-6L, false, lo, T)) {
+    if (Run.ErrorCode != 58) Run.ErrorCode = 0;
+    return false;
+  }
+  StateTx(T, 0);
+  return !Err();
+}
+
 void StatePh(Extended P, Extended h) {
   if (P < 0) return Fail(msgPressureNotPositive);
   if (P >= Pc()) return SuperheatPh(P, h, Tc() + 10);
@@ -823,7 +863,9 @@ void StatePh(Extended P, Extended h) {
     return;
   }
   // Compressed liquid: the saturated liquid whose u + J' P v at the given
-  // pressure is h (a second pass lowers h by the pressure's share).
+  // pressure is h (else two passes, the second lowering h by the pressure's
+  // share).
+  if (CompressedLiquidPh(P, h)) return;
   StateHx(h, 0);
   if (Err()) return;
   const Extended vl = 1 / MHSatLiquidDensity(S.T);
@@ -866,6 +908,7 @@ void StatePhBlend(Extended P, Extended h) {
     S.u = MHIntEnergy();
     return;
   }
+  if (CompressedLiquidPh(P, h)) return;
   StateHx(h, 0);
   if (Err()) return;
   vf = 1 / MHSatLiquidDensity(S.T);
@@ -1279,7 +1322,7 @@ void StateHv(Extended cal, Extended v, bool isU) {
     // liquid's volume at its temperature, and h above that liquid's enthalpy
     // gives the pressure (two-phase states of this v lie below it); u and v
     // are both the saturated liquid's and leave the pressure open.
-    StateVx(v, 0);
+    if (!SatLiquidOfVolume(v)) StateVx(v, 0);
     if (!Err() && S.T < Tc() && isU && std::fabs(given - S.u) <= MHLiquidEnergyTolerance) {
       S.u = given;
       S.h = given + MHJPrime * S.P * v;
