@@ -179,14 +179,14 @@ TEST(MHFluidsE2E, EveryPairRoundTripsAcrossTheDome) {
 }
 
 // A zeotropic blend: its two-phase states lie on one mixture line that every
-// pair reads (the liquid is left out: the pressure share of its enthalpy
-// is estimated there).
+// pair reads.
 TEST(MHFluidsE2E, EveryPairOfABlendRoundTrips) {
   const std::vector<TRoundTripState> states = {
       {"T0 = 40\nx0 = 0.4\nP0 = pressure(FLUID, T=T0, x=x0)", true, false},
       {"T0 = 0\nx0 = 0.05\nP0 = pressure(FLUID, T=T0, x=x0)", true, false},
       {"T0 = 150\nP0 = 20", false, false},
       {"T0 = 450\nP0 = 800", false, false},
+      {"T0 = 30\nP0 = 400", false, true},
   };
   RoundTrip("R407C", states);
   RoundTrip("R410A", states);
