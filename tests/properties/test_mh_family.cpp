@@ -138,6 +138,13 @@ TEST_F(MHFamily, CompressedLiquidAddsItsWarningNamingTheFluid) {
     warned = warned || line == "Properties for R11 in the subcooled region have been estimated assuming the "
                                "fluid to be incompressible.";
   EXPECT_TRUE(warned);
+  // Above the fluid's pressure limit: a warning with the range, the state stands.
+  ClearWarningsAfter(0);
+  MHSolveState(15, 0, 0, 137.38, 600, 2, 6, 1, 2, 900, 700);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+  EXPECT_EQ(Workspace.RefrigerantLastState[7], 100);
+  ASSERT_FALSE(Warnings.WarningLines.empty());
+  EXPECT_EQ(Warnings.WarningLines[0], "Pressure is out of range.  The allowable range is 0 to 600 [psia].");
   ClearWarningsAfter(0);
   Settings.Preferences.DisplayWarningsPref = 0;
 }
