@@ -266,6 +266,22 @@ TEST(MHFluidsE2E, ConstantsOfTheFluidTypes) {
   }
 }
 
+TEST(MHFluidsE2E, SaturationFunctionsOfPureFluidsAndOfABlendWithoutGlide) {
+  // T_sat is the temperature of (P, x); R507A is a blend without glide.
+  const TBatchResult r = Solve(std::string(English) +
+                               "a = T_sat(R12, P=50)\nb = temperature(R12, P=50, x=0)\n"
+                               "c = T_sat(R507A, P=100)\nd = P_sat(R507A, T=c)\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_EQ(Value(r, "a"), Value(r, "b"));
+  // R12 boils at 38.3 F under 50 psia (published tables: 51.7 psia at 40 F).
+  EXPECT_NEAR(static_cast<double>(Value(r, "a")), 38.3, 0.3);
+  EXPECT_REL(Value(r, "d"), 100, 1e-6);
+  // A liquid correlation that the record does not have.
+  const TBatchResult liquid = Solve(std::string(English) + "mu = viscosity(R14, T=-200, P=500)\n");
+  EXPECT_EQ(liquid.MessageNumber, 215) << liquid.ErrorOutput;
+  EXPECT_NE(liquid.ErrorOutput.find("Viscosity data are not available"), std::string::npos) << liquid.ErrorOutput;
+}
+
 TEST(MHFluidsE2E, TransportAndSurfaceTension) {
   // R11 liquid at 80 F (299.82 K, compressed at 50 psia): the liquid
   // polynomial (17578 - 151.49 T + 0.44774 T^2 - 0.00044568 T^3) 1e-6 Pa-s
