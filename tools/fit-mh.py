@@ -56,6 +56,7 @@ import sys
 
 import numpy as np
 from scipy.linalg import null_space
+from scipy.integrate import quad
 from scipy.optimize import brentq, linprog
 
 # ---------------------------------------------------------------- units
@@ -175,6 +176,20 @@ class ReferenceEos:
         delta = rho / self.rhor
         tau = self.Tr / T
         return self.R * T * (tau * self.ar_tau(tau, delta) + delta * self.ar_delta(tau, delta))
+
+    def s_res(self, rho, T):
+        """Entropy minus its ideal-gas value at the same T and density, J/kg-K."""
+        delta = rho / self.rhor
+        tau = self.Tr / T
+        return self.R * (tau * self.ar_tau(tau, delta) - self.ar(tau, delta))
+
+    def h_s_from(self, T, rho, T0, rho0):
+        """h and s at (T, rho) minus their values at (T0, rho0), J/kg and J/kg-K."""
+        cp = quad(lambda t: self.cv0_over_R(t) + 1.0, T0, T, limit=200)[0] * self.R
+        cvt = quad(lambda t: self.cv0_over_R(t) / t, T0, T, limit=200)[0] * self.R
+        dh = cp + self.h_res(rho, T) - self.h_res(rho0, T0)
+        ds = cvt - self.R * math.log(rho / rho0) + self.s_res(rho, T) - self.s_res(rho0, T0)
+        return dh, ds
 
     def cv0_over_R(self, T):
         tau = self.Tr / T
@@ -1127,6 +1142,7 @@ def fit_fluid(code, eos_dir, log):
         Tref = brentq(lambda t: m.psat(t) - P_NBP, 0.3 * fd.Tc, 0.999 * fd.Tc)
         rep['refstate'] = ('saturated liquid h = 0 Btu/lbm, s = 0 Btu/lbm-R at the normal boiling point '
                            '(%.2f R, 14.696 psia)' % Tref)
+    rep['Tref'] = Tref
     hf, sf = m.sat_liquid_hs(Tref)
     rec['X'] = float(fmt(-hf))
     rec['Y'] = float(fmt(-sf))
@@ -1242,13 +1258,13 @@ def describe(rep):
     L.append('  pressure, near-critical states: largest error %.2f %% (T %.1f R, v %.5g ft^3/lbm) on %d states;'
              ' table critical point vs reference: P_ref(vc, Tc)/Pc - 1 = %+.2f %%'
              % (100 * e, t, v, n, 100 * rep['crit_ref']))
-    e, t, p = rep['vol_err']
     e, t, v, n = rep['dense_err']
     L.append('  pressure, dense supercritical fluid (%.2f to %.1f times the critical density, T from 1.05 Tc):'
              ' largest error %.1f %% (T %.1f R, v %.5g ft^3/lbm) on %d states'
              % (DENSE_FRACS[0], DENSE_FRACS[-1], 100 * e, t, v, n))
-    L.append('  supercritical isotherms (Tc to 1.6 Tc, v from 0.4 vc to 3 vc) with dP/dv >= 0 on a 25 x 60 grid: %d points'
+    L.append('  supercritical isotherms (Tc to 1.6 Tc, v from 0.4 vc to 3 vc) with a rising dP/dv on a 25 x 60 grid: %d points'
              % rep['rising'])
+    e, t, p = rep['vol_err']
     L.append('  volume iteration: largest error %.2f %% (T %.1f R, P %.5g psia), %d states without convergence'
              % (100 * e, t, p, rep['vol_failed']))
     L.append('  b = %.6g ft^3/lbm; isotherms without a rising stretch on the checked states: %s'
@@ -1270,6 +1286,9 @@ def describe(rep):
         e, t = rep['hfg_err']
         L.append('  blend enthalpy of vaporisation (%s): largest error %.1f %% (at %.1f R), %s'
                  % (tag, 100 * e, t, rep['hfg_mid']))
+    if 'table_hs' in rep:
+        L.append('  h and s of the reference table\'s gas states (from the same reference state): largest'
+                 ' difference %.2f Btu/lbm and %.4f Btu/lbm-R' % rep['table_hs'])
     L.append('  reference state: ' + rep['refstate'])
     for n in rep['notes']:
         L.append('  note: ' + n)
@@ -1311,7 +1330,8 @@ def write_data(path, chunks):
             f.write('\n'.join(body) + '\n')
 
 
-def write_table(path, rec, rep):
+def make_table(rec, rep):
+    """Lines of the reference table; also stores the record's agreement with its h and s rows."""
     fd = rep['fd']
     e = fd.eos
     m = MHModel(rec, fd.code)
@@ -1324,11 +1344,14 @@ def write_table(path, rec, rep):
                  % (fd.name, fd.code))
     lines.append('# reference equation of state "%s" (shared/data/fluids/%s.json, CoolProp fluid library).'
                  % (rep['key'], fd.file))
-    lines.append('# Units: T in R, P in psia, v in ft^3/lbm, density in lbm/ft^3.')
+    lines.append('# Units: T in R, P in psia, v in ft^3/lbm, density in lbm/ft^3, h in Btu/lbm, s in Btu/lbm-R.')
     lines.append('# Blocks, each started by its column line: saturation pressure (bubble line of a blend),')
     if fd.blend == 7:
         lines.append('# dew-line pressure,')
-    lines.append('# saturated-liquid density, vapour and supercritical states (T, v, P).')
+    lines.append('# saturated-liquid density, vapour and supercritical states (T, v, P), and the same states')
+    lines.append('# with h and s counted from the saturated (bubble) liquid at %.2f R, the reference state of'
+                 % rep['Tref'])
+    lines.append('# the fitted record (h = 0, s = 0 there).')
     lines.append('# The fitted record of data/mh-fitted.txt agrees with these values as its header states for')
     lines.append('# the fluid (saturation rows are taken where that agreement is stated).')
     lines.append('T_R,Psat_psia')
@@ -1357,6 +1380,24 @@ def write_table(path, rec, rep):
             states.append((TK, fd.rhocRef * f_rho))
     for TK, rho in states:
         lines.append('%.6f,%.8g,%.8g' % (k_to_r(TK), LBFT3 / rho, e.pressure(rho, TK) / PSI))
+    # h and s from the reference state: the saturated (bubble) liquid at Tref
+    T0 = r_to_k(rep['Tref'])
+    st0 = fd.sat_state(T0, (np.interp(rep['Tref'], TR, rhoL) * LBFT3,
+                            np.interp(rep['Tref'], TR, rep['rhoV']) * LBFT3))
+    lines.append('T_R,v_ft3lbm,h_Btulbm,s_BtulbmR')
+    worst_h = worst_s = 0.0
+    for TK, rho in states:
+        dh, ds = e.h_s_from(TK, rho, T0, st0[2])
+        h, s_ = dh / BTU_LB, ds / BTU_LBR
+        T, v = k_to_r(TK), LBFT3 / rho
+        lines.append('%.6f,%.8g,%.8g,%.8g' % (T, v, h, s_))
+        worst_h = max(worst_h, abs(m.enthalpy(T, v, m.pressure(v, T)) - h))
+        worst_s = max(worst_s, abs(m.entropy(v, T) - s_))
+    rep['table_hs'] = (worst_h, worst_s)
+    return lines
+
+
+def write_table(path, lines):
     with open(path, 'w') as f:
         f.write('\n'.join(lines) + '\n')
 
@@ -1391,10 +1432,11 @@ def main():
             continue
         rec, rep = fit_fluid(code, a.data, lambda s: print(s, file=sys.stderr))
         rep['b'] = rec['b']
+        table = make_table(rec, rep) if rep['ok'] else None
         body = ['# ---- code %d %s' % (code, name)] + describe(rep)
         if rep['ok']:
             body += block_lines(code, rec)
-            write_table(os.path.join(a.tables, name + '.csv'), rec, rep)
+            write_table(os.path.join(a.tables, name + '.csv'), table)
             print('%s: written' % name, file=sys.stderr)
         else:
             body.append('# %s: left out, the fit does not reach 1 %% (see above)' % name)

@@ -108,6 +108,43 @@ double SatPressure(const TRecord& Rec, int Code, double T, bool Dew = false) {
                   C[4] * T * T);
 }
 
+// Enthalpy (Btu/lbm) and entropy (Btu/lbm-R) of a gas state; every fitted
+// record has cPrime = 0, so the sixth term enters through P v only.
+constexpr double JFamily = 0.185053;  // Btu per psia ft^3
+enum : int { CvA = 34, X = 39, Y = 40 };
+
+double Enthalpy(const TRecord& Rec, double V, double T) {
+  const double* F = Rec.F;
+  const double W = V - F[B];
+  const double E = std::exp(-F[K] * T / F[Tc]);
+  double SumA = 0, SumC = 0;
+  for (int I = 2; I <= 5; ++I) {
+    const int J = A2 + 3 * (I - 2);
+    SumA += F[J] / ((I - 1) * std::pow(W, I - 1));
+    SumC += F[J + 2] / ((I - 1) * std::pow(W, I - 1));
+  }
+  const double* C = F + CvA;
+  return C[0] * T + C[1] * T * T / 2 + C[2] * std::pow(T, 3) / 3 + C[3] * std::pow(T, 4) / 4 -
+         C[4] / T + JFamily * Pressure(Rec, V, T) * V + JFamily * SumA +
+         JFamily * E * (1 + F[K] * T / F[Tc]) * SumC + F[X];
+}
+
+double Entropy(const TRecord& Rec, double V, double T) {
+  const double* F = Rec.F;
+  const double W = V - F[B];
+  const double E = std::exp(-F[K] * T / F[Tc]);
+  double SumB = 0, SumC = 0;
+  for (int I = 2; I <= 5; ++I) {
+    const int J = A2 + 3 * (I - 2);
+    SumB += F[J + 1] / ((I - 1) * std::pow(W, I - 1));
+    SumC += F[J + 2] / ((I - 1) * std::pow(W, I - 1));
+  }
+  const double* C = F + CvA;
+  return C[0] * std::log(T) + C[1] * T + C[2] * T * T / 2 + C[3] * std::pow(T, 3) / 3 -
+         C[4] / (2 * T * T) + JFamily * F[R] * std::log(W) - JFamily * SumB +
+         JFamily * E * (F[K] / F[Tc]) * SumC + F[Y];
+}
+
 double LiquidDensity(const TRecord& Rec, double T) {
   const double* C = Rec.F + LiqA;
   const double A = std::max(1e-6, 1 - T / Rec.F[Tc]);
@@ -251,6 +288,22 @@ TEST_F(MHFittedData, RecordsReproduceTheReferenceTables) {
     for (const auto& Row : Table.at("T_R,v_ft3lbm,P_psia"))
       EXPECT_NEAR(Pressure(Rec, Row[1], Row[0]) / Row[2], 1.0, 0.01)
           << "T = " << Row[0] << ", v = " << Row[1];
+    // h and s counted from the record's reference state (the saturated
+    // liquid at -40 F or at the normal boiling point): within 1 % of the
+    // table's largest value, plus a little for the reference state itself.
+    ASSERT_EQ(Table.count("T_R,v_ft3lbm,h_Btulbm,s_BtulbmR"), 1u);
+    const auto& HS = Table.at("T_R,v_ft3lbm,h_Btulbm,s_BtulbmR");
+    double HMax = 0, SMax = 0;
+    for (const auto& Row : HS) {
+      HMax = std::max(HMax, std::fabs(Row[2]));
+      SMax = std::max(SMax, std::fabs(Row[3]));
+    }
+    for (const auto& Row : HS) {
+      EXPECT_NEAR(Enthalpy(Rec, Row[1], Row[0]), Row[2], 0.01 * HMax + 0.5)
+          << "T = " << Row[0] << ", v = " << Row[1];
+      EXPECT_NEAR(Entropy(Rec, Row[1], Row[0]), Row[3], 0.01 * SMax + 0.003)
+          << "T = " << Row[0] << ", v = " << Row[1];
+    }
   }
 }
 
