@@ -116,6 +116,14 @@ std::unique_ptr<TFluid> MakeBuiltin(int32_t FluidIndex) {
 
 bool Pending() { return Run.ErrorCode > 0; }
 
+// The last guard of a slot's result: a value that is not a finite number
+// becomes -999 with error 210 (an error already set stands).
+Extended Finished(Extended X) {
+  if (std::isfinite(X)) return X;
+  if (Run.ErrorCode <= 0) Run.ErrorCode = msgPropertyNoConvergence;
+  return FailedOutput;
+}
+
 // A correlation's range, bounds included: the bounds are stored as doubles,
 // so a temperature typed as the bound itself may differ in the last bits.
 bool OutOfRange(Extended T, Extended Lo, Extended Hi) {
@@ -172,7 +180,7 @@ Extended TMHFluid::SolveFor(int32_t Want, Extended* Args, int32_t Slot, bool Che
   MHSolveState(FluidIndex, check ? 1 : 0, HasGlide, MW, PMax, ArgCount, Want, ArgKind[1], ArgKind[2], Args[0],
                Args[1]);
   if (Pending() || check) return FailedOutput;
-  return Workspace.RefrigerantLastState[Want];
+  return Finished(Workspace.RefrigerantLastState[Want]);
 }
 
 void TMHFluid::SolveWith(int32_t Want, int32_t Kind1, Extended V1, int32_t Kind2, Extended V2) {
@@ -265,7 +273,7 @@ Extended TMHFluid::AcentricFactor() {
   MakeCurrent();
   const Extended p = MHSatPressure(0.7L * MHC(mh::Tc));
   if (Pending() || p <= 0) return FailedOutput;
-  return -1 - Log10Of(p / MHC(mh::Pc));
+  return Finished(-1 - Log10Of(p / MHC(mh::Pc)));
 }
 
 Extended TMHFluid::Enthalpy_fusion() {
@@ -455,7 +463,7 @@ Extended TMHFluid::TransportSlot(Extended* Args, bool IsViscosity) {
     Run.ErrorCode = msgTwoPhaseNoTransport;
     return FailedOutput;
   }
-  return IsViscosity ? DenseViscosity(T, P, v, Psat) : DenseConductivity(T, P, v, Psat);
+  return Finished(IsViscosity ? DenseViscosity(T, P, v, Psat) : DenseConductivity(T, P, v, Psat));
 }
 
 Extended TMHFluid::Viscosity(Extended* Args) {
@@ -480,7 +488,7 @@ Extended TMHBlendFluid::Viscosity(Extended* Args) {
   }
   mu /= 1e6L;
   ConvertOutputFromSI(9, mu);
-  return mu;
+  return Finished(mu);
 }
 
 Extended TMHBlendFluid::Conductivity(Extended* Args) {
@@ -499,7 +507,7 @@ Extended TMHBlendFluid::Conductivity(Extended* Args) {
   }
   k /= 1000;
   ConvertOutputFromSI(10, k);
-  return k;
+  return Finished(k);
 }
 
 Extended TMHFluid::Prandtl(Extended* Args) {
@@ -527,7 +535,7 @@ Extended TMHFluid::Prandtl(Extended* Args) {
     Run.ErrorCode = msgDataNotAvailable;
     return FailedOutput;
   }
-  return mu * cp / k;
+  return Finished(mu * cp / k);
 }
 
 Extended TMHFluid::SurfaceTension(Extended* Args) {
@@ -556,7 +564,7 @@ Extended TMHFluid::SurfaceTension(Extended* Args) {
   const Extended a = 1 - T / (Coeffs->C[mh::Tc] / 1.8L);
   Extended sigma = Sigma0 * PowerOf(a, SigmaExponent);
   ConvertOutputFromSI(16, sigma);
-  return sigma;
+  return Finished(sigma);
 }
 
 // ---- Derived properties ---------------------------------------------------------
@@ -597,7 +605,7 @@ Extended TMHFluid::SpecHeat(Extended* Args) {
   }
   const bool failed = Pending();
   last = saved;
-  return failed ? FailedOutput : cp;
+  return failed ? FailedOutput : Finished(cp);
 }
 
 Extended TMHFluid::CvNumeric(Extended*) {
@@ -628,7 +636,7 @@ Extended TMHFluid::CvNumeric(Extended*) {
   }
   const bool failed = Pending();
   last = saved;
-  return failed ? FailedOutput : cv;
+  return failed ? FailedOutput : Finished(cv);
 }
 
 Extended TMHFluid::Cv(Extended* Args) {
@@ -664,7 +672,7 @@ Extended TMHFluid::SoundSpeed(Extended* Args) {
   Extended c = std::sqrt(arg);
   ConvertOutputFromEng(18, c, MW);
   if (last[7] < 0) Run.ErrorCode = msgSoundSpeedSubcooled;
-  return c;
+  return Finished(c);
 }
 
 Extended TMHFluid::VolExpCoef(Extended* Args) {
@@ -706,7 +714,7 @@ Extended TMHFluid::VolExpCoef(Extended* Args) {
   }
   const bool failed = Pending();
   last = saved;
-  return failed ? FailedOutput : beta;
+  return failed ? FailedOutput : Finished(beta);
 }
 
 Extended TMHFluid::Fugacity(Extended* Args) {
@@ -733,7 +741,7 @@ Extended TMHFluid::Fugacity(Extended* Args) {
     Run.ErrorCode = msgPropertyNoConvergence;
     return FailedOutput;
   }
-  return Pstar * std::exp(e);
+  return Finished(Pstar * std::exp(e));
 }
 
 // ---- User real fluids -------------------------------------------------------------
