@@ -9,9 +9,13 @@
 // by hand in the comments.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,6 +87,23 @@ TEST(MHFluidsE2E, R11CriticalPointOfTheEquation) {
   EXPECT_REL(Value(r, "Pc"), 639.5, 1e-9);
   EXPECT_REL(Value(r, "vc"), 0.028927, 1e-9);
   EXPECT_REL(Value(r, "P"), 639.5, 1e-5);
+}
+
+TEST(MHFluidsE2E, TheKovsolveProgramGivesR11sSaturationPressure) {
+  // The program itself, as a user runs it: 23.585 psia at 100 F from the
+  // reference equation (above), within 1 %.
+  const kovtest::TTempFolder folder("mh_kovsolve");
+  const std::string dir = folder.Path().string() + "/";
+  std::ofstream(dir + "r11.txt") << English << "P = P_sat(R11, T=100)\nPc = pressure(R11, T=388.4, v=0.028927)\n";
+  const int rc = std::system(("timeout 60 " + std::string(KOVSOLVE_PATH) + " " + dir + "r11.txt > " + dir +
+                              "out 2> " + dir + "err").c_str());
+  ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0);
+  std::ifstream o(dir + "out");
+  const std::string out((std::istreambuf_iterator<char>(o)), std::istreambuf_iterator<char>());
+  const auto v = kovtest::NumericValues(out);
+  ASSERT_TRUE(v.count("P") && v.count("Pc")) << out;
+  EXPECT_REL(v.at("P"), 23.58547, 0.01);
+  EXPECT_REL(v.at("Pc"), 639.5, 1e-5);
 }
 
 TEST(MHFluidsE2E, SIPressuresUseTheExactPsiFactor) {
