@@ -25,6 +25,7 @@
 #include "properties/Fluid.h"
 #include "properties/IdealGas.h"
 #include "properties/Janaf.h"
+#include "properties/MHFluid.h"
 #include "properties/OutsideLibrary.h"
 #include "solver/Integration.h"
 #include "solver/OutsideCalls.h"
@@ -74,6 +75,7 @@ void InstallEngineHooks() {
   InstallPropertyDispatch();
   // The substance types of the property library.
   RegisterIdealGasFluids();
+  RegisterMHFluids();
   // Calls of the user's compiled routines (functions and CALLs).
   InstallOutsideTranslators();
   // A lookup file read over a table of the same name forgets the solution.

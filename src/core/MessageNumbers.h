@@ -104,13 +104,19 @@ namespace kov {
   X(msgEnthalpyFromEntropyOnly, 111)                                   \
   X(msgEnthalpyFromVolumeOnly, 112)                                    \
   X(msgIntEnergyFromOneOnly, 113)                                      \
+  X(msgSatPressureOfBlend, 116)                                        \
+  X(msgSatTemperatureOfBlend, 117)                                     \
   X(msgNotApplicable, 118)                                             \
   X(msgNoFluidName, 119)                                               \
   X(msgTemperatureOnlyArgument, 136)                                   \
   X(msgTemperatureOutOfRange, 137)                                     \
+  X(msgPressureOutOfRange, 140)                                        \
+  X(msgConductivityPressureRange, 141)                                 \
   X(msgNegativeAbsoluteTemperature, 143)                               \
   X(msgNegativeAbsolutePressure, 144)                                  \
   X(msgCorrelationRangeWarning, 146)                                   \
+  X(msgSubcooledEstimate, 147)                                         \
+  X(msgSoundSpeedSubcooled, 148)                                       \
   X(msgLookupReadError, 153)                                           \
   X(msgColumnNotFoundInFile, 161)                                      \
   X(msgMissingQuoteOrSyntax, 162)                                      \
@@ -132,8 +138,19 @@ namespace kov {
   X(msgTooManyArrayElements, 186)                                      \
   X(msgRangeNeedsOneDimension, 187)                                    \
   X(msgTwoIndependentVariables, 201)                                   \
+  X(msgIdenticalIndependents, 202)                                     \
+  X(msgDependentIsIndependent, 203)                                    \
+  X(msgSaturationPressureGiven, 204)                                   \
+  X(msgPropertyPairUnavailable, 205)                                   \
+  X(msgTwoPhaseNoTransport, 207)                                       \
+  X(msgAboveCriticalTwoPhase, 209)                                     \
+  X(msgPropertyNoConvergence, 210)                                     \
+  X(msgQualityRange, 211)                                              \
+  X(msgOnlyParameterAccepted, 213)                                     \
+  X(msgTwoPhaseProperty, 214)                                          \
   X(msgDataNotAvailable, 215)                                          \
   X(msgNotApplicableIdealGas, 216)                                     \
+  X(msgPropertyNoConvergenceInputs, 217)                               \
   X(msgIfElseNesting, 218)                                             \
   X(msgNestedDuplicate, 219)                                           \
   X(msgDuplicateSyntax, 221)                                           \
@@ -222,6 +239,7 @@ namespace kov {
   X(msgLookupTableNotFound, 354)                                       \
   X(msgFileReadError, 355)                                             \
   X(msgColumnNameNotFound, 356)                                        \
+  X(msgPressureNotPositive, 357)                                       \
   X(msgReadFileError, 368)                                             \
   X(msgIntegrationOverlap, 369)                                        \
   X(msgIllegalCharReading, 370)                                        \

@@ -1,0 +1,417 @@
+#include "properties/MHEquation.h"
+
+#include <cmath>
+#include <deque>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "core/CheckedMath.h"
+#include "core/ProgramState.h"
+#include "core/PropertyUnits.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+
+namespace kov {
+
+TMHWork MH;
+
+namespace {
+
+Extended Fail210() {
+  Run.ErrorCode = msgPropertyNoConvergence;
+  return FailedOutput;
+}
+
+Extended A(int i) { return MHC(mh::A2 + 3 * (i - 2)); }
+Extended B(int i) { return MHC(mh::A2 + 3 * (i - 2) + 1); }
+Extended Cc(int i) { return MHC(mh::A2 + 3 * (i - 2) + 2); }
+
+// w = v - b, kept within 1e-5 .. 1e12.
+Extended Wof(Extended v) {
+  Extended w = v - MHC(mh::b);
+  if (w < 1e-5L) w = 1e-5L;
+  if (w > 1e12L) w = 1e12L;
+  return w;
+}
+
+Extended Efun(Extended T) { return std::exp(-MHC(mh::k) * T / MHC(mh::Tc)); }
+
+// Whether the sixth term takes part at y = alpha v with the routine's limit.
+bool SixthActive(Extended y, Extended limit) { return y != 0 && std::fabs(y) <= limit; }
+
+// The integral of the sixth term: (1/alpha)(1/U - c' ln(1 + 1/(c' U))).
+Extended SixthIntegral(Extended U) {
+  const Extended cp = MHC(mh::cPrime);
+  return (1 / MHC(mh::alpha)) * (1 / U - cp * std::log(1 + 1 / (cp * U)));
+}
+
+bool LogForm() { return MH.FluidCode >= 1 && MH.FluidCode <= 8; }
+
+}  // namespace
+
+void MHMakeCurrent(const TMHCoefficients& Rec, int32_t Code) {
+  for (int i = 0; i < mh::BlockSize; ++i) MH.Block[i] = Rec.C[i];
+  MH.FluidCode = Code;
+}
+
+bool MHRecordIsBlend() { return MHC(mh::BlendFlag) > 0.001L; }
+
+Extended MHPressure(Extended v, Extended T) {
+  const Extended w = Wof(v), E = Efun(T);
+  Extended P = MHC(mh::R) * T / w;
+  Extended wn = w;
+  for (int i = 2; i <= 5; ++i) {
+    wn *= w;
+    P += (A(i) + B(i) * T + Cc(i) * E) / wn;
+  }
+  const Extended y = MHC(mh::alpha) * v;
+  if (SixthActive(y, 30)) {
+    const Extended U = std::exp(y);
+    P += (A(6) + B(6) * T + Cc(6) * E) / (U * (1 + MHC(mh::cPrime) * U));
+  }
+  return P;
+}
+
+Extended MHdPdv(Extended v, Extended T) {
+  const Extended w = Wof(v), E = Efun(T);
+  Extended d = -MHC(mh::R) * T / (w * w);
+  Extended wn = w * w;
+  for (int i = 2; i <= 5; ++i) {
+    wn *= w;
+    d -= (i - 1) * (A(i) + B(i) * T + Cc(i) * E) / wn;
+  }
+  const Extended y = MHC(mh::alpha) * v;
+  if (SixthActive(y, 25)) {
+    const Extended U = std::exp(y), a = MHC(mh::alpha), cp = MHC(mh::cPrime);
+    const Extended den = U + cp * U * U;
+    d += (A(6) + B(6) * T + Cc(6) * E) * (-(a * U + 2 * a * cp * U * U) / (den * den));
+  }
+  return d;
+}
+
+Extended MHdPdT(Extended v, Extended T) {
+  const Extended w = Wof(v), E = Efun(T), kt = MHC(mh::k) / MHC(mh::Tc);
+  Extended d = MHC(mh::R) / w;
+  Extended wn = w;
+  for (int i = 2; i <= 5; ++i) {
+    wn *= w;
+    d += (B(i) - kt * E * Cc(i)) / wn;
+  }
+  const Extended y = MHC(mh::alpha) * v;
+  if (SixthActive(y, 30)) {
+    const Extended U = std::exp(y);
+    d += (B(6) - kt * E * Cc(6)) / (U * (1 + MHC(mh::cPrime) * U));
+  }
+  return d;
+}
+
+Extended MHSatPressure(Extended T) {
+  if (T <= 0 || T > 10000) return Fail210();
+  const Extended Tc = MHC(mh::Tc);
+  if (!LogForm()) {
+    const Extended a = 1 - T / Tc;
+    const Extended p15 = a > 0 ? std::pow(a, 1.5L) : 0;
+    return std::exp(MHC(mh::VapA) / T + MHC(mh::VapA + 1) + MHC(mh::VapA + 2) * T + MHC(mh::VapA + 3) * p15 +
+                    MHC(mh::VapA + 4) * T * T);
+  }
+  Extended L = MHC(mh::VapA) + MHC(mh::VapA + 1) / T + MHC(mh::VapA + 2) * Log10Of(T) + MHC(mh::VapA + 3) * T;
+  const Extended F = MHC(mh::VapA + 5);
+  if (F - T > 0) L += MHC(mh::VapA + 4) * ((F - T) / T) * Log10Of(F - T);
+  return std::exp(2.302585093L * L);
+}
+
+Extended MHDewPressure(Extended T) {
+  if (T <= 0 || T > 10000) return Fail210();
+  const Extended a = 1 - T / MHC(mh::Tc);
+  const Extended p15 = a > 0 ? std::pow(a, 1.5L) : 0;
+  return std::exp(MHC(mh::DewA) / T + MHC(mh::DewA + 1) + MHC(mh::DewA + 2) * T + MHC(mh::DewA + 3) * p15 +
+                  MHC(mh::DewA + 4) * T * T);
+}
+
+// Regula falsi from 0.75 Tc. The bracket walk toward Tc ends (error 210) when
+// no sign change is found by Tc - 0.01 R: the pressure is then at or above the
+// highest saturation pressure of the equation.
+Extended MHSatTemperature(Extended P) {
+  Run.ErrorCode = 0;
+  const Extended Tc = MHC(mh::Tc);
+  Extended T1 = 0.75L * Tc;
+  Extended r1 = P - MHSatPressure(T1);
+  const int d = r1 > 0 ? 1 : -1;
+  Extended T2 = T1, r2 = r1;
+  for (int walk = 0;; ++walk) {
+    const bool atTop = T2 >= Tc - 0.01L;
+    T2 += 0.02L * d * Tc;
+    if (T2 > Tc) T2 = Tc - 0.01L;
+    r2 = P - MHSatPressure(T2);
+    if (T2 < 0 || SignInt(r1) != SignInt(r2)) break;
+    if ((atTop && d > 0) || walk > 100) return Fail210();
+  }
+  Extended T = T1;
+  for (int n = 0;; ++n) {
+    if (r2 == r1) {
+      Run.ErrorCode = msgPropertyNoConvergence;
+      break;
+    }
+    T = T1 - r1 * (T2 - T1) / (r2 - r1);
+    const Extended r = P - MHSatPressure(T);
+    if (SignInt(r) != SignInt(r1)) {
+      T2 = T;
+      r2 = r;
+    } else {
+      T1 = T;
+      r1 = r;
+    }
+    if (std::fabs(r) < 0.1L) {
+      if (T > 0) Run.ErrorCode = 0;  // a trial below 0 R on the way does not count
+      break;
+    }
+    if (n + 1 > 50) {
+      Run.ErrorCode = msgPropertyNoConvergence;
+      break;
+    }
+  }
+  return T;
+}
+
+Extended MHSatLiquidDensity(Extended T) {
+  Extended a = 1 - T / MHC(mh::Tc);
+  if (a < 1e-6L) a = 1e-6L;
+  const Extended t = std::cbrt(a);
+  return MHC(mh::LiqA) + MHC(mh::LiqA + 1) * t + MHC(mh::LiqA + 2) * t * t + MHC(mh::LiqA + 3) * a +
+         MHC(mh::LiqA + 4) * t * t * t * t + MHC(mh::LiqA + 5) * std::sqrt(a) + MHC(mh::LiqA + 6) * a * a;
+}
+
+namespace {
+
+// One Newton run on MHPressure(v, T) = P from compressibility Z0. Steps counts
+// the steps taken; the result is the last volume.
+Extended VolumeNewton(Extended P, Extended T, Extended Z0, int& Steps) {
+  const Extended R = MHC(mh::R);
+  const Extended Zc = MHC(mh::Pc) * MHC(mh::vc) / (R * MHC(mh::Tc));
+  if (P <= 0) P = 1;
+  const Extended vstart = Z0 * R * T / P;
+  const Extended tol = P > 1 ? 2e-5L * P : 1e-5L * vstart;
+  Extended v = vstart, vnew = vstart;
+  Steps = 0;
+  for (;;) {
+    ++Steps;
+    CheckUserBreak();
+    const Extended r = MHPressure(v, T) - P;
+    const Extended dpdv = MHdPdv(v, T);
+    Extended step = dpdv != 0 ? r / dpdv : 0;
+    vnew = v - step;
+    for (int halvings = 0; vnew < 1e-6L && v > 0 && step > 1e-10L && halvings < 200; ++halvings) {
+      step /= 2;
+      vnew = v - step;
+    }
+    const Extended Z = P * vnew / (R * T);
+    if (Z < 0.9L * Zc) vnew = Zc * R * T / P;
+    bool restart = false;
+    if ((std::fabs(r) < tol && dpdv > 0) || Z < 0.05L) {
+      v = 0.9L * vstart;
+      restart = true;
+    } else {
+      v = vnew;
+    }
+    if ((std::fabs(r) < tol && !restart) || Steps > 50 || Run.StopRequested) break;
+  }
+  return vnew;
+}
+
+}  // namespace
+
+Extended MHVolume(Extended P, Extended T) {
+  const Extended vf = 1 / MHSatLiquidDensity(T);
+  const Extended Tc = MHC(mh::Tc);
+  if (T < Tc && P - MHSatPressure(T) > 1e-5L) return vf;
+  int steps = 0;
+  Extended v = VolumeNewton(P, T, 1, steps);
+  if (steps > 50 && Run.ErrorCode <= 0) v = VolumeNewton(P, T, 0.4L, steps);
+  if (steps > 50) {
+    const Extended Pe = P <= 0 ? 1 : P;
+    v = MHC(mh::vc) * (MHC(mh::Pc) / Pe) * (T / Tc);
+    if (std::fabs(T / Tc - 1) > 0.05L) Run.ErrorCode = msgPropertyNoConvergence;
+  }
+  return v;
+}
+
+Extended MHEnthalpy(Extended T, Extended v, Extended P) {
+  if (T <= 0) return Fail210();
+  const Extended w = Wof(v), E = Efun(T), Tc = MHC(mh::Tc), kk = MHC(mh::k);
+  Extended h = MHC(mh::CvA) * T + MHC(mh::CvB) * T * T / 2 + MHC(mh::CvC) * T * T * T / 3 +
+               MHC(mh::CvD) * T * T * T * T / 4 - MHC(mh::CvF) / T + MHJ * P * v;
+  Extended SA = 0, SC = 0;
+  const Extended y = MHC(mh::alpha) * v;
+  if (MHC(mh::cPrime) != 0 && SixthActive(y, 30)) {
+    const Extended I = SixthIntegral(std::exp(y));
+    SA = A(6) * I;
+    SC = Cc(6) * I;
+  }
+  h += MHJ * (A(2) / w + A(3) / (2 * w * w) + A(4) / (3 * w * w * w) + A(5) / (4 * w * w * w * w) + SA);
+  h += MHJ * E * (1 + kk * T / Tc) *
+       (Cc(2) / w + Cc(3) / (2 * w * w) + Cc(4) / (3 * w * w * w) + Cc(5) / (4 * w * w * w * w) + SC);
+  return h + MHC(mh::X);
+}
+
+Extended MHEntropy(Extended v, Extended T) {
+  if (T <= 0) return Fail210();
+  const Extended w = Wof(v), E = Efun(T), Tc = MHC(mh::Tc), kk = MHC(mh::k);
+  Extended s = MHC(mh::CvA) * LnChecked(T) + MHC(mh::CvB) * T + MHC(mh::CvC) * T * T / 2 +
+               MHC(mh::CvD) * T * T * T / 3 - MHC(mh::CvF) / (2 * T * T) + MHJ * MHC(mh::R) * LnChecked(w);
+  Extended SB = 0, SC = 0;
+  const Extended y = MHC(mh::alpha) * v;
+  if (MHC(mh::cPrime) != 0 && SixthActive(y, 18)) {
+    const Extended I = SixthIntegral(std::exp(y));
+    SB = B(6) * I;
+    SC = Cc(6) * I;
+  }
+  s -= MHJ * (B(2) / w + B(3) / (2 * w * w) + B(4) / (3 * w * w * w) + B(5) / (4 * w * w * w * w) + SB);
+  s += MHJ * E * (kk / Tc) *
+       (Cc(2) / w + Cc(3) / (2 * w * w) + Cc(4) / (3 * w * w * w) + Cc(5) / (4 * w * w * w * w) + SC);
+  return s + MHC(mh::Y);
+}
+
+Extended MHIntEnergy() { return MH.State.h - MHJPrime * MH.State.P * MH.State.v; }
+
+Extended MHVaporizationEnthalpy(Extended P, Extended vf, Extended vg, Extended T) {
+  const Extended Tc = MHC(mh::Tc);
+  if (std::nearbyint(MHC(mh::BlendFlag)) > 0.001L && std::fabs(T - Tc) > 1) {
+    const Extended l = std::cbrt(1 - T / Tc) - MHC(mh::HfgShift);
+    Extended hfg = MHC(mh::HfgA) + MHC(mh::HfgA + 1) * l + MHC(mh::HfgA + 2) * l * l +
+                   MHC(mh::HfgA + 3) * l * l * l + MHC(mh::HfgA + 4) * l * l * l * l;
+    return hfg < 0 ? 0 : hfg;
+  }
+  Extended dPdT;
+  if (LogForm()) {
+    const Extended F = MHC(mh::VapA + 5), Ev = MHC(mh::VapA + 4);
+    const Extended lg = F - T > 0 ? std::log(F - T) / 2.302585093L : 0;
+    dPdT = P * (-2.302585093L * (MHC(mh::VapA + 1) + Ev * F * lg) / (T * T) + (MHC(mh::VapA + 2) - Ev) / T +
+                2.302585093L * MHC(mh::VapA + 3));
+  } else {
+    Extended a = 1 - T / Tc;
+    if (a <= 0) a = 1e-6L;
+    dPdT = P * (-MHC(mh::VapA) / (T * T) + MHC(mh::VapA + 2) - 1.5L * MHC(mh::VapA + 3) * std::sqrt(a) / Tc +
+                2 * MHC(mh::VapA + 4) * T);
+  }
+  return MHJ * T * (vg - vf) * dPdT;
+}
+
+// ---- Codes and records -------------------------------------------------------
+
+namespace {
+
+const char* const FluidNames[mh::BuiltinCodes + 1] = {
+    "",         "R11",    "R12",        "R13",     "R14",    "R22",     "R114",     "R500",   "R502",
+    "R134a",    "Ammonia", "R123",      "Nitrogen", "CarbonDioxide", "Oxygen", "Propane_MH", "Helium",
+    "Methane",  "Butane", "R32",        "R141b",   "R407C",  "R410A",   "R404A",    "R507A",  "R508B",
+    "R423A"};
+
+std::string& DataFolder() {
+  static std::string folder;
+  return folder;
+}
+
+std::deque<std::unique_ptr<TMHCoefficients>>& RecordPool() {
+  static std::deque<std::unique_ptr<TMHCoefficients>> pool;
+  return pool;
+}
+
+}  // namespace
+
+std::string MHFluidName(int32_t Code) {
+  return Code >= 1 && Code <= mh::BuiltinCodes ? FluidNames[Code] : "";
+}
+
+TMHCoefficients* MHNewRecord() {
+  RecordPool().push_back(std::make_unique<TMHCoefficients>());
+  return RecordPool().back().get();
+}
+
+void MHSetDataFolder(const std::string& Folder) { DataFolder() = Folder; }
+
+bool MHReadDataFile(const std::string& FileName, TMHDataSet& Set) {
+  std::ifstream in(FileName);
+  if (!in) return false;
+  std::string line;
+  int code = 0;
+  while (std::getline(in, line)) {
+    const size_t start = line.find_first_not_of(" \t\r");
+    if (start == std::string::npos || line[start] == '#') continue;
+    if (line[start] == '[') {
+      std::istringstream hdr(line.substr(start + 1));
+      std::string word;
+      int n = 0;
+      code = 0;
+      if (hdr >> word >> n && word == "code" && n >= 1 && n <= mh::BuiltinCodes) code = n;
+      continue;
+    }
+    if (code == 0) continue;
+    std::istringstream row(line.substr(start));
+    int index = -1;
+    std::string valueText;
+    if (!(row >> index >> valueText) || index < 0 || index >= mh::RecordSize) continue;
+    char* end = nullptr;
+    const double value = std::strtod(valueText.c_str(), &end);
+    if (end == valueText.c_str() || *end != '\0' || !std::isfinite(value)) continue;
+    Set.Records[code].C[index] = value;
+    Set.Listed[code][index] = true;
+  }
+  return true;
+}
+
+TMHCoefficients* MHCoefficientsOf(int32_t Code) {
+  if (Code < 1 || Code > mh::MaxCode) return nullptr;
+  TMHCoefficients*& slot = Program.MHFluidCoeffs[Code];
+  if (slot) return slot;
+  slot = MHNewRecord();
+  if (Code > mh::BuiltinCodes) return slot;
+  const std::string folder = DataFolder().empty() ? Program.ProgramDir : DataFolder();
+  TMHDataSet printed, fitted;
+  MHReadDataFile(folder + "mh-fluids.txt", printed);
+  MHReadDataFile(folder + "mh-fitted.txt", fitted);  // may be absent
+  for (int i = 0; i < mh::RecordSize; ++i) {
+    if (printed.Listed[Code][i])
+      slot->C[i] = printed.Records[Code].C[i];
+    else if (fitted.Listed[Code][i])
+      slot->C[i] = fitted.Records[Code].C[i];
+  }
+  return slot;
+}
+
+bool MHRecordComplete(const TMHCoefficients& Rec) {
+  const auto& c = Rec.C;
+  if (c[mh::R] <= 0 || c[mh::b] < 0 || c[mh::Pc] <= 0 || c[mh::Tc] <= 0 || c[mh::vc] <= 0) return false;
+  if (c[mh::LiqA] == 0) return false;
+  if (c[mh::VapA] == 0 && c[mh::VapA + 1] == 0) return false;
+  if (c[mh::A2] == 0 && c[mh::A2 + 2] == 0) return false;
+  if (c[mh::CvA] == 0 && c[mh::CvB] == 0) return false;
+  return true;
+}
+
+// ---- Unit conversions ----------------------------------------------------------
+
+namespace {
+
+// Exact psia per unit / the shared routines' psia per unit, for the unit
+// system in force: SI pressures use 0.145084 psia per kPa (exact 1 /
+// 6.894757293168), English atmospheres 14.697 psia (exact 14.6959488).
+Extended PressureCorrection() {
+  if (Settings.UnitSystem.System == 1)
+    return Settings.UnitSystem.PressureUnit == 1 ? 14.69594877551L / convert::PsiaPerAtm : 1.0L;
+  return (1 / 6.894757293168L) / convert::PsiaPerKPa;
+}
+
+}  // namespace
+
+void MHToEng(int32_t Code, Extended& X, Extended MolarMass) {
+  ConvertInputToEng(Code, X, MolarMass);
+  if (Code == 2) X *= PressureCorrection();
+}
+
+void MHFromEng(int32_t Code, Extended& X, Extended MolarMass) {
+  if (Code == 2) X /= PressureCorrection();
+  ConvertOutputFromEng(Code, X, MolarMass);
+}
+
+}  // namespace kov

@@ -1,0 +1,1575 @@
+#include "properties/MHStateSolver.h"
+
+#include <cmath>
+#include <string>
+
+#include "core/CheckedMath.h"
+#include "core/FluidTable.h"
+#include "core/Messages.h"
+#include "core/Numbers.h"
+#include "core/PropertyUnits.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/Warnings.h"
+#include "core/WorkspaceState.h"
+#include "properties/MHEquation.h"
+
+namespace kov {
+
+namespace {
+
+TMHStateVars& S = MH.State;
+
+// How close (Btu/lbm) a given u must be to a saturated liquid's to be that
+// liquid (the temperature searches stop within about 1e-5 of T).
+constexpr Extended MHLiquidEnergyTolerance = 5e-3L;
+// The two-phase iterations of (s, v), (h, s) and (h, v) stop when the two
+// qualities agree within this (1e-5 left the temperature 0.01 R off).
+constexpr Extended MHQualityTolerance = 1e-9L;
+// A two-phase result is taken when they agree within this after 50 steps.
+constexpr Extended MHQualityAccepted = 1e-5L;
+
+Extended Tc() { return MHC(mh::Tc); }
+Extended Pc() { return MHC(mh::Pc); }
+bool Err() { return Run.ErrorCode > 0; }
+void Fail(int32_t Code) { Run.ErrorCode = Code; }
+bool Finite(Extended X) { return std::isfinite(X); }
+
+// A / B without a division by zero (the evaluator reports any floating-point
+// fault of a call): at B = 0 a very large value of the right sign, which the
+// callers read as "far outside the dome".
+Extended Ratio(Extended A, Extended B) {
+  if (B != 0) return A / B;
+  if (A == 0) return 0;
+  return (A > 0) ? 1e30L : -1e30L;
+}
+
+void Fail209() {
+  if (MH.FluidIndex > 0)
+    if (const TFluidRec* e = FluidEntry(MH.FluidIndex)) Run.PendingHelpContext = e->HelpContext;
+  Fail(msgAboveCriticalTwoPhase);
+}
+
+std::string NumberWithUnits(int32_t Kind, Extended X) {
+  std::string text = FormatNumber(X, Settings.MessageNumberFormat);
+  if (Kind >= 1 && Kind <= 6) text += " " + UnitTextOfQuantity(Kind);
+  return text;
+}
+
+// ---- Mixture at (T, x) and the residual functions ----------------------------
+
+struct TMix {
+  Extended P = 0, vf = 0, vg = 0, hfg = 0, v = 0, h = 0, s = 0;
+};
+
+// The two-phase mixture at T and x. A blend's mixture is the one of its
+// (T, x) routine: the dew-line vapour and the saturated liquid in the
+// proportion x, at the pressure Pb + x (Pd - Pb); every blend routine reads
+// the same mixture, so that the pairs invert one another.
+bool Mixture(Extended T, Extended x, TMix& m) {
+  const Extended P1 = MHSatPressure(T);
+  const bool blend = MHRecordIsBlend();
+  const Extended Pd = blend ? MHDewPressure(T) : P1;
+  m.P = blend ? P1 + x * (Pd - P1) : P1;
+  if (Err()) return false;
+  m.vg = MHVolume(Pd, T);
+  m.vf = 1 / MHSatLiquidDensity(T);
+  m.hfg = MHVaporizationEnthalpy(Pd, m.vf, m.vg, T);
+  m.v = m.vg - (1 - x) * (m.vg - m.vf);
+  m.h = MHEnthalpy(T, m.vg, Pd) - (1 - x) * m.hfg;
+  m.s = MHEntropy(m.vg, T) - (1 - x) * m.hfg / T;
+  return true;
+}
+
+// ---- The two-phase states of a blend ------------------------------------------
+
+// The ends of a blend's mixture line at T (x = 0 and x = 1): P, h, s and v
+// are linear in x between them, u = h - J' P v is quadratic.
+struct TBlendEnds {
+  Extended P0 = 0, P1 = 0, h0 = 0, h1 = 0, s0 = 0, s1 = 0, v0 = 0, v1 = 0;
+};
+
+bool BlendEnds(Extended T, TBlendEnds& e) {
+  TMix m0, m1;
+  if (T <= 0 || T >= Tc() || !Mixture(T, 0, m0) || !Mixture(T, 1, m1)) return false;
+  e = {m0.P, m1.P, m0.h, m1.h, m0.s, m1.s, m0.v, m1.v};
+  return true;
+}
+
+Extended BlendValue(const TBlendEnds& e, int Kind, Extended x) {
+  const Extended P = e.P0 + x * (e.P1 - e.P0), v = e.v0 + x * (e.v1 - e.v0), h = e.h0 + x * (e.h1 - e.h0);
+  switch (Kind) {
+    case 2: return P;
+    case 3: return h;
+    case 4: return h - MHJPrime * P * v;
+    case 5: return e.s0 + x * (e.s1 - e.s0);
+    case 6: return v;
+    default: return x;
+  }
+}
+
+// The quality of the mixture line at which Kind has Value (extrapolated
+// beyond 0..1 when the value lies outside the line).
+bool BlendQuality(const TBlendEnds& e, int Kind, Extended Value, Extended& x) {
+  if (Kind == 7) {
+    x = Value;
+    return true;
+  }
+  if (Kind == 4) {
+    const Extended dh = e.h1 - e.h0, dP = e.P1 - e.P0, dv = e.v1 - e.v0;
+    const Extended A = -MHJPrime * dP * dv;
+    const Extended B = dh - MHJPrime * (e.P0 * dv + e.v0 * dP);
+    const Extended C = e.h0 - MHJPrime * e.P0 * e.v0 - Value;
+    if (std::fabs(A) < 1e-14L * (std::fabs(B) + 1)) {
+      if (B == 0) return false;
+      x = -C / B;
+      return true;
+    }
+    const Extended disc = B * B - 4 * A * C;
+    if (disc < 0) return false;
+    const Extended r1 = (-B + std::sqrt(disc)) / (2 * A), r2 = (-B - std::sqrt(disc)) / (2 * A);
+    x = std::fabs(r1 - 0.5L) < std::fabs(r2 - 0.5L) ? r1 : r2;
+    return true;
+  }
+  const Extended a = BlendValue(e, Kind, 0), b = BlendValue(e, Kind, 1);
+  if (a == b) return false;
+  x = (Value - a) / (b - a);
+  return true;
+}
+
+// The blend's two-phase state at T and x into the state.
+bool BlendStateAt(Extended T, Extended x) {
+  TBlendEnds e;
+  if (!BlendEnds(T, e)) return false;
+  S.T = T;
+  S.x = x;
+  S.P = BlendValue(e, 2, x);
+  S.h = BlendValue(e, 3, x);
+  S.u = BlendValue(e, 4, x);
+  S.s = BlendValue(e, 5, x);
+  S.v = BlendValue(e, 6, x);
+  return true;
+}
+
+// A blend's two-phase state of the pair (a, Va), (b, Vb) (kinds 1..7, a < b):
+// for each T the quality follows from the first property (or is given), the
+// residual is the second property's miss; the temperatures are scanned from
+// Tc down for a change of sign, which is then narrowed. True with the state
+// set when the pair names a two-phase state; false (no error) when not.
+bool BlendTwoPhase(int a, Extended Va, int b, Extended Vb) {
+  const Extended eps = 1e-9L;
+  auto quality = [&](Extended T, Extended& x, TBlendEnds& e) -> bool {
+    if (!BlendEnds(T, e)) return false;
+    if (b == 7) {
+      x = Vb;
+      return true;
+    }
+    return BlendQuality(e, a, Va, x);
+  };
+  if (a == 1) {
+    TBlendEnds e;
+    Extended x;
+    if (Va >= Tc() || !BlendEnds(Va, e) || !BlendQuality(e, b, Vb, x)) {
+      Run.ErrorCode = 0;
+      return false;
+    }
+    if (x < -eps || x > 1 + eps) return false;
+    return BlendStateAt(Va, std::max<Extended>(0, std::min<Extended>(1, x)));
+  }
+  const int target = b == 7 ? a : b;
+  const Extended targetValue = b == 7 ? Va : Vb;
+  auto residual = [&](Extended T, Extended& x) -> Extended {
+    TBlendEnds e;
+    if (!quality(T, x, e)) return FailedOutput;
+    const Extended got = BlendValue(e, target, x);
+    const Extended scale = std::fabs(BlendValue(e, target, 1) - BlendValue(e, target, 0)) + 1e-30L;
+    return (got - targetValue) / scale;
+  };
+  const Extended Tfloor = std::max<Extended>(0.1L * Tc(), MHC(mh::Ttriple) > 0 ? 0.9L * MHC(mh::Ttriple) : 0);
+  const Extended Ttop = Tc() - 1e-3L;
+  const int steps = 60;
+  Extended prevT = 0, prevF = 0, x = 0;
+  bool havePrev = false;
+  for (int i = 0; i <= steps; ++i) {
+    const Extended T = Ttop - (Ttop - Tfloor) * i / steps;
+    Run.ErrorCode = 0;
+    const Extended f = residual(T, x);
+    if (Err() || !Finite(f) || f == FailedOutput) {
+      havePrev = false;
+      continue;
+    }
+    if (havePrev && (f < 0) != (prevF < 0)) {
+      // Narrow [T, prevT] by the Illinois form of regula falsi.
+      Extended lo = T, flo = f, hi = prevT, fhi = prevF, m = T, fm = f;
+      int side = 0;
+      for (int n = 0; n < 200; ++n) {
+        m = flo != fhi ? (lo * fhi - hi * flo) / (fhi - flo) : (lo + hi) / 2;
+        fm = residual(m, x);
+        if (Err() || !Finite(fm)) break;
+        if (fm == 0 || std::fabs(hi - lo) < 1e-12L * hi) break;
+        if ((fm < 0) == (flo < 0)) {
+          lo = m;
+          flo = fm;
+          if (side == -1) fhi /= 2;
+          side = -1;
+        } else {
+          hi = m;
+          fhi = fm;
+          if (side == 1) flo /= 2;
+          side = 1;
+        }
+      }
+      Run.ErrorCode = 0;
+      residual(m, x);
+      if (!Err() && x >= -eps && x <= 1 + eps && std::fabs(fm) < 1e-6L)
+        return BlendStateAt(m, std::max<Extended>(0, std::min<Extended>(1, x)));
+    }
+    prevT = T;
+    prevF = f;
+    havePrev = true;
+  }
+  if (Run.ErrorCode != 58) Run.ErrorCode = 0;
+  return false;
+}
+
+Extended SatPressureResidual(Extended T, Extended P, Extended) { return MHSatPressure(T) - P; }
+Extended DewPressureResidual(Extended T, Extended P, Extended) { return MHDewPressure(T) - P; }
+
+Extended QualityVolumeResidual(Extended T, Extended v, Extended x) {
+  TMix m;
+  if (!Mixture(T, x, m)) return FailedOutput;
+  return m.v - v;
+}
+Extended QualityEnthalpyResidual(Extended T, Extended h, Extended x) {
+  TMix m;
+  if (!Mixture(T, x, m)) return FailedOutput;
+  return m.h - h;
+}
+Extended QualityEntropyResidual(Extended T, Extended s, Extended x) {
+  TMix m;
+  if (!Mixture(T, x, m)) return FailedOutput;
+  return m.s - s;
+}
+Extended QualityEnergyResidual(Extended T, Extended u, Extended x) {
+  TMix m;
+  if (!Mixture(T, x, m)) return FailedOutput;
+  return m.h - (u + MHJPrime * m.P * ((1 - x) * m.vf + x * m.vg));
+}
+
+Extended TemperatureEntropyResidual(Extended T, Extended s, Extended v) { return MHEntropy(v, T) - s; }
+
+// Saturated-liquid enthalpy and entropy at T (from the saturation pressure).
+void SatLiquid(Extended T, Extended Psat, Extended& h, Extended& s) {
+  const Extended vf = 1 / MHSatLiquidDensity(T);
+  const Extended vg = MHVolume(Psat, T);
+  const Extended hfg = MHVaporizationEnthalpy(Psat, vf, vg, T);
+  h = MHEnthalpy(T, vg, Psat) - hfg;
+  s = MHEntropy(vg, T) - hfg / T;
+}
+
+Extended PressureEntropyResidual(Extended T, Extended s, Extended P) {
+  const Extended Psat = MHSatPressure(T);
+  if (Err()) return FailedOutput;
+  if (P <= Psat || P > Pc() || T >= Tc()) return MHEntropy(MHVolume(P, T), T) - s;
+  Extended hl, sl;
+  SatLiquid(T, Psat, hl, sl);
+  return sl - s;
+}
+
+Extended PressureEnthalpyResidual(Extended T, Extended h, Extended P) {
+  const Extended Psat = MHSatPressure(T);
+  if (Err()) return FailedOutput;
+  if (P <= Psat || T >= Tc()) return MHEnthalpy(T, MHVolume(P, T), P) - h;
+  Extended hl, sl;
+  SatLiquid(T, Psat, hl, sl);
+  return hl - h;
+}
+
+
+// Solved for T (P and u given).
+Extended TemperatureEnergyResidual(Extended T, Extended u, Extended P) {
+  const Extended Pb = MHSatPressure(T);
+  const Extended Pd = MHRecordIsBlend() ? MHDewPressure(T) : Pb;
+  if (Err()) return FailedOutput;
+  S.P = P;
+  if (P < Pd || T >= Tc()) {
+    S.v = MHVolume(P, T);
+    S.h = MHEnthalpy(T, S.v, P);
+  } else if (P > Pb || Pd == Pb) {
+    const Extended vf = 1 / MHSatLiquidDensity(T);
+    const Extended vg = MHVolume(Pb, T);
+    S.h = MHEnthalpy(T, vg, Pb) - MHVaporizationEnthalpy(Pb, vf, vg, T);
+    S.v = vf;
+  } else {
+    S.x = Ratio(P - Pb, Pd - Pb);
+    const Extended vf = 1 / MHSatLiquidDensity(T);
+    const Extended vg = MHVolume(P, T);
+    S.h = MHEnthalpy(T, vg, P) - MHVaporizationEnthalpy(P, vf, vg, T);
+    S.v = vf + S.x * (vg - vf);
+  }
+  return u - MHIntEnergy();
+}
+
+// The coarse scan for a start temperature: from 0.95 Tc down in steps of
+// D Tc while |residual| falls. An error met by a trial only ends the scan.
+Extended ScanStart(TMHResidual F, Extended P1, Extended P2, int N, Extended D) {
+  Extended T = 0.95L * Tc();
+  Extended f = std::fabs(F(T, P1, P2));
+  const Extended Tfloor = MHC(mh::Ttriple) > 0 ? 0.9L * MHC(mh::Ttriple) : 0;
+  for (int i = 0; i < N && !Err(); ++i) {
+    const Extended T2 = T - D * Tc();
+    if (T2 < Tfloor) break;  // below the triple point the equations have spurious roots
+    const Extended f2 = std::fabs(F(T2, P1, P2));
+    if (Err() || !Finite(f2) || f2 >= f) break;
+    T = T2;
+    f = f2;
+  }
+  if (Run.ErrorCode != 58) Run.ErrorCode = 0;
+  return T;
+}
+
+// ---- Pair routines with T or P -------------------------------------------------
+
+void StateTx(Extended T, Extended x) {
+  if (x < 0 || x > 1) return Fail(msgQualityRange);
+  if (T > Tc()) return Fail209();
+  if (MH.Blend && T < Tc()) {
+    if (!BlendStateAt(T, x) && !Err()) Fail(msgPropertyNoConvergence);
+    return;
+  }
+  const Extended vf = 1 / MHSatLiquidDensity(T);
+  Extended P = MHSatPressure(T);
+  const Extended Pb = P;
+  Extended Pd = P;
+  if (MH.Blend) {
+    Pd = MHDewPressure(T);
+    P = Pd;
+  }
+  if (Err()) return;
+  const Extended vg = MHVolume(P, T);
+  const Extended hfg = MHVaporizationEnthalpy(P, vf, vg, T);
+  S.T = T;
+  S.P = P;
+  S.x = x;
+  S.v = vf + x * (vg - vf);
+  S.h = MHEnthalpy(T, vg, P) - (1 - x) * hfg;
+  S.s = MHEntropy(vg, T) - (1 - x) * hfg / T;
+  S.u = MHIntEnergy();
+  if (MH.Blend) S.P = Pb + x * (Pd - Pb);
+}
+
+void CompressedFromTx(Extended T, Extended P) {
+  StateTx(T, 0);
+  if (Err()) return;
+  S.P = P;
+  S.h = S.u + MHJPrime * P * S.v;
+  S.x = MHLiquidMarker;
+}
+
+void VapourTP(Extended T, Extended P) {
+  S.T = T;
+  S.P = P;
+  S.v = MHVolume(P, T);
+  S.h = MHEnthalpy(T, S.v, P);
+  S.s = MHEntropy(S.v, T);
+  S.x = MHVapourMarker;
+  S.u = MHIntEnergy();
+}
+
+void StateTP(Extended T, Extended P) {
+  Extended Psat = FailedOutput;
+  if (T < Tc()) {
+    Psat = MHSatPressure(T);
+    if (Err()) return;
+    if (Psat > 0 && std::fabs(P - Psat) / Psat < 1e-7L) {
+      Extended Pu = P, Tu = T;
+      MHFromEng(2, Pu, 0);
+      MHFromEng(1, Tu, 0);
+      SetMessageParam(1, NumberWithUnits(2, Pu));
+      SetMessageParam(2, NumberWithUnits(1, Tu));
+      return Fail(msgSaturationPressureGiven);
+    }
+  }
+  if (P > Psat && T <= Tc()) return CompressedFromTx(T, P);
+  VapourTP(T, P);
+}
+
+void StateTPBlend(Extended T, Extended P) {
+  const Extended Pb = MHSatPressure(T), Pd = MHDewPressure(T);
+  if (Err()) return;
+  if (P > Pb && T <= Tc()) return CompressedFromTx(T, P);
+  if (P >= Pd && P <= Pb && T <= Tc()) return StateTx(T, Pb == Pd ? 1 : 1 - (P - Pd) / (Pb - Pd));
+  VapourTP(T, P);
+}
+
+void SuperheatTv(Extended T, Extended v) {
+  S.T = T;
+  S.v = v;
+  S.x = MHVapourMarker;
+  S.P = MHPressure(v, T);
+  S.h = MHEnthalpy(T, v, S.P);
+  S.s = MHEntropy(v, T);
+  S.u = MHIntEnergy();
+}
+
+void AddSubcooledWarning(const std::string& prefix) {
+  if (Run.ErrorCode > 0 || !Settings.Preferences.DisplayWarningsPref) return;
+  SetMessageParam(1, MHFluidName(MH.FluidCode));
+  AddWarning(prefix + MessageText(msgSubcooledEstimate), false);
+  Run.ErrorCode = 0;
+}
+
+void StateTv(Extended T, Extended v) {
+  if (T > Tc()) return SuperheatTv(T, v);
+  const Extended Pb = MHSatPressure(T);
+  const Extended Pd = MH.Blend ? MHDewPressure(T) : Pb;
+  if (Err()) return;
+  const Extended vg = MHVolume(Pd, T);
+  if (v > vg) return SuperheatTv(T, v);
+  const Extended vf = 1 / MHSatLiquidDensity(T);
+  Extended xq = Ratio(v - vf, vg - vf);
+  S.x = xq;
+  if (xq < 0) {
+    xq = 0;
+    S.x = MHLiquidMarker;
+    AddSubcooledWarning(
+        "The specific volume provided to this routine is less than the specific volume for saturated liquid at "
+        "the same temperature.  ");
+  }
+  const Extended P = MH.Blend ? Pb + xq * (Pd - Pb) : Pb;
+  const Extended hfg = MHVaporizationEnthalpy(P, vf, vg, T);
+  S.T = T;
+  S.P = P;
+  S.v = v;
+  S.h = MHEnthalpy(T, vg, P) - (1 - xq) * hfg;
+  S.s = MHEntropy(vg, T) - (1 - xq) * hfg / T;
+  S.u = MHIntEnergy();
+}
+
+// The root of G, rising in its argument, between Lo and Hi (widened while
+// the bracket does not hold it: Hi outward, Lo toward Floor), by the
+// Illinois form of regula falsi, in ln x when Log. False (error 210 unless
+// another error stands) when there is none.
+template <class TFun>
+bool RisingRoot(TFun G, Extended Lo, Extended Hi, bool Log, Extended Floor, Extended& X) {
+  Extended gLo = G(Lo), gHi = G(Hi);
+  for (int i = 0; i < 80 && !Err() && Finite(gHi) && gHi < 0; ++i) {
+    Hi = Log ? 2 * Hi : Hi + (Hi - Lo);
+    gHi = G(Hi);
+  }
+  for (int i = 0; i < 80 && !Err() && Finite(gLo) && gLo > 0; ++i) {
+    Lo = Floor + (Lo - Floor) / 2;
+    gLo = G(Lo);
+  }
+  if (Err() || !Finite(gLo) || !Finite(gHi) || gLo > 0 || gHi < 0) {
+    if (!Err()) Fail(msgPropertyNoConvergence);
+    return false;
+  }
+  auto to = [&](Extended x) { return Log ? std::exp(x) : x; };
+  Extended a = Log ? std::log(Lo) : Lo, fa = gLo, c = Log ? std::log(Hi) : Hi, fc = gHi;
+  int side = 0;
+  for (int n = 0; n < 300; ++n) {
+    CheckUserBreak();
+    if (Err()) return false;
+    const Extended m = fc != fa ? (a * fc - c * fa) / (fc - fa) : (a + c) / 2;
+    const Extended fm = G(to(m));
+    if (Err() || !Finite(fm)) {
+      if (!Err()) Fail(msgPropertyNoConvergence);
+      return false;
+    }
+    if (fm == 0 || std::fabs(c - a) <= 1e-15L * (1 + std::fabs(m))) {
+      X = to(m);
+      return true;
+    }
+    if ((fm < 0) == (fa < 0)) {
+      a = m;
+      fa = fm;
+      if (side == -1) fc /= 2;
+      side = -1;
+    } else {
+      c = m;
+      fc = fm;
+      if (side == 1) fa /= 2;
+      side = 1;
+    }
+  }
+  X = to((a + c) / 2);
+  return true;
+}
+
+// The single-phase volume at T where G(v) = 0, G rising with v (entropy,
+// enthalpy and internal energy along an isotherm of the gas): the bracket
+// [vLo, vHi] is widened until it holds the root, then narrowed by the
+// Illinois form of regula falsi in ln v. False (error 210) without a root.
+template <class TFun>
+bool VolumeOnIsotherm(TFun G, Extended vLo, Extended vHi, Extended& v) {
+  // Below the saturated vapour (or far into the dense fluid, where the
+  // equation was never fitted) the search does not go.
+  const Extended floor = vLo >= MHC(mh::vc) ? vLo : std::max<Extended>(0.25L * MHC(mh::vc), MHC(mh::b));
+  return RisingRoot(G, vLo, vHi, true, floor, v);
+}
+
+// The lowest volume of the single-phase search at T: the saturated vapour's
+// below Tc, a dense fluid's above it.
+Extended SingleVolumeFloor(Extended T, Extended vg) {
+  if (T < Tc() && vg > 0) return vg;
+  return std::max<Extended>(0.5L * MHC(mh::vc), MHC(mh::b));
+}
+
+// The superheated volume at T of enthalpy h.
+void SuperheatTh(Extended T, Extended h, Extended vg = 0) {
+  S.x = MHVapourMarker;
+  Extended v = 0;
+  auto G = [&](Extended vv) { return MHEnthalpy(T, vv, MHPressure(vv, T)) - h; };
+  const Extended lo = SingleVolumeFloor(T, vg);
+  if (!VolumeOnIsotherm(G, lo, std::max(2 * lo, MHC(mh::R) * T), v)) return;
+  S.T = T;
+  S.v = v;
+  S.h = h;
+  S.P = MHPressure(v, T);
+  S.s = MHEntropy(v, T);
+  S.u = MHIntEnergy();
+}
+
+void StateTh(Extended T, Extended h) {
+  if (T >= Tc()) return SuperheatTh(T, h);
+  const Extended Pb = MHSatPressure(T);
+  const Extended Pv = MH.Blend ? MHDewPressure(T) : Pb;
+  if (Err()) return;
+  Extended vg = MHVolume(Pv, T);
+  const Extended hg = MHEnthalpy(T, vg, Pv);
+  if (h > hg) return SuperheatTh(T, h, vg);
+  const Extended vf = 1 / MHSatLiquidDensity(T);
+  Extended P = Pv;
+  const Extended hfg = MHVaporizationEnthalpy(P, vf, vg, T);
+  Extended x = 1 - Ratio(hg - h, hfg);
+  if (MH.Blend) {
+    P = Pb + x * (Pv - Pb);
+    vg = MHVolume(P, T);
+  }
+  S.T = T;
+  S.P = P;
+  S.h = h;
+  S.x = x;
+  S.v = vg - (1 - x) * (vg - vf);
+  S.s = MHEntropy(vg, T) - (1 - x) * hfg / T;
+  if (x < 0) {
+    S.x = MHLiquidMarker;
+    S.v = vf;
+    S.s = MHEntropy(vg, T) - hfg / T;
+  }
+  S.u = MHIntEnergy();
+}
+
+void StateTs(Extended T, Extended s) {
+  const Extended Pb = MHSatPressure(T);
+  const Extended Pv = MH.Blend ? MHDewPressure(T) : Pb;
+  if (Err()) return;
+  Extended vg = T < Tc() ? MHVolume(Pv, T) : 0;
+  const Extended sg = T < Tc() ? MHEntropy(vg, T) : 0;
+  if (Err()) return;
+  S.T = T;
+  S.s = s;
+  // Above Tc there is no saturated vapour to compare with: single phase.
+  if (s > sg || T >= Tc()) {
+    S.x = MHVapourMarker;
+    Extended a = 0;
+    auto G = [&](Extended vv) { return MHEntropy(vv, T) - s; };
+    const Extended lo = SingleVolumeFloor(T, vg);
+    if (!VolumeOnIsotherm(G, lo, std::max(2 * lo, MHC(mh::R) * T), a)) return;
+    S.v = a;
+    S.P = MHPressure(a, T);
+    S.h = MHEnthalpy(T, a, S.P);
+  } else {
+    const Extended vf = 1 / MHSatLiquidDensity(T);
+    Extended P = Pv;
+    const Extended hfg = MHVaporizationEnthalpy(P, vf, vg, T);
+    const Extended x = 1 - Ratio(sg - s, hfg / T);
+    if (MH.Blend) {
+      P = Pb + x * (Pv - Pb);
+      vg = MHVolume(P, T);
+    }
+    S.P = P;
+    S.x = x;
+    S.v = vg - (1 - x) * (vg - vf);
+    S.h = MHEnthalpy(T, vg, P) - (1 - x) * hfg;
+    if (x < 0) {
+      S.x = MHLiquidMarker;
+      S.v = vf;
+      S.h = MHEnthalpy(T, vg, P) - hfg;
+    }
+  }
+  S.u = MHIntEnergy();
+}
+
+void StateTu(Extended T, Extended u) {
+  const Extended Pb = MHSatPressure(T);
+  if (Err()) return;
+  const Extended Pv = MH.Blend ? MHDewPressure(T) : Pb;
+  if (Err()) return;
+  Extended vg = T < Tc() ? MHVolume(Pv, T) : 0;
+  const Extended ug = T < Tc() ? MHEnthalpy(T, vg, Pv) - MHJPrime * Pv * vg : 0;
+  if (Err()) return;
+  S.T = T;
+  S.u = u;
+  if (u > ug || T >= Tc()) {
+    // The isotherm's volume of internal energy u (u rises with v in the gas).
+    Extended v = 0;
+    auto G = [&](Extended vv) {
+      const Extended P = MHPressure(vv, T);
+      return MHEnthalpy(T, vv, P) - MHJPrime * P * vv - u;
+    };
+    const Extended lo = SingleVolumeFloor(T, vg);
+    if (!VolumeOnIsotherm(G, lo, std::max(2 * lo, MHC(mh::R) * T), v)) return;
+    S.T = T;
+    S.u = u;
+    S.v = v;
+    S.P = MHPressure(v, T);
+    S.h = u + MHJPrime * S.P * v;
+    S.s = MHEntropy(v, T);
+    S.x = MHVapourMarker;
+    return;
+  }
+  const Extended vf = 1 / MHSatLiquidDensity(T);
+  Extended P = Pv;
+  const Extended hfg = MHVaporizationEnthalpy(Pv, vf, vg, T);
+  const Extended x = 1 - Ratio(ug - u, hfg - (vg - vf) * Pv * MHJPrime);
+  if (MH.Blend) {
+    P = Pb + x * (Pv - Pb);
+    vg = MHVolume(P, T);
+  }
+  S.P = P;
+  S.x = x;
+  S.v = vg - (1 - x) * (vg - vf);
+  S.s = MHEntropy(vg, T) - (1 - x) * hfg / T;
+  if (x < 0) {
+    S.x = MHLiquidMarker;
+    S.v = vf;
+    S.s = MHEntropy(vg, T) - hfg / T;
+  }
+  S.h = u + MHJPrime * S.P * S.v;
+}
+
+void StateVx(Extended v, Extended x);
+void StateSx(Extended s, Extended x);
+void StateHx(Extended h, Extended x);
+void StateUx(Extended u, Extended x);
+bool SatLiquidOfVolume(Extended v);
+
+// Newton on T at fixed v and P (above the dome or the critical point).
+void SuperheatPv(Extended P, Extended v) {
+  S.x = MHVapourMarker;
+  Extended T = Tc() + 10;
+  const Extended tol = MH.Blend ? 1e-4L : 1e-5L;
+  Extended prevR = 10000, prevStep = 0;
+  for (int count = 0;;) {
+    Extended r = MHPressure(v, T) - P;
+    for (int retry = 0; retry < 10 && std::fabs(r) > std::fabs(prevR); ++retry) {
+      T -= prevStep / 1.7L;
+      r = MHPressure(v, T) - P;
+    }
+    ++count;
+    CheckUserBreak();
+    const Extended d = MHdPdT(v, T);
+    const Extended Tnew = d != 0 ? T - r / d : T;
+    const Extended step = Tnew - T;
+    T = Tnew;
+    prevR = r;
+    prevStep = step;
+    if (!Finite(T)) return Fail(msgPropertyNoConvergence);
+    if (std::fabs(step) < tol || Run.StopRequested || Err()) break;
+    if (count > 50) return Fail(msgPropertyNoConvergence);
+  }
+  if (Err()) return;
+  S.T = T;
+  S.P = P;
+  S.v = v;
+  S.h = MHEnthalpy(T, v, P);
+  S.s = MHEntropy(v, T);
+  S.u = MHIntEnergy();
+}
+
+void StatePv(Extended P, Extended v) {
+  // At or above Pc there is no dome to compare with.
+  if (P >= Pc()) return SuperheatPv(P, v);
+  Extended TB, TD;
+  MHSatTemperatures(P, TB, TD);
+  if (Err()) return;
+  const Extended vg = MHVolume(P, TD);
+  if (v > vg) return SuperheatPv(P, v);
+  const Extended vf = 1 / MHSatLiquidDensity(TB);
+  const Extended x = Ratio(v - vf, vg - vf);
+  const Extended T = TB + x * (TD - TB);
+  const Extended hfg = MHVaporizationEnthalpy(P, vf, vg, T);
+  S.T = T;
+  S.P = P;
+  S.v = v;
+  S.x = x;
+  S.h = MHEnthalpy(T, vg, P) - (1 - x) * hfg;
+  S.s = MHEntropy(vg, T) - (1 - x) * hfg / T;
+  if (x >= 0 && vf <= vg) {
+    S.u = MHIntEnergy();
+    return;
+  }
+  if (!SatLiquidOfVolume(v)) StateVx(v, 0);
+  if (Err()) return;
+  if (S.P >= P) return;
+  S.x = MHLiquidMarker;
+  S.P = P;
+  S.h = S.u + MHJPrime * P * S.v;
+}
+
+void StatePx(Extended P, Extended x) {
+  if (x < 0 || x > 1) return Fail(msgQualityRange);
+  if (P > Pc()) return Fail209();
+  Extended TB, TD;
+  MHSatTemperatures(P, TB, TD);
+  if (Err()) return;
+  const Extended vf = 1 / MHSatLiquidDensity(TB);
+  const Extended vg = MHVolume(P, TD);
+  const Extended hg = MHEnthalpy(TD, vg, P);
+  const Extended sg = MHEntropy(vg, TD);
+  const Extended T = TB + x * (TD - TB);
+  const Extended hfg = MHVaporizationEnthalpy(P, vf, vg, T);
+  S.T = T;
+  S.P = P;
+  S.x = x;
+  S.v = vg - (1 - x) * (vg - vf);
+  S.h = hg - (1 - x) * hfg;
+  S.s = sg - (1 - x) * hfg / T;
+  S.u = MHIntEnergy();
+}
+
+void SuperheatPs(Extended P, Extended s) {
+  Extended T = Tc() + 10;
+  MHSecantSolve(T, &PressureEntropyResidual, 1e-5L, s, P);
+  if (Err()) return;
+  S.x = MHVapourMarker;
+  S.T = T;
+  S.P = P;
+  S.s = s;
+  S.v = MHVolume(P, T);
+  S.h = MHEnthalpy(T, S.v, P);
+  S.u = MHIntEnergy();
+}
+
+void StatePs(Extended P, Extended s) {
+  if (P < 0) return Fail(msgPressureNotPositive);
+  Extended TB = 0, TD = 0, vg = 0, sg = 0;
+  if (P <= Pc()) {
+    MHSatTemperatures(P, TB, TD);
+    vg = MHVolume(P, TD);
+    sg = MHEntropy(vg, TD);
+  }
+  if (P > Pc() || s > sg || Err()) {
+    Run.ErrorCode = 0;
+    return SuperheatPs(P, s);
+  }
+  const Extended vf = 1 / MHSatLiquidDensity(TB);
+  const Extended hfg = MHVaporizationEnthalpy(P, vf, vg, TB);
+  const Extended x = 1 - Ratio(sg - s, hfg / TB);
+  S.P = P;
+  S.s = s;
+  S.x = x;
+  S.v = vf + x * (vg - vf);
+  S.T = TB + x * (TD - TB);
+  S.h = MHEnthalpy(S.T, vg, P) - (1 - x) * hfg;
+  if (x >= 0 && vf <= vg) {
+    S.u = MHIntEnergy();
+    return;
+  }
+  StateSx(s, 0);
+  if (Err()) return;
+  S.x = MHLiquidMarker;
+  S.v = vf;
+  S.P = P;
+  S.h = S.u + MHJPrime * P * S.v;
+}
+
+void SuperheatPh(Extended P, Extended h, Extended T) {
+  MHSecantSolve(T, &PressureEnthalpyResidual, 1e-5L, h, P);
+  if (Err()) return;
+  S.x = MHVapourMarker;
+  S.T = T;
+  S.P = P;
+  S.h = h;
+  S.v = MHVolume(P, T);
+  S.s = MHEntropy(S.v, T);
+  S.u = MHIntEnergy();
+}
+
+// The lowest temperature the liquid searches go to.
+Extended LiquidFloor() {
+  return std::max<Extended>(0.1L * Tc(), MHC(mh::Ttriple) > 0 ? 0.9L * MHC(mh::Ttriple) : 0);
+}
+
+// The incompressible liquid at P of enthalpy h: the saturated liquid at the
+// T whose u + J' P v is h (it rises with T). False (no error) without one.
+bool CompressedLiquidPh(Extended P, Extended h) {
+  auto G = [&](Extended T) {
+    StateTx(T, 0);
+    return Err() ? FailedOutput : S.u + MHJPrime * P * S.v - h;
+  };
+  const Extended lo = LiquidFloor();
+  Extended T = lo;
+  if (!RisingRoot(G, lo, Tc() - 1e-6L, false, lo, T)) {
+    if (Run.ErrorCode != 58) Run.ErrorCode = 0;
+    return false;
+  }
+  StateTx(T, 0);
+  if (Err()) return false;
+  S.P = P;
+  S.h = h;
+  S.x = MHLiquidMarker;
+  return true;
+}
+
+// The saturated liquid of volume v (v rises with T along the liquid line).
+bool SatLiquidOfVolume(Extended v) {
+  auto G = [&](Extended T) { return 1 / MHSatLiquidDensity(T) - v; };
+  const Extended lo = LiquidFloor();
+  Extended T = lo;
+  if (!RisingRoot(G, lo, Tc() - 1e-6L, false, lo, T)) {
+    if (Run.ErrorCode != 58) Run.ErrorCode = 0;
+    return false;
+  }
+  StateTx(T, 0);
+  return !Err();
+}
+
+void StatePh(Extended P, Extended h) {
+  if (P < 0) return Fail(msgPressureNotPositive);
+  if (P >= Pc()) return SuperheatPh(P, h, Tc() + 10);
+  Extended TB, TD;
+  MHSatTemperatures(P, TB, TD);
+  if (Err()) return;
+  const Extended vg = MHVolume(P, TB);
+  const Extended hg = MHEnthalpy(TB, vg, P);
+  if (h > hg) return SuperheatPh(P, h, TB);
+  Extended T = TB > Tc() ? 0.99L * Tc() : TB;
+  const Extended Psat = MHSatPressure(T);
+  if (Err()) return;
+  const Extended vf = 1 / MHSatLiquidDensity(T);
+  const Extended hfg = MHVaporizationEnthalpy(Psat, vf, vg, T);
+  const Extended x = 1 - Ratio(hg - h, hfg);
+  S.T = T;
+  S.P = P;
+  S.h = h;
+  S.x = x;
+  S.v = vf + x * (vg - vf);
+  S.s = MHEntropy(vg, T) - (1 - x) * hfg / T;
+  if (x >= 0) {
+    S.u = MHIntEnergy();
+    return;
+  }
+  // Compressed liquid: the saturated liquid whose u + J' P v at the given
+  // pressure is h (else two passes, the second lowering h by the pressure's
+  // share).
+  if (CompressedLiquidPh(P, h)) return;
+  StateHx(h, 0);
+  if (Err()) return;
+  const Extended vl = 1 / MHSatLiquidDensity(S.T);
+  StateHx(h - (P - S.P) * vl * MHJPrime, 0);
+  if (Err()) return;
+  S.v = 1 / MHSatLiquidDensity(S.T);
+  S.x = MHLiquidMarker;
+  S.h = h;
+  S.P = P;
+}
+
+void StatePhBlend(Extended P, Extended h) {
+  if (P < 0) return Fail(msgPressureNotPositive);
+  if (P >= Pc()) return SuperheatPh(P, h, Tc() + 10);
+  Extended TB, TD;
+  MHSatTemperatures(P, TB, TD);
+  if (Err()) return;
+  Extended vg = MHVolume(P, TD);
+  Extended hg = MHEnthalpy(TD, vg, P);
+  if (h > hg) return SuperheatPh(P, h, TD);
+  Extended x = 1, T = TD, vf = 0, hfg = 0;
+  for (int pass = 0; pass < 4; ++pass) {
+    if (x < 0) x = 0;
+    T = TB + x * (TD - TB);
+    hg = MHEnthalpy(T, vg, P);
+    if (T > Tc()) T = 0.99L * Tc();
+    vg = MHVolume(P, T);
+    if (Err()) return;
+    vf = 1 / MHSatLiquidDensity(T);
+    hfg = MHVaporizationEnthalpy(P, vf, vg, T);
+    x = 1 - Ratio(hg - h, hfg);
+  }
+  S.T = T;
+  S.P = P;
+  S.h = h;
+  S.x = x;
+  S.v = vf + x * (vg - vf);
+  S.s = MHEntropy(vg, T) - (1 - x) * hfg / T;
+  if (x >= 0) {
+    S.u = MHIntEnergy();
+    return;
+  }
+  if (CompressedLiquidPh(P, h)) return;
+  StateHx(h, 0);
+  if (Err()) return;
+  vf = 1 / MHSatLiquidDensity(S.T);
+  StateHx(h - (P - S.P) * vf * MHJPrime, 0);
+  if (Err()) return;
+  S.x = MHLiquidMarker;
+  S.h = h;
+  S.P = P;
+  S.v = vf;
+}
+
+// Above Pc, beyond Tc: the isobar's temperature of internal energy u when u
+// at Tc is at most u. (An incompressible liquid below Tc of the same u and P
+// is found first: the model has both.)
+bool SupercriticalIsobarU(Extended P, Extended u) {
+  auto G = [&](Extended T) {
+    const Extended v = MHVolume(P, T);
+    return MHEnthalpy(T, v, P) - MHJPrime * P * v - u;
+  };
+  if (P < Pc() || G(Tc()) > 0 || Err()) {
+    if (Run.ErrorCode != 58) Run.ErrorCode = 0;
+    return false;
+  }
+  Extended T = Tc();
+  if (!RisingRoot(G, Tc(), 1.5L * Tc(), false, Tc(), T)) return true;
+  S.T = T;
+  S.P = P;
+  S.u = u;
+  S.v = MHVolume(P, T);
+  S.h = u + MHJPrime * P * S.v;
+  S.s = MHEntropy(S.v, T);
+  S.x = MHVapourMarker;
+  return true;
+}
+
+void StatePu(Extended P, Extended u) {
+  StateUx(u, 0);
+  if (!Err() && S.P < P) {
+    S.x = MHLiquidMarker;
+    S.P = P;
+    S.h = u + MHJPrime * P * S.v;
+    return;
+  }
+  if (Run.ErrorCode != 58) Run.ErrorCode = 0;
+  if (SupercriticalIsobarU(P, u)) return;
+  // Inside the dome at this pressure, u is linear in the quality along the
+  // isobar: the state is found from the saturated ends.
+  if (P < Pc()) {
+    StatePx(P, 0);
+    if (Err()) return;
+    const Extended uf = S.u;
+    StatePx(P, 1);
+    if (Err()) return;
+    const Extended ug = S.u;
+    if (u <= ug && ug > uf) {
+      StatePx(P, std::max<Extended>(0, Ratio(u - uf, ug - uf)));
+      return;
+    }
+  }
+  Extended T;
+  if (P >= Pc()) {
+    T = Tc();
+  } else {
+    Extended TB, TD;
+    MHSatTemperatures(P, TB, TD);
+    if (Err()) return;
+    T = TD;
+  }
+  T += 1;
+  Run.ErrorCode = 0;
+  MHSecantSolve(T, &TemperatureEnergyResidual, 1e-5L, u, P);
+  if (Err()) return;
+  S.T = T;
+  S.P = P;
+  S.u = u;
+  S.h = u + MHJPrime * P * S.v;
+  S.s = MHEntropy(S.v, T);
+  S.v = MHVolume(P, T);
+  S.x = MHVapourMarker;
+}
+
+// ---- Pair routines without T or P ------------------------------------------------
+
+void FinishMixture(Extended T, Extended x, bool BubbleForBlend) {
+  TMix m;
+  if (BubbleForBlend && MH.Blend) {
+    // The mixture at the bubble pressure.
+    const Extended P = MHSatPressure(T);
+    if (Err()) return;
+    m.P = P;
+    m.vg = MHVolume(P, T);
+    m.vf = 1 / MHSatLiquidDensity(T);
+    m.hfg = MHVaporizationEnthalpy(P, m.vf, m.vg, T);
+    m.v = m.vg - (1 - x) * (m.vg - m.vf);
+    m.h = MHEnthalpy(T, m.vg, P) - (1 - x) * m.hfg;
+    m.s = MHEntropy(m.vg, T) - (1 - x) * m.hfg / T;
+  } else if (!Mixture(T, x, m)) {
+    return;
+  }
+  S.T = T;
+  S.x = x;
+  S.P = m.P;
+  S.v = m.v;
+  S.h = m.h;
+  S.s = m.s;
+  S.u = MHIntEnergy();
+}
+
+void StateVx(Extended v, Extended x) {
+  if (x < 0 || x > 1) return Fail(msgQualityRange);
+  Extended T = ScanStart(&QualityVolumeResidual, v, x, 16, 0.05L);
+  MHSecantSolve(T, &QualityVolumeResidual, 1e-5L, v, x);
+  if (Err()) return;
+  FinishMixture(T, x, false);
+  S.v = v;
+}
+
+void StateSx(Extended s, Extended x) {
+  if (x < 0 || x > 1) return Fail(msgQualityRange);
+  Extended T = ScanStart(&QualityEntropyResidual, s, x, 16, 0.05L);
+  MHSecantSolve(T, &QualityEntropyResidual, 1e-5L, s, x);
+  if (Err()) return;
+  if (T > Tc()) return Fail209();
+  FinishMixture(T, x, false);
+  S.s = s;
+}
+
+void StateHx(Extended h, Extended x) {
+  if (x < 0 || x > 1) return Fail(msgQualityRange);
+  Extended T = ScanStart(&QualityEnthalpyResidual, h, x, 9, 0.1L);
+  MHSecantSolve(T, &QualityEnthalpyResidual, 1e-5L, h, x);
+  if (Err()) return;
+  FinishMixture(T, x, true);
+  S.h = h;
+}
+
+void StateUx(Extended u, Extended x) {
+  if (x < 0 || x > 1) return Fail(msgQualityRange);
+  Extended T = 0.8L * Tc();
+  MHSecantSolve(T, &QualityEnergyResidual, 1e-5L, u, x);
+  if (Err()) return;
+  FinishMixture(T, x, true);
+  S.u = u;
+  S.h = u + MHJPrime * S.P * S.v;
+}
+
+// Two-phase residual of (s, v) at T; leaves P, the mean quality and the
+// mixture parts in the outputs.
+struct TSvParts {
+  Extended P = 0, vf = 0, vg = 0, hfg = 0, x = 0;
+};
+
+Extended SvResidual(Extended T, Extended s, Extended v, TSvParts& p) {
+  p.P = MHSatPressure(T);
+  if (Err()) return FailedOutput;
+  p.vg = MHVolume(p.P, T);
+  p.vf = 1 / MHSatLiquidDensity(T);
+  p.hfg = MHVaporizationEnthalpy(p.P, p.vf, p.vg, T);
+  const Extended sg = MHEntropy(p.vg, T);
+  const Extended xs = Ratio(s - (sg - p.hfg / T), p.hfg / T);
+  const Extended xv = Ratio(v - p.vf, p.vg - p.vf);
+  p.x = (xs + xv) / 2;
+  return xs - xv;
+}
+
+Extended SvScanResidual(Extended T, Extended s, Extended v) {
+  TSvParts p;
+  return SvResidual(T, s, v, p);
+}
+
+// The 1-D fallback of the caloric pairs above the dome at fixed v: the
+// temperature whose h(T, v) (or u) matches.
+Extended IsochoreEnthalpyResidual(Extended T, Extended target, Extended v) {
+  if (T <= 0) {
+    Fail(msgPropertyNoConvergence);
+    return FailedOutput;
+  }
+  const Extended P = MHPressure(v, T);
+  return MHEnthalpy(T, v, P) - target;
+}
+Extended IsochoreEnergyResidual(Extended T, Extended target, Extended v) {
+  if (T <= 0) {
+    Fail(msgPropertyNoConvergence);
+    return FailedOutput;
+  }
+  const Extended P = MHPressure(v, T);
+  return MHEnthalpy(T, v, P) - MHJPrime * P * v - target;
+}
+
+void StateSv(Extended s, Extended v) {
+  TSvParts p;
+  Extended T0 = ScanStart(&SvScanResidual, s, v, 16, 0.05L);
+  Extended f0 = SvResidual(T0, s, v, p);
+  Extended T1 = 1.05L * T0;
+  Extended f1 = SvResidual(T1, s, v, p);
+  Extended T = T1, f = f1;
+  int steps = 0;
+  Extended bestT = T, bestF = f;
+  while (!Err() && std::fabs(f) >= MHQualityTolerance && steps <= 50) {
+    ++steps;
+    if (f1 == f0) break;
+    T = T1 - f1 * (T1 - T0) / (f1 - f0);
+    f = SvResidual(T, s, v, p);
+    T0 = T1;
+    f0 = f1;
+    T1 = T;
+    f1 = f;
+    if (!Finite(T) || !Finite(f)) break;
+    if (std::fabs(f) < std::fabs(bestF)) bestT = T, bestF = f;
+  }
+  if (!Err() && (!Finite(f) || std::fabs(bestF) < std::fabs(f))) {
+    T = bestT;  // the closest iterate, once the residual's noise is reached
+    f = SvResidual(T, s, v, p);
+  }
+  if (p.x > 1 || Err() || !Finite(T) || std::fabs(f) >= MHQualityAccepted) {
+    Run.ErrorCode = 0;
+    T = 0.8L * Tc();
+    MHSecantSolve(T, &TemperatureEntropyResidual, 1e-5L, s, v);
+    if (Err()) return;
+    S.T = T;
+    S.s = s;
+    S.v = v;
+    S.P = MHPressure(v, T);
+    S.h = MHEnthalpy(T, v, S.P);
+    S.x = MHVapourMarker;
+  } else {
+    S.T = T;
+    S.s = s;
+    S.v = v;
+    S.P = p.P;
+    S.x = p.x;
+    S.h = MHEnthalpy(T, p.vg, p.P) - (1 - p.x) * p.hfg;
+  }
+  S.u = MHIntEnergy();
+}
+
+void StateHs(Extended cal, Extended s, bool isU) {
+  const Extended given = cal;
+  {
+    StateSx(s, 0);
+    if (!Err() && isU && std::fabs(given - S.u) <= MHLiquidEnergyTolerance) {
+      // The saturated liquid of entropy s (u and s leave a liquid's pressure open).
+      S.u = given;
+      S.h = given + MHJPrime * S.P * S.v;
+      return;
+    }
+    if (!Err() && !isU) {
+      const Extended Pest = (given - S.u) / (S.v * MHJPrime);
+      if (Pest > S.P) {
+        // A compressed liquid of the incompressible model: the saturated
+        // liquid's u and v at the pressure that makes h come out as given.
+        S.P = Pest;
+        S.h = given;
+        S.x = MHLiquidMarker;
+        return;
+      }
+    }
+  }
+  Run.ErrorCode = 0;
+  auto residual = [&](Extended T, Extended& x, Extended& P, Extended& v, Extended& h) -> Extended {
+    P = MHSatPressure(T);
+    if (Err()) return FailedOutput;
+    const Extended vg = MHVolume(P, T), vf = 1 / MHSatLiquidDensity(T);
+    const Extended hfg = MHVaporizationEnthalpy(P, vf, vg, T);
+    const Extended sf = MHEntropy(vg, T) - hfg / T;
+    const Extended xs = Ratio(s - sf, hfg / T);
+    h = given;
+    if (isU) {
+      const Extended vv = xs > 1 ? vg : vf + xs * (vg - vf);
+      h = given + MHJPrime * P * vv;
+    }
+    const Extended xh = Ratio(h - (MHEnthalpy(T, vg, P) - hfg), hfg);
+    x = (xh + xs) / 2;
+    v = vf + x * (vg - vf);
+    return xh - xs;
+  };
+  Extended x = 0, P = 0, v = 0, h = 0;
+  // Start: the first change of sign from 0.95 Tc down in steps of 0.05 Tc
+  // (not below the triple point, where the equations have spurious roots),
+  // else the T of smallest |residual| with x >= 0.
+  const Extended Tfloor = std::max<Extended>(0.1L * Tc(), MHC(mh::Ttriple) > 0 ? 0.9L * MHC(mh::Ttriple) : 0);
+  Extended T0 = 0.95L * Tc(), best = -1, T1 = 0, f0 = 0, f1 = 0;
+  bool bracket = false;
+  Extended prevT = 0, prevF = 0;
+  bool havePrev = false;
+  for (int i = 0; i <= 17; ++i) {
+    const Extended T = (0.95L - 0.05L * i) * Tc();
+    if (T < Tfloor) break;
+    const Extended f = residual(T, x, P, v, h);
+    if (Err() || !Finite(f)) {
+      Run.ErrorCode = 0;
+      havePrev = false;
+      continue;
+    }
+    if (havePrev && (f < 0) != (prevF < 0) && x >= 0) {
+      T0 = prevT;
+      f0 = prevF;
+      T1 = T;
+      f1 = f;
+      bracket = true;
+      break;
+    }
+    if (x >= 0 && (best < 0 || std::fabs(f) < best)) {
+      best = std::fabs(f);
+      T0 = T;
+    }
+    prevT = T;
+    prevF = f;
+    havePrev = true;
+  }
+  if (!bracket) {
+    f0 = residual(T0, x, P, v, h);
+    T1 = 1.05L * T0;
+    f1 = residual(T1, x, P, v, h);
+    if (x < 0) {
+      T1 = 0.96L * T0;
+      f1 = residual(T1, x, P, v, h);
+    }
+  }
+  Extended T = T1, f = f1;
+  int steps = 0;
+  Extended bestT = T, bestF = f;
+  while (!Err() && std::fabs(f) >= MHQualityTolerance && steps <= 50) {
+    ++steps;
+    if (f1 == f0) break;
+    T = T1 - 0.8L * f1 * (T1 - T0) / (f1 - f0);
+    f = residual(T, x, P, v, h);
+    T0 = T1;
+    f0 = f1;
+    T1 = T;
+    f1 = f;
+    if (!Finite(T) || !Finite(f)) break;
+    if (std::fabs(f) < std::fabs(bestF)) bestT = T, bestF = f;
+  }
+  if (!Err() && (!Finite(f) || std::fabs(bestF) < std::fabs(f))) {
+    T = bestT;
+    f = residual(T, x, P, v, h);
+  }
+  const bool twoPhase = !(x > 1 || x < 0 || Err() || !Finite(T) || std::fabs(f) >= MHQualityAccepted || T < Tfloor);
+  if (twoPhase) {
+    S.T = T;
+    S.P = P;
+    S.x = x;
+    S.v = v;
+    S.s = s;
+    S.h = h;
+    if (isU) {
+      S.u = given;
+      S.h = given + MHJPrime * P * v;
+    } else {
+      S.u = MHIntEnergy();
+    }
+    return;
+  }
+  // Not two-phase: the single-phase state (an iteration that failed inside
+  // the dome gets its chance there too; without one the error is 210).
+  if (Run.ErrorCode == 58) return;
+  Run.ErrorCode = 0;
+  // Above the dome: along the isentrope s, h (and u) rise with P; each trial
+  // pressure's state comes from the (P, s) routine.
+  auto G = [&](Extended PP) {
+    StatePs(PP, s);
+    if (Err()) return FailedOutput;
+    return (isU ? S.u : S.h) - given;
+  };
+  Extended Pf = Pc();
+  if (!RisingRoot(G, 0.5L * Pc(), 2 * Pc(), true, 0, Pf)) return;
+  StatePs(Pf, s);
+  if (Err()) return;
+  if (isU) {
+    S.u = given;
+    S.h = given + MHJPrime * S.P * S.v;
+  } else {
+    S.h = given;
+    S.u = MHIntEnergy();
+  }
+}
+
+// The isochore v at or beyond Tc where h (or u) is as given, when there is
+// one (after the incompressible liquid, which the model may also offer).
+bool SupercriticalIsochore(Extended given, Extended v, bool isU) {
+  auto G = [&](Extended T) {
+    const Extended P = MHPressure(v, T);
+    return MHEnthalpy(T, v, P) - (isU ? MHJPrime * P * v : 0) - given;
+  };
+  if (v >= MHC(mh::vc) || G(Tc()) > 0 || Err()) {
+    if (Run.ErrorCode != 58) Run.ErrorCode = 0;
+    return false;
+  }
+  Extended T = Tc();
+  if (!RisingRoot(G, Tc(), 1.5L * Tc(), false, Tc(), T)) return true;
+  S.T = T;
+  S.v = v;
+  S.P = MHPressure(v, T);
+  S.s = MHEntropy(v, T);
+  S.x = MHVapourMarker;
+  if (isU) {
+    S.u = given;
+    S.h = given + MHJPrime * S.P * v;
+  } else {
+    S.h = given;
+    S.u = MHIntEnergy();
+  }
+  return true;
+}
+
+void StateHv(Extended cal, Extended v, bool isU) {
+  const Extended given = cal;
+  if (v < MHC(mh::vc)) {
+    // A compressed liquid of the incompressible model: v is the saturated
+    // liquid's volume at its temperature, and h above that liquid's enthalpy
+    // gives the pressure (two-phase states of this v lie below it); u and v
+    // are both the saturated liquid's and leave the pressure open.
+    if (!SatLiquidOfVolume(v)) StateVx(v, 0);
+    if (!Err() && S.T < Tc() && isU && std::fabs(given - S.u) <= MHLiquidEnergyTolerance) {
+      S.u = given;
+      S.h = given + MHJPrime * S.P * v;
+      return;
+    }
+    if (!Err() && S.T < Tc() && !isU && given > S.h) {
+      S.P = (given - S.u) / (S.v * MHJPrime);
+      S.h = given;
+      S.x = MHLiquidMarker;
+      return;
+    }
+    if (Run.ErrorCode != 58) Run.ErrorCode = 0;
+  }
+  if (SupercriticalIsochore(given, v, isU)) return;
+  auto residual = [&](Extended T, Extended& x, Extended& P, Extended& vg, Extended& vf, Extended& hfg) -> Extended {
+    P = MHSatPressure(T);
+    if (Err()) return FailedOutput;
+    vg = MHVolume(P, T);
+    vf = 1 / MHSatLiquidDensity(T);
+    hfg = MHVaporizationEnthalpy(P, vf, vg, T);
+    const Extended xv = Ratio(v - vf, vg - vf);
+    const Extended h = isU ? given + MHJPrime * P * v : given;
+    const Extended xh = Ratio(h - (MHEnthalpy(T, vg, P) - hfg), hfg);
+    x = (xh + xv) / 2;
+    return xh - xv;
+  };
+  Extended x = 0, P = 0, vg = 0, vf = 0, hfg = 0;
+  // Scan for a start temperature.
+  Extended T0 = 0.95L * Tc();
+  Extended fbest = std::fabs(residual(T0, x, P, vg, vf, hfg));
+  for (int i = 0; i < 16 && !Err(); ++i) {
+    const Extended T2 = T0 - 0.05L * Tc();
+    if (T2 < 0.9L * MHC(mh::Ttriple)) break;
+    const Extended f2 = std::fabs(residual(T2, x, P, vg, vf, hfg));
+    if (Err() || !Finite(f2) || f2 >= fbest) break;
+    T0 = T2;
+    fbest = f2;
+  }
+  if (Run.ErrorCode != 58) Run.ErrorCode = 0;
+  Extended f0 = residual(T0, x, P, vg, vf, hfg);
+  Extended T1 = 1.05L * T0;
+  Extended f1 = residual(T1, x, P, vg, vf, hfg);
+  Extended T = T1, f = f1;
+  int steps = 0;
+  Extended bestT = T, bestF = f;
+  while (!Err() && std::fabs(f) >= MHQualityTolerance && steps <= 50) {
+    ++steps;
+    if (f1 == f0) break;
+    T = T1 - f1 * (T1 - T0) / (f1 - f0);
+    f = residual(T, x, P, vg, vf, hfg);
+    T0 = T1;
+    f0 = f1;
+    T1 = T;
+    f1 = f;
+    if (!Finite(T) || !Finite(f)) break;
+    if (std::fabs(f) < std::fabs(bestF)) bestT = T, bestF = f;
+  }
+  if (!Err() && (!Finite(f) || std::fabs(bestF) < std::fabs(f))) {
+    T = bestT;
+    f = residual(T, x, P, vg, vf, hfg);
+  }
+  if (T > Tc() || x > 1 || Err() || !Finite(T) || std::fabs(f) >= MHQualityAccepted) {
+    Run.ErrorCode = 0;
+    // Above the dome the state lies on the isochore v: one equation in T.
+    Extended Tv = std::max<Extended>(T > 0 && Finite(T) ? T : Tc(), 0.5L * Tc());
+    MHSecantSolve(Tv, isU ? &IsochoreEnergyResidual : &IsochoreEnthalpyResidual, 1e-5L, given, v);
+    if (Err()) return;
+    S.T = Tv;
+    S.v = v;
+    S.P = MHPressure(v, Tv);
+    S.s = MHEntropy(v, Tv);
+    S.x = MHVapourMarker;
+  } else {
+    const Extended sg = MHEntropy(vg, T);
+    S.T = T;
+    S.P = P;
+    S.v = v;
+    S.x = x;
+    S.s = (1 - x) * (sg - hfg / T) + x * sg;
+  }
+  if (isU) {
+    S.u = given;
+    S.h = given + MHJPrime * S.P * v;
+  } else {
+    S.h = given;
+    S.u = MHIntEnergy();
+  }
+}
+
+}  // namespace
+
+void MHSecantSolve(Extended& X, TMHResidual Residual, Extended RelTol, Extended Param1, Extended Param2) {
+  Extended r = Residual(X, Param1, Param2);
+  if (Err()) return;
+  if (!Finite(r)) return Fail(msgPropertyNoConvergence);
+  for (int count = 1;; ++count) {
+    CheckUserBreak();
+    if (Err()) return;
+    const Extended X0 = X, r0 = r;
+    X = X0 + std::max(RelTol * X0, RelTol);
+    r = Residual(X, Param1, Param2);
+    if (Err()) return;
+    const Extended slope = (r - r0) / (X - X0);
+    if (std::fabs(slope) < 1e-10L || !Finite(slope)) return Fail(msgPropertyNoConvergence);
+    Extended d = 2 * r0 / slope;
+    for (int j = 0; j < 11; ++j) {
+      CheckUserBreak();
+      if (Run.ErrorCode == 58) return;
+      d /= 2;
+      X = X0 - d;
+      Run.ErrorCode = 0;
+      r = Residual(X, Param1, Param2);
+      if (std::fabs(r) < std::fabs(r0) && Run.ErrorCode <= 0) break;
+    }
+    if (!Finite(X) || !Finite(r)) return Fail(msgPropertyNoConvergence);
+    if (std::fabs(d / X) < RelTol || std::fabs(d) < 1e-6L || Err()) return;
+    if (count + 1 > 50) return Fail(msgPropertyNoConvergence);
+  }
+}
+
+void MHSatTemperatures(Extended P, Extended& TBubble, Extended& TDew) {
+  // A tighter tolerance than the other inversions: every state on an isobar
+  // of the dome inherits this temperature.
+  Extended T = 0.8L * Tc();
+  MHSecantSolve(T, &SatPressureResidual, 1e-10L, P, 0);
+  TBubble = T;
+  if (MH.Blend && !Err()) MHSecantSolve(T, &DewPressureResidual, 1e-10L, P, 0);
+  TDew = T;
+}
+
+void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended MolarMass, Extended PMax,
+                  int32_t ArgCount, int32_t Want, int32_t Kind1, int32_t Kind2, Extended Value1,
+                  Extended Value2) {
+  auto& last = Workspace.RefrigerantLastState;
+  if (ArgCount != 2) {
+    Run.ErrorCode = Kind1 == 0 ? msgBadPropertyIndicator : msgTwoIndependentVariables;
+    Run.PendingHelpContext = 129;
+    return;
+  }
+  if (Kind1 == Kind2) return Fail(msgIdenticalIndependents);
+  if (Want == Kind1 || Want == Kind2) {
+    Run.PendingHelpContext = 129;
+    return Fail(msgDependentIsIndependent);
+  }
+  if (CheckOnly) return;
+  int32_t a = Kind1, b = Kind2;
+  Extended Va = Value1, Vb = Value2;
+  if (b < a) {
+    S.Scratch = Va;
+    std::swap(a, b);
+    Va = Vb;
+    Vb = S.Scratch;
+  }
+  MH.Blend = Blend != 0;
+  MH.FluidIndex = FluidIndex;
+
+  if (Want >= 9) {
+    // Transport path: T (R) and P (psia) as given.
+    S.T = Va;
+    S.P = Vb;
+    const Extended v = MHVolume(Vb, Va);
+    last.fill(BlankValue);
+    last[6] = v;
+    last[8] = Va < Tc() ? MHSatPressure(Va) : 9.99E99L;
+    MH.LastCode = -99;
+    return;
+  }
+  if (a < 1 || a > 7 || b < 1 || b > 7) return Fail(msgBadPropertyIndicator);
+
+  if (MH.LastCode == MH.FluidCode && std::fabs(Va - last[a]) < 1e-9L && std::fabs(Vb - last[b]) < 1e-9L &&
+      !(a == 1 && b == 2) && !(last[7] < 0))
+    return;
+
+  const Extended UserA = Va, UserB = Vb;
+  MHToEng(a, Va, MolarMass);
+  MHToEng(b, Vb, MolarMass);
+  if (Err()) return;
+  S.x = 0;
+
+  // A blend's two-phase states come from its one mixture line; the pair
+  // routines then serve the single-phase states (and report errors).
+  const int pair = a * 10 + b;
+  const bool blendTwoPhase = MH.Blend && pair != 12 && pair != 17 && pair != 34 &&
+                             !(b == 7 && (Vb < 0 || Vb > 1)) && !(a == 2 && Va > Pc()) &&
+                             BlendTwoPhase(a, Va, b, Vb);
+  if (!blendTwoPhase && Run.ErrorCode != 58) Run.ErrorCode = 0;
+  if (!blendTwoPhase) switch (a * 10 + b) {
+    case 12: MH.Blend ? StateTPBlend(Va, Vb) : StateTP(Va, Vb); break;
+    case 13: StateTh(Va, Vb); break;
+    case 14: StateTu(Va, Vb); break;
+    case 15: StateTs(Va, Vb); break;
+    case 16: StateTv(Va, Vb); break;
+    case 17: StateTx(Va, Vb); break;
+    case 23: MH.Blend ? StatePhBlend(Va, Vb) : StatePh(Va, Vb); break;
+    case 24: StatePu(Va, Vb); break;
+    case 25: StatePs(Va, Vb); break;
+    case 26: StatePv(Va, Vb); break;
+    case 27: StatePx(Va, Vb); break;
+    case 34: return Fail(msgPropertyPairUnavailable);
+    case 35: StateHs(Va, Vb, false); break;
+    case 36: StateHv(Va, Vb, false); break;
+    case 37: StateHx(Va, Vb); break;
+    case 45: StateHs(Va, Vb, true); break;
+    case 46: StateHv(Va, Vb, true); break;
+    case 47: StateUx(Va, Vb); break;
+    case 56: StateSv(Va, Vb); break;
+    case 57: StateSx(Va, Vb); break;
+    case 67: StateVx(Va, Vb); break;
+    default: return Fail(msgBadPropertyIndicator);
+  }
+
+  // No value of a failed or runaway iteration leaves the solver.
+  if (!Err()) {
+    for (Extended q : {S.T, S.P, S.h, S.u, S.s, S.v, S.x})
+      if (!Finite(q)) Run.ErrorCode = msgPropertyNoConvergence;
+  }
+  if (Run.ErrorCode == msgPropertyNoConvergence && a * 10 + b != 23) {
+    Run.ErrorCode = msgPropertyNoConvergenceInputs;
+    // The message names the inputs as the user gave them.
+    const char* letters = "TPhusvx";
+    SetMessageParam(1, std::string(1, letters[a - 1]));
+    SetMessageParam(2, NumberWithUnits(a, UserA));
+    SetMessageParam(3, std::string(1, letters[b - 1]));
+    SetMessageParam(4, NumberWithUnits(b, UserB));
+  }
+  if (Err()) return;
+
+  const Extended Ppsia = S.P;
+  MHFromEng(1, S.T, MolarMass);
+  if (PMax > 0 && Ppsia > PMax && Settings.Preferences.DisplayWarningsPref) {
+    SetMessageParam(1, "0 to " + FormatNumber(PMax, MakeFormat(fkAutomatic, 4)) + " [psia]");
+    AddWarning(MessageText(msgPressureOutOfRange), false);
+  }
+  MHFromEng(2, S.P, MolarMass);
+  MHFromEng(3, S.h, MolarMass);
+  MHFromEng(4, S.u, MolarMass);
+  MHFromEng(5, S.s, MolarMass);
+  MHFromEng(6, S.v, MolarMass);
+  last[1] = S.T;
+  last[2] = S.P;
+  last[3] = S.h;
+  last[4] = S.u;
+  last[5] = S.s;
+  last[6] = S.v;
+  last[7] = S.x;
+  MH.LastCode = MH.FluidCode;
+  if (S.x == MHLiquidMarker && Run.ErrorCode <= 0 && !CheckOnly) AddSubcooledWarning("");
+}
+
+}  // namespace kov
