@@ -2,10 +2,12 @@
 // Compiles and solves an equations text as the Solve command does (factory
 // settings, batch mode) and prints NAME=VALUE per variable; on failure prints
 // "Error N: text" on stderr and exits 1. --check prints the statistics line.
-// --library LIB (repeatable) loads a compiled library of the user's routines
-// (.dlf, .dlp, .fdl, .dll or .so) before the text is compiled: a library runs
-// native code, so it is loaded only when the person running kovsolve names
-// it, never because the equations text names it.
+// --library LIB (repeatable) loads a library of the user's routines before
+// the text is compiled: a compiled library (.dlf, .dlp, .fdl, .dll or .so) or
+// a library text of Functions, Procedures and Modules (.lib or any other
+// extension). A compiled library runs native code, so it is loaded only when
+// the person running kovsolve names it, never because the equations text
+// names it.
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +16,9 @@
 #include <vector>
 
 #include "app/BatchSolve.h"
+#include "compiler/LibraryFiles.h"
+#include "core/RunState.h"
+#include "core/WorkspaceState.h"
 #include "core/BinaryIO.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
@@ -88,14 +93,12 @@ int main(int argc, char** argv) {
   // the run log of the solve below starts empty and would lose it.
   kov::HeadlessUI().EchoToStderr = true;
   kov::StartBatchEngine(kov::FindDataFolder(argv[0]));
-  for (const std::string& lib : libraries)
-    if (!kov::IsCompiledLibraryName(lib)) {
-      std::fprintf(stderr, "kovsolve: %s is not a compiled library (.dlf .dlp .fdl .dll .so)\n",
-                   lib.c_str());
-      return 2;
-    } else {
-      kov::LoadCompiledLibraryFile(lib);
-    }
+  // A library that fails has shown its message (on stderr); the text is
+  // solved all the same and fails where it calls what is missing.
+  for (const std::string& lib : libraries) {
+    if (!kov::LoadLibraryFile(lib, false)) kov::Run.ErrorCode = 0;
+    kov::SortUserRoutines(1, kov::Workspace.RoutineCount);
+  }
   kov::HeadlessUI().EchoToStderr = false;
   // An included file named without a folder is looked for beside the text.
   std::string path = file;
