@@ -7,7 +7,9 @@
 // a library text of Functions, Procedures and Modules (.lib or any other
 // extension). A compiled library runs native code, so it is loaded only when
 // the person running kovsolve names it, never because the equations text
-// names it.
+// names it. --userlib FOLDER loads every library of FOLDER and its subfolders
+// as the program's start-up does with the user library folders (kovsolve
+// does not scan those folders by itself).
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "app/BatchSolve.h"
+#include "app/UserLibraryFolder.h"
 #include "compiler/LibraryFiles.h"
 #include "core/RunState.h"
 #include "core/WorkspaceState.h"
@@ -73,15 +76,18 @@ bool ReadEquationsFile(const char* file, std::string& bytes, std::string& proble
 int main(int argc, char** argv) {
   bool check = false;
   const char* file = nullptr;
-  std::vector<std::string> libraries;
+  std::vector<std::string> libraries, libraryFolders;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--check") == 0) check = true;
     else if (std::strcmp(argv[i], "--library") == 0 && i + 1 < argc) libraries.push_back(argv[++i]);
+    else if (std::strcmp(argv[i], "--userlib") == 0 && i + 1 < argc)
+      libraryFolders.push_back(argv[++i]);
     else if (!file) file = argv[i];
     else file = nullptr, i = argc;
   }
   if (!file) {
-    std::fprintf(stderr, "usage: kovsolve [--check] [--library LIB]... FILE\n");
+    std::fprintf(stderr,
+                 "usage: kovsolve [--check] [--library LIB]... [--userlib FOLDER]... FILE\n");
     return 2;
   }
   std::string bytes, problem;
@@ -98,6 +104,11 @@ int main(int argc, char** argv) {
   for (const std::string& lib : libraries) {
     if (!kov::LoadLibraryFile(lib, false)) kov::Run.ErrorCode = 0;
     kov::SortUserRoutines(1, kov::Workspace.RoutineCount);
+  }
+  for (const std::string& folder : libraryFolders) {
+    kov::ScanLibraryFolder(folder, kov::ProgramLibraryLoaders());
+    kov::BuildLibraryHelpMenu(kov::LoadedRoutineHelpSources());
+    kov::Run.ErrorCode = 0;
   }
   kov::HeadlessUI().EchoToStderr = false;
   // An included file named without a folder is looked for beside the text.

@@ -13,6 +13,8 @@
 
 #include "TestTempFolder.h"
 #include "app/BatchSolve.h"
+#include "app/CommandState.h"
+#include "app/UserLibraryFolder.h"
 #include "compiler/LibraryFiles.h"
 #include "core/EquationEditor.h"
 #include "core/RoutineRecords.h"
@@ -263,6 +265,57 @@ TEST_F(LibraryFiles, LibraryLeftOpenIsReported) {
   EXPECT_EQ(r.ExitCode, 1);
   EXPECT_EQ(FindRoutine("F"), 0);
   EXPECT_FALSE(IsLibraryTextLoaded(LibraryPathOf(path)));
+}
+
+// The start-up scan with the program's loaders: the library texts of the
+// user library folder and its subfolders are loaded, the routine table is
+// sorted, and the help files make the help menu. zeta(1) = 11, sq(4) = 16.
+TEST_F(LibraryFiles, FolderScanLoadsLibraryTexts) {
+  namespace fs = std::filesystem;
+  fs::create_directories(folder_.Path() / "USERLIB" / "more");
+  Write("USERLIB/unsorted.lib", UnsortedLibrary);
+  Write("USERLIB/more/mylib.lib", GoodLibrary);
+  Write("USERLIB/more/mylib.htm", "help");
+  Commands.UserLibrary.Reset();
+  TUserLibraryFolders folders;
+  folders.ExeDir = folder_.Dir();
+  folders.ProgramDir = folder_.Dir();
+  ReadUserLibraries(folders);
+  EXPECT_EQ(Commands.UserLibrary.LoadedFiles.size(), 2u);
+  EXPECT_EQ(RoutineNames(), (std::vector<std::string>{"alpha", "mu", "sq", "sumprod", "zeta"}));
+  ASSERT_EQ(Commands.UserLibrary.LibraryHelpMenu.size(), 1u);
+  EXPECT_EQ(Commands.UserLibrary.LibraryHelpMenu[0].Caption, "mylib");
+  auto r = kovtest::SolveFresh("y = zeta(1) + sq(4)");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_NEAR(static_cast<double>(Value(r, "y")), 27.0, 1e-9);
+}
+
+// kovsolve: --library loads a library text, --userlib a folder of them.
+TEST_F(LibraryFiles, KovsolveLoadsLibraryTexts) {
+  const std::string dir = folder_.Dir();
+  const std::string lib = Write("mylib.lib", GoodLibrary);
+  std::filesystem::create_directories(folder_.Path() / "lib2");
+  Write("lib2/unsorted.lib", UnsortedLibrary);
+  Write("calls.txt", "y = sq(3)\nCALL sumprod(y, 1 : s, p)\nz = zeta(1)\n");
+  auto run = [&](const std::string& args, std::string& out, std::string& err) {
+    const int rc = std::system(("timeout 60 " + std::string(KOVSOLVE_PATH) + " " + args + " > " +
+                                dir + "out 2> " + dir + "err").c_str());
+    std::ifstream o(dir + "out"), e(dir + "err");
+    out.assign(std::istreambuf_iterator<char>(o), std::istreambuf_iterator<char>());
+    err.assign(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  };
+  std::string out, err;
+  ASSERT_EQ(run("--library " + lib + " --userlib " + dir + "lib2 " + dir + "calls.txt", out, err), 0)
+      << err;
+  const auto v = kovtest::NumericValues(out);
+  // y = 9; s = 9 + 1, p = 9 * 1; z = 10 + 1.
+  EXPECT_NEAR(static_cast<double>(v.at("y")), 9.0, 1e-9);
+  EXPECT_NEAR(static_cast<double>(v.at("s")), 10.0, 1e-9);
+  EXPECT_NEAR(static_cast<double>(v.at("p")), 9.0, 1e-9);
+  EXPECT_NEAR(static_cast<double>(v.at("z")), 11.0, 1e-9);
+  // Without the folder zeta is unknown.
+  EXPECT_EQ(run("--library " + lib + " " + dir + "calls.txt", out, err), 1);
 }
 
 }  // namespace
