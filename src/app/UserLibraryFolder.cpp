@@ -302,4 +302,14 @@ void ReadUserLibraries(const TUserLibraryFolders& folders) {
   Run.ErrorCode = 0;
 }
 
+void ReadUserLibrariesAtStartUp(const std::string& exeDir) {
+  std::string dir = exeDir;
+  if (dir.empty()) {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) dir = exe.parent_path().string();
+  }
+  ReadUserLibraries(ProgramUserLibraryFolders(dir));
+}
+
 }  // namespace kov

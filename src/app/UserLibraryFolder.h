@@ -100,5 +100,8 @@ TUserLibraryFolders ProgramUserLibraryFolders(const std::string& exeDir);
 // distributable program), then the model of the library help menu. The
 // headless solver runs it only when asked (kovsolve --userlib).
 void ReadUserLibraries(const TUserLibraryFolders& folders);
+// The same for this program at its start, after InitializeGlobals: ExeDir is
+// the program file's folder ("" finds it).
+void ReadUserLibrariesAtStartUp(const std::string& exeDir = std::string());
 
 }  // namespace kov

@@ -226,6 +226,10 @@ bool IncludeLibraryText(const std::string& file) {
   TLibraryTextLoad load;
   BeginLibraryTextLoad(load, path);
   Workspace.LoadingLibrary = true;
+  // Its lines are not the editor's (the editor may hold a library that
+  // includes this one).
+  const bool linesInEditor = Workspace.LibraryLinesInEditor;
+  Workspace.LibraryLinesInEditor = false;
   // A statement of the library that asks for a second pass has been left
   // out of this one: the library is then loaded by the second pass, whose
   // errors are shown, rather than kept without that statement.
@@ -249,6 +253,7 @@ bool IncludeLibraryText(const std::string& file) {
   }
   const bool failed = Run.ErrorCode > 0 || Run.StopRequested;
   EndLibraryTextLoad(load, failed || secondPassWanted);
+  Workspace.LibraryLinesInEditor = linesInEditor;
   Workspace.LoadingLibrary = wasLoading;
   Run.DistributableMode = distributable;
   if (!failed && !secondPassWanted) SortUserRoutines(1, Workspace.RoutineCount);

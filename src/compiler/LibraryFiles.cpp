@@ -23,6 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The largest library text read (as the largest equations text).
+constexpr size_t MaxLibraryTextBytes = 64u * 1024u * 1024u;
+
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -189,8 +192,17 @@ void BeginLibraryTextLoad(TLibraryTextLoad& load, const std::string& path) {
   load.OuterFileName = Workspace.LibraryFileBeingLoaded;
   Workspace.LibraryFileBeingLoaded = FileNameOf(path);
   load.Replaced.clear();
+  // A library that includes another: what the outer load has made so far
+  // stays its own.
+  load.OuterRoutines.clear();
+  load.OuterProblems.clear();
   for (TProblemRec* p : Workspace.ProblemList)
-    if (p) p->Model.MadeByLibraryLoad = 0;
+    if (p) {
+      if (p->Model.MadeByLibraryLoad) load.OuterProblems.push_back(p);
+      p->Model.MadeByLibraryLoad = 0;
+    }
+  for (int32_t i = 1; i <= Workspace.RoutineCount; ++i)
+    if (TRoutineRec* r = Routine(i); r && r->MadeByLibraryLoad) load.OuterRoutines.push_back(r);
   const std::vector<TRoutineRec*> before = RoutineTableSnapshot();
   bool moved = false;
   for (int32_t i = 1; i <= Workspace.RoutineCount; ++i) {
@@ -263,6 +275,13 @@ void EndLibraryTextLoad(TLibraryTextLoad& load, bool failed) {
   }
   load.Replaced.clear();
   FollowMovedRoutines(before);
+  for (int32_t i = 1; i <= Workspace.RoutineCount; ++i)
+    if (TRoutineRec* r = Routine(i);
+        r && std::find(load.OuterRoutines.begin(), load.OuterRoutines.end(), r) != load.OuterRoutines.end())
+      r->MadeByLibraryLoad = 1;
+  for (TProblemRec* p : Workspace.ProblemList)
+    if (p && std::find(load.OuterProblems.begin(), load.OuterProblems.end(), p) != load.OuterProblems.end())
+      p->Model.MadeByLibraryLoad = 1;
   Workspace.LibraryFileBeingLoaded = load.OuterFileName;
 }
 
@@ -288,10 +307,20 @@ bool LoadLibraryFile(const std::string& fileName, bool quiet) {
   } else {
     std::vector<uint8_t> raw;
     int io = 0;
-    if (!ReadFileBytes(path, raw, io)) {
-      ShowIOError(io);
+    // Only a regular file is read (a pipe may never end), and only up to a
+    // size far beyond any library.
+    const std::string kind = NonRegularFileKind(path);
+    if (!kind.empty() || !ReadFileBytes(path, raw, io, MaxLibraryTextBytes + 1) ||
+        raw.size() > MaxLibraryTextBytes) {
+      if (kind.empty() && raw.size() <= MaxLibraryTextBytes) ShowIOError(io);
+      Run.ErrorText = "Library file " + FileNameOf(path) +
+                      (!kind.empty() ? " is " + kind + ", not a file."
+                       : raw.size() > MaxLibraryTextBytes
+                           ? " is too large: at most " + std::to_string(MaxLibraryTextBytes) +
+                                 " bytes are read."
+                           : " could not be read.");
       Run.ErrorCode = msgTextInErrorText;
-      Run.ErrorText = "Library file " + FileNameOf(path) + " could not be read.";
+      if (!kind.empty() || raw.size() > MaxLibraryTextBytes) DisplayMessage(Run.ErrorText, 0, true);
     } else {
       TLibraryTextLoad load;
       BeginLibraryTextLoad(load, path);

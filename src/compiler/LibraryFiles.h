@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Records.h"
 #include "core/RoutineRecords.h"
 
 namespace kov {
@@ -54,8 +55,11 @@ struct TLibraryTextLoad {
   // table while the text compiles: disposed when it compiles, put back when
   // it fails.
   std::vector<std::unique_ptr<TRoutineRec>> Replaced;
-  // The library being loaded when this one began (its errors name it again).
+  // The library being loaded when this one began (its errors name it again),
+  // and what that load had made so far.
   std::string OuterFileName;
+  std::vector<TRoutineRec*> OuterRoutines;
+  std::vector<TProblemRec*> OuterProblems;
 };
 // Before the text is compiled: clears the marks of what a load makes and
 // takes the earlier load's routines out of the table.

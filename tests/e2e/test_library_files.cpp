@@ -4,6 +4,7 @@
 // equations. Expected values are worked out by hand from the routines.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "app/UserLibraryFolder.h"
 #include "compiler/LibraryFiles.h"
 #include "core/EquationEditor.h"
+#include "core/ProgramState.h"
 #include "core/RoutineRecords.h"
 #include "core/RunState.h"
 #include "core/UserInterface.h"
@@ -257,6 +259,37 @@ TEST_F(LibraryFiles, SyntaxErrorLosesNothing) {
   EXPECT_NEAR(static_cast<double>(Value(r, "z")), 4.0, 1e-9) << r.ErrorOutput;
 }
 
+// A library may include another: each routine is marked as the library's
+// that defines it. fa(2) = fb(2) + 1 = 2*2 + 1 = 5.
+TEST_F(LibraryFiles, ALibraryIncludesAnother) {
+  const std::string inner = Write("inner.lib", "FUNCTION fb(x)\n  fb := 2*x\nEND\n");
+  const std::string outer =
+      Write("outer.lib", "$INCLUDE " + inner + "\nFUNCTION fa(x)\n  fa := fb(x) + 1\nEND\n");
+  ASSERT_TRUE(LoadLibraryFile(outer, false));
+  EXPECT_EQ(Routine(FindRoutine("FA"))->LibraryFile, LibraryPathOf(outer));
+  EXPECT_EQ(Routine(FindRoutine("FB"))->LibraryFile, LibraryPathOf(inner));
+  auto r = kovtest::SolveFresh("y = fa(2)");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_NEAR(static_cast<double>(Value(r, "y")), 5.0, 1e-9);
+}
+
+// What cannot be read as a library says why; a pipe is never opened (that
+// would wait for a writer).
+TEST_F(LibraryFiles, UnreadableLibrariesAreReported) {
+  ASSERT_EQ(::mkfifo((folder_.Dir() + "pipe.lib").c_str(), 0600), 0);
+  HeadlessUI().RunLog.clear();
+  EXPECT_FALSE(LoadLibraryFile(folder_.Dir() + "pipe.lib", false));
+  EXPECT_TRUE(RunLogHas("Library file pipe.lib is a named pipe, not a file."));
+  EXPECT_FALSE(LoadLibraryFile(folder_.Dir() + "missing.lib", false));
+  EXPECT_GT(kov::Run.ErrorCode, 0);
+  // An equation outside the routines is no part of a library.
+  const std::string stray = Write("stray.lib", "FUNCTION f(x)\n  f := x\nEND\ny = 3\n");
+  HeadlessUI().RunLog.clear();
+  EXPECT_FALSE(LoadLibraryFile(stray, false));
+  EXPECT_TRUE(RunLogHas("y = 3 stands outside them"));
+  EXPECT_EQ(FindRoutine("F"), 0);
+}
+
 // A library that leaves a Function open would swallow the document after
 // the $INCLUDE: it is reported and not loaded.
 TEST_F(LibraryFiles, LibraryLeftOpenIsReported) {
@@ -277,10 +310,11 @@ TEST_F(LibraryFiles, FolderScanLoadsLibraryTexts) {
   Write("USERLIB/more/mylib.lib", GoodLibrary);
   Write("USERLIB/more/mylib.htm", "help");
   Commands.UserLibrary.Reset();
-  TUserLibraryFolders folders;
-  folders.ExeDir = folder_.Dir();
-  folders.ProgramDir = folder_.Dir();
-  ReadUserLibraries(folders);
+  // The program folder is the program file's folder here.
+  const std::string programDir = Program.ProgramDir;
+  Program.ProgramDir = folder_.Dir();
+  ReadUserLibrariesAtStartUp(folder_.Dir());
+  Program.ProgramDir = programDir;
   EXPECT_EQ(Commands.UserLibrary.LoadedFiles.size(), 2u);
   EXPECT_EQ(RoutineNames(), (std::vector<std::string>{"alpha", "mu", "sq", "sumprod", "zeta"}));
   ASSERT_EQ(Commands.UserLibrary.LibraryHelpMenu.size(), 1u);
