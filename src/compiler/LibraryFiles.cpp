@@ -223,9 +223,21 @@ void BeginLibraryTextLoad(TLibraryTextLoad& load, const std::string& path) {
 void EndLibraryTextLoad(TLibraryTextLoad& load, bool failed) {
   const std::vector<TRoutineRec*> before = RoutineTableSnapshot();
   if (failed) {
+    bool disposed = false;
     for (int32_t i = 1; i <= Workspace.RoutineCount; ++i) {
       TRoutineRec* r = Routine(i);
-      if (r && r->MadeByLibraryLoad) DisposeRoutine(i);
+      if (r && r->MadeByLibraryLoad) {
+        DisposeRoutine(i);
+        disposed = true;
+      }
+    }
+    // The compiler may still point into the statements just freed.
+    if (disposed) {
+      Workspace.CurrentEquation = nullptr;
+      Compilation.PreviousEquation = nullptr;
+      Compilation.PendingIfTargets = nullptr;
+      Compilation.LastIfCondition = nullptr;
+      Compilation.IfBlockStack.clear();
     }
     CompactRoutineTable();
     for (std::unique_ptr<TRoutineRec>& r : load.Replaced) {
