@@ -324,7 +324,14 @@ bool LoadLibraryFile(const std::string& fileName, bool quiet) {
     const std::string kind = NonRegularFileKind(path);
     if (!kind.empty() || !ReadFileBytes(path, raw, io, MaxLibraryTextBytes + 1) ||
         raw.size() > MaxLibraryTextBytes) {
-      if (kind.empty() && raw.size() <= MaxLibraryTextBytes) ShowIOError(io);
+      if (kind.empty() && raw.size() <= MaxLibraryTextBytes) {
+        if (io == 2) {
+          SetMessageParam(1, path);
+          DisplayMessage(MessageText(msgFileNotFound), 0, true);
+        } else {
+          ShowIOError(io);
+        }
+      }
       Run.ErrorText = "Library file " + FileNameOf(path) +
                       (!kind.empty() ? " is " + kind + ", not a file."
                        : raw.size() > MaxLibraryTextBytes

@@ -282,6 +282,7 @@ TEST_F(LibraryFiles, UnreadableLibrariesAreReported) {
   EXPECT_TRUE(RunLogHas("Library file pipe.lib is a named pipe, not a file."));
   EXPECT_FALSE(LoadLibraryFile(folder_.Dir() + "missing.lib", false));
   EXPECT_GT(kov::Run.ErrorCode, 0);
+  EXPECT_TRUE(RunLogHas("File " + folder_.Dir() + "missing.lib was not found."));
   // An equation outside the routines is no part of a library.
   const std::string stray = Write("stray.lib", "FUNCTION f(x)\n  f := x\nEND\ny = 3\n");
   HeadlessUI().RunLog.clear();
