@@ -218,6 +218,17 @@ bool IncludeLibraryText(const std::string& file) {
     Compilation.StatementLineNumber = lineNumber + 1;
     return true;
   }
+  // A library that includes itself, directly or through others, would be
+  // read without end.
+  if (IsLibraryTextBeingLoaded(path)) {
+    Run.ErrorText = "Library file " + std::filesystem::path(path).filename().string() +
+                    " includes itself.";
+    Run.ErrorCode = msgTextInErrorText;
+    Compilation.StatementLineNumber = lineNumber + 1;
+    ShowCompileError();
+    Run.StopRequested = true;
+    return false;
+  }
   const bool wasLoading = Workspace.LoadingLibrary;
   const bool distributable = Run.DistributableMode;
   Run.DistributableMode = false;

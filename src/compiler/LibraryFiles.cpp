@@ -191,6 +191,7 @@ void BeginLibraryTextLoad(TLibraryTextLoad& load, const std::string& path) {
   load.HelpFile = LibraryHelpFileOf(path);
   load.OuterFileName = Workspace.LibraryFileBeingLoaded;
   Workspace.LibraryFileBeingLoaded = FileNameOf(path);
+  Workspace.LibraryLoadChain.push_back(path);
   load.Replaced.clear();
   // A library that includes another: what the outer load has made so far
   // stays its own.
@@ -295,6 +296,13 @@ void EndLibraryTextLoad(TLibraryTextLoad& load, bool failed) {
     if (p && std::find(load.OuterProblems.begin(), load.OuterProblems.end(), p) != load.OuterProblems.end())
       p->Model.MadeByLibraryLoad = 1;
   Workspace.LibraryFileBeingLoaded = load.OuterFileName;
+  if (!Workspace.LibraryLoadChain.empty()) Workspace.LibraryLoadChain.pop_back();
+}
+
+bool IsLibraryTextBeingLoaded(const std::string& path) {
+  for (const std::string& p : Workspace.LibraryLoadChain)
+    if (SamePath(p, path)) return true;
+  return false;
 }
 
 bool LoadLibraryFile(const std::string& fileName, bool quiet) {
@@ -311,6 +319,10 @@ bool LoadLibraryFile(const std::string& fileName, bool quiet) {
   if (IsCompiledLibraryName(fileName)) {
     LoadCompiledLibraryFile(path);
     loaded = IsCompiledLibraryLoaded(path);
+  } else if (IsLibraryTextBeingLoaded(path)) {
+    Run.ErrorText = "Library file " + FileNameOf(path) + " includes itself.";
+    Run.ErrorCode = msgTextInErrorText;
+    DisplayMessage(Run.ErrorText, 0, true);
   } else if (IsLibraryTextLoaded(path) &&
              (quiet || DisplayMessage("Library file " + FileNameOf(path) +
                                           " has been previously loaded.  Reload?",

@@ -36,6 +36,9 @@ bool LoadLibraryFile(const std::string& fileName, bool quiet);
 std::string LibraryPathOf(const std::string& fileName);
 // True when a routine or a Module of a library was loaded from Path.
 bool IsLibraryTextLoaded(const std::string& path);
+// True while the library text at Path is being loaded (it, or a library it
+// includes, is being compiled).
+bool IsLibraryTextBeingLoaded(const std::string& path);
 // The help file of the library at Path: the path with its extension replaced
 // by ".CHM", ".HTM", ".PDF" or ".HLP" (either case), the first that exists;
 // "" when none does.

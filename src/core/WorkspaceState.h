@@ -42,6 +42,9 @@ struct TWorkspace {
   // by $INCLUDE), so that an error's line number is the library's.
   std::string LibraryFileBeingLoaded;
   bool LibraryLinesInEditor = false;
+  // The full paths of the library texts being loaded, outermost first (a
+  // library may include another, but never one of these).
+  std::vector<std::string> LibraryLoadChain;
 
   // ---- User routines (Function, Procedure)
   // [1..RoutineCount]; [0] unused. The records belong to the table.

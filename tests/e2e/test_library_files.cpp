@@ -273,6 +273,23 @@ TEST_F(LibraryFiles, ALibraryIncludesAnother) {
   EXPECT_NEAR(static_cast<double>(Value(r, "y")), 5.0, 1e-9);
 }
 
+// A library that includes itself is refused (a library's own includes
+// cannot include further: that is refused too).
+TEST_F(LibraryFiles, ALibraryThatIncludesItselfIsRefused) {
+  const std::string a = folder_.Dir() + "a.lib";
+  Write("a.lib", "$INCLUDE " + a + "\nFUNCTION fa(x)\n  fa := x\nEND\n");
+  HeadlessUI().RunLog.clear();
+  EXPECT_FALSE(LoadLibraryFile(a, false));
+  EXPECT_TRUE(RunLogHas("Library file a.lib includes itself."));
+  EXPECT_EQ(FindRoutine("FA"), 0);
+  EXPECT_TRUE(Workspace.LibraryLoadChain.empty());
+  const std::string b = Write("b.lib", "$INCLUDE " + a + "\nFUNCTION fb(x)\n  fb := x\nEND\n");
+  HeadlessUI().RunLog.clear();
+  EXPECT_FALSE(LoadLibraryFile(b, false));
+  EXPECT_TRUE(RunLogHas("$INCLUDE inside an included file"));
+  EXPECT_EQ(FindRoutine("FB"), 0);
+}
+
 // What cannot be read as a library says why; a pipe is never opened (that
 // would wait for a writer).
 TEST_F(LibraryFiles, UnreadableLibrariesAreReported) {
