@@ -2,10 +2,14 @@
 // Compiles and solves an equations text as the Solve command does (factory
 // settings, batch mode) and prints NAME=VALUE per variable; on failure prints
 // "Error N: text" on stderr and exits 1. --check prints the statistics line.
-// --library LIB (repeatable) loads a compiled library of the user's routines
-// (.dlf, .dlp, .fdl, .dll or .so) before the text is compiled: a library runs
-// native code, so it is loaded only when the person running kovsolve names
-// it, never because the equations text names it.
+// --library LIB (repeatable) loads a library of the user's routines before
+// the text is compiled: a compiled library (.dlf, .dlp, .fdl, .dll or .so) or
+// a library text of Functions, Procedures and Modules (.lib or any other
+// extension). A compiled library runs native code, so it is loaded only when
+// the person running kovsolve names it, never because the equations text
+// names it. --userlib FOLDER loads every library of FOLDER and its subfolders
+// as the program's start-up does with the user library folders (kovsolve
+// does not scan those folders by itself).
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +18,10 @@
 #include <vector>
 
 #include "app/BatchSolve.h"
+#include "app/UserLibraryFolder.h"
+#include "compiler/LibraryFiles.h"
+#include "core/RunState.h"
+#include "core/WorkspaceState.h"
 #include "core/BinaryIO.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
@@ -68,15 +76,18 @@ bool ReadEquationsFile(const char* file, std::string& bytes, std::string& proble
 int main(int argc, char** argv) {
   bool check = false;
   const char* file = nullptr;
-  std::vector<std::string> libraries;
+  std::vector<std::string> libraries, libraryFolders;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--check") == 0) check = true;
     else if (std::strcmp(argv[i], "--library") == 0 && i + 1 < argc) libraries.push_back(argv[++i]);
+    else if (std::strcmp(argv[i], "--userlib") == 0 && i + 1 < argc)
+      libraryFolders.push_back(argv[++i]);
     else if (!file) file = argv[i];
     else file = nullptr, i = argc;
   }
   if (!file) {
-    std::fprintf(stderr, "usage: kovsolve [--check] [--library LIB]... FILE\n");
+    std::fprintf(stderr,
+                 "usage: kovsolve [--check] [--library LIB]... [--userlib FOLDER]... FILE\n");
     return 2;
   }
   std::string bytes, problem;
@@ -88,14 +99,17 @@ int main(int argc, char** argv) {
   // the run log of the solve below starts empty and would lose it.
   kov::HeadlessUI().EchoToStderr = true;
   kov::StartBatchEngine(kov::FindDataFolder(argv[0]));
-  for (const std::string& lib : libraries)
-    if (!kov::IsCompiledLibraryName(lib)) {
-      std::fprintf(stderr, "kovsolve: %s is not a compiled library (.dlf .dlp .fdl .dll .so)\n",
-                   lib.c_str());
-      return 2;
-    } else {
-      kov::LoadCompiledLibraryFile(lib);
-    }
+  // A library that fails has shown its message (on stderr); the text is
+  // solved all the same and fails where it calls what is missing.
+  for (const std::string& lib : libraries) {
+    if (!kov::LoadLibraryFile(lib, false)) kov::Run.ErrorCode = 0;
+    kov::SortUserRoutines(1, kov::Workspace.RoutineCount);
+  }
+  for (const std::string& folder : libraryFolders) {
+    kov::ScanLibraryFolder(folder, kov::ProgramLibraryLoaders());
+    kov::BuildLibraryHelpMenu(kov::LoadedRoutineHelpSources());
+    kov::Run.ErrorCode = 0;
+  }
   kov::HeadlessUI().EchoToStderr = false;
   // An included file named without a folder is looked for beside the text.
   std::string path = file;

@@ -25,5 +25,8 @@ char ApplyLocaleDecimalSeparator(char localeSeparator);
 // settings are in force and the units and constants are loaded all the same.
 // Startup marks the first call.
 bool InitializeGlobals(bool startup = true);
+// The program's start goes on with the libraries of the user library folders
+// (ReadUserLibrariesAtStartUp, app/UserLibraryFolder.h); the headless solver
+// loads only the libraries it is given.
 
 }  // namespace kov

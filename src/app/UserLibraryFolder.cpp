@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/CommandState.h"
+#include "compiler/LibraryFiles.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
@@ -13,6 +14,8 @@
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
+#include "core/ProgramState.h"
+#include "solver/OutsideCalls.h"
 
 namespace kov {
 
@@ -247,6 +250,66 @@ void BuildLibraryHelpMenu(const std::vector<TLibraryHelpSource>& sources) {
     }
     Commands.UserLibrary.LibraryHelpMenu.push_back({caption, tag++});
   }
+}
+
+TLibraryLoaders ProgramLibraryLoaders() {
+  TLibraryLoaders loaders;
+  // A compiled library is loaded by its extension, whichever kind it is.
+  auto compiled = [](const std::string& folder, const std::string& file) {
+    LoadCompiledLibraryFile(folder + file);
+  };
+  loaders.LoadDLLRoutines = compiled;
+  loaders.LoadExternalProcedure = compiled;
+  loaders.LoadExternalFunction = compiled;
+  loaders.LoadLibraryFile = [](const std::string& path) {
+    // A library with an error has shown its message; the scan goes on.
+    if (!LoadLibraryFile(path, false)) Run.ErrorCode = 0;
+  };
+  loaders.AfterLibraryFiles = [] { SortUserRoutines(1, Workspace.RoutineCount); };
+  return loaders;
+}
+
+std::vector<TLibraryHelpSource> LoadedRoutineHelpSources() {
+  std::vector<TLibraryHelpSource> sources;
+  for (int32_t i = 1; i <= Workspace.RoutineCount; ++i)
+    if (const TRoutineRec* r = Workspace.RoutineTable[static_cast<size_t>(i)].get();
+        r && r->LibraryRoutine)
+      sources.push_back({r->Name, r->LibraryHelpFile, false});
+  for (const auto& f : Outside.ExternalFunctionList) sources.push_back({f->Name, f->HelpFile, false});
+  for (const auto& r : Outside.ExternalProcedureList) sources.push_back({r->Name, r->HelpFile, true});
+  return sources;
+}
+
+TUserLibraryFolders ProgramUserLibraryFolders(const std::string& exeDir) {
+  TUserLibraryFolders folders;
+  folders.ExeDir = WithSlash(exeDir);
+  folders.ProgramDir = WithSlash(Program.ProgramDir);
+  folders.ProgramDirWritable = Program.ProgramDirWritable;
+  folders.Distributable = Run.DistributableMode;
+  return folders;
+}
+
+void ReadUserLibraries(const TUserLibraryFolders& folders) {
+  // The scan loads as the ordinary program does.
+  const bool distributable = Run.DistributableMode;
+  Run.DistributableMode = false;
+  // The serial counters of the outside routines go on from the records
+  // made before (JANAF and the property library link): a serial names one
+  // record.
+  ReadExternals(folders, ProgramLibraryLoaders());
+  BuildLibraryHelpMenu(LoadedRoutineHelpSources());
+  Run.DistributableMode = distributable;
+  Run.ErrorCode = 0;
+}
+
+void ReadUserLibrariesAtStartUp(const std::string& exeDir) {
+  std::string dir = exeDir;
+  if (dir.empty()) {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) dir = exe.parent_path().string();
+  }
+  ReadUserLibraries(ProgramUserLibraryFolders(dir));
 }
 
 }  // namespace kov

@@ -83,4 +83,25 @@ bool ResolveShortcut(const std::string& linkFile, std::string& target);
 // placeholder "$" among them, are not help files), sorted.
 void BuildLibraryHelpMenu(const std::vector<TLibraryHelpSource>& sources);
 
+// ---- The program's own loaders --------------------------------------------------
+// Compiled libraries through solver/OutsideCalls, library texts through
+// LoadLibraryFile (asking before a library loaded already is read again),
+// and the routine table sorted by name after a folder's library texts.
+TLibraryLoaders ProgramLibraryLoaders();
+// The help files of every routine loaded from a library: the library
+// routines and the outside functions and procedures.
+std::vector<TLibraryHelpSource> LoadedRoutineHelpSources();
+// The folders of this program: ExeDir (the program file's folder, given),
+// ProgramDir, whether it is writable, and whether a distributable program
+// runs.
+TUserLibraryFolders ProgramUserLibraryFolders(const std::string& exeDir);
+// The library step of start-up: every library of the user library folders
+// loaded with the program's loaders (as in the ordinary mode, also in a
+// distributable program), then the model of the library help menu. The
+// headless solver runs it only when asked (kovsolve --userlib).
+void ReadUserLibraries(const TUserLibraryFolders& folders);
+// The same for this program at its start, after InitializeGlobals: ExeDir is
+// the program file's folder ("" finds it).
+void ReadUserLibrariesAtStartUp(const std::string& exeDir = std::string());
+
 }  // namespace kov

@@ -17,6 +17,7 @@
 #include "compiler/Duplicate.h"
 #include "compiler/EquationRecords.h"
 #include "compiler/IntegralTable.h"
+#include "compiler/LibraryFiles.h"
 #include "solver/Integration.h"
 #include "compiler/Modules.h"
 #include "compiler/Routines.h"
@@ -124,8 +125,10 @@ bool RecogniseLaterStatement(const std::string& text) {
 }
 
 // Text file given by $INCLUDE: every line is compiled as if it stood in the
-// equations text, with statement positions of the $INCLUDE statement.
-void IncludeTextFile(const std::string& name) {
+// equations text, with statement positions of the $INCLUDE statement. A
+// library text (JoinContinuations) is read as a document is: a line that
+// ends in "&" goes on in the next line.
+void IncludeTextFile(const std::string& name, bool joinContinuations = false) {
   Compilation.StatementLineNumber += 1;
   // The I/O result says why the file could not be read (5 access denied).
   std::vector<uint8_t> raw;
@@ -165,6 +168,16 @@ void IncludeTextFile(const std::string& name) {
       pos = e;
       if (pos < contents.size() && contents[pos] == '\r') ++pos;
       if (pos < contents.size() && contents[pos] == '\n') ++pos;
+      while (joinContinuations && !line.empty() && line.back() == '&' && pos < contents.size()) {
+        line.pop_back();
+        size_t next = contents.find_first_of("\r\n", pos);
+        if (next == std::string::npos) next = contents.size();
+        line += contents.substr(pos, next - pos);
+        pos = next;
+        if (pos < contents.size() && contents[pos] == '\r') ++pos;
+        if (pos < contents.size() && contents[pos] == '\n') ++pos;
+      }
+      if (joinContinuations && !line.empty() && line.back() == '&') line.pop_back();
       if (first) {
         first = false;
         if (line.size() >= 6 && line.compare(0, 4, "{$DS") == 0) {
@@ -190,6 +203,73 @@ void IncludeTextFile(const std::string& name) {
   Compilation.StatementFromPending = false;
   Compilation.StatementStartPos = startPos;
   Compilation.StatementEndPos = endPos;
+}
+
+// A library of Functions, Procedures and Modules named by $INCLUDE: its text
+// is compiled into this pass with LoadingLibrary set, so that what it defines
+// becomes library routines, kept across compiles; a library loaded already
+// is left as it is (a later pass or compile finds it loaded). The library's
+// errors are shown and end the pass, and then it is not loaded. False when
+// the statement loop is to end.
+bool IncludeLibraryText(const std::string& file) {
+  const std::string path = LibraryPathOf(file);
+  const int32_t lineNumber = Compilation.StatementLineNumber;
+  if (IsLibraryTextLoaded(path)) {
+    Compilation.StatementLineNumber = lineNumber + 1;
+    return true;
+  }
+  // A library that includes itself, directly or through others, would be
+  // read without end.
+  if (IsLibraryTextBeingLoaded(path)) {
+    Run.ErrorText = "Library file " + std::filesystem::path(path).filename().string() +
+                    " includes itself.";
+    Run.ErrorCode = msgTextInErrorText;
+    Compilation.StatementLineNumber = lineNumber + 1;
+    ShowCompileError();
+    Run.StopRequested = true;
+    return false;
+  }
+  const bool wasLoading = Workspace.LoadingLibrary;
+  const bool distributable = Run.DistributableMode;
+  Run.DistributableMode = false;
+  TProblemRec* const moduleBefore = Compilation.ModuleBeingDefined;
+  const int32_t commentDepth = Compilation.Reader.CommentDepth;
+  TLibraryTextLoad load;
+  BeginLibraryTextLoad(load, path);
+  Workspace.LoadingLibrary = true;
+  // Its lines are not the editor's (the editor may hold a library that
+  // includes this one).
+  const bool linesInEditor = Workspace.LibraryLinesInEditor;
+  Workspace.LibraryLinesInEditor = false;
+  // A statement of the library that asks for a second pass has been left
+  // out of this one: the library is then loaded by the second pass, whose
+  // errors are shown, rather than kept without that statement.
+  const bool recompileBefore = Compilation.RecompileNeeded;
+  Compilation.RecompileNeeded = false;
+  IncludeTextFile(file, true);
+  const bool secondPassWanted = Compilation.RecompileNeeded && Compilation.CompilePass == 1;
+  Compilation.RecompileNeeded = Compilation.RecompileNeeded || recompileBefore;
+  // What the library left open would swallow the text after the $INCLUDE.
+  if (Run.ErrorCode <= 0 && !Run.StopRequested) {
+    if (Workspace.CurrentRoutine > 0) {
+      CheckRoutineClosed();
+      Run.StopRequested = true;
+    } else if (Compilation.ModuleBeingDefined && Compilation.ModuleBeingDefined != moduleBefore) {
+      FinishModuleDefinitions();
+    } else if (Compilation.Reader.CommentDepth > commentDepth) {
+      Run.ErrorCode = msgUnmatchedComment;
+      ShowCompileError();
+      Run.StopRequested = true;
+    }
+  }
+  const bool failed = Run.ErrorCode > 0 || Run.StopRequested;
+  EndLibraryTextLoad(load, failed || secondPassWanted);
+  Workspace.LibraryLinesInEditor = linesInEditor;
+  Workspace.LoadingLibrary = wasLoading;
+  Run.DistributableMode = distributable;
+  if (!failed && !secondPassWanted) SortUserRoutines(1, Workspace.RoutineCount);
+  Compilation.StatementLineNumber = lineNumber + 1;
+  return !failed;
 }
 
 // What Name is when it exists but is not a file that can be read as a text
@@ -316,8 +396,9 @@ bool IncludeStatement(const std::string& statement) {
     return false;
   }
   if (IsCompiledLibraryName(name)) return IncludeCompiledLibrary(path);
+  if (ext == ".LIB") return IncludeLibraryText(path);
   if (ext == ".VAR" || ext == ".DLF" || ext == ".DLP" || ext == ".FDL" || ext == ".DLL" ||
-      ext == ".LIB" || ext == ".PRF" || ext == ".EMF" || ext == ".UNT") {
+      ext == ".PRF" || ext == ".EMF" || ext == ".UNT") {
     ReportNotSupported("$INCLUDE of a " + ext + " file");
     Compilation.StatementLineNumber += 1;
     ShowCompileError();
@@ -745,6 +826,15 @@ void CompileStatementAt(std::string& buf, size_t off) {
           CompileRoutineStatement(text, Compilation.StatementStartPos, Compilation.StatementEndPos,
                                   Compilation.StatementLineNumber);
     if (!handled && Run.ErrorCode <= 0) handled = RecogniseLaterStatement(text);
+    // A library holds routines and Modules only: an equation of its own
+    // would join the document that includes it, or be lost.
+    if (!handled && Run.ErrorCode <= 0 && Workspace.LoadingLibrary && Workspace.CurrentRoutine == 0 &&
+        Compilation.ModuleBeingDefined == nullptr) {
+      Run.ErrorText = "A library file holds only Functions, Procedures, Modules and Subprograms: " +
+                      TrimBlanks(text) + " stands outside them.";
+      Run.ErrorCode = msgTextInErrorText;
+      handled = true;
+    }
     // The statement translator.
     if (!handled && Run.ErrorCode <= 0) {
       TranslateStatement(text, Compilation.StatementStartPos, Compilation.StatementEndPos,

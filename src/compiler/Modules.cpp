@@ -150,7 +150,8 @@ void CompileHeader(const std::string& statement, bool subprogram) {
     Run.ErrorCode = msgNestedRoutine;
     return;
   }
-  if (Workspace.MainProblem && Workspace.MainProblem->Model.EquationList) {
+  if (Workspace.MainProblem && Workspace.MainProblem->Model.EquationList &&
+      !Workspace.LoadingLibrary) {
     Run.ErrorCode = msgModuleAfterMain;
     return;
   }
@@ -203,6 +204,8 @@ void CompileHeader(const std::string& statement, bool subprogram) {
   p->Model.TextStart = Compilation.StatementStartPos;
   p->Model.TextEnd = 32766;
   p->Model.Library = Workspace.LoadingLibrary ? 1 : 0;
+  p->Model.MadeByLibraryLoad = p->Model.Library;
+  if (!p->Model.Library) p->Model.LibraryFile.clear(), p->Model.LibraryHelpFile.clear();
   p->Model.DefinedInText = 1;
   p->Model.HeaderText = t.substr(0, 255);
   p->Model.IsSubprogram = subprogram ? 1 : 0;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/Arrays.h"
 #include "compiler/CompileState.h"
 #include "compiler/EquationRecords.h"
 #include "compiler/FunctionCalls.h"
@@ -86,6 +87,10 @@ bool TranslateOutsideName(TNameContext& ctx) {
   }
   TExternalFunction* f = FindExternalFunction(ctx.UpperName);
   if (!f) return false;
+  // The name is written in the equations window as the library names it.
+  AdjustNameCase(ctx.Name, f->Name,
+                 Compilation.TranslateTextPos + ctx.Pos + static_cast<int>(ctx.Name.size()) + 4, 3,
+                 Compilation.TranslateEndPos);
   std::vector<std::string> args;
   int close = 0;
   if (!SplitCallArguments(text, open, args, close)) return true;
@@ -148,7 +153,7 @@ std::vector<std::string> SplitOuter(const std::string& s) {
 }
 
 // CALL NAME(inputs : outputs) of an outside procedure (Text after "CALL ").
-bool OutsideCallHandler(std::string& text, int32_t, int32_t, int32_t) {
+bool OutsideCallHandler(std::string& text, int32_t startPos, int32_t endPos, int32_t) {
   const std::string t = TrimBlanks(text);
   const size_t open = t.find('(');
   const size_t close = t.rfind(')');
@@ -158,6 +163,7 @@ bool OutsideCallHandler(std::string& text, int32_t, int32_t, int32_t) {
   for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   TExternalRoutine* r = FindExternalProcedure(key);
   if (!r) return false;
+  AdjustNameCase(name, r->Name, startPos + 4, 3, endPos);
   if (close == std::string::npos || close < open || !TrimBlanks(t.substr(close + 1)).empty()) {
     Run.PendingHelpContext = 148;
     Run.ErrorCode = msgBadCallStatement;

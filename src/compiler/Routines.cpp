@@ -358,7 +358,10 @@ void CompileFunctionHeader(std::string& text, bool& handled, int32_t startPos, i
     Run.ErrorCode = msgNestedRoutine;
     return;
   }
-  if (Workspace.MainProblem && Workspace.MainProblem->Model.EquationList) {
+  // A library included by $INCLUDE may follow equations: its routines are
+  // no part of the text's order.
+  if (Workspace.MainProblem && Workspace.MainProblem->Model.EquationList &&
+      !Workspace.LoadingLibrary) {
     Run.ErrorCode = msgRoutineAfterMain;
     return;
   }
@@ -402,6 +405,8 @@ void CompileFunctionHeader(std::string& text, bool& handled, int32_t startPos, i
   r->DefinitionPos = startPos;
   r->EndPos = 0;
   r->LibraryRoutine = Workspace.LoadingLibrary ? 1 : 0;
+  r->MadeByLibraryLoad = r->LibraryRoutine;
+  if (!r->LibraryRoutine) r->LibraryFile.clear(), r->LibraryHelpFile.clear();
   r->ColonPos = 0;
   r->LocalHash.clear();
   r->LocalHashSize = r->LocalSlotCount = 0;
@@ -486,7 +491,8 @@ void CompileProcedureStatement(std::string& text, bool& handled, int32_t startPo
     Run.ErrorCode = msgNestedRoutine;
     return;
   }
-  if (Workspace.MainProblem && Workspace.MainProblem->Model.EquationList) {
+  if (Workspace.MainProblem && Workspace.MainProblem->Model.EquationList &&
+      !Workspace.LoadingLibrary) {
     Run.ErrorCode = msgRoutineAfterMain;
     return;
   }

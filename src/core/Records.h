@@ -177,6 +177,12 @@ struct TProblemModel {
   std::string Name;
   std::string UpperName;
   uint8_t Library = 0;
+  // A Module or Subprogram of a library text: that library (full path) and
+  // its help file; MadeByLibraryLoad marks one (re)defined by the load in
+  // progress.
+  std::string LibraryFile;
+  std::string LibraryHelpFile;
+  uint8_t MadeByLibraryLoad = 0;
   uint8_t Active = 0;
   uint8_t ColonForm = 1;
   uint8_t CalledAsModule = 0;

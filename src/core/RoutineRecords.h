@@ -55,6 +55,13 @@ struct TRoutineRec {
   int32_t EndPos = 0;
   uint8_t LibraryRoutine = 0;
   std::string SourceFile;
+  // The library text that defined it (full path) and that library's help
+  // file ("$" when it has none); empty for the document's own routines.
+  std::string LibraryFile;
+  std::string LibraryHelpFile;
+  // Set when a library text being loaded (re)defines it; the loader marks
+  // the routine as the library's and clears it.
+  uint8_t MadeByLibraryLoad = 0;
   std::string Key;                  // upper-case name
   int32_t ColonPos = 0;
   // Built at END (BuildLocalVarIndex): local hash of 4 x locals slots, each

@@ -34,6 +34,17 @@ struct TWorkspace {
   TProblemRec* DebugProblem = nullptr;
   // Set while a library file is being loaded.
   bool LoadingLibrary = false;
+  // The library texts loaded: each path, followed by chr(1) and the help
+  // file's path when the library has one.
+  std::vector<std::string> LibraryFileList;
+  // The file name of the library text being compiled (its errors name it),
+  // and whether its lines are the editor's (a library loaded by itself, not
+  // by $INCLUDE), so that an error's line number is the library's.
+  std::string LibraryFileBeingLoaded;
+  bool LibraryLinesInEditor = false;
+  // The full paths of the library texts being loaded, outermost first (a
+  // library may include another, but never one of these).
+  std::vector<std::string> LibraryLoadChain;
 
   // ---- User routines (Function, Procedure)
   // [1..RoutineCount]; [0] unused. The records belong to the table.

@@ -58,6 +58,13 @@ void ShowEquationError(int32_t Code, int32_t SelStart, int32_t SelEnd, int32_t L
     }
     return;
   }
+  // An error of a library text names the library (and the library's line
+  // when the library was compiled by itself): the editor does not show it.
+  if (Workspace.LoadingLibrary && !Workspace.LibraryFileBeingLoaded.empty() &&
+      Code != msgCancelledByUser)
+    text = "Library file " + Workspace.LibraryFileBeingLoaded +
+           (Workspace.LibraryLinesInEditor && LineNo > 0 ? ", line " + std::to_string(LineNo) : "") +
+           ": " + text;
   if (Workspace.LoadingLibrary || Run.DistributableMode) LineNo = 0;
   TEquationErrorWindows& windows = EquationErrorWindows();
   const bool select = LineNo > 0 && !Run.DiagramInputCompile;

@@ -1,5 +1,6 @@
 #include "solver/RoutineCalls.h"
 
+#include <cctype>
 #include <cmath>
 
 #include "core/CodeWords.h"
@@ -8,6 +9,7 @@
 #include "core/Globals.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/TextUtil.h"
 #include "core/Messages.h"
 #include "core/Problems.h"
 #include "core/UserInterface.h"
@@ -28,6 +30,14 @@ long long RoundToLong(Extended v) { return static_cast<long long>(std::llround(s
 
 // The call record of the 208/255 word that is being executed: the records
 // of an equation follow the order of those words in its code.
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
 TCallRecord* CallRecordAt(TEvaluation& ev) {
   const TEquationRec* e = ev.Equation;
   if (!e) return nullptr;
@@ -220,8 +230,15 @@ void CallUserRoutine(TEvaluation& ev, int32_t /*code*/) {
   }
   const int32_t caller = Workspace.CurrentRoutine;
   TCallRecord* call = CallRecordAt(ev);
-  const int32_t index = static_cast<int32_t>(RoundToLong(S[ev.Top]));
+  int32_t index = static_cast<int32_t>(RoundToLong(S[ev.Top]));
   TRoutineRec* r = Routine(index);
+  // The compiled index is where the routine stood when the call was
+  // compiled; sorting the routine table after a library was loaded moves
+  // routines, so a call whose routine has moved finds it again by name.
+  if (call && !call->Name.empty() && (!r || !SameNameIgnoringCase(r->Name, call->Name))) {
+    index = FindRoutine(UpperAscii(call->Name.substr(0, MaxNameLength)));
+    r = Routine(index);
+  }
   if (!r || !r->Defined) {
     ReportMissingRoutine(call ? call->Name : std::string());
     ev.ReturnAt(-999);

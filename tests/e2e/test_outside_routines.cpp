@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "core/EquationEditor.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "core/TextUtil.h"
@@ -210,6 +211,14 @@ TEST_F(OutsideRoutines, BuiltinProcedureRecord) {
   EXPECT_NEAR(static_cast<double>(Value(r, "b")), 2.5, 1e-12);
   r = kovtest::SolveFresh("CALL KOVHALVES('bad', 3 : a)");
   EXPECT_NE(r.ErrorOutput.find("halves: bad text"), std::string::npos) << r.ErrorOutput;
+}
+
+// The names of outside routines are written in the equations window as the
+// library names them (upper case), whatever the text typed.
+TEST_F(OutsideRoutines, OutsideNamesAreRespelledInTheEditor) {
+  auto r = kovtest::SolveFresh("y = kovTestF(3, 4)\ncall KovTestP(2, 5 : s, p)");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_EQ(EquationEditor().Text(), "y = KOVTESTF(3, 4)\ncall KOVTESTP(2, 5 : s, p)");
 }
 
 TEST_F(OutsideRoutines, SyntaxQuery) {
