@@ -96,6 +96,9 @@ namespace kov {
   X(msgCannotWriteFile, 105)                                           \
   X(msgNotApplicable, 118)                                             \
   X(msgNoFluidName, 119)                                               \
+  X(msgTemperatureOnlyArgument, 136)                                   \
+  X(msgTemperatureOutOfRange, 137)                                     \
+  X(msgDataNotAvailableHere, 142)                                      \
   X(msgNegativeAbsoluteTemperature, 143)                               \
   X(msgNegativeAbsolutePressure, 144)                                  \
   X(msgLookupReadError, 153)                                           \
@@ -118,7 +121,19 @@ namespace kov {
   X(msgRoutineWithoutOutputs, 185)                                     \
   X(msgTooManyArrayElements, 186)                                      \
   X(msgRangeNeedsOneDimension, 187)                                    \
+  X(msgTwoIndependentVariables, 201)                                   \
+  X(msgIdenticalIndependentVariables, 202)                             \
+  X(msgDependentIsIndependent, 203)                                    \
+  X(msgSaturationStateGiven, 204)                                      \
+  X(msgPressureNotPositive, 208)                                       \
+  X(msgAboveCriticalPoint, 209)                                        \
+  X(msgPropertyNotConverged, 210)                                      \
+  X(msgQualityOutOfRange, 211)                                         \
+  X(msgEnthalpyAndIntEnergy, 212)                                      \
+  X(msgSaturationArgument, 213)                                        \
+  X(msgTwoPhaseState, 214)                                             \
   X(msgDataNotAvailable, 215)                                          \
+  X(msgPropertyNotConvergedAt, 217)                                    \
   X(msgIfElseNesting, 218)                                             \
   X(msgNestedDuplicate, 219)                                           \
   X(msgDuplicateSyntax, 221)                                           \
