@@ -301,6 +301,23 @@ Extended SteamTsat(Extended P) {
     t = t * ((P - ps) / SteamPsatSlope(t) + 1);
   }
   if (Run.ErrorCode > 0) return FailedOutput;
+  // The auxiliary equation misses the saturation pressure of the surface
+  // (equal Gibbs functions) by up to a few tenths of a per cent; a few more
+  // Newton steps on that pressure make Tsat(P) and Psat(T) each other's
+  // inverse, so that a saturated state given by P and by T is the same state.
+  if (t >= SteamTMelt && t <= TDensitySearchMax) {
+    for (int pass = 1; pass <= 8; ++pass) {
+      TSteamCache cache;
+      Extended ps, dl, dv;
+      SteamExcludedVolume(cache, t);
+      SteamSatPressure(cache, t, ps, dl, dv);
+      if (Run.ErrorCode > 0) return FailedOutput;
+      if (std::fabs(1 - ps / P) <= 1E-11L) break;
+      t = t * ((P - ps) / SteamPsatSlope(t) + 1);
+      if (t > TDensitySearchMax) t = TDensitySearchMax;
+      if (t < SteamTMelt) t = SteamTMelt;
+    }
+  }
   return t;
 }
 

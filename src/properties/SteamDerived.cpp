@@ -300,10 +300,16 @@ Extended TSteamNBS::CvNumeric(Extended* Args) {
     const bool alongSaturation = std::fabs(x0) < 0.001L;
     const int32_t secondKind = alongSaturation ? qcQuality : qcVolume;
     const Extended second = alongSaturation ? 0 : vS;
+    // Cooling a compressed liquid at constant volume near the saturation
+    // line may end in the two-phase region with a quality of a few
+    // millionths: that point lies across a phase boundary (its u follows the
+    // saturation line, 4 % off cv), so only a state that is liquid again
+    // counts as the liquid's side.
     auto energy = [&](Extended t, Extended& q) {
       args.Set(qcTemperature, t, secondKind, second);
       const Extended u = IntEnergy(Args);
-      q = last[7] < 0.001L ? -100 : last[7];
+      q = last[7];
+      if (q < 0.001L && !(x0 == -100 && q >= 0 && q <= 1)) q = -100;
       return u;
     };
     if (Run.ErrorCode <= 0) {
