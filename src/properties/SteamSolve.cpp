@@ -177,7 +177,8 @@ void KeepPositive(Extended& X, Extended Prev, int) {
 // ---- Pair routines ------------------------------------------------------------------------
 
 void SolveTP(Extended T, Extended P, TSteamState& st) {
-  if (T < TSearchMax) {
+  const Extended aux = T < TSearchMax ? SteamPsat(T) * 1000 : 0;
+  if (T < TSearchMax && std::fabs(P - aux) <= SteamSideMargin * aux) {
     TSteamCache cache;
     Extended ps, dl, dv;
     SteamExcludedVolume(cache, T);
@@ -275,11 +276,21 @@ void SolveTX(Extended T, Extended X, uint8_t IceMode, TSteamState& st) {
 void SolvePY(int32_t Kind, Extended P, Extended Y, TSteamState& st) {
   Extended start = 400;
   if (P < PHighSearch) {
-    const Extended ts = SteamTsat(P);
+    // The auxiliary saturation temperature tells a state far from the dome;
+    // near it the saturation temperature of the surface itself decides.
+    Extended ts = SteamTsatAuxiliary(P);
     if (Failed()) return;
     TSteamSaturation sat;
     if (!SteamSaturation(ts, sat)) return;
-    const Extended yf = Liquid(sat, Kind), yg = Vapour(sat, Kind);
+    Extended yf = Liquid(sat, Kind), yg = Vapour(sat, Kind);
+    const Extended margin = 0.01L * std::fabs(yg - yf);
+    if (Y >= yf - margin && Y <= yg + margin) {
+      ts = SteamTsat(P);
+      if (Failed()) return;
+      if (!SteamSaturation(ts, sat)) return;
+      yf = Liquid(sat, Kind);
+      yg = Vapour(sat, Kind);
+    }
     if (OnDome(Y, yf, yg)) {
       TwoPhase(sat, ts, P, QualityOf(Y, yf, yg), Kind, st);
       return;
