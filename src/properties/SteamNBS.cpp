@@ -116,6 +116,13 @@ void TSteamNBS::SolveState(uint8_t CheckOnly, uint8_t IceMode, int32_t Count, in
   TSteamState st;
   SteamSolvePair(ka, kb, a, b, IceMode, st);
 
+  // A state with a value that is not a finite number (inputs far outside
+  // any physical state) is a state that was not found.
+  if (Run.ErrorCode <= 0) {
+    const Extended all[7] = {st.T, st.P, st.h, st.u, st.s, st.v, st.x};
+    for (Extended v : all)
+      if (!std::isfinite(v)) Run.ErrorCode = msgPropertyNotConverged;
+  }
   if (Run.ErrorCode == msgPropertyNotConverged && SteamPairReportsInputs(ka, kb)) {
     Run.ErrorCode = msgPropertyNotConvergedAt;
     SetMessageParam(1, KindLetter(ka));
@@ -172,11 +179,11 @@ Extended TSteamNBS::sigma_LJ() {
 
 Extended TSteamNBS::Temperature(Extended* Args) {
   SolveArgs(Args, qcTemperature, ProbeOnly);
-  return Workspace.SteamLastState[1];
+  return Run.ErrorCode > 0 ? FailedOutput : Workspace.SteamLastState[1];
 }
 Extended TSteamNBS::Pressure(Extended* Args) {
   SolveArgs(Args, qcPressure, ProbeOnly);
-  return Workspace.SteamLastState[2];
+  return Run.ErrorCode > 0 ? FailedOutput : Workspace.SteamLastState[2];
 }
 Extended TSteamNBS::Enthalpy(Extended* Args) {
   SolveArgs(Args, qcEnthalpy, ProbeOnly);
@@ -184,19 +191,19 @@ Extended TSteamNBS::Enthalpy(Extended* Args) {
 }
 Extended TSteamNBS::IntEnergy(Extended* Args) {
   SolveArgs(Args, qcIntEnergy, ProbeOnly);
-  return Workspace.SteamLastState[4];
+  return Run.ErrorCode > 0 ? FailedOutput : Workspace.SteamLastState[4];
 }
 Extended TSteamNBS::Entropy(Extended* Args) {
   SolveArgs(Args, qcEntropy, ProbeOnly);
-  return Workspace.SteamLastState[5];
+  return Run.ErrorCode > 0 ? FailedOutput : Workspace.SteamLastState[5];
 }
 Extended TSteamNBS::Volume(Extended* Args) {
   SolveArgs(Args, qcVolume, ProbeOnly);
-  return Workspace.SteamLastState[6];
+  return Run.ErrorCode > 0 ? FailedOutput : Workspace.SteamLastState[6];
 }
 Extended TSteamNBS::Quality(Extended* Args) {
   SolveArgs(Args, qcQuality, ProbeOnly);
-  return Workspace.SteamLastState[7];
+  return Run.ErrorCode > 0 ? FailedOutput : Workspace.SteamLastState[7];
 }
 
 // The saturation temperature of one pressure, the saturation pressure of one
@@ -209,7 +216,7 @@ Extended TSteamNBS::T_sat(Extended* Args) {
     return FailedOutput;
   }
   SolveState(ProbeOnly, IceMode, 2, qcTemperature, qcPressure, qcQuality, Args[0], 0.5L);
-  return Workspace.SteamLastState[1];
+  return Run.ErrorCode > 0 ? FailedOutput : Workspace.SteamLastState[1];
 }
 Extended TSteamNBS::P_sat(Extended* Args) {
   if (ArgCount != 1 || ArgKind[1] != qcTemperature) {
@@ -219,7 +226,7 @@ Extended TSteamNBS::P_sat(Extended* Args) {
     return FailedOutput;
   }
   SolveState(ProbeOnly, IceMode, 2, qcPressure, qcTemperature, qcQuality, Args[0], 0.5L);
-  return Workspace.SteamLastState[2];
+  return Run.ErrorCode > 0 ? FailedOutput : Workspace.SteamLastState[2];
 }
 
 }  // namespace kov
