@@ -127,7 +127,7 @@ namespace kov {
   X(msgSaturationStateGiven, 204)                                      \
   X(msgPressureNotPositive, 208)                                       \
   X(msgAboveCriticalPoint, 209)                                        \
-  X(msgPropertyNotConverged, 210)                                      \
+  X(msgThermoCallNotConverged, 210)                                    \
   X(msgQualityOutOfRange, 211)                                         \
   X(msgEnthalpyAndIntEnergy, 212)                                      \
   X(msgSaturationArgument, 213)                                        \

@@ -121,9 +121,9 @@ void TSteamNBS::SolveState(uint8_t CheckOnly, uint8_t IceMode, int32_t Count, in
   if (Run.ErrorCode <= 0) {
     const Extended all[7] = {st.T, st.P, st.h, st.u, st.s, st.v, st.x};
     for (Extended v : all)
-      if (!std::isfinite(v)) Run.ErrorCode = msgPropertyNotConverged;
+      if (!std::isfinite(v)) Run.ErrorCode = msgThermoCallNotConverged;
   }
-  if (Run.ErrorCode == msgPropertyNotConverged && SteamPairReportsInputs(ka, kb)) {
+  if (Run.ErrorCode == msgThermoCallNotConverged && SteamPairReportsInputs(ka, kb)) {
     Run.ErrorCode = msgPropertyNotConvergedAt;
     SetMessageParam(1, KindLetter(ka));
     SetMessageParam(2, ValueWithUnits(ka, va));
