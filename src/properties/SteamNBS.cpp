@@ -42,6 +42,13 @@ std::string ValueWithUnits(int32_t Kind, Extended X) {
   return FormatNumber(X, Settings.MessageNumberFormat) + " " + UnitTextOfQuantity(Kind);
 }
 
+// The unit system and the conversion flag in force, as one number.
+Extended UnitsStamp() {
+  const TUnitSystem& u = Settings.UnitSystem;
+  return Settings.PropertyUnitConversion + 2 * u.Basis + 4 * u.System + 8 * u.TempScale + 16 * u.PressureUnit +
+         128 * u.EnergyUnit;
+}
+
 const char* KindLetter(int32_t Kind) {
   static const char* const letters[8] = {"", "T", "P", "h", "u", "s", "v", "x"};
   return Kind >= 1 && Kind <= 7 ? letters[Kind] : "";
@@ -97,8 +104,11 @@ void TSteamNBS::SolveState(uint8_t CheckOnly, uint8_t IceMode, int32_t Count, in
   }
 
   // A state asked for again is answered from the last one, except a
-  // temperature and pressure that last gave a saturated state.
-  if (last[SteamStateValid] < 0 && std::lround(last[SteamStateIceMode]) == IceMode &&
+  // temperature and pressure that last gave a saturated state. The units the
+  // values were given in are part of the key: a slot that calls another with
+  // the conversion switched off gives the same numbers another meaning.
+  const Extended units = UnitsStamp();
+  if (last[SteamStateValid] < 0 && std::lround(last[SteamStateIceMode]) == IceMode && last[SteamStateUnits] == units &&
       std::fabs(va - last[ka]) < 1E-9L && std::fabs(vb - last[kb]) < 1E-9L &&
       !(ka == 1 && kb == 2 && std::fabs(last[7]) <= 1)) {
     Run.ErrorCode = pending;
@@ -142,6 +152,7 @@ void TSteamNBS::SolveState(uint8_t CheckOnly, uint8_t IceMode, int32_t Count, in
   for (int k = 0; k < 7; ++k) last[k + 1] = out[k];
   last[SteamStateValid] = -1;
   last[SteamStateIceMode] = IceMode;
+  last[SteamStateUnits] = units;
 }
 
 void TSteamNBS::SolveArgs(Extended* Args, int32_t Wanted, uint8_t CheckOnly) {

@@ -413,6 +413,13 @@ TEST_F(SteamTest, ARepeatedStateIsAnsweredFromTheLastState) {
   TSteamNBS ice;
   ice.IceMode = 1;
   EXPECT_NE(Call(ice, slotEntropy, kT, 500, kP, 1000), 12345) << "Ice never shares Water's state";
+  // The same numbers in other units (a nested call with the conversion
+  // switched off) are another state.
+  Call(Water, slotEnthalpy, kT, 500, kP, 1000);
+  Workspace.SteamLastState[kS] = 12345;
+  Settings.PropertyUnitConversion = 0;
+  EXPECT_NE(Call(Water, slotEntropy, kT, 500, kP, 1000), 12345) << "solved again without conversion";
+  Settings.PropertyUnitConversion = 1;
   // A pending error comes back when a call is answered from the last state.
   Call(ice, slotEntropy, kT, 500, kP, 1000);
   kov::Run.ErrorCode = 55;
@@ -430,6 +437,26 @@ TEST_F(SteamTest, MolarBasisScalesPerMassQuantities) {
   // A molar input is divided by the molar mass before the solve.
   EXPECT_NEAR(static_cast<double>(Call(Water, slotTemperature, kP, 1000, kS, sMass * 18.015268L)), 500, 1e-4);
   EXPECT_EQ(Water.MolarMass(), 18.015268L);
+  // Viscosity and conductivity are not per mole: the same in both bases.
+  const Extended muMolar = Call(Water, slotViscosity, kT, 500, kP, 1000);
+  const Extended kMolar = Call(Water, slotConductivity, kT, 500, kP, 1000);
+  Units(0, 1, 0, 1, 0);
+  EXPECT_NEAR(static_cast<double>(muMolar / Call(Water, slotViscosity, kT, 500, kP, 1000)), 1.0, 1e-12);
+  EXPECT_NEAR(static_cast<double>(kMolar / Call(Water, slotConductivity, kT, 500, kP, 1000)), 1.0, 1e-12);
+}
+
+TEST_F(SteamTest, TheResidualCacheIsKeyedOnTemperatureAndDensity) {
+  // A new density at the same temperature recomputes: the cached call agrees
+  // with a fresh cache at every density.
+  TSteamCache shared;
+  for (Extended d : {0.001L, 0.5L, 0.9L, 0.001L}) {
+    TSteamCache fresh;
+    Extended q1, dq1, ur1, sr1, q2, dq2, ur2, sr2;
+    SteamResidualPart(shared, d, 500, q1, dq1, ur1, sr1);
+    SteamResidualPart(fresh, d, 500, q2, dq2, ur2, sr2);
+    EXPECT_EQ(q1, q2) << static_cast<double>(d);
+    EXPECT_EQ(ur1, ur2) << static_cast<double>(d);
+  }
 }
 
 TEST_F(SteamTest, EnglishUnits) {
