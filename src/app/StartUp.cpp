@@ -27,6 +27,7 @@
 #include "properties/Janaf.h"
 #include "properties/MHFluid.h"
 #include "properties/OutsideLibrary.h"
+#include "properties/SteamNBS.h"
 #include "solver/Integration.h"
 #include "solver/OutsideCalls.h"
 #include "solver/PropDispatch.h"
@@ -76,6 +77,7 @@ void InstallEngineHooks() {
   // The substance types of the property library.
   RegisterIdealGasFluids();
   RegisterMHFluids();
+  RegisterSteamFluids();
   // Calls of the user's compiled routines (functions and CALLs).
   InstallOutsideTranslators();
   // A lookup file read over a table of the same name forgets the solution.

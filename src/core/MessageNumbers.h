@@ -112,6 +112,7 @@ namespace kov {
   X(msgTemperatureOutOfRange, 137)                                     \
   X(msgPressureOutOfRange, 140)                                        \
   X(msgConductivityPressureRange, 141)                                 \
+  X(msgDataNotAvailableHere, 142)                                      \
   X(msgNegativeAbsoluteTemperature, 143)                               \
   X(msgNegativeAbsolutePressure, 144)                                  \
   X(msgCorrelationRangeWarning, 146)                                   \
@@ -143,9 +144,11 @@ namespace kov {
   X(msgSaturationPressureGiven, 204)                                   \
   X(msgPropertyPairUnavailable, 205)                                   \
   X(msgTwoPhaseNoTransport, 207)                                       \
+  X(msgAbsolutePressureNotPositive, 208)                                       \
   X(msgAboveCriticalTwoPhase, 209)                                     \
   X(msgPropertyNoConvergence, 210)                                     \
   X(msgQualityRange, 211)                                              \
+  X(msgEnthalpyAndIntEnergy, 212)                                      \
   X(msgOnlyParameterAccepted, 213)                                     \
   X(msgTwoPhaseProperty, 214)                                          \
   X(msgDataNotAvailable, 215)                                          \
