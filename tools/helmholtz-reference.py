@@ -44,12 +44,13 @@ from scipy import optimize
 class Eos:
     """One Helmholtz equation of state read from a fluid file."""
 
-    def __init__(self, path):
+    def __init__(self, path, anc_dir=None):
         with open(path) as f:
             data = json.load(f)
         self.path = path
         self.name = os.path.splitext(os.path.basename(path))[0]
         eos = data["EOS"][0]
+        self.source = data.get("_source", "")
         self.key = eos.get("BibTeX_EOS", "")
         self.Rmol = float(eos["gas_constant"])          # J/(mol K)
         self.M = float(eos["molar_mass"])               # kg/mol
@@ -65,6 +66,12 @@ class Eos:
         self.alpha0 = eos["alpha0"]
         self.alphar = eos["alphar"]
         self.ancillaries = data.get("ANCILLARIES", {})
+        if "_ancillaries_from" in data:
+            # a file of this folder that is not from the collection borrows the
+            # collection's ancillary equations of the same substance (they only
+            # give starting values of the phase-equilibrium solve)
+            with open(os.path.join(anc_dir or os.path.dirname(path), data["_ancillaries_from"])) as f:
+                self.ancillaries = json.load(f).get("ANCILLARIES", {})
         self.reference = "the file's own"
         for term in self.alpha0:
             if term["type"] == "IdealGasHelmholtzEnthalpyEntropyOffset":
@@ -524,6 +531,18 @@ RESIDUAL_TERMS = {
 }
 
 
+# Equations that the collection does not hold (an older publication than the
+# collection's), in the same layout, each naming its source in "_source".
+EXTRA_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "helmholtz-reference-extra")
+
+
+def fluid_path(fluid_dir, name):
+    path = os.path.join(fluid_dir, name + ".json")
+    if not os.path.exists(path):
+        path = os.path.join(EXTRA_DIR, name + ".json")
+    return path
+
+
 # ---------------------------------------------------------------------------
 # Self-checks
 # ---------------------------------------------------------------------------
@@ -554,7 +573,7 @@ def rel(a, b):
 
 def check_published(fluid_dir, failures):
     def load(name):
-        return Eos(os.path.join(fluid_dir, name + ".json"))
+        return Eos(fluid_path(fluid_dir, name), fluid_dir)
 
     # IAPWS-95 release (IAPWS R6-95(2018)), Table 7: single-phase states.
     # T/K, rho/(kg/m3), p/MPa, cv/(kJ/kg K), w/(m/s), s/(kJ/kg K)
@@ -628,12 +647,52 @@ def check_published(fluid_dir, failures):
             failures.append("%s saturation pressure at %g K: %.6g kPa, published %.6g" % (name, T, ps, p))
 
 
+def check_extra(fluid_dir, failures):
+    """The equations of EXTRA_DIR against values printed in their sources."""
+    def load(name):
+        return Eos(fluid_path(fluid_dir, name), fluid_dir)
+
+    # Ammonia, saturation table of the publication (as reprinted in H.D. Baehr,
+    # R. Tillner-Roth, Thermodynamic Properties of Environmentally Acceptable
+    # Refrigerants, Springer 1995): T, p/MPa, rho', rho'', h''-h', s''-s'
+    amm = load("Ammonia-TillnerRoth1993")
+    for T, p, rl, rv, dh, ds in [(273.15, 0.42938, 638.57, 3.4567, 1262.2, 4.6210),
+                                 (323.15, 2.03403, 562.86, 15.785, 1050.5, 3.2507),
+                                 (373.15, 6.25527, 456.63, 56.117, 715.63, 1.9178)]:
+        ps, rl_, rv_ = amm.saturation(T)
+        hl, hv = amm.props(T, rl_), amm.props(T, rv_)
+        for name, a, b, tol in (("psat", ps / 1000, p, 2e-5), ("rho'", rl_, rl, 1e-5), ("rho''", rv_, rv, 1e-4),
+                                ("dh", hv["h"] - hl["h"], dh, 1e-4), ("ds", hv["s"] - hl["s"], ds, 1e-4)):
+            if rel(a, b) > tol:
+                failures.append("ammonia %s at %g K: %.7g vs %.7g" % (name, T, a, b))
+    if rel(amm.pressure(amm.Tr, amm.rhor), 11333.0) > 6e-4:
+        failures.append("ammonia p(Tc, rho_c) %.6g" % amm.pressure(amm.Tr, amm.rhor))
+    # R22, Wagner, Marx and Pruss (1993), Table 11: T, p/MPa, rho, cv, cp, w
+    r22 = load("R22-WagnerMarxPruss1993")
+    for T, p, rho, cv, cp, w in [(273.15, 1.0, 1283.58841, 0.67801, 1.17239, 665.35405),
+                                 (323.15, 1.0, 36.58815, 0.62447, 0.79727, 173.92097)]:
+        phase = "liquid" if p * 1000 > r22.saturation(T)[0] else "vapor"
+        rho_ = r22.density(T, p * 1000, phase)
+        pr = r22.props(T, rho_)
+        for name, a, b in (("rho", rho_, rho), ("cv", pr["cv"], cv), ("cp", pr["cp"], cp), ("w", pr["w"], w)):
+            if rel(a, b) > 2e-5:
+                failures.append("R22 %s at %g K %g MPa: %.8g vs %.8g" % (name, T, p, a, b))
+    # Helium: about the critical pressure 227.46 kPa at (Tc, rho_r)
+    he = load("Helium-McCartyArp1990")
+    if rel(he.pressure(he.Tr, he.rhor), 227.46) > 5e-3:
+        failures.append("helium p(Tc, rho_r) %.6g" % he.pressure(he.Tr, he.rhor))
+
+
 def run_checks(fluid_dir):
     failures = []
     for fname in sorted(os.listdir(fluid_dir)):
         if fname.endswith(".json"):
             check_derivatives(Eos(os.path.join(fluid_dir, fname)), failures)
+    for fname in sorted(os.listdir(EXTRA_DIR)):
+        if fname.endswith(".json"):
+            check_derivatives(Eos(os.path.join(EXTRA_DIR, fname), fluid_dir), failures)
     check_published(fluid_dir, failures)
+    check_extra(fluid_dir, failures)
     for f in failures:
         print("FAIL:", f)
     print("%d failures" % len(failures))
@@ -666,6 +725,9 @@ DEFAULT_FLUIDS = {
     "R143a": (161.34, 650, 50000),
     "R123": (166, 525, 40000),
     "R124": (100, 450, 40000),
+    "Ammonia-TillnerRoth1993": (195.495, 700, 100000),
+    "Helium-McCartyArp1990": (2.1768, 1500, 100000),
+    "R22-WagnerMarxPruss1993": (116, 550.001, 200000),
 }
 
 COLUMNS = "kind,T_K,P_kPa,rho_kg_m3,h_kJ_kg,s_kJ_kgK,cv_kJ_kgK,cp_kJ_kgK,w_m_s"
@@ -736,8 +798,12 @@ def write_table(eos, out_dir, Tmin, Tmax, Pmax):
     path = os.path.join(out_dir, eos.name + ".csv")
     with open(path, "w") as f:
         f.write("# Reference states of %s written by tools/helmholtz-reference.py\n" % eos.name)
-        f.write("# Equation: %s, \"EOS\"[0] of the CoolProp fluid file %s.json (reference key %s)\n"
-                % (eos.key, eos.name, eos.key))
+        if eos.source:
+            f.write("# Equation: %s, file tools/helmholtz-reference-extra/%s.json: %s\n"
+                    % (eos.key, eos.name, eos.source))
+        else:
+            f.write("# Equation: %s, \"EOS\"[0] of the CoolProp fluid file %s.json (reference key %s)\n"
+                    % (eos.key, eos.name, eos.key))
         f.write("# Constants of that equation: R = %.10g J/(mol K), M = %.10g kg/kmol, "
                 "Tr = %.10g K, rho_r = %.10g kg/m^3; p(Tr, rho_r) = %.8g kPa\n"
                 % (eos.Rmol, eos.M * 1000, eos.Tr, eos.rhor, Pc))
@@ -762,7 +828,7 @@ def main(argv):
     os.makedirs(out_dir, exist_ok=True)
     for name in names:
         Tmin, Tmax, Pmax = DEFAULT_FLUIDS.get(name, (0.0, 1e9, 1e9))
-        eos = Eos(os.path.join(fluid_dir, name + ".json"))
+        eos = Eos(fluid_path(fluid_dir, name), fluid_dir)
         write_table(eos, out_dir, Tmin, Tmax, Pmax)
     return 0
 
