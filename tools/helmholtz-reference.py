@@ -677,6 +677,10 @@ def check_extra(fluid_dir, failures):
         for name, a, b in (("rho", rho_, rho), ("cv", pr["cv"], cv), ("cp", pr["cp"], cp), ("w", pr["w"], w)):
             if rel(a, b) > 2e-5:
                 failures.append("R22 %s at %g K %g MPa: %.8g vs %.8g" % (name, T, p, a, b))
+    # R152a (Kim, Borgnakke and Sonntag 1997): 4518.6 kPa at (386.41 K, 368 kg/m^3)
+    r152a = load("R152a-Kim1997")
+    if rel(r152a.pressure(r152a.Tr, r152a.rhor), 4518.6) > 3e-4:
+        failures.append("R152a p(Tc, rho_r) %.6g" % r152a.pressure(r152a.Tr, r152a.rhor))
     # Helium: about the critical pressure 227.46 kPa at (Tc, rho_r)
     he = load("Helium-McCartyArp1990")
     if rel(he.pressure(he.Tr, he.rhor), 227.46) > 5e-3:
@@ -728,6 +732,7 @@ DEFAULT_FLUIDS = {
     "Ammonia-TillnerRoth1993": (195.495, 700, 100000),
     "Helium-McCartyArp1990": (2.1768, 1500, 100000),
     "R22-WagnerMarxPruss1993": (116, 550.001, 200000),
+    "R152a-Kim1997": (213, 433.01, 20000),
 }
 
 COLUMNS = "kind,T_K,P_kPa,rho_kg_m3,h_kJ_kg,s_kJ_kgK,cv_kJ_kgK,cp_kJ_kgK,w_m_s"
