@@ -25,6 +25,7 @@
 #include "properties/Fluid.h"
 #include "properties/Janaf.h"
 #include "properties/OutsideLibrary.h"
+#include "properties/SteamIAPWSFluid.h"
 #include "solver/Integration.h"
 #include "solver/OutsideCalls.h"
 #include "solver/PropDispatch.h"
@@ -71,6 +72,7 @@ void InstallEngineHooks() {
   // handlers of the property code words.
   InstallFunctionCallTranslators();
   InstallPropertyDispatch();
+  RegisterHelmholtzFluids();
   // Calls of the user's compiled routines (functions and CALLs).
   InstallOutsideTranslators();
   // A lookup file read over a table of the same name forgets the solution.

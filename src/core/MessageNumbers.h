@@ -96,8 +96,15 @@ namespace kov {
   X(msgCannotWriteFile, 105)                                           \
   X(msgNotApplicable, 118)                                             \
   X(msgNoFluidName, 119)                                               \
+  X(msgTemperatureOnlyArgument, 136)                                   \
+  X(msgTemperatureOutOfRange, 137)                                     \
+  X(msgSaturationTemperatureOutOfRange, 139)                           \
+  X(msgPressureOutOfRange, 140)                                        \
+  X(msgConductivityPressureOutOfRange, 141)                            \
+  X(msgDataNotAvailableForConditions, 142)                             \
   X(msgNegativeAbsoluteTemperature, 143)                               \
   X(msgNegativeAbsolutePressure, 144)                                  \
+  X(msgPropertyDataUnreadable, 149)                                    \
   X(msgLookupReadError, 153)                                           \
   X(msgColumnNotFoundInFile, 161)                                      \
   X(msgMissingQuoteOrSyntax, 162)                                      \
@@ -118,7 +125,19 @@ namespace kov {
   X(msgRoutineWithoutOutputs, 185)                                     \
   X(msgTooManyArrayElements, 186)                                      \
   X(msgRangeNeedsOneDimension, 187)                                    \
+  X(msgTwoIndependentVariables, 201)                                   \
+  X(msgIdenticalIndependentVariables, 202)                             \
+  X(msgIndependentIsDependent, 203)                                    \
+  X(msgSaturationPressureGiven, 204)                                   \
+  X(msgPropertyDataUnavailable, 205)                                   \
+  X(msgAboveCriticalPoint, 209)                                        \
+  X(msgPropertyNotConverged, 210)                                      \
+  X(msgQualityRange, 211)                                              \
+  X(msgEnthalpyAndIntEnergy, 212)                                      \
+  X(msgSingleParameterFunction, 213)                                   \
+  X(msgTwoPhaseState, 214)                                             \
   X(msgDataNotAvailable, 215)                                          \
+  X(msgPropertyNotConvergedInputs, 217)                                \
   X(msgIfElseNesting, 218)                                             \
   X(msgNestedDuplicate, 219)                                           \
   X(msgDuplicateSyntax, 221)                                           \
@@ -185,6 +204,7 @@ namespace kov {
   X(msgIntegralsNested, 331)                                           \
   X(msgIntegralLimitsDiffer, 332)                                      \
   X(msgCommonNotInMain, 333)                                           \
+  X(msgPropertiesNotAvailable, 334)                                    \
   X(msgRunsOccurred, 335)                                              \
   X(msgExtrapolationRequired, 338)                                     \
   X(msgMissingDelimiter, 339)                                          \
@@ -286,6 +306,7 @@ namespace kov {
   X(msgReferenceNotChangeable, 671)                                    \
   X(msgReferenceDesignation, 672)                                      \
   X(msgBadDirective, 673)                                              \
+  X(msgReferenceOptionNotValid, 674)                                   \
   X(msgStdDevTooFewValues, 675)                                        \
   X(msgSmallValueForStopCriterion, 679)                                \
   X(msgResidualUnaffected, 680)                                        \
