@@ -23,6 +23,7 @@
 #include "core/Settings.h"
 #include "core/WorkspaceState.h"
 #include "properties/Fluid.h"
+#include "properties/HelmholtzFluidTypes.h"
 #include "properties/Janaf.h"
 #include "properties/OutsideLibrary.h"
 #include "properties/SteamIAPWSFluid.h"
@@ -73,6 +74,7 @@ void InstallEngineHooks() {
   InstallFunctionCallTranslators();
   InstallPropertyDispatch();
   RegisterHelmholtzFluids();
+  RegisterHelmholtzFluidTypes();
   // Calls of the user's compiled routines (functions and CALLs).
   InstallOutsideTranslators();
   // A lookup file read over a table of the same name forgets the solution.

@@ -1,0 +1,255 @@
+// End to end: the equation-of-state fluid types of ammonia (and R717),
+// methane, helium, carbon dioxide (and R744), ethane, R134a, R22, R32 and
+// R152a, through the property functions of an equations text, in SI units
+// with K, kPa and kJ on the mass basis.
+//
+// Single-phase states are checked against the reference tables that
+// tools/helmholtz-reference.py writes from the same published equations with
+// an evaluator of its own (tests/data/helmholtz-reference); enthalpy and
+// entropy as differences, because each equation has its own zero.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/BatchSolve.h"
+#include "core/Settings.h"
+
+#include "E2eSupport.h"
+
+using namespace kov;
+
+namespace {
+
+struct TRefRow {
+  std::string Kind;
+  double T = 0, P = 0, Rho = 0, H = 0, S = 0, Cv = 0, Cp = 0, W = 0;
+};
+
+std::string ReferenceFolder() {
+  std::string dir = KOV_TEST_DATA_DIR;  // .../tests/e2e/data
+  for (int k = 0; k < 2; ++k) dir.resize(dir.find_last_of('/'));
+  return dir + "/data/helmholtz-reference/";
+}
+
+std::vector<TRefRow> ReadReferenceTable(const std::string& Name) {
+  std::vector<TRefRow> rows;
+  std::ifstream in(ReferenceFolder() + Name + ".csv");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#' || line.rfind("kind,", 0) == 0) continue;
+    std::replace(line.begin(), line.end(), ',', ' ');
+    std::istringstream fields(line);
+    TRefRow r;
+    fields >> r.Kind >> r.T >> r.P >> r.Rho >> r.H >> r.S >> r.Cv >> r.Cp >> r.W;
+    if (fields) rows.push_back(r);
+  }
+  return rows;
+}
+
+std::string Num(double x) {
+  std::ostringstream s;
+  s.precision(12);
+  s << x;
+  return s.str();
+}
+
+// Solves Text in SI units with K, kPa, kJ on the mass basis.
+TBatchResult SolveSI(const std::string& text) {
+  StartBatchEngine(FindDataFolder(""));
+  Settings.DefaultUnitSystem.System = 0;
+  Settings.DefaultUnitSystem.TempScale = 1;
+  Settings.DefaultUnitSystem.PressureUnit = 0;
+  Settings.DefaultUnitSystem.EnergyUnit = 1;
+  Settings.DefaultUnitSystem.Basis = 0;
+  TBatchResult r = SolveEquationsText(text, false);
+  StartBatchEngine(FindDataFolder(""));  // factory settings for the next test
+  Settings.UnitSystem = Settings.DefaultUnitSystem;
+  return r;
+}
+
+struct TFluidCase {
+  const char* Name;   // the fluid-table name
+  const char* Table;  // its reference table
+};
+
+const TFluidCase kFluids[] = {
+    {"Ammonia", "Ammonia-TillnerRoth1993"}, {"Methane", "Methane"},
+    {"Helium", "Helium-McCartyArp1990"},    {"CarbonDioxide", "CarbonDioxide"},
+    {"Ethane", "Ethane"},                   {"R134a", "R134a"},
+    {"R22", "R22-WagnerMarxPruss1993"},     {"R32", "R32"},
+    {"R152a", "R152a-Kim1997"},
+};
+
+}  // namespace
+
+// Density, enthalpy and entropy from (T, P) on the liquid, vapour and
+// supercritical states of each table (the program's gas constants and molar
+// masses differ from the publications' in the fifth or sixth digit).
+TEST(EosFluidTypesE2E, SinglePhaseStatesAgreeWithTheReferenceTables) {
+  for (const TFluidCase& c : kFluids) {
+    SCOPED_TRACE(c.Name);
+    std::vector<TRefRow> rows;
+    for (const TRefRow& r : ReadReferenceTable(c.Table))
+      if (r.Kind == "liquid" || r.Kind == "vapor" || r.Kind == "supercritical") rows.push_back(r);
+    ASSERT_GT(rows.size(), 20u);
+    std::string text;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const std::string args = std::string(c.Name) + ", T=" + Num(rows[i].T) + ", P=" + Num(rows[i].P) + ")";
+      const std::string k = std::to_string(i);
+      text += "h" + k + " = Enthalpy(" + args + "\n";
+      text += "s" + k + " = Entropy(" + args + "\n";
+      text += "v" + k + " = Volume(" + args + "\n";
+    }
+    const TBatchResult r = SolveSI(text);
+    ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+    auto v = kovtest::NumericValues(r.Output);
+    const double h0 = static_cast<double>(v["h0"]), s0 = static_cast<double>(v["s0"]);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const TRefRow& row = rows[i];
+      SCOPED_TRACE(row.Kind + " T=" + Num(row.T) + " P=" + Num(row.P));
+      const std::string k = std::to_string(i);
+      const double rho = 1 / static_cast<double>(v["v" + k]);
+      EXPECT_NEAR(rho, row.Rho, 3e-4 * row.Rho);
+      const double dh = row.H - rows[0].H, ds = row.S - rows[0].S;
+      EXPECT_NEAR(static_cast<double>(v["h" + k]) - h0, dh, 2e-4 * (std::fabs(dh) + row.T));
+      EXPECT_NEAR(static_cast<double>(v["s" + k]) - s0, ds, 2e-4 * (std::fabs(ds) + 1));
+    }
+  }
+}
+
+// The pressure of each equation at (Tc, rho_r), as each type quotes it.
+TEST(EosFluidTypesE2E, EachTypeGivesItsCriticalPressure) {
+  struct TCase {
+    const char* Name;
+    double Tc, RhoR, Pc, Tol;
+  } cases[] = {
+      {"Ammonia", 405.4, 225, 11333, 6e-4},           {"Methane", 190.564, 162.66, 4599.2, 2e-4},
+      {"Helium", 5.1953, 17.399 * 4.0026, 227.46, 5e-3}, {"CarbonDioxide", 304.128, 467.6, 7377.2, 1e-4},
+      {"Ethane", 305.3221, 206.18, 4872.0, 1e-4},     {"R134a", 374.1799, 508, 4056.6, 1e-4},
+      {"R22", 369.28, 520, 4988.6, 1e-4},             {"R32", 351.255, 424, 5782.6, 1e-4},
+      {"R152a", 386.41, 368, 4518.6, 3e-4},
+  };
+  std::string text;
+  for (const TCase& c : cases)
+    text += std::string("p_") + c.Name + " = Pressure(" + c.Name + ", T=" + Num(c.Tc) + ", v=" + Num(1 / c.RhoR) +
+            ")\n";
+  const TBatchResult r = SolveSI(text);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  auto v = kovtest::NumericValues(r.Output);
+  for (const TCase& c : cases)
+    EXPECT_NEAR(static_cast<double>(v[std::string("p_") + c.Name]), c.Pc, c.Tol * c.Pc) << c.Name;
+}
+
+// R717 is ammonia and R744 carbon dioxide, with the records of Ammonia and
+// CarbonDioxide.
+TEST(EosFluidTypesE2E, AliasesGiveTheSameStatesAsTheirSubstance) {
+  const TBatchResult r = SolveSI(
+      "h1 = Enthalpy(R717, T=300, P=500)\nh2 = Enthalpy(Ammonia, T=300, P=500)\n"
+      "s1 = Entropy(R744, T=250, P=1000)\ns2 = Entropy(CarbonDioxide, T=250, P=1000)\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  auto v = kovtest::NumericValues(r.Output);
+  EXPECT_EQ(v["h1"], v["h2"]);
+  EXPECT_EQ(v["s1"], v["s2"]);
+}
+
+// The saturation pressure is the type's ancillary equation; from 0.6 Tc up it
+// stays within 0.5 % of the phase equilibrium of the equation of state (the
+// reference tables' saturated states). Helium's ancillary follows the
+// measured vapour pressure, about 0.8 % above its equation of state's (whose
+// critical pressure is 0.5 % low as well).
+TEST(EosFluidTypesE2E, AncillarySaturationPressureIsCloseToThePhaseEquilibrium) {
+  struct TCase {
+    const char* Name;
+    const char* Table;
+    double Tc, Tol;
+  } cases[] = {
+      {"Ammonia", "Ammonia-TillnerRoth1993", 405.4, 5e-3}, {"Methane", "Methane", 190.564, 5e-3},
+      {"Helium", "Helium-McCartyArp1990", 5.1953, 1.2e-2},  {"CarbonDioxide", "CarbonDioxide", 304.128, 5e-3},
+      {"Ethane", "Ethane", 305.3221, 5e-3},                 {"R134a", "R134a", 374.1799, 5e-3},
+      {"R22", "R22-WagnerMarxPruss1993", 369.28, 5e-3},     {"R32", "R32", 351.255, 5e-3},
+      {"R152a", "R152a-Kim1997", 386.41, 5e-3},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<TRefRow> rows;
+    for (const TRefRow& r : ReadReferenceTable(c.Table))
+      if (r.Kind == "satliq" && r.T >= 0.6 * c.Tc) rows.push_back(r);
+    ASSERT_GE(rows.size(), 3u);
+    std::string text;
+    for (size_t i = 0; i < rows.size(); ++i)
+      text += "p" + std::to_string(i) + " = P_sat(" + c.Name + ", T=" + Num(rows[i].T) + ")\n";
+    const TBatchResult r = SolveSI(text);
+    ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+    auto v = kovtest::NumericValues(r.Output);
+    for (size_t i = 0; i < rows.size(); ++i)
+      EXPECT_NEAR(static_cast<double>(v["p" + std::to_string(i)]), rows[i].P, c.Tol * rows[i].P)
+          << "T=" << rows[i].T;
+  }
+}
+
+TEST(EosFluidTypesE2E, HeliumHasNoTriplePoint) {
+  const TBatchResult r = SolveSI("t = T_triple(Helium)");
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.MessageNumber, 334);
+  EXPECT_NE(r.ErrorOutput.find("Triple point properties are not available"), std::string::npos) << r.ErrorOutput;
+}
+
+// Viscosity and thermal conductivity of the dilute gases at 300 K and 100 kPa
+// against the values of the reference correlations as tabulated in the NIST
+// Chemistry WebBook fluid tables (rounded; the program's correlations are
+// older ones, hence 4 %): uPa s and mW/(m K).
+TEST(EosFluidTypesE2E, GasTransportPropertiesAgreeWithTabulatedValues) {
+  struct TCase {
+    const char* Name;
+    double Eta, Lambda;
+  } cases[] = {
+      {"Methane", 11.2, 34.4}, {"Ethane", 9.4, 21.2},  {"CarbonDioxide", 15.0, 16.8},
+      {"Ammonia", 10.2, 24.6}, {"Helium", 19.9, 155.4},
+  };
+  std::string text;
+  for (const TCase& c : cases) {
+    text += std::string("eta_") + c.Name + " = Viscosity(" + c.Name + ", T=300, P=100)\n";
+    text += std::string("k_") + c.Name + " = Conductivity(" + c.Name + ", T=300, P=100)\n";
+  }
+  const TBatchResult r = SolveSI(text);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  auto v = kovtest::NumericValues(r.Output);
+  for (const TCase& c : cases) {
+    EXPECT_NEAR(static_cast<double>(v[std::string("eta_") + c.Name]) * 1e6, c.Eta, 0.04 * c.Eta) << c.Name;
+    EXPECT_NEAR(static_cast<double>(v[std::string("k_") + c.Name]) * 1e3, c.Lambda, 0.04 * c.Lambda) << c.Name;
+  }
+}
+
+TEST(EosFluidTypesE2E, TransportCorrelationsRefuseStatesOutsideTheirRange) {
+  struct TCase {
+    const char* Text;
+    int Message;
+    const char* Fragment;
+  } cases[] = {
+      // carbon dioxide: 100 MPa for the viscosity (its 200 K to 1500 K lie
+      // outside the equation's own 216.591 K to 1100 K); 200 K to 1000 K
+      // and 100 MPa for the conductivity
+      {"x = Viscosity(CarbonDioxide, T=400, P=101000)", 140, "P <= 100 MPa"},
+      {"x = Conductivity(CarbonDioxide, T=400, P=101000)", 140, "P <= 100 MPa"},
+      {"x = Conductivity(CarbonDioxide, T=1000.5, P=100)", 137, "200 K <= T <= 1000 K"},
+      // a two-phase state has no transport properties
+      {"x = Viscosity(Ammonia, T=300, x=0.5)", 214, "Viscosity"},
+      {"x = Conductivity(Methane, T=150, x=0.5)", 214, "Conductivity"},
+      // R134a's viscosity correlation ends at 2.97 times 511.9 kg/m^3
+      {"x = Viscosity(R134a, T=172, P=1000)", 100, "critical densities between 0 and 2.97"},
+  };
+  for (const TCase& c : cases) {
+    const TBatchResult r = SolveSI(c.Text);
+    EXPECT_EQ(r.ExitCode, 1) << c.Text;
+    EXPECT_EQ(r.MessageNumber, c.Message) << c.Text << ": " << r.ErrorOutput;
+    EXPECT_NE(r.ErrorOutput.find(c.Fragment), std::string::npos) << c.Text << ": " << r.ErrorOutput;
+  }
+  // At the ends of the ranges the correlations answer.
+  const TBatchResult r = SolveSI("a = Conductivity(CarbonDioxide, T=1000, P=100)\nb = Viscosity(CarbonDioxide, T=400, P=100000)");
+  EXPECT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+}
