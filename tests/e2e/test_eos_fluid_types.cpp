@@ -253,3 +253,31 @@ TEST(EosFluidTypesE2E, TransportCorrelationsRefuseStatesOutsideTheirRange) {
   const TBatchResult r = SolveSI("a = Conductivity(CarbonDioxide, T=1000, P=100)\nb = Viscosity(CarbonDioxide, T=400, P=100000)");
   EXPECT_EQ(r.ExitCode, 0) << r.ErrorOutput;
 }
+
+// $REFERENCE moves the zero of h and s: IIR 200 kJ/kg and 1 kJ/(kg K) for the
+// saturated liquid at 0 C, ASHRAE 0 and 0 at -40 C, NBP 0 and 0 at 101.3 kPa.
+// R717 names the Ammonia record, and both of its names use it.
+TEST(EosFluidTypesE2E, ReferenceDirectiveMovesTheZeroOfEnthalpyAndEntropy) {
+  struct TCase {
+    const char* Directive;
+    const char* Fluid;
+    const char* State;
+    double H, S;
+  } cases[] = {
+      {"$REFERENCE R134a IIR", "R134a", "T=273.15, x=0", 200, 1},
+      {"$REFERENCE R22 ASH", "R22", "T=233.15, x=0", 0, 0},
+      {"$REFERENCE R717 ASH", "Ammonia", "T=233.15, x=0", 0, 0},
+      {"$REFERENCE Ammonia IIR", "R717", "T=273.15, x=0", 200, 1},
+      {"$REFERENCE CarbonDioxide IIR", "R744", "T=273.15, x=0", 200, 1},
+      {"$REFERENCE Methane NBP", "Methane", "P=101.3, x=0", 0, 0},
+      {"$REFERENCE R152a NBP", "R152a", "P=101.3, x=0", 0, 0},
+  };
+  for (const TCase& c : cases) {
+    const TBatchResult r = SolveSI(std::string(c.Directive) + "\nh = Enthalpy(" + c.Fluid + ", " + c.State +
+                                   ")\ns = Entropy(" + c.Fluid + ", " + c.State + ")\n");
+    ASSERT_EQ(r.ExitCode, 0) << c.Directive << ": " << r.ErrorOutput;
+    auto v = kovtest::NumericValues(r.Output);
+    EXPECT_NEAR(static_cast<double>(v["h"]), c.H, 1e-6) << c.Directive;
+    EXPECT_NEAR(static_cast<double>(v["s"]), c.S, 1e-8) << c.Directive;
+  }
+}
