@@ -940,13 +940,18 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
     Extended start = quality > 0 ? T_satAnc(P, 1) + 0.001L : T_satAnc(P, 0) - 0.001L;
     if (Run.ErrorCode <= 0) run(start);
   }
-  if (Kind == kH && dome && Run.ErrorCode == msgSaturationPressureGiven) {
+  // The inner (T, P) solves kept landing on the saturation line: the state is
+  // the saturated one (the saturation temperature is known to 0.001 K only,
+  // so a saturated liquid or vapour given by its own u or s can fall just
+  // outside the dome; (u, s) get the same treatment as h).
+  if (dome && Run.ErrorCode == msgSaturationPressureGiven) {
     Run.ErrorCode = 0;
     if (quality < 0) {
       TL = T_satAnc(P, 0);
       if (Run.ErrorCode > 0) return;
     }
-    const Extended x = std::clamp((Y - L.h) / (V.h - L.h), Extended(0), Extended(1));
+    const Extended YL = Pick(Kind, L.h, L.u, L.s), YV = Pick(Kind, V.h, V.u, V.s);
+    const Extended x = YV > YL ? std::clamp((Y - YL) / (YV - YL), Extended(0), Extended(1)) : Extended(1);
     lever(x);
     return;
   }
