@@ -79,6 +79,9 @@ class THelmholtzFluid : public TFluid {
   Extended SoundSpeed(Extended* Args) override;
   Extended SurfaceTension(Extended* Args) override;
   Extended VolExpCoef(Extended* Args) override;
+  // 26: the lines of the property diagrams (HelmholtzPlot.cpp).
+  void PlotLine(int32_t Mode, int32_t& Count, Extended* Values, int32_t& NPoints, std::vector<Extended>& XPoints,
+                std::vector<Extended>& YPoints) override;
   Extended AcentricFactor() override;
   Extended Fugacity(Extended* Args) override;
   Extended T_triple() override;

@@ -410,3 +410,104 @@ TEST_F(HelmholtzFluidTest, DerivedSlotsLeaveTheCallsState) {
 
 }  // namespace
 }  // namespace kov
+
+namespace kov {
+namespace {
+
+// The property-diagram lines of water.
+class HelmholtzPlotTest : public HelmholtzFluidTest {
+ protected:
+  int32_t Line(int32_t Mode, Extended Value, std::vector<Extended>& X, std::vector<Extended>& Y) {
+    Extended values[10] = {Value, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    int32_t count = 1, n = -1;
+    f->PlotLine(Mode, count, values, n, X, Y);
+    return n;
+  }
+};
+
+TEST_F(HelmholtzPlotTest, DomeBranches) {
+  std::vector<Extended> X, Y;
+  // T-s vapour branch: 34 points, from the saturated liquid just below Tc to
+  // one temperature step below PlotTLow (300 K: step (Tc - 300)/30).
+  ASSERT_EQ(Line(12, 0, X, Y), 34);
+  EXPECT_NEAR(static_cast<double>(Y.front()), 647.096 - 1e-6, 1e-9);
+  EXPECT_NEAR(static_cast<double>(Y.back()), 300 - (647.096 - 300) / 30, 1e-9);
+  // Entropy rises from liquid to vapour at the same low temperature.
+  std::vector<Extended> XL, YL;
+  ASSERT_EQ(Line(11, 0, XL, YL), 35);
+  EXPECT_LT(XL.front(), X.back());
+  EXPECT_EQ(f->SkipRangeCheck, 0);
+  // P-h liquid branch: 36 points, increasing pressure up to Pc.
+  ASSERT_EQ(Line(41, 0, X, Y), 36);
+  EXPECT_NEAR(static_cast<double>(Y.back()), 22064, 1e-3);
+}
+
+TEST_F(HelmholtzPlotTest, LinesAndTheirFailures) {
+  std::vector<Extended> X, Y;
+  // A subcritical T-s isobar: the two saturation points first.
+  ASSERT_EQ(Line(13, 1000, X, Y), 30);
+  EXPECT_EQ(Y[0], Y[1]);  // saturation temperature twice
+  EXPECT_LT(X[0], X[1]);
+  // An isobar exactly at Pc is drawn as subcritical.
+  EXPECT_GT(Line(13, 22064, X, Y), 0);
+  // A P-h isotherm below the lowest temperature reports 137 and draws nothing.
+  X.clear();
+  int32_t n = Line(43, 250, X, Y);
+  EXPECT_EQ(kov::Run.ErrorCode, msgTemperatureOutOfRange);
+  EXPECT_TRUE(X.empty());
+  (void)n;
+  // A P-v isotherm at the same temperature is not refused.
+  EXPECT_GT(Line(33, 250, X, Y), 0);
+  // Quality lines give no points above Tc: with PlotTHigh 900 K, only the
+  // temperatures up to Tc (of 31 stepped from 900 down to 300) remain.
+  const int32_t q = Line(14, 0.5, X, Y);
+  EXPECT_LT(q, 31);
+  EXPECT_GT(q, 15);
+  for (Extended T : Y) EXPECT_LE(T, 647.096L);
+  // Isentropes keep only points at or below PlotTHigh.
+  Line(46, 6.0, X, Y);
+  EXPECT_FALSE(X.empty());
+  // Psychrometric modes and unknown modes change nothing.
+  Extended values[10] = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7};
+  int32_t count = 3, np = 5;
+  X.assign(2, 1);
+  f->PlotLine(53, count, values, np, X, Y);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(np, 5);
+  EXPECT_EQ(values[0], 7);
+  EXPECT_EQ(X.size(), 2u);
+}
+
+TEST_F(HelmholtzPlotTest, Defaults) {
+  Extended values[10] = {};
+  int32_t count = 0, n = 0;
+  std::vector<Extended> X, Y;
+  // T-s isobars: the saturation pressures at the midpoints of four equal
+  // temperature intervals, highest first.
+  f->PlotLine(10, count, values, n, X, Y);
+  ASSERT_EQ(count, 4);
+  const Extended dT = 647.096L - 300;
+  EXPECT_EQ(values[0], f->P_satAnc(647.096L - 0.5L * dT / 4, 0));
+  EXPECT_GT(values[0], values[3]);
+  // T-s isochores: six volumes, the last the saturated vapour at PlotTLow,
+  // none the saturated liquid itself.
+  f->PlotLine(15, count, values, n, X, Y);
+  ASSERT_EQ(count, 6);
+  EXPECT_NEAR(static_cast<double>(values[5]), static_cast<double>(1 / f->rho_satVap(300)), 1e-9);
+  EXPECT_GT(values[0], 1 / f->rho_satLiq(300));
+  // P-h isentropes: a rounded series with the first non-zero step.
+  f->PlotLine(45, count, values, n, X, Y);
+  ASSERT_EQ(count, 5);
+  const Extended step = values[1] - values[0];
+  EXPECT_NE(step, 0);
+  EXPECT_NEAR(static_cast<double>(values[4] - values[3]), static_cast<double>(step), 1e-12);
+  EXPECT_NEAR(static_cast<double>(values[0] * 10), std::round(static_cast<double>(values[0] * 10)), 1e-9);
+  // The header.
+  f->PlotLine(1, count, values, n, X, Y);
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(values[0], 18);
+  EXPECT_EQ(values[2], 22064);
+}
+
+}  // namespace
+}  // namespace kov
