@@ -66,7 +66,11 @@ std::minstd_rand& Random() {
 THelmholtzFluid::THelmholtzFluid(int32_t FluidIndexArg, const std::string& DataFile) {
   FluidIndex = FluidIndexArg;
   EosFluidIndex = FluidIndexArg;
-  Data = LoadHelmholtzData(DataFile, LoadError);
+  AdoptData(LoadHelmholtzData(DataFile, LoadError));
+}
+
+void THelmholtzFluid::AdoptData(std::shared_ptr<const THelmholtzData> NewData) {
+  Data = std::move(NewData);
   DataOK = Data != nullptr;
   if (!DataOK) {
     // Harmless constants, so that nothing divides by zero.

@@ -41,6 +41,10 @@ class THelmholtzFluid : public TFluid {
   // LoadError) and returns -999.
   THelmholtzFluid(int32_t FluidIndexArg, const std::string& DataFile);
   ~THelmholtzFluid() override;
+  // Takes the data and copies its constants into the fields (the constructor
+  // does this with the file's data; a type may replace the data afterwards,
+  // before SetReferenceState).
+  void AdoptData(std::shared_ptr<const THelmholtzData> NewData);
 
   // ---- Constants (set by the constructor, constant afterwards) ----
   std::shared_ptr<const THelmholtzData> Data;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -507,6 +508,115 @@ TEST_F(HelmholtzPlotTest, Defaults) {
   EXPECT_EQ(count, 4);
   EXPECT_EQ(values[0], 18);
   EXPECT_EQ(values[2], 22064);
+}
+
+}  // namespace
+}  // namespace kov
+
+namespace kov {
+namespace {
+
+// A fluid type made only of data, with the generic transport correlations.
+// The made-up fluid is an ideal gas (phir = 0): at 400 K and 100 kPa its
+// volume is R T/(M P) = 8.3144 * 400/(40 * 100) = 0.83144 m^3/kg and its
+// reduced density vc/v = 0.0025/0.83144 = 0.00300683.
+// Hand values (the correlations' formulas evaluated separately):
+//   gas viscosity form 2 with c1 = 5E4: eta0 = 1E-12 * 5E4 * 400 = 2E-5 Pa s;
+//   xi = 300^(1/6)/(sqrt(40) * 40^(2/3)) = 0.034977;
+//   Jossi-Stiel-Thodos (non-polar): eta = (200 + (X^4 - 1)/xi)/1E7 with
+//   X = 1.023 + 0.23364 rr + ... -> 2.02809187E-5 Pa s;
+//   Stiel-Thodos (polar, rr <= 0.1): E = 1.656 rr^1.111 -> 2.00074723E-5;
+//   gas conductivity form 1 with c0 = 100: sqrt(400)/100 = 0.2, plus the
+//   dense term 5.8576E-5 (exp(0.535 rr) - 1)/G, Zc = 0.160364 -> 0.200635549.
+class DataFluidTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<TDataHelmholtzFluid> Make(const std::string& extra) {
+    std::string error;
+    auto d = ParseHelmholtzData(
+        "CONST Tc 300\nCONST Pc 4000\nCONST rhoc 400\nCONST Mw 40\nCONST R 8.3144\n"
+        "CONST TMin 100\nCONST TMax 600\nCONST PMax 1e5\nIDEAL LEAD 0 0\nRES POLY 0 1 1\n" + extra,
+        "made.txt", error);
+    EXPECT_NE(d, nullptr) << error;
+    auto f = std::make_unique<TDataHelmholtzFluid>(99, "no-such-file.txt");
+    EXPECT_FALSE(f->DataOK);
+    f->AdoptData(d);
+    return f;
+  }
+  Extended Call(TFluid& f, int32_t Slot, Extended T, Extended P) {
+    kov::Run.ErrorCode = 0;
+    Program.LastFluidState[10] = -1;
+    f.ArgCount = 2;
+    f.ArgKind[1] = 1;
+    f.ArgKind[2] = 2;
+    Extended a[3] = {T, P, 0};
+    return CallFluidSlot(f, Slot, a);
+  }
+  void SetUp() override {
+    saved = Settings.UnitSystem;
+    Settings.UnitSystem.TempScale = 1;
+    Settings.UnitSystem.System = 0;
+    Settings.UnitSystem.PressureUnit = 0;
+    Settings.UnitSystem.Basis = 0;
+  }
+  void TearDown() override {
+    Settings.UnitSystem = saved;
+    kov::Run.ErrorCode = 0;
+  }
+  TUnitSystem saved;
+};
+
+TEST_F(DataFluidTest, GenericTransportCorrelations) {
+  const std::string transport =
+      "TRANSPORT VISCFORM GENERIC\nTRANSPORT CONDFORM GENERIC\nTRANSPORT VISCCODE 20\n"
+      "TRANSPORT VISCGAS 200 500 0 5e4 0 0\nTRANSPORT CONDCODE 1\nTRANSPORT CONDGAS 200 500 100 0 0 0\n";
+  auto f = Make(transport + "CONST Dipole 0\n");
+  EXPECT_NEAR(static_cast<double>(Call(*f, slotVolume, 400, 100)), 0.83144, 1e-12);
+  EXPECT_NEAR(static_cast<double>(Call(*f, slotViscosity, 400, 100)), 2.02809187e-5, 1e-13);
+  EXPECT_NEAR(static_cast<double>(Call(*f, slotConductivity, 400, 100)), 0.200635549, 1e-9);
+  auto polar = Make(transport + "CONST Dipole 2\n");
+  EXPECT_NEAR(static_cast<double>(Call(*polar, slotViscosity, 400, 100)), 2.00074723e-5, 1e-13);
+  // The range's limits pass; beyond them error 137.
+  Call(*f, slotViscosity, 500, 100);
+  EXPECT_LE(kov::Run.ErrorCode, 0);
+  Call(*f, slotViscosity, 500.001L, 100);
+  EXPECT_EQ(kov::Run.ErrorCode, msgTemperatureOutOfRange);
+  EXPECT_EQ(kov::Run.MessageParams[1], "200 < T [K] < 500");
+  // No gas data: viscosity 215, conductivity 142.
+  auto none = Make("TRANSPORT VISCFORM GENERIC\nTRANSPORT CONDFORM GENERIC\n");
+  Call(*none, slotViscosity, 400, 100);
+  EXPECT_EQ(kov::Run.ErrorCode, msgDataNotAvailable);
+  Call(*none, slotConductivity, 400, 100);
+  EXPECT_EQ(kov::Run.ErrorCode, msgDataNotAvailableForConditions);
+  // A type without transport data at all.
+  auto bare = Make("");
+  Call(*bare, slotViscosity, 400, 100);
+  EXPECT_EQ(kov::Run.ErrorCode, msgDataNotAvailable);
+  // The generic surface tension: sigma = 0.05 (1 - T/Tc)^1.25, 0 at Tc.
+  auto sigma = Make("SIGMA 100 300 0.05 1.25\n");
+  sigma->ArgCount = 1;
+  sigma->ArgKind[1] = 1;
+  Extended a[3] = {150, 0, 0};
+  kov::Run.ErrorCode = 0;
+  EXPECT_NEAR(static_cast<double>(CallFluidSlot(*sigma, slotSurfaceTension, a)), 0.05 * std::pow(0.5, 1.25), 1e-15);
+  a[0] = 300;
+  EXPECT_EQ(CallFluidSlot(*sigma, slotSurfaceTension, a), 0);
+}
+
+TEST_F(DataFluidTest, MissingDataFileReportsAndNeverCrashes) {
+  TDataHelmholtzFluid f(99, "no-such-file.txt");
+  EXPECT_FALSE(f.DataOK);
+  kov::Run.ErrorCode = 0;
+  Call(f, slotEnthalpy, 400, 100);  // the value is not used: the error is pending
+  EXPECT_EQ(kov::Run.ErrorCode, msgPropertyDataUnreadable);
+  EXPECT_NE(kov::Run.MessageParams[1].find("no-such-file.txt"), std::string::npos);
+  kov::Run.ErrorCode = 0;
+  EXPECT_EQ(f.P_crit(), FailedOutput);
+  EXPECT_EQ(kov::Run.ErrorCode, msgPropertyDataUnreadable);
+  Extended values[10] = {};
+  int32_t count = 0, n = 0;
+  std::vector<Extended> X, Y;
+  f.PlotLine(12, count, values, n, X, Y);
+  EXPECT_EQ(n, 0);
 }
 
 }  // namespace
