@@ -145,6 +145,9 @@ class THelmholtzFluid : public TFluid {
   void EvalPhiRFlags(unsigned Flags, Extended Out[6], Extended Tau, Extended Delta);
   Extended SpecificR() const { return GasConstant / Mw; }
   bool MolarBasis() const;
+  // X when it is a finite number; otherwise error 142 for Name (no value
+  // that is not a number ever leaves a slot) and -999.
+  Extended Finite(Extended X, const char* Name);
   // Error 214 for a two-phase state (0.001 < x < 0.999); true then.
   bool TwoPhaseError(Extended X, const char* Name, int32_t Help);
   // Error 137 of a correlation's temperature range, 3 digits, "%%1 < T [K] < %%2".
