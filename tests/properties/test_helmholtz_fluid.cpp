@@ -621,3 +621,50 @@ TEST_F(DataFluidTest, MissingDataFileReportsAndNeverCrashes) {
 
 }  // namespace
 }  // namespace kov
+
+namespace kov {
+namespace {
+
+// Calls with arbitrary input pairs and values (inside and far outside the
+// fluid's range) end, and every value a call returns without an error is a
+// finite number.
+TEST_F(HelmholtzFluidTest, ArbitraryCallsEndAndNeverReturnNonNumbers) {
+  uint64_t seed = 12345;
+  auto next = [&]() {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(seed >> 11) / 9007199254740992.0;  // [0, 1)
+  };
+  // Plausible magnitudes of each kind, spread over decades.
+  auto value = [&](int32_t kind) -> Extended {
+    const double r = next();
+    switch (kind) {
+      case 1: return 250 + r * 1500;
+      case 2: return std::pow(10.0, -2 + 8 * r);
+      case 3:
+      case 4: return -500 + r * 5000;
+      case 5: return -1 + r * 13;
+      case 6: return std::pow(10.0, -3.2 + 6 * r);
+      default: return -0.2 + 1.4 * r;
+    }
+  };
+  const int32_t slots[] = {slotTemperature, slotPressure, slotEnthalpy, slotEntropy, slotVolume,
+                           slotQuality, slotSpecHeat, slotCv, slotSoundSpeed, slotViscosity,
+                           slotConductivity, slotVolExpCoef};
+  int solved = 0;
+  for (int n = 0; n < 1500; ++n) {
+    const int32_t a = 1 + static_cast<int32_t>(next() * 7), b = 1 + static_cast<int32_t>(next() * 7);
+    if (a == b) continue;
+    const int32_t slot = slots[static_cast<int>(next() * 12)];
+    Program.LastFluidState[10] = -1;
+    const Extended va = value(a), vb = value(b);
+    const Extended r = Call(slot, a, va, b, vb);
+    if (kov::Run.ErrorCode > 0) continue;
+    ++solved;
+    EXPECT_TRUE(std::isfinite(static_cast<double>(r)))
+        << "slot " << slot << " kinds " << a << "," << b << " values " << (double)va << "," << (double)vb;
+  }
+  EXPECT_GT(solved, 300);
+}
+
+}  // namespace
+}  // namespace kov
