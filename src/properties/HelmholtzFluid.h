@@ -16,7 +16,13 @@
 // data and stores the constants; the derived constructor adjusts what it must
 // and ends with SetReferenceState() (the offsets are computed by solving
 // states of the finished object, so no derived slot may be missing then).
-// A type made only of data: TDataHelmholtzFluid.
+// A type made only of data: TDataHelmholtzFluid, registered with the fluid
+// factory as, e.g.,
+//   RegisterFluidType(47, [](int32_t i) -> std::unique_ptr<TFluid> {
+//     return std::make_unique<TDataHelmholtzFluid>(i, "R134a.txt"); });
+// A type with routines of its own derives from THelmholtzFluid, overrides
+// the slots it replaces (a type overriding the term slots 35..39 sets
+// OwnTerms) and ends its constructor with SetReferenceState().
 //
 // Internal units: K, kPa, m^3/kg, kg/m^3, kJ/kg, kJ/(kg K), Pa s, W/(m K),
 // N/m, per kg; each slot converts at its entry and exit, and divides molar
