@@ -1,5 +1,6 @@
 #include "properties/HelmholtzData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -59,9 +60,18 @@ std::map<std::string, std::shared_ptr<const THelmholtzData>>& Cache() {
   return cache;
 }
 
+// The transcendental functions of the evaluator in double precision: the
+// terms' coefficients carry 9 to 15 digits, the extended ones cost several
+// times as much, and the evaluator runs inside every iteration. The sums
+// themselves stay extended.
+inline Extended Ex(Extended x) { return std::exp(static_cast<double>(x)); }
+inline Extended Ln(Extended x) { return std::log(static_cast<double>(x)); }
+// Base^Exponent, 0 for a base of 0 or below (as PowerOf).
+inline Extended Pw(Extended b, Extended e) { return b > 0 ? Ex(e * Ln(b)) : Extended(0); }
+
 // x^e for the exponents of the terms: repeated multiplication when integral.
 inline Extended Pow(Extended x, Extended e, bool isInt, int n) {
-  return isInt ? IntegerPower(n, x) : PowerOf(x, e);
+  return isInt ? IntegerPower(n, x) : Pw(x, e);
 }
 
 }  // namespace
@@ -312,6 +322,10 @@ std::shared_ptr<const THelmholtzData> ParseHelmholtzData(const std::string& Text
     Error = FileName + ": no residual terms";
     return nullptr;
   }
+  for (const TResidualTerm& t : d->Residual) {
+    if (t.DInt && t.ID >= 0 && t.ID <= 64) d->MaxIntD = std::max(d->MaxIntD, t.ID);
+    if (t.TInt && t.IT >= 0 && t.IT <= 64) d->MaxIntT = std::max(d->MaxIntT, t.IT);
+  }
   d->Tc = d->Constant("TC");
   d->Pc = d->Constant("PC");
   d->vc = d->Constant("VC");
@@ -372,16 +386,16 @@ void Cp0Integrals(const THelmholtzData& D, Extended T, Extended& H, Extended& S,
     if (t.Form == TCp0Term::Einstein) {
       const Extended u = t.K;
       const Extended x = u / T, x0 = u / T0;
-      const Extended ex = std::exp(x), ex0 = std::exp(x0);
+      const Extended ex = Ex(x), ex0 = Ex(x0);
       Cp += c * x * x * ex / ((ex - 1) * (ex - 1));
       H += c * (u / (ex - 1) - u / (ex0 - 1));
-      S += c * ((x / (ex - 1) - std::log(1 - 1 / ex)) - (x0 / (ex0 - 1) - std::log(1 - 1 / ex0)));
+      S += c * ((x / (ex - 1) - Ln(1 - 1 / ex)) - (x0 / (ex0 - 1) - Ln(1 - 1 / ex0)));
       continue;
     }
     Cp += c * std::pow(T, k);
-    if (k == -1) H += c * std::log(T / T0);
+    if (k == -1) H += c * Ln(T / T0);
     else H += c * (std::pow(T, k + 1) - std::pow(T0, k + 1)) / (k + 1);
-    if (k == 0) S += c * std::log(T / T0);
+    if (k == 0) S += c * Ln(T / T0);
     else S += c * (std::pow(T, k) - std::pow(T0, k)) / k;
   }
   H *= unit;
@@ -406,14 +420,14 @@ void EvalPhi0(const THelmholtzData& D, unsigned Flags, Extended Out[6], Extended
     const Extended h0 = D.Cp0H0 * perMol, s0 = D.Cp0S0 * perMol;
     if (val) {
       const Extended delta0 = D.vc * D.Mw * D.Cp0P0 / (D.R * D.Cp0T0);
-      Out[hoValue] = std::log(Delta * T / (delta0 * D.Cp0T0)) + h0 / (D.R * T) - s0 / D.R - 1 +
+      Out[hoValue] = Ln(Delta * T / (delta0 * D.Cp0T0)) + h0 / (D.R * T) - s0 / D.R - 1 +
                      H / (D.R * T) - S / D.R;
     }
     if (ft) Out[hoT] = ((h0 + H) / (D.R * T) - 1) / Tau;
     if (ftt) Out[hoTT] = (1 - Cp / D.R) / (Tau * Tau);
     return;
   }
-  if (val) Out[hoValue] = std::log(Delta);
+  if (val) Out[hoValue] = Ln(Delta);
   for (const TIdealTerm& t : D.Ideal) {
     switch (t.Form) {
       case TIdealTerm::Lead:
@@ -421,7 +435,7 @@ void EvalPhi0(const THelmholtzData& D, unsigned Flags, Extended Out[6], Extended
         if (ft) Out[hoT] += t.B;
         break;
       case TIdealTerm::LogTau:
-        if (val) Out[hoValue] += t.A * std::log(Tau);
+        if (val) Out[hoValue] += t.A * Ln(Tau);
         if (ft) Out[hoT] += t.A / Tau;
         if (ftt) Out[hoTT] -= t.A / (Tau * Tau);
         break;
@@ -433,22 +447,22 @@ void EvalPhi0(const THelmholtzData& D, unsigned Flags, Extended Out[6], Extended
         break;
       }
       case TIdealTerm::PlanckEinstein: {
-        const Extended e = std::exp(-t.B * Tau);
-        if (val) Out[hoValue] += t.A * std::log(1 - e);
+        const Extended e = Ex(-t.B * Tau);
+        if (val) Out[hoValue] += t.A * Ln(1 - e);
         if (ft) Out[hoT] += t.A * t.B * (1 / (1 - e) - 1);
         if (ftt) Out[hoTT] -= t.A * t.B * t.B * e / ((1 - e) * (1 - e));
         break;
       }
       case TIdealTerm::ShiftExp: {
-        const Extended e = std::exp(t.B * Tau);
-        if (val) Out[hoValue] += t.A * std::log(2.0L / 3 + e);
+        const Extended e = Ex(t.B * Tau);
+        if (val) Out[hoValue] += t.A * Ln(2.0L / 3 + e);
         if (ft) Out[hoT] += t.A * t.B * e / (e + 2.0L / 3);
         if (ftt) Out[hoTT] += t.A * t.B * t.B * e * (2.0L / 3) / ((e + 2.0L / 3) * (e + 2.0L / 3));
         break;
       }
       case TIdealTerm::TauLnTau:
-        if (val) Out[hoValue] += t.A * (Tau * std::log(Tau) - Tau);
-        if (ft) Out[hoT] += t.A * std::log(Tau);
+        if (val) Out[hoValue] += t.A * (Tau * Ln(Tau) - Tau);
+        if (ft) Out[hoT] += t.A * Ln(Tau);
         if (ftt) Out[hoTT] += t.A / Tau;
         break;
     }
@@ -464,10 +478,18 @@ void EvalPhiR(const THelmholtzData& D, unsigned Flags, Extended Out[6], Extended
   Extended lnDelta = 0, lnTau = 0;
   bool haveLogs = false;
   if (Delta > 0 && Tau > 0) {
-    lnDelta = std::log(Delta);
-    lnTau = std::log(Tau);
+    lnDelta = Ln(Delta);
+    lnTau = Ln(Tau);
     haveLogs = true;
   }
+  // Powers of delta and tau with small non-negative integral exponents,
+  // tabulated once; the exponential factor exp(-delta^c) shared by the
+  // terms with the same c (they follow one another).
+  Extended dPow[65], tPow[65];
+  dPow[0] = tPow[0] = 1;
+  for (int k = 1; k <= D.MaxIntD; ++k) dPow[k] = dPow[k - 1] * Delta;
+  for (int k = 1; k <= D.MaxIntT; ++k) tPow[k] = tPow[k - 1] * Tau;
+  Extended lastC = -1, lastP = 0, lastExp = 0;
   for (const TResidualTerm& t : D.Residual) {
     switch (t.Form) {
       case TResidualTerm::Poly:
@@ -475,8 +497,10 @@ void EvalPhiR(const THelmholtzData& D, unsigned Flags, Extended Out[6], Extended
       case TResidualTerm::ScaledExp:
       case TResidualTerm::Gauss: {
         Extended base;  // n delta^d tau^t
-        if (t.DInt && t.TInt) base = t.N * IntegerPower(t.ID, Delta) * IntegerPower(t.IT, Tau);
-        else if (haveLogs) base = t.N * std::exp(t.D * lnDelta + t.T * lnTau);
+        const bool dTab = t.DInt && t.ID >= 0 && t.ID <= D.MaxIntD;
+        const bool tTab = t.TInt && t.IT >= 0 && t.IT <= D.MaxIntT;
+        if (dTab && tTab) base = t.N * dPow[t.ID] * tPow[t.IT];
+        else if (haveLogs) base = t.N * Ex(t.D * lnDelta + t.T * lnTau);
         else base = t.N * Pow(Delta, t.D, t.DInt, t.ID) * Pow(Tau, t.T, t.TInt, t.IT);
         if (t.Form == TResidualTerm::Poly) {
           if (val) Out[hoValue] += base;
@@ -486,10 +510,22 @@ void EvalPhiR(const THelmholtzData& D, unsigned Flags, Extended Out[6], Extended
           if (ftt) Out[hoTT] += base * t.T * (t.T - 1) * it2;
           if (fdt) Out[hoDT] += base * t.D * t.T * id * it;
         } else if (t.Form != TResidualTerm::Gauss) {
-          Extended P = Pow(Delta, t.C, t.CInt, t.IC);
-          if (t.Form == TResidualTerm::ScaledExp) P *= t.G * Pow(t.S, t.C, t.CInt, t.IC);
-          if (P > 700) break;  // the factor exp(-P) counts as 0
-          const Extended T = base * std::exp(-P);
+          Extended P, factor;
+          if (t.Form == TResidualTerm::Exp && t.C == lastC) {
+            P = lastP;
+            factor = lastExp;
+          } else {
+            P = t.CInt && t.IC >= 0 && t.IC <= D.MaxIntD ? dPow[t.IC] : Pow(Delta, t.C, t.CInt, t.IC);
+            if (t.Form == TResidualTerm::ScaledExp) P *= t.G * Pow(t.S, t.C, t.CInt, t.IC);
+            factor = P > 700 ? 0 : Ex(-P);  // beyond 700 the factor counts as 0
+            if (t.Form == TResidualTerm::Exp) {
+              lastC = t.C;
+              lastP = P;
+              lastExp = factor;
+            }
+          }
+          if (factor == 0) break;
+          const Extended T = base * factor;
           const Extended dc = t.D - t.C * P;
           if (val) Out[hoValue] += T;
           if (fd) Out[hoD] += T * dc * id;
@@ -501,7 +537,7 @@ void EvalPhiR(const THelmholtzData& D, unsigned Flags, Extended Out[6], Extended
           const Extended de = Delta - t.Eps, tg = Tau - t.Gamma;
           const Extended arg = t.Alpha * de * de + t.Beta * tg * tg;
           if (arg > 700) break;
-          const Extended T = base * std::exp(-arg);
+          const Extended T = base * Ex(-arg);
           const Extended F = t.D * id - 2 * t.Alpha * de;
           const Extended G = t.T * it - 2 * t.Beta * tg;
           if (val) Out[hoValue] += T;
@@ -520,16 +556,16 @@ void EvalPhiR(const THelmholtzData& D, unsigned Flags, Extended Out[6], Extended
         const Extended u = dm * dm;
         const Extended ex = -t.NC * u - t.ND * tm * tm;
         if (ex < -700) break;  // psi counts as 0
-        const Extended psi = std::exp(ex);
+        const Extended psi = Ex(ex);
         const Extended p = 1 / (2 * t.NBeta);
-        const Extended up = PowerOf(u, p), upm1 = PowerOf(u, p - 1), upm2 = PowerOf(u, p - 2);
-        const Extended ua = PowerOf(u, t.NA), uam1 = PowerOf(u, t.NA - 1), uam2 = PowerOf(u, t.NA - 2);
+        const Extended up = Pw(u, p), upm1 = Pw(u, p - 1), upm2 = Pw(u, p - 2);
+        const Extended ua = Pw(u, t.NA), uam1 = Pw(u, t.NA - 1), uam2 = Pw(u, t.NA - 2);
         const Extended theta = -tm + t.NBigA * up;
         const Extended Dl = theta * theta + t.NBigB * ua;
         const Extended b = t.NB;
-        const Extended Db = PowerOf(Dl, b);
-        const Extended Dbm1 = Dl == 0 ? 0 : PowerOf(Dl, b - 1);
-        const Extended Dbm2 = Dl == 0 ? 0 : PowerOf(Dl, b - 2);
+        const Extended Db = Pw(Dl, b);
+        const Extended Dbm1 = Dl == 0 ? 0 : Pw(Dl, b - 1);
+        const Extended Dbm2 = Dl == 0 ? 0 : Pw(Dl, b - 2);
         const Extended dThetaD = 2 * dm * t.NBigA * p * upm1;
         const Extended dDlD = 2 * theta * dThetaD + 2 * dm * t.NBigB * t.NA * uam1;
         const Extended n = t.N;
@@ -568,7 +604,7 @@ void EvalPhiR(const THelmholtzData& D, unsigned Flags, Extended Out[6], Extended
       }
       case TResidualTerm::Damped: {
         const Extended tt = Pow(Tau, t.T, t.TInt, t.IT);
-        const Extended e = std::exp(-t.Gamma * Delta * Delta);
+        const Extended e = Ex(-t.Gamma * Delta * Delta);
         const Extended T = t.N * tt * (e - 1);
         const Extended Td = -2 * t.Gamma * Delta * t.N * tt * e;
         if (val) Out[hoValue] += T;
@@ -589,10 +625,10 @@ Extended EvalAncillary(const TAncillary& A, Extended T, Extended Tc, Extended De
   const Extended ref = A.Ref != 0 ? A.Ref : Default;
   const Extended theta = 1 - T / tr;
   Extended sum = 0;
-  for (size_t k = 0; k < A.A.size(); ++k) sum += A.A[k] * PowerOf(theta, A.T[k]);
+  for (size_t k = 0; k < A.A.size(); ++k) sum += A.A[k] * Pw(theta, A.T[k]);
   switch (A.Form) {
-    case TAncillary::TcLn: return ref * std::exp(tr / T * sum);
-    case TAncillary::Ln: return ref * std::exp(sum);
+    case TAncillary::TcLn: return ref * Ex(tr / T * sum);
+    case TAncillary::Ln: return ref * Ex(sum);
     case TAncillary::OnePlus: return ref * (1 + sum);
     case TAncillary::Sum: return ref * sum;
     default: return 0;

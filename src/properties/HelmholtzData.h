@@ -174,6 +174,9 @@ struct THelmholtzData {
   std::vector<TCp0Term> Cp0;
 
   std::vector<TResidualTerm> Residual;
+  // Largest non-negative integral exponents of delta and tau among the
+  // residual terms (the evaluator tabulates the powers up to them).
+  int MaxIntD = 0, MaxIntT = 0;
 
   TAncillary PSat, RhoL, RhoV;
 

@@ -66,7 +66,11 @@ std::minstd_rand& Random() {
 THelmholtzFluid::THelmholtzFluid(int32_t FluidIndexArg, const std::string& DataFile) {
   FluidIndex = FluidIndexArg;
   EosFluidIndex = FluidIndexArg;
-  Data = LoadHelmholtzData(DataFile, LoadError);
+  AdoptData(LoadHelmholtzData(DataFile, LoadError));
+}
+
+void THelmholtzFluid::AdoptData(std::shared_ptr<const THelmholtzData> NewData) {
+  Data = std::move(NewData);
   DataOK = Data != nullptr;
   if (!DataOK) {
     // Harmless constants, so that nothing divides by zero.
@@ -940,13 +944,18 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
     Extended start = quality > 0 ? T_satAnc(P, 1) + 0.001L : T_satAnc(P, 0) - 0.001L;
     if (Run.ErrorCode <= 0) run(start);
   }
-  if (Kind == kH && dome && Run.ErrorCode == msgSaturationPressureGiven) {
+  // The inner (T, P) solves kept landing on the saturation line: the state is
+  // the saturated one (the saturation temperature is known to 0.001 K only,
+  // so a saturated liquid or vapour given by its own u or s can fall just
+  // outside the dome; (u, s) get the same treatment as h).
+  if (dome && Run.ErrorCode == msgSaturationPressureGiven) {
     Run.ErrorCode = 0;
     if (quality < 0) {
       TL = T_satAnc(P, 0);
       if (Run.ErrorCode > 0) return;
     }
-    const Extended x = std::clamp((Y - L.h) / (V.h - L.h), Extended(0), Extended(1));
+    const Extended YL = Pick(Kind, L.h, L.u, L.s), YV = Pick(Kind, V.h, V.u, V.s);
+    const Extended x = YV > YL ? std::clamp((Y - YL) / (YV - YL), Extended(0), Extended(1)) : Extended(1);
     lever(x);
     return;
   }
@@ -1135,6 +1144,15 @@ Extended THelmholtzFluid::Volume(Extended* Args) {
 }
 Extended THelmholtzFluid::Quality(Extended* Args) { return StateSlot(Args, kX); }
 
+Extended THelmholtzFluid::Finite(Extended X, const char* Name) {
+  if (std::isfinite(static_cast<double>(X))) return X;
+  if (Run.ErrorCode <= 0) {
+    SetMessageParam(1, Name);
+    Run.ErrorCode = msgDataNotAvailableForConditions;
+  }
+  return FailedOutput;
+}
+
 int32_t THelmholtzFluid::DerivedNeed() const { return (ArgKind[1] == kU || ArgKind[2] == kU) ? kH : kU; }
 
 bool THelmholtzFluid::TwoPhaseError(Extended X, const char* Name, int32_t Help) {
@@ -1218,7 +1236,7 @@ Extended THelmholtzFluid::SpecHeat(Extended* Args) {
     cp = (h3 - h1) / 0.01L;
   }
   save.Restore();
-  return cp;
+  return Finite(cp, "SpecHeat");
 }
 
 Extended THelmholtzFluid::CvNumeric(Extended* Args) {
@@ -1250,7 +1268,7 @@ Extended THelmholtzFluid::CvNumeric(Extended* Args) {
     cv = (u3 - u1) / dT;
   }
   save.Restore();
-  return cv;
+  return Finite(cv, "Cv");
 }
 
 Extended THelmholtzFluid::Cv(Extended* Args) {
@@ -1298,7 +1316,7 @@ Extended THelmholtzFluid::VolExpCoef(Extended* Args) {
     beta = (rho1 - rho3) / (0.001L * rho1);
   }
   save.Restore();
-  return beta;
+  return Finite(beta, "VolExpCoef");
 }
 
 Extended THelmholtzFluid::SoundSpeed(Extended* Args) {
@@ -1387,7 +1405,7 @@ Extended THelmholtzFluid::Prandtl(Extended* Args) {
   if (Run.ErrorCode > 0) return FailedOutput;
   if (Settings.UnitSystem.System == 0 && Settings.UnitSystem.EnergyUnit == 1) k /= 1000;
   if (MolarBasis()) cp /= Mw;
-  return mu * cp / k;
+  return Finite(mu * cp / k, "Prandtl number");
 }
 
 Extended THelmholtzFluid::SurfaceTension(Extended* Args) {
@@ -1482,7 +1500,7 @@ Extended THelmholtzFluid::Fugacity(Extended* Args) {
   // h - h0 in the entropy unit times that temperature's unit: both in the user's energy unit.
   const Extended f = P0 * std::exp(((h - h0) / Tabs - (s - s0)) / R);
   save.Restore();
-  return f;
+  return Finite(f, "Fugacity");
 }
 
 // ---- Transport -------------------------------------------------------------------
@@ -1612,7 +1630,7 @@ Extended THelmholtzFluid::GenericViscosity(Extended* Args, bool HardSphere) {
     eta = e / 1E7L;
   }
   ConvertOutputFromSI(qcViscosity, eta);
-  return eta;
+  return Finite(eta, "Viscosity");
 }
 
 Extended THelmholtzFluid::GenericConductivity(Extended* Args, bool HardSphere) {
@@ -1685,7 +1703,7 @@ Extended THelmholtzFluid::GenericConductivity(Extended* Args, bool HardSphere) {
     k = k0 + dense;
   }
   ConvertOutputFromSI(qcConductivity, k);
-  return k;
+  return Finite(k, "Conductivity");
 }
 
 Extended THelmholtzFluid::Viscosity(Extended* Args) {

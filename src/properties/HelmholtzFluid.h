@@ -16,7 +16,13 @@
 // data and stores the constants; the derived constructor adjusts what it must
 // and ends with SetReferenceState() (the offsets are computed by solving
 // states of the finished object, so no derived slot may be missing then).
-// A type made only of data: TDataHelmholtzFluid.
+// A type made only of data: TDataHelmholtzFluid, registered with the fluid
+// factory as, e.g.,
+//   RegisterFluidType(47, [](int32_t i) -> std::unique_ptr<TFluid> {
+//     return std::make_unique<TDataHelmholtzFluid>(i, "R134a.txt"); });
+// A type with routines of its own derives from THelmholtzFluid, overrides
+// the slots it replaces (a type overriding the term slots 35..39 sets
+// OwnTerms) and ends its constructor with SetReferenceState().
 //
 // Internal units: K, kPa, m^3/kg, kg/m^3, kJ/kg, kJ/(kg K), Pa s, W/(m K),
 // N/m, per kg; each slot converts at its entry and exit, and divides molar
@@ -41,6 +47,10 @@ class THelmholtzFluid : public TFluid {
   // LoadError) and returns -999.
   THelmholtzFluid(int32_t FluidIndexArg, const std::string& DataFile);
   ~THelmholtzFluid() override;
+  // Takes the data and copies its constants into the fields (the constructor
+  // does this with the file's data; a type may replace the data afterwards,
+  // before SetReferenceState).
+  void AdoptData(std::shared_ptr<const THelmholtzData> NewData);
 
   // ---- Constants (set by the constructor, constant afterwards) ----
   std::shared_ptr<const THelmholtzData> Data;
@@ -79,6 +89,9 @@ class THelmholtzFluid : public TFluid {
   Extended SoundSpeed(Extended* Args) override;
   Extended SurfaceTension(Extended* Args) override;
   Extended VolExpCoef(Extended* Args) override;
+  // 26: the lines of the property diagrams (HelmholtzPlot.cpp).
+  void PlotLine(int32_t Mode, int32_t& Count, Extended* Values, int32_t& NPoints, std::vector<Extended>& XPoints,
+                std::vector<Extended>& YPoints) override;
   Extended AcentricFactor() override;
   Extended Fugacity(Extended* Args) override;
   Extended T_triple() override;
@@ -138,6 +151,9 @@ class THelmholtzFluid : public TFluid {
   void EvalPhiRFlags(unsigned Flags, Extended Out[6], Extended Tau, Extended Delta);
   Extended SpecificR() const { return GasConstant / Mw; }
   bool MolarBasis() const;
+  // X when it is a finite number; otherwise error 142 for Name (no value
+  // that is not a number ever leaves a slot) and -999.
+  Extended Finite(Extended X, const char* Name);
   // Error 214 for a two-phase state (0.001 < x < 0.999); true then.
   bool TwoPhaseError(Extended X, const char* Name, int32_t Help);
   // Error 137 of a correlation's temperature range, 3 digits, "%%1 < T [K] < %%2".

@@ -185,7 +185,7 @@ Extended TSteamIAPWSFluid::Transport(Extended* Args, bool Conductivity) {
   if (!Conductivity) {
     result = mu * 55.071E-6L;
     ConvertOutputFromSI(qcViscosity, result);
-    return result;
+    return Finite(result, name);
   }
   const Extended l0 = std::sqrt(Tb) / (1 + 6.978267L / Tb + 2.599096L / (Tb * Tb) - 0.998254L / (Tb * Tb * Tb));
   sum = 0;
@@ -203,7 +203,7 @@ Extended TSteamIAPWSFluid::Transport(Extended* Args, bool Conductivity) {
   }
   result = lambda * 0.4945L;
   ConvertOutputFromSI(qcConductivity, result);
-  return result;
+  return Finite(result, name);
 }
 
 Extended TSteamIAPWSFluid::Viscosity(Extended* Args) { return Transport(Args, false); }

@@ -197,6 +197,26 @@ TEST(SteamIAPWSE2E, SaturationAndCriticalPoint) {
   EXPECT_LT(tx, 647.096);
 }
 
+// $REFERENCE chooses the reference state of the fluid's enthalpy and entropy;
+// a text without it is back on the equation's own reference.
+TEST(SteamIAPWSE2E, ReferenceDirective) {
+  const kov::TBatchResult r = kovtest::SolveFresh(std::string(Units) +
+                                                  "$REFERENCE Steam_IAPWS IIR\n"
+                                                  "h0 = enthalpy(Steam_IAPWS, T=273.15, x=0)\n"
+                                                  "s0 = entropy(Steam_IAPWS, T=273.15, x=0)\n"
+                                                  "t1 = temperature(Steam_IAPWS, P=500, h=h0 + 400)\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  auto v = kovtest::NumericValues(r.Output);
+  EXPECT_NEAR(static_cast<double>(v.at("h0")), 200, 1e-9);
+  EXPECT_NEAR(static_cast<double>(v.at("s0")), 1, 1e-12);
+  // 400 kJ/kg above the 0 C liquid is liquid near 368.7 K at 500 kPa (cp about 4.2).
+  EXPECT_NEAR(static_cast<double>(v.at("t1")), 273.15 + 400 / 4.2, 3);
+  const kov::TBatchResult d = kovtest::SolveFresh(std::string(Units) + "h0 = enthalpy(Steam_IAPWS, T=273.16, x=0)\n");
+  ASSERT_EQ(d.ExitCode, 0) << d.ErrorOutput;
+  // IAPWS-95's own reference: u = 0 and s = 0 for the liquid at the triple point.
+  EXPECT_NEAR(static_cast<double>(kovtest::NumericValues(d.Output).at("h0")), 0.0006, 0.01);
+}
+
 // The messages of bad calls: each solve reports, none loops or passes.
 TEST(SteamIAPWSE2E, BadCallsReport) {
   struct Case {
