@@ -211,6 +211,7 @@ Extended TCarbonDioxideFluid::Conductivity(Extended* Args) {
 // ---- Ethane ---------------------------------------------------------------
 
 TEthaneFluid::TEthaneFluid(int32_t FluidIndexArg) : THelmholtzFluid(FluidIndexArg, "Ethane.txt") {
+  OwnTerms = true;  // its tau derivative of phir is its own (a difference quotient)
   SetReferenceState();
 }
 
