@@ -24,7 +24,11 @@ Extended A(const THelmholtzFluid& F, const char* Name, size_t k) {
 // The transport state of a correlation: T in K, rho in kg/m^3 on either basis.
 bool CorrelationState(THelmholtzFluid& F, const char* Name, Extended* Args, Extended& T, Extended& Rho) {
   Extended P;
-  if (!F.TransportState(Name, Args, T, Rho, P)) return false;
+  if (!F.TransportState(Name, Args, T, Rho, P)) {
+    // the two-phase error takes the help topic of the property
+    if (Run.ErrorCode == msgTwoPhaseState) Run.PendingHelpContext = Name[0] == 'V' ? 144 : 130;
+    return false;
+  }
   if (Settings.UnitSystem.Basis != 0) Rho *= F.Mw;  // kmol/m^3 -> kg/m^3
   return true;
 }

@@ -38,6 +38,13 @@ Extended RangeError(const TFluid& F, int32_t Message, const char* Range, Extende
 
 constexpr Extended kPi = 3.14159265358979323846L;
 
+// A transport state that failed: the two-phase error takes the help topic of
+// the property; -999.
+Extended TwoPhaseHelp(int32_t Help) {
+  if (Run.ErrorCode == msgTwoPhaseState) Run.PendingHelpContext = Help;
+  return -999;
+}
+
 }  // namespace
 
 // ---- Carbon dioxide -------------------------------------------------------
@@ -82,7 +89,7 @@ Extended TCarbonDioxideFluid::ViscosityAt(Extended T, Extended Rho) const {
 
 Extended TCarbonDioxideFluid::Viscosity(Extended* Args) {
   Extended T, rho, P;
-  if (!TransportState("Viscosity", Args, T, rho, P)) return -999;
+  if (!TransportState("Viscosity", Args, T, rho, P)) return TwoPhaseHelp(144);
   if (P > 100000) return RangeError(*this, msgPressureOutOfRange, "P <= 100 MPa", T);
   if (Settings.UnitSystem.Basis != 0) rho *= Mw;
   if (T < 200 || T > 1500) return RangeError(*this, msgTemperatureOutOfRange, "200 K <= T <= 1500 K", T);
@@ -153,10 +160,23 @@ bool TCarbonDioxideFluid::AuxDRhoDP(Extended T, Extended PMPa, Extended& Chi) {
 
 // Vesovic, Wakeham, Olchowy, Sengers, Watson and Millat: dilute gas, excess
 // and the critical enhancement, whose susceptibilities and heat capacities
-// are difference quotients of states solved on this object.
+// are difference quotients of states solved on this object. The auxiliary
+// states change the object's argument kinds; the call's own are put back on
+// every way out, because the compiled call sets them only once.
 Extended TCarbonDioxideFluid::Conductivity(Extended* Args) {
+  struct TKindsGuard {
+    TFluid& F;
+    int32_t Count, Kinds[4];
+    explicit TKindsGuard(TFluid& Fluid) : F(Fluid), Count(Fluid.ArgCount) {
+      for (int k = 0; k < 4; ++k) Kinds[k] = Fluid.ArgKind[k];
+    }
+    ~TKindsGuard() {
+      F.ArgCount = Count;
+      for (int k = 0; k < 4; ++k) F.ArgKind[k] = Kinds[k];
+    }
+  } guard(*this);
   Extended T, rho, P;
-  if (!TransportState("Conductivity", Args, T, rho, P)) return -999;
+  if (!TransportState("Conductivity", Args, T, rho, P)) return TwoPhaseHelp(130);
   const Extended x = Program.LastFluidState[7];
   if (x >= 0 && x <= 0.001L) P *= 1.01L;
   else if (x >= 0.999L && x <= 1) P *= 0.99L;
@@ -204,7 +224,6 @@ Extended TCarbonDioxideFluid::Conductivity(Extended* Args) {
   }
   Extended lambda = (lambda0 + excess + lambdaC) / 1000;
   ConvertOutputFromSI(10, lambda);
-  ArgCount = 2;
   return lambda;
 }
 
@@ -264,7 +283,7 @@ Extended TR134aFluid::ViscosityAt(Extended T, Extended Rho) const {
 
 Extended TR134aFluid::Viscosity(Extended* Args) {
   Extended T, rho, P;
-  if (!TransportState("Viscosity", Args, T, rho, P)) return -999;
+  if (!TransportState("Viscosity", Args, T, rho, P)) return TwoPhaseHelp(144);
   if (Settings.UnitSystem.Basis != 0) rho *= Mw;
   const Extended rr = rho / A(*this, "VISCDILUTE", 6), rrMax = A(*this, "VISCDILUTE", 7);
   if (rr > rrMax || rr < 0) {

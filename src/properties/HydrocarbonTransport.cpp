@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "core/CheckedMath.h"
+#include "core/MessageNumbers.h"
 #include "core/PropertyUnits.h"
+#include "core/RunState.h"
 #include "core/Settings.h"
 #include "properties/HelmholtzFluid.h"
 
@@ -25,7 +27,11 @@ Extended F(const std::vector<Extended>& B, int k) {
 // state could not be had (error pending or probe).
 bool HCState(THelmholtzFluid& Fluid, const char* Name, Extended* Args, Extended& T, Extended& Rho) {
   Extended P;
-  if (!Fluid.TransportState(Name, Args, T, Rho, P)) return false;
+  if (!Fluid.TransportState(Name, Args, T, Rho, P)) {
+    // the two-phase error takes the help topic of the property
+    if (Run.ErrorCode == msgTwoPhaseState) Run.PendingHelpContext = Name[0] == 'V' ? 144 : 130;
+    return false;
+  }
   // kg/m^3 on the mass basis, kmol/m^3 (= mol/L) on the molar basis
   if (Settings.UnitSystem.Basis == 0) Rho /= Fluid.Mw;
   return true;
