@@ -209,7 +209,8 @@ TEST(EosFluidTypesE2E, GasTransportPropertiesAgreeWithTabulatedValues) {
     double Eta, Lambda;
   } cases[] = {
       {"Methane", 11.2, 34.4}, {"Ethane", 9.4, 21.2},  {"CarbonDioxide", 15.0, 16.8},
-      {"Ammonia", 10.2, 24.6}, {"Helium", 19.9, 155.4},
+      {"Ammonia", 10.2, 24.6}, {"Helium", 19.9, 155.4},   {"R134a", 11.9, 13.8},
+      {"R22", 12.8, 11.0},
   };
   std::string text;
   for (const TCase& c : cases) {
