@@ -226,6 +226,20 @@ TEST(EosFluidTypesE2E, GasTransportPropertiesAgreeWithTabulatedValues) {
   }
 }
 
+// Liquids, against the same tables (5 %): liquid helium at 4 K and 100 kPa,
+// saturated liquid methane at its normal boiling point (111.67 K).
+TEST(EosFluidTypesE2E, LiquidTransportPropertiesAgreeWithTabulatedValues) {
+  const TBatchResult r = SolveSI(
+      "etaHe = Viscosity(Helium, T=4, P=100)\nkHe = Conductivity(Helium, T=4, P=100)\n"
+      "etaCH4 = Viscosity(Methane, T=111.67, x=0)\nkCH4 = Conductivity(Methane, T=111.67, x=0)\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  auto v = kovtest::NumericValues(r.Output);
+  EXPECT_NEAR(static_cast<double>(v["etaHe"]) * 1e6, 3.3, 0.05 * 3.3);
+  EXPECT_NEAR(static_cast<double>(v["kHe"]) * 1e3, 18.7, 0.05 * 18.7);
+  EXPECT_NEAR(static_cast<double>(v["etaCH4"]) * 1e6, 116.7, 0.05 * 116.7);
+  EXPECT_NEAR(static_cast<double>(v["kCH4"]) * 1e3, 183.6, 0.05 * 183.6);
+}
+
 TEST(EosFluidTypesE2E, TransportCorrelationsRefuseStatesOutsideTheirRange) {
   struct TCase {
     const char* Text;
