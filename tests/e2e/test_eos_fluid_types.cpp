@@ -122,6 +122,37 @@ TEST(EosFluidTypesE2E, SinglePhaseStatesAgreeWithTheReferenceTables) {
   }
 }
 
+// cp, cv and the speed of sound are difference quotients of the state slots
+// (as the user sees them), in K steps: close to the analytic values of the
+// reference tables, except for helium, whose few kelvins make the steps
+// coarse (about 2 % near 2.2 K).
+TEST(EosFluidTypesE2E, DerivedPropertiesAgreeWithTheReferenceTables) {
+  for (const TFluidCase& c : kFluids) {
+    SCOPED_TRACE(c.Name);
+    const bool helium = std::string(c.Name) == "Helium";
+    std::vector<TRefRow> rows;
+    for (const TRefRow& r : ReadReferenceTable(c.Table))
+      if (r.Kind == "liquid" || r.Kind == "vapor" || r.Kind == "supercritical") rows.push_back(r);
+    std::string text;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const std::string args = std::string(c.Name) + ", T=" + Num(rows[i].T) + ", P=" + Num(rows[i].P) + ")";
+      const std::string k = std::to_string(i);
+      text += "cp" + k + " = Cp(" + args + "\ncv" + k + " = Cv(" + args + "\nw" + k + " = SoundSpeed(" + args + "\n";
+    }
+    const TBatchResult r = SolveSI(text);
+    ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+    auto v = kovtest::NumericValues(r.Output);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const TRefRow& row = rows[i];
+      SCOPED_TRACE(row.Kind + " T=" + Num(row.T) + " P=" + Num(row.P));
+      const std::string k = std::to_string(i);
+      EXPECT_NEAR(static_cast<double>(v["cp" + k]), row.Cp, (helium ? 3e-2 : 1e-3) * row.Cp);
+      EXPECT_NEAR(static_cast<double>(v["cv" + k]), row.Cv, (helium ? 3e-2 : 1e-3) * row.Cv);
+      EXPECT_NEAR(static_cast<double>(v["w" + k]), row.W, (helium ? 3e-2 : 3e-3) * row.W);
+    }
+  }
+}
+
 // The pressure of each equation at (Tc, rho_r), as each type quotes it.
 TEST(EosFluidTypesE2E, EachTypeGivesItsCriticalPressure) {
   struct TCase {
