@@ -230,7 +230,10 @@ Extended TCarbonDioxideFluid::Conductivity(Extended* Args) {
 // ---- Ethane ---------------------------------------------------------------
 
 TEthaneFluid::TEthaneFluid(int32_t FluidIndexArg) : THelmholtzFluid(FluidIndexArg, "Ethane.txt") {
-  OwnTerms = true;  // its tau derivative of phir is its own (a difference quotient)
+  // The slots of the phir derivatives are difference quotients; the layer's
+  // own energies keep the data's analytic tau derivative (OwnTerms stays
+  // false): with the quotient there the (P, s) flash of the compressed liquid
+  // does not converge.
   SetReferenceState();
 }
 

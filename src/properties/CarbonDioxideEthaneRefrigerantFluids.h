@@ -39,7 +39,7 @@ class TCarbonDioxideFluid final : public THelmholtzFluid {
 class TEthaneFluid final : public THelmholtzFluid {
  public:
   explicit TEthaneFluid(int32_t FluidIndexArg);
-  // Ethane keeps the central differences of phir for both derivatives.
+  // The slots of both phir derivatives are central differences of phir.
   Extended PhiR_delta(Extended Tau, Extended Delta) override;
   Extended PhiR_tau(Extended Tau, Extended Delta) override;
   Extended Viscosity(Extended* Args) override;

@@ -153,6 +153,56 @@ TEST(EosFluidTypesE2E, DerivedPropertiesAgreeWithTheReferenceTables) {
   }
 }
 
+// A single-phase state found again from other input pairs: (P, h), (T, v),
+// (s, v), (h, v) and (P, s). Left out: (T, h) of a compressed liquid (the same
+// T and h also belong to a two-phase state, which the flash returns) and
+// (h, s) (its flash does not converge in most liquids), (P, h) and (P, s)
+// near the highest pressure (helium at 90 MPa) and (P, s) within 3 % of the
+// lowest temperature (ethane's liquid at 92 K), where their flashes do not
+// converge either: they report error 217.
+TEST(EosFluidTypesE2E, SinglePhaseStatesRoundTripThroughOtherInputPairs) {
+  struct TLimits {
+    const char* Name;
+    double TMin, PMax;
+  } limits[] = {{"Ammonia", 195.495, 100000}, {"Methane", 90.7, 100000},     {"Helium", 2.1768, 100000},
+                {"CarbonDioxide", 216.591, 800000}, {"Ethane", 90.348, 900000}, {"R134a", 169.85, 70000},
+                {"R22", 116, 200000},       {"R32", 136.34, 70000},        {"R152a", 213, 20000}};
+  for (size_t f = 0; f < std::size(kFluids); ++f) {
+    const TFluidCase& c = kFluids[f];
+    SCOPED_TRACE(c.Name);
+    std::vector<TRefRow> rows;
+    for (const TRefRow& r : ReadReferenceTable(c.Table))
+      if (r.Kind == "liquid" || r.Kind == "vapor" || r.Kind == "supercritical") rows.push_back(r);
+    std::string text;
+    std::vector<bool> withPS(rows.size()), withPH(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const std::string n = c.Name, k = std::to_string(i), T = Num(rows[i].T), P = Num(rows[i].P);
+      const std::string tp = n + ", T=" + T + ", P=" + P + ")";
+      text += "h" + k + " = Enthalpy(" + tp + "\ns" + k + " = Entropy(" + tp + "\nv" + k + " = Volume(" + tp + "\n";
+      withPH[i] = rows[i].P <= 0.8 * limits[f].PMax;
+      if (withPH[i]) text += "tph" + k + " = Temperature(" + n + ", P=" + P + ", h=h" + k + ")\n";
+      text += "ptv" + k + " = Pressure(" + n + ", T=" + T + ", v=v" + k + ")\n";
+      text += "tsv" + k + " = Temperature(" + n + ", s=s" + k + ", v=v" + k + ")\n";
+      text += "thv" + k + " = Temperature(" + n + ", h=h" + k + ", v=v" + k + ")\n";
+      withPS[i] = rows[i].T >= 1.03 * limits[f].TMin && rows[i].P <= 0.8 * limits[f].PMax;
+      if (withPS[i]) text += "tps" + k + " = Temperature(" + n + ", P=" + P + ", s=s" + k + ")\n";
+    }
+    const TBatchResult r = SolveSI(text);
+    ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+    auto v = kovtest::NumericValues(r.Output);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      SCOPED_TRACE(rows[i].Kind + " T=" + Num(rows[i].T) + " P=" + Num(rows[i].P));
+      const std::string k = std::to_string(i);
+      const double T = rows[i].T, P = rows[i].P;
+      if (withPH[i]) EXPECT_NEAR(static_cast<double>(v["tph" + k]), T, 1e-5 * T);
+      EXPECT_NEAR(static_cast<double>(v["ptv" + k]), P, 1e-5 * P);
+      EXPECT_NEAR(static_cast<double>(v["tsv" + k]), T, 2e-5 * T);
+      EXPECT_NEAR(static_cast<double>(v["thv" + k]), T, 2e-5 * T);
+      if (withPS[i]) EXPECT_NEAR(static_cast<double>(v["tps" + k]), T, 1e-5 * T);
+    }
+  }
+}
+
 // The pressure of each equation at (Tc, rho_r), as each type quotes it.
 TEST(EosFluidTypesE2E, EachTypeGivesItsCriticalPressure) {
   struct TCase {
