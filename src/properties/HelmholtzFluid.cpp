@@ -347,6 +347,7 @@ void THelmholtzFluid::CheckRange(int32_t Kind, Extended Value) {
 // ---- The state solver ------------------------------------------------------------
 
 void THelmholtzFluid::NoConvergence(int32_t KindA, Extended ValueA, int32_t KindB, Extended ValueB) {
+  if (Run.ErrorCode == msgCancelledByUser) return;  // the user's stop stays what it is
   SetMessageParam(1, KindLetter(KindA));
   SetMessageParam(2, WithUnit(ValueA, KindA));
   SetMessageParam(3, KindLetter(KindB));
