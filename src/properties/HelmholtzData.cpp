@@ -558,14 +558,15 @@ void EvalPhiR(const THelmholtzData& D, unsigned Flags, Extended Out[6], Extended
         if (ex < -700) break;  // psi counts as 0
         const Extended psi = Ex(ex);
         const Extended p = 1 / (2 * t.NBeta);
-        const Extended up = Pw(u, p), upm1 = Pw(u, p - 1), upm2 = Pw(u, p - 2);
-        const Extended ua = Pw(u, t.NA), uam1 = Pw(u, t.NA - 1), uam2 = Pw(u, t.NA - 2);
+        // Lower powers by division (0 where u is 0, as the powers of 0 are).
+        const Extended up = Pw(u, p), upm1 = u > 0 ? up / u : 0, upm2 = u > 0 ? upm1 / u : 0;
+        const Extended ua = Pw(u, t.NA), uam1 = u > 0 ? ua / u : 0, uam2 = u > 0 ? uam1 / u : 0;
         const Extended theta = -tm + t.NBigA * up;
         const Extended Dl = theta * theta + t.NBigB * ua;
         const Extended b = t.NB;
         const Extended Db = Pw(Dl, b);
-        const Extended Dbm1 = Dl == 0 ? 0 : Pw(Dl, b - 1);
-        const Extended Dbm2 = Dl == 0 ? 0 : Pw(Dl, b - 2);
+        const Extended Dbm1 = Dl > 0 ? Db / Dl : 0;
+        const Extended Dbm2 = Dl > 0 ? Dbm1 / Dl : 0;
         const Extended dThetaD = 2 * dm * t.NBigA * p * upm1;
         const Extended dDlD = 2 * theta * dThetaD + 2 * dm * t.NBigB * t.NA * uam1;
         const Extended n = t.N;

@@ -347,6 +347,7 @@ void THelmholtzFluid::CheckRange(int32_t Kind, Extended Value) {
 // ---- The state solver ------------------------------------------------------------
 
 void THelmholtzFluid::NoConvergence(int32_t KindA, Extended ValueA, int32_t KindB, Extended ValueB) {
+  if (Run.ErrorCode == msgCancelledByUser) return;  // the user's stop stays what it is
   SetMessageParam(1, KindLetter(KindA));
   SetMessageParam(2, WithUnit(ValueA, KindA));
   SetMessageParam(3, KindLetter(KindB));
@@ -529,6 +530,18 @@ void THelmholtzFluid::StateFromTRho(Extended Tau, Extended Delta) {
       W.h = W.u + W.P * v;
       return;
     }
+  }
+  if (DataOK && !OwnTerms && Tau <= 1000) {
+    // One pass of each evaluator for the pressure and the properties.
+    Extended o[6], r[6];
+    EvalPhi0(*Data, HelmholtzFlag(hoValue) | HelmholtzFlag(hoT), o, Tau, Delta);
+    EvalPhiR(*Data, HelmholtzFlag(hoValue) | HelmholtzFlag(hoD) | HelmholtzFlag(hoT), r, Tau, Delta);
+    const Extended R = SpecificR();
+    W.P = rho * R * T * (1 + Delta * r[hoD]);
+    W.u = R * T * Tau * (o[hoT] + r[hoT]);
+    W.h = W.u + W.P * v;
+    W.s = (W.u - R * T * (o[hoValue] + r[hoValue])) / T;
+    return;
   }
   W.P = rho * SpecificR() * T * (1 + Delta * PhiR_delta(Tau, Delta));
   PropsFromTRho(Tau, Delta, W.u, W.h, W.s);

@@ -602,6 +602,34 @@ TEST_F(DataFluidTest, GenericTransportCorrelations) {
   EXPECT_EQ(CallFluidSlot(*sigma, slotSurfaceTension, a), 0);
 }
 
+// The liquid correlations, chosen by the quality of the state: the made-up
+// fluid's ancillary liquid density at 250 K is 400 (1 + (1/6)^(1/3)) = 620.1
+// kg/m^3, so v = 0.001 m^3/kg is liquid (quality -100).
+//   viscosity form 5: 10^(-3 + 100/250) = 10^-2.6 = 2.5118864E-3 Pa s;
+//   conductivity form 1: 10^(-1 + 0.5 (1 - 250/300)^(2/7)) = 10^(-0.7003290)
+//   = 0.1993748 W/(m K).
+TEST_F(DataFluidTest, LiquidCorrelations) {
+  auto f = Make(
+      "ANC PSAT TCLN 0\nANCTERM PSAT -7 1\nANC RHOL ONEPLUS 0\nANCTERM RHOL 1 1/3\nANCREFINE RHOL 0\n"
+      "ANC RHOV LN 0\nANCTERM RHOV -3 0.5\nANCREFINE RHOV 0\n"
+      "TRANSPORT VISCFORM GENERIC\nTRANSPORT CONDFORM GENERIC\nTRANSPORT VISCCODE 25\n"
+      "TRANSPORT VISCLIQ 200 290 -3 100 0 0\nTRANSPORT CONDCODE 2.1\nTRANSPORT CONDLIQ 200 290 -1 0.5 300 0\n");
+  kov::Run.ErrorCode = 0;
+  Program.LastFluidState[10] = -1;
+  f->ArgCount = 2;
+  f->ArgKind[1] = 1;
+  f->ArgKind[2] = 6;
+  Extended a[3] = {250, 0.001L, 0};
+  EXPECT_EQ(CallFluidSlot(*f, slotQuality, a), -100);
+  a[0] = 250;
+  a[1] = 0.001L;
+  EXPECT_NEAR(static_cast<double>(CallFluidSlot(*f, slotViscosity, a)), 2.5118864e-3, 1e-9);
+  a[0] = 250;
+  a[1] = 0.001L;
+  EXPECT_NEAR(static_cast<double>(CallFluidSlot(*f, slotConductivity, a)), 0.1993748, 1e-6);
+  EXPECT_LE(kov::Run.ErrorCode, 0);
+}
+
 TEST_F(DataFluidTest, MissingDataFileReportsAndNeverCrashes) {
   TDataHelmholtzFluid f(99, "no-such-file.txt");
   EXPECT_FALSE(f.DataOK);
