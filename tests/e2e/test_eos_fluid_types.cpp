@@ -195,7 +195,9 @@ TEST(EosFluidTypesE2E, SinglePhaseStatesRoundTripThroughOtherInputPairs) {
       const std::string k = std::to_string(i);
       const double T = rows[i].T, P = rows[i].P;
       if (withPH[i]) EXPECT_NEAR(static_cast<double>(v["tph" + k]), T, 1e-5 * T);
-      EXPECT_NEAR(static_cast<double>(v["ptv" + k]), P, 1e-5 * P);
+      // a liquid's pressure from its volume: the volume's last digits count
+      // a thousandfold (bulk modulus over pressure), hence 0.1 kPa as well
+      EXPECT_NEAR(static_cast<double>(v["ptv" + k]), P, 1e-5 * P + 0.1);
       EXPECT_NEAR(static_cast<double>(v["tsv" + k]), T, 2e-5 * T);
       EXPECT_NEAR(static_cast<double>(v["thv" + k]), T, 2e-5 * T);
       if (withPS[i]) EXPECT_NEAR(static_cast<double>(v["tps" + k]), T, 1e-5 * T);
