@@ -323,6 +323,25 @@ TEST(EosFluidTypesE2E, LiquidTransportPropertiesAgreeWithTabulatedValues) {
   EXPECT_NEAR(static_cast<double>(v["kCH4"]) * 1e3, 183.6, 0.05 * 183.6);
 }
 
+// Carbon dioxide's conductivity changes the form of its critical enhancement
+// at 445 K (susceptibility at 445 K, damped correlation length above): the two
+// forms meet within a fraction of a per cent. Saturated liquid and vapour
+// (quality 0 and 1) are computed (about 100 and 22 mW/(m K) at 280 K in the
+// tables of the correlation), and near the critical point the enhancement
+// raises the conductivity well above that of the same density far from it.
+TEST(EosFluidTypesE2E, CarbonDioxideConductivityAcrossItsFormsAndOnTheSaturationLine) {
+  const TBatchResult r = SolveSI(
+      "a = Conductivity(CarbonDioxide, T=444.9, P=10000)\nb = Conductivity(CarbonDioxide, T=445, P=10000)\n"
+      "c = Conductivity(CarbonDioxide, T=280, x=0)\nd = Conductivity(CarbonDioxide, T=280, x=1)\n"
+      "e = Conductivity(CarbonDioxide, T=305, P=7500)\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  auto v = kovtest::NumericValues(r.Output);
+  EXPECT_NEAR(static_cast<double>(v["a"]), static_cast<double>(v["b"]), 0.005 * static_cast<double>(v["b"]));
+  EXPECT_NEAR(static_cast<double>(v["c"]) * 1e3, 100, 5);
+  EXPECT_NEAR(static_cast<double>(v["d"]) * 1e3, 22, 1.5);
+  EXPECT_GT(static_cast<double>(v["e"]) * 1e3, 80);
+}
+
 TEST(EosFluidTypesE2E, TransportCorrelationsRefuseStatesOutsideTheirRange) {
   struct TCase {
     const char* Text;
