@@ -230,15 +230,8 @@ Extended TCarbonDioxideFluid::Conductivity(Extended* Args) {
 // ---- Ethane ---------------------------------------------------------------
 
 TEthaneFluid::TEthaneFluid(int32_t FluidIndexArg) : THelmholtzFluid(FluidIndexArg, "Ethane.txt") {
-  // The slots of the phir derivatives are difference quotients; the layer's
-  // own energies keep the data's analytic tau derivative (OwnTerms stays
-  // false): with the quotient there the (P, s) flash of the compressed liquid
-  // does not converge.
   SetReferenceState();
 }
-
-Extended TEthaneFluid::PhiR_delta(Extended Tau, Extended Delta) { return PhiR_deltaNumeric(Tau, Delta); }
-Extended TEthaneFluid::PhiR_tau(Extended Tau, Extended Delta) { return PhiR_tauNumeric(Tau, Delta); }
 
 Extended TEthaneFluid::Viscosity(Extended* Args) {
   if (NoData()) return -999;

@@ -205,6 +205,19 @@ TEST(EosFluidTypesE2E, SinglePhaseStatesRoundTripThroughOtherInputPairs) {
   }
 }
 
+// Cold liquid ethane: states where a difference-quotient delta derivative of
+// phir made the (T, P) solve fail (its rounding, with terms up to 1E10 that
+// cancel, exceeds the pressure tolerance). Densities of the reference
+// evaluator (tools/helmholtz-reference.py on Ethane.json).
+TEST(EosFluidTypesE2E, ColdLiquidEthaneSolves) {
+  const TBatchResult r = SolveSI(
+      "r1 = 1/Volume(Ethane, T=118.996, P=30.079)\nr2 = 1/Volume(Ethane, T=94.043, P=1910.314)\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  auto v = kovtest::NumericValues(r.Output);
+  EXPECT_NEAR(static_cast<double>(v["r1"]), 620.07476, 620 * 1e-5);
+  EXPECT_NEAR(static_cast<double>(v["r2"]), 648.19263, 648 * 1e-5);
+}
+
 // The pressure of each equation at (Tc, rho_r), as each type quotes it.
 TEST(EosFluidTypesE2E, EachTypeGivesItsCriticalPressure) {
   struct TCase {
