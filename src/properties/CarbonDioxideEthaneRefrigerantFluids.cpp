@@ -286,7 +286,7 @@ Extended TR134aFluid::Viscosity(Extended* Args) {
     Run.ErrorText = "The R134a viscosity correlation is valid for critical densities between 0 and 2.97. "
                     "The critical density for this state is " +
                     FormatNumber(rr, Settings.MessageNumberFormat);
-    Run.ErrorCode = 100;
+    Run.ErrorCode = msgTextInErrorText;
     return -999;
   }
   Extended eta = ViscosityAt(T, rho);
