@@ -101,6 +101,8 @@ TEST_F(EosFluidTypesTest, CarbonDioxidePhiRByKind) {
   EXPECT_EQ(f.PhiRByKind(1, 1.2L, 0.8L), f.PhiR_tau(1.2L, 0.8L));
   EXPECT_EQ(f.PhiRByKind(2, 1.2L, 0.8L), f.PhiR_delta(1.2L, 0.8L));
   EXPECT_EQ(f.PhiRByKind(3, 1.2L, 0.8L), 0);
+  // Its saturation-pressure ancillary ends exactly at the critical pressure.
+  EXPECT_EQ(f.P_satAnc(f.Tc, 0), f.Pc);
 }
 
 // R152a's saturated vapour density is the ancillary value itself; R32's is
