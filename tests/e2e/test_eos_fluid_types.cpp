@@ -155,18 +155,12 @@ TEST(EosFluidTypesE2E, DerivedPropertiesAgreeWithTheReferenceTables) {
 
 // A single-phase state found again from other input pairs: (P, h), (T, v),
 // (s, v), (h, v) and (P, s). Left out: (T, h) of a compressed liquid (the same
-// T and h also belong to a two-phase state, which the flash returns) and
-// (h, s) (its flash does not converge in most liquids), (P, h) and (P, s)
-// near the highest pressure (helium at 90 MPa) and (P, s) within 3 % of the
-// lowest temperature (ethane's liquid at 92 K), where their flashes do not
-// converge either: they report error 217.
+// T and h also belong to a two-phase state, which the flash returns), (h, s)
+// (its flash does not converge in most compressed liquids) and (P, h) and
+// (P, s) near the highest pressure (helium at 90 MPa), where the flashes do
+// not converge either: they report error 217.
 TEST(EosFluidTypesE2E, SinglePhaseStatesRoundTripThroughOtherInputPairs) {
-  struct TLimits {
-    const char* Name;
-    double TMin, PMax;
-  } limits[] = {{"Ammonia", 195.495, 100000}, {"Methane", 90.7, 100000},     {"Helium", 2.1768, 100000},
-                {"CarbonDioxide", 216.591, 800000}, {"Ethane", 90.348, 900000}, {"R134a", 169.85, 70000},
-                {"R22", 116, 200000},       {"R32", 136.34, 70000},        {"R152a", 213, 20000}};
+  const double pMax[] = {100000, 100000, 100000, 800000, 900000, 70000, 200000, 70000, 20000};  // kFluids' order
   for (size_t f = 0; f < std::size(kFluids); ++f) {
     const TFluidCase& c = kFluids[f];
     SCOPED_TRACE(c.Name);
@@ -179,12 +173,12 @@ TEST(EosFluidTypesE2E, SinglePhaseStatesRoundTripThroughOtherInputPairs) {
       const std::string n = c.Name, k = std::to_string(i), T = Num(rows[i].T), P = Num(rows[i].P);
       const std::string tp = n + ", T=" + T + ", P=" + P + ")";
       text += "h" + k + " = Enthalpy(" + tp + "\ns" + k + " = Entropy(" + tp + "\nv" + k + " = Volume(" + tp + "\n";
-      withPH[i] = rows[i].P <= 0.8 * limits[f].PMax;
+      withPH[i] = rows[i].P <= 0.8 * pMax[f];
       if (withPH[i]) text += "tph" + k + " = Temperature(" + n + ", P=" + P + ", h=h" + k + ")\n";
       text += "ptv" + k + " = Pressure(" + n + ", T=" + T + ", v=v" + k + ")\n";
       text += "tsv" + k + " = Temperature(" + n + ", s=s" + k + ", v=v" + k + ")\n";
       text += "thv" + k + " = Temperature(" + n + ", h=h" + k + ", v=v" + k + ")\n";
-      withPS[i] = rows[i].T >= 1.03 * limits[f].TMin && rows[i].P <= 0.8 * limits[f].PMax;
+      withPS[i] = rows[i].P <= 0.8 * pMax[f];
       if (withPS[i]) text += "tps" + k + " = Temperature(" + n + ", P=" + P + ", s=s" + k + ")\n";
     }
     const TBatchResult r = SolveSI(text);
