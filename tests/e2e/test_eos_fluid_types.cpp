@@ -349,6 +349,24 @@ TEST(EosFluidTypesE2E, CarbonDioxideConductivityAcrossItsFormsAndOnTheSaturation
   EXPECT_GT(static_cast<double>(v["e"]) * 1e3, 80);
 }
 
+// Surface tension from each type's correlation against tabulated values of
+// saturated liquids (NIST Chemistry WebBook, rounded), mN/m, within 6 %.
+TEST(EosFluidTypesE2E, SurfaceTensionAgreesWithTabulatedValues) {
+  struct TCase {
+    const char* Name;
+    double T, Sigma;
+  } cases[] = {{"R134a", 300, 8.1},          {"Ammonia", 300, 20.2}, {"Methane", 111.67, 13.4},
+               {"CarbonDioxide", 250, 8.6}, {"Helium", 4.2, 0.112}, {"Ethane", 184.5, 16.0}};
+  std::string text;
+  for (const TCase& c : cases)
+    text += std::string("sigma_") + c.Name + " = SurfaceTension(" + c.Name + ", T=" + Num(c.T) + ")\n";
+  const TBatchResult r = SolveSI(text);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  auto v = kovtest::NumericValues(r.Output);
+  for (const TCase& c : cases)
+    EXPECT_NEAR(static_cast<double>(v[std::string("sigma_") + c.Name]) * 1e3, c.Sigma, 0.06 * c.Sigma) << c.Name;
+}
+
 TEST(EosFluidTypesE2E, TransportCorrelationsRefuseStatesOutsideTheirRange) {
   struct TCase {
     const char* Text;
