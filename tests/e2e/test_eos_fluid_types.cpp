@@ -58,14 +58,14 @@ std::string Num(double x) {
   return s.str();
 }
 
-// Solves Text in SI units with K, kPa, kJ on the mass basis.
-TBatchResult SolveSI(const std::string& text) {
+// Solves Text in SI units with K, kPa, kJ on the mass basis (or the molar one).
+TBatchResult SolveSI(const std::string& text, uint8_t basis = 0) {
   StartBatchEngine(FindDataFolder(""));
   Settings.DefaultUnitSystem.System = 0;
   Settings.DefaultUnitSystem.TempScale = 1;
   Settings.DefaultUnitSystem.PressureUnit = 0;
   Settings.DefaultUnitSystem.EnergyUnit = 1;
-  Settings.DefaultUnitSystem.Basis = 0;
+  Settings.DefaultUnitSystem.Basis = basis;
   TBatchResult r = SolveEquationsText(text, false);
   StartBatchEngine(FindDataFolder(""));  // factory settings for the next test
   Settings.UnitSystem = Settings.DefaultUnitSystem;
@@ -365,6 +365,28 @@ TEST(EosFluidTypesE2E, SurfaceTensionAgreesWithTabulatedValues) {
   auto v = kovtest::NumericValues(r.Output);
   for (const TCase& c : cases)
     EXPECT_NEAR(static_cast<double>(v[std::string("sigma_") + c.Name]) * 1e3, c.Sigma, 0.06 * c.Sigma) << c.Name;
+}
+
+// Viscosity and conductivity have no basis: the molar basis (densities per
+// kmol inside the routines) gives the values of the mass basis, also for a
+// state given by its molar volume and for carbon dioxide's conductivity,
+// whose auxiliary states are solved in the user's units.
+TEST(EosFluidTypesE2E, TransportIsTheSameOnTheMolarBasis) {
+  const std::string mass =
+      "a = Viscosity(Methane, T=150, P=5000)\nb = Conductivity(Ethane, T=250, P=3000)\n"
+      "c = Viscosity(Ammonia, T=300, P=2000)\nd = Conductivity(Helium, T=4, P=100)\n"
+      "e = Conductivity(CarbonDioxide, T=310, P=8000)\nf = Viscosity(R134a, T=280, P=1000)\n"
+      "g = Viscosity(CarbonDioxide, T=310, v=0.0025)\n";
+  const std::string molar = "a = Viscosity(Methane, T=150, P=5000)\nb = Conductivity(Ethane, T=250, P=3000)\n"
+                            "c = Viscosity(Ammonia, T=300, P=2000)\nd = Conductivity(Helium, T=4, P=100)\n"
+                            "e = Conductivity(CarbonDioxide, T=310, P=8000)\nf = Viscosity(R134a, T=280, P=1000)\n"
+                            "g = Viscosity(CarbonDioxide, T=310, v=0.0025*44.01)\n";
+  const TBatchResult r1 = SolveSI(mass), r2 = SolveSI(molar, 1);
+  ASSERT_EQ(r1.ExitCode, 0) << r1.ErrorOutput;
+  ASSERT_EQ(r2.ExitCode, 0) << r2.ErrorOutput;
+  auto v1 = kovtest::NumericValues(r1.Output), v2 = kovtest::NumericValues(r2.Output);
+  for (const char* k : {"a", "b", "c", "d", "e", "f", "g"})
+    EXPECT_NEAR(static_cast<double>(v2[k]), static_cast<double>(v1[k]), 1e-6 * static_cast<double>(v1[k])) << k;
 }
 
 TEST(EosFluidTypesE2E, TransportCorrelationsRefuseStatesOutsideTheirRange) {
