@@ -59,10 +59,10 @@ std::string Num(double x) {
 }
 
 // Solves Text in SI units with K, kPa, kJ on the mass basis (or the molar one).
-TBatchResult SolveSI(const std::string& text, uint8_t basis = 0) {
+TBatchResult SolveSI(const std::string& text, uint8_t basis = 0, uint8_t english = 0) {
   StartBatchEngine(FindDataFolder(""));
-  Settings.DefaultUnitSystem.System = 0;
-  Settings.DefaultUnitSystem.TempScale = 1;
+  Settings.DefaultUnitSystem.System = english;
+  Settings.DefaultUnitSystem.TempScale = english ? 0 : 1;  // F or K
   Settings.DefaultUnitSystem.PressureUnit = 0;
   Settings.DefaultUnitSystem.EnergyUnit = 1;
   Settings.DefaultUnitSystem.Basis = basis;
@@ -387,6 +387,25 @@ TEST(EosFluidTypesE2E, TransportIsTheSameOnTheMolarBasis) {
   auto v1 = kovtest::NumericValues(r1.Output), v2 = kovtest::NumericValues(r2.Output);
   for (const char* k : {"a", "b", "c", "d", "e", "f", "g"})
     EXPECT_NEAR(static_cast<double>(v2[k]), static_cast<double>(v1[k]), 1e-6 * static_cast<double>(v1[k])) << k;
+}
+
+// In English units (F, psia): the same states give the SI values times the
+// unit factors (1 W/(m K) = 0.57782 Btu/(hr ft R), 1 Pa s = 2419.1 lb/(ft hr));
+// 310 K = 98.33 F, 8000 kPa = 1160.3 psia, 300 K = 80.33 F, 100 kPa = 14.5038 psia.
+TEST(EosFluidTypesE2E, TransportInEnglishUnits) {
+  const TBatchResult si = SolveSI("e = Conductivity(CarbonDioxide, T=310, P=8000)\n"
+                                  "a = Viscosity(Methane, T=300, P=100)\nb = Conductivity(Ammonia, T=300, P=100)\n");
+  const TBatchResult en = SolveSI("e = Conductivity(CarbonDioxide, T=98.33, P=1160.302)\n"
+                                  "a = Viscosity(Methane, T=80.33, P=14.50377)\nb = Conductivity(Ammonia, T=80.33, P=14.50377)\n",
+                                  0, 1);
+  ASSERT_EQ(si.ExitCode, 0) << si.ErrorOutput;
+  ASSERT_EQ(en.ExitCode, 0) << en.ErrorOutput;
+  auto s = kovtest::NumericValues(si.Output), e = kovtest::NumericValues(en.Output);
+  EXPECT_NEAR(static_cast<double>(e["a"]), static_cast<double>(s["a"]) * 2419.1, 1e-4 * 2419.1 * static_cast<double>(s["a"]));
+  EXPECT_NEAR(static_cast<double>(e["b"]), static_cast<double>(s["b"]) * 0.57782, 1e-4 * static_cast<double>(s["b"]));
+  // carbon dioxide's critical enhancement takes its heat capacities from
+  // steps of 0.1 in the user's temperature unit: close, not equal
+  EXPECT_NEAR(static_cast<double>(e["e"]), static_cast<double>(s["e"]) * 0.57782, 5e-3 * static_cast<double>(s["e"]));
 }
 
 TEST(EosFluidTypesE2E, TransportCorrelationsRefuseStatesOutsideTheirRange) {
