@@ -24,10 +24,12 @@
 #include "core/WorkspaceState.h"
 #include "properties/Fluid.h"
 #include "properties/IdealGas.h"
+#include "properties/HelmholtzFluidTypes.h"
 #include "properties/Janaf.h"
 #include "properties/MHFluid.h"
 #include "properties/OutsideLibrary.h"
 #include "properties/SteamNBS.h"
+#include "properties/SteamIAPWSFluid.h"
 #include "solver/Integration.h"
 #include "solver/OutsideCalls.h"
 #include "solver/PropDispatch.h"
@@ -78,6 +80,8 @@ void InstallEngineHooks() {
   RegisterIdealGasFluids();
   RegisterMHFluids();
   RegisterSteamFluids();
+  RegisterHelmholtzFluids();
+  RegisterHelmholtzFluidTypes();
   // Calls of the user's compiled routines (functions and CALLs).
   InstallOutsideTranslators();
   // A lookup file read over a table of the same name forgets the solution.

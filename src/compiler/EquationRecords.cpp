@@ -17,6 +17,7 @@
 #include "core/Settings.h"
 #include "core/Numbers.h"
 #include "core/Problems.h"
+#include "core/ProgramState.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "properties/Fluid.h"
@@ -539,6 +540,7 @@ void ClearSolution(int mode) {
   if (mode == 1) DisposeRoutines();
   Workspace.SteamLastState.fill(BlankValue);
   Workspace.RefrigerantLastState.fill(BlankValue);
+  for (int k = 1; k <= 10; ++k) Program.LastFluidState[k] = 0;  // no equation-of-state state is reused
   Workspace.CurrentEquation = nullptr;  // the records go
   Compilation.UnlinkedRecords.Clear();
   for (TProblemRec* p : Workspace.ProblemList) {

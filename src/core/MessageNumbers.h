@@ -110,6 +110,7 @@ namespace kov {
   X(msgNoFluidName, 119)                                               \
   X(msgTemperatureOnlyArgument, 136)                                   \
   X(msgTemperatureOutOfRange, 137)                                     \
+  X(msgSaturationTemperatureOutOfRange, 139)                           \
   X(msgPressureOutOfRange, 140)                                        \
   X(msgConductivityPressureRange, 141)                                 \
   X(msgDataNotAvailableHere, 142)                                      \
@@ -118,6 +119,7 @@ namespace kov {
   X(msgCorrelationRangeWarning, 146)                                   \
   X(msgSubcooledEstimate, 147)                                         \
   X(msgSoundSpeedSubcooled, 148)                                       \
+  X(msgPropertyDataUnreadable, 149)                                    \
   X(msgLookupReadError, 153)                                           \
   X(msgColumnNotFoundInFile, 161)                                      \
   X(msgMissingQuoteOrSyntax, 162)                                      \
@@ -325,6 +327,7 @@ namespace kov {
   X(msgReferenceNotChangeable, 671)                                    \
   X(msgReferenceDesignation, 672)                                      \
   X(msgBadDirective, 673)                                              \
+  X(msgReferenceOptionNotValid, 674)                                   \
   X(msgStdDevTooFewValues, 675)                                        \
   X(msgSmallValueForStopCriterion, 679)                                \
   X(msgResidualUnaffected, 680)                                        \

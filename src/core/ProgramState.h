@@ -96,6 +96,10 @@ struct TProgramState {
   // Selection state of the older refrigerant routines; 0 after the fluid tables
   // are built.
   int32_t RefrigerantSelection = 0;
+  // The last state solved for an equation-of-state fluid: [1..7] T, P, h, u,
+  // s, v, x in the user's units, [10] the fluid index, [11] the reference
+  // option it was solved with; every solve overwrites it.
+  std::array<Extended, 12> LastFluidState{};
 
   // ---- Windows
   // The windows by slot; nullptr where none exists. The table does not own them.

@@ -1,0 +1,63 @@
+// Equation-of-state fluid types of ammonia (also R717), methane and helium.
+// Their equations of state and most constants are their data files
+// (data/fluids/Ammonia.txt, Methane.txt, Helium.txt); the classes add the
+// ancillary equations whose form the data format has no line for, the
+// transport correlations, and helium's missing triple point.
+#pragma once
+
+#include "properties/HelmholtzFluid.h"
+
+namespace kov {
+
+class TAmmoniaFluid final : public THelmholtzFluid {
+ public:
+  explicit TAmmoniaFluid(int32_t FluidIndexArg);
+  // The residual part in groups: the polynomial terms, then the exponential
+  // terms of equal c one after the other, each group's exp(-delta^c) formed
+  // once (the data file's ARRAY GROUPS: the count of polynomial terms, then
+  // the last index of the groups with c = 1, 2, 3).
+  Extended PhiR(Extended Tau, Extended Delta) override;
+  Extended PhiR_delta(Extended Tau, Extended Delta) override;
+  Extended PhiR_tau(Extended Tau, Extended Delta) override;
+  Extended P_satAnc(Extended T, Extended X) override;
+  Extended rho_satVap(Extended T) override;
+  Extended Viscosity(Extended* Args) override;
+  Extended Conductivity(Extended* Args) override;
+  // The correlations at T (K) and rho (kg/m^3): Pa s and W/(m K).
+  Extended ViscosityAt(Extended T, Extended Rho) const;
+  Extended ConductivityAt(Extended T, Extended Rho) const;
+
+ private:
+  // Kind 0 phir, 1 d phir/d delta, 2 d phir/d tau.
+  Extended GroupedPhiR(int Kind, Extended Tau, Extended Delta);
+  bool Grouped = false;  // the file's terms fit the groups
+};
+
+class TMethaneFluid final : public THelmholtzFluid {
+ public:
+  explicit TMethaneFluid(int32_t FluidIndexArg);
+  // The critical density at and above Tc, else the data file's ancillary.
+  Extended rho_satLiq(Extended T) override;
+  Extended Viscosity(Extended* Args) override;
+  Extended Conductivity(Extended* Args) override;
+};
+
+class THeliumFluid final : public THelmholtzFluid {
+ public:
+  explicit THeliumFluid(int32_t FluidIndexArg);
+  Extended T_triple() override;
+  Extended P_satAnc(Extended T, Extended X) override;
+  Extended rho_satLiq(Extended T) override;
+  Extended rho_satVap(Extended T) override;
+  Extended Viscosity(Extended* Args) override;
+  Extended Conductivity(Extended* Args) override;
+  // The ancillary densities before refinement (kg/m^3).
+  Extended AncillaryDensity(Extended T, bool Liquid) const;
+  // The correlations at T (K) and rho (kg/m^3): Pa s and W/(m K).
+  Extended ViscosityAt(Extended T, Extended Rho) const;
+  Extended ConductivityAt(Extended T, Extended Rho) const;
+};
+
+void RegisterAmmoniaMethaneHeliumFluids();
+
+}  // namespace kov

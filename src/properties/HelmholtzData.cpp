@@ -1,0 +1,639 @@
+#include "properties/HelmholtzData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "core/CheckedMath.h"
+#include "core/ProgramState.h"
+
+namespace kov {
+
+namespace {
+
+std::string Upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+// A number in the C locale, or a quotient "a/b".
+bool ReadNumber(const std::string& s, Extended& x) {
+  const size_t slash = s.find('/');
+  if (slash != std::string::npos) {
+    Extended a = 0, b = 0;
+    if (!ReadNumber(s.substr(0, slash), a) || !ReadNumber(s.substr(slash + 1), b) || b == 0) return false;
+    x = a / b;
+    return true;
+  }
+  if (s.empty()) return false;
+  char* end = nullptr;
+  x = std::strtold(s.c_str(), &end);
+  return end && *end == '\0' && std::isfinite(static_cast<double>(x));
+}
+
+bool IsIntegral(Extended x, int& n) {
+  if (x != std::floor(x) || std::fabs(x) > 1000) return false;
+  n = static_cast<int>(x);
+  return true;
+}
+
+TAncillary* AncillaryOf(THelmholtzData& d, const std::string& which) {
+  if (which == "PSAT") return &d.PSat;
+  if (which == "RHOL") return &d.RhoL;
+  if (which == "RHOV") return &d.RhoV;
+  return nullptr;
+}
+
+bool ReadBlock(const std::vector<Extended>& v, size_t from, TCorrelationBlock& b) {
+  if (v.size() < from + 6) return false;
+  b.TLow = v[from];
+  b.THigh = v[from + 1];
+  for (int k = 0; k < 4; ++k) b.C[k] = v[from + 2 + k];
+  return true;
+}
+
+std::map<std::string, std::shared_ptr<const THelmholtzData>>& Cache() {
+  static std::map<std::string, std::shared_ptr<const THelmholtzData>> cache;
+  return cache;
+}
+
+// The transcendental functions of the evaluator in double precision: the
+// terms' coefficients carry 9 to 15 digits, the extended ones cost several
+// times as much, and the evaluator runs inside every iteration. The sums
+// themselves stay extended.
+inline Extended Ex(Extended x) { return std::exp(static_cast<double>(x)); }
+inline Extended Ln(Extended x) { return std::log(static_cast<double>(x)); }
+// Base^Exponent, 0 for a base of 0 or below (as PowerOf).
+inline Extended Pw(Extended b, Extended e) { return b > 0 ? Ex(e * Ln(b)) : Extended(0); }
+
+// x^e for the exponents of the terms: repeated multiplication when integral.
+inline Extended Pow(Extended x, Extended e, bool isInt, int n) {
+  return isInt ? IntegerPower(n, x) : Pw(x, e);
+}
+
+}  // namespace
+
+Extended THelmholtzData::Constant(const std::string& Name, Extended Default) const {
+  auto it = Constants.find(Upper(Name));
+  return it == Constants.end() ? Default : it->second;
+}
+
+const std::vector<Extended>& THelmholtzData::Array(const std::string& Name) const {
+  static const std::vector<Extended> empty;
+  auto it = Arrays.find(Upper(Name));
+  return it == Arrays.end() ? empty : it->second;
+}
+
+std::shared_ptr<const THelmholtzData> ParseHelmholtzData(const std::string& Text,
+                                                         const std::string& FileName,
+                                                         std::string& Error) {
+  auto d = std::make_shared<THelmholtzData>();
+  d->FileName = FileName;
+  std::istringstream in(Text);
+  std::string line;
+  int lineNo = 0;
+  auto fail = [&](const std::string& why) {
+    Error = FileName + ", line " + std::to_string(lineNo) + ": " + why;
+    return nullptr;
+  };
+  while (std::getline(in, line)) {
+    ++lineNo;
+    const size_t hash = line.find('#');
+    if (hash != std::string::npos) line.erase(hash);
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string s; words >> s;) w.push_back(s);
+    if (w.empty()) continue;
+    const std::string key = Upper(w[0]);
+    // Numbers from field First on.
+    auto numbers = [&](size_t first, std::vector<Extended>& v) {
+      v.clear();
+      for (size_t k = first; k < w.size(); ++k) {
+        Extended x;
+        if (!ReadNumber(w[k], x)) return false;
+        v.push_back(x);
+      }
+      return true;
+    };
+    std::vector<Extended> v;
+    if (key == "FLUID") {
+      if (w.size() < 2) return fail("FLUID needs a name");
+      d->FluidName = w[1];
+    } else if (key == "CONST") {
+      Extended x;
+      if (w.size() != 3 || !ReadNumber(w[2], x)) return fail("CONST needs a name and one number");
+      const std::string name = Upper(w[1]);
+      if (name == "RHOC") {
+        if (x <= 0) return fail("rhoc must be positive");
+        d->Constants["VC"] = 1 / x;
+      } else if (name == "RHOCMOLAR") {
+        const Extended mw = d->Constant("MW", 0);
+        if (x <= 0 || mw <= 0) return fail("rhocmolar needs a positive value and Mw before it");
+        d->Constants["VC"] = 1 / (x * mw);
+      }
+      d->Constants[name] = x;
+    } else if (key == "IDEAL") {
+      if (w.size() < 2) return fail("IDEAL needs a form");
+      const std::string form = Upper(w[1]);
+      if (form == "CP0REF") {
+        if (w.size() < 6 || w.size() > 7) return fail("IDEAL CP0REF needs T0 P0 h0 s0 [MOLAR|MASS]");
+        std::vector<std::string> keep(w.begin(), w.begin() + 6);
+        w.swap(keep);
+        if (!numbers(2, v)) return fail("IDEAL CP0REF: a number does not read");
+        d->HasCp0 = true;
+        d->Cp0T0 = v[0];
+        d->Cp0P0 = v[1];
+        d->Cp0H0 = v[2];
+        d->Cp0S0 = v[3];
+        if (keep.size() == 7) {
+          const std::string basis = Upper(keep[6]);
+          if (basis == "MASS") d->Cp0RefPerMass = true;
+          else if (basis != "MOLAR") return fail("IDEAL CP0REF: basis must be MOLAR or MASS");
+        }
+        if (v[0] <= 0 || v[1] <= 0) return fail("IDEAL CP0REF: T0 and P0 must be positive");
+        continue;
+      }
+      if (form == "CP0UNIT") {
+        const std::string u = w.size() == 3 ? Upper(w[2]) : "";
+        if (u == "R") d->Cp0Unit = 0;
+        else if (u == "MOLAR") d->Cp0Unit = 1;
+        else if (u == "MASS") d->Cp0Unit = 2;
+        else return fail("IDEAL CP0UNIT must be R, MOLAR or MASS");
+        continue;
+      }
+      if (!numbers(2, v)) return fail("IDEAL: a number does not read");
+      TIdealTerm t;
+      size_t need = 2;
+      if (form == "LEAD") t.Form = TIdealTerm::Lead;
+      else if (form == "LOGTAU") { t.Form = TIdealTerm::LogTau; need = 1; }
+      else if (form == "POWER") t.Form = TIdealTerm::Power;
+      else if (form == "PE") t.Form = TIdealTerm::PlanckEinstein;
+      else if (form == "SHIFTEXP") t.Form = TIdealTerm::ShiftExp;
+      else if (form == "TAULNTAU") { t.Form = TIdealTerm::TauLnTau; need = 1; }
+      else return fail("unknown ideal form " + w[1]);
+      if (v.size() != need) return fail("IDEAL " + form + " needs " + std::to_string(need) + " numbers");
+      t.A = v[0];
+      t.B = need > 1 ? v[1] : 0;
+      d->Ideal.push_back(t);
+    } else if (key == "CP0") {
+      if (w.size() != 4 || !numbers(2, v)) return fail("CP0 needs a form and two numbers");
+      const std::string form = Upper(w[1]);
+      TCp0Term t;
+      if (form == "POWER") t.Form = TCp0Term::Power;
+      else if (form == "TAUPOWER") t.Form = TCp0Term::TauPower;
+      else if (form == "EINSTEIN") t.Form = TCp0Term::Einstein;
+      else return fail("unknown CP0 form " + w[1]);
+      t.C = v[0];
+      t.K = v[1];
+      if (t.Form == TCp0Term::Einstein && t.K <= 0) return fail("CP0 EINSTEIN needs u > 0");
+      d->Cp0.push_back(t);
+    } else if (key == "RES") {
+      if (w.size() < 2 || !numbers(2, v)) return fail("RES: a number does not read");
+      const std::string form = Upper(w[1]);
+      TResidualTerm t;
+      size_t need;
+      if (form == "POLY") { t.Form = TResidualTerm::Poly; need = 3; }
+      else if (form == "EXP") { t.Form = TResidualTerm::Exp; need = 4; }
+      else if (form == "SEXP") { t.Form = TResidualTerm::ScaledExp; need = 6; }
+      else if (form == "GAUSS") { t.Form = TResidualTerm::Gauss; need = 7; }
+      else if (form == "NONANALYTIC") { t.Form = TResidualTerm::NonAnalytic; need = 8; }
+      else if (form == "DAMPED") { t.Form = TResidualTerm::Damped; need = 3; }
+      else return fail("unknown residual form " + w[1]);
+      if (v.size() != need) return fail("RES " + form + " needs " + std::to_string(need) + " numbers");
+      t.N = v[0];
+      switch (t.Form) {
+        case TResidualTerm::Poly:
+        case TResidualTerm::Exp:
+        case TResidualTerm::ScaledExp:
+        case TResidualTerm::Gauss:
+          t.D = v[1];
+          t.T = v[2];
+          if (t.Form == TResidualTerm::Exp || t.Form == TResidualTerm::ScaledExp) t.C = v[3];
+          if (t.Form == TResidualTerm::ScaledExp) {
+            t.G = v[4];
+            t.S = v[5];
+          }
+          if (t.Form == TResidualTerm::Gauss) {
+            t.Alpha = v[3];
+            t.Beta = v[4];
+            t.Gamma = v[5];
+            t.Eps = v[6];
+          }
+          break;
+        case TResidualTerm::NonAnalytic:
+          t.NA = v[1];
+          t.NB = v[2];
+          t.NBigA = v[3];
+          t.NBigB = v[4];
+          t.NC = v[5];
+          t.ND = v[6];
+          t.NBeta = v[7];
+          if (t.NBeta == 0) return fail("RES NONANALYTIC: beta must not be 0");
+          break;
+        case TResidualTerm::Damped:
+          t.T = v[1];
+          t.Gamma = v[2];
+          break;
+      }
+      t.DInt = IsIntegral(t.D, t.ID);
+      t.TInt = IsIntegral(t.T, t.IT);
+      t.CInt = IsIntegral(t.C, t.IC);
+      d->Residual.push_back(t);
+    } else if (key == "ANC") {
+      if (w.size() < 4 || w.size() > 5) return fail("ANC needs which, form, Ref [Tred]");
+      TAncillary* a = AncillaryOf(*d, Upper(w[1]));
+      if (!a) return fail("ANC: which must be PSAT, RHOL or RHOV");
+      const std::string form = Upper(w[2]);
+      if (form == "TCLN") a->Form = TAncillary::TcLn;
+      else if (form == "LN") a->Form = TAncillary::Ln;
+      else if (form == "ONEPLUS") a->Form = TAncillary::OnePlus;
+      else if (form == "SUM") a->Form = TAncillary::Sum;
+      else return fail("unknown ancillary form " + w[2]);
+      if (!numbers(3, v)) return fail("ANC: a number does not read");
+      a->Ref = v[0];
+      a->TRed = v.size() > 1 ? v[1] : 0;
+    } else if (key == "ANCTERM") {
+      if (w.size() != 4) return fail("ANCTERM needs which, a, t");
+      TAncillary* a = AncillaryOf(*d, Upper(w[1]));
+      if (!a) return fail("ANCTERM: which must be PSAT, RHOL or RHOV");
+      if (!numbers(2, v)) return fail("ANCTERM: a number does not read");
+      a->A.push_back(v[0]);
+      a->T.push_back(v[1]);
+    } else if (key == "ANCREFINE") {
+      TAncillary* a = w.size() == 3 ? AncillaryOf(*d, Upper(w[1])) : nullptr;
+      if (!a || (w[2] != "0" && w[2] != "1")) return fail("ANCREFINE needs RHOL or RHOV and 0 or 1");
+      a->Refine = w[2] == "1";
+    } else if (key == "SIGMA") {
+      if (!numbers(1, v) || v.size() < 4 || v.size() > 8 || v.size() % 2 != 0)
+        return fail("SIGMA needs TLow THigh and one to three pairs c e");
+      d->SigmaTLow = v[0];
+      d->SigmaTHigh = v[1];
+      for (size_t k = 2; k + 1 < v.size(); k += 2) {
+        d->SigmaCoef[(k - 2) / 2] = v[k];
+        d->SigmaExp[(k - 2) / 2] = v[k + 1];
+      }
+    } else if (key == "TRANSPORT") {
+      if (w.size() < 3) return fail("TRANSPORT needs an item and values");
+      const std::string item = Upper(w[1]);
+      if (item == "VISCFORM" || item == "CONDFORM") {
+        const std::string f = Upper(w[2]);
+        THelmholtzData::TTransportForm tf;
+        if (f == "NONE") tf = THelmholtzData::TransportNone;
+        else if (f == "GENERIC") tf = THelmholtzData::TransportGeneric;
+        else if (f == "HS") tf = THelmholtzData::TransportHS;
+        else return fail("TRANSPORT " + item + " must be NONE, GENERIC or HS");
+        (item == "VISCFORM" ? d->ViscForm : d->CondForm) = tf;
+        continue;
+      }
+      if (!numbers(2, v)) return fail("TRANSPORT: a number does not read");
+      bool ok = true;
+      if (item == "VISCCODE" && v.size() == 1) d->ViscCode = v[0];
+      else if (item == "CONDCODE" && v.size() == 1) d->CondCode = v[0];
+      else if (item == "VISCGAS") ok = v.size() == 6 && ReadBlock(v, 0, d->ViscGas);
+      else if (item == "VISCLIQ") ok = v.size() == 6 && ReadBlock(v, 0, d->ViscLiq);
+      else if (item == "CONDGAS") ok = v.size() == 6 && ReadBlock(v, 0, d->CondGas);
+      else if (item == "CONDLIQ") ok = v.size() == 6 && ReadBlock(v, 0, d->CondLiq);
+      else if (item == "HSVOL" && v.size() == 3) for (int k = 0; k < 3; ++k) d->HSVol[k] = v[k];
+      else if (item == "HSCOND" && v.size() == 2) for (int k = 0; k < 2; ++k) d->HSCond[k] = v[k];
+      else ok = false;
+      if (!ok) return fail("TRANSPORT " + item + ": wrong item or number of values");
+    } else if (key == "ARRAY") {
+      if (w.size() < 3 || !numbers(2, v)) return fail("ARRAY needs a name and numbers");
+      auto& a = d->Arrays[Upper(w[1])];
+      a.insert(a.end(), v.begin(), v.end());
+    } else {
+      return fail("unknown keyword " + w[0]);
+    }
+  }
+  // The constants the engine needs.
+  static const char* const required[] = {"TC", "PC", "VC", "MW", "R", "TMIN", "TMAX", "PMAX"};
+  for (const char* name : required) {
+    auto it = d->Constants.find(name);
+    if (it == d->Constants.end() || !(it->second > 0)) {
+      lineNo = 0;
+      Error = FileName + ": the constant " + name + " is missing or not positive";
+      return nullptr;
+    }
+  }
+  if (d->Residual.empty()) {
+    Error = FileName + ": no residual terms";
+    return nullptr;
+  }
+  for (const TResidualTerm& t : d->Residual) {
+    if (t.DInt && t.ID >= 0 && t.ID <= 64) d->MaxIntD = std::max(d->MaxIntD, t.ID);
+    if (t.TInt && t.IT >= 0 && t.IT <= 64) d->MaxIntT = std::max(d->MaxIntT, t.IT);
+  }
+  d->Tc = d->Constant("TC");
+  d->Pc = d->Constant("PC");
+  d->vc = d->Constant("VC");
+  d->Mw = d->Constant("MW");
+  d->R = d->Constant("R");
+  d->TMin = d->Constant("TMIN");
+  d->TMax = d->Constant("TMAX");
+  d->PMax = d->Constant("PMAX");
+  d->TTriple = d->Constant("TTRIPLE", -999);
+  d->Dipole = d->Constant("DIPOLE", -999);
+  d->SigmaLJ = d->Constant("SIGMALJ", -999);
+  d->EkLJ = d->Constant("EKLJ", -999);
+  d->HFusion = d->Constant("HFUSION", -999);
+  d->PlotTLow = d->Constant("PLOTTLOW", d->TMin);
+  d->PlotTHigh = d->Constant("PLOTTHIGH", d->Tc * 1.4L);
+  d->PseudoPure = d->Constant("PSEUDOPURE", 0) != 0;
+  d->RefIndex = static_cast<int>(d->Constant("REFINDEX", 0));
+  return d;
+}
+
+std::shared_ptr<const THelmholtzData> LoadHelmholtzData(const std::string& Name, std::string& Error) {
+  std::string folder = Program.ProgramDir;
+  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+  const std::string path = folder + "fluids/" + Name;
+  auto& cache = Cache();
+  auto it = cache.find(path);
+  if (it != cache.end()) return it->second;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    Error = path + " was not found or unreadable";
+    return nullptr;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  auto d = ParseHelmholtzData(text.str(), Name, Error);
+  if (d) cache[path] = d;
+  return d;
+}
+
+void ForgetHelmholtzData() { Cache().clear(); }
+
+// ---- The evaluator ---------------------------------------------------------
+
+namespace {
+
+// Integrals of cp0 from T0 to T: H in kJ/kmol and S in kJ/(kmol K); Cp the
+// heat capacity at T in kJ/(kmol K).
+void Cp0Integrals(const THelmholtzData& D, Extended T, Extended& H, Extended& S, Extended& Cp) {
+  const Extended unit = D.Cp0Unit == 0 ? D.R : (D.Cp0Unit == 1 ? Extended(1) : D.Mw);
+  const Extended T0 = D.Cp0T0;
+  H = S = Cp = 0;
+  for (const TCp0Term& t : D.Cp0) {
+    Extended c = t.C, k = t.K;
+    if (t.Form == TCp0Term::TauPower) {  // c tau^k = c Tc^k T^-k
+      c = t.C * std::pow(D.Tc, t.K);
+      k = -t.K;
+    }
+    if (t.Form == TCp0Term::Einstein) {
+      const Extended u = t.K;
+      const Extended x = u / T, x0 = u / T0;
+      const Extended ex = Ex(x), ex0 = Ex(x0);
+      Cp += c * x * x * ex / ((ex - 1) * (ex - 1));
+      H += c * (u / (ex - 1) - u / (ex0 - 1));
+      S += c * ((x / (ex - 1) - Ln(1 - 1 / ex)) - (x0 / (ex0 - 1) - Ln(1 - 1 / ex0)));
+      continue;
+    }
+    Cp += c * std::pow(T, k);
+    if (k == -1) H += c * Ln(T / T0);
+    else H += c * (std::pow(T, k + 1) - std::pow(T0, k + 1)) / (k + 1);
+    if (k == 0) S += c * Ln(T / T0);
+    else S += c * (std::pow(T, k) - std::pow(T0, k)) / k;
+  }
+  H *= unit;
+  S *= unit;
+  Cp *= unit;
+}
+
+}  // namespace
+
+void EvalPhi0(const THelmholtzData& D, unsigned Flags, Extended Out[6], Extended Tau, Extended Delta) {
+  for (int k = 0; k < 6; ++k) Out[k] = 0;
+  const bool val = Flags & HelmholtzFlag(hoValue), ft = Flags & HelmholtzFlag(hoT),
+             ftt = Flags & HelmholtzFlag(hoTT);
+  if (Flags & HelmholtzFlag(hoD)) Out[hoD] = 1 / Delta;
+  if (Flags & HelmholtzFlag(hoDD)) Out[hoDD] = -1 / (Delta * Delta);
+  if (!(val || ft || ftt)) return;
+  if (D.HasCp0) {
+    const Extended T = D.Tc / Tau;
+    Extended H, S, Cp;
+    Cp0Integrals(D, T, H, S, Cp);
+    const Extended perMol = D.Cp0RefPerMass ? D.Mw : Extended(1);
+    const Extended h0 = D.Cp0H0 * perMol, s0 = D.Cp0S0 * perMol;
+    if (val) {
+      const Extended delta0 = D.vc * D.Mw * D.Cp0P0 / (D.R * D.Cp0T0);
+      Out[hoValue] = Ln(Delta * T / (delta0 * D.Cp0T0)) + h0 / (D.R * T) - s0 / D.R - 1 +
+                     H / (D.R * T) - S / D.R;
+    }
+    if (ft) Out[hoT] = ((h0 + H) / (D.R * T) - 1) / Tau;
+    if (ftt) Out[hoTT] = (1 - Cp / D.R) / (Tau * Tau);
+    return;
+  }
+  if (val) Out[hoValue] = Ln(Delta);
+  for (const TIdealTerm& t : D.Ideal) {
+    switch (t.Form) {
+      case TIdealTerm::Lead:
+        if (val) Out[hoValue] += t.A + t.B * Tau;
+        if (ft) Out[hoT] += t.B;
+        break;
+      case TIdealTerm::LogTau:
+        if (val) Out[hoValue] += t.A * Ln(Tau);
+        if (ft) Out[hoT] += t.A / Tau;
+        if (ftt) Out[hoTT] -= t.A / (Tau * Tau);
+        break;
+      case TIdealTerm::Power: {
+        const Extended p = std::pow(Tau, t.B);
+        if (val) Out[hoValue] += t.A * p;
+        if (ft) Out[hoT] += t.A * t.B * p / Tau;
+        if (ftt) Out[hoTT] += t.A * t.B * (t.B - 1) * p / (Tau * Tau);
+        break;
+      }
+      case TIdealTerm::PlanckEinstein: {
+        const Extended e = Ex(-t.B * Tau);
+        if (val) Out[hoValue] += t.A * Ln(1 - e);
+        if (ft) Out[hoT] += t.A * t.B * (1 / (1 - e) - 1);
+        if (ftt) Out[hoTT] -= t.A * t.B * t.B * e / ((1 - e) * (1 - e));
+        break;
+      }
+      case TIdealTerm::ShiftExp: {
+        const Extended e = Ex(t.B * Tau);
+        if (val) Out[hoValue] += t.A * Ln(2.0L / 3 + e);
+        if (ft) Out[hoT] += t.A * t.B * e / (e + 2.0L / 3);
+        if (ftt) Out[hoTT] += t.A * t.B * t.B * e * (2.0L / 3) / ((e + 2.0L / 3) * (e + 2.0L / 3));
+        break;
+      }
+      case TIdealTerm::TauLnTau:
+        if (val) Out[hoValue] += t.A * (Tau * Ln(Tau) - Tau);
+        if (ft) Out[hoT] += t.A * Ln(Tau);
+        if (ftt) Out[hoTT] += t.A / Tau;
+        break;
+    }
+  }
+}
+
+void EvalPhiR(const THelmholtzData& D, unsigned Flags, Extended Out[6], Extended Tau, Extended Delta) {
+  for (int k = 0; k < 6; ++k) Out[k] = 0;
+  const bool val = Flags & HelmholtzFlag(hoValue), fd = Flags & HelmholtzFlag(hoD),
+             fdd = Flags & HelmholtzFlag(hoDD), ft = Flags & HelmholtzFlag(hoT),
+             ftt = Flags & HelmholtzFlag(hoTT), fdt = Flags & HelmholtzFlag(hoDT);
+  const Extended id = 1 / Delta, id2 = id * id, it = 1 / Tau, it2 = it * it;
+  Extended lnDelta = 0, lnTau = 0;
+  bool haveLogs = false;
+  if (Delta > 0 && Tau > 0) {
+    lnDelta = Ln(Delta);
+    lnTau = Ln(Tau);
+    haveLogs = true;
+  }
+  // Powers of delta and tau with small non-negative integral exponents,
+  // tabulated once; the exponential factor exp(-delta^c) shared by the
+  // terms with the same c (they follow one another).
+  Extended dPow[65], tPow[65];
+  dPow[0] = tPow[0] = 1;
+  for (int k = 1; k <= D.MaxIntD; ++k) dPow[k] = dPow[k - 1] * Delta;
+  for (int k = 1; k <= D.MaxIntT; ++k) tPow[k] = tPow[k - 1] * Tau;
+  Extended lastC = -1, lastP = 0, lastExp = 0;
+  for (const TResidualTerm& t : D.Residual) {
+    switch (t.Form) {
+      case TResidualTerm::Poly:
+      case TResidualTerm::Exp:
+      case TResidualTerm::ScaledExp:
+      case TResidualTerm::Gauss: {
+        Extended base;  // n delta^d tau^t
+        const bool dTab = t.DInt && t.ID >= 0 && t.ID <= D.MaxIntD;
+        const bool tTab = t.TInt && t.IT >= 0 && t.IT <= D.MaxIntT;
+        if (dTab && tTab) base = t.N * dPow[t.ID] * tPow[t.IT];
+        else if (haveLogs) base = t.N * Ex(t.D * lnDelta + t.T * lnTau);
+        else base = t.N * Pow(Delta, t.D, t.DInt, t.ID) * Pow(Tau, t.T, t.TInt, t.IT);
+        if (t.Form == TResidualTerm::Poly) {
+          if (val) Out[hoValue] += base;
+          if (fd) Out[hoD] += base * t.D * id;
+          if (fdd) Out[hoDD] += base * t.D * (t.D - 1) * id2;
+          if (ft) Out[hoT] += base * t.T * it;
+          if (ftt) Out[hoTT] += base * t.T * (t.T - 1) * it2;
+          if (fdt) Out[hoDT] += base * t.D * t.T * id * it;
+        } else if (t.Form != TResidualTerm::Gauss) {
+          Extended P, factor;
+          if (t.Form == TResidualTerm::Exp && t.C == lastC) {
+            P = lastP;
+            factor = lastExp;
+          } else {
+            P = t.CInt && t.IC >= 0 && t.IC <= D.MaxIntD ? dPow[t.IC] : Pow(Delta, t.C, t.CInt, t.IC);
+            if (t.Form == TResidualTerm::ScaledExp) P *= t.G * Pow(t.S, t.C, t.CInt, t.IC);
+            factor = P > 700 ? 0 : Ex(-P);  // beyond 700 the factor counts as 0
+            if (t.Form == TResidualTerm::Exp) {
+              lastC = t.C;
+              lastP = P;
+              lastExp = factor;
+            }
+          }
+          if (factor == 0) break;
+          const Extended T = base * factor;
+          const Extended dc = t.D - t.C * P;
+          if (val) Out[hoValue] += T;
+          if (fd) Out[hoD] += T * dc * id;
+          if (fdd) Out[hoDD] += T * (dc * (dc - 1) - t.C * t.C * P) * id2;
+          if (ft) Out[hoT] += T * t.T * it;
+          if (ftt) Out[hoTT] += T * t.T * (t.T - 1) * it2;
+          if (fdt) Out[hoDT] += T * t.T * dc * id * it;
+        } else {
+          const Extended de = Delta - t.Eps, tg = Tau - t.Gamma;
+          const Extended arg = t.Alpha * de * de + t.Beta * tg * tg;
+          if (arg > 700) break;
+          const Extended T = base * Ex(-arg);
+          const Extended F = t.D * id - 2 * t.Alpha * de;
+          const Extended G = t.T * it - 2 * t.Beta * tg;
+          if (val) Out[hoValue] += T;
+          if (fd) Out[hoD] += T * F;
+          if (fdd)
+            Out[hoDD] += T * (-2 * t.Alpha + 4 * t.Alpha * t.Alpha * de * de - 4 * t.D * t.Alpha * de * id +
+                              t.D * (t.D - 1) * id2);
+          if (ft) Out[hoT] += T * G;
+          if (ftt) Out[hoTT] += T * (G * G - t.T * it2 - 2 * t.Beta);
+          if (fdt) Out[hoDT] += T * F * G;
+        }
+        break;
+      }
+      case TResidualTerm::NonAnalytic: {
+        const Extended dm = Delta - 1, tm = Tau - 1;
+        const Extended u = dm * dm;
+        const Extended ex = -t.NC * u - t.ND * tm * tm;
+        if (ex < -700) break;  // psi counts as 0
+        const Extended psi = Ex(ex);
+        const Extended p = 1 / (2 * t.NBeta);
+        // Lower powers by division (0 where u is 0, as the powers of 0 are).
+        const Extended up = Pw(u, p), upm1 = u > 0 ? up / u : 0, upm2 = u > 0 ? upm1 / u : 0;
+        const Extended ua = Pw(u, t.NA), uam1 = u > 0 ? ua / u : 0, uam2 = u > 0 ? uam1 / u : 0;
+        const Extended theta = -tm + t.NBigA * up;
+        const Extended Dl = theta * theta + t.NBigB * ua;
+        const Extended b = t.NB;
+        const Extended Db = Pw(Dl, b);
+        const Extended Dbm1 = Dl > 0 ? Db / Dl : 0;
+        const Extended Dbm2 = Dl > 0 ? Dbm1 / Dl : 0;
+        const Extended dThetaD = 2 * dm * t.NBigA * p * upm1;
+        const Extended dDlD = 2 * theta * dThetaD + 2 * dm * t.NBigB * t.NA * uam1;
+        const Extended n = t.N;
+        if (val) Out[hoValue] += n * Db * Delta * psi;
+        Extended psiD = 0, dDbD = 0;
+        if (fd || fdd || fdt) {
+          psiD = -2 * t.NC * dm * psi;
+          dDbD = b * Dbm1 * dDlD;
+        }
+        if (fd) Out[hoD] += n * (Db * (psi + Delta * psiD) + Delta * psi * dDbD);
+        if (fdd) {
+          const Extended d2Dl = 2 * dThetaD * dThetaD +
+                                2 * theta * t.NBigA * p * (4 * u * (p - 1) * upm2 + 2 * upm1) +
+                                t.NBigB * t.NA * (4 * u * (t.NA - 1) * uam2 + 2 * uam1);
+          const Extended d2DbD = b * (Dbm1 * d2Dl + (b - 1) * Dbm2 * dDlD * dDlD);
+          const Extended psiDD = 2 * t.NC * (2 * t.NC * u - 1) * psi;
+          Out[hoDD] += n * (Db * (2 * psiD + Delta * psiDD) + 2 * dDbD * (psi + Delta * psiD) + Delta * psi * d2DbD);
+        }
+        if (ft || ftt || fdt) {
+          const Extended dDbT = -2 * theta * b * Dbm1;
+          const Extended psiT = -2 * t.ND * tm * psi;
+          if (ft) Out[hoT] += n * Delta * (psi * dDbT + Db * psiT);
+          if (ftt) {
+            const Extended d2DbT = 2 * b * Dbm1 + 4 * theta * theta * b * (b - 1) * Dbm2;
+            const Extended psiTT = 2 * t.ND * (2 * t.ND * tm * tm - 1) * psi;
+            Out[hoTT] += n * Delta * (psi * d2DbT + 2 * dDbT * psiT + Db * psiTT);
+          }
+          if (fdt) {
+            const Extended d2DbDT = -2 * b * dThetaD * Dbm1 - 2 * theta * b * (b - 1) * Dbm2 * dDlD;
+            const Extended psiDT = 4 * t.NC * t.ND * dm * tm * psi;
+            Out[hoDT] += n * (Db * (psiT + Delta * psiDT) + Delta * dDbD * psiT + dDbT * (psi + Delta * psiD) +
+                              Delta * psi * d2DbDT);
+          }
+        }
+        break;
+      }
+      case TResidualTerm::Damped: {
+        const Extended tt = Pow(Tau, t.T, t.TInt, t.IT);
+        const Extended e = Ex(-t.Gamma * Delta * Delta);
+        const Extended T = t.N * tt * (e - 1);
+        const Extended Td = -2 * t.Gamma * Delta * t.N * tt * e;
+        if (val) Out[hoValue] += T;
+        if (fd) Out[hoD] += Td;
+        if (fdd) Out[hoDD] += t.N * tt * e * (-2 * t.Gamma + 4 * t.Gamma * t.Gamma * Delta * Delta);
+        if (ft) Out[hoT] += T * t.T * it;
+        if (ftt) Out[hoTT] += T * t.T * (t.T - 1) * it2;
+        if (fdt) Out[hoDT] += Td * t.T * it;
+        break;
+      }
+    }
+  }
+}
+
+Extended EvalAncillary(const TAncillary& A, Extended T, Extended Tc, Extended Default) {
+  if (A.Form == TAncillary::None) return 0;
+  const Extended tr = A.TRed > 0 ? A.TRed : Tc;
+  const Extended ref = A.Ref != 0 ? A.Ref : Default;
+  const Extended theta = 1 - T / tr;
+  Extended sum = 0;
+  for (size_t k = 0; k < A.A.size(); ++k) sum += A.A[k] * Pw(theta, A.T[k]);
+  switch (A.Form) {
+    case TAncillary::TcLn: return ref * Ex(tr / T * sum);
+    case TAncillary::Ln: return ref * Ex(sum);
+    case TAncillary::OnePlus: return ref * (1 + sum);
+    case TAncillary::Sum: return ref * sum;
+    default: return 0;
+  }
+}
+
+}  // namespace kov

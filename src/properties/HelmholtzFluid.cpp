@@ -1,0 +1,1819 @@
+#include "properties/HelmholtzFluid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "core/CheckedMath.h"
+#include "core/Messages.h"
+#include "core/Numbers.h"
+#include "core/ProgramState.h"
+#include "core/PropertyUnits.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+
+namespace kov {
+
+namespace {
+
+constexpr int32_t kT = 1, kP = 2, kH = 3, kU = 4, kS = 5, kV = 6, kX = 7;
+constexpr int HelpPropertyIndicators = 129;
+constexpr int HelpSpecHeat = 139;
+constexpr int HelpVolExpCoef = 347;
+constexpr int HelpViscosity = 144;
+constexpr int HelpConductivity = 130;
+
+std::array<Extended, 12>& Last() { return Program.LastFluidState; }
+
+const char* KindLetter(int32_t Kind) {
+  static const char* const letters[] = {"?", "T", "P", "h", "u", "s", "v", "x"};
+  return Kind >= 1 && Kind <= 7 ? letters[Kind] : "?";
+}
+
+std::string Auto(Extended X, int Digits) { return FormatNumber(X, MakeFormat(fkAutomatic, static_cast<int16_t>(Digits))); }
+
+// A value with its unit text, as the messages write it.
+std::string WithUnit(Extended X, int32_t Kind) {
+  std::string s = FormatNumber(X, Settings.MessageNumberFormat);
+  const std::string u = UnitTextOfQuantity(Kind);
+  if (!u.empty()) s += " " + u;
+  return s;
+}
+
+Extended InternalToUser(int32_t Code, Extended X) {
+  ConvertOutputFromSI(Code, X);
+  return X;
+}
+
+Extended UserToInternal(int32_t Code, Extended X) {
+  ConvertInputToSI(Code, X);
+  return X;
+}
+
+// Two-phase (quality strictly between 0.001 and 0.999).
+bool InsideDome(Extended X) { return X > 0.001L && X < 0.999L; }
+
+// The generator behind the replacement of a negative refined density.
+std::minstd_rand& Random() {
+  static std::minstd_rand gen(12345);
+  return gen;
+}
+
+}  // namespace
+
+// ---- Construction ------------------------------------------------------------
+
+THelmholtzFluid::THelmholtzFluid(int32_t FluidIndexArg, const std::string& DataFile) {
+  FluidIndex = FluidIndexArg;
+  EosFluidIndex = FluidIndexArg;
+  AdoptData(LoadHelmholtzData(DataFile, LoadError));
+}
+
+void THelmholtzFluid::AdoptData(std::shared_ptr<const THelmholtzData> NewData) {
+  Data = std::move(NewData);
+  DataOK = Data != nullptr;
+  if (!DataOK) {
+    // Harmless constants, so that nothing divides by zero.
+    Tc = Pc = vc = Mw = GasConstant = 1;
+    TMin = TMax = PMax = 1;
+    return;
+  }
+  const THelmholtzData& d = *Data;
+  if (d.RefIndex > 0) EosFluidIndex = d.RefIndex;
+  IsPseudoPure = d.PseudoPure;
+  GasConstant = d.R;
+  Tc = d.Tc;
+  Pc = d.Pc;
+  vc = d.vc;
+  Mw = d.Mw;
+  TMin = d.TMin;
+  TMax = d.TMax;
+  PMax = d.PMax;
+  TTriple = d.TTriple;
+  DipoleMoment = d.Dipole;
+  SigmaLJ = d.SigmaLJ;
+  EkLJ = d.EkLJ;
+  HFusion = d.HFusion;
+  PlotTLow = d.PlotTLow;
+  PlotTHigh = d.PlotTHigh;
+  SigmaTLow = d.SigmaTLow;
+  SigmaTHigh = d.SigmaTHigh;
+  for (int k = 0; k < 3; ++k) {
+    SigmaCoef[k] = d.SigmaCoef[k];
+    SigmaExp[k] = d.SigmaExp[k];
+  }
+}
+
+THelmholtzFluid::~THelmholtzFluid() = default;
+
+bool THelmholtzFluid::NoData() {
+  if (DataOK) return false;
+  if (Run.ErrorCode <= 0) {
+    SetMessageParam(1, LoadError);
+    Run.ErrorCode = msgPropertyDataUnreadable;
+  }
+  return true;
+}
+
+bool THelmholtzFluid::MolarBasis() const { return Settings.UnitSystem.Basis == 1; }
+
+// ---- Constants ---------------------------------------------------------------
+
+Extended THelmholtzFluid::isIdealGas() { return 0; }
+Extended THelmholtzFluid::MolarMass() { return NoData() ? FailedOutput : Mw; }
+Extended THelmholtzFluid::T_crit() { return NoData() ? FailedOutput : InternalToUser(kT, Tc); }
+Extended THelmholtzFluid::P_crit() { return NoData() ? FailedOutput : InternalToUser(kP, Pc); }
+Extended THelmholtzFluid::v_crit() {
+  if (NoData()) return FailedOutput;
+  Extended v = InternalToUser(kV, vc);
+  if (MolarBasis()) v *= Mw;
+  return v;
+}
+Extended THelmholtzFluid::T_triple() {
+  if (NoData()) return FailedOutput;
+  if (TTriple < 0) return Unsupported(msgDataNotAvailable, "T_triple");
+  return InternalToUser(kT, TTriple);
+}
+
+Extended THelmholtzFluid::Dipole() {
+  if (NoData()) return FailedOutput;
+  if (DipoleMoment < 0) {
+    SetMessageParam(1, "Dipole");
+    Run.ErrorCode = msgDataNotAvailable;
+    return FailedOutput;
+  }
+  return DipoleMoment;
+}
+
+Extended THelmholtzFluid::ek_LJ() {
+  if (NoData()) return FailedOutput;
+  SetMessageParam(1, "Lennard Jones potentials");
+  if (EkLJ < 0) {
+    if (ProbeOnly == 0 && Run.ErrorCode <= 0) Run.ErrorCode = msgDataNotAvailable;
+    return FailedOutput;
+  }
+  return Settings.UnitSystem.System == 1 ? EkLJ * convert::RankinePerKelvin : EkLJ;
+}
+
+Extended THelmholtzFluid::sigma_LJ() {
+  if (NoData()) return FailedOutput;
+  SetMessageParam(1, "Lennard Jones potentials");
+  if (SigmaLJ < 0) {
+    if (ProbeOnly == 0 && Run.ErrorCode <= 0) Run.ErrorCode = msgDataNotAvailable;
+    return FailedOutput;
+  }
+  const Extended m = SigmaLJ * 1E-10L;
+  return Settings.UnitSystem.System == 1 ? m / convert::MPerFt : m;
+}
+
+Extended THelmholtzFluid::Enthalpy_fusion() {
+  if (NoData()) return FailedOutput;
+  SetMessageParam(1, "Enthalpy_Fusion");
+  if (!(HFusion > 0)) {
+    if (ProbeOnly == 0 && Run.ErrorCode <= 0) Run.ErrorCode = msgDataNotAvailable;
+    return FailedOutput;
+  }
+  Extended h = InternalToUser(kH, HFusion);
+  return MolarBasis() ? h : h / Mw;
+}
+
+Extended THelmholtzFluid::AcentricFactor() {
+  if (NoData()) return FailedOutput;
+  return -1 - Log10Of(P_satAnc(0.7L * Tc, 0) / Pc);
+}
+
+// ---- Terms -------------------------------------------------------------------
+
+void THelmholtzFluid::EvalPhi0Flags(unsigned Flags, Extended Out[6], Extended Tau, Extended Delta) {
+  if (!DataOK) {
+    for (int k = 0; k < 6; ++k) Out[k] = 0;
+    return;
+  }
+  EvalPhi0(*Data, Flags, Out, Tau, Delta);
+}
+
+void THelmholtzFluid::EvalPhiRFlags(unsigned Flags, Extended Out[6], Extended Tau, Extended Delta) {
+  if (!DataOK) {
+    for (int k = 0; k < 6; ++k) Out[k] = 0;
+    return;
+  }
+  EvalPhiR(*Data, Flags, Out, Tau, Delta);
+}
+
+Extended THelmholtzFluid::Phi0(Extended Tau, Extended Delta) {
+  Extended o[6];
+  EvalPhi0Flags(HelmholtzFlag(hoValue), o, Tau, Delta);
+  return o[hoValue];
+}
+Extended THelmholtzFluid::PhiR(Extended Tau, Extended Delta) {
+  Extended o[6];
+  EvalPhiRFlags(HelmholtzFlag(hoValue), o, Tau, Delta);
+  return o[hoValue];
+}
+Extended THelmholtzFluid::PhiR_delta(Extended Tau, Extended Delta) {
+  Extended o[6];
+  EvalPhiRFlags(HelmholtzFlag(hoD), o, Tau, Delta);
+  return o[hoD];
+}
+Extended THelmholtzFluid::Phi0_tau(Extended Tau, Extended Delta) {
+  Extended o[6];
+  EvalPhi0Flags(HelmholtzFlag(hoT), o, Tau, Delta);
+  return o[hoT];
+}
+Extended THelmholtzFluid::PhiR_tau(Extended Tau, Extended Delta) {
+  Extended o[6];
+  EvalPhiRFlags(HelmholtzFlag(hoT), o, Tau, Delta);
+  return o[hoT];
+}
+
+Extended THelmholtzFluid::PhiR_deltaNumeric(Extended Tau, Extended Delta) {
+  return (PhiR(Tau, 1.0001L * Delta) - PhiR(Tau, 0.9999L * Delta)) / (1.0001L * Delta - 0.9999L * Delta);
+}
+Extended THelmholtzFluid::Phi0_tauNumeric(Extended Tau, Extended Delta) {
+  return (Phi0(1.0001L * Tau, Delta) - Phi0(0.9999L * Tau, Delta)) / (1.0001L * Tau - 0.9999L * Tau);
+}
+Extended THelmholtzFluid::PhiR_tauNumeric(Extended Tau, Extended Delta) {
+  return (PhiR(1.001L * Tau, Delta) - PhiR(0.999L * Tau, Delta)) / (1.001L * Tau - 0.999L * Tau);
+}
+
+// ---- Saturation --------------------------------------------------------------
+
+Extended THelmholtzFluid::P_satAnc(Extended T, Extended) {
+  if (!DataOK) return FailedOutput;
+  return EvalAncillary(Data->PSat, T, Tc, Pc);
+}
+
+Extended THelmholtzFluid::rho_satLiq(Extended T) {
+  if (!DataOK) return FailedOutput;
+  const Extended rho = EvalAncillary(Data->RhoL, T, Tc, 1 / vc);
+  return Data->RhoL.Refine ? RefineSatDensity(T, rho, 0) : rho;
+}
+
+Extended THelmholtzFluid::rho_satVap(Extended T) {
+  if (!DataOK) return FailedOutput;
+  const Extended rho = EvalAncillary(Data->RhoV, T, Tc, 1 / vc);
+  return Data->RhoV.Refine ? RefineSatDensity(T, rho, 1) : rho;
+}
+
+Extended THelmholtzFluid::PressureTRho(Extended T, Extended Rho) {
+  const Extended delta = Rho * vc;
+  return Rho * SpecificR() * T * (1 + delta * PhiR_delta(Tc / T, delta));
+}
+
+Extended THelmholtzFluid::T_satAnc(Extended P, Extended X) {
+  Run.ErrorCode = 0;
+  auto F = [&](Extended T) { return T <= Tc ? P - P_satAnc(T, X) : Extended(9.99E9L); };
+  Extended T0 = 0.7L * Tc, F0 = F(T0);
+  Extended T1 = 1.01L * T0, F1 = F(T1);
+  int steps = 0;
+  do {
+    ++steps;
+    Extended m = F1 != F0 ? (T1 - T0) * F1 / (F1 - F0) : Extended(0);
+    Extended T = T1 - m;
+    Extended f = F(T);
+    for (int k = 0; k < 11 && (std::fabs(f) > std::fabs(F1) || T > Tc); ++k) {
+      m /= 2;
+      T = T1 - m;
+      f = F(T);
+    }
+    T0 = T1;
+    F0 = F1;
+    T1 = T;
+    F1 = f;
+  } while (!(std::fabs(F1) < 1E-6L || std::fabs(T1 - T0) < 0.001L || steps >= 101));
+  if (steps >= 101 && !(std::fabs(F1) < 1E-6L || std::fabs(T1 - T0) < 0.001L))
+    Run.ErrorCode = msgPropertyNoConvergence;
+  return T1;
+}
+
+Extended THelmholtzFluid::RefineSatDensity(Extended T, Extended RhoGuess, Extended X) {
+  const Extended Ps = P_satAnc(T, X);
+  if (!(Ps > 0) || !(RhoGuess > 0)) return RhoGuess;
+  const Extended rhoC = 1 / vc;
+  auto F = [&](Extended rho) { return PressureTRho(T, rho) - Ps; };
+  Extended rho0 = RhoGuess, F0 = F(rho0);
+  Extended rho1 = X >= 1 ? 0.999L * RhoGuess : 1.001L * RhoGuess;
+  int steps = 0;
+  bool done = false;
+  while (true) {
+    ++steps;
+    const Extended F1 = F(rho1);
+    if (F1 == F0) return RhoGuess;
+    Extended next = rho1 - F1 * (rho1 - rho0) / (F1 - F0);
+    if (next < 0) next = std::uniform_real_distribution<double>(0, 1)(Random()) * 1E-6L;
+    if (X >= 1) next = std::min(next, rhoC);
+    if (X <= 0) next = std::max(next, rhoC);
+    rho0 = rho1;
+    F0 = F1;
+    rho1 = next;
+    if (steps >= 5 && std::fabs(F1 / Ps) < 0.001L) {
+      done = true;
+      break;
+    }
+    if (steps >= 16) break;
+  }
+  if (done && steps <= 15 && std::fabs(rho1 - RhoGuess) / RhoGuess < 0.05L) return rho1;
+  return RhoGuess;
+}
+
+// ---- Range check ---------------------------------------------------------------
+
+void THelmholtzFluid::CheckRange(int32_t Kind, Extended Value) {
+  switch (Kind) {
+    case kT:
+      if (Value < TMin || Value > TMax) {
+        SetMessageParam(1, Auto(TMin, 4) + " < T [K] < " + Auto(TMax, 4));
+        SetMessageParam(2, Auto(Value, 4) + " K");
+        SetMessageParam(3, "");
+        Run.ErrorCode = msgTemperatureOutOfRange;
+        if (HelpContext > 0) Run.PendingHelpContext = HelpContext;
+      }
+      break;
+    case kP:
+      if (Value < 1E-6L || Value > PMax) {
+        SetMessageParam(1, "0 < P [kPa] < " + Auto(PMax, 4));
+        Run.ErrorCode = msgPressureOutOfRange;
+        if (HelpContext > 0) Run.PendingHelpContext = HelpContext;
+      }
+      break;
+    case kX:
+      if (Value < 0 || Value > 1) Run.ErrorCode = msgQualityRange;
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- The state solver ------------------------------------------------------------
+
+void THelmholtzFluid::NoConvergence(int32_t KindA, Extended ValueA, int32_t KindB, Extended ValueB) {
+  if (Run.ErrorCode == msgCancelledByUser) return;  // the user's stop stays what it is
+  SetMessageParam(1, KindLetter(KindA));
+  SetMessageParam(2, WithUnit(ValueA, KindA));
+  SetMessageParam(3, KindLetter(KindB));
+  SetMessageParam(4, WithUnit(ValueB, KindB));
+  Run.ErrorCode = msgPropertyNoConvergenceInputs;
+}
+
+void THelmholtzFluid::NoConvergence() { NoConvergence(CallKind[0], CallValue[0], CallKind[1], CallValue[1]); }
+
+void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int32_t Kind2, Extended Value1,
+                                 Extended Value2) {
+  const int32_t pending = Run.ErrorCode;
+  Run.ErrorCode = 0;
+  if (NoData()) return;
+  if (NArgs != 2) {
+    Run.ErrorCode = Kind1 == 0 ? msgBadPropertyIndicator : msgTwoIndependentVariables;
+    Run.PendingHelpContext = HelpPropertyIndicators;
+    return;
+  }
+  if (Kind1 == Kind2) {
+    Run.ErrorCode = msgIdenticalIndependents;
+    return;
+  }
+  if (Kind1 == Need || Kind2 == Need) {
+    Run.ErrorCode = msgDependentIsIndependent;
+    Run.PendingHelpContext = HelpPropertyIndicators;
+    return;
+  }
+  if (Kind1 < 1 || Kind1 > 7 || Kind2 < 1 || Kind2 > 7) {
+    Run.ErrorCode = msgBadPropertyIndicator;
+    Run.PendingHelpContext = HelpPropertyIndicators;
+    return;
+  }
+  if (ProbeOnly) return;
+  if (Kind1 > Kind2) {
+    std::swap(Kind1, Kind2);
+    std::swap(Value1, Value2);
+  }
+  TFluidRec* rec = FluidEntry(EosFluidIndex);
+  const Extended option = rec ? rec->ReferenceState : 0;
+  auto& L = Last();
+  if (L[10] == EosFluidIndex && std::fabs(Value1 - L[Kind1]) < 1E-9L && std::fabs(Value2 - L[Kind2]) < 1E-9L &&
+      L[11] == option && !(Kind1 == kT && Kind2 == kP)) {
+    Run.ErrorCode = pending;
+    return;
+  }
+  if (!std::isfinite(static_cast<double>(Value1)) || !std::isfinite(static_cast<double>(Value2))) {
+    Run.ErrorCode = msgPropertyPairUnavailable;
+    return;
+  }
+  CallKind[0] = Kind1;
+  CallKind[1] = Kind2;
+  CallValue[0] = Value1;
+  CallValue[1] = Value2;
+  const Extended hOffset = rec ? rec->EnthalpyOffset : 0, sOffset = rec ? rec->EntropyOffset : 0;
+  Extended in[2] = {Value1, Value2};
+  const int32_t kinds[2] = {Kind1, Kind2};
+  for (int k = 0; k < 2; ++k) {
+    ConvertInputToSI(kinds[k], in[k]);
+    if (kinds[k] == kH || kinds[k] == kU) in[k] += hOffset;
+    if (kinds[k] == kS) in[k] += sOffset;
+  }
+  if (!SkipRangeCheck) {
+    CheckRange(Kind1, in[0]);
+    if (Run.ErrorCode > 0) return;
+    CheckRange(Kind2, in[1]);
+    if (Run.ErrorCode > 0) return;
+  }
+  // Per kilogram inside the flash.
+  if (MolarBasis())
+    for (int k = 0; k < 2; ++k)
+      if (kinds[k] >= kH && kinds[k] <= kV) in[k] /= Mw;
+  W = TWork{};
+  const Extended a = in[0], b = in[1];
+  switch (Kind1 * 10 + Kind2) {
+    case 12: FlashTP(a, b); break;
+    case 13: FlashTY(kH, a, b); break;
+    case 14: FlashTY(kU, a, b); break;
+    case 15: FlashTY(kS, a, b); break;
+    case 16: FlashTV(a, b); break;
+    case 17: FlashTX(a, b); break;
+    case 23: FlashPY(kH, a, b); break;
+    case 24: FlashPY(kU, a, b); break;
+    case 25: FlashPY(kS, a, b); break;
+    case 26: FlashPV(a, b); break;
+    case 27: FlashPX(a, b); break;
+    case 34: Run.ErrorCode = msgEnthalpyAndIntEnergy; break;
+    case 35: FlashYS(kH, a, b); break;
+    case 36: FlashYV(kH, a, b); break;
+    case 37: FlashYX(kH, a, b); break;
+    case 45: FlashYS(kU, a, b); break;
+    case 46: FlashYV(kU, a, b); break;
+    case 47: FlashYX(kU, a, b); break;
+    case 56: FlashSV(a, b); break;
+    case 57: FlashYX(kS, a, b); break;
+    case 67: FlashYX(kV, a, b); break;
+    default: Run.ErrorCode = msgBadPropertyIndicator; break;
+  }
+  // A result that is not a number is a failure, never a value.
+  const Extended w[7] = {W.T, W.P, W.h, W.u, W.s, W.v, W.x};
+  if (Run.ErrorCode <= 0)
+    for (Extended x : w)
+      if (!std::isfinite(static_cast<double>(x))) {
+        NoConvergence();
+        break;
+      }
+  if (Run.ErrorCode > 0) {
+    for (int k = 1; k <= 11; ++k) L[k] = 999;
+    return;
+  }
+  const bool molar = MolarBasis();
+  const Extended perBasis = molar ? Mw : Extended(1);
+  L[1] = InternalToUser(kT, W.T);
+  L[2] = InternalToUser(kP, W.P);
+  L[3] = InternalToUser(kH, W.h - hOffset / perBasis) * perBasis;
+  L[4] = InternalToUser(kU, W.u - hOffset / perBasis) * perBasis;
+  L[5] = InternalToUser(kS, W.s - sOffset / perBasis) * perBasis;
+  L[6] = InternalToUser(kV, W.v) * perBasis;
+  L[7] = W.x;
+  L[10] = EosFluidIndex;
+  L[11] = option;
+}
+
+void THelmholtzFluid::PropsFromTRho(Extended Tau, Extended Delta, Extended& U, Extended& H, Extended& S) {
+  if (Tau > 1000) {
+    Run.ErrorCode = msgPropertyNoConvergenceInputs;
+    for (int k = 1; k <= 4; ++k) SetMessageParam(k, "");
+    U = H = S = -999;
+    return;
+  }
+  const Extended T = Tc / Tau, R = SpecificR();
+  Extended phi0, phir, phi0t, phirt;
+  if (DataOK && !OwnTerms) {
+    Extended o[6], r[6];
+    EvalPhi0(*Data, HelmholtzFlag(hoValue) | HelmholtzFlag(hoT), o, Tau, Delta);
+    EvalPhiR(*Data, HelmholtzFlag(hoValue) | HelmholtzFlag(hoT), r, Tau, Delta);
+    phi0 = o[hoValue];
+    phi0t = o[hoT];
+    phir = r[hoValue];
+    phirt = r[hoT];
+  } else {
+    phi0 = Phi0(Tau, Delta);
+    phir = PhiR(Tau, Delta);
+    phi0t = Phi0_tau(Tau, Delta);
+    phirt = PhiR_tau(Tau, Delta);
+  }
+  U = R * T * Tau * (phi0t + phirt);
+  H = U + W.P * vc / Delta;
+  S = (U - R * T * (phi0 + phir)) / T;
+}
+
+void THelmholtzFluid::StateFromTRho(Extended Tau, Extended Delta) {
+  W.P = W.u = W.h = W.s = -999;
+  const Extended T = Tc / Tau, rho = Delta / vc, v = 1 / rho;
+  W.T = T;
+  W.v = v;
+  if (T < Tc) {
+    const Extended vL = 1 / rho_satLiq(T);
+    if (std::fabs(v - vL) / vL < 1E-9L) {
+      W.P = P_satAnc(T, 0);
+      PropsFromTRho(Tau, vc / std::fabs(v), W.u, W.h, W.s);
+      return;
+    }
+    const Extended vV = 1 / rho_satVap(T);
+    if (std::fabs(v - vV) < 1E-9L) {
+      W.P = P_satAnc(T, 1);
+      PropsFromTRho(Tau, vc / std::fabs(v), W.u, W.h, W.s);
+      return;
+    }
+    if (vL <= v && v <= vV) {
+      const Extended q = vV > vL ? (v - vL) / (vV - vL) : Extended(1);
+      W.P = IsPseudoPure ? P_dew(T) : P_satAnc(T, q);
+      Extended uL, hL, sL, uV, hV, sV;
+      PropsFromTRho(Tau, vc / std::fabs(vL), uL, hL, sL);
+      if (Run.ErrorCode > 0) return;
+      PropsFromTRho(Tau, vc / vV, uV, hV, sV);
+      if (Run.ErrorCode > 0) return;
+      W.u = (1 - q) * uL + q * uV;
+      W.s = (1 - q) * sL + q * sV;
+      W.h = W.u + W.P * v;
+      return;
+    }
+  }
+  if (DataOK && !OwnTerms && Tau <= 1000) {
+    // One pass of each evaluator for the pressure and the properties.
+    Extended o[6], r[6];
+    EvalPhi0(*Data, HelmholtzFlag(hoValue) | HelmholtzFlag(hoT), o, Tau, Delta);
+    EvalPhiR(*Data, HelmholtzFlag(hoValue) | HelmholtzFlag(hoD) | HelmholtzFlag(hoT), r, Tau, Delta);
+    const Extended R = SpecificR();
+    W.P = rho * R * T * (1 + Delta * r[hoD]);
+    W.u = R * T * Tau * (o[hoT] + r[hoT]);
+    W.h = W.u + W.P * v;
+    W.s = (W.u - R * T * (o[hoValue] + r[hoValue])) / T;
+    return;
+  }
+  W.P = rho * SpecificR() * T * (1 + Delta * PhiR_delta(Tau, Delta));
+  PropsFromTRho(Tau, Delta, W.u, W.h, W.s);
+}
+
+void THelmholtzFluid::SatStates(Extended T, TSat& L, TSat& V) {
+  const Extended tau = Tc / T;
+  const Extended vL = 1 / rho_satLiq(T);
+  StateFromTRho(tau, vc / vL);
+  L = TSat{W.v, W.u, W.h, W.s, W.P};
+  if (Run.ErrorCode > 0) return;
+  const Extended vV = 1 / rho_satVap(T);
+  StateFromTRho(tau, vc / vV);
+  V = TSat{W.v, W.u, W.h, W.s, W.P};
+}
+
+namespace {
+
+void Error204(Extended P, Extended T) {
+  SetMessageParam(1, WithUnit(InternalToUser(kP, P), kP));
+  SetMessageParam(2, WithUnit(InternalToUser(kT, T), kT));
+  Run.ErrorCode = msgSaturationPressureGiven;
+}
+
+}  // namespace
+
+int THelmholtzFluid::FlashTP(Extended T, Extended P) {
+  if (T <= 0) {
+    Run.ErrorCode = msgNegativeAbsoluteTemperature;
+    return 0;
+  }
+  if (P <= 0) {
+    Run.ErrorCode = msgNegativeAbsolutePressure;
+    return 0;
+  }
+  const Extended R = SpecificR();
+  Extended Z = 0.91L;
+  if (P / Pc > 10) Z = 1 + 0.1L * std::exp(-0.36L * T / Tc) * (P / Pc - 10);
+  const Extended vIdeal = Z * R * T / P;
+
+  // The density iteration: a secant on delta for the pressure residual.
+  auto iterate = [&](Extended& v) -> int {
+    Extended tau = Tc / T;
+    if (tau == 1) tau = 0.999999L;
+    auto F = [&](Extended d) { return R * T * (d / vc) * (1 + d * PhiR_delta(tau, d)) - P; };
+    Extended d0 = vc / v, F0 = F(d0);
+    Extended d1 = 0.98L * d0, F1 = F(d1);
+    int n = 1;
+    do {
+      ++n;
+      if (F1 == F0) {
+        Error204(P, T);
+        if (n > 3 && std::fabs(F1) < 1E-5L) Run.ErrorCode = 0;
+        v = vc / d1;
+        return n;
+      }
+      Extended step = F1 * (d1 - d0) / (F1 - F0);
+      Extended next = d1 - step;
+      for (int k = 0; k < 20 && next < 0; ++k) {
+        step /= 2;
+        next = d1 - step;
+      }
+      if (next < 0) next = vc / (0.7L * R * T / P);
+      d0 = d1;
+      F0 = F1;
+      if (next > 0) F1 = F(next);
+      else ThrottledBeep();
+      if (std::fabs(F1) > std::fabs(F0) || next < 0) {
+        for (int j = 1; j <= 12; ++j) {
+          next = d0 - step / std::ldexp(1.0L, j);
+          if (next > 0) F1 = F(next);
+          if (std::fabs(F1) < std::fabs(F0) && next > 0) break;
+        }
+      }
+      d1 = next;
+    } while (!(std::fabs(F1) < 1E-7L || n > 50 || Run.ErrorCode > 0));
+    v = vc / d1;
+    return n;
+  };
+
+  Extended v = vIdeal;
+  int steps = 0;
+  if (T < Tc) {
+    const Extended Ps = P_satAnc(T, 1);
+    if (std::fabs(P - Ps) / Ps < 1E-7L) {
+      Error204(P, T);
+      return 0;
+    }
+    if (P > Ps) {
+      const Extended vL = 1 / rho_satLiq(T);
+      v = 0.99L * vL;
+      steps = iterate(v);
+      if (Run.ErrorCode <= 0 && v > vL && P < Pc) {
+        v = 0.999L * vL;
+        steps = 49;
+      }
+    } else {
+      steps = iterate(v);
+      Extended Zr = P * v / (R * T);
+      const Extended restarts[2] = {0.7L, 0.5L};
+      for (int k = 0; k < 2 && Zr < 0.2L && Run.ErrorCode <= 0; ++k) {
+        v = restarts[k] * R * T / P;
+        steps = iterate(v);
+        Zr = P * v / (R * T);
+      }
+      if (Zr < 0.2L && Run.ErrorCode <= 0) {
+        Error204(P, T);
+        return steps;
+      }
+    }
+  } else {
+    steps = iterate(v);
+  }
+  bool retried = false;
+  if (steps >= 50 || Run.ErrorCode > 0 || !(v > 0)) {
+    const Extended starts[6] = {0.9L, 0.8L, 0.7L, 0.6L, 0.5L, 0.4L};
+    bool ok = false;
+    for (Extended z : starts) {
+      Run.ErrorCode = 0;
+      v = z * R * T / P;
+      steps = iterate(v);
+      if (steps < 50 && Run.ErrorCode <= 0 && v > 0) {
+        ok = true;
+        break;
+      }
+    }
+    if (!ok) {
+      NoConvergence(kT, InternalToUser(kT, T), kP, InternalToUser(kP, P));
+      return steps;
+    }
+    retried = true;
+  }
+  StateFromTRho(Tc / T, vc / v);
+  W.T = T;
+  W.P = P;
+  W.x = 100;
+  if (v < vc && T < Tc && P < Pc) W.x = -100;
+  if (retried && v < vc) W.x = -100;
+  return steps;
+}
+
+void THelmholtzFluid::FlashTV(Extended T, Extended V) {
+  if (T <= 0 || V <= 0) {
+    Run.ErrorCode = T <= 0 ? msgNegativeAbsoluteTemperature : msgPropertyPairUnavailable;
+    return;
+  }
+  if (T <= Tc) {
+    TSat L, Vs;
+    SatStates(T, L, Vs);
+    if (Run.ErrorCode > 0) return;
+    if (L.v <= V && V <= Vs.v) {
+      const Extended x = Vs.v > L.v ? (V - L.v) / (Vs.v - L.v) : Extended(1);
+      W.T = T;
+      W.v = V;
+      W.P = Vs.P;
+      W.s = L.s + x * (Vs.s - L.s);
+      W.u = L.u + x * (Vs.u - L.u);
+      W.h = W.u + W.P * V;
+      W.x = x;
+      return;
+    }
+    StateFromTRho(Tc / T, vc / V);
+    W.x = V < L.v ? -100 : 100;
+    return;
+  }
+  StateFromTRho(Tc / T, vc / V);
+  W.x = 100;
+}
+
+void THelmholtzFluid::FlashTX(Extended T, Extended X) {
+  if (T <= 0) {
+    Run.ErrorCode = msgDivisionByZero;
+    return;
+  }
+  if (T > Tc) {
+    Run.ErrorCode = msgAboveCriticalTwoPhase;
+    return;
+  }
+  if (X < 0 || X > 1) {
+    Run.ErrorCode = msgQualityRange;
+    return;
+  }
+  TSat L, V;
+  SatStates(T, L, V);
+  if (Run.ErrorCode > 0) return;
+  if (std::fabs(L.h - V.h) < 1E-6L) {
+    const Extended rhoV = rho_satVap(std::min(1.0001L * T, Tc));
+    StateFromTRho(Tc / T, vc * rhoV);
+    V = TSat{W.v, W.u, W.h, W.s, W.P};
+    if (Run.ErrorCode > 0) return;
+  }
+  W.T = T;
+  W.P = P_satAnc(T, X);
+  W.h = L.h + X * (V.h - L.h);
+  W.s = L.s + X * (V.s - L.s);
+  W.v = L.v + X * (V.v - L.v);
+  W.u = W.h - W.P * W.v;
+  W.x = X;
+}
+
+void THelmholtzFluid::FlashPX(Extended P, Extended X) {
+  if (P > Pc) {
+    Run.ErrorCode = msgAboveCriticalTwoPhase;
+    return;
+  }
+  if (X < 0 || X > 1) {
+    Run.ErrorCode = msgQualityRange;
+    return;
+  }
+  const Extended T = T_satAnc(P, X);
+  if (Run.ErrorCode > 0) return;
+  if (T < TMin || T > TMax) {
+    SetMessageParam(1, Auto(T, 4) + " K");
+    SetMessageParam(2, Auto(P, 4) + " kPa");
+    SetMessageParam(3, Auto(TMin, 4) + " < T [K] < " + Auto(TMax, 4));
+    Run.ErrorCode = msgSaturationTemperatureOutOfRange;
+    if (HelpContext > 0) Run.PendingHelpContext = HelpContext;
+    return;
+  }
+  TSat L, V;
+  SatStates(T, L, V);
+  if (Run.ErrorCode > 0) return;
+  W.T = T;
+  W.P = P;
+  W.h = L.h + X * (V.h - L.h);
+  W.s = L.s + X * (V.s - L.s);
+  W.v = L.v + X * (V.v - L.v);
+  W.u = W.h - P * W.v;
+  W.x = X;
+}
+
+// ---- The iterated pairs -------------------------------------------------------
+
+namespace {
+
+// The common secant: Eval(X) gives the residual (and leaves the state);
+// Guard(X1, X0, n) corrects a step; a step whose residual grew is halved
+// while Gate(X1, X0) allows it; KeepHalving(X1, X0) is a further reason to
+// halve; Done(F1, X1, X0) ends the iteration. Returns the step count.
+template <class E, class G, class K, class D, class A>
+int RunSecant(Extended X0, Extended X1, E Eval, G Guard, K KeepHalving, D Done, A Gate) {
+  Extended F0 = Eval(X0);
+  if (Run.ErrorCode > 0) return 0;
+  Extended F1 = Eval(X1);
+  if (Run.ErrorCode > 0) return 0;
+  Extended xp = 0, fp = 0, xn = 0, fn = 0;
+  bool bisecting = false;
+  int n = 0;
+  do {
+    ++n;
+    SecantStep(n, X1, F1, X0, F0, xp, fp, xn, fn, bisecting);
+    if (Run.ErrorCode > 0) break;  // a user break
+    Guard(X1, X0, n);
+    F1 = Eval(X1);
+    for (int k = 1; k < 20 && Run.ErrorCode <= 0 && ((std::fabs(F1) > std::fabs(F0) && Gate(X1, X0)) || KeepHalving(X1, X0));
+         ++k) {
+      X1 = X0 + (X1 - X0) / 2;
+      F1 = Eval(X1);
+    }
+  } while (!(Done(F1, X1, X0) || n > 50 || Run.ErrorCode > 0));
+  return n;
+}
+
+template <class E, class G, class K, class D>
+int RunSecant(Extended X0, Extended X1, E Eval, G Guard, K KeepHalving, D Done) {
+  return RunSecant(X0, X1, Eval, Guard, KeepHalving, Done, [](Extended, Extended) { return true; });
+}
+
+Extended Pick(int32_t Kind, Extended h, Extended u, Extended s, Extended v = 0) {
+  switch (Kind) {
+    case 3: return h;
+    case 4: return u;
+    case 5: return s;
+    default: return v;
+  }
+}
+
+}  // namespace
+
+void THelmholtzFluid::FlashTY(int32_t Kind, Extended T, Extended Y) {
+  if (T <= 0) {
+    Run.ErrorCode = msgNegativeAbsoluteTemperature;
+    return;
+  }
+  Extended rho0, quality;
+  if (T <= Tc) {
+    TSat L, V;
+    SatStates(T, L, V);
+    if (Run.ErrorCode > 0) return;
+    const Extended YL = Pick(Kind, L.h, L.u, L.s), YV = Pick(Kind, V.h, V.u, V.s);
+    if (YL <= Y && Y <= YV) {
+      const Extended x = YV > YL ? (Y - YL) / (YV - YL) : Extended(1);
+      W.T = T;
+      W.P = V.P;
+      W.v = L.v + x * (V.v - L.v);
+      W.s = Kind == kS ? Y : L.s + x * (V.s - L.s);
+      if (Kind == kH) {
+        W.h = Y;
+        W.u = Y - W.P * W.v;
+      } else {
+        W.u = Kind == kU ? Y : L.u + x * (V.u - L.u);
+        W.h = W.u + W.P * W.v;
+      }
+      W.x = x;
+      return;
+    }
+    if (Y > YV) {
+      rho0 = Kind == kH ? 1 / (0.9L * V.v) : 0.9L / V.v;
+      quality = 100;
+    } else {
+      rho0 = 1 / L.v;
+      quality = -100;
+    }
+  } else {
+    rho0 = Pc / (SpecificR() * T);
+    quality = 100;
+  }
+  const Extended tau = Tc / T;
+  auto eval = [&](Extended rho) {
+    StateFromTRho(tau, vc * rho);
+    return Y - Pick(Kind, W.h, W.u, W.s);
+  };
+  auto guard = [&](Extended& X1, Extended X0, int) {
+    if (X1 <= 0) X1 = X0 / 2;
+  };
+  auto halve = [](Extended X1, Extended) { return X1 <= 0; };
+  auto done = [&](Extended F, Extended, Extended) {
+    if (Kind == kU) return std::fabs(F) < (std::fabs(Y) > 100 ? 1E-7L * std::fabs(Y) : 1E-6L);
+    return std::fabs(F) < 1E-7L;
+  };
+  const int n = RunSecant(rho0, 1.01L * rho0, eval, guard, halve, done);
+  if (n > 50 || Run.ErrorCode > 0) {
+    NoConvergence();
+    return;
+  }
+  W.T = T;
+  W.x = quality;
+}
+
+void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
+  if (P <= 0) {
+    Run.ErrorCode = msgNegativeAbsolutePressure;
+    return;
+  }
+  Extended T0, quality;
+  TSat L, V;
+  Extended TL = 0, TV = 0;
+  bool dome = P < Pc;
+  auto lever = [&](Extended x) {
+    W.T = (1 - x) * TL + x * TV;
+    W.v = L.v + x * (V.v - L.v);
+    W.s = Kind == kS ? Y : L.s + x * (V.s - L.s);
+    if (Kind == kH) {
+      W.P = P;
+      W.h = Y;
+      W.u = Y - P * W.v;
+    } else {
+      W.P = V.P;
+      W.u = Kind == kU ? Y : L.u + x * (V.u - L.u);
+      W.h = W.u + W.P * W.v;
+    }
+    W.x = x;
+  };
+  if (dome) {
+    if (Kind == kH) Run.ErrorCode = 0;
+    TL = T_satAnc(P, 0);
+    if (Run.ErrorCode > 0) return;
+    TV = IsPseudoPure ? T_satAnc(P, 1) : TL;
+    if (Run.ErrorCode > 0) return;
+    TSat dummy;
+    SatStates(TL, L, V);
+    if (Run.ErrorCode > 0) return;
+    if (TV != TL) {
+      SatStates(TV, dummy, V);
+      if (Run.ErrorCode > 0) return;
+    }
+    const Extended YL = Pick(Kind, L.h, L.u, L.s), YV = Pick(Kind, V.h, V.u, V.s);
+    if (YL <= Y && Y <= YV) {
+      lever(YV > YL ? (Y - YL) / (YV - YL) : Extended(1));
+      return;
+    }
+    if (Y > YV) {
+      T0 = 1.1L * (Kind == kS ? TV : TL);
+      quality = 100;
+    } else {
+      T0 = 0.95L * TL;
+      quality = -100;
+    }
+  } else {
+    T0 = Tc;
+    quality = 100;
+  }
+  auto run = [&](Extended start) {
+    auto eval = [&](Extended T) {
+      FlashTP(T, P);
+      return Y - Pick(Kind, W.h, W.u, W.s);
+    };
+    auto guard = [](Extended& X1, Extended X0, int) {
+      if (X1 <= 0) X1 = X0 / 2;
+    };
+    auto halve = [](Extended X1, Extended) { return X1 <= 0; };
+    auto done = [&](Extended F, Extended X1, Extended X0) {
+      return std::fabs(F) < 1E-7L || (Kind == kH && std::fabs(X1 - X0) < 1E-7L);
+    };
+    // (P, h) halves only while the temperatures still differ.
+    auto gate = [&](Extended X1, Extended X0) { return Kind != kH || std::fabs(X1 - X0) > 1E-7L; };
+    const int n = RunSecant(start, 1.01L * start, eval, guard, halve, done, gate);
+    if (n >= 50 && Run.ErrorCode <= 0) NoConvergence();
+  };
+  run(T0);
+  if (Kind == kH && dome && Run.ErrorCode == msgPropertyNoConvergenceInputs) {
+    Run.ErrorCode = 0;
+    Extended start = quality > 0 ? T_satAnc(P, 1) + 0.001L : T_satAnc(P, 0) - 0.001L;
+    if (Run.ErrorCode <= 0) run(start);
+  }
+  // The inner (T, P) solves kept landing on the saturation line: the state is
+  // the saturated one (the saturation temperature is known to 0.001 K only,
+  // so a saturated liquid or vapour given by its own u or s can fall just
+  // outside the dome; (u, s) get the same treatment as h).
+  if (dome && Run.ErrorCode == msgSaturationPressureGiven) {
+    Run.ErrorCode = 0;
+    if (quality < 0) {
+      TL = T_satAnc(P, 0);
+      if (Run.ErrorCode > 0) return;
+    }
+    const Extended YL = Pick(Kind, L.h, L.u, L.s), YV = Pick(Kind, V.h, V.u, V.s);
+    const Extended x = YV > YL ? std::clamp((Y - YL) / (YV - YL), Extended(0), Extended(1)) : Extended(1);
+    lever(x);
+    return;
+  }
+  if (Kind == kS && !dome && Run.ErrorCode > 0) {
+    Run.ErrorCode = 0;
+    run(Tc < 300 ? Extended(300) : 2 * Tc);
+  }
+  if (Run.ErrorCode > 0) return;
+  W.P = P;
+  W.x = quality;
+}
+
+void THelmholtzFluid::QualityFromVolume() {
+  if (W.T >= Tc) {
+    W.x = 100;
+    return;
+  }
+  const Extended vL = 1 / rho_satLiq(W.T), vV = 1 / rho_satVap(W.T);
+  if (W.v < vL) W.x = -100;
+  else if (W.v > vV) W.x = 100;
+  else W.x = vV > vL ? (W.v - vL) / (vV - vL) : 1;
+}
+
+void THelmholtzFluid::FlashPV(Extended P, Extended V) {
+  if (V <= 0) {
+    Run.ErrorCode = msgPropertyPairUnavailable;
+    return;
+  }
+  const Extended delta = vc / V;
+  auto eval = [&](Extended tau) {
+    StateFromTRho(tau, delta);
+    return W.P - P;
+  };
+  auto guard = [](Extended& X1, Extended X0, int) {
+    for (int k = 0; k < 19 && X1 <= 0; ++k) X1 = X0 + (X1 - X0) / 2;
+    if (X1 <= 0) X1 = X0 / 2;
+  };
+  auto halve = [](Extended X1, Extended) { return X1 <= 0; };
+  auto done = [](Extended F, Extended, Extended) { return std::fabs(F) < 1E-5L; };
+  const Extended tau0 = 1 / 0.9L;
+  const int n = RunSecant(tau0, 1.01L * tau0, eval, guard, halve, done);
+  if (Run.ErrorCode > 0) return;
+  if (n >= 50) {
+    NoConvergence();
+    return;
+  }
+  W.P = P;
+  W.v = V;
+  QualityFromVolume();
+}
+
+void THelmholtzFluid::FlashYV(int32_t Kind, Extended Y, Extended V) {
+  if (V <= 0) {
+    Run.ErrorCode = msgPropertyPairUnavailable;
+    return;
+  }
+  const Extended delta = vc / V;
+  auto eval = [&](Extended tau) {
+    StateFromTRho(tau, delta);
+    return Y - (Kind == kH ? W.h : W.u);
+  };
+  auto guard = [](Extended& X1, Extended X0, int) {
+    if (X1 <= 0) X1 = X0 / 2;
+  };
+  auto halve = [](Extended, Extended) { return false; };
+  const Extended tol = std::fabs(Y) > 100 ? 1E-7L * std::fabs(Y) : 5E-6L;
+  auto done = [&](Extended F, Extended, Extended) { return std::fabs(F) < tol; };
+  const Extended tau0 = 1 / 1.4L;
+  const int n = RunSecant(tau0, 1.05L * tau0, eval, guard, halve, done);
+  if (n > 50 || Run.ErrorCode > 0) {
+    NoConvergence(Kind, CallKind[0] == Kind ? CallValue[0] : Y, kV, CallKind[1] == kV ? CallValue[1] : V);
+    return;
+  }
+  W.v = V;
+  QualityFromVolume();
+}
+
+void THelmholtzFluid::FlashYS(int32_t Kind, Extended Y, Extended S) {
+  // In the wet region s hardly changes with v at a given h, so a secant step
+  // can land on a volume that no state of that h has (a liquid denser than
+  // the fluid gets): such a trial counts as a very large residual, and the
+  // step is halved back toward the last good volume instead of ending the
+  // iteration.
+  constexpr Extended Unreachable = 1E30L;
+  auto eval = [&](Extended v) {
+    FlashYV(Kind, Y, v);
+    if (Run.ErrorCode > 0 && Run.ErrorCode != msgCancelledByUser) {
+      Run.ErrorCode = 0;
+      return Unreachable;
+    }
+    return S - W.s;
+  };
+  auto guard = [](Extended& X1, Extended X0, int) {
+    if (X1 <= 0) X1 = X0 / 2;
+  };
+  auto halve = [](Extended, Extended) { return false; };
+  auto done = [](Extended F, Extended, Extended) { return std::fabs(F) < 1E-7L; };
+  const Extended v0 = vc / 2;
+  Extended last = 0;
+  auto evalKeep = [&](Extended v) { return last = eval(v); };
+  const int n = RunSecant(v0, 1.05L * v0, evalKeep, guard, halve, done);
+  if (n > 50 || Run.ErrorCode > 0 || last == Unreachable) NoConvergence();
+}
+
+void THelmholtzFluid::FlashSV(Extended S, Extended V) {
+  if (V <= 0) {
+    Run.ErrorCode = msgPropertyPairUnavailable;
+    return;
+  }
+  const Extended delta = vc / V;
+  auto eval = [&](Extended tau) {
+    StateFromTRho(tau, delta);
+    return W.s - S;
+  };
+  auto guard = [](Extended& X1, Extended X0, int) {
+    if (X1 <= 0) X1 = X0 / 2;
+  };
+  auto halve = [](Extended, Extended) { return false; };
+  auto done = [](Extended F, Extended, Extended) { return std::fabs(F) < 1E-7L; };
+  const int n = RunSecant(1.4L, 1.05L * 1.4L, eval, guard, halve, done);
+  if (n > 50 || Run.ErrorCode > 0) {
+    NoConvergence();
+    return;
+  }
+  W.v = V;
+  if (W.T > Tc) W.x = 100;
+  else QualityFromVolume();
+}
+
+void THelmholtzFluid::FlashYX(int32_t Kind, Extended Y, Extended X) {
+  if (X < 0 || X > 1) {
+    Run.ErrorCode = msgQualityRange;
+    return;
+  }
+  TSat L, V;
+  bool negativeVolume = false;
+  auto eval = [&](Extended T) {
+    SatStates(T, L, V);
+    if (L.v < 0) negativeVolume = true;
+    const Extended yL = Pick(Kind, L.h, L.u, L.s, L.v), yV = Pick(Kind, V.h, V.u, V.s, V.v);
+    return Y - (yL + X * (yV - yL));
+  };
+  auto guard = [&](Extended& T, Extended Tp, int n) {
+    if (Kind == kV) {
+      if (T < TMin) T = (Tp + TMin) / 2;
+    } else if (T < 0) {
+      T = Tp / 2;
+    }
+    if (T > Tc || (Kind == kV && T < TMin)) T = Tp + (Tc - Tp) / (n + 1);
+  };
+  auto halve = [](Extended, Extended) { return false; };
+  auto done = [](Extended F, Extended, Extended) { return std::fabs(F) < 1E-7L; };
+  const Extended T0 = 0.7L * Tc;
+  const int n = RunSecant(T0, 1.01L * T0, eval, guard, halve, done);
+  if (n >= 50 || Run.ErrorCode > 0 || !(W.T < Tc) || (Kind == kH && negativeVolume)) {
+    NoConvergence();
+    return;
+  }
+  const Extended T = W.T;
+  W.T = T;
+  W.P = V.P;
+  W.v = L.v + X * (V.v - L.v);
+  W.s = L.s + X * (V.s - L.s);
+  W.u = L.u + X * (V.u - L.u);
+  if (Kind == kH) {
+    W.h = Y;
+    W.u = Y - W.P * W.v;
+  } else {
+    W.h = W.u + W.P * W.v;
+  }
+  if (Kind == kS) W.s = Y;
+  if (Kind == kV) W.v = Y;
+  W.x = X;
+}
+
+// ---- State slots ----------------------------------------------------------------
+
+Extended THelmholtzFluid::StateSlot(Extended* Args, int32_t Need) {
+  const Extended v1 = Args[0], v2 = Args[1];
+  SkipRangeCheck = 0;
+  SolveState(ArgCount, Need, ArgKind[1], ArgKind[2], v1, v2);
+  return Last()[Need];
+}
+
+Extended THelmholtzFluid::Temperature(Extended* Args) {
+  const Extended t = StateSlot(Args, kT);
+  if (Run.ErrorCode == msgNegativeAbsoluteTemperature || Run.ErrorCode == msgNegativeAbsolutePressure)
+    Run.ErrorCode = msgPropertyPairUnavailable;
+  return t;
+}
+Extended THelmholtzFluid::Pressure(Extended* Args) { return StateSlot(Args, kP); }
+Extended THelmholtzFluid::Enthalpy(Extended* Args) { return StateSlot(Args, kH); }
+Extended THelmholtzFluid::IntEnergy(Extended* Args) { return StateSlot(Args, kU); }
+Extended THelmholtzFluid::Entropy(Extended* Args) { return StateSlot(Args, kS); }
+Extended THelmholtzFluid::Volume(Extended* Args) {
+  const Extended v = StateSlot(Args, kV);
+  return v == 0 ? FailedOutput : v;
+}
+Extended THelmholtzFluid::Quality(Extended* Args) { return StateSlot(Args, kX); }
+
+Extended THelmholtzFluid::Finite(Extended X, const char* Name) {
+  if (std::isfinite(static_cast<double>(X))) return X;
+  if (Run.ErrorCode <= 0) {
+    SetMessageParam(1, Name);
+    Run.ErrorCode = msgDataNotAvailableHere;
+  }
+  return FailedOutput;
+}
+
+int32_t THelmholtzFluid::DerivedNeed() const { return (ArgKind[1] == kU || ArgKind[2] == kU) ? kH : kU; }
+
+bool THelmholtzFluid::TwoPhaseError(Extended X, const char* Name, int32_t Help) {
+  if (!InsideDome(X)) return false;
+  SetMessageParam(1, Name);
+  Settings.WorkNumberFormat = MakeFormat(fkAutomatic, 4);
+  SetMessageParam(2, FormatNumber(X, Settings.WorkNumberFormat));
+  Run.ErrorCode = msgTwoPhaseProperty;
+  Run.PendingHelpContext = Help;
+  return true;
+}
+
+namespace {
+
+// Saves what a derived slot changes of its object and of the program, and
+// puts it back.
+struct TSlotSaver {
+  TFluid& F;
+  Extended* Args;
+  int32_t Kinds[4];
+  int32_t Count;
+  Extended Values[3];
+  std::array<Extended, 12> State;
+  TSlotSaver(TFluid& f, Extended* args) : F(f), Args(args) {
+    for (int k = 0; k < 4; ++k) Kinds[k] = f.ArgKind[k];
+    Count = f.ArgCount;
+    for (int k = 0; k < 3; ++k) Values[k] = args[k];
+    State = Program.LastFluidState;
+  }
+  void KeepState() { State = Program.LastFluidState; }
+  void Restore() {
+    for (int k = 0; k < 4; ++k) F.ArgKind[k] = Kinds[k];
+    F.ArgCount = Count;
+    for (int k = 0; k < 3; ++k) Args[k] = Values[k];
+    Program.LastFluidState = State;
+  }
+};
+
+}  // namespace
+
+Extended THelmholtzFluid::SpecHeat(Extended* Args) {
+  const int32_t need = DerivedNeed();
+  if (ProbeOnly) return 1;
+  SkipRangeCheck = 0;
+  SolveState(ArgCount, need, ArgKind[1], ArgKind[2], Args[0], Args[1]);
+  if (Run.ErrorCode > 0) return -1;
+  TSlotSaver save(*this, Args);
+  const Extended x = Last()[7];
+  if (TwoPhaseError(x, "SpecHeat", HelpSpecHeat)) return -1;
+  Extended T = Last()[1], P = Last()[2];
+  if (x >= 0 && x <= 0.001L) {
+    T -= 0.005L;
+    P *= 1.01L;
+  } else if (x >= 0.99L && x <= 1) {
+    P *= 0.98L;
+  }
+  SkipRangeCheck = 0;
+  ArgKind[1] = kT;
+  ArgKind[2] = kP;
+  ArgCount = 2;
+  Extended a[3] = {T, P, 0};
+  const Extended h1 = Enthalpy(a), x1 = Last()[7];
+  const Extended T2 = T - 0.01L;
+  a[0] = T2;
+  a[1] = P;
+  const Extended h2 = Enthalpy(a), x2 = Last()[7];
+  Extended cp;
+  if (x1 == x2) {
+    cp = (h1 - h2) / 0.01L;
+    if (cp < 0) {
+      const Extended step = x1 >= 0 ? -0.1L : 0.1L;
+      a[0] = T2 - step;
+      a[1] = P;
+      const Extended h3 = Enthalpy(a);
+      cp = (h2 - h3) / step;
+    }
+  } else {
+    a[0] = T + 0.01L;
+    a[1] = P;
+    const Extended h3 = Enthalpy(a);
+    cp = (h3 - h1) / 0.01L;
+  }
+  save.Restore();
+  return Finite(cp, "SpecHeat");
+}
+
+Extended THelmholtzFluid::CvNumeric(Extended* Args) {
+  // The compiler's probe checks the arguments only: its argument values (1.0)
+  // are no state, and solving them could fail on a range that has nothing to
+  // do with the call.
+  const int32_t need = DerivedNeed();
+  SolveState(ArgCount, need, ArgKind[1], ArgKind[2], Args[0], Args[1]);
+  TSlotSaver save(*this, Args);
+  Extended cv = FailedOutput;
+  SkipRangeCheck = 0;
+  if (ProbeOnly || Run.ErrorCode > 0) return cv;
+  const Extended T = Last()[1], u1 = Last()[4], v = Last()[6], x1 = Last()[7];
+  const Extended TK = UserToInternal(kT, T);
+  const Extended dT = std::fabs(TK - Tc) < 10 ? 0.01L : 0.1L;
+  ArgKind[1] = kT;
+  ArgKind[2] = kV;
+  ArgCount = 2;
+  Extended a[3] = {T - dT, v, 0};
+  const Extended u2 = IntEnergy(a);
+  Extended x2 = Last()[7];
+  if (x2 < 1E-6L) x2 = -100;
+  if (x1 == x2) {
+    cv = (u1 - u2) / dT;
+  } else {
+    a[0] = T + dT;
+    a[1] = v;
+    const Extended u3 = IntEnergy(a);
+    cv = (u3 - u1) / dT;
+  }
+  save.Restore();
+  return Finite(cv, "Cv");
+}
+
+Extended THelmholtzFluid::Cv(Extended* Args) {
+  SpecHeat(Args);
+  SetMessageParam(1, "Cv");
+  Extended result = -1;
+  if (Run.ErrorCode <= 0) {
+    TSlotSaver save(*this, Args);
+    result = CvNumeric(Args);
+    const std::array<Extended, 12> state = Program.LastFluidState;
+    save.Restore();
+    Program.LastFluidState = state;
+  }
+  return result;
+}
+
+Extended THelmholtzFluid::VolExpCoef(Extended* Args) {
+  const int32_t need = DerivedNeed();
+  SkipRangeCheck = 0;
+  SolveState(ArgCount, need, ArgKind[1], ArgKind[2], Args[0], Args[1]);
+  if (Run.ErrorCode > 0 || ProbeOnly) return -1;
+  TSlotSaver save(*this, Args);
+  const Extended x = Last()[7];
+  if (TwoPhaseError(x, "VolExpCoef", HelpVolExpCoef)) return -1;
+  const Extended T = Last()[1];
+  Extended P = Last()[2];
+  if (x >= 0 && x <= 0.001L) P *= 1.01L;
+  else if (x >= 0.99L && x <= 1) P *= 0.99L;
+  SkipRangeCheck = 0;
+  ArgKind[1] = kT;
+  ArgKind[2] = kP;
+  ArgCount = 2;
+  Extended a[3] = {T, P, 0};
+  const Extended rho1 = 1 / Volume(a), x1 = Last()[7];
+  a[0] = T - 0.001L;
+  a[1] = P;
+  const Extended rho2 = 1 / Volume(a), x2 = Last()[7];
+  Extended beta;
+  if (x1 == x2) {
+    beta = -(rho1 - rho2) / (0.001L * rho1);
+  } else {
+    a[0] = T + 0.001L;
+    a[1] = P;
+    const Extended rho3 = 1 / Volume(a);
+    beta = (rho1 - rho3) / (0.001L * rho1);
+  }
+  save.Restore();
+  return Finite(beta, "VolExpCoef");
+}
+
+Extended THelmholtzFluid::SoundSpeed(Extended* Args) {
+  const Extended cp = SpecHeat(Args);
+  SetMessageParam(1, "SoundSpeed");
+  if (Run.ErrorCode > 0) return -1;
+  TSlotSaver kinds(*this, Args);
+  const Extended cv = CvNumeric(Args);
+  kinds.Restore();
+  const int32_t need = DerivedNeed();
+  if (ProbeOnly) return 1;
+  if (Run.ErrorCode > 0) return -1;
+  SkipRangeCheck = 0;
+  SolveState(ArgCount, need, ArgKind[1], ArgKind[2], Args[0], Args[1]);
+  if (Run.ErrorCode > 0) return -99;
+  TSlotSaver save(*this, Args);
+  const Extended T = Last()[1], v = Last()[6], x = Last()[7];
+  Extended P = Last()[2];
+  if (x >= 0 && x <= 0.001L) P *= 1.01L;
+  else if (x >= 0.99L && x <= 1) P *= 0.99L;
+  SkipRangeCheck = 0;
+  ArgKind[1] = kT;
+  ArgKind[2] = kP;
+  ArgCount = 2;
+  const bool english = Settings.UnitSystem.System == 1;
+  const int unit = Settings.UnitSystem.PressureUnit;
+  Extended dP = 0.1L;
+  if (!english && unit == 1) dP = 0.001L;
+  if (!english && unit == 2) dP = 100;
+  if (!english && unit == 3) dP = 0.0001L;
+  if (english && unit == 1) dP = 0.001L;
+  if (dP / P > 0.1L) dP = P / 100;
+  Extended a[3] = {T, P + dP, 0};
+  const Extended vA = Volume(a), xA = Last()[7];
+  a[0] = T;
+  a[1] = P - dP;
+  const Extended vB = Volume(a), xB = Last()[7];
+  Extended dPdv;
+  auto flat = [&]() {
+    dPdv = -P / v;
+    SetMessageParam(1, "SoundSpeed");
+    Run.ErrorCode = msgDataNotAvailableHere;
+  };
+  if (xA == xB) {
+    if (std::fabs(vB - vA) < 1E-12L) flat();
+    else dPdv = 2 * dP / (vA - vB);
+  } else {
+    a[0] = T;
+    a[1] = P + 2 * dP;
+    const Extended vC = Volume(a);
+    if (std::fabs(vC - vA) < 1E-12L) flat();
+    else dPdv = dP / (vC - vA);
+  }
+  Extended F;
+  if (!english) F = unit == 1 ? 100000.0L : unit == 2 ? 1.0L : unit == 3 ? 1000000.0L : 1000.0L;
+  else F = unit == 1 ? 14.697L * 144 * 32.17L : 144 * 32.17L;
+  const Extended square = F * (-v * v * dPdv * cp / cv);
+  Extended c;
+  if (!(square > 0) || !(cv != 0)) {
+    // No real speed of sound from these differences: reported, never a NaN.
+    SetMessageParam(1, "SoundSpeed");
+    if (Run.ErrorCode <= 0) Run.ErrorCode = msgDataNotAvailableHere;
+    save.Restore();
+    return -99;
+  }
+  c = std::sqrt(square);
+  if (english) ConvertInputToSI(qcVelocity, c);
+  if (MolarBasis()) c /= std::sqrt(Mw);
+  ConvertOutputFromSI(qcVelocity, c);
+  save.Restore();
+  return c;
+}
+
+Extended THelmholtzFluid::Prandtl(Extended* Args) {
+  SetMessageParam(1, "Prandtl number");
+  if (ProbeOnly) return FailedOutput;
+  if (ArgCount != 2) {
+    Run.ErrorCode = msgTwoIndependentVariables;
+    return FailedOutput;
+  }
+  Extended mu = Viscosity(Args);
+  if (Run.ErrorCode > 0) return FailedOutput;
+  Extended cp = SpecHeat(Args);
+  if (Run.ErrorCode > 0) return FailedOutput;
+  Extended k = Conductivity(Args);
+  if (Run.ErrorCode > 0) return FailedOutput;
+  if (Settings.UnitSystem.System == 0 && Settings.UnitSystem.EnergyUnit == 1) k /= 1000;
+  if (MolarBasis()) cp /= Mw;
+  return Finite(mu * cp / k, "Prandtl number");
+}
+
+Extended THelmholtzFluid::SurfaceTension(Extended* Args) {
+  if (NoData()) return FailedOutput;
+  if (SigmaTLow < 0) {
+    SetMessageParam(1, "Surface tension");
+    if (Run.ErrorCode <= 0) Run.ErrorCode = msgDataNotAvailable;
+    return FailedOutput;
+  }
+  if (ArgCount != 1 || ArgKind[1] != kT) {
+    SetMessageParam(1, "SurfaceTension");
+    Run.ErrorCode = msgTemperatureOnlyArgument;
+    return FailedOutput;
+  }
+  if (ProbeOnly) return FailedOutput;
+  const Extended T = UserToInternal(kT, Args[0]);
+  if (T < SigmaTLow || T > SigmaTHigh) {
+    SetMessageParam(1, Auto(SigmaTLow, 3) + " K < T < " + Auto(SigmaTHigh, 3) + " K");
+    SetMessageParam(2, Auto(T, 3) + " K");
+    SetMessageParam(3, "");
+    Run.ErrorCode = msgTemperatureOutOfRange;
+    if (HelpContext > 0) Run.PendingHelpContext = HelpContext;
+    return FailedOutput;
+  }
+  Extended sigma = 0;
+  for (int k = 0; k < 3; ++k) sigma += SigmaCoef[k] * PowerOf(1 - T / Tc, SigmaExp[k]);
+  ConvertOutputFromSI(qcSurfaceTension, sigma);
+  return sigma;
+}
+
+Extended THelmholtzFluid::T_sat(Extended* Args) {
+  SkipRangeCheck = 0;
+  if (NoData()) return FailedOutput;
+  if (ArgCount != 1 || ArgKind[1] != kP) {
+    SetMessageParam(1, "T_sat");
+    SetMessageParam(2, "pressure");
+    Run.ErrorCode = msgOnlyParameterAccepted;
+    return FailedOutput;
+  }
+  const int32_t savedKind = ArgKind[2];
+  ArgCount = 2;
+  ArgKind[2] = kX;
+  SolveState(2, kT, kP, kX, Args[0], 0.5L);
+  ArgCount = 1;
+  ArgKind[2] = savedKind;
+  return Last()[kT];
+}
+
+Extended THelmholtzFluid::P_sat(Extended* Args) {
+  SkipRangeCheck = 0;
+  if (NoData()) return FailedOutput;
+  if (ArgCount != 1 || ArgKind[1] != kT) {
+    SetMessageParam(1, "P_sat");
+    SetMessageParam(2, "temperature");
+    Run.ErrorCode = msgOnlyParameterAccepted;
+    return FailedOutput;
+  }
+  const int32_t savedKind = ArgKind[2];
+  ArgCount = 2;
+  ArgKind[2] = kX;
+  SolveState(2, kP, kT, kX, Args[0], 0.5L);
+  ArgCount = 1;
+  ArgKind[2] = savedKind;
+  return Last()[kP];
+}
+
+Extended THelmholtzFluid::Fugacity(Extended* Args) {
+  // The compiler's probe checks the arguments only (see CvNumeric).
+  const int32_t need = DerivedNeed();
+  SolveState(ArgCount, need, ArgKind[1], ArgKind[2], Args[0], Args[1]);
+  if (Run.ErrorCode > 0) return FailedOutput;
+  if (ProbeOnly) return 1;
+  TSlotSaver save(*this, Args);
+  const Extended T = Last()[1], h = Last()[3], s = Last()[5];
+  const Extended P0 = InternalToUser(kP, 0.001L);
+  ArgKind[1] = kT;
+  ArgKind[2] = kP;
+  SkipRangeCheck = 0;
+  SolveState(2, kU, kT, kP, T, P0);
+  if (Run.ErrorCode > 0) {
+    save.Restore();
+    Program.LastFluidState = Last();
+    return FailedOutput;
+  }
+  const Extended h0 = Last()[3], s0 = Last()[5];
+  // R per unit of the user's basis, in the user's entropy unit.
+  Extended R = MolarBasis() ? GasConstant : GasConstant / Mw;
+  ConvertOutputFromSI(kS, R);
+  // The absolute temperature in the scale of the entropy unit.
+  Extended Tabs = UserToInternal(kT, T);
+  if (Settings.UnitSystem.System == 1) Tabs *= convert::RankinePerKelvin;
+  // h - h0 in the entropy unit times that temperature's unit: both in the user's energy unit.
+  const Extended f = P0 * std::exp(((h - h0) / Tabs - (s - s0)) / R);
+  save.Restore();
+  return Finite(f, "Fugacity");
+}
+
+// ---- Transport -------------------------------------------------------------------
+
+bool THelmholtzFluid::TransportState(const char* Name, Extended* Args, Extended& T, Extended& Rho, Extended& P) {
+  if (ProbeOnly) return false;
+  SkipRangeCheck = 0;
+  SolveState(ArgCount, DerivedNeed(), ArgKind[1], ArgKind[2], Args[0], Args[1]);
+  if (Run.ErrorCode > 0) return false;
+  const Extended x = Last()[7];
+  if (InsideDome(x)) {
+    SetMessageParam(1, Name);
+    Settings.WorkNumberFormat = MakeFormat(fkAutomatic, 4);
+    SetMessageParam(2, FormatNumber(x, Settings.WorkNumberFormat));
+    Run.ErrorCode = msgTwoPhaseProperty;
+    return false;
+  }
+  T = UserToInternal(kT, Last()[1]);
+  Rho = UserToInternal(qcDensity, 1 / Last()[6]);
+  P = UserToInternal(kP, Last()[2]);
+  return true;
+}
+
+void THelmholtzFluid::TemperatureRangeError(Extended T, Extended Low, Extended High) {
+  SetMessageParam(1, Auto(Low, 3) + " < T [K] < " + Auto(High, 3));
+  SetMessageParam(2, Auto(T, 3) + " K");
+  SetMessageParam(3, "");
+  if (Run.ErrorCode <= 0) Run.ErrorCode = msgTemperatureOutOfRange;
+  if (HelpContext > 0) Run.PendingHelpContext = HelpContext;
+}
+
+namespace {
+
+void NoDataError(int32_t Message, const char* Name) {
+  SetMessageParam(1, Name);
+  if (Run.ErrorCode <= 0) Run.ErrorCode = Message;
+}
+
+}  // namespace
+
+Extended THelmholtzFluid::GenericViscosity(Extended* Args, bool HardSphere) {
+  if (ProbeOnly) return FailedOutput;
+  SkipRangeCheck = 0;
+  SolveState(ArgCount, DerivedNeed(), ArgKind[1], ArgKind[2], Args[0], Args[1]);
+  if (Run.ErrorCode > 0) return FailedOutput;
+  const Extended x = Last()[7];
+  if (TwoPhaseError(x, "Viscosity", HelpViscosity)) return FailedOutput;
+  const Extended T = UserToInternal(kT, Last()[1]);
+  Extended v = UserToInternal(kV, Last()[6]);
+  if (MolarBasis()) v /= Mw;
+  const THelmholtzData& d = *Data;
+  const int code = static_cast<int>(std::lround(static_cast<double>(d.ViscCode)));
+  const int gasForm = code / 10, liqForm = code % 10;
+  const Extended rhoR = vc / v;
+  auto gas = [&]() -> Extended {
+    const TCorrelationBlock& b = d.ViscGas;
+    if (b.TLow < 0) {
+      NoDataError(msgDataNotAvailable, "Viscosity");
+      return 1;
+    }
+    if (T < b.TLow || T > b.THigh) {
+      TemperatureRangeError(T, b.TLow, b.THigh);
+      return 1;
+    }
+    const Extended* c = b.C;
+    switch (gasForm) {
+      case 1: return 1E-12L * std::sqrt(T) / (c[0] + c[1] / T + c[2] / (T * T));
+      case 2: return 1E-12L * (c[0] + c[1] * T + c[2] * T * T + c[3] * T * T * T);
+      case 5:
+        if (!HardSphere) return c[0] + c[1] * std::sqrt(T) + c[2] * T + c[3] * std::pow(T, 1.5L);
+        return 1;
+      default: return 1;
+    }
+  };
+  Extended eta;
+  const bool liquid = HardSphere ? x <= 0.99L : (x <= 0.99L && T <= Tc);
+  if (liquid && HardSphere) {
+    Extended V = v * Mw / 1000;  // m^3/mol
+    const Extended Tr = T / Tc;
+    const Extended V0 = 1E-6L * (d.HSVol[0] + d.HSVol[1] * Tr + d.HSVol[2] * Tr * Tr);
+    static const Extended a[8] = {1.0945L, -9.26324L, 71.0385L, -301.9012L, 797.69L, -1221.977L, 987.5574L, -319.4636L};
+    Extended S = 0;
+    for (int i = 0; i < 8; ++i) S += a[i] * IntegerPower(i, V0 / V);
+    eta = std::pow(10.0L, S) * std::sqrt(Mw / 1000 * GasConstant * T) / (6.035E8L * std::pow(V, 2.0L / 3));
+  } else if (liquid) {
+    const TCorrelationBlock& b = d.ViscLiq;
+    const Extended* c = b.C;
+    if (T < b.TLow || T > b.THigh) {
+      if (b.TLow < 0) NoDataError(msgDataNotAvailable, "Viscosity");
+      else TemperatureRangeError(T, b.TLow, b.THigh);
+      eta = 1;
+    } else {
+      switch (liqForm) {
+        case 0:
+        case 1: eta = 1E-6L * (c[0] + c[1] * T + c[2] * T * T + c[3] * T * T * T); break;
+        case 2: eta = 1E-6L * (c[0] + c[1] / T + c[2] / (T * T) + c[3] / (T * T * T)); break;
+        case 3: eta = 0.001L * std::exp(c[0] + c[1] / T + c[2] * T + c[3] * T * T); break;
+        case 4: eta = c[0] * std::pow(T, c[1]); break;
+        default: eta = std::pow(10.0L, c[0] + c[1] / T + c[2] * T + c[3] * T * T); break;
+      }
+    }
+  } else {
+    const Extended eta0 = gas() * 1E7L;  // micropoise
+    const Extended xi = std::pow(Tc, 1.0L / 6) / (std::sqrt(Mw) * std::pow(Pc / 100, 2.0L / 3));
+    Extended e;
+    if (!HardSphere && !(DipoleMoment >= 0.1L)) {
+      const Extended X = 1.023L + 0.23364L * rhoR + 0.58533L * rhoR * rhoR - 0.40758L * rhoR * rhoR * rhoR +
+                         0.093324L * rhoR * rhoR * rhoR * rhoR;
+      e = eta0 + (X * X * X * X - 1) / xi;
+    } else {
+      Extended E;
+      if (rhoR <= 0.1L) {
+        E = 1.656L * std::pow(rhoR, 1.111L);
+      } else if (rhoR <= 0.9L) {
+        E = 0.0607L * std::pow(9.045L * rhoR + 0.63L, 1.739L);
+      } else if (rhoR <= 2.6L) {
+        const Extended dl = rhoR <= 2.2L ? 0 : 4.75E-4L * std::pow(rhoR * rhoR * rhoR - 10.65L, 2);
+        E = std::pow(10.0L, 4 - std::pow(10.0L, 0.6439L - 0.1005L * rhoR - dl));
+      } else {
+        SetMessageParam(1, "reduced density < 2.6");
+        if (Run.ErrorCode <= 0) Run.ErrorCode = msgPressureOutOfRange;
+        if (HelpContext > 0) Run.PendingHelpContext = HelpContext;
+        E = 0;
+      }
+      e = eta0 + E / xi;
+    }
+    eta = e / 1E7L;
+  }
+  ConvertOutputFromSI(qcViscosity, eta);
+  return Finite(eta, "Viscosity");
+}
+
+Extended THelmholtzFluid::GenericConductivity(Extended* Args, bool HardSphere) {
+  if (ProbeOnly) return FailedOutput;
+  SkipRangeCheck = 0;
+  SolveState(ArgCount, DerivedNeed(), ArgKind[1], ArgKind[2], Args[0], Args[1]);
+  if (Run.ErrorCode > 0) return FailedOutput;
+  const Extended x = Last()[7];
+  if (TwoPhaseError(x, "Conductivity", HelpConductivity)) return FailedOutput;
+  const Extended T = UserToInternal(kT, Last()[1]);
+  Extended v = UserToInternal(kV, Last()[6]);
+  if (MolarBasis()) v /= Mw;
+  const THelmholtzData& d = *Data;
+  const int gasForm = static_cast<int>(d.CondCode);
+  const int liqForm = static_cast<int>(std::lround(static_cast<double>((d.CondCode - gasForm) * 10)));
+  const Extended rhoR = vc / v;
+  Extended k;
+  const bool liquid = HardSphere ? x <= 0.99L : x < 0.99L;
+  if (liquid && HardSphere) {
+    if (d.HSCond[0] == -999) {
+      NoDataError(msgDataNotAvailableHere, "Conductivity");
+      k = 1;
+    } else {
+      const Extended V = v * Mw / 1000, Tr = T / Tc;
+      const Extended V0 = 1E-6L * (d.HSVol[0] + d.HSVol[1] * Tr + d.HSVol[2] * Tr * Tr);
+      static const Extended c[5] = {1.0655L, -3.538L, 12.12L, -12.469L, 4.562L};
+      Extended S = 0;
+      for (int i = 0; i < 5; ++i) S += c[i] * IntegerPower(i, V0 / V);
+      k = (d.HSCond[0] + d.HSCond[1] * (Tr - 1)) * std::pow(10.0L, S) * std::sqrt(GasConstant * T / (Mw / 1000)) /
+          (1.936E7L * std::pow(V, 2.0L / 3));
+    }
+  } else if (liquid) {
+    const TCorrelationBlock& b = d.CondLiq;
+    const Extended* c = b.C;
+    if (T < b.TLow || T > b.THigh) {
+      if (b.TLow < 0) NoDataError(msgDataNotAvailable, "Conductivity");
+      else TemperatureRangeError(T, b.TLow, b.THigh);
+      k = 1;
+    } else if (liqForm == 1) {
+      k = std::pow(10.0L, c[0] + c[1] * PowerOf(1 - T / c[2], 2.0L / 7));
+    } else {
+      k = c[0] + c[1] * T + c[2] * T * T + c[3] * T * T * T;
+    }
+  } else {
+    const TCorrelationBlock& b = d.CondGas;
+    Extended k0;
+    if (b.TLow < 0) {
+      NoDataError(HardSphere ? msgDataNotAvailable : msgDataNotAvailableHere, "Conductivity");
+      k0 = 1;
+    } else if (T < b.TLow || T > b.THigh) {
+      TemperatureRangeError(T, b.TLow, b.THigh);
+      k0 = 1;
+    } else if (gasForm == 1) {
+      k0 = std::sqrt(T) / (b.C[0] + b.C[1] / T + b.C[2] / (T * T));
+    } else if (gasForm == 2) {
+      k0 = b.C[0] + b.C[1] * T + b.C[2] * T * T + b.C[3] * T * T * T;
+    } else {
+      k0 = 1;
+    }
+    const Extended Zc = Pc * vc * Mw / (GasConstant * Tc);
+    const Extended G = std::pow(Tc, 1.0L / 6) * std::sqrt(Mw) * std::pow(Zc, 5) / std::pow(Pc / 100, 2.0L / 3);
+    Extended dense;
+    if (rhoR <= 0.5L) dense = 5.8576E-5L * (std::exp(0.535L * rhoR) - 1) / G;
+    else if (rhoR <= 2) dense = 5.48104E-5L * (std::exp(0.67L * rhoR) - 1.069L) / G;
+    else if (rhoR <= 2.8L) dense = 1.2451584E-5L * (std::exp(1.155L * rhoR) + 2.016L) / G;
+    else {
+      if (Run.ErrorCode <= 0) Run.ErrorCode = msgConductivityPressureRange;
+      return -1;
+    }
+    k = k0 + dense;
+  }
+  ConvertOutputFromSI(qcConductivity, k);
+  return Finite(k, "Conductivity");
+}
+
+Extended THelmholtzFluid::Viscosity(Extended* Args) {
+  if (NoData()) return FailedOutput;
+  switch (Data->ViscForm) {
+    case THelmholtzData::TransportGeneric: return GenericViscosity(Args, false);
+    case THelmholtzData::TransportHS: return GenericViscosity(Args, true);
+    default: return Unsupported(msgDataNotAvailable, "Viscosity");
+  }
+}
+
+Extended THelmholtzFluid::Conductivity(Extended* Args) {
+  if (NoData()) return FailedOutput;
+  switch (Data->CondForm) {
+    case THelmholtzData::TransportGeneric: return GenericConductivity(Args, false);
+    case THelmholtzData::TransportHS: return GenericConductivity(Args, true);
+    default: return Unsupported(msgDataNotAvailable, "Conductivity");
+  }
+}
+
+// ---- Reference states ------------------------------------------------------------
+
+void THelmholtzFluid::SetReferenceState() {
+  if (!DataOK) return;
+  TFluidRec* rec = FluidEntry(EosFluidIndex);
+  if (!rec) return;
+  const TUnitSystem savedUnits = Settings.UnitSystem;
+  const int32_t savedCount = ArgCount;
+  int32_t savedKinds[4];
+  for (int k = 0; k < 4; ++k) savedKinds[k] = ArgKind[k];
+  const uint8_t savedProbe = ProbeOnly;
+  ProbeOnly = 0;
+  Settings.UnitSystem.EnergyUnit = 1;
+  Settings.UnitSystem.System = 0;
+  rec->EnthalpyOffset = 0;
+  rec->EntropyOffset = 0;
+  Last()[11] = 999;
+  const char* names[4] = {"DFT", "NBP", "ASH", "IIR"};
+  auto refuse = [&](int option) {
+    SetMessageParam(1, rec->Name);
+    SetMessageParam(2, names[option]);
+    Run.ErrorCode = msgReferenceOptionNotValid;
+  };
+  auto evaluate = [&](int32_t kind, Extended value, Extended dh, Extended ds) {
+    Extended a[3] = {InternalToUser(kind, value), 0, 0};
+    ArgCount = 2;
+    ArgKind[1] = kind;
+    ArgKind[2] = kX;
+    const Extended h = Enthalpy(a);
+    a[0] = InternalToUser(kind, value);
+    a[1] = 0;
+    const int32_t afterH = Run.ErrorCode;
+    const Extended s = Entropy(a);
+    if (afterH > 0 && Run.ErrorCode <= 0) Run.ErrorCode = afterH;
+    rec->EnthalpyOffset = h - dh;
+    rec->EntropyOffset = s - ds;
+  };
+  switch (rec->ReferenceState) {
+    case 0:
+      if (rec->Name == "R134a") evaluate(kT, 233.15L, 0, 0);
+      break;
+    case 1:
+      if (Pc <= 101.3L) {
+        refuse(1);
+      } else {
+        evaluate(kP, 101.3L, 0, 0);
+        if (Run.ErrorCode > 0) refuse(1);
+      }
+      break;
+    case 2:
+      if (Tc <= 233.15L) refuse(2);
+      else evaluate(kT, 233.15L, 0, 0);
+      break;
+    case 3:
+      if (Tc <= 273.15L) refuse(3);
+      else evaluate(kT, 273.15L, 200, 1);
+      break;
+    default:
+      break;
+  }
+  Last()[11] = 999;
+  Settings.UnitSystem = savedUnits;
+  ArgCount = savedCount;
+  for (int k = 0; k < 4; ++k) ArgKind[k] = savedKinds[k];
+  ProbeOnly = savedProbe;
+}
+
+}  // namespace kov

@@ -1,0 +1,210 @@
+// The equation-of-state fluids: substances whose properties come from a
+// reduced Helmholtz energy alpha(tau, delta) = phi0 + phir, tau = Tc/T,
+// delta = vc/v.
+//
+// THelmholtzFluid is written once for all of them: the flash of every input
+// pair (SolveState and the Flash routines), saturation from the fluid's
+// ancillary equations (no phase-equilibrium solve: the saturation pressure is
+// the ancillary's value, the saturated densities the ancillary densities,
+// as a rule moved onto the equation of state at that pressure), the property
+// slots (the derived ones as difference quotients of the state slots, which
+// is what the user sees), the generic transport correlations and the
+// reference-state offsets. A fluid type is a data file (HelmholtzData.h) plus,
+// where needed, a derived class that overrides slots with its own routines.
+//
+// A type's constructor: THelmholtzFluid(FluidIndex, "<file>.txt") loads the
+// data and stores the constants; the derived constructor adjusts what it must
+// and ends with SetReferenceState() (the offsets are computed by solving
+// states of the finished object, so no derived slot may be missing then).
+// A type made only of data: TDataHelmholtzFluid, registered with the fluid
+// factory as, e.g.,
+//   RegisterFluidType(47, [](int32_t i) -> std::unique_ptr<TFluid> {
+//     return std::make_unique<TDataHelmholtzFluid>(i, "R134a.txt"); });
+// A type with routines of its own derives from THelmholtzFluid, overrides
+// the slots it replaces (a type overriding the term slots 35..39 sets
+// OwnTerms) and ends its constructor with SetReferenceState().
+//
+// Internal units: K, kPa, m^3/kg, kg/m^3, kJ/kg, kJ/(kg K), Pa s, W/(m K),
+// N/m, per kg; each slot converts at its entry and exit, and divides molar
+// inputs and multiplies molar results by the molar mass itself.
+//
+// Everything runs on the main thread; LastFluidState (Program) is one cache
+// that every solve overwrites.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "properties/Fluid.h"
+#include "properties/HelmholtzData.h"
+
+namespace kov {
+
+class THelmholtzFluid : public TFluid {
+ public:
+  // Loads fluids/DataFile and stores the constants. A file that cannot be read
+  // leaves DataOK false: every slot then reports error 149 (the reason in
+  // LoadError) and returns -999.
+  THelmholtzFluid(int32_t FluidIndexArg, const std::string& DataFile);
+  ~THelmholtzFluid() override;
+  // Takes the data and copies its constants into the fields (the constructor
+  // does this with the file's data; a type may replace the data afterwards,
+  // before SetReferenceState).
+  void AdoptData(std::shared_ptr<const THelmholtzData> NewData);
+
+  // ---- Constants (set by the constructor, constant afterwards) ----
+  std::shared_ptr<const THelmholtzData> Data;
+  bool DataOK = false;
+  std::string LoadError;
+  int32_t EosFluidIndex = 0;  // fluid-table record of the reference option and offsets
+  bool IsPseudoPure = false;
+  Extended GasConstant = 0, Tc = 0, Pc = 0, vc = 0, Mw = 0;
+  Extended TMin = 0, TMax = 0, PMax = 0, TTriple = -999, DipoleMoment = -999;
+  Extended SigmaLJ = -999, EkLJ = -999, PlotTLow = 0, PlotTHigh = 0;
+  Extended SigmaTLow = -1, SigmaTHigh = -1, SigmaCoef[3] = {0, 0, 0}, SigmaExp[3] = {1, 1, 1};
+  uint8_t SkipRangeCheck = 0;  // set by the plot-line generator while it works
+  // Set by a type that overrides the term slots 35..39: the state evaluation
+  // then calls the slots instead of the one-pass evaluator over the data.
+  bool OwnTerms = false;
+
+  // ---- Slots 1..34 ----
+  Extended isIdealGas() override;
+  Extended MolarMass() override;
+  Extended T_crit() override;
+  Extended P_crit() override;
+  Extended v_crit() override;
+  Extended Dipole() override;
+  Extended Temperature(Extended* Args) override;
+  Extended Pressure(Extended* Args) override;
+  Extended Enthalpy(Extended* Args) override;
+  Extended IntEnergy(Extended* Args) override;
+  Extended Entropy(Extended* Args) override;
+  Extended Volume(Extended* Args) override;
+  Extended Quality(Extended* Args) override;
+  Extended SpecHeat(Extended* Args) override;
+  Extended Cv(Extended* Args) override;
+  Extended Viscosity(Extended* Args) override;
+  Extended Conductivity(Extended* Args) override;
+  Extended Prandtl(Extended* Args) override;
+  Extended SoundSpeed(Extended* Args) override;
+  Extended SurfaceTension(Extended* Args) override;
+  Extended VolExpCoef(Extended* Args) override;
+  // 26: the lines of the property diagrams (HelmholtzPlot.cpp).
+  void PlotLine(int32_t Mode, int32_t& Count, Extended* Values, int32_t& NPoints, std::vector<Extended>& XPoints,
+                std::vector<Extended>& YPoints) override;
+  Extended AcentricFactor() override;
+  Extended Fugacity(Extended* Args) override;
+  Extended T_triple() override;
+  Extended T_sat(Extended* Args) override;
+  Extended P_sat(Extended* Args) override;
+  Extended Enthalpy_fusion() override;
+  Extended ek_LJ() override;
+  Extended sigma_LJ() override;
+
+  // ---- Slots 35..46 (internal units) ----
+  Extended Phi0(Extended Tau, Extended Delta) override;
+  Extended PhiR(Extended Tau, Extended Delta) override;
+  Extended PhiR_delta(Extended Tau, Extended Delta) override;
+  Extended Phi0_tau(Extended Tau, Extended Delta) override;
+  Extended PhiR_tau(Extended Tau, Extended Delta) override;
+  Extended P_satAnc(Extended T, Extended X) override;
+  Extended T_satAnc(Extended P, Extended X) override;
+  Extended rho_satLiq(Extended T) override;
+  Extended rho_satVap(Extended T) override;
+  Extended CvNumeric(Extended* Args) override;
+
+  // The default derivative slots: central differences of phir or phi0 (a type
+  // that overrides PhiR or Phi0 without its derivatives calls these).
+  Extended PhiR_deltaNumeric(Extended Tau, Extended Delta);
+  Extended Phi0_tauNumeric(Extended Tau, Extended Delta);
+  Extended PhiR_tauNumeric(Extended Tau, Extended Delta);
+
+  // ---- The shared layer ----
+  // Solves the call's state from two arguments in user units; on return
+  // either ErrorCode > 0 or Program.LastFluidState holds the state.
+  void SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int32_t Kind2, Extended Value1,
+                  Extended Value2);
+  // The state of a transport call: T in K, Rho (kg/m^3 on the mass basis,
+  // kmol/m^3 on the molar basis), P in kPa. False: error pending or probe.
+  bool TransportState(const char* Name, Extended* Args, Extended& T, Extended& Rho, Extended& P);
+  // Tests one input in internal units (1 T, 2 P, 7 x); sets ErrorCode.
+  void CheckRange(int32_t Kind, Extended Value);
+  // Moves an ancillary density onto the equation of state at the ancillary
+  // pressure (X 0 liquid, 1 vapour); kg/m^3.
+  Extended RefineSatDensity(Extended T, Extended RhoGuess, Extended X);
+  // Computes the reference offsets of the fluid's record (constructor's last step).
+  void SetReferenceState();
+  // Pressure (kPa) on the equation of state at (T, rho).
+  Extended PressureTRho(Extended T, Extended Rho);
+
+  // The working state of the call being solved (internal units, per kg).
+  struct TWork {
+    Extended T = 0, P = 0, v = 0, u = 0, h = 0, s = 0, x = 0;
+  } W;
+
+ protected:
+  // Error 149 (data not readable) when the data are missing; true then.
+  bool NoData();
+  // The one-pass evaluators over the data (types with their own terms
+  // override the slots 35..39 instead).
+  void EvalPhi0Flags(unsigned Flags, Extended Out[6], Extended Tau, Extended Delta);
+  void EvalPhiRFlags(unsigned Flags, Extended Out[6], Extended Tau, Extended Delta);
+  Extended SpecificR() const { return GasConstant / Mw; }
+  bool MolarBasis() const;
+  // X when it is a finite number; otherwise error 142 for Name (no value
+  // that is not a number ever leaves a slot) and -999.
+  Extended Finite(Extended X, const char* Name);
+  // Error 214 for a two-phase state (0.001 < x < 0.999); true then.
+  bool TwoPhaseError(Extended X, const char* Name, int32_t Help);
+  // Error 137 of a correlation's temperature range, 3 digits, "%%1 < T [K] < %%2".
+  void TemperatureRangeError(Extended T, Extended Low, Extended High);
+  // The generic correlations (Part of the transport block).
+  Extended GenericViscosity(Extended* Args, bool HardSphere);
+  Extended GenericConductivity(Extended* Args, bool HardSphere);
+
+  // ---- Flash routines (inputs in internal units, offsets applied) ----
+  void StateFromTRho(Extended Tau, Extended Delta);
+  void PropsFromTRho(Extended Tau, Extended Delta, Extended& U, Extended& H, Extended& S);
+  int FlashTP(Extended T, Extended P);  // the step count; error pending on failure
+  struct TSat {
+    Extended v = 0, u = 0, h = 0, s = 0, P = 0;
+  };
+  void SatStates(Extended T, TSat& L, TSat& V);
+  void FlashTX(Extended T, Extended X);
+  void FlashPX(Extended P, Extended X);
+  void FlashTV(Extended T, Extended V);
+  void FlashTY(int32_t Kind, Extended T, Extended Y);   // (T,h), (T,u), (T,s)
+  void FlashPY(int32_t Kind, Extended P, Extended Y);   // (P,h), (P,u), (P,s)
+  void FlashPV(Extended P, Extended V);
+  void FlashYV(int32_t Kind, Extended Y, Extended V);   // (h,v), (u,v)
+  void FlashYS(int32_t Kind, Extended Y, Extended S);   // (h,s), (u,s)
+  void FlashSV(Extended S, Extended V);
+  void FlashYX(int32_t Kind, Extended Y, Extended X);   // (h,x), (u,x), (s,x), (v,x)
+  void QualityFromVolume();
+  // Error 217 naming the call's two inputs as the user gave them.
+  void NoConvergence();
+  void NoConvergence(int32_t KindA, Extended ValueA, int32_t KindB, Extended ValueB);
+  // The two inputs of the call being solved, as given (user units).
+  int32_t CallKind[2] = {0, 0};
+  Extended CallValue[2] = {0, 0};
+
+  // The state slots: solve and read entry Need of LastFluidState.
+  Extended StateSlot(Extended* Args, int32_t Need);
+  // Need of the derived slots: 4 (u), or 3 when a given kind is 4.
+  int32_t DerivedNeed() const;
+};
+
+// A fluid type that is only its data file (no routines of its own).
+class TDataHelmholtzFluid final : public THelmholtzFluid {
+ public:
+  TDataHelmholtzFluid(int32_t FluidIndexArg, const std::string& DataFile)
+      : THelmholtzFluid(FluidIndexArg, DataFile) {
+    SetReferenceState();
+  }
+};
+
+// Index entries of LastFluidState (1..7 T, P, h, u, s, v, x in user units;
+// 10 the fluid index, 11 the reference option).
+constexpr int FluidStateSize = 12;
+
+}  // namespace kov

@@ -1,0 +1,220 @@
+#include "properties/SteamIAPWSFluid.h"
+
+#include <cmath>
+#include <memory>
+
+#include "core/CheckedMath.h"
+#include "core/Messages.h"
+#include "core/Numbers.h"
+#include "core/ProgramState.h"
+#include "core/PropertyUnits.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "properties/FluidFactory.h"
+
+namespace kov {
+
+namespace {
+
+constexpr int32_t SteamIAPWSIndex = 56;
+// Specific gas constant of the heat capacities and transport, kJ/(kg K)
+// (CONST Rw of the data file; this value when the file has none).
+constexpr Extended DefaultRw = 0.46151805L;
+
+}  // namespace
+
+TSteamIAPWSFluid::TSteamIAPWSFluid(int32_t FluidIndexArg) : THelmholtzFluid(FluidIndexArg, "Steam_IAPWS.txt") {
+  SetReferenceState();
+}
+
+Extended TSteamIAPWSFluid::T_satAnc(Extended P, Extended X) {
+  if (!DataOK) return FailedOutput;
+  const TAncillary& a = Data->PSat;
+  const Extended lnP = std::log(P / Pc);
+  const Extended y = 2.302585L * lnP + 7.1226152L;
+  Extended x = 0.57602L + 0.042887L * y + 0.00368L * y * y + 0.0003837L * y * y * y + 0.00003L * y * y * y * y;
+  if (x < 0.422L) x = 0.422L;
+  if (x > 0.9996L) x = 0.9996L;
+  for (int evaluations = 1;; ++evaluations) {
+    // S(theta) and S'(theta) of ln(p/pc) = S/x, theta = 1 - x.
+    const Extended theta = 1 - x;
+    Extended S = 0, dS = 0;
+    for (size_t k = 0; k < a.A.size(); ++k) {
+      S += a.A[k] * PowerOf(theta, a.T[k]);
+      dS += a.A[k] * a.T[k] * PowerOf(theta, a.T[k] - 1);
+    }
+    const Extended lnp = S / x;
+    if (std::fabs(std::exp(lnp - lnP) - 1) < 8E-6L) break;
+    if (evaluations >= 201) {
+      SetMessageParam(1, "P");
+      Extended Pu = P;
+      ConvertOutputFromSI(2, Pu);
+      SetMessageParam(2, FormatNumber(Pu, Settings.MessageNumberFormat) + " " + UnitTextOfQuantity(2));
+      SetMessageParam(3, "x");
+      SetMessageParam(4, FormatNumber(X, Settings.MessageNumberFormat));
+      Run.ErrorCode = msgPropertyNoConvergenceInputs;
+      x = 1;
+      break;
+    }
+    const Extended dlnp = -(S / x + dS) / x;  // (dp/dx)/p
+    const Extended inv = 1 / x + (lnP - lnp) / (-x * x * dlnp);
+    x = 1 / inv;
+    if (x >= 1) x = 0.999999L;
+  }
+  return x * Tc;
+}
+
+bool TSteamIAPWSFluid::HeatCapacities(Extended* Args, Extended& Cp, Extended& CvOut) {
+  if (NoData()) return false;
+  SkipRangeCheck = 0;
+  SolveState(ArgCount, DerivedNeed(), ArgKind[1], ArgKind[2], Args[0], Args[1]);
+  if (Run.ErrorCode > 0 || ProbeOnly) return false;
+  const Extended x = Program.LastFluidState[7];
+  if (TwoPhaseError(x, "SpecHeat", 139)) return false;
+  Extended T = Program.LastFluidState[1], v = Program.LastFluidState[6];
+  ConvertInputToSI(1, T);
+  ConvertInputToSI(6, v);
+  if (MolarBasis()) v /= Mw;
+  const Extended tau = Tc / T, delta = vc / v;
+  Extended o[6], r[6];
+  EvalPhi0Flags(HelmholtzFlag(hoTT), o, tau, delta);
+  EvalPhiRFlags(HelmholtzFlag(hoD) | HelmholtzFlag(hoDD) | HelmholtzFlag(hoTT) | HelmholtzFlag(hoDT), r, tau, delta);
+  const Extended a = 1 + delta * r[hoD] - delta * tau * r[hoDT];
+  const Extended b = 1 + 2 * delta * r[hoD] + delta * delta * r[hoDD];
+  const Extended Rw = Data->Constant("Rw", DefaultRw);
+  const Extended cvK = -Rw * tau * tau * (o[hoTT] + r[hoTT]);
+  Extended cpK = Rw * (a * a / b - tau * tau * (o[hoTT] + r[hoTT]));
+  Extended cvU = cvK;
+  if (MolarBasis()) {
+    cpK *= Mw;
+    cvU *= Mw;
+  }
+  ConvertOutputFromSI(5, cpK);
+  ConvertOutputFromSI(5, cvU);
+  if (!std::isfinite(static_cast<double>(cpK)) || !std::isfinite(static_cast<double>(cvU))) {
+    SetMessageParam(1, "SpecHeat");
+    Run.ErrorCode = msgDataNotAvailableHere;
+    return false;
+  }
+  Cp = cpK;
+  CvOut = cvU;
+  return true;
+}
+
+Extended TSteamIAPWSFluid::SpecHeat(Extended* Args) {
+  if (ProbeOnly) {
+    SolveState(ArgCount, DerivedNeed(), ArgKind[1], ArgKind[2], Args[0], Args[1]);
+    return 1;
+  }
+  Extended cp = -1, cv = -1;
+  if (!HeatCapacities(Args, cp, cv)) return -1;
+  LastCv = cv;
+  return cp;
+}
+
+Extended TSteamIAPWSFluid::Cv(Extended* Args) {
+  SpecHeat(Args);
+  SetMessageParam(1, "Cv");
+  if (Run.ErrorCode > 0) return -1;
+  return ProbeOnly ? 1 : LastCv;
+}
+
+Extended TSteamIAPWSFluid::SurfaceTension(Extended* Args) {
+  if (NoData()) return FailedOutput;
+  if (ArgCount != 1 || ArgKind[1] != 1) {
+    SetMessageParam(1, "SurfaceTension");
+    Run.ErrorCode = msgTemperatureOnlyArgument;
+    return FailedOutput;
+  }
+  if (ProbeOnly) return FailedOutput;
+  Extended T = Args[0];
+  ConvertInputToSI(1, T);
+  if (T < TMin || T > Tc) {
+    SetMessageParam(1, "273.15 K < T < 647.09 K");
+    SetMessageParam(2, FormatNumber(T, MakeFormat(fkAutomatic, 3)) + " K");
+    SetMessageParam(3, "");
+    Run.ErrorCode = msgTemperatureOutOfRange;
+    if (HelpContext > 0) Run.PendingHelpContext = HelpContext;
+    return FailedOutput;
+  }
+  const Extended t = (0.999686L - T / 647.27L) / 0.999686L;
+  Extended sigma = 0.2358L * PowerOf(t, 1.256L) * (1 - 0.625L * t);
+  ConvertOutputFromSI(qcSurfaceTension, sigma);
+  return sigma;
+}
+
+Extended TSteamIAPWSFluid::Transport(Extended* Args, bool Conductivity) {
+  if (NoData() || ProbeOnly) return FailedOutput;
+  const char* name = Conductivity ? "Conductivity" : "Viscosity";
+  Extended T, rho, P;
+  if (!TransportState(name, Args, T, rho, P)) {
+    if (Run.ErrorCode == msgTwoPhaseProperty) Run.PendingHelpContext = Conductivity ? 130 : 144;
+    return FailedOutput;
+  }
+  if (MolarBasis()) rho *= Mw;
+  if (P > 10000000) {
+    SetMessageParam(1, "P <= 10000 MPa");
+    Run.ErrorCode = msgPressureOutOfRange;
+    return FailedOutput;
+  }
+  const Extended tau = Tc / T, delta = rho * vc;
+  Extended r[6];
+  EvalPhiRFlags(HelmholtzFlag(hoD) | HelmholtzFlag(hoDD) | HelmholtzFlag(hoDT), r, tau, delta);
+  const Extended Rw = Data->Constant("Rw", DefaultRw);
+  const Extended kappa = 1000 / (rho * Rw * T * (1 + 2 * delta * r[hoD] + delta * delta * r[hoDD]));  // 1/MPa
+  const Extended dpdT = rho * Rw * (1 + delta * r[hoD] - delta * tau * r[hoDT]) / 1000;  // MPa/K
+  const Extended Tb = T / 647.226L, rb = rho / 317.763L;
+  const Extended chi = rb * rb * kappa * 22.115L;
+  const Extended dpdTb = dpdT * 647.226L / 22.115L;
+  const std::vector<Extended>& H = Data->Array("H");
+  const std::vector<Extended>& Hij = Data->Array("HIJ");
+  const std::vector<Extended>& Lij = Data->Array("LIJ");
+  if (H.size() != 4 || Hij.size() != 42 || Lij.size() != 30) {
+    SetMessageParam(1, name);
+    Run.ErrorCode = msgDataNotAvailable;
+    return FailedOutput;
+  }
+  Extended den = 0;
+  for (int i = 0; i < 4; ++i) den += H[i] * IntegerPower(-i, Tb);
+  const Extended mu0 = std::sqrt(Tb) / den;
+  Extended sum = 0;
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 7; ++j) sum += Hij[i * 7 + j] * IntegerPower(i, 1 / Tb - 1) * IntegerPower(j, rb - 1);
+  const Extended mu1 = std::exp(rb * sum);
+  Extended mu = mu0 * mu1;
+  if (Tb >= 0.997L && Tb <= 1.0082L && rb - 1 >= -0.245L && rb - 1 <= 0.29L && chi >= 21.93L)
+    mu *= 0.922L * std::pow(chi, 0.0263L);
+  Extended result;
+  if (!Conductivity) {
+    result = mu * 55.071E-6L;
+    ConvertOutputFromSI(qcViscosity, result);
+    return Finite(result, name);
+  }
+  const Extended l0 = std::sqrt(Tb) / (1 + 6.978267L / Tb + 2.599096L / (Tb * Tb) - 0.998254L / (Tb * Tb * Tb));
+  sum = 0;
+  for (int i = 0; i < 5; ++i)
+    for (int j = 0; j < 6; ++j) sum += Lij[i * 6 + j] * IntegerPower(i, 1 / Tb - 1) * IntegerPower(j, rb - 1);
+  const Extended l1 = std::exp(rb * sum);
+  Extended lambda = l0 * l1;
+  if (rb < 3) {
+    const Extended ex = -18.66L * (Tb - 1) * (Tb - 1) - std::pow(rb - 1, 4);
+    if (ex >= -600) {
+      const Extended d = std::max(dpdTb, Extended(0));
+      lambda += (0.0013848L / (mu0 * mu1)) * (Tb / rb) * (Tb / rb) * d * d * std::pow(std::fabs(chi), 0.4678L) *
+                std::sqrt(rb) * std::exp(ex);
+    }
+  }
+  result = lambda * 0.4945L;
+  ConvertOutputFromSI(qcConductivity, result);
+  return Finite(result, name);
+}
+
+Extended TSteamIAPWSFluid::Viscosity(Extended* Args) { return Transport(Args, false); }
+Extended TSteamIAPWSFluid::Conductivity(Extended* Args) { return Transport(Args, true); }
+
+void RegisterHelmholtzFluids() {
+  RegisterFluidType(SteamIAPWSIndex,
+                    [](int32_t index) -> std::unique_ptr<TFluid> { return std::make_unique<TSteamIAPWSFluid>(index); });
+}
+
+}  // namespace kov

@@ -1,0 +1,34 @@
+// Water (Steam_IAPWS): the IAPWS-95 equation of state on the shared
+// equation-of-state layer, with the type's own saturation temperature, heat
+// capacities (from the analytic derivatives), surface tension and transport
+// (the IAPS 1985 viscosity and conductivity formulations).
+#pragma once
+
+#include "properties/HelmholtzFluid.h"
+
+namespace kov {
+
+class TSteamIAPWSFluid : public THelmholtzFluid {
+ public:
+  explicit TSteamIAPWSFluid(int32_t FluidIndexArg);
+
+  Extended SpecHeat(Extended* Args) override;
+  Extended Cv(Extended* Args) override;
+  Extended Viscosity(Extended* Args) override;
+  Extended Conductivity(Extended* Args) override;
+  Extended SurfaceTension(Extended* Args) override;
+  Extended T_satAnc(Extended P, Extended X) override;
+
+  Extended LastCv = 0;  // cv of the last heat-capacity call (user units)
+
+ private:
+  // cp and cv of the call's state; false with an error pending.
+  bool HeatCapacities(Extended* Args, Extended& Cp, Extended& CvOut);
+  Extended Transport(Extended* Args, bool Conductivity);
+};
+
+// Registers the equation-of-state fluid types of this family with the fluid
+// factory (called once from InstallEngineHooks).
+void RegisterHelmholtzFluids();
+
+}  // namespace kov

@@ -1,0 +1,153 @@
+// Routines of the fluid types of ammonia, methane, helium, carbon dioxide,
+// ethane and the refrigerants that the data files cannot say: edges of their
+// ancillaries and the state their transport routines leave behind.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "core/FluidTable.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "properties/AmmoniaMethaneHeliumFluids.h"
+#include "properties/CarbonDioxideEthaneRefrigerantFluids.h"
+#include "properties/FluidFactory.h"
+#include "properties/HelmholtzData.h"
+
+namespace kov {
+namespace {
+
+class EosFluidTypesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedUnits = Settings.UnitSystem;
+    Settings.UnitSystem.System = 0;
+    Settings.UnitSystem.TempScale = 1;  // K, kPa, kJ, mass
+    Settings.UnitSystem.PressureUnit = 0;
+    Settings.UnitSystem.EnergyUnit = 1;
+    Settings.UnitSystem.Basis = 0;
+    Settings.PropertyUnitConversion = 1;
+    kov::Run.ErrorCode = 0;
+  }
+  void TearDown() override {
+    Settings.UnitSystem = savedUnits;
+    kov::Run.ErrorCode = 0;
+  }
+  TUnitSystem savedUnits;
+};
+
+// The compiled call sets the object's argument kinds once; carbon dioxide's
+// conductivity solves auxiliary states on the object and must leave them as
+// the call gave them, or the next evaluation of the same call reads its
+// arguments as other quantities.
+TEST_F(EosFluidTypesTest, CarbonDioxideConductivityKeepsTheArgumentKindsOfItsCall) {
+  TCarbonDioxideFluid f(29);
+  ASSERT_TRUE(f.DataOK) << f.LoadError;
+  f.ArgCount = 2;
+  f.ArgKind[1] = 1;  // T
+  f.ArgKind[2] = 2;  // P
+  Extended a[3] = {310, 8000, 0};  // near the critical point: the enhancement counts
+  const Extended first = f.Conductivity(a);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
+  EXPECT_EQ(f.ArgCount, 2);
+  EXPECT_EQ(f.ArgKind[1], 1);
+  EXPECT_EQ(f.ArgKind[2], 2);
+  Extended b[3] = {310, 8000, 0};
+  EXPECT_EQ(f.Conductivity(b), first);
+  // Well above the dilute gas's 20 mW/(m K) and below the liquid's 100.
+  EXPECT_GT(first, 0.03);
+  EXPECT_LT(first, 0.1);
+}
+
+// Helium's ancillary densities take the logarithm of (T - 5.195301)/(-3.018501);
+// at and above that temperature the argument is held at 1E-6, so both give
+// the critical density instead of a value that is not a number.
+TEST_F(EosFluidTypesTest, HeliumAncillaryDensitiesAtAndAboveTheirCriticalTemperature) {
+  THeliumFluid f(33);
+  ASSERT_TRUE(f.DataOK) << f.LoadError;
+  const Extended rhoC = 17.399L * 4.0026L;
+  for (Extended T : {5.195301L, 5.2L, 6.0L}) {
+    EXPECT_NEAR(static_cast<double>(f.AncillaryDensity(T, true)), static_cast<double>(rhoC), 1e-9) << T;
+    EXPECT_NEAR(static_cast<double>(f.AncillaryDensity(T, false)), static_cast<double>(rhoC), 1e-9) << T;
+  }
+  // Below it the two branches part.
+  EXPECT_GT(f.AncillaryDensity(4.2L, true), 100);
+  EXPECT_LT(f.AncillaryDensity(4.2L, false), 30);
+  // and the triple point is not a property of helium
+  kov::Run.ErrorCode = 0;
+  EXPECT_EQ(f.T_triple(), -999);
+  EXPECT_EQ(kov::Run.ErrorCode, 334);
+}
+
+TEST_F(EosFluidTypesTest, SaturatedLiquidDensityAtAndAboveTheCriticalTemperature) {
+  TMethaneFluid methane(51);
+  ASSERT_TRUE(methane.DataOK) << methane.LoadError;
+  EXPECT_EQ(methane.rho_satLiq(190.564L), 1 / methane.vc);
+  EXPECT_EQ(methane.rho_satLiq(200), 1 / methane.vc);
+  // The constant of ammonia's and R134a's liquid ancillaries stays at the
+  // critical temperature (224.7745 and 518.2 kg/m^3 before refinement).
+  TAmmoniaFluid ammonia(50);
+  ASSERT_TRUE(ammonia.DataOK) << ammonia.LoadError;
+  EXPECT_GT(ammonia.rho_satLiq(405.4L), 200);
+  TR134aFluid r134a(47);
+  ASSERT_TRUE(r134a.DataOK) << r134a.LoadError;
+  EXPECT_GT(r134a.rho_satLiq(374.18L), 450);
+}
+
+// Carbon dioxide's slot 47 forwards each kind to its own routine.
+TEST_F(EosFluidTypesTest, CarbonDioxidePhiRByKind) {
+  TCarbonDioxideFluid f(29);
+  ASSERT_TRUE(f.DataOK) << f.LoadError;
+  EXPECT_EQ(f.PhiRByKind(0, 1.2L, 0.8L), f.PhiR(1.2L, 0.8L));
+  EXPECT_EQ(f.PhiRByKind(1, 1.2L, 0.8L), f.PhiR_tau(1.2L, 0.8L));
+  EXPECT_EQ(f.PhiRByKind(2, 1.2L, 0.8L), f.PhiR_delta(1.2L, 0.8L));
+  EXPECT_EQ(f.PhiRByKind(3, 1.2L, 0.8L), 0);
+  // Its saturation-pressure ancillary ends exactly at the critical pressure.
+  EXPECT_EQ(f.P_satAnc(f.Tc, 0), f.Pc);
+}
+
+// R152a's saturated vapour density is the ancillary value itself; R32's is
+// refined onto the equation of state at the ancillary pressure.
+TEST_F(EosFluidTypesTest, WhichSaturatedVapourDensitiesAreRefined) {
+  TR152aFluid r152a(58);
+  ASSERT_TRUE(r152a.DataOK) << r152a.LoadError;
+  const Extended T = 300;
+  const Extended rho = r152a.rho_satVap(T);
+  const Extended pAnc = r152a.P_satAnc(T, 1);
+  EXPECT_GT(std::fabs(r152a.PressureTRho(T, rho) / pAnc - 1), 1e-4);  // not moved onto the equation
+  EXPECT_LT(std::fabs(r152a.PressureTRho(T, rho) / pAnc - 1), 0.02);  // but close to it
+  TR32Fluid r32(37);
+  ASSERT_TRUE(r32.DataOK) << r32.LoadError;
+  for (Extended t : {200.0L, 220.0L, 220.001L, 300.0L}) {
+    const Extended rv = r32.rho_satVap(t);
+    EXPECT_LT(std::fabs(r32.PressureTRho(t, rv) / r32.P_satAnc(t, 1) - 1), 0.001) << t;
+  }
+}
+
+}  // namespace
+}  // namespace kov
+
+namespace kov {
+namespace {
+
+// Ammonia evaluates its residual part in groups sharing one exp(-delta^c);
+// the values are those of the layer's one evaluator over the same terms.
+TEST_F(EosFluidTypesTest, AmmoniaGroupedTermsGiveTheEvaluatorsValues) {
+  TAmmoniaFluid f(50);
+  ASSERT_TRUE(f.DataOK) << f.LoadError;
+  EXPECT_TRUE(f.OwnTerms);  // the groups fit the file's terms
+  for (Extended tau : {0.6L, 1.0L, 2.07L})
+    for (Extended delta : {1e-4L, 0.5L, 1.0L, 3.1L}) {
+      Extended r[6];
+      EvalPhiR(*f.Data, 63, r, tau, delta);
+      const double scale = 1e-15 * (1 + std::fabs(static_cast<double>(r[hoValue])));
+      EXPECT_NEAR(static_cast<double>(f.PhiR(tau, delta)), static_cast<double>(r[hoValue]), 10 * scale);
+      EXPECT_NEAR(static_cast<double>(f.PhiR_delta(tau, delta)), static_cast<double>(r[hoD]),
+                  1e-14 * (1 + std::fabs(static_cast<double>(r[hoD]))));
+      EXPECT_NEAR(static_cast<double>(f.PhiR_tau(tau, delta)), static_cast<double>(r[hoT]),
+                  1e-14 * (1 + std::fabs(static_cast<double>(r[hoT]))));
+    }
+}
+
+}  // namespace
+}  // namespace kov
