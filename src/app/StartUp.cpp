@@ -24,6 +24,7 @@
 #include "core/WorkspaceState.h"
 #include "properties/Fluid.h"
 #include "properties/HelmholtzFluidTypes.h"
+#include "properties/CryogenHydrocarbonFluidTypes.h"
 #include "properties/Janaf.h"
 #include "properties/OutsideLibrary.h"
 #include "properties/SteamIAPWSFluid.h"
@@ -75,6 +76,7 @@ void InstallEngineHooks() {
   InstallPropertyDispatch();
   RegisterHelmholtzFluids();
   RegisterHelmholtzFluidTypes();
+  RegisterCryogenHydrocarbonFluidTypes();
   // Calls of the user's compiled routines (functions and CALLs).
   InstallOutsideTranslators();
   // A lookup file read over a table of the same name forgets the solution.
