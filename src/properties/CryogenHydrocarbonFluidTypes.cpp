@@ -1,11 +1,13 @@
 #include "properties/CryogenHydrocarbonFluidTypes.h"
 
 #include "properties/AirNitrogenArgonOxygenFluids.h"
+#include "properties/PropaneButaneFluids.h"
 
 namespace kov {
 
 void RegisterCryogenHydrocarbonFluidTypes() {
   RegisterAirNitrogenArgonOxygenFluids();
+  RegisterPropaneButaneFluids();
 }
 
 }  // namespace kov

@@ -92,6 +92,9 @@ const TFluidCase kFluids[] = {
     {"Nitrogen", "Nitrogen-Jacobsen1986", 28.0134, 28.0134},
     {"Argon", "Argon", 39.948, 39.948},
     {"Oxygen", "Oxygen", 31.9988, 31.9988},
+    {"Propane", "Propane-MiyamotoWatanabe2000", 44.09562, 44.09562},
+    {"n-Butane", "n-Butane-MiyamotoWatanabe2001", 58.1222, 58.1222},
+    {"Isobutane", "Isobutane-MiyamotoWatanabe2002", 58.1222, 58.1222},
 };
 
 }  // namespace
@@ -143,10 +146,16 @@ TEST(CryogenHydrocarbonFluidsE2E, EachTypeGivesItsCriticalPressure) {
       {"Nitrogen", 126.193, 11.177 * 28.0134, 3397.8, 2e-4},
       {"Argon", 150.687, 535.6, 4863, 2e-4},
       {"Oxygen", 154.581, 13.63 * 31.9988, 5043, 2e-4},
+      // the three alkanes: propane within 0.01 kPa of its 4247.09, isobutane
+      // within 0.1 kPa of its 3640; n-butane's equation gives 3790.7 kPa
+      // against the 3796 kPa its type quotes
+      {"Propane", 369.825, 218.5, 4247.09, 0.01 / 4247.09},
+      {"n_Butane", 425.125, 227.84, 3790.7, 0.05 / 3790.7},
+      {"Isobutane", 407.817, 224.36, 3640, 0.1 / 3640},
   };
   std::string text;
   for (const TCase& c : cases)
-    text += std::string("p_") + c.Name + " = Pressure(" + c.Name + ", T=" + Num(c.Tc) + ", v=" + Num(1 / c.RhoR) +
+    text += std::string("p_") + c.Name + " = Pressure(" + (std::string(c.Name) == "n_Butane" ? "n-Butane" : c.Name) + ", T=" + Num(c.Tc) + ", v=" + Num(1 / c.RhoR) +
             ")\n";
   const TBatchResult r = SolveSI(text);
   ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
@@ -241,4 +250,93 @@ TEST(CryogenHydrocarbonFluidsE2E, ArgonTransportRefusesTwoPhaseStates) {
   }
   const TBatchResult r = SolveSI("a = Viscosity(Argon, T=120, x=0)\nb = Conductivity(Argon, T=120, x=1)\n");
   EXPECT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+}
+
+// R290 is propane and R600 n-butane, with the records (reference option and
+// offsets) of Propane and n-Butane.
+TEST(CryogenHydrocarbonFluidsE2E, AliasesGiveTheSameStatesAsTheirSubstance) {
+  const TBatchResult r = SolveSI(
+      "$REFERENCE Propane IIR\n$REFERENCE n-Butane ASH\n"
+      "h1 = Enthalpy(R290, T=300, P=500)\nh2 = Enthalpy(Propane, T=300, P=500)\n"
+      "s1 = Entropy(R290, T=250, x=0)\ns2 = Entropy(Propane, T=250, x=0)\n"
+      "h3 = Enthalpy(R600, T=300, P=100)\nh4 = Enthalpy(n-Butane, T=300, P=100)\n"
+      "s3 = Entropy(R600, T=300, P=100)\ns4 = Entropy(n-Butane, T=300, P=100)\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  auto v = kovtest::NumericValues(r.Output);
+  EXPECT_EQ(v["h1"], v["h2"]);
+  EXPECT_EQ(v["s1"], v["s2"]);
+  EXPECT_EQ(v["h3"], v["h4"]);
+  EXPECT_EQ(v["s3"], v["s4"]);
+}
+
+// $REFERENCE moves the zero of h and s: IIR 200 kJ/kg and 1 kJ/(kg K) for the
+// saturated liquid at 0 C, ASHRAE 0 and 0 for the saturated liquid at -40 C,
+// NBP 0 and 0 for the saturated liquid at 101.3 kPa; the shift is the same
+// for every state (the difference between two states stays).
+TEST(CryogenHydrocarbonFluidsE2E, ReferenceDirectiveMovesTheZeroOfPropane) {
+  struct TCase {
+    const char* Directive;
+    const char* State;
+    double H, S;
+  } cases[] = {
+      {"$REFERENCE Propane IIR", "T=273.15, x=0", 200, 1},
+      {"$REFERENCE Propane ASH", "T=233.15, x=0", 0, 0},
+      {"$REFERENCE R290 NBP", "P=101.3, x=0", 0, 0},
+  };
+  double dh = 0, ds = 0;
+  for (const TCase& c : cases) {
+    const TBatchResult r = SolveSI(std::string(c.Directive) + "\nh = Enthalpy(Propane, " + c.State +
+                                   ")\ns = Entropy(Propane, " + c.State + ")\n" +
+                                   "hg = Enthalpy(Propane, T=300, P=100)\nsg = Entropy(Propane, T=300, P=100)\n");
+    ASSERT_EQ(r.ExitCode, 0) << c.Directive << ": " << r.ErrorOutput;
+    auto v = kovtest::NumericValues(r.Output);
+    EXPECT_NEAR(Value(v, "h"), c.H, 1e-6) << c.Directive;
+    EXPECT_NEAR(Value(v, "s"), c.S, 1e-8) << c.Directive;
+    if (&c == &cases[0]) {
+      dh = Value(v, "hg") - Value(v, "h");
+      ds = Value(v, "sg") - Value(v, "s");
+    } else {
+      // the zero moves, the difference between two states stays
+      const TBatchResult iir = SolveSI(std::string("$REFERENCE Propane IIR\nh = Enthalpy(Propane, ") + c.State +
+                                       ")\ns = Entropy(Propane, " + c.State + ")\n");
+      ASSERT_EQ(iir.ExitCode, 0) << iir.ErrorOutput;
+      auto w = kovtest::NumericValues(iir.Output);
+      EXPECT_NEAR(Value(v, "hg") - Value(v, "h"), dh + 200 - Value(w, "h"), 1e-6) << c.Directive;
+      EXPECT_NEAR(Value(v, "sg") - Value(v, "s"), ds + 1 - Value(w, "s"), 1e-9) << c.Directive;
+    }
+  }
+}
+
+// Viscosity and thermal conductivity of the dilute alkane gases at 300 K and
+// 100 kPa against the tabulated reference correlations (uPa s and mW/(m K);
+// the program's correlations are older, hence 4 %; isobutane's conductivity
+// has no tabulated value at hand), and a two-phase state
+// refused by both routines with the quality in the message.
+TEST(CryogenHydrocarbonFluidsE2E, AlkaneTransport) {
+  struct TCase {
+    const char* Name;
+    double Eta, Lambda;
+  } cases[] = {
+      {"Propane", 8.17, 18.3}, {"n_Butane", 7.41, 16.4}, {"Isobutane", 7.50, -1},
+  };
+  std::string text;
+  for (const TCase& c : cases) {
+    const std::string n = std::string(c.Name) == "n_Butane" ? "n-Butane" : c.Name;
+    text += std::string("eta_") + c.Name + " = Viscosity(" + n + ", T=300, P=100)\n";
+    text += std::string("k_") + c.Name + " = Conductivity(" + n + ", T=300, P=100)\n";
+  }
+  text += "a = Viscosity(Propane, T=250, x=0)\nb = Conductivity(Propane, T=250, x=1)\n";
+  const TBatchResult r = SolveSI(text);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  auto v = kovtest::NumericValues(r.Output);
+  for (const TCase& c : cases) {
+    EXPECT_NEAR(Value(v, std::string("eta_") + c.Name) * 1e6, c.Eta, 0.04 * c.Eta) << c.Name;
+    if (c.Lambda > 0) EXPECT_NEAR(Value(v, std::string("k_") + c.Name) * 1e3, c.Lambda, 0.04 * c.Lambda) << c.Name;
+  }
+  for (const char* t : {"x = Viscosity(Propane, T=250, x=0.5)", "x = Conductivity(Isobutane, T=250, x=0.5)"}) {
+    const TBatchResult e = SolveSI(t);
+    EXPECT_EQ(e.ExitCode, 1) << t;
+    EXPECT_EQ(e.MessageNumber, 214) << t << ": " << e.ErrorOutput;
+    EXPECT_NE(e.ErrorOutput.find("0.5"), std::string::npos) << e.ErrorOutput;
+  }
 }

@@ -1,5 +1,7 @@
-// Routines of the fluid types of air, nitrogen, argon and oxygen that their
-// data files cannot say: the edges of their ancillary equations.
+// Routines of the fluid types of air, nitrogen, argon, oxygen, propane,
+// n-butane and isobutane that their data files cannot say: the edges of their
+// ancillary equations, the guarded critical term of propane's conductivity
+// and the basis independence of the transport routines.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +10,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "properties/AirNitrogenArgonOxygenFluids.h"
+#include "properties/PropaneButaneFluids.h"
 
 namespace kov {
 namespace {
@@ -49,6 +52,76 @@ TEST_F(CryogenHydrocarbonTest, AirSaturationPressureBetweenBubbleAndDew) {
   EXPECT_EQ(air.rho_satLiq(140), 10.4477L * 28.9586L);
   EXPECT_EQ(air.rho_satVap(140), 10.4477L * 28.9586L);
   EXPECT_EQ(kov::Run.ErrorCode, 0);
+}
+
+// ln(P/Pc) = (Tc/T) (N1 theta + ...): above Tc only the first term remains, so
+// the pressure exceeds Pc without an error; at T = 0 error 4.
+TEST_F(CryogenHydrocarbonTest, AlkaneSaturationPressureAboveTcAndAtZero) {
+  TPropaneFluid propane(52);
+  ASSERT_TRUE(propane.DataOK) << propane.LoadError;
+  const Extended T = 380, theta = 1 - T / 369.825L;
+  EXPECT_NEAR(static_cast<double>(propane.P_satAnc(T, 0)),
+              static_cast<double>(4247.09L * std::exp(-6.741653L * theta * 369.825L / T)), 1e-9);
+  EXPECT_GT(propane.P_satAnc(T, 0), 4247.09L);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+  EXPECT_EQ(propane.P_satAnc(0, 0), -999);
+  EXPECT_EQ(kov::Run.ErrorCode, msgDivisionByZero);
+}
+
+// lambda = lambda0 + lambda_r (+ lambda_c at and above the critical density).
+// Below it, a hand evaluation of propane's polynomials at T = 300 K and
+// rho = 2 mol/L (Tr = 0.81118, rho_r = 2/(218.5/44.09562) = 0.40362):
+// lambda0 = -0.00124778 + 0.00816371 Tr + 0.0199374 Tr^2 = 0.018494,
+// lambda_r = sum (B1i + B2i Tr) rho_r^i = 0.0070666 -> 0.025561 W/(m K).
+TEST_F(CryogenHydrocarbonTest, PropaneConductivityAndItsGuardedCriticalTerm) {
+  TPropaneFluid propane(52);
+  ASSERT_TRUE(propane.DataOK) << propane.LoadError;
+  const Extended rhoC = 218.5L / 44.09562L;  // mol/L
+  const Extended tr = 300 / 369.825L, rr = 2 / rhoC;
+  const Extended B1[5] = {-0.0351152L, 0.17089L, -0.147688L, 0.0519283L, -0.00618662L};
+  const Extended B2[5] = {0.0469195L, -0.148616L, 0.132457L, -0.0485636L, 0.00660414L};
+  Extended expected = -0.00124778L + 0.00816371L * tr + 0.0199374L * tr * tr;
+  for (int i = 0; i < 5; ++i) expected += (B1[i] + B2[i] * tr) * std::pow(rr, i + 1);
+  EXPECT_NEAR(static_cast<double>(propane.ConductivityAt(300, 2)), static_cast<double>(expected), 1e-12);
+  EXPECT_NEAR(static_cast<double>(expected), 0.025561, 2e-6);
+
+  // At the critical density the term is C1/(C2 + |Tr - 1|); C2 < 0 makes the
+  // denominator vanish 0.82 K from Tc: there and closer the term stays finite
+  // and positive (denominator -C2).
+  auto critical = [&](Extended T) { return propane.ConductivityAt(T, rhoC) - propane.ConductivityAt(T, rhoC * 0.999999L); };
+  const Extended C1 = 0.000366486L, C2 = -0.00221696L;
+  const Extended Tfar = 369.825L * 1.01L;  // |Tr - 1| = 0.01
+  EXPECT_NEAR(static_cast<double>(critical(Tfar)), static_cast<double>(C1 / (C2 + 0.01L)), 1e-6);
+  for (Extended T : {369.825L, 369.825L + 0.5L, 369.825L - 0.8L}) {
+    const Extended c = critical(T);
+    EXPECT_TRUE(std::isfinite(static_cast<double>(c))) << static_cast<double>(T);
+    EXPECT_NEAR(static_cast<double>(c), static_cast<double>(C1 / -C2), 1e-6) << static_cast<double>(T);
+  }
+}
+
+// The same state gives the same viscosity and conductivity on the mass and
+// the molar basis (the routines divide the mass density by M themselves).
+TEST_F(CryogenHydrocarbonTest, AlkaneTransportIsTheSameOnBothBases) {
+  TButaneFluid butane(54);
+  TArgonFluid argon(59);
+  ASSERT_TRUE(butane.DataOK) << butane.LoadError;
+  ASSERT_TRUE(argon.DataOK) << argon.LoadError;
+  for (THelmholtzFluid* f : {static_cast<THelmholtzFluid*>(&butane), static_cast<THelmholtzFluid*>(&argon)}) {
+    f->ArgCount = 2;
+    f->ArgKind[1] = 1;  // T
+    f->ArgKind[2] = 2;  // P
+    Extended a[3] = {300, 5000, 0};
+    Settings.UnitSystem.Basis = 0;
+    const Extended etaMass = f->Viscosity(a), lambdaMass = f->Conductivity(a);
+    ASSERT_EQ(kov::Run.ErrorCode, 0);
+    Settings.UnitSystem.Basis = 1;
+    const Extended etaMolar = f->Viscosity(a), lambdaMolar = f->Conductivity(a);
+    ASSERT_EQ(kov::Run.ErrorCode, 0);
+    EXPECT_NEAR(static_cast<double>(etaMolar), static_cast<double>(etaMass), 1e-12 * etaMass);
+    EXPECT_NEAR(static_cast<double>(lambdaMolar), static_cast<double>(lambdaMass), 1e-12 * lambdaMass);
+    EXPECT_GT(etaMass, 0);
+    EXPECT_GT(lambdaMass, 0);
+  }
 }
 
 }  // namespace
