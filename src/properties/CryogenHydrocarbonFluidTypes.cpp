@@ -1,6 +1,7 @@
 #include "properties/CryogenHydrocarbonFluidTypes.h"
 
 #include "properties/AirNitrogenArgonOxygenFluids.h"
+#include "properties/FluorineEthyleneFluids.h"
 #include "properties/PropaneButaneFluids.h"
 
 namespace kov {
@@ -8,6 +9,7 @@ namespace kov {
 void RegisterCryogenHydrocarbonFluidTypes() {
   RegisterAirNitrogenArgonOxygenFluids();
   RegisterPropaneButaneFluids();
+  RegisterFluorineEthyleneFluids();
 }
 
 }  // namespace kov

@@ -10,6 +10,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "properties/AirNitrogenArgonOxygenFluids.h"
+#include "properties/FluorineEthyleneFluids.h"
 #include "properties/PropaneButaneFluids.h"
 
 namespace kov {
@@ -121,6 +122,38 @@ TEST_F(CryogenHydrocarbonTest, AlkaneTransportIsTheSameOnBothBases) {
     EXPECT_NEAR(static_cast<double>(lambdaMolar), static_cast<double>(lambdaMass), 1e-12 * lambdaMass);
     EXPECT_GT(etaMass, 0);
     EXPECT_GT(lambdaMass, 0);
+  }
+}
+
+// Fluorine's saturated-vapour density is the ancillary itself:
+// ln rho'' = (6.390446 - 2.577222 a + 1.677335 a^2 - 10.72073 a^3)/Tr, at
+// 100 K (Tr = 0.692454, a = 0.675000): ln rho'' = 3.05860, rho'' = 21.2976
+// kg/m^3 (the equation of state gives 21.48 kg/m^3 at the ancillary's 427.7
+// kPa). Ethylene's liquid ancillary divides by (Tc/T - 1)^(1/3): at and
+// above Tc it is the reducing density, and just below it finite.
+TEST_F(CryogenHydrocarbonTest, AncillaryEdgesOfFluorineAndEthylene) {
+  TFluorineFluid fluorine(90);
+  ASSERT_TRUE(fluorine.DataOK) << fluorine.LoadError;
+  const Extended tr = 100 / 144.414L, a = std::cbrt(1 - tr);
+  const Extended expected = std::exp((6.390446L - 2.577222L * a + 1.677335L * a * a - 10.72073L * a * a * a) / tr);
+  EXPECT_NEAR(static_cast<double>(fluorine.rho_satVap(100)), static_cast<double>(expected), 1e-12);
+  EXPECT_NEAR(static_cast<double>(expected), 21.2976, 1e-4);
+
+  TEthyleneFluid ethylene(34);
+  ASSERT_TRUE(ethylene.DataOK) << ethylene.LoadError;
+  const Extended rhoR = 7.634L * 28.054L;
+  EXPECT_NEAR(static_cast<double>(ethylene.AncillaryDensity(282.3452L, true)), static_cast<double>(rhoR), 1e-9);
+  EXPECT_NEAR(static_cast<double>(ethylene.AncillaryDensity(300, true)), static_cast<double>(rhoR), 1e-9);
+  const Extended nearTc = ethylene.AncillaryDensity(282.3452L * (1 - 1e-12L), true);
+  EXPECT_TRUE(std::isfinite(static_cast<double>(nearTc)));
+  EXPECT_GT(nearTc, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+
+  // Phi0_tau is the derivative of Phi0 (a central difference of it here).
+  for (Extended tau : {0.8L, 1.0L, 2.0L}) {
+    const Extended h = 1e-6L;
+    const Extended quotient = (ethylene.Phi0(tau + h, 1) - ethylene.Phi0(tau - h, 1)) / (2 * h);
+    EXPECT_NEAR(static_cast<double>(ethylene.Phi0_tau(tau, 1)), static_cast<double>(quotient), 1e-7);
   }
 }
 
