@@ -38,7 +38,57 @@ bool CorrelationState(THelmholtzFluid& F, const char* Name, Extended* Args, Exte
 // ---- Ammonia ------------------------------------------------------------
 
 TAmmoniaFluid::TAmmoniaFluid(int32_t FluidIndexArg) : THelmholtzFluid(FluidIndexArg, "Ammonia.txt") {
+  if (DataOK) {
+    // The groups must match the file's terms: polynomial terms first, then
+    // exponential ones with c = 1, 2, 3 in the stated ranges; otherwise the
+    // layer's evaluator serves all terms.
+    const std::vector<Extended>& g = Data->Array("GROUPS");
+    const std::vector<TResidualTerm>& r = Data->Residual;
+    Grouped = g.size() == 4 && static_cast<size_t>(g[3]) == r.size();
+    for (size_t i = 0; Grouped && i < r.size(); ++i) {
+      int c = 0;
+      for (int k = 0; k < 4; ++k)
+        if (static_cast<Extended>(i + 1) > g[k]) c = k + 1;
+      Grouped = c == 0 ? r[i].Form == TResidualTerm::Poly : r[i].Form == TResidualTerm::Exp && r[i].C == c;
+    }
+    OwnTerms = Grouped;
+  }
   SetReferenceState();
+}
+
+Extended TAmmoniaFluid::GroupedPhiR(int Kind, Extended Tau, Extended Delta) {
+  const std::vector<TResidualTerm>& r = Data->Residual;
+  const std::vector<Extended>& g = Data->Array("GROUPS");
+  Extended total = 0;
+  size_t i = 0;
+  for (int group = 0; group < 4; ++group) {
+    const int c = group;  // 0: the polynomial terms
+    const Extended dc = c > 0 ? IntegerPower(c, Delta) : Extended(0);
+    Extended sum = 0;
+    for (; i < static_cast<size_t>(g[group]); ++i) {
+      const TResidualTerm& t = r[i];
+      const Extended dd = t.DInt ? IntegerPower(t.ID, Delta) : std::pow(Delta, t.D);
+      const Extended tt = t.TInt ? IntegerPower(t.IT, Tau) : std::pow(Tau, t.T);
+      const Extended term = t.N * dd * tt;
+      switch (Kind) {
+        case 0: sum += term; break;
+        case 1: sum += term * (t.D - c * dc) / Delta; break;
+        default: sum += term * t.T / Tau; break;
+      }
+    }
+    total += c > 0 ? sum * std::exp(-dc) : sum;
+  }
+  return total;
+}
+
+Extended TAmmoniaFluid::PhiR(Extended Tau, Extended Delta) {
+  return Grouped ? GroupedPhiR(0, Tau, Delta) : THelmholtzFluid::PhiR(Tau, Delta);
+}
+Extended TAmmoniaFluid::PhiR_delta(Extended Tau, Extended Delta) {
+  return Grouped ? GroupedPhiR(1, Tau, Delta) : THelmholtzFluid::PhiR_delta(Tau, Delta);
+}
+Extended TAmmoniaFluid::PhiR_tau(Extended Tau, Extended Delta) {
+  return Grouped ? GroupedPhiR(2, Tau, Delta) : THelmholtzFluid::PhiR_tau(Tau, Delta);
 }
 
 // p = Pc exp(c0 + c1 T + c2/T + c3 T^2 + c4 theta^1.5); the quality is not read.

@@ -12,6 +12,13 @@ namespace kov {
 class TAmmoniaFluid final : public THelmholtzFluid {
  public:
   explicit TAmmoniaFluid(int32_t FluidIndexArg);
+  // The residual part in groups: the polynomial terms, then the exponential
+  // terms of equal c one after the other, each group's exp(-delta^c) formed
+  // once (the data file's ARRAY GROUPS: the count of polynomial terms, then
+  // the last index of the groups with c = 1, 2, 3).
+  Extended PhiR(Extended Tau, Extended Delta) override;
+  Extended PhiR_delta(Extended Tau, Extended Delta) override;
+  Extended PhiR_tau(Extended Tau, Extended Delta) override;
   Extended P_satAnc(Extended T, Extended X) override;
   Extended rho_satVap(Extended T) override;
   Extended Viscosity(Extended* Args) override;
@@ -19,6 +26,11 @@ class TAmmoniaFluid final : public THelmholtzFluid {
   // The correlations at T (K) and rho (kg/m^3): Pa s and W/(m K).
   Extended ViscosityAt(Extended T, Extended Rho) const;
   Extended ConductivityAt(Extended T, Extended Rho) const;
+
+ private:
+  // Kind 0 phir, 1 d phir/d delta, 2 d phir/d tau.
+  Extended GroupedPhiR(int Kind, Extended Tau, Extended Delta);
+  bool Grouped = false;  // the file's terms fit the groups
 };
 
 class TMethaneFluid final : public THelmholtzFluid {

@@ -230,15 +230,8 @@ Extended TCarbonDioxideFluid::Conductivity(Extended* Args) {
 // ---- Ethane ---------------------------------------------------------------
 
 TEthaneFluid::TEthaneFluid(int32_t FluidIndexArg) : THelmholtzFluid(FluidIndexArg, "Ethane.txt") {
-  // The slots of the phir derivatives are difference quotients; the layer's
-  // own energies keep the data's analytic tau derivative (OwnTerms stays
-  // false): with the quotient there the (P, s) flash of the compressed liquid
-  // does not converge.
   SetReferenceState();
 }
-
-Extended TEthaneFluid::PhiR_delta(Extended Tau, Extended Delta) { return PhiR_deltaNumeric(Tau, Delta); }
-Extended TEthaneFluid::PhiR_tau(Extended Tau, Extended Delta) { return PhiR_tauNumeric(Tau, Delta); }
 
 Extended TEthaneFluid::Viscosity(Extended* Args) {
   if (NoData()) return -999;
@@ -293,7 +286,7 @@ Extended TR134aFluid::Viscosity(Extended* Args) {
     Run.ErrorText = "The R134a viscosity correlation is valid for critical densities between 0 and 2.97. "
                     "The critical density for this state is " +
                     FormatNumber(rr, Settings.MessageNumberFormat);
-    Run.ErrorCode = 100;
+    Run.ErrorCode = msgTextInErrorText;
     return -999;
   }
   Extended eta = ViscosityAt(T, rho);

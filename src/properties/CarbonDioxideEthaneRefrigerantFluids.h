@@ -39,9 +39,10 @@ class TCarbonDioxideFluid final : public THelmholtzFluid {
 class TEthaneFluid final : public THelmholtzFluid {
  public:
   explicit TEthaneFluid(int32_t FluidIndexArg);
-  // The slots of both phir derivatives are central differences of phir.
-  Extended PhiR_delta(Extended Tau, Extended Delta) override;
-  Extended PhiR_tau(Extended Tau, Extended Delta) override;
+  // The derivatives of phir are the analytic ones of the data, not central
+  // differences: in the cold liquid the terms (tau^t up to 1E10) cancel, and
+  // the rounding of a difference quotient exceeds the tolerance of the
+  // pressure solve, so that some (T, P) states failed to converge.
   Extended Viscosity(Extended* Args) override;
   Extended Conductivity(Extended* Args) override;
 };

@@ -1047,8 +1047,18 @@ void THelmholtzFluid::FlashYV(int32_t Kind, Extended Y, Extended V) {
 }
 
 void THelmholtzFluid::FlashYS(int32_t Kind, Extended Y, Extended S) {
+  // In the wet region s hardly changes with v at a given h, so a secant step
+  // can land on a volume that no state of that h has (a liquid denser than
+  // the fluid gets): such a trial counts as a very large residual, and the
+  // step is halved back toward the last good volume instead of ending the
+  // iteration.
+  constexpr Extended Unreachable = 1E30L;
   auto eval = [&](Extended v) {
     FlashYV(Kind, Y, v);
+    if (Run.ErrorCode > 0 && Run.ErrorCode != msgCancelledByUser) {
+      Run.ErrorCode = 0;
+      return Unreachable;
+    }
     return S - W.s;
   };
   auto guard = [](Extended& X1, Extended X0, int) {
@@ -1057,8 +1067,10 @@ void THelmholtzFluid::FlashYS(int32_t Kind, Extended Y, Extended S) {
   auto halve = [](Extended, Extended) { return false; };
   auto done = [](Extended F, Extended, Extended) { return std::fabs(F) < 1E-7L; };
   const Extended v0 = vc / 2;
-  const int n = RunSecant(v0, 1.05L * v0, eval, guard, halve, done);
-  if (n > 50 || Run.ErrorCode > 0) NoConvergence();
+  Extended last = 0;
+  auto evalKeep = [&](Extended v) { return last = eval(v); };
+  const int n = RunSecant(v0, 1.05L * v0, evalKeep, guard, halve, done);
+  if (n > 50 || Run.ErrorCode > 0 || last == Unreachable) NoConvergence();
 }
 
 void THelmholtzFluid::FlashSV(Extended S, Extended V) {

@@ -17,8 +17,9 @@ namespace kov {
 namespace {
 
 constexpr int32_t SteamIAPWSIndex = 56;
-// Specific gas constant of the heat capacities and transport, kJ/(kg K).
-constexpr Extended Rw = 0.46151805L;
+// Specific gas constant of the heat capacities and transport, kJ/(kg K)
+// (CONST Rw of the data file; this value when the file has none).
+constexpr Extended DefaultRw = 0.46151805L;
 
 }  // namespace
 
@@ -80,6 +81,7 @@ bool TSteamIAPWSFluid::HeatCapacities(Extended* Args, Extended& Cp, Extended& Cv
   EvalPhiRFlags(HelmholtzFlag(hoD) | HelmholtzFlag(hoDD) | HelmholtzFlag(hoTT) | HelmholtzFlag(hoDT), r, tau, delta);
   const Extended a = 1 + delta * r[hoD] - delta * tau * r[hoDT];
   const Extended b = 1 + 2 * delta * r[hoD] + delta * delta * r[hoDD];
+  const Extended Rw = Data->Constant("Rw", DefaultRw);
   const Extended cvK = -Rw * tau * tau * (o[hoTT] + r[hoTT]);
   Extended cpK = Rw * (a * a / b - tau * tau * (o[hoTT] + r[hoTT]));
   Extended cvU = cvK;
@@ -158,6 +160,7 @@ Extended TSteamIAPWSFluid::Transport(Extended* Args, bool Conductivity) {
   const Extended tau = Tc / T, delta = rho * vc;
   Extended r[6];
   EvalPhiRFlags(HelmholtzFlag(hoD) | HelmholtzFlag(hoDD) | HelmholtzFlag(hoDT), r, tau, delta);
+  const Extended Rw = Data->Constant("Rw", DefaultRw);
   const Extended kappa = 1000 / (rho * Rw * T * (1 + 2 * delta * r[hoD] + delta * delta * r[hoDD]));  // 1/MPa
   const Extended dpdT = rho * Rw * (1 + delta * r[hoD] - delta * tau * r[hoDT]) / 1000;  // MPa/K
   const Extended Tb = T / 647.226L, rb = rho / 317.763L;

@@ -58,14 +58,14 @@ std::string Num(double x) {
   return s.str();
 }
 
-// Solves Text in SI units with K, kPa, kJ on the mass basis.
-TBatchResult SolveSI(const std::string& text) {
+// Solves Text in SI units with K, kPa, kJ on the mass basis (or the molar one).
+TBatchResult SolveSI(const std::string& text, uint8_t basis = 0, uint8_t english = 0) {
   StartBatchEngine(FindDataFolder(""));
-  Settings.DefaultUnitSystem.System = 0;
-  Settings.DefaultUnitSystem.TempScale = 1;
+  Settings.DefaultUnitSystem.System = english;
+  Settings.DefaultUnitSystem.TempScale = english ? 0 : 1;  // F or K
   Settings.DefaultUnitSystem.PressureUnit = 0;
   Settings.DefaultUnitSystem.EnergyUnit = 1;
-  Settings.DefaultUnitSystem.Basis = 0;
+  Settings.DefaultUnitSystem.Basis = basis;
   TBatchResult r = SolveEquationsText(text, false);
   StartBatchEngine(FindDataFolder(""));  // factory settings for the next test
   Settings.UnitSystem = Settings.DefaultUnitSystem;
@@ -155,18 +155,12 @@ TEST(EosFluidTypesE2E, DerivedPropertiesAgreeWithTheReferenceTables) {
 
 // A single-phase state found again from other input pairs: (P, h), (T, v),
 // (s, v), (h, v) and (P, s). Left out: (T, h) of a compressed liquid (the same
-// T and h also belong to a two-phase state, which the flash returns) and
-// (h, s) (its flash does not converge in most liquids), (P, h) and (P, s)
-// near the highest pressure (helium at 90 MPa) and (P, s) within 3 % of the
-// lowest temperature (ethane's liquid at 92 K), where their flashes do not
-// converge either: they report error 217.
+// T and h also belong to a two-phase state, which the flash returns), (h, s)
+// (its flash does not converge in most compressed liquids) and (P, h) and
+// (P, s) near the highest pressure (helium at 90 MPa), where the flashes do
+// not converge either: they report error 217.
 TEST(EosFluidTypesE2E, SinglePhaseStatesRoundTripThroughOtherInputPairs) {
-  struct TLimits {
-    const char* Name;
-    double TMin, PMax;
-  } limits[] = {{"Ammonia", 195.495, 100000}, {"Methane", 90.7, 100000},     {"Helium", 2.1768, 100000},
-                {"CarbonDioxide", 216.591, 800000}, {"Ethane", 90.348, 900000}, {"R134a", 169.85, 70000},
-                {"R22", 116, 200000},       {"R32", 136.34, 70000},        {"R152a", 213, 20000}};
+  const double pMax[] = {100000, 100000, 100000, 800000, 900000, 70000, 200000, 70000, 20000};  // kFluids' order
   for (size_t f = 0; f < std::size(kFluids); ++f) {
     const TFluidCase& c = kFluids[f];
     SCOPED_TRACE(c.Name);
@@ -179,12 +173,12 @@ TEST(EosFluidTypesE2E, SinglePhaseStatesRoundTripThroughOtherInputPairs) {
       const std::string n = c.Name, k = std::to_string(i), T = Num(rows[i].T), P = Num(rows[i].P);
       const std::string tp = n + ", T=" + T + ", P=" + P + ")";
       text += "h" + k + " = Enthalpy(" + tp + "\ns" + k + " = Entropy(" + tp + "\nv" + k + " = Volume(" + tp + "\n";
-      withPH[i] = rows[i].P <= 0.8 * limits[f].PMax;
+      withPH[i] = rows[i].P <= 0.8 * pMax[f];
       if (withPH[i]) text += "tph" + k + " = Temperature(" + n + ", P=" + P + ", h=h" + k + ")\n";
       text += "ptv" + k + " = Pressure(" + n + ", T=" + T + ", v=v" + k + ")\n";
       text += "tsv" + k + " = Temperature(" + n + ", s=s" + k + ", v=v" + k + ")\n";
       text += "thv" + k + " = Temperature(" + n + ", h=h" + k + ", v=v" + k + ")\n";
-      withPS[i] = rows[i].T >= 1.03 * limits[f].TMin && rows[i].P <= 0.8 * limits[f].PMax;
+      withPS[i] = rows[i].P <= 0.8 * pMax[f];
       if (withPS[i]) text += "tps" + k + " = Temperature(" + n + ", P=" + P + ", s=s" + k + ")\n";
     }
     const TBatchResult r = SolveSI(text);
@@ -203,6 +197,19 @@ TEST(EosFluidTypesE2E, SinglePhaseStatesRoundTripThroughOtherInputPairs) {
       if (withPS[i]) EXPECT_NEAR(static_cast<double>(v["tps" + k]), T, 1e-5 * T);
     }
   }
+}
+
+// Cold liquid ethane: states where a difference-quotient delta derivative of
+// phir made the (T, P) solve fail (its rounding, with terms up to 1E10 that
+// cancel, exceeds the pressure tolerance). Densities of the reference
+// evaluator (tools/helmholtz-reference.py on Ethane.json).
+TEST(EosFluidTypesE2E, ColdLiquidEthaneSolves) {
+  const TBatchResult r = SolveSI(
+      "r1 = 1/Volume(Ethane, T=118.996, P=30.079)\nr2 = 1/Volume(Ethane, T=94.043, P=1910.314)\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  auto v = kovtest::NumericValues(r.Output);
+  EXPECT_NEAR(static_cast<double>(v["r1"]), 620.07476, 620 * 1e-5);
+  EXPECT_NEAR(static_cast<double>(v["r2"]), 648.19263, 648 * 1e-5);
 }
 
 // The pressure of each equation at (Tc, rho_r), as each type quotes it.
@@ -340,6 +347,65 @@ TEST(EosFluidTypesE2E, CarbonDioxideConductivityAcrossItsFormsAndOnTheSaturation
   EXPECT_NEAR(static_cast<double>(v["c"]) * 1e3, 100, 5);
   EXPECT_NEAR(static_cast<double>(v["d"]) * 1e3, 22, 1.5);
   EXPECT_GT(static_cast<double>(v["e"]) * 1e3, 80);
+}
+
+// Surface tension from each type's correlation against tabulated values of
+// saturated liquids (NIST Chemistry WebBook, rounded), mN/m, within 6 %.
+TEST(EosFluidTypesE2E, SurfaceTensionAgreesWithTabulatedValues) {
+  struct TCase {
+    const char* Name;
+    double T, Sigma;
+  } cases[] = {{"R134a", 300, 8.1},          {"Ammonia", 300, 20.2}, {"Methane", 111.67, 13.4},
+               {"CarbonDioxide", 250, 8.6}, {"Helium", 4.2, 0.112}, {"Ethane", 184.5, 16.0}};
+  std::string text;
+  for (const TCase& c : cases)
+    text += std::string("sigma_") + c.Name + " = SurfaceTension(" + c.Name + ", T=" + Num(c.T) + ")\n";
+  const TBatchResult r = SolveSI(text);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  auto v = kovtest::NumericValues(r.Output);
+  for (const TCase& c : cases)
+    EXPECT_NEAR(static_cast<double>(v[std::string("sigma_") + c.Name]) * 1e3, c.Sigma, 0.06 * c.Sigma) << c.Name;
+}
+
+// Viscosity and conductivity have no basis: the molar basis (densities per
+// kmol inside the routines) gives the values of the mass basis, also for a
+// state given by its molar volume and for carbon dioxide's conductivity,
+// whose auxiliary states are solved in the user's units.
+TEST(EosFluidTypesE2E, TransportIsTheSameOnTheMolarBasis) {
+  const std::string mass =
+      "a = Viscosity(Methane, T=150, P=5000)\nb = Conductivity(Ethane, T=250, P=3000)\n"
+      "c = Viscosity(Ammonia, T=300, P=2000)\nd = Conductivity(Helium, T=4, P=100)\n"
+      "e = Conductivity(CarbonDioxide, T=310, P=8000)\nf = Viscosity(R134a, T=280, P=1000)\n"
+      "g = Viscosity(CarbonDioxide, T=310, v=0.0025)\n";
+  const std::string molar = "a = Viscosity(Methane, T=150, P=5000)\nb = Conductivity(Ethane, T=250, P=3000)\n"
+                            "c = Viscosity(Ammonia, T=300, P=2000)\nd = Conductivity(Helium, T=4, P=100)\n"
+                            "e = Conductivity(CarbonDioxide, T=310, P=8000)\nf = Viscosity(R134a, T=280, P=1000)\n"
+                            "g = Viscosity(CarbonDioxide, T=310, v=0.0025*44.01)\n";
+  const TBatchResult r1 = SolveSI(mass), r2 = SolveSI(molar, 1);
+  ASSERT_EQ(r1.ExitCode, 0) << r1.ErrorOutput;
+  ASSERT_EQ(r2.ExitCode, 0) << r2.ErrorOutput;
+  auto v1 = kovtest::NumericValues(r1.Output), v2 = kovtest::NumericValues(r2.Output);
+  for (const char* k : {"a", "b", "c", "d", "e", "f", "g"})
+    EXPECT_NEAR(static_cast<double>(v2[k]), static_cast<double>(v1[k]), 1e-6 * static_cast<double>(v1[k])) << k;
+}
+
+// In English units (F, psia): the same states give the SI values times the
+// unit factors (1 W/(m K) = 0.57782 Btu/(hr ft R), 1 Pa s = 2419.1 lb/(ft hr));
+// 310 K = 98.33 F, 8000 kPa = 1160.3 psia, 300 K = 80.33 F, 100 kPa = 14.5038 psia.
+TEST(EosFluidTypesE2E, TransportInEnglishUnits) {
+  const TBatchResult si = SolveSI("e = Conductivity(CarbonDioxide, T=310, P=8000)\n"
+                                  "a = Viscosity(Methane, T=300, P=100)\nb = Conductivity(Ammonia, T=300, P=100)\n");
+  const TBatchResult en = SolveSI("e = Conductivity(CarbonDioxide, T=98.33, P=1160.302)\n"
+                                  "a = Viscosity(Methane, T=80.33, P=14.50377)\nb = Conductivity(Ammonia, T=80.33, P=14.50377)\n",
+                                  0, 1);
+  ASSERT_EQ(si.ExitCode, 0) << si.ErrorOutput;
+  ASSERT_EQ(en.ExitCode, 0) << en.ErrorOutput;
+  auto s = kovtest::NumericValues(si.Output), e = kovtest::NumericValues(en.Output);
+  EXPECT_NEAR(static_cast<double>(e["a"]), static_cast<double>(s["a"]) * 2419.1, 1e-4 * 2419.1 * static_cast<double>(s["a"]));
+  EXPECT_NEAR(static_cast<double>(e["b"]), static_cast<double>(s["b"]) * 0.57782, 1e-4 * static_cast<double>(s["b"]));
+  // carbon dioxide's critical enhancement takes its heat capacities from
+  // steps of 0.1 in the user's temperature unit: close, not equal
+  EXPECT_NEAR(static_cast<double>(e["e"]), static_cast<double>(s["e"]) * 0.57782, 5e-3 * static_cast<double>(s["e"]));
 }
 
 TEST(EosFluidTypesE2E, TransportCorrelationsRefuseStatesOutsideTheirRange) {

@@ -12,6 +12,7 @@
 #include "properties/AmmoniaMethaneHeliumFluids.h"
 #include "properties/CarbonDioxideEthaneRefrigerantFluids.h"
 #include "properties/FluidFactory.h"
+#include "properties/HelmholtzData.h"
 
 namespace kov {
 namespace {
@@ -101,6 +102,8 @@ TEST_F(EosFluidTypesTest, CarbonDioxidePhiRByKind) {
   EXPECT_EQ(f.PhiRByKind(1, 1.2L, 0.8L), f.PhiR_tau(1.2L, 0.8L));
   EXPECT_EQ(f.PhiRByKind(2, 1.2L, 0.8L), f.PhiR_delta(1.2L, 0.8L));
   EXPECT_EQ(f.PhiRByKind(3, 1.2L, 0.8L), 0);
+  // Its saturation-pressure ancillary ends exactly at the critical pressure.
+  EXPECT_EQ(f.P_satAnc(f.Tc, 0), f.Pc);
 }
 
 // R152a's saturated vapour density is the ancillary value itself; R32's is
@@ -119,6 +122,31 @@ TEST_F(EosFluidTypesTest, WhichSaturatedVapourDensitiesAreRefined) {
     const Extended rv = r32.rho_satVap(t);
     EXPECT_LT(std::fabs(r32.PressureTRho(t, rv) / r32.P_satAnc(t, 1) - 1), 0.001) << t;
   }
+}
+
+}  // namespace
+}  // namespace kov
+
+namespace kov {
+namespace {
+
+// Ammonia evaluates its residual part in groups sharing one exp(-delta^c);
+// the values are those of the layer's one evaluator over the same terms.
+TEST_F(EosFluidTypesTest, AmmoniaGroupedTermsGiveTheEvaluatorsValues) {
+  TAmmoniaFluid f(50);
+  ASSERT_TRUE(f.DataOK) << f.LoadError;
+  EXPECT_TRUE(f.OwnTerms);  // the groups fit the file's terms
+  for (Extended tau : {0.6L, 1.0L, 2.07L})
+    for (Extended delta : {1e-4L, 0.5L, 1.0L, 3.1L}) {
+      Extended r[6];
+      EvalPhiR(*f.Data, 63, r, tau, delta);
+      const double scale = 1e-15 * (1 + std::fabs(static_cast<double>(r[hoValue])));
+      EXPECT_NEAR(static_cast<double>(f.PhiR(tau, delta)), static_cast<double>(r[hoValue]), 10 * scale);
+      EXPECT_NEAR(static_cast<double>(f.PhiR_delta(tau, delta)), static_cast<double>(r[hoD]),
+                  1e-14 * (1 + std::fabs(static_cast<double>(r[hoD]))));
+      EXPECT_NEAR(static_cast<double>(f.PhiR_tau(tau, delta)), static_cast<double>(r[hoT]),
+                  1e-14 * (1 + std::fabs(static_cast<double>(r[hoT]))));
+    }
 }
 
 }  // namespace
