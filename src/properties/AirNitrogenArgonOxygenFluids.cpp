@@ -141,14 +141,33 @@ TNitrogenFluid::TNitrogenFluid(int32_t FluidIndexArg) : THelmholtzFluid(FluidInd
   SetReferenceState();
 }
 
-// p = pc (T/Tc)(1 + sum N_i A^k_i), A = Tc/T - 1; the quality is not read.
+// p = pc (T/Tc)(1 + sum N_i A^k_i), A = Tc/T - 1.
+Extended TNitrogenFluid::AncillaryPressure(Extended T) const {
+  return Pc * (T / Tc) * (1 + PairSum(*this, "PSAT", Tc / T - 1));
+}
+
+Extended TNitrogenFluid::TripleSlope() const {
+  const Extended t1 = TTriple * 1.0001L, t0 = TTriple * 0.9999L;
+  return std::log(AncillaryPressure(t1) / AncillaryPressure(t0)) / (1 / t1 - 1 / t0);
+}
+
+// The quality is not read.
 Extended TNitrogenFluid::P_satAnc(Extended T, Extended) {
   if (NoData()) return FailedOutput;
   if (T <= 0) {
     if (Run.ErrorCode <= 0) Run.ErrorCode = msgDivisionByZero;
     return FailedOutput;
   }
-  return Pc * (T / Tc) * (1 + PairSum(*this, "PSAT", Tc / T - 1));
+  if (T >= TTriple) return AncillaryPressure(T);
+  return AncillaryPressure(TTriple) * std::exp(TripleSlope() * (1 / T - 1 / TTriple));
+}
+
+Extended TNitrogenFluid::T_satAnc(Extended P, Extended X) {
+  if (NoData()) return FailedOutput;
+  const Extended pt = AncillaryPressure(TTriple);
+  if (P >= pt || P <= 0) return THelmholtzFluid::T_satAnc(P, X);
+  Run.ErrorCode = 0;  // as the layer's own inversion
+  return 1 / (1 / TTriple + std::log(P / pt) / TripleSlope());
 }
 
 // rho_r (1 + sum_{i=1..10} c_i theta^((i+1)/3) + c11 theta^0.325 + c12 ln(Tc/T))

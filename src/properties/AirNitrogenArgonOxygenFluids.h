@@ -36,7 +36,17 @@ class TAirHAFluid final : public THelmholtzFluid {
 class TNitrogenFluid final : public THelmholtzFluid {
  public:
   explicit TNitrogenFluid(int32_t FluidIndexArg);
+  // Below the triple point the ancillary's polynomial turns (its pressure
+  // has a minimum near 59 K and rises again below): there the saturation
+  // pressure continues as ln P = ln Pt + B (1/T - 1/Tt) with the slope B of
+  // the ancillary at the triple point, so that the saturation temperature of
+  // every pressure below the triple point's is found.
   Extended P_satAnc(Extended T, Extended X) override;
+  Extended T_satAnc(Extended P, Extended X) override;
+  // The printed ancillary itself.
+  Extended AncillaryPressure(Extended T) const;
+  // The slope d ln P / d(1/T) of the ancillary at the triple point.
+  Extended TripleSlope() const;
   Extended rho_satLiq(Extended T) override;
   Extended rho_satVap(Extended T) override;
   Extended AncillaryDensity(Extended T, bool Liquid) const;

@@ -39,7 +39,7 @@ TFluorineFluid::TFluorineFluid(int32_t FluidIndexArg) : THelmholtzFluid(FluidInd
   SetReferenceState();
 }
 
-Extended TFluorineFluid::PhiR_delta(Extended Tau, Extended Delta) { return PhiR_deltaNumeric(Tau, Delta); }
+Extended TFluorineFluid::PhiR_delta(Extended Tau, Extended Delta) { return THelmholtzFluid::PhiR_delta(Tau, Delta); }
 Extended TFluorineFluid::Phi0_tau(Extended Tau, Extended Delta) { return Phi0_tauNumeric(Tau, Delta); }
 Extended TFluorineFluid::PhiR_tau(Extended Tau, Extended Delta) { return PhiR_tauNumeric(Tau, Delta); }
 

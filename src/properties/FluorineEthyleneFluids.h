@@ -13,8 +13,11 @@ namespace kov {
 class TFluorineFluid final : public THelmholtzFluid {
  public:
   explicit TFluorineFluid(int32_t FluidIndexArg);
-  // The derivatives of phir and phi0 are central differences (the state
-  // evaluation keeps the data's analytic ones).
+  // The tau derivatives of phir and phi0 are central differences (the state
+  // evaluation keeps the data's analytic ones). The delta derivative of phir
+  // stays analytic: the density iteration of a (T, P) state uses it, and the
+  // rounding of a difference quotient stalls that iteration in the cold
+  // liquid (a (P, s) state at 82 K and 1.1 MPa did not converge).
   Extended PhiR_delta(Extended Tau, Extended Delta) override;
   Extended Phi0_tau(Extended Tau, Extended Delta) override;
   Extended PhiR_tau(Extended Tau, Extended Delta) override;

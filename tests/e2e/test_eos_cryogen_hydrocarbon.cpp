@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -407,5 +408,72 @@ TEST(CryogenHydrocarbonFluidsE2E, FluorineAndMethanolTransportSides) {
     EXPECT_EQ(e.ExitCode, 1) << c.Text;
     EXPECT_EQ(e.MessageNumber, c.Message) << c.Text << ": " << e.ErrorOutput;
     EXPECT_NE(e.ErrorOutput.find(c.Fragment), std::string::npos) << c.Text << ": " << e.ErrorOutput;
+  }
+}
+
+// A single-phase state found again from other input pairs: (P, h), (T, v),
+// (s, v), (h, v) and (P, s); (P, h) and (P, s) below 80 % of the highest
+// pressure of the type (as the other types' round trips). Left out: (P, h)
+// and (P, s) of a compressed liquid within 3 % of the lowest temperature or
+// above the critical pressure: the flash of such states (started at Tc above
+// the critical pressure) does not converge for propane at 87 K and 8.5 MPa
+// (an error is reported) and stalls for fluorine at 82 K and 10.5 MPa (83.8 K
+// is returned), a fault of the shared (P, h) and (P, s) flash; and (s, v)
+// and (h, v) of a compressed liquid within 3 % of the lowest temperature,
+// where fluorine's 54.6 K liquid is answered with a state near 180 K (the
+// equation is not monotonic that far outside its range).
+TEST(CryogenHydrocarbonFluidsE2E, SinglePhaseStatesRoundTripThroughOtherInputPairs) {
+  const std::map<std::string, double> tMin = {
+      {"Air_ha", 60},      {"Nitrogen", 63.148}, {"Argon", 83.806},  {"Oxygen", 54.36},  {"Propane", 85.48},
+      {"n-Butane", 134.87}, {"Isobutane", 113.56}, {"Fluorine", 53.481}, {"Ethylene", 104}, {"Propylene", 100},
+      {"RC318", 233.5},    {"Methanol", 175.61}};
+  const std::map<std::string, double> pCrit = {
+      {"Air_ha", 3785.02}, {"Nitrogen", 3397.8}, {"Argon", 4863},     {"Oxygen", 5043},    {"Propane", 4247.09},
+      {"n-Butane", 3796},  {"Isobutane", 3640},  {"Fluorine", 5239.52}, {"Ethylene", 5040.1}, {"Propylene", 4664.6},
+      {"RC318", 2777.5},   {"Methanol", 8103.5}};
+  const std::map<std::string, double> pMax = {
+      {"Air_ha", 2000000}, {"Nitrogen", 1000000}, {"Argon", 1000000},   {"Oxygen", 82000},  {"Propane", 103000},
+      {"n-Butane", 69000}, {"Isobutane", 35000},  {"Fluorine", 20000},  {"Ethylene", 260000}, {"Propylene", 200000},
+      {"RC318", 60000},    {"Methanol", 800000}};
+  for (const TFluidCase& c : kFluids) {
+    SCOPED_TRACE(c.Name);
+    std::vector<TRefRow> rows;
+    for (const TRefRow& row : SinglePhaseRows(c.Table))
+      if (row.T >= c.TMin && row.T <= c.TMax && row.Cp > 0 && row.Cv > 0) rows.push_back(row);
+    const double pm = pMax.at(c.Name);
+    std::string text;
+    std::vector<bool> withPS(rows.size()), coldLiquid(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const std::string n = c.Name, k = std::to_string(i), T = Num(rows[i].T), P = Num(rows[i].P);
+      const std::string tp = n + ", T=" + T + ", P=" + P + ")";
+      text += "h" + k + " = Enthalpy(" + tp + "\ns" + k + " = Entropy(" + tp + "\nv" + k + " = Volume(" + tp + "\n";
+      withPS[i] = rows[i].P <= 0.8 * pm &&
+                  !(rows[i].Kind == "liquid" && (rows[i].T < 1.03 * tMin.at(c.Name) || rows[i].P > pCrit.at(c.Name)));
+      if (withPS[i]) text += "tph" + k + " = Temperature(" + n + ", P=" + P + ", h=h" + k + ")\n";
+      if (withPS[i]) text += "tps" + k + " = Temperature(" + n + ", P=" + P + ", s=s" + k + ")\n";
+      text += "ptv" + k + " = Pressure(" + n + ", T=" + T + ", v=v" + k + ")\n";
+      coldLiquid[i] = rows[i].Kind == "liquid" && rows[i].T < 1.03 * tMin.at(c.Name);
+      if (!coldLiquid[i]) {
+        text += "tsv" + k + " = Temperature(" + n + ", s=s" + k + ", v=v" + k + ")\n";
+        text += "thv" + k + " = Temperature(" + n + ", h=h" + k + ", v=v" + k + ")\n";
+      }
+    }
+    const TBatchResult r = SolveSI(text);
+    ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+    auto v = kovtest::NumericValues(r.Output);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      SCOPED_TRACE(rows[i].Kind + " T=" + Num(rows[i].T) + " P=" + Num(rows[i].P));
+      const std::string k = std::to_string(i);
+      const double T = rows[i].T, P = rows[i].P;
+      if (withPS[i]) EXPECT_NEAR(Value(v, "tph" + k), T, 1e-5 * T);
+      if (withPS[i]) EXPECT_NEAR(Value(v, "tps" + k), T, 1e-5 * T);
+      // a liquid's pressure from its volume: the volume's last digits count
+      // a thousandfold (bulk modulus over pressure), hence 0.1 kPa as well
+      EXPECT_NEAR(Value(v, "ptv" + k), P, 1e-5 * P + 0.1);
+      if (!coldLiquid[i]) {
+        EXPECT_NEAR(Value(v, "tsv" + k), T, 2e-5 * T);
+        EXPECT_NEAR(Value(v, "thv" + k), T, 2e-5 * T);
+      }
+    }
   }
 }

@@ -55,6 +55,29 @@ TEST_F(CryogenHydrocarbonTest, AirSaturationPressureBetweenBubbleAndDew) {
   EXPECT_EQ(kov::Run.ErrorCode, 0);
 }
 
+// Nitrogen's ancillary polynomial has a pressure minimum near 59 K (7.2 kPa)
+// and rises again below it; below the triple point (12.52 kPa at 63.151 K)
+// the saturation pressure continues as ln P = ln Pt + B (1/T - 1/Tt), so it
+// keeps falling with T and every pressure below Pt has its temperature.
+TEST_F(CryogenHydrocarbonTest, NitrogenSaturationBelowTheTriplePoint) {
+  TNitrogenFluid n2(28);
+  ASSERT_TRUE(n2.DataOK) << n2.LoadError;
+  const Extended pt = n2.P_satAnc(63.151L, 0);
+  EXPECT_NEAR(static_cast<double>(pt), 12.52, 0.01);
+  EXPECT_EQ(pt, n2.AncillaryPressure(63.151L));
+  Extended previous = pt;
+  for (Extended T : {62.0L, 60.0L, 55.0L, 50.0L, 45.0L}) {
+    const Extended p = n2.P_satAnc(T, 0);
+    EXPECT_LT(p, previous) << static_cast<double>(T);
+    EXPECT_GT(p, 0) << static_cast<double>(T);
+    EXPECT_NEAR(static_cast<double>(n2.T_satAnc(p, 0)), static_cast<double>(T), 1e-9) << static_cast<double>(T);
+    previous = p;
+  }
+  // above the triple point the layer's inversion of the printed ancillary
+  EXPECT_NEAR(static_cast<double>(n2.T_satAnc(101.35L, 0)), 77.35, 0.01);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+}
+
 // ln(P/Pc) = (Tc/T) (N1 theta + ...): above Tc only the first term remains, so
 // the pressure exceeds Pc without an error; at T = 0 error 4.
 TEST_F(CryogenHydrocarbonTest, AlkaneSaturationPressureAboveTcAndAtZero) {
