@@ -1,0 +1,271 @@
+#include "properties/FluorineEthyleneFluids.h"
+
+#include <cmath>
+
+#include "core/CheckedMath.h"
+#include "core/MessageNumbers.h"
+#include "core/ProgramState.h"
+#include "core/PropertyUnits.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "properties/FluidFactory.h"
+
+namespace kov {
+
+namespace {
+
+// Table Name of the fluid's data, entry k (0-based); 0 when it is short.
+Extended A(const THelmholtzFluid& F, const char* Name, size_t k) {
+  const std::vector<Extended>& a = F.Data->Array(Name);
+  return k < a.size() ? a[k] : Extended(0);
+}
+
+// ln(rho''/rho_r) = sum c theta^t + c_l ln(T/Tc), theta = 1 - T/Tc, the
+// terms of the data's RHOV ancillary and c_l its constant RHOVLN: summed
+// before the exponential, because methanol's terms cancel from +-1800.
+Extended LogVapourAncillary(const THelmholtzFluid& F, Extended T) {
+  const TAncillary& a = F.Data->RhoV;
+  const Extended theta = 1 - T / F.Tc;
+  Extended sum = F.Data->Constant("RHOVLN") * std::log(T / F.Tc);
+  for (size_t k = 0; k < a.A.size(); ++k) sum += a.A[k] * PowerOf(theta, a.T[k]);
+  return std::exp(sum) / F.vc;
+}
+
+}  // namespace
+
+// ---- Fluorine -------------------------------------------------------------
+
+TFluorineFluid::TFluorineFluid(int32_t FluidIndexArg) : THelmholtzFluid(FluidIndexArg, "Fluorine.txt") {
+  SetReferenceState();
+}
+
+Extended TFluorineFluid::PhiR_delta(Extended Tau, Extended Delta) { return THelmholtzFluid::PhiR_delta(Tau, Delta); }
+Extended TFluorineFluid::Phi0_tau(Extended Tau, Extended Delta) { return Phi0_tauNumeric(Tau, Delta); }
+Extended TFluorineFluid::PhiR_tau(Extended Tau, Extended Delta) { return PhiR_tauNumeric(Tau, Delta); }
+
+// ln(P/Pc) = (c0 + c1 Tr + c2 Tr^2 + c3 Tr^3)/Tr, Tr = T/Tc.
+Extended TFluorineFluid::P_satAnc(Extended T, Extended) {
+  if (NoData()) return FailedOutput;
+  const Extended tr = T / Tc;
+  const Extended sum = A(*this, "PSAT", 0) + tr * (A(*this, "PSAT", 1) + tr * (A(*this, "PSAT", 2) + tr * A(*this, "PSAT", 3)));
+  return Pc * std::exp(sum / tr);
+}
+
+// rho' = c0 + c1 a + c2 a^2 + c3 a^3 kg/m^3, a = (1 - T/Tc)^(1/3), refined.
+Extended TFluorineFluid::rho_satLiq(Extended T) {
+  if (NoData()) return FailedOutput;
+  const Extended a = PowerOf(1 - T / Tc, 1.0L / 3);
+  const Extended rho = A(*this, "RHOL", 0) + a * (A(*this, "RHOL", 1) + a * (A(*this, "RHOL", 2) + a * A(*this, "RHOL", 3)));
+  return RefineSatDensity(T, rho, 0);
+}
+
+// ln rho'' = (c0 + c1 a + c2 a^2 + c3 a^3)/Tr with rho'' in kg/m^3.
+Extended TFluorineFluid::rho_satVap(Extended T) {
+  if (NoData()) return FailedOutput;
+  const Extended a = PowerOf(1 - T / Tc, 1.0L / 3);
+  const Extended sum = A(*this, "RHOV", 0) + a * (A(*this, "RHOV", 1) + a * (A(*this, "RHOV", 2) + a * A(*this, "RHOV", 3)));
+  return std::exp(sum / (T / Tc));
+}
+
+// The Chapman-Enskog dilute-gas viscosity (collision integral of Neufeld,
+// Janzen and Aziz, sigma 3.357 A, eps/k 112.6 K) in micropoise, with the
+// dense-gas correction of Jossi, Stiel and Thodos.
+Extended TFluorineFluid::GasViscosityAt(Extended T, Extended Rho) const {
+  const Extended tStar = T / 112.6L;
+  const Extended omega = 1.16145L * PowerOf(tStar, -0.14874L) + 0.52487L * std::exp(-0.7732L * tStar) +
+                         2.16178L * std::exp(-2.43787L * tStar);
+  const Extended eta0 = 26.69L * std::sqrt(Mw * T) / (3.357L * 3.357L * omega);
+  const Extended rr = Rho * vc * Mw;
+  const Extended xi = PowerOf(Tc, 1.0L / 6) / (std::sqrt(Mw) * PowerOf(Pc / 101.3L, 2.0L / 3));
+  const Extended h = 1.023L + rr * (0.23364L + rr * (0.58533L + rr * (-0.40758L + rr * 0.093324L)));
+  return (eta0 + (IntegerPower(4, h) - 1) / xi) * 1E-7L;
+}
+
+Extended TFluorineFluid::Viscosity(Extended* Args) {
+  if (ProbeOnly || NoData()) return FailedOutput;
+  SkipRangeCheck = 0;
+  SolveState(ArgCount, DerivedNeed(), ArgKind[1], ArgKind[2], Args[0], Args[1]);
+  if (Run.ErrorCode > 0) return FailedOutput;
+  const Extended x = Program.LastFluidState[7];
+  if (TwoPhaseError(x, "Viscosity", 144)) return FailedOutput;
+  if (x < 1) {
+    SetMessageParam(1, "Liquid viscosity");
+    Run.ErrorCode = msgDataNotAvailable;
+    return FailedOutput;
+  }
+  Extended T = Program.LastFluidState[1], rho = 1 / Program.LastFluidState[6];
+  ConvertInputToSI(qcTemperature, T);
+  ConvertInputToSI(qcDensity, rho);
+  if (!MolarBasis()) rho /= Mw;  // mol/dm^3
+  Extended eta = GasViscosityAt(T, rho);
+  ConvertOutputFromSI(qcViscosity, eta);
+  return Finite(eta, "Viscosity");
+}
+
+Extended TFluorineFluid::Conductivity(Extended*) {
+  if (Run.ErrorCode <= 0) {
+    SetMessageParam(1, "Conductivity");
+    Run.ErrorCode = msgDataNotAvailable;
+  }
+  return -1;
+}
+
+// ---- Ethylene -------------------------------------------------------------
+
+TEthyleneFluid::TEthyleneFluid(int32_t FluidIndexArg) : THelmholtzFluid(FluidIndexArg, "Ethylene.txt") {
+  SetReferenceState();
+}
+
+// Liquid: rho'/rho_r = 1 + c1/b + c2 b + c3 b^2 + c4 b^4 + c5 b^5 + c6 b^8 +
+// c7 b^0.975, b = (Tc/T - 1)^(1/3). The term c1/b divides by zero at Tc; at
+// and above Tc (b = 0) the liquid density is the reducing density.
+// Vapour: ln(rho''/rho_r) = sum c_i B^e_i + c7 ln(T/Tc), B = Tc/T - 1.
+Extended TEthyleneFluid::AncillaryDensity(Extended T, bool Liquid) const {
+  const Extended rhoR = 1 / vc;
+  if (Liquid) {
+    const Extended b = PowerOf(Tc / T - 1, 1.0L / 3);
+    if (b <= 0) return rhoR;
+    auto c = [this](size_t k) { return A(*this, "RHOL", k); };
+    return rhoR * (1 + c(0) / b + c(1) * b + c(2) * b * b + c(3) * IntegerPower(4, b) + c(4) * IntegerPower(5, b) +
+                   c(5) * IntegerPower(8, b) + c(6) * PowerOf(b, 0.975L));
+  }
+  const Extended B = Tc / T - 1;
+  static const Extended e[6] = {1.0L / 3, 1, 4.0L / 3, 5.0L / 3, 7.0L / 3, 8.0L / 3};
+  Extended sum = A(*this, "RHOV", 6) * std::log(T / Tc);
+  for (size_t k = 0; k < 6; ++k) sum += A(*this, "RHOV", k) * (e[k] == 1 ? B : PowerOf(B, e[k]));
+  return rhoR * std::exp(sum);
+}
+
+Extended TEthyleneFluid::rho_satLiq(Extended T) {
+  if (NoData()) return FailedOutput;
+  return RefineSatDensity(T, AncillaryDensity(T, true), 0);
+}
+
+Extended TEthyleneFluid::rho_satVap(Extended T) {
+  if (NoData()) return FailedOutput;
+  return RefineSatDensity(T, AncillaryDensity(T, false), 1);
+}
+
+// ---- Propylene ------------------------------------------------------------
+
+TPropyleneFluid::TPropyleneFluid(int32_t FluidIndexArg) : THelmholtzFluid(FluidIndexArg, "Propylene.txt") {
+  SetReferenceState();
+}
+
+Extended TPropyleneFluid::PhiR_delta(Extended Tau, Extended Delta) { return PhiR_deltaNumeric(Tau, Delta); }
+Extended TPropyleneFluid::Phi0_tau(Extended Tau, Extended Delta) { return Phi0_tauNumeric(Tau, Delta); }
+Extended TPropyleneFluid::PhiR_tau(Extended Tau, Extended Delta) { return PhiR_tauNumeric(Tau, Delta); }
+
+// The logarithmic ancillary with its ln(T/Tc) term, refined.
+Extended TPropyleneFluid::rho_satVap(Extended T) {
+  if (NoData()) return FailedOutput;
+  return RefineSatDensity(T, LogVapourAncillary(*this, T), 1);
+}
+
+// ---- RC318 ----------------------------------------------------------------
+
+TRC318Fluid::TRC318Fluid(int32_t FluidIndexArg) : THelmholtzFluid(FluidIndexArg, "RC318.txt") {
+  SetReferenceState();
+}
+
+Extended TRC318Fluid::PhiR_delta(Extended Tau, Extended Delta) { return PhiR_deltaNumeric(Tau, Delta); }
+Extended TRC318Fluid::Phi0_tau(Extended Tau, Extended Delta) { return Phi0_tauNumeric(Tau, Delta); }
+Extended TRC318Fluid::PhiR_tau(Extended Tau, Extended Delta) { return PhiR_tauNumeric(Tau, Delta); }
+
+// ---- Methanol -------------------------------------------------------------
+
+TMethanolFluid::TMethanolFluid(int32_t FluidIndexArg) : THelmholtzFluid(FluidIndexArg, "Methanol.txt") {
+  OwnTerms = true;
+  SetReferenceState();
+}
+
+Extended TMethanolFluid::ExtraTerms(int Which, Extended Tau, Extended Delta) const {
+  const std::vector<Extended>& e = Data->Array("EXTRA");
+  const Extended kDelta = Data->Constant("KDELTA"), kTau = Data->Constant("KTAU");
+  Extended sum = 0;
+  for (size_t k = 0; k + 5 < e.size(); k += 6) {
+    const Extended n = e[k], c = e[k + 2], m = e[k + 3], alpha = e[k + 4], beta = e[k + 5];
+    const int d = static_cast<int>(e[k + 1]);
+    const Extended md = PowerOf(m * kDelta * Delta, c);
+    const Extended f = n * std::exp(beta * kTau * Tau - alpha - md);
+    switch (Which) {
+      case 0: sum += f * IntegerPower(d, Delta); break;
+      case 1: sum += f * IntegerPower(d - 1, Delta) * (d - c * md); break;
+      default: sum += f * IntegerPower(d, Delta) * beta * kTau; break;
+    }
+  }
+  return sum;
+}
+
+Extended TMethanolFluid::PhiR(Extended Tau, Extended Delta) {
+  if (NoData()) return FailedOutput;
+  return THelmholtzFluid::PhiR(Tau, Delta) + ExtraTerms(0, Tau, Delta);
+}
+
+Extended TMethanolFluid::PhiR_delta(Extended Tau, Extended Delta) {
+  if (NoData()) return FailedOutput;
+  return THelmholtzFluid::PhiR_delta(Tau, Delta) + ExtraTerms(1, Tau, Delta);
+}
+
+Extended TMethanolFluid::PhiR_tau(Extended Tau, Extended Delta) {
+  if (NoData()) return FailedOutput;
+  return THelmholtzFluid::PhiR_tau(Tau, Delta) + ExtraTerms(2, Tau, Delta);
+}
+
+Extended TMethanolFluid::P_satAnc(Extended T, Extended) {
+  if (NoData()) return FailedOutput;
+  const Extended u2 = Tc / T - 1;
+  const Extended u = u2 > 0 ? std::sqrt(u2) : Extended(0);
+  Extended sum = 0;
+  for (int k = 5; k >= 2; --k) sum = sum * u + A(*this, "PSAT", k - 2);
+  return Pc * std::exp(T / Tc * sum * u * u);
+}
+
+Extended TMethanolFluid::rho_satVap(Extended T) {
+  if (NoData()) return FailedOutput;
+  return RefineSatDensity(T, LogVapourAncillary(*this, T), 1);
+}
+
+// eta = 8.203E-6 e^(1251.4/T) ((B + P)/(B + 101.3))^A Pa s with t' = (T -
+// 298.15)/25, B = 1000 (79.5 + 38.5 t') kPa and A = 0.441 + 0.239 t'.
+Extended TMethanolFluid::LiquidViscosityAt(Extended T, Extended P) {
+  const Extended t = (T - 298.15L) / 25;
+  const Extended B = 1000 * (79.5L + 38.5L * t), a = 0.441L + 0.239L * t;
+  return 8.203E-6L * std::exp(1251.4L / T) * PowerOf((B + P) / (B + 101.3L), a);
+}
+
+Extended TMethanolFluid::Viscosity(Extended* Args) {
+  if (ProbeOnly || NoData()) return FailedOutput;
+  Extended T, rho, P;
+  if (!TransportState("Viscosity", Args, T, rho, P)) {
+    if (Run.ErrorCode == msgTwoPhaseState) Run.PendingHelpContext = 144;
+    return FailedOutput;
+  }
+  if (Program.LastFluidState[7] > 0) {
+    SetMessageParam(1, "Viscosity");
+    Run.ErrorCode = msgDataNotAvailableForConditions;
+    return FailedOutput;
+  }
+  Extended eta = LiquidViscosityAt(T, P);
+  ConvertOutputFromSI(qcViscosity, eta);
+  return Finite(eta, "Viscosity");
+}
+
+// ---- Registration ---------------------------------------------------------
+
+namespace {
+template <class T>
+std::unique_ptr<TFluid> Make(int32_t Index) {
+  return std::make_unique<T>(Index);
+}
+}  // namespace
+
+void RegisterFluorineEthyleneFluids() {
+  RegisterFluidType(90, Make<TFluorineFluid>);
+  RegisterFluidType(34, Make<TEthyleneFluid>);
+  RegisterFluidType(61, Make<TPropyleneFluid>);
+  RegisterFluidType(62, Make<TRC318Fluid>);
+  RegisterFluidType(64, Make<TMethanolFluid>);
+}
+
+}  // namespace kov

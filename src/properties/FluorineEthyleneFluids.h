@@ -1,0 +1,84 @@
+// Equation-of-state fluid types of fluorine, ethylene, propylene, RC318 and
+// methanol. Their equations of state, constants and generic transport blocks
+// are their data files (data/fluids/Fluorine.txt, Ethylene.txt,
+// Propylene.txt, RC318.txt, Methanol.txt); the classes add the ancillary
+// equations whose form the data format has no line for, fluorine's gas
+// viscosity, and the slots whose values are difference quotients.
+#pragma once
+
+#include "properties/HelmholtzFluid.h"
+
+namespace kov {
+
+class TFluorineFluid final : public THelmholtzFluid {
+ public:
+  explicit TFluorineFluid(int32_t FluidIndexArg);
+  // The tau derivatives of phir and phi0 are central differences (the state
+  // evaluation keeps the data's analytic ones). The delta derivative of phir
+  // stays analytic: the density iteration of a (T, P) state uses it, and the
+  // rounding of a difference quotient stalls that iteration in the cold
+  // liquid (a (P, s) state at 82 K and 1.1 MPa did not converge).
+  Extended PhiR_delta(Extended Tau, Extended Delta) override;
+  Extended Phi0_tau(Extended Tau, Extended Delta) override;
+  Extended PhiR_tau(Extended Tau, Extended Delta) override;
+  Extended P_satAnc(Extended T, Extended X) override;
+  Extended rho_satLiq(Extended T) override;
+  // The ancillary value itself (not refined).
+  Extended rho_satVap(Extended T) override;
+  // The gas only: the liquid side is error 215.
+  Extended Viscosity(Extended* Args) override;
+  // No correlation: error 215 in every call.
+  Extended Conductivity(Extended* Args) override;
+  // The gas viscosity at T (K) and rho (mol/dm^3), Pa s.
+  Extended GasViscosityAt(Extended T, Extended Rho) const;
+};
+
+class TEthyleneFluid final : public THelmholtzFluid {
+ public:
+  explicit TEthyleneFluid(int32_t FluidIndexArg);
+  Extended rho_satLiq(Extended T) override;
+  Extended rho_satVap(Extended T) override;
+  // The ancillary densities before refinement (kg/m^3).
+  Extended AncillaryDensity(Extended T, bool Liquid) const;
+};
+
+class TPropyleneFluid final : public THelmholtzFluid {
+ public:
+  explicit TPropyleneFluid(int32_t FluidIndexArg);
+  Extended PhiR_delta(Extended Tau, Extended Delta) override;
+  Extended Phi0_tau(Extended Tau, Extended Delta) override;
+  Extended PhiR_tau(Extended Tau, Extended Delta) override;
+  Extended rho_satVap(Extended T) override;
+};
+
+class TRC318Fluid final : public THelmholtzFluid {
+ public:
+  explicit TRC318Fluid(int32_t FluidIndexArg);
+  Extended PhiR_delta(Extended Tau, Extended Delta) override;
+  Extended Phi0_tau(Extended Tau, Extended Delta) override;
+  Extended PhiR_tau(Extended Tau, Extended Delta) override;
+};
+
+// The residual part holds, besides the data's terms, eight terms
+// n delta^d exp(beta k_tau tau - alpha - (m k_delta delta)^c) that the data
+// format has no line for: the type evaluates its own phir slots (OwnTerms).
+class TMethanolFluid final : public THelmholtzFluid {
+ public:
+  explicit TMethanolFluid(int32_t FluidIndexArg);
+  Extended PhiR(Extended Tau, Extended Delta) override;
+  Extended PhiR_delta(Extended Tau, Extended Delta) override;
+  Extended PhiR_tau(Extended Tau, Extended Delta) override;
+  // ln(P/Pc) = (T/Tc) sum c_k u^k, u = (Tc/T - 1)^(1/2) (0 at and above Tc).
+  Extended P_satAnc(Extended T, Extended X) override;
+  Extended rho_satVap(Extended T) override;
+  // The liquid only: the gas side is error 142.
+  Extended Viscosity(Extended* Args) override;
+  // The liquid viscosity at T (K) and P (kPa), Pa s.
+  static Extended LiquidViscosityAt(Extended T, Extended P);
+  // The eight added terms: value (Which 0), delta (1) or tau (2) derivative.
+  Extended ExtraTerms(int Which, Extended Tau, Extended Delta) const;
+};
+
+void RegisterFluorineEthyleneFluids();
+
+}  // namespace kov
