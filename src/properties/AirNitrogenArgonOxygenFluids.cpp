@@ -231,7 +231,7 @@ Extended TArgonFluid::Viscosity(Extended* Args) {
   if (NoData()) return FailedOutput;
   Extended T, rho;
   if (!MolarTransportState(*this, "Viscosity", Args, T, rho)) {
-    if (Run.ErrorCode == msgTwoPhaseState) Run.PendingHelpContext = 144;
+    if (Run.ErrorCode == msgTwoPhaseProperty) Run.PendingHelpContext = 144;
     return FailedOutput;
   }
   return Finite(ToUser(qcViscosity, ViscosityAt(T, rho * Mw)), "Viscosity");
@@ -241,7 +241,7 @@ Extended TArgonFluid::Conductivity(Extended* Args) {
   if (NoData()) return FailedOutput;
   Extended T, rho;
   if (!MolarTransportState(*this, "Conductivity", Args, T, rho)) {
-    if (Run.ErrorCode == msgTwoPhaseState) Run.PendingHelpContext = 130;
+    if (Run.ErrorCode == msgTwoPhaseProperty) Run.PendingHelpContext = 130;
     return FailedOutput;
   }
   return Finite(ToUser(qcConductivity, ConductivityAt(T, rho * Mw)), "Conductivity");

@@ -238,12 +238,12 @@ Extended TMethanolFluid::Viscosity(Extended* Args) {
   if (ProbeOnly || NoData()) return FailedOutput;
   Extended T, rho, P;
   if (!TransportState("Viscosity", Args, T, rho, P)) {
-    if (Run.ErrorCode == msgTwoPhaseState) Run.PendingHelpContext = 144;
+    if (Run.ErrorCode == msgTwoPhaseProperty) Run.PendingHelpContext = 144;
     return FailedOutput;
   }
   if (Program.LastFluidState[7] > 0) {
     SetMessageParam(1, "Viscosity");
-    Run.ErrorCode = msgDataNotAvailableForConditions;
+    Run.ErrorCode = msgDataNotAvailableHere;
     return FailedOutput;
   }
   Extended eta = LiquidViscosityAt(T, P);

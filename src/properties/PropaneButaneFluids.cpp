@@ -66,7 +66,7 @@ Extended TLightAlkaneFluid::Conductivity(Extended* Args) {
   if (NoData() || Run.ErrorCode > 0) return FailedOutput;
   Extended T, rho, P;
   if (!TransportState("Conductivity", Args, T, rho, P)) {
-    if (Run.ErrorCode == msgTwoPhaseState) Run.PendingHelpContext = 130;
+    if (Run.ErrorCode == msgTwoPhaseProperty) Run.PendingHelpContext = 130;
     return FailedOutput;
   }
   if (!MolarBasis()) rho /= Mw;  // mol/L
