@@ -3,6 +3,7 @@
 // calculation, whichever way the equation is solved (evaluated explicitly,
 // solved alone for its one unknown, or in a block by Newton's method); it is
 // listed once, and warnings of trial points the solver rejected are not.
+// The batch entry (kovsolve) reports them as "Warning: text" lines.
 //
 // Air's correlations hold for 100 K < T < 3500 K, that is -173.15 C to
 // 3226.85 C in the factory units (C, kPa, kJ/kg) used here.
@@ -71,9 +72,12 @@ TEST(SolveWarningsE2E, PropertyWarningSurvivesEverySolvePathOnce) {
       EXPECT_EQ(texts.size(), 1u);
       if (!texts.empty()) EXPECT_EQ(texts[0], AirWarning());
       EXPECT_TRUE(Warnings.WarningsPending);
+      // What kovsolve writes on stderr.
+      EXPECT_EQ(r.WarningOutput, "Warning: " + AirWarning() + "\n");
     } else {
       EXPECT_TRUE(texts.empty()) << texts.front();
       EXPECT_FALSE(Warnings.WarningsPending);
+      EXPECT_EQ(r.WarningOutput, "");
     }
   }
 }
@@ -85,6 +89,7 @@ TEST(SolveWarningsE2E, NothingWhileWarningsAreOff) {
   ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
   EXPECT_TRUE(Warnings.WarningLines.empty());
   EXPECT_FALSE(Warnings.WarningsPending);
+  EXPECT_EQ(r.WarningOutput, "");
 }
 
 }  // namespace
