@@ -2,6 +2,9 @@
 // Compiles and solves an equations text as the Solve command does (factory
 // settings, batch mode) and prints NAME=VALUE per variable; on failure prints
 // "Error N: text" on stderr and exits 1. --check prints the statistics line.
+// The warnings the calculation leaves (property correlations used outside
+// their range, the WARNING procedure, ...) go to stderr as "Warning: text"
+// lines; they do not change the exit status.
 // --library LIB (repeatable) loads a library of the user's routines before
 // the text is compiled: a compiled library (.dlf, .dlp, .fdl, .dll or .so) or
 // a library text of Functions, Procedures and Modules (.lib or any other
@@ -119,7 +122,9 @@ int main(int argc, char** argv) {
   kov::TBatchResult r = kov::SolveEquationsText(bytes, check);
   // Texts for people are written as UTF-8.
   const std::string out = kov::TextToUtf8(r.Output), err = kov::TextToUtf8(r.ErrorOutput);
+  const std::string warnings = kov::TextToUtf8(r.WarningOutput);
   std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fwrite(warnings.data(), 1, warnings.size(), stderr);
   std::fwrite(err.data(), 1, err.size(), stderr);
   kov::StopBatchEngine();
   return r.ExitCode;

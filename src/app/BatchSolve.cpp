@@ -18,6 +18,7 @@
 #include "core/UserInterface.h"
 #include "tables/TableState.h"
 #include "core/VarNames.h"
+#include "core/Warnings.h"
 #include "core/EquationEditor.h"
 #include "core/WorkspaceState.h"
 
@@ -130,6 +131,10 @@ TBatchResult SolveEquationsText(const std::string& fileBytes, bool checkOnly) {
                            outcome.MessageText + "\n";
       break;
   }
+  // The warnings the Solve command offers to show after the calculation.
+  if (Warnings.WarningsPending && Warnings.DisplayWarnings)
+    for (const std::string& line : Warnings.WarningLines)
+      if (line != " ") result.WarningOutput += "Warning: " + line + "\n";
   Run.ErrorCode = 0;
   return result;
 }

@@ -14,6 +14,7 @@ struct TBatchResult {
   int ExitCode = 0;          // 0 solved (or checked), 1 failed
   std::string Output;        // NAME=VALUE lines, or the statistics line
   std::string ErrorOutput;   // "Error N: text" on failure
+  std::string WarningOutput; // "Warning: text" per warning the command offers
   int MessageNumber = 0;     // N of the failure, 0 on success
   TSolveResult Outcome;      // what the command came to, as the output is built from
 };

@@ -930,6 +930,9 @@ void SolveBlock(int32_t Block) {
   }
   Workspace.SolutionAvailable = false;
   Workspace.IterationValuesAvailable = true;
+  // The warnings of an attempt that failed are not reported (a retry of the
+  // block lists its own).
+  ClearWarningsAfter(mark0);
   if (Run.ErrorCode > 0) return;  // an error already set stays
   if (Run.StopRequested) {
     CheckStopRequested();

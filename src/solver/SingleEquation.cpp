@@ -126,7 +126,9 @@ void SolveSingleEquation(TEquationRec* E, int32_t& Counter, bool& Solved, bool R
     Solving.BreakPolledBySweep = false;
     return r;
   };
+  // What a failed attempt met is not reported: a retry or the error replaces it.
   auto fail = [&] {
+    ClearWarningsAfter(warningMark);
     E->Residual = BlankValue;
     E->RelativeResidual = BlankValue;
     ++Counter;  // a failed solve gives its number back
@@ -197,6 +199,9 @@ void SolveSingleEquation(TEquationRec* E, int32_t& Counter, bool& Solved, bool R
     while (std::fabs(F) > std::fabs(FPrev) && halvings < 19 && !Run.StopRequested) {
       x = xPrev + (x - xPrev) / 2;
       var->Value = x;
+      // The point just rejected is dropped with its warnings: what is listed
+      // comes from the evaluation at the current x only.
+      ClearWarningsAfter(warningMark);
       F = EvaluateResidual(E);
       ++halvings;
       if (Run.ErrorCode > 0) break;
@@ -215,6 +220,7 @@ void SolveSingleEquation(TEquationRec* E, int32_t& Counter, bool& Solved, bool R
       fail();
       return;
     }
+    ClearWarningsAfter(warningMark);
     if (!Run.StopRequested) {
       SetMessageParam(1, ModuleVarDisplayName(var->Name));
       Run.PendingHelpContext = 389;
@@ -225,8 +231,8 @@ void SolveSingleEquation(TEquationRec* E, int32_t& Counter, bool& Solved, bool R
     return;
   }
 
-  // 13. Solved.
-  ClearWarningsAfter(warningMark);
+  // 13. Solved. The warnings left are those of the last evaluation, made at
+  // the solution: they belong to the result and are kept.
   var->Value = x;
   var->FirstUse = -1;
   Solved = true;

@@ -1,0 +1,95 @@
+// End to end: an advisory warning raised by a property call while an
+// equation is solved reaches the warnings list the user is offered after the
+// calculation, whichever way the equation is solved (evaluated explicitly,
+// solved alone for its one unknown, or in a block by Newton's method); it is
+// listed once, and warnings of trial points the solver rejected are not.
+// The batch entry (kovsolve) reports them as "Warning: text" lines.
+//
+// Air's correlations hold for 100 K < T < 3500 K, that is -173.15 C to
+// 3226.85 C in the factory units (C, kPa, kJ/kg) used here.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "E2eSupport.h"
+#include "app/BatchSolve.h"
+#include "core/Messages.h"
+#include "core/MessageNumbers.h"
+#include "core/Warnings.h"
+
+using namespace kov;
+
+namespace {
+
+const std::string AirWarning() {
+  return "Air" + RawMessageText(msgCorrelationRangeWarning) + "100<T<3500 K";
+}
+
+// The warning texts of the list (each is followed by a line holding a blank).
+std::vector<std::string> WarningTexts() {
+  std::vector<std::string> texts;
+  for (const std::string& line : Warnings.WarningLines)
+    if (line != " ") texts.push_back(line);
+  return texts;
+}
+
+struct TCase {
+  const char* What;
+  const char* Text;
+  bool Warns;
+};
+
+TEST(SolveWarningsE2E, PropertyWarningSurvivesEverySolvePathOnce) {
+  const TCase cases[] = {
+      // h = Enthalpy(Air, T=4000): 4273.15 K, one unknown known at once.
+      {"explicit equation", "h = Enthalpy(Air, T=4000)", true},
+      // The same text from two equations is listed once.
+      {"two explicit equations, same warning",
+       "h1 = Enthalpy(Air, T=4000)\nh2 = Enthalpy(Air, T=5000)", true},
+      // h(3226.85 C) is about 4.2E3 kJ/kg (c_p near 1.3 kJ/kg-K at the top of
+      // the range), so 4500 kJ/kg needs a temperature above the range.
+      {"one-unknown equation solved outside the range", "Enthalpy(Air, T=T1) = 4500", true},
+      {"one-unknown equation solved inside the range", "Enthalpy(Air, T=T1) = 500", false},
+      // The first secant step from T1 = 1 C lands far above the range (the
+      // residual grows like exp(h/30)); the halvings bring it back, and the
+      // solution (h = 500 kJ/kg, about 224 C) is inside: nothing to report.
+      {"rejected trial points outside the range",
+       "exp(Enthalpy(Air, T=T1)/30) = exp(500/30)", false},
+      // x = 2000, so T1 = 4000 C: a block of one equation after a block of two.
+      {"explicit equation after a block",
+       "h = Enthalpy(Air, T=T1)\nT1 = 2*x\nx + y = 2100\nx - y = 1900", true},
+      // h and T1 only together: a block of two solved by Newton's method.
+      {"Newton block", "h = Enthalpy(Air, T=T1)\nT1 + 0*h = 4000", true},
+      {"Newton block inside the range", "h = Enthalpy(Air, T=T1)\nT1 + 0*h = 400", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const TBatchResult r = kovtest::SolveFresh(std::string("$WARNINGS ON\n") + c.Text);
+    EXPECT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+    const std::vector<std::string> texts = WarningTexts();
+    if (c.Warns) {
+      EXPECT_EQ(texts.size(), 1u);
+      if (!texts.empty()) EXPECT_EQ(texts[0], AirWarning());
+      EXPECT_TRUE(Warnings.WarningsPending);
+      // What kovsolve writes on stderr.
+      EXPECT_EQ(r.WarningOutput, "Warning: " + AirWarning() + "\n");
+    } else {
+      EXPECT_TRUE(texts.empty()) << texts.front();
+      EXPECT_FALSE(Warnings.WarningsPending);
+      EXPECT_EQ(r.WarningOutput, "");
+    }
+  }
+}
+
+// With warnings off nothing is collected, however the equation is solved.
+TEST(SolveWarningsE2E, NothingWhileWarningsAreOff) {
+  const TBatchResult r = kovtest::SolveFresh(
+      "$WARNINGS OFF\nh = Enthalpy(Air, T=4000)\nEnthalpy(Air, T=T1) = 4500");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_TRUE(Warnings.WarningLines.empty());
+  EXPECT_FALSE(Warnings.WarningsPending);
+  EXPECT_EQ(r.WarningOutput, "");
+}
+
+}  // namespace
