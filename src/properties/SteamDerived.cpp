@@ -31,6 +31,17 @@ std::string QualityText(Extended X) { return FormatNumber(X, MakeFormat(fkAutoma
 
 bool TwoPhase(Extended X) { return X > 0.001L && X < 0.999L; }
 
+// True, with message 214 set for property What (help topic Help; 0: none),
+// when the quality X is inside the dome, where What has no value.
+bool RejectTwoPhase(Extended X, const char* What, int32_t Help) {
+  if (!TwoPhase(X)) return false;
+  SetMessageParam(1, What);
+  SetMessageParam(2, QualityText(X));
+  if (Help > 0) Run.PendingHelpContext = Help;
+  Run.ErrorCode = msgTwoPhaseProperty;
+  return true;
+}
+
 // The call's arguments and kinds, put back after the auxiliary solves.
 struct TSavedArgs {
   TSavedArgs(TFluid& F, Extended* Args) : Fluid(F), Values(Args) {
@@ -137,13 +148,7 @@ Extended TSteamNBS::Viscosity(Extended* Args) {
   SolveForDerived(Args, 0);
   if (Run.ErrorCode > 0) return FailedOutput;
   const Extended x = Workspace.SteamLastState[7];
-  if (TwoPhase(x)) {
-    SetMessageParam(1, "Viscosity");
-    SetMessageParam(2, QualityText(x));
-    Run.PendingHelpContext = 144;
-    Run.ErrorCode = msgTwoPhaseProperty;
-    return FailedOutput;
-  }
+  if (RejectTwoPhase(x, "Viscosity", 144)) return FailedOutput;
   const TTransportState st = TransportState();
   const Extended rho = (1 / st.v) / 19.83687916697879991L;
   const Extended tr = st.Tr;
@@ -166,12 +171,7 @@ Extended TSteamNBS::Conductivity(Extended* Args) {
   SolveForDerived(Args, 0);
   if (Run.ErrorCode > 0) return FailedOutput;
   const Extended x = Workspace.SteamLastState[7];
-  if (TwoPhase(x)) {
-    SetMessageParam(1, "Conductivity");
-    SetMessageParam(2, QualityText(x));
-    Run.ErrorCode = msgTwoPhaseProperty;
-    return FailedOutput;
-  }
+  if (RejectTwoPhase(x, "Conductivity", 0)) return FailedOutput;
   const TTransportState st = TransportState();
   Extended k;
   if (!SolvedStateIsIce(IceMode)) {
@@ -247,13 +247,7 @@ Extended TSteamNBS::SpecHeat(Extended* Args) {
   else Enthalpy(Args);
   if (Run.ErrorCode > 0) return failed;
   const Extended x = last[7];
-  if (TwoPhase(x)) {
-    SetMessageParam(1, "SpecHeat");
-    SetMessageParam(2, QualityText(x));
-    Run.PendingHelpContext = 139;
-    Run.ErrorCode = msgTwoPhaseProperty;
-    return failed;
-  }
+  if (RejectTwoPhase(x, "SpecHeat", 139)) return failed;
   const TLastState saved = last;
   Extended T = last[1], P = last[2];
   if (x == 1) T += 0.01L;
@@ -405,12 +399,7 @@ Extended TSteamNBS::VolExpCoef(Extended* Args) {
   if (Run.ErrorCode > 0) return FailedOutput;
   const TLastState saved = last;
   const Extended x = last[7];
-  if (TwoPhase(x)) {
-    SetMessageParam(1, "VolExpCoef");
-    SetMessageParam(2, QualityText(x));
-    Run.ErrorCode = msgTwoPhaseProperty;
-    return FailedOutput;
-  }
+  if (RejectTwoPhase(x, "VolExpCoef", 0)) return FailedOutput;
   Extended beta = FailedOutput;
   const Extended T = last[1];
   Extended P = last[2];
