@@ -516,13 +516,43 @@ Extended SingleVolumeFloor(Extended T, Extended vg) {
   return std::max<Extended>(0.5L * MHC(mh::vc), MHC(mh::b));
 }
 
+// The single-phase volume v on the isotherm T where G(v) = 0, searched from
+// the floor below which the isotherm has no single phase (vg: the saturated
+// vapour's volume at T, 0 above Tc); false when there is none.
+template <class TFun>
+bool SinglePhaseVolume(TFun G, Extended T, Extended vg, Extended& v) {
+  const Extended lo = SingleVolumeFloor(T, vg);
+  return VolumeOnIsotherm(G, lo, std::max(2 * lo, MHC(mh::R) * T), v);
+}
+
+// The state on the isotherm T inside the dome at quality x, or the saturated
+// liquid for x < 0: P, x, v and s. vf, vg and hfg are the saturated ends at
+// the dew pressure Pv; a blend's state lies at the pressure between its
+// bubble pressure Pb and Pv that x gives, its vapour's volume of that
+// pressure.
+void IsothermDomeState(Extended T, Extended Pb, Extended Pv, Extended x, Extended vf, Extended vg, Extended hfg) {
+  Extended P = Pv;
+  if (MH.Blend) {
+    P = Pb + x * (Pv - Pb);
+    vg = MHVolume(P, T);
+  }
+  S.P = P;
+  S.x = x;
+  S.v = vg - (1 - x) * (vg - vf);
+  S.s = MHEntropy(vg, T) - (1 - x) * hfg / T;
+  if (x < 0) {
+    S.x = MHLiquidMarker;
+    S.v = vf;
+    S.s = MHEntropy(vg, T) - hfg / T;
+  }
+}
+
 // The superheated volume at T of enthalpy h.
 void SuperheatTh(Extended T, Extended h, Extended vg = 0) {
   S.x = MHVapourMarker;
   Extended v = 0;
   auto G = [&](Extended vv) { return MHEnthalpy(T, vv, MHPressure(vv, T)) - h; };
-  const Extended lo = SingleVolumeFloor(T, vg);
-  if (!VolumeOnIsotherm(G, lo, std::max(2 * lo, MHC(mh::R) * T), v)) return;
+  if (!SinglePhaseVolume(G, T, vg, v)) return;
   S.T = T;
   S.v = v;
   S.h = h;
@@ -540,24 +570,11 @@ void StateTh(Extended T, Extended h) {
   const Extended hg = MHEnthalpy(T, vg, Pv);
   if (h > hg) return SuperheatTh(T, h, vg);
   const Extended vf = 1 / MHSatLiquidDensity(T);
-  Extended P = Pv;
-  const Extended hfg = MHVaporizationEnthalpy(P, vf, vg, T);
-  Extended x = 1 - Ratio(hg - h, hfg);
-  if (MH.Blend) {
-    P = Pb + x * (Pv - Pb);
-    vg = MHVolume(P, T);
-  }
+  const Extended hfg = MHVaporizationEnthalpy(Pv, vf, vg, T);
+  const Extended x = 1 - Ratio(hg - h, hfg);
   S.T = T;
-  S.P = P;
   S.h = h;
-  S.x = x;
-  S.v = vg - (1 - x) * (vg - vf);
-  S.s = MHEntropy(vg, T) - (1 - x) * hfg / T;
-  if (x < 0) {
-    S.x = MHLiquidMarker;
-    S.v = vf;
-    S.s = MHEntropy(vg, T) - hfg / T;
-  }
+  IsothermDomeState(T, Pb, Pv, x, vf, vg, hfg);
   S.u = MHIntEnergy();
 }
 
@@ -575,8 +592,7 @@ void StateTs(Extended T, Extended s) {
     S.x = MHVapourMarker;
     Extended a = 0;
     auto G = [&](Extended vv) { return MHEntropy(vv, T) - s; };
-    const Extended lo = SingleVolumeFloor(T, vg);
-    if (!VolumeOnIsotherm(G, lo, std::max(2 * lo, MHC(mh::R) * T), a)) return;
+    if (!SinglePhaseVolume(G, T, vg, a)) return;
     S.v = a;
     S.P = MHPressure(a, T);
     S.h = MHEnthalpy(T, a, S.P);
@@ -619,8 +635,7 @@ void StateTu(Extended T, Extended u) {
       const Extended P = MHPressure(vv, T);
       return MHEnthalpy(T, vv, P) - MHJPrime * P * vv - u;
     };
-    const Extended lo = SingleVolumeFloor(T, vg);
-    if (!VolumeOnIsotherm(G, lo, std::max(2 * lo, MHC(mh::R) * T), v)) return;
+    if (!SinglePhaseVolume(G, T, vg, v)) return;
     S.T = T;
     S.u = u;
     S.v = v;
@@ -631,22 +646,9 @@ void StateTu(Extended T, Extended u) {
     return;
   }
   const Extended vf = 1 / MHSatLiquidDensity(T);
-  Extended P = Pv;
   const Extended hfg = MHVaporizationEnthalpy(Pv, vf, vg, T);
   const Extended x = 1 - Ratio(ug - u, hfg - (vg - vf) * Pv * MHJPrime);
-  if (MH.Blend) {
-    P = Pb + x * (Pv - Pb);
-    vg = MHVolume(P, T);
-  }
-  S.P = P;
-  S.x = x;
-  S.v = vg - (1 - x) * (vg - vf);
-  S.s = MHEntropy(vg, T) - (1 - x) * hfg / T;
-  if (x < 0) {
-    S.x = MHLiquidMarker;
-    S.v = vf;
-    S.s = MHEntropy(vg, T) - hfg / T;
-  }
+  IsothermDomeState(T, Pb, Pv, x, vf, vg, hfg);
   S.h = u + MHJPrime * S.P * S.v;
 }
 
@@ -803,30 +805,11 @@ Extended LiquidFloor() {
   return std::max<Extended>(0.1L * Tc(), MHC(mh::Ttriple) > 0 ? 0.9L * MHC(mh::Ttriple) : 0);
 }
 
-// The incompressible liquid at P of enthalpy h: the saturated liquid at the
-// T whose u + J' P v is h (it rises with T). False (no error) without one.
-bool CompressedLiquidPh(Extended P, Extended h) {
-  auto G = [&](Extended T) {
-    StateTx(T, 0);
-    return Err() ? FailedOutput : S.u + MHJPrime * P * S.v - h;
-  };
-  const Extended lo = LiquidFloor();
-  Extended T = lo;
-  if (!RisingRoot(G, lo, Tc() - 1e-6L, false, lo, T)) {
-    if (Run.ErrorCode != 58) Run.ErrorCode = 0;
-    return false;
-  }
-  StateTx(T, 0);
-  if (Err()) return false;
-  S.P = P;
-  S.h = h;
-  S.x = MHLiquidMarker;
-  return true;
-}
-
-// The saturated liquid of volume v (v rises with T along the liquid line).
-bool SatLiquidOfVolume(Extended v) {
-  auto G = [&](Extended T) { return 1 / MHSatLiquidDensity(T) - v; };
+// The saturated liquid at the temperature where G, rising with T along the
+// liquid line, is zero (between LiquidFloor and just below Tc). False without
+// one (no error, unless the search ended in error 58).
+template <class TFun>
+bool SatLiquidWhere(TFun G) {
   const Extended lo = LiquidFloor();
   Extended T = lo;
   if (!RisingRoot(G, lo, Tc() - 1e-6L, false, lo, T)) {
@@ -835,6 +818,48 @@ bool SatLiquidOfVolume(Extended v) {
   }
   StateTx(T, 0);
   return !Err();
+}
+
+// The incompressible liquid at P of enthalpy h: the saturated liquid at the
+// T whose u + J' P v is h (it rises with T). False (no error) without one.
+bool CompressedLiquidPh(Extended P, Extended h) {
+  auto G = [&](Extended T) {
+    StateTx(T, 0);
+    return Err() ? FailedOutput : S.u + MHJPrime * P * S.v - h;
+  };
+  if (!SatLiquidWhere(G)) return false;
+  S.P = P;
+  S.h = h;
+  S.x = MHLiquidMarker;
+  return true;
+}
+
+// The saturated liquid of volume v (v rises with T along the liquid line).
+bool SatLiquidOfVolume(Extended v) {
+  return SatLiquidWhere([&](Extended T) { return 1 / MHSatLiquidDensity(T) - v; });
+}
+
+// The state of (P, h) on the isobar at T of quality x (vf, vg, hfg: the
+// saturated ends at T). True when that is the state, or when the compressed
+// liquid of (P, h) was found or an error is set; false leaves the saturated
+// liquid of enthalpy h in S, for the caller's passes of the compressed liquid.
+bool DomeStatePh(Extended T, Extended P, Extended h, Extended x, Extended vf, Extended vg, Extended hfg) {
+  S.T = T;
+  S.P = P;
+  S.h = h;
+  S.x = x;
+  S.v = vf + x * (vg - vf);
+  S.s = MHEntropy(vg, T) - (1 - x) * hfg / T;
+  if (x >= 0) {
+    S.u = MHIntEnergy();
+    return true;
+  }
+  // Compressed liquid: the saturated liquid whose u + J' P v at the given
+  // pressure is h (else two passes, the second lowering h by the pressure's
+  // share).
+  if (CompressedLiquidPh(P, h)) return true;
+  StateHx(h, 0);
+  return Err();
 }
 
 void StatePh(Extended P, Extended h) {
@@ -852,22 +877,7 @@ void StatePh(Extended P, Extended h) {
   const Extended vf = 1 / MHSatLiquidDensity(T);
   const Extended hfg = MHVaporizationEnthalpy(Psat, vf, vg, T);
   const Extended x = 1 - Ratio(hg - h, hfg);
-  S.T = T;
-  S.P = P;
-  S.h = h;
-  S.x = x;
-  S.v = vf + x * (vg - vf);
-  S.s = MHEntropy(vg, T) - (1 - x) * hfg / T;
-  if (x >= 0) {
-    S.u = MHIntEnergy();
-    return;
-  }
-  // Compressed liquid: the saturated liquid whose u + J' P v at the given
-  // pressure is h (else two passes, the second lowering h by the pressure's
-  // share).
-  if (CompressedLiquidPh(P, h)) return;
-  StateHx(h, 0);
-  if (Err()) return;
+  if (DomeStatePh(T, P, h, x, vf, vg, hfg)) return;
   const Extended vl = 1 / MHSatLiquidDensity(S.T);
   StateHx(h - (P - S.P) * vl * MHJPrime, 0);
   if (Err()) return;
@@ -898,19 +908,7 @@ void StatePhBlend(Extended P, Extended h) {
     hfg = MHVaporizationEnthalpy(P, vf, vg, T);
     x = 1 - Ratio(hg - h, hfg);
   }
-  S.T = T;
-  S.P = P;
-  S.h = h;
-  S.x = x;
-  S.v = vf + x * (vg - vf);
-  S.s = MHEntropy(vg, T) - (1 - x) * hfg / T;
-  if (x >= 0) {
-    S.u = MHIntEnergy();
-    return;
-  }
-  if (CompressedLiquidPh(P, h)) return;
-  StateHx(h, 0);
-  if (Err()) return;
+  if (DomeStatePh(T, P, h, x, vf, vg, hfg)) return;
   vf = 1 / MHSatLiquidDensity(S.T);
   StateHx(h - (P - S.P) * vf * MHJPrime, 0);
   if (Err()) return;
@@ -1098,20 +1096,22 @@ Extended IsochoreEnergyResidual(Extended T, Extended target, Extended v) {
   return MHEnthalpy(T, v, P) - MHJPrime * P * v - target;
 }
 
-void StateSv(Extended s, Extended v) {
-  TSvParts p;
-  Extended T0 = ScanStart(&SvScanResidual, s, v, 16, 0.05L);
-  Extended f0 = SvResidual(T0, s, v, p);
-  Extended T1 = 1.05L * T0;
-  Extended f1 = SvResidual(T1, s, v, p);
-  Extended T = T1, f = f1;
+// The secant search of the two-phase pair routines, on F(T) from T0 and T1
+// (residuals f0, f1), each step scaled by Damping: at most 51 steps, until
+// |F| < MHQualityTolerance. Once the residual's noise is reached, the closest
+// iterate (F evaluated there again, so that what F leaves is of that T).
+// Returns T, with its residual in f.
+template <class TFun>
+Extended TwoPhaseSecant(TFun F, Extended T0, Extended f0, Extended T1, Extended f1, Extended Damping, Extended& f) {
+  Extended T = T1;
+  f = f1;
   int steps = 0;
   Extended bestT = T, bestF = f;
   while (!Err() && std::fabs(f) >= MHQualityTolerance && steps <= 50) {
     ++steps;
     if (f1 == f0) break;
-    T = T1 - f1 * (T1 - T0) / (f1 - f0);
-    f = SvResidual(T, s, v, p);
+    T = T1 - Damping * f1 * (T1 - T0) / (f1 - f0);
+    f = F(T);
     T0 = T1;
     f0 = f1;
     T1 = T;
@@ -1120,9 +1120,32 @@ void StateSv(Extended s, Extended v) {
     if (std::fabs(f) < std::fabs(bestF)) bestT = T, bestF = f;
   }
   if (!Err() && (!Finite(f) || std::fabs(bestF) < std::fabs(f))) {
-    T = bestT;  // the closest iterate, once the residual's noise is reached
-    f = SvResidual(T, s, v, p);
+    T = bestT;
+    f = F(T);
   }
+  return T;
+}
+
+// The energies of a state found from h (isU false) or u (isU true) given:
+// the given one kept, the other from P and v.
+void FinishGivenEnergy(Extended given, bool isU) {
+  if (isU) {
+    S.u = given;
+    S.h = given + MHJPrime * S.P * S.v;
+  } else {
+    S.h = given;
+    S.u = MHIntEnergy();
+  }
+}
+
+void StateSv(Extended s, Extended v) {
+  TSvParts p;
+  Extended T0 = ScanStart(&SvScanResidual, s, v, 16, 0.05L);
+  Extended f0 = SvResidual(T0, s, v, p);
+  Extended T1 = 1.05L * T0;
+  Extended f1 = SvResidual(T1, s, v, p);
+  Extended f;
+  Extended T = TwoPhaseSecant([&](Extended X) { return SvResidual(X, s, v, p); }, T0, f0, T1, f1, 1, f);
   if (p.x > 1 || Err() || !Finite(T) || std::fabs(f) >= MHQualityAccepted) {
     Run.ErrorCode = 0;
     T = 0.8L * Tc();
@@ -1228,25 +1251,9 @@ void StateHs(Extended cal, Extended s, bool isU) {
       f1 = residual(T1, x, P, v, h);
     }
   }
-  Extended T = T1, f = f1;
-  int steps = 0;
-  Extended bestT = T, bestF = f;
-  while (!Err() && std::fabs(f) >= MHQualityTolerance && steps <= 50) {
-    ++steps;
-    if (f1 == f0) break;
-    T = T1 - 0.8L * f1 * (T1 - T0) / (f1 - f0);
-    f = residual(T, x, P, v, h);
-    T0 = T1;
-    f0 = f1;
-    T1 = T;
-    f1 = f;
-    if (!Finite(T) || !Finite(f)) break;
-    if (std::fabs(f) < std::fabs(bestF)) bestT = T, bestF = f;
-  }
-  if (!Err() && (!Finite(f) || std::fabs(bestF) < std::fabs(f))) {
-    T = bestT;
-    f = residual(T, x, P, v, h);
-  }
+  Extended f;
+  const Extended T =
+      TwoPhaseSecant([&](Extended X) { return residual(X, x, P, v, h); }, T0, f0, T1, f1, 0.8L, f);
   const bool twoPhase = !(x > 1 || x < 0 || Err() || !Finite(T) || std::fabs(f) >= MHQualityAccepted || T < Tfloor);
   if (twoPhase) {
     S.T = T;
@@ -1278,13 +1285,7 @@ void StateHs(Extended cal, Extended s, bool isU) {
   if (!RisingRoot(G, 0.5L * Pc(), 2 * Pc(), true, 0, Pf)) return;
   StatePs(Pf, s);
   if (Err()) return;
-  if (isU) {
-    S.u = given;
-    S.h = given + MHJPrime * S.P * S.v;
-  } else {
-    S.h = given;
-    S.u = MHIntEnergy();
-  }
+  FinishGivenEnergy(given, isU);
 }
 
 // The isochore v at or beyond Tc where h (or u) is as given, when there is
@@ -1305,13 +1306,7 @@ bool SupercriticalIsochore(Extended given, Extended v, bool isU) {
   S.P = MHPressure(v, T);
   S.s = MHEntropy(v, T);
   S.x = MHVapourMarker;
-  if (isU) {
-    S.u = given;
-    S.h = given + MHJPrime * S.P * v;
-  } else {
-    S.h = given;
-    S.u = MHIntEnergy();
-  }
+  FinishGivenEnergy(given, isU);
   return true;
 }
 
@@ -1365,25 +1360,9 @@ void StateHv(Extended cal, Extended v, bool isU) {
   Extended f0 = residual(T0, x, P, vg, vf, hfg);
   Extended T1 = 1.05L * T0;
   Extended f1 = residual(T1, x, P, vg, vf, hfg);
-  Extended T = T1, f = f1;
-  int steps = 0;
-  Extended bestT = T, bestF = f;
-  while (!Err() && std::fabs(f) >= MHQualityTolerance && steps <= 50) {
-    ++steps;
-    if (f1 == f0) break;
-    T = T1 - f1 * (T1 - T0) / (f1 - f0);
-    f = residual(T, x, P, vg, vf, hfg);
-    T0 = T1;
-    f0 = f1;
-    T1 = T;
-    f1 = f;
-    if (!Finite(T) || !Finite(f)) break;
-    if (std::fabs(f) < std::fabs(bestF)) bestT = T, bestF = f;
-  }
-  if (!Err() && (!Finite(f) || std::fabs(bestF) < std::fabs(f))) {
-    T = bestT;
-    f = residual(T, x, P, vg, vf, hfg);
-  }
+  Extended f;
+  const Extended T =
+      TwoPhaseSecant([&](Extended X) { return residual(X, x, P, vg, vf, hfg); }, T0, f0, T1, f1, 1, f);
   if (T > Tc() || x > 1 || Err() || !Finite(T) || std::fabs(f) >= MHQualityAccepted) {
     Run.ErrorCode = 0;
     // Above the dome the state lies on the isochore v: one equation in T.
@@ -1403,13 +1382,7 @@ void StateHv(Extended cal, Extended v, bool isU) {
     S.x = x;
     S.s = (1 - x) * (sg - hfg / T) + x * sg;
   }
-  if (isU) {
-    S.u = given;
-    S.h = given + MHJPrime * S.P * v;
-  } else {
-    S.h = given;
-    S.u = MHIntEnergy();
-  }
+  FinishGivenEnergy(given, isU);
 }
 
 }  // namespace
