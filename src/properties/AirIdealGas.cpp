@@ -335,12 +335,31 @@ const char* QuantityWord(int32_t Kind) {
 }  // namespace
 
 // Temperature, Enthalpy and IntEnergy take one of temperature, enthalpy and
-// internal energy (the caller has checked which), or two of pressure, entropy
-// and volume; Own is the slot's own quantity, an incorrect argument. Finds
-// the state's temperature (K); false when the slot returns its fallback.
-bool TAirIdealGas::EnergySlotT(const TArgs& a, int32_t Own, Extended& T) {
+// internal energy, or two of pressure, entropy and volume; Own is the slot's
+// own quantity, an incorrect argument; FromOne says what a lone pressure,
+// entropy or volume gets. Finds the state's temperature (K); false when the
+// slot returns its fallback.
+bool TAirIdealGas::EnergySlotT(const TArgs& a, int32_t Own, const TFromOneMessages& FromOne, Extended& T) {
   TPresent p;
-  if (a.Count == 2) {
+  if (a.Count == 1) {
+    const int32_t kind = a.Kind[0];
+    switch (kind) {
+      case qcTemperature:
+      case qcEnthalpy:
+      case qcIntEnergy:
+        if (kind == Own) Fail(msgIncorrectIndependentVariable);
+        break;
+      case qcPressure:
+      case qcEntropy:
+      case qcVolume: {
+        const int32_t message = FromOne.Message[kind == qcPressure ? 0 : (kind == qcEntropy ? 1 : 2)];
+        Fail(message, FromOne.Named ? QuantityWord(kind) : nullptr);
+        break;
+      }
+      case qcQuality: Fail(msgQualityNotForIdealGas); break;
+      default: Fail(msgIncorrectIndependentVariable); break;
+    }
+  } else if (a.Count == 2) {
     for (int k = 0; k < 2; ++k) {
       if (a.Kind[k] == Own) {
         Fail(msgIncorrectIndependentVariable);
@@ -426,21 +445,12 @@ bool TAirIdealGas::ReadStatePair(const TArgs& a, int32_t Own, TPresent& p) {
 
 Extended TAirIdealGas::Temperature(Extended* Args) {
   const Extended fallback = T0;
+  static constexpr TFromOneMessages fromOne = {
+      {msgIdealGasTemperatureFromOne, msgIdealGasTemperatureFromOne, msgIdealGasTemperatureFromOne}, true};
   TArgs a;
   ReadArgs(Args, a);
-  if (a.Count == 1) {
-    switch (a.Kind[0]) {
-      case qcEnthalpy:
-      case qcIntEnergy: break;
-      case qcPressure:
-      case qcEntropy:
-      case qcVolume: Fail(msgIdealGasTemperatureFromOne, QuantityWord(a.Kind[0])); break;
-      case qcQuality: Fail(msgQualityNotForIdealGas); break;
-      default: Fail(msgIncorrectIndependentVariable); break;
-    }
-  }
   Extended T;
-  if (!EnergySlotT(a, qcTemperature, T)) return fallback;
+  if (!EnergySlotT(a, qcTemperature, fromOne, T)) return fallback;
   if (!std::isfinite(T)) {
     Fail(msgPropertyNotConverged, "The Temperature");
     return fallback;
@@ -475,22 +485,12 @@ Extended TAirIdealGas::Pressure(Extended* Args) {
 
 Extended TAirIdealGas::Enthalpy(Extended* Args) {
   const Extended fallback = HRef;
+  static constexpr TFromOneMessages fromOne = {
+      {msgIdealGasEnthalpyFromPressure, msgEnthalpyFromEntropyOnly, msgEnthalpyFromVolumeOnly}, false};
   TArgs a;
   ReadArgs(Args, a);
-  if (a.Count == 1) {
-    switch (a.Kind[0]) {
-      case qcTemperature:
-      case qcIntEnergy: break;
-      case qcPressure: Fail(msgIdealGasEnthalpyFromPressure); break;
-      case qcEnthalpy: Fail(msgIncorrectIndependentVariable); break;
-      case qcEntropy: Fail(msgEnthalpyFromEntropyOnly); break;
-      case qcVolume: Fail(msgEnthalpyFromVolumeOnly); break;
-      case qcQuality: Fail(msgQualityNotForIdealGas); break;
-      default: Fail(msgIncorrectIndependentVariable); break;
-    }
-  }
   Extended T;
-  if (!EnergySlotT(a, qcEnthalpy, T)) return fallback;
+  if (!EnergySlotT(a, qcEnthalpy, fromOne, T)) return fallback;
   Extended h = IdealEnthalpy(T);
   if (Run.ErrorCode > 0) return fallback;
   if (!std::isfinite(h)) {
@@ -503,22 +503,12 @@ Extended TAirIdealGas::Enthalpy(Extended* Args) {
 
 Extended TAirIdealGas::IntEnergy(Extended* Args) {
   const Extended fallback = 100;
+  static constexpr TFromOneMessages fromOne = {
+      {msgIntEnergyFromOneOnly, msgIntEnergyFromOneOnly, msgIntEnergyFromOneOnly}, true};
   TArgs a;
   ReadArgs(Args, a);
-  if (a.Count == 1) {
-    switch (a.Kind[0]) {
-      case qcTemperature:
-      case qcEnthalpy: break;
-      case qcPressure:
-      case qcEntropy:
-      case qcVolume: Fail(msgIntEnergyFromOneOnly, QuantityWord(a.Kind[0])); break;
-      case qcIntEnergy: Fail(msgIncorrectIndependentVariable); break;
-      case qcQuality: Fail(msgQualityNotForIdealGas); break;
-      default: Fail(msgIncorrectIndependentVariable); break;
-    }
-  }
   Extended T;
-  if (!EnergySlotT(a, qcIntEnergy, T)) return fallback;
+  if (!EnergySlotT(a, qcIntEnergy, fromOne, T)) return fallback;
   Extended u = IdealEnthalpy(T) - RGas * T;
   if (Run.ErrorCode > 0) return fallback;
   if (!std::isfinite(u)) {

@@ -182,7 +182,13 @@ class TAirIdealGas : public TFluid {
   void ReadArgs(const Extended* Args, TArgs& A);
   // The quantities of a two-argument state, as a state slot sorts them.
   struct TPresent;
-  bool EnergySlotT(const TArgs& a, int32_t Own, Extended& T);
+  // The messages of a lone pressure, entropy and volume (in this order) for
+  // one slot; Named: the quantity's name is the message's parameter.
+  struct TFromOneMessages {
+    int32_t Message[3];
+    bool Named;
+  };
+  bool EnergySlotT(const TArgs& a, int32_t Own, const TFromOneMessages& FromOne, Extended& T);
   bool ReadStatePair(const TArgs& a, int32_t Own, TPresent& p);
   bool TwoArguments(const TArgs& a);
   // The frame of Viscosity and Conductivity (What: the property's name).

@@ -1015,30 +1015,37 @@ void FinishMixture(Extended T, Extended x, bool BubbleForBlend) {
   S.u = MHIntEnergy();
 }
 
+// The temperature where the mixture of quality x has Residual zero for
+// Value, from a scan of N steps of D Tc; false (message set) when x is not a
+// quality or the search fails.
+bool QualityTemperature(TMHResidual Residual, Extended Value, Extended x, int N, Extended D, Extended& T) {
+  if (x < 0 || x > 1) {
+    Fail(msgQualityRange);
+    return false;
+  }
+  T = ScanStart(Residual, Value, x, N, D);
+  MHSecantSolve(T, Residual, 1e-5L, Value, x);
+  return !Err();
+}
+
 void StateVx(Extended v, Extended x) {
-  if (x < 0 || x > 1) return Fail(msgQualityRange);
-  Extended T = ScanStart(&QualityVolumeResidual, v, x, 16, 0.05L);
-  MHSecantSolve(T, &QualityVolumeResidual, 1e-5L, v, x);
-  if (Err()) return;
+  Extended T;
+  if (!QualityTemperature(&QualityVolumeResidual, v, x, 16, 0.05L, T)) return;
   FinishMixture(T, x, false);
   S.v = v;
 }
 
 void StateSx(Extended s, Extended x) {
-  if (x < 0 || x > 1) return Fail(msgQualityRange);
-  Extended T = ScanStart(&QualityEntropyResidual, s, x, 16, 0.05L);
-  MHSecantSolve(T, &QualityEntropyResidual, 1e-5L, s, x);
-  if (Err()) return;
+  Extended T;
+  if (!QualityTemperature(&QualityEntropyResidual, s, x, 16, 0.05L, T)) return;
   if (T > Tc()) return Fail209();
   FinishMixture(T, x, false);
   S.s = s;
 }
 
 void StateHx(Extended h, Extended x) {
-  if (x < 0 || x > 1) return Fail(msgQualityRange);
-  Extended T = ScanStart(&QualityEnthalpyResidual, h, x, 9, 0.1L);
-  MHSecantSolve(T, &QualityEnthalpyResidual, 1e-5L, h, x);
-  if (Err()) return;
+  Extended T;
+  if (!QualityTemperature(&QualityEnthalpyResidual, h, x, 9, 0.1L, T)) return;
   FinishMixture(T, x, true);
   S.h = h;
 }

@@ -143,12 +143,15 @@ static bool SolvedStateIsIce(uint8_t IceMode) {
 
 // ---- Transport properties and surface tension ---------------------------------------
 
-Extended TSteamNBS::Viscosity(Extended* Args) {
-  if (ProbeOnly) return FailedOutput;
+bool TSteamNBS::TransportStateSolved(Extended* Args, const char* What, int32_t Help) {
+  if (ProbeOnly) return false;
   SolveForDerived(Args, 0);
-  if (Run.ErrorCode > 0) return FailedOutput;
-  const Extended x = Workspace.SteamLastState[7];
-  if (RejectTwoPhase(x, "Viscosity", 144)) return FailedOutput;
+  if (Run.ErrorCode > 0) return false;
+  return !RejectTwoPhase(Workspace.SteamLastState[7], What, Help);
+}
+
+Extended TSteamNBS::Viscosity(Extended* Args) {
+  if (!TransportStateSolved(Args, "Viscosity", 144)) return FailedOutput;
   const TTransportState st = TransportState();
   const Extended rho = (1 / st.v) / 19.83687916697879991L;
   const Extended tr = st.Tr;
@@ -167,11 +170,7 @@ Extended TSteamNBS::Viscosity(Extended* Args) {
 }
 
 Extended TSteamNBS::Conductivity(Extended* Args) {
-  if (ProbeOnly) return FailedOutput;
-  SolveForDerived(Args, 0);
-  if (Run.ErrorCode > 0) return FailedOutput;
-  const Extended x = Workspace.SteamLastState[7];
-  if (RejectTwoPhase(x, "Conductivity", 0)) return FailedOutput;
+  if (!TransportStateSolved(Args, "Conductivity", 0)) return FailedOutput;
   const TTransportState st = TransportState();
   Extended k;
   if (!SolvedStateIsIce(IceMode)) {
