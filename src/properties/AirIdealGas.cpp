@@ -401,6 +401,18 @@ bool TAirIdealGas::EnergySlotT(const TArgs& a, int32_t Own, const TFromOneMessag
   return Run.ErrorCode <= 0;
 }
 
+// The result X (internal units) of a state slot in the user's units of
+// quantity Code; Fallback after an error or when X is not a number.
+Extended TAirIdealGas::StateResult(Extended X, int32_t Code, Extended Fallback) {
+  if (Run.ErrorCode > 0) return Fallback;
+  if (!std::isfinite(X)) {
+    Fail(msgDivisionByZero);  // a state at T = 0, v = 0 or the like
+    return Fallback;
+  }
+  ConvertOutputFromSI(Code, X);
+  return X;
+}
+
 // Pressure and Volume take two arguments; false (with the message) when
 // the call has not.
 bool TAirIdealGas::TwoArguments(const TArgs& a) {
@@ -474,13 +486,7 @@ Extended TAirIdealGas::Pressure(Extended* Args) {
     P = RGas * T / p.vV;
   else
     P = RGas * TFromSV(p.sV, p.vV) / p.vV;
-  if (Run.ErrorCode > 0) return fallback;
-  if (!std::isfinite(P)) {
-    Fail(msgDivisionByZero);  // a state at T = 0, v = 0 or the like
-    return fallback;
-  }
-  ConvertOutputFromSI(qcPressure, P);
-  return P;
+  return StateResult(P, qcPressure, fallback);
 }
 
 Extended TAirIdealGas::Enthalpy(Extended* Args) {
@@ -492,13 +498,7 @@ Extended TAirIdealGas::Enthalpy(Extended* Args) {
   Extended T;
   if (!EnergySlotT(a, qcEnthalpy, fromOne, T)) return fallback;
   Extended h = IdealEnthalpy(T);
-  if (Run.ErrorCode > 0) return fallback;
-  if (!std::isfinite(h)) {
-    Fail(msgDivisionByZero);  // a state at T = 0, v = 0 or the like
-    return fallback;
-  }
-  ConvertOutputFromSI(qcEnthalpy, h);
-  return h;
+  return StateResult(h, qcEnthalpy, fallback);
 }
 
 Extended TAirIdealGas::IntEnergy(Extended* Args) {
@@ -510,13 +510,7 @@ Extended TAirIdealGas::IntEnergy(Extended* Args) {
   Extended T;
   if (!EnergySlotT(a, qcIntEnergy, fromOne, T)) return fallback;
   Extended u = IdealEnthalpy(T) - RGas * T;
-  if (Run.ErrorCode > 0) return fallback;
-  if (!std::isfinite(u)) {
-    Fail(msgDivisionByZero);  // a state at T = 0, v = 0 or the like
-    return fallback;
-  }
-  ConvertOutputFromSI(qcIntEnergy, u);
-  return u;
+  return StateResult(u, qcIntEnergy, fallback);
 }
 
 Extended TAirIdealGas::Entropy(Extended* Args) {
@@ -538,13 +532,7 @@ Extended TAirIdealGas::Entropy(Extended* Args) {
   if (p.P && p.v) T = p.PV * p.vV / RGas;
   if (Run.ErrorCode > 0) return fallback;
   Extended s = IdealEntropy(T) - RGas * LnChecked(P / P0);
-  if (Run.ErrorCode > 0) return fallback;
-  if (!std::isfinite(s)) {
-    Fail(msgDivisionByZero);  // a state at T = 0, v = 0 or the like
-    return fallback;
-  }
-  ConvertOutputFromSI(qcEntropy, s);
-  return s;
+  return StateResult(s, qcEntropy, fallback);
 }
 
 Extended TAirIdealGas::Volume(Extended* Args) {
@@ -557,14 +545,7 @@ Extended TAirIdealGas::Volume(Extended* Args) {
   Extended T = p.TV, P = p.PV;
   if (p.T && p.s) P = P0 * std::exp((IdealEntropy(T) - p.sV) / RGas);
   if (p.P && p.s) T = TFromSP(p.sV, p.PV);
-  if (Run.ErrorCode > 0) return fallback;
-  Extended v = RGas * T / P;
-  if (!std::isfinite(v)) {
-    Fail(msgDivisionByZero);  // a state at T = 0, v = 0 or the like
-    return fallback;
-  }
-  ConvertOutputFromSI(qcVolume, v);
-  return v;
+  return StateResult(RGas * T / P, qcVolume, fallback);
 }
 
 Extended TAirIdealGas::Quality(Extended*) {

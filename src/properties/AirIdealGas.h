@@ -191,6 +191,7 @@ class TAirIdealGas : public TFluid {
   bool EnergySlotT(const TArgs& a, int32_t Own, const TFromOneMessages& FromOne, Extended& T);
   bool ReadStatePair(const TArgs& a, int32_t Own, TPresent& p);
   bool TwoArguments(const TArgs& a);
+  Extended StateResult(Extended X, int32_t Code, Extended Fallback);
   // The frame of Viscosity and Conductivity (What: the property's name).
   bool TransportT(Extended* Args, const char* What, int32_t Help, Extended& T, Extended& Fallback);
   Extended TransportResult(Extended X, bool Known, Extended T, int TLow, int THigh, const char* What, int32_t Code);
