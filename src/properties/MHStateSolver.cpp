@@ -62,6 +62,17 @@ struct TMix {
   Extended P = 0, vf = 0, vg = 0, hfg = 0, v = 0, h = 0, s = 0;
 };
 
+// The parts of the mixture at T and x whose vapour end is at pressure Pv:
+// everything but m.P.
+void MixtureAt(Extended T, Extended x, Extended Pv, TMix& m) {
+  m.vg = MHVolume(Pv, T);
+  m.vf = 1 / MHSatLiquidDensity(T);
+  m.hfg = MHVaporizationEnthalpy(Pv, m.vf, m.vg, T);
+  m.v = m.vg - (1 - x) * (m.vg - m.vf);
+  m.h = MHEnthalpy(T, m.vg, Pv) - (1 - x) * m.hfg;
+  m.s = MHEntropy(m.vg, T) - (1 - x) * m.hfg / T;
+}
+
 // The two-phase mixture at T and x. A blend's mixture is the one of its
 // (T, x) routine: the dew-line vapour and the saturated liquid in the
 // proportion x, at the pressure Pb + x (Pd - Pb); every blend routine reads
@@ -72,12 +83,7 @@ bool Mixture(Extended T, Extended x, TMix& m) {
   const Extended Pd = blend ? MHDewPressure(T) : P1;
   m.P = blend ? P1 + x * (Pd - P1) : P1;
   if (Err()) return false;
-  m.vg = MHVolume(Pd, T);
-  m.vf = 1 / MHSatLiquidDensity(T);
-  m.hfg = MHVaporizationEnthalpy(Pd, m.vf, m.vg, T);
-  m.v = m.vg - (1 - x) * (m.vg - m.vf);
-  m.h = MHEnthalpy(T, m.vg, Pd) - (1 - x) * m.hfg;
-  m.s = MHEntropy(m.vg, T) - (1 - x) * m.hfg / T;
+  MixtureAt(T, x, Pd, m);
   return true;
 }
 
@@ -156,6 +162,24 @@ bool BlendStateAt(Extended T, Extended x) {
 // residual is the second property's miss; the temperatures are scanned from
 // Tc down for a change of sign, which is then narrowed. True with the state
 // set when the pair names a two-phase state; false (no error) when not.
+// One step of the Illinois form of regula falsi: m (residual fm) replaces
+// the end of the bracket [a, c] whose residual has fm's sign; the other
+// end's residual is halved when the same end was replaced the step before
+// (side: which end was).
+void IllinoisStep(Extended m, Extended fm, Extended& a, Extended& fa, Extended& c, Extended& fc, int& side) {
+  if ((fm < 0) == (fa < 0)) {
+    a = m;
+    fa = fm;
+    if (side == -1) fc /= 2;
+    side = -1;
+  } else {
+    c = m;
+    fc = fm;
+    if (side == 1) fa /= 2;
+    side = 1;
+  }
+}
+
 bool BlendTwoPhase(int a, Extended Va, int b, Extended Vb) {
   const Extended eps = 1e-9L;
   auto quality = [&](Extended T, Extended& x, TBlendEnds& e) -> bool {
@@ -207,17 +231,7 @@ bool BlendTwoPhase(int a, Extended Va, int b, Extended Vb) {
         fm = residual(m, x);
         if (Err() || !Finite(fm)) break;
         if (fm == 0 || std::fabs(hi - lo) < 1e-12L * hi) break;
-        if ((fm < 0) == (flo < 0)) {
-          lo = m;
-          flo = fm;
-          if (side == -1) fhi /= 2;
-          side = -1;
-        } else {
-          hi = m;
-          fhi = fm;
-          if (side == 1) flo /= 2;
-          side = 1;
-        }
+        IllinoisStep(m, fm, lo, flo, hi, fhi, side);
       }
       Run.ErrorCode = 0;
       residual(m, x);
@@ -481,17 +495,7 @@ bool RisingRoot(TFun G, Extended Lo, Extended Hi, bool Log, Extended Floor, Exte
       X = to(m);
       return true;
     }
-    if ((fm < 0) == (fa < 0)) {
-      a = m;
-      fa = fm;
-      if (side == -1) fc /= 2;
-      side = -1;
-    } else {
-      c = m;
-      fc = fm;
-      if (side == 1) fa /= 2;
-      side = 1;
-    }
+    IllinoisStep(m, fm, a, fa, c, fc, side);
   }
   X = to((a + c) / 2);
   return true;
@@ -997,12 +1001,7 @@ void FinishMixture(Extended T, Extended x, bool BubbleForBlend) {
     const Extended P = MHSatPressure(T);
     if (Err()) return;
     m.P = P;
-    m.vg = MHVolume(P, T);
-    m.vf = 1 / MHSatLiquidDensity(T);
-    m.hfg = MHVaporizationEnthalpy(P, m.vf, m.vg, T);
-    m.v = m.vg - (1 - x) * (m.vg - m.vf);
-    m.h = MHEnthalpy(T, m.vg, P) - (1 - x) * m.hfg;
-    m.s = MHEntropy(m.vg, T) - (1 - x) * m.hfg / T;
+    MixtureAt(T, x, P, m);
   } else if (!Mixture(T, x, m)) {
     return;
   }
