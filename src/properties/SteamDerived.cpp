@@ -115,6 +115,21 @@ TTransportState TransportState() {
   return s;
 }
 
+// The form the 1985 viscosity and conductivity of water share, reduced: the
+// dilute-gas part sqrt(Tr) / (1 + D1/Tr + D2/Tr^2 - D3/Tr^3) times
+// exp(rho sum L[i][j] (1/Tr - 1)^i (rho - 1)^j), rho the reduced density.
+template <int I, int J>
+Extended Correlation1985(const TTransportState& st, Extended D1, Extended D2, Extended D3, const Extended (&L)[I][J]) {
+  const Extended rho = (1 / st.v) / 19.83687916697879991L;
+  const Extended tr = st.Tr;
+  const Extended dilute = std::sqrt(tr) / (1 + D1 / tr + D2 / (tr * tr) - D3 / (tr * tr * tr));
+  Extended sum = 0;
+  for (int i = 0; i < I; ++i)
+    for (int j = 0; j < J; ++j)
+      if (L[i][j] != 0) sum += L[i][j] * IntegerPower(i, 1 / tr - 1) * IntegerPower(j, rho - 1);
+  return dilute * ExpOf(rho * sum);
+}
+
 // A computed value that is not a finite number (an input far outside any
 // physical state) leaves as -999 with the note that the data are not
 // available there.
@@ -153,14 +168,7 @@ bool TSteamNBS::TransportStateSolved(Extended* Args, const char* What, int32_t H
 Extended TSteamNBS::Viscosity(Extended* Args) {
   if (!TransportStateSolved(Args, "Viscosity", 144)) return FailedOutput;
   const TTransportState st = TransportState();
-  const Extended rho = (1 / st.v) / 19.83687916697879991L;
-  const Extended tr = st.Tr;
-  const Extended mu0 = std::sqrt(tr) / (1 + 0.978197L / tr + 0.579829L / (tr * tr) - 0.202354L / (tr * tr * tr));
-  Extended sum = 0;
-  for (int i = 0; i <= 5; ++i)
-    for (int j = 0; j <= 6; ++j)
-      if (ViscosityH[i][j] != 0) sum += ViscosityH[i][j] * IntegerPower(i, 1 / tr - 1) * IntegerPower(j, rho - 1);
-  Extended mu = mu0 * ExpOf(rho * sum) * 0.13322721249L;  // lb/ft-hr
+  Extended mu = Correlation1985(st, 0.978197L, 0.579829L, 0.202354L, ViscosityH) * 0.13322721249L;  // lb/ft-hr
   ConvertOutputFromEng(-qcViscosity, mu, SteamMolarMass);
   if (SolvedStateIsIce(IceMode) && Run.ErrorCode <= 0) {
     SetMessageParam(1, "Viscosity");
@@ -174,15 +182,7 @@ Extended TSteamNBS::Conductivity(Extended* Args) {
   const TTransportState st = TransportState();
   Extended k;
   if (!SolvedStateIsIce(IceMode)) {
-    const Extended rho = (1 / st.v) / 19.83687916697879991L;
-    const Extended tr = st.Tr;
-    const Extended k0 = std::sqrt(tr) / (1 + 6.978267L / tr + 2.599096L / (tr * tr) - 0.998254L / (tr * tr * tr));
-    Extended sum = 0;
-    for (int i = 0; i <= 4; ++i)
-      for (int j = 0; j <= 5; ++j)
-        if (ConductivityL[i][j] != 0)
-          sum += ConductivityL[i][j] * IntegerPower(i, 1 / tr - 1) * IntegerPower(j, rho - 1);
-    k = k0 * ExpOf(rho * sum) * 0.285717155L;  // Btu/hr-ft-F
+    k = Correlation1985(st, 6.978267L, 2.599096L, 0.998254L, ConductivityL) * 0.285717155L;  // Btu/hr-ft-F
   } else {
     const Extended tC = (st.TF - 32) / 1.8L;
     k = 2.09L * (1 - 0.0017L * tC) * 0.57779L;  // ice: W/m-K to Btu/hr-ft-F
