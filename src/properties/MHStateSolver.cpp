@@ -249,20 +249,12 @@ bool BlendTwoPhase(int a, Extended Va, int b, Extended Vb) {
 Extended SatPressureResidual(Extended T, Extended P, Extended) { return MHSatPressure(T) - P; }
 Extended DewPressureResidual(Extended T, Extended P, Extended) { return MHDewPressure(T) - P; }
 
-Extended QualityVolumeResidual(Extended T, Extended v, Extended x) {
+// The mixture's Field (v, h or s) at T and quality x less the given Y.
+template <Extended TMix::*Field>
+Extended QualityResidual(Extended T, Extended Y, Extended x) {
   TMix m;
   if (!Mixture(T, x, m)) return FailedOutput;
-  return m.v - v;
-}
-Extended QualityEnthalpyResidual(Extended T, Extended h, Extended x) {
-  TMix m;
-  if (!Mixture(T, x, m)) return FailedOutput;
-  return m.h - h;
-}
-Extended QualityEntropyResidual(Extended T, Extended s, Extended x) {
-  TMix m;
-  if (!Mixture(T, x, m)) return FailedOutput;
-  return m.s - s;
+  return m.*Field - Y;
 }
 Extended QualityEnergyResidual(Extended T, Extended u, Extended x) {
   TMix m;
@@ -1029,14 +1021,14 @@ bool QualityTemperature(TMHResidual Residual, Extended Value, Extended x, int N,
 
 void StateVx(Extended v, Extended x) {
   Extended T;
-  if (!QualityTemperature(&QualityVolumeResidual, v, x, 16, 0.05L, T)) return;
+  if (!QualityTemperature(&QualityResidual<&TMix::v>, v, x, 16, 0.05L, T)) return;
   FinishMixture(T, x, false);
   S.v = v;
 }
 
 void StateSx(Extended s, Extended x) {
   Extended T;
-  if (!QualityTemperature(&QualityEntropyResidual, s, x, 16, 0.05L, T)) return;
+  if (!QualityTemperature(&QualityResidual<&TMix::s>, s, x, 16, 0.05L, T)) return;
   if (T > Tc()) return Fail209();
   FinishMixture(T, x, false);
   S.s = s;
@@ -1044,7 +1036,7 @@ void StateSx(Extended s, Extended x) {
 
 void StateHx(Extended h, Extended x) {
   Extended T;
-  if (!QualityTemperature(&QualityEnthalpyResidual, h, x, 9, 0.1L, T)) return;
+  if (!QualityTemperature(&QualityResidual<&TMix::h>, h, x, 9, 0.1L, T)) return;
   FinishMixture(T, x, true);
   S.h = h;
 }
