@@ -315,14 +315,14 @@ Extended TAirIdealGas::TFromSV(Extended s, Extended v) {
 
 // ---- State operations ---------------------------------------------------------
 
-namespace {
-
 // Presence and values of the quantities a state operation stores.
-struct TPresent {
+struct TAirIdealGas::TPresent {
   bool T = false, P = false, s = false, v = false;
   Extended TV = 0, PV = 0, sV = 0, vV = 0;
   int Count() const { return (T ? 1 : 0) + (P ? 1 : 0) + (s ? 1 : 0) + (v ? 1 : 0); }
 };
+
+namespace {
 
 const char* QuantityWord(int32_t Kind) {
   switch (Kind) {
@@ -334,27 +334,42 @@ const char* QuantityWord(int32_t Kind) {
 
 }  // namespace
 
-Extended TAirIdealGas::Temperature(Extended* Args) {
-  const Extended fallback = T0;
-  TArgs a;
-  ReadArgs(Args, a);
+// Temperature, Enthalpy and IntEnergy take one of temperature, enthalpy and
+// internal energy, or two of pressure, entropy and volume; Own is the slot's
+// own quantity, an incorrect argument; FromOne says what a lone pressure,
+// entropy or volume gets. Finds the state's temperature (K); false when the
+// slot returns its fallback.
+bool TAirIdealGas::EnergySlotT(const TArgs& a, int32_t Own, const TFromOneMessages& FromOne, Extended& T) {
   TPresent p;
   if (a.Count == 1) {
-    switch (a.Kind[0]) {
+    const int32_t kind = a.Kind[0];
+    switch (kind) {
+      case qcTemperature:
       case qcEnthalpy:
-      case qcIntEnergy: break;
+      case qcIntEnergy:
+        if (kind == Own) Fail(msgIncorrectIndependentVariable);
+        break;
       case qcPressure:
       case qcEntropy:
-      case qcVolume: Fail(msgIdealGasTemperatureFromOne, QuantityWord(a.Kind[0])); break;
+      case qcVolume: {
+        const int32_t message = FromOne.Message[kind == qcPressure ? 0 : (kind == qcEntropy ? 1 : 2)];
+        Fail(message, FromOne.Named ? QuantityWord(kind) : nullptr);
+        break;
+      }
       case qcQuality: Fail(msgQualityNotForIdealGas); break;
       default: Fail(msgIncorrectIndependentVariable); break;
     }
   } else if (a.Count == 2) {
     for (int k = 0; k < 2; ++k) {
+      if (a.Kind[k] == Own) {
+        Fail(msgIncorrectIndependentVariable);
+        continue;
+      }
       switch (a.Kind[k]) {
         case qcPressure: p.P = true, p.PV = a.V[k]; break;
         case qcEntropy: p.s = true, p.sV = a.V[k]; break;
         case qcVolume: p.v = true, p.vV = a.V[k]; break;
+        case qcTemperature:
         case qcEnthalpy:
         case qcIntEnergy: Fail(msgTooManyIdealGasVariables); break;
         case qcQuality: Fail(msgQualityNotForIdealGas); break;
@@ -362,20 +377,92 @@ Extended TAirIdealGas::Temperature(Extended* Args) {
       }
     }
     if (p.Count() != 2) Fail(msgInsufficientStateInformation);
-  } else {
+  } else if (a.Count != 1) {
+    // Three arguments cannot name one state of an ideal gas.
     Fail(msgTooManyIdealGasVariables);
   }
-  if (!Computing(*this)) return fallback;
-  Extended T;
-  if (a.Count == 1)
-    T = a.Kind[0] == qcEnthalpy ? TFromH(a.V[0]) : TFromU(a.V[0]);
-  else if (p.P && p.v)
+  if (!Computing(*this)) return false;
+  if (a.Count == 1) {
+    switch (a.Kind[0]) {
+      case qcEnthalpy: T = TFromH(a.V[0]); break;
+      case qcIntEnergy: T = TFromU(a.V[0]); break;
+      default:
+        T = a.V[0];
+        if (T < 0) Fail(msgNegativeAbsoluteTemperature);
+        break;
+    }
+  } else if (p.P && p.v) {
     T = p.PV * p.vV / RGas;
-  else if (p.s && p.P)
-    T = TFromSP(p.sV, p.PV);
-  else
+  } else if (p.s && p.v) {
     T = TFromSV(p.sV, p.vV);
-  if (Run.ErrorCode > 0) return fallback;
+  } else {
+    T = TFromSP(p.sV, p.PV);
+  }
+  return Run.ErrorCode <= 0;
+}
+
+// The result X (internal units) of a state slot in the user's units of
+// quantity Code; Fallback after an error or when X is not a number.
+Extended TAirIdealGas::StateResult(Extended X, int32_t Code, Extended Fallback) {
+  if (Run.ErrorCode > 0) return Fallback;
+  if (!std::isfinite(X)) {
+    Fail(msgDivisionByZero);  // a state at T = 0, v = 0 or the like
+    return Fallback;
+  }
+  ConvertOutputFromSI(Code, X);
+  return X;
+}
+
+// Pressure and Volume take two arguments; false (with the message) when
+// the call has not.
+bool TAirIdealGas::TwoArguments(const TArgs& a) {
+  if (a.Count == 2) return true;
+  if (Run.ErrorCode <= 0) {
+    Run.ErrorCode = msgTwoIndependentVariables;
+    Run.PendingHelpContext = 129;
+  }
+  return false;
+}
+
+// Pressure, Entropy and Volume take a temperature (or an enthalpy or internal
+// energy, which fix it) or two others, none of them Own, the slot's own
+// quantity. Stores them in p, the temperature they fix in p.TV (K); false
+// when the slot returns its fallback.
+bool TAirIdealGas::ReadStatePair(const TArgs& a, int32_t Own, TPresent& p) {
+  int32_t tFrom = qcTemperature;
+  for (int k = 0; k < 2; ++k) {
+    if (a.Kind[k] == Own) {
+      Fail(msgIncorrectIndependentVariable);
+      continue;
+    }
+    switch (a.Kind[k]) {
+      case qcTemperature:
+      case qcEnthalpy:
+      case qcIntEnergy: p.T = true, p.TV = a.V[k], tFrom = a.Kind[k]; break;
+      case qcPressure: p.P = true, p.PV = a.V[k]; break;
+      case qcEntropy: p.s = true, p.sV = a.V[k]; break;
+      case qcVolume: p.v = true, p.vV = a.V[k]; break;
+      case qcQuality: Fail(msgQualityNotForIdealGas); break;
+      default: Fail(msgIncorrectIndependentVariable); break;
+    }
+  }
+  // The compiler probes every call with the kinds it will use, so a call
+  // that is evaluated has a complete pair; checked again all the same.
+  if (p.Count() != 2) Fail(msgInsufficientStateInformation);
+  if (!Computing(*this)) return false;
+  if (p.T && tFrom == qcEnthalpy) p.TV = TFromH(p.TV);
+  if (p.T && tFrom == qcIntEnergy) p.TV = TFromU(p.TV);
+  return true;
+}
+
+Extended TAirIdealGas::Temperature(Extended* Args) {
+  const Extended fallback = T0;
+  static constexpr TFromOneMessages fromOne = {
+      {msgIdealGasTemperatureFromOne, msgIdealGasTemperatureFromOne, msgIdealGasTemperatureFromOne}, true};
+  TArgs a;
+  ReadArgs(Args, a);
+  Extended T;
+  if (!EnergySlotT(a, qcTemperature, fromOne, T)) return fallback;
   if (!std::isfinite(T)) {
     Fail(msgPropertyNotConverged, "The Temperature");
     return fallback;
@@ -388,33 +475,10 @@ Extended TAirIdealGas::Pressure(Extended* Args) {
   const Extended fallback = 100;
   TArgs a;
   ReadArgs(Args, a);
-  if (a.Count != 2) {
-    if (Run.ErrorCode <= 0) {
-      Run.ErrorCode = msgTwoIndependentVariables;
-      Run.PendingHelpContext = 129;
-    }
-    return fallback;
-  }
+  if (!TwoArguments(a)) return fallback;
   TPresent p;
-  int32_t tFrom = qcTemperature;
-  for (int k = 0; k < 2; ++k) {
-    switch (a.Kind[k]) {
-      case qcTemperature:
-      case qcEnthalpy:
-      case qcIntEnergy: p.T = true, p.TV = a.V[k], tFrom = a.Kind[k]; break;
-      case qcEntropy: p.s = true, p.sV = a.V[k]; break;
-      case qcVolume: p.v = true, p.vV = a.V[k]; break;
-      case qcQuality: Fail(msgQualityNotForIdealGas); break;
-      default: Fail(msgIncorrectIndependentVariable); break;
-    }
-  }
-  // The compiler probes every call with the kinds it will use, so a call
-  // that is evaluated has a complete pair; checked again all the same.
-  if (p.Count() != 2) Fail(msgInsufficientStateInformation);
-  if (!Computing(*this)) return fallback;
-  Extended T = p.TV;
-  if (p.T && tFrom == qcEnthalpy) T = TFromH(p.TV);
-  if (p.T && tFrom == qcIntEnergy) T = TFromU(p.TV);
+  if (!ReadStatePair(a, qcPressure, p)) return fallback;
+  const Extended T = p.TV;
   Extended P;
   if (p.T && p.s)
     P = P0 * std::exp((IdealEntropy(T) - p.sV) / RGas);
@@ -422,140 +486,31 @@ Extended TAirIdealGas::Pressure(Extended* Args) {
     P = RGas * T / p.vV;
   else
     P = RGas * TFromSV(p.sV, p.vV) / p.vV;
-  if (Run.ErrorCode > 0) return fallback;
-  if (!std::isfinite(P)) {
-    Fail(msgDivisionByZero);  // a state at T = 0, v = 0 or the like
-    return fallback;
-  }
-  ConvertOutputFromSI(qcPressure, P);
-  return P;
+  return StateResult(P, qcPressure, fallback);
 }
 
 Extended TAirIdealGas::Enthalpy(Extended* Args) {
   const Extended fallback = HRef;
+  static constexpr TFromOneMessages fromOne = {
+      {msgIdealGasEnthalpyFromPressure, msgEnthalpyFromEntropyOnly, msgEnthalpyFromVolumeOnly}, false};
   TArgs a;
   ReadArgs(Args, a);
-  TPresent p;
-  if (a.Count == 1) {
-    switch (a.Kind[0]) {
-      case qcTemperature:
-      case qcIntEnergy: break;
-      case qcPressure: Fail(msgIdealGasEnthalpyFromPressure); break;
-      case qcEnthalpy: Fail(msgIncorrectIndependentVariable); break;
-      case qcEntropy: Fail(msgEnthalpyFromEntropyOnly); break;
-      case qcVolume: Fail(msgEnthalpyFromVolumeOnly); break;
-      case qcQuality: Fail(msgQualityNotForIdealGas); break;
-      default: Fail(msgIncorrectIndependentVariable); break;
-    }
-  } else if (a.Count == 2) {
-    for (int k = 0; k < 2; ++k) {
-      switch (a.Kind[k]) {
-        case qcPressure: p.P = true, p.PV = a.V[k]; break;
-        case qcEntropy: p.s = true, p.sV = a.V[k]; break;
-        case qcVolume: p.v = true, p.vV = a.V[k]; break;
-        case qcTemperature:
-        case qcIntEnergy: Fail(msgTooManyIdealGasVariables); break;
-        case qcEnthalpy: Fail(msgIncorrectIndependentVariable); break;
-        case qcQuality: Fail(msgQualityNotForIdealGas); break;
-        default: Fail(msgIncorrectIndependentVariable); break;
-      }
-    }
-    if (p.Count() != 2) Fail(msgInsufficientStateInformation);
-  } else {
-    // Three arguments cannot name one state of an ideal gas.
-    Fail(msgTooManyIdealGasVariables);
-  }
-  if (!Computing(*this)) return fallback;
   Extended T;
-  if (a.Count == 1) {
-    if (a.Kind[0] == qcTemperature) {
-      T = a.V[0];
-      if (T < 0) {
-        Fail(msgNegativeAbsoluteTemperature);
-        return fallback;
-      }
-    } else {
-      T = TFromU(a.V[0]);
-    }
-  } else if (p.P && p.v) {
-    T = p.PV * p.vV / RGas;
-  } else if (p.s && p.v) {
-    T = TFromSV(p.sV, p.vV);
-  } else {
-    T = TFromSP(p.sV, p.PV);
-  }
-  if (Run.ErrorCode > 0) return fallback;
+  if (!EnergySlotT(a, qcEnthalpy, fromOne, T)) return fallback;
   Extended h = IdealEnthalpy(T);
-  if (Run.ErrorCode > 0) return fallback;
-  if (!std::isfinite(h)) {
-    Fail(msgDivisionByZero);  // a state at T = 0, v = 0 or the like
-    return fallback;
-  }
-  ConvertOutputFromSI(qcEnthalpy, h);
-  return h;
+  return StateResult(h, qcEnthalpy, fallback);
 }
 
 Extended TAirIdealGas::IntEnergy(Extended* Args) {
   const Extended fallback = 100;
+  static constexpr TFromOneMessages fromOne = {
+      {msgIntEnergyFromOneOnly, msgIntEnergyFromOneOnly, msgIntEnergyFromOneOnly}, true};
   TArgs a;
   ReadArgs(Args, a);
-  TPresent p;
-  if (a.Count == 1) {
-    switch (a.Kind[0]) {
-      case qcTemperature:
-      case qcEnthalpy: break;
-      case qcPressure:
-      case qcEntropy:
-      case qcVolume: Fail(msgIntEnergyFromOneOnly, QuantityWord(a.Kind[0])); break;
-      case qcIntEnergy: Fail(msgIncorrectIndependentVariable); break;
-      case qcQuality: Fail(msgQualityNotForIdealGas); break;
-      default: Fail(msgIncorrectIndependentVariable); break;
-    }
-  } else if (a.Count == 2) {
-    for (int k = 0; k < 2; ++k) {
-      switch (a.Kind[k]) {
-        case qcPressure: p.P = true, p.PV = a.V[k]; break;
-        case qcEntropy: p.s = true, p.sV = a.V[k]; break;
-        case qcVolume: p.v = true, p.vV = a.V[k]; break;
-        case qcTemperature:
-        case qcEnthalpy: Fail(msgTooManyIdealGasVariables); break;
-        case qcIntEnergy: Fail(msgIncorrectIndependentVariable); break;
-        case qcQuality: Fail(msgQualityNotForIdealGas); break;
-        default: Fail(msgIncorrectIndependentVariable); break;
-      }
-    }
-    if (p.Count() != 2) Fail(msgInsufficientStateInformation);
-  } else {
-    Fail(msgTooManyIdealGasVariables);
-  }
-  if (!Computing(*this)) return fallback;
   Extended T;
-  if (a.Count == 1) {
-    if (a.Kind[0] == qcTemperature) {
-      T = a.V[0];
-      if (T < 0) {
-        Fail(msgNegativeAbsoluteTemperature);
-        return fallback;
-      }
-    } else {
-      T = TFromH(a.V[0]);
-    }
-  } else if (p.P && p.v) {
-    T = p.PV * p.vV / RGas;
-  } else if (p.s && p.v) {
-    T = TFromSV(p.sV, p.vV);
-  } else {
-    T = TFromSP(p.sV, p.PV);
-  }
-  if (Run.ErrorCode > 0) return fallback;
+  if (!EnergySlotT(a, qcIntEnergy, fromOne, T)) return fallback;
   Extended u = IdealEnthalpy(T) - RGas * T;
-  if (Run.ErrorCode > 0) return fallback;
-  if (!std::isfinite(u)) {
-    Fail(msgDivisionByZero);  // a state at T = 0, v = 0 or the like
-    return fallback;
-  }
-  ConvertOutputFromSI(qcIntEnergy, u);
-  return u;
+  return StateResult(u, qcIntEnergy, fallback);
 }
 
 Extended TAirIdealGas::Entropy(Extended* Args) {
@@ -571,77 +526,26 @@ Extended TAirIdealGas::Entropy(Extended* Args) {
     return fallback;
   }
   TPresent p;
-  int32_t tFrom = qcTemperature;
-  for (int k = 0; k < 2; ++k) {
-    switch (a.Kind[k]) {
-      case qcTemperature:
-      case qcEnthalpy:
-      case qcIntEnergy: p.T = true, p.TV = a.V[k], tFrom = a.Kind[k]; break;
-      case qcPressure: p.P = true, p.PV = a.V[k]; break;
-      case qcVolume: p.v = true, p.vV = a.V[k]; break;
-      case qcEntropy: Fail(msgIncorrectIndependentVariable); break;
-      case qcQuality: Fail(msgQualityNotForIdealGas); break;
-      default: Fail(msgIncorrectIndependentVariable); break;
-    }
-  }
-  if (p.Count() != 2) Fail(msgInsufficientStateInformation);
-  if (!Computing(*this)) return fallback;
+  if (!ReadStatePair(a, qcEntropy, p)) return fallback;
   Extended T = p.TV, P = p.PV;
-  if (p.T && tFrom == qcEnthalpy) T = TFromH(p.TV);
-  if (p.T && tFrom == qcIntEnergy) T = TFromU(p.TV);
   if (p.T && p.v) P = RGas * T / p.vV;
   if (p.P && p.v) T = p.PV * p.vV / RGas;
   if (Run.ErrorCode > 0) return fallback;
   Extended s = IdealEntropy(T) - RGas * LnChecked(P / P0);
-  if (Run.ErrorCode > 0) return fallback;
-  if (!std::isfinite(s)) {
-    Fail(msgDivisionByZero);  // a state at T = 0, v = 0 or the like
-    return fallback;
-  }
-  ConvertOutputFromSI(qcEntropy, s);
-  return s;
+  return StateResult(s, qcEntropy, fallback);
 }
 
 Extended TAirIdealGas::Volume(Extended* Args) {
   const Extended fallback = 1;
   TArgs a;
   ReadArgs(Args, a);
-  if (a.Count != 2) {
-    if (Run.ErrorCode <= 0) {
-      Run.ErrorCode = msgTwoIndependentVariables;
-      Run.PendingHelpContext = 129;
-    }
-    return fallback;
-  }
+  if (!TwoArguments(a)) return fallback;
   TPresent p;
-  int32_t tFrom = qcTemperature;
-  for (int k = 0; k < 2; ++k) {
-    switch (a.Kind[k]) {
-      case qcTemperature:
-      case qcEnthalpy:
-      case qcIntEnergy: p.T = true, p.TV = a.V[k], tFrom = a.Kind[k]; break;
-      case qcPressure: p.P = true, p.PV = a.V[k]; break;
-      case qcEntropy: p.s = true, p.sV = a.V[k]; break;
-      case qcVolume: Fail(msgIncorrectIndependentVariable); break;
-      case qcQuality: Fail(msgQualityNotForIdealGas); break;
-      default: Fail(msgIncorrectIndependentVariable); break;
-    }
-  }
-  if (p.Count() != 2) Fail(msgInsufficientStateInformation);
-  if (!Computing(*this)) return fallback;
+  if (!ReadStatePair(a, qcVolume, p)) return fallback;
   Extended T = p.TV, P = p.PV;
-  if (p.T && tFrom == qcEnthalpy) T = TFromH(p.TV);
-  if (p.T && tFrom == qcIntEnergy) T = TFromU(p.TV);
   if (p.T && p.s) P = P0 * std::exp((IdealEntropy(T) - p.sV) / RGas);
   if (p.P && p.s) T = TFromSP(p.sV, p.PV);
-  if (Run.ErrorCode > 0) return fallback;
-  Extended v = RGas * T / P;
-  if (!std::isfinite(v)) {
-    Fail(msgDivisionByZero);  // a state at T = 0, v = 0 or the like
-    return fallback;
-  }
-  ConvertOutputFromSI(qcVolume, v);
-  return v;
+  return StateResult(RGas * T / P, qcVolume, fallback);
 }
 
 Extended TAirIdealGas::Quality(Extended*) {
@@ -651,18 +555,20 @@ Extended TAirIdealGas::Quality(Extended*) {
 
 // ---- Specific heats ------------------------------------------------------------
 
-Extended TAirIdealGas::SpecHeat(Extended* Args) {
-  if (!TemperatureOnly("ideal gas SpecHeat", 139)) return 1;
-  if (!Computing(*this)) return 1;
-  Extended T = Args ? Args[0] : 0;
+bool TAirIdealGas::SpecHeatT(Extended* Args, Extended& T) {
+  if (!TemperatureOnly("ideal gas SpecHeat", 139)) return false;
+  if (!Computing(*this)) return false;
+  T = Args ? Args[0] : 0;
   ConvertInputToSI(qcTemperature, T);
   if (T < 0) {
     Fail(msgNegativeAbsoluteTemperature);
-    return 1;
+    return false;
   }
-  Extended cp = T < 2002 ? RGas * AirCp0OverR(T) : CpByDifference(T, 0.1L);
-  if (T < 100 || T > 3500) RangeWarning("Air", "100<T<3500 K");
-  if (Run.ErrorCode > 0) return 1;
+  return true;
+}
+
+Extended TAirIdealGas::SpecHeatResult(Extended cp, Extended Fallback) {
+  if (Run.ErrorCode > 0) return Fallback;
   if (!std::isfinite(cp)) {
     Fail(msgDivisionByZero);
     return FailedOutput;
@@ -670,6 +576,14 @@ Extended TAirIdealGas::SpecHeat(Extended* Args) {
   // The converter follows the energy unit (J/kg-K with J).
   ConvertOutputFromSI(qcSpecHeat, cp);
   return cp;
+}
+
+Extended TAirIdealGas::SpecHeat(Extended* Args) {
+  Extended T;
+  if (!SpecHeatT(Args, T)) return 1;
+  Extended cp = T < 2002 ? RGas * AirCp0OverR(T) : CpByDifference(T, 0.1L);
+  if (T < 100 || T > 3500) RangeWarning("Air", "100<T<3500 K");
+  return SpecHeatResult(cp, 1);
 }
 
 Extended TAirIdealGas::Cv(Extended* Args) {
@@ -710,15 +624,40 @@ void TransportRangeWarning(const TFluid& F, Extended T, Extended Lo, Extended Hi
 
 }  // namespace
 
-Extended TAirIdealGas::Viscosity(Extended* Args) {
-  if (!TemperatureOnly("ideal gas viscosity", 144)) return 1;
-  if (!Computing(*this)) return 1;
-  Extended T = Args ? Args[0] : 0;
+// The call's temperature (K) for a transport slot (What and Help: for the
+// message when the call names more than a temperature); false when the slot
+// returns Fallback.
+bool TAirIdealGas::TransportT(Extended* Args, const char* What, int32_t Help, Extended& T, Extended& Fallback) {
+  Fallback = 1;
+  if (!TemperatureOnly(What, Help)) return false;
+  if (!Computing(*this)) return false;
+  T = Args ? Args[0] : 0;
   ConvertInputToSI(qcTemperature, T);
   if (!Coeffs) {
     ReportIdealGasDataMissing();
+    Fallback = FailedOutput;
+    return false;
+  }
+  return true;
+}
+
+// X (SI units) of the record's correlation in the user's units of quantity
+// Code, with the range warning of the record's entries TLow and THigh; -999
+// when the record's form is not Known or X is not a number.
+Extended TAirIdealGas::TransportResult(Extended X, bool Known, Extended T, int TLow, int THigh, const char* What,
+                                       int32_t Code) {
+  if (!Known || !std::isfinite(X)) {
+    Fail(msgDataNotAvailable, What);
     return FailedOutput;
   }
+  TransportRangeWarning(*this, T, Coeffs->C[TLow], Coeffs->C[THigh], What, Coeffs->Name);
+  ConvertOutputFromSI(Code, X);
+  return X;
+}
+
+Extended TAirIdealGas::Viscosity(Extended* Args) {
+  Extended T, fallback;
+  if (!TransportT(Args, "ideal gas viscosity", 144, T, fallback)) return fallback;
   const Extended* c = Coeffs->C + igc::Visc;
   const int form = static_cast<int>(std::lround(static_cast<double>(Coeffs->C[igc::ViscForm])));
   const Extended Tc = Coeffs->C[igc::TCrit];
@@ -755,25 +694,12 @@ Extended TAirIdealGas::Viscosity(Extended* Args) {
     }
     default: known = false; break;
   }
-  if (!known || !std::isfinite(mu)) {
-    Fail(msgDataNotAvailable, "Viscosity");
-    return FailedOutput;
-  }
-  TransportRangeWarning(*this, T, Coeffs->C[igc::ViscTLow], Coeffs->C[igc::ViscTHigh], "Viscosity",
-                        Coeffs->Name);
-  ConvertOutputFromSI(qcViscosity, mu);
-  return mu;
+  return TransportResult(mu, known, T, igc::ViscTLow, igc::ViscTHigh, "Viscosity", qcViscosity);
 }
 
 Extended TAirIdealGas::Conductivity(Extended* Args) {
-  if (!TemperatureOnly("ideal gas Conductivity", 130)) return 1;
-  if (!Computing(*this)) return 1;
-  Extended T = Args ? Args[0] : 0;
-  ConvertInputToSI(qcTemperature, T);
-  if (!Coeffs) {
-    ReportIdealGasDataMissing();
-    return FailedOutput;
-  }
+  Extended T, fallback;
+  if (!TransportT(Args, "ideal gas Conductivity", 130, T, fallback)) return fallback;
   const Extended* k = Coeffs->C + igc::Cond;
   const int form = static_cast<int>(std::lround(static_cast<double>(Coeffs->C[igc::CondForm])));
   const Extended Tc = Coeffs->C[igc::TCrit];
@@ -795,14 +721,7 @@ Extended TAirIdealGas::Conductivity(Extended* Args) {
       break;
     default: known = false; break;
   }
-  if (!known || !std::isfinite(kt)) {
-    Fail(msgDataNotAvailable, "Conductivity");
-    return FailedOutput;
-  }
-  TransportRangeWarning(*this, T, Coeffs->C[igc::CondTLow], Coeffs->C[igc::CondTHigh], "Conductivity",
-                        Coeffs->Name);
-  ConvertOutputFromSI(qcConductivity, kt);
-  return kt;
+  return TransportResult(kt, known, T, igc::CondTLow, igc::CondTHigh, "Conductivity", qcConductivity);
 }
 
 // ---- Other derived properties ----------------------------------------------------

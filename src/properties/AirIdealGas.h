@@ -160,6 +160,11 @@ class TAirIdealGas : public TFluid {
   uint8_t ObjectBasis = 0;
   // The central-difference cp of the family, internal units of the basis.
   Extended CpByDifference(Extended T, Extended Step);
+  // The frame of the SpecHeat slots: the call's temperature (K), false when
+  // the slot returns its fallback; then cp (internal units) as the slot
+  // returns it (Fallback after an error, -999 when cp is not a number).
+  bool SpecHeatT(Extended* Args, Extended& T);
+  Extended SpecHeatResult(Extended cp, Extended Fallback);
   // Adds the range warning Name + message 146 + RangeText unless probing or
   // an error is pending.
   void RangeWarning(const std::string& Name, const std::string& RangeText);
@@ -175,6 +180,21 @@ class TAirIdealGas : public TFluid {
   // The state a call's arguments name, in internal units.
   struct TArgs;
   void ReadArgs(const Extended* Args, TArgs& A);
+  // The quantities of a two-argument state, as a state slot sorts them.
+  struct TPresent;
+  // The messages of a lone pressure, entropy and volume (in this order) for
+  // one slot; Named: the quantity's name is the message's parameter.
+  struct TFromOneMessages {
+    int32_t Message[3];
+    bool Named;
+  };
+  bool EnergySlotT(const TArgs& a, int32_t Own, const TFromOneMessages& FromOne, Extended& T);
+  bool ReadStatePair(const TArgs& a, int32_t Own, TPresent& p);
+  bool TwoArguments(const TArgs& a);
+  Extended StateResult(Extended X, int32_t Code, Extended Fallback);
+  // The frame of Viscosity and Conductivity (What: the property's name).
+  bool TransportT(Extended* Args, const char* What, int32_t Help, Extended& T, Extended& Fallback);
+  Extended TransportResult(Extended X, bool Known, Extended T, int TLow, int THigh, const char* What, int32_t Code);
   Extended SecantSolve(int Kind, Extended Target, Extended Other, Extended T1);
 };
 

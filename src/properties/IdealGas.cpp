@@ -115,14 +115,8 @@ Extended TIdealGasFluid::IdealEntropy(Extended T) {
 
 Extended TIdealGasFluid::SpecHeat(Extended* Args) {
   const Extended fallback = Data.Hyperbolic ? FailedOutput : 1;
-  if (!TemperatureOnly("ideal gas SpecHeat", 139)) return fallback;
-  if (!(ProbeOnly == 0 && Run.ErrorCode <= 0)) return fallback;
-  Extended T = Args ? Args[0] : 0;
-  ConvertInputToSI(qcTemperature, T);
-  if (T < 0) {
-    Fail(msgNegativeAbsoluteTemperature);
-    return fallback;
-  }
+  Extended T;
+  if (!SpecHeatT(Args, T)) return fallback;
   Extended cp;
   if (Data.Hyperbolic) {
     if (T < Data.HLo || T > Data.HHi) RangeWarning(Data.Name, Data.HText);
@@ -136,14 +130,7 @@ Extended TIdealGasFluid::SpecHeat(Extended* Args) {
   } else {
     cp = CpByDifference(T, 2);
   }
-  if (Run.ErrorCode > 0) return fallback;
-  if (!std::isfinite(cp)) {
-    Fail(msgDivisionByZero);
-    return FailedOutput;
-  }
-  // The converter follows the energy unit (J/kg-K with J).
-  ConvertOutputFromSI(qcSpecHeat, cp);
-  return cp;
+  return SpecHeatResult(cp, fallback);
 }
 
 std::unique_ptr<TAirIdealGas> MakeIdealGasFluid(int32_t FluidIndex) {

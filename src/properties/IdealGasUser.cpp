@@ -275,22 +275,9 @@ Extended TUserIdealGasFluid::IdealEntropy(Extended T) {
 }
 
 Extended TUserIdealGasFluid::SpecHeat(Extended* Args) {
-  if (!TemperatureOnly("ideal gas SpecHeat", 139)) return 1;
-  if (!(ProbeOnly == 0 && Run.ErrorCode <= 0)) return 1;
-  Extended T = Args ? Args[0] : 0;
-  ConvertInputToSI(qcTemperature, T);
-  if (T < 0) {
-    Fail(msgNegativeAbsoluteTemperature);
-    return 1;
-  }
-  Extended cp = CpByDifference(T, 2);
-  if (Run.ErrorCode > 0) return 1;
-  if (!std::isfinite(cp)) {
-    Fail(msgDivisionByZero);
-    return FailedOutput;
-  }
-  ConvertOutputFromSI(qcSpecHeat, cp);
-  return cp;
+  Extended T;
+  if (!SpecHeatT(Args, T)) return 1;
+  return SpecHeatResult(CpByDifference(T, 2), 1);
 }
 
 }  // namespace kov

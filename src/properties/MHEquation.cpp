@@ -27,6 +27,13 @@ Extended A(int i) { return MHC(mh::A2 + 3 * (i - 2)); }
 Extended B(int i) { return MHC(mh::A2 + 3 * (i - 2) + 1); }
 Extended Cc(int i) { return MHC(mh::A2 + 3 * (i - 2) + 2); }
 
+// The integrated series of h and s over w, for coefficient column Col of the
+// record (0: A, 1: B, 2: C): Col2/w + Col3/(2 w^2) + Col4/(3 w^3) + Col5/(4 w^4).
+Extended IntegratedSeries(int Col, Extended w) {
+  auto c = [&](int i) { return MHC(mh::A2 + 3 * (i - 2) + Col); };
+  return c(2) / w + c(3) / (2 * w * w) + c(4) / (3 * w * w * w) + c(5) / (4 * w * w * w * w);
+}
+
 // w = v - b, kept within 1e-5 .. 1e12.
 Extended Wof(Extended v) {
   Extended w = v - MHC(mh::b);
@@ -248,9 +255,8 @@ Extended MHEnthalpy(Extended T, Extended v, Extended P) {
     SA = A(6) * I;
     SC = Cc(6) * I;
   }
-  h += MHJ * (A(2) / w + A(3) / (2 * w * w) + A(4) / (3 * w * w * w) + A(5) / (4 * w * w * w * w) + SA);
-  h += MHJ * E * (1 + kk * T / Tc) *
-       (Cc(2) / w + Cc(3) / (2 * w * w) + Cc(4) / (3 * w * w * w) + Cc(5) / (4 * w * w * w * w) + SC);
+  h += MHJ * (IntegratedSeries(0, w) + SA);
+  h += MHJ * E * (1 + kk * T / Tc) * (IntegratedSeries(2, w) + SC);
   return h + MHC(mh::X);
 }
 
@@ -266,9 +272,8 @@ Extended MHEntropy(Extended v, Extended T) {
     SB = B(6) * I;
     SC = Cc(6) * I;
   }
-  s -= MHJ * (B(2) / w + B(3) / (2 * w * w) + B(4) / (3 * w * w * w) + B(5) / (4 * w * w * w * w) + SB);
-  s += MHJ * E * (kk / Tc) *
-       (Cc(2) / w + Cc(3) / (2 * w * w) + Cc(4) / (3 * w * w * w) + Cc(5) / (4 * w * w * w * w) + SC);
+  s -= MHJ * (IntegratedSeries(1, w) + SB);
+  s += MHJ * E * (kk / Tc) * (IntegratedSeries(2, w) + SC);
   return s + MHC(mh::Y);
 }
 

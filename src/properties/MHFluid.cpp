@@ -134,6 +134,27 @@ bool OutOfRange(Extended T, Extended Lo, Extended Hi) {
 std::string Auto3(Extended X) { return FormatNumber(X, MakeFormat(fkAutomatic, 3)); }
 std::string Auto4(Extended X) { return FormatNumber(X, MakeFormat(fkAutomatic, 4)); }
 
+// True, with message 214 set for property What and help topic Help, when
+// the quality X is inside the dome, where What has no value.
+bool RejectTwoPhase(Extended X, const char* What, int32_t Help) {
+  if (!(X > 0.001L && X < 0.999L)) return false;
+  SetMessageParam(1, What);
+  SetMessageParam(2, Auto4(X));
+  Run.PendingHelpContext = Help;
+  Run.ErrorCode = msgTwoPhaseProperty;
+  return true;
+}
+
+// The temperature (K) and density (kg/m^3) of the state just solved, for
+// the blends' transport correlations.
+void BlendTransportState(Extended MW, Extended& T, Extended& rho) {
+  T = Workspace.RefrigerantLastState[1];
+  rho = 1 / Workspace.RefrigerantLastState[6];
+  ConvertInputToSI(1, T);
+  ConvertInputToSI(15, rho);
+  if (Settings.UnitSystem.Basis == 1) rho *= MW;
+}
+
 // Saves and restores the object's argument fields and the remembered state
 // around nested evaluations.
 struct TArgSave {
@@ -228,10 +249,14 @@ Extended TMHFluid::Entropy(Extended* Args) { return SolveFor(5, Args, slotEntrop
 Extended TMHFluid::Volume(Extended* Args) { return SolveFor(6, Args, slotVolume, false); }
 Extended TMHFluid::Quality(Extended* Args) { return SolveFor(7, Args, slotQuality, false); }
 
-Extended TMHFluid::T_sat(Extended* Args) {
-  if (ArgCount != 1 || ArgKind[1] != 2) {
-    SetMessageParam(1, "T_sat");
-    SetMessageParam(2, "pressure");
+// T_sat and P_sat (Name): one argument of kind Given (named Word in the
+// message); the property Want of the state at quality 0.5, which a blend
+// (its temperature glides across the dome) has not: message BlendMessage.
+Extended TMHFluid::SaturationProperty(Extended* Args, const char* Name, const char* Word, int32_t Given,
+                                      int32_t Want, int32_t Slot, int32_t BlendMessage) {
+  if (ArgCount != 1 || ArgKind[1] != Given) {
+    SetMessageParam(1, Name);
+    SetMessageParam(2, Word);
     if (Run.ErrorCode <= 0) Run.ErrorCode = msgOnlyParameterAccepted;
     return FailedOutput;
   }
@@ -240,32 +265,20 @@ Extended TMHFluid::T_sat(Extended* Args) {
   Args[1] = 0.5;
   if (HasGlide) {
     ArgCount = 1;
-    if (Run.ErrorCode <= 0) Run.ErrorCode = msgSatTemperatureOfBlend;
+    if (Run.ErrorCode <= 0) Run.ErrorCode = BlendMessage;
     return FailedOutput;
   }
-  const Extended r = SolveFor(1, Args, slotTSat, ProbeOnly != 0);
+  const Extended r = SolveFor(Want, Args, Slot, ProbeOnly != 0);
   ArgCount = 1;
   return r;
 }
 
+Extended TMHFluid::T_sat(Extended* Args) {
+  return SaturationProperty(Args, "T_sat", "pressure", 2, 1, slotTSat, msgSatTemperatureOfBlend);
+}
+
 Extended TMHFluid::P_sat(Extended* Args) {
-  if (ArgCount != 1 || ArgKind[1] != 1) {
-    SetMessageParam(1, "P_sat");
-    SetMessageParam(2, "temperature");
-    if (Run.ErrorCode <= 0) Run.ErrorCode = msgOnlyParameterAccepted;
-    return FailedOutput;
-  }
-  ArgCount = 2;
-  ArgKind[2] = 7;
-  Args[1] = 0.5;
-  if (HasGlide) {
-    ArgCount = 1;
-    if (Run.ErrorCode <= 0) Run.ErrorCode = msgSatPressureOfBlend;
-    return FailedOutput;
-  }
-  const Extended r = SolveFor(2, Args, slotPSat, ProbeOnly != 0);
-  ArgCount = 1;
-  return r;
+  return SaturationProperty(Args, "P_sat", "temperature", 1, 2, slotPSat, msgSatPressureOfBlend);
 }
 
 Extended TMHFluid::AcentricFactor() {
@@ -431,13 +444,7 @@ bool TMHFluid::TransportState(Extended* Args, const char* What, int32_t HelpTopi
   SolveFor(want, Args, std::strcmp(What, "Viscosity") == 0 ? slotViscosity : slotConductivity, false);
   if (Pending()) return false;
   const Extended x = Workspace.RefrigerantLastState[7];
-  if (x > 0.001L && x < 0.999L) {
-    SetMessageParam(1, What);
-    SetMessageParam(2, Auto4(x));
-    Run.PendingHelpContext = HelpTopic;
-    Run.ErrorCode = msgTwoPhaseProperty;
-    return false;
-  }
+  if (RejectTwoPhase(x, What, HelpTopic)) return false;
   return true;
 }
 
@@ -475,11 +482,8 @@ Extended TMHFluid::Conductivity(Extended* Args) {
 
 Extended TMHBlendFluid::Viscosity(Extended* Args) {
   if (!TransportState(Args, "Viscosity", 144)) return FailedOutput;
-  Extended T = Workspace.RefrigerantLastState[1];
-  Extended rho = 1 / Workspace.RefrigerantLastState[6];
-  ConvertInputToSI(1, T);
-  ConvertInputToSI(15, rho);
-  if (Settings.UnitSystem.Basis == 1) rho *= MW;
+  Extended T, rho;
+  BlendTransportState(MW, T, rho);
   Extended mu = BlendVisc[0] + BlendVisc[1] * T + BlendVisc[2] * T * T;
   Extended rn = 1;
   for (int i = 3; i <= 8; ++i) {
@@ -493,11 +497,8 @@ Extended TMHBlendFluid::Viscosity(Extended* Args) {
 
 Extended TMHBlendFluid::Conductivity(Extended* Args) {
   if (!TransportState(Args, "Conductivity", 144)) return FailedOutput;
-  Extended T = Workspace.RefrigerantLastState[1];
-  Extended rho = 1 / Workspace.RefrigerantLastState[6];
-  ConvertInputToSI(1, T);
-  ConvertInputToSI(15, rho);
-  if (Settings.UnitSystem.Basis == 1) rho *= MW;
+  Extended T, rho;
+  BlendTransportState(MW, T, rho);
   const Extended rr = rho / BlendRhoRef;
   Extended k = BlendCond[0] + BlendCond[1] * T;
   Extended rn = 1;
@@ -577,13 +578,7 @@ Extended TMHFluid::SpecHeat(Extended* Args) {
   if (Pending()) return FailedOutput;
   auto& last = Workspace.RefrigerantLastState;
   const Extended x = last[7];
-  if (x > 0.001L && x < 0.999L) {
-    SetMessageParam(1, "SpecHeat");
-    SetMessageParam(2, Auto4(x));
-    Run.PendingHelpContext = 139;
-    Run.ErrorCode = msgTwoPhaseProperty;
-    return FailedOutput;
-  }
+  if (RejectTwoPhase(x, "SpecHeat", 139)) return FailedOutput;
   const auto saved = last;
   const Extended T0 = last[1];
   Extended P = last[2];
@@ -684,13 +679,7 @@ Extended TMHFluid::VolExpCoef(Extended* Args) {
   const auto saved = last;
   if (Pending()) return FailedOutput;
   const Extended x = last[7];
-  if (x > 0.001L && x < 0.999L) {
-    SetMessageParam(1, "VolExpCoef");
-    SetMessageParam(2, Auto4(x));
-    Run.PendingHelpContext = 347;
-    Run.ErrorCode = msgTwoPhaseProperty;
-    return FailedOutput;
-  }
+  if (RejectTwoPhase(x, "VolExpCoef", 347)) return FailedOutput;
   const Extended T0 = last[1];
   Extended P = last[2];
   if (x >= 0 && x <= 0.001L) P *= 1.01L;

@@ -83,6 +83,9 @@ class TMHFluid : public TFluid {
   Extended SolveFor(int32_t Want, Extended* Args, int32_t Slot, bool CheckOnly);
   // Solves with the given kinds and values (user units) for Want.
   void SolveWith(int32_t Want, int32_t Kind1, Extended V1, int32_t Kind2, Extended V2);
+  // T_sat and P_sat: the saturated state's Want for one argument of kind Given.
+  Extended SaturationProperty(Extended* Args, const char* Name, const char* Word, int32_t Given, int32_t Want,
+                              int32_t Slot, int32_t BlendMessage);
 
  protected:
   // The pure-fluid dense-gas corrections (results in user units).

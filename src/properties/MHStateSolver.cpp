@@ -62,6 +62,17 @@ struct TMix {
   Extended P = 0, vf = 0, vg = 0, hfg = 0, v = 0, h = 0, s = 0;
 };
 
+// The parts of the mixture at T and x whose vapour end is at pressure Pv:
+// everything but m.P.
+void MixtureAt(Extended T, Extended x, Extended Pv, TMix& m) {
+  m.vg = MHVolume(Pv, T);
+  m.vf = 1 / MHSatLiquidDensity(T);
+  m.hfg = MHVaporizationEnthalpy(Pv, m.vf, m.vg, T);
+  m.v = m.vg - (1 - x) * (m.vg - m.vf);
+  m.h = MHEnthalpy(T, m.vg, Pv) - (1 - x) * m.hfg;
+  m.s = MHEntropy(m.vg, T) - (1 - x) * m.hfg / T;
+}
+
 // The two-phase mixture at T and x. A blend's mixture is the one of its
 // (T, x) routine: the dew-line vapour and the saturated liquid in the
 // proportion x, at the pressure Pb + x (Pd - Pb); every blend routine reads
@@ -72,12 +83,7 @@ bool Mixture(Extended T, Extended x, TMix& m) {
   const Extended Pd = blend ? MHDewPressure(T) : P1;
   m.P = blend ? P1 + x * (Pd - P1) : P1;
   if (Err()) return false;
-  m.vg = MHVolume(Pd, T);
-  m.vf = 1 / MHSatLiquidDensity(T);
-  m.hfg = MHVaporizationEnthalpy(Pd, m.vf, m.vg, T);
-  m.v = m.vg - (1 - x) * (m.vg - m.vf);
-  m.h = MHEnthalpy(T, m.vg, Pd) - (1 - x) * m.hfg;
-  m.s = MHEntropy(m.vg, T) - (1 - x) * m.hfg / T;
+  MixtureAt(T, x, Pd, m);
   return true;
 }
 
@@ -156,6 +162,24 @@ bool BlendStateAt(Extended T, Extended x) {
 // residual is the second property's miss; the temperatures are scanned from
 // Tc down for a change of sign, which is then narrowed. True with the state
 // set when the pair names a two-phase state; false (no error) when not.
+// One step of the Illinois form of regula falsi: m (residual fm) replaces
+// the end of the bracket [a, c] whose residual has fm's sign; the other
+// end's residual is halved when the same end was replaced the step before
+// (side: which end was).
+void IllinoisStep(Extended m, Extended fm, Extended& a, Extended& fa, Extended& c, Extended& fc, int& side) {
+  if ((fm < 0) == (fa < 0)) {
+    a = m;
+    fa = fm;
+    if (side == -1) fc /= 2;
+    side = -1;
+  } else {
+    c = m;
+    fc = fm;
+    if (side == 1) fa /= 2;
+    side = 1;
+  }
+}
+
 bool BlendTwoPhase(int a, Extended Va, int b, Extended Vb) {
   const Extended eps = 1e-9L;
   auto quality = [&](Extended T, Extended& x, TBlendEnds& e) -> bool {
@@ -207,17 +231,7 @@ bool BlendTwoPhase(int a, Extended Va, int b, Extended Vb) {
         fm = residual(m, x);
         if (Err() || !Finite(fm)) break;
         if (fm == 0 || std::fabs(hi - lo) < 1e-12L * hi) break;
-        if ((fm < 0) == (flo < 0)) {
-          lo = m;
-          flo = fm;
-          if (side == -1) fhi /= 2;
-          side = -1;
-        } else {
-          hi = m;
-          fhi = fm;
-          if (side == 1) flo /= 2;
-          side = 1;
-        }
+        IllinoisStep(m, fm, lo, flo, hi, fhi, side);
       }
       Run.ErrorCode = 0;
       residual(m, x);
@@ -235,20 +249,12 @@ bool BlendTwoPhase(int a, Extended Va, int b, Extended Vb) {
 Extended SatPressureResidual(Extended T, Extended P, Extended) { return MHSatPressure(T) - P; }
 Extended DewPressureResidual(Extended T, Extended P, Extended) { return MHDewPressure(T) - P; }
 
-Extended QualityVolumeResidual(Extended T, Extended v, Extended x) {
+// The mixture's Field (v, h or s) at T and quality x less the given Y.
+template <Extended TMix::*Field>
+Extended QualityResidual(Extended T, Extended Y, Extended x) {
   TMix m;
   if (!Mixture(T, x, m)) return FailedOutput;
-  return m.v - v;
-}
-Extended QualityEnthalpyResidual(Extended T, Extended h, Extended x) {
-  TMix m;
-  if (!Mixture(T, x, m)) return FailedOutput;
-  return m.h - h;
-}
-Extended QualityEntropyResidual(Extended T, Extended s, Extended x) {
-  TMix m;
-  if (!Mixture(T, x, m)) return FailedOutput;
-  return m.s - s;
+  return m.*Field - Y;
 }
 Extended QualityEnergyResidual(Extended T, Extended u, Extended x) {
   TMix m;
@@ -481,17 +487,7 @@ bool RisingRoot(TFun G, Extended Lo, Extended Hi, bool Log, Extended Floor, Exte
       X = to(m);
       return true;
     }
-    if ((fm < 0) == (fa < 0)) {
-      a = m;
-      fa = fm;
-      if (side == -1) fc /= 2;
-      side = -1;
-    } else {
-      c = m;
-      fc = fm;
-      if (side == 1) fa /= 2;
-      side = 1;
-    }
+    IllinoisStep(m, fm, a, fa, c, fc, side);
   }
   X = to((a + c) / 2);
   return true;
@@ -516,13 +512,43 @@ Extended SingleVolumeFloor(Extended T, Extended vg) {
   return std::max<Extended>(0.5L * MHC(mh::vc), MHC(mh::b));
 }
 
+// The single-phase volume v on the isotherm T where G(v) = 0, searched from
+// the floor below which the isotherm has no single phase (vg: the saturated
+// vapour's volume at T, 0 above Tc); false when there is none.
+template <class TFun>
+bool SinglePhaseVolume(TFun G, Extended T, Extended vg, Extended& v) {
+  const Extended lo = SingleVolumeFloor(T, vg);
+  return VolumeOnIsotherm(G, lo, std::max(2 * lo, MHC(mh::R) * T), v);
+}
+
+// The state on the isotherm T inside the dome at quality x, or the saturated
+// liquid for x < 0: P, x, v and s. vf, vg and hfg are the saturated ends at
+// the dew pressure Pv; a blend's state lies at the pressure between its
+// bubble pressure Pb and Pv that x gives, its vapour's volume of that
+// pressure.
+void IsothermDomeState(Extended T, Extended Pb, Extended Pv, Extended x, Extended vf, Extended vg, Extended hfg) {
+  Extended P = Pv;
+  if (MH.Blend) {
+    P = Pb + x * (Pv - Pb);
+    vg = MHVolume(P, T);
+  }
+  S.P = P;
+  S.x = x;
+  S.v = vg - (1 - x) * (vg - vf);
+  S.s = MHEntropy(vg, T) - (1 - x) * hfg / T;
+  if (x < 0) {
+    S.x = MHLiquidMarker;
+    S.v = vf;
+    S.s = MHEntropy(vg, T) - hfg / T;
+  }
+}
+
 // The superheated volume at T of enthalpy h.
 void SuperheatTh(Extended T, Extended h, Extended vg = 0) {
   S.x = MHVapourMarker;
   Extended v = 0;
   auto G = [&](Extended vv) { return MHEnthalpy(T, vv, MHPressure(vv, T)) - h; };
-  const Extended lo = SingleVolumeFloor(T, vg);
-  if (!VolumeOnIsotherm(G, lo, std::max(2 * lo, MHC(mh::R) * T), v)) return;
+  if (!SinglePhaseVolume(G, T, vg, v)) return;
   S.T = T;
   S.v = v;
   S.h = h;
@@ -540,24 +566,11 @@ void StateTh(Extended T, Extended h) {
   const Extended hg = MHEnthalpy(T, vg, Pv);
   if (h > hg) return SuperheatTh(T, h, vg);
   const Extended vf = 1 / MHSatLiquidDensity(T);
-  Extended P = Pv;
-  const Extended hfg = MHVaporizationEnthalpy(P, vf, vg, T);
-  Extended x = 1 - Ratio(hg - h, hfg);
-  if (MH.Blend) {
-    P = Pb + x * (Pv - Pb);
-    vg = MHVolume(P, T);
-  }
+  const Extended hfg = MHVaporizationEnthalpy(Pv, vf, vg, T);
+  const Extended x = 1 - Ratio(hg - h, hfg);
   S.T = T;
-  S.P = P;
   S.h = h;
-  S.x = x;
-  S.v = vg - (1 - x) * (vg - vf);
-  S.s = MHEntropy(vg, T) - (1 - x) * hfg / T;
-  if (x < 0) {
-    S.x = MHLiquidMarker;
-    S.v = vf;
-    S.s = MHEntropy(vg, T) - hfg / T;
-  }
+  IsothermDomeState(T, Pb, Pv, x, vf, vg, hfg);
   S.u = MHIntEnergy();
 }
 
@@ -575,8 +588,7 @@ void StateTs(Extended T, Extended s) {
     S.x = MHVapourMarker;
     Extended a = 0;
     auto G = [&](Extended vv) { return MHEntropy(vv, T) - s; };
-    const Extended lo = SingleVolumeFloor(T, vg);
-    if (!VolumeOnIsotherm(G, lo, std::max(2 * lo, MHC(mh::R) * T), a)) return;
+    if (!SinglePhaseVolume(G, T, vg, a)) return;
     S.v = a;
     S.P = MHPressure(a, T);
     S.h = MHEnthalpy(T, a, S.P);
@@ -619,8 +631,7 @@ void StateTu(Extended T, Extended u) {
       const Extended P = MHPressure(vv, T);
       return MHEnthalpy(T, vv, P) - MHJPrime * P * vv - u;
     };
-    const Extended lo = SingleVolumeFloor(T, vg);
-    if (!VolumeOnIsotherm(G, lo, std::max(2 * lo, MHC(mh::R) * T), v)) return;
+    if (!SinglePhaseVolume(G, T, vg, v)) return;
     S.T = T;
     S.u = u;
     S.v = v;
@@ -631,22 +642,9 @@ void StateTu(Extended T, Extended u) {
     return;
   }
   const Extended vf = 1 / MHSatLiquidDensity(T);
-  Extended P = Pv;
   const Extended hfg = MHVaporizationEnthalpy(Pv, vf, vg, T);
   const Extended x = 1 - Ratio(ug - u, hfg - (vg - vf) * Pv * MHJPrime);
-  if (MH.Blend) {
-    P = Pb + x * (Pv - Pb);
-    vg = MHVolume(P, T);
-  }
-  S.P = P;
-  S.x = x;
-  S.v = vg - (1 - x) * (vg - vf);
-  S.s = MHEntropy(vg, T) - (1 - x) * hfg / T;
-  if (x < 0) {
-    S.x = MHLiquidMarker;
-    S.v = vf;
-    S.s = MHEntropy(vg, T) - hfg / T;
-  }
+  IsothermDomeState(T, Pb, Pv, x, vf, vg, hfg);
   S.h = u + MHJPrime * S.P * S.v;
 }
 
@@ -803,30 +801,11 @@ Extended LiquidFloor() {
   return std::max<Extended>(0.1L * Tc(), MHC(mh::Ttriple) > 0 ? 0.9L * MHC(mh::Ttriple) : 0);
 }
 
-// The incompressible liquid at P of enthalpy h: the saturated liquid at the
-// T whose u + J' P v is h (it rises with T). False (no error) without one.
-bool CompressedLiquidPh(Extended P, Extended h) {
-  auto G = [&](Extended T) {
-    StateTx(T, 0);
-    return Err() ? FailedOutput : S.u + MHJPrime * P * S.v - h;
-  };
-  const Extended lo = LiquidFloor();
-  Extended T = lo;
-  if (!RisingRoot(G, lo, Tc() - 1e-6L, false, lo, T)) {
-    if (Run.ErrorCode != 58) Run.ErrorCode = 0;
-    return false;
-  }
-  StateTx(T, 0);
-  if (Err()) return false;
-  S.P = P;
-  S.h = h;
-  S.x = MHLiquidMarker;
-  return true;
-}
-
-// The saturated liquid of volume v (v rises with T along the liquid line).
-bool SatLiquidOfVolume(Extended v) {
-  auto G = [&](Extended T) { return 1 / MHSatLiquidDensity(T) - v; };
+// The saturated liquid at the temperature where G, rising with T along the
+// liquid line, is zero (between LiquidFloor and just below Tc). False without
+// one (no error, unless the search ended in error 58).
+template <class TFun>
+bool SatLiquidWhere(TFun G) {
   const Extended lo = LiquidFloor();
   Extended T = lo;
   if (!RisingRoot(G, lo, Tc() - 1e-6L, false, lo, T)) {
@@ -835,6 +814,48 @@ bool SatLiquidOfVolume(Extended v) {
   }
   StateTx(T, 0);
   return !Err();
+}
+
+// The incompressible liquid at P of enthalpy h: the saturated liquid at the
+// T whose u + J' P v is h (it rises with T). False (no error) without one.
+bool CompressedLiquidPh(Extended P, Extended h) {
+  auto G = [&](Extended T) {
+    StateTx(T, 0);
+    return Err() ? FailedOutput : S.u + MHJPrime * P * S.v - h;
+  };
+  if (!SatLiquidWhere(G)) return false;
+  S.P = P;
+  S.h = h;
+  S.x = MHLiquidMarker;
+  return true;
+}
+
+// The saturated liquid of volume v (v rises with T along the liquid line).
+bool SatLiquidOfVolume(Extended v) {
+  return SatLiquidWhere([&](Extended T) { return 1 / MHSatLiquidDensity(T) - v; });
+}
+
+// The state of (P, h) on the isobar at T of quality x (vf, vg, hfg: the
+// saturated ends at T). True when that is the state, or when the compressed
+// liquid of (P, h) was found or an error is set; false leaves the saturated
+// liquid of enthalpy h in S, for the caller's passes of the compressed liquid.
+bool DomeStatePh(Extended T, Extended P, Extended h, Extended x, Extended vf, Extended vg, Extended hfg) {
+  S.T = T;
+  S.P = P;
+  S.h = h;
+  S.x = x;
+  S.v = vf + x * (vg - vf);
+  S.s = MHEntropy(vg, T) - (1 - x) * hfg / T;
+  if (x >= 0) {
+    S.u = MHIntEnergy();
+    return true;
+  }
+  // Compressed liquid: the saturated liquid whose u + J' P v at the given
+  // pressure is h (else two passes, the second lowering h by the pressure's
+  // share).
+  if (CompressedLiquidPh(P, h)) return true;
+  StateHx(h, 0);
+  return Err();
 }
 
 void StatePh(Extended P, Extended h) {
@@ -852,22 +873,7 @@ void StatePh(Extended P, Extended h) {
   const Extended vf = 1 / MHSatLiquidDensity(T);
   const Extended hfg = MHVaporizationEnthalpy(Psat, vf, vg, T);
   const Extended x = 1 - Ratio(hg - h, hfg);
-  S.T = T;
-  S.P = P;
-  S.h = h;
-  S.x = x;
-  S.v = vf + x * (vg - vf);
-  S.s = MHEntropy(vg, T) - (1 - x) * hfg / T;
-  if (x >= 0) {
-    S.u = MHIntEnergy();
-    return;
-  }
-  // Compressed liquid: the saturated liquid whose u + J' P v at the given
-  // pressure is h (else two passes, the second lowering h by the pressure's
-  // share).
-  if (CompressedLiquidPh(P, h)) return;
-  StateHx(h, 0);
-  if (Err()) return;
+  if (DomeStatePh(T, P, h, x, vf, vg, hfg)) return;
   const Extended vl = 1 / MHSatLiquidDensity(S.T);
   StateHx(h - (P - S.P) * vl * MHJPrime, 0);
   if (Err()) return;
@@ -898,19 +904,7 @@ void StatePhBlend(Extended P, Extended h) {
     hfg = MHVaporizationEnthalpy(P, vf, vg, T);
     x = 1 - Ratio(hg - h, hfg);
   }
-  S.T = T;
-  S.P = P;
-  S.h = h;
-  S.x = x;
-  S.v = vf + x * (vg - vf);
-  S.s = MHEntropy(vg, T) - (1 - x) * hfg / T;
-  if (x >= 0) {
-    S.u = MHIntEnergy();
-    return;
-  }
-  if (CompressedLiquidPh(P, h)) return;
-  StateHx(h, 0);
-  if (Err()) return;
+  if (DomeStatePh(T, P, h, x, vf, vg, hfg)) return;
   vf = 1 / MHSatLiquidDensity(S.T);
   StateHx(h - (P - S.P) * vf * MHJPrime, 0);
   if (Err()) return;
@@ -999,12 +993,7 @@ void FinishMixture(Extended T, Extended x, bool BubbleForBlend) {
     const Extended P = MHSatPressure(T);
     if (Err()) return;
     m.P = P;
-    m.vg = MHVolume(P, T);
-    m.vf = 1 / MHSatLiquidDensity(T);
-    m.hfg = MHVaporizationEnthalpy(P, m.vf, m.vg, T);
-    m.v = m.vg - (1 - x) * (m.vg - m.vf);
-    m.h = MHEnthalpy(T, m.vg, P) - (1 - x) * m.hfg;
-    m.s = MHEntropy(m.vg, T) - (1 - x) * m.hfg / T;
+    MixtureAt(T, x, P, m);
   } else if (!Mixture(T, x, m)) {
     return;
   }
@@ -1017,30 +1006,37 @@ void FinishMixture(Extended T, Extended x, bool BubbleForBlend) {
   S.u = MHIntEnergy();
 }
 
+// The temperature where the mixture of quality x has Residual zero for
+// Value, from a scan of N steps of D Tc; false (message set) when x is not a
+// quality or the search fails.
+bool QualityTemperature(TMHResidual Residual, Extended Value, Extended x, int N, Extended D, Extended& T) {
+  if (x < 0 || x > 1) {
+    Fail(msgQualityRange);
+    return false;
+  }
+  T = ScanStart(Residual, Value, x, N, D);
+  MHSecantSolve(T, Residual, 1e-5L, Value, x);
+  return !Err();
+}
+
 void StateVx(Extended v, Extended x) {
-  if (x < 0 || x > 1) return Fail(msgQualityRange);
-  Extended T = ScanStart(&QualityVolumeResidual, v, x, 16, 0.05L);
-  MHSecantSolve(T, &QualityVolumeResidual, 1e-5L, v, x);
-  if (Err()) return;
+  Extended T;
+  if (!QualityTemperature(&QualityResidual<&TMix::v>, v, x, 16, 0.05L, T)) return;
   FinishMixture(T, x, false);
   S.v = v;
 }
 
 void StateSx(Extended s, Extended x) {
-  if (x < 0 || x > 1) return Fail(msgQualityRange);
-  Extended T = ScanStart(&QualityEntropyResidual, s, x, 16, 0.05L);
-  MHSecantSolve(T, &QualityEntropyResidual, 1e-5L, s, x);
-  if (Err()) return;
+  Extended T;
+  if (!QualityTemperature(&QualityResidual<&TMix::s>, s, x, 16, 0.05L, T)) return;
   if (T > Tc()) return Fail209();
   FinishMixture(T, x, false);
   S.s = s;
 }
 
 void StateHx(Extended h, Extended x) {
-  if (x < 0 || x > 1) return Fail(msgQualityRange);
-  Extended T = ScanStart(&QualityEnthalpyResidual, h, x, 9, 0.1L);
-  MHSecantSolve(T, &QualityEnthalpyResidual, 1e-5L, h, x);
-  if (Err()) return;
+  Extended T;
+  if (!QualityTemperature(&QualityResidual<&TMix::h>, h, x, 9, 0.1L, T)) return;
   FinishMixture(T, x, true);
   S.h = h;
 }
@@ -1098,20 +1094,22 @@ Extended IsochoreEnergyResidual(Extended T, Extended target, Extended v) {
   return MHEnthalpy(T, v, P) - MHJPrime * P * v - target;
 }
 
-void StateSv(Extended s, Extended v) {
-  TSvParts p;
-  Extended T0 = ScanStart(&SvScanResidual, s, v, 16, 0.05L);
-  Extended f0 = SvResidual(T0, s, v, p);
-  Extended T1 = 1.05L * T0;
-  Extended f1 = SvResidual(T1, s, v, p);
-  Extended T = T1, f = f1;
+// The secant search of the two-phase pair routines, on F(T) from T0 and T1
+// (residuals f0, f1), each step scaled by Damping: at most 51 steps, until
+// |F| < MHQualityTolerance. Once the residual's noise is reached, the closest
+// iterate (F evaluated there again, so that what F leaves is of that T).
+// Returns T, with its residual in f.
+template <class TFun>
+Extended TwoPhaseSecant(TFun F, Extended T0, Extended f0, Extended T1, Extended f1, Extended Damping, Extended& f) {
+  Extended T = T1;
+  f = f1;
   int steps = 0;
   Extended bestT = T, bestF = f;
   while (!Err() && std::fabs(f) >= MHQualityTolerance && steps <= 50) {
     ++steps;
     if (f1 == f0) break;
-    T = T1 - f1 * (T1 - T0) / (f1 - f0);
-    f = SvResidual(T, s, v, p);
+    T = T1 - Damping * f1 * (T1 - T0) / (f1 - f0);
+    f = F(T);
     T0 = T1;
     f0 = f1;
     T1 = T;
@@ -1120,9 +1118,32 @@ void StateSv(Extended s, Extended v) {
     if (std::fabs(f) < std::fabs(bestF)) bestT = T, bestF = f;
   }
   if (!Err() && (!Finite(f) || std::fabs(bestF) < std::fabs(f))) {
-    T = bestT;  // the closest iterate, once the residual's noise is reached
-    f = SvResidual(T, s, v, p);
+    T = bestT;
+    f = F(T);
   }
+  return T;
+}
+
+// The energies of a state found from h (isU false) or u (isU true) given:
+// the given one kept, the other from P and v.
+void FinishGivenEnergy(Extended given, bool isU) {
+  if (isU) {
+    S.u = given;
+    S.h = given + MHJPrime * S.P * S.v;
+  } else {
+    S.h = given;
+    S.u = MHIntEnergy();
+  }
+}
+
+void StateSv(Extended s, Extended v) {
+  TSvParts p;
+  Extended T0 = ScanStart(&SvScanResidual, s, v, 16, 0.05L);
+  Extended f0 = SvResidual(T0, s, v, p);
+  Extended T1 = 1.05L * T0;
+  Extended f1 = SvResidual(T1, s, v, p);
+  Extended f;
+  Extended T = TwoPhaseSecant([&](Extended X) { return SvResidual(X, s, v, p); }, T0, f0, T1, f1, 1, f);
   if (p.x > 1 || Err() || !Finite(T) || std::fabs(f) >= MHQualityAccepted) {
     Run.ErrorCode = 0;
     T = 0.8L * Tc();
@@ -1228,25 +1249,9 @@ void StateHs(Extended cal, Extended s, bool isU) {
       f1 = residual(T1, x, P, v, h);
     }
   }
-  Extended T = T1, f = f1;
-  int steps = 0;
-  Extended bestT = T, bestF = f;
-  while (!Err() && std::fabs(f) >= MHQualityTolerance && steps <= 50) {
-    ++steps;
-    if (f1 == f0) break;
-    T = T1 - 0.8L * f1 * (T1 - T0) / (f1 - f0);
-    f = residual(T, x, P, v, h);
-    T0 = T1;
-    f0 = f1;
-    T1 = T;
-    f1 = f;
-    if (!Finite(T) || !Finite(f)) break;
-    if (std::fabs(f) < std::fabs(bestF)) bestT = T, bestF = f;
-  }
-  if (!Err() && (!Finite(f) || std::fabs(bestF) < std::fabs(f))) {
-    T = bestT;
-    f = residual(T, x, P, v, h);
-  }
+  Extended f;
+  const Extended T =
+      TwoPhaseSecant([&](Extended X) { return residual(X, x, P, v, h); }, T0, f0, T1, f1, 0.8L, f);
   const bool twoPhase = !(x > 1 || x < 0 || Err() || !Finite(T) || std::fabs(f) >= MHQualityAccepted || T < Tfloor);
   if (twoPhase) {
     S.T = T;
@@ -1278,13 +1283,7 @@ void StateHs(Extended cal, Extended s, bool isU) {
   if (!RisingRoot(G, 0.5L * Pc(), 2 * Pc(), true, 0, Pf)) return;
   StatePs(Pf, s);
   if (Err()) return;
-  if (isU) {
-    S.u = given;
-    S.h = given + MHJPrime * S.P * S.v;
-  } else {
-    S.h = given;
-    S.u = MHIntEnergy();
-  }
+  FinishGivenEnergy(given, isU);
 }
 
 // The isochore v at or beyond Tc where h (or u) is as given, when there is
@@ -1305,13 +1304,7 @@ bool SupercriticalIsochore(Extended given, Extended v, bool isU) {
   S.P = MHPressure(v, T);
   S.s = MHEntropy(v, T);
   S.x = MHVapourMarker;
-  if (isU) {
-    S.u = given;
-    S.h = given + MHJPrime * S.P * v;
-  } else {
-    S.h = given;
-    S.u = MHIntEnergy();
-  }
+  FinishGivenEnergy(given, isU);
   return true;
 }
 
@@ -1365,25 +1358,9 @@ void StateHv(Extended cal, Extended v, bool isU) {
   Extended f0 = residual(T0, x, P, vg, vf, hfg);
   Extended T1 = 1.05L * T0;
   Extended f1 = residual(T1, x, P, vg, vf, hfg);
-  Extended T = T1, f = f1;
-  int steps = 0;
-  Extended bestT = T, bestF = f;
-  while (!Err() && std::fabs(f) >= MHQualityTolerance && steps <= 50) {
-    ++steps;
-    if (f1 == f0) break;
-    T = T1 - f1 * (T1 - T0) / (f1 - f0);
-    f = residual(T, x, P, vg, vf, hfg);
-    T0 = T1;
-    f0 = f1;
-    T1 = T;
-    f1 = f;
-    if (!Finite(T) || !Finite(f)) break;
-    if (std::fabs(f) < std::fabs(bestF)) bestT = T, bestF = f;
-  }
-  if (!Err() && (!Finite(f) || std::fabs(bestF) < std::fabs(f))) {
-    T = bestT;
-    f = residual(T, x, P, vg, vf, hfg);
-  }
+  Extended f;
+  const Extended T =
+      TwoPhaseSecant([&](Extended X) { return residual(X, x, P, vg, vf, hfg); }, T0, f0, T1, f1, 1, f);
   if (T > Tc() || x > 1 || Err() || !Finite(T) || std::fabs(f) >= MHQualityAccepted) {
     Run.ErrorCode = 0;
     // Above the dome the state lies on the isochore v: one equation in T.
@@ -1403,13 +1380,7 @@ void StateHv(Extended cal, Extended v, bool isU) {
     S.x = x;
     S.s = (1 - x) * (sg - hfg / T) + x * sg;
   }
-  if (isU) {
-    S.u = given;
-    S.h = given + MHJPrime * S.P * v;
-  } else {
-    S.h = given;
-    S.u = MHIntEnergy();
-  }
+  FinishGivenEnergy(given, isU);
 }
 
 }  // namespace

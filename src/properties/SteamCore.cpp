@@ -420,24 +420,23 @@ bool SteamSaturation(Extended T, TSteamSaturation& Sat) {
   if (Run.ErrorCode > 0) return false;
   TSteamSaturation s;
   const Extended rt = R * T;
-  Extended dpdd, U, H, S;
+  // One saturated side from its density estimate dGuess: v, u, h and s.
+  auto side = [&](Extended dGuess, Extended& v, Extended& u, Extended& h, Extended& sEnt) {
+    Extended dpdd, U, H, S;
+    const Extended d = T <= TDensitySearchMax ? SteamDensity(cc, T, p, dGuess, dpdd) : dGuess;
+    SteamProps(cc, T, d, U, H, S);
+    v = 0.001L / d;
+    u = U * rt;
+    h = H * rt;
+    sEnt = S * R;
+  };
   if (T < SteamTMelt) {
     Extended psub;
     IceState(T, -1, psub, s.vf, s.hf, s.sf, s.uf);
   } else {
-    const Extended d = T <= TDensitySearchMax ? SteamDensity(cc, T, p, dl, dpdd) : dl;
-    SteamProps(cc, T, d, U, H, S);
-    s.vf = 0.001L / d;
-    s.uf = U * rt;
-    s.hf = H * rt;
-    s.sf = S * R;
+    side(dl, s.vf, s.uf, s.hf, s.sf);
   }
-  const Extended d = T <= TDensitySearchMax ? SteamDensity(cc, T, p, dv, dpdd) : dv;
-  SteamProps(cc, T, d, U, H, S);
-  s.vg = 0.001L / d;
-  s.ug = U * rt;
-  s.hg = H * rt;
-  s.sg = S * R;
+  side(dv, s.vg, s.ug, s.hg, s.sg);
   s.P = p * 1000;
   if (Run.ErrorCode > 0) return false;
   // A fault inside the equation (an overflow, an invalid operation) is the

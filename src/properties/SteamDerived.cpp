@@ -31,6 +31,17 @@ std::string QualityText(Extended X) { return FormatNumber(X, MakeFormat(fkAutoma
 
 bool TwoPhase(Extended X) { return X > 0.001L && X < 0.999L; }
 
+// True, with message 214 set for property What (help topic Help; 0: none),
+// when the quality X is inside the dome, where What has no value.
+bool RejectTwoPhase(Extended X, const char* What, int32_t Help) {
+  if (!TwoPhase(X)) return false;
+  SetMessageParam(1, What);
+  SetMessageParam(2, QualityText(X));
+  if (Help > 0) Run.PendingHelpContext = Help;
+  Run.ErrorCode = msgTwoPhaseProperty;
+  return true;
+}
+
 // The call's arguments and kinds, put back after the auxiliary solves.
 struct TSavedArgs {
   TSavedArgs(TFluid& F, Extended* Args) : Fluid(F), Values(Args) {
@@ -104,6 +115,21 @@ TTransportState TransportState() {
   return s;
 }
 
+// The form the 1985 viscosity and conductivity of water share, reduced: the
+// dilute-gas part sqrt(Tr) / (1 + D1/Tr + D2/Tr^2 - D3/Tr^3) times
+// exp(rho sum L[i][j] (1/Tr - 1)^i (rho - 1)^j), rho the reduced density.
+template <int I, int J>
+Extended Correlation1985(const TTransportState& st, Extended D1, Extended D2, Extended D3, const Extended (&L)[I][J]) {
+  const Extended rho = (1 / st.v) / 19.83687916697879991L;
+  const Extended tr = st.Tr;
+  const Extended dilute = std::sqrt(tr) / (1 + D1 / tr + D2 / (tr * tr) - D3 / (tr * tr * tr));
+  Extended sum = 0;
+  for (int i = 0; i < I; ++i)
+    for (int j = 0; j < J; ++j)
+      if (L[i][j] != 0) sum += L[i][j] * IntegerPower(i, 1 / tr - 1) * IntegerPower(j, rho - 1);
+  return dilute * ExpOf(rho * sum);
+}
+
 // A computed value that is not a finite number (an input far outside any
 // physical state) leaves as -999 with the note that the data are not
 // available there.
@@ -132,27 +158,17 @@ static bool SolvedStateIsIce(uint8_t IceMode) {
 
 // ---- Transport properties and surface tension ---------------------------------------
 
-Extended TSteamNBS::Viscosity(Extended* Args) {
-  if (ProbeOnly) return FailedOutput;
+bool TSteamNBS::TransportStateSolved(Extended* Args, const char* What, int32_t Help) {
+  if (ProbeOnly) return false;
   SolveForDerived(Args, 0);
-  if (Run.ErrorCode > 0) return FailedOutput;
-  const Extended x = Workspace.SteamLastState[7];
-  if (TwoPhase(x)) {
-    SetMessageParam(1, "Viscosity");
-    SetMessageParam(2, QualityText(x));
-    Run.PendingHelpContext = 144;
-    Run.ErrorCode = msgTwoPhaseProperty;
-    return FailedOutput;
-  }
+  if (Run.ErrorCode > 0) return false;
+  return !RejectTwoPhase(Workspace.SteamLastState[7], What, Help);
+}
+
+Extended TSteamNBS::Viscosity(Extended* Args) {
+  if (!TransportStateSolved(Args, "Viscosity", 144)) return FailedOutput;
   const TTransportState st = TransportState();
-  const Extended rho = (1 / st.v) / 19.83687916697879991L;
-  const Extended tr = st.Tr;
-  const Extended mu0 = std::sqrt(tr) / (1 + 0.978197L / tr + 0.579829L / (tr * tr) - 0.202354L / (tr * tr * tr));
-  Extended sum = 0;
-  for (int i = 0; i <= 5; ++i)
-    for (int j = 0; j <= 6; ++j)
-      if (ViscosityH[i][j] != 0) sum += ViscosityH[i][j] * IntegerPower(i, 1 / tr - 1) * IntegerPower(j, rho - 1);
-  Extended mu = mu0 * ExpOf(rho * sum) * 0.13322721249L;  // lb/ft-hr
+  Extended mu = Correlation1985(st, 0.978197L, 0.579829L, 0.202354L, ViscosityH) * 0.13322721249L;  // lb/ft-hr
   ConvertOutputFromEng(-qcViscosity, mu, SteamMolarMass);
   if (SolvedStateIsIce(IceMode) && Run.ErrorCode <= 0) {
     SetMessageParam(1, "Viscosity");
@@ -162,28 +178,11 @@ Extended TSteamNBS::Viscosity(Extended* Args) {
 }
 
 Extended TSteamNBS::Conductivity(Extended* Args) {
-  if (ProbeOnly) return FailedOutput;
-  SolveForDerived(Args, 0);
-  if (Run.ErrorCode > 0) return FailedOutput;
-  const Extended x = Workspace.SteamLastState[7];
-  if (TwoPhase(x)) {
-    SetMessageParam(1, "Conductivity");
-    SetMessageParam(2, QualityText(x));
-    Run.ErrorCode = msgTwoPhaseProperty;
-    return FailedOutput;
-  }
+  if (!TransportStateSolved(Args, "Conductivity", 0)) return FailedOutput;
   const TTransportState st = TransportState();
   Extended k;
   if (!SolvedStateIsIce(IceMode)) {
-    const Extended rho = (1 / st.v) / 19.83687916697879991L;
-    const Extended tr = st.Tr;
-    const Extended k0 = std::sqrt(tr) / (1 + 6.978267L / tr + 2.599096L / (tr * tr) - 0.998254L / (tr * tr * tr));
-    Extended sum = 0;
-    for (int i = 0; i <= 4; ++i)
-      for (int j = 0; j <= 5; ++j)
-        if (ConductivityL[i][j] != 0)
-          sum += ConductivityL[i][j] * IntegerPower(i, 1 / tr - 1) * IntegerPower(j, rho - 1);
-    k = k0 * ExpOf(rho * sum) * 0.285717155L;  // Btu/hr-ft-F
+    k = Correlation1985(st, 6.978267L, 2.599096L, 0.998254L, ConductivityL) * 0.285717155L;  // Btu/hr-ft-F
   } else {
     const Extended tC = (st.TF - 32) / 1.8L;
     k = 2.09L * (1 - 0.0017L * tC) * 0.57779L;  // ice: W/m-K to Btu/hr-ft-F
@@ -247,13 +246,7 @@ Extended TSteamNBS::SpecHeat(Extended* Args) {
   else Enthalpy(Args);
   if (Run.ErrorCode > 0) return failed;
   const Extended x = last[7];
-  if (TwoPhase(x)) {
-    SetMessageParam(1, "SpecHeat");
-    SetMessageParam(2, QualityText(x));
-    Run.PendingHelpContext = 139;
-    Run.ErrorCode = msgTwoPhaseProperty;
-    return failed;
-  }
+  if (RejectTwoPhase(x, "SpecHeat", 139)) return failed;
   const TLastState saved = last;
   Extended T = last[1], P = last[2];
   if (x == 1) T += 0.01L;
@@ -405,12 +398,7 @@ Extended TSteamNBS::VolExpCoef(Extended* Args) {
   if (Run.ErrorCode > 0) return FailedOutput;
   const TLastState saved = last;
   const Extended x = last[7];
-  if (TwoPhase(x)) {
-    SetMessageParam(1, "VolExpCoef");
-    SetMessageParam(2, QualityText(x));
-    Run.ErrorCode = msgTwoPhaseProperty;
-    return FailedOutput;
-  }
+  if (RejectTwoPhase(x, "VolExpCoef", 0)) return FailedOutput;
   Extended beta = FailedOutput;
   const Extended T = last[1];
   Extended P = last[2];

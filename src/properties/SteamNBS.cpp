@@ -188,56 +188,42 @@ Extended TSteamNBS::sigma_LJ() {
 
 // ---- State properties --------------------------------------------------------------------
 
-Extended TSteamNBS::Temperature(Extended* Args) {
-  SolveArgs(Args, qcTemperature, ProbeOnly);
-  return Run.ErrorCode > 0 ? FailedOutput : Workspace.SteamLastState[1];
+// The property of kind Wanted (1..7) of the call's state: its entry of the
+// last state, which is indexed by the quantity code.
+Extended TSteamNBS::StateProperty(Extended* Args, int32_t Wanted) {
+  SolveArgs(Args, Wanted, ProbeOnly);
+  return Run.ErrorCode > 0 ? FailedOutput : Workspace.SteamLastState[Wanted];
 }
-Extended TSteamNBS::Pressure(Extended* Args) {
-  SolveArgs(Args, qcPressure, ProbeOnly);
-  return Run.ErrorCode > 0 ? FailedOutput : Workspace.SteamLastState[2];
-}
-Extended TSteamNBS::Enthalpy(Extended* Args) {
-  SolveArgs(Args, qcEnthalpy, ProbeOnly);
-  return Run.ErrorCode > 0 ? FailedOutput : Workspace.SteamLastState[3];
-}
-Extended TSteamNBS::IntEnergy(Extended* Args) {
-  SolveArgs(Args, qcIntEnergy, ProbeOnly);
-  return Run.ErrorCode > 0 ? FailedOutput : Workspace.SteamLastState[4];
-}
-Extended TSteamNBS::Entropy(Extended* Args) {
-  SolveArgs(Args, qcEntropy, ProbeOnly);
-  return Run.ErrorCode > 0 ? FailedOutput : Workspace.SteamLastState[5];
-}
-Extended TSteamNBS::Volume(Extended* Args) {
-  SolveArgs(Args, qcVolume, ProbeOnly);
-  return Run.ErrorCode > 0 ? FailedOutput : Workspace.SteamLastState[6];
-}
-Extended TSteamNBS::Quality(Extended* Args) {
-  SolveArgs(Args, qcQuality, ProbeOnly);
-  return Run.ErrorCode > 0 ? FailedOutput : Workspace.SteamLastState[7];
-}
+
+Extended TSteamNBS::Temperature(Extended* Args) { return StateProperty(Args, qcTemperature); }
+Extended TSteamNBS::Pressure(Extended* Args) { return StateProperty(Args, qcPressure); }
+Extended TSteamNBS::Enthalpy(Extended* Args) { return StateProperty(Args, qcEnthalpy); }
+Extended TSteamNBS::IntEnergy(Extended* Args) { return StateProperty(Args, qcIntEnergy); }
+Extended TSteamNBS::Entropy(Extended* Args) { return StateProperty(Args, qcEntropy); }
+Extended TSteamNBS::Volume(Extended* Args) { return StateProperty(Args, qcVolume); }
+Extended TSteamNBS::Quality(Extended* Args) { return StateProperty(Args, qcQuality); }
 
 // The saturation temperature of one pressure, the saturation pressure of one
 // temperature: the state at quality 0.5.
-Extended TSteamNBS::T_sat(Extended* Args) {
-  if (ArgCount != 1 || ArgKind[1] != qcPressure) {
-    SetMessageParam(1, "T_sat");
-    SetMessageParam(2, "pressure");
+// Slot Name takes one argument, of kind Given (named Word in the message),
+// and answers the property of kind Wanted of the saturated state.
+Extended TSteamNBS::SaturationProperty(Extended* Args, const char* Name, const char* Word, int32_t Given,
+                                       int32_t Wanted) {
+  if (ArgCount != 1 || ArgKind[1] != Given) {
+    SetMessageParam(1, Name);
+    SetMessageParam(2, Word);
     Run.ErrorCode = msgOnlyParameterAccepted;
     return FailedOutput;
   }
-  SolveState(ProbeOnly, IceMode, 2, qcTemperature, qcPressure, qcQuality, Args[0], 0.5L);
-  return Run.ErrorCode > 0 ? FailedOutput : Workspace.SteamLastState[1];
+  SolveState(ProbeOnly, IceMode, 2, Wanted, Given, qcQuality, Args[0], 0.5L);
+  return Run.ErrorCode > 0 ? FailedOutput : Workspace.SteamLastState[Wanted];
+}
+
+Extended TSteamNBS::T_sat(Extended* Args) {
+  return SaturationProperty(Args, "T_sat", "pressure", qcPressure, qcTemperature);
 }
 Extended TSteamNBS::P_sat(Extended* Args) {
-  if (ArgCount != 1 || ArgKind[1] != qcTemperature) {
-    SetMessageParam(1, "P_sat");
-    SetMessageParam(2, "temperature");
-    Run.ErrorCode = msgOnlyParameterAccepted;
-    return FailedOutput;
-  }
-  SolveState(ProbeOnly, IceMode, 2, qcPressure, qcTemperature, qcQuality, Args[0], 0.5L);
-  return Run.ErrorCode > 0 ? FailedOutput : Workspace.SteamLastState[2];
+  return SaturationProperty(Args, "P_sat", "temperature", qcTemperature, qcPressure);
 }
 
 }  // namespace kov

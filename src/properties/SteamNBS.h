@@ -102,6 +102,13 @@ class TSteamNBS : public TFluid {
   // Solves the state for a transport or derived property: wanted kind u, or
   // h when one of the inputs is u.
   void SolveForDerived(Extended* Args, uint8_t CheckOnly);
+  // The state of a transport property's call, solved; false (-999 for the
+  // slot) when probing, on an error, or inside the dome (message for What,
+  // help topic Help; 0: none).
+  bool TransportStateSolved(Extended* Args, const char* What, int32_t Help);
+  // The state slots and T_sat and P_sat: the property of kind Wanted.
+  Extended StateProperty(Extended* Args, int32_t Wanted);
+  Extended SaturationProperty(Extended* Args, const char* Name, const char* Word, int32_t Given, int32_t Wanted);
 };
 
 // Registers TSteamNBS for the five water names (the Ice entry with IceMode 1).

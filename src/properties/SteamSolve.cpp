@@ -204,6 +204,31 @@ void SolveTP(Extended T, Extended P, TSteamState& st) {
   FromTP(T, P, tp, st);
 }
 
+// The single-phase state where the property of kind Kind is Y: a search on
+// P at temperature T (OnPressure), else on T at pressure P, from Start.
+void SearchSinglePhase(int32_t Kind, Extended Y, Extended T, Extended P, bool OnPressure, Extended Start,
+                       TSteamState& st) {
+  TSteamTPState tp;
+  auto f = [&](Extended X) -> Extended {
+    if (!(OnPressure ? SteamStateTP(T, X, tp) : SteamStateTP(X, P, tp))) return 0;
+    return Y - Value(tp, Kind);
+  };
+  TSearchRule rule;
+  rule.Limit = &KeepPositive;
+  rule.Tolerance = ResidualTolerance(Kind, Y);
+  if (OnPressure && Kind == qcVolume) rule.MinSteps = 4;
+  Extended X = Start;
+  const TSearchEnd end = SecantSearch(Start, 1.01L * Start, f, rule, X);
+  if (Failed() || !end.Converged || end.Counter >= 20) {
+    NotConverged();
+    return;
+  }
+  if (OnPressure)
+    FromTP(T, X, tp, st);
+  else
+    FromTP(X, P, tp, st);
+}
+
 // Temperature and one of h, u, s, v: two-phase between the saturated values,
 // otherwise a search on P.
 void SolveTY(int32_t Kind, Extended T, Extended Y, TSteamState& st) {
@@ -234,22 +259,7 @@ void SolveTY(int32_t Kind, Extended T, Extended Y, TSteamState& st) {
   } else if (Kind == qcVolume && Y > 0.01L) {
     start = SteamGasConstant * T / Y;
   }
-  TSteamTPState tp;
-  auto f = [&](Extended P) -> Extended {
-    if (!SteamStateTP(T, P, tp)) return 0;
-    return Y - Value(tp, Kind);
-  };
-  TSearchRule rule;
-  rule.Limit = &KeepPositive;
-  rule.Tolerance = ResidualTolerance(Kind, Y);
-  if (Kind == qcVolume) rule.MinSteps = 4;
-  Extended P = start;
-  const TSearchEnd end = SecantSearch(start, 1.01L * start, f, rule, P);
-  if (Failed() || !end.Converged || end.Counter >= 20) {
-    NotConverged();
-    return;
-  }
-  FromTP(T, P, tp, st);
+  SearchSinglePhase(Kind, Y, T, 0, true, start, st);
 }
 
 void SolveTX(Extended T, Extended X, uint8_t IceMode, TSteamState& st) {
@@ -297,21 +307,7 @@ void SolvePY(int32_t Kind, Extended P, Extended Y, TSteamState& st) {
     }
     start = Y < yf ? 0.95L * ts : 1.1L * ts;
   }
-  TSteamTPState tp;
-  auto f = [&](Extended T) -> Extended {
-    if (!SteamStateTP(T, P, tp)) return 0;
-    return Y - Value(tp, Kind);
-  };
-  TSearchRule rule;
-  rule.Limit = &KeepPositive;
-  rule.Tolerance = ResidualTolerance(Kind, Y);
-  Extended T = start;
-  const TSearchEnd end = SecantSearch(start, 1.01L * start, f, rule, T);
-  if (Failed() || !end.Converged || end.Counter >= 20) {
-    NotConverged();
-    return;
-  }
-  FromTP(T, P, tp, st);
+  SearchSinglePhase(Kind, Y, 0, P, false, start, st);
 }
 
 void SolvePX(Extended P, Extended X, TSteamState& st) {
