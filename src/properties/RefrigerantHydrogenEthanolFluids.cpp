@@ -1,0 +1,235 @@
+#include "properties/RefrigerantHydrogenEthanolFluids.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "core/CheckedMath.h"
+#include "core/MessageNumbers.h"
+#include "core/Messages.h"
+#include "core/Numbers.h"
+#include "core/PropertyUnits.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/Warnings.h"
+#include "properties/FluidFactory.h"
+
+namespace kov {
+
+namespace {
+
+constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
+
+// The transport state of a call (T in K, rho in the basis of the unit
+// system); false, with the result -999 to return, for the probe, an error
+// already pending or an error of the state.
+bool OwnTransportState(THelmholtzFluid& F, const char* Name, Extended* Args, Extended& T, Extended& Rho) {
+  if (F.ProbeOnly || Run.ErrorCode > 0) return false;
+  Extended P;
+  return F.TransportState(Name, Args, T, Rho, P);
+}
+
+// The density in mol/L (= kmol/m^3) from the transport state's.
+Extended MolPerLitre(const THelmholtzFluid& F, Extended Rho) {
+  return Settings.UnitSystem.Basis == 0 ? Rho / F.Mw : Rho;
+}
+
+// A result in SI (Code 9 viscosity, 10 conductivity) to the user's units;
+// a value that is not a number becomes error 142.
+Extended Output(Extended X, int32_t Code, const char* Name) {
+  if (!std::isfinite(static_cast<double>(X))) {
+    if (Run.ErrorCode <= 0) {
+      SetMessageParam(1, Name);
+      Run.ErrorCode = msgDataNotAvailableHere;
+    }
+    return -999;
+  }
+  ConvertOutputFromSI(Code, X);
+  return X;
+}
+
+template <class T>
+std::unique_ptr<TFluid> Make(int32_t Index) {
+  return std::make_unique<T>(Index);
+}
+
+}  // namespace
+
+// ---- R23 ------------------------------------------------------------------
+
+TR23Fluid::TR23Fluid(int32_t FluidIndexArg) : THelmholtzFluid(FluidIndexArg, "R23.txt") {
+  SetReferenceState();
+}
+
+Extended TR23Fluid::P_satAnc(Extended T, Extended) {
+  if (!DataOK) return -999;
+  Extended theta = 1 - T / Tc;
+  if (theta <= 0) theta = 1e-6L;
+  const TAncillary& a = Data->PSat;
+  Extended sum = 0;
+  for (size_t k = 0; k < a.A.size(); ++k) sum += a.A[k] * PowerOf(theta, a.T[k]);
+  return Pc * std::exp(Tc / T * sum);
+}
+
+// Dilute gas and dense liquid blended with the close-packed density rho0:
+// X = ((rho0 - rho)/rho0)^m X0 + (rho/rho0)^m XL.
+Extended TR23Fluid::ViscosityAt(Extended T, Extended Rho, Extended Mw) {
+  const Extended rho0 = 32.174L, m = 1.3163L;
+  if (Rho >= rho0) return kNaN;
+  const Extended L = std::log(T / 243.91L);
+  const Extended omega =
+      std::exp(0.4425728L + L * (-0.5138403L + L * (0.1547566L + L * (-0.02821844L + L * 0.001578286L))));
+  const Extended x0 =
+      0.3125L * std::sqrt(Mw * 1.380658E-23L * T / 1.891910135811252183E27L) * 1E24L / (0.42781L * 0.42781L * omega);
+  const Extended xl =
+      0.1832L * std::sqrt(T) * rho0 * rho0 / (rho0 - Rho) * std::exp(Rho * 771.23L / ((rho0 - Rho) * 8.31451L * T));
+  return (PowerOf((rho0 - Rho) / rho0, m) * x0 + PowerOf(Rho / rho0, m) * xl) * 1E-6L;
+}
+
+Extended TR23Fluid::ConductivityAt(Extended T, Extended Rho) {
+  const Extended rho0 = 68.345L, m = 0.94215L;
+  if (Rho >= rho0) return kNaN;
+  const Extended x0 = 0.05366L * T - 2.537L;
+  const Extended xl =
+      0.14914L * std::sqrt(T) * rho0 * rho0 / (rho0 - Rho) * std::exp(Rho * 2508.58L / ((rho0 - Rho) * 8.31451L * T));
+  return (PowerOf((rho0 - Rho) / rho0, m) * x0 + PowerOf(Rho / rho0, m) * xl) * 1E-3L;
+}
+
+Extended TR23Fluid::Viscosity(Extended* Args) {
+  Extended T, rho;
+  if (!OwnTransportState(*this, "Viscosity", Args, T, rho)) return -999;
+  return Output(ViscosityAt(T, MolPerLitre(*this, rho), Mw), 9, "Viscosity");
+}
+
+Extended TR23Fluid::Conductivity(Extended* Args) {
+  Extended T, rho;
+  if (!OwnTransportState(*this, "Conductivity", Args, T, rho)) return -999;
+  return Output(ConductivityAt(T, MolPerLitre(*this, rho)), 10, "Conductivity");
+}
+
+// ---- R123 -----------------------------------------------------------------
+
+TR123Fluid::TR123Fluid(int32_t FluidIndexArg) : THelmholtzFluid(FluidIndexArg, "R123.txt") {
+  SetReferenceState();
+}
+
+Extended TR123Fluid::rho_satVap(Extended T) {
+  if (!DataOK) return -999;
+  const Extended ps = P_satAnc(T, 0);
+  const Extended zc = Pc * vc * Mw / (GasConstant * Tc);
+  const Extended theta = 1 - T / Tc, tr = T / Tc;
+  const Extended x =
+      1 + PowerOf(theta, 0.355L) * (19.3645723L + tr * (-61.8013768L + tr * (68.0458573L - 26.4760176L * tr)));
+  const Extended z = 1 + (zc - 1) * x * (ps / Pc) / tr;
+  return RefineSatDensity(T, ps * Mw / (GasConstant * T * z), 1);
+}
+
+// In micropascal seconds; the constant 176.2848... is 322295.1/1828.263, so
+// that the density terms vanish at rho = 0.
+Extended TR123Fluid::ViscosityAt(Extended T, Extended Rho) {
+  const Extended eta = 0.05099859L * T - 2.273638L - 2.402786E-5L * T * T +
+                       (5.550623E-5L * T - 0.02226486L) * Rho + 6.161902E-5L * Rho * Rho -
+                       322295.1L / (Rho - PoleDensity) - 176.284867111569834311L - 0.1009812L * Rho -
+                       8.84048E-8L * Rho * Rho * Rho;
+  return eta * 1E-6L;
+}
+
+Extended TR123Fluid::ConductivityAt(Extended T, Extended Rho) {
+  const Extended lambda =
+      0.05006573L * T - 4.656772L + Rho * (0.02722289L + Rho * (-2.581605E-5L + Rho * 2.626926E-8L));
+  return lambda * 1E-3L;
+}
+
+namespace {
+
+// The warning of a temperature outside 253..425 K (no error: the value
+// stands).
+void R123RangeWarning(const TFluid& F, Extended T, const char* What) {
+  if (T >= 253 && T <= 425) return;
+  SetMessageParam(1, "253 K <= T <= 425 K");
+  SetMessageParam(2, FormatNumber(T, MakeFormat(fkAutomatic, 3)) + " K");
+  SetMessageParam(3, What);
+  if (F.HelpContext > 0) Run.PendingHelpContext = F.HelpContext;
+  AddWarning(MessageText(msgTemperatureOutOfRange), false);
+}
+
+Extended MassDensity(const THelmholtzFluid& F, Extended Rho) {
+  return Settings.UnitSystem.Basis == 0 ? Rho : Rho * F.Mw;
+}
+
+}  // namespace
+
+Extended TR123Fluid::Viscosity(Extended* Args) {
+  Extended T, rho;
+  if (!OwnTransportState(*this, "Viscosity", Args, T, rho)) return -999;
+  R123RangeWarning(*this, T, " for the viscosity of R123");
+  rho = MassDensity(*this, rho);
+  // the pole of the correlation: no value at or beyond it
+  if (rho >= PoleDensity) {
+    Run.ErrorText = "The R123 viscosity correlation is valid for densities below 1828.263 kg/m^3. "
+                    "The density of this state is " +
+                    FormatNumber(rho, MakeFormat(fkAutomatic, 6)) + " kg/m^3.";
+    Run.ErrorCode = msgTextInErrorText;
+    return -999;
+  }
+  return Output(ViscosityAt(T, rho), 9, "Viscosity");
+}
+
+Extended TR123Fluid::Conductivity(Extended* Args) {
+  Extended T, rho;
+  if (!OwnTransportState(*this, "Conductivity", Args, T, rho)) return -999;
+  R123RangeWarning(*this, T, " for the thermal conductivity of R123");
+  return Output(ConductivityAt(T, MassDensity(*this, rho)), 10, "Conductivity");
+}
+
+// ---- R125 -----------------------------------------------------------------
+
+TR125Fluid::TR125Fluid(int32_t FluidIndexArg) : THelmholtzFluid(FluidIndexArg, "R125.txt") {
+  SetReferenceState();
+}
+
+// Dilute gas with the collision integral of Neufeld, Janzen and Aziz, and the
+// excess of the hydrocarbon form.
+Extended TR125Fluid::ViscosityAt(Extended T, Extended Rho) const {
+  const Extended ts = T / 250;
+  const Extended omega =
+      1.16145L * PowerOf(ts, -0.14874L) + 0.52487L * std::exp(-0.7732L * ts) + 2.16178L * std::exp(-2.43787L * ts);
+  const Extended eta0 = 2.669579E-8L * std::sqrt(Mw * T) / (0.515L * 0.515L * omega);
+  const Extended delta = Rho * Mw * vc;
+  const Extended inner = PowerOf(Rho, 0.1L) * (17.25737L - 25584.315L * PowerOf(T, -1.5L)) +
+                         std::sqrt(Rho) * (delta - 1) * (0.05567505L - 21.39703L / T + 24667.515L / (T * T));
+  const Extended excess = 1E-7L * std::exp(-16.674402L + 2216.9228L / T) * (std::exp(inner) - 1);
+  return eta0 + excess;
+}
+
+Extended TR125Fluid::ConductivityAt(Extended T, Extended Rho) {
+  const Extended r2 = Rho * Rho;
+  return -0.00200919L + 3.30401E-5L * T + 6.69723E-8L * T * T + (0.000423907L + 2.8267E-6L * T) * Rho +
+         (0.00138085L - 1.87798E-6L * T) * r2 + (-0.000171205L + 1.71075E-7L * T) * r2 * Rho +
+         (7.21695E-6L + 8.19274E-11L * T) * r2 * r2;
+}
+
+Extended TR125Fluid::Viscosity(Extended* Args) {
+  Extended T, rho;
+  if (!OwnTransportState(*this, "Viscosity", Args, T, rho)) return -999;
+  return Output(ViscosityAt(T, MolPerLitre(*this, rho)), 9, "Viscosity");
+}
+
+Extended TR125Fluid::Conductivity(Extended* Args) {
+  Extended T, rho;
+  if (!OwnTransportState(*this, "Conductivity", Args, T, rho)) return -999;
+  return Output(ConductivityAt(T, MolPerLitre(*this, rho)), 10, "Conductivity");
+}
+
+// ---- Registration ---------------------------------------------------------
+
+void RegisterRefrigerantHydrogenEthanolFluids() {
+  RegisterFluidType(49, Make<TR23Fluid>);
+  RegisterFluidType(17, Make<TR123Fluid>);
+  RegisterFluidType(86, [](int32_t i) -> std::unique_ptr<TFluid> {
+    return std::make_unique<TDataHelmholtzFluid>(i, "R124.txt");
+  });
+  RegisterFluidType(73, Make<TR125Fluid>);
+}
+
+}  // namespace kov

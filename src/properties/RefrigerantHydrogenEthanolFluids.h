@@ -1,0 +1,54 @@
+// Equation-of-state fluid types of the refrigerants R23, R123, R124 and R125.
+// Their equations of state, ancillaries of the common forms, constants and
+// transport blocks are their data files (data/fluids/R23.txt, R123.txt,
+// R124.txt, R125.txt); the classes add the routines of their own: the
+// viscosity and conductivity correlations of R23, R123 and R125, R23's
+// saturation pressure at the critical point and R123's saturated-vapour
+// density from a compressibility factor. R124 is only its data file.
+#pragma once
+
+#include "properties/HelmholtzFluid.h"
+
+namespace kov {
+
+class TR23Fluid final : public THelmholtzFluid {
+ public:
+  explicit TR23Fluid(int32_t FluidIndexArg);
+  // Wagner's form with theta at or below 0 taken as 1E-6 (no error).
+  Extended P_satAnc(Extended T, Extended X) override;
+  Extended Viscosity(Extended* Args) override;
+  Extended Conductivity(Extended* Args) override;
+  // The correlations at T (K) and rho (mol/L): Pa s and W/(m K); NaN at or
+  // above the close-packed density.
+  static Extended ViscosityAt(Extended T, Extended Rho, Extended Mw);
+  static Extended ConductivityAt(Extended T, Extended Rho);
+};
+
+class TR123Fluid final : public THelmholtzFluid {
+ public:
+  explicit TR123Fluid(int32_t FluidIndexArg);
+  // From a compressibility factor on this object's own ancillary pressure,
+  // refined.
+  Extended rho_satVap(Extended T) override;
+  Extended Viscosity(Extended* Args) override;
+  Extended Conductivity(Extended* Args) override;
+  // The polynomials at T (K) and rho (kg/m^3): Pa s and W/(m K). The
+  // viscosity has a pole at PoleDensity; callers keep rho below it.
+  static Extended ViscosityAt(Extended T, Extended Rho);
+  static Extended ConductivityAt(Extended T, Extended Rho);
+  static constexpr Extended PoleDensity = 1828.263L;
+};
+
+class TR125Fluid final : public THelmholtzFluid {
+ public:
+  explicit TR125Fluid(int32_t FluidIndexArg);
+  Extended Viscosity(Extended* Args) override;
+  Extended Conductivity(Extended* Args) override;
+  // The correlations at T (K) and rho (mol/L): Pa s and W/(m K).
+  Extended ViscosityAt(Extended T, Extended Rho) const;
+  static Extended ConductivityAt(Extended T, Extended Rho);
+};
+
+void RegisterRefrigerantHydrogenEthanolFluids();
+
+}  // namespace kov

@@ -1,0 +1,303 @@
+// End to end: the equation-of-state fluid types of R23, R123, R124 and R125
+// through the property functions of an equations text, in SI units with K,
+// kPa and kJ on the mass basis.
+//
+// Single-phase states are checked against the reference tables that
+// tools/helmholtz-reference.py writes from the same published equations with
+// an evaluator of its own (tests/data/helmholtz-reference); enthalpy and
+// entropy as differences, because each equation has its own zero.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/BatchSolve.h"
+#include "core/Settings.h"
+#include "core/Warnings.h"
+
+#include "E2eSupport.h"
+
+using namespace kov;
+
+namespace {
+
+struct TRefRow {
+  std::string Kind;
+  double T = 0, P = 0, Rho = 0, H = 0, S = 0, Cv = 0, Cp = 0, W = 0;
+};
+
+std::string ReferenceFolder() {
+  std::string dir = KOV_TEST_DATA_DIR;  // .../tests/e2e/data
+  for (int k = 0; k < 2; ++k) dir.resize(dir.find_last_of('/'));
+  return dir + "/data/helmholtz-reference/";
+}
+
+std::vector<TRefRow> ReadReferenceTable(const std::string& Name) {
+  std::vector<TRefRow> rows;
+  std::ifstream in(ReferenceFolder() + Name + ".csv");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#' || line.rfind("kind,", 0) == 0) continue;
+    std::replace(line.begin(), line.end(), ',', ' ');
+    std::istringstream fields(line);
+    TRefRow r;
+    fields >> r.Kind >> r.T >> r.P >> r.Rho >> r.H >> r.S >> r.Cv >> r.Cp >> r.W;
+    if (fields) rows.push_back(r);
+  }
+  return rows;
+}
+
+std::string Num(double x) {
+  std::ostringstream s;
+  s.precision(12);
+  s << x;
+  return s.str();
+}
+
+// Solves Text in SI units with K, kPa, kJ on the mass basis (or the molar
+// one); Lines receives the warnings the solve left.
+TBatchResult SolveSI(const std::string& text, uint8_t basis = 0, std::vector<std::string>* Lines = nullptr) {
+  StartBatchEngine(FindDataFolder(""));
+  Settings.DefaultUnitSystem.System = 0;
+  Settings.DefaultUnitSystem.TempScale = 1;  // K
+  Settings.DefaultUnitSystem.PressureUnit = 0;
+  Settings.DefaultUnitSystem.EnergyUnit = 1;
+  Settings.DefaultUnitSystem.Basis = basis;
+  Warnings.Reset();
+  TBatchResult r = SolveEquationsText(text, false);
+  if (Lines) *Lines = Warnings.WarningLines;
+  StartBatchEngine(FindDataFolder(""));  // factory settings for the next test
+  Settings.UnitSystem = Settings.DefaultUnitSystem;
+  return r;
+}
+
+double Value(std::map<std::string, Extended>& v, const std::string& k) { return static_cast<double>(v[k]); }
+
+struct TFluidCase {
+  const char* Name;   // the fluid-table name
+  const char* Table;  // its reference table
+  double Tc;
+};
+
+const TFluidCase kFluids[] = {
+    {"R23", "R23-Penoncello2000", 299.2793},
+    {"R123", "R123", 456.831},
+    {"R124", "R124", 395.425},
+    {"R125", "R125-AstinaSato2004", 339.165},
+};
+
+}  // namespace
+
+// Density, enthalpy, entropy, cp and the speed of sound from (T, P) on the
+// liquid, vapour and supercritical states of each table (cp and w are
+// difference quotients of the state slots, hence the wider tolerance).
+TEST(RefrigerantFluidsE2E, SinglePhaseStatesAgreeWithTheReferenceTables) {
+  for (const TFluidCase& c : kFluids) {
+    SCOPED_TRACE(c.Name);
+    std::vector<TRefRow> rows;
+    for (const TRefRow& r : ReadReferenceTable(c.Table))
+      if (r.Kind == "liquid" || r.Kind == "vapor" || r.Kind == "supercritical") rows.push_back(r);
+    ASSERT_GT(rows.size(), 20u);
+    std::string text;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const std::string args = std::string(c.Name) + ", T=" + Num(rows[i].T) + ", P=" + Num(rows[i].P) + ")";
+      const std::string k = std::to_string(i);
+      text += "h" + k + " = Enthalpy(" + args + "\n";
+      text += "s" + k + " = Entropy(" + args + "\n";
+      text += "v" + k + " = Volume(" + args + "\n";
+      text += "cp" + k + " = Cp(" + args + "\n";
+      text += "w" + k + " = SoundSpeed(" + args + "\n";
+    }
+    const TBatchResult r = SolveSI(text);
+    ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+    auto v = kovtest::NumericValues(r.Output);
+    const double h0 = Value(v, "h0"), s0 = Value(v, "s0");
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const TRefRow& row = rows[i];
+      SCOPED_TRACE(row.Kind + " T=" + Num(row.T) + " P=" + Num(row.P));
+      const std::string k = std::to_string(i);
+      EXPECT_NEAR(1 / Value(v, "v" + k), row.Rho, 3e-4 * row.Rho);
+      const double dh = row.H - rows[0].H, ds = row.S - rows[0].S;
+      EXPECT_NEAR(Value(v, "h" + k) - h0, dh, 2e-4 * (std::fabs(dh) + row.T));
+      EXPECT_NEAR(Value(v, "s" + k) - s0, ds, 2e-4 * (std::fabs(ds) + 1));
+      EXPECT_NEAR(Value(v, "cp" + k), row.Cp, 2e-2 * row.Cp);
+      EXPECT_NEAR(Value(v, "w" + k), row.W, 2e-2 * row.W);
+    }
+  }
+}
+
+// The critical constants as the types store them, and the equations' own
+// pressure at the reducing state as the reference tool computes it (table
+// headers): 4810.32 kPa for R23 (the published equation's critical point is
+// not its reducing point), 3661.86 kPa for R123 (at 550.0036 kg/m^3, where
+// dP/drho is near 0), 3624.30 for R124, 3617.46 for R125.
+TEST(RefrigerantFluidsE2E, CriticalConstants) {
+  struct TCase {
+    const char* Name;
+    double Tc, Pc, Vc, PEos;
+  } cases[] = {
+      {"R23", 299.2793, 4827.3, 1 / 525.903, 4810.3217},
+      {"R123", 456.831, 3668, 1 / 550.0, 3661.8641},
+      {"R124", 395.425, 3624.295, 1 / 560.0, 3624.2957},
+      {"R125", 339.165, 3617.5, 1 / 568.0, 3617.4599},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string n = c.Name;
+    const TBatchResult r = SolveSI("tc = T_crit(" + n + ")\npc = P_crit(" + n + ")\nvc = v_crit(" + n +
+                                   ")\np = Pressure(" + n + ", T=" + Num(c.Tc) + ", v=" + Num(c.Vc) + ")\n");
+    ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+    auto v = kovtest::NumericValues(r.Output);
+    EXPECT_NEAR(Value(v, "tc"), c.Tc, 1e-9 * c.Tc);
+    EXPECT_NEAR(Value(v, "pc"), c.Pc, 1e-9 * c.Pc);
+    EXPECT_NEAR(Value(v, "vc"), c.Vc, 1e-9 * c.Vc);
+    EXPECT_NEAR(Value(v, "p"), c.PEos, 2e-4 * c.PEos);
+  }
+}
+
+// The ancillary saturation pressure and the saturated densities (refined on
+// the equation at that pressure) against the phase equilibrium of the
+// reference tables, from 0.6 Tc on.
+TEST(RefrigerantFluidsE2E, SaturationIsCloseToThePhaseEquilibrium) {
+  for (const TFluidCase& c : kFluids) {
+    SCOPED_TRACE(c.Name);
+    std::vector<TRefRow> liq, vap;
+    for (const TRefRow& r : ReadReferenceTable(c.Table)) {
+      if (r.T < 0.6 * c.Tc) continue;
+      if (r.Kind == "satliq") liq.push_back(r);
+      if (r.Kind == "satvap") vap.push_back(r);
+    }
+    ASSERT_GE(liq.size(), 3u);
+    ASSERT_EQ(liq.size(), vap.size());
+    std::string text;
+    for (size_t i = 0; i < liq.size(); ++i) {
+      const std::string k = std::to_string(i), t = Num(liq[i].T);
+      text += "p" + k + " = P_sat(" + c.Name + ", T=" + t + ")\n";
+      text += "vl" + k + " = Volume(" + c.Name + ", T=" + t + ", x=0)\n";
+      text += "vv" + k + " = Volume(" + c.Name + ", T=" + t + ", x=1)\n";
+    }
+    const TBatchResult r = SolveSI(text);
+    ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+    auto v = kovtest::NumericValues(r.Output);
+    // R124's ancillary pressure is 0.56 % high at 270.9 K (and much worse far
+    // below: 2.4 % at 214.6 K, 19 % at 158 K, by the formula itself)
+    const double tol = std::string(c.Name) == "R124" ? 7e-3 : 5e-3;
+    for (size_t i = 0; i < liq.size(); ++i) {
+      SCOPED_TRACE("T=" + Num(liq[i].T));
+      const std::string k = std::to_string(i);
+      EXPECT_NEAR(Value(v, "p" + k), liq[i].P, tol * liq[i].P);
+      EXPECT_NEAR(1 / Value(v, "vl" + k), liq[i].Rho, 5e-3 * liq[i].Rho);
+      EXPECT_NEAR(1 / Value(v, "vv" + k), vap[i].Rho, 1e-2 * vap[i].Rho);
+    }
+  }
+}
+
+// Viscosity (Pa s) and conductivity (W/(m K)) at states of the reference
+// tables, against the correlations evaluated by hand at the table's density
+// (a short calculation apart from the program):
+// - R23 liquid, 229.67 K, 1584.05 kPa, 1283.201 kg/m^3 = 18.3276 mol/L:
+//   Omega = exp(0.4425728 - 0.5138403 L + ...), L = ln(229.67/243.91);
+//   eta0 = 0.3125 sqrt(70.014 k T/1.8919E27) 1E24/(0.42781^2 Omega),
+//   etaL = 0.1832 sqrt(T) 32.174^2/(32.174 - rho) exp(771.23 rho/((32.174 -
+//   rho) 8.31451 T)), eta = ((32.174 - rho)/32.174)^1.3163 eta0 +
+//   (rho/32.174)^1.3163 etaL = 172.695 uPa s; lambda likewise 106.141 mW/(m K);
+//   vapour 175.03 K, 0.88144 kg/m^3: 8.58772 uPa s, 6.89479 mW/(m K).
+// - R123 liquid, 257.54 K, 747.56 kPa, 1564.863 kg/m^3: 698.207 uPa s,
+//   88.2836 mW/(m K); vapour 257.54 K, 0.545341 kg/m^3: 9.26005 uPa s,
+//   8.25199 mW/(m K).
+// - R125 liquid, 224.72 K, 823.272 kPa, 1516.376 kg/m^3 = 12.6341 mol/L:
+//   eta0 = 2.669579E-8 sqrt(120.022 T)/(0.515^2 Omega(T/250)), excess
+//   1E-7 exp(-16.674402 + 2216.9228/T)(exp(rho^0.1 (17.25737 - 25584.315
+//   T^-1.5) + sqrt(rho)(delta - 1)(0.05567505 - 21.39703/T +
+//   24667.515/T^2)) - 1): 415.250 uPa s; lambda 91.8422 mW/(m K); vapour
+//   224.72 K, 3.26971 kg/m^3: 9.90510 uPa s, 8.82718 mW/(m K).
+// The program's densities differ from the table's by up to 3E-4, hence 1E-3
+// (the liquid viscosities depend strongly on density).
+TEST(RefrigerantFluidsE2E, OwnTransportCorrelations) {
+  struct TCase {
+    const char* Call;
+    double Expected;
+    double Tol;
+  } cases[] = {
+      {"Viscosity(R23, T=229.67, P=1584.05)", 172.6947e-6, 3e-3},
+      {"Conductivity(R23, T=229.67, P=1584.05)", 0.1061406, 1e-3},
+      {"Viscosity(R23, T=175.03, P=18.1114)", 8.587716e-6, 1e-4},
+      {"Conductivity(R23, T=175.03, P=18.1114)", 6.894792e-3, 1e-4},
+      {"Viscosity(R123, T=257.54, P=747.56)", 698.2070e-6, 3e-3},
+      {"Conductivity(R123, T=257.54, P=747.56)", 0.08828362, 1e-3},
+      {"Viscosity(R123, T=257.54, P=7.59345)", 9.260048e-6, 1e-4},
+      {"Conductivity(R123, T=257.54, P=7.59345)", 8.251994e-3, 1e-4},
+      {"Viscosity(R125, T=224.72, P=823.272)", 415.2497e-6, 3e-3},
+      {"Conductivity(R125, T=224.72, P=823.272)", 0.09184217, 1e-3},
+      {"Viscosity(R125, T=224.72, P=49.8898)", 9.905097e-6, 1e-4},
+      {"Conductivity(R125, T=224.72, P=49.8898)", 8.827183e-3, 1e-4},
+  };
+  std::string text;
+  for (size_t i = 0; i < std::size(cases); ++i) text += "x" + std::to_string(i) + " = " + cases[i].Call + "\n";
+  const TBatchResult r = SolveSI(text);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  auto v = kovtest::NumericValues(r.Output);
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_NEAR(Value(v, "x" + std::to_string(i)), cases[i].Expected, cases[i].Tol * cases[i].Expected)
+        << cases[i].Call;
+}
+
+// R124's transport is the hard-sphere family on its block: values of the
+// right size for a refrigerant liquid and gas (uPa s 100..1000 and 5..20;
+// mW/(m K) 50..120 and 5..20), the same on the molar basis.
+TEST(RefrigerantFluidsE2E, TransportOfR124AndTheMolarBasis) {
+  const std::string text =
+      "a = Viscosity(R124, T=280, P=1000)\nb = Conductivity(R124, T=280, P=1000)\n"
+      "c = Viscosity(R124, T=300, P=100)\nd = Conductivity(R124, T=300, P=100)\n"
+      "e = Viscosity(R123, T=300, P=1000)\nf = Conductivity(R123, T=300, P=1000)\n"
+      "g = Viscosity(R23, T=250, P=5000)\nh = Conductivity(R125, T=250, P=5000)\n"
+      "i = Viscosity(R125, T=300, P=100)\n";
+  const TBatchResult r1 = SolveSI(text), r2 = SolveSI(text, 1);
+  ASSERT_EQ(r1.ExitCode, 0) << r1.ErrorOutput;
+  ASSERT_EQ(r2.ExitCode, 0) << r2.ErrorOutput;
+  auto v1 = kovtest::NumericValues(r1.Output), v2 = kovtest::NumericValues(r2.Output);
+  EXPECT_GT(Value(v1, "a"), 100e-6);
+  EXPECT_LT(Value(v1, "a"), 1000e-6);
+  EXPECT_GT(Value(v1, "b"), 0.05);
+  EXPECT_LT(Value(v1, "b"), 0.12);
+  EXPECT_GT(Value(v1, "c"), 5e-6);
+  EXPECT_LT(Value(v1, "c"), 20e-6);
+  EXPECT_GT(Value(v1, "d"), 0.005);
+  EXPECT_LT(Value(v1, "d"), 0.02);
+  for (const char* k : {"a", "b", "c", "d", "e", "f", "g", "h", "i"})
+    EXPECT_NEAR(Value(v2, k), Value(v1, k), 1e-6 * Value(v1, k)) << k;
+}
+
+// R123's correlations hold from 253 K to 425 K: outside, a warning and the
+// polynomial's value (no error); inside, no warning. A two-phase state is an
+// error (214). (Blocks of two unknowns: the warnings of the last Newton step
+// stand.)
+TEST(RefrigerantFluidsE2E, R123TransportRangeWarning) {
+  auto Block = [](const std::string& Call) { return "$WARNINGS ON\na + b = " + Call + "\na - b = 1\n"; };
+  std::vector<std::string> lines;
+  auto Has = [&lines](const std::string& Fragment) {
+    for (const std::string& l : lines)
+      if (l.find(Fragment) != std::string::npos) return true;
+    return false;
+  };
+  TBatchResult r = SolveSI(Block("Viscosity(R123, T=250, P=1000)"), 0, &lines);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_TRUE(Has("Temperature is out of range for the viscosity of R123.")) << ::testing::PrintToString(lines);
+  EXPECT_TRUE(Has("253 K <= T <= 425 K"));
+  EXPECT_TRUE(Has("250 K"));
+  r = SolveSI(Block("Conductivity(R123, T=430, P=100)"), 0, &lines);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_TRUE(Has("for the thermal conductivity of R123")) << ::testing::PrintToString(lines);
+  r = SolveSI(Block("Viscosity(R123, T=253, P=1000) + Viscosity(R123, T=425, P=40000) + "
+                    "Conductivity(R123, T=300, P=1000)"),
+              0, &lines);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_FALSE(Has("R123")) << ::testing::PrintToString(lines);
+  r = SolveSI("a = Viscosity(R125, T=280, x=0.5)\n");
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.MessageNumber, 214) << r.ErrorOutput;
+}
