@@ -1,5 +1,6 @@
 #include "properties/RefrigerantHydrogenEthanolFluids.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -221,6 +222,18 @@ Extended TR125Fluid::Conductivity(Extended* Args) {
   return Output(ConductivityAt(T, MolPerLitre(*this, rho)), 10, "Conductivity");
 }
 
+// ---- Types with the saturation pressure held below Pc ---------------------
+
+TSatClampedFluid::TSatClampedFluid(int32_t FluidIndexArg, const std::string& DataFile)
+    : THelmholtzFluid(FluidIndexArg, DataFile) {
+  SetReferenceState();
+}
+
+Extended TSatClampedFluid::P_satAnc(Extended T, Extended X) {
+  if (!DataOK) return -999;
+  return THelmholtzFluid::P_satAnc(std::min(T, 0.999999L * Tc), X);
+}
+
 // ---- Registration ---------------------------------------------------------
 
 void RegisterRefrigerantHydrogenEthanolFluids() {
@@ -230,6 +243,12 @@ void RegisterRefrigerantHydrogenEthanolFluids() {
     return std::make_unique<TDataHelmholtzFluid>(i, "R124.txt");
   });
   RegisterFluidType(73, Make<TR125Fluid>);
+  RegisterFluidType(82, [](int32_t i) -> std::unique_ptr<TFluid> {
+    return std::make_unique<TSatClampedFluid>(i, "R143a.txt");
+  });
+  RegisterFluidType(85, [](int32_t i) -> std::unique_ptr<TFluid> {
+    return std::make_unique<TSatClampedFluid>(i, "R116.txt");
+  });
 }
 
 }  // namespace kov

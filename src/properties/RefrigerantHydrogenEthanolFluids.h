@@ -1,7 +1,7 @@
 // Equation-of-state fluid types of the refrigerants R23, R123, R124 and R125.
 // Their equations of state, ancillaries of the common forms, constants and
 // transport blocks are their data files (data/fluids/R23.txt, R123.txt,
-// R124.txt, R125.txt); the classes add the routines of their own: the
+// R124.txt, R125.txt, R143a.txt, R116.txt); the classes add the routines of their own: the
 // viscosity and conductivity correlations of R23, R123 and R125, R23's
 // saturation pressure at the critical point and R123's saturated-vapour
 // density from a compressibility factor. R124 is only its data file.
@@ -47,6 +47,15 @@ class TR125Fluid final : public THelmholtzFluid {
   // The correlations at T (K) and rho (mol/L): Pa s and W/(m K).
   Extended ViscosityAt(Extended T, Extended Rho) const;
   static Extended ConductivityAt(Extended T, Extended Rho);
+};
+
+// A type that is its data file, except that above the critical temperature
+// the saturation pressure is the ancillary's value at T/Tc = 0.999999 (just
+// below Pc): R143a, R116.
+class TSatClampedFluid final : public THelmholtzFluid {
+ public:
+  TSatClampedFluid(int32_t FluidIndexArg, const std::string& DataFile);
+  Extended P_satAnc(Extended T, Extended X) override;
 };
 
 void RegisterRefrigerantHydrogenEthanolFluids();

@@ -88,6 +88,8 @@ const TFluidCase kFluids[] = {
     {"R123", "R123", 456.831},
     {"R124", "R124", 395.425},
     {"R125", "R125-AstinaSato2004", 339.165},
+    {"R143a", "R143a", 345.847},
+    {"R116", "R116-Kozlov1996", 293.03},
 };
 
 }  // namespace
@@ -144,6 +146,8 @@ TEST(RefrigerantFluidsE2E, CriticalConstants) {
       {"R123", 456.831, 3668, 1 / 550.0, 3661.8641},
       {"R124", 395.425, 3624.295, 1 / 560.0, 3624.2957},
       {"R125", 339.165, 3617.5, 1 / 568.0, 3617.4599},
+      {"R143a", 345.847, 3761, 1 / (5.12845 * 84.041), 3761.7},
+      {"R116", 293.03, 3042, 1 / (4.5069198 * 138.01), 3043.3414},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -184,14 +188,18 @@ TEST(RefrigerantFluidsE2E, SaturationIsCloseToThePhaseEquilibrium) {
     ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
     auto v = kovtest::NumericValues(r.Output);
     // R124's ancillary pressure is 0.56 % high at 270.9 K (and much worse far
-    // below: 2.4 % at 214.6 K, 19 % at 158 K, by the formula itself)
-    const double tol = std::string(c.Name) == "R124" ? 7e-3 : 5e-3;
+    // below: 2.4 % at 214.6 K, 19 % at 158 K, by the formula itself); R116's
+    // is up to 0.73 % off, and its vapour density (not refined) 1.9 % at
+    // 0.97 Tc
+    const std::string name = c.Name;
+    const double tol = name == "R124" ? 7e-3 : name == "R116" ? 8e-3 : 5e-3;
+    const double tolVap = name == "R116" ? 2.5e-2 : 1e-2;
     for (size_t i = 0; i < liq.size(); ++i) {
       SCOPED_TRACE("T=" + Num(liq[i].T));
       const std::string k = std::to_string(i);
       EXPECT_NEAR(Value(v, "p" + k), liq[i].P, tol * liq[i].P);
       EXPECT_NEAR(1 / Value(v, "vl" + k), liq[i].Rho, 5e-3 * liq[i].Rho);
-      EXPECT_NEAR(1 / Value(v, "vv" + k), vap[i].Rho, 1e-2 * vap[i].Rho);
+      EXPECT_NEAR(1 / Value(v, "vv" + k), vap[i].Rho, tolVap * vap[i].Rho);
     }
   }
 }
@@ -300,4 +308,13 @@ TEST(RefrigerantFluidsE2E, R123TransportRangeWarning) {
   r = SolveSI("a = Viscosity(R125, T=280, x=0.5)\n");
   EXPECT_EQ(r.ExitCode, 1);
   EXPECT_EQ(r.MessageNumber, 214) << r.ErrorOutput;
+}
+
+// R143a and R116 have no enthalpy of fusion (error 215).
+TEST(RefrigerantFluidsE2E, MissingFusionEnthalpy) {
+  for (const char* text : {"h = Enthalpy_fusion(R143a)", "h = Enthalpy_fusion(R116)"}) {
+    const TBatchResult e = SolveSI(text);
+    EXPECT_EQ(e.ExitCode, 1) << text;
+    EXPECT_EQ(e.MessageNumber, 215) << text << ": " << e.ErrorOutput;
+  }
 }
