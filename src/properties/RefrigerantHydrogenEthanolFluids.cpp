@@ -249,6 +249,9 @@ void RegisterRefrigerantHydrogenEthanolFluids() {
   RegisterFluidType(85, [](int32_t i) -> std::unique_ptr<TFluid> {
     return std::make_unique<TSatClampedFluid>(i, "R116.txt");
   });
+  RegisterFluidType(80, [](int32_t i) -> std::unique_ptr<TFluid> {
+    return std::make_unique<TSatClampedFluid>(i, "Ethanol.txt");
+  });
 }
 
 }  // namespace kov

@@ -90,6 +90,7 @@ const TFluidCase kFluids[] = {
     {"R125", "R125-AstinaSato2004", 339.165},
     {"R143a", "R143a", 345.847},
     {"R116", "R116-Kozlov1996", 293.03},
+    {"Ethanol", "Ethanol-DillonPenoncello2004", 513.9},
 };
 
 }  // namespace
@@ -148,6 +149,7 @@ TEST(RefrigerantFluidsE2E, CriticalConstants) {
       {"R125", 339.165, 3617.5, 1 / 568.0, 3617.4599},
       {"R143a", 345.847, 3761, 1 / (5.12845 * 84.041), 3761.7},
       {"R116", 293.03, 3042, 1 / (4.5069198 * 138.01), 3043.3414},
+      {"Ethanol", 513.9, 6148, 1 / (5.991 * 46.06904), 6148.0},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -189,11 +191,13 @@ TEST(RefrigerantFluidsE2E, SaturationIsCloseToThePhaseEquilibrium) {
     auto v = kovtest::NumericValues(r.Output);
     // R124's ancillary pressure is 0.56 % high at 270.9 K (and much worse far
     // below: 2.4 % at 214.6 K, 19 % at 158 K, by the formula itself); R116's
-    // is up to 0.73 % off, and its vapour density (not refined) 1.9 % at
-    // 0.97 Tc
+    // is up to 0.73 % off, ethanol's 0.85 % at 0.97 Tc. The vapour densities
+    // of R116 and ethanol are their ancillaries' values, not refined: 1.9 %
+    // off for R116 at 284 K; 1.6 % for ethanol at 352 K, 6 % at 450 K and
+    // 32 % at 498 K
     const std::string name = c.Name;
-    const double tol = name == "R124" ? 7e-3 : name == "R116" ? 8e-3 : 5e-3;
-    const double tolVap = name == "R116" ? 2.5e-2 : 1e-2;
+    const double tol = name == "R124" ? 7e-3 : name == "R116" ? 8e-3 : name == "Ethanol" ? 1e-2 : 5e-3;
+    const double tolVap = name == "R116" ? 2.5e-2 : name == "Ethanol" ? 0.35 : 1e-2;
     for (size_t i = 0; i < liq.size(); ++i) {
       SCOPED_TRACE("T=" + Num(liq[i].T));
       const std::string k = std::to_string(i);
@@ -317,4 +321,22 @@ TEST(RefrigerantFluidsE2E, MissingFusionEnthalpy) {
     EXPECT_EQ(e.ExitCode, 1) << text;
     EXPECT_EQ(e.MessageNumber, 215) << text << ": " << e.ErrorOutput;
   }
+}
+
+// Ethanol: densities of the publication's Table IV (Dillon and Penoncello
+// 2004, kg/m^3, printed to 5 digits; its molar mass 46.06844 against this
+// type's 46.06904 makes 1.3E-5).
+TEST(RefrigerantFluidsE2E, EthanolDensitiesOfThePublishedTable) {
+  struct TCase {
+    double T, P, Rho, Unit;  // Unit: the last printed digit
+  } cases[] = {{350, 100, 737.85, 0.01}, {550, 1000, 10.439, 0.001}, {250, 10000, 831.84, 0.01}, {600, 100000, 626.59, 0.01}};
+  std::string text;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    text += "v" + std::to_string(i) + " = Volume(Ethanol, T=" + Num(cases[i].T) + ", P=" + Num(cases[i].P) + ")\n";
+  const TBatchResult r = SolveSI(text);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  auto v = kovtest::NumericValues(r.Output);
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_NEAR(1 / Value(v, "v" + std::to_string(i)), cases[i].Rho, 3e-5 * cases[i].Rho + cases[i].Unit / 2)
+        << cases[i].T;
 }
