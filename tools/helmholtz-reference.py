@@ -737,6 +737,7 @@ DEFAULT_FLUIDS = {
     "R125-AstinaSato2004": (172.52, 500, 70000),
     "R116-Kozlov1996": (176, 425, 50000),
     "Ethanol-DillonPenoncello2004": (250, 650, 280000),
+    "HydrogenSulfide-LemmonSpan2006": (187.67, 760, 170000),
 }
 
 COLUMNS = "kind,T_K,P_kPa,rho_kg_m3,h_kJ_kg,s_kJ_kgK,cv_kJ_kgK,cp_kJ_kgK,w_m_s"

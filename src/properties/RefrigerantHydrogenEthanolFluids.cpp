@@ -252,6 +252,9 @@ void RegisterRefrigerantHydrogenEthanolFluids() {
   RegisterFluidType(80, [](int32_t i) -> std::unique_ptr<TFluid> {
     return std::make_unique<TSatClampedFluid>(i, "Ethanol.txt");
   });
+  RegisterFluidType(88, [](int32_t i) -> std::unique_ptr<TFluid> {
+    return std::make_unique<TSatClampedFluid>(i, "HydrogenSulfide.txt");
+  });
 }
 
 }  // namespace kov

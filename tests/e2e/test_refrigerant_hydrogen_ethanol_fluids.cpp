@@ -91,6 +91,7 @@ const TFluidCase kFluids[] = {
     {"R143a", "R143a", 345.847},
     {"R116", "R116-Kozlov1996", 293.03},
     {"Ethanol", "Ethanol-DillonPenoncello2004", 513.9},
+    {"HydrogenSulfide", "HydrogenSulfide-LemmonSpan2006", 373.37},
 };
 
 }  // namespace
@@ -137,7 +138,10 @@ TEST(RefrigerantFluidsE2E, SinglePhaseStatesAgreeWithTheReferenceTables) {
 // pressure at the reducing state as the reference tool computes it (table
 // headers): 4810.32 kPa for R23 (the published equation's critical point is
 // not its reducing point), 3661.86 kPa for R123 (at 550.0036 kg/m^3, where
-// dP/drho is near 0), 3624.30 for R124, 3617.46 for R125.
+// dP/drho is near 0), 3624.30 for R124, 3617.46 for R125, 3761.7 for R143a
+// and 3043.34 for R116 (the values printed with the types), 6148.0 for
+// ethanol, and 9041.05 for hydrogen sulfide, whose equation (Lemmon and Span
+// 2006) is not the one the type names (that one gives 8962.95).
 TEST(RefrigerantFluidsE2E, CriticalConstants) {
   struct TCase {
     const char* Name;
@@ -150,6 +154,7 @@ TEST(RefrigerantFluidsE2E, CriticalConstants) {
       {"R143a", 345.847, 3761, 1 / (5.12845 * 84.041), 3761.7},
       {"R116", 293.03, 3042, 1 / (4.5069198 * 138.01), 3043.3414},
       {"Ethanol", 513.9, 6148, 1 / (5.991 * 46.06904), 6148.0},
+      {"HydrogenSulfide", 373.37, 8962.91, 1 / (10.2 * 34.082), 9041.0504},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -194,10 +199,16 @@ TEST(RefrigerantFluidsE2E, SaturationIsCloseToThePhaseEquilibrium) {
     // is up to 0.73 % off, ethanol's 0.85 % at 0.97 Tc. The vapour densities
     // of R116 and ethanol are their ancillaries' values, not refined: 1.9 %
     // off for R116 at 284 K; 1.6 % for ethanol at 352 K, 6 % at 450 K and
-    // 32 % at 498 K
+    // 32 % at 498 K. Hydrogen sulfide's ancillaries belong to an equation
+    // with its critical point at 373.37 K, the residual part used here has
+    // 373.1 K: 0.56 % and 2.2 % at 362 K
     const std::string name = c.Name;
-    const double tol = name == "R124" ? 7e-3 : name == "R116" ? 8e-3 : name == "Ethanol" ? 1e-2 : 5e-3;
-    const double tolVap = name == "R116" ? 2.5e-2 : name == "Ethanol" ? 0.35 : 1e-2;
+    const double tol = name == "R124"              ? 7e-3
+                       : name == "R116"            ? 8e-3
+                       : name == "Ethanol"         ? 1e-2
+                       : name == "HydrogenSulfide" ? 8e-3
+                                                   : 5e-3;
+    const double tolVap = name == "R116" || name == "HydrogenSulfide" ? 2.5e-2 : name == "Ethanol" ? 0.35 : 1e-2;
     for (size_t i = 0; i < liq.size(); ++i) {
       SCOPED_TRACE("T=" + Num(liq[i].T));
       const std::string k = std::to_string(i);
@@ -314,13 +325,24 @@ TEST(RefrigerantFluidsE2E, R123TransportRangeWarning) {
   EXPECT_EQ(r.MessageNumber, 214) << r.ErrorOutput;
 }
 
-// R143a and R116 have no enthalpy of fusion (error 215).
-TEST(RefrigerantFluidsE2E, MissingFusionEnthalpy) {
+// R143a and R116 have no enthalpy of fusion (error 215); hydrogen sulfide's
+// is 69.7 kJ/kg = 69.7 * 34.082 = 2375.5154 kJ/kmol. Hydrogen sulfide has no
+// surface-tension data.
+TEST(RefrigerantFluidsE2E, FusionEnthalpyAndSurfaceTensionData) {
   for (const char* text : {"h = Enthalpy_fusion(R143a)", "h = Enthalpy_fusion(R116)"}) {
     const TBatchResult e = SolveSI(text);
     EXPECT_EQ(e.ExitCode, 1) << text;
     EXPECT_EQ(e.MessageNumber, 215) << text << ": " << e.ErrorOutput;
   }
+  const TBatchResult mass = SolveSI("h = Enthalpy_fusion(HydrogenSulfide)\n");
+  const TBatchResult molar = SolveSI("h = Enthalpy_fusion(HydrogenSulfide)\n", 1);
+  ASSERT_EQ(mass.ExitCode, 0) << mass.ErrorOutput;
+  ASSERT_EQ(molar.ExitCode, 0) << molar.ErrorOutput;
+  auto a = kovtest::NumericValues(mass.Output), b = kovtest::NumericValues(molar.Output);
+  EXPECT_NEAR(Value(a, "h"), 69.7, 1e-9);
+  EXPECT_NEAR(Value(b, "h"), 2375.5154, 1e-6);
+  const TBatchResult sigma = SolveSI("s = SurfaceTension(HydrogenSulfide, T=300)\n");
+  EXPECT_EQ(sigma.ExitCode, 1) << sigma.Output;
 }
 
 // Ethanol: densities of the publication's Table IV (Dillon and Penoncello
