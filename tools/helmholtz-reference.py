@@ -738,6 +738,9 @@ DEFAULT_FLUIDS = {
     "R116-Kozlov1996": (176, 425, 50000),
     "Ethanol-DillonPenoncello2004": (250, 650, 280000),
     "HydrogenSulfide-LemmonSpan2006": (187.67, 760, 170000),
+    "Hydrogen-MBWR": (13.95, 500, 40000),
+    "CarbonMonoxide-MBWR": (68.127, 1000, 30000),
+    "n-Hexane-BWR": (222.04, 644, 55000),
 }
 
 COLUMNS = "kind,T_K,P_kPa,rho_kg_m3,h_kJ_kg,s_kJ_kgK,cv_kJ_kgK,cp_kJ_kgK,w_m_s"

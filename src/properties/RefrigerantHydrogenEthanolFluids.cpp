@@ -64,6 +64,7 @@ TR23Fluid::TR23Fluid(int32_t FluidIndexArg) : THelmholtzFluid(FluidIndexArg, "R2
 
 Extended TR23Fluid::P_satAnc(Extended T, Extended) {
   if (!DataOK) return -999;
+  if (!(T > 0)) return 0;
   Extended theta = 1 - T / Tc;
   if (theta <= 0) theta = 1e-6L;
   const TAncillary& a = Data->PSat;
@@ -116,6 +117,7 @@ TR123Fluid::TR123Fluid(int32_t FluidIndexArg) : THelmholtzFluid(FluidIndexArg, "
 
 Extended TR123Fluid::rho_satVap(Extended T) {
   if (!DataOK) return -999;
+  if (!(T > 0)) return 0;
   const Extended ps = P_satAnc(T, 0);
   const Extended zc = Pc * vc * Mw / (GasConstant * Tc);
   const Extended theta = 1 - T / Tc, tr = T / Tc;
@@ -234,6 +236,39 @@ Extended TSatClampedFluid::P_satAnc(Extended T, Extended X) {
   return THelmholtzFluid::P_satAnc(std::min(T, 0.999999L * Tc), X);
 }
 
+// ---- Hydrogen, carbon monoxide, n-hexane ----------------------------------
+
+TBwrFluid::TBwrFluid(int32_t FluidIndexArg, const std::string& DataFile) : THelmholtzFluid(FluidIndexArg, DataFile) {
+  SetReferenceState();
+}
+
+Extended TBwrFluid::P_satAnc(Extended T, Extended X) {
+  if (!DataOK) return -999;
+  const std::vector<Extended>& log10Form = Data->Array("PSATLOG10");
+  if (log10Form.size() >= 4) {
+    if (!(T > 0)) return 0;  // no temperature: no pressure (and no floating-point fault)
+    return log10Form[0] * std::pow(10.0L, log10Form[1] + log10Form[2] / T + log10Form[3] * std::log10(T));
+  }
+  if (Data->Constant("PSatClamp") > 0) T = std::min(T, 0.999999L * Tc);
+  return THelmholtzFluid::P_satAnc(T, X);
+}
+
+Extended TBwrFluid::rho_satLiq(Extended T) {
+  if (!DataOK) return -999;
+  Extended rho = EvalAncillary(Data->RhoL, T, Tc, 1 / vc) + Data->Constant("RhoLConst") / vc;
+  const Extended cl = Data->Constant("RhoLLnTheta");
+  if (cl != 0 && T > 0) rho += cl * std::log(T / Tc) / vc;
+  return Data->RhoL.Refine ? RefineSatDensity(T, rho, 0) : rho;
+}
+
+Extended TBwrFluid::rho_satVap(Extended T) {
+  if (!DataOK) return -999;
+  Extended rho = EvalAncillary(Data->RhoV, T, Tc, 1 / vc);
+  const Extended cl = Data->Constant("RhoVLnTheta");
+  if (cl != 0 && T > 0) rho *= std::exp(cl * std::log(T / Tc));
+  return Data->RhoV.Refine ? RefineSatDensity(T, rho, 1) : rho;
+}
+
 // ---- Registration ---------------------------------------------------------
 
 void RegisterRefrigerantHydrogenEthanolFluids() {
@@ -254,6 +289,15 @@ void RegisterRefrigerantHydrogenEthanolFluids() {
   });
   RegisterFluidType(88, [](int32_t i) -> std::unique_ptr<TFluid> {
     return std::make_unique<TSatClampedFluid>(i, "HydrogenSulfide.txt");
+  });
+  RegisterFluidType(65, [](int32_t i) -> std::unique_ptr<TFluid> {
+    return std::make_unique<TBwrFluid>(i, "Hydrogen.txt");
+  });
+  RegisterFluidType(67, [](int32_t i) -> std::unique_ptr<TFluid> {
+    return std::make_unique<TBwrFluid>(i, "CarbonMonoxide.txt");
+  });
+  RegisterFluidType(68, [](int32_t i) -> std::unique_ptr<TFluid> {
+    return std::make_unique<TBwrFluid>(i, "n-Hexane.txt");
   });
 }
 

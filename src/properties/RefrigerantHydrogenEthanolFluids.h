@@ -1,4 +1,6 @@
-// Equation-of-state fluid types of the refrigerants R23, R123, R124 and R125.
+// Equation-of-state fluid types of the refrigerants R23, R123, R124, R125,
+// R143a and R116, of ethanol, hydrogen sulfide, hydrogen, carbon monoxide
+// and n-hexane.
 // Their equations of state, ancillaries of the common forms, constants and
 // transport blocks are their data files (data/fluids/R23.txt, R123.txt,
 // R124.txt, R125.txt, R143a.txt, R116.txt); the classes add the routines of their own: the
@@ -56,6 +58,22 @@ class TSatClampedFluid final : public THelmholtzFluid {
  public:
   TSatClampedFluid(int32_t FluidIndexArg, const std::string& DataFile);
   Extended P_satAnc(Extended T, Extended X) override;
+};
+
+// Hydrogen, carbon monoxide and n-hexane: types that are their data files,
+// with the ancillary forms of their equations that the format has no line
+// for: a term c ln(T/Tc) in the saturated densities (constants RhoLLnTheta,
+// added to rho'/rho_r, and RhoVLnTheta, added to ln(rho''/rho_r)), a
+// constant RhoLConst added to rho'/rho_r,
+// hydrogen's saturation pressure f 10^(a + b/T + c log10 T) (ARRAY
+// PSATLOG10: f, a, b, c) and, with PSatClamp 1, the saturation pressure
+// above Tc taken at T/Tc = 0.999999.
+class TBwrFluid final : public THelmholtzFluid {
+ public:
+  TBwrFluid(int32_t FluidIndexArg, const std::string& DataFile);
+  Extended P_satAnc(Extended T, Extended X) override;
+  Extended rho_satLiq(Extended T) override;
+  Extended rho_satVap(Extended T) override;
 };
 
 void RegisterRefrigerantHydrogenEthanolFluids();

@@ -92,6 +92,9 @@ const TFluidCase kFluids[] = {
     {"R116", "R116-Kozlov1996", 293.03},
     {"Ethanol", "Ethanol-DillonPenoncello2004", 513.9},
     {"HydrogenSulfide", "HydrogenSulfide-LemmonSpan2006", 373.37},
+    {"Hydrogen", "Hydrogen-MBWR", 33.19},
+    {"CarbonMonoxide", "CarbonMonoxide-MBWR", 132.8},
+    {"n-Hexane", "n-Hexane-BWR", 507.85},
 };
 
 }  // namespace
@@ -141,7 +144,10 @@ TEST(RefrigerantFluidsE2E, SinglePhaseStatesAgreeWithTheReferenceTables) {
 // dP/drho is near 0), 3624.30 for R124, 3617.46 for R125, 3761.7 for R143a
 // and 3043.34 for R116 (the values printed with the types), 6148.0 for
 // ethanol, and 9041.05 for hydrogen sulfide, whose equation (Lemmon and Span
-// 2006) is not the one the type names (that one gives 8962.95).
+// 2006) is not the one the type names (that one gives 8962.95); 1330.1 kPa
+// for hydrogen, 3485.4 for carbon monoxide and 3028.0 for n-hexane (the
+// values printed with the types; the reference tool gives 1330.084, 3485.410
+// and 3027.970 from the same coefficients).
 TEST(RefrigerantFluidsE2E, CriticalConstants) {
   struct TCase {
     const char* Name;
@@ -155,6 +161,9 @@ TEST(RefrigerantFluidsE2E, CriticalConstants) {
       {"R116", 293.03, 3042, 1 / (4.5069198 * 138.01), 3043.3414},
       {"Ethanol", 513.9, 6148, 1 / (5.991 * 46.06904), 6148.0},
       {"HydrogenSulfide", 373.37, 8962.91, 1 / (10.2 * 34.082), 9041.0504},
+      {"Hydrogen", 33.19, 1315.2, 1 / (14.936 * 2.01594), 1330.1},
+      {"CarbonMonoxide", 132.8, 3493.5, 1 / (10.85 * 28.001), 3485.4},
+      {"n-Hexane", 507.85, 3058, 1 / (2.715922819 * 86.172), 3028.0},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -176,13 +185,18 @@ TEST(RefrigerantFluidsE2E, CriticalConstants) {
 TEST(RefrigerantFluidsE2E, SaturationIsCloseToThePhaseEquilibrium) {
   for (const TFluidCase& c : kFluids) {
     SCOPED_TRACE(c.Name);
+    const std::string name = c.Name;
+    // The Benedict-Webb-Rubin types' ancillaries are checked up to 0.9 Tc
+    // (above, their densities are several per cent off the equilibrium of
+    // their equations)
+    const bool bwr = name == "Hydrogen" || name == "CarbonMonoxide" || name == "n-Hexane";
     std::vector<TRefRow> liq, vap;
     for (const TRefRow& r : ReadReferenceTable(c.Table)) {
-      if (r.T < 0.6 * c.Tc) continue;
+      if (r.T < 0.6 * c.Tc || (bwr && r.T > 0.9 * c.Tc)) continue;
       if (r.Kind == "satliq") liq.push_back(r);
       if (r.Kind == "satvap") vap.push_back(r);
     }
-    ASSERT_GE(liq.size(), 3u);
+    ASSERT_GE(liq.size(), bwr ? 2u : 3u);
     ASSERT_EQ(liq.size(), vap.size());
     std::string text;
     for (size_t i = 0; i < liq.size(); ++i) {
@@ -201,14 +215,18 @@ TEST(RefrigerantFluidsE2E, SaturationIsCloseToThePhaseEquilibrium) {
     // off for R116 at 284 K; 1.6 % for ethanol at 352 K, 6 % at 450 K and
     // 32 % at 498 K. Hydrogen sulfide's ancillaries belong to an equation
     // with its critical point at 373.37 K, the residual part used here has
-    // 373.1 K: 0.56 % and 2.2 % at 362 K
-    const std::string name = c.Name;
-    const double tol = name == "R124"              ? 7e-3
+    // 373.1 K: 0.56 % and 2.2 % at 362 K. Hydrogen's saturation pressure
+    // (a three-constant formula) is up to 3.2 % below its equation's
+    const double tol = name == "Hydrogen"          ? 3.5e-2
+                       : name == "R124"            ? 7e-3
                        : name == "R116"            ? 8e-3
                        : name == "Ethanol"         ? 1e-2
                        : name == "HydrogenSulfide" ? 8e-3
                                                    : 5e-3;
-    const double tolVap = name == "R116" || name == "HydrogenSulfide" ? 2.5e-2 : name == "Ethanol" ? 0.35 : 1e-2;
+    const double tolVap = name == "R116" || name == "HydrogenSulfide" ? 2.5e-2
+                          : name == "Ethanol"                         ? 0.35
+                          : name == "Hydrogen"                        ? 4e-2
+                                                                      : 1e-2;
     for (size_t i = 0; i < liq.size(); ++i) {
       SCOPED_TRACE("T=" + Num(liq[i].T));
       const std::string k = std::to_string(i);
@@ -361,4 +379,16 @@ TEST(RefrigerantFluidsE2E, EthanolDensitiesOfThePublishedTable) {
   for (size_t i = 0; i < std::size(cases); ++i)
     EXPECT_NEAR(1 / Value(v, "v" + std::to_string(i)), cases[i].Rho, 3e-5 * cases[i].Rho + cases[i].Unit / 2)
         << cases[i].T;
+}
+
+// Hydrogen's saturation pressure 98.0665 10^(-1.55447 - 31.875/T + 2.39188
+// log10 T): at 20 K, 10^(-1.55447 - 1.59375 + 3.11187) = 0.919790 at,
+// 90.200 kPa. n-Hexane's at its normal boiling point 341.88 K is about
+// 101.3 kPa.
+TEST(RefrigerantFluidsE2E, HydrogenAndHexaneSaturationPressure) {
+  const TBatchResult r = SolveSI("a = P_sat(Hydrogen, T=20)\nb = P_sat(n-Hexane, T=341.88)\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  auto v = kovtest::NumericValues(r.Output);
+  EXPECT_NEAR(Value(v, "a"), 90.2004, 1e-3);
+  EXPECT_NEAR(Value(v, "b"), 101.3, 2.0);
 }
