@@ -741,6 +741,7 @@ DEFAULT_FLUIDS = {
     "Hydrogen-MBWR": (13.95, 500, 40000),
     "CarbonMonoxide-MBWR": (68.127, 1000, 30000),
     "n-Hexane-BWR": (222.04, 644, 55000),
+    "Deuterium-MBWR": (18.71, 423, 320000),
 }
 
 COLUMNS = "kind,T_K,P_kPa,rho_kg_m3,h_kJ_kg,s_kJ_kgK,cv_kJ_kgK,cp_kJ_kgK,w_m_s"

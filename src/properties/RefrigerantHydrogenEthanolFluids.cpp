@@ -242,6 +242,9 @@ TBwrFluid::TBwrFluid(int32_t FluidIndexArg, const std::string& DataFile) : THelm
   SetReferenceState();
 }
 
+TBwrFluid::TBwrFluid(int32_t FluidIndexArg, const std::string& DataFile, TNoReference)
+    : THelmholtzFluid(FluidIndexArg, DataFile) {}
+
 Extended TBwrFluid::P_satAnc(Extended T, Extended X) {
   if (!DataOK) return -999;
   const std::vector<Extended>& log10Form = Data->Array("PSATLOG10");
@@ -267,6 +270,91 @@ Extended TBwrFluid::rho_satVap(Extended T) {
   const Extended cl = Data->Constant("RhoVLnTheta");
   if (cl != 0 && T > 0) rho *= std::exp(cl * std::log(T / Tc));
   return Data->RhoV.Refine ? RefineSatDensity(T, rho, 1) : rho;
+}
+
+// ---- Deuterium -------------------------------------------------------------
+
+TDeuteriumFluid::TDeuteriumFluid(int32_t FluidIndexArg)
+    : TBwrFluid(FluidIndexArg, "Deuterium.txt", TNoReference{}) {
+  OwnTerms = true;  // the ideal part is this class's
+  SetReferenceState();
+}
+
+namespace {
+
+// One range of the heat capacity: c_k T^k (k = -3..3) and cE E(T).
+struct TCpRange {
+  Extended C[7];
+  Extended CE;
+};
+
+// The antiderivatives of cp0/R (H) and cp0/(R T) (S) of one range at T,
+// without their logarithmic terms (c_-1 ln T in H, c_0 ln T in S, added by
+// the caller) ; U the Einstein temperature.
+void RangeAntiderivatives(const TCpRange& r, Extended T, Extended U, Extended& H, Extended& S) {
+  H = S = 0;
+  for (int k = -3; k <= 3; ++k) {
+    const Extended c = r.C[k + 3];
+    if (k != -1) H += c * PowerOf(T, k + 1) / (k + 1);
+    if (k != 0) S += c * PowerOf(T, k) / k;
+  }
+  if (r.CE != 0) {
+    const Extended x = U / T, em1 = std::expm1(x);
+    H += r.CE * U / em1;
+    S += r.CE * (x * (em1 + 1) / em1 - std::log(em1));
+  }
+}
+
+}  // namespace
+
+void TDeuteriumFluid::IdealIntegrals(Extended T, Extended& H, Extended& S) const {
+  const std::vector<Extended>& a = Data->Array("CP0RANGES");
+  const Extended U = Data->Constant("EinsteinU", 3000), T0 = Data->Constant("IdealT0", 298.15);
+  H = S = 0;
+  Extended lower = 0;
+  for (size_t i = 0; i + 9 <= a.size(); i += 9) {
+    TCpRange r;
+    for (int k = 0; k < 7; ++k) r.C[k] = a[i + 1 + k];
+    r.CE = a[i + 8];
+    const Extended upper = a[i];
+    const Extended t = std::min(T, upper);
+    Extended h1, s1;
+    RangeAntiderivatives(r, t, U, h1, s1);
+    if (i == 0) {
+      // the lowest range: the antiderivatives themselves
+      H = h1 + r.C[2] * std::log(t);
+      S = s1 + r.C[3] * std::log(t / T0);
+    } else {
+      Extended h0, s0;
+      RangeAntiderivatives(r, lower, U, h0, s0);
+      H += h1 - h0 + r.C[2] * std::log(t / lower);
+      S += s1 - s0 + r.C[3] * std::log(t / lower);
+    }
+    if (T <= upper) break;
+    lower = upper;
+  }
+}
+
+// phi0 = ln(delta T/(delta0 T0)) + h0/(R T) - s0/R - 1 + H(T)/T - S(T),
+// delta0 = vc P0 M/(R T0).
+Extended TDeuteriumFluid::Phi0(Extended Tau, Extended Delta) {
+  if (!DataOK || !(Tau > 0) || !(Delta > 0)) return 0;
+  const Extended T = Tc / Tau;
+  const Extended T0 = Data->Constant("IdealT0", 298.15), P0 = Data->Constant("IdealP0", 100);
+  const Extended h0 = Data->Constant("IdealH0"), s0 = Data->Constant("IdealS0");
+  const Extended delta0 = vc * P0 * Mw / (GasConstant * T0);
+  Extended H, S;
+  IdealIntegrals(T, H, S);
+  return std::log(Delta * T / (delta0 * T0)) + h0 / (GasConstant * T) - s0 / GasConstant - 1 + H / T - S;
+}
+
+// d phi0/d tau = -1/tau + h0/(R Tc) + H(T)/Tc: the terms of dH/dT and dS/dT
+// cancel (cp0/R (tau/Tc) dT/dtau against cp0/(R T) dT/dtau).
+Extended TDeuteriumFluid::Phi0_tau(Extended Tau, Extended Delta) {
+  if (!DataOK || !(Tau > 0)) return 0;
+  Extended H, S;
+  IdealIntegrals(Tc / Tau, H, S);
+  return -1 / Tau + Data->Constant("IdealH0") / (GasConstant * Tc) + H / Tc;
 }
 
 // ---- Registration ---------------------------------------------------------
@@ -299,6 +387,7 @@ void RegisterRefrigerantHydrogenEthanolFluids() {
   RegisterFluidType(68, [](int32_t i) -> std::unique_ptr<TFluid> {
     return std::make_unique<TBwrFluid>(i, "n-Hexane.txt");
   });
+  RegisterFluidType(79, Make<TDeuteriumFluid>);
 }
 
 }  // namespace kov

@@ -68,12 +68,29 @@ class TSatClampedFluid final : public THelmholtzFluid {
 // hydrogen's saturation pressure f 10^(a + b/T + c log10 T) (ARRAY
 // PSATLOG10: f, a, b, c) and, with PSatClamp 1, the saturation pressure
 // above Tc taken at T/Tc = 0.999999.
-class TBwrFluid final : public THelmholtzFluid {
+class TBwrFluid : public THelmholtzFluid {
  public:
   TBwrFluid(int32_t FluidIndexArg, const std::string& DataFile);
   Extended P_satAnc(Extended T, Extended X) override;
   Extended rho_satLiq(Extended T) override;
   Extended rho_satVap(Extended T) override;
+
+ protected:
+  struct TNoReference {};
+  TBwrFluid(int32_t FluidIndexArg, const std::string& DataFile, TNoReference);
+};
+
+// Deuterium: a Benedict-Webb-Rubin type whose ideal part comes from a heat
+// capacity in three temperature ranges (ARRAY CP0RANGES of its data file),
+// with its analytic tau derivative.
+class TDeuteriumFluid final : public TBwrFluid {
+ public:
+  explicit TDeuteriumFluid(int32_t FluidIndexArg);
+  Extended Phi0(Extended Tau, Extended Delta) override;
+  Extended Phi0_tau(Extended Tau, Extended Delta) override;
+  // The enthalpy and entropy integrals of the heat capacity at T (K), in K
+  // and dimensionless (cp0/R integrated).
+  void IdealIntegrals(Extended T, Extended& H, Extended& S) const;
 };
 
 void RegisterRefrigerantHydrogenEthanolFluids();

@@ -81,6 +81,7 @@ struct TFluidCase {
   const char* Name;   // the fluid-table name
   const char* Table;  // its reference table
   double Tc;
+  bool DensityOnly = false;  // the table's ideal part is not the type's
 };
 
 const TFluidCase kFluids[] = {
@@ -95,6 +96,7 @@ const TFluidCase kFluids[] = {
     {"Hydrogen", "Hydrogen-MBWR", 33.19},
     {"CarbonMonoxide", "CarbonMonoxide-MBWR", 132.8},
     {"n-Hexane", "n-Hexane-BWR", 507.85},
+    {"Deuterium", "Deuterium-MBWR", 38.34, true},
 };
 
 }  // namespace
@@ -106,8 +108,16 @@ TEST(RefrigerantFluidsE2E, SinglePhaseStatesAgreeWithTheReferenceTables) {
   for (const TFluidCase& c : kFluids) {
     SCOPED_TRACE(c.Name);
     std::vector<TRefRow> rows;
+    // Deuterium's printed equation has more than one density at some
+    // (T, P) of ten times Pc and above (40.3 K and 16.5 MPa: 155 and
+    // 207 kg/m^3; 414.5 K and 288 MPa: 151 and 273 kg/m^3), where the flash
+    // and the reference tool may take different roots: those rows are left
+    // out
+    const bool deuterium = std::string(c.Name) == "Deuterium";
     for (const TRefRow& r : ReadReferenceTable(c.Table))
-      if (r.Kind == "liquid" || r.Kind == "vapor" || r.Kind == "supercritical") rows.push_back(r);
+      if ((r.Kind == "liquid" || r.Kind == "vapor" || r.Kind == "supercritical") &&
+          !(deuterium && r.P >= 16000))
+        rows.push_back(r);
     ASSERT_GT(rows.size(), 20u);
     std::string text;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -116,6 +126,7 @@ TEST(RefrigerantFluidsE2E, SinglePhaseStatesAgreeWithTheReferenceTables) {
       text += "h" + k + " = Enthalpy(" + args + "\n";
       text += "s" + k + " = Entropy(" + args + "\n";
       text += "v" + k + " = Volume(" + args + "\n";
+      if (c.DensityOnly) continue;
       text += "cp" + k + " = Cp(" + args + "\n";
       text += "w" + k + " = SoundSpeed(" + args + "\n";
     }
@@ -128,6 +139,7 @@ TEST(RefrigerantFluidsE2E, SinglePhaseStatesAgreeWithTheReferenceTables) {
       SCOPED_TRACE(row.Kind + " T=" + Num(row.T) + " P=" + Num(row.P));
       const std::string k = std::to_string(i);
       EXPECT_NEAR(1 / Value(v, "v" + k), row.Rho, 3e-4 * row.Rho);
+      if (c.DensityOnly) continue;
       const double dh = row.H - rows[0].H, ds = row.S - rows[0].S;
       EXPECT_NEAR(Value(v, "h" + k) - h0, dh, 2e-4 * (std::fabs(dh) + row.T));
       EXPECT_NEAR(Value(v, "s" + k) - s0, ds, 2e-4 * (std::fabs(ds) + 1));
@@ -164,6 +176,7 @@ TEST(RefrigerantFluidsE2E, CriticalConstants) {
       {"Hydrogen", 33.19, 1315.2, 1 / (14.936 * 2.01594), 1330.1},
       {"CarbonMonoxide", 132.8, 3493.5, 1 / (10.85 * 28.001), 3485.4},
       {"n-Hexane", 507.85, 3058, 1 / (2.715922819 * 86.172), 3028.0},
+      {"Deuterium", 38.34, 1665.3, 1 / (17.327 * 4.0282), 1647.5},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -189,7 +202,7 @@ TEST(RefrigerantFluidsE2E, SaturationIsCloseToThePhaseEquilibrium) {
     // The Benedict-Webb-Rubin types' ancillaries are checked up to 0.9 Tc
     // (above, their densities are several per cent off the equilibrium of
     // their equations)
-    const bool bwr = name == "Hydrogen" || name == "CarbonMonoxide" || name == "n-Hexane";
+    const bool bwr = name == "Hydrogen" || name == "CarbonMonoxide" || name == "n-Hexane" || name == "Deuterium";
     std::vector<TRefRow> liq, vap;
     for (const TRefRow& r : ReadReferenceTable(c.Table)) {
       if (r.T < 0.6 * c.Tc || (bwr && r.T > 0.9 * c.Tc)) continue;
@@ -391,4 +404,29 @@ TEST(RefrigerantFluidsE2E, HydrogenAndHexaneSaturationPressure) {
   auto v = kovtest::NumericValues(r.Output);
   EXPECT_NEAR(Value(v, "a"), 90.2004, 1e-3);
   EXPECT_NEAR(Value(v, "b"), 101.3, 2.0);
+}
+
+// Deuterium's ideal-gas heat capacity comes in three ranges that meet at 40 K
+// and 140 K: the enthalpy is continuous there (steps of 0.002 K change it by
+// cp dT, about 2.5 R and 3.5 R times 0.002 K: 0.04 and 0.06 kJ/kmol), and so
+// is the entropy. Deuterium has no transport or surface-tension data.
+TEST(RefrigerantFluidsE2E, DeuteriumIdealPartIsContinuousAndHasNoTransportData) {
+  const TBatchResult r = SolveSI(
+      "h1 = Enthalpy(Deuterium, T=39.999, P=1)\nh2 = Enthalpy(Deuterium, T=40.001, P=1)\n"
+      "h3 = Enthalpy(Deuterium, T=139.999, P=1)\nh4 = Enthalpy(Deuterium, T=140.001, P=1)\n"
+      "s1 = Entropy(Deuterium, T=39.999, P=1)\ns2 = Entropy(Deuterium, T=40.001, P=1)\n"
+      "s3 = Entropy(Deuterium, T=139.999, P=1)\ns4 = Entropy(Deuterium, T=140.001, P=1)\n",
+      1);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  auto v = kovtest::NumericValues(r.Output);
+  EXPECT_NEAR(Value(v, "h2") - Value(v, "h1"), 2.5 * 8.31431 * 0.002, 0.02);
+  EXPECT_NEAR(Value(v, "h4") - Value(v, "h3"), 3.5 * 8.31431 * 0.002, 0.02);
+  // ds = cp dT/T: 2.5 R 0.002/40 = 0.00104 and 3.5 R 0.002/140 = 0.00042
+  EXPECT_NEAR(Value(v, "s2") - Value(v, "s1"), 0.00104, 3e-4);
+  EXPECT_NEAR(Value(v, "s4") - Value(v, "s3"), 0.00042, 3e-4);
+  for (const char* text : {"x = Viscosity(Deuterium, T=100, P=100)", "x = Conductivity(Deuterium, T=100, P=100)",
+                           "x = SurfaceTension(Deuterium, T=25)"}) {
+    const TBatchResult e = SolveSI(text);
+    EXPECT_EQ(e.ExitCode, 1) << text << ": " << e.Output;
+  }
 }
