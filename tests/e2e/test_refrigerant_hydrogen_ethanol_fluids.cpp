@@ -430,3 +430,19 @@ TEST(RefrigerantFluidsE2E, DeuteriumIdealPartIsContinuousAndHasNoTransportData) 
     EXPECT_EQ(e.ExitCode, 1) << text << ": " << e.Output;
   }
 }
+
+// $REFERENCE moves the zero of h and s: IIR gives 200 kJ/kg and 1 kJ/(kg K)
+// to the saturated liquid at 0 C, ASHRAE 0 and 0 at -40 C.
+TEST(RefrigerantFluidsE2E, ReferenceStatesShiftEnthalpyAndEntropy) {
+  const TBatchResult a = SolveSI("$REFERENCE R123 IIR\nh = Enthalpy(R123, T=273.15, x=0)\ns = Entropy(R123, T=273.15, x=0)\n");
+  ASSERT_EQ(a.ExitCode, 0) << a.ErrorOutput;
+  auto v = kovtest::NumericValues(a.Output);
+  EXPECT_NEAR(Value(v, "h"), 200, 1e-6);
+  EXPECT_NEAR(Value(v, "s"), 1, 1e-9);
+  const TBatchResult b =
+      SolveSI("$REFERENCE R125 ASHRAE\nh = Enthalpy(R125, T=233.15, x=0)\ns = Entropy(R125, T=233.15, x=0)\n");
+  ASSERT_EQ(b.ExitCode, 0) << b.ErrorOutput;
+  auto w = kovtest::NumericValues(b.Output);
+  EXPECT_NEAR(Value(w, "h"), 0, 1e-6);
+  EXPECT_NEAR(Value(w, "s"), 0, 1e-9);
+}
