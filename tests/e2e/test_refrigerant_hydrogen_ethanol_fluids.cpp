@@ -1,6 +1,7 @@
-// End to end: the equation-of-state fluid types of R23, R123, R124 and R125
-// through the property functions of an equations text, in SI units with K,
-// kPa and kJ on the mass basis.
+// End to end: the equation-of-state fluid types of R23, R123, R124, R125,
+// R143a, R116, ethanol, hydrogen sulfide, hydrogen, carbon monoxide, n-hexane
+// and deuterium through the property functions of an equations text, in SI
+// units with K, kPa and kJ on the mass basis.
 //
 // Single-phase states are checked against the reference tables that
 // tools/helmholtz-reference.py writes from the same published equations with
