@@ -733,6 +733,15 @@ DEFAULT_FLUIDS = {
     "Helium-McCartyArp1990": (2.1768, 1500, 100000),
     "R22-WagnerMarxPruss1993": (116, 550.001, 200000),
     "R152a-Kim1997": (213, 433.01, 20000),
+    "R23-Penoncello2000": (118.02, 475, 120000),
+    "R125-AstinaSato2004": (172.52, 500, 70000),
+    "R116-Kozlov1996": (176, 425, 50000),
+    "Ethanol-DillonPenoncello2004": (250, 650, 280000),
+    "HydrogenSulfide-LemmonSpan2006": (187.67, 760, 170000),
+    "Hydrogen-MBWR": (13.95, 500, 40000),
+    "CarbonMonoxide-MBWR": (68.127, 1000, 30000),
+    "n-Hexane-BWR": (222.04, 644, 55000),
+    "Deuterium-MBWR": (18.71, 423, 320000),
 }
 
 COLUMNS = "kind,T_K,P_kPa,rho_kg_m3,h_kJ_kg,s_kJ_kgK,cv_kJ_kgK,cp_kJ_kgK,w_m_s"

@@ -26,6 +26,7 @@
 #include "properties/IdealGas.h"
 #include "properties/HelmholtzFluidTypes.h"
 #include "properties/CryogenHydrocarbonFluidTypes.h"
+#include "properties/RefrigerantHydrogenEthanolFluids.h"
 #include "properties/Janaf.h"
 #include "properties/MHFluid.h"
 #include "properties/OutsideLibrary.h"
@@ -84,6 +85,7 @@ void InstallEngineHooks() {
   RegisterHelmholtzFluids();
   RegisterHelmholtzFluidTypes();
   RegisterCryogenHydrocarbonFluidTypes();
+  RegisterRefrigerantHydrogenEthanolFluids();
   // Calls of the user's compiled routines (functions and CALLs).
   InstallOutsideTranslators();
   // A lookup file read over a table of the same name forgets the solution.
