@@ -733,6 +733,8 @@ DEFAULT_FLUIDS = {
     "Helium-McCartyArp1990": (2.1768, 1500, 100000),
     "R22-WagnerMarxPruss1993": (116, 550.001, 200000),
     "R152a-Kim1997": (213, 433.01, 20000),
+    "n-Pentane-SpanWagner2003": (177, 590, 55000),
+    "n-Octane-SpanWagner2003": (216.37, 750, 100000),
 }
 
 COLUMNS = "kind,T_K,P_kPa,rho_kg_m3,h_kJ_kg,s_kJ_kgK,cv_kJ_kgK,cp_kJ_kgK,w_m_s"

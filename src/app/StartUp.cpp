@@ -25,6 +25,7 @@
 #include "properties/Fluid.h"
 #include "properties/IdealGas.h"
 #include "properties/HelmholtzFluidTypes.h"
+#include "properties/AlkaneFluids.h"
 #include "properties/Janaf.h"
 #include "properties/MHFluid.h"
 #include "properties/OutsideLibrary.h"
@@ -82,6 +83,7 @@ void InstallEngineHooks() {
   RegisterSteamFluids();
   RegisterHelmholtzFluids();
   RegisterHelmholtzFluidTypes();
+  RegisterAlkaneFluids();
   // Calls of the user's compiled routines (functions and CALLs).
   InstallOutsideTranslators();
   // A lookup file read over a table of the same name forgets the solution.

@@ -1,0 +1,201 @@
+// End to end: the equation-of-state fluid types of n-pentane, n-heptane,
+// n-octane, n-dodecane, sulfur hexafluoride and cyclohexane, through the
+// property functions of an equations text in SI units with K, kPa and kJ on
+// the mass basis.
+//
+// Single-phase states are checked against the reference tables that
+// tools/helmholtz-reference.py writes from the same published equations with
+// an evaluator of its own (tests/data/helmholtz-reference); enthalpy and
+// entropy as differences, because each equation has its own zero.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/BatchSolve.h"
+#include "core/Settings.h"
+
+#include "E2eSupport.h"
+
+using namespace kov;
+
+namespace {
+
+struct TRefRow {
+  std::string Kind;
+  double T = 0, P = 0, Rho = 0, H = 0, S = 0, Cv = 0, Cp = 0, W = 0;
+};
+
+std::string ReferenceFolder() {
+  std::string dir = KOV_TEST_DATA_DIR;  // .../tests/e2e/data
+  for (int k = 0; k < 2; ++k) dir.resize(dir.find_last_of('/'));
+  return dir + "/data/helmholtz-reference/";
+}
+
+std::vector<TRefRow> ReadReferenceTable(const std::string& Name) {
+  std::vector<TRefRow> rows;
+  std::ifstream in(ReferenceFolder() + Name + ".csv");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#' || line.rfind("kind,", 0) == 0) continue;
+    std::replace(line.begin(), line.end(), ',', ' ');
+    std::istringstream fields(line);
+    TRefRow r;
+    fields >> r.Kind >> r.T >> r.P >> r.Rho >> r.H >> r.S >> r.Cv >> r.Cp >> r.W;
+    if (fields) rows.push_back(r);
+  }
+  return rows;
+}
+
+std::string Num(double x) {
+  std::ostringstream s;
+  s.precision(12);
+  s << x;
+  return s.str();
+}
+
+TBatchResult SolveSI(const std::string& text) {
+  return kovtest::SolveFresh("$UnitSystem SI Mass K kPa kJ\n" + text);
+}
+
+struct TFluidCase {
+  const char* Name;   // the fluid-table name
+  const char* Table;  // its reference table
+  double Tc;
+  double RhoTol;      // relative tolerance of the density
+};
+
+// Octane's reducing density (1/0.004261275 = 234.67 kg/m^3) is 0.1 % below
+// the publication's 234.90: the liquid densities follow it.
+const TFluidCase kFluids[] = {
+    {"n-pentane", "n-Pentane-SpanWagner2003", 469.69, 5e-4},
+    {"n-heptane", "n-Heptane", 540.13, 5e-4},
+    {"n-octane", "n-Octane-SpanWagner2003", 569.32, 1.5e-3},
+    {"n-dodecane", "n-Dodecane", 658.1, 5e-4},
+};
+
+}  // namespace
+
+TEST(AlkaneFluidsE2E, SinglePhaseStatesAgreeWithTheReferenceTables) {
+  for (const TFluidCase& c : kFluids) {
+    SCOPED_TRACE(c.Name);
+    std::vector<TRefRow> rows;
+    for (const TRefRow& r : ReadReferenceTable(c.Table))
+      if (r.Kind == "liquid" || r.Kind == "vapor" || r.Kind == "supercritical") rows.push_back(r);
+    ASSERT_GT(rows.size(), 20u);
+    std::string text;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const std::string args = std::string(c.Name) + ", T=" + Num(rows[i].T) + ", P=" + Num(rows[i].P) + ")";
+      const std::string k = std::to_string(i);
+      text += "h" + k + " = Enthalpy(" + args + "\n";
+      text += "s" + k + " = Entropy(" + args + "\n";
+      text += "v" + k + " = Volume(" + args + "\n";
+    }
+    const TBatchResult r = SolveSI(text);
+    ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+    auto v = kovtest::NumericValues(r.Output);
+    const double h0 = static_cast<double>(v["h0"]), s0 = static_cast<double>(v["s0"]);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const TRefRow& row = rows[i];
+      SCOPED_TRACE(row.Kind + " T=" + Num(row.T) + " P=" + Num(row.P));
+      const std::string k = std::to_string(i);
+      const double rho = 1 / static_cast<double>(v["v" + k]);
+      EXPECT_NEAR(rho, row.Rho, c.RhoTol * row.Rho);
+      const double dh = row.H - rows[0].H, ds = row.S - rows[0].S;
+      EXPECT_NEAR(static_cast<double>(v["h" + k]) - h0, dh, 1e-3 * (std::fabs(dh) + row.T));
+      EXPECT_NEAR(static_cast<double>(v["s" + k]) - s0, ds, 1e-3 * (std::fabs(ds) + 1));
+    }
+  }
+}
+
+// The pressure of each equation at (Tc, rho_r), as each type quotes it.
+TEST(AlkaneFluidsE2E, EachTypeGivesItsCriticalPressure) {
+  struct TCase {
+    const char* Name;
+    double Tc, RhoR, Pc;
+  } cases[] = {
+      {"n-pentane", 469.69, 232, 3371.6},
+      {"n-heptane", 540.13, 2.315323 * 100.202, 2731.1},
+      {"n-octane", 569.32, 1 / 0.004261275, 2495.3},
+      {"n-dodecane", 658.1, 1.33 * 170.33484, 1817.6},
+  };
+  std::string text;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    text += "p" + std::to_string(i) + " = Pressure(" + cases[i].Name + ", T=" + Num(cases[i].Tc) +
+            ", v=" + Num(1 / cases[i].RhoR) + ")\n";
+  const TBatchResult r = SolveSI(text);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  auto v = kovtest::NumericValues(r.Output);
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_NEAR(static_cast<double>(v["p" + std::to_string(i)]), cases[i].Pc, 0.06) << cases[i].Name;
+}
+
+// The saturation pressure is the type's ancillary equation; from 0.6 Tc up it
+// stays within 1 % of the phase equilibrium of the equation of state (the
+// reference tables' saturated states; pentane's ancillary is 0.96 % high at
+// 290 K, the others within 0.5 %), and the saturated densities follow the
+// equilibrium's (octane's and dodecane's vapour densities are the unrefined
+// ancillaries, within 3 %).
+TEST(AlkaneFluidsE2E, SaturationIsCloseToThePhaseEquilibrium) {
+  for (const TFluidCase& c : kFluids) {
+    SCOPED_TRACE(c.Name);
+    std::vector<TRefRow> liq, vap;
+    for (const TRefRow& r : ReadReferenceTable(c.Table)) {
+      if (r.T < 0.6 * c.Tc || r.T > 0.97 * c.Tc) continue;
+      if (r.Kind == "satliq") liq.push_back(r);
+      if (r.Kind == "satvap") vap.push_back(r);
+    }
+    ASSERT_GE(liq.size(), 3u);
+    ASSERT_EQ(liq.size(), vap.size());
+    std::string text;
+    for (size_t i = 0; i < liq.size(); ++i) {
+      const std::string k = std::to_string(i), t = Num(liq[i].T);
+      text += "p" + k + " = P_sat(" + c.Name + ", T=" + t + ")\n";
+      text += "vl" + k + " = Volume(" + c.Name + ", T=" + t + ", x=0)\n";
+      text += "vv" + k + " = Volume(" + c.Name + ", T=" + t + ", x=1)\n";
+    }
+    const TBatchResult r = SolveSI(text);
+    ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+    auto v = kovtest::NumericValues(r.Output);
+    for (size_t i = 0; i < liq.size(); ++i) {
+      SCOPED_TRACE("T=" + Num(liq[i].T));
+      const std::string k = std::to_string(i);
+      EXPECT_NEAR(static_cast<double>(v["p" + k]), liq[i].P, 1e-2 * liq[i].P);
+      EXPECT_NEAR(1 / static_cast<double>(v["vl" + k]), liq[i].Rho, 5e-3 * liq[i].Rho);
+      EXPECT_NEAR(1 / static_cast<double>(v["vv" + k]), vap[i].Rho, 3e-2 * vap[i].Rho);
+    }
+  }
+}
+
+// Dodecane's own viscosity and conductivity. At 300 K and 100 kPa (liquid,
+// 744.36 kg/m^3, the reference table's equation gives 744.4) the
+// correlations evaluated by hand give 1.315343 mPa s and
+// 0.1348578 W/(m K) (measured: about 1.34 mPa s and 0.138 W/(m K)).
+// Saturated states are computed; a two-phase state is error 214 naming the
+// property.
+TEST(AlkaneFluidsE2E, DodecaneTransport) {
+  const TBatchResult r = SolveSI(
+      "rho = Density(n-dodecane, T=300, P=100)\n"
+      "mu = Viscosity(n-dodecane, T=300, P=100)\n"
+      "k = Conductivity(n-dodecane, T=300, P=100)\n"
+      "mul = Viscosity(n-dodecane, T=500, x=0)\n"
+      "muv = Viscosity(n-dodecane, T=500, x=1)\n"
+      "kl = Conductivity(n-dodecane, T=500, x=0)\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  auto v = kovtest::NumericValues(r.Output);
+  EXPECT_NEAR(static_cast<double>(v["rho"]), 744.36, 0.05);
+  EXPECT_NEAR(static_cast<double>(v["mu"]), 1.315343e-3, 1e-8);
+  EXPECT_NEAR(static_cast<double>(v["k"]), 0.1348578, 1e-6);
+  EXPECT_GT(static_cast<double>(v["mul"]), 10 * static_cast<double>(v["muv"]));
+  EXPECT_GT(static_cast<double>(v["kl"]), 0.05);
+  for (const char* call : {"Viscosity", "Conductivity"}) {
+    const TBatchResult e = SolveSI(std::string("m = ") + call + "(n-dodecane, T=500, x=0.5)\n");
+    EXPECT_EQ(e.ExitCode, 1);
+    EXPECT_EQ(e.MessageNumber, 214);
+    EXPECT_NE(e.ErrorOutput.find(call), std::string::npos) << e.ErrorOutput;
+  }
+}

@@ -1,0 +1,58 @@
+// Routines of the fluid types of pentane, heptane, octane and dodecane that
+// their data files cannot say alone: the ancillaries above the critical
+// temperature and the reference point of pentane's ideal part.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/RunState.h"
+#include "properties/AlkaneFluids.h"
+
+namespace kov {
+namespace {
+
+// In the ideal-gas state at 273.15 K and 101.325 kPa pentane's ideal part
+// gives h = 328.016907988 kJ/kg and s = 1.046156071 kJ/(kg K): h/(RT) =
+// 1 + tau phi0_tau and s/R = tau phi0_tau - phi0 at delta0 = vr P0 M/(R T0).
+TEST(AlkaneFluidsTest, PentaneIdealPartHasItsReferencePoint) {
+  TPentaneFluid f(35);
+  ASSERT_TRUE(f.DataOK) << f.LoadError;
+  const Extended R = 8.315952424L / 72.147L, T0 = 273.15L;
+  const Extended tau = 469.69L / T0, delta0 = (1 / 232.0L) * 101.325L * 72.147L / (8.315952424L * T0);
+  const Extended phi0t = f.Phi0_tau(tau, delta0), phi0 = f.Phi0(tau, delta0);
+  EXPECT_NEAR(static_cast<double>(R * T0 * (1 + tau * phi0t)), 328.016907988, 1e-6);
+  EXPECT_NEAR(static_cast<double>(R * (tau * phi0t - phi0)), 1.046156071, 1e-8);
+}
+
+// Above Tc octane's vapour pressure is Pc (every power of a negative theta is
+// 0) and dodecane's Pc e^0.08482288 (the temperature taken as Tc); below, the
+// equations themselves, e.g. dodecane at 550 K: theta = 1 - 550/658.1, w =
+// sqrt(theta), ln(P/Pc) = (0.08482288 - 1.589759 w + 1.867645 w^2
+// - 31.99315 w^3 + 51.8547 w^4 - 34.92149 w^5)/(550/658.1) = -1.63298...,
+// P = 354.68 kPa.
+TEST(AlkaneFluidsTest, VapourPressureAboveTheCriticalTemperature) {
+  TOctaneFluid octane(81);
+  TDodecaneFluid dodecane(89);
+  ASSERT_TRUE(octane.DataOK && dodecane.DataOK);
+  EXPECT_NEAR(static_cast<double>(octane.P_satAnc(600, 0)), 2497, 1e-9);
+  EXPECT_NEAR(static_cast<double>(dodecane.P_satAnc(700, 0)), 1817 * std::exp(0.08482288), 1e-6);
+  EXPECT_NEAR(static_cast<double>(dodecane.P_satAnc(658.1L, 0)), 1817 * std::exp(0.08482288), 1e-6);
+  EXPECT_NEAR(static_cast<double>(dodecane.P_satAnc(550, 0)), 354.683, 0.01);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+}
+
+// Octane's and dodecane's saturated-vapour densities are the ancillary values:
+// dodecane at 500 K, a = (1 - 500/658.1)^(1/3), ln(rho''/rho_r) = 0.9424839
+// - 16.4278 a + 71.87494 a^2 - 96.47689 a^3 + 128.289 a^4
+// + 66.10872 ln(500/658.1), rho_r = 1.33 * 170.33484 kg/m^3.
+TEST(AlkaneFluidsTest, DodecaneSaturatedVapourIsTheAncillary) {
+  TDodecaneFluid f(89);
+  ASSERT_TRUE(f.DataOK);
+  const double a = std::cbrt(1 - 500 / 658.1);
+  const double ln = 0.9424839 - 16.4278 * a + 71.87494 * a * a - 96.47689 * a * a * a + 128.289 * a * a * a * a +
+                    66.10872 * std::log(500 / 658.1);
+  EXPECT_NEAR(static_cast<double>(f.rho_satVap(500)), 1.33 * 170.33484 * std::exp(ln), 1e-9);
+}
+
+}  // namespace
+}  // namespace kov
