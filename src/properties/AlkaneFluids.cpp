@@ -180,6 +180,7 @@ void RegisterAlkaneFluids() {
   RegisterFluidType(84, Make<THeptaneFluid>);
   RegisterFluidType(81, Make<TOctaneFluid>);
   RegisterFluidType(89, Make<TDodecaneFluid>);
+  RegisterFluidType(78, Make<TCyclohexaneFluid>);
 }
 
 }  // namespace kov

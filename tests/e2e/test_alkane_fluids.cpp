@@ -76,6 +76,7 @@ const TFluidCase kFluids[] = {
     {"n-heptane", "n-Heptane", 540.13, 5e-4},
     {"n-octane", "n-Octane-SpanWagner2003", 569.32, 1.5e-3},
     {"n-dodecane", "n-Dodecane", 658.1, 5e-4},
+    {"Cyclohexane", "Cyclohexane-Penoncello1995", 553.64, 5e-4},
 };
 
 }  // namespace
@@ -122,6 +123,7 @@ TEST(AlkaneFluidsE2E, EachTypeGivesItsCriticalPressure) {
       {"n-heptane", 540.13, 2.315323 * 100.202, 2731.1},
       {"n-octane", 569.32, 1 / 0.004261275, 2495.3},
       {"n-dodecane", 658.1, 1.33 * 170.33484, 1817.6},
+      {"Cyclohexane", 553.64, 3.2438 * 84.1608, 4075.0},
   };
   std::string text;
   for (size_t i = 0; i < std::size(cases); ++i)
