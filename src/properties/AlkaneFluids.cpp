@@ -181,6 +181,7 @@ void RegisterAlkaneFluids() {
   RegisterFluidType(81, Make<TOctaneFluid>);
   RegisterFluidType(89, Make<TDodecaneFluid>);
   RegisterFluidType(78, Make<TCyclohexaneFluid>);
+  RegisterFluidType(83, Make<TSulfurHexafluorideFluid>);
 }
 
 }  // namespace kov

@@ -67,16 +67,18 @@ struct TFluidCase {
   const char* Table;  // its reference table
   double Tc;
   double RhoTol;      // relative tolerance of the density
+  double PSatTol;     // of the ancillary vapour pressure from 0.6 Tc up
 };
 
 // Octane's reducing density (1/0.004261275 = 234.67 kg/m^3) is 0.1 % below
 // the publication's 234.90: the liquid densities follow it.
 const TFluidCase kFluids[] = {
-    {"n-pentane", "n-Pentane-SpanWagner2003", 469.69, 5e-4},
-    {"n-heptane", "n-Heptane", 540.13, 5e-4},
-    {"n-octane", "n-Octane-SpanWagner2003", 569.32, 1.5e-3},
-    {"n-dodecane", "n-Dodecane", 658.1, 5e-4},
-    {"Cyclohexane", "Cyclohexane-Penoncello1995", 553.64, 5e-4},
+    {"n-pentane", "n-Pentane-SpanWagner2003", 469.69, 5e-4, 1e-2},
+    {"n-heptane", "n-Heptane", 540.13, 5e-4, 5e-3},
+    {"n-octane", "n-Octane-SpanWagner2003", 569.32, 1.5e-3, 5e-3},
+    {"n-dodecane", "n-Dodecane", 658.1, 5e-4, 5e-3},
+    {"Cyclohexane", "Cyclohexane-Penoncello1995", 553.64, 5e-4, 5e-3},
+    {"SulfurHexafluoride", "SulfurHexafluoride-SpanWagner2003", 318.7232, 5e-4, 1.5e-2},
 };
 
 }  // namespace
@@ -124,6 +126,7 @@ TEST(AlkaneFluidsE2E, EachTypeGivesItsCriticalPressure) {
       {"n-octane", 569.32, 1 / 0.004261275, 2495.3},
       {"n-dodecane", 658.1, 1.33 * 170.33484, 1817.6},
       {"Cyclohexane", 553.64, 3.2438 * 84.1608, 4075.0},
+      {"SulfurHexafluoride", 318.7232, 742.15, 3754.3},
   };
   std::string text;
   for (size_t i = 0; i < std::size(cases); ++i)
@@ -137,9 +140,9 @@ TEST(AlkaneFluidsE2E, EachTypeGivesItsCriticalPressure) {
 }
 
 // The saturation pressure is the type's ancillary equation; from 0.6 Tc up it
-// stays within 1 % of the phase equilibrium of the equation of state (the
+// stays within 0.5 % of the phase equilibrium of the equation of state (the
 // reference tables' saturated states; pentane's ancillary is 0.96 % high at
-// 290 K, the others within 0.5 %), and the saturated densities follow the
+// 290 K, sulfur hexafluoride's 1.25 % at 227 K), and the saturated densities follow the
 // equilibrium's (octane's and dodecane's vapour densities are the unrefined
 // ancillaries, within 3 %).
 TEST(AlkaneFluidsE2E, SaturationIsCloseToThePhaseEquilibrium) {
@@ -166,7 +169,7 @@ TEST(AlkaneFluidsE2E, SaturationIsCloseToThePhaseEquilibrium) {
     for (size_t i = 0; i < liq.size(); ++i) {
       SCOPED_TRACE("T=" + Num(liq[i].T));
       const std::string k = std::to_string(i);
-      EXPECT_NEAR(static_cast<double>(v["p" + k]), liq[i].P, 1e-2 * liq[i].P);
+      EXPECT_NEAR(static_cast<double>(v["p" + k]), liq[i].P, c.PSatTol * liq[i].P);
       EXPECT_NEAR(1 / static_cast<double>(v["vl" + k]), liq[i].Rho, 5e-3 * liq[i].Rho);
       EXPECT_NEAR(1 / static_cast<double>(v["vv" + k]), vap[i].Rho, 3e-2 * vap[i].Rho);
     }
@@ -200,4 +203,24 @@ TEST(AlkaneFluidsE2E, DodecaneTransport) {
     EXPECT_EQ(e.MessageNumber, 214);
     EXPECT_NE(e.ErrorOutput.find(call), std::string::npos) << e.ErrorOutput;
   }
+}
+
+// Sulfur hexafluoride against the check values printed with its equation
+// (Span and Wagner 2003, Table III): 8.094 MPa at 700 K and 200 kg/m^3, the
+// ideal-gas cp 0.9671 kJ/(kg K) there, cp 0.9958 kJ/(kg K); from there to
+// 750 K and 100 kg/m^3, h rises by 52.80 kJ/kg and s by 0.10913 kJ/(kg K).
+TEST(AlkaneFluidsE2E, SulfurHexafluorideCheckValues) {
+  const TBatchResult r = SolveSI(
+      "p1 = Pressure(SulfurHexafluoride, T=700, v=1/200)\n"
+      "cp1 = Cp(SulfurHexafluoride, T=700, v=1/200)\n"
+      "cp0 = Cp(SulfurHexafluoride, T=700, P=0.01)\n"
+      "dh = Enthalpy(SulfurHexafluoride, T=750, v=1/100) - Enthalpy(SulfurHexafluoride, T=700, v=1/200)\n"
+      "ds = Entropy(SulfurHexafluoride, T=750, v=1/100) - Entropy(SulfurHexafluoride, T=700, v=1/200)\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  auto v = kovtest::NumericValues(r.Output);
+  EXPECT_NEAR(static_cast<double>(v["p1"]), 8094, 0.6);
+  EXPECT_NEAR(static_cast<double>(v["cp0"]), 0.9671, 2e-4);
+  EXPECT_NEAR(static_cast<double>(v["cp1"]), 0.9958, 1e-3);
+  EXPECT_NEAR(static_cast<double>(v["dh"]), 52.80, 0.01);
+  EXPECT_NEAR(static_cast<double>(v["ds"]), 0.10913, 2e-5);
 }
