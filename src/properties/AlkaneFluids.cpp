@@ -9,6 +9,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "properties/FluidFactory.h"
+#include "properties/TolueneR227eaFluids.h"
 
 namespace kov {
 
@@ -182,6 +183,7 @@ void RegisterAlkaneFluids() {
   RegisterFluidType(89, Make<TDodecaneFluid>);
   RegisterFluidType(78, Make<TCyclohexaneFluid>);
   RegisterFluidType(83, Make<TSulfurHexafluorideFluid>);
+  RegisterTolueneR227eaFluids();
 }
 
 }  // namespace kov

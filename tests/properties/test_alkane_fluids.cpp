@@ -7,6 +7,7 @@
 
 #include "core/RunState.h"
 #include "properties/AlkaneFluids.h"
+#include "properties/TolueneR227eaFluids.h"
 
 namespace kov {
 namespace {
@@ -52,6 +53,26 @@ TEST(AlkaneFluidsTest, DodecaneSaturatedVapourIsTheAncillary) {
   const double ln = 0.9424839 - 16.4278 * a + 71.87494 * a * a - 96.47689 * a * a * a + 128.289 * a * a * a * a +
                     66.10872 * std::log(500 / 658.1);
   EXPECT_NEAR(static_cast<double>(f.rho_satVap(500)), 1.33 * 170.33484 * std::exp(ln), 1e-9);
+}
+
+// R227ea's vapour pressure never exceeds Pc (its polynomial in T/Tc gives
+// 2999 e^-0.00352 = 2988.46 kPa at Tc, 2999 e^0.0757 at 380 K); its saturated-vapour density is the bare
+// exponential, e^6.178812 = 482.4 kg/m^3 at Tc. Toluene's and R227ea's
+// saturated-liquid densities are rho_r, unrefined, at Tc.
+TEST(AlkaneFluidsTest, TolueneAndR227eaAncillariesAtTheCriticalPoint) {
+  TTolueneFluid toluene(91);
+  TR227eaFluid r227(93);
+  ASSERT_TRUE(toluene.DataOK && r227.DataOK);
+  EXPECT_NEAR(static_cast<double>(r227.P_satAnc(375.95L, 0)), 2988.46, 0.01);
+  EXPECT_EQ(r227.P_satAnc(380, 0), 2999);
+  EXPECT_EQ(r227.P_satAnc(475, 0), 2999);
+  // T/Tc = 0.8: ln(P/Pc) = (-11.74548 + 24.58263 x - 23.77246 x^2 + 13.35308 x^3
+  // - 2.42129 x^4)/x = -1.8109173
+  EXPECT_NEAR(static_cast<double>(r227.P_satAnc(0.8L * 375.95L, 0)), 2999 * std::exp(-1.8109173), 1e-4);
+  EXPECT_NEAR(static_cast<double>(r227.rho_satVap(375.95L)), std::exp(6.178812), 1e-6);
+  EXPECT_NEAR(static_cast<double>(r227.rho_satLiq(375.95L)), 3.37 * 170.02886, 1e-9);
+  EXPECT_NEAR(static_cast<double>(toluene.rho_satLiq(591.75L)), 291.99, 1e-9);
+  EXPECT_NEAR(static_cast<double>(toluene.rho_satLiq(591.749999L)), 291.99, 1e-9);
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+// Equation-of-state fluid types of toluene and R227ea. Their equations of
+// state, the common-form ancillaries, constants and transport blocks are
+// their data files (data/fluids/Toluene.txt, R227ea.txt); the classes add
+// the vapour pressure as a polynomial in T/Tc (ARRAY PSAT), the rule of the
+// saturated-liquid density near Tc and toluene's liquid/vapour conductivity
+// (ARRAY COND).
+#pragma once
+
+#include <string>
+
+#include "properties/HelmholtzFluid.h"
+
+namespace kov {
+
+class TReducedTemperatureAncillaryFluid : public THelmholtzFluid {
+ public:
+  TReducedTemperatureAncillaryFluid(int32_t FluidIndexArg, const std::string& DataFile, bool CapAtPc);
+  // ln(P/Pc) = (sum c_i x^i)/x, x = T/Tc (capped at Pc when the type says so).
+  Extended P_satAnc(Extended T, Extended X) override;
+  // rho_r, unrefined, within 1E-5 K of Tc or where the ancillary is not
+  // above rho_r; otherwise the ancillary refined.
+  Extended rho_satLiq(Extended T) override;
+
+ private:
+  bool CapAtPc;
+};
+
+class TTolueneFluid final : public TReducedTemperatureAncillaryFluid {
+ public:
+  explicit TTolueneFluid(int32_t FluidIndexArg);
+  // lambda = 10^(A + B (1 - T/C)^(2/7)) up to a quality of 0.999 (liquid
+  // side), D + E T + F T^2 above; a two-phase state is error 214.
+  Extended Conductivity(Extended* Args) override;
+};
+
+class TR227eaFluid final : public TReducedTemperatureAncillaryFluid {
+ public:
+  explicit TR227eaFluid(int32_t FluidIndexArg);
+};
+
+// The conductivity form of toluene (and of other types with the table
+// A, B, C, D, E, F in ARRAY COND of their data).
+Extended LiquidVapourConductivity(THelmholtzFluid& F, Extended* Args);
+
+void RegisterTolueneR227eaFluids();
+
+}  // namespace kov
