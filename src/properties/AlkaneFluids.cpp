@@ -151,6 +151,17 @@ Extended TDodecaneFluid::Conductivity(Extended* Args) {
   return lambda;
 }
 
+// ---- Isopentane ----------------------------------------------------------------
+
+TIsopentaneFluid::TIsopentaneFluid(int32_t FluidIndexArg) : TScaledAncillaryFluid(FluidIndexArg, "Isopentane.txt") {
+  SetReferenceState();
+}
+
+Extended TIsopentaneFluid::Conductivity(Extended* Args) {
+  if (NoData()) return -999;
+  return LiquidVapourConductivity(*this, Args);
+}
+
 // ---- Sulfur hexafluoride, cyclohexane ------------------------------------------
 
 TSulfurHexafluorideFluid::TSulfurHexafluorideFluid(int32_t FluidIndexArg)
@@ -183,6 +194,7 @@ void RegisterAlkaneFluids() {
   RegisterFluidType(89, Make<TDodecaneFluid>);
   RegisterFluidType(78, Make<TCyclohexaneFluid>);
   RegisterFluidType(83, Make<TSulfurHexafluorideFluid>);
+  RegisterFluidType(60, Make<TIsopentaneFluid>);
   RegisterTolueneR227eaFluids();
 }
 

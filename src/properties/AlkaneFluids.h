@@ -1,11 +1,13 @@
 // Equation-of-state fluid types of n-pentane, n-heptane, n-octane,
-// n-dodecane, sulfur hexafluoride and cyclohexane. Their equations of state,
-// ancillaries, constants and transport blocks are their data files
-// (data/fluids/n-Pentane.txt, n-Heptane.txt, n-Octane.txt, n-Dodecane.txt,
-// SulfurHexafluoride.txt, Cyclohexane.txt); the classes add what the data
-// format has no line for: the ln(T/Tc) term of the saturated-density
-// ancillaries (constants RHOLLN, RHOVLN of the file), dodecane's vapour
-// pressure above Tc and its viscosity and conductivity.
+// n-dodecane, isopentane, sulfur hexafluoride and cyclohexane. Their
+// equations of state, ancillaries, constants and transport blocks are their
+// data files (data/fluids/n-Pentane.txt, n-Heptane.txt, n-Octane.txt,
+// n-Dodecane.txt, Isopentane.txt, SulfurHexafluoride.txt, Cyclohexane.txt);
+// the classes add what the data format has no line for: the ln(T/Tc) term
+// of the saturated-density ancillaries (constants RHOLLN, RHOVLN of the
+// file), dodecane's vapour pressure above Tc and its viscosity and
+// conductivity, isopentane's conductivity. RegisterAlkaneFluids also
+// registers the types of TolueneR227eaFluids.h.
 #pragma once
 
 #include <string>
@@ -69,6 +71,13 @@ class TCyclohexaneFluid final : public TScaledAncillaryFluid {
   explicit TCyclohexaneFluid(int32_t FluidIndexArg);
   // theta = T/Tc is taken as 0.999999 above Tc.
   Extended P_satAnc(Extended T, Extended X) override;
+};
+
+class TIsopentaneFluid final : public TScaledAncillaryFluid {
+ public:
+  explicit TIsopentaneFluid(int32_t FluidIndexArg);
+  // Toluene's form (LiquidVapourConductivity) on the file's ARRAY COND.
+  Extended Conductivity(Extended* Args) override;
 };
 
 void RegisterAlkaneFluids();

@@ -69,6 +69,7 @@ struct TFluidCase {
   double Tc;
   double RhoTol;      // relative tolerance of the density
   double PSatTol;     // of the ancillary vapour pressure from 0.6 Tc up
+  double HSTol = 1e-3;  // of the enthalpy and entropy differences
 };
 
 // Octane's reducing density (1/0.004261275 = 234.67 kg/m^3) is 0.1 % below
@@ -82,6 +83,10 @@ const TFluidCase kFluids[] = {
     {"SulfurHexafluoride", "SulfurHexafluoride-SpanWagner2003", 318.7232, 5e-4, 1.5e-2},
     {"Toluene", "Toluene", 591.75, 5e-4, 5e-3},
     {"R227ea", "R227ea-12term", 375.95, 5e-4, 1.5e-2},
+    // isopentane's Bender-form coefficients are fitted to the published
+    // equation (tools/fit-isopentane-bender.py), its ideal-gas heat capacity
+    // is a polynomial of its own: agreement within 1 %
+    {"Isopentane", "Isopentane", 460.39, 1e-2, 1e-2, 1e-2},
 };
 
 }  // namespace
@@ -112,8 +117,8 @@ TEST(AlkaneFluidsE2E, SinglePhaseStatesAgreeWithTheReferenceTables) {
       const double rho = 1 / static_cast<double>(v["v" + k]);
       EXPECT_NEAR(rho, row.Rho, c.RhoTol * row.Rho);
       const double dh = row.H - rows[0].H, ds = row.S - rows[0].S;
-      EXPECT_NEAR(static_cast<double>(v["h" + k]) - h0, dh, 1e-3 * (std::fabs(dh) + row.T));
-      EXPECT_NEAR(static_cast<double>(v["s" + k]) - s0, ds, 1e-3 * (std::fabs(ds) + 1));
+      EXPECT_NEAR(static_cast<double>(v["h" + k]) - h0, dh, c.HSTol * (std::fabs(dh) + row.T));
+      EXPECT_NEAR(static_cast<double>(v["s" + k]) - s0, ds, c.HSTol * (std::fabs(ds) + 1));
     }
   }
 }
@@ -135,6 +140,7 @@ TEST(AlkaneFluidsE2E, EachTypeGivesItsCriticalPressure) {
       {"SulfurHexafluoride", 318.7232, 742.15, 3754.3},
       {"Toluene", 591.750001, 291.99, 4126.5},
       {"R227ea", 375.950001, 3.37 * 170.02886, 2963.9},
+      {"Isopentane", 460.39, 3.2709179 * 72.151, 3369.7},
   };
   std::string text;
   for (size_t i = 0; i < std::size(cases); ++i)
@@ -180,7 +186,8 @@ TEST(AlkaneFluidsE2E, SaturationIsCloseToThePhaseEquilibrium) {
       SCOPED_TRACE("T=" + Num(liq[i].T));
       const std::string k = std::to_string(i);
       EXPECT_NEAR(static_cast<double>(v["p" + k]), liq[i].P, c.PSatTol * liq[i].P);
-      EXPECT_NEAR(1 / static_cast<double>(v["vl" + k]), liq[i].Rho, 5e-3 * liq[i].Rho);
+      // (isopentane's fitted equation: 1.1 % at 0.97 Tc)
+      EXPECT_NEAR(1 / static_cast<double>(v["vl" + k]), liq[i].Rho, std::max(5e-3, 2 * c.RhoTol) * liq[i].Rho);
       EXPECT_NEAR(1 / static_cast<double>(v["vv" + k]), vap[i].Rho, 5.5e-2 * vap[i].Rho);
     }
   }
@@ -238,18 +245,24 @@ TEST(AlkaneFluidsE2E, SulfurHexafluorideCheckValues) {
 // Toluene's conductivity: up to a quality of 0.999 the liquid form
 // 10^(-1.6735 + 0.9773 (1 - T/591.79)^(2/7)), above it -0.00776 + 4.4905E-5 T
 // + 6.4514E-8 T^2; at 450 K that is 0.0946748 and 0.0255113 W/(m K), the
-// subcooled liquid at 300 K 0.1333583. A two-phase state is error 214.
-// R227ea has no transport data.
+// subcooled liquid at 300 K 0.1333583. Isopentane's has the same form:
+// 10^(-1.6824 + 0.9955 (1 - 300/460.43)^(2/7)) = 0.1132866 in the liquid at
+// 300 K, -0.00389 + 3.1816E-5 T + 1.0396E-7 T^2 = 0.02547 in the gas at
+// 400 K. A two-phase state is error 214. R227ea has no transport data.
 TEST(AlkaneFluidsE2E, TolueneConductivityAndR227eaTransport) {
   const TBatchResult r = SolveSI(
       "k1 = Conductivity(Toluene, T=450, x=0.999)\n"
       "k2 = Conductivity(Toluene, T=450, x=1)\n"
-      "k3 = Conductivity(Toluene, T=300, P=100)\n");
+      "k3 = Conductivity(Toluene, T=300, P=100)\n"
+      "k4 = Conductivity(Isopentane, T=300, P=1000)\n"
+      "k5 = Conductivity(Isopentane, T=400, P=100)\n");
   ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
   auto v = kovtest::NumericValues(r.Output);
   EXPECT_NEAR(static_cast<double>(v["k1"]), 0.0946748, 1e-6);
   EXPECT_NEAR(static_cast<double>(v["k2"]), 0.0255113, 1e-6);
   EXPECT_NEAR(static_cast<double>(v["k3"]), 0.1333583, 1e-6);
+  EXPECT_NEAR(static_cast<double>(v["k4"]), 0.1132866, 1e-6);
+  EXPECT_NEAR(static_cast<double>(v["k5"]), 0.02547, 1e-6);
   const TBatchResult e = SolveSI("k = Conductivity(Toluene, T=450, x=0.5)\n");
   EXPECT_EQ(e.ExitCode, 1);
   EXPECT_EQ(e.MessageNumber, 214);
