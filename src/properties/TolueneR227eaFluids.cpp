@@ -78,6 +78,37 @@ TR227eaFluid::TR227eaFluid(int32_t FluidIndexArg)
   SetReferenceState();
 }
 
+// ---- Neon --------------------------------------------------------------------
+
+TNeonFluid::TNeonFluid(int32_t FluidIndexArg) : THelmholtzFluid(FluidIndexArg, "Neon.txt") {
+  SetReferenceState();
+}
+
+Extended TNeonFluid::Phi0(Extended Tau, Extended Delta) {
+  if (Delta > 0) return THelmholtzFluid::Phi0(Tau, Delta);
+  return THelmholtzFluid::Phi0(Tau, 1e-6L);
+}
+
+Extended TNeonFluid::P_satAnc(Extended T, Extended) {
+  if (NoData()) return -999;
+  const std::vector<Extended>& c = Data->Array("PSATC");
+  const std::vector<Extended>& e = Data->Array("PSATE");
+  const Extended x = T / Tc;
+  Extended sum = 0;
+  for (size_t i = 0; i < c.size() && i < e.size(); ++i) sum += c[i] * std::pow(x, e[i]);
+  return Pc * std::exp(sum);
+}
+
+Extended TNeonFluid::rho_satLiq(Extended T) {
+  if (NoData()) return -999;
+  const std::vector<Extended>& b = Data->Array("RHOLC");
+  const std::vector<Extended>& e = Data->Array("RHOLE");
+  const Extended a = (Tc - T) / T;
+  Extended sum = 1 + Data->Constant("RHOLLN", 0) * std::log(T / Tc);
+  for (size_t i = 0; i < b.size() && i < e.size(); ++i) sum += b[i] * PowerOf(a, e[i]);
+  return RefineSatDensity(T, sum / vc, 0);
+}
+
 // ---- Registration --------------------------------------------------------------
 
 namespace {
@@ -90,6 +121,7 @@ std::unique_ptr<TFluid> Make(int32_t Index) {
 void RegisterTolueneR227eaFluids() {
   RegisterFluidType(91, Make<TTolueneFluid>);
   RegisterFluidType(93, Make<TR227eaFluid>);
+  RegisterFluidType(55, Make<TNeonFluid>);
 }
 
 }  // namespace kov

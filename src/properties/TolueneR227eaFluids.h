@@ -1,6 +1,8 @@
-// Equation-of-state fluid types of toluene and R227ea. Their equations of
-// state, the common-form ancillaries, constants and transport blocks are
-// their data files (data/fluids/Toluene.txt, R227ea.txt); the classes add
+// Equation-of-state fluid types of toluene, R227ea and neon. Their equations
+// of state, the common-form ancillaries, constants and transport blocks are
+// their data files (data/fluids/Toluene.txt, R227ea.txt, Neon.txt); the
+// classes add neon's ancillaries (sums of real powers, ARRAY PSATC/PSATE,
+// RHOLC/RHOLE) and its ideal part at a density of 0, and
 // the vapour pressure as a polynomial in T/Tc (ARRAY PSAT), the rule of the
 // saturated-liquid density near Tc and toluene's liquid/vapour conductivity
 // (ARRAY COND).
@@ -36,6 +38,17 @@ class TTolueneFluid final : public TReducedTemperatureAncillaryFluid {
 class TR227eaFluid final : public TReducedTemperatureAncillaryFluid {
  public:
   explicit TR227eaFluid(int32_t FluidIndexArg);
+};
+
+class TNeonFluid final : public THelmholtzFluid {
+ public:
+  explicit TNeonFluid(int32_t FluidIndexArg);
+  // ln delta taken at 1E-6 when delta is not above 0 (finite at delta = 0).
+  Extended Phi0(Extended Tau, Extended Delta) override;
+  // ln(P/Pc) = sum c x^e, x = T/Tc.
+  Extended P_satAnc(Extended T, Extended X) override;
+  // rho'/rho_r = 1 + sum b a^e + RHOLLN ln(T/Tc), a = (Tc - T)/T; refined.
+  Extended rho_satLiq(Extended T) override;
 };
 
 // The conductivity form of toluene (and of other types with the table

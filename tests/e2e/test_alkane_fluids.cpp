@@ -1,6 +1,6 @@
 // End to end: the equation-of-state fluid types of n-pentane, n-heptane,
-// n-octane, n-dodecane, sulfur hexafluoride, cyclohexane, toluene and
-// R227ea, through the
+// n-octane, n-dodecane, sulfur hexafluoride, cyclohexane, toluene, R227ea,
+// isopentane and neon, through the
 // property functions of an equations text in SI units with K, kPa and kJ on
 // the mass basis.
 //
@@ -87,6 +87,7 @@ const TFluidCase kFluids[] = {
     // equation (tools/fit-isopentane-bender.py), its ideal-gas heat capacity
     // is a polynomial of its own: agreement within 1 %
     {"Isopentane", "Isopentane", 460.39, 1e-2, 1e-2, 1e-2},
+    {"Neon", "Neon-Katti1986", 44.49, 5e-4, 5e-3},
 };
 
 }  // namespace
@@ -141,6 +142,7 @@ TEST(AlkaneFluidsE2E, EachTypeGivesItsCriticalPressure) {
       {"Toluene", 591.750001, 291.99, 4126.5},
       {"R227ea", 375.950001, 3.37 * 170.02886, 2963.9},
       {"Isopentane", 460.39, 3.2709179 * 72.151, 3369.7},
+      {"Neon", 44.49, 23.88 * 20.179, 2678.3},
   };
   std::string text;
   for (size_t i = 0; i < std::size(cases); ++i)

@@ -75,5 +75,15 @@ TEST(AlkaneFluidsTest, TolueneAndR227eaAncillariesAtTheCriticalPoint) {
   EXPECT_NEAR(static_cast<double>(toluene.rho_satLiq(591.749999L)), 291.99, 1e-9);
 }
 
+// Neon's ideal part is finite at a density of 0: ln delta is taken at 1E-6
+// there, 10.72380803 - 16.75308709 tau + 1.5 ln tau + ln 1E-6.
+TEST(AlkaneFluidsTest, NeonIdealPartAtZeroDensity) {
+  TNeonFluid f(55);
+  ASSERT_TRUE(f.DataOK) << f.LoadError;
+  const double expected = 10.72380803 - 16.75308709 * 2 + 1.5 * std::log(2.0) + std::log(1e-6);
+  EXPECT_NEAR(static_cast<double>(f.Phi0(2, 0)), expected, 1e-9);
+  EXPECT_NEAR(static_cast<double>(f.Phi0(2, 0.5)), expected - std::log(1e-6) + std::log(0.5), 1e-9);
+}
+
 }  // namespace
 }  // namespace kov
