@@ -42,6 +42,17 @@ TEST(AlkaneFluidsTest, VapourPressureAboveTheCriticalTemperature) {
   EXPECT_EQ(kov::Run.ErrorCode, 0);
 }
 
+// Cyclohexane's vapour pressure above Tc is evaluated at T/Tc = 0.999999:
+// theta = 1E-6, ln(P/Pc) = (-6.905101 theta + 1.080827 theta^1.5 - ...)/0.999999
+// = -6.9041E-6.
+TEST(AlkaneFluidsTest, CyclohexaneVapourPressureAboveTheCriticalTemperature) {
+  TCyclohexaneFluid f(78);
+  ASSERT_TRUE(f.DataOK) << f.LoadError;
+  const double expected = 4075 * std::exp((-6.905101e-6 + 1.080827e-9) / 0.999999);
+  EXPECT_NEAR(static_cast<double>(f.P_satAnc(600, 0)), expected, 1e-6);
+  EXPECT_EQ(f.P_satAnc(600, 0), f.P_satAnc(553.64L, 0));
+}
+
 // Octane's and dodecane's saturated-vapour densities are the ancillary values:
 // dodecane at 500 K, a = (1 - 500/658.1)^(1/3), ln(rho''/rho_r) = 0.9424839
 // - 16.4278 a + 71.87494 a^2 - 96.47689 a^3 + 128.289 a^4
