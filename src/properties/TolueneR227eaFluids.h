@@ -51,6 +51,35 @@ class TNeonFluid final : public THelmholtzFluid {
   Extended rho_satLiq(Extended T) override;
 };
 
+// Xenon: a sum of polynomial terms n delta^d tau^t (ARRAY N, 92 values),
+// most of them active only inside ranges of reduced density and temperature
+// (ARRAY BOUNDS: A, B, C, D, E, F, G, H), and an ideal part with a liquid
+// correction sum g_k tau^k + GLN ln tau (k = -2, -1, 0, 1, 2, 4; ARRAY G)
+// where delta > DELTAL and tau > 1. The terms are the type's own (OwnTerms):
+// phir and its exact derivatives over the active terms; the switches make
+// them jump at the range boundaries.
+class TXenonFluid final : public THelmholtzFluid {
+ public:
+  explicit TXenonFluid(int32_t FluidIndexArg);
+  Extended Phi0(Extended Tau, Extended Delta) override;
+  Extended Phi0_tau(Extended Tau, Extended Delta) override;
+  Extended PhiR(Extended Tau, Extended Delta) override;
+  Extended PhiR_delta(Extended Tau, Extended Delta) override;
+  Extended PhiR_tau(Extended Tau, Extended Delta) override;
+  // rho_r within 1E-5 K of Tc; the liquid refined only above rho_r (rho_r
+  // otherwise), the vapour always refined.
+  Extended rho_satLiq(Extended T) override;
+  Extended rho_satVap(Extended T) override;
+  // Whether term i (0-based) is active at (Delta, Tau), and its exponents.
+  bool TermActive(int i, Extended Delta, Extended Tau) const;
+  static void TermExponents(int i, int& D, Extended& T);
+
+ private:
+  // Which = 0: phir, 1: d phir/d delta, 2: d phir/d tau.
+  Extended Residual(int Which, Extended Tau, Extended Delta) const;
+  bool LiquidCorrection(Extended Tau, Extended Delta) const;
+};
+
 // The conductivity form of toluene (and of other types with the table
 // A, B, C, D, E, F in ARRAY COND of their data).
 Extended LiquidVapourConductivity(THelmholtzFluid& F, Extended* Args);

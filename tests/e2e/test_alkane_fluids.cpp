@@ -1,6 +1,6 @@
 // End to end: the equation-of-state fluid types of n-pentane, n-heptane,
 // n-octane, n-dodecane, sulfur hexafluoride, cyclohexane, toluene, R227ea,
-// isopentane and neon, through the
+// isopentane, neon and xenon, through the
 // property functions of an equations text in SI units with K, kPa and kJ on
 // the mass basis.
 //
@@ -88,6 +88,9 @@ const TFluidCase kFluids[] = {
     // is a polynomial of its own: agreement within 1 %
     {"Isopentane", "Isopentane", 460.39, 1e-2, 1e-2, 1e-2},
     {"Neon", "Neon-Katti1986", 44.49, 5e-4, 5e-3},
+    // xenon's switched polynomial is fitted to the published equation
+    // (tools/fit-switched-polynomial.py)
+    {"Xenon", "Xenon", 289.74, 1e-2, 1e-2, 1e-2},
 };
 
 }  // namespace
@@ -143,6 +146,7 @@ TEST(AlkaneFluidsE2E, EachTypeGivesItsCriticalPressure) {
       {"R227ea", 375.950001, 3.37 * 170.02886, 2963.9},
       {"Isopentane", 460.39, 3.2709179 * 72.151, 3369.7},
       {"Neon", 44.49, 23.88 * 20.179, 2678.3},
+      {"Xenon", 289.740001, 1099, 5840.1},
   };
   std::string text;
   for (size_t i = 0; i < std::size(cases); ++i)

@@ -96,5 +96,25 @@ TEST(AlkaneFluidsTest, NeonIdealPartAtZeroDensity) {
   EXPECT_NEAR(static_cast<double>(f.Phi0(2, 0.5)), expected - std::log(1e-6) + std::log(0.5), 1e-9);
 }
 
+// Xenon's switched terms: at delta exactly B terms 37 to 46 are active and
+// 47 to 56 not, just above B the reverse; the ideal part's liquid
+// correction applies only where delta > 1.00227 and tau > 1.
+TEST(AlkaneFluidsTest, XenonSwitches) {
+  TXenonFluid f(75);
+  ASSERT_TRUE(f.DataOK) << f.LoadError;
+  const Extended b = 1.0131868972L;
+  EXPECT_TRUE(f.TermActive(36, b, 1.2L));
+  EXPECT_FALSE(f.TermActive(46, b, 1.2L));
+  EXPECT_FALSE(f.TermActive(36, b * (1 + 1e-12L), 1.2L));
+  EXPECT_TRUE(f.TermActive(46, b * (1 + 1e-12L), 1.2L));
+  // the correction at tau = 1.2: sum g_k 1.2^k + 0.44435064 ln 1.2
+  const double t = 1.2;
+  const double g = 0.19264642 / (t * t) - 0.87538506 / t + 2.4301208 - 2.82129622439 * t +
+                   1.21277456417 * t * t - 0.140134189109 * t * t * t * t + 0.44435064 * std::log(t);
+  const double below = static_cast<double>(f.Phi0(1.2L, 1.0022L)), above = static_cast<double>(f.Phi0(1.2L, 1.0023L));
+  EXPECT_NEAR(above - below, g + std::log(1.0023 / 1.0022), 1e-9);
+  EXPECT_NEAR(static_cast<double>(f.Phi0(0.9L, 1.5L) - f.Phi0(0.9L, 1.4L)), std::log(1.5 / 1.4), 1e-12);
+}
+
 }  // namespace
 }  // namespace kov
