@@ -741,6 +741,7 @@ DEFAULT_FLUIDS = {
     "Isopentane": (200, 600, 10000),
     "Neon-Katti1986": (24.56, 700, 70000),
     "Xenon": (161.4, 750, 100000),
+    "Krypton": (115.77, 750, 100000),
 }
 
 COLUMNS = "kind,T_K,P_kPa,rho_kg_m3,h_kJ_kg,s_kJ_kgK,cv_kJ_kgK,cp_kJ_kgK,w_m_s"

@@ -42,11 +42,14 @@ Extended TScaledAncillaryFluid::RhoLiqAncillary(Extended T) {
   return rho;
 }
 
+// The logarithm is summed before the exponential: the terms and the
+// logarithmic term are each large (hundreds) and nearly cancel.
 Extended TScaledAncillaryFluid::RhoVapAncillary(Extended T) {
-  Extended rho = EvalAncillary(Data->RhoV, T, Tc, 1 / vc);
-  const Extended c = Data->Constant("RHOVLN", 0);
-  if (c != 0 && T > 0) rho *= std::exp(c * std::log(T / Tc));
-  return rho;
+  const TAncillary& a = Data->RhoV;
+  const Extended ref = a.Ref != 0 ? a.Ref : 1 / vc;
+  Extended ln = Data->Constant("RHOVLN", 0) * std::log(T / Tc);
+  for (size_t i = 0; i < a.A.size() && i < a.T.size(); ++i) ln += a.A[i] * PowerOf(1 - T / Tc, a.T[i]);
+  return ref * std::exp(ln);
 }
 
 Extended TScaledAncillaryFluid::rho_satLiq(Extended T) {

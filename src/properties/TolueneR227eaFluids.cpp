@@ -111,51 +111,69 @@ Extended TNeonFluid::rho_satLiq(Extended T) {
 
 // ---- Xenon -------------------------------------------------------------------
 
-TXenonFluid::TXenonFluid(int32_t FluidIndexArg) : THelmholtzFluid(FluidIndexArg, "Xenon.txt") {
+TSwitchedPolynomialFluid::TSwitchedPolynomialFluid(int32_t FluidIndexArg, const std::string& DataFile)
+    : THelmholtzFluid(FluidIndexArg, DataFile) {
   OwnTerms = true;
+  if (DataOK) {
+    AlwaysD = static_cast<int>(Data->Constant("ALWAYSD", 9));
+    NearCritical = Data->Constant("NEARCRIT22", 1) != 0 ? 16 : 8;
+  }
+}
+
+TXenonFluid::TXenonFluid(int32_t FluidIndexArg) : TSwitchedPolynomialFluid(FluidIndexArg, "Xenon.txt") {
   SetReferenceState();
 }
 
-void TXenonFluid::TermExponents(int i, int& D, Extended& T) {
+TKryptonFluid::TKryptonFluid(int32_t FluidIndexArg) : TSwitchedPolynomialFluid(FluidIndexArg, "Krypton.txt") {
+  SetReferenceState();
+}
+
+// Term order: the always-active block (d = 1..AlwaysD within each t = 0, 1,
+// 2, 4), ten t = 22 and ten t = 25.83 terms (d = 0..9), four single d = 0
+// terms, then the two near-critical blocks.
+void TSwitchedPolynomialFluid::TermExponents(int i, int& D, Extended& T) const {
   static const Extended tAlways[4] = {0, 1, 2, 4};
-  if (i < 36) {
-    D = i % 9 + 1;
-    T = tAlways[i / 9];
-  } else if (i < 46) {
-    D = i - 36;
+  const int nA = 4 * AlwaysD;
+  if (i < nA) {
+    D = i % AlwaysD + 1;
+    T = tAlways[i / AlwaysD];
+  } else if (i < nA + 10) {
+    D = i - nA;
     T = 22;
-  } else if (i < 56) {
-    D = i - 46;
+  } else if (i < nA + 20) {
+    D = i - nA - 10;
     T = 25.83L;
-  } else if (i < 60) {
+  } else if (i < nA + 24) {
     D = 0;
-    T = (i == 56 || i == 59) ? 22 : 25.83L;
+    T = (i == nA + 20 || i == nA + 23) ? 22 : 25.83L;
   } else {
-    const int k = (i - 60) % 16;  // 0..15 within its block
+    const int k = (i - nA - 24) % NearCritical;  // within its block
     D = k % 8;
     T = k < 8 ? 251 : 22;
   }
 }
 
-bool TXenonFluid::TermActive(int i, Extended Delta, Extended Tau) const {
+bool TSwitchedPolynomialFluid::TermActive(int i, Extended Delta, Extended Tau) const {
   const Extended bA = A(*this, "BOUNDS", 0), bB = A(*this, "BOUNDS", 1), bC = A(*this, "BOUNDS", 2);
   const Extended bD = A(*this, "BOUNDS", 3), bE = A(*this, "BOUNDS", 4), bF = A(*this, "BOUNDS", 5);
   const Extended bG = A(*this, "BOUNDS", 6), bH = A(*this, "BOUNDS", 7);
-  if (i < 36) return true;
-  if (i < 46) return bA < Delta && Delta <= bB;
-  if (i < 56) return bB < Delta && Delta < bC;
-  if (i == 56) return bA < Delta && Delta < bC && (Delta <= bD || Tau <= 1);
-  if (i == 57) return 1 < Delta && Delta < bC && Tau > 1;
-  if (i < 60) return Delta >= bC && Tau < 1;
+  const int nA = 4 * AlwaysD;
+  if (i < nA) return true;
+  if (i < nA + 10) return bA < Delta && Delta <= bB;
+  if (i < nA + 20) return bB < Delta && Delta < bC;
+  if (i == nA + 20) return bA < Delta && Delta < bC && (Delta <= bD || Tau <= 1);
+  if (i == nA + 21) return 1 < Delta && Delta < bC && Tau > 1;
+  if (i < nA + 24) return Delta >= bC && Tau < 1;
   if (!(bG < Tau && Tau < bF)) return false;
-  if (i < 76) return bE < Delta && Delta <= bD;
+  if (i < nA + 24 + NearCritical) return bE < Delta && Delta <= bD;
   return bD < Delta && Delta < bH;
 }
 
-Extended TXenonFluid::Residual(int Which, Extended Tau, Extended Delta) const {
+Extended TSwitchedPolynomialFluid::Residual(int Which, Extended Tau, Extended Delta) const {
   const std::vector<Extended>& n = Data->Array("N");
   Extended sum = 0;
-  for (int i = 0; i < 92 && i < static_cast<int>(n.size()); ++i) {
+  const int count = 4 * AlwaysD + 24 + 2 * NearCritical;
+  for (int i = 0; i < count && i < static_cast<int>(n.size()); ++i) {
     if (!TermActive(i, Delta, Tau)) continue;
     int d;
     Extended t;
@@ -174,15 +192,15 @@ Extended TXenonFluid::Residual(int Which, Extended Tau, Extended Delta) const {
   return sum;
 }
 
-Extended TXenonFluid::PhiR(Extended Tau, Extended Delta) { return Residual(0, Tau, Delta); }
-Extended TXenonFluid::PhiR_delta(Extended Tau, Extended Delta) { return Residual(1, Tau, Delta); }
-Extended TXenonFluid::PhiR_tau(Extended Tau, Extended Delta) { return Residual(2, Tau, Delta); }
+Extended TSwitchedPolynomialFluid::PhiR(Extended Tau, Extended Delta) { return Residual(0, Tau, Delta); }
+Extended TSwitchedPolynomialFluid::PhiR_delta(Extended Tau, Extended Delta) { return Residual(1, Tau, Delta); }
+Extended TSwitchedPolynomialFluid::PhiR_tau(Extended Tau, Extended Delta) { return Residual(2, Tau, Delta); }
 
-bool TXenonFluid::LiquidCorrection(Extended Tau, Extended Delta) const {
+bool TSwitchedPolynomialFluid::LiquidCorrection(Extended Tau, Extended Delta) const {
   return Delta > Data->Constant("DELTAL", 1e300) && Tau > 1;
 }
 
-Extended TXenonFluid::Phi0(Extended Tau, Extended Delta) {
+Extended TSwitchedPolynomialFluid::Phi0(Extended Tau, Extended Delta) {
   Extended phi = THelmholtzFluid::Phi0(Tau, Delta > 0 ? Delta : Extended(1e-6L));
   if (LiquidCorrection(Tau, Delta)) {
     static const int k[6] = {-2, -1, 0, 1, 2, 4};
@@ -192,7 +210,7 @@ Extended TXenonFluid::Phi0(Extended Tau, Extended Delta) {
   return phi;
 }
 
-Extended TXenonFluid::Phi0_tau(Extended Tau, Extended Delta) {
+Extended TSwitchedPolynomialFluid::Phi0_tau(Extended Tau, Extended Delta) {
   Extended d = THelmholtzFluid::Phi0_tau(Tau, Delta > 0 ? Delta : Extended(1e-6L));
   if (LiquidCorrection(Tau, Delta)) {
     static const int k[6] = {-2, -1, 0, 1, 2, 4};
@@ -203,7 +221,7 @@ Extended TXenonFluid::Phi0_tau(Extended Tau, Extended Delta) {
   return d;
 }
 
-Extended TXenonFluid::rho_satLiq(Extended T) {
+Extended TSwitchedPolynomialFluid::rho_satLiq(Extended T) {
   if (NoData()) return -999;
   const Extended rhoR = 1 / vc;
   if (std::fabs(T - Tc) < 1e-5L) return rhoR;
@@ -211,10 +229,15 @@ Extended TXenonFluid::rho_satLiq(Extended T) {
   return rho > rhoR ? RefineSatDensity(T, rho, 0) : rhoR;
 }
 
-Extended TXenonFluid::rho_satVap(Extended T) {
+Extended TSwitchedPolynomialFluid::rho_satVap(Extended T) {
   if (NoData()) return -999;
   if (std::fabs(T - Tc) < 1e-5L) return 1 / vc;
-  return RefineSatDensity(T, EvalAncillary(Data->RhoV, T, Tc, 1 / vc), 1);
+  // ln(rho''/rho_r) = sum c theta^t + RHOVLN ln(T/Tc), summed before the
+  // exponential: krypton's terms are each of the order of 700
+  Extended ln = Data->Constant("RHOVLN", 0) * std::log(T / Tc);
+  const TAncillary& a = Data->RhoV;
+  for (size_t i = 0; i < a.A.size() && i < a.T.size(); ++i) ln += a.A[i] * PowerOf(1 - T / Tc, a.T[i]);
+  return RefineSatDensity(T, std::exp(ln) / vc, 1);
 }
 
 // ---- Registration --------------------------------------------------------------
@@ -231,6 +254,7 @@ void RegisterTolueneR227eaFluids() {
   RegisterFluidType(93, Make<TR227eaFluid>);
   RegisterFluidType(55, Make<TNeonFluid>);
   RegisterFluidType(75, Make<TXenonFluid>);
+  RegisterFluidType(87, Make<TKryptonFluid>);
 }
 
 }  // namespace kov

@@ -51,16 +51,18 @@ class TNeonFluid final : public THelmholtzFluid {
   Extended rho_satLiq(Extended T) override;
 };
 
-// Xenon: a sum of polynomial terms n delta^d tau^t (ARRAY N, 92 values),
+// Xenon and krypton: a sum of polynomial terms n delta^d tau^t (ARRAY N),
 // most of them active only inside ranges of reduced density and temperature
 // (ARRAY BOUNDS: A, B, C, D, E, F, G, H), and an ideal part with a liquid
 // correction sum g_k tau^k + GLN ln tau (k = -2, -1, 0, 1, 2, 4; ARRAY G)
-// where delta > DELTAL and tau > 1. The terms are the type's own (OwnTerms):
-// phir and its exact derivatives over the active terms; the switches make
-// them jump at the range boundaries.
-class TXenonFluid final : public THelmholtzFluid {
+// where delta > DELTAL and tau > 1. The always-active block has d = 1 to
+// ALWAYSD for t = 0, 1, 2, 4; the two near-critical blocks have d = 0 to 7
+// for t = 251 and, when NEARCRIT22 is 1, for t = 22. The terms are the
+// type's own (OwnTerms): phir and its exact derivatives over the active
+// terms; the switches make them jump at the range boundaries.
+class TSwitchedPolynomialFluid : public THelmholtzFluid {
  public:
-  explicit TXenonFluid(int32_t FluidIndexArg);
+  TSwitchedPolynomialFluid(int32_t FluidIndexArg, const std::string& DataFile);
   Extended Phi0(Extended Tau, Extended Delta) override;
   Extended Phi0_tau(Extended Tau, Extended Delta) override;
   Extended PhiR(Extended Tau, Extended Delta) override;
@@ -72,12 +74,23 @@ class TXenonFluid final : public THelmholtzFluid {
   Extended rho_satVap(Extended T) override;
   // Whether term i (0-based) is active at (Delta, Tau), and its exponents.
   bool TermActive(int i, Extended Delta, Extended Tau) const;
-  static void TermExponents(int i, int& D, Extended& T);
+  void TermExponents(int i, int& D, Extended& T) const;
 
  private:
+  int AlwaysD = 9, NearCritical = 16;  // per near-critical block
   // Which = 0: phir, 1: d phir/d delta, 2: d phir/d tau.
   Extended Residual(int Which, Extended Tau, Extended Delta) const;
   bool LiquidCorrection(Extended Tau, Extended Delta) const;
+};
+
+class TXenonFluid final : public TSwitchedPolynomialFluid {
+ public:
+  explicit TXenonFluid(int32_t FluidIndexArg);
+};
+
+class TKryptonFluid final : public TSwitchedPolynomialFluid {
+ public:
+  explicit TKryptonFluid(int32_t FluidIndexArg);
 };
 
 // The conductivity form of toluene (and of other types with the table

@@ -1,6 +1,6 @@
 // End to end: the equation-of-state fluid types of n-pentane, n-heptane,
 // n-octane, n-dodecane, sulfur hexafluoride, cyclohexane, toluene, R227ea,
-// isopentane, neon and xenon, through the
+// isopentane, neon, xenon and krypton, through the
 // property functions of an equations text in SI units with K, kPa and kJ on
 // the mass basis.
 //
@@ -88,9 +88,11 @@ const TFluidCase kFluids[] = {
     // is a polynomial of its own: agreement within 1 %
     {"Isopentane", "Isopentane", 460.39, 1e-2, 1e-2, 1e-2},
     {"Neon", "Neon-Katti1986", 44.49, 5e-4, 5e-3},
-    // xenon's switched polynomial is fitted to the published equation
+    // xenon's and krypton's switched polynomials are fitted to the published
+    // equations
     // (tools/fit-switched-polynomial.py)
     {"Xenon", "Xenon", 289.74, 1e-2, 1e-2, 1e-2},
+    {"Krypton", "Krypton", 209.433, 1e-2, 1e-2, 1e-2},
 };
 
 }  // namespace
@@ -147,6 +149,7 @@ TEST(AlkaneFluidsE2E, EachTypeGivesItsCriticalPressure) {
       {"Isopentane", 460.39, 3.2709179 * 72.151, 3369.7},
       {"Neon", 44.49, 23.88 * 20.179, 2678.3},
       {"Xenon", 289.740001, 1099, 5840.1},
+      {"Krypton", 209.433001, 10.834 * 83.80423, 5511.9},
   };
   std::string text;
   for (size_t i = 0; i < std::size(cases); ++i)
