@@ -282,3 +282,28 @@ TEST(AlkaneFluidsE2E, TolueneConductivityAndR227eaTransport) {
     EXPECT_NE(n.MessageNumber, 0) << call;
   }
 }
+
+// Xenon's surface tension inside 161.4 to 289.74 K: at 161.4 K, theta =
+// 1 - 161.4/289.74, 0.0491907 theta^1.25 + 0.0132643 theta^2.25
+// - 0.0104283 theta^3.25 = 0.0191594 N/m; at 150 K error 137. Krypton's
+// vapour pressure is Pc above Tc; its enthalpy of fusion is not available.
+TEST(AlkaneFluidsE2E, XenonSurfaceTensionAndKryptonEdges) {
+  const TBatchResult r = SolveSI(
+      "s = SurfaceTension(Xenon, T=161.4)\n"
+      "p = P_sat(Krypton, T=209.4)\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  auto v = kovtest::NumericValues(r.Output);
+  EXPECT_NEAR(static_cast<double>(v["s"]), 0.0191594, 1e-7);
+  EXPECT_LT(static_cast<double>(v["p"]), 5510);
+  EXPECT_GT(static_cast<double>(v["p"]), 5490);
+  const TBatchResult e = SolveSI("s = SurfaceTension(Xenon, T=150)\n");
+  EXPECT_EQ(e.ExitCode, 1);
+  EXPECT_EQ(e.MessageNumber, 137);
+  const TBatchResult f = SolveSI("h = Enthalpy_fusion(Krypton)\n");
+  EXPECT_EQ(f.ExitCode, 1);
+  EXPECT_EQ(f.MessageNumber, 215);
+  // xenon's is 1810 kJ/kmol
+  const TBatchResult g = SolveSI("h = Enthalpy_fusion(Xenon)\n");
+  ASSERT_EQ(g.ExitCode, 0) << g.ErrorOutput;
+  EXPECT_NEAR(static_cast<double>(kovtest::NumericValues(g.Output)["h"]), 1810.0 / 131.3, 1e-9);
+}

@@ -116,5 +116,15 @@ TEST(AlkaneFluidsTest, XenonSwitches) {
   EXPECT_NEAR(static_cast<double>(f.Phi0(0.9L, 1.5L) - f.Phi0(0.9L, 1.4L)), std::log(1.5 / 1.4), 1e-12);
 }
 
+// Above Tc krypton's vapour pressure is Pc (every power of a negative theta
+// is 0).
+TEST(AlkaneFluidsTest, KryptonVapourPressureAboveTheCriticalTemperature) {
+  TKryptonFluid f(87);
+  ASSERT_TRUE(f.DataOK) << f.LoadError;
+  EXPECT_EQ(f.P_satAnc(250, 0), 5510);
+  EXPECT_EQ(f.P_satAnc(209.433L, 0), 5510);
+  EXPECT_LT(f.P_satAnc(209, 0), 5510);
+}
+
 }  // namespace
 }  // namespace kov
