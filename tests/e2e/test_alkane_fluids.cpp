@@ -279,7 +279,8 @@ TEST(AlkaneFluidsE2E, TolueneConductivityAndR227eaTransport) {
   for (const char* call : {"Viscosity", "Conductivity"}) {
     const TBatchResult n = SolveSI(std::string("m = ") + call + "(R227ea, T=300, P=100)\n");
     EXPECT_EQ(n.ExitCode, 1) << call;
-    EXPECT_NE(n.MessageNumber, 0) << call;
+    EXPECT_EQ(n.MessageNumber, 215) << call;
+    EXPECT_NE(n.ErrorOutput.find("not available for this substance"), std::string::npos) << n.ErrorOutput;
   }
 }
 
