@@ -742,6 +742,15 @@ DEFAULT_FLUIDS = {
     "CarbonMonoxide-MBWR": (68.127, 1000, 30000),
     "n-Hexane-BWR": (222.04, 644, 55000),
     "Deuterium-MBWR": (18.71, 423, 320000),
+    "n-Pentane-SpanWagner2003": (177, 590, 55000),
+    "n-Octane-SpanWagner2003": (216.37, 750, 100000),
+    "Cyclohexane-Penoncello1995": (279.4699, 700, 80000),
+    "SulfurHexafluoride-SpanWagner2003": (222.38, 750, 60000),
+    "R227ea-12term": (146.35, 475, 60000),
+    "Isopentane": (200, 600, 10000),
+    "Neon-Katti1986": (24.56, 700, 70000),
+    "Xenon": (161.4, 750, 100000),
+    "Krypton": (115.77, 750, 100000),
 }
 
 COLUMNS = "kind,T_K,P_kPa,rho_kg_m3,h_kJ_kg,s_kJ_kgK,cv_kJ_kgK,cp_kJ_kgK,w_m_s"

@@ -27,6 +27,7 @@
 #include "properties/HelmholtzFluidTypes.h"
 #include "properties/CryogenHydrocarbonFluidTypes.h"
 #include "properties/RefrigerantHydrogenEthanolFluids.h"
+#include "properties/AlkaneFluids.h"
 #include "properties/Janaf.h"
 #include "properties/MHFluid.h"
 #include "properties/OutsideLibrary.h"
@@ -86,6 +87,7 @@ void InstallEngineHooks() {
   RegisterHelmholtzFluidTypes();
   RegisterCryogenHydrocarbonFluidTypes();
   RegisterRefrigerantHydrogenEthanolFluids();
+  RegisterAlkaneFluids();
   // Calls of the user's compiled routines (functions and CALLs).
   InstallOutsideTranslators();
   // A lookup file read over a table of the same name forgets the solution.

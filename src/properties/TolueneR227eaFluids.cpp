@@ -1,0 +1,260 @@
+#include "properties/TolueneR227eaFluids.h"
+
+#include <cmath>
+
+#include "core/CheckedMath.h"
+#include "core/MessageNumbers.h"
+#include "core/ProgramState.h"
+#include "core/PropertyUnits.h"
+#include "core/RunState.h"
+#include "properties/FluidFactory.h"
+
+namespace kov {
+
+namespace {
+
+Extended A(const THelmholtzFluid& F, const char* Name, size_t k) {
+  const std::vector<Extended>& a = F.Data->Array(Name);
+  return k < a.size() ? a[k] : Extended(0);
+}
+
+}  // namespace
+
+TReducedTemperatureAncillaryFluid::TReducedTemperatureAncillaryFluid(int32_t FluidIndexArg,
+                                                                     const std::string& DataFile, bool CapAtPcArg)
+    : THelmholtzFluid(FluidIndexArg, DataFile), CapAtPc(CapAtPcArg) {}
+
+Extended TReducedTemperatureAncillaryFluid::P_satAnc(Extended T, Extended) {
+  if (NoData()) return -999;
+  const std::vector<Extended>& c = Data->Array("PSAT");
+  const Extended x = T / Tc;
+  Extended sum = 0;
+  for (size_t i = c.size(); i-- > 0;) sum = sum * x + c[i];
+  const Extended P = Pc * std::exp(sum / x);
+  return CapAtPc && P > Pc ? Pc : P;
+}
+
+Extended TReducedTemperatureAncillaryFluid::rho_satLiq(Extended T) {
+  if (NoData()) return -999;
+  const Extended rhoR = 1 / vc;
+  if (std::fabs(T - Tc) < 1e-5L) return rhoR;
+  const Extended rho = EvalAncillary(Data->RhoL, T, Tc, rhoR);
+  if (!(rho > rhoR)) return rhoR;
+  return RefineSatDensity(T, rho, 0);
+}
+
+Extended LiquidVapourConductivity(THelmholtzFluid& F, Extended* Args) {
+  Extended T, rho, P;
+  const bool ok = F.TransportState("Conductivity", Args, T, rho, P);
+  F.ArgCount = 2;
+  if (!ok) {
+    if (Run.ErrorCode == msgTwoPhaseProperty) Run.PendingHelpContext = 130;
+    return -999;
+  }
+  const Extended x = Program.LastFluidState[7];
+  Extended lambda;
+  if (x <= 0.999L)
+    lambda = std::pow(10.0L, A(F, "COND", 0) + A(F, "COND", 1) * PowerOf(1 - T / A(F, "COND", 2), 2.0L / 7));
+  else
+    lambda = A(F, "COND", 3) + T * (A(F, "COND", 4) + T * A(F, "COND", 5));
+  ConvertOutputFromSI(10, lambda);
+  return lambda;
+}
+
+// ---- Toluene, R227ea -----------------------------------------------------------
+
+TTolueneFluid::TTolueneFluid(int32_t FluidIndexArg)
+    : TReducedTemperatureAncillaryFluid(FluidIndexArg, "Toluene.txt", false) {
+  SetReferenceState();
+}
+
+Extended TTolueneFluid::Conductivity(Extended* Args) {
+  if (NoData()) return -999;
+  return LiquidVapourConductivity(*this, Args);
+}
+
+TR227eaFluid::TR227eaFluid(int32_t FluidIndexArg)
+    : TReducedTemperatureAncillaryFluid(FluidIndexArg, "R227ea.txt", true) {
+  SetReferenceState();
+}
+
+// ---- Neon --------------------------------------------------------------------
+
+TNeonFluid::TNeonFluid(int32_t FluidIndexArg) : THelmholtzFluid(FluidIndexArg, "Neon.txt") {
+  SetReferenceState();
+}
+
+Extended TNeonFluid::Phi0(Extended Tau, Extended Delta) {
+  if (Delta > 0) return THelmholtzFluid::Phi0(Tau, Delta);
+  return THelmholtzFluid::Phi0(Tau, 1e-6L);
+}
+
+Extended TNeonFluid::P_satAnc(Extended T, Extended) {
+  if (NoData()) return -999;
+  const std::vector<Extended>& c = Data->Array("PSATC");
+  const std::vector<Extended>& e = Data->Array("PSATE");
+  const Extended x = T / Tc;
+  Extended sum = 0;
+  for (size_t i = 0; i < c.size() && i < e.size(); ++i) sum += c[i] * std::pow(x, e[i]);
+  return Pc * std::exp(sum);
+}
+
+Extended TNeonFluid::rho_satLiq(Extended T) {
+  if (NoData()) return -999;
+  const std::vector<Extended>& b = Data->Array("RHOLC");
+  const std::vector<Extended>& e = Data->Array("RHOLE");
+  const Extended a = (Tc - T) / T;
+  Extended sum = 1 + Data->Constant("RHOLLN", 0) * std::log(T / Tc);
+  for (size_t i = 0; i < b.size() && i < e.size(); ++i) sum += b[i] * PowerOf(a, e[i]);
+  return RefineSatDensity(T, sum / vc, 0);
+}
+
+// ---- Xenon -------------------------------------------------------------------
+
+TSwitchedPolynomialFluid::TSwitchedPolynomialFluid(int32_t FluidIndexArg, const std::string& DataFile)
+    : THelmholtzFluid(FluidIndexArg, DataFile) {
+  OwnTerms = true;
+  if (DataOK) {
+    AlwaysD = static_cast<int>(Data->Constant("ALWAYSD", 9));
+    NearCritical = Data->Constant("NEARCRIT22", 1) != 0 ? 16 : 8;
+  }
+}
+
+TXenonFluid::TXenonFluid(int32_t FluidIndexArg) : TSwitchedPolynomialFluid(FluidIndexArg, "Xenon.txt") {
+  SetReferenceState();
+}
+
+TKryptonFluid::TKryptonFluid(int32_t FluidIndexArg) : TSwitchedPolynomialFluid(FluidIndexArg, "Krypton.txt") {
+  SetReferenceState();
+}
+
+// Term order: the always-active block (d = 1..AlwaysD within each t = 0, 1,
+// 2, 4), ten t = 22 and ten t = 25.83 terms (d = 0..9), four single d = 0
+// terms, then the two near-critical blocks.
+void TSwitchedPolynomialFluid::TermExponents(int i, int& D, Extended& T) const {
+  static const Extended tAlways[4] = {0, 1, 2, 4};
+  const int nA = 4 * AlwaysD;
+  if (i < nA) {
+    D = i % AlwaysD + 1;
+    T = tAlways[i / AlwaysD];
+  } else if (i < nA + 10) {
+    D = i - nA;
+    T = 22;
+  } else if (i < nA + 20) {
+    D = i - nA - 10;
+    T = 25.83L;
+  } else if (i < nA + 24) {
+    D = 0;
+    T = (i == nA + 20 || i == nA + 23) ? 22 : 25.83L;
+  } else {
+    const int k = (i - nA - 24) % NearCritical;  // within its block
+    D = k % 8;
+    T = k < 8 ? 251 : 22;
+  }
+}
+
+bool TSwitchedPolynomialFluid::TermActive(int i, Extended Delta, Extended Tau) const {
+  const Extended bA = A(*this, "BOUNDS", 0), bB = A(*this, "BOUNDS", 1), bC = A(*this, "BOUNDS", 2);
+  const Extended bD = A(*this, "BOUNDS", 3), bE = A(*this, "BOUNDS", 4), bF = A(*this, "BOUNDS", 5);
+  const Extended bG = A(*this, "BOUNDS", 6), bH = A(*this, "BOUNDS", 7);
+  const int nA = 4 * AlwaysD;
+  if (i < nA) return true;
+  if (i < nA + 10) return bA < Delta && Delta <= bB;
+  if (i < nA + 20) return bB < Delta && Delta < bC;
+  if (i == nA + 20) return bA < Delta && Delta < bC && (Delta <= bD || Tau <= 1);
+  if (i == nA + 21) return 1 < Delta && Delta < bC && Tau > 1;
+  if (i < nA + 24) return Delta >= bC && Tau < 1;
+  if (!(bG < Tau && Tau < bF)) return false;
+  if (i < nA + 24 + NearCritical) return bE < Delta && Delta <= bD;
+  return bD < Delta && Delta < bH;
+}
+
+Extended TSwitchedPolynomialFluid::Residual(int Which, Extended Tau, Extended Delta) const {
+  const std::vector<Extended>& n = Data->Array("N");
+  Extended sum = 0;
+  const int count = 4 * AlwaysD + 24 + 2 * NearCritical;
+  for (int i = 0; i < count && i < static_cast<int>(n.size()); ++i) {
+    if (!TermActive(i, Delta, Tau)) continue;
+    int d;
+    Extended t;
+    TermExponents(i, d, t);
+    const Extended tp = t == 0 ? Extended(1) : std::pow(Tau, t);
+    switch (Which) {
+      case 0: sum += n[i] * IntegerPower(d, Delta) * tp; break;
+      case 1:
+        if (d > 0) sum += n[i] * d * IntegerPower(d - 1, Delta) * tp;
+        break;
+      default:
+        if (t != 0) sum += n[i] * t * IntegerPower(d, Delta) * std::pow(Tau, t - 1);
+        break;
+    }
+  }
+  return sum;
+}
+
+Extended TSwitchedPolynomialFluid::PhiR(Extended Tau, Extended Delta) { return Residual(0, Tau, Delta); }
+Extended TSwitchedPolynomialFluid::PhiR_delta(Extended Tau, Extended Delta) { return Residual(1, Tau, Delta); }
+Extended TSwitchedPolynomialFluid::PhiR_tau(Extended Tau, Extended Delta) { return Residual(2, Tau, Delta); }
+
+bool TSwitchedPolynomialFluid::LiquidCorrection(Extended Tau, Extended Delta) const {
+  return Delta > Data->Constant("DELTAL", 1e300) && Tau > 1;
+}
+
+Extended TSwitchedPolynomialFluid::Phi0(Extended Tau, Extended Delta) {
+  Extended phi = THelmholtzFluid::Phi0(Tau, Delta > 0 ? Delta : Extended(1e-6L));
+  if (LiquidCorrection(Tau, Delta)) {
+    static const int k[6] = {-2, -1, 0, 1, 2, 4};
+    for (int i = 0; i < 6; ++i) phi += A(*this, "G", i) * std::pow(Tau, Extended(k[i]));
+    phi += Data->Constant("GLN", 0) * std::log(Tau);
+  }
+  return phi;
+}
+
+Extended TSwitchedPolynomialFluid::Phi0_tau(Extended Tau, Extended Delta) {
+  Extended d = THelmholtzFluid::Phi0_tau(Tau, Delta > 0 ? Delta : Extended(1e-6L));
+  if (LiquidCorrection(Tau, Delta)) {
+    static const int k[6] = {-2, -1, 0, 1, 2, 4};
+    for (int i = 0; i < 6; ++i)
+      if (k[i] != 0) d += A(*this, "G", i) * k[i] * std::pow(Tau, Extended(k[i] - 1));
+    d += Data->Constant("GLN", 0) / Tau;
+  }
+  return d;
+}
+
+Extended TSwitchedPolynomialFluid::rho_satLiq(Extended T) {
+  if (NoData()) return -999;
+  const Extended rhoR = 1 / vc;
+  if (std::fabs(T - Tc) < 1e-5L) return rhoR;
+  const Extended rho = EvalAncillary(Data->RhoL, T, Tc, rhoR);
+  return rho > rhoR ? RefineSatDensity(T, rho, 0) : rhoR;
+}
+
+Extended TSwitchedPolynomialFluid::rho_satVap(Extended T) {
+  if (NoData()) return -999;
+  if (std::fabs(T - Tc) < 1e-5L) return 1 / vc;
+  // ln(rho''/rho_r) = sum c theta^t + RHOVLN ln(T/Tc), summed before the
+  // exponential: krypton's terms are each of the order of 700
+  Extended ln = Data->Constant("RHOVLN", 0) * std::log(T / Tc);
+  const TAncillary& a = Data->RhoV;
+  for (size_t i = 0; i < a.A.size() && i < a.T.size(); ++i) ln += a.A[i] * PowerOf(1 - T / Tc, a.T[i]);
+  return RefineSatDensity(T, std::exp(ln) / vc, 1);
+}
+
+// ---- Registration --------------------------------------------------------------
+
+namespace {
+template <class T>
+std::unique_ptr<TFluid> Make(int32_t Index) {
+  return std::make_unique<T>(Index);
+}
+}  // namespace
+
+void RegisterTolueneR227eaFluids() {
+  RegisterFluidType(91, Make<TTolueneFluid>);
+  RegisterFluidType(93, Make<TR227eaFluid>);
+  RegisterFluidType(55, Make<TNeonFluid>);
+  RegisterFluidType(75, Make<TXenonFluid>);
+  RegisterFluidType(87, Make<TKryptonFluid>);
+}
+
+}  // namespace kov
