@@ -381,7 +381,12 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
     Run.PendingHelpContext = HelpPropertyIndicators;
     return;
   }
-  if (ProbeOnly) return;
+  if (ProbeOnly) {
+    // A probe solves nothing: an error already pending (the refusal of a
+    // reference option while the object was built) stays for the caller.
+    if (pending > 0) Run.ErrorCode = pending;
+    return;
+  }
   if (Kind1 > Kind2) {
     std::swap(Kind1, Kind2);
     std::swap(Value1, Value2);
