@@ -260,6 +260,14 @@ Extended THelmholtzFluid::PressureTRho(Extended T, Extended Rho) {
   return Rho * SpecificR() * T * (1 + delta * PhiR_delta(Tc / T, delta));
 }
 
+Extended THelmholtzFluid::SatVolume(Extended T, Extended X) {
+  // An ancillary can give 0 (or nothing finite) at and around the critical
+  // temperature and far below its range: there is no saturated volume then.
+  const Extended rho = X <= 0 ? rho_satLiq(T) : rho_satVap(T);
+  if (!(rho > 0) || !std::isfinite(static_cast<double>(rho))) return 0;
+  return 1 / rho;
+}
+
 Extended THelmholtzFluid::T_satAnc(Extended P, Extended X) {
   Run.ErrorCode = 0;
   auto F = [&](Extended T) { return T <= Tc ? P - P_satAnc(T, X) : Extended(9.99E9L); };
@@ -509,14 +517,14 @@ void THelmholtzFluid::StateFromTRho(Extended Tau, Extended Delta) {
   const Extended T = Tc / Tau, rho = Delta / vc, v = 1 / rho;
   W.T = T;
   W.v = v;
-  if (T < Tc) {
-    const Extended vL = 1 / rho_satLiq(T);
+  const Extended vL = T < Tc ? SatVolume(T, 0) : 0;
+  const Extended vV = vL > 0 ? SatVolume(T, 1) : 0;
+  if (vV > 0) {
     if (std::fabs(v - vL) / vL < 1E-9L) {
       W.P = P_satAnc(T, 0);
       PropsFromTRho(Tau, vc / std::fabs(v), W.u, W.h, W.s);
       return;
     }
-    const Extended vV = 1 / rho_satVap(T);
     if (std::fabs(v - vV) < 1E-9L) {
       W.P = P_satAnc(T, 1);
       PropsFromTRho(Tau, vc / std::fabs(v), W.u, W.h, W.s);
@@ -554,11 +562,14 @@ void THelmholtzFluid::StateFromTRho(Extended Tau, Extended Delta) {
 
 void THelmholtzFluid::SatStates(Extended T, TSat& L, TSat& V) {
   const Extended tau = Tc / T;
-  const Extended vL = 1 / rho_satLiq(T);
+  const Extended vL = SatVolume(T, 0), vV = SatVolume(T, 1);
+  if (!(vL > 0) || !(vV > 0)) {
+    NoConvergence();
+    return;
+  }
   StateFromTRho(tau, vc / vL);
   L = TSat{W.v, W.u, W.h, W.s, W.P};
   if (Run.ErrorCode > 0) return;
-  const Extended vV = 1 / rho_satVap(T);
   StateFromTRho(tau, vc / vV);
   V = TSat{W.v, W.u, W.h, W.s, W.P};
 }
@@ -631,12 +642,13 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
   int steps = 0;
   if (T < Tc) {
     const Extended Ps = P_satAnc(T, 1);
-    if (std::fabs(P - Ps) / Ps < 1E-7L) {
+    if (Ps > 0 && std::fabs(P - Ps) / Ps < 1E-7L) {
       Error204(P, T);
       return 0;
     }
     if (P > Ps) {
-      const Extended vL = 1 / rho_satLiq(T);
+      Extended vL = SatVolume(T, 0);
+      if (!(vL > 0)) vL = vc;
       v = 0.99L * vL;
       steps = iterate(v);
       if (Run.ErrorCode <= 0 && v > vL && P < Pc) {
@@ -693,7 +705,8 @@ void THelmholtzFluid::FlashTV(Extended T, Extended V) {
     Run.ErrorCode = T <= 0 ? msgNegativeAbsoluteTemperature : msgPropertyPairUnavailable;
     return;
   }
-  if (T <= Tc) {
+  // At Tc (or where an ancillary gives no density) there is no dome.
+  if (T <= Tc && SatVolume(T, 0) > 0 && SatVolume(T, 1) > 0) {
     TSat L, Vs;
     SatStates(T, L, Vs);
     if (Run.ErrorCode > 0) return;
@@ -991,8 +1004,9 @@ void THelmholtzFluid::QualityFromVolume() {
     W.x = 100;
     return;
   }
-  const Extended vL = 1 / rho_satLiq(W.T), vV = 1 / rho_satVap(W.T);
-  if (W.v < vL) W.x = -100;
+  const Extended vL = SatVolume(W.T, 0), vV = SatVolume(W.T, 1);
+  if (!(vL > 0) || !(vV > 0)) W.x = W.v < vc ? -100 : 100;
+  else if (W.v < vL) W.x = -100;
   else if (W.v > vV) W.x = 100;
   else W.x = vV > vL ? (W.v - vL) / (vV - vL) : 1;
 }

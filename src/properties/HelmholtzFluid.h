@@ -134,6 +134,9 @@ class THelmholtzFluid : public TFluid {
   Extended RefineSatDensity(Extended T, Extended RhoGuess, Extended X);
   // Computes the reference offsets of the fluid's record (constructor's last step).
   void SetReferenceState();
+  // The saturated volume at T from the ancillary density (X 0 liquid, 1
+  // vapour), m^3/kg; 0 when the ancillary gives no positive finite density.
+  Extended SatVolume(Extended T, Extended X);
   // Pressure (kPa) on the equation of state at (T, rho).
   Extended PressureTRho(Extended T, Extended Rho);
 
