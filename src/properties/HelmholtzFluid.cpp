@@ -1,6 +1,7 @@
 #include "properties/HelmholtzFluid.h"
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <random>
 
@@ -435,6 +436,12 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
       if (kinds[k] >= kH && kinds[k] <= kV) in[k] /= Mw;
   W = TWork{};
   const Extended a = in[0], b = in[1];
+  // The iterations try states far from the answer (a trial temperature near
+  // zero, a density beyond the liquid's): their overflows and invalid
+  // operations are no fault of the call's result, which is tested for being
+  // finite below. The flags they raise are taken back.
+  constexpr int FaultFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+  const int flagsBefore = fetestexcept(FaultFlags);
   switch (Kind1 * 10 + Kind2) {
     case 12: FlashTP(a, b); break;
     case 13: FlashTY(kH, a, b); break;
@@ -459,6 +466,7 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
     case 67: FlashYX(kV, a, b); break;
     default: Run.ErrorCode = msgBadPropertyIndicator; break;
   }
+  if (const int raised = fetestexcept(FaultFlags) & ~flagsBefore) feclearexcept(raised);
   // A result that is not a number is a failure, never a value.
   const Extended w[7] = {W.T, W.P, W.h, W.u, W.s, W.v, W.x};
   if (Run.ErrorCode <= 0)
@@ -1089,7 +1097,106 @@ void THelmholtzFluid::FlashYS(int32_t Kind, Extended Y, Extended S) {
   Extended last = 0;
   auto evalKeep = [&](Extended v) { return last = eval(v); };
   const int n = RunSecant(v0, 1.05L * v0, evalKeep, guard, halve, done);
-  if (n > 50 || Run.ErrorCode > 0 || last == Unreachable) NoConvergence();
+  if (n > 50 || Run.ErrorCode > 0 || last == Unreachable) {
+    // A cold compressed liquid lies where the volume secant, which starts
+    // in the wet region, does not reach: s hardly changes with v at a given
+    // h there. Such a state is found from the saturated liquid of nearly its
+    // entropy by Newton steps on (tau, delta).
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    Run.ErrorCode = 0;
+    if (!SinglePhaseYS(Kind, Y, S)) NoConvergence();
+  }
+}
+
+bool THelmholtzFluid::SinglePhaseYS(int32_t Kind, Extended Y, Extended S) {
+  if (!DataOK) return false;
+  const THelmholtzData& d = *Data;
+  const Extended R = SpecificR();
+  // Y (h or u) and s at (tau, delta), and their derivatives by central
+  // differences (this is a last resort: robustness counts, not cost).
+  auto values = [&](Extended tau, Extended delta, Extended F[2]) {
+    Extended o[6], r[6];
+    const unsigned flags = HelmholtzFlag(hoValue) | HelmholtzFlag(hoD) | HelmholtzFlag(hoT);
+    EvalPhi0(d, flags, o, tau, delta);
+    EvalPhiR(d, flags, r, tau, delta);
+    const Extended A = o[hoT] + r[hoT];
+    const Extended y = Kind == kH ? R * Tc * (1 / tau + A + delta * r[hoD] / tau) : R * Tc * A;
+    F[0] = y - Y;
+    F[1] = R * (tau * A - o[hoValue] - r[hoValue]) - S;
+  };
+  auto eval = [&](Extended tau, Extended delta, Extended F[2], Extended J[2][2]) {
+    values(tau, delta, F);
+    const Extended et = 1E-6L * tau, ed = 1E-6L * delta;
+    Extended Fa[2], Fb[2];
+    values(tau + et, delta, Fa);
+    values(tau - et, delta, Fb);
+    for (int i = 0; i < 2; ++i) J[i][0] = (Fa[i] - Fb[i]) / (2 * et);
+    values(tau, delta + ed, Fa);
+    values(tau, delta - ed, Fb);
+    for (int i = 0; i < 2; ++i) J[i][1] = (Fa[i] - Fb[i]) / (2 * ed);
+  };
+  auto size = [&](const Extended F[2]) {
+    return std::fabs(F[0]) / (std::fabs(Y) + R * Tc) + std::fabs(F[1]) / (std::fabs(S) + R);
+  };
+  // Start: the saturated liquid (on a grid of temperatures) whose entropy is
+  // closest to the given one.
+  Extended bestT = 0, bestRho = 0, bestGap = 0;
+  for (int k = 0; k <= 40; ++k) {
+    const Extended T = TMin + (0.98L * Tc - TMin) * k / 40;
+    const Extended vL = SatVolume(T, 0);
+    if (!(vL > 0)) continue;
+    Extended F[2], J[2][2];
+    eval(Tc / T, vc / vL, F, J);
+    const Extended gap = std::fabs(F[1]);
+    if (std::isfinite(static_cast<double>(gap)) && (bestT == 0 || gap < bestGap)) {
+      bestT = T;
+      bestRho = 1 / vL;
+      bestGap = gap;
+    }
+  }
+  if (bestT == 0) return false;
+  Extended tau = Tc / bestT, delta = bestRho * vc;
+  Extended F[2], J[2][2];
+  eval(tau, delta, F, J);
+  bool converged = false;
+  for (int n = 0; n < 50 && !converged; ++n) {
+    const Extended det = J[0][0] * J[1][1] - J[0][1] * J[1][0];
+    if (!(std::fabs(det) > 0) || !std::isfinite(static_cast<double>(det))) return false;
+    const Extended dTau = -(F[0] * J[1][1] - F[1] * J[0][1]) / det;
+    const Extended dDelta = -(J[0][0] * F[1] - J[1][0] * F[0]) / det;
+    const Extended before = size(F);
+    Extended lambda = 1;
+    bool stepped = false;
+    for (int k = 0; k < 60; ++k, lambda /= 2) {
+      const Extended t = tau + lambda * dTau, dl = delta + lambda * dDelta;
+      if (!(t > 0) || !(dl > 0) || Tc / t < TMin * 0.5L) continue;
+      Extended Fn[2], Jn[2][2];
+      eval(t, dl, Fn, Jn);
+      const Extended after = size(Fn);
+      if (std::isfinite(static_cast<double>(after)) && after < before) {
+        tau = t;
+        delta = dl;
+        F[0] = Fn[0];
+        F[1] = Fn[1];
+        for (int i = 0; i < 2; ++i)
+          for (int j = 0; j < 2; ++j) J[i][j] = Jn[i][j];
+        stepped = true;
+        break;
+      }
+    }
+    if (!stepped) return false;
+    const Extended tolY = Kind == kU && std::fabs(Y) > 100 ? 1E-7L * std::fabs(Y) : 1E-7L;
+    converged = std::fabs(F[0]) < tolY && std::fabs(F[1]) < 1E-7L;
+  }
+  if (!converged) return false;
+  // The state on the object's own terms must give back both inputs (a
+  // point inside the dome is the wet state there, whose h and s differ).
+  StateFromTRho(tau, delta);
+  if (Run.ErrorCode > 0) return false;
+  const Extended y = Kind == kH ? W.h : W.u;
+  if (!(std::fabs(y - Y) < 1E-5L * (std::fabs(Y) + 1) && std::fabs(W.s - S) < 1E-6L * (std::fabs(S) + 1))) return false;
+  QualityFromVolume();
+  return true;
 }
 
 void THelmholtzFluid::FlashSV(Extended S, Extended V) {

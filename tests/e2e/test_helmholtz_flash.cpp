@@ -50,6 +50,42 @@ const char* const SIKelvin = "$UnitSystem SI Mass K kPa kJ\n";
 
 }  // namespace
 
+// Every single-phase row, compressed liquids among them (ammonia at 199.4 K
+// and 2276 kPa, R22 and R134a near their triple points), from (h, s), and
+// from (u, s) except liquids below 10 MPa: there u and s of the liquid are
+// nearly those of a wet state a few millikelvins away (u and s hardly change
+// with pressure), so the pair fixes the temperature only that loosely.
+TEST(HelmholtzFlashE2E, EnergyAndEntropyGiveTheStateBack) {
+  const char* const fluids[][2] = {
+      {"Ammonia", "Ammonia-TillnerRoth1993"}, {"Methane", "Methane"}, {"CarbonDioxide", "CarbonDioxide"},
+      {"Ethane", "Ethane"},                   {"R134a", "R134a"},     {"R22", "R22-WagnerMarxPruss1993"},
+      {"R32", "R32"},                         {"R152a", "R152a-Kim1997"}, {"Steam_IAPWS", "Water"},
+  };
+  for (const auto& c : fluids) {
+    SCOPED_TRACE(c[0]);
+    const std::vector<TRow> rows = ReadRows(c[1]);
+    ASSERT_GT(rows.size(), 20u);
+    std::string text = SIKelvin;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const std::string k = std::to_string(i), n = c[0];
+      const std::string tp = n + ", T=" + Num(rows[i].T) + ", P=" + Num(rows[i].P) + ")";
+      text += "h" + k + " = Enthalpy(" + tp + "\nu" + k + " = IntEnergy(" + tp + "\ns" + k + " = Entropy(" + tp + "\n";
+      text += "ths" + k + " = Temperature(" + n + ", h=h" + k + ", s=s" + k + ")\n";
+      text += "tus" + k + " = Temperature(" + n + ", u=u" + k + ", s=s" + k + ")\n";
+    }
+    const kov::TBatchResult r = kovtest::SolveFresh(text);
+    ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+    auto v = kovtest::NumericValues(r.Output);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      SCOPED_TRACE(rows[i].Kind + " T=" + Num(rows[i].T) + " P=" + Num(rows[i].P));
+      const std::string k = std::to_string(i);
+      EXPECT_NEAR(static_cast<double>(v["ths" + k]), rows[i].T, 2e-5 * rows[i].T);
+      if (rows[i].Kind != "liquid" || rows[i].P >= 10000)
+        EXPECT_NEAR(static_cast<double>(v["tus" + k]), rows[i].T, 2e-5 * rows[i].T);
+    }
+  }
+}
+
 // Helium's critical temperature (5.1953 K) is below both -40 C and 0 C: ASH
 // and IIR are refused with error 674 naming the option; NBP (critical
 // pressure 227.46 kPa) is taken and puts h = s = 0 at saturated liquid at
