@@ -961,8 +961,17 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
     quality = 100;
   }
   auto run = [&](Extended start) {
+    // Far above the critical pressure the equation has no state of that
+    // pressure at low temperatures (helium at 90 MPa below about 10 K): such
+    // a trial temperature counts as a very large residual (h, u and s rise
+    // with T, so the target lies above it) and the step is halved back.
+    constexpr Extended Unreachable = 1E30L;
     auto eval = [&](Extended T) {
       FlashTP(T, P);
+      if (!dome && Run.ErrorCode == msgPropertyNoConvergenceInputs) {
+        Run.ErrorCode = 0;
+        return Unreachable;
+      }
       return Y - Pick(Kind, W.h, W.u, W.s);
     };
     auto guard = [](Extended& X1, Extended X0, int) {
@@ -977,6 +986,16 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
     const int n = RunSecant(start, 1.01L * start, eval, guard, halve, done, gate);
     if (n >= 50 && Run.ErrorCode <= 0) NoConvergence();
   };
+  if (!dome) {
+    // A start with a state of that pressure.
+    for (int k = 0; k < 8; ++k) {
+      FlashTP(T0, P);
+      if (Run.ErrorCode != msgPropertyNoConvergenceInputs) break;
+      Run.ErrorCode = 0;
+      T0 *= 2;
+    }
+    if (Run.ErrorCode > 0) return;
+  }
   run(T0);
   if (Kind == kH && dome && Run.ErrorCode == msgPropertyNoConvergenceInputs) {
     Run.ErrorCode = 0;

@@ -86,6 +86,32 @@ TEST(HelmholtzFlashE2E, EnergyAndEntropyGiveTheStateBack) {
   }
 }
 
+// Helium at 90 MPa, about 400 times its critical pressure: the equation has
+// no state of that pressure below about 10 K, where the temperature
+// iterations of (P, h) and (P, s) used to start.
+TEST(HelmholtzFlashE2E, HeliumFarAboveItsCriticalPressure) {
+  std::string text = SIKelvin;
+  int n = 0;
+  std::vector<double> temps;
+  for (const TRow& row : ReadRows("Helium-McCartyArp1990"))
+    if (row.P >= 90000) {
+      const std::string k = std::to_string(n++), tp = "Helium, T=" + Num(row.T) + ", P=" + Num(row.P) + ")";
+      text += "h" + k + " = Enthalpy(" + tp + "\ns" + k + " = Entropy(" + tp + "\n";
+      text += "tph" + k + " = Temperature(Helium, P=" + Num(row.P) + ", h=h" + k + ")\n";
+      text += "tps" + k + " = Temperature(Helium, P=" + Num(row.P) + ", s=s" + k + ")\n";
+      temps.push_back(row.T);
+    }
+  ASSERT_GE(n, 2);
+  const kov::TBatchResult r = kovtest::SolveFresh(text);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  auto v = kovtest::NumericValues(r.Output);
+  for (int i = 0; i < n; ++i) {
+    const std::string k = std::to_string(i);
+    EXPECT_NEAR(static_cast<double>(v["tph" + k]), temps[i], 1e-5 * temps[i]);
+    EXPECT_NEAR(static_cast<double>(v["tps" + k]), temps[i], 1e-5 * temps[i]);
+  }
+}
+
 // Helium's critical temperature (5.1953 K) is below both -40 C and 0 C: ASH
 // and IIR are refused with error 674 naming the option; NBP (critical
 // pressure 227.46 kPa) is taken and puts h = s = 0 at saturated liquid at
