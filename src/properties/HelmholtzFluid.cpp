@@ -475,6 +475,19 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
         NoConvergence();
         break;
       }
+  // A returned state gives back its two inputs; one that does not (a
+  // secant stalled on a step of its function, a root on the wrong branch)
+  // is a failure, never a value.
+  if (Run.ErrorCode <= 0) {
+    const Extended absTol[8] = {0, 1E-4L, 1E-3L, 1E-3L, 1E-3L, 1E-6L, 0, 1E-9L};
+    for (int k = 0; k < 2; ++k) {
+      const Extended got = w[kinds[k] - 1];
+      if (!(std::fabs(got - in[k]) <= 1E-5L * std::fabs(in[k]) + absTol[kinds[k]])) {
+        NoConvergence();
+        break;
+      }
+    }
+  }
   if (Run.ErrorCode > 0) {
     for (int k = 1; k <= 11; ++k) L[k] = 999;
     return;
