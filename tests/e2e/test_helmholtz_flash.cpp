@@ -80,8 +80,9 @@ TEST(HelmholtzFlashE2E, EnergyAndEntropyGiveTheStateBack) {
       SCOPED_TRACE(rows[i].Kind + " T=" + Num(rows[i].T) + " P=" + Num(rows[i].P));
       const std::string k = std::to_string(i);
       EXPECT_NEAR(static_cast<double>(v["ths" + k]), rows[i].T, 2e-5 * rows[i].T);
-      if (rows[i].Kind != "liquid" || rows[i].P >= 10000)
+      if (rows[i].Kind != "liquid" || rows[i].P >= 10000) {
         EXPECT_NEAR(static_cast<double>(v["tus" + k]), rows[i].T, 2e-5 * rows[i].T);
+      }
     }
   }
 }
