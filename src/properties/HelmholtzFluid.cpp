@@ -1,6 +1,7 @@
 #include "properties/HelmholtzFluid.h"
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <random>
 
@@ -260,6 +261,14 @@ Extended THelmholtzFluid::PressureTRho(Extended T, Extended Rho) {
   return Rho * SpecificR() * T * (1 + delta * PhiR_delta(Tc / T, delta));
 }
 
+Extended THelmholtzFluid::SatVolume(Extended T, Extended X) {
+  // An ancillary can give 0 (or nothing finite) at and around the critical
+  // temperature and far below its range: there is no saturated volume then.
+  const Extended rho = X <= 0 ? rho_satLiq(T) : rho_satVap(T);
+  if (!(rho > 0) || !std::isfinite(static_cast<double>(rho))) return 0;
+  return 1 / rho;
+}
+
 Extended THelmholtzFluid::T_satAnc(Extended P, Extended X) {
   Run.ErrorCode = 0;
   auto F = [&](Extended T) { return T <= Tc ? P - P_satAnc(T, X) : Extended(9.99E9L); };
@@ -381,7 +390,12 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
     Run.PendingHelpContext = HelpPropertyIndicators;
     return;
   }
-  if (ProbeOnly) return;
+  if (ProbeOnly) {
+    // A probe solves nothing: an error already pending (the refusal of a
+    // reference option while the object was built) stays for the caller.
+    if (pending > 0) Run.ErrorCode = pending;
+    return;
+  }
   if (Kind1 > Kind2) {
     std::swap(Kind1, Kind2);
     std::swap(Value1, Value2);
@@ -422,6 +436,12 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
       if (kinds[k] >= kH && kinds[k] <= kV) in[k] /= Mw;
   W = TWork{};
   const Extended a = in[0], b = in[1];
+  // The iterations try states far from the answer (a trial temperature near
+  // zero, a density beyond the liquid's): their overflows and invalid
+  // operations are no fault of the call's result, which is tested for being
+  // finite below. The flags they raise are taken back.
+  constexpr int FaultFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+  const int flagsBefore = fetestexcept(FaultFlags);
   switch (Kind1 * 10 + Kind2) {
     case 12: FlashTP(a, b); break;
     case 13: FlashTY(kH, a, b); break;
@@ -446,6 +466,7 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
     case 67: FlashYX(kV, a, b); break;
     default: Run.ErrorCode = msgBadPropertyIndicator; break;
   }
+  if (const int raised = fetestexcept(FaultFlags) & ~flagsBefore) feclearexcept(raised);
   // A result that is not a number is a failure, never a value.
   const Extended w[7] = {W.T, W.P, W.h, W.u, W.s, W.v, W.x};
   if (Run.ErrorCode <= 0)
@@ -454,6 +475,19 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
         NoConvergence();
         break;
       }
+  // A returned state gives back its two inputs; one that does not (a
+  // secant stalled on a step of its function, a root on the wrong branch)
+  // is a failure, never a value.
+  if (Run.ErrorCode <= 0) {
+    const Extended absTol[8] = {0, 1E-4L, 1E-3L, 1E-3L, 1E-3L, 1E-6L, 0, 1E-9L};
+    for (int k = 0; k < 2; ++k) {
+      const Extended got = w[kinds[k] - 1];
+      if (!(std::fabs(got - in[k]) <= 1E-5L * std::fabs(in[k]) + absTol[kinds[k]])) {
+        NoConvergence();
+        break;
+      }
+    }
+  }
   if (Run.ErrorCode > 0) {
     for (int k = 1; k <= 11; ++k) L[k] = 999;
     return;
@@ -504,14 +538,14 @@ void THelmholtzFluid::StateFromTRho(Extended Tau, Extended Delta) {
   const Extended T = Tc / Tau, rho = Delta / vc, v = 1 / rho;
   W.T = T;
   W.v = v;
-  if (T < Tc) {
-    const Extended vL = 1 / rho_satLiq(T);
+  const Extended vL = T < Tc ? SatVolume(T, 0) : 0;
+  const Extended vV = vL > 0 ? SatVolume(T, 1) : 0;
+  if (vV > 0) {
     if (std::fabs(v - vL) / vL < 1E-9L) {
       W.P = P_satAnc(T, 0);
       PropsFromTRho(Tau, vc / std::fabs(v), W.u, W.h, W.s);
       return;
     }
-    const Extended vV = 1 / rho_satVap(T);
     if (std::fabs(v - vV) < 1E-9L) {
       W.P = P_satAnc(T, 1);
       PropsFromTRho(Tau, vc / std::fabs(v), W.u, W.h, W.s);
@@ -549,11 +583,14 @@ void THelmholtzFluid::StateFromTRho(Extended Tau, Extended Delta) {
 
 void THelmholtzFluid::SatStates(Extended T, TSat& L, TSat& V) {
   const Extended tau = Tc / T;
-  const Extended vL = 1 / rho_satLiq(T);
+  const Extended vL = SatVolume(T, 0), vV = SatVolume(T, 1);
+  if (!(vL > 0) || !(vV > 0)) {
+    NoConvergence();
+    return;
+  }
   StateFromTRho(tau, vc / vL);
   L = TSat{W.v, W.u, W.h, W.s, W.P};
   if (Run.ErrorCode > 0) return;
-  const Extended vV = 1 / rho_satVap(T);
   StateFromTRho(tau, vc / vV);
   V = TSat{W.v, W.u, W.h, W.s, W.P};
 }
@@ -626,12 +663,13 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
   int steps = 0;
   if (T < Tc) {
     const Extended Ps = P_satAnc(T, 1);
-    if (std::fabs(P - Ps) / Ps < 1E-7L) {
+    if (Ps > 0 && std::fabs(P - Ps) / Ps < 1E-7L) {
       Error204(P, T);
       return 0;
     }
     if (P > Ps) {
-      const Extended vL = 1 / rho_satLiq(T);
+      Extended vL = SatVolume(T, 0);
+      if (!(vL > 0)) vL = vc;
       v = 0.99L * vL;
       steps = iterate(v);
       if (Run.ErrorCode <= 0 && v > vL && P < Pc) {
@@ -688,7 +726,8 @@ void THelmholtzFluid::FlashTV(Extended T, Extended V) {
     Run.ErrorCode = T <= 0 ? msgNegativeAbsoluteTemperature : msgPropertyPairUnavailable;
     return;
   }
-  if (T <= Tc) {
+  // At Tc (or where an ancillary gives no density) there is no dome.
+  if (T <= Tc && SatVolume(T, 0) > 0 && SatVolume(T, 1) > 0) {
     TSat L, Vs;
     SatStates(T, L, Vs);
     if (Run.ErrorCode > 0) return;
@@ -935,8 +974,17 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
     quality = 100;
   }
   auto run = [&](Extended start) {
+    // Far above the critical pressure the equation has no state of that
+    // pressure at low temperatures (helium at 90 MPa below about 10 K): such
+    // a trial temperature counts as a very large residual (h, u and s rise
+    // with T, so the target lies above it) and the step is halved back.
+    constexpr Extended Unreachable = 1E30L;
     auto eval = [&](Extended T) {
       FlashTP(T, P);
+      if (!dome && Run.ErrorCode == msgPropertyNoConvergenceInputs) {
+        Run.ErrorCode = 0;
+        return Unreachable;
+      }
       return Y - Pick(Kind, W.h, W.u, W.s);
     };
     auto guard = [](Extended& X1, Extended X0, int) {
@@ -951,6 +999,16 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
     const int n = RunSecant(start, 1.01L * start, eval, guard, halve, done, gate);
     if (n >= 50 && Run.ErrorCode <= 0) NoConvergence();
   };
+  if (!dome) {
+    // A start with a state of that pressure.
+    for (int k = 0; k < 8; ++k) {
+      FlashTP(T0, P);
+      if (Run.ErrorCode != msgPropertyNoConvergenceInputs) break;
+      Run.ErrorCode = 0;
+      T0 *= 2;
+    }
+    if (Run.ErrorCode > 0) return;
+  }
   run(T0);
   if (Kind == kH && dome && Run.ErrorCode == msgPropertyNoConvergenceInputs) {
     Run.ErrorCode = 0;
@@ -986,8 +1044,9 @@ void THelmholtzFluid::QualityFromVolume() {
     W.x = 100;
     return;
   }
-  const Extended vL = 1 / rho_satLiq(W.T), vV = 1 / rho_satVap(W.T);
-  if (W.v < vL) W.x = -100;
+  const Extended vL = SatVolume(W.T, 0), vV = SatVolume(W.T, 1);
+  if (!(vL > 0) || !(vV > 0)) W.x = W.v < vc ? -100 : 100;
+  else if (W.v < vL) W.x = -100;
   else if (W.v > vV) W.x = 100;
   else W.x = vV > vL ? (W.v - vL) / (vV - vL) : 1;
 }
@@ -1070,7 +1129,106 @@ void THelmholtzFluid::FlashYS(int32_t Kind, Extended Y, Extended S) {
   Extended last = 0;
   auto evalKeep = [&](Extended v) { return last = eval(v); };
   const int n = RunSecant(v0, 1.05L * v0, evalKeep, guard, halve, done);
-  if (n > 50 || Run.ErrorCode > 0 || last == Unreachable) NoConvergence();
+  if (n > 50 || Run.ErrorCode > 0 || last == Unreachable) {
+    // A cold compressed liquid lies where the volume secant, which starts
+    // in the wet region, does not reach: s hardly changes with v at a given
+    // h there. Such a state is found from the saturated liquid of nearly its
+    // entropy by Newton steps on (tau, delta).
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    Run.ErrorCode = 0;
+    if (!SinglePhaseYS(Kind, Y, S)) NoConvergence();
+  }
+}
+
+bool THelmholtzFluid::SinglePhaseYS(int32_t Kind, Extended Y, Extended S) {
+  if (!DataOK) return false;
+  const THelmholtzData& d = *Data;
+  const Extended R = SpecificR();
+  // Y (h or u) and s at (tau, delta), and their derivatives by central
+  // differences (this is a last resort: robustness counts, not cost).
+  auto values = [&](Extended tau, Extended delta, Extended F[2]) {
+    Extended o[6], r[6];
+    const unsigned flags = HelmholtzFlag(hoValue) | HelmholtzFlag(hoD) | HelmholtzFlag(hoT);
+    EvalPhi0(d, flags, o, tau, delta);
+    EvalPhiR(d, flags, r, tau, delta);
+    const Extended A = o[hoT] + r[hoT];
+    const Extended y = Kind == kH ? R * Tc * (1 / tau + A + delta * r[hoD] / tau) : R * Tc * A;
+    F[0] = y - Y;
+    F[1] = R * (tau * A - o[hoValue] - r[hoValue]) - S;
+  };
+  auto eval = [&](Extended tau, Extended delta, Extended F[2], Extended J[2][2]) {
+    values(tau, delta, F);
+    const Extended et = 1E-6L * tau, ed = 1E-6L * delta;
+    Extended Fa[2], Fb[2];
+    values(tau + et, delta, Fa);
+    values(tau - et, delta, Fb);
+    for (int i = 0; i < 2; ++i) J[i][0] = (Fa[i] - Fb[i]) / (2 * et);
+    values(tau, delta + ed, Fa);
+    values(tau, delta - ed, Fb);
+    for (int i = 0; i < 2; ++i) J[i][1] = (Fa[i] - Fb[i]) / (2 * ed);
+  };
+  auto size = [&](const Extended F[2]) {
+    return std::fabs(F[0]) / (std::fabs(Y) + R * Tc) + std::fabs(F[1]) / (std::fabs(S) + R);
+  };
+  // Start: the saturated liquid (on a grid of temperatures) whose entropy is
+  // closest to the given one.
+  Extended bestT = 0, bestRho = 0, bestGap = 0;
+  for (int k = 0; k <= 40; ++k) {
+    const Extended T = TMin + (0.98L * Tc - TMin) * k / 40;
+    const Extended vL = SatVolume(T, 0);
+    if (!(vL > 0)) continue;
+    Extended F[2], J[2][2];
+    eval(Tc / T, vc / vL, F, J);
+    const Extended gap = std::fabs(F[1]);
+    if (std::isfinite(static_cast<double>(gap)) && (bestT == 0 || gap < bestGap)) {
+      bestT = T;
+      bestRho = 1 / vL;
+      bestGap = gap;
+    }
+  }
+  if (bestT == 0) return false;
+  Extended tau = Tc / bestT, delta = bestRho * vc;
+  Extended F[2], J[2][2];
+  eval(tau, delta, F, J);
+  bool converged = false;
+  for (int n = 0; n < 50 && !converged; ++n) {
+    const Extended det = J[0][0] * J[1][1] - J[0][1] * J[1][0];
+    if (!(std::fabs(det) > 0) || !std::isfinite(static_cast<double>(det))) return false;
+    const Extended dTau = -(F[0] * J[1][1] - F[1] * J[0][1]) / det;
+    const Extended dDelta = -(J[0][0] * F[1] - J[1][0] * F[0]) / det;
+    const Extended before = size(F);
+    Extended lambda = 1;
+    bool stepped = false;
+    for (int k = 0; k < 60; ++k, lambda /= 2) {
+      const Extended t = tau + lambda * dTau, dl = delta + lambda * dDelta;
+      if (!(t > 0) || !(dl > 0) || Tc / t < TMin * 0.5L) continue;
+      Extended Fn[2], Jn[2][2];
+      eval(t, dl, Fn, Jn);
+      const Extended after = size(Fn);
+      if (std::isfinite(static_cast<double>(after)) && after < before) {
+        tau = t;
+        delta = dl;
+        F[0] = Fn[0];
+        F[1] = Fn[1];
+        for (int i = 0; i < 2; ++i)
+          for (int j = 0; j < 2; ++j) J[i][j] = Jn[i][j];
+        stepped = true;
+        break;
+      }
+    }
+    if (!stepped) return false;
+    const Extended tolY = Kind == kU && std::fabs(Y) > 100 ? 1E-7L * std::fabs(Y) : 1E-7L;
+    converged = std::fabs(F[0]) < tolY && std::fabs(F[1]) < 1E-7L;
+  }
+  if (!converged) return false;
+  // The state on the object's own terms must give back both inputs (a
+  // point inside the dome is the wet state there, whose h and s differ).
+  StateFromTRho(tau, delta);
+  if (Run.ErrorCode > 0) return false;
+  const Extended y = Kind == kH ? W.h : W.u;
+  if (!(std::fabs(y - Y) < 1E-5L * (std::fabs(Y) + 1) && std::fabs(W.s - S) < 1E-6L * (std::fabs(S) + 1))) return false;
+  QualityFromVolume();
+  return true;
 }
 
 void THelmholtzFluid::FlashSV(Extended S, Extended V) {

@@ -134,6 +134,9 @@ class THelmholtzFluid : public TFluid {
   Extended RefineSatDensity(Extended T, Extended RhoGuess, Extended X);
   // Computes the reference offsets of the fluid's record (constructor's last step).
   void SetReferenceState();
+  // The saturated volume at T from the ancillary density (X 0 liquid, 1
+  // vapour), m^3/kg; 0 when the ancillary gives no positive finite density.
+  Extended SatVolume(Extended T, Extended X);
   // Pressure (kPa) on the equation of state at (T, rho).
   Extended PressureTRho(Extended T, Extended Rho);
 
@@ -178,6 +181,9 @@ class THelmholtzFluid : public TFluid {
   void FlashPV(Extended P, Extended V);
   void FlashYV(int32_t Kind, Extended Y, Extended V);   // (h,v), (u,v)
   void FlashYS(int32_t Kind, Extended Y, Extended S);   // (h,s), (u,s)
+  // (h, s) or (u, s) of a single phase by Newton steps on (tau, delta) from a
+  // saturated liquid; the working state on success.
+  bool SinglePhaseYS(int32_t Kind, Extended Y, Extended S);
   void FlashSV(Extended S, Extended V);
   void FlashYX(int32_t Kind, Extended Y, Extended X);   // (h,x), (u,x), (s,x), (v,x)
   void QualityFromVolume();

@@ -1,0 +1,136 @@
+// Flashes of the equation-of-state fluids that once failed: (h, s) and
+// (u, s) of compressed liquids, (P, h) and (P, s) far above the critical
+// pressure, the reference options a fluid cannot take. The states are the
+// rows of the reference tables that tools/helmholtz-reference.py writes with
+// an evaluator of its own (tests/data/helmholtz-reference): each row's T and
+// P give h, u and s, and the other pair must give the row's T back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "E2eSupport.h"
+
+namespace {
+
+struct TRow {
+  std::string Kind;
+  double T = 0, P = 0;
+};
+
+std::vector<TRow> ReadRows(const std::string& Table) {
+  std::string dir = KOV_TEST_DATA_DIR;  // .../tests/e2e/data
+  for (int k = 0; k < 2; ++k) dir.resize(dir.find_last_of('/'));
+  std::ifstream in(dir + "/data/helmholtz-reference/" + Table + ".csv");
+  std::vector<TRow> rows;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#' || line.rfind("kind,", 0) == 0) continue;
+    std::replace(line.begin(), line.end(), ',', ' ');
+    std::istringstream f(line);
+    TRow r;
+    f >> r.Kind >> r.T >> r.P;
+    if (f && (r.Kind == "liquid" || r.Kind == "vapor" || r.Kind == "supercritical")) rows.push_back(r);
+  }
+  return rows;
+}
+
+std::string Num(double x) {
+  std::ostringstream s;
+  s.precision(12);
+  s << x;
+  return s.str();
+}
+
+const char* const SIKelvin = "$UnitSystem SI Mass K kPa kJ\n";
+
+}  // namespace
+
+// Every single-phase row, compressed liquids among them (ammonia at 199.4 K
+// and 2276 kPa, R22 and R134a near their triple points), from (h, s), and
+// from (u, s) except liquids below 10 MPa: there u and s of the liquid are
+// nearly those of a wet state a few millikelvins away (u and s hardly change
+// with pressure), so the pair fixes the temperature only that loosely.
+TEST(HelmholtzFlashE2E, EnergyAndEntropyGiveTheStateBack) {
+  const char* const fluids[][2] = {
+      {"Ammonia", "Ammonia-TillnerRoth1993"}, {"Methane", "Methane"}, {"CarbonDioxide", "CarbonDioxide"},
+      {"Ethane", "Ethane"},                   {"R134a", "R134a"},     {"R22", "R22-WagnerMarxPruss1993"},
+      {"R32", "R32"},                         {"R152a", "R152a-Kim1997"}, {"Steam_IAPWS", "Water"},
+  };
+  for (const auto& c : fluids) {
+    SCOPED_TRACE(c[0]);
+    const std::vector<TRow> rows = ReadRows(c[1]);
+    ASSERT_GT(rows.size(), 20u);
+    std::string text = SIKelvin;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const std::string k = std::to_string(i), n = c[0];
+      const std::string tp = n + ", T=" + Num(rows[i].T) + ", P=" + Num(rows[i].P) + ")";
+      text += "h" + k + " = Enthalpy(" + tp + "\nu" + k + " = IntEnergy(" + tp + "\ns" + k + " = Entropy(" + tp + "\n";
+      text += "ths" + k + " = Temperature(" + n + ", h=h" + k + ", s=s" + k + ")\n";
+      text += "tus" + k + " = Temperature(" + n + ", u=u" + k + ", s=s" + k + ")\n";
+    }
+    const kov::TBatchResult r = kovtest::SolveFresh(text);
+    ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+    auto v = kovtest::NumericValues(r.Output);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      SCOPED_TRACE(rows[i].Kind + " T=" + Num(rows[i].T) + " P=" + Num(rows[i].P));
+      const std::string k = std::to_string(i);
+      EXPECT_NEAR(static_cast<double>(v["ths" + k]), rows[i].T, 2e-5 * rows[i].T);
+      if (rows[i].Kind != "liquid" || rows[i].P >= 10000) {
+        EXPECT_NEAR(static_cast<double>(v["tus" + k]), rows[i].T, 2e-5 * rows[i].T);
+      }
+    }
+  }
+}
+
+// Helium at 90 MPa, about 400 times its critical pressure: the equation has
+// no state of that pressure below about 10 K, where the temperature
+// iterations of (P, h) and (P, s) used to start.
+TEST(HelmholtzFlashE2E, HeliumFarAboveItsCriticalPressure) {
+  std::string text = SIKelvin;
+  int n = 0;
+  std::vector<double> temps;
+  for (const TRow& row : ReadRows("Helium-McCartyArp1990"))
+    if (row.P >= 90000) {
+      const std::string k = std::to_string(n++), tp = "Helium, T=" + Num(row.T) + ", P=" + Num(row.P) + ")";
+      text += "h" + k + " = Enthalpy(" + tp + "\ns" + k + " = Entropy(" + tp + "\n";
+      text += "tph" + k + " = Temperature(Helium, P=" + Num(row.P) + ", h=h" + k + ")\n";
+      text += "tps" + k + " = Temperature(Helium, P=" + Num(row.P) + ", s=s" + k + ")\n";
+      temps.push_back(row.T);
+    }
+  ASSERT_GE(n, 2);
+  const kov::TBatchResult r = kovtest::SolveFresh(text);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  auto v = kovtest::NumericValues(r.Output);
+  for (int i = 0; i < n; ++i) {
+    const std::string k = std::to_string(i);
+    EXPECT_NEAR(static_cast<double>(v["tph" + k]), temps[i], 1e-5 * temps[i]);
+    EXPECT_NEAR(static_cast<double>(v["tps" + k]), temps[i], 1e-5 * temps[i]);
+  }
+}
+
+// Helium's critical temperature (5.1953 K) is below both -40 C and 0 C: ASH
+// and IIR are refused with error 674 naming the option; NBP (critical
+// pressure 227.46 kPa) is taken and puts h = s = 0 at saturated liquid at
+// 101.3 kPa.
+TEST(HelmholtzFlashE2E, ReferenceOptionsHeliumCannotTake) {
+  for (const char* option : {"IIR", "ASH"}) {
+    const kov::TBatchResult r = kovtest::SolveFresh(std::string(SIKelvin) + "$REFERENCE Helium " + option +
+                                                    "\nh = Enthalpy(Helium, T=4, P=100)\n");
+    EXPECT_NE(r.ExitCode, 0) << option;
+    EXPECT_NE(r.ErrorOutput.find("674"), std::string::npos) << r.ErrorOutput;
+    EXPECT_NE(r.ErrorOutput.find(option), std::string::npos) << r.ErrorOutput;
+    EXPECT_NE(r.ErrorOutput.find("Helium"), std::string::npos) << r.ErrorOutput;
+  }
+  const kov::TBatchResult r = kovtest::SolveFresh(std::string(SIKelvin) +
+                                                  "$REFERENCE Helium NBP\nh = Enthalpy(Helium, P=101.3, x=0)\n"
+                                                  "s = Entropy(Helium, P=101.3, x=0)\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  auto v = kovtest::NumericValues(r.Output);
+  EXPECT_NEAR(static_cast<double>(v["h"]), 0, 1e-6);
+  EXPECT_NEAR(static_cast<double>(v["s"]), 0, 1e-8);
+}
