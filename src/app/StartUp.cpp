@@ -24,6 +24,7 @@
 #include "core/WorkspaceState.h"
 #include "properties/Fluid.h"
 #include "properties/Janaf.h"
+#include "properties/MoistAir.h"
 #include "properties/OutsideLibrary.h"
 #include "solver/Integration.h"
 #include "solver/OutsideCalls.h"
@@ -98,6 +99,7 @@ void InstallEngineHooks() {
   // The table and lookup functions: their translators and evaluator steps.
   InstallTableTranslators();
   InstallTableFunctions();
+  RegisterMoistAirFluids();
 }
 
 char ApplyLocaleDecimalSeparator(char sep) {

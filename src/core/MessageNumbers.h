@@ -93,11 +93,28 @@ namespace kov {
   X(msgColumnArgumentMissing, 93)                                      \
   X(msgColumnNameRequired, 94)                                         \
   X(msgTextInErrorText, 100)                                           \
+  X(msgQualityOfIdealGas, 103)                                         \
   X(msgCannotWriteFile, 105)                                           \
+  X(msgInsufficientInformation, 107)                                   \
   X(msgNotApplicable, 118)                                             \
   X(msgNoFluidName, 119)                                               \
+  X(msgPsychroAboveRange, 122)                                         \
+  X(msgHumRatArguments, 123)                                           \
+  X(msgRelHumArguments, 124)                                           \
+  X(msgDewPointArguments, 125)                                         \
+  X(msgWetBulbArguments, 126)                                          \
+  X(msgMoistEnthalpyArguments, 127)                                    \
+  X(msgRelHumOutOfRange, 128)                                          \
+  X(msgMoistTemperatureArguments, 129)                                 \
+  X(msgMoistIntEnergyArguments, 131)                                   \
+  X(msgVaporPressureAboveTotal, 132)                                   \
+  X(msgMoistAirArguments, 133)                                         \
+  X(msgNotForMoistAir, 134)                                            \
+  X(msgNegativeHumRat, 135)                                            \
+  X(msgHumRatAboveSaturation, 138)                                     \
   X(msgNegativeAbsoluteTemperature, 143)                               \
   X(msgNegativeAbsolutePressure, 144)                                  \
+  X(msgWetBulbNoConvergence, 145)                                      \
   X(msgLookupReadError, 153)                                           \
   X(msgColumnNotFoundInFile, 161)                                      \
   X(msgMissingQuoteOrSyntax, 162)                                      \
@@ -118,7 +135,11 @@ namespace kov {
   X(msgRoutineWithoutOutputs, 185)                                     \
   X(msgTooManyArrayElements, 186)                                      \
   X(msgRangeNeedsOneDimension, 187)                                    \
+  X(msgDependentIsIndependent, 203)                                    \
+  X(msgAboveCriticalPoint, 209)                                        \
+  X(msgPropertyNoConvergence, 210)                                     \
   X(msgDataNotAvailable, 215)                                          \
+  X(msgNotForIdealGas, 216)                                            \
   X(msgIfElseNesting, 218)                                             \
   X(msgNestedDuplicate, 219)                                           \
   X(msgDuplicateSyntax, 221)                                           \
@@ -185,7 +206,9 @@ namespace kov {
   X(msgIntegralsNested, 331)                                           \
   X(msgIntegralLimitsDiffer, 332)                                      \
   X(msgCommonNotInMain, 333)                                           \
+  X(msgPropertiesNotAvailable, 334)                                    \
   X(msgRunsOccurred, 335)                                              \
+  X(msgMoistAirMolarMass, 337)                                         \
   X(msgExtrapolationRequired, 338)                                     \
   X(msgMissingDelimiter, 339)                                          \
   X(msgCommonAssigned, 340)                                            \
@@ -217,6 +240,7 @@ namespace kov {
   X(msgLogicalOperands, 380)                                           \
   X(msgValueNotSet, 381)                                               \
   X(msgExternalNotFound, 382)                                          \
+  X(msgFunctionNoConvergence, 383)                                     \
   X(msgSingularity, 384)                                               \
   X(msgNameInUse, 387)                                                 \
   X(msgAccessDenied, 388)                                              \

@@ -1,0 +1,206 @@
+// End to end: moist air (AirH2O) through the compiler, the evaluator and the
+// substance's slots, as kovsolve runs it.
+//
+// The reference states (data/psychrometrics_reference.txt) are computed by
+// tools/make-psychro-reference.py from the standard psychrometric relations
+// (ASHRAE Handbook - Fundamentals 2017 ch. 1, ideal mixture, no enhancement
+// factor, IAPWS-95 saturation pressure). The program gets its water data
+// from the water substance when that is available and from its own
+// correlations otherwise; the tolerance of 0.5 % (with a floor of 0.05 K for
+// temperatures near 0 C) is met by both: the two enthalpy formulations of
+// the vapour differ by about 0.1 % (2546 against 2547.5 kJ/kg at 25 C), the
+// saturation pressures by less than 0.01 %.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/Settings.h"
+
+#include "E2eSupport.h"
+
+using namespace kov;
+
+namespace {
+
+struct TReferenceState {
+  double T, P, R, W, h, v, Dew, Wet;
+};
+
+std::vector<TReferenceState> ReadReference() {
+  std::vector<TReferenceState> rows;
+  std::ifstream in(std::string(KOV_TEST_DATA_DIR) + "/psychrometrics_reference.txt");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    TReferenceState r{};
+    if (s >> r.T >> r.P >> r.R >> r.W >> r.h >> r.v >> r.Dew >> r.Wet) rows.push_back(r);
+  }
+  return rows;
+}
+
+std::string Num(double x) {
+  std::ostringstream s;
+  s.precision(12);
+  s << x;
+  return s.str();
+}
+
+// Relative 0.5 %, with an absolute floor for values near zero.
+void ExpectClose(long double got, double want, double floor, const std::string& what) {
+  EXPECT_NEAR(static_cast<double>(got), want, std::max(0.005 * std::fabs(want), floor)) << what;
+}
+
+TEST(MoistAirE2E, AgreesWithTheStandardPsychrometricRelations) {
+  const std::vector<TReferenceState> rows = ReadReference();
+  ASSERT_GE(rows.size(), 40u);
+  for (const TReferenceState& s : rows) {
+    const std::string T = Num(s.T), P = Num(s.P), W = Num(s.W);
+    const std::string text =
+        "wR = HumRat(AirH2O, T=" + T + ", P=" + P + ", R=" + Num(s.R) + ")\n" +
+        "wB = HumRat(AirH2O, T=" + T + ", P=" + P + ", B=" + Num(s.Wet) + ")\n" +
+        "wD = HumRat(AirH2O, T=" + T + ", P=" + P + ", D=" + Num(s.Dew) + ")\n" +
+        "r = RelHum(AirH2O, T=" + T + ", P=" + P + ", W=" + W + ")\n" +
+        "h = Enthalpy(AirH2O, T=" + T + ", P=" + P + ", W=" + W + ")\n" +
+        "v = Volume(AirH2O, T=" + T + ", P=" + P + ", W=" + W + ")\n" +
+        "d = DewPoint(AirH2O, T=" + T + ", P=" + P + ", W=" + W + ")\n" +
+        "b = WetBulb(AirH2O, T=" + T + ", P=" + P + ", W=" + W + ")\n" +
+        "t = Temperature(AirH2O, h=" + Num(s.h) + ", P=" + P + ", W=" + W + ")\n";
+    const TBatchResult r = kovtest::SolveFresh(text);
+    const std::string at = "T=" + T + " P=" + P + " R=" + Num(s.R);
+    ASSERT_EQ(r.ExitCode, 0) << at << ": " << r.ErrorOutput;
+    auto v = kovtest::NumericValues(r.Output);
+    // Humidity ratios: the floor is far below the smallest W of the table.
+    ExpectClose(v["wR"], s.W, 1e-6, "HumRat(T,P,R) " + at);
+    ExpectClose(v["wB"], s.W, 1e-5, "HumRat(T,P,B) " + at);
+    ExpectClose(v["wD"], s.W, 1e-6, "HumRat(T,P,D) " + at);
+    ExpectClose(v["r"], s.R, 1e-6, "RelHum " + at);
+    ExpectClose(v["h"], s.h, 1e-3, "Enthalpy " + at);
+    ExpectClose(v["v"], s.v, 1e-6, "Volume " + at);
+    ExpectClose(v["d"], s.Dew, 0.05, "DewPoint " + at);
+    ExpectClose(v["b"], s.Wet, 0.05, "WetBulb " + at);
+    // Temperature inverts the enthalpy: its tolerance is the temperature
+    // change that moves h by 0.5 % (cp of the mixture 1.006 + 1.86 W).
+    EXPECT_NEAR(static_cast<double>(v["t"]), s.T, 0.005 * s.h / (1.006 + 1.86 * s.W)) << "Temperature(h,P,W) " << at;
+  }
+}
+
+// The oracles of the substance's description, each with its reason.
+TEST(MoistAirE2E, ValuesOfKnownStates) {
+  struct TCase {
+    const char* text;
+    double expected, tolerance;
+    const char* why;
+  } cases[] = {
+      // W = 0.62198 * 3.1699 / (101.325 - 3.1699) * 0.99999 = 0.020087.
+      {"x = HumRat(AirH2O, T=25, P=101.325, R=1)", 0.020087, 2e-5, "R = 1 taken as 0.99999"},
+      {"x = WetBulb(AirH2O, T=25, P=101.325, R=1)", 25, 1e-6, "saturated air: wet bulb = dry bulb"},
+      {"x = WetBulb(AirH2O, T=25, P=101.325, R=0.5)", 17.89, 0.05, "psychrometric chart, 25 C 50 %"},
+      {"x = DewPoint(AirH2O, T=25, P=101.325, R=1)", 25, 1e-6, "saturated air: dew point = dry bulb"},
+      // v = 8.31441/28.9669 * 298.15 / (101.325 - 1.5997) = 0.85817 with
+      // pv = 0.01 * 101.325 / 0.63198 = 1.6033 kPa.
+      {"x = Volume(AirH2O, T=25, P=101.325, W=0.01)", 0.8582, 5e-4, "per kg of dry air"},
+      {"x = 1/Density(AirH2O, T=25, P=101.325, W=0.01)", 0.8582, 5e-4, "Density is 1/Volume"},
+      // The same state given by R: RelHum of it, then the volume.
+      {"r = RelHum(AirH2O, T=25, P=101.325, W=0.01)\nx = Volume(AirH2O, T=25, P=101.325, R=r)", 0.8582, 5e-4,
+       "volume from R equals volume from W"},
+      // Temperature inverts Enthalpy within the search's residual.
+      {"h = Enthalpy(AirH2O, T=31.5, P=101.325, W=0.012)\nx = Temperature(AirH2O, h=h, P=101.325, W=0.012)", 31.5,
+       1e-5, "Temperature(h) inverts Enthalpy"},
+      {"x = Temperature(AirH2O, B=17.89, P=101.325, R=0.5)", 25, 0.05, "dry bulb from wet bulb"},
+      {"v = Volume(AirH2O, T=30, P=101.325, R=0.4)\nx = Temperature(AirH2O, v=v, P=101.325, R=0.4)", 30, 1e-4,
+       "dry bulb from volume"},
+      {"w = HumRat(AirH2O, T=30, P=101.325, R=0.4)\nx = Temperature(AirH2O, R=0.4, P=101.325, W=w)", 30, 1e-4,
+       "dry bulb from R and W"},
+      {"v = Volume(AirH2O, T=30, P=101.325, R=0.4)\nx = HumRat(AirH2O, T=30, P=101.325, v=v) / "
+       "HumRat(AirH2O, T=30, P=101.325, R=0.4)",
+       1, 1e-5, "humidity ratio from volume"},
+      {"h = Enthalpy(AirH2O, T=30, P=101.325, R=0.4)\nx = HumRat(AirH2O, h=h, P=101.325, R=0.4) / "
+       "HumRat(AirH2O, T=30, P=101.325, R=0.4)",
+       1, 1e-5, "humidity ratio from enthalpy and R"},
+      {"x = RelHum(AirH2O, T=30, P=101.325, D=DewPoint(AirH2O, T=30, P=101.325, R=0.4))", 0.4, 1e-5,
+       "relative humidity from the dew point"},
+      // Dry air: h = cp t with cp about 1.006 kJ/kg-K.
+      {"x = Enthalpy(AirH2O, T=25, P=101.325, W=0)", 25.15, 0.05, "dry air"},
+      // cp = 1.006 + 1.86 W (kJ/kg-K per kg of dry air) at W = 0.01.
+      {"x = Cp(AirH2O, T=25, P=101.325, W=0.01)", 1.0246, 0.005, "mixture cp"},
+      // u = h - P v: the enthalpy less the flow work per kg of dry air.
+      {"x = IntEnergy(AirH2O, T=25, P=101.325, W=0.01) - Enthalpy(AirH2O, T=25, P=101.325, W=0.01) + "
+       "101.325 * Volume(AirH2O, T=25, P=101.325, W=0.01)",
+       0, 1e-6, "u = h - P v"},
+  };
+  for (const TCase& c : cases) {
+    const TBatchResult r = kovtest::SolveFresh(c.text);
+    ASSERT_EQ(r.ExitCode, 0) << c.text << ": " << r.ErrorOutput;
+    EXPECT_NEAR(static_cast<double>(kovtest::NumericValues(r.Output)["x"]), c.expected, c.tolerance)
+        << c.text << " (" << c.why << ")";
+  }
+}
+
+// Impossible inputs and wrong argument sets are refused with a catalogue
+// message; nothing returns a NaN, an infinity or hangs.
+TEST(MoistAirE2E, RefusesImpossibleStatesWithAMessage) {
+  struct TCase {
+    const char* text;
+    int message;
+    const char* why;
+  } cases[] = {
+      {"x = HumRat(AirH2O, T=25, P=101.325, R=1.2)", 128, "relative humidity above 1"},
+      {"x = Volume(AirH2O, T=25, P=101.325, R=-0.1)", 128, "negative relative humidity"},
+      {"x = Volume(AirH2O, T=25, P=101.325, W=-0.001)", 135, "negative humidity ratio"},
+      {"x = HumRat(AirH2O, T=25, P=101.325, D=30)", 138, "dew point above the dry bulb"},
+      {"x = Enthalpy(AirH2O, T=25, P=101.325, D=26)", 138, "dew point above the dry bulb"},
+      {"x = RelHum(AirH2O, T=25, P=101.325, B=27)", 138, "wet bulb above the dry bulb"},
+      {"x = HumRat(AirH2O, T=25, P=3, R=1)", 132, "P below the saturation pressure at T"},
+      {"x = HumRat(AirH2O, T=25, P=2, D=20)", 132, "P below the saturation pressure at D"},
+      {"x = HumRat(AirH2O, T=25, P=2, B=20)", 132, "P below the saturation pressure at B"},
+      {"x = Volume(AirH2O, T=120, P=101.325, R=1)", 132, "above the boiling point at P"},
+      {"x = Enthalpy(AirH2O, T=25, P=3.1, R=1)", 132, "P just below the saturation pressure"},
+      {"x = DewPoint(AirH2O, T=25, P=3, R=1)", 132, "P below the saturation pressure"},
+      {"x = Temperature(AirH2O, R=0, P=101.325, W=0.01)", 383, "R = 0 with vapour present"},
+      {"x = DewPoint(AirH2O, T=25, P=101.325, R=0)", 383, "dry air has no dew point"},
+      {"x = Enthalpy(AirH2O, R=0, P=101.325, W=0.01)", 383, "R = 0 with vapour present"},
+      {"x = WetBulb(AirH2O, R=0, P=101.325, W=0.01)", 383, "R = 0 with vapour present"},
+      {"x = RelHum(AirH2O, T=25, P=101.325, R=0.3)", 203, "R asked from R"},
+      {"x = HumRat(AirH2O, T=25, P=101.325, W=0.01)", 123, "W asked from W"},
+      {"x = DewPoint(AirH2O, T=25, P=101.325, D=10)", 125, "D asked from D"},
+      {"x = Temperature(AirH2O, T=25, P=101.325, R=0.3)", 129, "T asked from T"},
+      {"x = WetBulb(AirH2O, T=25, P=101.325, v=0.8)", 126, "volume not taken by WetBulb"},
+      {"x = IntEnergy(AirH2O, R=0.5, P=101.325, W=0.01)", 131, "neither T nor h"},
+      {"x = Volume(AirH2O, T=25, P=101.325, h=50)", 133, "enthalpy not taken by Volume"},
+      {"x = Entropy(AirH2O, P=101.325, R=0.5, W=0.01)", 123, "the nested HumRat does not take W"},
+      {"x = Cp(AirH2O, R=0.5, P=101.325, W=0.01)", 133, "no temperature argument to perturb"},
+      {"x = MolarMass(AirH2O)", 337, "the mixture has no fixed molar mass"},
+      {"x = Pressure(AirH2O, T=25, R=0.5, h=50)", 134, "not implemented"},
+      {"x = SoundSpeed(AirH2O, T=25, P=101.325, R=0.5)", 134, "not implemented"},
+      {"x = Quality(AirH2O, T=25, P=101.325)", 103, "no quality for an ideal gas"},
+      {"x = T_sat(AirH2O, P=101.325)", 118, "no saturation of the mixture"},
+  };
+  for (const TCase& c : cases) {
+    const TBatchResult r = kovtest::SolveFresh(c.text);
+    EXPECT_EQ(r.ExitCode, 1) << c.text << " (" << c.why << ")";
+    EXPECT_EQ(r.MessageNumber, c.message) << c.text << " (" << c.why << "): " << r.ErrorOutput;
+  }
+}
+
+TEST(MoistAirE2E, EnglishUnitsGiveTheSameStates) {
+  StartBatchEngine(FindDataFolder(""));
+  // 77 F = 25 C, 14.696 psia = 101.325 kPa: W is dimensionless, the same in both systems.
+  const TBatchResult r = SolveEquationsText(
+      "$UNITSYSTEM ENG F PSIA\nw = HumRat(AirH2O, T=77, P=14.696, R=0.5)\n"
+      "d = DewPoint(AirH2O, T=77, P=14.696, R=0.5)\nv = Volume(AirH2O, T=77, P=14.696, R=0.5)",
+      false);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  auto v = kovtest::NumericValues(r.Output);
+  EXPECT_NEAR(static_cast<double>(v["w"]), 0.0098839, 0.005 * 0.0098839);
+  // Dew point 13.864 C = 56.96 F.
+  EXPECT_NEAR(static_cast<double>(v["d"]), 56.96, 0.1);
+  // 0.858047 m^3/kg = 13.745 ft^3/lb.
+  EXPECT_NEAR(static_cast<double>(v["v"]), 13.745, 0.005 * 13.745);
+}
+
+}  // namespace
