@@ -58,6 +58,14 @@ Extended UserTemperature(Extended K) { return PsychroFromSI(qcTemperature, K); }
 
 Extended VaporPressureOf(Extended W, Extended P) { return W * P / (W + WaterAirMassRatio); }
 
+// The humidity ratio of air of mixture enthalpy h at T, given the vapour
+// enthalpy hg at T: the inverse of h = W hg + ha (mass basis) or
+// h = (W / 0.62198) hg + MW ha (molar basis: hg per kmol of water, ha per kg).
+Extended HumRatFromEnthalpy(Extended h, Extended ha, Extended hg, Extended MW) {
+  if (MolarBasis()) return WaterAirMassRatio * (h - ha * MW) / hg;
+  return (h - ha) / hg;
+}
+
 // The state of one bracketed secant search (see SecantStep).
 struct TSearch {
   Extended XPrev = 0, FPrev = 0;
@@ -422,6 +430,13 @@ Extended TMoistAir::DerivativeCore(Extended* Args, bool Cp) {
   } else if (S.HaveB) {
     ArgKind[S.BPos] = qcHumRat;
     a[S.BPos - 1] = S.W;
+  } else if (S.HaveD) {
+    // Fixed W, not a fixed dew point: T - 1 may lie below the dew point.
+    for (int32_t k = 1; k <= 3; ++k)
+      if (ArgKind[k] == qcDewPoint) {
+        ArgKind[k] = qcHumRat;
+        a[k - 1] = S.W;
+      }
   }
   Extended result = FailedOutput;
   if (!Failing()) {
@@ -502,7 +517,7 @@ Extended TMoistAir::HumRatCore(Extended* Args) {
     const Extended hg = SatVaporEnthalpy(A.T, Psat);
     const Extended ha = DryAirEnthalpy(A.T);
     if (Failing()) return -99;
-    return (A.H - ha) / hg;
+    return HumRatFromEnthalpy(A.H, ha, hg, MW);
   }
   if (A.HaveT && A.HaveP && A.HaveR) {
     Extended Psat = 0;
@@ -553,7 +568,7 @@ Extended TMoistAir::RelHumCore(Extended* Args) {
     const Extended hg = SatVaporEnthalpy(A.T, Psat);
     const Extended ha = DryAirEnthalpy(A.T);
     if (Failing()) return -99;
-    const Extended W = (A.H - ha) / hg;
+    const Extended W = HumRatFromEnthalpy(A.H, ha, hg, MW);
     const Extended pv = VaporPressureOf(W, A.P);
     if (pv >= A.P) Fail(msgVaporPressureAboveTotal);
     return pv / Psat;
@@ -715,7 +730,9 @@ Extended TMoistAir::WetBulbResidual(const TCallArgs& A, Extended& X) {
   if (Failing()) return 0;
   const Extended hf = SatLiquidEnthalpy(X);
   if (Failing()) return 0;
-  return A.H - hs - (A.W - Ws) * hf;
+  // On the molar basis hf is per kmol of water: W / 0.62198 kmol per kmol of dry air.
+  const Extended water = MolarBasis() ? (A.W - Ws) / WaterAirMassRatio : A.W - Ws;
+  return A.H - hs - water * hf;
 }
 
 Extended TMoistAir::SatAirEnthalpy(Extended P, Extended& Ws, Extended X) {

@@ -275,18 +275,25 @@ Extended HumRatFromDewPoint(Extended D, Extended P) {
 
 Extended HumRatFromWetBulb(Extended T, Extended B, Extended P) {
   Extended PsB = 0, PsT = 0;
-  const Extended hgB = SatVaporEnthalpy(B, PsB);
+  const Extended hgBRaw = SatVaporEnthalpy(B, PsB);
   if (Run.ErrorCode > 0) return FailedOutput;
   if (PsB >= P) {
     Fail(msgVaporPressureAboveTotal);
     return FailedOutput;
   }
   const Extended WsB = WaterAirMassRatio * PsB / (P - PsB);
-  const Extended hgT = SatVaporEnthalpy(T, PsT);
-  const Extended hfB = SatLiquidEnthalpy(B);
+  Extended hgT = SatVaporEnthalpy(T, PsT);
+  Extended hfB = SatLiquidEnthalpy(B);
   const Extended haB = DryAirEnthalpy(B);
   const Extended haT = DryAirEnthalpy(T);
   if (Run.ErrorCode > 0) return FailedOutput;
+  // The balance is per kg of dry air and per kg of water.
+  Extended hgB = hgBRaw;
+  if (MolarBasis()) {
+    hgB /= WaterMolarMass;
+    hgT /= WaterMolarMass;
+    hfB /= WaterMolarMass;
+  }
   const Extended denominator = hgT - hfB;
   if (!(std::fabs(denominator) > 0)) {
     Fail(msgPropertyNoConvergence);

@@ -203,4 +203,30 @@ TEST(MoistAirE2E, EnglishUnitsGiveTheSameStates) {
   EXPECT_NEAR(static_cast<double>(v["v"]), 13.745, 0.005 * 13.745);
 }
 
+TEST(MoistAirE2E, MolarBasisGivesTheSameTemperaturesAndRatios) {
+  // On the molar basis h is per kmol of dry air; W, R and the temperatures
+  // are the same as on the mass basis (25 C, 50 %: W = 0.0098839, wet bulb
+  // 17.889 C by the reference table).
+  StartBatchEngine(FindDataFolder(""));
+  const TBatchResult r = SolveEquationsText(
+      "$UNITSYSTEM SI C KPA MOLAR\n"
+      "w = HumRat(AirH2O, T=25, P=101.325, R=0.5)\n"
+      "b = WetBulb(AirH2O, T=25, P=101.325, R=0.5)\n"
+      "wb = HumRat(AirH2O, T=25, P=101.325, B=b)\n"
+      "h = Enthalpy(AirH2O, T=25, P=101.325, W=w)\n"
+      "wh = HumRat(AirH2O, T=25, P=101.325, h=h)\n"
+      "r = RelHum(AirH2O, T=25, P=101.325, h=h)\n"
+      "c = Cp(AirH2O, T=25, P=101.325, D=25)",
+      false);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  auto v = kovtest::NumericValues(r.Output);
+  EXPECT_NEAR(static_cast<double>(v["w"]), 0.0098839, 0.005 * 0.0098839);
+  EXPECT_NEAR(static_cast<double>(v["b"]), 17.889, 0.05);
+  EXPECT_NEAR(static_cast<double>(v["wb"] / v["w"]), 1, 1e-4);
+  EXPECT_NEAR(static_cast<double>(v["wh"] / v["w"]), 1, 1e-9);
+  EXPECT_NEAR(static_cast<double>(v["r"]), 0.5, 1e-5);
+  // cp per kmol of dry air at saturation: 28.9669 (1.006 + 1.86 * 0.0201) = 30.22 kJ/kmol-K.
+  EXPECT_NEAR(static_cast<double>(v["c"]), 30.22, 0.005 * 30.22);
+}
+
 }  // namespace
