@@ -229,4 +229,39 @@ TEST(MoistAirE2E, MolarBasisGivesTheSameTemperaturesAndRatios) {
   EXPECT_NEAR(static_cast<double>(v["c"]), 30.22, 0.005 * 30.22);
 }
 
+// Every accepted set of arguments of the psychrometric functions reaches the
+// same state: 25 C, 50 %, 101.325 kPa from the reference table (W 0.0098838578,
+// h 50.329128 kJ/kg, v 0.85804709 m^3/kg, dew point 13.864418 C, wet bulb
+// 17.888774 C; u = h - P v = -36.613 kJ/kg).
+TEST(MoistAirE2E, EveryAcceptedCombinationReachesTheState) {
+  const char* const T = "T=25", * const R = "R=0.5", * const W = "W=0.0098838578", * const h = "h=50.329128",
+                    * const v = "v=0.85804709", * const D = "D=13.864418", * const B = "B=17.888774";
+  struct TFunction {
+    const char* name;
+    double expected, floor;
+    std::vector<std::pair<const char*, const char*>> pairs;
+  } functions[] = {
+      {"HumRat", 0.0098838578, 1e-6, {{T, R}, {T, B}, {T, D}, {D, R}, {T, h}, {T, v}, {h, R}, {B, R}, {v, R}}},
+      {"RelHum", 0.5, 1e-6, {{T, W}, {T, B}, {T, D}, {T, h}, {T, v}, {h, W}, {B, W}, {v, W}, {v, D}}},
+      {"DewPoint", 13.864418, 0.05, {{T, R}, {T, W}, {T, B}, {R, W}, {v, R}, {v, W}}},
+      {"WetBulb", 17.888774, 0.05, {{T, R}, {T, W}, {T, D}, {T, h}, {h, W}, {h, R}, {h, D}, {R, W}, {R, D}}},
+      {"Enthalpy", 50.329128, 1e-3, {{T, R}, {T, W}, {T, B}, {T, D}, {R, W}, {R, D}, {v, R}, {v, W}}},
+      {"Temperature", 25, 0.05, {{R, W}, {B, R}, {B, W}, {v, R}, {v, W}, {h, R}, {h, W}}},
+      {"IntEnergy", -36.613, 1e-3, {{T, R}, {T, W}, {h, R}, {h, W}}},
+      {"Volume", 0.85804709, 1e-6, {{T, R}, {T, W}, {T, B}, {T, D}, {R, W}, {R, D}}},
+  };
+  for (const TFunction& f : functions) {
+    for (const auto& [a, b] : f.pairs) {
+      const std::string text = std::string("x = ") + f.name + "(AirH2O, " + a + ", P=101.325, " + b + ")";
+      const TBatchResult r = kovtest::SolveFresh(text);
+      ASSERT_EQ(r.ExitCode, 0) << text << ": " << r.ErrorOutput;
+      // Temperatures from an enthalpy carry the 0.1 % difference of the two
+      // vapour-enthalpy formulations: 0.1 K.
+      const bool fromH = std::string(a).rfind("h=", 0) == 0 || std::string(b).rfind("h=", 0) == 0;
+      const double floor = fromH && f.floor == 0.05 ? 0.1 : f.floor;
+      ExpectClose(kovtest::NumericValues(r.Output)["x"], f.expected, floor, text);
+    }
+  }
+}
+
 }  // namespace
