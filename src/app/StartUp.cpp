@@ -26,6 +26,7 @@
 #include "properties/Janaf.h"
 #include "properties/MoistAir.h"
 #include "properties/OutsideLibrary.h"
+#include "properties/SteamNBS.h"
 #include "solver/Integration.h"
 #include "solver/OutsideCalls.h"
 #include "solver/PropDispatch.h"
@@ -72,6 +73,8 @@ void InstallEngineHooks() {
   // handlers of the property code words.
   InstallFunctionCallTranslators();
   InstallPropertyDispatch();
+  // The substance types of the property library.
+  RegisterSteamFluids();
   // Calls of the user's compiled routines (functions and CALLs).
   InstallOutsideTranslators();
   // A lookup file read over a table of the same name forgets the solution.

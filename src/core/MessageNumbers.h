@@ -111,7 +111,10 @@ namespace kov {
   X(msgMoistAirArguments, 133)                                         \
   X(msgNotForMoistAir, 134)                                            \
   X(msgNegativeHumRat, 135)                                            \
+  X(msgTemperatureOnlyArgument, 136)                                   \
+  X(msgTemperatureOutOfRange, 137)                                     \
   X(msgHumRatAboveSaturation, 138)                                     \
+  X(msgDataNotAvailableHere, 142)                                      \
   X(msgNegativeAbsoluteTemperature, 143)                               \
   X(msgNegativeAbsolutePressure, 144)                                  \
   X(msgWetBulbNoConvergence, 145)                                      \
@@ -135,11 +138,20 @@ namespace kov {
   X(msgRoutineWithoutOutputs, 185)                                     \
   X(msgTooManyArrayElements, 186)                                      \
   X(msgRangeNeedsOneDimension, 187)                                    \
+  X(msgTwoIndependentVariables, 201)                                   \
+  X(msgIdenticalIndependentVariables, 202)                             \
   X(msgDependentIsIndependent, 203)                                    \
+  X(msgSaturationStateGiven, 204)                                      \
+  X(msgPressureNotPositive, 208)                                       \
   X(msgAboveCriticalPoint, 209)                                        \
-  X(msgPropertyNoConvergence, 210)                                     \
+  X(msgPropertyNotConverged, 210)                                      \
+  X(msgQualityOutOfRange, 211)                                         \
+  X(msgEnthalpyAndIntEnergy, 212)                                      \
+  X(msgSaturationArgument, 213)                                        \
+  X(msgTwoPhaseState, 214)                                             \
   X(msgDataNotAvailable, 215)                                          \
   X(msgNotForIdealGas, 216)                                            \
+  X(msgPropertyNotConvergedAt, 217)                                    \
   X(msgIfElseNesting, 218)                                             \
   X(msgNestedDuplicate, 219)                                           \
   X(msgDuplicateSyntax, 221)                                           \

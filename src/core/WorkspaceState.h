@@ -56,8 +56,9 @@ struct TWorkspace {
   bool ResidualsAvailable = false;
   // Every string value of the document; a numeric slot holds its index.
   TStringConstantList StringConstants;
-  // Remembered last states of the steam and refrigerant routines, [1..10].
-  std::array<Extended, 11> SteamLastState{};
+  // Remembered last states of the steam and refrigerant routines, [1..10];
+  // the steam record keeps in [11] the ice flag of the object that solved it.
+  std::array<Extended, 12> SteamLastState{};
   std::array<Extended, 11> RefrigerantLastState{};
 
   // ---- Diagram window inputs

@@ -13,13 +13,12 @@
 #include "core/Warnings.h"
 #include "properties/Fluid.h"
 #include "properties/FluidFactory.h"
+#include "properties/SteamNBS.h"
 
 namespace kov {
 
 namespace {
 
-// The water-and-steam substance of the fluid table.
-constexpr int32_t SteamFluidIndex = 26;
 // The vapour enthalpy is taken at this pressure (kPa): low enough for the
 // vapour to be an ideal gas at every temperature of the chart.
 constexpr Extended IdealVaporPressure = 0.01L;
@@ -61,6 +60,9 @@ Extended AskWater(int32_t Slot, int32_t Kind1, Extended Value1, int32_t Kind2, E
     if (water && Run.ErrorCode <= 0) {
       water->ArgCount = 2;
       water->ProbeOnly = 0;
+      // Water (or vapour) on the liquid side at 0 C; below it the water
+      // substance answers for ice by itself.
+      if (auto* steam = dynamic_cast<TSteamNBS*>(water.get())) steam->IceMode = 0;
       water->ArgKind[1] = Kind1;
       water->ArgKind[2] = Kind2;
       water->ArgKind[3] = 0;
@@ -127,7 +129,7 @@ Extended SatPressure(Extended T) {
 Extended DewPointOfVaporPressure(Extended Pv, Extended TGuess) {
   if (!(Pv > 0) || !Finite(Pv)) {
     // No vapour: no temperature saturates it.
-    Fail(msgPropertyNoConvergence);
+    Fail(msgPropertyNotConverged);
     return TGuess;
   }
   Extended x0 = TGuess, x1 = TGuess - 2;
@@ -158,7 +160,7 @@ Extended DewPointOfVaporPressure(Extended Pv, Extended TGuess) {
       // The steps straddle the change from ice to liquid at 273.15 K.
       result = (x0 + x1) / 2;
     } else {
-      Fail(msgPropertyNoConvergence);
+      Fail(msgPropertyNotConverged);
     }
   }
   return result;
@@ -166,7 +168,7 @@ Extended DewPointOfVaporPressure(Extended Pv, Extended TGuess) {
 
 Extended DryAirEnthalpyCurve(Extended T) {
   if (!(T > 0)) {
-    Fail(msgPropertyNoConvergence);
+    Fail(msgPropertyNotConverged);
     return 999;
   }
   const Extended r = std::sqrt(T);
@@ -296,7 +298,7 @@ Extended HumRatFromWetBulb(Extended T, Extended B, Extended P) {
   }
   const Extended denominator = hgT - hfB;
   if (!(std::fabs(denominator) > 0)) {
-    Fail(msgPropertyNoConvergence);
+    Fail(msgPropertyNotConverged);
     return FailedOutput;
   }
   // Adiabatic saturation: the air enters at T with W and leaves saturated at

@@ -114,7 +114,9 @@ TEST(MoistAirE2E, ValuesOfKnownStates) {
       {"x = Temperature(AirH2O, B=17.89, P=101.325, R=0.5)", 25, 0.05, "dry bulb from wet bulb"},
       {"v = Volume(AirH2O, T=30, P=101.325, R=0.4)\nx = Temperature(AirH2O, v=v, P=101.325, R=0.4)", 30, 1e-4,
        "dry bulb from volume"},
-      {"w = HumRat(AirH2O, T=30, P=101.325, R=0.4)\nx = Temperature(AirH2O, R=0.4, P=101.325, W=w)", 30, 1e-4,
+      // Through the saturation line of the water substance one way and the
+      // IAPWS 1992 line the other: they differ by up to 0.02 % (0.01 K).
+      {"w = HumRat(AirH2O, T=30, P=101.325, R=0.4)\nx = Temperature(AirH2O, R=0.4, P=101.325, W=w)", 30, 0.01,
        "dry bulb from R and W"},
       {"v = Volume(AirH2O, T=30, P=101.325, R=0.4)\nx = HumRat(AirH2O, T=30, P=101.325, v=v) / "
        "HumRat(AirH2O, T=30, P=101.325, R=0.4)",
@@ -122,7 +124,7 @@ TEST(MoistAirE2E, ValuesOfKnownStates) {
       {"h = Enthalpy(AirH2O, T=30, P=101.325, R=0.4)\nx = HumRat(AirH2O, h=h, P=101.325, R=0.4) / "
        "HumRat(AirH2O, T=30, P=101.325, R=0.4)",
        1, 1e-5, "humidity ratio from enthalpy and R"},
-      {"x = RelHum(AirH2O, T=30, P=101.325, D=DewPoint(AirH2O, T=30, P=101.325, R=0.4))", 0.4, 1e-5,
+      {"x = RelHum(AirH2O, T=30, P=101.325, D=DewPoint(AirH2O, T=30, P=101.325, R=0.4))", 0.4, 3e-4,
        "relative humidity from the dew point"},
       // Dry air: h = cp t with cp about 1.006 kJ/kg-K.
       {"x = Enthalpy(AirH2O, T=25, P=101.325, W=0)", 25.15, 0.05, "dry air"},

@@ -20,6 +20,7 @@
 #include "core/Globals.h"
 #include "core/Settings.h"
 #include "properties/FluidFactory.h"
+#include "properties/SteamNBS.h"
 #include "units/UnitsList.h"
 
 #include "E2eSupport.h"
@@ -87,6 +88,13 @@ class PropertiesE2E : public ::testing::Test {
     EXPECT_TRUE(v.count(name)) << name << " missing in\n" << r.Output << r.ErrorOutput;
     return v.count(name) ? std::stold(v.at(name)) : -1.0e300L;
   }
+};
+
+// Takes the substance type away from the entry "Water" while a test runs, so
+// that it stands for an entry of the fluid table that no type serves.
+struct TWaterWithoutType {
+  TWaterWithoutType() { RegisterFluidType(WaterFluidIndex, nullptr); }
+  ~TWaterWithoutType() { RegisterSteamFluids(); }
 };
 
 // Relative closeness for hand values.
@@ -260,9 +268,10 @@ TEST_F(PropertiesE2E, WrongArgumentsAreCompileErrors) {
 }
 
 TEST_F(PropertiesE2E, TableFluidWithoutDataReportsIt) {
-  // Water is in the fluid table but no substance type serves it yet: the probe
+  // Water is in the fluid table but no substance type serves it here: the probe
   // passes (missing data are not argument errors), evaluation reports that
   // the data are not available.
+  const TWaterWithoutType unserved;
   const TBatchResult check = Run("h = enthalpy(Water, T=100, P=101.325)", SIkJ, true);
   EXPECT_EQ(check.ExitCode, 0) << check.ErrorOutput;
 
@@ -320,6 +329,7 @@ TEST_F(PropertiesE2E, PressureAndEnergyUnitsOfArgumentsAndResults) {
 TEST_F(PropertiesE2E, SubstanceNamedAtRunTime) {
   // The compiled object serves the placeholder; the first evaluation swaps in
   // the substance the string names.
+  const TWaterWithoutType unserved;
   const TBatchResult water = Run("F$ = 'Water'\nh = enthalpy(F$, T=100, P=100)");
   EXPECT_EQ(water.MessageNumber, 215) << water.ErrorOutput;
   const TBatchResult none = Run("F$ = 'Nothing'\nh = enthalpy(F$, T=100, P=100)");

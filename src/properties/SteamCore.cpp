@@ -1,0 +1,469 @@
+#include "properties/SteamCore.h"
+
+#include <cmath>
+
+#include "core/CheckedMath.h"
+#include "core/RunState.h"
+
+namespace kov {
+
+namespace {
+
+// ---- Coefficients of the fundamental equation (index 0 is the first) ----
+constexpr Extended R = SteamGasConstant;
+constexpr Extended TZ = 647.073L;  // reducing temperature of the residual function
+constexpr Extended G1 = 11.0L;
+constexpr Extended G2 = 44.333333333333L;
+constexpr Extended GF = 3.5L;
+constexpr Extended UOffset = 4328.455039L;  // u = 0 for the liquid at the triple point
+constexpr Extended SOffset = 7.6180802L;    // s = 0 there
+
+// The Gaussian terms 37..40.
+constexpr Extended ATZ[4] = {640.0L, 640.0L, 641.6L, 270.0L};
+constexpr Extended ADZ[4] = {0.319L, 0.319L, 0.319L, 1.55L};
+constexpr Extended AAT[4] = {20000.0L, 20000.0L, 40000.0L, 25.0L};
+constexpr Extended AAD[4] = {34.0L, 40.0L, 30.0L, 1050.0L};
+// The excluded volume b(T) and the second virial-like term.
+constexpr Extended BP[10] = {0.7478629L, -0.3540782L, 0, 0, 0.007159876L, 0, -0.003528426L, 0, 0, 0};
+constexpr Extended BQ[10] = {1.1278334L, 0, -0.5944001L, -5.010996L, 0, 0.63684256L, 0, 0, 0, 0};
+constexpr int II[40] = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4,
+                        5, 5, 5, 5, 6, 6, 6, 6, 8, 8, 8, 8, 2, 2, 0, 4, 2, 2, 2, 4};
+constexpr int JJ[40] = {2, 3, 5, 7, 2, 3, 5, 7, 2, 3, 5, 7, 2, 3, 5, 7, 2, 3, 5, 7,
+                        2, 3, 5, 7, 2, 3, 5, 7, 2, 3, 5, 7, 1, 4, 4, 4, 0, 2, 0, 0};
+constexpr Extended G[40] = {
+    -530.62968529023L, 2274.4901424408L,  787.79333020687L,  -69.830527374994L,
+    17863.832875422L,  -39514.731563338L, 33803.884280753L,  -13855.050202703L,
+    -256374.3661326L,  482125.75981415L,  -341830.1696966L,  122231.56417448L,
+    1179743.3655832L,  -2173481.0110373L, 1082995.216862L,   -254419.98064049L,
+    -3137777.4947767L, 5291191.0757704L,  -1380257.7177877L, -251099.14369001L,
+    4656182.6115608L,  -7275277.3275387L, 417742.46148294L,  1401635.8244614L,
+    -3155523.1392127L, 4792966.6384584L,  409126.64781209L,  -1362636.9388386L,
+    696252.20862664L,  -1083490.0096447L, -227228.27401688L, 383654.8600066L,
+    6883.3257944332L,  21757.245522644L,  -2662.794482977L,  -70730.418082074L,
+    -0.225L,           -1.68L,            0.055L,            -93.0L};
+// The ideal-gas part.
+constexpr Extended C[18] = {19.730271018L,       20.9662681977L,     -0.483429455355L,
+                            6.05743189245L,      22.56023885L,       -9.87532442L,
+                            -4.3135538513L,      0.458155781L,       -0.047754901883L,
+                            0.0041238460633L,    -0.00027929052852L, 0.000014481695261L,
+                            -5.6473658748E-7L,   1.6200446E-8L,      -3.303822796E-10L,
+                            4.51916067368E-12L,  -3.70734122708E-14L, 1.37546068238E-16L};
+// The auxiliary vapour-pressure equation.
+constexpr Extended A[8] = {-7.8889166L, 2.5514255L,  -6.716169L, 33.239495L,
+                           -105.38479L, 174.35319L, -148.39348L, 48.631602L};
+constexpr Extended TcAux = 647.1422L;
+constexpr Extended PcAux = 22.064L;  // MPa
+
+constexpr Extended TDensitySearchMax = 646.3L;  // above: power-law saturated densities
+
+bool Finite(Extended x) { return std::isfinite(x); }
+
+}  // namespace
+
+void SteamExcludedVolume(TSteamCache& Cc, Extended T) {
+  if (T == Cc.TempKey) return;
+  Extended V[11];
+  V[1] = 1;
+  for (int i = 2; i <= 10; ++i) V[i] = V[i - 1] * TZ / T;
+  Extended b1 = BP[0] + BP[1] * LnChecked(1 / V[2]);
+  Extended b2 = BQ[0];
+  Extended b1t = BP[1] * V[2] / TZ;
+  Extended b2t = 0;
+  for (int i = 3; i <= 10; ++i) {
+    b1 += BP[i - 1] * V[i - 1];
+    b2 += BQ[i - 1] * V[i - 1];
+    b1t -= (i - 2) * BP[i - 1] * V[i - 1] / T;
+    b2t -= (i - 2) * BQ[i - 1] * V[i - 1] / T;
+  }
+  Cc.B1 = b1;
+  Cc.B2 = b2;
+  Cc.B1T = b1t;
+  Cc.B2T = b2t;
+  Cc.TempKey = T;
+}
+
+void SteamBasePart(TSteamCache& Cc, Extended T, Extended D, Extended& Y, Extended& Z, Extended& DZ,
+                   Extended& UB, Extended& SB) {
+  SteamExcludedVolume(Cc, T);
+  const Extended b1 = Cc.B1, b2 = Cc.B2;
+  Y = b1 * D / 4;
+  const Extended x = 1 - Y;
+  const Extended x3 = x * x * x;
+  const Extended poly = 1 + G1 * Y + G2 * Y * Y;
+  const Extended virial = 4 * (b2 / b1 - GF);
+  Z = poly / x3 + Y * virial;
+  DZ = 3 * poly / (x3 * x) + (G1 + 2 * G2 * Y) / x3 + virial;
+  const Extended ab = -LnChecked(x) - 43.333333333333L / x + 28.16666667L / (x * x) + Y * virial +
+                      15.166666667L + LnChecked(D * T * R / 0.101325L);
+  UB = -T * Cc.B1T * (Z - 1 - D * b2) / b1 - D * T * Cc.B2T;
+  SB = UB - ab;
+}
+
+void SteamResidualPart(TSteamCache& Cc, Extended D, Extended T, Extended& Q, Extended& DQ,
+                       Extended& UR, Extended& SR) {
+  if (T == Cc.ResT && D == Cc.ResD) {
+    Q = Cc.Q;
+    DQ = Cc.DQ;
+    UR = Cc.UR;
+    SR = Cc.SR;
+    return;
+  }
+  const Extended rt = R * T;
+  const Extended e = ExpOf(-D);
+  const Extended z = 1 - e;
+  const Extended tau = TZ / T;
+  // Powers of z and tau used by the polynomial terms.
+  Extended zp[10], tp[9];
+  zp[0] = 1;
+  for (int k = 1; k < 10; ++k) zp[k] = zp[k - 1] * z;
+  tp[0] = 1;
+  for (int l = 1; l < 9; ++l) tp[l] = tp[l - 1] * tau;
+  Extended q = 0, dq = 0, ar = 0, dadt = 0;
+  const Extended d2e = D * D * e;
+  const Extended dqBase = 2 / D - 1;
+  for (int i = 0; i < 36; ++i) {
+    const int k = II[i], l = JJ[i];
+    const Extended tl1 = l >= 1 ? tp[l - 1] : 1 / tau;
+    const Extended qi = G[i] * d2e * zp[k] * tl1;
+    q += qi;
+    dq += qi * (dqBase + k * e / z);
+    const Extended zk1 = zp[k + 1];
+    ar += G[i] * zk1 * tl1 / ((k + 1) * rt);
+    dadt += G[i] * (1 - l) * zk1 * tp[l] / (TZ * (k + 1));
+  }
+  for (int j = 36; j < 40; ++j) {
+    if (G[j] == 0) continue;
+    const int k = II[j], m = JJ[j];
+    const int a = j - 36;
+    Extended delta = D / ADZ[a] - 1;
+    if (std::fabs(delta) < 1E-10L) delta = 1E-10L;
+    const Extended t = T / ATZ[a] - 1;
+    const Extended f = IntegerPower(m, delta) * ExpOf(-AAD[a] * IntegerPower(k, delta)) *
+                       ExpOf(-AAT[a] * t * t);
+    const Extended qm = m / delta - k * AAD[a] * IntegerPower(k - 1, delta);
+    const Extended fct = qm * D * D * f / ADZ[a];
+    const Extended dr = D / ADZ[a];
+    dq += G[j] * (fct * (2 / D + qm / ADZ[a]) -
+                  dr * dr * f * (m / (delta * delta) + k * (k - 1) * AAD[a] * IntegerPower(k - 2, delta)));
+    q += G[j] * fct;
+    dadt -= 2 * G[j] * AAT[a] * t * f / ATZ[a];
+    ar += G[j] * f / rt;
+  }
+  SR = -dadt / R;
+  UR = ar + SR;
+  Q = q;
+  DQ = dq;
+  Cc.ResT = T;
+  Cc.ResD = D;
+  Cc.Q = Q;
+  Cc.DQ = DQ;
+  Cc.UR = UR;
+  Cc.SR = SR;
+}
+
+void SteamIdealPart(TSteamCache& Cc, Extended T, Extended& UI, Extended& SI) {
+  if (T == Cc.IdealKey) {
+    UI = Cc.UI;
+    SI = Cc.SI;
+    return;
+  }
+  const Extended tt = T / 100;
+  const Extended tl = LnChecked(tt);
+  Extended gi = -(C[0] / tt + C[1]) * tl;
+  Extended hi = C[1] + C[0] * (1 - tl) / tt;
+  for (int i = 3; i <= 18; ++i) {
+    const Extended e = IntegerPower(i - 6, tt);
+    gi -= C[i - 1] * e;
+    hi += C[i - 1] * (i - 6) * e;
+  }
+  UI = hi - 1;
+  SI = UI - (gi - 1);
+  Cc.IdealKey = T;
+  Cc.UI = UI;
+  Cc.SI = SI;
+}
+
+void SteamProps(TSteamCache& Cc, Extended T, Extended D, Extended& U, Extended& H, Extended& S) {
+  Extended ui, si, q, dq, ur, sr, y, z, dz, ub, sb;
+  SteamIdealPart(Cc, T, ui, si);
+  SteamResidualPart(Cc, D, T, q, dq, ur, sr);
+  SteamBasePart(Cc, T, D, y, z, dz, ub, sb);
+  const Extended zTotal = q / (R * T * D) + z;
+  U = ub + ur + ui + UOffset / T;
+  H = U + zTotal;
+  S = sb + sr + si - SOffset;
+}
+
+Extended SteamDensity(TSteamCache& Cc, Extended T, Extended P, Extended Dstart, Extended& DPDD) {
+  const Extended rt = R * T;
+  Extended d = Dstart;
+  Extended dpd = 0;
+  int pass = 0;
+  for (;;) {
+    if (d <= 0) d = 1E-8L;
+    if (d > 1.9L) d = 1.9L;
+    ++pass;
+    Extended q, dq, ur, sr, y, z, dz, ub, sb;
+    SteamResidualPart(Cc, d, T, q, dq, ur, sr);
+    SteamBasePart(Cc, T, d, y, z, dz, ub, sb);
+    const Extended pp = rt * d * z + q;
+    dpd = rt * (z + y * dz) + dq;
+    if (dpd <= 0) {
+      // The guess lies inside the two-phase region: move it outwards.
+      d *= Dstart < 0.2967L ? 0.98L : 1.02L;
+      if (pass <= 10) continue;
+    }
+    Extended dpdx = 1.1L * dpd;
+    if (dpdx < 0.1L) dpdx = 0.1L;
+    const Extended miss = std::fabs(1 - pp / P);
+    if (miss < 1E-8L || (Dstart > 0.3L && miss < 1E-7L) || (Dstart > 0.7L && miss < 1E-6L)) break;
+    Extended step = (P - pp) / dpdx;
+    if (std::fabs(step) > 0.1L) step = step > 0 ? 0.1L : -0.1L;
+    d += step;
+    if (d <= 0) d = 1E-8L;
+    if (pass >= 31) break;
+  }
+  DPDD = dpd;
+  return d;
+}
+
+Extended SteamPsat(Extended T) {
+  if (T < SteamTMelt) {
+    const Extended lnp = -5674.5359L / T - 0.51523057L - 0.009677843L * T + 6.2215701E-7L * T * T +
+                         2.0747825E-9L * T * T * T - 9.484024E-13L * T * T * T * T +
+                         4.1635019L * LnChecked(T);
+    return ExpOf(lnp) / 1000;
+  }
+  if (T <= 314) return 0.1L * ExpOf(6.3573118L - 8858.843L / T + 607.56335L * PowerOf(T, -0.6L));
+  const Extended v = T / TcAux;
+  const Extended w = std::fabs(1 - v);
+  Extended b = 0;
+  for (int i = 1; i <= 8; ++i) b += A[i - 1] * PowerOf(w, (i + 1) / 2.0L);
+  return PcAux * ExpOf(b / v);
+}
+
+Extended SteamPsatSlope(Extended T) {
+  const Extended v = T / TcAux;
+  const Extended w = std::fabs(1 - v);
+  Extended b = 0, sum = 0;
+  for (int i = 1; i <= 8; ++i) {
+    const Extended term = A[i - 1] * PowerOf(w, (i + 1) / 2.0L);
+    b += term;
+    sum += term / w * (0.5L - i / 2.0L - 1 / v);
+  }
+  return PcAux * ExpOf(b / v) * sum;
+}
+
+Extended IceTsat(Extended P) {
+  // Secant on Psat(T) - P over the sublimation curve. The test on the
+  // residual is relative: an absolute 1E-6 MPa would be most of the value at
+  // the lowest pressures.
+  Extended ta = 268.15L, fa = SteamPsat(ta) - P;
+  Extended tb = 266.15L, fb = SteamPsat(tb) - P;
+  const Extended tol = 1E-9L * (P > 0 ? P : 1);
+  for (int pass = 1; pass <= 21; ++pass) {
+    if (Run.ErrorCode > 0) return tb;
+    if (fb == fa) break;
+    Extended tn = tb - fb * (tb - ta) / (fb - fa);
+    if (!(tn > 0)) tn = tb / 2;  // the secant left the curve: halve the temperature
+    if (std::fabs(fb) < tol) return tn;
+    ta = tb;
+    fa = fb;
+    tb = tn;
+    fb = SteamPsat(tb) - P;
+  }
+  if (std::fabs(fb) < tol) return tb;
+  if (Run.ErrorCode <= 0) Run.ErrorCode = msgPropertyNotConverged;
+  return tb;
+}
+
+Extended SteamTsat(Extended P) {
+  P = P / 1000;
+  if (P < 0) {
+    Run.ErrorCode = msgPressureNotPositive;
+    return FailedOutput;
+  }
+  if (P < 6.109E-4L) {
+    const Extended t = IceTsat(P);
+    return Run.ErrorCode > 0 ? FailedOutput : t;
+  }
+  if (P > PcAux) {
+    Run.ErrorCode = msgAboveCriticalPoint;
+    return FailedOutput;
+  }
+  const Extended a = LnChecked(P) + 2.302585L;
+  Extended t = 372.83L + a * (22.7589L + a * (2.3819L + a * (0.24834L + a * 0.0193855L)));
+  for (int pass = 1; pass <= 12; ++pass) {
+    if (t < SteamTMelt) t = SteamTMelt;
+    if (t > SteamTSatMax) t = SteamTSatMax;
+    const Extended ps = SteamPsat(t);
+    if (std::fabs(1 - ps / P) <= 1E-5L) break;
+    t = t * ((P - ps) / SteamPsatSlope(t) + 1);
+  }
+  if (Run.ErrorCode > 0) return FailedOutput;
+  return t;
+}
+
+Extended IceEnthalpy(Extended Psub, Extended T) {
+  return -647.595L + 0.274292L * T + 0.002910583L * T * T + 1.083437E-6L * T * T * T + 1.07L * Psub;
+}
+
+Extended IceEntropy(Extended Psub, Extended T) {
+  return -4.470727L + 0.274292L * LnChecked(T) + 0.00582198L * T + 1.625155E-6L * T * T +
+         (7.43288E-10L * T - 2.49936E-8L) * (101.325L - 1000 * Psub);
+}
+
+void IceState(Extended T, Extended P, Extended& Psub, Extended& v, Extended& h, Extended& s,
+              Extended& u) {
+  Psub = SteamPsat(T);
+  Extended p = P / 1000;
+  if (p < Psub) p = Psub;
+  v = (0.001070003L - 2.49936E-8L * T + 3.71611E-10L * T * T) *
+      (1 - (0.0165L * T + 8.875L) * 1E-5L * (p - Psub));
+  h = IceEnthalpy(Psub, T);
+  s = IceEntropy(Psub, T);
+  u = h - 1000 * p * v;
+}
+
+namespace {
+
+// Densities of both sides at (T, P) and the difference of their Gibbs
+// functions in units of R T.
+void SteamPhaseGap(TSteamCache& Cc, Extended T, Extended P, Extended& DL, Extended& DV, Extended& DG) {
+  if (T < SteamTMelt) {
+    Extended psub, v, h, s, u;
+    IceState(T, -1, psub, v, h, s, u);
+    DL = 0.001L / v;
+    Extended f = 1.0002355L + 0.000144734666L * T - 7.96709959E-7L * T * T - 6.5253931E-8L * T * T * T;
+    if (f < 0.997L) f = 0.997L;
+    if (f > 1.0001L) f = 1.0001L;
+    DV = psub / (R * T) * f;  // g/cm^3: a start for the vapour's density search
+    DG = 0;
+    return;
+  }
+  if (T <= TDensitySearchMax) {
+    Extended dpdd, u, hl, sl, hv, sv;
+    const Extended ls = DL > 0 ? DL : 1.11L - 0.0004L * T;
+    SteamExcludedVolume(Cc, T);
+    DL = SteamDensity(Cc, T, P, ls, dpdd);
+    SteamProps(Cc, T, DL, u, hl, sl);
+    const Extended vs = DV > 0 ? DV : P / (R * T);
+    DV = SteamDensity(Cc, T, P, vs, dpdd);
+    if (DV < 5E-7L) DV = 5E-7L;
+    SteamProps(Cc, T, DV, u, hv, sv);
+    DG = (hl - sl) - (hv - sv);
+    return;
+  }
+  if (T > SteamTSatMax) T = SteamTSatMax;
+  DG = 0;
+  const Extended w = 1 - T / TcAux;
+  DL = 0.32055176L + 1.3981L * PowerOf(w, 0.43822L);
+  DV = 0.32356942L - 1.29490281L * PowerOf(w, 0.4282L);
+}
+
+}  // namespace
+
+void SteamSatPressure(TSteamCache& Cc, Extended T, Extended& P, Extended& DL, Extended& DV) {
+  P = SteamPsat(T);
+  DL = 0;
+  DV = 0;
+  for (int pass = 1; pass <= 26; ++pass) {
+    Extended dg;
+    SteamPhaseGap(Cc, T, P, DL, DV, dg);
+    if (T < SteamTMelt) return;
+    const Extended d = 1 / DV - 1 / DL;
+    const Extended dp = std::fabs(d) <= 1E-6L ? 0 : T * dg * R / d;
+    P += dp;
+    if (std::fabs(dg) < 1E-6L || Run.ErrorCode > 0) return;
+  }
+  if (Run.ErrorCode <= 0) Run.ErrorCode = msgPropertyNotConverged;
+}
+
+bool SteamSaturation(Extended T, TSteamSaturation& Sat) {
+  if (!(T <= SteamTSatMax)) {
+    Run.ErrorCode = msgAboveCriticalPoint;
+    return false;
+  }
+  TSteamCache cc;
+  SteamExcludedVolume(cc, T);
+  Extended p, dl, dv;
+  SteamSatPressure(cc, T, p, dl, dv);
+  if (Run.ErrorCode > 0) return false;
+  TSteamSaturation s;
+  const Extended rt = R * T;
+  Extended dpdd, U, H, S;
+  if (T < SteamTMelt) {
+    Extended psub;
+    IceState(T, -1, psub, s.vf, s.hf, s.sf, s.uf);
+  } else {
+    const Extended d = T <= TDensitySearchMax ? SteamDensity(cc, T, p, dl, dpdd) : dl;
+    SteamProps(cc, T, d, U, H, S);
+    s.vf = 0.001L / d;
+    s.uf = U * rt;
+    s.hf = H * rt;
+    s.sf = S * R;
+  }
+  const Extended d = T <= TDensitySearchMax ? SteamDensity(cc, T, p, dv, dpdd) : dv;
+  SteamProps(cc, T, d, U, H, S);
+  s.vg = 0.001L / d;
+  s.ug = U * rt;
+  s.hg = H * rt;
+  s.sg = S * R;
+  s.P = p * 1000;
+  if (Run.ErrorCode > 0) return false;
+  // A fault inside the equation (an overflow, an invalid operation) is the
+  // saturation's failure.
+  const Extended all[9] = {s.P, s.vf, s.vg, s.hf, s.hg, s.sf, s.sg, s.uf, s.ug};
+  for (Extended x : all)
+    if (!Finite(x)) {
+      Run.ErrorCode = msgAboveCriticalPoint;
+      return false;
+    }
+  Sat = s;
+  return true;
+}
+
+bool SteamStateTP(Extended T, Extended P, TSteamTPState& St) {
+  St = TSteamTPState{};
+  TSteamCache cc;
+  const Extended pm = P / 1000;
+  SteamExcludedVolume(cc, T);
+  Extended start = pm / (0.4L * T);
+  Extended psat = 20000, dl = 0, dv = 0;
+  if (T < SteamTSatMax) SteamSatPressure(cc, T, psat, dl, dv);
+  if (Run.ErrorCode > 0) return false;
+  TSteamTPState r;
+  if (pm <= psat) {
+    r.x = 100;
+  } else {
+    r.x = -100;
+    start = dl;
+    if (T < SteamTMelt) {
+      Extended psub, u;
+      IceState(T, P, psub, r.v, r.h, r.s, u);
+      r.u = u;
+      r.h = r.u + P * r.v;
+      if (Run.ErrorCode > 0) return false;
+      St = r;
+      return true;
+    }
+  }
+  Extended dpdd;
+  Extended d = SteamDensity(cc, T, pm, start, dpdd);
+  d = SteamDensity(cc, T, pm, d, dpdd);
+  Extended U, H, S;
+  SteamProps(cc, T, d, U, H, S);
+  r.v = 0.001L / d;
+  r.u = U * R * T;
+  r.h = H * R * T;
+  r.s = S * R;
+  if (Run.ErrorCode > 0) return false;
+  if (!Finite(r.v) || !Finite(r.u) || !Finite(r.h) || !Finite(r.s)) {
+    Run.ErrorCode = msgPropertyNotConverged;
+    return false;
+  }
+  St = r;
+  return true;
+}
+
+}  // namespace kov

@@ -1,0 +1,225 @@
+#include "properties/SteamNBS.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "core/CheckedMath.h"
+#include "core/Numbers.h"
+#include "core/PropertyUnits.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/WorkspaceState.h"
+#include "properties/FluidFactory.h"
+#include "properties/SteamCore.h"
+#include "properties/SteamSolve.h"
+
+namespace kov {
+
+namespace {
+
+bool MolarBasis() { return Settings.UnitSystem.Basis == 1; }
+
+std::unique_ptr<TFluid> MakeSteam(int32_t) { return std::make_unique<TSteamNBS>(); }
+std::unique_ptr<TFluid> MakeIce(int32_t) {
+  auto f = std::make_unique<TSteamNBS>();
+  f->IceMode = 1;
+  return f;
+}
+
+// A constant in internal SI units converted to the user's units, even inside
+// a nested property call (the flag is put back afterwards).
+Extended ConvertedConstant(int32_t Code, Extended X) {
+  const uint8_t saved = Settings.PropertyUnitConversion;
+  Settings.PropertyUnitConversion = 1;
+  ConvertOutputFromSI(Code, X);
+  Settings.PropertyUnitConversion = saved;
+  return X;
+}
+
+// "value unit" of an input for the messages 204 and 217.
+std::string ValueWithUnits(int32_t Kind, Extended X) {
+  return FormatNumber(X, Settings.MessageNumberFormat) + " " + UnitTextOfQuantity(Kind);
+}
+
+const char* KindLetter(int32_t Kind) {
+  static const char* const letters[8] = {"", "T", "P", "h", "u", "s", "v", "x"};
+  return Kind >= 1 && Kind <= 7 ? letters[Kind] : "";
+}
+
+}  // namespace
+
+void RegisterSteamFluids() {
+  RegisterFluidType(SteamFluidIndex, &MakeSteam);
+  RegisterFluidType(WaterFluidIndex, &MakeSteam);
+  RegisterFluidType(SteamNBSFluidIndex, &MakeSteam);
+  RegisterFluidType(R718FluidIndex, &MakeSteam);
+  RegisterFluidType(IceFluidIndex, &MakeIce);
+}
+
+TSteamNBS::TSteamNBS() { IceMode = 0; }
+TSteamNBS::~TSteamNBS() = default;
+
+// ---- The state solver -------------------------------------------------------------
+
+void TSteamNBS::SolveState(uint8_t CheckOnly, uint8_t IceMode, int32_t Count, int32_t Wanted,
+                           int32_t Kind1, int32_t Kind2, Extended Value1, Extended Value2) {
+  auto& last = Workspace.SteamLastState;
+  const int32_t pending = Run.ErrorCode;
+  Run.ErrorCode = 0;
+  if (Count != 2) {
+    Run.ErrorCode = Kind1 == 0 ? msgBadPropertyIndicator : msgTwoIndependentVariables;
+    Run.PendingHelpContext = 129;
+    return;
+  }
+  // Only T, P, h, u, s, v and x describe a state of water.
+  if (Kind1 < 1 || Kind1 > 7 || Kind2 < 1 || Kind2 > 7) {
+    Run.ErrorCode = msgBadPropertyIndicator;
+    Run.PendingHelpContext = 129;
+    return;
+  }
+  if (Kind1 == Kind2) {
+    Run.ErrorCode = msgIdenticalIndependentVariables;
+    return;
+  }
+  if (Wanted == Kind1 || Wanted == Kind2) {
+    Run.ErrorCode = msgDependentIsIndependent;
+    Run.PendingHelpContext = 129;
+    return;
+  }
+  if (CheckOnly) return;
+
+  int32_t ka = Kind1, kb = Kind2;
+  Extended va = Value1, vb = Value2;
+  if (ka > kb) {
+    std::swap(ka, kb);
+    std::swap(va, vb);
+  }
+
+  // A state asked for again is answered from the last one, except a
+  // temperature and pressure that last gave a saturated state.
+  if (last[SteamStateValid] < 0 && std::lround(last[SteamStateIceMode]) == IceMode &&
+      std::fabs(va - last[ka]) < 1E-9L && std::fabs(vb - last[kb]) < 1E-9L &&
+      !(ka == 1 && kb == 2 && std::fabs(last[7]) <= 1)) {
+    Run.ErrorCode = pending;
+    return;
+  }
+
+  Extended a = va, b = vb;
+  ConvertInputToSI(ka, a);
+  ConvertInputToSI(kb, b);
+  if (MolarBasis()) {
+    if (ka >= 3 && ka <= 6) a /= SteamMolarMass;
+    if (kb >= 3 && kb <= 6) b /= SteamMolarMass;
+  }
+
+  TSteamState st;
+  SteamSolvePair(ka, kb, a, b, IceMode, st);
+
+  if (Run.ErrorCode == msgPropertyNotConverged && SteamPairReportsInputs(ka, kb)) {
+    Run.ErrorCode = msgPropertyNotConvergedAt;
+    SetMessageParam(1, KindLetter(ka));
+    SetMessageParam(2, ValueWithUnits(ka, va));
+    SetMessageParam(3, KindLetter(kb));
+    SetMessageParam(4, ValueWithUnits(kb, vb));
+  }
+  if (Run.ErrorCode > 0) {
+    last.fill(FailedOutput);
+    return;
+  }
+  Extended out[7] = {st.T, st.P, st.h, st.u, st.s, st.v, st.x};
+  for (int k = 0; k < 6; ++k) {
+    ConvertOutputFromSI(k + 1, out[k]);
+    if (MolarBasis() && k >= 2) out[k] *= SteamMolarMass;
+  }
+  for (int k = 0; k < 7; ++k) last[k + 1] = out[k];
+  last[SteamStateValid] = -1;
+  last[SteamStateIceMode] = IceMode;
+}
+
+void TSteamNBS::SolveArgs(Extended* Args, int32_t Wanted, uint8_t CheckOnly) {
+  SolveState(CheckOnly, IceMode, ArgCount, Wanted, ArgKind[1], ArgKind[2], Args[0], Args[1]);
+}
+
+void TSteamNBS::SolveForDerived(Extended* Args, uint8_t CheckOnly) {
+  const int32_t wanted = (ArgKind[1] == qcIntEnergy || ArgKind[2] == qcIntEnergy) ? qcEnthalpy : qcIntEnergy;
+  SolveArgs(Args, wanted, CheckOnly);
+}
+
+// ---- Constants of the substance ---------------------------------------------------------
+
+Extended TSteamNBS::isIdealGas() { return 0; }
+Extended TSteamNBS::MolarMass() { return SteamMolarMass; }
+Extended TSteamNBS::T_crit() { return ConvertedConstant(qcTemperature, SteamTCrit); }
+Extended TSteamNBS::P_crit() { return ConvertedConstant(qcPressure, SteamPCrit); }
+Extended TSteamNBS::v_crit() {
+  Extended v = ConvertedConstant(qcVolume, SteamVCrit);
+  return MolarBasis() ? v * SteamMolarMass : v;
+}
+Extended TSteamNBS::Dipole() { return 1.8L; }
+Extended TSteamNBS::AcentricFactor() { return 0.34429L; }
+Extended TSteamNBS::T_triple() { return ConvertedConstant(qcTemperature, SteamTTriple); }
+Extended TSteamNBS::Enthalpy_fusion() {
+  const Extended h = ConvertedConstant(qcEnthalpy, 6010.0L);  // kJ/kmol
+  return MolarBasis() ? h : h / SteamMolarMass;
+}
+Extended TSteamNBS::ek_LJ() { return Settings.UnitSystem.System == 1 ? 1456.38L : 809.1L; }
+Extended TSteamNBS::sigma_LJ() {
+  return Settings.UnitSystem.System == 1 ? 8.6646981627296583E-10L : 2.641E-10L;
+}
+
+// ---- State properties --------------------------------------------------------------------
+
+Extended TSteamNBS::Temperature(Extended* Args) {
+  SolveArgs(Args, qcTemperature, ProbeOnly);
+  return Workspace.SteamLastState[1];
+}
+Extended TSteamNBS::Pressure(Extended* Args) {
+  SolveArgs(Args, qcPressure, ProbeOnly);
+  return Workspace.SteamLastState[2];
+}
+Extended TSteamNBS::Enthalpy(Extended* Args) {
+  SolveArgs(Args, qcEnthalpy, ProbeOnly);
+  return Run.ErrorCode > 0 ? FailedOutput : Workspace.SteamLastState[3];
+}
+Extended TSteamNBS::IntEnergy(Extended* Args) {
+  SolveArgs(Args, qcIntEnergy, ProbeOnly);
+  return Workspace.SteamLastState[4];
+}
+Extended TSteamNBS::Entropy(Extended* Args) {
+  SolveArgs(Args, qcEntropy, ProbeOnly);
+  return Workspace.SteamLastState[5];
+}
+Extended TSteamNBS::Volume(Extended* Args) {
+  SolveArgs(Args, qcVolume, ProbeOnly);
+  return Workspace.SteamLastState[6];
+}
+Extended TSteamNBS::Quality(Extended* Args) {
+  SolveArgs(Args, qcQuality, ProbeOnly);
+  return Workspace.SteamLastState[7];
+}
+
+// The saturation temperature of one pressure, the saturation pressure of one
+// temperature: the state at quality 0.5.
+Extended TSteamNBS::T_sat(Extended* Args) {
+  if (ArgCount != 1 || ArgKind[1] != qcPressure) {
+    SetMessageParam(1, "T_sat");
+    SetMessageParam(2, "pressure");
+    Run.ErrorCode = msgSaturationArgument;
+    return FailedOutput;
+  }
+  SolveState(ProbeOnly, IceMode, 2, qcTemperature, qcPressure, qcQuality, Args[0], 0.5L);
+  return Workspace.SteamLastState[1];
+}
+Extended TSteamNBS::P_sat(Extended* Args) {
+  if (ArgCount != 1 || ArgKind[1] != qcTemperature) {
+    SetMessageParam(1, "P_sat");
+    SetMessageParam(2, "temperature");
+    Run.ErrorCode = msgSaturationArgument;
+    return FailedOutput;
+  }
+  SolveState(ProbeOnly, IceMode, 2, qcPressure, qcTemperature, qcQuality, Args[0], 0.5L);
+  return Workspace.SteamLastState[2];
+}
+
+}  // namespace kov

@@ -1,0 +1,447 @@
+#include "properties/SteamSolve.h"
+
+#include <cmath>
+#include <functional>
+
+#include "core/CheckedMath.h"
+#include "core/Numbers.h"
+#include "core/PropertyUnits.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "properties/SteamCore.h"
+
+namespace kov {
+
+namespace {
+
+constexpr Extended Tolerance = 1E-7L;          // on the residual, internal units
+constexpr Extended TSearchMax = SteamTCrit;     // 647.134 K
+constexpr Extended PHighSearch = 22050.0L;      // kPa: from here the P pairs search T from 400 K
+
+bool Failed() { return Run.ErrorCode > 0; }
+
+Extended Value(const TSteamState& s, int32_t k) {
+  switch (k) {
+    case 1: return s.T;
+    case 2: return s.P;
+    case 3: return s.h;
+    case 4: return s.u;
+    case 5: return s.s;
+    case 6: return s.v;
+    default: return s.x;
+  }
+}
+Extended Value(const TSteamTPState& s, int32_t k) {
+  switch (k) {
+    case 3: return s.h;
+    case 4: return s.u;
+    case 5: return s.s;
+    case 6: return s.v;
+    default: return s.x;
+  }
+}
+Extended Liquid(const TSteamSaturation& s, int32_t k) {
+  switch (k) {
+    case 3: return s.hf;
+    case 4: return s.uf;
+    case 5: return s.sf;
+    default: return s.vf;
+  }
+}
+Extended Vapour(const TSteamSaturation& s, int32_t k) {
+  switch (k) {
+    case 3: return s.hg;
+    case 4: return s.ug;
+    case 5: return s.sg;
+    default: return s.vg;
+  }
+}
+
+// The two-phase state of quality x at T and pressure P by the lever rule;
+// u = h - P v (h = u + P v when u is the given property).
+void TwoPhase(const TSteamSaturation& sat, Extended T, Extended P, Extended x, int32_t GivenKind,
+              TSteamState& st) {
+  st.T = T;
+  st.P = P;
+  st.x = x;
+  st.v = sat.vf + x * (sat.vg - sat.vf);
+  st.s = sat.sf + x * (sat.sg - sat.sf);
+  if (GivenKind == 4) {
+    st.u = sat.uf + x * (sat.ug - sat.uf);
+    st.h = st.u + P * st.v;
+  } else {
+    st.h = sat.hf + x * (sat.hg - sat.hf);
+    st.u = st.h - P * st.v;
+  }
+}
+
+void FromTP(Extended T, Extended P, const TSteamTPState& tp, TSteamState& st) {
+  st.T = T;
+  st.P = P;
+  st.h = tp.h;
+  st.u = tp.u;
+  st.s = tp.s;
+  st.v = tp.v;
+  st.x = tp.x;
+}
+
+// ---- The one-variable search ----------------------------------------------------------
+
+struct TSearchRule {
+  int MaxHalvings = 19;
+  bool HalveOnEqual = false;  // halve also while |F| equals the previous |F|
+  int MinSteps = 0;           // convergence is not accepted before this step
+  // Adjusts a new point (the previous point and the step counter given).
+  std::function<void(Extended& X, Extended Prev, int Counter)> Limit;
+};
+
+struct TSearchEnd {
+  int Counter = 0;
+  bool Converged = false;  // |F| below the tolerance
+  Extended F = 0;
+};
+
+// Secant search for F(X) = 0 from X0 and X1 with the bracketed step; a step
+// that makes |F| grow is halved back towards the previous point. Stops on
+// convergence, on an error set by F, or after the 21st step. The last
+// evaluation of F is at the returned X.
+TSearchEnd SecantSearch(Extended X0, Extended X1, const std::function<Extended(Extended)>& F,
+                        const TSearchRule& Rule, Extended& X) {
+  TSearchEnd end;
+  Extended xprev = X0, fprev = F(X0);
+  X = X0;
+  if (Failed()) return end;
+  Extended x = X1, f = F(x);
+  X = x;
+  end.F = f;
+  if (Failed()) return end;
+  if (std::fabs(f) < Tolerance && Rule.MinSteps == 0) {
+    end.Converged = true;
+    return end;
+  }
+  Extended xpos = 0, fpos = 0, xneg = 0, fneg = 0;
+  bool bisecting = false;
+  int counter = 0;
+  for (;;) {
+    ++counter;
+    SecantStep(counter, x, f, xprev, fprev, xpos, fpos, xneg, fneg, bisecting);
+    if (Failed()) break;  // a user break
+    if (Rule.Limit) Rule.Limit(x, xprev, counter);
+    f = F(x);
+    if (Failed()) break;
+    for (int h = 0; h < Rule.MaxHalvings; ++h) {
+      const bool worse = Rule.HalveOnEqual ? std::fabs(f) >= std::fabs(fprev) : std::fabs(f) > std::fabs(fprev);
+      if (!worse) break;
+      x = xprev + (x - xprev) / 2;
+      f = F(x);
+      if (Failed()) break;
+    }
+    if (Failed()) break;
+    if (std::fabs(f) < Tolerance && counter >= Rule.MinSteps) {
+      end.Converged = true;
+      break;
+    }
+    if (counter > 20) break;
+  }
+  end.Counter = counter;
+  end.F = f;
+  X = x;
+  return end;
+}
+
+void NotConverged() { Run.ErrorCode = msgPropertyNotConverged; }
+
+// A pressure or temperature step that leaves the positive numbers goes half
+// way to zero from the previous point instead.
+void KeepPositive(Extended& X, Extended Prev, int) {
+  if (!(X > 0)) X = Prev / 2;
+}
+
+// ---- Pair routines ------------------------------------------------------------------------
+
+void SolveTP(Extended T, Extended P, TSteamState& st) {
+  if (T < TSearchMax) {
+    TSteamCache cache;
+    Extended ps, dl, dv;
+    SteamExcludedVolume(cache, T);
+    SteamSatPressure(cache, T, ps, dl, dv);
+    if (Failed()) return;
+    ps *= 1000;
+    if (std::fabs(P - ps) / ps < 1E-7L) {
+      Extended pu = P, tu = T;
+      ConvertOutputFromSI(qcPressure, pu);
+      ConvertOutputFromSI(qcTemperature, tu);
+      SetMessageParam(1, FormatNumber(pu, Settings.MessageNumberFormat) + " " + UnitTextOfQuantity(qcPressure));
+      SetMessageParam(2, FormatNumber(tu, Settings.MessageNumberFormat) + " " + UnitTextOfQuantity(qcTemperature));
+      Run.ErrorCode = msgSaturationStateGiven;
+      return;
+    }
+  }
+  if (P < 0) {
+    Run.ErrorCode = msgNegativeAbsolutePressure;
+    return;
+  }
+  TSteamTPState tp;
+  if (!SteamStateTP(T, P, tp)) return;
+  FromTP(T, P, tp, st);
+}
+
+// Temperature and one of h, u, s, v: two-phase between the saturated values,
+// otherwise a search on P.
+void SolveTY(int32_t Kind, Extended T, Extended Y, TSteamState& st) {
+  Extended start = 500;
+  if (T <= TSearchMax) {
+    TSteamSaturation sat;
+    if (!SteamSaturation(T, sat)) return;
+    const Extended yf = Liquid(sat, Kind), yg = Vapour(sat, Kind);
+    if (Y >= yf && Y <= yg) {
+      TwoPhase(sat, T, sat.P, (Y - yf) / (yg - yf), Kind, st);
+      return;
+    }
+    if (Y < yf) {
+      if (Kind == qcEnthalpy) {
+        NotConverged();
+        return;
+      }
+      start = 5 * sat.P;
+    } else {
+      start = 0.9L * sat.P;
+    }
+  }
+  TSteamTPState tp;
+  auto f = [&](Extended P) -> Extended {
+    if (!SteamStateTP(T, P, tp)) return 0;
+    return Y - Value(tp, Kind);
+  };
+  TSearchRule rule;
+  rule.Limit = &KeepPositive;
+  if (Kind == qcVolume) rule.MinSteps = 4;
+  Extended P = start;
+  const TSearchEnd end = SecantSearch(start, 1.01L * start, f, rule, P);
+  if (Failed() || !end.Converged || end.Counter >= 20) {
+    NotConverged();
+    return;
+  }
+  FromTP(T, P, tp, st);
+}
+
+void SolveTX(Extended T, Extended X, uint8_t IceMode, TSteamState& st) {
+  if (T > 647.134001L) {
+    Run.ErrorCode = msgAboveCriticalPoint;
+    return;
+  }
+  if (X < 0 || X > 1) {
+    Run.ErrorCode = msgQualityOutOfRange;
+    return;
+  }
+  // At the melting temperature the object's side decides between ice and
+  // liquid water.
+  const bool melting = std::fabs(T - SteamTMelt) < 1E-6L;
+  const Extended t = melting ? (IceMode == 1 ? 273.149999L : 273.150001L) : T;
+  TSteamSaturation sat;
+  if (!SteamSaturation(t, sat)) return;
+  TwoPhase(sat, t, sat.P, X, qcQuality, st);
+  if (melting) st.T = SteamTMelt;
+}
+
+// Pressure and one of h, u, s, v: two-phase between the saturated values at
+// Tsat(P), otherwise a search on T.
+void SolvePY(int32_t Kind, Extended P, Extended Y, TSteamState& st) {
+  Extended start = 400;
+  if (P < PHighSearch) {
+    const Extended ts = SteamTsat(P);
+    if (Failed()) return;
+    TSteamSaturation sat;
+    if (!SteamSaturation(ts, sat)) return;
+    const Extended yf = Liquid(sat, Kind), yg = Vapour(sat, Kind);
+    if (Y >= yf && Y <= yg) {
+      TwoPhase(sat, ts, P, (Y - yf) / (yg - yf), Kind, st);
+      return;
+    }
+    start = Y < yf ? 0.95L * ts : 1.1L * ts;
+  }
+  TSteamTPState tp;
+  auto f = [&](Extended T) -> Extended {
+    if (!SteamStateTP(T, P, tp)) return 0;
+    return Y - Value(tp, Kind);
+  };
+  TSearchRule rule;
+  rule.Limit = &KeepPositive;
+  Extended T = start;
+  const TSearchEnd end = SecantSearch(start, 1.01L * start, f, rule, T);
+  if (Failed() || !end.Converged || end.Counter >= 20) {
+    NotConverged();
+    return;
+  }
+  FromTP(T, P, tp, st);
+}
+
+void SolvePX(Extended P, Extended X, TSteamState& st) {
+  if (P > SteamPCrit) {
+    Run.ErrorCode = msgAboveCriticalPoint;
+    return;
+  }
+  if (X < 0 || X > 1) {
+    Run.ErrorCode = msgQualityOutOfRange;
+    return;
+  }
+  Extended t = SteamTsat(P);
+  if (Run.ErrorCode == msgAboveCriticalPoint) {
+    t = SteamTCrit;
+    Run.ErrorCode = 0;
+  }
+  if (Failed()) return;
+  TSteamSaturation sat;
+  if (!SteamSaturation(t, sat)) return;
+  TwoPhase(sat, t, P, X, qcQuality, st);
+}
+
+// An outer search on P with a P pair inside: the residual is Target minus
+// property TargetKind of the state (P, InnerKind = InnerValue).
+void SolveOuter(int32_t InnerKind, Extended InnerValue, int32_t TargetKind, Extended Target,
+                int MaxHalvings, Extended LooseTolerance, TSteamState& st) {
+  TSteamState inner;
+  auto f = [&](Extended P) -> Extended {
+    inner = TSteamState{};
+    SolvePY(InnerKind, P, InnerValue, inner);
+    if (Failed()) return 0;
+    return Target - Value(inner, TargetKind);
+  };
+  TSearchRule rule;
+  rule.MaxHalvings = MaxHalvings;
+  rule.Limit = [](Extended& X, Extended, int) {
+    if (X < 0.001L) X = 0.001L;
+  };
+  Extended P = 100;
+  const TSearchEnd end = SecantSearch(100, 105, f, rule, P);
+  const bool accepted =
+      !Failed() && (end.Converged ? end.Counter <= 20 : (LooseTolerance > 0 && std::fabs(end.F) < LooseTolerance));
+  if (!accepted) {
+    NotConverged();
+    return;
+  }
+  st = inner;
+}
+
+// Start temperature of the (v, x) search: where the ideal-gas volume of the
+// saturated vapour matches v/x.
+Extended VolumeQualityStart(Extended V, Extended X, uint8_t IceMode) {
+  if (IceMode == 1) return 250;
+  if (!(X > 0)) return 350;
+  constexpr Extended Rg = 4.6151988756211394E-4L;  // MPa m^3/(kg K)
+  auto r = [&](Extended T) { return 1 - (V / X) * SteamPsat(T) / (Rg * T); };
+  Extended ta = 350, ra = r(ta), tb = 355, rb = r(tb);
+  for (int i = 1; i <= 16; ++i) {
+    if (std::fabs(rb) < 1E-4L || rb == ra) break;
+    Extended tn = tb - rb * (tb - ta) / (rb - ra);
+    if (tn < SteamTMelt) tn = SteamTMelt + 0.1L * i;
+    if (tn > TSearchMax) tn = TSearchMax - 0.1L * i;
+    ta = tb;
+    ra = rb;
+    tb = tn;
+    rb = r(tb);
+  }
+  return tb;
+}
+
+// Quality and one of h, u, s, v: a search on T along the saturation line.
+void SolveQuality(int32_t Kind, Extended Y, Extended X, uint8_t IceMode, TSteamState& st) {
+  if (X < 0 || X > 1) {
+    Run.ErrorCode = msgQualityOutOfRange;
+    return;
+  }
+  TSteamSaturation sat;
+  auto f = [&](Extended T) -> Extended {
+    if (!SteamSaturation(T, sat)) return 0;
+    const Extended yf = Liquid(sat, Kind), yg = Vapour(sat, Kind);
+    return Y - (yf + X * (yg - yf));
+  };
+  TSearchRule rule;
+  Extended t0 = 500, t1 = 505;
+  switch (Kind) {
+    case qcEnthalpy:
+      rule.Limit = [](Extended& T, Extended Prev, int Counter) {
+        if (T < 100) T = Prev / 2;
+        if (T > TSearchMax) T = Prev + (TSearchMax - Prev) / (Counter + 1);
+      };
+      break;
+    case qcIntEnergy:
+      rule.Limit = [](Extended& T, Extended Prev, int) {
+        if (T > TSearchMax) T = TSearchMax;
+        if (!(T > 0)) T = Prev / 2;
+      };
+      break;
+    case qcEntropy: {
+      rule.HalveOnEqual = true;
+      rule.Limit = [](Extended& T, Extended Prev, int) {
+        if (T > TSearchMax) T = TSearchMax;
+        if (!(T > 0)) T = Prev / 2;
+      };
+      const Extended f0 = f(500);
+      if (Failed()) break;
+      const Extended f1 = f(505);
+      if (Failed()) break;
+      if (std::fabs(f1) > std::fabs(f0)) t1 = 495;
+      break;
+    }
+    default:  // volume
+      rule.MaxHalvings = 9;
+      rule.Limit = [](Extended& T, Extended Prev, int Counter) {
+        if (T > TSearchMax) T = TSearchMax - 0.001L / Counter;
+        if (!(T > 0)) T = Prev / 2;
+      };
+      t0 = VolumeQualityStart(Y, X, IceMode);
+      t1 = 1.01L * t0;
+      if (t1 > TSearchMax) t1 = 647.133L;
+      break;
+  }
+  if (Failed()) {
+    NotConverged();
+    return;
+  }
+  Extended T = t0;
+  const TSearchEnd end = SecantSearch(t0, t1, f, rule, T);
+  const bool below = Kind == qcEnthalpy || Kind == qcEntropy ? T < TSearchMax : T <= TSearchMax;
+  if (Failed() || !end.Converged || end.Counter >= 20 || !below) {
+    NotConverged();
+    return;
+  }
+  TwoPhase(sat, T, sat.P, X, qcQuality, st);
+}
+
+}  // namespace
+
+bool SteamPairReportsInputs(int32_t Ka, int32_t Kb) {
+  if (Kb == qcQuality) return false;
+  return !(Ka == qcEnthalpy && Kb == qcIntEnergy);
+}
+
+void SteamSolvePair(int32_t Ka, int32_t Kb, Extended A, Extended B, uint8_t IceMode, TSteamState& St) {
+  St = TSteamState{};
+  switch (Ka * 10 + Kb) {
+    case 12: SolveTP(A, B, St); break;
+    case 13:
+    case 14:
+    case 15:
+    case 16: SolveTY(Kb, A, B, St); break;
+    case 17: SolveTX(A, B, IceMode, St); break;
+    case 23:
+    case 24:
+    case 25:
+    case 26: SolvePY(Kb, A, B, St); break;
+    case 27: SolvePX(A, B, St); break;
+    case 34: Run.ErrorCode = msgEnthalpyAndIntEnergy; break;
+    case 35: SolveOuter(qcEnthalpy, A, qcEntropy, B, 19, 0, St); break;
+    case 45: SolveOuter(qcIntEnergy, A, qcEntropy, B, 19, 0, St); break;
+    case 36: SolveOuter(qcVolume, B, qcEnthalpy, A, 9, 5E-5L * std::fabs(A), St); break;
+    case 46: SolveOuter(qcVolume, B, qcIntEnergy, A, 9, 5E-5L * std::fabs(A), St); break;
+    case 56: SolveOuter(qcVolume, B, qcEntropy, A, 19, 0, St); break;
+    case 37:
+    case 47:
+    case 57:
+    case 67: SolveQuality(Ka, A, B, IceMode, St); break;
+    default: Run.ErrorCode = msgBadPropertyIndicator; break;
+  }
+}
+
+}  // namespace kov
