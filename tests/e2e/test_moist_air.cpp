@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "core/Settings.h"
+#include "properties/FluidFactory.h"
+#include "properties/SteamNBS.h"
 
 #include "E2eSupport.h"
 
@@ -55,7 +57,18 @@ void ExpectClose(long double got, double want, double floor, const std::string& 
   EXPECT_NEAR(static_cast<double>(got), want, std::max(0.005 * std::fabs(want), floor)) << what;
 }
 
-TEST(MoistAirE2E, AgreesWithTheStandardPsychrometricRelations) {
+void CheckAgainstTheReferenceTable();
+
+TEST(MoistAirE2E, AgreesWithTheStandardPsychrometricRelations) { CheckAgainstTheReferenceTable(); }
+
+// Without the water substance the relations' own correlations take over.
+TEST(MoistAirE2E, AgreesWithTheStandardRelationsOnItsOwnWaterCorrelations) {
+  RegisterFluidType(SteamFluidIndex, nullptr);
+  CheckAgainstTheReferenceTable();
+  RegisterSteamFluids();
+}
+
+void CheckAgainstTheReferenceTable() {
   const std::vector<TReferenceState> rows = ReadReference();
   ASSERT_GE(rows.size(), 40u);
   for (const TReferenceState& s : rows) {
