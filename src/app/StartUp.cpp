@@ -23,6 +23,7 @@
 #include "core/Settings.h"
 #include "core/WorkspaceState.h"
 #include "properties/Fluid.h"
+#include "properties/IdealGas.h"
 #include "properties/Janaf.h"
 #include "properties/MoistAir.h"
 #include "properties/OutsideLibrary.h"
@@ -75,6 +76,7 @@ void InstallEngineHooks() {
   InstallPropertyDispatch();
   // The substance types of the property library.
   RegisterSteamFluids();
+  RegisterIdealGasFluids();
   // Calls of the user's compiled routines (functions and CALLs).
   InstallOutsideTranslators();
   // A lookup file read over a table of the same name forgets the solution.

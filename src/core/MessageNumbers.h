@@ -54,6 +54,7 @@ namespace kov {
   X(msgConstrainedRuns, 46)                                            \
   /* 47: " Show Debug information?", offered when the counts differ */ \
   X(msgEquationCountMismatch, 47)                                      \
+  X(msgPropertyNotConverged, 48)                                       \
   X(msgTimeLimit, 50)                                                  \
   X(msgDiverged, 51)                                                   \
   X(msgGuessOutsideLimits, 52)                                         \
@@ -93,9 +94,16 @@ namespace kov {
   X(msgColumnArgumentMissing, 93)                                      \
   X(msgColumnNameRequired, 94)                                         \
   X(msgTextInErrorText, 100)                                           \
-  X(msgQualityOfIdealGas, 103)                                         \
+  X(msgIncorrectIndependentVariable, 101)                              \
+  X(msgTooManyIdealGasVariables, 102)                                  \
+  X(msgQualityNotForIdealGas, 103)                                     \
+  X(msgIdealGasTemperatureFromOne, 104)                                \
   X(msgCannotWriteFile, 105)                                           \
-  X(msgInsufficientInformation, 107)                                   \
+  X(msgInsufficientStateInformation, 107)                              \
+  X(msgIdealGasEnthalpyFromPressure, 109)                              \
+  X(msgEnthalpyFromEntropyOnly, 111)                                   \
+  X(msgEnthalpyFromVolumeOnly, 112)                                    \
+  X(msgIntEnergyFromOneOnly, 113)                                      \
   X(msgNotApplicable, 118)                                             \
   X(msgNoFluidName, 119)                                               \
   X(msgPsychroAboveRange, 122)                                         \
@@ -118,6 +126,7 @@ namespace kov {
   X(msgNegativeAbsoluteTemperature, 143)                               \
   X(msgNegativeAbsolutePressure, 144)                                  \
   X(msgWetBulbNoConvergence, 145)                                      \
+  X(msgCorrelationRangeWarning, 146)                                   \
   X(msgLookupReadError, 153)                                           \
   X(msgColumnNotFoundInFile, 161)                                      \
   X(msgMissingQuoteOrSyntax, 162)                                      \
@@ -144,13 +153,13 @@ namespace kov {
   X(msgSaturationStateGiven, 204)                                      \
   X(msgPressureNotPositive, 208)                                       \
   X(msgAboveCriticalPoint, 209)                                        \
-  X(msgPropertyNotConverged, 210)                                      \
+  X(msgThermoCallNotConverged, 210)                                    \
   X(msgQualityOutOfRange, 211)                                         \
   X(msgEnthalpyAndIntEnergy, 212)                                      \
   X(msgSaturationArgument, 213)                                        \
   X(msgTwoPhaseState, 214)                                             \
   X(msgDataNotAvailable, 215)                                          \
-  X(msgNotForIdealGas, 216)                                            \
+  X(msgNotApplicableIdealGas, 216)                                     \
   X(msgPropertyNotConvergedAt, 217)                                    \
   X(msgIfElseNesting, 218)                                             \
   X(msgNestedDuplicate, 219)                                           \
@@ -220,6 +229,7 @@ namespace kov {
   X(msgCommonNotInMain, 333)                                           \
   X(msgPropertiesNotAvailable, 334)                                    \
   X(msgRunsOccurred, 335)                                              \
+  X(msgFileLineReadError, 336)                                         \
   X(msgMoistAirMolarMass, 337)                                         \
   X(msgExtrapolationRequired, 338)                                     \
   X(msgMissingDelimiter, 339)                                          \
@@ -305,6 +315,7 @@ namespace kov {
   X(msgIntegralTableExpression, 617)                                   \
   X(msgModuleArgumentLimit, 622)                                       \
   X(msgStringNotInColumn, 624)                                         \
+  X(msgSuppressWarningsHint, 626)                                      \
   X(msgMixedTemperatureScales, 639)                                    \
   X(msgTemperatureRatio, 640)                                          \
   X(msgLookupTableNotExist, 643)                                       \

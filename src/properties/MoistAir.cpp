@@ -50,7 +50,7 @@ bool Failing() { return Run.ErrorCode > 0; }
 // No NaN or infinity leaves a slot.
 Extended Checked(Extended V) {
   if (std::isfinite(V)) return V;
-  Fail(msgPropertyNotConverged);
+  Fail(msgThermoCallNotConverged);
   return FailedOutput;
 }
 
@@ -181,7 +181,9 @@ bool ReadCallArgs(const TFluid& F, const Extended* Args, uint32_t Taken, uint32_
 // ---------------------------------------------------------------------------
 // Construction and registration
 
-TMoistAir::TMoistAir() {
+TMoistAir::TMoistAir() : TAirIdealGas(TNoConstants{}) {
+  ProbeOnly = 0;
+  Coeffs = nullptr;
   HelpContext = MoistAirHelpContext;
   HFusion = -999;
   MW = 28.9669L;
@@ -261,13 +263,13 @@ Extended TMoistAir::VolExpCoef(Extended*) {
 }
 
 Extended TMoistAir::Quality(Extended*) {
-  Fail(msgQualityOfIdealGas);
+  Fail(msgQualityNotForIdealGas);
   return 1;
 }
 
 Extended TMoistAir::SurfaceTension(Extended*) {
   if (Run.ErrorCode <= 0) Run.PendingHelpContext = MoistAirHelpContext;
-  FailWith(msgNotForIdealGas, "Surface tension");
+  FailWith(msgNotApplicableIdealGas, "Surface tension");
   return FailedOutput;
 }
 
@@ -276,7 +278,7 @@ Extended TMoistAir::Fugacity(Extended* Args) {
   if (ArgCount >= 1 && ArgKind[1] == qcPressure) return Args[0];
   if (ArgCount >= 2 && ArgKind[2] == qcPressure) return Args[1];
   if (ArgCount < 2) {
-    Fail(msgInsufficientInformation);
+    Fail(msgInsufficientStateInformation);
     return FailedOutput;
   }
   return Pressure(Args);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/Globals.h"
+#include "properties/AirIdealGas.h"
 #include "properties/Fluid.h"
 
 namespace kov {
@@ -38,19 +39,19 @@ struct TMoistAirState {
   int32_t TPos = 0, PPos = 0, WPos = 0, RPos = 0, BPos = 0;
 };
 
-class TMoistAir : public TFluid {
+// Moist air is built on the ideal-gas layer of air but none of air's data:
+// no transport or critical record (Coeffs stays empty), its own slots for
+// every state property. Of the inherited fields it sets RGas (the gas
+// constant of dry air in the basis of the unit system in force when the
+// object was made: SI kJ/kmol-K or English Btu/lbmol-R, divided by MW on the
+// mass basis), MW (dry air, 28.9669 kg/kmol), DipoleMoment, EpsOverK and
+// SigmaLJ (-999: not available); TMin and TMax (K) are the chart's range,
+// written by PlotLine.
+class TMoistAir : public TAirIdealGas {
  public:
-  // Built for the unit system in force: RGas is per kmol (SI kJ/kmol-K,
-  // English Btu/lbmol-R), divided by MW on the mass basis.
   TMoistAir();
   ~TMoistAir() override;
 
-  Extended RGas = 0;            // gas constant of dry air in the basis of the unit system
-  Extended MW = 28.9669L;       // molar mass of dry air, kg/kmol
-  Extended DipoleMoment = -999; // not available
-  Extended EpsOverK = -999;     // Lennard-Jones data not available
-  Extended SigmaLJ = -999;
-  Extended TMin = 0, TMax = 0;  // lowest and highest chart temperature, K (PlotLine)
   // What the last parse of this object's arguments found (see TMoistAirState).
   TMoistAirState MoistAirState;
 

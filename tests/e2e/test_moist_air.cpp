@@ -279,4 +279,30 @@ TEST(MoistAirE2E, EveryAcceptedCombinationReachesTheState) {
   }
 }
 
+TEST(MoistAirE2E, EntropyAndTransportMixDryAirWithVapour) {
+  const TBatchResult r = kovtest::SolveFresh(
+      "m0 = Viscosity(AirH2O, T=25, P=101.325, W=0)\nma = Viscosity(Air, T=25)\n"
+      "k0 = Conductivity(AirH2O, T=25, P=101.325, W=0)\nka = Conductivity(Air, T=25)\n"
+      "mv = Viscosity(H2O, T=25)\nm1 = Viscosity(AirH2O, T=25, P=101.325, W=0.01)\n"
+      "s0 = Entropy(AirH2O, T=25, P=101.325, W=0)\nsa = Entropy(Air, T=25, P=101.325)\n"
+      "ds = Entropy(AirH2O, T=25, P=101.325, W=0.01) - s0\n"
+      "dsR = Entropy(AirH2O, T=25, P=101.325, R=RelHum(AirH2O, T=25, P=101.325, W=0.01)) - s0");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  auto v = kovtest::NumericValues(r.Output);
+  // Perfectly dry air is the dry-air substance.
+  EXPECT_NEAR(static_cast<double>(v["m0"] / v["ma"]), 1, 1e-12);
+  EXPECT_NEAR(static_cast<double>(v["k0"] / v["ka"]), 1, 1e-12);
+  EXPECT_NEAR(static_cast<double>(v["s0"] - v["sa"]), 0, 1e-9);
+  // Mixing with the fixed interaction factors 0.839 and 0.7438, by hand:
+  // x = 0.01/1.01, y = 1 - x, mu = y mua/(y + 0.839 x) + x muv/(x + 0.7438 y).
+  const double x = 0.01 / 1.01, y = 1 - x, mua = static_cast<double>(v["ma"]), muv = static_cast<double>(v["mv"]);
+  EXPECT_NEAR(static_cast<double>(v["m1"]), y * mua / (y + 0.839 * x) + x * muv / (x + 0.7438 * y), 1e-12);
+  // Adding W = 0.01 of vapour at pv = 1.6033 kPa lowers the air to pa = 99.7217 kPa:
+  // ds = W (sg(25 C) + 0.46152 ln(3.1699/pv)) + 0.287031 ln(101.325/pa)
+  //    = 0.01 (8.5567 + 0.31457) + 0.0045782 = 0.093291 kJ/kg-K
+  // (sg(25 C) = 8.5567 kJ/kg-K at 3.1699 kPa from the steam tables).
+  EXPECT_NEAR(static_cast<double>(v["ds"]), 0.093291, 0.005 * 0.093291);
+  EXPECT_NEAR(static_cast<double>(v["dsR"]), static_cast<double>(v["ds"]), 1e-6);
+}
+
 }  // namespace
