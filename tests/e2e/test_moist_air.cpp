@@ -57,15 +57,21 @@ void ExpectClose(long double got, double want, double floor, const std::string& 
   EXPECT_NEAR(static_cast<double>(got), want, std::max(0.005 * std::fabs(want), floor)) << what;
 }
 
+// Runs Check with the water substance taken out of the fluid factory, so
+// that the psychrometric relations fall back on their own correlations.
+void WithoutTheWaterSubstance(void (*Check)()) {
+  RegisterFluidType(SteamFluidIndex, nullptr);
+  Check();
+  RegisterSteamFluids();
+}
+
 void CheckAgainstTheReferenceTable();
 
 TEST(MoistAirE2E, AgreesWithTheStandardPsychrometricRelations) { CheckAgainstTheReferenceTable(); }
 
 // Without the water substance the relations' own correlations take over.
 TEST(MoistAirE2E, AgreesWithTheStandardRelationsOnItsOwnWaterCorrelations) {
-  RegisterFluidType(SteamFluidIndex, nullptr);
-  CheckAgainstTheReferenceTable();
-  RegisterSteamFluids();
+  WithoutTheWaterSubstance(&CheckAgainstTheReferenceTable);
 }
 
 void CheckAgainstTheReferenceTable() {
@@ -103,7 +109,12 @@ void CheckAgainstTheReferenceTable() {
 }
 
 // The oracles of the substance's description, each with its reason.
-TEST(MoistAirE2E, ValuesOfKnownStates) {
+void ValuesOfKnownStates();
+TEST(MoistAirE2E, ValuesOfKnownStates) { ValuesOfKnownStates(); }
+TEST(MoistAirE2E, ValuesOfKnownStatesOnItsOwnWaterCorrelations) {
+  WithoutTheWaterSubstance(&ValuesOfKnownStates);
+}
+void ValuesOfKnownStates() {
   struct TCase {
     const char* text;
     double expected, tolerance;
@@ -139,6 +150,11 @@ TEST(MoistAirE2E, ValuesOfKnownStates) {
        1, 1e-5, "humidity ratio from enthalpy and R"},
       {"x = RelHum(AirH2O, T=30, P=101.325, D=DewPoint(AirH2O, T=30, P=101.325, R=0.4))", 0.4, 3e-4,
        "relative humidity from the dew point"},
+      // Below 0 C the air is saturated over ice: ASHRAE table 2 at -10 C gives
+      // Ws = 0.0016062 with the enhancement factor 1.0045 (0.0015990 without)
+      // and hs = -6.072 kJ/kg.
+      {"x = HumRat(AirH2O, T=-10, P=101.325, R=1)", 0.0015990, 0.005 * 0.0015990, "saturated over ice"},
+      {"x = Enthalpy(AirH2O, T=-10, P=101.325, R=1)", -6.072, 0.005 * 6.072, "saturated over ice"},
       // Dry air: h = cp t with cp about 1.006 kJ/kg-K.
       {"x = Enthalpy(AirH2O, T=25, P=101.325, W=0)", 25.15, 0.05, "dry air"},
       // cp = 1.006 + 1.86 W (kJ/kg-K per kg of dry air) at W = 0.01.
@@ -158,7 +174,12 @@ TEST(MoistAirE2E, ValuesOfKnownStates) {
 
 // Impossible inputs and wrong argument sets are refused with a catalogue
 // message; nothing returns a NaN, an infinity or hangs.
-TEST(MoistAirE2E, RefusesImpossibleStatesWithAMessage) {
+void RefusesImpossibleStatesWithAMessage();
+TEST(MoistAirE2E, RefusesImpossibleStatesWithAMessage) { RefusesImpossibleStatesWithAMessage(); }
+TEST(MoistAirE2E, RefusesImpossibleStatesWithAMessageOnItsOwnWaterCorrelations) {
+  WithoutTheWaterSubstance(&RefusesImpossibleStatesWithAMessage);
+}
+void RefusesImpossibleStatesWithAMessage() {
   struct TCase {
     const char* text;
     int message;
@@ -248,7 +269,12 @@ TEST(MoistAirE2E, MolarBasisGivesTheSameTemperaturesAndRatios) {
 // same state: 25 C, 50 %, 101.325 kPa from the reference table (W 0.0098838578,
 // h 50.329128 kJ/kg, v 0.85804709 m^3/kg, dew point 13.864418 C, wet bulb
 // 17.888774 C; u = h - P v = -36.613 kJ/kg).
-TEST(MoistAirE2E, EveryAcceptedCombinationReachesTheState) {
+void EveryAcceptedCombinationReachesTheState();
+TEST(MoistAirE2E, EveryAcceptedCombinationReachesTheState) { EveryAcceptedCombinationReachesTheState(); }
+TEST(MoistAirE2E, EveryAcceptedCombinationReachesTheStateOnItsOwnWaterCorrelations) {
+  WithoutTheWaterSubstance(&EveryAcceptedCombinationReachesTheState);
+}
+void EveryAcceptedCombinationReachesTheState() {
   const char* const T = "T=25", * const R = "R=0.5", * const W = "W=0.0098838578", * const h = "h=50.329128",
                     * const v = "v=0.85804709", * const D = "D=13.864418", * const B = "B=17.888774";
   struct TFunction {
