@@ -76,11 +76,11 @@ struct TSearch {
   }
 };
 
-// A dew point or a wet bulb above the dry bulb T: the air would hold more
-// vapour than saturated air at T. Message 138 names both humidity ratios.
-bool RefuseAboveDryBulb(Extended T, Extended X, Extended P, bool IsWetBulb) {
+// A dew point above the dry bulb T: the air would hold more vapour than
+// saturated air at T. Message 138 names both humidity ratios.
+bool RefuseAboveDryBulb(Extended T, Extended X, Extended P) {
   if (!(X > T) || Failing()) return false;
-  const Extended W = IsWetBulb ? HumRatFromWetBulb(T, X, P) : HumRatFromDewPoint(X, P);
+  const Extended W = HumRatFromDewPoint(X, P);
   const Extended Ws = HumRatFromDewPoint(T, P);
   if (Failing()) return true;
   SetMessageParam(1, FormatNumber(W, Settings.MessageNumberFormat));
@@ -169,10 +169,9 @@ bool ReadCallArgs(const TFluid& F, const Extended* Args, uint32_t Taken, uint32_
       Fail(Message);
     }
   }
-  if (!F.ProbeOnly && A.HaveT && A.HaveP) {
-    if (A.HaveD) RefuseAboveDryBulb(A.T, A.D, A.P, false);
-    if (A.HaveB) RefuseAboveDryBulb(A.T, A.B, A.P, true);
-  }
+  // (A wet bulb above the dry bulb is not refused: the relation extends
+  // smoothly there, which an iteration passing through needs.)
+  if (!F.ProbeOnly && A.HaveT && A.HaveP && A.HaveD) RefuseAboveDryBulb(A.T, A.D, A.P);
   return true;
 }
 
@@ -322,10 +321,7 @@ void TMoistAir::ParseMoistAirArgs(const char* Name, const Extended* Args) {
       default: break;  // 0, u, v and kinds above 14 are ignored
     }
   }
-  if (!ProbeOnly && S.HaveT && S.HaveP) {
-    if (S.HaveD) RefuseAboveDryBulb(S.T, D, S.P, false);
-    if (S.HaveB) RefuseAboveDryBulb(S.T, B, S.P, true);
-  }
+  if (!ProbeOnly && S.HaveT && S.HaveP && S.HaveD) RefuseAboveDryBulb(S.T, D, S.P);
   // The derived quantities are computed only from valid inputs.
   if (ProbeOnly) {
     if (!(S.HaveT && S.HaveP && (S.HaveR || S.HaveW || S.HaveB || S.HaveD)) &&

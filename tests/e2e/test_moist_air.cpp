@@ -190,7 +190,6 @@ void RefusesImpossibleStatesWithAMessage() {
       {"x = Volume(AirH2O, T=25, P=101.325, W=-0.001)", 135, "negative humidity ratio"},
       {"x = HumRat(AirH2O, T=25, P=101.325, D=30)", 138, "dew point above the dry bulb"},
       {"x = Enthalpy(AirH2O, T=25, P=101.325, D=26)", 138, "dew point above the dry bulb"},
-      {"x = RelHum(AirH2O, T=25, P=101.325, B=27)", 138, "wet bulb above the dry bulb"},
       {"x = HumRat(AirH2O, T=25, P=3, R=1)", 132, "P below the saturation pressure at T"},
       {"x = HumRat(AirH2O, T=25, P=2, D=20)", 132, "P below the saturation pressure at D"},
       {"x = HumRat(AirH2O, T=25, P=2, B=20)", 132, "P below the saturation pressure at B"},
@@ -329,6 +328,21 @@ TEST(MoistAirE2E, EntropyAndTransportMixDryAirWithVapour) {
   // (sg(25 C) = 8.5567 kJ/kg-K at 3.1699 kPa from the steam tables).
   EXPECT_NEAR(static_cast<double>(v["ds"]), 0.093291, 0.005 * 0.093291);
   EXPECT_NEAR(static_cast<double>(v["dsR"]), static_cast<double>(v["ds"]), 1e-6);
+}
+
+TEST(MoistAirE2E, ImplicitEquationsSolveThroughThePsychrometricFunctions) {
+  // The solver passes through states with the wet bulb above the dry bulb
+  // (its first guess is 1 C): the relation must answer there, not refuse.
+  const TBatchResult r = kovtest::SolveFresh(
+      "RelHum(AirH2O, T=T1, P=101.325, W=0.0098838578) = 0.5\n"
+      "HumRat(AirH2O, T=T2, P=101.325, B=17.888774) = 0.0098838578\n"
+      "Enthalpy(AirH2O, T=T3, P=101.325, R=0.5) = 50.329128");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  auto v = kovtest::NumericValues(r.Output);
+  // 25 C by the reference table (the enthalpy within 0.1 K, see above).
+  EXPECT_NEAR(static_cast<double>(v["T1"]), 25, 0.05);
+  EXPECT_NEAR(static_cast<double>(v["T2"]), 25, 0.05);
+  EXPECT_NEAR(static_cast<double>(v["T3"]), 25, 0.1);
 }
 
 }  // namespace
