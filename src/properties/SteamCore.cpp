@@ -278,6 +278,30 @@ Extended IceTsat(Extended P) {
 }
 
 Extended SteamTsat(Extended P) {
+  Extended t = SteamTsatAuxiliary(P);
+  if (Run.ErrorCode > 0) return FailedOutput;
+  P = P / 1000;
+  // The auxiliary equation misses the saturation pressure of the surface
+  // (equal Gibbs functions) by up to a few tenths of a per cent; a few more
+  // Newton steps on that pressure make Tsat(P) and Psat(T) each other's
+  // inverse, so that a saturated state given by P and by T is the same state.
+  if (t >= SteamTMelt && t <= TDensitySearchMax) {
+    for (int pass = 1; pass <= 8; ++pass) {
+      TSteamCache cache;
+      Extended ps, dl, dv;
+      SteamExcludedVolume(cache, t);
+      SteamSatPressure(cache, t, ps, dl, dv);
+      if (Run.ErrorCode > 0) return FailedOutput;
+      if (std::fabs(1 - ps / P) <= 1E-11L) break;
+      t = t * ((P - ps) / SteamPsatSlope(t) + 1);
+      if (t > TDensitySearchMax) t = TDensitySearchMax;
+      if (t < SteamTMelt) t = SteamTMelt;
+    }
+  }
+  return t;
+}
+
+Extended SteamTsatAuxiliary(Extended P) {
   P = P / 1000;
   if (P < 0) {
     Run.ErrorCode = msgPressureNotPositive;
@@ -430,7 +454,20 @@ bool SteamStateTP(Extended T, Extended P, TSteamTPState& St) {
   SteamExcludedVolume(cc, T);
   Extended start = pm / (0.4L * T);
   Extended psat = 20000, dl = 0, dv = 0;
-  if (T < SteamTSatMax) SteamSatPressure(cc, T, psat, dl, dv);
+  if (T < SteamTSatMax) {
+    // The phase follows from the auxiliary saturation pressure unless P lies
+    // within a few per cent of it (the two never part by more than 1 %);
+    // only then is the saturation pressure of the surface itself needed.
+    const Extended aux = SteamPsat(T);
+    if (pm > aux * (1 + SteamSideMargin) && T >= SteamTMelt) {
+      psat = aux;
+      dl = 1.11L - 0.0004L * T;
+    } else if (pm < aux * (1 - SteamSideMargin)) {
+      psat = aux;
+    } else {
+      SteamSatPressure(cc, T, psat, dl, dv);
+    }
+  }
   if (Run.ErrorCode > 0) return false;
   TSteamTPState r;
   if (pm <= psat) {

@@ -29,6 +29,10 @@ constexpr Extended SteamVCrit = 0.0031059L;        // m^3/kg
 constexpr Extended SteamTTriple = 273.16L;         // K
 constexpr Extended SteamTMelt = 273.15L;           // K: the ice side lies below
 constexpr Extended SteamTSatMax = 647.1421L;       // K: highest temperature of a saturation
+// A pressure further than this fraction from the auxiliary saturation
+// pressure lies on its side of the dome whatever the exact saturation
+// pressure of the surface is.
+constexpr Extended SteamSideMargin = 0.03L;
 
 // The caches of one saturation or state calculation: the temperature
 // functions, the residual function at (T, D) and the ideal-gas part. Every
@@ -75,6 +79,9 @@ Extended SteamPsatSlope(Extended T);
 Extended IceTsat(Extended P);
 // The saturation temperature (K) of pressure P (kPa); -999 on error.
 Extended SteamTsat(Extended P);
+// The same from the auxiliary saturation pressure alone (within a few
+// hundredths of a kelvin of SteamTsat).
+Extended SteamTsatAuxiliary(Extended P);
 // Ice at T and the sublimation pressure Psub (MPa): h (kJ/kg), s (kJ/kg-K).
 Extended IceEnthalpy(Extended Psub, Extended T);
 Extended IceEntropy(Extended Psub, Extended T);

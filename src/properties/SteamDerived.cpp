@@ -1,20 +1,451 @@
+// The water slots whose values are not part of the solved state: cp, cv,
+// speed of sound, expansion coefficient and fugacity as difference quotients
+// over nearby states (taken in the user's units, so the results are per user
+// unit), the 1985 correlations of viscosity and thermal conductivity (without
+// their critical enhancement; ice has a linear conductivity) and the surface
+// tension B tau^1.256 (1 - 0.625 tau).
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "core/CheckedMath.h"
+#include "core/Numbers.h"
+#include "core/PropertyUnits.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/WorkspaceState.h"
+#include "properties/SteamCore.h"
 #include "properties/SteamNBS.h"
 
 namespace kov {
 
-Extended TSteamNBS::SpecHeat(Extended* Args) { return TFluid::SpecHeat(Args); }
-Extended TSteamNBS::Cv(Extended* Args) { return TFluid::Cv(Args); }
-Extended TSteamNBS::CvNumeric(Extended* Args) { return TFluid::CvNumeric(Args); }
-Extended TSteamNBS::Viscosity(Extended* Args) { return TFluid::Viscosity(Args); }
-Extended TSteamNBS::Conductivity(Extended* Args) { return TFluid::Conductivity(Args); }
-Extended TSteamNBS::Prandtl(Extended* Args) { return TFluid::Prandtl(Args); }
-Extended TSteamNBS::SoundSpeed(Extended* Args) { return TFluid::SoundSpeed(Args); }
-Extended TSteamNBS::SurfaceTension(Extended* Args) { return TFluid::SurfaceTension(Args); }
-Extended TSteamNBS::VolExpCoef(Extended* Args) { return TFluid::VolExpCoef(Args); }
-Extended TSteamNBS::Fugacity(Extended* Args) { return TFluid::Fugacity(Args); }
-void TSteamNBS::PlotLine(int32_t Mode, int32_t& Count, Extended* Values, int32_t& NPoints,
-                         std::vector<Extended>& XPoints, std::vector<Extended>& YPoints) {
-  TFluid::PlotLine(Mode, Count, Values, NPoints, XPoints, YPoints);
+namespace {
+
+using TLastState = std::array<Extended, 12>;
+
+bool Molar() { return Settings.UnitSystem.Basis == 1; }
+bool EnglishUnits() { return Settings.UnitSystem.System == 1; }
+
+// A quality as the messages write it (automatic format, 4 digits).
+std::string QualityText(Extended X) { return FormatNumber(X, MakeFormat(fkAutomatic, 4)); }
+
+bool TwoPhase(Extended X) { return X > 0.001L && X < 0.999L; }
+
+// The call's arguments and kinds, put back after the auxiliary solves.
+struct TSavedArgs {
+  TSavedArgs(TFluid& F, Extended* Args) : Fluid(F), Values(Args) {
+    Count = F.ArgCount;
+    for (int k = 0; k < 4; ++k) Kinds[k] = F.ArgKind[k];
+    for (int k = 0; k < 3; ++k) Saved[k] = Args[k];
+  }
+  void Restore() {
+    Fluid.ArgCount = Count;
+    for (int k = 0; k < 4; ++k) Fluid.ArgKind[k] = Kinds[k];
+    for (int k = 0; k < 3; ++k) Values[k] = Saved[k];
+  }
+  // The arguments become (Kind1 = A, Kind2 = B).
+  void Set(int32_t Kind1, Extended A, int32_t Kind2, Extended B) {
+    Fluid.ArgCount = 2;
+    Fluid.ArgKind[1] = Kind1;
+    Fluid.ArgKind[2] = Kind2;
+    Fluid.ArgKind[3] = 0;
+    Values[0] = A;
+    Values[1] = B;
+  }
+  TFluid& Fluid;
+  Extended* Values;
+  int32_t Count = 0;
+  int32_t Kinds[4] = {0, 0, 0, 0};
+  Extended Saved[3] = {0, 0, 0};
+};
+
+// A temperature in the user's units in K.
+Extended Kelvin(Extended T) {
+  ConvertInputToSI(qcTemperature, T);
+  return T;
+}
+
+// The viscosity coefficients H(i, j), i = 0..5, j = 0..6.
+constexpr Extended ViscosityH[6][7] = {
+    {0.5132047L, 0.2151778L, -0.2818107L, 0.1778064L, -0.0417661L, 0, 0},
+    {0.3205656L, 0.7317883L, -1.070786L, 0.460504L, 0, -0.01578386L, 0},
+    {0, 1.241044L, -1.263184L, 0.2340379L, 0, 0, 0},
+    {0, 1.476783L, 0, -0.4924179L, 0.1600435L, 0, -0.003629481L},
+    {-0.7782567L, 0, 0, 0, 0, 0, 0},
+    {0.1885447L, 0, 0, 0, 0, 0, 0}};
+// The conductivity coefficients L(i, j), i = 0..4, j = 0..5.
+constexpr Extended ConductivityL[5][6] = {
+    {1.3293046L, -0.40452437L, 0.2440949L, 0.018660751L, -0.12961068L, 0.044809953L},
+    {1.7018363L, -2.2156845L, 1.6511057L, -0.76736002L, 0.37283344L, -0.1120316L},
+    {5.2246158L, -10.124111L, 4.9874687L, -0.27297694L, -0.43083393L, 0.13333849L},
+    {8.7127675L, -9.5000611L, 4.3786606L, -0.91783782L, 0, 0},
+    {-1.8525999L, 0.9340469L, 0, 0, 0, 0}};
+
+// Temperature (F), reduced temperature and specific volume (ft^3/lb) of the
+// solved state, for the transport correlations.
+struct TTransportState {
+  Extended TF = 0, Tr = 0, v = 0;
+};
+
+TTransportState TransportState() {
+  const auto& last = Workspace.SteamLastState;
+  TTransportState s;
+  s.TF = last[1];
+  ConvertInputToEng(-qcTemperature, s.TF, SteamMolarMass);
+  s.v = last[6];
+  ConvertInputToEng(qcVolume, s.v, SteamMolarMass);
+  // The pressure is not used, but a negative one is reported.
+  Extended p = last[2];
+  const Extended x = last[7];
+  if (x >= 0 && x <= 0.001L) p += 0.0001L;
+  if (x >= 0.999L && x <= 1) p -= 0.0001L;
+  ConvertInputToEng(qcPressure, p, SteamMolarMass);
+  s.Tr = ((s.TF - 32) / 1.8L + 273.15L) / 647.27L;
+  return s;
+}
+
+}  // namespace
+
+// Whether the solved state lies on the ice side: ice below the melting
+// temperature, and saturated ice at it (for the Ice object).
+static bool SolvedStateIsIce(uint8_t IceMode) {
+  const auto& last = Workspace.SteamLastState;
+  const Extended T = Kelvin(last[1]);
+  const Extended x = last[7];
+  const bool condensed = x == -100 || (x >= 0 && x <= 0.001L);
+  if (!condensed) return false;
+  if (T < SteamTMelt - 1E-7L) return true;
+  return IceMode == 1 && std::fabs(T - SteamTMelt) <= 1E-6L && x >= 0;
+}
+
+// ---- Transport properties and surface tension ---------------------------------------
+
+Extended TSteamNBS::Viscosity(Extended* Args) {
+  if (ProbeOnly) return FailedOutput;
+  SolveForDerived(Args, 0);
+  if (Run.ErrorCode > 0) return FailedOutput;
+  const Extended x = Workspace.SteamLastState[7];
+  if (TwoPhase(x)) {
+    SetMessageParam(1, "Viscosity");
+    SetMessageParam(2, QualityText(x));
+    Run.PendingHelpContext = 144;
+    Run.ErrorCode = msgTwoPhaseState;
+    return FailedOutput;
+  }
+  const TTransportState st = TransportState();
+  const Extended rho = (1 / st.v) / 19.83687916697879991L;
+  const Extended tr = st.Tr;
+  const Extended mu0 = std::sqrt(tr) / (1 + 0.978197L / tr + 0.579829L / (tr * tr) - 0.202354L / (tr * tr * tr));
+  Extended sum = 0;
+  for (int i = 0; i <= 5; ++i)
+    for (int j = 0; j <= 6; ++j)
+      if (ViscosityH[i][j] != 0) sum += ViscosityH[i][j] * IntegerPower(i, 1 / tr - 1) * IntegerPower(j, rho - 1);
+  Extended mu = mu0 * ExpOf(rho * sum) * 0.13322721249L;  // lb/ft-hr
+  ConvertOutputFromEng(-qcViscosity, mu, SteamMolarMass);
+  if (SolvedStateIsIce(IceMode) && Run.ErrorCode <= 0) {
+    SetMessageParam(1, "Viscosity");
+    Run.ErrorCode = msgDataNotAvailableHere;
+  }
+  return mu;
+}
+
+Extended TSteamNBS::Conductivity(Extended* Args) {
+  if (ProbeOnly) return FailedOutput;
+  SolveForDerived(Args, 0);
+  if (Run.ErrorCode > 0) return FailedOutput;
+  const Extended x = Workspace.SteamLastState[7];
+  if (TwoPhase(x)) {
+    SetMessageParam(1, "Conductivity");
+    SetMessageParam(2, QualityText(x));
+    Run.ErrorCode = msgTwoPhaseState;
+    return FailedOutput;
+  }
+  const TTransportState st = TransportState();
+  Extended k;
+  if (!SolvedStateIsIce(IceMode)) {
+    const Extended rho = (1 / st.v) / 19.83687916697879991L;
+    const Extended tr = st.Tr;
+    const Extended k0 = std::sqrt(tr) / (1 + 6.978267L / tr + 2.599096L / (tr * tr) - 0.998254L / (tr * tr * tr));
+    Extended sum = 0;
+    for (int i = 0; i <= 4; ++i)
+      for (int j = 0; j <= 5; ++j)
+        if (ConductivityL[i][j] != 0)
+          sum += ConductivityL[i][j] * IntegerPower(i, 1 / tr - 1) * IntegerPower(j, rho - 1);
+    k = k0 * ExpOf(rho * sum) * 0.285717155L;  // Btu/hr-ft-F
+  } else {
+    const Extended tC = (st.TF - 32) / 1.8L;
+    k = 2.09L * (1 - 0.0017L * tC) * 0.57779L;  // ice: W/m-K to Btu/hr-ft-F
+  }
+  ConvertOutputFromEng(-qcConductivity, k, SteamMolarMass);
+  return k;
+}
+
+Extended TSteamNBS::Prandtl(Extended* Args) {
+  SetMessageParam(1, "Prandtl");
+  if (ArgCount != 2) {
+    if (Run.ErrorCode <= 0) Run.ErrorCode = msgTwoIndependentVariables;
+    return FailedOutput;
+  }
+  const Extended mu = Viscosity(Args);
+  if (Run.ErrorCode > 0) {
+    SetMessageParam(1, "Prandtl number");
+    return FailedOutput;
+  }
+  Extended cp = SpecHeat(Args);
+  if (Run.ErrorCode > 0) return FailedOutput;
+  Extended k = Conductivity(Args);
+  if (Run.ErrorCode > 0) return FailedOutput;
+  if (ProbeOnly) return FailedOutput;
+  if (!EnglishUnits() && Settings.UnitSystem.EnergyUnit == 1) k /= 1000;
+  if (Molar()) cp /= SteamMolarMass;
+  if (k == 0) return FailedOutput;
+  return mu * cp / k;
+}
+
+Extended TSteamNBS::SurfaceTension(Extended* Args) {
+  if (ArgCount != 1 || ArgKind[1] != qcTemperature) {
+    SetMessageParam(1, "SurfaceTension");
+    Run.ErrorCode = msgTemperatureOnlyArgument;
+    return FailedOutput;
+  }
+  if (ProbeOnly) return FailedOutput;
+  const Extended T = Kelvin(Args[0]);
+  if (T < 273.15L || T > 647.1L) {
+    SetMessageParam(1, "273.15 K < T < 647.09 K");
+    SetMessageParam(2, FormatNumber(T, MakeFormat(fkAutomatic, 3)) + " K");
+    SetMessageParam(3, "");
+    Run.ErrorCode = msgTemperatureOutOfRange;
+    return FailedOutput;
+  }
+  const Extended tr = T / 647.27L;
+  const Extended tau = (0.999686L - tr) / 0.999686L;
+  Extended sigma = 0.2358L * PowerOf(tau, 1.256L) * (1 - 0.625L * tau);  // N/m
+  ConvertOutputFromSI(qcSurfaceTension, sigma);
+  return sigma;
+}
+
+// ---- Difference quotients ---------------------------------------------------------------
+
+Extended TSteamNBS::SpecHeat(Extended* Args) {
+  auto& last = Workspace.SteamLastState;
+  for (int k = 1; k <= 10; ++k) last[k] = FailedOutput;  // a fresh solve
+  const Extended failed = -99;
+  const bool givenH = ArgKind[1] == qcEnthalpy || ArgKind[2] == qcEnthalpy;
+  if (givenH) IntEnergy(Args);
+  else Enthalpy(Args);
+  if (Run.ErrorCode > 0) return failed;
+  const Extended x = last[7];
+  if (TwoPhase(x)) {
+    SetMessageParam(1, "SpecHeat");
+    SetMessageParam(2, QualityText(x));
+    Run.PendingHelpContext = 139;
+    Run.ErrorCode = msgTwoPhaseState;
+    return failed;
+  }
+  const TLastState saved = last;
+  Extended T = last[1], P = last[2];
+  if (x == 1) T += 0.01L;
+  if (x <= 0.01L) P *= 1.0001L;
+  if (x >= 0.999L) P *= 0.999L;
+  if (ProbeOnly) return failed;
+  TSavedArgs args(*this, Args);
+  // Both points on the side of the melting temperature that the object names.
+  if (std::fabs(Kelvin(T) - SteamTMelt) <= 0.001L) T += IceMode == 1 ? -0.001L : 0.0015L;
+  auto enthalpy = [&](Extended t, Extended& q) {
+    args.Set(qcTemperature, t, qcPressure, P);
+    const Extended h = Enthalpy(Args);
+    q = last[7] < 0.001L ? -100 : last[7];
+    return h;
+  };
+  Extended x1, x2, x3, cp = failed;
+  const Extended h1 = enthalpy(T, x1);
+  const Extended h2 = enthalpy(T - 0.001L, x2);
+  if (std::fabs(h2 - h1) > 100 && x1 == x2) x2 = 999;
+  if (Run.ErrorCode <= 0) {
+    if (x1 != x2) {
+      const Extended h3 = enthalpy(T + 0.001L, x3);
+      cp = (h3 - h1) / 0.001L;
+    } else {
+      cp = (h1 - h2) / 0.001L;
+    }
+  }
+  args.Restore();
+  last = saved;
+  return Run.ErrorCode > 0 ? failed : cp;
+}
+
+Extended TSteamNBS::Cv(Extended* Args) {
+  SpecHeat(Args);
+  SetMessageParam(1, "Cv");
+  if (Run.ErrorCode > 0) return FailedOutput;
+  return CvNumeric(Args);
+}
+
+Extended TSteamNBS::CvNumeric(Extended* Args) {
+  auto& last = Workspace.SteamLastState;
+  const TLastState saved = last;
+  Extended cv = FailedOutput;
+  if (!ProbeOnly && Run.ErrorCode <= 0) {
+    TSavedArgs args(*this, Args);
+    Extended u0 = last[4], x0 = last[7], T = last[1];
+    if (x0 == 1) {
+      T += 1;
+      args.Set(qcTemperature, T, qcPressure, last[2]);
+      u0 = IntEnergy(Args);
+      x0 = last[7];
+    }
+    if (x0 < 1E-6L) x0 = -100;
+    const Extended vS = last[6];
+    // A saturated liquid is followed along the saturation line.
+    const bool alongSaturation = std::fabs(x0) < 0.001L;
+    const int32_t secondKind = alongSaturation ? qcQuality : qcVolume;
+    const Extended second = alongSaturation ? 0 : vS;
+    // Cooling a compressed liquid at constant volume near the saturation
+    // line may end in the two-phase region with a quality of a few
+    // millionths: that point lies across a phase boundary (its u follows the
+    // saturation line, 4 % off cv), so only a state that is liquid again
+    // counts as the liquid's side.
+    auto energy = [&](Extended t, Extended& q) {
+      args.Set(qcTemperature, t, secondKind, second);
+      const Extended u = IntEnergy(Args);
+      q = last[7];
+      if (q < 0.001L && !(x0 == -100 && q >= 0 && q <= 1)) q = -100;
+      return u;
+    };
+    if (Run.ErrorCode <= 0) {
+      Extended x1, x2;
+      const Extended u1 = energy(T - 0.1L, x1);
+      Extended d = u0 - u1;
+      if (x0 != x1) d = energy(T + 0.1L, x2) - u0;
+      if (Run.ErrorCode <= 0) cv = d / 0.1L;
+    }
+    args.Restore();
+  }
+  last = saved;
+  return cv;
+}
+
+Extended TSteamNBS::SoundSpeed(Extended* Args) {
+  auto& last = Workspace.SteamLastState;
+  const Extended cp = SpecHeat(Args);
+  const Extended T0 = last[1], v = last[6], P = last[2], x = last[7];
+  SetMessageParam(1, "SoundSpeed");
+  if (Run.ErrorCode > 0) return -99;
+  const Extended cv = CvNumeric(Args);
+  if (ProbeOnly || Run.ErrorCode > 0) return -99;
+  const TLastState saved = last;
+  Extended r;
+  {
+    TSavedArgs args(*this, Args);
+    Extended dP = 0.1L;
+    switch (Settings.UnitSystem.PressureUnit) {
+      case 1: dP = 0.001L; break;  // bar, atm
+      case 2: dP = EnglishUnits() ? 0.1L : 100; break;
+      case 3: dP = EnglishUnits() ? 0.1L : 0.0001L; break;
+      default: break;
+    }
+    if (dP / P > 0.1L) dP = 0.01L * P;
+    const Extended T = x == 1 ? T0 + 1 : T0;
+    auto volume = [&](Extended p, Extended& q) {
+      args.Set(qcTemperature, T, qcPressure, p);
+      const Extended vol = Volume(Args);
+      q = last[7] < 1E-6L ? -100 : last[7];
+      return vol;
+    };
+    Extended x1, x2, x3;
+    const Extended vA = volume(P + dP / 2, x1);
+    const Extended vB = volume(P - dP / 2, x2);
+    if (x1 == x2) {
+      r = std::fabs(vB - vA) < 1E-12L ? -P / v : -dP / (vB - vA);
+    } else {
+      const Extended vC = volume(P + dP, x3);
+      r = std::fabs(vC - vA) < 1E-12L ? -P / v : (dP / 2) / (vC - vA);
+    }
+    args.Restore();
+  }
+  last = saved;
+  if (Run.ErrorCode > 0) return -99;
+  if (cv == 0) return -99;
+  Extended c;
+  const Extended ratio = -v * v * r * cp / cv;
+  if (!EnglishUnits()) {
+    c = SqrtChecked(ratio * 1000);
+    switch (Settings.UnitSystem.PressureUnit) {
+      case 1: c *= 10; break;
+      case 2: c /= std::sqrt(1000.0L); break;
+      case 3: c *= std::sqrt(1000.0L); break;
+      default: break;
+    }
+  } else {
+    const Extended atm = Settings.UnitSystem.PressureUnit == 1 ? 14.697L : 1;
+    c = SqrtChecked(ratio * 144 * 32.17L * atm);
+    ConvertInputToSI(qcVelocity, c);
+  }
+  if (Run.ErrorCode > 0) return -99;
+  if (Molar()) c /= std::sqrt(SteamMolarMass);
+  ConvertOutputFromSI(qcVelocity, c);
+  return c;
+}
+
+Extended TSteamNBS::VolExpCoef(Extended* Args) {
+  auto& last = Workspace.SteamLastState;
+  SolveForDerived(Args, 0);
+  if (Run.ErrorCode > 0) return FailedOutput;
+  const TLastState saved = last;
+  const Extended x = last[7];
+  if (TwoPhase(x)) {
+    SetMessageParam(1, "VolExpCoef");
+    SetMessageParam(2, QualityText(x));
+    Run.ErrorCode = msgTwoPhaseState;
+    return FailedOutput;
+  }
+  Extended beta = FailedOutput;
+  const Extended T = last[1];
+  Extended P = last[2];
+  if (x >= 0 && x <= 0.001L) P *= 1.01L;
+  if (x >= 0.99L && x <= 1) P *= 0.99L;
+  if (!ProbeOnly) {
+    TSavedArgs args(*this, Args);
+    auto density = [&](Extended t, Extended& q) {
+      args.Set(qcTemperature, t, qcPressure, P);
+      const Extended vol = Volume(Args);
+      q = last[7];
+      return vol != 0 ? 1 / vol : 0;
+    };
+    Extended x1, x2, x3;
+    const Extended rho1 = density(T, x1);
+    const Extended rho2 = density(T - 0.001L, x2);
+    if (x1 == x2) {
+      beta = -(rho1 - rho2) / (0.001L * rho1);
+    } else {
+      const Extended rho3 = density(T + 0.001L, x3);
+      beta = (rho1 - rho3) / (0.001L * rho1);
+    }
+    args.Restore();
+    if (Run.ErrorCode > 0 || !std::isfinite(beta)) beta = FailedOutput;
+  }
+  last = saved;
+  return beta;
+}
+
+Extended TSteamNBS::Fugacity(Extended* Args) {
+  auto& last = Workspace.SteamLastState;
+  SolveForDerived(Args, 0);
+  if (Run.ErrorCode > 0) return FailedOutput;
+  if (ProbeOnly) return 1;
+  const Extended T = last[1], h = last[3], s = last[5];
+  Extended P0 = 0.001L;  // kPa: the state of reference is nearly an ideal gas
+  ConvertOutputFromSI(qcPressure, P0);
+  SolveState(0, IceMode, 2, qcIntEnergy, qcTemperature, qcPressure, T, P0);
+  if (Run.ErrorCode > 0) return FailedOutput;
+  const Extended h0 = last[3], s0 = last[5];
+  Extended R = 8.3144L;  // kJ/kmol-K
+  ConvertOutputFromSI(qcEntropy, R);
+  if (!Molar()) R /= SteamMolarMass;
+  Extended tAbs = T;
+  if (Settings.UnitSystem.TempScale == 0) tAbs += EnglishUnits() ? convert::RankineOffset : convert::KelvinOffset;
+  const Extended f = P0 * ExpOf(((h - h0) / tAbs - (s - s0)) / R);
+  return std::isfinite(f) ? f : FailedOutput;
 }
 
 }  // namespace kov

@@ -14,7 +14,13 @@ namespace kov {
 
 namespace {
 
-constexpr Extended Tolerance = 1E-7L;          // on the residual, internal units
+// A residual in a volume is tested relative to volumes below 1 m^3/kg: an
+// absolute 1E-7 m^3/kg would be a tenth of a degree or several bar in the
+// liquid, whose volume hardly changes.
+Extended ResidualTolerance(int32_t Kind, Extended Given) {
+  const Extended a = std::fabs(Given);
+  return Kind == qcVolume && a < 1 ? 1E-7L * a : 1E-7L;
+}
 constexpr Extended TSearchMax = SteamTCrit;     // 647.134 K
 constexpr Extended PHighSearch = 22050.0L;      // kPa: from here the P pairs search T from 400 K
 
@@ -57,22 +63,32 @@ Extended Vapour(const TSteamSaturation& s, int32_t k) {
   }
 }
 
-// The two-phase state of quality x at T and pressure P by the lever rule;
-// u = h - P v (h = u + P v when u is the given property).
-void TwoPhase(const TSteamSaturation& sat, Extended T, Extended P, Extended x, int32_t GivenKind,
+// The two-phase state of quality x at T and pressure P: every property by
+// the lever rule between the saturated values. (Forming u as h - P v instead
+// would leave a saturated state's u a few millionths off the saturated u, so
+// that (T, u) of a saturated vapour fell outside the dome.)
+void TwoPhase(const TSteamSaturation& sat, Extended T, Extended P, Extended x, int32_t,
               TSteamState& st) {
   st.T = T;
   st.P = P;
   st.x = x;
   st.v = sat.vf + x * (sat.vg - sat.vf);
   st.s = sat.sf + x * (sat.sg - sat.sf);
-  if (GivenKind == 4) {
-    st.u = sat.uf + x * (sat.ug - sat.uf);
-    st.h = st.u + P * st.v;
-  } else {
-    st.h = sat.hf + x * (sat.hg - sat.hf);
-    st.u = st.h - P * st.v;
-  }
+  st.u = sat.uf + x * (sat.ug - sat.uf);
+  st.h = sat.hf + x * (sat.hg - sat.hf);
+}
+
+// Whether Y lies between the saturated values, allowing for the last digits
+// of a saturated state given by another pair (its temperature found to
+// 1E-11, its values by the lever rule): a search just outside the dome would
+// have to find a root next to the jump between the phases.
+bool OnDome(Extended Y, Extended Yf, Extended Yg) {
+  const Extended band = 1E-9L * std::fabs(Yg - Yf);
+  return Y >= Yf - band && Y <= Yg + band;
+}
+Extended QualityOf(Extended Y, Extended Yf, Extended Yg) {
+  const Extended x = (Y - Yf) / (Yg - Yf);
+  return x < 0 ? 0 : (x > 1 ? 1 : x);
 }
 
 void FromTP(Extended T, Extended P, const TSteamTPState& tp, TSteamState& st) {
@@ -88,6 +104,7 @@ void FromTP(Extended T, Extended P, const TSteamTPState& tp, TSteamState& st) {
 // ---- The one-variable search ----------------------------------------------------------
 
 struct TSearchRule {
+  Extended Tolerance = 1E-7L;  // on |F|, internal units
   int MaxHalvings = 19;
   bool HalveOnEqual = false;  // halve also while |F| equals the previous |F|
   int MinSteps = 0;           // convergence is not accepted before this step
@@ -115,7 +132,7 @@ TSearchEnd SecantSearch(Extended X0, Extended X1, const std::function<Extended(E
   X = x;
   end.F = f;
   if (Failed()) return end;
-  if (std::fabs(f) < Tolerance && Rule.MinSteps == 0) {
+  if (std::fabs(f) < Rule.Tolerance && Rule.MinSteps == 0) {
     end.Converged = true;
     return end;
   }
@@ -137,7 +154,7 @@ TSearchEnd SecantSearch(Extended X0, Extended X1, const std::function<Extended(E
       if (Failed()) break;
     }
     if (Failed()) break;
-    if (std::fabs(f) < Tolerance && counter >= Rule.MinSteps) {
+    if (std::fabs(f) < Rule.Tolerance && counter >= Rule.MinSteps) {
       end.Converged = true;
       break;
     }
@@ -160,7 +177,8 @@ void KeepPositive(Extended& X, Extended Prev, int) {
 // ---- Pair routines ------------------------------------------------------------------------
 
 void SolveTP(Extended T, Extended P, TSteamState& st) {
-  if (T < TSearchMax) {
+  const Extended aux = T < TSearchMax ? SteamPsat(T) * 1000 : 0;
+  if (T < TSearchMax && std::fabs(P - aux) <= SteamSideMargin * aux) {
     TSteamCache cache;
     Extended ps, dl, dv;
     SteamExcludedVolume(cache, T);
@@ -194,8 +212,8 @@ void SolveTY(int32_t Kind, Extended T, Extended Y, TSteamState& st) {
     TSteamSaturation sat;
     if (!SteamSaturation(T, sat)) return;
     const Extended yf = Liquid(sat, Kind), yg = Vapour(sat, Kind);
-    if (Y >= yf && Y <= yg) {
-      TwoPhase(sat, T, sat.P, (Y - yf) / (yg - yf), Kind, st);
+    if (OnDome(Y, yf, yg)) {
+      TwoPhase(sat, T, sat.P, QualityOf(Y, yf, yg), Kind, st);
       return;
     }
     if (Y < yf) {
@@ -206,7 +224,15 @@ void SolveTY(int32_t Kind, Extended T, Extended Y, TSteamState& st) {
       start = 5 * sat.P;
     } else {
       start = 0.9L * sat.P;
+      // A vapour given by its volume: from the ideal-gas pressure when that
+      // is lower (at a few kPa the search from 0.9 Psat does not reach it).
+      if (Kind == qcVolume) {
+        const Extended ideal = SteamGasConstant * T / Y;
+        if (ideal < start) start = ideal;
+      }
     }
+  } else if (Kind == qcVolume && Y > 0.01L) {
+    start = SteamGasConstant * T / Y;
   }
   TSteamTPState tp;
   auto f = [&](Extended P) -> Extended {
@@ -215,6 +241,7 @@ void SolveTY(int32_t Kind, Extended T, Extended Y, TSteamState& st) {
   };
   TSearchRule rule;
   rule.Limit = &KeepPositive;
+  rule.Tolerance = ResidualTolerance(Kind, Y);
   if (Kind == qcVolume) rule.MinSteps = 4;
   Extended P = start;
   const TSearchEnd end = SecantSearch(start, 1.01L * start, f, rule, P);
@@ -249,13 +276,23 @@ void SolveTX(Extended T, Extended X, uint8_t IceMode, TSteamState& st) {
 void SolvePY(int32_t Kind, Extended P, Extended Y, TSteamState& st) {
   Extended start = 400;
   if (P < PHighSearch) {
-    const Extended ts = SteamTsat(P);
+    // The auxiliary saturation temperature tells a state far from the dome;
+    // near it the saturation temperature of the surface itself decides.
+    Extended ts = SteamTsatAuxiliary(P);
     if (Failed()) return;
     TSteamSaturation sat;
     if (!SteamSaturation(ts, sat)) return;
-    const Extended yf = Liquid(sat, Kind), yg = Vapour(sat, Kind);
-    if (Y >= yf && Y <= yg) {
-      TwoPhase(sat, ts, P, (Y - yf) / (yg - yf), Kind, st);
+    Extended yf = Liquid(sat, Kind), yg = Vapour(sat, Kind);
+    const Extended margin = 0.01L * std::fabs(yg - yf);
+    if (Y >= yf - margin && Y <= yg + margin) {
+      ts = SteamTsat(P);
+      if (Failed()) return;
+      if (!SteamSaturation(ts, sat)) return;
+      yf = Liquid(sat, Kind);
+      yg = Vapour(sat, Kind);
+    }
+    if (OnDome(Y, yf, yg)) {
+      TwoPhase(sat, ts, P, QualityOf(Y, yf, yg), Kind, st);
       return;
     }
     start = Y < yf ? 0.95L * ts : 1.1L * ts;
@@ -267,6 +304,7 @@ void SolvePY(int32_t Kind, Extended P, Extended Y, TSteamState& st) {
   };
   TSearchRule rule;
   rule.Limit = &KeepPositive;
+  rule.Tolerance = ResidualTolerance(Kind, Y);
   Extended T = start;
   const TSearchEnd end = SecantSearch(start, 1.01L * start, f, rule, T);
   if (Failed() || !end.Converged || end.Counter >= 20) {
@@ -357,6 +395,7 @@ void SolveQuality(int32_t Kind, Extended Y, Extended X, uint8_t IceMode, TSteamS
     return Y - (yf + X * (yg - yf));
   };
   TSearchRule rule;
+  rule.Tolerance = ResidualTolerance(Kind, Y);
   Extended t0 = 500, t1 = 505;
   switch (Kind) {
     case qcEnthalpy:
