@@ -89,6 +89,10 @@ struct TProgramState {
   // to nil when it is registered).
   std::array<TMHCoefficients*, 141> MHFluidCoeffs{};
   std::array<TIdealGasCoeffRec*, 226> IdealGasCoeffs{};
+  // What the ideal-gas library read (species data, the records above, the
+  // records of user ideal gases), owned here so that one reset frees it; its
+  // type belongs to the property library.
+  std::shared_ptr<void> IdealGasData;
   // Selection state of the older refrigerant routines; 0 after the fluid tables
   // are built.
   int32_t RefrigerantSelection = 0;

@@ -254,18 +254,32 @@ Extended TAirIdealGas::SecantSolve(int Kind, Extended Target, Extended Other, Ex
   Extended FPrev = residual(XPrev);
   Extended XPos = 0, FPos = 0, XNeg = 0, FNeg = 0;
   bool bisecting = false;
+  bool converged = false;
   for (int iter = 1;; ++iter) {
     F = residual(X);
     if (Run.ErrorCode > 0) break;
-    if (Kind != invH && std::fabs(F) < 1E-10L) break;
+    if (Kind != invH && std::fabs(F) < 1E-10L) {
+      converged = true;
+      break;
+    }
     const Extended xOld = X;
     SecantStep(iter, X, F, XPrev, FPrev, XPos, FPos, XNeg, FNeg, bisecting);
     if (Run.ErrorCode > 0) break;
     // The correlations hold for positive temperatures only: a step that
     // leaves them goes halfway towards zero instead.
     if (!std::isfinite(X) || X <= 0) X = xOld > 0 ? xOld / 2 : T0;
-    if (Kind == invH && std::fabs(X - xOld) < 1E-7L) break;
+    if (Kind == invH && std::fabs(X - xOld) < 1E-7L) {
+      converged = true;
+      break;
+    }
     if (iter > 25) break;
+  }
+  // A search that ran out of steps is accepted when it is close; one that
+  // is not (a target the gas cannot reach, such as an enthalpy below that
+  // of 0 K) is an error, not a temperature.
+  if (!converged && Run.ErrorCode <= 0) {
+    const Extended last = residual(X);
+    if (!(std::fabs(last) <= 1E-6L * (1 + std::fabs(Target)))) Fail(msgPropertyNotConverged, "The Temperature");
   }
   return X;
 }
@@ -403,7 +417,7 @@ Extended TAirIdealGas::Pressure(Extended* Args) {
     P = RGas * TFromSV(p.sV, p.vV) / p.vV;
   if (Run.ErrorCode > 0) return fallback;
   if (!std::isfinite(P)) {
-    Fail(msgPropertyNotConverged, "Pressure");
+    Fail(msgDivisionByZero);  // a state at T = 0, v = 0 or the like
     return fallback;
   }
   ConvertOutputFromSI(qcPressure, P);
@@ -467,7 +481,7 @@ Extended TAirIdealGas::Enthalpy(Extended* Args) {
   Extended h = IdealEnthalpy(T);
   if (Run.ErrorCode > 0) return fallback;
   if (!std::isfinite(h)) {
-    Fail(msgPropertyNotConverged, "Enthalpy");
+    Fail(msgDivisionByZero);  // a state at T = 0, v = 0 or the like
     return fallback;
   }
   ConvertOutputFromSI(qcEnthalpy, h);
@@ -530,7 +544,7 @@ Extended TAirIdealGas::IntEnergy(Extended* Args) {
   Extended u = IdealEnthalpy(T) - RGas * T;
   if (Run.ErrorCode > 0) return fallback;
   if (!std::isfinite(u)) {
-    Fail(msgPropertyNotConverged, "IntEnergy");
+    Fail(msgDivisionByZero);  // a state at T = 0, v = 0 or the like
     return fallback;
   }
   ConvertOutputFromSI(qcIntEnergy, u);
@@ -574,7 +588,7 @@ Extended TAirIdealGas::Entropy(Extended* Args) {
   Extended s = IdealEntropy(T) - RGas * LnChecked(P / P0);
   if (Run.ErrorCode > 0) return fallback;
   if (!std::isfinite(s)) {
-    Fail(msgPropertyNotConverged, "Entropy");
+    Fail(msgDivisionByZero);  // a state at T = 0, v = 0 or the like
     return fallback;
   }
   ConvertOutputFromSI(qcEntropy, s);
@@ -616,7 +630,7 @@ Extended TAirIdealGas::Volume(Extended* Args) {
   if (Run.ErrorCode > 0) return fallback;
   Extended v = RGas * T / P;
   if (!std::isfinite(v)) {
-    Fail(msgPropertyNotConverged, "Volume");
+    Fail(msgDivisionByZero);  // a state at T = 0, v = 0 or the like
     return fallback;
   }
   ConvertOutputFromSI(qcVolume, v);
@@ -643,7 +657,7 @@ Extended TAirIdealGas::SpecHeat(Extended* Args) {
   if (T < 100 || T > 3500) RangeWarning("Air", "100<T<3500 K");
   if (Run.ErrorCode > 0) return 1;
   if (!std::isfinite(cp)) {
-    Fail(msgDataNotAvailable, "SpecHeat");
+    Fail(msgDivisionByZero);
     return FailedOutput;
   }
   // The converter follows the energy unit (J/kg-K with J).
@@ -815,7 +829,7 @@ Extended TAirIdealGas::SoundSpeed(Extended* Args) {
   ConvertOutputFromSI(qcEntropy, R);
   Extended c2 = 8314.34L / MW * TK * cp / (cp - R);
   if (!(c2 >= 0) || !std::isfinite(c2)) {
-    Fail(msgDataNotAvailable, "SoundSpeed");
+    Fail(msgDivisionByZero);
     return FailedOutput;
   }
   Extended c = std::sqrt(c2);
@@ -858,7 +872,7 @@ Extended TAirIdealGas::VolExpCoef(Extended* Args) {
   else
     beta = 1 / (T + convert::KelvinOffset);
   if (!std::isfinite(beta)) {
-    Fail(msgDataNotAvailable, "VolExpCoef");
+    Fail(msgDivisionByZero);
     return FailedOutput;
   }
   return beta;

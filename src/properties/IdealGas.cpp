@@ -138,7 +138,7 @@ Extended TIdealGasFluid::SpecHeat(Extended* Args) {
   }
   if (Run.ErrorCode > 0) return fallback;
   if (!std::isfinite(cp)) {
-    Fail(msgDataNotAvailable, "SpecHeat");
+    Fail(msgDivisionByZero);
     return FailedOutput;
   }
   // The converter follows the energy unit (J/kg-K with J).

@@ -24,8 +24,10 @@ struct TIdealGasDataStore {
   std::vector<TIdealGasSpecies> Species;
   std::array<std::unique_ptr<TIdealGasCoeffRec>, 226> Records;
   // Records of an earlier read: objects made before it may still point at
-  // them, so they live as long as the program.
+  // them, so they live as long as the store.
   std::vector<std::unique_ptr<TIdealGasCoeffRec>> Retired;
+  // The records read from ".IDG" files, by fluid number.
+  std::array<std::unique_ptr<TIdealGasCoeffRec>, MaxFluidEntries + 1> UserRecords;
 };
 
 void RetireRecords(TIdealGasDataStore& s) {
@@ -34,8 +36,8 @@ void RetireRecords(TIdealGasDataStore& s) {
 }
 
 TIdealGasDataStore& Store() {
-  static TIdealGasDataStore store;
-  return store;
+  if (!Program.IdealGasData) Program.IdealGasData = std::make_shared<TIdealGasDataStore>();
+  return *static_cast<TIdealGasDataStore*>(Program.IdealGasData.get());
 }
 
 std::istringstream Reader(const std::string& text) {
@@ -235,11 +237,9 @@ void ReportIdealGasDataMissing() {
   Run.ErrorCode = s.Failure;
 }
 
-void ForgetIdealGasData() {
-  TIdealGasDataStore& s = Store();
-  s.Loaded = false;
-  s.LoadedFrom.clear();
-  for (int32_t id = AirSpeciesId; id <= LastSpeciesId; ++id) Program.IdealGasCoeffs[id] = nullptr;
+std::unique_ptr<TIdealGasCoeffRec>* UserIdealGasRecord(int32_t FluidIndex) {
+  if (FluidIndex < 0 || FluidIndex > MaxFluidEntries) return nullptr;
+  return &Store().UserRecords[FluidIndex];
 }
 
 }  // namespace kov

@@ -1,5 +1,5 @@
 // The data of the built-in ideal gases, read from the program's data folder
-// on first use and kept for the run:
+// on first use and kept in Program (IdealGasData) until its reset:
 //   IdealGasSpecies.txt   constants, heat-capacity correlation and range
 //                         texts of each species (fluid numbers 4..96)
 //   IdealGasTransport.txt the TIdealGasCoeffRec of every species and of air
@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,9 @@ const std::vector<TIdealGasSpecies>& IdealGasSpeciesList();
 // and line when a line cannot be read.
 void ReportIdealGasDataMissing();
 
-// Forgets the data read, so that the next use reads the files again (tests).
-void ForgetIdealGasData();
+struct TIdealGasCoeffRec;
+// The slot that owns the record read from the ".IDG" file of user fluid
+// FluidIndex (nullptr outside 0..140); the fluid-table entry points at it.
+std::unique_ptr<TIdealGasCoeffRec>* UserIdealGasRecord(int32_t FluidIndex);
 
 }  // namespace kov

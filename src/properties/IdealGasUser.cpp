@@ -22,14 +22,6 @@ namespace {
 
 constexpr int TermCount = 10;
 
-// The records read from ".IDG" files, by fluid number; the fluid-table entry
-// of a gas points at its record (UserData) once the file was read without
-// error.
-std::array<std::unique_ptr<TIdealGasCoeffRec>, MaxFluidEntries + 1>& CachedRecords() {
-  static std::array<std::unique_ptr<TIdealGasCoeffRec>, MaxFluidEntries + 1> records;
-  return records;
-}
-
 int IOResultOf(int err) {
   switch (err) {
     case ENOENT: return 2;
@@ -76,7 +68,8 @@ std::unique_ptr<TFluid> MakeUserIdealGas(int32_t FluidIndex) {
 }
 
 void ForgetUserIdealGasRecords() {
-  for (auto& r : CachedRecords()) r.reset();
+  for (int32_t i = 0; i <= MaxFluidEntries; ++i)
+    if (auto* slot = UserIdealGasRecord(i)) slot->reset();
   for (TFluidRec& e : Program.FluidTable)
     if (e.Kind == FluidKindIdealGas) e.UserData = nullptr;
 }
@@ -222,10 +215,11 @@ void TUserIdealGasFluid::ReadIdealGasFile(const std::string& FileName, int32_t F
     if (numbers.size() > 3) c[igc::Acentric] = numbers[3];
   }
   DataMissing = false;
-  auto& cache = CachedRecords();
-  if (FluidIndex >= 0 && FluidIndex <= MaxFluidEntries) {
-    cache[FluidIndex] = std::make_unique<TIdealGasCoeffRec>(*rec);
-    if (entry) entry->UserData = cache[FluidIndex].get();
+  // The entry points at the cached record once the file was read without
+  // error.
+  if (auto* slot = UserIdealGasRecord(FluidIndex)) {
+    *slot = std::make_unique<TIdealGasCoeffRec>(*rec);
+    if (entry) entry->UserData = slot->get();
   }
   takeFrom(*rec);
 }
@@ -292,7 +286,7 @@ Extended TUserIdealGasFluid::SpecHeat(Extended* Args) {
   Extended cp = CpByDifference(T, 2);
   if (Run.ErrorCode > 0) return 1;
   if (!std::isfinite(cp)) {
-    Fail(msgDataNotAvailable, "SpecHeat");
+    Fail(msgDivisionByZero);
     return FailedOutput;
   }
   ConvertOutputFromSI(qcSpecHeat, cp);

@@ -167,6 +167,9 @@ TEST_F(AirIdealGas, WrongArgumentsRaiseTheirMessages) {
       {kov::slotVolume, {{qcTemperature, 300}}, 201, nullptr, 1},
       {kov::slotVolume, {{qcTemperature, 300}, {qcQuality, 0}}, 103, nullptr, 1},
       {kov::slotQuality, {{qcTemperature, 300}, {qcPressure, 100}}, 103, nullptr, 1},
+      // No temperature has this enthalpy: an error, not the search's last point.
+      {kov::slotTemperature, {{qcEnthalpy, -1E7}}, 48, "The Temperature", 300},
+      {kov::slotPressure, {{qcTemperature, 300}, {qcVolume, 0}}, 4, nullptr, 100},
   };
   for (const TCase& c : cases) {
     auto air = Make();

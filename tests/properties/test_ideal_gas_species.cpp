@@ -19,6 +19,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/Warnings.h"
+#include "properties/FluidFactory.h"
 #include "properties/IdealGas.h"
 
 namespace {
@@ -308,6 +309,31 @@ TEST_F(IdealGasSpecies, TransportPropertiesFollowPublishedValues) {
     EXPECT_NEAR(k / c.k, 1, c.kTol) << c.name << " conductivity";
     EXPECT_EQ(kov::Run.ErrorCode, 0) << c.name;
   }
+}
+
+// The factory serves every ideal-gas name of the fluid table with the
+// ideal-gas layer; the object carries the entry's help topic below fluid
+// number 80.
+TEST_F(IdealGasSpecies, TheFactoryMakesEveryIdealGasOfTheTable) {
+  int found = 0;
+  for (int32_t i = 1; i <= kov::BuiltinFluidCount; ++i) {
+    if (kov::BuiltinFluidRows[i].Kind != kov::FluidKindIdealGas) continue;
+    ++found;
+    kov::TOwned<kov::TFluid> obj = kov::CreateFluidObject(i);
+    ASSERT_TRUE(obj) << i;
+    auto* gas = dynamic_cast<kov::TAirIdealGas*>(obj.get());
+    ASSERT_NE(gas, nullptr) << kov::BuiltinFluidRows[i].Name;
+    EXPECT_EQ(gas->IdealGasLayer(), 1);
+    EXPECT_EQ(gas->FluidIndex, i);
+    EXPECT_EQ(gas->HelpContext, i < 80 ? kov::BuiltinFluidRows[i].HelpContext : 0) << i;
+    EXPECT_EQ(gas->ProbeOnly, 0) << "ready for values: not every call is probed";
+    EXPECT_EQ(kov::Run.ErrorCode, 0) << kov::BuiltinFluidRows[i].Name;
+    // The name of the table is the species' own.
+    if (i > 1) {
+      EXPECT_EQ(dynamic_cast<kov::TIdealGasFluid*>(gas)->Data.Name, kov::BuiltinFluidRows[i].Name);
+    }
+  }
+  EXPECT_EQ(found, 22);
 }
 
 }  // namespace
