@@ -214,8 +214,15 @@ Extended SatVaporEnthalpy(Extended T, Extended& Psat) {
   bool failed = false;
   Psat = AskWater(slotPressure, qcTemperature, T, qcQuality, 1, failed);
   Extended h = FailedOutput;
-  if (!failed) h = AskWater(slotEnthalpy, qcTemperature, T, qcPressure,
-                            PsychroFromSI(qcPressure, IdealVaporPressure), failed);
+  if (!failed) {
+    // Below about -42 C the saturation (sublimation) pressure falls under
+    // 0.01 kPa, where the water substance would answer for ice: the vapour
+    // is then taken at half its saturation pressure, still an ideal gas.
+    Extended pLow = IdealVaporPressure;
+    const Extended PsatKPa = PsychroToSI(qcPressure, Psat);
+    if (PsatKPa < 2 * pLow) pLow = PsatKPa / 2;
+    h = AskWater(slotEnthalpy, qcTemperature, T, qcPressure, PsychroFromSI(qcPressure, pLow), failed);
+  }
   if (!failed) return h;
   if (Run.ErrorCode > 0) return FailedOutput;
   // Ideal-gas vapour enthalpy (a fit in T) with the virial correction at the

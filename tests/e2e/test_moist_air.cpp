@@ -155,6 +155,10 @@ void ValuesOfKnownStates() {
       // and hs = -6.072 kJ/kg.
       {"x = HumRat(AirH2O, T=-10, P=101.325, R=1)", 0.0015990, 0.005 * 0.0015990, "saturated over ice"},
       {"x = Enthalpy(AirH2O, T=-10, P=101.325, R=1)", -6.072, 0.005 * 6.072, "saturated over ice"},
+      // Cold air: the vapour stays a vapour where its saturation pressure is
+      // below 0.01 kPa. Dry air at -50 C has h = -50.222 kJ/kg (ASHRAE table 2),
+      // the vapour 2501 + 1.86 (-50) = 2408 kJ/kg: h = -50.222 + 2.408.
+      {"x = Enthalpy(AirH2O, T=-50, P=101.325, W=0.001)", -47.814, 0.005 * 47.814, "cold air"},
       // Dry air: h = cp t with cp about 1.006 kJ/kg-K.
       {"x = Enthalpy(AirH2O, T=25, P=101.325, W=0)", 25.15, 0.05, "dry air"},
       // cp = 1.006 + 1.86 W (kJ/kg-K per kg of dry air) at W = 0.01.
