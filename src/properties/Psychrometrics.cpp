@@ -251,8 +251,22 @@ Extended SatVaporEnthalpy(Extended T, Extended& Psat) {
 
 Extended VaporEntropy(Extended T, Extended Pv) {
   bool failed = false;
-  const Extended sw = AskWater(slotEntropy, qcTemperature, T, qcPressure, Pv, failed);
-  if (!failed) return sw;
+  // At or above its saturation pressure (supersaturated air) the water
+  // substance would answer for the liquid or the ice: the vapour is then
+  // taken at half the saturation pressure and brought to Pv as an ideal gas,
+  // as the enthalpy treats all the water as vapour.
+  const Extended Psat = AskWater(slotPressure, qcTemperature, T, qcQuality, 1, failed);
+  if (!failed) {
+    const Extended pAsk = Pv >= Psat ? Psat / 2 : Pv;
+    Extended sw = AskWater(slotEntropy, qcTemperature, T, qcPressure, pAsk, failed);
+    if (!failed) {
+      if (pAsk != Pv && pAsk > 0) {
+        const Extended Rw = PsychroFromSI(qcEntropy, MolarBasis() ? 8.31441L : 8.31441L / WaterMolarMass);
+        sw -= Rw * std::log(Pv / pAsk);
+      }
+      return sw;
+    }
+  }
   if (Run.ErrorCode > 0) return FailedOutput;
   const Extended TK = PsychroToSI(qcTemperature, T);
   const Extended pk = PsychroToSI(qcPressure, Pv);

@@ -332,6 +332,17 @@ TEST(MoistAirE2E, EntropyAndTransportMixDryAirWithVapour) {
   // (sg(25 C) = 8.5567 kJ/kg-K at 3.1699 kPa from the steam tables).
   EXPECT_NEAR(static_cast<double>(v["ds"]), 0.093291, 0.005 * 0.093291);
   EXPECT_NEAR(static_cast<double>(v["dsR"]), static_cast<double>(v["ds"]), 1e-6);
+
+  // Through saturation (Ws = 0.0201 at 25 C) all the water stays vapour, as
+  // in the enthalpy: the entropy keeps rising by about sv dW, with
+  // sv = 8.5567 + 0.46152 ln(3.1699/pv) = 8.557 kJ/kg-K near saturation.
+  const TBatchResult r2 = kovtest::SolveFresh(
+      "s1 = Entropy(AirH2O, T=25, P=101.325, W=0.019)\ns2 = Entropy(AirH2O, T=25, P=101.325, W=0.0205)\n"
+      "s3 = Entropy(AirH2O, T=25, P=101.325, W=0.022)");
+  ASSERT_EQ(r2.ExitCode, 0) << r2.ErrorOutput;
+  auto w = kovtest::NumericValues(r2.Output);
+  EXPECT_NEAR(static_cast<double>((w["s2"] - w["s1"]) / 0.0015), 8.557, 0.05 * 8.557);
+  EXPECT_NEAR(static_cast<double>((w["s3"] - w["s2"]) / 0.0015), 8.557, 0.05 * 8.557);
 }
 
 TEST(MoistAirE2E, ImplicitEquationsSolveThroughThePsychrometricFunctions) {
