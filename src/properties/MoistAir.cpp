@@ -1086,7 +1086,8 @@ void TMoistAir::PlotLineCore(int32_t Mode, int32_t& Count, Extended* Values, int
       }
       Count = 6;
       for (int i = 1; i <= 6; ++i) {
-        const Extended T = English() ? 277.5555L + 5.5555555L * (i - 1) : 283.15L + 5 * (i - 1);
+        // 10 C to 35 C, or 40 F to 90 F (40 F = 499.67 R = 277.594 K).
+        const Extended T = English() ? (499.67L + 10 * (i - 1)) / 1.8L : 283.15L + 5 * (i - 1);
         Values[i - 1] = UserTemperature(T);
       }
       Values[6] = UserTemperature(100);

@@ -235,6 +235,14 @@ TEST_F(MoistAirTest, ChartDefaultsAndFeasibility) {
   const double expected[10] = {10, 15, 20, 25, 30, 35, -173.15, 0, 40, 101.3};
   for (int i = 0; i < 10; ++i) EXPECT_NEAR(static_cast<double>(values[i]), expected[i], 1e-9) << i;
 
+  // English, F: 40 F to 90 F; 100 K = -279.67 F; 272 K = 29.93 F; 310.92777 K
+  // = 100 F; 101.3 kPa = 14.6923 psia (6.894757 kPa per psia).
+  Settings.UnitSystem.System = 1;
+  air.PlotLine(50, count, values, n, x, y);
+  const double english[10] = {40, 50, 60, 70, 80, 90, -279.67, 29.93, 100, 14.6923};
+  for (int i = 0; i < 10; ++i) EXPECT_NEAR(static_cast<double>(values[i]), english[i], 1e-3) << i;
+  Settings.UnitSystem = TUnitSystem{};
+
   values[8] = 120;
   values[9] = 101.325L;
   air.PlotLine(1, count, values, n, x, y);
