@@ -402,7 +402,8 @@ Extended TMoistAir::EntropyCore(Extended* Args) {
   // The dry air at its partial pressure.
   const Extended sa = AskSubstance(AirFluidIndex, slotEntropy, S.T, qcPressure, pa);
   if (Failing()) return FailedOutput;
-  return W * sv + sa;
+  // On the molar basis sv is per kmol of water: W / 0.62198 kmol per kmol of dry air.
+  return (MolarBasis() ? W / WaterAirMassRatio : W) * sv + sa;
 }
 
 Extended TMoistAir::SpecHeat(Extended* Args) { return Checked(DerivativeCore(Args, true)); }

@@ -255,7 +255,8 @@ TEST(MoistAirE2E, MolarBasisGivesTheSameTemperaturesAndRatios) {
       "h = Enthalpy(AirH2O, T=25, P=101.325, W=w)\n"
       "wh = HumRat(AirH2O, T=25, P=101.325, h=h)\n"
       "r = RelHum(AirH2O, T=25, P=101.325, h=h)\n"
-      "c = Cp(AirH2O, T=25, P=101.325, D=25)",
+      "c = Cp(AirH2O, T=25, P=101.325, D=25)\n"
+      "ds = Entropy(AirH2O, T=25, P=101.325, W=0.01) - Entropy(AirH2O, T=25, P=101.325, W=0)",
       false);
   ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
   auto v = kovtest::NumericValues(r.Output);
@@ -266,6 +267,9 @@ TEST(MoistAirE2E, MolarBasisGivesTheSameTemperaturesAndRatios) {
   EXPECT_NEAR(static_cast<double>(v["r"]), 0.5, 1e-5);
   // cp per kmol of dry air at saturation: 28.9669 (1.006 + 1.86 * 0.0201) = 30.22 kJ/kmol-K.
   EXPECT_NEAR(static_cast<double>(v["c"]), 30.22, 0.005 * 30.22);
+  // The entropy added by W = 0.01 per kmol of dry air: 28.9669 * 0.093291
+  // (the hand value per kg in EntropyAndTransportMixDryAirWithVapour).
+  EXPECT_NEAR(static_cast<double>(v["ds"]), 28.9669 * 0.093291, 0.005 * 28.9669 * 0.093291);
 }
 
 // Every accepted set of arguments of the psychrometric functions reaches the
