@@ -109,9 +109,9 @@ struct TAirIdealGas::TArgs {
 
 // ---- Construction ----------------------------------------------------------
 
-TAirIdealGas::TAirIdealGas(TNoConstants) { HFusion = -999; }
+TAirIdealGas::TAirIdealGas(TNoConstants) : ObjectBasis(Settings.UnitSystem.Basis) { HFusion = -999; }
 
-TAirIdealGas::TAirIdealGas() {
+TAirIdealGas::TAirIdealGas() : ObjectBasis(Settings.UnitSystem.Basis) {
   SpeciesId = AirSpeciesId;
   Coeffs = IdealGasCoeffsGet(AirSpeciesId);
   TMin = 273.15L;
@@ -133,6 +133,7 @@ TAirIdealGas::TAirIdealGas() {
 TAirIdealGas::~TAirIdealGas() = default;
 
 void TAirIdealGas::SetReferenceState() {
+  ObjectBasis = Settings.UnitSystem.Basis;
   if (!MolarBasis()) {
     RGas /= MW;
     CpApprox /= MW;
@@ -162,7 +163,7 @@ void TAirIdealGas::SetReferenceState() {
 
 // ---- Helpers -----------------------------------------------------------------
 
-bool TAirIdealGas::MolarBasis() const { return Settings.UnitSystem.Basis == 1; }
+bool TAirIdealGas::MolarBasis() const { return ObjectBasis == 1; }
 
 Extended TAirIdealGas::SpecificR() const { return MolarBasis() ? RGas / MW : RGas; }
 
@@ -250,6 +251,11 @@ Extended TAirIdealGas::SecantSolve(int Kind, Extended Target, Extended Other, Ex
   };
   if (!std::isfinite(T1) || T1 <= 0) T1 = T0;
   Extended X = T1, F = 0;
+  // The trial temperatures of the search warn of nothing (they may stray
+  // outside the correlation's range on the way); the temperature found does,
+  // below.
+  const uint8_t savedProbe = ProbeOnly;
+  ProbeOnly = 1;
   Extended XPrev = 1.01L * T1;
   Extended FPrev = residual(XPrev);
   Extended XPos = 0, FPos = 0, XNeg = 0, FNeg = 0;
@@ -274,13 +280,14 @@ Extended TAirIdealGas::SecantSolve(int Kind, Extended Target, Extended Other, Ex
     }
     if (iter > 25) break;
   }
+  ProbeOnly = savedProbe;
+  if (Run.ErrorCode > 0) return X;
   // A search that ran out of steps is accepted when it is close; one that
   // is not (a target the gas cannot reach, such as an enthalpy below that
   // of 0 K) is an error, not a temperature.
-  if (!converged && Run.ErrorCode <= 0) {
-    const Extended last = residual(X);
-    if (!(std::fabs(last) <= 1E-6L * (1 + std::fabs(Target)))) Fail(msgPropertyNotConverged, "The Temperature");
-  }
+  const Extended last = residual(X);
+  if (!converged && !(std::fabs(last) <= 1E-6L * (1 + std::fabs(Target))))
+    Fail(msgPropertyNotConverged, "The Temperature");
   return X;
 }
 

@@ -126,7 +126,9 @@ class TAirIdealGas : public TFluid {
   Extended sigma_LJ() override;
 
   // ---- Operations of the ideal-gas layer ----
-  // Called once by every constructor after the constants are set: on the
+  // Called once by every constructor after the constants are set (exactly
+  // once per object: a derived type that sets constants of its own builds on
+  // the TNoConstants constructor): on the
   // mass basis divides RGas, CpApprox, HRef and SRef by MW; then sets HOffset
   // and SOffset so that h(T0) = HRef and s(T0, P0) = SRef. Leaves ProbeOnly
   // at 0 and PropertyUnitConversion as it found it.
@@ -152,7 +154,10 @@ class TAirIdealGas : public TFluid {
   bool TemperatureOnly(const char* What, int32_t Help);
   // The gas constant per kg (whatever the basis).
   Extended SpecificR() const;
+  // The basis the object was made for (its constants are per kg or per kmol
+  // accordingly), whatever the unit system says later.
   bool MolarBasis() const;
+  uint8_t ObjectBasis = 0;
   // The central-difference cp of the family, internal units of the basis.
   Extended CpByDifference(Extended T, Extended Step);
   // Adds the range warning Name + message 146 + RangeText unless probing or

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "TestTempFolder.h"
 #include "core/FluidTable.h"
 #include "core/Messages.h"
 #include "core/ProgramState.h"
@@ -127,6 +128,11 @@ TEST_F(IdealGasSpecies, HeatCapacityEnthalpyAndEntropyFollowNasaPolynomials) {
     const Extended ourH298 = gas->IdealEnthalpy(298.15L), ourS298 = S(*gas, 298.15L, 100);
     int checked = 0;
     for (const TRef& r : rows) {
+      // From the bottom of the warning range up to 300 K, where the
+      // correlations are extrapolated, cp stays within 7 % (C5H12 at 200 K).
+      if (r.T < 298 && r.T >= gas->TMin) {
+        EXPECT_NEAR(static_cast<double>(Cp(*gas, r.T)) / r.cp, 1, 0.07) << c.name << " cp at " << r.T << " K";
+      }
       if (r.T < 300 || r.T > c.hi) continue;
       ++checked;
       const double cp = static_cast<double>(Cp(*gas, r.T));
@@ -213,6 +219,8 @@ TEST_F(IdealGasSpecies, MassAndMolarBasisDifferByTheMolarMass) {
     const double s1 = static_cast<double>(S(*molar, 600, 300));
     const double c1 = static_cast<double>(Cp(*molar, 600));
     UseUnits(0);
+    // An object keeps the basis it was made for.
+    EXPECT_EQ(static_cast<double>(Call(*molar, kov::slotEnthalpy, kov::qcTemperature, 600)), h1) << name;
     auto mass = Make(name);
     const double mw = static_cast<double>(mass->MW);
     EXPECT_NEAR(static_cast<double>(Call(*mass, kov::slotEnthalpy, kov::qcTemperature, 600)) * mw / h1, 1, 1e-12)
@@ -237,6 +245,16 @@ TEST_F(IdealGasSpecies, RangeWarningsNameTheSpeciesOnceAndNotWhileProbing) {
   ch4->IdealEnthalpy(249.9L);
   ch4->IdealEnthalpy(249.9L);
   ASSERT_EQ(kov::Warnings.WarningLines.size(), 2u);  // the warning and its blank line
+  EXPECT_EQ(kov::Warnings.WarningLines[0], warning);
+  // A temperature search warns only of the temperature it finds.
+  kov::Warnings.Reset();
+  for (double T : {250.5, 3499.0}) {
+    const Extended h = ch4->IdealEnthalpy(T);
+    EXPECT_NEAR(static_cast<double>(Call(*ch4, kov::slotTemperature, kov::qcEnthalpy, h)), T, 1e-6);
+  }
+  EXPECT_TRUE(kov::Warnings.WarningLines.empty());
+  Call(*ch4, kov::slotTemperature, kov::qcEnthalpy, ch4->IdealEnthalpy(240));
+  ASSERT_EQ(kov::Warnings.WarningLines.size(), 2u);
   EXPECT_EQ(kov::Warnings.WarningLines[0], warning);
   kov::Warnings.Reset();
   auto c6 = Make("C6H14");
@@ -334,6 +352,43 @@ TEST_F(IdealGasSpecies, TheFactoryMakesEveryIdealGasOfTheTable) {
     }
   }
   EXPECT_EQ(found, 22);
+}
+
+// The species data files missing or damaged: a clear message naming the
+// file (and line), no values.
+TEST_F(IdealGasSpecies, MissingOrDamagedDataFilesAreReported) {
+  const std::string shipped = kov::Program.ProgramDir;
+  const kovtest::TTempFolder folder("idealgas_data");
+  kov::Program.ProgramDir = folder.Dir();
+  auto ch4 = kov::MakeIdealGasFluid(kov::FindFluidIndex("CH4"));
+  EXPECT_EQ(kov::Run.ErrorCode, 355);
+  EXPECT_EQ(kov::Run.MessageParams[2], folder.Dir() + "IdealGasSpecies.txt");
+  kov::Run.ErrorCode = 0;
+  // Air needs the data only for its transport properties.
+  auto air = kov::MakeIdealGasFluid(1);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+  EXPECT_NEAR(static_cast<double>(air->IdealEnthalpy(300)), 8702.525767, 1e-6);
+  EXPECT_EQ(Call(*air, kov::slotViscosity, kov::qcTemperature, 300), -999);
+  EXPECT_EQ(kov::Run.ErrorCode, 355);
+  kov::Run.ErrorCode = 0;
+  // A species line cut short on line 30 of a copy of the shipped file.
+  {
+    std::ifstream in(shipped + "IdealGasSpecies.txt");
+    std::ofstream out(folder / "IdealGasSpecies.txt");
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) out << (n == 30 ? "species Bad 4 202 16.0" : line) << "\n";
+    std::ifstream tin(shipped + "IdealGasTransport.txt");
+    std::ofstream(folder / "IdealGasTransport.txt") << tin.rdbuf();
+  }
+  kov::Program.ProgramDir = folder.Dir() + "./";  // another folder name: read again
+  auto co2 = kov::MakeIdealGasFluid(kov::FindFluidIndex("CO2"));
+  EXPECT_EQ(kov::Run.ErrorCode, 336);
+  EXPECT_EQ(kov::Run.MessageParams[2], "30");
+  kov::Run.ErrorCode = 0;
+  kov::Program.ProgramDir = shipped;
+  auto again = kov::MakeIdealGasFluid(kov::FindFluidIndex("CO2"));
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+  EXPECT_NEAR(static_cast<double>(again->IdealEnthalpy(298.15L)), -393520, 1e-6);
 }
 
 }  // namespace
