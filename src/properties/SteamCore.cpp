@@ -273,7 +273,7 @@ Extended IceTsat(Extended P) {
     fb = SteamPsat(tb) - P;
   }
   if (std::fabs(fb) < tol) return tb;
-  if (Run.ErrorCode <= 0) Run.ErrorCode = msgThermoCallNotConverged;
+  if (Run.ErrorCode <= 0) Run.ErrorCode = msgPropertyNotConverged;
   return tb;
 }
 
@@ -400,7 +400,7 @@ void SteamSatPressure(TSteamCache& Cc, Extended T, Extended& P, Extended& DL, Ex
     P += dp;
     if (std::fabs(dg) < 1E-6L || Run.ErrorCode > 0) return;
   }
-  if (Run.ErrorCode <= 0) Run.ErrorCode = msgThermoCallNotConverged;
+  if (Run.ErrorCode <= 0) Run.ErrorCode = msgPropertyNotConverged;
 }
 
 bool SteamSaturation(Extended T, TSteamSaturation& Sat) {
@@ -496,7 +496,7 @@ bool SteamStateTP(Extended T, Extended P, TSteamTPState& St) {
   r.s = S * R;
   if (Run.ErrorCode > 0) return false;
   if (!Finite(r.v) || !Finite(r.u) || !Finite(r.h) || !Finite(r.s)) {
-    Run.ErrorCode = msgThermoCallNotConverged;
+    Run.ErrorCode = msgPropertyNotConverged;
     return false;
   }
   St = r;

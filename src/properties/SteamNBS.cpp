@@ -116,7 +116,7 @@ void TSteamNBS::SolveState(uint8_t CheckOnly, uint8_t IceMode, int32_t Count, in
   TSteamState st;
   SteamSolvePair(ka, kb, a, b, IceMode, st);
 
-  if (Run.ErrorCode == msgThermoCallNotConverged && SteamPairReportsInputs(ka, kb)) {
+  if (Run.ErrorCode == msgPropertyNotConverged && SteamPairReportsInputs(ka, kb)) {
     Run.ErrorCode = msgPropertyNotConvergedAt;
     SetMessageParam(1, KindLetter(ka));
     SetMessageParam(2, ValueWithUnits(ka, va));
