@@ -54,7 +54,7 @@ namespace kov {
   X(msgConstrainedRuns, 46)                                            \
   /* 47: " Show Debug information?", offered when the counts differ */ \
   X(msgEquationCountMismatch, 47)                                      \
-  X(msgFunctionFailedToConverge, 48)                                   \
+  X(msgPropertyNotConverged, 48)                                       \
   X(msgTimeLimit, 50)                                                  \
   X(msgDiverged, 51)                                                   \
   X(msgGuessOutsideLimits, 52)                                         \
@@ -153,7 +153,7 @@ namespace kov {
   X(msgSaturationStateGiven, 204)                                      \
   X(msgPressureNotPositive, 208)                                       \
   X(msgAboveCriticalPoint, 209)                                        \
-  X(msgPropertyNotConverged, 210)                                      \
+  X(msgThermoCallNotConverged, 210)                                    \
   X(msgQualityOutOfRange, 211)                                         \
   X(msgEnthalpyAndIntEnergy, 212)                                      \
   X(msgSaturationArgument, 213)                                        \

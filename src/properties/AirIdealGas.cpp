@@ -287,7 +287,7 @@ Extended TAirIdealGas::SecantSolve(int Kind, Extended Target, Extended Other, Ex
   // of 0 K) is an error, not a temperature.
   const Extended last = residual(X);
   if (!converged && !(std::fabs(last) <= 1E-6L * (1 + std::fabs(Target))))
-    Fail(msgFunctionFailedToConverge, "The Temperature");
+    Fail(msgPropertyNotConverged, "The Temperature");
   return X;
 }
 
@@ -377,7 +377,7 @@ Extended TAirIdealGas::Temperature(Extended* Args) {
     T = TFromSV(p.sV, p.vV);
   if (Run.ErrorCode > 0) return fallback;
   if (!std::isfinite(T)) {
-    Fail(msgFunctionFailedToConverge, "The Temperature");
+    Fail(msgPropertyNotConverged, "The Temperature");
     return fallback;
   }
   ConvertOutputFromSI(qcTemperature, T);

@@ -50,7 +50,7 @@ bool Failing() { return Run.ErrorCode > 0; }
 // No NaN or infinity leaves a slot.
 Extended Checked(Extended V) {
   if (std::isfinite(V)) return V;
-  Fail(msgPropertyNotConverged);
+  Fail(msgThermoCallNotConverged);
   return FailedOutput;
 }
 

@@ -129,7 +129,7 @@ Extended SatPressure(Extended T) {
 Extended DewPointOfVaporPressure(Extended Pv, Extended TGuess) {
   if (!(Pv > 0) || !Finite(Pv)) {
     // No vapour: no temperature saturates it.
-    Fail(msgPropertyNotConverged);
+    Fail(msgThermoCallNotConverged);
     return TGuess;
   }
   Extended x0 = TGuess, x1 = TGuess - 2;
@@ -160,7 +160,7 @@ Extended DewPointOfVaporPressure(Extended Pv, Extended TGuess) {
       // The steps straddle the change from ice to liquid at 273.15 K.
       result = (x0 + x1) / 2;
     } else {
-      Fail(msgPropertyNotConverged);
+      Fail(msgThermoCallNotConverged);
     }
   }
   return result;
@@ -168,7 +168,7 @@ Extended DewPointOfVaporPressure(Extended Pv, Extended TGuess) {
 
 Extended DryAirEnthalpyCurve(Extended T) {
   if (!(T > 0)) {
-    Fail(msgPropertyNotConverged);
+    Fail(msgThermoCallNotConverged);
     return 999;
   }
   const Extended r = std::sqrt(T);
@@ -319,7 +319,7 @@ Extended HumRatFromWetBulb(Extended T, Extended B, Extended P) {
   }
   const Extended denominator = hgT - hfB;
   if (!(std::fabs(denominator) > 0)) {
-    Fail(msgPropertyNotConverged);
+    Fail(msgThermoCallNotConverged);
     return FailedOutput;
   }
   // Adiabatic saturation: the air enters at T with W and leaves saturated at

@@ -194,7 +194,9 @@ void SteamProps(TSteamCache& Cc, Extended T, Extended D, Extended& U, Extended& 
   S = sb + sr + si - SOffset;
 }
 
-Extended SteamDensity(TSteamCache& Cc, Extended T, Extended P, Extended Dstart, Extended& DPDD) {
+Extended SteamDensity(TSteamCache& Cc, Extended T, Extended P, Extended Dstart, Extended& DPDD,
+                      bool* Converged) {
+  if (Converged) *Converged = true;
   const Extended rt = R * T;
   Extended d = Dstart;
   Extended dpd = 0;
@@ -221,7 +223,10 @@ Extended SteamDensity(TSteamCache& Cc, Extended T, Extended P, Extended Dstart, 
     if (std::fabs(step) > 0.1L) step = step > 0 ? 0.1L : -0.1L;
     d += step;
     if (d <= 0) d = 1E-8L;
-    if (pass >= 31) break;
+    if (pass >= 31) {
+      if (Converged) *Converged = miss < 1E-5L;
+      break;
+    }
   }
   DPDD = dpd;
   return d;
@@ -273,7 +278,7 @@ Extended IceTsat(Extended P) {
     fb = SteamPsat(tb) - P;
   }
   if (std::fabs(fb) < tol) return tb;
-  if (Run.ErrorCode <= 0) Run.ErrorCode = msgPropertyNotConverged;
+  if (Run.ErrorCode <= 0) Run.ErrorCode = msgThermoCallNotConverged;
   return tb;
 }
 
@@ -400,7 +405,7 @@ void SteamSatPressure(TSteamCache& Cc, Extended T, Extended& P, Extended& DL, Ex
     P += dp;
     if (std::fabs(dg) < 1E-6L || Run.ErrorCode > 0) return;
   }
-  if (Run.ErrorCode <= 0) Run.ErrorCode = msgPropertyNotConverged;
+  if (Run.ErrorCode <= 0) Run.ErrorCode = msgThermoCallNotConverged;
 }
 
 bool SteamSaturation(Extended T, TSteamSaturation& Sat) {
@@ -486,8 +491,15 @@ bool SteamStateTP(Extended T, Extended P, TSteamTPState& St) {
     }
   }
   Extended dpdd;
+  bool converged = true;
   Extended d = SteamDensity(cc, T, pm, start, dpdd);
-  d = SteamDensity(cc, T, pm, d, dpdd);
+  d = SteamDensity(cc, T, pm, d, dpdd, &converged);
+  // A density that still misses the pressure after both searches is no
+  // state of the surface.
+  if (!converged) {
+    if (Run.ErrorCode <= 0) Run.ErrorCode = msgThermoCallNotConverged;
+    return false;
+  }
   Extended U, H, S;
   SteamProps(cc, T, d, U, H, S);
   r.v = 0.001L / d;
@@ -496,7 +508,7 @@ bool SteamStateTP(Extended T, Extended P, TSteamTPState& St) {
   r.s = S * R;
   if (Run.ErrorCode > 0) return false;
   if (!Finite(r.v) || !Finite(r.u) || !Finite(r.h) || !Finite(r.s)) {
-    Run.ErrorCode = msgPropertyNotConverged;
+    Run.ErrorCode = msgThermoCallNotConverged;
     return false;
   }
   St = r;

@@ -66,8 +66,10 @@ void SteamIdealPart(TSteamCache& C, Extended T, Extended& UI, Extended& SI);
 // U = u/(R T), H = h/(R T), S = s/R at (T, D).
 void SteamProps(TSteamCache& C, Extended T, Extended D, Extended& U, Extended& H, Extended& S);
 // The density (g/cm^3) of pressure P (MPa) at T by a damped Newton search
-// from Dstart; DPDD the slope dP/dD there. Never reports.
-Extended SteamDensity(TSteamCache& C, Extended T, Extended P, Extended Dstart, Extended& DPDD);
+// from Dstart; DPDD the slope dP/dD there. Never reports; Converged (when
+// given) is false when the passes ran out more than 1E-5 from P.
+Extended SteamDensity(TSteamCache& C, Extended T, Extended P, Extended Dstart, Extended& DPDD,
+                      bool* Converged = nullptr);
 
 // ---- Saturation ----
 // The auxiliary saturation pressure (MPa); the sublimation pressure below

@@ -104,6 +104,18 @@ TTransportState TransportState() {
   return s;
 }
 
+// A computed value that is not a finite number (an input far outside any
+// physical state) leaves as -999 with the note that the data are not
+// available there.
+Extended FiniteOrFailed(Extended X, const char* What, Extended Failed = FailedOutput) {
+  if (std::isfinite(X)) return X;
+  if (Run.ErrorCode <= 0) {
+    SetMessageParam(1, What);
+    Run.ErrorCode = msgDataNotAvailableHere;
+  }
+  return Failed;
+}
+
 }  // namespace
 
 // Whether the solved state lies on the ice side: ice below the melting
@@ -146,7 +158,7 @@ Extended TSteamNBS::Viscosity(Extended* Args) {
     SetMessageParam(1, "Viscosity");
     Run.ErrorCode = msgDataNotAvailableHere;
   }
-  return mu;
+  return FiniteOrFailed(mu, "Viscosity");
 }
 
 Extended TSteamNBS::Conductivity(Extended* Args) {
@@ -177,7 +189,7 @@ Extended TSteamNBS::Conductivity(Extended* Args) {
     k = 2.09L * (1 - 0.0017L * tC) * 0.57779L;  // ice: W/m-K to Btu/hr-ft-F
   }
   ConvertOutputFromEng(-qcConductivity, k, SteamMolarMass);
-  return k;
+  return FiniteOrFailed(k, "Conductivity");
 }
 
 Extended TSteamNBS::Prandtl(Extended* Args) {
@@ -199,7 +211,7 @@ Extended TSteamNBS::Prandtl(Extended* Args) {
   if (!EnglishUnits() && Settings.UnitSystem.EnergyUnit == 1) k /= 1000;
   if (Molar()) cp /= SteamMolarMass;
   if (k == 0) return FailedOutput;
-  return mu * cp / k;
+  return FiniteOrFailed(mu * cp / k, "Prandtl");
 }
 
 Extended TSteamNBS::SurfaceTension(Extended* Args) {
@@ -271,7 +283,7 @@ Extended TSteamNBS::SpecHeat(Extended* Args) {
   }
   args.Restore();
   last = saved;
-  return Run.ErrorCode > 0 ? failed : cp;
+  return Run.ErrorCode > 0 ? failed : FiniteOrFailed(cp, "SpecHeat", failed);
 }
 
 Extended TSteamNBS::Cv(Extended* Args) {
@@ -317,7 +329,7 @@ Extended TSteamNBS::CvNumeric(Extended* Args) {
       const Extended u1 = energy(T - 0.1L, x1);
       Extended d = u0 - u1;
       if (x0 != x1) d = energy(T + 0.1L, x2) - u0;
-      if (Run.ErrorCode <= 0) cv = d / 0.1L;
+      if (Run.ErrorCode <= 0) cv = FiniteOrFailed(d / 0.1L, "Cv");
     }
     args.Restore();
   }
@@ -384,7 +396,7 @@ Extended TSteamNBS::SoundSpeed(Extended* Args) {
   if (Run.ErrorCode > 0) return -99;
   if (Molar()) c /= std::sqrt(SteamMolarMass);
   ConvertOutputFromSI(qcVelocity, c);
-  return c;
+  return FiniteOrFailed(c, "SoundSpeed", -99);
 }
 
 Extended TSteamNBS::VolExpCoef(Extended* Args) {
@@ -422,7 +434,7 @@ Extended TSteamNBS::VolExpCoef(Extended* Args) {
       beta = (rho1 - rho3) / (0.001L * rho1);
     }
     args.Restore();
-    if (Run.ErrorCode > 0 || !std::isfinite(beta)) beta = FailedOutput;
+    beta = Run.ErrorCode > 0 ? FailedOutput : FiniteOrFailed(beta, "VolExpCoef");
   }
   last = saved;
   return beta;
@@ -445,7 +457,7 @@ Extended TSteamNBS::Fugacity(Extended* Args) {
   Extended tAbs = T;
   if (Settings.UnitSystem.TempScale == 0) tAbs += EnglishUnits() ? convert::RankineOffset : convert::KelvinOffset;
   const Extended f = P0 * ExpOf(((h - h0) / tAbs - (s - s0)) / R);
-  return std::isfinite(f) ? f : FailedOutput;
+  return FiniteOrFailed(f, "Fugacity");
 }
 
 }  // namespace kov

@@ -42,6 +42,13 @@ std::string ValueWithUnits(int32_t Kind, Extended X) {
   return FormatNumber(X, Settings.MessageNumberFormat) + " " + UnitTextOfQuantity(Kind);
 }
 
+// The unit system and the conversion flag in force, as one number.
+Extended UnitsStamp() {
+  const TUnitSystem& u = Settings.UnitSystem;
+  return Settings.PropertyUnitConversion + 2 * u.Basis + 4 * u.System + 8 * u.TempScale + 16 * u.PressureUnit +
+         128 * u.EnergyUnit;
+}
+
 const char* KindLetter(int32_t Kind) {
   static const char* const letters[8] = {"", "T", "P", "h", "u", "s", "v", "x"};
   return Kind >= 1 && Kind <= 7 ? letters[Kind] : "";
@@ -97,8 +104,11 @@ void TSteamNBS::SolveState(uint8_t CheckOnly, uint8_t IceMode, int32_t Count, in
   }
 
   // A state asked for again is answered from the last one, except a
-  // temperature and pressure that last gave a saturated state.
-  if (last[SteamStateValid] < 0 && std::lround(last[SteamStateIceMode]) == IceMode &&
+  // temperature and pressure that last gave a saturated state. The units the
+  // values were given in are part of the key: a slot that calls another with
+  // the conversion switched off gives the same numbers another meaning.
+  const Extended units = UnitsStamp();
+  if (last[SteamStateValid] < 0 && std::lround(last[SteamStateIceMode]) == IceMode && last[SteamStateUnits] == units &&
       std::fabs(va - last[ka]) < 1E-9L && std::fabs(vb - last[kb]) < 1E-9L &&
       !(ka == 1 && kb == 2 && std::fabs(last[7]) <= 1)) {
     Run.ErrorCode = pending;
@@ -116,7 +126,14 @@ void TSteamNBS::SolveState(uint8_t CheckOnly, uint8_t IceMode, int32_t Count, in
   TSteamState st;
   SteamSolvePair(ka, kb, a, b, IceMode, st);
 
-  if (Run.ErrorCode == msgPropertyNotConverged && SteamPairReportsInputs(ka, kb)) {
+  // A state with a value that is not a finite number (inputs far outside
+  // any physical state) is a state that was not found.
+  if (Run.ErrorCode <= 0) {
+    const Extended all[7] = {st.T, st.P, st.h, st.u, st.s, st.v, st.x};
+    for (Extended v : all)
+      if (!std::isfinite(v)) Run.ErrorCode = msgThermoCallNotConverged;
+  }
+  if (Run.ErrorCode == msgThermoCallNotConverged && SteamPairReportsInputs(ka, kb)) {
     Run.ErrorCode = msgPropertyNotConvergedAt;
     SetMessageParam(1, KindLetter(ka));
     SetMessageParam(2, ValueWithUnits(ka, va));
@@ -135,6 +152,7 @@ void TSteamNBS::SolveState(uint8_t CheckOnly, uint8_t IceMode, int32_t Count, in
   for (int k = 0; k < 7; ++k) last[k + 1] = out[k];
   last[SteamStateValid] = -1;
   last[SteamStateIceMode] = IceMode;
+  last[SteamStateUnits] = units;
 }
 
 void TSteamNBS::SolveArgs(Extended* Args, int32_t Wanted, uint8_t CheckOnly) {
@@ -172,11 +190,11 @@ Extended TSteamNBS::sigma_LJ() {
 
 Extended TSteamNBS::Temperature(Extended* Args) {
   SolveArgs(Args, qcTemperature, ProbeOnly);
-  return Workspace.SteamLastState[1];
+  return Run.ErrorCode > 0 ? FailedOutput : Workspace.SteamLastState[1];
 }
 Extended TSteamNBS::Pressure(Extended* Args) {
   SolveArgs(Args, qcPressure, ProbeOnly);
-  return Workspace.SteamLastState[2];
+  return Run.ErrorCode > 0 ? FailedOutput : Workspace.SteamLastState[2];
 }
 Extended TSteamNBS::Enthalpy(Extended* Args) {
   SolveArgs(Args, qcEnthalpy, ProbeOnly);
@@ -184,19 +202,19 @@ Extended TSteamNBS::Enthalpy(Extended* Args) {
 }
 Extended TSteamNBS::IntEnergy(Extended* Args) {
   SolveArgs(Args, qcIntEnergy, ProbeOnly);
-  return Workspace.SteamLastState[4];
+  return Run.ErrorCode > 0 ? FailedOutput : Workspace.SteamLastState[4];
 }
 Extended TSteamNBS::Entropy(Extended* Args) {
   SolveArgs(Args, qcEntropy, ProbeOnly);
-  return Workspace.SteamLastState[5];
+  return Run.ErrorCode > 0 ? FailedOutput : Workspace.SteamLastState[5];
 }
 Extended TSteamNBS::Volume(Extended* Args) {
   SolveArgs(Args, qcVolume, ProbeOnly);
-  return Workspace.SteamLastState[6];
+  return Run.ErrorCode > 0 ? FailedOutput : Workspace.SteamLastState[6];
 }
 Extended TSteamNBS::Quality(Extended* Args) {
   SolveArgs(Args, qcQuality, ProbeOnly);
-  return Workspace.SteamLastState[7];
+  return Run.ErrorCode > 0 ? FailedOutput : Workspace.SteamLastState[7];
 }
 
 // The saturation temperature of one pressure, the saturation pressure of one
@@ -209,7 +227,7 @@ Extended TSteamNBS::T_sat(Extended* Args) {
     return FailedOutput;
   }
   SolveState(ProbeOnly, IceMode, 2, qcTemperature, qcPressure, qcQuality, Args[0], 0.5L);
-  return Workspace.SteamLastState[1];
+  return Run.ErrorCode > 0 ? FailedOutput : Workspace.SteamLastState[1];
 }
 Extended TSteamNBS::P_sat(Extended* Args) {
   if (ArgCount != 1 || ArgKind[1] != qcTemperature) {
@@ -219,7 +237,7 @@ Extended TSteamNBS::P_sat(Extended* Args) {
     return FailedOutput;
   }
   SolveState(ProbeOnly, IceMode, 2, qcPressure, qcTemperature, qcQuality, Args[0], 0.5L);
-  return Workspace.SteamLastState[2];
+  return Run.ErrorCode > 0 ? FailedOutput : Workspace.SteamLastState[2];
 }
 
 }  // namespace kov

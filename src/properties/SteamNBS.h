@@ -14,8 +14,9 @@
 // Workspace.SteamLastState, indexed by quantity code: [1] T, [2] P, [3] h,
 // [4] u, [5] s, [6] v (user units, per kmol on a molar basis), [7] quality
 // (-100 compressed liquid or ice, +100 superheated or supercritical, 0..1
-// two-phase), [10] -1 after a good solve, [11] the IceMode of the object that
-// solved it. A failed solve sets every entry to -999.
+// two-phase), [8] the unit system (and conversion flag) of the inputs,
+// [10] -1 after a good solve, [11] the IceMode of the object that solved it.
+// A failed solve sets every entry to -999.
 //
 // Other families (moist air) use this type through the fluid factory:
 // CreateFluidObject(26), IceMode set for the ice side, ArgCount and ArgKind
@@ -38,6 +39,7 @@ constexpr int32_t R718FluidIndex = 42;
 constexpr int32_t IceFluidIndex = 77;
 
 // Entries of SteamLastState beyond the quantity codes 1..7.
+constexpr int SteamStateUnits = 8;     // the unit system the state was solved in
 constexpr int SteamStateValid = 10;    // -1 after a good solve
 constexpr int SteamStateIceMode = 11;  // IceMode of the solving object
 

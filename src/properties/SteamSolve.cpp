@@ -166,7 +166,7 @@ TSearchEnd SecantSearch(Extended X0, Extended X1, const std::function<Extended(E
   return end;
 }
 
-void NotConverged() { Run.ErrorCode = msgPropertyNotConverged; }
+void NotConverged() { Run.ErrorCode = msgThermoCallNotConverged; }
 
 // A pressure or temperature step that leaves the positive numbers goes half
 // way to zero from the previous point instead.

@@ -88,7 +88,7 @@ TEST_F(MoistAirTest, DewPointSearchInvertsTheSaturationLineOnBothBranches) {
   // No vapour: no dew point, and the search does not run away.
   kov::Run.ErrorCode = 0;
   const Extended D = DewPointOfVaporPressure(0, 300);
-  EXPECT_EQ(kov::Run.ErrorCode, msgPropertyNotConverged);
+  EXPECT_EQ(kov::Run.ErrorCode, msgThermoCallNotConverged);
   EXPECT_TRUE(std::isfinite(D));
 }
 

@@ -379,6 +379,28 @@ TEST_F(SteamTest, TheCompilersProbeChecksArgumentsOnly) {
   EXPECT_EQ(kov::Run.ErrorCode, msgTwoIndependentVariables);
 }
 
+TEST_F(SteamTest, InputsFarOutsideAnyStateGiveMinus999AndAMessage) {
+  // Absurd inputs (a temperature of 1E-9 K used to give an infinite
+  // viscosity) end in -999 with an error or in a finite value, never in a
+  // value that is not a number.
+  const Extended odd[] = {-1000, 0, 1E-9L, 1E12L};
+  const int32_t slots[] = {slotTemperature, slotEnthalpy, slotVolume, slotSpecHeat,
+                           slotViscosity,   slotConductivity, slotSoundSpeed, slotFugacity};
+  for (int32_t a = 1; a <= 7; ++a)
+    for (int32_t b = a + 1; b <= 7; ++b)
+      for (Extended x : odd)
+        for (Extended y : odd)
+          for (int32_t slot : slots) {
+            SetUp();
+            const Extended v = Call(Water, slot, a, x, b, y);
+            EXPECT_TRUE(std::isfinite(v)) << slot << " (" << a << ", " << b << ") = (" << static_cast<double>(x)
+                                          << ", " << static_cast<double>(y) << ")";
+            // (Viscosity of ice is a value with a note.)
+            if (kov::Run.ErrorCode > 0 && kov::Run.ErrorCode != msgDataNotAvailableHere)
+              EXPECT_TRUE(v == FailedOutput || v == -99) << slot << " error " << kov::Run.ErrorCode;
+          }
+}
+
 // ---- The remembered last state ---------------------------------------------------------
 
 TEST_F(SteamTest, ARepeatedStateIsAnsweredFromTheLastState) {
@@ -391,6 +413,13 @@ TEST_F(SteamTest, ARepeatedStateIsAnsweredFromTheLastState) {
   TSteamNBS ice;
   ice.IceMode = 1;
   EXPECT_NE(Call(ice, slotEntropy, kT, 500, kP, 1000), 12345) << "Ice never shares Water's state";
+  // The same numbers in other units (a nested call with the conversion
+  // switched off) are another state.
+  Call(Water, slotEnthalpy, kT, 500, kP, 1000);
+  Workspace.SteamLastState[kS] = 12345;
+  Settings.PropertyUnitConversion = 0;
+  EXPECT_NE(Call(Water, slotEntropy, kT, 500, kP, 1000), 12345) << "solved again without conversion";
+  Settings.PropertyUnitConversion = 1;
   // A pending error comes back when a call is answered from the last state.
   Call(ice, slotEntropy, kT, 500, kP, 1000);
   kov::Run.ErrorCode = 55;
@@ -408,6 +437,26 @@ TEST_F(SteamTest, MolarBasisScalesPerMassQuantities) {
   // A molar input is divided by the molar mass before the solve.
   EXPECT_NEAR(static_cast<double>(Call(Water, slotTemperature, kP, 1000, kS, sMass * 18.015268L)), 500, 1e-4);
   EXPECT_EQ(Water.MolarMass(), 18.015268L);
+  // Viscosity and conductivity are not per mole: the same in both bases.
+  const Extended muMolar = Call(Water, slotViscosity, kT, 500, kP, 1000);
+  const Extended kMolar = Call(Water, slotConductivity, kT, 500, kP, 1000);
+  Units(0, 1, 0, 1, 0);
+  EXPECT_NEAR(static_cast<double>(muMolar / Call(Water, slotViscosity, kT, 500, kP, 1000)), 1.0, 1e-12);
+  EXPECT_NEAR(static_cast<double>(kMolar / Call(Water, slotConductivity, kT, 500, kP, 1000)), 1.0, 1e-12);
+}
+
+TEST_F(SteamTest, TheResidualCacheIsKeyedOnTemperatureAndDensity) {
+  // A new density at the same temperature recomputes: the cached call agrees
+  // with a fresh cache at every density.
+  TSteamCache shared;
+  for (Extended d : {0.001L, 0.5L, 0.9L, 0.001L}) {
+    TSteamCache fresh;
+    Extended q1, dq1, ur1, sr1, q2, dq2, ur2, sr2;
+    SteamResidualPart(shared, d, 500, q1, dq1, ur1, sr1);
+    SteamResidualPart(fresh, d, 500, q2, dq2, ur2, sr2);
+    EXPECT_EQ(q1, q2) << static_cast<double>(d);
+    EXPECT_EQ(ur1, ur2) << static_cast<double>(d);
+  }
 }
 
 TEST_F(SteamTest, EnglishUnits) {
@@ -582,6 +631,43 @@ TEST_F(SteamTest, TheTsDomeSharesTheCriticalPoint) {
   EXPECT_GT(x.front(), 2.0);
 }
 
+TEST_F(SteamTest, EveryLineModeGivesItsPoints) {
+  struct TCase {
+    int32_t Mode;
+    Extended Value;  // SI: K, kPa, m^3/kg, kJ/kg-K or a quality
+    int32_t Points;  // -1: the points that solved, at most 27
+    const char* Why;
+  };
+  const TCase cases[] = {
+      {12, 0, 14, "T-s vapour dome"},        {13, 1000, 22, "T-s isobar"},
+      {14, 0.5L, 22, "T-s quality line"},    {16, 1.0L, 24, "T-s isochore"},
+      {21, 0, 13, "T-v liquid dome"},        {22, 0, 13, "T-v vapour dome"},
+      {23, 1000, 12, "T-v isobar"},          {24, 0.5L, 22, "T-v quality line"},
+      {26, 7.0L, 22, "T-v isentrope"},       {31, 0, 24, "P-v liquid dome"},
+      {32, 0, 24, "P-v vapour dome"},        {33, 450, 27, "P-v isotherm"},
+      {34, 0.5L, 22, "P-v quality line"},    {36, 7.0L, 22, "P-v isentrope"},
+      {41, 0, 24, "P-h liquid dome"},        {42, 0, 24, "P-h vapour dome"},
+      {43, 450, 27, "P-h isotherm"},         {43, 700, -1, "P-h supercritical isotherm"},
+      {44, 0.5L, 22, "P-h quality line"},    {46, 7.0L, 22, "P-h isentrope"},
+      {62, 0, 14, "h-s vapour dome"},        {63, 1000, -1, "h-s isobar"},
+      {64, 0.9L, 22, "h-s quality line"},
+  };
+  for (const TCase& c : cases) {
+    int32_t count = 1, n = 0;
+    Extended values[10] = {c.Value};
+    std::vector<Extended> x, y;
+    Water.PlotLine(c.Mode, count, values, n, x, y);
+    if (c.Points >= 0) EXPECT_EQ(n, c.Points) << c.Why;
+    else EXPECT_TRUE(n > 10 && n <= 27) << c.Why << ": " << n;
+    ASSERT_EQ(static_cast<size_t>(n), x.size()) << c.Why;
+    ASSERT_EQ(x.size(), y.size()) << c.Why;
+    for (int i = 0; i < n; ++i) {
+      EXPECT_TRUE(std::isfinite(x[i]) && std::isfinite(y[i])) << c.Why << " point " << i;
+      EXPECT_NE(y[i], FailedOutput) << c.Why << " point " << i;
+    }
+  }
+}
+
 TEST_F(SteamTest, PlotValueModesAndIsolines) {
   int32_t count = 0, n = 0;
   Extended values[10] = {};
@@ -598,6 +684,26 @@ TEST_F(SteamTest, PlotValueModesAndIsolines) {
   EXPECT_NEAR(static_cast<double>(values[1]), 5.4, 1e-12);
   EXPECT_NEAR(static_cast<double>(values[3]), 6.2, 1e-12);
   EXPECT_TRUE(x.empty() && y.empty());
+  // Pressures of the h-s diagram: 19857.6 kPa down to 1 kPa evenly in ln P.
+  Water.PlotLine(60, count, values, n, x, y);
+  EXPECT_EQ(count, 4);
+  EXPECT_NEAR(static_cast<double>(values[0]), 19857.6, 1e-9);
+  EXPECT_NEAR(static_cast<double>(values[3]), 1, 1e-12);
+  EXPECT_NEAR(static_cast<double>(values[1] * values[1]), static_cast<double>(values[0] * values[2]), 1e-6 * values[1] * values[1]);
+  // Volumes of the T-s diagram: from the saturated liquid to the saturated
+  // vapour at the triple point (0.0010002 and 206.0 m^3/kg).
+  Water.PlotLine(15, count, values, n, x, y);
+  EXPECT_EQ(count, 6);
+  EXPECT_NEAR(static_cast<double>(values[0]), 0.0010002, 2e-6);
+  EXPECT_NEAR(static_cast<double>(values[5]), 206.0, 0.5);
+  for (int k = 1; k < 6; ++k) EXPECT_GT(values[k], values[k - 1]);
+  // Isobars of the T-s diagram from fractions of the saturation line: 0 is
+  // the critical point, 1 the triple point.
+  values[0] = 0;
+  values[1] = 1;
+  Water.PlotLine(10, count, values, n, x, y);
+  EXPECT_NEAR(static_cast<double>(values[0]), 22064, 30);
+  EXPECT_NEAR(static_cast<double>(values[1]), 0.6117, 0.001);
   // A supercritical isobar on the T-s diagram: only the points that solved.
   values[0] = 25000;
   count = 1;
