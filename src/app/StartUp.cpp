@@ -30,6 +30,7 @@
 #include "properties/AlkaneFluids.h"
 #include "properties/Janaf.h"
 #include "properties/MHFluid.h"
+#include "properties/MoistAir.h"
 #include "properties/OutsideLibrary.h"
 #include "properties/SteamNBS.h"
 #include "properties/SteamIAPWSFluid.h"
@@ -88,6 +89,7 @@ void InstallEngineHooks() {
   RegisterCryogenHydrocarbonFluidTypes();
   RegisterRefrigerantHydrogenEthanolFluids();
   RegisterAlkaneFluids();
+  RegisterMoistAirFluids();
   // Calls of the user's compiled routines (functions and CALLs).
   InstallOutsideTranslators();
   // A lookup file read over a table of the same name forgets the solution.

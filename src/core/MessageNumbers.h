@@ -108,14 +108,29 @@ namespace kov {
   X(msgSatTemperatureOfBlend, 117)                                     \
   X(msgNotApplicable, 118)                                             \
   X(msgNoFluidName, 119)                                               \
+  X(msgPsychroAboveRange, 122)                                         \
+  X(msgHumRatArguments, 123)                                           \
+  X(msgRelHumArguments, 124)                                           \
+  X(msgDewPointArguments, 125)                                         \
+  X(msgWetBulbArguments, 126)                                          \
+  X(msgMoistEnthalpyArguments, 127)                                    \
+  X(msgRelHumOutOfRange, 128)                                          \
+  X(msgMoistTemperatureArguments, 129)                                 \
+  X(msgMoistIntEnergyArguments, 131)                                   \
+  X(msgVaporPressureAboveTotal, 132)                                   \
+  X(msgMoistAirArguments, 133)                                         \
+  X(msgNotForMoistAir, 134)                                            \
+  X(msgNegativeHumRat, 135)                                            \
   X(msgTemperatureOnlyArgument, 136)                                   \
   X(msgTemperatureOutOfRange, 137)                                     \
+  X(msgHumRatAboveSaturation, 138)                                     \
   X(msgSaturationTemperatureOutOfRange, 139)                           \
   X(msgPressureOutOfRange, 140)                                        \
   X(msgConductivityPressureRange, 141)                                 \
   X(msgDataNotAvailableHere, 142)                                      \
   X(msgNegativeAbsoluteTemperature, 143)                               \
   X(msgNegativeAbsolutePressure, 144)                                  \
+  X(msgWetBulbNoConvergence, 145)                                      \
   X(msgCorrelationRangeWarning, 146)                                   \
   X(msgSubcooledEstimate, 147)                                         \
   X(msgSoundSpeedSubcooled, 148)                                       \
@@ -225,6 +240,7 @@ namespace kov {
   X(msgPropertiesNotAvailable, 334)                                    \
   X(msgRunsOccurred, 335)                                              \
   X(msgFileLineReadError, 336)                                         \
+  X(msgMoistAirMolarMass, 337)                                         \
   X(msgExtrapolationRequired, 338)                                     \
   X(msgMissingDelimiter, 339)                                          \
   X(msgCommonAssigned, 340)                                            \
@@ -257,6 +273,7 @@ namespace kov {
   X(msgLogicalOperands, 380)                                           \
   X(msgValueNotSet, 381)                                               \
   X(msgExternalNotFound, 382)                                          \
+  X(msgFunctionNoConvergence, 383)                                     \
   X(msgSingularity, 384)                                               \
   X(msgNameInUse, 387)                                                 \
   X(msgAccessDenied, 388)                                              \
