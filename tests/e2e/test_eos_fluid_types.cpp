@@ -20,43 +20,15 @@
 #include "core/Settings.h"
 
 #include "E2eSupport.h"
+#include "HelmholtzReferenceTable.h"
 
 using namespace kov;
 
 namespace {
 
-struct TRefRow {
-  std::string Kind;
-  double T = 0, P = 0, Rho = 0, H = 0, S = 0, Cv = 0, Cp = 0, W = 0;
-};
-
-std::string ReferenceFolder() {
-  std::string dir = KOV_TEST_DATA_DIR;  // .../tests/e2e/data
-  for (int k = 0; k < 2; ++k) dir.resize(dir.find_last_of('/'));
-  return dir + "/data/helmholtz-reference/";
-}
-
-std::vector<TRefRow> ReadReferenceTable(const std::string& Name) {
-  std::vector<TRefRow> rows;
-  std::ifstream in(ReferenceFolder() + Name + ".csv");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#' || line.rfind("kind,", 0) == 0) continue;
-    std::replace(line.begin(), line.end(), ',', ' ');
-    std::istringstream fields(line);
-    TRefRow r;
-    fields >> r.Kind >> r.T >> r.P >> r.Rho >> r.H >> r.S >> r.Cv >> r.Cp >> r.W;
-    if (fields) rows.push_back(r);
-  }
-  return rows;
-}
-
-std::string Num(double x) {
-  std::ostringstream s;
-  s.precision(12);
-  s << x;
-  return s.str();
-}
+using kovtest::Num;
+using kovtest::ReadReferenceTable;
+using kovtest::TRefRow;
 
 // Solves Text in SI units with K, kPa, kJ on the mass basis (or the molar one).
 TBatchResult SolveSI(const std::string& text, uint8_t basis = 0, uint8_t english = 0) {
