@@ -366,6 +366,19 @@ void THelmholtzFluid::NoConvergence(int32_t KindA, Extended ValueA, int32_t Kind
 
 void THelmholtzFluid::NoConvergence() { NoConvergence(CallKind[0], CallValue[0], CallKind[1], CallValue[1]); }
 
+namespace {
+
+// A flash can converge on a second root of the equation that lies far
+// outside the region the fluid's equation was fitted to (a cold dense liquid
+// answered by a state at a thousand times the fluid's highest pressure, a
+// liquid at a third of its lowest temperature). Such a state is no answer.
+// The margins leave room for the modest extrapolation the equations allow.
+bool FarOutsideRange(Extended T, Extended P, Extended TMin, Extended TMax, Extended PMax) {
+  return T > 1.5L * TMax || T < 0.5L * TMin || P > 10 * PMax;
+}
+
+}  // namespace
+
 void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int32_t Kind2, Extended Value1,
                                  Extended Value2) {
   const int32_t pending = Run.ErrorCode;
@@ -488,6 +501,7 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
       }
     }
   }
+  if (Run.ErrorCode <= 0 && !SkipRangeCheck && FarOutsideRange(W.T, W.P, TMin, TMax, PMax)) NoConvergence();
   if (Run.ErrorCode > 0) {
     for (int k = 1; k <= 11; ++k) L[k] = 999;
     return;
@@ -1246,7 +1260,22 @@ void THelmholtzFluid::FlashSV(Extended S, Extended V) {
   };
   auto halve = [](Extended, Extended) { return false; };
   auto done = [](Extended F, Extended, Extended) { return std::fabs(F) < 1E-7L; };
-  const int n = RunSecant(1.4L, 1.05L * 1.4L, eval, guard, halve, done);
+  int n = RunSecant(1.4L, 1.05L * 1.4L, eval, guard, halve, done);
+  // A dense liquid has a second (s, v) root far above the fluid's range;
+  // the one within the range is sought from starts spread over it, coldest
+  // first.
+  if (n <= 50 && Run.ErrorCode <= 0 && FarOutsideRange(W.T, W.P, TMin, TMax, PMax)) {
+    const Extended Tb = std::max(TMin, Extended(1));
+    const Extended starts[4] = {Tb, Tb + 0.25L * (Tc - Tb), Tb + 0.5L * (Tc - Tb), Tb + 0.75L * (Tc - Tb)};
+    for (Extended T0 : starts) {
+      const Extended tau0 = Tc / T0;
+      n = RunSecant(tau0, 0.99L * tau0, eval, guard, halve, done);
+      if (Run.ErrorCode == msgCancelledByUser) return;
+      if (n <= 50 && Run.ErrorCode <= 0 && !FarOutsideRange(W.T, W.P, TMin, TMax, PMax)) break;
+      Run.ErrorCode = 0;
+      n = 51;
+    }
+  }
   if (n > 50 || Run.ErrorCode > 0) {
     NoConvergence();
     return;

@@ -482,3 +482,25 @@ TEST(CryogenHydrocarbonFluidsE2E, SurfaceTensionAgreesWithTabulatedValues) {
   for (const TCase& c : cases)
     EXPECT_NEAR(Value(v, std::string("s_") + c.Name) * 1e3, c.Sigma, 0.03 * c.Sigma) << c.Name;
 }
+
+// Cold dense liquids just above the lowest temperature, given back by their
+// (s, v) and (P, s): the flash must return the state it was built from
+// (an identity, independent of the equation). Fluorine's (s, v) has a second
+// root near 184 K and 1.6 GPa, far beyond its 20 MPa limit.
+TEST(CryogenHydrocarbonFluidsE2E, ColdLiquidsFlashBackToTheirOwnState) {
+  const struct {
+    const char* Fluid;
+    double T, P;
+  } cases[] = {{"Fluorine", 54.6, 0.5}, {"Fluorine", 54.6, 1000}, {"Fluorine", 54.6, 20000}};
+  for (const auto& c : cases) {
+    const std::string f = c.Fluid, tp = "T=" + Num(c.T) + ", P=" + Num(c.P) + ")\n";
+    const TBatchResult r = SolveSI("s1 = Entropy(" + f + ", " + tp + "v1 = Volume(" + f + ", " + tp +
+                                   "T_sv = Temperature(" + f + ", s=s1, v=v1)\nP_sv = Pressure(" + f +
+                                   ", s=s1, v=v1)\nT_ps = Temperature(" + f + ", P=" + Num(c.P) + ", s=s1)\n");
+    ASSERT_EQ(r.ExitCode, 0) << f << " " << c.T << " K " << c.P << " kPa: " << r.ErrorOutput;
+    auto v = kovtest::NumericValues(r.Output);
+    EXPECT_NEAR(Value(v, "T_sv"), c.T, 1e-4) << f << " " << c.P;
+    EXPECT_NEAR(Value(v, "P_sv"), c.P, 1e-3 * c.P + 0.01) << f << " " << c.P;
+    EXPECT_NEAR(Value(v, "T_ps"), c.T, 1e-4) << f << " " << c.P;
+  }
+}
