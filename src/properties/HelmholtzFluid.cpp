@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
-#include <random>
 
 #include "core/CheckedMath.h"
 #include "core/Messages.h"
@@ -53,12 +52,6 @@ Extended UserToInternal(int32_t Code, Extended X) {
 
 // Two-phase (quality strictly between 0.001 and 0.999).
 bool InsideDome(Extended X) { return X > 0.001L && X < 0.999L; }
-
-// The generator behind the replacement of a negative refined density.
-std::minstd_rand& Random() {
-  static std::minstd_rand gen(12345);
-  return gen;
-}
 
 }  // namespace
 
@@ -307,9 +300,12 @@ Extended THelmholtzFluid::RefineSatDensity(Extended T, Extended RhoGuess, Extend
   while (true) {
     ++steps;
     const Extended F1 = F(rho1);
-    if (F1 == F0) return RhoGuess;
+    if (F1 == F0 || !std::isfinite(static_cast<double>(F1))) return RhoGuess;
     Extended next = rho1 - F1 * (rho1 - rho0) / (F1 - F0);
-    if (next < 0) next = std::uniform_real_distribution<double>(0, 1)(Random()) * 1E-6L;
+    // A secant step to or past zero density goes halfway there instead: the
+    // equation is not evaluated at delta = 0 (an invalid operation).
+    if (!(next > 0)) next = rho1 / 2;
+    if (!(next > 0) || !std::isfinite(static_cast<double>(next))) return RhoGuess;
     if (X >= 1) next = std::min(next, rhoC);
     if (X <= 0) next = std::max(next, rhoC);
     rho0 = rho1;
@@ -1001,8 +997,13 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
       }
       return Y - Pick(Kind, W.h, W.u, W.s);
     };
-    auto guard = [](Extended& X1, Extended X0, int) {
-      if (X1 <= 0) X1 = X0 / 2;
+    // Trial temperatures stay within the fluid's range: far below it the
+    // equation has spurious roots (a propane liquid answered at 23 K) and the
+    // saturation ancillaries underflow.
+    auto guard = [&](Extended& X1, Extended X0, int) {
+      if (X1 < TMin) X1 = (X0 + TMin) / 2;
+      if (X1 > TMax) X1 = (X0 + TMax) / 2;
+      if (X1 <= 0) X1 = TMin;
     };
     auto halve = [](Extended X1, Extended) { return X1 <= 0; };
     auto done = [&](Extended F, Extended X1, Extended X0) {

@@ -486,12 +486,16 @@ TEST(CryogenHydrocarbonFluidsE2E, SurfaceTensionAgreesWithTabulatedValues) {
 // Cold dense liquids just above the lowest temperature, given back by their
 // (s, v) and (P, s): the flash must return the state it was built from
 // (an identity, independent of the equation). Fluorine's (s, v) has a second
-// root near 184 K and 1.6 GPa, far beyond its 20 MPa limit.
+// root near 184 K and 1.6 GPa, far beyond its 20 MPa limit, and propane's
+// (P, s) one near 23 K; the low-temperature search made propane's vapour
+// ancillary underflow to zero density and the equation be evaluated there.
 TEST(CryogenHydrocarbonFluidsE2E, ColdLiquidsFlashBackToTheirOwnState) {
   const struct {
     const char* Fluid;
     double T, P;
-  } cases[] = {{"Fluorine", 54.6, 0.5}, {"Fluorine", 54.6, 1000}, {"Fluorine", 54.6, 20000}};
+  } cases[] = {{"Fluorine", 54.6, 0.5},     {"Fluorine", 54.6, 1000},   {"Fluorine", 54.6, 20000},
+               {"Propane", 86, 849.417},    {"Propane", 86, 8494.17},   {"Propane", 87, 849},
+               {"Propane", 87, 8500},       {"Propane", 85.6, 8494.17}};
   for (const auto& c : cases) {
     const std::string f = c.Fluid, tp = "T=" + Num(c.T) + ", P=" + Num(c.P) + ")\n";
     const TBatchResult r = SolveSI("s1 = Entropy(" + f + ", " + tp + "v1 = Volume(" + f + ", " + tp +
