@@ -26,9 +26,9 @@ import sys
 import numpy as np
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("href", os.path.join(HERE, "helmholtz-reference.py"))
-href = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(href)
+module_def = importlib.util.spec_from_file_location("href", os.path.join(HERE, "helmholtz-reference.py"))
+href = importlib.util.module_from_spec(module_def)
+module_def.loader.exec_module(href)
 
 TC, M, R = 460.39, 72.151, 8.3143
 RHOR = 3.2709179 * M  # kg/m^3

@@ -28,9 +28,9 @@ import sys
 import numpy as np
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("href", os.path.join(HERE, "helmholtz-reference.py"))
-href = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(href)
+module_def = importlib.util.spec_from_file_location("href", os.path.join(HERE, "helmholtz-reference.py"))
+href = importlib.util.module_from_spec(module_def)
+module_def.loader.exec_module(href)
 
 KRYPTON = len(sys.argv) > 2 and sys.argv[2] == "krypton"
 if KRYPTON:

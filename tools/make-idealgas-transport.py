@@ -122,13 +122,13 @@ def read_species(path):
     return species
 
 
-def cp0(spec, T):
+def cp0(species, T):
     """kJ/kmol-K, as the program evaluates the species' correlation."""
-    c = spec["cp"]
+    c = species["cp"]
     if c[0] == "power":
         scale, basis, terms = float(c[1]), c[2], [float(x) for x in c[3:]]
         v = sum(a * (T / scale) ** b for a, b in zip(terms[0::2], terms[1::2]))
-        return v * spec["mw"] if basis == "kg" else v
+        return v * species["mw"] if basis == "kg" else v
     r, a = float(c[1]), float(c[2])
     v = a
     rest = c[3:]
@@ -143,15 +143,15 @@ def omega(tstar):
     return 1.16145 * tstar ** -0.14874 + 0.52487 * math.exp(-0.77320 * tstar) + 2.16178 * math.exp(-2.43787 * tstar)
 
 
-def viscosity(spec, T):
-    return 26.69e-7 * math.sqrt(spec["mw"] * T) / (spec["sigma"] ** 2 * omega(T / spec["eps"]))
+def viscosity(species, T):
+    return 26.69e-7 * math.sqrt(species["mw"] * T) / (species["sigma"] ** 2 * omega(T / species["eps"]))
 
 
-def conductivity(spec, T):
-    cv = cp0(spec, max(T, spec["cplo"])) - R
+def conductivity(species, T):
+    cv = cp0(species, max(T, species["cplo"])) - R
     eucken = cv + 2.25 * R
     modified = cv * (1.32 + 1.77 * R / cv)
-    return viscosity(spec, T) / spec["mw"] * 1000 * (eucken + modified) / 2
+    return viscosity(species, T) / species["mw"] * 1000 * (eucken + modified) / 2
 
 
 def fit(f, lo, hi, sqrt_form, max_degree):
@@ -177,16 +177,16 @@ def main():
         if sid in KEPT:
             (vf, vlo, vhi, vc), (kf, klo, khi, kc) = KEPT[sid]
         else:
-            spec = species[sid]
+            species = species[sid]
             vf, vlo, vhi, klo, khi = RANGES[sid]
             kf = 0
-            vc, e1 = fit(lambda t: viscosity(spec, t), vlo, vhi, vf == 5, 5)
-            kc, e2 = fit(lambda t: conductivity(spec, t), klo, khi, False, 6)
+            vc, e1 = fit(lambda t: viscosity(species, t), vlo, vhi, vf == 5, 5)
+            kc, e2 = fit(lambda t: conductivity(species, t), klo, khi, False, 6)
             vc, kc = vc[:6], kc[:7]
             worst_fit = max(worst_fit, e1, e2)
             if name in PUBLISHED:
                 t, mu_pub, k_pub = PUBLISHED[name]
-                mu, k = viscosity(spec, t) * 1e6, conductivity(spec, t) * 1e3
+                mu, k = viscosity(species, t) * 1e6, conductivity(species, t) * 1e3
                 notes.append("#   %-6s %4d K  viscosity %6.2f uPa s (published %6.2f, %+5.1f %%)"
                              "  conductivity %6.1f mW/m-K (published %6.1f, %+5.1f %%)"
                              % (name, t, mu, mu_pub, 100 * (mu / mu_pub - 1), k, k_pub, 100 * (k / k_pub - 1)))

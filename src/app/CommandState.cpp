@@ -9,6 +9,7 @@
 #include "core/Warnings.h"
 #include "core/WorkspaceState.h"
 #include "solver/SolveState.h"
+#include "properties/PropertyState.h"
 #include "tables/LookupFiles.h"
 #include "tables/TableState.h"
 #include "units/UnitTables.h"
@@ -30,6 +31,7 @@ void ResetEngineState() {
   Warnings.Reset();
   Run.Reset();
   Commands.Reset();
+  Properties.Reset();
   InitProblems();
 }
 

@@ -1,4 +1,5 @@
 #include "properties/MHEquation.h"
+#include "properties/PropertyState.h"
 
 #include <cmath>
 #include <deque>
@@ -14,7 +15,7 @@
 
 namespace kov {
 
-TMHWork MH;
+TPropertyState Properties;
 
 namespace {
 
@@ -53,13 +54,13 @@ Extended SixthIntegral(Extended U) {
   return (1 / MHC(mh::alpha)) * (1 / U - cp * std::log(1 + 1 / (cp * U)));
 }
 
-bool LogForm() { return MH.FluidCode >= 1 && MH.FluidCode <= 8; }
+bool LogForm() { return Properties.MH.FluidCode >= 1 && Properties.MH.FluidCode <= 8; }
 
 }  // namespace
 
 void MHMakeCurrent(const TMHCoefficients& Rec, int32_t Code) {
-  for (int i = 0; i < mh::BlockSize; ++i) MH.Block[i] = Rec.C[i];
-  MH.FluidCode = Code;
+  for (int i = 0; i < mh::BlockSize; ++i) Properties.MH.Block[i] = Rec.C[i];
+  Properties.MH.FluidCode = Code;
 }
 
 bool MHRecordIsBlend() { return MHC(mh::BlendFlag) > 0.001L; }
@@ -277,7 +278,7 @@ Extended MHEntropy(Extended v, Extended T) {
   return s + MHC(mh::Y);
 }
 
-Extended MHIntEnergy() { return MH.State.h - MHJPrime * MH.State.P * MH.State.v; }
+Extended MHIntEnergy() { return Properties.MH.State.h - MHJPrime * Properties.MH.State.P * Properties.MH.State.v; }
 
 Extended MHVaporizationEnthalpy(Extended P, Extended vf, Extended vg, Extended T) {
   const Extended Tc = MHC(mh::Tc);

@@ -5,7 +5,7 @@
 //
 // Every routine here works in internal English units (R, psia, ft^3/lbm,
 // lbm/ft^3, Btu/lbm, Btu/lbm-R) and reads the fluid made current by the last
-// property call (MH.Block and MH.FluidCode). Failures set ErrorCode (210) and
+// property call (Properties.MH.Block and Properties.MH.FluidCode, properties/PropertyState.h). Failures set ErrorCode (210) and
 // return -999; nothing raises.
 #pragma once
 
@@ -83,10 +83,6 @@ struct TMHWork {
   int32_t FluidIndex = 0;
   void Reset() { *this = {}; LastCode = -99; }
 };
-extern TMHWork MH;
-
-// Block field of the current fluid.
-inline Extended MHC(int Index) { return MH.Block[Index]; }
 
 // Makes Rec (with Code) the current fluid: copies its first 66 fields.
 void MHMakeCurrent(const TMHCoefficients& Rec, int32_t Code);
@@ -102,7 +98,7 @@ Extended MHSatLiquidDensity(Extended T);
 Extended MHVolume(Extended P, Extended T);
 Extended MHEnthalpy(Extended T, Extended v, Extended P);
 Extended MHEntropy(Extended v, Extended T);
-Extended MHIntEnergy();                  // from MH.State (h, P, v)
+Extended MHIntEnergy();                  // from Properties.MH.State (h, P, v)
 Extended MHVaporizationEnthalpy(Extended P, Extended vf, Extended vg, Extended T);
 // Whether the current record marks a blend (BlendFlag above 0.001).
 bool MHRecordIsBlend();

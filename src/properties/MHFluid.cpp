@@ -1,3 +1,4 @@
+#include "properties/PropertyState.h"
 #include "properties/MHFluid.h"
 
 #include <cerrno>

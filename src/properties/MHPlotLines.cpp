@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "properties/PropertyState.h"
 #include "core/CheckedMath.h"
 #include "core/PropertyUnits.h"
 #include "core/RunState.h"

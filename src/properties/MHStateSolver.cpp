@@ -13,12 +13,13 @@
 #include "core/Warnings.h"
 #include "core/WorkspaceState.h"
 #include "properties/MHEquation.h"
+#include "properties/PropertyState.h"
 
 namespace kov {
 
 namespace {
 
-TMHStateVars& S = MH.State;
+TMHStateVars& S = Properties.MH.State;
 
 // How close (Btu/lbm) a given u must be to a saturated liquid's to be that
 // liquid (the temperature searches stop within about 1e-5 of T).
@@ -45,8 +46,8 @@ Extended Ratio(Extended A, Extended B) {
 }
 
 void Fail209() {
-  if (MH.FluidIndex > 0)
-    if (const TFluidRec* e = FluidEntry(MH.FluidIndex)) Run.PendingHelpContext = e->HelpContext;
+  if (Properties.MH.FluidIndex > 0)
+    if (const TFluidRec* e = FluidEntry(Properties.MH.FluidIndex)) Run.PendingHelpContext = e->HelpContext;
   Fail(msgAboveCriticalTwoPhase);
 }
 
@@ -339,7 +340,7 @@ Extended ScanStart(TMHResidual F, Extended P1, Extended P2, int N, Extended D) {
 void StateTx(Extended T, Extended x) {
   if (x < 0 || x > 1) return Fail(msgQualityRange);
   if (T > Tc()) return Fail209();
-  if (MH.Blend && T < Tc()) {
+  if (Properties.MH.Blend && T < Tc()) {
     if (!BlendStateAt(T, x) && !Err()) Fail(msgPropertyNoConvergence);
     return;
   }
@@ -347,7 +348,7 @@ void StateTx(Extended T, Extended x) {
   Extended P = MHSatPressure(T);
   const Extended Pb = P;
   Extended Pd = P;
-  if (MH.Blend) {
+  if (Properties.MH.Blend) {
     Pd = MHDewPressure(T);
     P = Pd;
   }
@@ -361,7 +362,7 @@ void StateTx(Extended T, Extended x) {
   S.h = MHEnthalpy(T, vg, P) - (1 - x) * hfg;
   S.s = MHEntropy(vg, T) - (1 - x) * hfg / T;
   S.u = MHIntEnergy();
-  if (MH.Blend) S.P = Pb + x * (Pd - Pb);
+  if (Properties.MH.Blend) S.P = Pb + x * (Pd - Pb);
 }
 
 void CompressedFromTx(Extended T, Extended P) {
@@ -420,7 +421,7 @@ void SuperheatTv(Extended T, Extended v) {
 
 void AddSubcooledWarning(const std::string& prefix) {
   if (Run.ErrorCode > 0 || !Settings.Preferences.DisplayWarningsPref) return;
-  SetMessageParam(1, MHFluidName(MH.FluidCode));
+  SetMessageParam(1, MHFluidName(Properties.MH.FluidCode));
   AddWarning(prefix + MessageText(msgSubcooledEstimate), false);
   Run.ErrorCode = 0;
 }
@@ -428,7 +429,7 @@ void AddSubcooledWarning(const std::string& prefix) {
 void StateTv(Extended T, Extended v) {
   if (T > Tc()) return SuperheatTv(T, v);
   const Extended Pb = MHSatPressure(T);
-  const Extended Pd = MH.Blend ? MHDewPressure(T) : Pb;
+  const Extended Pd = Properties.MH.Blend ? MHDewPressure(T) : Pb;
   if (Err()) return;
   const Extended vg = MHVolume(Pd, T);
   if (v > vg) return SuperheatTv(T, v);
@@ -442,7 +443,7 @@ void StateTv(Extended T, Extended v) {
         "The specific volume provided to this routine is less than the specific volume for saturated liquid at "
         "the same temperature.  ");
   }
-  const Extended P = MH.Blend ? Pb + xq * (Pd - Pb) : Pb;
+  const Extended P = Properties.MH.Blend ? Pb + xq * (Pd - Pb) : Pb;
   const Extended hfg = MHVaporizationEnthalpy(P, vf, vg, T);
   S.T = T;
   S.P = P;
@@ -528,7 +529,7 @@ bool SinglePhaseVolume(TFun G, Extended T, Extended vg, Extended& v) {
 // pressure.
 void IsothermDomeState(Extended T, Extended Pb, Extended Pv, Extended x, Extended vf, Extended vg, Extended hfg) {
   Extended P = Pv;
-  if (MH.Blend) {
+  if (Properties.MH.Blend) {
     P = Pb + x * (Pv - Pb);
     vg = MHVolume(P, T);
   }
@@ -560,7 +561,7 @@ void SuperheatTh(Extended T, Extended h, Extended vg = 0) {
 void StateTh(Extended T, Extended h) {
   if (T >= Tc()) return SuperheatTh(T, h);
   const Extended Pb = MHSatPressure(T);
-  const Extended Pv = MH.Blend ? MHDewPressure(T) : Pb;
+  const Extended Pv = Properties.MH.Blend ? MHDewPressure(T) : Pb;
   if (Err()) return;
   Extended vg = MHVolume(Pv, T);
   const Extended hg = MHEnthalpy(T, vg, Pv);
@@ -576,7 +577,7 @@ void StateTh(Extended T, Extended h) {
 
 void StateTs(Extended T, Extended s) {
   const Extended Pb = MHSatPressure(T);
-  const Extended Pv = MH.Blend ? MHDewPressure(T) : Pb;
+  const Extended Pv = Properties.MH.Blend ? MHDewPressure(T) : Pb;
   if (Err()) return;
   Extended vg = T < Tc() ? MHVolume(Pv, T) : 0;
   const Extended sg = T < Tc() ? MHEntropy(vg, T) : 0;
@@ -597,7 +598,7 @@ void StateTs(Extended T, Extended s) {
     Extended P = Pv;
     const Extended hfg = MHVaporizationEnthalpy(P, vf, vg, T);
     const Extended x = 1 - Ratio(sg - s, hfg / T);
-    if (MH.Blend) {
+    if (Properties.MH.Blend) {
       P = Pb + x * (Pv - Pb);
       vg = MHVolume(P, T);
     }
@@ -617,7 +618,7 @@ void StateTs(Extended T, Extended s) {
 void StateTu(Extended T, Extended u) {
   const Extended Pb = MHSatPressure(T);
   if (Err()) return;
-  const Extended Pv = MH.Blend ? MHDewPressure(T) : Pb;
+  const Extended Pv = Properties.MH.Blend ? MHDewPressure(T) : Pb;
   if (Err()) return;
   Extended vg = T < Tc() ? MHVolume(Pv, T) : 0;
   const Extended ug = T < Tc() ? MHEnthalpy(T, vg, Pv) - MHJPrime * Pv * vg : 0;
@@ -658,7 +659,7 @@ bool SatLiquidOfVolume(Extended v);
 void SuperheatPv(Extended P, Extended v) {
   S.x = MHVapourMarker;
   Extended T = Tc() + 10;
-  const Extended tol = MH.Blend ? 1e-4L : 1e-5L;
+  const Extended tol = Properties.MH.Blend ? 1e-4L : 1e-5L;
   Extended prevR = 10000, prevStep = 0;
   for (int count = 0;;) {
     Extended r = MHPressure(v, T) - P;
@@ -988,7 +989,7 @@ void StatePu(Extended P, Extended u) {
 
 void FinishMixture(Extended T, Extended x, bool BubbleForBlend) {
   TMix m;
-  if (BubbleForBlend && MH.Blend) {
+  if (BubbleForBlend && Properties.MH.Blend) {
     // The mixture at the bubble pressure.
     const Extended P = MHSatPressure(T);
     if (Err()) return;
@@ -1420,7 +1421,7 @@ void MHSatTemperatures(Extended P, Extended& TBubble, Extended& TDew) {
   Extended T = 0.8L * Tc();
   MHSecantSolve(T, &SatPressureResidual, 1e-10L, P, 0);
   TBubble = T;
-  if (MH.Blend && !Err()) MHSecantSolve(T, &DewPressureResidual, 1e-10L, P, 0);
+  if (Properties.MH.Blend && !Err()) MHSecantSolve(T, &DewPressureResidual, 1e-10L, P, 0);
   TDew = T;
 }
 
@@ -1447,8 +1448,8 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
     Va = Vb;
     Vb = S.Scratch;
   }
-  MH.Blend = Blend != 0;
-  MH.FluidIndex = FluidIndex;
+  Properties.MH.Blend = Blend != 0;
+  Properties.MH.FluidIndex = FluidIndex;
 
   if (Want >= 9) {
     // Transport path: T (R) and P (psia) as given.
@@ -1458,12 +1459,12 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
     last.fill(BlankValue);
     last[6] = v;
     last[8] = Va < Tc() ? MHSatPressure(Va) : 9.99E99L;
-    MH.LastCode = -99;
+    Properties.MH.LastCode = -99;
     return;
   }
   if (a < 1 || a > 7 || b < 1 || b > 7) return Fail(msgBadPropertyIndicator);
 
-  if (MH.LastCode == MH.FluidCode && std::fabs(Va - last[a]) < 1e-9L && std::fabs(Vb - last[b]) < 1e-9L &&
+  if (Properties.MH.LastCode == Properties.MH.FluidCode && std::fabs(Va - last[a]) < 1e-9L && std::fabs(Vb - last[b]) < 1e-9L &&
       !(a == 1 && b == 2) && !(last[7] < 0))
     return;
 
@@ -1476,18 +1477,18 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
   // A blend's two-phase states come from its one mixture line; the pair
   // routines then serve the single-phase states (and report errors).
   const int pair = a * 10 + b;
-  const bool blendTwoPhase = MH.Blend && pair != 12 && pair != 17 && pair != 34 &&
+  const bool blendTwoPhase = Properties.MH.Blend && pair != 12 && pair != 17 && pair != 34 &&
                              !(b == 7 && (Vb < 0 || Vb > 1)) && !(a == 2 && Va > Pc()) &&
                              BlendTwoPhase(a, Va, b, Vb);
   if (!blendTwoPhase && Run.ErrorCode != 58) Run.ErrorCode = 0;
   if (!blendTwoPhase) switch (a * 10 + b) {
-    case 12: MH.Blend ? StateTPBlend(Va, Vb) : StateTP(Va, Vb); break;
+    case 12: Properties.MH.Blend ? StateTPBlend(Va, Vb) : StateTP(Va, Vb); break;
     case 13: StateTh(Va, Vb); break;
     case 14: StateTu(Va, Vb); break;
     case 15: StateTs(Va, Vb); break;
     case 16: StateTv(Va, Vb); break;
     case 17: StateTx(Va, Vb); break;
-    case 23: MH.Blend ? StatePhBlend(Va, Vb) : StatePh(Va, Vb); break;
+    case 23: Properties.MH.Blend ? StatePhBlend(Va, Vb) : StatePh(Va, Vb); break;
     case 24: StatePu(Va, Vb); break;
     case 25: StatePs(Va, Vb); break;
     case 26: StatePv(Va, Vb); break;
@@ -1539,7 +1540,7 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
   last[5] = S.s;
   last[6] = S.v;
   last[7] = S.x;
-  MH.LastCode = MH.FluidCode;
+  Properties.MH.LastCode = Properties.MH.FluidCode;
   if (S.x == MHLiquidMarker && Run.ErrorCode <= 0 && !CheckOnly) AddSubcooledWarning("");
 }
 

@@ -1,5 +1,5 @@
 // The state solver of the "_mh" family: from two of T, P, h, u, s, v and x (in
-// the user's units) it completes the state and leaves it in MH.State and in
+// the user's units) it completes the state and leaves it in Properties.MH.State and in
 // Workspace.RefrigerantLastState (entries 1..7, user units), reusing the last
 // state when the same inputs come again. The fluid object has made its fluid
 // current (MHMakeCurrent) before the call.
@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "properties/PropertyState.h"
 #include "core/Globals.h"
 
 namespace kov {

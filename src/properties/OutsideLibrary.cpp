@@ -1,4 +1,5 @@
 #include "properties/OutsideLibrary.h"
+#include "properties/PropertyState.h"
 
 #include <dlfcn.h>
 
@@ -22,7 +23,7 @@ const char* const KovRefp6Syntax =
 const char* const RefpropLibraryFile = "REFP32.DLL";
 const char* const RefpropLibraryFileSo = "REFP32.so";
 
-TRefpropState RefpropState;
+
 
 namespace {
 
@@ -159,8 +160,8 @@ bool TRefpropCall::LoadRefpropLibrary() {
     return false;
   }
   Mode = 0;
-  if (!RefpropState.RefpropNoticeShown) {
-    RefpropState.RefpropNoticeShown = 1;
+  if (!Properties.Refprop.RefpropNoticeShown) {
+    Properties.Refprop.RefpropNoticeShown = 1;
     DisplayMessage(RevisedNotice, 4, false);
   }
   return true;
@@ -232,7 +233,7 @@ double TRefpropCall::RefpropMassQuality(double x, const std::vector<double>& ans
 }
 
 void TRefpropCall::RunRefpropCall() {
-  RefpropState.MixtureFromFile = 0;
+  Properties.Refprop.MixtureFromFile = 0;
   std::string argument = S;
   FluidsFolder = FindNameNoCaseImpl(Folder, "FLUIDS");
   auto split = [](const std::string& text) {
@@ -248,8 +249,8 @@ void TRefpropCall::RunRefpropCall() {
   if (!RefpropFluidFileExists(Components[0])) {
     Mode = 0;
     if (FindMixtureFile(argument)) {
-      RefpropState.MixtureFromFile = 1;
-      Components = RefpropState.MixtureRecord.Components;
+      Properties.Refprop.MixtureFromFile = 1;
+      Components = Properties.Refprop.MixtureRecord.Components;
     }
   }
   std::vector<std::string> fileNames;
@@ -309,7 +310,7 @@ void TRefpropCall::RunRefpropCall() {
     X[3] = 1.0 / X[3];
   }
   // CheckRefpropInputCount
-  const int expected = n + entry->ExtraInputs - (RefpropState.MixtureFromFile ? n - 1 : 0);
+  const int expected = n + entry->ExtraInputs - (Properties.Refprop.MixtureFromFile ? n - 1 : 0);
   if (expected != N) {
     Mode = 1;
     S = "KOVREFP6 expects " + IntText(expected) + " inputs.";
@@ -318,9 +319,9 @@ void TRefpropCall::RunRefpropCall() {
   // SetRefpropMoleFractions
   Mode = 0;
   double sum = 0;
-  if (RefpropState.MixtureFromFile) {
+  if (Properties.Refprop.MixtureFromFile) {
     for (int i = 1; i <= n - 1; ++i) {
-      X[N + i] = static_cast<double>(RefpropState.MixtureRecord.MoleFractions[i - 1]);
+      X[N + i] = static_cast<double>(Properties.Refprop.MixtureRecord.MoleFractions[i - 1]);
       sum += X[N + i];
     }
     nin = N + n;
@@ -394,7 +395,7 @@ std::string FindNameNoCase(const std::string& folder, const std::string& name) {
 }
 
 bool ReadMixtureFile(const std::string& fileName, const std::string& argument) {
-  TMixtureRecord& mix = RefpropState.MixtureRecord;
+  TMixtureRecord& mix = Properties.Refprop.MixtureRecord;
   const std::string wanted = Upper(argument);
   std::vector<uint8_t> bytes;
   int ioCode = 0;

@@ -48,7 +48,7 @@ struct TRefpropState {
 
   void Reset() { *this = {}; }
 };
-extern TRefpropState RefpropState;
+
 
 // The procedure, with the arguments of the array-form protocol: S the text
 // buffer (RefpropTextBufferSize bytes) holding the fluid argument, SLen its
@@ -58,7 +58,7 @@ extern TRefpropState RefpropState;
 void KovRefp6(char* S, int32_t SLen, int32_t* Mode, int32_t* N, double* X, int32_t* M, double* Y);
 
 // Reads one ".MIX" file (binary form first, then text) into
-// RefpropState.MixtureRecord; true when its mixture name equals Argument
+// Properties.Refprop.MixtureRecord; true when its mixture name equals Argument
 // (compared in upper case). Read errors give false.
 bool ReadMixtureFile(const std::string& fileName, const std::string& argument);
 

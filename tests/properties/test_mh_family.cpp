@@ -16,6 +16,7 @@
 #include "core/Warnings.h"
 #include "core/WorkspaceState.h"
 #include "properties/MHEquation.h"
+#include "properties/PropertyState.h"
 #include "properties/MHFluid.h"
 #include "properties/MHStateSolver.h"
 
@@ -34,7 +35,7 @@ class MHFamily : public ::testing::Test {
     Settings.UnitSystem.System = 1;     // English
     Settings.UnitSystem.TempScale = 1;  // R
     Workspace.RefrigerantLastState.fill(BlankValue);
-    MH.LastCode = -99;
+    Properties.MH.LastCode = -99;
     R11 = MHCoefficientsOf(1);
     ASSERT_TRUE(R11);
     ASSERT_TRUE(MHRecordComplete(*R11));
@@ -117,13 +118,13 @@ TEST_F(MHFamily, SameInputsReuseTheLastStateExceptTPAndLiquid) {
   };
   solve(1, 559.67, 7, 0.5);
   ASSERT_EQ(kov::Run.ErrorCode, 0);
-  MH.State.h = 12345;  // a second solve would overwrite it
+  Properties.MH.State.h = 12345;  // a second solve would overwrite it
   solve(7, 0.5, 1, 559.67);  // the same inputs, the other order
-  EXPECT_EQ(MH.State.h, 12345);
+  EXPECT_EQ(Properties.MH.State.h, 12345);
   solve(1, 660, 2, 10);
-  MH.State.h = 12345;
+  Properties.MH.State.h = 12345;
   solve(1, 660, 2, 10);
-  EXPECT_NE(MH.State.h, 12345);  // (T, P) is always solved again
+  EXPECT_NE(Properties.MH.State.h, 12345);  // (T, P) is always solved again
 }
 
 TEST_F(MHFamily, CompressedLiquidAddsItsWarningNamingTheFluid) {

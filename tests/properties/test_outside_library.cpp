@@ -14,6 +14,7 @@
 #include "core/Settings.h"
 #include "core/UserInterface.h"
 #include "properties/OutsideLibrary.h"
+#include "properties/PropertyState.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ class OutsideLibraryTest : public ::testing::Test {
 
   void SetUp() override {
     kov::Settings.Reset();
-    kov::RefpropState.Reset();
+    kov::Properties.Refprop.Reset();
     kov::HeadlessUI().Shown.clear();
     fs::copy_file(FAKE_REFP32_PATH, folder_ / "REFP32.DLL");
     fs::create_directory(folder_ / "fluids");
@@ -263,7 +264,7 @@ TEST_F(OutsideLibraryTest, BinaryMixtureFile) {
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   EXPECT_FALSE(kov::ReadMixtureFile(file.string(), "OTHER"));
   ASSERT_TRUE(kov::ReadMixtureFile(file.string(), "mymix"));
-  EXPECT_EQ(kov::RefpropState.MixtureRecord.Components, (std::vector<std::string>{"PROPANE", "BUTANE"}));
+  EXPECT_EQ(kov::Properties.Refprop.MixtureRecord.Components, (std::vector<std::string>{"PROPANE", "BUTANE"}));
   const TResult r = Call("MyMix", {0}, 1);
   ASSERT_EQ(r.Mode, 0) << r.Text;
   EXPECT_DOUBLE_EQ(lastInput_(1), 0.25);
