@@ -25,6 +25,7 @@
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "platform/TextCodec.h"
+#include "units/UnitsCheck.h"
 #include "windows/DisplayStyle.h"
 #include "windows/FormatDialogModel.h"
 #include "windows/NameTypesetting.h"
@@ -696,6 +697,8 @@ void TSolutionForm::TabControlChange(int index) {
 }
 
 void TSolutionForm::ChkUnitsButtonClick() {
+  // The Check Units command: each unit problem reported to the user.
+  CheckUnitsOfProblem(Workspace.MainProblem, true);
   ClearUnitsCheck();
   RebuildPage();
 }
