@@ -340,13 +340,23 @@ void TSolutionForm::ShowSolution() {
 }
 
 void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
-  UseColours = !(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier);
+  UseColours = !(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) &&
+               (!printing_ || Settings.Preferences.ColourOutput != 0);
   TPass pass(&painter, font(), TallLines, UseColours);
   if (painter.hasClipping()) pass.SetClip(painter.clipBoundingRect().toAlignedRect());
   hits_.clear();
   unitCheckLine_ = -1;
   const int cw = pass.CharW();
-  const int left = TPass::LeftColumn;
+  const int left = printing_ ? 0 : TPass::LeftColumn;
+  if (printing_) {
+    // A printed tab carries its title.
+    const std::string caption = TabCaption();
+    const std::string title = caption == "Main" ? "SOLUTION" : caption == "Key Variables" ? "KEY VARIABLES" : "";
+    if (!title.empty()) {
+      pass.Advance();
+      pass.WriteStr(0, pass.Line(), title, 6);
+    }
+  }
   const bool keyTab = TabNumber() == KeyVariablesTab;
 
   for (const TSolutionText& t : page_.Top) {
@@ -405,7 +415,7 @@ void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
           const QRect rect(left * cw - 3, pass.Top(line) - 2, x - left * cw + 6, pass.LineH());
           painter.setPen(Qt::black);
           painter.drawLine(rect.left(), rect.bottom() - 1, rect.right(), rect.bottom() - 1);
-          if (item.Selected) painter.fillRect(rect, QColor(0, 120, 215, 70));
+          if (item.Selected && !printing_) painter.fillRect(rect, QColor(0, 120, 215, 70));
           hits_.push_back({rect, item, 0});
         }
         for (const TUncertaintyRow& row : item.Rows) {
@@ -423,7 +433,7 @@ void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
           x += pass.DrawRuns(x, line, UnitRuns(row.Measured.Units), ToColor(RgbBlue), false);
           if (i == 0) {
             const QRect rect(2 * cw - 3, pass.Top(line) - 2, x - 2 * cw + 6, pass.LineH());
-            if (row.Measured.Selected) painter.fillRect(rect, QColor(0, 120, 215, 70));
+            if (row.Measured.Selected && !printing_) painter.fillRect(rect, QColor(0, 120, 215, 70));
             hits_.push_back({rect, row.Measured, 0});
           }
           int px = (w1 + 5) * cw;
@@ -501,7 +511,7 @@ void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
           }
           rect.setBottom(pass.Top(pass.Line()) + pass.LineH());
         }
-        if (item.Selected) {
+        if (item.Selected && !printing_) {
           // Selection shows inverted on the screen only.
           painter.save();
           painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
@@ -518,13 +528,13 @@ void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
     }
   }
   bool first = true;
-  chkUnits_->hide();
+  if (!printing_) chkUnits_->hide();
   for (const TSolutionText& t : page_.Bottom) {
     pass.Advance(first ? 2 : 1);
     first = false;
     const int w = pass.WriteStr(left, pass.Line(), t.Text, t.Style, t.TextColor);
     pass.Widen(w + left * cw);
-    if (page_.ShowCheckUnitsButton && t.Style == 2 && unitCheckLine_ < 0) {
+    if (page_.ShowCheckUnitsButton && t.Style == 2 && unitCheckLine_ < 0 && !printing_) {
       unitCheckLine_ = pass.Line();
       chkUnits_->move(left * cw + w + 25, pass.Top(pass.Line()) - (chkUnits_->height() - pass.LineH()) / 2);
       chkUnits_->show();
@@ -543,6 +553,26 @@ void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
 QSize TSolutionForm::CanvasSize() const {
   return QSize(std::max(docSize_.width(), scroll_->viewport()->width()),
                std::max(docSize_.height(), scroll_->viewport()->height()));
+}
+
+void TSolutionForm::Print(QPainter& painter, int tabIndex, int lineWidth) {
+  const int shown = tabControl_->currentIndex();
+  const TSolutionPage screenPage = page_;
+  const std::vector<THit> screenHits = hits_;
+  {
+    const QSignalBlocker block(tabControl_);
+    if (tabIndex >= 0 && tabIndex < tabControl_->count()) tabControl_->setCurrentIndex(tabIndex);
+  }
+  page_ = BuildSolutionPage(TabCaption(), TabNumber(), true);
+  printing_ = true;
+  DisplaySolution(painter, lineWidth);
+  printing_ = false;
+  {
+    const QSignalBlocker block(tabControl_);
+    tabControl_->setCurrentIndex(shown);
+  }
+  page_ = screenPage;
+  hits_ = screenHits;
 }
 
 const TSolutionForm::THit* TSolutionForm::HitAt(const QPoint& point) const {
