@@ -337,3 +337,23 @@ TEST(SolutionUncertainty, TableOfOneCalculatedAndOneMeasured) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SolutionArrays, ElementsStayWhileNoArraysWindowExists) {
+  SolutionView.Reset();
+  const TBatchResult r = kovtest::SolveFresh("DUPLICATE i = 1, 3\n  X[i] = i*2\nEND\nY = X[3]\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  ASSERT_NE(Settings.Preferences.UseArrayWindow, 0);
+  const TSolutionPage page = BuildSolutionPage("Main", 0);
+  ASSERT_EQ(page.Lists.size(), 1u);
+  // Sorted by name, array elements by index: no value hides for want of a window.
+  EXPECT_EQ(Names(page.Lists[0]), (std::vector<std::string>{"X[1]", "X[2]", "X[3]", "Y"}));
+  EXPECT_FALSE(page.ArraysLeftOut);
+  EXPECT_TRUE(VarinSolution());
+  for (int i = 1; i <= Workspace.MainProblem->Model.VariableCount; ++i)
+    Workspace.MainProblem->Var(i)->DisplayStyle = 0;
+  EXPECT_FALSE(VarinSolution()) << "every variable hidden: nothing to show";
+}
+
+}  // namespace
