@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
@@ -372,7 +373,7 @@ void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
                       ? std::clamp(lineWidth / colWidth, 1, std::max(1, static_cast<int>(list.Items.size())))
                       : 1;
     const int pitch = columns > 1 ? lineWidth / columns : colWidth;
-    columnsDrawn = std::max(columnsDrawn, columns * pitch * cw);
+    columnsDrawn = std::max(columnsDrawn, columns * colWidth * cw);
     pass.Advance();
     if (list.Kind == TListKind::Uncertainty) {
       // Three columns: the variables, the partial derivatives, the shares.
@@ -494,7 +495,7 @@ void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
         if (keyTab && !item.Comment.empty()) {
           // The comment beside the variable, one line per "|" piece.
           painter.setFont(pass.Italic());
-          painter.setPen(pass.UseColours() ? ToColor(StyleTextColor(Settings.Preferences.KeyVarColour)) : QColor(Qt::black));
+          painter.setPen(pass.UseColours() ? ToColor(RgbGrey) : QColor(Qt::black));
           std::string rest = item.Comment;
           int cl = line;
           for (;;) {
@@ -717,6 +718,15 @@ void TSolutionForm::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Left: h->setValue(h->value() - CharWidth()); return;
     case Qt::Key_Right: h->setValue(h->value() + CharWidth()); return;
     default: TGForm::keyPressEvent(event);
+  }
+}
+
+void TSolutionForm::resizeEvent(QResizeEvent* event) {
+  TGForm::resizeEvent(event);
+  // A new width may take another number of columns.
+  if (canvas_) {
+    canvas_->resize(CanvasSize());
+    canvas_->update();
   }
 }
 

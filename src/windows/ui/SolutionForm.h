@@ -104,6 +104,7 @@ class TSolutionForm : public TGForm {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   friend class TSolutionCanvas;
