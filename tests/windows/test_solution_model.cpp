@@ -357,3 +357,30 @@ TEST(SolutionArrays, ElementsStayWhileNoArraysWindowExists) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SolutionRoutines, ProcedureLocalsAndTheirCopy) {
+  SolutionView.Reset();
+  const TBatchResult r = kovtest::SolveFresh("PROCEDURE P(a : b)\n  c := a*3\n  b := c + 1\nEND\nCALL P(2 : y)\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  Settings.ShowLocalVariables = true;
+  bool tall = false;
+  const std::vector<TSolutionTab> tabs = ActivateSolution(tall);
+  ASSERT_EQ(tabs.size(), 2u);
+  EXPECT_EQ(tabs[1].Caption, "P");
+  ASSERT_LT(tabs[1].Number, 0);
+  const TSolutionPage page = BuildSolutionPage("P", tabs[1].Number);
+  ASSERT_FALSE(page.Lists.empty());
+  // The Procedure's own name is not one of the listed locals.
+  EXPECT_EQ(Names(page.Lists[0]), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(page.Lists[0].Headings[0].Text.rfind("Local variables in Procedure P (1 call, ", 0), 0u);
+  // b = 2 x 3 + 1 = 7.
+  EXPECT_EQ(SolutionCopyText("P", tabs[1].Number), "Local variables in PROCEDURE P\r\na=2\r\nb=7\r\nc=6\r\n");
+  SolutionView.SelectedLocals = {{-tabs[1].Number, 3}};
+  EXPECT_EQ(SolutionCopyText("P", tabs[1].Number), "c=6\r\n") << "only the selected local, no heading";
+  Settings.ShowLocalVariables = false;
+  SolutionView.Reset();
+}
+
+}  // namespace
