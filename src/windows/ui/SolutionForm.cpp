@@ -493,16 +493,16 @@ void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
           painter.drawLine(rect.left(), rect.bottom() - 1, rect.right(), rect.bottom() - 1);
         if (item.Style.Highlight == hlBox) painter.drawRect(rect.adjusted(0, 0, -1, -1));
         if (keyTab && !item.Comment.empty()) {
-          // The comment beside the variable, one line per "|" piece.
+          // The comment beside the variable, one line per "|".
           painter.setFont(pass.Italic());
           painter.setPen(pass.UseColours() ? ToColor(RgbGrey) : QColor(Qt::black));
           std::string rest = item.Comment;
           int cl = line;
           for (;;) {
             const size_t bar = rest.find('|');
-            const std::string piece = rest.substr(0, bar);
+            const std::string text = rest.substr(0, bar);
             const int cx = commentColumn * cw;
-            painter.drawText(cx, pass.Baseline(cl), FromEngineText(piece));
+            painter.drawText(cx, pass.Baseline(cl), FromEngineText(text));
             if (SolutionView.UnderlineComments)
               painter.drawLine(cx, pass.Top(cl) + pass.LineH() * 9 / 10, lineWidth * cw - 32, pass.Top(cl) + pass.LineH() * 9 / 10);
             if (bar == std::string::npos) break;
