@@ -290,6 +290,18 @@ TEST(SolutionComplex, PartsShownTogether) {
   const TSolutionItem& z = page.Lists[0].Items[0];
   EXPECT_EQ(z.Value, " = 5.00<53.13\xB0 ");
   EXPECT_EQ(z.PolarSplit, 7);
+  // The units of one part go to the other.
+  TFormatDialogState s;
+  ASSERT_TRUE(OpenFormatDialog(s, 0, VarNo("Z_i"), "Main"));
+  EXPECT_TRUE(s.ComplexBoxShown);
+  s.Units = "V";
+  ApplyFormatDialog(s);
+  EXPECT_EQ(Var("Z_r")->Units, "V");
+  // The key-variable box belongs to the Main and Key Variables tabs only.
+  ASSERT_TRUE(OpenFormatDialog(s, 0, VarNo("Z_r"), "Sq"));
+  EXPECT_FALSE(s.KeyBoxShown);
+  ASSERT_TRUE(OpenFormatDialog(s, 0, VarNo("Z_r"), "Key Variables"));
+  EXPECT_TRUE(s.KeyBoxShown);
 }
 
 TEST(SolutionUncertainty, TableOfOneCalculatedAndOneMeasured) {
