@@ -66,6 +66,8 @@ THelmholtzFluid::THelmholtzFluid(int32_t FluidIndexArg, const std::string& DataF
 void THelmholtzFluid::AdoptData(std::shared_ptr<const THelmholtzData> NewData) {
   Data = std::move(NewData);
   DataOK = Data != nullptr;
+  ForgetMemos();
+  DeltaSlotFromData = -1;
   if (!DataOK) {
     // Harmless constants, so that nothing divides by zero.
     Tc = Pc = vc = Mw = GasConstant = 1;
@@ -191,7 +193,40 @@ void THelmholtzFluid::EvalPhiRFlags(unsigned Flags, Extended Out[6], Extended Ta
     for (int k = 0; k < 6; ++k) Out[k] = 0;
     return;
   }
-  EvalPhiR(*Data, Flags, Out, Tau, Delta);
+  TResidualMemo& m = ResidualMemo;
+  if (!(m.Tau == Tau && m.Delta == Delta)) {
+    EvalPhiR(*Data, 63, m.Out, Tau, Delta);
+    m.Tau = Tau;
+    m.Delta = Delta;
+  }
+  for (int k = 0; k < 6; ++k) Out[k] = (Flags & (1u << k)) ? m.Out[k] : Extended(0);
+}
+
+void THelmholtzFluid::ForgetMemos() {
+  ResidualMemo = TResidualMemo{};
+  for (auto& side : SatMemo)
+    for (TSatMemo& e : side) e = TSatMemo{};
+  SatMemoNext[0] = SatMemoNext[1] = 0;
+}
+
+bool THelmholtzFluid::DeltaFromData() {
+  if (DeltaSlotFromData < 0) {
+    // Slot 37 is the data's evaluator when it gives the evaluator's value
+    // bit for bit at a dilute and at a dense state (a type with terms of its
+    // own, or a difference quotient, does not).
+    const int32_t pending = Run.ErrorCode;
+    bool same = DataOK && !OwnTerms;
+    const Extended points[2][2] = {{1.3L, 0.4L}, {0.8L, 2.1L}};
+    for (const auto& p : points) {
+      if (!same) break;
+      Extended r[6];
+      EvalPhiRFlags(HelmholtzFlag(hoD), r, p[0], p[1]);
+      same = PhiR_delta(p[0], p[1]) == r[hoD];
+    }
+    Run.ErrorCode = pending;
+    DeltaSlotFromData = same ? 1 : 0;
+  }
+  return DeltaSlotFromData == 1;
 }
 
 Extended THelmholtzFluid::Phi0(Extended Tau, Extended Delta) {
@@ -255,9 +290,28 @@ Extended THelmholtzFluid::PressureTRho(Extended T, Extended Rho) {
 }
 
 Extended THelmholtzFluid::SatVolume(Extended T, Extended X) {
+  // A flash asks for the saturated volumes at one temperature several times;
+  // each refined density costs a small iteration. Remembered only while no
+  // error is pending (a type may answer differently then).
+  const int side = X <= 0 ? 0 : 1;
+  Extended rho = 0;
+  bool known = false;
+  if (Run.ErrorCode == 0)
+    for (const TSatMemo& e : SatMemo[side])
+      if (e.T == T) {
+        rho = e.Rho;
+        known = true;
+        break;
+      }
+  if (!known) {
+    rho = side == 0 ? rho_satLiq(T) : rho_satVap(T);
+    if (Run.ErrorCode == 0) {
+      SatMemo[side][SatMemoNext[side]] = TSatMemo{T, rho};
+      SatMemoNext[side] = (SatMemoNext[side] + 1) % 4;
+    }
+  }
   // An ancillary can give 0 (or nothing finite) at and around the critical
   // temperature and far below its range: there is no saturated volume then.
-  const Extended rho = X <= 0 ? rho_satLiq(T) : rho_satVap(T);
   if (!(rho > 0) || !std::isfinite(static_cast<double>(rho))) return 0;
   return 1 / rho;
 }
@@ -380,6 +434,7 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
   const int32_t pending = Run.ErrorCode;
   Run.ErrorCode = 0;
   if (NoData()) return;
+  ForgetMemos();
   if (NArgs != 2) {
     Run.ErrorCode = Kind1 == 0 ? msgBadPropertyIndicator : msgTwoIndependentVariables;
     Run.PendingHelpContext = HelpPropertyIndicators;
@@ -527,7 +582,7 @@ void THelmholtzFluid::PropsFromTRho(Extended Tau, Extended Delta, Extended& U, E
   if (DataOK && !OwnTerms) {
     Extended o[6], r[6];
     EvalPhi0(*Data, HelmholtzFlag(hoValue) | HelmholtzFlag(hoT), o, Tau, Delta);
-    EvalPhiR(*Data, HelmholtzFlag(hoValue) | HelmholtzFlag(hoT), r, Tau, Delta);
+    EvalPhiRFlags(HelmholtzFlag(hoValue) | HelmholtzFlag(hoT), r, Tau, Delta);
     phi0 = o[hoValue];
     phi0t = o[hoT];
     phir = r[hoValue];
@@ -543,13 +598,18 @@ void THelmholtzFluid::PropsFromTRho(Extended Tau, Extended Delta, Extended& U, E
   S = (U - R * T * (phi0 + phir)) / T;
 }
 
-void THelmholtzFluid::StateFromTRho(Extended Tau, Extended Delta) {
+void THelmholtzFluid::StateFromTRho(Extended Tau, Extended Delta) { StateAt(Tc / Tau, Tau, Delta); }
+
+void THelmholtzFluid::StateAt(Extended T, Extended Tau, Extended Delta) {
   W.P = W.u = W.h = W.s = -999;
-  const Extended T = Tc / Tau, rho = Delta / vc, v = 1 / rho;
+  const Extended rho = Delta / vc, v = 1 / rho;
   W.T = T;
   W.v = v;
   const Extended vL = T < Tc ? SatVolume(T, 0) : 0;
-  const Extended vV = vL > 0 ? SatVolume(T, 1) : 0;
+  // A liquid clearly denser than the saturated one is compared with no
+  // vapour volume: that one is not needed.
+  const bool compressed = vL > 0 && v < vL * (1 - 1E-9L) - 1E-9L;
+  const Extended vV = vL > 0 && !compressed ? SatVolume(T, 1) : 0;
   if (vV > 0) {
     if (std::fabs(v - vL) / vL < 1E-9L) {
       W.P = P_satAnc(T, 0);
@@ -579,7 +639,7 @@ void THelmholtzFluid::StateFromTRho(Extended Tau, Extended Delta) {
     // One pass of each evaluator for the pressure and the properties.
     Extended o[6], r[6];
     EvalPhi0(*Data, HelmholtzFlag(hoValue) | HelmholtzFlag(hoT), o, Tau, Delta);
-    EvalPhiR(*Data, HelmholtzFlag(hoValue) | HelmholtzFlag(hoD) | HelmholtzFlag(hoT), r, Tau, Delta);
+    EvalPhiRFlags(HelmholtzFlag(hoValue) | HelmholtzFlag(hoD) | HelmholtzFlag(hoT), r, Tau, Delta);
     const Extended R = SpecificR();
     W.P = rho * R * T * (1 + Delta * r[hoD]);
     W.u = R * T * Tau * (o[hoT] + r[hoT]);
@@ -598,10 +658,10 @@ void THelmholtzFluid::SatStates(Extended T, TSat& L, TSat& V) {
     NoConvergence();
     return;
   }
-  StateFromTRho(tau, vc / vL);
+  StateAt(T, tau, vc / vL);
   L = TSat{W.v, W.u, W.h, W.s, W.P};
   if (Run.ErrorCode > 0) return;
-  StateFromTRho(tau, vc / vV);
+  StateAt(T, tau, vc / vV);
   V = TSat{W.v, W.u, W.h, W.s, W.P};
 }
 
@@ -629,10 +689,70 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
   if (P / Pc > 10) Z = 1 + 0.1L * std::exp(-0.36L * T / Tc) * (P / Pc - 10);
   const Extended vIdeal = Z * R * T / P;
 
+  Extended tau = Tc / T;
+  if (tau == 1) tau = 0.999999L;
+  // The density where the iteration ended (the state is evaluated there).
+  Extended lastDelta = 0;
+  // Newton steps on delta with the pressure's analytic derivative, where the
+  // type's phir_delta is the data's own evaluator (the evaluation gives the
+  // second derivative with the first): the root in about half the secant's
+  // steps. A step that does not lower the residual is halved (up to 12
+  // times). False when the steps do not settle (the isotherm bends back or
+  // is flat on the way): the secant below then runs from the same start.
+  auto newton = [&](Extended& v, int& steps) -> bool {
+    const Extended RT = R * T / vc;
+    auto F = [&](Extended d, Extended& dF) {
+      Extended r[6];
+      EvalPhiRFlags(HelmholtzFlag(hoD) | HelmholtzFlag(hoDD), r, tau, d);
+      dF = RT * (1 + 2 * d * r[hoD] + d * d * r[hoDD]);
+      return RT * d * (1 + d * r[hoD]) - P;
+    };
+    Extended d = vc / v, dF = 0;
+    Extended f = F(d, dF);
+    for (int n = 1; n <= 30; ++n) {
+      if (!std::isfinite(static_cast<double>(f))) return false;
+      if (std::fabs(f) < 1E-7L) {
+        steps = n;
+        v = vc / d;
+        lastDelta = d;
+        return true;
+      }
+      if (!(dF > 0) || !std::isfinite(static_cast<double>(dF))) return false;
+      const Extended step = f / dF;
+      Extended next = d - step, fNext = 0, dFNext = 0;
+      for (int k = 1;; ++k) {
+        if (next > 0) {
+          fNext = F(next, dFNext);
+          if (std::fabs(fNext) <= std::fabs(f)) break;
+        }
+        if (k > 12) return false;
+        next = d - std::ldexp(step, -k);
+      }
+      // A step of a few units of the last digit: the residual is at the
+      // rounding of the terms (a stiff liquid at a high pressure).
+      const bool settled = std::fabs(next - d) <= 1E-13L * d;
+      d = next;
+      f = fNext;
+      dF = dFNext;
+      if (settled) {
+        steps = n + 1;
+        v = vc / d;
+        lastDelta = d;
+        return true;
+      }
+    }
+    return false;
+  };
+  const bool useNewton = DeltaFromData();
+
   // The density iteration: a secant on delta for the pressure residual.
   auto iterate = [&](Extended& v) -> int {
-    Extended tau = Tc / T;
-    if (tau == 1) tau = 0.999999L;
+    if (useNewton) {
+      const Extended start = v;
+      int steps = 0;
+      if (newton(v, steps)) return steps;
+      v = start;
+    }
     auto F = [&](Extended d) { return R * T * (d / vc) * (1 + d * PhiR_delta(tau, d)) - P; };
     Extended d0 = vc / v, F0 = F(d0);
     Extended d1 = 0.98L * d0, F1 = F(d1);
@@ -643,6 +763,7 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
         Error204(P, T);
         if (n > 3 && std::fabs(F1) < 1E-5L) Run.ErrorCode = 0;
         v = vc / d1;
+        lastDelta = d1;
         return n;
       }
       Extended step = F1 * (d1 - d0) / (F1 - F0);
@@ -666,6 +787,7 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
       d1 = next;
     } while (!(std::fabs(F1) < 1E-7L || n > 50 || Run.ErrorCode > 0));
     v = vc / d1;
+    lastDelta = d1;
     return n;
   };
 
@@ -722,7 +844,7 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
     }
     retried = true;
   }
-  StateFromTRho(Tc / T, vc / v);
+  StateAt(T, Tc / T, lastDelta > 0 && vc / lastDelta == v ? lastDelta : vc / v);
   W.T = T;
   W.P = P;
   W.x = 100;
@@ -1649,41 +1771,29 @@ Extended THelmholtzFluid::SurfaceTension(Extended* Args) {
   return sigma;
 }
 
-Extended THelmholtzFluid::T_sat(Extended* Args) {
+// T_sat and P_sat: the one argument (of kind Given) widened to the pair with
+// the quality 0.5, which matters only to a pseudo-pure fluid.
+Extended THelmholtzFluid::SaturationSlot(Extended* Args, const char* Name, int32_t Given, const char* GivenName,
+                                         int32_t Need) {
   SkipRangeCheck = 0;
   if (NoData()) return FailedOutput;
-  if (ArgCount != 1 || ArgKind[1] != kP) {
-    SetMessageParam(1, "T_sat");
-    SetMessageParam(2, "pressure");
+  if (ArgCount != 1 || ArgKind[1] != Given) {
+    SetMessageParam(1, Name);
+    SetMessageParam(2, GivenName);
     Run.ErrorCode = msgOnlyParameterAccepted;
     return FailedOutput;
   }
   const int32_t savedKind = ArgKind[2];
   ArgCount = 2;
   ArgKind[2] = kX;
-  SolveState(2, kT, kP, kX, Args[0], 0.5L);
+  SolveState(2, Need, Given, kX, Args[0], 0.5L);
   ArgCount = 1;
   ArgKind[2] = savedKind;
-  return Last()[kT];
+  return Last()[Need];
 }
 
-Extended THelmholtzFluid::P_sat(Extended* Args) {
-  SkipRangeCheck = 0;
-  if (NoData()) return FailedOutput;
-  if (ArgCount != 1 || ArgKind[1] != kT) {
-    SetMessageParam(1, "P_sat");
-    SetMessageParam(2, "temperature");
-    Run.ErrorCode = msgOnlyParameterAccepted;
-    return FailedOutput;
-  }
-  const int32_t savedKind = ArgKind[2];
-  ArgCount = 2;
-  ArgKind[2] = kX;
-  SolveState(2, kP, kT, kX, Args[0], 0.5L);
-  ArgCount = 1;
-  ArgKind[2] = savedKind;
-  return Last()[kP];
-}
+Extended THelmholtzFluid::T_sat(Extended* Args) { return SaturationSlot(Args, "T_sat", kP, "pressure", kT); }
+Extended THelmholtzFluid::P_sat(Extended* Args) { return SaturationSlot(Args, "P_sat", kT, "temperature", kP); }
 
 Extended THelmholtzFluid::Fugacity(Extended* Args) {
   // The compiler's probe checks the arguments only (see CvNumeric).
@@ -1940,6 +2050,9 @@ Extended THelmholtzFluid::Conductivity(Extended* Args) {
 // ---- Reference states ------------------------------------------------------------
 
 void THelmholtzFluid::SetReferenceState() {
+  // The constructor of the final type runs this last: what was learnt of
+  // the slots before is learnt again from the finished object.
+  DeltaSlotFromData = -1;
   if (!DataOK) return;
   TFluidRec* rec = FluidEntry(EosFluidIndex);
   if (!rec) return;
