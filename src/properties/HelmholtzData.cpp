@@ -708,13 +708,16 @@ void PrepareEvaluator(THelmholtzData& D) {
   }
 }
 
-void EvalPhiR(const THelmholtzData& D, unsigned Flags, Extended Out[6], Extended Tau, Extended Delta) {
+void EvalPhiR(const THelmholtzData& D, unsigned Flags, Extended Out[6], Extended Tau, Extended Delta, bool Precise) {
   // In double precision unless a term leaves its range (a trial density far
   // beyond any state), then again in extended precision.
   double d[6];
-  ResidualSums<double>(D, d, static_cast<double>(Tau), static_cast<double>(Delta));
-  bool finite = true;
-  for (double x : d) finite = finite && std::isfinite(x);
+  bool finite = false;
+  if (!Precise) {
+    ResidualSums<double>(D, d, static_cast<double>(Tau), static_cast<double>(Delta));
+    finite = true;
+    for (double x : d) finite = finite && std::isfinite(x);
+  }
   if (finite) {
     for (int k = 0; k < 6; ++k) Out[k] = (Flags & (1u << k)) ? Extended(d[k]) : Extended(0);
     return;
@@ -724,13 +727,23 @@ void EvalPhiR(const THelmholtzData& D, unsigned Flags, Extended Out[6], Extended
   for (int k = 0; k < 6; ++k) Out[k] = (Flags & (1u << k)) ? e[k] : Extended(0);
 }
 
+Extended AncillaryPower(Extended Base, Extended Exponent) {
+  const double b = static_cast<double>(Base), e2 = 2 * static_cast<double>(Exponent);
+  if (!(b > 0)) return 0;
+  if (e2 != std::floor(e2) || std::fabs(e2) > 128) return std::exp(static_cast<double>(Exponent) * std::log(b));
+  const int n = static_cast<int>(std::fabs(e2));
+  double p = n % 2 ? std::sqrt(b) : 1.0;
+  for (int k = 0; k < n / 2; ++k) p *= b;
+  return e2 < 0 ? 1 / p : p;
+}
+
 Extended EvalAncillary(const TAncillary& A, Extended T, Extended Tc, Extended Default) {
   if (A.Form == TAncillary::None) return 0;
   const Extended tr = A.TRed > 0 ? A.TRed : Tc;
   const Extended ref = A.Ref != 0 ? A.Ref : Default;
   const Extended theta = 1 - T / tr;
   Extended sum = 0;
-  for (size_t k = 0; k < A.A.size(); ++k) sum += A.A[k] * Pw(theta, A.T[k]);
+  for (size_t k = 0; k < A.A.size(); ++k) sum += A.A[k] * AncillaryPower(theta, A.T[k]);
   switch (A.Form) {
     case TAncillary::TcLn: return ref * Ex(tr / T * sum);
     case TAncillary::Ln: return ref * Ex(sum);

@@ -258,8 +258,18 @@ constexpr unsigned HelmholtzFlag(THelmholtzOutput o) { return 1u << o; }
 // used; the delta-delta output is -1/delta^2 either way.
 void EvalPhi0(const THelmholtzData& D, unsigned Flags, Extended Out[6], Extended Tau, Extended Delta);
 // phir and the requested derivatives at (Tau, Delta), same protocol. Exponential
-// factors whose exponent is beyond 700 in magnitude count as 0.
-void EvalPhiR(const THelmholtzData& D, unsigned Flags, Extended Out[6], Extended Tau, Extended Delta);
+// factors whose exponent is beyond 700 in magnitude count as 0. The sums are
+// in double precision (extended where a term leaves the double range);
+// Precise sums them in extended precision always, for difference quotients,
+// which magnify the rounding of the sums by the inverse of their step.
+void EvalPhiR(const THelmholtzData& D, unsigned Flags, Extended Out[6], Extended Tau, Extended Delta,
+              bool Precise = false);
+
+// Base^Exponent, 0 for a base of 0 or below (as PowerOf), in double
+// precision: by multiplication and one square root when twice the exponent is
+// a whole number (the ancillaries' exponents mostly are), else through the
+// logarithm.
+Extended AncillaryPower(Extended Base, Extended Exponent);
 
 // The value of an ancillary equation at T (K); Default is the reference used
 // when the equation's Ref is 0. Returns 0 for an equation of form None.

@@ -235,8 +235,12 @@ Extended THelmholtzFluid::Phi0(Extended Tau, Extended Delta) {
   return o[hoValue];
 }
 Extended THelmholtzFluid::PhiR(Extended Tau, Extended Delta) {
+  // The types without analytic derivatives form them as difference
+  // quotients of this slot, which magnify the rounding of the sum ten
+  // thousandfold: it is summed in extended precision.
+  if (!DataOK) return 0;
   Extended o[6];
-  EvalPhiRFlags(HelmholtzFlag(hoValue), o, Tau, Delta);
+  EvalPhiR(*Data, HelmholtzFlag(hoValue), o, Tau, Delta, true);
   return o[hoValue];
 }
 Extended THelmholtzFluid::PhiR_delta(Extended Tau, Extended Delta) {
@@ -467,8 +471,15 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
   TFluidRec* rec = FluidEntry(EosFluidIndex);
   const Extended option = rec ? rec->ReferenceState : 0;
   auto& L = Last();
-  if (L[10] == EosFluidIndex && std::fabs(Value1 - L[Kind1]) < 1E-9L && std::fabs(Value2 - L[Kind2]) < 1E-9L &&
-      L[11] == option && !(Kind1 == kT && Kind2 == kP)) {
+  // The last state is reused only when it was solved from the same pair of
+  // kinds: a state of another pair that happens to share the two values (the
+  // s and P of a two-phase state solved from T and x) would answer with what
+  // that pair found, where this pair's own flash finds its own state (its
+  // saturation temperature from P, for one), and the answer would depend on
+  // the call before. Entry 8 holds the pair's kinds.
+  const Extended pairKey = Kind1 * 10 + Kind2;
+  if (L[10] == EosFluidIndex && L[8] == pairKey && std::fabs(Value1 - L[Kind1]) < 1E-9L &&
+      std::fabs(Value2 - L[Kind2]) < 1E-9L && L[11] == option && !(Kind1 == kT && Kind2 == kP)) {
     Run.ErrorCode = pending;
     return;
   }
@@ -568,6 +579,7 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
   L[7] = W.x;
   L[10] = EosFluidIndex;
   L[11] = option;
+  L[8] = pairKey;
 }
 
 void THelmholtzFluid::PropsFromTRho(Extended Tau, Extended Delta, Extended& U, Extended& H, Extended& S) {
@@ -1592,8 +1604,13 @@ Extended THelmholtzFluid::CvNumeric(Extended* Args) {
   ArgCount = 2;
   Extended a[3] = {T - dT, v, 0};
   const Extended u2 = IntEnergy(a);
+  // A liquid cooled at its volume can enter the dome (a quality of 1E-8 just
+  // above the saturation pressure): such an end point, however small its
+  // quality, lies on the saturation line's other side, and the difference
+  // is taken forward instead. Only an exactly saturated liquid end point
+  // counts as liquid.
   Extended x2 = Last()[7];
-  if (x2 < 1E-6L) x2 = -100;
+  if (x2 <= 0) x2 = -100;
   if (x1 == x2) {
     cv = (u1 - u2) / dT;
   } else {
