@@ -1055,7 +1055,30 @@ void THelmholtzFluid::FlashTY(int32_t Kind, Extended T, Extended Y) {
     if (Kind == kU) return std::fabs(F) < (std::fabs(Y) > 100 ? 1E-7L * std::fabs(Y) : 1E-6L);
     return std::fabs(F) < 1E-7L;
   };
-  const int n = RunSecant(rho0, 1.01L * rho0, eval, guard, halve, done);
+  int n = RunSecant(rho0, 1.01L * rho0, eval, guard, halve, done);
+  if ((n > 50 || Run.ErrorCode > 0) && Run.ErrorCode != msgCancelledByUser) {
+    // Hundreds of MPa above the start (CO2 or ethane at 800 MPa) the state
+    // lies past the minimum of h (or u) along the isotherm, where the secant
+    // from the start runs the wrong way. The density is then bracketed by
+    // steps of 5 % upward from the start (the first change of sign of the
+    // residual, up to ten times the reducing density) and the secant runs
+    // from the bracket's ends, which it keeps.
+    Run.ErrorCode = 0;
+    Extended lo = rho0, Flo = eval(lo);
+    bool bracketed = false;
+    for (int k = 0; k < 400 && Run.ErrorCode <= 0 && std::isfinite(static_cast<double>(Flo)) && lo * vc < 10; ++k) {
+      const Extended hi = 1.05L * lo, Fhi = eval(hi);
+      if (Run.ErrorCode > 0 || !std::isfinite(static_cast<double>(Fhi))) break;
+      if ((Flo > 0) != (Fhi > 0)) {
+        bracketed = true;
+        n = RunSecant(lo, hi, eval, guard, halve, done);
+        break;
+      }
+      lo = hi;
+      Flo = Fhi;
+    }
+    if (!bracketed && Run.ErrorCode <= 0) n = 51;
+  }
   if (n > 50 || Run.ErrorCode > 0) {
     NoConvergence();
     return;

@@ -166,6 +166,33 @@ TEST(EosFluidTypesE2E, SinglePhaseStatesRoundTripThroughOtherInputPairs) {
   }
 }
 
+// (T, h) hundreds of MPa above the critical pressure (up to the highest
+// pressures of carbon dioxide, 800 MPa, and ethane, 900 MPa): the state lies
+// past the minimum of h along the isotherm, far above the flash's start
+// density; it is found again from its T and h.
+TEST(EosFluidTypesE2E, TemperatureAndEnthalpyAtTheHighestPressures) {
+  struct TCase {
+    const char* Fluid;
+    double T, P;
+  };
+  const TCase cases[] = {{"CarbonDioxide", 250, 800000}, {"CarbonDioxide", 400, 500000}, {"CarbonDioxide", 400, 800000},
+                         {"CarbonDioxide", 1000, 800000}, {"Ethane", 250, 900000}, {"Ethane", 300, 800000},
+                         {"Ethane", 600, 900000}};
+  std::string text;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string k = std::to_string(i), n = cases[i].Fluid, T = Num(cases[i].T);
+    text += "h" + k + " = Enthalpy(" + n + ", T=" + T + ", P=" + Num(cases[i].P) + ")\n";
+    text += "p" + k + " = Pressure(" + n + ", T=" + T + ", h=h" + k + ")\n";
+  }
+  const TBatchResult r = SolveSI(text);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  auto v = kovtest::NumericValues(r.Output);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(std::string(cases[i].Fluid) + " T=" + Num(cases[i].T) + " P=" + Num(cases[i].P));
+    EXPECT_NEAR(static_cast<double>(v["p" + std::to_string(i)]), cases[i].P, 1e-5 * cases[i].P);
+  }
+}
+
 // Cold liquid ethane: states where a difference-quotient delta derivative of
 // phir made the (T, P) solve fail (its rounding, with terms up to 1E10 that
 // cancel, exceeds the pressure tolerance). Densities of the reference
