@@ -67,7 +67,7 @@ void THelmholtzFluid::AdoptData(std::shared_ptr<const THelmholtzData> NewData) {
   Data = std::move(NewData);
   DataOK = Data != nullptr;
   ForgetMemos();
-  DeltaSlotFromData = -1;
+  DeltaSlotFromData = SupercriticalLoopsKnown = -1;
   if (!DataOK) {
     // Harmless constants, so that nothing divides by zero.
     Tc = Pc = vc = Mw = GasConstant = 1;
@@ -856,6 +856,17 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
     }
     retried = true;
   }
+  if (T >= Tc && SupercriticalLoops()) {
+    // The equation has more than one density of this pressure on some
+    // isotherms above Tc (a loop of p(rho) that no real fluid has): the
+    // state is the lowest of them, the one reached along the isotherm from
+    // the dilute gas, whatever start the iteration took.
+    const Extended lowest = LowestDensityRoot(T, P, vc / v);
+    if (lowest > 0) {
+      v = vc / lowest;
+      lastDelta = lowest;
+    }
+  }
   StateAt(T, Tc / T, lastDelta > 0 && vc / lastDelta == v ? lastDelta : vc / v);
   W.T = T;
   W.P = P;
@@ -863,6 +874,67 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
   if (v < vc && T < Tc && P < Pc) W.x = -100;
   if (retried && v < vc) W.x = -100;
   return steps;
+}
+
+bool THelmholtzFluid::SupercriticalLoops() {
+  if (SupercriticalLoopsKnown < 0) {
+    // Isotherms from Tc to the highest temperature, densities up to eight
+    // times the reducing one or ten times the highest pressure: a pressure
+    // that falls as the density rises marks a loop.
+    const int32_t pending = Run.ErrorCode;
+    bool loop = false;
+    const Extended tTop = std::max(TMax, 1.01L * Tc);
+    for (int i = 0; i < 16 && !loop; ++i) {
+      const Extended T = Tc * std::pow(tTop / Tc, i / 15.0L);
+      Extended pPrev = 0;
+      for (Extended delta = 0.02L; delta <= 8 && !loop; delta *= 1.05L) {
+        const Extended p = PressureTRho(T, delta / vc);
+        if (!std::isfinite(static_cast<double>(p))) break;
+        if (p < pPrev) loop = true;
+        if (p > 10 * PMax) break;
+        pPrev = p;
+      }
+    }
+    Run.ErrorCode = pending;
+    SupercriticalLoopsKnown = loop ? 1 : 0;
+  }
+  return SupercriticalLoopsKnown == 1;
+}
+
+Extended THelmholtzFluid::LowestDensityRoot(Extended T, Extended P, Extended Found) {
+  const Extended R = SpecificR();
+  auto F = [&](Extended d) { return PressureTRho(T, d / vc) - P; };
+  // From a hundredth of the ideal gas's density (where the pressure is
+  // below P) upward in steps of 5 %, to the first density above P.
+  Extended lo = 0.01L * P * vc / (R * T), Flo = F(lo);
+  if (!(Flo < 0)) return 0;
+  for (int k = 0; k < 2000 && lo < Found * (1 - 1E-6L); ++k) {
+    Extended hi = std::min(1.05L * lo, Found), Fhi = F(hi);
+    if (!std::isfinite(static_cast<double>(Fhi))) return 0;
+    if (Fhi >= 0) {
+      if (hi >= Found * (1 - 1E-6L)) return 0;  // the root found is the lowest
+      // Bisection and secant inside [lo, hi] (regula falsi with halving).
+      for (int n = 0; n < 200; ++n) {
+        Extended mid = lo - Flo * (hi - lo) / (Fhi - Flo);
+        if (!(mid > lo && mid < hi)) mid = (lo + hi) / 2;
+        const Extended Fm = F(mid);
+        if (std::fabs(Fm) < 1E-7L || hi - lo < 1E-15L * hi) return mid;
+        if (Fm < 0) {
+          lo = mid;
+          Flo = Fm;
+          Fhi /= 2;
+        } else {
+          hi = mid;
+          Fhi = Fm;
+          Flo /= 2;
+        }
+      }
+      return (lo + hi) / 2;
+    }
+    lo = hi;
+    Flo = Fhi;
+  }
+  return 0;
 }
 
 void THelmholtzFluid::FlashTV(Extended T, Extended V) {
@@ -2092,7 +2164,7 @@ Extended THelmholtzFluid::Conductivity(Extended* Args) {
 void THelmholtzFluid::SetReferenceState() {
   // The constructor of the final type runs this last: what was learnt of
   // the slots before is learnt again from the finished object.
-  DeltaSlotFromData = -1;
+  DeltaSlotFromData = SupercriticalLoopsKnown = -1;
   if (!DataOK) return;
   TFluidRec* rec = FluidEntry(EosFluidIndex);
   if (!rec) return;

@@ -187,6 +187,12 @@ class THelmholtzFluid : public TFluid {
   // derivative the density solve may then use (-1: not yet known).
   int DeltaSlotFromData = -1;
   bool DeltaFromData();
+  // Whether p(rho) falls anywhere on an isotherm above Tc (some equations of
+  // the modified Benedict-Webb-Rubin form do at ten times Pc and more), and
+  // then the lowest density of pressure P at T below Found (0: none lower).
+  int SupercriticalLoopsKnown = -1;
+  bool SupercriticalLoops();
+  Extended LowestDensityRoot(Extended T, Extended P, Extended Found);
   void PropsFromTRho(Extended Tau, Extended Delta, Extended& U, Extended& H, Extended& S);
   int FlashTP(Extended T, Extended P);  // the step count; error pending on failure
   struct TSat {
