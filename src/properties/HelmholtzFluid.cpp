@@ -617,11 +617,25 @@ void THelmholtzFluid::StateAt(Extended T, Extended Tau, Extended Delta) {
   const Extended rho = Delta / vc, v = 1 / rho;
   W.T = T;
   W.v = v;
-  const Extended vL = T < Tc ? SatVolume(T, 0) : 0;
-  // A liquid clearly denser than the saturated one is compared with no
-  // vapour volume: that one is not needed.
-  const bool compressed = vL > 0 && v < vL * (1 - 1E-9L) - 1E-9L;
-  const Extended vV = vL > 0 && !compressed ? SatVolume(T, 1) : 0;
+  // The saturated volumes, each a small iteration, only as far as they are
+  // needed: a liquid clearly denser than the saturated liquid, or a vapour
+  // clearly lighter than the saturated vapour, is a single phase whatever
+  // the other saturated volume is.
+  Extended vL = 0, vV = 0;
+  if (T < Tc) {
+    if (v < vc) {
+      vL = SatVolume(T, 0);
+      if (vL > 0 && !(v < vL * (1 - 1E-9L) - 1E-9L)) vV = SatVolume(T, 1);
+    } else {
+      vV = SatVolume(T, 1);
+      if (vV > 0 && !(v > vV * (1 + 1E-9L) + 1E-9L)) {
+        vL = SatVolume(T, 0);
+        if (!(vL > 0)) vV = 0;
+      } else {
+        vV = 0;
+      }
+    }
+  }
   if (vV > 0) {
     if (std::fabs(v - vL) / vL < 1E-9L) {
       W.P = P_satAnc(T, 0);
@@ -856,7 +870,7 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
     }
     retried = true;
   }
-  if (T >= Tc && SupercriticalLoops()) {
+  if (T >= Tc && SupercriticalLoops() && P >= 0.5L * LoopBottom) {
     // The equation has more than one density of this pressure on some
     // isotherms above Tc (a loop of p(rho) that no real fluid has): the
     // state is the lowest of them, the one reached along the isotherm from
@@ -880,17 +894,30 @@ bool THelmholtzFluid::SupercriticalLoops() {
   if (SupercriticalLoopsKnown < 0) {
     // Isotherms from Tc to the highest temperature, densities up to eight
     // times the reducing one or ten times the highest pressure: a pressure
-    // that falls as the density rises marks a loop.
+    // that falls by more than 0.1 % as the density rises 5 % marks a loop
+    // (the equation's own critical point may lie a little above Tc: the
+    // faint loop of an isotherm just below it is no second state).
+    // The bottom of the lowest loop is kept: below it every density is
+    // the only one of its pressure.
     const int32_t pending = Run.ErrorCode;
     bool loop = false;
+    LoopBottom = 0;
     const Extended tTop = std::max(TMax, 1.01L * Tc);
-    for (int i = 0; i < 16 && !loop; ++i) {
+    for (int i = 0; i < 16; ++i) {
       const Extended T = Tc * std::pow(tTop / Tc, i / 15.0L);
       Extended pPrev = 0;
-      for (Extended delta = 0.02L; delta <= 8 && !loop; delta *= 1.05L) {
+      bool falling = false;
+      for (Extended delta = 0.02L; delta <= 8; delta *= 1.05L) {
         const Extended p = PressureTRho(T, delta / vc);
         if (!std::isfinite(static_cast<double>(p))) break;
-        if (p < pPrev) loop = true;
+        if (p < (1 - 1E-3L) * pPrev) {
+          falling = true;
+        } else if (falling && p > pPrev) {
+          // the bottom of this loop
+          LoopBottom = loop ? std::min(LoopBottom, pPrev) : pPrev;
+          loop = true;
+          falling = false;
+        }
         if (p > 10 * PMax) break;
         pPrev = p;
       }

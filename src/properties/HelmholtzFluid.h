@@ -191,6 +191,7 @@ class THelmholtzFluid : public TFluid {
   // the modified Benedict-Webb-Rubin form do at ten times Pc and more), and
   // then the lowest density of pressure P at T below Found (0: none lower).
   int SupercriticalLoopsKnown = -1;
+  Extended LoopBottom = 0;  // kPa: the lowest pressure at the bottom of a loop
   bool SupercriticalLoops();
   Extended LowestDensityRoot(Extended T, Extended P, Extended Found);
   void PropsFromTRho(Extended Tau, Extended Delta, Extended& U, Extended& H, Extended& S);
