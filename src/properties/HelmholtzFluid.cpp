@@ -1239,7 +1239,40 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
     T0 = Tc;
     quality = 100;
   }
+  const bool slopes = DataOK && !OwnTerms && DeltaFromData();
+  // Newton steps on T with the slope of Y along the isobar (cp for h, cp -
+  // P dv/dT for u, cp/T for s) from the derivatives of the data's terms at
+  // each (T, P) state: half the secant's (T, P) solves. False (the error
+  // cleared) when a step fails or the slope is not positive: the secant
+  // then runs from the same start.
+  auto newton = [&](Extended T) -> bool {
+    const Extended R = SpecificR();
+    for (int n = 0; n < 25; ++n) {
+      FlashTP(T, P);
+      if (Run.ErrorCode > 0) break;
+      const Extended F = Y - Pick(Kind, W.h, W.u, W.s);
+      if (std::fabs(F) < 1E-7L) return true;
+      const Extended tau = Tc / W.T, delta = vc / W.v;
+      Extended o[6], r[6];
+      EvalPhi0(*Data, HelmholtzFlag(hoTT), o, tau, delta);
+      EvalPhiRFlags(63, r, tau, delta);
+      const Extended A = 1 + delta * r[hoD] - delta * tau * r[hoDT];
+      const Extended B = 1 + 2 * delta * r[hoD] + delta * delta * r[hoDD];
+      const Extended cp = -R * tau * tau * (o[hoTT] + r[hoTT]) + R * A * A / B;
+      const Extended slope = Kind == kH ? cp : Kind == kS ? cp / W.T : cp - P * W.v * A / (W.T * B);
+      if (!(slope > 0) || !std::isfinite(static_cast<double>(slope)) || !(B > 0)) break;
+      Extended next = T + std::clamp(F / slope, -0.2L * T, 0.2L * T);
+      next = std::clamp(next, TMin, TMax);
+      // A step below the rounding of T: the residual is at the rounding of h.
+      if (std::fabs(next - T) <= 1E-12L * T) return true;
+      T = next;
+    }
+    if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+    return false;
+  };
   auto run = [&](Extended start) {
+    if (slopes && newton(start)) return;
+    if (Run.ErrorCode == msgCancelledByUser) return;
     // Far above the critical pressure the equation has no state of that
     // pressure at low temperatures (helium at 90 MPa below about 10 K): such
     // a trial temperature counts as a very large residual (h, u and s rise
