@@ -1270,7 +1270,84 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
     if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
     return false;
   };
+  // Newton steps on T and delta together (the pressure and Y as functions
+  // of both), from the (T, P) state at the start: no inner density solve.
+  // The answer must be the state the (T, P) flash gives at its temperature:
+  // a liquid denser than the saturated liquid above the saturation
+  // pressure, a vapour lighter than the saturated vapour below it,
+  // mechanically stable, within the fluid's range, and no equation with
+  // loops above Tc; otherwise (or when the steps do not settle) false, and
+  // the Newton steps over (T, P) flashes run instead.
+  auto joint = [&](Extended T) -> bool {
+    if (SupercriticalLoops()) return false;
+    FlashTP(T, P);
+    if (Run.ErrorCode > 0) {
+      if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+      return false;
+    }
+    const Extended R = SpecificR();
+    Extended delta = vc / W.v;
+    bool settled = false;
+    for (int n = 0; n < 30 && !settled; ++n) {
+      const Extended tau = Tc / T, rho = delta / vc;
+      Extended o[6], r[6];
+      EvalPhi0(*Data, 63, o, tau, delta);
+      EvalPhiRFlags(63, r, tau, delta);
+      const Extended A = 1 + delta * r[hoD] - delta * tau * r[hoDT];
+      const Extended B = 1 + 2 * delta * r[hoD] + delta * delta * r[hoDD];
+      const Extended cv = -R * tau * tau * (o[hoTT] + r[hoTT]);
+      const Extended ft = tau * (o[hoT] + r[hoT]);
+      const Extended F1 = rho * R * T * (1 + delta * r[hoD]) - P;
+      const Extended pT = rho * R * A, pD = R * T / vc * B;
+      Extended F2, yT, yD;
+      if (Kind == kH) {
+        F2 = R * T * (1 + ft + delta * r[hoD]) - Y;
+        yT = cv + R * A;
+        yD = R * T * (tau * r[hoDT] + r[hoD] + delta * r[hoDD]);
+      } else if (Kind == kU) {
+        F2 = R * T * ft - Y;
+        yT = cv;
+        yD = R * T * tau * r[hoDT];
+      } else {
+        F2 = R * (ft - o[hoValue] - r[hoValue]) - Y;
+        yT = cv / T;
+        yD = R * (tau * r[hoDT] - 1 / delta - r[hoD]);
+      }
+      const Extended det = pT * yD - pD * yT;
+      if (!(B > 0) || !(det != 0) || !std::isfinite(static_cast<double>(det))) return false;
+      const Extended dT = -(F1 * yD - pD * F2) / det, dDelta = -(pT * F2 - F1 * yT) / det;
+      const Extended stepT = std::clamp(dT, -0.2L * T, 0.2L * T);
+      const Extended stepD = std::clamp(dDelta, -0.5L * delta, 0.5L * delta);
+      settled = std::fabs(stepT) <= 1E-11L * T && std::fabs(stepD) <= 1E-11L * delta;
+      T += stepT;
+      delta += stepD;
+      if (!(T >= TMin && T <= TMax) || !(delta > 0)) return false;
+    }
+    if (!settled) return false;
+    const Extended v = vc / delta;
+    if (T < Tc) {
+      const Extended Ps = P_satAnc(T, 1);
+      if (P > Ps) {
+        const Extended vL = SatVolume(T, 0);
+        if (!(vL > 0 && v < vL)) return false;
+      } else if (P < Ps) {
+        const Extended vV = SatVolume(T, 1);
+        if (!(vV > 0 && v > vV)) return false;
+      } else {
+        return false;
+      }
+    }
+    StateAt(T, Tc / T, delta);
+    if (Run.ErrorCode > 0 || !(std::fabs(W.P - P) < 1E-9L * P + 1E-7L)) return false;
+    W.T = T;
+    W.P = P;
+    W.x = 100;
+    return std::fabs(Y - Pick(Kind, W.h, W.u, W.s)) < 1E-6L * (std::fabs(Y) + 1);
+  };
   auto run = [&](Extended start) {
+    if (slopes && joint(start)) return;
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    Run.ErrorCode = 0;
     if (slopes && newton(start)) return;
     if (Run.ErrorCode == msgCancelledByUser) return;
     // Far above the critical pressure the equation has no state of that
