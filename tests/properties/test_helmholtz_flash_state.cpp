@@ -102,6 +102,54 @@ TEST_F(HelmholtzFlashStateTest, TheSameCallGivesTheSameStateWhateverCameBefore) 
   }
 }
 
+// (P, h), (P, u) and (P, s) half a kelvin on either side of the saturation
+// line, and far from it: the state found again is the (T, P) flash's own,
+// the liquid a liquid and the vapour a vapour (the same volume), whichever
+// way the flash gets there.
+TEST_F(HelmholtzFlashStateTest, PressurePairsFindTheStateOnItsOwnSideOfTheDome) {
+  for (const char* name : {"Steam_IAPWS", "R134a", "Propane", "CarbonDioxide"}) {
+    SCOPED_TRACE(name);
+    const int32_t index = FindFluidIndex(name);
+    ASSERT_GT(index, 0);
+    auto f = CreateFluidObject(index);
+    ASSERT_TRUE(f);
+    const Extended Tc = CallFluidSlot(*f, slotTCrit, nullptr), Pc = CallFluidSlot(*f, slotPCrit, nullptr);
+    int32_t err;
+    for (Extended pr : {0.15L, 0.6L, 2.0L}) {
+      const Extended P = pr * Pc;
+      Extended Ts = 0;
+      if (pr < 1) {
+        f->ArgCount = 1;
+        f->ArgKind[1] = 2;
+        kov::Run.ErrorCode = 0;
+        Extended a[3] = {P, 0, 0};
+        Ts = CallFluidSlot(*f, slotTSat, a);
+        ASSERT_EQ(kov::Run.ErrorCode, 0);
+      }
+      const Extended temps[4] = {Ts > 0 ? Ts - 0.5L : 0.8L * Tc, Ts > 0 ? Ts + 0.5L : 1.1L * Tc,
+                                 Ts > 0 ? 0.9L * Ts : 1.3L * Tc, 1.2L * std::max(Ts, Tc)};
+      for (Extended T : temps) {
+        SCOPED_TRACE("P=" + std::to_string(static_cast<double>(P)) + " T=" + std::to_string(static_cast<double>(T)));
+        const Extended v = Call(*f, slotVolume, 1, T, 2, P, err);
+        if (err == 137) continue;  // beyond the fluid's temperature range
+        ASSERT_EQ(err, 0);
+        for (int32_t kind : {3, 4, 5}) {
+          const int slot = kind == 3 ? slotEnthalpy : kind == 4 ? slotIntEnergy : slotEntropy;
+          const Extended y = Call(*f, slot, 1, T, 2, P, err);
+          ASSERT_EQ(err, 0);
+          EXPECT_NEAR(static_cast<double>(Call(*f, slotTemperature, 2, P, kind, y, err)), static_cast<double>(T),
+                      1e-6 * static_cast<double>(T))
+              << "kind " << kind;
+          EXPECT_EQ(err, 0);
+          EXPECT_NEAR(static_cast<double>(Call(*f, slotVolume, 2, P, kind, y, err)), static_cast<double>(v),
+                      1e-5 * static_cast<double>(v))
+              << "kind " << kind;
+        }
+      }
+    }
+  }
+}
+
 // Ethanol 3.5 kPa above its saturation pressure at 300 K (8.7537 kPa from
 // the type's ancillary): cooled by 0.1 K at its volume the liquid enters the
 // dome (a quality of 2E-8), so cv is the forward difference. Reference: the
