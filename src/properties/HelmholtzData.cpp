@@ -322,10 +322,7 @@ std::shared_ptr<const THelmholtzData> ParseHelmholtzData(const std::string& Text
     Error = FileName + ": no residual terms";
     return nullptr;
   }
-  for (const TResidualTerm& t : d->Residual) {
-    if (t.DInt && t.ID >= 0 && t.ID <= 64) d->MaxIntD = std::max(d->MaxIntD, t.ID);
-    if (t.TInt && t.IT >= 0 && t.IT <= 64) d->MaxIntT = std::max(d->MaxIntT, t.IT);
-  }
+  PrepareEvaluator(*d);
   d->Tc = d->Constant("TC");
   d->Pc = d->Constant("PC");
   d->vc = d->Constant("VC");
@@ -469,155 +466,275 @@ void EvalPhi0(const THelmholtzData& D, unsigned Flags, Extended Out[6], Extended
   }
 }
 
-void EvalPhiR(const THelmholtzData& D, unsigned Flags, Extended Out[6], Extended Tau, Extended Delta) {
-  for (int k = 0; k < 6; ++k) Out[k] = 0;
-  const bool val = Flags & HelmholtzFlag(hoValue), fd = Flags & HelmholtzFlag(hoD),
-             fdd = Flags & HelmholtzFlag(hoDD), ft = Flags & HelmholtzFlag(hoT),
-             ftt = Flags & HelmholtzFlag(hoTT), fdt = Flags & HelmholtzFlag(hoDT);
-  const Extended id = 1 / Delta, id2 = id * id, it = 1 / Tau, it2 = it * it;
-  Extended lnDelta = 0, lnTau = 0;
-  bool haveLogs = false;
-  if (Delta > 0 && Tau > 0) {
-    lnDelta = Ln(Delta);
-    lnTau = Ln(Tau);
-    haveLogs = true;
+namespace {
+
+// Largest table of integral powers (either sign) and largest tau root.
+constexpr int PowTable = 64, MaxTauRoot = 64;
+
+// phir and its five derivatives at (Tau, Delta), in the arithmetic of R
+// (double: the sums are of terms whose exponentials are double anyway;
+// long double: the fall-back where a term overflows the double range).
+template <class R>
+void ResidualSums(const THelmholtzData& D, R Out[6], R Tau, R Delta) {
+  R v = 0, fd = 0, fdd = 0, ft = 0, ftt = 0, fdt = 0;
+  const R id = 1 / Delta, id2 = id * id, it = 1 / Tau, it2 = it * it;
+  R lnDelta = 0, lnTau = 0;
+  const bool haveLogs = Delta > 0 && Tau > 0;
+  if (haveLogs && D.NeedLogs) {
+    lnDelta = static_cast<R>(std::log(static_cast<double>(Delta)));
+    lnTau = static_cast<R>(std::log(static_cast<double>(Tau)));
   }
-  // Powers of delta and tau with small non-negative integral exponents,
-  // tabulated once; the exponential factor exp(-delta^c) shared by the
-  // terms with the same c (they follow one another).
-  Extended dPow[65], tPow[65];
-  dPow[0] = tPow[0] = 1;
+  // Powers tabulated once: delta^0..MaxIntD, tau^MinIntT..MaxIntT, and the
+  // powers 0..TauRoot-1 of tau's root (square roots, exact to the last bit).
+  R dPow[PowTable + 1], tPowBuf[2 * PowTable + 1], rPow[MaxTauRoot];
+  R* tPow = tPowBuf + PowTable;
+  dPow[0] = tPow[0] = rPow[0] = 1;
   for (int k = 1; k <= D.MaxIntD; ++k) dPow[k] = dPow[k - 1] * Delta;
   for (int k = 1; k <= D.MaxIntT; ++k) tPow[k] = tPow[k - 1] * Tau;
-  Extended lastC = -1, lastP = 0, lastExp = 0;
-  for (const TResidualTerm& t : D.Residual) {
-    switch (t.Form) {
+  for (int k = -1; k >= D.MinIntT; --k) tPow[k] = tPow[k + 1] * it;
+  if (D.TauRoot > 1 && Tau > 0) {
+    R root = Tau;
+    for (int q = D.TauRoot; q > 1; q /= 2) root = std::sqrt(root);
+    for (int k = 1; k < D.TauRoot; ++k) rPow[k] = rPow[k - 1] * root;
+  }
+  // The exponential factors, each once.
+  R facP[16], facE[16];
+  const int nFac = static_cast<int>(std::min<size_t>(D.Factors.size(), 16));
+  for (int k = 0; k < nFac; ++k) {
+    const TExpFactor& f = D.Factors[k];
+    R P = f.CInt && f.IC >= 0 && f.IC <= D.MaxIntD ? dPow[f.IC] : static_cast<R>(Pow(Delta, f.C, f.CInt, f.IC));
+    P *= f.Scale;
+    facP[k] = P;
+    facE[k] = P > 700 ? R(0) : static_cast<R>(std::exp(-static_cast<double>(P)));  // beyond 700: 0
+  }
+  for (const TResidualTerm& term : D.Residual) {
+    const TResidualTerm::TFast& t = term.Fast;
+    switch (term.Form) {
       case TResidualTerm::Poly:
       case TResidualTerm::Exp:
       case TResidualTerm::ScaledExp:
       case TResidualTerm::Gauss: {
-        Extended base;  // n delta^d tau^t
-        const bool dTab = t.DInt && t.ID >= 0 && t.ID <= D.MaxIntD;
-        const bool tTab = t.TInt && t.IT >= 0 && t.IT <= D.MaxIntT;
-        if (dTab && tTab) base = t.N * dPow[t.ID] * tPow[t.IT];
-        else if (haveLogs) base = t.N * Ex(t.D * lnDelta + t.T * lnTau);
-        else base = t.N * Pow(Delta, t.D, t.DInt, t.ID) * Pow(Tau, t.T, t.TInt, t.IT);
-        if (t.Form == TResidualTerm::Poly) {
-          if (val) Out[hoValue] += base;
-          if (fd) Out[hoD] += base * t.D * id;
-          if (fdd) Out[hoDD] += base * t.D * (t.D - 1) * id2;
-          if (ft) Out[hoT] += base * t.T * it;
-          if (ftt) Out[hoTT] += base * t.T * (t.T - 1) * it2;
-          if (fdt) Out[hoDT] += base * t.D * t.T * id * it;
-        } else if (t.Form != TResidualTerm::Gauss) {
-          Extended P, factor;
-          if (t.Form == TResidualTerm::Exp && t.C == lastC) {
-            P = lastP;
-            factor = lastExp;
+        R base;  // n delta^d tau^t
+        if (t.DTab && t.TTab && (t.TFrac == 0 || Tau > 0)) base = t.N * dPow[t.ID] * tPow[t.TWhole] * rPow[t.TFrac];
+        else if (haveLogs) base = t.N * static_cast<R>(std::exp(static_cast<double>(t.D * lnDelta + t.T * lnTau)));
+        else base = t.N * static_cast<R>(Pow(Delta, term.D, term.DInt, term.ID) * Pow(Tau, term.T, term.TInt, term.IT));
+        if (term.Form == TResidualTerm::Poly) {
+          v += base;
+          fd += base * t.D * id;
+          fdd += base * t.DD1 * id2;
+          ft += base * t.T * it;
+          ftt += base * t.TT1 * it2;
+          fdt += base * t.D * t.T * id * it;
+        } else if (term.Form != TResidualTerm::Gauss) {
+          R P, factor;
+          if (t.Factor >= 0 && t.Factor < nFac) {
+            P = facP[t.Factor];
+            factor = facE[t.Factor];
           } else {
-            P = t.CInt && t.IC >= 0 && t.IC <= D.MaxIntD ? dPow[t.IC] : Pow(Delta, t.C, t.CInt, t.IC);
-            if (t.Form == TResidualTerm::ScaledExp) P *= t.G * Pow(t.S, t.C, t.CInt, t.IC);
-            factor = P > 700 ? 0 : Ex(-P);  // beyond 700 the factor counts as 0
-            if (t.Form == TResidualTerm::Exp) {
-              lastC = t.C;
-              lastP = P;
-              lastExp = factor;
-            }
+            P = static_cast<R>(Pow(Delta, term.C, term.CInt, term.IC));
+            if (term.Form == TResidualTerm::ScaledExp) P *= static_cast<R>(term.G * Pow(term.S, term.C, term.CInt, term.IC));
+            factor = P > 700 ? R(0) : static_cast<R>(std::exp(-static_cast<double>(P)));
           }
           if (factor == 0) break;
-          const Extended T = base * factor;
-          const Extended dc = t.D - t.C * P;
-          if (val) Out[hoValue] += T;
-          if (fd) Out[hoD] += T * dc * id;
-          if (fdd) Out[hoDD] += T * (dc * (dc - 1) - t.C * t.C * P) * id2;
-          if (ft) Out[hoT] += T * t.T * it;
-          if (ftt) Out[hoTT] += T * t.T * (t.T - 1) * it2;
-          if (fdt) Out[hoDT] += T * t.T * dc * id * it;
+          const R T = base * factor;
+          const R dc = t.D - t.C * P;
+          v += T;
+          fd += T * dc * id;
+          fdd += T * (dc * (dc - 1) - t.C2 * P) * id2;
+          ft += T * t.T * it;
+          ftt += T * t.TT1 * it2;
+          fdt += T * t.T * dc * id * it;
         } else {
-          const Extended de = Delta - t.Eps, tg = Tau - t.Gamma;
-          const Extended arg = t.Alpha * de * de + t.Beta * tg * tg;
+          const R de = Delta - t.Eps, tg = Tau - t.Gamma;
+          const R arg = t.Alpha * de * de + t.Beta * tg * tg;
           if (arg > 700) break;
-          const Extended T = base * Ex(-arg);
-          const Extended F = t.D * id - 2 * t.Alpha * de;
-          const Extended G = t.T * it - 2 * t.Beta * tg;
-          if (val) Out[hoValue] += T;
-          if (fd) Out[hoD] += T * F;
-          if (fdd)
-            Out[hoDD] += T * (-2 * t.Alpha + 4 * t.Alpha * t.Alpha * de * de - 4 * t.D * t.Alpha * de * id +
-                              t.D * (t.D - 1) * id2);
-          if (ft) Out[hoT] += T * G;
-          if (ftt) Out[hoTT] += T * (G * G - t.T * it2 - 2 * t.Beta);
-          if (fdt) Out[hoDT] += T * F * G;
+          const R T = base * static_cast<R>(std::exp(-static_cast<double>(arg)));
+          const R F = t.D * id - 2 * t.Alpha * de;
+          const R G = t.T * it - 2 * t.Beta * tg;
+          v += T;
+          fd += T * F;
+          fdd += T * (-2 * t.Alpha + 4 * t.Alpha * t.Alpha * de * de - 4 * t.D * t.Alpha * de * id + t.DD1 * id2);
+          ft += T * G;
+          ftt += T * (G * G - t.T * it2 - 2 * t.Beta);
+          fdt += T * F * G;
         }
         break;
       }
       case TResidualTerm::NonAnalytic: {
-        const Extended dm = Delta - 1, tm = Tau - 1;
-        const Extended u = dm * dm;
-        const Extended ex = -t.NC * u - t.ND * tm * tm;
+        const R dm = Delta - 1, tm = Tau - 1;
+        const R u = dm * dm;
+        const R ex = -t.NC * u - t.ND * tm * tm;
         if (ex < -700) break;  // psi counts as 0
-        const Extended psi = Ex(ex);
-        const Extended p = 1 / (2 * t.NBeta);
+        const R psi = static_cast<R>(std::exp(static_cast<double>(ex)));
+        const R p = 1 / (2 * t.NBeta);
         // Lower powers by division (0 where u is 0, as the powers of 0 are).
-        const Extended up = Pw(u, p), upm1 = u > 0 ? up / u : 0, upm2 = u > 0 ? upm1 / u : 0;
-        const Extended ua = Pw(u, t.NA), uam1 = u > 0 ? ua / u : 0, uam2 = u > 0 ? uam1 / u : 0;
-        const Extended theta = -tm + t.NBigA * up;
-        const Extended Dl = theta * theta + t.NBigB * ua;
-        const Extended b = t.NB;
-        const Extended Db = Pw(Dl, b);
-        const Extended Dbm1 = Dl > 0 ? Db / Dl : 0;
-        const Extended Dbm2 = Dl > 0 ? Dbm1 / Dl : 0;
-        const Extended dThetaD = 2 * dm * t.NBigA * p * upm1;
-        const Extended dDlD = 2 * theta * dThetaD + 2 * dm * t.NBigB * t.NA * uam1;
-        const Extended n = t.N;
-        if (val) Out[hoValue] += n * Db * Delta * psi;
-        Extended psiD = 0, dDbD = 0;
-        if (fd || fdd || fdt) {
-          psiD = -2 * t.NC * dm * psi;
-          dDbD = b * Dbm1 * dDlD;
-        }
-        if (fd) Out[hoD] += n * (Db * (psi + Delta * psiD) + Delta * psi * dDbD);
-        if (fdd) {
-          const Extended d2Dl = 2 * dThetaD * dThetaD +
-                                2 * theta * t.NBigA * p * (4 * u * (p - 1) * upm2 + 2 * upm1) +
-                                t.NBigB * t.NA * (4 * u * (t.NA - 1) * uam2 + 2 * uam1);
-          const Extended d2DbD = b * (Dbm1 * d2Dl + (b - 1) * Dbm2 * dDlD * dDlD);
-          const Extended psiDD = 2 * t.NC * (2 * t.NC * u - 1) * psi;
-          Out[hoDD] += n * (Db * (2 * psiD + Delta * psiDD) + 2 * dDbD * (psi + Delta * psiD) + Delta * psi * d2DbD);
-        }
-        if (ft || ftt || fdt) {
-          const Extended dDbT = -2 * theta * b * Dbm1;
-          const Extended psiT = -2 * t.ND * tm * psi;
-          if (ft) Out[hoT] += n * Delta * (psi * dDbT + Db * psiT);
-          if (ftt) {
-            const Extended d2DbT = 2 * b * Dbm1 + 4 * theta * theta * b * (b - 1) * Dbm2;
-            const Extended psiTT = 2 * t.ND * (2 * t.ND * tm * tm - 1) * psi;
-            Out[hoTT] += n * Delta * (psi * d2DbT + 2 * dDbT * psiT + Db * psiTT);
-          }
-          if (fdt) {
-            const Extended d2DbDT = -2 * b * dThetaD * Dbm1 - 2 * theta * b * (b - 1) * Dbm2 * dDlD;
-            const Extended psiDT = 4 * t.NC * t.ND * dm * tm * psi;
-            Out[hoDT] += n * (Db * (psiT + Delta * psiDT) + Delta * dDbD * psiT + dDbT * (psi + Delta * psiD) +
-                              Delta * psi * d2DbDT);
-          }
-        }
+        const R up = static_cast<R>(Pw(u, p)), upm1 = u > 0 ? up / u : 0, upm2 = u > 0 ? upm1 / u : 0;
+        const R ua = static_cast<R>(Pw(u, t.NA)), uam1 = u > 0 ? ua / u : 0, uam2 = u > 0 ? uam1 / u : 0;
+        const R theta = -tm + t.NBigA * up;
+        const R Dl = theta * theta + t.NBigB * ua;
+        const R b = t.NB;
+        const R Db = static_cast<R>(Pw(Dl, b));
+        const R Dbm1 = Dl > 0 ? Db / Dl : 0;
+        const R Dbm2 = Dl > 0 ? Dbm1 / Dl : 0;
+        const R dThetaD = 2 * dm * t.NBigA * p * upm1;
+        const R dDlD = 2 * theta * dThetaD + 2 * dm * t.NBigB * t.NA * uam1;
+        const R n = t.N;
+        v += n * Db * Delta * psi;
+        const R psiD = -2 * t.NC * dm * psi;
+        const R dDbD = b * Dbm1 * dDlD;
+        fd += n * (Db * (psi + Delta * psiD) + Delta * psi * dDbD);
+        const R d2Dl = 2 * dThetaD * dThetaD + 2 * theta * t.NBigA * p * (4 * u * (p - 1) * upm2 + 2 * upm1) +
+                       t.NBigB * t.NA * (4 * u * (t.NA - 1) * uam2 + 2 * uam1);
+        const R d2DbD = b * (Dbm1 * d2Dl + (b - 1) * Dbm2 * dDlD * dDlD);
+        const R psiDD = 2 * t.NC * (2 * t.NC * u - 1) * psi;
+        fdd += n * (Db * (2 * psiD + Delta * psiDD) + 2 * dDbD * (psi + Delta * psiD) + Delta * psi * d2DbD);
+        const R dDbT = -2 * theta * b * Dbm1;
+        const R psiT = -2 * t.ND * tm * psi;
+        ft += n * Delta * (psi * dDbT + Db * psiT);
+        const R d2DbT = 2 * b * Dbm1 + 4 * theta * theta * b * (b - 1) * Dbm2;
+        const R psiTT = 2 * t.ND * (2 * t.ND * tm * tm - 1) * psi;
+        ftt += n * Delta * (psi * d2DbT + 2 * dDbT * psiT + Db * psiTT);
+        const R d2DbDT = -2 * b * dThetaD * Dbm1 - 2 * theta * b * (b - 1) * Dbm2 * dDlD;
+        const R psiDT = 4 * t.NC * t.ND * dm * tm * psi;
+        fdt += n * (Db * (psiT + Delta * psiDT) + Delta * dDbD * psiT + dDbT * (psi + Delta * psiD) + Delta * psi * d2DbDT);
         break;
       }
       case TResidualTerm::Damped: {
-        const Extended tt = Pow(Tau, t.T, t.TInt, t.IT);
-        const Extended e = Ex(-t.Gamma * Delta * Delta);
-        const Extended T = t.N * tt * (e - 1);
-        const Extended Td = -2 * t.Gamma * Delta * t.N * tt * e;
-        if (val) Out[hoValue] += T;
-        if (fd) Out[hoD] += Td;
-        if (fdd) Out[hoDD] += t.N * tt * e * (-2 * t.Gamma + 4 * t.Gamma * t.Gamma * Delta * Delta);
-        if (ft) Out[hoT] += T * t.T * it;
-        if (ftt) Out[hoTT] += T * t.T * (t.T - 1) * it2;
-        if (fdt) Out[hoDT] += Td * t.T * it;
+        const R tt = t.TTab && (t.TFrac == 0 || Tau > 0) ? tPow[t.TWhole] * rPow[t.TFrac]
+                                                        : static_cast<R>(Pow(Tau, term.T, term.TInt, term.IT));
+        const R e = static_cast<R>(std::exp(-static_cast<double>(t.Gamma * Delta * Delta)));
+        const R T = t.N * tt * (e - 1);
+        const R Td = -2 * t.Gamma * Delta * t.N * tt * e;
+        v += T;
+        fd += Td;
+        fdd += t.N * tt * e * (-2 * t.Gamma + 4 * t.Gamma * t.Gamma * Delta * Delta);
+        ft += T * t.T * it;
+        ftt += T * t.TT1 * it2;
+        fdt += Td * t.T * it;
         break;
       }
     }
   }
+  Out[hoValue] = v;
+  Out[hoD] = fd;
+  Out[hoDD] = fdd;
+  Out[hoT] = ft;
+  Out[hoTT] = ftt;
+  Out[hoDT] = fdt;
+}
+
+// k when x is the integer k (within the table's reach), else false.
+bool WholeNumber(double x, int Limit, int& k) {
+  if (!(std::fabs(x) <= Limit) || x != std::floor(x)) return false;
+  k = static_cast<int>(x);
+  return true;
+}
+
+}  // namespace
+
+void PrepareEvaluator(THelmholtzData& D) {
+  D.MaxIntD = D.MaxIntT = D.MinIntT = 0;
+  D.TauRoot = 1;
+  D.Factors.clear();
+  D.NeedLogs = false;
+  // The smallest root of tau (a power of two up to MaxTauRoot) of which every
+  // fractional tau exponent is a whole multiple; 1 when some is none.
+  auto tauExponent = [](const TResidualTerm& t) {
+    return t.Form == TResidualTerm::Poly || t.Form == TResidualTerm::Exp || t.Form == TResidualTerm::ScaledExp ||
+           t.Form == TResidualTerm::Gauss || t.Form == TResidualTerm::Damped;
+  };
+  for (int q = 1; q <= MaxTauRoot; q *= 2) {
+    bool all = true;
+    for (const TResidualTerm& t : D.Residual) {
+      int k;
+      if (tauExponent(t) && !WholeNumber(static_cast<double>(t.T) * q, PowTable * q, k)) all = false;
+    }
+    if (all) {
+      D.TauRoot = q;
+      break;
+    }
+  }
+  for (TResidualTerm& t : D.Residual) {
+    TResidualTerm::TFast& f = t.Fast;
+    f = TResidualTerm::TFast{};
+    f.N = static_cast<double>(t.N);
+    f.D = static_cast<double>(t.D);
+    f.T = static_cast<double>(t.T);
+    f.C = static_cast<double>(t.C);
+    f.DD1 = f.D * (f.D - 1);
+    f.TT1 = f.T * (f.T - 1);
+    f.C2 = f.C * f.C;
+    f.Alpha = static_cast<double>(t.Alpha);
+    f.Beta = static_cast<double>(t.Beta);
+    f.Gamma = static_cast<double>(t.Gamma);
+    f.Eps = static_cast<double>(t.Eps);
+    f.NA = static_cast<double>(t.NA);
+    f.NB = static_cast<double>(t.NB);
+    f.NBigA = static_cast<double>(t.NBigA);
+    f.NBigB = static_cast<double>(t.NBigB);
+    f.NC = static_cast<double>(t.NC);
+    f.ND = static_cast<double>(t.ND);
+    f.NBeta = static_cast<double>(t.NBeta);
+    if (!tauExponent(t)) continue;
+    f.DTab = t.Form != TResidualTerm::Damped && WholeNumber(f.D, PowTable, f.ID) && f.ID >= 0;
+    if (f.DTab) D.MaxIntD = std::max(D.MaxIntD, f.ID);
+    int k;
+    if (WholeNumber(f.T * D.TauRoot, PowTable * D.TauRoot, k)) {
+      // tau^(k/q) = tau^floor(k/q) (tau^(1/q))^(k mod q)
+      const int q = D.TauRoot;
+      f.TWhole = (k >= 0 ? k : k - (q - 1)) / q;
+      f.TFrac = k - f.TWhole * q;
+      f.TTab = f.TWhole >= -PowTable && f.TWhole <= PowTable;
+      if (f.TTab) {
+        D.MaxIntT = std::max(D.MaxIntT, f.TWhole);
+        D.MinIntT = std::min(D.MinIntT, f.TWhole);
+      }
+    }
+    if (t.Form != TResidualTerm::Damped && !(f.DTab && f.TTab)) D.NeedLogs = true;
+    if (t.Form == TResidualTerm::Exp || t.Form == TResidualTerm::ScaledExp) {
+      TExpFactor x;
+      x.C = f.C;
+      x.CInt = WholeNumber(x.C, PowTable, x.IC) && x.IC >= 0;
+      if (t.Form == TResidualTerm::ScaledExp)
+        x.Scale = static_cast<double>(t.G * Pow(t.S, t.C, t.CInt, t.IC));
+      if (x.CInt) D.MaxIntD = std::max(D.MaxIntD, x.IC);
+      for (size_t j = 0; j < D.Factors.size() && f.Factor < 0; ++j)
+        if (D.Factors[j].C == x.C && D.Factors[j].Scale == x.Scale) f.Factor = static_cast<int>(j);
+      if (f.Factor < 0 && D.Factors.size() < 16) {
+        f.Factor = static_cast<int>(D.Factors.size());
+        D.Factors.push_back(x);
+      }
+    }
+  }
+}
+
+void EvalPhiR(const THelmholtzData& D, unsigned Flags, Extended Out[6], Extended Tau, Extended Delta, bool Precise) {
+  // In double precision unless a term leaves its range (a trial density far
+  // beyond any state), then again in extended precision.
+  double d[6];
+  bool finite = false;
+  if (!Precise) {
+    ResidualSums<double>(D, d, static_cast<double>(Tau), static_cast<double>(Delta));
+    finite = true;
+    for (double x : d) finite = finite && std::isfinite(x);
+  }
+  if (finite) {
+    for (int k = 0; k < 6; ++k) Out[k] = (Flags & (1u << k)) ? Extended(d[k]) : Extended(0);
+    return;
+  }
+  Extended e[6];
+  ResidualSums<Extended>(D, e, Tau, Delta);
+  for (int k = 0; k < 6; ++k) Out[k] = (Flags & (1u << k)) ? e[k] : Extended(0);
+}
+
+Extended AncillaryPower(Extended Base, Extended Exponent) {
+  const double b = static_cast<double>(Base), e2 = 2 * static_cast<double>(Exponent);
+  if (!(b > 0)) return 0;
+  if (e2 != std::floor(e2) || std::fabs(e2) > 128) return std::exp(static_cast<double>(Exponent) * std::log(b));
+  const int n = static_cast<int>(std::fabs(e2));
+  double p = n % 2 ? std::sqrt(b) : 1.0;
+  for (int k = 0; k < n / 2; ++k) p *= b;
+  return e2 < 0 ? 1 / p : p;
 }
 
 Extended EvalAncillary(const TAncillary& A, Extended T, Extended Tc, Extended Default) {
@@ -626,7 +743,7 @@ Extended EvalAncillary(const TAncillary& A, Extended T, Extended Tc, Extended De
   const Extended ref = A.Ref != 0 ? A.Ref : Default;
   const Extended theta = 1 - T / tr;
   Extended sum = 0;
-  for (size_t k = 0; k < A.A.size(); ++k) sum += A.A[k] * Pw(theta, A.T[k]);
+  for (size_t k = 0; k < A.A.size(); ++k) sum += A.A[k] * AncillaryPower(theta, A.T[k]);
   switch (A.Form) {
     case TAncillary::TcLn: return ref * Ex(tr / T * sum);
     case TAncillary::Ln: return ref * Ex(sum);

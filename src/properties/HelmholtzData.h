@@ -135,6 +135,27 @@ struct TResidualTerm {
   Extended G = 1, S = 1;          // scaled exponential: exp(-g (s delta)^c)
   Extended Alpha = 0, Beta = 0, Gamma = 0, Eps = 0;  // Gaussian; DAMPED uses Gamma
   Extended NA = 0, NB = 0, NBigA = 0, NBigB = 0, NC = 0, ND = 0, NBeta = 0;  // non-analytic
+  // The evaluator's working copy (PrepareEvaluator): the coefficients in
+  // double precision, the products of exponents it needs, and where it finds
+  // the powers: delta^d in the table of integral powers, tau^t as
+  // tau^TWhole times the TFrac-th power of the data's tau root (TauRoot), the
+  // factor exp(-P) of an exponential term as entry Factor of the data's list.
+  struct TFast {
+    double N = 0, D = 0, T = 0, C = 0;
+    double DD1 = 0, TT1 = 0, C2 = 0;  // d (d - 1), t (t - 1), c^2
+    double Alpha = 0, Beta = 0, Gamma = 0, Eps = 0;
+    double NA = 0, NB = 0, NBigA = 0, NBigB = 0, NC = 0, ND = 0, NBeta = 0;
+    bool DTab = false, TTab = false;
+    int ID = 0, TWhole = 0, TFrac = 0, Factor = -1;
+  } Fast;
+};
+
+// A factor exp(-Scale delta^C) shared by the exponential terms with the same
+// exponent (and scale).
+struct TExpFactor {
+  double C = 0, Scale = 1;
+  bool CInt = false;
+  int IC = 0;
 };
 
 // An ancillary equation.
@@ -177,6 +198,13 @@ struct THelmholtzData {
   // Largest non-negative integral exponents of delta and tau among the
   // residual terms (the evaluator tabulates the powers up to them).
   int MaxIntD = 0, MaxIntT = 0;
+  // Set by PrepareEvaluator: the most negative integral power of tau
+  // tabulated, the root of tau whose powers give the fractional exponents
+  // (a power of two; 1 when every tabulated exponent is integral), the
+  // distinct exponential factors, and whether some term needs logarithms.
+  int MinIntT = 0, TauRoot = 1;
+  std::vector<TExpFactor> Factors;
+  bool NeedLogs = false;
 
   TAncillary PSat, RhoL, RhoV;
 
@@ -215,6 +243,10 @@ void ForgetHelmholtzData();
 
 // ---- The evaluator ---------------------------------------------------------
 
+// Fills the evaluator's working copy of the residual terms (the parser calls
+// it; a program that edits Residual calls it again).
+void PrepareEvaluator(THelmholtzData& D);
+
 // Flags and outputs of a one-pass evaluation, in the order value, delta,
 // delta-delta, tau, tau-tau, delta-tau.
 enum THelmholtzOutput : int { hoValue = 0, hoD = 1, hoDD = 2, hoT = 3, hoTT = 4, hoDT = 5 };
@@ -226,8 +258,18 @@ constexpr unsigned HelmholtzFlag(THelmholtzOutput o) { return 1u << o; }
 // used; the delta-delta output is -1/delta^2 either way.
 void EvalPhi0(const THelmholtzData& D, unsigned Flags, Extended Out[6], Extended Tau, Extended Delta);
 // phir and the requested derivatives at (Tau, Delta), same protocol. Exponential
-// factors whose exponent is beyond 700 in magnitude count as 0.
-void EvalPhiR(const THelmholtzData& D, unsigned Flags, Extended Out[6], Extended Tau, Extended Delta);
+// factors whose exponent is beyond 700 in magnitude count as 0. The sums are
+// in double precision (extended where a term leaves the double range);
+// Precise sums them in extended precision always, for difference quotients,
+// which magnify the rounding of the sums by the inverse of their step.
+void EvalPhiR(const THelmholtzData& D, unsigned Flags, Extended Out[6], Extended Tau, Extended Delta,
+              bool Precise = false);
+
+// Base^Exponent, 0 for a base of 0 or below (as PowerOf), in double
+// precision: by multiplication and one square root when twice the exponent is
+// a whole number (the ancillaries' exponents mostly are), else through the
+// logarithm.
+Extended AncillaryPower(Extended Base, Extended Exponent);
 
 // The value of an ancillary equation at T (K); Default is the reference used
 // when the equation's Ref is 0. Returns 0 for an equation of form None.

@@ -66,6 +66,8 @@ THelmholtzFluid::THelmholtzFluid(int32_t FluidIndexArg, const std::string& DataF
 void THelmholtzFluid::AdoptData(std::shared_ptr<const THelmholtzData> NewData) {
   Data = std::move(NewData);
   DataOK = Data != nullptr;
+  ForgetMemos();
+  DeltaSlotFromData = SupercriticalLoopsKnown = -1;
   if (!DataOK) {
     // Harmless constants, so that nothing divides by zero.
     Tc = Pc = vc = Mw = GasConstant = 1;
@@ -191,7 +193,40 @@ void THelmholtzFluid::EvalPhiRFlags(unsigned Flags, Extended Out[6], Extended Ta
     for (int k = 0; k < 6; ++k) Out[k] = 0;
     return;
   }
-  EvalPhiR(*Data, Flags, Out, Tau, Delta);
+  TResidualMemo& m = ResidualMemo;
+  if (!(m.Tau == Tau && m.Delta == Delta)) {
+    EvalPhiR(*Data, 63, m.Out, Tau, Delta);
+    m.Tau = Tau;
+    m.Delta = Delta;
+  }
+  for (int k = 0; k < 6; ++k) Out[k] = (Flags & (1u << k)) ? m.Out[k] : Extended(0);
+}
+
+void THelmholtzFluid::ForgetMemos() {
+  ResidualMemo = TResidualMemo{};
+  for (auto& side : SatMemo)
+    for (TSatMemo& e : side) e = TSatMemo{};
+  SatMemoNext[0] = SatMemoNext[1] = 0;
+}
+
+bool THelmholtzFluid::DeltaFromData() {
+  if (DeltaSlotFromData < 0) {
+    // Slot 37 is the data's evaluator when it gives the evaluator's value
+    // bit for bit at a dilute and at a dense state (a type with terms of its
+    // own, or a difference quotient, does not).
+    const int32_t pending = Run.ErrorCode;
+    bool same = DataOK && !OwnTerms;
+    const Extended points[2][2] = {{1.3L, 0.4L}, {0.8L, 2.1L}};
+    for (const auto& p : points) {
+      if (!same) break;
+      Extended r[6];
+      EvalPhiRFlags(HelmholtzFlag(hoD), r, p[0], p[1]);
+      same = PhiR_delta(p[0], p[1]) == r[hoD];
+    }
+    Run.ErrorCode = pending;
+    DeltaSlotFromData = same ? 1 : 0;
+  }
+  return DeltaSlotFromData == 1;
 }
 
 Extended THelmholtzFluid::Phi0(Extended Tau, Extended Delta) {
@@ -200,8 +235,12 @@ Extended THelmholtzFluid::Phi0(Extended Tau, Extended Delta) {
   return o[hoValue];
 }
 Extended THelmholtzFluid::PhiR(Extended Tau, Extended Delta) {
+  // The types without analytic derivatives form them as difference
+  // quotients of this slot, which magnify the rounding of the sum ten
+  // thousandfold: it is summed in extended precision.
+  if (!DataOK) return 0;
   Extended o[6];
-  EvalPhiRFlags(HelmholtzFlag(hoValue), o, Tau, Delta);
+  EvalPhiR(*Data, HelmholtzFlag(hoValue), o, Tau, Delta, true);
   return o[hoValue];
 }
 Extended THelmholtzFluid::PhiR_delta(Extended Tau, Extended Delta) {
@@ -255,9 +294,28 @@ Extended THelmholtzFluid::PressureTRho(Extended T, Extended Rho) {
 }
 
 Extended THelmholtzFluid::SatVolume(Extended T, Extended X) {
+  // A flash asks for the saturated volumes at one temperature several times;
+  // each refined density costs a small iteration. Remembered only while no
+  // error is pending (a type may answer differently then).
+  const int side = X <= 0 ? 0 : 1;
+  Extended rho = 0;
+  bool known = false;
+  if (Run.ErrorCode == 0)
+    for (const TSatMemo& e : SatMemo[side])
+      if (e.T == T) {
+        rho = e.Rho;
+        known = true;
+        break;
+      }
+  if (!known) {
+    rho = side == 0 ? rho_satLiq(T) : rho_satVap(T);
+    if (Run.ErrorCode == 0) {
+      SatMemo[side][SatMemoNext[side]] = TSatMemo{T, rho};
+      SatMemoNext[side] = (SatMemoNext[side] + 1) % 4;
+    }
+  }
   // An ancillary can give 0 (or nothing finite) at and around the critical
   // temperature and far below its range: there is no saturated volume then.
-  const Extended rho = X <= 0 ? rho_satLiq(T) : rho_satVap(T);
   if (!(rho > 0) || !std::isfinite(static_cast<double>(rho))) return 0;
   return 1 / rho;
 }
@@ -380,6 +438,7 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
   const int32_t pending = Run.ErrorCode;
   Run.ErrorCode = 0;
   if (NoData()) return;
+  ForgetMemos();
   if (NArgs != 2) {
     Run.ErrorCode = Kind1 == 0 ? msgBadPropertyIndicator : msgTwoIndependentVariables;
     Run.PendingHelpContext = HelpPropertyIndicators;
@@ -412,8 +471,15 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
   TFluidRec* rec = FluidEntry(EosFluidIndex);
   const Extended option = rec ? rec->ReferenceState : 0;
   auto& L = Last();
-  if (L[10] == EosFluidIndex && std::fabs(Value1 - L[Kind1]) < 1E-9L && std::fabs(Value2 - L[Kind2]) < 1E-9L &&
-      L[11] == option && !(Kind1 == kT && Kind2 == kP)) {
+  // The last state is reused only when it was solved from the same pair of
+  // kinds: a state of another pair that happens to share the two values (the
+  // s and P of a two-phase state solved from T and x) would answer with what
+  // that pair found, where this pair's own flash finds its own state (its
+  // saturation temperature from P, for one), and the answer would depend on
+  // the call before. Entry 8 holds the pair's kinds.
+  const Extended pairKey = Kind1 * 10 + Kind2;
+  if (L[10] == EosFluidIndex && L[8] == pairKey && std::fabs(Value1 - L[Kind1]) < 1E-9L &&
+      std::fabs(Value2 - L[Kind2]) < 1E-9L && L[11] == option && !(Kind1 == kT && Kind2 == kP)) {
     Run.ErrorCode = pending;
     return;
   }
@@ -513,6 +579,7 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
   L[7] = W.x;
   L[10] = EosFluidIndex;
   L[11] = option;
+  L[8] = pairKey;
 }
 
 void THelmholtzFluid::PropsFromTRho(Extended Tau, Extended Delta, Extended& U, Extended& H, Extended& S) {
@@ -527,7 +594,7 @@ void THelmholtzFluid::PropsFromTRho(Extended Tau, Extended Delta, Extended& U, E
   if (DataOK && !OwnTerms) {
     Extended o[6], r[6];
     EvalPhi0(*Data, HelmholtzFlag(hoValue) | HelmholtzFlag(hoT), o, Tau, Delta);
-    EvalPhiR(*Data, HelmholtzFlag(hoValue) | HelmholtzFlag(hoT), r, Tau, Delta);
+    EvalPhiRFlags(HelmholtzFlag(hoValue) | HelmholtzFlag(hoT), r, Tau, Delta);
     phi0 = o[hoValue];
     phi0t = o[hoT];
     phir = r[hoValue];
@@ -543,13 +610,32 @@ void THelmholtzFluid::PropsFromTRho(Extended Tau, Extended Delta, Extended& U, E
   S = (U - R * T * (phi0 + phir)) / T;
 }
 
-void THelmholtzFluid::StateFromTRho(Extended Tau, Extended Delta) {
+void THelmholtzFluid::StateFromTRho(Extended Tau, Extended Delta) { StateAt(Tc / Tau, Tau, Delta); }
+
+void THelmholtzFluid::StateAt(Extended T, Extended Tau, Extended Delta) {
   W.P = W.u = W.h = W.s = -999;
-  const Extended T = Tc / Tau, rho = Delta / vc, v = 1 / rho;
+  const Extended rho = Delta / vc, v = 1 / rho;
   W.T = T;
   W.v = v;
-  const Extended vL = T < Tc ? SatVolume(T, 0) : 0;
-  const Extended vV = vL > 0 ? SatVolume(T, 1) : 0;
+  // The saturated volumes, each a small iteration, only as far as they are
+  // needed: a liquid clearly denser than the saturated liquid, or a vapour
+  // clearly lighter than the saturated vapour, is a single phase whatever
+  // the other saturated volume is.
+  Extended vL = 0, vV = 0;
+  if (T < Tc) {
+    if (v < vc) {
+      vL = SatVolume(T, 0);
+      if (vL > 0 && !(v < vL * (1 - 1E-9L) - 1E-9L)) vV = SatVolume(T, 1);
+    } else {
+      vV = SatVolume(T, 1);
+      if (vV > 0 && !(v > vV * (1 + 1E-9L) + 1E-9L)) {
+        vL = SatVolume(T, 0);
+        if (!(vL > 0)) vV = 0;
+      } else {
+        vV = 0;
+      }
+    }
+  }
   if (vV > 0) {
     if (std::fabs(v - vL) / vL < 1E-9L) {
       W.P = P_satAnc(T, 0);
@@ -579,7 +665,7 @@ void THelmholtzFluid::StateFromTRho(Extended Tau, Extended Delta) {
     // One pass of each evaluator for the pressure and the properties.
     Extended o[6], r[6];
     EvalPhi0(*Data, HelmholtzFlag(hoValue) | HelmholtzFlag(hoT), o, Tau, Delta);
-    EvalPhiR(*Data, HelmholtzFlag(hoValue) | HelmholtzFlag(hoD) | HelmholtzFlag(hoT), r, Tau, Delta);
+    EvalPhiRFlags(HelmholtzFlag(hoValue) | HelmholtzFlag(hoD) | HelmholtzFlag(hoT), r, Tau, Delta);
     const Extended R = SpecificR();
     W.P = rho * R * T * (1 + Delta * r[hoD]);
     W.u = R * T * Tau * (o[hoT] + r[hoT]);
@@ -598,10 +684,10 @@ void THelmholtzFluid::SatStates(Extended T, TSat& L, TSat& V) {
     NoConvergence();
     return;
   }
-  StateFromTRho(tau, vc / vL);
+  StateAt(T, tau, vc / vL);
   L = TSat{W.v, W.u, W.h, W.s, W.P};
   if (Run.ErrorCode > 0) return;
-  StateFromTRho(tau, vc / vV);
+  StateAt(T, tau, vc / vV);
   V = TSat{W.v, W.u, W.h, W.s, W.P};
 }
 
@@ -629,10 +715,70 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
   if (P / Pc > 10) Z = 1 + 0.1L * std::exp(-0.36L * T / Tc) * (P / Pc - 10);
   const Extended vIdeal = Z * R * T / P;
 
+  Extended tau = Tc / T;
+  if (tau == 1) tau = 0.999999L;
+  // The density where the iteration ended (the state is evaluated there).
+  Extended lastDelta = 0;
+  // Newton steps on delta with the pressure's analytic derivative, where the
+  // type's phir_delta is the data's own evaluator (the evaluation gives the
+  // second derivative with the first): the root in about half the secant's
+  // steps. A step that does not lower the residual is halved (up to 12
+  // times). False when the steps do not settle (the isotherm bends back or
+  // is flat on the way): the secant below then runs from the same start.
+  auto newton = [&](Extended& v, int& steps) -> bool {
+    const Extended RT = R * T / vc;
+    auto F = [&](Extended d, Extended& dF) {
+      Extended r[6];
+      EvalPhiRFlags(HelmholtzFlag(hoD) | HelmholtzFlag(hoDD), r, tau, d);
+      dF = RT * (1 + 2 * d * r[hoD] + d * d * r[hoDD]);
+      return RT * d * (1 + d * r[hoD]) - P;
+    };
+    Extended d = vc / v, dF = 0;
+    Extended f = F(d, dF);
+    for (int n = 1; n <= 30; ++n) {
+      if (!std::isfinite(static_cast<double>(f))) return false;
+      if (std::fabs(f) < 1E-7L) {
+        steps = n;
+        v = vc / d;
+        lastDelta = d;
+        return true;
+      }
+      if (!(dF > 0) || !std::isfinite(static_cast<double>(dF))) return false;
+      const Extended step = f / dF;
+      Extended next = d - step, fNext = 0, dFNext = 0;
+      for (int k = 1;; ++k) {
+        if (next > 0) {
+          fNext = F(next, dFNext);
+          if (std::fabs(fNext) <= std::fabs(f)) break;
+        }
+        if (k > 12) return false;
+        next = d - std::ldexp(step, -k);
+      }
+      // A step of a few units of the last digit: the residual is at the
+      // rounding of the terms (a stiff liquid at a high pressure).
+      const bool settled = std::fabs(next - d) <= 1E-13L * d;
+      d = next;
+      f = fNext;
+      dF = dFNext;
+      if (settled) {
+        steps = n + 1;
+        v = vc / d;
+        lastDelta = d;
+        return true;
+      }
+    }
+    return false;
+  };
+  const bool useNewton = DeltaFromData();
+
   // The density iteration: a secant on delta for the pressure residual.
   auto iterate = [&](Extended& v) -> int {
-    Extended tau = Tc / T;
-    if (tau == 1) tau = 0.999999L;
+    if (useNewton) {
+      const Extended start = v;
+      int steps = 0;
+      if (newton(v, steps)) return steps;
+      v = start;
+    }
     auto F = [&](Extended d) { return R * T * (d / vc) * (1 + d * PhiR_delta(tau, d)) - P; };
     Extended d0 = vc / v, F0 = F(d0);
     Extended d1 = 0.98L * d0, F1 = F(d1);
@@ -643,6 +789,7 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
         Error204(P, T);
         if (n > 3 && std::fabs(F1) < 1E-5L) Run.ErrorCode = 0;
         v = vc / d1;
+        lastDelta = d1;
         return n;
       }
       Extended step = F1 * (d1 - d0) / (F1 - F0);
@@ -666,6 +813,7 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
       d1 = next;
     } while (!(std::fabs(F1) < 1E-7L || n > 50 || Run.ErrorCode > 0));
     v = vc / d1;
+    lastDelta = d1;
     return n;
   };
 
@@ -722,13 +870,98 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
     }
     retried = true;
   }
-  StateFromTRho(Tc / T, vc / v);
+  if (T >= Tc && SupercriticalLoops() && P >= 0.5L * LoopBottom) {
+    // The equation has more than one density of this pressure on some
+    // isotherms above Tc (a loop of p(rho) that no real fluid has): the
+    // state is the lowest of them, the one reached along the isotherm from
+    // the dilute gas, whatever start the iteration took.
+    const Extended lowest = LowestDensityRoot(T, P, vc / v);
+    if (lowest > 0) {
+      v = vc / lowest;
+      lastDelta = lowest;
+    }
+  }
+  StateAt(T, Tc / T, lastDelta > 0 && vc / lastDelta == v ? lastDelta : vc / v);
   W.T = T;
   W.P = P;
   W.x = 100;
   if (v < vc && T < Tc && P < Pc) W.x = -100;
   if (retried && v < vc) W.x = -100;
   return steps;
+}
+
+bool THelmholtzFluid::SupercriticalLoops() {
+  if (SupercriticalLoopsKnown < 0) {
+    // Isotherms from Tc to the highest temperature, densities up to eight
+    // times the reducing one or ten times the highest pressure: a pressure
+    // that falls by more than 0.1 % as the density rises 5 % marks a loop
+    // (the equation's own critical point may lie a little above Tc: the
+    // faint loop of an isotherm just below it is no second state).
+    // The bottom of the lowest loop is kept: below it every density is
+    // the only one of its pressure.
+    const int32_t pending = Run.ErrorCode;
+    bool loop = false;
+    LoopBottom = 0;
+    const Extended tTop = std::max(TMax, 1.01L * Tc);
+    for (int i = 0; i < 16; ++i) {
+      const Extended T = Tc * std::pow(tTop / Tc, i / 15.0L);
+      Extended pPrev = 0;
+      bool falling = false;
+      for (Extended delta = 0.02L; delta <= 8; delta *= 1.05L) {
+        const Extended p = PressureTRho(T, delta / vc);
+        if (!std::isfinite(static_cast<double>(p))) break;
+        if (p < (1 - 1E-3L) * pPrev) {
+          falling = true;
+        } else if (falling && p > pPrev) {
+          // the bottom of this loop
+          LoopBottom = loop ? std::min(LoopBottom, pPrev) : pPrev;
+          loop = true;
+          falling = false;
+        }
+        if (p > 10 * PMax) break;
+        pPrev = p;
+      }
+    }
+    Run.ErrorCode = pending;
+    SupercriticalLoopsKnown = loop ? 1 : 0;
+  }
+  return SupercriticalLoopsKnown == 1;
+}
+
+Extended THelmholtzFluid::LowestDensityRoot(Extended T, Extended P, Extended Found) {
+  const Extended R = SpecificR();
+  auto F = [&](Extended d) { return PressureTRho(T, d / vc) - P; };
+  // From a hundredth of the ideal gas's density (where the pressure is
+  // below P) upward in steps of 5 %, to the first density above P.
+  Extended lo = 0.01L * P * vc / (R * T), Flo = F(lo);
+  if (!(Flo < 0)) return 0;
+  for (int k = 0; k < 2000 && lo < Found * (1 - 1E-6L); ++k) {
+    Extended hi = std::min(1.05L * lo, Found), Fhi = F(hi);
+    if (!std::isfinite(static_cast<double>(Fhi))) return 0;
+    if (Fhi >= 0) {
+      if (hi >= Found * (1 - 1E-6L)) return 0;  // the root found is the lowest
+      // Bisection and secant inside [lo, hi] (regula falsi with halving).
+      for (int n = 0; n < 200; ++n) {
+        Extended mid = lo - Flo * (hi - lo) / (Fhi - Flo);
+        if (!(mid > lo && mid < hi)) mid = (lo + hi) / 2;
+        const Extended Fm = F(mid);
+        if (std::fabs(Fm) < 1E-7L || hi - lo < 1E-15L * hi) return mid;
+        if (Fm < 0) {
+          lo = mid;
+          Flo = Fm;
+          Fhi /= 2;
+        } else {
+          hi = mid;
+          Fhi = Fm;
+          Flo /= 2;
+        }
+      }
+      return (lo + hi) / 2;
+    }
+    lo = hi;
+    Flo = Fhi;
+  }
+  return 0;
 }
 
 void THelmholtzFluid::FlashTV(Extended T, Extended V) {
@@ -921,7 +1154,30 @@ void THelmholtzFluid::FlashTY(int32_t Kind, Extended T, Extended Y) {
     if (Kind == kU) return std::fabs(F) < (std::fabs(Y) > 100 ? 1E-7L * std::fabs(Y) : 1E-6L);
     return std::fabs(F) < 1E-7L;
   };
-  const int n = RunSecant(rho0, 1.01L * rho0, eval, guard, halve, done);
+  int n = RunSecant(rho0, 1.01L * rho0, eval, guard, halve, done);
+  if ((n > 50 || Run.ErrorCode > 0) && Run.ErrorCode != msgCancelledByUser) {
+    // Hundreds of MPa above the start (CO2 or ethane at 800 MPa) the state
+    // lies past the minimum of h (or u) along the isotherm, where the secant
+    // from the start runs the wrong way. The density is then bracketed by
+    // steps of 5 % upward from the start (the first change of sign of the
+    // residual, up to ten times the reducing density) and the secant runs
+    // from the bracket's ends, which it keeps.
+    Run.ErrorCode = 0;
+    Extended lo = rho0, Flo = eval(lo);
+    bool bracketed = false;
+    for (int k = 0; k < 400 && Run.ErrorCode <= 0 && std::isfinite(static_cast<double>(Flo)) && lo * vc < 10; ++k) {
+      const Extended hi = 1.05L * lo, Fhi = eval(hi);
+      if (Run.ErrorCode > 0 || !std::isfinite(static_cast<double>(Fhi))) break;
+      if ((Flo > 0) != (Fhi > 0)) {
+        bracketed = true;
+        n = RunSecant(lo, hi, eval, guard, halve, done);
+        break;
+      }
+      lo = hi;
+      Flo = Fhi;
+    }
+    if (!bracketed && Run.ErrorCode <= 0) n = 51;
+  }
   if (n > 50 || Run.ErrorCode > 0) {
     NoConvergence();
     return;
@@ -983,7 +1239,117 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
     T0 = Tc;
     quality = 100;
   }
+  const bool slopes = DataOK && !OwnTerms && DeltaFromData();
+  // Newton steps on T with the slope of Y along the isobar (cp for h, cp -
+  // P dv/dT for u, cp/T for s) from the derivatives of the data's terms at
+  // each (T, P) state: half the secant's (T, P) solves. False (the error
+  // cleared) when a step fails or the slope is not positive: the secant
+  // then runs from the same start.
+  auto newton = [&](Extended T) -> bool {
+    const Extended R = SpecificR();
+    for (int n = 0; n < 25; ++n) {
+      FlashTP(T, P);
+      if (Run.ErrorCode > 0) break;
+      const Extended F = Y - Pick(Kind, W.h, W.u, W.s);
+      if (std::fabs(F) < 1E-7L) return true;
+      const Extended tau = Tc / W.T, delta = vc / W.v;
+      Extended o[6], r[6];
+      EvalPhi0(*Data, HelmholtzFlag(hoTT), o, tau, delta);
+      EvalPhiRFlags(63, r, tau, delta);
+      const Extended A = 1 + delta * r[hoD] - delta * tau * r[hoDT];
+      const Extended B = 1 + 2 * delta * r[hoD] + delta * delta * r[hoDD];
+      const Extended cp = -R * tau * tau * (o[hoTT] + r[hoTT]) + R * A * A / B;
+      const Extended slope = Kind == kH ? cp : Kind == kS ? cp / W.T : cp - P * W.v * A / (W.T * B);
+      if (!(slope > 0) || !std::isfinite(static_cast<double>(slope)) || !(B > 0)) break;
+      Extended next = T + std::clamp(F / slope, -0.2L * T, 0.2L * T);
+      next = std::clamp(next, TMin, TMax);
+      // A step below the rounding of T: the residual is at the rounding of h.
+      if (std::fabs(next - T) <= 1E-12L * T) return true;
+      T = next;
+    }
+    if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+    return false;
+  };
+  // Newton steps on T and delta together (the pressure and Y as functions
+  // of both), from the (T, P) state at the start: no inner density solve.
+  // The answer must be the state the (T, P) flash gives at its temperature:
+  // a liquid denser than the saturated liquid above the saturation
+  // pressure, a vapour lighter than the saturated vapour below it,
+  // mechanically stable, within the fluid's range, and no equation with
+  // loops above Tc; otherwise (or when the steps do not settle) false, and
+  // the Newton steps over (T, P) flashes run instead.
+  auto joint = [&](Extended T) -> bool {
+    if (SupercriticalLoops()) return false;
+    FlashTP(T, P);
+    if (Run.ErrorCode > 0) {
+      if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+      return false;
+    }
+    const Extended R = SpecificR();
+    Extended delta = vc / W.v;
+    bool settled = false;
+    for (int n = 0; n < 30 && !settled; ++n) {
+      const Extended tau = Tc / T, rho = delta / vc;
+      Extended o[6], r[6];
+      EvalPhi0(*Data, 63, o, tau, delta);
+      EvalPhiRFlags(63, r, tau, delta);
+      const Extended A = 1 + delta * r[hoD] - delta * tau * r[hoDT];
+      const Extended B = 1 + 2 * delta * r[hoD] + delta * delta * r[hoDD];
+      const Extended cv = -R * tau * tau * (o[hoTT] + r[hoTT]);
+      const Extended ft = tau * (o[hoT] + r[hoT]);
+      const Extended F1 = rho * R * T * (1 + delta * r[hoD]) - P;
+      const Extended pT = rho * R * A, pD = R * T / vc * B;
+      Extended F2, yT, yD;
+      if (Kind == kH) {
+        F2 = R * T * (1 + ft + delta * r[hoD]) - Y;
+        yT = cv + R * A;
+        yD = R * T * (tau * r[hoDT] + r[hoD] + delta * r[hoDD]);
+      } else if (Kind == kU) {
+        F2 = R * T * ft - Y;
+        yT = cv;
+        yD = R * T * tau * r[hoDT];
+      } else {
+        F2 = R * (ft - o[hoValue] - r[hoValue]) - Y;
+        yT = cv / T;
+        yD = R * (tau * r[hoDT] - 1 / delta - r[hoD]);
+      }
+      const Extended det = pT * yD - pD * yT;
+      if (!(B > 0) || !(det != 0) || !std::isfinite(static_cast<double>(det))) return false;
+      const Extended dT = -(F1 * yD - pD * F2) / det, dDelta = -(pT * F2 - F1 * yT) / det;
+      const Extended stepT = std::clamp(dT, -0.2L * T, 0.2L * T);
+      const Extended stepD = std::clamp(dDelta, -0.5L * delta, 0.5L * delta);
+      settled = std::fabs(stepT) <= 1E-11L * T && std::fabs(stepD) <= 1E-11L * delta;
+      T += stepT;
+      delta += stepD;
+      if (!(T >= TMin && T <= TMax) || !(delta > 0)) return false;
+    }
+    if (!settled) return false;
+    const Extended v = vc / delta;
+    if (T < Tc) {
+      const Extended Ps = P_satAnc(T, 1);
+      if (P > Ps) {
+        const Extended vL = SatVolume(T, 0);
+        if (!(vL > 0 && v < vL)) return false;
+      } else if (P < Ps) {
+        const Extended vV = SatVolume(T, 1);
+        if (!(vV > 0 && v > vV)) return false;
+      } else {
+        return false;
+      }
+    }
+    StateAt(T, Tc / T, delta);
+    if (Run.ErrorCode > 0 || !(std::fabs(W.P - P) < 1E-9L * P + 1E-7L)) return false;
+    W.T = T;
+    W.P = P;
+    W.x = 100;
+    return std::fabs(Y - Pick(Kind, W.h, W.u, W.s)) < 1E-6L * (std::fabs(Y) + 1);
+  };
   auto run = [&](Extended start) {
+    if (slopes && joint(start)) return;
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    Run.ErrorCode = 0;
+    if (slopes && newton(start)) return;
+    if (Run.ErrorCode == msgCancelledByUser) return;
     // Far above the critical pressure the equation has no state of that
     // pressure at low temperatures (helium at 90 MPa below about 10 K): such
     // a trial temperature counts as a very large residual (h, u and s rise
@@ -1470,8 +1836,13 @@ Extended THelmholtzFluid::CvNumeric(Extended* Args) {
   ArgCount = 2;
   Extended a[3] = {T - dT, v, 0};
   const Extended u2 = IntEnergy(a);
+  // A liquid cooled at its volume can enter the dome (a quality of 1E-8 just
+  // above the saturation pressure): such an end point, however small its
+  // quality, lies on the saturation line's other side, and the difference
+  // is taken forward instead. Only an exactly saturated liquid end point
+  // counts as liquid.
   Extended x2 = Last()[7];
-  if (x2 < 1E-6L) x2 = -100;
+  if (x2 <= 0) x2 = -100;
   if (x1 == x2) {
     cv = (u1 - u2) / dT;
   } else {
@@ -1649,41 +2020,29 @@ Extended THelmholtzFluid::SurfaceTension(Extended* Args) {
   return sigma;
 }
 
-Extended THelmholtzFluid::T_sat(Extended* Args) {
+// T_sat and P_sat: the one argument (of kind Given) widened to the pair with
+// the quality 0.5, which matters only to a pseudo-pure fluid.
+Extended THelmholtzFluid::SaturationSlot(Extended* Args, const char* Name, int32_t Given, const char* GivenName,
+                                         int32_t Need) {
   SkipRangeCheck = 0;
   if (NoData()) return FailedOutput;
-  if (ArgCount != 1 || ArgKind[1] != kP) {
-    SetMessageParam(1, "T_sat");
-    SetMessageParam(2, "pressure");
+  if (ArgCount != 1 || ArgKind[1] != Given) {
+    SetMessageParam(1, Name);
+    SetMessageParam(2, GivenName);
     Run.ErrorCode = msgOnlyParameterAccepted;
     return FailedOutput;
   }
   const int32_t savedKind = ArgKind[2];
   ArgCount = 2;
   ArgKind[2] = kX;
-  SolveState(2, kT, kP, kX, Args[0], 0.5L);
+  SolveState(2, Need, Given, kX, Args[0], 0.5L);
   ArgCount = 1;
   ArgKind[2] = savedKind;
-  return Last()[kT];
+  return Last()[Need];
 }
 
-Extended THelmholtzFluid::P_sat(Extended* Args) {
-  SkipRangeCheck = 0;
-  if (NoData()) return FailedOutput;
-  if (ArgCount != 1 || ArgKind[1] != kT) {
-    SetMessageParam(1, "P_sat");
-    SetMessageParam(2, "temperature");
-    Run.ErrorCode = msgOnlyParameterAccepted;
-    return FailedOutput;
-  }
-  const int32_t savedKind = ArgKind[2];
-  ArgCount = 2;
-  ArgKind[2] = kX;
-  SolveState(2, kP, kT, kX, Args[0], 0.5L);
-  ArgCount = 1;
-  ArgKind[2] = savedKind;
-  return Last()[kP];
-}
+Extended THelmholtzFluid::T_sat(Extended* Args) { return SaturationSlot(Args, "T_sat", kP, "pressure", kT); }
+Extended THelmholtzFluid::P_sat(Extended* Args) { return SaturationSlot(Args, "P_sat", kT, "temperature", kP); }
 
 Extended THelmholtzFluid::Fugacity(Extended* Args) {
   // The compiler's probe checks the arguments only (see CvNumeric).
@@ -1940,6 +2299,9 @@ Extended THelmholtzFluid::Conductivity(Extended* Args) {
 // ---- Reference states ------------------------------------------------------------
 
 void THelmholtzFluid::SetReferenceState() {
+  // The constructor of the final type runs this last: what was learnt of
+  // the slots before is learnt again from the finished object.
+  DeltaSlotFromData = SupercriticalLoopsKnown = -1;
   if (!DataOK) return;
   TFluidRec* rec = FluidEntry(EosFluidIndex);
   if (!rec) return;

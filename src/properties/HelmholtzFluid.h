@@ -145,6 +145,20 @@ class THelmholtzFluid : public TFluid {
     Extended T = 0, P = 0, v = 0, u = 0, h = 0, s = 0, x = 0;
   } W;
 
+  // Remembered results of pure functions of the object's own data, so that a
+  // flash does not compute them twice (they change no result, and none
+  // depends on an earlier call): the last residual evaluation with all six
+  // outputs, and the saturated densities found since the solve began.
+  struct TResidualMemo {
+    Extended Tau = -1, Delta = -1;
+    Extended Out[6] = {0, 0, 0, 0, 0, 0};
+  } ResidualMemo;
+  struct TSatMemo {
+    Extended T = -1, Rho = 0;
+  } SatMemo[2][4];
+  int SatMemoNext[2] = {0, 0};
+  void ForgetMemos();
+
  protected:
   // Error 149 (data not readable) when the data are missing; true then.
   bool NoData();
@@ -167,6 +181,19 @@ class THelmholtzFluid : public TFluid {
 
   // ---- Flash routines (inputs in internal units, offsets applied) ----
   void StateFromTRho(Extended Tau, Extended Delta);
+  // The same at a temperature T known exactly (Tau = Tc/T).
+  void StateAt(Extended T, Extended Tau, Extended Delta);
+  // Whether slot 37 (phir_delta) is the data's own evaluator, whose second
+  // derivative the density solve may then use (-1: not yet known).
+  int DeltaSlotFromData = -1;
+  bool DeltaFromData();
+  // Whether p(rho) falls anywhere on an isotherm above Tc (some equations of
+  // the modified Benedict-Webb-Rubin form do at ten times Pc and more), and
+  // then the lowest density of pressure P at T below Found (0: none lower).
+  int SupercriticalLoopsKnown = -1;
+  Extended LoopBottom = 0;  // kPa: the lowest pressure at the bottom of a loop
+  bool SupercriticalLoops();
+  Extended LowestDensityRoot(Extended T, Extended P, Extended Found);
   void PropsFromTRho(Extended Tau, Extended Delta, Extended& U, Extended& H, Extended& S);
   int FlashTP(Extended T, Extended P);  // the step count; error pending on failure
   struct TSat {
@@ -196,6 +223,8 @@ class THelmholtzFluid : public TFluid {
 
   // The state slots: solve and read entry Need of LastFluidState.
   Extended StateSlot(Extended* Args, int32_t Need);
+  // T_sat and P_sat: the argument of kind Given, and entry Need of the state.
+  Extended SaturationSlot(Extended* Args, const char* Name, int32_t Given, const char* GivenName, int32_t Need);
   // Need of the derived slots: 4 (u), or 3 when a given kind is 4.
   int32_t DerivedNeed() const;
 };

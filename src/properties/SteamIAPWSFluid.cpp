@@ -40,8 +40,8 @@ Extended TSteamIAPWSFluid::T_satAnc(Extended P, Extended X) {
     const Extended theta = 1 - x;
     Extended S = 0, dS = 0;
     for (size_t k = 0; k < a.A.size(); ++k) {
-      S += a.A[k] * PowerOf(theta, a.T[k]);
-      dS += a.A[k] * a.T[k] * PowerOf(theta, a.T[k] - 1);
+      S += a.A[k] * AncillaryPower(theta, a.T[k]);
+      dS += a.A[k] * a.T[k] * AncillaryPower(theta, a.T[k] - 1);
     }
     const Extended lnp = S / x;
     if (std::fabs(std::exp(lnp - lnP) - 1) < 8E-6L) break;

@@ -126,32 +126,26 @@ TEST(EosFluidTypesE2E, DerivedPropertiesAgreeWithTheReferenceTables) {
 }
 
 // A single-phase state found again from other input pairs: (P, h), (T, v),
-// (s, v), (h, v) and (P, s). Left out: (T, h) of a compressed liquid (the same
-// T and h also belong to a two-phase state, which the flash returns), (h, s)
-// (its flash does not converge in most compressed liquids) and (P, h) and
-// (P, s) near the highest pressure (helium at 90 MPa), where the flashes do
-// not converge either: they report error 217.
+// (s, v), (h, v), (P, s) and (h, s), up to each table's highest pressure
+// (helium's 90 MPa included). Left out: (T, h) of a compressed liquid (the
+// same T and h also belong to a two-phase state, which the flash returns).
 TEST(EosFluidTypesE2E, SinglePhaseStatesRoundTripThroughOtherInputPairs) {
-  const double pMax[] = {100000, 100000, 100000, 800000, 900000, 70000, 200000, 70000, 20000};  // kFluids' order
-  for (size_t f = 0; f < std::size(kFluids); ++f) {
-    const TFluidCase& c = kFluids[f];
+  for (const TFluidCase& c : kFluids) {
     SCOPED_TRACE(c.Name);
     std::vector<TRefRow> rows;
     for (const TRefRow& r : ReadReferenceTable(c.Table))
       if (r.Kind == "liquid" || r.Kind == "vapor" || r.Kind == "supercritical") rows.push_back(r);
     std::string text;
-    std::vector<bool> withPS(rows.size()), withPH(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
       const std::string n = c.Name, k = std::to_string(i), T = Num(rows[i].T), P = Num(rows[i].P);
       const std::string tp = n + ", T=" + T + ", P=" + P + ")";
       text += "h" + k + " = Enthalpy(" + tp + "\ns" + k + " = Entropy(" + tp + "\nv" + k + " = Volume(" + tp + "\n";
-      withPH[i] = rows[i].P <= 0.8 * pMax[f];
-      if (withPH[i]) text += "tph" + k + " = Temperature(" + n + ", P=" + P + ", h=h" + k + ")\n";
+      text += "tph" + k + " = Temperature(" + n + ", P=" + P + ", h=h" + k + ")\n";
       text += "ptv" + k + " = Pressure(" + n + ", T=" + T + ", v=v" + k + ")\n";
       text += "tsv" + k + " = Temperature(" + n + ", s=s" + k + ", v=v" + k + ")\n";
       text += "thv" + k + " = Temperature(" + n + ", h=h" + k + ", v=v" + k + ")\n";
-      withPS[i] = rows[i].P <= 0.8 * pMax[f];
-      if (withPS[i]) text += "tps" + k + " = Temperature(" + n + ", P=" + P + ", s=s" + k + ")\n";
+      text += "tps" + k + " = Temperature(" + n + ", P=" + P + ", s=s" + k + ")\n";
+      text += "ths" + k + " = Temperature(" + n + ", h=h" + k + ", s=s" + k + ")\n";
     }
     const TBatchResult r = SolveSI(text);
     ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
@@ -160,14 +154,42 @@ TEST(EosFluidTypesE2E, SinglePhaseStatesRoundTripThroughOtherInputPairs) {
       SCOPED_TRACE(rows[i].Kind + " T=" + Num(rows[i].T) + " P=" + Num(rows[i].P));
       const std::string k = std::to_string(i);
       const double T = rows[i].T, P = rows[i].P;
-      if (withPH[i]) EXPECT_NEAR(static_cast<double>(v["tph" + k]), T, 1e-5 * T);
+      EXPECT_NEAR(static_cast<double>(v["tph" + k]), T, 1e-5 * T);
       // a liquid's pressure from its volume: the volume's last digits count
       // a thousandfold (bulk modulus over pressure), hence 0.1 kPa as well
       EXPECT_NEAR(static_cast<double>(v["ptv" + k]), P, 1e-5 * P + 0.1);
       EXPECT_NEAR(static_cast<double>(v["tsv" + k]), T, 2e-5 * T);
       EXPECT_NEAR(static_cast<double>(v["thv" + k]), T, 2e-5 * T);
-      if (withPS[i]) EXPECT_NEAR(static_cast<double>(v["tps" + k]), T, 1e-5 * T);
+      EXPECT_NEAR(static_cast<double>(v["tps" + k]), T, 1e-5 * T);
+      EXPECT_NEAR(static_cast<double>(v["ths" + k]), T, 2e-5 * T);
     }
+  }
+}
+
+// (T, h) hundreds of MPa above the critical pressure (up to the highest
+// pressures of carbon dioxide, 800 MPa, and ethane, 900 MPa): the state lies
+// past the minimum of h along the isotherm, far above the flash's start
+// density; it is found again from its T and h.
+TEST(EosFluidTypesE2E, TemperatureAndEnthalpyAtTheHighestPressures) {
+  struct TCase {
+    const char* Fluid;
+    double T, P;
+  };
+  const TCase cases[] = {{"CarbonDioxide", 250, 800000}, {"CarbonDioxide", 400, 500000}, {"CarbonDioxide", 400, 800000},
+                         {"CarbonDioxide", 1000, 800000}, {"Ethane", 250, 900000}, {"Ethane", 300, 800000},
+                         {"Ethane", 600, 900000}};
+  std::string text;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string k = std::to_string(i), n = cases[i].Fluid, T = Num(cases[i].T);
+    text += "h" + k + " = Enthalpy(" + n + ", T=" + T + ", P=" + Num(cases[i].P) + ")\n";
+    text += "p" + k + " = Pressure(" + n + ", T=" + T + ", h=h" + k + ")\n";
+  }
+  const TBatchResult r = SolveSI(text);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  auto v = kovtest::NumericValues(r.Output);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(std::string(cases[i].Fluid) + " T=" + Num(cases[i].T) + " P=" + Num(cases[i].P));
+    EXPECT_NEAR(static_cast<double>(v["p" + std::to_string(i)]), cases[i].P, 1e-5 * cases[i].P);
   }
 }
 

@@ -83,14 +83,10 @@ TEST(RefrigerantFluidsE2E, SinglePhaseStatesAgreeWithTheReferenceTables) {
     std::vector<TRefRow> rows;
     // Deuterium's printed equation has more than one density at some
     // (T, P) of ten times Pc and above (40.3 K and 16.5 MPa: 155 and
-    // 207 kg/m^3; 414.5 K and 288 MPa: 151 and 273 kg/m^3), where the flash
-    // and the reference tool may take different roots: those rows are left
-    // out
-    const bool deuterium = std::string(c.Name) == "Deuterium";
+    // 207 kg/m^3; 414.5 K and 288 MPa: 151 and 273 kg/m^3): the state is the
+    // lowest, as in the reference tool's tables.
     for (const TRefRow& r : ReadReferenceTable(c.Table))
-      if ((r.Kind == "liquid" || r.Kind == "vapor" || r.Kind == "supercritical") &&
-          !(deuterium && r.P >= 16000))
-        rows.push_back(r);
+      if (r.Kind == "liquid" || r.Kind == "vapor" || r.Kind == "supercritical") rows.push_back(r);
     ASSERT_GT(rows.size(), 20u);
     std::string text;
     for (size_t i = 0; i < rows.size(); ++i) {

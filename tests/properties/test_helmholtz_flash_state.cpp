@@ -1,0 +1,227 @@
+// The equation-of-state flash as a function of its inputs alone: the same
+// call gives the same state whatever was solved before it, the evaluator's
+// short cuts (tabulated powers, shared exponential factors, double-precision
+// sums) agree with the terms evaluated one by one, and the difference
+// quotients of the derived slots stay on their state's side of the
+// saturation line.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "app/BatchSolve.h"
+#include "core/FluidTable.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "properties/Fluid.h"
+#include "properties/FluidFactory.h"
+#include "properties/HelmholtzData.h"
+
+namespace kov {
+namespace {
+
+class HelmholtzFlashStateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartBatchEngine(FindDataFolder(""));
+    Settings.UnitSystem.System = 0;
+    Settings.UnitSystem.TempScale = 1;  // K, kPa, kJ, mass
+    Settings.UnitSystem.PressureUnit = 0;
+    Settings.UnitSystem.EnergyUnit = 1;
+    Settings.UnitSystem.Basis = 0;
+    Settings.PropertyUnitConversion = 1;
+    kov::Run.ErrorCode = 0;
+  }
+  void TearDown() override {
+    StartBatchEngine(FindDataFolder(""));
+    kov::Run.ErrorCode = 0;
+  }
+  // A slot of F at (Kind1 = V1, Kind2 = V2); the error in Err.
+  static Extended Call(TFluid& F, int Slot, int32_t Kind1, Extended V1, int32_t Kind2, Extended V2,
+                       int32_t& Err) {
+    kov::Run.ErrorCode = 0;
+    F.ArgCount = 2;
+    F.ArgKind[1] = Kind1;
+    F.ArgKind[2] = Kind2;
+    Extended a[3] = {V1, V2, 0};
+    const Extended r = CallFluidSlot(F, Slot, a);
+    Err = kov::Run.ErrorCode;
+    kov::Run.ErrorCode = 0;
+    return r;
+  }
+};
+
+// A two-phase state solved from (T, x) shares its P and s with the state the
+// (P, s) flash finds from them, but that flash takes its temperature from
+// the saturation pressure (to 0.001 K): the (P, s) call must give its own
+// answer, the same right after the (T, x) call as after any other call.
+// Single-phase (P, s) and (P, h) states likewise, fresh or after others.
+TEST_F(HelmholtzFlashStateTest, TheSameCallGivesTheSameStateWhateverCameBefore) {
+  struct TCase {
+    const char* Fluid;
+    Extended T;  // K, below Tc
+  };
+  const TCase cases[] = {{"R134a", 300}, {"Steam_IAPWS", 450}, {"CarbonDioxide", 280}, {"Propane", 300},
+                         {"Nitrogen", 100}, {"Ethane", 250}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Fluid);
+    const int32_t index = FindFluidIndex(c.Fluid);
+    ASSERT_GT(index, 0);
+    auto f = CreateFluidObject(index);
+    ASSERT_TRUE(f);
+    int32_t err;
+    // Two-phase: s and P of (T, x = 0.5).
+    const Extended s = Call(*f, slotEntropy, 1, c.T, 7, 0.5L, err);
+    ASSERT_EQ(err, 0);
+    const Extended P = Call(*f, slotPressure, 1, c.T, 7, 0.5L, err);
+    ASSERT_EQ(err, 0);
+    const Extended vAfterOwn = Call(*f, slotVolume, 2, P, 5, s, err);
+    ASSERT_EQ(err, 0);
+    Call(*f, slotVolume, 1, 0.9L * c.T, 2, 0.5L * P, err);  // an unrelated vapour
+    const Extended vAfterOther = Call(*f, slotVolume, 2, P, 5, s, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_EQ(vAfterOwn, vAfterOther);
+    // Single phase: a vapour and a compressed liquid, from (P, s) and (P, h).
+    for (Extended p : {0.3L * P, 3 * P}) {
+      const Extended sv = Call(*f, slotEntropy, 1, c.T, 2, p, err);
+      ASSERT_EQ(err, 0);
+      const Extended hv = Call(*f, slotEnthalpy, 1, c.T, 2, p, err);
+      ASSERT_EQ(err, 0);
+      for (int32_t kind : {5, 3}) {
+        const Extended y = kind == 5 ? sv : hv;
+        Program.LastFluidState[10] = -1;
+        const Extended fresh = Call(*f, slotTemperature, 2, p, kind, y, err);
+        ASSERT_EQ(err, 0);
+        EXPECT_NEAR(static_cast<double>(fresh), static_cast<double>(c.T), 1e-5 * c.T);
+        Call(*f, slotVolume, 1, 1.2L * c.T, 2, 0.1L * P, err);
+        Program.LastFluidState[10] = -1;
+        EXPECT_EQ(Call(*f, slotTemperature, 2, p, kind, y, err), fresh);
+      }
+    }
+  }
+}
+
+// (P, h), (P, u) and (P, s) half a kelvin on either side of the saturation
+// line, and far from it: the state found again is the (T, P) flash's own,
+// the liquid a liquid and the vapour a vapour (the same volume), whichever
+// way the flash gets there.
+TEST_F(HelmholtzFlashStateTest, PressurePairsFindTheStateOnItsOwnSideOfTheDome) {
+  for (const char* name : {"Steam_IAPWS", "R134a", "Propane", "CarbonDioxide"}) {
+    SCOPED_TRACE(name);
+    const int32_t index = FindFluidIndex(name);
+    ASSERT_GT(index, 0);
+    auto f = CreateFluidObject(index);
+    ASSERT_TRUE(f);
+    const Extended Tc = CallFluidSlot(*f, slotTCrit, nullptr), Pc = CallFluidSlot(*f, slotPCrit, nullptr);
+    int32_t err;
+    for (Extended pr : {0.15L, 0.6L, 2.0L}) {
+      const Extended P = pr * Pc;
+      Extended Ts = 0;
+      if (pr < 1) {
+        f->ArgCount = 1;
+        f->ArgKind[1] = 2;
+        kov::Run.ErrorCode = 0;
+        Extended a[3] = {P, 0, 0};
+        Ts = CallFluidSlot(*f, slotTSat, a);
+        ASSERT_EQ(kov::Run.ErrorCode, 0);
+      }
+      const Extended temps[4] = {Ts > 0 ? Ts - 0.5L : 0.8L * Tc, Ts > 0 ? Ts + 0.5L : 1.1L * Tc,
+                                 Ts > 0 ? 0.9L * Ts : 1.3L * Tc, 1.2L * std::max(Ts, Tc)};
+      for (Extended T : temps) {
+        SCOPED_TRACE("P=" + std::to_string(static_cast<double>(P)) + " T=" + std::to_string(static_cast<double>(T)));
+        const Extended v = Call(*f, slotVolume, 1, T, 2, P, err);
+        if (err == 137) continue;  // beyond the fluid's temperature range
+        ASSERT_EQ(err, 0);
+        for (int32_t kind : {3, 4, 5}) {
+          const int slot = kind == 3 ? slotEnthalpy : kind == 4 ? slotIntEnergy : slotEntropy;
+          const Extended y = Call(*f, slot, 1, T, 2, P, err);
+          ASSERT_EQ(err, 0);
+          EXPECT_NEAR(static_cast<double>(Call(*f, slotTemperature, 2, P, kind, y, err)), static_cast<double>(T),
+                      1e-6 * static_cast<double>(T))
+              << "kind " << kind;
+          EXPECT_EQ(err, 0);
+          EXPECT_NEAR(static_cast<double>(Call(*f, slotVolume, 2, P, kind, y, err)), static_cast<double>(v),
+                      1e-5 * static_cast<double>(v))
+              << "kind " << kind;
+        }
+      }
+    }
+  }
+}
+
+// Ethanol 3.5 kPa above its saturation pressure at 300 K (8.7537 kPa from
+// the type's ancillary): cooled by 0.1 K at its volume the liquid enters the
+// dome (a quality of 2E-8), so cv is the forward difference. Reference: the
+// independent evaluator of tools/helmholtz-reference.py on the same
+// equation, at 300 K and 12.2537 kPa (783.83 kg/m^3): cv = 2.144057 kJ/(kg K),
+// w = 1134.649 m/s (the backward difference gave 2.513 and 1048).
+TEST_F(HelmholtzFlashStateTest, EthanolJustAboveSaturationKeepsItsDifferencesInTheLiquid) {
+  const int32_t index = FindFluidIndex("Ethanol");
+  ASSERT_GT(index, 0);
+  auto f = CreateFluidObject(index);
+  ASSERT_TRUE(f);
+  f->ArgCount = 1;
+  f->ArgKind[1] = 1;
+  kov::Run.ErrorCode = 0;
+  Extended a[3] = {300, 0, 0};
+  const Extended Ps = CallFluidSlot(*f, slotPSat, a);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
+  ASSERT_NEAR(static_cast<double>(Ps), 8.7537, 1e-3);
+  int32_t err;
+  const Extended cv = Call(*f, slotCv, 1, 300, 2, Ps + 3.5L, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_NEAR(static_cast<double>(cv), 2.144057, 1e-3 * 2.144057);
+  const Extended w = Call(*f, slotSoundSpeed, 1, 300, 2, Ps + 3.5L, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_NEAR(static_cast<double>(w), 1134.649, 3e-3 * 1134.649);
+}
+
+// The evaluator takes tau^t from a table of whole powers and powers of one
+// root of tau, and each exp(-delta^c) once; the same sums with every power
+// and factor taken term by term (exp(d ln delta + t ln tau), exp(-delta^c))
+// agree to rounding, over fluids with roots of 2, 4 and 8, with irregular
+// exponents and with scaled exponentials.
+TEST(HelmholtzEvaluator, TabulatedPowersAgreeWithTermByTermPowers) {
+  StartBatchEngine(FindDataFolder(""));
+  for (const char* name : {"Steam_IAPWS.txt", "R134a.txt", "CarbonDioxide.txt", "R143a.txt", "R23.txt", "Toluene.txt",
+                           "Helium.txt", "n-Dodecane.txt", "Air_ha.txt", "Methane.txt", "Ethane.txt"}) {
+    SCOPED_TRACE(name);
+    std::string error;
+    auto d = LoadHelmholtzData(name, error);
+    ASSERT_NE(d, nullptr) << error;
+    THelmholtzData plain = *d;
+    for (TResidualTerm& t : plain.Residual) {
+      t.Fast.DTab = t.Fast.TTab = false;
+      t.Fast.Factor = -1;
+    }
+    plain.NeedLogs = true;
+    for (const auto& p : {std::pair<Extended, Extended>{0.5L, 0.05L}, {1.0L, 1.0L}, {1.3L, 2.4L}, {0.8L, 0.6L},
+                          {2.2L, 2.9L}}) {
+      Extended a[6], b[6];
+      EvalPhiR(*d, 63, a, p.first, p.second);
+      EvalPhiR(plain, 63, b, p.first, p.second);
+      for (int k = 0; k < 6; ++k)
+        EXPECT_NEAR(static_cast<double>(a[k]), static_cast<double>(b[k]), 1e-11 * (1 + std::fabs(static_cast<double>(b[k]))))
+            << "output " << k << " at tau " << static_cast<double>(p.first) << ", delta " << static_cast<double>(p.second);
+    }
+  }
+}
+
+// A trial density far beyond any state (delta = 1E80) overflows the double
+// sums of the polynomial terms (delta^4 alone is 1E320): the evaluator
+// answers from extended precision then, finite and of the polynomial's
+// size, never infinite.
+TEST(HelmholtzEvaluator, SumsBeyondTheDoubleRangeAreTakenInExtendedPrecision) {
+  StartBatchEngine(FindDataFolder(""));
+  std::string error;
+  auto d = LoadHelmholtzData("Steam_IAPWS.txt", error);
+  ASSERT_NE(d, nullptr) << error;
+  Extended r[6];
+  EvalPhiR(*d, 63, r, 1.0L, 1E80L);
+  for (int k = 0; k < 6; ++k) EXPECT_TRUE(std::isfinite(r[k])) << k;
+  EXPECT_GT(std::fabs(r[hoValue]), 1E300L);
+}
+
+}  // namespace
+}  // namespace kov
