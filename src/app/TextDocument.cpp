@@ -330,6 +330,43 @@ void BuildParametricTable(const TXptTable& t, const std::vector<int32_t>& varOfN
     for (int32_t c = 1; c <= static_cast<int32_t>(t.Columns.size()); ++c) form->FillSumAvg(c);
 }
 
+// The lookup table of the export: a new tab of the lookup window with the
+// columns' headers (the units, from "[", on the header's second line) and
+// formats, filled from its cell lines.
+void BuildLookupTable(const TXptTable& t) {
+  if (t.Rows <= 0 || t.Columns.empty()) return;
+  const int32_t savedError = Run.ErrorCode;
+  Run.ErrorCode = 0;
+  Tables.NewTableKind = tkLookup;
+  Tables.TableRows[tkLookup] = t.Rows;
+  Tables.TableCols[tkLookup] = static_cast<int32_t>(t.Columns.size());
+  TTableForm* form = Tables.TableForms[tkLookup].get();
+  const size_t before = Tables.TableLists[tkLookup].size();
+  if (form)
+    form->MultipleTableSetup();
+  else
+    form = CreateTableForm();
+  if (!form || Run.ErrorCode > 0 || Tables.TableLists[tkLookup].size() != before + 1) {
+    Run.ErrorCode = savedError;
+    return;
+  }
+  for (size_t k = 0; k < t.Columns.size(); ++k) {
+    TTableColumn* c = form->theDataLink(static_cast<int32_t>(k + 1));
+    if (!c) continue;
+    std::string header = t.Columns[k].Header;
+    const size_t bracket = header.find('[');
+    if (bracket != std::string::npos) header.insert(bracket, 1, '\r');
+    c->Header = header;
+    c->Format = t.Columns[k].Format;
+  }
+  std::string cells;
+  for (const std::string& line : t.CellLines) cells += line + "\n";
+  std::istringstream in(cells);
+  int32_t skip = 0;
+  form->ReadTable(in, true, skip, "");
+  Run.ErrorCode = savedError;
+}
+
 }  // namespace
 
 std::string NormaliseXptLineBreaks(const std::string& Text) {
@@ -538,6 +575,7 @@ bool ReadXptFile(const std::string& FileName, bool Merge) {
     Workspace.CurrentProblem = saved;
   }
   BuildParametricTable(d.Parametric, varOfNumber);
+  BuildLookupTable(d.Lookup);
   Workspace.Compiled = false;
   Workspace.DocumentSaved = false;
   return true;

@@ -286,6 +286,47 @@ TEST_F(TextDocumentTest, ParametricTableTravelsWithTheExport) {
   }
 }
 
+TEST_F(TextDocumentTest, LookupTableTravelsWithTheExport) {
+  MakeDocument();
+  const auto file = tmp_ / "doc.xpt";
+  ASSERT_TRUE(WriteXptFile(file.string()));
+  // The export's lookup section written by hand: 2 rows, 2 columns; per
+  // column its header, its format (0 exponential, other fixed) and digits;
+  // then the cells row by row as "flag value".
+  std::vector<std::string> l = Lines(ReadText(file));
+  ASSERT_EQ(l.back(), "0 0");
+  l.pop_back();
+  for (const char* line : {"2 2", "T [C]", "1", "2", "P", "0", "4", "0 1.5", "0 100", "0 2.5", "0 200"})
+    l.push_back(line);
+  WriteText(file, Join(l));
+
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "written by hand" : "exported again");
+    Tables.Reset();
+    ResetWorkspace();
+    ASSERT_TRUE(ReadXptFile(file.string()));
+    TTableForm* form = Tables.TableForms[tkLookup].get();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(Tables.TableRows[tkLookup], 2);
+    TTableColumn* t = form->theDataLink(1);
+    TTableColumn* p = form->theDataLink(2);
+    ASSERT_TRUE(t && p);
+    EXPECT_EQ(t->Header, "T \r[C]");  // the units go to the header's second line
+    EXPECT_EQ(t->Format.Kind, 1);
+    EXPECT_EQ(t->Format.Digits, 2);
+    EXPECT_EQ(p->Header, "P");
+    EXPECT_EQ(p->Format.Kind, 0);
+    EXPECT_EQ(p->Format.Digits, 4);
+    std::string text;
+    uint8_t input = 0;
+    EXPECT_EQ(form->GetMyCell(0, 1, 1, text, input, 0), 1.5L);
+    EXPECT_EQ(form->GetMyCell(0, 1, 2, text, input, 0), 100);
+    EXPECT_EQ(form->GetMyCell(0, 2, 1, text, input, 0), 2.5L);
+    EXPECT_EQ(form->GetMyCell(0, 2, 2, text, input, 0), 200);
+    ASSERT_TRUE(WriteXptFile(file.string()));
+  }
+}
+
 TEST_F(TextDocumentTest, DamagedExportsChangeNothing) {
   MakeDocument();
   const auto file = tmp_ / "doc.xpt";
