@@ -328,6 +328,7 @@ namespace kov {
   X(msgStringNotInColumn, 624)                                         \
   X(msgSuppressWarningsHint, 626)                                      \
   X(msgProgramCallFailed, 635)                                         \
+  X(msgUncertaintyReadError, 636)                                      \
   X(msgMixedTemperatureScales, 639)                                    \
   X(msgTemperatureRatio, 640)                                          \
   X(msgLookupTableNotExist, 643)                                       \

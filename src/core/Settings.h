@@ -279,6 +279,11 @@ struct TSettings {
   // The default variable-information file that may replace the first-letter defaults.
   std::string DefaultDviFileName;
 
+  // ---- Colour dialog
+  // The custom colours of the shared colour dialog, each as the dialog keeps
+  // it ("ColorA=FFFFFF"); documents store and restore them.
+  std::vector<std::string> CustomColours;
+
   // Factory values everywhere.
   void Reset() { *this = {}; }
 };
