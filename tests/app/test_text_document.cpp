@@ -206,6 +206,45 @@ TEST_F(TextDocumentTest, ExportReadBackGivesTheDocument) {
   EXPECT_EQ(Var("z")->Value, 3);
 }
 
+TEST_F(TextDocumentTest, MinMaxSettingsTravelWithTheExport) {
+  MakeDocument();
+  TMinMaxSettings& m = Workspace.MinMaxSettings;
+  m.Maximise = 1;
+  m.Objective = static_cast<int16_t>(FindVarIndex("z"));
+  m.MaxCalls = 900;
+  m.Tolerance = 1E-6L;
+  m.VarCount = 2;
+  m.Vars[1] = static_cast<int16_t>(FindVarIndex("x"));
+  m.Vars[2] = static_cast<int16_t>(FindVarIndex("y"));
+  m.Method = 4;
+  const auto file = tmp_ / "doc.xpt";
+  ASSERT_TRUE(WriteXptFile(file.string()));
+  // Maximise, objective, calls, tolerance, count, twenty variable lines, method.
+  const std::vector<std::string> l = Lines(ReadText(file));
+  EXPECT_EQ(l[11], "1");
+  EXPECT_EQ(l[12], "3");
+  EXPECT_EQ(l[13], "900");
+  EXPECT_EQ(std::stold(l[14]), 1E-6L);
+  EXPECT_EQ(l[15], "2");
+  EXPECT_EQ(l[16], "1");
+  EXPECT_EQ(l[17], "2");
+  EXPECT_EQ(l[35], "0");  // the twentieth variable line
+  EXPECT_EQ(l[36], "4");  // the method after all twenty
+
+  ResetWorkspace();
+  Workspace.MinMaxSettings = TMinMaxSettings{};
+  ASSERT_TRUE(ReadXptFile(file.string()));
+  EXPECT_EQ(m.Maximise, 1);
+  EXPECT_EQ(m.Objective, FindVarIndex("z"));
+  EXPECT_EQ(m.MaxCalls, 900);
+  EXPECT_EQ(m.Tolerance, 1E-6L);
+  EXPECT_EQ(m.VarCount, 2);
+  EXPECT_EQ(m.Vars[1], FindVarIndex("x"));
+  EXPECT_EQ(m.Vars[2], FindVarIndex("y"));
+  EXPECT_EQ(m.Vars[3], 0);
+  EXPECT_EQ(m.Method, 4);
+}
+
 TEST_F(TextDocumentTest, ImportRulesForOddValues) {
   MakeDocument();
   const auto file = tmp_ / "doc.xpt";
