@@ -31,6 +31,8 @@ namespace {
 constexpr int BadNumberCode = 106;
 constexpr int EndOfFileCode = 100;
 constexpr int MaxExportedNameLength = 30;
+// Longest export read; a longer file is read this far and found cut short.
+constexpr size_t MaxXptFileBytes = size_t(256) << 20;
 constexpr int MaxExportedUnitsLength = 30;
 // Exported limits at or beyond this magnitude stand for no limit.
 constexpr Extended NoLimitThreshold = 1E98L;
@@ -538,22 +540,23 @@ bool ReadXptFile(const std::string& FileName, bool Merge) {
   std::vector<uint8_t> bytes;
   int io = 0;
   if (!NonRegularFileKind(FileName).empty()) io = 5;
-  if (io != 0 || !ReadFileBytes(FileName, bytes, io)) {
+  if (io != 0 || !ReadFileBytes(FileName, bytes, io, MaxXptFileBytes)) {
     SetMessageParam(1, FileName);
     DisplayMessage("Error in reading " + FileName, 0, true);
     return false;
   }
-  std::string text;
+  TXptData d;
+  int code = 0;
+  bool parsed = false;
   try {
-    text = NormaliseXptLineBreaks(Utf8ToText(std::string(bytes.begin(), bytes.end())));
+    const std::string text = NormaliseXptLineBreaks(Utf8ToText(std::string(bytes.begin(), bytes.end())));
+    parsed = ParseXpt(text, d, code);
   } catch (const std::bad_alloc&) {
     Run.ErrorCode = msgOutOfMemory;
     DisplayMessage("Insuffient memory while reading " + FileName, 0, true);
     return false;
   }
-  TXptData d;
-  int code = 0;
-  if (!ParseXpt(text, d, code)) {
+  if (!parsed) {
     ShowIOError(code);
     return false;
   }
