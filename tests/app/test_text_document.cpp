@@ -11,6 +11,7 @@
 
 #include "TestTempFolder.h"
 #include "app/BatchSolve.h"
+#include "app/DecimalSeparator.h"
 #include "app/TextDocument.h"
 #include "app/Workspace.h"
 #include "compiler/VarTable.h"
@@ -129,6 +130,22 @@ TEST_F(TextDocumentTest, PlainTextDocumentCarriesItsSeparator) {
   ForgetReportedMessage();
   EXPECT_FALSE(WriteTextDocument((tmp_ / "none" / "doc.txt").string()));
   EXPECT_FALSE(LastReportedMessage().empty());
+}
+
+TEST_F(TextDocumentTest, PlainTextWrittenUnderACommaReadsUnderAPoint) {
+  const auto file = tmp_ / "comma.txt";
+  Settings.DecimalSeparator = ',';
+  EquationEditor().SetText("x=1,5: y=f(2,5;3) {1,5}");
+  ASSERT_TRUE(WriteTextDocument(file.string()));
+  // The reader takes the separator from the prefix and converts the rest.
+  std::string text = ReadText(file);
+  ASSERT_EQ(text.compare(0, 4, "{$DS"), 0);
+  const char fileSeparator = text[4];
+  EXPECT_EQ(fileSeparator, ',');
+  text.erase(0, 6);
+  Settings.DecimalSeparator = '.';
+  ConvertTextSeparators(text);
+  EXPECT_EQ(text, std::string("x=1.5; y=f(2.5,3) {1,5}\0", 24));
 }
 
 TEST_F(TextDocumentTest, ExportFollowsItsLayout) {
