@@ -92,6 +92,7 @@ void ResetWorkspace() {
   Run.MinMaxRunning = false;
   Run.UncertaintyMode = Run.UncertaintyTableMode = false;
   Workspace.DocumentSaved = true;
+  Workspace.Document = TDocumentData{};
   Warnings.DisplayWarnings = true;
   Compilation.CheckUnitsState = 1;
   UnitTables.DocumentConstants = 0;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/DocumentData.h"    // TDocumentData
 #include "core/Ownership.h"       // TRecordStore
 #include "core/Records.h"         // TProblemRec
 #include "core/RoutineRecords.h"  // TRoutineRec, MaxRoutines
@@ -55,6 +56,8 @@ struct TWorkspace {
 
   // ---- Document, compilation and solution
   bool DocumentSaved = true;
+  // The open document's file data beyond the problem records.
+  TDocumentData Document;
   // The equations are compiled and unchanged since.
   bool Compiled = false;
   // Tick counts at the start and end of the last compile pass.
