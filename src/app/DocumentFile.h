@@ -88,6 +88,9 @@ struct TDocumentHooks {
   std::string (*ConvertSeparators)(const std::string& Text, char From) = nullptr;
   // Applies Workspace.Document.ReopenPlan to the windows after a read.
   void (*ApplyReopenPlan)() = nullptr;
+  // Told of every section the reader reads after the text: its name, where
+  // it starts and ends in the file, and whether it was read whole.
+  void (*SectionRead)(const char* Name, size_t Start, size_t End, bool Whole) = nullptr;
   // Called after a successful save or read with the document's file name.
   void (*DocumentNamed)(const std::string& FileName) = nullptr;
 };

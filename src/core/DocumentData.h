@@ -42,6 +42,8 @@ struct TDocumentData {
   bool HasModeLetter = true;
   // The header of the file read asked for landscape printing.
   bool Landscape = false;
+  // A write of the save in progress (or the last save) failed.
+  bool WriteFailed = false;
   // The last read stopped early: what follows the failing section is missing.
   bool ReadIncomplete = false;
 
