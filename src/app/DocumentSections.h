@@ -11,6 +11,7 @@
 
 #include "core/BinaryIO.h"
 #include "core/Globals.h"
+#include "core/WindowLayout.h"  // TWindowPlace
 
 namespace kov {
 
@@ -44,5 +45,26 @@ void WriteLocalUnits(TByteWriter& W);
 bool ReadLocalUnits(TByteReader& R, Extended Version);
 void WriteComments(TByteWriter& W);
 bool ReadComments(TByteReader& R, Extended Version);
+
+// ---- Window positions (Workspace.WindowLayout)
+// Where a window of stored rectangle Rect goes: with Valid, to left - 4, top -
+// 42 (each at least 0) with the rectangle's size, but only when width and
+// height both exceed 50; without Valid, to 20, 20 at 350 x 250.
+TWindowPlace PlaceWindow(const TRect16& Rect, bool Valid);
+// The open order the document stores for the window of Tag: its place among
+// the frame's children (1 = front) when it exists and is shown; 0 for the
+// residuals window, and for the solution window without a solution.
+int32_t WindowOrder(int32_t Tag);
+// The window of Tag exists: the window table holds it.
+bool DocumentWindowExists(int32_t Tag);
+
+// ---- Min/Max genetic sizes
+// The stored word of the population size and the number of generations:
+// individuals position + 100 x generations position.
+int16_t PackGeneticSizes(int32_t Individuals, int32_t Generations);
+void UnpackGeneticSizes(int16_t Packed, int32_t& Individuals, int32_t& Generations);
+
+// A document holds at most this many Modules and Subprograms.
+constexpr int32_t MaxDocumentModules = 500;
 
 }  // namespace kov

@@ -18,11 +18,11 @@ int32_t NextWindowToOpen(std::array<int32_t, 13>& OpenOrder) {
   return best;
 }
 
-TWindowReopenPlan PlanWindowReopening(TDocumentData& D, const TReopenInputs& In) {
+TWindowReopenPlan PlanWindowReopening(TReopenState& S, const TReopenInputs& In) {
   TWindowReopenPlan plan;
-  D.TooLarge = false;
+  bool tooLarge = false;
   if (In.LoadingLibrary) {
-    plan.ActiveWindow = D.ActiveWindow;
+    plan.ActiveWindow = S.ActiveWindow;
     return plan;
   }
   const bool document = In.Extension == ".KOV";
@@ -30,30 +30,32 @@ TWindowReopenPlan PlanWindowReopening(TDocumentData& D, const TReopenInputs& In)
     plan.CloseAll = true;
     if (!(In.Distributable && In.Opening.ShowDiagram)) {
       for (int i = 0; i < 11; ++i) {
-        const int32_t tag = NextWindowToOpen(D.OpenOrder);
+        const int32_t tag = NextWindowToOpen(S.OpenOrder);
         if (tag == 0) break;
         plan.ShowTags.push_back(tag);
-        if (In.TooLarge[tag]) D.TooLarge = true;
+        if (In.TooLarge[static_cast<size_t>(tag)]) tooLarge = true;
       }
     }
   }
-  if (D.TooLarge) D.MaximiseChild = false;
+  if (tooLarge) S.Maximise = false;
   if (!document && !In.Distributable) {
-    D.ActiveWindow = 1;
-    D.MaximiseChild = false;
+    S.ActiveWindow = 1;
+    S.Maximise = false;
     plan.ShowEquations = true;
   }
   if (In.Distributable) {
     if (In.Opening.ShowDiagram) plan.ShowDiagram = true;
-    if (In.Opening.Maximise) D.MaximiseChild = true;
+    if (In.Opening.Maximise) S.Maximise = true;
     if (!In.Opening.ShowEquations) plan.CloseEquations = true;
     if (!In.Opening.ShowFormatted) plan.CloseFormatted = true;
     if (!plan.ShowDiagram && In.Opening.ShowEquations) plan.ShowEquations = true;
   }
-  if (D.ActiveWindow == ReportWindowNumber && !In.Distributable) plan.ActivateReport = true;
-  plan.Maximise = D.MaximiseChild;
-  plan.Cascade = D.TooLarge;
-  plan.ActiveWindow = D.ActiveWindow;
+  if ((S.ActiveWindow == ReportWindowNumber || S.ActiveWindow == -ReportWindowNumber) &&
+      !In.Distributable)
+    plan.ActivateReport = true;
+  plan.Maximise = S.Maximise;
+  plan.Cascade = tooLarge;
+  plan.ActiveWindow = S.ActiveWindow;
   return plan;
 }
 
@@ -63,7 +65,15 @@ void RestoreWindowsAfterRead(const std::string& Extension) {
   in.LoadingLibrary = Workspace.LoadingLibrary;
   in.Distributable = Run.DistributableMode;
   if (in.LoadingLibrary) return;
-  Workspace.Document.ReopenPlan = PlanWindowReopening(Workspace.Document, in);
+  TWindowLayout& L = Workspace.WindowLayout;
+  TReopenState s;
+  s.OpenOrder = L.OpenOrder;
+  s.ActiveWindow = L.ReopenActive;
+  s.Maximise = L.ReopenMaximised;
+  Workspace.Document.ReopenPlan = PlanWindowReopening(s, in);
+  L.OpenOrder = s.OpenOrder;
+  L.ReopenActive = s.ActiveWindow;
+  L.ReopenMaximised = s.Maximise;
   if (DocumentHooks().ApplyReopenPlan) DocumentHooks().ApplyReopenPlan();
 }
 

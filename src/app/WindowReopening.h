@@ -34,12 +34,19 @@ struct TReopenInputs {
   std::array<bool, 13> TooLarge{};
 };
 
-// The plan from the document's open order, active window number and maximise
-// flag (D is updated as the step leaves them: open order consumed, active
-// window and maximise flag adjusted). Nothing to do while a library loads.
-TWindowReopenPlan PlanWindowReopening(TDocumentData& D, const TReopenInputs& In);
+// What the reader left for this step: the open order by Tag, the active
+// window number (12 the report window; negative when it was maximised) and
+// the maximised flag. The step consumes the open order and adjusts the rest.
+struct TReopenState {
+  std::array<int32_t, 13> OpenOrder{};
+  int32_t ActiveWindow = 1;
+  bool Maximise = false;
+};
 
-// Plans with the workspace's document and the program's state, stores the plan
+// The plan (nothing to do while a library loads).
+TWindowReopenPlan PlanWindowReopening(TReopenState& S, const TReopenInputs& In);
+
+// Plans with the workspace's window layout and the program's state, stores the plan
 // in Workspace.Document.ReopenPlan and lets the windows apply it (when they
 // installed DocumentHooks().ApplyReopenPlan).
 void RestoreWindowsAfterRead(const std::string& Extension);

@@ -67,11 +67,8 @@ struct TDocumentData {
   bool KeptSectionsLegacy = false;
   Extended KeptSectionsVersion = 0;
 
-  // ---- Window re-opening (filled by the window-positions section and the reader)
-  std::array<int32_t, 13> OpenOrder{};  // [1..12] by Tag; 0 not open, 1 the top window
-  int32_t ActiveWindow = 1;
-  bool MaximiseChild = false;
-  bool TooLarge = false;
+  // ---- What the windows do after a read (the open order, the active window
+  // and its maximised flag come from the window layout, Workspace.WindowLayout)
   TWindowReopenPlan ReopenPlan;
 };
 

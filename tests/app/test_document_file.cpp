@@ -31,6 +31,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/UserInterface.h"
+#include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "tables/TableFiles.h"
 #include "tables/TableModel.h"
@@ -67,25 +68,45 @@ std::vector<std::string> FolderEntries(const std::filesystem::path& dir) {
   return names;
 }
 
+// The equations window, which the program always has (the window-positions
+// section carries the condition-number preference in its record).
+class EquationsWindow : public TWindowHandle {
+ public:
+  void Show() override { shown = true; }
+  void Hide() override { shown = false; }
+  bool IsShown() const override { return shown; }
+  void ReturnIntoFrame() override {}
+  void Release() override {}
+  bool shown = true;
+};
+
 class DocumentFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    RegisterWindow(&equations, wsEquations);
     StartBatchEngine(FindDataFolder(""));
     ResetWorkspace();
     Tables.Reset();
+    Workspace.VariableComments.assign(1, std::string());
     kov::Run.ErrorCode = 0;
     HeadlessUI().Shown.clear();
   }
   void TearDown() override {
     Tables.Reset();
     ResetWorkspace();
+    UnregisterWindow(&equations);
   }
   // Solves Text so that the workspace holds its variables, as after Solve.
   void Solve(const std::string& text) {
     TBatchResult r = SolveEquationsText(text, false);
     ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+    // The comment list holds one entry per variable and one more, as a
+    // document read back has it.
+    Workspace.VariableComments.assign(
+        static_cast<size_t>(Workspace.MainProblem->Model.VariableCount) + 1, std::string());
   }
   kovtest::TTempFolder folder{"document"};
+  EquationsWindow equations;
 };
 
 const char* PipeText =
