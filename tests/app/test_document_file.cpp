@@ -629,6 +629,61 @@ TEST_F(DocumentFileTest, ParametricAndLookupTablesOfSeveralTabsRoundTrip) {
   EXPECT_EQ(FirstDifference(FileBytes(file), FileBytes(again)), -1);
 }
 
+TEST_F(DocumentFileTest, LegacyLayoutIsWrittenAndReadBack) {
+  Solve("a = 1\r\nb = 2*a\r\n");
+  Tables.ParamTableVarIndex = {0, 1, 2};
+  Tables.ParamColumnCount = 2;
+  TTableForm* f = NewParametricTable(2, "Runs");
+  ASSERT_NE(f, nullptr);
+  f->Columns->Values[1] = 5;
+  Workspace.Document.Protected = true;  // no directives in the legacy layout
+  Workspace.Document.ProtectPassword = "pw";
+  const auto file = folder / "old.KOV";
+  SaveDocument(file.string(), true, false, false);
+  const std::vector<uint8_t> b = FileBytes(file);
+  TByteReader r(b);
+  EXPECT_EQ(r.ShortStr(15), "X5.182");
+  EXPECT_EQ(r.I32(), 16);  // the text alone
+  SetUp();
+  ASSERT_TRUE(ReadDocument(false, file.string()));
+  EXPECT_FALSE(Workspace.Document.ReadIncomplete);
+  EXPECT_EQ(EquationEditor().Text(), "a = 1\r\nb = 2*a\r\n");
+  EXPECT_FALSE(Workspace.Document.Protected);
+  EXPECT_EQ(Workspace.MainProblem->Model.VariableCount, 2);
+  TTableForm* g = Tables.TableForms[tkParametric].get();
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->Columns->Values[1], 5);
+  EXPECT_EQ(Tables.TableLists[tkParametric].back()->Name, "Table 1");
+}
+
+TEST_F(DocumentFileTest, PurgedSaveKeepsTableColumnsPointingAtTheirVariables) {
+  Solve("a = 1\r\nb = 2*a\r\nc = 3\r\n");
+  TProblemRec* m = Workspace.MainProblem;
+  // The first variable is no longer used by the equations but shown in a
+  // table column; the second is used nowhere.
+  m->Var(1)->FirstUse = 0;
+  m->Var(2)->FirstUse = 0;
+  Tables.ParamTableVarIndex = {0, 1, 3};
+  Tables.ParamColumnCount = 2;
+  ASSERT_NE(NewParametricTable(1, "T"), nullptr);
+  m->Var(3)->GuessLink = 1;
+  const std::string kept1 = m->Var(1)->Name, kept3 = m->Var(3)->Name;
+  const auto file = folder / "purged.KOV";
+  SaveDocument(file.string(), false, true, false);
+  SetUp();
+  ASSERT_TRUE(ReadDocument(false, file.string()));
+  ASSERT_EQ(Workspace.MainProblem->Model.VariableCount, 2);
+  EXPECT_EQ(Workspace.MainProblem->Var(1)->Name, kept1);
+  EXPECT_EQ(Workspace.MainProblem->Var(2)->Name, kept3);
+  EXPECT_EQ(Workspace.MainProblem->Var(2)->GuessLink, 1);
+  TTableForm* g = Tables.TableForms[tkParametric].get();
+  ASSERT_NE(g, nullptr);
+  ASSERT_NE(g->Columns, nullptr);
+  EXPECT_EQ(g->Columns->VarIndex, 1);
+  ASSERT_NE(g->Columns->Next, nullptr);
+  EXPECT_EQ(g->Columns->Next->VarIndex, 2);
+}
+
 TEST_F(DocumentFileTest, StringConstantsSectionRemapsOnlyNumbersOfItsLines) {
   const std::vector<std::string> lines = {"alpha", "beta"};
   struct Case {
