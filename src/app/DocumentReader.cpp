@@ -222,7 +222,10 @@ class TSectionReader {
     if (v >= 5.042L) Section("custom colours", [&] { return ReadCustomColours(r_, v); });
     if (v >= 6.38L && r_.Remaining() > 0)
       Section("routine-local units", [&] { return ReadLocalUnits(r_, v); });
-    if (v >= 6.89L && r_.Remaining() > 0) Section("variable comments", [&] { return ReadComments(r_, v); });
+    if (v >= 6.89L && r_.Remaining() > 0) {
+      Section("variable comments", [&] { return ReadComments(r_, v); });
+      CommentsRead = true;
+    }
     return true;
   }
 
@@ -235,6 +238,9 @@ class TSectionReader {
   }
 
   // Runs a reading step; a failed one ends the reading (the caller reports it).
+  // The variable comments came from the file.
+  bool CommentsRead = false;
+
   template <class Step>
   static bool Guard(Step step) {
     try {
@@ -416,6 +422,11 @@ bool ReadDocument(bool Merge, const std::string& FileName) {
       DisplayMessage(MessageText(code), 0, true);
     }
     Run.ErrorCode = 0;
+  }
+  if (!sections.CommentsRead) {
+    // No comments in the file: one empty comment per variable and one more.
+    const int32_t k = Workspace.MainProblem ? Workspace.MainProblem->Model.VariableCount : 0;
+    Workspace.VariableComments.assign(static_cast<size_t>(k) + 1, std::string());
   }
   if (probe.Kind == TFileKind::Binary && !Merge) ReadNoUnitCheckDirective();
   if (!Merge && !Workspace.LoadingLibrary) {

@@ -25,6 +25,7 @@
 #include "compiler/VarTable.h"
 #include "core/RichText.h"
 #include "core/BinaryIO.h"
+#include "core/CoreHooks.h"
 #include "core/EquationEditor.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
@@ -682,6 +683,34 @@ TEST_F(DocumentFileTest, PurgedSaveKeepsTableColumnsPointingAtTheirVariables) {
   EXPECT_EQ(g->Columns->VarIndex, 1);
   ASSERT_NE(g->Columns->Next, nullptr);
   EXPECT_EQ(g->Columns->Next->VarIndex, 2);
+}
+
+// Holding Ctrl skips the later sections; Ctrl and Shift stop after the tables.
+TEST_F(DocumentFileTest, ModifierKeysShortenTheReading) {
+  Solve("a = 1\r\nb = 2*a\r\n");
+  Workspace.VariableComments.assign(3, "note");
+  const auto file = folder / "keys.KOV";
+  SaveDocument(file.string(), false, false, false);
+  struct Case {
+    int keys;  // bit 1 Ctrl, bit 2 Shift
+    bool comments, kept;
+  } cases[] = {{0, true, true}, {2, false, true}, {6, false, false}};
+  static int held = 0;
+  const TModifierKeyState before = CoreHooks().ModifierKeyState;
+  CoreHooks().ModifierKeyState = [](int which) { return (held >> which & 1) != 0; };
+  for (const Case& c : cases) {
+    held = c.keys;
+    SetUp();
+    ASSERT_TRUE(ReadDocument(false, file.string()));
+    EXPECT_FALSE(Workspace.Document.ReadIncomplete) << c.keys;
+    EXPECT_EQ(Workspace.VariableComments.size(), 3u) << c.keys;
+    EXPECT_EQ(!Workspace.VariableComments.empty() && Workspace.VariableComments[0] == "note", c.comments)
+        << c.keys;
+    EXPECT_EQ(!Workspace.Document.DiagramSection.empty(), c.kept) << c.keys;
+    EXPECT_EQ(Workspace.MainProblem->Model.VariableCount, 2) << c.keys;
+  }
+  held = 0;
+  CoreHooks().ModifierKeyState = before;
 }
 
 TEST_F(DocumentFileTest, StringConstantsSectionRemapsOnlyNumbersOfItsLines) {
