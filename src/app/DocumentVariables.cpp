@@ -96,6 +96,9 @@ void WriteVariables(TByteWriter& W, bool Purge) {
     TVariableRec copy = *v;
     if (copy.Value == -9999) copy.Value = copy.SavedValue;
     if (copy.AutoUnits) copy.Units.clear();
+    // The compiler's own use of this word means nothing in a file: every
+    // reader sets it to -32,766, so that is what is stored.
+    copy.SubscriptWord = -32766;
     if (purging) {
       copy.GuessLink = newNumber(copy.GuessLink);
       copy.LowerLink = newNumber(copy.LowerLink);

@@ -241,6 +241,7 @@ bool ReadTablesOfKind(TByteReader& R, int32_t Kind, Extended Version) {
     return false;
   }
   std::vector<std::string> tabNames;
+  std::vector<TTableColumn> integralColumns;  // the stored column records
   if (Kind == tkIntegral) {
     const int32_t cols = R.I32();
     const int32_t rows = R.I32();
@@ -251,7 +252,16 @@ bool ReadTablesOfKind(TByteReader& R, int32_t Kind, Extended Version) {
       return false;
     }
     for (int32_t i = 0; i < count; ++i) tabNames.push_back(R.ShortStr(255));
-    R.Skip(static_cast<size_t>(cols) * IntegralColumnRecordSize);
+    for (int32_t i = 0; i < cols; ++i) {
+      TTableColumn c;
+      c.ColNo = R.I32();
+      c.VarIndex = R.I32();
+      c.Width = R.I32();
+      R.Skip(4);
+      c.Header = R.ShortStr(30);
+      R.Skip(IntegralColumnRecordSize - 47);
+      integralColumns.push_back(std::move(c));
+    }
   }
   const int32_t tag = GetTableWindowTag(Kind);
   for (int32_t i = 1; i <= count; ++i) {
@@ -270,6 +280,16 @@ bool ReadTablesOfKind(TByteReader& R, int32_t Kind, Extended Version) {
     if (Kind == tkIntegral && i > 1) continue;  // one integral table is kept
     if (!LoadTableBlock(Kind, block, name)) return false;
     TTableForm* f = Tables.TableForms[Kind].get();
+    if (Kind == tkIntegral && f) {
+      // The stored column records name each column's number, variable and width.
+      size_t k = 0;
+      for (TTableColumn* c = f->Columns.get(); c && k < integralColumns.size(); c = c->Next.get(), ++k) {
+        c->ColNo = integralColumns[k].ColNo;
+        c->VarIndex = integralColumns[k].VarIndex;
+        c->Width = integralColumns[k].Width;
+        c->Header = integralColumns[k].Header;
+      }
+    }
     if (several && f && (Kind == tkParametric || Kind == tkLookup)) {
       TTableRec* made = Tables.TableLists[Kind].back().get();
       made->Name = rec.Name;

@@ -713,6 +713,31 @@ TEST_F(DocumentFileTest, ModifierKeysShortenTheReading) {
   CoreHooks().ModifierKeyState = before;
 }
 
+TEST_F(DocumentFileTest, ArraysAndIntegralTablesRoundTrip) {
+  Solve("$INTEGRALTABLE t: 0.25, y\r\ny = 1 + INTEGRAL(-y, t, 0, 1)\r\n"
+        "DUPLICATE i = 1, 3\r\n  X[i] = i^2\r\nEND\r\n");
+  TTableForm* integral = Tables.TableForms[tkIntegral].get();
+  ASSERT_NE(integral, nullptr);
+  const int32_t rows = Tables.TableRows[tkIntegral];
+  ASSERT_GT(rows, 0);
+  const Extended last = integral->Columns->Next ? integral->Columns->Next->Values[rows] : BlankValue;
+  const auto file = folder / "tables.KOV";
+  SaveDocument(file.string(), false, false, false);
+  SetUp();
+  ASSERT_TRUE(ReadDocument(false, file.string()));
+  EXPECT_FALSE(Workspace.Document.ReadIncomplete);
+  TTableForm* back = Tables.TableForms[tkIntegral].get();
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(Tables.TableRows[tkIntegral], rows);
+  ASSERT_NE(back->Columns->Next, nullptr);
+  // y(1) = exp(-1) solves y' = -y, y(0) = 1; the stored value is the one read.
+  EXPECT_EQ(back->Columns->Next->Values[rows], last);
+  EXPECT_NEAR(static_cast<double>(last), std::exp(-1.0), 1e-3);
+  const auto again = folder / "tables2.KOV";
+  SaveDocument(again.string(), false, false, false);
+  EXPECT_EQ(FirstDifference(FileBytes(file), FileBytes(again)), -1);
+}
+
 TEST_F(DocumentFileTest, StringConstantsSectionRemapsOnlyNumbersOfItsLines) {
   const std::vector<std::string> lines = {"alpha", "beta"};
   struct Case {
