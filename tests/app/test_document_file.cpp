@@ -738,6 +738,17 @@ TEST_F(DocumentFileTest, ArraysAndIntegralTablesRoundTrip) {
   EXPECT_EQ(FirstDifference(FileBytes(file), FileBytes(again)), -1);
 }
 
+TEST_F(DocumentFileTest, EngineResetForgetsTheDocument) {
+  Workspace.Document.FileName = "/x/y.KOV";
+  Workspace.Document.PlotSection = {1, 2, 3};
+  Workspace.Document.Protected = true;
+  ResetEngineState();
+  EXPECT_TRUE(Workspace.Document.FileName.empty());
+  EXPECT_TRUE(Workspace.Document.PlotSection.empty());
+  EXPECT_FALSE(Workspace.Document.Protected);
+  StartBatchEngine(FindDataFolder(""));
+}
+
 TEST_F(DocumentFileTest, StringConstantsSectionRemapsOnlyNumbersOfItsLines) {
   const std::vector<std::string> lines = {"alpha", "beta"};
   struct Case {
@@ -844,6 +855,19 @@ TEST_F(DocumentFileTest, ReaderSurvivesTruncatedAndCorruptedFiles) {
     for (int k = 0; k < flips; ++k) bad[rng() % bad.size()] = static_cast<uint8_t>(rng());
     PutFile(target, bad);
     ReadDocument(false, target.string());
+  }
+  // A library file and a compressed document cut at every length.
+  EquationEditor().SetText("FUNCTION f(x)\r\n  f := x\r\nEND\r\n");
+  const auto lib = folder / "good.LIB";
+  const auto koz = folder / "good.KOZ";
+  SaveDocument(lib.string(), false, false, false);
+  SaveDocument(koz.string(), false, false, false);
+  for (const auto& [source, cutName] : {std::pair{lib, "bad.LIB"}, std::pair{koz, "bad.KOZ"}}) {
+    const std::vector<uint8_t> whole = FileBytes(source);
+    for (size_t n = 0; n < whole.size(); ++n) {
+      PutFile(folder / cutName, std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(n)));
+      ReadDocument(false, (folder / cutName).string());
+    }
   }
   // Afterwards the good file still reads completely.
   ASSERT_TRUE(ReadDocument(false, file.string()));
