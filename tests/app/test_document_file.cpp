@@ -599,6 +599,80 @@ TEST_F(DocumentFileTest, VersionFiveDocumentReadsWithItsUpgradeRules) {
   EXPECT_EQ(Tables.TableLists[tkParametric].back()->Name, "Table 1");
 }
 
+// Documents of other versions written field by field: the oldest without a
+// mode letter (lines ended by a carriage return alone, 118-byte variables, 18
+// window records without a count), and the two sides of the gate of the
+// 32-byte unit system.
+TEST_F(DocumentFileTest, OlderLayoutsAreReadByTheirGates) {
+  struct Case {
+    std::string header;
+    Extended version;
+    bool modeLetter;
+  } cases[] = {{"3.1", 3.1L, false}, {"X6.41", 6.41L, true}, {"X6.42", 6.42L, true}};
+  for (const Case& c : cases) {
+    SetUp();
+    TByteWriter w;
+    w.ShortStr(c.header, 15);
+    const std::string text = c.modeLetter ? "q = 5\r\n" : "q = 5\rr = q\r";
+    w.I32(static_cast<int32_t>(text.size()));
+    w.Bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    TUnitSystem units;
+    units.System = 1;
+    units.EnergyUnit = 0;  // J: kept only by the 32-byte form
+    TByteWriter u;
+    WriteUnitSystem(u, units);
+    w.Bytes(u.Data.data(), c.version < 6.418L ? OldUnitSystemSize : UnitSystemSize);
+    WriteStopCriteria(w, TStopCriteria{});
+    WriteDefaultVarTable(w, FactoryDefaultVarInfo());
+    TVariableRec q;
+    q.Name = "q";
+    q.Value = 5;
+    TByteWriter var;
+    WriteVariableRecord(var, q);
+    w.I16(1);
+    w.Bytes(var.Data.data(), c.version < 3.2L ? OldVariableRecordSize : VariableRecordSize);
+    if (c.version < 5.5L) {
+      w.I16(0);  // parametric and lookup blocks, no columns
+      w.I16(0);
+    } else {
+      for (int kind = 1; kind <= 5; ++kind) w.I32(0);  // four kinds and the end mark
+    }
+    w.I16(0);  // plots: one empty plot block (before 3.9) or no plots
+    w.Zeros(43);
+    if (c.version < 3.2L) {
+      w.Zeros(18 * 19);
+    } else {
+      w.I16(9);
+      w.Zeros(9 * 19);
+    }
+    w.I16(1);
+    if (c.version >= 3.51L) {
+      w.I32(0);
+      w.I16(0);
+      w.I32(1);
+      w.U8(0);
+      w.I16(0);
+      TByteWriter rest;
+      WriteModules(rest);
+      WriteUncertaintySection(rest);
+      WriteCustomColours(rest);
+      WriteLocalUnits(rest);
+      w.Bytes(rest.Data.data(), rest.Data.size());
+    }
+    const auto file = folder / "old.KOV";
+    PutFile(file, w.Data);
+    ASSERT_TRUE(ReadDocument(false, file.string())) << c.header;
+    EXPECT_FALSE(Workspace.Document.ReadIncomplete) << c.header;
+    EXPECT_EQ(Workspace.Document.HasModeLetter, c.modeLetter) << c.header;
+    EXPECT_EQ(EquationEditor().Text(), c.modeLetter ? text : "q = 5\r\nr = q\r\n") << c.header;
+    EXPECT_EQ(Settings.UnitSystem.System, 1) << c.header;
+    EXPECT_EQ(Settings.UnitSystem.EnergyUnit, c.version < 6.418L ? 1 : 0) << c.header;
+    ASSERT_EQ(Workspace.MainProblem->Model.VariableCount, 1) << c.header;
+    EXPECT_EQ(Workspace.MainProblem->Var(1)->Value, 5) << c.header;
+    EXPECT_EQ(Workspace.VariableComments.size(), 2u) << c.header;
+  }
+}
+
 TEST_F(DocumentFileTest, ParametricAndLookupTablesOfSeveralTabsRoundTrip) {
   Solve("a = 1\r\nb = 2*a\r\n");
   Tables.ParamTableVarIndex = {0, 1, 2};
