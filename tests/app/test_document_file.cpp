@@ -165,6 +165,22 @@ TEST_F(DocumentFileTest, ModeLetterSeparatorAndLandscapeMarkTravelInTheHeader) {
   Settings.ImaginaryUnit = "j";
 }
 
+TEST_F(DocumentFileTest, ComplexModeAndItsImaginaryUnitComeBack) {
+  for (const std::string unit : {"i", "j"}) {
+    SetUp();
+    EquationEditor().SetText("$COMPLEX ON " + unit + "\r\nz = 3 + 4*" + unit + "\r\n");
+    Workspace.MainProblem->Model.ComplexMode = 1;
+    Settings.ImaginaryUnit = unit;
+    const auto file = folder / "complex.KOV";
+    SaveDocument(file.string(), false, false, false);
+    Settings.ImaginaryUnit = unit == "i" ? "j" : "i";
+    SetUp();
+    ASSERT_TRUE(ReadDocument(false, file.string()));
+    EXPECT_EQ(Workspace.MainProblem->Model.ComplexMode, 1) << unit;
+    EXPECT_EQ(Settings.ImaginaryUnit, unit);
+  }
+}
+
 TEST_F(DocumentFileTest, SolvedDocumentReadsBackWithItsVariablesAndSavesByteIdentical) {
   Solve(NumericText);
   TVariableRec* d = Workspace.MainProblem->Var(1);
