@@ -96,6 +96,7 @@ class DocumentFileTest : public ::testing::Test {
     Tables.Reset();
     ResetWorkspace();
     UnregisterWindow(&equations);
+    kov::Run.BatchMode = false;
   }
   // Solves Text so that the workspace holds its variables, as after Solve.
   void Solve(const std::string& text) {
@@ -527,6 +528,20 @@ TEST_F(DocumentFileTest, LibraryFileHoldsHeaderTextAndModulesOnly) {
   ASSERT_TRUE(ReadDocument(false, file.string()));
   EXPECT_EQ(EquationEditor().Text(), "FUNCTION f(x)\r\n  f := 2*x\r\nEND\r\n");
   EXPECT_FALSE(Workspace.Document.ReadIncomplete);
+  // A library written in complex mode carries "C" before its version text,
+  // which then reads as no number: every gate holds, as for the newest.
+  EquationEditor().SetText("MODULE m(a : b)\r\n  b = 2*a\r\nEND\r\n");
+  Workspace.MainProblem->Model.ComplexMode = 1;
+  Settings.ImaginaryUnit = "i";
+  TByteWriter c;
+  ASSERT_TRUE(WriteDocument("c.LIB", false, c));
+  TByteReader cr(c.Data);
+  EXPECT_EQ(cr.ShortStr(30), "$SB1-C8.133\r");
+  PutFile(file, c.Data);
+  SetUp();
+  ASSERT_TRUE(ReadDocument(false, file.string()));
+  EXPECT_FALSE(Workspace.Document.ReadIncomplete);
+  EXPECT_EQ(EquationEditor().Text(), "MODULE m(a : b)\r\n  b = 2*a\r\nEND\r\n");
 }
 
 TEST_F(DocumentFileTest, PlainTextDocumentIsTheTextAlone) {
