@@ -1,5 +1,6 @@
 #include "app/DocumentEquations.h"
 
+#include "app/DecimalSeparator.h"
 #include "app/DocumentFile.h"
 #include "core/EquationEditor.h"
 #include "core/Messages.h"
@@ -77,9 +78,8 @@ bool PutEquationsText(const std::string& stored, bool merge, bool oldLineBreaks)
   TRichText styles;
   const bool rich = ParseRichText(text, styles);
   if (rich) text = styles.PlainText();
-  if (Settings.FileDecimalSeparator != Settings.DecimalSeparator &&
-      DocumentHooks().ConvertSeparators) {
-    text = DocumentHooks().ConvertSeparators(text, Settings.FileDecimalSeparator);
+  if (Settings.FileDecimalSeparator != Settings.DecimalSeparator) {
+    ConvertTextSeparators(text);
     styles = TRichText{};  // a converted text is plain
   }
   if (oldLineBreaks) text = ConvertLineBreaks(text);

@@ -11,6 +11,8 @@
 #include <filesystem>
 
 #include "app/CommandState.h"
+#include "app/TextDocument.h"
+#include "core/FileReplace.h"
 #include "core/EquationEditor.h"
 #include "core/Messages.h"
 #include "core/MessageNumbers.h"
@@ -89,40 +91,9 @@ bool WriteFailed() { return Workspace.Document.WriteFailed; }
 void ResetWriteFailed() { Workspace.Document.WriteFailed = false; }
 
 bool WriteWholeFile(const std::string& FileName, const std::vector<uint8_t>& Bytes) {
-  const std::string folder = FolderOf(FileName);
-  std::string pattern = folder + "/.kov_save_XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  const int fd = ::mkstemp(buffer.data());
-  if (fd < 0) return CheckWrite(1, 0, IOCodeOfErrno(errno));
-  const std::string temp = buffer.data();
-  size_t done = 0;
   int code = 0;
-  while (done < Bytes.size()) {
-    const ssize_t n = ::write(fd, Bytes.data() + done, Bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      code = IOCodeOfErrno(errno);
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (code == 0 && ::fsync(fd) != 0) code = IOCodeOfErrno(errno);
-  // The new file keeps the permissions of the one it replaces.
-  struct stat old {};
-  if (::stat(FileName.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
-  else ::fchmod(fd, 0644 & ~[] { mode_t m = ::umask(0); ::umask(m); return m; }());
-  if (::close(fd) != 0 && code == 0) code = IOCodeOfErrno(errno);
-  if (!CheckWrite(static_cast<int64_t>(Bytes.size()), static_cast<int64_t>(done), code)) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  if (::rename(temp.c_str(), FileName.c_str()) != 0) {
-    const int e = errno;
-    ::unlink(temp.c_str());
-    return CheckWrite(1, 0, IOCodeOfErrno(e));
-  }
-  return true;
+  if (WriteFileReplacing(FileName, Bytes, code)) return true;
+  return CheckWrite(static_cast<int64_t>(Bytes.size()), 0, code != 0 ? code : 101);
 }
 
 bool CompressDocument(const std::string& ArchiveName, const std::vector<uint8_t>& Document) {
@@ -207,17 +178,11 @@ void SaveDocument(const std::string& FileName, bool SaveAsOld, bool PurgeVars, b
   ResetWriteFailed();
   std::string ext = DocumentExtension(FileName);
   if (ext == ".XPT") {
-    if (DocumentHooks().WriteXptFile) DocumentHooks().WriteXptFile(FileName);
+    WriteXptFile(FileName);
     return;
   }
   if (ext != ".KOV" && ext != ".KOZ" && ext != ".LIB") {
-    bool ok;
-    if (DocumentHooks().WriteTextDocument) {
-      ok = DocumentHooks().WriteTextDocument(FileName);
-    } else {
-      const std::string& text = EquationEditor().Text();
-      ok = WriteWholeFile(FileName, std::vector<uint8_t>(text.begin(), text.end()));
-    }
+    const bool ok = WriteTextDocument(FileName);
     if (ok && !AutoSaveCopy) Workspace.DocumentSaved = true;
     return;
   }

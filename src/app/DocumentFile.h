@@ -78,14 +78,6 @@ struct TDocumentHooks {
   // Inserts Text at the caret of the equations window (Merge). Unset: the
   // text is appended at the end of the engine's equations text.
   void (*InsertTextAtCaret)(const std::string& Text) = nullptr;
-  // Plain text documents and the text export: the writers and readers of
-  // those kinds. Unset: a plain text document is the equations text alone and
-  // the text export is refused.
-  bool (*WriteTextDocument)(const std::string& FileName) = nullptr;
-  bool (*WriteXptFile)(const std::string& FileName) = nullptr;
-  bool (*ReadXptFile)(const std::string& FileName) = nullptr;
-  // Converts a text read under a decimal separator From to the one in force.
-  std::string (*ConvertSeparators)(const std::string& Text, char From) = nullptr;
   // Applies Workspace.Document.ReopenPlan to the windows after a read.
   void (*ApplyReopenPlan)() = nullptr;
   // Told of every section the reader reads after the text: its name, where

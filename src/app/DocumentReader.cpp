@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/CommandState.h"
+#include "app/TextDocument.h"
 #include "app/DocumentEquations.h"
 #include "app/DocumentFile.h"
 #include "app/DocumentKeptSections.h"
@@ -357,9 +358,7 @@ bool ReadDocument(bool Merge, const std::string& FileName) {
   if (!Run.DistributableMode) {
     if (ext == ".DLF" || ext == ".DLP" || ext == ".FDL") return false;
     if (ext == ".XPT") {
-      const bool ok = DocumentHooks().ReadXptFile && DocumentHooks().ReadXptFile(FileName);
-      (void)ok;
-      return false;
+      return ReadXptFile(FileName, Merge);
     }
   }
   if (ext == ".KOZ") {

@@ -12,6 +12,7 @@
 #include "TestTempFolder.h"
 #include "app/BatchSolve.h"
 #include "app/DecimalSeparator.h"
+#include "app/DocumentFile.h"
 #include "app/TextDocument.h"
 #include "app/Workspace.h"
 #include "compiler/VarTable.h"
@@ -426,3 +427,26 @@ TEST_F(TextDocumentTest, DamagedExportsChangeNothing) {
 }
 
 }  // namespace
+
+// Save and Open reach the text export and the plain text document by the
+// file's extension, and an export read through Open counts as a read.
+TEST_F(TextDocumentTest, SaveAndOpenGoThroughTheTextKinds) {
+  MakeDocument();
+  const auto xpt = tmp_ / "doc.XPT";
+  const auto txt = tmp_ / "doc.txt";
+  SaveDocument(xpt.string(), false, false, false);
+  SaveDocument(txt.string(), false, false, false);
+  ASSERT_TRUE(std::filesystem::exists(xpt));
+  ASSERT_TRUE(std::filesystem::exists(txt));
+
+  ResetWorkspace();
+  EquationEditor().SetText("something else");
+  EXPECT_TRUE(ReadDocument(false, xpt.string()));
+  EXPECT_EQ(EquationEditor().Text(), "x = 2\r\ny = x + 1 {comment}\r\nz = 3");
+  ASSERT_NE(Var("y"), nullptr);
+  EXPECT_EQ(Var("y")->Value, 1.0L / 3);
+
+  EquationEditor().SetText("something else");
+  EXPECT_TRUE(ReadDocument(false, txt.string()));
+  EXPECT_NE(EquationEditor().Text().find("y = x + 1 {comment}"), std::string::npos);
+}
