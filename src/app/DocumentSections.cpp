@@ -127,10 +127,14 @@ bool ReadCustomColours(TByteReader& R, Extended) {
 void WriteComments(TByteWriter& W) {
   const int32_t k = MainVariableCount();
   W.I32(k);
-  // The list as one text: each entry followed by a line break.
+  // The list as one text: each entry followed by a line break, one entry per
+  // variable and one more (as a read gives it), so that a document saves the
+  // same before and after it is read back.
   std::string text;
-  for (const std::string& line : Workspace.VariableComments) {
-    text += line;
+  const std::vector<std::string>& comments = Workspace.VariableComments;
+  const size_t entries = std::max(comments.size(), static_cast<size_t>(std::max(k, 0)) + 1);
+  for (size_t i = 0; i < entries; ++i) {
+    if (i < comments.size()) text += comments[i];
     text += "\r\n";
   }
   W.I32(static_cast<int32_t>(text.size() + 1));

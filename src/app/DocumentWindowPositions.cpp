@@ -68,6 +68,9 @@ TPlotSize* Plot(int p) {
 TWindowRecord MakeRecord(int i, bool legacy) {
   const int tag = std::min(i, kPlotTag);
   TWindowRecord r;
+  // The condition number travels in the equations window's record even when
+  // no window exists (a save without windows must not lose it).
+  if (tag == wsEquations + 1) r.DataB = Settings.Preferences.ConditionNumber;
   if (!DocumentWindowExists(tag)) return r;
   const TWindowLayout& L = Workspace.WindowLayout;
   TRect16 rect = Win(tag).Rect;

@@ -980,3 +980,22 @@ TEST_F(DocumentFileTest, ReaderSurvivesTruncatedAndCorruptedFiles) {
 }
 
 }  // namespace
+
+// Without windows (a batch save) the document still carries the
+// condition-number preference, and a freshly solved document, whose comment
+// list is still empty, saves the same bytes as the document read back.
+TEST_F(DocumentFileTest, SaveWithoutWindowsKeepsPreferencesAndRepeatsItself) {
+  UnregisterWindow(&equations);
+  Solve(NumericText);
+  Workspace.VariableComments.clear();
+  Settings.Preferences.ConditionNumber = 11;
+  const std::string first = (folder / "first.kov").string();
+  const std::string second = (folder / "second.kov").string();
+  SaveDocument(first, false, false, false);
+  Settings.Preferences.ConditionNumber = 7;
+  ASSERT_TRUE(ReadDocument(false, first));
+  EXPECT_EQ(Settings.Preferences.ConditionNumber, 11);
+  SaveDocument(second, false, false, false);
+  EXPECT_EQ(FirstDifference(FileBytes(first), FileBytes(second)), -1);
+  RegisterWindow(&equations, wsEquations);
+}
