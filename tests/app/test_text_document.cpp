@@ -76,7 +76,7 @@ class TextDocumentTest : public ::testing::Test {
     Settings.DecimalSeparator = savedSeparator_;
     Tables.Reset();
     ResetWorkspace();
-    EquationEditor().SetText("");
+    EquationEditor().SetText("");    kov::Run.BatchMode = false;  // the batch engine's mode is not the next test's
   }
   TVariableRec* Var(const std::string& name) {
     Workspace.CurrentProblem = Workspace.MainProblem;
