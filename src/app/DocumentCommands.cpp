@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 
 #include "core/Messages.h"
 #include "core/RunState.h"
@@ -77,6 +79,54 @@ std::string SaveChangesQuestion(const std::string& documentFileName) {
 std::string AutoSavePathOf(const std::string& documentFileName) {
   const size_t start = NameStart(documentFileName);
   return documentFileName.substr(0, start) + "~" + documentFileName.substr(start);
+}
+
+std::string OutcomeStatusText(const TSolveResult& outcome) {
+  switch (outcome.Status) {
+    case TSolveStatus::Solved: {
+      std::string text = "Solved";
+      if (outcome.Iterations > 0)
+        text += " (" + std::to_string(outcome.Iterations) +
+                (outcome.Iterations == 1 ? " iteration)" : " iterations)");
+      if (outcome.AfterSolveError > 0)
+        text += "; error " + std::to_string(outcome.AfterSolveError) + ": " +
+                outcome.AfterSolveMessage;
+      return text;
+    }
+    case TSolveStatus::Checked:
+      return outcome.CountsText.empty() ? "Checked" : outcome.CountsText;
+    case TSolveStatus::Cancelled:
+      return "Cancelled";
+    case TSolveStatus::Failed:
+      return "Error " + std::to_string(outcome.MessageNumber) + ": " + outcome.MessageText;
+  }
+  return std::string();
+}
+
+bool WriteWindowPlacement(const std::string& path, int state, int left, int top, int width,
+                          int height) {
+  const std::string temp = path + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::trunc);
+    out << "1\n" << state << ' ' << left << ' ' << top << ' ' << width << ' ' << height << '\n';
+    if (!out.flush()) {
+      std::error_code ec;
+      std::filesystem::remove(temp, ec);
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, path, ec);
+  return !ec;
+}
+
+bool ReadWindowPlacement(const std::string& path, int& state, int& left, int& top, int& width,
+                         int& height) {
+  std::ifstream in(path);
+  std::string first;
+  if (!in || !std::getline(in, first)) return false;
+  if (!(in >> state >> left >> top >> width >> height)) return false;
+  return width >= 1 && height >= 1;
 }
 
 }  // namespace kov

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/SolveCommand.h"
+
 namespace kov {
 
 struct TDocumentState {
@@ -56,5 +58,18 @@ std::string FrameCaptionText(const std::string& documentFileName, bool complexAl
 std::string SaveChangesQuestion(const std::string& documentFileName);
 // The auto-save copy's path of a document: its folder + "~" + its name.
 std::string AutoSavePathOf(const std::string& documentFileName);
+
+// The status line after a Solve or Check: what it came to.
+std::string OutcomeStatusText(const TSolveResult& outcome);
+
+// The window placement file ("KOV.ini"): a line "1", then the window state
+// (0 normal, 1 minimised), left, top, width and height. Written through a
+// temporary file; false when it could not be written.
+bool WriteWindowPlacement(const std::string& path, int state, int left, int top, int width,
+                          int height);
+// Reads it back; false when the file is missing or unreadable or its width or
+// height is below 1 (the frame then keeps its own placement).
+bool ReadWindowPlacement(const std::string& path, int& state, int& left, int& top, int& width,
+                         int& height);
 
 }  // namespace kov

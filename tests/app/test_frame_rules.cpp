@@ -7,10 +7,14 @@
 #include <fstream>
 
 #include "TestTempFolder.h"
+#include "app/BatchSolve.h"
 #include "app/DocumentCommands.h"
 #include "app/MenuStates.h"
 #include "app/StartOptions.h"
+#include "app/VariableHint.h"
 #include "core/Messages.h"
+#include "core/RunState.h"
+#include "core/WorkspaceState.h"
 
 using namespace kov;
 
@@ -461,4 +465,52 @@ TEST(Splash, VersionAndUserLines) {
   EXPECT_EQ(SplashVersionLine("12345678901234567890", "", false), "Professional V123456789012345678");
   EXPECT_EQ(SplashUserLine("ann"), "User: ann");
   EXPECT_EQ(SplashUserLine(""), "");
+}
+
+TEST(DocumentTexts, StatusLineOfAnOutcome) {
+  TSolveResult r;
+  r.Iterations = 3;
+  EXPECT_EQ(OutcomeStatusText(r), "Solved (3 iterations)");
+  r.Iterations = 0;
+  EXPECT_EQ(OutcomeStatusText(r), "Solved");
+  r.Status = TSolveStatus::Failed;
+  r.MessageNumber = 19;
+  r.MessageText = "Too many iterations.";
+  EXPECT_EQ(OutcomeStatusText(r), "Error 19: Too many iterations.");
+}
+
+TEST(WindowPlacement, WrittenAndReadBackAndRefusedWhenEmpty) {
+  kovtest::TTempFolder dir("placement");
+  const std::string path = (dir / "KOV.ini").string();
+  ASSERT_TRUE(WriteWindowPlacement(path, 0, 77, 229, 1036, 484));
+  std::ifstream in(path);
+  std::string first, second;
+  std::getline(in, first);
+  std::getline(in, second);
+  EXPECT_EQ(first, "1");
+  EXPECT_EQ(second, "0 77 229 1036 484");
+  int state, left, top, width, height;
+  ASSERT_TRUE(ReadWindowPlacement(path, state, left, top, width, height));
+  EXPECT_EQ(left, 77);
+  EXPECT_EQ(height, 484);
+  std::ofstream(path) << "1\n0 10 10 0 300\n";
+  EXPECT_FALSE(ReadWindowPlacement(path, state, left, top, width, height));
+  EXPECT_FALSE(ReadWindowPlacement((dir / "none.ini").string(), state, left, top, width, height));
+}
+
+TEST(VariableHint, CandidateAndText) {
+  EXPECT_EQ(HintCandidate("(T1)"), "T1");
+  EXPECT_EQ(HintCandidate(" = x + "), "x");
+  EXPECT_EQ(HintCandidate("+"), "+");  // one character stays
+  EXPECT_EQ(HintCandidate("()"), ")");  // stripping stops at one character
+  StartBatchEngine(FindDataFolder(""));
+  // 2 [m] * 3 = 6 [m] by hand.
+  const TBatchResult r = SolveEquationsText("L = 2 [m]\nD = L*3\n", false);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_EQ(VariableHintText("L"), "L=2 m");
+  EXPECT_EQ(VariableHintText("D").rfind("D=6", 0), 0u);
+  EXPECT_EQ(VariableHintText("nothing"), "");
+  Workspace.SolutionAvailable = false;
+  EXPECT_EQ(VariableHintText("L"), "m");
+  kov::Run.BatchMode = false;
 }

@@ -18,12 +18,16 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolTip>
+
+#include <unistd.h>
 
 #include <filesystem>
 
 #include "app/DocumentCommands.h"
 #include "app/SolveCommand.h"
 #include "app/StartUp.h"
+#include "app/VariableHint.h"
 #include "app/Workspace.h"
 #include "app/ui/AboutBox.h"
 #include "app/ui/ResultsForm.h"
@@ -168,7 +172,9 @@ void TKOV_D::FormCreate() {
   statusBar()->addWidget(status_, 1);
   // Every item starts unavailable; a command enables its item when it is
   // connected (On), and the enable rules then only touch connected items.
-  for (auto& [name, action] : items_) action->setEnabled(false);
+  for (auto& [name, action] : items_)
+    if (!action->menu()) action->setEnabled(false);
+  SetMenuHelpContexts();
   ConnectOwnCommands();
   Document.ExitConfirmed = false;
   Document.AutoSaveFileName.clear();
@@ -221,6 +227,7 @@ void TKOV_D::BuildMenus() {
     m->setObjectName(QString::fromLatin1(name));
     m->menuAction()->setObjectName(QString::fromLatin1(name));
     menus_[name] = m;
+    items_[name] = m->menuAction();
     connect(m, &QMenu::aboutToShow, this, [this, kind] { MenuOpening(kind); });
     return m;
   };
@@ -372,6 +379,33 @@ void TKOV_D::BuildMenus() {
   AddItem(h, "KOVInstantUpdate1", "KOV Instant Update");
   h->addSeparator();
   AddItem(h, "AboutKOV1", "&About KOV...");
+}
+
+void TKOV_D::SetMenuHelpContexts() {
+  static const std::pair<const char*, int> contexts[] = {
+      {"File1", 14}, {"Open1", 13}, {"New1", 169}, {"Merge1", 15}, {"Save1", 16},
+      {"SaveAs1", 17}, {"Print1", 18}, {"PrintSetup1", 19}, {"LoadLibrary1", 20},
+      {"LoadTextbook1", 192}, {"StandAlone1", 187}, {"Exit1", 21}, {"Edit1", 23},
+      {"Undo1", 24}, {"Cut1", 25}, {"Copy1", 26}, {"Paste1", 27}, {"Clear1", 28},
+      {"SelectAll1", 29}, {"Search1", 30}, {"Find1", 31}, {"Replace1", 32}, {"Next1", 33},
+      {"Options1", 34}, {"VariableInformation1", 35}, {"FunctionInfo1", 36},
+      {"UnitSystem1", 37}, {"StopCriteria1", 38}, {"DefaultInfo1", 39},
+      {"ShowDiagramToolBar", 197}, {"Preferences1", 41}, {"Calculate1", 42},
+      {"CheckFormat1", 43}, {"Solve1", 44}, {"SolveTable1", 45},
+      {"UncertaintyPropagation1", 203}, {"UncertaintyPropagationTable1", 204}, {"MinMax1", 46},
+      {"MinMaxTable1", 47}, {"UpdateGuesses1", 48}, {"ResetGuesses1", 49}, {"ResetLimits1", 0},
+      {"Tables1", 50}, {"NewParametricTable1", 51}, {"AlterValues1", 52},
+      {"InsertDeleteRuns1", 54}, {"InsertDeleteVars1", 55}, {"DeleteParametricTable1", 56},
+      {"NewLookupTable1", 57}, {"OpenLookupTable1", 58}, {"SaveTable", 59},
+      {"InsertDeleteLookupRows1", 60}, {"InsertDeleteLookupCols1", 61},
+      {"DeleteLookupTable1", 62}, {"Plot1", 63}, {"NewPlotWindow1", 64}, {"OverlayPlot1", 65},
+      {"ModifyPlot1", 66}, {"ModifyAxes1", 67}, {"ShowToolBar1", 236},
+      {"DeletePlotWindow1", 70}, {"PropertyPlot1", 71}, {"CurveFit1", 72}, {"Window1", 77},
+      {"Tile1", 78}, {"Cascade1", 79}, {"Help1", 80}, {"HelpIndex1", 81}, {"UsingHelp1", 82},
+      {"AboutKOV1", 83}};
+  for (const auto& [name, context] : contexts)
+    if (QAction* a = Item(name)) a->setProperty("HelpContext", context);
+  setProperty("HelpContext", 81);
 }
 
 QAction* TKOV_D::AddButton(const char* name, const QString& hint, const QString& glyph) {
@@ -576,6 +610,7 @@ void TKOV_D::Solve1Click() {
     }
   }
   Run.Calculating = false;
+  ShowOutcome();
   if (report) {
     report->Show();
     report->raise();
@@ -594,6 +629,11 @@ void TKOV_D::CheckFormat1Click() {
   CloseSolution();
   LastOutcome = RunSolveCommand(true);
   Run.Calculating = false;
+  ShowOutcome();
+}
+
+void TKOV_D::ShowOutcome() {
+  status_->setText(FromEngineText(OutcomeStatusText(LastOutcome)));
 }
 
 void TKOV_D::SolveTable1Click() {
@@ -912,10 +952,23 @@ void TKOV_D::closeEvent(QCloseEvent* event) {
   }
   if (Document.ExitConfirmed) {
     idleTimer_->stop();
+    WritePlacement();
     event->accept();
   } else {
     event->ignore();
   }
+}
+
+void TKOV_D::WritePlacement() {
+  // The frame starts maximised when no placement was left; nothing is
+  // written in batch or hidden runs or where the program may not write.
+  if (ExeDir.empty() || Run.BatchMode || ::access(ExeDir.c_str(), W_OK) != 0) return;
+  const std::string path = ExeDir + "KOV.ini";
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+  if (isMaximized() || Program.HideMode) return;
+  const QRect g = geometry();
+  WriteWindowPlacement(path, isMinimized() ? 1 : 0, g.left(), g.top(), g.width(), g.height());
 }
 
 void TKOV_D::AboutKOV1Click() {
@@ -969,8 +1022,6 @@ TMenuSituation TKOV_D::Situation() const {
   if (auto* d = dynamic_cast<TGForm*>(WindowInSlot(wsDebug)))
     s.DebugCaption = ToEngineText(d->windowTitle());
   s.SaveButtonEnabled = Item("SaveButton1") && Item("SaveButton1")->isEnabled();
-  std::error_code ec;
-  s.NewFeaturesFile = std::filesystem::exists(Program.ProgramDir + "NewFeatures.htm", ec);
   s.ProgramDirWritable = Program.ProgramDirWritable;
   return s;
 }
@@ -980,7 +1031,7 @@ void TKOV_D::ApplyStates(const TItemStates& states) {
     QAction* a = Item(name.c_str());
     if (!a) continue;
     // An item whose command is not connected stays unavailable.
-    if (state.Enabled && (!*state.Enabled || handled_.count(name))) {
+    if (state.Enabled && (!*state.Enabled || handled_.count(name) || a->menu())) {
       if (a->isEnabled() != *state.Enabled) a->setEnabled(*state.Enabled);
     }
     if (state.Caption) {
@@ -1004,12 +1055,32 @@ void TKOV_D::Idle() {
       unit->setText(glyph == 10 ? QStringLiteral("Eng") : QStringLiteral("SI"));
     }
   }
+  if (s.ActiveTag == 1) ShowVariableHint();
   setCaption();
   Run.Calculating = false;
 }
 
+void TKOV_D::ShowVariableHint() {
+  auto* eq = dynamic_cast<TEquationForm*>(ActiveChild());
+  if (!eq) return;
+  const std::string candidate = HintCandidate(ToEngineText(eq->Memo()->textCursor().selectedText()));
+  const std::string hint = candidate.empty() ? std::string() : VariableHintText(candidate);
+  if (hint == lastHint_) return;
+  lastHint_ = hint;
+  if (hint.empty()) {
+    QToolTip::hideText();
+    return;
+  }
+  const QPoint at = eq->Memo()->viewport()->mapToGlobal(eq->Memo()->cursorRect().bottomRight());
+  QToolTip::showText(at, FromEngineText(hint), eq->Memo());
+}
+
 void TKOV_D::MenuOpening(TMenuKind menu) {
-  const TMenuSituation s = Situation();
+  TMenuSituation s = Situation();
+  if (menu == TMenuKind::Help) {
+    std::error_code ec;
+    s.NewFeaturesFile = std::filesystem::exists(Program.ProgramDir + "NewFeatures.htm", ec);
+  }
   if (MenuRefused(menu, s)) {
     Run.ErrorCode = 58;
     return;

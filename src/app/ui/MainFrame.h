@@ -130,6 +130,10 @@ class TKOV_D : public QMainWindow {
                    const QKeySequence& shortcut = QKeySequence());
   QAction* AddButton(const char* name, const QString& hint, const QString& glyph);
   bool Refused();
+  void SetMenuHelpContexts();
+  void ShowVariableHint();
+  void WritePlacement();
+  void ShowOutcome();
   QString ChooseOne(const TFileRequest& request);
   void ShowEquations();
   void ShowSolution();
@@ -147,6 +151,7 @@ class TKOV_D : public QMainWindow {
   std::map<std::string, QMenu*> menus_;
   std::set<std::string> handled_;
   bool closing_ = false;
+  std::string lastHint_;
   int fixedFileItems_ = 0;
 };
 

@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -33,16 +35,6 @@
 #include "windows/ui/EquationForm.h"
 
 namespace kov {
-
-bool ReadWindowPlacement(const std::string& path, int& state, int& left, int& top, int& width,
-                         int& height) {
-  std::ifstream in(path);
-  if (!in) return false;
-  std::string first;
-  if (!std::getline(in, first)) return false;
-  if (!(in >> state >> left >> top >> width >> height)) return false;
-  return width >= 1 && height >= 1;
-}
 
 TKOV_D* StartProgram(const TProgramStart& start) {
   Run.DistributableMode = false;
@@ -139,6 +131,7 @@ int RunProgram(int argc, char** argv) {
   SetUserInterface(&ui);
   // Copies that run at the same time number themselves.
   TInstanceLocks locks(TInstanceLocks::DefaultFolder());
+  const bool writable = ::access(Program.ProgramDir.c_str(), W_OK) == 0;
   const bool altHeld = QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier;
   auto ask = [](bool& dontAskAgain) {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"),
@@ -151,7 +144,7 @@ int RunProgram(int argc, char** argv) {
   };
   std::string instance;
   if (!NumberInstance(locks, start.Options.NoNumbering || altHeld, Program.ProgramDir,
-                      Program.ProgramDirWritable, ask, instance)) {
+                      writable, ask, instance)) {
     SetUserInterface(nullptr);
     return 0;
   }

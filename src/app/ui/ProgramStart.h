@@ -32,9 +32,4 @@ TKOV_D* StartProgram(const TProgramStart& start);
 // the process's exit code.
 int RunProgram(int argc, char** argv);
 
-// The window placement file ("KOV.ini"): state, left, top, width, height.
-// False when the file is missing or unreadable or its size is below 1.
-bool ReadWindowPlacement(const std::string& path, int& state, int& left, int& top, int& width,
-                         int& height);
-
 }  // namespace kov
