@@ -1,0 +1,62 @@
+// The main frame's option, table-file, textbook, help and outside-control
+// commands: the menu items are found by their object names and connected
+// here, so that the frame only calls ConnectOptionAndHelpCommands once.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <string>
+
+class QMenu;
+class QWidget;
+
+namespace kov {
+
+class TKOV_D;
+class TOutsideControlServer;
+
+// Connects every item this file serves that the frame's menus hold, builds
+// the textbook menu's support and starts the outside-control server.
+void ConnectOptionAndHelpCommands(TKOV_D& frame);
+
+// The commands, callable by the frame's own handlers too.
+// Options > Preferences (page 3), Unit System (0), Stop Criteria (1): true on OK.
+bool ShowPreferencesDialog(QWidget* parent, int page);
+// Options > Default Info: true on OK.
+bool ShowDefaultVarInfoDialog(QWidget* parent);
+// Tables > Delete Parametric Table (kind 1), Delete Lookup Table (kind 2).
+void ShowDeleteTablesDialog(QWidget* parent, int kind);
+// Tables > Store Parametric Table, Retrieve Parametric Table.
+void StoreParametricTableCommand(QWidget* parent);
+void RetrieveParametricTableCommand(QWidget* parent);
+// The library manager on ProgramDir's "USERLIB/LibraryManager.txt".
+bool ShowLibraryManager(QWidget* parent);
+
+// Textbook menus: the book of FrameCommands.TextbookFileName as an extra
+// main-menu item of Frame (a wrong format shows message 394 and adds none).
+void AddTextBookMenu(TKOV_D& frame);
+void RemoveTextBookMenu(TKOV_D& frame);
+// File > Load Textbook with the file already chosen.
+void LoadTextbook(TKOV_D& frame, const QString& fileName);
+// A textbook entry was chosen: the problem index, then the document.
+void TextBookItemClick(TKOV_D& frame, int entryNumber);
+// The extra menu item of the book, or nullptr.
+QMenu* TextbookMenuOf(TKOV_D& frame);
+
+// Opens a document of the textbook menu or of an outside command; the
+// frame's document reader is installed here when it exists (the engine's
+// fallback reads an equations text into the editor).
+extern std::function<void(const std::string&)> OpenDocumentForCommands;
+
+// Help menu.
+void OpenManual(QWidget* parent);
+void OpenMakerWebSite();
+// The update check (only when the user allowed it): the version text, the
+// comparison, and on a newer version the offer to open the download page.
+void InstantUpdate(TKOV_D& frame);
+
+// The outside-control server of the frame (nullptr before it started or
+// when another copy serves the name).
+TOutsideControlServer* OutsideControlServerOf(TKOV_D& frame);
+
+}  // namespace kov
