@@ -1,6 +1,8 @@
 #include "app/StartUp.h"
 
 #include <clocale>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "app/SolveCommand.h"
@@ -21,8 +23,10 @@
 #include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "properties/Fluid.h"
+#include "units/PreferencesFile.h"
 #include "properties/IdealGas.h"
 #include "properties/HelmholtzFluidTypes.h"
 #include "properties/CryogenHydrocarbonFluidTypes.h"
@@ -164,12 +168,48 @@ bool InitializeGlobals(bool startup) {
     SetFactoryDefaults();
   }
   // The units list, then the named constants (whose English values it converts).
+  // A default variable-information file beside the data may replace the
+  // first-letter defaults.
+  ReadDefaultVarInfoFile();
   LoadUnitsDatabase(Program.ProgramDir);
   LoadConstants(Program.ProgramDir);
   RegisterJanafProcedure(Program.ProgramDir);
+  // The unit designations offered for the unit system in force.
+  Settings.DefaultUnitsFileName =
+      UnitDesignationsFileName(Program.ProgramDir, Settings.UnitSystem.System);
+  if (FileExistsOnPath(Settings.DefaultUnitsFileName)) LoadUnitDesignations();
   Program.MaxVariables = MaxVariablesLimit;
   if (!defaultsRead) Run.ErrorCode = msgDefaultsFileBad;
   return defaultsRead;
+}
+
+std::string DefaultPreferencesFileName() {
+  std::string folder;
+  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/') {
+    folder = x;
+  } else if (const char* h = std::getenv("HOME"); h && *h == '/') {
+    folder = std::string(h) + "/.config";
+  }
+  if (folder.empty()) return Program.ProgramDir + PreferencesFileBaseName;
+  return folder + "/kovrix/" + PreferencesFileBaseName;
+}
+
+bool ReadPreferencesAtStartUp() {
+  if (Settings.PreferencesFileName.empty()) Settings.PreferencesFileName = DefaultPreferencesFileName();
+  if (!FileExistsOnPath(Settings.PreferencesFileName)) return false;
+  return ReadPreferencesFile(Settings.PreferencesFileName);
+}
+
+bool WritePreferencesAtEnd() {
+  SaveUnitDesignations();
+  if (Settings.PreferencesFileName.empty()) Settings.PreferencesFileName = DefaultPreferencesFileName();
+  const std::string& name = Settings.PreferencesFileName;
+  const size_t slash = name.find_last_of('/');
+  if (slash != std::string::npos && slash > 0) {
+    std::error_code ec;
+    std::filesystem::create_directories(name.substr(0, slash), ec);
+  }
+  return WritePreferencesFile(name);
 }
 
 }  // namespace kov

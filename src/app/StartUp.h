@@ -5,6 +5,8 @@
 // and the windows call them before anything else.
 #pragma once
 
+#include <string>
+
 namespace kov {
 
 // Fills CoreHooks(), UnitsHooks() and CompilerHooks() and registers the
@@ -28,5 +30,16 @@ bool InitializeGlobals(bool startup = true);
 // The program's start goes on with the libraries of the user library folders
 // (ReadUserLibrariesAtStartUp, app/UserLibraryFolder.h); the headless solver
 // loads only the libraries it is given.
+
+// The preferences file of this user: $XDG_CONFIG_HOME/kovrix/KOV.PRF (or
+// ~/.config/kovrix/KOV.PRF; ProgramDir's when neither is known).
+std::string DefaultPreferencesFileName();
+// The main frame's start: reads Settings.PreferencesFileName (the default
+// name when empty) when it exists. False when there is none or it cannot be
+// read; the settings read from the defaults file then stay in force.
+bool ReadPreferencesAtStartUp();
+// An ordinary end: the unit designations when changed, and the preferences
+// file (its folder made when missing).
+bool WritePreferencesAtEnd();
 
 }  // namespace kov

@@ -91,6 +91,9 @@ void ResetWorkspace() {
   Compilation.RecompileNeeded = false;
   Run.MinMaxRunning = false;
   Run.UncertaintyMode = Run.UncertaintyTableMode = false;
+  Workspace.MinMaxSettings = TMinMaxSettings();
+  Workspace.UncertaintySettings = TUncertaintySettings();
+  Workspace.VariableComments.clear();
   Workspace.DocumentSaved = true;
   Warnings.DisplayWarnings = true;
   Compilation.CheckUnitsState = 1;

@@ -265,6 +265,28 @@ struct TSettings {
   // preferences, empty until then. Equations can never name another folder.
   std::string RefpropFolder;
 
+  // ---- Kept in the preferences file (units/PreferencesFile.h)
+  // Remembered folders: [0] the documents folder, [1] a second search folder,
+  // [2] the macro folder (at most 15 entries).
+  std::vector<std::string> FolderList;
+  // Recently used documents, newest first (at most 8).
+  std::vector<std::string> RecentFileList;
+  // The preferences file read at start-up and written at the end.
+  std::string PreferencesFileName;
+  // Unit designations offered for the current unit system, from
+  // DefaultUnitsFileName; Loaded: read from it; Changed: edited since.
+  std::vector<std::string> UnitDesignations;
+  std::string DefaultUnitsFileName;
+  bool UnitDesignationsLoaded = false;
+  bool UnitsListChanged = false;
+  // The default variable-information file that may replace the first-letter defaults.
+  std::string DefaultDviFileName;
+
+  // ---- Colour dialog
+  // The custom colours of the shared colour dialog, each as the dialog keeps
+  // it ("ColorA=FFFFFF"); documents store and restore them.
+  std::vector<std::string> CustomColours;
+
   // Factory values everywhere.
   void Reset() { *this = {}; }
 };

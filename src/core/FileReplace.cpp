@@ -1,0 +1,78 @@
+#include "core/FileReplace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace kov {
+
+namespace {
+
+int CodeOf(int e, int otherwise) {
+  if (e == EACCES || e == EPERM || e == EROFS) return 5;
+  if (e == ENOENT || e == ENOTDIR) return 3;
+  return otherwise;
+}
+
+}  // namespace
+
+bool WriteFileReplacing(const std::string& name, const std::string& bytes, int& ioCode) {
+  ioCode = 0;
+  std::string pattern = name + ".XXXXXX";
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) {
+    ioCode = CodeOf(errno, 5);
+    return false;
+  }
+  // The new file keeps the permissions of the one it replaces (or the usual
+  // ones of a new file), not mkstemp's private mode.
+  struct stat old{};
+  if (::stat(name.c_str(), &old) == 0) {
+    ::fchmod(fd, old.st_mode & 07777);
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+  }
+  size_t done = 0;
+  bool ok = true;
+  int err = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      err = errno;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (ok && ::fsync(fd) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (ok && std::rename(pattern.c_str(), name.c_str()) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) {
+    ::unlink(pattern.c_str());
+    ioCode = CodeOf(err, 101);
+    return false;
+  }
+  return true;
+}
+
+bool WriteFileReplacing(const std::string& name, const std::vector<uint8_t>& bytes, int& ioCode) {
+  return WriteFileReplacing(name, std::string(bytes.begin(), bytes.end()), ioCode);
+}
+
+}  // namespace kov

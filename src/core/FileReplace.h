@@ -1,0 +1,16 @@
+// Writing a file whole: the bytes go to a temporary file in the same folder,
+// which replaces the old file only when every byte was written and flushed.
+// A failed write leaves the previous file as it was.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kov {
+
+// IOCode as WriteFileBytes gives it (5 access denied, 101 write failure).
+bool WriteFileReplacing(const std::string& name, const std::vector<uint8_t>& bytes, int& ioCode);
+bool WriteFileReplacing(const std::string& name, const std::string& bytes, int& ioCode);
+
+}  // namespace kov

@@ -1,0 +1,396 @@
+#include "units/PreferencesFile.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <chrono>
+#include <thread>
+
+#include "core/BinaryIO.h"
+#include "core/CheckedMath.h"  // CheckUserBreak
+#include "core/FileReplace.h"
+#include "core/MessageNumbers.h"
+#include "core/Messages.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/TextUtil.h"
+#include "core/UserInterface.h"
+#include "units/NamedConstants.h"
+#include "units/UnitsList.h"
+
+extern char** environ;
+
+namespace kov {
+
+namespace {
+
+// Longest preferences file read: the fixed part, 15 folders, 8 recent files
+// and the tail, with room for files that hold more entries than we keep.
+constexpr size_t MaxPreferencesFileBytes = 1u << 20;
+constexpr int ReservedWords = 5;
+constexpr int ReadFailureCode = 100;
+
+// The integration step settings into their mirror in the preferences.
+void MirrorIntegrationSettings(TPreferencesRec& p) {
+  const TIntegrationSettings& s = Settings.IntegrationSettings;
+  p.IntegrationCheck = static_cast<int16_t>(s.CheckInterval);
+  p.IntegrationStep = {s.MinStepFraction, s.MaxStepFraction, s.ReduceIfAbove, s.IncreaseIfBelow};
+  p.IntegrationStep5 = s.StepFraction;
+}
+
+bool PlausibleUnits(const TUnitSystem& u) {
+  return u.System <= 1 && u.Basis <= 1 && u.TempScale <= 1 && u.PressureUnit <= 3 &&
+         u.AngleUnit <= 1 && u.EnergyUnit <= 1;
+}
+
+bool PlausibleStop(const TStopCriteria& s) {
+  return std::isfinite(s.ResidualTolerance) && std::isfinite(s.ChangeTolerance) &&
+         s.ResidualTolerance >= 0 && s.ChangeTolerance >= 0 && s.MaxIterations > 0 &&
+         s.TimeLimit >= 0;
+}
+
+std::string WithSlash(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+bool RegularFileExists(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Step 9 of reading: the remembered documents folder (or the preferences
+// file's own folder) becomes the folder of the program's data when it holds
+// that data; its constants, units and designation lists are read again.
+void ChooseProgramFolder() {
+  std::string f = Settings.FolderList.empty() ? std::string() : Settings.FolderList[0];
+  if (f.empty()) f = FolderOf(Settings.PreferencesFileName);
+  if (f.empty()) f = Program.ProgramDir;
+  while (f.size() > 1 && f.back() == '/') f.pop_back();
+  const std::string folder = WithSlash(f);
+  if (folder == WithSlash(Program.ProgramDir)) return;
+  // A folder without the program's data would leave the program without its
+  // units, constants and messages: only a folder that holds them is taken.
+  if (!RegularFileExists(folder + UnitsFileName) || !RegularFileExists(folder + MessageFileName))
+    return;
+  Program.ProgramDir = folder;
+  LoadConstants(Program.ProgramDir);
+  LoadUnitsDatabase(Program.ProgramDir);
+  Settings.DefaultUnitsFileName =
+      UnitDesignationsFileName(Program.ProgramDir, Settings.UnitSystem.System);
+  if (FileExistsOnPath(Settings.DefaultUnitsFileName)) {
+    Settings.UnitDesignations.clear();
+    LoadUnitDesignations();
+  }
+}
+
+}  // namespace
+
+// ---- The preferences file ----------------------------------------------------
+
+std::vector<uint8_t> EncodePreferencesFile() {
+  TPreferencesRec& saved = Settings.SavedPreferences;
+  MirrorIntegrationSettings(saved);
+  if (saved.ConditionNumber < 4 || saved.ConditionNumber > 14) saved.ConditionNumber = 7;
+
+  TByteWriter w;
+  w.I32(PreferencesFileVersion);
+  TUnitSystem unit = Settings.DefaultUnitSystem;
+  SetRadiansPerAngleUnit(unit);
+  WriteUnitSystem(w, unit);
+  WriteStopCriteria(w, Settings.SavedStopCriteria);
+  WritePreferences(w, saved);
+  WriteDefaultVarTable(w, Settings.DefaultVarInfo);
+
+  const size_t folders = std::min<size_t>(Settings.FolderList.size(), MaxRememberedFolders);
+  w.I32(static_cast<int32_t>(folders));
+  for (size_t i = 0; i < folders; ++i) w.ShortStr(Settings.FolderList[i], PreferencesPathCapacity);
+
+  const size_t keep = static_cast<size_t>(
+      std::clamp<int>(saved.RecentFileCount, 0, MaxRecentFiles));
+  const size_t recent = std::min(Settings.RecentFileList.size(), keep);
+  w.I32(static_cast<int32_t>(recent));
+  for (size_t i = 0; i < recent; ++i) w.ShortStr(Settings.RecentFileList[i], PreferencesPathCapacity);
+
+  std::string user = Program.NetworkUserName;
+  if (user.size() > PreferencesUserNameCapacity) user.resize(PreferencesUserNameCapacity);
+  w.I32(static_cast<int32_t>(user.size()));
+  if (!user.empty()) w.ShortStr(user, PreferencesUserNameCapacity);
+  w.Zeros(ReservedWords * 4);
+  return w.Data;
+}
+
+bool WritePreferencesFile(const std::string& FileName) {
+  if (Run.DistributableMode) return true;
+  const std::vector<uint8_t> bytes = EncodePreferencesFile();
+  int io = 0;
+  if (!WriteFileReplacing(FileName, bytes, io)) {
+    ShowIOError(io);
+    return false;
+  }
+  return ReadPreferencesFile(FileName);
+}
+
+bool ReadPreferencesFile(const std::string& FileName) {
+  std::vector<uint8_t> bytes;
+  int io = 0;
+  if (!NonRegularFileKind(FileName).empty()) io = 5;
+  if (io != 0 || !ReadFileBytes(FileName, bytes, io, MaxPreferencesFileBytes)) {
+    ShowIOError(io ? io : 2);
+    return false;
+  }
+  auto corrupted = [] {
+    ShowIOError(ReadFailureCode);
+    return false;
+  };
+
+  // Everything is read into local copies first: a damaged file changes nothing.
+  TByteReader r(bytes);
+  const int32_t version = r.I32();
+  TUnitSystem unit;
+  TStopCriteria stop;
+  TPreferencesRec prefs;
+  TDefaultVarTable vars = FactoryDefaultVarInfo();
+  ReadUnitSystem(r, unit);
+  ReadStopCriteria(r, stop);
+  ReadPreferences(r, prefs, PreferencesSize);
+  ReadDefaultVarTable(r, vars);
+  if (r.Failed() || version < 1 || version > PreferencesFileVersion || !PlausibleUnits(unit) ||
+      !PlausibleStop(stop))
+    return corrupted();
+  prefs.ShowArraysFlag = 1;
+  if (version < 2) {
+    prefs.KeyVarColour = 5;
+    prefs.KeyVarStyle = 1;
+  }
+
+  // A list holds as many entries as its count says; the counts are bounded by
+  // what the file holds, and only as many entries as the program keeps are kept.
+  auto readList = [&r](size_t limit, std::vector<std::string>& list) {
+    const int32_t count = r.I32();
+    if (r.Failed() || count < 0 ||
+        static_cast<uint64_t>(count) * (PreferencesPathCapacity + 1) > r.Remaining())
+      return false;
+    for (int32_t i = 0; i < count; ++i) {
+      std::string entry = r.ShortStr(PreferencesPathCapacity);
+      if (list.size() < limit) list.push_back(std::move(entry));
+    }
+    return !r.Failed();
+  };
+  std::vector<std::string> folders, recent;
+  if (!readList(MaxRememberedFolders, folders)) return corrupted();
+  if (folders.size() < 2) folders.assign(3, std::string());
+  if (!readList(MaxRecentFiles, recent)) return corrupted();
+
+  // The user name and the reserved words; older files end before them.
+  bool haveUser = false;
+  std::string user;
+  if (r.Remaining() >= 4) {
+    const int32_t length = r.I32();
+    if (length > 0 && length < 255) {
+      const size_t room = r.Remaining();
+      if (room >= PreferencesUserNameCapacity + 1) {
+        user = r.ShortStr(PreferencesUserNameCapacity);
+      } else if (room > 0) {
+        const size_t n = std::min<size_t>(r.U8(), room - 1);
+        user.resize(n);
+        r.Bytes(reinterpret_cast<uint8_t*>(user.data()), n);
+      }
+      const size_t keep = std::min<size_t>(static_cast<size_t>(length), PreferencesUserNameCapacity);
+      if (user.size() > keep) user.resize(keep);
+      haveUser = true;
+    }
+    // The five reserved words follow; they carry nothing.
+  }
+
+  Settings.DefaultUnitSystem = unit;
+  SetRadiansPerAngleUnit(Settings.DefaultUnitSystem);
+  Settings.SavedStopCriteria = stop;
+  Settings.SavedPreferences = prefs;
+  Settings.DefaultVarInfo = vars;
+  Settings.FolderList = std::move(folders);
+  Settings.RecentFileList = std::move(recent);
+  if (haveUser) Program.NetworkUserName = user;
+
+  Settings.UnitSystem = Settings.DefaultUnitSystem;
+  Settings.Preferences = Settings.SavedPreferences;
+  Settings.StopCriteria = Settings.SavedStopCriteria;
+  IntegrationSettingsFromPreferences(Settings.Preferences);
+  Settings.ImaginaryUnit = Settings.Preferences.ImaginaryJ ? "j" : "i";
+
+  ChooseProgramFolder();
+  return true;
+}
+
+// ---- Unit designations ---------------------------------------------------------
+
+std::string UnitDesignationsFileName(const std::string& Folder, int System) {
+  return WithSlash(Folder) + (System == 1 ? EnglishUnitsListName : SIUnitsListName);
+}
+
+bool LoadUnitDesignations() {
+  std::vector<uint8_t> bytes;
+  int io = 0;
+  if (Settings.DefaultUnitsFileName.empty() ||
+      !NonRegularFileKind(Settings.DefaultUnitsFileName).empty() ||
+      !ReadFileBytes(Settings.DefaultUnitsFileName, bytes, io))
+    return false;
+  const std::string text = Utf8ToText(std::string(bytes.begin(), bytes.end()));
+  std::vector<std::string> list;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = TrimText(text.substr(pos, end - pos));
+    if (!line.empty()) list.push_back(std::move(line));
+    pos = end;
+    if (pos < text.size() && text[pos] == '\r') ++pos;
+    if (pos < text.size() && text[pos] == '\n') ++pos;
+  }
+  Settings.UnitDesignations = std::move(list);
+  Settings.UnitDesignationsLoaded = true;
+  Settings.UnitsListChanged = false;
+  return true;
+}
+
+void SaveUnitDesignations() {
+  if (!Settings.UnitDesignationsLoaded || !Settings.UnitsListChanged) return;
+  std::string text;
+  for (const std::string& d : Settings.UnitDesignations) text += TextToUtf8(d) + "\r\n";
+  int io = 0;
+  if (WriteFileReplacing(Settings.DefaultUnitsFileName, text, io))
+    Settings.UnitsListChanged = false;
+}
+
+// ---- Default variable information ------------------------------------------------
+
+bool ReadDefaultVarInfoFile() {
+  Settings.DefaultDviFileName = WithSlash(Program.ProgramDir) + DefaultDviName;
+  if (!FileExistsOnPath(Settings.DefaultDviFileName)) return true;
+  std::vector<uint8_t> bytes;
+  int io = 0;
+  if (!NonRegularFileKind(Settings.DefaultDviFileName).empty()) io = 5;
+  if (io != 0 || !ReadFileBytes(Settings.DefaultDviFileName, bytes, io,
+                                DefaultDviHeaderSize + DefaultVarTableSize)) {
+    ShowIOError(io ? io : 2);
+    return false;
+  }
+  TByteReader r(bytes);
+  r.Skip(DefaultDviHeaderSize);
+  TDefaultVarTable vars = FactoryDefaultVarInfo();
+  ReadDefaultVarTable(r, vars);
+  if (r.Failed()) {
+    ShowIOError(ReadFailureCode);
+    return false;
+  }
+  Settings.DefaultVarInfo = vars;
+  return true;
+}
+
+// ---- Opening a document or starting a program ---------------------------------------
+
+namespace {
+
+bool EndsWithExe(const std::string& name) {
+  return name.size() >= 4 && UpperAscii(name.substr(name.size() - 4)) == ".EXE";
+}
+
+// A program on Linux has no ".exe": an executable file whose name has no
+// extension is started too.
+bool ExecutableWithoutExtension(const std::string& name) {
+  const size_t slash = name.find_last_of('/');
+  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  if (base.find('.') != std::string::npos) return false;
+  struct stat st{};
+  return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(name.c_str(), X_OK) == 0;
+}
+
+// Starts Argv (no shell); the process id, or -1 with Error set.
+pid_t Spawn(const std::vector<std::string>& argv, bool searchPath, int& error) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  const int rc = searchPath ? ::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ)
+                            : ::posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ);
+  if (rc != 0) {
+    error = rc;
+    return -1;
+  }
+  return pid;
+}
+
+// Waits for Pid, keeping the windows alive; the exit status, or -1 when the
+// user broke off the wait (the process is left to run).
+int WaitFor(pid_t pid) {
+  for (;;) {
+    int status = 0;
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    if (done < 0 && errno != EINTR) return 0;
+    UI().ProcessPendingEvents();
+    CheckUserBreak();
+    if (Run.StopRequested || Run.ErrorCode == msgCancelledByUser) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+// The system's error number of a failed start: 2 when the file is missing.
+int ErrorNumberOf(int e) { return e == ENOENT || e == ENOTDIR ? 2 : e; }
+
+}  // namespace
+
+bool RunAndWait(const std::string& FileName) {
+  const std::string name = TrimText(FileName);
+  int error = 0;
+  bool started = false;
+  if (!name.empty() && !EndsWithExe(name) && !ExecutableWithoutExtension(name)) {
+    // A document goes to the desktop's opener, which ends once the document
+    // is handed over: its exit status tells whether that worked.
+    if (!RegularFileExists(name) && ::access(name.c_str(), F_OK) != 0) {
+      error = 2;
+    } else {
+      const pid_t pid = Spawn({"xdg-open", name}, true, error);
+      // No opener to start: the document is never run as a program in its place.
+      if (pid < 0) error = error == ENOENT ? ENOEXEC : error;
+      if (pid > 0) {
+        const int status = WaitFor(pid);
+        if (status == 0 || status == -1) return true;
+        error = status == 2 ? 2 : status;
+      }
+    }
+  } else if (!name.empty()) {
+    const pid_t pid = Spawn({name}, true, error);
+    if (pid > 0) {
+      started = true;
+      WaitFor(pid);
+    }
+  } else {
+    error = 2;
+  }
+  if (started) return true;
+  error = ErrorNumberOf(error);
+  if (error == 2) {
+    SetMessageParam(1, name);
+    DisplayMessage(MessageText(msgFileNotFound), 0, true);
+  } else {
+    SetMessageParam(1, std::to_string(error));
+    SetMessageParam(2, name);
+    DisplayMessage(MessageText(msgProgramCallFailed), 0, true);
+  }
+  return false;
+}
+
+}  // namespace kov

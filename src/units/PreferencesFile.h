@@ -1,0 +1,64 @@
+// The user's lasting settings: the preferences file "KOV.PRF" (default unit
+// system, stop criteria, preferences, first-letter defaults, remembered
+// folders, recent files, user name), the unit-designation lists offered for
+// each unit system ("SI_DefaultUnits.unt", "Eng_DefaultUnits.unt"), the
+// default variable-information file "KOV_DFLT.DVI", and the routine that
+// opens a document or starts a program and waits for it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kov {
+
+class TByteWriter;
+
+constexpr const char* PreferencesFileBaseName = "KOV.PRF";
+constexpr const char* SIUnitsListName = "SI_DefaultUnits.unt";
+constexpr const char* EnglishUnitsListName = "Eng_DefaultUnits.unt";
+constexpr const char* DefaultDviName = "KOV_DFLT.DVI";
+
+constexpr int32_t PreferencesFileVersion = 3;
+constexpr int MaxRememberedFolders = 15;
+constexpr int MaxRecentFiles = 8;
+constexpr int PreferencesPathCapacity = 255;   // a counted string of 256 bytes
+constexpr int PreferencesUserNameCapacity = 128;
+constexpr int DefaultDviHeaderSize = 11;
+
+// The whole file as WritePreferencesFile writes it, from the settings in
+// force (Settings.IntegrationSettings copied into its mirror first, the
+// condition-number setting forced into 4..14, the counts limited).
+std::vector<uint8_t> EncodePreferencesFile();
+
+// Writes the file whole (a failed write keeps the old file and shows the I/O
+// error), then reads it back so that the written values are the ones in
+// force. Does nothing in a distributable program. False on failure.
+bool WritePreferencesFile(const std::string& FileName);
+// Reads the file. True when the whole file was read; the values then become
+// the ones in force. A missing, truncated or corrupted file shows the I/O
+// error and returns false, and leaves every setting as it was.
+bool ReadPreferencesFile(const std::string& FileName);
+
+// The unit-designation list file of unit system System (0 SI, 1 English) in
+// Folder (with or without a trailing '/').
+std::string UnitDesignationsFileName(const std::string& Folder, int System);
+// Loads Settings.UnitDesignations from Settings.DefaultUnitsFileName (one
+// designation a line). False when the file cannot be read (list unchanged).
+bool LoadUnitDesignations();
+// Writes the list back when it was loaded and changed; failures are ignored.
+void SaveUnitDesignations();
+
+// Reads the first-letter defaults from ProgramDir's "KOV_DFLT.DVI" when it
+// exists (an 11-byte header, then the 1,664-byte table). False when it exists
+// but cannot be read whole (shown; the defaults stay as they were).
+bool ReadDefaultVarInfoFile();
+
+// Opens a document with the desktop's opener, or starts a program (a name
+// ending in ".exe", or an executable file without extension) with the name as
+// its only argument, never through a shell, and waits until it ends (the
+// opener's own process for a document). False, with message 374 or 635 shown,
+// when it cannot be done.
+bool RunAndWait(const std::string& FileName);
+
+}  // namespace kov

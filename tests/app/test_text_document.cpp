@@ -1,0 +1,372 @@
+// Plain text documents and the text export: what is written, line by line as
+// the export's layout gives it, and what an import makes of it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestTempFolder.h"
+#include "app/BatchSolve.h"
+#include "app/TextDocument.h"
+#include "app/Workspace.h"
+#include "compiler/VarTable.h"
+#include "core/EquationEditor.h"
+#include "core/Messages.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/UserInterface.h"
+#include "core/WorkspaceState.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
+
+using namespace kov;
+
+namespace {
+
+std::string ReadText(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+void WriteText(const std::filesystem::path& p, const std::string& s) {
+  // A new file each time: rewriting one in place makes the file system
+  // flush it to disk on every close, which the mutation loop would wait for.
+  std::error_code ec;
+  std::filesystem::remove(p, ec);
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  f << s;
+}
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find("\r\n", pos);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(pos, end - pos));
+    pos = end + 2;
+  }
+  return lines;
+}
+std::string Join(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const auto& l : lines) s += l + "\r\n";
+  return s;
+}
+
+// Lines of an export before the equations' line count, from its layout:
+// marker 1, unit system 5 + 1, stop criteria 2 + 2, Min/Max 3 + 1 + 1 + 20 + 1.
+constexpr size_t kLinesBeforeText = 1 + 5 + 1 + 2 + 2 + 3 + 1 + 1 + 20 + 1;  // 37
+
+class TextDocumentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartBatchEngine(FindDataFolder(""));
+    ResetWorkspace();
+    Tables.Reset();
+    kov::Run.ErrorCode = 0;
+    savedSeparator_ = Settings.DecimalSeparator;
+    HeadlessUI().Shown.clear();
+  }
+  void TearDown() override {
+    Settings.DecimalSeparator = savedSeparator_;
+    Tables.Reset();
+    ResetWorkspace();
+    EquationEditor().SetText("");
+  }
+  TVariableRec* Var(const std::string& name) {
+    Workspace.CurrentProblem = Workspace.MainProblem;
+    return Workspace.MainProblem->Var(FindVarIndex(name));
+  }
+  TVariableRec* NewVar(const std::string& name) {
+    Workspace.CurrentProblem = Workspace.MainProblem;
+    return Workspace.MainProblem->Var(FindOrAddVariable(name, 0, 0));
+  }
+  // A small document: three equations and three variables with their own
+  // values, limits, units and formats; English units, molar, radians.
+  void MakeDocument() {
+    EquationEditor().SetText("x = 2\r\ny = x + 1 {comment}\r\nz = 3");
+    TVariableRec* x = NewVar("x");
+    x->Value = 2;
+    x->Guess = 1.5L;
+    x->Lower = -10;
+    x->Units = "ft";
+    x->Format = {1, 4};
+    TVariableRec* y = NewVar("y");
+    y->Value = 1.0L / 3;  // every digit must come back
+    y->Upper = 1E99L;
+    y->Format = {5, 3};
+    TVariableRec* z = NewVar("z");
+    z->Value = 3;
+    z->Units = "Btu/lbm";
+    Settings.UnitSystem.System = 1;
+    Settings.UnitSystem.Basis = 1;
+    Settings.UnitSystem.PressureUnit = 1;
+    Settings.UnitSystem.AngleUnit = 1;
+    Settings.UnitSystem.RadiansPerAngleUnit = 1;
+    Settings.StopCriteria.ResidualTolerance = 1E-8L;
+    Settings.StopCriteria.ChangeTolerance = 1E-11L;
+    Settings.StopCriteria.MaxIterations = 321;
+    Settings.StopCriteria.TimeLimit = 60;
+  }
+
+  kovtest::TTempFolder tmp_{"textdoc"};
+  char savedSeparator_ = '.';
+};
+
+TEST_F(TextDocumentTest, PlainTextDocumentCarriesItsSeparator) {
+  const auto file = tmp_ / "doc.txt";
+  EquationEditor().SetText("x=1.5\r\ny=2");
+  ASSERT_TRUE(WriteTextDocument(file.string()));
+  EXPECT_EQ(ReadText(file), std::string("{$DS.}x=1.5\r\ny=2\0", 17));
+  Settings.DecimalSeparator = ',';
+  EquationEditor().SetText("x=1,5: y=f(2,5;3)");
+  ASSERT_TRUE(WriteTextDocument(file.string()));
+  EXPECT_EQ(ReadText(file), std::string("{$DS,}x=1,5: y=f(2,5;3)\0", 24));
+  // A file that cannot be made: the I/O error, and no file.
+  ForgetReportedMessage();
+  EXPECT_FALSE(WriteTextDocument((tmp_ / "none" / "doc.txt").string()));
+  EXPECT_FALSE(LastReportedMessage().empty());
+}
+
+TEST_F(TextDocumentTest, ExportFollowsItsLayout) {
+  MakeDocument();
+  const auto file = tmp_ / "doc.xpt";
+  const bool savedFlag = Workspace.DocumentSaved;
+  ASSERT_TRUE(WriteXptFile(file.string()));
+  EXPECT_EQ(Workspace.DocumentSaved, savedFlag);
+  const std::vector<std::string> l = Lines(ReadText(file));
+  ASSERT_GT(l.size(), kLinesBeforeText + 4);
+  EXPECT_EQ(l[0], "-303");
+  EXPECT_EQ(l[1], "1");  // English
+  EXPECT_EQ(l[2], "1");  // molar
+  EXPECT_EQ(l[3], "0");
+  EXPECT_EQ(l[4], "1");  // atm
+  EXPECT_EQ(l[5], "1");  // radians
+  EXPECT_EQ(std::stold(l[6]), 1.0L);
+  EXPECT_GE(l[6].size(), 20u);
+  EXPECT_EQ(std::stold(l[7]), 1E-8L);
+  EXPECT_EQ(l[9], "321");
+  EXPECT_EQ(l[10], "60");
+  EXPECT_EQ(l[kLinesBeforeText], "3");  // one line more than line feeds
+  EXPECT_EQ(l[kLinesBeforeText + 1], "x = 2");
+  EXPECT_EQ(l[kLinesBeforeText + 3], std::string("z = 3\0", 6));
+  EXPECT_EQ(l[kLinesBeforeText + 4], "3");  // not compiled: every variable
+  const size_t firstVar = kLinesBeforeText + 5;
+  EXPECT_EQ(l[firstVar], "x");
+  EXPECT_EQ(std::stold(l[firstVar + 1]), 2);
+  EXPECT_EQ(l[firstVar + 5], "ft");
+  EXPECT_EQ(l[firstVar + 6], "1");
+  EXPECT_EQ(l[firstVar + 7], "4");
+  // No tables: two "0 0" lines end the file.
+  ASSERT_EQ(l.size(), firstVar + 3 * 8 + 2);
+  EXPECT_EQ(l[l.size() - 2], "0 0");
+  EXPECT_EQ(l[l.size() - 1], "0 0");
+}
+
+TEST_F(TextDocumentTest, ExportReadBackGivesTheDocument) {
+  MakeDocument();
+  const auto file = tmp_ / "doc.xpt";
+  ASSERT_TRUE(WriteXptFile(file.string()));
+
+  ResetWorkspace();
+  Settings.UnitSystem = TUnitSystem{};
+  Settings.StopCriteria = TStopCriteria{};
+  EquationEditor().SetText("something else");
+  ASSERT_TRUE(ReadXptFile(file.string()));
+  EXPECT_EQ(EquationEditor().Text(), "x = 2\r\ny = x + 1 {comment}\r\nz = 3");
+  EXPECT_EQ(Settings.UnitSystem.System, 1);
+  EXPECT_EQ(Settings.UnitSystem.Basis, 1);
+  EXPECT_EQ(Settings.UnitSystem.PressureUnit, 1);
+  EXPECT_EQ(Settings.UnitSystem.AngleUnit, 1);
+  EXPECT_EQ(Settings.UnitSystem.EnergyUnit, 1);
+  EXPECT_EQ(Settings.UnitSystem.RadiansPerAngleUnit, 1.0L);
+  EXPECT_EQ(Settings.StopCriteria.ResidualTolerance, 1E-8L);
+  EXPECT_EQ(Settings.StopCriteria.ChangeTolerance, 1E-11L);
+  EXPECT_EQ(Settings.StopCriteria.MaxIterations, 321);
+  EXPECT_EQ(Settings.StopCriteria.TimeLimit, 60);
+  ASSERT_EQ(Workspace.MainProblem->Model.VariableCount, 3);
+  TVariableRec* x = Var("x");
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(x->Value, 2);
+  EXPECT_EQ(x->Guess, 1.5L);
+  EXPECT_EQ(x->Lower, -10);
+  EXPECT_EQ(x->Upper, InfinityValue);
+  EXPECT_EQ(x->Units, "ft");
+  EXPECT_EQ(x->Format.Kind, 1);
+  EXPECT_EQ(x->Format.Digits, 4);
+  TVariableRec* y = Var("y");
+  ASSERT_NE(y, nullptr);
+  EXPECT_EQ(y->Value, 1.0L / 3);
+  EXPECT_EQ(y->Upper, InfinityValue);  // 1E99 is at or beyond 1E98: no limit
+  EXPECT_EQ(y->Format.Kind, 5);        // engineering is kept
+  EXPECT_EQ(Var("z")->Units, "Btu/lbm");
+  EXPECT_EQ(Var("z")->Value, 3);
+}
+
+TEST_F(TextDocumentTest, ImportRulesForOddValues) {
+  MakeDocument();
+  const auto file = tmp_ / "doc.xpt";
+  ASSERT_TRUE(WriteXptFile(file.string()));
+  std::vector<std::string> l = Lines(ReadText(file));
+  l[4] = "2";    // pressure unit 2 (Pa) is imported as 1
+  l[9] = "-5";   // a negative iteration limit becomes 1,000
+  l[1] = "7";    // any non-zero unit entry is 1
+  const size_t firstVar = kLinesBeforeText + 5;
+  l[firstVar + 3] = "-1.0E+0120";  // a lower limit of -1E98 or less is none
+  WriteText(file, Join(l));
+  ASSERT_TRUE(ReadXptFile(file.string()));
+  EXPECT_EQ(Settings.UnitSystem.PressureUnit, 1);
+  EXPECT_EQ(Settings.UnitSystem.System, 1);
+  EXPECT_EQ(Settings.StopCriteria.MaxIterations, 1000);
+  EXPECT_EQ(Var("x")->Lower, -InfinityValue);
+}
+
+TEST_F(TextDocumentTest, ImportTakesAnyLineBreaks) {
+  MakeDocument();
+  const auto file = tmp_ / "doc.xpt";
+  ASSERT_TRUE(WriteXptFile(file.string()));
+  std::string text = ReadText(file);
+  std::string lf;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lf += text[i];
+  WriteText(file, lf);
+  ResetWorkspace();
+  ASSERT_TRUE(ReadXptFile(file.string()));
+  EXPECT_EQ(EquationEditor().Text(), "x = 2\r\ny = x + 1 {comment}\r\nz = 3");
+  EXPECT_EQ(Workspace.MainProblem->Model.VariableCount, 3);
+  EXPECT_EQ(NormaliseXptLineBreaks("a\rb\nc\r\nd\n\re"), "a\r\nb\r\nc\r\nd\r\n\r\ne");
+}
+
+TEST_F(TextDocumentTest, CompiledExportLeavesOutUnusedVariables) {
+  ASSERT_EQ(SolveEquationsText("x = 2\ny = x + 1", false).ExitCode, 0);
+  ASSERT_TRUE(Workspace.Compiled);
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  AddVariable("unused");
+  TVariableRec* unused = Var("unused");
+  ASSERT_NE(unused, nullptr);
+  ASSERT_EQ(unused->FirstUse, 0);
+  const auto file = tmp_ / "doc.xpt";
+  ASSERT_TRUE(WriteXptFile(file.string()));
+  const std::vector<std::string> l = Lines(ReadText(file));
+  const size_t countAt = kLinesBeforeText + 1 + 2;  // two lines of text
+  ASSERT_GT(l.size(), countAt);
+  EXPECT_EQ(l[countAt], "2");
+  EXPECT_EQ(ReadText(file).find("unused"), std::string::npos);
+}
+
+TEST_F(TextDocumentTest, ParametricTableTravelsWithTheExport) {
+  MakeDocument();
+  std::vector<int32_t> vars = {FindVarIndex("z"), FindVarIndex("x")};
+  TTableForm* form = MakeParametricTable(vars, 3, "Table 1");
+  ASSERT_NE(form, nullptr);
+  for (int r = 1; r <= 3; ++r) {
+    form->SetmyCell(0, 1, 10.0L * r, r, 1, 1);
+    form->SetmyCell(0, 1, r + 0.5L, r, 2, 1);
+  }
+  const auto file = tmp_ / "doc.xpt";
+  ASSERT_TRUE(WriteXptFile(file.string()));
+
+  Tables.Reset();
+  ResetWorkspace();
+  ASSERT_TRUE(ReadXptFile(file.string()));
+  TTableForm* back = Tables.TableForms[tkParametric].get();
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(Tables.TableRows[tkParametric], 3);
+  std::string name;
+  GetColumnHeaderName(back->Columns.get(), name);
+  EXPECT_EQ(name, "z");
+  for (int r = 1; r <= 3; ++r) {
+    std::string text;
+    uint8_t input = 0;
+    EXPECT_EQ(back->GetMyCell(0, r, 1, text, input, 0), 10.0L * r);
+    EXPECT_EQ(back->GetMyCell(0, r, 2, text, input, 0), r + 0.5L);
+  }
+}
+
+TEST_F(TextDocumentTest, LookupTableTravelsWithTheExport) {
+  MakeDocument();
+  const auto file = tmp_ / "doc.xpt";
+  ASSERT_TRUE(WriteXptFile(file.string()));
+  // The export's lookup section written by hand: 2 rows, 2 columns; per
+  // column its header, its format (0 exponential, other fixed) and digits;
+  // then the cells row by row as "flag value".
+  std::vector<std::string> l = Lines(ReadText(file));
+  ASSERT_EQ(l.back(), "0 0");
+  l.pop_back();
+  for (const char* line : {"2 2", "T [C]", "1", "2", "P", "0", "4", "0 1.5", "0 100", "0 2.5", "0 200"})
+    l.push_back(line);
+  WriteText(file, Join(l));
+
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "written by hand" : "exported again");
+    Tables.Reset();
+    ResetWorkspace();
+    ASSERT_TRUE(ReadXptFile(file.string()));
+    TTableForm* form = Tables.TableForms[tkLookup].get();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(Tables.TableRows[tkLookup], 2);
+    TTableColumn* t = form->theDataLink(1);
+    TTableColumn* p = form->theDataLink(2);
+    ASSERT_TRUE(t && p);
+    EXPECT_EQ(t->Header, "T \r[C]");  // the units go to the header's second line
+    EXPECT_EQ(t->Format.Kind, 1);
+    EXPECT_EQ(t->Format.Digits, 2);
+    EXPECT_EQ(p->Header, "P");
+    EXPECT_EQ(p->Format.Kind, 0);
+    EXPECT_EQ(p->Format.Digits, 4);
+    std::string text;
+    uint8_t input = 0;
+    EXPECT_EQ(form->GetMyCell(0, 1, 1, text, input, 0), 1.5L);
+    EXPECT_EQ(form->GetMyCell(0, 1, 2, text, input, 0), 100);
+    EXPECT_EQ(form->GetMyCell(0, 2, 1, text, input, 0), 2.5L);
+    EXPECT_EQ(form->GetMyCell(0, 2, 2, text, input, 0), 200);
+    ASSERT_TRUE(WriteXptFile(file.string()));
+  }
+}
+
+TEST_F(TextDocumentTest, DamagedExportsChangeNothing) {
+  MakeDocument();
+  const auto file = tmp_ / "doc.xpt";
+  ASSERT_TRUE(WriteXptFile(file.string()));
+  const std::string good = ReadText(file);
+  const std::vector<std::string> lines = Lines(good);
+  const std::string before = EquationEditor().Text();
+
+  // Cut after every line but the last: the import fails with a message and
+  // the document is as it was.
+  for (size_t n = 0; n + 1 < lines.size(); ++n) {
+    SCOPED_TRACE(n);
+    ForgetReportedMessage();
+    WriteText(file, Join(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<long>(n))));
+    EXPECT_FALSE(ReadXptFile(file.string()));
+    EXPECT_FALSE(LastReportedMessage().empty());
+    EXPECT_EQ(EquationEditor().Text(), before);
+    EXPECT_EQ(Workspace.MainProblem->Model.VariableCount, 3);
+  }
+  std::vector<std::string> bad = lines;
+  bad[kLinesBeforeText] = "99999999";  // more text lines than the file holds
+  WriteText(file, Join(bad));
+  EXPECT_FALSE(ReadXptFile(file.string()));
+  bad = lines;
+  bad[7] = "1.0E-8x";  // not a number
+  WriteText(file, Join(bad));
+  EXPECT_FALSE(ReadXptFile(file.string()));
+  EXPECT_FALSE(ReadXptFile((tmp_ / "missing.xpt").string()));
+
+  // Random damage never crashes.
+  std::mt19937 rng(7);
+  for (int i = 0; i < 2000; ++i) {
+    std::string b = good;
+    const int flips = 1 + static_cast<int>(rng() % 6);
+    for (int k = 0; k < flips; ++k) b[rng() % b.size()] = static_cast<char>(rng() % 256);
+    if (rng() % 4 == 0) b.resize(rng() % b.size());
+    WriteText(file, b);
+    ReadXptFile(file.string());
+  }
+  HeadlessUI().Shown.clear();
+}
+
+}  // namespace
