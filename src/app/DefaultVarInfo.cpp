@@ -13,6 +13,7 @@
 #include "core/RunState.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
+#include "units/PreferencesFile.h"  // DefaultDviHeaderSize
 
 namespace kov {
 
@@ -147,11 +148,11 @@ bool LoadDefaultVarInfoFile(const std::string& name, TDefaultVarTable& table) {
     return false;
   }
   // Only the header and the table are read, whatever follows them.
-  std::vector<uint8_t> bytes(DefaultVarFileHeaderSize + DefaultVarTableSize);
+  std::vector<uint8_t> bytes(DefaultDviHeaderSize + DefaultVarTableSize);
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   bytes.resize(static_cast<size_t>(in.gcount()));
   TByteReader r(bytes);
-  r.Skip(DefaultVarFileHeaderSize);
+  r.Skip(DefaultDviHeaderSize);
   TDefaultVarTable read = table;
   ReadDefaultVarTable(r, read);
   bool sound = !r.Failed();

@@ -37,7 +37,6 @@ void ApplyDefaultVarChanges(const TDefaultVarTable& before, const TDefaultVarTab
 std::vector<std::string> DefaultVarMacroLines(const TDefaultVarTable& before,
                                               const TDefaultVarTable& after);
 
-constexpr int DefaultVarFileHeaderSize = 11;
 // Writes the ".dvi" file whole (tag "DVI_1", five zero bytes, the table); a
 // failed write keeps an older file. False with the I/O error shown.
 bool StoreDefaultVarInfoFile(const std::string& name, const TDefaultVarTable& table);

@@ -86,12 +86,6 @@ int32_t DeleteTables(int32_t kind, std::vector<int32_t> selected) {
 
 // ---- Auto-save -------------------------------------------------------------------------------
 
-std::string AutoSaveFileNameFor(const std::string& document) {
-  const std::filesystem::path p(document);
-  const std::string name = "~" + p.filename().string();
-  return p.has_parent_path() ? (p.parent_path() / name).string() : name;
-}
-
 bool AutoSaveMayRun(const TAutoSaveConditions& c) {
   if (Run.BatchMode || FrameCommands.MacroRecording || Run.MacroPlaying || Run.DDEControlled ||
       Run.DistributableMode || c.DialogActive)

@@ -1,7 +1,7 @@
 // What the main frame's table-file, option, window and help commands decide,
 // without the windows: the parametric-table file proposed for storing, the
-// Delete Tables dialog's caption and its deletion, the auto-save copy and
-// when it is written, the File and Help menus' states, the macro file name,
+// Delete Tables dialog's caption and its deletion, when the auto-save copy
+// is written, the File and Help menus' states, the macro file name,
 // the uncertainty macro line, and the update check's reading of a version
 // text. The windows (app/ui) ask these and do what they say.
 #pragma once
@@ -28,12 +28,6 @@ struct TFrameCommandState {
   int32_t NetworkTimeout = 5000;
   // The help files of the loaded libraries, one per Help menu item.
   std::vector<std::string> LibraryHelpFiles;
-  // What the frame's document and solve commands offer the commands here;
-  // empty until the frame sets them (the commands then do without).
-  std::function<std::string()> DocumentFileName;  // the open document, "" untitled
-  std::function<bool()> CanClear;                  // the save prompt: false keeps the document
-  std::function<void()> SaveDocument;              // File > Save
-  std::function<void()> SolveDocument;             // the Solve command
   // A modal dialog of the program is open (the auto-save waits).
   bool DialogActive = false;
   // The textbook whose menu is shown, and the help of the problem last opened.
@@ -70,8 +64,6 @@ std::vector<std::string> DeleteTablesList(int32_t kind);
 int32_t DeleteTables(int32_t kind, std::vector<int32_t> selected);
 
 // ---- Auto-save ---------------------------------------------------------------------------
-// The auto-save copy of Document: "~" before its file name, in its folder.
-std::string AutoSaveFileNameFor(const std::string& document);
 struct TAutoSaveConditions {
   bool EditorModified = false;
   bool DialogActive = false;

@@ -13,8 +13,6 @@
 
 namespace kov {
 
-TPreferencesFiles PreferencesFiles;
-
 namespace {
 
 constexpr double CentimetresPerInch = 2.54;
@@ -249,7 +247,7 @@ TPreferencesFields FillPreferencesFields(int pixelsPerInch, bool complexOfMain) 
   f.ComplexAlgebra = complexOfMain;
   f.ImaginaryJ = p.ImaginaryJ != 0;
 
-  std::vector<std::string>& folders = PreferencesFiles.FolderList;
+  std::vector<std::string>& folders = Settings.FolderList;
   while (folders.size() < 3) folders.emplace_back();
   for (int i = 0; i < 3; ++i) f.Folders[i] = folders[i];
 
@@ -404,7 +402,7 @@ TPreferencesCommit CommitPreferencesFields(const TPreferencesFields& f, int pixe
 
   // Directories
   if (!distributable) {
-    std::vector<std::string>& folders = PreferencesFiles.FolderList;
+    std::vector<std::string>& folders = Settings.FolderList;
     while (folders.size() < 3) folders.emplace_back();
     for (int i = 0; i < 3; ++i) folders[i] = f.Folders[i];
   }

@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,22 +15,6 @@
 #include "core/Settings.h"
 
 namespace kov {
-
-// ---- State kept beside the settings ------------------------------------------
-// The remembered folders ([0] default file folder, [1] additional user
-// library folder, [2] default macro folder), the preferences file in use and
-// the last default variable-information file.
-struct TPreferencesFiles {
-  std::vector<std::string> FolderList;
-  std::string PreferencesFileName;
-  std::string DefaultVarInfoFileName;
-  // The preferences file's reader and writer (true on success; they report
-  // their own failures). Empty: storing and loading are not available.
-  std::function<bool(const std::string&)> ReadPreferencesFile;
-  std::function<bool(const std::string&)> WritePreferencesFile;
-  void Reset() { *this = {}; }
-};
-extern TPreferencesFiles PreferencesFiles;
 
 // ---- Snapshot ------------------------------------------------------------------
 // The settings the dialog can change before OK (the unit-system buttons act

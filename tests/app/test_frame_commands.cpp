@@ -98,8 +98,7 @@ TEST_F(FrameCommandsTest, DeleteTablesRecordsFromTheLastAndFreesAnEmptyKind) {
   EXPECT_NE(Tables.TableForms[tkLookup], nullptr) << "the next lookup table makes it again";
 }
 
-TEST_F(FrameCommandsTest, AutoSaveCopyAndWhenItIsWritten) {
-  EXPECT_EQ(AutoSaveFileNameFor("/work/pump.kov"), "/work/~pump.kov");
+TEST_F(FrameCommandsTest, WhenTheAutoSaveCopyIsWritten) {
   struct Case {
     bool modified, dialog, batch, recording, dde;
     bool runs;

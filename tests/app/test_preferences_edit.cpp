@@ -18,8 +18,7 @@ class PreferencesEditTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Settings.Reset();
-    PreferencesFiles.Reset();
-    Settings.DecimalSeparator = '.';
+      Settings.DecimalSeparator = '.';
     Settings.ListSeparator = ',';
   }
   void TearDown() override { Settings.Reset(); }
@@ -209,13 +208,13 @@ TEST_F(PreferencesEditTest, FillingRepairsStoredValuesAndDistributableKeepsFolde
   EXPECT_EQ(f.Resolution, 4);
   EXPECT_TRUE(f.ComplexAlgebra) << "the main program's flag is shown";
 
-  PreferencesFiles.FolderList = {"/a", "/b", "/c"};
+  Settings.FolderList = {"/a", "/b", "/c"};
   f = FillPreferencesFields(Ppi, false);
   f.Folders = {"/x", "/y", "/z"};
   CommitPreferencesFields(f, Ppi, true);
-  EXPECT_EQ(PreferencesFiles.FolderList[0], "/a") << "a distributable program ignores the folders";
+  EXPECT_EQ(Settings.FolderList[0], "/a") << "a distributable program ignores the folders";
   CommitPreferencesFields(f, Ppi, false);
-  EXPECT_EQ(PreferencesFiles.FolderList[2], "/z");
+  EXPECT_EQ(Settings.FolderList[2], "/z");
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QThread>
+#include <QAction>
+#include <QPlainTextEdit>
 
 #include <fstream>
 #include <sstream>
@@ -20,7 +22,13 @@
 #include "app/FrameCommands.h"
 #include "app/PreferencesEdit.h"
 #include "app/Workspace.h"
+#include "app/DocumentCommands.h"
 #include "app/ui/DVarInfoDlg.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/OptionAndHelpCommands.h"
+#include "app/ui/ProgramStart.h"
+#include "core/WindowTable.h"
+#include "windows/ui/EquationForm.h"
 #include "app/ui/DeleteTableDlg.h"
 #include "app/ui/LibraryDialogs.h"
 #include "app/ui/OutsideControlServer.h"
@@ -45,8 +53,7 @@ class OptionDialogsTest : public ::testing::Test {
     kov::Run.BatchMode = false;
     ResetWorkspace();
     Settings.Reset();
-    PreferencesFiles.Reset();
-    FrameCommands.Reset();
+      FrameCommands.Reset();
   }
   void TearDown() override {
     Settings.Reset();
@@ -214,6 +221,77 @@ TEST_F(OptionDialogsTest, LocalServerAnswersSolveAndMacroLines) {
   client.disconnectFromServer();
   server.Stop();
   kov::Run.DDEControlled = false;
+}
+
+// The frame's commands: the server made with the frame answers through the
+// frame's own Solve and document reader; the table file goes where the
+// frame's file dialog says.
+class FrameOptionCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kov::Run.BatchMode = false;
+    Document.Reset();
+    TProgramStart start;
+    start.Interactive = false;
+    start.Options.ShowSplash = false;
+    frame = StartProgram(start);
+    frame->ChooseFiles = [this](const TFileRequest&) {
+      QStringList out;
+      if (!chosen.isEmpty()) out << chosen;
+      return out;
+    };
+  }
+  void TearDown() override {
+    Workspace.DocumentSaved = true;
+    delete frame;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ClearWindowTable();
+    Tables.Reset();
+    kov::Run.DDEControlled = false;
+  }
+  TKOV_D* frame = nullptr;
+  QString chosen;
+};
+
+TEST_F(FrameOptionCommandsTest, ServerDrivesTheFramesCommands) {
+  TOutsideControlServer* server = OutsideControlServerOf(*frame);
+  ASSERT_NE(server, nullptr);
+  EXPECT_FALSE(server->IsListening()) << "only the program's start opens it";
+  kovtest::TTempFolder dir("outside_frame");
+  qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(dir.Path().string()));
+  Document.InstanceName = "KOVtest";
+  ASSERT_TRUE(StartOutsideControl(*frame));
+  EXPECT_EQ(server->FullServerName(), QString::fromStdString((dir / "KOVtest").string()));
+
+  const std::string doc = (dir / "pump.txt").string();
+  std::ofstream(doc) << "a = 4\nb = a/2\n";
+  QLocalSocket client;
+  client.connectToServer(server->FullServerName());
+  for (int i = 0; i < 2000 && client.state() != QLocalSocket::ConnectedState; ++i)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  ASSERT_EQ(client.state(), QLocalSocket::ConnectedState);
+  EXPECT_EQ(Ask(client, QByteArray("RUN ") + QByteArray::fromStdString(doc)), QStringLiteral("CalcsDone"));
+  std::ifstream in(doc + ".TXT");
+  std::stringstream text;
+  text << in.rdbuf();
+  // b = 4/2 = 2.
+  EXPECT_NE(text.str().find("b=2\n"), std::string::npos) << text.str();
+  EXPECT_EQ(Ask(client, "SOLVE"), QStringLiteral("CalcsDone"));
+  client.disconnectFromServer();
+  server->Stop();
+}
+
+TEST_F(FrameOptionCommandsTest, StoreParametricTableWritesTheChosenFile) {
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  const int32_t x = FindOrAddVariable("x", 0, 0);
+  ASSERT_NE(MakeParametricTable({x}, 2, "Runs: A"), nullptr);
+  kovtest::TTempFolder dir("store_par");
+  chosen = QString::fromStdString((dir / "runs").string());
+  QAction* store = frame->Item("StoreParametricTable1");
+  ASSERT_NE(store, nullptr);
+  store->trigger();
+  EXPECT_TRUE(std::filesystem::exists(dir / "runs.PAR")) << "the extension is added";
+  ASSERT_NE(frame->Item("Preferences1"), nullptr);
 }
 
 }  // namespace

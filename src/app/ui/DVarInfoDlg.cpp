@@ -16,6 +16,7 @@
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "platform/TextCodec.h"
+#include "units/PreferencesFile.h"
 
 namespace kov {
 
@@ -62,14 +63,14 @@ TDVarInfoDlg::TDVarInfoDlg(QWidget* parent) : TDlgForm(parent) {
     Apply();
     const QString name = QFileDialog::getSaveFileName(
         this, QStringLiteral("Store Default Variable Information"),
-        FromEngineText(PreferencesFiles.DefaultVarInfoFileName),
+        FromEngineText(Settings.DefaultDviFileName),
         QStringLiteral("Default Var Info (*.dvi);;KOV Preference Files (*.prf)"));
     if (!name.isEmpty()) StoreTo(QFileInfo(name).suffix().isEmpty() ? name + QStringLiteral(".DVI") : name);
   });
   connect(load, &QPushButton::clicked, this, [this] {
     const QString name = QFileDialog::getOpenFileName(
         this, QStringLiteral("Load Default Variable Information"),
-        FromEngineText(PreferencesFiles.DefaultVarInfoFileName), QStringLiteral("Default Var Info (*.dvi)"));
+        FromEngineText(Settings.DefaultDviFileName), QStringLiteral("Default Var Info (*.dvi)"));
     if (!name.isEmpty()) LoadFrom(name);
   });
 }
@@ -175,9 +176,9 @@ bool TDVarInfoDlg::StoreTo(const QString& fileName) {
   const std::string name = ToEngineText(fileName);
   if (UpperAscii(ToEngineText(QFileInfo(fileName).suffix())) == "PRF") {
     // The whole preferences file, which holds the table too; the dialog stays.
-    return PreferencesFiles.WritePreferencesFile && PreferencesFiles.WritePreferencesFile(name);
+    return WritePreferencesFile(name);
   }
-  PreferencesFiles.DefaultVarInfoFileName = name.substr(0, 128);
+  Settings.DefaultDviFileName = name.substr(0, 128);
   AddSearchDirectory(ToEngineText(QFileInfo(fileName).absolutePath()) + "/");
   if (!StoreDefaultVarInfoFile(name, Settings.DefaultVarInfo)) return false;
   Workspace.DocumentSaved = false;
@@ -187,7 +188,7 @@ bool TDVarInfoDlg::StoreTo(const QString& fileName) {
 
 bool TDVarInfoDlg::LoadFrom(const QString& fileName) {
   const std::string name = ToEngineText(fileName);
-  PreferencesFiles.DefaultVarInfoFileName = name.substr(0, 128);
+  Settings.DefaultDviFileName = name.substr(0, 128);
   AddSearchDirectory(ToEngineText(QFileInfo(fileName).absolutePath()) + "/");
   if (!LoadDefaultVarInfoFile(name, Settings.DefaultVarInfo)) return false;
   Refresh();

@@ -13,10 +13,12 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 
 #include "app/DefaultVarInfo.h"
+#include "app/DocumentCommands.h"
 #include "app/FrameCommands.h"
 #include "app/OutsideControl.h"
 #include "app/PreferencesEdit.h"
@@ -40,8 +42,6 @@
 
 namespace kov {
 
-std::function<void(const std::string&)> OpenDocumentForCommands;
-
 namespace {
 
 constexpr const char* TextbookMenuName = "TextbookMenu";
@@ -58,19 +58,12 @@ bool Refused() {
   return true;
 }
 
-QAction* ActionNamed(TKOV_D& frame, const char* name) {
-  return frame.findChild<QAction*>(QString::fromLatin1(name));
-}
+QAction* ActionNamed(TKOV_D& frame, const char* name) { return frame.Item(name); }
 
-// Connects the item Name (an action, or a menu's own action) to Slot.
-void Wire(TKOV_D& frame, const char* name, std::function<void()> slot) {
-  if (QAction* a = ActionNamed(frame, name)) QObject::connect(a, &QAction::triggered, &frame, slot);
-}
-
-// The menu whose own object name, or whose action's, is Name.
+// The menu Name of the frame (its own name, or its item's).
 QMenu* MenuNamed(TKOV_D& frame, const char* name) {
-  if (QMenu* m = frame.findChild<QMenu*>(QString::fromLatin1(name))) return m;
-  if (QAction* a = ActionNamed(frame, name)) return a->menu();
+  if (QMenu* m = frame.Menu(name)) return m;
+  if (QAction* a = frame.Item(name)) return a->menu();
   return nullptr;
 }
 
@@ -78,14 +71,25 @@ void SetEnabled(TKOV_D& frame, const char* name, bool on) {
   if (QAction* a = ActionNamed(frame, name)) a->setEnabled(on);
 }
 
-std::string DocumentName() {
-  // The open document's name as the table files record it.
-  return FrameCommands.DocumentFileName ? FrameCommands.DocumentFileName() : std::string();
+// The open document's name as the table files record it.
+std::string DocumentName() { return Document.DocumentFileName; }
+
+// One file through the frame's file dialogs; "" when cancelled.
+QString ChooseFile(TKOV_D& frame, const QString& title, const QString& filter, const QString& start, bool save) {
+  TFileRequest r;
+  r.Title = title;
+  r.Filter = filter;
+  r.StartName = start;
+  r.Save = save;
+  const QStringList chosen = frame.ChooseFiles ? frame.ChooseFiles(r) : QStringList();
+  return chosen.isEmpty() ? QString() : chosen.front();
 }
 
-void OpenDocumentFallback(const std::string& path) {
-  // The engine's own reading of an equations text.
-  DefaultOutsideControlActions().OpenDocument(path);
+void OpenDocument(TKOV_D& frame, const std::string& path) {
+  if (!frame.OpenFileName(path) && Run.ErrorCode <= 0) {
+    Run.ErrorCode = msgErrorInFile;
+    Run.MessageParams[1] = path.substr(0, 120);
+  }
 }
 
 }  // namespace
@@ -95,22 +99,7 @@ void OpenDocumentFallback(const std::string& path) {
 bool ShowPreferencesDialog(QWidget* parent, int page) {
   if (Refused()) return false;
   TPreferencesDlg dlg(page, parent);
-  const bool ok = dlg.exec() == QDialog::Accepted;
-  if (ok) {
-    // The auto-save timer follows the minutes chosen.
-    if (parent) {
-      if (auto* timer = parent->findChild<QTimer*>(QStringLiteral("AutoSaveTimer"))) {
-        const int minutes = Settings.Preferences.AutoSaveMinutes;
-        if (minutes >= 1) {
-          timer->setInterval(minutes * 60000);
-          timer->start();
-        } else {
-          timer->stop();
-        }
-      }
-    }
-  }
-  return ok;
+  return dlg.exec() == QDialog::Accepted;
 }
 
 bool ShowDefaultVarInfoDialog(QWidget* parent) {
@@ -126,13 +115,13 @@ void ShowDeleteTablesDialog(QWidget* parent, int kind) {
   if (dlg.exec() == QDialog::Accepted) Workspace.DocumentSaved = false;
 }
 
-void StoreParametricTableCommand(QWidget* parent) {
+void StoreParametricTableCommand(TKOV_D& frame) {
   if (Refused()) return;
   TTableForm* form = Tables.TableForms[tkParametric].get();
   if (!form) return;
   const std::string proposed = ProposedParametricTableFileName(form->TableName);
-  const QString name = QFileDialog::getSaveFileName(parent, QStringLiteral("Store Parametric Table in File"),
-                                                    Q(proposed), QStringLiteral("Parametric table files (*.par)"));
+  const QString name = ChooseFile(frame, QStringLiteral("Store Parametric Table in File"),
+                                  QStringLiteral("Parametric table files (*.par)"), Q(proposed), true);
   if (name.isEmpty()) return;
   const QString file = QFileInfo(name).suffix().isEmpty() ? name + QStringLiteral(".PAR") : name;
   if (!form->StoreTable(E(file), DocumentName())) {
@@ -143,10 +132,10 @@ void StoreParametricTableCommand(QWidget* parent) {
   AddSearchDirectory(E(QFileInfo(file).absolutePath()) + "/");
 }
 
-void RetrieveParametricTableCommand(QWidget* parent) {
+void RetrieveParametricTableCommand(TKOV_D& frame) {
   if (Refused()) return;
-  const QString name = QFileDialog::getOpenFileName(parent, QStringLiteral("Retrieve Parametric Table from File"),
-                                                    QString(), QStringLiteral("Parametric table files (*.par)"));
+  const QString name = ChooseFile(frame, QStringLiteral("Retrieve Parametric Table from File"),
+                                  QStringLiteral("Parametric table files (*.par)"), QString(), false);
   if (name.isEmpty()) return;
   AddSearchDirectory(E(QFileInfo(name).absolutePath()) + "/");
   if (RetrieveParametricTable(E(name), DocumentName())) Workspace.DocumentSaved = false;
@@ -226,7 +215,7 @@ void TextBookItemClick(TKOV_D& frame, int entryNumber) {
   TIndexDlg dlg(Q(FrameCommands.TextbookFileName), entryNumber, Q(Program.ProgramDir), &frame);
   if (dlg.exec() != QDialog::Accepted) return;
   if (dlg.ProblemFile.isEmpty() || dlg.ProblemFile == QStringLiteral("-")) return;
-  if (FrameCommands.CanClear && !FrameCommands.CanClear()) return;
+  if (!frame.CanClear()) return;
   const std::string document = E(dlg.ProblemFile);
   if (!QFileInfo::exists(dlg.ProblemFile)) {
     Run.MessageParams[1] = document.substr(0, 120);
@@ -235,7 +224,8 @@ void TextBookItemClick(TKOV_D& frame, int entryNumber) {
   }
   Workspace.SolutionAvailable = false;
   QDir::setCurrent(QFileInfo(dlg.ProblemFile).absolutePath());
-  (OpenDocumentForCommands ? OpenDocumentForCommands : OpenDocumentFallback)(document);
+  OpenDocument(frame, document);
+  Run.ErrorCode = 0;
   // The problem's help in the Help menu.
   RemoveTextBookMenu(frame);
   AddTextBookMenu(frame);
@@ -304,8 +294,8 @@ void InstantUpdate(TKOV_D& frame) {
     case TUpdateVerdict::Newer: break;
   }
   if (DisplayMessage(MessageText(msgUpdateOffer), 5, true) != mrYes) return;
-  if (!Workspace.DocumentSaved && FrameCommands.SaveDocument) {
-    FrameCommands.SaveDocument();
+  if (!Workspace.DocumentSaved) {
+    frame.Save1Click();
     if (!Workspace.DocumentSaved) return;
   }
   QDesktopServices::openUrl(QUrl(QString::fromLatin1(MakerDownloadPage)));
@@ -321,24 +311,32 @@ TOutsideControlServer* OutsideControlServerOf(TKOV_D& frame) {
 // ---- Wiring ----------------------------------------------------------------------------------------
 
 void ConnectOptionAndHelpCommands(TKOV_D& frame) {
-  QWidget* w = &frame;
   TKOV_D* f = &frame;
-  Wire(frame, "StoreParametricTable1", [w] { StoreParametricTableCommand(w); });
-  Wire(frame, "RetrieveParametricTable1", [w] { RetrieveParametricTableCommand(w); });
-  Wire(frame, "LoadTextbook1", [f] {
+  frame.On("Preferences1", [f] { ShowPreferencesDialog(f, 3); });
+  frame.On("UnitSystem1", [f] { ShowPreferencesDialog(f, 0); });
+  frame.On("UnitSystemButton1", [f] { ShowPreferencesDialog(f, 0); });
+  frame.On("StopCriteria1", [f] { ShowPreferencesDialog(f, 1); });
+  frame.On("DefaultInfo1", [f] { ShowDefaultVarInfoDialog(f); });
+  frame.On("DeleteParametricTable1", [f] { ShowDeleteTablesDialog(f, tkParametric); });
+  frame.On("DeleteLookupTable1", [f] { ShowDeleteTablesDialog(f, tkLookup); });
+  frame.On("StoreParametricTable1", [f] { StoreParametricTableCommand(*f); });
+  frame.On("RetrieveParametricTable1", [f] { RetrieveParametricTableCommand(*f); });
+  frame.On("LoadTextbook1", [f] {
     if (Refused()) return;
-    const QString name = QFileDialog::getOpenFileName(f, QStringLiteral("Load Textbook (.TXB) File"), QString(),
-                                                      QStringLiteral("Textbook file (*.TXB *.txb)"));
+    const QString name = ChooseFile(*f, QStringLiteral("Load Textbook (.TXB) File"),
+                                    QStringLiteral("Textbook file (*.TXB *.txb)"), QString(), false);
     if (!name.isEmpty()) LoadTextbook(*f, name);
   });
-  Wire(frame, "NewFeatures1", [] {
+  frame.On("NewFeatures1", [] {
     const QString page = QDir(Q(Program.ProgramDir)).filePath(QStringLiteral("NewFeatures.htm"));
     if (QFileInfo::exists(page)) QDesktopServices::openUrl(QUrl::fromLocalFile(page));
   });
-  Wire(frame, "KOVManualAcrobat1", [w] { OpenManual(w); });
-  Wire(frame, "KOVwebsite1", [] { OpenMakerWebSite(); });
-  Wire(frame, "KOVInstantUpdate1", [f] { InstantUpdate(*f); });
+  frame.On("KOVManualAcrobat1", [f] { OpenManual(f); });
+  frame.On("KOVwebsite1", [] { OpenMakerWebSite(); });
+  frame.On("KOVInstantUpdate1", [f] { InstantUpdate(*f); });
 
+  // The Help menu's own rules, after the frame's: the update check only
+  // when the user allowed it.
   if (QMenu* help = MenuNamed(frame, "Help1")) {
     QObject::connect(help, &QMenu::aboutToShow, &frame, [f] {
       const bool features = QFileInfo::exists(QDir(Q(Program.ProgramDir)).filePath(QStringLiteral("NewFeatures.htm")));
@@ -349,30 +347,17 @@ void ConnectOptionAndHelpCommands(TKOV_D& frame) {
       SetEnabled(*f, "KOVInstantUpdate1", s.InstantUpdate);
     });
   }
-  if (QMenu* file = MenuNamed(frame, "File1")) {
-    QObject::connect(file, &QMenu::aboutToShow, &frame, [f] {
-      const TFileMenuState s = FileMenuState();
-      if (s.Refused) return;
-      if (QAction* save = ActionNamed(*f, "Save1")) {
-        save->setCheckable(true);
-        save->setChecked(s.SaveChecked);
-      }
-      SetEnabled(*f, "StandAlone1", s.StandAlone);
-      SetEnabled(*f, "LoadTextbook1", s.LoadTextbook);
-      SetEnabled(*f, "MakeMacro1", s.Macro);
-      if (QAction* macro = ActionNamed(*f, "MakeMacro1")) macro->setText(Q(s.MacroCaption));
-      if (Run.DistributableMode)
-        for (const char* n : {"CreateLaTEXreport1", "Open1", "New1", "Merge1", "Save1", "SaveAs1", "LoadLibrary1"})
-          SetEnabled(*f, n, false);
-    });
-  }
 
   // Outside control: the commands of another program of the same user.
   TOutsideControlActions actions;
-  actions.OpenDocument = [](const std::string& path) {
-    (OpenDocumentForCommands ? OpenDocumentForCommands : OpenDocumentFallback)(path);
+  actions.OpenDocument = [f](const std::string& path) { OpenDocument(*f, path); };
+  actions.Solve = [f] {
+    f->Solve1Click();
+    const TSolveResult& r = f->LastOutcome;
+    if (r.Status == TSolveStatus::Failed) Run.ErrorCode = r.MessageNumber > 0 ? r.MessageNumber : Run.ErrorCode;
+    else if (r.Status == TSolveStatus::Cancelled) Run.ErrorCode = msgCancelledByUser;
+    else Run.ErrorCode = r.AfterSolveError;
   };
-  if (FrameCommands.SolveDocument) actions.Solve = FrameCommands.SolveDocument;
   auto* server = new TOutsideControlServer(actions, &frame);
   server->setObjectName(QString::fromLatin1(ServerName));
   // QUIT is taken only when nothing would be lost; the frame then ends as
@@ -380,7 +365,16 @@ void ConnectOptionAndHelpCommands(TKOV_D& frame) {
   QObject::connect(server, &TOutsideControlServer::QuitRequested, &frame, [f] {
     QTimer::singleShot(0, f, [f] { f->close(); });
   });
-  server->Start();
+}
+
+bool StartOutsideControl(TKOV_D& frame) {
+  TOutsideControlServer* server = OutsideControlServerOf(frame);
+  if (!server) return false;
+  // The copy's name ("KOV", "KOV(2)" ...) in the user's own runtime folder,
+  // which no other user can reach.
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (folder.isEmpty()) folder = QDir::tempPath();
+  return server->Start(QDir(folder).filePath(Q(Document.InstanceName)));
 }
 
 }  // namespace kov

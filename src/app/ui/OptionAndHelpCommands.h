@@ -4,8 +4,6 @@
 #pragma once
 
 #include <QString>
-#include <functional>
-#include <string>
 
 class QMenu;
 class QWidget;
@@ -15,9 +13,13 @@ namespace kov {
 class TKOV_D;
 class TOutsideControlServer;
 
-// Connects every item this file serves that the frame's menus hold, builds
-// the textbook menu's support and starts the outside-control server.
+// Connects every item this file serves that the frame's menus hold and
+// makes the frame's outside-control server (not yet listening).
 void ConnectOptionAndHelpCommands(TKOV_D& frame);
+// The program's start lets other programs of the same user reach it: the
+// server listens under the copy's instance name. False when another copy
+// serves that name or the socket cannot be made.
+bool StartOutsideControl(TKOV_D& frame);
 
 // The commands, callable by the frame's own handlers too.
 // Options > Preferences (page 3), Unit System (0), Stop Criteria (1): true on OK.
@@ -27,8 +29,8 @@ bool ShowDefaultVarInfoDialog(QWidget* parent);
 // Tables > Delete Parametric Table (kind 1), Delete Lookup Table (kind 2).
 void ShowDeleteTablesDialog(QWidget* parent, int kind);
 // Tables > Store Parametric Table, Retrieve Parametric Table.
-void StoreParametricTableCommand(QWidget* parent);
-void RetrieveParametricTableCommand(QWidget* parent);
+void StoreParametricTableCommand(TKOV_D& frame);
+void RetrieveParametricTableCommand(TKOV_D& frame);
 // The library manager on ProgramDir's "USERLIB/LibraryManager.txt".
 bool ShowLibraryManager(QWidget* parent);
 
@@ -42,11 +44,6 @@ void LoadTextbook(TKOV_D& frame, const QString& fileName);
 void TextBookItemClick(TKOV_D& frame, int entryNumber);
 // The extra menu item of the book, or nullptr.
 QMenu* TextbookMenuOf(TKOV_D& frame);
-
-// Opens a document of the textbook menu or of an outside command; the
-// frame's document reader is installed here when it exists (the engine's
-// fallback reads an equations text into the editor).
-extern std::function<void(const std::string&)> OpenDocumentForCommands;
 
 // Help menu.
 void OpenManual(QWidget* parent);

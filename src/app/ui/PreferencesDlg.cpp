@@ -33,6 +33,7 @@
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
 #include "platform/TextCodec.h"
+#include "units/PreferencesFile.h"
 
 namespace kov {
 
@@ -649,9 +650,6 @@ void TPreferencesDlg::FormActivate() {
     autosave_->setEnabled(false);
     recentFiles_->setEnabled(false);
   }
-  const bool canStore = static_cast<bool>(PreferencesFiles.WritePreferencesFile);
-  if (!canStore) storeBtn_->setEnabled(false);
-  if (!PreferencesFiles.ReadPreferencesFile) loadBtn_->setEnabled(false);
   filling_ = false;
 }
 
@@ -760,8 +758,8 @@ void TPreferencesDlg::OKBtnClick(bool withFolders) {
   TPreferencesFields f = ReadFields();
   if (!withFolders) {
     // Store applies everything but the folders.
-    for (int i = 0; i < 3 && i < static_cast<int>(PreferencesFiles.FolderList.size()); ++i)
-      f.Folders[i] = PreferencesFiles.FolderList[i];
+    for (int i = 0; i < 3 && i < static_cast<int>(Settings.FolderList.size()); ++i)
+      f.Folders[i] = Settings.FolderList[i];
   }
   const TPreferencesCommit c = CommitPreferencesFields(f, pixelsPerInch_, Run.DistributableMode);
   if (c.AskRadians) {
@@ -797,19 +795,18 @@ void TPreferencesDlg::StoreTo(const QString& fileName) {
   Settings.DefaultUnitSystem = Settings.UnitSystem;
   Settings.SavedStopCriteria = Settings.StopCriteria;
   const std::string name = E(fileName);
-  if (PreferencesFiles.WritePreferencesFile) PreferencesFiles.WritePreferencesFile(name);
-  PreferencesFiles.PreferencesFileName = name;
+  WritePreferencesFile(name);
+  Settings.PreferencesFileName = name;
   AddSearchDirectory(E(QFileInfo(fileName).absolutePath()) + "/");
   accept();  // also when a field was refused
 }
 
 bool TPreferencesDlg::LoadFrom(const QString& fileName) {
-  const std::string previous = PreferencesFiles.PreferencesFileName;
-  PreferencesFiles.PreferencesFileName = E(fileName);
+  const std::string previous = Settings.PreferencesFileName;
+  Settings.PreferencesFileName = E(fileName);
   AddSearchDirectory(E(QFileInfo(fileName).absolutePath()) + "/");
-  if (!PreferencesFiles.ReadPreferencesFile ||
-      !PreferencesFiles.ReadPreferencesFile(PreferencesFiles.PreferencesFileName)) {
-    PreferencesFiles.PreferencesFileName = previous;
+  if (!ReadPreferencesFile(Settings.PreferencesFileName)) {
+    Settings.PreferencesFileName = previous;
     return false;
   }
   FormActivate();
@@ -819,7 +816,7 @@ bool TPreferencesDlg::LoadFrom(const QString& fileName) {
 
 void TPreferencesDlg::StoreClick() {
   const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Store KOV Preferences"),
-                                                    Q(PreferencesFiles.PreferencesFileName),
+                                                    Q(Settings.PreferencesFileName),
                                                     QStringLiteral("KOV Preference Files (*.prf)"));
   if (name.isEmpty()) return;
   StoreTo(QFileInfo(name).suffix().isEmpty() ? name + QStringLiteral(".prf") : name);
@@ -827,7 +824,7 @@ void TPreferencesDlg::StoreClick() {
 
 void TPreferencesDlg::LoadButtonClick() {
   const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Load KOV Preference File"),
-                                                    Q(PreferencesFiles.PreferencesFileName),
+                                                    Q(Settings.PreferencesFileName),
                                                     QStringLiteral("KOV Preference files (*.prf)"));
   if (!name.isEmpty()) LoadFrom(name);
 }
