@@ -80,6 +80,9 @@ struct TPreferencesFields {
   bool AllowEquals = false, HideSolution = false, ArraysWindow = false, SumRow = false,
        Warnings = false, CheckUnits = false, AutoSetUnits = false, EnhancedConvergence = true,
        RecentFiles = true, Speedbar = true;
+  // Help > "KOV Instant Update" may ask the maker's web site for the newest
+  // version (off unless the user allows it; kept for the session).
+  bool UpdateCheck = false;
   // Display and Equations
   int ScreenFont = 0, ScreenFontSize = 0;
   bool Subscripts = false, ThousandsSeparator = false;

@@ -3,6 +3,7 @@
 // page's pressure rules and the tab-stop and plot-size texts.
 #include <gtest/gtest.h>
 
+#include "app/FrameCommands.h"
 #include "app/PreferencesEdit.h"
 #include "core/Settings.h"
 #include "core/Warnings.h"
@@ -139,6 +140,16 @@ TEST_F(PreferencesEditTest, SIAndEnglishPressureUnits) {
   }
   EXPECT_EQ(PressureUnitCaptions(1)[1], "atm");
   EXPECT_EQ(PressureUnitCaptions(0)[1], "bar");
+}
+
+TEST_F(PreferencesEditTest, UpdateCheckIsOffUntilAllowed) {
+  FrameCommands.Reset();
+  TPreferencesFields f = FillPreferencesFields(Ppi, false);
+  EXPECT_FALSE(f.UpdateCheck);
+  f.UpdateCheck = true;
+  CommitPreferencesFields(f, Ppi, false);
+  EXPECT_TRUE(FrameCommands.UpdateCheckAllowed);
+  FrameCommands.Reset();
 }
 
 TEST_F(PreferencesEditTest, ComplexAlgebraAsksForRadians) {

@@ -316,8 +316,9 @@ void TPreferencesDlg::BuildOptionsPage() {
   convergence_ = Check(page, "ConvergenceCB", "Use enhanced convergence techniques");
   recentFiles_ = Check(page, "FileListBox", "Maintain list of most recent files in File menu");
   speedbar_ = Check(page, "SpeedbarCB", "Display menu speedbar");
+  updateCheck_ = Check(page, "UpdateCheckCB", "Let KOV Instant Update ask the web site for the newest version");
   for (QCheckBox* b : {allowEqual_, hideSolution_, arraysWindow_, sumRow_, warnings_, checkUnits_,
-                       autoSetUnits_, convergence_, recentFiles_, speedbar_})
+                       autoSetUnits_, convergence_, recentFiles_, speedbar_, updateCheck_})
     v->addWidget(b);
   v->addStretch(1);
   pages_->addTab(page, QString::fromLatin1(PageCaptions[3]));
@@ -585,6 +586,8 @@ void TPreferencesDlg::FormActivate() {
   convergence_->setChecked(f.EnhancedConvergence);
   recentFiles_->setChecked(f.RecentFiles);
   speedbar_->setChecked(f.Speedbar);
+  updateCheck_->setChecked(f.UpdateCheck);
+  updateCheck_->setEnabled(!Run.DistributableMode);
 
   SetIndex(screenFont_, f.ScreenFont);
   SetIndex(screenSize_, f.ScreenFontSize);
@@ -680,6 +683,7 @@ TPreferencesFields TPreferencesDlg::ReadFields() const {
   f.EnhancedConvergence = convergence_->isChecked();
   f.RecentFiles = recentFiles_->isChecked();
   f.Speedbar = speedbar_->isChecked();
+  f.UpdateCheck = updateCheck_->isChecked() && !Run.DistributableMode;
   f.ScreenFont = screenFont_->currentIndex();
   f.ScreenFontSize = screenSize_->currentIndex();
   f.Subscripts = subscripts_->isChecked();

@@ -99,7 +99,7 @@ class TPreferencesDlg : public TDlgForm {
   QCheckBox *autosave_ = nullptr, *allowEqual_ = nullptr, *hideSolution_ = nullptr,
             *arraysWindow_ = nullptr, *sumRow_ = nullptr, *warnings_ = nullptr,
             *checkUnits_ = nullptr, *autoSetUnits_ = nullptr, *convergence_ = nullptr,
-            *recentFiles_ = nullptr, *speedbar_ = nullptr;
+            *recentFiles_ = nullptr, *speedbar_ = nullptr, *updateCheck_ = nullptr;
   QSpinBox* minutes_ = nullptr;
   // Display and Equations
   QComboBox *screenFont_ = nullptr, *screenSize_ = nullptr, *funcNames_ = nullptr,
