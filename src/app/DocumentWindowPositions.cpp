@@ -228,7 +228,7 @@ int32_t WindowOrder(int32_t Tag) {
 void WriteWindowPositions(TByteWriter& W) {
   const TWindowLayout& L = Workspace.WindowLayout;
   const bool legacy = Commands.DocumentSections.SaveAsOld;
-  const int count = legacy ? 8 + std::max(0, L.PlotCount) : kCurrentRecords;
+  const int count = legacy ? 8 + std::clamp(L.PlotCount, 0, 32767 - 8) : kCurrentRecords;
   W.I16(static_cast<int16_t>(count));
   for (int i = 1; i <= count; ++i) {
     TWindowRecord r = MakeRecord(i, legacy);

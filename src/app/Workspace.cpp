@@ -95,6 +95,7 @@ void ResetWorkspace() {
   Workspace.UncertaintySettings = TUncertaintySettings();
   Workspace.VariableComments.clear();
   Workspace.DocumentSaved = true;
+  Workspace.Document = TDocumentData{};
   Warnings.DisplayWarnings = true;
   Compilation.CheckUnitsState = 1;
   UnitTables.DocumentConstants = 0;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DocumentData.h"    // TDocumentData
 #include "core/OptimisationSettings.h"  // TMinMaxSettings, TUncertaintySettings
 #include "core/Ownership.h"       // TRecordStore
 #include "core/Records.h"         // TProblemRec
@@ -61,6 +62,8 @@ struct TWorkspace {
 
   // ---- Document, compilation and solution
   bool DocumentSaved = true;
+  // The open document's file data beyond the problem records.
+  TDocumentData Document;
   // The equations are compiled and unchanged since.
   bool Compiled = false;
   // Tick counts at the start and end of the last compile pass.
