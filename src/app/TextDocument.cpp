@@ -31,6 +31,8 @@ namespace {
 constexpr int BadNumberCode = 106;
 constexpr int EndOfFileCode = 100;
 constexpr int MaxExportedNameLength = 30;
+// Longest export read; a longer file is read this far and found cut short.
+constexpr size_t MaxXptFileBytes = size_t(256) << 20;
 constexpr int MaxExportedUnitsLength = 30;
 // Exported limits at or beyond this magnitude stand for no limit.
 constexpr Extended NoLimitThreshold = 1E98L;
@@ -84,8 +86,36 @@ struct TXptMinMax {
   int32_t Method = 0;
 };
 
-TXptMinMax CurrentMinMax() { return {}; }
-void ApplyMinMax(const TXptMinMax&) {}
+TXptMinMax CurrentMinMax() {
+  const TMinMaxSettings& m = Workspace.MinMaxSettings;
+  TXptMinMax x;
+  x.Maximise = m.Maximise;
+  x.Objective = m.Objective;
+  x.MaxCalls = m.MaxCalls;
+  x.Tolerance = m.Tolerance;
+  x.VariableCount = m.VarCount;
+  for (int k = 0; k < XptMinMaxVariableLines; ++k) x.Variables[k] = m.Vars[k + 1];
+  x.Method = m.Method;
+  return x;
+}
+
+// The imported settings; the variable numbers are those of the export and
+// are moved to the variables' numbers in the workspace (0 when not imported).
+void ApplyMinMax(const TXptMinMax& x, const std::vector<int32_t>& varOfNumber) {
+  auto mapped = [&varOfNumber](int32_t n) -> int16_t {
+    return static_cast<int16_t>(n >= 1 && n < static_cast<int32_t>(varOfNumber.size()) ? varOfNumber[n] : 0);
+  };
+  TMinMaxSettings& m = Workspace.MinMaxSettings;
+  m.Maximise = static_cast<uint8_t>(x.Maximise);
+  m.Objective = mapped(x.Objective);
+  m.MaxCalls = static_cast<uint16_t>(std::clamp<int32_t>(x.MaxCalls, 0, 65535));
+  m.Tolerance = x.Tolerance;
+  m.VarCount = static_cast<int16_t>(x.VariableCount);
+  m.Vars.fill(0);
+  for (int k = 0; k < XptMinMaxVariableLines; ++k) m.Vars[k + 1] = mapped(x.Variables[k]);
+  for (int k = 1; k <= 10; ++k) m.OldVars[k] = m.Vars[k];
+  m.Method = static_cast<int16_t>(x.Method >= 1 && x.Method <= 4 ? x.Method : 2);
+}
 
 // ---- Reading ------------------------------------------------------------------
 
@@ -404,35 +434,6 @@ bool WriteTextDocument(const std::string& FileName) {
 }
 
 bool WriteXptFile(const std::string& FileName) {
-  TLineWriter w;
-  w.Int(XptFormatMarker);
-  const TUnitSystem& u = Settings.UnitSystem;
-  w.Int(u.System);
-  w.Int(u.Basis);
-  w.Int(u.TempScale);
-  w.Int(u.PressureUnit);
-  w.Int(u.AngleUnit);
-  w.Real(u.RadiansPerAngleUnit);
-  const TStopCriteria& s = Settings.StopCriteria;
-  w.Real(s.ResidualTolerance);
-  w.Real(s.ChangeTolerance);
-  w.Int(s.MaxIterations);
-  w.Int(s.TimeLimit);
-  const TXptMinMax m = CurrentMinMax();
-  w.Int(m.Maximise);
-  w.Int(m.Objective);
-  w.Int(m.MaxCalls);
-  w.Real(m.Tolerance);
-  w.Int(m.VariableCount);
-  for (int32_t v : m.Variables) w.Int(v);
-  w.Int(m.Method);
-
-  // The text as it stands, its last line followed by the zero that ends it.
-  const std::string text = EquationsText();
-  w.Int(1 + std::count(text.begin(), text.end(), '\n'));
-  w.Raw(TextToUtf8(text));
-  w.Raw(std::string(1, '\0') + "\r\n");
-
   // The variables: of a compiled problem those in use or shown in a
   // parametric table column, renumbered in variable order; otherwise all.
   TProblemRec* main = Workspace.MainProblem;
@@ -455,6 +456,39 @@ bool WriteXptFile(const std::string& FileName) {
     exported.push_back(v);
     newNumber[n] = static_cast<int32_t>(exported.size());
   }
+  TLineWriter w;
+  w.Int(XptFormatMarker);
+  const TUnitSystem& u = Settings.UnitSystem;
+  w.Int(u.System);
+  w.Int(u.Basis);
+  w.Int(u.TempScale);
+  w.Int(u.PressureUnit);
+  w.Int(u.AngleUnit);
+  w.Real(u.RadiansPerAngleUnit);
+  const TStopCriteria& s = Settings.StopCriteria;
+  w.Real(s.ResidualTolerance);
+  w.Real(s.ChangeTolerance);
+  w.Int(s.MaxIterations);
+  w.Int(s.TimeLimit);
+  // The Min/Max variables under the numbers the export gives them.
+  TXptMinMax m = CurrentMinMax();
+  auto renumber = [&newNumber, count](int32_t n) { return n >= 1 && n <= count ? newNumber[n] : 0; };
+  m.Objective = renumber(m.Objective);
+  for (int32_t& v : m.Variables) v = renumber(v);
+  w.Int(m.Maximise);
+  w.Int(m.Objective);
+  w.Int(m.MaxCalls);
+  w.Real(m.Tolerance);
+  w.Int(m.VariableCount);
+  for (int32_t v : m.Variables) w.Int(v);
+  w.Int(m.Method);
+
+  // The text as it stands, its last line followed by the zero that ends it.
+  const std::string text = EquationsText();
+  w.Int(1 + std::count(text.begin(), text.end(), '\n'));
+  w.Raw(TextToUtf8(text));
+  w.Raw(std::string(1, '\0') + "\r\n");
+
   w.Int(static_cast<long long>(exported.size()));
   for (const TVariableRec* v : exported) {
     w.Line(v->Name);
@@ -506,22 +540,23 @@ bool ReadXptFile(const std::string& FileName, bool Merge) {
   std::vector<uint8_t> bytes;
   int io = 0;
   if (!NonRegularFileKind(FileName).empty()) io = 5;
-  if (io != 0 || !ReadFileBytes(FileName, bytes, io)) {
+  if (io != 0 || !ReadFileBytes(FileName, bytes, io, MaxXptFileBytes)) {
     SetMessageParam(1, FileName);
     DisplayMessage("Error in reading " + FileName, 0, true);
     return false;
   }
-  std::string text;
+  TXptData d;
+  int code = 0;
+  bool parsed = false;
   try {
-    text = NormaliseXptLineBreaks(Utf8ToText(std::string(bytes.begin(), bytes.end())));
+    const std::string text = NormaliseXptLineBreaks(Utf8ToText(std::string(bytes.begin(), bytes.end())));
+    parsed = ParseXpt(text, d, code);
   } catch (const std::bad_alloc&) {
     Run.ErrorCode = msgOutOfMemory;
     DisplayMessage("Insuffient memory while reading " + FileName, 0, true);
     return false;
   }
-  TXptData d;
-  int code = 0;
-  if (!ParseXpt(text, d, code)) {
+  if (!parsed) {
     ShowIOError(code);
     return false;
   }
@@ -538,7 +573,6 @@ bool ReadXptFile(const std::string& FileName, bool Merge) {
   Settings.UnitSystem = d.Units;
   SetRadiansPerAngleUnit(Settings.UnitSystem);
   Settings.StopCriteria = d.Stop;
-  ApplyMinMax(d.MinMax);
 
   TProblemRec* main = Workspace.MainProblem;
   std::vector<int32_t> varOfNumber(d.Variables.size() + 1, 0);
@@ -574,6 +608,7 @@ bool ReadXptFile(const std::string& FileName, bool Merge) {
     Run.ErrorCode = savedError;
     Workspace.CurrentProblem = saved;
   }
+  ApplyMinMax(d.MinMax, varOfNumber);
   BuildParametricTable(d.Parametric, varOfNumber);
   BuildLookupTable(d.Lookup);
   Workspace.Compiled = false;

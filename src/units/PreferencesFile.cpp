@@ -210,7 +210,7 @@ bool ReadPreferencesFile(const std::string& FileName) {
       }
       const size_t keep = std::min<size_t>(static_cast<size_t>(length), PreferencesUserNameCapacity);
       if (user.size() > keep) user.resize(keep);
-      haveUser = true;
+      haveUser = room > 0;
     }
     // The five reserved words follow; they carry nothing.
   }

@@ -11,6 +11,7 @@
 
 #include "TestTempFolder.h"
 #include "app/BatchSolve.h"
+#include "app/DecimalSeparator.h"
 #include "app/TextDocument.h"
 #include "app/Workspace.h"
 #include "compiler/VarTable.h"
@@ -131,6 +132,22 @@ TEST_F(TextDocumentTest, PlainTextDocumentCarriesItsSeparator) {
   EXPECT_FALSE(LastReportedMessage().empty());
 }
 
+TEST_F(TextDocumentTest, PlainTextWrittenUnderACommaReadsUnderAPoint) {
+  const auto file = tmp_ / "comma.txt";
+  Settings.DecimalSeparator = ',';
+  EquationEditor().SetText("x=1,5: y=f(2,5;3) {1,5}");
+  ASSERT_TRUE(WriteTextDocument(file.string()));
+  // The reader takes the separator from the prefix and converts the rest.
+  std::string text = ReadText(file);
+  ASSERT_EQ(text.compare(0, 4, "{$DS"), 0);
+  const char fileSeparator = text[4];
+  EXPECT_EQ(fileSeparator, ',');
+  text.erase(0, 6);
+  Settings.DecimalSeparator = '.';
+  ConvertTextSeparators(text);
+  EXPECT_EQ(text, std::string("x=1.5; y=f(2.5,3) {1,5}\0", 24));
+}
+
 TEST_F(TextDocumentTest, ExportFollowsItsLayout) {
   MakeDocument();
   const auto file = tmp_ / "doc.xpt";
@@ -204,6 +221,45 @@ TEST_F(TextDocumentTest, ExportReadBackGivesTheDocument) {
   EXPECT_EQ(y->Format.Kind, 5);        // engineering is kept
   EXPECT_EQ(Var("z")->Units, "Btu/lbm");
   EXPECT_EQ(Var("z")->Value, 3);
+}
+
+TEST_F(TextDocumentTest, MinMaxSettingsTravelWithTheExport) {
+  MakeDocument();
+  TMinMaxSettings& m = Workspace.MinMaxSettings;
+  m.Maximise = 1;
+  m.Objective = static_cast<int16_t>(FindVarIndex("z"));
+  m.MaxCalls = 900;
+  m.Tolerance = 1E-6L;
+  m.VarCount = 2;
+  m.Vars[1] = static_cast<int16_t>(FindVarIndex("x"));
+  m.Vars[2] = static_cast<int16_t>(FindVarIndex("y"));
+  m.Method = 4;
+  const auto file = tmp_ / "doc.xpt";
+  ASSERT_TRUE(WriteXptFile(file.string()));
+  // Maximise, objective, calls, tolerance, count, twenty variable lines, method.
+  const std::vector<std::string> l = Lines(ReadText(file));
+  EXPECT_EQ(l[11], "1");
+  EXPECT_EQ(l[12], "3");
+  EXPECT_EQ(l[13], "900");
+  EXPECT_EQ(std::stold(l[14]), 1E-6L);
+  EXPECT_EQ(l[15], "2");
+  EXPECT_EQ(l[16], "1");
+  EXPECT_EQ(l[17], "2");
+  EXPECT_EQ(l[35], "0");  // the twentieth variable line
+  EXPECT_EQ(l[36], "4");  // the method after all twenty
+
+  ResetWorkspace();
+  Workspace.MinMaxSettings = TMinMaxSettings{};
+  ASSERT_TRUE(ReadXptFile(file.string()));
+  EXPECT_EQ(m.Maximise, 1);
+  EXPECT_EQ(m.Objective, FindVarIndex("z"));
+  EXPECT_EQ(m.MaxCalls, 900);
+  EXPECT_EQ(m.Tolerance, 1E-6L);
+  EXPECT_EQ(m.VarCount, 2);
+  EXPECT_EQ(m.Vars[1], FindVarIndex("x"));
+  EXPECT_EQ(m.Vars[2], FindVarIndex("y"));
+  EXPECT_EQ(m.Vars[3], 0);
+  EXPECT_EQ(m.Method, 4);
 }
 
 TEST_F(TextDocumentTest, ImportRulesForOddValues) {
