@@ -204,6 +204,7 @@ namespace kov {
   X(msgDiagramInputError, 259)                                         \
   X(msgNotForComplex, 261)                                             \
   X(msgComplexModeOnly, 262)                                           \
+  X(msgComplexWantsRadians, 263)                                       \
   X(msgArrayRangeNotConstant, 265)                                     \
   X(msgCommonTooManyDimensions, 266)                                   \
   X(msgStackOverflow, 267)                                             \
@@ -261,6 +262,8 @@ namespace kov {
   X(msgFileReadError, 355)                                             \
   X(msgColumnNameNotFound, 356)                                        \
   X(msgPressureNotPositive, 357)                                       \
+  X(msgUnrecognizedCommand, 359)                                       \
+  X(msgMacroCommandRefused, 361)                                       \
   X(msgReadFileError, 368)                                             \
   X(msgIntegrationOverlap, 369)                                        \
   X(msgIllegalCharReading, 370)                                        \
@@ -278,6 +281,7 @@ namespace kov {
   X(msgNameInUse, 387)                                                 \
   X(msgAccessDenied, 388)                                              \
   X(msgUnexpectedIOError, 389)                                         \
+  X(msgTextbookFormat, 394)                                            \
   X(msgTableFromOtherDocument, 395)                                    \
   X(msgBadDecimalSeparator, 396)                                       \
   X(msgOutOfMemoryOperation, 405)                                      \
@@ -310,6 +314,10 @@ namespace kov {
   X(msgConvertTemperatureScales, 499)                                  \
   /* 506: "Main": the name of the main program */                      \
   X(msgMainName, 506)                                                  \
+  X(msgHelpFor, 536)                                                   \
+  X(msgMacroListCaption, 538)                                          \
+  X(msgOpenOrCreateMacro, 557)                                         \
+  X(msgCloseMacro, 558)                                                \
   X(msgDefaultsFileBad, 560)                                           \
   X(msgStringValFailed, 562)                                           \
   X(msgStringValSyntax, 563)                                           \
@@ -357,6 +365,9 @@ namespace kov {
   X(msgNoMatchingIf, 682)                                              \
   X(msgMissingEndIfDirective, 683)                                     \
   X(msgIfStringVariable, 684)                                          \
+  X(msgUpdateOffer, 687)                                               \
+  X(msgUpdateCurrent, 688)                                             \
+  X(msgUpdateNoConnection, 689)                                        \
   X(msgSharingViolation, 692)                                          \
   X(msgChrRange, 693)                                                  \
   X(msgMissingEndDoLast, 701)                                          \

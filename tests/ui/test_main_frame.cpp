@@ -136,9 +136,12 @@ TEST_F(MainFrameTest, EveryMenuAndItemIsFoundByItsName) {
         "Equations1", "Solution1", "Residuals1", "Tile1", "Warnings1", "HelpIndex1",
         "AboutKOV1", "SolveButton1", "SaveButton1", "UnitSystemButton1", "ResButton"})
     EXPECT_NE(frame->findChild<QAction*>(item), nullptr) << item;
-  // Commands not built yet are present and unavailable, with their captions.
+  // Commands not built yet are present and unavailable, with their captions;
+  // a connected one is available.
+  QAction* plot = frame->findChild<QAction*>("PropertyPlot1");
+  EXPECT_FALSE(plot->isEnabled());
   QAction* prefs = frame->findChild<QAction*>("Preferences1");
-  EXPECT_FALSE(prefs->isEnabled());
+  EXPECT_TRUE(prefs->isEnabled());
   EXPECT_EQ(prefs->text(), "&Preferences...");
   EXPECT_EQ(frame->findChild<QAction*>("Solve1")->shortcut(), QKeySequence(Qt::Key_F2));
 }

@@ -30,6 +30,7 @@
 #include "app/VariableHint.h"
 #include "app/Workspace.h"
 #include "app/ui/AboutBox.h"
+#include "app/ui/OptionAndHelpCommands.h"
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
 #include "compiler/EquationRecords.h"
@@ -138,6 +139,7 @@ void TKOV_D::FormCreate() {
 void TKOV_D::ConnectCommands() {
   // The subsystems built around the frame connect their commands here, one
   // line each, through On(name, handler) or Item(name).
+  ConnectOptionAndHelpCommands(*this);
 }
 
 QAction* TKOV_D::Item(const char* name) const {

@@ -22,6 +22,7 @@
 #include "app/Workspace.h"
 #include "app/ui/AboutBox.h"
 #include "app/ui/MainFrame.h"
+#include "app/ui/OptionAndHelpCommands.h"
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
 #include "core/Messages.h"
@@ -112,6 +113,7 @@ TKOV_D* StartProgram(const TProgramStart& start) {
   }
   equations->RestartUndo();
   frame->setCaption();
+  if (start.Interactive) StartOutsideControl(*frame);
   return frame;
 }
 

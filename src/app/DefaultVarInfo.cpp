@@ -1,0 +1,170 @@
+#include "app/DefaultVarInfo.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "core/BinaryIO.h"
+#include "core/MessageNumbers.h"
+#include "core/Messages.h"
+#include "core/Numbers.h"
+#include "core/Problems.h"
+#include "core/RunState.h"
+#include "core/TextUtil.h"
+#include "core/WorkspaceState.h"
+#include "units/PreferencesFile.h"  // DefaultDviHeaderSize
+
+namespace kov {
+
+namespace {
+
+constexpr int MaxUnitsLength = 30;
+const TDisplayFormat LimitFormat{fkExponential, 4};
+
+const char* StyleLetter(uint8_t kind) {
+  switch (kind) {
+    case 0: return "E";
+    case 1: return "F";
+    case 2: return "H";
+    default: return "A";
+  }
+}
+
+}  // namespace
+
+std::string DefaultVarCellText(const TDefaultVarTable& table, int letter, int column) {
+  if (letter < 0 || letter >= DefaultVarLetters) return {};
+  const TDefaultVarRec& d = table[letter];
+  std::string s;
+  switch (column) {
+    case dvLetter: return std::string(1, static_cast<char>('A' + letter));
+    case dvGuess: return FormatNumber(d.Guess, d.Format);
+    case dvLower: FloatToText(s, LimitFormat, d.Lower); return s;
+    case dvUpper: FloatToText(s, LimitFormat, d.Upper); return s;
+    case dvStyle: return StyleLetter(d.Format.Kind);
+    case dvDigits: return std::to_string(d.Format.Digits);
+    case dvUnits: return d.Units;
+    default: return {};
+  }
+}
+
+bool DefaultVarCellEditable(int column) {
+  return column == dvGuess || column == dvLower || column == dvUpper || column == dvUnits;
+}
+
+bool SetDefaultVarCell(TDefaultVarTable& table, int letter, int column, const std::string& text) {
+  if (letter < 0 || letter >= DefaultVarLetters) return false;
+  TDefaultVarRec& d = table[letter];
+  if (column == dvUnits) {
+    d.Units = text.substr(0, MaxUnitsLength);
+    return true;
+  }
+  if (column != dvGuess && column != dvLower && column != dvUpper) return false;
+  bool ok = false;
+  const Extended x = TextToValue(TrimText(text), ok);
+  if (!ok) return false;
+  (column == dvGuess ? d.Guess : column == dvLower ? d.Lower : d.Upper) = x;
+  return true;
+}
+
+void ApplyDefaultVarChanges(const TDefaultVarTable& before, const TDefaultVarTable& after) {
+  TProblemRec* p = Workspace.CurrentProblem;
+  if (!p) return;
+  for (int i = 1; i <= p->Model.VariableCount; ++i) {
+    TVariableRec* v = p->Var(i);
+    if (!v || v->Name.empty()) continue;
+    const char first = UpCase1252(v->Name[0]);
+    if (first < 'A' || first > 'Z') continue;
+    const TDefaultVarRec& was = before[first - 'A'];
+    const TDefaultVarRec& now = after[first - 'A'];
+    if (now.Guess != was.Guess) v->Guess = now.Guess;
+    if (now.Lower != was.Lower) v->Lower = now.Lower;
+    if (now.Upper != was.Upper) v->Upper = now.Upper;
+    if (now.Format.Kind != was.Format.Kind || now.Format.Digits != was.Format.Digits)
+      v->Format = now.Format;
+    if (now.Units != was.Units) v->Units = now.Units.substr(0, MaxUnitsLength);
+  }
+}
+
+std::vector<std::string> DefaultVarMacroLines(const TDefaultVarTable& before,
+                                              const TDefaultVarTable& after) {
+  std::vector<std::string> lines;
+  const TDisplayFormat fmt{fkAutomatic, 3};
+  for (int k = 0; k < DefaultVarLetters; ++k) {
+    const TDefaultVarRec& was = before[k];
+    const TDefaultVarRec& now = after[k];
+    std::string text;
+    if (now.Guess != was.Guess) text += "  GUESS=" + FormatNumberPlain(now.Guess, fmt);
+    if (now.Lower != was.Lower) text += "  LOWER=" + FormatNumberPlain(now.Lower, fmt);
+    if (now.Upper != was.Upper) text += "  UPPER=" + FormatNumberPlain(now.Upper, fmt);
+    if (now.Format.Kind != was.Format.Kind || now.Format.Digits != was.Format.Digits) {
+      if (now.Format.Kind == 2)
+        text += "   DISPLAY=H0";
+      else
+        text += std::string("   DISPLAY=") + StyleLetter(now.Format.Kind) +
+                std::to_string(now.Format.Digits);
+    }
+    if (now.Units != was.Units) text += "  UNITS='" + now.Units + "'";
+    if (!text.empty()) lines.push_back("DEFVARINFO " + std::string(1, static_cast<char>('A' + k)) + text);
+  }
+  return lines;
+}
+
+bool StoreDefaultVarInfoFile(const std::string& name, const TDefaultVarTable& table) {
+  TByteWriter w;
+  w.U8(5);
+  w.Bytes(reinterpret_cast<const uint8_t*>("DVI_1"), 5);
+  w.Zeros(5);
+  WriteDefaultVarTable(w, table);
+  namespace fs = std::filesystem;
+  const std::string temp = name + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    const std::vector<uint8_t>& bytes = w.Data;
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) {
+      std::error_code ec;
+      fs::remove(temp, ec);
+      ShowIOError(errno == ENOSPC ? 101 : 5);
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(temp, name, ec);
+  if (ec) {
+    fs::remove(temp, ec);
+    ShowIOError(5);
+    return false;
+  }
+  return true;
+}
+
+bool LoadDefaultVarInfoFile(const std::string& name, TDefaultVarTable& table) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) {
+    ShowIOError(2);
+    return false;
+  }
+  // Only the header and the table are read, whatever follows them.
+  std::vector<uint8_t> bytes(DefaultDviHeaderSize + DefaultVarTableSize);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  TByteReader r(bytes);
+  r.Skip(DefaultDviHeaderSize);
+  TDefaultVarTable read = table;
+  ReadDefaultVarTable(r, read);
+  bool sound = !r.Failed();
+  for (const TDefaultVarRec& d : read)
+    if (d.Format.Kind > 3 || d.Format.Digits < 0 || d.Format.Digits > 9) sound = false;
+  if (!sound) {
+    Run.MessageParams[1] = name.substr(0, 120);
+    DisplayMessage(MessageText(msgErrorInFile), 0, true);
+    return false;
+  }
+  table = read;
+  return true;
+}
+
+}  // namespace kov

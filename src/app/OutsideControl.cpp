@@ -1,0 +1,359 @@
+#include "app/OutsideControl.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/BatchSolve.h"  // BatchValueText
+#include "app/SolveCommand.h"
+#include "app/Workspace.h"
+#include "core/EquationEditor.h"
+#include "core/MessageNumbers.h"
+#include "core/Messages.h"
+#include "core/Problems.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
+#include "core/TextUtil.h"
+#include "core/VarNames.h"
+#include "core/WorkspaceState.h"
+
+namespace kov {
+
+namespace {
+
+// Keeps a run flag set for the length of a command and puts back what it was.
+class TFlagScope {
+ public:
+  TFlagScope(bool& flag, bool value) : flag_(flag), saved_(flag) { flag_ = value; }
+  ~TFlagScope() { flag_ = saved_; }
+  TFlagScope(const TFlagScope&) = delete;
+  TFlagScope& operator=(const TFlagScope&) = delete;
+
+ private:
+  bool& flag_;
+  bool saved_;
+};
+
+std::string ReadWholeFile(const std::string& path, bool& ok) {
+  std::ifstream in(path, std::ios::binary);
+  ok = static_cast<bool>(in);
+  if (!ok) return {};
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The file-not-found failure of a command (message 374 with the name).
+void SetFileNotFound(const std::string& name) {
+  Run.ErrorCode = msgFileNotFound;
+  Run.MessageParams[1] = name.substr(0, 120);
+}
+
+// The Solve or Check command, its outcome as the error code of the command:
+// a solution or a clean check is no error (the counts a check leaves in
+// batch mode are not one), a failure is its message number.
+void SolveOrCheck(bool checkOnly) {
+  const TSolveResult r = RunSolveCommand(checkOnly);
+  switch (r.Status) {
+    case TSolveStatus::Solved:
+    case TSolveStatus::Checked:
+      Run.ErrorCode = r.AfterSolveError;
+      break;
+    case TSolveStatus::Failed:
+      Run.ErrorCode = r.MessageNumber > 0 ? r.MessageNumber : msgTextInErrorText;
+      if (Run.ErrorCode == msgTextInErrorText && Run.ErrorText.empty()) Run.ErrorText = r.MessageText;
+      break;
+    case TSolveStatus::Cancelled:
+      Run.ErrorCode = msgCancelledByUser;
+      break;
+  }
+}
+
+// The refusal of a command that would replace or end a document with
+// changes that are not saved.
+void RefuseLosingWork(const char* command) {
+  Run.ErrorCode = msgTextInErrorText;
+  Run.ErrorText = std::string("The open document has changes that are not saved; the outside command ") +
+                  command + " was refused so that they are not lost.";
+}
+
+void DefaultExecuteMacroLine(const std::string& line) {
+  std::string rest = line;
+  while (Run.ErrorCode <= 0) {
+    const size_t semi = rest.find(';');
+    const std::string statement = UpperAscii(TrimText(rest.substr(0, semi)));
+    if (statement == "SOLVE") {
+      SolveOrCheck(false);
+    } else if (statement == "CHECK") {
+      SolveOrCheck(true);
+    } else if (!statement.empty()) {
+      Run.ErrorCode = msgUnrecognizedCommand;
+      Run.MessageParams[1] = statement.substr(0, 120);
+    }
+    if (semi == std::string::npos) break;
+    rest = rest.substr(semi + 1);
+  }
+}
+
+void DefaultRunMacroFile(const std::string& file) {
+  bool ok = false;
+  const std::string text = Utf8ToText(ReadWholeFile(file, ok));
+  if (!ok) {
+    SetFileNotFound(file);
+    return;
+  }
+  std::istringstream lines(text);
+  std::string line;
+  while (Run.ErrorCode <= 0 && std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    DefaultExecuteMacroLine(line);
+  }
+}
+
+void DefaultOpenDocument(const std::string& path) {
+  bool ok = false;
+  const std::string bytes = ReadWholeFile(path, ok);
+  if (!ok) {
+    SetFileNotFound(path);
+    return;
+  }
+  ResetWorkspace();
+  EquationEditor().SetText(Utf8ToText(bytes));
+  Workspace.DocumentSaved = true;
+}
+
+void DefaultSolve() { SolveOrCheck(false); }
+
+void DefaultSaveSolution(const std::string& path) {
+  std::string text;
+  if (TProblemRec* m = Workspace.MainProblem; m && Workspace.SolutionAvailable) {
+    for (int i = 1; i <= m->Model.DisplayCount; ++i) {
+      const TVariableRec* r = m->Var(m->Model.DisplayList[i]);
+      if (!r || r->DisplayStyle == 0) continue;
+      const std::string name = ModuleVarDisplayName(r->Name);
+      if (r->IsString)
+        text += name + "='" + GetStringConstant(static_cast<int>(r->Value)) + "'\n";
+      else
+        text += name + "=" + BatchValueText(r->Value) + "\n";
+    }
+  }
+  // Written whole beside the document, then renamed over an older copy.
+  const std::string temp = path + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out << TextToUtf8(text);
+    out.flush();
+    if (!out) {
+      std::error_code ec;
+      std::filesystem::remove(temp, ec);
+      Run.ErrorCode = msgCannotWriteFile;
+      Run.MessageParams[1] = path.substr(0, 120);
+      return;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, path, ec);
+  if (ec) {
+    std::filesystem::remove(temp, ec);
+    Run.ErrorCode = msgCannotWriteFile;
+    Run.MessageParams[1] = path.substr(0, 120);
+  }
+}
+
+std::string DefaultLocateFile(const std::string& name) {
+  if (name.empty()) return {};
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::is_regular_file(name, ec)) return fs::absolute(name, ec).string();
+  if (fs::path(name).has_parent_path()) return {};
+  for (const std::string& dir : Program.SearchDirectories) {
+    fs::path p = fs::path(dir) / name;
+    if (fs::is_regular_file(p, ec)) return p.string();
+  }
+  return {};
+}
+
+}  // namespace
+
+TOutsideCommand ParseOutsideCommand(const std::string& text) {
+  std::string t = text.substr(0, OutsideCommandMaxLength);
+  // A line sent over the socket may end with CR.
+  while (!t.empty() && (t.back() == '\r' || t.back() == '\n')) t.pop_back();
+  TOutsideCommand c;
+  if (!t.empty() && t[0] == '[') {
+    c.Kind = TOutsideCommandKind::MacroLine;
+    c.Argument = t.size() >= 2 ? t.substr(1, t.size() - 2) : std::string();
+    return c;
+  }
+  const size_t blank = t.find(' ');
+  if (blank == std::string::npos) {
+    c.Word = TrimText(t);
+  } else {
+    c.Word = TrimText(t.substr(0, blank));
+    c.Argument = TrimLeftText(t.substr(blank + 1));
+    if (blank == 0) c.Word.clear();  // a text that begins with a blank
+  }
+  if (c.Word == "PLAY") c.Kind = TOutsideCommandKind::Play;
+  else if (c.Word == "RUN") c.Kind = TOutsideCommandKind::Run;
+  else if (c.Word == "SOLVE") c.Kind = TOutsideCommandKind::Solve;
+  else if (c.Word == "QUIT") c.Kind = TOutsideCommandKind::Quit;
+  else c.Kind = TOutsideCommandKind::Unknown;
+  return c;
+}
+
+std::string SolutionFileNameFor(const std::string& documentName) {
+  const std::string name = TrimText(documentName);
+  if (name.size() >= 4 && UpperAscii(name.substr(name.size() - 4)) == ".KOV")
+    return name.substr(0, name.size() - 4) + ".TXT";
+  return name + ".TXT";
+}
+
+TOutsideControlActions DefaultOutsideControlActions() {
+  TOutsideControlActions a;
+  a.ExecuteMacroLine = DefaultExecuteMacroLine;
+  a.RunMacroFile = DefaultRunMacroFile;
+  a.OpenDocument = DefaultOpenDocument;
+  a.Solve = DefaultSolve;
+  a.SaveSolution = DefaultSaveSolution;
+  a.Quit = [] {};
+  a.DocumentChanged = [] { return !Workspace.DocumentSaved; };
+  a.LocateFile = DefaultLocateFile;
+  return a;
+}
+
+std::string TOutsideReply::Text() const {
+  if (!Error) return OutsideStatusDone;
+  std::string line = OutsideStatusError;
+  if (!Message.empty()) {
+    std::string m = Message;
+    for (char& ch : m)
+      if (ch == '\r' || ch == '\n') ch = ' ';
+    line += ": " + m;
+  }
+  return line;
+}
+
+TOutsideControl::TOutsideControl() : TOutsideControl(TOutsideControlActions{}) {}
+
+TOutsideControl::TOutsideControl(TOutsideControlActions actions) : actions_(std::move(actions)) {
+  const TOutsideControlActions d = DefaultOutsideControlActions();
+  if (!actions_.ExecuteMacroLine) actions_.ExecuteMacroLine = d.ExecuteMacroLine;
+  if (!actions_.RunMacroFile) actions_.RunMacroFile = d.RunMacroFile;
+  if (!actions_.OpenDocument) actions_.OpenDocument = d.OpenDocument;
+  if (!actions_.Solve) actions_.Solve = d.Solve;
+  if (!actions_.SaveSolution) actions_.SaveSolution = d.SaveSolution;
+  if (!actions_.Quit) actions_.Quit = d.Quit;
+  if (!actions_.DocumentChanged) actions_.DocumentChanged = d.DocumentChanged;
+  if (!actions_.LocateFile) actions_.LocateFile = d.LocateFile;
+}
+
+TOutsideReply TOutsideControl::StatusReply() const {
+  TOutsideReply r;
+  r.Error = Run.ErrorCode > 0;
+  if (!r.Error) return r;
+  if (Run.ErrorCode == msgCancelledByUser) {
+    r.Message = MessageText(msgCancelledByUser);
+  } else if (!LastReportedMessage().empty()) {
+    r.Message = LastReportedMessage();
+  } else if (Run.ErrorCode == msgTextInErrorText) {
+    r.Message = Run.ErrorText;
+  } else {
+    r.Message = MessageText(Run.ErrorCode);
+  }
+  return r;
+}
+
+TOutsideReply TOutsideControl::Execute(const std::string& text) {
+  Run.ErrorCode = 0;
+  ForgetReportedMessage();
+  const TOutsideCommand c = ParseOutsideCommand(text);
+  switch (c.Kind) {
+    case TOutsideCommandKind::MacroLine: return RunMacroLine(c.Argument);
+    case TOutsideCommandKind::Play: return Play(c.Argument);
+    case TOutsideCommandKind::Run: return RunDocument(c.Argument);
+    case TOutsideCommandKind::Solve: return SolveOpenDocument();
+    case TOutsideCommandKind::Quit: return Quit();
+    case TOutsideCommandKind::Unknown: break;
+  }
+  Run.MessageParams[1] = c.Word.substr(0, 120);
+  TOutsideReply r;
+  r.Error = true;
+  r.Message = MessageText(msgUnrecognizedCommand);
+  return r;
+}
+
+TOutsideReply TOutsideControl::RunMacroLine(const std::string& line) {
+  Run.DDEControlled = true;  // stays set until a SOLVE clears it
+  TFlagScope batch(Run.BatchMode, true);
+  actions_.ExecuteMacroLine(line);
+  return StatusReply();
+}
+
+TOutsideReply TOutsideControl::Play(const std::string& file) {
+  TFlagScope batch(Run.BatchMode, true);
+  const std::string found = actions_.LocateFile(file);
+  if (found.empty()) {
+    // The message goes to the run log (batch mode) and into the answer.
+    const std::string text = file + " was not found";
+    DisplayMessage(text, 0, true);
+    TOutsideReply r;
+    r.Error = true;
+    r.Message = text;
+    return r;
+  }
+  if (playActive_) {
+    TOutsideReply r;
+    r.Error = true;
+    // A macro file started by an earlier PLAY is still running.
+    r.Message = MessageText(msgMacroCommandRefused);
+    return r;
+  }
+  playActive_ = true;
+  actions_.RunMacroFile(found);
+  playActive_ = false;
+  return StatusReply();
+}
+
+TOutsideReply TOutsideControl::RunDocument(const std::string& document) {
+  const std::string name = TrimText(document);
+  TFlagScope batch(Run.BatchMode, true);
+  const std::string found = actions_.LocateFile(name);
+  if (found.empty()) {
+    SetFileNotFound(name);
+    DisplayMessage(MessageText(msgFileNotFound), 0, true);
+    return StatusReply();
+  }
+  if (actions_.DocumentChanged()) {
+    RefuseLosingWork("RUN");
+    return StatusReply();
+  }
+  actions_.OpenDocument(found);
+  if (Run.ErrorCode > 0) return StatusReply();
+  actions_.Solve();
+  if (Run.ErrorCode > 0) return StatusReply();
+  const int32_t solveCode = Run.ErrorCode;
+  actions_.SaveSolution(SolutionFileNameFor(found));
+  if (Run.ErrorCode <= 0) Run.ErrorCode = solveCode;
+  return StatusReply();
+}
+
+TOutsideReply TOutsideControl::SolveOpenDocument() {
+  TFlagScope batch(Run.BatchMode, true);
+  Run.DDEControlled = true;
+  actions_.Solve();
+  Run.DDEControlled = false;
+  return StatusReply();
+}
+
+TOutsideReply TOutsideControl::Quit() {
+  if (actions_.DocumentChanged()) {
+    RefuseLosingWork("QUIT");
+    return StatusReply();
+  }
+  actions_.Quit();
+  TOutsideReply r;
+  r.QuitRequested = true;
+  return r;
+}
+
+}  // namespace kov

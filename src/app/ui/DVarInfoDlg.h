@@ -1,0 +1,51 @@
+// The Default Variable Information dialog: the 26 first-letter defaults in a
+// grid (guess, limits and units typed in place; style and digits from their
+// menus), pushed into the existing variables on OK, stored to and loaded
+// from ".dvi" files. What it decides is app/DefaultVarInfo.h.
+#pragma once
+
+#include <QString>
+
+#include "core/Settings.h"
+#include "core/ui/DialogForm.h"
+
+class QTableWidget;
+class QTableWidgetItem;
+
+namespace kov {
+
+class TDVarInfoDlg : public TDlgForm {
+  Q_OBJECT
+
+ public:
+  explicit TDVarInfoDlg(QWidget* parent = nullptr);
+  ~TDVarInfoDlg() override;
+
+  QTableWidget* Grid() const { return grid_; }
+  // A typed cell, as the grid's editor delivers it.
+  void GridSetEditText(int row, int column, const QString& text);
+  // The style (0..3) or digits (0..9) of a row, as the menus set them.
+  void SetRowStyle(int row, int style);
+  void SetRowDigits(int row, int digits);
+  // OK: false (the dialog stays open) while a typed number does not read.
+  bool OKBtnClick();
+  void CancelBtnClick();
+  // Store and Load with the file already chosen.
+  bool StoreTo(const QString& fileName);
+  bool LoadFrom(const QString& fileName);
+
+ protected:
+  void reject() override;
+
+ private:
+  bool Apply();
+  void Refresh();
+  void CellPressed(int row, int column);
+
+  QTableWidget* grid_ = nullptr;
+  TDefaultVarTable cancelCopy_;
+  int badRow_ = -1, badColumn_ = -1;
+  bool refreshing_ = false;
+};
+
+}  // namespace kov

@@ -1,0 +1,72 @@
+// The dialogs of user libraries and textbooks: the list of libraries that
+// load at start-up (TLibMangDlg), the problem index of a textbook menu
+// entry (TIndexDlg) and the choice of the textbook to load (TSelTXB). What
+// they read and write is app/LibraryManager.h.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "app/LibraryManager.h"
+#include "core/ui/DialogForm.h"
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace kov {
+
+class TLibMangDlg : public TDlgForm {
+  Q_OBJECT
+
+ public:
+  // Path: the list file ("USERLIB/LibraryManager.txt" of the program folder).
+  explicit TLibMangDlg(const QString& path, QWidget* parent = nullptr);
+  QListWidget* List() const { return list_; }
+  void AllButtonClick();
+  void NoneButtonClick();
+  // OK: writes the list file from the ticks.
+  bool OKBtnClick();
+
+ private:
+  void ListBoxClick();
+  QString path_;
+  std::vector<TLibraryEntry> entries_;
+  QListWidget* list_ = nullptr;
+  QPushButton* help_ = nullptr;
+};
+
+class TIndexDlg : public TDlgForm {
+  Q_OBJECT
+
+ public:
+  TIndexDlg(const QString& textbookFile, int entryNumber, const QString& programDir,
+            QWidget* parent = nullptr);
+  QListWidget* List() const { return list_; }
+  void theListClick();
+  void OKBtnClick();
+  // The results: the document and help file as paths ("-" opens nothing).
+  QString ProblemFile, ProblemHelpFile, ProblemTitle;
+
+ private:
+  TTextbookIndex index_;
+  QString folder_, programDir_;
+  QLabel* headings_[3] = {};
+  QListWidget* list_ = nullptr;
+  QPushButton *ok_ = nullptr, *help_ = nullptr;
+};
+
+class TSelTXB : public TDlgForm {
+  Q_OBJECT
+
+ public:
+  // Names: the textbook files without their extension; the last is selected.
+  explicit TSelTXB(const QStringList& names, QWidget* parent = nullptr);
+  QString Chosen() const;
+
+ private:
+  QListWidget* list_ = nullptr;
+};
+
+}  // namespace kov

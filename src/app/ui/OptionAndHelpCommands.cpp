@@ -1,0 +1,380 @@
+#include "app/ui/OptionAndHelpCommands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+
+#include "app/DefaultVarInfo.h"
+#include "app/DocumentCommands.h"
+#include "app/FrameCommands.h"
+#include "app/OutsideControl.h"
+#include "app/PreferencesEdit.h"
+#include "app/ui/DVarInfoDlg.h"
+#include "app/ui/DeleteTableDlg.h"
+#include "app/ui/LibraryDialogs.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/OutsideControlServer.h"
+#include "app/ui/PreferencesDlg.h"
+#include "core/MessageNumbers.h"
+#include "core/Messages.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
+#include "core/TextUtil.h"
+#include "core/UserInterface.h"
+#include "core/WorkspaceState.h"
+#include "platform/TextCodec.h"
+#include "tables/TableFiles.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
+
+namespace kov {
+
+namespace {
+
+constexpr const char* TextbookMenuName = "TextbookMenu";
+constexpr const char* ServerName = "OutsideControlServer";
+
+QString Q(const std::string& s) { return FromEngineText(s); }
+std::string E(const QString& s) { return ToEngineText(s); }
+
+// The common refusal of a command that would start work while a calculation
+// or an animation runs.
+bool Refused() {
+  if (!Run.Calculating && !Run.AnimationRunning) return false;
+  Run.ErrorCode = msgCancelledByUser;
+  return true;
+}
+
+QAction* ActionNamed(TKOV_D& frame, const char* name) { return frame.Item(name); }
+
+// The menu Name of the frame (its own name, or its item's).
+QMenu* MenuNamed(TKOV_D& frame, const char* name) {
+  if (QMenu* m = frame.Menu(name)) return m;
+  if (QAction* a = frame.Item(name)) return a->menu();
+  return nullptr;
+}
+
+void SetEnabled(TKOV_D& frame, const char* name, bool on) {
+  if (QAction* a = ActionNamed(frame, name)) a->setEnabled(on);
+}
+
+// The open document's name as the table files record it.
+std::string DocumentName() { return Document.DocumentFileName; }
+
+// One file through the frame's file dialogs; "" when cancelled.
+QString ChooseFile(TKOV_D& frame, const QString& title, const QString& filter, const QString& start, bool save) {
+  TFileRequest r;
+  r.Title = title;
+  r.Filter = filter;
+  r.StartName = start;
+  r.Save = save;
+  const QStringList chosen = frame.ChooseFiles ? frame.ChooseFiles(r) : QStringList();
+  return chosen.isEmpty() ? QString() : chosen.front();
+}
+
+void OpenDocument(TKOV_D& frame, const std::string& path) {
+  if (!frame.OpenFileName(path) && Run.ErrorCode <= 0) {
+    Run.ErrorCode = msgErrorInFile;
+    Run.MessageParams[1] = path.substr(0, 120);
+  }
+}
+
+}  // namespace
+
+// ---- Dialog commands ---------------------------------------------------------------
+
+bool ShowPreferencesDialog(QWidget* parent, int page) {
+  if (Refused()) return false;
+  TPreferencesDlg dlg(page, parent);
+  return dlg.exec() == QDialog::Accepted;
+}
+
+bool ShowDefaultVarInfoDialog(QWidget* parent) {
+  if (Refused()) return false;
+  TDVarInfoDlg dlg(parent);
+  return dlg.exec() == QDialog::Accepted;
+}
+
+void ShowDeleteTablesDialog(QWidget* parent, int kind) {
+  if (Refused()) return;
+  TDeleteTableDlg dlg(kind, parent);
+  if (!dlg.HasTables()) return;
+  if (dlg.exec() == QDialog::Accepted) Workspace.DocumentSaved = false;
+}
+
+void StoreParametricTableCommand(TKOV_D& frame) {
+  if (Refused()) return;
+  TTableForm* form = Tables.TableForms[tkParametric].get();
+  if (!form) return;
+  const std::string proposed = ProposedParametricTableFileName(form->TableName);
+  const QString name = ChooseFile(frame, QStringLiteral("Store Parametric Table in File"),
+                                  QStringLiteral("Parametric table files (*.par)"), Q(proposed), true);
+  if (name.isEmpty()) return;
+  const QString file = QFileInfo(name).suffix().isEmpty() ? name + QStringLiteral(".PAR") : name;
+  if (!form->StoreTable(E(file), DocumentName())) {
+    DisplayMessage(MessageText(Run.ErrorCode), 0, true);
+    Run.ErrorCode = 0;
+    return;
+  }
+  AddSearchDirectory(E(QFileInfo(file).absolutePath()) + "/");
+}
+
+void RetrieveParametricTableCommand(TKOV_D& frame) {
+  if (Refused()) return;
+  const QString name = ChooseFile(frame, QStringLiteral("Retrieve Parametric Table from File"),
+                                  QStringLiteral("Parametric table files (*.par)"), QString(), false);
+  if (name.isEmpty()) return;
+  AddSearchDirectory(E(QFileInfo(name).absolutePath()) + "/");
+  if (RetrieveParametricTable(E(name), DocumentName())) Workspace.DocumentSaved = false;
+}
+
+bool ShowLibraryManager(QWidget* parent) {
+  const QString path = QDir(Q(Program.ProgramDir)).filePath(QString::fromLatin1(LibraryManagerFileName));
+  TLibMangDlg dlg(path, parent);
+  return dlg.exec() == QDialog::Accepted;
+}
+
+// ---- Textbooks -----------------------------------------------------------------------------
+
+QMenu* TextbookMenuOf(TKOV_D& frame) {
+  return frame.menuBar()->findChild<QMenu*>(QString::fromLatin1(TextbookMenuName));
+}
+
+void RemoveTextBookMenu(TKOV_D& frame) {
+  if (QMenu* m = TextbookMenuOf(frame)) {
+    frame.menuBar()->removeAction(m->menuAction());
+    m->deleteLater();
+    m->setObjectName(QString());
+  }
+  // Help items after the program's own are library and textbook help.
+  if (QMenu* help = MenuNamed(frame, "Help1")) {
+    const QList<QAction*> items = help->actions();
+    for (int i = static_cast<int>(items.size()) - 1; i >= Program.HelpMenuBaseCount; --i) {
+      help->removeAction(items[i]);
+      if (items[i]->parent() == help) items[i]->deleteLater();
+    }
+  }
+}
+
+void AddTextBookMenu(TKOV_D& frame) {
+  RemoveTextBookMenu(frame);
+  const TTextbookMenu book = ReadTextbookMenu(FrameCommands.TextbookFileName);
+  if (!book.Ok) {
+    DisplayMessage(MessageText(msgTextbookFormat), 0, true);
+    return;
+  }
+  auto* menu = new QMenu(Q(book.Caption), frame.menuBar());
+  menu->setObjectName(QString::fromLatin1(TextbookMenuName));
+  QMenu* chapter = nullptr;
+  QPointer<TKOV_D> f(&frame);
+  for (const TTextbookMenuEntry& e : book.Entries) {
+    const int tag = e.Tag;
+    auto open = [f, tag] {
+      if (f) TextBookItemClick(*f, tag);
+    };
+    if (e.Chapter) {
+      if (e.HasProblems) {
+        chapter = menu->addMenu(Q(e.Caption));
+      } else {
+        chapter = nullptr;
+        QAction* a = menu->addAction(Q(e.Caption));
+        a->setData(tag);
+        QObject::connect(a, &QAction::triggered, &frame, open);
+      }
+    } else if (chapter) {
+      QAction* a = chapter->addAction(Q(e.Caption));
+      a->setData(tag);
+      QObject::connect(a, &QAction::triggered, &frame, open);
+    }
+  }
+  frame.menuBar()->addMenu(menu);
+}
+
+void LoadTextbook(TKOV_D& frame, const QString& fileName) {
+  if (Refused()) return;
+  FrameCommands.TextbookFileName = E(fileName);
+  AddSearchDirectory(E(QFileInfo(fileName).absolutePath()) + "/");
+  AddTextBookMenu(frame);
+}
+
+void TextBookItemClick(TKOV_D& frame, int entryNumber) {
+  if (Refused()) return;
+  TIndexDlg dlg(Q(FrameCommands.TextbookFileName), entryNumber, Q(Program.ProgramDir), &frame);
+  if (dlg.exec() != QDialog::Accepted) return;
+  if (dlg.ProblemFile.isEmpty() || dlg.ProblemFile == QStringLiteral("-")) return;
+  if (!frame.CanClear()) return;
+  const std::string document = E(dlg.ProblemFile);
+  if (!QFileInfo::exists(dlg.ProblemFile)) {
+    Run.MessageParams[1] = document.substr(0, 120);
+    DisplayMessage(MessageText(msgFileNotFound), 4, true);
+    return;
+  }
+  Workspace.SolutionAvailable = false;
+  QDir::setCurrent(QFileInfo(dlg.ProblemFile).absolutePath());
+  OpenDocument(frame, document);
+  Run.ErrorCode = 0;
+  // The problem's help in the Help menu.
+  RemoveTextBookMenu(frame);
+  AddTextBookMenu(frame);
+  FrameCommands.TextbookHelpFile = E(dlg.ProblemHelpFile);
+  FrameCommands.TextbookHelpTitle = E(dlg.ProblemTitle);
+  if (!dlg.ProblemHelpFile.isEmpty()) {
+    if (QMenu* help = MenuNamed(frame, "Help1")) {
+      help->addSeparator();
+      QAction* a = help->addAction(Q(MessageText(msgHelpFor) + FrameCommands.TextbookHelpTitle));
+      QObject::connect(a, &QAction::triggered, &frame, [] {
+        if (Refused()) return;
+        const QString file = Q(FrameCommands.TextbookHelpFile);
+        if (!QFileInfo::exists(file) || !IsViewableHelpFile(FrameCommands.TextbookHelpFile)) {
+          ThrottledBeep();
+          return;
+        }
+        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+      });
+    }
+  }
+}
+
+// ---- Help menu -------------------------------------------------------------------------------
+
+void OpenManual(QWidget* parent) {
+  const QString file = QDir(Q(Program.ProgramDir)).filePath(QStringLiteral("KOV_MANUAL.PDF"));
+  if (!QFileInfo::exists(file)) {
+    ThrottledBeep();
+    return;
+  }
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file))) {
+    Run.MessageParams[1] = "A PDF viewer";
+    DisplayMessage(MessageText(msgNotFound), 4, true);
+  }
+}
+
+void OpenMakerWebSite() { QDesktopServices::openUrl(QUrl(QString::fromLatin1(MakerWebSite))); }
+
+void InstantUpdate(TKOV_D& frame) {
+  if (!FrameCommands.UpdateCheckAllowed || Run.DistributableMode || !Program.ProgramDirWritable ||
+      FrameCommands.NetworkTimeout <= 0)
+    return;
+  // The version text only: nothing is downloaded to disk and nothing is run.
+  QNetworkAccessManager net;
+  QNetworkRequest request{QUrl(QString::fromLatin1(MakerVersionText))};
+  request.setTransferTimeout(3 * FrameCommands.NetworkTimeout);
+  QNetworkReply* reply = net.get(request);
+  QEventLoop wait;
+  QObject::connect(reply, &QNetworkReply::finished, &wait, &QEventLoop::quit);
+  wait.exec();
+  const bool failed = reply->error() != QNetworkReply::NoError;
+  const std::string text = failed ? std::string() : reply->read(4096).toStdString();
+  reply->deleteLater();
+  if (failed) {
+    Run.PendingHelpContext = 0;
+    Run.MessageParams[1] = QUrl(QString::fromLatin1(MakerVersionText)).host().toStdString();
+    DisplayMessage(MessageText(msgUpdateNoConnection), 0, true);
+    return;
+  }
+  const std::string version = VersionFromText(text);
+  Run.MessageParams[1] = version.substr(0, 120);
+  Run.PendingHelpContext = 0;
+  switch (CompareVersion(version, Program.ProgramVersion)) {
+    case TUpdateVerdict::NoAnswer: return;
+    case TUpdateVerdict::Current: DisplayMessage(MessageText(msgUpdateCurrent), 1, true); return;
+    case TUpdateVerdict::Newer: break;
+  }
+  if (DisplayMessage(MessageText(msgUpdateOffer), 5, true) != mrYes) return;
+  if (!Workspace.DocumentSaved) {
+    frame.Save1Click();
+    if (!Workspace.DocumentSaved) return;
+  }
+  QDesktopServices::openUrl(QUrl(QString::fromLatin1(MakerDownloadPage)));
+  frame.close();
+}
+
+// ---- Outside control -----------------------------------------------------------------------------
+
+TOutsideControlServer* OutsideControlServerOf(TKOV_D& frame) {
+  return frame.findChild<TOutsideControlServer*>(QString::fromLatin1(ServerName));
+}
+
+// ---- Wiring ----------------------------------------------------------------------------------------
+
+void ConnectOptionAndHelpCommands(TKOV_D& frame) {
+  TKOV_D* f = &frame;
+  frame.On("Preferences1", [f] { ShowPreferencesDialog(f, 3); });
+  frame.On("UnitSystem1", [f] { ShowPreferencesDialog(f, 0); });
+  frame.On("UnitSystemButton1", [f] { ShowPreferencesDialog(f, 0); });
+  frame.On("StopCriteria1", [f] { ShowPreferencesDialog(f, 1); });
+  frame.On("DefaultInfo1", [f] { ShowDefaultVarInfoDialog(f); });
+  frame.On("DeleteParametricTable1", [f] { ShowDeleteTablesDialog(f, tkParametric); });
+  frame.On("DeleteLookupTable1", [f] { ShowDeleteTablesDialog(f, tkLookup); });
+  frame.On("StoreParametricTable1", [f] { StoreParametricTableCommand(*f); });
+  frame.On("RetrieveParametricTable1", [f] { RetrieveParametricTableCommand(*f); });
+  frame.On("LoadTextbook1", [f] {
+    if (Refused()) return;
+    const QString name = ChooseFile(*f, QStringLiteral("Load Textbook (.TXB) File"),
+                                    QStringLiteral("Textbook file (*.TXB *.txb)"), QString(), false);
+    if (!name.isEmpty()) LoadTextbook(*f, name);
+  });
+  frame.On("NewFeatures1", [] {
+    const QString page = QDir(Q(Program.ProgramDir)).filePath(QStringLiteral("NewFeatures.htm"));
+    if (QFileInfo::exists(page)) QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+  });
+  frame.On("KOVManualAcrobat1", [f] { OpenManual(f); });
+  frame.On("KOVwebsite1", [] { OpenMakerWebSite(); });
+  frame.On("KOVInstantUpdate1", [f] { InstantUpdate(*f); });
+
+  // The Help menu's own rules, after the frame's: the update check only
+  // when the user allowed it.
+  if (QMenu* help = MenuNamed(frame, "Help1")) {
+    QObject::connect(help, &QMenu::aboutToShow, &frame, [f] {
+      const bool features = QFileInfo::exists(QDir(Q(Program.ProgramDir)).filePath(QStringLiteral("NewFeatures.htm")));
+      const THelpMenuState s = HelpMenuState(features);
+      if (s.Refused) return;
+      SetEnabled(*f, "NewFeatures1", s.NewFeatures);
+      SetEnabled(*f, "HelpforExternalLibraries1", s.LibraryHelp);
+      SetEnabled(*f, "KOVInstantUpdate1", s.InstantUpdate);
+    });
+  }
+
+  // Outside control: the commands of another program of the same user.
+  TOutsideControlActions actions;
+  actions.OpenDocument = [f](const std::string& path) { OpenDocument(*f, path); };
+  actions.Solve = [f] {
+    f->Solve1Click();
+    const TSolveResult& r = f->LastOutcome;
+    if (r.Status == TSolveStatus::Failed) Run.ErrorCode = r.MessageNumber > 0 ? r.MessageNumber : Run.ErrorCode;
+    else if (r.Status == TSolveStatus::Cancelled) Run.ErrorCode = msgCancelledByUser;
+    else Run.ErrorCode = r.AfterSolveError;
+  };
+  auto* server = new TOutsideControlServer(actions, &frame);
+  server->setObjectName(QString::fromLatin1(ServerName));
+  // QUIT is taken only when nothing would be lost; the frame then ends as
+  // when it is closed (the preferences are written as at every end).
+  QObject::connect(server, &TOutsideControlServer::QuitRequested, &frame, [f] {
+    QTimer::singleShot(0, f, [f] { f->close(); });
+  });
+}
+
+bool StartOutsideControl(TKOV_D& frame) {
+  TOutsideControlServer* server = OutsideControlServerOf(frame);
+  if (!server) return false;
+  // The copy's name ("KOV", "KOV(2)" ...) in the user's own runtime folder,
+  // which no other user can reach.
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (folder.isEmpty()) folder = QDir::tempPath();
+  return server->Start(QDir(folder).filePath(Q(Document.InstanceName)));
+}
+
+}  // namespace kov

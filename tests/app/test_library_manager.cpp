@@ -1,0 +1,150 @@
+// The start-up library list and textbook files: what is read from them and
+// what is written back.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/LibraryManager.h"
+#include "TestTempFolder.h"
+
+using namespace kov;
+
+namespace {
+
+void WriteFile(const std::filesystem::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+std::string ReadFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(LibraryManagerFile, FlagsNamesAndOrder) {
+  kovtest::TTempFolder dir("libmang");
+  WriteFile(dir / "LibraryManager.txt",
+            "zeta.lib Y\r\n"
+            "  alpha.lib y\r\n"   // leading blanks, lower-case flag
+            "Beta.dlf N\r\n"
+            "gamma.lib X\r\n"     // any other letter: not loaded
+            "ab\r\n"              // two characters: ignored
+            "KOV_SYSTEM.lib N\r\n");
+  const std::vector<TLibraryEntry> e = ReadLibraryManagerFile((dir / "LibraryManager.txt").string());
+  ASSERT_EQ(e.size(), 5u);
+  EXPECT_EQ(e[0].Name, "alpha.lib");
+  EXPECT_TRUE(e[0].Load);
+  EXPECT_EQ(e[1].Name, "Beta.dlf") << "sorted with case ignored";
+  EXPECT_FALSE(e[1].Load);
+  EXPECT_EQ(e[2].Name, "gamma.lib");
+  EXPECT_FALSE(e[2].Load);
+  EXPECT_EQ(e[3].Name, "KOV_SYSTEM.lib");
+  EXPECT_TRUE(e[3].Load) << "a system library always loads";
+  EXPECT_TRUE(e[3].System);
+
+  std::vector<TLibraryEntry> none = e;
+  TickAllLibraries(none, false);
+  EXPECT_TRUE(none[3].Load) << "None leaves system libraries ticked";
+  EXPECT_FALSE(none[0].Load);
+
+  const std::string out = (dir / "USERLIB" / "LibraryManager.txt").string();
+  ASSERT_TRUE(WriteLibraryManagerFile(out, none));
+  EXPECT_EQ(ReadFile(out),
+            "alpha.lib N\r\nBeta.dlf N\r\ngamma.lib N\r\nKOV_SYSTEM.lib Y\r\nzeta.lib N\r\n");
+  EXPECT_TRUE(ReadLibraryManagerFile((dir / "missing.txt").string()).empty());
+}
+
+TEST(LibraryManagerFile, HelpFileBesideTheLibrary) {
+  kovtest::TTempFolder dir("libhelp");
+  WriteFile(dir / "pumps.lib", "");
+  EXPECT_EQ(LibraryHelpFile((dir / "pumps.lib").string()), "");
+  WriteFile(dir / "pumps.txt", "help");
+  WriteFile(dir / "pumps.PDF", "help");
+  EXPECT_EQ(LibraryHelpFile((dir / "pumps.lib").string()), (dir / "pumps.PDF").string())
+      << ".PDF comes before .TXT";
+}
+
+// A book: a chapter with two problem entries, and a second chapter with
+// problem lines of its own.
+const char* Book =
+    "Heat Transfer\n"
+    "1\n"
+    "Heading one\n"
+    "Heading two\n"
+    "Heading three\n"
+    "unused\n"
+    "> Chapter 1\n"
+    ">> Problem 1.1\n"
+    "Wall | wall.kov | wall.htm |\n"
+    "; a comment\n"
+    "\n"
+    ">> Problem 1.2\n"
+    "Fin | ../book/fin.kov |\n"
+    "Section | - |\n"
+    "@@@@@\n"
+    "New one\n"
+    "New two\n"
+    "New three\n"
+    "skipped\n"
+    "> Chapter 2\n"
+    "Pipe | /abs/pipe.kov | | extra |\n";
+
+TEST(TextbookFile, MenuEntriesAndTags) {
+  kovtest::TTempFolder dir("txb");
+  WriteFile(dir / "book.txb", Book);
+  const TTextbookMenu m = ReadTextbookMenu((dir / "book.txb").string());
+  ASSERT_TRUE(m.Ok);
+  EXPECT_EQ(m.Caption, "Heat Transfer");
+  ASSERT_EQ(m.Entries.size(), 4u);
+  const char* captions[] = {"Chapter 1", "Problem 1.1", "Problem 1.2", "Chapter 2"};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(m.Entries[i].Tag, i + 1);
+    EXPECT_EQ(m.Entries[i].Caption, captions[i]);
+  }
+  EXPECT_TRUE(m.Entries[0].HasProblems) << "chapter 1 only opens its submenu";
+  EXPECT_EQ(m.Entries[1].ParentTag, 1);
+  EXPECT_FALSE(m.Entries[3].HasProblems) << "chapter 2 opens its own index";
+
+  WriteFile(dir / "bad.txb", "Book\n2\n");
+  EXPECT_FALSE(ReadTextbookMenu((dir / "bad.txb").string()).Ok) << "format 2 is not read";
+}
+
+TEST(TextbookFile, IndexOfAnEntry) {
+  kovtest::TTempFolder dir("txbindex");
+  WriteFile(dir / "book.txb", Book);
+  const std::string book = (dir / "book.txb").string();
+  TTextbookIndex x = ReadTextbookIndex(book, 2);
+  ASSERT_EQ(x.Problems.size(), 1u) << "one problem line: preselected by the dialog";
+  EXPECT_EQ(x.Problems[0].Title, "Wall");
+  EXPECT_EQ(x.Problems[0].HelpFile, "wall.htm");
+  EXPECT_EQ(x.Headings[0], "Heading one");
+
+  x = ReadTextbookIndex(book, 3);
+  ASSERT_EQ(x.Problems.size(), 2u) << "the lines up to the heading group";
+  EXPECT_EQ(x.Problems[0].HelpFile, "") << "no third field";
+  EXPECT_TRUE(x.Problems[1].IsHeading());
+
+  x = ReadTextbookIndex(book, 4);
+  EXPECT_EQ(x.Headings[0], "New one") << "a heading group before the entry replaces the headings";
+  ASSERT_EQ(x.Problems.size(), 1u);
+  EXPECT_EQ(x.Problems[0].Fourth, "extra");
+
+  WriteFile(dir / "broken.txb", "B\n1\na\nb\nc\nd\n> C\nGood | g.kov |\nno separators\nLater | l.kov |\n");
+  x = ReadTextbookIndex((dir / "broken.txb").string(), 1);
+  EXPECT_TRUE(x.Error);
+  ASSERT_EQ(x.Problems.size(), 1u) << "what was read before the bad line stays";
+}
+
+TEST(TextbookFile, PathsOfDocuments) {
+  EXPECT_EQ(ResolveTextbookPath("../book/fin.kov", "/books/heat/", "/opt/kov"), "/opt/kov/book/fin.kov");
+  EXPECT_EQ(ResolveTextbookPath("..\\book\\fin.kov", "/books/heat/", "/opt/kov"), "/opt/kov/book/fin.kov");
+  EXPECT_EQ(ResolveTextbookPath("wall.kov", "/books/heat", "/opt/kov"), "/books/heat/wall.kov");
+  EXPECT_EQ(ResolveTextbookPath("/abs/pipe.kov", "/books/heat/", "/opt/kov"), "/abs/pipe.kov");
+  EXPECT_TRUE(IsViewableHelpFile("/b/wall.HTM"));
+  EXPECT_FALSE(IsViewableHelpFile("/b/run.sh")) << "a book never names a program to start";
+  EXPECT_FALSE(IsViewableHelpFile("/b/tool"));
+}
+
+}  // namespace

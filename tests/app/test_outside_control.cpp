@@ -1,0 +1,226 @@
+// Outside control: the command texts another program sends, what each runs,
+// and the answer it gets.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/BatchSolve.h"
+#include "app/OutsideControl.h"
+#include "app/Workspace.h"
+#include "core/EquationEditor.h"
+#include "core/MessageNumbers.h"
+#include "core/RunState.h"
+#include "core/UserInterface.h"
+#include "core/WorkspaceState.h"
+#include "TestTempFolder.h"
+
+using namespace kov;
+
+namespace {
+
+TEST(OutsideCommandParse, CommandWordsArgumentsAndMacroLines) {
+  struct Case {
+    const char* text;
+    TOutsideCommandKind kind;
+    const char* argument;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"[Solve]", TOutsideCommandKind::MacroLine, "Solve", "brackets removed"},
+      {"[Solve", TOutsideCommandKind::MacroLine, "Solv", "the last character goes whatever it is"},
+      {"[", TOutsideCommandKind::MacroLine, "", "a lone bracket is an empty line"},
+      {"SOLVE", TOutsideCommandKind::Solve, "", "command word alone"},
+      {"QUIT", TOutsideCommandKind::Quit, "", ""},
+      {"PLAY   /tmp/m.emf", TOutsideCommandKind::Play, "/tmp/m.emf", "leading blanks of the argument go"},
+      {"RUN /tmp/a b.kov", TOutsideCommandKind::Run, "/tmp/a b.kov", "split at the first blank only"},
+      {"solve", TOutsideCommandKind::Unknown, "", "command words count in upper case only"},
+      {" SOLVE", TOutsideCommandKind::Unknown, "SOLVE", "a leading blank leaves an empty word"},
+      {"SOLVE\r", TOutsideCommandKind::Solve, "", "a line end sent with the command"},
+      {"", TOutsideCommandKind::Unknown, "", "empty text"},
+      {"FETCH x", TOutsideCommandKind::Unknown, "x", "not a command word"},
+  };
+  for (const Case& c : cases) {
+    const TOutsideCommand p = ParseOutsideCommand(c.text);
+    EXPECT_EQ(p.Kind, c.kind) << c.text << " (" << c.why << ")";
+    EXPECT_EQ(p.Argument, c.argument) << c.text << " (" << c.why << ")";
+  }
+  // A text is cut to 255 characters before it is read.
+  const TOutsideCommand longOne = ParseOutsideCommand("PLAY " + std::string(400, 'x'));
+  EXPECT_EQ(longOne.Argument.size(), OutsideCommandMaxLength - 5);
+}
+
+TEST(OutsideCommandParse, SolutionFileBesideTheDocument) {
+  struct Case {
+    const char* document;
+    const char* solution;
+  };
+  const Case cases[] = {
+      {"/w/pump.kov", "/w/pump.TXT"},
+      {"/w/PUMP.KOV", "/w/PUMP.TXT"},
+      // Only the extension is replaced: a folder whose name holds ".kov" is
+      // not cut (the solution must land beside its document).
+      {"/w/old.kov.d/pump.kov", "/w/old.kov.d/pump.TXT"},
+      {"/w/pump.txt", "/w/pump.txt.TXT"},
+      {"/w/pump", "/w/pump.TXT"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SolutionFileNameFor(c.document), c.solution) << c.document;
+}
+
+// Every action recorded; ErrorCode set by the action as a command would.
+class OutsideControlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kov::Run.ErrorCode = 0;
+    kov::Run.BatchMode = false;
+    kov::Run.DDEControlled = false;
+    HeadlessUI().RunLog.clear();
+    TOutsideControlActions a;
+    a.ExecuteMacroLine = [this](const std::string& line) {
+      calls.push_back("macro:" + line);
+      batchSeen = kov::Run.BatchMode;
+      if (line == "FAIL") kov::Run.ErrorCode = msgCannotInterpret;
+      if (line == "WARN") kov::Run.ErrorCode = -msgCannotInterpret;
+    };
+    a.RunMacroFile = [this](const std::string& file) {
+      calls.push_back("play:" + file);
+      // A second PLAY arriving while this one runs.
+      if (nested) nestedReply = control->Execute("PLAY m.emf");
+    };
+    a.OpenDocument = [this](const std::string& path) { calls.push_back("open:" + path); };
+    a.Solve = [this] {
+      calls.push_back("solve");
+      batchSeen = kov::Run.BatchMode;
+      ddeSeen = kov::Run.DDEControlled;
+      kov::Run.ErrorCode = solveError;
+    };
+    a.SaveSolution = [this](const std::string& path) { calls.push_back("save:" + path); };
+    a.Quit = [this] { calls.push_back("quit"); };
+    a.DocumentChanged = [this] { return changed; };
+    a.LocateFile = [](const std::string& name) -> std::string {
+      if (name == "m.emf") return "/macros/m.emf";
+      if (name == "/w/pump.kov") return name;
+      return "";
+    };
+    control = std::make_unique<TOutsideControl>(a);
+  }
+
+  std::vector<std::string> calls;
+  std::unique_ptr<TOutsideControl> control;
+  bool changed = false, nested = false, batchSeen = false, ddeSeen = false;
+  int32_t solveError = 0;
+  TOutsideReply nestedReply;
+};
+
+TEST_F(OutsideControlTest, EachCommandRunsItsActionsAndIsAnswered) {
+  struct Case {
+    const char* text;
+    int32_t solveError;
+    bool changed;
+    std::vector<std::string> calls;
+    const char* answer;  // start of the answer line
+    const char* why;
+  };
+  const Case cases[] = {
+      {"SOLVE", 0, false, {"solve"}, "CalcsDone", "solved"},
+      {"SOLVE", 19, false, {"solve"}, "Error: ", "the solve failed"},
+      {"SOLVE", -23, false, {"solve"}, "CalcsDone", "a warning is no error"},
+      {"[FAIL]", 0, false, {"macro:FAIL"}, "Error: ", "a macro line failed"},
+      {"[WARN]", 0, false, {"macro:WARN"}, "CalcsDone", "a macro warning"},
+      {"PLAY m.emf", 0, false, {"play:/macros/m.emf"}, "CalcsDone", "macro file found"},
+      {"PLAY gone.emf", 0, false, {}, "Error: gone.emf was not found", "missing macro file"},
+      {"RUN /w/pump.kov", 0, false, {"open:/w/pump.kov", "solve", "save:/w/pump.TXT"}, "CalcsDone",
+       "open, solve, write the solution beside it"},
+      {"RUN /w/pump.kov", 19, false, {"open:/w/pump.kov", "solve"}, "Error: ",
+       "a failed solve writes no solution"},
+      {"RUN /w/gone.kov", 0, false, {}, "Error: File /w/gone.kov was not found.", "missing document"},
+      {"RUN /w/pump.kov", 0, true, {}, "Error: The open document has changes",
+       "work that is not saved is never replaced"},
+      {"QUIT", 0, true, {}, "Error: The open document has changes", "nor ended"},
+      {"QUIT", 0, false, {"quit"}, "CalcsDone", "nothing to lose"},
+      {"solve", 0, false, {}, "Error: Unrecognized command: solve.", "lower-case word"},
+      {" SOLVE", 0, false, {}, "Error: Unrecognized command: .", "leading blank"},
+  };
+  for (const Case& c : cases) {
+    calls.clear();
+    solveError = c.solveError;
+    changed = c.changed;
+    const TOutsideReply r = control->Execute(c.text);
+    EXPECT_EQ(calls, c.calls) << c.text << " (" << c.why << ")";
+    EXPECT_EQ(r.Text().rfind(c.answer, 0), 0u) << c.text << " gave " << r.Text() << " (" << c.why << ")";
+  }
+}
+
+TEST_F(OutsideControlTest, RunFlagsAroundTheCommands) {
+  control->Execute("SOLVE");
+  EXPECT_TRUE(batchSeen) << "messages go to the run log while a command runs";
+  EXPECT_TRUE(ddeSeen);
+  EXPECT_FALSE(kov::Run.BatchMode) << "and are shown again afterwards";
+  EXPECT_FALSE(kov::Run.DDEControlled) << "SOLVE clears outside control at its end";
+  control->Execute("[X]");
+  EXPECT_TRUE(batchSeen);
+  EXPECT_TRUE(kov::Run.DDEControlled) << "a macro line leaves the program under outside control";
+  EXPECT_FALSE(kov::Run.BatchMode);
+  control->Execute("QUIT");
+  EXPECT_EQ(control->Execute("QUIT").QuitRequested, true);
+}
+
+TEST_F(OutsideControlTest, PlayWhilePlayRunsIsRefusedAndAnswered) {
+  nested = true;
+  const TOutsideReply outer = control->Execute("PLAY m.emf");
+  EXPECT_FALSE(outer.Error);
+  EXPECT_TRUE(nestedReply.Error);
+  EXPECT_EQ(nestedReply.Message, "This macro command cannot be processed.");
+  EXPECT_EQ(calls, std::vector<std::string>({"play:/macros/m.emf"}));
+  EXPECT_FALSE(control->PlayActive());
+}
+
+TEST_F(OutsideControlTest, MissingMacroFileIsWrittenToTheRunLog) {
+  control->Execute("PLAY gone.emf");
+  bool logged = false;
+  for (const std::string& line : HeadlessUI().RunLog)
+    if (line.find("gone.emf was not found") != std::string::npos) logged = true;
+  EXPECT_TRUE(logged);
+}
+
+// The engine's own actions: the equations of a text document are solved and
+// the solution written beside it.
+TEST(OutsideControlDefaults, RunSolvesADocumentAndWritesItsSolution) {
+  StartBatchEngine(FindDataFolder(""));
+  kov::Run.BatchMode = false;
+  ResetWorkspace();
+  kovtest::TTempFolder dir("outside_run");
+  const std::string doc = (dir / "pipe.kov").string();
+  {
+    std::ofstream out(doc);
+    out << "x = 3\ny = 2*x + 1\n";
+  }
+  TOutsideControl control;
+  const TOutsideReply r = control.Execute("RUN " + doc);
+  ASSERT_FALSE(r.Error) << r.Message;
+  std::ifstream in((dir / "pipe.TXT").string());
+  std::stringstream text;
+  text << in.rdbuf();
+  // y = 2*3 + 1 = 7.
+  EXPECT_NE(text.str().find("y=7\n"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("x=3\n"), std::string::npos) << text.str();
+
+  // A macro line of two statements; an unknown statement is an error.
+  EXPECT_FALSE(control.Execute("[CHECK; SOLVE]").Error);
+  const TOutsideReply bad = control.Execute("[SOLVE; FLY]");
+  EXPECT_TRUE(bad.Error);
+  EXPECT_NE(bad.Message.find("FLY"), std::string::npos);
+
+  // An equation that cannot be solved answers Error with its message.
+  EquationEditor().SetText("x = 1\nx = 2\n");
+  Workspace.DocumentSaved = true;
+  const TOutsideReply failed = control.Execute("SOLVE");
+  EXPECT_TRUE(failed.Error);
+  EXPECT_FALSE(failed.Message.empty());
+  kov::Run.DDEControlled = false;
+  kov::Run.ErrorCode = 0;
+}
+
+}  // namespace

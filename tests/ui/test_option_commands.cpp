@@ -1,0 +1,297 @@
+// The preferences and default-information dialogs, the Delete Tables and
+// library-manager dialogs, and the outside-control server, on the offscreen
+// platform.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocalSocket>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTabWidget>
+#include <QThread>
+#include <QAction>
+#include <QPlainTextEdit>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/BatchSolve.h"
+#include "app/FrameCommands.h"
+#include "app/PreferencesEdit.h"
+#include "app/Workspace.h"
+#include "app/DocumentCommands.h"
+#include "app/ui/DVarInfoDlg.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/OptionAndHelpCommands.h"
+#include "app/ui/ProgramStart.h"
+#include "core/WindowTable.h"
+#include "windows/ui/EquationForm.h"
+#include "app/ui/DeleteTableDlg.h"
+#include "app/ui/LibraryDialogs.h"
+#include "app/ui/OutsideControlServer.h"
+#include "app/ui/PreferencesDlg.h"
+#include "compiler/VarTable.h"
+#include "core/EquationEditor.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/WorkspaceState.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
+#include "TestTempFolder.h"
+
+using namespace kov;
+
+namespace {
+
+class OptionDialogsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartBatchEngine(FindDataFolder(""));
+    kov::Run.BatchMode = false;
+    ResetWorkspace();
+    Settings.Reset();
+      FrameCommands.Reset();
+  }
+  void TearDown() override {
+    Settings.Reset();
+    FrameCommands.Reset();
+    Tables.Reset();
+    kov::Run.ErrorCode = 0;
+  }
+};
+
+TEST_F(OptionDialogsTest, PreferencesCancelRestoresAndOKCommits) {
+  {
+    TPreferencesDlg dlg(3);
+    auto* iters = dlg.findChild<QLineEdit*>(QStringLiteral("Iters"));
+    auto* warnings = dlg.findChild<QCheckBox*>(QStringLiteral("WarningsB"));
+    auto* english = dlg.findChild<QAbstractButton*>(QStringLiteral("EngButton"));
+    ASSERT_TRUE(iters && warnings && english);
+    EXPECT_EQ(iters->text(), QStringLiteral("250"));
+    iters->setText(QStringLiteral("99"));
+    warnings->setChecked(!warnings->isChecked());
+    english->click();  // acts on the unit system at once
+    EXPECT_EQ(Settings.UnitSystem.System, 1);
+    dlg.findChild<QPushButton*>(QStringLiteral("CancelBtn"))->click();
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+  }
+  EXPECT_EQ(Settings.StopCriteria.MaxIterations, 250);
+  EXPECT_EQ(Settings.UnitSystem.System, 0) << "Cancel puts the unit system back";
+  const uint8_t warningsBefore = Settings.Preferences.DisplayWarningsPref;
+
+  TPreferencesDlg dlg(1);
+  dlg.findChild<QLineEdit*>(QStringLiteral("Iters"))->setText(QStringLiteral("99"));
+  auto* warnings = dlg.findChild<QCheckBox*>(QStringLiteral("WarningsB"));
+  warnings->setChecked(!warnings->isChecked());
+  dlg.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(Settings.StopCriteria.MaxIterations, 99);
+  EXPECT_NE(Settings.Preferences.DisplayWarningsPref, warningsBefore);
+}
+
+TEST_F(OptionDialogsTest, PreferencesRefusedFieldKeepsTheDialogOpen) {
+  TPreferencesDlg dlg(3);
+  dlg.show();
+  auto* iters = dlg.findChild<QLineEdit*>(QStringLiteral("Iters"));
+  iters->setText(QStringLiteral("32761"));
+  dlg.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+  EXPECT_TRUE(dlg.isVisible()) << "OK does not close over a refused field";
+  EXPECT_EQ(dlg.RefusedField(), iters);
+  EXPECT_EQ(dlg.Pages()->currentIndex(), 1) << "its page comes up";
+  iters->setText(QStringLiteral("32760"));
+  dlg.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(Settings.StopCriteria.MaxIterations, 32760);
+}
+
+TEST_F(OptionDialogsTest, DefaultInfoPushesGuessesAndRefusesBadNumbers) {
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  TVariableRec* t1 = Workspace.MainProblem->Var(FindOrAddVariable("T1", 0, 0));
+  t1->Lower = 5;
+  TDVarInfoDlg dlg;
+  dlg.show();
+  const int rowT = 'T' - 'A';
+  dlg.Grid()->item(rowT, 1)->setText(QStringLiteral("300"));
+  dlg.Grid()->item(rowT, 2)->setText(QStringLiteral("abc"));
+  EXPECT_FALSE(dlg.OKBtnClick()) << "a lower limit of letters";
+  EXPECT_TRUE(dlg.isVisible());
+  dlg.Grid()->item(rowT, 2)->setText(QStringLiteral("-10"));
+  EXPECT_TRUE(dlg.OKBtnClick());
+  EXPECT_EQ(t1->Guess, 300.0L);
+  EXPECT_EQ(t1->Lower, -10.0L);
+  EXPECT_EQ(Settings.DefaultVarInfo[rowT].Guess, 300.0L);
+}
+
+TEST_F(OptionDialogsTest, DefaultInfoCancelRestoresTheTable) {
+  {
+    TDVarInfoDlg dlg;
+    dlg.Grid()->item(0, 1)->setText(QStringLiteral("42"));
+    dlg.SetRowStyle(0, 1);
+    EXPECT_EQ(Settings.DefaultVarInfo[0].Guess, 42.0L);
+    dlg.findChild<QPushButton*>(QStringLiteral("CancelBtn"))->click();
+  }
+  EXPECT_EQ(Settings.DefaultVarInfo[0].Guess, 1.0L);
+  EXPECT_EQ(Settings.DefaultVarInfo[0].Format.Kind, 3);
+}
+
+TEST_F(OptionDialogsTest, DeleteTablesDialogCaptionAndButton) {
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  const int32_t x = FindOrAddVariable("x", 0, 0);
+  ASSERT_NE(MakeParametricTable({x}, 2, "First"), nullptr);
+  ASSERT_NE(MakeParametricTable({x}, 2, "Second"), nullptr);
+  TDeleteTableDlg dlg(tkParametric);
+  ASSERT_TRUE(dlg.HasTables());
+  EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Delete 1 Parametric table"));
+  dlg.List()->clearSelection();
+  EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Delete 0 Parametric tables"));
+  EXPECT_FALSE(dlg.DeleteButton()->isEnabled());
+  dlg.List()->item(0)->setSelected(true);
+  dlg.DeleteClick();
+  ASSERT_EQ(Tables.TableLists[tkParametric].size(), 1u);
+  EXPECT_EQ(Tables.TableLists[tkParametric][0]->Name, "Second");
+}
+
+TEST_F(OptionDialogsTest, LibraryManagerNoneKeepsSystemLibraries) {
+  kovtest::TTempFolder dir("libmang_ui");
+  const std::string path = (dir / "LibraryManager.txt").string();
+  std::ofstream(path, std::ios::binary) << "b.lib Y\r\nKOV_SYSTEM.lib Y\r\n";
+  TLibMangDlg dlg(QString::fromStdString(path));
+  ASSERT_EQ(dlg.List()->count(), 2);
+  dlg.NoneButtonClick();
+  EXPECT_EQ(dlg.List()->item(1)->checkState(), Qt::Checked);
+  ASSERT_TRUE(dlg.OKBtnClick());
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  EXPECT_EQ(s.str(), "b.lib N\r\nKOV_SYSTEM.lib Y\r\n");
+}
+
+// ---- Outside control over the local socket -------------------------------------------
+
+// The answer line to Command, letting the server's events run meanwhile.
+QString Ask(QLocalSocket& client, const QByteArray& command) {
+  client.write(command + '\n');
+  client.flush();
+  for (int i = 0; i < 20000 && !client.canReadLine(); ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    client.waitForReadyRead(1);
+  }
+  return QString::fromUtf8(client.readLine()).trimmed();
+}
+
+TEST_F(OptionDialogsTest, LocalServerAnswersSolveAndMacroLines) {
+  EquationEditor().SetText("x = 2\ny = x^2 + 1\n");
+  Workspace.DocumentSaved = true;
+  TOutsideControlServer server;
+  const QString name = QStringLiteral("kovtest-%1").arg(QCoreApplication::applicationPid());
+  ASSERT_TRUE(server.Start(name));
+  // The same name cannot be served twice.
+  TOutsideControlServer second;
+  EXPECT_FALSE(second.Start(name));
+
+  QLocalSocket client;
+  client.connectToServer(server.FullServerName());
+  for (int i = 0; i < 2000 && client.state() != QLocalSocket::ConnectedState; ++i)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  ASSERT_EQ(client.state(), QLocalSocket::ConnectedState);
+
+  EXPECT_EQ(Ask(client, "SOLVE"), QStringLiteral("CalcsDone"));
+  // y = 2^2 + 1 = 5.
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  EXPECT_EQ(Workspace.MainProblem->Var(FindVarIndex("y"))->Value, 5.0L);
+  EXPECT_EQ(Ask(client, "[CHECK; SOLVE]"), QStringLiteral("CalcsDone"));
+  EXPECT_TRUE(Ask(client, "[FLY]").startsWith(QStringLiteral("Error: ")));
+  EXPECT_TRUE(Ask(client, "solve").startsWith(QStringLiteral("Error: ")))
+      << "every command is answered, also one that is not known";
+  EquationEditor().SetText("x = 1\nx = 2\n");
+  const QString failed = Ask(client, "SOLVE");
+  EXPECT_TRUE(failed.startsWith(QStringLiteral("Error: "))) << failed.toStdString();
+
+  Workspace.DocumentSaved = false;
+  bool quit = false;
+  QObject::connect(&server, &TOutsideControlServer::QuitRequested, [&] { quit = true; });
+  EXPECT_TRUE(Ask(client, "QUIT").startsWith(QStringLiteral("Error: The open document has changes")));
+  EXPECT_FALSE(quit);
+  Workspace.DocumentSaved = true;
+  EXPECT_EQ(Ask(client, "QUIT"), QStringLiteral("CalcsDone"));
+  EXPECT_TRUE(quit);
+  client.disconnectFromServer();
+  server.Stop();
+  kov::Run.DDEControlled = false;
+}
+
+// The frame's commands: the server made with the frame answers through the
+// frame's own Solve and document reader; the table file goes where the
+// frame's file dialog says.
+class FrameOptionCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kov::Run.BatchMode = false;
+    Document.Reset();
+    TProgramStart start;
+    start.Interactive = false;
+    start.Options.ShowSplash = false;
+    frame = StartProgram(start);
+    frame->ChooseFiles = [this](const TFileRequest&) {
+      QStringList out;
+      if (!chosen.isEmpty()) out << chosen;
+      return out;
+    };
+  }
+  void TearDown() override {
+    Workspace.DocumentSaved = true;
+    delete frame;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ClearWindowTable();
+    Tables.Reset();
+    kov::Run.DDEControlled = false;
+  }
+  TKOV_D* frame = nullptr;
+  QString chosen;
+};
+
+TEST_F(FrameOptionCommandsTest, ServerDrivesTheFramesCommands) {
+  TOutsideControlServer* server = OutsideControlServerOf(*frame);
+  ASSERT_NE(server, nullptr);
+  EXPECT_FALSE(server->IsListening()) << "only the program's start opens it";
+  kovtest::TTempFolder dir("outside_frame");
+  qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(dir.Path().string()));
+  Document.InstanceName = "KOVtest";
+  ASSERT_TRUE(StartOutsideControl(*frame));
+  EXPECT_EQ(server->FullServerName(), QString::fromStdString((dir / "KOVtest").string()));
+
+  const std::string doc = (dir / "pump.txt").string();
+  std::ofstream(doc) << "a = 4\nb = a/2\n";
+  QLocalSocket client;
+  client.connectToServer(server->FullServerName());
+  for (int i = 0; i < 2000 && client.state() != QLocalSocket::ConnectedState; ++i)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  ASSERT_EQ(client.state(), QLocalSocket::ConnectedState);
+  EXPECT_EQ(Ask(client, QByteArray("RUN ") + QByteArray::fromStdString(doc)), QStringLiteral("CalcsDone"));
+  std::ifstream in(doc + ".TXT");
+  std::stringstream text;
+  text << in.rdbuf();
+  // b = 4/2 = 2.
+  EXPECT_NE(text.str().find("b=2\n"), std::string::npos) << text.str();
+  EXPECT_EQ(Ask(client, "SOLVE"), QStringLiteral("CalcsDone"));
+  client.disconnectFromServer();
+  server->Stop();
+}
+
+TEST_F(FrameOptionCommandsTest, StoreParametricTableWritesTheChosenFile) {
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  const int32_t x = FindOrAddVariable("x", 0, 0);
+  ASSERT_NE(MakeParametricTable({x}, 2, "Runs: A"), nullptr);
+  kovtest::TTempFolder dir("store_par");
+  chosen = QString::fromStdString((dir / "runs").string());
+  QAction* store = frame->Item("StoreParametricTable1");
+  ASSERT_NE(store, nullptr);
+  store->trigger();
+  EXPECT_TRUE(std::filesystem::exists(dir / "runs.PAR")) << "the extension is added";
+  ASSERT_NE(frame->Item("Preferences1"), nullptr);
+}
+
+}  // namespace
