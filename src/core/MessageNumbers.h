@@ -288,6 +288,9 @@ namespace kov {
   X(msgErrorInFile, 421)                                               \
   X(msgFileNotFoundBrowse, 424)                                        \
   X(msgMissingDataInRow, 429)                                          \
+  X(msgSuggestedUnitsShown, 457)                                       \
+  X(msgUnitProblemsInUnit, 459)                                        \
+  X(msgUnitProblemsDetected, 460)                                      \
   X(msgNoUnitProblems, 461)                                            \
   X(msgArgumentUnits, 464)                                             \
   X(msgInputUnits, 465)                                                \

@@ -73,6 +73,7 @@ struct TVariableRec {
   int16_t IntegralTableWord = 0;
   int16_t TableMark = 0;       // shared work field (see the compile driver and blocking)
   uint8_t InfoByte = 0;
+  int16_t KeyVariable = 0;     // place in KeyVariableOrder (main program); 0 none
 };
 
 // One call that needs more than the evaluation stack.

@@ -230,6 +230,9 @@ struct TSettings {
   TIntegrationSettings IntegrationSettings;  // in force; mirrored in the preferences
   std::string ImaginaryUnit = "j";         // "j" or "i"
   std::string PolarSeparator = "<";
+  // The Solution window shows the local variables of Functions, Procedures,
+  // Modules and Subprograms on tabs of their own ($LOCAL sets it).
+  bool ShowLocalVariables = false;
 
   // ---- Numbers and lists
   // Decimal separator of numbers shown and typed: '.' or ','. Change it through

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/Ownership.h"       // TRecordStore
@@ -15,6 +16,9 @@
 #include "core/TextUtil.h"        // TStringConstantList
 
 namespace kov {
+
+// The Key Variables tab lists at most this many variables.
+constexpr int MaxKeyVariables = 500;
 
 struct TWorkspace {
   // ---- Problems
@@ -77,6 +81,16 @@ struct TWorkspace {
   int32_t DiagramInputCount = 0;
   // The diagram window's input boxes take part in the compile.
   bool UseDiagramInput = false;
+
+  // ---- Key variables of the main program
+  // [1..KeyVariableCount] the main program's key variables in the order the
+  // Solution window lists them ([0] unused); each one's KeyVariable field is
+  // its place here.
+  std::array<int16_t, MaxKeyVariables + 1> KeyVariableOrder{};
+  int32_t KeyVariableCount = 0;
+  // Entry n: the comment of variable n of the main program; "|" separates
+  // the lines of one comment.
+  std::vector<std::string> VariableComments;
 
   // ---- $TRACE recording
   // The traced variables of the main program and one buffer of values per

@@ -1,19 +1,140 @@
 #include "app/ui/MainFrame.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLayout>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolTip>
 
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app/DocumentCommands.h"
+#include "app/SolveCommand.h"
 #include "app/StartUp.h"
+#include "app/VariableHint.h"
+#include "app/Workspace.h"
+#include "app/ui/AboutBox.h"
+#include "app/ui/ResultsForm.h"
+#include "compiler/Compile.h"
+#include "compiler/CompileState.h"
+#include "compiler/EquationRecords.h"
+#include "compiler/LibraryFiles.h"
+#include "core/BinaryIO.h"
+#include "core/CompileStats.h"
+#include "core/EquationEditor.h"
+#include "core/Messages.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/TextUtil.h"
+#include "core/UserInterface.h"
+#include "core/Warnings.h"
+#include "core/WindowTable.h"
+#include "core/WorkspaceState.h"
 #include "core/ui/ChildForm.h"
+#include "platform/TextCodec.h"
+#include "tables/LookupFiles.h"
+#include "windows/ui/EquationForm.h"
 
 namespace kov {
 
 TKOV_D* KOV_D = nullptr;
 
+namespace {
+
+// The engine's tables are built once per process, by the first frame.
+bool engineStarted = false;
+
+std::string ToName(const QString& s) { return s.toStdString(); }
+QString FromName(const std::string& s) { return QString::fromStdString(s); }
+
+// Deletes a file; anything else of that name (a folder) is left alone.
+void DeleteFileIfThere(const std::string& name) {
+  if (name.empty()) return;
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(name, ec)))
+    std::filesystem::remove(name, ec);
+}
+
+// Reads a document into the workspace (or, merging, at the editor's cursor).
+// Until the binary document format is read here, a document is its
+// equations text.
+bool ReadDocumentFile(bool merge, const std::string& name) {
+  std::vector<uint8_t> bytes;
+  int io = 0;
+  Run.ErrorCode = 0;
+  if (!NonRegularFileKind(name).empty() || !ReadFileBytes(name, bytes, io)) {
+    ShowIOError(io ? io : 2);
+    Run.ErrorCode = io ? io : 2;
+    return false;
+  }
+  std::string text(bytes.begin(), bytes.end());
+  TEquationEditor& ed = EquationEditor();
+  if (merge) {
+    const std::string& old = ed.Text();
+    const size_t at = std::min<size_t>(static_cast<size_t>(std::max(ed.SelStart(), 0)), old.size());
+    ed.SetText(old.substr(0, at) + text + old.substr(at));
+    ed.SetSelection(static_cast<int>(at + text.size()), 0);
+  } else {
+    ResetWorkspace();
+    ed.SetText(text);
+    ed.SetSelection(0, 0);
+  }
+  return true;
+}
+
+// Writes the document whole to a temporary file beside Name and renames it
+// over Name only when every byte was written: a failed save keeps the
+// previous file.
+bool SaveDocumentFile(const std::string& name) {
+  const std::string& text = EquationEditor().Text();
+  std::vector<uint8_t> bytes(text.begin(), text.end());
+  const std::string temp = name + ".kovtmp";
+  int io = 0;
+  Run.ErrorCode = 0;
+  if (!WriteFileBytes(temp, bytes, io)) {
+    DeleteFileIfThere(temp);
+    ShowIOError(io ? io : 101);
+    Run.ErrorCode = io ? io : 101;
+    return false;
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, name, ec);
+  if (ec) {
+    DeleteFileIfThere(temp);
+    ShowIOError(5);
+    Run.ErrorCode = 5;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Creation
+
 TKOV_D::TKOV_D(QWidget* parent) : QMainWindow(parent) {
   // The frame is the first thing the program makes: the layers are connected
   // before any window uses the engine.
   InstallEngineHooks();
+  setObjectName(QStringLiteral("KOV_D"));
   setWindowTitle(QStringLiteral("KOV"));
   clientArea_ = new QMdiArea(this);
   clientArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -21,12 +142,956 @@ TKOV_D::TKOV_D(QWidget* parent) : QMainWindow(parent) {
   setCentralWidget(clientArea_);
   SetFrameClientArea(clientArea_);
   if (!KOV_D) KOV_D = this;
+  FormCreate();
 }
 
 TKOV_D::~TKOV_D() {
   if (FrameClientArea() == clientArea_) SetFrameClientArea(nullptr);
   if (KOV_D == this) KOV_D = nullptr;
 }
+
+void TKOV_D::FormCreate() {
+  if (!engineStarted) {
+    LoadMessageCatalogue();
+    // Missing defaults have been reported; the factory settings are in force.
+    if (!InitializeGlobals(true)) Run.ErrorCode = 0;
+    engineStarted = true;
+  }
+  ChooseFiles = [this](const TFileRequest& r) -> QStringList {
+    if (r.Save) {
+      const QString f = QFileDialog::getSaveFileName(this, r.Title, r.StartName, r.Filter);
+      return f.isEmpty() ? QStringList() : QStringList{f};
+    }
+    if (r.Multiple) return QFileDialog::getOpenFileNames(this, r.Title, r.StartName, r.Filter);
+    const QString f = QFileDialog::getOpenFileName(this, r.Title, r.StartName, r.Filter);
+    return f.isEmpty() ? QStringList() : QStringList{f};
+  };
+  BuildMenus();
+  BuildToolBar();
+  status_ = new QLabel(this);
+  statusBar()->addWidget(status_, 1);
+  // Every item starts unavailable; a command enables its item when it is
+  // connected (On), and the enable rules then only touch connected items.
+  for (auto& [name, action] : items_)
+    if (!action->menu()) action->setEnabled(false);
+  SetMenuHelpContexts();
+  ConnectOwnCommands();
+  Document.ExitConfirmed = false;
+  Document.AutoSaveFileName.clear();
+  Run.Calculating = false;
+  Program.ProgramExiting = false;
+  // The idle pass: Qt has no idle hook of its own, a short timer stands in.
+  idleTimer_ = new QTimer(this);
+  idleTimer_->setInterval(250);
+  connect(idleTimer_, &QTimer::timeout, this, &TKOV_D::Idle);
+  idleTimer_->start();
+  ConnectCommands();
+}
+
+void TKOV_D::ConnectCommands() {
+  // The subsystems built around the frame connect their commands here, one
+  // line each, through On(name, handler) or Item(name).
+}
+
+QAction* TKOV_D::Item(const char* name) const {
+  auto it = items_.find(name);
+  return it == items_.end() ? nullptr : it->second;
+}
+
+QMenu* TKOV_D::Menu(const char* name) const {
+  auto it = menus_.find(name);
+  return it == menus_.end() ? nullptr : it->second;
+}
+
+QAction* TKOV_D::AddItem(QMenu* menu, const char* name, const QString& caption,
+                         const QKeySequence& shortcut) {
+  auto* a = new QAction(caption, this);
+  a->setObjectName(QString::fromLatin1(name));
+  if (!shortcut.isEmpty()) a->setShortcut(shortcut);
+  menu->addAction(a);
+  items_[name] = a;
+  return a;
+}
+
+void TKOV_D::On(const char* name, std::function<void()> handler) {
+  QAction* a = Item(name);
+  if (!a) return;
+  handled_.insert(name);
+  a->setEnabled(true);
+  connect(a, &QAction::triggered, this, [handler] { handler(); });
+}
+
+void TKOV_D::BuildMenus() {
+  auto top = [this](const char* name, const QString& caption, TMenuKind kind) {
+    QMenu* m = menuBar()->addMenu(caption);
+    m->setObjectName(QString::fromLatin1(name));
+    m->menuAction()->setObjectName(QString::fromLatin1(name));
+    menus_[name] = m;
+    items_[name] = m->menuAction();
+    connect(m, &QMenu::aboutToShow, this, [this, kind] { MenuOpening(kind); });
+    return m;
+  };
+  auto sub = [this](QMenu* parent, const char* name, const QString& caption) {
+    QMenu* m = parent->addMenu(caption);
+    m->setObjectName(QString::fromLatin1(name));
+    m->menuAction()->setObjectName(QString::fromLatin1(name));
+    menus_[name] = m;
+    items_[name] = m->menuAction();
+    return m;
+  };
+  using K = QKeySequence;
+
+  QMenu* f = top("File1", "&File", TMenuKind::File);
+  AddItem(f, "Open1", "&Open");
+  AddItem(f, "New1", "&New", K(Qt::CTRL | Qt::Key_N));
+  AddItem(f, "Merge1", "&Merge");
+  AddItem(f, "Save1", "&Save", K(Qt::CTRL | Qt::Key_S));
+  AddItem(f, "SaveAs1", "Save &As...");
+  f->addSeparator();
+  AddItem(f, "Print1", "&Print", K(Qt::CTRL | Qt::Key_P));
+  AddItem(f, "PrintSetup1", "Print Set&up");
+  f->addSeparator();
+  AddItem(f, "LoadLibrary1", "&Load Library");
+  AddItem(f, "LoadTextbook1", "Load &Textbook");
+  f->addSeparator();
+  AddItem(f, "StandAlone1", "Make Distributable Program");
+  AddItem(f, "MakeMacro1", FromEngineText(MessageText(557)));
+  f->addSeparator();
+  AddItem(f, "CreateLaTEXreport1", "Create LaTeX/PDF Report");
+  f->addSeparator();
+  AddItem(f, "Exit1", "E&xit");
+  fixedFileItems_ = f->actions().size();
+
+  QMenu* e = top("Edit1", "&Edit", TMenuKind::Edit);
+  AddItem(e, "Undo1", "&Undo", K(Qt::CTRL | Qt::Key_Z));
+  AddItem(e, "Redo1", "&Redo", K(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+  e->addSeparator();
+  AddItem(e, "Cut1", FromEngineText(MessageText(518)), K(Qt::CTRL | Qt::Key_X));
+  AddItem(e, "Copy1", FromEngineText(MessageText(517)), K(Qt::CTRL | Qt::Key_C));
+  AddItem(e, "CopyWHeaders", "Copy Table with Headers", K(Qt::CTRL | Qt::Key_H))->setData(100);
+  AddItem(e, "Paste1", FromEngineText(MessageText(519)), K(Qt::CTRL | Qt::Key_V));
+  AddItem(e, "Clear1", "&Delete");
+  AddItem(e, "SelectAll1", FromEngineText(MessageText(516)), K(Qt::CTRL | Qt::Key_A));
+  e->addSeparator();
+  AddItem(e, "InsertModifyArray1", "Insert/Modify Array", K(Qt::CTRL | Qt::ALT | Qt::Key_A));
+
+  QMenu* s = top("Search1", "&Search", TMenuKind::Search);
+  AddItem(s, "Find1", "&Find...", K(Qt::Key_F10));
+  AddItem(s, "Replace1", "&Replace...", K(Qt::Key_F11));
+  AddItem(s, "Next1", "&Next", K(Qt::Key_F12));
+
+  QMenu* o = top("Options1", "&Options", TMenuKind::Options);
+  AddItem(o, "VariableInformation1", "&Variable Info...", K(Qt::Key_F9));
+  AddItem(o, "FunctionInfo1", "&Function Info...", K(Qt::CTRL | Qt::ALT | Qt::Key_F));
+  o->addSeparator();
+  AddItem(o, "UnitSystem1", "&Unit System...", K(Qt::CTRL | Qt::ALT | Qt::Key_U));
+  AddItem(o, "UnitConversionInfo1", "Unit Conversion Info...");
+  AddItem(o, "Constants1", "&Constants...");
+  AddItem(o, "StopCriteria1", "&Stop Criteria...", K(Qt::CTRL | Qt::ALT | Qt::Key_S));
+  AddItem(o, "DefaultInfo1", "&Default Info...");
+  o->addSeparator();
+  AddItem(o, "ShowDiagramToolBar", FromEngineText(MessageText(534)));
+  AddItem(o, "Preferences1", "&Preferences...");
+
+  QMenu* c = top("Calculate1", "&Calculate", TMenuKind::Calculate);
+  AddItem(c, "CheckFormat1", "&Check/Format", K(Qt::CTRL | Qt::Key_K));
+  AddItem(c, "CheckUnits", "Check &Units", K(Qt::Key_F8));
+  c->addSeparator();
+  AddItem(c, "Solve1", "&Solve", K(Qt::Key_F2));
+  AddItem(c, "SolveTable1", "Solve &Table", K(Qt::Key_F3));
+  c->addSeparator();
+  AddItem(c, "MinMax1", "&Min/Max", K(Qt::Key_F4));
+  AddItem(c, "MinMaxTable1", "Min/Max T&able", K(Qt::Key_F5));
+  c->addSeparator();
+  AddItem(c, "UncertaintyPropagation1", "Uncertainty &Propagation", K(Qt::Key_F6));
+  AddItem(c, "UncertaintyPropagationTable1", "Uncertainty Propagation Ta&ble", K(Qt::Key_F7));
+  c->addSeparator();
+  AddItem(c, "UpdateGuesses1", "Update &Guesses", K(Qt::CTRL | Qt::Key_G));
+  AddItem(c, "ResetGuesses1", "&Reset Guesses");
+  AddItem(c, "ResetLimits1", "Reset &Limits");
+
+  QMenu* t = top("Tables1", "&Tables", TMenuKind::Tables);
+  AddItem(t, "NewParametricTable1", "&New Parametric Table...");
+  AddItem(t, "AlterValues1", "&Alter Values...");
+  AddItem(t, "InsertDeleteRuns1", "Insert/Delete &Runs...");
+  AddItem(t, "InsertDeleteVars1", "Insert/Delete &Vars...");
+  AddItem(t, "DeleteParametricTable1", "&Delete Parametric Table...");
+  t->addSeparator();
+  AddItem(t, "StoreParametricTable1", "Store Parametric Table...");
+  AddItem(t, "RetrieveParametricTable1", "Retrieve Parametric Table...");
+  t->addSeparator();
+  AddItem(t, "NewLookupTable1", "New &Lookup Table...");
+  AddItem(t, "OpenLookupTable1", "&Open Lookup Table...");
+  AddItem(t, "SaveTable", "&Save Table...");
+  AddItem(t, "InsertDeleteLookupRows1", "Insert/Delete Lookup Rows...");
+  AddItem(t, "InsertDeleteLookupCols1", "Insert/Delete Lookup Cols...");
+  AddItem(t, "DeleteLookupTable1", "Delete Lookup Table...");
+  t->addSeparator();
+  AddItem(t, "LinearRegression1", "Linear &Regression...");
+
+  QMenu* p = top("Plot1", "&Plots", TMenuKind::Plots);
+  QMenu* np = sub(p, "NewPlotWindow1", "&New Plot Window");
+  AddItem(np, "XYPlot1", "X-Y Plot");
+  AddItem(np, "BarPlot1", "Bar Plot");
+  AddItem(np, "ContourPlot1", "X-Y-Z Plot");
+  AddItem(p, "OverlayPlot1", "&Overlay Plot");
+  p->addSeparator();
+  AddItem(p, "ModifyPlot1", "&Modify Plot...");
+  AddItem(p, "ModifyAxes1", "Modify &Axes...");
+  AddItem(p, "ShowToolBar1", FromEngineText(MessageText(601)));
+  p->addSeparator();
+  AddItem(p, "DeletePlotWindow1", "&Delete Plot Window...");
+  p->addSeparator();
+  AddItem(p, "PropertyPlot1", "&Property Plot...");
+  AddItem(p, "CurveFit1", "&Curve Fit...");
+
+  QMenu* w = top("Window1", "&Windows", TMenuKind::Windows);
+  AddItem(w, "Equations1", "&Equations", K(Qt::CTRL | Qt::Key_E));
+  AddItem(w, "FormattedEquations1", "&Formatted Equations", K(Qt::CTRL | Qt::Key_F));
+  AddItem(w, "Solution1", "&Solution", K(Qt::CTRL | Qt::Key_U));
+  AddItem(w, "Residuals1", "&Residuals", K(Qt::CTRL | Qt::Key_R));
+  AddItem(w, "ParametricTable1", "&Parametric Tables", K(Qt::CTRL | Qt::Key_1));
+  AddItem(w, "LookupTable1", "&Lookup Tables", K(Qt::CTRL | Qt::SHIFT | Qt::Key_1));
+  AddItem(w, "Arrays1", "&Arrays", K(Qt::CTRL | Qt::Key_Y));
+  AddItem(w, "IntegralTable1", "&Integral Tables", K(Qt::CTRL | Qt::Key_I));
+  AddItem(w, "PlotWindows1", "Plo&t Windows", K(Qt::CTRL | Qt::ALT | Qt::Key_1));
+  AddItem(w, "DiagramWindow1", "&Diagram Window", K(Qt::CTRL | Qt::Key_D));
+  AddItem(w, "ReportWindow1", "Re&port Window", K(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+  w->addSeparator();
+  AddItem(w, "DebugWindow1", "Debug Window", K(Qt::CTRL | Qt::Key_B));
+  AddItem(w, "MacroWindow1", "&Macro Window", K(Qt::CTRL | Qt::Key_M));
+  AddItem(w, "Warnings1", "&Warnings");
+  AddItem(w, "Calculator1", "&Calculator", K(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+  w->addSeparator();
+  AddItem(w, "Tile1", "&Tile");
+  AddItem(w, "Cascade1", "&Cascade");
+  AddItem(w, "ShowHideToolbars1", "ShowHideToolbars", K(Qt::CTRL | Qt::SHIFT | Qt::Key_D))
+      ->setVisible(false);
+
+  QMenu* h = top("Help1", "&Help", TMenuKind::Help);
+  AddItem(h, "HelpIndex1", "Help &Index");
+  AddItem(h, "UsingHelp1", "&Using Help");
+  h->addSeparator();
+  AddItem(h, "NewFeatures1", "New Features");
+  sub(h, "HelpforExternalLibraries1", "Help for External Libraries");
+  AddItem(h, "KOVManualAcrobat1", "KOV Manual (Acrobat)");
+  AddItem(h, "KOVwebsite1", "Quorlan web site");
+  AddItem(h, "KOVInstantUpdate1", "KOV Instant Update");
+  h->addSeparator();
+  AddItem(h, "AboutKOV1", "&About KOV...");
+}
+
+void TKOV_D::SetMenuHelpContexts() {
+  static const std::pair<const char*, int> contexts[] = {
+      {"File1", 14}, {"Open1", 13}, {"New1", 169}, {"Merge1", 15}, {"Save1", 16},
+      {"SaveAs1", 17}, {"Print1", 18}, {"PrintSetup1", 19}, {"LoadLibrary1", 20},
+      {"LoadTextbook1", 192}, {"StandAlone1", 187}, {"Exit1", 21}, {"Edit1", 23},
+      {"Undo1", 24}, {"Cut1", 25}, {"Copy1", 26}, {"Paste1", 27}, {"Clear1", 28},
+      {"SelectAll1", 29}, {"Search1", 30}, {"Find1", 31}, {"Replace1", 32}, {"Next1", 33},
+      {"Options1", 34}, {"VariableInformation1", 35}, {"FunctionInfo1", 36},
+      {"UnitSystem1", 37}, {"StopCriteria1", 38}, {"DefaultInfo1", 39},
+      {"ShowDiagramToolBar", 197}, {"Preferences1", 41}, {"Calculate1", 42},
+      {"CheckFormat1", 43}, {"Solve1", 44}, {"SolveTable1", 45},
+      {"UncertaintyPropagation1", 203}, {"UncertaintyPropagationTable1", 204}, {"MinMax1", 46},
+      {"MinMaxTable1", 47}, {"UpdateGuesses1", 48}, {"ResetGuesses1", 49}, {"ResetLimits1", 0},
+      {"Tables1", 50}, {"NewParametricTable1", 51}, {"AlterValues1", 52},
+      {"InsertDeleteRuns1", 54}, {"InsertDeleteVars1", 55}, {"DeleteParametricTable1", 56},
+      {"NewLookupTable1", 57}, {"OpenLookupTable1", 58}, {"SaveTable", 59},
+      {"InsertDeleteLookupRows1", 60}, {"InsertDeleteLookupCols1", 61},
+      {"DeleteLookupTable1", 62}, {"Plot1", 63}, {"NewPlotWindow1", 64}, {"OverlayPlot1", 65},
+      {"ModifyPlot1", 66}, {"ModifyAxes1", 67}, {"ShowToolBar1", 236},
+      {"DeletePlotWindow1", 70}, {"PropertyPlot1", 71}, {"CurveFit1", 72}, {"Window1", 77},
+      {"Tile1", 78}, {"Cascade1", 79}, {"Help1", 80}, {"HelpIndex1", 81}, {"UsingHelp1", 82},
+      {"AboutKOV1", 83}};
+  for (const auto& [name, context] : contexts)
+    if (QAction* a = Item(name)) a->setProperty("HelpContext", context);
+  setProperty("HelpContext", 81);
+}
+
+QAction* TKOV_D::AddButton(const char* name, const QString& hint, const QString& glyph) {
+  auto* a = new QAction(glyph, this);
+  a->setObjectName(QString::fromLatin1(name));
+  a->setToolTip(hint);
+  a->setStatusTip(hint);
+  speedbar_->addAction(a);
+  items_[name] = a;
+  return a;
+}
+
+void TKOV_D::BuildToolBar() {
+  speedbar_ = addToolBar(QStringLiteral("Tool bar"));
+  speedbar_->setObjectName(QStringLiteral("Speedbar"));
+  speedbar_->setMovable(false);
+  speedbar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  AddButton("OpenButton", "Open", "Open");
+  AddButton("SaveButton1", "Save file", "Save");
+  AddButton("Printbutton1", "Print", "Print");
+  speedbar_->addSeparator();
+  AddButton("Cutbutton1", "Cut", "Cut");
+  AddButton("CopyButton1", "Copy", "Copy");
+  AddButton("PasteButton1", "Paste", "Paste");
+  speedbar_->addSeparator();
+  AddButton("VariableInfo1", "Variable Info", "Var");
+  AddButton("FunctionInfo", "Function Info", "Fn");
+  AddButton("UnitSystemButton1", "Unit System", "SI")->setData(9);
+  speedbar_->addSeparator();
+  AddButton("CheckButton1", "Check Equations", "Check");
+  AddButton("SolveButton1", "Solve", "Solve");
+  AddButton("SolveTableButton1", "Solve Table", "Table");
+  AddButton("MinMaxButton1", "Min/Max", "Min/Max");
+  AddButton("UpdateGuessesButton1", "Update Guesses", "Guesses");
+  speedbar_->addSeparator();
+  AddButton("NewTableButton1", "New Parametric Table", "New Table");
+  AddButton("NewPlotButton1", "New Plot Window", "New Plot");
+  AddButton("OverlayPlotButton1", "Overlay Plot", "Overlay");
+  AddButton("AddPlotTextButton1", "Show/Hide Tool Bar", "Plot Tools");
+  AddButton("PropertyPlotButton1", "Property Plot", "Property");
+  speedbar_->addSeparator();
+  AddButton("EqnWindowButton1", "Equations Window", "Eqns");
+  AddButton("FmtEqnsWindowButton1", "Formatted Equations", "Fmt");
+  AddButton("SolnWindowButton1", "Solution Window", "Soln");
+  AddButton("ResButton", "Residuals Window", "Res");
+  AddButton("ParametricWindowButton1", "Parametric Table", "Param");
+  AddButton("LookupButton", "Lookup Tables", "Lookup");
+  AddButton("ArraysButton", "Arrays Table", "Arrays");
+  AddButton("IntegralButton", "Integral Table", "Integral");
+  AddButton("PlotWindowButton", "Plot Window", "Plot");
+  AddButton("DiagramWindowButton1", "Diagram Window", "Diagram");
+  AddButton("ReportButton", "Report Window", "Report");
+  speedbar_->addSeparator();
+  AddButton("HelpButton1", "Help Index", "Help");
+}
+
+bool TKOV_D::Refused() {
+  if (Run.Calculating || Run.AnimationRunning) {
+    Run.ErrorCode = 58;
+    return true;
+  }
+  return false;
+}
+
+void TKOV_D::ConnectOwnCommands() {
+  On("Solve1", [this] { Solve1Click(); });
+  On("SolveButton1", [this] { if (!Refused()) Solve1Click(); });
+  On("CheckFormat1", [this] { CheckFormat1Click(); });
+  On("CheckButton1", [this] { if (!Refused()) CheckFormat1Click(); });
+  On("SolveTable1", [this] { SolveTable1Click(); });
+  On("SolveTableButton1", [this] { if (!Refused()) SolveTable1Click(); });
+  On("UpdateGuesses1", [this] { UpdateGuesses1Click(); });
+  On("UpdateGuessesButton1", [this] { if (!Refused()) UpdateGuesses1Click(); });
+  On("ResetGuesses1", [this] { ResetGuesses1Click(); });
+  On("ResetLimits1", [this] { ResetLimits1Click(); });
+  On("New1", [this] { New1Click(); });
+  On("Open1", [this] { Open1Click(); });
+  On("OpenButton", [this] { if (!Refused()) Open1Click(); });
+  On("Merge1", [this] { Merge1Click(); });
+  On("Save1", [this] { Save1Click(); });
+  On("SaveButton1", [this] { if (!Refused()) Save1Click(); });
+  On("SaveAs1", [this] { SaveAs1Click(); });
+  On("LoadLibrary1", [this] { LoadLibrary1Click(); });
+  On("OpenLookupTable1", [this] { OpenLookupTable1Click(); });
+  On("Exit1", [this] { Exit1Click(); });
+  On("AboutKOV1", [this] { AboutKOV1Click(); });
+  // Windows.
+  On("Equations1", [this] { ShowEquations(); });
+  On("EqnWindowButton1", [this] { ShowEquations(); });
+  On("Solution1", [this] { ShowSolution(); });
+  On("SolnWindowButton1", [this] { ShowSolution(); });
+  On("Tile1", [this] { clientArea_->tileSubWindows(); });
+  On("Cascade1", [this] { clientArea_->cascadeSubWindows(); });
+  On("ShowHideToolbars1", [this] { speedbar_->setVisible(!speedbar_->isVisible()); });
+  // Edit commands on the equations and solution windows.
+  auto memo = [this]() -> QPlainTextEdit* {
+    TGForm* a = ActiveChild();
+    auto* eq = dynamic_cast<TEquationForm*>(a);
+    return eq && a->Tag == 1 ? eq->Memo() : nullptr;
+  };
+  On("Undo1", [memo] { if (QPlainTextEdit* m = memo()) m->undo(); });
+  On("Redo1", [memo] { if (QPlainTextEdit* m = memo()) m->redo(); });
+  On("Cut1", [memo] { if (QPlainTextEdit* m = memo()) m->cut(); });
+  On("Cutbutton1", [this, memo] { if (!Refused()) if (QPlainTextEdit* m = memo()) m->cut(); });
+  auto copy = [this, memo] {
+    if (QPlainTextEdit* m = memo()) {
+      m->copy();
+    } else if (auto* r = dynamic_cast<TResultsForm*>(ActiveChild())) {
+      QString text;
+      for (int i = 0; i < r->Model()->rowCount(); ++i)
+        text += r->Model()->item(i, 0)->text() + "=" + r->Model()->item(i, 1)->text() + " " +
+                r->Model()->item(i, 2)->text() + "\n";
+      QApplication::clipboard()->setText(text);
+    }
+  };
+  On("Copy1", copy);
+  On("CopyButton1", [this, copy] { if (!Refused()) copy(); });
+  auto paste = [memo] {
+    if (QPlainTextEdit* m = memo())
+      if (QApplication::clipboard()->mimeData() && QApplication::clipboard()->mimeData()->hasText())
+        m->paste();
+  };
+  On("Paste1", paste);
+  On("PasteButton1", [this, paste] { if (!Refused()) paste(); });
+  On("Clear1", [memo] { if (QPlainTextEdit* m = memo()) m->textCursor().removeSelectedText(); });
+  On("SelectAll1", [memo] { if (QPlainTextEdit* m = memo()) m->selectAll(); });
+}
+
+// ---------------------------------------------------------------------------
+// Windows
+
+TGForm* TKOV_D::ActiveChild() const {
+  QMdiSubWindow* sub = clientArea_->activeSubWindow();
+  if (!sub) return nullptr;
+  for (int slot = 0; slot < WindowTableSize; ++slot)
+    if (auto* f = dynamic_cast<TGForm*>(WindowInSlot(slot)))
+      if (f->SubWindow() == sub) return f;
+  if (auto* f = qobject_cast<TGForm*>(sub->widget())) return f;
+  return sub->findChild<TGForm*>();
+}
+
+void TKOV_D::ShowWindowSlot(int slot) {
+  auto* f = dynamic_cast<TGForm*>(WindowInSlot(slot));
+  if (!f) return;
+  f->Show();
+  if (QMdiSubWindow* sub = f->SubWindow()) clientArea_->setActiveSubWindow(sub);
+  f->raise();
+}
+
+void TKOV_D::ShowEquations() { ShowWindowSlot(wsEquations); }
+
+void TKOV_D::ShowSolution() {
+  if (auto* r = dynamic_cast<TResultsForm*>(WindowInSlot(wsSolution))) r->Refresh();
+  ShowWindowSlot(wsSolution);
+}
+
+void TKOV_D::CloseSolution() {
+  if (TWindowHandle* w = WindowInSlot(wsSolution)) w->Hide();
+  if (TWindowHandle* w = WindowInSlot(wsResiduals)) w->Hide();
+}
+
+// ---------------------------------------------------------------------------
+// Solve, Check and the guess commands
+
+void TKOV_D::Solve1Click() {
+  Run.CurrentTableName.clear();
+  Run.ErrorCode = 0;
+  if (Run.Calculating) {
+    Run.ErrorCode = 58;
+    return;
+  }
+  Run.TableRunNumber = 0;
+  Run.UncertaintyMode = Run.UncertaintyTableMode = false;
+  Workspace.UseDiagramInput = true;
+  ReleaseWindowSlot(wsDebug);
+  TGForm* active = ActiveChild();
+  TGForm* report = active && active->Tag == 12 ? active : nullptr;
+  Run.MinMaxRunning = false;
+  CloseSolution();
+  if (report) report->Hide();
+  if (TWindowHandle* w = WindowInSlot(wsLookupTable)) w->Hide();
+  if (TWindowHandle* w = WindowInSlot(wsArrays)) w->Hide();
+  ReleaseWindowSlot(wsIntegralTable);
+  LastOutcome = RunSolveCommand(false);
+  Run.AnimationRunning = false;
+  auto* results = dynamic_cast<TResultsForm*>(WindowInSlot(wsSolution));
+  if (Workspace.SolutionAvailable) {
+    if (auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations))) eq->RestartUndo();
+    if (results) results->setWindowTitle(QStringLiteral("Solution"));
+    if (Run.ErrorCode == 0) AutoUpdateGuesses();
+    const int n = Run.ShowWindowAfterSolve;
+    if (n == 0) {
+      ShowSolution();
+    } else if (n >= 1 && n <= 12) {
+      if (n == 2) ShowSolution();
+      else ShowWindowSlot(n - 1);
+    }
+  } else {
+    if (results) {
+      results->setWindowTitle(FromEngineText(MessageText(514)));
+      results->Refresh();
+    }
+  }
+  Run.Calculating = false;
+  ShowOutcome();
+  if (report) {
+    report->Show();
+    report->raise();
+  }
+}
+
+void TKOV_D::CheckFormat1Click() {
+  if (Refused()) return;
+  Run.AnimationRunning = false;
+  Run.UncertaintyMode = Run.UncertaintyTableMode = false;
+  Workspace.UseDiagramInput = true;
+  ReleaseWindowSlot(wsDebug);
+  if (TWindowHandle* w = WindowInSlot(wsFormatted)) w->Hide();
+  Workspace.Compiled = false;
+  ClearSolution(1);
+  CloseSolution();
+  LastOutcome = RunSolveCommand(true);
+  Run.Calculating = false;
+  ShowOutcome();
+}
+
+void TKOV_D::ShowOutcome() {
+  status_->setText(FromEngineText(OutcomeStatusText(LastOutcome)));
+}
+
+void TKOV_D::SolveTable1Click() {
+  if (!WindowInSlot(wsParametricTable)) {
+    Run.MessageParams[1] = "Parametric";
+    DisplayMessage(MessageText(304), 0, true);
+    return;
+  }
+  if (Refused()) return;
+}
+
+void TKOV_D::UpdateGuesses1Click() {
+  if (Refused()) return;
+  if (!(Run.MacroPlaying || Run.BatchMode) && DisplayMessage(MessageText(241), 5, false) != mrYes)
+    return;
+  UpdateGuesses(-1);
+}
+
+void TKOV_D::ResetGuesses1Click() {
+  if (Refused()) return;
+  if (!(Run.MacroPlaying || Run.BatchMode)) {
+    Run.MessageParams[1] = "guess values";
+    if (DisplayMessage(MessageText(242), 5, false) != mrYes) return;
+  }
+  ResetGuesses(0);
+}
+
+void TKOV_D::ResetLimits1Click() {
+  if (Refused()) return;
+  if (!Run.BatchMode) {
+    Run.MessageParams[1] = "limits";
+    if (DisplayMessage(MessageText(242), 5, false) != mrYes) return;
+  }
+  ResetLimits(0);
+}
+
+// ---------------------------------------------------------------------------
+// Documents
+
+QString TKOV_D::ChooseOne(const TFileRequest& request) {
+  const QStringList files = ChooseFiles ? ChooseFiles(request) : QStringList();
+  return files.isEmpty() ? QString() : files.first();
+}
+
+bool TKOV_D::CanClear() {
+  if (Workspace.LoadingLibrary || Workspace.DocumentSaved) return true;
+  const std::string question = SaveChangesQuestion(Document.DocumentFileName);
+  switch (DisplayMessage(question, 8, false)) {
+    case mrYes:
+      Save1Click();
+      // Only a document that was really written may be replaced: a
+      // cancelled Save As or a failed write keeps it.
+      return Workspace.DocumentSaved;
+    case mrNo:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TKOV_D::ReadaFile(const std::string& name) {
+  DeleteFileIfThere(Document.AutoSaveFileName);
+  Document.AutoSaveFileName.clear();
+  const bool ok = ReadDocumentFile(false, name);
+  // A document that could not be read keeps no name: a later Save must not
+  // write what the failed read left over the file.
+  Document.DocumentFileName = ok ? name : std::string();
+  Workspace.DocumentSaved = true;
+  Workspace.Compiled = false;
+  if (ok) {
+    Document.DocumentTitle = DocumentTitleOf(name);
+    NoteOpenedDocument(Document.RecentFiles, name, Settings.Preferences.RecentFileCount);
+    FixFileNameList();
+  }
+  if (auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations))) eq->RestartUndo();
+  setCaption();
+  return ok;
+}
+
+bool TKOV_D::OpenFileName(const std::string& name) {
+  const bool ok = ReadaFile(name);
+  if (ok && !(QApplication::keyboardModifiers() & Qt::ControlModifier)) {
+    Run.ErrorCode = 0;
+    Compilation.CompileOnly = true;
+    CheckEquations(true);
+    Compilation.CompileOnly = false;
+    Run.Calculating = false;
+    Workspace.DocumentSaved = true;
+  }
+  if (auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations))) eq->RestartUndo();
+  return ok;
+}
+
+void TKOV_D::New1Click() {
+  if (Refused()) return;
+  if (!(CanClear() || Run.BatchMode)) return;
+  ResetWorkspace();
+  DeleteFileIfThere(Document.AutoSaveFileName);
+  Document.DocumentFileName.clear();
+  Document.AutoSaveFileName.clear();
+  CloseSolution();
+  EquationEditor().ResetForNewDocument();
+  ShowEquations();
+  if (auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations))) eq->Memo()->setFocus();
+  Workspace.DocumentSaved = true;
+  Document.ApplicationTitle = "KOV (New)";
+  QApplication::setApplicationDisplayName(QString());
+  setCaption();
+}
+
+void TKOV_D::Open1Click() {
+  if (Refused()) return;
+  if (!CanClear()) return;
+  Workspace.SolutionAvailable = false;
+  TFileRequest r;
+  r.Title = "Open KOV file";
+  r.Filter = "KOV (*.KOV *.kov);;Text (*.TXT *.txt);;Import (*.XPT *.xpt);;"
+             "Library files (*.LIB *.lib);;Compressed KOV file (*.KOZ *.koz);;All types (*)";
+  r.StartName = Document.DocumentFileName.empty()
+                    ? QString()
+                    : QFileInfo(FromName(Document.DocumentFileName)).absolutePath();
+  const QString chosen = ChooseOne(r);
+  if (chosen.isEmpty()) return;
+  CloseSolution();
+  const std::string name = ToName(chosen);
+  AddSearchDirectory(ToName(QFileInfo(chosen).absolutePath()) + "/");
+  OpenFileName(name);
+}
+
+void TKOV_D::OpenFileItem(int index) {
+  if (index < 0 || index >= static_cast<int>(Document.RecentFiles.size())) return;
+  if (!CanClear()) return;
+  Workspace.SolutionAvailable = false;
+  const std::string name = Document.RecentFiles[index];
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(name, ec)) {
+    Run.MessageParams[1] = name.substr(0, 120);
+    DisplayMessage(MessageText(515), 4, true);
+    Document.RecentFiles.erase(Document.RecentFiles.begin() + index);
+    FixFileNameList();
+    return;
+  }
+  CloseSolution();
+  OpenFileName(name);
+}
+
+void TKOV_D::Merge1Click() {
+  if (Refused()) return;
+  Workspace.SolutionAvailable = false;
+  TFileRequest r;
+  r.Title = "Merge KOV file at cursor position";
+  r.Filter = "KOV (*.KOV *.kov);;Text (*.TXT *.txt);;Import (*.XPT *.xpt);;All types (*)";
+  const QString chosen = ChooseOne(r);
+  if (!chosen.isEmpty()) {
+    AddSearchDirectory(ToName(QFileInfo(chosen).absolutePath()) + "/");
+    ReadDocumentFile(true, ToName(chosen));
+  }
+  Workspace.DocumentSaved = false;
+}
+
+bool TKOV_D::SaveTo(const std::string& name, bool older, bool purge) {
+  // The equations are checked first; an error is reported and the user
+  // decides whether the document is saved all the same.
+  Run.CheckOnly = true;
+  Compilation.CompileOnly = true;
+  Run.ErrorCode = 0;
+  if (!Workspace.Compiled) CompileAndSolve(false, false);
+  Compilation.CompileOnly = false;
+  Run.CheckOnly = false;
+  Run.Calculating = false;
+  if (Run.ErrorCode > 0 && DisplayMessage(MessageText(618), 3, true) != mrYes) return false;
+  const int selStart = EquationEditor().SelStart(), selLength = EquationEditor().SelLength();
+  const bool ok = SaveDocumentFile(name);
+  EquationEditor().SetSelection(selStart, selLength);
+  if (ok) Workspace.DocumentSaved = true;
+  return ok;
+}
+
+void TKOV_D::Save1Click() {
+  if (Refused()) return;
+  if (Document.DocumentFileName.empty()) {
+    SaveAs1Click();
+    return;
+  }
+  SaveTo(Document.DocumentFileName, false, false);
+  Document.DocumentTitle = DocumentTitleOf(Document.DocumentFileName);
+  Document.ApplicationTitle = Document.DocumentTitle;
+}
+
+void TKOV_D::SaveAs1Click() {
+  if (Refused()) return;
+  TFileRequest r;
+  r.Title = "Save As";
+  r.Save = true;
+  r.Filter = "KOV file (*.KOV *.kov);;Library file (*.LIB *.lib);;Export file (*.XPT *.xpt);;"
+             "Text files (*.TXT *.txt);;Compressed KOV file (*.KOZ *.koz)";
+  r.StartName = FromName(Document.DocumentFileName);
+  const QString chosen = ChooseOne(r);
+  if (chosen.isEmpty()) return;
+  const std::string name = ToName(chosen);
+  Document.DocumentFileName = name;
+  AddSearchDirectory(ToName(QFileInfo(chosen).absolutePath()) + "/");
+  Document.ApplicationTitle = DocumentTitleOf(name, 255);
+  SaveTo(name, false, false);
+  setCaption();
+  if (QAction* save = Item("Save1")) save->setToolTip(FromEngineText(MessageText(501) + name));
+  if (NoteSavedDocument(Document.RecentFiles, name)) FixFileNameList();
+}
+
+void TKOV_D::FixFileNameList() {
+  QMenu* f = Menu("File1");
+  if (!f) return;
+  QList<QAction*> actions = f->actions();
+  for (int i = fixedFileItems_; i < actions.size(); ++i) {
+    f->removeAction(actions[i]);
+    actions[i]->deleteLater();
+  }
+  if (Settings.Preferences.RecentFileCount == 0 || Document.RecentFiles.empty()) return;
+  QAction* sep = f->addSeparator();
+  sep->setObjectName(QStringLiteral("RecentFilesSeparator"));
+  const std::vector<std::string> captions = RecentFileCaptions(Document.RecentFiles);
+  const int count = static_cast<int>(captions.size());
+  for (int i = 0; i < count; ++i) {
+    // The caption is shown as it is: an "&" in a path is no accelerator.
+    QString text = FromEngineText(captions[i]);
+    text.replace('&', QStringLiteral("&&"));
+    auto* a = new QAction(text, f);
+    a->setObjectName(QStringLiteral("RecentFile%1").arg(i + 1));
+    const int entry = count - 1 - i;
+    connect(a, &QAction::triggered, this, [this, entry] { OpenFileItem(entry); });
+    f->addAction(a);
+  }
+}
+
+void TKOV_D::LoadLibrary1Click() {
+  if (Refused()) return;
+  TFileRequest r;
+  r.Title = "Load Library";
+  r.Multiple = true;
+  r.Filter = "KOV library files (*.LIB *.lib);;Fortran DLL files (*.FDL *.fdl);;"
+             "C/Pascal functions (*.DLF *.dlf);;C/Pascal procs (*.DLP *.dlp);;"
+             "External library (*.DLL *.dll *.so);;All Types (*)";
+  const QStringList files = ChooseFiles ? ChooseFiles(r) : QStringList();
+  if (!files.isEmpty()) {
+    AddSearchDirectory(ToName(QFileInfo(files.first()).absolutePath()) + "/");
+    Workspace.SolutionAvailable = false;
+    CloseSolution();
+    Workspace.LoadingLibrary = true;
+    Run.ErrorCode = 0;
+    for (const QString& file : files) {
+      const std::string name = ToName(file);
+      // A library text is compiled through the editor: the document's text,
+      // selection and changed flag are kept around it.
+      TEquationEditor& ed = EquationEditor();
+      const std::string text = ed.Text();
+      const int selStart = ed.SelStart(), selLength = ed.SelLength();
+      const bool saved = Workspace.DocumentSaved;
+      const bool ok = LoadLibraryFile(name, false);
+      if (ed.Text() != text) ed.SetText(text);
+      ed.SetSelection(selStart, selLength);
+      Workspace.DocumentSaved = saved;
+      SortUserRoutines(1, Workspace.RoutineCount);
+      if (!ok || Run.ErrorCode > 0) break;
+    }
+    ClearSolution(1);
+  }
+  Workspace.LoadingLibrary = false;
+  Run.ErrorCode = 0;
+}
+
+void TKOV_D::OpenLookupTable1Click() {
+  if (Refused()) return;
+  TFileRequest r;
+  r.Title = "Open Lookup Table";
+  r.Multiple = true;
+  r.Filter = "KOV Lookup files (*.LKT *.lkt);;Text Lookup files (*.TXT *.txt);;"
+             "CSV data files (*.CSV *.csv);;Data files (*.DAT *.dat);;All types (*)";
+  const QStringList files = ChooseFiles ? ChooseFiles(r) : QStringList();
+  if (files.isEmpty()) return;
+  AddSearchDirectory(ToName(QFileInfo(files.first()).absolutePath()) + "/");
+  Workspace.DocumentSaved = false;
+  Run.ErrorCode = 0;
+  int32_t result = 0;
+  for (const QString& file : files) {
+    result = ReadLookupFile(ToName(file), std::string(), false);
+    if (Run.ErrorCode > 0 || result > 0) break;
+  }
+  if (result == 0 && Run.ErrorCode == 0) {
+    ClearSolution(1);
+  } else if (Run.ErrorCode != 749 && Run.ErrorCode != 0 && result != 0) {
+    ShowIOError(result);
+  } else if (Run.ErrorCode > 0) {
+    DisplayMessage(MessageText(Run.ErrorCode), 0, true);
+  }
+}
+
+void TKOV_D::Exit1Click() {
+  if (Run.AnimationRunning || Run.Calculating) {
+    Run.ErrorCode = 58;
+    return;
+  }
+  ReturnAllWindowsIntoFrame();
+  if (!(Run.DistributableMode || Run.BatchMode) && !CanClear()) return;
+  Document.ExitConfirmed = true;
+  Program.ProgramExiting = true;
+  ReleaseWindowSlot(wsDebug);
+  DeleteFileIfThere(Document.AutoSaveFileName);
+  if (!closing_) close();
+}
+
+void TKOV_D::closeEvent(QCloseEvent* event) {
+  if (!Document.ExitConfirmed) {
+    closing_ = true;
+    Exit1Click();
+    closing_ = false;
+  }
+  if (Document.ExitConfirmed) {
+    idleTimer_->stop();
+    WritePlacement();
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void TKOV_D::WritePlacement() {
+  // The frame starts maximised when no placement was left; nothing is
+  // written in batch or hidden runs or where the program may not write.
+  if (ExeDir.empty() || Run.BatchMode || ::access(ExeDir.c_str(), W_OK) != 0) return;
+  const std::string path = ExeDir + "KOV.ini";
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+  if (isMaximized() || Program.HideMode) return;
+  const QRect g = geometry();
+  WriteWindowPlacement(path, isMinimized() ? 1 : 0, g.left(), g.top(), g.width(), g.height());
+}
+
+void TKOV_D::AboutKOV1Click() {
+  TAboutBox box(this);
+  box.show();
+  box.WaitEvent();
+}
+
+// ---------------------------------------------------------------------------
+// Caption, idle pass and menu states
+
+void TKOV_D::setCaption() {
+  const bool complex = Workspace.MainProblem && Workspace.MainProblem->Model.ComplexMode;
+  const std::string caption =
+      FrameCaptionText(Document.DocumentFileName, complex, Run.DistributableMode,
+                       ToName(QApplication::applicationName()), Document.DocumentFileName);
+  if (caption == Document.LastCaption && windowTitle() == FromEngineText(caption)) return;
+  Document.LastCaption = caption;
+  setWindowTitle(FromEngineText(caption));
+}
+
+TMenuSituation TKOV_D::Situation() const {
+  TMenuSituation s;
+  TGForm* active = ActiveChild();
+  s.ActiveTag = active ? active->Tag : 0;
+  s.Calculating = Run.Calculating;
+  s.AnimationRunning = Run.AnimationRunning;
+  s.DistributableMode = Run.DistributableMode;
+  s.DocumentSaved = Workspace.DocumentSaved;
+  s.SolutionAvailable = Workspace.SolutionAvailable;
+  s.IterationValuesAvailable = Workspace.IterationValuesAvailable;
+  s.ResidualsAvailable = Workspace.ResidualsAvailable;
+  s.ComplexAlgebra = Workspace.MainProblem && Workspace.MainProblem->Model.ComplexMode;
+  s.SpeedbarHidden = Settings.Preferences.HideToolBar != 0;
+  s.WarningsPending = Warnings.WarningsPending;
+  s.EnglishUnits = Settings.UnitSystem.System == 1;
+  s.VariableCount = Workspace.MainProblem ? Workspace.MainProblem->Model.VariableCount : 0;
+  const QMimeData* clip = QApplication::clipboard()->mimeData();
+  s.ClipboardHasText = clip && clip->hasText();
+  s.ClipboardHasAnyData = clip && !clip->formats().isEmpty();
+  if (auto* eq = dynamic_cast<TEquationForm*>(active)) {
+    s.EditorSelLength = eq->SelLength();
+    s.EditorCanUndo = eq->CanUndo();
+    s.EditorCanRedo = eq->CanRedo();
+  }
+  s.ParametricWindow = WindowInSlot(wsParametricTable) != nullptr;
+  s.LookupWindow = WindowInSlot(wsLookupTable) != nullptr;
+  s.ArraysWindow = WindowInSlot(wsArrays) != nullptr;
+  s.IntegralWindow = WindowInSlot(wsIntegralTable) != nullptr;
+  s.DebugWindow = WindowInSlot(wsDebug) != nullptr;
+  if (auto* d = dynamic_cast<TGForm*>(WindowInSlot(wsDebug)))
+    s.DebugCaption = ToEngineText(d->windowTitle());
+  s.SaveButtonEnabled = Item("SaveButton1") && Item("SaveButton1")->isEnabled();
+  s.ProgramDirWritable = Program.ProgramDirWritable;
+  return s;
+}
+
+void TKOV_D::ApplyStates(const TItemStates& states) {
+  for (const auto& [name, state] : states) {
+    QAction* a = Item(name.c_str());
+    if (!a) continue;
+    // An item whose command is not connected stays unavailable.
+    if (state.Enabled && (!*state.Enabled || handled_.count(name) || a->menu())) {
+      if (a->isEnabled() != *state.Enabled) a->setEnabled(*state.Enabled);
+    }
+    if (state.Caption) {
+      const QString text = FromEngineText(*state.Caption);
+      if (a->text() != text) a->setText(text);
+    }
+  }
+}
+
+void TKOV_D::Idle() {
+  TGForm* active = ActiveChild();
+  Run.ActiveChildForm = active;
+  if (!active) return;
+  const TMenuSituation s = Situation();
+  if (s.SpeedbarHidden) return;
+  ApplyStates(IdleStates(s));
+  if (QAction* unit = Item("UnitSystemButton1")) {
+    const int glyph = UnitSystemGlyph(s);
+    if (unit->data().toInt() != glyph) {
+      unit->setData(glyph);
+      unit->setText(glyph == 10 ? QStringLiteral("Eng") : QStringLiteral("SI"));
+    }
+  }
+  if (s.ActiveTag == 1) ShowVariableHint();
+  setCaption();
+  Run.Calculating = false;
+}
+
+void TKOV_D::ShowVariableHint() {
+  auto* eq = dynamic_cast<TEquationForm*>(ActiveChild());
+  if (!eq) return;
+  const std::string candidate = HintCandidate(ToEngineText(eq->Memo()->textCursor().selectedText()));
+  const std::string hint = candidate.empty() ? std::string() : VariableHintText(candidate);
+  if (hint == lastHint_) return;
+  lastHint_ = hint;
+  if (hint.empty()) {
+    QToolTip::hideText();
+    return;
+  }
+  const QPoint at = eq->Memo()->viewport()->mapToGlobal(eq->Memo()->cursorRect().bottomRight());
+  QToolTip::showText(at, FromEngineText(hint), eq->Memo());
+}
+
+void TKOV_D::MenuOpening(TMenuKind menu) {
+  TMenuSituation s = Situation();
+  if (menu == TMenuKind::Help) {
+    std::error_code ec;
+    s.NewFeaturesFile = std::filesystem::exists(Program.ProgramDir + "NewFeatures.htm", ec);
+  }
+  if (MenuRefused(menu, s)) {
+    Run.ErrorCode = 58;
+    return;
+  }
+  ApplyStates(MenuOpenStates(menu, s));
+  // Opening the Options menu counts as a change of the document.
+  if (menu == TMenuKind::Options) Workspace.DocumentSaved = false;
+}
+
+// ---------------------------------------------------------------------------
+// Client area
 
 int TKOV_D::ClientWidth() const {
   if (clientArea_->isVisible()) return clientArea_->viewport()->width();

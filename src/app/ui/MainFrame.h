@@ -1,13 +1,43 @@
 // The main frame: a multiple-document window whose client area carries the
-// child windows. The menus, tool bar and commands are added to it later.
+// child windows, with the program's menus, its tool bar and its status line.
+// Every menu item and tool button is a QAction whose objectName is the
+// item's name (File1, Open1, Solve1, SolveButton1 ...), so that the code of
+// another subsystem finds it with findChild<QAction*>(name) and connects its
+// own handler in ConnectCommands.
 #pragma once
 
 #include <QMainWindow>
 #include <QPoint>
+#include <QString>
+#include <QStringList>
 
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+#include "app/MenuStates.h"
+#include "app/SolveCommand.h"
+
+class QAction;
+class QLabel;
 class QMdiArea;
+class QMenu;
+class QTimer;
+class QToolBar;
 
 namespace kov {
+
+class TGForm;
+
+// What a file dialog of a command asks for.
+struct TFileRequest {
+  QString Title;
+  QString Filter;          // Qt filter text: "KOV (*.KOV *.kov);;All types (*)"
+  QString StartName;       // file name or folder to start in
+  bool Save = false;       // a save dialog (asks before overwriting)
+  bool Multiple = false;   // several files may be chosen
+};
 
 class TKOV_D : public QMainWindow {
   Q_OBJECT
@@ -23,8 +53,106 @@ class TKOV_D : public QMainWindow {
   int ClientHeight() const;
   QPoint ClientOrigin() const;
 
+  // The menu item or tool button named Name (nullptr when there is none).
+  QAction* Item(const char* name) const;
+  QMenu* Menu(const char* name) const;
+
+  // Connects the commands of the subsystems built outside this file to their
+  // menu items (one line per subsystem). Runs at the end of FormCreate.
+  void ConnectCommands();
+  // Connects Handler to the item Name and makes the item available; the
+  // enable rules leave an item without a handler unavailable.
+  void On(const char* name, std::function<void()> handler);
+
+  // ---- Commands (also reached through the menu items and tool buttons)
+  void Solve1Click();
+  void CheckFormat1Click();
+  void SolveTable1Click();
+  void UpdateGuesses1Click();
+  void ResetGuesses1Click();
+  void ResetLimits1Click();
+  void New1Click();
+  void Open1Click();
+  void Merge1Click();
+  void Save1Click();
+  void SaveAs1Click();
+  void LoadLibrary1Click();
+  void OpenLookupTable1Click();
+  void OpenFileItem(int index);
+  void Exit1Click();
+  void AboutKOV1Click();
+
+  // Asks to save a changed document; false: the user cancelled (or the save
+  // failed), so the document must stay.
+  bool CanClear();
+  // Reads the named document: name, changed flag, recent files; no compile.
+  // False when it could not be read (the workspace then holds what the reader
+  // left and the document keeps no name of a file it does not match).
+  bool ReadaFile(const std::string& name);
+  // ReadaFile followed by the check compile.
+  bool OpenFileName(const std::string& name);
+  // Rebuilds the recent-file items of the File menu.
+  void FixFileNameList();
+  // Sets the frame caption from the document's name.
+  void setCaption();
+  // The idle pass: enabled states of the tool buttons and a few items.
+  void Idle();
+  // The states of the items of one menu, applied as it opens.
+  void MenuOpening(TMenuKind menu);
+
+  // The situation the enable rules are computed from.
+  TMenuSituation Situation() const;
+  void ApplyStates(const TItemStates& states);
+
+  // The file dialogs of the commands. Tests and the screenshot tool replace
+  // it; an empty result (or list) means cancelled.
+  std::function<QStringList(const TFileRequest&)> ChooseFiles;
+
+  // The program's data folder ends in "/": documents and libraries are
+  // looked for there too.
+  std::string ExeDir;
+
+  // The active child window (nullptr: none).
+  TGForm* ActiveChild() const;
+
+  // What the last Solve or Check came to.
+  TSolveResult LastOutcome;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
  private:
+  void FormCreate();
+  void BuildMenus();
+  void BuildToolBar();
+  void ConnectOwnCommands();
+  QAction* AddItem(QMenu* menu, const char* name, const QString& caption,
+                   const QKeySequence& shortcut = QKeySequence());
+  QAction* AddButton(const char* name, const QString& hint, const QString& glyph);
+  bool Refused();
+  void SetMenuHelpContexts();
+  void ShowVariableHint();
+  void WritePlacement();
+  void ShowOutcome();
+  QString ChooseOne(const TFileRequest& request);
+  void ShowEquations();
+  void ShowSolution();
+  void CloseSolution();
+  void ShowWindowSlot(int slot);
+  bool SaveTo(const std::string& name, bool older, bool purge);
+  void NoteNewNameInRecentFiles(const std::string& name);
+
   QMdiArea* clientArea_ = nullptr;
+  QToolBar* speedbar_ = nullptr;
+  QLabel* status_ = nullptr;
+  QTimer* idleTimer_ = nullptr;
+  QTimer* autoSaveTimer_ = nullptr;
+  std::map<std::string, QAction*> items_;
+  std::map<std::string, QMenu*> menus_;
+  std::set<std::string> handled_;
+  bool closing_ = false;
+  std::string lastHint_;
+  int fixedFileItems_ = 0;
 };
 
 // The main frame of the program (nullptr before it is created and after it

@@ -1,0 +1,132 @@
+#include "app/DocumentCommands.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+
+#include "core/Messages.h"
+#include "core/RunState.h"
+
+namespace kov {
+
+TDocumentState Document;
+
+namespace {
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+size_t NameStart(const std::string& path) {
+  const size_t cut = path.find_last_of("/\\:");
+  return cut == std::string::npos ? 0 : cut + 1;
+}
+
+}  // namespace
+
+void NoteOpenedDocument(std::vector<std::string>& recent, const std::string& name, int count) {
+  recent.erase(std::remove(recent.begin(), recent.end(), name), recent.end());
+  if (name.size() > 3) recent.push_back(name);
+  const size_t keep = static_cast<size_t>(std::max(count, 0));
+  if (recent.size() > keep) recent.erase(recent.begin(), recent.end() - keep);
+}
+
+bool NoteSavedDocument(std::vector<std::string>& recent, const std::string& name) {
+  if (name.size() <= 3 || std::find(recent.begin(), recent.end(), name) != recent.end())
+    return false;
+  recent.push_back(name);
+  if (recent.size() > 6) recent.erase(recent.begin());
+  return true;
+}
+
+std::vector<std::string> RecentFileCaptions(const std::vector<std::string>& recent) {
+  std::vector<std::string> out;
+  const size_t n = recent.size();
+  for (size_t i = 0; i < n; ++i) out.push_back(std::to_string(i + 1) + ". " + recent[n - 1 - i]);
+  return out;
+}
+
+std::string DocumentTitleOf(const std::string& path, size_t maxLen) {
+  std::string t = path.substr(NameStart(path)).substr(0, maxLen);
+  // The first ".KOV" in the name, when it stands at the end.
+  const size_t k = Upper(t).find(".KOV");
+  if (k != std::string::npos && k + 4 == t.size()) t.resize(k);
+  return t;
+}
+
+std::string FrameCaptionText(const std::string& documentFileName, bool complexAlgebra,
+                             bool distributable, const std::string& exeName,
+                             const std::string& packagedName) {
+  if (distributable) {
+    std::string name = packagedName;
+    const size_t k = Upper(name).find(".KOV");
+    if (k != std::string::npos) name.resize(k);
+    return "KOV Distributable  " + exeName + ":  " + name;
+  }
+  std::string caption = "KOV:  " + documentFileName;
+  if (complexAlgebra) caption += " - " + MessageText(505);
+  return caption;
+}
+
+std::string SaveChangesQuestion(const std::string& documentFileName) {
+  if (documentFileName.empty()) return MessageText(509);
+  Run.MessageParams[1] = documentFileName.substr(0, 120);
+  return MessageText(511);
+}
+
+std::string AutoSavePathOf(const std::string& documentFileName) {
+  const size_t start = NameStart(documentFileName);
+  return documentFileName.substr(0, start) + "~" + documentFileName.substr(start);
+}
+
+std::string OutcomeStatusText(const TSolveResult& outcome) {
+  switch (outcome.Status) {
+    case TSolveStatus::Solved: {
+      std::string text = "Solved";
+      if (outcome.Iterations > 0)
+        text += " (" + std::to_string(outcome.Iterations) +
+                (outcome.Iterations == 1 ? " iteration)" : " iterations)");
+      if (outcome.AfterSolveError > 0)
+        text += "; error " + std::to_string(outcome.AfterSolveError) + ": " +
+                outcome.AfterSolveMessage;
+      return text;
+    }
+    case TSolveStatus::Checked:
+      return outcome.CountsText.empty() ? "Checked" : outcome.CountsText;
+    case TSolveStatus::Cancelled:
+      return "Cancelled";
+    case TSolveStatus::Failed:
+      return "Error " + std::to_string(outcome.MessageNumber) + ": " + outcome.MessageText;
+  }
+  return std::string();
+}
+
+bool WriteWindowPlacement(const std::string& path, int state, int left, int top, int width,
+                          int height) {
+  const std::string temp = path + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::trunc);
+    out << "1\n" << state << ' ' << left << ' ' << top << ' ' << width << ' ' << height << '\n';
+    if (!out.flush()) {
+      std::error_code ec;
+      std::filesystem::remove(temp, ec);
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, path, ec);
+  return !ec;
+}
+
+bool ReadWindowPlacement(const std::string& path, int& state, int& left, int& top, int& width,
+                         int& height) {
+  std::ifstream in(path);
+  std::string first;
+  if (!in || !std::getline(in, first)) return false;
+  if (!(in >> state >> left >> top >> width >> height)) return false;
+  return width >= 1 && height >= 1;
+}
+
+}  // namespace kov

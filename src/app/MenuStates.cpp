@@ -1,0 +1,314 @@
+#include "app/MenuStates.h"
+
+#include "core/Messages.h"
+
+namespace kov {
+
+namespace {
+
+void Enable(TItemStates& m, const char* name, bool on) { m[name].Enabled = on; }
+void Caption(TItemStates& m, const char* name, const std::string& text) { m[name].Caption = text; }
+
+bool AnyTableWindow(const TMenuSituation& s) {
+  return s.ParametricWindow || s.LookupWindow || s.ArraysWindow || s.IntegralWindow;
+}
+
+void IdleEditState(TItemStates& m, const TMenuSituation& s) {
+  switch (s.ActiveTag) {
+    case 1:
+      Enable(m, "Cutbutton1", s.EditorSelLength >= 1);
+      Enable(m, "CopyButton1", s.EditorSelLength >= 1);
+      Enable(m, "PasteButton1", s.ClipboardHasText);
+      if (s.DistributableMode) {
+        m.erase("Cutbutton1");
+        Enable(m, "CopyButton1", false);
+        Enable(m, "PasteButton1", false);
+      }
+      break;
+    case 2:
+    case 3:
+      Enable(m, "Cutbutton1", false);
+      Enable(m, "CopyButton1", true);
+      break;
+    case 9:
+      Enable(m, "Cutbutton1", false);
+      Enable(m, "CopyButton1", true);
+      break;
+    default:
+      // The table, formatted-equations and diagram rules need windows that
+      // report their selections; those windows set their buttons themselves.
+      break;
+  }
+  // The Save button is written only when it changes.
+  if (s.DocumentSaved && s.SaveButtonEnabled) Enable(m, "SaveButton1", false);
+  if (!s.DocumentSaved && !s.SaveButtonEnabled && !s.DistributableMode)
+    Enable(m, "SaveButton1", true);
+  if (s.DistributableMode) {
+    Enable(m, "PasteButton1", false);
+    Enable(m, "SaveButton1", false);
+  }
+  if (s.ComplexAlgebra) Enable(m, "Constants1", false);
+  else if (s.ConstantCount > 1) Enable(m, "Constants1", true);
+}
+
+}  // namespace
+
+int UnitSystemGlyph(const TMenuSituation& s) { return s.EnglishUnits ? 10 : 9; }
+
+TItemStates IdleStates(const TMenuSituation& s) {
+  TItemStates m;
+  if (s.ActiveTag == 0 || s.SpeedbarHidden) return m;
+  IdleEditState(m, s);
+  // Tables.
+  Enable(m, "SolveTableButton1", s.ParametricWindow);
+  Enable(m, "UpdateGuessesButton1",
+         !s.DialogActive && s.VariableCount >= 1 && s.SolutionAvailable);
+  // Plots.
+  const bool tables = AnyTableWindow(s);
+  Enable(m, "NewPlotButton1", tables);
+  Enable(m, "PropertyPlotButton1", true);
+  Enable(m, "OverlayPlotButton1", tables && s.PlotTabs >= 1);
+  Enable(m, "AddPlotTextButton1", s.PlotTabs >= 1);
+  // Windows.
+  const bool values = s.SolutionAvailable || s.IterationValuesAvailable;
+  Enable(m, "SolnWindowButton1", values);
+  Enable(m, "Solution1", values);
+  const bool residuals = values || s.ResidualsAvailable;
+  Enable(m, "Residuals1", residuals);
+  Enable(m, "ResButton", residuals);
+  Enable(m, "IntegralButton", s.IntegralWindow);
+  if (s.PlotCount >= 0) Enable(m, "PlotWindowButton", s.PlotCount >= 1);
+  Enable(m, "ArraysButton", s.ArraysWindow);
+  Enable(m, "LookupButton", s.LookupWindow);
+  return m;
+}
+
+bool MenuRefused(TMenuKind menu, const TMenuSituation& s) {
+  switch (menu) {
+    case TMenuKind::Windows:
+    case TMenuKind::File:
+      return false;
+    case TMenuKind::Options:
+      return s.Calculating;
+    default:
+      return s.Calculating || s.AnimationRunning;
+  }
+}
+
+namespace {
+
+void EditMenu(TItemStates& m, const TMenuSituation& s) {
+  Caption(m, "Copy1", MessageText(517));
+  Caption(m, "Clear1", "&Delete");
+  Caption(m, "SelectAll1", MessageText(516));
+  Caption(m, "CopyWHeaders", "Copy Table with Headers");
+  Enable(m, "CopyWHeaders", false);
+  Enable(m, "Undo1", false);
+  Enable(m, "Redo1", false);
+  Enable(m, "InsertModifyArray1", false);
+  const char* all[] = {"Undo1", "Cut1", "Copy1", "Paste1", "Clear1", "SelectAll1"};
+  switch (s.ActiveTag) {
+    case 0:
+      for (const char* n : all) Enable(m, n, false);
+      break;
+    case 1: {
+      const bool sel = s.EditorSelLength > 0;
+      Enable(m, "Undo1", s.EditorCanUndo);
+      Enable(m, "Cut1", sel);
+      Enable(m, "Copy1", sel);
+      Enable(m, "Paste1", s.ClipboardHasText && !s.DistributableMode);
+      Enable(m, "Clear1", sel);
+      Enable(m, "SelectAll1", true);
+      Enable(m, "Redo1", s.EditorCanRedo);
+      Caption(m, "Cut1", MessageText(518));
+      Caption(m, "Paste1", MessageText(519));
+      Enable(m, "InsertModifyArray1", true);
+      if (s.DistributableMode) {
+        Enable(m, "Copy1", false);
+        Enable(m, "Paste1", false);
+      }
+      break;
+    }
+    case 2:
+      Enable(m, "Undo1", true);
+      Enable(m, "Cut1", false);
+      Enable(m, "Copy1", true);
+      Caption(m, "Copy1", "Copy Solution");
+      Enable(m, "Clear1", false);
+      Enable(m, "SelectAll1", true);
+      Caption(m, "Cut1", MessageText(518));
+      Caption(m, "Paste1", MessageText(519));
+      break;
+    case 3:
+      Enable(m, "Undo1", false);
+      Enable(m, "Cut1", false);
+      Enable(m, "Copy1", s.ResidualsSelection);
+      Enable(m, "Paste1", false);
+      Enable(m, "Clear1", false);
+      Enable(m, "SelectAll1", true);
+      Caption(m, "Copy1", MessageText(517));
+      Caption(m, "Cut1", MessageText(518));
+      Caption(m, "Paste1", MessageText(519));
+      break;
+    case 8:
+    case 10:
+      Enable(m, "Undo1", false);
+      Enable(m, "Cut1", false);
+      Enable(m, "Copy1", true);
+      Enable(m, "Paste1", false);
+      Enable(m, "Clear1", false);
+      Enable(m, "SelectAll1", true);
+      Caption(m, "Copy1", MessageText(523));
+      Caption(m, "Cut1", MessageText(524));
+      Caption(m, "Paste1", MessageText(525));
+      Caption(m, "CopyWHeaders", MessageText(526));
+      Enable(m, "CopyWHeaders", true);
+      Enable(m, "Cutbutton1", false);
+      Enable(m, "CopyButton1", true);
+      Enable(m, "PasteButton1", false);
+      break;
+    case 12:
+      Enable(m, "Undo1", s.EditorCanUndo);
+      Enable(m, "Cut1", s.EditorSelLength > 0);
+      Enable(m, "Copy1", s.EditorSelLength > 0);
+      Enable(m, "Paste1", s.ClipboardHasAnyData);
+      Enable(m, "Clear1", s.EditorSelLength > 0);
+      Enable(m, "SelectAll1", true);
+      break;
+    case 99:
+      Enable(m, "Undo1", s.EditorCanUndo);
+      Enable(m, "Cut1", true);
+      Enable(m, "Copy1", true);
+      Enable(m, "Paste1", s.ClipboardHasText);
+      Enable(m, "Clear1", true);
+      return;  // the distributable rule below does not apply
+    default:
+      // Windows whose selections are reported by their own code (tables,
+      // formatted equations, diagram, plot) or any other: Undo off.
+      Enable(m, "Undo1", false);
+      break;
+  }
+  if (s.DistributableMode) {
+    Enable(m, "Paste1", false);
+    Enable(m, "InsertModifyArray1", false);
+  }
+}
+
+void SearchMenu(TItemStates& m, const TMenuSituation& s) {
+  const bool eq = s.ActiveTag == 1, res = s.ActiveTag == 3;
+  Enable(m, "Find1", eq || res);
+  Enable(m, "Next1", eq || res);
+  Enable(m, "Replace1", eq);
+}
+
+void OptionsMenu(TItemStates& m, const TMenuSituation& s) {
+  Enable(m, "ShowDiagramToolBar", s.ActiveTag == 7);
+  if (s.ActiveTag != 7) Caption(m, "ShowDiagramToolBar", MessageText(534));
+  if (s.DistributableMode)
+    for (const char* n : {"UnitSystem1", "UnitConversionInfo1", "ShowDiagramToolBar",
+                          "StopCriteria1", "Preferences1", "DefaultInfo1"})
+      Enable(m, n, false);
+}
+
+void CalculateMenu(TItemStates& m, const TMenuSituation& s) {
+  Enable(m, "CheckUnits", !s.DistributableMode);
+  Enable(m, "SolveTable1", s.ParametricWindow);
+  Enable(m, "MinMaxTable1", s.ParametricWindow);
+  Enable(m, "UncertaintyPropagationTable1", s.ParametricWindow);
+  Enable(m, "UpdateGuesses1", s.VariableCount >= 1 && s.SolutionAvailable);
+  Enable(m, "ResetGuesses1", s.VariableCount >= 1);
+  Enable(m, "ResetLimits1", s.VariableCount >= 1);
+}
+
+void TablesMenu(TItemStates& m, const TMenuSituation& s) {
+  for (const char* n : {"SolveTable1", "MinMaxTable1", "StoreParametricTable1",
+                        "ParametricTable1", "AlterValues1", "InsertDeleteRuns1",
+                        "InsertDeleteVars1", "DeleteParametricTable1"})
+    Enable(m, n, s.ParametricWindow);
+  for (const char* n : {"InsertDeleteLookupRows1", "InsertDeleteLookupCols1", "DeleteLookupTable1"})
+    Enable(m, n, s.LookupWindow);
+  Enable(m, "LinearRegression1", AnyTableWindow(s));
+  Enable(m, "SaveTable", AnyTableWindow(s));
+  if (s.DistributableMode)
+    for (const char* n : {"NewParametricTable1", "RetrieveParametricTable1",
+                          "StoreParametricTable1", "DeleteParametricTable1", "InsertDeleteVars1",
+                          "InsertDeleteRuns1", "NewLookupTable1", "InsertDeleteLookupRows1",
+                          "InsertDeleteLookupCols1", "DeleteLookupTable1", "LinearRegression1"})
+      Enable(m, n, false);
+}
+
+void PlotsMenu(TItemStates& m, const TMenuSituation& s) {
+  const bool tables = AnyTableWindow(s), tabs = s.PlotTabs >= 1;
+  Enable(m, "NewPlotWindow1", tables);
+  Enable(m, "PropertyPlot1", true);
+  Enable(m, "OverlayPlot1", tabs && tables);
+  for (const char* n : {"ModifyPlot1", "ModifyAxes1", "ShowToolBar1", "DeletePlotWindow1", "CurveFit1"})
+    Enable(m, n, tabs);
+  if (!(tabs && s.ActiveTag == 9)) Caption(m, "ShowToolBar1", MessageText(601));
+}
+
+void WindowsMenu(TItemStates& m, const TMenuSituation& s) {
+  const bool values = s.SolutionAvailable || s.IterationValuesAvailable;
+  Enable(m, "Solution1", values);
+  Enable(m, "Residuals1", values || s.ResidualsAvailable);
+  Enable(m, "ResButton", values || s.ResidualsAvailable);
+  Enable(m, "ParametricTable1", s.ParametricWindow);
+  Enable(m, "Arrays1", s.ArraysWindow);
+  Enable(m, "LookupTable1", s.LookupWindow);
+  Enable(m, "IntegralTable1", s.IntegralWindow);
+  Enable(m, "PlotWindows1", s.PlotTabs >= 1);
+  if (s.DebugWindow) {
+    Enable(m, "DebugWindow1", true);
+    Caption(m, "DebugWindow1", s.DebugCaption);
+  } else {
+    Enable(m, "DebugWindow1", false);
+    Caption(m, "DebugWindow1", "Debug Window");
+  }
+  Enable(m, "Warnings1", s.WarningsPending);
+  Enable(m, "MacroWindow1", s.MacroRecording && s.MacroWindow);
+}
+
+void FileMenu(TItemStates& m, const TMenuSituation& s) {
+  if (s.DistributableMode) {
+    for (const char* n : {"CreateLaTEXreport1", "Open1", "New1", "Merge1", "StandAlone1", "Save1",
+                          "SaveAs1", "LoadLibrary1", "MakeMacro1", "LoadTextbook1"})
+      Enable(m, n, false);
+  } else {
+    Enable(m, "MakeMacro1", true);
+  }
+  if (s.MacroRecording) {
+    Caption(m, "MakeMacro1", MessageText(558));
+    Enable(m, "StandAlone1", false);
+    Enable(m, "LoadTextbook1", false);
+  } else {
+    Caption(m, "MakeMacro1", MessageText(557));
+    Enable(m, "LoadTextbook1", !s.DistributableMode);
+  }
+}
+
+void HelpMenu(TItemStates& m, const TMenuSituation& s) {
+  Enable(m, "NewFeatures1", s.NewFeaturesFile);
+  Enable(m, "HelpforExternalLibraries1", s.LibraryHelpFiles);
+  Enable(m, "KOVInstantUpdate1", !s.DistributableMode && s.ProgramDirWritable);
+}
+
+}  // namespace
+
+TItemStates MenuOpenStates(TMenuKind menu, const TMenuSituation& s) {
+  TItemStates m;
+  if (MenuRefused(menu, s)) return m;
+  switch (menu) {
+    case TMenuKind::File: FileMenu(m, s); break;
+    case TMenuKind::Edit: EditMenu(m, s); break;
+    case TMenuKind::Search: SearchMenu(m, s); break;
+    case TMenuKind::Options: OptionsMenu(m, s); break;
+    case TMenuKind::Calculate: CalculateMenu(m, s); break;
+    case TMenuKind::Tables: TablesMenu(m, s); break;
+    case TMenuKind::Plots: PlotsMenu(m, s); break;
+    case TMenuKind::Windows: WindowsMenu(m, s); break;
+    case TMenuKind::Help: HelpMenu(m, s); break;
+  }
+  return m;
+}
+
+}  // namespace kov

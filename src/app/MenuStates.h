@@ -1,0 +1,86 @@
+// Which menu items and tool buttons of the main frame are available, and
+// with which captions: at every idle moment (the tool buttons and a few
+// items) and when a menu opens. The rules depend only on the situation
+// passed in, so the frame gathers the situation, asks here and applies the
+// answer; the rules are tested without a window.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace kov {
+
+enum class TMenuKind { File, Edit, Search, Options, Calculate, Tables, Plots, Windows, Help };
+
+// What the rules look at. Tags are those of the window table (1 equations,
+// 2 solution, 3 residuals, 4 parametric, 5 formatted, 6 lookup, 7 diagram,
+// 8 arrays, 9 plot, 10 integral, 11 debug, 12 report, 99 macro); 0 no
+// active child window.
+struct TMenuSituation {
+  int ActiveTag = 0;
+  bool Calculating = false;
+  bool AnimationRunning = false;
+  bool DistributableMode = false;
+  bool DocumentSaved = true;
+  bool SolutionAvailable = false;
+  bool IterationValuesAvailable = false;
+  bool ResidualsAvailable = false;
+  bool DialogActive = false;
+  bool ComplexAlgebra = false;
+  bool SpeedbarHidden = false;
+  bool MacroRecording = false;
+  bool WarningsPending = false;
+  bool EnglishUnits = false;
+  // Variables of the current (main) program.
+  int VariableCount = 0;
+  // Entries of the constants list; -1 when there is no list.
+  int ConstantCount = -1;
+  bool ClipboardHasText = false;
+  bool ClipboardHasAnyData = false;
+  // The equations editor (active pane).
+  int EditorSelLength = 0;
+  bool EditorCanUndo = false;
+  bool EditorCanRedo = false;
+  // A selection in the residuals window's display.
+  bool ResidualsSelection = false;
+  // Table windows by kind.
+  bool ParametricWindow = false;
+  bool LookupWindow = false;
+  bool ArraysWindow = false;
+  bool IntegralWindow = false;
+  // Plot window tabs; PlotCount < 0 when there is no plot list.
+  int PlotTabs = 0;
+  int PlotCount = -1;
+  bool DebugWindow = false;
+  std::string DebugCaption;
+  bool MacroWindow = false;
+  // The Save button's state now (the idle pass writes it only on change).
+  bool SaveButtonEnabled = false;
+  // The files the Help menu checks.
+  bool NewFeaturesFile = false;
+  bool LibraryHelpFiles = false;
+  bool ProgramDirWritable = false;
+};
+
+// The new state of one item; an absent field is left as it is.
+struct TItemState {
+  std::optional<bool> Enabled;
+  std::optional<std::string> Caption;
+  bool operator==(const TItemState&) const = default;
+};
+using TItemStates = std::map<std::string, TItemState>;
+
+// The idle pass: tool buttons, Save, Constants, the window items. Empty
+// when no child window is active or the tool bar is hidden by preference.
+// UnitSystemGlyph is 10 (English) or 9 (SI) whenever the pass runs.
+TItemStates IdleStates(const TMenuSituation& s);
+int UnitSystemGlyph(const TMenuSituation& s);
+
+// The items of Menu as it opens. Empty when the menu refuses to open its
+// rules because a calculation runs (the caller then sets error 58).
+TItemStates MenuOpenStates(TMenuKind menu, const TMenuSituation& s);
+// True when opening Menu in situation S is refused (calculation running).
+bool MenuRefused(TMenuKind menu, const TMenuSituation& s);
+
+}  // namespace kov

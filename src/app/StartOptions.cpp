@@ -1,0 +1,176 @@
+#include "app/StartOptions.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace kov {
+
+namespace {
+
+std::string Trimmed(const std::string& s) {
+  size_t a = 0, b = s.size();
+  while (a < b && static_cast<unsigned char>(s[a]) < 33) ++a;
+  while (b > a && static_cast<unsigned char>(s[b - 1]) < 33) --b;
+  return s.substr(a, b - a);
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The extension from the last "." after the last folder separator, 4 characters.
+std::string Extension(const std::string& s) {
+  const size_t sep = s.find_last_of("\\:/");
+  const size_t dot = s.find_last_of('.');
+  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return "";
+  return Upper(s.substr(dot, 4));
+}
+
+}  // namespace
+
+TStartOptions ParseCommandLine(const std::vector<std::string>& args, bool distributable) {
+  TStartOptions o;
+  bool sawSwitch = false;
+  for (const std::string& arg : args) {
+    const std::string kept = Trimmed(arg).substr(0, 255);
+    const std::string s = Upper(kept);
+    const std::string ext = Extension(s);
+    if (distributable && s == "/SOLVE") {
+      o.AutoRunMode = 1;
+      sawSwitch = true;
+    } else if (distributable && s == "/SOLVETABLE") {
+      o.AutoRunMode = 2;
+      sawSwitch = true;
+    } else if (ext == ".EMF") {
+      o.BatchMode = true;
+      o.StartMacroFile = kept;
+    } else if (s == "/HIDE") {
+      o.HideMode = true;
+      sawSwitch = true;
+    } else if (s == "/NOSPLASH") {
+      o.ShowSplash = false;
+      sawSwitch = true;
+    } else if ((s.size() == 2 || s.size() == 3) &&
+               (std::isdigit(static_cast<unsigned char>(s[1])) || s[1] == '.')) {
+      // A packaged program's number: read by SelectProgramNumber.
+    } else if (s == "/MULT") {
+      sawSwitch = true;
+    } else {
+      o.StartDocumentName = kept;
+    }
+    if (s.find("/MULT") != std::string::npos) o.NoNumbering = true;
+  }
+  if (!args.empty() && !sawSwitch) {
+    std::string joined;
+    for (size_t i = 0; i < args.size(); ++i) joined += (i ? " " : "") + args[i];
+    o.StartDocumentName = joined;
+  }
+  return o;
+}
+
+int SelectProgramNumber(const std::vector<std::string>& args) {
+  int result = 1;
+  for (const std::string& arg : args) {
+    const std::string s = Upper(arg);
+    if (s.size() < 2 || s[0] != '/' || s[1] < '1' || s[1] > '9') continue;
+    const std::string digits = s.substr(1, 3);
+    size_t n = 0;
+    while (n < digits.size() && std::isdigit(static_cast<unsigned char>(digits[n]))) ++n;
+    int value = std::atoi(digits.substr(0, n).c_str());
+    if (value < 1 || value > 100) value = 1;
+    result = value;
+    if (n < digits.size()) break;
+  }
+  return result;
+}
+
+TInstanceLocks::TInstanceLocks(std::string folder) : folder_(std::move(folder)) {
+  if (!folder_.empty() && folder_.back() != '/') folder_ += '/';
+}
+
+TInstanceLocks::~TInstanceLocks() { Release(); }
+
+void TInstanceLocks::Release() {
+  for (int fd : fds_) ::close(fd);
+  fds_.clear();
+}
+
+std::string TInstanceLocks::DefaultFolder() {
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) return run;
+  std::error_code ec;
+  std::string dir = (std::filesystem::temp_directory_path(ec) /
+                     ("kovrix-" + std::to_string(::getuid()))).string();
+  ::mkdir(dir.c_str(), 0700);
+  return dir;
+}
+
+bool TInstanceLocks::Take(const std::string& name) {
+  const std::string path = folder_ + name + ".lock";
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // A lock that cannot be made counts as held by nobody: the copy then runs
+  // as the first one rather than not at all.
+  if (fd < 0) return true;
+  fds_.push_back(fd);
+  // Exclusive succeeds only when no other copy holds the name; every copy
+  // then keeps a shared lock, so that the name exists while one runs.
+  const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::flock(fd, LOCK_SH);
+  return free;
+}
+
+bool TInstanceLocks::Acquire() {
+  Release();
+  number_ = 1;
+  const bool existed = !Take("KOVApp");
+  if (!existed) return false;
+  number_ = 2;
+  bool previousExisted = true;
+  for (int n = 2; n <= 10 && previousExisted; ++n) {
+    previousExisted = !Take("KOVApp(" + std::to_string(n) + ")");
+    if (!previousExisted) number_ = n;
+  }
+  return true;
+}
+
+bool NumberInstance(TInstanceLocks& locks, bool noNumbering, const std::string& programDir,
+                    bool programDirWritable,
+                    const std::function<bool(bool& dontAskAgain)>& ask,
+                    std::string& instanceName) {
+  instanceName = "KOV";
+  if (noNumbering) return true;
+  if (!locks.Acquire()) return true;
+  std::error_code ec;
+  const std::string marker = programDir + "KOV.NWM";
+  if (!std::filesystem::exists(marker, ec) && ask) {
+    bool dontAskAgain = false;
+    if (!ask(dontAskAgain)) return false;
+    if (dontAskAgain && programDirWritable) std::ofstream(marker) << "N\n";
+  }
+  instanceName = ("KOV(" + std::to_string(locks.Number()) + ")").substr(0, 30);
+  return true;
+}
+
+}  // namespace kov
+
+namespace kov {
+
+std::string SplashVersionLine(const std::string& version, const std::string& releaseDate,
+                              bool distributable) {
+  const std::string v = (version + "-3D").substr(0, 18);
+  return (distributable ? "Distributable Version " : "Professional V") + v + releaseDate;
+}
+
+std::string SplashUserLine(const std::string& userName) {
+  const std::string line = ("User: " + userName.substr(0, 128)).substr(0, 134);
+  return line.size() > 6 ? line : std::string();
+}
+
+}  // namespace kov

@@ -1,0 +1,85 @@
+// How a copy of the program starts: its command line (start document, macro
+// file, switches), the packaged program a distributable program opens, and
+// the numbering of copies that run at the same time.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kov {
+
+struct TStartOptions {
+  bool ShowSplash = true;
+  bool HideMode = false;
+  bool BatchMode = false;
+  std::string StartMacroFile;
+  // 0 none, 1 solve and exit, 2 solve the parametric table and exit.
+  int AutoRunMode = 0;
+  std::string StartDocumentName;
+  // "/MULT" was given: no numbering, no question.
+  bool NoNumbering = false;
+};
+
+// Reads the arguments (without the program's own name). Switches are
+// compared trimmed and in upper case; a document or macro name keeps its
+// case (file names are case-sensitive here). With no switch at all, the
+// arguments joined by blanks name the document (a path with blanks that the
+// shell split).
+TStartOptions ParseCommandLine(const std::vector<std::string>& args, bool distributable);
+// The packaged program chosen by an argument "/n" (1 to 100; 1 by default).
+int SelectProgramNumber(const std::vector<std::string>& args);
+
+// The copies that run: each copy holds a lock named "KOVApp" and the
+// numbered locks "KOVApp(2)" ... up to the first that no other copy held.
+// The locks are files in Folder, held with flock while this object lives.
+class TInstanceLocks {
+ public:
+  explicit TInstanceLocks(std::string folder);
+  ~TInstanceLocks();
+  TInstanceLocks(const TInstanceLocks&) = delete;
+  TInstanceLocks& operator=(const TInstanceLocks&) = delete;
+
+  // Takes the locks. Returns false when this is the only copy; true when
+  // another copy runs, Number then being this copy's number (2 ... 10; 2
+  // when all ten are taken).
+  bool Acquire();
+  int Number() const { return number_; }
+  // Lets every lock go (the process's end does too).
+  void Release();
+
+  // The user's runtime folder: $XDG_RUNTIME_DIR, else a folder of the user
+  // under the temporary folder.
+  static std::string DefaultFolder();
+
+ private:
+  // Locks Name; true when no other copy held it.
+  bool Take(const std::string& name);
+  std::string folder_;
+  std::vector<int> fds_;
+  int number_ = 1;
+};
+
+// The numbering of this copy: "KOV" for the only copy (or with "/MULT" or
+// Alt held), else "KOV(n)". When another copy runs and the marker file
+// "KOV.NWM" is not in ProgramDir, Ask is called (the another-copy question)
+// with a flag it may set to suppress the question next time; a false answer
+// means the copy must end. Returns false in that case.
+bool NumberInstance(TInstanceLocks& locks, bool noNumbering, const std::string& programDir,
+                    bool programDirWritable,
+                    const std::function<bool(bool& dontAskAgain)>& ask,
+                    std::string& instanceName);
+
+}  // namespace kov
+
+namespace kov {
+
+// The splash window's version line: "Professional V" (or "Distributable
+// Version ") + the version with "-3D" (at most 18 characters) + the release
+// date text.
+std::string SplashVersionLine(const std::string& version, const std::string& releaseDate,
+                              bool distributable);
+// The splash window's user line: "User: " + the name; empty without a name.
+std::string SplashUserLine(const std::string& userName);
+
+}  // namespace kov

@@ -1,0 +1,18 @@
+// The hint the equations window shows for a selected variable: its value
+// and units once there is a solution, its units before.
+#pragma once
+
+#include <string>
+
+namespace kov {
+
+// The candidate name in a selection (at most 255 characters): the
+// characters + - * / ^ < > ( ) = and blank are taken off both ends while it
+// is at least 2 characters long.
+std::string HintCandidate(const std::string& selection);
+// The hint for Candidate as a variable of the main program: "T1=300 K" with
+// a solution, "K" (its units) without; empty when there is no such variable
+// in the equations or in complex algebra.
+std::string VariableHintText(const std::string& candidate);
+
+}  // namespace kov

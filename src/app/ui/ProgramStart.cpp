@@ -1,0 +1,162 @@
+#include "app/ui/ProgramStart.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QMessageBox>
+#include <QScreen>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "app/BatchSolve.h"
+#include "app/DocumentCommands.h"
+#include "app/UserLibraryFolder.h"
+#include "app/Workspace.h"
+#include "app/ui/AboutBox.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/ResultsForm.h"
+#include "compiler/Compile.h"
+#include "compiler/CompileState.h"
+#include "core/Messages.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
+#include "core/WindowTable.h"
+#include "core/WorkspaceState.h"
+#include "platform/QtUserInterface.h"
+#include "platform/TextCodec.h"
+#include "windows/ui/EquationForm.h"
+
+namespace kov {
+
+TKOV_D* StartProgram(const TProgramStart& start) {
+  Run.DistributableMode = false;
+  ClearWindowTable();
+  if (!start.DataDir.empty()) Program.ProgramDir = start.DataDir;
+  auto* frame = new TKOV_D;
+  frame->ExeDir = start.ExeDir;
+  Run.BatchMode = start.Options.BatchMode;
+  Program.HideMode = start.Options.HideMode;
+  // The permanent child windows, created hidden.
+  auto* equations = new TEquationForm(frame->ClientArea());
+  new TResultsForm(frame->ClientArea());
+  const bool quiet = start.Options.BatchMode || start.Options.HideMode;
+  if (!quiet) {
+    int state = 0, left = 0, top = 0, width = 0, height = 0;
+    if (ReadWindowPlacement(start.ExeDir + "KOV.ini", state, left, top, width, height)) {
+      frame->setGeometry(left, top, width, height);
+      if (QScreen* screen = frame->screen()) {
+        const QRect s = screen->availableGeometry();
+        if (left < s.left() || left > s.left() + s.width()) frame->move(s.left(), top);
+      }
+      if (state == 2) frame->setWindowState(Qt::WindowMaximized);
+    } else {
+      frame->resize(1000, 700);
+    }
+    frame->show();
+  } else {
+    frame->showMinimized();
+  }
+  // Splash and libraries.
+  std::unique_ptr<TAboutBox> splash;
+  if (start.Interactive && !quiet && start.Options.ShowSplash) {
+    splash = std::make_unique<TAboutBox>(frame);
+    splash->ShowLoading(true);
+    splash->show();
+    QApplication::processEvents();
+  }
+  if (start.Interactive) ReadUserLibrariesAtStartUp(start.ExeDir);
+  Run.ErrorCode = 0;
+  if (splash) {
+    splash->WaitEvent(start.SplashMs);
+    splash->close();
+    splash.reset();
+  }
+  // Workspace and start document.
+  ResetWorkspace();
+  equations->ResetForNewDocument();
+  if (!start.Options.BatchMode) {
+    equations->Show();
+    equations->resize(frame->ClientWidth() - 4, frame->ClientHeight() * 2 / 3);
+    if (QMdiSubWindow* sub = equations->SubWindow()) frame->ClientArea()->setActiveSubWindow(sub);
+    equations->Memo()->setFocus();
+  }
+  Workspace.DocumentSaved = true;
+  std::string document;
+  std::error_code ec;
+  if (!start.Options.BatchMode && !start.Options.StartDocumentName.empty() &&
+      !start.Options.HideMode) {
+    document = start.Options.StartDocumentName;
+    const std::string folder = QFileInfo(QString::fromStdString(document)).absolutePath().toStdString();
+    std::filesystem::current_path(folder, ec);
+    document = QFileInfo(QString::fromStdString(document)).absoluteFilePath().toStdString();
+  } else if (std::filesystem::exists(Program.ProgramDir + "HELLO.TXT", ec)) {
+    document = Program.ProgramDir + "HELLO.TXT";
+  }
+  if (!document.empty()) frame->ReadaFile(document);
+  // The first check of the opened equations (Ctrl held skips it).
+  if (!(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) && !document.empty()) {
+    Run.ErrorCode = 0;
+    Compilation.CompileOnly = true;
+    if (!Workspace.Compiled) CheckEquations(false);
+    Compilation.CompileOnly = false;
+    Run.Calculating = false;
+    Workspace.DocumentSaved = true;
+  }
+  equations->RestartUndo();
+  frame->setCaption();
+  return frame;
+}
+
+int RunProgram(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("kovrix"));
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+  TProgramStart start;
+  start.Options = ParseCommandLine(args, false);
+  start.ExeDir = QCoreApplication::applicationDirPath().toStdString() + "/";
+  start.DataDir = FindDataFolder(argc > 0 ? argv[0] : "");
+  Program.ProgramDir = start.DataDir;
+  LoadMessageCatalogue();
+
+  TQtUserInterface ui;
+  SetUserInterface(&ui);
+  // Copies that run at the same time number themselves.
+  TInstanceLocks locks(TInstanceLocks::DefaultFolder());
+  const bool writable = ::access(Program.ProgramDir.c_str(), W_OK) == 0;
+  const bool altHeld = QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier;
+  auto ask = [](bool& dontAskAgain) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"),
+                    FromEngineText(MessageText(391)), QMessageBox::Yes | QMessageBox::No);
+    auto* check = new QCheckBox(QStringLiteral("Do not show this dialog next time"));
+    box.setCheckBox(check);
+    const bool yes = box.exec() == QMessageBox::Yes;
+    dontAskAgain = check->isChecked();
+    return yes;
+  };
+  std::string instance;
+  if (!NumberInstance(locks, start.Options.NoNumbering || altHeld, Program.ProgramDir,
+                      writable, ask, instance)) {
+    SetUserInterface(nullptr);
+    return 0;
+  }
+  Document.InstanceName = instance;
+  QApplication::setApplicationDisplayName(QString::fromStdString(instance));
+
+  TKOV_D* frame = StartProgram(start);
+  ui.Owner = frame;
+  const int code = app.exec();
+  delete frame;
+  SetUserInterface(nullptr);
+  return code;
+}
+
+}  // namespace kov

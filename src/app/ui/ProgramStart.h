@@ -1,0 +1,35 @@
+// The program's start: from the command line to the frame with its windows
+// and the start document, ready for the event loop.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/StartOptions.h"
+
+namespace kov {
+
+class TKOV_D;
+
+struct TProgramStart {
+  TStartOptions Options;
+  // The program file's folder (user libraries are looked for there).
+  std::string ExeDir;
+  // The data folder (messages, units, defaults).
+  std::string DataDir;
+  // Show the splash window and load the user libraries.
+  bool Interactive = true;
+  // Splash wait in milliseconds.
+  int SplashMs = 7000;
+};
+
+// Creates the frame (which builds the engine's tables), the equations and
+// solution windows, restores the frame's placement, shows the splash while
+// the user libraries load, and opens and checks the start document.
+TKOV_D* StartProgram(const TProgramStart& start);
+
+// The whole program: start-up, instance numbering, the event loop. Returns
+// the process's exit code.
+int RunProgram(int argc, char** argv);
+
+}  // namespace kov

@@ -1,0 +1,252 @@
+#include "windows/NameTypesetting.h"
+
+#include <cctype>
+
+#include "windows/ValueText.h"
+
+namespace kov {
+
+namespace {
+
+struct TGreek {
+  const char* Name;
+  char Letter;  // lower-case Symbol-font letter
+};
+constexpr TGreek GreekLetters[] = {
+    {"ALPHA", 'a'}, {"BETA", 'b'},  {"GAMMA", 'g'},   {"DELTA", 'd'},   {"EPSILON", 'e'},
+    {"ZETA", 'z'},  {"ETA", 'h'},   {"THETA", 'q'},   {"IOTA", 'i'},    {"KAPPA", 'k'},
+    {"LAMBDA", 'l'}, {"MU", 'm'},   {"NU", 'n'},      {"XI", 'x'},      {"OMICRON", 'o'},
+    {"PI", 'p'},    {"RHO", 'r'},   {"SIGMA", 's'},   {"TAU", 't'},     {"UPSILON", 'u'},
+    {"PHI", 'f'},   {"CHI", 'c'},   {"PSI", 'y'},     {"OMEGA", 'w'},
+};
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+void Append(TTextRuns& runs, const std::string& text, TRunFont font, TRunPlace place,
+            TAccent accent = TAccent::None) {
+  if (text.empty()) return;
+  if (!runs.empty() && accent == TAccent::None && runs.back().Accent == TAccent::None &&
+      runs.back().Font == font && runs.back().Place == place) {
+    runs.back().Text += text;
+    return;
+  }
+  runs.push_back({text, font, place, accent});
+}
+
+// One piece of a name (the base or a subscript) in Place: a Greek name is
+// its letter; the base may begin with "Delta" followed by more letters.
+void AppendPiece(TTextRuns& runs, const std::string& piece, TRunPlace place) {
+  if (const char g = GreekSymbolLetter(piece)) {
+    Append(runs, std::string(1, g), TRunFont::Symbol, place);
+    return;
+  }
+  if (Upper(piece) == "INFINITY") {
+    Append(runs, std::string(1, '\xA5'), TRunFont::Symbol, place);
+    return;
+  }
+  if (place == TRunPlace::Base && piece.size() > 5 && Upper(piece.substr(0, 5)) == "DELTA") {
+    // DeltaT: the capital delta, then the rest on the base line.
+    Append(runs, "D", TRunFont::Symbol, place);
+    AppendPiece(runs, piece.substr(5), place);
+    return;
+  }
+  Append(runs, piece, TRunFont::Normal, place);
+}
+
+TAccent AccentOfWord(const std::string& word) {
+  const std::string u = Upper(word);
+  if (u == "DOT") return TAccent::Dot;
+  if (u == "DDOT") return TAccent::DoubleDot;
+  if (u == "BAR") return TAccent::Bar;
+  if (u == "HAT") return TAccent::Hat;
+  return TAccent::None;
+}
+
+std::string StackedSign(const std::string& word) {
+  const std::string u = Upper(word);
+  if (u == "STAR") return "*";
+  if (u == "PLUS") return "+";
+  if (u == "MINUS") return "-";
+  return word;
+}
+
+}  // namespace
+
+char GreekSymbolLetter(const std::string& word) {
+  if (word.empty()) return 0;
+  const std::string u = Upper(word);
+  for (const TGreek& g : GreekLetters)
+    if (u == g.Name)
+      return std::isupper(static_cast<unsigned char>(word[0]))
+                 ? static_cast<char>(std::toupper(static_cast<unsigned char>(g.Letter)))
+                 : g.Letter;
+  return 0;
+}
+
+std::string PlainDisplayName(const std::string& name) {
+  std::string s = name;
+  if (!s.empty() && s.back() == ']') {
+    s.pop_back();
+    const size_t b = s.find('[');
+    if (b != std::string::npos) s[b] = '_';
+  }
+  return s;
+}
+
+TTextRuns TypesetName(const std::string& name, bool typeset) {
+  TTextRuns runs;
+  const std::string s = PlainDisplayName(name);
+  if (!typeset) {
+    Append(runs, s, TRunFont::Normal, TRunPlace::Base);
+    return runs;
+  }
+  // The raised signs after "|" come last, whatever stands between.
+  std::string body = s;
+  std::vector<std::string> signs;
+  for (size_t bar = body.find('|'); bar != std::string::npos; bar = body.find('|')) {
+    size_t end = body.find_first_of("|_", bar + 1);
+    signs.push_back(StackedSign(body.substr(bar + 1, end == std::string::npos ? std::string::npos
+                                                                              : end - bar - 1)));
+    body.erase(bar, end == std::string::npos ? std::string::npos : end - bar);
+  }
+  std::vector<std::string> pieces;
+  size_t start = 0;
+  for (;;) {
+    const size_t u = body.find('_', start);
+    pieces.push_back(body.substr(start, u == std::string::npos ? std::string::npos : u - start));
+    if (u == std::string::npos) break;
+    start = u + 1;
+  }
+  bool subscript = false;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const std::string& p = pieces[i];
+    if (p.empty()) continue;
+    if (i > 0) {
+      const TAccent a = AccentOfWord(p);
+      if (a != TAccent::None && !runs.empty() && runs.back().Accent == TAccent::None) {
+        // The accent goes over the last letter written before it.
+        TTextRun& last = runs.back();
+        if (last.Text.size() > 1) {
+          TTextRun tail = last;
+          tail.Text = last.Text.substr(last.Text.size() - 1);
+          last.Text.pop_back();
+          runs.push_back(tail);
+        }
+        runs.back().Accent = a;
+        continue;
+      }
+    }
+    if (i == 0) {
+      AppendPiece(runs, p, TRunPlace::Base);
+    } else {
+      if (subscript) Append(runs, ",", TRunFont::Normal, TRunPlace::Sub);
+      AppendPiece(runs, p, TRunPlace::Sub);
+      subscript = true;
+    }
+  }
+  for (const std::string& sign : signs) Append(runs, sign, TRunFont::Normal, TRunPlace::Super);
+  return runs;
+}
+
+TTextRuns TypesetUnits(const std::string& units) {
+  TTextRuns runs;
+  if (units.empty()) return runs;
+  std::string t = UnitsText(units);
+  if (t.empty()) return runs;
+  for (size_t p = t.find("**"); p != std::string::npos; p = t.find("**")) t.replace(p, 2, "^");
+  for (char& c : t)
+    if (static_cast<unsigned char>(c) == 192) c = '-';
+  // A letter followed by a number that ends the unit is an exponent: m2 is
+  // m^2, s-1 s^-1 and kg/m3 kg/m^3, but the 3 of m3/kg stays on the line.
+  auto isSign = [](char c) { return c == '-' || std::isdigit(static_cast<unsigned char>(c)); };
+  const size_t original = t.size();
+  for (size_t i = 1; i < original && i < t.size(); ++i) {
+    const char c1 = static_cast<char>(std::toupper(static_cast<unsigned char>(t[i - 1])));
+    const char c2 = t[i];
+    char c3 = i + 1 < t.size() ? t[i + 1] : '9';
+    if (c3 == ' ' || c3 == ']') c3 = '9';
+    if (c1 >= 'A' && c1 <= 'Z' && isSign(c2) && isSign(c3)) {
+      const bool nextDigit = i + 1 < t.size() && std::isdigit(static_cast<unsigned char>(t[i + 1]));
+      if (std::isdigit(static_cast<unsigned char>(c2)) || (c2 == '-' && nextDigit)) t.insert(i, "^");
+    }
+  }
+  const size_t ohm = Upper(t).find("OHM");
+  if (ohm != std::string::npos) t.replace(ohm, 3, "\x05W\x06");
+
+  bool sup = false, sub = false, parenSup = false, symbol = false;
+  int depth = 0;
+  char previous = 0;
+  auto place = [&] { return sup ? TRunPlace::Super : sub ? TRunPlace::Sub : TRunPlace::Base; };
+  auto font = [&] { return symbol ? TRunFont::Symbol : TRunFont::Normal; };
+  for (const char c : t) {
+    const std::string one(1, c);
+    if (c == '\x05') {
+      symbol = true;
+    } else if (c == '\x06') {
+      symbol = false;
+    } else if (c == ')' && depth > 0) {
+      --depth;
+      parenSup = false;
+      Append(runs, one, font(), place());
+      sup = sub = false;
+    } else if (c == '^') {
+      sup = true;
+      sub = false;
+    } else if ((std::string(" ]*/\\-)").find(c) != std::string::npos && !parenSup) ||
+               static_cast<unsigned char>(c) == 183) {
+      if (c == '-' && previous == '^') {
+        Append(runs, one, font(), place());
+      } else {
+        if (c == ')') Append(runs, one, font(), place());
+        sup = sub = false;
+        if (c != ')') Append(runs, one, font(), place());
+      }
+    } else if (c == '_') {
+      if (sub) {
+        Append(runs, ",", font(), place());
+      } else {
+        sub = true;
+        sup = false;
+      }
+    } else {
+      if (c == '(') {
+        ++depth;
+        parenSup = sup;
+      }
+      Append(runs, one, font(), place());
+    }
+    previous = c;
+  }
+  return runs;
+}
+
+std::string RunsText(const TTextRuns& runs) {
+  std::string s;
+  for (const TTextRun& r : runs) s += r.Text;
+  return s;
+}
+
+char32_t SymbolCharToUnicode(unsigned char c) {
+  // The Greek letters of the Symbol font's Latin positions.
+  static const char32_t lower[26] = {
+      U'\u03B1', U'\u03B2', U'\u03C7', U'\u03B4', U'\u03B5', U'\u03C6', U'\u03B3', U'\u03B7', U'\u03B9',
+      U'\u03D5', U'\u03BA', U'\u03BB', U'\u03BC', U'\u03BD', U'\u03BF', U'\u03C0', U'\u03B8', U'\u03C1',
+      U'\u03C3', U'\u03C4', U'\u03C5', U'\u03D6', U'\u03C9', U'\u03BE', U'\u03C8', U'\u03B6'};
+  static const char32_t upper[26] = {
+      U'\u0391', U'\u0392', U'\u03A7', U'\u0394', U'\u0395', U'\u03A6', U'\u0393', U'\u0397', U'\u0399',
+      U'\u03D1', U'\u039A', U'\u039B', U'\u039C', U'\u039D', U'\u039F', U'\u03A0', U'\u0398', U'\u03A1',
+      U'\u03A3', U'\u03A4', U'\u03A5', U'\u03C2', U'\u03A9', U'\u039E', U'\u03A8', U'\u0396'};
+  if (c >= 'a' && c <= 'z') return lower[c - 'a'];
+  if (c >= 'A' && c <= 'Z') return upper[c - 'A'];
+  switch (c) {
+    case 0xA5: return U'\u221E';  // infinity
+    case 0xB6: return U'\u2202';  // partial derivative
+    case 0xD0: return U'\u2220';  // angle
+    default: return c;
+  }
+}
+
+}  // namespace kov

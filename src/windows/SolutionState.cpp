@@ -1,0 +1,7 @@
+#include "windows/SolutionState.h"
+
+namespace kov {
+
+TSolutionView SolutionView;
+
+}  // namespace kov

@@ -1,0 +1,753 @@
+#include "windows/ui/SolutionForm.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/WindowTable.h"
+#include "core/WorkspaceState.h"
+#include "platform/TextCodec.h"
+#include "windows/DisplayStyle.h"
+#include "windows/FormatDialogModel.h"
+#include "windows/NameTypesetting.h"
+#include "windows/SolutionExport.h"
+#include "windows/SolutionState.h"
+#include "windows/ValueText.h"
+#include "windows/ui/FormatSolnDlg.h"
+
+namespace kov {
+
+QPointer<TSolutionForm> SolutionForm;
+
+namespace {
+
+QColor ToColor(const TRgb& c) { return QColor(c.R, c.G, c.B); }
+
+// The colour of one of the window's text styles.
+QColor StyleColour(int style, int textColor, bool useColours) {
+  if (!useColours) return Qt::black;
+  if (textColor > 0) return ToColor(StyleTextColor(textColor));
+  switch (style) {
+    case 2: return ToColor(RgbRed);
+    case 3: return ToColor(RgbBlue);
+    case 4: return ToColor(RgbGreen);
+    case 8: return ToColor(RgbGrey);
+    case 9: return ToColor(RgbPurple);
+    default: return Qt::black;
+  }
+}
+
+QString RunText(const TTextRun& r) {
+  if (r.Font == TRunFont::Normal) return FromEngineText(r.Text);
+  QString s;
+  for (const char c : r.Text) s += QChar(static_cast<char16_t>(SymbolCharToUnicode(static_cast<unsigned char>(c))));
+  return s;
+}
+
+// One display pass: fonts, metrics, the line counter and what was drawn.
+class TPass {
+ public:
+  TPass(QPainter* painter, const QFont& base, bool tall, bool useColours)
+      : p_(painter), normal_(base), bold_(base), small_(base), italic_(base), useColours_(useColours) {
+    bold_.setBold(true);
+    italic_.setItalic(true);
+    small_.setPointSizeF(std::max(5.0, base.pointSizeF() * 0.72));
+    const QFontMetrics fm(normal_);
+    charW_ = std::max(1, fm.averageCharWidth());
+    lineH_ = tall ? fm.height() * 4 / 3 : fm.height() + 2;
+    ascent_ = fm.ascent();
+  }
+
+  int Line() const { return line_; }
+  void Advance(int n = 1) { line_ += n; }
+  int CharW() const { return charW_; }
+  int LineH() const { return lineH_; }
+  int Top(int line) const { return line * lineH_ + TopMargin; }
+  int Baseline(int line) const { return Top(line) + ascent_ + 1; }
+  bool Visible(int line) const {
+    if (!p_) return false;
+    const int y = Top(line);
+    return y + lineH_ >= clip_.top() && y <= clip_.bottom();
+  }
+  void SetClip(const QRect& r) { clip_ = r; }
+  bool UseColours() const { return useColours_; }
+  QPainter* Painter() const { return p_; }
+  int Widest() const { return widest_; }
+  void Widen(int w) { widest_ = std::max(widest_, w); }
+
+  int TextWidth(const QString& s, const QFont& f) const { return QFontMetrics(f).horizontalAdvance(s); }
+  const QFont& Normal() const { return normal_; }
+  const QFont& Bold() const { return bold_; }
+  const QFont& Italic() const { return italic_; }
+
+  // Text at column Col of line Line in one of the window's styles; returns its width.
+  int WriteStr(int col, int line, const std::string& text, int style, int textColor = 0, bool bold = false) {
+    const QFont& f = style == 6 || bold ? bold_ : normal_;
+    const QString s = FromEngineText(text);
+    if (p_ && Visible(line)) {
+      p_->setFont(f);
+      p_->setPen(StyleColour(style, textColor, useColours_));
+      p_->drawText(col * charW_, Baseline(line), s);
+    }
+    return TextWidth(s, f);
+  }
+
+  // Width of typeset runs in the name font (bold or normal).
+  int RunsWidth(const TTextRuns& runs, bool bold) const {
+    int w = 0;
+    for (const TTextRun& r : runs) w += TextWidth(RunText(r), r.Place == TRunPlace::Base ? (bold ? bold_ : normal_) : small_);
+    return w;
+  }
+
+  // Draws runs from x on Line; returns their width.
+  int DrawRuns(int x, int line, const TTextRuns& runs, const QColor& colour, bool bold) {
+    int w = 0;
+    const int base = Baseline(line);
+    for (const TTextRun& r : runs) {
+      const QFont& f = r.Place == TRunPlace::Base ? (bold ? bold_ : normal_) : small_;
+      const QString s = RunText(r);
+      const int rw = TextWidth(s, f);
+      int y = base;
+      if (r.Place == TRunPlace::Sub) y += ascent_ * 3 / 10;
+      if (r.Place == TRunPlace::Super) y -= ascent_ * 4 / 10;
+      if (p_ && Visible(line)) {
+        p_->setFont(f);
+        p_->setPen(colour);
+        p_->drawText(x + w, y, s);
+        if (r.Accent != TAccent::None)
+          DrawAccent(r.Accent, x + w, rw, y - QFontMetrics(f).capHeight() + (r.Place == TRunPlace::Sub ? 2 : 0), colour);
+      }
+      w += rw;
+    }
+    return w;
+  }
+
+  void DrawAccent(TAccent a, int x, int w, int top, const QColor& colour) {
+    p_->save();
+    p_->setRenderHint(QPainter::Antialiasing, true);
+    p_->setPen(QPen(colour, 1));
+    p_->setBrush(colour);
+    const double cx = x + w / 2.0;
+    const double y = top - 3;
+    switch (a) {
+      case TAccent::Dot: p_->drawEllipse(QPointF(cx, y), 1.3, 1.3); break;
+      case TAccent::DoubleDot:
+        p_->drawEllipse(QPointF(cx - 2.2, y), 1.2, 1.2);
+        p_->drawEllipse(QPointF(cx + 2.2, y), 1.2, 1.2);
+        break;
+      case TAccent::Bar: p_->drawLine(QPointF(x + 1, y), QPointF(x + w - 1, y)); break;
+      case TAccent::Hat:
+        p_->drawLine(QPointF(cx - 3, y + 1), QPointF(cx, y - 2));
+        p_->drawLine(QPointF(cx, y - 2), QPointF(cx + 3, y + 1));
+        break;
+      case TAccent::None: break;
+    }
+    p_->restore();
+  }
+
+  static constexpr int TopMargin = 10;
+  static constexpr int LeftColumn = 2;
+
+ private:
+  QPainter* p_;
+  QFont normal_, bold_, small_, italic_;
+  bool useColours_;
+  int charW_ = 8;
+  int lineH_ = 16;
+  int ascent_ = 12;
+  int line_ = -1;
+  int widest_ = 0;
+  QRect clip_{0, 0, 1 << 20, 1 << 20};
+};
+
+TTextRuns NameRuns(const std::string& name) { return TypesetName(name, Settings.Preferences.Subscripts != 0); }
+
+TTextRuns UnitRuns(const std::string& units) {
+  if (units.empty()) return {};
+  if (Settings.Preferences.Subscripts != 0) return TypesetUnits(units);
+  const std::string t = UnitsText(units);
+  return t.empty() ? TTextRuns{} : TTextRuns{{t}};
+}
+
+QString ValueQText(const TSolutionItem& item) {
+  if (item.PolarSplit < 0) return FromEngineText(item.Value);
+  const std::string before = item.Value.substr(0, item.PolarSplit);
+  const std::string after = item.Value.substr(item.PolarSplit + Settings.PolarSeparator.size());
+  return FromEngineText(before) + QChar(0x2220) + FromEngineText(after);
+}
+
+// Pixel width of an item: name, value and units.
+int ItemWidth(TPass& pass, const TSolutionItem& item) {
+  const bool bold = item.Style.Highlight == hlBold;
+  const int units = pass.RunsWidth(UnitRuns(item.Units), false);
+  return pass.RunsWidth(NameRuns(item.Name), bold) + pass.TextWidth(ValueQText(item), bold ? pass.Bold() : pass.Normal()) +
+         (units > 0 ? units + pass.CharW() : 0);
+}
+
+}  // namespace
+
+// ---- Canvas -----------------------------------------------------------------
+
+TSolutionCanvas::TSolutionCanvas(TSolutionForm* form) : QWidget(nullptr), form_(form) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(false);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void TSolutionCanvas::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  painter.fillRect(event->rect(), Qt::white);
+  painter.setClipRect(event->rect());
+  const int width = form_->scroll_ ? form_->scroll_->viewport()->width() : this->width();
+  form_->DisplaySolution(painter, std::max(1, width / form_->CharWidth()));
+}
+
+void TSolutionCanvas::mousePressEvent(QMouseEvent* event) { form_->MousePress(event); }
+void TSolutionCanvas::mouseDoubleClickEvent(QMouseEvent* event) { form_->MouseDoubleClick(event->position().toPoint()); }
+void TSolutionCanvas::mouseMoveEvent(QMouseEvent* event) { form_->MouseMove(event); }
+void TSolutionCanvas::mouseReleaseEvent(QMouseEvent* event) { form_->MouseRelease(event); }
+void TSolutionCanvas::contextMenuEvent(QContextMenuEvent* event) { form_->ContextMenu(event->pos(), event->globalPos()); }
+
+// ---- Form -------------------------------------------------------------------
+
+TSolutionForm::TSolutionForm(QMdiArea* area) : TGForm(area) {
+  Tag = wsSolution + 1;
+  setWindowTitle(QStringLiteral("Solution"));
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  setPalette(pal);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  panel_ = new QWidget(this);
+  auto* panelLayout = new QVBoxLayout(panel_);
+  panelLayout->setContentsMargins(2, 2, 2, 0);
+  tabControl_ = new QTabBar(panel_);
+  tabControl_->setFocusPolicy(Qt::NoFocus);
+  tabControl_->setExpanding(false);
+  panelLayout->addWidget(tabControl_);
+  layout->addWidget(panel_);
+  scroll_ = new QScrollArea(this);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(false);
+  canvas_ = new TSolutionCanvas(this);
+  scroll_->setWidget(canvas_);
+  layout->addWidget(scroll_, 1);
+  chkUnits_ = new QPushButton(QStringLiteral("Check Units"), canvas_);
+  QFont bf = chkUnits_->font();
+  bf.setBold(true);
+  chkUnits_->setFont(bf);
+  chkUnits_->resize(100, 25);
+  chkUnits_->hide();
+  popup_ = new QMenu(this);
+  QAction* underline = popup_->addAction(QStringLiteral("Underline comments"));
+  underline->setCheckable(true);
+  connect(underline, &QAction::triggered, this, [this] { Underlinecomments1Click(); });
+  connect(tabControl_, &QTabBar::currentChanged, this, [this](int i) { TabControlChange(i); });
+  connect(chkUnits_, &QPushButton::clicked, this, [this] { ChkUnitsButtonClick(); });
+  setFocusPolicy(Qt::StrongFocus);
+  resize(520, 360);
+  if (!SolutionForm) SolutionForm = this;
+  RegisterWindow(this, wsSolution);
+}
+
+TSolutionForm::~TSolutionForm() { UnregisterWindow(this); }
+
+QWidget* TSolutionForm::Canvas() const { return canvas_; }
+
+int TSolutionForm::CharWidth() const { return std::max(1, QFontMetrics(font()).averageCharWidth()); }
+int TSolutionForm::LineHeight() const {
+  const QFontMetrics fm(font());
+  return TallLines ? fm.height() * 4 / 3 : fm.height() + 2;
+}
+
+std::string TSolutionForm::TabCaption() const {
+  const int i = tabControl_->currentIndex();
+  if (!tabControl_->isVisible() && !(Settings.ShowLocalVariables || Run.UncertaintyMode)) return "Main";
+  return i >= 0 && i < static_cast<int>(tabs_.size()) ? tabs_[i].Caption : std::string("Main");
+}
+
+int TSolutionForm::TabNumber() const {
+  if (!(Settings.ShowLocalVariables || Run.UncertaintyMode)) return 0;
+  const int i = tabControl_->currentIndex();
+  return i >= 0 && i < static_cast<int>(tabs_.size()) ? tabs_[i].Number : 0;
+}
+
+void TSolutionForm::SelectTab(int index) {
+  if (index >= 0 && index < tabControl_->count()) tabControl_->setCurrentIndex(index);
+}
+
+void TSolutionForm::FormActivate() {
+  setWindowTitle(Settings.Preferences.ComplexDefault ? QStringLiteral("Solution (Complex Mode)")
+                                                     : QStringLiteral("Solution"));
+  const std::string shown = TabCaption();
+  bool tall = false;
+  tabs_ = ActivateSolution(tall);
+  TallLines = tall;
+  const QSignalBlocker block(tabControl_);
+  while (tabControl_->count() > 0) tabControl_->removeTab(0);
+  int select = 0;
+  for (size_t i = 0; i < tabs_.size(); ++i) {
+    tabControl_->addTab(FromEngineText(tabs_[i].Caption));
+    if (tabs_[i].Caption == shown) select = static_cast<int>(i);
+  }
+  tabControl_->setCurrentIndex(select);
+  panel_->setVisible(Settings.ShowLocalVariables || Run.UncertaintyMode);
+  activationTick_ = QDateTime::currentMSecsSinceEpoch();
+  RebuildPage();
+}
+
+void TSolutionForm::RebuildPage() {
+  page_ = BuildSolutionPage(TabCaption(), TabNumber());
+  // Size the canvas by a pass without painting.
+  const int width = std::max(1, scroll_->viewport()->width() / CharWidth());
+  QImage probe(1, 1, QImage::Format_RGB32);
+  QPainter painter(&probe);
+  painter.setClipRect(QRect());
+  DisplaySolution(painter, width);
+  canvas_->resize(CanvasSize());
+  canvas_->update();
+}
+
+void TSolutionForm::DisplaySolution() {
+  FormActivate();
+  canvas_->update();
+}
+
+void TSolutionForm::ShowSolution() {
+  DisplaySolution();
+  Show();
+}
+
+void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
+  UseColours = !(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier);
+  TPass pass(&painter, font(), TallLines, UseColours);
+  if (painter.hasClipping()) pass.SetClip(painter.clipBoundingRect().toAlignedRect());
+  hits_.clear();
+  unitCheckLine_ = -1;
+  const int cw = pass.CharW();
+  const int left = TPass::LeftColumn;
+  const bool keyTab = TabNumber() == KeyVariablesTab;
+
+  for (const TSolutionText& t : page_.Top) {
+    pass.Advance();
+    pass.Widen(pass.WriteStr(left, pass.Line(), t.Text, t.Style, t.TextColor, t.Style == 2));
+  }
+  int columnsDrawn = 0;
+  for (const TSolutionList& list : page_.Lists) {
+    int largest = 0;
+    for (const TSolutionItem& item : list.Items) largest = std::max(largest, ItemWidth(pass, item));
+    int colWidth = std::max(1, (largest + 20) / cw);
+    int columns = list.Kind == TListKind::Columns || list.Kind == TListKind::Locals
+                      ? std::clamp(lineWidth / colWidth, 1, std::max(1, static_cast<int>(list.Items.size())))
+                      : 1;
+    const int pitch = columns > 1 ? lineWidth / columns : colWidth;
+    columnsDrawn = std::max(columnsDrawn, columns * pitch * cw);
+    pass.Advance();
+    if (list.Kind == TListKind::Uncertainty) {
+      // Three columns: the variables, the partial derivatives, the shares.
+      int w1 = 5, w2 = 10;
+      for (const TSolutionItem& item : list.Items) {
+        w1 = std::max(w1, ItemWidth(pass, item) + 5);
+        for (const TUncertaintyRow& row : item.Rows) {
+          w1 = std::max(w1, ItemWidth(pass, row.Measured) + 2 * cw + 5);
+          const int pw = pass.RunsWidth(NameRuns(row.Numerator), false) + pass.RunsWidth(NameRuns(row.Denominator), false) +
+                         pass.TextWidth(QStringLiteral("\u2202/\u2202") + FromEngineText(row.Partial), pass.Normal());
+          w2 = std::max(w2, pw + 5);
+        }
+      }
+      w1 = (w1 + 20) / cw;
+      w2 = (w2 + 5) / cw;
+      const int headingChars = static_cast<int>(list.Headings.empty() ? 0 : list.Headings[0].Text.size());
+      if (w1 < headingChars + 5) w1 = headingChars + 6;
+      if (list.Headings.size() >= 3) {
+        pass.Widen(pass.WriteStr(left, pass.Line(), list.Headings[0].Text, 6) * 5 / 4);
+        pass.WriteStr(w1 + 5, pass.Line(), list.Headings[1].Text, 6);
+        pass.WriteStr(w1 + w2 + 5, pass.Line(), list.Headings[2].Text, 6);
+      }
+      for (size_t i = 0; i < list.Items.size(); ++i) {
+        const TSolutionItem& item = list.Items[i];
+        const bool bold = item.Style.Highlight == hlBold;
+        if (item.Style.Highlight != hlHidden) {
+          pass.Advance();
+          const int line = pass.Line();
+          const QColor colour = StyleColour(1, item.Style.TextColor, pass.UseColours());
+          int x = left * cw;
+          x += pass.DrawRuns(x, line, NameRuns(item.Name), colour, bold);
+          const QString value = ValueQText(item);
+          if (pass.Visible(line)) {
+            painter.setFont(bold ? pass.Bold() : pass.Normal());
+            painter.setPen(colour);
+            painter.drawText(x, pass.Baseline(line), value);
+          }
+          x += pass.TextWidth(value, bold ? pass.Bold() : pass.Normal());
+          x += pass.DrawRuns(x, line, UnitRuns(item.Units), item.AutoUnits ? ToColor(RgbPurple) : ToColor(RgbBlue), false);
+          const QRect rect(left * cw - 3, pass.Top(line) - 2, x - left * cw + 6, pass.LineH());
+          painter.setPen(Qt::black);
+          painter.drawLine(rect.left(), rect.bottom() - 1, rect.right(), rect.bottom() - 1);
+          if (item.Selected) painter.fillRect(rect, QColor(0, 120, 215, 70));
+          hits_.push_back({rect, item, 0});
+        }
+        for (const TUncertaintyRow& row : item.Rows) {
+          pass.Advance();
+          const int line = pass.Line();
+          int x = 2 * cw;
+          x += pass.DrawRuns(x, line, NameRuns(row.Measured.Name), Qt::black, false);
+          const QString mv = FromEngineText(row.Measured.Value);
+          if (pass.Visible(line)) {
+            painter.setFont(pass.Normal());
+            painter.setPen(Qt::black);
+            painter.drawText(x, pass.Baseline(line), mv);
+          }
+          x += pass.TextWidth(mv, pass.Normal());
+          x += pass.DrawRuns(x, line, UnitRuns(row.Measured.Units), ToColor(RgbBlue), false);
+          if (i == 0) {
+            const QRect rect(2 * cw - 3, pass.Top(line) - 2, x - 2 * cw + 6, pass.LineH());
+            if (row.Measured.Selected) painter.fillRect(rect, QColor(0, 120, 215, 70));
+            hits_.push_back({rect, row.Measured, 0});
+          }
+          int px = (w1 + 5) * cw;
+          px += pass.DrawRuns(px, line, {{"\xB6", TRunFont::Symbol}}, Qt::black, false);
+          px += pass.DrawRuns(px, line, NameRuns(row.Numerator), Qt::black, false);
+          px += pass.DrawRuns(px, line, {{"/"}, {"\xB6", TRunFont::Symbol}}, Qt::black, false);
+          px += pass.DrawRuns(px, line, NameRuns(row.Denominator), Qt::black, false);
+          pass.DrawRuns(px, line, {{row.Partial}}, Qt::black, false);
+          const int headingW = pass.TextWidth(QStringLiteral("% of uncertainty"), pass.Bold());
+          const int sx = (headingW - (static_cast<int>(row.Share.size()) + 1) * cw) / 2 + (w1 + w2 + 7) * cw;
+          pass.WriteStr(std::max(0, sx / cw), line, row.Share, 1);
+        }
+        if (i + 1 < list.Items.size()) pass.Advance();
+      }
+      continue;
+    }
+    for (const TSolutionText& h : list.Headings) {
+      pass.Widen(pass.WriteStr(left, pass.Line(), h.Text, 6) * 5 / 4);
+      pass.Advance();
+    }
+    int columnIndex = 0;
+    const int commentColumn = largest / cw + 4;
+    for (size_t i = 0; i < list.Items.size(); ++i) {
+      const TSolutionItem& item = list.Items[i];
+      if (columnIndex >= columns) {
+        columnIndex = 0;
+        pass.Advance();
+      }
+      const int line = pass.Line();
+      const int startCol = columnIndex * pitch + left;
+      const bool bold = item.Style.Highlight == hlBold;
+      const QColor colour = StyleColour(1, item.Style.TextColor, pass.UseColours());
+      const int x0 = startCol * cw;
+      const int width = ItemWidth(pass, item);
+      QRect rect(x0 - 3, pass.Top(line) - 2, width + 6, pass.LineH());
+      if (TallLines) rect.translate(0, -5);
+      if (keyTab) rect.setRight(std::max(rect.right(), lineWidth * cw));
+      if (pass.Visible(line)) {
+        if (item.Style.BackColor > 0 && pass.UseColours())
+          painter.fillRect(rect, ToColor(StyleBackColor(item.Style.BackColor)));
+        int x = x0 + pass.DrawRuns(x0, line, NameRuns(item.Name), colour, bold);
+        const QString value = ValueQText(item);
+        painter.setFont(bold ? pass.Bold() : pass.Normal());
+        painter.setPen(colour);
+        painter.drawText(x, pass.Baseline(line), value);
+        x += pass.TextWidth(value, bold ? pass.Bold() : pass.Normal());
+        if (!item.Units.empty()) {
+          if (list.Kind == TListKind::Locals) x += pass.CharW();
+          pass.DrawRuns(x, line, UnitRuns(item.Units),
+                        item.AutoUnits && pass.UseColours() ? ToColor(RgbPurple)
+                                                            : (pass.UseColours() ? ToColor(RgbBlue) : QColor(Qt::black)),
+                        false);
+        }
+        painter.setPen(Qt::black);
+        if (item.Style.Highlight == hlUnderline)
+          painter.drawLine(rect.left(), rect.bottom() - 1, rect.right(), rect.bottom() - 1);
+        if (item.Style.Highlight == hlBox) painter.drawRect(rect.adjusted(0, 0, -1, -1));
+        if (keyTab && !item.Comment.empty()) {
+          // The comment beside the variable, one line per "|" piece.
+          painter.setFont(pass.Italic());
+          painter.setPen(pass.UseColours() ? ToColor(StyleTextColor(Settings.Preferences.KeyVarColour)) : QColor(Qt::black));
+          std::string rest = item.Comment;
+          int cl = line;
+          for (;;) {
+            const size_t bar = rest.find('|');
+            const std::string piece = rest.substr(0, bar);
+            const int cx = commentColumn * cw;
+            painter.drawText(cx, pass.Baseline(cl), FromEngineText(piece));
+            if (SolutionView.UnderlineComments)
+              painter.drawLine(cx, pass.Top(cl) + pass.LineH() * 9 / 10, lineWidth * cw - 32, pass.Top(cl) + pass.LineH() * 9 / 10);
+            if (bar == std::string::npos) break;
+            rest = rest.substr(bar + 1);
+            pass.Advance();
+            ++cl;
+          }
+          rect.setBottom(pass.Top(pass.Line()) + pass.LineH());
+        }
+        if (item.Selected) {
+          // Selection shows inverted on the screen only.
+          painter.save();
+          painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+          painter.fillRect(rect, Qt::white);
+          painter.restore();
+        }
+      }
+      int keyPlace = 0;
+      if (keyTab)
+        for (int k = 1; k <= Workspace.KeyVariableCount; ++k)
+          if (Workspace.KeyVariableOrder[k] == item.VarNo) keyPlace = k;
+      hits_.push_back({rect, item, keyPlace});
+      ++columnIndex;
+    }
+  }
+  bool first = true;
+  chkUnits_->hide();
+  for (const TSolutionText& t : page_.Bottom) {
+    pass.Advance(first ? 2 : 1);
+    first = false;
+    const int w = pass.WriteStr(left, pass.Line(), t.Text, t.Style, t.TextColor);
+    pass.Widen(w + left * cw);
+    if (page_.ShowCheckUnitsButton && t.Style == 2 && unitCheckLine_ < 0) {
+      unitCheckLine_ = pass.Line();
+      chkUnits_->move(left * cw + w + 25, pass.Top(pass.Line()) - (chkUnits_->height() - pass.LineH()) / 2);
+      chkUnits_->show();
+      pass.Widen(chkUnits_->geometry().right() + 5);
+    }
+  }
+  const int height = std::max(0, (pass.Line() + 2) * pass.LineH() + pass.LineH() / 2 + TPass::TopMargin);
+  const int width = std::max({pass.Widest(), columnsDrawn + 25, 250});
+  docSize_ = QSize(width, height);
+  if (painter.device() != canvas_) return;
+  const QSize want = CanvasSize();
+  // Resizing from inside a paint event is not allowed: after it.
+  if (canvas_->size() != want) QMetaObject::invokeMethod(canvas_, [c = canvas_, want] { c->resize(want); }, Qt::QueuedConnection);
+}
+
+QSize TSolutionForm::CanvasSize() const {
+  return QSize(std::max(docSize_.width(), scroll_->viewport()->width()),
+               std::max(docSize_.height(), scroll_->viewport()->height()));
+}
+
+const TSolutionForm::THit* TSolutionForm::HitAt(const QPoint& point) const {
+  for (const THit& h : hits_)
+    if (h.Rect.contains(point)) return &h;
+  return nullptr;
+}
+
+void TSolutionForm::MousePress(QMouseEvent* event) {
+  if (std::llabs(QDateTime::currentMSecsSinceEpoch() - activationTick_) < 100) return;
+  const QPoint point = event->position().toPoint();
+  if (event->button() == Qt::RightButton) {
+    MouseDoubleClick(point);
+    return;
+  }
+  dragFrom_ = 0;
+  dragging_ = false;
+  dragStartY_ = point.y();
+  dragRect_ = QRect();
+  if (const THit* h = HitAt(point)) {
+    const TSolutionItem item = h->Item;
+    const int place = h->KeyPlace;
+    ToggleSelection(item);
+    dragFrom_ = place;
+    page_ = BuildSolutionPage(TabCaption(), TabNumber());
+    canvas_->update();
+    return;
+  }
+  Unselect();
+}
+
+void TSolutionForm::MouseMove(QMouseEvent* event) {
+  if (!(event->buttons() & Qt::LeftButton) || dragFrom_ == 0 || TabNumber() != KeyVariablesTab) {
+    dragging_ = false;
+    return;
+  }
+  if (event->position().y() - dragStartY_ > 3 || dragStartY_ - event->position().y() > 3) dragging_ = true;
+}
+
+void TSolutionForm::MouseRelease(QMouseEvent* event) {
+  if (dragging_ && dragFrom_ > 0) {
+    // The pressed key variable takes the place of the one it was dropped on.
+    const int y = static_cast<int>(event->position().y());
+    int to = 0;
+    for (const THit& h : hits_) {
+      if (h.KeyPlace == 0) continue;
+      if (h.KeyPlace < dragFrom_ && y < h.Rect.top() + 6) {
+        to = h.KeyPlace;
+        break;
+      }
+      if (h.KeyPlace > dragFrom_ && y > h.Rect.bottom() - 6) to = h.KeyPlace;
+    }
+    if (to > 0) MoveKeyVariable(dragFrom_, to);
+    Unselect();
+  }
+  dragging_ = false;
+  dragFrom_ = 0;
+}
+
+bool TSolutionForm::OpenFormatAt(const QPoint& point) {
+  const THit* h = HitAt(point);
+  if (!h) return false;
+  const TSolutionItem item = h->Item;
+  OpenFormatFor(item);
+  return true;
+}
+
+void TSolutionForm::OpenFormatFor(const TSolutionItem& item) {
+  SelectItem(item);
+  TFormatSolnDlg dlg(this);
+  bool opened = false;
+  if (item.Problem < 0) {
+    opened = dlg.OpenLocal(item.Routine, item.VarNo);
+  } else {
+    std::string caption;
+    if (TabNumber() == KeyVariablesTab) {
+      const TProblemRec* main = Workspace.MainProblem;
+      if (const TVariableRec* v = main ? main->Var(item.VarNo) : nullptr) caption = "Format " + v->Name;
+    }
+    opened = dlg.OpenVariable(item.Problem, item.VarNo, TabCaption(), caption);
+  }
+  if (opened && dlg.exec() == QDialog::Accepted) FormActivate();
+  Unselect();
+  activationTick_ = QDateTime::currentMSecsSinceEpoch();
+}
+
+void TSolutionForm::MouseDoubleClick(const QPoint& point) {
+  if (OpenFormatAt(point)) return;
+  if (TabNumber() == KeyVariablesTab) {
+    popup_->popup(canvas_->mapToGlobal(point));
+    return;
+  }
+  if (SolutionView.LastSelectedVar > 0) {
+    TSolutionItem item;
+    item.Problem = SolutionView.LastSelectedProblem;
+    item.VarNo = SolutionView.LastSelectedVar;
+    OpenFormatFor(item);
+  }
+}
+
+void TSolutionForm::ContextMenu(const QPoint& point, const QPoint& global) {
+  (void)global;
+  MouseDoubleClick(point);
+}
+
+void TSolutionForm::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    for (const THit& h : hits_)
+      if (h.Item.Selected &&
+          (h.Item.VarNo == SolutionView.LastSelectedVar || SolutionView.LastSelectedVar == 0)) {
+        OpenFormatFor(h.Item);
+        return;
+      }
+    for (const THit& h : hits_)
+      if (h.Item.Selected) {
+        OpenFormatFor(h.Item);
+        return;
+      }
+    return;
+  }
+  if (event->matches(QKeySequence::Copy)) {
+    CopytoClip();
+    return;
+  }
+  if (event->matches(QKeySequence::SelectAll)) {
+    SelectAll();
+    return;
+  }
+  if (event->matches(QKeySequence::Undo)) {
+    doUndo();
+    return;
+  }
+  QScrollBar* v = scroll_->verticalScrollBar();
+  QScrollBar* h = scroll_->horizontalScrollBar();
+  switch (event->key()) {
+    case Qt::Key_PageUp: v->setValue(v->value() - (scroll_->viewport()->height() - LineHeight())); return;
+    case Qt::Key_PageDown: v->setValue(v->value() + (scroll_->viewport()->height() - LineHeight())); return;
+    case Qt::Key_End: v->setValue(v->maximum()); return;
+    case Qt::Key_Home: v->setValue(0); h->setValue(0); return;
+    case Qt::Key_Up: v->setValue(v->value() - LineHeight()); return;
+    case Qt::Key_Down: v->setValue(v->value() + LineHeight()); return;
+    case Qt::Key_Left: h->setValue(h->value() - CharWidth()); return;
+    case Qt::Key_Right: h->setValue(h->value() + CharWidth()); return;
+    default: TGForm::keyPressEvent(event);
+  }
+}
+
+void TSolutionForm::TabControlChange(int index) {
+  (void)index;
+  chkUnits_->hide();
+  RebuildPage();
+}
+
+void TSolutionForm::ChkUnitsButtonClick() {
+  ClearUnitsCheck();
+  RebuildPage();
+}
+
+void TSolutionForm::Underlinecomments1Click() {
+  SolutionView.UnderlineComments = !SolutionView.UnderlineComments;
+  popup_->actions().front()->setChecked(SolutionView.UnderlineComments);
+  canvas_->update();
+}
+
+void TSolutionForm::Unselect() {
+  kov::Unselect();
+  page_ = BuildSolutionPage(TabCaption(), TabNumber());
+  canvas_->update();
+}
+
+void TSolutionForm::SelectAll() {
+  kov::Unselect();
+  for (const THit& h : hits_) SelectItem(h.Item);
+  page_ = BuildSolutionPage(TabCaption(), TabNumber());
+  canvas_->update();
+}
+
+void TSolutionForm::doUndo() {
+  UndoFormatChange();
+  page_ = BuildSolutionPage(TabCaption(), TabNumber());
+  canvas_->update();
+}
+
+void TSolutionForm::ResetDisplay() {
+  scroll_->horizontalScrollBar()->setValue(0);
+  scroll_->verticalScrollBar()->setValue(0);
+  RebuildPage();
+}
+
+void TSolutionForm::CopytoClip() {
+  auto* data = new QMimeData;
+  data->setText(FromEngineText(SolutionCopyText(TabCaption(), TabNumber())));
+  if (!(QGuiApplication::keyboardModifiers() & Qt::ControlModifier)) {
+    // The picture of the tab as drawn, without the selection marks.
+    kov::Unselect();
+    page_ = BuildSolutionPage(TabCaption(), TabNumber());
+    QImage image(canvas_->size().boundedTo(QSize(4000, 20000)), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+      QPainter painter(&image);
+      DisplaySolution(painter, std::max(1, scroll_->viewport()->width() / CharWidth()));
+    }
+    data->setImageData(image);
+  }
+  QApplication::clipboard()->setMimeData(data);
+  Unselect();
+}
+
+}  // namespace kov

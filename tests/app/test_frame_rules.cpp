@@ -1,0 +1,516 @@
+// The main frame's rules without a window: enable states of items and tool
+// buttons, the command line, the numbering of copies, the recent-file list
+// and the captions.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "TestTempFolder.h"
+#include "app/BatchSolve.h"
+#include "app/DocumentCommands.h"
+#include "app/MenuStates.h"
+#include "app/StartOptions.h"
+#include "app/VariableHint.h"
+#include "core/Messages.h"
+#include "core/RunState.h"
+#include "core/WorkspaceState.h"
+
+using namespace kov;
+
+namespace {
+
+// "on", "off" or "-" (left as it is) for one item of a state map.
+std::string StateOf(const TItemStates& m, const std::string& name) {
+  auto it = m.find(name);
+  if (it == m.end() || !it->second.Enabled) return "-";
+  return *it->second.Enabled ? "on" : "off";
+}
+
+std::string CaptionOf(const TItemStates& m, const std::string& name) {
+  auto it = m.find(name);
+  return it == m.end() || !it->second.Caption ? "-" : *it->second.Caption;
+}
+
+}  // namespace
+
+// ---- Idle pass ------------------------------------------------------------
+
+TEST(IdleStates, NothingChangesWithoutAnActiveWindowOrWithTheToolBarHidden) {
+  TMenuSituation s;
+  s.DocumentSaved = false;
+  EXPECT_TRUE(IdleStates(s).empty());
+  s.ActiveTag = 1;
+  s.SpeedbarHidden = true;
+  EXPECT_TRUE(IdleStates(s).empty());
+}
+
+TEST(IdleStates, EditButtonsFollowTheActiveWindow) {
+  struct Case {
+    int tag;
+    int selection;
+    bool clipboardText;
+    bool distributable;
+    const char *cut, *copy, *paste;
+  };
+  const Case cases[] = {
+      {1, 0, false, false, "off", "off", "off"},
+      {1, 4, true, false, "on", "on", "on"},
+      // A distributable program never copies or pastes the equations; Cut
+      // is left as it was.
+      {1, 4, true, true, "-", "off", "off"},
+      // Solution and residuals: copy only; Paste keeps its state.
+      {2, 0, true, false, "off", "on", "-"},
+      {3, 0, true, false, "off", "on", "-"},
+      {9, 0, false, false, "off", "on", "-"},
+      // The integral table, debug and report windows change nothing.
+      {10, 3, true, false, "-", "-", "-"},
+      {12, 3, true, false, "-", "-", "-"},
+  };
+  for (const Case& c : cases) {
+    TMenuSituation s;
+    s.ActiveTag = c.tag;
+    s.EditorSelLength = c.selection;
+    s.ClipboardHasText = c.clipboardText;
+    s.DistributableMode = c.distributable;
+    const TItemStates m = IdleStates(s);
+    SCOPED_TRACE("tag " + std::to_string(c.tag) + " selection " + std::to_string(c.selection));
+    EXPECT_EQ(StateOf(m, "Cutbutton1"), c.cut);
+    EXPECT_EQ(StateOf(m, "CopyButton1"), c.copy);
+    EXPECT_EQ(StateOf(m, "PasteButton1"), c.paste);
+  }
+}
+
+TEST(IdleStates, SaveButtonIsWrittenOnlyWhenItChanges) {
+  struct Case {
+    bool saved, enabledNow, distributable;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {true, true, false, "off"},  {true, false, false, "-"}, {false, false, false, "on"},
+      {false, true, false, "-"},   {false, false, true, "off"},
+  };
+  for (const Case& c : cases) {
+    TMenuSituation s;
+    s.ActiveTag = 1;
+    s.DocumentSaved = c.saved;
+    s.SaveButtonEnabled = c.enabledNow;
+    s.DistributableMode = c.distributable;
+    EXPECT_EQ(StateOf(IdleStates(s), "SaveButton1"), c.expected)
+        << "saved " << c.saved << " enabled " << c.enabledNow << " distributable "
+        << c.distributable;
+  }
+}
+
+TEST(IdleStates, WindowItemsFollowTheSolutionAndTheResiduals) {
+  struct Case {
+    bool solution, iteration, residuals;
+    const char *solutionItem, *residualsItem;
+  };
+  const Case cases[] = {
+      {false, false, false, "off", "off"},
+      {true, false, false, "on", "on"},
+      {false, true, false, "on", "on"},
+      // A failed compile that left residual information offers Residuals only.
+      {false, false, true, "off", "on"},
+  };
+  for (const Case& c : cases) {
+    TMenuSituation s;
+    s.ActiveTag = 1;
+    s.SolutionAvailable = c.solution;
+    s.IterationValuesAvailable = c.iteration;
+    s.ResidualsAvailable = c.residuals;
+    const TItemStates m = IdleStates(s);
+    EXPECT_EQ(StateOf(m, "Solution1"), c.solutionItem);
+    EXPECT_EQ(StateOf(m, "SolnWindowButton1"), c.solutionItem);
+    EXPECT_EQ(StateOf(m, "Residuals1"), c.residualsItem);
+    EXPECT_EQ(StateOf(m, "ResButton"), c.residualsItem);
+  }
+}
+
+TEST(IdleStates, TableAndPlotButtonsAndConstants) {
+  TMenuSituation s;
+  s.ActiveTag = 1;
+  TItemStates m = IdleStates(s);
+  EXPECT_EQ(StateOf(m, "SolveTableButton1"), "off");
+  EXPECT_EQ(StateOf(m, "NewPlotButton1"), "off");
+  EXPECT_EQ(StateOf(m, "PropertyPlotButton1"), "on");
+  EXPECT_EQ(StateOf(m, "UpdateGuessesButton1"), "off");
+  EXPECT_EQ(StateOf(m, "PlotWindowButton"), "-");  // no plot list yet
+  EXPECT_EQ(StateOf(m, "Constants1"), "-");
+
+  s.ParametricWindow = true;
+  s.PlotTabs = 1;
+  s.PlotCount = 1;
+  s.VariableCount = 3;
+  s.SolutionAvailable = true;
+  s.ConstantCount = 5;
+  m = IdleStates(s);
+  EXPECT_EQ(StateOf(m, "SolveTableButton1"), "on");
+  EXPECT_EQ(StateOf(m, "NewPlotButton1"), "on");
+  EXPECT_EQ(StateOf(m, "OverlayPlotButton1"), "on");
+  EXPECT_EQ(StateOf(m, "UpdateGuessesButton1"), "on");
+  EXPECT_EQ(StateOf(m, "PlotWindowButton"), "on");
+  EXPECT_EQ(StateOf(m, "Constants1"), "on");
+
+  // A modal dialog blocks Update Guesses; complex algebra the constants.
+  s.DialogActive = true;
+  s.ComplexAlgebra = true;
+  m = IdleStates(s);
+  EXPECT_EQ(StateOf(m, "UpdateGuessesButton1"), "off");
+  EXPECT_EQ(StateOf(m, "Constants1"), "off");
+
+  EXPECT_EQ(UnitSystemGlyph(s), 9);
+  s.EnglishUnits = true;
+  EXPECT_EQ(UnitSystemGlyph(s), 10);
+}
+
+// ---- Menus as they open ---------------------------------------------------
+
+TEST(MenuOpenStates, RefusalWhileCalculating) {
+  struct Case {
+    TMenuKind menu;
+    bool calculating, animating, refused;
+  };
+  const Case cases[] = {
+      {TMenuKind::Edit, true, false, true},      {TMenuKind::Edit, false, true, true},
+      {TMenuKind::Calculate, true, false, true}, {TMenuKind::Plots, false, true, true},
+      // Options looks at the calculation only; Windows and File never refuse.
+      {TMenuKind::Options, false, true, false},  {TMenuKind::Options, true, false, true},
+      {TMenuKind::Windows, true, true, false},   {TMenuKind::File, true, true, false},
+  };
+  for (const Case& c : cases) {
+    TMenuSituation s;
+    s.Calculating = c.calculating;
+    s.AnimationRunning = c.animating;
+    EXPECT_EQ(MenuRefused(c.menu, s), c.refused) << static_cast<int>(c.menu);
+    if (c.refused) {
+      EXPECT_TRUE(MenuOpenStates(c.menu, s).empty());
+    }
+  }
+}
+
+TEST(MenuOpenStates, EditMenuByWindow) {
+  TMenuSituation s;
+  TItemStates m = MenuOpenStates(TMenuKind::Edit, s);
+  for (const char* n : {"Undo1", "Cut1", "Copy1", "Paste1", "Clear1", "SelectAll1"})
+    EXPECT_EQ(StateOf(m, n), "off") << n;
+
+  s.ActiveTag = 1;
+  s.EditorSelLength = 2;
+  s.ClipboardHasText = true;
+  s.EditorCanUndo = true;
+  m = MenuOpenStates(TMenuKind::Edit, s);
+  EXPECT_EQ(StateOf(m, "Undo1"), "on");
+  EXPECT_EQ(StateOf(m, "Redo1"), "off");
+  EXPECT_EQ(StateOf(m, "Cut1"), "on");
+  EXPECT_EQ(StateOf(m, "Paste1"), "on");
+  EXPECT_EQ(StateOf(m, "InsertModifyArray1"), "on");
+  EXPECT_EQ(CaptionOf(m, "Cut1"), MessageText(518));
+  EXPECT_EQ(CaptionOf(m, "Copy1"), "&Copy");
+
+  s.DistributableMode = true;
+  m = MenuOpenStates(TMenuKind::Edit, s);
+  EXPECT_EQ(StateOf(m, "Copy1"), "off");
+  EXPECT_EQ(StateOf(m, "Paste1"), "off");
+  EXPECT_EQ(StateOf(m, "InsertModifyArray1"), "off");
+
+  s = TMenuSituation();
+  s.ActiveTag = 2;
+  m = MenuOpenStates(TMenuKind::Edit, s);
+  EXPECT_EQ(CaptionOf(m, "Copy1"), "Copy Solution");
+  EXPECT_EQ(StateOf(m, "Copy1"), "on");
+  EXPECT_EQ(StateOf(m, "Cut1"), "off");
+  EXPECT_EQ(StateOf(m, "Paste1"), "-");
+}
+
+TEST(MenuOpenStates, SearchCalculateTablesPlotsWindowsFileHelp) {
+  TMenuSituation s;
+  s.ActiveTag = 3;
+  TItemStates m = MenuOpenStates(TMenuKind::Search, s);
+  EXPECT_EQ(StateOf(m, "Find1"), "on");
+  EXPECT_EQ(StateOf(m, "Replace1"), "off");
+
+  s = TMenuSituation();
+  s.DistributableMode = true;
+  m = MenuOpenStates(TMenuKind::Calculate, s);
+  EXPECT_EQ(StateOf(m, "CheckUnits"), "off");
+  EXPECT_EQ(StateOf(m, "ResetGuesses1"), "off");
+  s.VariableCount = 1;
+  s.DistributableMode = false;
+  m = MenuOpenStates(TMenuKind::Calculate, s);
+  EXPECT_EQ(StateOf(m, "CheckUnits"), "on");
+  EXPECT_EQ(StateOf(m, "ResetGuesses1"), "on");
+  EXPECT_EQ(StateOf(m, "UpdateGuesses1"), "off");
+
+  s = TMenuSituation();
+  s.LookupWindow = true;
+  m = MenuOpenStates(TMenuKind::Tables, s);
+  EXPECT_EQ(StateOf(m, "DeleteLookupTable1"), "on");
+  EXPECT_EQ(StateOf(m, "AlterValues1"), "off");
+  EXPECT_EQ(StateOf(m, "SaveTable"), "on");
+
+  m = MenuOpenStates(TMenuKind::Plots, s);
+  EXPECT_EQ(StateOf(m, "NewPlotWindow1"), "on");
+  EXPECT_EQ(StateOf(m, "ModifyPlot1"), "off");
+  EXPECT_EQ(CaptionOf(m, "ShowToolBar1"), MessageText(601));
+
+  s = TMenuSituation();
+  s.DebugWindow = true;
+  s.DebugCaption = "Debug: Main";
+  m = MenuOpenStates(TMenuKind::Windows, s);
+  EXPECT_EQ(StateOf(m, "DebugWindow1"), "on");
+  EXPECT_EQ(CaptionOf(m, "DebugWindow1"), "Debug: Main");
+  EXPECT_EQ(StateOf(m, "Warnings1"), "off");
+  s.DebugWindow = false;
+  EXPECT_EQ(CaptionOf(MenuOpenStates(TMenuKind::Windows, s), "DebugWindow1"), "Debug Window");
+
+  s = TMenuSituation();
+  s.MacroRecording = true;
+  m = MenuOpenStates(TMenuKind::File, s);
+  EXPECT_EQ(CaptionOf(m, "MakeMacro1"), "Close Macro");
+  EXPECT_EQ(StateOf(m, "StandAlone1"), "off");
+  EXPECT_EQ(StateOf(m, "LoadTextbook1"), "off");
+  s.MacroRecording = false;
+  s.DistributableMode = true;
+  m = MenuOpenStates(TMenuKind::File, s);
+  EXPECT_EQ(StateOf(m, "Save1"), "off");
+  EXPECT_EQ(StateOf(m, "Open1"), "off");
+
+  s = TMenuSituation();
+  s.ProgramDirWritable = true;
+  m = MenuOpenStates(TMenuKind::Help, s);
+  EXPECT_EQ(StateOf(m, "KOVInstantUpdate1"), "on");
+  EXPECT_EQ(StateOf(m, "NewFeatures1"), "off");
+}
+
+// ---- Command line ---------------------------------------------------------
+
+TEST(CommandLine, SwitchesDocumentsAndMacros) {
+  struct Case {
+    std::vector<std::string> args;
+    bool distributable;
+    std::string document;
+    bool splash, hide, batch, noNumbering;
+    int autoRun;
+  };
+  const Case cases[] = {
+      {{}, false, "", true, false, false, false, 0},
+      {{"/nosplash"}, false, "", false, false, false, false, 0},
+      {{" /HIDE "}, false, "", true, true, false, false, 0},
+      // A path with a blank that the shell split is joined again ...
+      {{"/home/me/My", "Files/a.kov"}, false, "/home/me/My Files/a.kov", true, false, false,
+       false, 0},
+      // ... but with a switch the last plain argument names the document.
+      {{"/home/me/My", "Files/a.kov", "/NOSPLASH"}, false, "Files/a.kov", false, false, false,
+       false, 0},
+      // "/SOLVE" means something only in a distributable program.
+      {{"/SOLVE"}, false, "/SOLVE", true, false, false, false, 0},
+      {{"/SOLVE"}, true, "", true, false, false, false, 1},
+      {{"/solvetable"}, true, "", true, false, false, false, 2},
+      // /MULT anywhere in an argument, in any case.
+      {{"x/multy", "/NOSPLASH"}, false, "x/multy", false, false, false, true, 0},
+      {{"/MULT", "b.kov"}, false, "b.kov", true, false, false, true, 0},
+      // A program number of two characters is no document; of four it is.
+      {{"/12", "/HIDE"}, false, "", true, true, false, false, 0},
+      {{"/123", "/HIDE"}, false, "/123", true, true, false, false, 0},
+  };
+  for (const Case& c : cases) {
+    const TStartOptions o = ParseCommandLine(c.args, c.distributable);
+    std::string joined;
+    for (const auto& a : c.args) joined += "[" + a + "]";
+    SCOPED_TRACE(joined);
+    EXPECT_EQ(o.StartDocumentName, c.document);
+    EXPECT_EQ(o.ShowSplash, c.splash);
+    EXPECT_EQ(o.HideMode, c.hide);
+    EXPECT_EQ(o.BatchMode, c.batch);
+    EXPECT_EQ(o.NoNumbering, c.noNumbering);
+    EXPECT_EQ(o.AutoRunMode, c.autoRun);
+  }
+  const TStartOptions macro = ParseCommandLine({"Run/Me.emf", "/NOSPLASH"}, false);
+  EXPECT_TRUE(macro.BatchMode);
+  EXPECT_EQ(macro.StartMacroFile, "Run/Me.emf");  // the name keeps its case
+}
+
+TEST(CommandLine, PackagedProgramNumber) {
+  struct Case {
+    std::vector<std::string> args;
+    int number;
+  };
+  const Case cases[] = {
+      {{}, 1},          {{"/5"}, 5},          {{"/100"}, 100},     {{"/150"}, 1},
+      {{"/1000"}, 100}, {{"/5x", "/7"}, 5},   {{"/3", "/7"}, 7},   {{"/0"}, 1},
+      {{"a.kov"}, 1},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const auto& a : c.args) joined += a + " ";
+    EXPECT_EQ(SelectProgramNumber(c.args), c.number) << joined;
+  }
+}
+
+// ---- Numbering of copies --------------------------------------------------
+
+TEST(InstanceNumbering, CopiesNumberThemselvesThroughTheirLocks) {
+  kovtest::TTempFolder dir("instances");
+  auto first = std::make_unique<TInstanceLocks>(dir.Dir());
+  EXPECT_FALSE(first->Acquire());  // the only copy
+  auto second = std::make_unique<TInstanceLocks>(dir.Dir());
+  ASSERT_TRUE(second->Acquire());
+  EXPECT_EQ(second->Number(), 2);
+  auto third = std::make_unique<TInstanceLocks>(dir.Dir());
+  ASSERT_TRUE(third->Acquire());
+  EXPECT_EQ(third->Number(), 3);
+  // Copy 2 ends while copy 3 still holds the lower names: the next is 4.
+  second.reset();
+  TInstanceLocks fourth(dir.Dir());
+  ASSERT_TRUE(fourth.Acquire());
+  EXPECT_EQ(fourth.Number(), 4);
+  // When all copies end, the next one is the only copy again.
+  first.reset();
+  third.reset();
+  fourth.Release();
+  TInstanceLocks again(dir.Dir());
+  EXPECT_FALSE(again.Acquire());
+}
+
+TEST(InstanceNumbering, TheQuestionItsMarkerAndItsAnswer) {
+  kovtest::TTempFolder dir("instance_question");
+  TInstanceLocks running(dir.Dir());
+  running.Acquire();
+  std::string name;
+  int asked = 0;
+  // Declined: the copy must end.
+  {
+    TInstanceLocks locks(dir.Dir());
+    EXPECT_FALSE(NumberInstance(locks, false, dir.Dir(), true,
+                                [&](bool&) { ++asked; return false; }, name));
+  }
+  // Accepted with "do not show again": the marker file is written.
+  {
+    TInstanceLocks locks(dir.Dir());
+    EXPECT_TRUE(NumberInstance(locks, false, dir.Dir(), true,
+                               [&](bool& dont) { ++asked; dont = true; return true; }, name));
+    EXPECT_EQ(name, "KOV(2)");
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir / "KOV.NWM"));
+  // With the marker nobody is asked.
+  {
+    TInstanceLocks locks(dir.Dir());
+    EXPECT_TRUE(NumberInstance(locks, false, dir.Dir(), true,
+                               [&](bool&) { ++asked; return false; }, name));
+    EXPECT_EQ(name, "KOV(2)");
+  }
+  EXPECT_EQ(asked, 2);
+  // "/MULT": no numbering at all.
+  TInstanceLocks locks(dir.Dir());
+  EXPECT_TRUE(NumberInstance(locks, true, dir.Dir(), true, nullptr, name));
+  EXPECT_EQ(name, "KOV");
+}
+
+// ---- Documents ------------------------------------------------------------
+
+TEST(RecentFiles, OpeningMovesToTheNewestPlaceAndTrims) {
+  std::vector<std::string> list{"/a.kov", "/b.kov", "/c.kov"};
+  NoteOpenedDocument(list, "/a.kov", 8);
+  EXPECT_EQ(list, (std::vector<std::string>{"/b.kov", "/c.kov", "/a.kov"}));
+  NoteOpenedDocument(list, "/d.kov", 3);
+  EXPECT_EQ(list, (std::vector<std::string>{"/c.kov", "/a.kov", "/d.kov"}));
+  NoteOpenedDocument(list, "/e.kov", 0);
+  EXPECT_TRUE(list.empty());
+}
+
+TEST(RecentFiles, SavingUnderANewName) {
+  std::vector<std::string> eight;
+  for (int i = 0; i < 8; ++i) eight.push_back("/f" + std::to_string(i) + ".kov");
+  EXPECT_TRUE(NoteSavedDocument(eight, "/new.kov"));
+  EXPECT_EQ(eight.size(), 8u);  // one deleted, one added
+  EXPECT_EQ(eight.front(), "/f1.kov");
+  EXPECT_EQ(eight.back(), "/new.kov");
+  std::vector<std::string> five(5, "");
+  for (int i = 0; i < 5; ++i) five[i] = "/g" + std::to_string(i) + ".kov";
+  EXPECT_TRUE(NoteSavedDocument(five, "/new.kov"));
+  EXPECT_EQ(five.size(), 6u);
+  EXPECT_FALSE(NoteSavedDocument(five, "/g2.kov"));  // already listed: unchanged
+  EXPECT_EQ(five.size(), 6u);
+  EXPECT_FALSE(NoteSavedDocument(five, "a.k"));      // too short to keep
+}
+
+TEST(RecentFiles, CaptionsNumberTheNewestFirst) {
+  const std::vector<std::string> captions = RecentFileCaptions({"/old.kov", "/mid.kov", "/new.kov"});
+  EXPECT_EQ(captions, (std::vector<std::string>{"1. /new.kov", "2. /mid.kov", "3. /old.kov"}));
+}
+
+TEST(DocumentTexts, TitlesCaptionsQuestionsAndTheAutoSaveName) {
+  EXPECT_EQ(DocumentTitleOf("/home/me/Pump.KOV"), "Pump");
+  EXPECT_EQ(DocumentTitleOf("/home/me/pump.kov"), "pump");
+  EXPECT_EQ(DocumentTitleOf("/home/me/pump.kov.txt"), "pump.kov.txt");
+  EXPECT_EQ(DocumentTitleOf("/x/abcdefghijklmnopqrstuvwxyz0123456789.kov").size(), 30u);
+  EXPECT_EQ(FrameCaptionText("/a/b.kov", false, false, "", ""), "KOV:  /a/b.kov");
+  EXPECT_EQ(FrameCaptionText("/a/b.kov", true, false, "", ""),
+            "KOV:  /a/b.kov -  (Complex Mode)");
+  EXPECT_EQ(FrameCaptionText("", false, true, "kovrix", "Pump.KOV"),
+            "KOV Distributable  kovrix:  Pump");
+  EXPECT_EQ(SaveChangesQuestion(""), "Untitled file has changed. Save?");
+  EXPECT_EQ(SaveChangesQuestion("/a/b.kov"), "File /a/b.kov has changed.  Save?");
+  EXPECT_EQ(AutoSavePathOf("/a/b.kov"), "/a/~b.kov");
+  EXPECT_EQ(AutoSavePathOf("b.kov"), "~b.kov");
+}
+
+TEST(Splash, VersionAndUserLines) {
+  EXPECT_EQ(SplashVersionLine("8.133", " (06/02/08)", false), "Professional V8.133-3D (06/02/08)");
+  EXPECT_EQ(SplashVersionLine("8.133", " (06/02/08)", true),
+            "Distributable Version 8.133-3D (06/02/08)");
+  // The version text is cut to 18 characters with its "-3D".
+  EXPECT_EQ(SplashVersionLine("12345678901234567890", "", false), "Professional V123456789012345678");
+  EXPECT_EQ(SplashUserLine("ann"), "User: ann");
+  EXPECT_EQ(SplashUserLine(""), "");
+}
+
+TEST(DocumentTexts, StatusLineOfAnOutcome) {
+  TSolveResult r;
+  r.Iterations = 3;
+  EXPECT_EQ(OutcomeStatusText(r), "Solved (3 iterations)");
+  r.Iterations = 0;
+  EXPECT_EQ(OutcomeStatusText(r), "Solved");
+  r.Status = TSolveStatus::Failed;
+  r.MessageNumber = 19;
+  r.MessageText = "Too many iterations.";
+  EXPECT_EQ(OutcomeStatusText(r), "Error 19: Too many iterations.");
+}
+
+TEST(WindowPlacement, WrittenAndReadBackAndRefusedWhenEmpty) {
+  kovtest::TTempFolder dir("placement");
+  const std::string path = (dir / "KOV.ini").string();
+  ASSERT_TRUE(WriteWindowPlacement(path, 0, 77, 229, 1036, 484));
+  std::ifstream in(path);
+  std::string first, second;
+  std::getline(in, first);
+  std::getline(in, second);
+  EXPECT_EQ(first, "1");
+  EXPECT_EQ(second, "0 77 229 1036 484");
+  int state, left, top, width, height;
+  ASSERT_TRUE(ReadWindowPlacement(path, state, left, top, width, height));
+  EXPECT_EQ(left, 77);
+  EXPECT_EQ(height, 484);
+  std::ofstream(path) << "1\n0 10 10 0 300\n";
+  EXPECT_FALSE(ReadWindowPlacement(path, state, left, top, width, height));
+  EXPECT_FALSE(ReadWindowPlacement((dir / "none.ini").string(), state, left, top, width, height));
+}
+
+TEST(VariableHint, CandidateAndText) {
+  EXPECT_EQ(HintCandidate("(T1)"), "T1");
+  EXPECT_EQ(HintCandidate(" = x + "), "x");
+  EXPECT_EQ(HintCandidate("+"), "+");  // one character stays
+  EXPECT_EQ(HintCandidate("()"), ")");  // stripping stops at one character
+  StartBatchEngine(FindDataFolder(""));
+  // 2 [m] * 3 = 6 [m] by hand.
+  const TBatchResult r = SolveEquationsText("L = 2 [m]\nD = L*3\n", false);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_EQ(VariableHintText("L"), "L=2 m");
+  EXPECT_EQ(VariableHintText("D").rfind("D=6", 0), 0u);
+  EXPECT_EQ(VariableHintText("nothing"), "");
+  Workspace.SolutionAvailable = false;
+  EXPECT_EQ(VariableHintText("L"), "m");
+  kov::Run.BatchMode = false;
+}

@@ -1,0 +1,269 @@
+// The main frame driven through its menu items, on the offscreen platform:
+// documents in and out, Solve, the save question before work is replaced.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QStandardItemModel>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "TestTempFolder.h"
+#include "app/DocumentCommands.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/ProgramStart.h"
+#include "app/ui/ResultsForm.h"
+#include "core/EquationEditor.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/UserInterface.h"
+#include "core/WindowTable.h"
+#include "core/WorkspaceState.h"
+#include "windows/ui/EquationForm.h"
+
+using namespace kov;
+
+namespace {
+
+void Flush() {
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+}
+
+std::string ReadAll(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void WriteAll(const std::filesystem::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+// Answers the program's questions from a list (then with the default).
+class TScriptedUI : public THeadlessInterface {
+ public:
+  int ShowMessageBox(const std::string& text, int kind, int helpContext,
+                     bool offerTraceback) override {
+    const int fallback = THeadlessInterface::ShowMessageBox(text, kind, helpContext, offerTraceback);
+    if (Answers.empty()) return fallback;
+    const int a = Answers.front();
+    Answers.pop_front();
+    return a;
+  }
+  std::deque<int> Answers;
+};
+
+class MainFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetUserInterface(&ui);
+    kov::Run.BatchMode = false;
+    Document.Reset();
+    TProgramStart start;
+    start.Interactive = false;
+    start.Options.ShowSplash = false;
+    frame = StartProgram(start);
+    frame->ChooseFiles = [this](const TFileRequest& r) {
+      requests.push_back(r);
+      QStringList out;
+      if (!chooser.empty()) {
+        if (!chooser.front().empty()) out << QString::fromStdString(chooser.front());
+        chooser.pop_front();
+      }
+      return out;
+    };
+    Flush();
+  }
+  void TearDown() override {
+    Workspace.DocumentSaved = true;  // nothing to ask when the frame goes
+    delete frame;
+    Flush();
+    SetUserInterface(nullptr);
+    ClearWindowTable();
+  }
+  void Trigger(const char* name) {
+    QAction* a = frame->Item(name);
+    ASSERT_NE(a, nullptr) << name;
+    ASSERT_TRUE(a->isEnabled()) << name;
+    a->trigger();
+    Flush();
+  }
+  QString ResultValue(const QString& variable) {
+    auto* results = dynamic_cast<TResultsForm*>(WindowInSlot(wsSolution));
+    if (!results) return QString();
+    for (int i = 0; i < results->Model()->rowCount(); ++i)
+      if (results->Model()->item(i, 0)->text() == variable) return results->Model()->item(i, 1)->text();
+    return QString();
+  }
+  void Type(const std::string& text) {
+    auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations));
+    eq->Memo()->setPlainText(QString::fromStdString(text));  // as if typed: changed
+  }
+
+  TScriptedUI ui;
+  TKOV_D* frame = nullptr;
+  std::deque<std::string> chooser;  // "" cancels the dialog
+  std::vector<TFileRequest> requests;
+  kovtest::TTempFolder dir{"frame"};
+};
+
+}  // namespace
+
+TEST_F(MainFrameTest, EveryMenuAndItemIsFoundByItsName) {
+  for (const char* menu : {"File1", "Edit1", "Search1", "Options1", "Calculate1", "Tables1",
+                           "Plot1", "Window1", "Help1"}) {
+    EXPECT_NE(frame->findChild<QMenu*>(menu), nullptr) << menu;
+    EXPECT_NE(frame->findChild<QAction*>(menu), nullptr) << menu;
+  }
+  for (const char* item :
+       {"Open1", "New1", "Merge1", "Save1", "SaveAs1", "Print1", "LoadLibrary1", "Exit1",
+        "Undo1", "Copy1", "CopyWHeaders", "Find1", "Replace1", "Next1", "Preferences1",
+        "Constants1", "UnitSystem1", "StopCriteria1", "VariableInformation1", "CheckFormat1",
+        "Solve1", "SolveTable1", "MinMax1", "UpdateGuesses1", "NewParametricTable1",
+        "OpenLookupTable1", "StoreParametricTable1", "NewPlotWindow1", "PropertyPlot1",
+        "Equations1", "Solution1", "Residuals1", "Tile1", "Warnings1", "HelpIndex1",
+        "AboutKOV1", "SolveButton1", "SaveButton1", "UnitSystemButton1", "ResButton"})
+    EXPECT_NE(frame->findChild<QAction*>(item), nullptr) << item;
+  // Commands not built yet are present and unavailable, with their captions.
+  QAction* prefs = frame->findChild<QAction*>("Preferences1");
+  EXPECT_FALSE(prefs->isEnabled());
+  EXPECT_EQ(prefs->text(), "&Preferences...");
+  EXPECT_EQ(frame->findChild<QAction*>("Solve1")->shortcut(), QKeySequence(Qt::Key_F2));
+}
+
+TEST_F(MainFrameTest, OpenSolveSaveAsAndReopen) {
+  const auto doc = dir / "pump.txt";
+  WriteAll(doc, "x = 2\ny = x*3 + 1\n");
+  chooser.push_back(doc.string());
+  Trigger("Open1");
+  EXPECT_EQ(Document.DocumentFileName, doc.string());
+  EXPECT_EQ(EquationEditor().Text(), "x = 2\ny = x*3 + 1\n");
+  EXPECT_TRUE(Workspace.DocumentSaved);
+  Trigger("Solve1");
+  ASSERT_EQ(frame->LastOutcome.Status, TSolveStatus::Solved) << frame->LastOutcome.MessageText;
+  // y = 2*3 + 1 = 7.
+  EXPECT_EQ(ResultValue("y").toDouble(), 7.0);
+  EXPECT_TRUE(dynamic_cast<TGForm*>(WindowInSlot(wsSolution))->IsShown());
+
+  const auto copy = dir / "copy.txt";
+  chooser.push_back(copy.string());
+  Trigger("SaveAs1");
+  EXPECT_EQ(ReadAll(copy), "x = 2\ny = x*3 + 1\n");
+  EXPECT_EQ(Document.DocumentFileName, copy.string());
+  ASSERT_FALSE(Document.RecentFiles.empty());
+  EXPECT_EQ(Document.RecentFiles.back(), copy.string());
+  // The recent-file item opens it again, newest first.
+  QAction* recent = frame->findChild<QAction*>("RecentFile1");
+  ASSERT_NE(recent, nullptr);
+  EXPECT_TRUE(recent->text().startsWith("1. "));
+  Type("q = 5");
+  EquationEditor().SetText("q = 5\n");
+  Workspace.DocumentSaved = true;
+  recent->trigger();
+  Flush();
+  EXPECT_EQ(EquationEditor().Text(), "x = 2\ny = x*3 + 1\n");
+}
+
+TEST_F(MainFrameTest, ReplacingAChangedDocumentAsksFirst) {
+  const auto doc = dir / "work.txt";
+  WriteAll(doc, "a = 1\n");
+  chooser.push_back(doc.string());
+  Trigger("Open1");
+  Type("a = 1\nb = a + 1\n");
+  ASSERT_FALSE(Workspace.DocumentSaved);
+
+  // Cancel: New leaves the document alone.
+  ui.Answers = {mrCancel};
+  Trigger("New1");
+  EXPECT_EQ(EquationEditor().Text(), "a = 1\nb = a + 1\n");
+  EXPECT_EQ(Document.DocumentFileName, doc.string());
+  // Cancel: Open does not even ask for a file.
+  ui.Answers = {mrCancel};
+  requests.clear();
+  Trigger("Open1");
+  EXPECT_TRUE(requests.empty());
+  // Closing the frame is refused as well.
+  ui.Answers = {mrCancel};
+  EXPECT_FALSE(frame->close());
+  EXPECT_FALSE(Document.ExitConfirmed);
+  // Yes: the changes are saved, then the document is replaced.
+  ui.Answers = {mrYes};
+  Trigger("New1");
+  EXPECT_EQ(ReadAll(doc), "a = 1\nb = a + 1\n");
+  EXPECT_EQ(EquationEditor().Text(), "");
+  EXPECT_TRUE(Document.DocumentFileName.empty());
+  // No: the changes are dropped on purpose.
+  Type("c = 3\n");
+  ui.Answers = {mrNo};
+  Trigger("New1");
+  EXPECT_EQ(EquationEditor().Text(), "");
+}
+
+TEST_F(MainFrameTest, YesForAnUntitledDocumentWhoseSaveAsIsCancelledKeepsIt) {
+  Type("u = 4\n");
+  ui.Answers = {mrYes};
+  chooser.push_back("");  // the Save As dialog is cancelled
+  Trigger("New1");
+  EXPECT_EQ(EquationEditor().Text(), "u = 4\n");
+  EXPECT_FALSE(Workspace.DocumentSaved);
+}
+
+TEST_F(MainFrameTest, AFailedSaveKeepsThePreviousFileAndTheDocument) {
+  const auto doc = dir / "keep.txt";
+  WriteAll(doc, "k = 1\n");
+  chooser.push_back(doc.string());
+  Trigger("Open1");
+  Type("k = 2\n");
+  // The temporary file cannot be made: a folder stands where it would go.
+  std::filesystem::create_directory(dir / "keep.txt.kovtmp");
+  Trigger("Save1");
+  EXPECT_EQ(ReadAll(doc), "k = 1\n");
+  EXPECT_FALSE(Workspace.DocumentSaved);
+  // A question answered Yes whose save fails does not let the work go.
+  ui.Answers = {mrYes};
+  Trigger("New1");
+  EXPECT_EQ(EquationEditor().Text(), "k = 2\n");
+}
+
+TEST_F(MainFrameTest, AFileThatCannotBeReadLeavesNoNameToSaveOver) {
+  chooser.push_back((dir / "missing.txt").string());
+  Trigger("Open1");
+  EXPECT_TRUE(Document.DocumentFileName.empty());
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing.txt"));
+}
+
+TEST_F(MainFrameTest, SolveWhileCalculatingOnlySetsTheCancelCode) {
+  Type("z = 1\n");
+  kov::Run.Calculating = true;
+  frame->Solve1Click();
+  EXPECT_EQ(kov::Run.ErrorCode, 58);
+  EXPECT_FALSE(Workspace.SolutionAvailable);
+  kov::Run.Calculating = false;
+}
+
+TEST_F(MainFrameTest, IdlePassAndMenusFollowTheDocument) {
+  Type("w = 1\n");
+  frame->Idle();
+  EXPECT_TRUE(frame->Item("SaveButton1")->isEnabled());
+  EXPECT_FALSE(frame->Item("Solution1")->isEnabled());
+  Trigger("Solve1");
+  frame->Idle();
+  EXPECT_TRUE(frame->Item("Solution1")->isEnabled());
+  // The commands of subsystems not connected stay unavailable even where
+  // their rule would offer them.
+  frame->MenuOpening(TMenuKind::Calculate);
+  EXPECT_TRUE(frame->Item("ResetGuesses1")->isEnabled());
+  EXPECT_FALSE(frame->Item("CheckUnits")->isEnabled());
+  // Opening Options marks the document changed.
+  Workspace.DocumentSaved = true;
+  frame->MenuOpening(TMenuKind::Options);
+  EXPECT_FALSE(Workspace.DocumentSaved);
+}

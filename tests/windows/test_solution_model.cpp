@@ -1,0 +1,270 @@
+// The Solution window's model on solved problems: the page of a tab, the
+// copy text and the text export, the format dialog's Apply and Undo, and
+// the key-variable order.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "TestTempFolder.h"
+#include "core/Numbers.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/WorkspaceState.h"
+#include "e2e/E2eSupport.h"
+#include "windows/DisplayStyle.h"
+#include "windows/FormatDialogModel.h"
+#include "windows/SolutionExport.h"
+#include "windows/SolutionModel.h"
+#include "windows/SolutionState.h"
+
+using namespace kov;
+
+namespace {
+
+TVariableRec* Var(const std::string& name) {
+  TProblemRec* m = Workspace.MainProblem;
+  for (int i = 1; m && i <= m->Model.VariableCount; ++i)
+    if (m->Var(i) && m->Var(i)->Name == name) return m->Var(i);
+  return nullptr;
+}
+
+int VarNo(const std::string& name) {
+  TProblemRec* m = Workspace.MainProblem;
+  for (int i = 1; m && i <= m->Model.VariableCount; ++i)
+    if (m->Var(i) && m->Var(i)->Name == name) return i;
+  return 0;
+}
+
+std::vector<std::string> Names(const TSolutionList& list) {
+  std::vector<std::string> names;
+  for (const TSolutionItem& i : list.Items) names.push_back(i.Name);
+  return names;
+}
+
+class SolutionModel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SolutionView.Reset();
+    const TBatchResult r = kovtest::SolveFresh("A = 3.5\nB$ = 'hello'\nU$ = 'kPa'\nC = A*2\nD = C + 1\n");
+    ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+    kov::Run.BatchMode = false;
+    for (const char* n : {"A", "C", "D"}) Var(n)->Format = MakeFormat(fkFixed, 1);
+  }
+  void TearDown() override {
+    SolutionView.Reset();
+    kov::Run.Reset();
+  }
+};
+
+TEST_F(SolutionModel, MainPageListsShownVariablesInOrder) {
+  Var("D")->DisplayStyle = 100;  // blue but hidden
+  const TSolutionPage page = BuildSolutionPage("Main", 0);
+  ASSERT_EQ(page.Lists.size(), 1u);
+  EXPECT_EQ(Names(page.Lists[0]), (std::vector<std::string>{"A", "B$", "C", "U$"}));
+  const TSolutionItem& a = page.Lists[0].Items[0];
+  EXPECT_EQ(a.Value, " = 3.5 ");
+  EXPECT_EQ(page.Lists[0].Items[1].Value, " = 'hello' ");
+  EXPECT_EQ(page.Lists[0].Items[2].Value, " = 7.0 ");
+  ASSERT_EQ(page.Top.size(), 1u);
+  EXPECT_EQ(page.Top[0].Text, "Unit Settings: [kJ]/[C]/[kPa]/[kg]/[degrees]");
+  bool noProblems = false, time = false;
+  for (const TSolutionText& t : page.Bottom) {
+    if (t.Text == "No unit problems were detected.") noProblems = true;
+    if (t.Text.rfind("Calculation time = ", 0) == 0) time = true;
+  }
+  EXPECT_TRUE(noProblems);
+  EXPECT_TRUE(time);
+  // Printed pages carry no calculation time.
+  for (const TSolutionText& t : BuildSolutionPage("Main", 0, true).Bottom)
+    EXPECT_EQ(t.Text.rfind("Calculation time", 0), std::string::npos);
+}
+
+TEST_F(SolutionModel, UnitProblemsAreCountedAndReported) {
+  Var("A")->Units = "m";
+  Var("C")->Units = "s";  // C = A*2 now mixes m and s
+  ClearUnitsCheck();
+  const TSolutionPage page = BuildSolutionPage("Main", 0);
+  EXPECT_GE(page.UnitProblems, 1);
+  EXPECT_TRUE(page.ShowCheckUnitsButton);
+  bool reported = false;
+  for (const TSolutionText& t : page.Bottom)
+    if (t.Text.find("potential unit problem") != std::string::npos && t.Style == 2) reported = true;
+  EXPECT_TRUE(reported);
+}
+
+TEST_F(SolutionModel, CopyTextWholeTabAndSelection) {
+  Var("A")->Units = "m";
+  Var("C")->Units = "U$";
+  Var("D")->DisplayStyle = 100;
+  EXPECT_EQ(SolutionCopyText("Main", 0),
+            "Variables in Main\r\nA=3.5 [m]\r\nB$='hello'\r\nC=7.0 [U$]\r\nD=8.0 \r\nU$='kPa'\r\n")
+      << "every variable, hidden ones too, under a heading";
+  Var("A")->DisplayStyle = -1;
+  Var("C")->DisplayStyle = -1;
+  EXPECT_EQ(SolutionCopyText("Main", 0), "A=3.5 [m]\r\nC=7.0 [U$]\r\n") << "only the selection, no heading";
+  Unselect();
+  EXPECT_EQ(Var("A")->DisplayStyle, 1);
+}
+
+TEST_F(SolutionModel, SaveSolutionSkipsHiddenUnlessBatch) {
+  Var("A")->Units = "m";
+  Var("C")->Units = "U$";
+  Var("D")->Units = "-";
+  Var("B$")->DisplayStyle = 0;
+  kovtest::TTempFolder dir("solution_save");
+  const std::string file = (dir / "out.txt").string();
+  ASSERT_TRUE(SaveSolution(file, false));
+  auto read = [&] {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  // The units named by a string variable are that variable's text.
+  EXPECT_EQ(read(), "A=3.5 [m]\nC=7.0 [kPa]\nD=8.0 [-]\nU$='kPa'\n\n");
+  kov::Run.BatchMode = true;
+  ASSERT_TRUE(SaveSolution(file, true));
+  EXPECT_EQ(read(), "A=3.5 [m]\nC=7.0 [kPa]\nD=8.0 [-]\nU$='kPa'\n\n"
+                    "A=3.5 [m]\nB$='hello'\nC=7.0 [kPa]\nD=8.0 [-]\nU$='kPa'\n\n");
+  EXPECT_FALSE(SaveSolution((dir / "no/such/folder/x.txt").string(), false));
+}
+
+TEST_F(SolutionModel, FormatDialogCarriesOnlyWhatChanged) {
+  Var("A")->Units = "m";
+  Var("C")->Units = "kPa";
+  Var("D")->Units = "s";
+  Var("D")->Format = MakeFormat(fkExponential, 3);
+  for (const char* n : {"A", "C", "D"}) Var(n)->DisplayStyle = -1;
+  TFormatDialogState s;
+  ASSERT_TRUE(OpenFormatDialog(s, 0, VarNo("A"), "Main"));
+  EXPECT_EQ(Var("A")->DisplayStyle, 1) << "opening unselects the edited variable";
+  s.TextColor = 2;  // only the colour changes
+  ApplyFormatDialog(s);
+  for (const char* n : {"A", "C", "D"}) EXPECT_EQ(Var(n)->DisplayStyle, 201) << n;
+  EXPECT_EQ(Var("A")->Units, "m");
+  EXPECT_EQ(Var("C")->Units, "kPa");
+  EXPECT_EQ(Var("D")->Units, "s");
+  EXPECT_EQ(Var("D")->Format.Kind, fkExponential);
+  EXPECT_EQ(Var("B$")->DisplayStyle, 1) << "not selected: untouched";
+  EXPECT_FALSE(Workspace.DocumentSaved);
+
+  UndoFormatChange();
+  for (const char* n : {"A", "C", "D"}) EXPECT_EQ(std::abs(Var(n)->DisplayStyle), 1) << n;
+  UndoFormatChange();
+  for (const char* n : {"A", "C", "D"}) EXPECT_EQ(Var(n)->DisplayStyle, 201) << "undo twice redoes: " << n;
+}
+
+TEST_F(SolutionModel, FormatDialogUnitsAndFormatToSelection) {
+  Var("A")->Units = "m";
+  Var("C")->Units = "kPa";
+  Var("C")->DisplayStyle = -1;
+  TFormatDialogState s;
+  ASSERT_TRUE(OpenFormatDialog(s, 0, VarNo("A"), "Main"));
+  s.Units = "ft/this-units-text-is-longer-than-thirty";
+  SetFormatKind(s, fkEngineering);
+  ApplyFormatDialog(s);
+  EXPECT_EQ(Var("A")->Units, "ft/this-units-text-is-longer-t") << "cut to 30 characters";
+  EXPECT_EQ(Var("C")->Units, Var("A")->Units);
+  EXPECT_EQ(Var("C")->Format.Kind, fkEngineering);
+  EXPECT_EQ(Var("C")->DisplayStyle, -1) << "style unchanged: C stays selected";
+}
+
+TEST(FormatDialog, TimeDigitsAndCaptions) {
+  TFormatDialogState s;
+  s.Format = MakeFormat(fkFixed, 4);
+  SetFormatKind(s, fkTime);
+  EXPECT_EQ(s.Format.Digits, 2);
+  EXPECT_EQ(DigitCaption(s.Format), "Hr:Min:Sec");
+  s.Format.Digits = 0;
+  SetFormatKind(s, fkTime);
+  EXPECT_EQ(s.Format.Digits, 1);
+  EXPECT_EQ(DigitCaption(s.Format), "Hr:Min");
+  EXPECT_EQ(FormatKindCaption(fkAutomatic), "Auto format");
+  EXPECT_EQ(FormatKindCaption(2), "Exponential");
+  EXPECT_EQ(HighlightCaption(0), "Hidden");
+  EXPECT_EQ(ComplexStyleCaption(1), "Polar (deg)");
+  s.Highlight = 0;
+  const TFormatControlStates hidden = FormatControlStates(s);
+  EXPECT_FALSE(hidden.StyleEnabled || hidden.DigitEnabled || hidden.FormatLabelEnabled);
+  s.Highlight = 1;
+  SetFormatKind(s, fkAutomatic);
+  EXPECT_FALSE(FormatControlStates(s).DigitEnabled);
+  EXPECT_TRUE(FormatControlStates(s).StyleEnabled);
+}
+
+TEST_F(SolutionModel, KeyVariablesOrderAndCopy) {
+  for (const char* n : {"A", "C", "D"}) {
+    TFormatDialogState s;
+    ASSERT_TRUE(OpenFormatDialog(s, 0, VarNo(n), "Main"));
+    s.KeyVariable = true;
+    s.Comment = std::string("note on ") + n;
+    ApplyFormatDialog(s);
+  }
+  bool tall = false;
+  std::vector<TSolutionTab> tabs = ActivateSolution(tall);
+  EXPECT_NE(std::find(tabs.begin(), tabs.end(), TSolutionTab{"Key Variables", KeyVariablesTab}), tabs.end());
+  ASSERT_EQ(Workspace.KeyVariableCount, 3);
+  // The third dragged above the first: D, A, C, numbered 1, 2, 3.
+  MoveKeyVariable(3, 1);
+  EXPECT_EQ(Workspace.KeyVariableOrder[1], VarNo("D"));
+  EXPECT_EQ(Workspace.KeyVariableOrder[2], VarNo("A"));
+  EXPECT_EQ(Workspace.KeyVariableOrder[3], VarNo("C"));
+  EXPECT_EQ(Var("D")->KeyVariable, 1);
+  EXPECT_EQ(Var("A")->KeyVariable, 2);
+  EXPECT_EQ(Var("C")->KeyVariable, 3);
+  EXPECT_EQ(SolutionCopyText("Key Variables", KeyVariablesTab),
+            "Variables in Key Variables\r\nD=8.0 \tnote on D\r\nA=3.5 \tnote on A\r\nC=7.0 \tnote on C\r\n");
+  const TSolutionPage page = BuildSolutionPage("Key Variables", KeyVariablesTab);
+  ASSERT_EQ(page.Lists.size(), 1u);
+  EXPECT_EQ(page.Lists[0].Kind, TListKind::OneColumn);
+  EXPECT_EQ(Names(page.Lists[0]), (std::vector<std::string>{"D", "A", "C"}));
+  // The order survives a new activation (it is rebuilt from the numbers).
+  ActivateSolution(tall);
+  EXPECT_EQ(Workspace.KeyVariableOrder[1], VarNo("D"));
+}
+
+TEST(SolutionModules, ModuleCallsListedPerInstance) {
+  SolutionView.Reset();
+  const TBatchResult r = kovtest::SolveFresh(
+      "MODULE Sq(x : y)\n  y = x^2\nEND\nCALL Sq(2 : a)\nCALL Sq(3 : b)\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  const std::string text = SolutionCopyText("Sq", 1);
+  const size_t first = text.find("Local variables in Sq\\1\r\n");
+  const size_t second = text.find("\r\n\r\nLocal variables in Sq\\2\r\n");
+  EXPECT_EQ(first, 0u) << text;
+  EXPECT_NE(second, std::string::npos) << text;
+  // With local variables shown the Module has a tab with one list per call.
+  Settings.ShowLocalVariables = true;
+  bool tall = false;
+  const std::vector<TSolutionTab> tabs = ActivateSolution(tall);
+  EXPECT_NE(std::find(tabs.begin(), tabs.end(), TSolutionTab{"Sq", 1}), tabs.end());
+  const TSolutionPage page = BuildSolutionPage("Sq", 1);
+  EXPECT_EQ(page.Lists.size(), 2u) << "one list per call, nothing of the main program";
+  Settings.ShowLocalVariables = false;
+}
+
+TEST(SolutionRoutines, LocalsTabSortedAndTight) {
+  SolutionView.Reset();
+  const TBatchResult r = kovtest::SolveFresh(
+      "FUNCTION Twice(x)\n  zeta := x*2\n  Twice := zeta\nEND\nq = Twice(4)\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  Settings.ShowLocalVariables = true;
+  bool tall = false;
+  const std::vector<TSolutionTab> tabs = ActivateSolution(tall);
+  ASSERT_GE(tabs.size(), 2u);
+  EXPECT_EQ(tabs[1].Caption, "Twice");
+  const TSolutionPage page = BuildSolutionPage(tabs[1].Caption, tabs[1].Number);
+  ASSERT_FALSE(page.Lists.empty());
+  const TSolutionList& locals = page.Lists[0];
+  EXPECT_EQ(locals.Kind, TListKind::Locals);
+  ASSERT_FALSE(locals.Headings.empty());
+  EXPECT_EQ(locals.Headings[0].Text.rfind("Local variables in Function Twice (1 call, ", 0), 0u)
+      << locals.Headings[0].Text;
+  // A Function's own name is one of its locals; sorted by name.
+  EXPECT_EQ(Names(locals), (std::vector<std::string>{"Twice", "x", "zeta"}));
+  EXPECT_EQ(locals.Items[2].Value, "=8") << "name, '=' and value without blanks";
+  Settings.ShowLocalVariables = false;
+}
+
+}  // namespace
