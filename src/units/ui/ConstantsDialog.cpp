@@ -102,7 +102,6 @@ TConstantDlg::TConstantDlg(QWidget* parent) : TDlgForm(parent) {
   FillGrid();
   connect(Grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
           [this](int column) { GridMouseDown(column); });
-  connect(Grid, &QTableWidget::cellDoubleClicked, this, [this] { PasteBtnClick(); });
   connect(OKBtn, &QPushButton::clicked, this, [this] { PasteBtnClick(); });
   connect(AddBtn, &QPushButton::clicked, this, [this] { AddBtnClick(); });
   connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
