@@ -21,6 +21,9 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/UserInterface.h"
+#include "core/Records.h"
+#include "core/WorkspaceState.h"
+#include "app/Workspace.h"
 #include "units/NamedConstants.h"
 #include "units/UnitTables.h"
 #include "units/UnitsList.h"
@@ -192,7 +195,7 @@ namespace {
 struct TDesignations {
   std::vector<std::string> List = {"kPa", "C", "m"};
   std::string File = "/somewhere/SI_DefaultUnits.unt";
-  uint8_t Changed = 0;
+  bool Changed = false;
   bool InUse = true;
   TUnitDesignationsAccess Access() { return {&List, &File, &Changed, &InUse}; }
 };
@@ -211,7 +214,7 @@ TEST_F(UnitDialogsTest, TheDesignationsDialogEditsAndCancelLeavesAll) {
   EXPECT_FALSE(dlg.ExitB->isEnabled());
   dlg.IncludeBtnClick();
   EXPECT_EQ(dlg.Items(), (std::vector<std::string>{"C", "kJ/kg", "kPa", "m"}));
-  EXPECT_EQ(d.Changed, 1);
+  EXPECT_TRUE(d.Changed);
   EXPECT_TRUE(dlg.ExitB->isEnabled());
 
   kovtest::TTempFolder tmp("unitsdlg");
@@ -222,7 +225,7 @@ TEST_F(UnitDialogsTest, TheDesignationsDialogEditsAndCancelLeavesAll) {
   dlg.reject();
   EXPECT_EQ(d.List, (std::vector<std::string>{"kPa", "C", "m"})) << "Cancel discards the edits";
   EXPECT_EQ(d.File, "/somewhere/SI_DefaultUnits.unt") << "and the file loaded";
-  EXPECT_EQ(d.Changed, 0);
+  EXPECT_FALSE(d.Changed);
   EXPECT_TRUE(d.InUse);
 }
 
@@ -238,7 +241,7 @@ TEST_F(UnitDialogsTest, PasteAndExitKeepTheEditedDesignations) {
     EXPECT_EQ(dlg.SelectedUnits, "C");
   }
   EXPECT_EQ(d.List, (std::vector<std::string>{"C", "m"}));
-  EXPECT_EQ(d.Changed, 1);
+  EXPECT_TRUE(d.Changed);
   {
     TSelUnitsDlg dlg(nullptr, d.Access());
     dlg.ListBox1->clearSelection();
@@ -268,7 +271,7 @@ TEST_F(UnitDialogsTest, SaveWritesTheListAndClosesWithIgnore) {
   ss << in.rdbuf();
   EXPECT_EQ(ss.str(), "C\nkPa\nm\n");
   EXPECT_EQ(d.File, target);
-  EXPECT_EQ(d.Changed, 0);
+  EXPECT_FALSE(d.Changed);
   EXPECT_FALSE(d.InUse);
 }
 
@@ -327,4 +330,28 @@ TEST_F(UnitDialogsTest, WithoutAUnitsListTheConversionDialogRefusesToOpen) {
   ASSERT_FALSE(HeadlessUI().Shown.empty());
   EXPECT_EQ(HeadlessUI().Shown.back().substr(0, 28), "A UNITS.TXT file was not fou");
   LoadUnitsDatabase(Program.ProgramDir);
+}
+
+TEST_F(UnitDialogsTest, MergeAddsTheUnitsOfTheVariables) {
+  InitProblems();
+  TProblemRec* main = Workspace.MainProblem;
+  ASSERT_NE(main, nullptr);
+  main->Model.Variables.resize(3);
+  for (int i = 1; i <= 2; ++i) main->Model.Variables[i] = std::make_unique<TVariableRec>();
+  main->Model.VariableCount = 2;
+  main->Var(1)->Units = " kJ/kg ";
+  main->Var(2)->Units = "KPA";  // listed already, in another case
+  TDesignations d;
+  TSelUnitsDlg dlg(nullptr, d.Access());
+  dlg.MergeBClick();
+  EXPECT_EQ(dlg.Items(), (std::vector<std::string>{"C", "kJ/kg", "kPa", "m"}));
+  EXPECT_TRUE(d.Changed);
+  main->Model.VariableCount = 0;
+  main->Model.Variables.clear();
+  ResetWorkspace();
+  TDesignations none;
+  TSelUnitsDlg empty(nullptr, none.Access());
+  empty.MergeBClick();
+  EXPECT_EQ(empty.Items().size(), 3u);
+  EXPECT_TRUE(none.Changed) << "a merge that adds nothing still marks the list changed";
 }

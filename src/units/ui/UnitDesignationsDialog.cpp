@@ -19,7 +19,6 @@
 #include "core/TextUtil.h"
 #include "platform/TextCodec.h"
 #include "units/UnitDesignationEdits.h"
-#include "units/UnitTables.h"
 
 namespace kov {
 
@@ -31,9 +30,9 @@ const char* const UnitFileFilter =
 TUnitDesignationsAccess& ProgramUnitDesignations() {
   static std::vector<std::string> designations;
   static std::string fileName;
+  static bool changed = false;
   static bool inUse = true;
-  static TUnitDesignationsAccess access{&designations, &fileName, &UnitTables.UnitsListChanged,
-                                        &inUse};
+  static TUnitDesignationsAccess access{&designations, &fileName, &changed, &inUse};
   return access;
 }
 
@@ -128,7 +127,7 @@ void TSelUnitsDlg::FormActivate() {
   SetItems(items);
   std::string file = access_.FileName ? *access_.FileName : std::string();
   savedFileName_ = file;
-  savedChanged_ = access_.ListChanged ? *access_.ListChanged : 0;
+  savedChanged_ = access_.ListChanged ? *access_.ListChanged : false;
   savedInUse_ = access_.DefaultListInUse ? *access_.DefaultListInUse : false;
   setWindowTitle(FromEngineText(file));
   ExitB->setEnabled(false);
@@ -146,7 +145,7 @@ void TSelUnitsDlg::SetItems(const std::vector<std::string>& items) {
 }
 
 void TSelUnitsDlg::Edited() {
-  if (access_.ListChanged) *access_.ListChanged = 1;
+  if (access_.ListChanged) *access_.ListChanged = true;
   ExitB->setEnabled(true);
 }
 
@@ -197,7 +196,7 @@ bool TSelUnitsDlg::LoadFromFile(const std::string& path) {
   SetItems(ParseUnitDesignationText(Utf8ToText(ss.str())));
   if (access_.FileName) *access_.FileName = path;
   setWindowTitle(FromEngineText(path));
-  if (access_.ListChanged) *access_.ListChanged = 0;
+  if (access_.ListChanged) *access_.ListChanged = false;
   if (access_.DefaultListInUse) *access_.DefaultListInUse = false;
   ExitB->setEnabled(true);
   std::filesystem::path p(path);
@@ -218,7 +217,7 @@ bool TSelUnitsDlg::SaveToFile(const std::string& path) {
   }
   if (access_.FileName) *access_.FileName = path;
   setWindowTitle(FromEngineText(path));
-  if (access_.ListChanged) *access_.ListChanged = 0;
+  if (access_.ListChanged) *access_.ListChanged = false;
   if (access_.DefaultListInUse) *access_.DefaultListInUse = false;
   ExitB->setEnabled(true);
   std::filesystem::path p(path);

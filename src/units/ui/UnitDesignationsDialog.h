@@ -19,11 +19,11 @@ namespace kov {
 struct TUnitDesignationsAccess {
   std::vector<std::string>* Designations = nullptr;
   std::string* FileName = nullptr;      // DefaultUnitsFileName
-  uint8_t* ListChanged = nullptr;       // UnitsListChanged
+  bool* ListChanged = nullptr;          // UnitsListChanged
   bool* DefaultListInUse = nullptr;     // DefaultUnitsListInUse
 };
-// The program's list (installed by the preferences layer; until then a list
-// kept here).
+// The program's list. Until the preferences layer keeps the designation list
+// and its file, they are kept here.
 TUnitDesignationsAccess& ProgramUnitDesignations();
 
 // The dialog's Exit and Save end with this result (neither OK nor Cancel).
@@ -82,7 +82,7 @@ class TSelUnitsDlg : public TDlgForm {
   TUnitDesignationsAccess access_;
   // As they were at activation: Cancel goes back to them.
   std::string savedFileName_;
-  uint8_t savedChanged_ = 0;
+  bool savedChanged_ = false;
   bool savedInUse_ = false;
 };
 
