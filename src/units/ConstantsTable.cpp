@@ -91,9 +91,9 @@ void TConstantsSession::Keep() {
 
 void TConstantsSession::Add(const TConstantRec& constant) { UnitTables.ConstantList.push_back(constant); }
 
-bool TConstantsSession::EditingAllowed() {
+bool TConstantsSession::EditingAllowed(bool programDirIsExeDir) {
   if (Run.DistributableMode) return false;
-  return Program.ProgramDirWritable;
+  return Program.ProgramDirWritable || !programDirIsExeDir;
 }
 
 // ---- New constant ----------------------------------------------------------

@@ -38,8 +38,9 @@ class TConstantsSession {
   // Appends a constant the user added.
   void Add(const TConstantRec& constant);
   // Whether Add and Store are allowed: not in a distributable program, and
-  // not when the program folder cannot be written.
-  static bool EditingAllowed();
+  // not when the program folder cannot be written while it is still the
+  // folder of the program file itself.
+  static bool EditingAllowed(bool programDirIsExeDir = true);
   int SortColumn = 1;
 
  private:

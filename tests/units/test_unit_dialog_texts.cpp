@@ -133,6 +133,7 @@ TEST_F(DialogTextsTest, EditingIsRefusedWhereItCannotBeStored) {
   kov::Run.DistributableMode = false;
   Program.ProgramDirWritable = false;
   EXPECT_FALSE(TConstantsSession::EditingAllowed());
+  EXPECT_TRUE(TConstantsSession::EditingAllowed(false)) << "another program folder may be writable";
 }
 
 TEST_F(DialogTextsTest, ConvertIsOfferedWhenExactlyOneValueIsGiven) {

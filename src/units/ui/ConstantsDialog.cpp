@@ -94,8 +94,7 @@ TConstantDlg::TConstantDlg(QWidget* parent) : TDlgForm(parent) {
 
   StoreBtn->hide();
   OKBtn->show();
-  const bool editing = TConstantsSession::EditingAllowed() || !ProgramDirIsExeDir();
-  const bool allowed = editing && !Run.DistributableMode;
+  const bool allowed = TConstantsSession::EditingAllowed(ProgramDirIsExeDir());
   AddBtn->setEnabled(allowed);
   StoreBtn->setEnabled(allowed);
 
