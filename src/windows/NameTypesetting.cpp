@@ -36,24 +36,24 @@ void Append(TTextRuns& runs, const std::string& text, TRunFont font, TRunPlace p
   runs.push_back({text, font, place, accent});
 }
 
-// One piece of a name (the base or a subscript) in Place: a Greek name is
+// One segment of a name (the base or a subscript) in Place: a Greek name is
 // its letter; the base may begin with "Delta" followed by more letters.
-void AppendPiece(TTextRuns& runs, const std::string& piece, TRunPlace place) {
-  if (const char g = GreekSymbolLetter(piece)) {
+void AppendSegment(TTextRuns& runs, const std::string& segment, TRunPlace place) {
+  if (const char g = GreekSymbolLetter(segment)) {
     Append(runs, std::string(1, g), TRunFont::Symbol, place);
     return;
   }
-  if (Upper(piece) == "INFINITY") {
+  if (Upper(segment) == "INFINITY") {
     Append(runs, std::string(1, '\xA5'), TRunFont::Symbol, place);
     return;
   }
-  if (place == TRunPlace::Base && piece.size() > 5 && Upper(piece.substr(0, 5)) == "DELTA") {
+  if (place == TRunPlace::Base && segment.size() > 5 && Upper(segment.substr(0, 5)) == "DELTA") {
     // DeltaT: the capital delta, then the rest on the base line.
     Append(runs, "D", TRunFont::Symbol, place);
-    AppendPiece(runs, piece.substr(5), place);
+    AppendSegment(runs, segment.substr(5), place);
     return;
   }
-  Append(runs, piece, TRunFont::Normal, place);
+  Append(runs, segment, TRunFont::Normal, place);
 }
 
 TAccent AccentOfWord(const std::string& word) {
@@ -112,17 +112,17 @@ TTextRuns TypesetName(const std::string& name, bool typeset) {
                                                                               : end - bar - 1)));
     body.erase(bar, end == std::string::npos ? std::string::npos : end - bar);
   }
-  std::vector<std::string> pieces;
+  std::vector<std::string> segments;
   size_t start = 0;
   for (;;) {
     const size_t u = body.find('_', start);
-    pieces.push_back(body.substr(start, u == std::string::npos ? std::string::npos : u - start));
+    segments.push_back(body.substr(start, u == std::string::npos ? std::string::npos : u - start));
     if (u == std::string::npos) break;
     start = u + 1;
   }
   bool subscript = false;
-  for (size_t i = 0; i < pieces.size(); ++i) {
-    const std::string& p = pieces[i];
+  for (size_t i = 0; i < segments.size(); ++i) {
+    const std::string& p = segments[i];
     if (p.empty()) continue;
     if (i > 0) {
       const TAccent a = AccentOfWord(p);
@@ -140,10 +140,10 @@ TTextRuns TypesetName(const std::string& name, bool typeset) {
       }
     }
     if (i == 0) {
-      AppendPiece(runs, p, TRunPlace::Base);
+      AppendSegment(runs, p, TRunPlace::Base);
     } else {
       if (subscript) Append(runs, ",", TRunFont::Normal, TRunPlace::Sub);
-      AppendPiece(runs, p, TRunPlace::Sub);
+      AppendSegment(runs, p, TRunPlace::Sub);
       subscript = true;
     }
   }

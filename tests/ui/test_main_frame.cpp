@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QStandardItemModel>
 
 #include <deque>
 #include <filesystem>
@@ -17,7 +16,6 @@
 #include "app/DocumentCommands.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/ProgramStart.h"
-#include "app/ui/ResultsForm.h"
 #include "core/EquationEditor.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
@@ -25,6 +23,7 @@
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "windows/ui/EquationForm.h"
+#include "windows/ui/SolutionForm.h"
 
 using namespace kov;
 
@@ -96,12 +95,14 @@ class MainFrameTest : public ::testing::Test {
     a->trigger();
     Flush();
   }
-  QString ResultValue(const QString& variable) {
-    auto* results = dynamic_cast<TResultsForm*>(WindowInSlot(wsSolution));
-    if (!results) return QString();
-    for (int i = 0; i < results->Model()->rowCount(); ++i)
-      if (results->Model()->item(i, 0)->text() == variable) return results->Model()->item(i, 1)->text();
-    return QString();
+  // The value text the solution window shows for Variable (" = 7 ").
+  std::string ResultValue(const std::string& variable) {
+    auto* solution = dynamic_cast<TSolutionForm*>(WindowInSlot(wsSolution));
+    if (!solution) return "(no solution window)";
+    for (const TSolutionList& list : solution->Page().Lists)
+      for (const TSolutionItem& item : list.Items)
+        if (item.Name == variable) return item.Value;
+    return "(not shown)";
   }
   void Type(const std::string& text) {
     auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations));
@@ -150,7 +151,7 @@ TEST_F(MainFrameTest, OpenSolveSaveAsAndReopen) {
   Trigger("Solve1");
   ASSERT_EQ(frame->LastOutcome.Status, TSolveStatus::Solved) << frame->LastOutcome.MessageText;
   // y = 2*3 + 1 = 7.
-  EXPECT_EQ(ResultValue("y").toDouble(), 7.0);
+  EXPECT_EQ(ResultValue("y"), " = 7 ");
   EXPECT_TRUE(dynamic_cast<TGForm*>(WindowInSlot(wsSolution))->IsShown());
 
   const auto copy = dir / "copy.txt";

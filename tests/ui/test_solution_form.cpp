@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QPainter>
 #include <QImage>
 #include <QMouseEvent>
 #include <QThread>
@@ -124,6 +126,39 @@ TEST_F(SolutionFormTest, ClickSelectsAndFormatDialogChangesFormat) {
   hide.accept();
   form.FormActivate();
   EXPECT_EQ(Item(form, "T_1"), nullptr);
+}
+
+TEST_F(SolutionFormTest, CopyPutsTextAndPictureAndUnselects) {
+  TSolutionForm form(nullptr);
+  form.resize(600, 300);
+  form.ShowSolution();
+  Flush();
+  Var("A")->DisplayStyle = -1;
+  form.CopytoClip();
+  // Only the selected variable, no heading.
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("A=3.500 [m]\r\n"));
+  EXPECT_FALSE(QApplication::clipboard()->image().isNull()) << "and the picture of the tab";
+  EXPECT_GT(Var("A")->DisplayStyle, 0) << "copy ends the selection";
+}
+
+TEST_F(SolutionFormTest, PrintDrawsTheTabWithoutTouchingTheScreen) {
+  TSolutionForm form(nullptr);
+  form.resize(600, 300);
+  form.ShowSolution();
+  Flush();
+  const size_t hits = form.Hits().size();
+  QImage page(800, 400, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  {
+    QPainter painter(&page);
+    form.Print(painter, 0, 90);
+  }
+  int ink = 0;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x)
+      if (page.pixelColor(x, y) != QColor(Qt::white)) ++ink;
+  EXPECT_GT(ink, 200);
+  EXPECT_EQ(form.Hits().size(), hits) << "the screen's rectangles stay";
 }
 
 }  // namespace

@@ -268,3 +268,131 @@ TEST(SolutionRoutines, LocalsTabSortedAndTight) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SolutionComplex, PartsShownTogether) {
+  SolutionView.Reset();
+  const TBatchResult r = kovtest::SolveFresh("$COMPLEX ON\nZ = 3 + 4*j\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  Var("Z_r")->Format = MakeFormat(fkFixed, 1);
+  Var("Z_i")->Format = MakeFormat(fkFixed, 1);
+  TSolutionPage page = BuildSolutionPage("Main", 0);
+  ASSERT_EQ(page.Lists.size(), 1u);
+  ASSERT_EQ(page.Lists[0].Items.size(), 1u) << "the imaginary part goes with the real one";
+  EXPECT_EQ(page.Lists[0].Items[0].Name, "Z");
+  EXPECT_EQ(page.Lists[0].Items[0].Value, " = 3.0 + 4.0 j ");
+  EXPECT_EQ(page.Top[0].Text, "Complex Number Mode: Angular values in [degrees]");
+  // Polar in degrees: |3 + 4j| = 5, angle atan(4/3) = 53.13 degrees.
+  Var("Z_r")->DisplayStyle = ComposeDisplayStyle(0, 0, 1, 1);
+  Var("Z_r")->Format = MakeFormat(fkFixed, 2);
+  page = BuildSolutionPage("Main", 0);
+  const TSolutionItem& z = page.Lists[0].Items[0];
+  EXPECT_EQ(z.Value, " = 5.00<53.13\xB0 ");
+  EXPECT_EQ(z.PolarSplit, 7);
+  // The units of one part go to the other.
+  TFormatDialogState s;
+  ASSERT_TRUE(OpenFormatDialog(s, 0, VarNo("Z_i"), "Main"));
+  EXPECT_TRUE(s.ComplexBoxShown);
+  s.Units = "V";
+  ApplyFormatDialog(s);
+  EXPECT_EQ(Var("Z_r")->Units, "V");
+  // The key-variable box belongs to the Main and Key Variables tabs only.
+  ASSERT_TRUE(OpenFormatDialog(s, 0, VarNo("Z_r"), "Sq"));
+  EXPECT_FALSE(s.KeyBoxShown);
+  ASSERT_TRUE(OpenFormatDialog(s, 0, VarNo("Z_r"), "Key Variables"));
+  EXPECT_TRUE(s.KeyBoxShown);
+}
+
+TEST(SolutionUncertainty, TableOfOneCalculatedAndOneMeasured) {
+  SolutionView.Reset();
+  const TBatchResult r = kovtest::SolveFresh("M = 2\nX = 5*M\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  Var("X")->Uncertainty = 0.5;
+  Var("X")->Format = MakeFormat(fkFixed, 2);
+  Var("M")->Uncertainty = 0.1;
+  Var("M")->Format = MakeFormat(fkFixed, 2);
+  SolutionView.Uncertainty.Calculated = {VarNo("X")};
+  SolutionView.Uncertainty.Measured = {VarNo("M")};
+  SolutionView.Uncertainty.MeasuredSource = {0};
+  SolutionView.Uncertainty.Partials = {{5}};
+  kov::Run.UncertaintyMode = true;
+  bool tall = false;
+  const std::vector<TSolutionTab> tabs = ActivateSolution(tall);
+  ASSERT_EQ(tabs.size(), 2u);
+  EXPECT_EQ(tabs[0], (TSolutionTab{"Uncertainty Results", UncertaintyResultsTab}));
+  EXPECT_EQ(tabs[1], (TSolutionTab{"Solution", 0}));
+  const TSolutionPage page = BuildSolutionPage("Uncertainty Results", UncertaintyResultsTab);
+  ASSERT_EQ(page.Lists.size(), 1u);
+  const TSolutionList& table = page.Lists[0];
+  EXPECT_EQ(table.Kind, TListKind::Uncertainty);
+  ASSERT_EQ(table.Headings.size(), 3u);
+  EXPECT_EQ(table.Headings[0].Text, "Variable\xB1Uncertainty");
+  ASSERT_EQ(table.Items.size(), 1u);
+  const TSolutionItem& x = table.Items[0];
+  EXPECT_EQ(x.Value, " = 10.00\xB1" "0.50 ");
+  ASSERT_EQ(x.Rows.size(), 1u);
+  EXPECT_EQ(x.Rows[0].Measured.Value, " = 2.00\xB1" "0.10 ");
+  EXPECT_EQ(x.Rows[0].Partial, " = 5.00 ");
+  // (dX/dM x uM)^2 / uX^2 x 100 = (5 x 0.1)^2 / 0.5^2 x 100 = 100 %.
+  EXPECT_EQ(x.Rows[0].Share, "100.00 %");
+  // No uncertainty on the calculated variable: every share is 0.
+  Var("X")->Uncertainty = 0;
+  EXPECT_EQ(BuildSolutionPage("Uncertainty Results", UncertaintyResultsTab).Lists[0].Items[0].Rows[0].Share, "0.00 %");
+  // The ordinary solution tab lists the main program as outside the mode.
+  const TSolutionPage solution = BuildSolutionPage("Solution", 0);
+  ASSERT_EQ(solution.Lists.size(), 1u);
+  EXPECT_EQ(Names(solution.Lists[0]), (std::vector<std::string>{"M", "X"}));
+  EXPECT_TRUE(kov::Run.UncertaintyMode) << "the mode is back on after the pass";
+  kov::Run.Reset();
+  SolutionView.Reset();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SolutionArrays, ElementsStayWhileNoArraysWindowExists) {
+  SolutionView.Reset();
+  const TBatchResult r = kovtest::SolveFresh("DUPLICATE i = 1, 3\n  X[i] = i*2\nEND\nY = X[3]\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  ASSERT_NE(Settings.Preferences.UseArrayWindow, 0);
+  const TSolutionPage page = BuildSolutionPage("Main", 0);
+  ASSERT_EQ(page.Lists.size(), 1u);
+  // Sorted by name, array elements by index: no value hides for want of a window.
+  EXPECT_EQ(Names(page.Lists[0]), (std::vector<std::string>{"X[1]", "X[2]", "X[3]", "Y"}));
+  EXPECT_FALSE(page.ArraysLeftOut);
+  EXPECT_TRUE(VarinSolution());
+  for (int i = 1; i <= Workspace.MainProblem->Model.VariableCount; ++i)
+    Workspace.MainProblem->Var(i)->DisplayStyle = 0;
+  EXPECT_FALSE(VarinSolution()) << "every variable hidden: nothing to show";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SolutionRoutines, ProcedureLocalsAndTheirCopy) {
+  SolutionView.Reset();
+  const TBatchResult r = kovtest::SolveFresh("PROCEDURE P(a : b)\n  c := a*3\n  b := c + 1\nEND\nCALL P(2 : y)\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  Settings.ShowLocalVariables = true;
+  bool tall = false;
+  const std::vector<TSolutionTab> tabs = ActivateSolution(tall);
+  ASSERT_EQ(tabs.size(), 2u);
+  EXPECT_EQ(tabs[1].Caption, "P");
+  ASSERT_LT(tabs[1].Number, 0);
+  const TSolutionPage page = BuildSolutionPage("P", tabs[1].Number);
+  ASSERT_FALSE(page.Lists.empty());
+  // The Procedure's own name is not one of the listed locals.
+  EXPECT_EQ(Names(page.Lists[0]), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(page.Lists[0].Headings[0].Text.rfind("Local variables in Procedure P (1 call, ", 0), 0u);
+  // b = 2 x 3 + 1 = 7.
+  EXPECT_EQ(SolutionCopyText("P", tabs[1].Number), "Local variables in PROCEDURE P\r\na=2\r\nb=7\r\nc=6\r\n");
+  SolutionView.SelectedLocals = {{-tabs[1].Number, 3}};
+  EXPECT_EQ(SolutionCopyText("P", tabs[1].Number), "c=6\r\n") << "only the selected local, no heading";
+  Settings.ShowLocalVariables = false;
+  SolutionView.Reset();
+}
+
+}  // namespace

@@ -118,7 +118,7 @@ TEST(ValueText, ComplexNumbers) {
 }
 
 TEST(ValueText, UncertaintySuffix) {
-  ResetWorkspace();
+  InitProblems();
   kov::Run.Reset();
   SolutionView.Reset();
   TProblemRec* main = Workspace.MainProblem;
@@ -150,7 +150,7 @@ TEST(ValueText, UncertaintySuffix) {
   EXPECT_EQ(UncertaintyText(1, u), "\xB1" "0.5");
   kov::Run.Reset();
   SolutionView.Reset();
-  ResetWorkspace();
+  InitProblems();
 }
 
 TEST(ValueText, FixedLines) {
@@ -161,7 +161,7 @@ TEST(ValueText, FixedLines) {
   } times[] = {{5, ".5 sec"}, {0, ".0 sec"}, {123, "12.3 sec"}, {10, "1.0 sec"}};
   for (const Case& c : times) EXPECT_EQ(CalculationTimeText(c.tenths), c.text) << c.tenths;
 
-  ResetWorkspace();
+  InitProblems();
   EXPECT_EQ(UnitSettingsLine(), "Unit Settings: [kJ]/[C]/[kPa]/[kg]/[degrees]");
   Settings.UnitSystem.System = 1;
   Settings.UnitSystem.TempScale = 1;
@@ -172,7 +172,7 @@ TEST(ValueText, FixedLines) {
   Workspace.MainProblem->Model.ComplexMode = 1;
   EXPECT_EQ(UnitSettingsLine(), "Complex Number Mode: Angular values in [radians]");
   Settings.Reset();
-  ResetWorkspace();
+  InitProblems();
 
   EXPECT_EQ(UnitsText("-"), "[-]");
   EXPECT_EQ(UnitsText(""), "");
@@ -213,7 +213,7 @@ TEST(Typesetting, Names) {
 }
 
 TEST(Typesetting, Units) {
-  ResetWorkspace();
+  InitProblems();
   using P = TRunPlace;
   using F = TRunFont;
   struct Case {

@@ -94,6 +94,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
 void TAboutBox::ShowLoading(bool on) { loading_->setVisible(on); }
 
 void TAboutBox::EndWait() {
+  endedByUser_ = true;
   if (loop_) loop_->quit();
 }
 
@@ -126,6 +127,7 @@ void TAboutBox::WaitEvent(int timeoutMs) {
   okButton_->show();
   okButton_->setDefault(true);
   okButton_->setFocus();
+  endedByUser_ = false;
   QEventLoop loop;
   loop_ = &loop;
   QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);

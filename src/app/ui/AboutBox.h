@@ -34,6 +34,8 @@ class TAboutBox : public QDialog {
   QPushButton* PreferencesButton() const { return prefButton_; }
   QLabel* VersionLabel() const { return version_; }
   bool PreferencesOpened() const { return preferencesOpened_; }
+  // The last wait was ended by the user (not by its time-out).
+  bool EndedByUser() const { return endedByUser_; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -47,6 +49,7 @@ class TAboutBox : public QDialog {
   QPushButton* prefButton_ = nullptr;
   QEventLoop* loop_ = nullptr;
   bool preferencesOpened_ = false;
+  bool endedByUser_ = false;
 };
 
 }  // namespace kov

@@ -15,7 +15,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -31,7 +30,6 @@
 #include "app/VariableHint.h"
 #include "app/Workspace.h"
 #include "app/ui/AboutBox.h"
-#include "app/ui/ResultsForm.h"
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
 #include "compiler/EquationRecords.h"
@@ -52,6 +50,7 @@
 #include "platform/TextCodec.h"
 #include "tables/LookupFiles.h"
 #include "windows/ui/EquationForm.h"
+#include "windows/ui/SolutionForm.h"
 
 namespace kov {
 
@@ -508,20 +507,20 @@ void TKOV_D::ConnectOwnCommands() {
     auto* eq = dynamic_cast<TEquationForm*>(a);
     return eq && a->Tag == 1 ? eq->Memo() : nullptr;
   };
-  On("Undo1", [memo] { if (QPlainTextEdit* m = memo()) m->undo(); });
+  auto solution = [this]() -> TSolutionForm* {
+    TGForm* a = ActiveChild();
+    return a && a->Tag == 2 ? dynamic_cast<TSolutionForm*>(a) : nullptr;
+  };
+  On("Undo1", [memo, solution] {
+    if (QPlainTextEdit* m = memo()) m->undo();
+    else if (TSolutionForm* s = solution()) s->doUndo();
+  });
   On("Redo1", [memo] { if (QPlainTextEdit* m = memo()) m->redo(); });
   On("Cut1", [memo] { if (QPlainTextEdit* m = memo()) m->cut(); });
   On("Cutbutton1", [this, memo] { if (!Refused()) if (QPlainTextEdit* m = memo()) m->cut(); });
-  auto copy = [this, memo] {
-    if (QPlainTextEdit* m = memo()) {
-      m->copy();
-    } else if (auto* r = dynamic_cast<TResultsForm*>(ActiveChild())) {
-      QString text;
-      for (int i = 0; i < r->Model()->rowCount(); ++i)
-        text += r->Model()->item(i, 0)->text() + "=" + r->Model()->item(i, 1)->text() + " " +
-                r->Model()->item(i, 2)->text() + "\n";
-      QApplication::clipboard()->setText(text);
-    }
+  auto copy = [memo, solution] {
+    if (QPlainTextEdit* m = memo()) m->copy();
+    else if (TSolutionForm* s = solution()) s->CopytoClip();
   };
   On("Copy1", copy);
   On("CopyButton1", [this, copy] { if (!Refused()) copy(); });
@@ -533,7 +532,10 @@ void TKOV_D::ConnectOwnCommands() {
   On("Paste1", paste);
   On("PasteButton1", [this, paste] { if (!Refused()) paste(); });
   On("Clear1", [memo] { if (QPlainTextEdit* m = memo()) m->textCursor().removeSelectedText(); });
-  On("SelectAll1", [memo] { if (QPlainTextEdit* m = memo()) m->selectAll(); });
+  On("SelectAll1", [memo, solution] {
+    if (QPlainTextEdit* m = memo()) m->selectAll();
+    else if (TSolutionForm* s = solution()) s->SelectAll();
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -560,7 +562,7 @@ void TKOV_D::ShowWindowSlot(int slot) {
 void TKOV_D::ShowEquations() { ShowWindowSlot(wsEquations); }
 
 void TKOV_D::ShowSolution() {
-  if (auto* r = dynamic_cast<TResultsForm*>(WindowInSlot(wsSolution))) r->Refresh();
+  if (auto* s = dynamic_cast<TSolutionForm*>(WindowInSlot(wsSolution))) s->DisplaySolution();
   ShowWindowSlot(wsSolution);
 }
 
@@ -593,7 +595,7 @@ void TKOV_D::Solve1Click() {
   ReleaseWindowSlot(wsIntegralTable);
   LastOutcome = RunSolveCommand(false);
   Run.AnimationRunning = false;
-  auto* results = dynamic_cast<TResultsForm*>(WindowInSlot(wsSolution));
+  auto* results = dynamic_cast<TSolutionForm*>(WindowInSlot(wsSolution));
   if (Workspace.SolutionAvailable) {
     if (auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations))) eq->RestartUndo();
     if (results) results->setWindowTitle(QStringLiteral("Solution"));
@@ -606,10 +608,7 @@ void TKOV_D::Solve1Click() {
       else ShowWindowSlot(n - 1);
     }
   } else {
-    if (results) {
-      results->setWindowTitle(FromEngineText(MessageText(514)));
-      results->Refresh();
-    }
+    if (results) results->setWindowTitle(FromEngineText(MessageText(514)));
   }
   Run.Calculating = false;
   ShowOutcome();

@@ -22,7 +22,6 @@
 #include "app/Workspace.h"
 #include "app/ui/AboutBox.h"
 #include "app/ui/MainFrame.h"
-#include "app/ui/ResultsForm.h"
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
 #include "core/Messages.h"
@@ -33,6 +32,7 @@
 #include "platform/QtUserInterface.h"
 #include "platform/TextCodec.h"
 #include "windows/ui/EquationForm.h"
+#include "windows/ui/SolutionForm.h"
 
 namespace kov {
 
@@ -46,7 +46,7 @@ TKOV_D* StartProgram(const TProgramStart& start) {
   Program.HideMode = start.Options.HideMode;
   // The permanent child windows, created hidden.
   auto* equations = new TEquationForm(frame->ClientArea());
-  new TResultsForm(frame->ClientArea());
+  new TSolutionForm(frame->ClientArea());
   const bool quiet = start.Options.BatchMode || start.Options.HideMode;
   if (!quiet) {
     int state = 0, left = 0, top = 0, width = 0, height = 0;

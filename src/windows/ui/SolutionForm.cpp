@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
@@ -25,6 +26,7 @@
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "platform/TextCodec.h"
+#include "units/UnitsCheck.h"
 #include "windows/DisplayStyle.h"
 #include "windows/FormatDialogModel.h"
 #include "windows/NameTypesetting.h"
@@ -339,13 +341,23 @@ void TSolutionForm::ShowSolution() {
 }
 
 void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
-  UseColours = !(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier);
+  UseColours = !(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) &&
+               (!printing_ || Settings.Preferences.ColourOutput != 0);
   TPass pass(&painter, font(), TallLines, UseColours);
   if (painter.hasClipping()) pass.SetClip(painter.clipBoundingRect().toAlignedRect());
   hits_.clear();
   unitCheckLine_ = -1;
   const int cw = pass.CharW();
-  const int left = TPass::LeftColumn;
+  const int left = printing_ ? 0 : TPass::LeftColumn;
+  if (printing_) {
+    // A printed tab carries its title.
+    const std::string caption = TabCaption();
+    const std::string title = caption == "Main" ? "SOLUTION" : caption == "Key Variables" ? "KEY VARIABLES" : "";
+    if (!title.empty()) {
+      pass.Advance();
+      pass.WriteStr(0, pass.Line(), title, 6);
+    }
+  }
   const bool keyTab = TabNumber() == KeyVariablesTab;
 
   for (const TSolutionText& t : page_.Top) {
@@ -361,7 +373,7 @@ void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
                       ? std::clamp(lineWidth / colWidth, 1, std::max(1, static_cast<int>(list.Items.size())))
                       : 1;
     const int pitch = columns > 1 ? lineWidth / columns : colWidth;
-    columnsDrawn = std::max(columnsDrawn, columns * pitch * cw);
+    columnsDrawn = std::max(columnsDrawn, columns * colWidth * cw);
     pass.Advance();
     if (list.Kind == TListKind::Uncertainty) {
       // Three columns: the variables, the partial derivatives, the shares.
@@ -404,7 +416,7 @@ void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
           const QRect rect(left * cw - 3, pass.Top(line) - 2, x - left * cw + 6, pass.LineH());
           painter.setPen(Qt::black);
           painter.drawLine(rect.left(), rect.bottom() - 1, rect.right(), rect.bottom() - 1);
-          if (item.Selected) painter.fillRect(rect, QColor(0, 120, 215, 70));
+          if (item.Selected && !printing_) painter.fillRect(rect, QColor(0, 120, 215, 70));
           hits_.push_back({rect, item, 0});
         }
         for (const TUncertaintyRow& row : item.Rows) {
@@ -422,7 +434,7 @@ void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
           x += pass.DrawRuns(x, line, UnitRuns(row.Measured.Units), ToColor(RgbBlue), false);
           if (i == 0) {
             const QRect rect(2 * cw - 3, pass.Top(line) - 2, x - 2 * cw + 6, pass.LineH());
-            if (row.Measured.Selected) painter.fillRect(rect, QColor(0, 120, 215, 70));
+            if (row.Measured.Selected && !printing_) painter.fillRect(rect, QColor(0, 120, 215, 70));
             hits_.push_back({rect, row.Measured, 0});
           }
           int px = (w1 + 5) * cw;
@@ -481,16 +493,16 @@ void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
           painter.drawLine(rect.left(), rect.bottom() - 1, rect.right(), rect.bottom() - 1);
         if (item.Style.Highlight == hlBox) painter.drawRect(rect.adjusted(0, 0, -1, -1));
         if (keyTab && !item.Comment.empty()) {
-          // The comment beside the variable, one line per "|" piece.
+          // The comment beside the variable, one line per "|".
           painter.setFont(pass.Italic());
-          painter.setPen(pass.UseColours() ? ToColor(StyleTextColor(Settings.Preferences.KeyVarColour)) : QColor(Qt::black));
+          painter.setPen(pass.UseColours() ? ToColor(RgbGrey) : QColor(Qt::black));
           std::string rest = item.Comment;
           int cl = line;
           for (;;) {
             const size_t bar = rest.find('|');
-            const std::string piece = rest.substr(0, bar);
+            const std::string text = rest.substr(0, bar);
             const int cx = commentColumn * cw;
-            painter.drawText(cx, pass.Baseline(cl), FromEngineText(piece));
+            painter.drawText(cx, pass.Baseline(cl), FromEngineText(text));
             if (SolutionView.UnderlineComments)
               painter.drawLine(cx, pass.Top(cl) + pass.LineH() * 9 / 10, lineWidth * cw - 32, pass.Top(cl) + pass.LineH() * 9 / 10);
             if (bar == std::string::npos) break;
@@ -500,7 +512,7 @@ void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
           }
           rect.setBottom(pass.Top(pass.Line()) + pass.LineH());
         }
-        if (item.Selected) {
+        if (item.Selected && !printing_) {
           // Selection shows inverted on the screen only.
           painter.save();
           painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
@@ -517,13 +529,13 @@ void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
     }
   }
   bool first = true;
-  chkUnits_->hide();
+  if (!printing_) chkUnits_->hide();
   for (const TSolutionText& t : page_.Bottom) {
     pass.Advance(first ? 2 : 1);
     first = false;
     const int w = pass.WriteStr(left, pass.Line(), t.Text, t.Style, t.TextColor);
     pass.Widen(w + left * cw);
-    if (page_.ShowCheckUnitsButton && t.Style == 2 && unitCheckLine_ < 0) {
+    if (page_.ShowCheckUnitsButton && t.Style == 2 && unitCheckLine_ < 0 && !printing_) {
       unitCheckLine_ = pass.Line();
       chkUnits_->move(left * cw + w + 25, pass.Top(pass.Line()) - (chkUnits_->height() - pass.LineH()) / 2);
       chkUnits_->show();
@@ -542,6 +554,26 @@ void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
 QSize TSolutionForm::CanvasSize() const {
   return QSize(std::max(docSize_.width(), scroll_->viewport()->width()),
                std::max(docSize_.height(), scroll_->viewport()->height()));
+}
+
+void TSolutionForm::Print(QPainter& painter, int tabIndex, int lineWidth) {
+  const int shown = tabControl_->currentIndex();
+  const TSolutionPage screenPage = page_;
+  const std::vector<THit> screenHits = hits_;
+  {
+    const QSignalBlocker block(tabControl_);
+    if (tabIndex >= 0 && tabIndex < tabControl_->count()) tabControl_->setCurrentIndex(tabIndex);
+  }
+  page_ = BuildSolutionPage(TabCaption(), TabNumber(), true);
+  printing_ = true;
+  DisplaySolution(painter, lineWidth);
+  printing_ = false;
+  {
+    const QSignalBlocker block(tabControl_);
+    tabControl_->setCurrentIndex(shown);
+  }
+  page_ = screenPage;
+  hits_ = screenHits;
 }
 
 const TSolutionForm::THit* TSolutionForm::HitAt(const QPoint& point) const {
@@ -689,6 +721,15 @@ void TSolutionForm::keyPressEvent(QKeyEvent* event) {
   }
 }
 
+void TSolutionForm::resizeEvent(QResizeEvent* event) {
+  TGForm::resizeEvent(event);
+  // A new width may take another number of columns.
+  if (canvas_) {
+    canvas_->resize(CanvasSize());
+    canvas_->update();
+  }
+}
+
 void TSolutionForm::TabControlChange(int index) {
   (void)index;
   chkUnits_->hide();
@@ -696,6 +737,8 @@ void TSolutionForm::TabControlChange(int index) {
 }
 
 void TSolutionForm::ChkUnitsButtonClick() {
+  // The Check Units command: each unit problem reported to the user.
+  CheckUnitsOfProblem(Workspace.MainProblem, true);
   ClearUnitsCheck();
   RebuildPage();
 }

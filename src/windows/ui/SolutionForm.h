@@ -58,6 +58,9 @@ class TSolutionForm : public TGForm {
   // The display pass: draws the shown tab on Painter for a line width in
   // characters; the size of what was drawn is remembered for the scroll area.
   void DisplaySolution(QPainter& painter, int lineWidth);
+  // Draws tab TabIndex for paper on Painter (a printer or an image): its
+  // title, no selection marks, colours only as the preferences say.
+  void Print(QPainter& painter, int tabIndex, int lineWidth);
   // Activation: tabs, key-variable order, units marked unchecked.
   void FormActivate();
   // Shows the window with the solution.
@@ -101,6 +104,7 @@ class TSolutionForm : public TGForm {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   friend class TSolutionCanvas;
@@ -127,6 +131,7 @@ class TSolutionForm : public TGForm {
   std::vector<THit> hits_;
   int unitCheckLine_ = -1;
   QSize docSize_;
+  bool printing_ = false;
   qint64 activationTick_ = 0;
   // Dragging a key variable to another place.
   int dragFrom_ = 0;
