@@ -329,8 +329,10 @@ void ApplyHeader(const TDocumentProbe& p) {
   if (p.ModeLetter == 'C' || p.ModeLetter == 'c') {
     Settings.Preferences.ComplexDefault = 1;
     if (main) main->Model.ComplexMode = 1;
-    if (p.ModeLetter == 'c') Settings.Preferences.ImaginaryJ = 1;
-    if (Settings.Preferences.ImaginaryJ) Settings.ImaginaryUnit = "j";
+    // The letter says which imaginary unit the equations were written with:
+    // "c" j, "C" i (an "i" read as "j" would turn the unit into a variable).
+    Settings.Preferences.ImaginaryJ = p.ModeLetter == 'c' ? 1 : 0;
+    Settings.ImaginaryUnit = p.ModeLetter == 'c' ? "j" : "i";
   } else {
     Settings.Preferences.ComplexDefault = 0;
     if (main) main->Model.ComplexMode = 0;

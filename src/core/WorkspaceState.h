@@ -103,9 +103,6 @@ struct TWorkspace {
   // its place here.
   std::array<int16_t, MaxKeyVariables + 1> KeyVariableOrder{};
   int32_t KeyVariableCount = 0;
-  // Entry n: the comment of variable n of the main program; "|" separates
-  // the lines of one comment.
-  std::vector<std::string> VariableComments;
 
   // ---- $TRACE recording
   // The traced variables of the main program and one buffer of values per

@@ -96,6 +96,7 @@ class DocumentFileTest : public ::testing::Test {
     Tables.Reset();
     ResetWorkspace();
     UnregisterWindow(&equations);
+    kov::Run.BatchMode = false;
   }
   // Solves Text so that the workspace holds its variables, as after Solve.
   void Solve(const std::string& text) {
@@ -163,6 +164,22 @@ TEST_F(DocumentFileTest, ModeLetterSeparatorAndLandscapeMarkTravelInTheHeader) {
     Settings.DecimalSeparator = '.';
   }
   Settings.ImaginaryUnit = "j";
+}
+
+TEST_F(DocumentFileTest, ComplexModeAndItsImaginaryUnitComeBack) {
+  for (const std::string unit : {"i", "j"}) {
+    SetUp();
+    EquationEditor().SetText("$COMPLEX ON " + unit + "\r\nz = 3 + 4*" + unit + "\r\n");
+    Workspace.MainProblem->Model.ComplexMode = 1;
+    Settings.ImaginaryUnit = unit;
+    const auto file = folder / "complex.KOV";
+    SaveDocument(file.string(), false, false, false);
+    Settings.ImaginaryUnit = unit == "i" ? "j" : "i";
+    SetUp();
+    ASSERT_TRUE(ReadDocument(false, file.string()));
+    EXPECT_EQ(Workspace.MainProblem->Model.ComplexMode, 1) << unit;
+    EXPECT_EQ(Settings.ImaginaryUnit, unit);
+  }
 }
 
 TEST_F(DocumentFileTest, SolvedDocumentReadsBackWithItsVariablesAndSavesByteIdentical) {
@@ -511,6 +528,20 @@ TEST_F(DocumentFileTest, LibraryFileHoldsHeaderTextAndModulesOnly) {
   ASSERT_TRUE(ReadDocument(false, file.string()));
   EXPECT_EQ(EquationEditor().Text(), "FUNCTION f(x)\r\n  f := 2*x\r\nEND\r\n");
   EXPECT_FALSE(Workspace.Document.ReadIncomplete);
+  // A library written in complex mode carries "C" before its version text,
+  // which then reads as no number: every gate holds, as for the newest.
+  EquationEditor().SetText("MODULE m(a : b)\r\n  b = 2*a\r\nEND\r\n");
+  Workspace.MainProblem->Model.ComplexMode = 1;
+  Settings.ImaginaryUnit = "i";
+  TByteWriter c;
+  ASSERT_TRUE(WriteDocument("c.LIB", false, c));
+  TByteReader cr(c.Data);
+  EXPECT_EQ(cr.ShortStr(30), "$SB1-C8.133\r");
+  PutFile(file, c.Data);
+  SetUp();
+  ASSERT_TRUE(ReadDocument(false, file.string()));
+  EXPECT_FALSE(Workspace.Document.ReadIncomplete);
+  EXPECT_EQ(EquationEditor().Text(), "MODULE m(a : b)\r\n  b = 2*a\r\nEND\r\n");
 }
 
 TEST_F(DocumentFileTest, PlainTextDocumentIsTheTextAlone) {
@@ -597,6 +628,80 @@ TEST_F(DocumentFileTest, VersionFiveDocumentReadsWithItsUpgradeRules) {
   EXPECT_EQ(p->Columns->Values[1], 1);
   EXPECT_EQ(p->Columns->Values[2], 9.99E98L);  // a number from version 4.72 on
   EXPECT_EQ(Tables.TableLists[tkParametric].back()->Name, "Table 1");
+}
+
+// Documents of other versions written field by field: the oldest without a
+// mode letter (lines ended by a carriage return alone, 118-byte variables, 18
+// window records without a count), and the two sides of the gate of the
+// 32-byte unit system.
+TEST_F(DocumentFileTest, OlderLayoutsAreReadByTheirGates) {
+  struct Case {
+    std::string header;
+    Extended version;
+    bool modeLetter;
+  } cases[] = {{"3.1", 3.1L, false}, {"X6.41", 6.41L, true}, {"X6.42", 6.42L, true}};
+  for (const Case& c : cases) {
+    SetUp();
+    TByteWriter w;
+    w.ShortStr(c.header, 15);
+    const std::string text = c.modeLetter ? "q = 5\r\n" : "q = 5\rr = q\r";
+    w.I32(static_cast<int32_t>(text.size()));
+    w.Bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    TUnitSystem units;
+    units.System = 1;
+    units.EnergyUnit = 0;  // J: kept only by the 32-byte form
+    TByteWriter u;
+    WriteUnitSystem(u, units);
+    w.Bytes(u.Data.data(), c.version < 6.418L ? OldUnitSystemSize : UnitSystemSize);
+    WriteStopCriteria(w, TStopCriteria{});
+    WriteDefaultVarTable(w, FactoryDefaultVarInfo());
+    TVariableRec q;
+    q.Name = "q";
+    q.Value = 5;
+    TByteWriter var;
+    WriteVariableRecord(var, q);
+    w.I16(1);
+    w.Bytes(var.Data.data(), c.version < 3.2L ? OldVariableRecordSize : VariableRecordSize);
+    if (c.version < 5.5L) {
+      w.I16(0);  // parametric and lookup blocks, no columns
+      w.I16(0);
+    } else {
+      for (int kind = 1; kind <= 5; ++kind) w.I32(0);  // four kinds and the end mark
+    }
+    w.I16(0);  // plots: one empty plot block (before 3.9) or no plots
+    w.Zeros(43);
+    if (c.version < 3.2L) {
+      w.Zeros(18 * 19);
+    } else {
+      w.I16(9);
+      w.Zeros(9 * 19);
+    }
+    w.I16(1);
+    if (c.version >= 3.51L) {
+      w.I32(0);
+      w.I16(0);
+      w.I32(1);
+      w.U8(0);
+      w.I16(0);
+      TByteWriter rest;
+      WriteModules(rest);
+      WriteUncertaintySection(rest);
+      WriteCustomColours(rest);
+      WriteLocalUnits(rest);
+      w.Bytes(rest.Data.data(), rest.Data.size());
+    }
+    const auto file = folder / "old.KOV";
+    PutFile(file, w.Data);
+    ASSERT_TRUE(ReadDocument(false, file.string())) << c.header;
+    EXPECT_FALSE(Workspace.Document.ReadIncomplete) << c.header;
+    EXPECT_EQ(Workspace.Document.HasModeLetter, c.modeLetter) << c.header;
+    EXPECT_EQ(EquationEditor().Text(), c.modeLetter ? text : "q = 5\r\nr = q\r\n") << c.header;
+    EXPECT_EQ(Settings.UnitSystem.System, 1) << c.header;
+    EXPECT_EQ(Settings.UnitSystem.EnergyUnit, c.version < 6.418L ? 1 : 0) << c.header;
+    ASSERT_EQ(Workspace.MainProblem->Model.VariableCount, 1) << c.header;
+    EXPECT_EQ(Workspace.MainProblem->Var(1)->Value, 5) << c.header;
+    EXPECT_EQ(Workspace.VariableComments.size(), 2u) << c.header;
+  }
 }
 
 TEST_F(DocumentFileTest, ParametricAndLookupTablesOfSeveralTabsRoundTrip) {
@@ -738,6 +843,17 @@ TEST_F(DocumentFileTest, ArraysAndIntegralTablesRoundTrip) {
   EXPECT_EQ(FirstDifference(FileBytes(file), FileBytes(again)), -1);
 }
 
+TEST_F(DocumentFileTest, EngineResetForgetsTheDocument) {
+  Workspace.Document.FileName = "/x/y.KOV";
+  Workspace.Document.PlotSection = {1, 2, 3};
+  Workspace.Document.Protected = true;
+  ResetEngineState();
+  EXPECT_TRUE(Workspace.Document.FileName.empty());
+  EXPECT_TRUE(Workspace.Document.PlotSection.empty());
+  EXPECT_FALSE(Workspace.Document.Protected);
+  StartBatchEngine(FindDataFolder(""));
+}
+
 TEST_F(DocumentFileTest, StringConstantsSectionRemapsOnlyNumbersOfItsLines) {
   const std::vector<std::string> lines = {"alpha", "beta"};
   struct Case {
@@ -844,6 +960,19 @@ TEST_F(DocumentFileTest, ReaderSurvivesTruncatedAndCorruptedFiles) {
     for (int k = 0; k < flips; ++k) bad[rng() % bad.size()] = static_cast<uint8_t>(rng());
     PutFile(target, bad);
     ReadDocument(false, target.string());
+  }
+  // A library file and a compressed document cut at every length.
+  EquationEditor().SetText("FUNCTION f(x)\r\n  f := x\r\nEND\r\n");
+  const auto lib = folder / "good.LIB";
+  const auto koz = folder / "good.KOZ";
+  SaveDocument(lib.string(), false, false, false);
+  SaveDocument(koz.string(), false, false, false);
+  for (const auto& [source, cutName] : {std::pair{lib, "bad.LIB"}, std::pair{koz, "bad.KOZ"}}) {
+    const std::vector<uint8_t> whole = FileBytes(source);
+    for (size_t n = 0; n < whole.size(); ++n) {
+      PutFile(folder / cutName, std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(n)));
+      ReadDocument(false, (folder / cutName).string());
+    }
   }
   // Afterwards the good file still reads completely.
   ASSERT_TRUE(ReadDocument(false, file.string()));

@@ -7,11 +7,24 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
+#include "app/DocumentFile.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "platform/TextCodec.h"
 
 namespace kov {
+
+namespace {
+
+// The equations window a merged document goes into.
+TEquationForm* liveForm = nullptr;
+
+void InsertAtCaret(const std::string& text) {
+  if (!liveForm) return;
+  liveForm->Memo()->textCursor().insertText(FromEngineText(text));
+}
+
+}  // namespace
 
 TEquationForm::TEquationForm(QMdiArea* area) : TGForm(area) {
   setObjectName(QStringLiteral("EquationForm"));
@@ -26,11 +39,17 @@ TEquationForm::TEquationForm(QMdiArea* area) : TGForm(area) {
   connect(memo_, &QPlainTextEdit::textChanged, this, &TEquationForm::TextEdited);
   RegisterWindow(this, wsEquations);
   SetEquationEditor(this);
+  liveForm = this;
+  DocumentHooks().InsertTextAtCaret = &InsertAtCaret;
   resize(560, 360);
 }
 
 TEquationForm::~TEquationForm() {
   if (&EquationEditor() == this) SetEquationEditor(nullptr);
+  if (liveForm == this) {
+    liveForm = nullptr;
+    DocumentHooks().InsertTextAtCaret = nullptr;
+  }
   UnregisterWindow(this);
 }
 
