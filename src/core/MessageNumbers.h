@@ -287,6 +287,7 @@ namespace kov {
   X(msgOutOfMemoryOperation, 405)                                      \
   X(msgExternalFunctionMissing, 407)                                   \
   X(msgExternalProcedureMissing, 408)                                  \
+  X(msgFileTooLarge, 409)                                              \
   X(msgColumnLimit, 417)                                               \
   X(msgErrorInFile, 421)                                               \
   X(msgFileNotFoundBrowse, 424)                                        \
@@ -309,6 +310,9 @@ namespace kov {
   X(msgInterpolationDivision, 488)                                     \
   X(msgConstantsFileFormat, 491)                                       \
   X(msgBadConstantName, 492)                                           \
+  X(msgConstantNameInUse, 493)                                         \
+  X(msgConstantValuesInconsistent, 494)                                \
+  X(msgEnterConstantUnits, 495)                                        \
   X(msgBadTemperatureUnit, 496)                                        \
   X(msgConvertTempArguments, 497)                                      \
   X(msgConvertTemperatureScales, 499)                                  \
@@ -353,6 +357,7 @@ namespace kov {
   X(msgUncertainArrayIndex, 661)                                       \
   X(msgExternalAccessFailed, 662)                                      \
   X(msgExternalProtocolChanged, 663)                                   \
+  X(msgNoUnitsFile, 666)                                               \
   X(msgFormatFileSyntax, 669)                                          \
   X(msgReferenceNotChangeable, 671)                                    \
   X(msgReferenceDesignation, 672)                                      \

@@ -52,6 +52,15 @@ struct TProgramState {
   bool HideMode = false;
   // Screen resolution for PIXELSPERINCH# (set by the window layer).
   int32_t ScreenPixelsPerInch = 96;
+  // The screen display font's average character width and line height in
+  // pixels (set by the window layer when it measures the font).
+  int32_t ScreenCharWidth = 8;
+  int32_t ScreenLineHeight = 16;
+  // Drawing goes to the printer, the print preview or a metafile (Printing),
+  // to the preview window (PrintPreview); the printer's resolution.
+  bool Printing = false;
+  bool PrintPreview = false;
+  int32_t PrintPixelsPerInch = 600;
   // Set by the Exit command: library problems and routines are freed too.
   bool ProgramExiting = false;
   // Folders searched for files named without a folder (program folder, document

@@ -1,4 +1,5 @@
 #include "app/ui/MainFrame.h"
+#include "app/ui/DialogCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -140,6 +141,7 @@ void TKOV_D::ConnectCommands() {
   // The subsystems built around the frame connect their commands here, one
   // line each, through On(name, handler) or Item(name).
   ConnectOptionAndHelpCommands(*this);
+  ConnectUnitAndSearchCommands(*this);
 }
 
 QAction* TKOV_D::Item(const char* name) const {

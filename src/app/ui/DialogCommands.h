@@ -1,0 +1,17 @@
+// The main frame's commands that open the shared dialogs: Constants, Unit
+// Conversion Info, Find, Replace and the warnings window. The frame calls
+// ConnectUnitAndSearchCommands once its menu actions exist; each action is
+// found by its object name.
+#pragma once
+
+class QWidget;
+
+namespace kov {
+
+void ConnectUnitAndSearchCommands(QWidget& frame);
+
+// The text editor that Find and Replace act on: the editor inside the
+// frame's active child window (nullptr when it has none).
+QWidget* ActiveTextEditor(QWidget& frame);
+
+}  // namespace kov

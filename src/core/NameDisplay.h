@@ -1,0 +1,30 @@
+// How variable names are shown the way an engineer writes them: a name spelled
+// as a Greek letter becomes that letter (drawn in the Symbol font), and
+// suffixes such as _DOT, _BAR or |STAR become accents and superscripts. The
+// solution, table, plot and formatted-equations windows draw the markup that
+// MakeDisplayName produces.
+#pragma once
+
+#include <string>
+
+namespace kov {
+
+// The Symbol font's infinity sign, as a subscript after "_".
+constexpr char SymbolInfinityChar = static_cast<char>(165);
+
+// Rewrites Name into its display form (at most MaxLen characters).
+// IsSymbol tells that the first character is a Greek letter to be drawn in
+// the Symbol font. Nothing changes while the Greek-letter preference
+// (Preferences.Subscripts) is off.
+void MakeDisplayName(std::string& name, int maxLen, bool& isSymbol);
+
+// Estimated width in pixels of a display name: a character count (the markup
+// after "_" does not count) times CharWidth.
+int NameDisplayWidth(const std::string& name, int charWidth);
+// The same with the screen font's average character width.
+int NameDisplayWidth(const std::string& name);
+
+// The character count behind NameDisplayWidth.
+int NameDisplayCharCount(const std::string& name);
+
+}  // namespace kov

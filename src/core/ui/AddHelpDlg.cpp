@@ -1,0 +1,213 @@
+#include "core/ui/AddHelpDlg.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/HelpText.h"
+#include "core/MessageNumbers.h"
+#include "core/Messages.h"
+#include "core/TextUtil.h"
+#include "core/Warnings.h"
+#include "platform/TextCodec.h"
+
+namespace kov {
+
+std::function<void(const std::string&, int)> TAddHelpDlg::OutsideViewer =
+    [](const std::string& file, int) {
+      // A file goes to the program the desktop registers for it; it is never
+      // run as a command.
+      QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file)));
+    };
+
+namespace {
+constexpr const char* NoHelpText = "Help is not available for this subject.";
+
+bool ReadBytes(const std::string& path, std::string& bytes, int64_t limit) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::string data;
+  char buf[65536];
+  while (in) {
+    in.read(buf, sizeof buf);
+    data.append(buf, static_cast<size_t>(in.gcount()));
+    if (limit >= 0 && static_cast<int64_t>(data.size()) > limit) break;
+  }
+  bytes.swap(data);
+  return true;
+}
+}  // namespace
+
+TAddHelpDlg::TAddHelpDlg(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint) {
+  setObjectName(QStringLiteral("AddHelpDlg"));
+  setWindowTitle(QStringLiteral("Help"));
+  auto* layout = new QVBoxLayout(this);
+  HelpMemo = new QPlainTextEdit(this);
+  HelpMemo->setObjectName(QStringLiteral("HelpMemo"));
+  HelpMemo->setReadOnly(true);
+  HelpMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  HelpMemo->setPlainText(QString::fromLatin1(NoHelpText));
+  // Tab stops every 20 units of the memo's character width.
+  HelpMemo->setTabStopDistance(20);
+  layout->addWidget(HelpMemo, 1);
+  auto* bottom = new QHBoxLayout;
+  bottom->addStretch();
+  CopyB = new QPushButton(QStringLiteral("Copy"), this);
+  CopyB->setObjectName(QStringLiteral("CopyB"));
+  OKBtn = new QPushButton(QStringLiteral("OK"), this);
+  OKBtn->setObjectName(QStringLiteral("OKBtn"));
+  OKBtn->setDefault(true);
+  bottom->addWidget(OKBtn);
+  bottom->addWidget(CopyB);
+  layout->addLayout(bottom);
+  resize(520, 360);
+  connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+  connect(CopyB, &QPushButton::clicked, this, [this] { CopyBClick(); });
+  connect(HelpMemo, &QPlainTextEdit::selectionChanged, this, [this] { UpdateCopyEnabled(); });
+  UpdateCopyEnabled();
+}
+
+void TAddHelpDlg::UpdateCopyEnabled() { CopyB->setEnabled(HelpMemo->textCursor().hasSelection()); }
+
+void TAddHelpDlg::CopyBClick() {
+  QString sel = HelpMemo->textCursor().selectedText();
+  sel.replace(QChar(0x2029), QLatin1Char('\n'));
+  if (!sel.isEmpty()) QApplication::clipboard()->setText(sel);
+}
+
+void TAddHelpDlg::resizeEvent(QResizeEvent* event) { QDialog::resizeEvent(event); }
+
+void TAddHelpDlg::ShowOutside(const std::string& file, int topic) {
+  ShownOutside = 1;
+  if (OutsideViewer) OutsideViewer(file, topic);
+}
+
+void TAddHelpDlg::SetupWindow() {
+  HelpMemo->clear();
+  HelpMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  ShownOutside = 0;
+  if (ListingMode) {
+    ListFile();
+    return;
+  }
+  std::string file = HelpFile;
+  int topic = 0;
+  bool hasTopic = SplitHelpTopic(file, ".CHM", topic);
+  std::string upper = UpperCase1252(file);
+  if (upper.find(".CHM") != std::string::npos) {
+    if (!hasTopic) topic = ContextFromCtxFile(file, HelpItem);
+    ShowOutside(file, topic < 1 ? 0 : topic);
+    return;
+  }
+  if (HelpKindOf(file, std::string()) == THelpKind::Pdf) {
+    ShowOutside(file, 0);
+    return;
+  }
+  setWindowTitle(FromEngineText(HelpCaptionFor(HelpItem)));
+  hasTopic = SplitHelpTopic(file, ".HLP", topic);
+
+  std::string bytes;
+  if (!ReadBytes(file, bytes, MaxEquationTextLength)) {
+    HelpMemo->setPlainText(FromEngineText("Help information is not available for " + HelpItem +
+                                          " in file " + HelpFile + ".  (Error 2)"));
+    return;
+  }
+  THelpKind kind = HelpKindOf(file, bytes.substr(0, 2048));
+  if (kind == THelpKind::WinHelp) {
+    if (!hasTopic && UpperCase1252(file).find(".HLP") != std::string::npos)
+      topic = ContextFromCtxFile(file, HelpItem);
+    ShowOutside(file, topic);
+    return;
+  }
+  if (kind == THelpKind::Html) {
+    std::filesystem::path p(file);
+    if (!p.has_parent_path()) p = std::filesystem::current_path() / p;
+    ShowOutside(p.string(), 0);
+    return;
+  }
+  if (static_cast<int64_t>(bytes.size()) > MaxEquationTextLength) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(file, ec);
+    SetMessageParam(1, std::to_string(ec ? bytes.size() : size));
+    SetMessageParam(2, std::to_string(MaxEquationTextLength));
+    DisplayMessage(MessageText(msgFileTooLarge), 1, false);
+    return;
+  }
+  std::string text = Utf8ToText(bytes);
+  if (MarkedText) {
+    HelpMemo->setPlainText(FromEngineText(ExtractHelpItem(text, HelpItem)));
+  } else {
+    std::filesystem::path p(file);
+    std::error_code ec;
+    if (p.has_parent_path()) std::filesystem::current_path(p.parent_path(), ec);
+    HelpMemo->setPlainText(FromEngineText(text));
+  }
+}
+
+void TAddHelpDlg::ListFile() {
+  setWindowTitle(FromEngineText("Listing of " + HelpItem));
+  std::string bytes;
+  if (!ReadBytes(HelpFile, bytes, MaxEquationTextLength)) {
+    DisplayMessage("Error in reading " + HelpFile, 0, false);
+    return;
+  }
+  if (static_cast<int64_t>(bytes.size()) > MaxEquationTextLength) {
+    SetMessageParam(1, std::to_string(bytes.size()));
+    SetMessageParam(2, std::to_string(MaxEquationTextLength));
+    DisplayMessage(MessageText(msgFileTooLarge), 1, false);
+    return;
+  }
+  QString text = FromEngineText(Utf8ToText(ListingText(bytes)));
+  HelpMemo->setPlainText(text);
+  if (!SearchText.empty()) {
+    QTextCursor found = HelpMemo->document()->find(FromEngineText(SearchText));
+    if (!found.isNull()) {
+      HelpMemo->setTextCursor(found);
+      // The found line becomes the first line shown.
+      HelpMemo->verticalScrollBar()->setValue(found.block().firstLineNumber());
+    }
+  }
+}
+
+void TAddHelpDlg::SetupForWarnings() {
+  setWindowTitle(QStringLiteral("Warnings"));
+  HelpMemo->clear();
+  HelpMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+}
+
+void TAddHelpDlg::ShowWarningLines() {
+  QStringList lines;
+  for (const std::string& l : Warnings.WarningLines) lines << FromEngineText(l);
+  HelpMemo->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+void TAddHelpDlg::AddWarning(const std::string& text, bool force) {
+  kov::AddWarning(text, force);
+  ShowWarningLines();
+}
+
+void TAddHelpDlg::ClearWarningsAfter(int n) {
+  kov::ClearWarningsAfter(n);
+  ShowWarningLines();
+}
+
+TAddHelpDlg& AddHelpDlg() {
+  static QPointer<TAddHelpDlg> dialog;
+  if (!dialog) dialog = new TAddHelpDlg();
+  return *dialog;
+}
+
+}  // namespace kov

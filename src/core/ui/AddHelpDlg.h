@@ -1,0 +1,61 @@
+// The help and warnings window: one modal window that shows either the help
+// of one item (a help text file's item, a whole text file, or a hand-over to
+// an outside viewer) or the warnings of the last calculation.
+#pragma once
+
+#include <QDialog>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class QPlainTextEdit;
+class QPushButton;
+
+namespace kov {
+
+class TAddHelpDlg : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TAddHelpDlg(QWidget* parent = nullptr);
+
+  // Set by the caller before SetupWindow.
+  std::string HelpFile;
+  std::string HelpItem;
+  std::string SearchText;
+  uint8_t MarkedText = 0;
+  uint8_t ShownOutside = 0;
+  uint8_t ListingMode = 0;
+
+  // Prepares the window for the request in the fields above.
+  void SetupWindow();
+  // The window shows the warnings list of the calculation.
+  void SetupForWarnings();
+  // Adds a warning to the list (see core/Warnings.h) and shows the list.
+  void AddWarning(const std::string& text, bool force);
+  void ClearWarningsAfter(int n);
+  // Shows the warnings list as it stands.
+  void ShowWarningLines();
+  void ListFile();
+  void CopyBClick();
+
+  // How a document goes to its outside viewer (file, topic number; 0 none).
+  // The default opens it with the desktop's opener; tests replace it.
+  static std::function<void(const std::string& file, int topic)> OutsideViewer;
+
+  QPlainTextEdit* HelpMemo = nullptr;
+  QPushButton* CopyB = nullptr;
+  QPushButton* OKBtn = nullptr;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void UpdateCopyEnabled();
+  void ShowOutside(const std::string& file, int topic);
+};
+
+// The instance made at start-up.
+TAddHelpDlg& AddHelpDlg();
+
+}  // namespace kov

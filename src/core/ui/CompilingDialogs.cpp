@@ -1,0 +1,169 @@
+#include "core/ui/CompilingDialogs.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <QClipboard>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/HelpText.h"
+#include "core/MessageNumbers.h"
+#include "core/ProgramState.h"
+#include "core/Records.h"
+#include "core/RunState.h"
+#include "core/UserInterface.h"
+#include "core/WorkspaceState.h"
+#include "platform/TextCodec.h"
+
+namespace kov {
+
+// ---- Compiling ----------------------------------------------------------------
+
+TCompiling::TCompiling(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+  setObjectName(QStringLiteral("Compiling"));
+  setWindowTitle(QStringLiteral("Compiling"));
+  auto* outer = new QVBoxLayout(this);
+  auto* bevel = new QFrame(this);
+  bevel->setFrameShape(QFrame::Panel);
+  bevel->setFrameShadow(QFrame::Raised);
+  auto* row = new QHBoxLayout(bevel);
+  label1 = new QLabel(QStringLiteral("Compiling line "), bevel);
+  label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  LineL = new QLabel(QStringLiteral("0"), bevel);
+  LineL->setObjectName(QStringLiteral("LineL"));
+  row->addWidget(label1, 1);
+  row->addWidget(LineL, 1);
+  outer->addWidget(bevel);
+  OKBtn = new QPushButton(QStringLiteral("Abort"), this);
+  OKBtn->setObjectName(QStringLiteral("OKBtn"));
+  outer->addWidget(OKBtn, 0, Qt::AlignHCenter);
+  resize(219, 88);
+  connect(OKBtn, &QPushButton::clicked, this, [this] { stopAsked_ = true; });
+}
+
+void TCompiling::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  ShownFlag = 1;
+  stopAsked_ = false;
+  FormActivate();
+}
+
+void TCompiling::hideEvent(QHideEvent* event) {
+  ShownFlag = 0;
+  QWidget::hideEvent(event);
+}
+
+void TCompiling::FormActivate() {
+  if (Run.BatchMode || Run.DDEControlled) return;
+  label1->repaint();
+  LineL->repaint();
+}
+
+void TCompiling::keyPressEvent(QKeyEvent* event) {
+  if (KeyStopsCompiling(event->key() == Qt::Key_Shift)) stopAsked_ = true;
+  event->accept();
+}
+
+void TCompiling::Update(int line) {
+  if (Program.HideMode) return;
+  LineL->setText(QString::number(line));
+  QCoreApplication::processEvents();
+  if (Run.ErrorCode <= 0 && stopAsked_) Run.StopRequested = true;
+  stopAsked_ = false;
+  if (Run.StopRequested) {
+    Run.ErrorCode = msgCancelledByUser;
+    if (Workspace.CurrentProblem) Workspace.CurrentProblem->Model.ProblemEquation = nullptr;
+  }
+}
+
+TCompiling& Compiling() {
+  static QPointer<TCompiling> window;
+  if (!window) window = new TCompiling();
+  return *window;
+}
+
+// ---- Paste special ----------------------------------------------------------------
+
+std::vector<int> ClipboardFormatNumbers() {
+  std::vector<int> formats;
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  if (!data) return formats;
+  for (const QString& f : data->formats()) {
+    int code = 0;
+    if (f == QLatin1String("text/plain")) code = cfText;
+    else if (f == QLatin1String("application/x-qt-image") || f == QLatin1String("image/bmp") ||
+             f == QLatin1String("image/png"))
+      code = cfBitmap;
+    else if (f == QLatin1String("image/x-wmf")) code = cfMetafilePicture;
+    else if (f == QLatin1String("image/x-emf")) code = cfEnhancedMetafile;
+    else if (f == QLatin1String("text/rtf") || f == QLatin1String("text/richtext")) code = cfRichText;
+    else if (f == QLatin1String("application/x-kov-text")) code = cfKovText;
+    else if (f == QLatin1String("text/uri-list")) code = cfLinkedObject;
+    // One image kind counts once: Qt offers the same picture under several names.
+    if (code == cfBitmap && std::find(formats.begin(), formats.end(), cfBitmap) != formats.end())
+      continue;
+    formats.push_back(code);
+  }
+  return formats;
+}
+
+TPasteSpecialDlg::TPasteSpecialDlg(QWidget* parent) : TDlgForm(parent) {
+  setObjectName(QStringLiteral("PasteSpecialDlg"));
+  setWindowTitle(QStringLiteral("Select clipboard format to paste"));
+  HelpContext = 396;
+  auto* layout = new QVBoxLayout(this);
+  ListBox1 = new QListWidget(this);
+  ListBox1->setObjectName(QStringLiteral("ListBox1"));
+  layout->addWidget(ListBox1, 1);
+  auto* buttons = new QHBoxLayout;
+  BitBtn1 = new QPushButton(QStringLiteral("Paste"), this);
+  BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+  BitBtn1->setDefault(true);
+  BitBtn2 = new QPushButton(QStringLiteral("Cancel"), this);
+  BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+  buttons->addStretch();
+  buttons->addWidget(BitBtn1);
+  buttons->addWidget(BitBtn2);
+  layout->addLayout(buttons);
+  resize(300, 220);
+  connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+  connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+  connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { BitBtn1Click(); });
+}
+
+void TPasteSpecialDlg::showEvent(QShowEvent* event) {
+  TDlgForm::showEvent(event);
+  FormActivate();
+}
+
+void TPasteSpecialDlg::FormActivate() {
+  ListBox1->clear();
+  std::vector<int> formats = Formats.empty() ? ClipboardFormatNumbers() : Formats;
+  for (const auto& [line, position] : PasteSpecialItems(formats, AllowEnhancedMetafile != 0)) {
+    auto* item = new QListWidgetItem(FromEngineText(line), ListBox1);
+    item->setData(Qt::UserRole, position);
+  }
+  if (ListBox1->count() > 0) ListBox1->setCurrentRow(0);
+}
+
+void TPasteSpecialDlg::BitBtn1Click() {
+  QListWidgetItem* item = ListBox1->currentItem();
+  // Nothing to choose: nothing is pasted.
+  if (!item) {
+    reject();
+    return;
+  }
+  SelectedFormat = item->data(Qt::UserRole).toInt();
+  accept();
+}
+
+}  // namespace kov

@@ -1,0 +1,256 @@
+#include "units/ui/UnitDesignationsDialog.h"
+
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QVBoxLayout>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/Messages.h"
+#include "core/ProgramState.h"
+#include "core/TextUtil.h"
+#include "platform/TextCodec.h"
+#include "units/UnitDesignationEdits.h"
+
+namespace kov {
+
+namespace {
+const char* const UnitFileFilter =
+    "KOV units files (*.unt);;Text files (*.txt);;All files (*)";
+}  // namespace
+
+TUnitDesignationsAccess& ProgramUnitDesignations() {
+  static std::vector<std::string> designations;
+  static std::string fileName;
+  static bool changed = false;
+  static bool inUse = true;
+  static TUnitDesignationsAccess access{&designations, &fileName, &changed, &inUse};
+  return access;
+}
+
+std::function<bool(QWidget*, std::string&)> TSelUnitsDlg::AskDesignation =
+    [](QWidget* parent, std::string& text) {
+      bool ok = false;
+      QString answer = QInputDialog::getText(parent, QStringLiteral("New Unit String"),
+                                             QStringLiteral("Enter a unit designation"),
+                                             QLineEdit::Normal, QString(), &ok);
+      text = ToEngineText(answer);
+      return ok;
+    };
+std::function<std::string(QWidget*, const std::string&)> TSelUnitsDlg::AskOpenFile =
+    [](QWidget* parent, const std::string& start) {
+      QString f = QFileDialog::getOpenFileName(parent, QStringLiteral("Open Units List File"),
+                                               FromEngineText(start),
+                                               QString::fromLatin1(UnitFileFilter));
+      return ToEngineText(f);
+    };
+std::function<std::string(QWidget*, const std::string&)> TSelUnitsDlg::AskSaveFile =
+    [](QWidget* parent, const std::string& start) {
+      QFileDialog dlg(parent, QStringLiteral("Save Units List File as"), FromEngineText(start),
+                      QString::fromLatin1(UnitFileFilter));
+      dlg.setAcceptMode(QFileDialog::AcceptSave);
+      dlg.setDefaultSuffix(QStringLiteral("unt"));
+      if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::string();
+      return ToEngineText(dlg.selectedFiles().first());
+    };
+
+TSelUnitsDlg::TSelUnitsDlg(QWidget* parent, TUnitDesignationsAccess access)
+    : TDlgForm(parent), access_(access) {
+  setObjectName(QStringLiteral("SelUnitsDlg"));
+  HelpContext = 429;
+  auto* layout = new QHBoxLayout(this);
+  auto* left = new QVBoxLayout;
+  ListBox1 = new QListWidget(this);
+  ListBox1->setObjectName(QStringLiteral("ListBox1"));
+  left->addWidget(ListBox1, 1);
+  auto* row = new QHBoxLayout;
+  PasteB = new QPushButton(QStringLiteral("Paste"), this);
+  PasteB->setObjectName(QStringLiteral("PasteB"));
+  PasteB->setDefault(true);
+  CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+  CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+  row->addWidget(PasteB);
+  row->addWidget(CancelBtn);
+  left->addLayout(row);
+  layout->addLayout(left, 1);
+
+  auto* group = new QGroupBox(this);
+  auto* gl = new QVBoxLayout(group);
+  auto button = [&](QPushButton*& b, const char* name, const char* caption, const char* hint) {
+    b = new QPushButton(QString::fromLatin1(caption), group);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(QString::fromLatin1(hint));
+    gl->addWidget(b);
+  };
+  button(Load, "Load", "Load", "Load unit file");
+  button(SaveB, "SaveB", "Save ", "Save unit file");
+  button(IncludeBtn, "IncludeBtn", "Add New", "Add a new unit");
+  button(MergeB, "MergeB", "Merge", "Merge variables in current file");
+  button(ExcludeBtn, "ExcludeBtn", "Remove", "Remove unit from list");
+  button(ClearB, "ClearB", "Clear All", "Remove all units from list");
+  button(ExitB, "ExitB", "Exit", "Save changes and exit without pasting");
+  gl->addStretch();
+  layout->addWidget(group);
+  resize(329, 278);
+
+  connect(PasteB, &QPushButton::clicked, this, [this] { PasteBClick(); });
+  connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { PasteBClick(); });
+  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+  connect(IncludeBtn, &QPushButton::clicked, this, [this] { IncludeBtnClick(); });
+  connect(MergeB, &QPushButton::clicked, this, [this] { MergeBClick(); });
+  connect(ExcludeBtn, &QPushButton::clicked, this, [this] { ExcludeBtnClick(); });
+  connect(ClearB, &QPushButton::clicked, this, [this] { ClearBClick(); });
+  connect(Load, &QPushButton::clicked, this, [this] { LoadClick(); });
+  connect(SaveB, &QPushButton::clicked, this, [this] { SaveBClick(); });
+  connect(ExitB, &QPushButton::clicked, this, [this] { done(UnitsDialogIgnore); });
+  FormActivate();
+}
+
+void TSelUnitsDlg::showEvent(QShowEvent* event) {
+  TDlgForm::showEvent(event);
+  ListBox1->setFocus();
+}
+
+void TSelUnitsDlg::FormActivate() {
+  SelectedUnits.clear();
+  std::vector<std::string> items = access_.Designations ? *access_.Designations
+                                                        : std::vector<std::string>();
+  SortUnitDesignations(items);
+  SetItems(items);
+  std::string file = access_.FileName ? *access_.FileName : std::string();
+  savedFileName_ = file;
+  savedChanged_ = access_.ListChanged ? *access_.ListChanged : false;
+  savedInUse_ = access_.DefaultListInUse ? *access_.DefaultListInUse : false;
+  setWindowTitle(FromEngineText(file));
+  ExitB->setEnabled(false);
+}
+
+std::vector<std::string> TSelUnitsDlg::Items() const {
+  std::vector<std::string> items;
+  for (int i = 0; i < ListBox1->count(); ++i) items.push_back(ToEngineText(ListBox1->item(i)->text()));
+  return items;
+}
+
+void TSelUnitsDlg::SetItems(const std::vector<std::string>& items) {
+  ListBox1->clear();
+  for (const auto& s : items) ListBox1->addItem(FromEngineText(s));
+}
+
+void TSelUnitsDlg::Edited() {
+  if (access_.ListChanged) *access_.ListChanged = true;
+  ExitB->setEnabled(true);
+}
+
+void TSelUnitsDlg::PasteBClick() {
+  QListWidgetItem* item = ListBox1->currentItem();
+  SelectedUnits = item && item->isSelected() ? ToEngineText(item->text()) : std::string();
+  accept();
+}
+
+void TSelUnitsDlg::IncludeBtnClick() {
+  std::string text;
+  if (!AskDesignation || !AskDesignation(this, text)) return;
+  std::vector<std::string> items = Items();
+  if (AddUnitDesignation(items, text)) {
+    SetItems(items);
+    Edited();
+  }
+  ExitB->setEnabled(true);
+}
+
+void TSelUnitsDlg::MergeBClick() {
+  std::vector<std::string> items = Items();
+  MergeVariableUnits(items);
+  SetItems(items);
+  Edited();
+}
+
+void TSelUnitsDlg::ExcludeBtnClick() {
+  QListWidgetItem* item = ListBox1->currentItem();
+  if (!item || !item->isSelected()) return;
+  delete ListBox1->takeItem(ListBox1->row(item));
+  Edited();
+}
+
+void TSelUnitsDlg::ClearBClick() {
+  ListBox1->clear();
+  Edited();
+}
+
+bool TSelUnitsDlg::LoadFromFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    ShowIOError(2);
+    return false;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  SetItems(ParseUnitDesignationText(Utf8ToText(ss.str())));
+  if (access_.FileName) *access_.FileName = path;
+  setWindowTitle(FromEngineText(path));
+  if (access_.ListChanged) *access_.ListChanged = false;
+  if (access_.DefaultListInUse) *access_.DefaultListInUse = false;
+  ExitB->setEnabled(true);
+  std::filesystem::path p(path);
+  if (p.has_parent_path()) AddSearchDirectory(p.parent_path().string());
+  return true;
+}
+
+bool TSelUnitsDlg::SaveToFile(const std::string& path) {
+  // Written whole to a temporary file beside it; the old file stays when any
+  // part of the writing fails.
+  QSaveFile out(FromEngineText(path));
+  const std::string text = UnitDesignationFileText(Items());
+  if (!out.open(QIODevice::WriteOnly) ||
+      out.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
+      !out.commit()) {
+    ShowIOError(5);
+    return false;
+  }
+  if (access_.FileName) *access_.FileName = path;
+  setWindowTitle(FromEngineText(path));
+  if (access_.ListChanged) *access_.ListChanged = false;
+  if (access_.DefaultListInUse) *access_.DefaultListInUse = false;
+  ExitB->setEnabled(true);
+  std::filesystem::path p(path);
+  if (p.has_parent_path()) AddSearchDirectory(p.parent_path().string());
+  return true;
+}
+
+void TSelUnitsDlg::LoadClick() {
+  std::string start = access_.FileName ? *access_.FileName : std::string();
+  std::string path = AskOpenFile ? AskOpenFile(this, start) : std::string();
+  if (!path.empty()) LoadFromFile(path);
+}
+
+void TSelUnitsDlg::SaveBClick() {
+  std::string name = access_.FileName ? *access_.FileName : std::string();
+  std::string start = Program.ProgramDir + std::filesystem::path(name).filename().string();
+  std::string path = AskSaveFile ? AskSaveFile(this, start) : std::string();
+  if (path.empty()) return;
+  if (SaveToFile(path)) done(UnitsDialogIgnore);
+}
+
+void TSelUnitsDlg::done(int result) {
+  if (result != QDialog::Rejected) {
+    if (access_.Designations) *access_.Designations = Items();
+  } else {
+    // Cancel leaves everything as it was at activation, the list's file
+    // included: a list loaded and then cancelled must not later be written
+    // over the file it came from.
+    if (access_.FileName) *access_.FileName = savedFileName_;
+    if (access_.ListChanged) *access_.ListChanged = savedChanged_;
+    if (access_.DefaultListInUse) *access_.DefaultListInUse = savedInUse_;
+  }
+  TDlgForm::done(result);
+}
+
+}  // namespace kov

@@ -1,0 +1,330 @@
+// Find and Replace on a plain editor, the help and warnings window, the
+// compiling notice, the paste-special list, the drawing helpers and the rich
+// editor's drop choice, on the offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextEdit>
+
+#include <fstream>
+
+#include "TestTempFolder.h"
+#include "core/HelpText.h"
+#include "core/Messages.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/TextSearch.h"
+#include "core/Warnings.h"
+#include "core/ui/AddHelpDlg.h"
+#include "core/ui/CompilingDialogs.h"
+#include "core/ui/Drawing.h"
+#include "core/ui/FindReplace.h"
+#include "core/ui/OleEdit.h"
+
+using namespace kov;
+
+namespace {
+
+struct TEditorFixture : public ::testing::Test {
+  void SetUp() override {
+    kov::Run.Reset();
+    editor.setPlainText("x = 1\nX2 = x + y\nz = x*x");
+    target = std::make_unique<TTextEditSearchTarget>(&editor);
+    FindDialog().SetTarget(target.get());
+    ReplaceDialog().SetTarget(target.get());
+    FindDialog().FindText.clear();
+    ReplaceDialog().FindText.clear();
+    FindDialog().Options = 0;
+    ReplaceDialog().Options = 0;
+  }
+  void TearDown() override {
+    FindDialog().SetTarget(nullptr);
+    ReplaceDialog().SetTarget(nullptr);
+    FindDialog().hide();
+    ReplaceDialog().hide();
+  }
+  std::string Selected() const { return editor.textCursor().selectedText().toStdString(); }
+  int SelStart() const { return editor.textCursor().selectionStart(); }
+
+  QPlainTextEdit editor;
+  std::unique_ptr<TTextEditSearchTarget> target;
+};
+
+}  // namespace
+
+TEST_F(TEditorFixture, FindNextTwiceFindsTwoSuccessiveOccurrences) {
+  TFindDialog& f = FindDialog();
+  f.show();
+  EXPECT_EQ(f.Cancel->text(), "Cancel");
+  f.FindWhat->setText("x");
+  f.MatchCase->setChecked(true);
+  f.FindNextClick();
+  EXPECT_EQ(SelStart(), 0);
+  EXPECT_EQ(Selected(), "x");
+  EXPECT_EQ(f.Cancel->text(), "Done");
+  f.FindNextClick();
+  EXPECT_EQ(SelStart(), 11) << "the x of 'x + y'; X2 is not matched with match case";
+  EXPECT_EQ(ReplaceDialog().FindText, "x") << "both dialogs hold the same find text";
+}
+
+TEST_F(TEditorFixture, TopOfFileRestartsTheSearch) {
+  TFindDialog& f = FindDialog();
+  f.show();
+  f.FindWhat->setText("z");
+  f.FindNextClick();
+  EXPECT_EQ(Selected(), "z");
+  f.FindWhat->setText("x");
+  f.TopRB->setChecked(true);
+  f.TopRBClick();
+  f.FindNextClick();
+  EXPECT_EQ(SelStart(), 0) << "from the top again, not after z";
+}
+
+TEST_F(TEditorFixture, WholeWordAndNotFound) {
+  TFindDialog& f = FindDialog();
+  f.show();
+  f.FindWhat->setText("X");
+  f.WholeWord->setChecked(true);
+  f.FindNextClick();
+  EXPECT_EQ(SelStart(), 0) << "x at the very start is a whole word (case ignored)";
+  f.FindNextClick();
+  EXPECT_EQ(SelStart(), 11) << "X2 is passed over";
+  f.FindWhat->setText("nothing");
+  f.FindNextClick();
+  EXPECT_EQ(SelStart(), 12) << "not found: the selection stays (moved past the last hit)";
+}
+
+TEST_F(TEditorFixture, ReplaceReplacesTheHitAndSelectsTheNext) {
+  TReplaceDialog& r = ReplaceDialog();
+  r.show();
+  r.FindWhat->setText("x");
+  r.ReplaceWith->setText("w");
+  r.MatchCase->setChecked(true);
+  r.WholeWord->setChecked(true);
+  r.FindNextClick();
+  EXPECT_EQ(SelStart(), 0);
+  r.ReplaceClick();
+  EXPECT_EQ(editor.toPlainText().toStdString(), "w = 1\nX2 = x + y\nz = x*x");
+  EXPECT_EQ(SelStart(), 11) << "the next x is selected, none skipped";
+  r.ReplaceClick();
+  EXPECT_EQ(editor.toPlainText().toStdString(), "w = 1\nX2 = w + y\nz = x*x");
+  EXPECT_EQ(SelStart(), 21);
+}
+
+TEST_F(TEditorFixture, ReplaceAllReplacesToTheEnd) {
+  TReplaceDialog& r = ReplaceDialog();
+  r.show();
+  r.FindWhat->setText("x");
+  r.ReplaceWith->setText("xx");
+  r.TopRB->setChecked(true);
+  r.ReplaceAllClick();
+  EXPECT_EQ(r.ReplaceAllFlag, 1);
+  EXPECT_EQ(r.LastReplaceCount, 5) << "case ignored: X2 too";
+  EXPECT_EQ(editor.toPlainText().toStdString(), "xx = 1\nxx2 = xx + y\nz = xx*xx");
+  editor.undo();
+  EXPECT_EQ(editor.toPlainText().toStdString(), "x = 1\nX2 = x + y\nz = x*x") << "one undo step";
+}
+
+TEST_F(TEditorFixture, TheTargetWorksOnARichEditorToo) {
+  QTextEdit rich;
+  rich.setPlainText("alpha beta\nalpha");
+  TTextEditSearchTarget t(&rich);
+  EXPECT_TRUE(t.Find("alpha", SearchWholeWord));
+  EXPECT_EQ(t.SelStart(), 0);
+  t.SetSelection(1, 0);
+  EXPECT_TRUE(t.Find("alpha", 0));
+  EXPECT_EQ(t.SelStart(), 11);
+  EXPECT_EQ(t.Replace("ALPHA", "gamma", 0, true), 1) << "the selection matches without regard to case";
+  EXPECT_EQ(rich.toPlainText().toStdString(), "alpha beta\ngamma");
+}
+
+namespace {
+class HelpDlgTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kov::Run.Reset();
+    ClearWarningsAfter(0);
+    Settings.Preferences.DisplayWarningsPref = 1;
+    saved_ = TAddHelpDlg::OutsideViewer;
+    TAddHelpDlg::OutsideViewer = [this](const std::string& f, int t) {
+      viewedFile = f;
+      viewedTopic = t;
+    };
+  }
+  void TearDown() override { TAddHelpDlg::OutsideViewer = saved_; }
+  std::string viewedFile;
+  int viewedTopic = -1;
+  std::function<void(const std::string&, int)> saved_;
+};
+}  // namespace
+
+TEST_F(HelpDlgTest, AnItemOfAHelpTextFile) {
+  kovtest::TTempFolder tmp("helpdlg");
+  std::ofstream(tmp / "lib.txt") << "{$PUMP A pump.\nIt pumps.\n}\n";
+  TAddHelpDlg dlg;
+  EXPECT_EQ(dlg.HelpMemo->toPlainText(), "Help is not available for this subject.");
+  dlg.HelpFile = tmp.Dir() + "lib.txt";
+  dlg.HelpItem = "PUMP";
+  dlg.MarkedText = 1;
+  dlg.SetupWindow();
+  EXPECT_EQ(dlg.ShownOutside, 0);
+  EXPECT_EQ(dlg.windowTitle(), "Help for PUMP");
+  EXPECT_TRUE(dlg.HelpMemo->toPlainText().startsWith("A pump.  It pumps."));
+  dlg.HelpItem = "VALVE";
+  dlg.SetupWindow();
+  EXPECT_EQ(dlg.HelpMemo->toPlainText(), "Help has not been provided for VALVE.");
+  EXPECT_FALSE(dlg.CopyB->isEnabled()) << "nothing selected";
+  dlg.HelpMemo->selectAll();
+  EXPECT_TRUE(dlg.CopyB->isEnabled());
+}
+
+TEST_F(HelpDlgTest, CompiledHelpGoesOutsideWithItsTopic) {
+  TAddHelpDlg dlg;
+  dlg.HelpFile = "/lib/pumps.chm@12";
+  dlg.HelpItem = "PUMP";
+  dlg.SetupWindow();
+  EXPECT_EQ(dlg.ShownOutside, 1);
+  EXPECT_EQ(viewedFile, "/lib/pumps.chm");
+  EXPECT_EQ(viewedTopic, 12);
+
+  kovtest::TTempFolder tmp("helpctx");
+  std::ofstream(tmp / "pumps.CTX") << "31 PUMP\n";
+  dlg.HelpFile = tmp.Dir() + "pumps.chm@intro";
+  dlg.SetupWindow();
+  EXPECT_EQ(viewedTopic, 0) << "a topic that is not a number is 0, not looked up";
+  dlg.HelpFile = tmp.Dir() + "pumps.chm";
+  dlg.SetupWindow();
+  EXPECT_EQ(viewedTopic, 31) << "without a topic the .CTX file gives it";
+}
+
+TEST_F(HelpDlgTest, AListingSelectsTheSearchText) {
+  kovtest::TTempFolder tmp("helplist");
+  std::ofstream(tmp / "a.txt") << "line one\nline two\nfind me here\n";
+  TAddHelpDlg dlg;
+  dlg.HelpFile = tmp.Dir() + "a.txt";
+  dlg.HelpItem = "a.txt";
+  dlg.ListingMode = 1;
+  dlg.SearchText = "find me";
+  dlg.SetupWindow();
+  EXPECT_EQ(dlg.windowTitle(), "Listing of a.txt");
+  EXPECT_EQ(dlg.HelpMemo->textCursor().selectedText(), "find me");
+}
+
+TEST_F(HelpDlgTest, TheWarningsWindowShowsEachWarningOnce) {
+  TAddHelpDlg dlg;
+  dlg.SetupForWarnings();
+  EXPECT_EQ(dlg.windowTitle(), "Warnings");
+  dlg.AddWarning("T out of range", false);
+  dlg.AddWarning("T out of range", false);
+  EXPECT_EQ(dlg.HelpMemo->toPlainText(), "T out of range\n ");
+  EXPECT_TRUE(Warnings.WarningsPending);
+  dlg.ClearWarningsAfter(0);
+  EXPECT_EQ(dlg.HelpMemo->toPlainText(), "");
+  EXPECT_FALSE(Warnings.WarningsPending);
+}
+
+TEST(CompilingNotice, AKeyOtherThanShiftStopsTheCompilation) {
+  kov::Run.Reset();
+  Program.HideMode = false;
+  TCompiling& c = Compiling();
+  c.Update(12);
+  EXPECT_EQ(c.LineL->text(), "12");
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+
+  QCoreApplication::postEvent(&c, new QKeyEvent(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier));
+  c.Update(13);
+  EXPECT_FALSE(kov::Run.StopRequested) << "Shift alone goes on";
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+
+  QCoreApplication::postEvent(&c, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier));
+  c.Update(14);
+  EXPECT_TRUE(kov::Run.StopRequested);
+  EXPECT_EQ(kov::Run.ErrorCode, 58);
+  kov::Run.Reset();
+
+  c.OKBtn->click();  // Abort
+  c.Update(15);
+  EXPECT_EQ(kov::Run.ErrorCode, 58);
+  kov::Run.Reset();
+}
+
+TEST(PasteSpecial, TheChosenLineGivesItsPosition) {
+  TPasteSpecialDlg dlg;
+  EXPECT_EQ(dlg.HelpContext, 396);
+  dlg.Formats = {cfEnhancedMetafile, cfText, cfBitmap};
+  dlg.FormActivate();
+  ASSERT_EQ(dlg.ListBox1->count(), 2) << "the metafile is not offered";
+  EXPECT_EQ(dlg.ListBox1->currentRow(), 0);
+  EXPECT_EQ(dlg.ListBox1->item(1)->text(), "BitMap");
+  dlg.ListBox1->setCurrentRow(1);
+  dlg.BitBtn1Click();
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(dlg.SelectedFormat, 2);
+}
+
+TEST(DrawingHelpers, LineStyleSamplesAndColours) {
+  EXPECT_EQ(ColorOfIndex(2), QColor(255, 0, 0));
+  EXPECT_EQ(ColorOfIndex(99), QColor(0, 0, 0));
+  EXPECT_EQ(GrayOfColor(QColor(255, 0, 0)), QColor(76, 76, 76));
+
+  QImage img(60, 20, QImage::Format_RGB32);
+  img.fill(Qt::red);
+  {
+    QPainter p(&img);
+    DrawLineStyleSample(p, 0, QRect(0, 0, 60, 20), 0, false);
+  }
+  for (int x = 0; x < 60; ++x)
+    for (int y = 0; y < 20; ++y) ASSERT_EQ(img.pixelColor(x, y), QColor(Qt::white)) << x << "," << y;
+  {
+    QPainter p(&img);
+    DrawLineStyleSample(p, 1, QRect(0, 0, 60, 20), 17, false);
+  }
+  EXPECT_EQ(img.pixelColor(0, 5), QColor(Qt::black)) << "the frame";
+  EXPECT_EQ(img.pixelColor(30, 10), QColor(Qt::black)) << "the line at the middle";
+  EXPECT_EQ(img.pixelColor(3, 10), QColor(Qt::white)) << "5 pixels inside the edge";
+}
+
+TEST(DrawingHelpers, TheTextFontFollowsItsCodes) {
+  TTextFont f = SelectTextFont(2, 12, 1, 0, 0, 2, 3);
+  EXPECT_EQ(f.Font.family(), "Times New Roman");
+  EXPECT_EQ(f.Font.pixelSize(), 12);
+  EXPECT_TRUE(f.Font.bold());
+  EXPECT_TRUE(f.Font.italic());
+  EXPECT_EQ(f.Color, QColor(255, 0, 0));
+  TTextFont s = SelectTextFont(1, 10, 2, 45, 2, 1, 8);
+  EXPECT_EQ(s.Font.family(), "Symbol");
+  // Scale above 1: trunc(2 x 10 x 0.98) = 19.
+  EXPECT_EQ(s.Font.pixelSize(), 19);
+  EXPECT_FALSE(s.Font.bold());
+  EXPECT_EQ(s.Escapement, 45);
+  Program.Printing = true;
+  Settings.Preferences.PlotOption1 = 0;
+  EXPECT_EQ(SelectTextFont(1, 10, 1, 0, 0, 2, 0).Color, QColor(Qt::black)) << "printed in black";
+  Program.Printing = false;
+  Settings.Preferences.PlotOption1 = 1;
+}
+
+TEST(RichEditor, ADropChoosesItsActionByTheKeys) {
+  const Qt::DropActions all = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+  EXPECT_EQ(ChooseDropAction(Qt::ControlModifier | Qt::ShiftModifier, all, Qt::MoveAction), Qt::LinkAction);
+  EXPECT_EQ(ChooseDropAction(Qt::ControlModifier, all, Qt::MoveAction), Qt::CopyAction);
+  EXPECT_EQ(ChooseDropAction(Qt::NoModifier, all, Qt::CopyAction), Qt::MoveAction);
+  EXPECT_EQ(ChooseDropAction(Qt::ControlModifier | Qt::ShiftModifier, Qt::CopyAction, Qt::CopyAction),
+            Qt::CopyAction) << "a link the source does not allow: its own choice";
+  TOLEEdit edit;
+  edit.setHtml("text<img src=\"data:image/png;base64,\">");
+  edit.Clear();
+  EXPECT_TRUE(edit.toPlainText().isEmpty());
+  EXPECT_EQ(edit.ObjectCount(), 0);
+}
