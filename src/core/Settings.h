@@ -279,6 +279,8 @@ struct TSettings {
   std::string DefaultUnitsFileName;
   bool UnitDesignationsLoaded = false;
   bool UnitsListChanged = false;
+  // The list in use is the unit system's own file (not one the user loaded).
+  bool DefaultUnitsListInUse = true;
   // The default variable-information file that may replace the first-letter defaults.
   std::string DefaultDviFileName;
 

@@ -914,6 +914,7 @@ void TKOV_D::closeEvent(QCloseEvent* event) {
   if (Document.ExitConfirmed) {
     idleTimer_->stop();
     WritePlacement();
+    if (KeepsPreferences) WritePreferencesAtEnd();
     event->accept();
   } else {
     event->ignore();

@@ -111,6 +111,9 @@ class TKOV_D : public QMainWindow {
   // The program's data folder ends in "/": documents and libraries are
   // looked for there too.
   std::string ExeDir;
+  // The program was started for a user (not a batch, hidden or test run): the
+  // preferences file is read at the start and written at an ordinary end.
+  bool KeepsPreferences = false;
 
   // The active child window (nullptr: none).
   TGForm* ActiveChild() const;

@@ -18,9 +18,11 @@
 
 #include "app/BatchSolve.h"
 #include "app/DocumentCommands.h"
+#include "app/StartUp.h"
 #include "app/UserLibraryFolder.h"
 #include "app/Workspace.h"
 #include "app/ui/AboutBox.h"
+#include "app/ui/FrameServices.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/OptionAndHelpCommands.h"
 #include "compiler/Compile.h"
@@ -42,6 +44,7 @@ TKOV_D* StartProgram(const TProgramStart& start) {
   ClearWindowTable();
   if (!start.DataDir.empty()) Program.ProgramDir = start.DataDir;
   auto* frame = new TKOV_D;
+  InstallFrameServices();
   frame->ExeDir = start.ExeDir;
   Run.BatchMode = start.Options.BatchMode;
   Program.HideMode = start.Options.HideMode;
@@ -73,7 +76,12 @@ TKOV_D* StartProgram(const TProgramStart& start) {
     splash->show();
     QApplication::processEvents();
   }
-  if (start.Interactive) ReadUserLibrariesAtStartUp(start.ExeDir);
+  if (start.Interactive) {
+    // The user's lasting settings; an ordinary end writes them back.
+    if (!quiet) ReadPreferencesAtStartUp();
+    frame->KeepsPreferences = !quiet;
+    ReadUserLibrariesAtStartUp(start.ExeDir);
+  }
   Run.ErrorCode = 0;
   if (splash) {
     splash->WaitEvent(start.SplashMs);

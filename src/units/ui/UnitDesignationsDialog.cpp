@@ -16,6 +16,7 @@
 
 #include "core/Messages.h"
 #include "core/ProgramState.h"
+#include "core/Settings.h"
 #include "core/TextUtil.h"
 #include "platform/TextCodec.h"
 #include "units/UnitDesignationEdits.h"
@@ -28,11 +29,8 @@ const char* const UnitFileFilter =
 }  // namespace
 
 TUnitDesignationsAccess& ProgramUnitDesignations() {
-  static std::vector<std::string> designations;
-  static std::string fileName;
-  static bool changed = false;
-  static bool inUse = true;
-  static TUnitDesignationsAccess access{&designations, &fileName, &changed, &inUse};
+  static TUnitDesignationsAccess access{&Settings.UnitDesignations, &Settings.DefaultUnitsFileName,
+                                        &Settings.UnitsListChanged, &Settings.DefaultUnitsListInUse};
   return access;
 }
 

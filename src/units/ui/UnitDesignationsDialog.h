@@ -22,8 +22,7 @@ struct TUnitDesignationsAccess {
   bool* ListChanged = nullptr;          // UnitsListChanged
   bool* DefaultListInUse = nullptr;     // DefaultUnitsListInUse
 };
-// The program's list. Until the preferences layer keeps the designation list
-// and its file, they are kept here.
+// The program's list, in the settings.
 TUnitDesignationsAccess& ProgramUnitDesignations();
 
 // The dialog's Exit and Save end with this result (neither OK nor Cancel).

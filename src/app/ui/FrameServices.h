@@ -1,0 +1,20 @@
+// What the compiler and the solve driver ask of the windows, answered by the
+// windowed program (batch runs and tests keep the do-nothing defaults).
+#pragma once
+
+#include "core/Services.h"
+
+namespace kov {
+
+class TFrameServices : public TWorkspaceServices {
+ public:
+  void CompilingShow() override;
+  void CompilingUpdate(int32_t line) override;
+  void CompilingHide() override;
+  void SetBusyCursor(bool busy) override;
+};
+
+// Installs the windowed program's services (once, at its start).
+void InstallFrameServices();
+
+}  // namespace kov
