@@ -163,7 +163,8 @@ TEST_F(MainFrameTest, OpenSolveSaveAsAndReopen) {
   const auto copy = dir / "copy.txt";
   chooser.push_back(copy.string());
   Trigger("SaveAs1");
-  EXPECT_EQ(ReadAll(copy), "x = 2\ny = x*3 + 1\n");
+  // A plain text document: its separator, the text and a closing zero byte.
+  EXPECT_EQ(ReadAll(copy), std::string("{$DS.}x = 2\ny = x*3 + 1\n\0", 25));
   EXPECT_EQ(Document.DocumentFileName, copy.string());
   ASSERT_FALSE(Document.RecentFiles.empty());
   EXPECT_EQ(Document.RecentFiles.back(), copy.string());
@@ -204,7 +205,7 @@ TEST_F(MainFrameTest, ReplacingAChangedDocumentAsksFirst) {
   // Yes: the changes are saved, then the document is replaced.
   ui.Answers = {mrYes};
   Trigger("New1");
-  EXPECT_EQ(ReadAll(doc), "a = 1\nb = a + 1\n");
+  EXPECT_EQ(ReadAll(doc), std::string("{$DS.}a = 1\nb = a + 1\n\0", 23));
   EXPECT_EQ(EquationEditor().Text(), "");
   EXPECT_TRUE(Document.DocumentFileName.empty());
   // No: the changes are dropped on purpose.
