@@ -1,0 +1,148 @@
+// The report window's value fields after a Solve, the progress window's
+// Continue and Abort, and the auto-save notice, on the offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTimer>
+
+#include "app/ui/MainFrame.h"
+#include "app/ui/ProgramStart.h"
+#include "core/Problems.h"
+#include "core/RunState.h"
+#include "core/UserInterface.h"
+#include "core/VarNames.h"
+#include "core/WindowTable.h"
+#include "core/WorkspaceState.h"
+#include "solver/SolveDriver.h"
+#include "windows/ui/AutoSaveDlg.h"
+#include "windows/ui/EquationForm.h"
+#include "windows/ui/ProgressDlg.h"
+#include "windows/ui/ReportForm.h"
+
+using namespace kov;
+
+namespace {
+
+void Flush() {
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+}
+
+class ReportProgressTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetUserInterface(&ui);
+    kov::Run.BatchMode = false;
+    TProgramStart start;
+    start.Interactive = false;
+    start.Options.ShowSplash = false;
+    frame = StartProgram(start);
+    Flush();
+    eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations));
+  }
+  void TearDown() override {
+    ProgressWindow() = TProgressWindow{};
+    Workspace.DocumentSaved = true;
+    delete report;
+    delete frame;
+    Flush();
+    SetUserInterface(nullptr);
+    ClearWindowTable();
+  }
+  void Solve(const std::string& text) {
+    eq->SetText(text);
+    frame->Item("Solve1")->trigger();
+    Flush();
+  }
+  int VarNumber(const std::string& name) {
+    TProblemRec* p = Workspace.MainProblem;
+    for (int i = 1; p && i <= p->Model.VariableCount; ++i)
+      if (p->Var(i) && p->Var(i)->Name == name) return i;
+    return 0;
+  }
+
+  THeadlessInterface ui;
+  TKOV_D* frame = nullptr;
+  TEquationForm* eq = nullptr;
+  TReportForm* report = nullptr;
+};
+
+TEST_F(ReportProgressTest, ValueFieldFollowsTheSolution) {
+  Solve("T_1 = 2 * 150\ny = 5");
+  const int t = VarNumber("T_1");
+  ASSERT_GT(t, 0);
+  report = new TReportForm(frame->ClientArea());
+  TReportEdit* edit = report->ReportEdit();
+  edit->setPlainText(QStringLiteral("Result: "));
+  edit->moveCursor(QTextCursor::End);
+  edit->InsertValueField(rfNameValueUnits, t, true);
+  EXPECT_EQ(edit->ExportText(), "Result: T1=300  ");
+  // The 1 of T_1 is a subscript.
+  QTextCursor c(edit->document());
+  c.setPosition(10);
+  EXPECT_EQ(c.charFormat().verticalAlignment(), QTextCharFormat::AlignSubScript);
+
+  Solve("T_1 = 2 * 200\ny = 5");
+  report->FormActivate();
+  EXPECT_EQ(edit->ExportText(), "Result: T1=400  ") << "the field follows the new value";
+  EXPECT_EQ(edit->HoverText(9), " T_1 = 400");
+
+  // A text loaded whole keeps its fields: the records are rebuilt from it.
+  edit->RebuildValueFields();
+  ASSERT_EQ(edit->ValueFields.size(), 1u);
+  EXPECT_EQ(edit->ValueFields[0].Value, -9999) << "re-formatted at the next refresh";
+  Solve("y = 5\nT_1 = 7");
+  report->FormActivate();
+  EXPECT_EQ(edit->ExportText().substr(0, 13), "Result: T1=7 ");
+}
+
+TEST_F(ReportProgressTest, ProgressWindowWaitsForContinueAndAborts) {
+  InstallProgressWindow();
+  std::string summary;
+  QTimer clicker;
+  QObject::connect(&clicker, &QTimer::timeout, [&] {
+    TProgressDlg* d = ProgressDlg();
+    if (d && d->Continue->isVisible()) {
+      summary = d->Summary->text().toStdString();
+      d->Continue->click();
+    }
+  });
+  clicker.start(20);
+  Solve("x + y = 10\nx - y = 2");
+  clicker.stop();
+  EXPECT_EQ(frame->LastOutcome.Status, TSolveStatus::Solved) << frame->LastOutcome.MessageText;
+  EXPECT_EQ(summary, "2 equations in 1 block ");
+  Flush();
+  EXPECT_EQ(ProgressDlg(), nullptr) << "released after the solve";
+
+  TProgressDlg d;
+  d.Activate();
+  kov::Run.StopRequested = false;
+  d.Abort->click();
+  EXPECT_TRUE(kov::Run.StopRequested);
+  EXPECT_FALSE(d.isVisible());
+  kov::Run.StopRequested = false;
+  d.WaitLimit = 50;
+  d.Activate();
+  d.WaitEvent();  // no Continue: ends after the limit
+  EXPECT_TRUE(d.Continue->isVisible() || !d.isVisible());
+}
+
+TEST(AutoSaveNotice, ButtonsCloseWithTheirResults) {
+  TAutoSaveDlg dlg;
+  EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Message from  AutoSave"));
+  auto* save = dlg.findChild<QPushButton*>("BitBtn2");
+  auto* disable = dlg.findChild<QPushButton*>("BitBtn1");
+  ASSERT_TRUE(save && disable);
+  EXPECT_EQ(save->text(), QStringLiteral("Save File As..."));
+  QTimer::singleShot(0, save, &QPushButton::click);
+  EXPECT_EQ(dlg.exec(), QDialog::Accepted);
+  QTimer::singleShot(0, disable, &QPushButton::click);
+  EXPECT_EQ(dlg.exec(), QDialog::Rejected);
+}
+
+}  // namespace
