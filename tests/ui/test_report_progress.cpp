@@ -146,3 +146,41 @@ TEST(AutoSaveNotice, ButtonsCloseWithTheirResults) {
 }
 
 }  // namespace
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTextEdit>
+
+#include "windows/ui/SetTabsDlg.h"
+
+namespace {
+
+TEST(SetTabs, ParagraphStopsShownAddedAndApplied) {
+  QTextEdit edit;
+  edit.setPlainText(QStringLiteral("a\tb"));
+  QTextCursor c = edit.textCursor();
+  QTextBlockFormat f = c.blockFormat();
+  // 36 and 72 points at 96 pixels per inch.
+  f.setTabPositions({QTextOption::Tab(48, QTextOption::LeftTab), QTextOption::Tab(96, QTextOption::LeftTab)});
+  c.setBlockFormat(f);
+  edit.setTextCursor(c);
+  TSetTabsDlg dlg(&edit);
+  ASSERT_EQ(dlg.ListBox1->count(), 2);
+  EXPECT_EQ(dlg.ListBox1->item(0)->text(), QStringLiteral("0.50"));
+  dlg.UnitsClick();
+  EXPECT_EQ(dlg.ListBox1->item(1)->text(), QStringLiteral("2.54"));
+  dlg.UnitsClick();
+  dlg.Edit1->setText(QStringLiteral("0.75"));
+  dlg.AddButtonClick();
+  EXPECT_EQ(dlg.ListBox1->item(1)->text(), QStringLiteral("0.75"));
+  EXPECT_TRUE(dlg.Edit1->text().isEmpty());
+  dlg.Edit1->setText(QStringLiteral("abc"));
+  dlg.AddButtonClick();
+  EXPECT_EQ(dlg.Edit1->text(), QStringLiteral("abc")) << "not a number: kept in the box";
+  dlg.OKBtnClick();
+  const QList<QTextOption::Tab> tabs = edit.textCursor().blockFormat().tabPositions();
+  ASSERT_EQ(tabs.size(), 3);
+  EXPECT_DOUBLE_EQ(tabs[1].position, 72.0) << "54 points";
+}
+
+}  // namespace

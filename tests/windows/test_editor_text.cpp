@@ -403,3 +403,31 @@ TEST(ArrayBlock, LinesPlacementAndPaste) {
 }
 
 }  // namespace
+
+#include "windows/TabStopList.h"
+
+namespace {
+
+TEST(TabStopList, UnitsOrderAndPoints) {
+  TTabStopList list;
+  list.Load({36, 72}, false);
+  EXPECT_EQ(list.Items, (std::vector<std::string>{"0.50", "1.00"})) << "36 pt = 1/2 inch";
+  list.ToggleUnits();
+  EXPECT_EQ(list.Items, (std::vector<std::string>{"1.27", "2.54"}));
+  list.ToggleUnits();
+  EXPECT_EQ(list.Add("0.75"), TTabStopList::TAddResult::Added);
+  EXPECT_EQ(list.Items, (std::vector<std::string>{"0.50", "0.75", "1.00"})) << "inserted in order";
+  EXPECT_EQ(list.Add("0.50"), TTabStopList::TAddResult::AlreadyThere);
+  EXPECT_EQ(list.Add("abc"), TTabStopList::TAddResult::NotANumber);
+  EXPECT_EQ(list.Add("3"), TTabStopList::TAddResult::Added);
+  EXPECT_EQ(list.Items.back(), "3");
+  EXPECT_EQ(list.Points(), (std::vector<int>{36, 54, 72, 216}));
+  list.Cm = true;
+  list.Items = {"2.54", "x"};
+  int dropped = 0;
+  list.Add("5.08", &dropped);
+  EXPECT_EQ(dropped, 1) << "an entry that is not a number is dropped";
+  EXPECT_EQ(list.Points(), (std::vector<int>{72, 144}));
+}
+
+}  // namespace
