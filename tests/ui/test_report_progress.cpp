@@ -184,3 +184,33 @@ TEST(SetTabs, ParagraphStopsShownAddedAndApplied) {
 }
 
 }  // namespace
+
+#include <QTableWidget>
+
+#include "core/RoutineRecords.h"
+#include "windows/ui/FuncProcUnits.h"
+
+namespace {
+
+TEST(FuncProcUnits, TypedUnitsReachTheLocals) {
+  TRoutineRec r;
+  TLocalVarRec x;
+  x.Name = "x";
+  x.Key = "X";
+  x.Units = "m";
+  r.Locals = {x};
+  Workspace.DocumentSaved = true;
+  TFuncProcUnits dlg("y = f(x)", &r, {{"X", 1}});
+  ASSERT_EQ(dlg.Grid->rowCount(), 1);
+  EXPECT_EQ(dlg.Grid->item(0, 1)->text(), QStringLiteral("m"));
+  EXPECT_FALSE(dlg.Grid->item(0, 0)->flags() & Qt::ItemIsEditable);
+  dlg.Grid->item(0, 1)->setText(QStringLiteral("km"));
+  dlg.OKBtnClick();
+  EXPECT_EQ(r.Locals[0].Units, "km");
+  EXPECT_FALSE(Workspace.DocumentSaved);
+  Workspace.DocumentSaved = true;
+  TFuncProcUnits empty("z = 1", &r, {});
+  EXPECT_EQ(empty.exec(), QDialog::Rejected) << "no variables: closes at once";
+}
+
+}  // namespace

@@ -431,3 +431,40 @@ TEST(TabStopList, UnitsOrderAndPoints) {
 }
 
 }  // namespace
+
+#include "core/RoutineRecords.h"
+#include "windows/RoutineUnits.h"
+
+namespace {
+
+TEST(RoutineUnits, RowsAndStoredUnits) {
+  TRoutineRec r;
+  auto local = [](const char* name, const char* key, const char* units) {
+    TLocalVarRec l;
+    l.Name = name;
+    l.Key = key;
+    l.Units = units;
+    l.AutoUnits = 1;
+    return l;
+  };
+  r.Locals = {local("f", "F", ""), local("x", "X", "m"), local("A[1]", "A[1]", ""),
+              local("A[2]", "A[2]", ""), local("AB", "AB", "s")};
+  const std::vector<TRoutineUnitsEntry> entries = {{"X", 2}, {"A[ ]", 3}, {"AB", 5}, {"Q", -7}};
+  const auto rows = RoutineUnitsRows(entries, r, nullptr);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0].Name, "x");
+  EXPECT_EQ(rows[0].Units, "m");
+  EXPECT_EQ(rows[1].Name, "A[ ]") << "an array shows its entry's text";
+  EXPECT_EQ(rows[3].Name, "") << "a main variable beyond the count shows empty";
+
+  EXPECT_FALSE(ApplyRoutineUnits(entries, {"m", "", "s", "kg"}, r, nullptr))
+      << "nothing changed: the document stays saved";
+  EXPECT_EQ(r.Locals[1].AutoUnits, 1) << "an unchanged local keeps its flags";
+  EXPECT_TRUE(ApplyRoutineUnits(entries, {"m", "kPa", "s", "kg"}, r, nullptr));
+  EXPECT_EQ(r.Locals[2].Units, "kPa");
+  EXPECT_EQ(r.Locals[3].Units, "kPa") << "every element of the local array";
+  EXPECT_EQ(r.Locals[3].AutoUnits, 0);
+  EXPECT_EQ(r.Locals[4].Units, "s") << "AB does not begin with A[";
+}
+
+}  // namespace
