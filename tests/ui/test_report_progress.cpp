@@ -214,3 +214,36 @@ TEST(FuncProcUnits, TypedUnitsReachTheLocals) {
 }
 
 }  // namespace
+
+#include <QComboBox>
+#include <QSpinBox>
+
+#include "windows/ui/InsertArrayDlg.h"
+
+namespace {
+
+TEST(InsertArray, WritesAndReplacesTheBlock) {
+  THeadlessEditor editor;
+  editor.SetText("x = 1\n");
+  TInsertArrayDlg dlg(editor);
+  dlg.Rows->setValue(2);
+  EXPECT_FALSE(dlg.OKBtnClick()) << "no name yet: message 422, the dialog stays";
+  dlg.ArrayName->setEditText(QStringLiteral("B[1]"));
+  EXPECT_FALSE(dlg.OKBtnClick()) << "message 423";
+  dlg.ArrayName->setEditText(QStringLiteral("B"));
+  dlg.Grid->setItem(0, 0, new QTableWidgetItem(QStringLiteral("1")));
+  dlg.Grid->setItem(1, 0, new QTableWidgetItem(QStringLiteral("2")));
+  ASSERT_TRUE(dlg.OKBtnClick());
+  EXPECT_EQ(editor.Text(), "x = 1\n{Array B}\nB[1]=1;  B[2]=2\n{Array B end}\n");
+  dlg.Grid->item(1, 0)->setText(QStringLiteral("5"));
+  ASSERT_TRUE(dlg.OKBtnClick());
+  EXPECT_EQ(editor.Text(), "x = 1\n{Array B}\nB[1]=1;  B[2]=5\n{Array B end}\n") << "in place";
+
+  // Spreadsheet text fills the cells; a word ends the paste.
+  UI().SetClipboardText("7\r\n8\r\nword\r\n");
+  dlg.Grid->setCurrentCell(0, 0);
+  dlg.PasteArrayCells();
+  EXPECT_EQ(dlg.Grid->item(1, 0)->text(), QStringLiteral("8"));
+}
+
+}  // namespace
