@@ -209,6 +209,26 @@ std::vector<TColourRange> TextColourRanges(const std::string& text) {
   return out;
 }
 
+int FindInText(const std::string& text, const std::string& what, int from, bool wholeWord,
+               bool matchCase) {
+  const int n = static_cast<int>(text.size()), m = static_cast<int>(what.size());
+  if (m == 0) return -1;
+  auto same = [matchCase](char a, char b) {
+    return matchCase ? a == b
+                     : std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+  };
+  for (int i = std::max(from, 0); i + m <= n; ++i) {
+    int k = 0;
+    while (k < m && same(text[i + k], what[k])) ++k;
+    if (k < m) continue;
+    if (wholeWord && ((i > 0 && !IsWordDelimiter(text[i - 1])) ||
+                      (i + m < n && !IsWordDelimiter(text[i + m]))))
+      continue;
+    return i;
+  }
+  return -1;
+}
+
 TEditorMenuState EditorMenuState(const std::string& selection, bool clipboardHasText,
                                  bool distributable) {
   TEditorMenuState m;

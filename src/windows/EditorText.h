@@ -70,6 +70,12 @@ std::vector<TColourRange> LineColourRanges(const std::string& line, TColourState
 // The ranges of a whole text (positions in the text).
 std::vector<TColourRange> TextColourRanges(const std::string& text);
 
+// ---- Find -------------------------------------------------------------------
+// Position of the first match of What in Text at or after From, or -1. A
+// whole-word match has word delimiters (or the text's ends) on both sides.
+int FindInText(const std::string& text, const std::string& what, int from, bool wholeWord,
+               bool matchCase);
+
 // ---- Right-button menu ------------------------------------------------------
 // Captions and enable states of the editor's right-button menu for the
 // selected text (its trailing line breaks are not counted).

@@ -243,6 +243,20 @@ TEST_F(EquationFormTest, PrintToPdfWithoutAPrinter) {
   EXPECT_GT(std::filesystem::file_size(pdf), 500u);
 }
 
+TEST_F(EquationFormTest, FindAndReplace) {
+  eq->SetText("T1 = T + t\nT = 3");
+  eq->SetSelection(0, 0);
+  ASSERT_TRUE(eq->Find("T", TEquationForm::soWholeWord | TEquationForm::soMatchCase));
+  EXPECT_EQ(eq->SelStart(), 5);
+  eq->SetSelection(0, 0);
+  eq->Replace("t", "theta", TEquationForm::soWholeWord, true);
+  EXPECT_EQ(eq->Text(), "T1 = theta + theta\ntheta = 3");
+  eq->Undo();
+  EXPECT_EQ(eq->Text(), "T1 = T + t\nT = 3") << "one undo step for the whole replace";
+  eq->SetSelection(0, 0);
+  EXPECT_FALSE(eq->Find("zz", 0));
+}
+
 TEST_F(EquationFormTest, ProtectedTextRefusesTyping) {
   eq->SetText("x = 1");
   eq->SetProtected(true, "secret");

@@ -104,6 +104,20 @@ TEST(EditorColours, CommentsStringsUnitsAndDirectives) {
   (void)open;
 }
 
+TEST(EditorFind, CaseAndWholeWords) {
+  const std::string t = "T1 = T + t_1; T = 3";
+  struct Case { const char* what; int from; bool whole, match; int at; const char* why; } cases[] = {
+      {"t", 0, false, false, 0, "any case, inside a word"},
+      {"t", 0, false, true, 9, "match case"},
+      {"T", 0, true, true, 5, "whole word skips T1"},
+      {"T", 6, true, true, 14, "from a later start"},
+      {"t_1", 0, true, false, 9, "underscore is part of the word"},
+      {"x", 0, false, false, -1, "no match"},
+      {"", 0, false, false, -1, "nothing to find"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FindInText(t, c.what, c.from, c.whole, c.match), c.at) << c.why;
+}
+
 TEST(EditorTabs, FromThePreferences) {
   std::array<int, 15> tabs{};
   ASSERT_TRUE(EditorTabPositions({2000, 4000, 0, 0, 0}, tabs));

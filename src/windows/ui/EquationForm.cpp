@@ -23,6 +23,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "core/Messages.h"
 #include "core/Settings.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
@@ -571,6 +572,46 @@ void TEquationForm::RichEditUrlClick(const std::string& u) {
     case TLinkKind::Refused: break;
   }
   SetSelection(SelStart(), 0);
+}
+
+// ---- Find and replace ----------------------------------------------------------
+
+bool TEquationForm::Find(const std::string& what, int options) {
+  const int at = FindInText(lines_.Text(), what, SelStart(), options & soWholeWord, options & soMatchCase);
+  if (at < 0) {
+    ThrottledBeep();
+    return false;
+  }
+  memo_->setFocus();
+  SetSelection(at, static_cast<int>(what.size()));
+  return true;
+}
+
+void TEquationForm::Replace(const std::string& what, const std::string& with, int options,
+                            bool all) {
+  if (protected_ || what.empty()) return;
+  SaveUndoSnapshot();
+  auto selectionIsMatch = [&] {
+    const std::string sel = lines_.Text().substr(SelStart(), SelLength());
+    return FindInText(sel, what, 0, false, options & soMatchCase) == 0 && sel.size() == what.size();
+  };
+  auto replaceSelection = [&] {
+    QTextCursor c = memo_->textCursor();
+    c.insertText(FromEngineText(with));
+    memo_->setTextCursor(c);
+  };
+  if (selectionIsMatch()) replaceSelection();
+  for (;;) {
+    const int at = FindInText(lines_.Text(), what, SelStart() + SelLength(), options & soWholeWord,
+                              options & soMatchCase);
+    if (at < 0) {
+      ThrottledBeep();
+      return;
+    }
+    SetSelection(at, static_cast<int>(what.size()));
+    if (!all) return;
+    replaceSelection();
+  }
 }
 
 // ---- Right-button menu ----------------------------------------------------------

@@ -109,6 +109,15 @@ class TEquationForm : public TGForm, public TEquationEditor {
   // Scrolls to 1-based Line and puts the caret at its start.
   void GoToLine(int line);
 
+  // ---- Find and replace
+  // Options: bit 0 whole word, bit 1 match case.
+  enum : int { soWholeWord = 1, soMatchCase = 2 };
+  // Searches from the selection's start; selects the match or beeps.
+  bool Find(const std::string& what, int options);
+  // Replaces the selection when it is the find text, then finds the next
+  // match; with All, every match to the end of the text.
+  void Replace(const std::string& what, const std::string& with, int options, bool all);
+
   // ---- Printing
   void Print(QPrinter& printer);
   void PrintSelection(QPrinter& printer);
