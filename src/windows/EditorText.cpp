@@ -229,6 +229,44 @@ int FindInText(const std::string& text, const std::string& what, int from, bool 
   return -1;
 }
 
+std::string UnitsInsertText(const std::string& text, int caret, const std::string& units,
+                            char listSeparator) {
+  int i = std::min(caret, static_cast<int>(text.size())) - 1;
+  for (int blanks = 0; i >= 0 && text[i] == ' ' && blanks < 5; ++blanks) --i;
+  const bool bare = i >= 0 && (text[i] == '(' || text[i] == listSeparator);
+  return bare ? units : "[" + units + "]";
+}
+
+std::string VariableNameInSelection(const std::string& selection) {
+  std::string s = selection.substr(0, 30);
+  auto strip = [](char c) { return std::string("+-*/^<>()= ").find(c) != std::string::npos; };
+  size_t a = 0;
+  while (s.size() - a > 1 && strip(s[a])) ++a;
+  s.erase(0, a);
+  while (s.size() > 1 && strip(s.back())) s.pop_back();
+  if (s.size() == 1 && strip(s[0])) return std::string();
+  return s;
+}
+
+std::string CopyMacroLine(const std::string& text, int selStart, int selEnd) {
+  auto lineCol = [&text](int p, int& line, int& col) {
+    p = std::clamp(p, 0, static_cast<int>(text.size()));
+    line = 1;
+    int start = 0;
+    for (int i = 0; i < p; ++i)
+      if (text[i] == '\n') {
+        ++line;
+        start = i + 1;
+      }
+    col = p - start + 1;
+  };
+  int l1, c1, l2, c2;
+  lineCol(selStart, l1, c1);
+  lineCol(std::max(selEnd - 1, selStart), l2, c2);
+  return "COPY Equations L" + std::to_string(l1) + " C" + std::to_string(c1) + ":L" +
+         std::to_string(l2) + " C" + std::to_string(c2);
+}
+
 TEditorMenuState EditorMenuState(const std::string& selection, bool clipboardHasText,
                                  bool distributable) {
   TEditorMenuState m;

@@ -76,6 +76,19 @@ std::vector<TColourRange> TextColourRanges(const std::string& text);
 int FindInText(const std::string& text, const std::string& what, int from, bool wholeWord,
                bool matchCase);
 
+// ---- Editor commands ----------------------------------------------------------
+// The text the Units List command inserts at Caret: bare after "(" or the
+// list separator (up to five blanks between), else in square brackets.
+std::string UnitsInsertText(const std::string& text, int caret, const std::string& units,
+                            char listSeparator = ',');
+// The variable name in a selection: leading and trailing operators,
+// brackets and blanks stripped (a single character stays), first 30 only.
+std::string VariableNameInSelection(const std::string& selection);
+// The macro line that records a Copy of [SelStart, SelEnd) in Text:
+// "COPY Equations L<line> C<col>:L<line> C<col>" of the first and the last
+// selected character, 1-based.
+std::string CopyMacroLine(const std::string& text, int selStart, int selEnd);
+
 // ---- Right-button menu ------------------------------------------------------
 // Captions and enable states of the editor's right-button menu for the
 // selected text (its trailing line breaks are not counted).

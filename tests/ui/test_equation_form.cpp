@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTextBlock>
+#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
@@ -255,6 +256,24 @@ TEST_F(EquationFormTest, FindAndReplace) {
   EXPECT_EQ(eq->Text(), "T1 = T + t\nT = 3") << "one undo step for the whole replace";
   eq->SetSelection(0, 0);
   EXPECT_FALSE(eq->Find("zz", 0));
+}
+
+TEST_F(EquationFormTest, VariableInfoOpensTheSelectedVariablesFormat) {
+  eq->SetText("(x_1) = 2 * 3");
+  eq->Show();
+  Flush();
+  frame->Item("Solve1")->trigger();
+  Flush();
+  eq->SetSelection(0, 5);  // "(x_1)": the brackets are stripped
+  QString title;
+  QTimer::singleShot(0, [&] {
+    if (QWidget* w = QApplication::activeModalWidget()) {
+      title = w->windowTitle();
+      w->close();
+    }
+  });
+  eq->PreparePopupMenu()->findChild<QAction*>("VariableInfo1")->trigger();
+  EXPECT_EQ(title, QStringLiteral("(x_1)"));
 }
 
 TEST_F(EquationFormTest, ProtectedTextRefusesTyping) {

@@ -118,6 +118,24 @@ TEST(EditorFind, CaseAndWholeWords) {
   for (const Case& c : cases) EXPECT_EQ(FindInText(t, c.what, c.from, c.whole, c.match), c.at) << c.why;
 }
 
+TEST(EditorCommands, UnitsVariableNameAndCopyMacro) {
+  EXPECT_EQ(UnitsInsertText("P = f(  ", 8, "kPa"), "kPa") << "after ( with blanks";
+  EXPECT_EQ(UnitsInsertText("x = g(1, ", 9, "m"), "m") << "after the list separator";
+  EXPECT_EQ(UnitsInsertText("x = 3 ", 6, "m"), "[m]") << "after a number";
+  EXPECT_EQ(UnitsInsertText("f(      ", 8, "m"), "[m]") << "more than five blanks";
+  EXPECT_EQ(UnitsInsertText("", 0, "m"), "[m]");
+
+  EXPECT_EQ(VariableNameInSelection(" (T_1)="), "T_1");
+  EXPECT_EQ(VariableNameInSelection("x[3]+"), "x[3]");
+  EXPECT_EQ(VariableNameInSelection("=="), "");
+  EXPECT_EQ(VariableNameInSelection(std::string(40, 'a')).size(), 30u);
+
+  const std::string t = "a = 1\nb = 2\nxyzw = 3";
+  EXPECT_EQ(CopyMacroLine(t, 13, 16), "COPY Equations L3 C2:L3 C4")
+      << "second to fourth characters of line 3";
+  EXPECT_EQ(CopyMacroLine(t, 0, 9), "COPY Equations L1 C1:L2 C3");
+}
+
 TEST(EditorTabs, FromThePreferences) {
   std::array<int, 15> tabs{};
   ASSERT_TRUE(EditorTabPositions({2000, 4000, 0, 0, 0}, tabs));

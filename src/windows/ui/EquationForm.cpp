@@ -24,12 +24,15 @@
 #include <QVBoxLayout>
 
 #include "core/Messages.h"
+#include "core/Problems.h"
+#include "core/Records.h"
 #include "core/Settings.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "platform/TextCodec.h"
 #include "windows/EditorText.h"
 #include "windows/Hyperlink.h"
+#include "windows/ui/FormatSolnDlg.h"
 
 namespace kov {
 
@@ -644,6 +647,23 @@ QMenu* TEquationForm::PreparePopupMenu() {
     });
     popup_->addSeparator()->setObjectName(QStringLiteral("N2"));
     add("VariableInfo1", QStringLiteral("Variable Info"), [this] {
+      // The selected name's own format dialog when the main program has it,
+      // else the Variable Information window of every variable.
+      const std::string sel = ToEngineText(memo_->textCursor().selectedText());
+      std::string key = VariableNameInSelection(sel);
+      for (char& ch : key) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      int found = 0;
+      if (TProblemRec* p = Workspace.MainProblem; p && !key.empty())
+        for (int i = 1; i <= p->Model.VariableCount && !found; ++i)
+          if (p->Var(i) && p->Var(i)->Key == key) found = i;
+      if (found) {
+        TFormatSolnDlg dlg(this);
+        dlg.SetCompactLayout(true);
+        if (dlg.OpenVariable(0, found, std::string(), sel)) {
+          dlg.exec();
+          return;
+        }
+      }
       if (QAction* a = FrameItem(this, "VariableInformation1")) a->trigger();
     });
     popup_->addSeparator()->setObjectName(QStringLiteral("N3"));
