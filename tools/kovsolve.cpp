@@ -13,6 +13,8 @@
 // names it. --userlib FOLDER loads every library of FOLDER and its subfolders
 // as the program's start-up does with the user library folders (kovsolve
 // does not scan those folders by itself).
+// A document file (".KOV", or ".KOZ" compressed) is read as the program opens
+// it, with its guesses, limits, units and settings, and then solved.
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "app/BatchSolve.h"
+#include "app/DocumentFile.h"
 #include "app/UserLibraryFolder.h"
 #include "compiler/LibraryFiles.h"
 #include "core/RunState.h"
@@ -93,8 +96,10 @@ int main(int argc, char** argv) {
                  "usage: kovsolve [--check] [--library LIB]... [--userlib FOLDER]... FILE\n");
     return 2;
   }
+  const std::string extension = kov::DocumentExtension(file);
+  const bool document = extension == ".KOV" || extension == ".KOZ";
   std::string bytes, problem;
-  if (!ReadEquationsFile(file, bytes, problem)) {
+  if (!document && !ReadEquationsFile(file, bytes, problem)) {
     std::fprintf(stderr, "kovsolve: %s %s\n", file, problem.c_str());
     return 2;
   }
@@ -119,7 +124,21 @@ int main(int argc, char** argv) {
   const size_t slash = path.find_last_of('/');
   kov::AddBatchSearchFolder(slash == std::string::npos ? std::string("./")
                                                        : path.substr(0, slash + 1));
-  kov::TBatchResult r = kov::SolveEquationsText(bytes, check);
+  kov::TBatchResult r;
+  if (document) {
+    // A document brings its own guesses, limits, units and settings.
+    kov::HeadlessUI().EchoToStderr = true;
+    const bool read = kov::ReadDocument(false, file);
+    kov::HeadlessUI().EchoToStderr = false;
+    if (!read) {
+      std::fprintf(stderr, "kovsolve: %s cannot be read as a document\n", file);
+      kov::StopBatchEngine();
+      return 2;
+    }
+    r = kov::SolveLoadedWorkspace(check);
+  } else {
+    r = kov::SolveEquationsText(bytes, check);
+  }
   // Texts for people are written as UTF-8.
   const std::string out = kov::TextToUtf8(r.Output), err = kov::TextToUtf8(r.ErrorOutput);
   const std::string warnings = kov::TextToUtf8(r.WarningOutput);

@@ -87,12 +87,17 @@ std::string BatchValueText(long double value) {
 
 TBatchResult SolveEquationsText(const std::string& fileBytes, bool checkOnly) {
   if (!Commands.BatchStarted) StartBatchEngine(FindDataFolder(""));
-  TBatchResult result;
   Run.BatchMode = true;
   ResetWorkspace();
+  EquationEditor().SetText(Utf8ToText(fileBytes));
+  return SolveLoadedWorkspace(checkOnly);
+}
+
+TBatchResult SolveLoadedWorkspace(bool checkOnly) {
+  TBatchResult result;
+  Run.BatchMode = true;
   HeadlessUI().RunLog.clear();
   HeadlessUI().Shown.clear();
-  EquationEditor().SetText(Utf8ToText(fileBytes));
   result.Outcome = RunSolveCommand(checkOnly);
   const TSolveResult& outcome = result.Outcome;
   switch (outcome.Status) {

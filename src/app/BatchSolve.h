@@ -27,6 +27,9 @@ std::string FindDataFolder(const std::string& exe);
 void StartBatchEngine(const std::string& dataFolder);
 // Compiles and solves (or, with CheckOnly, checks) the text of a file.
 TBatchResult SolveEquationsText(const std::string& fileBytes, bool checkOnly);
+// Solves (or only compiles) what the workspace holds now, as a document read
+// by ReadDocument left it: its equations text, guesses, limits and settings.
+TBatchResult SolveLoadedWorkspace(bool checkOnly);
 // End of batch work: frees every problem record (the main program's and the
 // Modules' and Subprograms', which outlive a solve for its output) so that
 // nothing the engine allocated is left behind when the program exits.

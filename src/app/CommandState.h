@@ -2,6 +2,7 @@
 // and the one reset of the whole engine state.
 #pragma once
 
+#include "app/DocumentSections.h"   // TDocumentSectionOptions
 #include "app/SolveCommand.h"       // TSolveResult
 #include "app/SolveTable.h"         // TSolveTableState
 #include "app/UserLibraryFolder.h"  // TUserLibraryState
@@ -18,6 +19,8 @@ struct TCommandState {
   TSolveTableState SolveTable;
   // What the scan of the user library folders found.
   TUserLibraryState UserLibrary;
+  // How the document being written or read wants its sections handled.
+  TDocumentSectionOptions DocumentSections;
 
   void Reset() { *this = {}; }
 };

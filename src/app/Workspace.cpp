@@ -91,7 +91,11 @@ void ResetWorkspace() {
   Compilation.RecompileNeeded = false;
   Run.MinMaxRunning = false;
   Run.UncertaintyMode = Run.UncertaintyTableMode = false;
+  Workspace.MinMaxSettings = TMinMaxSettings();
+  Workspace.UncertaintySettings = TUncertaintySettings();
+  Workspace.VariableComments.clear();
   Workspace.DocumentSaved = true;
+  Workspace.Document = TDocumentData{};
   Warnings.DisplayWarnings = true;
   Compilation.CheckUnitsState = 1;
   UnitTables.DocumentConstants = 0;

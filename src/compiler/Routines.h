@@ -77,6 +77,9 @@ void DisposeLocalVarChain(std::vector<TLocalVarRec>& locals);
 // Units kept from disposed routines: routine name, local name, units.
 struct TLocalUnitsRec {
   std::string RoutineName, LocalName, Units;
+  // The local's display format and display word, as documents store them.
+  TDisplayFormat Format{3, 4};
+  int16_t DisplayWord = 1;
 };
 
 // Installs the routine support into the translator, the evaluator and the

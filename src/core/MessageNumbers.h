@@ -330,6 +330,7 @@ namespace kov {
   X(msgModuleArgumentLimit, 622)                                       \
   X(msgStringNotInColumn, 624)                                         \
   X(msgSuppressWarningsHint, 626)                                      \
+  X(msgUncertaintyReadError, 636)                                      \
   X(msgMixedTemperatureScales, 639)                                    \
   X(msgTemperatureRatio, 640)                                          \
   X(msgLookupTableNotExist, 643)                                       \

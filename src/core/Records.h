@@ -199,6 +199,11 @@ struct TProblemModel {
   std::array<int16_t, MaxHeaderArguments + 1> OutputVars{};
   int32_t TextStart = 0;
   int32_t TextEnd = 32766;
+  // Carried in the problem's record of the document and not otherwise used.
+  std::array<uint8_t, 7> DocFlags{};                          // [1..6]
+  std::array<int16_t, 7> DocCodes{};                          // [1..6]
+  std::array<Extended, 7> DocValues{BlankValue, BlankValue, BlankValue, BlankValue,
+                                    BlankValue, BlankValue, BlankValue};  // [1..6]
   uint8_t DefinitionClosed = 0;
   uint8_t Unbalanced = 0;
   uint8_t DefinedInText = 0;

@@ -265,6 +265,11 @@ struct TSettings {
   // preferences, empty until then. Equations can never name another folder.
   std::string RefpropFolder;
 
+  // ---- Colour dialog
+  // The custom colours of the shared colour dialog, each as the dialog keeps
+  // it ("ColorA=FFFFFF"); documents store and restore them.
+  std::vector<std::string> CustomColours;
+
   // Factory values everywhere.
   void Reset() { *this = {}; }
 };

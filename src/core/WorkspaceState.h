@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "core/DocumentData.h"    // TDocumentData
+#include "core/OptimisationSettings.h"  // TMinMaxSettings, TUncertaintySettings
 #include "core/Ownership.h"       // TRecordStore
 #include "core/Records.h"         // TProblemRec
 #include "core/RoutineRecords.h"  // TRoutineRec, MaxRoutines
 #include "core/TextUtil.h"        // TStringConstantList
+#include "core/WindowLayout.h"    // TWindowLayout
 
 namespace kov {
 
@@ -59,6 +62,8 @@ struct TWorkspace {
 
   // ---- Document, compilation and solution
   bool DocumentSaved = true;
+  // The open document's file data beyond the problem records.
+  TDocumentData Document;
   // The equations are compiled and unchanged since.
   bool Compiled = false;
   // Tick counts at the start and end of the last compile pass.
@@ -76,6 +81,16 @@ struct TWorkspace {
   std::array<Extended, 12> SteamLastState{};
   std::array<Extended, 11> RefrigerantLastState{};
 
+  // ---- What the document keeps besides its equations
+  // The Min/Max problem and the uncertainty-propagation settings.
+  TMinMaxSettings MinMaxSettings;
+  TUncertaintySettings UncertaintySettings;
+  // Entry n: the comment of variable n of the main program ("|" separates
+  // the lines of one comment); entry 0 unused.
+  std::vector<std::string> VariableComments;
+  // Where the child windows stand and where a document read wants them.
+  TWindowLayout WindowLayout;
+
   // ---- Diagram window inputs
   // Values the diagram window contributes to the current compile.
   int32_t DiagramInputCount = 0;
@@ -88,9 +103,6 @@ struct TWorkspace {
   // its place here.
   std::array<int16_t, MaxKeyVariables + 1> KeyVariableOrder{};
   int32_t KeyVariableCount = 0;
-  // Entry n: the comment of variable n of the main program; "|" separates
-  // the lines of one comment.
-  std::vector<std::string> VariableComments;
 
   // ---- $TRACE recording
   // The traced variables of the main program and one buffer of values per

@@ -415,7 +415,7 @@ void WriteTableBlockFields(TByteWriter& W, const TTableBlock& Block, int32_t Kin
   }
 }
 
-void WriteTableBlock(TByteWriter& W, int32_t Tag, bool AsLookupFile) {
+void WriteTableBlock(TByteWriter& W, int32_t Tag, bool AsLookupFile, bool Purged) {
   const int32_t kind = GetTableKindOfTag(Tag);
   TTableForm* f = kind ? Tables.TableForms[kind].get() : nullptr;
   TTableBlock block;
@@ -442,6 +442,8 @@ void WriteTableBlock(TByteWriter& W, int32_t Tag, bool AsLookupFile) {
         int32_t var = n >= 1 && n < static_cast<int32_t>(Tables.ParamTableVarIndex.size())
                           ? Tables.ParamTableVarIndex[n]
                           : c->VarIndex;
+        if (Purged)
+          if (TVariableRec* v = MainVar(var); v && v->RenumberWord > 0) var = v->RenumberWord;
         block.VarIndexes.push_back(static_cast<int16_t>(var));
       }
       col.Header = c->Header;

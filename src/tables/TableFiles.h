@@ -63,7 +63,9 @@ struct TTableBlock {
 // Writes the block of the current table of the window with that Tag (4, 6,
 // 8, 10). AsLookupFile: the lookup-file form (no variable list, no first
 // array index, units in parametric and integral headers, format always).
-void WriteTableBlock(TByteWriter& W, int32_t Tag, bool AsLookupFile);
+// Purged: the document is saved with unused variables left out, so each
+// parametric column names its variable's new number (its RenumberWord).
+void WriteTableBlock(TByteWriter& W, int32_t Tag, bool AsLookupFile, bool Purged = false);
 // Reads one block for a table of Kind (1..4) in the document form, or in the
 // lookup-file form with AsLookupFile. Files older than 4.72 (Version) and
 // every lookup file hold 9.99E98 for an empty cell. False, with ErrorCode
@@ -84,6 +86,27 @@ TBlockReadResult ReadTableBlockFields(TByteReader& R, int32_t Kind, bool AsLooku
 // texts of the columns marked IsString; a back colour byte when not 0.
 void WriteTableBlockFields(TByteWriter& W, const TTableBlock& Block, int32_t Kind,
                            bool AsLookupFile);
+
+// ---- The tables section of a document -----------------------------------------
+// Size of the stored part of a TTableRec.
+constexpr int TableRecordSize = 643;
+void WriteTableRecord(TByteWriter& W, const TTableRec& Rec);
+void ReadTableRecord(TByteReader& R, TTableRec& Rec);
+
+// The section of one kind (1..4): the table count (0 when the kind has no
+// window), the several flag, the current table, for the integral kind its
+// window data, then each table (with its record when the kind keeps a list).
+void WriteTablesOfKind(TByteWriter& W, int32_t Kind, bool Purged);
+// Reads that section into new tables of the kind. False (ErrorCode 801) when
+// it is cut short or impossible; the tables read before stay.
+bool ReadTablesOfKind(TByteReader& R, int32_t Kind, Extended Version);
+// One bare block of a file before 5.5 into the window of that Tag (4, 6, 8).
+bool ReadBareTableBlock(TByteReader& R, int32_t Tag, Extended Version);
+// Makes Block a new table of Kind named Name (a new tab of the tabbed kinds;
+// the arrays and integral kinds get their one table anew). False (ErrorCode
+// set) when the table cannot be built, e.g. a parametric column whose
+// variable is not one of the main program.
+bool LoadTableBlock(int32_t Kind, const TTableBlock& Block, const std::string& Name);
 
 // Variables that a retrieved parametric table names but the equations do
 // not have are made by the compiler's variable table (installed at start-up;

@@ -7,6 +7,9 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -222,22 +225,41 @@ TEST_F(MainFrameTest, AFailedSaveKeepsThePreviousFileAndTheDocument) {
   WriteAll(doc, "k = 1\n");
   chooser.push_back(doc.string());
   Trigger("Open1");
-  Type("k = 2\n");
-  // The temporary file cannot be made: a folder stands where it would go.
-  std::filesystem::create_directory(dir / "keep.txt.kovtmp");
+  const std::string longer = "k = 2\n" + std::string(400, ' ') + "\n";
+  Type(longer);
+  // Files may grow to 64 bytes only: the new text cannot be written.
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 64;
+  setrlimit(RLIMIT_FSIZE, &small);
   Trigger("Save1");
-  EXPECT_EQ(ReadAll(doc), "k = 1\n");
-  EXPECT_FALSE(Workspace.DocumentSaved);
+  const bool savedAfterSave = Workspace.DocumentSaved;
   // A question answered Yes whose save fails does not let the work go.
   ui.Answers = {mrYes};
   Trigger("New1");
-  EXPECT_EQ(EquationEditor().Text(), "k = 2\n");
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, previousHandler);
+  EXPECT_EQ(ReadAll(doc), "k = 1\n");
+  EXPECT_FALSE(savedAfterSave);
+  EXPECT_EQ(EquationEditor().Text(), longer);
+  EXPECT_EQ(Document.DocumentFileName, doc.string());
+  // Nothing was left behind in the folder.
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.Path())) files += e.is_regular_file();
+  EXPECT_EQ(files, 1);
 }
 
-TEST_F(MainFrameTest, AFileThatCannotBeReadLeavesNoNameToSaveOver) {
+TEST_F(MainFrameTest, AFileThatCannotBeReadLeavesTheDocumentAsItWas) {
+  const auto doc = dir / "here.txt";
+  WriteAll(doc, "h = 1\n");
+  chooser.push_back(doc.string());
+  Trigger("Open1");
   chooser.push_back((dir / "missing.txt").string());
   Trigger("Open1");
-  EXPECT_TRUE(Document.DocumentFileName.empty());
+  EXPECT_EQ(Document.DocumentFileName, doc.string());
+  EXPECT_EQ(EquationEditor().Text(), "h = 1\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "missing.txt"));
 }
 

@@ -24,6 +24,7 @@
 #include <filesystem>
 
 #include "app/DocumentCommands.h"
+#include "app/DocumentFile.h"
 #include "app/SolveCommand.h"
 #include "app/StartUp.h"
 #include "app/VariableHint.h"
@@ -69,59 +70,6 @@ void DeleteFileIfThere(const std::string& name) {
   std::error_code ec;
   if (std::filesystem::is_regular_file(std::filesystem::symlink_status(name, ec)))
     std::filesystem::remove(name, ec);
-}
-
-// Reads a document into the workspace (or, merging, at the editor's cursor).
-// Until the binary document format is read here, a document is its
-// equations text.
-bool ReadDocumentFile(bool merge, const std::string& name) {
-  std::vector<uint8_t> bytes;
-  int io = 0;
-  Run.ErrorCode = 0;
-  if (!NonRegularFileKind(name).empty() || !ReadFileBytes(name, bytes, io)) {
-    ShowIOError(io ? io : 2);
-    Run.ErrorCode = io ? io : 2;
-    return false;
-  }
-  std::string text(bytes.begin(), bytes.end());
-  TEquationEditor& ed = EquationEditor();
-  if (merge) {
-    const std::string& old = ed.Text();
-    const size_t at = std::min<size_t>(static_cast<size_t>(std::max(ed.SelStart(), 0)), old.size());
-    ed.SetText(old.substr(0, at) + text + old.substr(at));
-    ed.SetSelection(static_cast<int>(at + text.size()), 0);
-  } else {
-    ResetWorkspace();
-    ed.SetText(text);
-    ed.SetSelection(0, 0);
-  }
-  return true;
-}
-
-// Writes the document whole to a temporary file beside Name and renames it
-// over Name only when every byte was written: a failed save keeps the
-// previous file.
-bool SaveDocumentFile(const std::string& name) {
-  const std::string& text = EquationEditor().Text();
-  std::vector<uint8_t> bytes(text.begin(), text.end());
-  const std::string temp = name + ".kovtmp";
-  int io = 0;
-  Run.ErrorCode = 0;
-  if (!WriteFileBytes(temp, bytes, io)) {
-    DeleteFileIfThere(temp);
-    ShowIOError(io ? io : 101);
-    Run.ErrorCode = io ? io : 101;
-    return false;
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, name, ec);
-  if (ec) {
-    DeleteFileIfThere(temp);
-    ShowIOError(5);
-    Run.ErrorCode = 5;
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -694,15 +642,20 @@ bool TKOV_D::CanClear() {
 }
 
 bool TKOV_D::ReadaFile(const std::string& name) {
+  Run.ErrorCode = 0;
+  // A document that cannot be read leaves the workspace as it was, and with
+  // it the name and the changed flag of the document it holds: a later Save
+  // writes that document back where it came from.
+  if (!ReadDocument(false, name)) {
+    setCaption();
+    return false;
+  }
   DeleteFileIfThere(Document.AutoSaveFileName);
   Document.AutoSaveFileName.clear();
-  const bool ok = ReadDocumentFile(false, name);
-  // A document that could not be read keeps no name: a later Save must not
-  // write what the failed read left over the file.
-  Document.DocumentFileName = ok ? name : std::string();
+  Document.DocumentFileName = name;
   Workspace.DocumentSaved = true;
-  Workspace.Compiled = false;
-  if (ok) {
+  const bool ok = true;
+  {
     Document.DocumentTitle = DocumentTitleOf(name);
     NoteOpenedDocument(Document.RecentFiles, name, Settings.Preferences.RecentFileCount);
     FixFileNameList();
@@ -788,7 +741,7 @@ void TKOV_D::Merge1Click() {
   const QString chosen = ChooseOne(r);
   if (!chosen.isEmpty()) {
     AddSearchDirectory(ToName(QFileInfo(chosen).absolutePath()) + "/");
-    ReadDocumentFile(true, ToName(chosen));
+    ReadDocument(true, ToName(chosen));
   }
   Workspace.DocumentSaved = false;
 }
@@ -805,9 +758,14 @@ bool TKOV_D::SaveTo(const std::string& name, bool older, bool purge) {
   Run.Calculating = false;
   if (Run.ErrorCode > 0 && DisplayMessage(MessageText(618), 3, true) != mrYes) return false;
   const int selStart = EquationEditor().SelStart(), selLength = EquationEditor().SelLength();
-  const bool ok = SaveDocumentFile(name);
+  // The writer marks the document saved only when every byte reached the
+  // file; a failed write has been reported and keeps the previous file.
+  const bool wasSaved = Workspace.DocumentSaved;
+  Workspace.DocumentSaved = false;
+  SaveDocument(name, older, purge, false);
+  const bool ok = Workspace.DocumentSaved;
+  if (!ok) Workspace.DocumentSaved = wasSaved;
   EquationEditor().SetSelection(selStart, selLength);
-  if (ok) Workspace.DocumentSaved = true;
   return ok;
 }
 

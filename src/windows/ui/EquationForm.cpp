@@ -23,6 +23,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/DocumentFile.h"
 #include "core/Messages.h"
 #include "core/Problems.h"
 #include "core/Records.h"
@@ -115,6 +116,15 @@ int VirtualKey(const QKeyEvent* e) {
     case Qt::Key_Clear: return vkClear;
     default: return e->key() & 0xFFFF;
   }
+}
+
+// The equations window a merged document goes into.
+TEquationForm* liveForm = nullptr;
+
+void InsertAtCaret(const std::string& text) {
+  if (!liveForm) return;
+  liveForm->SaveUndoSnapshot();
+  liveForm->Memo()->textCursor().insertText(FromEngineText(text));
 }
 
 }  // namespace
@@ -219,11 +229,17 @@ TEquationForm::TEquationForm(QMdiArea* area) : TGForm(area) {
   connect(memo_, &QPlainTextEdit::textChanged, this, &TEquationForm::TextEdited);
   RegisterWindow(this, wsEquations);
   SetEquationEditor(this);
+  liveForm = this;
+  DocumentHooks().InsertTextAtCaret = &InsertAtCaret;
   resize(560, 360);
 }
 
 TEquationForm::~TEquationForm() {
   if (&EquationEditor() == this) SetEquationEditor(nullptr);
+  if (liveForm == this) {
+    liveForm = nullptr;
+    DocumentHooks().InsertTextAtCaret = nullptr;
+  }
   UnregisterWindow(this);
 }
 

@@ -1,0 +1,160 @@
+#include "app/DocumentEquations.h"
+
+#include "app/DocumentFile.h"
+#include "core/EquationEditor.h"
+#include "core/Messages.h"
+#include "core/MessageNumbers.h"
+#include "core/RichText.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/TextUtil.h"
+#include "core/WorkspaceState.h"
+
+namespace kov {
+
+namespace {
+
+// The styles kept from the file apply to Text only when their plain text is
+// Text; a text cut short (directives removed) keeps the styles of what is left.
+void FitStylesTo(const std::string& text) {
+  TDocumentData& d = Workspace.Document;
+  if (!d.HasStyles) return;
+  const std::string plain = d.EquationStyles.PlainText();
+  if (plain.size() >= text.size() && plain.compare(0, text.size(), text) == 0) {
+    d.EquationStyles.Truncate(text.size());
+  } else {
+    d.HasStyles = false;
+    d.EquationStyles = TRichText{};
+  }
+}
+
+}  // namespace
+
+std::string NoUnitCheckDirective(const std::vector<std::string>& list) {
+  if (list.empty()) return {};
+  std::string s = "{$NC$";
+  for (const std::string& item : list) s += item + '\x01';
+  return s + "}";
+}
+
+std::string ProtectionDirective(bool isProtected, const std::string& password) {
+  if (!isProtected) return {};
+  return "{$PW$ " + password.substr(0, 30) + "}";
+}
+
+std::string GetEquationsText(bool binaryDocument) {
+  const std::string& text = EquationEditor().Text();
+  if (!binaryDocument) return text;
+  const TDocumentData& d = Workspace.Document;
+  const std::string directives =
+      NoUnitCheckDirective(d.NoUnitCheckList) + ProtectionDirective(d.Protected, d.ProtectPassword);
+  if (d.HasStyles && d.EquationStyles.HasHighlight() && d.EquationStyles.PlainText() == text) {
+    TRichText r = d.EquationStyles;
+    r.Append(directives, TRichAttributes{});
+    return WriteRichText(r);
+  }
+  return text + directives;
+}
+
+std::string ConvertLineBreaks(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (size_t i = 0; i < text.size(); ++i) {
+    out += text[i];
+    if (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')) out += '\n';
+  }
+  return out;
+}
+
+bool PutEquationsText(const std::string& stored, bool merge, bool oldLineBreaks) {
+  std::string text = stored;
+  // A zero ends the text as the editor takes it.
+  if (size_t z = text.find('\0'); z != std::string::npos) text.resize(z);
+  if (text.compare(0, 4, "{$DS") == 0) {
+    if (text.size() > 4 && text[4] == ',') Settings.FileDecimalSeparator = ',';
+    text.erase(0, std::min<size_t>(6, text.size()));
+  }
+  TRichText styles;
+  const bool rich = ParseRichText(text, styles);
+  if (rich) text = styles.PlainText();
+  if (Settings.FileDecimalSeparator != Settings.DecimalSeparator &&
+      DocumentHooks().ConvertSeparators) {
+    text = DocumentHooks().ConvertSeparators(text, Settings.FileDecimalSeparator);
+    styles = TRichText{};  // a converted text is plain
+  }
+  if (oldLineBreaks) text = ConvertLineBreaks(text);
+  if (merge) {
+    const size_t combined = EquationEditor().Text().size() + text.size() + 1;
+    if (!CheckTextLimit(static_cast<int64_t>(combined))) return false;
+    if (DocumentHooks().InsertTextAtCaret) {
+      DocumentHooks().InsertTextAtCaret(text);
+    } else {
+      EquationEditor().SetText(EquationEditor().Text() + text);
+    }
+    Workspace.Document.HasStyles = false;
+    return true;
+  }
+  EquationEditor().SetText(text);
+  TDocumentData& d = Workspace.Document;
+  d.HasStyles = rich && !styles.Runs.empty() && styles.PlainText() == text;
+  d.EquationStyles = d.HasStyles ? styles : TRichText{};
+  return true;
+}
+
+bool CutDirective(std::string& text, const std::string& opener, std::string& body) {
+  const size_t start = text.find(opener);
+  if (start == std::string::npos) return false;
+  const size_t close = text.find('}', start);
+  const size_t end = close == std::string::npos ? text.size() : close + 1;
+  body = text.substr(start + opener.size(),
+                     (close == std::string::npos ? text.size() : close) - start - opener.size());
+  text.erase(start, end - start);
+  return true;
+}
+
+void ReadProtectionDirective() {
+  std::string text = EquationEditor().Text();
+  std::string body;
+  if (!CutDirective(text, "{$PW$", body)) return;
+  EquationEditor().SetText(text);
+  FitStylesTo(text);
+  TDocumentData& d = Workspace.Document;
+  d.ProtectPassword = TrimText(body).substr(0, 30);
+  d.Protected = true;
+}
+
+void ReadFolderDirective() {
+  std::string text = EquationEditor().Text();
+  std::string body;
+  if (CutDirective(text, "{$WD$", body)) {
+    // The folder a document names is not made the program folder: a file
+    // opened from elsewhere must not decide where the program reads its own
+    // data from. The directive is removed so that the text stays the user's.
+    EquationEditor().SetText(text);
+    FitStylesTo(text);
+  }
+  Workspace.DocumentSaved = true;
+  EquationEditor().SetSelection(0, 0);
+}
+
+void ReadNoUnitCheckDirective() {
+  std::string text = EquationEditor().Text();
+  std::string body;
+  if (CutDirective(text, "{$NC$", body)) {
+    EquationEditor().SetText(text);
+    FitStylesTo(text);
+    std::vector<std::string>& list = Workspace.Document.NoUnitCheckList;
+    list.clear();
+    size_t p = 0;
+    for (;;) {
+      const size_t one = body.find('\x01', p);
+      if (one == std::string::npos) break;
+      list.push_back(TrimLeftText(body.substr(p, one - p)));
+      p = one + 1;
+    }
+  }
+  Workspace.DocumentSaved = true;
+  EquationEditor().SetSelection(0, 0);
+}
+
+}  // namespace kov

@@ -1,0 +1,43 @@
+// The equations text inside a document: how it is taken from the editor with
+// the settings that travel in it as directives appended at its end (the
+// equations excluded from the units check, the working folder, the
+// protection password), and how a text read from a file is put back.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kov {
+
+// The directives appended to the text of a binary document, in this order;
+// each only when it has something to say.
+std::string NoUnitCheckDirective(const std::vector<std::string>& list);
+std::string ProtectionDirective(bool isProtected, const std::string& password);
+
+// The text to store for the current editor text: for a binary document the
+// directives are appended, and the text is rich when the document's styles
+// still apply to the editor's text and hold highlighting (Rich), else plain.
+std::string GetEquationsText(bool binaryDocument);
+
+// Puts a text read from a file into the equations editor (or, with Merge,
+// inserts it at the caret), as the reader does it: a "{$DS" prefix of a plain
+// text document is removed (setting the file's decimal separator), a rich
+// text becomes its plain text (its styles are kept for the next save),
+// OldLineBreaks adds a line feed after every carriage return lacking one.
+// False, with message 399, when a merge would exceed the editor's limit.
+bool PutEquationsText(const std::string& stored, bool merge, bool oldLineBreaks);
+
+// Find their directive in the editor's text, remove it and apply it.
+void ReadProtectionDirective();
+void ReadFolderDirective();
+void ReadNoUnitCheckDirective();
+
+// A line feed after every carriage return that has none.
+std::string ConvertLineBreaks(const std::string& text);
+
+// Finds "{$xx$" in Text, removes it up to and including the next "}" (the
+// rest of the text when no "}" follows) and returns what stood between them.
+// False when the directive is absent.
+bool CutDirective(std::string& text, const std::string& opener, std::string& body);
+
+}  // namespace kov

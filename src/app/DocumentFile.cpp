@@ -1,0 +1,237 @@
+#include "app/DocumentFile.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+#include "app/CommandState.h"
+#include "core/EquationEditor.h"
+#include "core/Messages.h"
+#include "core/MessageNumbers.h"
+#include "core/RunState.h"
+#include "core/TextUtil.h"
+#include "core/WorkspaceState.h"
+
+namespace kov {
+
+namespace {
+
+int IOCodeOfErrno(int e) {
+  switch (e) {
+    case ENOENT: return 2;
+    case ENOTDIR: return 3;
+    case EACCES:
+    case EPERM:
+    case EROFS: return 5;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return 101;
+    default: return 101;
+  }
+}
+
+std::string FolderOf(const std::string& name) {
+  const size_t slash = name.find_last_of('/');
+  return slash == std::string::npos ? std::string(".") : name.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string NameWithoutFolder(const std::string& name) {
+  const size_t slash = name.find_last_of('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+}  // namespace
+
+TDocumentHooks& DocumentHooks() {
+  static TDocumentHooks hooks;
+  return hooks;
+}
+
+std::string DocumentExtension(const std::string& FileName) {
+  const std::string name = NameWithoutFolder(FileName);
+  const size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos) return {};
+  std::string ext = UpperAscii(TrimText(name.substr(dot)));
+  if (ext.size() > 4) ext.resize(4);
+  return ext;
+}
+
+bool CheckTextLimit(int64_t Length) {
+  if (Length <= MaxEquationTextLength) return true;
+  SetMessageParam(1, std::to_string(MaxEquationTextLength));
+  Run.ErrorCode = 399;
+  DisplayMessage(MessageText(399), 0, true);
+  Run.ErrorCode = 0;
+  return false;
+}
+
+bool CheckWrite(int64_t Requested, int64_t Written, int IOCode) {
+  if (IOCode == 0 && Written == Requested) return true;
+  if (!Workspace.Document.WriteFailed) {
+    if (IOCode == 0) {
+      SetMessageParam(1, "389");
+      DisplayMessage(MessageText(msgUnexpectedIOError), 0, true);
+    } else {
+      ShowIOError(IOCode);
+    }
+  }
+  Workspace.Document.WriteFailed = true;
+  return false;
+}
+
+bool WriteFailed() { return Workspace.Document.WriteFailed; }
+void ResetWriteFailed() { Workspace.Document.WriteFailed = false; }
+
+bool WriteWholeFile(const std::string& FileName, const std::vector<uint8_t>& Bytes) {
+  const std::string folder = FolderOf(FileName);
+  std::string pattern = folder + "/.kov_save_XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  const int fd = ::mkstemp(buffer.data());
+  if (fd < 0) return CheckWrite(1, 0, IOCodeOfErrno(errno));
+  const std::string temp = buffer.data();
+  size_t done = 0;
+  int code = 0;
+  while (done < Bytes.size()) {
+    const ssize_t n = ::write(fd, Bytes.data() + done, Bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      code = IOCodeOfErrno(errno);
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (code == 0 && ::fsync(fd) != 0) code = IOCodeOfErrno(errno);
+  // The new file keeps the permissions of the one it replaces.
+  struct stat old {};
+  if (::stat(FileName.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
+  else ::fchmod(fd, 0644 & ~[] { mode_t m = ::umask(0); ::umask(m); return m; }());
+  if (::close(fd) != 0 && code == 0) code = IOCodeOfErrno(errno);
+  if (!CheckWrite(static_cast<int64_t>(Bytes.size()), static_cast<int64_t>(done), code)) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  if (::rename(temp.c_str(), FileName.c_str()) != 0) {
+    const int e = errno;
+    ::unlink(temp.c_str());
+    return CheckWrite(1, 0, IOCodeOfErrno(e));
+  }
+  return true;
+}
+
+bool CompressDocument(const std::string& ArchiveName, const std::vector<uint8_t>& Document) {
+  const std::string folder = FolderOf(ArchiveName);
+  std::string pattern = folder + "/.kov_zip_XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  const int fd = ::mkstemp(buffer.data());
+  if (fd < 0) return CheckWrite(1, 0, IOCodeOfErrno(errno));
+  ::close(fd);
+  const std::string temp = buffer.data();
+  int error = 0;
+  zip_t* zip = zip_open(temp.c_str(), ZIP_TRUNCATE, &error);
+  bool ok = zip != nullptr;
+  if (ok) {
+    std::string entry = NameWithoutFolder(ArchiveName);
+    if (!entry.empty()) entry.back() = 'V';  // the ".KOV" of the same name
+    zip_source_t* src = zip_source_buffer(zip, Document.data(), Document.size(), 0);
+    zip_int64_t index = src ? zip_file_add(zip, entry.c_str(), src, ZIP_FL_OVERWRITE) : -1;
+    if (index < 0) {
+      if (src) zip_source_free(src);
+      ok = false;
+    } else {
+      zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 3);
+    }
+    if (ok) ok = zip_close(zip) == 0;
+    else zip_discard(zip);
+  }
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return CheckWrite(1, 0, 101);
+  }
+  struct stat old {};
+  if (::stat(ArchiveName.c_str(), &old) == 0) ::chmod(temp.c_str(), old.st_mode & 07777);
+  if (::rename(temp.c_str(), ArchiveName.c_str()) != 0) {
+    const int e = errno;
+    ::unlink(temp.c_str());
+    return CheckWrite(1, 0, IOCodeOfErrno(e));
+  }
+  return true;
+}
+
+bool ExtractCompressedDocument(const std::string& ArchiveName, std::vector<uint8_t>& Document) {
+  Document.clear();
+  int error = 0;
+  zip_t* zip = zip_open(ArchiveName.c_str(), ZIP_RDONLY, &error);
+  if (!zip) {
+    if (error == ZIP_ER_NOENT || error == ZIP_ER_OPEN) {
+      SetMessageParam(1, ArchiveName);
+      DisplayMessage(MessageText(msgNotFound), 0, true);
+      ShowIOError(2);
+    } else {
+      SetMessageParam(1, "");
+      SetMessageParam(2, ArchiveName);
+      DisplayMessage(MessageText(msgReadFileError), 0, true);
+    }
+    return false;
+  }
+  bool ok = false;
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_get_num_entries(zip, 0) >= 1 && zip_stat_index(zip, 0, 0, &st) == 0 &&
+      (st.valid & ZIP_STAT_SIZE) && st.size <= MaxDocumentBytes) {
+    if (zip_file_t* f = zip_fopen_index(zip, 0, 0)) {
+      Document.resize(static_cast<size_t>(st.size));
+      const zip_int64_t n = Document.empty() ? 0 : zip_fread(f, Document.data(), Document.size());
+      ok = n == static_cast<zip_int64_t>(Document.size());
+      zip_fclose(f);
+    }
+  }
+  zip_discard(zip);
+  if (!ok) {
+    Document.clear();
+    SetMessageParam(1, "");
+    SetMessageParam(2, ArchiveName);
+    DisplayMessage(MessageText(msgReadFileError), 0, true);
+  }
+  return ok;
+}
+
+void SaveDocument(const std::string& FileName, bool SaveAsOld, bool PurgeVars, bool AutoSaveCopy) {
+  ResetWriteFailed();
+  std::string ext = DocumentExtension(FileName);
+  if (ext == ".XPT") {
+    if (DocumentHooks().WriteXptFile) DocumentHooks().WriteXptFile(FileName);
+    return;
+  }
+  if (ext != ".KOV" && ext != ".KOZ" && ext != ".LIB") {
+    bool ok;
+    if (DocumentHooks().WriteTextDocument) {
+      ok = DocumentHooks().WriteTextDocument(FileName);
+    } else {
+      const std::string& text = EquationEditor().Text();
+      ok = WriteWholeFile(FileName, std::vector<uint8_t>(text.begin(), text.end()));
+    }
+    if (ok && !AutoSaveCopy) Workspace.DocumentSaved = true;
+    return;
+  }
+  TByteWriter w;
+  const bool written = SaveAsOld ? WriteLegacyDocument(FileName, PurgeVars, w)
+                                 : WriteDocument(FileName, PurgeVars, w);
+  if (!written) return;
+  const bool ok = ext == ".KOZ" ? CompressDocument(FileName, w.Data) : WriteWholeFile(FileName, w.Data);
+  if (!ok) return;
+  if (!AutoSaveCopy) {
+    Workspace.DocumentSaved = true;
+    Workspace.Document.FileName = FileName;
+    if (DocumentHooks().DocumentNamed) DocumentHooks().DocumentNamed(FileName);
+  }
+}
+
+}  // namespace kov

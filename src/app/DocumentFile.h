@@ -1,0 +1,99 @@
+// The document file: saving the workspace as a binary document (".KOV"), a
+// compressed document (".KOZ"), a library file (".LIB") or a plain text, and
+// reading any of them back. The sections' own layouts are in their files
+// (DocumentEquations, DocumentVariables, DocumentStrings, DocumentSections,
+// DocumentKeptSections, tables/TableFiles); the writer is DocumentWriter.cpp
+// and the reader DocumentReader.cpp.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/BinaryIO.h"
+#include "core/Globals.h"
+
+namespace kov {
+
+// The editor's limit on the equations text (characters).
+constexpr int32_t MaxEquationTextLength = 655360;
+// Most variables one problem of a document may hold.
+constexpr int32_t MaxDocumentVariables = 12000;
+// Version text of the legacy layout.
+constexpr const char* LegacyVersionText = "5.182";
+// Largest document the reader takes (a compressed one once expanded).
+constexpr size_t MaxDocumentBytes = size_t(256) << 20;
+
+// Writes the workspace to FileName. SaveAsOld: the legacy layout. PurgeVars:
+// variables that nothing uses are left out and the rest renumbered.
+// AutoSaveCopy: a copy (auto-save, report) that leaves DocumentSaved alone.
+// The file is written whole to a temporary file in the same folder and only
+// then put in place of the old one, so a failed save keeps the previous file.
+// Failures are reported to the user.
+void SaveDocument(const std::string& FileName, bool SaveAsOld, bool PurgeVars,
+                  bool AutoSaveCopy);
+
+// Reads FileName into the workspace, or with Merge inserts its equations text
+// at the caret of the equations window and reads nothing else. True when the
+// file was read, fully or up to an error (an early stop is reported and marks
+// Workspace.Document.ReadIncomplete); false when it was not found, not
+// readable, refused or cancelled: the workspace is then left as it was.
+bool ReadDocument(bool Merge, const std::string& FileName);
+
+// The two writers SaveDocument calls: the document's bytes for FileName's
+// kind (".KOV", ".LIB") in the current or the legacy layout. False (with the
+// message shown) when the document cannot be written as asked.
+bool WriteDocument(const std::string& FileName, bool PurgeVars, TByteWriter& W);
+bool WriteLegacyDocument(const std::string& FileName, bool PurgeVars, TByteWriter& W);
+
+// False, with message 399, when Length exceeds MaxEquationTextLength.
+bool CheckTextLimit(int64_t Length);
+
+// The checked write: true when Written equals Requested and IOCode is 0;
+// otherwise the I/O error is shown once (a short write as 389), WriteFailed
+// is set and false returned. ResetWriteFailed starts a new save.
+bool CheckWrite(int64_t Requested, int64_t Written, int IOCode = 0);
+bool WriteFailed();
+void ResetWriteFailed();
+
+// ".KOZ": a zip archive holding one binary document. CompressDocument puts
+// Document (the bytes of the ".KOV") into the archive ArchiveName, named after
+// it with the ".KOV" extension, through a temporary file (an existing archive
+// is replaced only when the new one is complete). ExtractCompressedDocument
+// reads the archive's first entry into Document, never writing, renaming or
+// deleting a file. Both report their failures and return false.
+bool CompressDocument(const std::string& ArchiveName, const std::vector<uint8_t>& Document);
+bool ExtractCompressedDocument(const std::string& ArchiveName, std::vector<uint8_t>& Document);
+
+// Writes Bytes to FileName through a temporary file in the same folder that
+// is renamed over FileName only when every byte was written. False with the
+// I/O error shown otherwise (the old file is untouched).
+bool WriteWholeFile(const std::string& FileName, const std::vector<uint8_t>& Bytes);
+
+// Upper-case extension of a file name with its dot (".KOV"), at most 4 characters.
+std::string DocumentExtension(const std::string& FileName);
+
+// ---- Hooks the windows (or the other file kinds) set ------------------------
+struct TDocumentHooks {
+  // Inserts Text at the caret of the equations window (Merge). Unset: the
+  // text is appended at the end of the engine's equations text.
+  void (*InsertTextAtCaret)(const std::string& Text) = nullptr;
+  // Plain text documents and the text export: the writers and readers of
+  // those kinds. Unset: a plain text document is the equations text alone and
+  // the text export is refused.
+  bool (*WriteTextDocument)(const std::string& FileName) = nullptr;
+  bool (*WriteXptFile)(const std::string& FileName) = nullptr;
+  bool (*ReadXptFile)(const std::string& FileName) = nullptr;
+  // Converts a text read under a decimal separator From to the one in force.
+  std::string (*ConvertSeparators)(const std::string& Text, char From) = nullptr;
+  // Applies Workspace.Document.ReopenPlan to the windows after a read.
+  void (*ApplyReopenPlan)() = nullptr;
+  // Told of every section the reader reads after the text: its name, where
+  // it starts and ends in the file, and whether it was read whole.
+  void (*SectionRead)(const char* Name, size_t Start, size_t End, bool Whole) = nullptr;
+  // Called after a successful save or read with the document's file name.
+  void (*DocumentNamed)(const std::string& FileName) = nullptr;
+};
+TDocumentHooks& DocumentHooks();
+
+}  // namespace kov

@@ -1,0 +1,251 @@
+#include "app/DocumentKeptSections.h"
+
+#include <cstring>
+
+#include "core/WorkspaceState.h"
+
+namespace kov {
+
+namespace {
+
+// Largest record or data size believed (anything larger is a damaged file).
+constexpr int32_t MaxRecordBytes = 1 << 20;
+constexpr int32_t MaxDataBytes = 1 << 28;
+
+int16_t I16At(const std::vector<uint8_t>& b, size_t at) {
+  if (at + 2 > b.size()) return 0;
+  return static_cast<int16_t>(b[at] | b[at + 1] << 8);
+}
+int32_t I32At(const std::vector<uint8_t>& b, size_t at) {
+  if (at + 4 > b.size()) return 0;
+  return static_cast<int32_t>(static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
+                              static_cast<uint32_t>(b[at + 2]) << 16 |
+                              static_cast<uint32_t>(b[at + 3]) << 24);
+}
+
+bool SkipBytes(TByteReader& R, int64_t n) {
+  if (n < 0 || !R.Has(static_cast<size_t>(n))) {
+    R.Skip(R.Remaining() + 1);
+    return false;
+  }
+  R.Skip(static_cast<size_t>(n));
+  return true;
+}
+
+bool ReadRecord(TByteReader& R, int32_t size, std::vector<uint8_t>& rec) {
+  if (size < 1 || size > MaxRecordBytes || !R.Has(static_cast<size_t>(size))) {
+    R.Skip(R.Remaining() + 1);
+    return false;
+  }
+  rec.resize(static_cast<size_t>(size));
+  R.Bytes(rec.data(), rec.size());
+  return true;
+}
+
+// An i32 data size and its data.
+bool SkipSizedData(TByteReader& R, bool negativeIsEmpty) {
+  const int32_t n = R.I32();
+  if (R.Failed()) return false;
+  if (n <= 0) return negativeIsEmpty || n == 0;
+  if (n > MaxDataBytes) return false;
+  return SkipBytes(R, n);
+}
+
+bool WalkPlotBlock(TByteReader& R, Extended v, bool hasMode) {
+  const int16_t c = R.I16();
+  if (R.Failed() || c < 0) return false;
+  if (c == 0) return true;
+  const bool sixByteReals = v < 3.91L || !hasMode;
+  std::vector<uint8_t> rec, scratch;
+  int read = 0;
+  while (read < c) {
+    int32_t size = 509;
+    if (v >= 3.0L) size = v >= 5.5L ? R.I32() : 180;
+    if (!ReadRecord(R, size, rec)) return false;
+    const int16_t n = I16At(rec, 0);
+    if (n < 1) return false;
+    const int64_t arrayBytes = sixByteReals ? int64_t(n) * 10 : int64_t(n) * 10;
+    if (!SkipBytes(R, arrayBytes) || !SkipBytes(R, arrayBytes)) return false;
+    ++read;
+    if (v < 3.0L) continue;
+    const int16_t kind = I16At(rec, 149);
+    if (kind == 1 || v >= 6.572L) {
+      const bool x = I32At(rec, 141) != 0 && I16At(rec, 236) > 0;
+      const bool y = I32At(rec, 145) != 0 && I16At(rec, 238) > 0;
+      if (x || y) {
+        const int32_t barSize = kind != 1 ? R.I32() : size;
+        if (!ReadRecord(R, barSize, scratch)) return false;
+        if (!SkipBytes(R, int64_t(n) * 20)) return false;
+        ++read;
+      }
+      if (v >= 6.572L && (I32At(rec, 244) != 0 || I32At(rec, 248) != 0)) {
+        const int32_t barSize = R.I32();
+        if (!ReadRecord(R, barSize, scratch)) return false;
+        if (!SkipBytes(R, int64_t(n) * 20)) return false;
+        ++read;
+      }
+    }
+  }
+  if (v < 3.0L) return true;  // the oldest plots end with their curves
+  const int16_t t = R.I16();
+  if (R.Failed() || t < 1) return false;
+  if (!SkipBytes(R, int64_t(t) * (v < 5.5L ? 122 : 152))) return false;
+  if (v >= 4.015L) {
+    const int16_t o = R.I16();
+    if (R.Failed() || o < 0) return false;
+    const int32_t objectSize = v < 5.5L ? 67 : 115;
+    for (int i = 0; i < o; ++i) {
+      if (!ReadRecord(R, objectSize, rec)) return false;
+      if (rec[0] == 3 && !SkipSizedData(R, true)) return false;
+    }
+  }
+  const int32_t s = v >= 5.5L ? R.I32() : 79;
+  if (R.Failed() || s < 0 || s > MaxRecordBytes) return false;
+  return SkipBytes(R, s);
+}
+
+// One run record of the diagram: a 75-byte head and its text.
+bool WalkRunRecord(TByteReader& R, std::vector<uint8_t>& head) {
+  if (!ReadRecord(R, 75, head)) return false;
+  int16_t l = I16At(head, 73);
+  if (l > 255 || l < 0) l = 0;
+  return SkipBytes(R, int64_t(l) + 1);
+}
+
+// A background: marker, and when positive four words, a size and the bits.
+bool WalkBackground(TByteReader& R) {
+  const int32_t marker = R.I32();
+  if (R.Failed()) return false;
+  if (marker <= 0) return true;
+  if (!SkipBytes(R, 8)) return false;
+  return SkipSizedData(R, false);
+}
+
+bool WalkObjectList(TByteReader& R, Extended v, int depth) {
+  if (depth > 32) return false;
+  const int32_t recordSize = v < 5.5L ? 67 : 115;
+  const int16_t count = R.I16();
+  if (R.Failed() || count < 0) return false;
+  std::vector<uint8_t> rec;
+  for (int i = 0; i < count; ++i) {
+    if (!ReadRecord(R, recordSize, rec)) return false;
+    const uint8_t kind = rec[0];
+    if (kind == 4 && v >= 6.12L) {
+      for (int j = i + 1; j < count; ++j)
+        if (!WalkRunRecord(R, rec)) return false;
+      return true;
+    }
+    if (v >= 6.12L && I32At(rec, 103) != 0 && !WalkObjectList(R, v, depth + 1)) return false;
+    if (kind == 3 && !SkipSizedData(R, true)) return false;
+    if (kind == 5 && !SkipSizedData(R, false)) return false;
+    if (kind == 7)
+      for (int k = 0; k < 3; ++k)
+        if (!SkipSizedData(R, false)) return false;
+    if (kind == 8) {
+      if (!SkipSizedData(R, false)) return false;
+      const int32_t m = R.I32();
+      if (R.Failed() || m < 0 || m > 32767) return false;
+      for (int k = 0; k < 2 * m; ++k)
+        if (!SkipSizedData(R, false)) return false;
+    }
+  }
+  return true;
+}
+
+void WriteHead(TByteWriter& W, const uint8_t (&head)[75], const std::string& text) {
+  W.Bytes(head, 75);
+  W.U8(static_cast<uint8_t>(text.size()));
+  W.Bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+bool KeptUsable(bool legacy) {
+  const TDocumentData& d = Workspace.Document;
+  return !legacy && !d.KeptSectionsLegacy && d.KeptSectionsVersion >= KeptLayoutVersion;
+}
+
+}  // namespace
+
+bool WalkPlotSection(TByteReader& R, Extended Version, bool HasModeLetter) {
+  if (Version < 3.9L || !HasModeLetter) return WalkPlotBlock(R, Version, HasModeLetter);
+  const int16_t p = R.I16();
+  if (R.Failed() || p < 0) return false;
+  for (int k = 0; k < p; ++k)
+    if (!WalkPlotBlock(R, Version, HasModeLetter)) return false;
+  return !R.Failed();
+}
+
+bool WalkDiagramSection(TByteReader& R, Extended Version) {
+  if (!WalkBackground(R)) return false;
+  if (Version < 4.07L) return !R.Failed();
+  const int16_t count = R.I16();
+  if (R.Failed() || count < 0) return false;
+  std::vector<uint8_t> head;
+  for (int i = 0; i < count; ++i) {
+    if (!WalkRunRecord(R, head)) return false;
+    // A child window's background follows its record in the document.
+    if (I16At(head, 61) == -2 && Version >= 5.5L && !WalkBackground(R)) return false;
+  }
+  return !R.Failed();
+}
+
+bool WalkDiagramObjectsSection(TByteReader& R, Extended Version) {
+  return WalkObjectList(R, Version, 0) && !R.Failed();
+}
+
+bool KeepSection(TByteReader& R, const uint8_t* Base, std::vector<uint8_t>& Kept,
+                 bool (*Walk)(TByteReader&, Extended, bool), Extended Version, bool HasModeLetter) {
+  const size_t start = R.Position();
+  const bool ok = Walk(R, Version, HasModeLetter);
+  Kept.clear();
+  if (!ok || R.Failed()) return false;
+  Kept.assign(Base + start, Base + R.Position());
+  return true;
+}
+
+void WriteEmptyPlotSection(TByteWriter& W) { W.I16(0); }
+
+void WriteEmptyDiagramSection(TByteWriter& W) {
+  W.I32(0);  // no background
+  W.I16(1);  // the main window record alone
+  uint8_t head[75] = {};
+  head[0] = 11;
+  head[73] = 9;
+  WriteHead(W, head, "Calculate");
+}
+
+void WriteEmptyDiagramObjectsSection(TByteWriter& W, bool Legacy) {
+  if (Legacy) {
+    W.I16(0);
+    return;
+  }
+  W.I16(1);  // the report record
+  uint8_t rec[115] = {};
+  rec[0] = 5;
+  const int16_t level = -999;
+  std::memcpy(rec + 57, &level, 2);
+  const float one = 1.0f;
+  std::memcpy(rec + 95, &one, 4);
+  rec[99] = 1;
+  W.Bytes(rec, sizeof rec);
+  W.I32(0);  // an empty report text
+}
+
+void WriteKeptPlotSection(TByteWriter& W, bool Legacy) {
+  const auto& kept = Workspace.Document.PlotSection;
+  if (KeptUsable(Legacy) && !kept.empty()) W.Bytes(kept.data(), kept.size());
+  else WriteEmptyPlotSection(W);
+}
+
+void WriteKeptDiagramSection(TByteWriter& W, bool Legacy) {
+  const auto& kept = Workspace.Document.DiagramSection;
+  if (KeptUsable(Legacy) && !kept.empty()) W.Bytes(kept.data(), kept.size());
+  else WriteEmptyDiagramSection(W);
+}
+
+void WriteKeptDiagramObjectsSection(TByteWriter& W, bool Legacy) {
+  const auto& kept = Workspace.Document.DiagramObjectsSection;
+  if (KeptUsable(Legacy) && !kept.empty()) W.Bytes(kept.data(), kept.size());
+  else WriteEmptyDiagramObjectsSection(W, Legacy);
+}
+
+}  // namespace kov

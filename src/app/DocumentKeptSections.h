@@ -1,0 +1,43 @@
+// The plot, diagram and diagram-objects sections of a document, kept byte
+// for byte while their windows have no model in the engine: the reader walks
+// each section by the counts and lengths its records give (so that it knows
+// where the next section starts) and keeps its bytes; the writer writes them
+// back unchanged, or an empty section when there is nothing to keep.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/BinaryIO.h"
+#include "core/Globals.h"
+
+namespace kov {
+
+// Each walker moves R over one section of a file of that version (Legacy:
+// a file written in the legacy layout, header version 5.182) and returns
+// false when the section is cut short or its counts are impossible.
+bool WalkPlotSection(TByteReader& R, Extended Version, bool HasModeLetter);
+bool WalkDiagramSection(TByteReader& R, Extended Version);
+bool WalkDiagramObjectsSection(TByteReader& R, Extended Version);
+
+// Walks a section with Walk and keeps its bytes in Kept (Base: the first byte
+// of the block R reads); false as the walker.
+bool KeepSection(TByteReader& R, const uint8_t* Base, std::vector<uint8_t>& Kept,
+                 bool (*Walk)(TByteReader&, Extended, bool), Extended Version, bool HasModeLetter);
+
+// The sections of a workspace without plots, diagram or report text.
+void WriteEmptyPlotSection(TByteWriter& W);
+void WriteEmptyDiagramSection(TByteWriter& W);
+void WriteEmptyDiagramObjectsSection(TByteWriter& W, bool Legacy);
+
+// The kept sections (or empty ones when the kept bytes were read in another
+// layout than the one being written).
+void WriteKeptPlotSection(TByteWriter& W, bool Legacy);
+void WriteKeptDiagramSection(TByteWriter& W, bool Legacy);
+void WriteKeptDiagramObjectsSection(TByteWriter& W, bool Legacy);
+
+// The version from which kept bytes are in the layout the current writer
+// writes (older files are upgraded record by record by their windows).
+constexpr Extended KeptLayoutVersion = 7.809L;
+
+}  // namespace kov

@@ -1,0 +1,446 @@
+// The document reader. A file is read whole and checked as far as it can be
+// before anything of the workspace changes (its kind, header, version and
+// text): a file that cannot be opened, is refused or is cancelled leaves the
+// open document as it was. Then the workspace is reset and the sections are
+// read by their version gates; a section that is cut short or damaged ends
+// the reading with what was read so far, and the user is told.
+#include <cmath>
+
+#include "app/CommandState.h"
+#include "app/DocumentEquations.h"
+#include "app/DocumentFile.h"
+#include "app/DocumentKeptSections.h"
+#include "app/DocumentSections.h"
+#include "app/DocumentStrings.h"
+#include "app/DocumentVariables.h"
+#include "app/WindowReopening.h"
+#include "app/Workspace.h"
+#include "core/CheckedMath.h"
+#include "core/EquationEditor.h"
+#include "core/Messages.h"
+#include "core/MessageNumbers.h"
+#include "core/Numbers.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/TextUtil.h"
+#include "core/UserInterface.h"
+#include "core/WorkspaceState.h"
+#include "tables/TableFiles.h"
+#include "tables/TableState.h"
+
+namespace kov {
+
+namespace {
+
+enum class TFileKind { Binary, Library, PlainText };
+
+// What the first look at a file found.
+struct TDocumentProbe {
+  TFileKind Kind = TFileKind::PlainText;
+  bool HasModeLetter = false;
+  char ModeLetter = 0;
+  bool Landscape = false;
+  char Separator = '.';
+  std::string VersionText;
+  Extended Version = 0;
+  size_t TextStart = 0;
+  size_t TextLength = 0;
+};
+
+void ShowReadError(const std::string& fileName, const std::string& what) {
+  SetMessageParam(1, what);
+  SetMessageParam(2, fileName);
+  DisplayMessage(MessageText(msgReadFileError), 0, true);
+}
+
+// The version number of a version text (+0.0001 so that a gate from x holds
+// for x itself); false when the text is no number.
+bool VersionOfText(const std::string& text, Extended& v) {
+  const std::string t = TrimText(text);
+  if (t.empty()) return false;
+  for (char c : t)
+    if (!((c >= '0' && c <= '9') || c == '.')) return false;
+  v = std::strtold(t.c_str(), nullptr) + 0.0001L;
+  return std::isfinite(static_cast<double>(v));
+}
+
+Extended ProgramVersionNumber() {
+  Extended v = 0;
+  VersionOfText(Program.ProgramVersion, v);
+  return v;
+}
+
+// Looks at the file without changing anything: its kind, header and text.
+// False (with the message shown) when it cannot be read as a document or
+// the user cancels.
+bool ProbeDocument(const std::vector<uint8_t>& bytes, const std::string& fileName, bool binary,
+                   TDocumentProbe& p) {
+  TByteReader r(bytes);
+  if (binary) {
+    p.Kind = TFileKind::Binary;
+    std::string header = r.ShortStr(15);
+    const int32_t n = r.I32();
+    if (r.Failed()) {
+      ShowReadError(fileName, "801");
+      return false;
+    }
+    if (!header.empty() && std::string("WXCc").find(header[0]) != std::string::npos) {
+      p.HasModeLetter = true;
+      p.ModeLetter = header[0];
+      header.erase(0, 1);
+      if (!header.empty() && header.back() == 'L') p.Landscape = true, header.pop_back();
+      if (!header.empty() && header.back() == ',') p.Separator = ',', header.pop_back();
+    }
+    p.VersionText = header;
+    if (!VersionOfText(header, p.Version)) {
+      // Not a document of this program (a header without a version number).
+      Run.ErrorCode = msgReadOperationsAborted;
+      DisplayMessage(MessageText(msgReadOperationsAborted), 0, true);
+      Run.ErrorCode = 0;
+      return false;
+    }
+    if (p.Version > ProgramVersionNumber() && !Workspace.LoadingLibrary) {
+      SetMessageParam(1, p.VersionText);
+      SetMessageParam(2, Program.ProgramVersion);
+      if (DisplayMessage(MessageText(561), 2, false) == mrCancel) return false;
+    }
+    if (n < 0 || !CheckTextLimit(n)) return false;
+    if (!r.Has(static_cast<size_t>(n))) {
+      ShowReadError(fileName, "100");
+      return false;
+    }
+    p.TextStart = r.Position();
+    p.TextLength = static_cast<size_t>(n);
+    // The main program's variable count lies at a fixed place: a file holding
+    // more than a problem may have is refused before anything is replaced.
+    r.Skip(p.TextLength);
+    r.Skip(p.Version < 6.418L ? OldUnitSystemSize : UnitSystemSize);
+    r.Skip(StopCriteriaSize + DefaultVarTableSize);
+    const int16_t k = r.I16();
+    if (!r.Failed() && k > MaxDocumentVariables) {
+      SetMessageParam(1, std::to_string(k));
+      DisplayMessage(MessageText(397), 0, true);
+      return false;
+    }
+    return true;
+  }
+  // A library's header is a counted string that begins with "$SB1".
+  if (bytes.size() >= 5 && bytes[1] == '$' && bytes[2] == 'S' && bytes[3] == 'B' && bytes[4] == '1') {
+    p.Kind = TFileKind::Library;
+    const std::string header = r.ShortStr(30);
+    const int32_t n = r.I32();
+    size_t at = header.find('-');
+    std::string rest = at == std::string::npos ? std::string() : header.substr(at + 1);
+    if (!rest.empty() && rest[0] == ',') p.Separator = ',', rest.erase(0, 1);
+    const size_t cr = rest.find('\r');
+    if (cr != std::string::npos) rest.resize(cr);
+    if (!rest.empty() && (rest[0] == 'X' || rest[0] == 'W')) rest.erase(0, 1);
+    p.VersionText = rest;
+    // A version text that is no number (a complex-mode library) passes every gate.
+    if (!VersionOfText(rest, p.Version)) p.Version = BlankValue;
+    if (r.Failed() || n < 0) {
+      ShowReadError(fileName, "100");
+      return false;
+    }
+    if (!CheckTextLimit(n)) return false;
+    if (!r.Has(static_cast<size_t>(n))) {
+      ShowReadError(fileName, "100");
+      return false;
+    }
+    p.TextStart = r.Position();
+    p.TextLength = static_cast<size_t>(n);
+    return true;
+  }
+  p.Kind = TFileKind::PlainText;
+  if (!CheckTextLimit(static_cast<int64_t>(bytes.size()))) return false;
+  p.TextStart = 0;
+  p.TextLength = bytes.size();
+  p.Version = 0;
+  return true;
+}
+
+// The reading of the sections after the text stopped at a failing section.
+struct TSectionStop {};
+
+class TSectionReader {
+ public:
+  TSectionReader(const std::vector<uint8_t>& bytes, size_t start, const TDocumentProbe& p,
+                 const std::string& fileName)
+      : bytes_(bytes), r_(bytes.data(), bytes.size()), p_(p), fileName_(fileName) {
+    r_.Skip(start);
+  }
+
+  // Reads every section of a binary document by its gate. False when the
+  // reading stopped early.
+  bool ReadBinarySections() {
+    const Extended v = p_.Version;
+    const bool ctrl = IsCtrlDown();
+    TDocumentData& d = Workspace.Document;
+    Section("unit system", [&] { ReadUnitSystem(v); return true; });
+    Section("stop criteria", [&] { ReadStop(v); return true; });
+    Section("first-letter defaults", [&] { return ReadLetterDefaults(r_, v); });
+    Workspace.CurrentProblem = Workspace.MainProblem;
+    Section("variables", [&] { return ReadVariables(r_, v); });
+    if (v >= 5.5L) {
+      static const char* const names[] = {"", "parametric tables", "lookup tables",
+                                          "arrays table", "integral table"};
+      for (int kind = 1; kind <= 4; ++kind) {
+        Section(names[kind], [&] { return ReadTablesOfKind(r_, kind, v); });
+        if (kind <= 2 && Run.ErrorCode != 0) return Stop();
+      }
+      Section("end of tables", [&] { r_.I32(); return !r_.Failed(); });
+    } else {
+      Section("parametric table", [&] { return ReadBareTableBlock(r_, 4, v); });
+      Section("lookup table", [&] { return ReadBareTableBlock(r_, 6, v); });
+      if (v >= 3.2L) Section("arrays table", [&] { return ReadBareTableBlock(r_, 8, v); });
+    }
+    if ((ctrl && IsShiftDown()) || Run.ErrorCode > 0) return Stop();
+    d.KeptSectionsVersion = v;
+    d.KeptSectionsLegacy = p_.VersionText == LegacyVersionText;
+    Section("plots", [&] {
+      return KeepSection(r_, bytes_.data(), d.PlotSection, &WalkPlotSection, v, p_.HasModeLetter);
+    });
+    Section("Min/Max settings", [&] { return ReadMinMaxSettings(r_, v); });
+    Section("window positions", [&] { return ReadWindowPositions(r_, v); });
+    if (v >= 3.51L)
+      Section("diagram", [&] {
+        return KeepSection(r_, bytes_.data(), d.DiagramSection,
+                           [](TByteReader& r, Extended ver, bool) { return WalkDiagramSection(r, ver); },
+                           v, p_.HasModeLetter);
+      });
+    if (v >= 4.42L) Section("string constants", [&] { return ReadStringConstantsSection(r_, v); });
+    if (v >= 4.43L)
+      Section("diagram objects", [&] {
+        return KeepSection(r_, bytes_.data(), d.DiagramObjectsSection,
+                           [](TByteReader& r, Extended ver, bool) { return WalkDiagramObjectsSection(r, ver); },
+                           v, p_.HasModeLetter);
+      });
+    if (ctrl) return true;
+    if (v >= 4.6L) Section("Modules", [&] { return ReadModulesHere(v); });
+    if (v >= 4.617L) Section("uncertainty settings", [&] { return ReadUncertaintySection(r_, v); });
+    if (v >= 5.042L) Section("custom colours", [&] { return ReadCustomColours(r_, v); });
+    if (v >= 6.38L && r_.Remaining() > 0)
+      Section("routine-local units", [&] { return ReadLocalUnits(r_, v); });
+    if (v >= 6.89L && r_.Remaining() > 0) {
+      Section("variable comments", [&] { return ReadComments(r_, v); });
+      CommentsRead = true;
+    }
+    return true;
+  }
+
+  bool ReadLibrarySections() {
+    const Extended v = p_.Version;
+    if (v >= 4.6L) Section("Modules", [&] { return ReadModulesHere(v); });
+    if (v >= 6.38L && r_.Remaining() > 0)
+      Section("routine-local units", [&] { return ReadLocalUnits(r_, v); });
+    return true;
+  }
+
+  // Runs a reading step; a failed one ends the reading (the caller reports it).
+  // The variable comments came from the file.
+  bool CommentsRead = false;
+
+  template <class Step>
+  static bool Guard(Step step) {
+    try {
+      return step();
+    } catch (const TSectionStop&) {
+      return false;
+    }
+  }
+
+ private:
+  // Reads one section and tells the section observer where it lay.
+  template <class Read>
+  void Section(const char* name, Read read) {
+    const size_t start = r_.Position();
+    const bool ok = read();
+    if (DocumentHooks().SectionRead) DocumentHooks().SectionRead(name, start, r_.Position(), ok && !r_.Failed());
+    Check(ok);
+  }
+
+  void Check(bool ok) {
+    if (!ok || r_.Failed()) {
+      if (Run.ErrorCode <= 0) Run.ErrorCode = msgReadOperationsAborted;
+      throw TSectionStop{};
+    }
+  }
+  bool Stop() {
+    if (Run.ErrorCode < 0) Run.ErrorCode = 0;
+    return Run.ErrorCode == 0;
+  }
+
+  void ReadUnitSystem(Extended v) {
+    TUnitSystem u = Settings.UnitSystem;
+    if (v < 6.418L) {
+      uint8_t old[OldUnitSystemSize] = {};
+      r_.Bytes(old, sizeof old);
+      u.System = old[0];
+      u.Basis = old[1];
+      u.TempScale = old[2];
+      u.PressureUnit = old[3];
+      u.AngleUnit = old[4];
+      u.EnergyUnit = 1;  // kJ
+      u.Reserved.fill(0);
+    } else {
+      kov::ReadUnitSystem(r_, u);
+    }
+    Check(!r_.Failed());
+    SetRadiansPerAngleUnit(u);
+    Settings.UnitSystem = u;
+  }
+
+  void ReadStop(Extended v) {
+    TStopCriteria s;
+    ReadStopCriteria(r_, s);
+    Check(!r_.Failed());
+    if (v >= 7.474L) {
+      if (s.ConditionSetting > 0) Settings.Preferences.ConditionNumber = s.ConditionSetting;
+      if (s.MaxIterations < 0) s.MaxIterations = 1000;
+    }
+    Settings.StopCriteria = s;
+  }
+
+  bool ReadModulesHere(Extended v) {
+    const bool ok = ReadModules(r_, v);
+    Workspace.CurrentProblem = Workspace.MainProblem;
+    return ok;
+  }
+
+  const std::vector<uint8_t>& bytes_;
+  TByteReader r_;
+  const TDocumentProbe& p_;
+  const std::string& fileName_;
+};
+
+void PrepareReadOptions(bool hasModeLetter) {
+  TDocumentSectionOptions& o = Commands.DocumentSections;
+  o = TDocumentSectionOptions{};
+  o.HeaderModeLetter = hasModeLetter;
+  o.ReadVariables = &ReadVariables;
+  o.WriteVariables = [](TByteWriter& w) { WriteVariables(w, false); };
+}
+
+void ApplyHeader(const TDocumentProbe& p) {
+  if (p.Separator == ',') Settings.FileDecimalSeparator = ',';
+  if (p.Kind != TFileKind::Binary || !p.HasModeLetter) return;
+  TProblemRec* main = Workspace.MainProblem;
+  if (p.ModeLetter == 'C' || p.ModeLetter == 'c') {
+    Settings.Preferences.ComplexDefault = 1;
+    if (main) main->Model.ComplexMode = 1;
+    // The letter says which imaginary unit the equations were written with:
+    // "c" j, "C" i (an "i" read as "j" would turn the unit into a variable).
+    Settings.Preferences.ImaginaryJ = p.ModeLetter == 'c' ? 1 : 0;
+    Settings.ImaginaryUnit = p.ModeLetter == 'c' ? "j" : "i";
+  } else {
+    Settings.Preferences.ComplexDefault = 0;
+    if (main) main->Model.ComplexMode = 0;
+  }
+}
+
+std::string DocumentTitleOf(const std::string& fileName) {
+  std::string name = fileName;
+  const size_t slash = name.find_last_of('/');
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  if (name.size() > 30) name.resize(30);
+  if (name.size() >= 4 && UpperAscii(name.substr(name.size() - 4)) == ".KOV") name.resize(name.size() - 4);
+  return name;
+}
+
+}  // namespace
+
+bool ReadDocument(bool Merge, const std::string& FileName) {
+  std::string ext = DocumentExtension(FileName);
+  std::vector<uint8_t> bytes;
+  Run.ErrorCode = 0;
+  if (!Run.DistributableMode) {
+    if (ext == ".DLF" || ext == ".DLP" || ext == ".FDL") return false;
+    if (ext == ".XPT") {
+      const bool ok = DocumentHooks().ReadXptFile && DocumentHooks().ReadXptFile(FileName);
+      (void)ok;
+      return false;
+    }
+  }
+  if (ext == ".KOZ") {
+    if (!ExtractCompressedDocument(FileName, bytes)) return false;
+    ext = ".KOV";
+  } else {
+    const std::string nonRegular = NonRegularFileKind(FileName);
+    int io = 0;
+    if (!nonRegular.empty() || !ReadFileBytes(FileName, bytes, io, MaxDocumentBytes + 1)) {
+      SetMessageParam(1, FileName);
+      DisplayMessage(MessageText(msgNotFound), 0, true);
+      ShowIOError(nonRegular.empty() ? io : 5);
+      return false;
+    }
+    if (bytes.size() > MaxDocumentBytes) {
+      ShowReadError(FileName, "100");
+      return false;
+    }
+  }
+  const bool binary = ext == ".KOV" || Run.DistributableMode;
+  TDocumentProbe probe;
+  if (!ProbeDocument(bytes, FileName, binary, probe)) return false;
+
+  // From here on the file replaces the open document (or merges into it).
+  Settings.FileDecimalSeparator = '.';
+  if (!Merge && !Workspace.LoadingLibrary) {
+    ResetWorkspace();
+    Tables.Reset();
+  }
+  PrepareReadOptions(probe.HasModeLetter);
+  if (!Merge) ApplyHeader(probe);
+  else if (probe.Separator == ',') Settings.FileDecimalSeparator = ',';
+  TDocumentData& d = Workspace.Document;
+  if (!Merge && !Workspace.LoadingLibrary) {
+    d.FileVersion = probe.Version;
+    d.FileVersionText = probe.VersionText;
+    d.HasModeLetter = probe.Kind != TFileKind::Binary || probe.HasModeLetter;
+    d.Landscape = probe.Landscape;
+  }
+  const std::string text(bytes.begin() + static_cast<long>(probe.TextStart),
+                         bytes.begin() + static_cast<long>(probe.TextStart + probe.TextLength));
+  const bool oldLineBreaks = probe.Kind == TFileKind::Binary && !probe.HasModeLetter;
+  if (!PutEquationsText(text, Merge, oldLineBreaks)) return false;
+
+  bool complete = true;
+  TSectionReader sections(bytes, probe.TextStart + probe.TextLength, probe, FileName);
+  if (probe.Kind == TFileKind::Binary && !Merge) {
+    ReadProtectionDirective();
+    ReadFolderDirective();
+    Run.ErrorCode = 0;
+    complete = TSectionReader::Guard([&] { return sections.ReadBinarySections(); });
+  } else if (probe.Kind == TFileKind::Library) {
+    complete = TSectionReader::Guard([&] { return sections.ReadLibrarySections(); });
+  }
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  if (!complete) {
+    // What was read stays; the user learns that the rest is missing.
+    const int code = Run.ErrorCode > 0 ? Run.ErrorCode : msgReadOperationsAborted;
+    if (code == msgReadOperationsAborted || !HasMessage(code)) {
+      DisplayMessage(MessageText(msgReadOperationsAborted), 0, true);
+    } else {
+      DisplayMessage(MessageText(code), 0, true);
+    }
+    Run.ErrorCode = 0;
+  }
+  if (!sections.CommentsRead) {
+    // No comments in the file: one empty comment per variable and one more.
+    const int32_t k = Workspace.MainProblem ? Workspace.MainProblem->Model.VariableCount : 0;
+    Workspace.VariableComments.assign(static_cast<size_t>(k) + 1, std::string());
+  }
+  if (probe.Kind == TFileKind::Binary && !Merge) ReadNoUnitCheckDirective();
+  if (!Merge && !Workspace.LoadingLibrary) {
+    d.ReadIncomplete = !complete;
+    Workspace.DocumentSaved = complete;
+    d.FileName = FileName;
+    d.Title = DocumentTitleOf(FileName);
+    if (DocumentHooks().DocumentNamed) DocumentHooks().DocumentNamed(FileName);
+  }
+  if (Merge) Workspace.DocumentSaved = false;
+  if (!Merge) RestoreWindowsAfterRead(probe.Kind == TFileKind::Binary ? ".KOV" : ext);
+  return true;
+}
+
+}  // namespace kov

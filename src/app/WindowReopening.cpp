@@ -1,0 +1,80 @@
+#include "app/WindowReopening.h"
+
+#include "app/DocumentFile.h"
+#include "core/RunState.h"
+#include "core/WorkspaceState.h"
+
+namespace kov {
+
+namespace {
+constexpr int32_t ReportWindowNumber = 12;
+}  // namespace
+
+int32_t NextWindowToOpen(std::array<int32_t, 13>& OpenOrder) {
+  int32_t best = 0;
+  for (int32_t tag = 1; tag <= 12; ++tag)
+    if (OpenOrder[tag] > 0 && (best == 0 || OpenOrder[tag] > OpenOrder[best])) best = tag;
+  if (best) OpenOrder[best] = 0;
+  return best;
+}
+
+TWindowReopenPlan PlanWindowReopening(TReopenState& S, const TReopenInputs& In) {
+  TWindowReopenPlan plan;
+  bool tooLarge = false;
+  if (In.LoadingLibrary) {
+    plan.ActiveWindow = S.ActiveWindow;
+    return plan;
+  }
+  const bool document = In.Extension == ".KOV";
+  if (document || In.Distributable) {
+    plan.CloseAll = true;
+    if (!(In.Distributable && In.Opening.ShowDiagram)) {
+      for (int i = 0; i < 11; ++i) {
+        const int32_t tag = NextWindowToOpen(S.OpenOrder);
+        if (tag == 0) break;
+        plan.ShowTags.push_back(tag);
+        if (In.TooLarge[static_cast<size_t>(tag)]) tooLarge = true;
+      }
+    }
+  }
+  if (tooLarge) S.Maximise = false;
+  if (!document && !In.Distributable) {
+    S.ActiveWindow = 1;
+    S.Maximise = false;
+    plan.ShowEquations = true;
+  }
+  if (In.Distributable) {
+    if (In.Opening.ShowDiagram) plan.ShowDiagram = true;
+    if (In.Opening.Maximise) S.Maximise = true;
+    if (!In.Opening.ShowEquations) plan.CloseEquations = true;
+    if (!In.Opening.ShowFormatted) plan.CloseFormatted = true;
+    if (!plan.ShowDiagram && In.Opening.ShowEquations) plan.ShowEquations = true;
+  }
+  if ((S.ActiveWindow == ReportWindowNumber || S.ActiveWindow == -ReportWindowNumber) &&
+      !In.Distributable)
+    plan.ActivateReport = true;
+  plan.Maximise = S.Maximise;
+  plan.Cascade = tooLarge;
+  plan.ActiveWindow = S.ActiveWindow;
+  return plan;
+}
+
+void RestoreWindowsAfterRead(const std::string& Extension) {
+  TReopenInputs in;
+  in.Extension = Extension;
+  in.LoadingLibrary = Workspace.LoadingLibrary;
+  in.Distributable = Run.DistributableMode;
+  if (in.LoadingLibrary) return;
+  TWindowLayout& L = Workspace.WindowLayout;
+  TReopenState s;
+  s.OpenOrder = L.OpenOrder;
+  s.ActiveWindow = L.ReopenActive;
+  s.Maximise = L.ReopenMaximised;
+  Workspace.Document.ReopenPlan = PlanWindowReopening(s, in);
+  L.OpenOrder = s.OpenOrder;
+  L.ReopenActive = s.ActiveWindow;
+  L.ReopenMaximised = s.Maximise;
+  if (DocumentHooks().ApplyReopenPlan) DocumentHooks().ApplyReopenPlan();
+}
+
+}  // namespace kov

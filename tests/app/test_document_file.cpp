@@ -1,0 +1,982 @@
+// The document file: saving and reading back every section, byte-identical
+// second saves, older layouts built field by field, the compressed form, and
+// the faults a save or an open must never cause (lost work, a destroyed
+// previous file, a partial read passed off as complete, stray files).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/BatchSolve.h"
+#include "app/CommandState.h"
+#include "app/DocumentEquations.h"
+#include "app/DocumentFile.h"
+#include "app/DocumentKeptSections.h"
+#include "app/DocumentStrings.h"
+#include "app/DocumentVariables.h"
+#include "app/Workspace.h"
+#include "compiler/VarTable.h"
+#include "core/RichText.h"
+#include "core/BinaryIO.h"
+#include "core/CoreHooks.h"
+#include "core/EquationEditor.h"
+#include "core/MessageNumbers.h"
+#include "core/Messages.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/UserInterface.h"
+#include "core/WindowTable.h"
+#include "core/WorkspaceState.h"
+#include "tables/TableFiles.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
+#include "TestTempFolder.h"
+
+using namespace kov;
+
+namespace {
+
+std::vector<uint8_t> FileBytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void PutFile(const std::filesystem::path& p, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(p, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The offset of the first byte where A and B differ (their common length
+// when one is a prefix of the other); -1 when they are equal.
+long FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return static_cast<long>(i);
+  return a.size() == b.size() ? -1 : static_cast<long>(n);
+}
+
+std::vector<std::string> FolderEntries(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The equations window, which the program always has (the window-positions
+// section carries the condition-number preference in its record).
+class EquationsWindow : public TWindowHandle {
+ public:
+  void Show() override { shown = true; }
+  void Hide() override { shown = false; }
+  bool IsShown() const override { return shown; }
+  void ReturnIntoFrame() override {}
+  void Release() override {}
+  bool shown = true;
+};
+
+class DocumentFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterWindow(&equations, wsEquations);
+    StartBatchEngine(FindDataFolder(""));
+    ResetWorkspace();
+    Tables.Reset();
+    Workspace.VariableComments.assign(1, std::string());
+    kov::Run.ErrorCode = 0;
+    HeadlessUI().Shown.clear();
+  }
+  void TearDown() override {
+    Tables.Reset();
+    ResetWorkspace();
+    UnregisterWindow(&equations);
+    kov::Run.BatchMode = false;
+  }
+  // Solves Text so that the workspace holds its variables, as after Solve.
+  void Solve(const std::string& text) {
+    TBatchResult r = SolveEquationsText(text, false);
+    ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+    // The comment list holds one entry per variable and one more, as a
+    // document read back has it.
+    Workspace.VariableComments.assign(
+        static_cast<size_t>(Workspace.MainProblem->Model.VariableCount) + 1, std::string());
+  }
+  kovtest::TTempFolder folder{"document"};
+  EquationsWindow equations;
+};
+
+const char* PipeText =
+    "{pressure drop}\r\nD = 0.05 [m]\r\nL = 10\r\nv = 2\r\nf = 0.02\r\n"
+    "DELTAP = f*L/D*1000*v^2/2\r\nname$ = 'water'\r\n";
+// The same without a string variable: a string variable's value reads back
+// as 1 (its text is set again by the equations), so a document holding one
+// saves the same only from its second save on.
+const char* NumericText =
+    "{pressure drop}\r\nD = 0.05 [m]\r\nL = 10\r\nv = 2\r\nf = 0.02\r\n"
+    "DELTAP = f*L/D*1000*v^2/2\r\n";
+
+TEST_F(DocumentFileTest, HeaderAndTextAreWrittenAsTheLayoutSays) {
+  EquationEditor().SetText("x = 1\r\ny = 2*x\r\n");
+  const auto file = folder / "a.KOV";
+  SaveDocument(file.string(), false, false, false);
+  const std::vector<uint8_t> b = FileBytes(file);
+  ASSERT_GE(b.size(), 20u);
+  // Short string[15]: length 6, "X8.133", then bytes of no meaning.
+  EXPECT_EQ(b[0], 6);
+  EXPECT_EQ(std::string(b.begin() + 1, b.begin() + 7), "X8.133");
+  int32_t n;
+  std::memcpy(&n, b.data() + 16, 4);
+  EXPECT_EQ(n, 16);
+  EXPECT_EQ(std::string(b.begin() + 20, b.begin() + 36), "x = 1\r\ny = 2*x\r\n");
+  // The unit system follows the text: 32 bytes.
+  EXPECT_TRUE(Workspace.DocumentSaved);
+}
+
+TEST_F(DocumentFileTest, ModeLetterSeparatorAndLandscapeMarkTravelInTheHeader) {
+  struct Case {
+    bool complexMode;
+    std::string unit;
+    char separator;
+    bool landscape;
+    std::string header;
+  } cases[] = {
+      {false, "i", '.', false, "X8.133"},
+      {true, "i", '.', false, "C8.133"},
+      {true, "j", ',', true, "c8.133,L"},
+  };
+  for (const Case& c : cases) {
+    ResetWorkspace();
+    EquationEditor().SetText("a = 1\r\n");
+    Workspace.MainProblem->Model.ComplexMode = c.complexMode;
+    Settings.ImaginaryUnit = c.unit;
+    Settings.DecimalSeparator = c.separator;
+    Workspace.Document.Landscape = c.landscape;
+    TByteWriter w;
+    ASSERT_TRUE(WriteDocument("d.KOV", false, w));
+    TByteReader r(w.Data);
+    EXPECT_EQ(r.ShortStr(15), c.header);
+    Settings.DecimalSeparator = '.';
+  }
+  Settings.ImaginaryUnit = "j";
+}
+
+TEST_F(DocumentFileTest, ComplexModeAndItsImaginaryUnitComeBack) {
+  for (const std::string unit : {"i", "j"}) {
+    SetUp();
+    EquationEditor().SetText("$COMPLEX ON " + unit + "\r\nz = 3 + 4*" + unit + "\r\n");
+    Workspace.MainProblem->Model.ComplexMode = 1;
+    Settings.ImaginaryUnit = unit;
+    const auto file = folder / "complex.KOV";
+    SaveDocument(file.string(), false, false, false);
+    Settings.ImaginaryUnit = unit == "i" ? "j" : "i";
+    SetUp();
+    ASSERT_TRUE(ReadDocument(false, file.string()));
+    EXPECT_EQ(Workspace.MainProblem->Model.ComplexMode, 1) << unit;
+    EXPECT_EQ(Settings.ImaginaryUnit, unit);
+  }
+}
+
+TEST_F(DocumentFileTest, SolvedDocumentReadsBackWithItsVariablesAndSavesByteIdentical) {
+  Solve(NumericText);
+  TVariableRec* d = Workspace.MainProblem->Var(1);
+  ASSERT_NE(d, nullptr);
+  const int count = Workspace.MainProblem->Model.VariableCount;
+  // Some variable information worth keeping.
+  TVariableRec* f = nullptr;
+  for (int i = 1; i <= count; ++i)
+    if (Workspace.MainProblem->Var(i)->Key == "F") f = Workspace.MainProblem->Var(i);
+  ASSERT_NE(f, nullptr);
+  f->Lower = 0.001L;
+  f->Upper = 0.5L;
+  f->Format = MakeFormat(fkFixed, 5);
+  f->DisplayStyle = 1123;
+  Settings.StopCriteria.MaxIterations = 77;
+  Settings.DefaultVarInfo[2].Guess = 300;  // C
+  Settings.DefaultVarInfo[2].Units = "K";
+  const auto first = folder / "pipe.KOV";
+  const auto second = folder / "pipe2.KOV";
+  SaveDocument(first.string(), false, false, false);
+
+  SetUp();
+  ASSERT_TRUE(ReadDocument(false, first.string()));
+  EXPECT_FALSE(Workspace.Document.ReadIncomplete);
+  EXPECT_EQ(EquationEditor().Text(), NumericText);
+  ASSERT_EQ(Workspace.MainProblem->Model.VariableCount, count);
+  const TVariableRec* g = nullptr;
+  for (int i = 1; i <= count; ++i)
+    if (Workspace.MainProblem->Var(i)->Key == "F") g = Workspace.MainProblem->Var(i);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->Lower, 0.001L);
+  EXPECT_EQ(g->Upper, 0.5L);
+  EXPECT_EQ(g->Format.Kind, fkFixed);
+  EXPECT_EQ(g->Format.Digits, 5);
+  EXPECT_EQ(g->DisplayStyle, 1123);
+  EXPECT_EQ(Settings.StopCriteria.MaxIterations, 77);
+  EXPECT_EQ(Settings.DefaultVarInfo[2].Guess, 300);
+  EXPECT_EQ(Settings.DefaultVarInfo[2].Units, "K");
+  // DELTAP = 0.02*10/0.05*1000*4/2 = 8000, the value as solved.
+  bool seen = false;
+  for (int i = 1; i <= count; ++i)
+    if (Workspace.MainProblem->Var(i)->Key == "DELTAP") {
+      EXPECT_NEAR(static_cast<double>(Workspace.MainProblem->Var(i)->Value), 8000.0, 1e-9);
+      seen = true;
+    }
+  EXPECT_TRUE(seen);
+  SaveDocument(second.string(), false, false, false);
+  EXPECT_EQ(FirstDifference(FileBytes(first), FileBytes(second)), -1);
+  // With a string variable the second save is the one that repeats.
+  SetUp();
+  Solve(PipeText);
+  SaveDocument(first.string(), false, false, false);
+  SetUp();
+  ASSERT_TRUE(ReadDocument(false, first.string()));
+  SaveDocument(second.string(), false, false, false);
+  SetUp();
+  ASSERT_TRUE(ReadDocument(false, second.string()));
+  const auto third = folder / "pipe3.KOV";
+  SaveDocument(third.string(), false, false, false);
+  EXPECT_EQ(FirstDifference(FileBytes(second), FileBytes(third)), -1);
+}
+
+TEST_F(DocumentFileTest, StringVariableReadsAsStringWhateverItsStoredFormat) {
+  TByteWriter w;
+  TVariableRec v;
+  v.Name = "name$";
+  v.Value = 7;
+  v.Format = MakeFormat(fkFixed, 2);
+  TVariableRec plain;
+  plain.Name = "x";
+  plain.Format = MakeFormat(fkString, 0);
+  w.I16(2);
+  WriteVariableRecord(w, v);
+  WriteVariableRecord(w, plain);
+  TByteReader r(w.Data);
+  ASSERT_TRUE(ReadVariables(r, 8.1334L));
+  const TVariableRec* s = Workspace.MainProblem->Var(1);
+  EXPECT_EQ(s->Value, 1.0L);
+  EXPECT_EQ(s->Format.Kind, fkString);
+  EXPECT_TRUE(s->IsString);
+  // A numeric variable stored with the string format reads as automatic.
+  EXPECT_EQ(Workspace.MainProblem->Var(2)->Format.Kind, fkAutomatic);
+}
+
+TEST_F(DocumentFileTest, PurgeLeavesOutUnusedVariablesAndRenumbersLinks) {
+  Solve("a = 2\r\nb = a + 1\r\n");
+  TProblemRec* m = Workspace.MainProblem;
+  // An unused variable (as one left behind by an edit) and a link to b.
+  AddVariable("unused");
+  const int unused = m->Model.VariableCount;
+  ASSERT_GT(unused, 2);
+  m->Var(unused)->FirstUse = 0;
+  m->Var(1)->GuessLink = 2;
+  TByteWriter w;
+  WriteVariables(w, true);
+  TByteReader r(w.Data);
+  EXPECT_EQ(r.I16(), unused - 1);
+  TByteWriter all;
+  WriteVariables(all, false);
+  TByteReader r2(all.Data);
+  EXPECT_EQ(r2.I16(), unused);
+}
+
+TEST_F(DocumentFileTest, OlderVersionFieldsAreUpgradedWhenRead) {
+  // A version-3.1 variable: 118-byte record, limits of 9.99E98 meaning
+  // infinity, display style and key number from times before they existed.
+  TVariableRec old;
+  old.Name = "T";
+  old.Lower = -9.99E98L;
+  old.Upper = 9.99E98L;
+  old.DisplayStyle = 5;
+  old.WindowWord = 3;
+  TByteWriter w;
+  WriteVariableRecord(w, old);
+  w.Data.resize(OldVariableRecordSize);
+  TByteWriter section;
+  section.I16(1);
+  section.Bytes(w.Data.data(), w.Data.size());
+  TByteReader r(section.Data);
+  ASSERT_TRUE(ReadVariables(r, 3.1001L));
+  EXPECT_EQ(r.Remaining(), 0u);
+  const TVariableRec* v = Workspace.MainProblem->Var(1);
+  EXPECT_EQ(v->Lower, -InfinityValue);
+  EXPECT_EQ(v->Upper, InfinityValue);
+  EXPECT_EQ(v->DisplayStyle, 1);
+  EXPECT_EQ(v->WindowWord, 0);
+  EXPECT_EQ(v->SubscriptWord, -32766);
+  // Version 4.72 keeps 9.99E98 as a number.
+  ResetWorkspace();
+  TByteWriter w2;
+  w2.I16(1);
+  WriteVariableRecord(w2, old);
+  TByteReader r2(w2.Data);
+  ASSERT_TRUE(ReadVariables(r2, 4.7201L));
+  EXPECT_EQ(Workspace.MainProblem->Var(1)->Upper, 9.99E98L);
+}
+
+TEST_F(DocumentFileTest, TooManyVariablesIsRefusedBeforeTheWorkIsReplaced) {
+  EquationEditor().SetText("keep = 1\r\n");
+  Workspace.DocumentSaved = false;
+  TByteWriter w;
+  w.ShortStr("X8.133", 15);
+  w.I32(3);
+  w.Bytes(reinterpret_cast<const uint8_t*>("a=1"), 3);
+  WriteUnitSystem(w, Settings.UnitSystem);
+  WriteStopCriteria(w, Settings.StopCriteria);
+  WriteDefaultVarTable(w, Settings.DefaultVarInfo);
+  w.I16(12001);
+  const auto file = folder / "big.KOV";
+  PutFile(file, w.Data);
+  EXPECT_FALSE(ReadDocument(false, file.string()));
+  EXPECT_EQ(EquationEditor().Text(), "keep = 1\r\n");
+  EXPECT_FALSE(Workspace.DocumentSaved);
+}
+
+TEST_F(DocumentFileTest, FailedOrCancelledOpenKeepsTheCurrentWork) {
+  EquationEditor().SetText("mine = 42\r\n");
+  TByteWriter notADocument;
+  notADocument.ShortStr("hello world", 15);
+  notADocument.I32(0);
+  PutFile(folder / "junk.KOV", notADocument.Data);
+  TByteWriter tooLong;
+  tooLong.ShortStr("X8.133", 15);
+  tooLong.I32(MaxEquationTextLength + 1);
+  PutFile(folder / "long.KOV", tooLong.Data);
+  TByteWriter cut;
+  cut.ShortStr("X8.133", 15);
+  cut.I32(100);
+  cut.Bytes(reinterpret_cast<const uint8_t*>("abc"), 3);
+  PutFile(folder / "cut.KOV", cut.Data);
+  const std::string names[] = {"missing.KOV", "junk.KOV", "long.KOV", "cut.KOV", "missing.KOZ",
+                               "lib.DLF"};
+  for (const std::string& n : names) {
+    EXPECT_FALSE(ReadDocument(false, (folder / n).string())) << n;
+    EXPECT_EQ(EquationEditor().Text(), "mine = 42\r\n") << n;
+  }
+  // A newer version's file: the user cancels.
+  class CancelUI : public THeadlessInterface {
+   public:
+    int ShowMessageBox(const std::string&, int, int, bool) override { return mrCancel; }
+  } cancel;
+  TByteWriter newer;
+  newer.ShortStr("X9.5", 15);
+  newer.I32(1);
+  newer.U8('z');
+  PutFile(folder / "newer.KOV", newer.Data);
+  SetUserInterface(&cancel);
+  kov::Run.BatchMode = false;
+  EXPECT_FALSE(ReadDocument(false, (folder / "newer.KOV").string()));
+  kov::Run.BatchMode = true;
+  SetUserInterface(nullptr);
+  EXPECT_EQ(EquationEditor().Text(), "mine = 42\r\n");
+}
+
+TEST_F(DocumentFileTest, PartialReadIsReportedAndNotMarkedSaved) {
+  Solve(PipeText);
+  const auto file = folder / "full.KOV";
+  SaveDocument(file.string(), false, false, false);
+  std::vector<uint8_t> b = FileBytes(file);
+  // Cut inside the variables section: the text and settings are there.
+  const size_t textEnd = 20 + std::strlen(PipeText);
+  b.resize(textEnd + 32 + 28 + 1664 + 2 + 50);
+  PutFile(folder / "part.KOV", b);
+  SetUp();
+  ForgetReportedMessage();
+  EXPECT_TRUE(ReadDocument(false, (folder / "part.KOV").string()));
+  EXPECT_TRUE(Workspace.Document.ReadIncomplete);
+  EXPECT_FALSE(Workspace.DocumentSaved);
+  EXPECT_EQ(EquationEditor().Text(), PipeText);
+  EXPECT_NE(LastReportedMessage().find("read file operations aborted"), std::string::npos)
+      << LastReportedMessage();
+}
+
+TEST_F(DocumentFileTest, FailedSaveKeepsThePreviousFile) {
+  EquationEditor().SetText("first = 1\r\n");
+  const auto file = folder / "keep.KOV";
+  SaveDocument(file.string(), false, false, false);
+  const std::vector<uint8_t> before = FileBytes(file);
+  ASSERT_FALSE(before.empty());
+  // A disk that fills up: every file may hold at most 100 bytes.
+  EquationEditor().SetText(std::string(5000, 'x') + "\r\n");
+  Workspace.DocumentSaved = false;
+  struct sigaction ignore {}, old {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &old);
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 100;
+  setrlimit(RLIMIT_FSIZE, &small);
+  SaveDocument(file.string(), false, false, false);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  sigaction(SIGXFSZ, &old, nullptr);
+  EXPECT_TRUE(WriteFailed());
+  EXPECT_FALSE(Workspace.DocumentSaved);
+  EXPECT_EQ(FileBytes(file), before);
+  // No temporary file is left behind.
+  EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"keep.KOV"});
+}
+
+TEST_F(DocumentFileTest, CompressedDocumentLeavesAnUnrelatedKovFileAlone) {
+  const auto kov = folder / "same.KOV";
+  PutFile(kov, {'u', 'n', 'r', 'e', 'l', 'a', 't', 'e', 'd'});
+  Solve(NumericText);
+  const auto koz = folder / "same.KOZ";
+  SaveDocument(koz.string(), false, false, false);
+  EXPECT_EQ(FileBytes(kov), (std::vector<uint8_t>{'u', 'n', 'r', 'e', 'l', 'a', 't', 'e', 'd'}));
+  EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"same.KOV", "same.KOZ"}));
+  SetUp();
+  ASSERT_TRUE(ReadDocument(false, koz.string()));
+  EXPECT_EQ(EquationEditor().Text(), NumericText);
+  EXPECT_EQ(Workspace.Document.FileName, koz.string());
+  EXPECT_EQ(FileBytes(kov), (std::vector<uint8_t>{'u', 'n', 'r', 'e', 'l', 'a', 't', 'e', 'd'}));
+  EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"same.KOV", "same.KOZ"}));
+  // The archive's document is the same as the binary one.
+  const auto plain = folder / "plain.KOV";
+  SaveDocument(plain.string(), false, false, false);
+  std::vector<uint8_t> inside;
+  ASSERT_TRUE(ExtractCompressedDocument(koz.string(), inside));
+  EXPECT_EQ(FirstDifference(inside, FileBytes(plain)), -1);
+}
+
+TEST_F(DocumentFileTest, MergeInsertsOnlyTheEquationsText) {
+  Solve(PipeText);
+  const auto file = folder / "m.KOV";
+  SaveDocument(file.string(), false, false, false);
+  SetUp();
+  EquationEditor().SetText("z = 3\r\n");
+  ASSERT_TRUE(ReadDocument(true, file.string()));
+  EXPECT_EQ(EquationEditor().Text(), std::string("z = 3\r\n") + PipeText);
+  EXPECT_EQ(Workspace.MainProblem->Model.VariableCount, 0);
+  EXPECT_FALSE(Workspace.DocumentSaved);
+}
+
+TEST_F(DocumentFileTest, DirectivesTravelInTheTextAndLeaveTheEditorClean) {
+  EquationEditor().SetText("p = 1\r\n");
+  Workspace.Document.Protected = true;
+  Workspace.Document.ProtectPassword = "secret";
+  Workspace.Document.NoUnitCheckList = {"p = 1", "q = 2"};
+  const auto file = folder / "d.KOV";
+  SaveDocument(file.string(), false, false, false);
+  EXPECT_EQ(EquationEditor().Text(), "p = 1\r\n");
+  const std::vector<uint8_t> b = FileBytes(file);
+  const std::string stored(b.begin() + 20, b.end());
+  EXPECT_EQ(stored.rfind("p = 1\r\n{$NC$p = 1\x01q = 2\x01}{$PW$ secret}", 0), 0u);
+  SetUp();
+  ASSERT_TRUE(ReadDocument(false, file.string()));
+  EXPECT_EQ(EquationEditor().Text(), "p = 1\r\n");
+  EXPECT_TRUE(Workspace.Document.Protected);
+  EXPECT_EQ(Workspace.Document.ProtectPassword, "secret");
+  EXPECT_EQ(Workspace.Document.NoUnitCheckList, (std::vector<std::string>{"p = 1", "q = 2"}));
+  // Without a list no directive is written.
+  SetUp();
+  EquationEditor().SetText("p = 1\r\n");
+  TByteWriter w;
+  WriteDocument("x.KOV", false, w);
+  EXPECT_EQ(std::string(w.Data.begin() + 20, w.Data.begin() + 27), "p = 1\r\n");
+  int32_t n;
+  std::memcpy(&n, w.Data.data() + 16, 4);
+  EXPECT_EQ(n, 7);
+}
+
+TEST_F(DocumentFileTest, HighlightedTextIsStoredAsRichTextAndComesBack) {
+  TRichText styled = PlainToRichText("a = 1\r\n");
+  styled.Colours.push_back(0xFFFF00);
+  TRichAttributes marked;
+  marked.Highlight = 1;
+  styled.Append("b = 2", marked);
+  styled.Append("\r\n", TRichAttributes{});
+  EquationEditor().SetText(styled.PlainText());
+  Workspace.Document.HasStyles = true;
+  Workspace.Document.EquationStyles = styled;
+  const auto file = folder / "rich.KOV";
+  SaveDocument(file.string(), false, false, false);
+  const std::vector<uint8_t> b = FileBytes(file);
+  EXPECT_EQ(std::string(b.begin() + 20, b.begin() + 25), "{\\rtf");
+  SetUp();
+  ASSERT_TRUE(ReadDocument(false, file.string()));
+  EXPECT_EQ(EquationEditor().Text(), "a = 1\r\nb = 2\r\n");
+  EXPECT_TRUE(Workspace.Document.HasStyles);
+  EXPECT_TRUE(Workspace.Document.EquationStyles.HasHighlight());
+  const auto again = folder / "rich2.KOV";
+  SaveDocument(again.string(), false, false, false);
+  EXPECT_EQ(FileBytes(again), b);
+  // Without highlighting the plain form is stored.
+  SetUp();
+  EquationEditor().SetText("a = 1\r\n");
+  Workspace.Document.HasStyles = true;
+  Workspace.Document.EquationStyles = PlainToRichText("a = 1\r\n");
+  EXPECT_EQ(GetEquationsText(true), "a = 1\r\n");
+}
+
+TEST_F(DocumentFileTest, LibraryFileHoldsHeaderTextAndModulesOnly) {
+  EquationEditor().SetText("FUNCTION f(x)\r\n  f := 2*x\r\nEND\r\n");
+  TByteWriter w;
+  ASSERT_TRUE(WriteDocument("lib.LIB", false, w));
+  TByteReader r(w.Data);
+  EXPECT_EQ(r.ShortStr(30), "$SB1-X8.133\r");
+  const int32_t n = r.I32();
+  EXPECT_EQ(n, 32);
+  const auto file = folder / "f.LIB";
+  PutFile(file, w.Data);
+  SetUp();
+  ASSERT_TRUE(ReadDocument(false, file.string()));
+  EXPECT_EQ(EquationEditor().Text(), "FUNCTION f(x)\r\n  f := 2*x\r\nEND\r\n");
+  EXPECT_FALSE(Workspace.Document.ReadIncomplete);
+  // A library written in complex mode carries "C" before its version text,
+  // which then reads as no number: every gate holds, as for the newest.
+  EquationEditor().SetText("MODULE m(a : b)\r\n  b = 2*a\r\nEND\r\n");
+  Workspace.MainProblem->Model.ComplexMode = 1;
+  Settings.ImaginaryUnit = "i";
+  TByteWriter c;
+  ASSERT_TRUE(WriteDocument("c.LIB", false, c));
+  TByteReader cr(c.Data);
+  EXPECT_EQ(cr.ShortStr(30), "$SB1-C8.133\r");
+  PutFile(file, c.Data);
+  SetUp();
+  ASSERT_TRUE(ReadDocument(false, file.string()));
+  EXPECT_FALSE(Workspace.Document.ReadIncomplete);
+  EXPECT_EQ(EquationEditor().Text(), "MODULE m(a : b)\r\n  b = 2*a\r\nEND\r\n");
+}
+
+TEST_F(DocumentFileTest, PlainTextDocumentIsTheTextAlone) {
+  const auto file = folder / "t.txt";
+  PutFile(file, {'x', ' ', '=', ' ', '3', '\r', '\n'});
+  ASSERT_TRUE(ReadDocument(false, file.string()));
+  EXPECT_EQ(EquationEditor().Text(), "x = 3\r\n");
+  EXPECT_EQ(Workspace.Document.ReopenPlan.ShowEquations, true);
+  EXPECT_EQ(Workspace.Document.FileVersion, 0);
+}
+
+// A document of version 5.0 written field by field: tables as bare blocks,
+// the 15-byte unit system, no routine-local units or comments.
+TEST_F(DocumentFileTest, VersionFiveDocumentReadsWithItsUpgradeRules) {
+  TByteWriter w;
+  w.ShortStr("X5.0", 15);
+  const std::string text = "y = 2*x\r\nx = 4\r\n";
+  w.I32(static_cast<int32_t>(text.size()));
+  w.Bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  // Unit system, 15 bytes: English, molar, absolute, psia, radians.
+  const uint8_t units[15] = {1, 1, 1, 0, 1};
+  w.Bytes(units, 15);
+  TStopCriteria stop;
+  stop.MaxIterations = -5;  // negative: kept before 7.474
+  WriteStopCriteria(w, stop);
+  TDefaultVarTable defaults = FactoryDefaultVarInfo();
+  defaults[0].Format = MakeFormat(fkFixed, 2);
+  defaults[0].Upper = 9.99E98L;
+  WriteDefaultVarTable(w, defaults);
+  TVariableRec y, x;
+  y.Name = "y";
+  y.Value = 8;
+  y.Upper = 9.99E98L;
+  x.Name = "x";
+  x.Value = 4;
+  w.I16(2);
+  WriteVariableRecord(w, y);
+  WriteVariableRecord(w, x);
+  // Bare blocks: parametric (one column of x, two rows), lookup, arrays (none).
+  w.I16(1);
+  w.I16(2);
+  w.I16(2);  // variable index of the column: x
+  w.ShortStr("x", 30);
+  w.Ext(1);
+  w.Ext(9.99E98L);  // an empty cell in files before 4.72
+  w.U8(1);
+  w.U8(0);
+  w.I16(0);
+  w.I16(0);
+  w.I16(0);                             // plots: none
+  w.Zeros(43);                          // Min/Max settings
+  w.I16(9);                             // window positions
+  w.Zeros(9 * 19);
+  w.I16(1);
+  w.I32(0);                             // diagram: no background
+  w.I16(0);                             //   no records
+  w.I32(1);                             // string constants: empty
+  w.U8(0);
+  w.I16(0);                             // diagram objects: none
+  {
+    TByteWriter rest;                   // Modules and uncertainty settings of
+    WriteModules(rest);                 // an empty workspace
+    WriteUncertaintySection(rest);
+    w.Bytes(rest.Data.data(), rest.Data.size());
+  }
+  const auto file = folder / "v5.KOV";
+  PutFile(file, w.Data);
+  ASSERT_TRUE(ReadDocument(false, file.string()));
+  EXPECT_EQ(EquationEditor().Text(), text);
+  EXPECT_EQ(Settings.UnitSystem.System, 1);
+  EXPECT_EQ(Settings.UnitSystem.AngleUnit, 1);
+  EXPECT_EQ(Settings.UnitSystem.EnergyUnit, 1);      // kJ in files before 6.418
+  EXPECT_EQ(Settings.UnitSystem.RadiansPerAngleUnit, 1.0L);
+  EXPECT_EQ(Settings.StopCriteria.MaxIterations, -5);
+  EXPECT_EQ(Settings.DefaultVarInfo[0].Format.Kind, fkFixed);  // kept from 4.3231
+  EXPECT_EQ(Settings.DefaultVarInfo[0].Upper, 9.99E98L);       // kept from 4.72
+  ASSERT_EQ(Workspace.MainProblem->Model.VariableCount, 2);
+  EXPECT_EQ(Workspace.MainProblem->Var(1)->Value, 8);
+  EXPECT_EQ(Workspace.MainProblem->Var(1)->WindowWord, 0);
+  TTableForm* p = Tables.TableForms[tkParametric].get();
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(p->Columns, nullptr);
+  EXPECT_EQ(p->Columns->VarIndex, 2);
+  EXPECT_EQ(p->Columns->Values[1], 1);
+  EXPECT_EQ(p->Columns->Values[2], 9.99E98L);  // a number from version 4.72 on
+  EXPECT_EQ(Tables.TableLists[tkParametric].back()->Name, "Table 1");
+}
+
+// Documents of other versions written field by field: the oldest without a
+// mode letter (lines ended by a carriage return alone, 118-byte variables, 18
+// window records without a count), and the two sides of the gate of the
+// 32-byte unit system.
+TEST_F(DocumentFileTest, OlderLayoutsAreReadByTheirGates) {
+  struct Case {
+    std::string header;
+    Extended version;
+    bool modeLetter;
+  } cases[] = {{"3.1", 3.1L, false}, {"X6.41", 6.41L, true}, {"X6.42", 6.42L, true}};
+  for (const Case& c : cases) {
+    SetUp();
+    TByteWriter w;
+    w.ShortStr(c.header, 15);
+    const std::string text = c.modeLetter ? "q = 5\r\n" : "q = 5\rr = q\r";
+    w.I32(static_cast<int32_t>(text.size()));
+    w.Bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    TUnitSystem units;
+    units.System = 1;
+    units.EnergyUnit = 0;  // J: kept only by the 32-byte form
+    TByteWriter u;
+    WriteUnitSystem(u, units);
+    w.Bytes(u.Data.data(), c.version < 6.418L ? OldUnitSystemSize : UnitSystemSize);
+    WriteStopCriteria(w, TStopCriteria{});
+    WriteDefaultVarTable(w, FactoryDefaultVarInfo());
+    TVariableRec q;
+    q.Name = "q";
+    q.Value = 5;
+    TByteWriter var;
+    WriteVariableRecord(var, q);
+    w.I16(1);
+    w.Bytes(var.Data.data(), c.version < 3.2L ? OldVariableRecordSize : VariableRecordSize);
+    if (c.version < 5.5L) {
+      w.I16(0);  // parametric and lookup blocks, no columns
+      w.I16(0);
+    } else {
+      for (int kind = 1; kind <= 5; ++kind) w.I32(0);  // four kinds and the end mark
+    }
+    w.I16(0);  // plots: one empty plot block (before 3.9) or no plots
+    w.Zeros(43);
+    if (c.version < 3.2L) {
+      w.Zeros(18 * 19);
+    } else {
+      w.I16(9);
+      w.Zeros(9 * 19);
+    }
+    w.I16(1);
+    if (c.version >= 3.51L) {
+      w.I32(0);
+      w.I16(0);
+      w.I32(1);
+      w.U8(0);
+      w.I16(0);
+      TByteWriter rest;
+      WriteModules(rest);
+      WriteUncertaintySection(rest);
+      WriteCustomColours(rest);
+      WriteLocalUnits(rest);
+      w.Bytes(rest.Data.data(), rest.Data.size());
+    }
+    const auto file = folder / "old.KOV";
+    PutFile(file, w.Data);
+    ASSERT_TRUE(ReadDocument(false, file.string())) << c.header;
+    EXPECT_FALSE(Workspace.Document.ReadIncomplete) << c.header;
+    EXPECT_EQ(Workspace.Document.HasModeLetter, c.modeLetter) << c.header;
+    EXPECT_EQ(EquationEditor().Text(), c.modeLetter ? text : "q = 5\r\nr = q\r\n") << c.header;
+    EXPECT_EQ(Settings.UnitSystem.System, 1) << c.header;
+    EXPECT_EQ(Settings.UnitSystem.EnergyUnit, c.version < 6.418L ? 1 : 0) << c.header;
+    ASSERT_EQ(Workspace.MainProblem->Model.VariableCount, 1) << c.header;
+    EXPECT_EQ(Workspace.MainProblem->Var(1)->Value, 5) << c.header;
+    EXPECT_EQ(Workspace.VariableComments.size(), 2u) << c.header;
+  }
+}
+
+TEST_F(DocumentFileTest, ParametricAndLookupTablesOfSeveralTabsRoundTrip) {
+  Solve("a = 1\r\nb = 2*a\r\n");
+  Tables.ParamTableVarIndex = {0, 1, 2};
+  Tables.ParamColumnCount = 2;
+  TTableForm* f = NewParametricTable(3, "First");
+  ASSERT_NE(f, nullptr);
+  f->Columns->Values[1] = 10;
+  f->Columns->Values[2] = 20;
+  f->MultipleTableRefresh();
+  ASSERT_NE(NewParametricTable(2, "Second"), nullptr);
+  const auto file = folder / "tables.KOV";
+  SaveDocument(file.string(), false, false, false);
+  SetUp();
+  ASSERT_TRUE(ReadDocument(false, file.string()));
+  EXPECT_FALSE(Workspace.Document.ReadIncomplete);
+  ASSERT_EQ(Tables.TableLists[tkParametric].size(), 2u);
+  EXPECT_EQ(Tables.TableLists[tkParametric][0]->Name, "First");
+  EXPECT_EQ(Tables.TableLists[tkParametric][1]->Name, "Second");
+  TTableForm* g = Tables.TableForms[tkParametric].get();
+  ASSERT_NE(g, nullptr);
+  const TTableColumn* c = g->TableColumns(1);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->Values[1], 10);
+  EXPECT_EQ(c->Values[2], 20);
+  EXPECT_EQ(g->TableRowCount(1), 3);
+  EXPECT_EQ(g->TableRowCount(2), 2);
+  const auto again = folder / "tables2.KOV";
+  SaveDocument(again.string(), false, false, false);
+  EXPECT_EQ(FirstDifference(FileBytes(file), FileBytes(again)), -1);
+}
+
+TEST_F(DocumentFileTest, LegacyLayoutIsWrittenAndReadBack) {
+  Solve("a = 1\r\nb = 2*a\r\n");
+  Tables.ParamTableVarIndex = {0, 1, 2};
+  Tables.ParamColumnCount = 2;
+  TTableForm* f = NewParametricTable(2, "Runs");
+  ASSERT_NE(f, nullptr);
+  f->Columns->Values[1] = 5;
+  Workspace.Document.Protected = true;  // no directives in the legacy layout
+  Workspace.Document.ProtectPassword = "pw";
+  const auto file = folder / "old.KOV";
+  SaveDocument(file.string(), true, false, false);
+  const std::vector<uint8_t> b = FileBytes(file);
+  TByteReader r(b);
+  EXPECT_EQ(r.ShortStr(15), "X5.182");
+  EXPECT_EQ(r.I32(), 16);  // the text alone
+  SetUp();
+  ASSERT_TRUE(ReadDocument(false, file.string()));
+  EXPECT_FALSE(Workspace.Document.ReadIncomplete);
+  EXPECT_EQ(EquationEditor().Text(), "a = 1\r\nb = 2*a\r\n");
+  EXPECT_FALSE(Workspace.Document.Protected);
+  EXPECT_EQ(Workspace.MainProblem->Model.VariableCount, 2);
+  TTableForm* g = Tables.TableForms[tkParametric].get();
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->Columns->Values[1], 5);
+  EXPECT_EQ(Tables.TableLists[tkParametric].back()->Name, "Table 1");
+}
+
+TEST_F(DocumentFileTest, PurgedSaveKeepsTableColumnsPointingAtTheirVariables) {
+  Solve("a = 1\r\nb = 2*a\r\nc = 3\r\n");
+  TProblemRec* m = Workspace.MainProblem;
+  // The first variable is no longer used by the equations but shown in a
+  // table column; the second is used nowhere.
+  m->Var(1)->FirstUse = 0;
+  m->Var(2)->FirstUse = 0;
+  Tables.ParamTableVarIndex = {0, 1, 3};
+  Tables.ParamColumnCount = 2;
+  ASSERT_NE(NewParametricTable(1, "T"), nullptr);
+  m->Var(3)->GuessLink = 1;
+  const std::string kept1 = m->Var(1)->Name, kept3 = m->Var(3)->Name;
+  const auto file = folder / "purged.KOV";
+  SaveDocument(file.string(), false, true, false);
+  SetUp();
+  ASSERT_TRUE(ReadDocument(false, file.string()));
+  ASSERT_EQ(Workspace.MainProblem->Model.VariableCount, 2);
+  EXPECT_EQ(Workspace.MainProblem->Var(1)->Name, kept1);
+  EXPECT_EQ(Workspace.MainProblem->Var(2)->Name, kept3);
+  EXPECT_EQ(Workspace.MainProblem->Var(2)->GuessLink, 1);
+  TTableForm* g = Tables.TableForms[tkParametric].get();
+  ASSERT_NE(g, nullptr);
+  ASSERT_NE(g->Columns, nullptr);
+  EXPECT_EQ(g->Columns->VarIndex, 1);
+  ASSERT_NE(g->Columns->Next, nullptr);
+  EXPECT_EQ(g->Columns->Next->VarIndex, 2);
+}
+
+// Holding Ctrl skips the later sections; Ctrl and Shift stop after the tables.
+TEST_F(DocumentFileTest, ModifierKeysShortenTheReading) {
+  Solve("a = 1\r\nb = 2*a\r\n");
+  Workspace.VariableComments.assign(3, "note");
+  const auto file = folder / "keys.KOV";
+  SaveDocument(file.string(), false, false, false);
+  struct Case {
+    int keys;  // bit 1 Ctrl, bit 2 Shift
+    bool comments, kept;
+  } cases[] = {{0, true, true}, {2, false, true}, {6, false, false}};
+  static int held = 0;
+  const TModifierKeyState before = CoreHooks().ModifierKeyState;
+  CoreHooks().ModifierKeyState = [](int which) { return (held >> which & 1) != 0; };
+  for (const Case& c : cases) {
+    held = c.keys;
+    SetUp();
+    ASSERT_TRUE(ReadDocument(false, file.string()));
+    EXPECT_FALSE(Workspace.Document.ReadIncomplete) << c.keys;
+    EXPECT_EQ(Workspace.VariableComments.size(), 3u) << c.keys;
+    EXPECT_EQ(!Workspace.VariableComments.empty() && Workspace.VariableComments[0] == "note", c.comments)
+        << c.keys;
+    EXPECT_EQ(!Workspace.Document.DiagramSection.empty(), c.kept) << c.keys;
+    EXPECT_EQ(Workspace.MainProblem->Model.VariableCount, 2) << c.keys;
+  }
+  held = 0;
+  CoreHooks().ModifierKeyState = before;
+}
+
+TEST_F(DocumentFileTest, ArraysAndIntegralTablesRoundTrip) {
+  Solve("$INTEGRALTABLE t: 0.25, y\r\ny = 1 + INTEGRAL(-y, t, 0, 1)\r\n"
+        "DUPLICATE i = 1, 3\r\n  X[i] = i^2\r\nEND\r\n");
+  TTableForm* integral = Tables.TableForms[tkIntegral].get();
+  ASSERT_NE(integral, nullptr);
+  const int32_t rows = Tables.TableRows[tkIntegral];
+  ASSERT_GT(rows, 0);
+  const Extended last = integral->Columns->Next ? integral->Columns->Next->Values[rows] : BlankValue;
+  const auto file = folder / "tables.KOV";
+  SaveDocument(file.string(), false, false, false);
+  SetUp();
+  ASSERT_TRUE(ReadDocument(false, file.string()));
+  EXPECT_FALSE(Workspace.Document.ReadIncomplete);
+  TTableForm* back = Tables.TableForms[tkIntegral].get();
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(Tables.TableRows[tkIntegral], rows);
+  ASSERT_NE(back->Columns->Next, nullptr);
+  // y(1) = exp(-1) solves y' = -y, y(0) = 1; the stored value is the one read.
+  EXPECT_EQ(back->Columns->Next->Values[rows], last);
+  EXPECT_NEAR(static_cast<double>(last), std::exp(-1.0), 1e-3);
+  const auto again = folder / "tables2.KOV";
+  SaveDocument(again.string(), false, false, false);
+  EXPECT_EQ(FirstDifference(FileBytes(file), FileBytes(again)), -1);
+}
+
+TEST_F(DocumentFileTest, EngineResetForgetsTheDocument) {
+  Workspace.Document.FileName = "/x/y.KOV";
+  Workspace.Document.PlotSection = {1, 2, 3};
+  Workspace.Document.Protected = true;
+  ResetEngineState();
+  EXPECT_TRUE(Workspace.Document.FileName.empty());
+  EXPECT_TRUE(Workspace.Document.PlotSection.empty());
+  EXPECT_FALSE(Workspace.Document.Protected);
+  StartBatchEngine(FindDataFolder(""));
+}
+
+TEST_F(DocumentFileTest, StringConstantsSectionRemapsOnlyNumbersOfItsLines) {
+  const std::vector<std::string> lines = {"alpha", "beta"};
+  struct Case {
+    Extended in;
+    std::string expect;  // the string the cell names afterwards; "" unchanged
+  } cases[] = {{1, "alpha"}, {2, "beta"}, {0, ""}, {-1, ""}, {3, ""}};
+  for (const Case& c : cases) {
+    const Extended out = RemapStringCell(c.in, lines);
+    if (c.expect.empty()) EXPECT_EQ(out, c.in);
+    else EXPECT_EQ(GetStringConstant(static_cast<int>(out)), c.expect);
+  }
+  // The current writer's empty section changes nothing.
+  TByteWriter w;
+  WriteStringConstantsSection(w);
+  EXPECT_EQ(w.Data, (std::vector<uint8_t>{1, 0, 0, 0, 0}));
+  const int before = Workspace.StringConstants.Count();
+  TByteReader r(w.Data);
+  EXPECT_TRUE(ReadStringConstantsSection(r, 8.1334L));
+  EXPECT_EQ(Workspace.StringConstants.Count(), before);
+}
+
+TEST_F(DocumentFileTest, KeptSectionsAreWalkedByTheirLengthsAndWrittenBackUnchanged) {
+  // A plot section of the current layout: one plot with one curve of two
+  // points, the title text record, no objects, the settings.
+  TByteWriter plot;
+  plot.I16(1);
+  plot.I16(1);
+  plot.I32(524);
+  std::vector<uint8_t> curve(524, 0);
+  curve[0] = 2;  // two points
+  plot.Bytes(curve.data(), curve.size());
+  for (int i = 0; i < 4; ++i) plot.Ext(i);
+  plot.I16(1);
+  plot.Zeros(152);
+  plot.I16(0);
+  plot.I32(423);
+  plot.Zeros(423);
+  const size_t plotEnd = plot.Size();
+  plot.U8(0xAB);  // the next section's first byte
+  TByteReader r(plot.Data);
+  std::vector<uint8_t> kept;
+  ASSERT_TRUE(KeepSection(r, plot.Data.data(), kept, &WalkPlotSection, 8.1334L, true));
+  EXPECT_EQ(kept.size(), plotEnd);
+  EXPECT_EQ(r.Position(), plotEnd);
+  // Cut anywhere inside, the walker says so.
+  for (size_t cut = 0; cut < plotEnd; cut += 37) {
+    TByteReader t(plot.Data.data(), cut);
+    EXPECT_FALSE(WalkPlotSection(t, 8.1334L, true)) << cut;
+  }
+  // The empty sections walk too.
+  TByteWriter empty;
+  WriteEmptyPlotSection(empty);
+  WriteEmptyDiagramSection(empty);
+  WriteEmptyDiagramObjectsSection(empty, false);
+  TByteReader e(empty.Data);
+  EXPECT_TRUE(WalkPlotSection(e, 8.1334L, true));
+  EXPECT_TRUE(WalkDiagramSection(e, 8.1334L));
+  EXPECT_TRUE(WalkDiagramObjectsSection(e, 8.1334L));
+  EXPECT_EQ(e.Remaining(), 0u);
+}
+
+TEST_F(DocumentFileTest, KovsolveSolvesDocumentsAsItSolvesTheText) {
+  Solve(PipeText);
+  const auto kov = folder / "s.KOV";
+  const auto koz = folder / "s.KOZ";
+  const auto txt = folder / "s.txt";
+  SaveDocument(kov.string(), false, false, false);
+  SaveDocument(koz.string(), false, false, false);
+  PutFile(txt, std::vector<uint8_t>(PipeText, PipeText + std::strlen(PipeText)));
+  auto run = [&](const std::filesystem::path& p) {
+    const std::string out = (folder / "out.txt").string();
+    const std::string cmd = std::string(KOVSOLVE_PATH) + " '" + p.string() + "' > '" + out + "' 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << p;
+    const std::vector<uint8_t> b = FileBytes(out);
+    return std::string(b.begin(), b.end());
+  };
+  const std::string fromText = run(txt);
+  EXPECT_NE(fromText.find("DELTAP=8000"), std::string::npos) << fromText;
+  EXPECT_EQ(run(kov), fromText);
+  EXPECT_EQ(run(koz), fromText);
+}
+
+// Every truncation of a small document and a few thousand random byte flips
+// must end in a clear result without a crash or a hang.
+TEST_F(DocumentFileTest, ReaderSurvivesTruncatedAndCorruptedFiles) {
+  Solve(PipeText);
+  Tables.ParamTableVarIndex = {0, 1, 2};
+  Tables.ParamColumnCount = 2;
+  ASSERT_NE(NewParametricTable(2, "T"), nullptr);
+  Workspace.Document.Protected = true;
+  Workspace.Document.ProtectPassword = "pw";
+  const auto file = folder / "fuzz.KOV";
+  SaveDocument(file.string(), false, false, false);
+  const std::vector<uint8_t> good = FileBytes(file);
+  const auto target = folder / "bad.KOV";
+  for (size_t n = 0; n < good.size(); ++n) {
+    PutFile(target, std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(n)));
+    ReadDocument(false, target.string());
+  }
+  std::mt19937 rng(12345);
+  for (int i = 0; i < 2500; ++i) {
+    std::vector<uint8_t> bad = good;
+    const int flips = 1 + static_cast<int>(rng() % 4);
+    for (int k = 0; k < flips; ++k) bad[rng() % bad.size()] = static_cast<uint8_t>(rng());
+    PutFile(target, bad);
+    ReadDocument(false, target.string());
+  }
+  // A library file and a compressed document cut at every length.
+  EquationEditor().SetText("FUNCTION f(x)\r\n  f := x\r\nEND\r\n");
+  const auto lib = folder / "good.LIB";
+  const auto koz = folder / "good.KOZ";
+  SaveDocument(lib.string(), false, false, false);
+  SaveDocument(koz.string(), false, false, false);
+  for (const auto& [source, cutName] : {std::pair{lib, "bad.LIB"}, std::pair{koz, "bad.KOZ"}}) {
+    const std::vector<uint8_t> whole = FileBytes(source);
+    for (size_t n = 0; n < whole.size(); ++n) {
+      PutFile(folder / cutName, std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(n)));
+      ReadDocument(false, (folder / cutName).string());
+    }
+  }
+  // Afterwards the good file still reads completely.
+  ASSERT_TRUE(ReadDocument(false, file.string()));
+  EXPECT_FALSE(Workspace.Document.ReadIncomplete);
+}
+
+}  // namespace
