@@ -18,6 +18,7 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/ProgramStart.h"
 #include "core/RunState.h"
+#include "core/Settings.h"
 #include "core/UserInterface.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
@@ -274,6 +275,22 @@ TEST_F(EquationFormTest, VariableInfoOpensTheSelectedVariablesFormat) {
   });
   eq->PreparePopupMenu()->findChild<QAction*>("VariableInfo1")->trigger();
   EXPECT_EQ(title, QStringLiteral("(x_1)"));
+}
+
+TEST_F(EquationFormTest, ChangingTheTextHidesTheResults) {
+  eq->SetText("x = 2");
+  eq->Show();
+  Flush();
+  frame->Item("Solve1")->trigger();
+  Flush();
+  ASSERT_TRUE(Workspace.SolutionAvailable);
+  TWindowHandle* solution = WindowInSlot(wsSolution);
+  ASSERT_TRUE(solution && solution->IsShown());
+  Settings.Preferences.HideSolution = 1;
+  eq->SetSelection(5, 0);
+  Type("1");
+  EXPECT_FALSE(Workspace.SolutionAvailable);
+  EXPECT_FALSE(solution->IsShown());
 }
 
 TEST_F(EquationFormTest, ProtectedTextRefusesTyping) {

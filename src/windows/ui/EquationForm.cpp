@@ -247,11 +247,26 @@ void TEquationForm::TextEdited() {
   const std::string text = ToEngineText(memo_->toPlainText());
   // A change of styles only (colouring, bracket marks) is no edit.
   if (text == lines_.Text()) return;
+  const bool lengthChanged = text.size() != lines_.Text().size();
   lines_.SetText(text);
   if (!settingText_) {
+    ChangeNoted = false;
     Workspace.DocumentSaved = false;
     Workspace.Compiled = false;
+    if (lengthChanged) EquationsChanged();
   }
+}
+
+void TEquationForm::EquationsChanged() {
+  if (ChangeNoted) return;
+  ChangeNoted = true;
+  if (WindowInSlot(wsDebug)) ReleaseWindowSlot(wsDebug);
+  if (!Settings.Preferences.HideSolution) return;
+  Workspace.SolutionAvailable = false;
+  Workspace.ResidualsAvailable = false;
+  Workspace.IterationValuesAvailable = false;
+  for (int slot : {wsSolution, wsResiduals, wsArrays, wsFormatted})
+    if (TWindowHandle* w = WindowInSlot(slot); w && w->IsShown()) w->Hide();
 }
 
 void TEquationForm::SetText(const std::string& text) {

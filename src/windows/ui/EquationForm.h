@@ -79,6 +79,11 @@ class TEquationForm : public TGForm, public TEquationEditor {
   std::vector<int32_t>& LinePositions() override { return lines_.LinePositions(); }
   void ResetForNewDocument() override;
 
+  // After a change of the text: the debug window goes and, when the
+  // preferences say so, the results are no longer offered.
+  void EquationsChanged();
+  bool ChangeNoted = false;
+
   // ---- Undo ring
   bool CanUndo() const;
   bool CanRedo();
