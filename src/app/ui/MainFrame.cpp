@@ -461,11 +461,11 @@ void TKOV_D::ConnectOwnCommands() {
     TGForm* a = ActiveChild();
     return a && a->Tag == 2 ? dynamic_cast<TSolutionForm*>(a) : nullptr;
   };
-  On("Undo1", [memo, solution] {
-    if (QPlainTextEdit* m = memo()) m->undo();
+  On("Undo1", [this, memo, solution] {
+    if (memo()) dynamic_cast<TEquationForm*>(ActiveChild())->Undo();
     else if (TSolutionForm* s = solution()) s->doUndo();
   });
-  On("Redo1", [memo] { if (QPlainTextEdit* m = memo()) m->redo(); });
+  On("Redo1", [this, memo] { if (memo()) dynamic_cast<TEquationForm*>(ActiveChild())->Redo(); });
   On("Cut1", [memo] { if (QPlainTextEdit* m = memo()) m->cut(); });
   On("Cutbutton1", [this, memo] { if (!Refused()) if (QPlainTextEdit* m = memo()) m->cut(); });
   auto copy = [memo, solution] {

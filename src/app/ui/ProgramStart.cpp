@@ -35,6 +35,7 @@
 #include "platform/QtUserInterface.h"
 #include "platform/TextCodec.h"
 #include "windows/ui/EquationForm.h"
+#include "windows/ui/ProgressDlg.h"
 #include "windows/ui/SolutionForm.h"
 
 namespace kov {
@@ -50,6 +51,7 @@ TKOV_D* StartProgram(const TProgramStart& start) {
   Program.HideMode = start.Options.HideMode;
   // The permanent child windows, created hidden.
   auto* equations = new TEquationForm(frame->ClientArea());
+  if (start.Interactive) InstallProgressWindow();
   new TSolutionForm(frame->ClientArea());
   const bool quiet = start.Options.BatchMode || start.Options.HideMode;
   if (!quiet) {
