@@ -296,7 +296,12 @@ namespace kov {
   X(msgExponentHasUnits, 466)                                          \
   X(msgInconsistentDimensions, 468)                                    \
   X(msgUnitsDifferByFactor, 469)                                       \
+  X(msgRedIntegrationVariables, 470)                                   \
+  X(msgBoldVariablesDetermined, 471)                                   \
+  X(msgNotLegalVariableName, 472)                                      \
+  X(msgVariableNameTaken, 473)                                         \
   X(msgArgumentUnitsFactor, 474)                                       \
+  X(msgBoldBlockNotSolved, 475)                                        \
   X(msgMinimumPoints, 476)                                             \
   X(msgDuplicateInRoutine, 477)                                        \
   X(msgSubscriptNotSet, 481)                                           \
@@ -310,12 +315,18 @@ namespace kov {
   X(msgConvertTemperatureScales, 499)                                  \
   /* 506: "Main": the name of the main program */                      \
   X(msgMainName, 506)                                                  \
+  X(msgSingleOccurrences, 545)                                         \
+  X(msgVariableColumnTitle, 546)                                       \
+  X(msgNoDebugInformation, 548)                                        \
+  X(msgClickVariableToJump, 549)                                       \
+  X(msgBlockColumnTitle, 552)                                          \
   X(msgDefaultsFileBad, 560)                                           \
   X(msgStringValFailed, 562)                                           \
   X(msgStringValSyntax, 563)                                           \
   X(msgExportVariableNotFound, 564)                                    \
   X(msgExportExtension, 565)                                           \
   X(msgNotValidFileName, 566)                                          \
+  X(msgVarInfoOtherDocument, 567)                                      \
   X(msgTableSizeArgument, 581)                                         \
   X(msgIntegralTableStep, 604)                                         \
   X(msgNotIntegrationVariable, 605)                                    \

@@ -1,0 +1,45 @@
+// The Residuals window: the engine's residuals report (windows/
+// ResidualsReport.h) shown as rich text with aligned columns, the section
+// headers and notes in blue, the column headers and integration variables
+// in red and the marked names and unsolved blocks in bold. The report is
+// built when the window is activated while empty and dropped when it closes.
+#pragma once
+
+#include <vector>
+
+#include "core/ui/ChildForm.h"
+#include "windows/ResidualsReport.h"
+
+class QTextEdit;
+
+namespace kov {
+
+class TResidualsForm : public TGForm {
+  Q_OBJECT
+
+ public:
+  explicit TResidualsForm(QMdiArea* area = FrameClientArea());
+  ~TResidualsForm() override;
+
+  // Builds the report from the current data and shows it.
+  void SetupDisplay();
+  // Empties the display (the next activation builds it again).
+  void ClearDisplay();
+  bool IsEmpty() const { return report_.Lines.empty(); }
+  const TResidualsReport& Report() const { return report_; }
+  QTextEdit* Display() const { return display_; }
+  // The equation of display line Line (nullptr for other lines).
+  TEquationRec* LineEquation(int line) const;
+
+  bool UnitsColumn = false;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  QTextEdit* display_ = nullptr;
+  TResidualsReport report_;
+};
+
+}  // namespace kov
