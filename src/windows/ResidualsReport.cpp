@@ -21,6 +21,7 @@ namespace {
 
 constexpr int16_t NotShownYet = 32766;
 constexpr int32_t AssignedBlock = -32766;
+constexpr int16_t FirstUseImported = -5;  // first-use mark of a value set by $IMPORT
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -120,6 +121,7 @@ class TBuilder {
     if (units_) columns += "\tUnits";
     columns += "\tCalls\tEquations";
     Add(TResidualsLineKind::Columns, columns);
+    if (p == Workspace.MainProblem) ImportLines(p);
     const int32_t blocks = p->Work.BlockCount;
     for (TEquationRec* e = p->Model.EquationList; e; e = e->Next)
       if (e->BlockNumber == AssignedBlock) EquationLine(e);
@@ -142,6 +144,22 @@ class TBuilder {
       if (report_.IntegrationVarShown)
         Add(TResidualsLineKind::Note, MessageText(msgRedIntegrationVariables), nullptr, true);
       Add(TResidualsLineKind::Blank, "");
+    }
+  }
+
+  // A value set by $IMPORT: no residual and no calls, the name bold and its
+  // value; the variable then counts as shown (bold in the unblocked pass).
+  void ImportLines(TProblemRec* p) {
+    const std::string zero = ResidualFormat(0);
+    for (int i = 1; i <= p->Model.DisplayCount && i < static_cast<int>(p->Model.DisplayList.size()); ++i) {
+      const int n = p->Model.DisplayList[i];
+      const TVariableRec* v = p->Var(n);
+      if (!v || v->FirstUse != FirstUseImported) continue;
+      std::string line = "Import\t" + zero + "\t " + zero;
+      if (units_) line += "\t OK";
+      line += std::string("\t") + ResBoldOn + v->Name + ResBoldOff + "=" + FormatNumber(v->Value, v->Format);
+      Add(TResidualsLineKind::Extra, line);
+      marks_[static_cast<size_t>(n)] = 0;
     }
   }
 

@@ -91,6 +91,18 @@ TEST_F(Residuals, SolvedProblemListsBlocksInOrderWithMarks) {
   EXPECT_FALSE(note475);
 }
 
+TEST_F(Residuals, ImportedValueGetsAnExtraLine) {
+  const TBatchResult r = kovtest::SolveFresh("a = 2\nb = a + 1\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  TVariableRec* a = Var("a");
+  a->FirstUse = -5;  // as $IMPORT leaves it
+  a->Format = MakeFormat(fkFixed, 1);
+  const TResidualsReport rep = BuildResidualsReport(false);
+  ASSERT_GE(rep.Lines.size(), 3u);
+  EXPECT_EQ(rep.Lines[2].Kind, TResidualsLineKind::Extra);
+  EXPECT_EQ(rep.Lines[2].Text, "Import\t0.000E+00\t 0.000E+00\t\x01" "a\x02=2.0");
+}
+
 TEST_F(Residuals, UnitsColumnAddsAField) {
   const TBatchResult r = kovtest::SolveFresh("a = 2\nb = a*3\n");
   ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
