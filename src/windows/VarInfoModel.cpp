@@ -16,6 +16,7 @@
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
 #include "windows/DisplayStyle.h"
+#include "windows/SolutionModel.h"
 
 namespace kov {
 
@@ -168,6 +169,7 @@ void TVarInfoModel::Open(bool unitsMode) {
   UnitsMode = unitsMode;
   blocks_.clear();
   startProblem_ = Workspace.CurrentProblem;
+  RebuildKeyVariableOrder();
   for (TProblemRec* p : Workspace.ProblemList) {
     if (!p) continue;
     const bool main = p == Workspace.MainProblem;
@@ -761,9 +763,11 @@ std::vector<std::string> TVarInfoModel::PrintLines() const {
   }
   nameWidth += 3;
   unitsWidth += 3;
+  // A text as wide as its column or wider keeps one blank before the next.
   auto pad = [](std::string s, size_t w) {
-    if (s.size() < w) s.resize(w, ' ');
-    return s + (s.size() > w ? " " : "");
+    if (s.size() >= w) return s + " ";
+    s.resize(w, ' ');
+    return s;
   };
   std::vector<std::string> lines;
   std::string head = pad(MessageText(539), nameWidth) + pad(TrimText(MessageText(540)), 15) + pad(MessageText(541), 15) +

@@ -278,4 +278,20 @@ TEST_F(VarInfoModel, FillHandleCopiesValueAndLink) {
   }
 }
 
+TEST_F(VarInfoModel, PrintedTable) {
+  TVarInfoModel m;
+  m.Open(false);
+  Var("w")->Units = "kJ";
+  // A fresh workspace has no comments left from an earlier document.
+  EXPECT_TRUE(Workspace.VariableComments.empty());
+  const std::vector<std::string> lines = m.PrintLines();
+  ASSERT_EQ(static_cast<int>(lines.size()), m.RowCount() + 1);
+  // Names at least 9 wide plus 3; then 15 characters a column; the units
+  // column as wide as the longest units text plus 3, then the comment.
+  EXPECT_EQ(lines[0], "Variable    Guess          Lower          Upper          Units Comment");
+  const int rw = Row(m, "w");
+  EXPECT_EQ(lines[static_cast<size_t>(rw) + 1].substr(0, 12), "w           ");
+  EXPECT_EQ(lines[static_cast<size_t>(rw) + 1].substr(42), "infinity       kJ");
+}
+
 }  // namespace
