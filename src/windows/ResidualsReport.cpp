@@ -1,10 +1,12 @@
 #include "windows/ResidualsReport.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <set>
 
 #include "core/CodeWords.h"
+#include "core/EquationEditor.h"
 #include "core/IntegrationRecords.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
@@ -282,6 +284,45 @@ std::string ResidualsSectionHeader(const TProblemRec* p, size_t problemCount) {
   else
     s += problemCount > 1 ? " in the Main program." : ".";
   return s;
+}
+
+std::vector<int> EquationVariableNumbers(const TProblemRec* p, const TEquationRec* e) {
+  std::vector<int> numbers;
+  if (!p || !e) return numbers;
+  const std::vector<int32_t>& code = e->Code;
+  for (size_t i = 0; i < code.size(); ++i) {
+    const int32_t w = code[i];
+    if (w == cwModuleArgsStart) break;
+    if (w == cwVariable || w == cwImaginaryVariable) {
+      if (i + 1 >= code.size()) break;
+      const int32_t n = code[++i];
+      if (n < 1 || n > p->Model.VariableCount) return {};
+      if (std::find(numbers.begin(), numbers.end(), n) == numbers.end()) numbers.push_back(n);
+    } else if (OperandHasArgument(w)) {
+      ++i;
+    }
+  }
+  return numbers;
+}
+
+std::string EquationVariablesText(const TProblemRec* p, const TEquationRec* e, bool showUnits) {
+  if (!p || !e) return "";
+  std::string text = " ";
+  for (int n : EquationVariableNumbers(p, e)) {
+    const TVariableRec* v = p->Var(n);
+    if (!v) continue;
+    text += v->Name + "=";
+    text += v->IsString ? Workspace.StringConstants.Get(static_cast<int>(v->Value)) : FormatNumber(v->Value, v->Format);
+    if (showUnits && !v->Units.empty()) text += " [" + v->Units + "]";
+    text += "   ";
+  }
+  return FixAtSigns(text);
+}
+
+void SelectEquationInEditor(const TEquationRec* e) {
+  if (!e) return;
+  // The recorded end is the position after the equation's last character.
+  EquationEditor().SetSelection(e->StartPos, std::max(0, e->EndPos - e->StartPos));
 }
 
 TResidualsReport BuildResidualsReport(bool unitsColumn) {

@@ -50,4 +50,16 @@ std::string StripResidualsMarks(const std::string& text);
 // Whether an equation was not solved to the relative-residual tolerance.
 bool EquationOffTolerance(const TEquationRec* e);
 
+// The distinct variables that equation e of problem p refers to, in the
+// order of their first reference.
+std::vector<int> EquationVariableNumbers(const TProblemRec* p, const TEquationRec* e);
+
+// The status text of an equation line: " name=value [units]   ..." for each
+// distinct variable (units only with ShowUnits and when the variable has
+// some); empty without an equation.
+std::string EquationVariablesText(const TProblemRec* p, const TEquationRec* e, bool showUnits);
+
+// Selects equation e in the Equations window (its whole text range).
+void SelectEquationInEditor(const TEquationRec* e);
+
 }  // namespace kov

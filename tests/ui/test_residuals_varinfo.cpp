@@ -50,6 +50,11 @@ TEST(ResidualsWindow, FailingBlockIsBold) {
   ASSERT_GE(solved, 0);
   EXPECT_NE(form.Display()->document()->findBlockByNumber(solved).begin().fragment().charFormat().fontWeight(),
             QFont::Bold);
+  // The status bar lists the line's variables with their values.
+  form.MouseOverLine(solved);
+  EXPECT_EQ(form.StatusText(), QStringLiteral(" y=2   "));
+  form.MouseOverLine(1);  // the column header line has no equation
+  EXPECT_TRUE(form.StatusText().isEmpty());
   form.ClearDisplay();
   EXPECT_TRUE(form.IsEmpty());
   kov::Run.Reset();

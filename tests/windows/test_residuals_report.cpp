@@ -4,8 +4,10 @@
 
 #include <algorithm>
 
+#include "core/EquationEditor.h"
 #include "core/Numbers.h"
 #include "core/RunState.h"
+#include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "e2e/E2eSupport.h"
 #include "solver/Blocking.h"
@@ -101,6 +103,23 @@ TEST_F(Residuals, ImportedValueGetsAnExtraLine) {
   ASSERT_GE(rep.Lines.size(), 3u);
   EXPECT_EQ(rep.Lines[2].Kind, TResidualsLineKind::Extra);
   EXPECT_EQ(rep.Lines[2].Text, "Import\t0.000E+00\t 0.000E+00\t\x01" "a\x02=2.0");
+}
+
+TEST_F(Residuals, StatusTextListsEachVariableOnce) {
+  const TBatchResult r = kovtest::SolveFresh("a = 2\nb = a*a + a\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  Var("a")->Units = "m";
+  Var("a")->Format = MakeFormat(fkFixed, 1);
+  Var("b")->Format = MakeFormat(fkFixed, 1);
+  TProblemRec* m = Workspace.MainProblem;
+  TEquationRec* e = m->Model.EquationList->Next;  // b = a*a + a: 2*2 + 2 = 6
+  EXPECT_EQ(EquationVariablesText(m, e, true), " b=6.0   a=2.0 [m]   ");
+  EXPECT_EQ(EquationVariablesText(m, e, false), " b=6.0   a=2.0   ");
+  EXPECT_EQ(EquationVariablesText(m, nullptr, true), "");
+  EXPECT_EQ(EquationVariableNumbers(m, e).size(), 2u);
+  // Jumping selects the equation's whole range in the Equations window.
+  SelectEquationInEditor(e);
+  EXPECT_EQ(HeadlessEditor().SelectedText(), "b = a*a + a");
 }
 
 TEST_F(Residuals, UnitsColumnAddsAField) {

@@ -1,6 +1,10 @@
 #include "windows/ui/ResidualsForm.h"
 
+#include <QContextMenuEvent>
 #include <QFontMetrics>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -21,6 +25,13 @@ TResidualsForm::TResidualsForm(QMdiArea* area) : TGForm(area) {
   display_->setLineWrapMode(QTextEdit::NoWrap);
   display_->setFont(QFont(QStringLiteral("Arial"), 10));
   layout->addWidget(display_);
+  status_ = new QLabel(this);
+  status_->setFixedHeight(20);
+  status_->setFrameShape(QFrame::Panel);
+  status_->setFrameShadow(QFrame::Sunken);
+  layout->addWidget(status_);
+  display_->viewport()->setMouseTracking(true);
+  display_->viewport()->installEventFilter(this);
   resize(630, 400);
 }
 
@@ -36,9 +47,50 @@ void TResidualsForm::closeEvent(QCloseEvent* event) {
   TGForm::closeEvent(event);
 }
 
+int TResidualsForm::LineAt(const QPoint& viewportPos) const {
+  const QTextCursor c = display_->cursorForPosition(viewportPos);
+  const int line = c.blockNumber();
+  return line >= 0 && line < static_cast<int>(report_.Lines.size()) ? line : -1;
+}
+
+void TResidualsForm::MouseOverLine(int line) {
+  const TEquationRec* e = LineEquation(line);
+  const TProblemRec* p = line >= 0 ? report_.Lines[static_cast<size_t>(line)].Problem : nullptr;
+  status_->setText(e ? FromEngineText(EquationVariablesText(p, e, ShowUnitsInStatus)) : QString());
+}
+
+QString TResidualsForm::StatusText() const { return status_->text(); }
+
+void TResidualsForm::JumpToEquation(int line) { SelectEquationInEditor(LineEquation(line)); }
+
+bool TResidualsForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == display_->viewport()) {
+    if (event->type() == QEvent::MouseMove) {
+      MouseOverLine(LineAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
+    } else if (event->type() == QEvent::MouseButtonDblClick) {
+      JumpToEquation(LineAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
+      return true;
+    } else if (event->type() == QEvent::ContextMenu) {
+      auto* ce = static_cast<QContextMenuEvent*>(event);
+      const int line = LineAt(ce->pos());
+      QMenu menu(this);
+      QAction* jump = menu.addAction(QStringLiteral("Jump to  Equation Window"), this, [this, line]() { JumpToEquation(line); });
+      jump->setEnabled(LineEquation(line) != nullptr);
+      menu.addSeparator();
+      QAction* copy = menu.addAction(QStringLiteral("Copy"), display_, &QTextEdit::copy);
+      copy->setEnabled(display_->textCursor().hasSelection());
+      menu.addAction(QStringLiteral("Cancel"));
+      menu.exec(ce->globalPos());
+      return true;
+    }
+  }
+  return TGForm::eventFilter(watched, event);
+}
+
 void TResidualsForm::ClearDisplay() {
   report_ = TResidualsReport{};
   display_->clear();
+  status_->clear();
 }
 
 TEquationRec* TResidualsForm::LineEquation(int line) const {

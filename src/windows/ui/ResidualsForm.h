@@ -10,6 +10,7 @@
 #include "core/ui/ChildForm.h"
 #include "windows/ResidualsReport.h"
 
+class QLabel;
 class QTextEdit;
 
 namespace kov {
@@ -32,13 +33,23 @@ class TResidualsForm : public TGForm {
   TEquationRec* LineEquation(int line) const;
 
   bool UnitsColumn = false;
+  bool ShowUnitsInStatus = true;
+  // The display line at a point of the display's viewport (-1 outside).
+  int LineAt(const QPoint& viewportPos) const;
+  // The status text for the line under the mouse.
+  void MouseOverLine(int line);
+  QString StatusText() const;
+  // Selects the equation of the line in the Equations window.
+  void JumpToEquation(int line);
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
   QTextEdit* display_ = nullptr;
+  QLabel* status_ = nullptr;
   TResidualsReport report_;
 };
 
