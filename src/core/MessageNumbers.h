@@ -294,6 +294,7 @@ namespace kov {
   X(msgArgumentUnits, 464)                                             \
   X(msgInputUnits, 465)                                                \
   X(msgExponentHasUnits, 466)                                          \
+  X(msgEquationUsesUnitVariable, 467)                                  \
   X(msgInconsistentDimensions, 468)                                    \
   X(msgUnitsDifferByFactor, 469)                                       \
   X(msgRedIntegrationVariables, 470)                                   \

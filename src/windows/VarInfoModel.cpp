@@ -194,6 +194,33 @@ void TVarInfoModel::Open(bool unitsMode) {
   BuildRows();
 }
 
+bool TVarInfoModel::OpenForEquation(const TEquationRec* e) {
+  TProblemRec* p = Workspace.CurrentProblem;
+  std::vector<int> numbers;
+  const std::vector<int32_t>& code = e ? e->Code : std::vector<int32_t>{};
+  for (size_t i = 0; p && i < code.size(); ++i) {
+    const int32_t w = code[i];
+    if (w == cwModuleArgsStart) break;
+    if (w == cwVariable || w == cwImaginaryVariable) {
+      if (i + 1 >= code.size()) break;
+      const int n = code[++i];
+      const TVariableRec* v = p->Var(n);
+      if (!v) continue;
+      if (!v->Name.empty() && v->Name[0] == '@') {
+        Run.ErrorCode = 0;
+        DisplayMessage(MessageText(msgEquationUsesUnitVariable), 1, false);
+        return false;
+      }
+      if (std::find(numbers.begin(), numbers.end(), n) == numbers.end()) numbers.push_back(n);
+    } else if (OperandHasArgument(w)) {
+      ++i;
+    }
+  }
+  OnlyVariables = numbers;
+  Open(true);
+  return true;
+}
+
 void TVarInfoModel::SelectBlock(int index) {
   if (index < 0 || index >= static_cast<int>(blocks_.size())) return;
   selected_ = index;
@@ -218,6 +245,8 @@ void TVarInfoModel::BuildRows() {
     const int n = p->Model.DisplayList[i];
     const TVariableRec* v = p->Var(n);
     if (!v || v->Name.empty() || v->Name[0] == '@') continue;
+    if (!OnlyVariables.empty() && std::find(OnlyVariables.begin(), OnlyVariables.end(), n) == OnlyVariables.end())
+      continue;
     if (v->IsString) hasStrings_ = true;
     if (v->IsString && !ShowStrings) continue;
     TRow row{n, false};

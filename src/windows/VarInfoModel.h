@@ -57,6 +57,12 @@ class TVarInfoModel {
   bool ShowValues = false;
   bool UnitsMode = false;
   bool GuessesUpdated = false;
+  // When not empty, only these variables of the shown block get rows (the
+  // variables of one equation, for setting their units).
+  std::vector<int> OnlyVariables;
+  // Units mode on the variables of equation e of the current problem; false
+  // (message 467 shown) when one of them belongs to a Module or Subprogram.
+  bool OpenForEquation(const TEquationRec* e);
   void BuildRows();
   int RowCount() const { return static_cast<int>(rows_.size()); }
   int RowVariable(int row) const;

@@ -278,6 +278,21 @@ TEST_F(VarInfoModel, FillHandleCopiesValueAndLink) {
   }
 }
 
+TEST_F(VarInfoModel, OneEquationsVariablesForUnits) {
+  // w = Z[2]*2 refers to w and Z[2]: only they get rows, in units mode.
+  TEquationRec* e = Workspace.MainProblem->Model.EquationList;
+  while (e && e->Text.rfind("w=", 0) != 0) e = e->Next;
+  ASSERT_NE(e, nullptr);
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  TVarInfoModel m;
+  ASSERT_TRUE(m.OpenForEquation(e));
+  ASSERT_EQ(m.RowCount(), 2);
+  EXPECT_GE(Row(m, "w"), 0);
+  EXPECT_GE(Row(m, "Z[2]"), 0);
+  EXPECT_FALSE(m.CellSelectable(0, vcName));
+  EXPECT_TRUE(m.CellSelectable(0, vcUnits));
+}
+
 TEST_F(VarInfoModel, PrintedTable) {
   TVarInfoModel m;
   m.Open(false);
