@@ -291,6 +291,7 @@ namespace kov {
   X(msgUnitProblemsInUnit, 459)                                        \
   X(msgUnitProblemsDetected, 460)                                      \
   X(msgNoUnitProblems, 461)                                            \
+  X(msgClickEquationForOptions, 462)                                   \
   X(msgArgumentUnits, 464)                                             \
   X(msgInputUnits, 465)                                                \
   X(msgExponentHasUnits, 466)                                          \
@@ -320,7 +321,11 @@ namespace kov {
   X(msgVariableColumnTitle, 546)                                       \
   X(msgNoDebugInformation, 548)                                        \
   X(msgClickVariableToJump, 549)                                       \
+  X(msgConstrainedVariablesTitle, 550)                                 \
+  X(msgValueColumnTitle, 551)                                          \
   X(msgBlockColumnTitle, 552)                                          \
+  X(msgConstrainedEquationsTitle, 554)                                 \
+  X(msgClickVariableForInfo, 555)                                      \
   X(msgDefaultsFileBad, 560)                                           \
   X(msgStringValFailed, 562)                                           \
   X(msgStringValSyntax, 563)                                           \

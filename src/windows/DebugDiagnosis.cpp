@@ -1,6 +1,7 @@
 #include "windows/DebugDiagnosis.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <map>
 #include <set>
@@ -9,6 +10,8 @@
 #include "core/IntegrationRecords.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
+#include "core/Numbers.h"
+#include "core/Settings.h"
 #include "core/VarNames.h"
 #include "core/WorkspaceState.h"
 
@@ -87,7 +90,7 @@ class TDiagnosis {
         Put(2, dsPlain, ModuleVarDisplayName(p_->Var(v)->Name));
         if (dof > 0) Put(32, dsPlain, std::to_string(block_[v]));
         page_.InvolvedVariables.push_back(v);
-        page_.Targets.push_back({line_, v, listing_[v], nullptr});
+        page_.Targets.push_back({line_, p_, v, listing_[v], nullptr});
       }
     }
     if (wroteList) {
@@ -258,7 +261,7 @@ class TDiagnosis {
       std::string t = e->Text.empty() ? " " : e->Text;
       while (!t.empty() && t[0] == '~') t.erase(0, 1);
       Put(1, dsPlain, Trim(t));
-      page_.Targets.push_back({line_, 0, e->LineNumber, e});
+      page_.Targets.push_back({line_, p_, 0, e->LineNumber, e});
       ++line_;
     }
     --line_;
@@ -300,7 +303,7 @@ class TDiagnosis {
       ++line_;
       Put(2, dsPlain, ModuleVarDisplayName(p_->Var(v)->Name));
       page_.SingleOccurrences.push_back(v);
-      page_.Targets.push_back({line_, v, mark_[v], nullptr});
+      page_.Targets.push_back({line_, p_, v, mark_[v], nullptr});
     }
   }
 
@@ -315,6 +318,71 @@ class TDiagnosis {
 TDebugPage DiagnoseEquationCount(TProblemRec* p) {
   if (!p) return {};
   return TDiagnosis(p).Run();
+}
+
+TDebugPage ConstrainedPage() {
+  TDebugPage page;
+  int line = 0;
+  auto put = [&](int column, int style, const std::string& text) { page.Items.push_back({line, column, style, text}); };
+  std::vector<TProblemRec*> problems;
+  for (TProblemRec* p : Workspace.ProblemList)
+    if (p && (p == Workspace.MainProblem || (p->Model.IsSubprogram && p->Work.CallCount >= 1)))
+      problems.push_back(p);
+  auto number = [](const TVariableRec* v, Extended x) {
+    std::string s;
+    FloatToText(s, v->Format.Kind == 2 || v->Format.Kind == 4 ? MakeFormat(fkAutomatic, 4) : v->Format, x);
+    return s.substr(0, 30);
+  };
+  bool first = true;
+  for (TProblemRec* p : problems)
+    for (int i = 1; i <= p->Model.DisplayCount && i < static_cast<int>(p->Model.DisplayList.size()); ++i) {
+      const int n = p->Model.DisplayList[i];
+      const TVariableRec* v = p->Var(n);
+      if (!v || v->IsString) continue;
+      if (!(v->Lower >= v->Value - 1E-99L || v->Upper <= v->Value + 1E-99L)) continue;
+      if (first) {
+        ++line;
+        put(1, dsTitle, MessageText(msgConstrainedVariablesTitle));
+        ++line;
+        put(1, dsUnderlined, MessageText(539));
+        put(21, dsUnderlined, MessageText(msgValueColumnTitle));
+        put(36, dsUnderlined, MessageText(541));
+        put(51, dsUnderlined, MessageText(542));
+        put(66, dsUnderlined, "Routine");
+        first = false;
+      }
+      ++line;
+      put(1, dsPlain, ModuleVarDisplayName(v->Name));
+      put(21, dsPlain, number(v, v->Value));
+      put(36, dsPlain, number(v, v->Lower));
+      put(51, dsPlain, number(v, v->Upper));
+      put(66, dsPlain, p->Model.Name.substr(0, 30));
+      page.Targets.push_back({line, p, n, 0, nullptr});
+    }
+  line += 3;
+  first = true;
+  for (TProblemRec* p : problems)
+    for (TEquationRec* e = p->Model.EquationList; e; e = e->Next) {
+      if (e->RelativeResidual == BlankValue || !(std::fabs(e->RelativeResidual) > Settings.StopCriteria.ResidualTolerance))
+        continue;
+      if (first) {
+        put(1, dsTitle, MessageText(msgConstrainedEquationsTitle));
+        ++line;
+        first = false;
+      }
+      std::string t = e->Text.empty() ? " " : e->Text;
+      while (!t.empty() && t[0] == '~') t.erase(0, 1);
+      if (p != Workspace.MainProblem) t = p->Model.Name + ": " + t;
+      put(1, dsPlain, t);
+      page.Targets.push_back({line, p, 0, e->LineNumber, e});
+      ++line;
+    }
+  line += 2;
+  put(1, dsLink, MessageText(msgClickVariableForInfo));
+  ++line;
+  put(1, dsLink, MessageText(msgClickEquationForOptions));
+  page.LastLine = line;
+  return page;
 }
 
 std::string DebugPageText(const TDebugPage& page) {

@@ -33,6 +33,7 @@ struct TDebugItem {
 // What a click on a line does.
 struct TDebugTarget {
   int Line = 0;
+  TProblemRec* Problem = nullptr;    // the variable's or equation's problem (constrained page)
   int Variable = 0;             // jump to this variable's occurrence
   int EditorLine = 0;           // ... searched from this editor line (1-based)
   TEquationRec* Equation = nullptr;  // a suspect equation: select its line
@@ -53,6 +54,11 @@ struct TDebugPage {
 // The diagnosis of problem p (the main program, a Module or a Subprogram);
 // the block numbers the solver gave the equations are read, not changed.
 TDebugPage DiagnoseEquationCount(TProblemRec* p);
+
+// The constrained variables (a value at or beyond a limit) and the
+// equations left off the residual tolerance, of the main program and every
+// called and solved Subprogram.
+TDebugPage ConstrainedPage();
 
 // The page as plain text, one line per page line (for tests and copying).
 std::string DebugPageText(const TDebugPage& page);

@@ -246,4 +246,25 @@ TEST_F(Residuals, MistypedNameIsASingleOccurrence) {
   EXPECT_NE(std::find(once.begin(), once.end(), "Tmp"), once.end());
 }
 
+TEST_F(Residuals, ConstrainedVariablesAndEquations) {
+  const TBatchResult r = kovtest::SolveFresh("a = 0\nb = a + 6\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  // b sits exactly at its upper limit; a lies 1E-98 inside both of its own.
+  Var("b")->Upper = 6;
+  Var("b")->Format = MakeFormat(fkFixed, 1);
+  Var("a")->Lower = -1E-98L;
+  Var("a")->Upper = 1E-98L;
+  TEquationRec* second = Workspace.MainProblem->Model.EquationList->Next;
+  second->RelativeResidual = 0.5;  // held off its solution
+  const TDebugPage page = ConstrainedPage();
+  const std::string text = DebugPageText(page);
+  EXPECT_NE(text.find("CONSTRAINED VARIABLES"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n b                   6.0            -infinity      6.0"), std::string::npos) << text;
+  EXPECT_EQ(text.find("\n a "), std::string::npos) << text;
+  EXPECT_NE(text.find("CONSTRAINED EQUATIONS\n " + second->Text + "\n"), std::string::npos) << text;
+  bool equationTarget = false;
+  for (const TDebugTarget& t : page.Targets) equationTarget = equationTarget || t.Equation == second;
+  EXPECT_TRUE(equationTarget);
+}
+
 }  // namespace

@@ -120,18 +120,18 @@ void TDebugForm::Analyse(int mode, TProblemRec* problem) {
   problem_ = problem;
   static const char* captions[] = {"Debug", "Constrained Variable Information", "Check Units", "Traceback Information"};
   setWindowTitle(QString::fromLatin1(captions[std::clamp(mode, 0, 3)]));
-  page_ = mode == 0 ? DiagnoseEquationCount(problem) : TDebugPage{};
+  page_ = mode == 0 ? DiagnoseEquationCount(problem) : mode == 1 ? ConstrainedPage() : TDebugPage{};
   canvas_->update();
   canvas_->repaint();
 }
 
 void TDebugForm::ClickLine(int line, int x) {
-  if (line < 0 || x > 255 * CharWidth() || !problem_) return;
+  if (line < 0 || x > (DebugMode == 1 ? 75 : 255) * CharWidth() || !problem_) return;
   for (const TDebugTarget& t : page_.Targets) {
     if (t.Line != line) continue;
     if (t.Equation) {
       ShowVariableOrLine("", t.EditorLine);
-    } else if (const TVariableRec* v = problem_->Var(t.Variable)) {
+    } else if (const TVariableRec* v = (t.Problem ? t.Problem : problem_)->Var(t.Variable)) {
       ShowVariableOrLine(v->Name, t.EditorLine);
     }
     return;

@@ -33,7 +33,8 @@ class TDebugForm : public TGForm {
   explicit TDebugForm(QMdiArea* area = FrameClientArea());
   ~TDebugForm() override;
 
-  // Mode 0: the diagnosis of Problem; other modes show their caption only.
+  // Mode 0: the diagnosis of Problem; mode 1: the constrained variables and
+  // equations; modes 2 and 3 show their caption only.
   void Analyse(int mode, TProblemRec* problem);
   const TDebugPage& Page() const { return page_; }
   int DebugMode = 0;
