@@ -63,6 +63,9 @@ void ResetWorkspace() {
   DisposeCommentList();
   EquationEditor().ResetForNewDocument();
   ClearProblemVariables(Workspace.MainProblem);
+  // Comments belong to the variables just freed: a new document starts with
+  // none (they would otherwise show on its variables of the same numbers).
+  Workspace.VariableComments.clear();
   for (TProblemRec* p : Workspace.ProblemList)
     if (Disposable(p)) {
       DisposeEquationChain(p->Model.EquationList, p->Model.Equations);

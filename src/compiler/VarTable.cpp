@@ -518,4 +518,24 @@ void CheckVariableName(const std::string& name) {
   }
 }
 
+void RenameVariable(TProblemRec* p, int n, const std::string& name) {
+  TVariableRec* r = p ? p->Var(n) : nullptr;
+  if (!r) return;
+  r->Name = name.substr(0, MaxNameLength);
+  r->Key = VariableKey(r->Name);
+  // Slots only ever fill until the table is cleared: build it anew.
+  p->Model.NameHash.clear();
+  p->Model.NameHashStamps.clear();
+  EnsureHash(p);
+  for (int v = 1; v <= p->Model.VariableCount; ++v) {
+    const TVariableRec* x = p->Var(v);
+    if (!x || x->Key.empty()) continue;
+    const int slot = HashSlotIn(p, x->Key);
+    if (slot <= 0) continue;
+    p->Model.NameHash[static_cast<size_t>(slot)] = static_cast<int16_t>(v);
+    p->Model.NameHashStamps[static_cast<size_t>(slot)] = static_cast<int32_t>(RawKeyHash(x->Key));
+    IndexInsert(p, x->Key, slot);
+  }
+}
+
 }  // namespace kov

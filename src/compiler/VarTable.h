@@ -51,4 +51,8 @@ std::string VariableKey(const std::string& name);
 // problem allocator normally does this; records built by hand may not have).
 void EnsureVariableArrays(TProblemRec* p);
 
+// Variable n of problem p takes Name: its key follows and the name hash is
+// rebuilt so that the variable is found under the new key only.
+void RenameVariable(TProblemRec* p, int n, const std::string& name);
+
 }  // namespace kov

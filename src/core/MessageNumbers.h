@@ -296,12 +296,19 @@ namespace kov {
   X(msgUnitProblemsInUnit, 459)                                        \
   X(msgUnitProblemsDetected, 460)                                      \
   X(msgNoUnitProblems, 461)                                            \
+  X(msgClickEquationForOptions, 462)                                   \
   X(msgArgumentUnits, 464)                                             \
   X(msgInputUnits, 465)                                                \
   X(msgExponentHasUnits, 466)                                          \
+  X(msgEquationUsesUnitVariable, 467)                                  \
   X(msgInconsistentDimensions, 468)                                    \
   X(msgUnitsDifferByFactor, 469)                                       \
+  X(msgRedIntegrationVariables, 470)                                   \
+  X(msgBoldVariablesDetermined, 471)                                   \
+  X(msgNotLegalVariableName, 472)                                      \
+  X(msgVariableNameTaken, 473)                                         \
   X(msgArgumentUnitsFactor, 474)                                       \
+  X(msgBoldBlockNotSolved, 475)                                        \
   X(msgMinimumPoints, 476)                                             \
   X(msgDuplicateInRoutine, 477)                                        \
   X(msgSubscriptNotSet, 481)                                           \
@@ -320,6 +327,15 @@ namespace kov {
   X(msgMainName, 506)                                                  \
   X(msgHelpFor, 536)                                                   \
   X(msgMacroListCaption, 538)                                          \
+  X(msgSingleOccurrences, 545)                                         \
+  X(msgVariableColumnTitle, 546)                                       \
+  X(msgNoDebugInformation, 548)                                        \
+  X(msgClickVariableToJump, 549)                                       \
+  X(msgConstrainedVariablesTitle, 550)                                 \
+  X(msgValueColumnTitle, 551)                                          \
+  X(msgBlockColumnTitle, 552)                                          \
+  X(msgConstrainedEquationsTitle, 554)                                 \
+  X(msgClickVariableForInfo, 555)                                      \
   X(msgOpenOrCreateMacro, 557)                                         \
   X(msgCloseMacro, 558)                                                \
   X(msgDefaultsFileBad, 560)                                           \
@@ -328,6 +344,7 @@ namespace kov {
   X(msgExportVariableNotFound, 564)                                    \
   X(msgExportExtension, 565)                                           \
   X(msgNotValidFileName, 566)                                          \
+  X(msgVarInfoOtherDocument, 567)                                      \
   X(msgTableSizeArgument, 581)                                         \
   X(msgIntegralTableStep, 604)                                         \
   X(msgNotIntegrationVariable, 605)                                    \

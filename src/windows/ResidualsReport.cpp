@@ -1,0 +1,335 @@
+#include "windows/ResidualsReport.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <set>
+
+#include "core/CodeWords.h"
+#include "core/EquationEditor.h"
+#include "core/IntegrationRecords.h"
+#include "core/MessageNumbers.h"
+#include "core/Messages.h"
+#include "core/Numbers.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/TextUtil.h"
+#include "core/WorkspaceState.h"
+#include "units/UnitsCheck.h"
+
+namespace kov {
+
+namespace {
+
+constexpr int16_t NotShownYet = 32766;
+constexpr int32_t AssignedBlock = -32766;
+constexpr int16_t FirstUseImported = -5;  // first-use mark of a value set by $IMPORT
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool NameChar(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return std::isalnum(u) || c == '_' || c == '$' || c == '\\' || c == '#' || u >= 0x80;
+}
+
+// Marks the first whole-word occurrence of Name (any case) in Text with the
+// pair Mark/Mark+1; an occurrence inside a longer name is passed over.
+std::string MarkName(const std::string& name, const std::string& text, char mark) {
+  if (name.empty()) return text;
+  const std::string un = Upper(name), ut = Upper(text);
+  size_t from = 0;
+  while (true) {
+    const size_t at = ut.find(un, from);
+    if (at == std::string::npos) return text;
+    const size_t end = at + un.size();
+    const bool startOk = at == 0 || !NameChar(text[at - 1]);
+    // A name such as X[1] ends in "]"; a bare name must not run on into
+    // further name characters or a subscript.
+    const bool endOk = end >= text.size() || (!NameChar(text[end]) && (un.back() == ']' || text[end] != '['));
+    if (startOk && endOk)
+      return text.substr(0, at) + mark + name + static_cast<char>(mark + 1) + text.substr(end);
+    from = at + 1;
+  }
+}
+
+// "@n\name" (a merged Module's variable) shows as the Module's name and the
+// backslash.
+std::string FixAtSigns(std::string text) {
+  for (int guard = 0; guard < 100; ++guard) {
+    const size_t at = text.find('@');
+    if (at == std::string::npos) break;
+    const size_t bs = text.find('\\', at);
+    if (bs == std::string::npos) break;
+    const std::string digits = text.substr(at + 1, bs - at - 1);
+    std::string replacement = digits;
+    bool numeric = !digits.empty();
+    for (char c : digits) numeric = numeric && std::isdigit(static_cast<unsigned char>(c));
+    if (numeric) {
+      const size_t n = std::stoul(digits.substr(0, 6));
+      if (n < Workspace.ProblemList.size()) replacement = Workspace.ProblemList[n]->Model.Name.substr(0, 30);
+    }
+    text = text.substr(0, at) + replacement + text.substr(bs);
+  }
+  return text;
+}
+
+std::string ResidualFormat(Extended x) {
+  std::string s;
+  FloatToText(s, MakeFormat(fkExponential, 3), x);
+  return s;
+}
+
+class TBuilder {
+ public:
+  explicit TBuilder(bool unitsColumn) : units_(unitsColumn) {}
+
+  TResidualsReport Build() {
+    TProblemRec* const saved = Workspace.CurrentProblem;
+    for (size_t i = 1; i < Workspace.ProblemList.size(); ++i) {
+      TProblemRec* p = Workspace.ProblemList[i];
+      if (p && !p->Model.Library && p->Model.DefinedInText && p->Work.CallCount >= 1 && p->Model.EquationList)
+        Section(p);
+    }
+    if (Workspace.MainProblem) Section(Workspace.MainProblem);
+    Workspace.CurrentProblem = saved;
+    return std::move(report_);
+  }
+
+ private:
+  void Add(TResidualsLineKind kind, std::string text, TEquationRec* e = nullptr, bool red = false) {
+    TResidualsLine l;
+    l.Kind = kind;
+    l.Text = std::move(text);
+    l.Equation = e;
+    l.Problem = kind == TResidualsLineKind::Equation || kind == TResidualsLineKind::Extra ? current_
+                                                                                          : Workspace.MainProblem;
+    l.NoteInRed = red;
+    report_.Lines.push_back(std::move(l));
+  }
+
+  void Section(TProblemRec* p) {
+    current_ = p;
+    Workspace.CurrentProblem = p;
+    marks_.assign(p->Model.VariableCount + 1, NotShownYet);
+    integration_.clear();
+    for (TEquationRec* e = p->Model.EquationList; e; e = e->Next)
+      for (TIntegralObj* o = e->Integrals; o; o = o->Next)
+        if (o->Variable > 0) integration_.insert(o->Variable);
+    Add(TResidualsLineKind::Header, ResidualsSectionHeader(p, Workspace.ProblemList.size()));
+    std::string columns = "Block\tRel. Res. \tAbs. Res.";
+    if (units_) columns += "\tUnits";
+    columns += "\tCalls\tEquations";
+    Add(TResidualsLineKind::Columns, columns);
+    if (p == Workspace.MainProblem) ImportLines(p);
+    const int32_t blocks = p->Work.BlockCount;
+    for (TEquationRec* e = p->Model.EquationList; e; e = e->Next)
+      if (e->BlockNumber == AssignedBlock) EquationLine(e);
+    for (int32_t target = -1;; --target) {
+      TEquationRec* found = nullptr;
+      for (TEquationRec* e = p->Model.EquationList; e && !found; e = e->Next)
+        if (e->BlockNumber == target) found = e;
+      if (!found) break;
+      EquationLine(found);
+    }
+    for (TEquationRec* e = p->Model.EquationList; e; e = e->Next)
+      if (e->BlockNumber == 0) EquationLine(e);
+    for (int32_t b = 1; b <= blocks; ++b)
+      for (TEquationRec* e = p->Model.EquationList; e; e = e->Next)
+        if (e->BlockNumber == b) EquationLine(e);
+    Add(TResidualsLineKind::Blank, "");
+    if (p == Workspace.MainProblem) {
+      if (report_.AnyBoldBlock) Add(TResidualsLineKind::Note, MessageText(msgBoldBlockNotSolved));
+      Add(TResidualsLineKind::Note, MessageText(msgBoldVariablesDetermined));
+      if (report_.IntegrationVarShown)
+        Add(TResidualsLineKind::Note, MessageText(msgRedIntegrationVariables), nullptr, true);
+      Add(TResidualsLineKind::Blank, "");
+    }
+  }
+
+  // A value set by $IMPORT: no residual and no calls, the name bold and its
+  // value; the variable then counts as shown (bold in the unblocked pass).
+  void ImportLines(TProblemRec* p) {
+    const std::string zero = ResidualFormat(0);
+    for (int i = 1; i <= p->Model.DisplayCount && i < static_cast<int>(p->Model.DisplayList.size()); ++i) {
+      const int n = p->Model.DisplayList[i];
+      const TVariableRec* v = p->Var(n);
+      if (!v || v->FirstUse != FirstUseImported) continue;
+      std::string line = "Import\t" + zero + "\t " + zero;
+      if (units_) line += "\t OK";
+      line += std::string("\t") + ResBoldOn + v->Name + ResBoldOff + "=" + FormatNumber(v->Value, v->Format);
+      Add(TResidualsLineKind::Extra, line);
+      marks_[static_cast<size_t>(n)] = 0;
+    }
+  }
+
+  void EquationLine(TEquationRec* e) {
+    std::string line;
+    const std::string block =
+        e->DiagramMarker ? std::string("D") : std::to_string(e->BlockNumber < 0 ? 0 : e->BlockNumber);
+    if (EquationOffTolerance(e)) {
+      report_.AnyBoldBlock = true;
+      line += std::string(1, ResBoldOn) + block + ResBoldOff;
+    } else {
+      line += " " + block;
+    }
+    line += "\t" + ResidualText(e->RelativeResidual);
+    std::string abs = ResidualText(e->Residual);
+    if (e->Residual != BlankValue) abs = (e->Residual < 0 ? "-" : " ") + abs.substr(abs[0] == ' ' ? 1 : 0);
+    line += "\t" + abs;
+    if (units_) {
+      if (!e->CheckUnits) {
+        line += "\t X ";
+      } else {
+        if (e->UnitsWord2 == -9) {
+          Run.ErrorCode = 0;
+          CheckEquationUnits(e, 0, 0, 0);
+          e->UnitsWord2 = static_cast<int16_t>(Run.ErrorCode);
+          Run.ErrorCode = 0;
+        }
+        line += e->UnitsWord2 == 0 ? "\t OK " : "\t ? ";
+      }
+    }
+    const int32_t calls = e->EvaluationCount < 1 ? 1 : e->EvaluationCount;
+    line += "\t" + (calls >= 999999 ? std::string(">>") : std::to_string(calls));
+    line += "\t" + EquationText(e, e->BlockNumber);
+    Add(TResidualsLineKind::Equation, line, e);
+  }
+
+  std::string EquationText(TEquationRec* e, int32_t block) {
+    std::string text = e->Text;
+    while (!text.empty() && text[0] == '~') text.erase(0, 1);
+    if (current_->Model.ComplexMode) text = (e->ImaginaryResult == 1 ? "(i)  " : "(r)  ") + text;
+    const bool merged = !e->Text.empty() && e->Text[0] == '@';
+    text = FixAtSigns(text);
+    for (TIntegralObj* o = e->Integrals; o; o = o->Next)
+      if (TVariableRec* v = current_->Var(o->Variable)) {
+        text = MarkName(v->Name, text, ResRedOn);
+        report_.IntegrationVarShown = true;
+      }
+    const std::vector<int32_t>& code = e->Code;
+    const bool colon = text.find(':') != std::string::npos;
+    for (size_t i = 0; i < code.size(); ++i) {
+      const int32_t w = code[i];
+      if (w == cwModuleArgsStart) break;
+      if (w == cwVariable || w == cwImaginaryVariable) {
+        if (i + 1 >= code.size()) break;
+        const int32_t n = code[++i];
+        TVariableRec* v = current_->Var(n);
+        if (!v) continue;
+        if (marks_[n] != block && marks_[n] != NotShownYet) continue;
+        if (current_ != Workspace.MainProblem && v->FirstUse == -1) continue;
+        const bool integ = integration_.count(n) > 0;
+        std::string name = merged ? FixAtSigns(v->Name) : v->Name;
+        if (colon && name.find('.') != std::string::npos) name = name.substr(name.find('.') + 1);
+        if (current_->Model.ComplexMode && name.size() > 2) {
+          const std::string tail = Upper(name.substr(name.size() - 2));
+          if (tail == "_R" || tail == "_I") name.resize(name.size() - 2);
+        }
+        text = MarkName(name, text, integ ? ResRedOn : ResBoldOn);
+        if (integ) report_.IntegrationVarShown = true;
+        else marks_[n] = static_cast<int16_t>(block < -32766 ? -32766 : block > 32766 ? 32766 : block);
+      } else if (OperandHasArgument(w)) {
+        ++i;
+      }
+    }
+    while (!text.empty() && text[0] == '~') text.erase(0, 1);
+    return text;
+  }
+
+  bool units_;
+  TProblemRec* current_ = nullptr;
+  std::vector<int32_t> marks_;
+  std::set<int32_t> integration_;
+  TResidualsReport report_;
+};
+
+}  // namespace
+
+bool EquationOffTolerance(const TEquationRec* e) {
+  const Extended tol = Settings.StopCriteria.ResidualTolerance;
+  if (e->RelativeResidual == BlankValue) return false;
+  return std::fabs(e->RelativeResidual) > tol && std::fabs(e->Residual) > tol / 1000;
+}
+
+std::string ResidualText(Extended r) {
+  if (r == BlankValue) return "    ******    ";
+  if (std::fabs(r) < 1E-999L) return " 0.000E+00";
+  return ResidualFormat(std::fabs(r));
+}
+
+std::string StripResidualsMarks(const std::string& text) {
+  std::string s;
+  for (char c : text)
+    if (c < ResBoldOn || c > '\x05') s += c;
+  return s;
+}
+
+std::string ResidualsSectionHeader(const TProblemRec* p, size_t problemCount) {
+  int32_t n = 0;
+  bool unblocked = false;
+  for (const TEquationRec* e = p->Model.EquationList; e; e = e->Next) {
+    ++n;
+    if (e->BlockNumber < 1) unblocked = true;
+  }
+  const int32_t m = p->Work.BlockCount + (unblocked ? 1 : 0);
+  std::string blocks = " blocks";
+  if (p->Work.BlockCount < 1) blocks.back() = ' ';
+  std::string s = n == 1 ? "There is a total of 1 equation in " : "There are a total of " + std::to_string(n) + " equations in ";
+  s += std::to_string(m) + blocks;
+  if (p != Workspace.MainProblem)
+    s += " in " + std::string(p->Model.IsSubprogram ? "Subprogram " : "Module ") + p->Model.Name + ".";
+  else
+    s += problemCount > 1 ? " in the Main program." : ".";
+  return s;
+}
+
+std::vector<int> EquationVariableNumbers(const TProblemRec* p, const TEquationRec* e) {
+  std::vector<int> numbers;
+  if (!p || !e) return numbers;
+  const std::vector<int32_t>& code = e->Code;
+  for (size_t i = 0; i < code.size(); ++i) {
+    const int32_t w = code[i];
+    if (w == cwModuleArgsStart) break;
+    if (w == cwVariable || w == cwImaginaryVariable) {
+      if (i + 1 >= code.size()) break;
+      const int32_t n = code[++i];
+      if (n < 1 || n > p->Model.VariableCount) return {};
+      if (std::find(numbers.begin(), numbers.end(), n) == numbers.end()) numbers.push_back(n);
+    } else if (OperandHasArgument(w)) {
+      ++i;
+    }
+  }
+  return numbers;
+}
+
+std::string EquationVariablesText(const TProblemRec* p, const TEquationRec* e, bool showUnits) {
+  if (!p || !e) return "";
+  std::string text = " ";
+  for (int n : EquationVariableNumbers(p, e)) {
+    const TVariableRec* v = p->Var(n);
+    if (!v) continue;
+    text += v->Name + "=";
+    text += v->IsString ? Workspace.StringConstants.Get(static_cast<int>(v->Value)) : FormatNumber(v->Value, v->Format);
+    if (showUnits && !v->Units.empty()) text += " [" + v->Units + "]";
+    text += "   ";
+  }
+  return FixAtSigns(text);
+}
+
+void SelectEquationInEditor(const TEquationRec* e) {
+  if (!e) return;
+  // The recorded end is the position after the equation's last character.
+  EquationEditor().SetSelection(e->StartPos, std::max(0, e->EndPos - e->StartPos));
+}
+
+TResidualsReport BuildResidualsReport(bool unitsColumn) {
+  if (unitsColumn)
+    for (TProblemRec* p : Workspace.ProblemList)
+      for (TEquationRec* e = p ? p->Model.EquationList : nullptr; e; e = e->Next) e->UnitsWord2 = -9;
+  return TBuilder(unitsColumn).Build();
+}
+
+}  // namespace kov

@@ -1,0 +1,127 @@
+// The Variable Information dialog's table: one row per variable of the
+// block shown (the main program, a Module or a Subprogram), its cells'
+// texts and edit rules, links of a guess or limit to another variable,
+// the display-format menus, the key-variable mark, and the commit that
+// carries out renamings in the equations text (or the restore of the state
+// at opening). The variable records are edited in place.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/Records.h"
+
+namespace kov {
+
+enum TVarInfoColumn : int {
+  vcName = 0, vcGuess = 1, vcLower = 2, vcUpper = 3, vcFormat = 4, vcDigits = 5, vcHighlight = 6,
+  vcUnits = 7, vcKey = 8, vcComment = 9,
+};
+
+struct TVarInfoBlock {
+  TProblemRec* Problem = nullptr;
+  std::string Caption;               // "MAIN program", "Module X", "Subprogram Y"
+  std::vector<int> Numbers;          // the display list at opening
+  std::vector<TVariableRec> Saved;   // whole copies, in the same order
+};
+
+// True when Name may name a variable: a letter first, no operator
+// characters, braces or double quotes, and after a "[" only digits, "]" and
+// the list separator, ending in "]".
+bool IsLegalVariableName(const std::string& name);
+
+// Replaces, in Text[first, last), every whole-name occurrence of OldName (any
+// letter case) that is outside comments by NewName. With ArrayBase the names
+// are array bases followed by "[" (and a digit may follow an old base).
+// Returns the count of replacements; Last moves with them.
+int ReplaceNameInText(std::string& text, int first, int& last, const std::string& oldName,
+                      const std::string& newName, bool arrayBase);
+
+// A "VARINFO" macro line for variable v of block p that differs from its
+// copy Saved; empty when nothing recorded changed.
+std::string VarInfoMacroLine(const TProblemRec* p, const TVariableRec& v, const TVariableRec& saved);
+
+class TVarInfoModel {
+ public:
+  // Takes the copies of every block's variables and selects the block
+  // (the current problem in units mode, else the main program).
+  void Open(bool unitsMode);
+  const std::vector<TVarInfoBlock>& Blocks() const { return blocks_; }
+  int SelectedBlock() const { return selected_; }
+  void SelectBlock(int index);
+  TProblemRec* Shown() const;
+  bool IsMain() const;
+
+  bool ShowArrays = true;
+  bool ShowStrings = false;
+  bool ShowValues = false;
+  bool UnitsMode = false;
+  bool GuessesUpdated = false;
+  // When not empty, only these variables of the shown block get rows (the
+  // variables of one equation, for setting their units).
+  std::vector<int> OnlyVariables;
+  // Units mode on the variables of equation e of the current problem; false
+  // (message 467 shown) when one of them belongs to a Module or Subprogram.
+  bool OpenForEquation(const TEquationRec* e);
+  void BuildRows();
+  int RowCount() const { return static_cast<int>(rows_.size()); }
+  int RowVariable(int row) const;
+  int RowOfVariable(int n) const;
+  bool HasStrings() const { return hasStrings_; }
+  bool HasArrays() const { return hasArrays_; }
+  int ColumnCount() const { return IsMain() ? 10 : 8; }
+
+  std::string CellText(int row, int col) const;
+  bool CellBold(int row, int col) const;       // a value set by x = constant; bold highlight
+  bool CellGrey(int row, int col) const;
+  bool CellSelectable(int row, int col) const;
+  std::string EditText(int row, int col) const;
+  void SetEditText(int row, int col, const std::string& text);
+  // A number or a variable name for a guess or limit (column 1 to 3). An
+  // unknown name marks the cell as the pending link; false then.
+  bool SetValueOrLink(int row, int col, const std::string& text);
+  int PendingRow = -1, PendingCol = -1;
+
+  // The display menus and the key column.
+  void SetFormatKind(int row, int kind);
+  void SetDigits(int row, int digits);
+  void SetHighlight(int row, int highlight);
+  void CopyToRowsBelow(int row, int col);
+  void ToggleKey(int row);
+  // Copies the cell of column Col (1 to 3: value and link; 7: units) from
+  // row Source to every row up to Target.
+  void FillCells(int col, int source, int target);
+
+  // Current values into the guesses of the shown block.
+  void UpdateGuesses();
+
+  // Commits the edits and carries out renamings (asking as it goes). False
+  // when refused (a pending link, an illegal or taken name): the dialog stays.
+  bool Commit();
+  // Every block back to the state at opening.
+  void Restore();
+  // The "VARINFO" lines of the changed variables.
+  std::vector<std::string> MacroLines() const;
+  // The printed table as text lines.
+  std::vector<std::string> PrintLines() const;
+
+ private:
+  struct TRow {
+    int Variable = 0;
+    bool Folded = false;   // an array shown as one row
+  };
+  TVariableRec* RowVar(int row) const;
+  std::string LinkName(int link) const;
+  std::vector<int> ArrayElements(const std::string& baseUpper) const;
+  bool Folded(int row) const;
+  void FixArrayUnits(TVarInfoBlock& b);
+  bool RenameOne(TVarInfoBlock& b, size_t i, bool& yesToAll);
+
+  std::vector<TVarInfoBlock> blocks_;
+  int selected_ = 0;
+  TProblemRec* startProblem_ = nullptr;
+  std::vector<TRow> rows_;
+  bool hasStrings_ = false, hasArrays_ = false;
+};
+
+}  // namespace kov

@@ -1,0 +1,312 @@
+// The Variable Information table: legal names, the renaming of a name in the
+// equations text, typed guesses and limits with links, and the commit that
+// renames (or refuses) and the restore of the state at opening.
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "compiler/VarTable.h"
+#include "core/EquationEditor.h"
+#include "core/Numbers.h"
+#include "core/RunState.h"
+#include "core/UserInterface.h"
+#include "core/WorkspaceState.h"
+#include "e2e/E2eSupport.h"
+#include "windows/VarInfoModel.h"
+
+using namespace kov;
+
+namespace {
+
+// Answers message boxes from a script (Yes once the script is used up).
+class TScriptedUI : public THeadlessInterface {
+ public:
+  std::deque<int> Answers;
+  int ShowMessageBox(const std::string& text, int kind, int help, bool tb) override {
+    THeadlessInterface::ShowMessageBox(text, kind, help, tb);
+    if (Answers.empty()) return kind == 7 ? mrYes : mrOK;
+    const int a = Answers.front();
+    Answers.pop_front();
+    return a;
+  }
+};
+
+TVariableRec* Var(const std::string& name) {
+  TProblemRec* m = Workspace.MainProblem;
+  for (int i = 1; m && i <= m->Model.VariableCount; ++i)
+    if (m->Var(i) && m->Var(i)->Name == name) return m->Var(i);
+  return nullptr;
+}
+
+int Row(const TVarInfoModel& model, const std::string& name) {
+  for (int r = 0; r < model.RowCount(); ++r)
+    if (model.CellText(r, vcName) == name) return r;
+  return -1;
+}
+
+TEST(VarInfoNames, LegalNames) {
+  const struct {
+    const char* name;
+    bool legal;
+  } cases[] = {
+      {"x", true},       {"T_in", true},   {"Z[3]", true},   {"Z[1,2]", true}, {"1abc", false},
+      {"", false},       {"a+b", false},   {"a{b", false},   {"a\"b", false},  {"Z[k]", false},
+      {"Z[3", false},    {"_x", false},    {"P$", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsLegalVariableName(c.name), c.legal) << c.name;
+}
+
+TEST(VarInfoNames, ReplaceNameInText) {
+  const struct {
+    std::string text, oldName, newName;
+    bool array;
+    std::string expected;
+    int count;
+  } cases[] = {
+      // Any letter case; whole names only; comments stay.
+      {"x = 2*X + xy {x} \"x\" // x\nx2 = x", "x", "Speed", false,
+       "Speed = 2*Speed + xy {x} \"x\" // x\nx2 = Speed", 3},
+      {"a_x = x_a + x", "x", "y", false, "a_x = x_a + y", 1},
+      // An array's base followed by "[" (a digit may follow).
+      {"Z[1] = 2; z[i] = 3; zz[1] = Z", "Z", "Q", true, "Q[1] = 2; Q[i] = 3; zz[1] = Z", 2},
+      {"T = 1", "T", "Temperature", false, "Temperature = 1", 1},
+  };
+  for (const auto& c : cases) {
+    std::string text = c.text;
+    int last = static_cast<int>(text.size());
+    EXPECT_EQ(ReplaceNameInText(text, 0, last, c.oldName, c.newName, c.array), c.count) << c.text;
+    EXPECT_EQ(text, c.expected);
+    EXPECT_EQ(last, static_cast<int>(text.size()));
+  }
+  // Only the range is searched.
+  std::string text = "x = 1\nx = 2";
+  int last = 5;
+  ReplaceNameInText(text, 0, last, "x", "yy", false);
+  EXPECT_EQ(text, "yy = 1\nx = 2");
+  EXPECT_EQ(last, 6);
+}
+
+class VarInfoModel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const TBatchResult r = kovtest::SolveFresh("x = 2\ny = x + 3 {y from x}\nZ[1] = 1\nZ[2] = y\nw = Z[2]*2\n");
+    ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+    kov::Run.BatchMode = false;
+    SetUserInterface(&ui_);
+  }
+  void TearDown() override {
+    SetUserInterface(nullptr);
+    kov::Run.Reset();
+  }
+  TScriptedUI ui_;
+};
+
+TEST_F(VarInfoModel, RowsFoldArraysAndShowConstantsAsValues) {
+  TVarInfoModel m;
+  m.Open(false);
+  ASSERT_EQ(m.Blocks().size(), 1u);
+  EXPECT_EQ(m.ColumnCount(), 10);
+  EXPECT_GE(Row(m, "Z[1]"), 0);
+  EXPECT_GE(Row(m, "Z[2]"), 0);
+  m.ShowArrays = false;
+  m.BuildRows();
+  EXPECT_EQ(Row(m, "Z[2]"), -1);
+  EXPECT_GE(Row(m, "Z[]"), 0);
+  // x = 2 sets x to a constant: its guess cell shows the value, in bold.
+  const int rx = Row(m, "x");
+  EXPECT_TRUE(m.CellBold(rx, vcGuess));
+}
+
+TEST_F(VarInfoModel, TypedLimitsAndLinks) {
+  TVarInfoModel m;
+  m.Open(false);
+  const int ry = Row(m, "y"), rw = Row(m, "w");
+  m.SetEditText(ry, vcUpper, "INF");
+  EXPECT_EQ(Var("y")->Upper, InfinityValue);
+  EXPECT_EQ(m.CellText(ry, vcUpper), "infinity");
+  m.SetEditText(ry, vcLower, "-inf");
+  EXPECT_EQ(Var("y")->Lower, -InfinityValue);
+  // A name links the limit and copies the present value (w = 2*5 = 10).
+  m.SetEditText(ry, vcLower, "w");
+  EXPECT_EQ(m.CellText(ry, vcLower), "w");
+  EXPECT_EQ(Var("y")->Lower, 10.0L);
+  EXPECT_NE(Var("y")->LowerLink, 0);
+  m.SetEditText(ry, vcLower, "1.5");
+  EXPECT_EQ(Var("y")->LowerLink, 0);
+  EXPECT_EQ(Var("y")->Lower, 1.5L);
+  // An unknown name marks the cell and OK is refused.
+  m.SetEditText(rw, vcGuess, "nothere");
+  EXPECT_EQ(m.PendingRow, rw);
+  EXPECT_FALSE(m.Commit());
+  m.SetEditText(rw, vcGuess, "4");
+  EXPECT_EQ(m.PendingRow, -1);
+  EXPECT_TRUE(m.Commit());
+  EXPECT_EQ(Var("w")->Guess, 4.0L);
+}
+
+TEST_F(VarInfoModel, FoldedArrayTakesNumbersAndElementLinks) {
+  TVarInfoModel m;
+  m.Open(false);
+  m.ShowArrays = false;
+  m.BuildRows();
+  const int rz = Row(m, "Z[]");
+  m.SetEditText(rz, vcGuess, "7");
+  EXPECT_EQ(Var("Z[1]")->Guess, 7.0L);
+  EXPECT_EQ(Var("Z[2]")->Guess, 7.0L);
+  m.SetEditText(rz, vcLower, "y");
+  EXPECT_EQ(Var("Z[1]")->LowerLink, Var("Z[2]")->LowerLink);
+  EXPECT_EQ(Var("Z[2]")->Lower, 5.0L);
+}
+
+TEST_F(VarInfoModel, DisplayMenusAndKeyMark) {
+  TVarInfoModel m;
+  m.Open(false);
+  const int rw = Row(m, "w");
+  Var("w")->Format = MakeFormat(fkFixed, 5);
+  m.SetHighlight(rw, 0);
+  m.SetFormatKind(rw, fkTime);
+  EXPECT_EQ(Var("w")->Format.Digits, 2);  // seconds
+  EXPECT_EQ(m.CellText(rw, vcDigits), "S");
+  EXPECT_EQ(m.CellText(rw, vcHighlight), "N");  // shown again, normal
+  m.ToggleKey(rw);
+  EXPECT_EQ(m.CellText(rw, vcKey), "X");
+  m.ToggleKey(rw);
+  EXPECT_EQ(m.CellText(rw, vcKey), "");
+  m.ToggleKey(rw);
+  EXPECT_TRUE(m.Commit());
+  EXPECT_EQ(Workspace.KeyVariableCount, 1);
+}
+
+TEST_F(VarInfoModel, RenameChangesTextAndName) {
+  TVarInfoModel m;
+  m.Open(false);
+  m.SetEditText(Row(m, "y"), vcName, "Speed");
+  ASSERT_TRUE(m.Commit());
+  EXPECT_EQ(EquationEditor().Text(), "x = 2\nSpeed = x + 3 {y from x}\nZ[1] = 1\nZ[2] = Speed\nw = Z[2]*2\n");
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  EXPECT_GT(FindVarIndex("SPEED"), 0);
+  EXPECT_EQ(FindVarIndex("Y"), 0);
+  // The solve after the renaming finds the same values under the new name.
+  const std::string renamed = EquationEditor().Text();
+  const TBatchResult r = kovtest::SolveFresh(renamed);
+  EXPECT_EQ(kovtest::NumericValues(r.Output)["Speed"], 5.0L) << r.Output << r.ErrorOutput;
+}
+
+TEST_F(VarInfoModel, RenameOnlyTheCaseAsks) {
+  TVarInfoModel m;
+  m.Open(false);
+  m.SetEditText(Row(m, "x"), vcName, "X");
+  ASSERT_TRUE(m.Commit());
+  ASSERT_FALSE(ui_.Shown.empty());
+  EXPECT_EQ(ui_.Shown.back(), "Change every occurrence of variable x to X?");
+  EXPECT_EQ(EquationEditor().Text(), "X = 2\ny = X + 3 {y from x}\nZ[1] = 1\nZ[2] = y\nw = Z[2]*2\n");
+}
+
+TEST_F(VarInfoModel, RenameRefusedOrDeclined) {
+  TVarInfoModel m;
+  m.Open(false);
+  // To the name of another variable: message 473, the dialog stays.
+  m.SetEditText(Row(m, "y"), vcName, "W");
+  EXPECT_FALSE(m.Commit());
+  EXPECT_EQ(ui_.Shown.back(), "Variable y cannot be changed to W because variable W is already defined.");
+  // A name beginning with a digit: message 472.
+  m.SetEditText(Row(m, "W"), vcName, "2y");
+  EXPECT_FALSE(m.Commit());
+  EXPECT_EQ(ui_.Shown.back(), "2y is not a legal variable name.");
+  // No puts the old name back.
+  m.SetEditText(Row(m, "2y"), vcName, "v");
+  ui_.Answers = {mrNo};
+  EXPECT_TRUE(m.Commit());
+  EXPECT_EQ(Var("y")->Name, "y");
+  EXPECT_EQ(EquationEditor().Text().substr(0, 10), "x = 2\ny = ");
+}
+
+TEST_F(VarInfoModel, RenameArrayWithElementsHidden) {
+  TVarInfoModel m;
+  m.Open(false);
+  m.ShowArrays = false;
+  m.BuildRows();
+  m.SetEditText(Row(m, "Z[]"), vcName, "Q");
+  ASSERT_TRUE(m.Commit());
+  EXPECT_NE(Var("Q[1]"), nullptr);
+  EXPECT_NE(Var("Q[2]"), nullptr);
+  EXPECT_EQ(EquationEditor().Text(), "x = 2\ny = x + 3 {y from x}\nQ[1] = 1\nQ[2] = y\nw = Q[2]*2\n");
+}
+
+TEST_F(VarInfoModel, AllAnswersTheRestOfTheBlock) {
+  TVarInfoModel m;
+  m.Open(false);
+  m.SetEditText(Row(m, "x"), vcName, "a1");
+  m.SetEditText(Row(m, "y"), vcName, "b1");
+  ui_.Answers = {mrAll};
+  ASSERT_TRUE(m.Commit());
+  EXPECT_EQ(ui_.Shown.size(), 1u);
+  EXPECT_EQ(EquationEditor().Text(), "a1 = 2\nb1 = a1 + 3 {y from x}\nZ[1] = 1\nZ[2] = b1\nw = Z[2]*2\n");
+}
+
+TEST_F(VarInfoModel, ApplyThenCancelRestoresTheOpeningState) {
+  TVarInfoModel m;
+  m.Open(false);
+  const Extended guess = Var("w")->Guess;
+  m.SetEditText(Row(m, "w"), vcGuess, "123");
+  m.SetEditText(Row(m, "w"), vcUnits, "kJ");
+  m.SetEditText(Row(m, "y"), vcName, "vel");
+  ASSERT_TRUE(m.Commit());  // Apply
+  EXPECT_EQ(Var("w")->Units, "kJ");
+  const std::vector<std::string> macro = m.MacroLines();
+  ASSERT_EQ(macro.size(), 1u);
+  EXPECT_EQ(macro[0], "VARINFO  w   GUESS=123 UNITS='kJ'");
+  m.Restore();  // Cancel
+  EXPECT_EQ(Var("w")->Guess, guess);
+  EXPECT_EQ(Var("w")->Units, "");
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  EXPECT_GT(FindVarIndex("Y"), 0);
+  EXPECT_EQ(FindVarIndex("VEL"), 0);
+}
+
+TEST_F(VarInfoModel, FillHandleCopiesValueAndLink) {
+  TVarInfoModel m;
+  m.Open(false);
+  const int rw = Row(m, "w");
+  m.SetEditText(0, vcGuess, "w");
+  m.FillCells(vcGuess, 0, 3);
+  // w = Z[2]*2 = 10: the rows below take the link and its value.
+  for (int r = 1; r <= 3; ++r) {
+    const TVariableRec* v = Workspace.MainProblem->Var(m.RowVariable(r));
+    EXPECT_EQ(v->GuessLink, m.RowVariable(rw)) << r;
+    EXPECT_EQ(v->Guess, 10.0L) << r;
+  }
+}
+
+TEST_F(VarInfoModel, OneEquationsVariablesForUnits) {
+  // w = Z[2]*2 refers to w and Z[2]: only they get rows, in units mode.
+  TEquationRec* e = Workspace.MainProblem->Model.EquationList;
+  while (e && e->Text.rfind("w=", 0) != 0) e = e->Next;
+  ASSERT_NE(e, nullptr);
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  TVarInfoModel m;
+  ASSERT_TRUE(m.OpenForEquation(e));
+  ASSERT_EQ(m.RowCount(), 2);
+  EXPECT_GE(Row(m, "w"), 0);
+  EXPECT_GE(Row(m, "Z[2]"), 0);
+  EXPECT_FALSE(m.CellSelectable(0, vcName));
+  EXPECT_TRUE(m.CellSelectable(0, vcUnits));
+}
+
+TEST_F(VarInfoModel, PrintedTable) {
+  TVarInfoModel m;
+  m.Open(false);
+  Var("w")->Units = "kJ";
+  // A fresh workspace has no comments left from an earlier document.
+  EXPECT_TRUE(Workspace.VariableComments.empty());
+  const std::vector<std::string> lines = m.PrintLines();
+  ASSERT_EQ(static_cast<int>(lines.size()), m.RowCount() + 1);
+  // Names at least 9 wide plus 3; then 15 characters a column; the units
+  // column as wide as the longest units text plus 3, then the comment.
+  EXPECT_EQ(lines[0], "Variable    Guess          Lower          Upper          Units Comment");
+  const int rw = Row(m, "w");
+  EXPECT_EQ(lines[static_cast<size_t>(rw) + 1].substr(0, 12), "w           ");
+  EXPECT_EQ(lines[static_cast<size_t>(rw) + 1].substr(42), "infinity       kJ");
+}
+
+}  // namespace
