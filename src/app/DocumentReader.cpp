@@ -5,6 +5,7 @@
 // read by their version gates; a section that is cut short or damaged ends
 // the reading with what was read so far, and the user is told.
 #include <cmath>
+#include <filesystem>
 
 #include "app/CommandState.h"
 #include "app/TextDocument.h"
@@ -349,6 +350,20 @@ std::string DocumentTitleOf(const std::string& fileName) {
   return name;
 }
 
+// Keeps LoadingDocument set while it lives, so that every way out of the
+// reader clears it.
+class TLoadingDocumentMark {
+ public:
+  TLoadingDocumentMark() : outer_(Workspace.LoadingDocument) { Workspace.LoadingDocument = true; }
+  ~TLoadingDocumentMark() { Workspace.LoadingDocument = outer_; }
+  TLoadingDocumentMark(const TLoadingDocumentMark&) = delete;
+  TLoadingDocumentMark& operator=(const TLoadingDocumentMark&) = delete;
+
+ private:
+  // A library read while a document is read leaves the mark to the outer read.
+  const bool outer_;
+};
+
 }  // namespace
 
 bool ReadDocument(bool Merge, const std::string& FileName) {
@@ -361,6 +376,7 @@ bool ReadDocument(bool Merge, const std::string& FileName) {
       return ReadXptFile(FileName, Merge);
     }
   }
+  const TLoadingDocumentMark loading;
   if (ext == ".KOZ") {
     if (!ExtractCompressedDocument(FileName, bytes)) return false;
     ext = ".KOV";
@@ -378,6 +394,9 @@ bool ReadDocument(bool Merge, const std::string& FileName) {
       return false;
     }
   }
+  // Files that the document names (lookup files, libraries) are looked for
+  // beside it too.
+  AddSearchDirectory(std::filesystem::path(FileName).parent_path().string());
   const bool binary = ext == ".KOV" || Run.DistributableMode;
   TDocumentProbe probe;
   if (!ProbeDocument(bytes, FileName, binary, probe)) return false;

@@ -999,3 +999,58 @@ TEST_F(DocumentFileTest, SaveWithoutWindowsKeepsPreferencesAndRepeatsItself) {
   EXPECT_EQ(FirstDifference(FileBytes(first), FileBytes(second)), -1);
   RegisterWindow(&equations, wsEquations);
 }
+
+namespace {
+// What the windows would see of the loading mark while each section is read.
+std::vector<bool> LoadingSeenBySections;
+void NoteLoadingMark(const char*, size_t, size_t, bool) {
+  LoadingSeenBySections.push_back(Workspace.LoadingDocument);
+}
+}  // namespace
+
+TEST_F(DocumentFileTest, LoadingMarkIsSetWhileReadingAndClearedOnEveryWayOut) {
+  Solve(NumericText);
+  const auto good = folder / "good.KOV";
+  SaveDocument(good.string(), false, false, false);
+  std::vector<uint8_t> b = FileBytes(good);
+  b.resize(20 + std::strlen(NumericText) + 32 + 28 + 1664 + 2 + 50);  // cut in the variables
+  PutFile(folder / "part.KOV", b);
+  TByteWriter cut;  // text length beyond the end: refused before anything changes
+  cut.ShortStr("X8.133", 15);
+  cut.I32(100);
+  PutFile(folder / "cut.KOV", cut.Data);
+  struct Case {
+    std::string name;
+    bool result;
+    bool sectionsRead;
+  } cases[] = {{"good.KOV", true, true},
+               {"part.KOV", true, true},
+               {"cut.KOV", false, false},
+               {"missing.KOV", false, false},
+               {"missing.KOZ", false, false}};
+  DocumentHooks().SectionRead = &NoteLoadingMark;
+  for (const Case& c : cases) {
+    LoadingSeenBySections.clear();
+    EXPECT_EQ(ReadDocument(false, (folder / c.name).string()), c.result) << c.name;
+    EXPECT_FALSE(Workspace.LoadingDocument) << c.name;
+    EXPECT_EQ(!LoadingSeenBySections.empty(), c.sectionsRead) << c.name;
+    for (bool seen : LoadingSeenBySections) EXPECT_TRUE(seen) << c.name;
+  }
+  DocumentHooks().SectionRead = nullptr;
+  // A newer version's file that the user declines.
+  class CancelUI : public THeadlessInterface {
+   public:
+    int ShowMessageBox(const std::string&, int, int, bool) override { return mrCancel; }
+  } cancel;
+  TByteWriter newer;
+  newer.ShortStr("X9.5", 15);
+  newer.I32(1);
+  newer.U8('z');
+  PutFile(folder / "newer.KOV", newer.Data);
+  SetUserInterface(&cancel);
+  kov::Run.BatchMode = false;
+  EXPECT_FALSE(ReadDocument(false, (folder / "newer.KOV").string()));
+  kov::Run.BatchMode = true;
+  SetUserInterface(nullptr);
+  EXPECT_FALSE(Workspace.LoadingDocument);
+}
