@@ -30,6 +30,7 @@
 #include "core/WorkspaceState.h"
 #include "tables/TableFiles.h"
 #include "tables/TableState.h"
+#include "units/PreferencesFile.h"
 
 namespace kov {
 
@@ -291,6 +292,12 @@ class TSectionReader {
     Check(!r_.Failed());
     SetRadiansPerAngleUnit(u);
     Settings.UnitSystem = u;
+    // The designations offered follow the document's unit system, unless the
+    // user chose another list or has unsaved edits in this one.
+    if (Settings.DefaultUnitsListInUse && !Settings.UnitsListChanged) {
+      Settings.DefaultUnitsFileName = UnitDesignationsFileName(Program.ProgramDir, u.System);
+      if (FileExistsOnPath(Settings.DefaultUnitsFileName)) LoadUnitDesignations();
+    }
   }
 
   void ReadStop(Extended v) {

@@ -29,6 +29,7 @@
 #include "core/EquationEditor.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
+#include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/UserInterface.h"
@@ -37,6 +38,7 @@
 #include "tables/TableFiles.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
+#include "units/PreferencesFile.h"
 #include "TestTempFolder.h"
 
 using namespace kov;
@@ -1053,4 +1055,57 @@ TEST_F(DocumentFileTest, LoadingMarkIsSetWhileReadingAndClearedOnEveryWayOut) {
   kov::Run.BatchMode = true;
   SetUserInterface(nullptr);
   EXPECT_FALSE(Workspace.LoadingDocument);
+}
+
+TEST_F(DocumentFileTest, UnitSystemOfADocumentBringsItsDesignationList) {
+  // Two designation lists of our own in a program folder of our own.
+  const auto programDir = folder / "program";
+  std::filesystem::create_directories(programDir);
+  {
+    std::ofstream(programDir / SIUnitsListName, std::ios::binary) << "kPa\r\nm\r\n";
+    std::ofstream(programDir / EnglishUnitsListName, std::ios::binary) << "psia\r\nft\r\nBtu\r\n";
+  }
+  const std::string savedProgramDir = Program.ProgramDir;
+  Program.ProgramDir = programDir.string() + "/";
+  Solve(NumericText);
+  Settings.UnitSystem.System = 1;  // English
+  const auto file = folder / "english.KOV";
+  SaveDocument(file.string(), false, false, false);
+
+  struct Case {
+    const char* what;
+    bool inUse;
+    bool changed;
+    bool loaded;
+  } cases[] = {{"default list, unedited", true, false, true},
+               {"default list with unsaved edits", true, true, false},
+               {"a list the user chose", false, false, false}};
+  for (const Case& c : cases) {
+    Settings.UnitSystem.System = 0;
+    Settings.DefaultUnitsFileName = "elsewhere.unt";
+    Settings.UnitDesignations = {"mine"};
+    Settings.DefaultUnitsListInUse = c.inUse;
+    Settings.UnitsListChanged = c.changed;
+    ASSERT_TRUE(ReadDocument(false, file.string())) << c.what;
+    EXPECT_EQ(Settings.UnitSystem.System, 1) << c.what;
+    if (c.loaded) {
+      EXPECT_EQ(std::filesystem::path(Settings.DefaultUnitsFileName).filename().string(),
+                EnglishUnitsListName);
+      EXPECT_EQ(Settings.UnitDesignations, (std::vector<std::string>{"psia", "ft", "Btu"}));
+    } else {
+      EXPECT_EQ(Settings.DefaultUnitsFileName, "elsewhere.unt") << c.what;
+      EXPECT_EQ(Settings.UnitDesignations, std::vector<std::string>{"mine"}) << c.what;
+    }
+  }
+  // No list file for the unit system: the name follows, the list stays.
+  std::filesystem::remove(programDir / EnglishUnitsListName);
+  Settings.DefaultUnitsListInUse = true;
+  Settings.UnitsListChanged = false;
+  Settings.UnitDesignations = {"mine"};
+  ASSERT_TRUE(ReadDocument(false, file.string()));
+  EXPECT_EQ(std::filesystem::path(Settings.DefaultUnitsFileName).filename().string(), EnglishUnitsListName);
+  EXPECT_EQ(Settings.UnitDesignations, std::vector<std::string>{"mine"});
+  Program.ProgramDir = savedProgramDir;
+  Settings.UnitSystem.System = 0;
+  Settings.DefaultUnitsListInUse = true;
 }
