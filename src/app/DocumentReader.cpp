@@ -219,10 +219,14 @@ class TSectionReader {
                            [](TByteReader& r, Extended ver, bool) { return WalkDiagramObjectsSection(r, ver); },
                            v, p_.HasModeLetter);
       });
-    if (ctrl) return true;
+    if (ctrl) {
+      UpgradeCopyAs(v);
+      return true;
+    }
     if (v >= 4.6L) Section("Modules", [&] { return ReadModulesHere(v); });
     if (v >= 4.617L) Section("uncertainty settings", [&] { return ReadUncertaintySection(r_, v); });
     if (v >= 5.042L) Section("custom colours", [&] { return ReadCustomColours(r_, v); });
+    UpgradeCopyAs(v);
     if (v >= 6.38L && r_.Remaining() > 0)
       Section("routine-local units", [&] { return ReadLocalUnits(r_, v); });
     if (v >= 6.89L && r_.Remaining() > 0) {
@@ -309,6 +313,13 @@ class TSectionReader {
       if (s.MaxIterations < 0) s.MaxIterations = 1000;
     }
     Settings.StopCriteria = s;
+  }
+
+  // Files before 6.151 knew no separate bitmap copy: a choice of bitmap then
+  // copied both forms.
+  static void UpgradeCopyAs(Extended v) {
+    uint8_t& f = Settings.Preferences.PictureFormat;
+    if (v < 6.151L && (f == 1 || f == 2)) f = 2;
   }
 
   bool ReadModulesHere(Extended v) {

@@ -1109,3 +1109,63 @@ TEST_F(DocumentFileTest, UnitSystemOfADocumentBringsItsDesignationList) {
   Settings.UnitSystem.System = 0;
   Settings.DefaultUnitsListInUse = true;
 }
+
+namespace {
+// A one-variable document of version 6.x built section by section (the
+// layout of those versions: 15-byte unit system before 6.418).
+std::vector<uint8_t> SmallOlderDocument(const std::string& header, Extended version) {
+  TByteWriter w;
+  w.ShortStr(header, 15);
+  const std::string text = "q = 5\r\n";
+  w.I32(static_cast<int32_t>(text.size()));
+  w.Bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  TByteWriter u;
+  WriteUnitSystem(u, TUnitSystem{});
+  w.Bytes(u.Data.data(), version < 6.418L ? OldUnitSystemSize : UnitSystemSize);
+  WriteStopCriteria(w, TStopCriteria{});
+  WriteDefaultVarTable(w, FactoryDefaultVarInfo());
+  TVariableRec q;
+  q.Name = "q";
+  q.Value = 5;
+  w.I16(1);
+  WriteVariableRecord(w, q);
+  for (int kind = 1; kind <= 5; ++kind) w.I32(0);  // four table kinds and the end mark
+  w.I16(0);                                        // no plots
+  w.Zeros(43);                                     // Min/Max settings
+  w.I16(9);                                        // window positions
+  w.Zeros(9 * 19);
+  w.I16(1);
+  w.I32(0);  // diagram
+  w.I16(0);
+  w.I32(1);  // string constants
+  w.U8(0);
+  w.I16(0);  // diagram objects
+  TByteWriter rest;
+  WriteModules(rest);
+  WriteUncertaintySection(rest);
+  WriteCustomColours(rest);
+  WriteLocalUnits(rest);
+  w.Bytes(rest.Data.data(), rest.Data.size());
+  return w.Data;
+}
+}  // namespace
+
+TEST_F(DocumentFileTest, CopyAsChoiceOfOlderFilesBecomesBothForms) {
+  // Before 6.151 a bitmap choice meant both forms; from 6.151 on the choice
+  // is kept as it is. The choice is a preference: a document only upgrades it.
+  PutFile(folder / "older.KOV", SmallOlderDocument("X6.15", 6.15L));
+  PutFile(folder / "gate.KOV", SmallOlderDocument("X6.151", 6.151L));
+  struct Case {
+    const char* file;
+    uint8_t before;
+    uint8_t after;
+  } cases[] = {{"older.KOV", 0, 0}, {"older.KOV", 1, 2}, {"older.KOV", 2, 2},
+               {"gate.KOV", 0, 0},  {"gate.KOV", 1, 1},  {"gate.KOV", 2, 2}};
+  for (const Case& c : cases) {
+    Settings.Preferences.PictureFormat = c.before;
+    ASSERT_TRUE(ReadDocument(false, (folder / c.file).string())) << c.file;
+    EXPECT_FALSE(Workspace.Document.ReadIncomplete) << c.file;
+    EXPECT_EQ(Settings.Preferences.PictureFormat, c.after) << c.file << " " << int(c.before);
+  }
+  Settings.Preferences.PictureFormat = 2;
+}
