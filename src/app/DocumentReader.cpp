@@ -5,6 +5,7 @@
 // read by their version gates; a section that is cut short or damaged ends
 // the reading with what was read so far, and the user is told.
 #include <cmath>
+#include <filesystem>
 
 #include "app/CommandState.h"
 #include "app/TextDocument.h"
@@ -29,6 +30,7 @@
 #include "core/WorkspaceState.h"
 #include "tables/TableFiles.h"
 #include "tables/TableState.h"
+#include "units/PreferencesFile.h"
 
 namespace kov {
 
@@ -217,10 +219,14 @@ class TSectionReader {
                            [](TByteReader& r, Extended ver, bool) { return WalkDiagramObjectsSection(r, ver); },
                            v, p_.HasModeLetter);
       });
-    if (ctrl) return true;
+    if (ctrl) {
+      UpgradeCopyAs(v);
+      return true;
+    }
     if (v >= 4.6L) Section("Modules", [&] { return ReadModulesHere(v); });
     if (v >= 4.617L) Section("uncertainty settings", [&] { return ReadUncertaintySection(r_, v); });
     if (v >= 5.042L) Section("custom colours", [&] { return ReadCustomColours(r_, v); });
+    UpgradeCopyAs(v);
     if (v >= 6.38L && r_.Remaining() > 0)
       Section("routine-local units", [&] { return ReadLocalUnits(r_, v); });
     if (v >= 6.89L && r_.Remaining() > 0) {
@@ -290,6 +296,12 @@ class TSectionReader {
     Check(!r_.Failed());
     SetRadiansPerAngleUnit(u);
     Settings.UnitSystem = u;
+    // The designations offered follow the document's unit system, unless the
+    // user chose another list or has unsaved edits in this one.
+    if (Settings.DefaultUnitsListInUse && !Settings.UnitsListChanged) {
+      Settings.DefaultUnitsFileName = UnitDesignationsFileName(Program.ProgramDir, u.System);
+      if (FileExistsOnPath(Settings.DefaultUnitsFileName)) LoadUnitDesignations();
+    }
   }
 
   void ReadStop(Extended v) {
@@ -301,6 +313,13 @@ class TSectionReader {
       if (s.MaxIterations < 0) s.MaxIterations = 1000;
     }
     Settings.StopCriteria = s;
+  }
+
+  // Files before 6.151 knew no separate bitmap copy: a choice of bitmap then
+  // copied both forms.
+  static void UpgradeCopyAs(Extended v) {
+    uint8_t& f = Settings.Preferences.PictureFormat;
+    if (v < 6.151L && (f == 1 || f == 2)) f = 2;
   }
 
   bool ReadModulesHere(Extended v) {
@@ -349,6 +368,20 @@ std::string DocumentTitleOf(const std::string& fileName) {
   return name;
 }
 
+// Keeps LoadingDocument set while it lives, so that every way out of the
+// reader clears it.
+class TLoadingDocumentMark {
+ public:
+  TLoadingDocumentMark() : outer_(Workspace.LoadingDocument) { Workspace.LoadingDocument = true; }
+  ~TLoadingDocumentMark() { Workspace.LoadingDocument = outer_; }
+  TLoadingDocumentMark(const TLoadingDocumentMark&) = delete;
+  TLoadingDocumentMark& operator=(const TLoadingDocumentMark&) = delete;
+
+ private:
+  // A library read while a document is read leaves the mark to the outer read.
+  const bool outer_;
+};
+
 }  // namespace
 
 bool ReadDocument(bool Merge, const std::string& FileName) {
@@ -361,6 +394,7 @@ bool ReadDocument(bool Merge, const std::string& FileName) {
       return ReadXptFile(FileName, Merge);
     }
   }
+  const TLoadingDocumentMark loading;
   if (ext == ".KOZ") {
     if (!ExtractCompressedDocument(FileName, bytes)) return false;
     ext = ".KOV";
@@ -378,6 +412,9 @@ bool ReadDocument(bool Merge, const std::string& FileName) {
       return false;
     }
   }
+  // Files that the document names (lookup files, libraries) are looked for
+  // beside it too.
+  AddSearchDirectory(std::filesystem::path(FileName).parent_path().string());
   const bool binary = ext == ".KOV" || Run.DistributableMode;
   TDocumentProbe probe;
   if (!ProbeDocument(bytes, FileName, binary, probe)) return false;

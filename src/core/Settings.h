@@ -279,7 +279,8 @@ struct TSettings {
   std::string DefaultUnitsFileName;
   bool UnitDesignationsLoaded = false;
   bool UnitsListChanged = false;
-  // The list in use is the unit system's own file (not one the user loaded).
+  // The list is the unit system's own default list (not one the user loaded
+  // or saved under another name): a change of unit system switches it.
   bool DefaultUnitsListInUse = true;
   // The default variable-information file that may replace the first-letter defaults.
   std::string DefaultDviFileName;

@@ -41,6 +41,10 @@ struct TWorkspace {
   TProblemRec* DebugProblem = nullptr;
   // Set while a library file is being loaded.
   bool LoadingLibrary = false;
+  // Set while a document is being read, from opening the file to the end of
+  // the reading whatever way it ends; windows hold back their updates
+  // meanwhile.
+  bool LoadingDocument = false;
   // The library texts loaded: each path, followed by chr(1) and the help
   // file's path when the library has one.
   std::vector<std::string> LibraryFileList;

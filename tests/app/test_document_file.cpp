@@ -29,6 +29,7 @@
 #include "core/EquationEditor.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
+#include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/UserInterface.h"
@@ -37,6 +38,7 @@
 #include "tables/TableFiles.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
+#include "units/PreferencesFile.h"
 #include "TestTempFolder.h"
 
 using namespace kov;
@@ -998,4 +1000,172 @@ TEST_F(DocumentFileTest, SaveWithoutWindowsKeepsPreferencesAndRepeatsItself) {
   SaveDocument(second, false, false, false);
   EXPECT_EQ(FirstDifference(FileBytes(first), FileBytes(second)), -1);
   RegisterWindow(&equations, wsEquations);
+}
+
+namespace {
+// What the windows would see of the loading mark while each section is read.
+std::vector<bool> LoadingSeenBySections;
+void NoteLoadingMark(const char*, size_t, size_t, bool) {
+  LoadingSeenBySections.push_back(Workspace.LoadingDocument);
+}
+}  // namespace
+
+TEST_F(DocumentFileTest, LoadingMarkIsSetWhileReadingAndClearedOnEveryWayOut) {
+  Solve(NumericText);
+  const auto good = folder / "good.KOV";
+  SaveDocument(good.string(), false, false, false);
+  std::vector<uint8_t> b = FileBytes(good);
+  b.resize(20 + std::strlen(NumericText) + 32 + 28 + 1664 + 2 + 50);  // cut in the variables
+  PutFile(folder / "part.KOV", b);
+  TByteWriter cut;  // text length beyond the end: refused before anything changes
+  cut.ShortStr("X8.133", 15);
+  cut.I32(100);
+  PutFile(folder / "cut.KOV", cut.Data);
+  struct Case {
+    std::string name;
+    bool result;
+    bool sectionsRead;
+  } cases[] = {{"good.KOV", true, true},
+               {"part.KOV", true, true},
+               {"cut.KOV", false, false},
+               {"missing.KOV", false, false},
+               {"missing.KOZ", false, false}};
+  DocumentHooks().SectionRead = &NoteLoadingMark;
+  for (const Case& c : cases) {
+    LoadingSeenBySections.clear();
+    EXPECT_EQ(ReadDocument(false, (folder / c.name).string()), c.result) << c.name;
+    EXPECT_FALSE(Workspace.LoadingDocument) << c.name;
+    EXPECT_EQ(!LoadingSeenBySections.empty(), c.sectionsRead) << c.name;
+    for (bool seen : LoadingSeenBySections) EXPECT_TRUE(seen) << c.name;
+  }
+  DocumentHooks().SectionRead = nullptr;
+  // A newer version's file that the user declines.
+  class CancelUI : public THeadlessInterface {
+   public:
+    int ShowMessageBox(const std::string&, int, int, bool) override { return mrCancel; }
+  } cancel;
+  TByteWriter newer;
+  newer.ShortStr("X9.5", 15);
+  newer.I32(1);
+  newer.U8('z');
+  PutFile(folder / "newer.KOV", newer.Data);
+  SetUserInterface(&cancel);
+  kov::Run.BatchMode = false;
+  EXPECT_FALSE(ReadDocument(false, (folder / "newer.KOV").string()));
+  kov::Run.BatchMode = true;
+  SetUserInterface(nullptr);
+  EXPECT_FALSE(Workspace.LoadingDocument);
+}
+
+TEST_F(DocumentFileTest, UnitSystemOfADocumentBringsItsDesignationList) {
+  // Two designation lists of our own in a program folder of our own.
+  const auto programDir = folder / "program";
+  std::filesystem::create_directories(programDir);
+  {
+    std::ofstream(programDir / SIUnitsListName, std::ios::binary) << "kPa\r\nm\r\n";
+    std::ofstream(programDir / EnglishUnitsListName, std::ios::binary) << "psia\r\nft\r\nBtu\r\n";
+  }
+  const std::string savedProgramDir = Program.ProgramDir;
+  Program.ProgramDir = programDir.string() + "/";
+  Solve(NumericText);
+  Settings.UnitSystem.System = 1;  // English
+  const auto file = folder / "english.KOV";
+  SaveDocument(file.string(), false, false, false);
+
+  struct Case {
+    const char* what;
+    bool inUse;
+    bool changed;
+    bool loaded;
+  } cases[] = {{"default list, unedited", true, false, true},
+               {"default list with unsaved edits", true, true, false},
+               {"a list the user chose", false, false, false}};
+  for (const Case& c : cases) {
+    Settings.UnitSystem.System = 0;
+    Settings.DefaultUnitsFileName = "elsewhere.unt";
+    Settings.UnitDesignations = {"mine"};
+    Settings.DefaultUnitsListInUse = c.inUse;
+    Settings.UnitsListChanged = c.changed;
+    ASSERT_TRUE(ReadDocument(false, file.string())) << c.what;
+    EXPECT_EQ(Settings.UnitSystem.System, 1) << c.what;
+    if (c.loaded) {
+      EXPECT_EQ(std::filesystem::path(Settings.DefaultUnitsFileName).filename().string(),
+                EnglishUnitsListName);
+      EXPECT_EQ(Settings.UnitDesignations, (std::vector<std::string>{"psia", "ft", "Btu"}));
+    } else {
+      EXPECT_EQ(Settings.DefaultUnitsFileName, "elsewhere.unt") << c.what;
+      EXPECT_EQ(Settings.UnitDesignations, std::vector<std::string>{"mine"}) << c.what;
+    }
+  }
+  // No list file for the unit system: the name follows, the list stays.
+  std::filesystem::remove(programDir / EnglishUnitsListName);
+  Settings.DefaultUnitsListInUse = true;
+  Settings.UnitsListChanged = false;
+  Settings.UnitDesignations = {"mine"};
+  ASSERT_TRUE(ReadDocument(false, file.string()));
+  EXPECT_EQ(std::filesystem::path(Settings.DefaultUnitsFileName).filename().string(), EnglishUnitsListName);
+  EXPECT_EQ(Settings.UnitDesignations, std::vector<std::string>{"mine"});
+  Program.ProgramDir = savedProgramDir;
+  Settings.UnitSystem.System = 0;
+  Settings.DefaultUnitsListInUse = true;
+}
+
+namespace {
+// A one-variable document of version 6.x built section by section (the
+// layout of those versions: 15-byte unit system before 6.418).
+std::vector<uint8_t> SmallOlderDocument(const std::string& header, Extended version) {
+  TByteWriter w;
+  w.ShortStr(header, 15);
+  const std::string text = "q = 5\r\n";
+  w.I32(static_cast<int32_t>(text.size()));
+  w.Bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  TByteWriter u;
+  WriteUnitSystem(u, TUnitSystem{});
+  w.Bytes(u.Data.data(), version < 6.418L ? OldUnitSystemSize : UnitSystemSize);
+  WriteStopCriteria(w, TStopCriteria{});
+  WriteDefaultVarTable(w, FactoryDefaultVarInfo());
+  TVariableRec q;
+  q.Name = "q";
+  q.Value = 5;
+  w.I16(1);
+  WriteVariableRecord(w, q);
+  for (int kind = 1; kind <= 5; ++kind) w.I32(0);  // four table kinds and the end mark
+  w.I16(0);                                        // no plots
+  w.Zeros(43);                                     // Min/Max settings
+  w.I16(9);                                        // window positions
+  w.Zeros(9 * 19);
+  w.I16(1);
+  w.I32(0);  // diagram
+  w.I16(0);
+  w.I32(1);  // string constants
+  w.U8(0);
+  w.I16(0);  // diagram objects
+  TByteWriter rest;
+  WriteModules(rest);
+  WriteUncertaintySection(rest);
+  WriteCustomColours(rest);
+  WriteLocalUnits(rest);
+  w.Bytes(rest.Data.data(), rest.Data.size());
+  return w.Data;
+}
+}  // namespace
+
+TEST_F(DocumentFileTest, CopyAsChoiceOfOlderFilesBecomesBothForms) {
+  // Before 6.151 a bitmap choice meant both forms; from 6.151 on the choice
+  // is kept as it is. The choice is a preference: a document only upgrades it.
+  PutFile(folder / "older.KOV", SmallOlderDocument("X6.15", 6.15L));
+  PutFile(folder / "gate.KOV", SmallOlderDocument("X6.151", 6.151L));
+  struct Case {
+    const char* file;
+    uint8_t before;
+    uint8_t after;
+  } cases[] = {{"older.KOV", 0, 0}, {"older.KOV", 1, 2}, {"older.KOV", 2, 2},
+               {"gate.KOV", 0, 0},  {"gate.KOV", 1, 1},  {"gate.KOV", 2, 2}};
+  for (const Case& c : cases) {
+    Settings.Preferences.PictureFormat = c.before;
+    ASSERT_TRUE(ReadDocument(false, (folder / c.file).string())) << c.file;
+    EXPECT_FALSE(Workspace.Document.ReadIncomplete) << c.file;
+    EXPECT_EQ(Settings.Preferences.PictureFormat, c.after) << c.file << " " << int(c.before);
+  }
+  Settings.Preferences.PictureFormat = 2;
 }
