@@ -23,8 +23,10 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/UserInterface.h"
+#include "core/Services.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
+#include "windows/ui/DebugForm.h"
 #include "windows/ui/EquationForm.h"
 #include "windows/ui/SolutionForm.h"
 
@@ -89,6 +91,7 @@ class MainFrameTest : public ::testing::Test {
     delete frame;
     Flush();
     SetUserInterface(nullptr);
+    SetServices(nullptr);
     ClearWindowTable();
   }
   void Trigger(const char* name) {
@@ -293,4 +296,20 @@ TEST_F(MainFrameTest, IdlePassAndMenusFollowTheDocument) {
   Workspace.DocumentSaved = true;
   frame->MenuOpening(TMenuKind::Options);
   EXPECT_FALSE(Workspace.DocumentSaved);
+}
+
+// Too few equations: the solve opens the Debug window on the diagnosis of the
+// main program, naming the variables.
+TEST_F(MainFrameTest, TooFewEquationsOpenTheDebugWindow) {
+  Type("x + y = 3\n");
+  Trigger("Solve1");
+  EXPECT_NE(frame->LastOutcome.Status, TSolveStatus::Solved);
+  auto* debug = dynamic_cast<TDebugForm*>(WindowInSlot(wsDebug));
+  ASSERT_NE(debug, nullptr);
+  EXPECT_TRUE(debug->IsShown());
+  EXPECT_EQ(debug->DebugMode, 0);
+  std::string page;
+  for (const TDebugItem& item : debug->Page().Items) page += item.Text + "\n";
+  EXPECT_NE(page.find('x'), std::string::npos) << page;
+  EXPECT_NE(page.find('y'), std::string::npos) << page;
 }

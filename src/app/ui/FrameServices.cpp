@@ -3,7 +3,11 @@
 #include <QApplication>
 #include <QCursor>
 
+#include "core/WindowTable.h"
+#include "core/ui/ChildForm.h"
 #include "core/ui/CompilingDialogs.h"
+#include "windows/ui/DebugForm.h"
+#include "windows/ui/ResidualsForm.h"
 
 namespace kov {
 
@@ -19,6 +23,26 @@ void TFrameServices::SetBusyCursor(bool busy) {
   } else {
     while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
   }
+}
+
+void TFrameServices::ShowResidualsWindow() {
+  auto* form = dynamic_cast<TResidualsForm*>(WindowInSlot(wsResiduals));
+  if (!form) {
+    form = new TResidualsForm(FrameClientArea());
+    RegisterWindow(form, wsResiduals);
+  }
+  form->SetupDisplay();
+  form->Show();
+}
+
+void TFrameServices::ShowDebugWindow(int mode, TProblemRec* problem) {
+  auto* form = dynamic_cast<TDebugForm*>(WindowInSlot(wsDebug));
+  if (!form) {
+    form = new TDebugForm(FrameClientArea());
+    RegisterWindow(form, wsDebug);
+  }
+  form->Analyse(mode, problem);
+  form->Show();
 }
 
 void InstallFrameServices() {

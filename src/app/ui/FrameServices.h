@@ -12,6 +12,10 @@ class TFrameServices : public TWorkspaceServices {
   void CompilingUpdate(int32_t line) override;
   void CompilingHide() override;
   void SetBusyCursor(bool busy) override;
+  // The Residuals window (made when missing) builds its report and shows it.
+  void ShowResidualsWindow() override;
+  // The Debug window (made when missing) analyses Problem in Mode and shows it.
+  void ShowDebugWindow(int mode, TProblemRec* problem) override;
 };
 
 // Installs the windowed program's services (once, at its start).
