@@ -2,6 +2,7 @@
 // documents in and out, Solve, the save question before work is replaced.
 #include <gtest/gtest.h>
 
+#include <QTimer>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -312,4 +313,36 @@ TEST_F(MainFrameTest, TooFewEquationsOpenTheDebugWindow) {
   for (const TDebugItem& item : debug->Page().Items) page += item.Text + "\n";
   EXPECT_NE(page.find('x'), std::string::npos) << page;
   EXPECT_NE(page.find('y'), std::string::npos) << page;
+}
+
+// An auto-save tick writes "~name" beside a changed named document and
+// leaves it changed and named as it was; an untitled document whose notice
+// is declined turns auto-save off.
+TEST_F(MainFrameTest, AutoSaveWritesTheCopyBesideTheDocument) {
+  Settings.Preferences.AutoSaveMinutes = 5;
+  frame->RestartAutoSaveTimer();
+  EXPECT_TRUE(frame->AutoSaveTimer->isActive());
+  EXPECT_EQ(frame->AutoSaveTimer->interval(), 5 * 60000);
+
+  const auto doc = dir / "pump.txt";
+  WriteAll(doc, "x = 2\n");
+  chooser.push_back(doc.string());
+  Trigger("Open1");
+  Type("x = 3\n");
+  Workspace.DocumentSaved = false;
+  frame->AutoSaveTimerTimer();
+  const auto copy = dir / "~pump.txt";
+  ASSERT_TRUE(std::filesystem::exists(copy));
+  EXPECT_NE(ReadAll(copy).find("x = 3"), std::string::npos);
+  EXPECT_EQ(ReadAll(doc), "x = 2\n");
+  EXPECT_FALSE(Workspace.DocumentSaved);
+  EXPECT_EQ(Document.DocumentFileName, doc.string());
+
+  Document.DocumentFileName.clear();
+  int asked = 0;
+  frame->AskAutoSave = [&asked] { ++asked; return false; };
+  frame->AutoSaveTimerTimer();
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(frame->AutoSaveTimer->isActive());
+  Settings.Preferences.AutoSaveMinutes = 0;
 }

@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -27,6 +28,7 @@
 #include "app/DocumentCommands.h"
 #include "app/DocumentFile.h"
 #include "app/SolveCommand.h"
+#include "app/FrameCommands.h"
 #include "app/StartUp.h"
 #include "app/VariableHint.h"
 #include "app/Workspace.h"
@@ -51,6 +53,7 @@
 #include "core/ui/ChildForm.h"
 #include "platform/TextCodec.h"
 #include "tables/LookupFiles.h"
+#include "windows/ui/AutoSaveDlg.h"
 #include "windows/ui/EquationForm.h"
 #include "windows/ui/SolutionForm.h"
 
@@ -134,6 +137,10 @@ void TKOV_D::FormCreate() {
   idleTimer_->setInterval(250);
   connect(idleTimer_, &QTimer::timeout, this, &TKOV_D::Idle);
   idleTimer_->start();
+  AutoSaveTimer = new QTimer(this);
+  AutoSaveTimer->setObjectName(QStringLiteral("AutoSaveTimer"));
+  connect(AutoSaveTimer, &QTimer::timeout, this, &TKOV_D::AutoSaveTimerTimer);
+  RestartAutoSaveTimer();
   ConnectCommands();
 }
 
@@ -918,6 +925,50 @@ void TKOV_D::closeEvent(QCloseEvent* event) {
     event->accept();
   } else {
     event->ignore();
+  }
+}
+
+void TKOV_D::RestartAutoSaveTimer() {
+  const int minutes = Settings.Preferences.AutoSaveMinutes;
+  if (minutes >= 1 && !Run.DistributableMode) {
+    AutoSaveTimer->start(minutes * 60000);
+  } else {
+    AutoSaveTimer->stop();
+  }
+}
+
+void TKOV_D::AutoSaveTimerTimer() {
+  TAutoSaveConditions c;
+  c.EditorModified = !Workspace.DocumentSaved;
+  c.DialogActive = QApplication::activeModalWidget() != nullptr;
+  if (!AutoSaveMayRun(c)) return;
+  if (!Document.DocumentFileName.empty()) {
+    // The copy sits beside the document: pump.kov gets ~pump.kov. It leaves
+    // the document changed and named as it was; the editor keeps its place.
+    const std::filesystem::path name(Document.DocumentFileName);
+    Document.AutoSaveFileName = (name.parent_path() / ("~" + name.filename().string())).string();
+    auto* equations = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations));
+    QPlainTextEdit* memo = equations ? equations->Memo() : nullptr;
+    const QTextCursor cursor = memo ? memo->textCursor() : QTextCursor();
+    const int top = memo ? memo->verticalScrollBar()->value() : 0;
+    SaveDocument(Document.AutoSaveFileName, false, false, true);
+    if (memo) {
+      memo->setTextCursor(cursor);
+      memo->verticalScrollBar()->setValue(top);
+    }
+    return;
+  }
+  // An untitled document needs a name first; without one auto-save stays off
+  // until the preferences turn it on again or the program starts again.
+  AutoSaveTimer->stop();
+  for (;;) {
+    TAutoSaveDlg dialog(this);
+    if (AskAutoSave ? !AskAutoSave() : dialog.exec() != QDialog::Accepted) break;
+    SaveAs1Click();
+    if (!Document.DocumentFileName.empty()) {
+      RestartAutoSaveTimer();
+      break;
+    }
   }
 }
 

@@ -95,6 +95,14 @@ class TKOV_D : public QMainWindow {
   void FixFileNameList();
   // Sets the frame caption from the document's name.
   void setCaption();
+  // The auto-save timer runs every AutoSaveMinutes (a preference) when that
+  // is at least 1 and the program is not a distributable one; each tick
+  // writes the "~" copy of a changed document (AutoSaveTimerTimer).
+  void RestartAutoSaveTimer();
+  void AutoSaveTimerTimer();
+  QTimer* AutoSaveTimer = nullptr;
+  // Tests answer the untitled document's notice here (true: Save File As).
+  std::function<bool()> AskAutoSave;
   // The idle pass: enabled states of the tool buttons and a few items.
   void Idle();
   // The states of the items of one menu, applied as it opens.

@@ -312,7 +312,10 @@ TOutsideControlServer* OutsideControlServerOf(TKOV_D& frame) {
 
 void ConnectOptionAndHelpCommands(TKOV_D& frame) {
   TKOV_D* f = &frame;
-  frame.On("Preferences1", [f] { ShowPreferencesDialog(f, 3); });
+  frame.On("Preferences1", [f] {
+    ShowPreferencesDialog(f, 3);
+    f->RestartAutoSaveTimer();  // the dialog may have turned auto-save on or off
+  });
   frame.On("UnitSystem1", [f] { ShowPreferencesDialog(f, 0); });
   frame.On("UnitSystemButton1", [f] { ShowPreferencesDialog(f, 0); });
   frame.On("StopCriteria1", [f] { ShowPreferencesDialog(f, 1); });
