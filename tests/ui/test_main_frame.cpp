@@ -24,7 +24,9 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/UserInterface.h"
+#include "app/CommandState.h"
 #include "core/Services.h"
+#include "core/ui/AddHelpDlg.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "windows/ui/DebugForm.h"
@@ -345,4 +347,23 @@ TEST_F(MainFrameTest, AutoSaveWritesTheCopyBesideTheDocument) {
   EXPECT_EQ(asked, 1);
   EXPECT_FALSE(frame->AutoSaveTimer->isActive());
   Settings.Preferences.AutoSaveMinutes = 0;
+}
+
+// The libraries' help files are items of "Help for External Libraries"; an
+// item hands its file to the desktop's viewer.
+TEST_F(MainFrameTest, LibraryHelpFilesAreItemsOfTheHelpMenu) {
+  Commands.UserLibrary.LibraryHelpFiles = {"/lib/gears.chm", "/lib/pumps.pdf"};
+  Commands.UserLibrary.LibraryHelpMenu = {{"gears", 0}, {"pumps", 1}};
+  frame->FixLibraryHelpMenu();
+  QMenu* menu = frame->Menu("HelpforExternalLibraries1");
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->actions().size(), 2);
+  EXPECT_EQ(menu->actions()[1]->text(), "pumps");
+  std::string opened;
+  const auto viewer = TAddHelpDlg::OutsideViewer;
+  TAddHelpDlg::OutsideViewer = [&opened](const std::string& file, int) { opened = file; };
+  menu->actions()[1]->trigger();
+  TAddHelpDlg::OutsideViewer = viewer;
+  EXPECT_EQ(opened, "/lib/pumps.pdf");
+  Commands.UserLibrary.Reset();
 }

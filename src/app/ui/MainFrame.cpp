@@ -28,8 +28,10 @@
 #include "app/DocumentCommands.h"
 #include "app/DocumentFile.h"
 #include "app/SolveCommand.h"
+#include "app/CommandState.h"
 #include "app/FrameCommands.h"
 #include "app/StartUp.h"
+#include "app/UserLibraryFolder.h"
 #include "app/VariableHint.h"
 #include "app/Workspace.h"
 #include "app/ui/AboutBox.h"
@@ -50,6 +52,7 @@
 #include "core/Warnings.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
+#include "core/ui/AddHelpDlg.h"
 #include "core/ui/ChildForm.h"
 #include "platform/TextCodec.h"
 #include "tables/LookupFiles.h"
@@ -870,6 +873,22 @@ void TKOV_D::LoadLibrary1Click() {
   }
   Workspace.LoadingLibrary = false;
   Run.ErrorCode = 0;
+  BuildLibraryHelpMenu(LoadedRoutineHelpSources());
+  FixLibraryHelpMenu();
+}
+
+void TKOV_D::FixLibraryHelpMenu() {
+  QMenu* menu = Menu("HelpforExternalLibraries1");
+  if (!menu) return;
+  menu->clear();
+  const TUserLibraryState& libraries = Commands.UserLibrary;
+  for (const TLibraryHelpItem& item : libraries.LibraryHelpMenu) {
+    if (item.Tag < 0 || item.Tag >= static_cast<int>(libraries.LibraryHelpFiles.size())) continue;
+    const std::string file = libraries.LibraryHelpFiles[item.Tag];
+    QAction* a = menu->addAction(FromEngineText(item.Caption));
+    // A help file goes to the desktop's viewer; it is never run.
+    connect(a, &QAction::triggered, this, [file] { TAddHelpDlg::OutsideViewer(file, 0); });
+  }
 }
 
 void TKOV_D::OpenLookupTable1Click() {

@@ -99,6 +99,8 @@ class TKOV_D : public QMainWindow {
   // is at least 1 and the program is not a distributable one; each tick
   // writes the "~" copy of a changed document (AutoSaveTimerTimer).
   void RestartAutoSaveTimer();
+  // The "Help for External Libraries" submenu from the loaded libraries' help files.
+  void FixLibraryHelpMenu();
   void AutoSaveTimerTimer();
   QTimer* AutoSaveTimer = nullptr;
   // Tests answer the untitled document's notice here (true: Save File As).

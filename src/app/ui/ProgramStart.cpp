@@ -83,6 +83,7 @@ TKOV_D* StartProgram(const TProgramStart& start) {
     if (!quiet) ReadPreferencesAtStartUp();
     frame->KeepsPreferences = !quiet;
     ReadUserLibrariesAtStartUp(start.ExeDir);
+    frame->FixLibraryHelpMenu();
   }
   Run.ErrorCode = 0;
   if (splash) {
