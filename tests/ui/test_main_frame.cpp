@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
+#include <QDialog>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -25,6 +26,7 @@
 #include "core/Settings.h"
 #include "core/UserInterface.h"
 #include "app/CommandState.h"
+#include "compiler/VarTable.h"
 #include "core/Services.h"
 #include "core/ui/AddHelpDlg.h"
 #include "core/WindowTable.h"
@@ -366,4 +368,24 @@ TEST_F(MainFrameTest, LibraryHelpFilesAreItemsOfTheHelpMenu) {
   TAddHelpDlg::OutsideViewer = viewer;
   EXPECT_EQ(opened, "/lib/pumps.pdf");
   Commands.UserLibrary.Reset();
+}
+
+// OK in the Unit System dialog recompiles the equations in check mode and
+// keeps the values and the solution shown.
+TEST_F(MainFrameTest, UnitSystemOkRecompilesAndKeepsTheSolution) {
+  Type("x = 2\ny = x*3 + 1\n");
+  Trigger("Solve1");
+  ASSERT_EQ(frame->LastOutcome.Status, TSolveStatus::Solved);
+  ASSERT_TRUE(Workspace.SolutionAvailable);
+  Workspace.Compiled = false;
+  QTimer::singleShot(0, [] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->accept();
+  });
+  Trigger("UnitSystem1");
+  EXPECT_TRUE(Workspace.Compiled);
+  EXPECT_TRUE(Workspace.SolutionAvailable);
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  const TVariableRec* y = Workspace.MainProblem->Var(FindVarIndex("y"));
+  ASSERT_NE(y, nullptr);
+  EXPECT_EQ(y->Value, 7);
 }

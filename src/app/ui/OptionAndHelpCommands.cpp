@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <map>
+
 #include "app/DefaultVarInfo.h"
 #include "app/DocumentCommands.h"
 #include "app/FrameCommands.h"
@@ -28,6 +30,10 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/OutsideControlServer.h"
 #include "app/ui/PreferencesDlg.h"
+#include "compiler/Compile.h"
+#include "compiler/CompileState.h"
+#include "compiler/EquationRecords.h"
+#include "core/EquationEditor.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/ProgramState.h"
@@ -100,6 +106,40 @@ bool ShowPreferencesDialog(QWidget* parent, int page) {
   if (Refused()) return false;
   TPreferencesDlg dlg(page, parent);
   return dlg.exec() == QDialog::Accepted;
+}
+
+// A unit system, stop criteria or preference changed by the dialog takes
+// effect in a check compile of the equations. The values shown are kept
+// (by problem and variable name: a compile may make the records anew), and a
+// unit system change also keeps the solution shown.
+static void RecompileAfterOptions(bool unitSystem, bool keepValues) {
+  if (EquationEditor().Text().empty()) return;
+  const bool available = Workspace.SolutionAvailable;
+  const bool saved = Workspace.DocumentSaved;
+  std::map<std::pair<std::string, std::string>, Extended> kept;
+  if (keepValues)
+    for (TProblemRec* p : Workspace.ProblemList)
+      if (p)
+        for (int n = 1; n <= p->Model.VariableCount; ++n)
+          if (const TVariableRec* v = p->Var(n)) kept[{p->Model.Name, v->Name}] = v->Value;
+  ClearSolution(1);
+  Run.ErrorCode = 0;
+  if (unitSystem) Workspace.Compiled = false;
+  Compilation.CompileOnly = true;
+  CheckEquations(false);
+  Compilation.CompileOnly = false;
+  Run.Calculating = false;
+  Run.ErrorCode = 0;
+  Workspace.DocumentSaved = saved;
+  if (!keepValues) return;
+  for (TProblemRec* p : Workspace.ProblemList)
+    if (p)
+      for (int n = 1; n <= p->Model.VariableCount; ++n)
+        if (TVariableRec* v = p->Var(n)) {
+          const auto it = kept.find({p->Model.Name, v->Name});
+          if (it != kept.end()) v->Value = it->second;
+        }
+  if (unitSystem) Workspace.SolutionAvailable = available;
 }
 
 bool ShowDefaultVarInfoDialog(QWidget* parent) {
@@ -313,12 +353,18 @@ TOutsideControlServer* OutsideControlServerOf(TKOV_D& frame) {
 void ConnectOptionAndHelpCommands(TKOV_D& frame) {
   TKOV_D* f = &frame;
   frame.On("Preferences1", [f] {
-    ShowPreferencesDialog(f, 3);
+    if (ShowPreferencesDialog(f, 3)) RecompileAfterOptions(false, true);
     f->RestartAutoSaveTimer();  // the dialog may have turned auto-save on or off
   });
-  frame.On("UnitSystem1", [f] { ShowPreferencesDialog(f, 0); });
-  frame.On("UnitSystemButton1", [f] { ShowPreferencesDialog(f, 0); });
-  frame.On("StopCriteria1", [f] { ShowPreferencesDialog(f, 1); });
+  frame.On("UnitSystem1", [f] {
+    if (ShowPreferencesDialog(f, 0)) RecompileAfterOptions(true, true);
+  });
+  frame.On("UnitSystemButton1", [f] {
+    if (ShowPreferencesDialog(f, 0)) RecompileAfterOptions(true, true);
+  });
+  frame.On("StopCriteria1", [f] {
+    if (ShowPreferencesDialog(f, 1)) RecompileAfterOptions(false, false);
+  });
   frame.On("DefaultInfo1", [f] { ShowDefaultVarInfoDialog(f); });
   frame.On("DeleteParametricTable1", [f] { ShowDeleteTablesDialog(f, tkParametric); });
   frame.On("DeleteLookupTable1", [f] { ShowDeleteTablesDialog(f, tkLookup); });
