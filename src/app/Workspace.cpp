@@ -136,4 +136,23 @@ void DisposeAllProblems() {
   Program.ProgramExiting = wasExiting;
 }
 
+TKeptValues KeepVariableValues() {
+  TKeptValues kept;
+  for (const TProblemRec* p : Workspace.ProblemList)
+    if (p)
+      for (int n = 1; n <= p->Model.VariableCount; ++n)
+        if (const TVariableRec* v = p->Var(n)) kept[{p->Model.Name, v->Name}] = v->Value;
+  return kept;
+}
+
+void RestoreVariableValues(const TKeptValues& kept) {
+  for (TProblemRec* p : Workspace.ProblemList)
+    if (p)
+      for (int n = 1; n <= p->Model.VariableCount; ++n)
+        if (TVariableRec* v = p->Var(n)) {
+          const auto it = kept.find({p->Model.Name, v->Name});
+          if (it != kept.end()) v->Value = it->second;
+        }
+}
+
 }  // namespace kov

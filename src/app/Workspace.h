@@ -3,6 +3,10 @@
 // at program exit. The problem records themselves are core/Problems.h.
 #pragma once
 
+#include <map>
+#include <string>
+#include <utility>
+
 #include "core/Problems.h"
 
 namespace kov {
@@ -21,5 +25,12 @@ void DisposeProblems();
 void ResetWorkspace();
 // Frees everything at program exit (sets ProgramExiting).
 void DisposeAllProblems();
+
+// The values of every variable of every problem, by problem and variable
+// name, so that a check compile (which may make the records anew) does not
+// change the values shown.
+using TKeptValues = std::map<std::pair<std::string, std::string>, Extended>;
+TKeptValues KeepVariableValues();
+void RestoreVariableValues(const TKeptValues& kept);
 
 }  // namespace kov

@@ -32,6 +32,7 @@
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "windows/ui/DebugForm.h"
+#include "windows/ui/VarInfoDlg.h"
 #include "windows/ui/EquationForm.h"
 #include "windows/ui/SolutionForm.h"
 
@@ -388,4 +389,25 @@ TEST_F(MainFrameTest, UnitSystemOkRecompilesAndKeepsTheSolution) {
   const TVariableRec* y = Workspace.MainProblem->Var(FindVarIndex("y"));
   ASSERT_NE(y, nullptr);
   EXPECT_EQ(y->Value, 7);
+}
+
+// Options > Variable Info compiles the equations when no solution is shown
+// and opens the Variable Information dialog on their variables.
+TEST_F(MainFrameTest, VariableInfoOpensTheDialogAfterACheck) {
+  Type("x = 2\ny = x*3 + 1\n");
+  bool shown = false;
+  QTimer closer;  // the compile before the dialog may let timers run early
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (auto* dialog = qobject_cast<TVarInfoDlg*>(QApplication::activeModalWidget())) {
+      shown = true;
+      closer.stop();
+      static_cast<QDialog*>(dialog)->reject();
+    }
+  });
+  closer.start(10);
+  Trigger("VariableInformation1");
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(Workspace.Compiled);
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  EXPECT_NE(FindVarIndex("y"), 0);
 }

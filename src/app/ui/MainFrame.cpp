@@ -58,6 +58,7 @@
 #include "tables/LookupFiles.h"
 #include "windows/ui/AutoSaveDlg.h"
 #include "windows/ui/EquationForm.h"
+#include "windows/ui/VarInfoDlg.h"
 #include "windows/ui/SolutionForm.h"
 
 namespace kov {
@@ -450,6 +451,8 @@ void TKOV_D::ConnectOwnCommands() {
   On("SaveButton1", [this] { if (!Refused()) Save1Click(); });
   On("SaveAs1", [this] { SaveAs1Click(); });
   On("LoadLibrary1", [this] { LoadLibrary1Click(); });
+  On("VariableInformation1", [this] { VariableInformation1Click(); });
+  On("VariableInfo1", [this] { VariableInformation1Click(); });
   On("OpenLookupTable1", [this] { OpenLookupTable1Click(); });
   On("Exit1", [this] { Exit1Click(); });
   On("AboutKOV1", [this] { AboutKOV1Click(); });
@@ -875,6 +878,32 @@ void TKOV_D::LoadLibrary1Click() {
   Run.ErrorCode = 0;
   BuildLibraryHelpMenu(LoadedRoutineHelpSources());
   FixLibraryHelpMenu();
+}
+
+void TKOV_D::VariableInformation1Click() {
+  if (Run.Calculating || Run.AnimationRunning) {
+    Run.ErrorCode = 58;
+    return;
+  }
+  const bool available = Workspace.SolutionAvailable;
+  Compilation.CompileOnly = true;
+  Workspace.Compiled = false;
+  Run.ErrorCode = 0;
+  if (!available) {
+    const TKeptValues kept = KeepVariableValues();
+    CheckEquations(true);
+    RestoreVariableValues(kept);
+  }
+  Compilation.CompileOnly = false;
+  Run.Calculating = false;
+  if (Run.ErrorCode == 0 && ((Workspace.MainProblem && Workspace.MainProblem->Model.VariableCount >= 1) ||
+                             Workspace.ProblemList.size() > 1)) {
+    Workspace.SolutionAvailable = available;
+    TVarInfoDlg dialog(false, this);
+    dialog.exec();
+    ReleaseWindowSlot(wsDebug);
+  }
+  if (auto* equations = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations))) equations->RestartUndo();
 }
 
 void TKOV_D::FixLibraryHelpMenu() {

@@ -101,6 +101,9 @@ class TKOV_D : public QMainWindow {
   void RestartAutoSaveTimer();
   // The "Help for External Libraries" submenu from the loaded libraries' help files.
   void FixLibraryHelpMenu();
+  // Options > Variable Info: a check compile when no solution is shown, then
+  // the Variable Information dialog.
+  void VariableInformation1Click();
   void AutoSaveTimerTimer();
   QTimer* AutoSaveTimer = nullptr;
   // Tests answer the untitled document's notice here (true: Save File As).

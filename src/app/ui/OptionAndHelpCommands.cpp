@@ -24,6 +24,7 @@
 #include "app/FrameCommands.h"
 #include "app/OutsideControl.h"
 #include "app/PreferencesEdit.h"
+#include "app/Workspace.h"
 #include "app/ui/DVarInfoDlg.h"
 #include "app/ui/DeleteTableDlg.h"
 #include "app/ui/LibraryDialogs.h"
@@ -116,12 +117,8 @@ static void RecompileAfterOptions(bool unitSystem, bool keepValues) {
   if (EquationEditor().Text().empty()) return;
   const bool available = Workspace.SolutionAvailable;
   const bool saved = Workspace.DocumentSaved;
-  std::map<std::pair<std::string, std::string>, Extended> kept;
-  if (keepValues)
-    for (TProblemRec* p : Workspace.ProblemList)
-      if (p)
-        for (int n = 1; n <= p->Model.VariableCount; ++n)
-          if (const TVariableRec* v = p->Var(n)) kept[{p->Model.Name, v->Name}] = v->Value;
+  TKeptValues kept;
+  if (keepValues) kept = KeepVariableValues();
   ClearSolution(1);
   Run.ErrorCode = 0;
   if (unitSystem) Workspace.Compiled = false;
@@ -132,13 +129,7 @@ static void RecompileAfterOptions(bool unitSystem, bool keepValues) {
   Run.ErrorCode = 0;
   Workspace.DocumentSaved = saved;
   if (!keepValues) return;
-  for (TProblemRec* p : Workspace.ProblemList)
-    if (p)
-      for (int n = 1; n <= p->Model.VariableCount; ++n)
-        if (TVariableRec* v = p->Var(n)) {
-          const auto it = kept.find({p->Model.Name, v->Name});
-          if (it != kept.end()) v->Value = it->second;
-        }
+  RestoreVariableValues(kept);
   if (unitSystem) Workspace.SolutionAvailable = available;
 }
 
