@@ -2,7 +2,9 @@
 // and the one reset of the whole engine state.
 #pragma once
 
+#include "app/DocumentCommands.h"   // TDocumentState
 #include "app/DocumentSections.h"   // TDocumentSectionOptions
+#include "app/FrameCommands.h"      // TFrameCommandState
 #include "app/SolveCommand.h"       // TSolveResult
 #include "app/SolveTable.h"         // TSolveTableState
 #include "app/UserLibraryFolder.h"  // TUserLibraryState
@@ -21,6 +23,12 @@ struct TCommandState {
   TUserLibraryState UserLibrary;
   // How the document being written or read wants its sections handled.
   TDocumentSectionOptions DocumentSections;
+  // The open document as the main frame's commands see it (name, recent
+  // files, caption).
+  TDocumentState Document;
+  // What the frame's further commands keep (macro recording, update check,
+  // textbook).
+  TFrameCommandState Frame;
 
   void Reset() { *this = {}; }
 };

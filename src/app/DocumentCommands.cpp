@@ -10,7 +10,6 @@
 
 namespace kov {
 
-TDocumentState Document;
 
 namespace {
 

@@ -30,7 +30,6 @@ struct TDocumentState {
 
   void Reset() { *this = {}; }
 };
-extern TDocumentState Document;
 
 // Opening Name: it moves to the newest place (a name of 3 characters or
 // fewer is not kept), then the oldest entries go while the list holds more

@@ -9,6 +9,7 @@
 
 #include "app/CommandState.h"
 #include "app/TextDocument.h"
+#include "app/DocumentCommands.h"
 #include "app/DocumentEquations.h"
 #include "app/DocumentFile.h"
 #include "app/DocumentKeptSections.h"
@@ -357,15 +358,6 @@ void ApplyHeader(const TDocumentProbe& p) {
     Settings.Preferences.ComplexDefault = 0;
     if (main) main->Model.ComplexMode = 0;
   }
-}
-
-std::string DocumentTitleOf(const std::string& fileName) {
-  std::string name = fileName;
-  const size_t slash = name.find_last_of('/');
-  if (slash != std::string::npos) name.erase(0, slash + 1);
-  if (name.size() > 30) name.resize(30);
-  if (name.size() >= 4 && UpperAscii(name.substr(name.size() - 4)) == ".KOV") name.resize(name.size() - 4);
-  return name;
 }
 
 // Keeps LoadingDocument set while it lives, so that every way out of the

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/CommandState.h"
 #include "compiler/EquationRecords.h"  // ClearSolution
 #include "core/MessageNumbers.h"
 #include "core/ProgramState.h"
@@ -15,10 +16,9 @@
 
 namespace kov {
 
-TFrameCommandState FrameCommands;
 
 void RecordMacroLine(const std::string& line) {
-  if (FrameCommands.MacroRecording && FrameCommands.RecordMacroLine) FrameCommands.RecordMacroLine(line);
+  if (Commands.Frame.MacroRecording && Commands.Frame.RecordMacroLine) Commands.Frame.RecordMacroLine(line);
 }
 
 // ---- Parametric table files and Delete Tables ---------------------------------------
@@ -87,7 +87,7 @@ int32_t DeleteTables(int32_t kind, std::vector<int32_t> selected) {
 // ---- Auto-save -------------------------------------------------------------------------------
 
 bool AutoSaveMayRun(const TAutoSaveConditions& c) {
-  if (Run.BatchMode || FrameCommands.MacroRecording || Run.MacroPlaying || Run.DDEControlled ||
+  if (Run.BatchMode || Commands.Frame.MacroRecording || Run.MacroPlaying || Run.DDEControlled ||
       Run.DistributableMode || c.DialogActive)
     return false;
   return c.EditorModified;
@@ -107,7 +107,7 @@ TFileMenuState FileMenuState() {
     s.LaTeXReport = s.Open = s.New = s.Merge = s.StandAlone = s.Save = s.SaveAs = s.LoadLibrary =
         s.Macro = s.LoadTextbook = false;
   }
-  if (FrameCommands.MacroRecording) {
+  if (Commands.Frame.MacroRecording) {
     s.MacroCaption = MessageText(msgCloseMacro);
     s.StandAlone = false;
     s.LoadTextbook = false;
@@ -145,15 +145,15 @@ THelpMenuState HelpMenuState(bool newFeaturesExists) {
     return s;
   }
   s.NewFeatures = newFeaturesExists;
-  s.LibraryHelp = !FrameCommands.LibraryHelpFiles.empty();
-  s.InstantUpdate = FrameCommands.UpdateCheckAllowed && !Run.DistributableMode &&
-                    Program.ProgramDirWritable && FrameCommands.NetworkTimeout > 0;
+  s.LibraryHelp = !Commands.UserLibrary.LibraryHelpFiles.empty();
+  s.InstantUpdate = Commands.Frame.UpdateCheckAllowed && !Run.DistributableMode &&
+                    Program.ProgramDirWritable && Commands.Frame.NetworkTimeout > 0;
   return s;
 }
 
 std::string LibraryHelpFileOfItem(int32_t tag) {
-  if (tag < 0 || static_cast<size_t>(tag) >= FrameCommands.LibraryHelpFiles.size()) return {};
-  std::string path = FrameCommands.LibraryHelpFiles[tag].substr(0, 255);
+  if (tag < 0 || static_cast<size_t>(tag) >= Commands.UserLibrary.LibraryHelpFiles.size()) return {};
+  std::string path = Commands.UserLibrary.LibraryHelpFiles[tag].substr(0, 255);
   path.erase(std::remove(path.begin(), path.end(), '&'), path.end());
   return path;
 }

@@ -26,15 +26,12 @@ struct TFrameCommandState {
   bool UpdateCheckAllowed = false;
   // Milliseconds a network request may take, three times over.
   int32_t NetworkTimeout = 5000;
-  // The help files of the loaded libraries, one per Help menu item.
-  std::vector<std::string> LibraryHelpFiles;
   // A modal dialog of the program is open (the auto-save waits).
   bool DialogActive = false;
   // The textbook whose menu is shown, and the help of the problem last opened.
   std::string TextbookFileName, TextbookHelpFile, TextbookHelpTitle;
   void Reset() { *this = {}; }
 };
-extern TFrameCommandState FrameCommands;
 
 // Records Line when macro recording is on and a recorder is installed.
 void RecordMacroLine(const std::string& line);

@@ -12,7 +12,8 @@
 namespace kov {
 
 // ---- Library manager -------------------------------------------------------------
-inline constexpr const char* LibraryManagerFileName = "USERLIB/LibraryManager.txt";
+// The list file is LibraryManagerFileName in the UserLibFolderName folder of
+// the program (app/UserLibraryFolder.h).
 
 struct TLibraryEntry {
   std::string Name;

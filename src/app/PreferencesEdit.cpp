@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/CommandState.h"
 #include "app/FrameCommands.h"
 #include "core/Numbers.h"
 #include "core/Problems.h"
@@ -238,7 +239,7 @@ TPreferencesFields FillPreferencesFields(int pixelsPerInch, bool complexOfMain) 
   f.EnhancedConvergence = p.EnhancedConvergenceOff == 0;
   f.RecentFiles = p.RecentFileCount > 0;
   f.Speedbar = p.HideToolBar == 0;
-  f.UpdateCheck = FrameCommands.UpdateCheckAllowed;
+  f.UpdateCheck = Commands.Frame.UpdateCheckAllowed;
 
   f.FunctionNameCase = p.FunctionNameCase;
   f.KeywordCase = p.KeywordCase;
@@ -377,7 +378,7 @@ TPreferencesCommit CommitPreferencesFields(const TPreferencesFields& f, int pixe
   // Options
   p.AutoSaveMinutes = static_cast<int16_t>(f.AutoSave ? std::clamp(f.AutoSaveMinutes, 0, 999) : 0);
   p.HideToolBar = f.Speedbar ? 0 : 1;
-  FrameCommands.UpdateCheckAllowed = f.UpdateCheck;
+  Commands.Frame.UpdateCheckAllowed = f.UpdateCheck;
   p.AllowEqual = f.AllowEquals ? 1 : 0;
   p.HideSolution = f.HideSolution ? 1 : 0;
   c.SumRowChanged = (p.TableSumRow != 0) != f.SumRow;

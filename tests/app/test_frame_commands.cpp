@@ -24,12 +24,12 @@ class FrameCommandsTest : public ::testing::Test {
   void SetUp() override {
     StartBatchEngine(FindDataFolder(""));
     ResetEngineState();
-    FrameCommands.Reset();
+    Commands.Frame.Reset();
     kov::Run.BatchMode = false;
   }
   void TearDown() override {
     ResetEngineState();
-    FrameCommands.Reset();
+    Commands.Frame.Reset();
   }
 
   TTableForm* MakeLookupTab(const std::string& name) {
@@ -81,8 +81,8 @@ TEST_F(FrameCommandsTest, DeleteTablesRecordsFromTheLastAndFreesAnEmptyKind) {
   EXPECT_EQ(DeleteTablesCaption(tkParametric, 0), "Delete 0 Parametric tables");
 
   std::vector<std::string> recorded;
-  FrameCommands.MacroRecording = true;
-  FrameCommands.RecordMacroLine = [&](const std::string& l) { recorded.push_back(l); };
+  Commands.Frame.MacroRecording = true;
+  Commands.Frame.RecordMacroLine = [&](const std::string& l) { recorded.push_back(l); };
   Workspace.DocumentSaved = true;
   EXPECT_EQ(DeleteTables(tkLookup, {1, 2}), 2);
   EXPECT_EQ(recorded, (std::vector<std::string>{"DELETELOOKUP 'B'", "DELETELOOKUP 'A'"}));
@@ -115,7 +115,7 @@ TEST_F(FrameCommandsTest, WhenTheAutoSaveCopyIsWritten) {
   for (const Case& c : cases) {
     kov::Run.BatchMode = c.batch;
     kov::Run.DDEControlled = c.dde;
-    FrameCommands.MacroRecording = c.recording;
+    Commands.Frame.MacroRecording = c.recording;
     EXPECT_EQ(AutoSaveMayRun({c.modified, c.dialog}), c.runs) << c.why;
   }
   kov::Run.BatchMode = kov::Run.DDEControlled = false;
@@ -125,12 +125,12 @@ TEST_F(FrameCommandsTest, FileMenuWhileRecordingAndInDistributablePrograms) {
   TFileMenuState s = FileMenuState();
   EXPECT_EQ(s.MacroCaption, "Open or Create Macro");
   EXPECT_TRUE(s.LoadTextbook);
-  FrameCommands.MacroRecording = true;
+  Commands.Frame.MacroRecording = true;
   s = FileMenuState();
   EXPECT_EQ(s.MacroCaption, "Close Macro");
   EXPECT_FALSE(s.StandAlone);
   EXPECT_FALSE(s.LoadTextbook);
-  FrameCommands.MacroRecording = false;
+  Commands.Frame.MacroRecording = false;
   kov::Run.DistributableMode = true;
   s = FileMenuState();
   EXPECT_FALSE(s.Open);
@@ -158,8 +158,8 @@ TEST_F(FrameCommandsTest, HelpMenuAndUpdateCheck) {
   EXPECT_FALSE(s.NewFeatures);
   EXPECT_FALSE(s.LibraryHelp);
   EXPECT_FALSE(s.InstantUpdate) << "the update check is off until the user allows it";
-  FrameCommands.UpdateCheckAllowed = true;
-  FrameCommands.LibraryHelpFiles = {"/lib/P&umps.htm"};
+  Commands.Frame.UpdateCheckAllowed = true;
+  Commands.UserLibrary.LibraryHelpFiles = {"/lib/P&umps.htm"};
   s = HelpMenuState(true);
   EXPECT_TRUE(s.NewFeatures && s.LibraryHelp && s.InstantUpdate);
   kov::Run.DistributableMode = true;

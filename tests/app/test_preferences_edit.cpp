@@ -3,6 +3,7 @@
 // page's pressure rules and the tab-stop and plot-size texts.
 #include <gtest/gtest.h>
 
+#include "app/CommandState.h"
 #include "app/FrameCommands.h"
 #include "app/PreferencesEdit.h"
 #include "core/Settings.h"
@@ -143,13 +144,13 @@ TEST_F(PreferencesEditTest, SIAndEnglishPressureUnits) {
 }
 
 TEST_F(PreferencesEditTest, UpdateCheckIsOffUntilAllowed) {
-  FrameCommands.Reset();
+  Commands.Frame.Reset();
   TPreferencesFields f = FillPreferencesFields(Ppi, false);
   EXPECT_FALSE(f.UpdateCheck);
   f.UpdateCheck = true;
   CommitPreferencesFields(f, Ppi, false);
-  EXPECT_TRUE(FrameCommands.UpdateCheckAllowed);
-  FrameCommands.Reset();
+  EXPECT_TRUE(Commands.Frame.UpdateCheckAllowed);
+  Commands.Frame.Reset();
 }
 
 TEST_F(PreferencesEditTest, ComplexAlgebraAsksForRadians) {

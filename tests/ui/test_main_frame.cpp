@@ -76,7 +76,7 @@ class MainFrameTest : public ::testing::Test {
   void SetUp() override {
     SetUserInterface(&ui);
     kov::Run.BatchMode = false;
-    Document.Reset();
+    Commands.Document.Reset();
     TProgramStart start;
     start.Interactive = false;
     start.Options.ShowSplash = false;
@@ -160,7 +160,7 @@ TEST_F(MainFrameTest, OpenSolveSaveAsAndReopen) {
   WriteAll(doc, "x = 2\ny = x*3 + 1\n");
   chooser.push_back(doc.string());
   Trigger("Open1");
-  EXPECT_EQ(Document.DocumentFileName, doc.string());
+  EXPECT_EQ(Commands.Document.DocumentFileName, doc.string());
   EXPECT_EQ(EquationEditor().Text(), "x = 2\ny = x*3 + 1\n");
   EXPECT_TRUE(Workspace.DocumentSaved);
   Trigger("Solve1");
@@ -174,9 +174,9 @@ TEST_F(MainFrameTest, OpenSolveSaveAsAndReopen) {
   Trigger("SaveAs1");
   // A plain text document: its separator, the text and a closing zero byte.
   EXPECT_EQ(ReadAll(copy), std::string("{$DS.}x = 2\ny = x*3 + 1\n\0", 25));
-  EXPECT_EQ(Document.DocumentFileName, copy.string());
-  ASSERT_FALSE(Document.RecentFiles.empty());
-  EXPECT_EQ(Document.RecentFiles.back(), copy.string());
+  EXPECT_EQ(Commands.Document.DocumentFileName, copy.string());
+  ASSERT_FALSE(Commands.Document.RecentFiles.empty());
+  EXPECT_EQ(Commands.Document.RecentFiles.back(), copy.string());
   // The recent-file item opens it again, newest first.
   QAction* recent = frame->findChild<QAction*>("RecentFile1");
   ASSERT_NE(recent, nullptr);
@@ -201,7 +201,7 @@ TEST_F(MainFrameTest, ReplacingAChangedDocumentAsksFirst) {
   ui.Answers = {mrCancel};
   Trigger("New1");
   EXPECT_EQ(EquationEditor().Text(), "a = 1\nb = a + 1\n");
-  EXPECT_EQ(Document.DocumentFileName, doc.string());
+  EXPECT_EQ(Commands.Document.DocumentFileName, doc.string());
   // Cancel: Open does not even ask for a file.
   ui.Answers = {mrCancel};
   requests.clear();
@@ -210,13 +210,13 @@ TEST_F(MainFrameTest, ReplacingAChangedDocumentAsksFirst) {
   // Closing the frame is refused as well.
   ui.Answers = {mrCancel};
   EXPECT_FALSE(frame->close());
-  EXPECT_FALSE(Document.ExitConfirmed);
+  EXPECT_FALSE(Commands.Document.ExitConfirmed);
   // Yes: the changes are saved, then the document is replaced.
   ui.Answers = {mrYes};
   Trigger("New1");
   EXPECT_EQ(ReadAll(doc), std::string("{$DS.}a = 1\nb = a + 1\n\0", 23));
   EXPECT_EQ(EquationEditor().Text(), "");
-  EXPECT_TRUE(Document.DocumentFileName.empty());
+  EXPECT_TRUE(Commands.Document.DocumentFileName.empty());
   // No: the changes are dropped on purpose.
   Type("c = 3\n");
   ui.Answers = {mrNo};
@@ -257,7 +257,7 @@ TEST_F(MainFrameTest, AFailedSaveKeepsThePreviousFileAndTheDocument) {
   EXPECT_EQ(ReadAll(doc), "k = 1\n");
   EXPECT_FALSE(savedAfterSave);
   EXPECT_EQ(EquationEditor().Text(), longer);
-  EXPECT_EQ(Document.DocumentFileName, doc.string());
+  EXPECT_EQ(Commands.Document.DocumentFileName, doc.string());
   // Nothing was left behind in the folder.
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir.Path())) files += e.is_regular_file();
@@ -271,7 +271,7 @@ TEST_F(MainFrameTest, AFileThatCannotBeReadLeavesTheDocumentAsItWas) {
   Trigger("Open1");
   chooser.push_back((dir / "missing.txt").string());
   Trigger("Open1");
-  EXPECT_EQ(Document.DocumentFileName, doc.string());
+  EXPECT_EQ(Commands.Document.DocumentFileName, doc.string());
   EXPECT_EQ(EquationEditor().Text(), "h = 1\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "missing.txt"));
 }
@@ -341,9 +341,9 @@ TEST_F(MainFrameTest, AutoSaveWritesTheCopyBesideTheDocument) {
   EXPECT_NE(ReadAll(copy).find("x = 3"), std::string::npos);
   EXPECT_EQ(ReadAll(doc), "x = 2\n");
   EXPECT_FALSE(Workspace.DocumentSaved);
-  EXPECT_EQ(Document.DocumentFileName, doc.string());
+  EXPECT_EQ(Commands.Document.DocumentFileName, doc.string());
 
-  Document.DocumentFileName.clear();
+  Commands.Document.DocumentFileName.clear();
   int asked = 0;
   frame->AskAutoSave = [&asked] { ++asked; return false; };
   frame->AutoSaveTimerTimer();

@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "app/BatchSolve.h"
+#include "app/CommandState.h"
 #include "app/FrameCommands.h"
 #include "app/PreferencesEdit.h"
 #include "app/Workspace.h"
@@ -53,11 +54,11 @@ class OptionDialogsTest : public ::testing::Test {
     kov::Run.BatchMode = false;
     ResetWorkspace();
     Settings.Reset();
-      FrameCommands.Reset();
+      Commands.Frame.Reset();
   }
   void TearDown() override {
     Settings.Reset();
-    FrameCommands.Reset();
+    Commands.Frame.Reset();
     Tables.Reset();
     kov::Run.ErrorCode = 0;
   }
@@ -230,7 +231,7 @@ class FrameOptionCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     kov::Run.BatchMode = false;
-    Document.Reset();
+    Commands.Document.Reset();
     TProgramStart start;
     start.Interactive = false;
     start.Options.ShowSplash = false;
@@ -259,7 +260,7 @@ TEST_F(FrameOptionCommandsTest, ServerDrivesTheFramesCommands) {
   EXPECT_FALSE(server->IsListening()) << "only the program's start opens it";
   kovtest::TTempFolder dir("outside_frame");
   qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(dir.Path().string()));
-  Document.InstanceName = "KOVtest";
+  Commands.Document.InstanceName = "KOVtest";
   ASSERT_TRUE(StartOutsideControl(*frame));
   EXPECT_EQ(server->FullServerName(), QString::fromStdString((dir / "KOVtest").string()));
 

@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "app/CommandState.h"
 #include "app/DefaultVarInfo.h"
 #include "app/FrameCommands.h"
 #include "app/PreferencesEdit.h"
@@ -24,7 +25,7 @@ TDVarInfoDlg::TDVarInfoDlg(QWidget* parent) : TDlgForm(parent) {
   setObjectName(QStringLiteral("DVarInfoDlg"));
   setWindowTitle(QStringLiteral("Default Variable Information"));
   HelpContext = 39;
-  FrameCommands.DialogActive = true;
+  Commands.Frame.DialogActive = true;
   cancelCopy_ = Settings.DefaultVarInfo;
 
   auto* v = new QVBoxLayout(this);
@@ -75,7 +76,7 @@ TDVarInfoDlg::TDVarInfoDlg(QWidget* parent) : TDlgForm(parent) {
   });
 }
 
-TDVarInfoDlg::~TDVarInfoDlg() { FrameCommands.DialogActive = false; }
+TDVarInfoDlg::~TDVarInfoDlg() { Commands.Frame.DialogActive = false; }
 
 void TDVarInfoDlg::Refresh() {
   refreshing_ = true;

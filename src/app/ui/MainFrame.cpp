@@ -132,8 +132,8 @@ void TKOV_D::FormCreate() {
     if (!action->menu()) action->setEnabled(false);
   SetMenuHelpContexts();
   ConnectOwnCommands();
-  Document.ExitConfirmed = false;
-  Document.AutoSaveFileName.clear();
+  Commands.Document.ExitConfirmed = false;
+  Commands.Document.AutoSaveFileName.clear();
   Run.Calculating = false;
   Program.ProgramExiting = false;
   // The idle pass: Qt has no idle hook of its own, a short timer stands in.
@@ -644,7 +644,7 @@ QString TKOV_D::ChooseOne(const TFileRequest& request) {
 
 bool TKOV_D::CanClear() {
   if (Workspace.LoadingLibrary || Workspace.DocumentSaved) return true;
-  const std::string question = SaveChangesQuestion(Document.DocumentFileName);
+  const std::string question = SaveChangesQuestion(Commands.Document.DocumentFileName);
   switch (DisplayMessage(question, 8, false)) {
     case mrYes:
       Save1Click();
@@ -667,14 +667,14 @@ bool TKOV_D::ReadaFile(const std::string& name) {
     setCaption();
     return false;
   }
-  DeleteFileIfThere(Document.AutoSaveFileName);
-  Document.AutoSaveFileName.clear();
-  Document.DocumentFileName = name;
+  DeleteFileIfThere(Commands.Document.AutoSaveFileName);
+  Commands.Document.AutoSaveFileName.clear();
+  Commands.Document.DocumentFileName = name;
   Workspace.DocumentSaved = true;
   const bool ok = true;
   {
-    Document.DocumentTitle = DocumentTitleOf(name);
-    NoteOpenedDocument(Document.RecentFiles, name, Settings.Preferences.RecentFileCount);
+    Commands.Document.DocumentTitle = DocumentTitleOf(name);
+    NoteOpenedDocument(Commands.Document.RecentFiles, name, Settings.Preferences.RecentFileCount);
     FixFileNameList();
   }
   if (auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations))) eq->RestartUndo();
@@ -700,15 +700,15 @@ void TKOV_D::New1Click() {
   if (Refused()) return;
   if (!(CanClear() || Run.BatchMode)) return;
   ResetWorkspace();
-  DeleteFileIfThere(Document.AutoSaveFileName);
-  Document.DocumentFileName.clear();
-  Document.AutoSaveFileName.clear();
+  DeleteFileIfThere(Commands.Document.AutoSaveFileName);
+  Commands.Document.DocumentFileName.clear();
+  Commands.Document.AutoSaveFileName.clear();
   CloseSolution();
   EquationEditor().ResetForNewDocument();
   ShowEquations();
   if (auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations))) eq->Memo()->setFocus();
   Workspace.DocumentSaved = true;
-  Document.ApplicationTitle = "KOV (New)";
+  Commands.Document.ApplicationTitle = "KOV (New)";
   QApplication::setApplicationDisplayName(QString());
   setCaption();
 }
@@ -721,9 +721,9 @@ void TKOV_D::Open1Click() {
   r.Title = "Open KOV file";
   r.Filter = "KOV (*.KOV *.kov);;Text (*.TXT *.txt);;Import (*.XPT *.xpt);;"
              "Library files (*.LIB *.lib);;Compressed KOV file (*.KOZ *.koz);;All types (*)";
-  r.StartName = Document.DocumentFileName.empty()
+  r.StartName = Commands.Document.DocumentFileName.empty()
                     ? QString()
-                    : QFileInfo(FromName(Document.DocumentFileName)).absolutePath();
+                    : QFileInfo(FromName(Commands.Document.DocumentFileName)).absolutePath();
   const QString chosen = ChooseOne(r);
   if (chosen.isEmpty()) return;
   CloseSolution();
@@ -733,15 +733,15 @@ void TKOV_D::Open1Click() {
 }
 
 void TKOV_D::OpenFileItem(int index) {
-  if (index < 0 || index >= static_cast<int>(Document.RecentFiles.size())) return;
+  if (index < 0 || index >= static_cast<int>(Commands.Document.RecentFiles.size())) return;
   if (!CanClear()) return;
   Workspace.SolutionAvailable = false;
-  const std::string name = Document.RecentFiles[index];
+  const std::string name = Commands.Document.RecentFiles[index];
   std::error_code ec;
   if (!std::filesystem::is_regular_file(name, ec)) {
     Run.MessageParams[1] = name.substr(0, 120);
     DisplayMessage(MessageText(515), 4, true);
-    Document.RecentFiles.erase(Document.RecentFiles.begin() + index);
+    Commands.Document.RecentFiles.erase(Commands.Document.RecentFiles.begin() + index);
     FixFileNameList();
     return;
   }
@@ -788,13 +788,13 @@ bool TKOV_D::SaveTo(const std::string& name, bool older, bool purge) {
 
 void TKOV_D::Save1Click() {
   if (Refused()) return;
-  if (Document.DocumentFileName.empty()) {
+  if (Commands.Document.DocumentFileName.empty()) {
     SaveAs1Click();
     return;
   }
-  SaveTo(Document.DocumentFileName, false, false);
-  Document.DocumentTitle = DocumentTitleOf(Document.DocumentFileName);
-  Document.ApplicationTitle = Document.DocumentTitle;
+  SaveTo(Commands.Document.DocumentFileName, false, false);
+  Commands.Document.DocumentTitle = DocumentTitleOf(Commands.Document.DocumentFileName);
+  Commands.Document.ApplicationTitle = Commands.Document.DocumentTitle;
 }
 
 void TKOV_D::SaveAs1Click() {
@@ -804,17 +804,17 @@ void TKOV_D::SaveAs1Click() {
   r.Save = true;
   r.Filter = "KOV file (*.KOV *.kov);;Library file (*.LIB *.lib);;Export file (*.XPT *.xpt);;"
              "Text files (*.TXT *.txt);;Compressed KOV file (*.KOZ *.koz)";
-  r.StartName = FromName(Document.DocumentFileName);
+  r.StartName = FromName(Commands.Document.DocumentFileName);
   const QString chosen = ChooseOne(r);
   if (chosen.isEmpty()) return;
   const std::string name = ToName(chosen);
-  Document.DocumentFileName = name;
+  Commands.Document.DocumentFileName = name;
   AddSearchDirectory(ToName(QFileInfo(chosen).absolutePath()) + "/");
-  Document.ApplicationTitle = DocumentTitleOf(name, 255);
+  Commands.Document.ApplicationTitle = DocumentTitleOf(name, 255);
   SaveTo(name, false, false);
   setCaption();
   if (QAction* save = Item("Save1")) save->setToolTip(FromEngineText(MessageText(501) + name));
-  if (NoteSavedDocument(Document.RecentFiles, name)) FixFileNameList();
+  if (NoteSavedDocument(Commands.Document.RecentFiles, name)) FixFileNameList();
 }
 
 void TKOV_D::FixFileNameList() {
@@ -825,10 +825,10 @@ void TKOV_D::FixFileNameList() {
     f->removeAction(actions[i]);
     actions[i]->deleteLater();
   }
-  if (Settings.Preferences.RecentFileCount == 0 || Document.RecentFiles.empty()) return;
+  if (Settings.Preferences.RecentFileCount == 0 || Commands.Document.RecentFiles.empty()) return;
   QAction* sep = f->addSeparator();
   sep->setObjectName(QStringLiteral("RecentFilesSeparator"));
-  const std::vector<std::string> captions = RecentFileCaptions(Document.RecentFiles);
+  const std::vector<std::string> captions = RecentFileCaptions(Commands.Document.RecentFiles);
   const int count = static_cast<int>(captions.size());
   for (int i = 0; i < count; ++i) {
     // The caption is shown as it is: an "&" in a path is no accelerator.
@@ -910,10 +910,9 @@ void TKOV_D::FixLibraryHelpMenu() {
   QMenu* menu = Menu("HelpforExternalLibraries1");
   if (!menu) return;
   menu->clear();
-  const TUserLibraryState& libraries = Commands.UserLibrary;
-  for (const TLibraryHelpItem& item : libraries.LibraryHelpMenu) {
-    if (item.Tag < 0 || item.Tag >= static_cast<int>(libraries.LibraryHelpFiles.size())) continue;
-    const std::string file = libraries.LibraryHelpFiles[item.Tag];
+  for (const TLibraryHelpItem& item : Commands.UserLibrary.LibraryHelpMenu) {
+    const std::string file = LibraryHelpFileOfItem(item.Tag);
+    if (file.empty()) continue;
     QAction* a = menu->addAction(FromEngineText(item.Caption));
     // A help file goes to the desktop's viewer; it is never run.
     connect(a, &QAction::triggered, this, [file] { TAddHelpDlg::OutsideViewer(file, 0); });
@@ -953,20 +952,20 @@ void TKOV_D::Exit1Click() {
   }
   ReturnAllWindowsIntoFrame();
   if (!(Run.DistributableMode || Run.BatchMode) && !CanClear()) return;
-  Document.ExitConfirmed = true;
+  Commands.Document.ExitConfirmed = true;
   Program.ProgramExiting = true;
   ReleaseWindowSlot(wsDebug);
-  DeleteFileIfThere(Document.AutoSaveFileName);
+  DeleteFileIfThere(Commands.Document.AutoSaveFileName);
   if (!closing_) close();
 }
 
 void TKOV_D::closeEvent(QCloseEvent* event) {
-  if (!Document.ExitConfirmed) {
+  if (!Commands.Document.ExitConfirmed) {
     closing_ = true;
     Exit1Click();
     closing_ = false;
   }
-  if (Document.ExitConfirmed) {
+  if (Commands.Document.ExitConfirmed) {
     idleTimer_->stop();
     WritePlacement();
     if (KeepsPreferences) WritePreferencesAtEnd();
@@ -990,16 +989,16 @@ void TKOV_D::AutoSaveTimerTimer() {
   c.EditorModified = !Workspace.DocumentSaved;
   c.DialogActive = QApplication::activeModalWidget() != nullptr;
   if (!AutoSaveMayRun(c)) return;
-  if (!Document.DocumentFileName.empty()) {
+  if (!Commands.Document.DocumentFileName.empty()) {
     // The copy sits beside the document: pump.kov gets ~pump.kov. It leaves
     // the document changed and named as it was; the editor keeps its place.
-    const std::filesystem::path name(Document.DocumentFileName);
-    Document.AutoSaveFileName = (name.parent_path() / ("~" + name.filename().string())).string();
+    const std::filesystem::path name(Commands.Document.DocumentFileName);
+    Commands.Document.AutoSaveFileName = (name.parent_path() / ("~" + name.filename().string())).string();
     auto* equations = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations));
     QPlainTextEdit* memo = equations ? equations->Memo() : nullptr;
     const QTextCursor cursor = memo ? memo->textCursor() : QTextCursor();
     const int top = memo ? memo->verticalScrollBar()->value() : 0;
-    SaveDocument(Document.AutoSaveFileName, false, false, true);
+    SaveDocument(Commands.Document.AutoSaveFileName, false, false, true);
     if (memo) {
       memo->setTextCursor(cursor);
       memo->verticalScrollBar()->setValue(top);
@@ -1013,7 +1012,7 @@ void TKOV_D::AutoSaveTimerTimer() {
     TAutoSaveDlg dialog(this);
     if (AskAutoSave ? !AskAutoSave() : dialog.exec() != QDialog::Accepted) break;
     SaveAs1Click();
-    if (!Document.DocumentFileName.empty()) {
+    if (!Commands.Document.DocumentFileName.empty()) {
       RestartAutoSaveTimer();
       break;
     }
@@ -1044,10 +1043,10 @@ void TKOV_D::AboutKOV1Click() {
 void TKOV_D::setCaption() {
   const bool complex = Workspace.MainProblem && Workspace.MainProblem->Model.ComplexMode;
   const std::string caption =
-      FrameCaptionText(Document.DocumentFileName, complex, Run.DistributableMode,
-                       ToName(QApplication::applicationName()), Document.DocumentFileName);
-  if (caption == Document.LastCaption && windowTitle() == FromEngineText(caption)) return;
-  Document.LastCaption = caption;
+      FrameCaptionText(Commands.Document.DocumentFileName, complex, Run.DistributableMode,
+                       ToName(QApplication::applicationName()), Commands.Document.DocumentFileName);
+  if (caption == Commands.Document.LastCaption && windowTitle() == FromEngineText(caption)) return;
+  Commands.Document.LastCaption = caption;
   setWindowTitle(FromEngineText(caption));
 }
 

@@ -19,11 +19,13 @@
 
 #include <map>
 
+#include "app/CommandState.h"
 #include "app/DefaultVarInfo.h"
 #include "app/DocumentCommands.h"
 #include "app/FrameCommands.h"
 #include "app/OutsideControl.h"
 #include "app/PreferencesEdit.h"
+#include "app/UserLibraryFolder.h"
 #include "app/Workspace.h"
 #include "app/ui/DVarInfoDlg.h"
 #include "app/ui/DeleteTableDlg.h"
@@ -79,7 +81,7 @@ void SetEnabled(TKOV_D& frame, const char* name, bool on) {
 }
 
 // The open document's name as the table files record it.
-std::string DocumentName() { return Document.DocumentFileName; }
+std::string DocumentName() { return Commands.Document.DocumentFileName; }
 
 // One file through the frame's file dialogs; "" when cancelled.
 QString ChooseFile(TKOV_D& frame, const QString& title, const QString& filter, const QString& start, bool save) {
@@ -173,7 +175,7 @@ void RetrieveParametricTableCommand(TKOV_D& frame) {
 }
 
 bool ShowLibraryManager(QWidget* parent) {
-  const QString path = QDir(Q(Program.ProgramDir)).filePath(QString::fromLatin1(LibraryManagerFileName));
+  const QString path = QDir(Q(Program.ProgramDir)).filePath(QString::fromLatin1(UserLibFolderName) + QLatin1Char('/') + QString::fromLatin1(LibraryManagerFileName));
   TLibMangDlg dlg(path, parent);
   return dlg.exec() == QDialog::Accepted;
 }
@@ -202,7 +204,7 @@ void RemoveTextBookMenu(TKOV_D& frame) {
 
 void AddTextBookMenu(TKOV_D& frame) {
   RemoveTextBookMenu(frame);
-  const TTextbookMenu book = ReadTextbookMenu(FrameCommands.TextbookFileName);
+  const TTextbookMenu book = ReadTextbookMenu(Commands.Frame.TextbookFileName);
   if (!book.Ok) {
     DisplayMessage(MessageText(msgTextbookFormat), 0, true);
     return;
@@ -236,14 +238,14 @@ void AddTextBookMenu(TKOV_D& frame) {
 
 void LoadTextbook(TKOV_D& frame, const QString& fileName) {
   if (Refused()) return;
-  FrameCommands.TextbookFileName = E(fileName);
+  Commands.Frame.TextbookFileName = E(fileName);
   AddSearchDirectory(E(QFileInfo(fileName).absolutePath()) + "/");
   AddTextBookMenu(frame);
 }
 
 void TextBookItemClick(TKOV_D& frame, int entryNumber) {
   if (Refused()) return;
-  TIndexDlg dlg(Q(FrameCommands.TextbookFileName), entryNumber, Q(Program.ProgramDir), &frame);
+  TIndexDlg dlg(Q(Commands.Frame.TextbookFileName), entryNumber, Q(Program.ProgramDir), &frame);
   if (dlg.exec() != QDialog::Accepted) return;
   if (dlg.ProblemFile.isEmpty() || dlg.ProblemFile == QStringLiteral("-")) return;
   if (!frame.CanClear()) return;
@@ -260,16 +262,16 @@ void TextBookItemClick(TKOV_D& frame, int entryNumber) {
   // The problem's help in the Help menu.
   RemoveTextBookMenu(frame);
   AddTextBookMenu(frame);
-  FrameCommands.TextbookHelpFile = E(dlg.ProblemHelpFile);
-  FrameCommands.TextbookHelpTitle = E(dlg.ProblemTitle);
+  Commands.Frame.TextbookHelpFile = E(dlg.ProblemHelpFile);
+  Commands.Frame.TextbookHelpTitle = E(dlg.ProblemTitle);
   if (!dlg.ProblemHelpFile.isEmpty()) {
     if (QMenu* help = MenuNamed(frame, "Help1")) {
       help->addSeparator();
-      QAction* a = help->addAction(Q(MessageText(msgHelpFor) + FrameCommands.TextbookHelpTitle));
+      QAction* a = help->addAction(Q(MessageText(msgHelpFor) + Commands.Frame.TextbookHelpTitle));
       QObject::connect(a, &QAction::triggered, &frame, [] {
         if (Refused()) return;
-        const QString file = Q(FrameCommands.TextbookHelpFile);
-        if (!QFileInfo::exists(file) || !IsViewableHelpFile(FrameCommands.TextbookHelpFile)) {
+        const QString file = Q(Commands.Frame.TextbookHelpFile);
+        if (!QFileInfo::exists(file) || !IsViewableHelpFile(Commands.Frame.TextbookHelpFile)) {
           ThrottledBeep();
           return;
         }
@@ -296,13 +298,13 @@ void OpenManual(QWidget* parent) {
 void OpenMakerWebSite() { QDesktopServices::openUrl(QUrl(QString::fromLatin1(MakerWebSite))); }
 
 void InstantUpdate(TKOV_D& frame) {
-  if (!FrameCommands.UpdateCheckAllowed || Run.DistributableMode || !Program.ProgramDirWritable ||
-      FrameCommands.NetworkTimeout <= 0)
+  if (!Commands.Frame.UpdateCheckAllowed || Run.DistributableMode || !Program.ProgramDirWritable ||
+      Commands.Frame.NetworkTimeout <= 0)
     return;
   // The version text only: nothing is downloaded to disk and nothing is run.
   QNetworkAccessManager net;
   QNetworkRequest request{QUrl(QString::fromLatin1(MakerVersionText))};
-  request.setTransferTimeout(3 * FrameCommands.NetworkTimeout);
+  request.setTransferTimeout(3 * Commands.Frame.NetworkTimeout);
   QNetworkReply* reply = net.get(request);
   QEventLoop wait;
   QObject::connect(reply, &QNetworkReply::finished, &wait, &QEventLoop::quit);
@@ -414,7 +416,7 @@ bool StartOutsideControl(TKOV_D& frame) {
   // which no other user can reach.
   QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
   if (folder.isEmpty()) folder = QDir::tempPath();
-  return server->Start(QDir(folder).filePath(Q(Document.InstanceName)));
+  return server->Start(QDir(folder).filePath(Q(Commands.Document.InstanceName)));
 }
 
 }  // namespace kov

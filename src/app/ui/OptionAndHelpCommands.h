@@ -34,7 +34,7 @@ void RetrieveParametricTableCommand(TKOV_D& frame);
 // The library manager on ProgramDir's "USERLIB/LibraryManager.txt".
 bool ShowLibraryManager(QWidget* parent);
 
-// Textbook menus: the book of FrameCommands.TextbookFileName as an extra
+// Textbook menus: the book of Commands.Frame.TextbookFileName as an extra
 // main-menu item of Frame (a wrong format shows message 394 and adds none).
 void AddTextBookMenu(TKOV_D& frame);
 void RemoveTextBookMenu(TKOV_D& frame);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "app/CommandState.h"
 #include "app/FrameCommands.h"
 
 #include <QButtonGroup>
@@ -111,7 +112,7 @@ TPreferencesDlg::TPreferencesDlg(int page, QWidget* parent) : TDlgForm(parent) {
   setWindowTitle(QStringLiteral("Preferences"));
   HelpContext = 41;
   snapshot_ = TPreferencesSnapshot::Take();
-  FrameCommands.DialogActive = true;
+  Commands.Frame.DialogActive = true;
   if (QScreen* s = screen()) pixelsPerInch_ = std::max(1, static_cast<int>(s->logicalDotsPerInch()));
 
   auto* outer = new QHBoxLayout(this);
@@ -156,7 +157,7 @@ TPreferencesDlg::TPreferencesDlg(int page, QWidget* parent) : TDlgForm(parent) {
   pages_->setCurrentIndex(std::clamp(page, 0, 9));
 }
 
-TPreferencesDlg::~TPreferencesDlg() { FrameCommands.DialogActive = false; }
+TPreferencesDlg::~TPreferencesDlg() { Commands.Frame.DialogActive = false; }
 
 // ---- Pages --------------------------------------------------------------------------
 

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "app/BatchSolve.h"
+#include "app/CommandState.h"
 #include "app/DocumentCommands.h"
 #include "app/StartUp.h"
 #include "app/UserLibraryFolder.h"
@@ -161,7 +162,7 @@ int RunProgram(int argc, char** argv) {
     SetUserInterface(nullptr);
     return 0;
   }
-  Document.InstanceName = instance;
+  Commands.Document.InstanceName = instance;
   QApplication::setApplicationDisplayName(QString::fromStdString(instance));
 
   TKOV_D* frame = StartProgram(start);
