@@ -1,18 +1,26 @@
-// kovshot DOCUMENT FOLDER [WIDTHxHEIGHT]
+// kovshot DOCUMENT FOLDER [WIDTHxHEIGHT] [--item NAME ...]
 // Opens DOCUMENT in the program's main frame without a display (the
 // offscreen platform unless QT_QPA_PLATFORM says otherwise), solves it and
 // writes a picture of the frame (frame.png) and of each shown child window
-// (one PNG each, named by the window's object name) into FOLDER. Questions
-// are answered with their default button; messages go to stderr.
+// (one PNG each, named by the window's object name) into FOLDER. Each
+// --item NAME then runs the menu item of that name (as the frame's menus
+// name their items, e.g. VariableInformation1); a dialog it opens is
+// pictured as NAME.png and closed. Questions are answered with their
+// default button; messages go to stderr.
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
+#include <QTimer>
+#include <QAction>
+#include <QDialog>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "app/BatchSolve.h"
 #include "app/ui/MainFrame.h"
@@ -23,13 +31,17 @@
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: kovshot DOCUMENT FOLDER [WIDTHxHEIGHT]\n");
+    std::fprintf(stderr, "usage: kovshot DOCUMENT FOLDER [WIDTHxHEIGHT] [--item NAME ...]\n");
     return 2;
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   int width = 1200, height = 800;
-  if (argc > 3) std::sscanf(argv[3], "%dx%d", &width, &height);
+  std::vector<std::string> items;
+  for (int i = 3; i < argc; ++i) {
+    if (std::string(argv[i]) == "--item" && i + 1 < argc) items.push_back(argv[++i]);
+    else std::sscanf(argv[i], "%dx%d", &width, &height);
+  }
   const QString document = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
   if (!QFileInfo(document).isFile()) {
     std::fprintf(stderr, "kovshot: %s is not a file\n", argv[1]);
@@ -50,15 +62,39 @@ int main(int argc, char** argv) {
   frame->resize(width, height);
   frame->OpenFileName(document.toStdString());
   frame->Solve1Click();
+  int written = 0;
+  for (const std::string& item : items) {
+    QAction* action = frame->Item(item.c_str());
+    if (!action || !action->isEnabled()) {
+      std::fprintf(stderr, "kovshot: no available menu item %s\n", item.c_str());
+      continue;
+    }
+    // A modal dialog runs its own event loop inside trigger(): the timer
+    // fires there, pictures the dialog and closes it.
+    QTimer poll;
+    poll.setInterval(100);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal) return;
+      poll.stop();
+      if (modal->grab().save(out.filePath(QString::fromStdString(item) + QStringLiteral(".png")))) ++written;
+      if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+      else modal->close();
+    });
+    poll.start();
+    action->trigger();
+    poll.stop();
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  }
   // Tile the shown windows so that each is seen.
   frame->ClientArea()->tileSubWindows();
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
   frame->Idle();
-  int written = 0;
   if (frame->grab().save(out.filePath(QStringLiteral("frame.png")))) ++written;
   for (QMdiSubWindow* sub : frame->ClientArea()->subWindowList()) {
     if (!sub->isVisible() || !sub->widget()) continue;
     QString name = sub->widget()->objectName();
+    if (name.isEmpty()) name = sub->windowTitle().remove(QLatin1Char(' '));
     if (name.isEmpty()) name = QStringLiteral("window%1").arg(written);
     if (sub->grab().save(out.filePath(name + QStringLiteral(".png")))) ++written;
   }
