@@ -8,6 +8,8 @@
 #include "core/WorkspaceState.h"
 #include "e2e/E2eSupport.h"
 #include "windows/ProgressFigures.h"
+#include "windows/SolutionModel.h"
+#include "windows/ValueText.h"
 
 using namespace kov;
 
@@ -160,6 +162,45 @@ TEST_F(ProgressGridModel, MinMaxRowsFollowTheRun) {
   EXPECT_TRUE(g.Rows[2].Red);
   EXPECT_FALSE(g.Rows[1].Red);
   EXPECT_EQ(g.Rows[2].Cells, (std::array<std::string, 3>{"Generation Number", "23", "14"}));
+}
+
+// The Solution window's line during a Min/Max run: the objective with its
+// independent variables, the call count and the method.
+TEST_F(ProgressGridModel, MinMaxLineByMethod) {
+  const TBatchResult r = kovtest::SolveFresh("X = 1\nY = 2\nZ = X + Y\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  TMinMaxSettings& s = Workspace.MinMaxSettings;
+  s.Objective = static_cast<int16_t>(VarNo("Z"));
+  s.CallCount = 12;
+  s.Individuals = 32;
+  s.Generations = -50;  // a typed count
+  struct Case {
+    int vars;
+    int method;
+    bool maximise;
+    const char* expected;
+  } cases[] = {
+      {1, 1, false, "Minimization of Z(X)  12 iterations:  Golden Section method"},
+      {2, 1, false, "Minimization of Z(X,Y)  12 iterations:  Direct Search method"},
+      {1, 2, true, "Maximization of Z(X)  12 iterations: Quadratic Approximations method"},
+      {2, 2, false, "Minimization of Z(X,Y)  12 iterations: Variable Metric method"},
+      {2, 3, false, "Minimization of Z(X,Y)  12 iterations:  Genetic method (32 individuals, 50 generations)"},
+      {2, 4, false, "Minimization of Z(X,Y)  12 iterations:"},
+  };
+  for (const Case& c : cases) {
+    s.VarCount = static_cast<int16_t>(c.vars);
+    s.Vars[1] = static_cast<int16_t>(VarNo("X"));
+    s.Vars[2] = static_cast<int16_t>(VarNo("Y"));
+    s.Method = static_cast<int16_t>(c.method);
+    s.Maximise = c.maximise;
+    EXPECT_EQ(MinMaxLine(), c.expected);
+  }
+  // The page shows it in green under the unit settings while the run goes on.
+  kov::Run.MinMaxRunning = true;
+  const TSolutionPage page = BuildSolutionPage("Main", 0);
+  ASSERT_EQ(page.Top.size(), 2u);
+  EXPECT_EQ(page.Top[1].Text, MinMaxLine());
+  EXPECT_EQ(page.Top[1].Style, 4);
 }
 
 }  // namespace
