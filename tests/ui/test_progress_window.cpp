@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/ProgramStart.h"
 #include "compiler/VarTable.h"
+#include "core/MessageNumbers.h"
 #include "core/Numbers.h"
 #include "core/RunState.h"
 #include "core/UserInterface.h"
@@ -43,16 +45,28 @@ class ProgressUI : public THeadlessInterface {
  public:
   std::string OpenCaption;
   std::vector<std::string> RunCaptions;
-  std::vector<bool> Shown;
+  std::vector<bool> RunShown;
   void ProgressOpen(const std::string& caption, bool visible) override {
     OpenRunProgress(caption, visible);
     if (TProgressDlg* d = ProgressDlg()) OpenCaption = d->windowTitle().toStdString();
   }
+  // "Run 2": the user stops the table when that run begins, with the Abort
+  // button or, with StopByEsc, the Esc key.
+  std::string StopAt;
+  bool StopByEsc = false;
   void ProgressStatus(const std::string& text) override {
     ShowRunProgress(text);
+    if (TProgressDlg* d = ProgressDlg(); d && text == StopAt) {
+      if (StopByEsc) {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(d, &esc);
+      } else {
+        d->Abort->click();
+      }
+    }
     if (TProgressDlg* d = ProgressDlg()) {
       RunCaptions.push_back(d->windowTitle().toStdString());
-      Shown.push_back(d->isVisible());
+      RunShown.push_back(d->isVisible());
     }
   }
   void ProgressClose() override { CloseRunProgress(); }
@@ -109,13 +123,44 @@ TEST_F(ProgressWindowTest, SolveTableNamesTheTableAndTheRun) {
   EXPECT_EQ(ui.OpenCaption, "Table Solution Progress");
   EXPECT_EQ(ui.RunCaptions,
             (std::vector<std::string>{"Speeds: Run 1", "Speeds: Run 2", "Speeds: Run 3"}));
-  EXPECT_EQ(ui.Shown, (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(ui.RunShown, (std::vector<bool>{true, true, true}));
   Flush();
   EXPECT_EQ(ProgressDlg(), nullptr) << "closed after the last run";
   // y = 2x in every row: 20, 40, 60.
   std::string text;
   uint8_t input = 0;
   EXPECT_EQ(table->GetMyCell(0, 3, 2, text, input, 0), 60.0L);
+}
+
+TEST_F(ProgressWindowTest, AbortAndEscStopTheTableWithMessage58) {
+  for (const bool esc : {false, true}) {
+    SCOPED_TRACE(esc ? "Esc" : "Abort");
+    ui.Shown.clear();
+    ui.RunCaptions.clear();
+    ui.StopAt = "Run 2";
+    ui.StopByEsc = esc;
+    eq->SetText("y = 2*x");
+    Workspace.CurrentProblem = Workspace.MainProblem;
+    const int32_t x = FindOrAddVariable("x", 0, 0);
+    const int32_t y = FindOrAddVariable("y", 0, 0);
+    const std::string name = esc ? "Second" : "First";
+    TTableForm* table = MakeParametricTable({x, y}, 3, name);
+    ASSERT_NE(table, nullptr);
+    for (int row = 1; row <= 3; ++row) table->SetmyCell(0, 1, 10.0L * row, row, 1, 1);
+    DoSolveTable();
+    EXPECT_EQ(ui.RunCaptions, (std::vector<std::string>{name + ": Run 1", name + ": Run 2"}))
+        << "no run after the stop";
+    std::string text;
+    uint8_t input = 0;
+    EXPECT_EQ(table->GetMyCell(0, 1, 2, text, input, 0), 20.0L) << "run 1 was solved";
+    EXPECT_NE(table->GetMyCell(0, 3, 2, text, input, 0), 60.0L) << "run 3 was not";
+    // Cancelling is said by no message box.
+    EXPECT_EQ(kov::Run.ErrorCode, msgCancelledByUser);
+    Flush();
+    EXPECT_EQ(ProgressDlg(), nullptr);
+    kov::Run.StopRequested = false;
+    kov::Run.ErrorCode = 0;
+  }
 }
 
 TEST_F(ProgressWindowTest, IntegrationVariablesInTheGrid) {
@@ -125,7 +170,7 @@ TEST_F(ProgressWindowTest, IntegrationVariablesInTheGrid) {
   QTimer clicker;
   QObject::connect(&clicker, &QTimer::timeout, [&] {
     TProgressDlg* d = ProgressDlg();
-    if (d && d->Continue->isVisible()) {
+    if (d && d->Continue->isVisible() && cells.empty()) {
       gridShown = d->Grid->isVisible();
       label = Text(d->GridLabel1);
       for (const TProgressGridRow& r : d->Grid->Model.Rows) cells.push_back(r.Cells[0] + "=" + r.Cells[1]);
