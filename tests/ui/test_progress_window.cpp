@@ -186,7 +186,8 @@ TEST_F(ProgressWindowTest, IntegrationVariablesInTheGrid) {
   EXPECT_EQ(label, "Integration Variable");
   // t ends at its upper limit; the integral of t from 0 to 2 is 2.
   EXPECT_EQ(cells, (std::vector<std::string>{"t=2"}));
-  EXPECT_EQ(VarNumber("y") > 0 ? Workspace.MainProblem->Var(VarNumber("y"))->Value : 0, 2.0L);
+  ASSERT_GT(VarNumber("y"), 0);
+  EXPECT_NEAR(static_cast<double>(Workspace.MainProblem->Var(VarNumber("y"))->Value), 2.0, 1e-12);
 }
 
 TEST_F(ProgressWindowTest, PlainSolveHasNoGrid) {
