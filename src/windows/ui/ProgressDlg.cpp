@@ -210,8 +210,7 @@ void TProgressDlg::LayOutGrid() {
     Grid->setFixedSize(gridWidth, Grid->Layout.Height);
     SetText(GridLabel1, Grid->Model.Label1);
     SetText(GridLabel2, Grid->Model.Label2);
-    // Min/Max: the first title is 20 pixels narrower and "Value" starts at
-    // its right end; the titles stand over their columns.
+    // Each title stands over its column; "Best value" only in Min/Max.
     const auto& w = Grid->Layout.Widths;
     if (Grid->Model.Kind == TProgressGridKind::MinMax) {
       GridLabel1->setFixedWidth(w[0] + 3);
