@@ -4,8 +4,11 @@
 // left; the reset puts everything back as at start-up.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+
+#include "core/Globals.h"
 
 namespace kov {
 
@@ -50,6 +53,19 @@ struct TRunState {
   // a table without a name); the run number is TableRunNumber.
   std::string CurrentTableName;
   bool MinMaxRunning = false;      // a Min/Max run compiles and solves
+  // The best point a Min/Max run has found so far, as its progress window
+  // shows it: the objective there times MinMaxSign (BlankValue until a first
+  // value exists; the sign is -1 when maximising), the independent variables'
+  // values there [1..VarCount], and the generation the genetic method has
+  // reached.
+  Extended MinMaxBestValue = BlankValue;
+  Extended MinMaxSign = 1;
+  std::array<Extended, 21> MinMaxBestPoint = [] {
+    std::array<Extended, 21> point;
+    point.fill(BlankValue);
+    return point;
+  }();
+  int32_t MinMaxGeneration = 0;
   bool UncertaintyMode = false;
   bool UncertaintyTableMode = false;
 

@@ -139,4 +139,16 @@ void TQtUserInterface::AppendRunLog(const std::string& line) {
   if (out) out << FromEngineText(line).toUtf8().toStdString() << '\n';
 }
 
+void TQtUserInterface::ProgressOpen(const std::string& caption, bool visible) {
+  if (OnProgressOpen) OnProgressOpen(caption, visible);
+}
+
+void TQtUserInterface::ProgressStatus(const std::string& text) {
+  if (OnProgressStatus) OnProgressStatus(text);
+}
+
+void TQtUserInterface::ProgressClose() {
+  if (OnProgressClose) OnProgressClose();
+}
+
 }  // namespace kov

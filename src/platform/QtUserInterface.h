@@ -29,6 +29,11 @@ class TQtUserInterface : public TUserInterface {
   std::string ClipboardText() override;
   void SetClipboardText(const std::string& text) override;
   void AppendRunLog(const std::string& line) override;
+  // The progress window of a repeated solve, through the window layer's
+  // handlers below (none installed: no window).
+  void ProgressOpen(const std::string& caption, bool visible) override;
+  void ProgressStatus(const std::string& text) override;
+  void ProgressClose() override;
 
   // Asks the running calculation to stop at its next user-break poll.
   void RequestStop() { stopRequested_ = true; }
@@ -38,6 +43,10 @@ class TQtUserInterface : public TUserInterface {
   // Called when the user presses Traceback in the error box: brings up the
   // debug window's call-traceback view. Installed by the windows layer.
   std::function<void()> OnShowTraceback;
+  // The progress window's handlers, installed by the windows layer.
+  std::function<void(const std::string& caption, bool visible)> OnProgressOpen;
+  std::function<void(const std::string& text)> OnProgressStatus;
+  std::function<void()> OnProgressClose;
   // The run log file (UTF-8, appended line by line); empty: memory only.
   std::string RunLogPath;
   // Every run-log line of this session, in order (engine text).

@@ -16,6 +16,8 @@
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "solver/SolveState.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
 #include "units/UnitsCheck.h"
 #include "windows/SolutionState.h"
 #include "windows/ValueText.h"
@@ -69,6 +71,13 @@ bool ProblemCalled(int index) {
   const TProblemRec* p = ProblemAt(index);
   if (!p) return false;
   return p->Model.IsSubprogram ? p->Work.CallCount > 0 || p->Model.CallSiteCount > 0 : ModuleCalled(index);
+}
+
+// "(Table 1, Run 3)": the parametric table being solved and its run.
+std::string TableRunHeading() {
+  const TTableForm* table = Tables.TableForms[tkParametric].get();
+  const std::string& name = !Run.CurrentTableName.empty() || !table ? Run.CurrentTableName : table->TableName;
+  return "(" + name + ", Run " + std::to_string(Run.TableRunNumber) + ")";
 }
 
 bool RoutineHasLocals(const TRoutineRec& r) {
@@ -214,7 +223,25 @@ std::vector<TSolutionTab> BuildSolutionTabs() {
   return tabs;
 }
 
+void LoadUncertaintyResults() {
+  const TUncertaintySettings& u = Workspace.UncertaintySettings;
+  const int calculated = std::clamp<int>(u.CalcCount, 0, MaxUncertainCalculated);
+  const int measured = std::clamp<int>(u.MeasCount, 0, MaxUncertainMeasured);
+  if (calculated == 0) return;
+  TUncertaintyResults& r = SolutionView.Uncertainty;
+  r = TUncertaintyResults{};
+  for (int c = 1; c <= calculated; ++c) r.Calculated.push_back(u.CalcVars[static_cast<size_t>(c)]);
+  for (int j = 1; j <= measured; ++j) {
+    r.Measured.push_back(u.MeasVars[static_cast<size_t>(j)]);
+    r.MeasuredSource.push_back(u.UncertSource[static_cast<size_t>(j)]);
+  }
+  for (int c = 0; c < calculated; ++c)
+    r.Partials.emplace_back(u.Derivatives[static_cast<size_t>(c)].begin(),
+                            u.Derivatives[static_cast<size_t>(c)].begin() + measured);
+}
+
 std::vector<TSolutionTab> ActivateSolution(bool& tall) {
+  if (Run.UncertaintyMode) LoadUncertaintyResults();
   ClearUnitsCheck();
   tall = false;
   for (TProblemRec* p : Workspace.ProblemList)
@@ -422,7 +449,7 @@ bool AddVariableList(TProblemRec* p, int pIndex, int callNo, bool keyTab, TSolut
       list.Headings.push_back({"Partial derivative", 6});
       list.Headings.push_back({"% of uncertainty", 6});
     } else if (Run.TableRunNumber > 0 && WindowInSlot(wsParametricTable)) {
-      list.Headings.push_back({"(" + Run.CurrentTableName + ", Run " + std::to_string(Run.TableRunNumber) + ")", 6});
+      list.Headings.push_back({TableRunHeading(), 6});
     }
   }
   page.Lists.push_back(list);
@@ -449,7 +476,7 @@ void AddUncertaintyTable(TSolutionPage& page) {
   TSolutionList list;
   list.Kind = TListKind::Uncertainty;
   if (Run.TableRunNumber > 0 && WindowInSlot(wsParametricTable))
-    page.Top.push_back({"(" + Run.CurrentTableName + ", Run " + std::to_string(Run.TableRunNumber) + ")", 6});
+    page.Top.push_back({TableRunHeading(), 6});
   list.Headings = {{"Variable\xB1Uncertainty", 6}, {"Partial derivative", 6}, {"% of uncertainty", 6}};
   for (size_t i = 0; i < r.Calculated.size() && i < MaxCalculatedUncertain; ++i) {
     const int ci = r.Calculated[i];
@@ -498,6 +525,7 @@ TSolutionPage BuildSolutionPage(const std::string& caption, int number, bool pri
   if (!main) return page;
   const bool firstTab = number == 0 || number == UncertaintyResultsTab;
   if (firstTab && !(Run.UncertaintyMode && caption == "Solution")) page.Top.push_back({UnitSettingsLine(), 2});
+  if (Run.MinMaxRunning) page.Top.push_back({MinMaxLine(), 4});
   TListContext ctx;
   if (Settings.ShowLocalVariables && number < 0) {
     AddRoutineLocals(-number, page);

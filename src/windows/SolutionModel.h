@@ -31,7 +31,13 @@ struct TSolutionTab {
 // The window's activation: every equation's units check is marked as not
 // done, the key-variable order is rebuilt, and the tabs are returned. Tall
 // is set when some name holds "|" (a raised sign needs taller lines).
+// In uncertainty mode it first takes the results of the last propagation
+// from the document's uncertainty settings (LoadUncertaintyResults).
 std::vector<TSolutionTab> ActivateSolution(bool& tall);
+// The uncertainty table's variables and partial derivatives from
+// Workspace.UncertaintySettings; nothing changes while the settings name no
+// calculated variable.
+void LoadUncertaintyResults();
 std::vector<TSolutionTab> BuildSolutionTabs();
 
 // KeyVariableOrder from the main program's key variables (display order,

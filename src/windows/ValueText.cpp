@@ -1,6 +1,8 @@
 #include "windows/ValueText.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "core/CheckedMath.h"
 #include "core/Numbers.h"
@@ -90,6 +92,31 @@ std::string CalculationTimeText(long long tenths) {
   if (tenths < 0) tenths = 0;
   const std::string s = std::to_string(tenths);
   return s.substr(0, s.size() - 1) + Settings.DecimalSeparator + s.back() + " sec";
+}
+
+std::string MinMaxLine() {
+  const TMinMaxSettings& s = Workspace.MinMaxSettings;
+  const TProblemRec* main = Workspace.MainProblem;
+  auto name = [main](int n) {
+    const TVariableRec* v = main ? main->Var(n) : nullptr;
+    return v ? v->Name : std::string();
+  };
+  std::string t = (s.Maximise ? "Maximization of " : "Minimization of ") + name(s.Objective) + "(";
+  const int count = std::clamp<int>(s.VarCount, 0, MaxMinMaxVariables);
+  for (int k = 1; k <= count; ++k) t += name(s.Vars[static_cast<size_t>(k)]) + ",";
+  // The last comma (or the "(" of a run without variables) closes the list.
+  t.back() = ')';
+  t += "  " + std::to_string(s.CallCount) + " iterations:";
+  switch (s.Method) {
+    case 1: t += count == 1 ? "  Golden Section method" : "  Direct Search method"; break;
+    case 2: t += count == 1 ? " Quadratic Approximations method" : " Variable Metric method"; break;
+    case 3:
+      t += "  Genetic method (" + std::to_string(std::abs(s.Individuals)) + " individuals, " +
+           std::to_string(std::abs(s.Generations)) + " generations)";
+      break;
+    default: break;
+  }
+  return t;
 }
 
 std::string UnitSettingsLine() {

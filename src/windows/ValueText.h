@@ -36,6 +36,10 @@ std::string CalculationTimeText(long long tenths);
 // complex-mode line when the main program runs in complex mode.
 std::string UnitSettingsLine();
 
+// The line of a running Min/Max optimisation from MinMaxSettings:
+// "Minimization of Z(X,Y)  12 iterations:  Direct Search method".
+std::string MinMaxLine();
+
 // The text shown for a value that a list puts after the name: a string
 // variable's text in single quotes, else the number in Fmt.
 std::string PlainValueText(const TVariableRec& v);

@@ -348,6 +348,47 @@ TEST(SolutionUncertainty, TableOfOneCalculatedAndOneMeasured) {
   SolutionView.Reset();
 }
 
+// The propagation leaves its variables and derivatives in the document's
+// uncertainty settings; the window's table is read from there.
+TEST(SolutionUncertainty, TableFromThePropagationSettings) {
+  SolutionView.Reset();
+  const TBatchResult r = kovtest::SolveFresh("L = 2\nW = 3\nuW = 0.2\nA = L*W\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  for (const char* n : {"L", "W", "A"}) Var(n)->Format = MakeFormat(fkFixed, 2);
+  Var("L")->Uncertainty = 0.1;
+  TUncertaintySettings& u = Workspace.UncertaintySettings;
+  u.CalcCount = 1;
+  u.CalcVars[1] = static_cast<int16_t>(VarNo("A"));
+  u.MeasCount = 2;
+  u.MeasVars[1] = VarNo("L");
+  u.MeasVars[2] = VarNo("W");
+  u.UncertSource[2] = static_cast<int16_t>(VarNo("uW"));  // W's uncertainty is held by uW
+  // A = L W: dA/dL = W = 3, dA/dW = L = 2.
+  u.Derivatives[0][0] = 3;
+  u.Derivatives[0][1] = 2;
+  // uA = sqrt((3 x 0.1)^2 + (2 x 0.2)^2) = sqrt(0.09 + 0.16) = 0.5.
+  Var("A")->Uncertainty = 0.5;
+  kov::Run.UncertaintyMode = true;
+  bool tall = false;
+  ActivateSolution(tall);
+  const TSolutionPage page = BuildSolutionPage("Uncertainty Results", UncertaintyResultsTab);
+  ASSERT_EQ(page.Lists.size(), 1u);
+  ASSERT_EQ(page.Lists[0].Items.size(), 1u);
+  const TSolutionItem& a = page.Lists[0].Items[0];
+  EXPECT_EQ(a.Value, " = 6.00\xB1" "0.50 ");
+  ASSERT_EQ(a.Rows.size(), 2u);
+  EXPECT_EQ(a.Rows[0].Denominator, "L");
+  EXPECT_EQ(a.Rows[0].Partial, " = 3.00 ");
+  EXPECT_EQ(a.Rows[1].Measured.Value, " = 3.00\xB1" "0.20 ") << "the uncertainty from uW";
+  EXPECT_EQ(a.Rows[1].Partial, " = 2.00 ");
+  // Shares: 0.09 / 0.25 = 36 %, 0.16 / 0.25 = 64 %.
+  EXPECT_EQ(a.Rows[0].Share, "36.00 %");
+  EXPECT_EQ(a.Rows[1].Share, "64.00 %");
+  Workspace.UncertaintySettings = TUncertaintySettings{};
+  kov::Run.Reset();
+  SolutionView.Reset();
+}
+
 }  // namespace
 
 namespace {

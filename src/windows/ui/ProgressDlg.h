@@ -2,16 +2,40 @@
 // each refresh of this window (at most every 500 ms) is also when pending
 // window events run, so Abort, Esc and repainting take effect there. Abort
 // and Esc set the stop request; the calculation then ends with message 58.
+// A Min/Max run shows its objective, its call count and a grid of the
+// independent variables; a solve with integration variables shows a grid of
+// their present values; Solve Table keeps one window for all its runs and
+// names the run in the caption.
 #pragma once
 
 #include <QDialog>
+#include <QWidget>
 
 #include <cstdint>
+#include <string>
+
+#include "windows/ProgressFigures.h"
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 
 namespace kov {
+
+// The grid at the bottom of the window, drawn from its model: rows 20
+// pixels high, each cell's text 5 pixels from the left and 2 from the top.
+class TProgressGridView : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TProgressGridView(QWidget* parent = nullptr);
+  TProgressGrid Model;
+  TProgressGridLayout Layout;
+  static constexpr int RowHeight = 20;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+};
 
 class TProgressDlg : public QDialog {
   Q_OBJECT
@@ -32,29 +56,63 @@ class TProgressDlg : public QDialog {
   bool Completed = false;
   bool ContinuePressed = false;
   bool StartTimeSet = false;
+  bool MinMaxLayoutPending = true;
+  // While the integral stepping runs a new block does not force a refresh.
+  bool Integrating = false;
+  // The window was created not to be shown (an animation, a hidden run).
+  bool KeepHidden = false;
   uint32_t DrawTick = 0;
+  std::string MinMaxCaption;
   // Milliseconds WaitEvent waits for Continue (10,000; tests shorten it).
   uint32_t WaitLimit = 10000;
 
   QLabel* SubProgram = nullptr;
   QLabel* Summary = nullptr;
+  QLabel* BlockL = nullptr;
   QLabel* BlockV = nullptr;
+  QLabel* IterLabel = nullptr;
   QLabel* LabelRight = nullptr;
+  QLabel* FuncCalls = nullptr;
+  QLabel* FuncCallsV = nullptr;
   QLabel* Seconds = nullptr;
+  QLabel* Residual = nullptr;
   QLabel* ResidualV = nullptr;
+  QLabel* VarChange = nullptr;
   QLabel* VarChangeV = nullptr;
+  QLabel* MinMaxVar = nullptr;
+  QLabel* MinMaxVal = nullptr;
+  QProgressBar* ProgressBar1 = nullptr;
   QPushButton* Abort = nullptr;
   QPushButton* Continue = nullptr;
+  QLabel* GridLabel1 = nullptr;
+  QLabel* GridLabel2 = nullptr;
+  QLabel* Gridlabel3 = nullptr;
+  TProgressGridView* Grid = nullptr;
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+
+ private:
+  // Lays the grid out for the calculation that runs now (at creation).
+  void LayOutGrid();
+  // Fills the grid from the calculation's present numbers.
+  void RefreshGrid();
+  void ShowMinMaxLabels(bool minMax);
 };
 
 // The window of the present calculation, or nullptr.
 TProgressDlg* ProgressDlg();
-// Gives the solver its progress window (the hooks of solver/SolveDriver.h).
+// Gives the solver its progress window (the hooks of solver/SolveDriver.h)
+// and, when the windowed user interface is in use, the repeated solves
+// theirs (its progress calls).
 void InstallProgressWindow();
+// The progress calls of a repeated solve (Solve Table): one window for all
+// the runs with the caller's caption, a refresh at the start of every run
+// whose caption names the table and the run, and the end.
+void OpenRunProgress(const std::string& caption, bool visible);
+void ShowRunProgress(const std::string& text);
+void CloseRunProgress();
 // Time of the last refresh (ms).
 extern uint32_t LastProgressTime;
 
