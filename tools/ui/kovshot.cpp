@@ -2,7 +2,8 @@
 // Opens DOCUMENT in the program's main frame without a display (the
 // offscreen platform unless QT_QPA_PLATFORM says otherwise), solves it and
 // writes a picture of the frame (frame.png) and of each shown child window
-// (one PNG each, named by the window's object name) into FOLDER. Questions
+// (one PNG each, named by the window's object name) into FOLDER, with a
+// picture of the splash window (splash.png). Questions
 // are answered with their default button; messages go to stderr.
 #include <QApplication>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 
 #include "app/BatchSolve.h"
+#include "app/ui/AboutBox.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/ProgramStart.h"
 #include "core/Messages.h"
@@ -61,6 +63,12 @@ int main(int argc, char** argv) {
     QString name = sub->widget()->objectName();
     if (name.isEmpty()) name = QStringLiteral("window%1").arg(written);
     if (sub->grab().save(out.filePath(name + QStringLiteral(".png")))) ++written;
+  }
+  {
+    kov::TAboutBox splash(frame);
+    splash.show();
+    QApplication::processEvents();
+    if (splash.grab().save(out.filePath(QStringLiteral("splash.png")))) ++written;
   }
   std::printf("%d pictures written to %s\n", written, argv[2]);
   const int code = frame->LastOutcome.Status == kov::TSolveStatus::Solved ? 0 : 1;

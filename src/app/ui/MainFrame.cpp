@@ -817,6 +817,10 @@ void TKOV_D::SaveAs1Click() {
   if (NoteSavedDocument(Commands.Document.RecentFiles, name)) FixFileNameList();
 }
 
+void TKOV_D::ApplyToolBarPreference() {
+  speedbar_->setVisible(Settings.Preferences.HideToolBar == 0 && !Run.DistributableMode);
+}
+
 void TKOV_D::FixFileNameList() {
   QMenu* f = Menu("File1");
   if (!f) return;

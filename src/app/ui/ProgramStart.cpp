@@ -74,6 +74,7 @@ TKOV_D* StartProgram(const TProgramStart& start) {
   // Splash and libraries.
   std::unique_ptr<TAboutBox> splash;
   if (start.Interactive && !quiet && start.Options.ShowSplash) {
+    TAboutBox::OpenPreferences = [frame](QWidget*) { OpenStartupPreferences(*frame); };
     splash = std::make_unique<TAboutBox>(frame);
     splash->ShowLoading(true);
     splash->show();
@@ -83,6 +84,7 @@ TKOV_D* StartProgram(const TProgramStart& start) {
     // The user's lasting settings; an ordinary end writes them back.
     if (!quiet) ReadPreferencesAtStartUp();
     frame->KeepsPreferences = !quiet;
+    frame->ApplyToolBarPreference();
     ReadUserLibrariesAtStartUp(start.ExeDir);
     frame->FixLibraryHelpMenu();
   }
