@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
   {
     kov::TAboutBox splash(frame);
     splash.show();
+    splash.WaitEvent(1);  // as the user sees it: Continue shown
     QApplication::processEvents();
     if (splash.grab().save(out.filePath(QStringLiteral("splash.png")))) ++written;
   }

@@ -128,9 +128,10 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   logo_->setObjectName(QStringLiteral("Logo"));
   logo_->setPixmap(MakerLogo());
   logo_->setFixedSize(40, 40);
-  maker_ = new QLabel(QStringLiteral("Quorlan Software  -  kov@quorlan.example  -  www.quorlan.example"),
+  maker_ = new QLabel(QStringLiteral("Quorlan Software   kov@quorlan.example   www.quorlan.example"),
                       this);
   maker_->setObjectName(QStringLiteral("Maker"));
+  maker_->setWordWrap(true);
   maker_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
   for (QLabel* spot : {logo_, maker_}) {
     spot->setCursor(Qt::UpArrowCursor);
