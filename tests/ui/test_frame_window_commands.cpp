@@ -300,3 +300,15 @@ TEST_F(FrameWindowCommandsTest, FatalErrorSavesTheDocument) {
   EXPECT_NE(bytes.find("x_fatal = 2"), std::string::npos);
   std::filesystem::current_path(cwd);
 }
+
+// The manual's item is offered only when the manual is installed.
+TEST_F(FrameWindowCommandsTest, ManualItemOnlyWithTheManual) {
+  ASSERT_FALSE(std::filesystem::exists(Program.ProgramDir + "KOV_MANUAL.PDF"));
+  EXPECT_FALSE(frame->Item("KOVManualAcrobat1")->isEnabled());
+  const std::string saved = Program.ProgramDir;
+  Program.ProgramDir = dir.Dir();
+  std::ofstream(dir / "KOV_MANUAL.PDF") << "%PDF-1.4\n";
+  TKOV_D second;
+  EXPECT_TRUE(second.Item("KOVManualAcrobat1")->isEnabled());
+  Program.ProgramDir = saved;
+}

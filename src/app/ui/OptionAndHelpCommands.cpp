@@ -391,6 +391,9 @@ void ConnectOptionAndHelpCommands(TKOV_D& frame) {
     if (QFileInfo::exists(page)) QDesktopServices::openUrl(QUrl::fromLocalFile(page));
   });
   frame.On("KOVManualAcrobat1", [f] { OpenManual(f); });
+  // The manual is offered only when it is installed.
+  SetEnabled(frame, "KOVManualAcrobat1",
+             QFileInfo::exists(QDir(Q(Program.ProgramDir)).filePath(QStringLiteral("KOV_MANUAL.PDF"))));
   frame.On("KOVwebsite1", [] { OpenMakerWebSite(); });
   frame.On("KOVInstantUpdate1", [f] { InstantUpdate(*f); });
 
