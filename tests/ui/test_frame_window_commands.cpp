@@ -312,3 +312,22 @@ TEST_F(FrameWindowCommandsTest, ManualItemOnlyWithTheManual) {
   EXPECT_TRUE(second.Item("KOVManualAcrobat1")->isEnabled());
   Program.ProgramDir = saved;
 }
+
+// The shared dialogs' items are available, and the Search items follow the
+// active window both ways.
+TEST_F(FrameWindowCommandsTest, SharedDialogItemsFollowTheEnableRules) {
+  EXPECT_TRUE(frame->Item("Constants1")->isEnabled());
+  EXPECT_TRUE(frame->Item("UnitConversionInfo1")->isEnabled());
+  Type("x = 2\n");
+  Trigger("Solve1");
+  ASSERT_NE(frame->ActiveChild(), nullptr);
+  ASSERT_NE(frame->ActiveChild()->Tag, wsEquations + 1);  // the solution window is in front
+  frame->MenuOpening(TMenuKind::Search);
+  EXPECT_FALSE(frame->Item("Find1")->isEnabled());
+  EXPECT_FALSE(frame->Item("Replace1")->isEnabled());
+  ActivateEquations();
+  frame->MenuOpening(TMenuKind::Search);
+  EXPECT_TRUE(frame->Item("Find1")->isEnabled());
+  EXPECT_TRUE(frame->Item("Replace1")->isEnabled());
+  EXPECT_TRUE(frame->Item("Next1")->isEnabled());
+}
