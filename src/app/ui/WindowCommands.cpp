@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSessionManager>
 #include <QTextEdit>
 #include <QUrl>
@@ -264,6 +265,11 @@ void ConnectWindowCommands(TKOV_D& frame) {
   frame.On("HelpButton1", [] { ShowHelp(hcIndex, 0); });
   frame.On("UsingHelp1", [] { ShowHelp(hcHelpOnHelp, 0); });
   SetApplicationHelpHandler([](int context) { ShowHelp(hcContext, context); });
+  // A narrow screen leaves out the buttons of the plot window and of two of
+  // the table windows, so that the others still fit.
+  if (QScreen* screen = frame.screen(); screen && screen->geometry().width() < 700)
+    for (const char* n : {"PlotWindowButton", "IntegralButton", "ArraysButton"})
+      if (QAction* a = frame.Item(n)) a->setVisible(false);
   // Esc and the keypad's decimal key.
   qApp->installEventFilter(new TFrameKeyFilter(f));
   // The desktop ends the session only when the document may go.
