@@ -173,4 +173,38 @@ std::string SplashUserLine(const std::string& userName) {
   return line.size() > 6 ? line : std::string();
 }
 
+std::string OSVersionText(const std::string& name, int major, int minor, int build,
+                          const std::string& extra) {
+  std::string s = name + " " + std::to_string(major) + "." + std::to_string(minor);
+  if (build < 0) return s;
+  s += " (Build " + std::to_string(build);
+  if (!extra.empty()) s += ": " + extra;
+  return s + ")";
+}
+
+std::string OSVersionLine(const std::string& kernel, const std::string& version,
+                          const std::string& extra) {
+  std::string name = kernel;
+  if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+  // Up to three numbers separated by dots; anything else ends the reading.
+  int parts[3] = {-1, -1, -1};
+  size_t i = 0;
+  for (int k = 0; k < 3; ++k) {
+    if (i >= version.size() || !std::isdigit(static_cast<unsigned char>(version[i]))) break;
+    int v = 0;
+    while (i < version.size() && std::isdigit(static_cast<unsigned char>(version[i])) && v < 100000)
+      v = v * 10 + (version[i++] - '0');
+    parts[k] = v;
+    if (i >= version.size() || version[i] != '.') break;
+    ++i;
+  }
+  if (parts[0] < 0) return name;
+  return OSVersionText(name, parts[0], parts[1] < 0 ? 0 : parts[1], parts[2], extra);
+}
+
+bool SplashOffersPreferences(bool distributable, bool folderWritable, bool preferencesExist) {
+  if (distributable) return false;
+  return !folderWritable || !preferencesExist;
+}
+
 }  // namespace kov

@@ -81,5 +81,20 @@ std::string SplashVersionLine(const std::string& version, const std::string& rel
                               bool distributable);
 // The splash window's user line: "User: " + the name; empty without a name.
 std::string SplashUserLine(const std::string& userName);
+// The splash window's system line: "Name major.minor", with " (Build n)" when
+// the build is known (Build >= 0) and " (Build n: Extra)" when there is also
+// an extra text (the distribution's own name).
+std::string OSVersionText(const std::string& name, int major, int minor, int build,
+                          const std::string& extra);
+// The system line from a kernel name and its version text ("6.1.0-18-amd64"
+// gives major 6, minor 1, build 0); a version without numbers gives the name
+// alone.
+std::string OSVersionLine(const std::string& kernel, const std::string& version,
+                          const std::string& extra);
+// The splash window offers its Preferences button to a new user: never in a
+// distributable program, else when no preferences file exists yet or its
+// folder cannot be written (the user should choose settings that can be kept
+// somewhere).
+bool SplashOffersPreferences(bool distributable, bool folderWritable, bool preferencesExist);
 
 }  // namespace kov

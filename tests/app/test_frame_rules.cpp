@@ -467,6 +467,39 @@ TEST(Splash, VersionAndUserLines) {
   EXPECT_EQ(SplashUserLine(""), "");
 }
 
+TEST(Splash, SystemLine) {
+  struct Case {
+    const char *kernel, *version, *extra, *line, *why;
+  } cases[] = {
+      {"linux", "6.1.0-18-amd64", "Debian GNU/Linux 12", "Linux 6.1 (Build 0: Debian GNU/Linux 12)",
+       "three numbers: build and the distribution"},
+      {"linux", "5.15.133", "", "Linux 5.15 (Build 133)", "no extra text"},
+      {"darwin", "23.4", "macOS 14", "Darwin 23.4", "no build number: name and version only"},
+      {"linux", "6", "", "Linux 6.0", "a lone major number"},
+      {"linux", "unknown", "x", "Linux", "no numbers at all: the name alone"},
+      {"linux", "", "", "Linux", "an empty version"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(OSVersionLine(c.kernel, c.version, c.extra), c.line) << c.why;
+  EXPECT_EQ(OSVersionText("Windows NT", 5, 1, 2600, "Service Pack 2"),
+            "Windows NT 5.1 (Build 2600: Service Pack 2)");
+}
+
+TEST(Splash, PreferencesButtonOffered) {
+  struct Case {
+    bool distributable, writable, exists, offered;
+    const char* why;
+  } cases[] = {
+      {false, true, false, true, "a new user: no preferences yet"},
+      {false, true, true, false, "preferences present and writable: Continue alone"},
+      {false, false, true, true, "a folder that cannot be written: offered again"},
+      {false, false, false, true, "neither"},
+      {true, true, false, false, "never in a distributable program"},
+      {true, false, false, false, "never in a distributable program"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SplashOffersPreferences(c.distributable, c.writable, c.exists), c.offered) << c.why;
+}
+
 TEST(DocumentTexts, StatusLineOfAnOutcome) {
   TSolveResult r;
   r.Iterations = 3;

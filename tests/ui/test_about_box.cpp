@@ -5,10 +5,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QMouseEvent>
 #include <QTimer>
 
+#include <fstream>
+
+#include "TestTempFolder.h"
 #include "app/ui/AboutBox.h"
 #include "core/RunState.h"
+#include "core/Settings.h"
 
 using namespace kov;
 
@@ -58,5 +63,50 @@ TEST(AboutBox, PreferencesAreOfferedOnlyWithADialogToOpen) {
   EXPECT_TRUE(box.PreferencesOpened());
   EXPECT_TRUE(box.EndedByUser());
   EXPECT_FALSE(box.isVisible());  // the splash does not come back
+  TAboutBox::OpenPreferences = nullptr;
+}
+
+// The logo and the maker line open the maker's web page; elsewhere a click
+// does nothing, and the wait goes on after the page opened.
+TEST(AboutBox, LogoAndMakerLineOpenTheWebPage) {
+  int pages = 0;
+  TAboutBox::OpenWebPage = [&pages] { ++pages; };
+  TAboutBox box;
+  box.show();
+  auto release = [](QWidget* w) {
+    const QPointF at(5, 5);
+    QMouseEvent e(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton,
+                  Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+  };
+  release(box.Logo());
+  release(box.MakerLine());
+  release(box.VersionLabel());
+  EXPECT_EQ(pages, 2);
+  EXPECT_EQ(box.Logo()->cursor().shape(), Qt::UpArrowCursor);
+  EXPECT_EQ(box.MakerLine()->cursor().shape(), Qt::UpArrowCursor);
+  EXPECT_EQ(box.cursor().shape(), Qt::ArrowCursor);
+  EXPECT_FALSE(box.EndedByUser());
+  TAboutBox::OpenWebPage = nullptr;
+}
+
+// A new user (no preferences file yet) is offered the Preferences button;
+// once the file exists, Continue stands alone.
+TEST(AboutBox, PreferencesButtonForANewUser) {
+  kovtest::TTempFolder dir("splash");
+  const std::string saved = kov::Settings.PreferencesFileName;
+  kov::Settings.PreferencesFileName = (dir / "KOV.PRF").string();
+  TAboutBox::OpenPreferences = [](QWidget*) {};
+  kov::Run.DistributableMode = false;
+  {
+    TAboutBox box;
+    EXPECT_TRUE(box.PreferencesButton()->isVisibleTo(&box));
+  }
+  std::ofstream(dir / "KOV.PRF") << "x";
+  {
+    TAboutBox box;
+    EXPECT_FALSE(box.PreferencesButton()->isVisibleTo(&box));
+  }
+  kov::Settings.PreferencesFileName = saved;
   TAboutBox::OpenPreferences = nullptr;
 }

@@ -6,7 +6,8 @@
 // --item NAME then runs the menu item of that name (as the frame's menus
 // name their items, e.g. VariableInformation1); a dialog it opens is
 // pictured as NAME.png and closed. Questions are answered with their
-// default button; messages go to stderr.
+// default button; messages go to stderr. A picture of the
+// splash window is written as splash.png.
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "app/BatchSolve.h"
+#include "app/ui/AboutBox.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/ProgramStart.h"
 #include "core/Messages.h"
@@ -97,6 +99,13 @@ int main(int argc, char** argv) {
     if (name.isEmpty()) name = sub->windowTitle().remove(QLatin1Char(' '));
     if (name.isEmpty()) name = QStringLiteral("window%1").arg(written);
     if (sub->grab().save(out.filePath(name + QStringLiteral(".png")))) ++written;
+  }
+  {
+    kov::TAboutBox splash(frame);
+    splash.show();
+    splash.WaitEvent(1);  // as the user sees it: Continue shown
+    QApplication::processEvents();
+    if (splash.grab().save(out.filePath(QStringLiteral("splash.png")))) ++written;
   }
   std::printf("%d pictures written to %s\n", written, argv[2]);
   const int code = frame->LastOutcome.Status == kov::TSolveStatus::Solved ? 0 : 1;

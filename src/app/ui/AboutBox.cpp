@@ -4,15 +4,23 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSysInfo>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 
 #include "app/StartOptions.h"
+#include "app/StartUp.h"
+#include "app/ui/OptionAndHelpCommands.h"
+#include "core/Settings.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "platform/TextCodec.h"
@@ -20,6 +28,7 @@
 namespace kov {
 
 std::function<void(QWidget*)> TAboutBox::OpenPreferences;
+std::function<void()> TAboutBox::OpenWebPage = [] { OpenMakerWebSite(); };
 
 namespace {
 
@@ -34,6 +43,34 @@ std::string UserName() {
   for (const char* var : {"USER", "LOGNAME", "USERNAME"})
     if (const char* v = std::getenv(var); v && *v) return v;
   return std::string();
+}
+
+// The folder that would hold the file Name can be written: the nearest folder
+// of its path that exists is writable (the missing ones are made on writing).
+bool FolderOfWritable(const std::string& name) {
+  std::error_code ec;
+  std::filesystem::path folder = std::filesystem::path(name).parent_path();
+  while (!folder.empty() && !std::filesystem::exists(folder, ec)) {
+    const auto up = folder.parent_path();
+    if (up == folder) break;
+    folder = up;
+  }
+  if (folder.empty()) folder = ".";
+  return ::access(folder.c_str(), W_OK) == 0;
+}
+
+// The maker's mark: a small square with the program's initial.
+QPixmap MakerLogo() {
+  QPixmap logo(40, 40);
+  logo.fill(QColor(0, 64, 128));
+  QPainter p(&logo);
+  p.setPen(Qt::white);
+  QFont f = p.font();
+  f.setBold(true);
+  f.setPixelSize(26);
+  p.setFont(f);
+  p.drawText(QRect(0, 0, 40, 40), Qt::AlignCenter, QStringLiteral("K"));
+  return logo;
 }
 
 }  // namespace
@@ -67,7 +104,12 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   Program.NetworkUserName = UserName().substr(0, 128);
   layout->addWidget(
       Centred(this, FromEngineText(SplashUserLine(Program.NetworkUserName)), "MemoryStr"));
-  layout->addWidget(Centred(this, QSysInfo::prettyProductName(), "OS"));
+  layout->addWidget(Centred(this,
+                            QString::fromStdString(OSVersionLine(
+                                QSysInfo::kernelType().toStdString(),
+                                QSysInfo::kernelVersion().toStdString(),
+                                QSysInfo::prettyProductName().toStdString())),
+                            "OS"));
   auto* buttons = new QHBoxLayout;
   prefButton_ = new QPushButton(QStringLiteral("  &Preferences"), this);
   prefButton_->setObjectName(QStringLiteral("SETUPPRFButton"));
@@ -80,18 +122,49 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   buttons->addWidget(okButton_);
   buttons->addStretch();
   layout->addLayout(buttons);
-  layout->addWidget(Centred(this, QStringLiteral("Kovrix - equations for engineers"), "Maker"));
+  // The logo and the maker line lead to the maker's web page.
+  auto* bottom = new QHBoxLayout;
+  logo_ = new QLabel(this);
+  logo_->setObjectName(QStringLiteral("Logo"));
+  logo_->setPixmap(MakerLogo());
+  logo_->setFixedSize(40, 40);
+  maker_ = new QLabel(QStringLiteral("Quorlan Software   kov@quorlan.example   www.quorlan.example"),
+                      this);
+  maker_->setObjectName(QStringLiteral("Maker"));
+  maker_->setWordWrap(true);
+  maker_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+  for (QLabel* spot : {logo_, maker_}) {
+    spot->setCursor(Qt::UpArrowCursor);
+    spot->installEventFilter(this);
+  }
+  bottom->addWidget(logo_, 0, Qt::AlignLeft | Qt::AlignBottom);
+  bottom->addWidget(maker_, 1, Qt::AlignBottom);
+  layout->addLayout(bottom);
+  setCursor(Qt::ArrowCursor);
   // The Preferences button is offered to a new user: no preferences file yet
   // (or a folder where none can be written), outside a distributable program.
+  const std::string preferences = Settings.PreferencesFileName.empty()
+                                      ? DefaultPreferencesFileName()
+                                      : Settings.PreferencesFileName;
   std::error_code ec;
-  const bool hasPreferences = std::filesystem::exists(Program.ProgramDir + "KOV.PRF", ec);
-  if (Run.DistributableMode || !OpenPreferences || (Program.ProgramDirWritable && hasPreferences))
+  const bool hasPreferences = std::filesystem::exists(preferences, ec);
+  if (!OpenPreferences ||
+      !SplashOffersPreferences(Run.DistributableMode, FolderOfWritable(preferences), hasPreferences))
     prefButton_->hide();
   connect(okButton_, &QPushButton::clicked, this, &TAboutBox::EndWait);
   connect(prefButton_, &QPushButton::clicked, this, &TAboutBox::OpenStartupPreferences);
 }
 
 void TAboutBox::ShowLoading(bool on) { loading_->setVisible(on); }
+
+bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == logo_ || watched == maker_) && event->type() == QEvent::MouseButtonRelease) {
+    // The page opens in the desktop's browser; the wait goes on.
+    if (OpenWebPage) OpenWebPage();
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
 
 void TAboutBox::EndWait() {
   endedByUser_ = true;

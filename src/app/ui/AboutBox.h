@@ -29,22 +29,30 @@ class TAboutBox : public QDialog {
   // Opens the preferences dialog; set by the preferences' subsystem. Without
   // it the Preferences button is not offered.
   static std::function<void(QWidget* parent)> OpenPreferences;
+  // Opens the maker's web page (a click on the logo or the maker line); the
+  // desktop's browser by default.
+  static std::function<void()> OpenWebPage;
 
   QPushButton* ContinueButton() const { return okButton_; }
   QPushButton* PreferencesButton() const { return prefButton_; }
   QLabel* VersionLabel() const { return version_; }
+  QLabel* Logo() const { return logo_; }
+  QLabel* MakerLine() const { return maker_; }
   bool PreferencesOpened() const { return preferencesOpened_; }
   // The last wait was ended by the user (not by its time-out).
   bool EndedByUser() const { return endedByUser_; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void EndWait();
   void OpenStartupPreferences();
   QLabel* version_ = nullptr;
   QLabel* loading_ = nullptr;
+  QLabel* logo_ = nullptr;
+  QLabel* maker_ = nullptr;
   QPushButton* okButton_ = nullptr;
   QPushButton* prefButton_ = nullptr;
   QEventLoop* loop_ = nullptr;

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "app/ui/MainFrame.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "core/Warnings.h"
@@ -23,6 +24,12 @@ namespace kov {
 namespace {
 
 void OnAction(QWidget& frame, const char* name, std::function<void()> handler) {
+  // The main frame's own wiring also makes the item available and lets its
+  // enable rules turn it on again after they turned it off.
+  if (auto* main = qobject_cast<TKOV_D*>(&frame)) {
+    main->On(name, std::move(handler));
+    return;
+  }
   QAction* a = frame.findChild<QAction*>(QString::fromLatin1(name));
   if (!a) return;
   QObject::connect(a, &QAction::triggered, &frame, [handler] { handler(); });

@@ -36,6 +36,7 @@
 #include "app/Workspace.h"
 #include "app/ui/AboutBox.h"
 #include "app/ui/OptionAndHelpCommands.h"
+#include "app/ui/WindowCommands.h"
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
 #include "compiler/EquationRecords.h"
@@ -58,6 +59,8 @@
 #include "tables/LookupFiles.h"
 #include "windows/ui/AutoSaveDlg.h"
 #include "windows/ui/EquationForm.h"
+#include "windows/ui/ReportForm.h"
+#include "windows/ui/ResidualsForm.h"
 #include "windows/ui/VarInfoDlg.h"
 #include "windows/ui/SolutionForm.h"
 
@@ -152,6 +155,7 @@ void TKOV_D::ConnectCommands() {
   // The subsystems built around the frame connect their commands here, one
   // line each, through On(name, handler) or Item(name).
   ConnectOptionAndHelpCommands(*this);
+  ConnectWindowCommands(*this);
   ConnectUnitAndSearchCommands(*this);
 }
 
@@ -817,6 +821,10 @@ void TKOV_D::SaveAs1Click() {
   if (NoteSavedDocument(Commands.Document.RecentFiles, name)) FixFileNameList();
 }
 
+void TKOV_D::ApplyToolBarPreference() {
+  speedbar_->setVisible(Settings.Preferences.HideToolBar == 0 && !Run.DistributableMode);
+}
+
 void TKOV_D::FixFileNameList() {
   QMenu* f = Menu("File1");
   if (!f) return;
@@ -1073,6 +1081,11 @@ TMenuSituation TKOV_D::Situation() const {
     s.EditorSelLength = eq->SelLength();
     s.EditorCanUndo = eq->CanUndo();
     s.EditorCanRedo = eq->CanRedo();
+  } else if (auto* res = dynamic_cast<TResidualsForm*>(active)) {
+    s.ResidualsSelection = res->Display()->textCursor().hasSelection();
+  } else if (auto* report = dynamic_cast<TReportForm*>(active)) {
+    s.EditorSelLength = report->ReportEdit()->textCursor().selectedText().size();
+    s.EditorCanUndo = report->ReportEdit()->document()->isUndoAvailable();
   }
   s.ParametricWindow = WindowInSlot(wsParametricTable) != nullptr;
   s.LookupWindow = WindowInSlot(wsLookupTable) != nullptr;

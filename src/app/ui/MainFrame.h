@@ -101,6 +101,9 @@ class TKOV_D : public QMainWindow {
   void RestartAutoSaveTimer();
   // The "Help for External Libraries" submenu from the loaded libraries' help files.
   void FixLibraryHelpMenu();
+  // The tool bar is shown unless the preferences hide it (or the program is
+  // a distributable one).
+  void ApplyToolBarPreference();
   // Options > Variable Info: a check compile when no solution is shown, then
   // the Variable Information dialog.
   void VariableInformation1Click();

@@ -41,6 +41,7 @@
 #include "core/Messages.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
+#include "core/Settings.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
@@ -133,6 +134,19 @@ static void RecompileAfterOptions(bool unitSystem, bool keepValues) {
   if (!keepValues) return;
   RestoreVariableValues(kept);
   if (unitSystem) Workspace.SolutionAvailable = available;
+}
+
+// After the Preferences and Unit System dialogs the tool bar follows the
+// preference, and the recent-file items go when the count became 0.
+static void AfterPreferences(TKOV_D& frame) {
+  frame.ApplyToolBarPreference();
+  if (Settings.Preferences.RecentFileCount == 0) frame.FixFileNameList();
+}
+
+void OpenStartupPreferences(TKOV_D& frame) {
+  if (!ShowPreferencesDialog(&frame, 0)) return;
+  AfterPreferences(frame);
+  frame.RestartAutoSaveTimer();
 }
 
 bool ShowDefaultVarInfoDialog(QWidget* parent) {
@@ -348,12 +362,15 @@ void ConnectOptionAndHelpCommands(TKOV_D& frame) {
   frame.On("Preferences1", [f] {
     if (ShowPreferencesDialog(f, 3)) RecompileAfterOptions(false, true);
     f->RestartAutoSaveTimer();  // the dialog may have turned auto-save on or off
+    AfterPreferences(*f);
   });
   frame.On("UnitSystem1", [f] {
     if (ShowPreferencesDialog(f, 0)) RecompileAfterOptions(true, true);
+    AfterPreferences(*f);
   });
   frame.On("UnitSystemButton1", [f] {
     if (ShowPreferencesDialog(f, 0)) RecompileAfterOptions(true, true);
+    AfterPreferences(*f);
   });
   frame.On("StopCriteria1", [f] {
     if (ShowPreferencesDialog(f, 1)) RecompileAfterOptions(false, false);
@@ -374,6 +391,9 @@ void ConnectOptionAndHelpCommands(TKOV_D& frame) {
     if (QFileInfo::exists(page)) QDesktopServices::openUrl(QUrl::fromLocalFile(page));
   });
   frame.On("KOVManualAcrobat1", [f] { OpenManual(f); });
+  // The manual is offered only when it is installed.
+  SetEnabled(frame, "KOVManualAcrobat1",
+             QFileInfo::exists(QDir(Q(Program.ProgramDir)).filePath(QStringLiteral("KOV_MANUAL.PDF"))));
   frame.On("KOVwebsite1", [] { OpenMakerWebSite(); });
   frame.On("KOVInstantUpdate1", [f] { InstantUpdate(*f); });
 

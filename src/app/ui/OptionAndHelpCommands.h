@@ -24,6 +24,9 @@ bool StartOutsideControl(TKOV_D& frame);
 // The commands, callable by the frame's own handlers too.
 // Options > Preferences (page 3), Unit System (0), Stop Criteria (1): true on OK.
 bool ShowPreferencesDialog(QWidget* parent, int page);
+// The splash window's Preferences: the dialog on its first page; on OK the
+// tool bar follows the preference and the recent files are rebuilt.
+void OpenStartupPreferences(TKOV_D& frame);
 // Options > Default Info: true on OK.
 bool ShowDefaultVarInfoDialog(QWidget* parent);
 // Tables > Delete Parametric Table (kind 1), Delete Lookup Table (kind 2).

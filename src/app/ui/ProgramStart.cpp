@@ -9,9 +9,12 @@
 #include <QPlainTextEdit>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStyle>
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -19,6 +22,7 @@
 #include "app/BatchSolve.h"
 #include "app/CommandState.h"
 #include "app/DocumentCommands.h"
+#include "app/FatalError.h"
 #include "app/StartUp.h"
 #include "app/UserLibraryFolder.h"
 #include "app/Workspace.h"
@@ -41,6 +45,30 @@
 
 namespace kov {
 
+namespace {
+
+// The program ends by an error nothing caught: the open document is saved
+// beside the current folder's files and the user is told, then the program
+// ends as the run-time library would have ended it.
+[[noreturn]] void FatalErrorExit() {
+  static bool running = false;
+  if (!running) {
+    running = true;
+    if (!Run.DistributableMode) {
+      const bool saved = SaveWorkAfterFatalError();
+      const std::string text = FatalErrorText(LastEquationProcessed(), saved);
+      if (qApp) {
+        QMessageBox box(QMessageBox::Critical, FromEngineText(FatalErrorCaption(1)),
+                        FromEngineText(text).replace(QChar('\r'), QChar('\n')), QMessageBox::Ok);
+        box.exec();
+      }
+    }
+  }
+  std::abort();
+}
+
+}  // namespace
+
 TKOV_D* StartProgram(const TProgramStart& start) {
   Run.DistributableMode = false;
   ClearWindowTable();
@@ -55,6 +83,7 @@ TKOV_D* StartProgram(const TProgramStart& start) {
   if (start.Interactive) InstallProgressWindow();
   new TSolutionForm(frame->ClientArea());
   const bool quiet = start.Options.BatchMode || start.Options.HideMode;
+  bool placed = false;  // the placement of the last end was restored
   if (!quiet) {
     int state = 0, left = 0, top = 0, width = 0, height = 0;
     if (ReadWindowPlacement(start.ExeDir + "KOV.ini", state, left, top, width, height)) {
@@ -64,6 +93,7 @@ TKOV_D* StartProgram(const TProgramStart& start) {
         if (left < s.left() || left > s.left() + s.width()) frame->move(s.left(), top);
       }
       if (state == 2) frame->setWindowState(Qt::WindowMaximized);
+      placed = true;
     } else {
       frame->resize(1000, 700);
     }
@@ -74,6 +104,7 @@ TKOV_D* StartProgram(const TProgramStart& start) {
   // Splash and libraries.
   std::unique_ptr<TAboutBox> splash;
   if (start.Interactive && !quiet && start.Options.ShowSplash) {
+    TAboutBox::OpenPreferences = [frame](QWidget*) { OpenStartupPreferences(*frame); };
     splash = std::make_unique<TAboutBox>(frame);
     splash->ShowLoading(true);
     splash->show();
@@ -83,6 +114,7 @@ TKOV_D* StartProgram(const TProgramStart& start) {
     // The user's lasting settings; an ordinary end writes them back.
     if (!quiet) ReadPreferencesAtStartUp();
     frame->KeepsPreferences = !quiet;
+    frame->ApplyToolBarPreference();
     ReadUserLibrariesAtStartUp(start.ExeDir);
     frame->FixLibraryHelpMenu();
   }
@@ -92,12 +124,20 @@ TKOV_D* StartProgram(const TProgramStart& start) {
     splash->close();
     splash.reset();
   }
+  TAboutBox::OpenPreferences = nullptr;
   // Workspace and start document.
   ResetWorkspace();
   equations->ResetForNewDocument();
   if (!start.Options.BatchMode) {
     equations->Show();
-    equations->resize(frame->ClientWidth() - 4, frame->ClientHeight() * 2 / 3);
+    if (placed) {
+      // A restored frame: the equations fill its client area, short of a
+      // scroll bar's width and a little margin.
+      const int bar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+      equations->resize(frame->ClientWidth() - bar - 4, frame->ClientHeight() - bar - 12);
+    } else {
+      equations->resize(frame->ClientWidth() - 4, frame->ClientHeight() * 2 / 3);
+    }
     if (QMdiSubWindow* sub = equations->SubWindow()) frame->ClientArea()->setActiveSubWindow(sub);
     equations->Memo()->setFocus();
   }
@@ -132,6 +172,7 @@ TKOV_D* StartProgram(const TProgramStart& start) {
 int RunProgram(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("kovrix"));
+  std::set_terminate(FatalErrorExit);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
   TProgramStart start;

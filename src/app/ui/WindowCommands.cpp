@@ -1,0 +1,283 @@
+#include "app/ui/WindowCommands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QSessionManager>
+#include <QTextEdit>
+#include <QUrl>
+
+#include "app/CommandState.h"
+#include "app/FrameCommands.h"
+#include "app/FrameKeys.h"
+#include "app/HelpTopics.h"
+#include "app/ui/MainFrame.h"
+#include "compiler/Compile.h"
+#include "compiler/CompileState.h"
+#include "core/MessageNumbers.h"
+#include "core/Messages.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/TextSearch.h"
+#include "core/WindowTable.h"
+#include "core/WorkspaceState.h"
+#include "core/ui/ChildForm.h"
+#include "core/ui/DialogForm.h"
+#include "core/ui/FindReplace.h"
+#include "platform/TextCodec.h"
+#include "windows/ui/EquationForm.h"
+#include "windows/ui/InsertArrayDlg.h"
+#include "windows/ui/ReportForm.h"
+#include "windows/ui/ResidualsForm.h"
+
+namespace kov {
+
+std::function<bool(const std::string& path)> OpenHelpPage = [](const std::string& path) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+};
+
+namespace {
+
+// Which search Next repeats.
+struct TSearchAgain {
+  bool LastSearchWasFind = false;
+  bool LastSearchWasReplace = false;
+};
+TSearchAgain& SearchAgain() {
+  static TSearchAgain s;
+  return s;
+}
+
+// Brings the window of Slot up as the active child of the frame.
+void BringUp(TKOV_D& frame, TGForm* f) {
+  if (!f) return;
+  f->Show();
+  if (QMdiSubWindow* sub = f->SubWindow()) frame.ClientArea()->setActiveSubWindow(sub);
+  f->raise();
+}
+
+TGForm* ActiveOfTag(TKOV_D& frame, int tag) {
+  TGForm* a = frame.ActiveChild();
+  return a && a->Tag == tag ? a : nullptr;
+}
+
+// The residuals display or the report editor when that window is active.
+QTextEdit* ActiveResidualsDisplay(TKOV_D& frame) {
+  auto* r = dynamic_cast<TResidualsForm*>(ActiveOfTag(frame, wsResiduals + 1));
+  return r ? r->Display() : nullptr;
+}
+QTextEdit* ActiveReportEdit(TKOV_D& frame) {
+  auto* r = dynamic_cast<TReportForm*>(ActiveOfTag(frame, wsReport + 1));
+  return r ? r->ReportEdit() : nullptr;
+}
+
+void ShowReport(TKOV_D& frame) {
+  auto* report = dynamic_cast<TReportForm*>(WindowInSlot(wsReport));
+  if (!report) report = new TReportForm(frame.ClientArea());
+  BringUp(frame, report);
+}
+
+void ShowResiduals(TKOV_D& frame) {
+  auto* form = dynamic_cast<TResidualsForm*>(WindowInSlot(wsResiduals));
+  if (!form) {
+    form = new TResidualsForm(frame.ClientArea());
+    RegisterWindow(form, wsResiduals);
+  }
+  form->SetupDisplay();
+  BringUp(frame, form);
+}
+
+// Edit > Insert/Modify Array: the equations are checked first (keeping the
+// values of one-unknown equations); an error has been shown and no dialog
+// opens.
+void InsertModifyArray1Click(TKOV_D& frame) {
+  auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations));
+  if (!eq) return;
+  const bool saved = Workspace.DocumentSaved;
+  Run.ErrorCode = 0;
+  Compilation.CompileOnly = true;
+  CheckEquations(true);
+  eq->RestartUndo();
+  Compilation.CompileOnly = false;
+  Run.Calculating = false;
+  Workspace.DocumentSaved = saved;
+  if (Run.ErrorCode != 0) return;
+  TInsertArrayDlg dlg(*eq, &frame);
+  dlg.exec();
+  Workspace.Compiled = false;
+}
+
+// The last Find again from one character after the selection's start; when
+// nothing more is found the last match stays selected.
+void FindOnFrom(TSearchTarget& target) {
+  const int start = target.SelStart(), length = target.SelLength();
+  target.SetSelection(start + 1, 0);
+  if (!target.Find(FindDialog().FindText, FindDialog().Options)) target.SetSelection(start, length);
+}
+
+// Search > Next: the last Find again from one character on, or the last
+// Replace again at the match the previous one selected.
+void Next1Click(TKOV_D& frame) {
+  TGForm* active = frame.ActiveChild();
+  if (!active) return;
+  const TSearchAgain& again = SearchAgain();
+  if (active->Tag == wsEquations + 1) {
+    auto* eq = dynamic_cast<TEquationForm*>(active);
+    if (!eq) return;
+    TTextEditSearchTarget target(eq->Memo());
+    if (again.LastSearchWasFind && !FindDialog().FindText.empty()) {
+      FindOnFrom(target);
+    } else if (again.LastSearchWasReplace && !ReplaceDialog().FindText.empty()) {
+      TReplaceDialog& r = ReplaceDialog();
+      r.LastReplaceCount = target.Replace(r.FindText, r.ReplaceText, r.Options, false);
+    }
+  } else if (QTextEdit* display = ActiveResidualsDisplay(frame)) {
+    if (!again.LastSearchWasFind || FindDialog().FindText.empty()) return;
+    TTextEditSearchTarget target(display, 3);
+    FindOnFrom(target);
+  }
+}
+
+// The selection of the equations editor offered as the text to find: 1 to
+// 99 characters.
+void OfferSelectionToFind(TKOV_D& frame, std::string& findText) {
+  auto* eq = dynamic_cast<TEquationForm*>(ActiveOfTag(frame, wsEquations + 1));
+  if (!eq) return;
+  const QString sel = eq->Memo()->textCursor().selectedText();
+  if (sel.size() >= 1 && sel.size() <= 99 && !sel.contains(QChar::ParagraphSeparator))
+    findText = ToEngineText(sel);
+}
+
+// Keys the frame sees first, whichever window has the focus.
+class TFrameKeyFilter : public QObject {
+ public:
+  explicit TFrameKeyFilter(TKOV_D* frame) : QObject(frame), frame_(frame) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || rewriting_) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    TFrameKey k = TFrameKey::Other;
+    if (key->key() == Qt::Key_Escape) k = TFrameKey::Escape;
+    else if ((key->modifiers() & Qt::KeypadModifier) &&
+             (key->key() == Qt::Key_Period || key->key() == Qt::Key_Comma))
+      k = TFrameKey::KeypadDecimal;
+    if (k == TFrameKey::Other) return false;
+    TFrameKeySituation s;
+    s.DialogActive = QApplication::activeModalWidget() != nullptr;
+    s.Calculating = Run.Calculating;
+    s.AnimationRunning = Run.AnimationRunning;
+    s.DecimalSeparator = Settings.DecimalSeparator;
+    switch (FrameKeyAction(k, s)) {
+      case TFrameKeyAction::StopCalculation:
+        Run.ErrorCode = msgCancelledByUser;
+        Run.StopRequested = true;
+        return true;
+      case TFrameKeyAction::TypeDecimalComma: {
+        if (key->text() == QStringLiteral(",")) return false;
+        QKeyEvent comma(QEvent::KeyPress, Qt::Key_Comma, key->modifiers(), QStringLiteral(","),
+                        key->isAutoRepeat(), key->count());
+        rewriting_ = true;
+        QApplication::sendEvent(watched, &comma);
+        rewriting_ = false;
+        return true;
+      }
+      case TFrameKeyAction::None:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  TKOV_D* frame_;
+  bool rewriting_ = false;
+};
+
+}  // namespace
+
+bool ShowHelp(int command, int context) {
+  const std::string folder =
+      HelpFolder(Program.ProgramDir, QLocale::system().name().toStdString(),
+                 [](const std::string& f) { return QFileInfo(QString::fromStdString(f)).isDir(); });
+  const std::string file = HelpFileFor(folder, command, context, [](const std::string& f) {
+    return QFileInfo(QString::fromStdString(f)).isFile();
+  });
+  if (file.empty()) {
+    Run.MessageParams[1] = (folder + "index.htm").substr(0, 120);
+    Run.PendingHelpContext = 0;
+    DisplayMessage(MessageText(msgNotFound), 4, true);
+    return false;
+  }
+  return OpenHelpPage && OpenHelpPage(file);
+}
+
+void ConnectWindowCommands(TKOV_D& frame) {
+  TKOV_D* f = &frame;
+  // Windows.
+  frame.On("Residuals1", [f] { ShowResiduals(*f); });
+  frame.On("ResButton", [f] { ShowResiduals(*f); });
+  frame.On("DebugWindow1", [f] { BringUp(*f, dynamic_cast<TGForm*>(WindowInSlot(wsDebug))); });
+  frame.On("ReportWindow1", [f] { ShowReport(*f); });
+  frame.On("ReportButton", [f] { ShowReport(*f); });
+  // Edit on the residuals and report windows (the equations and solution
+  // windows are served by the frame itself).
+  frame.On("Undo1", [f] { if (QTextEdit* r = ActiveReportEdit(*f)) r->undo(); });
+  frame.On("Cut1", [f] { if (QTextEdit* r = ActiveReportEdit(*f)) r->cut(); });
+  auto copy = [f] {
+    if (QTextEdit* d = ActiveResidualsDisplay(*f)) d->copy();
+    else if (QTextEdit* r = ActiveReportEdit(*f)) r->copy();
+  };
+  frame.On("Copy1", copy);
+  frame.On("Paste1", [f] { if (QTextEdit* r = ActiveReportEdit(*f)) r->paste(); });
+  frame.On("Clear1", [f] { if (QTextEdit* r = ActiveReportEdit(*f)) r->textCursor().removeSelectedText(); });
+  frame.On("SelectAll1", [f] {
+    if (QTextEdit* d = ActiveResidualsDisplay(*f)) d->selectAll();
+    else if (QTextEdit* r = ActiveReportEdit(*f)) r->selectAll();
+  });
+  // Search: Find and Replace are opened elsewhere; here they note which one
+  // Next repeats, and a short selection of the equations becomes the text
+  // to find.
+  if (QAction* find = frame.Item("Find1"))
+    QObject::connect(find, &QAction::triggered, f, [f] {
+      SearchAgain() = {true, false};
+      OfferSelectionToFind(*f, FindDialog().FindText);
+    });
+  if (QAction* replace = frame.Item("Replace1"))
+    QObject::connect(replace, &QAction::triggered, f, [f] {
+      SearchAgain() = {false, true};
+      OfferSelectionToFind(*f, ReplaceDialog().FindText);
+    });
+  frame.On("Next1", [f] { Next1Click(*f); });
+  frame.On("InsertModifyArray1", [f] { InsertModifyArray1Click(*f); });
+  // Help.
+  frame.On("HelpIndex1", [] { ShowHelp(hcIndex, 0); });
+  frame.On("HelpButton1", [] { ShowHelp(hcIndex, 0); });
+  frame.On("UsingHelp1", [] { ShowHelp(hcHelpOnHelp, 0); });
+  SetApplicationHelpHandler([](int context) { ShowHelp(hcContext, context); });
+  // A narrow screen leaves out the buttons of the plot window and of two of
+  // the table windows, so that the others still fit.
+  if (QScreen* screen = frame.screen(); screen && screen->geometry().width() < 700)
+    for (const char* n : {"PlotWindowButton", "IntegralButton", "ArraysButton"})
+      if (QAction* a = frame.Item(n)) a->setVisible(false);
+  // Esc and the keypad's decimal key.
+  qApp->installEventFilter(new TFrameKeyFilter(f));
+  // The desktop ends the session only when the document may go.
+  QObject::connect(qApp, &QGuiApplication::commitDataRequest, f, [f](QSessionManager& manager) {
+    if (!manager.allowsInteraction()) return;
+    if (!f->CanClear()) manager.cancel();
+    manager.release();
+  });
+}
+
+}  // namespace kov

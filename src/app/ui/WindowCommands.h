@@ -1,0 +1,25 @@
+// The main frame's window, search-again, array and help commands, and the
+// keys the frame sees before its windows: Windows > Residuals, Debug Window
+// and Report Window with their tool buttons, Edit on the residuals and
+// report windows, Search > Next, Edit > Insert/Modify Array, Help > Help
+// Index and Using Help, Esc during a calculation, the keypad's decimal key,
+// and the desktop's end of session.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace kov {
+
+class TKOV_D;
+
+// Connects the items this file serves (one call from the frame's wiring).
+void ConnectWindowCommands(TKOV_D& frame);
+
+// The help: Command is one of THelpCommand (app/HelpTopics.h). False when no
+// help page is installed (the user has been told).
+bool ShowHelp(int command, int context);
+// Opens a help page; the desktop's browser by default (tests replace it).
+extern std::function<bool(const std::string& path)> OpenHelpPage;
+
+}  // namespace kov

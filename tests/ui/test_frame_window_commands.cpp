@@ -1,0 +1,333 @@
+// The frame's window, edit, search-again, array and help commands, and the
+// keys it sees first, driven through the menu actions on the offscreen
+// platform.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+
+#include <filesystem>
+#include <fstream>
+
+#include "TestTempFolder.h"
+#include "app/CommandState.h"
+#include "app/FatalError.h"
+#include "app/HelpTopics.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/ProgramStart.h"
+#include "app/ui/WindowCommands.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
+#include "core/Services.h"
+#include "core/Settings.h"
+#include "core/UserInterface.h"
+#include "core/WindowTable.h"
+#include "core/WorkspaceState.h"
+#include "core/ui/DialogForm.h"
+#include "core/ui/FindReplace.h"
+#include "windows/ui/EquationForm.h"
+#include "windows/ui/InsertArrayDlg.h"
+#include "windows/ui/ReportForm.h"
+#include "windows/ui/ResidualsForm.h"
+
+using namespace kov;
+
+namespace {
+
+void Flush() {
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+}
+
+class FrameWindowCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetUserInterface(&ui);
+    kov::Run.BatchMode = false;
+    Commands.Document.Reset();
+    TProgramStart start;
+    start.Interactive = false;
+    start.Options.ShowSplash = false;
+    frame = StartProgram(start);
+    Flush();
+  }
+  void TearDown() override {
+    Workspace.DocumentSaved = true;
+    kov::Run.Calculating = false;
+    Settings.DecimalSeparator = '.';
+    FindDialog().hide();
+    ReplaceDialog().hide();
+    delete frame;
+    Flush();
+    SetUserInterface(nullptr);
+    SetServices(nullptr);
+    ClearWindowTable();
+  }
+  void Trigger(const char* name) {
+    QAction* a = frame->Item(name);
+    ASSERT_NE(a, nullptr) << name;
+    ASSERT_TRUE(a->isEnabled()) << name;
+    a->trigger();
+    Flush();
+  }
+  TEquationForm* Equations() { return dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations)); }
+  void Type(const std::string& text) { Equations()->Memo()->setPlainText(QString::fromStdString(text)); }
+  void Select(int start, int length) {
+    QTextCursor c = Equations()->Memo()->textCursor();
+    c.setPosition(start);
+    c.setPosition(start + length, QTextCursor::KeepAnchor);
+    Equations()->Memo()->setTextCursor(c);
+  }
+  std::pair<int, int> Selection() {
+    const QTextCursor c = Equations()->Memo()->textCursor();
+    return {c.selectionStart(), c.selectionEnd() - c.selectionStart()};
+  }
+  void ActivateEquations() { frame->ClientArea()->setActiveSubWindow(Equations()->SubWindow()); }
+
+  THeadlessInterface ui;
+  TKOV_D* frame = nullptr;
+  kovtest::TTempFolder dir{"framewin"};
+};
+
+}  // namespace
+
+// Windows > Residuals brings the residuals of the last run up as the active
+// window; Select All and Copy then copy its lines.
+TEST_F(FrameWindowCommandsTest, ResidualsWindowAndItsEditCommands) {
+  Type("x = 2\ny = x*3 + 1\n");
+  Trigger("Solve1");
+  ASSERT_TRUE(Workspace.SolutionAvailable);
+  frame->Idle();
+  Trigger("Residuals1");
+  auto* residuals = dynamic_cast<TResidualsForm*>(WindowInSlot(wsResiduals));
+  ASSERT_NE(residuals, nullptr);
+  EXPECT_TRUE(residuals->IsShown());
+  ASSERT_EQ(frame->ActiveChild(), residuals);
+  QApplication::clipboard()->clear();
+  Trigger("SelectAll1");
+  EXPECT_TRUE(residuals->Display()->textCursor().hasSelection());
+  Trigger("Copy1");
+  EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("y=x*3+1")))
+      << QApplication::clipboard()->text().toStdString();
+  // The equations editor kept its text: Select All went to the residuals.
+  EXPECT_FALSE(Equations()->Memo()->textCursor().hasSelection());
+}
+
+// Windows > Report Window makes the report window when there is none; the
+// Edit commands then act on its text.
+TEST_F(FrameWindowCommandsTest, ReportWindowAndItsEditCommands) {
+  ASSERT_EQ(WindowInSlot(wsReport), nullptr);
+  Trigger("ReportWindow1");
+  auto* report = dynamic_cast<TReportForm*>(WindowInSlot(wsReport));
+  ASSERT_NE(report, nullptr);
+  ASSERT_EQ(frame->ActiveChild(), report);
+  report->ReportEdit()->setPlainText(QStringLiteral("Pump report"));
+  Trigger("SelectAll1");
+  Trigger("Cut1");
+  EXPECT_EQ(report->ReportEdit()->toPlainText(), QString());
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Pump report"));
+  Trigger("Paste1");
+  Trigger("Paste1");
+  EXPECT_EQ(report->ReportEdit()->toPlainText(), QStringLiteral("Pump reportPump report"));
+  Trigger("Undo1");
+  EXPECT_EQ(report->ReportEdit()->toPlainText(), QStringLiteral("Pump report"));
+  // The tool button reaches the same window; a second one is not made.
+  Trigger("ReportButton");
+  EXPECT_EQ(WindowInSlot(wsReport), report);
+}
+
+// Search > Next repeats the last Find from one character on, and the last
+// Replace at the match the previous one selected.
+TEST_F(FrameWindowCommandsTest, NextRepeatsTheLastFindOrReplace) {
+  // Offsets: "p = 1\n" 0..5, "q = p\n" 6..11 (p at 10), "r = p\n" 12..17 (p at 16).
+  Type("p = 1\nq = p\nr = p\n");
+  ActivateEquations();
+  Select(0, 1);
+  Trigger("Find1");  // the one-character selection becomes the text to find
+  EXPECT_EQ(FindDialog().FindText, "p");
+  FindDialog().hide();
+  Trigger("Next1");
+  EXPECT_EQ(Selection(), std::make_pair(10, 1));
+  Trigger("Next1");
+  EXPECT_EQ(Selection(), std::make_pair(16, 1));
+  Trigger("Next1");  // no further match: the selection stays
+  EXPECT_EQ(Selection(), std::make_pair(16, 1));
+
+  Select(10, 1);
+  ReplaceDialog().ReplaceText = "s";
+  Trigger("Replace1");
+  EXPECT_EQ(ReplaceDialog().FindText, "p");
+  ReplaceDialog().hide();
+  Trigger("Next1");  // replaces the selected p and selects the next one
+  EXPECT_EQ(Equations()->Memo()->toPlainText(), QStringLiteral("p = 1\nq = s\nr = p\n"));
+  EXPECT_EQ(Selection(), std::make_pair(16, 1));
+
+  // A selection of 100 characters is not offered as the text to find.
+  Type(std::string(100, 'a') + " = 1\n");
+  Select(0, 100);
+  Trigger("Find1");
+  EXPECT_EQ(FindDialog().FindText, "p");
+}
+
+// Edit > Insert/Modify Array opens its dialog only after a clean check.
+TEST_F(FrameWindowCommandsTest, InsertArrayOnlyAfterACleanCheck) {
+  bool opened = false;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (auto* d = qobject_cast<TInsertArrayDlg*>(QApplication::activeModalWidget())) {
+      opened = true;
+      d->reject();
+    }
+  });
+  closer.start(10);
+  Type("x = (2\n");  // unmatched parenthesis
+  ActivateEquations();
+  Trigger("InsertModifyArray1");
+  EXPECT_FALSE(opened);
+  EXPECT_FALSE(ui.Shown.empty()) << "the compile error is reported";
+  Type("x = 2\n");
+  Trigger("InsertModifyArray1");
+  EXPECT_TRUE(opened);
+  EXPECT_FALSE(Workspace.Compiled);
+}
+
+// Help Index, Using Help and a dialog's help topic open the pages of the
+// help folder; a topic without its page opens the index; without any help
+// the user is told.
+TEST_F(FrameWindowCommandsTest, HelpPages) {
+  const std::string saved = Program.ProgramDir;
+  std::vector<std::string> opened;
+  OpenHelpPage = [&opened](const std::string& p) {
+    opened.push_back(p);
+    return true;
+  };
+  Program.ProgramDir = dir.Dir();
+  std::filesystem::create_directories(dir / "help");
+  for (const char* page : {"index.htm", "usinghelp.htm", "topic41.htm"})
+    std::ofstream(dir / "help" / page) << "<html></html>\n";
+  const std::string help = Program.ProgramDir + "help/";
+  Trigger("HelpIndex1");
+  Trigger("UsingHelp1");
+  Trigger("HelpButton1");
+  ApplicationHelpContext(41);
+  ApplicationHelpContext(999);
+  EXPECT_EQ(opened, (std::vector<std::string>{help + "index.htm", help + "usinghelp.htm",
+                                              help + "index.htm", help + "topic41.htm",
+                                              help + "index.htm"}));
+  std::filesystem::remove_all(dir / "help");
+  opened.clear();
+  ui.Shown.clear();
+  EXPECT_FALSE(ShowHelp(hcIndex, 0));
+  EXPECT_TRUE(opened.empty());
+  ASSERT_EQ(ui.Shown.size(), 1u);
+  EXPECT_NE(ui.Shown[0].find("help/index.htm was not found."), std::string::npos) << ui.Shown[0];
+  Program.ProgramDir = saved;
+  OpenHelpPage = nullptr;
+}
+
+// Esc stops a running calculation wherever the focus is; the keypad's
+// decimal key types the locale's separator.
+TEST_F(FrameWindowCommandsTest, EscapeAndTheKeypadDecimalKey) {
+  QPlainTextEdit* memo = Equations()->Memo();
+  auto press = [memo](int key, Qt::KeyboardModifiers mods, const QString& text) {
+    QKeyEvent e(QEvent::KeyPress, key, mods, text);
+    QApplication::sendEvent(memo, &e);
+  };
+  kov::Run.ErrorCode = 0;
+  kov::Run.StopRequested = false;
+  press(Qt::Key_Escape, Qt::NoModifier, QString());
+  EXPECT_EQ(kov::Run.ErrorCode, 0) << "nothing runs";
+  EXPECT_FALSE(kov::Run.StopRequested);
+  kov::Run.Calculating = true;
+  press(Qt::Key_Escape, Qt::NoModifier, QString());
+  EXPECT_EQ(kov::Run.ErrorCode, 58);
+  EXPECT_TRUE(kov::Run.StopRequested);
+  kov::Run.Calculating = false;
+  kov::Run.StopRequested = false;
+  kov::Run.ErrorCode = 0;
+
+  memo->clear();
+  Settings.DecimalSeparator = ',';
+  press(Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+  press(Qt::Key_Period, Qt::KeypadModifier, QStringLiteral("."));
+  press(Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+  EXPECT_EQ(memo->toPlainText(), QStringLiteral("1,5"));
+  Settings.DecimalSeparator = '.';
+  press(Qt::Key_Period, Qt::KeypadModifier, QStringLiteral("."));
+  EXPECT_EQ(memo->toPlainText(), QStringLiteral("1,5."));
+}
+
+// The tool bar follows the preference that hides it, also after the
+// Preferences dialog.
+TEST_F(FrameWindowCommandsTest, ToolBarFollowsItsPreference) {
+  auto* bar = frame->findChild<QToolBar*>(QStringLiteral("Speedbar"));
+  ASSERT_NE(bar, nullptr);
+  const uint8_t saved = Settings.Preferences.HideToolBar;
+  Settings.Preferences.HideToolBar = 1;
+  QTimer::singleShot(0, [] {
+    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->accept();
+  });
+  Trigger("Preferences1");
+  EXPECT_TRUE(bar->isHidden());
+  Settings.Preferences.HideToolBar = 0;
+  frame->ApplyToolBarPreference();
+  EXPECT_FALSE(bar->isHidden());
+  Settings.Preferences.HideToolBar = saved;
+}
+
+// After an error nothing caught, the open document is saved in the current
+// folder; a distributable program saves nothing.
+TEST_F(FrameWindowCommandsTest, FatalErrorSavesTheDocument) {
+  Type("x_fatal = 2\n");
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Path());
+  kov::Run.DistributableMode = true;
+  EXPECT_FALSE(SaveWorkAfterFatalError());
+  EXPECT_FALSE(std::filesystem::exists(dir / "KOVERROR.KOV"));
+  kov::Run.DistributableMode = false;
+  EXPECT_TRUE(SaveWorkAfterFatalError());
+  std::ifstream in(dir / "KOVERROR.KOV", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(bytes.find("x_fatal = 2"), std::string::npos);
+  std::filesystem::current_path(cwd);
+}
+
+// The manual's item is offered only when the manual is installed.
+TEST_F(FrameWindowCommandsTest, ManualItemOnlyWithTheManual) {
+  ASSERT_FALSE(std::filesystem::exists(Program.ProgramDir + "KOV_MANUAL.PDF"));
+  EXPECT_FALSE(frame->Item("KOVManualAcrobat1")->isEnabled());
+  const std::string saved = Program.ProgramDir;
+  Program.ProgramDir = dir.Dir();
+  std::ofstream(dir / "KOV_MANUAL.PDF") << "%PDF-1.4\n";
+  TKOV_D second;
+  EXPECT_TRUE(second.Item("KOVManualAcrobat1")->isEnabled());
+  Program.ProgramDir = saved;
+}
+
+// The shared dialogs' items are available, and the Search items follow the
+// active window both ways.
+TEST_F(FrameWindowCommandsTest, SharedDialogItemsFollowTheEnableRules) {
+  EXPECT_TRUE(frame->Item("Constants1")->isEnabled());
+  EXPECT_TRUE(frame->Item("UnitConversionInfo1")->isEnabled());
+  Type("x = 2\n");
+  Trigger("Solve1");
+  ASSERT_NE(frame->ActiveChild(), nullptr);
+  ASSERT_NE(frame->ActiveChild()->Tag, wsEquations + 1);  // the solution window is in front
+  frame->MenuOpening(TMenuKind::Search);
+  EXPECT_FALSE(frame->Item("Find1")->isEnabled());
+  EXPECT_FALSE(frame->Item("Replace1")->isEnabled());
+  ActivateEquations();
+  frame->MenuOpening(TMenuKind::Search);
+  EXPECT_TRUE(frame->Item("Find1")->isEnabled());
+  EXPECT_TRUE(frame->Item("Replace1")->isEnabled());
+  EXPECT_TRUE(frame->Item("Next1")->isEnabled());
+}
