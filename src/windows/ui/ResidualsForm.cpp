@@ -64,7 +64,7 @@ QString TResidualsForm::StatusText() const { return status_->text(); }
 void TResidualsForm::JumpToEquation(int line) { SelectEquationInEditor(LineEquation(line)); }
 
 bool TResidualsForm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == display_->viewport()) {
+  if (display_ && watched == display_->viewport()) {
     if (event->type() == QEvent::MouseMove) {
       MouseOverLine(LineAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
     } else if (event->type() == QEvent::MouseButtonDblClick) {
