@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTextEdit>
 
 #include <fstream>
@@ -257,6 +258,18 @@ TEST(CompilingNotice, AKeyOtherThanShiftStopsTheCompilation) {
   c.Update(15);
   EXPECT_EQ(kov::Run.ErrorCode, 58);
   kov::Run.Reset();
+}
+
+TEST(CompilingNotice, ItIsShownCentredOnTheScreen) {
+  TCompiling& c = Compiling();
+  c.move(0, 0);
+  c.show();
+  QCoreApplication::processEvents();
+  const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+  EXPECT_LE((c.frameGeometry().center() - screenCentre).manhattanLength(), 2);
+  EXPECT_EQ(c.ShownFlag, 1);
+  c.hide();
+  EXPECT_EQ(c.ShownFlag, 0);
 }
 
 TEST(PasteSpecial, TheChosenLineGivesItsPosition) {
