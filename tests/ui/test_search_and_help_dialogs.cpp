@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QUrl>
 #include <QCheckBox>
 #include <QImage>
 #include <QKeyEvent>
@@ -340,4 +345,32 @@ TEST(RichEditor, ADropChoosesItsActionByTheKeys) {
   edit.Clear();
   EXPECT_TRUE(edit.toPlainText().isEmpty());
   EXPECT_EQ(edit.ObjectCount(), 0);
+}
+
+TEST(RichEditor, APastedPictureIsEmbeddedAndClearingReleasesIt) {
+  TOLEEdit edit;
+  edit.setPlainText("before after");
+  QTextCursor c = edit.textCursor();
+  c.setPosition(7);
+  edit.setTextCursor(c);
+  QImage picture(6, 4, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  auto* data = new QMimeData;
+  data->setImageData(picture);
+  QApplication::clipboard()->setMimeData(data);
+  edit.paste();
+  EXPECT_EQ(edit.ObjectCount(), 1);
+  // The object stands where the caret was, as one character of the text.
+  EXPECT_EQ(edit.toPlainText().length(), 13);
+  EXPECT_TRUE(edit.toPlainText().startsWith("before "));
+  QApplication::clipboard()->setText("plain");
+  edit.paste();
+  EXPECT_EQ(edit.ObjectCount(), 1) << "text goes in as text";
+  EXPECT_TRUE(edit.toPlainText().contains("plain"));
+  EXPECT_FALSE(edit.document()->resource(QTextDocument::ImageResource, QUrl("kovobject:1")).isNull());
+  edit.Clear();
+  EXPECT_EQ(edit.ObjectCount(), 0);
+  EXPECT_TRUE(edit.toPlainText().isEmpty());
+  EXPECT_TRUE(edit.document()->resource(QTextDocument::ImageResource, QUrl("kovobject:1")).isNull())
+      << "the object went with the text";
 }
