@@ -20,6 +20,7 @@
 #include "core/UserInterface.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
+#include "core/ui/ChildForm.h"
 #include "core/ui/FindReplace.h"
 #include "units/ui/ConstantsDialog.h"
 #include "windows/ui/EquationForm.h"
@@ -182,4 +183,30 @@ TEST_F(DialogCommandsTest, ConstantsPasteGoesIntoTheEquationsWhicheverWindowIsAc
   TConstantDlg::PasteIntoEquations();
   EXPECT_TRUE(eq->Memo()->toPlainText().startsWith("g#T1 = 300"));
   EXPECT_EQ(residuals->Display()->toPlainText(), "T1 = 300  T1b = 1");
+}
+
+TEST_F(DialogCommandsTest, FindFromAWindowWithoutTextSearchesTheEquations) {
+  // A child window with no text of its own, made the active one.
+  auto* plot = new TGForm(FrameClientArea());
+  plot->Show();
+  Flush();
+  FrameClientArea()->setActiveSubWindow(plot->SubWindow());
+  Flush();
+  ASSERT_EQ(ActiveTextEditor(*frame), nullptr);
+  QAction* find = frame->findChild<QAction*>("Find1");
+  find->setEnabled(true);
+  find->trigger();
+  Flush();
+  TFindDialog& f = FindDialog();
+  ASSERT_NE(f.Target(), nullptr);
+  EXPECT_EQ(f.Target()->Kind(), 0);
+  f.FindWhat->setText("T2");
+  f.TopRB->setChecked(true);
+  f.TopRBClick();
+  f.FindNextClick();
+  // "T1 = 300\n" is nine characters: T2 starts at 9.
+  EXPECT_EQ(eq->Memo()->textCursor().selectionStart(), 9);
+  EXPECT_EQ(eq->Memo()->textCursor().selectedText(), "T2");
+  plot->Release();
+  Flush();
 }

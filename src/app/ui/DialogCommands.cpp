@@ -77,7 +77,8 @@ bool IsInside(const QWidget* w, const QWidget* ancestor) {
 
 // Find and Replace keep one target each: Find searches the window that was
 // active when the command was given (the equations window, the residuals
-// display, or another text window); Replace always works on the equations.
+// display, or another text window; the equations when the active window has
+// no text); Replace always works on the equations.
 std::unique_ptr<TSearchTarget>& FindTarget() {
   static std::unique_ptr<TSearchTarget> target;
   return target;
@@ -92,7 +93,9 @@ bool AimFindAtActiveWindow(QWidget& frame) {
   auto& target = FindTarget();
   TEquationForm* eq = EquationsWindow();
   auto* residuals = dynamic_cast<TResidualsForm*>(WindowInSlot(wsResiduals));
-  if (eq && IsInside(editor, eq))
+  // A window without text of its own (a plot, a table) leaves the search to
+  // the equations.
+  if (eq && (!editor || IsInside(editor, eq)))
     target = std::make_unique<TEquationSearchTarget>(eq);
   else if (residuals && IsInside(editor, residuals) && residuals->Display())
     target = std::make_unique<TTextEditSearchTarget>(residuals->Display(), ResidualsSearchKind);
