@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QMdiSubWindow>
 #include <QTextEdit>
+#include <QWindow>
 
 #include "app/ui/DialogCommands.h"
 #include "app/ui/MainFrame.h"
@@ -90,6 +91,9 @@ TEST_F(DialogCommandsTest, FindSearchesTheEquationsEditor) {
   Flush();
   TFindDialog& f = FindDialog();
   EXPECT_TRUE(f.isVisible());
+  // Owned by the frame: an open Find dialog does not outlive it.
+  ASSERT_NE(f.windowHandle(), nullptr);
+  EXPECT_EQ(f.windowHandle()->transientParent(), frame->windowHandle());
   ASSERT_NE(f.Target(), nullptr);
   f.FindWhat->setText("T1");
   f.FindNextClick();

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
+#include <QWindow>
 
 #include <memory>
 
@@ -119,7 +120,12 @@ bool AimReplaceAtEquations() {
   return target != nullptr;
 }
 
-void ShowModeless(QDialog& d) {
+// The dialog is owned by the frame's window: it stays above the frame, and
+// an open dialog does not keep the program running once the frame closes.
+void ShowModeless(QDialog& d, QWidget& frame) {
+  d.winId();
+  frame.window()->winId();
+  if (QWindow* w = d.windowHandle()) w->setTransientParent(frame.window()->windowHandle());
   d.show();
   d.raise();
   d.activateWindow();
@@ -148,11 +154,11 @@ void ConnectUnitAndSearchCommands(QWidget& frame) {
   OnAction(frame, "UnitConversionInfo1", [owner] { ShowConversionInfoDialog(owner); });
   OnAction(frame, "Find1", [owner] {
     if (!AimFindAtActiveWindow(*owner)) return;
-    ShowModeless(FindDialog());
+    ShowModeless(FindDialog(), *owner);
   });
   OnAction(frame, "Replace1", [owner] {
     if (!AimReplaceAtEquations()) return;
-    ShowModeless(ReplaceDialog());
+    ShowModeless(ReplaceDialog(), *owner);
   });
   OnAction(frame, "Warnings1", [] {
     TAddHelpDlg& d = AddHelpDlg();
