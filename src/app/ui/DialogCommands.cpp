@@ -68,7 +68,9 @@ class TEquationSearchTarget : public TSearchTarget {
   QPointer<TEquationForm> form_;
 };
 
-TEquationForm* EquationsWindow() { return dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations)); }
+TEquationForm* EquationsWindow() {
+  return dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations));
+}
 
 bool IsInside(const QWidget* w, const QWidget* ancestor) {
   for (; w; w = w->parentWidget())
