@@ -22,6 +22,9 @@
 #include <QScreen>
 #include <QTextEdit>
 
+#include <QTimer>
+
+#include <filesystem>
 #include <fstream>
 
 #include "TestTempFolder.h"
@@ -225,6 +228,57 @@ TEST_F(HelpDlgTest, AListingSelectsTheSearchText) {
   dlg.SetupWindow();
   EXPECT_EQ(dlg.windowTitle(), "Listing of a.txt");
   EXPECT_EQ(dlg.HelpMemo->textCursor().selectedText(), "find me");
+}
+
+TEST_F(HelpDlgTest, AHelpFileGoesToTheWindowOrToItsViewer) {
+  kovtest::TTempFolder tmp("helpfile");
+  std::ofstream(tmp / "pumps.txt") << "Pumps move water.\n";
+  const auto cwd = std::filesystem::current_path();
+  bool shownModally = false;
+  QString shownTitle, shownText;
+  auto watch = [&] {
+    QTimer::singleShot(0, [&] {
+      TAddHelpDlg& d = AddHelpDlg();
+      shownModally = d.isVisible() && d.isModal();
+      shownTitle = d.windowTitle();
+      shownText = d.HelpMemo->toPlainText();
+      d.accept();
+    });
+  };
+  watch();
+  ShowHelpFile(tmp.Dir() + "pumps.txt", "pumps");
+  std::filesystem::current_path(cwd);
+  EXPECT_TRUE(shownModally) << "a text file is shown in the window";
+  EXPECT_EQ(shownTitle, "Help for pumps");
+  EXPECT_EQ(shownText, "Pumps move water.\n");
+  EXPECT_TRUE(viewedFile.empty());
+
+  shownModally = false;
+  watch();
+  ShowHelpFile("/lib/pumps.pdf", "pumps");
+  EXPECT_EQ(viewedFile, "/lib/pumps.pdf") << "a document goes to its viewer";
+  EXPECT_FALSE(shownModally) << "and the window is not shown";
+  QCoreApplication::processEvents();  // the watcher's timer runs out here
+}
+
+TEST_F(HelpDlgTest, TheWarningsCommandShowsOnlyPendingWarnings) {
+  bool shown = false;
+  auto watch = [&] {
+    QTimer::singleShot(0, [&] {
+      shown = AddHelpDlg().isVisible();
+      AddHelpDlg().accept();
+    });
+  };
+  watch();
+  ShowPendingWarnings();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(shown) << "nothing pending: nothing shown";
+  AddWarning("T out of range", true);
+  watch();
+  ShowPendingWarnings();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(AddHelpDlg().windowTitle(), "Warnings");
+  EXPECT_EQ(AddHelpDlg().HelpMemo->toPlainText(), "T out of range\n ");
 }
 
 TEST_F(HelpDlgTest, TheWarningsWindowShowsEachWarningOnce) {

@@ -162,12 +162,7 @@ void ConnectUnitAndSearchCommands(QWidget& frame) {
     if (!AimReplaceAtEquations()) return;
     ShowModeless(ReplaceDialog(), *owner);
   });
-  OnAction(frame, "Warnings1", [] {
-    TAddHelpDlg& d = AddHelpDlg();
-    d.SetupForWarnings();
-    d.ShowWarningLines();
-    d.exec();
-  });
+  OnAction(frame, "Warnings1", [] { ShowPendingWarnings(); });
   // The constants dialog's Paste goes into the equations window's editor at
   // its caret, whichever window is active.
   TConstantDlg::PasteIntoEquations = [] {
