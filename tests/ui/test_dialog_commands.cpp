@@ -8,6 +8,11 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPlainTextEdit>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QMdiSubWindow>
+#include <QTextEdit>
+#include <QWindow>
 
 #include "app/ui/DialogCommands.h"
 #include "app/ui/MainFrame.h"
@@ -16,9 +21,11 @@
 #include "core/UserInterface.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
+#include "core/ui/ChildForm.h"
 #include "core/ui/FindReplace.h"
 #include "units/ui/ConstantsDialog.h"
 #include "windows/ui/EquationForm.h"
+#include "windows/ui/ResidualsForm.h"
 
 using namespace kov;
 
@@ -54,6 +61,20 @@ class DialogCommandsTest : public ::testing::Test {
     Flush();
     ClearWindowTable();
   }
+  // The residuals window, shown and made the frame's active window.
+  TResidualsForm* ActivateResiduals() {
+    auto* r = dynamic_cast<TResidualsForm*>(WindowInSlot(wsResiduals));
+    if (!r) {
+      r = new TResidualsForm(FrameClientArea());
+      RegisterWindow(r, wsResiduals);
+    }
+    r->Show();
+    Flush();
+    r->Display()->setPlainText("T1 = 300  T1b = 1");
+    FrameClientArea()->setActiveSubWindow(r->SubWindow());
+    Flush();
+    return r;
+  }
   TKOV_D* frame = nullptr;
   TEquationForm* eq = nullptr;
 };
@@ -70,6 +91,9 @@ TEST_F(DialogCommandsTest, FindSearchesTheEquationsEditor) {
   Flush();
   TFindDialog& f = FindDialog();
   EXPECT_TRUE(f.isVisible());
+  // Owned by the frame: an open Find dialog does not outlive it.
+  ASSERT_NE(f.windowHandle(), nullptr);
+  EXPECT_EQ(f.windowHandle()->transientParent(), frame->windowHandle());
   ASSERT_NE(f.Target(), nullptr);
   f.FindWhat->setText("T1");
   f.FindNextClick();
@@ -86,4 +110,107 @@ TEST_F(DialogCommandsTest, ConstantsPasteGoesIntoTheEditorAtItsCaret) {
   QApplication::clipboard()->setText("g#");
   TConstantDlg::PasteIntoEquations();
   EXPECT_TRUE(eq->Memo()->toPlainText().startsWith("g#T1 = 300"));
+}
+
+TEST_F(DialogCommandsTest, ReplaceWorksOnTheEquationsWhicheverWindowIsActive) {
+  TResidualsForm* residuals = ActivateResiduals();
+  ASSERT_EQ(ActiveTextEditor(*frame), residuals->Display());
+  QAction* replace = frame->findChild<QAction*>("Replace1");
+  ASSERT_NE(replace, nullptr);
+  replace->setEnabled(true);
+  replace->trigger();
+  Flush();
+  TReplaceDialog& r = ReplaceDialog();
+  r.FindWhat->setText("T1");
+  r.ReplaceWith->setText("Tin");
+  r.TopRB->setChecked(true);
+  r.TopRBClick();
+  r.ReplaceAllClick();
+  EXPECT_EQ(eq->Memo()->toPlainText(), "Tin = 300\nT2 = Tin + 5");
+  EXPECT_EQ(r.LastReplaceCount, 2);
+  EXPECT_EQ(residuals->Display()->toPlainText(), "T1 = 300  T1b = 1")
+      << "the read-only residuals display is never changed";
+  // The replacement went through the window's undo.
+  ASSERT_TRUE(eq->Undo());
+  EXPECT_EQ(eq->Memo()->toPlainText(), "T1 = 300\nT2 = T1 + 5");
+  r.hide();
+}
+
+TEST_F(DialogCommandsTest, ReplaceLeavesProtectedEquationsAlone) {
+  eq->SetProtected(true);
+  QAction* replace = frame->findChild<QAction*>("Replace1");
+  replace->setEnabled(true);
+  replace->trigger();
+  Flush();
+  TReplaceDialog& r = ReplaceDialog();
+  r.FindWhat->setText("T1");
+  r.ReplaceWith->setText("Tin");
+  r.TopRB->setChecked(true);
+  r.TopRBClick();
+  r.ReplaceAllClick();
+  EXPECT_EQ(eq->Memo()->toPlainText(), "T1 = 300\nT2 = T1 + 5");
+  EXPECT_EQ(r.LastReplaceCount, 0);
+  r.hide();
+  eq->SetProtected(false);
+}
+
+TEST_F(DialogCommandsTest, FindInTheResidualsWindowLooksForWholeWordsFromTheTop) {
+  TResidualsForm* residuals = ActivateResiduals();
+  QAction* find = frame->findChild<QAction*>("Find1");
+  find->setEnabled(true);
+  find->trigger();
+  Flush();
+  TFindDialog& f = FindDialog();
+  ASSERT_NE(f.Target(), nullptr);
+  EXPECT_EQ(f.Target()->Kind(), ResidualsSearchKind);
+  EXPECT_TRUE(f.WholeWord->isChecked());
+  // The caret stands after the first T1; the first search still starts at
+  // the top, and whole words pass over T1b.
+  QTextCursor c = residuals->Display()->textCursor();
+  c.setPosition(5);
+  residuals->Display()->setTextCursor(c);
+  f.FindWhat->setText("T1");
+  f.FindNextClick();
+  EXPECT_EQ(residuals->Display()->textCursor().selectionStart(), 0);
+  f.FindNextClick();
+  EXPECT_FALSE(residuals->Display()->textCursor().hasSelection()) << "T1b is not a whole T1";
+  EXPECT_EQ(eq->Memo()->textCursor().selectionStart(), eq->Memo()->textCursor().selectionEnd())
+      << "the equations are not searched";
+}
+
+TEST_F(DialogCommandsTest, ConstantsPasteGoesIntoTheEquationsWhicheverWindowIsActive) {
+  TResidualsForm* residuals = ActivateResiduals();
+  QTextCursor c = eq->Memo()->textCursor();
+  c.setPosition(0);
+  eq->Memo()->setTextCursor(c);
+  QApplication::clipboard()->setText("g#");
+  TConstantDlg::PasteIntoEquations();
+  EXPECT_TRUE(eq->Memo()->toPlainText().startsWith("g#T1 = 300"));
+  EXPECT_EQ(residuals->Display()->toPlainText(), "T1 = 300  T1b = 1");
+}
+
+TEST_F(DialogCommandsTest, FindFromAWindowWithoutTextSearchesTheEquations) {
+  // A child window with no text of its own, made the active one.
+  auto* plot = new TGForm(FrameClientArea());
+  plot->Show();
+  Flush();
+  FrameClientArea()->setActiveSubWindow(plot->SubWindow());
+  Flush();
+  ASSERT_EQ(ActiveTextEditor(*frame), nullptr);
+  QAction* find = frame->findChild<QAction*>("Find1");
+  find->setEnabled(true);
+  find->trigger();
+  Flush();
+  TFindDialog& f = FindDialog();
+  ASSERT_NE(f.Target(), nullptr);
+  EXPECT_EQ(f.Target()->Kind(), 0);
+  f.FindWhat->setText("T2");
+  f.TopRB->setChecked(true);
+  f.TopRBClick();
+  f.FindNextClick();
+  // "T1 = 300\n" is nine characters: T2 starts at 9.
+  EXPECT_EQ(eq->Memo()->textCursor().selectionStart(), 9);
+  EXPECT_EQ(eq->Memo()->textCursor().selectedText(), "T2");
+  plot->Release();
+  Flush();
 }

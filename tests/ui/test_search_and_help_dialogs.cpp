@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QUrl>
 #include <QCheckBox>
 #include <QImage>
 #include <QKeyEvent>
@@ -14,8 +19,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTextEdit>
 
+#include <QTimer>
+
+#include <filesystem>
 #include <fstream>
 
 #include "TestTempFolder.h"
@@ -221,6 +230,57 @@ TEST_F(HelpDlgTest, AListingSelectsTheSearchText) {
   EXPECT_EQ(dlg.HelpMemo->textCursor().selectedText(), "find me");
 }
 
+TEST_F(HelpDlgTest, AHelpFileGoesToTheWindowOrToItsViewer) {
+  kovtest::TTempFolder tmp("helpfile");
+  std::ofstream(tmp / "pumps.txt") << "Pumps move water.\n";
+  const auto cwd = std::filesystem::current_path();
+  bool shownModally = false;
+  QString shownTitle, shownText;
+  auto watch = [&] {
+    QTimer::singleShot(0, [&] {
+      TAddHelpDlg& d = AddHelpDlg();
+      shownModally = d.isVisible() && d.isModal();
+      shownTitle = d.windowTitle();
+      shownText = d.HelpMemo->toPlainText();
+      d.accept();
+    });
+  };
+  watch();
+  ShowHelpFile(tmp.Dir() + "pumps.txt", "pumps");
+  std::filesystem::current_path(cwd);
+  EXPECT_TRUE(shownModally) << "a text file is shown in the window";
+  EXPECT_EQ(shownTitle, "Help for pumps");
+  EXPECT_EQ(shownText, "Pumps move water.\n");
+  EXPECT_TRUE(viewedFile.empty());
+
+  shownModally = false;
+  watch();
+  ShowHelpFile("/lib/pumps.pdf", "pumps");
+  EXPECT_EQ(viewedFile, "/lib/pumps.pdf") << "a document goes to its viewer";
+  EXPECT_FALSE(shownModally) << "and the window is not shown";
+  QCoreApplication::processEvents();  // the watcher's timer runs out here
+}
+
+TEST_F(HelpDlgTest, TheWarningsCommandShowsOnlyPendingWarnings) {
+  bool shown = false;
+  auto watch = [&] {
+    QTimer::singleShot(0, [&] {
+      shown = AddHelpDlg().isVisible();
+      AddHelpDlg().accept();
+    });
+  };
+  watch();
+  ShowPendingWarnings();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(shown) << "nothing pending: nothing shown";
+  AddWarning("T out of range", true);
+  watch();
+  ShowPendingWarnings();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(AddHelpDlg().windowTitle(), "Warnings");
+  EXPECT_EQ(AddHelpDlg().HelpMemo->toPlainText(), "T out of range\n ");
+}
+
 TEST_F(HelpDlgTest, TheWarningsWindowShowsEachWarningOnce) {
   TAddHelpDlg dlg;
   dlg.SetupForWarnings();
@@ -257,6 +317,18 @@ TEST(CompilingNotice, AKeyOtherThanShiftStopsTheCompilation) {
   c.Update(15);
   EXPECT_EQ(kov::Run.ErrorCode, 58);
   kov::Run.Reset();
+}
+
+TEST(CompilingNotice, ItIsShownCentredOnTheScreen) {
+  TCompiling& c = Compiling();
+  c.move(0, 0);
+  c.show();
+  QCoreApplication::processEvents();
+  const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+  EXPECT_LE((c.frameGeometry().center() - screenCentre).manhattanLength(), 2);
+  EXPECT_EQ(c.ShownFlag, 1);
+  c.hide();
+  EXPECT_EQ(c.ShownFlag, 0);
 }
 
 TEST(PasteSpecial, TheChosenLineGivesItsPosition) {
@@ -327,4 +399,32 @@ TEST(RichEditor, ADropChoosesItsActionByTheKeys) {
   edit.Clear();
   EXPECT_TRUE(edit.toPlainText().isEmpty());
   EXPECT_EQ(edit.ObjectCount(), 0);
+}
+
+TEST(RichEditor, APastedPictureIsEmbeddedAndClearingReleasesIt) {
+  TOLEEdit edit;
+  edit.setPlainText("before after");
+  QTextCursor c = edit.textCursor();
+  c.setPosition(7);
+  edit.setTextCursor(c);
+  QImage picture(6, 4, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  auto* data = new QMimeData;
+  data->setImageData(picture);
+  QApplication::clipboard()->setMimeData(data);
+  edit.paste();
+  EXPECT_EQ(edit.ObjectCount(), 1);
+  // The object stands where the caret was, as one character of the text.
+  EXPECT_EQ(edit.toPlainText().length(), 13);
+  EXPECT_TRUE(edit.toPlainText().startsWith("before "));
+  QApplication::clipboard()->setText("plain");
+  edit.paste();
+  EXPECT_EQ(edit.ObjectCount(), 1) << "text goes in as text";
+  EXPECT_TRUE(edit.toPlainText().contains("plain"));
+  EXPECT_FALSE(edit.document()->resource(QTextDocument::ImageResource, QUrl("kovobject:1")).isNull());
+  edit.Clear();
+  EXPECT_EQ(edit.ObjectCount(), 0);
+  EXPECT_TRUE(edit.toPlainText().isEmpty());
+  EXPECT_TRUE(edit.document()->resource(QTextDocument::ImageResource, QUrl("kovobject:1")).isNull())
+      << "the object went with the text";
 }

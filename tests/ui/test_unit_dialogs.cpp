@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -275,6 +276,36 @@ TEST_F(UnitDialogsTest, SaveWritesTheListAndClosesWithIgnore) {
   EXPECT_FALSE(d.InUse);
 }
 
+TEST_F(UnitDialogsTest, SaveOffersTheListsNameInTheProgramFolder) {
+  const struct {
+    const char* ProgramDir;
+    const char* File;
+    const char* Offered;
+    const char* Why;
+  } cases[] = {
+      {"/prog/", "/somewhere/SI_DefaultUnits.unt", "/prog/SI_DefaultUnits.unt", "the name part"},
+      {"/prog", "/somewhere/SI_DefaultUnits.unt", "/prog/SI_DefaultUnits.unt",
+       "a folder without its closing separator"},
+      {"/prog/", "C:\\KOV\\Eng_DefaultUnits.unt", "/prog/Eng_DefaultUnits.unt",
+       "a name stored with the other separator"},
+      {"/prog/", "mine.unt", "/prog/mine.unt", "a bare name"},
+  };
+  for (const auto& c : cases) {
+    TDesignations d;
+    d.File = c.File;
+    Program.ProgramDir = c.ProgramDir;
+    std::string offered;
+    TSelUnitsDlg::AskSaveFile = [&](QWidget*, const std::string& start) {
+      offered = start;
+      return std::string();  // the user cancels the file dialog
+    };
+    TSelUnitsDlg dlg(nullptr, d.Access());
+    dlg.SaveBClick();
+    EXPECT_EQ(offered, c.Offered) << c.Why;
+    EXPECT_EQ(d.File, c.File) << "nothing saved, nothing changed: " << c.Why;
+  }
+}
+
 TEST_F(UnitDialogsTest, TheConversionDialogShowsBothFactors) {
   TConvertInfoDlg::LastConvertDimension = 0;
   TConvertInfoDlg probe;
@@ -321,6 +352,48 @@ TEST_F(UnitDialogsTest, AreaGetsItsDerivedUnitsWhenChosenByAClick) {
   EXPECT_FALSE(dlg.UnitsBox->findItems("ft^2", Qt::MatchExactly).isEmpty());
   EXPECT_FALSE(dlg.UnitsBox->findItems("acre", Qt::MatchExactly).isEmpty());
   (void)before;
+}
+
+TEST_F(UnitDialogsTest, KeysChooseInTheConversionDialogAsClicksDo) {
+  TConvertInfoDlg::LastConvertDimension = 0;
+  TConvertInfoDlg dlg;
+  dlg.show();
+  auto press = [](QWidget* w, int key) {
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Space ? " " : "");
+    QCoreApplication::sendEvent(w, &e);
+  };
+  ASSERT_GE(dlg.DimensionBox->count(), 2);
+  dlg.DimensionBox->setFocus();
+  press(dlg.DimensionBox, Qt::Key_Down);
+  EXPECT_EQ(TConvertInfoDlg::LastConvertDimension, 1) << "the arrow key chose the next dimension";
+  EXPECT_EQ(dlg.CurrentDimension, dlg.DimensionBox->item(1)->text().toStdString());
+  std::string label;
+  EXPECT_EQ(dlg.UnitsBox->count(),
+            static_cast<int>(ConversionUnitsOf(dlg.CurrentDimension, label).size() +
+                             DerivedConversionUnits(dlg.CurrentDimension).size()));
+
+  int length = -1;
+  for (int i = 0; i < dlg.DimensionBox->count(); ++i)
+    if (dlg.DimensionBox->item(i)->text() == "Length ") length = i;
+  ASSERT_GE(length, 0);
+  dlg.DimensionBox->setCurrentRow(length);
+  EXPECT_EQ(dlg.CurrentDimension, "Length ");
+  // Space toggles the focused unit and counts as a click on it.
+  auto toggle = [&](const char* name) {
+    auto items = dlg.UnitsBox->findItems(name, Qt::MatchExactly);
+    ASSERT_FALSE(items.isEmpty()) << name;
+    dlg.UnitsBox->setCurrentItem(items[0], QItemSelectionModel::NoUpdate);
+    press(dlg.UnitsBox, Qt::Key_Space);
+  };
+  toggle("ft");
+  EXPECT_EQ(dlg.UnitsBox->selectedItems().size(), 1);
+  toggle("m");
+  EXPECT_EQ(dlg.ConvValue->text(), "1 m = 3.2808399 ft");
+  EXPECT_EQ(dlg.ConInvValue->text(), "1 ft = 0.3048 m");
+  toggle("m");
+  EXPECT_EQ(dlg.UnitsBox->selectedItems().size(), 1) << "Space again deselects";
+  EXPECT_EQ(dlg.ConvValue->text(), "");
+  dlg.hide();
 }
 
 TEST_F(UnitDialogsTest, WithoutAUnitsListTheConversionDialogRefusesToOpen) {

@@ -6,18 +6,24 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
+#include <QWindow>
 
 #include <memory>
 
 #include "app/ui/MainFrame.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
+#include "core/TextSearch.h"
 #include "core/Warnings.h"
+#include "core/WindowTable.h"
 #include "core/ui/AddHelpDlg.h"
 #include "core/ui/FindReplace.h"
 #include "units/ui/ConstantsDialog.h"
 #include "units/ui/ConversionInfoDialog.h"
+#include "windows/ui/EquationForm.h"
+#include "windows/ui/ResidualsForm.h"
 
 namespace kov {
 
@@ -35,28 +41,100 @@ void OnAction(QWidget& frame, const char* name, std::function<void()> handler) {
   QObject::connect(a, &QAction::triggered, &frame, [handler] { handler(); });
 }
 
-// Find and Replace keep one target: the editor of the active window when
-// the command was given.
-std::unique_ptr<TTextEditSearchTarget>& CurrentTarget() {
-  static std::unique_ptr<TTextEditSearchTarget> target;
+// The equations window as a search target: the window's own Find and
+// Replace do the work, so a protected text is never changed and every
+// replacement goes through the window's undo.
+class TEquationSearchTarget : public TSearchTarget {
+ public:
+  explicit TEquationSearchTarget(TEquationForm* form) : form_(form) {}
+  int SelStart() const override { return form_ ? form_->SelStart() : 0; }
+  int SelLength() const override { return form_ ? form_->SelLength() : 0; }
+  void SetSelection(int start, int length) override {
+    if (form_) form_->SetSelection(start, length);
+  }
+  bool Find(const std::string& text, int options) override {
+    return form_ && form_->Find(text, options);
+  }
+  int Replace(const std::string& findText, const std::string& replaceText, int options,
+              bool all) override {
+    if (!form_) return 0;
+    const std::string before = form_->Text();
+    const int from = form_->SelStart();
+    form_->Replace(findText, replaceText, options, all);
+    if (form_->Text() == before) return 0;
+    if (!all) return 1;
+    // Replace All took every occurrence from the selection to the end.
+    std::string copy = before;
+    return ReplaceAllInText(copy, from, findText, replaceText, options);
+  }
+  void Repaint() override {
+    if (form_ && form_->Memo()) form_->Memo()->viewport()->update();
+  }
+
+ private:
+  QPointer<TEquationForm> form_;
+};
+
+TEquationForm* EquationsWindow() {
+  return dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations));
+}
+
+bool IsInside(const QWidget* w, const QWidget* ancestor) {
+  for (; w; w = w->parentWidget())
+    if (w == ancestor) return true;
+  return false;
+}
+
+// Find and Replace keep one target each: Find searches the window that was
+// active when the command was given (the equations window, the residuals
+// display, or another text window; the equations when the active window has
+// no text); Replace always works on the equations.
+std::unique_ptr<TSearchTarget>& FindTarget() {
+  static std::unique_ptr<TSearchTarget> target;
+  return target;
+}
+std::unique_ptr<TSearchTarget>& ReplaceTarget() {
+  static std::unique_ptr<TSearchTarget> target;
   return target;
 }
 
-bool AimAtActiveEditor(QWidget& frame) {
+bool AimFindAtActiveWindow(QWidget& frame) {
   QWidget* editor = ActiveTextEditor(frame);
-  auto& target = CurrentTarget();
-  if (auto* plain = qobject_cast<QPlainTextEdit*>(editor))
+  auto& target = FindTarget();
+  TEquationForm* eq = EquationsWindow();
+  auto* residuals = dynamic_cast<TResidualsForm*>(WindowInSlot(wsResiduals));
+  // A window without text of its own (a plot, a table) leaves the search to
+  // the equations.
+  if (eq && (!editor || IsInside(editor, eq)))
+    target = std::make_unique<TEquationSearchTarget>(eq);
+  else if (residuals && IsInside(editor, residuals) && residuals->Display())
+    target = std::make_unique<TTextEditSearchTarget>(residuals->Display(), ResidualsSearchKind);
+  else if (auto* plain = qobject_cast<QPlainTextEdit*>(editor))
     target = std::make_unique<TTextEditSearchTarget>(plain);
   else if (auto* rich = qobject_cast<QTextEdit*>(editor))
     target = std::make_unique<TTextEditSearchTarget>(rich);
   else
     target.reset();
   FindDialog().SetTarget(target.get());
+  return target != nullptr;
+}
+
+bool AimReplaceAtEquations() {
+  auto& target = ReplaceTarget();
+  if (TEquationForm* eq = EquationsWindow())
+    target = std::make_unique<TEquationSearchTarget>(eq);
+  else
+    target.reset();
   ReplaceDialog().SetTarget(target.get());
   return target != nullptr;
 }
 
-void ShowModeless(QDialog& d) {
+// The dialog is owned by the frame's window: it stays above the frame, and
+// an open dialog does not keep the program running once the frame closes.
+void ShowModeless(QDialog& d, QWidget& frame) {
+  d.winId();
+  frame.window()->winId();
+  if (QWindow* w = d.windowHandle()) w->setTransientParent(frame.window()->windowHandle());
   d.show();
   d.raise();
   d.activateWindow();
@@ -84,25 +162,20 @@ void ConnectUnitAndSearchCommands(QWidget& frame) {
   OnAction(frame, "Constants1", [owner] { ShowConstantsDialog(owner); });
   OnAction(frame, "UnitConversionInfo1", [owner] { ShowConversionInfoDialog(owner); });
   OnAction(frame, "Find1", [owner] {
-    if (!AimAtActiveEditor(*owner)) return;
-    ShowModeless(FindDialog());
+    if (!AimFindAtActiveWindow(*owner)) return;
+    ShowModeless(FindDialog(), *owner);
   });
   OnAction(frame, "Replace1", [owner] {
-    if (!AimAtActiveEditor(*owner)) return;
-    ShowModeless(ReplaceDialog());
+    if (!AimReplaceAtEquations()) return;
+    ShowModeless(ReplaceDialog(), *owner);
   });
-  OnAction(frame, "Warnings1", [] {
-    TAddHelpDlg& d = AddHelpDlg();
-    d.SetupForWarnings();
-    d.ShowWarningLines();
-    d.exec();
-  });
-  // The constants dialog's Paste goes into the editor of the active window.
-  TConstantDlg::PasteIntoEquations = [owner] {
-    QWidget* editor = ActiveTextEditor(*owner);
-    const QString text = QApplication::clipboard()->text();
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(editor)) plain->insertPlainText(text);
-    else if (auto* rich = qobject_cast<QTextEdit*>(editor)) rich->insertPlainText(text);
+  OnAction(frame, "Warnings1", [] { ShowPendingWarnings(); });
+  // The constants dialog's Paste goes into the equations window's editor at
+  // its caret, whichever window is active.
+  TConstantDlg::PasteIntoEquations = [] {
+    TEquationForm* eq = EquationsWindow();
+    if (!eq || !eq->Memo() || eq->Protected()) return;
+    eq->Memo()->insertPlainText(QApplication::clipboard()->text());
   };
 }
 

@@ -1,18 +1,17 @@
 #include "app/ui/LibraryDialogs.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
+#include "core/ui/AddHelpDlg.h"
 #include "platform/TextCodec.h"
 
 namespace kov {
@@ -25,13 +24,14 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
   return b;
 }
 
-// Shows a help document with the desktop's viewer; programs are never started.
+// Shows a help document in the help window (a text file) or with its
+// outside viewer (compiled help, PDF, HTML); programs are never started.
 void ShowHelpDocument(const QString& path) {
   if (!IsViewableHelpFile(ToEngineText(path))) {
     ThrottledBeep();
     return;
   }
-  QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+  ShowHelpFile(ToEngineText(path), ToEngineText(QFileInfo(path).completeBaseName()));
 }
 
 }  // namespace

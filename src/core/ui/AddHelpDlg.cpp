@@ -204,6 +204,25 @@ void TAddHelpDlg::ClearWarningsAfter(int n) {
   ShowWarningLines();
 }
 
+void ShowHelpFile(const std::string& file, const std::string& item) {
+  TAddHelpDlg& d = AddHelpDlg();
+  d.HelpFile = file;
+  d.HelpItem = item;
+  d.SearchText.clear();
+  d.MarkedText = 0;
+  d.ListingMode = 0;
+  d.SetupWindow();
+  if (!d.ShownOutside) d.exec();
+}
+
+void ShowPendingWarnings() {
+  if (!Warnings.WarningsPending) return;
+  TAddHelpDlg& d = AddHelpDlg();
+  d.SetupForWarnings();
+  d.ShowWarningLines();
+  d.exec();
+}
+
 TAddHelpDlg& AddHelpDlg() {
   static QPointer<TAddHelpDlg> dialog;
   if (!dialog) dialog = new TAddHelpDlg();

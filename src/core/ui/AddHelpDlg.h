@@ -58,4 +58,13 @@ class TAddHelpDlg : public QDialog {
 // The instance made at start-up.
 TAddHelpDlg& AddHelpDlg();
 
+// Shows the help file File for Item in the help window: compiled help, PDF
+// and HTML documents go to their outside viewer; any other file is shown as
+// text in the window, modally.
+void ShowHelpFile(const std::string& file, const std::string& item);
+
+// The warnings command: the warnings window, modally, when the last
+// calculation left warnings; otherwise nothing.
+void ShowPendingWarnings();
+
 }  // namespace kov

@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "core/HelpText.h"
@@ -22,6 +23,7 @@
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
 #include "platform/TextCodec.h"
+#include "windows/ui/ProgressDlg.h"
 
 namespace kov {
 
@@ -51,7 +53,14 @@ TCompiling::TCompiling(QWidget* parent)
 }
 
 void TCompiling::showEvent(QShowEvent* event) {
+  // Centred on the screen, and active so that a key press reaches it.
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect r = frameGeometry();
+    r.moveCenter(screen->availableGeometry().center());
+    move(r.topLeft());
+  }
   QWidget::showEvent(event);
+  activateWindow();
   ShownFlag = 1;
   stopAsked_ = false;
   FormActivate();
@@ -75,6 +84,7 @@ void TCompiling::keyPressEvent(QKeyEvent* event) {
 
 void TCompiling::Update(int line) {
   if (Program.HideMode) return;
+  LastProgressTime = UI().TickCount();
   LineL->setText(QString::number(line));
   QCoreApplication::processEvents();
   if (Run.ErrorCode <= 0 && stopAsked_) Run.StopRequested = true;

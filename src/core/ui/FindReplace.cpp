@@ -233,13 +233,14 @@ void TFindDialog::FormActivate() {
   (StartAtCursor ? CursorPosRB : TopRB)->setChecked(true);
   WholeWord->setChecked(Options & SearchWholeWord);
   MatchCase->setChecked(Options & SearchMatchCase);
-  if (target_ && target_->Kind() == 3) WholeWord->setChecked(true);
+  if (target_ && target_->Kind() == ResidualsSearchKind) WholeWord->setChecked(true);
 }
 
 void TFindDialog::FindNextClick() {
   Options = OptionsOf(WholeWord, MatchCase);
   if (!FirstSearch) StartAtCursor = 1;
-  else StartAtCursor = (target_ && target_->Kind() == 3) ? 0 : (CursorPosRB->isChecked() ? 1 : 0);
+  else if (target_ && target_->Kind() == ResidualsSearchKind) StartAtCursor = 0;
+  else StartAtCursor = CursorPosRB->isChecked() ? 1 : 0;
   if (target_) {
     if (StartAtCursor) StepPastSelection(target_);
     else target_->SetSelection(0, 0);

@@ -23,6 +23,10 @@ namespace kov {
 
 class TReplaceDialog;
 
+// The kind of target that is the residuals display: Find then starts with
+// whole words checked and searches from the top.
+constexpr int ResidualsSearchKind = 3;
+
 // What the dialogs search in. Positions are character positions.
 class TSearchTarget {
  public:
@@ -40,7 +44,7 @@ class TSearchTarget {
   virtual int Replace(const std::string& findText, const std::string& replaceText, int options,
                       bool all) = 0;
   virtual void Repaint() {}
-  // 3 for the residuals display, otherwise 0 (the equations editor).
+  // ResidualsSearchKind for the residuals display, otherwise 0.
   virtual int Kind() const { return 0; }
 };
 

@@ -1,6 +1,9 @@
 #include "core/ui/OleEdit.h"
 
 #include <QDropEvent>
+#include <QImage>
+#include <QMimeData>
+#include <QUrl>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -50,6 +53,34 @@ void TOLEEdit::CloseObjects() {
 void TOLEEdit::Clear() {
   CloseObjects();
   clear();
+}
+
+void TOLEEdit::InsertObject(const QImage& image) {
+  if (image.isNull()) return;
+  // Each object is a resource of the document under a name of its own.
+  const QString name = QStringLiteral("kovobject:%1").arg(++nextObject_);
+  document()->addResource(QTextDocument::ImageResource, QUrl(name), image);
+  QTextImageFormat f;
+  f.setName(name);
+  f.setWidth(image.width());
+  f.setHeight(image.height());
+  textCursor().insertImage(f);
+}
+
+bool TOLEEdit::canInsertFromMimeData(const QMimeData* source) const {
+  return source && (source->hasImage() || QTextEdit::canInsertFromMimeData(source));
+}
+
+void TOLEEdit::insertFromMimeData(const QMimeData* source) {
+  if (!source) return;
+  if (source->hasImage()) {
+    const QImage image = qvariant_cast<QImage>(source->imageData());
+    if (!image.isNull()) {
+      InsertObject(image);
+      return;
+    }
+  }
+  QTextEdit::insertFromMimeData(source);
 }
 
 void TOLEEdit::dropEvent(QDropEvent* event) {

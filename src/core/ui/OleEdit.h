@@ -7,6 +7,9 @@
 
 #include <QTextEdit>
 
+class QImage;
+class QMimeData;
+
 namespace kov {
 
 class TOLEEdit : public QTextEdit {
@@ -20,9 +23,18 @@ class TOLEEdit : public QTextEdit {
   void Clear();
   // Number of embedded pictures in the text.
   int ObjectCount() const;
+  // Embeds Image at the caret as an object of the document.
+  void InsertObject(const QImage& image);
 
  protected:
   void dropEvent(QDropEvent* event) override;
+  // A picture pasted or dropped becomes an embedded object; every other kind
+  // of data goes in as the text editor takes it.
+  bool canInsertFromMimeData(const QMimeData* source) const override;
+  void insertFromMimeData(const QMimeData* source) override;
+
+ private:
+  int nextObject_ = 0;
 };
 
 // The drop action for the keys held and the actions the source allows.

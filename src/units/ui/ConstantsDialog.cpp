@@ -59,6 +59,8 @@ TConstantDlg::TConstantDlg(QWidget* parent) : TDlgForm(parent) {
   Grid->verticalHeader()->setDefaultSectionSize(18);
   Grid->horizontalHeader()->setSectionsClickable(true);
   Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  // The Units column takes the rest of the grid's width at every size.
+  Grid->horizontalHeader()->setStretchLastSection(true);
   Grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   layout->addWidget(Grid, 1);
 
@@ -183,13 +185,6 @@ void TConstantDlg::closeEvent(QCloseEvent* event) {
   closedByBox_ = true;
   TDlgForm::closeEvent(event);
   closedByBox_ = false;
-}
-
-void TConstantDlg::resizeEvent(QResizeEvent* event) {
-  TDlgForm::resizeEvent(event);
-  int rest = Grid->viewport()->width() - Grid->columnWidth(0) - Grid->columnWidth(1) -
-             Grid->columnWidth(2);
-  if (rest > 20) Grid->setColumnWidth(3, rest);
 }
 
 void TConstantDlg::SaveSize() {

@@ -47,7 +47,6 @@ class TConstantDlg : public TDlgForm {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void SaveSize();

@@ -1,7 +1,9 @@
 #include "units/ui/ConversionInfoDialog.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -59,6 +61,11 @@ TConvertInfoDlg::TConvertInfoDlg(QWidget* parent) : TDlgForm(parent) {
   resize(444, 214);
   connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(DimensionBox, &QListWidget::itemClicked, this, [this] { DimensionBoxClick(); });
+  // The arrow keys choose a dimension as a click does.
+  connect(DimensionBox, &QListWidget::currentRowChanged, this, [this] {
+    if (!filling_) DimensionBoxClick();
+  });
+  UnitsBox->installEventFilter(this);
   connect(UnitsBox, &QListWidget::itemClicked, this,
           [this](QListWidgetItem* item) { UnitsBoxClick(item); });
   if (UnitTables.UnitsList) FormActivate();
@@ -73,8 +80,10 @@ int TConvertInfoDlg::exec() {
 }
 
 void TConvertInfoDlg::FillDimensionBox() {
+  filling_ = true;
   DimensionBox->clear();
   for (const std::string& d : ConversionDimensions()) DimensionBox->addItem(FromEngineText(d));
+  filling_ = false;
 }
 
 void TConvertInfoDlg::FillUnitsBox(const std::string& dimension) {
@@ -95,7 +104,9 @@ void TConvertInfoDlg::FormActivate() {
   if (DimensionBox->count() == 0) return;
   if (LastConvertDimension < 0 || LastConvertDimension >= DimensionBox->count())
     LastConvertDimension = 0;
+  filling_ = true;
   DimensionBox->setCurrentRow(LastConvertDimension);
+  filling_ = false;
   CurrentDimension = ToEngineText(DimensionBox->item(LastConvertDimension)->text());
   FillUnitsBox(CurrentDimension);
   Clicks.Reset();
@@ -132,6 +143,20 @@ void TConvertInfoDlg::UnitsBoxClick(QListWidgetItem* item) {
   ConversionTexts(a, b, forward, inverse);
   ConvValue->setText(FromEngineText(forward));
   ConInvValue->setText(FromEngineText(inverse));
+}
+
+bool TConvertInfoDlg::eventFilter(QObject* watched, QEvent* event) {
+  // Space toggles the focused unit as a click does: the list toggles it
+  // first, then the click's bookkeeping runs.
+  if (watched == UnitsBox && !inSpace_ && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+    inSpace_ = true;
+    QCoreApplication::sendEvent(UnitsBox, event);
+    inSpace_ = false;
+    UnitsBoxClick(UnitsBox->currentItem());
+    return true;
+  }
+  return TDlgForm::eventFilter(watched, event);
 }
 
 void ShowConversionInfoDialog(QWidget* parent) {

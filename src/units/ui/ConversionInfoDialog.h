@@ -42,6 +42,13 @@ class TConvertInfoDlg : public TDlgForm {
 
   // The index in DimensionBox of the dimension last chosen (kept for the run).
   static int LastConvertDimension;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool filling_ = false;   // the boxes are being filled: not the user's choice
+  bool inSpace_ = false;   // a Space key is being passed on to the units box
 };
 
 // The main frame's Unit Conversion Info command.

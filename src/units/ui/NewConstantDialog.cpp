@@ -15,7 +15,8 @@ namespace kov {
 TNewConstDlg::TNewConstDlg(QWidget* parent) : TDlgForm(parent) {
   setObjectName(QStringLiteral("NewConstDlg"));
   setWindowTitle(QStringLiteral("Add New Constant"));
-  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  // No caption buttons: the dialog ends through OK or Cancel (Esc).
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
   HelpContext = 307;
   auto* layout = new QVBoxLayout(this);
   auto* grid = new QGridLayout;

@@ -231,7 +231,12 @@ void TSelUnitsDlg::LoadClick() {
 
 void TSelUnitsDlg::SaveBClick() {
   std::string name = access_.FileName ? *access_.FileName : std::string();
-  std::string start = Program.ProgramDir + std::filesystem::path(name).filename().string();
+  // The program folder, with or without its closing separator.
+  std::string start = Program.ProgramDir;
+  if (!start.empty() && start.back() != '/' && start.back() != '\\') start += '/';
+  // The name part, whichever separator the stored name uses.
+  const size_t cut = name.find_last_of("/\\");
+  start += cut == std::string::npos ? name : name.substr(cut + 1);
   std::string path = AskSaveFile ? AskSaveFile(this, start) : std::string();
   if (path.empty()) return;
   if (SaveToFile(path)) done(UnitsDialogIgnore);
