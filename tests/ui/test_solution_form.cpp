@@ -6,6 +6,9 @@
 #include <QClipboard>
 #include <QPainter>
 #include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QThread>
 #include <QToolButton>
@@ -18,6 +21,7 @@
 #include "windows/SolutionState.h"
 #include "windows/ui/FormatSolnDlg.h"
 #include "windows/ui/SolutionForm.h"
+#include "units/ui/UnitDesignationsDialog.h"
 
 using namespace kov;
 
@@ -126,6 +130,26 @@ TEST_F(SolutionFormTest, ClickSelectsAndFormatDialogChangesFormat) {
   hide.accept();
   form.FormActivate();
   EXPECT_EQ(Item(form, "T_1"), nullptr);
+}
+
+TEST_F(SolutionFormTest, UnitsListOfTheFormatDialogFillsTheUnitsEdit) {
+  TFormatSolnDlg dlg;
+  ASSERT_TRUE(dlg.OpenVariable(0, VarNo("A"), "Main"));
+  dlg.SetUnits("m");
+  // Cancel keeps the text; Paste puts the chosen designation in its place.
+  for (const bool paste : {false, true}) {
+    QTimer::singleShot(0, [paste] {
+      auto* list = qobject_cast<TSelUnitsDlg*>(QApplication::activeModalWidget());
+      ASSERT_NE(list, nullptr);
+      if (!paste) return list->reject();
+      list->ListBox1->addItem(QStringLiteral("kJ/kg-K"));
+      list->ListBox1->setCurrentRow(list->ListBox1->count() - 1);
+      list->PasteBClick();
+    });
+    dlg.UnitsListClick();
+    EXPECT_EQ(dlg.UnitsEdit()->text(), paste ? QStringLiteral("kJ/kg-K") : QStringLiteral("m"));
+  }
+  EXPECT_EQ(dlg.State().Units, "kJ/kg-K");
 }
 
 TEST_F(SolutionFormTest, CopyPutsTextAndPictureAndUnselects) {

@@ -45,6 +45,13 @@ class TFormatSolnDlg : public TDlgForm {
   QCheckBox* KeyVariableBox() const { return keyBox_; }
 
   void accept() override;  // OK: Apply
+  // The units edit's "Units List" (also a double click in the edit): the
+  // units list dialog; its chosen units replace the edit's text.
+  void UnitsListClick();
+  QLineEdit* UnitsEdit() const { return unitsEdit_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Update();       // captions by kind
