@@ -1,9 +1,10 @@
-// kovshot DOCUMENT FOLDER [WIDTHxHEIGHT]
+// kovshot DOCUMENT FOLDER [WIDTHxHEIGHT] [ITEM...]
 // Opens DOCUMENT in the program's main frame without a display (the
-// offscreen platform unless QT_QPA_PLATFORM says otherwise), solves it and
-// writes a picture of the frame (frame.png) and of each shown child window
+// offscreen platform unless QT_QPA_PLATFORM says otherwise), solves it, runs
+// the named menu items in order (e.g. CheckUnits) and writes a picture of the frame (frame.png) and of each shown child window
 // (one PNG each, named by the window's object name) into FOLDER. Questions
 // are answered with their default button; messages go to stderr.
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -50,6 +51,9 @@ int main(int argc, char** argv) {
   frame->resize(width, height);
   frame->OpenFileName(document.toStdString());
   frame->Solve1Click();
+  for (int i = 4; i < argc; ++i)
+    if (QAction* item = frame->Item(argv[i])) item->trigger();
+    else std::fprintf(stderr, "kovshot: no menu item %s\n", argv[i]);
   // Tile the shown windows so that each is seen.
   frame->ClientArea()->tileSubWindows();
   for (int i = 0; i < 5; ++i) QApplication::processEvents();

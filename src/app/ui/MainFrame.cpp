@@ -60,6 +60,8 @@
 #include "windows/ui/EquationForm.h"
 #include "windows/ui/VarInfoDlg.h"
 #include "windows/ui/SolutionForm.h"
+#include "core/Services.h"
+#include "windows/DebugDiagnosis.h"
 
 namespace kov {
 
@@ -436,6 +438,14 @@ void TKOV_D::ConnectOwnCommands() {
   On("Solve1", [this] { Solve1Click(); });
   On("SolveButton1", [this] { if (!Refused()) Solve1Click(); });
   On("CheckFormat1", [this] { CheckFormat1Click(); });
+  // Calculate > Check Units (F8): the unit problems of every equation in the
+  // Debug window; without a solution the equations are compiled first.
+  On("CheckUnits", [this] {
+    if (Refused()) return;
+    const bool ok = PrepareCheckUnits();
+    if (auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations))) eq->RestartUndo();
+    if (ok) Services().ShowDebugWindow(2, Workspace.MainProblem);
+  });
   On("CheckButton1", [this] { if (!Refused()) CheckFormat1Click(); });
   On("SolveTable1", [this] { SolveTable1Click(); });
   On("SolveTableButton1", [this] { if (!Refused()) SolveTable1Click(); });
