@@ -124,6 +124,12 @@ TEST_F(DebugUnitsWindow, CheckUnitsShowsTheProblemAndItsCommands) {
   EXPECT_EQ(Var("a")->Units, "m");
   ASSERT_TRUE(debug->Page().AnyReported) << DebugPageText(debug->Page());
   EXPECT_EQ(DebugPageText(debug->Page()).substr(0, 8), "\n c=a+b\n");
+  // The page has its size before it is first painted (a canvas of no size
+  // is never painted and the window stays blank).
+  auto* canvas = debug->findChild<TDebugCanvas*>();
+  ASSERT_NE(canvas, nullptr);
+  EXPECT_GE(canvas->height(), debug->LineHeight() * 3);
+  EXPECT_GT(canvas->width(), 0);
   // A click on the equation's line chooses it for the pop-up menu.
   debug->ShowMenus = false;
   debug->ClickLine(1, 10);

@@ -178,8 +178,21 @@ void TDebugForm::Refresh() {
     default: page_ = TracebackPage(); break;
   }
   ResidualsLinkRect = QRect();
+  // The page's size sets the scroll ranges before the first paint (a canvas
+  // of no size is never painted).
+  const int lh = LineHeight(), cw = CharWidth();
+  QFont bold = canvas_->font();
+  bold.setBold(true);
+  const QFontMetrics plain(canvas_->font()), heavy(bold);
+  int x = 0, lastLine = -1, widest = 50;
+  for (const TDebugItem& item : page_.Items) {
+    if (item.Column >= 0 || item.Line != lastLine) x = std::max(0, item.Column) * cw;
+    lastLine = item.Line;
+    x += (item.Style == dsBold ? heavy : plain).horizontalAdvance(FromEngineText(item.Text));
+    widest = std::max(widest, x + 5);
+  }
+  canvas_->resize(std::max(widest + 10, 510), lh * (page_.LastLine + 3));
   canvas_->update();
-  canvas_->repaint();
 }
 
 void TDebugForm::ClickLine(int line, int x, const QPoint& globalPos) {
