@@ -53,7 +53,10 @@ class TUnitsPage {
     }
     if (Workspace.MainProblem) Problem(Workspace.MainProblem);
     Workspace.CurrentProblem = saved;
+    // The checks leave their help topic pending; no message follows here.
     Run.ErrorCode = 0;
+    Run.PendingHelpContext = 0;
+    Run.ErrorText.clear();
     ++line_;
     Put(1, dsLink, MessageText(page_.AnyReported ? msgClickEquationForOptions : msgNoUnitProblems));
     page_.LastLine = line_;

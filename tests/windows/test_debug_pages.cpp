@@ -95,6 +95,9 @@ TEST_F(DebugPages, UnitsPageReportsTheEquationAndItsProblem) {
   EXPECT_EQ(onMessage->Equation, EquationOnLine(1));
   EXPECT_EQ(onText->Routine, 0);
   EXPECT_EQ(DebugTargetAt(page, 2, 0), nullptr);
+  // Nothing is left pending for the next message box.
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+  EXPECT_EQ(kov::Run.PendingHelpContext, 0);
 }
 
 TEST_F(DebugPages, UnitsPageWithoutProblems) {
