@@ -199,6 +199,19 @@ TEST_F(DebugUnitsWindow, FailingSolveOffersTheResidualsWithTheBlockMarked) {
   // FindEqn selects the equation's whole display line.
   ASSERT_TRUE(res->FindEqn(res->Report().Lines[static_cast<size_t>(line)].Equation));
   EXPECT_EQ(res->Display()->textCursor().selectedText(), block.text());
+  // The next calculation hides the window and frees the records it showed:
+  // the report goes with them and is built again when the window returns.
+  ui.Answers = {mrNo, mrNo, mrNo};
+  Trigger("Solve1");
+  EXPECT_FALSE(res->IsShown());
+  EXPECT_TRUE(res->IsEmpty());
+  res->Show();
+  Flush();
+  EXPECT_FALSE(res->IsEmpty());
+  bool found = false;
+  for (const TResidualsLine& l : res->Report().Lines)
+    found = found || (l.Equation && l.Equation->Text == "x^2+y^2=-1");
+  EXPECT_TRUE(found);
 }
 
 TEST_F(DebugUnitsWindow, ResidualsUnitCommandsRewriteTheUnitsField) {

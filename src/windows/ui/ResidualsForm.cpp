@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QHideEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
@@ -64,6 +65,14 @@ void TResidualsForm::showEvent(QShowEvent* event) {
 void TResidualsForm::closeEvent(QCloseEvent* event) {
   ClearDisplay();
   TGForm::closeEvent(event);
+}
+
+// Hidden by a command (a new calculation hides the window before it frees the
+// records the report points to): the report goes, and the next showing
+// builds it from the data then current.
+void TResidualsForm::hideEvent(QHideEvent* event) {
+  TGForm::hideEvent(event);
+  if (!event->spontaneous()) ClearDisplay();
 }
 
 bool TResidualsForm::UnitsShown() const { return UnitsColumn || Settings.Preferences.ResidualUnits != 0; }
