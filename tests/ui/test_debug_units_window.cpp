@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -196,7 +197,11 @@ TEST_F(DebugUnitsWindow, FailingSolveOffersTheResidualsWithTheBlockMarked) {
   EXPECT_EQ(res->Display()->textCursor().selectedText(), QStringLiteral("y^2"));
   EXPECT_EQ(res->Display()->textCursor().blockNumber(), line);
   EXPECT_FALSE(res->Find(QStringLiteral("no such text")));
-  // FindEqn selects the equation's whole display line.
+  // Edit > Copy while the window is active copies its selection.
+  QApplication::clipboard()->clear();
+  frame->Item("Copy1")->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("y^2"));
+    // FindEqn selects the equation's whole display line.
   ASSERT_TRUE(res->FindEqn(res->Report().Lines[static_cast<size_t>(line)].Equation));
   EXPECT_EQ(res->Display()->textCursor().selectedText(), block.text());
   // The next calculation hides the window and frees the records it showed:

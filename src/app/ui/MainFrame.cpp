@@ -60,6 +60,7 @@
 #include "windows/ui/EquationForm.h"
 #include "windows/ui/VarInfoDlg.h"
 #include "windows/ui/SolutionForm.h"
+#include "windows/ui/ResidualsForm.h"
 #include "core/Services.h"
 #include "windows/DebugDiagnosis.h"
 
@@ -491,9 +492,10 @@ void TKOV_D::ConnectOwnCommands() {
   On("Redo1", [this, memo] { if (memo()) dynamic_cast<TEquationForm*>(ActiveChild())->Redo(); });
   On("Cut1", [memo] { if (QPlainTextEdit* m = memo()) m->cut(); });
   On("Cutbutton1", [this, memo] { if (!Refused()) if (QPlainTextEdit* m = memo()) m->cut(); });
-  auto copy = [memo, solution] {
+  auto copy = [this, memo, solution] {
     if (QPlainTextEdit* m = memo()) m->copy();
     else if (TSolutionForm* s = solution()) s->CopytoClip();
+    else if (auto* r = dynamic_cast<TResidualsForm*>(ActiveChild())) r->CopytoClip();
   };
   On("Copy1", copy);
   On("CopyButton1", [this, copy] { if (!Refused()) copy(); });
