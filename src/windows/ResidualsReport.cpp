@@ -227,8 +227,10 @@ class TBuilder {
       if (e->StartPos >= 0 && e->EndPos <= static_cast<int32_t>(all.size()))
         text = all.substr(static_cast<size_t>(e->StartPos), static_cast<size_t>(e->EndPos - e->StartPos));
     }
-    if (current_->Model.ComplexMode) text = (e->ImaginaryResult == 1 ? "(i)  " : "(r)  ") + text;
+    // The compiler's "do not reuse" mark goes before the part prefix is added,
+    // so that it never shows after it.
     while (!text.empty() && text[0] == '~') text.erase(0, 1);
+    if (current_->Model.ComplexMode) text = (e->ImaginaryResult == 1 ? "(i)  " : "(r)  ") + text;
     const bool merged = !e->Text.empty() && e->Text[0] == '@';
     text = FixCall(text, e);
     text = FixAtSigns(text);
