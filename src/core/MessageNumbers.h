@@ -346,6 +346,7 @@ namespace kov {
   X(msgNotValidFileName, 566)                                          \
   X(msgVarInfoOtherDocument, 567)                                      \
   X(msgTableSizeArgument, 581)                                         \
+  X(msgTracebackClickHint, 582)                                        \
   X(msgIntegralTableStep, 604)                                         \
   X(msgNotIntegrationVariable, 605)                                    \
   X(msgIntegralTableVariableNotFound, 606)                             \

@@ -11,10 +11,13 @@
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
+#include "core/RoutineRecords.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
 #include "units/UnitsCheck.h"
 
 namespace kov {
@@ -53,27 +56,6 @@ std::string MarkName(const std::string& name, const std::string& text, char mark
       return text.substr(0, at) + mark + name + static_cast<char>(mark + 1) + text.substr(end);
     from = at + 1;
   }
-}
-
-// "@n\name" (a merged Module's variable) shows as the Module's name and the
-// backslash.
-std::string FixAtSigns(std::string text) {
-  for (int guard = 0; guard < 100; ++guard) {
-    const size_t at = text.find('@');
-    if (at == std::string::npos) break;
-    const size_t bs = text.find('\\', at);
-    if (bs == std::string::npos) break;
-    const std::string digits = text.substr(at + 1, bs - at - 1);
-    std::string replacement = digits;
-    bool numeric = !digits.empty();
-    for (char c : digits) numeric = numeric && std::isdigit(static_cast<unsigned char>(c));
-    if (numeric) {
-      const size_t n = std::stoul(digits.substr(0, 6));
-      if (n < Workspace.ProblemList.size()) replacement = Workspace.ProblemList[n]->Model.Name.substr(0, 30);
-    }
-    text = text.substr(0, at) + replacement + text.substr(bs);
-  }
-  return text;
 }
 
 std::string ResidualFormat(Extended x) {
@@ -123,7 +105,11 @@ class TBuilder {
     if (units_) columns += "\tUnits";
     columns += "\tCalls\tEquations";
     Add(TResidualsLineKind::Columns, columns);
-    if (p == Workspace.MainProblem) ImportLines(p);
+    if (p == Workspace.MainProblem) {
+      ImportLines(p);
+      MinMaxLines(p);
+      TableLines(p);
+    }
     const int32_t blocks = p->Work.BlockCount;
     for (TEquationRec* e = p->Model.EquationList; e; e = e->Next)
       if (e->BlockNumber == AssignedBlock) EquationLine(e);
@@ -165,6 +151,46 @@ class TBuilder {
     }
   }
 
+  // The independent variables of a running Min/Max: set by the optimiser, not
+  // by an equation; calls are the objective evaluations so far.
+  void MinMaxLines(TProblemRec* p) {
+    if (!kov::Run.MinMaxRunning) return;
+    const TMinMaxSettings& mm = Workspace.MinMaxSettings;
+    const int count = std::clamp<int>(mm.VarCount, 0, MaxMinMaxVariables);
+    for (int k = 1; k <= count; ++k) {
+      const int n = mm.Vars[static_cast<size_t>(k)];
+      const TVariableRec* v = p->Var(n);
+      if (!v) continue;
+      ExtraLine(p, "M", n, std::to_string(mm.CallCount), FormatNumber(v->Value, v->Format));
+    }
+  }
+
+  // The inputs of the table run being solved: one line per column whose cell
+  // of this run is an input.
+  void TableLines(TProblemRec* p) {
+    const int32_t run = kov::Run.TableRunNumber;
+    const TTableForm* form = Tables.TableForms[tkParametric].get();
+    if (run <= 0 || !form) return;
+    const std::string calls = std::to_string(form->LastRun - form->FirstRun + 1);
+    for (const TTableColumn* c = form->Columns.get(); c; c = c->Next.get()) {
+      if (run >= static_cast<int32_t>(c->InputFlags.size()) || run >= static_cast<int32_t>(c->Values.size()) ||
+          !c->InputFlags[static_cast<size_t>(run)])
+        continue;
+      const TVariableRec* v = p->Var(c->VarIndex);
+      if (!v) continue;
+      ExtraLine(p, "Table", c->VarIndex, calls, FormatNumber(c->Values[static_cast<size_t>(run)], v->Format));
+    }
+  }
+
+  void ExtraLine(TProblemRec* p, const std::string& kind, int n, const std::string& calls, const std::string& value) {
+    const std::string zero = ResidualFormat(0);
+    std::string line = kind + "\t" + zero + "\t " + zero;
+    if (units_) line += "\t OK";
+    line += "\t" + calls + "\t" + ResBoldOn + p->Var(n)->Name + ResBoldOff + "=" + value;
+    Add(TResidualsLineKind::Extra, line);
+    marks_[static_cast<size_t>(n)] = 0;
+  }
+
   void EquationLine(TEquationRec* e) {
     std::string line;
     const std::string block =
@@ -180,17 +206,13 @@ class TBuilder {
     if (e->Residual != BlankValue) abs = (e->Residual < 0 ? "-" : " ") + abs.substr(abs[0] == ' ' ? 1 : 0);
     line += "\t" + abs;
     if (units_) {
-      if (!e->CheckUnits) {
-        line += "\t X ";
-      } else {
-        if (e->UnitsWord2 == -9) {
-          Run.ErrorCode = 0;
-          CheckEquationUnits(e, 0, 0, 0);
-          e->UnitsWord2 = static_cast<int16_t>(Run.ErrorCode);
-          Run.ErrorCode = 0;
-        }
-        line += e->UnitsWord2 == 0 ? "\t OK " : "\t ? ";
+      if (e->CheckUnits && e->UnitsWord2 == -9) {
+        Run.ErrorCode = 0;
+        CheckEquationUnits(e, 0, 0, 0);
+        e->UnitsWord2 = static_cast<int16_t>(Run.ErrorCode);
+        Run.ErrorCode = 0;
       }
+      line += "\t" + UnitsFieldText(e);
     }
     const int32_t calls = e->EvaluationCount < 1 ? 1 : e->EvaluationCount;
     line += "\t" + (calls >= 999999 ? std::string(">>") : std::to_string(calls));
@@ -200,9 +222,17 @@ class TBuilder {
 
   std::string EquationText(TEquationRec* e, int32_t block) {
     std::string text = e->Text;
+    if (e->EndPos - e->StartPos > 250) {
+      const std::string& all = EquationEditor().Text();
+      if (e->StartPos >= 0 && e->EndPos <= static_cast<int32_t>(all.size()))
+        text = all.substr(static_cast<size_t>(e->StartPos), static_cast<size_t>(e->EndPos - e->StartPos));
+    }
+    // The compiler's "do not reuse" mark goes before the part prefix is added,
+    // so that it never shows after it.
     while (!text.empty() && text[0] == '~') text.erase(0, 1);
     if (current_->Model.ComplexMode) text = (e->ImaginaryResult == 1 ? "(i)  " : "(r)  ") + text;
     const bool merged = !e->Text.empty() && e->Text[0] == '@';
+    text = FixCall(text, e);
     text = FixAtSigns(text);
     for (TIntegralObj* o = e->Integrals; o; o = o->Next)
       if (TVariableRec* v = current_->Var(o->Variable)) {
@@ -247,6 +277,134 @@ class TBuilder {
 };
 
 }  // namespace
+
+// "@n\name" (a merged Module's variable) shows as the Module's name and the
+// backslash.
+std::string FixAtSigns(std::string text) {
+  for (int guard = 0; guard < 100; ++guard) {
+    const size_t at = text.find('@');
+    if (at == std::string::npos) break;
+    const size_t bs = text.find('\\', at);
+    if (bs == std::string::npos) break;
+    const std::string digits = text.substr(at + 1, bs - at - 1);
+    std::string replacement = digits;
+    bool numeric = !digits.empty();
+    for (char c : digits) numeric = numeric && std::isdigit(static_cast<unsigned char>(c));
+    if (numeric) {
+      const size_t n = std::stoul(digits.substr(0, 6));
+      if (n < Workspace.ProblemList.size()) replacement = Workspace.ProblemList[n]->Model.Name.substr(0, 30);
+    }
+    text = text.substr(0, at) + replacement + text.substr(bs);
+  }
+  return text;
+}
+
+std::string FixCall(std::string text, const TEquationRec* e) {
+  const size_t mark = text.find('\xFE');
+  if (mark == std::string::npos || !e) return text;
+  TEquationEditor& ed = EquationEditor();
+  const std::string& all = ed.Text();
+  if (Settings.Preferences.WordWrap && e->LineNumber > 0) {
+    // The CALL statement may span lines: take the editor text from the
+    // nearest earlier line on which a statement starts.
+    const std::vector<int32_t>& starts = ed.LinePositions();
+    int line = e->LineNumber - 1;
+    while (line > 0 && (line >= static_cast<int>(starts.size()) || starts[static_cast<size_t>(line)] == 0)) --line;
+    const int from = ed.LineStart(line);
+    const int to = ed.LineStart(e->LineNumber - 1) - 2;
+    std::string call;
+    if (from >= 0 && to > from && to <= static_cast<int>(all.size()))
+      call = TrimBlanks(all.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
+    const size_t keep = mark >= 2 ? mark - 1 : 0;
+    return text.substr(0, keep) + " <- " + call;
+  }
+  const int line = e->LineNumber > 0 ? e->LineNumber - 1 : ed.LineFromChar(e->StartPos);
+  std::string editorLine = ed.GetLine(line);
+  std::string upper = editorLine;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const size_t call = upper.find("CALL");
+  if (call != std::string::npos) editorLine = editorLine.substr(call == 0 ? 0 : call - 1);
+  const size_t semi = editorLine.find(';');
+  if (semi != std::string::npos) editorLine.resize(semi);
+  return editorLine;
+}
+
+std::string UnitsFieldText(const TEquationRec* e) {
+  if (!e->CheckUnits) return " X ";
+  return e->UnitsWord2 == 0 ? " OK " : " ? ";
+}
+
+std::string ReplaceUnitsField(const std::string& line, const std::string& field) {
+  size_t from = 0;
+  for (int k = 0; k < 3; ++k) {
+    const size_t tab = line.find('\t', from);
+    if (tab == std::string::npos) return line;
+    from = tab + 1;
+  }
+  const size_t fourth = line.find('\t', from);
+  if (fourth == std::string::npos) return line;
+  return line.substr(0, from) + field + line.substr(fourth);
+}
+
+TResidualsPopupItems ResidualsPopupFor(bool insideList, const TEquationRec* e, bool hasSelection) {
+  TResidualsPopupItems items;
+  if (!insideList) return items;
+  items.Show = true;
+  items.Copy = hasSelection;
+  if (!e) return items;
+  items.Jump = true;
+  items.CheckUnits = e->UnitsWord2 != 0;
+  items.DisableChecking = true;
+  if (!e->CheckUnits) items.DisableCaption = "Enable Unit Checking";
+  return items;
+}
+
+TEquationUnitsCheck CheckUnitsOfEquation(TProblemRec* p, TEquationRec* e) {
+  TEquationUnitsCheck result;
+  if (!e) return result;
+  e->CheckUnits = 1;
+  TProblemRec* const saved = Workspace.CurrentProblem;
+  if (p) Workspace.CurrentProblem = p;
+  Run.ErrorCode = 0;
+  Run.ErrorText.clear();
+  CheckEquationUnits(e, 0, 0, 0);
+  e->UnitsWord2 = static_cast<int16_t>(Run.ErrorCode);
+  Workspace.CurrentProblem = saved;
+  Run.PendingHelpContext = 0;
+  if (Run.ErrorCode == 0) {
+    result.Text = MessageText(msgNoUnitProblems);
+  } else {
+    result.Problem = true;
+    const std::string problem = Run.ErrorText.empty() ? MessageText(Run.ErrorCode) : Run.ErrorText;
+    result.Text = FixAtSigns(problem) + "  Show Variable Information?";
+  }
+  Run.ErrorCode = 0;
+  return result;
+}
+
+void ResetUnitChecks(bool unitsColumn) {
+  if (!unitsColumn || !Workspace.MainProblem || Workspace.MainProblem->Model.ComplexMode) return;
+  for (int r = 1; r <= Workspace.RoutineCount; ++r) {
+    TRoutineRec* rec = Workspace.RoutineTable[static_cast<size_t>(r)].get();
+    if (!rec || rec->LibraryRoutine) continue;
+    for (TEquationRec* e = rec->FirstStatement; e; e = e->Next) e->UnitsWord2 = UnitsNotExamined;
+  }
+  for (TProblemRec* p : Workspace.ProblemList)
+    for (TEquationRec* e = p ? p->Model.EquationList : nullptr; e; e = e->Next) e->UnitsWord2 = UnitsNotExamined;
+}
+
+bool ToggleUnitChecking(TEquationRec* e) {
+  if (!e) return false;
+  e->CheckUnits = e->CheckUnits ? 0 : 1;
+  std::string text = e->Text;
+  if (!text.empty() && text[0] == '~') text.erase(0, 1);
+  std::vector<std::string>& list = Workspace.Document.NoUnitCheckList;
+  const auto at = std::find(list.begin(), list.end(), text);
+  if (e->CheckUnits && at != list.end()) list.erase(at);
+  if (!e->CheckUnits && at == list.end()) list.push_back(text);
+  Workspace.DocumentSaved = false;
+  return e->CheckUnits != 0;
+}
 
 bool EquationOffTolerance(const TEquationRec* e) {
   const Extended tol = Settings.StopCriteria.ResidualTolerance;

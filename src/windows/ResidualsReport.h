@@ -62,4 +62,51 @@ std::string EquationVariablesText(const TProblemRec* p, const TEquationRec* e, b
 // Selects equation e in the Equations window (its whole text range).
 void SelectEquationInEditor(const TEquationRec* e);
 
+// "@n\name" (a variable of a merged Module) as the Module's name, the
+// backslash and the name; n beyond the problem list stays as written.
+std::string FixAtSigns(std::string text);
+
+// The text of an equation made from a CALL statement (it holds character
+// 254) becomes the CALL as the user wrote it in the Equations window.
+std::string FixCall(std::string text, const TEquationRec* e);
+
+// The Units field of an equation line: " X " when its unit checking is
+// disabled, " OK " without a problem, " ? " otherwise.
+std::string UnitsFieldText(const TEquationRec* e);
+
+// Line with its Units field (between the third and the fourth TAB)
+// replaced by Field; a line with fewer fields is returned unchanged.
+std::string ReplaceUnitsField(const std::string& line, const std::string& field);
+
+// The pop-up menu of the display for the line under the mouse.
+struct TResidualsPopupItems {
+  bool Show = false;             // a press outside the list shows no menu
+  bool Jump = false;
+  bool CheckUnits = false;
+  bool DisableChecking = false;
+  std::string DisableCaption = "Disable Unit Checking";
+  bool Copy = false;
+};
+TResidualsPopupItems ResidualsPopupFor(bool insideList, const TEquationRec* e, bool hasSelection);
+
+// The Check Units command on one equation of problem p: checking is turned
+// on for it, the check runs and its result is kept in the equation. Returns
+// the text to show: message 461 when there is no problem, else the problem
+// followed by "  Show Variable Information?". Problem tells which.
+struct TEquationUnitsCheck {
+  bool Problem = false;
+  std::string Text;
+};
+TEquationUnitsCheck CheckUnitsOfEquation(TProblemRec* p, TEquationRec* e);
+
+// After units were changed: every equation of the document's own Functions
+// and Procedures and of every problem counts as unchecked again (only when
+// the Units column is shown and the main program is not in complex mode).
+void ResetUnitChecks(bool unitsColumn);
+
+// Disable/Enable Unit Checking of one equation: the flag is toggled and the
+// equation's text enters or leaves the document's list of unchecked
+// equations. Returns whether checking is now on.
+bool ToggleUnitChecking(TEquationRec* e);
+
 }  // namespace kov

@@ -348,6 +348,13 @@ TEST(SolveE2E, EveryExampleSolves) {
     std::stringstream ss;
     ss << in.rdbuf();
     const TBatchResult r = kovtest::SolveFresh(ss.str());
+    if (entry.path().filename() == "residuals_tour.txt") {
+      // The tour of the Residuals window shows a block that cannot be solved:
+      // it must fail, and with the offer of that window.
+      EXPECT_NE(r.ExitCode, 0) << entry.path();
+      EXPECT_NE(r.ErrorOutput.find("Show Residuals Window?"), std::string::npos) << r.ErrorOutput;
+      continue;
+    }
     EXPECT_EQ(r.ExitCode, 0) << entry.path() << ": " << r.ErrorOutput;
     ++count;
     if (entry.path().filename() == "pipe_flow.txt") {

@@ -297,7 +297,8 @@ TEST_F(MainFrameTest, IdlePassAndMenusFollowTheDocument) {
   // their rule would offer them.
   frame->MenuOpening(TMenuKind::Calculate);
   EXPECT_TRUE(frame->Item("ResetGuesses1")->isEnabled());
-  EXPECT_FALSE(frame->Item("CheckUnits")->isEnabled());
+  // Check Units is connected: its rule offers it outside a distributable program.
+  EXPECT_TRUE(frame->Item("CheckUnits")->isEnabled());
   // Opening Options marks the document changed.
   Workspace.DocumentSaved = true;
   frame->MenuOpening(TMenuKind::Options);

@@ -42,7 +42,7 @@ void TFrameServices::ShowDebugWindow(int mode, TProblemRec* problem) {
     RegisterWindow(form, wsDebug);
   }
   form->Analyse(mode, problem);
-  form->Show();
+  BringWindowToFront(wsDebug);
 }
 
 void InstallFrameServices() {

@@ -63,6 +63,9 @@
 #include "windows/ui/ResidualsForm.h"
 #include "windows/ui/VarInfoDlg.h"
 #include "windows/ui/SolutionForm.h"
+#include "windows/ui/ResidualsForm.h"
+#include "core/Services.h"
+#include "windows/DebugDiagnosis.h"
 
 namespace kov {
 
@@ -440,6 +443,14 @@ void TKOV_D::ConnectOwnCommands() {
   On("Solve1", [this] { Solve1Click(); });
   On("SolveButton1", [this] { if (!Refused()) Solve1Click(); });
   On("CheckFormat1", [this] { CheckFormat1Click(); });
+  // Calculate > Check Units (F8): the unit problems of every equation in the
+  // Debug window; without a solution the equations are compiled first.
+  On("CheckUnits", [this] {
+    if (Refused()) return;
+    const bool ok = PrepareCheckUnits();
+    if (auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations))) eq->RestartUndo();
+    if (ok) Services().ShowDebugWindow(2, Workspace.MainProblem);
+  });
   On("CheckButton1", [this] { if (!Refused()) CheckFormat1Click(); });
   On("SolveTable1", [this] { SolveTable1Click(); });
   On("SolveTableButton1", [this] { if (!Refused()) SolveTable1Click(); });
@@ -485,9 +496,10 @@ void TKOV_D::ConnectOwnCommands() {
   On("Redo1", [this, memo] { if (memo()) dynamic_cast<TEquationForm*>(ActiveChild())->Redo(); });
   On("Cut1", [memo] { if (QPlainTextEdit* m = memo()) m->cut(); });
   On("Cutbutton1", [this, memo] { if (!Refused()) if (QPlainTextEdit* m = memo()) m->cut(); });
-  auto copy = [memo, solution] {
+  auto copy = [this, memo, solution] {
     if (QPlainTextEdit* m = memo()) m->copy();
     else if (TSolutionForm* s = solution()) s->CopytoClip();
+    else if (auto* r = dynamic_cast<TResidualsForm*>(ActiveChild())) r->CopytoClip();
   };
   On("Copy1", copy);
   On("CopyButton1", [this, copy] { if (!Refused()) copy(); });

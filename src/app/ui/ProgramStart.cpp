@@ -36,6 +36,7 @@
 #include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/WindowTable.h"
+#include "core/Services.h"
 #include "core/WorkspaceState.h"
 #include "platform/QtUserInterface.h"
 #include "platform/TextCodec.h"
@@ -184,6 +185,8 @@ int RunProgram(int argc, char** argv) {
 
   TQtUserInterface ui;
   SetUserInterface(&ui);
+  // The Traceback button of an error box opens the Debug window on the calls.
+  ui.OnShowTraceback = [] { Services().ShowDebugWindow(3, Workspace.MainProblem); };
   // Copies that run at the same time number themselves.
   TInstanceLocks locks(TInstanceLocks::DefaultFolder());
   const bool writable = ::access(Program.ProgramDir.c_str(), W_OK) == 0;

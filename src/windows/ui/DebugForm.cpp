@@ -1,16 +1,31 @@
 #include "windows/ui/DebugForm.h"
 
 #include <QFontMetrics>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cctype>
 
 #include "core/EquationEditor.h"
+#include "core/MessageNumbers.h"
+#include "core/Messages.h"
+#include "core/RoutineRecords.h"
+#include "core/RunState.h"
+#include "core/Services.h"
+#include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
+#include "core/ui/DialogForm.h"
 #include "platform/TextCodec.h"
+#include "windows/ResidualsReport.h"
+#include "windows/ui/FuncProcUnits.h"
+#include "windows/ui/ResidualsForm.h"
+#include "windows/ui/VarInfoDlg.h"
 
 namespace kov {
 
@@ -39,6 +54,7 @@ std::string Upper(std::string s) {
 
 // Selects Name (whole word, any case) from editor line Line on, or the line.
 void ShowVariableOrLine(const std::string& name, int line) {
+  BringWindowToFront(wsEquations);
   TEquationEditor& ed = EquationEditor();
   if (line < 1) line = 1;
   const int p = std::max(0, ed.LineStart(line - 1));
@@ -60,6 +76,15 @@ void ShowVariableOrLine(const std::string& name, int line) {
 }
 
 }  // namespace
+
+void BringWindowToFront(int slot) {
+  auto* f = dynamic_cast<TGForm*>(WindowInSlot(slot));
+  if (!f) return;
+  f->Show();
+  if (QMdiSubWindow* sub = f->SubWindow())
+    if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
+  f->raise();
+}
 
 TDebugCanvas::TDebugCanvas(TDebugForm* form) : QWidget(form), form_(form) {
   setAutoFillBackground(true);
@@ -83,19 +108,29 @@ void TDebugCanvas::paintEvent(QPaintEvent*) {
     const int w = QFontMetrics(p.font()).horizontalAdvance(text);
     if (static_cast<int>(i) == form_->page_.ResidualsLinkItem) form_->ResidualsLinkRect = QRect(x, y, w, lh);
     x += w;
-    widest = std::max(widest, x);
+    widest = std::max(widest, x + 5);
   }
-  const QSize want(widest + 10, lh * (form_->page_.LastLine + 3));
+  // The titles of the units page are underlined across the page.
+  p.setPen(Qt::black);
+  for (int line : form_->page_.RuleLines) {
+    const int y = (line + 1) * lh - 3;
+    p.drawLine(5, y, 500, y);
+  }
+  const QSize want(std::max(widest + 10, 510), lh * (form_->page_.LastLine + 3));
   if (size() != want) resize(want);
 }
 
 void TDebugCanvas::mousePressEvent(QMouseEvent* event) {
+  // The click that activates the window does nothing.
+  if (form_->activated_.isValid() && form_->activated_.elapsed() < 100) return;
   const QPoint pos = event->position().toPoint();
-  if (form_->ResidualsLinkRect.contains(pos)) {
+  if (form_->DebugMode <= 1 && form_->ResidualsLinkRect.contains(pos)) {
     emit form_->ResidualsRequested();
+    Services().ShowResidualsWindow();
+    BringWindowToFront(wsResiduals);
     return;
   }
-  form_->ClickLine(pos.y() / form_->LineHeight(), pos.x());
+  form_->ClickLine(pos.y() / form_->LineHeight(), pos.x(), event->globalPosition().toPoint());
 }
 
 TDebugForm::TDebugForm(QMdiArea* area) : TGForm(area) {
@@ -106,36 +141,188 @@ TDebugForm::TDebugForm(QMdiArea* area) : TGForm(area) {
   scroll_ = new QScrollArea(this);
   canvas_ = new TDebugCanvas(this);
   scroll_->setWidget(canvas_);
+  scroll_->setBackgroundRole(QPalette::Base);
   layout->addWidget(scroll_);
   resize(732, 300);
 }
 
 TDebugForm::~TDebugForm() = default;
 
+bool TDebugForm::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate) activated_.start();
+  return TGForm::event(e);
+}
+
+void TDebugForm::closeEvent(QCloseEvent* e) { TGForm::closeEvent(e); }
+
 int TDebugForm::LineHeight() const { return QFontMetrics(canvas_->font()).height(); }
 int TDebugForm::CharWidth() const { return QFontMetrics(canvas_->font()).averageCharWidth(); }
 
 void TDebugForm::Analyse(int mode, TProblemRec* problem) {
-  DebugMode = mode;
-  problem_ = problem;
+  DebugMode = std::clamp(mode, 0, 3);
+  problem_ = problem ? problem : Workspace.MainProblem;
+  Workspace.DebugProblem = problem_;
   static const char* captions[] = {"Debug", "Constrained Variable Information", "Check Units", "Traceback Information"};
-  setWindowTitle(QString::fromLatin1(captions[std::clamp(mode, 0, 3)]));
-  page_ = mode == 0 ? DiagnoseEquationCount(problem) : mode == 1 ? ConstrainedPage() : TDebugPage{};
-  canvas_->update();
-  canvas_->repaint();
+  setWindowTitle(QString::fromLatin1(captions[DebugMode]));
+  Refresh();
 }
 
-void TDebugForm::ClickLine(int line, int x) {
-  if (line < 0 || x > (DebugMode == 1 ? 75 : 255) * CharWidth() || !problem_) return;
-  for (const TDebugTarget& t : page_.Targets) {
-    if (t.Line != line) continue;
-    if (t.Equation) {
-      ShowVariableOrLine("", t.EditorLine);
-    } else if (const TVariableRec* v = (t.Problem ? t.Problem : problem_)->Var(t.Variable)) {
-      ShowVariableOrLine(v->Name, t.EditorLine);
-    }
+void TDebugForm::Refresh() {
+  SelectedEquation = nullptr;
+  SelectedRoutine = 0;
+  SelectedProblem = nullptr;
+  switch (DebugMode) {
+    case 0: page_ = DiagnoseEquationCount(problem_); break;
+    case 1: page_ = ConstrainedPage(); break;
+    case 2: page_ = UnitChecksPage(FixUnitsMode); break;
+    default: page_ = TracebackPage(); break;
+  }
+  ResidualsLinkRect = QRect();
+  // The page's size sets the scroll ranges before the first paint (a canvas
+  // of no size is never painted).
+  const int lh = LineHeight(), cw = CharWidth();
+  QFont bold = canvas_->font();
+  bold.setBold(true);
+  const QFontMetrics plain(canvas_->font()), heavy(bold);
+  int x = 0, lastLine = -1, widest = 50;
+  for (const TDebugItem& item : page_.Items) {
+    if (item.Column >= 0 || item.Line != lastLine) x = std::max(0, item.Column) * cw;
+    lastLine = item.Line;
+    x += (item.Style == dsBold ? heavy : plain).horizontalAdvance(FromEngineText(item.Text));
+    widest = std::max(widest, x + 5);
+  }
+  canvas_->resize(std::max(widest + 10, 510), lh * (page_.LastLine + 3));
+  canvas_->update();
+}
+
+void TDebugForm::ClickLine(int line, int x, const QPoint& globalPos) {
+  LastPopup = TDebugPopupItems{};
+  if (line < 0 || x > (DebugMode == 1 ? 75 : 255) * CharWidth()) return;
+  const TDebugTarget* t = DebugTargetAt(page_, DebugMode, line);
+  if (!t) return;
+  switch (DebugMode) {
+    case 0:
+      if (t->Equation) {
+        ShowVariableOrLine("", t->EditorLine);
+      } else if (const TVariableRec* v = (t->Problem ? t->Problem : problem_)->Var(t->Variable)) {
+        ShowVariableOrLine(v->Name, t->EditorLine);
+      }
+      return;
+    case 3:
+      ShowVariableOrLine("", EquationEditor().LineFromChar(t->EditorPos) + 1);
+      return;
+    default:
+      break;
+  }
+  if (!t->Equation) {
+    if (DebugMode == 1) ConstrainedVariableInfo(*t);
     return;
   }
+  SelectedEquation = t->Equation;
+  SelectedRoutine = t->Routine;
+  SelectedProblem = t->Problem;
+  LastPopup = DebugPopupFor(DebugMode, t);
+  OpenPopup(globalPos);
+}
+
+void TDebugForm::OpenPopup(const QPoint& globalPos) {
+  if (!ShowMenus || LastPopup.Menu == TDebugPopup::None) return;
+  QMenu menu(this);
+  const TDebugPopupItems items = LastPopup;
+  menu.addAction(QStringLiteral("Jump to Equations Window"), this, &TDebugForm::JumptoEquationsWindowClick)
+      ->setEnabled(items.Jump);
+  menu.addAction(QStringLiteral("Set Variable Units"), this, &TDebugForm::SetVariableUnitsClick)->setEnabled(items.SetUnits);
+  if (items.Menu == TDebugPopup::UnitCheck) {
+    menu.addAction(QStringLiteral("Disable Unit Checking"), this, &TDebugForm::DontCheckThisEquationClick)
+        ->setEnabled(items.DisableChecking);
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Help"), this, &TDebugForm::HelpClick)->setEnabled(items.Help);
+  } else {
+    menu.addAction(QStringLiteral("Jump to Residuals Window"), this, &TDebugForm::JumptoResidualsWindowClick)
+        ->setEnabled(items.JumpToResiduals);
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Cancel"));
+  }
+  menu.exec(globalPos);
+}
+
+void TDebugForm::JumptoEquationsWindowClick() {
+  if (!SelectedEquation) return;
+  BringWindowToFront(wsEquations);
+  TEquationEditor& ed = EquationEditor();
+  ed.ShowRange(SelectedEquation->StartPos, SelectedEquation->EndPos,
+               ed.LineFromChar(SelectedEquation->StartPos));
+}
+
+void TDebugForm::JumptoResidualsWindowClick() {
+  Services().ShowResidualsWindow();
+  BringWindowToFront(wsResiduals);
+  if (auto* r = dynamic_cast<TResidualsForm*>(WindowInSlot(wsResiduals))) {
+    if (r->IsEmpty()) r->SetupDisplay();
+    if (SelectedEquation) r->FindEqn(SelectedEquation);
+  }
+}
+
+void TDebugForm::SetVariableUnitsClick() {
+  TEquationRec* e = SelectedEquation;
+  if (!e) return;
+  if (SelectedRoutine >= 1) {
+    TRoutineRec* rec = SelectedRoutine <= Workspace.RoutineCount
+                           ? Workspace.RoutineTable[static_cast<size_t>(SelectedRoutine)].get()
+                           : nullptr;
+    if (!rec) return;
+    TFuncProcUnits dialog(e->Text, rec, RoutineUnitsEntriesOf(*rec, e), this);
+    dialog.exec();
+    Refresh();
+    return;
+  }
+  TProblemRec* p = SelectedProblem ? SelectedProblem : Workspace.DebugProblem;
+  if (!p) return;
+  TDisplayListSwap swap;
+  swap.Restrict(p, e, true);
+  TProblemRec* const saved = Workspace.CurrentProblem;
+  if (swap.ModuleVariable) {
+    Run.ErrorCode = 0;
+    DisplayMessage(MessageText(msgEquationUsesUnitVariable), 1, false);
+  } else {
+    Workspace.CurrentProblem = p;
+    TVarInfoDlg dialog(true, this);
+    dialog.exec();
+  }
+  swap.Restore();
+  Workspace.CurrentProblem = saved;
+  Refresh();
+}
+
+void TDebugForm::DontCheckThisEquationClick() {
+  TEquationRec* e = SelectedEquation;
+  if (!e) return;
+  if (e->CheckUnits) ToggleUnitChecking(e);
+  Refresh();
+}
+
+void TDebugForm::HelpClick() { ApplicationHelpContext(259); }
+
+void TDebugForm::ConstrainedVariableInfo(const TDebugTarget& t) {
+  TProblemRec* p = t.Problem ? t.Problem : Workspace.DebugProblem;
+  const TVariableRec* v = p ? p->Var(t.Variable) : nullptr;
+  if (!v) return;
+  TVarInfoDlg dialog(false, this);
+  TVarInfoModel& m = dialog.Model();
+  for (size_t b = 0; b < m.Blocks().size(); ++b)
+    if (m.Blocks()[b].Problem == p) {
+      m.SelectBlock(static_cast<int>(b));
+      break;
+    }
+  dialog.Refresh();
+  const int row = m.RowOfVariable(t.Variable);
+  if (row >= 0) {
+    // At its lower limit the lower-limit cell is current, else the upper.
+    const int col = v->Lower >= v->Value - 1E-99L ? vcLower : vcUpper;
+    dialog.Grid()->setCurrentCell(row, col);
+    dialog.Grid()->scrollToItem(dialog.Grid()->item(row, col), QAbstractItemView::PositionAtTop);
+  }
+  if (ShowMenus) dialog.exec();
 }
 
 }  // namespace kov

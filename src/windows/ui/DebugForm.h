@@ -1,13 +1,19 @@
-// The Debug window: a page of drawn text that points the user to missing or
-// redundant equations (windows/DebugDiagnosis.h). A click on a listed
-// variable or equation selects it in the Equations window; a click on the
-// word "Residuals" opens the Residuals window.
+// The Debug window: a page of drawn text (windows/DebugDiagnosis.h) in one of
+// four modes: 0 the missing or redundant equations, 1 the constrained
+// variables and equations, 2 the unit problems of every equation (Check
+// Units), 3 the chain of calls that led to an error. A click on a listed
+// variable or equation selects it in the Equations window or opens the
+// page's pop-up menu; a click on the word "Residuals" opens the Residuals
+// window.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QScrollArea>
 
 #include "core/ui/ChildForm.h"
 #include "windows/DebugDiagnosis.h"
+
+class QMenu;
 
 namespace kov {
 
@@ -33,26 +39,58 @@ class TDebugForm : public TGForm {
   explicit TDebugForm(QMdiArea* area = FrameClientArea());
   ~TDebugForm() override;
 
-  // Mode 0: the diagnosis of Problem; mode 1: the constrained variables and
-  // equations; modes 2 and 3 show their caption only.
+  // Builds the page of Mode for Problem (the problem analysed in mode 0).
   void Analyse(int mode, TProblemRec* problem);
+  // Builds the page of the current mode again from the current data (the
+  // units page checks every equation again).
+  void Refresh();
   const TDebugPage& Page() const { return page_; }
   int DebugMode = 0;
+  // Passed on to every units check of the units page.
+  int FixUnitsMode = 0;
   int LineHeight() const;
   int CharWidth() const;
-  // What a click on page line Line at x (canvas pixels) does.
-  void ClickLine(int line, int x);
+  // What a click on page line Line at x (canvas pixels) does; GlobalPos
+  // places a pop-up menu.
+  void ClickLine(int line, int x, const QPoint& globalPos = QPoint());
   QRect ResidualsLinkRect;
+
+  // The equation (and its Function or Procedure, 1-based; else 0) that the
+  // last click chose for the pop-up commands.
+  TEquationRec* SelectedEquation = nullptr;
+  int SelectedRoutine = 0;
+  TProblemRec* SelectedProblem = nullptr;
+  // The pop-up menu the last click opened, with its enabled items.
+  TDebugPopupItems LastPopup;
+  // Pop-up menus are shown (tests switch this off and call the commands).
+  bool ShowMenus = true;
+
+  // The pop-up commands.
+  void JumptoEquationsWindowClick();
+  void JumptoResidualsWindowClick();
+  void SetVariableUnitsClick();
+  void DontCheckThisEquationClick();
+  void HelpClick();
 
  signals:
   void ResidualsRequested();
 
+ protected:
+  bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   friend class TDebugCanvas;
+  void OpenPopup(const QPoint& globalPos);
+  void ConstrainedVariableInfo(const TDebugTarget& t);
   QScrollArea* scroll_ = nullptr;
   TDebugCanvas* canvas_ = nullptr;
   TDebugPage page_;
   TProblemRec* problem_ = nullptr;
+  QElapsedTimer activated_;
 };
+
+// Shows the window of a window-table slot and brings it to the front.
+void BringWindowToFront(int slot);
 
 }  // namespace kov

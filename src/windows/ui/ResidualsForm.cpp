@@ -1,17 +1,30 @@
 #include "windows/ui/ResidualsForm.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QHideEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "core/MessageNumbers.h"
+#include "core/Messages.h"
+#include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/UserInterface.h"
+#include "core/WindowTable.h"
+#include "core/WorkspaceState.h"
 #include "platform/TextCodec.h"
+#include "windows/DebugDiagnosis.h"
+#include "windows/ui/DebugForm.h"
+#include "windows/ui/VarInfoDlg.h"
 
 namespace kov {
 
@@ -29,6 +42,13 @@ TResidualsForm::TResidualsForm(QMdiArea* area) : TGForm(area) {
   status_->setFixedHeight(20);
   status_->setFrameShape(QFrame::Panel);
   status_->setFrameShadow(QFrame::Sunken);
+  status_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(status_, &QLabel::customContextMenuRequested, this, [this](const QPoint& pos) {
+    QMenu menu(this);
+    menu.addAction(ShowUnitsInStatus ? QStringLiteral("Hide Units") : QStringLiteral("Show Units"), this,
+                   &TResidualsForm::ShowUnitsClick);
+    menu.exec(status_->mapToGlobal(pos));
+  });
   layout->addWidget(status_);
   display_->viewport()->setMouseTracking(true);
   display_->viewport()->installEventFilter(this);
@@ -47,6 +67,16 @@ void TResidualsForm::closeEvent(QCloseEvent* event) {
   TGForm::closeEvent(event);
 }
 
+// Hidden by a command (a new calculation hides the window before it frees the
+// records the report points to): the report goes, and the next showing
+// builds it from the data then current.
+void TResidualsForm::hideEvent(QHideEvent* event) {
+  TGForm::hideEvent(event);
+  if (!event->spontaneous()) ClearDisplay();
+}
+
+bool TResidualsForm::UnitsShown() const { return UnitsColumn || Settings.Preferences.ResidualUnits != 0; }
+
 int TResidualsForm::LineAt(const QPoint& viewportPos) const {
   const QTextCursor c = display_->cursorForPosition(viewportPos);
   const int line = c.blockNumber();
@@ -54,16 +84,36 @@ int TResidualsForm::LineAt(const QPoint& viewportPos) const {
 }
 
 void TResidualsForm::MouseOverLine(int line) {
-  const TEquationRec* e = LineEquation(line);
-  const TProblemRec* p = line >= 0 ? report_.Lines[static_cast<size_t>(line)].Problem : nullptr;
-  status_->setText(e ? FromEngineText(EquationVariablesText(p, e, ShowUnitsInStatus)) : QString());
+  if (line < 0) {
+    status_->clear();
+    return;
+  }
+  const TResidualsLine& l = report_.Lines[static_cast<size_t>(line)];
+  SelectedEquation = l.Equation;
+  SelectedProblem = l.Equation ? l.Problem : nullptr;
+  // The pop-up commands work on the problem of the line.
+  if (l.Equation && l.Problem) Workspace.CurrentProblem = l.Problem;
+  status_->setText(l.Equation ? FromEngineText(EquationVariablesText(l.Problem, l.Equation, ShowUnitsInStatus))
+                              : QString());
 }
 
 QString TResidualsForm::StatusText() const { return status_->text(); }
 
-void TResidualsForm::JumpToEquation(int line) { SelectEquationInEditor(LineEquation(line)); }
+void TResidualsForm::JumpToEquation(int line) {
+  BringWindowToFront(wsEquations);
+  SelectEquationInEditor(LineEquation(line));
+}
+
+TResidualsPopupItems TResidualsForm::PressLine(int line) {
+  const bool inside = line >= 0 && line < static_cast<int>(report_.Lines.size());
+  SelectedEquation = inside ? report_.Lines[static_cast<size_t>(line)].Equation : nullptr;
+  SelectedProblem = SelectedEquation ? report_.Lines[static_cast<size_t>(line)].Problem : nullptr;
+  if (SelectedProblem) Workspace.CurrentProblem = SelectedProblem;
+  return ResidualsPopupFor(inside, SelectedEquation, display_->textCursor().hasSelection());
+}
 
 bool TResidualsForm::eventFilter(QObject* watched, QEvent* event) {
+  // The frame window sends events while the form is still being built.
   if (display_ && watched == display_->viewport()) {
     if (event->type() == QEvent::MouseMove) {
       MouseOverLine(LineAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
@@ -73,12 +123,19 @@ bool TResidualsForm::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::ContextMenu) {
       auto* ce = static_cast<QContextMenuEvent*>(event);
       const int line = LineAt(ce->pos());
+      const TResidualsPopupItems items = PressLine(line);
+      if (!items.Show || !ShowMenus) return true;
       QMenu menu(this);
-      QAction* jump = menu.addAction(QStringLiteral("Jump to  Equation Window"), this, [this, line]() { JumpToEquation(line); });
-      jump->setEnabled(LineEquation(line) != nullptr);
+      TEquationRec* e = SelectedEquation;
+      menu.addAction(QStringLiteral("Jump to  Equation Window"), this, [this, e]() {
+        BringWindowToFront(wsEquations);
+        SelectEquationInEditor(e);
+      })->setEnabled(items.Jump);
+      menu.addAction(QStringLiteral("Check Units"), this, &TResidualsForm::CheckUnitsClick)->setEnabled(items.CheckUnits);
+      menu.addAction(FromEngineText(items.DisableCaption), this, &TResidualsForm::ToggleUnitCheckingClick)
+          ->setEnabled(items.DisableChecking);
       menu.addSeparator();
-      QAction* copy = menu.addAction(QStringLiteral("Copy"), display_, &QTextEdit::copy);
-      copy->setEnabled(display_->textCursor().hasSelection());
+      menu.addAction(QStringLiteral("Copy"), this, &TResidualsForm::CopytoClip)->setEnabled(items.Copy);
       menu.addAction(QStringLiteral("Cancel"));
       menu.exec(ce->globalPos());
       return true;
@@ -89,6 +146,8 @@ bool TResidualsForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TResidualsForm::ClearDisplay() {
   report_ = TResidualsReport{};
+  SelectedEquation = nullptr;
+  SelectedProblem = nullptr;
   display_->clear();
   status_->clear();
 }
@@ -99,7 +158,15 @@ TEquationRec* TResidualsForm::LineEquation(int line) const {
 }
 
 void TResidualsForm::SetupDisplay() {
-  report_ = BuildResidualsReport(UnitsColumn || Settings.Preferences.ResidualUnits != 0);
+  SelectedEquation = nullptr;
+  SelectedProblem = nullptr;
+  report_ = BuildResidualsReport(UnitsShown());
+  Render();
+  display_->moveCursor(QTextCursor::Start);
+}
+
+void TResidualsForm::Render() {
+  const int scroll = display_->verticalScrollBar()->value();
   display_->clear();
   // Tab stops from the average character width: the block column, the two
   // residuals, units, calls, then the equation.
@@ -109,7 +176,7 @@ void TResidualsForm::SetupDisplay() {
   qreal x = c * 5;
   for (int i = 0; i < 6; ++i) {
     tabs.append(QTextOption::Tab(x, QTextOption::LeftTab));
-    x += i == 0 ? c * 12 : c * 12;
+    x += c * 12;
   }
   QTextCursor cursor(display_->document());
   QTextBlockFormat block;
@@ -143,7 +210,85 @@ void TResidualsForm::SetupDisplay() {
     }
     flush();
   }
-  display_->moveCursor(QTextCursor::Start);
+  display_->verticalScrollBar()->setValue(scroll);
+}
+
+void TResidualsForm::RewriteUnitsField(TEquationRec* e) {
+  if (!UnitsShown()) return;
+  for (TResidualsLine& l : report_.Lines)
+    if (l.Equation == e && l.Kind == TResidualsLineKind::Equation) l.Text = ReplaceUnitsField(l.Text, UnitsFieldText(e));
+  const QTextCursor keep = display_->textCursor();
+  Render();
+  display_->setTextCursor(keep);
+}
+
+void TResidualsForm::CheckUnitsClick() {
+  TEquationRec* e = SelectedEquation;
+  if (!e) return;
+  const TEquationUnitsCheck check = CheckUnitsOfEquation(SelectedProblem, e);
+  if (!check.Problem) {
+    if (ShowMenus) DisplayMessage(check.Text, 1, false);
+  } else if (ShowMenus && DisplayMessage(check.Text, 5, false) == mrYes) {
+    EditEquationVariableUnits();
+  }
+  RewriteUnitsField(e);
+  Workspace.DocumentSaved = false;
+}
+
+void TResidualsForm::ToggleUnitCheckingClick() {
+  TEquationRec* e = SelectedEquation;
+  if (!e) return;
+  ToggleUnitChecking(e);
+  RewriteUnitsField(e);
+}
+
+void TResidualsForm::EditEquationVariableUnits() {
+  TEquationRec* e = SelectedEquation;
+  TProblemRec* p = SelectedProblem ? SelectedProblem : Workspace.CurrentProblem;
+  if (!e || !p) return;
+  TDisplayListSwap swap;
+  swap.Restrict(p, e, false);
+  Run.ErrorCode = 0;
+  if (swap.ModuleVariable) {
+    DisplayMessage(MessageText(msgEquationUsesUnitVariable), 1, false);
+  } else {
+    TProblemRec* const saved = Workspace.CurrentProblem;
+    Workspace.CurrentProblem = p;
+    TVarInfoDlg dialog(true, this);
+    if (dialog.exec() == QDialog::Accepted) ResetUnitChecks(UnitsShown());
+    Workspace.CurrentProblem = saved;
+  }
+  swap.Restore();
+  update();
+}
+
+void TResidualsForm::CopytoClip() {
+  if (display_->textCursor().hasSelection()) display_->copy();
+}
+
+void TResidualsForm::ShowUnitsClick() { ShowUnitsInStatus = !ShowUnitsInStatus; }
+
+bool TResidualsForm::Find(const QString& text, QTextDocument::FindFlags options) {
+  if (display_->find(text, options)) {
+    display_->setFocus();
+    return true;
+  }
+  ThrottledBeep();
+  return false;
+}
+
+bool TResidualsForm::FindEqn(const TEquationRec* e) {
+  for (size_t i = 0; e && i < report_.Lines.size(); ++i) {
+    if (report_.Lines[i].Equation != e) continue;
+    const QTextBlock b = display_->document()->findBlockByNumber(static_cast<int>(i));
+    if (!b.isValid()) return false;
+    QTextCursor c(b);
+    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    display_->setTextCursor(c);
+    display_->ensureCursorVisible();
+    return true;
+  }
+  return false;
 }
 
 }  // namespace kov

@@ -3,8 +3,12 @@
 // headers and notes in blue, the column headers and integration variables
 // in red and the marked names and unsolved blocks in bold. The report is
 // built when the window is activated while empty and dropped when it closes.
+// The status bar lists the values of the variables of the equation under the
+// mouse; the pop-up menu jumps to the equation, checks its units and turns
+// its unit checking off and on.
 #pragma once
 
+#include <QTextDocument>
 #include <vector>
 
 #include "core/ui/ChildForm.h"
@@ -34,6 +38,8 @@ class TResidualsForm : public TGForm {
 
   bool UnitsColumn = false;
   bool ShowUnitsInStatus = true;
+  // Whether the report has the Units column (the preference or UnitsColumn).
+  bool UnitsShown() const;
   // The display line at a point of the display's viewport (-1 outside).
   int LineAt(const QPoint& viewportPos) const;
   // The status text for the line under the mouse.
@@ -42,12 +48,37 @@ class TResidualsForm : public TGForm {
   // Selects the equation of the line in the Equations window.
   void JumpToEquation(int line);
 
+  // The equation (and its problem) of the line last pressed or passed over.
+  TEquationRec* SelectedEquation = nullptr;
+  TProblemRec* SelectedProblem = nullptr;
+  // A press on Line: chooses the equation and gives the pop-up menu's items.
+  TResidualsPopupItems PressLine(int line);
+  // Pop-up menus and the question after Check Units are shown (tests switch
+  // this off and call the commands).
+  bool ShowMenus = true;
+
+  // The pop-up commands on SelectedEquation.
+  void CheckUnitsClick();
+  void ToggleUnitCheckingClick();
+  // The units of the selected equation's variables (Variable Information).
+  void EditEquationVariableUnits();
+  void CopytoClip();
+  void ShowUnitsClick();
+
+  // Searches the display from the caret on; a miss beeps.
+  bool Find(const QString& text, QTextDocument::FindFlags options = {});
+  // Selects the display line of equation e (its text without the break).
+  bool FindEqn(const TEquationRec* e);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
+  void Render();
+  void RewriteUnitsField(TEquationRec* e);
   QTextEdit* display_ = nullptr;
   QLabel* status_ = nullptr;
   TResidualsReport report_;

@@ -1,0 +1,255 @@
+// The frame's Check Units command and the Debug and Residuals windows driven
+// through the frame, on the offscreen platform: the units page, its pop-up
+// commands, the traceback page, and the Residuals window after a failed solve
+// with its search and its unit commands.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextEdit>
+
+#include <deque>
+
+#include "app/ui/MainFrame.h"
+#include "app/ui/ProgramStart.h"
+#include "app/CommandState.h"
+#include "app/DocumentCommands.h"
+#include "core/EquationEditor.h"
+#include "core/MessageNumbers.h"
+#include "core/Messages.h"
+#include "core/RoutineRecords.h"
+#include "core/RunState.h"
+#include "core/Services.h"
+#include "core/UserInterface.h"
+#include "core/WindowTable.h"
+#include "core/WorkspaceState.h"
+#include "solver/SolveState.h"
+#include "solver/Traceback.h"
+#include "windows/ui/DebugForm.h"
+#include "windows/ui/EquationForm.h"
+#include "windows/ui/ResidualsForm.h"
+
+using namespace kov;
+
+namespace {
+
+void Flush() {
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+}
+
+class TAnsweringUI : public THeadlessInterface {
+ public:
+  int ShowMessageBox(const std::string& text, int kind, int helpContext, bool offerTraceback) override {
+    Shown.push_back(text);
+    const int fallback = THeadlessInterface::ShowMessageBox(text, kind, helpContext, offerTraceback);
+    if (Answers.empty()) return fallback;
+    const int a = Answers.front();
+    Answers.pop_front();
+    return a;
+  }
+  std::deque<int> Answers;
+  std::vector<std::string> Shown;
+};
+
+class DebugUnitsWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetUserInterface(&ui);
+    kov::Run.BatchMode = false;
+    Commands.Document.Reset();
+    TProgramStart start;
+    start.Interactive = false;
+    start.Options.ShowSplash = false;
+    frame = StartProgram(start);
+    Flush();
+  }
+  void TearDown() override {
+    Workspace.DocumentSaved = true;
+    Solving.TracebackList.clear();
+    delete frame;
+    Flush();
+    SetUserInterface(nullptr);
+    SetServices(nullptr);
+    ClearWindowTable();
+  }
+  void Trigger(const char* name) {
+    QAction* a = frame->Item(name);
+    ASSERT_NE(a, nullptr) << name;
+    a->trigger();
+    Flush();
+  }
+  void Type(const std::string& text) {
+    auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations));
+    eq->Memo()->setPlainText(QString::fromStdString(text));
+  }
+  TVariableRec* Var(const std::string& name) {
+    TProblemRec* m = Workspace.MainProblem;
+    for (int i = 1; m && i <= m->Model.VariableCount; ++i)
+      if (m->Var(i) && m->Var(i)->Name == name) return m->Var(i);
+    return nullptr;
+  }
+  std::string SelectedEditorText() {
+    auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations));
+    return eq->Memo()->textCursor().selectedText().toStdString();
+  }
+  // A pixel inside page line Line of the debug window's canvas.
+  static int Y(TDebugForm* d, int line) { return line * d->LineHeight() + d->LineHeight() / 2; }
+
+  TAnsweringUI ui;
+  TKOV_D* frame = nullptr;
+};
+
+TEST_F(DebugUnitsWindow, CheckUnitsShowsTheProblemAndItsCommands) {
+  Type("c = a + b\na = 2\nb = 3\n");
+  Trigger("Solve1");
+  ASSERT_EQ(frame->LastOutcome.Status, TSolveStatus::Solved);
+  Var("a")->Units = "m";
+  Var("b")->Units = "s";
+  Var("c")->Units = "m";
+  frame->MenuOpening(TMenuKind::Calculate);
+  ASSERT_TRUE(frame->Item("CheckUnits")->isEnabled());
+  EXPECT_EQ(frame->Item("CheckUnits")->shortcut(), QKeySequence(Qt::Key_F8));
+  Trigger("CheckUnits");
+  auto* debug = dynamic_cast<TDebugForm*>(WindowInSlot(wsDebug));
+  ASSERT_NE(debug, nullptr);
+  EXPECT_TRUE(debug->IsShown());
+  EXPECT_EQ(debug->DebugMode, 2);
+  EXPECT_EQ(debug->windowTitle(), QStringLiteral("Check Units"));
+  // With a solution nothing was compiled: the values stay.
+  EXPECT_TRUE(Workspace.SolutionAvailable);
+  EXPECT_EQ(Var("a")->Units, "m");
+  ASSERT_TRUE(debug->Page().AnyReported) << DebugPageText(debug->Page());
+  EXPECT_EQ(DebugPageText(debug->Page()).substr(0, 8), "\n c=a+b\n");
+  // The page has its size before it is first painted (a canvas of no size
+  // is never painted and the window stays blank).
+  auto* canvas = debug->findChild<TDebugCanvas*>();
+  ASSERT_NE(canvas, nullptr);
+  EXPECT_GE(canvas->height(), debug->LineHeight() * 3);
+  EXPECT_GT(canvas->width(), 0);
+  // A click on the equation's line chooses it for the pop-up menu.
+  debug->ShowMenus = false;
+  debug->ClickLine(1, 10);
+  EXPECT_EQ(debug->LastPopup.Menu, TDebugPopup::UnitCheck);
+  ASSERT_NE(debug->SelectedEquation, nullptr);
+  debug->JumptoEquationsWindowClick();
+  EXPECT_EQ(SelectedEditorText(), "c = a + b");
+  // Disabling the equation's checking leaves no problem on the page.
+  debug->DontCheckThisEquationClick();
+  EXPECT_FALSE(debug->Page().AnyReported);
+  EXPECT_EQ(debug->Page().Items.back().Text, MessageText(msgNoUnitProblems));
+  ASSERT_EQ(Workspace.Document.NoUnitCheckList.size(), 1u);
+  EXPECT_EQ(Workspace.Document.NoUnitCheckList[0], "c=a+b");
+  Workspace.Document.NoUnitCheckList.clear();
+}
+
+TEST_F(DebugUnitsWindow, CheckUnitsAfterACompileErrorOpensNothing) {
+  Type("x = (3\n");
+  Trigger("CheckUnits");
+  EXPECT_EQ(WindowInSlot(wsDebug), nullptr);
+  EXPECT_FALSE(ui.Shown.empty());  // the compile error was reported
+}
+
+TEST_F(DebugUnitsWindow, TracebackPageJumpsToTheCall) {
+  Type("Function g(x)\n  g = 2*x\nEnd\ny = g(3)\n");
+  Trigger("Solve1");
+  ASSERT_EQ(frame->LastOutcome.Status, TSolveStatus::Solved);
+  TEquationRec* call = nullptr;
+  for (TEquationRec* e = Workspace.MainProblem->Model.EquationList; e; e = e->Next)
+    if (e->LineNumber == 4) call = e;
+  ASSERT_NE(call, nullptr);
+  TTracebackRecord main;
+  main.Problem = Workspace.MainProblem;
+  main.Equation = call;
+  Solving.TracebackList = {main};
+  Services().ShowDebugWindow(3, Workspace.MainProblem);
+  auto* debug = dynamic_cast<TDebugForm*>(WindowInSlot(wsDebug));
+  ASSERT_NE(debug, nullptr);
+  EXPECT_EQ(debug->windowTitle(), QStringLiteral("Traceback Information"));
+  debug->ClickLine(2, 10);
+  // The whole editor line is selected, its line break included.
+  EXPECT_EQ(QString::fromStdString(SelectedEditorText()).remove(QChar(0x2029)), QStringLiteral("y = g(3)"));
+}
+
+TEST_F(DebugUnitsWindow, FailingSolveOffersTheResidualsWithTheBlockMarked) {
+  // No real x and y make a sum of squares negative: the block fails (57).
+  Type("x^2 + y^2 = -1\nx - y = 0\n");
+  ui.Answers = {mrYes, mrYes, mrYes};  // take every offer
+  Trigger("Solve1");
+  ASSERT_NE(frame->LastOutcome.Status, TSolveStatus::Solved);
+  auto* res = dynamic_cast<TResidualsForm*>(WindowInSlot(wsResiduals));
+  ASSERT_NE(res, nullptr);
+  ASSERT_TRUE(res->IsShown());
+  int line = -1;
+  for (size_t i = 0; i < res->Report().Lines.size(); ++i)
+    if (res->Report().Lines[i].Equation && res->Report().Lines[i].Equation->Text == "x^2+y^2=-1")
+      line = static_cast<int>(i);
+  ASSERT_GE(line, 0);
+  const QTextBlock block = res->Display()->document()->findBlockByNumber(line);
+  EXPECT_EQ(block.begin().fragment().charFormat().fontWeight(), QFont::Bold);
+  // Find searches from the caret; a second search for the same text misses.
+  res->Display()->moveCursor(QTextCursor::Start);
+  EXPECT_TRUE(res->Find(QStringLiteral("y^2")));
+  EXPECT_EQ(res->Display()->textCursor().selectedText(), QStringLiteral("y^2"));
+  EXPECT_EQ(res->Display()->textCursor().blockNumber(), line);
+  EXPECT_FALSE(res->Find(QStringLiteral("no such text")));
+  // Edit > Copy while the window is active copies its selection.
+  QApplication::clipboard()->clear();
+  frame->Item("Copy1")->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("y^2"));
+    // FindEqn selects the equation's whole display line.
+  ASSERT_TRUE(res->FindEqn(res->Report().Lines[static_cast<size_t>(line)].Equation));
+  EXPECT_EQ(res->Display()->textCursor().selectedText(), block.text());
+  // The next calculation hides the window and frees the records it showed:
+  // the report goes with them and is built again when the window returns.
+  ui.Answers = {mrNo, mrNo, mrNo};
+  Trigger("Solve1");
+  EXPECT_FALSE(res->IsShown());
+  EXPECT_TRUE(res->IsEmpty());
+  res->Show();
+  Flush();
+  EXPECT_FALSE(res->IsEmpty());
+  bool found = false;
+  for (const TResidualsLine& l : res->Report().Lines)
+    found = found || (l.Equation && l.Equation->Text == "x^2+y^2=-1");
+  EXPECT_TRUE(found);
+}
+
+TEST_F(DebugUnitsWindow, ResidualsUnitCommandsRewriteTheUnitsField) {
+  Type("c = a + b\na = 2\nb = 3\n");
+  Trigger("Solve1");
+  ASSERT_EQ(frame->LastOutcome.Status, TSolveStatus::Solved);
+  Var("a")->Units = "m";
+  Var("b")->Units = "s";
+  Var("c")->Units = "m";
+  TResidualsForm res(nullptr);
+  res.UnitsColumn = true;
+  res.ShowMenus = false;
+  res.SetupDisplay();
+  int line = -1;
+  for (size_t i = 0; i < res.Report().Lines.size(); ++i)
+    if (res.Report().Lines[i].Equation && res.Report().Lines[i].Equation->Text == "c=a+b") line = static_cast<int>(i);
+  ASSERT_GE(line, 0);
+  auto unitsField = [&]() {
+    const QStringList f = res.Display()->document()->findBlockByNumber(line).text().split(QLatin1Char('\t'));
+    return f.size() > 3 ? f[3] : QString();
+  };
+  EXPECT_EQ(unitsField(), QStringLiteral(" ? "));
+  const TResidualsPopupItems items = res.PressLine(line);
+  EXPECT_TRUE(items.CheckUnits);
+  res.ToggleUnitCheckingClick();
+  EXPECT_EQ(unitsField(), QStringLiteral(" X "));
+  EXPECT_EQ(res.PressLine(line).DisableCaption, "Enable Unit Checking");
+  // Check Units turns checking on again; with agreeing units the field is OK.
+  Var("b")->Units = "m";
+  res.CheckUnitsClick();
+  EXPECT_EQ(unitsField(), QStringLiteral(" OK "));
+  EXPECT_EQ(res.Report().Lines[static_cast<size_t>(line)].Equation->CheckUnits, 1);
+  Workspace.Document.NoUnitCheckList.clear();
+}
+
+}  // namespace
