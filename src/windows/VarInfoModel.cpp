@@ -18,6 +18,7 @@
 #include "core/UserInterface.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
+#include "tables/TableState.h"
 #include "windows/DisplayStyle.h"
 #include "windows/SolutionModel.h"
 
@@ -415,6 +416,18 @@ void TVarInfoModel::BuildRows() {
       }
     }
     rows_.push_back(row);
+  }
+}
+
+void TVarInfoModel::ShowArrayElements(bool on) {
+  ShowArrays = on;
+  BuildRows();
+  // Shown again, the elements take what was typed into the array's row.
+  if (on && Shown()) {
+    for (TVarInfoBlock& b : blocks_)
+      if (b.Problem == Shown()) FixArrayUnits(b);
+  } else if (!on && ShownRoutine()) {
+    FixLocalArrays();
   }
 }
 
@@ -920,6 +933,7 @@ bool TVarInfoModel::RenameOne(TVarInfoBlock& b, size_t i, bool& yesToAll) {
   } else {
     RenameVariable(p, n, newName);
   }
+  renamed_ = true;
   // The block's text in the equations window; in the main program the texts
   // of Modules and Subprograms are left alone.
   std::string text = EquationEditor().Text();
@@ -995,6 +1009,15 @@ bool TVarInfoModel::Commit() {
   Workspace.KeyVariableCount = count;
   Workspace.CurrentProblem = startProblem_;
   FixLocalArrays();
+  // The parametric tables' columns take their variables' new names.
+  if (renamed_ && Workspace.MainProblem)
+    for (const auto& table : Tables.TableLists[1])
+      for (TTableColumn* c = table ? table->Columns.get() : nullptr; c; c = c->Next.get())
+        if (const TVariableRec* v = c->VarIndex > 0 ? Workspace.MainProblem->Var(c->VarIndex) : nullptr) {
+          const size_t cr = c->Header.find('\r');
+          c->Header = v->Name + (cr == std::string::npos ? std::string() : c->Header.substr(cr));
+        }
+  renamed_ = false;
   // What the solution and residuals windows show may no longer hold; a
   // dialog opened from them to set units leaves them open.
   if (!UnitsMode)

@@ -79,6 +79,9 @@ class TVarInfoModel {
   // (message 467 shown) when one of them belongs to a Module or Subprogram.
   bool OpenForEquation(const TEquationRec* e);
   void BuildRows();
+  // The "Show array variables" box: the rows again, and, when the elements
+  // are shown again, what the array's row was given spread to them.
+  void ShowArrayElements(bool on);
   int RowCount() const { return static_cast<int>(rows_.size()); }
   int RowVariable(int row) const;
   int RowOfVariable(int n) const;
@@ -158,6 +161,7 @@ class TVarInfoModel {
   TProblemRec* startProblem_ = nullptr;
   std::vector<TRow> rows_;
   bool hasStrings_ = false, hasArrays_ = false;
+  bool renamed_ = false;
 };
 
 }  // namespace kov

@@ -12,6 +12,7 @@
 #include "core/RunState.h"
 #include "core/UserInterface.h"
 #include "core/WindowTable.h"
+#include "tables/TableState.h"
 #include "core/WorkspaceState.h"
 #include "e2e/E2eSupport.h"
 #include "windows/VarInfoModel.h"
@@ -539,6 +540,48 @@ TEST_F(VarInfoModel, FunctionAndProcedureLocals) {
   EXPECT_EQ(m.CellText(rr, vcUnits), "");
   EXPECT_EQ(m.CellText(rr, vcFormat), "A");
   EXPECT_EQ(m.CellText(Row(m, "d"), vcUnits), "");
+}
+
+TEST_F(VarInfoModel, RenamedColumnsOfTheParametricTable) {
+  // A parametric table with columns for y (with units) and w.
+  auto table = std::make_unique<TTableRec>();
+  auto first = std::make_unique<TTableColumn>();
+  for (int i = 1; i <= Workspace.MainProblem->Model.VariableCount; ++i)
+    if (Workspace.MainProblem->Var(i)->Name == "y") first->VarIndex = i;
+  first->Header = "y\r[kPa]";
+  auto second = std::make_unique<TTableColumn>();
+  for (int i = 1; i <= Workspace.MainProblem->Model.VariableCount; ++i)
+    if (Workspace.MainProblem->Var(i)->Name == "w") second->VarIndex = i;
+  second->Header = "w";
+  first->Next = std::move(second);
+  table->Columns = std::move(first);
+  Tables.TableLists[1].push_back(std::move(table));
+  TVarInfoModel m;
+  m.Open(false);
+  m.SetEditText(Row(m, "y"), vcName, "Speed");
+  ASSERT_TRUE(m.Commit());
+  const TTableColumn* c = Tables.TableLists[1].back()->Columns.get();
+  EXPECT_EQ(c->Header, "Speed\r[kPa]");  // the units part stays
+  EXPECT_EQ(c->Next->Header, "w");
+  Tables.TableLists[1].clear();
+}
+
+TEST_F(VarInfoModel, ArrayRowFormatReachesItsElementsWhenShownAgain) {
+  TVarInfoModel m;
+  m.Open(false);
+  m.ShowArrayElements(false);
+  const int rz = Row(m, "Z[]");
+  ASSERT_GE(rz, 0);
+  m.SetFormatKind(rz, fkExponential);
+  m.SetDigits(rz, 2);
+  m.SetEditText(rz, vcUnits, "m");
+  m.ShowArrayElements(true);
+  for (const char* name : {"Z[1]", "Z[2]"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(m.CellText(Row(m, name), vcFormat), "E");
+    EXPECT_EQ(m.CellText(Row(m, name), vcDigits), "2");
+    EXPECT_EQ(m.CellText(Row(m, name), vcUnits), "m");
+  }
 }
 
 }  // namespace

@@ -269,8 +269,7 @@ TVarInfoDlg::TVarInfoDlg(bool unitsMode, QWidget* parent, bool fromEditor) : QDi
 
   connect(blocks_, &QComboBox::currentIndexChanged, this, &TVarInfoDlg::BlockChanged);
   connect(showArrays_, &QCheckBox::toggled, this, [this](bool on) {
-    model_.ShowArrays = on;
-    model_.BuildRows();
+    model_.ShowArrayElements(on);
     Refresh();
   });
   connect(showStrings_, &QCheckBox::toggled, this, [this](bool on) {
@@ -366,7 +365,7 @@ void TVarInfoDlg::Refresh() {
   update_->setEnabled(p && Workspace.SolutionAvailable && model_.RowCount() > 0 &&
                       !(module && p->Model.CallSiteCount != 1));
   showStrings_->setEnabled(model_.HasStrings());
-  showArrays_->setEnabled(model_.HasArrays() || model_.ShowArrays);
+  showArrays_->setEnabled((model_.HasArrays() || model_.ShowArrays) && !arrayNameEdited_);
   filling_ = false;
 }
 
@@ -393,6 +392,9 @@ void TVarInfoDlg::resizeEvent(QResizeEvent* event) {
 }
 
 void TVarInfoDlg::TypeIntoCell(int row, int col, const QString& text) {
+  // A renamed element keeps the elements shown until the renaming is done.
+  const std::string name = model_.CellText(row, vcName);
+  if (col == vcName && model_.ShowArrays && !name.empty() && name.back() == ']') arrayNameEdited_ = true;
   model_.SetEditText(row, col, ToEngineText(text));
   Refresh();
 }

@@ -89,6 +89,7 @@ class TVarInfoDlg : public QDialog {
   TVarInfoModel model_;
   bool filling_ = false;
   bool dragging_ = false;
+  bool arrayNameEdited_ = false;
   int dragTarget_ = -1;
   int fullWidth_ = 0;
 };
