@@ -46,7 +46,8 @@ TEST(VarInfoIncludeE2E, GuessesAndLimitsChooseTheRoot) {
   // limits -1.5 and -0.5, where -1 is the only root).
   std::ofstream(file, std::ios::binary) << "//" << folder.Dir() << "other.kov\r\n"
                                         << Line("X", "-3", "-1.0000E+01", "0.0000E+00", "F2", "m")
-                                        << Line("Y", "-0.9", "-1.5000E+00", "-5.0000E-01", "E3", "kPa");
+                                        << Line("Y", "-0.9", "-1.5000E+00", "-5.0000E-01", "E3", "kPa")
+                                        << Line("UNUSED", "7", "0.0000E+00", "1.0000E+01", "A4", "");
   struct TCase {
     const char* why;
     std::string text;
@@ -64,6 +65,8 @@ TEST(VarInfoIncludeE2E, GuessesAndLimitsChooseTheRoot) {
     // Solved to the default stop criteria (relative residual 1E-6).
     EXPECT_NEAR(static_cast<double>(values.at("x")), static_cast<double>(c.x), 1e-5);
     EXPECT_NEAR(static_cast<double>(values.at("y")), static_cast<double>(c.y), 1e-5);
+    // A variable of the file that no equation names is no part of the solution.
+    EXPECT_EQ(values.size(), 2u) << r.Output;
   }
   // The last solve read the file: the variables keep its information, and
   // the letter case of the equations.
@@ -78,7 +81,8 @@ TEST(VarInfoIncludeE2E, GuessesAndLimitsChooseTheRoot) {
   EXPECT_EQ(y->Lower, -1.5L);
   EXPECT_EQ(y->Units, "kPa");
   EXPECT_EQ(y->Format.Kind, fkExponential);
-  EXPECT_FALSE(VarOf(Workspace.MainProblem, "Z"));
+  ASSERT_TRUE(VarOf(Workspace.MainProblem, "UNUSED"));
+  EXPECT_EQ(VarOf(Workspace.MainProblem, "UNUSED")->FirstUse, 0);
   kov::Run.Reset();
 }
 

@@ -250,4 +250,31 @@ TEST_F(VarInfoDialogTest, Picture) {
   dlg.CancelClick();
 }
 
+// A Function's block: the block list shows, the narrow table's guess and
+// limit cells say "not appl." in silver.
+TEST_F(VarInfoDialogTest, FunctionBlockPicture) {
+  const std::string text = "FUNCTION area(d)\n  r := d/2\n  area := pi*r^2\nEND\na = area(2)\nb = a + 1\n";
+  const TBatchResult r = kovtest::SolveFresh(text);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  kov::Run.BatchMode = false;
+  EquationEditor().SetText(text);
+  EquationEditor().SetSelection(static_cast<int>(text.size()), 0);
+  TVarInfoDlg dlg;
+  dlg.show();
+  ASSERT_EQ(dlg.Blocks()->count(), 2);
+  EXPECT_TRUE(dlg.Blocks()->isVisible());
+  dlg.Blocks()->setCurrentIndex(1);
+  EXPECT_EQ(dlg.Blocks()->currentText(), QStringLiteral("Function area"));
+  EXPECT_EQ(dlg.width(), 640);
+  QTableWidget* grid = dlg.Grid();
+  ASSERT_EQ(grid->rowCount(), 3);  // area, d, r
+  EXPECT_EQ(grid->item(0, vcGuess)->text(), QStringLiteral("not appl."));
+  EXPECT_EQ(grid->item(0, vcGuess)->foreground().color(), QColor(192, 192, 192));
+  EXPECT_FALSE(grid->item(0, vcGuess)->flags() & Qt::ItemIsEditable);
+  EXPECT_TRUE(grid->item(0, vcUnits)->flags() & Qt::ItemIsEditable);
+  const QByteArray dir = qgetenv("KOV_GRAB_DIR");
+  if (!dir.isEmpty()) dlg.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/varinfo-function.png"));
+  dlg.CancelClick();
+}
+
 }  // namespace

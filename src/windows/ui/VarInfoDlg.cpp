@@ -337,7 +337,8 @@ void TVarInfoDlg::Refresh() {
       Qt::ItemFlags flags = Qt::ItemIsEnabled;
       if (model_.CellSelectable(r, c)) flags |= Qt::ItemIsSelectable | Qt::ItemIsEditable;
       item->setFlags(flags);
-      if (c >= vcGuess && c <= vcUpper) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      if (c >= vcGuess && c <= vcUpper)
+        item->setTextAlignment((model_.ShownRoutine() ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
       if (c == vcName) item->setTextAlignment(Qt::AlignCenter);
       if (model_.CellGrey(r, c)) item->setForeground(QColor(128, 128, 128));
       if (c == vcUnits && model_.RowAutoUnits(r)) item->setForeground(QColor(128, 0, 128));
@@ -669,9 +670,12 @@ void TVarInfoDlg::PrintOn(QPrinter& printer) {
 }
 
 void TVarInfoDlg::SaveFileClick() {
-  const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Save Variable Information"), QString(),
-                                                    QStringLiteral("Variable Info files (*.VAR);;Text files (*.TXT);;All files (*)"));
-  if (name.isEmpty()) return;
+  QFileDialog dialog(this, QStringLiteral("Save Variable Information"), QString(),
+                     QStringLiteral("Variable Info files (*.VAR *.var);;Text files (*.TXT *.txt);;All files (*)"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(QStringLiteral("VAR"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const QString name = dialog.selectedFiles().first();
   std::string file = ToEngineText(name);
   AddSearchDirectory(file.substr(0, file.find_last_of('/')));
   SaveVarInfoFile(file, model_.Shown(), DocumentFile);
@@ -679,7 +683,7 @@ void TVarInfoDlg::SaveFileClick() {
 
 void TVarInfoDlg::OpenFileClick() {
   const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Open Variable Info file"), QString(),
-                                                    QStringLiteral("Variable Info Files (*.VAR);;Text Files (*.TXT);;All Files (*)"));
+                                                    QStringLiteral("Variable Info Files (*.VAR *.var);;Text Files (*.TXT *.txt);;All Files (*)"));
   if (name.isEmpty()) return;
   const std::string file = ToEngineText(name);
   AddSearchDirectory(file.substr(0, file.find_last_of('/')));
