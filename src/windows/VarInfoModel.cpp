@@ -404,6 +404,9 @@ void TVarInfoModel::BuildRows() {
       continue;
     if (v->IsString) hasStrings_ = true;
     if (v->IsString && !ShowStrings) continue;
+    // A time shows hours and minutes (1) or with seconds (2).
+    if (v->Format.Kind == fkTime)
+      p->Var(n)->Format.Digits = static_cast<int16_t>(std::clamp<int>(v->Format.Digits, 1, 2));
     TRow row{n, false};
     if (IsElementName(v->Name)) {
       hasArrays_ = true;

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QPrinter>
@@ -19,6 +20,7 @@
 
 #include "TestTempFolder.h"
 #include "core/EquationEditor.h"
+#include "core/Numbers.h"
 #include "core/RunState.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
@@ -247,6 +249,39 @@ TEST_F(VarInfoDialogTest, Picture) {
   EXPECT_GT(dark, 50);
   const QByteArray dir = qgetenv("KOV_GRAB_DIR");
   if (!dir.isEmpty()) image.save(QString::fromLocal8Bit(dir) + QStringLiteral("/varinfo.png"));
+  dlg.CancelClick();
+}
+
+TEST_F(VarInfoDialogTest, TypingAGuessAndEnterMovesDown) {
+  TVarInfoDlg dlg;
+  dlg.show();
+  dlg.activateWindow();
+  QTableWidget* grid = dlg.Grid();
+  const int rb = RowOf(dlg, "b");
+  grid->setCurrentCell(rb, vcGuess);
+  grid->setFocus();
+  grid->editItem(grid->item(rb, vcGuess));
+  auto* editor = grid->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->setText(QStringLiteral("-7.25"));
+  Key(editor, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Var("b")->Guess, -7.25L);
+  EXPECT_EQ(grid->currentRow(), rb + 1);
+  EXPECT_EQ(grid->currentColumn(), vcGuess);
+  // Opening and leaving the editor without a change keeps a guess that its
+  // display format would round (F1 shows 2.46 as 2.5).
+  Var("c")->Guess = 2.46L;
+  Var("c")->Format = MakeFormat(fkFixed, 1);
+  dlg.Refresh();
+  const int rc = RowOf(dlg, "c");
+  grid->setCurrentCell(rc, vcGuess);
+  grid->editItem(grid->item(rc, vcGuess));
+  editor = grid->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  Key(editor, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Var("c")->Guess, 2.46L);
   dlg.CancelClick();
 }
 

@@ -584,4 +584,25 @@ TEST_F(VarInfoModel, ArrayRowFormatReachesItsElementsWhenShownAgain) {
   }
 }
 
+TEST_F(VarInfoModel, TimeFormatDigitsAreHoursMinutesOrSeconds) {
+  const struct {
+    int digits;
+    std::string shown;
+    int stored;
+  } cases[] = {{0, "M", 1}, {1, "M", 1}, {2, "S", 2}, {5, "S", 2}};
+  for (const auto& c : cases) {
+    Var("w")->Format = MakeFormat(fkTime, c.digits);
+    TVarInfoModel m;
+    m.Open(false);
+    EXPECT_EQ(m.CellText(Row(m, "w"), vcDigits), c.shown) << c.digits;
+    EXPECT_EQ(Var("w")->Format.Digits, c.stored) << c.digits;
+  }
+  // Choosing Time for a variable with 5 digits gives seconds.
+  Var("w")->Format = MakeFormat(fkFixed, 5);
+  TVarInfoModel m;
+  m.Open(false);
+  m.SetFormatKind(Row(m, "w"), fkTime);
+  EXPECT_EQ(m.CellText(Row(m, "w"), vcDigits), "S");
+}
+
 }  // namespace

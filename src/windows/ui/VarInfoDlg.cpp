@@ -59,9 +59,16 @@ class TVarInfoDelegate : public QStyledItemDelegate {
       QStyledItemDelegate::paint(painter, option, index);
     } else {
       QStyleOptionViewItem plain = option;
+      initStyleOption(&plain, index);
       plain.state &= ~QStyle::State_Selected;
+      // A time is edited as hours with decimals: the current cell shows it so.
+      TDisplayFormat format{};
+      int highlight = 0;
+      if (index.column() == vcGuess && model_.RowFormat(index.row(), format, highlight) && format.Kind == fkTime &&
+          !model_.ShowValues && !model_.CellBold(index.row(), vcGuess))
+        plain.text = FromEngineText(model_.EditText(index.row(), index.column()));
       painter->fillRect(option.rect, Qt::white);
-      QStyledItemDelegate::paint(painter, plain, index);
+      plain.widget->style()->drawControl(QStyle::CE_ItemViewItem, &plain, painter, plain.widget);
       painter->save();
       painter->setPen(Qt::black);
       painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
@@ -81,6 +88,22 @@ class TVarInfoDelegate : public QStyledItemDelegate {
         painter->restore();
       }
     }
+  }
+
+  // Enter ends the editing and moves to the next row.
+  bool eventFilter(QObject* object, QEvent* event) override {
+    auto* editor = qobject_cast<QWidget*>(object);
+    if (editor && event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        const int row = grid_->currentRow(), col = grid_->currentColumn();
+        emit commitData(editor);
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        if (row + 1 < grid_->rowCount()) grid_->setCurrentCell(row + 1, col);
+        return true;
+      }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
   }
 
   void setEditorData(QWidget* editor, const QModelIndex& index) const override {
@@ -221,6 +244,7 @@ TVarInfoDlg::TVarInfoDlg(bool unitsMode, QWidget* parent, bool fromEditor) : QDi
   grid_ = new QTableWidget(this);
   grid_->setHorizontalHeader(new TVarInfoHeader(grid_));
   grid_->horizontalHeader()->setMinimumSectionSize(16);
+  grid_->horizontalHeader()->setSectionsClickable(false);  // no column selection
   grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   grid_->verticalHeader()->setVisible(false);
   grid_->verticalHeader()->setDefaultSectionSize(18);
