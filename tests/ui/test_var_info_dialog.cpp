@@ -285,6 +285,24 @@ TEST_F(VarInfoDialogTest, TypingAGuessAndEnterMovesDown) {
   dlg.CancelClick();
 }
 
+TEST_F(VarInfoDialogTest, TheKeyColumnKeepsTheCurrentColumn) {
+  TVarInfoDlg dlg;
+  dlg.show();
+  QTableWidget* grid = dlg.Grid();
+  const int rb = RowOf(dlg, "b"), rd = RowOf(dlg, "d");
+  grid->setCurrentCell(rb, vcUnits);
+  Mouse(grid->viewport(), QEvent::MouseButtonPress, grid->visualItemRect(grid->item(rd, vcKey)).center(),
+        Qt::LeftButton);
+  EXPECT_EQ(grid->item(rd, vcKey)->text(), QStringLiteral("X"));
+  EXPECT_EQ(grid->currentRow(), rd);
+  EXPECT_EQ(grid->currentColumn(), vcUnits);
+  // A second click switches the mark off.
+  Mouse(grid->viewport(), QEvent::MouseButtonPress, grid->visualItemRect(grid->item(rd, vcKey)).center(),
+        Qt::LeftButton);
+  EXPECT_EQ(grid->item(rd, vcKey)->text(), QString());
+  dlg.CancelClick();
+}
+
 // A Function's block: the block list shows, the narrow table's guess and
 // limit cells say "not appl." in silver.
 TEST_F(VarInfoDialogTest, FunctionBlockPicture) {

@@ -306,7 +306,6 @@ TVarInfoDlg::TVarInfoDlg(bool unitsMode, QWidget* parent, bool fromEditor) : QDi
     Refresh();
   });
   connect(grid_, &QTableWidget::cellChanged, this, &TVarInfoDlg::ItemChanged);
-  connect(grid_, &QTableWidget::cellClicked, this, &TVarInfoDlg::CellClicked);
   connect(ok, &QPushButton::clicked, this, &TVarInfoDlg::OkClick);
   connect(apply, &QPushButton::clicked, this, &TVarInfoDlg::ApplyClick);
   connect(print, &QPushButton::clicked, this, &TVarInfoDlg::PrintClick);
@@ -576,6 +575,18 @@ bool TVarInfoDlg::eventFilter(QObject* watched, QEvent* event) {
       dragging_ = true;
       dragTarget_ = grid_->currentRow();
       grid_->viewport()->update();
+      return true;
+    }
+    // The display and key columns are buttons: their row becomes current,
+    // the current column stays.
+    if (mouse->button() == Qt::LeftButton && row >= 0 && row < model_.RowCount() &&
+        (col == vcFormat || col == vcDigits || col == vcHighlight || col == vcKey)) {
+      int keep = grid_->currentColumn();
+      if (keep < 0 || keep == vcFormat || keep == vcDigits || keep == vcHighlight || keep == vcKey)
+        keep = model_.ShownRoutine() ? vcName : vcGuess;
+      if (!model_.CellSelectable(row, keep)) keep = vcUnits;
+      grid_->setCurrentCell(row, keep);
+      CellClicked(row, col);
       return true;
     }
     if (mouse->button() == Qt::RightButton && col == vcUnits && row >= 0) {
