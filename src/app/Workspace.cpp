@@ -97,6 +97,9 @@ void ResetWorkspace() {
   Workspace.MinMaxSettings = TMinMaxSettings();
   Workspace.UncertaintySettings = TUncertaintySettings();
   Workspace.VariableComments.clear();
+  Workspace.VarInfoDlgHeight = Workspace.VarInfoDlgWidth = -1;
+  Workspace.ShowArrayElementsSetting = true;
+  Workspace.ShowStringVarsSetting = false;
   Workspace.DocumentSaved = true;
   Workspace.Document = TDocumentData{};
   Warnings.DisplayWarnings = true;

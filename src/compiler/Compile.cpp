@@ -24,6 +24,7 @@
 #include "compiler/CompilerHooks.h"
 #include "compiler/Statements.h"
 #include "compiler/Translate.h"
+#include "compiler/VarInfoReader.h"
 #include "compiler/VarTable.h"
 #include "solver/OutsideCalls.h"
 #include "core/ProgramState.h"
@@ -397,7 +398,17 @@ bool IncludeStatement(const std::string& statement) {
   }
   if (IsCompiledLibraryName(name)) return IncludeCompiledLibrary(path);
   if (ext == ".LIB") return IncludeLibraryText(path);
-  if (ext == ".VAR" || ext == ".DLF" || ext == ".DLP" || ext == ".FDL" || ext == ".DLL" ||
+  if (ext == ".VAR") {
+    // Guesses, limits, formats and units for the variables of the block
+    // being compiled, also for those no equation has named yet.
+    ReadVarInfoFile(path, true, false, std::string(), true);
+    if (Run.ErrorCode > 0) {
+      Run.StopRequested = true;
+      return false;
+    }
+    return true;
+  }
+  if (ext == ".DLF" || ext == ".DLP" || ext == ".FDL" || ext == ".DLL" ||
       ext == ".PRF" || ext == ".EMF" || ext == ".UNT") {
     ReportNotSupported("$INCLUDE of a " + ext + " file");
     Compilation.StatementLineNumber += 1;

@@ -123,6 +123,14 @@ struct TWorkspace {
   TProblemRec* DeferredRemovalProblem = nullptr;
   std::vector<int32_t> DeferredRemovalPlace;
 
+  // ---- Variable Information dialog
+  // Its client size as last closed with OK (-1: the dialog's own size) and
+  // the last states of its two check boxes.
+  int32_t VarInfoDlgHeight = -1;
+  int32_t VarInfoDlgWidth = -1;
+  bool ShowArrayElementsSetting = true;
+  bool ShowStringVarsSetting = false;
+
   // Frees the problem records and the user routines and empties the rest
   // (ResetEngineState runs DisposeAllProblems first, so that the layers above
   // let go of what they hold in those records).

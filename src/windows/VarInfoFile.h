@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/VarInfoReader.h"
 #include "core/Records.h"
 
 namespace kov {
@@ -36,38 +37,5 @@ std::vector<std::string> MergeVarInfoLines(const std::vector<std::string>& exist
 // replaced only once the new text has been written whole; false (with the
 // I/O message shown) on failure.
 bool SaveVarInfoFile(const std::string& file, const TProblemRec* block, const std::string& documentFile);
-
-// How a reading ended.
-enum class TVarInfoReadEnd {
-  Complete,        // every line was read
-  NotFound,        // the file was not found (ErrorCode 374, message shown)
-  Declined,        // the user declined a file saved with another document
-  NoTab,           // a line without a TAB (an empty line) ended the reading
-  BadNumber,       // a number field that is no number ended the reading
-  BadDigit,        // a non-digit in the format's digit place ended the reading
-};
-
-struct TVarInfoReadResult {
-  TVarInfoReadEnd End = TVarInfoReadEnd::Complete;
-  int Applied = 0;  // variable lines applied
-  int LastLine = 0; // 1-based line at which the reading ended (0: complete)
-};
-
-// Applies the lines of a file's text to the variables of CurrentProblem.
-// ApplyToUnused also changes variables that no equation uses.
-// CheckDocument compares the document line with DocumentFile and asks
-// (message 567) when they differ.
-TVarInfoReadResult ApplyVarInfoText(const std::string& text, bool applyToUnused, bool checkDocument,
-                                    const std::string& documentFile);
-
-// ApplyVarInfoText on the file's text; a missing file sets ErrorCode 374
-// and shows its message.
-TVarInfoReadResult ReadVarInfoFile(const std::string& file, bool applyToUnused, bool checkDocument,
-                                   const std::string& documentFile = std::string());
-
-// Cuts the next TAB-ended field off Line and reads it as a number
-// ("infinity" and "-infinity" in any case; a point or a comma as the
-// decimal separator). False when it is no number.
-bool ReadVarInfoNumber(std::string& line, Extended& x);
 
 }  // namespace kov

@@ -4,17 +4,21 @@
 #include <array>
 #include <cctype>
 
+#include "app/FrameCommands.h"
 #include "compiler/VarTable.h"
 #include "core/CodeWords.h"
 #include "core/EquationEditor.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
+#include "core/RoutineRecords.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
+#include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
+#include "tables/TableState.h"
 #include "windows/DisplayStyle.h"
 #include "windows/SolutionModel.h"
 
@@ -165,8 +169,10 @@ std::string VarInfoMacroLine(const TProblemRec* p, const TVariableRec& v, const 
 
 // ---- The model -------------------------------------------------------------
 
-void TVarInfoModel::Open(bool unitsMode) {
+void TVarInfoModel::Open(bool unitsMode, bool fromEditor) {
   UnitsMode = unitsMode;
+  ShowArrays = Workspace.ShowArrayElementsSetting;
+  ShowStrings = Workspace.ShowStringVarsSetting;
   blocks_.clear();
   startProblem_ = Workspace.CurrentProblem;
   RebuildKeyVariableOrder();
@@ -186,12 +192,61 @@ void TVarInfoModel::Open(bool unitsMode) {
     }
     blocks_.push_back(std::move(b));
   }
+  // The document's own Functions and Procedures (not those of libraries).
+  for (int n = 1; !unitsMode && n <= Workspace.RoutineCount; ++n) {
+    const TRoutineRec* r = Routine(n);
+    if (!r || r->LibraryRoutine || !r->LibraryFile.empty()) continue;
+    TVarInfoBlock b;
+    b.Routine = n;
+    b.Caption = (r->IsProcedure() ? "Procedure " : "Function ") + r->Name;
+    b.SavedLocals = r->Locals;
+    blocks_.push_back(std::move(b));
+  }
   selected_ = 0;
-  if (unitsMode)
-    for (size_t i = 0; i < blocks_.size(); ++i)
-      if (blocks_[i].Problem == startProblem_) selected_ = static_cast<int>(i);
+  const int caret = EquationEditor().SelStart();
+  for (size_t i = 0; i < blocks_.size(); ++i) {
+    const TProblemRec* p = blocks_[i].Problem;
+    if (p && (unitsMode ? p == startProblem_ : p->Model.TextStart <= caret && caret <= p->Model.TextEnd))
+      selected_ = static_cast<int>(i);
+  }
   PendingRow = PendingCol = -1;
   BuildRows();
+  CurrentRow = TopRow = 0;
+  CurrentCol = unitsMode ? vcUnits : vcGuess;
+  if (unitsMode || !fromEditor || !Shown() || Shown()->Model.DisplayCount <= 12) return;
+  const std::string name = NameAtCaret();
+  if (name.empty()) return;
+  const int32_t savedError = Run.ErrorCode;
+  const int n = FindVarIndex(name);
+  Run.ErrorCode = savedError;
+  for (int r = 0; n > 0 && r < RowCount(); ++r)
+    if (RowVariable(r) == n) CurrentRow = TopRow = r;
+}
+
+std::string TVarInfoModel::NameAtCaret() {
+  const TEquationEditor& editor = EquationEditor();
+  const std::string& text = editor.Text();
+  if (editor.SelLength() > 0) {
+    const size_t from = std::min(text.size(), static_cast<size_t>(std::max(0, editor.SelStart())));
+    return TrimText(text.substr(from, static_cast<size_t>(editor.SelLength())));
+  }
+  // No selection: the name the caret stands in or just after.
+  const auto nameChar = [&](int i) {
+    if (i < 0 || i >= static_cast<int>(text.size())) return false;
+    const unsigned char c = static_cast<unsigned char>(text[static_cast<size_t>(i)]);
+    return std::isalnum(c) || c == '_' || c == '$';
+  };
+  int a = std::clamp(editor.SelStart(), 0, static_cast<int>(text.size()));
+  int z = a;
+  while (nameChar(a - 1)) --a;
+  while (nameChar(z)) ++z;
+  if (a == z || !std::isalpha(static_cast<unsigned char>(text[static_cast<size_t>(a)]))) return "";
+  // An array element with a number for its subscript.
+  if (z < static_cast<int>(text.size()) && text[static_cast<size_t>(z)] == '[') {
+    const size_t close = text.find(']', static_cast<size_t>(z));
+    if (close != std::string::npos && close - static_cast<size_t>(z) <= 12) z = static_cast<int>(close) + 1;
+  }
+  return text.substr(static_cast<size_t>(a), static_cast<size_t>(z - a));
 }
 
 bool TVarInfoModel::OpenForEquation(const TEquationRec* e) {
@@ -233,10 +288,110 @@ TProblemRec* TVarInfoModel::Shown() const {
 
 bool TVarInfoModel::IsMain() const { return Shown() && Shown() == Workspace.MainProblem; }
 
+int TVarInfoModel::ShownRoutine() const {
+  return selected_ < static_cast<int>(blocks_.size()) ? blocks_[static_cast<size_t>(selected_)].Routine : 0;
+}
+
+TLocalVarRec* TVarInfoModel::RowLocal(int row) const {
+  TRoutineRec* r = ShownRoutine() ? Routine(ShownRoutine()) : nullptr;
+  const int i = RowVariable(row);
+  if (!r || row < 0 || row >= RowCount() || i < 0 || i >= static_cast<int>(r->Locals.size())) return nullptr;
+  return &r->Locals[static_cast<size_t>(i)];
+}
+
+bool TVarInfoModel::RowFormat(int row, TDisplayFormat& format, int& highlight) const {
+  if (const TVariableRec* v = RowVar(row)) {
+    format = v->Format;
+    highlight = DecodeDisplayStyle(std::abs(v->DisplayStyle)).Highlight;
+    return true;
+  }
+  if (const TLocalVarRec* l = RowLocal(row)) {
+    format = l->Format;
+    highlight = DecodeDisplayStyle(std::abs(l->DisplayWord)).Highlight;
+    return true;
+  }
+  return false;
+}
+
+bool TVarInfoModel::RowAutoUnits(int row) const {
+  if (const TVariableRec* v = RowVar(row)) return v->AutoUnits != 0;
+  if (const TLocalVarRec* l = RowLocal(row)) return l->AutoUnits != 0;
+  return false;
+}
+
+// A Function's locals (its own name too) or a Procedure's body locals,
+// sorted by name, an array's elements by their subscript; with array
+// elements hidden an array is one row.
+void TVarInfoModel::BuildLocalRows() {
+  const TRoutineRec* r = Routine(ShownRoutine());
+  if (!r) return;
+  struct TEntry {
+    std::string base;
+    long long subscript;
+    int index;
+  };
+  std::vector<TEntry> entries;
+  std::vector<std::string> folded;
+  for (size_t i = 0; i < r->Locals.size(); ++i) {
+    const TLocalVarRec& l = r->Locals[i];
+    if (l.Number < 0 || (l.Number == 0 && r->IsProcedure()) || l.Name.empty()) continue;
+    if (l.IsString) hasStrings_ = true;
+    if (l.IsString && !ShowStrings) continue;
+    const bool element = IsElementName(l.Name);
+    const std::string base = Upper(BaseOf(l.Name));
+    if (element) {
+      hasArrays_ = true;
+      if (!ShowArrays) {
+        if (std::find(folded.begin(), folded.end(), base) != folded.end()) continue;
+        folded.push_back(base);
+      }
+    }
+    long long subscript = 0;
+    if (element) {
+      const std::string sub = l.Name.substr(l.Name.find('[') + 1);
+      subscript = std::atoll(sub.c_str());
+    }
+    entries.push_back({base, subscript, static_cast<int>(i)});
+  }
+  std::stable_sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) {
+    return a.base != b.base ? a.base < b.base : a.subscript < b.subscript;
+  });
+  for (const TEntry& e : entries)
+    rows_.push_back(TRow{e.index, !ShowArrays && IsElementName(r->Locals[static_cast<size_t>(e.index)].Name)});
+}
+
+// Every later element of a local array takes the units and display format
+// of the array's first listed element.
+void TVarInfoModel::FixLocalArrays() {
+  for (const TVarInfoBlock& b : blocks_) {
+    TRoutineRec* r = b.Routine ? Routine(b.Routine) : nullptr;
+    if (!r) continue;
+    std::vector<std::string> done;
+    for (size_t i = 0; i < r->Locals.size(); ++i) {
+      const TLocalVarRec& first = r->Locals[i];
+      if (first.Number < 0 || !IsElementName(first.Name)) continue;
+      const std::string base = Upper(BaseOf(first.Name));
+      if (std::find(done.begin(), done.end(), base) != done.end()) continue;
+      done.push_back(base);
+      for (size_t j = i + 1; j < r->Locals.size(); ++j) {
+        TLocalVarRec& e = r->Locals[j];
+        if (!IsElementName(e.Name) || Upper(BaseOf(e.Name)) != base) continue;
+        e.Units = first.Units;
+        e.Format = first.Format;
+      }
+    }
+  }
+}
+
 void TVarInfoModel::BuildRows() {
   rows_.clear();
   hasStrings_ = hasArrays_ = false;
   PendingRow = PendingCol = -1;
+  if (ShownRoutine()) {
+    Workspace.CurrentProblem = Workspace.MainProblem;
+    BuildLocalRows();
+    return;
+  }
   TProblemRec* p = Shown();
   if (!p) return;
   Workspace.CurrentProblem = p;
@@ -249,6 +404,9 @@ void TVarInfoModel::BuildRows() {
       continue;
     if (v->IsString) hasStrings_ = true;
     if (v->IsString && !ShowStrings) continue;
+    // A time shows hours and minutes (1) or with seconds (2).
+    if (v->Format.Kind == fkTime)
+      p->Var(n)->Format.Digits = static_cast<int16_t>(std::clamp<int>(v->Format.Digits, 1, 2));
     TRow row{n, false};
     if (IsElementName(v->Name)) {
       hasArrays_ = true;
@@ -261,6 +419,18 @@ void TVarInfoModel::BuildRows() {
       }
     }
     rows_.push_back(row);
+  }
+}
+
+void TVarInfoModel::ShowArrayElements(bool on) {
+  ShowArrays = on;
+  BuildRows();
+  // Shown again, the elements take what was typed into the array's row.
+  if (on && Shown()) {
+    for (TVarInfoBlock& b : blocks_)
+      if (b.Problem == Shown()) FixArrayUnits(b);
+  } else if (!on && ShownRoutine()) {
+    FixLocalArrays();
   }
 }
 
@@ -297,6 +467,30 @@ std::vector<int> TVarInfoModel::ArrayElements(const std::string& baseUpper) cons
 }
 
 std::string TVarInfoModel::CellText(int row, int col) const {
+  if (const TLocalVarRec* l = RowLocal(row)) {
+    switch (col) {
+      case vcName:
+        return Folded(row) ? BaseOf(l->Name) + "[]" : l->Name;
+      case vcFormat: {
+        if (l->IsString) return "S";
+        const char c = l->Format.Kind == fkHidden ? 0 : FormatLetter(l->Format.Kind);
+        return c ? std::string(1, c) : std::string();
+      }
+      case vcDigits:
+        if (l->IsString) return " ";
+        if (l->Format.Kind == fkTime) return l->Format.Digits <= 1 ? "M" : "S";
+        return std::to_string(l->Format.Digits);
+      case vcHighlight: {
+        static const char* letters[] = {"", "N", "U", "B", "X"};
+        const int h = DecodeDisplayStyle(std::abs(l->DisplayWord)).Highlight;
+        return h >= 0 && h <= 4 ? letters[h] : "";
+      }
+      case vcUnits:
+        return l->Units;
+      default:
+        return "not appl.";
+    }
+  }
   const TVariableRec* v = RowVar(row);
   if (!v) return "";
   switch (col) {
@@ -353,6 +547,13 @@ bool TVarInfoModel::CellBold(int row, int col) const {
 }
 
 bool TVarInfoModel::CellGrey(int row, int col) const {
+  if (const TLocalVarRec* l = RowLocal(row)) {
+    if (col == vcFormat) return l->IsString || l->Format.Kind == fkString;
+    if (col == vcDigits)
+      return l->Format.Kind == fkAutomatic || l->Format.Kind == fkString ||
+             DecodeDisplayStyle(std::abs(l->DisplayWord)).Highlight == 0;
+    return false;
+  }
   const TVariableRec* v = RowVar(row);
   if (!v) return false;
   if (col == vcGuess) return v->IsString || ShowValues;
@@ -364,6 +565,7 @@ bool TVarInfoModel::CellGrey(int row, int col) const {
 }
 
 bool TVarInfoModel::CellSelectable(int row, int col) const {
+  if (RowLocal(row)) return col == vcName || col == vcUnits;
   const TVariableRec* v = RowVar(row);
   if (!v || col >= ColumnCount()) return false;
   switch (col) {
@@ -383,6 +585,7 @@ bool TVarInfoModel::CellSelectable(int row, int col) const {
 }
 
 std::string TVarInfoModel::EditText(int row, int col) const {
+  if (RowLocal(row)) return col == vcName || col == vcUnits ? CellText(row, col) : std::string();
   const TVariableRec* v = RowVar(row);
   if (!v) return "";
   if ((col == vcGuess || col == vcLower || col == vcUpper) && v->IsString) return "";
@@ -393,6 +596,19 @@ std::string TVarInfoModel::EditText(int row, int col) const {
 }
 
 void TVarInfoModel::SetEditText(int row, int col, const std::string& text) {
+  if (TLocalVarRec* l = RowLocal(row)) {
+    if (col != vcUnits) return;
+    // A folded array row gives its units to every element.
+    const std::string units = text.substr(0, MaxTextLength);
+    TRoutineRec* r = Routine(ShownRoutine());
+    const std::string base = Upper(BaseOf(l->Name));
+    for (TLocalVarRec& e : r->Locals) {
+      if (&e != l && !(Folded(row) && IsElementName(e.Name) && Upper(BaseOf(e.Name)) == base)) continue;
+      e.Units = units;
+      e.AutoUnits = 0;
+    }
+    return;
+  }
   TVariableRec* v = RowVar(row);
   if (!v) return;
   switch (col) {
@@ -508,6 +724,17 @@ bool TVarInfoModel::SetValueOrLink(int row, int col, const std::string& typed) {
 }
 
 void TVarInfoModel::SetFormatKind(int row, int kind) {
+  if (TLocalVarRec* l = RowLocal(row)) {
+    if (l->IsString || l->Format.Kind == fkString) return;
+    l->Format.Kind = static_cast<uint8_t>(kind);
+    if (kind == fkTime) l->Format.Digits = static_cast<int16_t>(std::clamp<int>(l->Format.Digits, 1, 2));
+    TStyleDigits d = DecodeDisplayStyle(std::abs(l->DisplayWord));
+    if (d.Highlight == 0) {
+      d.Highlight = 1;
+      l->DisplayWord = static_cast<int16_t>(ComposeDisplayStyle(d) * (l->DisplayWord < 0 ? -1 : 1));
+    }
+    return;
+  }
   TVariableRec* v = RowVar(row);
   if (!v || v->Format.Kind == fkString) return;
   v->Format.Kind = static_cast<uint8_t>(kind);
@@ -521,9 +748,16 @@ void TVarInfoModel::SetFormatKind(int row, int kind) {
 
 void TVarInfoModel::SetDigits(int row, int digits) {
   if (TVariableRec* v = RowVar(row)) v->Format.Digits = static_cast<int16_t>(std::clamp(digits, 0, 9));
+  if (TLocalVarRec* l = RowLocal(row)) l->Format.Digits = static_cast<int16_t>(std::clamp(digits, 0, 9));
 }
 
 void TVarInfoModel::SetHighlight(int row, int highlight) {
+  if (TLocalVarRec* l = RowLocal(row)) {
+    TStyleDigits d = DecodeDisplayStyle(std::abs(l->DisplayWord));
+    d.Highlight = std::clamp(highlight, 0, 4);
+    l->DisplayWord = static_cast<int16_t>(ComposeDisplayStyle(d) * (l->DisplayWord < 0 ? -1 : 1));
+    return;
+  }
   TVariableRec* v = RowVar(row);
   if (!v) return;
   TStyleDigits d = DecodeDisplayStyle(std::abs(v->DisplayStyle));
@@ -532,6 +766,17 @@ void TVarInfoModel::SetHighlight(int row, int highlight) {
 }
 
 void TVarInfoModel::CopyToRowsBelow(int row, int col) {
+  if (const TLocalVarRec* from = RowLocal(row)) {
+    const TLocalVarRec src = *from;
+    for (int r = row + 1; r < RowCount(); ++r) {
+      TLocalVarRec* l = RowLocal(r);
+      if (!l) continue;
+      if (col == vcFormat && !l->IsString && l->Format.Kind != fkString) l->Format.Kind = src.Format.Kind;
+      if (col == vcDigits) l->Format.Digits = src.Format.Digits;
+      if (col == vcHighlight) l->DisplayWord = src.DisplayWord;
+    }
+    return;
+  }
   const TVariableRec* src = RowVar(row);
   if (!src) return;
   for (int r = row + 1; r < RowCount(); ++r) {
@@ -557,6 +802,14 @@ void TVarInfoModel::ToggleKey(int row) {
 }
 
 void TVarInfoModel::FillCells(int col, int source, int target) {
+  if (const TLocalVarRec* from = RowLocal(source)) {
+    if (col != vcUnits || target == source) return;
+    const std::string units = from->Units;
+    target = std::clamp(target, 0, RowCount() - 1);
+    for (int r = std::min(source, target); r <= std::max(source, target); ++r)
+      if (r != source) SetEditText(r, vcUnits, units);
+    return;
+  }
   const TVariableRec* src = RowVar(source);
   if (!src || target == source) return;
   target = std::clamp(target, 0, RowCount() - 1);
@@ -683,6 +936,7 @@ bool TVarInfoModel::RenameOne(TVarInfoBlock& b, size_t i, bool& yesToAll) {
   } else {
     RenameVariable(p, n, newName);
   }
+  renamed_ = true;
   // The block's text in the equations window; in the main program the texts
   // of Modules and Subprograms are left alone.
   std::string text = EquationEditor().Text();
@@ -719,6 +973,7 @@ bool TVarInfoModel::Commit() {
     return false;
   }
   for (TVarInfoBlock& b : blocks_) {
+    if (!b.Problem) continue;
     bool yesToAll = false;
     FixArrayUnits(b);
     for (size_t i = 0; i < b.Numbers.size(); ++i) {
@@ -756,12 +1011,41 @@ bool TVarInfoModel::Commit() {
   Workspace.KeyVariableOrder = order;
   Workspace.KeyVariableCount = count;
   Workspace.CurrentProblem = startProblem_;
+  FixLocalArrays();
+  // The parametric tables' columns take their variables' new names.
+  if (renamed_ && Workspace.MainProblem)
+    for (const auto& table : Tables.TableLists[1])
+      for (TTableColumn* c = table ? table->Columns.get() : nullptr; c; c = c->Next.get())
+        if (const TVariableRec* v = c->VarIndex > 0 ? Workspace.MainProblem->Var(c->VarIndex) : nullptr) {
+          const size_t cr = c->Header.find('\r');
+          c->Header = v->Name + (cr == std::string::npos ? std::string() : c->Header.substr(cr));
+        }
+  renamed_ = false;
+  // What the solution and residuals windows show may no longer hold; a
+  // dialog opened from them to set units leaves them open.
+  if (!UnitsMode)
+    for (int slot : {wsSolution, wsResiduals})
+      if (TWindowHandle* w = WindowInSlot(slot)) w->Hide();
+  for (const std::string& line : MacroLines()) RecordMacroLine(line);
+  Workspace.ShowArrayElementsSetting = ShowArrays;
+  Workspace.ShowStringVarsSetting = ShowStrings;
   Workspace.DocumentSaved = false;
   return true;
 }
 
 void TVarInfoModel::Restore() {
   for (TVarInfoBlock& b : blocks_) {
+    if (TRoutineRec* r = b.Routine ? Routine(b.Routine) : nullptr) {
+      for (size_t i = 0; i < r->Locals.size() && i < b.SavedLocals.size(); ++i) {
+        TLocalVarRec& l = r->Locals[i];
+        const TLocalVarRec& saved = b.SavedLocals[i];
+        l.Units = saved.Units;
+        l.Format = saved.Format;
+        l.DisplayWord = saved.DisplayWord;
+        l.AutoUnits = saved.AutoUnits;
+      }
+      continue;
+    }
     for (size_t i = 0; i < b.Numbers.size(); ++i) {
       TVariableRec* v = b.Problem->Var(b.Numbers[i]);
       if (!v) continue;
@@ -776,12 +1060,83 @@ void TVarInfoModel::Restore() {
 std::vector<std::string> TVarInfoModel::MacroLines() const {
   std::vector<std::string> lines;
   for (const TVarInfoBlock& b : blocks_)
-    for (size_t i = 0; i < b.Numbers.size(); ++i)
+    if (b.Problem)
+      for (size_t i = 0; i < b.Numbers.size(); ++i)
       if (const TVariableRec* v = b.Problem->Var(b.Numbers[i])) {
         const std::string line = VarInfoMacroLine(b.Problem, *v, b.Saved[i]);
         if (!line.empty()) lines.push_back(line);
       }
   return lines;
+}
+
+std::string TVarInfoModel::CopyText(int top, int left, int bottom, int right) const {
+  if (top > bottom) std::swap(top, bottom);
+  if (left > right) std::swap(left, right);
+  std::string text;
+  for (int r = std::max(0, top); r <= bottom && r < RowCount(); ++r) {
+    if (r > std::max(0, top)) text += "\r\n";
+    for (int c = std::max(0, left); c <= right && c < ColumnCount(); ++c) {
+      if (c > std::max(0, left)) text += '\t';
+      text += EditText(r, c);
+    }
+  }
+  return text;
+}
+
+int TVarInfoModel::PasteText(int top, int left, int bottom, int right, const std::string& text) {
+  if (top > bottom) std::swap(top, bottom);
+  if (left > right) std::swap(left, right);
+  // Lines and fields; the line break that ends the last line adds no row.
+  std::vector<std::vector<std::string>> cells(1);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      cells.emplace_back();
+    } else if (c == '\t') {
+      cells.back().emplace_back();
+    } else {
+      if (cells.back().empty()) cells.back().emplace_back();
+      cells.back().back() += c;
+    }
+  }
+  if (cells.size() > 1 && cells.back().empty()) cells.pop_back();
+  int set = 0, pendingRow = -1, pendingCol = -1;
+  auto put = [&](int r, int c, const std::string& value) {
+    if (r < 0 || r >= RowCount() || c < 0 || c >= ColumnCount() || !CellSelectable(r, c)) return;
+    SetEditText(r, c, value);
+    ++set;
+    if (PendingCol >= 0 && pendingCol < 0) {
+      pendingRow = PendingRow;
+      pendingCol = PendingCol;
+    }
+  };
+  if (cells.size() == 1 && cells[0].size() <= 1) {
+    const std::string value = cells[0].empty() ? std::string() : cells[0][0];
+    for (int r = top; r <= bottom; ++r)
+      for (int c = left; c <= right; ++c) put(r, c, value);
+  } else {
+    for (size_t i = 0; i < cells.size(); ++i)
+      for (size_t j = 0; j < cells[i].size(); ++j)
+        put(top + static_cast<int>(i), left + static_cast<int>(j), cells[i][j]);
+  }
+  // The first name that named no variable stays the pending link.
+  if (pendingCol >= 0) {
+    PendingRow = pendingRow;
+    PendingCol = pendingCol;
+  }
+  return set;
+}
+
+bool TVarInfoModel::PrintLineItalic(int row) const {
+  const TVariableRec* v = RowVar(row);
+  return v && IsMain() && v->FirstUse < 0;
+}
+
+std::string TVarInfoModel::PrintTitle(const std::string& documentFile) {
+  if (documentFile.empty()) return "(Untitled)";
+  const size_t slash = documentFile.find_last_of('/');
+  return slash == std::string::npos ? documentFile : documentFile.substr(slash + 1);
 }
 
 std::vector<std::string> TVarInfoModel::PrintLines() const {
@@ -804,8 +1159,25 @@ std::vector<std::string> TVarInfoModel::PrintLines() const {
   head += IsMain() ? pad(TrimText(MessageText(544)), unitsWidth) + "Comment" : TrimText(MessageText(544));
   lines.push_back(TrimRightText(head));
   for (int r = 0; r < RowCount(); ++r) {
+    const TVariableRec* v = RowVar(r);
     std::string l = pad(CellText(r, vcName), nameWidth);
-    l += pad(CellText(r, vcGuess), 15) + pad(CellText(r, vcLower), 15) + pad(CellText(r, vcUpper), 15);
+    if (v && v->IsString) {
+      // A string variable's value takes the room of the three numbers.
+      l += pad(Workspace.StringConstants.Get(static_cast<int>(v->Value)), 45);
+    } else {
+      // The guess (the value of a variable set by x = constant), whichever
+      // the dialog shows.
+      std::string guess;
+      if (v && IsMain() && v->FirstUse < 0)
+        guess = FormatNumber(v->Value, v->Format.Kind == fkHidden ? MakeFormat(fkAutomatic, 4) : v->Format);
+      else if (v && v->GuessLink)
+        guess = LinkName(v->GuessLink);
+      else if (v)
+        guess = FormatNumber(v->Guess, v->Format.Kind == fkHidden ? MakeFormat(fkAutomatic, 4) : v->Format);
+      const bool local = ShownRoutine() != 0;  // a local has no guess or limits
+      l += pad(guess, 15) + pad(local ? std::string() : CellText(r, vcLower), 15) +
+           pad(local ? std::string() : CellText(r, vcUpper), 15);
+    }
     l += IsMain() ? pad(CellText(r, vcUnits), unitsWidth) + CellText(r, vcComment) : CellText(r, vcUnits);
     lines.push_back(TrimRightText(l));
   }

@@ -18,11 +18,17 @@ enum TVarInfoColumn : int {
   vcUnits = 7, vcKey = 8, vcComment = 9,
 };
 
+struct TLocalVarRec;
+
 struct TVarInfoBlock {
-  TProblemRec* Problem = nullptr;
-  std::string Caption;               // "MAIN program", "Module X", "Subprogram Y"
+  TProblemRec* Problem = nullptr;    // nullptr for a Function or Procedure
+  int Routine = 0;                   // the Function's or Procedure's number
+  std::string Caption;               // "MAIN program", "Module X", "Subprogram Y", "Function F"
   std::vector<int> Numbers;          // the display list at opening
   std::vector<TVariableRec> Saved;   // whole copies, in the same order
+  // A Function's or Procedure's locals at opening: their units, display
+  // formats and styles and units flags are what the dialog changes.
+  std::vector<TLocalVarRec> SavedLocals;
 };
 
 // True when Name may name a variable: a letter first, no operator
@@ -43,14 +49,23 @@ std::string VarInfoMacroLine(const TProblemRec* p, const TVariableRec& v, const 
 
 class TVarInfoModel {
  public:
-  // Takes the copies of every block's variables and selects the block
-  // (the current problem in units mode, else the main program).
-  void Open(bool unitsMode);
+  // Takes the copies of every block's variables and selects the block: in
+  // units mode the current problem, else the block whose text in the
+  // equations window holds the caret. FromEditor (opened from the equations
+  // window) makes the variable selected there, or the name at the caret,
+  // the current and top row when the block has more than 12 variables.
+  void Open(bool unitsMode, bool fromEditor = false);
   const std::vector<TVarInfoBlock>& Blocks() const { return blocks_; }
   int SelectedBlock() const { return selected_; }
   void SelectBlock(int index);
   TProblemRec* Shown() const;
   bool IsMain() const;
+  // The number of the Function or Procedure shown; 0 for a problem block.
+  int ShownRoutine() const;
+  // Row's display format and highlight (0 hidden .. 4 boxed); false for no row.
+  bool RowFormat(int row, TDisplayFormat& format, int& highlight) const;
+  // Row's units were set automatically (drawn purple).
+  bool RowAutoUnits(int row) const;
 
   bool ShowArrays = true;
   bool ShowStrings = false;
@@ -64,6 +79,9 @@ class TVarInfoModel {
   // (message 467 shown) when one of them belongs to a Module or Subprogram.
   bool OpenForEquation(const TEquationRec* e);
   void BuildRows();
+  // The "Show array variables" box: the rows again, and, when the elements
+  // are shown again, what the array's row was given spread to them.
+  void ShowArrayElements(bool on);
   int RowCount() const { return static_cast<int>(rows_.size()); }
   int RowVariable(int row) const;
   int RowOfVariable(int n) const;
@@ -81,6 +99,18 @@ class TVarInfoModel {
   // unknown name marks the cell as the pending link; false then.
   bool SetValueOrLink(int row, int col, const std::string& text);
   int PendingRow = -1, PendingCol = -1;
+  // The cell to make current when the rows are shown, and the row to show
+  // at the top.
+  int CurrentRow = 0, CurrentCol = vcGuess, TopRow = 0;
+
+  // The cells' edit texts of a range, a line per row (CR LF between rows)
+  // and a TAB between cells, for the clipboard.
+  std::string CopyText(int top, int left, int bottom, int right) const;
+  // Clipboard text put into the cells as if typed: lines go to the rows
+  // from Top down and TAB-separated fields to the columns from Left on,
+  // skipping cells that cannot be selected; a single text with no TAB or
+  // line break goes into every cell of the range. Returns the cells set.
+  int PasteText(int top, int left, int bottom, int right, const std::string& text);
 
   // The display menus and the key column.
   void SetFormatKind(int row, int kind);
@@ -102,8 +132,13 @@ class TVarInfoModel {
   void Restore();
   // The "VARINFO" lines of the changed variables.
   std::vector<std::string> MacroLines() const;
-  // The printed table as text lines.
+  // The printed table as text lines (the heading first).
   std::vector<std::string> PrintLines() const;
+  // Row's printed line is drawn in italics: a main-program variable set by
+  // an equation of the form x = constant.
+  bool PrintLineItalic(int row) const;
+  // The print job's title: the document's file name, or "(Untitled)".
+  static std::string PrintTitle(const std::string& documentFile);
 
  private:
   struct TRow {
@@ -111,17 +146,22 @@ class TVarInfoModel {
     bool Folded = false;   // an array shown as one row
   };
   TVariableRec* RowVar(int row) const;
+  TLocalVarRec* RowLocal(int row) const;
+  void BuildLocalRows();
+  void FixLocalArrays();
   std::string LinkName(int link) const;
   std::vector<int> ArrayElements(const std::string& baseUpper) const;
   bool Folded(int row) const;
   void FixArrayUnits(TVarInfoBlock& b);
   bool RenameOne(TVarInfoBlock& b, size_t i, bool& yesToAll);
+  static std::string NameAtCaret();
 
   std::vector<TVarInfoBlock> blocks_;
   int selected_ = 0;
   TProblemRec* startProblem_ = nullptr;
   std::vector<TRow> rows_;
   bool hasStrings_ = false, hasArrays_ = false;
+  bool renamed_ = false;
 };
 
 }  // namespace kov

@@ -136,9 +136,17 @@ TEST(InputFilesE2E, AnIncludedFileHasItsExtensionWithOrWithoutAFolder) {
     std::ofstream(dir + "full.txt") << "$INCLUDE " << dir << file << "\ny = 2\n";
     const TToolRun bare = RunKovsolve(dir + "bare.txt", folder);
     const TToolRun full = RunKovsolve(dir + "full.txt", folder);
+    EXPECT_EQ(bare.err, full.err);
+    if (ext == "var") {
+      // Read as variable information: its line has no TAB, so it sets
+      // nothing and the equations are solved.
+      EXPECT_EQ(bare.exitCode, 0) << bare.err;
+      EXPECT_EQ(bare.out, "y=2\n");
+      EXPECT_EQ(full.out, "y=2\n");
+      continue;
+    }
     EXPECT_EQ(bare.exitCode, 1) << bare.out;
     EXPECT_EQ(bare.out, "");
-    EXPECT_EQ(bare.err, full.err);
     EXPECT_EQ(full.exitCode, 1);
     if (ext == "kov" || ext == "KOV") {
       EXPECT_EQ(bare.err.rfind("Error 238: Only text files", 0), 0u) << bare.err;

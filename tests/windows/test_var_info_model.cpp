@@ -5,11 +5,14 @@
 
 #include <deque>
 
+#include "app/CommandState.h"
 #include "compiler/VarTable.h"
 #include "core/EquationEditor.h"
 #include "core/Numbers.h"
 #include "core/RunState.h"
 #include "core/UserInterface.h"
+#include "core/WindowTable.h"
+#include "tables/TableState.h"
 #include "core/WorkspaceState.h"
 #include "e2e/E2eSupport.h"
 #include "windows/VarInfoModel.h"
@@ -307,6 +310,299 @@ TEST_F(VarInfoModel, PrintedTable) {
   const int rw = Row(m, "w");
   EXPECT_EQ(lines[static_cast<size_t>(rw) + 1].substr(0, 12), "w           ");
   EXPECT_EQ(lines[static_cast<size_t>(rw) + 1].substr(42), "infinity       kJ");
+}
+
+
+TEST_F(VarInfoModel, CopyAndPasteOfCells) {
+  TVarInfoModel m;
+  m.Open(false);
+  const int rx = Row(m, "x"), ry = Row(m, "y"), rw = Row(m, "w");
+  Var("y")->Units = "kPa";
+  Var("w")->Guess = 4;
+  Var("w")->Format = MakeFormat(fkFixed, 2);
+  // One cell is its edit text; a range is TAB between cells and CR LF
+  // between rows (the display columns give their letters).
+  EXPECT_EQ(m.CopyText(ry, vcUnits, ry, vcUnits), "kPa");
+  EXPECT_EQ(m.CopyText(rw, vcGuess, rw, vcGuess), "4.00");
+  const std::string lower = m.CellText(rw, vcLower), upper = m.CellText(rw, vcUpper);
+  EXPECT_EQ(m.CopyText(rw, vcGuess, rw, vcUpper), "4.00\t" + lower + "\t" + upper);
+  struct TCase {
+    const char* why;
+    int top, left, bottom, right;
+    std::string text;
+    int set;
+  } cases[] = {
+      {"a number into one guess", rw, vcGuess, rw, vcGuess, "7.5", 1},
+      {"units into one cell", rx, vcUnits, rx, vcUnits, "m/s", 1},
+      {"one value fills a range of units", rx, vcUnits, ry, vcUnits, "kJ", 2},
+      {"fields across and lines down; the trailing line break adds no row", rw, vcGuess, rw, vcUpper,
+       "2\t-1\t9\r\n", 3},
+      {"the display columns are skipped", rw, vcUpper, rw, vcUpper, "9\tF\t2\tN\tMJ", 2},
+      {"rows past the last are dropped", m.RowCount() - 1, vcUnits, m.RowCount() - 1, vcUnits, "a\r\nb\r\nc", 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(m.PasteText(c.top, c.left, c.bottom, c.right, c.text), c.set);
+  }
+  EXPECT_EQ(Var("x")->Units, "kJ");
+  EXPECT_EQ(Var("y")->Units, "kJ");
+  EXPECT_EQ(Var("w")->Guess, 2.0L);
+  EXPECT_EQ(Var("w")->Lower, -1.0L);
+  EXPECT_EQ(Var("w")->Upper, 9.0L);
+  EXPECT_EQ(m.PendingCol, -1);
+  // A copied link pastes as the link; an unknown name stays the pending
+  // cell, also when later cells of the paste are fine.
+  m.SetEditText(rw, vcLower, "y");
+  const std::string link = m.CopyText(rw, vcLower, rw, vcLower);
+  EXPECT_EQ(link, "y");
+  const int rz = Row(m, "Z[1]");
+  m.PasteText(rz, vcLower, rz, vcLower, link);
+  EXPECT_EQ(Var("Z[1]")->LowerLink, m.RowVariable(ry));
+  m.PasteText(rw, vcGuess, rw, vcLower, "nothing\t2");
+  EXPECT_EQ(m.PendingRow, rw);
+  EXPECT_EQ(m.PendingCol, vcGuess);
+  EXPECT_EQ(Var("w")->Lower, 2.0L);
+}
+
+TEST_F(VarInfoModel, OpensAtTheVariableAtTheCaret) {
+  // 14 variables: more than 12, so the row of the name at the caret is
+  // made current and the top row.
+  std::string text;
+  for (char c = 'a'; c <= 'n'; ++c) text += std::string(1, c) + "1 = " + std::to_string(c - 'a') + "\n";
+  text += "q = k1 + 1\n";
+  const TBatchResult r = kovtest::SolveFresh(text);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EquationEditor().SetText(text);
+  const int at = static_cast<int>(text.find("k1 + 1"));
+  struct TCase {
+    const char* why;
+    int start, length;
+    bool fromEditor;
+    std::string row;  // the name of the current row ("" : the first row)
+  } cases[] = {
+      {"caret inside a name", at + 1, 0, true, "k1"},
+      {"caret just after a name", at + 2, 0, true, "k1"},
+      {"a selection with blanks", at - 1, 4, true, "k1"},
+      {"not opened from the editor", at + 1, 0, false, ""},
+      {"caret on no name", at + 3, 0, true, ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    EquationEditor().SetSelection(c.start, c.length);
+    TVarInfoModel m;
+    m.Open(false, c.fromEditor);
+    EXPECT_EQ(m.CurrentCol, vcGuess);
+    if (c.row.empty()) {
+      EXPECT_EQ(m.CurrentRow, 0);
+    } else {
+      EXPECT_EQ(m.CellText(m.CurrentRow, vcName), c.row);
+      EXPECT_EQ(m.TopRow, m.CurrentRow);
+    }
+  }
+  // In units mode the units cell of the first row.
+  TVarInfoModel units;
+  units.Open(true, true);
+  EXPECT_EQ(units.CurrentRow, 0);
+  EXPECT_EQ(units.CurrentCol, vcUnits);
+}
+
+TEST_F(VarInfoModel, OpensOnTheBlockAtTheCaret) {
+  const std::string text = "MODULE Pump(a : b)\n  b = 2*a + c\n  c = 1\nEND\nCALL Pump(3 : y)\nx = y + 1\n";
+  const TBatchResult r = kovtest::SolveFresh(text);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EquationEditor().SetText(text);
+  const struct {
+    std::string at;
+    std::string block;
+  } cases[] = {{"b = 2*a", "Module Pump"}, {"x = y", "MAIN program"}};
+  for (const auto& c : cases) {
+    EquationEditor().SetSelection(static_cast<int>(text.find(c.at)), 0);
+    TVarInfoModel m;
+    m.Open(false);
+    ASSERT_EQ(m.Blocks().size(), 2u);
+    EXPECT_EQ(m.Blocks()[static_cast<size_t>(m.SelectedBlock())].Caption, c.block) << c.at;
+    EXPECT_EQ(m.ColumnCount(), c.block == "MAIN program" ? 10 : 8);
+  }
+}
+
+// Records the macro lines and the windows the commit hides.
+class TSeenWindow : public TWindowHandle {
+ public:
+  void Show() override { shown = true; }
+  void Hide() override { shown = false; }
+  bool IsShown() const override { return shown; }
+  void ReturnIntoFrame() override {}
+  void Release() override {}
+  bool shown = true;
+};
+
+TEST_F(VarInfoModel, CommitRecordsMacroLinesAndClosesTheResults) {
+  TSeenWindow solution, residuals;
+  ASSERT_TRUE(RegisterWindow(&solution, wsSolution));
+  ASSERT_TRUE(RegisterWindow(&residuals, wsResiduals));
+  std::vector<std::string> recorded;
+  Commands.Frame.MacroRecording = true;
+  Commands.Frame.RecordMacroLine = [&](const std::string& l) { recorded.push_back(l); };
+  for (const bool unitsMode : {true, false}) {
+    SCOPED_TRACE(unitsMode ? "units mode" : "normal");
+    recorded.clear();
+    solution.shown = residuals.shown = true;
+    TVarInfoModel m;
+    m.Open(unitsMode);
+    m.ShowArrays = false;  // remembered for the next opening
+    m.SetEditText(Row(m, "w"), vcUnits, unitsMode ? "kJ" : "MJ");
+    m.SetEditText(Row(m, "w"), vcUpper, unitsMode ? "100" : "200");
+    ASSERT_TRUE(m.Commit());
+    // Only the changed fields, in the order guess, lower, upper, display, units.
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0], unitsMode ? "VARINFO  w   UPPER=1.0000E+02 UNITS='kJ'"
+                                     : "VARINFO  w   UPPER=2.0000E+02 UNITS='MJ'");
+    EXPECT_EQ(solution.shown, unitsMode);
+    EXPECT_EQ(residuals.shown, unitsMode);
+    EXPECT_FALSE(Workspace.ShowArrayElementsSetting);
+    TVarInfoModel next;
+    next.Open(false);
+    EXPECT_FALSE(next.ShowArrays);
+    Workspace.ShowArrayElementsSetting = true;
+  }
+  Commands.Frame.MacroRecording = false;
+  Commands.Frame.RecordMacroLine = nullptr;
+  UnregisterWindow(&solution);
+  UnregisterWindow(&residuals);
+}
+
+TEST_F(VarInfoModel, PrintedStringsAndConstants) {
+  // y and z are solved together, not given at once like x.
+  const TBatchResult r = kovtest::SolveFresh("s$ = 'pump'\nx = 2\ny + z = x + 7\nz = 2*y\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  TVarInfoModel m;
+  m.Open(false);
+  m.ShowStrings = true;
+  m.ShowValues = true;  // the printout shows guesses all the same
+  m.BuildRows();
+  Var("y")->Guess = 7;
+  const std::vector<std::string> lines = m.PrintLines();
+  const int rs = Row(m, "s$"), rx = Row(m, "x"), ry = Row(m, "y");
+  ASSERT_GE(rs, 0);
+  // The string's value takes the room of the three numbers (45 characters).
+  EXPECT_EQ(lines[static_cast<size_t>(rs) + 1], "s$          pump");
+  // x = 2 prints its value, in italics; y its guess, upright.
+  EXPECT_EQ(lines[static_cast<size_t>(rx) + 1].substr(0, 13), "x           2");
+  EXPECT_EQ(lines[static_cast<size_t>(ry) + 1].substr(0, 13), "y           7");
+  EXPECT_TRUE(m.PrintLineItalic(rx));
+  EXPECT_FALSE(m.PrintLineItalic(ry));
+  EXPECT_EQ(TVarInfoModel::PrintTitle(""), "(Untitled)");
+  EXPECT_EQ(TVarInfoModel::PrintTitle("/home/me/pump.kov"), "pump.kov");
+}
+
+TEST_F(VarInfoModel, FunctionAndProcedureLocals) {
+  const TBatchResult r = kovtest::SolveFresh(
+      "FUNCTION area(d)\n  r := d/2\n  area := pi*r^2\nEND\n"
+      "PROCEDURE split(t : h, m)\n  h := trunc(t)\n  m := (t - h)*60\nEND\n"
+      "a = area(2)\nCALL split(1.5 : hh, mm)\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  TVarInfoModel m;
+  m.Open(false);
+  ASSERT_EQ(m.Blocks().size(), 3u);
+  EXPECT_EQ(m.Blocks()[1].Caption, "Function area");
+  EXPECT_EQ(m.Blocks()[2].Caption, "Procedure split");
+  // A Function lists its own name with its locals, sorted by name; a
+  // Procedure its arguments and locals but not its own name.
+  const struct {
+    int block;
+    std::vector<std::string> rows;
+  } cases[] = {{1, {"area", "d", "r"}}, {2, {"h", "m", "t"}}};
+  for (const auto& c : cases) {
+    m.SelectBlock(c.block);
+    EXPECT_EQ(m.ColumnCount(), 8);
+    std::vector<std::string> rows;
+    for (int i = 0; i < m.RowCount(); ++i) rows.push_back(m.CellText(i, vcName));
+    EXPECT_EQ(rows, c.rows) << m.Blocks()[static_cast<size_t>(c.block)].Caption;
+  }
+  m.SelectBlock(1);
+  const int rr = Row(m, "r");
+  // Only the name and the units can be selected; no guesses or limits.
+  EXPECT_TRUE(m.CellSelectable(rr, vcName));
+  EXPECT_TRUE(m.CellSelectable(rr, vcUnits));
+  EXPECT_FALSE(m.CellSelectable(rr, vcGuess));
+  EXPECT_EQ(m.CellText(rr, vcLower), "not appl.");
+  m.SetEditText(rr, vcUnits, "m");
+  m.SetEditText(rr, vcGuess, "5");  // ignored
+  m.SetFormatKind(rr, fkFixed);
+  m.SetDigits(rr, 3);
+  m.FillCells(vcUnits, rr, 0);  // "area" and "d" take the units too
+  EXPECT_EQ(m.CellText(Row(m, "area"), vcUnits), "m");
+  EXPECT_EQ(m.CellText(Row(m, "d"), vcUnits), "m");
+  EXPECT_EQ(m.CellText(rr, vcFormat), "F");
+  EXPECT_EQ(m.CellText(rr, vcDigits), "3");
+  // Cancel gives the locals back their units and formats.
+  m.Restore();
+  EXPECT_EQ(m.CellText(rr, vcUnits), "");
+  EXPECT_EQ(m.CellText(rr, vcFormat), "A");
+  EXPECT_EQ(m.CellText(Row(m, "d"), vcUnits), "");
+}
+
+TEST_F(VarInfoModel, RenamedColumnsOfTheParametricTable) {
+  // A parametric table with columns for y (with units) and w.
+  auto table = std::make_unique<TTableRec>();
+  auto first = std::make_unique<TTableColumn>();
+  for (int i = 1; i <= Workspace.MainProblem->Model.VariableCount; ++i)
+    if (Workspace.MainProblem->Var(i)->Name == "y") first->VarIndex = i;
+  first->Header = "y\r[kPa]";
+  auto second = std::make_unique<TTableColumn>();
+  for (int i = 1; i <= Workspace.MainProblem->Model.VariableCount; ++i)
+    if (Workspace.MainProblem->Var(i)->Name == "w") second->VarIndex = i;
+  second->Header = "w";
+  first->Next = std::move(second);
+  table->Columns = std::move(first);
+  Tables.TableLists[1].push_back(std::move(table));
+  TVarInfoModel m;
+  m.Open(false);
+  m.SetEditText(Row(m, "y"), vcName, "Speed");
+  ASSERT_TRUE(m.Commit());
+  const TTableColumn* c = Tables.TableLists[1].back()->Columns.get();
+  EXPECT_EQ(c->Header, "Speed\r[kPa]");  // the units part stays
+  EXPECT_EQ(c->Next->Header, "w");
+  Tables.TableLists[1].clear();
+}
+
+TEST_F(VarInfoModel, ArrayRowFormatReachesItsElementsWhenShownAgain) {
+  TVarInfoModel m;
+  m.Open(false);
+  m.ShowArrayElements(false);
+  const int rz = Row(m, "Z[]");
+  ASSERT_GE(rz, 0);
+  m.SetFormatKind(rz, fkExponential);
+  m.SetDigits(rz, 2);
+  m.SetEditText(rz, vcUnits, "m");
+  m.ShowArrayElements(true);
+  for (const char* name : {"Z[1]", "Z[2]"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(m.CellText(Row(m, name), vcFormat), "E");
+    EXPECT_EQ(m.CellText(Row(m, name), vcDigits), "2");
+    EXPECT_EQ(m.CellText(Row(m, name), vcUnits), "m");
+  }
+}
+
+TEST_F(VarInfoModel, TimeFormatDigitsAreHoursMinutesOrSeconds) {
+  const struct {
+    int digits;
+    std::string shown;
+    int stored;
+  } cases[] = {{0, "M", 1}, {1, "M", 1}, {2, "S", 2}, {5, "S", 2}};
+  for (const auto& c : cases) {
+    Var("w")->Format = MakeFormat(fkTime, c.digits);
+    TVarInfoModel m;
+    m.Open(false);
+    EXPECT_EQ(m.CellText(Row(m, "w"), vcDigits), c.shown) << c.digits;
+    EXPECT_EQ(Var("w")->Format.Digits, c.stored) << c.digits;
+  }
+  // Choosing Time for a variable with 5 digits gives seconds.
+  Var("w")->Format = MakeFormat(fkFixed, 5);
+  TVarInfoModel m;
+  m.Open(false);
+  m.SetFormatKind(Row(m, "w"), fkTime);
+  EXPECT_EQ(m.CellText(Row(m, "w"), vcDigits), "S");
 }
 
 }  // namespace

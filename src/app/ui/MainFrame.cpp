@@ -919,7 +919,7 @@ void TKOV_D::VariableInformation1Click() {
   if (Run.ErrorCode == 0 && ((Workspace.MainProblem && Workspace.MainProblem->Model.VariableCount >= 1) ||
                              Workspace.ProblemList.size() > 1)) {
     Workspace.SolutionAvailable = available;
-    TVarInfoDlg dialog(false, this);
+    TVarInfoDlg dialog(false, this, dynamic_cast<TEquationForm*>(ActiveChild()) != nullptr);
     dialog.exec();
     ReleaseWindowSlot(wsDebug);
   }
