@@ -481,8 +481,8 @@ void TKOV_D::ConnectOwnCommands() {
   On("Redo1", [this, memo] { if (memo()) dynamic_cast<TEquationForm*>(ActiveChild())->Redo(); });
   On("Cut1", [memo] { if (QPlainTextEdit* m = memo()) m->cut(); });
   On("Cutbutton1", [this, memo] { if (!Refused()) if (QPlainTextEdit* m = memo()) m->cut(); });
-  auto copy = [memo, solution] {
-    if (QPlainTextEdit* m = memo()) m->copy();
+  auto copy = [this, memo, solution] {
+    if (memo()) dynamic_cast<TEquationForm*>(ActiveChild())->Copy1Click();
     else if (TSolutionForm* s = solution()) s->CopytoClip();
   };
   On("Copy1", copy);
