@@ -58,6 +58,7 @@
 #include "tables/LookupFiles.h"
 #include "windows/ui/AutoSaveDlg.h"
 #include "windows/ui/EquationForm.h"
+#include "windows/ui/InsertArrayDlg.h"
 #include "windows/ui/VarInfoDlg.h"
 #include "windows/ui/SolutionForm.h"
 
@@ -453,6 +454,7 @@ void TKOV_D::ConnectOwnCommands() {
   On("LoadLibrary1", [this] { LoadLibrary1Click(); });
   On("VariableInformation1", [this] { VariableInformation1Click(); });
   On("VariableInfo1", [this] { VariableInformation1Click(); });
+  On("InsertModifyArray1", [this] { InsertModifyArray1Click(); });
   On("OpenLookupTable1", [this] { OpenLookupTable1Click(); });
   On("Exit1", [this] { Exit1Click(); });
   On("AboutKOV1", [this] { AboutKOV1Click(); });
@@ -878,6 +880,28 @@ void TKOV_D::LoadLibrary1Click() {
   Run.ErrorCode = 0;
   BuildLibraryHelpMenu(LoadedRoutineHelpSources());
   FixLibraryHelpMenu();
+}
+
+void TKOV_D::InsertModifyArray1Click() {
+  if (Run.Calculating || Refused()) return;
+  // A check compile names the arrays and their constant elements.
+  const bool available = Workspace.SolutionAvailable;
+  Compilation.CompileOnly = true;
+  Workspace.Compiled = false;
+  Run.ErrorCode = 0;
+  const TKeptValues kept = KeepVariableValues();
+  CheckEquations(true);
+  TInsertArrayDlg dialog(EquationEditor(), this);
+  RestoreVariableValues(kept);
+  Compilation.CompileOnly = false;
+  Run.Calculating = false;
+  Run.ErrorCode = 0;
+  Workspace.SolutionAvailable = available;
+  Commands.Frame.DialogActive = true;
+  dialog.exec();
+  Commands.Frame.DialogActive = false;
+  ReleaseWindowSlot(wsDebug);
+  Workspace.Compiled = false;
 }
 
 void TKOV_D::VariableInformation1Click() {
