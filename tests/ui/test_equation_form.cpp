@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPrinter>
@@ -502,6 +503,20 @@ TEST_F(EquationFormTest, PrintedPagesFollowTheLineCount) {
   ASSERT_TRUE(eq->PrintToPdf(QString::fromStdString(sel.string()), true, &pages));
   EXPECT_EQ(pages, 1);
   EXPECT_EQ(PdfPageCount(sel), 1);
+}
+
+TEST_F(EquationFormTest, APasteBeyondTheTextLimitIsRefused) {
+  // 655,355 characters and a paste of 10 would pass 655,360.
+  const std::string big(TEquationForm::MaxEquationTextLength - 5, 'x');
+  eq->SetText(big);
+  eq->SetSelection(0, 0);
+  QApplication::clipboard()->setText(QStringLiteral("abcdefghij"));
+  eq->MainMemo()->paste();
+  EXPECT_EQ(eq->Text().size(), big.size());
+  // Five characters still fit.
+  QApplication::clipboard()->setText(QStringLiteral("abcde"));
+  eq->MainMemo()->paste();
+  EXPECT_EQ(eq->Text().size(), big.size() + 5);
 }
 
 }  // namespace

@@ -319,6 +319,14 @@ QMimeData* TOwnerDrawMemo::createMimeDataFromSelection() const {
 
 void TOwnerDrawMemo::insertFromMimeData(const QMimeData* source) {
   if (!source || !source->hasText()) return;
+  // The text has a limit of its own: a paste that would pass it is refused.
+  const QTextCursor c = textCursor();
+  const qsizetype after = document()->characterCount() - 1 - (c.selectionEnd() - c.selectionStart()) +
+                          source->text().size();
+  if (after > TEquationForm::MaxEquationTextLength) {
+    ThrottledBeep();
+    return;
+  }
   form_->SaveUndoSnapshot();
   // Pasted text comes in plain: the colouring is the editor's own.
   textCursor().insertText(source->text());

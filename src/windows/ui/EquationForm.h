@@ -74,6 +74,8 @@ class TEquationForm : public TGForm, public TEquationEditor {
   // Created hidden in the frame's client area; becomes the engine's editor
   // and enters the window table (Tag 1).
   explicit TEquationForm(QMdiArea* area = FrameClientArea());
+  // The longest text the editor takes.
+  static constexpr int MaxEquationTextLength = 655360;
   ~TEquationForm() override;
 
   // The pane the user works in (the Edit menu's target).
