@@ -519,4 +519,38 @@ TEST_F(EquationFormTest, APasteBeyondTheTextLimitIsRefused) {
   EXPECT_EQ(eq->Text().size(), big.size() + 5);
 }
 
+TEST_F(EquationFormTest, VariableInfoFindsTheModuleAndTheFunctionAtTheCaret) {
+  // k is a variable of the Module (not of the main program); u a local of
+  // the Function.
+  const std::string text =
+      "FUNCTION f(u)\n  f = 2*u\nEND\nMODULE m(a : c)\n  c = a + k\n  k = 3\nEND\nCALL m(1 : z)\nw = f(3)\n";
+  eq->SetText(text);
+  eq->Show();
+  Flush();
+  frame->Item("Solve1")->trigger();
+  Flush();
+  struct Case {
+    std::string word;
+    size_t from;  // where to look for the word in the text
+    QString title;
+  } cases[] = {
+      {"k", text.find("k = 3"), QStringLiteral("m: k")},
+      {"u", text.find("2*u") + 2, QStringLiteral("f: u")},
+      {"w", text.find("w = "), QStringLiteral("w")},
+  };
+  for (const Case& c : cases) {
+    const int at = static_cast<int>(text.find(c.word, c.from));
+    eq->SetSelection(at, static_cast<int>(c.word.size()));
+    QString title;
+    QTimer::singleShot(0, [&] {
+      if (QWidget* w = QApplication::activeModalWidget()) {
+        title = w->windowTitle();
+        w->close();
+      }
+    });
+    eq->VariableInfo1Click();
+    EXPECT_EQ(title, c.title) << c.word;
+  }
+}
+
 }  // namespace

@@ -33,6 +33,8 @@
 #include "app/DocumentFile.h"
 #include "app/FrameCommands.h"
 #include "compiler/CompileState.h"
+#include "compiler/Routines.h"
+#include "compiler/VarTable.h"
 #include "core/DrawingCodes.h"
 #include "core/Messages.h"
 #include "core/ProgramState.h"
@@ -40,6 +42,7 @@
 #include "core/Records.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/TextUtil.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "platform/TextCodec.h"
@@ -992,26 +995,7 @@ QMenu* TEquationForm::PreparePopupMenu() {
       ActiveMemo()->paste();
     });
     popup_->addSeparator()->setObjectName(QStringLiteral("N2"));
-    add("VariableInfo1", QStringLiteral("Variable Info"), [this] {
-      // The selected name's own format dialog when the main program has it,
-      // else the Variable Information window of every variable.
-      const std::string sel = ToEngineText(ActiveMemo()->textCursor().selectedText());
-      std::string key = VariableNameInSelection(sel);
-      for (char& ch : key) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-      int found = 0;
-      if (TProblemRec* p = Workspace.MainProblem; p && !key.empty())
-        for (int i = 1; i <= p->Model.VariableCount && !found; ++i)
-          if (p->Var(i) && p->Var(i)->Key == key) found = i;
-      if (found) {
-        TFormatSolnDlg dlg(this);
-        dlg.SetCompactLayout(true);
-        if (dlg.OpenVariable(0, found, std::string(), sel)) {
-          dlg.exec();
-          return;
-        }
-      }
-      if (QAction* a = FrameItem(this, "VariableInformation1")) a->trigger();
-    });
+    add("VariableInfo1", QStringLiteral("Variable Info"), [this] { VariableInfo1Click(); });
     popup_->addSeparator()->setObjectName(QStringLiteral("N3"));
     add("Printselection1", QStringLiteral("Print Selection"), [this] {
       Printselection1Click();
@@ -1084,6 +1068,59 @@ QMenu* TEquationForm::PreparePopupMenu() {
   }
   (void)item;
   return popup_;
+}
+
+void TEquationForm::VariableInfo1Click() {
+  const QTextCursor c = ActiveMemo()->textCursor();
+  const std::string sel = ToEngineText(c.selectedText());
+  const std::string name = VariableNameInSelection(sel);
+  const int caret = c.selectionStart();
+  auto runFrameCommand = [this] {
+    if (QAction* a = FrameItem(this, "VariableInformation1")) a->trigger();
+  };
+  if (name.empty()) {
+    runFrameCommand();
+    return;
+  }
+  // The main program, or the Module or Subprogram whose text holds the caret.
+  TProblemRec* const saved = Workspace.CurrentProblem;
+  for (size_t i = 0; i < Workspace.ProblemList.size(); ++i) {
+    TProblemRec* p = Workspace.ProblemList[i];
+    if (!p) continue;
+    const bool main = p == Workspace.MainProblem;
+    if (!main && (caret < p->Model.TextStart || caret > p->Model.TextEnd)) continue;
+    Workspace.CurrentProblem = p;
+    const int savedError = Run.ErrorCode;
+    const int found = FindVarIndex(name);
+    Run.ErrorCode = savedError;
+    if (found <= 0) continue;
+    TFormatSolnDlg dlg(this);
+    dlg.SetCompactLayout(true);
+    const std::string caption = main ? sel : p->Model.Name + ": " + sel;
+    if (dlg.OpenVariable(static_cast<int>(i), found, std::string(), caption)) {
+      dlg.exec();
+      return;
+    }
+  }
+  Workspace.CurrentProblem = saved;
+  // A Function or Procedure of the text whose body holds the caret.
+  for (int r = 1; r <= Workspace.RoutineCount && r < static_cast<int>(Workspace.RoutineTable.size()); ++r) {
+    const TRoutineRec* routine = Workspace.RoutineTable[r].get();
+    if (!routine || routine->LibraryRoutine || routine->EndPos <= 0) continue;
+    if (caret < routine->HeaderStart || caret > routine->EndPos) continue;
+    int32_t kind = 0;
+    Extended value = 0;
+    const int32_t local = FindLocalVar(UpperAscii(name), r, kind, value);
+    if (local < 0) continue;
+    TFormatSolnDlg dlg(this);
+    dlg.SetCompactLayout(true);
+    if (dlg.OpenLocal(r, local)) {
+      dlg.setWindowTitle(FromEngineText(routine->Name + ": " + sel));
+      dlg.exec();
+      return;
+    }
+  }
+  runFrameCommand();
 }
 
 void TEquationForm::EnterUnits1Click() {

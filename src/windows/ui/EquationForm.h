@@ -155,6 +155,9 @@ class TEquationForm : public TGForm, public TEquationEditor {
   std::function<bool(const std::string& question)> AskToOpenLink;
   // Scrolls to 1-based Line and puts the caret at its start.
   void GoToLine(int line);
+  // Variable Info: the format of the selected variable of the program,
+  // Module, Subprogram or routine at the caret, else Variable Information.
+  void VariableInfo1Click();
   // Units List: the chosen units go in at the caret.
   void EnterUnits1Click();
   // How Units List asks for the units (tests replace it); false: cancelled.
