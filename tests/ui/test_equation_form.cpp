@@ -553,4 +553,28 @@ TEST_F(EquationFormTest, VariableInfoFindsTheModuleAndTheFunctionAtTheCaret) {
   }
 }
 
+TEST_F(EquationFormTest, CtrlArrowsMoveByTheEditorsWords) {
+  eq->SetText("y = x[3] + 1.5E3");
+  struct Case {
+    int from;
+    int key;
+    Qt::KeyboardModifiers mods;
+    int caret, anchor;
+  } cases[] = {
+      {4, Qt::Key_Right, Qt::ControlModifier, 8, 8},    // over x[3]
+      {11, Qt::Key_Right, Qt::ControlModifier, 16, 16}, // over 1.5E3
+      {16, Qt::Key_Left, Qt::ControlModifier, 11, 11},
+      {8, Qt::Key_Left, Qt::ControlModifier, 4, 4},
+      // With Shift the selection grows from where it was.
+      {4, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier, 8, 4},
+  };
+  for (const Case& c : cases) {
+    eq->SetSelection(c.from, 0);
+    Key(c.key, QString(), c.mods);
+    const QTextCursor cur = eq->MainMemo()->textCursor();
+    EXPECT_EQ(cur.position(), c.caret) << c.from;
+    EXPECT_EQ(cur.anchor(), c.anchor) << c.from;
+  }
+}
+
 }  // namespace

@@ -256,6 +256,17 @@ void TOwnerDrawMemo::keyPressEvent(QKeyEvent* e) {
     form_->Redo();
     return;
   }
+  // Ctrl+arrows move by the editor's own words: x[3], T_1 and 1.5E3 are one
+  // word each, operators and brackets words of their own.
+  const bool select = e->matches(QKeySequence::SelectNextWord) || e->matches(QKeySequence::SelectPreviousWord);
+  const bool right = e->matches(QKeySequence::MoveToNextWord) || e->matches(QKeySequence::SelectNextWord);
+  if (right || e->matches(QKeySequence::MoveToPreviousWord) || e->matches(QKeySequence::SelectPreviousWord)) {
+    QTextCursor c = textCursor();
+    const int to = EditorWordBreak(form_->Text(), c.position(), right ? wbMoveWordRight : wbMoveWordLeft, true);
+    c.setPosition(to, select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    setTextCursor(c);
+    return;
+  }
   QPlainTextEdit::keyPressEvent(e);
 }
 
