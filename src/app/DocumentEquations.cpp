@@ -121,6 +121,7 @@ void ReadProtectionDirective() {
   TDocumentData& d = Workspace.Document;
   d.ProtectPassword = TrimText(body).substr(0, 30);
   d.Protected = true;
+  EquationEditor().ShowProtection();
 }
 
 void ReadFolderDirective() {

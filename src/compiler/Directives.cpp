@@ -16,6 +16,7 @@
 #include "compiler/Statements.h"
 #include "compiler/VarTable.h"
 #include "core/CompileStats.h"
+#include "core/EquationEditor.h"
 #include "core/Globals.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
@@ -252,6 +253,8 @@ void ProcessTabStopsDirective(const std::string& argument) {
     computed[k] = static_cast<int32_t>(std::llround(units));
   }
   stops = computed;
+  // The editor lays its text out with the new stops.
+  if (stops != before) EquationEditor().SetFontInfo();
 }
 
 void ProcessShowWindowDirective(const std::string& upper) {

@@ -54,6 +54,12 @@ class TEquationEditor {
 
   // Copies the main pane into the upper split pane (a window concern).
   virtual void UpdateEditor2() {}
+  // Applies the editor preferences (word wrap, font, tab stops) to the
+  // window after they changed (a window concern).
+  virtual void SetFontInfo() {}
+  // Shows the document's protection (read-only, light yellow) after it was
+  // read or changed (a window concern).
+  virtual void ShowProtection() {}
   // File/New: empty text, caret at 0, no selection, colouring cleared.
   virtual void ResetForNewDocument() = 0;
 };

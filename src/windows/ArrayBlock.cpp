@@ -122,4 +122,68 @@ std::string CopyArrayCells(const TCellGrid& cells, int top, int left, int bottom
   return out;
 }
 
+std::vector<std::string> ArrayNamesOf(const std::vector<std::string>& names) {
+  std::vector<std::string> out;
+  for (const std::string& n : names) {
+    if (n.empty() || n[0] == '@') continue;
+    const size_t bracket = n.find('[');
+    if (bracket == std::string::npos || bracket == 0) continue;
+    const std::string array = n.substr(0, bracket);
+    if (std::find(out.begin(), out.end(), array) == out.end()) out.push_back(array);
+  }
+  return out;
+}
+
+TArrayCells ReadArrayCells(const std::string& name, const std::vector<TArrayElementInfo>& elements,
+                           int rows, int columns) {
+  TArrayCells out;
+  const std::string wanted = Upper(name.substr(0, 30));
+  rows = std::max(rows, 1);
+  columns = std::max(columns, 1);
+  out.Cells.assign(rows, std::vector<std::string>(columns));
+  int maxRow = 0, maxCol = 0;
+  for (const TArrayElementInfo& e : elements) {
+    if (e.Name.empty() || e.Name[0] == '@') continue;
+    const std::string upper = Upper(e.Name);
+    const size_t bracket = upper.find('[');
+    if (bracket == std::string::npos || upper.substr(0, bracket) != wanted) continue;
+    // The indices between "[" and the final character, up to the first part
+    // that is not a whole number.
+    const std::string inside = upper.substr(bracket + 1, upper.size() - bracket - 2);
+    std::vector<int> index;
+    size_t from = 0;
+    while (from <= inside.size() && index.size() < 2) {
+      const size_t comma = inside.find(',', from);
+      const std::string part = Trim(inside.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+      if (part.empty() || part.size() > 6 ||
+          !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        break;
+      index.push_back(std::stoi(part));
+      if (comma == std::string::npos) break;
+      from = comma + 1;
+    }
+    if (index.empty()) continue;
+    const int row = index[0];
+    const int col = index.size() > 1 ? index[1] : 1;
+    // Only indices a grid of the dialog can hold (at most 200 each way).
+    if (row < 1 || col < 1 || row > 200 || col > 200) continue;
+    if (row > static_cast<int>(out.Cells.size())) out.Cells.resize(row, std::vector<std::string>(columns));
+    if (col > columns) {
+      columns = col;
+      for (auto& r : out.Cells) r.resize(columns);
+    }
+    maxRow = std::max(maxRow, row);
+    maxCol = std::max(maxCol, col);
+    out.Found = true;
+    if (e.SetToConstant) out.Cells[row - 1][col - 1] = e.ValueText;
+  }
+  if (out.Found) {
+    out.Cells.resize(maxRow);
+    for (auto& r : out.Cells) r.resize(maxCol);
+  }
+  out.Rows = static_cast<int>(out.Cells.size());
+  out.Columns = out.Cells.empty() ? 0 : static_cast<int>(out.Cells[0].size());
+  return out;
+}
+
 }  // namespace kov

@@ -5,9 +5,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPrinter>
+#include <QSplitter>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <filesystem>
@@ -17,9 +21,11 @@
 #include "TestTempFolder.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/ProgramStart.h"
+#include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/UserInterface.h"
+#include "core/EquationEditor.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "windows/ui/EquationForm.h"
@@ -301,6 +307,274 @@ TEST_F(EquationFormTest, ProtectedTextRefusesTyping) {
   EXPECT_EQ(eq->Text(), "x = 1");
   eq->SetProtected(false);
   EXPECT_FALSE(eq->Memo()->isReadOnly());
+}
+
+
+TEST_F(EquationFormTest, SplitPaneShowsOneTextEditedFromEitherPane) {
+  ASSERT_NE(eq->UpperMemo(), nullptr);
+  ASSERT_NE(eq->Splitter(), nullptr);
+  EXPECT_FALSE(eq->SplitOpen()) << "a new window has one pane";
+  eq->Show();
+  eq->resize(500, 400);
+  Flush();
+  Type("x = 1\ny = 2");
+  eq->SetSplitHeight(120);
+  Flush();
+  ASSERT_TRUE(eq->SplitOpen());
+  EXPECT_EQ(eq->UpperMemo()->toPlainText(), QStringLiteral("x = 1\ny = 2"));
+  // Typing in the upper pane changes the one text the compiler reads.
+  QTextCursor c = eq->UpperMemo()->textCursor();
+  c.setPosition(0);
+  eq->UpperMemo()->setTextCursor(c);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, QStringLiteral("z"));
+  QApplication::sendEvent(eq->UpperMemo(), &press);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Z, Qt::NoModifier, QStringLiteral("z"));
+  QApplication::sendEvent(eq->UpperMemo(), &release);
+  EXPECT_EQ(eq->Text(), "zx = 1\ny = 2");
+  EXPECT_EQ(eq->MainMemo()->toPlainText(), QStringLiteral("zx = 1\ny = 2"));
+  EXPECT_EQ(eq->ActiveMemo(), eq->UpperMemo()) << "the pane typed in is the active one";
+  EXPECT_EQ(eq->Memo(), eq->UpperMemo()) << "the Edit menu acts on it";
+  EXPECT_FALSE(Workspace.DocumentSaved);
+  // Each pane keeps its own selection; the engine's is the main pane's.
+  eq->SetSelection(6, 1);
+  EXPECT_EQ(eq->UpperMemo()->textCursor().selectionStart(), 1);
+  // A comment toggled in the upper pane acts on the upper pane's selection.
+  c.setPosition(0);
+  c.setPosition(2, QTextCursor::KeepAnchor);
+  eq->UpperMemo()->setTextCursor(c);
+  eq->ToggleComment('{', '}');
+  EXPECT_EQ(eq->Text(), "{zx} = 1\ny = 2");
+  // Closing the split (1 pixel) makes the main pane the active one again.
+  eq->SetSplitHeight(1);
+  EXPECT_FALSE(eq->SplitOpen());
+  EXPECT_EQ(eq->ActiveMemo(), eq->MainMemo());
+  EXPECT_EQ(eq->Splitter()->sizes().value(0), 1);
+  // A new document closes the split view.
+  eq->SetSplitHeight(100);
+  ASSERT_TRUE(eq->SplitOpen());
+  eq->ResetForNewDocument();
+  EXPECT_FALSE(eq->SplitOpen());
+}
+
+TEST_F(EquationFormTest, ProtectionShowsInBothPanesAndTravelsWithTheDocument) {
+  eq->SetText("x = 1");
+  eq->SetProtected(true, "secret");
+  EXPECT_TRUE(Workspace.Document.Protected) << "the document writer stores the lock";
+  EXPECT_EQ(Workspace.Document.ProtectPassword, "secret");
+  EXPECT_TRUE(eq->UpperMemo()->isReadOnly());
+  eq->SetProtected(false);
+  // A document read with a lock: the reader sets it and the window shows it.
+  Workspace.Document.Protected = true;
+  EquationEditor().SetText("y = 2");
+  EXPECT_TRUE(eq->MainMemo()->isReadOnly());
+  EXPECT_TRUE(eq->UpperMemo()->isReadOnly());
+  eq->ResetForNewDocument();
+  EXPECT_FALSE(Workspace.Document.Protected);
+  EXPECT_FALSE(eq->MainMemo()->isReadOnly());
+}
+
+TEST_F(EquationFormTest, ContinuationMarksBesideWrappedRows) {
+  Settings.Preferences.WordWrap = 1;
+  Settings.Preferences.ShowLineBreaks = 1;
+  eq->SetFontInfo();
+  eq->Show();
+  eq->resize(400, 300);
+  Flush();
+  std::string longLine;
+  for (int i = 0; i < 40; ++i) longLine += "term" + std::to_string(i) + " + ";
+  eq->SetText("x = 1\ny = " + longLine + "1\nz = 3");
+  Flush();
+  TOwnerDrawMemo* m = eq->MainMemo();
+  const QTextBlock wrapped = m->document()->findBlockByNumber(1);
+  ASSERT_TRUE(wrapped.layout());
+  const int rows = wrapped.layout()->lineCount();
+  ASSERT_GT(rows, 1) << "the long line wraps at this width";
+  // One mark beside each row after the first of the wrapped line (those
+  // inside the pane), at the top of the row as the editor places it, and
+  // none beside the short lines.
+  std::vector<int> expected;
+  for (int r = 1; r < rows; ++r) {
+    QTextCursor at(m->document());
+    at.setPosition(wrapped.position() + wrapped.layout()->lineAt(r).textStart());
+    const int top = m->cursorRect(at).top();
+    if (top > 0 && top < m->viewport()->height()) expected.push_back(top);
+  }
+  const std::vector<int> marks = m->GutterMarks();
+  ASSERT_EQ(marks.size(), expected.size());
+  ASSERT_FALSE(marks.empty());
+  for (size_t i = 0; i < marks.size(); ++i) EXPECT_NEAR(marks[i], expected[i], 1) << i;
+  Settings.Preferences.ShowLineBreaks = 0;
+  EXPECT_TRUE(m->GutterMarks().empty());
+  Settings.Preferences.ShowLineBreaks = 1;
+  Settings.Preferences.WordWrap = 0;
+  eq->SetFontInfo();
+  Flush();
+  EXPECT_EQ(m->lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_TRUE(m->GutterMarks().empty());
+  Settings.Preferences = Settings.SavedPreferences;
+  eq->SetFontInfo();
+}
+
+TEST_F(EquationFormTest, FontAndTabStopsFromThePreferences) {
+  Settings.Preferences.ScreenFont = 3;      // Courier New
+  Settings.Preferences.ScreenFontSize = 3;  // 12 points
+  Settings.Preferences.EquationLayout = {2000, 4000, 0, 0, 0};
+  eq->SetFontInfo();
+  EXPECT_EQ(eq->MainMemo()->font().family(), QStringLiteral("Courier New"));
+  EXPECT_EQ(eq->MainMemo()->font().pointSize(), 12);
+  EXPECT_EQ(eq->UpperMemo()->font().pointSize(), 12);
+  EXPECT_EQ(eq->EditorTabs()[5], 120);
+  const QList<QTextOption::Tab> tabs = eq->MainMemo()->document()->defaultTextOption().tabs();
+  ASSERT_EQ(tabs.size(), 15);
+  // 20 pixels: (20 x 7 div 8) = 17 points at 96 per inch, in pixels 17 x dpi / 72.
+  const int dpi = eq->MainMemo()->logicalDpiX();
+  const int points = 17 * 96 / dpi;
+  EXPECT_NEAR(tabs[0].position, points * dpi / 72.0, 0.01);
+  // A first stop of 0 keeps the stops the pane has.
+  Settings.Preferences.EquationLayout = {0, 0, 0, 0, 0};
+  eq->SetFontInfo();
+  EXPECT_EQ(eq->MainMemo()->document()->defaultTextOption().tabs().size(), 15);
+  EXPECT_NEAR(eq->MainMemo()->document()->defaultTextOption().tabs()[0].position, tabs[0].position, 0.01);
+  // The $TABSTOPS directive applies its stops to the window.
+  Settings.Preferences.EquationLayout = {2000, 4000, 0, 0, 0};
+  eq->SetFontInfo();
+  eq->SetText("$TABSTOPS 1 2 in\nx = 1");
+  frame->Item("Solve1")->trigger();
+  Flush();
+  EXPECT_EQ(eq->EditorTabs()[0], Program.ScreenPixelsPerInch) << "1 inch";
+  Settings.Preferences = Settings.SavedPreferences;
+}
+
+// Pages of a PDF file: its page objects.
+int PdfPageCount(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string pdf = ss.str();
+  int pages = 0;
+  for (size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
+    if (at + 11 >= pdf.size() || pdf[at + 11] != 's') ++pages;
+  return pages;
+}
+
+TEST_F(EquationFormTest, PrintedPagesFollowTheLineCount) {
+  kovtest::TTempFolder dir{"pages"};
+  // A letter page at 600 dots per inch without printer margins: 6,600 dots
+  // high; a quarter inch (150 dots) at top and bottom leaves 6,300 dots for
+  // lines of the print font (Arial, size code 2 = 9 points).
+  auto printTo = [&](const std::string& text, const char* name, int& pages) {
+    eq->SetText(text);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setResolution(600);
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    printer.setOutputFileName(QString::fromStdString((dir.Path() / name).string()));
+    return eq->Print(printer, &pages);
+  };
+  QPrinter probe(QPrinter::HighResolution);
+  probe.setResolution(600);
+  QFont font(QStringLiteral("Arial"));
+  font.setPointSize(9);
+  const int perPage = (6600 - 2 * 150) / QFontMetrics(font, &probe).lineSpacing();
+  ASSERT_GT(perPage, 10);
+  auto lines = [](int n) {
+    std::string t;
+    for (int i = 1; i <= n; ++i) t += (i > 1 ? "\n" : "") + std::string("x") + std::to_string(i) + " = " + std::to_string(i);
+    return t;
+  };
+  struct Case {
+    int lines;
+    int pages;
+  } cases[] = {{1, 1}, {perPage, 1}, {perPage + 1, 2}, {2 * perPage + 1, 3}};
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string name = "p" + std::to_string(n++) + ".pdf";
+    int pages = 0;
+    ASSERT_TRUE(printTo(lines(c.lines), name.c_str(), pages));
+    EXPECT_EQ(pages, c.pages) << c.lines;
+    EXPECT_EQ(PdfPageCount(dir.Path() / name), c.pages) << c.lines;
+  }
+  // A selection prints as a job of its own.
+  eq->SetText(lines(5));
+  eq->SetSelection(0, 6);
+  const std::filesystem::path sel = dir.Path() / "selection.pdf";
+  int pages = 0;
+  ASSERT_TRUE(eq->PrintToPdf(QString::fromStdString(sel.string()), true, &pages));
+  EXPECT_EQ(pages, 1);
+  EXPECT_EQ(PdfPageCount(sel), 1);
+}
+
+TEST_F(EquationFormTest, APasteBeyondTheTextLimitIsRefused) {
+  // 655,355 characters and a paste of 10 would pass 655,360.
+  const std::string big(TEquationForm::MaxEquationTextLength - 5, 'x');
+  eq->SetText(big);
+  eq->SetSelection(0, 0);
+  QApplication::clipboard()->setText(QStringLiteral("abcdefghij"));
+  eq->MainMemo()->paste();
+  EXPECT_EQ(eq->Text().size(), big.size());
+  // Five characters still fit.
+  QApplication::clipboard()->setText(QStringLiteral("abcde"));
+  eq->MainMemo()->paste();
+  EXPECT_EQ(eq->Text().size(), big.size() + 5);
+}
+
+TEST_F(EquationFormTest, VariableInfoFindsTheModuleAndTheFunctionAtTheCaret) {
+  // k is a variable of the Module (not of the main program); u a local of
+  // the Function.
+  const std::string text =
+      "FUNCTION f(u)\n  f = 2*u\nEND\nMODULE m(a : c)\n  c = a + k\n  k = 3\nEND\nCALL m(1 : z)\nw = f(3)\n";
+  eq->SetText(text);
+  eq->Show();
+  Flush();
+  frame->Item("Solve1")->trigger();
+  Flush();
+  struct Case {
+    std::string word;
+    size_t from;  // where to look for the word in the text
+    QString title;
+  } cases[] = {
+      {"k", text.find("k = 3"), QStringLiteral("m: k")},
+      {"u", text.find("2*u") + 2, QStringLiteral("f: u")},
+      {"w", text.find("w = "), QStringLiteral("w")},
+  };
+  for (const Case& c : cases) {
+    const int at = static_cast<int>(text.find(c.word, c.from));
+    eq->SetSelection(at, static_cast<int>(c.word.size()));
+    QString title;
+    QTimer::singleShot(0, [&] {
+      if (QWidget* w = QApplication::activeModalWidget()) {
+        title = w->windowTitle();
+        w->close();
+      }
+    });
+    eq->VariableInfo1Click();
+    EXPECT_EQ(title, c.title) << c.word;
+  }
+}
+
+TEST_F(EquationFormTest, CtrlArrowsMoveByTheEditorsWords) {
+  eq->SetText("y = x[3] + 1.5E3");
+  struct Case {
+    int from;
+    int key;
+    Qt::KeyboardModifiers mods;
+    int caret, anchor;
+  } cases[] = {
+      {4, Qt::Key_Right, Qt::ControlModifier, 8, 8},    // over x[3]
+      {11, Qt::Key_Right, Qt::ControlModifier, 16, 16}, // over 1.5E3
+      {16, Qt::Key_Left, Qt::ControlModifier, 11, 11},
+      {8, Qt::Key_Left, Qt::ControlModifier, 4, 4},
+      // With Shift the selection grows from where it was.
+      {4, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier, 8, 4},
+  };
+  for (const Case& c : cases) {
+    eq->SetSelection(c.from, 0);
+    Key(c.key, QString(), c.mods);
+    const QTextCursor cur = eq->MainMemo()->textCursor();
+    EXPECT_EQ(cur.position(), c.caret) << c.from;
+    EXPECT_EQ(cur.anchor(), c.anchor) << c.from;
+  }
 }
 
 }  // namespace

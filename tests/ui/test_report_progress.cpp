@@ -246,4 +246,39 @@ TEST(InsertArray, WritesAndReplacesTheBlock) {
   EXPECT_EQ(dlg.Grid->item(1, 0)->text(), QStringLiteral("8"));
 }
 
+TEST(InsertArray, ListsTheArraysAndReadsTheirConstants) {
+  THeadlessEditor editor;
+  editor.SetText("x = 1\n");
+  TInsertArrayDlg::LastArrayName = "B";
+  TInsertArrayDlg dlg(editor, {{"A[1]", true, "3"}, {"B[1,1]", true, "1"}, {"B[1,2]", true, "2"},
+                               {"B[2,1]", true, "3"}, {"B[2,2]", true, "4"}, {"B[3,1]", false, ""}});
+  EXPECT_EQ(dlg.windowTitle(), QStringLiteral("setup"));
+  ASSERT_EQ(dlg.ArrayName->count(), 3);
+  EXPECT_EQ(dlg.ArrayName->itemText(0), QStringLiteral("-> Enter Array Name"));
+  EXPECT_EQ(dlg.ArrayName->itemText(1), QStringLiteral("A"));
+  // The array confirmed last is read first: a 3 x 2 grid with its constants.
+  EXPECT_EQ(dlg.ArrayName->currentText(), QStringLiteral("B"));
+  ASSERT_EQ(dlg.Grid->rowCount(), 3);
+  ASSERT_EQ(dlg.Grid->columnCount(), 2);
+  EXPECT_EQ(dlg.Rows->value(), 3);
+  EXPECT_EQ(dlg.Columns->value(), 2);
+  EXPECT_EQ(dlg.Grid->item(1, 1)->text(), QStringLiteral("4"));
+  EXPECT_EQ(dlg.Grid->item(2, 0), nullptr) << "an element from an equation shows no value";
+  // Copy of the first two rows and paste one row down reproduces the block.
+  dlg.Grid->setRangeSelected(QTableWidgetSelectionRange(0, 0, 1, 1), true);
+  EXPECT_TRUE(dlg.CopyButton->isEnabled());
+  dlg.CopyArrayCells();
+  EXPECT_EQ(UI().ClipboardText(), "1\t2\r\n3\t4");
+  dlg.Grid->setCurrentCell(1, 0);
+  dlg.PasteArrayCells();
+  EXPECT_EQ(dlg.Grid->item(2, 1)->text(), QStringLiteral("4"));
+  EXPECT_EQ(dlg.Grid->item(1, 0)->text(), QStringLiteral("1"));
+  ASSERT_TRUE(dlg.OKBtnClick());
+  const std::string text = editor.Text();
+  EXPECT_EQ(text.rfind("x = 1\n{Array B}\nB[1,1]=1;  B[1,2]=2;  B[2,1]=1", 0), 0u) << text;
+  EXPECT_NE(text.find("B[3,1]=3;  B[3,2]=4\n{Array B end}\n"), std::string::npos) << text;
+  EXPECT_EQ(TInsertArrayDlg::LastArrayName, "B");
+  TInsertArrayDlg::LastArrayName.clear();
+}
+
 }  // namespace

@@ -59,6 +59,7 @@
 #include "tables/LookupFiles.h"
 #include "windows/ui/AutoSaveDlg.h"
 #include "windows/ui/EquationForm.h"
+#include "windows/ui/InsertArrayDlg.h"
 #include "windows/ui/ReportForm.h"
 #include "windows/ui/ResidualsForm.h"
 #include "windows/ui/VarInfoDlg.h"
@@ -468,6 +469,7 @@ void TKOV_D::ConnectOwnCommands() {
   On("LoadLibrary1", [this] { LoadLibrary1Click(); });
   On("VariableInformation1", [this] { VariableInformation1Click(); });
   On("VariableInfo1", [this] { VariableInformation1Click(); });
+  On("InsertModifyArray1", [this] { InsertModifyArray1Click(); });
   On("OpenLookupTable1", [this] { OpenLookupTable1Click(); });
   On("Exit1", [this] { Exit1Click(); });
   On("AboutKOV1", [this] { AboutKOV1Click(); });
@@ -497,7 +499,7 @@ void TKOV_D::ConnectOwnCommands() {
   On("Cut1", [memo] { if (QPlainTextEdit* m = memo()) m->cut(); });
   On("Cutbutton1", [this, memo] { if (!Refused()) if (QPlainTextEdit* m = memo()) m->cut(); });
   auto copy = [this, memo, solution] {
-    if (QPlainTextEdit* m = memo()) m->copy();
+    if (memo()) dynamic_cast<TEquationForm*>(ActiveChild())->Copy1Click();
     else if (TSolutionForm* s = solution()) s->CopytoClip();
     else if (auto* r = dynamic_cast<TResidualsForm*>(ActiveChild())) r->CopytoClip();
   };
@@ -898,6 +900,38 @@ void TKOV_D::LoadLibrary1Click() {
   Run.ErrorCode = 0;
   BuildLibraryHelpMenu(LoadedRoutineHelpSources());
   FixLibraryHelpMenu();
+}
+
+void TKOV_D::InsertModifyArray1Click() {
+  if (Run.Calculating || Refused()) return;
+  // A check compile names the arrays and their constant elements.
+  const bool available = Workspace.SolutionAvailable;
+  const bool saved = Workspace.DocumentSaved;
+  Compilation.CompileOnly = true;
+  Workspace.Compiled = false;
+  Run.ErrorCode = 0;
+  const TKeptValues kept = KeepVariableValues();
+  CheckEquations(true);
+  if (auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations))) eq->RestartUndo();
+  Compilation.CompileOnly = false;
+  Run.Calculating = false;
+  Workspace.DocumentSaved = saved;
+  if (Run.ErrorCode != 0) {
+    // The compile's error has been shown; there is no array list to offer.
+    RestoreVariableValues(kept);
+    Workspace.SolutionAvailable = available;
+    Workspace.Compiled = false;
+    return;
+  }
+  TInsertArrayDlg dialog(EquationEditor(), this);
+  RestoreVariableValues(kept);
+  Run.ErrorCode = 0;
+  Workspace.SolutionAvailable = available;
+  Commands.Frame.DialogActive = true;
+  dialog.exec();
+  Commands.Frame.DialogActive = false;
+  ReleaseWindowSlot(wsDebug);
+  Workspace.Compiled = false;
 }
 
 void TKOV_D::VariableInformation1Click() {

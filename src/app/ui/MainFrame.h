@@ -107,6 +107,8 @@ class TKOV_D : public QMainWindow {
   // Options > Variable Info: a check compile when no solution is shown, then
   // the Variable Information dialog.
   void VariableInformation1Click();
+  // Edit > Insert/Modify Array: a check compile, then the Insert Array dialog.
+  void InsertModifyArray1Click();
   void AutoSaveTimerTimer();
   QTimer* AutoSaveTimer = nullptr;
   // Tests answer the untitled document's notice here (true: Save File As).

@@ -5,6 +5,7 @@
 
 #include "app/CommandState.h"
 #include "app/FrameCommands.h"
+#include "core/EquationEditor.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -780,6 +781,8 @@ void TPreferencesDlg::OKBtnClick(bool withFolders) {
     MarkRefused(FieldWidget(first), page);
     return;  // the dialog stays open
   }
+  // Word wrap, font and tab stops of the equations editor.
+  EquationEditor().SetFontInfo();
   if (withFolders) accept();
 }
 

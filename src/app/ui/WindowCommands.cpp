@@ -37,7 +37,6 @@
 #include "core/ui/FindReplace.h"
 #include "platform/TextCodec.h"
 #include "windows/ui/EquationForm.h"
-#include "windows/ui/InsertArrayDlg.h"
 #include "windows/ui/ReportForm.h"
 #include "windows/ui/ResidualsForm.h"
 
@@ -96,26 +95,6 @@ void ShowResiduals(TKOV_D& frame) {
   }
   form->SetupDisplay();
   BringUp(frame, form);
-}
-
-// Edit > Insert/Modify Array: the equations are checked first (keeping the
-// values of one-unknown equations); an error has been shown and no dialog
-// opens.
-void InsertModifyArray1Click(TKOV_D& frame) {
-  auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations));
-  if (!eq) return;
-  const bool saved = Workspace.DocumentSaved;
-  Run.ErrorCode = 0;
-  Compilation.CompileOnly = true;
-  CheckEquations(true);
-  eq->RestartUndo();
-  Compilation.CompileOnly = false;
-  Run.Calculating = false;
-  Workspace.DocumentSaved = saved;
-  if (Run.ErrorCode != 0) return;
-  TInsertArrayDlg dlg(*eq, &frame);
-  dlg.exec();
-  Workspace.Compiled = false;
 }
 
 // The last Find again from one character after the selection's start; when
@@ -259,7 +238,6 @@ void ConnectWindowCommands(TKOV_D& frame) {
       OfferSelectionToFind(*f, ReplaceDialog().FindText);
     });
   frame.On("Next1", [f] { Next1Click(*f); });
-  frame.On("InsertModifyArray1", [f] { InsertModifyArray1Click(*f); });
   // Help.
   frame.On("HelpIndex1", [] { ShowHelp(hcIndex, 0); });
   frame.On("HelpButton1", [] { ShowHelp(hcIndex, 0); });

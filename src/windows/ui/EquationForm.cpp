@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -14,8 +17,11 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QSplitter>
+#include <QSplitterHandle>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -23,17 +29,27 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/CommandState.h"
 #include "app/DocumentFile.h"
+#include "app/FrameCommands.h"
+#include "compiler/CompileState.h"
+#include "compiler/Routines.h"
+#include "compiler/VarTable.h"
+#include "core/DrawingCodes.h"
 #include "core/Messages.h"
+#include "core/ProgramState.h"
 #include "core/Problems.h"
 #include "core/Records.h"
+#include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/TextUtil.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "platform/TextCodec.h"
 #include "windows/EditorText.h"
 #include "windows/Hyperlink.h"
 #include "windows/ui/FormatSolnDlg.h"
+#include "units/ui/UnitDesignationsDialog.h"
 
 namespace kov {
 
@@ -45,14 +61,15 @@ uint32_t ToBgr(const QColor& c) {
          (static_cast<uint32_t>(c.blue()) << 16);
 }
 
-// Comment colours by preference index: black, green, blue, red, teal,
-// maroon, navy, purple, grey.
+// Comment colours by preference index: the program's palette, as the
+// preferences offer it.
 QColor CommentColour(int index) {
-  static const uint32_t kColours[] = {0x000000, 0x008000, 0xFF0000, 0x0000FF, 0x808000,
-                                      0x000080, 0x800000, 0x800080, 0x808080};
-  if (index < 0 || index >= static_cast<int>(std::size(kColours))) index = 1;
-  return FromBgr(kColours[index]);
+  const uint32_t rgb = ColorOfIndexRGB(index);
+  return QColor(RedOf(rgb), GreenOf(rgb), BlueOf(rgb));
 }
+
+// The protected text's background ($D9F4FF).
+const QColor kProtectedColour(0xFF, 0xF4, 0xD9);
 
 void ApplyCommentStyle(QTextCharFormat& f, int style) {
   switch (style) {
@@ -131,10 +148,105 @@ void InsertAtCaret(const std::string& text) {
 
 // ---- TOwnerDrawMemo -----------------------------------------------------------
 
-TOwnerDrawMemo::TOwnerDrawMemo(TEquationForm* form, QWidget* parent)
-    : QPlainTextEdit(parent), form_(form) {}
+namespace {
+
+// The strip left of a pane: white (light yellow while the text is
+// protected), with a grey mark beside every row that continues a wrapped line.
+class TGutter : public QWidget {
+ public:
+  explicit TGutter(TOwnerDrawMemo* pane) : QWidget(pane), pane_(pane) {
+    setObjectName(pane->Tag == 2 ? QStringLiteral("UpperGutter") : QStringLiteral("MainGutter"));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override { pane_->PaintGutter(e); }
+
+ private:
+  TOwnerDrawMemo* pane_;
+};
+
+}  // namespace
+
+TOwnerDrawMemo::TOwnerDrawMemo(TEquationForm* form, QWidget* parent, int tag)
+    : QPlainTextEdit(parent), Tag(tag), form_(form) {
+  gutter_ = new TGutter(this);
+  setViewportMargins(GutterWidth, 0, 0, 0);
+  connect(this, &QPlainTextEdit::updateRequest, gutter_, [this](const QRect&, int) { gutter_->update(); });
+}
+
+void TOwnerDrawMemo::resizeEvent(QResizeEvent* e) {
+  QPlainTextEdit::resizeEvent(e);
+  const QRect r = contentsRect();
+  gutter_->setGeometry(QRect(r.left(), r.top(), GutterWidth, r.height()));
+}
+
+void TOwnerDrawMemo::focusInEvent(QFocusEvent* e) {
+  form_->activePane_ = this;
+  QPlainTextEdit::focusInEvent(e);
+}
+
+std::vector<int> TOwnerDrawMemo::GutterMarks() const {
+  std::vector<int> rows;
+  QTextBlock block = firstVisibleBlock();
+  const int top = block.isValid()
+                      ? qRound(blockBoundingGeometry(block).translated(contentOffset()).top())
+                      : 0;
+  qreal rowHeight = fontMetrics().lineSpacing();
+  if (block.isValid() && block.layout() && block.layout()->lineCount() > 0)
+    rowHeight = std::max<qreal>(1, block.layout()->lineAt(0).height());
+  const int height = viewport()->height();
+  int y = top;
+  for (; block.isValid() && y < height; block = block.next()) {
+    if (!block.isVisible()) continue;
+    // The gutter may paint before the text: lay the block out first.
+    document()->documentLayout()->blockBoundingRect(block);
+    const int count = block.layout() ? std::max(1, block.layout()->lineCount()) : 1;
+    rows.push_back(count);
+    y += qRound(count * rowHeight);
+  }
+  return ContinuationMarkYs(rows, top, rowHeight, height,
+                            lineWrapMode() != QPlainTextEdit::NoWrap,
+                            Settings.Preferences.ShowLineBreaks != 0, document()->blockCount());
+}
+
+void TOwnerDrawMemo::PaintGutter(QPaintEvent* e) {
+  QPainter p(gutter_);
+  p.fillRect(e->rect(), form_->Protected() ? kProtectedColour : QColor(Qt::white));
+  const std::vector<int> marks = GutterMarks();
+  if (marks.empty()) return;
+  QFont f = font();
+  f.setPixelSize(8);
+  p.setFont(f);
+  p.setPen(QColor(0x80, 0x80, 0x80));
+  const int rowHeight = fontMetrics().lineSpacing();
+  // The viewport starts below the frame's top edge.
+  const int dy = viewport()->geometry().top() - contentsRect().top();
+  for (int y : marks)
+    p.drawText(QRect(2, y + dy, GutterWidth - 2, rowHeight), Qt::AlignLeft | Qt::AlignVCenter,
+               QString(QChar(0x2026)));
+}
+
+int TOwnerDrawMemo::TopLine() const { return verticalScrollBar()->value(); }
+
+void TOwnerDrawMemo::SetTopLine(int visualLine) { verticalScrollBar()->setValue(visualLine); }
+
+void TOwnerDrawMemo::ScrollToLine(int line) {
+  // The scroll bar counts visual rows: add up the rows of the lines above.
+  int rows = 0;
+  QTextBlock b = document()->begin();
+  for (int i = 0; i < line && b.isValid(); ++i, b = b.next()) {
+    if (lineWrapMode() == QPlainTextEdit::NoWrap || !b.layout()) {
+      ++rows;
+      continue;
+    }
+    document()->documentLayout()->blockBoundingRect(b);  // lays the block out
+    rows += std::max(1, b.layout()->lineCount());
+  }
+  verticalScrollBar()->setValue(rows);
+}
 
 void TOwnerDrawMemo::keyPressEvent(QKeyEvent* e) {
+  form_->activePane_ = this;
   // The window's own undo ring replaces the control's.
   if (e->matches(QKeySequence::Undo)) {
     form_->Undo();
@@ -144,18 +256,30 @@ void TOwnerDrawMemo::keyPressEvent(QKeyEvent* e) {
     form_->Redo();
     return;
   }
+  // Ctrl+arrows move by the editor's own words: x[3], T_1 and 1.5E3 are one
+  // word each, operators and brackets words of their own.
+  const bool select = e->matches(QKeySequence::SelectNextWord) || e->matches(QKeySequence::SelectPreviousWord);
+  const bool right = e->matches(QKeySequence::MoveToNextWord) || e->matches(QKeySequence::SelectNextWord);
+  if (right || e->matches(QKeySequence::MoveToPreviousWord) || e->matches(QKeySequence::SelectPreviousWord)) {
+    QTextCursor c = textCursor();
+    const int to = EditorWordBreak(form_->Text(), c.position(), right ? wbMoveWordRight : wbMoveWordLeft, true);
+    c.setPosition(to, select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    setTextCursor(c);
+    return;
+  }
   QPlainTextEdit::keyPressEvent(e);
 }
 
 void TOwnerDrawMemo::keyReleaseEvent(QKeyEvent* e) {
   QPlainTextEdit::keyReleaseEvent(e);
   if (e->isAutoRepeat() && e->key() != Qt::Key_Space) return;
+  form_->activePane_ = this;
   const int key = VirtualKey(e);
   const int selStart = textCursor().selectionStart();
   if (KeyUpTakesSnapshot(key, LastKey, selStart, LastCaret)) form_->SaveUndoSnapshot();
   const QString t = e->text();
   if (t == QStringLiteral("(") || t == QStringLiteral(")") || e->key() == Qt::Key_Backspace)
-    form_->MarkBrackets();
+    form_->MarkBrackets(this);
   LastKey = key;
   LastCaret = selStart & 0xFFFF;
 }
@@ -165,13 +289,15 @@ void TOwnerDrawMemo::mouseDoubleClickEvent(QMouseEvent* e) {
     QPlainTextEdit::mouseDoubleClickEvent(e);
     return;
   }
+  form_->activePane_ = this;
   const int p = cursorForPosition(e->position().toPoint()).position();
   int first = 0, end = 0;
   WordAt(form_->Text(), p, first, end);
-  form_->SetSelection(first, end - first);
+  form_->SetPaneSelection(this, first, end - first);
 }
 
 void TOwnerDrawMemo::mousePressEvent(QMouseEvent* e) {
+  form_->activePane_ = this;
   pressPos_ = e->button() == Qt::LeftButton ? cursorForPosition(e->position().toPoint()).position() : -1;
   QPlainTextEdit::mousePressEvent(e);
 }
@@ -184,11 +310,12 @@ void TOwnerDrawMemo::mouseReleaseEvent(QMouseEvent* e) {
   int first = 0, end = 0;
   const std::string link = LinkAt(form_->Text(), p, first, end);
   if (link.empty() || !OnURLClick) return;
-  form_->SetSelection(first, end - first);
+  form_->SetPaneSelection(this, first, end - first);
   OnURLClick(link.substr(0, 255));
 }
 
 void TOwnerDrawMemo::contextMenuEvent(QContextMenuEvent* e) {
+  form_->activePane_ = this;
   form_->PreparePopupMenu()->exec(e->globalPos());
 }
 
@@ -206,32 +333,109 @@ QMimeData* TOwnerDrawMemo::createMimeDataFromSelection() const {
 
 void TOwnerDrawMemo::insertFromMimeData(const QMimeData* source) {
   if (!source || !source->hasText()) return;
+  // The text has a limit of its own: a paste that would pass it is refused.
+  const QTextCursor c = textCursor();
+  const qsizetype after = document()->characterCount() - 1 - (c.selectionEnd() - c.selectionStart()) +
+                          source->text().size();
+  if (after > TEquationForm::MaxEquationTextLength) {
+    ThrottledBeep();
+    return;
+  }
   form_->SaveUndoSnapshot();
   // Pasted text comes in plain: the colouring is the editor's own.
   textCursor().insertText(source->text());
 }
+
+// ---- Splitter -------------------------------------------------------------------
+
+// The bar between the panes: white and flat while the split view is closed,
+// bevelled while it is open, with a red box at its right end to grip.
+class TEquationSplitterHandle : public QSplitterHandle {
+ public:
+  TEquationSplitterHandle(Qt::Orientation o, QSplitter* parent, TEquationForm* form)
+      : QSplitterHandle(o, parent), form_(form) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QRect r = rect();
+    if (form_->SplitOpen()) {
+      p.fillRect(r, palette().color(QPalette::Button));
+      p.setPen(palette().color(QPalette::Light));
+      p.drawLine(r.topLeft(), r.topRight());
+      p.setPen(palette().color(QPalette::Dark));
+      p.drawLine(r.bottomLeft(), r.bottomRight());
+    } else {
+      p.fillRect(r, Qt::white);
+    }
+    const QRect box(r.right() - 16, r.top() + 1, 16, std::max(1, r.height() - 3));
+    p.fillRect(box, Qt::red);
+    p.setPen(Qt::black);
+    p.drawRect(box.adjusted(0, 0, -1, -1));
+  }
+
+ private:
+  TEquationForm* form_;
+};
+
+class TEquationSplitter : public QSplitter {
+ public:
+  TEquationSplitter(TEquationForm* form, QWidget* parent) : QSplitter(Qt::Vertical, parent), form_(form) {}
+
+ protected:
+  QSplitterHandle* createHandle() override {
+    return new TEquationSplitterHandle(orientation(), this, form_);
+  }
+
+ private:
+  TEquationForm* form_;
+};
 
 // ---- TEquationForm ------------------------------------------------------------
 
 TEquationForm::TEquationForm(QMdiArea* area) : TGForm(area) {
   setObjectName(QStringLiteral("EquationForm"));
   setWindowTitle(QStringLiteral("Equations Window"));
-  memo_ = new TOwnerDrawMemo(this, this);
+  memo_ = new TOwnerDrawMemo(this, this, 1);
   memo_->setObjectName(QStringLiteral("Memo"));
-  memo_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
   memo_->setUndoRedoEnabled(false);
   memo_->OnURLClick = [this](const std::string& u) { RichEditUrlClick(u); };
   highlighter_ = new TEquationHighlighter(memo_->document());
+  activePane_ = memo_;
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(memo_);
+  if (!Run.DistributableMode) {
+    // The upper pane shows the same document as the main pane, so that two
+    // places of a long text can be seen at once.
+    splitter_ = new TEquationSplitter(this, this);
+    splitter_->setObjectName(QStringLiteral("Splitter"));
+    splitter_->setHandleWidth(8);
+    splitter_->setChildrenCollapsible(false);
+    upperMemo_ = new TOwnerDrawMemo(this, splitter_, 2);
+    upperMemo_->setObjectName(QStringLiteral("UpperMemo"));
+    upperMemo_->setDocument(memo_->document());
+    upperMemo_->setMinimumHeight(1);
+    upperMemo_->OnURLClick = [this](const std::string& u) { RichEditUrlClick(u); };
+    memo_->setParent(splitter_);
+    splitter_->addWidget(upperMemo_);
+    splitter_->addWidget(memo_);
+    splitter_->setStretchFactor(0, 0);
+    splitter_->setStretchFactor(1, 1);
+    splitter_->setSizes({1, 10000});
+    connect(splitter_, &QSplitter::splitterMoved, this, [this](int, int) { SplitterMoved(); });
+    layout->addWidget(splitter_);
+    connect(upperMemo_, &QPlainTextEdit::textChanged, this, [this] { memo_->Gutter()->update(); });
+  } else {
+    layout->addWidget(memo_);
+  }
   connect(memo_, &QPlainTextEdit::textChanged, this, &TEquationForm::TextEdited);
   RegisterWindow(this, wsEquations);
   SetEquationEditor(this);
   liveForm = this;
   DocumentHooks().InsertTextAtCaret = &InsertAtCaret;
   resize(560, 360);
+  SetFontInfo();
+  SplitterMoved();
 }
 
 TEquationForm::~TEquationForm() {
@@ -240,7 +444,105 @@ TEquationForm::~TEquationForm() {
     liveForm = nullptr;
     DocumentHooks().InsertTextAtCaret = nullptr;
   }
+  // The upper pane shows the main pane's document: it goes first.
+  delete upperMemo_;
+  upperMemo_ = nullptr;
+  activePane_ = memo_;
   UnregisterWindow(this);
+}
+
+TOwnerDrawMemo* TEquationForm::ActiveMemo() const {
+  return upperMemo_ && activePane_ == upperMemo_ ? upperMemo_ : memo_;
+}
+
+void TEquationForm::SetSplitHeight(int height) {
+  if (!splitter_) return;
+  const QList<int> sizes = splitter_->sizes();
+  const int total = sizes.size() == 2 ? sizes[0] + sizes[1] : height + 100;
+  height = std::clamp(height, 1, std::max(1, total - 1));
+  splitter_->setSizes({height, std::max(1, total - height)});
+  SplitterMoved();
+}
+
+void TEquationForm::SplitterMoved() {
+  if (!splitter_) return;
+  const QList<int> sizes = splitter_->sizes();
+  const int upper = sizes.isEmpty() ? 1 : sizes[0];
+  const bool open = upper > 1;
+  if (open && !splitOpen_) {
+    // Opening: the upper pane starts at the main pane's top line.
+    splitOpen_ = true;
+    UpdateEditor2();
+    upperMemo_->SetTopLine(memo_->TopLine());
+  }
+  if (!open && splitOpen_) {
+    splitOpen_ = false;
+    // Closed, the upper pane cannot be the one typed in.
+    if (activePane_ == upperMemo_) activePane_ = memo_;
+  }
+  if (splitter_->count() > 1 && splitter_->handle(1)) splitter_->handle(1)->update();
+  upperMemo_->update();
+}
+
+void TEquationForm::UpdateEditor2() {
+  // Both panes show one document: only the upper pane's picture is renewed.
+  if (!upperMemo_) return;
+  upperMemo_->viewport()->update();
+  upperMemo_->Gutter()->update();
+}
+
+void TEquationForm::SetPaneSelection(TOwnerDrawMemo* pane, int start, int length) {
+  if (!pane || pane == memo_) {
+    SetSelection(start, length);
+    return;
+  }
+  const int size = static_cast<int>(lines_.Text().size());
+  start = std::clamp(start, 0, size);
+  length = std::clamp(length, 0, size - start);
+  QTextCursor c = pane->textCursor();
+  c.setPosition(start);
+  c.setPosition(start + length, QTextCursor::KeepAnchor);
+  pane->setTextCursor(c);
+}
+
+// ---- Editor settings ------------------------------------------------------------
+
+void TEquationForm::SetFontInfo() {
+  if (Workspace.LoadingLibrary) return;
+  const bool wrap = Settings.Preferences.WordWrap != 0;
+  QFont font(QString::fromStdString(EquationFontFace(Settings.Preferences.ScreenFont)));
+  font.setPointSize(EquationFontPoints(Settings.Preferences.ScreenFontSize));
+  font.setStyleHint(QFont::SansSerif);
+  for (TOwnerDrawMemo* pane : {memo_, upperMemo_}) {
+    if (!pane) continue;
+    pane->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    pane->setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    // The text keeps its colours and styles; only the face and size change.
+    if (pane->font() != font) pane->setFont(font);
+    pane->Gutter()->update();
+  }
+  // One document: its default font carries the size to both panes.
+  if (memo_->document()->defaultFont() != font) memo_->document()->setDefaultFont(font);
+  ApplyTabStops();
+  setFont(font);
+}
+
+void TEquationForm::ApplyTabStops() {
+  const std::array<int, 5> prefs{Settings.Preferences.EquationLayout[0], Settings.Preferences.EquationLayout[1],
+                                 Settings.Preferences.EquationLayout[2], Settings.Preferences.EquationLayout[3],
+                                 Settings.Preferences.EquationLayout[4]};
+  if (ApplyTabPreferences(tabs_, prefs)) {
+    const int dpi = memo_->logicalDpiX() > 0 ? memo_->logicalDpiX() : 96;
+    const std::array<int, 15> points = EditorTabStopPoints(tabs_.Tabs, dpi);
+    QList<QTextOption::Tab> stops;
+    for (int pt : points) stops.append(QTextOption::Tab(pt * dpi / 72.0, QTextOption::LeftTab));
+    QTextDocument* doc = memo_->document();
+    QTextOption option = doc->defaultTextOption();
+    option.setTabs(stops);
+    doc->setDefaultTextOption(option);
+  }
+  memo_->viewport()->update();
+  if (upperMemo_) upperMemo_->viewport()->update();
 }
 
 void TEquationForm::TextEdited() {
@@ -274,6 +576,8 @@ void TEquationForm::SetText(const std::string& text) {
   memo_->setPlainText(FromEngineText(text));
   settingText_ = false;
   lines_.SetText(ToEngineText(memo_->toPlainText()));
+  // A document read in brings its own lock (or none).
+  if (memo_->isReadOnly() != Workspace.Document.Protected) ShowProtection();
 }
 
 void TEquationForm::PutLine(int line, const std::string& text) {
@@ -305,7 +609,7 @@ void TEquationForm::SetSelection(int start, int length) {
 void TEquationForm::ShowRange(int first, int last, int line) {
   if (line < 0) return;
   SetSelection(first, last - first);
-  memo_->verticalScrollBar()->setValue(LineFromChar(std::max(first, 0)));
+  memo_->ScrollToLine(LineFromChar(std::max(first, 0)));
 }
 
 void TEquationForm::ColorText(int first, int last, int kind) {
@@ -343,11 +647,19 @@ void TEquationForm::ClearTextStyle(int first, int last) {
 void TEquationForm::ResetForNewDocument() {
   SetText(std::string());
   SetSelection(0, 0);
+  // A new document: unlocked, one pane, the saved tab stops laid out anew.
+  Workspace.Document.Protected = false;
+  Workspace.Document.ProtectPassword.clear();
+  ShowProtection();
+  SetSplitHeight(1);
+  Settings.Preferences.EquationLayout = Settings.SavedPreferences.EquationLayout;
+  ForgetAppliedTabs();
+  SetFontInfo();
   RestartUndo();
 }
 
-void TEquationForm::MarkBrackets() {
-  const QTextCursor caret = memo_->textCursor();
+void TEquationForm::MarkBrackets(TOwnerDrawMemo* pane) {
+  const QTextCursor caret = pane->textCursor();
   QTextBlock block = caret.block();
   const std::string line = ToEngineText(block.text());
   QTextCursor c(block);
@@ -367,11 +679,11 @@ void TEquationForm::MarkBrackets() {
     m.mergeCharFormat(bold);
   }
   // Typing goes on in the plain style.
-  QTextCursor typing = memo_->textCursor();
+  QTextCursor typing = pane->textCursor();
   QTextCharFormat f = typing.charFormat();
   f.setFontWeight(QFont::Normal);
   typing.setCharFormat(f);
-  memo_->setCurrentCharFormat(f);
+  pane->setCurrentCharFormat(f);
 }
 
 // ---- Undo ring ----------------------------------------------------------------
@@ -394,9 +706,12 @@ TEditorSnapshot TEquationForm::TakeSnapshot() const {
       if (r.Colour != 0 || r.Background != 0xFFFFFF || r.Style != 0) s.Runs.push_back(r);
     }
   }
-  s.TopLine = memo_->verticalScrollBar()->value();
-  s.SelStart = SelStart();
-  s.SelLength = SelLength();
+  // The pane the user works in: its top line and selection.
+  const TOwnerDrawMemo* pane = ActiveMemo();
+  const QTextCursor c = pane->textCursor();
+  s.TopLine = pane->TopLine();
+  s.SelStart = c.selectionStart();
+  s.SelLength = c.selectionEnd() - c.selectionStart();
   return s;
 }
 
@@ -418,13 +733,14 @@ void TEquationForm::ApplyRuns(const std::vector<TStyleRun>& runs) {
 
 void TEquationForm::RestoreSnapshot(const TEditorSnapshot& s) {
   // The restored text is an edit of the document like any other.
-  memo_->setUpdatesEnabled(false);
+  TOwnerDrawMemo* pane = ActiveMemo();
+  pane->setUpdatesEnabled(false);
   memo_->setPlainText(FromEngineText(s.Text));
   ApplyRuns(s.Runs);
-  SetSelection(s.SelStart, s.SelLength);
-  memo_->verticalScrollBar()->setValue(s.TopLine);
-  memo_->setUpdatesEnabled(true);
-  memo_->LastCaret = s.SelStart & 0xFFFF;
+  SetPaneSelection(pane, s.SelStart, s.SelLength);
+  pane->SetTopLine(s.TopLine);
+  pane->setUpdatesEnabled(true);
+  pane->LastCaret = s.SelStart & 0xFFFF;
 }
 
 bool TEquationForm::SaveUndoSnapshot() { return ring_.SaveUndoSnapshot(TakeSnapshot()); }
@@ -433,14 +749,14 @@ bool TEquationForm::CanUndo() const { return ring_.CanUndo(); }
 bool TEquationForm::CanRedo() { return ring_.CanRedo(); }
 
 bool TEquationForm::Undo() {
-  if (protected_) return false;
+  if (Workspace.Document.Protected) return false;
   if (const TEditorSnapshot* s = ring_.RestoreUndoSnapshot(true, [this] { return TakeSnapshot(); }))
     RestoreSnapshot(TEditorSnapshot(*s));
   return true;
 }
 
 bool TEquationForm::Redo() {
-  if (protected_) return false;
+  if (Workspace.Document.Protected) return false;
   if (const TEditorSnapshot* s = ring_.RestoreUndoSnapshot(false, [this] { return TakeSnapshot(); }))
     RestoreSnapshot(TEditorSnapshot(*s));
   return true;
@@ -453,25 +769,34 @@ void TEquationForm::RestartUndo() {
 
 // ---- Protection ---------------------------------------------------------------
 
+bool TEquationForm::Protected() const { return Workspace.Document.Protected; }
+
+const std::string& TEquationForm::ProtectPassword() const { return Workspace.Document.ProtectPassword; }
+
 void TEquationForm::SetProtected(bool on, const std::string& password) {
-  protected_ = on;
-  if (on && !password.empty()) password_ = password.substr(0, 30);
+  Workspace.Document.Protected = on;
+  if (on && !password.empty()) Workspace.Document.ProtectPassword = password.substr(0, 30);
   ShowProtection();
 }
 
 void TEquationForm::ShowProtection() {
-  memo_->setReadOnly(protected_);
-  QPalette p = memo_->palette();
-  p.setColor(QPalette::Base, protected_ ? FromBgr(0xD9F4FF) : QApplication::palette().color(QPalette::Base));
-  memo_->setPalette(p);
+  for (TOwnerDrawMemo* pane : {memo_, upperMemo_}) {
+    if (!pane) continue;
+    pane->setReadOnly(Workspace.Document.Protected);
+    QPalette p = pane->palette();
+    p.setColor(QPalette::Base, Workspace.Document.Protected ? kProtectedColour : QApplication::palette().color(QPalette::Base));
+    pane->setPalette(p);
+    pane->Gutter()->update();
+  }
 }
 
 // ---- Commands -----------------------------------------------------------------
 
 void TEquationForm::ToggleComment(char open, char close) {
-  if (protected_) return;
-  int s = SelStart();
-  int e = s + SelLength();
+  if (Workspace.Document.Protected) return;
+  TOwnerDrawMemo* pane = ActiveMemo();
+  int s = pane->textCursor().selectionStart();
+  int e = pane->textCursor().selectionEnd();
   const std::string& text = lines_.Text();
   // The selection loses its trailing line breaks and control characters.
   while (e > s && static_cast<unsigned char>(text[e - 1]) < 14) --e;
@@ -486,7 +811,7 @@ void TEquationForm::ToggleComment(char open, char close) {
     c.deleteChar();
     c.endEditBlock();
     ClearTextStyle(s, e - 3);
-    SetSelection(s, e - s - 2);
+    SetPaneSelection(pane, s, e - s - 2);
   } else {
     c.beginEditBlock();
     c.setPosition(e);
@@ -495,12 +820,13 @@ void TEquationForm::ToggleComment(char open, char close) {
     c.insertText(QString(QChar::fromLatin1(open)));
     c.endEditBlock();
     ColorText(s + 1, e + 1, ckComment);
-    SetSelection(s, e - s + 2);
+    SetPaneSelection(pane, s, e - s + 2);
   }
 }
 
 void TEquationForm::ToggleHighlight() {
-  QTextCursor c = memo_->textCursor();
+  TOwnerDrawMemo* pane = ActiveMemo();
+  QTextCursor c = pane->textCursor();
   if (!c.hasSelection()) return;
   SaveUndoSnapshot();
   const bool yellow = c.charFormat().background().color() == QColor(255, 255, 0) &&
@@ -509,14 +835,15 @@ void TEquationForm::ToggleHighlight() {
   f.setBackground(yellow ? QColor(Qt::white) : QColor(255, 255, 0));
   c.mergeCharFormat(f);
   c.clearSelection();
-  memo_->setTextCursor(c);
+  pane->setTextCursor(c);
 }
 
 void TEquationForm::GoToLine(int line) {
   if (line < 1 || line > LineCount()) return;
   const int p = LineStart(line - 1);
-  SetSelection(p, 0);
-  memo_->verticalScrollBar()->setValue(line - 1);
+  TOwnerDrawMemo* pane = ActiveMemo();
+  SetPaneSelection(pane, p, 0);
+  pane->ScrollToLine(line - 1);
 }
 
 namespace {
@@ -605,25 +932,29 @@ void TEquationForm::RichEditUrlClick(const std::string& u) {
     }
     case TLinkKind::Refused: break;
   }
-  SetSelection(SelStart(), 0);
+  // The link's selection collapses in the pane it was clicked in.
+  TOwnerDrawMemo* pane = ActiveMemo();
+  SetPaneSelection(pane, pane->textCursor().selectionStart(), 0);
 }
 
 // ---- Find and replace ----------------------------------------------------------
 
 bool TEquationForm::Find(const std::string& what, int options) {
-  const int at = FindInText(lines_.Text(), what, SelStart(), options & soWholeWord, options & soMatchCase);
+  TOwnerDrawMemo* pane = ActiveMemo();
+  const int at = FindInText(lines_.Text(), what, pane->textCursor().selectionStart(),
+                            options & soWholeWord, options & soMatchCase);
   if (at < 0) {
     ThrottledBeep();
     return false;
   }
-  memo_->setFocus();
-  SetSelection(at, static_cast<int>(what.size()));
+  pane->setFocus();
+  SetPaneSelection(pane, at, static_cast<int>(what.size()));
   return true;
 }
 
 void TEquationForm::Replace(const std::string& what, const std::string& with, int options,
                             bool all) {
-  if (protected_ || what.empty()) return;
+  if (Workspace.Document.Protected || what.empty()) return;
   SaveUndoSnapshot();
   auto selectionIsMatch = [&] {
     const std::string sel = lines_.Text().substr(SelStart(), SelLength());
@@ -664,76 +995,54 @@ QMenu* TEquationForm::PreparePopupMenu() {
     add("Comment2", QStringLiteral("Comment \"  \""), [this] { ToggleComment('"', '"'); });
     popup_->addSeparator()->setObjectName(QStringLiteral("N4"));
     add("Hilite1", QStringLiteral("Highlight"), [this] { ToggleHighlight(); });
-    add("EnterUnits1", QStringLiteral("Units List"), [this] {
-      if (QAction* a = FrameItem(this, "UnitsList1")) a->trigger();
-    });
+    add("EnterUnits1", QStringLiteral("Units List"), [this] { EnterUnits1Click(); });
     popup_->addSeparator()->setObjectName(QStringLiteral("N1"));
-    add("Cut1", QStringLiteral("Cut"), [this] { memo_->cut(); });
-    add("Copy1", QStringLiteral("Copy"), [this] { memo_->copy(); });
+    add("Cut1", QStringLiteral("Cut"), [this] { ActiveMemo()->cut(); });
+    add("Copy1", QStringLiteral("Copy"), [this] { Copy1Click(); });
     add("Paste1", QStringLiteral("Paste"), [this] {
-      QTextCursor c = memo_->textCursor();
+      QTextCursor c = ActiveMemo()->textCursor();
       if (c.hasSelection()) c.removeSelectedText();
-      memo_->setTextCursor(c);
-      memo_->paste();
+      ActiveMemo()->setTextCursor(c);
+      ActiveMemo()->paste();
     });
     popup_->addSeparator()->setObjectName(QStringLiteral("N2"));
-    add("VariableInfo1", QStringLiteral("Variable Info"), [this] {
-      // The selected name's own format dialog when the main program has it,
-      // else the Variable Information window of every variable.
-      const std::string sel = ToEngineText(memo_->textCursor().selectedText());
-      std::string key = VariableNameInSelection(sel);
-      for (char& ch : key) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-      int found = 0;
-      if (TProblemRec* p = Workspace.MainProblem; p && !key.empty())
-        for (int i = 1; i <= p->Model.VariableCount && !found; ++i)
-          if (p->Var(i) && p->Var(i)->Key == key) found = i;
-      if (found) {
-        TFormatSolnDlg dlg(this);
-        dlg.SetCompactLayout(true);
-        if (dlg.OpenVariable(0, found, std::string(), sel)) {
-          dlg.exec();
-          return;
-        }
-      }
-      if (QAction* a = FrameItem(this, "VariableInformation1")) a->trigger();
-    });
+    add("VariableInfo1", QStringLiteral("Variable Info"), [this] { VariableInfo1Click(); });
     popup_->addSeparator()->setObjectName(QStringLiteral("N3"));
     add("Printselection1", QStringLiteral("Print Selection"), [this] {
-      QPrinter printer;
-      PrintSelection(printer);
+      Printselection1Click();
     });
     popup_->addSeparator()->setObjectName(QStringLiteral("N5"));
     QAction* protect = add("ProtectIt", QStringLiteral("Protected"), [this] {
-      if (protected_ && password_.empty()) return;
+      if (Workspace.Document.Protected && Workspace.Document.ProtectPassword.empty()) return;
       for (;;) {
         bool ok = false;
         const QString pw = QInputDialog::getText(
             this, QStringLiteral("Password"),
-            protected_ ? QStringLiteral("Password:") : QStringLiteral("Set a password:"),
+            Workspace.Document.Protected ? QStringLiteral("Password:") : QStringLiteral("Set a password:"),
             QLineEdit::Password, QString(), &ok);
         if (!ok) return;
         const std::string typed = ToEngineText(pw).substr(0, 30);
-        if (!protected_) {
-          password_ = typed;
+        if (!Workspace.Document.Protected) {
+          Workspace.Document.ProtectPassword = typed;
           break;
         }
-        if (typed == password_) break;
+        if (typed == Workspace.Document.ProtectPassword) break;
         if (QMessageBox::critical(this, QStringLiteral("KOV"),
                                   QStringLiteral("The password is not correct.  Do you wish to reenter it?"),
                                   QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
           return;
       }
-      protected_ = !protected_;
+      Workspace.Document.Protected = !Workspace.Document.Protected;
       ShowProtection();
       Workspace.DocumentSaved = false;
     });
     protect->setCheckable(true);
   }
-  const std::string sel = ToEngineText(memo_->textCursor().selection().toPlainText());
+  const std::string sel = ToEngineText(ActiveMemo()->textCursor().selection().toPlainText());
   const TEditorMenuState st = EditorMenuState(sel, QApplication::clipboard()->mimeData() &&
                                                        QApplication::clipboard()->mimeData()->hasText());
   auto item = [this](const char* name) { return popup_->findChild<QAction*>(QString::fromLatin1(name)); };
-  const QTextCharFormat cf = memo_->textCursor().charFormat();
+  const QTextCharFormat cf = ActiveMemo()->textCursor().charFormat();
   const bool yellow = cf.background().style() != Qt::NoBrush && cf.background().color() == QColor(255, 255, 0);
   for (QAction* a : popup_->actions()) {
     const QString n = a->objectName();
@@ -747,64 +1056,259 @@ QMenu* TEquationForm::PreparePopupMenu() {
     if (n == QLatin1String("Cut1") || n == QLatin1String("Copy1") || n == QLatin1String("Printselection1"))
       a->setEnabled(st.HasSelection);
     if (n == QLatin1String("Paste1")) a->setEnabled(st.PasteEnabled);
-    if (n == QLatin1String("ProtectIt")) a->setChecked(protected_);
+    if (n == QLatin1String("ProtectIt")) a->setChecked(Workspace.Document.Protected);
+  }
+  // The bookmarks of the text, by name, after the fifteen fixed items.
+  const QList<QAction*> all = popup_->actions();
+  for (int i = 15; i < all.size(); ++i) {
+    popup_->removeAction(all[i]);
+    all[i]->deleteLater();
+  }
+  std::vector<TCompileState::TBookmarkRec> marks = Compilation.Bookmarks;
+  if (!marks.empty()) {
+    std::stable_sort(marks.begin(), marks.end(),
+                     [](const auto& a, const auto& b) { return a.Name < b.Name; });
+    popup_->addSeparator();
+    for (const auto& m : marks) {
+      QAction* a = popup_->addAction(FromEngineText(m.Name));
+      a->setObjectName(QStringLiteral("Bookmark"));
+      a->setData(m.Line);
+      const int line = m.Line;
+      connect(a, &QAction::triggered, this, [this, line] { GoToLine(line); });
+    }
   }
   (void)item;
   return popup_;
+}
+
+void TEquationForm::VariableInfo1Click() {
+  const QTextCursor c = ActiveMemo()->textCursor();
+  const std::string sel = ToEngineText(c.selectedText());
+  const std::string name = VariableNameInSelection(sel);
+  const int caret = c.selectionStart();
+  auto runFrameCommand = [this] {
+    if (QAction* a = FrameItem(this, "VariableInformation1")) a->trigger();
+  };
+  if (name.empty()) {
+    runFrameCommand();
+    return;
+  }
+  // The main program, or the Module or Subprogram whose text holds the caret.
+  TProblemRec* const saved = Workspace.CurrentProblem;
+  for (size_t i = 0; i < Workspace.ProblemList.size(); ++i) {
+    TProblemRec* p = Workspace.ProblemList[i];
+    if (!p) continue;
+    const bool main = p == Workspace.MainProblem;
+    if (!main && (caret < p->Model.TextStart || caret > p->Model.TextEnd)) continue;
+    Workspace.CurrentProblem = p;
+    const int savedError = Run.ErrorCode;
+    const int found = FindVarIndex(name);
+    Run.ErrorCode = savedError;
+    if (found <= 0) continue;
+    TFormatSolnDlg dlg(this);
+    dlg.SetCompactLayout(true);
+    const std::string caption = main ? sel : p->Model.Name + ": " + sel;
+    if (dlg.OpenVariable(static_cast<int>(i), found, std::string(), caption)) {
+      dlg.exec();
+      return;
+    }
+  }
+  Workspace.CurrentProblem = saved;
+  // A Function or Procedure of the text whose body holds the caret.
+  for (int r = 1; r <= Workspace.RoutineCount && r < static_cast<int>(Workspace.RoutineTable.size()); ++r) {
+    const TRoutineRec* routine = Workspace.RoutineTable[r].get();
+    if (!routine || routine->LibraryRoutine || routine->EndPos <= 0) continue;
+    if (caret < routine->HeaderStart || caret > routine->EndPos) continue;
+    int32_t kind = 0;
+    Extended value = 0;
+    const int32_t local = FindLocalVar(UpperAscii(name), r, kind, value);
+    if (local < 0) continue;
+    TFormatSolnDlg dlg(this);
+    dlg.SetCompactLayout(true);
+    if (dlg.OpenLocal(r, local)) {
+      dlg.setWindowTitle(FromEngineText(routine->Name + ": " + sel));
+      dlg.exec();
+      return;
+    }
+  }
+  runFrameCommand();
+}
+
+void TEquationForm::EnterUnits1Click() {
+  std::string units;
+  if (AskUnits) {
+    if (!AskUnits(units)) return;
+  } else {
+    TSelUnitsDlg dlg(this);
+    // Beside the mouse, kept on the screen.
+    const QPoint at = QCursor::pos();
+    QRect r(QPoint(at.x(), std::max(10, at.y() - dlg.height() / 2)), dlg.size());
+    if (const QScreen* screen = QGuiApplication::screenAt(at)) {
+      const QRect area = screen->geometry();
+      if (r.bottom() > area.bottom()) r.moveBottom(area.bottom() - 25);
+      if (r.right() > area.right()) r.moveLeft(r.left() - r.width() - 5);
+    }
+    dlg.move(r.topLeft());
+    if (dlg.exec() != QDialog::Accepted || dlg.SelectedUnits.empty()) return;
+    units = dlg.SelectedUnits;
+  }
+  TOwnerDrawMemo* pane = ActiveMemo();
+  if (pane->isReadOnly()) return;
+  QTextCursor c = pane->textCursor();
+  // Bare after "(" or the list separator, else in square brackets.
+  const std::string text = UnitsInsertText(lines_.Text(), c.selectionStart(), units, Settings.ListSeparator);
+  SaveUndoSnapshot();
+  c.insertText(FromEngineText(text));
+  pane->setTextCursor(c);
+}
+
+void TEquationForm::Copy1Click() {
+  TOwnerDrawMemo* pane = ActiveMemo();
+  QTextCursor c = pane->textCursor();
+  if (!c.hasSelection()) return;
+  // The selection loses a final line break.
+  if (c.selectionEnd() - c.selectionStart() > 2 && c.selectedText().endsWith(QChar(0x2029))) {
+    const int start = c.selectionStart();
+    const int end = c.selectionEnd() - 1;
+    c.setPosition(start);
+    c.setPosition(end, QTextCursor::KeepAnchor);
+    pane->setTextCursor(c);
+  }
+  pane->copy();
+  if (Commands.Frame.MacroRecording)
+    RecordMacroLine(CopyMacroLine(lines_.Text(), c.selectionStart(), c.selectionEnd()));
 }
 
 // ---- Printing -----------------------------------------------------------------
 
 namespace {
 
-// A document with the text in the editor font, tabs as the editor shows
-// them, comments and directives in their colours, and long lines wrapped.
-void FillPrintDocument(QTextDocument& doc, const std::string& text, const QFont& font) {
-  doc.setDefaultFont(font);
-  QTextOption option = doc.defaultTextOption();
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  option.setTabStopDistance(QFontMetricsF(font).horizontalAdvance(QLatin1Char(' ')) * 8);
-  doc.setDefaultTextOption(option);
-  doc.setPlainText(FromEngineText(text));
-  for (const TColourRange& r : TextColourRanges(text)) {
-    QTextCursor c(&doc);
-    c.setPosition(r.First);
-    c.setPosition(r.Last + 1, QTextCursor::KeepAnchor);
-    QTextCharFormat f = RangeFormat(r.Kind);
-    if (r.Kind == ckComment || r.Kind == ckBangComment) {
-      // Comments take their printed style.
-      QTextCharFormat p;
-      p.setForeground(f.foreground());
-      ApplyCommentStyle(p, r.Kind == ckComment ? Settings.Preferences.PrintComment1
-                                                : Settings.Preferences.PrintComment2);
-      f = p;
-    }
-    c.mergeCharFormat(f);
+// The print font of kind k (1 plain, 2 ordinary comment, 3 "!" comment): the
+// print face and size; comments in their printed style (0 plain, 1 bold,
+// 2 italic, 3 underline) and, printing in colour, their colour.
+QFont PrintFont(int kind) {
+  std::string face = "Arial";
+  FontNameOfCode(Settings.Preferences.PrintFont, face);
+  QFont f(QString::fromStdString(face));
+  f.setPointSize(PointsOfSizeCode(Settings.Preferences.PrintFontSize));
+  const int style = kind == pfComment       ? Settings.Preferences.PrintComment1
+                    : kind == pfBangComment ? Settings.Preferences.PrintComment2
+                                            : 0;
+  switch (style) {
+    case 1: f.setBold(true); break;
+    case 2: f.setItalic(true); break;
+    case 3: f.setUnderline(true); break;
+    default: break;
   }
+  return f;
+}
+
+QColor PrintColour(const TPrintPiece& piece) {
+  if (piece.Teal) return QColor(0x00, 0x80, 0x80);
+  if (Settings.Preferences.ColourOutput == 0 || piece.Font == pfPlain) return Qt::black;
+  return CommentColour(piece.Font == pfComment ? Settings.Preferences.CommentColour1
+                                               : Settings.Preferences.CommentColour2);
 }
 
 }  // namespace
 
-void TEquationForm::Print(QPrinter& printer) {
-  QTextDocument doc;
-  FillPrintDocument(doc, lines_.Text(), memo_->font());
-  doc.print(&printer);
+bool TEquationForm::PrintPieces(QPrinter& printer, bool selectionOnly, int* pages) {
+  if (pages) *pages = 0;
+  const std::string& name = Commands.Document.DocumentTitle;
+  const std::string title = name.empty() ? std::string("(Untitled)") : name;
+  printer.setDocName(FromEngineText(title));
+  Program.Printing = true;
+  QPainter p;
+  if (!p.begin(&printer)) {
+    Program.Printing = false;
+    return false;
+  }
+  const int ppi = printer.resolution();
+  const QRect page = printer.pageLayout().paintRectPixels(ppi);
+  // Margins inside the printable area: a quarter inch each side.
+  const int margin = ppi / 4;
+  std::array<QFont, 4> fonts;
+  std::array<std::unique_ptr<QFontMetrics>, 4> metrics;
+  for (int k = 1; k <= 3; ++k) {
+    fonts[k] = PrintFont(k);
+    metrics[k] = std::make_unique<QFontMetrics>(fonts[k], &printer);
+  }
+  const int lineHeight = std::max(1, metrics[1]->lineSpacing());
+  std::vector<TPrintPiece> pieces;
+  int lastLine = 0;
+  if (selectionOnly) {
+    const QTextCursor c = ActiveMemo()->textCursor();
+    const std::string sel = ToEngineText(c.selection().toPlainText());
+    pieces = LayoutSelectionPrint(
+        sel, [&](const std::string& t) { return metrics[1]->horizontalAdvance(FromEngineText(t)); }, margin,
+        page.width());
+    for (TPrintPiece& piece : pieces) piece.X -= margin;
+    for (const TPrintPiece& piece : pieces) lastLine = std::max(lastLine, piece.Line);
+  } else {
+    TEquationPrintLayout layout;
+    layout.Measure = [&](const std::string& t, int font) {
+      return metrics[std::clamp(font, 1, 3)]->horizontalAdvance(FromEngineText(t));
+    };
+    const int screenPpi = memo_->logicalDpiX() > 0 ? memo_->logicalDpiX() : 96;
+    layout.Tabs = PrinterTabStops(tabs_.Tabs, ppi, screenPpi);
+    layout.AvailableWidth = page.width() - 2 * margin;
+    layout.IndentWraps = Settings.Preferences.PrintIndentEquations != 0;
+    layout.PrintText(lines_.Text());
+    pieces = std::move(layout.Pieces);
+    lastLine = layout.PrintLine;
+  }
+  const int perPage = LinesPerPage(page.height(), margin, margin, lineHeight);
+  const int count = std::max(1, PageCount(lastLine, perPage));
+  int current = 0;
+  bool stopped = false;
+  for (const TPrintPiece& piece : pieces) {
+    const TPagePlace place = PagePlaceOfLine(piece.Line, perPage);
+    while (current < place.Page) {
+      if (!printer.newPage()) {
+        stopped = true;
+        break;
+      }
+      ++current;
+    }
+    if (stopped) break;
+    const int font = std::clamp(piece.Font, 1, 3);
+    p.setFont(fonts[font]);
+    p.setPen(PrintColour(piece));
+    const int y = margin + place.Row * lineHeight + metrics[font]->ascent();
+    p.drawText(QPoint(margin + piece.X, y), FromEngineText(piece.Text));
+  }
+  // Blank lines at the end still fill their pages.
+  while (!stopped && current + 1 < count) {
+    if (!printer.newPage()) break;
+    ++current;
+  }
+  p.end();
+  Program.Printing = false;
+  if (pages) *pages = current + 1;
+  return !stopped;
 }
 
-void TEquationForm::PrintSelection(QPrinter& printer) {
-  const int s = SelStart();
-  const std::string sel = lines_.Text().substr(s, SelLength());
-  QTextDocument doc;
-  FillPrintDocument(doc, sel, QFont(QStringLiteral("Courier New"), 10));
-  doc.print(&printer);
+bool TEquationForm::Print(QPrinter& printer, int* pages) { return PrintPieces(printer, false, pages); }
+
+bool TEquationForm::PrintSelection(QPrinter& printer, int* pages) {
+  return PrintPieces(printer, true, pages);
 }
 
-bool TEquationForm::PrintToPdf(const QString& fileName) {
+bool TEquationForm::PrintToPdf(const QString& fileName, bool selectionOnly, int* pages) {
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(fileName);
-  Print(printer);
+  if (!PrintPieces(printer, selectionOnly, pages)) return false;
   return QFileInfo(fileName).size() > 0;
+}
+
+void TEquationForm::Printselection1Click() {
+  if (!ActiveMemo()->textCursor().hasSelection()) return;
+  QPrinter printer(QPrinter::HighResolution);
+  QPrintDialog dialog(&printer, this);
+  dialog.setWindowTitle(QStringLiteral("Print Selection"));
+  if (dialog.exec() != QDialog::Accepted) return;
+  PrintSelection(printer);
 }
 
 }  // namespace kov

@@ -12,9 +12,11 @@
 
 #include "core/EquationEditor.h"
 #include "core/ui/ChildForm.h"
+#include "windows/EquationLayout.h"
 #include "windows/UndoRing.h"
 
 class QMenu;
+class QSplitter;
 class QPrinter;
 class QSyntaxHighlighter;
 
@@ -22,17 +24,30 @@ namespace kov {
 
 class TEquationForm;
 
-// One editor pane.
+// One editor pane: the main pane (Tag 1) or the upper split pane (Tag 2),
+// with its gutter at the left edge.
 class TOwnerDrawMemo : public QPlainTextEdit {
   Q_OBJECT
 
  public:
-  explicit TOwnerDrawMemo(TEquationForm* form, QWidget* parent);
+  explicit TOwnerDrawMemo(TEquationForm* form, QWidget* parent, int tag = 1);
 
   // Called when the user clicks a link in the text.
   std::function<void(const std::string&)> OnURLClick;
   int LastKey = 32767;
   int LastCaret = 32768;
+  int Tag = 1;
+  static constexpr int GutterWidth = 10;
+
+  QWidget* Gutter() const { return gutter_; }
+  // The y of each continuation mark the gutter draws now.
+  std::vector<int> GutterMarks() const;
+  void PaintGutter(QPaintEvent* e);
+  // Scrolls so that 0-based logical Line is the first visible one.
+  void ScrollToLine(int line);
+  // The visual line at the top (counts wrapped rows).
+  int TopLine() const;
+  void SetTopLine(int visualLine);
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
@@ -43,9 +58,12 @@ class TOwnerDrawMemo : public QPlainTextEdit {
   void contextMenuEvent(QContextMenuEvent* e) override;
   QMimeData* createMimeDataFromSelection() const override;
   void insertFromMimeData(const QMimeData* source) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
   TEquationForm* form_;
+  QWidget* gutter_ = nullptr;
   int pressPos_ = -1;
 };
 
@@ -56,11 +74,34 @@ class TEquationForm : public TGForm, public TEquationEditor {
   // Created hidden in the frame's client area; becomes the engine's editor
   // and enters the window table (Tag 1).
   explicit TEquationForm(QMdiArea* area = FrameClientArea());
+  // The longest text the editor takes.
+  static constexpr int MaxEquationTextLength = 655360;
   ~TEquationForm() override;
 
-  QPlainTextEdit* Memo() const { return memo_; }
+  // The pane the user works in (the Edit menu's target).
+  QPlainTextEdit* Memo() const { return ActiveMemo(); }
   TOwnerDrawMemo* MainMemo() const { return memo_; }
-  TOwnerDrawMemo* ActiveMemo() const { return memo_; }
+  // The upper split pane (it shows the same text); nullptr in a distributable program.
+  TOwnerDrawMemo* UpperMemo() const { return upperMemo_; }
+  // The upper pane when it exists and was the last to have the focus, else the main pane.
+  TOwnerDrawMemo* ActiveMemo() const;
+  QSplitter* Splitter() const { return splitter_; }
+
+  // ---- Split view
+  // Open while the upper pane is more than 1 pixel high.
+  bool SplitOpen() const { return splitOpen_; }
+  // Gives the upper pane Height pixels (1 closes the split view).
+  void SetSplitHeight(int height);
+  // After the splitter moved: the split view opens or closes.
+  void SplitterMoved();
+  void UpdateEditor2() override;
+
+  // ---- Editor settings
+  // Applies the editor preferences to both panes: word wrap, font, tab stops.
+  void SetFontInfo() override;
+  // Forces the next SetFontInfo to set the tab stops again.
+  void ForgetAppliedTabs() { tabs_.Applied = {}; }
+  const std::array<int, 15>& EditorTabs() const { return tabs_.Tabs; }
 
   // ---- TEquationEditor
   const std::string& Text() const override { return lines_.Text(); }
@@ -97,10 +138,11 @@ class TEquationForm : public TGForm, public TEquationEditor {
   TEditorSnapshot TakeSnapshot() const;
 
   // ---- Protection
-  bool Protected() const { return protected_; }
+  // The lock travels with the document (Workspace.Document).
+  bool Protected() const;
   void SetProtected(bool on, const std::string& password = std::string());
-  const std::string& ProtectPassword() const { return password_; }
-  void ShowProtection();
+  const std::string& ProtectPassword() const;
+  void ShowProtection() override;
 
   // ---- Commands
   // Comment toggles of the right-button menu: Open "{" Close "}" or both '"'.
@@ -113,6 +155,15 @@ class TEquationForm : public TGForm, public TEquationEditor {
   std::function<bool(const std::string& question)> AskToOpenLink;
   // Scrolls to 1-based Line and puts the caret at its start.
   void GoToLine(int line);
+  // Variable Info: the format of the selected variable of the program,
+  // Module, Subprogram or routine at the caret, else Variable Information.
+  void VariableInfo1Click();
+  // Units List: the chosen units go in at the caret.
+  void EnterUnits1Click();
+  // How Units List asks for the units (tests replace it); false: cancelled.
+  std::function<bool(std::string& units)> AskUnits;
+  // Copy of the active pane's selection (recorded while a macro is recorded).
+  void Copy1Click();
 
   // ---- Find and replace
   // Options: bit 0 whole word, bit 1 match case.
@@ -124,29 +175,42 @@ class TEquationForm : public TGForm, public TEquationEditor {
   void Replace(const std::string& what, const std::string& with, int options, bool all);
 
   // ---- Printing
-  void Print(QPrinter& printer);
-  void PrintSelection(QPrinter& printer);
-  // Prints the whole text into a PDF file; false when it could not be written.
-  bool PrintToPdf(const QString& fileName);
+  // The whole text of the main pane, wrapped and styled, as a job of its
+  // own; false when the printer could not begin. Pages counts the pages.
+  bool Print(QPrinter& printer, int* pages = nullptr);
+  // The selection of the active pane, character by character.
+  bool PrintSelection(QPrinter& printer, int* pages = nullptr);
+  // Prints the whole text (or the selection) into a PDF file; false when it
+  // could not be written.
+  bool PrintToPdf(const QString& fileName, bool selectionOnly = false, int* pages = nullptr);
+  // Print Selection of the right-button menu: the print dialog, then the job.
+  void Printselection1Click();
 
   // The right-button menu, prepared for the present selection.
   QMenu* PreparePopupMenu();
 
  private:
   friend class TOwnerDrawMemo;
+  friend class TEquationSplitter;
   void TextEdited();
-  void MarkBrackets();
+  void MarkBrackets(TOwnerDrawMemo* pane);
+  void SetPaneSelection(TOwnerDrawMemo* pane, int start, int length);
+  void ApplyTabStops();
+  bool PrintPieces(QPrinter& printer, bool selectionOnly, int* pages);
   void ApplyRuns(const std::vector<TStyleRun>& runs);
   void RestoreSnapshot(const TEditorSnapshot& s);
   TOwnerDrawMemo* memo_ = nullptr;
+  TOwnerDrawMemo* upperMemo_ = nullptr;
+  TOwnerDrawMemo* activePane_ = nullptr;
+  QSplitter* splitter_ = nullptr;
+  bool splitOpen_ = false;
+  TEditorTabState tabs_;
   QSyntaxHighlighter* highlighter_ = nullptr;
   QMenu* popup_ = nullptr;
   // The engine's copy of the text with its line index.
   THeadlessEditor lines_;
   bool settingText_ = false;
   TUndoRing ring_{8};
-  bool protected_ = false;
-  std::string password_;
 };
 
 }  // namespace kov
