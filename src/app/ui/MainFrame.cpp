@@ -58,6 +58,7 @@
 #include "tables/LookupFiles.h"
 #include "windows/ui/AutoSaveDlg.h"
 #include "windows/ui/EquationForm.h"
+#include "windows/ui/ReportForm.h"
 #include "windows/ui/VarInfoDlg.h"
 #include "windows/ui/SolutionForm.h"
 
@@ -461,6 +462,8 @@ void TKOV_D::ConnectOwnCommands() {
   On("EqnWindowButton1", [this] { ShowEquations(); });
   On("Solution1", [this] { ShowSolution(); });
   On("SolnWindowButton1", [this] { ShowSolution(); });
+  On("ReportWindow1", [this] { ShowWindowSlot(wsReport); });
+  On("ReportButton", [this] { ShowWindowSlot(wsReport); });
   On("Tile1", [this] { clientArea_->tileSubWindows(); });
   On("Cascade1", [this] { clientArea_->cascadeSubWindows(); });
   On("ShowHideToolbars1", [this] { speedbar_->setVisible(!speedbar_->isVisible()); });
@@ -474,30 +477,43 @@ void TKOV_D::ConnectOwnCommands() {
     TGForm* a = ActiveChild();
     return a && a->Tag == 2 ? dynamic_cast<TSolutionForm*>(a) : nullptr;
   };
-  On("Undo1", [this, memo, solution] {
+  auto report = [this]() -> TReportForm* {
+    TGForm* a = ActiveChild();
+    return a && a->Tag == 12 ? dynamic_cast<TReportForm*>(a) : nullptr;
+  };
+  On("Undo1", [this, memo, solution, report] {
     if (memo()) dynamic_cast<TEquationForm*>(ActiveChild())->Undo();
     else if (TSolutionForm* s = solution()) s->doUndo();
+    else if (TReportForm* r = report()) r->EditUndo();
   });
   On("Redo1", [this, memo] { if (memo()) dynamic_cast<TEquationForm*>(ActiveChild())->Redo(); });
-  On("Cut1", [memo] { if (QPlainTextEdit* m = memo()) m->cut(); });
+  On("Cut1", [memo, report] {
+    if (QPlainTextEdit* m = memo()) m->cut();
+    else if (TReportForm* r = report()) r->EditCut();
+  });
   On("Cutbutton1", [this, memo] { if (!Refused()) if (QPlainTextEdit* m = memo()) m->cut(); });
-  auto copy = [memo, solution] {
+  auto copy = [memo, solution, report] {
     if (QPlainTextEdit* m = memo()) m->copy();
     else if (TSolutionForm* s = solution()) s->CopytoClip();
+    else if (TReportForm* r = report()) r->EditCopy();
   };
   On("Copy1", copy);
   On("CopyButton1", [this, copy] { if (!Refused()) copy(); });
-  auto paste = [memo] {
-    if (QPlainTextEdit* m = memo())
+  auto paste = [memo, report] {
+    if (QPlainTextEdit* m = memo()) {
       if (QApplication::clipboard()->mimeData() && QApplication::clipboard()->mimeData()->hasText())
         m->paste();
+    } else if (TReportForm* r = report()) {
+      r->EditPaste();
+    }
   };
   On("Paste1", paste);
   On("PasteButton1", [this, paste] { if (!Refused()) paste(); });
   On("Clear1", [memo] { if (QPlainTextEdit* m = memo()) m->textCursor().removeSelectedText(); });
-  On("SelectAll1", [memo, solution] {
+  On("SelectAll1", [memo, solution, report] {
     if (QPlainTextEdit* m = memo()) m->selectAll();
     else if (TSolutionForm* s = solution()) s->SelectAll();
+    else if (TReportForm* r = report()) r->SelectAll();
   });
 }
 
@@ -678,6 +694,8 @@ bool TKOV_D::ReadaFile(const std::string& name) {
     FixFileNameList();
   }
   if (auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations))) eq->RestartUndo();
+  // A document saved with its report on top opens with the report window.
+  if (Workspace.Document.ReopenPlan.ActivateReport) ShowWindowSlot(wsReport);
   setCaption();
   return ok;
 }

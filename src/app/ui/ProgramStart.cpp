@@ -37,6 +37,7 @@
 #include "platform/TextCodec.h"
 #include "windows/ui/EquationForm.h"
 #include "windows/ui/ProgressDlg.h"
+#include "windows/ui/ReportForm.h"
 #include "windows/ui/SolutionForm.h"
 
 namespace kov {
@@ -54,6 +55,7 @@ TKOV_D* StartProgram(const TProgramStart& start) {
   auto* equations = new TEquationForm(frame->ClientArea());
   if (start.Interactive) InstallProgressWindow();
   new TSolutionForm(frame->ClientArea());
+  new TReportForm(frame->ClientArea());
   const bool quiet = start.Options.BatchMode || start.Options.HideMode;
   if (!quiet) {
     int state = 0, left = 0, top = 0, width = 0, height = 0;
