@@ -407,6 +407,7 @@ TReportForm::TReportForm(QMdiArea* area) : TGForm(area) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(StandardToolBar);
+  layout->addWidget(FormatToolBar);
   layout->addWidget(Ruler);
   layout->addWidget(edit_, 1);
   layout->addWidget(StatusBar);
@@ -468,9 +469,10 @@ void TReportForm::BuildToolBar() {
   StandardToolBar->setObjectName(QStringLiteral("StandardToolBar"));
   StandardToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
   StandardToolBar->setIconSize(QSize(16, 16));
-  auto add = [this](const char* name, const QString& text, const QString& hint, auto slot,
-                    bool checkable = false) {
-    QAction* a = StandardToolBar->addAction(text);
+  QToolBar* bar = StandardToolBar;
+  auto add = [this, &bar](const char* name, const QString& text, const QString& hint, auto slot,
+                          bool checkable = false) {
+    QAction* a = bar->addAction(text);
     a->setObjectName(QString::fromLatin1(name));
     a->setToolTip(hint);
     a->setStatusTip(hint);
@@ -505,8 +507,12 @@ void TReportForm::BuildToolBar() {
                         [this] { InsertKOVVarBtnClick(); });
   ShowHideHiddenBtn = add("ShowHideHiddenBtn", QStringLiteral("Hidden"), QStringLiteral("Show hidden text"),
                           [this] { ToggleHiddenText(); }, true);
-  StandardToolBar->addSeparator();
-  FontName = new QComboBox(StandardToolBar);
+  // The text's formatting on a second row, so that a narrow window shows it all.
+  FormatToolBar = new QToolBar(this);
+  FormatToolBar->setObjectName(QStringLiteral("FormatToolBar"));
+  FormatToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  bar = FormatToolBar;
+  FontName = new QComboBox(FormatToolBar);
   FontName->setObjectName(QStringLiteral("FontName"));
   {
     std::vector<std::string> faces;
@@ -514,14 +520,14 @@ void TReportForm::BuildToolBar() {
     for (const std::string& f : ReportFontList(faces)) FontName->addItem(FromEngineText(f));
   }
   FontName->setMaximumWidth(160);
-  StandardToolBar->addWidget(FontName);
+  FormatToolBar->addWidget(FontName);
   connect(FontName, &QComboBox::textActivated, this, &TReportForm::FontNameChange);
-  FontSize = new QSpinBox(StandardToolBar);
+  FontSize = new QSpinBox(FormatToolBar);
   FontSize->setObjectName(QStringLiteral("FontSize"));
   FontSize->setRange(1, 1638);
-  StandardToolBar->addWidget(FontSize);
+  FormatToolBar->addWidget(FontSize);
   connect(FontSize, &QSpinBox::valueChanged, this, &TReportForm::FontSizeChange);
-  ColorBox = new QComboBox(StandardToolBar);
+  ColorBox = new QComboBox(FormatToolBar);
   ColorBox->setObjectName(QStringLiteral("ColorBox"));
   for (int i = 0; i < 15; ++i) {
     QPixmap swatch(14, 14);
@@ -529,9 +535,9 @@ void TReportForm::BuildToolBar() {
     swatch.fill(QColor((c >> 16) & 255, (c >> 8) & 255, c & 255));
     ColorBox->addItem(QIcon(swatch), QString::fromLatin1(ReportColourNames[i]));
   }
-  StandardToolBar->addWidget(ColorBox);
+  FormatToolBar->addWidget(ColorBox);
   connect(ColorBox, &QComboBox::activated, this, &TReportForm::ColorBoxChange);
-  StandardToolBar->addSeparator();
+  FormatToolBar->addSeparator();
   auto style = [this](bool on, auto set) {
     if (updating_) return;
     QTextCharFormat f;
@@ -552,7 +558,7 @@ void TReportForm::BuildToolBar() {
                      [this] { SubScriptBtnClick(); }, true);
   SuperscriptBtn = add("SuperscriptBtn", QStringLiteral("x\u00B2"), QStringLiteral("Superscript"),
                        [this] { SuperscriptBtnClick(); }, true);
-  StandardToolBar->addSeparator();
+  FormatToolBar->addSeparator();
   LeftAlign = add("LeftAlign", QStringLiteral("Left"), QStringLiteral("Align left"), [this] { AlignButtonClick(0); }, true);
   CenterAlign = add("CenterAlign", QStringLiteral("Center"), QStringLiteral("Center"), [this] { AlignButtonClick(2); }, true);
   RightAlign = add("RightAlign", QStringLiteral("Right"), QStringLiteral("Align right"), [this] { AlignButtonClick(1); }, true);

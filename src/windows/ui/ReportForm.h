@@ -165,6 +165,7 @@ class TReportForm : public TGForm {
 
   TReportRuler* Ruler = nullptr;
   QToolBar* StandardToolBar = nullptr;
+  QToolBar* FormatToolBar = nullptr;
   QStatusBar* StatusBar = nullptr;
   QLabel* Panels[4] = {};
   QComboBox* FontName = nullptr;
