@@ -19,6 +19,8 @@
 #include <QPrinter>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QSyntaxHighlighter>
+#include <QFontDialog>
 #include <QTextBlock>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -27,6 +29,7 @@
 
 #include "app/DocumentFile.h"
 #include "core/FileReplace.h"
+#include "core/ui/CompilingDialogs.h"
 #include "core/Messages.h"
 #include "core/Problems.h"
 #include "core/RunState.h"
@@ -52,6 +55,31 @@ TReportForm* DocumentReport = nullptr;
 
 // Pixels between the edge of the text control and its text.
 constexpr int TextInset = 6;
+
+// Links look like links (the look is not part of the text).
+
+class TReportLinkLook : public QSyntaxHighlighter {
+ public:
+  explicit TReportLinkLook(QTextDocument* doc) : QSyntaxHighlighter(doc) {}
+
+ protected:
+  void highlightBlock(const QString& text) override {
+    const std::string line = ToEngineText(text);
+    QTextCharFormat look;
+    look.setForeground(QColor(0, 0, 255));
+    look.setFontUnderline(true);
+    for (int p = 0; p < static_cast<int>(line.size());) {
+      int first = 0, end = 0;
+      if (!LinkAt(line, p, first, end).empty() && end > p) {
+        setFormat(first, end - first, look);
+        p = end;
+      } else {
+        ++p;
+      }
+    }
+  }
+};
+
 
 }  // namespace
 
@@ -80,6 +108,7 @@ TReportEdit::TReportEdit(QWidget* parent) : TOLEEdit(parent) {
   setTabChangesFocus(false);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   document()->setDocumentMargin(TextInset);
+  new TReportLinkLook(document());
 }
 
 void TReportEdit::InsertFieldText(QTextCursor& c, int kind, int varIndex) {
@@ -553,6 +582,7 @@ void TReportForm::BuildToolBar() {
   UnderlineButton = add("UnderlineButton", QStringLiteral("U"), QStringLiteral("Underline"), [style](bool on) {
     style(on, [](QTextCharFormat& f, bool b) { f.setFontUnderline(b); });
   }, true);
+  add("FontButton", QStringLiteral("Font..."), QStringLiteral("Font"), [this] { SelectFont(); });
   Hilite = add("Hilite", QStringLiteral("Hi"), QStringLiteral("Hilight"), [this] { HiliteClick(); });
   SubScriptBtn = add("SubScriptBtn", QStringLiteral("x\u2082"), QStringLiteral("Subscript"),
                      [this] { SubScriptBtnClick(); }, true);
@@ -655,6 +685,17 @@ void TReportForm::FontNameChange(const QString& face) {
   QTextCharFormat f;
   f.setFontFamilies({face});
   edit_->mergeCurrentCharFormat(f);
+}
+
+void TReportForm::SelectFont() {
+  bool ok = false;
+  const QFont chosen = QFontDialog::getFont(&ok, edit_->currentCharFormat().font(), this);
+  if (!ok) return;
+  QTextCharFormat f;
+  f.setFont(chosen, QTextCharFormat::FontPropertiesSpecifiedOnly);
+  edit_->mergeCurrentCharFormat(f);
+  SelectionChange();
+  edit_->setFocus();
 }
 
 void TReportForm::FontSizeChange(int points) {
@@ -809,7 +850,21 @@ void TReportForm::FilePrint() {
 void TReportForm::EditUndo() { edit_->undo(); }
 void TReportForm::EditCut() { edit_->cut(); }
 void TReportForm::EditCopy() { edit_->copy(); }
-void TReportForm::EditPaste() { edit_->paste(); }
+void TReportForm::EditPaste() {
+  const std::vector<int> formats = ClipboardFormatNumbers();
+  if (formats.empty()) {
+    edit_->paste();
+    return;
+  }
+  // The user chooses what of the clipboard goes in.
+  TPasteSpecialDlg d(this);
+  d.Formats = formats;
+  if (d.exec() != QDialog::Accepted || d.SelectedFormat < 0 ||
+      d.SelectedFormat >= static_cast<int>(formats.size()))
+    return;
+  PasteClipboardFormat(edit_, formats[static_cast<size_t>(d.SelectedFormat)]);
+}
+
 void TReportForm::SelectAll() { edit_->selectAll(); }
 
 void TReportForm::InsertKOVVarBtnClick() {

@@ -151,6 +151,8 @@ class TReportForm : public TGForm {
   void ColorBoxChange(int item);
   void FontNameChange(const QString& face);
   void FontSizeChange(int points);
+  // The font dialog for the selection.
+  void SelectFont();
   void RichEditUrlClick(const std::string& link);
 
   // The controls follow the selection.

@@ -1,12 +1,17 @@
 #include "windows/ui/ReportRichText.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QTextBlock>
+#include <QTextEdit>
 #include <QTextDocument>
 
 #include <algorithm>
 #include <map>
 #include <cmath>
 
+#include "core/HelpText.h"
 #include "platform/TextCodec.h"
 #include "windows/NameTypesetting.h"
 #include "windows/ReportWindowModel.h"
@@ -216,6 +221,25 @@ void InsertRichText(QTextCursor& c, const TRichText& r) {
       ApplyParagraph(c, paragraph < r.Paragraphs.size() ? r.Paragraphs[paragraph] : TRichParagraph{});
       from = k + 2;
     }
+  }
+}
+
+void PasteClipboardFormat(QTextEdit* edit, int code) {
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  if (!data) return;
+  if (code == cfText) {
+    edit->insertPlainText(data->text());
+  } else if (code == cfRichText) {
+    const QByteArray rtf = data->hasFormat(QStringLiteral("text/rtf")) ? data->data(QStringLiteral("text/rtf"))
+                                                                       : data->data(QStringLiteral("text/richtext"));
+    QTextCursor c = edit->textCursor();
+    c.beginEditBlock();
+    c.removeSelectedText();
+    InsertRichText(c, ReportImportText(std::string(rtf.constData(), static_cast<size_t>(rtf.size()))));
+    c.endEditBlock();
+    edit->setTextCursor(c);
+  } else {
+    edit->paste();
   }
 }
 

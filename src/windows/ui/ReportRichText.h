@@ -10,6 +10,7 @@
 #include "core/RichText.h"
 
 class QTextDocument;
+class QTextEdit;
 
 namespace kov {
 
@@ -28,6 +29,11 @@ void LoadRichText(QTextDocument* doc, const TRichText& r);
 // A paragraph's layout, and setting it on the paragraphs of C.
 TRichParagraph ParagraphOfBlock(const QTextBlockFormat& b);
 void ApplyParagraph(QTextCursor& c, const TRichParagraph& p);
+
+// Pastes the clipboard's content of format Code (a clipboard format number)
+// at the caret of Edit: text as plain text, rich text with its formatting,
+// anything else as the control pastes it.
+void PasteClipboardFormat(QTextEdit* edit, int code);
 
 // A new field number: two fields of the same variable side by side stay two.
 int NextFieldNumber();
