@@ -85,6 +85,12 @@ struct TDocumentHooks {
   void (*SectionRead)(const char* Name, size_t Start, size_t End, bool Whole) = nullptr;
   // Called after a successful save or read with the document's file name.
   void (*DocumentNamed)(const std::string& FileName) = nullptr;
+  // The report window puts its rich text into Workspace.Document.ReportText
+  // (called by the writer just before the report record is written).
+  void (*StoreReportText)() = nullptr;
+  // Workspace.Document.ReportText was replaced as a whole (a document was
+  // read, the workspace was reset): the report window loads it.
+  void (*ReportTextReplaced)() = nullptr;
 };
 TDocumentHooks& DocumentHooks();
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/DocumentFile.h"
 #include "core/WorkspaceState.h"
 
 namespace kov {
@@ -121,7 +122,14 @@ bool WalkBackground(TByteReader& R) {
   return SkipSizedData(R, false);
 }
 
-bool WalkObjectList(TByteReader& R, Extended v, int depth) {
+// Where the report record's data lies in a diagram objects section: the
+// offset of its i32 size and the end of its data.
+struct TReportSpan {
+  bool Found = false;
+  size_t SizeAt = 0, End = 0;
+};
+
+bool WalkObjectList(TByteReader& R, Extended v, int depth, TReportSpan* report = nullptr) {
   if (depth > 32) return false;
   const int32_t recordSize = v < 5.5L ? 67 : 115;
   const int16_t count = R.I16();
@@ -137,7 +145,13 @@ bool WalkObjectList(TByteReader& R, Extended v, int depth) {
     }
     if (v >= 6.12L && I32At(rec, 103) != 0 && !WalkObjectList(R, v, depth + 1)) return false;
     if (kind == 3 && !SkipSizedData(R, true)) return false;
+    const size_t dataAt = R.Position();
     if (kind == 5 && !SkipSizedData(R, false)) return false;
+    if (kind == 5 && report && depth == 0 && I16At(rec, 57) == -999 && !report->Found) {
+      report->Found = true;
+      report->SizeAt = dataAt;
+      report->End = R.Position();
+    }
     if (kind == 7)
       for (int k = 0; k < 3; ++k)
         if (!SkipSizedData(R, false)) return false;
@@ -155,6 +169,14 @@ bool WalkObjectList(TByteReader& R, Extended v, int depth) {
 void WriteHead(TByteWriter& W, const uint8_t (&head)[75], const std::string& text) {
   W.Bytes(head, 75);
   W.U8(static_cast<uint8_t>(text.size()));
+  W.Bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+// The report window's text as the report record's data: its size and bytes.
+void WriteReportData(TByteWriter& W) {
+  if (DocumentHooks().StoreReportText) DocumentHooks().StoreReportText();
+  const std::string& text = Workspace.Document.ReportText;
+  W.I32(static_cast<int32_t>(text.size()));
   W.Bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
@@ -192,6 +214,16 @@ bool WalkDiagramObjectsSection(TByteReader& R, Extended Version) {
   return WalkObjectList(R, Version, 0) && !R.Failed();
 }
 
+bool ReportTextOfSection(const std::vector<uint8_t>& Section, Extended Version, std::string& Text) {
+  Text.clear();
+  TByteReader R(Section.data(), Section.size());
+  TReportSpan span;
+  if (!WalkObjectList(R, Version, 0, &span) || R.Failed() || !span.Found) return false;
+  if (span.End > span.SizeAt + 4) Text.assign(Section.begin() + static_cast<long>(span.SizeAt + 4),
+                                              Section.begin() + static_cast<long>(span.End));
+  return true;
+}
+
 bool KeepSection(TByteReader& R, const uint8_t* Base, std::vector<uint8_t>& Kept,
                  bool (*Walk)(TByteReader&, Extended, bool), Extended Version, bool HasModeLetter) {
   const size_t start = R.Position();
@@ -227,7 +259,7 @@ void WriteEmptyDiagramObjectsSection(TByteWriter& W, bool Legacy) {
   std::memcpy(rec + 95, &one, 4);
   rec[99] = 1;
   W.Bytes(rec, sizeof rec);
-  W.I32(0);  // an empty report text
+  WriteReportData(W);
 }
 
 void WriteKeptPlotSection(TByteWriter& W, bool Legacy) {
@@ -244,8 +276,21 @@ void WriteKeptDiagramSection(TByteWriter& W, bool Legacy) {
 
 void WriteKeptDiagramObjectsSection(TByteWriter& W, bool Legacy) {
   const auto& kept = Workspace.Document.DiagramObjectsSection;
-  if (KeptUsable(Legacy) && !kept.empty()) W.Bytes(kept.data(), kept.size());
-  else WriteEmptyDiagramObjectsSection(W, Legacy);
+  if (!KeptUsable(Legacy) || kept.empty()) {
+    WriteEmptyDiagramObjectsSection(W, Legacy);
+    return;
+  }
+  // The kept objects with the report record's data replaced by the text the
+  // report window holds now.
+  TByteReader R(kept.data(), kept.size());
+  TReportSpan span;
+  if (!WalkObjectList(R, Workspace.Document.KeptSectionsVersion, 0, &span) || !span.Found) {
+    W.Bytes(kept.data(), kept.size());
+    return;
+  }
+  W.Bytes(kept.data(), span.SizeAt);
+  WriteReportData(W);
+  W.Bytes(kept.data() + span.End, kept.size() - span.End);
 }
 
 }  // namespace kov

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/BinaryIO.h"
@@ -19,6 +20,10 @@ namespace kov {
 bool WalkPlotSection(TByteReader& R, Extended Version, bool HasModeLetter);
 bool WalkDiagramSection(TByteReader& R, Extended Version);
 bool WalkDiagramObjectsSection(TByteReader& R, Extended Version);
+// The report window's text held by the report record of a diagram objects
+// section of a file of that version; false (Text empty) when the section
+// has no report record or cannot be walked.
+bool ReportTextOfSection(const std::vector<uint8_t>& Section, Extended Version, std::string& Text);
 
 // Walks a section with Walk and keeps its bytes in Kept (Base: the first byte
 // of the block R reads); false as the walker.

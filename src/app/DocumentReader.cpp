@@ -216,9 +216,11 @@ class TSectionReader {
     if (v >= 4.42L) Section("string constants", [&] { return ReadStringConstantsSection(r_, v); });
     if (v >= 4.43L)
       Section("diagram objects", [&] {
-        return KeepSection(r_, bytes_.data(), d.DiagramObjectsSection,
-                           [](TByteReader& r, Extended ver, bool) { return WalkDiagramObjectsSection(r, ver); },
-                           v, p_.HasModeLetter);
+        const bool ok = KeepSection(r_, bytes_.data(), d.DiagramObjectsSection,
+                                    [](TByteReader& r, Extended ver, bool) { return WalkDiagramObjectsSection(r, ver); },
+                                    v, p_.HasModeLetter);
+        if (ok) ReportTextOfSection(d.DiagramObjectsSection, v, d.ReportText);
+        return ok;
       });
     if (ctrl) {
       UpgradeCopyAs(v);
@@ -465,6 +467,7 @@ bool ReadDocument(bool Merge, const std::string& FileName) {
     d.FileName = FileName;
     d.Title = DocumentTitleOf(FileName);
     if (DocumentHooks().DocumentNamed) DocumentHooks().DocumentNamed(FileName);
+    if (DocumentHooks().ReportTextReplaced) DocumentHooks().ReportTextReplaced();
   }
   if (Merge) Workspace.DocumentSaved = false;
   if (!Merge) RestoreWindowsAfterRead(probe.Kind == TFileKind::Binary ? ".KOV" : ext);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/DocumentFile.h"
 #include "app/SolveCommand.h"
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
@@ -102,6 +103,7 @@ void ResetWorkspace() {
   Workspace.ShowStringVarsSetting = false;
   Workspace.DocumentSaved = true;
   Workspace.Document = TDocumentData{};
+  if (DocumentHooks().ReportTextReplaced) DocumentHooks().ReportTextReplaced();
   Warnings.DisplayWarnings = true;
   Compilation.CheckUnitsState = 1;
   UnitTables.DocumentConstants = 0;

@@ -62,6 +62,9 @@ struct TDocumentData {
   std::vector<uint8_t> PlotSection;
   std::vector<uint8_t> DiagramSection;
   std::vector<uint8_t> DiagramObjectsSection;
+  // The report window's rich text (the report record of the diagram objects
+  // section): as read, and as the report window stores it before a save.
+  std::string ReportText;
   // The layout the kept sections were read in (their bytes are written back
   // only into a file of the same layout; otherwise empty sections are written).
   bool KeptSectionsLegacy = false;

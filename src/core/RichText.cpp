@@ -30,6 +30,7 @@ enum class TDest { Text, Skip, FontTable, ColourTable };
 
 struct TGroupState {
   TRichAttributes Attr;
+  TRichParagraph Para;
   TDest Dest = TDest::Text;
   int UnicodeSkip = 1;  // \ucN: fallback characters after \uN
 };
@@ -48,6 +49,9 @@ struct TParser {
   // Colour table entry being read.
   uint32_t Red = 0, Green = 0, Blue = 0;
   bool ColourStarted = false;
+  // The layout of every paragraph ended so far.
+  std::vector<TRichParagraph> Paragraphs;
+  static constexpr size_t MaxTabs = 64;
 
   TParser(const std::string& s, TRichText& out) : S(s), Out(out) {}
 
@@ -112,7 +116,22 @@ struct TParser {
              w == "generator" || w == "xmlnstbl" || w == "themedata" || w == "latentstyles" ||
              w == "datastore" || w == "filetbl" || w == "revtbl" || w == "pn" || w == "fldinst")
       Cur.Dest = TDest::Skip;
-    else if (w == "par" || w == "line") Emit('\r'), Emit('\n');
+    else if (w == "par" || w == "line") EndParagraph();
+    else if (w == "pard") Cur.Para = TRichParagraph{};
+    else if (w == "ql" || w == "qj") Cur.Para.Align = 0;
+    else if (w == "qr") Cur.Para.Align = 1;
+    else if (w == "qc") Cur.Para.Align = 2;
+    else if (w == "fi") Cur.Para.FirstIndent = Twips(v);
+    else if (w == "li") Cur.Para.LeftIndent = Twips(v);
+    else if (w == "ri") Cur.Para.RightIndent = Twips(v);
+    else if (w == "tx") {
+      auto& t = Cur.Para.Tabs;
+      const int32_t x = Twips(v);
+      if (x >= 0 && t.size() < MaxTabs && (t.empty() || t.back() < x)) t.push_back(x);
+    }
+    else if (w == "strike") a.Strike = v != 0;
+    else if (w == "v") a.Hidden = v != 0;
+    else if (w == "protect") a.Protected = v != 0;
     else if (w == "tab") Emit('\t');
     else if (w == "plain") a = TRichAttributes{};
     else if (w == "b") a.Bold = v != 0;
@@ -142,6 +161,13 @@ struct TParser {
     else if (w == "rquote") Emit('\x92');
     else if (w == "ldblquote") Emit('\x93');
     else if (w == "rdblquote") Emit('\x94');
+  }
+
+  static int32_t Twips(long v) { return static_cast<int32_t>(v < -1000000 ? -1000000 : v > 1000000 ? 1000000 : v); }
+
+  void EndParagraph() {
+    Emit('\r'), Emit('\n');
+    if (Cur.Dest == TDest::Text) Paragraphs.push_back(Cur.Para);
   }
 
   static int HexValue(char c) {
@@ -206,7 +232,7 @@ struct TParser {
           } else if (d == '_') {
             Emit('-');
           } else if (d == '\r' || d == '\n') {
-            Emit('\r'), Emit('\n');
+            EndParagraph();
           }
           // \- (optional hyphen), \* outside a group start and others: nothing.
         }
@@ -244,6 +270,17 @@ void AppendWord(std::string& out, const char* word, long value, bool withValue =
   out += '\\';
   out += word;
   if (withValue) out += std::to_string(value);
+}
+
+void AppendParagraph(std::string& out, const TRichParagraph& p) {
+  out += "\\pard";
+  if (p.Align == 1) out += "\\qr";
+  if (p.Align == 2) out += "\\qc";
+  if (p.FirstIndent) AppendWord(out, "fi", p.FirstIndent);
+  if (p.LeftIndent) AppendWord(out, "li", p.LeftIndent);
+  if (p.RightIndent) AppendWord(out, "ri", p.RightIndent);
+  for (int32_t t : p.Tabs) AppendWord(out, "tx", t);
+  out += ' ';
 }
 
 }  // namespace
@@ -287,6 +324,12 @@ bool ParseRichText(const std::string& rtf, TRichText& out) {
   // The outer group of the document.
   parser.P = 1;
   parser.Run();
+  parser.Paragraphs.push_back(parser.Cur.Para);
+  for (const TRichParagraph& p : parser.Paragraphs)
+    if (!(p == TRichParagraph{})) {
+      out.Paragraphs = std::move(parser.Paragraphs);
+      break;
+    }
   if (out.Fonts.empty()) out.Fonts.push_back("");
   if (out.Colours.empty()) out.Colours.push_back(0);
   // Attribute indexes outside the tables fall back to the defaults.
@@ -340,6 +383,8 @@ std::string WriteRichText(const TRichText& r) {
   }
   if (r.Colours.empty()) out += ';';
   out += "}\r\n\\viewkind4\\uc1\\pard";
+  size_t paragraph = 0;
+  if (!r.Paragraphs.empty()) AppendParagraph(out, r.Paragraphs[0]);
   TRichAttributes cur;
   bool first = true;
   for (const TRichRun& run : r.Runs) {
@@ -355,11 +400,31 @@ std::string WriteRichText(const TRichText& r) {
       if (a.Underline) AppendWord(out, "ul", 0, false);
       if (a.Script < 0) AppendWord(out, "sub", 0, false);
       if (a.Script > 0) AppendWord(out, "super", 0, false);
+      if (a.Strike) AppendWord(out, "strike", 0, false);
+      if (a.Hidden) AppendWord(out, "v", 0, false);
+      if (a.Protected) AppendWord(out, "protect", 0, false);
       out += ' ';
       cur = a;
       first = false;
     }
-    AppendEscaped(out, run.Text);
+    if (r.Paragraphs.empty()) {
+      AppendEscaped(out, run.Text);
+      continue;
+    }
+    // Each paragraph break is followed by the layout of the next paragraph.
+    size_t from = 0;
+    const std::string& t = run.Text;
+    while (from < t.size()) {
+      const size_t k = t.find("\r\n", from);
+      if (k == std::string::npos) {
+        AppendEscaped(out, t.substr(from));
+        break;
+      }
+      AppendEscaped(out, t.substr(from, k + 2 - from));
+      from = k + 2;
+      ++paragraph;
+      AppendParagraph(out, paragraph < r.Paragraphs.size() ? r.Paragraphs[paragraph] : TRichParagraph{});
+    }
   }
   out += "}\r\n";
   return out;

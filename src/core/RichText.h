@@ -1,7 +1,8 @@
 // Rich text as the equations editor streams it: a small reader and writer of
 // our own for the control words the program's texts use (font table, colour
 // table, font, size, colour, highlight, bold, italic, underline, subscript
-// and superscript, paragraph and line breaks, \'hh and \uN escapes). Unknown
+// and superscript, strike-out, hidden and protected text, paragraph
+// alignment, indents and tab stops, paragraph and line breaks, \'hh and \uN escapes). Unknown
 // control words are ignored and unknown destinations skipped whole. Text is
 // single-byte Windows-1252 on both sides.
 #pragma once
@@ -21,7 +22,20 @@ struct TRichAttributes {
   bool Italic = false;
   bool Underline = false;
   int8_t Script = 0;      // 0 normal, -1 subscript, 1 superscript
+  bool Strike = false;
+  bool Hidden = false;    // \v: not shown (the report's field markers)
+  bool Protected = false; // \protect: a value field's text
   bool operator==(const TRichAttributes&) const = default;
+};
+
+// The layout of one paragraph (distances in twips, 1440 an inch).
+struct TRichParagraph {
+  int8_t Align = 0;  // 0 left, 1 right, 2 centre
+  int32_t FirstIndent = 0;  // of the first line, from the left indent
+  int32_t LeftIndent = 0;
+  int32_t RightIndent = 0;
+  std::vector<int32_t> Tabs;  // tab stops, ascending
+  bool operator==(const TRichParagraph&) const = default;
 };
 
 struct TRichRun {
@@ -34,6 +48,9 @@ struct TRichText {
   std::vector<std::string> Fonts;     // face names by index
   std::vector<uint32_t> Colours;      // 0xRRGGBB by index; [0] the automatic colour
   std::vector<TRichRun> Runs;         // adjacent runs differ in their attributes
+  // One entry per paragraph (paragraphs end at "\r\n") when any paragraph
+  // has a layout other than the default; empty otherwise.
+  std::vector<TRichParagraph> Paragraphs;
   bool operator==(const TRichText&) const = default;
 
   std::string PlainText() const;

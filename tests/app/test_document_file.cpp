@@ -1169,3 +1169,79 @@ TEST_F(DocumentFileTest, CopyAsChoiceOfOlderFilesBecomesBothForms) {
   }
   Settings.Preferences.PictureFormat = 2;
 }
+
+namespace {
+
+int StoreCalls = 0;
+int ReplacedCalls = 0;
+
+// The report window's text travels in the report record of the diagram
+// objects section: written from what the report window stores, read back
+// into the workspace, replaced in a kept section without touching the
+// objects around it.
+TEST_F(DocumentFileTest, ReportTextTravelsInTheReportRecord) {
+  Solve(NumericText);
+  const std::string report =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil Arial;}}\\pard Result: {\\v\\protect ##03_5_}DELTAP=8000{\\v ##99}\\par }";
+  StoreCalls = ReplacedCalls = 0;
+  DocumentHooks().StoreReportText = [] {
+    ++StoreCalls;
+    Workspace.Document.ReportText = "{\\rtf1 first}";
+  };
+  DocumentHooks().ReportTextReplaced = [] { ++ReplacedCalls; };
+  const auto file = folder / "report.KOV";
+  SaveDocument(file.string(), false, false, false);
+  EXPECT_EQ(StoreCalls, 1) << "the report window is asked for its text before the record is written";
+  ASSERT_TRUE(ReadDocument(false, file.string()));
+  EXPECT_EQ(Workspace.Document.ReportText, "{\\rtf1 first}");
+  EXPECT_GE(ReplacedCalls, 1) << "the report window loads the text read";
+  ASSERT_FALSE(Workspace.Document.DiagramObjectsSection.empty());
+
+  // Saved again from the kept section with another text: the new text, and
+  // the section around it unchanged in length but for the text.
+  const size_t keptBefore = Workspace.Document.DiagramObjectsSection.size();
+  DocumentHooks().StoreReportText = nullptr;
+  Workspace.Document.ReportText = report;
+  SaveDocument(file.string(), false, false, false);
+  ASSERT_TRUE(ReadDocument(false, file.string()));
+  EXPECT_EQ(Workspace.Document.ReportText, report);
+  EXPECT_EQ(Workspace.Document.DiagramObjectsSection.size(),
+            keptBefore - std::strlen("{\\rtf1 first}") + report.size());
+  std::string again;
+  ASSERT_TRUE(ReportTextOfSection(Workspace.Document.DiagramObjectsSection,
+                                  Workspace.Document.KeptSectionsVersion, again));
+  EXPECT_EQ(again, report);
+
+  // File New empties it and tells the window.
+  ReplacedCalls = 0;
+  ResetWorkspace();
+  EXPECT_TRUE(Workspace.Document.ReportText.empty());
+  EXPECT_EQ(ReplacedCalls, 1);
+  DocumentHooks().ReportTextReplaced = nullptr;
+}
+
+// A report record cut or damaged anywhere gives no text or a text from
+// inside the section, never a crash or a read past its end.
+TEST_F(DocumentFileTest, ReportRecordOfDamagedSectionsIsBounded) {
+  Workspace.Document.ReportText = "{\\rtf1 some report text}";
+  TByteWriter w;
+  WriteEmptyDiagramObjectsSection(w, false);
+  std::string text;
+  ASSERT_TRUE(ReportTextOfSection(w.Data, 8.1334L, text));
+  EXPECT_EQ(text, "{\\rtf1 some report text}");
+  for (size_t n = 0; n < w.Data.size(); ++n) {
+    const std::vector<uint8_t> cut(w.Data.begin(), w.Data.begin() + static_cast<long>(n));
+    EXPECT_FALSE(ReportTextOfSection(cut, 8.1334L, text)) << n;
+    EXPECT_TRUE(text.empty());
+  }
+  std::mt19937 rng(99);
+  for (int i = 0; i < 3000; ++i) {
+    std::vector<uint8_t> bad = w.Data;
+    const int flips = 1 + static_cast<int>(rng() % 4);
+    for (int k = 0; k < flips; ++k) bad[rng() % bad.size()] = static_cast<uint8_t>(rng());
+    if (ReportTextOfSection(bad, 8.1334L, text)) EXPECT_LE(text.size(), bad.size());
+  }
+  Workspace.Document.ReportText.clear();
+}
+
+}  // namespace

@@ -62,6 +62,50 @@ TEST(RichText, StylesSurviveWritingAndReading) {
   EXPECT_EQ(WriteRichText(back), written);
 }
 
+TEST(RichText, ParagraphLayoutAndHiddenTextSurviveWritingAndReading) {
+  TRichText r = PlainToRichText("Title\r\n");
+  TRichAttributes marker;
+  marker.Hidden = marker.Protected = true;
+  TRichAttributes struck;
+  struck.Strike = true;
+  r.Append("##01_3_", marker);
+  r.Append("x=1", TRichAttributes{});
+  r.Append("old", struck);
+  r.Append("\r\nlast", TRichAttributes{});
+  // Centred title; an indented second paragraph with two stops (twips);
+  // the third paragraph as it comes.
+  r.Paragraphs = {{2, 0, 0, 0, {}}, {0, -360, 1080, 720, {480, 2000}}, {}};
+  const std::string written = WriteRichText(r);
+  TRichText back;
+  ASSERT_TRUE(ParseRichText(written, back));
+  EXPECT_EQ(back, r);
+  // Without any layout no paragraph list is kept.
+  TRichText plain;
+  ASSERT_TRUE(ParseRichText("{\\rtf1 a\\par b}", plain));
+  EXPECT_TRUE(plain.Paragraphs.empty());
+  struct Case {
+    const char* rtf;
+    TRichParagraph second;
+  } cases[] = {
+      {"{\\rtf1 a\\par\\pard\\qr\\ri100 b}", {1, 0, 0, 100, {}}},
+      {"{\\rtf1\\qc a\\par b}", {2, 0, 0, 0, {}}},  // kept until \\pard
+      {"{\\rtf1\\qc a\\par\\pard b}", {0, 0, 0, 0, {}}},
+      {"{\\rtf1 a\\par\\tx720\\tx360\\tx-5\\fi-200\\li400 b}", {0, -200, 400, 0, {720}}},  // stops only ascending
+  };
+  for (const Case& c : cases) {
+    TRichText t;
+    ASSERT_TRUE(ParseRichText(c.rtf, t));
+    ASSERT_EQ(t.Paragraphs.size(), 2u) << c.rtf;
+    EXPECT_EQ(t.Paragraphs[1], c.second) << c.rtf;
+  }
+  TRichText v;
+  ASSERT_TRUE(ParseRichText("{\\rtf1 a{\\v\\protect b}\\strike c\\strike0 d}", v));
+  ASSERT_EQ(v.Runs.size(), 4u);
+  EXPECT_TRUE(v.Runs[1].Attr.Hidden && v.Runs[1].Attr.Protected);
+  EXPECT_TRUE(v.Runs[2].Attr.Strike && !v.Runs[2].Attr.Hidden);
+  EXPECT_FALSE(v.Runs[3].Attr.Strike);
+}
+
 TEST(RichText, TruncateKeepsTheStylesOfWhatIsLeft) {
   TRichText r = PlainToRichText("abc");
   TRichAttributes b;
@@ -95,6 +139,23 @@ TEST(RichText, DamagedInputNeverCrashes) {
     }
     TRichText out;
     ParseRichText(bad, out);
+  }
+  // A text with paragraph layouts and hidden text, damaged the same way.
+  TRichText laid = PlainToRichText("a\r\nb");
+  TRichAttributes hidden;
+  hidden.Hidden = true;
+  laid.Append("##02_1_", hidden);
+  laid.Paragraphs = {{2, 10, 20, 30, {100, 200}}, {1, 0, 0, 0, {5}}};
+  const std::string goodLaid = WriteRichText(laid);
+  for (size_t n = 0; n <= goodLaid.size(); ++n) RichTextToPlain(goodLaid.substr(0, n));
+  for (int i = 0; i < 2000; ++i) {
+    std::string bad = goodLaid;
+    for (int k = 0; k < 3; ++k) bad[rng() % bad.size()] = alphabet[rng() % alphabet.size()];
+    TRichText out;
+    ParseRichText(bad, out);
+    // Whatever was read writes and reads again.
+    TRichText again;
+    EXPECT_TRUE(ParseRichText(WriteRichText(out), again));
   }
   // Deep nesting is read without exhausting anything.
   std::string deep = "{\\rtf1 " + std::string(100000, '{') + "x" + std::string(100000, '}') + "}";

@@ -64,7 +64,6 @@
 #include "windows/ui/ResidualsForm.h"
 #include "windows/ui/VarInfoDlg.h"
 #include "windows/ui/SolutionForm.h"
-#include "windows/ui/ResidualsForm.h"
 #include "core/Services.h"
 #include "windows/DebugDiagnosis.h"
 
@@ -491,31 +490,44 @@ void TKOV_D::ConnectOwnCommands() {
     TGForm* a = ActiveChild();
     return a && a->Tag == 2 ? dynamic_cast<TSolutionForm*>(a) : nullptr;
   };
-  On("Undo1", [this, memo, solution] {
+  auto report = [this]() -> TReportForm* {
+    TGForm* a = ActiveChild();
+    return a && a->Tag == 12 ? dynamic_cast<TReportForm*>(a) : nullptr;
+  };
+  On("Undo1", [this, memo, solution, report] {
     if (memo()) dynamic_cast<TEquationForm*>(ActiveChild())->Undo();
     else if (TSolutionForm* s = solution()) s->doUndo();
+    else if (TReportForm* r = report()) r->EditUndo();
   });
   On("Redo1", [this, memo] { if (memo()) dynamic_cast<TEquationForm*>(ActiveChild())->Redo(); });
-  On("Cut1", [memo] { if (QPlainTextEdit* m = memo()) m->cut(); });
+  On("Cut1", [memo, report] {
+    if (QPlainTextEdit* m = memo()) m->cut();
+    else if (TReportForm* r = report()) r->EditCut();
+  });
   On("Cutbutton1", [this, memo] { if (!Refused()) if (QPlainTextEdit* m = memo()) m->cut(); });
-  auto copy = [this, memo, solution] {
+  auto copy = [this, memo, solution, report] {
     if (memo()) dynamic_cast<TEquationForm*>(ActiveChild())->Copy1Click();
     else if (TSolutionForm* s = solution()) s->CopytoClip();
     else if (auto* r = dynamic_cast<TResidualsForm*>(ActiveChild())) r->CopytoClip();
+    else if (TReportForm* r = report()) r->EditCopy();
   };
   On("Copy1", copy);
   On("CopyButton1", [this, copy] { if (!Refused()) copy(); });
-  auto paste = [memo] {
-    if (QPlainTextEdit* m = memo())
+  auto paste = [memo, report] {
+    if (QPlainTextEdit* m = memo()) {
       if (QApplication::clipboard()->mimeData() && QApplication::clipboard()->mimeData()->hasText())
         m->paste();
+    } else if (TReportForm* r = report()) {
+      r->EditPaste();
+    }
   };
   On("Paste1", paste);
   On("PasteButton1", [this, paste] { if (!Refused()) paste(); });
   On("Clear1", [memo] { if (QPlainTextEdit* m = memo()) m->textCursor().removeSelectedText(); });
-  On("SelectAll1", [memo, solution] {
+  On("SelectAll1", [memo, solution, report] {
     if (QPlainTextEdit* m = memo()) m->selectAll();
     else if (TSolutionForm* s = solution()) s->SelectAll();
+    else if (TReportForm* r = report()) r->SelectAll();
   });
 }
 
@@ -696,6 +708,8 @@ bool TKOV_D::ReadaFile(const std::string& name) {
     FixFileNameList();
   }
   if (auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations))) eq->RestartUndo();
+  // A document saved with its report on top opens with the report window.
+  if (Workspace.Document.ReopenPlan.ActivateReport) ShowWindowSlot(wsReport);
   setCaption();
   return ok;
 }

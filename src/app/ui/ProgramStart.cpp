@@ -42,6 +42,7 @@
 #include "platform/TextCodec.h"
 #include "windows/ui/EquationForm.h"
 #include "windows/ui/ProgressDlg.h"
+#include "windows/ui/ReportForm.h"
 #include "windows/ui/SolutionForm.h"
 
 namespace kov {
@@ -83,6 +84,7 @@ TKOV_D* StartProgram(const TProgramStart& start) {
   auto* equations = new TEquationForm(frame->ClientArea());
   if (start.Interactive) InstallProgressWindow();
   new TSolutionForm(frame->ClientArea());
+  new TReportForm(frame->ClientArea());
   const bool quiet = start.Options.BatchMode || start.Options.HideMode;
   bool placed = false;  // the placement of the last end was restored
   if (!quiet) {

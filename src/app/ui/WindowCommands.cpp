@@ -209,21 +209,10 @@ void ConnectWindowCommands(TKOV_D& frame) {
   frame.On("DebugWindow1", [f] { BringUp(*f, dynamic_cast<TGForm*>(WindowInSlot(wsDebug))); });
   frame.On("ReportWindow1", [f] { ShowReport(*f); });
   frame.On("ReportButton", [f] { ShowReport(*f); });
-  // Edit on the residuals and report windows (the equations and solution
-  // windows are served by the frame itself).
-  frame.On("Undo1", [f] { if (QTextEdit* r = ActiveReportEdit(*f)) r->undo(); });
-  frame.On("Cut1", [f] { if (QTextEdit* r = ActiveReportEdit(*f)) r->cut(); });
-  auto copy = [f] {
-    if (QTextEdit* d = ActiveResidualsDisplay(*f)) d->copy();
-    else if (QTextEdit* r = ActiveReportEdit(*f)) r->copy();
-  };
-  frame.On("Copy1", copy);
-  frame.On("Paste1", [f] { if (QTextEdit* r = ActiveReportEdit(*f)) r->paste(); });
+  // Edit on the residuals and report windows beyond what the frame's own
+  // Edit commands serve.
   frame.On("Clear1", [f] { if (QTextEdit* r = ActiveReportEdit(*f)) r->textCursor().removeSelectedText(); });
-  frame.On("SelectAll1", [f] {
-    if (QTextEdit* d = ActiveResidualsDisplay(*f)) d->selectAll();
-    else if (QTextEdit* r = ActiveReportEdit(*f)) r->selectAll();
-  });
+  frame.On("SelectAll1", [f] { if (QTextEdit* d = ActiveResidualsDisplay(*f)) d->selectAll(); });
   // Search: Find and Replace are opened elsewhere; here they note which one
   // Next repeats, and a short selection of the equations becomes the text
   // to find.
