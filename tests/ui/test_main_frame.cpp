@@ -153,6 +153,9 @@ TEST_F(MainFrameTest, EveryMenuAndItemIsFoundByItsName) {
   EXPECT_TRUE(prefs->isEnabled());
   EXPECT_EQ(prefs->text(), "&Preferences...");
   EXPECT_EQ(frame->findChild<QAction*>("Solve1")->shortcut(), QKeySequence(Qt::Key_F2));
+  // Each connected item runs one handler: a second one would, for Cut or
+  // Paste, do the edit twice.
+  EXPECT_EQ(frame->DoubleHandlers(), std::vector<std::string>{});
 }
 
 TEST_F(MainFrameTest, OpenSolveSaveAsAndReopen) {

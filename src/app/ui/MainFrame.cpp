@@ -185,7 +185,8 @@ QAction* TKOV_D::AddItem(QMenu* menu, const char* name, const QString& caption,
 void TKOV_D::On(const char* name, std::function<void()> handler) {
   QAction* a = Item(name);
   if (!a) return;
-  handled_.insert(name);
+  // Two handlers on one item would both run on every click.
+  if (!handled_.insert(name).second) doubleHandlers_.push_back(name);
   a->setEnabled(true);
   connect(a, &QAction::triggered, this, [handler] { handler(); });
 }
@@ -523,10 +524,14 @@ void TKOV_D::ConnectOwnCommands() {
   };
   On("Paste1", paste);
   On("PasteButton1", [this, paste] { if (!Refused()) paste(); });
-  On("Clear1", [memo] { if (QPlainTextEdit* m = memo()) m->textCursor().removeSelectedText(); });
-  On("SelectAll1", [memo, solution, report] {
+  On("Clear1", [memo, report] {
+    if (QPlainTextEdit* m = memo()) m->textCursor().removeSelectedText();
+    else if (TReportForm* r = report()) r->ReportEdit()->textCursor().removeSelectedText();
+  });
+  On("SelectAll1", [this, memo, solution, report] {
     if (QPlainTextEdit* m = memo()) m->selectAll();
     else if (TSolutionForm* s = solution()) s->SelectAll();
+    else if (auto* r = dynamic_cast<TResidualsForm*>(ActiveChild())) r->Display()->selectAll();
     else if (TReportForm* r = report()) r->SelectAll();
   });
 }

@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/MenuStates.h"
 #include "app/SolveCommand.h"
@@ -63,6 +64,8 @@ class TKOV_D : public QMainWindow {
   // Connects Handler to the item Name and makes the item available; the
   // enable rules leave an item without a handler unavailable.
   void On(const char* name, std::function<void()> handler);
+  // Items that were given a second handler (none, when the wiring is right).
+  const std::vector<std::string>& DoubleHandlers() const { return doubleHandlers_; }
 
   // ---- Commands (also reached through the menu items and tool buttons)
   void Solve1Click();
@@ -169,6 +172,7 @@ class TKOV_D : public QMainWindow {
   QTimer* idleTimer_ = nullptr;
   QTimer* autoSaveTimer_ = nullptr;
   std::map<std::string, QAction*> items_;
+  std::vector<std::string> doubleHandlers_;
   std::map<std::string, QMenu*> menus_;
   std::set<std::string> handled_;
   bool closing_ = false;

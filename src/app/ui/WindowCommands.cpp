@@ -71,14 +71,10 @@ TGForm* ActiveOfTag(TKOV_D& frame, int tag) {
   return a && a->Tag == tag ? a : nullptr;
 }
 
-// The residuals display or the report editor when that window is active.
+// The residuals display when that window is active.
 QTextEdit* ActiveResidualsDisplay(TKOV_D& frame) {
   auto* r = dynamic_cast<TResidualsForm*>(ActiveOfTag(frame, wsResiduals + 1));
   return r ? r->Display() : nullptr;
-}
-QTextEdit* ActiveReportEdit(TKOV_D& frame) {
-  auto* r = dynamic_cast<TReportForm*>(ActiveOfTag(frame, wsReport + 1));
-  return r ? r->ReportEdit() : nullptr;
 }
 
 void ShowReport(TKOV_D& frame) {
@@ -209,10 +205,6 @@ void ConnectWindowCommands(TKOV_D& frame) {
   frame.On("DebugWindow1", [f] { BringUp(*f, dynamic_cast<TGForm*>(WindowInSlot(wsDebug))); });
   frame.On("ReportWindow1", [f] { ShowReport(*f); });
   frame.On("ReportButton", [f] { ShowReport(*f); });
-  // Edit on the residuals and report windows beyond what the frame's own
-  // Edit commands serve.
-  frame.On("Clear1", [f] { if (QTextEdit* r = ActiveReportEdit(*f)) r->textCursor().removeSelectedText(); });
-  frame.On("SelectAll1", [f] { if (QTextEdit* d = ActiveResidualsDisplay(*f)) d->selectAll(); });
   // Search: Find and Replace are opened elsewhere; here they note which one
   // Next repeats, and a short selection of the equations becomes the text
   // to find.
