@@ -9,6 +9,7 @@
 
 #include "core/Records.h"
 #include "core/Settings.h"
+#include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 
 namespace kov {
@@ -164,20 +165,7 @@ bool ReadComments(TByteReader& R, Extended) {
   if (R.Failed()) return false;
   const size_t zero = text.find('\0');
   if (zero != std::string::npos) text.resize(zero);
-  // Lines end at CR LF, CR or LF; a break at the very end opens no new line.
-  std::vector<std::string> lines;
-  std::string line;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(line);
-      line.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
+  std::vector<std::string> lines = SplitTextLines(text);
   // Every variable keeps a comment entry.
   if (lines.size() < static_cast<size_t>(k) + 1) lines.resize(static_cast<size_t>(k) + 1);
   comments = std::move(lines);

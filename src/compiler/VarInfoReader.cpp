@@ -22,17 +22,8 @@ namespace {
 
 constexpr size_t MaxUnitsLength = 30;
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 bool StartsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
-bool IsDiagramLine(const std::string& line) {
-  const std::string u = Upper(line.substr(0, 4));
-  return u == "//RG" || u == "//CB";
-}
 
 bool ReadWholeFile(const std::string& file, std::string& text) {
   std::ifstream in(file, std::ios::binary);
@@ -57,7 +48,7 @@ int FormatKindOfLetter(char c) {
 }
 
 std::string ProblemUpperName(const TProblemRec* p) {
-  return p == Workspace.MainProblem || p->Model.ProblemNumber == 0 ? std::string("MAIN") : Upper(p->Model.Name);
+  return p == Workspace.MainProblem || p->Model.ProblemNumber == 0 ? std::string("MAIN") : UpperAscii(p->Model.Name);
 }
 
 std::string FileNamePart(const std::string& path) {
@@ -82,21 +73,9 @@ std::string CutStringField(std::string& line) {
 
 }  // namespace
 
-std::vector<std::string> SplitVarInfoLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(line);
-      line.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
+bool IsDiagramLine(const std::string& line) {
+  const std::string u = UpperAscii(line.substr(0, 4));
+  return u == "//RG" || u == "//CB";
 }
 
 bool ReadVarInfoNumber(std::string& line, Extended& x) {
@@ -107,7 +86,7 @@ bool ReadVarInfoNumber(std::string& line, Extended& x) {
     line = line.substr(tab + 1);
   }
   field = TrimText(field);
-  const std::string u = Upper(field);
+  const std::string u = UpperAscii(field);
   if (u == "-INFINITY") {
     x = -InfinityValue;
     return true;
@@ -141,7 +120,7 @@ TVarInfoReadResult ApplyVarInfoText(const std::string& text, bool applyToUnused,
   TVarInfoReadResult result;
   TProblemRec* p = Workspace.CurrentProblem;
   if (!p) return result;
-  const std::vector<std::string> lines = SplitVarInfoLines(text);
+  const std::vector<std::string> lines = SplitTextLines(text);
   const std::string blockName = ProblemUpperName(p);
   const bool ctrl = IsCtrlDown();
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -155,7 +134,7 @@ TVarInfoReadResult ApplyVarInfoText(const std::string& text, bool applyToUnused,
     if (StartsWith(line, "//")) {
       if (i == 0 && checkDocument && !IsDiagramLine(line)) {
         const std::string path = line.substr(2);
-        if (Upper(FileNamePart(path)) != Upper(FileNamePart(documentFile))) {
+        if (UpperAscii(FileNamePart(path)) != UpperAscii(FileNamePart(documentFile))) {
           Run.MessageParams[1] = path;
           if (DisplayMessage(MessageText(msgVarInfoOtherDocument), 6, true) == mrNo)
             return end(TVarInfoReadEnd::Declined);
@@ -173,7 +152,7 @@ TVarInfoReadResult ApplyVarInfoText(const std::string& text, bool applyToUnused,
     }
     std::string block = "MAIN";
     if (const size_t slash = name.find('/'); slash != std::string::npos) {
-      block = Upper(name.substr(0, slash));
+      block = UpperAscii(name.substr(0, slash));
       name = name.substr(slash + 1);
     }
     if (block != blockName) continue;

@@ -23,14 +23,15 @@ enum class TVarInfoReadEnd {
   BadDigit,        // a non-digit in the format's digit place ended the reading
 };
 
+// A line of the diagram's inputs ("//RG", "//CB"), kept apart from the
+// variable lines.
+bool IsDiagramLine(const std::string& line);
+
 struct TVarInfoReadResult {
   TVarInfoReadEnd End = TVarInfoReadEnd::Complete;
   int Applied = 0;  // variable lines applied
   int LastLine = 0; // 1-based line at which the reading ended (0: complete)
 };
-
-// The lines of a text ending in CR LF, LF or CR.
-std::vector<std::string> SplitVarInfoLines(const std::string& text);
 
 // Applies the lines of a file's text to the variables of CurrentProblem.
 // ApplyToUnused also changes variables that no equation uses.

@@ -11,23 +11,6 @@ namespace kov {
 
 namespace {
 
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(line);
-      line.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
 bool IsNameChar(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '$' || c == '#';
 }
@@ -61,7 +44,7 @@ THelpKind HelpKindOf(const std::string& helpFile, const std::string& fileStart) 
   if (upper.find(".CHM") != std::string::npos) return THelpKind::CompiledHelp;
   if (upper.size() >= 4 && upper.compare(upper.size() - 4, 4, ".PDF") == 0) return THelpKind::Pdf;
   if (fileStart.size() >= 2 && fileStart[0] == '?' && fileStart[1] == '_') return THelpKind::WinHelp;
-  std::vector<std::string> lines = SplitLines(fileStart);
+  std::vector<std::string> lines = SplitTextLines(fileStart);
   for (size_t i = 0; i < lines.size() && i < 5; ++i) {
     std::string l = UpperCase1252(TrimLeftText(lines[i]));
     if (l.rfind("<HTM", 0) == 0) return THelpKind::Html;
@@ -71,7 +54,7 @@ THelpKind HelpKindOf(const std::string& helpFile, const std::string& fileStart) 
 
 std::string ExtractHelpItem(const std::string& fileText, const std::string& item, int maxLength) {
   const std::string key = "{$" + UpperCase1252(TrimText(item));
-  std::vector<std::string> lines = SplitLines(fileText);
+  std::vector<std::string> lines = SplitTextLines(fileText);
   size_t first = lines.size();
   std::string rest;
   for (size_t i = 0; i < lines.size() && !item.empty(); ++i) {
@@ -136,7 +119,7 @@ std::string ExtractHelpItem(const std::string& fileText, const std::string& item
 int ContextFromCtxText(const std::string& ctxText, const std::string& item) {
   std::string key = UpperCase1252(item).substr(0, 30);
   if (TrimText(key).empty()) return 0;
-  for (const std::string& raw : SplitLines(ctxText)) {
+  for (const std::string& raw : SplitTextLines(ctxText)) {
     std::string line = TrimText(raw);
     size_t digits = 0;
     while (digits < line.size() && std::isdigit(static_cast<unsigned char>(line[digits]))) ++digits;

@@ -154,6 +154,9 @@ std::string UpperCase1252(const std::string& S);
 std::string UpperAscii(const std::string& S);
 // Blanks and tabs trimmed from both ends.
 std::string TrimBlanks(const std::string& S);
+// The lines of a text whose lines end at CR LF, CR or LF; a break at the
+// very end opens no new line.
+std::vector<std::string> SplitTextLines(const std::string& text);
 std::string LowerCase1252(const std::string& S);
 bool SameText1252(const std::string& A, const std::string& B);
 // Blanks (and control characters) trimmed, as the system's Trim does.

@@ -1,4 +1,5 @@
 #include "windows/Hyperlink.h"
+#include "core/WindowTable.h"
 
 #include <algorithm>
 #include <cctype>
@@ -126,6 +127,20 @@ std::string LinkAt(const std::string& text, int p, int& first, int& end) {
     return text.substr(first, end - first);
   }
   return {};
+}
+
+TLinkSituation CurrentLinkSituation() {
+  TLinkSituation s;
+  s.Parametric = WindowInSlot(wsParametricTable) != nullptr;
+  s.Lookup = WindowInSlot(wsLookupTable) != nullptr;
+  s.Arrays = WindowInSlot(wsArrays) != nullptr;
+  s.Integral = WindowInSlot(wsIntegralTable) != nullptr;
+  s.Formatted = WindowInSlot(wsFormatted) != nullptr;
+  s.Solution = WindowInSlot(wsSolution) != nullptr;
+  s.Report = WindowInSlot(wsReport) != nullptr;
+  s.Plot = WindowInSlot(wsPlot) != nullptr;
+  s.Diagram = WindowInSlot(wsDiagram) != nullptr;
+  return s;
 }
 
 }  // namespace kov

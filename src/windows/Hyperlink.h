@@ -30,6 +30,9 @@ struct TLinkSituation {
   int PlotTabCount = 0;
 };
 
+// Which of those windows exist now (the plot tab count stays 0).
+TLinkSituation CurrentLinkSituation();
+
 struct TLinkDecision {
   TLinkKind Kind = TLinkKind::Refused;
   TLinkWindow Window = TLinkWindow::None;

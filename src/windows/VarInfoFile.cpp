@@ -22,17 +22,8 @@ namespace kov {
 
 namespace {
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 bool StartsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
-bool IsDiagramLine(const std::string& line) {
-  const std::string u = Upper(line.substr(0, 4));
-  return u == "//RG" || u == "//CB";
-}
 
 char FormatLetter(uint8_t kind) {
   static const char letters[] = {'E', 'F', 'N', 'A', 'S', 'G', 'T'};
@@ -70,8 +61,8 @@ bool ReadWholeFile(const std::string& file, std::string& text) {
 
 std::string VarInfoLine(const TProblemRec* p, const TVariableRec* v) {
   std::string line;
-  if (p != Workspace.MainProblem && p->Model.ProblemNumber != 0) line = Upper(p->Model.Name) + "/";
-  line += Upper(v->Name);
+  if (p != Workspace.MainProblem && p->Model.ProblemNumber != 0) line = UpperAscii(p->Model.Name) + "/";
+  line += UpperAscii(v->Name);
   line += '\t';
   if (v->IsString) {
     const int32_t index = static_cast<int32_t>(v->Value);
@@ -117,10 +108,10 @@ std::vector<std::string> MergeVarInfoLines(const std::vector<std::string>& exist
     }
   }
   std::stable_sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
-    return Upper(a) < Upper(b);
+    return UpperAscii(a) < UpperAscii(b);
   });
   if (!lines.empty() || !diagram.empty()) {
-    if (Upper(std::filesystem::path(documentFile).extension().string()) == ".KOV")
+    if (UpperAscii(std::filesystem::path(documentFile).extension().string()) == ".KOV")
       lines.insert(lines.begin(), "//" + documentFile);
   }
   lines.insert(lines.end(), diagram.begin(), diagram.end());
@@ -130,7 +121,7 @@ std::vector<std::string> MergeVarInfoLines(const std::vector<std::string>& exist
 bool SaveVarInfoFile(const std::string& file, const TProblemRec* block, const std::string& documentFile) {
   std::vector<std::string> existing;
   std::string old;
-  if (ReadWholeFile(file, old)) existing = SplitVarInfoLines(old);
+  if (ReadWholeFile(file, old)) existing = SplitTextLines(old);
   const std::vector<std::string> lines = MergeVarInfoLines(existing, block, documentFile);
   if (lines.empty()) return true;  // nothing to write
   std::string text;

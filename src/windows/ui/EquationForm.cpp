@@ -868,16 +868,7 @@ void BringUp(int slot) {
 }  // namespace
 
 void TEquationForm::RichEditUrlClick(const std::string& u) {
-  TLinkSituation s;
-  s.Parametric = WindowInSlot(wsParametricTable) != nullptr;
-  s.Lookup = WindowInSlot(wsLookupTable) != nullptr;
-  s.Arrays = WindowInSlot(wsArrays) != nullptr;
-  s.Integral = WindowInSlot(wsIntegralTable) != nullptr;
-  s.Formatted = WindowInSlot(wsFormatted) != nullptr;
-  s.Solution = WindowInSlot(wsSolution) != nullptr;
-  s.Report = WindowInSlot(wsReport) != nullptr;
-  s.Plot = WindowInSlot(wsPlot) != nullptr;
-  s.Diagram = WindowInSlot(wsDiagram) != nullptr;
+  const TLinkSituation s = CurrentLinkSituation();
   const TLinkDecision d = DecideLink(u, s);
   switch (d.Kind) {
     case TLinkKind::ProgramCommand: {

@@ -914,15 +914,7 @@ void TriggerFrameItem(const char* name) {
 }  // namespace
 
 void TReportForm::RichEditUrlClick(const std::string& link) {
-  TLinkSituation s;
-  s.Parametric = WindowInSlot(wsParametricTable) != nullptr;
-  s.Lookup = WindowInSlot(wsLookupTable) != nullptr;
-  s.Arrays = WindowInSlot(wsArrays) != nullptr;
-  s.Integral = WindowInSlot(wsIntegralTable) != nullptr;
-  s.Formatted = WindowInSlot(wsFormatted) != nullptr;
-  s.Solution = WindowInSlot(wsSolution) != nullptr;
-  s.Plot = WindowInSlot(wsPlot) != nullptr;
-  s.Diagram = WindowInSlot(wsDiagram) != nullptr;
+  const TLinkSituation s = CurrentLinkSituation();
   bool equations = false;
   const TLinkDecision d = DecideReportLink(link, s, equations);
   if (d.Kind != TLinkKind::ProgramCommand) {
