@@ -18,6 +18,7 @@
 #include "app/CommandState.h"
 #include "app/DocumentCommands.h"
 #include "core/EquationEditor.h"
+#include "core/ProgramState.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/RoutineRecords.h"
@@ -250,6 +251,75 @@ TEST_F(DebugUnitsWindow, ResidualsUnitCommandsRewriteTheUnitsField) {
   EXPECT_EQ(unitsField(), QStringLiteral(" OK "));
   EXPECT_EQ(res.Report().Lines[static_cast<size_t>(line)].Equation->CheckUnits, 1);
   Workspace.Document.NoUnitCheckList.clear();
+}
+
+// Closing the Debug window keeps where it was; the next Debug window, made
+// after this one was released, opens there.
+TEST_F(DebugUnitsWindow, DebugWindowOpensWhereItWasClosed) {
+  Type("x + y = 3\n");
+  ui.Answers = {mrYes};  // show the diagnosis of the missing equation
+  Trigger("Solve1");
+  auto* debug = dynamic_cast<TDebugForm*>(WindowInSlot(wsDebug));
+  ASSERT_NE(debug, nullptr);
+  ASSERT_TRUE(debug->IsShown());
+  debug->SetBounds(40, 30, 520, 260);
+  debug->HostWindow()->close();
+  Flush();
+  EXPECT_FALSE(debug->IsShown());
+  EXPECT_EQ(DebugWindowPlacement.Left, 40);
+  EXPECT_EQ(DebugWindowPlacement.Top, 30);
+  EXPECT_EQ(DebugWindowPlacement.Width, 520);
+  EXPECT_EQ(DebugWindowPlacement.Height, 260);
+  ReleaseWindowSlot(wsDebug);
+  Flush();
+  ASSERT_EQ(WindowInSlot(wsDebug), nullptr);
+  Services().ShowDebugWindow(0, Workspace.MainProblem);
+  auto* again = dynamic_cast<TDebugForm*>(WindowInSlot(wsDebug));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->Left(), 40);
+  EXPECT_EQ(again->Top(), 30);
+  EXPECT_EQ(again->HostWindow()->width(), 520);
+  EXPECT_EQ(again->HostWindow()->height(), 260);
+  // The other tests open the window at its first placement.
+  DebugWindowPlacement = {};
+}
+
+// Releasing the Debug window forgets the compiled equations it reported on,
+// except after Check Units (mode 2) and at the program's end; the Residuals
+// window, which shows those equations, closes first.
+TEST_F(DebugUnitsWindow, ReleasingTheDebugWindowClearsTheSolutionExceptForUnits) {
+  struct Case {
+    int mode;
+    bool exiting;
+    bool cleared;
+  };
+  const std::vector<Case> cases = {{0, false, true}, {1, false, true}, {2, false, false},
+                                   {3, false, true}, {0, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode) + (c.exiting ? " exiting" : ""));
+    Type("x = 2\ny = x + 1\n");
+    Trigger("Solve1");
+    ASSERT_EQ(frame->LastOutcome.Status, TSolveStatus::Solved);
+    ASSERT_TRUE(Workspace.Compiled);
+    ASSERT_NE(Workspace.MainProblem->Model.EquationList, nullptr);
+    Services().ShowResidualsWindow();
+    auto* res = dynamic_cast<TResidualsForm*>(WindowInSlot(wsResiduals));
+    ASSERT_NE(res, nullptr);
+    ASSERT_FALSE(res->IsEmpty());
+    Services().ShowDebugWindow(c.mode, Workspace.MainProblem);
+    ASSERT_NE(WindowInSlot(wsDebug), nullptr);
+    Program.ProgramExiting = c.exiting;
+    ReleaseWindowSlot(wsDebug);
+    Program.ProgramExiting = false;
+    Flush();
+    EXPECT_EQ(WindowInSlot(wsDebug), nullptr);
+    EXPECT_EQ(Workspace.Compiled, !c.cleared);
+    EXPECT_EQ(Workspace.MainProblem->Model.EquationList == nullptr, c.cleared);
+    // The Residuals window never keeps lines of freed equations.
+    EXPECT_EQ(res->IsEmpty(), c.cleared);
+    EXPECT_EQ(res->IsShown(), !c.cleared);
+    if (res->IsShown()) res->Hide();
+  }
 }
 
 }  // namespace
