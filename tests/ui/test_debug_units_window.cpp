@@ -322,4 +322,52 @@ TEST_F(DebugUnitsWindow, ReleasingTheDebugWindowClearsTheSolutionExceptForUnits)
   }
 }
 
+// While the Residuals window is active the Equations window's selection is
+// hidden; activating another window restores it as it was, but a jump to an
+// equation from the Residuals window still selects that equation.
+TEST_F(DebugUnitsWindow, ResidualsWindowHidesTheEquationSelectionWhileActive) {
+  Type("x = 2\ny = x + 1\n");
+  Trigger("Solve1");
+  ASSERT_EQ(frame->LastOutcome.Status, TSolveStatus::Solved);
+  auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations));
+  ASSERT_NE(eq, nullptr);
+  BringWindowToFront(wsEquations);
+  Flush();
+  EquationEditor().SetSelection(6, 3);  // "y =" of the second line
+  ASSERT_EQ(SelectedEditorText(), "y =");
+  Services().ShowResidualsWindow();
+  BringWindowToFront(wsResiduals);
+  Flush();
+  auto* res = dynamic_cast<TResidualsForm*>(WindowInSlot(wsResiduals));
+  ASSERT_NE(res, nullptr);
+  EXPECT_TRUE(eq->SelectionHidden());
+  EXPECT_EQ(res->SavedEquationSelStart, 6);
+  EXPECT_EQ(res->SavedEquationSelLength, 3);
+  // Hidden, not lost: the selection is drawn in the editor's own colours.
+  const QPalette pal = eq->MainMemo()->palette();
+  EXPECT_EQ(pal.color(QPalette::Inactive, QPalette::Highlight), pal.color(QPalette::Inactive, QPalette::Base));
+  // Something moves the editor's caret meanwhile; activation of the
+  // Equations window brings the saved selection back, drawn again.
+  EquationEditor().SetSelection(0, 0);
+  BringWindowToFront(wsEquations);
+  Flush();
+  EXPECT_FALSE(eq->SelectionHidden());
+  EXPECT_EQ(SelectedEditorText(), "y =");
+  EXPECT_NE(eq->MainMemo()->palette().color(QPalette::Inactive, QPalette::Highlight),
+            eq->MainMemo()->palette().color(QPalette::Inactive, QPalette::Base));
+  // A jump from the Residuals window selects the equation, not the saved
+  // selection.
+  BringWindowToFront(wsResiduals);
+  Flush();
+  EXPECT_TRUE(eq->SelectionHidden());
+  int line = -1;
+  for (size_t i = 0; i < res->Report().Lines.size(); ++i)
+    if (res->Report().Lines[i].Equation && res->Report().Lines[i].Equation->Text == "x=2") line = static_cast<int>(i);
+  ASSERT_GE(line, 0);
+  res->JumpToEquation(line);
+  Flush();
+  EXPECT_FALSE(eq->SelectionHidden());
+  EXPECT_EQ(SelectedEditorText(), "x = 2");
+}
+
 }  // namespace

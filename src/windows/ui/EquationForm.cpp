@@ -838,6 +838,26 @@ void TEquationForm::ToggleHighlight() {
   pane->setTextCursor(c);
 }
 
+void TEquationForm::SetSelectionHidden(bool hidden) {
+  if (hidden == selectionHidden_) return;
+  selectionHidden_ = hidden;
+  for (TOwnerDrawMemo* pane : {memo_, upperMemo_}) {
+    if (!pane) continue;
+    QPalette pal = pane->palette();
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+      if (hidden) {
+        pal.setColor(g, QPalette::Highlight, pal.color(g, QPalette::Base));
+        pal.setColor(g, QPalette::HighlightedText, pal.color(g, QPalette::Text));
+      } else {
+        const QPalette plain = QApplication::palette(pane);
+        pal.setColor(g, QPalette::Highlight, plain.color(g, QPalette::Highlight));
+        pal.setColor(g, QPalette::HighlightedText, plain.color(g, QPalette::HighlightedText));
+      }
+    }
+    pane->setPalette(pal);
+  }
+}
+
 void TEquationForm::GoToLine(int line) {
   if (line < 1 || line > LineCount()) return;
   const int p = LineStart(line - 1);

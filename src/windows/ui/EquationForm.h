@@ -148,6 +148,10 @@ class TEquationForm : public TGForm, public TEquationEditor {
   // Comment toggles of the right-button menu: Open "{" Close "}" or both '"'.
   void ToggleComment(char open, char close);
   void ToggleHighlight();
+  // Hides the selection of both panes (it stays, only undrawn) or shows it
+  // again.
+  void SetSelectionHidden(bool hidden);
+  bool SelectionHidden() const { return selectionHidden_; }
   // What a click on the link U does (see windows/Hyperlink.h).
   void RichEditUrlClick(const std::string& u);
   // The question asked before a link is handed to the desktop; tests replace
@@ -202,6 +206,7 @@ class TEquationForm : public TGForm, public TEquationEditor {
   TOwnerDrawMemo* memo_ = nullptr;
   TOwnerDrawMemo* upperMemo_ = nullptr;
   TOwnerDrawMemo* activePane_ = nullptr;
+  bool selectionHidden_ = false;
   QSplitter* splitter_ = nullptr;
   bool splitOpen_ = false;
   TEditorTabState tabs_;

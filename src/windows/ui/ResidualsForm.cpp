@@ -6,6 +6,7 @@
 #include <QHideEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -14,7 +15,9 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "core/EquationEditor.h"
 #include "core/MessageNumbers.h"
+#include "core/ProgramState.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
@@ -24,6 +27,7 @@
 #include "platform/TextCodec.h"
 #include "windows/DebugDiagnosis.h"
 #include "windows/ui/DebugForm.h"
+#include "windows/ui/EquationForm.h"
 #include "windows/ui/VarInfoDlg.h"
 
 namespace kov {
@@ -53,6 +57,28 @@ TResidualsForm::TResidualsForm(QMdiArea* area) : TGForm(area) {
   display_->viewport()->setMouseTracking(true);
   display_->viewport()->installEventFilter(this);
   resize(630, 400);
+  if (QMdiSubWindow* sub = SubWindow())
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates now) {
+      if (now & Qt::WindowActive) FormActivate();
+      else FormDeactivate();
+    });
+}
+
+void TResidualsForm::FormActivate() {
+  if (Program.Printing || active_) return;
+  active_ = true;
+  TEquationEditor& ed = EquationEditor();
+  SavedEquationSelStart = ed.SelStart();
+  SavedEquationSelLength = ed.SelLength();
+  if (auto* eq = dynamic_cast<TEquationForm*>(&ed)) eq->SetSelectionHidden(true);
+}
+
+void TResidualsForm::FormDeactivate() {
+  if (!active_) return;
+  active_ = false;
+  TEquationEditor& ed = EquationEditor();
+  ed.SetSelection(SavedEquationSelStart, SavedEquationSelLength);
+  if (auto* eq = dynamic_cast<TEquationForm*>(&ed)) eq->SetSelectionHidden(false);
 }
 
 TResidualsForm::~TResidualsForm() = default;

@@ -70,6 +70,13 @@ class TResidualsForm : public TGForm {
   // Selects the display line of equation e (its text without the break).
   bool FindEqn(const TEquationRec* e);
 
+  // While this window is the active one the Equations window's selection is
+  // hidden; it comes back as it was when another window becomes active.
+  void FormActivate();
+  void FormDeactivate();
+  int SavedEquationSelStart = 0;
+  int SavedEquationSelLength = 0;
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -82,6 +89,7 @@ class TResidualsForm : public TGForm {
   QTextEdit* display_ = nullptr;
   QLabel* status_ = nullptr;
   TResidualsReport report_;
+  bool active_ = false;
 };
 
 }  // namespace kov
