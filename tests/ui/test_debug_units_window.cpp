@@ -11,14 +11,20 @@
 #include <QTextBlock>
 #include <QTextEdit>
 
+#include <QPrinter>
+
 #include <deque>
+#include <fstream>
+#include <sstream>
 
 #include "app/ui/MainFrame.h"
 #include "app/ui/ProgramStart.h"
 #include "app/CommandState.h"
 #include "app/DocumentCommands.h"
+#include "core/DrawingCodes.h"
 #include "core/EquationEditor.h"
 #include "core/ProgramState.h"
+#include "core/Settings.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/RoutineRecords.h"
@@ -32,6 +38,7 @@
 #include "windows/ui/DebugForm.h"
 #include "windows/ui/EquationForm.h"
 #include "windows/ui/ResidualsForm.h"
+#include "TestTempFolder.h"
 
 using namespace kov;
 
@@ -368,6 +375,56 @@ TEST_F(DebugUnitsWindow, ResidualsWindowHidesTheEquationSelectionWhileActive) {
   Flush();
   EXPECT_FALSE(eq->SelectionHidden());
   EXPECT_EQ(SelectedEditorText(), "x = 2");
+}
+
+// Pages of a PDF file: its page objects.
+int PdfPages(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string pdf = ss.str();
+  if (pdf.compare(0, 5, "%PDF-") != 0) return -1;
+  int pages = 0;
+  for (size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
+    if (at + 11 >= pdf.size() || pdf[at + 11] != 's') ++pages;
+  return pages;
+}
+
+// A long report prints on as many pages as its printed lines need: a header,
+// the column titles, one line per equation and the closing blank line (the
+// notes are for the screen only).
+TEST_F(DebugUnitsWindow, ResidualsPrintToPdfFillsThePages) {
+  std::string text;
+  const int equations = 150;
+  for (int k = 1; k <= equations; ++k) text += "x" + std::to_string(k) + " = " + std::to_string(k) + "\n";
+  Type(text);
+  Trigger("Solve1");
+  ASSERT_EQ(frame->LastOutcome.Status, TSolveStatus::Solved);
+  Services().ShowResidualsWindow();
+  auto* res = dynamic_cast<TResidualsForm*>(WindowInSlot(wsResiduals));
+  ASSERT_NE(res, nullptr);
+  kovtest::TTempFolder dir{"residuals_print"};
+  const std::string pdf = (dir.Path() / "residuals.pdf").string();
+  int pages = 0;
+  ASSERT_TRUE(res->PrintToPdf(QString::fromStdString(pdf), &pages));
+  // Lines per page from the page and the font: the printable height less a
+  // quarter inch top and bottom, divided by the line spacing.
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  const int ppi = printer.resolution();
+  const int height = printer.pageLayout().paintRectPixels(ppi).height();
+  std::string face = "Arial";
+  FontNameOfCode(Settings.Preferences.PrintFont, face);
+  QFont font(QString::fromStdString(face));
+  font.setPointSize(PointsOfSizeCode(Settings.Preferences.PrintFontSize));
+  const int spacing = QFontMetrics(font, &printer).lineSpacing();
+  const int perPage = (height - 2 * (ppi / 4)) / spacing;
+  const int lines = 1 + 1 + equations + 1;
+  const int expected = (lines + perPage - 1) / perPage;
+  ASSERT_GE(expected, 2) << "the report must be longer than a page";
+  EXPECT_EQ(pages, expected);
+  EXPECT_EQ(PdfPages(pdf), expected);
+  EXPECT_FALSE(Program.Printing);
 }
 
 }  // namespace
