@@ -838,6 +838,50 @@ void TEquationForm::ToggleHighlight() {
   pane->setTextCursor(c);
 }
 
+void TEquationForm::Paste2Click() {
+  TOwnerDrawMemo* pane = ActiveMemo();
+  QTextCursor c = pane->textCursor();
+  if (c.hasSelection()) c.removeSelectedText();
+  pane->setTextCursor(c);
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  if (!data || !data->hasHtml()) {
+    pane->paste();
+    return;
+  }
+  QTextDocument rich;
+  rich.setHtml(data->html());
+  const QString plain = rich.toPlainText();
+  if (plain.isEmpty()) {
+    pane->paste();
+    return;
+  }
+  if (pane->document()->characterCount() - 1 + plain.size() > MaxEquationTextLength) {
+    ThrottledBeep();
+    return;
+  }
+  SaveUndoSnapshot();
+  // Only the marks the editor itself sets come in: a coloured background as
+  // the highlight, and bold. Fonts, sizes and colours stay the editor's.
+  c.beginEditBlock();
+  bool firstBlock = true;
+  for (QTextBlock b = rich.begin(); b.isValid(); b = b.next()) {
+    if (!firstBlock) c.insertText(QStringLiteral("\n"), QTextCharFormat());
+    firstBlock = false;
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment frag = it.fragment();
+      if (!frag.isValid()) continue;
+      const QTextCharFormat from = frag.charFormat();
+      QTextCharFormat f;
+      if (from.background().style() != Qt::NoBrush && from.background().color() != QColor(Qt::white))
+        f.setBackground(QColor(255, 255, 0));
+      if (from.fontWeight() >= QFont::Bold) f.setFontWeight(QFont::Bold);
+      c.insertText(frag.text(), f);
+    }
+  }
+  c.endEditBlock();
+  pane->setTextCursor(c);
+}
+
 void TEquationForm::SetSelectionHidden(bool hidden) {
   if (hidden == selectionHidden_) return;
   selectionHidden_ = hidden;
@@ -1019,12 +1063,7 @@ QMenu* TEquationForm::PreparePopupMenu() {
     popup_->addSeparator()->setObjectName(QStringLiteral("N1"));
     add("Cut1", QStringLiteral("Cut"), [this] { ActiveMemo()->cut(); });
     add("Copy1", QStringLiteral("Copy"), [this] { Copy1Click(); });
-    add("Paste1", QStringLiteral("Paste"), [this] {
-      QTextCursor c = ActiveMemo()->textCursor();
-      if (c.hasSelection()) c.removeSelectedText();
-      ActiveMemo()->setTextCursor(c);
-      ActiveMemo()->paste();
-    });
+    add("Paste1", QStringLiteral("Paste"), [this] { Paste2Click(); });
     popup_->addSeparator()->setObjectName(QStringLiteral("N2"));
     add("VariableInfo1", QStringLiteral("Variable Info"), [this] { VariableInfo1Click(); });
     popup_->addSeparator()->setObjectName(QStringLiteral("N3"));

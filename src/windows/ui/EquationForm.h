@@ -168,6 +168,10 @@ class TEquationForm : public TGForm, public TEquationEditor {
   std::function<bool(std::string& units)> AskUnits;
   // Copy of the active pane's selection (recorded while a macro is recorded).
   void Copy1Click();
+  // The pop-up menu's Paste: over the selection, keeping the highlight and
+  // bold marks of formatted text on the clipboard (the colours of comments
+  // and units stay the editor's own); plain text pastes as Edit > Paste.
+  void Paste2Click();
 
   // ---- Find and replace
   // Options: bit 0 whole word, bit 1 match case.
