@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <iterator>
 #include <set>
 
 #include "core/CodeWords.h"
@@ -488,6 +489,40 @@ TResidualsReport BuildResidualsReport(bool unitsColumn) {
     for (TProblemRec* p : Workspace.ProblemList)
       for (TEquationRec* e = p ? p->Model.EquationList : nullptr; e; e = e->Next) e->UnitsWord2 = -9;
   return TBuilder(unitsColumn).Build();
+}
+
+std::vector<TResidualsPrintField> ResidualsPrintFields(const std::string& lineText) {
+  static constexpr int Columns[] = {0, 7, 20, 33, 39, 48};
+  std::vector<TResidualsPrintField> fields;
+  size_t from = 0;
+  for (size_t k = 0;; ++k) {
+    const size_t tab = lineText.find('\t', from);
+    const size_t to = tab == std::string::npos ? lineText.size() : tab;
+    fields.push_back({Columns[std::min<size_t>(k, std::size(Columns) - 1)], lineText.substr(from, to - from)});
+    if (tab == std::string::npos) break;
+    from = tab + 1;
+  }
+  return fields;
+}
+
+std::vector<size_t> ResidualsPrintLines(const TResidualsReport& report) {
+  std::vector<size_t> lines;
+  bool afterNote = false;
+  for (size_t i = 0; i < report.Lines.size(); ++i) {
+    const TResidualsLineKind kind = report.Lines[i].Kind;
+    if (kind == TResidualsLineKind::Note) {
+      afterNote = true;
+      continue;
+    }
+    // The blank line that closes the notes goes with them.
+    if (kind == TResidualsLineKind::Blank && afterNote) {
+      afterNote = false;
+      continue;
+    }
+    afterNote = false;
+    lines.push_back(i);
+  }
+  return lines;
 }
 
 }  // namespace kov

@@ -40,6 +40,19 @@ TResidualsReport BuildResidualsReport(bool unitsColumn);
 // The section header sentence of a problem ("There are a total of ...").
 std::string ResidualsSectionHeader(const TProblemRec* p, size_t problemCount);
 
+// Printing: a line's fields (split at TABs, mark characters kept) at their
+// character columns 0, 7, 20, 33, 39 and 48; any further field also at 48.
+struct TResidualsPrintField {
+  int Column = 0;
+  std::string Text;
+  bool operator==(const TResidualsPrintField&) const = default;
+};
+std::vector<TResidualsPrintField> ResidualsPrintFields(const std::string& lineText);
+
+// The lines of the report that print, in order: the closing notes of the
+// main program (and the blank line after them) are for the screen only.
+std::vector<size_t> ResidualsPrintLines(const TResidualsReport& report);
+
 // A residual in the residual column format: "    ******    " for the blank
 // value, " 0.000E+00" for a vanishing one, else the magnitude in E3 format.
 std::string ResidualText(Extended r);

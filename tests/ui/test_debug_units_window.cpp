@@ -11,13 +11,20 @@
 #include <QTextBlock>
 #include <QTextEdit>
 
+#include <QPrinter>
+
 #include <deque>
+#include <fstream>
+#include <sstream>
 
 #include "app/ui/MainFrame.h"
 #include "app/ui/ProgramStart.h"
 #include "app/CommandState.h"
 #include "app/DocumentCommands.h"
+#include "core/DrawingCodes.h"
 #include "core/EquationEditor.h"
+#include "core/ProgramState.h"
+#include "core/Settings.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/RoutineRecords.h"
@@ -31,6 +38,7 @@
 #include "windows/ui/DebugForm.h"
 #include "windows/ui/EquationForm.h"
 #include "windows/ui/ResidualsForm.h"
+#include "TestTempFolder.h"
 
 using namespace kov;
 
@@ -250,6 +258,173 @@ TEST_F(DebugUnitsWindow, ResidualsUnitCommandsRewriteTheUnitsField) {
   EXPECT_EQ(unitsField(), QStringLiteral(" OK "));
   EXPECT_EQ(res.Report().Lines[static_cast<size_t>(line)].Equation->CheckUnits, 1);
   Workspace.Document.NoUnitCheckList.clear();
+}
+
+// Closing the Debug window keeps where it was; the next Debug window, made
+// after this one was released, opens there.
+TEST_F(DebugUnitsWindow, DebugWindowOpensWhereItWasClosed) {
+  Type("x + y = 3\n");
+  ui.Answers = {mrYes};  // show the diagnosis of the missing equation
+  Trigger("Solve1");
+  auto* debug = dynamic_cast<TDebugForm*>(WindowInSlot(wsDebug));
+  ASSERT_NE(debug, nullptr);
+  ASSERT_TRUE(debug->IsShown());
+  debug->SetBounds(40, 30, 520, 260);
+  debug->HostWindow()->close();
+  Flush();
+  EXPECT_FALSE(debug->IsShown());
+  EXPECT_EQ(DebugWindowPlacement.Left, 40);
+  EXPECT_EQ(DebugWindowPlacement.Top, 30);
+  EXPECT_EQ(DebugWindowPlacement.Width, 520);
+  EXPECT_EQ(DebugWindowPlacement.Height, 260);
+  ReleaseWindowSlot(wsDebug);
+  Flush();
+  ASSERT_EQ(WindowInSlot(wsDebug), nullptr);
+  Services().ShowDebugWindow(0, Workspace.MainProblem);
+  auto* again = dynamic_cast<TDebugForm*>(WindowInSlot(wsDebug));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->Left(), 40);
+  EXPECT_EQ(again->Top(), 30);
+  EXPECT_EQ(again->HostWindow()->width(), 520);
+  EXPECT_EQ(again->HostWindow()->height(), 260);
+  // The other tests open the window at its first placement.
+  DebugWindowPlacement = {};
+}
+
+// Releasing the Debug window forgets the compiled equations it reported on,
+// except after Check Units (mode 2) and at the program's end; the Residuals
+// window, which shows those equations, closes first.
+TEST_F(DebugUnitsWindow, ReleasingTheDebugWindowClearsTheSolutionExceptForUnits) {
+  struct Case {
+    int mode;
+    bool exiting;
+    bool cleared;
+  };
+  const std::vector<Case> cases = {{0, false, true}, {1, false, true}, {2, false, false},
+                                   {3, false, true}, {0, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode) + (c.exiting ? " exiting" : ""));
+    Type("x = 2\ny = x + 1\n");
+    Trigger("Solve1");
+    ASSERT_EQ(frame->LastOutcome.Status, TSolveStatus::Solved);
+    ASSERT_TRUE(Workspace.Compiled);
+    ASSERT_NE(Workspace.MainProblem->Model.EquationList, nullptr);
+    Services().ShowResidualsWindow();
+    auto* res = dynamic_cast<TResidualsForm*>(WindowInSlot(wsResiduals));
+    ASSERT_NE(res, nullptr);
+    ASSERT_FALSE(res->IsEmpty());
+    Services().ShowDebugWindow(c.mode, Workspace.MainProblem);
+    ASSERT_NE(WindowInSlot(wsDebug), nullptr);
+    Program.ProgramExiting = c.exiting;
+    ReleaseWindowSlot(wsDebug);
+    Program.ProgramExiting = false;
+    Flush();
+    EXPECT_EQ(WindowInSlot(wsDebug), nullptr);
+    EXPECT_EQ(Workspace.Compiled, !c.cleared);
+    EXPECT_EQ(Workspace.MainProblem->Model.EquationList == nullptr, c.cleared);
+    // The Residuals window never keeps lines of freed equations.
+    EXPECT_EQ(res->IsEmpty(), c.cleared);
+    EXPECT_EQ(res->IsShown(), !c.cleared);
+    if (res->IsShown()) res->Hide();
+  }
+}
+
+// While the Residuals window is active the Equations window's selection is
+// hidden; activating another window restores it as it was, but a jump to an
+// equation from the Residuals window still selects that equation.
+TEST_F(DebugUnitsWindow, ResidualsWindowHidesTheEquationSelectionWhileActive) {
+  Type("x = 2\ny = x + 1\n");
+  Trigger("Solve1");
+  ASSERT_EQ(frame->LastOutcome.Status, TSolveStatus::Solved);
+  auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations));
+  ASSERT_NE(eq, nullptr);
+  BringWindowToFront(wsEquations);
+  Flush();
+  EquationEditor().SetSelection(6, 3);  // "y =" of the second line
+  ASSERT_EQ(SelectedEditorText(), "y =");
+  Services().ShowResidualsWindow();
+  BringWindowToFront(wsResiduals);
+  Flush();
+  auto* res = dynamic_cast<TResidualsForm*>(WindowInSlot(wsResiduals));
+  ASSERT_NE(res, nullptr);
+  EXPECT_TRUE(eq->SelectionHidden());
+  EXPECT_EQ(res->SavedEquationSelStart, 6);
+  EXPECT_EQ(res->SavedEquationSelLength, 3);
+  // Hidden, not lost: the selection is drawn in the editor's own colours.
+  const QPalette pal = eq->MainMemo()->palette();
+  EXPECT_EQ(pal.color(QPalette::Inactive, QPalette::Highlight), pal.color(QPalette::Inactive, QPalette::Base));
+  // Something moves the editor's caret meanwhile; activation of the
+  // Equations window brings the saved selection back, drawn again.
+  EquationEditor().SetSelection(0, 0);
+  BringWindowToFront(wsEquations);
+  Flush();
+  EXPECT_FALSE(eq->SelectionHidden());
+  EXPECT_EQ(SelectedEditorText(), "y =");
+  EXPECT_NE(eq->MainMemo()->palette().color(QPalette::Inactive, QPalette::Highlight),
+            eq->MainMemo()->palette().color(QPalette::Inactive, QPalette::Base));
+  // A jump from the Residuals window selects the equation, not the saved
+  // selection.
+  BringWindowToFront(wsResiduals);
+  Flush();
+  EXPECT_TRUE(eq->SelectionHidden());
+  int line = -1;
+  for (size_t i = 0; i < res->Report().Lines.size(); ++i)
+    if (res->Report().Lines[i].Equation && res->Report().Lines[i].Equation->Text == "x=2") line = static_cast<int>(i);
+  ASSERT_GE(line, 0);
+  res->JumpToEquation(line);
+  Flush();
+  EXPECT_FALSE(eq->SelectionHidden());
+  EXPECT_EQ(SelectedEditorText(), "x = 2");
+}
+
+// Pages of a PDF file: its page objects.
+int PdfPages(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string pdf = ss.str();
+  if (pdf.compare(0, 5, "%PDF-") != 0) return -1;
+  int pages = 0;
+  for (size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
+    if (at + 11 >= pdf.size() || pdf[at + 11] != 's') ++pages;
+  return pages;
+}
+
+// A long report prints on as many pages as its printed lines need: a header,
+// the column titles, one line per equation and the closing blank line (the
+// notes are for the screen only).
+TEST_F(DebugUnitsWindow, ResidualsPrintToPdfFillsThePages) {
+  std::string text;
+  const int equations = 150;
+  for (int k = 1; k <= equations; ++k) text += "x" + std::to_string(k) + " = " + std::to_string(k) + "\n";
+  Type(text);
+  Trigger("Solve1");
+  ASSERT_EQ(frame->LastOutcome.Status, TSolveStatus::Solved);
+  Services().ShowResidualsWindow();
+  auto* res = dynamic_cast<TResidualsForm*>(WindowInSlot(wsResiduals));
+  ASSERT_NE(res, nullptr);
+  kovtest::TTempFolder dir{"residuals_print"};
+  const std::string pdf = (dir.Path() / "residuals.pdf").string();
+  int pages = 0;
+  ASSERT_TRUE(res->PrintToPdf(QString::fromStdString(pdf), &pages));
+  // Lines per page from the page and the font: the printable height less a
+  // quarter inch top and bottom, divided by the line spacing.
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  const int ppi = printer.resolution();
+  const int height = printer.pageLayout().paintRectPixels(ppi).height();
+  std::string face = "Arial";
+  FontNameOfCode(Settings.Preferences.PrintFont, face);
+  QFont font(QString::fromStdString(face));
+  font.setPointSize(PointsOfSizeCode(Settings.Preferences.PrintFontSize));
+  const int spacing = QFontMetrics(font, &printer).lineSpacing();
+  const int perPage = (height - 2 * (ppi / 4)) / spacing;
+  const int lines = 1 + 1 + equations + 1;
+  const int expected = (lines + perPage - 1) / perPage;
+  ASSERT_GE(expected, 2) << "the report must be longer than a page";
+  EXPECT_EQ(pages, expected);
+  EXPECT_EQ(PdfPages(pdf), expected);
+  EXPECT_FALSE(Program.Printing);
 }
 
 }  // namespace

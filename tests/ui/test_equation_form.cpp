@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPrinter>
@@ -575,6 +576,50 @@ TEST_F(EquationFormTest, CtrlArrowsMoveByTheEditorsWords) {
     EXPECT_EQ(cur.position(), c.caret) << c.from;
     EXPECT_EQ(cur.anchor(), c.anchor) << c.from;
   }
+}
+
+// The pop-up menu's Paste replaces the selection; formatted text brings its
+// bold and highlight marks (not its fonts or colours); plain text comes in
+// plain.
+TEST_F(EquationFormTest, PopupPasteKeepsBoldAndHighlightOfFormattedText) {
+  struct Case {
+    QString html;    // empty: the clipboard holds plain text only
+    QString plain;
+    std::string result;
+    std::vector<int> boldAt, highlightAt, plainAt;  // positions in the result
+  };
+  const std::vector<Case> cases = {
+      {QStringLiteral("<b>ab</b><span style=\"background-color:#00ff00\">cd</span>"
+                      "<span style=\"color:#ff0000; font-size:30pt\">ef</span>"),
+       QStringLiteral("abcdef"), "x = abcdef + 2", {4, 5}, {6, 7}, {8, 9, 0}},
+      {QString(), QStringLiteral("abcdef"), "x = abcdef + 2", {}, {}, {4, 6, 8}},
+      {QStringLiteral("<p><b>a</b></p><p>b</p>"), QStringLiteral("a\nb"), "x = a\nb + 2", {4}, {}, {6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.result);
+    eq->SetText("x = 1 + 2");
+    eq->SetSelection(4, 1);  // "1"
+    auto* data = new QMimeData;
+    if (!c.html.isEmpty()) data->setHtml(c.html);
+    data->setText(c.plain);
+    QApplication::clipboard()->setMimeData(data);
+    eq->Paste2Click();
+    EXPECT_EQ(eq->Memo()->toPlainText().toStdString(), c.result);
+    auto fmt = [&](int pos) {
+      QTextCursor cur(eq->Memo()->document());
+      cur.setPosition(pos + 1);
+      return cur.charFormat();
+    };
+    for (int p : c.boldAt) EXPECT_GE(fmt(p).fontWeight(), QFont::Bold) << p;
+    for (int p : c.highlightAt) EXPECT_EQ(fmt(p).background().color(), QColor(255, 255, 0)) << p;
+    for (int p : c.plainAt) {
+      EXPECT_LT(fmt(p).fontWeight(), QFont::Bold) << p;
+      EXPECT_EQ(fmt(p).background().style(), Qt::NoBrush) << p;
+    }
+    // No foreign font size came in.
+    EXPECT_NE(fmt(8).fontPointSize(), 30.0);
+  }
+  QApplication::clipboard()->clear();
 }
 
 }  // namespace

@@ -268,3 +268,39 @@ TEST_F(Residuals, ConstrainedVariablesAndEquations) {
 }
 
 }  // namespace
+
+// Printed fields sit at fixed character columns: block 0, relative residual
+// 7, absolute residual 20, then units 33, calls 39, equation 48 (without the
+// Units field calls move to 33 and the equation to 39); extra fields stay at
+// 48. The marks travel with the text.
+TEST_F(Residuals, PrintFieldsAtTheirColumns) {
+  struct Case {
+    std::string line;
+    std::vector<TResidualsPrintField> fields;
+  };
+  const std::vector<Case> cases = {
+      {"There are a total of 1 equation in 1 block .", {{0, "There are a total of 1 equation in 1 block ."}}},
+      {"Block\tRel. Res. \tAbs. Res.\tCalls\tEquations",
+       {{0, "Block"}, {7, "Rel. Res. "}, {20, "Abs. Res."}, {33, "Calls"}, {39, "Equations"}}},
+      {" 1\t1.000E-03\t-2.000E-01\t OK \t12\t\x01x\x02=3",
+       {{0, " 1"}, {7, "1.000E-03"}, {20, "-2.000E-01"}, {33, " OK "}, {39, "12"}, {48, "\x01x\x02=3"}}},
+      {"a\tb\tc\td\te\tf\tg", {{0, "a"}, {7, "b"}, {20, "c"}, {33, "d"}, {39, "e"}, {48, "f"}, {48, "g"}}},
+      {"", {{0, ""}}},
+      {"\t", {{0, ""}, {7, ""}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ResidualsPrintFields(c.line), c.fields) << c.line;
+}
+
+// The closing notes, and the blank line after them, are not printed; every
+// other line is, the blank line that ends each section included.
+TEST_F(Residuals, PrintLeavesOutTheClosingNotes) {
+  const TBatchResult r = kovtest::SolveFresh("x + y = 10\nx - y = 2\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  const TResidualsReport rep = BuildResidualsReport(false);
+  std::vector<TResidualsLineKind> printed;
+  for (size_t i : ResidualsPrintLines(rep)) printed.push_back(rep.Lines[i].Kind);
+  using K = TResidualsLineKind;
+  EXPECT_EQ(printed, (std::vector<K>{K::Header, K::Columns, K::Equation, K::Equation, K::Blank}));
+  // The screen has them: note 471 and the blank line after it.
+  EXPECT_EQ(rep.Lines.size(), printed.size() + 2);
+}

@@ -20,6 +20,8 @@
 #include "core/Services.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
+#include "core/ProgramState.h"
+#include "compiler/EquationRecords.h"
 #include "core/ui/DialogForm.h"
 #include "platform/TextCodec.h"
 #include "windows/ResidualsReport.h"
@@ -28,6 +30,8 @@
 #include "windows/ui/VarInfoDlg.h"
 
 namespace kov {
+
+TDebugWindowPlacement DebugWindowPlacement;
 
 namespace {
 
@@ -144,6 +148,29 @@ TDebugForm::TDebugForm(QMdiArea* area) : TGForm(area) {
   scroll_->setBackgroundRole(QPalette::Base);
   layout->addWidget(scroll_);
   resize(732, 300);
+  const TDebugWindowPlacement& at = DebugWindowPlacement;
+  if (at.Width > 0 && at.Height > 0) SetBounds(at.Left, at.Top, at.Width, at.Height);
+}
+
+void TDebugForm::Hide() {
+  if (!releasing_) {
+    const QWidget* host = HostWindow();
+    auto clamp16 = [](int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); };
+    DebugWindowPlacement = {clamp16(Left()), clamp16(Top()), clamp16(host->width()), clamp16(host->height())};
+  }
+  TGForm::Hide();
+}
+
+void TDebugForm::Release() {
+  releasing_ = true;
+  if (DebugMode != 2 && !Program.ProgramExiting) {
+    // The Residuals and formatted-equations windows show the equation records
+    // that go now: they close first.
+    if (TWindowHandle* r = WindowInSlot(wsResiduals)) r->Hide();
+    Services().CloseFormattedWindow();
+    ClearSolution(1);
+  }
+  TGForm::Release();
 }
 
 TDebugForm::~TDebugForm() = default;

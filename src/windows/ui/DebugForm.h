@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QScrollArea>
 
+#include <cstdint>
+
 #include "core/ui/ChildForm.h"
 #include "windows/DebugDiagnosis.h"
 
@@ -18,6 +20,16 @@ class QMenu;
 namespace kov {
 
 class TDebugForm;
+
+// Where the Debug window was when the user last closed it; a new Debug window
+// opens there. Kept while the program runs (Width 0: never closed yet).
+struct TDebugWindowPlacement {
+  int16_t Left = 0;
+  int16_t Top = 0;
+  int16_t Width = 0;
+  int16_t Height = 0;
+};
+extern TDebugWindowPlacement DebugWindowPlacement;
 
 class TDebugCanvas : public QWidget {
   Q_OBJECT
@@ -72,6 +84,13 @@ class TDebugForm : public TGForm {
   void DontCheckThisEquationClick();
   void HelpClick();
 
+  // Closing keeps the placement for the next Debug window.
+  void Hide() override;
+  // A released window takes the half-finished solution it reported on with
+  // it (the next command compiles afresh); the units page leaves the solution
+  // alone, as does the program's end.
+  void Release() override;
+
  signals:
   void ResidualsRequested();
 
@@ -88,6 +107,7 @@ class TDebugForm : public TGForm {
   TDebugPage page_;
   TProblemRec* problem_ = nullptr;
   QElapsedTimer activated_;
+  bool releasing_ = false;
 };
 
 // Shows the window of a window-table slot and brings it to the front.

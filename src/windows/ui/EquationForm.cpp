@@ -838,6 +838,70 @@ void TEquationForm::ToggleHighlight() {
   pane->setTextCursor(c);
 }
 
+void TEquationForm::Paste2Click() {
+  TOwnerDrawMemo* pane = ActiveMemo();
+  QTextCursor c = pane->textCursor();
+  if (c.hasSelection()) c.removeSelectedText();
+  pane->setTextCursor(c);
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  if (!data || !data->hasHtml()) {
+    pane->paste();
+    return;
+  }
+  QTextDocument rich;
+  rich.setHtml(data->html());
+  const QString plain = rich.toPlainText();
+  if (plain.isEmpty()) {
+    pane->paste();
+    return;
+  }
+  if (pane->document()->characterCount() - 1 + plain.size() > MaxEquationTextLength) {
+    ThrottledBeep();
+    return;
+  }
+  SaveUndoSnapshot();
+  // Only the marks the editor itself sets come in: a coloured background as
+  // the highlight, and bold. Fonts, sizes and colours stay the editor's.
+  c.beginEditBlock();
+  bool firstBlock = true;
+  for (QTextBlock b = rich.begin(); b.isValid(); b = b.next()) {
+    if (!firstBlock) c.insertText(QStringLiteral("\n"), QTextCharFormat());
+    firstBlock = false;
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment frag = it.fragment();
+      if (!frag.isValid()) continue;
+      const QTextCharFormat from = frag.charFormat();
+      QTextCharFormat f;
+      if (from.background().style() != Qt::NoBrush && from.background().color() != QColor(Qt::white))
+        f.setBackground(QColor(255, 255, 0));
+      if (from.fontWeight() >= QFont::Bold) f.setFontWeight(QFont::Bold);
+      c.insertText(frag.text(), f);
+    }
+  }
+  c.endEditBlock();
+  pane->setTextCursor(c);
+}
+
+void TEquationForm::SetSelectionHidden(bool hidden) {
+  if (hidden == selectionHidden_) return;
+  selectionHidden_ = hidden;
+  for (TOwnerDrawMemo* pane : {memo_, upperMemo_}) {
+    if (!pane) continue;
+    QPalette pal = pane->palette();
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+      if (hidden) {
+        pal.setColor(g, QPalette::Highlight, pal.color(g, QPalette::Base));
+        pal.setColor(g, QPalette::HighlightedText, pal.color(g, QPalette::Text));
+      } else {
+        const QPalette plain = QApplication::palette(pane);
+        pal.setColor(g, QPalette::Highlight, plain.color(g, QPalette::Highlight));
+        pal.setColor(g, QPalette::HighlightedText, plain.color(g, QPalette::HighlightedText));
+      }
+    }
+    pane->setPalette(pal);
+  }
+}
+
 void TEquationForm::GoToLine(int line) {
   if (line < 1 || line > LineCount()) return;
   const int p = LineStart(line - 1);
@@ -990,12 +1054,7 @@ QMenu* TEquationForm::PreparePopupMenu() {
     popup_->addSeparator()->setObjectName(QStringLiteral("N1"));
     add("Cut1", QStringLiteral("Cut"), [this] { ActiveMemo()->cut(); });
     add("Copy1", QStringLiteral("Copy"), [this] { Copy1Click(); });
-    add("Paste1", QStringLiteral("Paste"), [this] {
-      QTextCursor c = ActiveMemo()->textCursor();
-      if (c.hasSelection()) c.removeSelectedText();
-      ActiveMemo()->setTextCursor(c);
-      ActiveMemo()->paste();
-    });
+    add("Paste1", QStringLiteral("Paste"), [this] { Paste2Click(); });
     popup_->addSeparator()->setObjectName(QStringLiteral("N2"));
     add("VariableInfo1", QStringLiteral("Variable Info"), [this] { VariableInfo1Click(); });
     popup_->addSeparator()->setObjectName(QStringLiteral("N3"));

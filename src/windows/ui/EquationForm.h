@@ -148,6 +148,10 @@ class TEquationForm : public TGForm, public TEquationEditor {
   // Comment toggles of the right-button menu: Open "{" Close "}" or both '"'.
   void ToggleComment(char open, char close);
   void ToggleHighlight();
+  // Hides the selection of both panes (it stays, only undrawn) or shows it
+  // again.
+  void SetSelectionHidden(bool hidden);
+  bool SelectionHidden() const { return selectionHidden_; }
   // What a click on the link U does (see windows/Hyperlink.h).
   void RichEditUrlClick(const std::string& u);
   // The question asked before a link is handed to the desktop; tests replace
@@ -164,6 +168,10 @@ class TEquationForm : public TGForm, public TEquationEditor {
   std::function<bool(std::string& units)> AskUnits;
   // Copy of the active pane's selection (recorded while a macro is recorded).
   void Copy1Click();
+  // The pop-up menu's Paste: over the selection, keeping the highlight and
+  // bold marks of formatted text on the clipboard (the colours of comments
+  // and units stay the editor's own); plain text pastes as Edit > Paste.
+  void Paste2Click();
 
   // ---- Find and replace
   // Options: bit 0 whole word, bit 1 match case.
@@ -202,6 +210,7 @@ class TEquationForm : public TGForm, public TEquationEditor {
   TOwnerDrawMemo* memo_ = nullptr;
   TOwnerDrawMemo* upperMemo_ = nullptr;
   TOwnerDrawMemo* activePane_ = nullptr;
+  bool selectionHidden_ = false;
   QSplitter* splitter_ = nullptr;
   bool splitOpen_ = false;
   TEditorTabState tabs_;

@@ -6,7 +6,11 @@
 #include <QHideEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QFileInfo>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QPainter>
+#include <QPrinter>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -14,7 +18,10 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "core/DrawingCodes.h"
+#include "core/EquationEditor.h"
 #include "core/MessageNumbers.h"
+#include "core/ProgramState.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
@@ -23,7 +30,9 @@
 #include "core/WorkspaceState.h"
 #include "platform/TextCodec.h"
 #include "windows/DebugDiagnosis.h"
+#include "windows/EquationLayout.h"
 #include "windows/ui/DebugForm.h"
+#include "windows/ui/EquationForm.h"
 #include "windows/ui/VarInfoDlg.h"
 
 namespace kov {
@@ -53,6 +62,28 @@ TResidualsForm::TResidualsForm(QMdiArea* area) : TGForm(area) {
   display_->viewport()->setMouseTracking(true);
   display_->viewport()->installEventFilter(this);
   resize(630, 400);
+  if (QMdiSubWindow* sub = SubWindow())
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates now) {
+      if (now & Qt::WindowActive) FormActivate();
+      else FormDeactivate();
+    });
+}
+
+void TResidualsForm::FormActivate() {
+  if (Program.Printing || active_) return;
+  active_ = true;
+  TEquationEditor& ed = EquationEditor();
+  SavedEquationSelStart = ed.SelStart();
+  SavedEquationSelLength = ed.SelLength();
+  if (auto* eq = dynamic_cast<TEquationForm*>(&ed)) eq->SetSelectionHidden(true);
+}
+
+void TResidualsForm::FormDeactivate() {
+  if (!active_) return;
+  active_ = false;
+  TEquationEditor& ed = EquationEditor();
+  ed.SetSelection(SavedEquationSelStart, SavedEquationSelLength);
+  if (auto* eq = dynamic_cast<TEquationForm*>(&ed)) eq->SetSelectionHidden(false);
 }
 
 TResidualsForm::~TResidualsForm() = default;
@@ -289,6 +320,87 @@ bool TResidualsForm::FindEqn(const TEquationRec* e) {
     return true;
   }
   return false;
+}
+
+bool TResidualsForm::Print(QPrinter& printer, int* pages) {
+  if (pages) *pages = 0;
+  // A window never shown prints the report of the current data.
+  const TResidualsReport built = IsEmpty() ? BuildResidualsReport(UnitsShown()) : TResidualsReport{};
+  const TResidualsReport& report = IsEmpty() ? built : report_;
+  printer.setDocName(QStringLiteral("Residuals"));
+  Program.Printing = true;
+  QPainter p;
+  if (!p.begin(&printer)) {
+    Program.Printing = false;
+    return false;
+  }
+  const int ppi = printer.resolution();
+  const QRect page = printer.pageLayout().paintRectPixels(ppi);
+  const int margin = ppi / 4;
+  std::string face = "Arial";
+  FontNameOfCode(Settings.Preferences.PrintFont, face);
+  QFont normal(QString::fromStdString(face));
+  normal.setPointSize(PointsOfSizeCode(Settings.Preferences.PrintFontSize));
+  QFont bold = normal;
+  bold.setBold(true);
+  const QFontMetrics nm(normal, &printer), bm(bold, &printer);
+  const int lineHeight = std::max(1, nm.lineSpacing());
+  // Character columns are measured in the average character width.
+  const qreal charWidth =
+      nm.horizontalAdvance(QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ")) / 52.0;
+  const int perPage = LinesPerPage(page.height(), margin, margin, lineHeight);
+  const std::vector<size_t> lines = ResidualsPrintLines(report);
+  int current = 0;
+  bool stopped = false;
+  for (size_t n = 0; n < lines.size() && !stopped; ++n) {
+    const TPagePlace place = PagePlaceOfLine(static_cast<int>(n) + 1, perPage);
+    while (current < place.Page) {
+      if (!printer.newPage()) {
+        stopped = true;
+        break;
+      }
+      ++current;
+    }
+    if (stopped) break;
+    const int y = margin + place.Row * lineHeight + nm.ascent();
+    for (const TResidualsPrintField& field : ResidualsPrintFields(report.Lines[lines[n]].Text)) {
+      qreal x = margin + field.Column * charWidth;
+      bool heavy = false;
+      QColor colour = Qt::black;
+      std::string run;
+      auto flush = [&]() {
+        if (run.empty()) return;
+        const QString t = FromEngineText(run);
+        p.setFont(heavy ? bold : normal);
+        p.setPen(colour);
+        p.drawText(QPointF(x, y), t);
+        x += (heavy ? bm : nm).horizontalAdvance(t);
+        run.clear();
+      };
+      for (char ch : field.Text) {
+        if (ch == ResBoldOn || ch == ResBoldOff || ch == ResRedOn || ch == ResRedOff) {
+          flush();
+          heavy = ch == ResBoldOn;
+          colour = ch == ResRedOn ? QColor(Qt::red) : QColor(Qt::black);
+        } else {
+          run += ch;
+        }
+      }
+      flush();
+    }
+  }
+  p.end();
+  Program.Printing = false;
+  if (pages) *pages = current + 1;
+  return !stopped;
+}
+
+bool TResidualsForm::PrintToPdf(const QString& fileName, int* pages) {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(fileName);
+  if (!Print(printer, pages)) return false;
+  return QFileInfo(fileName).size() > 0;
 }
 
 }  // namespace kov

@@ -15,6 +15,7 @@
 #include "windows/ResidualsReport.h"
 
 class QLabel;
+class QPrinter;
 class QTextEdit;
 
 namespace kov {
@@ -70,6 +71,20 @@ class TResidualsForm : public TGForm {
   // Selects the display line of equation e (its text without the break).
   bool FindEqn(const TEquationRec* e);
 
+  // Prints the report (without the closing notes) in its columns; Pages
+  // receives the number of pages. False when printing could not start or
+  // was stopped.
+  bool Print(QPrinter& printer, int* pages = nullptr);
+  // The same into a PDF file, with no printer.
+  bool PrintToPdf(const QString& fileName, int* pages = nullptr);
+
+  // While this window is the active one the Equations window's selection is
+  // hidden; it comes back as it was when another window becomes active.
+  void FormActivate();
+  void FormDeactivate();
+  int SavedEquationSelStart = 0;
+  int SavedEquationSelLength = 0;
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -82,6 +97,7 @@ class TResidualsForm : public TGForm {
   QTextEdit* display_ = nullptr;
   QLabel* status_ = nullptr;
   TResidualsReport report_;
+  bool active_ = false;
 };
 
 }  // namespace kov
