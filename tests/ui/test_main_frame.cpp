@@ -353,22 +353,55 @@ TEST_F(MainFrameTest, AutoSaveWritesTheCopyBesideTheDocument) {
   Settings.Preferences.AutoSaveMinutes = 0;
 }
 
-// The libraries' help files are items of "Help for External Libraries"; an
-// item hands its file to the desktop's viewer.
+// The libraries' help files are items of "Help for External Libraries". A
+// text help file is shown in the program's help window; compiled help and
+// PDF go to the desktop's viewer; a file of any other kind is neither shown
+// nor handed on (it could be a program).
 TEST_F(MainFrameTest, LibraryHelpFilesAreItemsOfTheHelpMenu) {
-  Commands.UserLibrary.LibraryHelpFiles = {"/lib/gears.chm", "/lib/pumps.pdf"};
-  Commands.UserLibrary.LibraryHelpMenu = {{"gears", 0}, {"pumps", 1}};
+  const std::string text = (dir / "VALVES.TXT").string();
+  WriteAll(text, "Valve sizing\nCv = Q*sqrt(SG/dP)\n");
+  Commands.UserLibrary.LibraryHelpFiles = {"/lib/gears.chm", "/lib/pumps.pdf", text,
+                                           "/lib/setup.sh"};
+  Commands.UserLibrary.LibraryHelpMenu = {{"gears", 0}, {"pumps", 1}, {"VALVES", 2}, {"setup", 3}};
   frame->FixLibraryHelpMenu();
   QMenu* menu = frame->Menu("HelpforExternalLibraries1");
   ASSERT_NE(menu, nullptr);
-  ASSERT_EQ(menu->actions().size(), 2);
+  ASSERT_EQ(menu->actions().size(), 4);
   EXPECT_EQ(menu->actions()[1]->text(), "pumps");
-  std::string opened;
+  struct Case {
+    int item;
+    std::string outside;  // what the outside viewer got ("" nothing)
+    bool window;          // the help window came up
+    std::string shown;    // its text
+  };
+  const Case cases[] = {
+      {0, "/lib/gears.chm", false, ""},
+      {1, "/lib/pumps.pdf", false, ""},
+      {2, "", true, "Valve sizing\nCv = Q*sqrt(SG/dP)\n"},
+      {3, "", false, ""},
+  };
   const auto viewer = TAddHelpDlg::OutsideViewer;
-  TAddHelpDlg::OutsideViewer = [&opened](const std::string& file, int) { opened = file; };
-  menu->actions()[1]->trigger();
+  const std::filesystem::path folder = std::filesystem::current_path();
+  for (const Case& c : cases) {
+    std::string opened;
+    TAddHelpDlg::OutsideViewer = [&opened](const std::string& file, int) { opened = file; };
+    bool window = false;
+    std::string shown;
+    QTimer::singleShot(0, [&] {
+      auto* d = qobject_cast<TAddHelpDlg*>(QApplication::activeModalWidget());
+      if (!d) return;
+      window = true;
+      shown = d->HelpMemo->toPlainText().toStdString();
+      d->reject();
+    });
+    menu->actions()[c.item]->trigger();
+    Flush();
+    EXPECT_EQ(opened, c.outside) << c.item;
+    EXPECT_EQ(window, c.window) << c.item;
+    EXPECT_EQ(shown, c.shown) << c.item;
+  }
   TAddHelpDlg::OutsideViewer = viewer;
-  EXPECT_EQ(opened, "/lib/pumps.pdf");
+  std::filesystem::current_path(folder);  // the help window moves to the file's folder
   Commands.UserLibrary.Reset();
 }
 

@@ -35,6 +35,7 @@
 #include "app/VariableHint.h"
 #include "app/Workspace.h"
 #include "app/ui/AboutBox.h"
+#include "app/ui/LibraryDialogs.h"
 #include "app/ui/OptionAndHelpCommands.h"
 #include "app/ui/WindowCommands.h"
 #include "compiler/Compile.h"
@@ -982,8 +983,9 @@ void TKOV_D::FixLibraryHelpMenu() {
     const std::string file = LibraryHelpFileOfItem(item.Tag);
     if (file.empty()) continue;
     QAction* a = menu->addAction(FromEngineText(item.Caption));
-    // A help file goes to the desktop's viewer; it is never run.
-    connect(a, &QAction::triggered, this, [file] { TAddHelpDlg::OutsideViewer(file, 0); });
+    // The same way as the library manager's help: text in the help window,
+    // compiled help, PDF and HTML outside; nothing is ever run.
+    connect(a, &QAction::triggered, this, [file] { ShowHelpDocument(FromEngineText(file)); });
   }
 }
 
