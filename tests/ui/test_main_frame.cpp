@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QAction>
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 
@@ -19,6 +21,7 @@
 
 #include "TestTempFolder.h"
 #include "app/DocumentCommands.h"
+#include "app/DocumentFile.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/ProgramStart.h"
 #include "core/EquationEditor.h"
@@ -29,6 +32,7 @@
 #include "compiler/VarTable.h"
 #include "core/Services.h"
 #include "core/ui/AddHelpDlg.h"
+#include "core/ui/ChildForm.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "windows/ui/DebugForm.h"
@@ -187,6 +191,88 @@ TEST_F(MainFrameTest, OpenSolveSaveAsAndReopen) {
   recent->trigger();
   Flush();
   EXPECT_EQ(EquationEditor().Text(), "x = 2\ny = x*3 + 1\n");
+}
+
+// A document keeps which of its windows were open, in which stacking order,
+// which one was active and whether it was maximised. Reading it closes the
+// child windows and re-opens those it names, back to front. The solution is
+// not kept (there is none after a read), and the report window is kept only
+// as the active window.
+TEST_F(MainFrameTest, ReadingADocumentReopensItsWindows) {
+  // Frame and windows fit the offscreen screen: none is too large to maximise.
+  frame->resize(700, 480);
+  auto form = [](int slot) { return dynamic_cast<TGForm*>(WindowInSlot(slot)); };
+  auto shown = [&](int slot) { return form(slot) && form(slot)->SubWindow()->isVisible(); };
+  auto activeTag = [this] { return frame->ActiveChild() ? frame->ActiveChild()->Tag : 0; };
+  auto stacking = [this, &form] {  // Tags of the shown windows, back to front
+    std::vector<int32_t> tags;
+    for (QMdiSubWindow* sub : frame->ClientArea()->subWindowList(QMdiArea::StackingOrder))
+      for (int slot = 0; slot < WindowTableSize; ++slot)
+        if (sub->isVisible() && form(slot) && form(slot)->SubWindow() == sub)
+          tags.push_back(slot + 1);
+    return tags;
+  };
+  form(wsEquations)->SubWindow()->resize(400, 250);
+  form(wsReport)->SubWindow()->resize(400, 250);
+  const auto doc = dir / "PUMP.KOV";
+  Type("x = 2\ny = x*3 + 1\n");
+  Trigger("Solve1");
+  ASSERT_EQ(frame->LastOutcome.Status, TSolveStatus::Solved) << frame->LastOutcome.MessageText;
+  Trigger("ReportWindow1");
+  Trigger("Solution1");
+  ASSERT_EQ(stacking(), (std::vector<int32_t>{1, 12, 2}));
+
+  struct Case {
+    const char* why;
+    const char* front;      // the window made active before the save
+    bool maximised;         // and maximised
+    std::vector<int32_t> reopened;  // back to front
+    int32_t active;
+  };
+  const Case cases[] = {
+      {"solution on top of the report: the equations alone", "Solution1", false, {1}, 1},
+      {"the report active: the equations behind it", "ReportWindow1", false, {1, 12}, 12},
+      {"the equations maximised come back maximised", "Equations1", true, {1}, 1},
+  };
+  for (const Case& c : cases) {
+    Trigger(c.front);
+    if (c.maximised) frame->ActiveChild()->SubWindow()->showMaximized();
+    chooser.push_back(doc.string());
+    Trigger("SaveAs1");
+    ASSERT_TRUE(Workspace.DocumentSaved) << c.why;
+    if (c.maximised) frame->ActiveChild()->SubWindow()->showNormal();
+    // Windows open now that the document does not name are closed.
+    Trigger("ReportWindow1");
+    Services().ShowDebugWindow(1, Workspace.MainProblem);
+    Flush();
+    ASSERT_TRUE(shown(wsDebug));
+    ASSERT_TRUE(frame->OpenFileName(doc.string())) << c.why;
+    Flush();
+    EXPECT_EQ(stacking(), c.reopened) << c.why;
+    EXPECT_EQ(activeTag(), c.active) << c.why;
+    EXPECT_EQ(kov::Run.ActiveChildForm, frame->ActiveChild()) << c.why;
+    EXPECT_FALSE(shown(wsSolution)) << c.why;
+    EXPECT_FALSE(shown(wsDebug)) << c.why;
+    EXPECT_EQ(form(wsEquations)->SubWindow()->isMaximized(), c.maximised) << c.why;
+    if (c.maximised) form(wsEquations)->SubWindow()->showNormal();
+    EXPECT_EQ(EquationEditor().Text(), "x = 2\ny = x*3 + 1\n") << c.why;
+  }
+}
+
+// A document whose window section names no window this program has (here a
+// text that was never given one) still shows its equations.
+TEST_F(MainFrameTest, ADocumentNamingNoWindowShowsItsEquations) {
+  const auto doc = dir / "BARE.KOV";
+  Type("a = 1\n");
+  Workspace.WindowLayout = TWindowLayout();  // nothing shown, nothing active
+  SaveDocument(doc.string(), false, false, false);
+  Trigger("ReportWindow1");
+  ASSERT_TRUE(frame->OpenFileName(doc.string()));
+  Flush();
+  auto* equations = dynamic_cast<TGForm*>(WindowInSlot(wsEquations));
+  EXPECT_TRUE(equations->SubWindow()->isVisible());
+  EXPECT_FALSE(dynamic_cast<TGForm*>(WindowInSlot(wsReport))->SubWindow()->isVisible());
+  EXPECT_EQ(frame->ActiveChild(), equations);
 }
 
 TEST_F(MainFrameTest, ReplacingAChangedDocumentAsksFirst) {
