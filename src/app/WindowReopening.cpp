@@ -59,12 +59,20 @@ TWindowReopenPlan PlanWindowReopening(TReopenState& S, const TReopenInputs& In) 
   return plan;
 }
 
+TReopenHooks& ReopenHooks() {
+  static TReopenHooks hooks;
+  return hooks;
+}
+
 void RestoreWindowsAfterRead(const std::string& Extension) {
   TReopenInputs in;
   in.Extension = Extension;
   in.LoadingLibrary = Workspace.LoadingLibrary;
   in.Distributable = Run.DistributableMode;
   if (in.LoadingLibrary) return;
+  if (ReopenHooks().WindowTooLarge)
+    for (int32_t tag = 1; tag <= 12; ++tag)
+      in.TooLarge[static_cast<size_t>(tag)] = ReopenHooks().WindowTooLarge(tag);
   TWindowLayout& L = Workspace.WindowLayout;
   TReopenState s;
   s.OpenOrder = L.OpenOrder;

@@ -46,6 +46,14 @@ struct TReopenState {
 // The plan (nothing to do while a library loads).
 TWindowReopenPlan PlanWindowReopening(TReopenState& S, const TReopenInputs& In);
 
+// The window layer's answer to whether the window of Tag (1..12) is taller
+// than the screen or its client area wider than the screen. Unset (headless):
+// nothing is too large.
+struct TReopenHooks {
+  bool (*WindowTooLarge)(int32_t Tag) = nullptr;
+};
+TReopenHooks& ReopenHooks();
+
 // Plans with the workspace's window layout and the program's state, stores the plan
 // in Workspace.Document.ReopenPlan and lets the windows apply it (when they
 // installed DocumentHooks().ApplyReopenPlan).

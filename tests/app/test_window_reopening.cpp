@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/WindowReopening.h"
+#include "core/WorkspaceState.h"
 
 using namespace kov;
 
@@ -88,6 +89,40 @@ TEST(WindowReopening, PlansFollowTheFileKindAndTheStoredState) {
   EXPECT_TRUE(p.ShowTags.empty());
   EXPECT_FALSE(p.CloseAll);
   EXPECT_EQ(s.OpenOrder, solutionOnTop);
+}
+
+// The window layer says which windows are too large; the step asks it for
+// the windows it re-opens, so a maximised document whose window no longer fits
+// the screen is cascaded instead.
+TEST(WindowReopening, TheWindowLayerTellsWhichWindowsAreTooLarge) {
+  struct Case {
+    const char* why;
+    int32_t tooLargeTag;  // 0 none
+    bool maximise, cascade;
+  };
+  const Case cases[] = {
+      {"everything fits", 0, true, false},
+      {"the equations window re-opened is too large", 1, false, true},
+      {"a window that stays closed does not count", 4, true, false},
+  };
+  static int32_t tooLarge = 0;
+  const TWindowLayout kept = Workspace.WindowLayout;
+  ReopenHooks().WindowTooLarge = [](int32_t tag) { return tag == tooLarge; };
+  for (const Case& c : cases) {
+    tooLarge = c.tooLargeTag;
+    TWindowLayout& L = Workspace.WindowLayout;
+    L.OpenOrder.fill(0);
+    L.OpenOrder[1] = 1;
+    L.ReopenActive = -1;
+    L.ReopenMaximised = true;
+    RestoreWindowsAfterRead(".KOV");
+    const TWindowReopenPlan& p = Workspace.Document.ReopenPlan;
+    EXPECT_EQ(p.ShowTags, std::vector<int32_t>{1}) << c.why;
+    EXPECT_EQ(p.Maximise, c.maximise) << c.why;
+    EXPECT_EQ(p.Cascade, c.cascade) << c.why;
+  }
+  ReopenHooks().WindowTooLarge = nullptr;
+  Workspace.WindowLayout = kept;
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QAction>
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 
@@ -19,6 +21,7 @@
 
 #include "TestTempFolder.h"
 #include "app/DocumentCommands.h"
+#include "app/DocumentFile.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/ProgramStart.h"
 #include "core/EquationEditor.h"
@@ -29,6 +32,7 @@
 #include "compiler/VarTable.h"
 #include "core/Services.h"
 #include "core/ui/AddHelpDlg.h"
+#include "core/ui/ChildForm.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "windows/ui/DebugForm.h"
@@ -190,6 +194,88 @@ TEST_F(MainFrameTest, OpenSolveSaveAsAndReopen) {
   recent->trigger();
   Flush();
   EXPECT_EQ(EquationEditor().Text(), "x = 2\ny = x*3 + 1\n");
+}
+
+// A document keeps which of its windows were open, in which stacking order,
+// which one was active and whether it was maximised. Reading it closes the
+// child windows and re-opens those it names, back to front. The solution is
+// not kept (there is none after a read), and the report window is kept only
+// as the active window.
+TEST_F(MainFrameTest, ReadingADocumentReopensItsWindows) {
+  // Frame and windows fit the offscreen screen: none is too large to maximise.
+  frame->resize(700, 480);
+  auto form = [](int slot) { return dynamic_cast<TGForm*>(WindowInSlot(slot)); };
+  auto shown = [&](int slot) { return form(slot) && form(slot)->SubWindow()->isVisible(); };
+  auto activeTag = [this] { return frame->ActiveChild() ? frame->ActiveChild()->Tag : 0; };
+  auto stacking = [this, &form] {  // Tags of the shown windows, back to front
+    std::vector<int32_t> tags;
+    for (QMdiSubWindow* sub : frame->ClientArea()->subWindowList(QMdiArea::StackingOrder))
+      for (int slot = 0; slot < WindowTableSize; ++slot)
+        if (sub->isVisible() && form(slot) && form(slot)->SubWindow() == sub)
+          tags.push_back(slot + 1);
+    return tags;
+  };
+  form(wsEquations)->SubWindow()->resize(400, 250);
+  form(wsReport)->SubWindow()->resize(400, 250);
+  const auto doc = dir / "PUMP.KOV";
+  Type("x = 2\ny = x*3 + 1\n");
+  Trigger("Solve1");
+  ASSERT_EQ(frame->LastOutcome.Status, TSolveStatus::Solved) << frame->LastOutcome.MessageText;
+  Trigger("ReportWindow1");
+  Trigger("Solution1");
+  ASSERT_EQ(stacking(), (std::vector<int32_t>{1, 12, 2}));
+
+  struct Case {
+    const char* why;
+    const char* front;      // the window made active before the save
+    bool maximised;         // and maximised
+    std::vector<int32_t> reopened;  // back to front
+    int32_t active;
+  };
+  const Case cases[] = {
+      {"solution on top of the report: the equations alone", "Solution1", false, {1}, 1},
+      {"the report active: the equations behind it", "ReportWindow1", false, {1, 12}, 12},
+      {"the equations maximised come back maximised", "Equations1", true, {1}, 1},
+  };
+  for (const Case& c : cases) {
+    Trigger(c.front);
+    if (c.maximised) frame->ActiveChild()->SubWindow()->showMaximized();
+    chooser.push_back(doc.string());
+    Trigger("SaveAs1");
+    ASSERT_TRUE(Workspace.DocumentSaved) << c.why;
+    if (c.maximised) frame->ActiveChild()->SubWindow()->showNormal();
+    // Windows open now that the document does not name are closed.
+    Trigger("ReportWindow1");
+    Services().ShowDebugWindow(1, Workspace.MainProblem);
+    Flush();
+    ASSERT_TRUE(shown(wsDebug));
+    ASSERT_TRUE(frame->OpenFileName(doc.string())) << c.why;
+    Flush();
+    EXPECT_EQ(stacking(), c.reopened) << c.why;
+    EXPECT_EQ(activeTag(), c.active) << c.why;
+    EXPECT_EQ(kov::Run.ActiveChildForm, frame->ActiveChild()) << c.why;
+    EXPECT_FALSE(shown(wsSolution)) << c.why;
+    EXPECT_FALSE(shown(wsDebug)) << c.why;
+    EXPECT_EQ(form(wsEquations)->SubWindow()->isMaximized(), c.maximised) << c.why;
+    if (c.maximised) form(wsEquations)->SubWindow()->showNormal();
+    EXPECT_EQ(EquationEditor().Text(), "x = 2\ny = x*3 + 1\n") << c.why;
+  }
+}
+
+// A document whose window section names no window this program has (here a
+// text that was never given one) still shows its equations.
+TEST_F(MainFrameTest, ADocumentNamingNoWindowShowsItsEquations) {
+  const auto doc = dir / "BARE.KOV";
+  Type("a = 1\n");
+  Workspace.WindowLayout = TWindowLayout();  // nothing shown, nothing active
+  SaveDocument(doc.string(), false, false, false);
+  Trigger("ReportWindow1");
+  ASSERT_TRUE(frame->OpenFileName(doc.string()));
+  Flush();
+  auto* equations = dynamic_cast<TGForm*>(WindowInSlot(wsEquations));
+  EXPECT_TRUE(equations->SubWindow()->isVisible());
+  EXPECT_FALSE(dynamic_cast<TGForm*>(WindowInSlot(wsReport))->SubWindow()->isVisible());
+  EXPECT_EQ(frame->ActiveChild(), equations);
 }
 
 TEST_F(MainFrameTest, ReplacingAChangedDocumentAsksFirst) {
@@ -356,22 +442,55 @@ TEST_F(MainFrameTest, AutoSaveWritesTheCopyBesideTheDocument) {
   Settings.Preferences.AutoSaveMinutes = 0;
 }
 
-// The libraries' help files are items of "Help for External Libraries"; an
-// item hands its file to the desktop's viewer.
+// The libraries' help files are items of "Help for External Libraries". A
+// text help file is shown in the program's help window; compiled help and
+// PDF go to the desktop's viewer; a file of any other kind is neither shown
+// nor handed on (it could be a program).
 TEST_F(MainFrameTest, LibraryHelpFilesAreItemsOfTheHelpMenu) {
-  Commands.UserLibrary.LibraryHelpFiles = {"/lib/gears.chm", "/lib/pumps.pdf"};
-  Commands.UserLibrary.LibraryHelpMenu = {{"gears", 0}, {"pumps", 1}};
+  const std::string text = (dir / "VALVES.TXT").string();
+  WriteAll(text, "Valve sizing\nCv = Q*sqrt(SG/dP)\n");
+  Commands.UserLibrary.LibraryHelpFiles = {"/lib/gears.chm", "/lib/pumps.pdf", text,
+                                           "/lib/setup.sh"};
+  Commands.UserLibrary.LibraryHelpMenu = {{"gears", 0}, {"pumps", 1}, {"VALVES", 2}, {"setup", 3}};
   frame->FixLibraryHelpMenu();
   QMenu* menu = frame->Menu("HelpforExternalLibraries1");
   ASSERT_NE(menu, nullptr);
-  ASSERT_EQ(menu->actions().size(), 2);
+  ASSERT_EQ(menu->actions().size(), 4);
   EXPECT_EQ(menu->actions()[1]->text(), "pumps");
-  std::string opened;
+  struct Case {
+    int item;
+    std::string outside;  // what the outside viewer got ("" nothing)
+    bool window;          // the help window came up
+    std::string shown;    // its text
+  };
+  const Case cases[] = {
+      {0, "/lib/gears.chm", false, ""},
+      {1, "/lib/pumps.pdf", false, ""},
+      {2, "", true, "Valve sizing\nCv = Q*sqrt(SG/dP)\n"},
+      {3, "", false, ""},
+  };
   const auto viewer = TAddHelpDlg::OutsideViewer;
-  TAddHelpDlg::OutsideViewer = [&opened](const std::string& file, int) { opened = file; };
-  menu->actions()[1]->trigger();
+  const std::filesystem::path folder = std::filesystem::current_path();
+  for (const Case& c : cases) {
+    std::string opened;
+    TAddHelpDlg::OutsideViewer = [&opened](const std::string& file, int) { opened = file; };
+    bool window = false;
+    std::string shown;
+    QTimer::singleShot(0, [&] {
+      auto* d = qobject_cast<TAddHelpDlg*>(QApplication::activeModalWidget());
+      if (!d) return;
+      window = true;
+      shown = d->HelpMemo->toPlainText().toStdString();
+      d->reject();
+    });
+    menu->actions()[c.item]->trigger();
+    Flush();
+    EXPECT_EQ(opened, c.outside) << c.item;
+    EXPECT_EQ(window, c.window) << c.item;
+    EXPECT_EQ(shown, c.shown) << c.item;
+  }
   TAddHelpDlg::OutsideViewer = viewer;
-  EXPECT_EQ(opened, "/lib/pumps.pdf");
+  std::filesystem::current_path(folder);  // the help window moves to the file's folder
   Commands.UserLibrary.Reset();
 }
 

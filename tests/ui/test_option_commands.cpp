@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QIcon>
+#include <QImage>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -35,6 +38,7 @@
 #include "app/ui/OutsideControlServer.h"
 #include "app/ui/PreferencesDlg.h"
 #include "compiler/VarTable.h"
+#include "core/DrawingCodes.h"
 #include "core/EquationEditor.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
@@ -106,6 +110,32 @@ TEST_F(OptionDialogsTest, PreferencesRefusedFieldKeepsTheDialogOpen) {
   dlg.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
   EXPECT_FALSE(dlg.isVisible());
   EXPECT_EQ(Settings.StopCriteria.MaxIterations, 32760);
+}
+
+// Every colour list of the dialog offers the palette the windows draw with:
+// item i is palette number i. The expected colours are the standard named
+// colours (black, blue, red, green #008000, purple #800080, maroon #800000,
+// yellow, lime #00FF00, olive #808000, aqua #00FFFF, gray #808080, fuchsia,
+// navy #000080, teal #008080, silver #C0C0C0) and the orange #FF8040; item 0
+// is black, the colour of any number outside the palette.
+TEST_F(OptionDialogsTest, PreferencesColourListsShowTheProgramPalette) {
+  const uint32_t named[16] = {0x000000, 0x0000FF, 0xFF0000, 0x008000, 0x800080, 0x800000,
+                              0xFFFF00, 0x00FF00, 0x808000, 0x00FFFF, 0x808080, 0xFF00FF,
+                              0x000080, 0x008080, 0xC0C0C0, 0xFF8040};
+  TPreferencesDlg dlg(6);
+  for (const char* name : {"EnteredTableColorBox", "CalculatedTableColorBox", "KeyVarColorBox",
+                           "CommentColorBox1", "CommentColorBox2", "GridColorBox"}) {
+    auto* box = dlg.findChild<QComboBox*>(QString::fromLatin1(name));
+    ASSERT_NE(box, nullptr) << name;
+    ASSERT_EQ(box->count(), 16) << name;
+    for (int i = 0; i < 16; ++i) {
+      // The middle of the swatch; its edge is a white frame.
+      const QImage swatch = box->itemIcon(i).pixmap(32, 12).toImage();
+      const uint32_t shown = swatch.pixel(swatch.width() / 2, swatch.height() / 2) & 0xFFFFFF;
+      EXPECT_EQ(shown, ColorOfIndexRGB(i)) << name << " item " << i;
+      EXPECT_EQ(shown, named[i]) << name << " item " << i;
+    }
+  }
 }
 
 TEST_F(OptionDialogsTest, DefaultInfoPushesGuessesAndRefusesBadNumbers) {

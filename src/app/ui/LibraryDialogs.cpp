@@ -24,8 +24,8 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
   return b;
 }
 
-// Shows a help document in the help window (a text file) or with its
-// outside viewer (compiled help, PDF, HTML); programs are never started.
+}  // namespace
+
 void ShowHelpDocument(const QString& path) {
   if (!IsViewableHelpFile(ToEngineText(path))) {
     ThrottledBeep();
@@ -33,8 +33,6 @@ void ShowHelpDocument(const QString& path) {
   }
   ShowHelpFile(ToEngineText(path), ToEngineText(QFileInfo(path).completeBaseName()));
 }
-
-}  // namespace
 
 // ---- Library manager -------------------------------------------------------------------
 

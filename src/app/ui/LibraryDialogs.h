@@ -17,6 +17,11 @@ class QPushButton;
 
 namespace kov {
 
+// Shows a help document in the help window (a text file) or with its
+// outside viewer (compiled help, PDF, HTML); any other kind of file is
+// refused with a beep, so a program named as help is never started.
+void ShowHelpDocument(const QString& path);
+
 class TLibMangDlg : public TDlgForm {
   Q_OBJECT
 

@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
@@ -33,8 +34,10 @@
 #include "app/StartUp.h"
 #include "app/UserLibraryFolder.h"
 #include "app/VariableHint.h"
+#include "app/WindowReopening.h"
 #include "app/Workspace.h"
 #include "app/ui/AboutBox.h"
+#include "app/ui/LibraryDialogs.h"
 #include "app/ui/OptionAndHelpCommands.h"
 #include "app/ui/WindowCommands.h"
 #include "compiler/Compile.h"
@@ -105,11 +108,20 @@ TKOV_D::TKOV_D(QWidget* parent) : QMainWindow(parent) {
   SetFrameClientArea(clientArea_);
   if (!KOV_D) KOV_D = this;
   FormCreate();
+  if (KOV_D == this) {
+    // The windows a document read names are re-opened by the program's frame.
+    DocumentHooks().ApplyReopenPlan = [] { if (KOV_D) KOV_D->ApplyReopenPlan(); };
+    ReopenHooks().WindowTooLarge = [](int32_t tag) { return KOV_D && KOV_D->WindowTooLarge(tag); };
+  }
 }
 
 TKOV_D::~TKOV_D() {
   if (FrameClientArea() == clientArea_) SetFrameClientArea(nullptr);
-  if (KOV_D == this) KOV_D = nullptr;
+  if (KOV_D == this) {
+    DocumentHooks().ApplyReopenPlan = nullptr;
+    ReopenHooks().WindowTooLarge = nullptr;
+    KOV_D = nullptr;
+  }
 }
 
 void TKOV_D::FormCreate() {
@@ -559,6 +571,61 @@ void TKOV_D::ShowWindowSlot(int slot) {
 
 void TKOV_D::ShowEquations() { ShowWindowSlot(wsEquations); }
 
+void TKOV_D::ApplyReopenPlan() {
+  const TWindowReopenPlan& p = Workspace.Document.ReopenPlan;
+  auto close = [](int slot) {
+    if (TWindowHandle* w = WindowInSlot(slot)) w->Hide();
+  };
+  if (p.CloseAll)
+    for (int slot = 0; slot < WindowTableSize; ++slot) close(slot);
+  // Back to front: each window shown comes on top of the ones before it.
+  for (const int32_t tag : p.ShowTags) ShowWindowSlot(tag - 1);
+  if (p.CloseEquations) close(wsEquations);
+  if (p.CloseFormatted) close(wsFormatted);
+  if (p.ShowDiagram) ShowWindowSlot(wsDiagram);
+  if (p.ShowEquations) ShowWindowSlot(wsEquations);
+  if (p.ActivateReport) ShowWindowSlot(wsReport);
+  // The document may name only windows this program does not have: its
+  // equations are shown rather than an empty frame (unless a distributable
+  // program keeps them closed).
+  bool anyShown = false;
+  for (QMdiSubWindow* sub : clientArea_->subWindowList()) anyShown = anyShown || sub->isVisible();
+  if (!anyShown && !p.CloseEquations) ShowWindowSlot(wsEquations);
+  Run.ActiveChildForm = ActiveChild();
+  if (p.Maximise)
+    if (QMdiSubWindow* top = clientArea_->activeSubWindow())
+      if (top->isVisible()) top->showMaximized();
+  if (p.Cascade) clientArea_->cascadeSubWindows();
+}
+
+void TKOV_D::NoteWindowLayout() {
+  TWindowLayout& L = Workspace.WindowLayout;
+  for (TWindowState& w : L.Windows) w.ZOrder = 0;
+  // The stacking order lists the bottom window first; 1 is the front one.
+  const QList<QMdiSubWindow*> stack = clientArea_->subWindowList(QMdiArea::StackingOrder);
+  int32_t place = 0;
+  for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+    if (!(*it)->isVisible()) continue;
+    ++place;
+    for (int slot = 0; slot < WindowTableSize; ++slot)
+      if (auto* f = dynamic_cast<TGForm*>(WindowInSlot(slot)))
+        if (f->SubWindow() == *it) L.Windows[static_cast<size_t>(slot) + 1].ZOrder = place;
+  }
+  TGForm* active = ActiveChild();
+  const bool shown = active && active->IsShown() && active->Tag >= 1 && active->Tag <= WindowTableSize;
+  L.ActiveTag = shown ? active->Tag : 0;
+  L.ActiveMaximised = shown && active->SubWindow() && active->SubWindow()->isMaximized();
+}
+
+bool TKOV_D::WindowTooLarge(int32_t tag) const {
+  auto* f = dynamic_cast<TGForm*>(WindowInSlot(tag - 1));
+  QScreen* s = screen();
+  if (!f || !s) return false;
+  const QRect screenRect = s->geometry();
+  const QWidget* host = f->SubWindow() ? static_cast<QWidget*>(f->SubWindow()) : f;
+  return host->frameGeometry().height() > screenRect.height() || f->width() > screenRect.width();
+}
+
 void TKOV_D::ShowSolution() {
   if (auto* s = dynamic_cast<TSolutionForm*>(WindowInSlot(wsSolution))) s->DisplaySolution();
   ShowWindowSlot(wsSolution);
@@ -713,8 +780,6 @@ bool TKOV_D::ReadaFile(const std::string& name) {
     FixFileNameList();
   }
   if (auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations))) eq->RestartUndo();
-  // A document saved with its report on top opens with the report window.
-  if (Workspace.Document.ReopenPlan.ActivateReport) ShowWindowSlot(wsReport);
   setCaption();
   return ok;
 }
@@ -816,6 +881,7 @@ bool TKOV_D::SaveTo(const std::string& name, bool older, bool purge) {
   // file; a failed write has been reported and keeps the previous file.
   const bool wasSaved = Workspace.DocumentSaved;
   Workspace.DocumentSaved = false;
+  NoteWindowLayout();
   SaveDocument(name, older, purge, false);
   const bool ok = Workspace.DocumentSaved;
   if (!ok) Workspace.DocumentSaved = wasSaved;
@@ -987,8 +1053,9 @@ void TKOV_D::FixLibraryHelpMenu() {
     const std::string file = LibraryHelpFileOfItem(item.Tag);
     if (file.empty()) continue;
     QAction* a = menu->addAction(FromEngineText(item.Caption));
-    // A help file goes to the desktop's viewer; it is never run.
-    connect(a, &QAction::triggered, this, [file] { TAddHelpDlg::OutsideViewer(file, 0); });
+    // The same way as the library manager's help: text in the help window,
+    // compiled help, PDF and HTML outside; nothing is ever run.
+    connect(a, &QAction::triggered, this, [file] { ShowHelpDocument(FromEngineText(file)); });
   }
 }
 
@@ -1071,6 +1138,7 @@ void TKOV_D::AutoSaveTimerTimer() {
     QPlainTextEdit* memo = equations ? equations->Memo() : nullptr;
     const QTextCursor cursor = memo ? memo->textCursor() : QTextCursor();
     const int top = memo ? memo->verticalScrollBar()->value() : 0;
+    NoteWindowLayout();
     SaveDocument(Commands.Document.AutoSaveFileName, false, false, true);
     if (memo) {
       memo->setTextCursor(cursor);

@@ -139,6 +139,16 @@ class TKOV_D : public QMainWindow {
   // The active child window (nullptr: none).
   TGForm* ActiveChild() const;
 
+  // After a document was read: closes the child windows and re-opens the
+  // ones the document names, back to front, as Workspace.Document.ReopenPlan
+  // says; windows this program does not have are passed over.
+  void ApplyReopenPlan();
+  // Before a save: the stacking order of the shown child windows and the
+  // active one go into Workspace.WindowLayout for the document to keep.
+  void NoteWindowLayout();
+  // The window of Tag is taller than the screen or wider than it.
+  bool WindowTooLarge(int32_t tag) const;
+
   // What the last Solve or Check came to.
   TSolveResult LastOutcome;
 

@@ -5,6 +5,7 @@
 
 #include "app/CommandState.h"
 #include "app/FrameCommands.h"
+#include "core/DrawingCodes.h"
 #include "core/EquationEditor.h"
 
 #include <QButtonGroup>
@@ -41,14 +42,6 @@ namespace kov {
 
 namespace {
 
-// The sixteen palette colours of the colour lists.
-const QColor Palette16[16] = {
-    QColor(0, 0, 0),       QColor(0, 0, 255),   QColor(255, 0, 0),     QColor(0, 128, 0),
-    QColor(128, 0, 128),   QColor(0, 128, 128), QColor(128, 128, 0),   QColor(128, 128, 128),
-    QColor(192, 192, 192), QColor(0, 0, 128),   QColor(128, 0, 0),     QColor(0, 255, 0),
-    QColor(255, 0, 255),   QColor(0, 255, 255), QColor(255, 255, 0),   QColor(255, 255, 255),
-};
-
 const char* const PageCaptions[10] = {"Unit System", "Stop Crit", "Integration", "Options", "Display",
                                       "Equations",   "Printer",   "Plots",       "Complex", "Directories"};
 const int PageHelp[10] = {37, 38, 430, 210, 211, 212, 213, 214, 215, 233};
@@ -63,9 +56,12 @@ QComboBox* Combo(QWidget* parent, const char* name, std::initializer_list<const 
 QComboBox* ColourCombo(QWidget* parent, const char* name) {
   auto* c = new QComboBox(parent);
   c->setObjectName(QString::fromLatin1(name));
-  for (int i = 0; i < 16; ++i) {
+  // Item i is palette number i, the colour the windows draw for that number
+  // (0 is black), so a swatch shows what the choice will look like.
+  for (int i = 0; i < PaletteSize; ++i) {
+    const uint32_t rgb = ColorOfIndexRGB(i);
     QPixmap swatch(32, 12);
-    swatch.fill(Palette16[i]);
+    swatch.fill(QColor(RedOf(rgb), GreenOf(rgb), BlueOf(rgb)));
     QPainter p(&swatch);
     p.setPen(Qt::white);
     p.drawRect(0, 0, 31, 11);
