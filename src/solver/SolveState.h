@@ -103,6 +103,9 @@ struct TModuleCallState {
   bool Solving = false;      // a call of it is being solved (recursion guard)
 };
 
+// Solving.ErrorBlock when no evaluation error stopped the last solve.
+constexpr int32_t NoErrorBlock = -32766;
+
 // A seed for RandomEngine from the steady clock.
 uint32_t RandomSeedFromClock();
 
@@ -145,6 +148,11 @@ struct TSolveState {
   // NoStopLine = none. The solution window greys the variables first used at or
   // after it.
   int32_t EvaluationStopLine = NoStopLine;
+  // Block of the main program whose solve an evaluation error stopped (the
+  // block of the equation being evaluated); NoErrorBlock when the last solve
+  // ended without one. The solution window greys the variables of that block
+  // and of the blocks after it: their values are only what the iteration left.
+  int32_t ErrorBlock = NoErrorBlock;
   // Set by a sweep over a block's equations for the next evaluation, which
   // then skips its poll for a user break (the sweep polls every so often).
   bool BreakPolledBySweep = false;

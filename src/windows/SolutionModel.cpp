@@ -29,6 +29,8 @@ namespace {
 constexpr int16_t UnitsNotChecked = -9;
 constexpr int16_t NotArrayElement = -32766;
 constexpr int16_t TemporaryVariable = -9;
+// Text-colour digit of a value that an evaluation error may have left wrong.
+constexpr int DoubtfulTextColour = 6;  // grey
 
 
 TProblemRec* ProblemAt(int index) {
@@ -286,6 +288,13 @@ bool ShownInUncertainty(const TProblemRec* p, int varNo, int& row) {
   return false;
 }
 
+// An evaluation error stopped the main program's solve in a block at or
+// before the one that determines this variable: its value is what the
+// iteration left, not a solution. Block numbers are the main program's.
+bool DoubtfulValue(const TProblemRec* p, const TVariableRec& v) {
+  return Solving.ErrorBlock > 0 && p == Workspace.MainProblem && v.FirstBlock >= Solving.ErrorBlock;
+}
+
 struct TListContext {
   bool KeyTab = false;
   bool HasSuggestedUnits = false;
@@ -341,6 +350,7 @@ bool MakeItem(TProblemRec* p, int pIndex, int n, int callNo, TListContext& ctx, 
   } else {
     Extended u = 0;
     item.Value = " = " + PlainValueText(*v) + (v->IsString ? std::string() : UncertaintyText(n, u)) + " ";
+    if (DoubtfulValue(p, *v)) item.Style.TextColor = DoubtfulTextColour;
   }
   item.Name = name;
   if (!v->IsString) item.Units = v->Units;
@@ -593,6 +603,8 @@ TSolutionPage BuildSolutionPage(const std::string& caption, int number, bool pri
       const long long tenths = (static_cast<long long>(Solving.SolveEndTime) - Solving.SolveStartTime) / 100;
       page.Bottom.push_back({"Calculation time = " + CalculationTimeText(tenths), 4});
       if (ctx.ArraysLeftOut) page.Bottom.push_back({"Array variables are in the Arrays window", 3});
+      if (Solving.ErrorBlock > 0)
+        page.Bottom.push_back({"Variables in gray type may not have been correctly evaluated.", 1, DoubtfulTextColour});
     }
   }
   page.ArraysLeftOut = ctx.ArraysLeftOut;
