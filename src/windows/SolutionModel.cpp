@@ -544,16 +544,16 @@ TSolutionPage BuildSolutionPage(const std::string& caption, int number, bool pri
     if (p && !p->Model.Library && ProblemCalled(number)) {
       if (p->Model.IsSubprogram) {
         Workspace.CurrentProblem = p;
+        // The checks run before the list: they may set units automatically,
+        // which the list shows.
+        const int n = CheckUnitsAutomatically() ? CountUnitProblems(p, 0, p->Model.EquationList, true) : 0;
         AddVariableList(p, number, 0, false, page, ctx);
-        if (CheckUnitsAutomatically()) {
-          const int n = CountUnitProblems(p, 0, p->Model.EquationList, true);
-          if (n > 0) {
-            page.Bottom.push_back({Message(msgUnitProblemsInUnit, std::to_string(n), n == 1 ? " was" : "s were",
-                                           "Subprogram"),
-                                   2});
-            page.ShowCheckUnitsButton = true;
-            page.UnitProblems = n;
-          }
+        if (n > 0) {
+          page.Bottom.push_back({Message(msgUnitProblemsInUnit, std::to_string(n), n == 1 ? " was" : "s were",
+                                         "Subprogram"),
+                                 2});
+          page.ShowCheckUnitsButton = true;
+          page.UnitProblems = n;
         }
       } else {
         Workspace.CurrentProblem = main;
@@ -566,17 +566,11 @@ TSolutionPage BuildSolutionPage(const std::string& caption, int number, bool pri
   const bool keyTab = number == KeyVariablesTab;
   const bool mainList = number == 0 || number == UncertaintyResultsTab || keyTab;
   if (mainList) {
-    if (Run.UncertaintyMode && number == UncertaintyResultsTab) {
-      AddUncertaintyTable(page);
-    } else if (Run.UncertaintyMode) {
-      Run.UncertaintyMode = false;
-      AddVariableList(main, 0, 0, false, page, ctx);
-      Run.UncertaintyMode = true;
-    } else {
-      AddVariableList(main, 0, 0, keyTab, page, ctx);
-    }
+    // The unit checks run before the list is built: with units set
+    // automatically they give variables their suggested units, and the list
+    // collects those names for the note below.
+    int count = 0;
     if (CheckUnitsAutomatically()) {
-      int count = 0;
       if (Settings.ShowLocalVariables)
         for (int r = 1; r <= Workspace.RoutineCount; ++r)
           if (TRoutineRec* rec = Routine(r); rec && !rec->LibraryRoutine && rec->Used)
@@ -587,6 +581,17 @@ TSolutionPage BuildSolutionPage(const std::string& caption, int number, bool pri
           if (TProblemRec* p = ProblemAt(static_cast<int>(i));
               p && p->Model.IsSubprogram && !p->Model.Library && ProblemCalled(static_cast<int>(i)))
             count += CountUnitProblems(p, 0, p->Model.EquationList, true);
+    }
+    if (Run.UncertaintyMode && number == UncertaintyResultsTab) {
+      AddUncertaintyTable(page);
+    } else if (Run.UncertaintyMode) {
+      Run.UncertaintyMode = false;
+      AddVariableList(main, 0, 0, false, page, ctx);
+      Run.UncertaintyMode = true;
+    } else {
+      AddVariableList(main, 0, 0, keyTab, page, ctx);
+    }
+    if (CheckUnitsAutomatically()) {
       page.UnitProblems = count;
       if (!keyTab) {
         if (count == 0) {

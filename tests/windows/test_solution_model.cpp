@@ -498,3 +498,34 @@ TEST(SolutionDoubtfulValues, GreyFromTheBlockAnEvaluationErrorStopped) {
   }
   SolutionView.Reset();
 }
+
+// With units set automatically, the units check that the page runs gives
+// T_2 the units of T_1; the first page built after the solve must already
+// show them as suggested and name T_2 in the note about suggested units.
+TEST(SolutionSuggestedUnits, FirstPageAfterSolveShowsThem) {
+  SolutionView.Reset();
+  const TBatchResult r = kovtest::SolveFresh(
+      "$AUTOSETUNITS ON\nT_1 = 300 [K]\nT_2s = 350 [K]\neta_c = 0.8\nT_2 = T_1 + (T_2s - T_1)/eta_c\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  kov::Run.BatchMode = false;
+  const uint8_t savedCheck = Settings.Preferences.ResidualUnits;
+  Settings.Preferences.ResidualUnits = 1;
+  bool tall = false;
+  ActivateSolution(tall);
+  const TSolutionPage page = BuildSolutionPage("Main", 0);
+  ASSERT_EQ(page.Lists.size(), 1u);
+  const TSolutionItem* t2 = nullptr;
+  for (const TSolutionItem& i : page.Lists[0].Items)
+    if (i.Name == "T_2") t2 = &i;
+  ASSERT_NE(t2, nullptr);
+  EXPECT_EQ(t2->Units, "K");
+  EXPECT_TRUE(t2->AutoUnits);
+  bool suggested = false;
+  for (const TSolutionText& t : page.Bottom)
+    if (t.Style == 9 && t.Text == "KOV suggested units (shown in purple) for T_2  .") suggested = true;
+  EXPECT_TRUE(suggested);
+  Settings.Preferences.ResidualUnits = savedCheck;
+  Settings.Preferences.AutoSetUnits = 0;
+  kov::Run.Reset();
+  SolutionView.Reset();
+}
