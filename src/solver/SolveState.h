@@ -145,8 +145,7 @@ struct TSolveState {
   // The equation whose evaluation raised the last warning (cleared at each solve).
   TEquationRec* WarningEquation = nullptr;
   // Line of the main-program equation being evaluated or stopped with an error;
-  // NoStopLine = none. The solution window greys the variables first used at or
-  // after it.
+  // NoStopLine = none.
   int32_t EvaluationStopLine = NoStopLine;
   // Block of the main program whose solve an evaluation error stopped (the
   // block of the equation being evaluated); NoErrorBlock when the last solve
