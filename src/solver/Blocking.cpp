@@ -302,6 +302,13 @@ void BlockOneProblem(TProblemRec* p) {
         }
       }
     }
+    // A variable that is no unknown of these blocks got its value before them;
+    // a block number it took from an equation's earlier numbering is no
+    // block that determines it.
+    for (int32_t v = 1; v <= p->Model.VariableCount; ++v)
+      if (TVariableRec* var = p->Model.Variables[v].get();
+          var && var->TableMark == 0 && var->FirstUse < 1 && var->FirstBlock > 0)
+        var->FirstBlock = 0;
     PermuteRows(order.data());
     PermuteColumns(order.data());
     if (p->Model.EquationsToSolve == p->Work.UnknownCount && p->Work.BlockCount > 0) {

@@ -976,6 +976,10 @@ void SolveBlocks(int32_t FromBlock, int32_t ToBlock) {
     if ((FromBlock >= 0 && b < FromBlock) || b > ToBlock) continue;
     if (b < p->Work.BlocksDone) continue;
     SolveBlock(b);
+    // The last evaluation left its stop line only when it ended in an error:
+    // that error, not an iteration or time limit, stopped this block.
+    if (Run.ErrorCode > 0 && p == Workspace.MainProblem && Solving.EvaluationStopLine != NoStopLine)
+      Solving.ErrorBlock = b;
     if (Run.StopRequested || Run.ErrorCode > 0) {
       if (!Run.StopRequested && Run.ErrorCode == msgIterationLimit &&
           Settings.Preferences.EnhancedConvergenceOff == 0) {

@@ -261,6 +261,8 @@ void SolveSingleEquations(bool BlockFirst) {
   }
   p->Work.LargestResidual = 0;
   if (Run.ErrorCode > 0) Run.ErrorCode = 0;
+  // Every solve of the main program starts here: no block has failed yet.
+  if (p == Workspace.MainProblem) Solving.ErrorBlock = NoErrorBlock;
 
   int32_t counter = 0;
   for (TEquationRec* e = p->Model.EquationList; e; e = e->Next)

@@ -103,6 +103,9 @@ struct TModuleCallState {
   bool Solving = false;      // a call of it is being solved (recursion guard)
 };
 
+// Solving.ErrorBlock when no evaluation error stopped the last solve.
+constexpr int32_t NoErrorBlock = -32766;
+
 // A seed for RandomEngine from the steady clock.
 uint32_t RandomSeedFromClock();
 
@@ -142,9 +145,13 @@ struct TSolveState {
   // The equation whose evaluation raised the last warning (cleared at each solve).
   TEquationRec* WarningEquation = nullptr;
   // Line of the main-program equation being evaluated or stopped with an error;
-  // NoStopLine = none. The solution window greys the variables first used at or
-  // after it.
+  // NoStopLine = none.
   int32_t EvaluationStopLine = NoStopLine;
+  // Block of the main program whose solve an evaluation error stopped (the
+  // block of the equation being evaluated); NoErrorBlock when the last solve
+  // ended without one. The solution window greys the variables of that block
+  // and of the blocks after it: their values are only what the iteration left.
+  int32_t ErrorBlock = NoErrorBlock;
   // Set by a sweep over a block's equations for the next evaluation, which
   // then skips its poll for a user break (the sweep polls every so often).
   bool BreakPolledBySweep = false;

@@ -29,6 +29,8 @@ namespace {
 constexpr int16_t UnitsNotChecked = -9;
 constexpr int16_t NotArrayElement = -32766;
 constexpr int16_t TemporaryVariable = -9;
+// Text-colour digit of a value that an evaluation error may have left wrong.
+constexpr int DoubtfulTextColour = 6;  // grey
 
 
 TProblemRec* ProblemAt(int index) {
@@ -286,6 +288,13 @@ bool ShownInUncertainty(const TProblemRec* p, int varNo, int& row) {
   return false;
 }
 
+// An evaluation error stopped the main program's solve in a block at or
+// before the one that determines this variable: its value is what the
+// iteration left, not a solution. Block numbers are the main program's.
+bool DoubtfulValue(const TProblemRec* p, const TVariableRec& v) {
+  return Solving.ErrorBlock > 0 && p == Workspace.MainProblem && v.FirstBlock >= Solving.ErrorBlock;
+}
+
 struct TListContext {
   bool KeyTab = false;
   bool HasSuggestedUnits = false;
@@ -341,6 +350,7 @@ bool MakeItem(TProblemRec* p, int pIndex, int n, int callNo, TListContext& ctx, 
   } else {
     Extended u = 0;
     item.Value = " = " + PlainValueText(*v) + (v->IsString ? std::string() : UncertaintyText(n, u)) + " ";
+    if (DoubtfulValue(p, *v)) item.Style.TextColor = DoubtfulTextColour;
   }
   item.Name = name;
   if (!v->IsString) item.Units = v->Units;
@@ -534,16 +544,16 @@ TSolutionPage BuildSolutionPage(const std::string& caption, int number, bool pri
     if (p && !p->Model.Library && ProblemCalled(number)) {
       if (p->Model.IsSubprogram) {
         Workspace.CurrentProblem = p;
+        // The checks run before the list: they may set units automatically,
+        // which the list shows.
+        const int n = CheckUnitsAutomatically() ? CountUnitProblems(p, 0, p->Model.EquationList, true) : 0;
         AddVariableList(p, number, 0, false, page, ctx);
-        if (CheckUnitsAutomatically()) {
-          const int n = CountUnitProblems(p, 0, p->Model.EquationList, true);
-          if (n > 0) {
-            page.Bottom.push_back({Message(msgUnitProblemsInUnit, std::to_string(n), n == 1 ? " was" : "s were",
-                                           "Subprogram"),
-                                   2});
-            page.ShowCheckUnitsButton = true;
-            page.UnitProblems = n;
-          }
+        if (n > 0) {
+          page.Bottom.push_back({Message(msgUnitProblemsInUnit, std::to_string(n), n == 1 ? " was" : "s were",
+                                         "Subprogram"),
+                                 2});
+          page.ShowCheckUnitsButton = true;
+          page.UnitProblems = n;
         }
       } else {
         Workspace.CurrentProblem = main;
@@ -556,17 +566,11 @@ TSolutionPage BuildSolutionPage(const std::string& caption, int number, bool pri
   const bool keyTab = number == KeyVariablesTab;
   const bool mainList = number == 0 || number == UncertaintyResultsTab || keyTab;
   if (mainList) {
-    if (Run.UncertaintyMode && number == UncertaintyResultsTab) {
-      AddUncertaintyTable(page);
-    } else if (Run.UncertaintyMode) {
-      Run.UncertaintyMode = false;
-      AddVariableList(main, 0, 0, false, page, ctx);
-      Run.UncertaintyMode = true;
-    } else {
-      AddVariableList(main, 0, 0, keyTab, page, ctx);
-    }
+    // The unit checks run before the list is built: with units set
+    // automatically they give variables their suggested units, and the list
+    // collects those names for the note below.
+    int count = 0;
     if (CheckUnitsAutomatically()) {
-      int count = 0;
       if (Settings.ShowLocalVariables)
         for (int r = 1; r <= Workspace.RoutineCount; ++r)
           if (TRoutineRec* rec = Routine(r); rec && !rec->LibraryRoutine && rec->Used)
@@ -577,6 +581,17 @@ TSolutionPage BuildSolutionPage(const std::string& caption, int number, bool pri
           if (TProblemRec* p = ProblemAt(static_cast<int>(i));
               p && p->Model.IsSubprogram && !p->Model.Library && ProblemCalled(static_cast<int>(i)))
             count += CountUnitProblems(p, 0, p->Model.EquationList, true);
+    }
+    if (Run.UncertaintyMode && number == UncertaintyResultsTab) {
+      AddUncertaintyTable(page);
+    } else if (Run.UncertaintyMode) {
+      Run.UncertaintyMode = false;
+      AddVariableList(main, 0, 0, false, page, ctx);
+      Run.UncertaintyMode = true;
+    } else {
+      AddVariableList(main, 0, 0, keyTab, page, ctx);
+    }
+    if (CheckUnitsAutomatically()) {
       page.UnitProblems = count;
       if (!keyTab) {
         if (count == 0) {
@@ -593,6 +608,8 @@ TSolutionPage BuildSolutionPage(const std::string& caption, int number, bool pri
       const long long tenths = (static_cast<long long>(Solving.SolveEndTime) - Solving.SolveStartTime) / 100;
       page.Bottom.push_back({"Calculation time = " + CalculationTimeText(tenths), 4});
       if (ctx.ArraysLeftOut) page.Bottom.push_back({"Array variables are in the Arrays window", 3});
+      if (Solving.ErrorBlock > 0)
+        page.Bottom.push_back({"Variables in gray type may not have been correctly evaluated.", 1, DoubtfulTextColour});
     }
   }
   page.ArraysLeftOut = ctx.ArraysLeftOut;

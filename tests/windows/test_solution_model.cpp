@@ -437,3 +437,95 @@ TEST(SolutionRoutines, ProcedureLocalsAndTheirCopy) {
 }
 
 }  // namespace
+
+// After an evaluation error stopped a block, the variables of that block and
+// of the blocks after it are drawn grey with a note under the list; the
+// blocks solved before it, and any problem that solved, look as usual.
+namespace {
+
+struct TDoubtfulCase {
+  const char* Text;
+  bool Solves;
+  std::vector<std::string> Grey;
+  std::vector<std::string> Normal;
+};
+
+const char* const DoubtfulNote = "Variables in gray type may not have been correctly evaluated.";
+
+}  // namespace
+
+TEST(SolutionDoubtfulValues, GreyFromTheBlockAnEvaluationErrorStopped) {
+  const std::vector<TDoubtfulCase> cases = {
+      // Blocks in the order they are solved: {x, y} gives x = 2, y = 1 (sum 3,
+      // difference 1); {z, w} then needs ln(y - 3) = ln(-2), which stops it;
+      // {q, r} depends on z and is never reached. c is a constant.
+      {"c = 5\nx + y = 3\nx - y = 1\nz + w = x + c\nz*w = ln(y - 3)\nq + r = z\nq - r = 1\n",
+       false, {"z", "w", "q", "r"}, {"c", "x", "y"}},
+      // The same blocks where the logarithm's argument is positive: all solved.
+      {"c = 5\nx + y = 3\nx - y = 1\nz + w = x + c\nz*w = ln(y + 3)\nq + r = z\nq - r = 1\n",
+       true, {}, {"c", "x", "y", "z", "w", "q", "r"}},
+      // A block that fails by its iteration limit (no real x = y with
+      // x^2 + y^2 = -1) was not stopped by an evaluation error.
+      {"x^2 + y^2 = -1\nx - y = 0\n", false, {}, {"x", "y"}},
+      // An error in an equation solved on its own stops no block.
+      {"a = 2\nb = ln(a - 5)\nx + y = 3\nx - y = b\n", false, {}, {"a"}},
+  };
+  for (const TDoubtfulCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    SolutionView.Reset();
+    const TBatchResult r = kovtest::SolveFresh(c.Text);
+    EXPECT_EQ(r.ExitCode == 0, c.Solves) << r.ErrorOutput;
+    kov::Run.BatchMode = false;
+    bool tall = false;
+    ActivateSolution(tall);
+    const TSolutionPage page = BuildSolutionPage("Main", 0);
+    ASSERT_EQ(page.Lists.size(), 1u);
+    auto colourOf = [&](const std::string& name) {
+      for (const TSolutionItem& i : page.Lists[0].Items)
+        if (i.Name == name) return i.Style.TextColor;
+      ADD_FAILURE() << name << " is not listed";
+      return -1;
+    };
+    for (const std::string& n : c.Grey) EXPECT_EQ(colourOf(n), 6) << n;
+    for (const std::string& n : c.Normal) EXPECT_EQ(colourOf(n), 0) << n;
+    bool note = false;
+    for (const TSolutionText& t : page.Bottom)
+      if (t.Text == DoubtfulNote) note = t.Style == 1 && t.TextColor == 6;
+    EXPECT_EQ(note, !c.Grey.empty());
+    // A printed page carries no note, but its values are grey all the same.
+    for (const TSolutionText& t : BuildSolutionPage("Main", 0, true).Bottom) EXPECT_NE(t.Text, DoubtfulNote);
+    kov::Run.Reset();
+  }
+  SolutionView.Reset();
+}
+
+// With units set automatically, the units check that the page runs gives
+// T_2 the units of T_1; the first page built after the solve must already
+// show them as suggested and name T_2 in the note about suggested units.
+TEST(SolutionSuggestedUnits, FirstPageAfterSolveShowsThem) {
+  SolutionView.Reset();
+  const TBatchResult r = kovtest::SolveFresh(
+      "$AUTOSETUNITS ON\nT_1 = 300 [K]\nT_2s = 350 [K]\neta_c = 0.8\nT_2 = T_1 + (T_2s - T_1)/eta_c\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  kov::Run.BatchMode = false;
+  const uint8_t savedCheck = Settings.Preferences.ResidualUnits;
+  Settings.Preferences.ResidualUnits = 1;
+  bool tall = false;
+  ActivateSolution(tall);
+  const TSolutionPage page = BuildSolutionPage("Main", 0);
+  ASSERT_EQ(page.Lists.size(), 1u);
+  const TSolutionItem* t2 = nullptr;
+  for (const TSolutionItem& i : page.Lists[0].Items)
+    if (i.Name == "T_2") t2 = &i;
+  ASSERT_NE(t2, nullptr);
+  EXPECT_EQ(t2->Units, "K");
+  EXPECT_TRUE(t2->AutoUnits);
+  bool suggested = false;
+  for (const TSolutionText& t : page.Bottom)
+    if (t.Style == 9 && t.Text == "KOV suggested units (shown in purple) for T_2  .") suggested = true;
+  EXPECT_TRUE(suggested);
+  Settings.Preferences.ResidualUnits = savedCheck;
+  Settings.Preferences.AutoSetUnits = 0;
+  kov::Run.Reset();
+  SolutionView.Reset();
+}
