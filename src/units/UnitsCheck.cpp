@@ -391,6 +391,7 @@ class TUnitsCheck {
   int op_ = 0;             // operator being handled (for the suggestion)
   TFluid* fluidCursor_ = nullptr;  // next property-call object of the equation
   bool fluidCursorSet_ = false;
+  size_t callsSeen_ = 0;  // calls of the equation's call chain met so far
 
   TUnitOperand& Top() { return st_[level_]; }
   bool Push() {
@@ -420,6 +421,9 @@ class TUnitsCheck {
   void TemperatureChecks(int op);
   void Function(int32_t w);
   void PropertyCall(int32_t w);
+  void UserFunctionCall();
+  bool ParameterUnits(const TRoutineRec& r, int routine, const TLocalVarRec& param,
+                      const TUnitOperand& arg);
 
   void Fail100(int msg) {
     kov::Run.ErrorText = MessageText(msg);
@@ -1079,6 +1083,12 @@ void TUnitsCheck::Function(int32_t w) {
       return;  // markers: passed over
     case fwListFunction:
       return ListCall();
+    case fwUserFunction:
+      return UserFunctionCall();
+    case fwOutsideFunction:
+      ++callsSeen_;
+      finished_ = true;
+      return;
     default:
       break;
   }
@@ -1107,6 +1117,115 @@ void TUnitsCheck::Function(int32_t w) {
     n = f->ArgCount;
   }
   ApplyUnitRule(*f, n, family > 0 ? n + 1 : n);
+}
+
+// A call of a user Function or Procedure: the arguments, (for a Procedure the
+// number of the output wanted) and the routine's number are on the stack. Each
+// argument is compared with the units of its parameter; the call's result
+// takes the units of the routine's result local.
+void TUnitsCheck::UserFunctionCall() {
+  const TCallRecord* call = eq_->FunctionCalls.get();
+  for (size_t i = 0; call && i < callsSeen_; ++i) call = call->Next.get();
+  ++callsSeen_;
+  if (level_ < 1) {
+    FailCode(msgSyntaxError);
+    return;
+  }
+  int32_t index = static_cast<int32_t>(std::llround(std::clamp<Extended>(Top().Value, -1, 1E6L)));
+  TRoutineRec* r = Routine(index);
+  // The routine table may have been sorted since the call was compiled.
+  if (call && !call->Name.empty() && (!r || UpperAscii(r->Name) != UpperAscii(call->Name))) {
+    index = FindRoutine(UpperAscii(call->Name.substr(0, MaxNameLength)));
+    r = Routine(index);
+  }
+  const int32_t extra = r && r->IsProcedure() ? 1 : 0;
+  const int32_t nIn = r ? r->InputCount : 0;
+  bool unitsKnown = false;
+  for (const TLocalVarRec& l : r ? r->Locals : std::vector<TLocalVarRec>{})
+    unitsKnown = unitsKnown || !TrimBoth(l.Units).empty();
+  // Calls whose arguments are not one value per parameter (array arguments
+  // counted otherwise) and routines without units are not examined.
+  if (!r || !unitsKnown || !call || static_cast<int32_t>(call->Words.size()) != nIn + extra ||
+      level_ < 1 + extra + nIn || static_cast<int32_t>(r->Locals.size()) <= nIn) {
+    finished_ = true;
+    return;
+  }
+  int32_t wanted = 0;
+  if (extra) {
+    const Extended w = st_[level_ - 1].Value;
+    if (!(w >= 1 && w <= 100)) {
+      finished_ = true;
+      return;
+    }
+    wanted = static_cast<int32_t>(std::llround(w));
+  }
+  const int first = level_ - extra - nIn;  // level of the first argument
+  for (int32_t i = 1; i <= nIn; ++i) {
+    if (!ParameterUnits(*r, index, r->Locals[static_cast<size_t>(i)], st_[first + i - 1])) return;
+  }
+  // A Function's result is its own name; a Procedure's the output wanted.
+  const size_t result = extra ? static_cast<size_t>(nIn + wanted) : 0;
+  if (result >= r->Locals.size()) {
+    finished_ = true;
+    return;
+  }
+  const TLocalVarRec& l = r->Locals[result];
+  Pop(1 + extra + nIn);
+  if (!Push()) return;
+  TUnitOperand& o = Top();
+  o.Text = l.Name;
+  o.Value = l.Value == NotDefinedValue ? 1 : l.Value;
+  if (!l.IsString) NamedOperandUnits(o, l.Units, l.Format.Kind == fkTime, l.Name, index);
+  // The routine converts what it is given: its temperatures say nothing of the
+  // scales of this equation.
+  relativeScale_.clear();
+  absoluteScale_.clear();
+}
+
+// Compares an argument with the units of its parameter; false when the check
+// ends here (a problem, or a parameter whose units cannot be read).
+bool TUnitsCheck::ParameterUnits(const TRoutineRec& r, int routine, const TLocalVarRec& param,
+                                 const TUnitOperand& arg) {
+  if (param.IsString || UnitUpper(TrimBoth(param.Units)) == "ANY") return true;
+  TUnitOperand expected;
+  const std::string savedRelative = relativeScale_, savedAbsolute = absoluteScale_;
+  NamedOperandUnits(expected, param.Units, param.Format.Kind == fkTime, param.Name, routine);
+  relativeScale_ = savedRelative;
+  absoluteScale_ = savedAbsolute;
+  if (kov::Run.ErrorCode != 0) return false;
+  const std::string where = (r.IsProcedure() ? "Procedure " : "Function ") + r.Name;
+  for (int i = 0; i < DimensionCount; ++i) {
+    if (std::fabs(expected.Dims[i] - arg.Dims[i]) <= DimensionTolerance) continue;
+    SetMessageParam(1, param.Name);
+    SetMessageParam(2, where);
+    SetMessageParam(3, expected.UnitsText);
+    SetMessageParam(4, UnitsOrDim(arg.UnitsText));
+    kov::Run.PendingHelpContext = help_;
+    Fail100(expected.UnitsText.empty() ? msgParameterWithoutUnits : msgParameterUnits);
+    return false;
+  }
+  const Extended ratio = expected.Factor != 0 ? arg.Factor / expected.Factor : 1;
+  if (std::fabs(ratio - 1) <= FactorTolerance) {
+    const std::string a = ScaleForm(expected.UnitsText, true), b = ScaleForm(arg.UnitsText, true);
+    if (!a.empty() && !b.empty() && std::strchr("CKFR", a[0]) && std::strchr("CKFR", b[0]) &&
+        a[0] != b[0]) {
+      SetMessageParam(1, r.Name);
+      SetMessageParam(2, "temperature");
+      SetMessageParam(3, expected.UnitsText);
+      SetMessageParam(4, arg.UnitsText);
+      FailCode(msgInputUnits);
+      return false;
+    }
+    return true;
+  }
+  SetMessageParam(1, "parameter " + param.Name + " in " + where + " [" +
+                         UnitsOrDim(expected.UnitsText) + "]");
+  SetMessageParam(2, "the units provided to this " + std::string(r.IsProcedure() ? "Procedure" : "Function") +
+                         " [" + UnitsOrDim(arg.UnitsText) + "]");
+  SetMessageParam(3, NumberText(ratio));
+  kov::Run.PendingHelpContext = help_;
+  Fail100(msgUnitsDifferByFactor);
+  return false;
 }
 
 // Applies the units rule of F to its N arguments on top of the stack; the

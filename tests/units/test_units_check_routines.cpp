@@ -9,6 +9,7 @@
 #include "app/BatchSolve.h"
 #include "compiler/VarTable.h"
 #include "core/CodeWords.h"
+#include "core/MessageNumbers.h"
 #include "core/Records.h"
 #include "core/RoutineRecords.h"
 #include "core/RunState.h"
@@ -209,6 +210,108 @@ TEST_F(RoutineUnitsCheck, MissingLocalEndsTheCheck) {
   // The same words without a routine to read them from.
   CheckEquationUnits(&e, 0, 9999, 0);
   EXPECT_EQ(kov::Run.ErrorCode, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Calls of a user Function or Procedure in the main program: every argument is
+// compared with its parameter's units, and the call stands for the result local.
+TEST_F(RoutineUnitsCheck, CallsCompareArgumentsWithParameters) {
+  const std::string sum = "Function f(a, b)\n  f = a + b\nEnd\nz = f(x, y)\nx = 2\ny = 3\n";
+  const std::string twice = "Function f(a, b)\n  f = a + b\nEnd\nz = f(x, y) + f(y, x)\nx = 2\ny = 3\n";
+  const std::string proc =
+      "Procedure p(a, b : w, v)\n  w = a*b\n  v = 1\nEnd\nCall p(x, y : z, t)\nx = 2\ny = 3\n";
+  struct Case {
+    const std::string* text;
+    const char* routine;
+    TUnitsList locals;
+    TUnitsList variables;
+    const char* equation;  // the main-program equation checked
+    int code;
+    const char* message;
+    const char* why;
+  } cases[] = {
+      {&sum, "F", {{"f", "m"}, {"a", "m"}, {"b", "m"}}, {{"x", "m"}, {"y", "m"}, {"z", "m"}}, "z=", 0, "",
+       "units as declared"},
+      {&sum, "F", {{"f", "m"}, {"a", "m"}, {"b", "m"}}, {{"x", "s"}, {"y", "m"}, {"z", "m"}}, "z=", 100,
+       "The units of parameter a in Function f are m but the units provided in the calling program are s.",
+       "seconds for metres"},
+      // The argument's factor over the parameter's: 1 ft = 0.3048 m.
+      {&sum, "F", {{"f", "m"}, {"a", "m"}, {"b", "m"}}, {{"x", "m"}, {"y", "ft"}, {"z", "m"}}, "z=", 100,
+       "The units of parameter b in Function f [m] and the units provided to this Function [ft] differ "
+       "by a factor of 0.3048.",
+       "feet for metres"},
+      {&sum, "F", {{"f", "m"}, {"b", "m"}}, {{"x", "m"}, {"y", "m"}, {"z", "m"}}, "z=", 100,
+       "Units are not specified for parameter a in Function f but the units provided in the calling "
+       "program are m",
+       "a parameter without units"},
+      {&sum, "F", {{"f", "m"}, {"a", "ANY"}, {"b", "m"}}, {{"x", "s"}, {"y", "m"}, {"z", "m"}}, "z=", 0, "",
+       "a parameter that takes any units"},
+      {&sum, "F", {{"f", "m"}, {"a", "m"}, {"b", "m"}}, {{"x", "m"}, {"y", "m"}, {"z", "kg"}}, "z=", 100,
+       "The dimensions of z [kg] and f [m] are inconsistent.", "the result in other units"},
+      {&twice, "F", {{"f", "m"}, {"a", "m"}, {"b", "m"}}, {{"x", "m"}, {"y", "m"}, {"z", "m"}}, "z=", 0, "",
+       "two calls, both as declared"},
+      {&twice, "F", {{"f", "m"}, {"a", "m"}, {"b", "s"}}, {{"x", "m"}, {"y", "s"}, {"z", "m"}}, "z=", 100,
+       "The units of parameter a in Function f are m but the units provided in the calling program are s.",
+       "the second call swaps the arguments"},
+      {&sum, "F", {}, {{"x", "s"}, {"y", "m"}, {"z", "kg"}}, "z=", 0, "",
+       "a routine without units is not examined"},
+      // (m)*(m) is m^2; the Procedure's outputs are told apart by the number wanted.
+      {&proc, "P", {{"a", "m"}, {"b", "m"}, {"w", "m^2"}, {"v", "s"}},
+       {{"x", "m"}, {"y", "m"}, {"z", "m^2"}, {"t", "s"}}, "z=", 0, "", "first output"},
+      {&proc, "P", {{"a", "m"}, {"b", "m"}, {"w", "m^2"}, {"v", "s"}},
+       {{"x", "m"}, {"y", "m"}, {"z", "m^2"}, {"t", "s"}}, "t=", 0, "", "second output"},
+      {&proc, "P", {{"a", "m"}, {"b", "m"}, {"w", "m^2"}, {"v", "s"}},
+       {{"x", "m"}, {"y", "m"}, {"z", "m^2"}, {"t", "m"}}, "t=", 100,
+       "The dimensions of t [m] and v [s] are inconsistent.", "second output in other units"},
+      {&proc, "P", {{"a", "m"}, {"b", "s"}, {"w", "m^2"}, {"v", "s"}},
+       {{"x", "m"}, {"y", "m"}, {"z", "m^2"}, {"t", "s"}}, "z=", 100,
+       "The units of parameter b in Procedure p are s but the units provided in the calling program are m.",
+       "a Procedure's parameter"},
+  };
+  for (const Case& c : cases) {
+    const int r = SolveAndFind(*c.text, c.routine);
+    ASSERT_GT(r, 0) << c.why;
+    SetUnits(r, c.locals);
+    for (const auto& [name, u] : c.variables) {
+      const int k = FindVarIndex(name);
+      ASSERT_GT(k, 0) << name;
+      Workspace.MainProblem->Var(k)->Units = u;
+    }
+    TEquationRec* e = nullptr;
+    for (TEquationRec* q = Workspace.MainProblem->Model.EquationList; q; q = q->Next) {
+      const std::string t = q->Text.substr(!q->Text.empty() && q->Text[0] == '~' ? 1 : 0);
+      if (t.rfind(c.equation, 0) == 0) e = q;
+    }
+    ASSERT_NE(e, nullptr) << c.why;
+    kov::Run.ErrorCode = 0;
+    CheckEquationUnits(e, 0, 0, 0);
+    EXPECT_EQ(kov::Run.ErrorCode, c.code) << c.why << ": " << e->Text;
+    EXPECT_EQ(kov::Run.ErrorText, c.message) << c.why;
+    kov::Run.ErrorCode = 0;
+  }
+}
+
+// A temperature parameter in one scale given a temperature in another: the
+// factors agree (K and C are the same step), the scale letters do not.
+TEST_F(RoutineUnitsCheck, TemperatureScaleOfAnArgument) {
+  const int r = SolveAndFind("Function g(T)\n  g = 2*T\nEnd\nz = g(T1)\nT1 = 300\n", "G");
+  ASSERT_GT(r, 0);
+  SetUnits(r, {{"g", "C"}, {"T", "C"}});
+  Workspace.MainProblem->Var(FindVarIndex("T1"))->Units = "K";
+  Workspace.MainProblem->Var(FindVarIndex("z"))->Units = "C";
+  TEquationRec* e = Workspace.MainProblem->Model.EquationList;
+  ASSERT_NE(e, nullptr);
+  kov::Run.ErrorCode = 0;
+  CheckEquationUnits(e, 0, 0, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, msgInputUnits);
+  EXPECT_EQ(kov::Run.ErrorText, "g expects a temperature input with units of [C] but the units are [K].");
+  kov::Run.ErrorCode = 0;
+  Workspace.MainProblem->Var(FindVarIndex("T1"))->Units = "C";
+  CheckEquationUnits(e, 0, 0, 0);
+  EXPECT_EQ(kov::Run.ErrorCode, 0) << kov::Run.ErrorText;
 }
 
 }  // namespace

@@ -170,7 +170,7 @@ TEST_F(DebugPages, UnitsPageTitlesSubprogramsAndTheMainProgram) {
 // leads to the Function's statement; the main program's problem follows.
 TEST_F(DebugPages, UnitsPageListsFunctionProblemsFirst) {
   const TBatchResult r = kovtest::SolveFresh(
-      "Function f(a, b)\n  f = a + b\nEnd\nz = f(2, 3)\nc = x + y\nx = 2\ny = 3\n");
+      "Function f(a, b)\n  f = a + b\nEnd\nz = f(x, w)\nc = x + y\nx = 2\ny = 3\nw = 4\n");
   ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
   const int f = FindRoutine("F");
   TRoutineRec* rec = Routine(f);
@@ -179,6 +179,8 @@ TEST_F(DebugPages, UnitsPageListsFunctionProblemsFirst) {
   Var("x")->Units = "m";
   Var("y")->Units = "kg";
   Var("c")->Units = "m";
+  Var("w")->Units = "s";  // the call passes its parameters' units
+  Var("z")->Units = "m";
   const TDebugPage page = UnitChecksPage(0);
   EXPECT_TRUE(page.AnyReported);
   const TDebugItem* title = ItemWithText(page, "Function f");
@@ -197,6 +199,7 @@ TEST_F(DebugPages, UnitsPageListsFunctionProblemsFirst) {
   EXPECT_NE(DebugPageText(page).find("x [m] and y [kg]"), std::string::npos) << DebugPageText(page);
   // With consistent units in the Function only the main program is left.
   for (TLocalVarRec& l : rec->Locals) l.Units = "m";
+  Var("w")->Units = "m";
   const TDebugPage again = UnitChecksPage(0);
   EXPECT_EQ(ItemWithText(again, "Function f"), nullptr) << DebugPageText(again);
   EXPECT_EQ(LineText(again, 1), "c=x+y") << DebugPageText(again);

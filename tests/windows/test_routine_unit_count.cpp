@@ -40,13 +40,20 @@ TEST_F(RoutineUnitCount, FunctionTabAndMainTotal) {
   };
   for (const Case& c : cases) {
     SolutionView.Reset();
-    const TBatchResult r = kovtest::SolveFresh("Function f(a, b)\n  f = a + b\nEnd\nz = f(2, 3)\n");
+    const TBatchResult r = kovtest::SolveFresh(
+        "Function f(a, b)\n  f = a + b\nEnd\nz = f(x, w)\nx = 2\nw = 3\n");
     ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
     Settings.ShowLocalVariables = true;
     Settings.Preferences.ResidualUnits = 1;
     const int f = FindRoutine("F");
     ASSERT_GT(f, 0);
     for (TLocalVarRec& l : Routine(f)->Locals) l.Units = l.Key == "B" ? c.bUnits : "m";
+    // The call in the main program passes the parameters' own units.
+    for (const char* name : {"x", "w", "z"}) {
+      TProblemRec* m = Workspace.MainProblem;
+      for (int i = 1; i <= m->Model.VariableCount; ++i)
+        if (m->Var(i) && m->Var(i)->Name == name) m->Var(i)->Units = std::string(name) == "w" ? c.bUnits : "m";
+    }
     ClearUnitsCheck();
     bool tall = false;
     const std::vector<TSolutionTab> tabs = ActivateSolution(tall);
