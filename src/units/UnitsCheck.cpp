@@ -1131,7 +1131,8 @@ void TUnitsCheck::UserFunctionCall() {
     FailCode(msgSyntaxError);
     return;
   }
-  int32_t index = static_cast<int32_t>(std::llround(std::clamp<Extended>(Top().Value, -1, 1E6L)));
+  const Extended number = Top().Value;
+  int32_t index = number >= 1 && number <= MaxRoutines ? static_cast<int32_t>(std::llround(number)) : 0;
   TRoutineRec* r = Routine(index);
   // The routine table may have been sorted since the call was compiled.
   if (call && !call->Name.empty() && (!r || UpperAscii(r->Name) != UpperAscii(call->Name))) {
@@ -1141,8 +1142,8 @@ void TUnitsCheck::UserFunctionCall() {
   const int32_t extra = r && r->IsProcedure() ? 1 : 0;
   const int32_t nIn = r ? r->InputCount : 0;
   bool unitsKnown = false;
-  for (const TLocalVarRec& l : r ? r->Locals : std::vector<TLocalVarRec>{})
-    unitsKnown = unitsKnown || !TrimBoth(l.Units).empty();
+  if (r)
+    for (const TLocalVarRec& l : r->Locals) unitsKnown = unitsKnown || !TrimBoth(l.Units).empty();
   // Calls whose arguments are not one value per parameter (array arguments
   // counted otherwise) and routines without units are not examined.
   if (!r || !unitsKnown || !call || static_cast<int32_t>(call->Words.size()) != nIn + extra ||
