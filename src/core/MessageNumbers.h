@@ -313,6 +313,8 @@ namespace kov {
   X(msgDuplicateInRoutine, 477)                                        \
   X(msgSubscriptNotSet, 481)                                           \
   X(msgIntegralLimitsVary, 484)                                        \
+  X(msgParameterUnits, 485)                                            \
+  X(msgParameterWithoutUnits, 486)                                     \
   X(msgRepeatedParameter, 487)                                         \
   X(msgInterpolationDivision, 488)                                     \
   X(msgConstantsFileFormat, 491)                                       \

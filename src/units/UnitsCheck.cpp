@@ -391,6 +391,7 @@ class TUnitsCheck {
   int op_ = 0;             // operator being handled (for the suggestion)
   TFluid* fluidCursor_ = nullptr;  // next property-call object of the equation
   bool fluidCursorSet_ = false;
+  size_t callsSeen_ = 0;  // calls of the equation's call chain met so far
 
   TUnitOperand& Top() { return st_[level_]; }
   bool Push() {
@@ -407,15 +408,22 @@ class TUnitsCheck {
   bool Skipped() const;
   void Operand(int32_t w);
   void VariableOperand(int index);
+  void LocalOperand(int32_t k);
+  void NamedOperandUnits(TUnitOperand& o, const std::string& units, bool timeFormat,
+                         const std::string& name, int routine);
   void Operator(int32_t w);
   void Binary(int32_t w);
   void Power();
   void Relation();
   void Compare(int op);
   bool Suggest(int op);
+  bool SuggestLocalUnits(const TUnitOperand& bare, const std::string& normal);
   void TemperatureChecks(int op);
   void Function(int32_t w);
   void PropertyCall(int32_t w);
+  void UserFunctionCall();
+  bool ParameterUnits(const TRoutineRec& r, int routine, const TLocalVarRec& param,
+                      const TUnitOperand& arg);
 
   void Fail100(int msg) {
     kov::Run.ErrorText = MessageText(msg);
@@ -474,9 +482,7 @@ bool TUnitsCheck::Skipped() const {
 void TUnitsCheck::Run() {
   kov::Run.PendingHelpContext = 0;
   Workspace.CurrentRoutine = routine_;
-  // Functions and Procedures keep their locals in records of their own; until
-  // those carry units information here, their equations are not examined.
-  if (routine_ != 0 || Skipped()) return;
+  if (Skipped()) return;
   for (auto& o : st_) {
     o.Factor = 1;
     o.Value = 1;
@@ -572,10 +578,13 @@ void TUnitsCheck::Operand(int32_t w) {
       VariableOperand(k);
       return;
     }
-    case cwLocal:
+    case cwLocal: {
+      int32_t k = pos_ < eq_->Code.size() ? eq_->Code[pos_++] : 0;
+      LocalOperand(k);
+      return;
+    }
     case cwImaginaryVariable:
       ++pos_;
-      if (w == cwLocal) finished_ = true;
       return;
     case cwString: {
       if (!Push()) return;
@@ -635,18 +644,27 @@ void TUnitsCheck::VariableOperand(int index) {
     if (level_ == 1) stop_ = true;  // a string equation
     return;
   }
-  if (v->Format.Kind == fkTime) {
+  NamedOperandUnits(o, v->Units, v->Format.Kind == fkTime, v->Name, 0);
+}
+
+// Units of a variable or local operand: "hr" when it is shown in time format,
+// else its units text as resolved for Routine ("-" is "dim"), parsed; an
+// unknown unit ends the check with the variable's name in the message. A
+// temperature operand records the scale letters it uses.
+void TUnitsCheck::NamedOperandUnits(TUnitOperand& o, const std::string& units, bool timeFormat,
+                                    const std::string& name, int routine) {
+  if (timeFormat) {
     o.UnitsText = "hr";
   } else {
     std::string u;
-    ResolveStringVar(v->Units, 0, false, u);
-    if (TrimBoth(v->Units) == "-") u = "dim";
+    ResolveStringVar(units, routine, false, u);
+    if (TrimBoth(units) == "-") u = "dim";
     o.UnitsText = TrimBoth(u);
   }
   kov::Run.ErrorCode = 0;
   o.Factor = ParseUnitString(o.UnitsText, o.Dims);
   if (kov::Run.ErrorCode != 0) {
-    SetMessageParam(1, kov::Run.MessageParams[1] + " appearing in variable " + Cut(v->Name, 53));
+    SetMessageParam(1, kov::Run.MessageParams[1] + " appearing in variable " + Cut(name, 53));
     kov::Run.ErrorText = MessageText(kov::Run.ErrorCode);
     kov::Run.PendingHelpContext = HelpUnitArgument;
     return;
@@ -668,6 +686,40 @@ void TUnitsCheck::VariableOperand(int index) {
       if (!relativeScale_.empty() && !absoluteScale_.empty()) break;
     }
   }
+}
+
+// A local of the Function or Procedure being checked. A negative number is a
+// main-program variable shared through $COMMON: its name and units stand in.
+void TUnitsCheck::LocalOperand(int32_t k) {
+  if (!Push()) return;
+  TUnitOperand& o = Top();
+  TRoutineRec* r = Routine(routine_);
+  if (k < 0) {
+    TProblemRec* m = Workspace.MainProblem;
+    TVariableRec* v = m ? m->Var(static_cast<int>((-static_cast<int64_t>(k)) & 0x3FFFFFFF)) : nullptr;
+    if (!v) return;
+    o.Text = v->Name;
+    o.Value = v->Value;
+    if (v->IsString) return;
+    TProblemRec* saved = Workspace.CurrentProblem;
+    Workspace.CurrentProblem = m;  // a string variable named as units is the main program's
+    NamedOperandUnits(o, v->Units, v->Format.Kind == fkTime, v->Name, 0);
+    Workspace.CurrentProblem = saved;
+    return;
+  }
+  if (!r || k >= static_cast<int32_t>(r->Locals.size())) {
+    finished_ = true;  // a statement that names no local of its routine
+    return;
+  }
+  const TLocalVarRec& l = r->Locals[static_cast<size_t>(k)];
+  o.Text = l.Name;
+  // A local not given a value yet carries 1, as every level does at the start.
+  o.Value = l.Value == NotDefinedValue ? 1 : l.Value;
+  if (l.IsString) {
+    if (level_ == 1) stop_ = true;  // a string equation
+    return;
+  }
+  NamedOperandUnits(o, l.Units, l.Format.Kind == fkTime, l.Name, routine_);
 }
 
 void TUnitsCheck::Operator(int32_t w) {
@@ -802,15 +854,20 @@ void TUnitsCheck::Relation() {
     kov::Run.PendingHelpContext = HelpRelation;
     return;
   }
-  Pop(1);  // the comparison kind
-  TUnitOperand& left = st_[level_ - 1];
+  // The comparison is compiled as a call: its kind, the left and the right
+  // operand. Its outcome is true or false, a plain number, so that AND and OR
+  // of two comparisons do not compare the units of unrelated operands.
+  const TUnitOperand& left = st_[level_ - 1];
   const TUnitOperand& right = st_[level_];
   if (!right.IsNumber) {
     Compare(opPlus);
     if (kov::Run.ErrorCode != 0) return;
   }
-  left.Text = Cut(left.Text + "+" + right.Text, 255);
-  Pop(1);
+  TUnitOperand outcome;
+  outcome.Text = Cut(left.Text + "+" + right.Text, 255);
+  outcome.IsNumber = 1;
+  Pop(2);
+  Top() = outcome;
 }
 
 bool TUnitsCheck::Suggest(int op) {
@@ -823,11 +880,12 @@ bool TUnitsCheck::Suggest(int op) {
   const TUnitOperand& given = left.UnitsText.empty() ? right : left;
   TErrorState saved;
   kov::Run.ErrorCode = 0;
-  int index = CoreHooks().FindVariable ? CoreHooks().FindVariable(bare.Text) : 0;
+  int index = routine_ == 0 && CoreHooks().FindVariable ? CoreHooks().FindVariable(bare.Text) : 0;
   kov::Run.ErrorCode = 0;
   std::string normal;
   NormalizeUnitText(given.UnitsText, normal);
   saved.Restore();
+  if (routine_ != 0) return SuggestLocalUnits(bare, normal);
   if (index <= 0 || !Workspace.CurrentProblem) return false;
   if (normal.empty() || normal == "-") return false;
   TVariableRec* v = Workspace.CurrentProblem->Var(index);
@@ -836,6 +894,25 @@ bool TUnitsCheck::Suggest(int op) {
   v->Units = Cut(normal, MaxNameLength);
   v->AutoUnits = 1;
   return true;
+}
+
+// Inside a Function or Procedure the operand without units must be one of the
+// routine's own locals; unlike a main-program variable, a local's units are
+// replaced even when they were not suggested.
+bool TUnitsCheck::SuggestLocalUnits(const TUnitOperand& bare, const std::string& normal) {
+  if (normal.empty() || normal == "-") return false;
+  TRoutineRec* r = Routine(routine_);
+  if (!r) return false;
+  const std::string key = UpperAscii(bare.Text);
+  for (TLocalVarRec& l : r->Locals) {
+    if (l.Key != key) continue;
+    // A $COMMON link shows the main-program variable's units, not its own.
+    if (l.Number < 0 || l.CommonVar != 0 || l.IsString) return false;
+    l.Units = Cut(normal, MaxNameLength);
+    l.AutoUnits = 1;
+    return true;
+  }
+  return false;
 }
 
 void TUnitsCheck::Compare(int op) {
@@ -1006,6 +1083,12 @@ void TUnitsCheck::Function(int32_t w) {
       return;  // markers: passed over
     case fwListFunction:
       return ListCall();
+    case fwUserFunction:
+      return UserFunctionCall();
+    case fwOutsideFunction:
+      ++callsSeen_;
+      finished_ = true;
+      return;
     default:
       break;
   }
@@ -1034,6 +1117,116 @@ void TUnitsCheck::Function(int32_t w) {
     n = f->ArgCount;
   }
   ApplyUnitRule(*f, n, family > 0 ? n + 1 : n);
+}
+
+// A call of a user Function or Procedure: the arguments, (for a Procedure the
+// number of the output wanted) and the routine's number are on the stack. Each
+// argument is compared with the units of its parameter; the call's result
+// takes the units of the routine's result local.
+void TUnitsCheck::UserFunctionCall() {
+  const TCallRecord* call = eq_->FunctionCalls.get();
+  for (size_t i = 0; call && i < callsSeen_; ++i) call = call->Next.get();
+  ++callsSeen_;
+  if (level_ < 1) {
+    FailCode(msgSyntaxError);
+    return;
+  }
+  const Extended number = Top().Value;
+  int32_t index = number >= 1 && number <= MaxRoutines ? static_cast<int32_t>(std::llround(number)) : 0;
+  TRoutineRec* r = Routine(index);
+  // The routine table may have been sorted since the call was compiled.
+  if (call && !call->Name.empty() && (!r || UpperAscii(r->Name) != UpperAscii(call->Name))) {
+    index = FindRoutine(UpperAscii(call->Name.substr(0, MaxNameLength)));
+    r = Routine(index);
+  }
+  const int32_t extra = r && r->IsProcedure() ? 1 : 0;
+  const int32_t nIn = r ? r->InputCount : 0;
+  bool unitsKnown = false;
+  if (r)
+    for (const TLocalVarRec& l : r->Locals) unitsKnown = unitsKnown || !TrimBoth(l.Units).empty();
+  // Calls whose arguments are not one value per parameter (array arguments
+  // counted otherwise) and routines without units are not examined.
+  if (!r || !unitsKnown || !call || static_cast<int32_t>(call->Words.size()) != nIn + extra ||
+      level_ < 1 + extra + nIn || static_cast<int32_t>(r->Locals.size()) <= nIn) {
+    finished_ = true;
+    return;
+  }
+  int32_t wanted = 0;
+  if (extra) {
+    const Extended w = st_[level_ - 1].Value;
+    if (!(w >= 1 && w <= 100)) {
+      finished_ = true;
+      return;
+    }
+    wanted = static_cast<int32_t>(std::llround(w));
+  }
+  const int first = level_ - extra - nIn;  // level of the first argument
+  for (int32_t i = 1; i <= nIn; ++i) {
+    if (!ParameterUnits(*r, index, r->Locals[static_cast<size_t>(i)], st_[first + i - 1])) return;
+  }
+  // A Function's result is its own name; a Procedure's the output wanted.
+  const size_t result = extra ? static_cast<size_t>(nIn + wanted) : 0;
+  if (result >= r->Locals.size()) {
+    finished_ = true;
+    return;
+  }
+  const TLocalVarRec& l = r->Locals[result];
+  Pop(1 + extra + nIn);
+  if (!Push()) return;
+  TUnitOperand& o = Top();
+  o.Text = l.Name;
+  o.Value = l.Value == NotDefinedValue ? 1 : l.Value;
+  if (!l.IsString) NamedOperandUnits(o, l.Units, l.Format.Kind == fkTime, l.Name, index);
+  // The routine converts what it is given: its temperatures say nothing of the
+  // scales of this equation.
+  relativeScale_.clear();
+  absoluteScale_.clear();
+}
+
+// Compares an argument with the units of its parameter; false when the check
+// ends here (a problem, or a parameter whose units cannot be read).
+bool TUnitsCheck::ParameterUnits(const TRoutineRec& r, int routine, const TLocalVarRec& param,
+                                 const TUnitOperand& arg) {
+  if (param.IsString || UnitUpper(TrimBoth(param.Units)) == "ANY") return true;
+  TUnitOperand expected;
+  const std::string savedRelative = relativeScale_, savedAbsolute = absoluteScale_;
+  NamedOperandUnits(expected, param.Units, param.Format.Kind == fkTime, param.Name, routine);
+  relativeScale_ = savedRelative;
+  absoluteScale_ = savedAbsolute;
+  if (kov::Run.ErrorCode != 0) return false;
+  const std::string where = (r.IsProcedure() ? "Procedure " : "Function ") + r.Name;
+  for (int i = 0; i < DimensionCount; ++i) {
+    if (std::fabs(expected.Dims[i] - arg.Dims[i]) <= DimensionTolerance) continue;
+    SetMessageParam(1, param.Name);
+    SetMessageParam(2, where);
+    SetMessageParam(3, expected.UnitsText);
+    SetMessageParam(4, UnitsOrDim(arg.UnitsText));
+    kov::Run.PendingHelpContext = help_;
+    Fail100(expected.UnitsText.empty() ? msgParameterWithoutUnits : msgParameterUnits);
+    return false;
+  }
+  const Extended ratio = expected.Factor != 0 ? arg.Factor / expected.Factor : 1;
+  if (std::fabs(ratio - 1) <= FactorTolerance) {
+    const std::string a = ScaleForm(expected.UnitsText, true), b = ScaleForm(arg.UnitsText, true);
+    if (!a.empty() && !b.empty() && std::strchr("CKFR", a[0]) && std::strchr("CKFR", b[0]) &&
+        a[0] != b[0]) {
+      SetMessageParam(1, r.Name);
+      SetMessageParam(2, "temperature");
+      SetMessageParam(3, expected.UnitsText);
+      SetMessageParam(4, arg.UnitsText);
+      FailCode(msgInputUnits);
+      return false;
+    }
+    return true;
+  }
+  SetMessageParam(1, "parameter " + param.Name + " in " + where + " [" +
+                         UnitsOrDim(expected.UnitsText) + "]");
+  SetMessageParam(2, "the units provided to this " + std::string(r.IsProcedure() ? "Procedure" : "Function") +
+                         " [" + UnitsOrDim(arg.UnitsText) + "]");
+  SetMessageParam(3, NumberText(ratio));
+  kov::Run.PendingHelpContext = help_;
+  Fail100(msgUnitsDifferByFactor);
+  return false;
 }
 
 // Applies the units rule of F to its N arguments on top of the stack; the

@@ -166,6 +166,46 @@ TEST_F(DebugPages, UnitsPageTitlesSubprogramsAndTheMainProgram) {
   EXPECT_NE(DebugPageText(page).find("q=p+w"), std::string::npos) << DebugPageText(page);
 }
 
+// A Function's unit problem comes first under the title "Function f", and
+// leads to the Function's statement; the main program's problem follows.
+TEST_F(DebugPages, UnitsPageListsFunctionProblemsFirst) {
+  const TBatchResult r = kovtest::SolveFresh(
+      "Function f(a, b)\n  f = a + b\nEnd\nz = f(x, w)\nc = x + y\nx = 2\ny = 3\nw = 4\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  const int f = FindRoutine("F");
+  TRoutineRec* rec = Routine(f);
+  ASSERT_NE(rec, nullptr);
+  for (TLocalVarRec& l : rec->Locals) l.Units = l.Key == "B" ? "s" : "m";
+  Var("x")->Units = "m";
+  Var("y")->Units = "kg";
+  Var("c")->Units = "m";
+  Var("w")->Units = "s";  // the call passes its parameters' units
+  Var("z")->Units = "m";
+  const TDebugPage page = UnitChecksPage(0);
+  EXPECT_TRUE(page.AnyReported);
+  const TDebugItem* title = ItemWithText(page, "Function f");
+  ASSERT_NE(title, nullptr) << DebugPageText(page);
+  EXPECT_EQ(title->Line, 1);
+  EXPECT_EQ(title->Style, dsBold);
+  EXPECT_EQ(LineText(page, 2), "f=a+b") << DebugPageText(page);
+  EXPECT_EQ(LineText(page, 3), "The dimensions of a [m] and b [s] are inconsistent.");
+  const TDebugTarget* inF = DebugTargetAt(page, 2, 2);
+  ASSERT_NE(inF, nullptr);
+  EXPECT_EQ(inF->Routine, f);
+  EXPECT_EQ(inF->Equation, rec->FirstStatement);
+  const TDebugItem* main = ItemWithText(page, "Main Program");
+  ASSERT_NE(main, nullptr) << DebugPageText(page);
+  EXPECT_GT(main->Line, 3);
+  EXPECT_NE(DebugPageText(page).find("x [m] and y [kg]"), std::string::npos) << DebugPageText(page);
+  // With consistent units in the Function only the main program is left.
+  for (TLocalVarRec& l : rec->Locals) l.Units = "m";
+  Var("w")->Units = "m";
+  const TDebugPage again = UnitChecksPage(0);
+  EXPECT_EQ(ItemWithText(again, "Function f"), nullptr) << DebugPageText(again);
+  EXPECT_EQ(LineText(again, 1), "c=x+y") << DebugPageText(again);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+}
+
 // The Function and Procedure Units dialog offers the locals an equation of
 // a Function uses, once each.
 TEST_F(DebugPages, RoutineUnitsEntriesNameEachLocalOnce) {
