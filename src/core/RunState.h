@@ -78,9 +78,16 @@ struct TRunState {
   bool BusyCursorAlternate = false;
   // Tick count (ms) of the last beep; 0 at start.
   uint32_t LastBeepTick = 0;
+  // Tick count (ms) of the last refresh of the progress or compiling window.
+  uint32_t LastProgressTime = 0;
   // The active child window as the main frame's idle handler last saw it; an
   // opaque window reference to the engine. Set to nothing while a box is up.
   void* ActiveChildForm = nullptr;
+  // Where the Debug window was when the user last closed it; a new Debug
+  // window opens there (Width 0: never closed yet).
+  struct TWindowPlacement {
+    int16_t Left = 0, Top = 0, Width = 0, Height = 0;
+  } DebugWindowPlacement;
 
   void Reset() { *this = {}; }
 };

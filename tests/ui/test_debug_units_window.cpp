@@ -273,10 +273,10 @@ TEST_F(DebugUnitsWindow, DebugWindowOpensWhereItWasClosed) {
   debug->HostWindow()->close();
   Flush();
   EXPECT_FALSE(debug->IsShown());
-  EXPECT_EQ(DebugWindowPlacement.Left, 40);
-  EXPECT_EQ(DebugWindowPlacement.Top, 30);
-  EXPECT_EQ(DebugWindowPlacement.Width, 520);
-  EXPECT_EQ(DebugWindowPlacement.Height, 260);
+  EXPECT_EQ(kov::Run.DebugWindowPlacement.Left, 40);
+  EXPECT_EQ(kov::Run.DebugWindowPlacement.Top, 30);
+  EXPECT_EQ(kov::Run.DebugWindowPlacement.Width, 520);
+  EXPECT_EQ(kov::Run.DebugWindowPlacement.Height, 260);
   ReleaseWindowSlot(wsDebug);
   Flush();
   ASSERT_EQ(WindowInSlot(wsDebug), nullptr);
@@ -288,7 +288,7 @@ TEST_F(DebugUnitsWindow, DebugWindowOpensWhereItWasClosed) {
   EXPECT_EQ(again->HostWindow()->width(), 520);
   EXPECT_EQ(again->HostWindow()->height(), 260);
   // The other tests open the window at its first placement.
-  DebugWindowPlacement = {};
+  kov::Run.DebugWindowPlacement = {};
 }
 
 // Releasing the Debug window forgets the compiled equations it reported on,

@@ -283,13 +283,13 @@ TEST_F(ProgressWindowTest, ANewBlockRefreshesOnceThenEvery500ms) {
   ui.Clock += 2000;
   pw.BlockDisplay();
   pw.Draw();
-  EXPECT_EQ(LastProgressTime, 102000u) << "the forced refresh";
+  EXPECT_EQ(kov::Run.LastProgressTime, 102000u) << "the forced refresh";
   ui.Clock += 100;
   pw.Draw();
-  EXPECT_EQ(LastProgressTime, 102000u) << "100 ms later: no refresh";
+  EXPECT_EQ(kov::Run.LastProgressTime, 102000u) << "100 ms later: no refresh";
   ui.Clock += 401;
   pw.Draw();
-  EXPECT_EQ(LastProgressTime, 102501u) << "501 ms after the last one";
+  EXPECT_EQ(kov::Run.LastProgressTime, 102501u) << "501 ms after the last one";
   pw.Release();
   Flush();
   ui.Clock = 0;

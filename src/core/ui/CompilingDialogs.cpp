@@ -23,7 +23,6 @@
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
 #include "platform/TextCodec.h"
-#include "windows/ui/ProgressDlg.h"
 
 namespace kov {
 
@@ -84,7 +83,7 @@ void TCompiling::keyPressEvent(QKeyEvent* event) {
 
 void TCompiling::Update(int line) {
   if (Program.HideMode) return;
-  LastProgressTime = UI().TickCount();
+  Run.LastProgressTime = UI().TickCount();
   LineL->setText(QString::number(line));
   QCoreApplication::processEvents();
   if (Run.ErrorCode <= 0 && stopAsked_) Run.StopRequested = true;

@@ -31,8 +31,6 @@
 
 namespace kov {
 
-TDebugWindowPlacement DebugWindowPlacement;
-
 namespace {
 
 void StyleOf(int style, QPainter& p, QFont font) {
@@ -148,7 +146,7 @@ TDebugForm::TDebugForm(QMdiArea* area) : TGForm(area) {
   scroll_->setBackgroundRole(QPalette::Base);
   layout->addWidget(scroll_);
   resize(732, 300);
-  const TDebugWindowPlacement& at = DebugWindowPlacement;
+  const auto& at = Run.DebugWindowPlacement;
   if (at.Width > 0 && at.Height > 0) SetBounds(at.Left, at.Top, at.Width, at.Height);
 }
 
@@ -156,7 +154,7 @@ void TDebugForm::Hide() {
   if (!releasing_) {
     const QWidget* host = HostWindow();
     auto clamp16 = [](int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); };
-    DebugWindowPlacement = {clamp16(Left()), clamp16(Top()), clamp16(host->width()), clamp16(host->height())};
+    Run.DebugWindowPlacement = {clamp16(Left()), clamp16(Top()), clamp16(host->width()), clamp16(host->height())};
   }
   TGForm::Hide();
 }

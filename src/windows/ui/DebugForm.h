@@ -21,16 +21,6 @@ namespace kov {
 
 class TDebugForm;
 
-// Where the Debug window was when the user last closed it; a new Debug window
-// opens there. Kept while the program runs (Width 0: never closed yet).
-struct TDebugWindowPlacement {
-  int16_t Left = 0;
-  int16_t Top = 0;
-  int16_t Width = 0;
-  int16_t Height = 0;
-};
-extern TDebugWindowPlacement DebugWindowPlacement;
-
 class TDebugCanvas : public QWidget {
   Q_OBJECT
  public:

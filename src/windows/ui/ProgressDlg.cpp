@@ -32,7 +32,6 @@
 
 namespace kov {
 
-uint32_t LastProgressTime = 0;
 
 namespace {
 
@@ -258,7 +257,7 @@ void TProgressDlg::Activate() {
   Completed = false;
   if (!StartTimeSet) {
     Solving.SolveStartTime = UI().TickCount();
-    LastProgressTime = Solving.SolveStartTime;
+    Run.LastProgressTime = Solving.SolveStartTime;
     StartTimeSet = true;
   }
   if (TProblemRec* p = Workspace.CurrentProblem) {
@@ -305,7 +304,7 @@ void TProgressDlg::closeEvent(QCloseEvent* e) {
 void TProgressDlg::Draw() {
   if (Silent()) return;
   DrawTick = UI().TickCount();
-  if (!ProgressRefreshDue(DrawTick, LastProgressTime, Solving.SolveStartTime, ForceDraw)) return;
+  if (!ProgressRefreshDue(DrawTick, Run.LastProgressTime, Solving.SolveStartTime, ForceDraw)) return;
   if (!isVisible() && !Run.StopRequested && !KeepHidden) {
     show();
     raise();
@@ -326,7 +325,7 @@ void TProgressDlg::Draw() {
                                      !p || p == Workspace.MainProblem,
                                      p ? p->Model.Name : std::string()));
   if (Completed) DrawTick = Solving.SolveEndTime;
-  LastProgressTime = DrawTick;
+  Run.LastProgressTime = DrawTick;
   if (minMax) {
     const TMinMaxSettings& s = Workspace.MinMaxSettings;
     FuncCallsV->setText(QString::number(s.CallCount) + QStringLiteral(" "));

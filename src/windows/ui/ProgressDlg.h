@@ -113,7 +113,5 @@ void InstallProgressWindow();
 void OpenRunProgress(const std::string& caption, bool visible);
 void ShowRunProgress(const std::string& text);
 void CloseRunProgress();
-// Time of the last refresh (ms).
-extern uint32_t LastProgressTime;
 
 }  // namespace kov
