@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/DocumentWindowPositions.h"
+
 #include "app/CommandState.h"
 #include "app/DocumentSections.h"
 #include "core/ProgramState.h"
@@ -217,6 +219,31 @@ TWindowPlace PlaceWindow(const TRect16& Rect, bool Valid) {
   const int32_t width = Rect.Right - Rect.Left, height = Rect.Bottom - Rect.Top;
   if (width <= 50 || height <= 50) return p;
   return {true, std::max(0, Rect.Left - 4), std::max(0, Rect.Top - 42), width, height};
+}
+
+TRect16 LayoutRectOfWindow(const TChildGeometry& Geometry, bool ToolBarShown) {
+  const int32_t left = Geometry.X + DocumentClientLeft;
+  const int32_t top = Geometry.Y + DocumentClientTop + (ToolBarShown ? DocumentToolBarHeight : 0);
+  return {left, top, left + Geometry.Width, top + Geometry.Height};
+}
+
+TChildGeometry PlacedGeometry(const TWindowPlace& Place, const TChildGeometry& Current, int32_t ClientWidth,
+                              int32_t ClientHeight) {
+  if (!Place.Move) return Current;
+  TChildGeometry g{Place.X, Place.Y, Place.Width, Place.Height};
+  // Each extent on its own: the size first, then the corner so that the far
+  // edge stays inside.
+  auto bound = [](int32_t& pos, int32_t& size, int32_t client) {
+    if (client > 0) {
+      size = std::min(size, client);
+      pos = std::clamp(pos, 0, client - size);
+    } else {
+      pos = std::max(pos, 0);
+    }
+  };
+  bound(g.X, g.Width, ClientWidth);
+  bound(g.Y, g.Height, ClientHeight);
+  return g;
 }
 
 int32_t WindowOrder(int32_t Tag) {

@@ -69,11 +69,21 @@ void RestoreWindowsAfterRead(const std::string& Extension) {
   in.Extension = Extension;
   in.LoadingLibrary = Workspace.LoadingLibrary;
   in.Distributable = Run.DistributableMode;
-  if (in.LoadingLibrary) return;
+  TWindowLayout& L = Workspace.WindowLayout;
+  // The places are consumed here: a later read that has no window section
+  // must not move the windows to where an earlier document wanted them.
+  auto dropPlaces = [&L] {
+    for (TWindowState& w : L.Windows) w.Place = TWindowPlace();
+  };
+  if (in.LoadingLibrary) {
+    dropPlaces();
+    return;
+  }
+  if (ReopenHooks().PlaceWindows) ReopenHooks().PlaceWindows();
+  dropPlaces();
   if (ReopenHooks().WindowTooLarge)
     for (int32_t tag = 1; tag <= 12; ++tag)
       in.TooLarge[static_cast<size_t>(tag)] = ReopenHooks().WindowTooLarge(tag);
-  TWindowLayout& L = Workspace.WindowLayout;
   TReopenState s;
   s.OpenOrder = L.OpenOrder;
   s.ActiveWindow = L.ReopenActive;

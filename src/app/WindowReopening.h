@@ -51,10 +51,15 @@ TWindowReopenPlan PlanWindowReopening(TReopenState& S, const TReopenInputs& In);
 // nothing is too large.
 struct TReopenHooks {
   bool (*WindowTooLarge)(int32_t Tag) = nullptr;
+  // Moves and sizes the existing windows as the document just read asks
+  // (Workspace.WindowLayout.Windows[].Place); runs before the windows are
+  // measured for the plan.
+  void (*PlaceWindows)() = nullptr;
 };
 TReopenHooks& ReopenHooks();
 
-// Plans with the workspace's window layout and the program's state, stores the plan
+// Places the windows (when the window layer installed PlaceWindows), then
+// plans with the workspace's window layout and the program's state, stores the plan
 // in Workspace.Document.ReopenPlan and lets the windows apply it (when they
 // installed DocumentHooks().ApplyReopenPlan).
 void RestoreWindowsAfterRead(const std::string& Extension);

@@ -28,6 +28,7 @@
 
 #include "app/DocumentCommands.h"
 #include "app/DocumentFile.h"
+#include "app/DocumentWindowPositions.h"
 #include "app/SolveCommand.h"
 #include "app/CommandState.h"
 #include "app/FrameCommands.h"
@@ -112,6 +113,7 @@ TKOV_D::TKOV_D(QWidget* parent) : QMainWindow(parent) {
     // The windows a document read names are re-opened by the program's frame.
     DocumentHooks().ApplyReopenPlan = [] { if (KOV_D) KOV_D->ApplyReopenPlan(); };
     ReopenHooks().WindowTooLarge = [](int32_t tag) { return KOV_D && KOV_D->WindowTooLarge(tag); };
+    ReopenHooks().PlaceWindows = [] { if (KOV_D) KOV_D->PlaceDocumentWindows(); };
   }
 }
 
@@ -120,6 +122,7 @@ TKOV_D::~TKOV_D() {
   if (KOV_D == this) {
     DocumentHooks().ApplyReopenPlan = nullptr;
     ReopenHooks().WindowTooLarge = nullptr;
+    ReopenHooks().PlaceWindows = nullptr;
     KOV_D = nullptr;
   }
 }
@@ -598,8 +601,59 @@ void TKOV_D::ApplyReopenPlan() {
   if (p.Cascade) clientArea_->cascadeSubWindows();
 }
 
+namespace {
+
+TChildGeometry GeometryOf(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
+
+}  // namespace
+
+void TKOV_D::PlaceDocumentWindows() {
+  TWindowLayout& L = Workspace.WindowLayout;
+  L.ToolBarShown = speedbar_ && !speedbar_->isHidden();
+  const int32_t width = ClientWidth(), height = ClientHeight();
+  for (int slot = 0; slot < WindowTableSize; ++slot) {
+    auto* f = dynamic_cast<TGForm*>(WindowInSlot(slot));
+    TWindowState& w = L.Windows[static_cast<size_t>(slot) + 1];
+    if (!f || !w.Place.Move) continue;
+    // The places are the frame's: a free-standing window comes back into it.
+    f->ReturnIntoFrame();
+    QMdiSubWindow* sub = f->SubWindow();
+    if (!sub) continue;
+    // A minimised or maximised window would ignore the rectangle; only the
+    // active window comes back maximised (the re-opening plan says which).
+    if (sub->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+      sub->setWindowState(sub->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+    const TChildGeometry g = PlacedGeometry(w.Place, GeometryOf(sub->geometry()), width, height);
+    sub->setGeometry(g.X, g.Y, g.Width, g.Height);
+    // Saved again without being restored first, the window keeps this place.
+    w.Rect = LayoutRectOfWindow(GeometryOf(sub->geometry()), L.ToolBarShown);
+  }
+}
+
 void TKOV_D::NoteWindowLayout() {
   TWindowLayout& L = Workspace.WindowLayout;
+  L.ToolBarShown = speedbar_ && !speedbar_->isHidden();
+  if (QScreen* s = screen()) L.ScreenWidth = s->geometry().width();
+  for (int slot = 0; slot < WindowTableSize; ++slot) {
+    auto* f = dynamic_cast<TGForm*>(WindowInSlot(slot));
+    if (!f) continue;
+    QRect r;
+    if (f->IsFreeStanding()) {
+      // On the screen: measured from the client area's corner like a child,
+      // so that a window on a second monitor lies beyond the screen width.
+      const QWidget* host = f->HostWindow();
+      r = QRect(clientArea_->viewport()->mapFromGlobal(host->frameGeometry().topLeft()),
+                host->frameGeometry().size());
+    } else if (QMdiSubWindow* sub = f->SubWindow()) {
+      // A minimised or maximised window keeps the rectangle it had when it
+      // was last seen in its normal state.
+      if (sub->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) continue;
+      r = sub->geometry();
+    } else {
+      continue;
+    }
+    L.Windows[static_cast<size_t>(slot) + 1].Rect = LayoutRectOfWindow(GeometryOf(r), L.ToolBarShown);
+  }
   for (TWindowState& w : L.Windows) w.ZOrder = 0;
   // The stacking order lists the bottom window first; 1 is the front one.
   const QList<QMdiSubWindow*> stack = clientArea_->subWindowList(QMdiArea::StackingOrder);

@@ -143,8 +143,13 @@ class TKOV_D : public QMainWindow {
   // ones the document names, back to front, as Workspace.Document.ReopenPlan
   // says; windows this program does not have are passed over.
   void ApplyReopenPlan();
-  // Before a save: the stacking order of the shown child windows and the
-  // active one go into Workspace.WindowLayout for the document to keep.
+  // Before the re-opening: each existing window takes the place the document
+  // just read asks for (Workspace.WindowLayout.Windows[].Place), kept inside
+  // the client area.
+  void PlaceDocumentWindows();
+  // Before a save: the rectangles of the child windows, the stacking order
+  // of the shown ones and the active one go into Workspace.WindowLayout for
+  // the document to keep.
   void NoteWindowLayout();
   // The window of Tag is taller than the screen or wider than it.
   bool WindowTooLarge(int32_t tag) const;
