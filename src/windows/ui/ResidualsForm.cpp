@@ -1,12 +1,17 @@
 #include "windows/ui/ResidualsForm.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
+
+#include <algorithm>
+#include <cmath>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QHideEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QFileInfo>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
@@ -76,11 +81,13 @@ void TResidualsForm::FormActivate() {
   SavedEquationSelStart = ed.SelStart();
   SavedEquationSelLength = ed.SelLength();
   if (auto* eq = dynamic_cast<TEquationForm*>(&ed)) eq->SetSelectionHidden(true);
+  BuildWhenEmpty();
 }
 
 void TResidualsForm::FormDeactivate() {
   if (!active_) return;
   active_ = false;
+  SavedFirstLine = FirstVisibleLine();
   TEquationEditor& ed = EquationEditor();
   ed.SetSelection(SavedEquationSelStart, SavedEquationSelLength);
   if (auto* eq = dynamic_cast<TEquationForm*>(&ed)) eq->SetSelectionHidden(false);
@@ -88,14 +95,44 @@ void TResidualsForm::FormDeactivate() {
 
 TResidualsForm::~TResidualsForm() = default;
 
-void TResidualsForm::showEvent(QShowEvent* event) {
-  TGForm::showEvent(event);
-  if (IsEmpty()) SetupDisplay();
+void TResidualsForm::BuildWhenEmpty() {
+  if (!IsEmpty()) return;
+  SetupDisplay();
+  display_->moveCursor(QTextCursor::Start);
+  SetFirstLine(SavedFirstLine);
 }
 
+int TResidualsForm::FirstVisibleLine() const {
+  if (IsEmpty()) return 0;
+  // One pixel down: the top edge itself may count as the line above.
+  return std::max(0, display_->cursorForPosition(QPoint(0, 1)).blockNumber());
+}
+
+void TResidualsForm::SetFirstLine(int line) {
+  QScrollBar* bar = display_->verticalScrollBar();
+  bar->setValue(0);
+  const QTextBlock b = display_->document()->findBlockByNumber(std::max(0, line));
+  if (line <= 0 || !b.isValid()) return;
+  // Laying the text out up to that line also gives the scroll bar its range.
+  const qreal top = display_->document()->documentLayout()->blockBoundingRect(b).top();
+  bar->setValue(static_cast<int>(std::ceil(top)));
+}
+
+void TResidualsForm::showEvent(QShowEvent* event) {
+  TGForm::showEvent(event);
+  BuildWhenEmpty();
+}
+
+// Closing keeps the window (it is only hidden) but not its report; the next
+// child window of the frame becomes the active one.
 void TResidualsForm::closeEvent(QCloseEvent* event) {
+  QMdiSubWindow* sub = SubWindow();
+  QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+  const bool wasActive = area && area->activeSubWindow() == sub;
   ClearDisplay();
+  SavedFirstLine = 0;
   TGForm::closeEvent(event);
+  if (wasActive && (area->activeSubWindow() == sub || !area->activeSubWindow())) area->activateNextSubWindow();
 }
 
 // Hidden by a command (a new calculation hides the window before it frees the

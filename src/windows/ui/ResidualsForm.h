@@ -80,10 +80,19 @@ class TResidualsForm : public TGForm {
 
   // While this window is the active one the Equations window's selection is
   // hidden; it comes back as it was when another window becomes active.
+  // Activated while empty, the display is built again and scrolled to the
+  // line that was first when the window was last left (SavedFirstLine);
+  // closing it empties it and starts it again at the top.
   void FormActivate();
   void FormDeactivate();
   int SavedEquationSelStart = 0;
   int SavedEquationSelLength = 0;
+  int SavedFirstLine = 0;
+  // The display line at the top of the display (partly scrolled: that one).
+  int FirstVisibleLine() const;
+  // Scrolls so that display line Line is the first visible one (as near as
+  // the end of the text allows).
+  void SetFirstLine(int line);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -93,6 +102,7 @@ class TResidualsForm : public TGForm {
 
  private:
   void Render();
+  void BuildWhenEmpty();
   void RewriteUnitsField(TEquationRec* e);
   QTextEdit* display_ = nullptr;
   QLabel* status_ = nullptr;

@@ -1,0 +1,211 @@
+// Where the child windows stand, kept by the document and restored when it is
+// read, and where the Residuals window's text stands when the window is left
+// and entered again; on the offscreen platform, which honours the geometry
+// of the frame's sub-windows.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextEdit>
+
+#include <deque>
+#include <string>
+
+#include "TestTempFolder.h"
+#include "app/CommandState.h"
+#include "app/DocumentFile.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/ProgramStart.h"
+#include "core/RunState.h"
+#include "core/Services.h"
+#include "core/UserInterface.h"
+#include "core/WindowTable.h"
+#include "core/WorkspaceState.h"
+#include "core/ui/ChildForm.h"
+#include "windows/ui/EquationForm.h"
+#include "windows/ui/ResidualsForm.h"
+
+using namespace kov;
+
+namespace {
+
+void Flush() {
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+}
+
+class WindowPlacesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetUserInterface(&ui);
+    kov::Run.BatchMode = false;
+    Commands.Document.Reset();
+    TProgramStart start;
+    start.Interactive = false;
+    start.Options.ShowSplash = false;
+    frame = StartProgram(start);
+    frame->ChooseFiles = [this](const TFileRequest&) {
+      QStringList out;
+      if (!chooser.empty()) out << QString::fromStdString(chooser.front()), chooser.pop_front();
+      return out;
+    };
+    frame->resize(760, 560);  // within the offscreen screen
+    frame->show();
+    Flush();
+  }
+  void TearDown() override {
+    Workspace.DocumentSaved = true;
+    delete frame;
+    Flush();
+    SetUserInterface(nullptr);
+    SetServices(nullptr);
+    ClearWindowTable();
+  }
+  void Trigger(const char* name) {
+    QAction* a = frame->Item(name);
+    ASSERT_NE(a, nullptr) << name;
+    ASSERT_TRUE(a->isEnabled()) << name;
+    a->trigger();
+    Flush();
+  }
+  TGForm* Form(int slot) { return dynamic_cast<TGForm*>(WindowInSlot(slot)); }
+  QMdiSubWindow* Sub(int slot) { return Form(slot) ? Form(slot)->SubWindow() : nullptr; }
+  TEquationForm* Equations() { return dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations)); }
+  void Type(const std::string& text) { Equations()->Memo()->setPlainText(QString::fromStdString(text)); }
+  QRect Client() const { return frame->ClientArea()->viewport()->rect(); }
+
+  THeadlessInterface ui;
+  TKOV_D* frame = nullptr;
+  std::deque<std::string> chooser;
+  kovtest::TTempFolder dir{"places"};
+};
+
+}  // namespace
+
+// The user moves and sizes the windows, saves, and finds them where they were
+// when the document is read again, whatever happened to them in between. A
+// window maximised at the save keeps the rectangle it had before.
+TEST_F(WindowPlacesTest, SavedWindowsComeBackWhereTheyStood) {
+  Type("x = 2\ny = x*3 + 1\n");
+  Trigger("Solve1");
+  ASSERT_TRUE(Workspace.SolutionAvailable);
+  Trigger("Solution1");
+  ASSERT_TRUE(Form(wsSolution)->IsShown());
+  const QRect solutionAt(37, 29, 333, 222), equationsAt(5, 6, 250, 180);
+  Sub(wsSolution)->setGeometry(solutionAt);
+  Sub(wsEquations)->setGeometry(equationsAt);
+  const auto doc = dir / "PLACES.KOV";
+  chooser.push_back(doc.string());
+  Trigger("SaveAs1");
+  ASSERT_TRUE(Workspace.DocumentSaved);
+
+  Trigger("New1");
+  Sub(wsSolution)->setGeometry(200, 150, 260, 160);
+  Sub(wsEquations)->setGeometry(300, 200, 240, 170);
+  ASSERT_TRUE(frame->OpenFileName(doc.string()));
+  Flush();
+  EXPECT_EQ(Sub(wsSolution)->geometry(), solutionAt);
+  EXPECT_EQ(Sub(wsEquations)->geometry(), equationsAt);
+
+  // Saved while maximised: the equations window comes back maximised, and
+  // restored it stands where it stood before.
+  frame->ClientArea()->setActiveSubWindow(Sub(wsEquations));
+  Sub(wsEquations)->showMaximized();
+  Flush();
+  chooser.push_back(doc.string());
+  Trigger("SaveAs1");
+  ASSERT_TRUE(Workspace.DocumentSaved);
+  Sub(wsEquations)->showNormal();
+  Sub(wsEquations)->setGeometry(300, 200, 240, 170);
+  ASSERT_TRUE(frame->OpenFileName(doc.string()));
+  Flush();
+  EXPECT_TRUE(Sub(wsEquations)->isMaximized());
+  Sub(wsEquations)->showNormal();
+  Flush();
+  EXPECT_EQ(Sub(wsEquations)->geometry(), equationsAt);
+}
+
+// A document with rectangles no screen could hold (far off, negative, huge)
+// still opens with every window of the program inside the frame.
+TEST_F(WindowPlacesTest, AbsurdRectanglesOpenInsideTheFrame) {
+  Type("a = 1\n");
+  TWindowLayout& L = Workspace.WindowLayout;
+  L = TWindowLayout();
+  const TRect16 absurd[] = {
+      {-5000, -3000, 32000, 30000},     // larger than any frame
+      {30000, 30000, 30400, 30300},     // far beyond the right and bottom
+      {-32768, -32768, -32000, -32400}, // far above and left
+      {600, 500, 32767, 32767},         // inside, but reaching far out
+  };
+  for (int tag = 1; tag <= WindowTableSize; ++tag) L.Windows[tag].Rect = absurd[tag % 4];
+  L.Windows[1].ZOrder = 1;
+  Form(wsEquations)->Show();
+  const auto doc = dir / "ABSURD.KOV";
+  SaveDocument(doc.string(), false, false, false);
+  ASSERT_TRUE(Workspace.DocumentSaved);
+  ASSERT_TRUE(frame->OpenFileName(doc.string()));
+  Flush();
+  ASSERT_TRUE(Sub(wsEquations)->isVisible());
+  ASSERT_GT(Client().width(), 100);
+  // The document keeps the windows of Tags 1 to 9; the others stay as made.
+  for (int slot = 0; slot < 9; ++slot) {
+    if (!Sub(slot)) continue;
+    EXPECT_TRUE(Client().contains(Sub(slot)->geometry()))
+        << "Tag " << slot + 1 << " at " << Sub(slot)->geometry().x() << "," << Sub(slot)->geometry().y() << " "
+        << Sub(slot)->geometry().width() << "x" << Sub(slot)->geometry().height();
+  }
+}
+
+// The Residuals window keeps its first visible line while the user works in
+// another window, also when its text had to be built again meanwhile; closed
+// and opened again it starts at the top.
+TEST_F(WindowPlacesTest, ResidualsKeepTheirFirstLineUntilClosed) {
+  std::string text;
+  for (int i = 1; i <= 80; ++i) text += "x" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+  Type(text);
+  Trigger("Solve1");
+  ASSERT_TRUE(Workspace.SolutionAvailable);
+  Trigger("Residuals1");
+  auto* residuals = dynamic_cast<TResidualsForm*>(WindowInSlot(wsResiduals));
+  ASSERT_NE(residuals, nullptr);
+  residuals->SubWindow()->setGeometry(10, 10, 500, 250);
+  Flush();
+  ASSERT_EQ(frame->ActiveChild(), residuals);
+  ASSERT_GT(residuals->Display()->document()->blockCount(), 80);
+  residuals->SetFirstLine(30);
+  ASSERT_EQ(residuals->FirstVisibleLine(), 30);
+
+  frame->ClientArea()->setActiveSubWindow(Equations()->SubWindow());
+  Flush();
+  EXPECT_EQ(residuals->SavedFirstLine, 30);
+  frame->ClientArea()->setActiveSubWindow(residuals->SubWindow());
+  Flush();
+  EXPECT_EQ(residuals->FirstVisibleLine(), 30);
+
+  // Left again, its text goes (as a change of the editor font does); back
+  // in it, the text is built anew at the same line.
+  residuals->SetFirstLine(42);
+  frame->ClientArea()->setActiveSubWindow(Equations()->SubWindow());
+  Flush();
+  residuals->ClearDisplay();
+  frame->ClientArea()->setActiveSubWindow(residuals->SubWindow());
+  Flush();
+  ASSERT_FALSE(residuals->IsEmpty());
+  EXPECT_EQ(residuals->FirstVisibleLine(), 42);
+
+  // Closed: hidden, emptied, and the next window is the active one.
+  residuals->SubWindow()->close();
+  Flush();
+  EXPECT_FALSE(residuals->IsShown());
+  EXPECT_TRUE(residuals->IsEmpty());
+  EXPECT_EQ(residuals->SavedFirstLine, 0);
+  EXPECT_EQ(frame->ActiveChild(), Equations());
+  Trigger("Residuals1");
+  EXPECT_EQ(frame->ActiveChild(), residuals);
+  EXPECT_EQ(residuals->FirstVisibleLine(), 0);
+}
