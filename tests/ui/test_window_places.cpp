@@ -105,12 +105,23 @@ TEST_F(WindowPlacesTest, SavedWindowsComeBackWhereTheyStood) {
   ASSERT_TRUE(Workspace.DocumentSaved);
 
   Trigger("New1");
+  // The text before the read is long and scrolled to its end.
+  std::string longText;
+  for (int i = 1; i <= 60; ++i) longText += "z" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+  Type(longText);
+  Equations()->Memo()->moveCursor(QTextCursor::End);
+  Equations()->Memo()->verticalScrollBar()->setValue(Equations()->Memo()->verticalScrollBar()->maximum());
+  ASSERT_GT(Equations()->Memo()->verticalScrollBar()->value(), 0);
+  Workspace.DocumentSaved = true;
   Sub(wsSolution)->setGeometry(200, 150, 260, 160);
   Sub(wsEquations)->setGeometry(300, 200, 240, 170);
   ASSERT_TRUE(frame->OpenFileName(doc.string()));
   Flush();
   EXPECT_EQ(Sub(wsSolution)->geometry(), solutionAt);
   EXPECT_EQ(Sub(wsEquations)->geometry(), equationsAt);
+  // The equations of the document read are shown from their start.
+  EXPECT_EQ(Equations()->Memo()->textCursor().position(), 0);
+  EXPECT_EQ(Equations()->Memo()->verticalScrollBar()->value(), 0);
 
   // Saved while maximised: the equations window comes back maximised, and
   // restored it stands where it stood before.

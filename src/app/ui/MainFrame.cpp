@@ -628,6 +628,15 @@ void TKOV_D::PlaceDocumentWindows() {
     // Saved again without being restored first, the window keeps this place.
     w.Rect = LayoutRectOfWindow(GeometryOf(sub->geometry()), L.ToolBarShown);
   }
+  // The equations of the document read are shown from their start.
+  if (L.ResetEquationsView)
+    if (auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations)))
+      if (QPlainTextEdit* memo = eq->Memo()) {
+        memo->moveCursor(QTextCursor::Start);
+        memo->horizontalScrollBar()->setValue(0);
+        memo->verticalScrollBar()->setValue(0);
+      }
+  L.ResetEquationsView = false;
 }
 
 void TKOV_D::NoteWindowLayout() {
