@@ -123,8 +123,10 @@ TEST_F(WindowPlacesTest, SavedWindowsComeBackWhereTheyStood) {
   EXPECT_EQ(Equations()->Memo()->textCursor().position(), 0);
   EXPECT_EQ(Equations()->Memo()->verticalScrollBar()->value(), 0);
 
-  // Saved while maximised: the equations window comes back maximised, and
-  // restored it stands where it stood before.
+  // Moved, then saved while maximised: the equations window comes back
+  // maximised, and restored it stands where it was moved to.
+  const QRect equationsLater(15, 12, 260, 190);
+  Sub(wsEquations)->setGeometry(equationsLater);
   frame->ClientArea()->setActiveSubWindow(Sub(wsEquations));
   Sub(wsEquations)->showMaximized();
   Flush();
@@ -138,7 +140,7 @@ TEST_F(WindowPlacesTest, SavedWindowsComeBackWhereTheyStood) {
   EXPECT_TRUE(Sub(wsEquations)->isMaximized());
   Sub(wsEquations)->showNormal();
   Flush();
-  EXPECT_EQ(Sub(wsEquations)->geometry(), equationsAt);
+  EXPECT_EQ(Sub(wsEquations)->geometry(), equationsLater);
 }
 
 // A document with rectangles no screen could hold (far off, negative, huge)

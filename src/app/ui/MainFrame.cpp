@@ -93,6 +93,43 @@ void DeleteFileIfThere(const std::string& name) {
 
 }  // namespace
 
+namespace {
+
+// A maximised or minimised sub-window no longer shows where it stands when
+// restored; the watcher keeps that rectangle on the sub-window, updated on
+// every move and resize in the normal state.
+const char* const NormalPlaceProperty = "kovNormalPlace";
+
+class TNormalPlaceWatcher : public QObject {
+ public:
+  explicit TNormalPlaceWatcher(QMdiArea* area) : QObject(area) {
+    area->viewport()->installEventFilter(this);
+    for (QMdiSubWindow* sub : area->subWindowList()) Watch(sub);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ChildAdded) {
+      if (auto* sub = qobject_cast<QMdiSubWindow*>(static_cast<QChildEvent*>(event)->child())) Watch(sub);
+    } else if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+      if (auto* sub = qobject_cast<QMdiSubWindow*>(watched)) Note(sub);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  void Watch(QMdiSubWindow* sub) {
+    sub->installEventFilter(this);
+    Note(sub);
+  }
+  static void Note(QMdiSubWindow* sub) {
+    if (!(sub->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+      sub->setProperty(NormalPlaceProperty, sub->geometry());
+  }
+};
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // Creation
 
@@ -106,6 +143,7 @@ TKOV_D::TKOV_D(QWidget* parent) : QMainWindow(parent) {
   clientArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   clientArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setCentralWidget(clientArea_);
+  new TNormalPlaceWatcher(clientArea_);
   SetFrameClientArea(clientArea_);
   if (!KOV_D) KOV_D = this;
   FormCreate();
@@ -654,10 +692,14 @@ void TKOV_D::NoteWindowLayout() {
       r = QRect(clientArea_->viewport()->mapFromGlobal(host->frameGeometry().topLeft()),
                 host->frameGeometry().size());
     } else if (QMdiSubWindow* sub = f->SubWindow()) {
-      // A minimised or maximised window keeps the rectangle it had when it
-      // was last seen in its normal state.
-      if (sub->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) continue;
+      // A minimised or maximised window: the rectangle it had in its normal
+      // state, the one it returns to.
       r = sub->geometry();
+      if (sub->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) {
+        const QVariant normal = sub->property(NormalPlaceProperty);
+        if (!normal.isValid()) continue;
+        r = normal.toRect();
+      }
     } else {
       continue;
     }
