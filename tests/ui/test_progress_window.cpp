@@ -311,6 +311,16 @@ TEST_F(ProgressWindowTest, BusyCursorFollowsTheWindowAndIsAlwaysGivenBack) {
 
   pw.Create(true);
   EXPECT_EQ(shape(), static_cast<int>(Qt::WaitCursor)) << "at activation";
+  // A refresh after the window lost the front (and the cursor, say to a
+  // message box) brings both back.
+  TProgressDlg* d = ProgressDlg();
+  d->InFront = false;
+  d->ReleaseCursor();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  d->ForceDraw = true;
+  pw.Draw();
+  EXPECT_TRUE(d->InFront);
+  EXPECT_EQ(shape(), static_cast<int>(Qt::WaitCursor)) << "after the refresh";
   pw.Release();
   EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "released";
   Flush();

@@ -268,6 +268,7 @@ void TProgressDlg::ShowMinMaxLabels(bool minMax) {
 }
 
 void TProgressDlg::Activate() {
+  InFront = true;
   ContinuePressed = false;
   Continue->hide();
   Abort->show();
@@ -318,6 +319,11 @@ void TProgressDlg::keyPressEvent(QKeyEvent* e) {
   QDialog::keyPressEvent(e);
 }
 
+void TProgressDlg::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::ActivationChange && !isActiveWindow()) InFront = false;
+  QDialog::changeEvent(e);
+}
+
 void TProgressDlg::hideEvent(QHideEvent* e) {
   cursor_.Restore();
   QDialog::hideEvent(e);
@@ -335,6 +341,10 @@ void TProgressDlg::Draw() {
   if (!isVisible() && !Run.StopRequested && !KeepHidden) {
     show();
     raise();
+  }
+  if (isVisible() && !InFront) {
+    raise();
+    InFront = true;
   }
   if (isVisible() && !Completed) ShowBusyCursor();
   TEquationRec* saved = Workspace.CurrentEquation;

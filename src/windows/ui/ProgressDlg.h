@@ -80,6 +80,9 @@ class TProgressDlg : public QDialog {
   bool Completed = false;
   bool ContinuePressed = false;
   bool StartTimeSet = false;
+  // True while the window is the active one; a refresh after it lost that
+  // brings it to the front again.
+  bool InFront = false;
   bool MinMaxLayoutPending = true;
   // While the integral stepping runs a new block does not force a refresh.
   bool Integrating = false;
@@ -117,6 +120,7 @@ class TProgressDlg : public QDialog {
   void keyPressEvent(QKeyEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void hideEvent(QHideEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
  private:
   // Lays the grid out for the calculation that runs now (at creation).
