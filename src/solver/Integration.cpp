@@ -19,6 +19,7 @@
 #include "solver/BuiltinFns.h"
 #include "solver/Evaluate.h"
 #include "solver/Newton.h"
+#include "solver/SolveDriver.h"
 #include "solver/SolveState.h"
 #include "solver/SolverHooks.h"
 #include "tables/TableModel.h"
@@ -241,6 +242,37 @@ TIntegrationRec& Ordered(int32_t i) {
   return Record(Problem()->Model.IntegrationOrder[static_cast<size_t>(i)]);
 }
 
+// While the main program steps its integrals the progress window shows the
+// steps: a run of blocks inside a step forces no refresh of its own, and
+// each step clears the time of the last refresh so that it shows at once.
+// The window's previous state comes back however the stepping ends.
+class TIntegrationDisplay {
+ public:
+  explicit TIntegrationDisplay(bool mainProgram) {
+    TProgressWindow& pw = ProgressWindow();
+    if (!mainProgram || !pw.SetIntegrationDisplay) return;
+    was_ = pw.IntegrationDisplay && pw.IntegrationDisplay();
+    on_ = true;
+    pw.SetIntegrationDisplay(true);
+  }
+  ~TIntegrationDisplay() {
+    TProgressWindow& pw = ProgressWindow();
+    if (on_ && pw.SetIntegrationDisplay) pw.SetIntegrationDisplay(was_);
+  }
+  TIntegrationDisplay(const TIntegrationDisplay&) = delete;
+  TIntegrationDisplay& operator=(const TIntegrationDisplay&) = delete;
+
+ private:
+  bool on_ = false;
+  bool was_ = false;
+};
+
+void ShowIntegrationStep(const TProblemRec* p) {
+  if (p != Workspace.MainProblem) return;
+  Run.LastProgressTime = 0;
+  DrawProgress();
+}
+
 void StepIntegration(int32_t i, int32_t fromBlock) {
   TProblemRec* p = Problem();
   const int32_t slot = p->Model.IntegrationOrder[static_cast<size_t>(i)];
@@ -274,6 +306,7 @@ void StepIntegration(int32_t i, int32_t fromBlock) {
     }
     SolveBlocks(r.FirstBlock, r.LastBlock);
     if (Run.ErrorCode > 0 || Run.StopRequested) break;
+    ShowIntegrationStep(p);
     WriteIntegralTableRow(slot);
     AddIntegralSteps(r.Variable);
     if (Run.ErrorCode > 0) break;
@@ -789,10 +822,13 @@ void SolveIntegrationBlocks() {
   }
   OrderIntegrations();
   int32_t next = -1;
-  for (int32_t i = 1; i <= count && Run.ErrorCode <= 0 && !Run.StopRequested; ++i) {
-    TIntegrationRec& r = Ordered(i);
-    if (r.FirstBlock >= next) StepIntegration(i, next);
-    next = std::max(next, r.LastBlock + 1);
+  {
+    const TIntegrationDisplay display(p == Workspace.MainProblem);
+    for (int32_t i = 1; i <= count && Run.ErrorCode <= 0 && !Run.StopRequested; ++i) {
+      TIntegrationRec& r = Ordered(i);
+      if (r.FirstBlock >= next) StepIntegration(i, next);
+      next = std::max(next, r.LastBlock + 1);
+    }
   }
   if (Run.ErrorCode <= 0 && !Run.StopRequested) SolveBlocks(next, 32766);
 }

@@ -27,6 +27,8 @@ struct TProgressWindow {
   void (*Release)() = nullptr;
   bool (*Exists)() = nullptr;
   bool (*IntegrationDisplay)() = nullptr;  // true while it shows integration steps
+  // The integral stepping of the main program begins (true) or ends.
+  void (*SetIntegrationDisplay)(bool on) = nullptr;
 };
 TProgressWindow& ProgressWindow();
 // Asks the progress window (when there is one) to redraw.

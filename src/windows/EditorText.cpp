@@ -73,6 +73,16 @@ void WordAt(const std::string& text, int p, int& first, int& end) {
   end = EditorWordBreak(text, p, wbRight);
 }
 
+bool SelectionIsLineBreak(const std::string& selected) {
+  return selected == "\r\n" || selected == "\n" || selected == "\r";
+}
+
+bool WheelExtendsSelection(bool leftButton, bool shift, int selStart, int target, int& length) {
+  if (!(leftButton || shift) || target < selStart) return false;
+  length = target - selStart;
+  return true;
+}
+
 int UnbalancedBracket(const std::string& line) {
   const int n = std::min<int>(static_cast<int>(line.size()), 255);
   std::vector<int> open;  // positions of the "(" not yet closed

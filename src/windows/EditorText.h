@@ -29,6 +29,18 @@ int EditorWordBreak(const std::string& text, int p, int code, bool ctrlHeld = fa
 // delimiter.
 void WordAt(const std::string& text, int p, int& first, int& end);
 
+// ---- Mouse and selection -----------------------------------------------------
+// A selection that is nothing but one line break ("\r\n", "\n" or "\r") is
+// no selection: the editor collapses it.
+bool SelectionIsLineBreak(const std::string& selected);
+// The wheel turned with the left button or Shift held extends the selection
+// after the scroll: from its start to the character under the mouse point
+// moved up by the wheel delta (WheelTargetY). Returns false, leaving Length,
+// without those keys or when the target lies before the selection's start.
+bool WheelExtendsSelection(bool leftButton, bool shift, int selStart, int target, int& length);
+// The y of the point whose character ends that selection.
+inline int WheelTargetY(int mouseY, int wheelDelta) { return mouseY - wheelDelta; }
+
 // ---- Bracket marking --------------------------------------------------------
 // The 0-based index in line (at most its first 255 characters) of the
 // bracket to show in bold: the innermost "(" left open, or a ")" that closes

@@ -12,8 +12,10 @@
 #include <QPrinter>
 #include <QSplitter>
 #include <QTextBlock>
+#include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <filesystem>
 #include <fstream>
@@ -29,6 +31,7 @@
 #include "core/EquationEditor.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
+#include "core/ui/CompilingDialogs.h"
 #include "windows/ui/EquationForm.h"
 
 using namespace kov;
@@ -620,6 +623,96 @@ TEST_F(EquationFormTest, PopupPasteKeepsBoldAndHighlightOfFormattedText) {
     EXPECT_NE(fmt(8).fontPointSize(), 30.0);
   }
   QApplication::clipboard()->clear();
+}
+
+// A wheel turn scrolls; with Shift or the left button held it then extends
+// the selection from its start to the character under the mouse point moved
+// up by the turn's delta, never to a character before the start.
+TEST_F(EquationFormTest, WheelWithShiftOrTheLeftButtonExtendsTheSelection) {
+  eq->Show();
+  eq->resize(400, 300);
+  Flush();
+  std::string text;
+  for (int i = 0; i < 80; ++i) text += "x" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+  eq->SetText(text);
+  Flush();
+  TOwnerDrawMemo* m = eq->MainMemo();
+  const QPoint at(40, 20);
+  struct Case {
+    Qt::MouseButtons buttons;
+    Qt::KeyboardModifiers mods;
+    int delta;
+    bool extends;
+    const char* why;
+  } cases[] = {
+      {Qt::NoButton, Qt::ShiftModifier, -120, true, "Shift, turned towards the user: the point 120 px lower"},
+      {Qt::LeftButton, Qt::NoModifier, -120, true, "the left button held does the same"},
+      {Qt::NoButton, Qt::NoModifier, -120, false, "a plain turn only scrolls"},
+      {Qt::NoButton, Qt::ShiftModifier, 120, false, "turned away: the point lies above the start"},
+  };
+  const int start = 20;  // inside the third line
+  for (const Case& c : cases) {
+    m->SetTopLine(0);
+    eq->SetSelection(start, 0);
+    Flush();
+    QWheelEvent wheel(QPointF(at), QPointF(m->viewport()->mapToGlobal(at)), QPoint(), QPoint(0, c.delta),
+                      c.buttons, c.mods, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(m->viewport(), &wheel);
+    const QTextCursor cur = m->textCursor();
+    EXPECT_EQ(cur.selectionStart(), start) << c.why;
+    if (!c.extends) {
+      EXPECT_FALSE(cur.hasSelection()) << c.why;
+      continue;
+    }
+    const int moved = m->cursorForPosition(QPoint(at.x(), at.y() - c.delta)).position();
+    const int under = m->cursorForPosition(at).position();
+    ASSERT_GT(moved, under) << "the moved point lies lines further down";
+    EXPECT_EQ(cur.selectionEnd(), moved) << c.why;
+    EXPECT_GT(m->TopLine(), 0) << "the turn scrolled first: " << c.why;
+  }
+}
+
+TEST_F(EquationFormTest, ASelectionOfJustALineBreakCollapses) {
+  eq->SetText("ab\ncd\n\nef");
+  TOwnerDrawMemo* m = eq->MainMemo();
+  struct Case {
+    int from, to;
+    int anchor, caret;
+    const char* why;
+  } cases[] = {
+      {2, 3, 3, 3, "the break after ab, selected forwards: the caret after it"},
+      {3, 2, 2, 2, "the same break selected backwards: the caret before it"},
+      {1, 3, 1, 3, "b with its break stays selected"},
+      {5, 7, 5, 7, "two breaks (an empty line) stay selected"},
+  };
+  for (const Case& c : cases) {
+    QTextCursor sel(m->document());
+    sel.setPosition(c.from);
+    sel.setPosition(c.to, QTextCursor::KeepAnchor);
+    m->setTextCursor(sel);
+    EXPECT_EQ(m->textCursor().anchor(), c.anchor) << c.why;
+    EXPECT_EQ(m->textCursor().position(), c.caret) << c.why;
+  }
+  // Shift+Right at the end of a line crosses the break and goes on: the
+  // next press selects the next line's first character.
+  eq->SetSelection(2, 0);
+  Key(Qt::Key_Right, QString(), Qt::ShiftModifier);
+  EXPECT_FALSE(m->textCursor().hasSelection());
+  EXPECT_EQ(m->textCursor().position(), 3);
+  Key(Qt::Key_Right, QString(), Qt::ShiftModifier);
+  EXPECT_EQ(m->textCursor().selection().toPlainText().toStdString(), "c");
+}
+
+TEST_F(EquationFormTest, HourglassOverThePanesWhileTheCompileNoticeShows) {
+  std::vector<TOwnerDrawMemo*> panes{eq->MainMemo()};
+  if (eq->UpperMemo()) panes.push_back(eq->UpperMemo());
+  for (TOwnerDrawMemo* p : panes) EXPECT_EQ(p->viewport()->cursor().shape(), Qt::IBeamCursor);
+  Compiling().show();
+  Flush();
+  for (TOwnerDrawMemo* p : panes) EXPECT_EQ(p->viewport()->cursor().shape(), Qt::WaitCursor) << p->Tag;
+  Compiling().hide();
+  Flush();
+  for (TOwnerDrawMemo* p : panes) EXPECT_EQ(p->viewport()->cursor().shape(), Qt::IBeamCursor) << p->Tag;
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // run driven as its engine will drive it.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -293,6 +295,86 @@ TEST_F(ProgressWindowTest, ANewBlockRefreshesOnceThenEvery500ms) {
   pw.Release();
   Flush();
   ui.Clock = 0;
+}
+
+// The busy cursor is the window's own entry on the cursor stack: shown at
+// activation (not during a diagram animation), the normal pointer while the
+// end summary waits, and gone when the window is hidden by Abort or
+// released, however the calculation ended.
+TEST_F(ProgressWindowTest, BusyCursorFollowsTheWindowAndIsAlwaysGivenBack) {
+  auto shape = [] {
+    const QCursor* c = QApplication::overrideCursor();
+    return c ? static_cast<int>(c->shape()) : -1;
+  };
+  ASSERT_EQ(QApplication::overrideCursor(), nullptr);
+  TProgressWindow& pw = ProgressWindow();
+
+  pw.Create(true);
+  EXPECT_EQ(shape(), static_cast<int>(Qt::WaitCursor)) << "at activation";
+  // A refresh after the window lost the front (and the cursor, say to a
+  // message box) brings both back.
+  TProgressDlg* d = ProgressDlg();
+  d->InFront = false;
+  d->ReleaseCursor();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  d->ForceDraw = true;
+  pw.Draw();
+  EXPECT_TRUE(d->InFront);
+  EXPECT_EQ(shape(), static_cast<int>(Qt::WaitCursor)) << "after the refresh";
+  pw.Release();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "released";
+  Flush();
+
+  kov::Run.AnimationRunning = true;
+  pw.Create(true);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "an animation keeps the ordinary pointer";
+  pw.Release();
+  kov::Run.AnimationRunning = false;
+  Flush();
+
+  pw.Create(true);
+  ProgressDlg()->Abort->click();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "Abort hides the window";
+  kov::Run.StopRequested = false;
+  pw.Release();
+  Flush();
+
+  pw.Create(true);
+  ProgressDlg()->WaitLimit = 30;
+  int waiting = -2;
+  QTimer probe;
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    if (TProgressDlg* d = ProgressDlg(); d && d->Continue->isVisible()) waiting = shape();
+  });
+  probe.start(5);
+  pw.FinalDisplay();
+  probe.stop();
+  EXPECT_EQ(waiting, static_cast<int>(Qt::ArrowCursor)) << "the summary waits with the normal pointer";
+  pw.Release();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  Flush();
+
+  // Whole solves, one that fails and one that succeeds.
+  QTimer clicker;
+  QObject::connect(&clicker, &QTimer::timeout, [&] {
+    if (TProgressDlg* d = ProgressDlg(); d && d->Continue->isVisible()) d->Continue->click();
+  });
+  clicker.start(20);
+  struct Case { const char* text; TSolveStatus status; } solves[] = {
+      {"x^2 = -1 - y^2\ny = 3", TSolveStatus::Failed},  // x^2 = -10 has no real root
+      {"x + y = 10\nx - y = 2", TSolveStatus::Solved},
+  };
+  for (const auto& [text, status] : solves) {
+    kov::Run.ErrorCode = 0;
+    eq->SetText(text);
+    frame->Item("Solve1")->trigger();
+    Flush();
+    EXPECT_EQ(static_cast<int>(frame->LastOutcome.Status), static_cast<int>(status)) << text;
+    EXPECT_EQ(ProgressDlg(), nullptr) << text;
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << text;
+  }
+  clicker.stop();
+  kov::Run.ErrorCode = 0;
 }
 
 TEST(ProgressWindowWiring, WindowedInterfaceReachesTheWindow) {

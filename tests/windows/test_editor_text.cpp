@@ -44,6 +44,45 @@ TEST(EditorWords, BreakCodes) {
   EXPECT_EQ(EditorWordBreak(t, 0, 99), 0);
 }
 
+TEST(EditorSelection, OnlyALoneLineBreakCollapses) {
+  struct Case { const char* selected; bool collapses; const char* why; } cases[] = {
+      {"\r\n", true, "the break of a document line"},
+      {"\n", true, "the break as the editor keeps it"},
+      {"\r", true, "a bare carriage return"},
+      {"\n\n", false, "two breaks select an empty line"},
+      {"b\n", false, "a character with the break"},
+      {"\r\nx", false, "the break with the next line's first character"},
+      {" ", false, "a blank is an ordinary character"},
+      {"", false, "nothing selected"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SelectionIsLineBreak(c.selected), c.collapses) << c.why;
+}
+
+TEST(EditorSelection, WheelExtendsFromTheStartToTheTarget) {
+  struct Case {
+    bool left, shift;
+    int start, target;
+    bool extends;
+    int length;
+    const char* why;
+  } cases[] = {
+      {false, true, 10, 45, true, 35, "Shift: from the start to the target"},
+      {true, false, 10, 45, true, 35, "the left button does the same"},
+      {true, true, 10, 10, true, 0, "a target at the start leaves an empty selection"},
+      {false, true, 10, 9, false, -1, "a target before the start changes nothing"},
+      {false, false, 10, 45, false, -1, "a plain wheel turn only scrolls"},
+  };
+  for (const Case& c : cases) {
+    int length = -1;
+    EXPECT_EQ(WheelExtendsSelection(c.left, c.shift, c.start, c.target, length), c.extends) << c.why;
+    EXPECT_EQ(length, c.length) << c.why;
+  }
+  // The point is moved up by the delta: a turn towards the user (-120)
+  // looks 120 pixels further down, a turn away 120 pixels higher.
+  EXPECT_EQ(WheelTargetY(40, -120), 160);
+  EXPECT_EQ(WheelTargetY(200, 120), 80);
+}
+
 TEST(EditorBrackets, MarkedBracketAfterEachKey) {
   struct Case { const char* line; int marked; const char* why; } cases[] = {
       {"(a+(", 3, "the innermost ( left open"},

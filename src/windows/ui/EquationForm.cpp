@@ -28,6 +28,7 @@
 #include <QTextDocumentFragment>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "app/CommandState.h"
 #include "app/DocumentFile.h"
@@ -45,6 +46,7 @@
 #include "core/TextUtil.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
+#include "core/ui/CompilingDialogs.h"
 #include "platform/TextCodec.h"
 #include "windows/EditorText.h"
 #include "windows/Hyperlink.h"
@@ -172,6 +174,39 @@ TOwnerDrawMemo::TOwnerDrawMemo(TEquationForm* form, QWidget* parent, int tag)
   gutter_ = new TGutter(this);
   setViewportMargins(GutterWidth, 0, 0, 0);
   connect(this, &QPlainTextEdit::updateRequest, gutter_, [this](const QRect&, int) { gutter_->update(); });
+  connect(this, &QPlainTextEdit::selectionChanged, this, &TOwnerDrawMemo::CollapseLineBreakSelection);
+}
+
+void TOwnerDrawMemo::CollapseLineBreakSelection() {
+  QTextCursor c = textCursor();
+  if (!c.hasSelection() || !SelectionIsLineBreak(ToEngineText(c.selection().toPlainText()))) return;
+  // The caret stays where the user moved it, so that Shift+arrow keys and a
+  // drag go on across the break instead of sticking at it.
+  c.clearSelection();
+  setTextCursor(c);
+}
+
+void TOwnerDrawMemo::wheelEvent(QWheelEvent* e) {
+  QPlainTextEdit::wheelEvent(e);
+  const bool left = (e->buttons() & Qt::LeftButton) != 0;
+  const bool shift = (e->modifiers() & Qt::ShiftModifier) != 0;
+  if (!left && !shift) return;
+  const QPoint at = e->position().toPoint();
+  const int target = cursorForPosition(QPoint(at.x(), WheelTargetY(at.y(), e->angleDelta().y()))).position();
+  const int start = textCursor().selectionStart();
+  int length = 0;
+  if (WheelExtendsSelection(left, shift, start, target, length)) form_->SetPaneSelection(this, start, length);
+}
+
+void TOwnerDrawMemo::ShowCompileCursor(bool busy) {
+  if (busy == compileCursor_) return;
+  compileCursor_ = busy;
+  if (busy) {
+    ownCursor_ = viewport()->cursor().shape();
+    viewport()->setCursor(Qt::WaitCursor);
+  } else {
+    viewport()->setCursor(ownCursor_);
+  }
 }
 
 void TOwnerDrawMemo::resizeEvent(QResizeEvent* e) {
@@ -436,6 +471,16 @@ TEquationForm::TEquationForm(QMdiArea* area) : TGForm(area) {
   resize(560, 360);
   SetFontInfo();
   SplitterMoved();
+  Compiling().installEventFilter(this);
+}
+
+bool TEquationForm::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == &Compiling() && (e->type() == QEvent::Show || e->type() == QEvent::Hide)) {
+    const bool busy = e->type() == QEvent::Show;
+    memo_->ShowCompileCursor(busy);
+    if (upperMemo_) upperMemo_->ShowCompileCursor(busy);
+  }
+  return TGForm::eventFilter(watched, e);
 }
 
 TEquationForm::~TEquationForm() {

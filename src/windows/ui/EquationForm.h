@@ -48,6 +48,9 @@ class TOwnerDrawMemo : public QPlainTextEdit {
   // The visual line at the top (counts wrapped rows).
   int TopLine() const;
   void SetTopLine(int visualLine);
+  // The hourglass over the pane while the compile notice shows, else the
+  // pane's own cursor.
+  void ShowCompileCursor(bool busy);
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
@@ -60,11 +63,16 @@ class TOwnerDrawMemo : public QPlainTextEdit {
   void insertFromMimeData(const QMimeData* source) override;
   void focusInEvent(QFocusEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
 
  private:
+  // A selection of just a line break becomes the caret at the end the user moved.
+  void CollapseLineBreakSelection();
   TEquationForm* form_;
   QWidget* gutter_ = nullptr;
   int pressPos_ = -1;
+  bool compileCursor_ = false;
+  Qt::CursorShape ownCursor_ = Qt::IBeamCursor;
 };
 
 class TEquationForm : public TGForm, public TEquationEditor {
@@ -196,6 +204,10 @@ class TEquationForm : public TGForm, public TEquationEditor {
 
   // The right-button menu, prepared for the present selection.
   QMenu* PreparePopupMenu();
+
+ protected:
+  // Follows the compile notice: shown, the panes show the hourglass.
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   friend class TOwnerDrawMemo;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -64,6 +65,23 @@ const TVariableRec* Objective() {
 }  // namespace
 
 TProgressDlg* ProgressDlg() { return g_dialog; }
+
+// ---- Cursor -------------------------------------------------------------------
+
+void TCursorHold::Show(Qt::CursorShape shape) {
+  if (held_ && shape_ == shape) return;
+  Restore();
+  QApplication::setOverrideCursor(QCursor(shape));
+  held_ = true;
+  shape_ = shape;
+}
+
+void TCursorHold::Restore() {
+  if (!held_) return;
+  held_ = false;
+  // Another part of the program may have cleared the whole stack already.
+  if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+}
 
 // ---- Grid ---------------------------------------------------------------------
 
@@ -250,6 +268,7 @@ void TProgressDlg::ShowMinMaxLabels(bool minMax) {
 }
 
 void TProgressDlg::Activate() {
+  InFront = true;
   ContinuePressed = false;
   Continue->hide();
   Abort->show();
@@ -266,6 +285,7 @@ void TProgressDlg::Activate() {
     p->Work.LargestResidual = 0;
     p->Work.LargestChange = 0;
   }
+  ShowBusyCursor();
   Summary->hide();
   MinMaxCaption.clear();
   const bool minMax = Run.MinMaxRunning;
@@ -279,8 +299,11 @@ void TProgressDlg::Activate() {
     SetText(this->SubProgram, std::string());
     setWindowTitle(FromEngineText(MinMaxCaption));
   }
-  const TProblemRec* m = Workspace.MainProblem;
-  Integrating = !minMax && m && m->Model.IntegrationCount > 0;
+}
+
+void TProgressDlg::ShowBusyCursor() {
+  if (KeepHidden || Run.AnimationRunning) return;
+  cursor_.Show(Qt::WaitCursor);
 }
 
 void TProgressDlg::AbortClick() {
@@ -296,6 +319,16 @@ void TProgressDlg::keyPressEvent(QKeyEvent* e) {
   QDialog::keyPressEvent(e);
 }
 
+void TProgressDlg::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::ActivationChange && !isActiveWindow()) InFront = false;
+  QDialog::changeEvent(e);
+}
+
+void TProgressDlg::hideEvent(QHideEvent* e) {
+  cursor_.Restore();
+  QDialog::hideEvent(e);
+}
+
 void TProgressDlg::closeEvent(QCloseEvent* e) {
   // Only Abort and Continue end the window.
   e->ignore();
@@ -309,6 +342,11 @@ void TProgressDlg::Draw() {
     show();
     raise();
   }
+  if (isVisible() && !InFront) {
+    raise();
+    InFront = true;
+  }
+  if (isVisible() && !Completed) ShowBusyCursor();
   TEquationRec* saved = Workspace.CurrentEquation;
   QCoreApplication::processEvents();
   Workspace.CurrentEquation = saved;
@@ -387,6 +425,7 @@ void TProgressDlg::WaitEvent() {
   raise();
   activateWindow();
   Continue->setFocus();
+  cursor_.Show(Qt::ArrowCursor);
   QCoreApplication::processEvents();
   ContinuePressed = false;
   if (!Run.UncertaintyMode) {
@@ -412,6 +451,7 @@ void ReleaseWindow() {
   g_dialog = nullptr;
   if (d) {
     d->hide();
+    d->ReleaseCursor();
     d->deleteLater();
   }
 }
@@ -455,6 +495,9 @@ void InstallProgressWindow() {
   w.Release = &ReleaseWindow;
   w.Exists = [] { return g_dialog != nullptr; };
   w.IntegrationDisplay = [] { return g_dialog && g_dialog->Integrating; };
+  w.SetIntegrationDisplay = [](bool on) {
+    if (g_dialog) g_dialog->Integrating = on;
+  };
   if (auto* qt = dynamic_cast<TQtUserInterface*>(&UI())) {
     qt->OnProgressOpen = &OpenRunProgress;
     qt->OnProgressStatus = &ShowRunProgress;

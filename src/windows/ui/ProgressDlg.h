@@ -37,6 +37,26 @@ class TProgressGridView : public QWidget {
   void paintEvent(QPaintEvent* e) override;
 };
 
+// One entry of the application's override-cursor stack, pushed and popped
+// in pairs: Show pushes its shape (replacing the one it holds), Restore pops
+// what Show pushed, and the destructor pops whatever is still held, so that
+// an error or an abort never leaves the cursor behind.
+class TCursorHold {
+ public:
+  TCursorHold() = default;
+  ~TCursorHold() { Restore(); }
+  TCursorHold(const TCursorHold&) = delete;
+  TCursorHold& operator=(const TCursorHold&) = delete;
+  void Show(Qt::CursorShape shape);
+  void Restore();
+  bool Held() const { return held_; }
+  Qt::CursorShape Shape() const { return shape_; }
+
+ private:
+  bool held_ = false;
+  Qt::CursorShape shape_ = Qt::ArrowCursor;
+};
+
 class TProgressDlg : public QDialog {
   Q_OBJECT
 
@@ -51,11 +71,18 @@ class TProgressDlg : public QDialog {
   void WaitEvent();
   void AbortClick();
   void ContinueClick() { ContinuePressed = true; }
+  // The busy cursor of a running calculation (the normal one while the end
+  // summary waits); given back when the window is hidden or released.
+  const TCursorHold& Cursor() const { return cursor_; }
+  void ReleaseCursor() { cursor_.Restore(); }
 
   bool ForceDraw = false;
   bool Completed = false;
   bool ContinuePressed = false;
   bool StartTimeSet = false;
+  // True while the window is the active one; a refresh after it lost that
+  // brings it to the front again.
+  bool InFront = false;
   bool MinMaxLayoutPending = true;
   // While the integral stepping runs a new block does not force a refresh.
   bool Integrating = false;
@@ -92,6 +119,8 @@ class TProgressDlg : public QDialog {
  protected:
   void keyPressEvent(QKeyEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
  private:
   // Lays the grid out for the calculation that runs now (at creation).
@@ -99,6 +128,10 @@ class TProgressDlg : public QDialog {
   // Fills the grid from the calculation's present numbers.
   void RefreshGrid();
   void ShowMinMaxLabels(bool minMax);
+  // The busy cursor while the window is shown, except during a diagram
+  // animation (which keeps the ordinary pointer).
+  void ShowBusyCursor();
+  TCursorHold cursor_;
 };
 
 // The window of the present calculation, or nullptr.
