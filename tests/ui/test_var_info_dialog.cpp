@@ -18,6 +18,7 @@
 #include <QSizeGrip>
 #include <QPrinter>
 #include <QTableWidget>
+#include <QWhatsThis>
 
 #include <filesystem>
 #include <fstream>
@@ -361,16 +362,34 @@ class VarInfoHelpTest : public VarInfoDialogTest {
 };
 
 // The caption's help button (what's-this mode), F1 and the help call all
-// open topic 35, never what's-this mode.
+// open topic 35, never what's-this mode; a dialog shown over it answers
+// for itself.
 TEST_F(VarInfoHelpTest, HelpOpensTheDialogsTopic) {
   TVarInfoDlg dlg;
   EXPECT_TRUE(dlg.windowFlags() & Qt::WindowContextHelpButtonHint);
+  dlg.show();
+  dlg.activateWindow();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(dlg.isActiveWindow());
   dlg.HelpClick();
   QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
   QApplication::sendEvent(&dlg, &f1);
-  QEvent whatsThis(QEvent::EnterWhatsThisMode);
-  QApplication::sendEvent(&dlg, &whatsThis);
+  // The mode as the window system starts it: announced to the application.
+  QWhatsThis::enterWhatsThisMode();
+  EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
+  QWhatsThis::leaveWhatsThisMode();
   EXPECT_EQ(opened, (std::vector<int>{35, 35, 35}));
+  {
+    TDlgForm over(&dlg);
+    over.HelpContext = 429;
+    over.show();
+    over.activateWindow();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(over.isActiveWindow());
+    QWhatsThis::enterWhatsThisMode();
+    QWhatsThis::leaveWhatsThisMode();
+    EXPECT_EQ(opened, (std::vector<int>{35, 35, 35, 429}));
+  }
   dlg.CancelClick();
 }
 

@@ -210,27 +210,6 @@ std::string DefaultChooseUnits(QWidget* parent) {
   return units.SelectedUnits;
 }
 
-// What's-this mode is announced to the application, not to the window whose
-// help button was pressed: while the dialog is shown this listens there and
-// opens the dialog's topic instead when the dialog is the active window.
-class TWhatsThisCatcher : public QObject {
- public:
-  explicit TWhatsThisCatcher(TVarInfoDlg* dialog) : QObject(dialog), dialog_(dialog) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == qApp && event->type() == QEvent::EnterWhatsThisMode && dialog_->isActiveWindow()) {
-      QWhatsThis::leaveWhatsThisMode();
-      dialog_->HelpClick();
-      return true;
-    }
-    return false;
-  }
-
- private:
-  TVarInfoDlg* dialog_;
-};
-
 QString DefaultChooseOpenFile(QWidget* parent) {
   return QFileDialog::getOpenFileName(
       parent, QStringLiteral("Open Variable Info file"), QString(),
@@ -305,7 +284,6 @@ TVarInfoDlg::TVarInfoDlg(bool unitsMode, QWidget* parent, bool fromEditor)
     b->setAutoDefault(false);
     bottom->addWidget(b);
   }
-  whatsThis_ = new TWhatsThisCatcher(this);
   corner_ = new QSizeGrip(this);
   bottom->addWidget(corner_, 0, Qt::AlignRight | Qt::AlignBottom);
   layout->addLayout(bottom);
@@ -571,15 +549,14 @@ void TVarInfoDlg::PasteCells() {
 void TVarInfoDlg::HelpClick() { ApplicationHelpContext(HelpContext); }
 
 bool TVarInfoDlg::event(QEvent* event) {
-  // The caption's help button asks for what's-this mode; the dialog opens
-  // its own topic instead.
-  if (event->type() == QEvent::EnterWhatsThisMode) {
+  // The caption's help button asks for what's-this mode (the application
+  // passes the request on to every window); the active dialog opens its own
+  // topic instead.
+  if (event->type() == QEvent::EnterWhatsThisMode && isActiveWindow()) {
     if (QWhatsThis::inWhatsThisMode()) QWhatsThis::leaveWhatsThisMode();
     HelpClick();
     return true;
   }
-  if (event->type() == QEvent::Show) qApp->installEventFilter(whatsThis_);
-  if (event->type() == QEvent::Hide) qApp->removeEventFilter(whatsThis_);
   return QDialog::event(event);
 }
 

@@ -100,7 +100,6 @@ class TVarInfoDlg : public QDialog {
   QTableWidget* grid_ = nullptr;
   QPushButton* update_ = nullptr;
   QSizeGrip* corner_ = nullptr;
-  QObject* whatsThis_ = nullptr;
   TVarInfoModel model_;
   bool filling_ = false;
   bool dragging_ = false;
