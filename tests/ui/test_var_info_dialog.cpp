@@ -448,7 +448,7 @@ class VarInfoOpenTest : public VarInfoDialogTest {
     HeadlessUI().Shown.clear();
   }
   void TearDown() override {
-    TVarInfoDlg::ChooseOpenFile = nullptr;
+    TVarInfoDlg::ChooseOpenFile = savedChooser_;
     std::filesystem::current_path(start_);
     Program.SearchDirectories = savedDirs_;
     VarInfoDialogTest::TearDown();
@@ -456,6 +456,7 @@ class VarInfoOpenTest : public VarInfoDialogTest {
   kovtest::TTempFolder folder_{"varinfo_open"};
   std::filesystem::path start_;
   std::vector<std::string> savedDirs_;
+  std::function<QString(QWidget*)> savedChooser_ = TVarInfoDlg::ChooseOpenFile;
 };
 
 TEST_F(VarInfoOpenTest, OpenReadsTheFileWhereverItIsFound) {
