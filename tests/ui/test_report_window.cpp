@@ -18,6 +18,7 @@
 #include <fstream>
 
 #include "TestTempFolder.h"
+#include "app/CommandState.h"
 #include "app/DocumentFile.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/ProgramStart.h"
@@ -68,6 +69,8 @@ class ReportWindowTest : public ::testing::Test {
     Flush();
     SetUserInterface(nullptr);
     ClearWindowTable();
+    // The document a test opened goes with its frame.
+    Commands.Document.Reset();
   }
   void Solve(const std::string& text) {
     eq->SetText(text);

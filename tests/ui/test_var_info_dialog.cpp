@@ -1,8 +1,11 @@
 // The Variable Information dialog on the offscreen platform: the fill
 // handle dragged with the mouse, Ctrl+C and Ctrl+V, the units list, the
 // held cell of an unknown name, the size kept from one opening to the next,
-// printing to a PDF file, and a picture of the dialog.
+// printing to a PDF file, reading a ".VAR" file through the search folders,
+// the help topic and the size grip, and a picture of the dialog.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <QApplication>
 #include <QClipboard>
@@ -12,18 +15,26 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QSizeGrip>
 #include <QPrinter>
 #include <QTableWidget>
+#include <QWhatsThis>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "TestTempFolder.h"
+#include "app/CommandState.h"
+#include "core/MessageNumbers.h"
+#include "core/ProgramState.h"
 #include "core/EquationEditor.h"
+#include "core/Globals.h"
 #include "core/Numbers.h"
 #include "core/RunState.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
+#include "core/ui/DialogForm.h"
 #include "e2e/E2eSupport.h"
 #include "windows/ui/VarInfoDlg.h"
 
@@ -65,6 +76,8 @@ class VarInfoDialogTest : public ::testing::Test {
     kov::Run.BatchMode = false;
     SetUserInterface(nullptr);
     HeadlessUI().BeepCount = 0;
+    // No document is open: an earlier test may have left one named.
+    Commands.Document.Reset();
   }
   void TearDown() override {
     Workspace.VarInfoDlgWidth = Workspace.VarInfoDlgHeight = -1;
@@ -327,6 +340,190 @@ TEST_F(VarInfoDialogTest, FunctionBlockPicture) {
   EXPECT_TRUE(grid->item(0, vcUnits)->flags() & Qt::ItemIsEditable);
   const QByteArray dir = qgetenv("KOV_GRAB_DIR");
   if (!dir.isEmpty()) dlg.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/varinfo-function.png"));
+  dlg.CancelClick();
+}
+
+}  // namespace
+
+namespace {
+
+// A help system that notes the topics asked for.
+class VarInfoHelpTest : public VarInfoDialogTest {
+ protected:
+  void SetUp() override {
+    VarInfoDialogTest::SetUp();
+    SetApplicationHelpHandler([this](int context) { opened.push_back(context); });
+  }
+  void TearDown() override {
+    SetApplicationHelpHandler(nullptr);
+    VarInfoDialogTest::TearDown();
+  }
+  std::vector<int> opened;
+};
+
+// The caption's help button (what's-this mode), F1 and the help call all
+// open topic 35, never what's-this mode; a dialog shown over it answers
+// for itself.
+TEST_F(VarInfoHelpTest, HelpOpensTheDialogsTopic) {
+  TVarInfoDlg dlg;
+  EXPECT_TRUE(dlg.windowFlags() & Qt::WindowContextHelpButtonHint);
+  dlg.show();
+  dlg.activateWindow();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(dlg.isActiveWindow());
+  dlg.HelpClick();
+  QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+  QApplication::sendEvent(&dlg, &f1);
+  // The mode as the window system starts it: announced to the application.
+  QWhatsThis::enterWhatsThisMode();
+  EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
+  QWhatsThis::leaveWhatsThisMode();
+  EXPECT_EQ(opened, (std::vector<int>{35, 35, 35}));
+  {
+    TDlgForm over(&dlg);
+    over.HelpContext = 429;
+    over.show();
+    over.activateWindow();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(over.isActiveWindow());
+    QWhatsThis::enterWhatsThisMode();
+    QWhatsThis::leaveWhatsThisMode();
+    EXPECT_EQ(opened, (std::vector<int>{35, 35, 35, 429}));
+  }
+  dlg.CancelClick();
+}
+
+// The size grip sits in the bottom-right corner while the main program is
+// shown, follows a resize, and is hidden for a Module (whose width is fixed).
+TEST_F(VarInfoHelpTest, TheSizeGripFollowsTheBlock) {
+  const std::string text = "MODULE m(a : b)\n  b = 2*a\nEND\nCALL m(3 : y)\nx = y + 1\n";
+  const TBatchResult r = kovtest::SolveFresh(text);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  kov::Run.BatchMode = false;
+  EquationEditor().SetText(text);
+  EquationEditor().SetSelection(static_cast<int>(text.find("x = y")), 0);
+  TVarInfoDlg dlg;
+  dlg.show();
+  QSizeGrip* grip = dlg.Corner();
+  ASSERT_NE(grip, nullptr);
+  ASSERT_EQ(dlg.Blocks()->currentIndex(), 0);
+  auto inTheCorner = [&]() {
+    QCoreApplication::processEvents();
+    const QRect g = grip->geometry();
+    return g.right() >= dlg.width() - 12 && g.bottom() >= dlg.height() - 12 && g.right() < dlg.width() &&
+           g.bottom() < dlg.height();
+  };
+  EXPECT_TRUE(grip->isVisibleTo(&dlg));
+  EXPECT_TRUE(inTheCorner()) << grip->geometry().x() << "," << grip->geometry().y();
+  dlg.resize(700, 300);
+  EXPECT_TRUE(inTheCorner()) << grip->geometry().x() << "," << grip->geometry().y();
+  dlg.Blocks()->setCurrentIndex(1);  // the Module
+  EXPECT_FALSE(grip->isVisibleTo(&dlg));
+  dlg.Blocks()->setCurrentIndex(0);
+  EXPECT_TRUE(grip->isVisibleTo(&dlg));
+  dlg.CancelClick();
+}
+
+// The Open button: the chosen name is looked for as given, then in the
+// current folder, then along the search folders.
+class VarInfoOpenTest : public VarInfoDialogTest {
+ protected:
+  void SetUp() override {
+    VarInfoDialogTest::SetUp();
+    start_ = std::filesystem::current_path();
+    savedDirs_ = Program.SearchDirectories;
+    Program.SearchDirectories.clear();
+    std::filesystem::create_directories(folder_.Path() / "lib");
+    std::filesystem::create_directories(folder_.Path() / "work");
+    std::filesystem::create_directories(folder_.Path() / "other");
+    // b: guess 12.5, limits -10 and 100, fixed with 2 decimals, normal
+    // highlight, kPa.
+    const std::string line = "B\t12.5\t-1.0000E+01\t1.0000E+02\tF2\t1\tkPa\r\n";
+    for (const char* dir : {"lib", "other"}) {
+      std::ofstream out(folder_.Path() / dir / "Pump.VAR", std::ios::binary);
+      out << line;
+    }
+    AddSearchDirectory((folder_.Path() / "lib").string());
+    std::filesystem::current_path(folder_.Path() / "work");
+    HeadlessUI().Shown.clear();
+  }
+  void TearDown() override {
+    TVarInfoDlg::ChooseOpenFile = savedChooser_;
+    std::filesystem::current_path(start_);
+    Program.SearchDirectories = savedDirs_;
+    VarInfoDialogTest::TearDown();
+  }
+  kovtest::TTempFolder folder_{"varinfo_open"};
+  std::filesystem::path start_;
+  std::vector<std::string> savedDirs_;
+  std::function<QString(QWidget*)> savedChooser_ = TVarInfoDlg::ChooseOpenFile;
+};
+
+TEST_F(VarInfoOpenTest, OpenReadsTheFileWhereverItIsFound) {
+  const std::string lib = (folder_.Path() / "lib").string(), other = (folder_.Path() / "other").string();
+  const struct {
+    std::string chosen;   // the name the open dialog gives
+    std::string foundIn;  // the folder current afterwards
+    const char* what;
+  } cases[] = {
+      {"Pump.VAR", lib, "a bare name found in a search folder"},
+      {"'Pump.VAR'", lib, "enclosing quotes removed"},
+      {other + "/Pump.VAR", other, "a name with a folder, tested directly"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::current_path(folder_.Path() / "work");
+    Var("b")->Guess = 1;
+    Var("b")->Lower = -InfinityValue;
+    Var("b")->Upper = InfinityValue;
+    Var("b")->Units.clear();
+    Var("b")->Format = MakeFormat(fkAutomatic, 4);
+    TVarInfoDlg::ChooseOpenFile = [&](QWidget*) { return QString::fromStdString(c.chosen); };
+    TVarInfoDlg dlg;
+    dlg.show();
+    dlg.OpenFileClick();
+    EXPECT_EQ(Var("b")->Guess, 12.5L);
+    EXPECT_EQ(Var("b")->Lower, -10.0L);
+    EXPECT_EQ(Var("b")->Upper, 100.0L);
+    EXPECT_EQ(Var("b")->Format.Kind, fkFixed);
+    EXPECT_EQ(Var("b")->Format.Digits, 2);
+    EXPECT_EQ(Var("b")->Units, "kPa");
+    // The grid shows what was read (limits in exponential style, 4 digits).
+    const int rb = RowOf(dlg, "b");
+    EXPECT_EQ(dlg.Grid()->item(rb, vcLower)->text(), QStringLiteral("-1.0000E+01"));
+    EXPECT_EQ(dlg.Grid()->item(rb, vcUnits)->text(), QStringLiteral("kPa"));
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(c.foundIn));
+    EXPECT_NE(std::find(Program.SearchDirectories.begin(), Program.SearchDirectories.end(), c.foundIn),
+              Program.SearchDirectories.end());
+    EXPECT_TRUE(HeadlessUI().Shown.empty());
+    EXPECT_EQ(kov::Run.ErrorCode, 0);
+    dlg.CancelClick();
+  }
+}
+
+TEST_F(VarInfoOpenTest, AMissingFileIsReportedAndChangesNothing) {
+  Var("b")->Guess = 3;
+  Var("b")->Units = "m";
+  const std::vector<std::string> dirs = Program.SearchDirectories;
+  TVarInfoDlg::ChooseOpenFile = [](QWidget*) { return QStringLiteral("Nothing.VAR"); };
+  TVarInfoDlg dlg;
+  dlg.show();
+  dlg.OpenFileClick();
+  ASSERT_EQ(HeadlessUI().Shown.size(), 1u);
+  EXPECT_NE(HeadlessUI().Shown[0].find("File Nothing.VAR was not found."), std::string::npos)
+      << HeadlessUI().Shown[0];
+  EXPECT_EQ(kov::Run.ErrorCode, msgFileNotFound);
+  EXPECT_EQ(Var("b")->Guess, 3.0L);
+  EXPECT_EQ(Var("b")->Units, "m");
+  EXPECT_EQ(std::filesystem::current_path(), folder_.Path() / "work");
+  EXPECT_EQ(Program.SearchDirectories, dirs);
+  // A cancelled open dialog does nothing at all.
+  HeadlessUI().Shown.clear();
+  kov::Run.ErrorCode = 0;
+  TVarInfoDlg::ChooseOpenFile = [](QWidget*) { return QString(); };
+  dlg.OpenFileClick();
+  EXPECT_TRUE(HeadlessUI().Shown.empty());
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
   dlg.CancelClick();
 }
 

@@ -20,16 +20,24 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSizeGrip>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWhatsThis>
+
+#include <filesystem>
 
 #include "app/CommandState.h"
+#include "core/MessageNumbers.h"
+#include "core/Messages.h"
 #include "core/Numbers.h"
+#include "core/RunState.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
+#include "core/ui/DialogForm.h"
 #include "platform/TextCodec.h"
 #include "units/ui/UnitDesignationsDialog.h"
 #include "windows/VarInfoFile.h"
@@ -202,12 +210,22 @@ std::string DefaultChooseUnits(QWidget* parent) {
   return units.SelectedUnits;
 }
 
+QString DefaultChooseOpenFile(QWidget* parent) {
+  return QFileDialog::getOpenFileName(
+      parent, QStringLiteral("Open Variable Info file"), QString(),
+      QStringLiteral("Variable Info Files (*.VAR *.var);;Text Files (*.TXT *.txt);;All Files (*)"));
+}
+
 }  // namespace
 
 std::function<bool(QWidget*, QPrinter&)> TVarInfoDlg::ChoosePrinter = DefaultChoosePrinter;
 std::function<std::string(QWidget*)> TVarInfoDlg::ChooseUnits = DefaultChooseUnits;
+std::function<QString(QWidget*)> TVarInfoDlg::ChooseOpenFile = DefaultChooseOpenFile;
 
-TVarInfoDlg::TVarInfoDlg(bool unitsMode, QWidget* parent, bool fromEditor) : QDialog(parent) {
+// A resizable dialog with the caption's close and help buttons.
+TVarInfoDlg::TVarInfoDlg(bool unitsMode, QWidget* parent, bool fromEditor)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowContextHelpButtonHint) {
   setWindowTitle(QStringLiteral("Variable Information"));
   setObjectName(QStringLiteral("VarInfoDlg"));
   setModal(true);
@@ -266,6 +284,8 @@ TVarInfoDlg::TVarInfoDlg(bool unitsMode, QWidget* parent, bool fromEditor) : QDi
     b->setAutoDefault(false);
     bottom->addWidget(b);
   }
+  corner_ = new QSizeGrip(this);
+  bottom->addWidget(corner_, 0, Qt::AlignRight | Qt::AlignBottom);
   layout->addLayout(bottom);
 
   // The size last left with OK, never wider than the screen.
@@ -335,6 +355,8 @@ void TVarInfoDlg::BlockChanged(int index) {
     model_.ShowValues = false;
   }
   guessValue_->setEnabled(problem);
+  // Only the main program's table can be widened.
+  corner_->setVisible(model_.IsMain());
   open_->setEnabled(problem);
   save_->setEnabled(problem);
   Refresh();
@@ -522,6 +544,29 @@ void TVarInfoDlg::PasteCells() {
   if (!CellRange(grid_, top, left, bottom, right)) return;
   model_.PasteText(top, left, bottom, right, ToEngineText(QGuiApplication::clipboard()->text()));
   Refresh();
+}
+
+void TVarInfoDlg::HelpClick() { ApplicationHelpContext(HelpContext); }
+
+bool TVarInfoDlg::event(QEvent* event) {
+  // The caption's help button asks for what's-this mode (the application
+  // passes the request on to every window); the active dialog opens its own
+  // topic instead.
+  if (event->type() == QEvent::EnterWhatsThisMode && isActiveWindow()) {
+    if (QWhatsThis::inWhatsThisMode()) QWhatsThis::leaveWhatsThisMode();
+    HelpClick();
+    return true;
+  }
+  return QDialog::event(event);
+}
+
+void TVarInfoDlg::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+    HelpClick();
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 bool TVarInfoDlg::eventFilter(QObject* watched, QEvent* event) {
@@ -717,13 +762,25 @@ void TVarInfoDlg::SaveFileClick() {
 }
 
 void TVarInfoDlg::OpenFileClick() {
-  const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Open Variable Info file"), QString(),
-                                                    QStringLiteral("Variable Info Files (*.VAR *.var);;Text Files (*.TXT *.txt);;All Files (*)"));
-  if (name.isEmpty()) return;
-  const std::string file = ToEngineText(name);
-  AddSearchDirectory(file.substr(0, file.find_last_of('/')));
+  const QString chosen = ChooseOpenFile ? ChooseOpenFile(this) : QString();
+  if (chosen.isEmpty()) return;
+  const std::string name = ToEngineText(chosen);
+  // The name as given, else in the current folder, else along the search
+  // folders; the folder where it was found becomes the current one.
+  if (!LocateFile(name)) {
+    Run.MessageParams[1] = name.substr(0, 120);
+    Run.ErrorCode = msgFileNotFound;
+    DisplayMessage(MessageText(msgFileNotFound), 0, true);
+    return;
+  }
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const std::string bare = StripQuotes(name);
+  const fs::path found = bare.find('/') != std::string::npos ? fs::path(bare) : fs::current_path(ec) / bare;
+  const std::string folder = found.parent_path().string();
+  AddSearchDirectory(folder);
   Workspace.CurrentProblem = model_.Shown();
-  ReadVarInfoFile(file, false, false, DocumentFile);
+  ReadVarInfoFile(found.string(), false, false, DocumentFile);
   Refresh();
 }
 

@@ -5,7 +5,9 @@
 // bottom-right of the current cell drags its content over other rows;
 // Ctrl+C and Ctrl+V copy and paste cells. OK and Apply commit, Cancel
 // restores the state at opening, Print commits and prints the block; the
-// file buttons save and read ".VAR" files.
+// file buttons save and read ".VAR" files. The caption's help button and F1
+// open the dialog's help topic; a size grip sits in the bottom-right corner
+// while the main program (the only block that may be widened) is shown.
 #pragma once
 
 #include <functional>
@@ -18,6 +20,7 @@ class QCheckBox;
 class QComboBox;
 class QPrinter;
 class QPushButton;
+class QSizeGrip;
 class QTableWidget;
 class QToolButton;
 
@@ -36,6 +39,12 @@ class TVarInfoDlg : public QDialog {
   TVarInfoModel& Model() { return model_; }
   QTableWidget* Grid() const { return grid_; }
   QComboBox* Blocks() const { return blocks_; }
+  QSizeGrip* Corner() const { return corner_; }
+
+  // Help topic of the dialog.
+  int HelpContext = 35;
+  // The caption's help button and F1: the topic through the program's help.
+  void HelpClick();
   // Rebuilds the grid from the model.
   void Refresh();
   // The cell's edit text applied as if typed.
@@ -64,9 +73,13 @@ class TVarInfoDlg : public QDialog {
   // The units list; the chosen designation, or "" when cancelled. Tests
   // replace it.
   static std::function<std::string(QWidget* parent)> ChooseUnits;
+  // The open dialog; the chosen name, or "" when cancelled. Tests replace it.
+  static std::function<QString(QWidget* parent)> ChooseOpenFile;
 
  protected:
   void reject() override;
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
@@ -86,6 +99,7 @@ class TVarInfoDlg : public QDialog {
   QToolButton* save_ = nullptr;
   QTableWidget* grid_ = nullptr;
   QPushButton* update_ = nullptr;
+  QSizeGrip* corner_ = nullptr;
   TVarInfoModel model_;
   bool filling_ = false;
   bool dragging_ = false;
