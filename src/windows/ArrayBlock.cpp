@@ -37,26 +37,31 @@ int ArrayNameMessage(const std::string& name) {
 }
 
 std::vector<std::string> ArrayBlockLines(const std::string& name, const TCellGrid& cells,
-                                         char statementSeparator, int maxLineChars) {
+                                         char statementSeparator, int maxLineChars,
+                                         const std::vector<std::string>& extra) {
   std::vector<std::string> out;
   size_t columns = 0;
   for (const auto& row : cells) columns = std::max(columns, row.size());
   std::string line;
+  auto add = [&](const std::string& statement) {
+    if (out.empty()) out.push_back("{Array " + name + "}");
+    if (!line.empty() && static_cast<int>(line.size()) > maxLineChars) {
+      out.push_back(line);
+      line.clear();
+    }
+    if (!line.empty()) line += std::string(1, statementSeparator) + "  ";
+    line += statement;
+  };
   for (size_t r = 0; r < cells.size(); ++r) {
     for (size_t c = 0; c < cells[r].size(); ++c) {
       const std::string value = Trim(cells[r][c]);
       if (value.empty()) continue;
-      if (out.empty()) out.push_back("{Array " + name + "}");
-      if (!line.empty() && static_cast<int>(line.size()) > maxLineChars) {
-        out.push_back(line);
-        line.clear();
-      }
-      if (!line.empty()) line += std::string(1, statementSeparator) + "  ";
-      line += name + "[" + std::to_string(r + 1);
-      if (columns > 1) line += "," + std::to_string(c + 1);
-      line += "]=" + value;
+      std::string statement = name + "[" + std::to_string(r + 1);
+      if (columns > 1) statement += "," + std::to_string(c + 1);
+      add(statement + "]=" + value);
     }
   }
+  for (const std::string& statement : extra) add(statement);
   if (out.empty()) return out;
   if (!line.empty()) out.push_back(line);
   out.push_back("{Array " + name + " end}");
@@ -228,8 +233,12 @@ TArrayCells ReadArrayCells(const std::string& name, const std::vector<TArrayElem
     if (index.empty()) continue;
     const int row = index[0];
     const int col = index.size() > 1 ? index[1] : 1;
-    // Only indices a grid of the dialog can hold.
-    if (row < 1 || col < 1 || row > MaxArrayRows || col > MaxArrayColumns) continue;
+    if (row < 1 || col < 1) continue;
+    if (row > MaxArrayRows || col > MaxArrayColumns) {
+      // Out of the grid's reach: kept as it stands.
+      if (e.SetToConstant && !e.ValueText.empty()) out.Beyond.push_back(e.Name + "=" + e.ValueText);
+      continue;
+    }
     if (row > static_cast<int>(out.Cells.size())) out.Cells.resize(row, std::vector<std::string>(columns));
     if (col > columns) {
       columns = col;

@@ -17,9 +17,11 @@ int ArrayNameMessage(const std::string& name);
 
 // The block's lines: the opening comment, the statements (joined by the
 // statement separator and two blanks, a new line once a line reaches
-// MaxLineChars) and the closing comment. Empty when no cell holds text.
+// MaxLineChars), Extra statements after the cells', and the closing
+// comment. Empty when no cell holds text and there is nothing extra.
 std::vector<std::string> ArrayBlockLines(const std::string& name, const TCellGrid& cells,
-                                         char statementSeparator, int maxLineChars);
+                                         char statementSeparator, int maxLineChars,
+                                         const std::vector<std::string>& extra = {});
 
 // The equations' lines with Block in place of the old block of Name (found
 // by its opening line, compared without regard to case, and its closing
@@ -48,12 +50,15 @@ std::vector<std::string> ArrayNamesOf(const std::vector<std::string>& names);
 // Array Name's elements in a grid of at least Rows x Columns: every element
 // found widens the grid to its row and column; the values of elements set to
 // constants fill their cells. When at least one element was found, the grid
-// is exactly as large as the largest row and column.
+// is exactly as large as the largest row and column. Elements set to
+// constants whose indices lie beyond the grid's reach come back as
+// statements ("B[1000]=5"), so that writing the block again keeps them.
 struct TArrayCells {
   TCellGrid Cells;
   int Rows = 0;
   int Columns = 0;
   bool Found = false;
+  std::vector<std::string> Beyond;
 };
 TArrayCells ReadArrayCells(const std::string& name, const std::vector<TArrayElementInfo>& elements,
                            int rows, int columns);

@@ -234,3 +234,20 @@ TEST_F(InsertArrayWindow, ShiftSwitchesEditingOff) {
 }
 
 }  // namespace
+
+namespace {
+
+// OK keeps the elements of the array read that the grid cannot show; a
+// block written under another name does not take them along.
+TEST_F(InsertArrayWindow, ElementsBeyondTheGridStay) {
+  TInsertArrayDlg dlg(editor, {{"A[1]", true, "1"}, {"A[1000]", true, "5"}});
+  ASSERT_EQ(dlg.ArrayName->currentText(), QStringLiteral("A"));
+  EXPECT_EQ(dlg.Grid->rowCount(), 1);
+  ASSERT_TRUE(dlg.OKBtnClick());
+  EXPECT_EQ(editor.Text(), "{Array A}\nA[1]=1;  A[1000]=5\n{Array A end}\n");
+  dlg.ArrayName->setEditText(QStringLiteral("C"));
+  ASSERT_TRUE(dlg.OKBtnClick());
+  EXPECT_EQ(editor.Text(), "{Array A}\nA[1]=1;  A[1000]=5\n{Array A end}\n{Array C}\nC[1]=1\n{Array C end}\n");
+}
+
+}  // namespace

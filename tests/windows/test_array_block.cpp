@@ -191,3 +191,19 @@ TEST(ArrayRead, RowsBeyondTwoHundred) {
   EXPECT_EQ(b.Columns, 200);
   EXPECT_EQ(b.Cells[998][199], "4");
 }
+
+// An element beyond the grid's reach that a statement set to a constant is
+// written back unchanged after the cells, so that OK does not lose it.
+TEST(ArrayRead, ElementsBeyondTheGridAreKept) {
+  const std::vector<TArrayElementInfo> elements = {
+      {"A[1]", true, "1"}, {"A[1000]", true, "5"}, {"A[1200]", false, ""}, {"a[2,300]", true, "7"}};
+  const TArrayCells a = ReadArrayCells("A", elements, 10, 1);
+  EXPECT_EQ(a.Rows, 1);
+  EXPECT_EQ(a.Beyond, (std::vector<std::string>{"A[1000]=5", "a[2,300]=7"}))
+      << "an element from an equation has no statement to keep";
+  EXPECT_EQ(ArrayBlockLines("A", a.Cells, ';', 80, a.Beyond),
+            (std::vector<std::string>{"{Array A}", "A[1]=1;  A[1000]=5;  a[2,300]=7", "{Array A end}"}));
+  EXPECT_EQ(ArrayBlockLines("A", {{""}}, ';', 80, {"A[1000]=5"}),
+            (std::vector<std::string>{"{Array A}", "A[1000]=5", "{Array A end}"}))
+      << "cleared cells leave the kept statements";
+}

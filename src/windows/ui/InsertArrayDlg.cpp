@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <functional>
 #include <new>
@@ -340,6 +341,10 @@ void TInsertArrayDlg::ReadArrayIntoGrid() {
   // An array that was found shows its own values only; without one, what
   // the user typed stays.
   if (read.Found) Grid->clearContents();
+  if (read.Found || !read.Beyond.empty()) {
+    beyond_ = read.Beyond;
+    beyondName_ = ToEngineText(ArrayName->currentText().trimmed()).substr(0, 30);
+  }
   Grid->setRowCount(read.Rows);
   Grid->setColumnCount(read.Columns);
   for (int r = 0; r < read.Rows; ++r)
@@ -438,7 +443,14 @@ bool TInsertArrayDlg::OKBtnClick() {
   if (auto* form = dynamic_cast<TEquationForm*>(&editor_)) width = form->MainMemo()->viewport()->width();
   else if (auto* equations = dynamic_cast<QWidget*>(WindowInSlot(wsEquations))) width = equations->width();
   const int maxLineChars = ArrayLineChars(width, Program.ScreenCharWidth);
-  const auto block = ArrayBlockLines(name, Cells(), separator, maxLineChars);
+  // Elements the grid could not show stay in the array's block.
+  auto upper = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+  };
+  const bool same = upper(beyondName_) == upper(name);
+  const auto block = ArrayBlockLines(name, Cells(), separator, maxLineChars,
+                                     same ? beyond_ : std::vector<std::string>{});
   std::vector<std::string> lines;
   for (int i = 0; i < editor_.LineCount(); ++i) lines.push_back(editor_.GetLine(i));
   // A last empty line is the text's final line break, not a line of its own.

@@ -89,6 +89,9 @@ class TInsertArrayDlg : public TDlgForm {
   QPoint GrowthLimit() const;
   TEquationEditor& editor_;
   std::vector<TArrayElementInfo> elements_;
+  // The statements of the array read last whose elements lie beyond the grid.
+  std::vector<std::string> beyond_;
+  std::string beyondName_;
   TArrayCellDelegate* delegate_ = nullptr;
   QObject* filter_ = nullptr;
   QVBoxLayout* layout_ = nullptr;
