@@ -284,12 +284,16 @@ namespace kov {
   X(msgTextbookFormat, 394)                                            \
   X(msgTableFromOtherDocument, 395)                                    \
   X(msgBadDecimalSeparator, 396)                                       \
+  X(msgPasteMemoryError, 403)                                          \
+  X(msgCopyNoMemory, 404)                                              \
   X(msgOutOfMemoryOperation, 405)                                      \
   X(msgExternalFunctionMissing, 407)                                   \
   X(msgExternalProcedureMissing, 408)                                  \
   X(msgFileTooLarge, 409)                                              \
   X(msgColumnLimit, 417)                                               \
   X(msgErrorInFile, 421)                                               \
+  X(msgEnterArrayName, 422)                                            \
+  X(msgArrayNameInvalid, 423)                                          \
   X(msgFileNotFoundBrowse, 424)                                        \
   X(msgMissingDataInRow, 429)                                          \
   X(msgSuggestedUnitsShown, 457)                                       \

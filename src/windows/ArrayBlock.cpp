@@ -37,26 +37,31 @@ int ArrayNameMessage(const std::string& name) {
 }
 
 std::vector<std::string> ArrayBlockLines(const std::string& name, const TCellGrid& cells,
-                                         char statementSeparator, int maxLineChars) {
+                                         char statementSeparator, int maxLineChars,
+                                         const std::vector<std::string>& extra) {
   std::vector<std::string> out;
   size_t columns = 0;
   for (const auto& row : cells) columns = std::max(columns, row.size());
   std::string line;
+  auto add = [&](const std::string& statement) {
+    if (out.empty()) out.push_back("{Array " + name + "}");
+    if (!line.empty() && static_cast<int>(line.size()) > maxLineChars) {
+      out.push_back(line);
+      line.clear();
+    }
+    if (!line.empty()) line += std::string(1, statementSeparator) + "  ";
+    line += statement;
+  };
   for (size_t r = 0; r < cells.size(); ++r) {
     for (size_t c = 0; c < cells[r].size(); ++c) {
       const std::string value = Trim(cells[r][c]);
       if (value.empty()) continue;
-      if (out.empty()) out.push_back("{Array " + name + "}");
-      if (!line.empty() && static_cast<int>(line.size()) > maxLineChars) {
-        out.push_back(line);
-        line.clear();
-      }
-      if (!line.empty()) line += std::string(1, statementSeparator) + "  ";
-      line += name + "[" + std::to_string(r + 1);
-      if (columns > 1) line += "," + std::to_string(c + 1);
-      line += "]=" + value;
+      std::string statement = name + "[" + std::to_string(r + 1);
+      if (columns > 1) statement += "," + std::to_string(c + 1);
+      add(statement + "]=" + value);
     }
   }
+  for (const std::string& statement : extra) add(statement);
   if (out.empty()) return out;
   if (!line.empty()) out.push_back(line);
   out.push_back("{Array " + name + " end}");
@@ -83,8 +88,11 @@ std::vector<std::string> PlaceArrayBlock(const std::vector<std::string>& lines,
 }
 
 bool PasteArrayCells(TCellGrid& cells, int row, int col, const std::string& text) {
-  std::string t = Trim(text);
-  while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t = Trim(t.substr(0, t.size() - 1));
+  // Blanks and control characters (line ends, TABs) at either end go.
+  size_t from = 0, to = text.size();
+  while (from < to && static_cast<unsigned char>(text[from]) <= ' ') ++from;
+  while (to > from && static_cast<unsigned char>(text[to - 1]) <= ' ') --to;
+  std::string t = text.substr(from, to - from);
   if (!t.empty() && t.back() == ';') t.pop_back();
   row = std::max(row, 0);
   col = std::max(col, 0);
@@ -93,11 +101,20 @@ bool PasteArrayCells(TCellGrid& cells, int row, int col, const std::string& text
   while (i <= t.size() && r < static_cast<int>(cells.size())) {
     size_t end = t.find_first_of("\t\n", i);
     if (end == std::string::npos) end = t.size();
+    if (c >= static_cast<int>(cells[r].size())) {
+      // A row wider than the grid: the rest of it is skipped unread.
+      end = t.find('\n', i);
+      if (end == std::string::npos) break;
+      ++r;
+      c = col;
+      i = end + 1;
+      continue;
+    }
     std::string cell = t.substr(i, end - i);
     if (const size_t cr = cell.find('\r'); cr != std::string::npos) cell.erase(cr);
     Extended x = 0;
     if (!TryParseNumber(Trim(cell), x)) return false;
-    if (c < static_cast<int>(cells[r].size())) cells[r][c] = cell;
+    cells[r][c] = cell;
     if (end >= t.size()) break;
     if (t[end] == '\t') {
       ++c;
@@ -120,6 +137,57 @@ std::string CopyArrayCells(const TCellGrid& cells, int top, int left, int bottom
     }
   }
   return out;
+}
+
+int TypedArrayCount(int typed) { return std::clamp(typed, 1, MaxTypedArrayCount); }
+
+int SpunArrayCount(int count, bool up, int limit) {
+  if (up) return count < limit ? count + 1 : count;
+  return count > 1 ? count - 1 : count;
+}
+
+TArrayDialogSize ArrayGridWholeSize(int rows, int columns, const TArrayGridLook& look) {
+  return {look.HeadingWidth + columns * look.ColumnWidth + (columns + 1) * look.Line + look.Frame +
+              look.Margins,
+          look.HeadingHeight + rows * look.RowHeight + (rows + 1) * look.Line + look.Frame +
+              look.Panels};
+}
+
+TArrayDialogSize ArrayDialogClientSize(TArrayDialogSize wanted, int rows, int columns,
+                                       const TArrayGridLook& look) {
+  const TArrayDialogSize whole = ArrayGridWholeSize(rows, columns, look);
+  const TArrayDialogSize least = {
+      std::max(ArrayGridWholeSize(1, 1, look).Width, look.PanelsWidth),
+      ArrayGridWholeSize(1, 1, look).Height};
+  int w = std::max(wanted.Width, least.Width);
+  int h = std::max(wanted.Height, least.Height);
+  // A cut in one direction brings a scroll bar that takes room in the other;
+  // the second round settles the case where each bar causes the other.
+  bool across = false, down = false;
+  for (int round = 0; round < 2; ++round) {
+    across = w < whole.Width + (down ? look.ScrollBar : 0);
+    down = h < whole.Height + (across ? look.ScrollBar : 0);
+  }
+  w = std::min(w, std::max(whole.Width + (down ? look.ScrollBar : 0), least.Width));
+  h = std::min(h, std::max(whole.Height + (across ? look.ScrollBar : 0), least.Height));
+  return {w, h};
+}
+
+std::string ArrayRowHeading(int row) { return "  Row " + std::to_string(row); }
+
+std::string ArrayColumnHeading(const std::string& entry, int column, int columns) {
+  if (!entry.empty() && entry[0] == '-') return "Column " + std::to_string(column);
+  if (columns == 1) return entry + "[i]";
+  return entry + "[i," + std::to_string(column) + "]";
+}
+
+int ArrayHeadingBlanks(int columnWidth, int textWidth, int blankWidth) {
+  const int spare = (columnWidth - textWidth) / 2;
+  return spare > 0 ? spare / (std::max(blankWidth, 0) + 2) : 0;
+}
+
+int ArrayLineChars(int clientWidth, int charWidth) {
+  return std::max(clientWidth, 0) / std::max(charWidth + 2, 1);
 }
 
 std::vector<std::string> ArrayNamesOf(const std::vector<std::string>& names) {
@@ -165,8 +233,12 @@ TArrayCells ReadArrayCells(const std::string& name, const std::vector<TArrayElem
     if (index.empty()) continue;
     const int row = index[0];
     const int col = index.size() > 1 ? index[1] : 1;
-    // Only indices a grid of the dialog can hold (at most 200 each way).
-    if (row < 1 || col < 1 || row > 200 || col > 200) continue;
+    if (row < 1 || col < 1) continue;
+    if (row > MaxArrayRows || col > MaxArrayColumns) {
+      // Out of the grid's reach: kept as it stands.
+      if (e.SetToConstant && !e.ValueText.empty()) out.Beyond.push_back(e.Name + "=" + e.ValueText);
+      continue;
+    }
     if (row > static_cast<int>(out.Cells.size())) out.Cells.resize(row, std::vector<std::string>(columns));
     if (col > columns) {
       columns = col;

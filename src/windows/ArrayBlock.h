@@ -17,9 +17,11 @@ int ArrayNameMessage(const std::string& name);
 
 // The block's lines: the opening comment, the statements (joined by the
 // statement separator and two blanks, a new line once a line reaches
-// MaxLineChars) and the closing comment. Empty when no cell holds text.
+// MaxLineChars), Extra statements after the cells', and the closing
+// comment. Empty when no cell holds text and there is nothing extra.
 std::vector<std::string> ArrayBlockLines(const std::string& name, const TCellGrid& cells,
-                                         char statementSeparator, int maxLineChars);
+                                         char statementSeparator, int maxLineChars,
+                                         const std::vector<std::string>& extra = {});
 
 // The equations' lines with Block in place of the old block of Name (found
 // by its opening line, compared without regard to case, and its closing
@@ -48,17 +50,90 @@ std::vector<std::string> ArrayNamesOf(const std::vector<std::string>& names);
 // Array Name's elements in a grid of at least Rows x Columns: every element
 // found widens the grid to its row and column; the values of elements set to
 // constants fill their cells. When at least one element was found, the grid
-// is exactly as large as the largest row and column.
+// is exactly as large as the largest row and column. Elements set to
+// constants whose indices lie beyond the grid's reach come back as
+// statements ("B[1000]=5"), so that writing the block again keeps them.
 struct TArrayCells {
   TCellGrid Cells;
   int Rows = 0;
   int Columns = 0;
   bool Found = false;
+  std::vector<std::string> Beyond;
 };
 TArrayCells ReadArrayCells(const std::string& name, const std::vector<TArrayElementInfo>& elements,
                            int rows, int columns);
 
 // The selected rectangle as text: TAB between cells, CR LF between rows.
 std::string CopyArrayCells(const TCellGrid& cells, int top, int left, int bottom, int right);
+
+// ---- The grid's size
+
+// A typed count of rows or columns holds 1..200; the spin's up arrow adds
+// columns up to 200 too, but rows up to the most the three-digit rows box
+// shows. A read array gets at most that many rows and 200 columns.
+constexpr int MaxTypedArrayCount = 200;
+constexpr int MaxArrayColumns = 200;
+constexpr int MaxArrayRows = 999;
+
+// A typed count kept within 1..200.
+int TypedArrayCount(int typed);
+// The grid's rows or columns after a click on the spin's up or down arrow:
+// one fewer while more than one is left, one more while below Limit.
+int SpunArrayCount(int count, bool up, int limit);
+
+// The dialog's measures in pixels. Each data column is ColumnWidth wide
+// plus Line for the grid line, the heading column HeadingWidth plus Line;
+// each data row RowHeight high plus Line, the heading row HeadingHeight plus
+// Line. Frame is the grid's border on both sides together; Panels the height
+// of the controls above and below the grid; Margins the space left and
+// right of the grid together; PanelsWidth the narrowest the controls above
+// and below the grid allow.
+struct TArrayGridLook {
+  int ColumnWidth = 96;
+  int RowHeight = 20;
+  int HeadingWidth = 96;
+  int HeadingHeight = 20;
+  int Line = 1;
+  int Frame = 2;
+  int ScrollBar = 16;
+  int Panels = 0;
+  int Margins = 0;
+  int PanelsWidth = 0;
+};
+
+struct TArrayDialogSize {
+  int Width = 0;
+  int Height = 0;
+  bool operator==(const TArrayDialogSize&) const = default;
+};
+
+// The client size that shows every cell of a grid of Rows x Columns data
+// cells without scroll bars.
+TArrayDialogSize ArrayGridWholeSize(int rows, int columns, const TArrayGridLook& look);
+// The client size the dialog takes when the user asks for Wanted: at least
+// two columns by two rows (the headings included) and as wide as the
+// controls need, at most the whole grid plus the scroll bars a cut size
+// shows (a vertical one when not every row shows, a horizontal one when not
+// every column shows).
+TArrayDialogSize ArrayDialogClientSize(TArrayDialogSize wanted, int rows, int columns,
+                                       const TArrayGridLook& look);
+
+// ---- Headings and lines
+
+// "  Row " and the row number.
+std::string ArrayRowHeading(int row);
+// The heading of data column Column (from 1) of a grid of Columns: Entry
+// "[i]" for a one-dimensional array, Entry "[i," Column "]" else, "Column "
+// and the number while the name box shows the entry for a new name (its
+// text begins with "-").
+std::string ArrayColumnHeading(const std::string& entry, int column, int columns);
+// The leading blanks that centre a heading TextWidth pixels wide in a
+// column: half the spare width divided by a blank's width plus 2 pixels.
+int ArrayHeadingBlanks(int columnWidth, int textWidth, int blankWidth);
+
+// The longest line, in characters, that ArrayBlockLines keeps before it
+// starts a new one: a line longer than this, at CharWidth + 2 pixels a
+// character, is wider than the editor's client width.
+int ArrayLineChars(int clientWidth, int charWidth);
 
 }  // namespace kov
