@@ -205,6 +205,9 @@ using TTermList = std::vector<TUnitTerm>;
 
 void MergeUnitTerm(TTermList& list, const std::string& name, Extended exponent) {
   std::string key = UnitUpper(name);
+  // "dim" marks a dimensionless operand (a unitless base raised to a power, a
+  // variable in "-"): it is a factor of one, whatever its exponent.
+  if (key == "DIM") return;
   for (auto& t : list)
     if (UnitUpper(t.Name) == key) {
       t.Exponent += exponent;
