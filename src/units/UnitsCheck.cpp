@@ -1879,32 +1879,78 @@ void CheckEquationUnits(TEquationRec* equation, int helpContext, int routineInde
   if (kov::Run.ErrorCode == 0) kov::Run.ErrorText.clear();
 }
 
-std::vector<TUnitProblem> CheckUnitsOfProblem(TProblemRec* problem, bool report) {
-  std::vector<TUnitProblem> problems;
-  TProblemRec* p = problem ? problem : Workspace.MainProblem;
-  if (!p) return problems;
+namespace {
+
+// Checks the equations from First on (of Problem, or of the routine Routine)
+// and adds those with a unit problem to Problems.
+void CheckEquationChain(TProblemRec* problem, int routine, TEquationRec* first,
+                        std::vector<TUnitProblem>& problems) {
   TProblemRec* saved = Workspace.CurrentProblem;
-  Workspace.CurrentProblem = p;
-  for (TEquationRec* e = p->Model.EquationList; e; e = e->Next) {
+  Workspace.CurrentProblem = problem;
+  for (TEquationRec* e = first; e; e = e->Next) {
     kov::Run.ErrorCode = 0;
-    CheckEquationUnits(e, 0, 0, 0);
+    CheckEquationUnits(e, 0, routine, 0);
     e->UnitsWord2 = static_cast<int16_t>(kov::Run.ErrorCode);
     if (kov::Run.ErrorCode > 0) {
       TUnitProblem u;
       u.Equation = e;
+      u.Problem = problem;
+      u.Routine = routine;
       u.Code = kov::Run.ErrorCode;
       u.Text = kov::Run.ErrorText.empty() ? MessageText(kov::Run.ErrorCode) : kov::Run.ErrorText;
       problems.push_back(u);
     }
   }
   Workspace.CurrentProblem = saved;
+}
+
+// Where an equation of a routine or Subprogram comes from, for the report.
+std::string UnitOfProblem(const TUnitProblem& u) {
+  if (u.Routine > 0) {
+    const TRoutineRec* r = Routine(u.Routine);
+    return r ? (r->IsProcedure() ? "Procedure " : "Function ") + r->Name : std::string();
+  }
+  if (u.Problem && u.Problem != Workspace.MainProblem)
+    return (u.Problem->Model.IsSubprogram ? "Subprogram " : "Module ") + u.Problem->Model.Name;
+  return std::string();
+}
+
+}  // namespace
+
+std::vector<TUnitProblem> CheckUnitsOfProblem(TProblemRec* problem, bool report) {
+  std::vector<TUnitProblem> problems;
+  TProblemRec* main = Workspace.MainProblem;
+  const int32_t savedRoutine = Workspace.CurrentRoutine;
+  if (problem) {
+    CheckEquationChain(problem, 0, problem->Model.EquationList, problems);
+  } else if (main) {
+    // The statements of the Functions and Procedures the document called
+    // (library routines are not the user's to mend), then the Subprograms
+    // that were solved, then the main program. A Module called from the main
+    // program is checked in its copies there.
+    for (int r = 1; r <= Workspace.RoutineCount; ++r) {
+      TRoutineRec* rec = Routine(r);
+      if (!rec || !rec->Used || rec->LibraryRoutine || rec->Locals.empty()) continue;
+      CheckEquationChain(main, r, rec->FirstStatement, problems);
+    }
+    for (size_t i = 1; i < Workspace.ProblemList.size(); ++i) {
+      TProblemRec* p = Workspace.ProblemList[i];
+      if (!p || p == main || p->Work.CallCount < 1 || p->Model.Library || p->Model.Private ||
+          !p->Model.IsSubprogram)
+        continue;
+      CheckEquationChain(p, 0, p->Model.EquationList, problems);
+    }
+    CheckEquationChain(main, 0, main->Model.EquationList, problems);
+  }
+  Workspace.CurrentRoutine = savedRoutine;
   kov::Run.ErrorCode = 0;
   kov::Run.PendingHelpContext = 0;
   if (report) {
     for (const auto& u : problems) {
       std::string eqText = u.Equation->Text;
       if (!eqText.empty() && eqText[0] == '~') eqText.erase(0, 1);
-      DisplayMessage(eqText + ": " + u.Text, 1, false);
+      const std::string unit = UnitOfProblem(u);
+      DisplayMessage((unit.empty() ? "" : unit + ": ") + eqText + ": " + u.Text, 1, false);
     }
     if (problems.empty()) DisplayMessage(MessageText(msgNoUnitProblems), 1, false);
   }

@@ -1,7 +1,8 @@
 // End to end: the units check of calls of Subprograms and user Functions
 // (arguments against the units of the parameters, array ranges passed as
-// arguments) and of array elements named by computed subscripts inside a
-// Function.
+// arguments), of array elements named by computed subscripts inside a
+// Function, and the check of a whole document, routines and Subprograms
+// included.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,6 +16,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TextUtil.h"
+#include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
 #include "e2e/E2eSupport.h"
 #include "units/UnitsCheck.h"
@@ -272,6 +274,46 @@ TEST_F(UnitsOfCalls, ArrayElementsWithComputedSubscripts) {
     }
   EXPECT_EQ(Local(g, "x[2]")->Units, "m");
   EXPECT_EQ(Local(g, "x[2]")->AutoUnits, 1);
+}
+
+// The Check Units command over a whole document: the statements of the
+// Functions called, the equations of the Subprograms solved, then the main
+// program, each problem with where it was found.
+TEST_F(UnitsOfCalls, CheckUnitsCoversRoutinesAndSubprograms) {
+  const std::string text =
+      "Function f(a)\n  f = 2*a\nEnd\n"
+      "Subprogram S(P : y)\n  y = P + q\n  q = 1\nEnd\n"
+      "L = 3 [m]\nw = f(L)\nCall S(L : z)\nu = L + 1 [s]\n";
+  const TBatchResult r = kovtest::SolveFresh(text);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  const int f = FindRoutine("F");
+  ASSERT_GT(f, 0);
+  Local(f, "f")->Units = "s";
+  Local(f, "a")->Units = "m";
+  TProblemRec* s = ProblemNamed("S");
+  ASSERT_NE(s, nullptr);
+  SetVariableUnits(s, {{"P", "m"}, {"y", "m"}, {"q", "kg"}});
+  SetVariableUnits(Workspace.MainProblem, {{"w", "s"}, {"z", "m"}, {"u", "m"}});
+  kov::Run.BatchMode = true;
+  HeadlessUI().RunLog.clear();
+  const std::vector<TUnitProblem> problems = CheckUnitsOfProblem(nullptr, true);
+  std::vector<std::string> where;
+  for (const TUnitProblem& p : problems)
+    where.push_back(std::to_string(p.Routine) + (p.Problem == s ? " S " : " main ") + p.Text);
+  const std::vector<std::string> expected = {
+      std::to_string(f) + " main The dimensions of f [s] and 2 * a [m] are inconsistent.",
+      "0 S The dimensions of P [m] and q [kg] are inconsistent.",
+      "0 main The dimensions of L [m] and 1 [s] are inconsistent.",
+  };
+  EXPECT_EQ(where, expected);
+  ASSERT_EQ(HeadlessUI().RunLog.size(), 3u);
+  EXPECT_EQ(HeadlessUI().RunLog[0].rfind("Information: Function f: f=2*a: ", 0), 0u) << HeadlessUI().RunLog[0];
+  EXPECT_EQ(HeadlessUI().RunLog[1].rfind("Information: Subprogram S: y=P+q: ", 0), 0u) << HeadlessUI().RunLog[1];
+  EXPECT_EQ(HeadlessUI().RunLog[2].rfind("Information: u=L+1[s]: ", 0), 0u) << HeadlessUI().RunLog[2];
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+  EXPECT_EQ(Workspace.CurrentProblem, Workspace.MainProblem);
+  // One problem only: checking the main program alone leaves the others out.
+  EXPECT_EQ(CheckUnitsOfProblem(Workspace.MainProblem, false).size(), 1u);
 }
 
 }  // namespace
