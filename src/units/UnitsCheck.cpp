@@ -205,6 +205,9 @@ using TTermList = std::vector<TUnitTerm>;
 
 void MergeUnitTerm(TTermList& list, const std::string& name, Extended exponent) {
   std::string key = UnitUpper(name);
+  // "dim" marks a dimensionless operand (a unitless base raised to a power, a
+  // variable in "-"): it is a factor of one, whatever its exponent.
+  if (key == "DIM") return;
   for (auto& t : list)
     if (UnitUpper(t.Name) == key) {
       t.Exponent += exponent;
@@ -424,6 +427,11 @@ class TUnitsCheck {
   void UserFunctionCall();
   bool ParameterUnits(const TRoutineRec& r, int routine, const TLocalVarRec& param,
                       const TUnitOperand& arg);
+  bool CheckParameterUnits(const std::string& name, const std::string& units, bool timeFormat,
+                           int routine, const std::string& kind, const std::string& owner,
+                           const TUnitOperand& arg, bool tinyFactorAgrees);
+  void ModuleCall();
+  void ArrayElementCall();
 
   void Fail100(int msg) {
     kov::Run.ErrorText = MessageText(msg);
@@ -1085,6 +1093,10 @@ void TUnitsCheck::Function(int32_t w) {
       return ListCall();
     case fwUserFunction:
       return UserFunctionCall();
+    case fwModuleCall:
+      return ModuleCall();
+    case fwArrayElement:
+      return ArrayElementCall();
     case fwOutsideFunction:
       ++callsSeen_;
       finished_ = true;
@@ -1187,17 +1199,31 @@ void TUnitsCheck::UserFunctionCall() {
 // ends here (a problem, or a parameter whose units cannot be read).
 bool TUnitsCheck::ParameterUnits(const TRoutineRec& r, int routine, const TLocalVarRec& param,
                                  const TUnitOperand& arg) {
-  if (param.IsString || UnitUpper(TrimBoth(param.Units)) == "ANY") return true;
+  if (param.IsString) return true;
+  return CheckParameterUnits(param.Name, param.Units, param.Format.Kind == fkTime, routine,
+                             r.IsProcedure() ? "Procedure" : "Function", r.Name, arg, false);
+}
+
+// The comparison of an argument with a parameter that declares Units, for a
+// routine or Subprogram called Owner (Kind names which in the messages);
+// Routine is the routine whose string variables the units may name (0: the
+// current problem). With TinyFactorAgrees a parameter whose factor is about 0
+// takes any factor of the same dimensions.
+bool TUnitsCheck::CheckParameterUnits(const std::string& name, const std::string& units,
+                                      bool timeFormat, int routine, const std::string& kind,
+                                      const std::string& owner, const TUnitOperand& arg,
+                                      bool tinyFactorAgrees) {
+  if (UnitUpper(TrimBoth(units)) == "ANY") return true;
   TUnitOperand expected;
   const std::string savedRelative = relativeScale_, savedAbsolute = absoluteScale_;
-  NamedOperandUnits(expected, param.Units, param.Format.Kind == fkTime, param.Name, routine);
+  NamedOperandUnits(expected, units, timeFormat, name, routine);
   relativeScale_ = savedRelative;
   absoluteScale_ = savedAbsolute;
   if (kov::Run.ErrorCode != 0) return false;
-  const std::string where = (r.IsProcedure() ? "Procedure " : "Function ") + r.Name;
+  const std::string where = kind + " " + owner;
   for (int i = 0; i < DimensionCount; ++i) {
     if (std::fabs(expected.Dims[i] - arg.Dims[i]) <= DimensionTolerance) continue;
-    SetMessageParam(1, param.Name);
+    SetMessageParam(1, name);
     SetMessageParam(2, where);
     SetMessageParam(3, expected.UnitsText);
     SetMessageParam(4, UnitsOrDim(arg.UnitsText));
@@ -1206,11 +1232,12 @@ bool TUnitsCheck::ParameterUnits(const TRoutineRec& r, int routine, const TLocal
     return false;
   }
   const Extended ratio = expected.Factor != 0 ? arg.Factor / expected.Factor : 1;
-  if (std::fabs(ratio - 1) <= FactorTolerance) {
+  if (std::fabs(ratio - 1) <= FactorTolerance ||
+      (tinyFactorAgrees && std::fabs(expected.Factor) <= 1E-20L)) {
     const std::string a = ScaleForm(expected.UnitsText, true), b = ScaleForm(arg.UnitsText, true);
     if (!a.empty() && !b.empty() && std::strchr("CKFR", a[0]) && std::strchr("CKFR", b[0]) &&
         a[0] != b[0]) {
-      SetMessageParam(1, r.Name);
+      SetMessageParam(1, owner);
       SetMessageParam(2, "temperature");
       SetMessageParam(3, expected.UnitsText);
       SetMessageParam(4, arg.UnitsText);
@@ -1219,14 +1246,126 @@ bool TUnitsCheck::ParameterUnits(const TRoutineRec& r, int routine, const TLocal
     }
     return true;
   }
-  SetMessageParam(1, "parameter " + param.Name + " in " + where + " [" +
-                         UnitsOrDim(expected.UnitsText) + "]");
-  SetMessageParam(2, "the units provided to this " + std::string(r.IsProcedure() ? "Procedure" : "Function") +
-                         " [" + UnitsOrDim(arg.UnitsText) + "]");
+  SetMessageParam(1, "parameter " + name + " in " + where + " [" + UnitsOrDim(expected.UnitsText) + "]");
+  SetMessageParam(2, "the units provided to this " + kind + " [" + UnitsOrDim(arg.UnitsText) + "]");
   SetMessageParam(3, NumberText(ratio));
   kov::Run.PendingHelpContext = help_;
   Fail100(msgUnitsDifferByFactor);
   return false;
+}
+
+// A call of a Subprogram (or of a Module solved as one): on the stack the
+// input values, the number of the output wanted, the $COMMON values passed
+// along, their count and the problem's number. Each input is compared with
+// the units of the Subprogram's parameter variable, read in its own problem;
+// the call's result is not compared with anything (the check ends here).
+void TUnitsCheck::ModuleCall() {
+  finished_ = true;
+  if (level_ < 3) return;
+  const Extended number = Top().Value, commons = st_[level_ - 1].Value;
+  const Extended problems = static_cast<Extended>(Workspace.ProblemList.size());
+  if (!(number >= 1 && number < problems) || !(commons >= 0 && commons <= UnitStackSize)) return;
+  TProblemRec* p = Workspace.ProblemList[static_cast<size_t>(std::llround(number))];
+  if (!p) return;
+  const int32_t inputs = std::min<int32_t>(p->Model.InputCount, MaxHeaderArguments);
+  const int32_t need = inputs + 1 + static_cast<int32_t>(std::llround(commons)) + 2;
+  if (inputs < 0 || level_ < need) return;
+  const int first = level_ - need + 1;
+  TProblemRec* const saved = Workspace.CurrentProblem;
+  Workspace.CurrentProblem = p;
+  for (int32_t j = 1; j <= inputs; ++j) {
+    const TVariableRec* v = p->Var(p->Model.ArgumentVars[static_cast<size_t>(j)]);
+    if (!v || v->IsString) continue;
+    if (!CheckParameterUnits(v->Name, v->Units, v->Format.Kind == fkTime, 0, "SubProgram",
+                             p->Model.Name, st_[first + j - 1], true))
+      break;
+  }
+  Workspace.CurrentProblem = saved;
+}
+
+// An element of an array whose subscripts are computed (ARRAYELMT('X', i, j)
+// inside a Function or Procedure): on the stack the sub-code, the array's
+// name, the subscripts and the count of name and subscripts. The element is
+// named from the subscripts' values as the body left them and stands in with
+// its own units; an element the body never made ends the check.
+void TUnitsCheck::ArrayElementCall() {
+  if (level_ < 1) {
+    FailCode(msgSyntaxError);
+    return;
+  }
+  const Extended count = Top().Value;
+  if (!(count >= 1 && count <= UnitStackSize) || level_ - std::llround(count) - 1 < 1) {
+    finished_ = true;
+    return;
+  }
+  const int n = static_cast<int>(std::llround(count));
+  const int slot = level_ - n - 1;
+  const Extended nameIndex = st_[slot + 1].Value;
+  if (std::llround(st_[slot].Value) != asArrayElement || !(nameIndex >= 0 && nameIndex < 1E9L)) {
+    finished_ = true;
+    return;
+  }
+  std::string name = GetStringConstant(static_cast<int>(std::llround(nameIndex))) + "[";
+  for (int k = slot + 2; k < level_; ++k) {
+    const Extended index = RoundValue(st_[k].Value);
+    if (!(std::fabs(index) < 2147483647.0L)) {  // names no element
+      finished_ = true;
+      return;
+    }
+    if (k > slot + 2) name += Settings.ListSeparator;
+    name += std::to_string(static_cast<long long>(index));
+  }
+  name += "]";
+  TUnitOperand o;
+  if (routine_ > 0) {
+    const TRoutineRec* r = Routine(routine_);
+    const std::string key = UpperAscii(name);
+    const TLocalVarRec* l = nullptr;
+    if (r)
+      for (const TLocalVarRec& c : r->Locals)
+        if (c.Key == key) {
+          l = &c;
+          break;
+        }
+    if (!l) {
+      finished_ = true;
+      return;
+    }
+    o.Text = l->Name;
+    o.Value = l->Value == NotDefinedValue ? 1 : l->Value;
+    TProblemRec* m = Workspace.MainProblem;
+    const TVariableRec* shared = l->CommonVar > 0 && m ? m->Var(l->CommonVar) : nullptr;
+    if (shared) {
+      // A $COMMON element: the main program's variable stands in.
+      o.Text = shared->Name;
+      o.Value = shared->Value;
+      if (!shared->IsString) {
+        TProblemRec* saved = Workspace.CurrentProblem;
+        Workspace.CurrentProblem = m;
+        NamedOperandUnits(o, shared->Units, shared->Format.Kind == fkTime, shared->Name, 0);
+        Workspace.CurrentProblem = saved;
+      }
+    } else if (!l->IsString) {
+      NamedOperandUnits(o, l->Units, l->Format.Kind == fkTime, l->Name, routine_);
+    }
+  } else {
+    TProblemRec* p = Workspace.CurrentProblem;
+    const std::string key = UpperCase1252(name);
+    const TVariableRec* v = nullptr;
+    for (int i = 1; p && i <= p->Model.VariableCount && !v; ++i)
+      if (const TVariableRec* c = p->Var(i); c && c->Key == key) v = c;
+    if (!v) {
+      SetMessageParam(1, name);
+      FailCode(msgNotDefinedYet);
+      return;
+    }
+    o.Text = v->Name;
+    o.Value = v->FirstUse == -1 ? v->Value : v->Guess;
+    if (!v->IsString) NamedOperandUnits(o, v->Units, v->Format.Kind == fkTime, v->Name, 0);
+  }
+  if (kov::Run.ErrorCode != 0) return;
+  o.UnitsText = Cut(o.UnitsText, 255);
+  ReplaceBy(n + 2, o);
 }
 
 // Applies the units rule of F to its N arguments on top of the stack; the
@@ -1740,32 +1879,78 @@ void CheckEquationUnits(TEquationRec* equation, int helpContext, int routineInde
   if (kov::Run.ErrorCode == 0) kov::Run.ErrorText.clear();
 }
 
-std::vector<TUnitProblem> CheckUnitsOfProblem(TProblemRec* problem, bool report) {
-  std::vector<TUnitProblem> problems;
-  TProblemRec* p = problem ? problem : Workspace.MainProblem;
-  if (!p) return problems;
+namespace {
+
+// Checks the equations from First on (of Problem, or of the routine Routine)
+// and adds those with a unit problem to Problems.
+void CheckEquationChain(TProblemRec* problem, int routine, TEquationRec* first,
+                        std::vector<TUnitProblem>& problems) {
   TProblemRec* saved = Workspace.CurrentProblem;
-  Workspace.CurrentProblem = p;
-  for (TEquationRec* e = p->Model.EquationList; e; e = e->Next) {
+  Workspace.CurrentProblem = problem;
+  for (TEquationRec* e = first; e; e = e->Next) {
     kov::Run.ErrorCode = 0;
-    CheckEquationUnits(e, 0, 0, 0);
+    CheckEquationUnits(e, 0, routine, 0);
     e->UnitsWord2 = static_cast<int16_t>(kov::Run.ErrorCode);
     if (kov::Run.ErrorCode > 0) {
       TUnitProblem u;
       u.Equation = e;
+      u.Problem = problem;
+      u.Routine = routine;
       u.Code = kov::Run.ErrorCode;
       u.Text = kov::Run.ErrorText.empty() ? MessageText(kov::Run.ErrorCode) : kov::Run.ErrorText;
       problems.push_back(u);
     }
   }
   Workspace.CurrentProblem = saved;
+}
+
+// Where an equation of a routine or Subprogram comes from, for the report.
+std::string UnitOfProblem(const TUnitProblem& u) {
+  if (u.Routine > 0) {
+    const TRoutineRec* r = Routine(u.Routine);
+    return r ? (r->IsProcedure() ? "Procedure " : "Function ") + r->Name : std::string();
+  }
+  if (u.Problem && u.Problem != Workspace.MainProblem)
+    return (u.Problem->Model.IsSubprogram ? "Subprogram " : "Module ") + u.Problem->Model.Name;
+  return std::string();
+}
+
+}  // namespace
+
+std::vector<TUnitProblem> CheckUnitsOfProblem(TProblemRec* problem, bool report) {
+  std::vector<TUnitProblem> problems;
+  TProblemRec* main = Workspace.MainProblem;
+  const int32_t savedRoutine = Workspace.CurrentRoutine;
+  if (problem) {
+    CheckEquationChain(problem, 0, problem->Model.EquationList, problems);
+  } else if (main) {
+    // The statements of the Functions and Procedures the document called
+    // (library routines are not the user's to mend), then the Subprograms
+    // that were solved, then the main program. A Module called from the main
+    // program is checked in its copies there.
+    for (int r = 1; r <= Workspace.RoutineCount; ++r) {
+      TRoutineRec* rec = Routine(r);
+      if (!rec || !rec->Used || rec->LibraryRoutine || rec->Locals.empty()) continue;
+      CheckEquationChain(main, r, rec->FirstStatement, problems);
+    }
+    for (size_t i = 1; i < Workspace.ProblemList.size(); ++i) {
+      TProblemRec* p = Workspace.ProblemList[i];
+      if (!p || p == main || p->Work.CallCount < 1 || p->Model.Library || p->Model.Private ||
+          !p->Model.IsSubprogram)
+        continue;
+      CheckEquationChain(p, 0, p->Model.EquationList, problems);
+    }
+    CheckEquationChain(main, 0, main->Model.EquationList, problems);
+  }
+  Workspace.CurrentRoutine = savedRoutine;
   kov::Run.ErrorCode = 0;
   kov::Run.PendingHelpContext = 0;
   if (report) {
     for (const auto& u : problems) {
       std::string eqText = u.Equation->Text;
       if (!eqText.empty() && eqText[0] == '~') eqText.erase(0, 1);
-      DisplayMessage(eqText + ": " + u.Text, 1, false);
+      const std::string unit = UnitOfProblem(u);
+      DisplayMessage((unit.empty() ? "" : unit + ": ") + eqText + ": " + u.Text, 1, false);
     }
     if (problems.empty()) DisplayMessage(MessageText(msgNoUnitProblems), 1, false);
   }

@@ -55,16 +55,22 @@ bool InsertConvertFactor(int line, const std::string& leftText, const std::strin
 // One equation with a unit problem, as the Check Units command reports it.
 struct TUnitProblem {
   TEquationRec* Equation = nullptr;
+  TProblemRec* Problem = nullptr;  // the problem checked (a routine's: the main program)
+  int32_t Routine = 0;             // the Function or Procedure, 0 none
   int32_t Code = 0;
   std::string Text;  // the message
 };
 
-// The Check Units command's engine: checks every equation of Problem (the
-// main problem when nullptr), stores each result in the equation record, and
-// returns the problems in equation order. With Report, every problem is shown
+// The Check Units command's engine: checks every equation of Problem or, when
+// Problem is nullptr, of the whole document as the Check Units page lists it:
+// the statements of every Function and Procedure called (not from a library),
+// the equations of every Subprogram solved (not from a library, not private),
+// then the main program. Each result is stored in the equation record; the
+// problems are returned in that order. With Report, every problem is shown
 // through DisplayMessage (information; in batch mode it goes to the run log)
-// as the equation's text, ": " and the message, or message 461 when there is
-// none. ErrorCode is 0 afterwards.
+// as the equation's text, ": " and the message (preceded by "Function f: ",
+// "Subprogram S: " and so on outside the main program), or message 461 when
+// there is none. ErrorCode is 0 afterwards.
 std::vector<TUnitProblem> CheckUnitsOfProblem(TProblemRec* problem, bool report);
 
 }  // namespace kov

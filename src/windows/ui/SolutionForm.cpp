@@ -22,11 +22,13 @@
 #include <cmath>
 
 #include "core/RunState.h"
+#include "core/Services.h"
 #include "core/Settings.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "platform/TextCodec.h"
 #include "units/UnitsCheck.h"
+#include "windows/DebugDiagnosis.h"
 #include "windows/DisplayStyle.h"
 #include "windows/FormatDialogModel.h"
 #include "windows/NameTypesetting.h"
@@ -737,8 +739,9 @@ void TSolutionForm::TabControlChange(int index) {
 }
 
 void TSolutionForm::ChkUnitsButtonClick() {
-  // The Check Units command: each unit problem reported to the user.
-  CheckUnitsOfProblem(Workspace.MainProblem, true);
+  // The main frame's Check Units command: the unit problems of the routines,
+  // the Subprograms and the main program listed in the Debug window.
+  if (PrepareCheckUnits()) Services().ShowDebugWindow(2, Workspace.MainProblem);
   ClearUnitsCheck();
   RebuildPage();
 }
