@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "FrameTest.h"
 #include "TestTempFolder.h"
 #include "app/CommandState.h"
 #include "app/FatalError.h"
@@ -43,42 +44,16 @@ using namespace kov;
 
 namespace {
 
-void Flush() {
-  QCoreApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QCoreApplication::processEvents();
-}
+using kovtest::FlushEvents;
 
-class FrameWindowCommandsTest : public ::testing::Test {
+class FrameWindowCommandsTest : public kovtest::FrameTest {
  protected:
-  void SetUp() override {
-    SetUserInterface(&ui);
-    kov::Run.BatchMode = false;
-    Commands.Document.Reset();
-    TProgramStart start;
-    start.Interactive = false;
-    start.Options.ShowSplash = false;
-    frame = StartProgram(start);
-    Flush();
-  }
   void TearDown() override {
-    Workspace.DocumentSaved = true;
     kov::Run.Calculating = false;
     Settings.DecimalSeparator = '.';
     FindDialog().hide();
     ReplaceDialog().hide();
-    delete frame;
-    Flush();
-    SetUserInterface(nullptr);
-    SetServices(nullptr);
-    ClearWindowTable();
-  }
-  void Trigger(const char* name) {
-    QAction* a = frame->Item(name);
-    ASSERT_NE(a, nullptr) << name;
-    ASSERT_TRUE(a->isEnabled()) << name;
-    a->trigger();
-    Flush();
+    FrameTest::TearDown();
   }
   TEquationForm* Equations() { return dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations)); }
   void Type(const std::string& text) { Equations()->Memo()->setPlainText(QString::fromStdString(text)); }
@@ -95,7 +70,7 @@ class FrameWindowCommandsTest : public ::testing::Test {
   void ActivateEquations() { frame->ClientArea()->setActiveSubWindow(Equations()->SubWindow()); }
 
   THeadlessInterface ui;
-  TKOV_D* frame = nullptr;
+  THeadlessInterface& Interface() override { return ui; }
   kovtest::TTempFolder dir{"framewin"};
 };
 

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "FrameTest.h"
 #include "TestTempFolder.h"
 #include "app/DocumentCommands.h"
 #include "app/DocumentFile.h"
@@ -44,11 +45,7 @@ using namespace kov;
 
 namespace {
 
-void Flush() {
-  QCoreApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QCoreApplication::processEvents();
-}
+using kovtest::FlushEvents;
 
 std::string ReadAll(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -75,16 +72,10 @@ class TScriptedUI : public THeadlessInterface {
   std::deque<int> Answers;
 };
 
-class MainFrameTest : public ::testing::Test {
+class MainFrameTest : public kovtest::FrameTest {
  protected:
   void SetUp() override {
-    SetUserInterface(&ui);
-    kov::Run.BatchMode = false;
-    Commands.Document.Reset();
-    TProgramStart start;
-    start.Interactive = false;
-    start.Options.ShowSplash = false;
-    frame = StartProgram(start);
+    FrameTest::SetUp();
     frame->ChooseFiles = [this](const TFileRequest& r) {
       requests.push_back(r);
       QStringList out;
@@ -94,23 +85,9 @@ class MainFrameTest : public ::testing::Test {
       }
       return out;
     };
-    Flush();
+    FlushEvents();
   }
-  void TearDown() override {
-    Workspace.DocumentSaved = true;  // nothing to ask when the frame goes
-    delete frame;
-    Flush();
-    SetUserInterface(nullptr);
-    SetServices(nullptr);
-    ClearWindowTable();
-  }
-  void Trigger(const char* name) {
-    QAction* a = frame->Item(name);
-    ASSERT_NE(a, nullptr) << name;
-    ASSERT_TRUE(a->isEnabled()) << name;
-    a->trigger();
-    Flush();
-  }
+  THeadlessInterface& Interface() override { return ui; }
   // The value text the solution window shows for Variable (" = 7 ").
   std::string ResultValue(const std::string& variable) {
     auto* solution = dynamic_cast<TSolutionForm*>(WindowInSlot(wsSolution));
@@ -126,7 +103,6 @@ class MainFrameTest : public ::testing::Test {
   }
 
   TScriptedUI ui;
-  TKOV_D* frame = nullptr;
   std::deque<std::string> chooser;  // "" cancels the dialog
   std::vector<TFileRequest> requests;
   kovtest::TTempFolder dir{"frame"};
@@ -192,7 +168,7 @@ TEST_F(MainFrameTest, OpenSolveSaveAsAndReopen) {
   EquationEditor().SetText("q = 5\n");
   Workspace.DocumentSaved = true;
   recent->trigger();
-  Flush();
+  FlushEvents();
   EXPECT_EQ(EquationEditor().Text(), "x = 2\ny = x*3 + 1\n");
 }
 
@@ -247,10 +223,10 @@ TEST_F(MainFrameTest, ReadingADocumentReopensItsWindows) {
     // Windows open now that the document does not name are closed.
     Trigger("ReportWindow1");
     Services().ShowDebugWindow(1, Workspace.MainProblem);
-    Flush();
+    FlushEvents();
     ASSERT_TRUE(shown(wsDebug));
     ASSERT_TRUE(frame->OpenFileName(doc.string())) << c.why;
-    Flush();
+    FlushEvents();
     EXPECT_EQ(stacking(), c.reopened) << c.why;
     EXPECT_EQ(activeTag(), c.active) << c.why;
     EXPECT_EQ(kov::Run.ActiveChildForm, frame->ActiveChild()) << c.why;
@@ -271,7 +247,7 @@ TEST_F(MainFrameTest, ADocumentNamingNoWindowShowsItsEquations) {
   SaveDocument(doc.string(), false, false, false);
   Trigger("ReportWindow1");
   ASSERT_TRUE(frame->OpenFileName(doc.string()));
-  Flush();
+  FlushEvents();
   auto* equations = dynamic_cast<TGForm*>(WindowInSlot(wsEquations));
   EXPECT_TRUE(equations->SubWindow()->isVisible());
   EXPECT_FALSE(dynamic_cast<TGForm*>(WindowInSlot(wsReport))->SubWindow()->isVisible());
@@ -484,7 +460,7 @@ TEST_F(MainFrameTest, LibraryHelpFilesAreItemsOfTheHelpMenu) {
       d->reject();
     });
     menu->actions()[c.item]->trigger();
-    Flush();
+    FlushEvents();
     EXPECT_EQ(opened, c.outside) << c.item;
     EXPECT_EQ(window, c.window) << c.item;
     EXPECT_EQ(shown, c.shown) << c.item;

@@ -7,12 +7,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "FrameTest.h"
 #include "app/CommandState.h"
-#include "app/ui/MainFrame.h"
-#include "app/ui/ProgramStart.h"
 #include "core/RunState.h"
-#include "core/Services.h"
-#include "core/UserInterface.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "windows/DebugDiagnosis.h"
@@ -24,45 +21,16 @@ using namespace kov;
 
 namespace {
 
-void Flush() {
-  QCoreApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QCoreApplication::processEvents();
-}
+using kovtest::FlushEvents;
 
-class SolutionCheckUnits : public ::testing::Test {
- protected:
-  void SetUp() override {
-    SetUserInterface(&ui);
-    kov::Run.BatchMode = false;
-    Commands.Document.Reset();
-    TProgramStart start;
-    start.Interactive = false;
-    start.Options.ShowSplash = false;
-    frame = StartProgram(start);
-    Flush();
-  }
-  void TearDown() override {
-    Workspace.DocumentSaved = true;
-    delete frame;
-    Flush();
-    SetUserInterface(nullptr);
-    SetServices(nullptr);
-    ClearWindowTable();
-  }
-  THeadlessInterface ui;
-  TKOV_D* frame = nullptr;
-};
+class SolutionCheckUnits : public kovtest::FrameTest {};
 
 TEST_F(SolutionCheckUnits, ButtonListsTheProblemsOfSubprograms) {
   auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations));
   ASSERT_NE(eq, nullptr);
   eq->Memo()->setPlainText(QStringLiteral(
       "Subprogram S(a, b : c)\n  c = a + b\nEnd\nCall S(2, 3 : z)\n"));
-  QAction* solve = frame->Item("Solve1");
-  ASSERT_NE(solve, nullptr);
-  solve->trigger();
-  Flush();
+  Trigger("Solve1");
   ASSERT_EQ(frame->LastOutcome.Status, TSolveStatus::Solved);
   TProblemRec* sub = nullptr;
   for (TProblemRec* p : Workspace.ProblemList)
@@ -78,7 +46,7 @@ TEST_F(SolutionCheckUnits, ButtonListsTheProblemsOfSubprograms) {
   ASSERT_NE(solution, nullptr);
   ASSERT_NE(solution->CheckUnitsButton(), nullptr);
   solution->CheckUnitsButton()->click();
-  Flush();
+  FlushEvents();
   auto* debug = dynamic_cast<TDebugForm*>(WindowInSlot(wsDebug));
   ASSERT_NE(debug, nullptr);
   EXPECT_EQ(debug->DebugMode, 2);

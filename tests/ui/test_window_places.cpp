@@ -15,6 +15,7 @@
 #include <deque>
 #include <string>
 
+#include "FrameTest.h"
 #include "TestTempFolder.h"
 #include "app/CommandState.h"
 #include "app/DocumentFile.h"
@@ -33,22 +34,12 @@ using namespace kov;
 
 namespace {
 
-void Flush() {
-  QCoreApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QCoreApplication::processEvents();
-}
+using kovtest::FlushEvents;
 
-class WindowPlacesTest : public ::testing::Test {
+class WindowPlacesTest : public kovtest::FrameTest {
  protected:
   void SetUp() override {
-    SetUserInterface(&ui);
-    kov::Run.BatchMode = false;
-    Commands.Document.Reset();
-    TProgramStart start;
-    start.Interactive = false;
-    start.Options.ShowSplash = false;
-    frame = StartProgram(start);
+    FrameTest::SetUp();
     frame->ChooseFiles = [this](const TFileRequest&) {
       QStringList out;
       if (!chooser.empty()) out << QString::fromStdString(chooser.front()), chooser.pop_front();
@@ -56,22 +47,7 @@ class WindowPlacesTest : public ::testing::Test {
     };
     frame->resize(760, 560);  // within the offscreen screen
     frame->show();
-    Flush();
-  }
-  void TearDown() override {
-    Workspace.DocumentSaved = true;
-    delete frame;
-    Flush();
-    SetUserInterface(nullptr);
-    SetServices(nullptr);
-    ClearWindowTable();
-  }
-  void Trigger(const char* name) {
-    QAction* a = frame->Item(name);
-    ASSERT_NE(a, nullptr) << name;
-    ASSERT_TRUE(a->isEnabled()) << name;
-    a->trigger();
-    Flush();
+    FlushEvents();
   }
   TGForm* Form(int slot) { return dynamic_cast<TGForm*>(WindowInSlot(slot)); }
   QMdiSubWindow* Sub(int slot) { return Form(slot) ? Form(slot)->SubWindow() : nullptr; }
@@ -79,8 +55,6 @@ class WindowPlacesTest : public ::testing::Test {
   void Type(const std::string& text) { Equations()->Memo()->setPlainText(QString::fromStdString(text)); }
   QRect Client() const { return frame->ClientArea()->viewport()->rect(); }
 
-  THeadlessInterface ui;
-  TKOV_D* frame = nullptr;
   std::deque<std::string> chooser;
   kovtest::TTempFolder dir{"places"};
 };
@@ -116,7 +90,7 @@ TEST_F(WindowPlacesTest, SavedWindowsComeBackWhereTheyStood) {
   Sub(wsSolution)->setGeometry(200, 150, 260, 160);
   Sub(wsEquations)->setGeometry(300, 200, 240, 170);
   ASSERT_TRUE(frame->OpenFileName(doc.string()));
-  Flush();
+  FlushEvents();
   EXPECT_EQ(Sub(wsSolution)->geometry(), solutionAt);
   EXPECT_EQ(Sub(wsEquations)->geometry(), equationsAt);
   // The equations of the document read are shown from their start.
@@ -129,17 +103,17 @@ TEST_F(WindowPlacesTest, SavedWindowsComeBackWhereTheyStood) {
   Sub(wsEquations)->setGeometry(equationsLater);
   frame->ClientArea()->setActiveSubWindow(Sub(wsEquations));
   Sub(wsEquations)->showMaximized();
-  Flush();
+  FlushEvents();
   chooser.push_back(doc.string());
   Trigger("SaveAs1");
   ASSERT_TRUE(Workspace.DocumentSaved);
   Sub(wsEquations)->showNormal();
   Sub(wsEquations)->setGeometry(300, 200, 240, 170);
   ASSERT_TRUE(frame->OpenFileName(doc.string()));
-  Flush();
+  FlushEvents();
   EXPECT_TRUE(Sub(wsEquations)->isMaximized());
   Sub(wsEquations)->showNormal();
-  Flush();
+  FlushEvents();
   EXPECT_EQ(Sub(wsEquations)->geometry(), equationsLater);
 }
 
@@ -162,7 +136,7 @@ TEST_F(WindowPlacesTest, AbsurdRectanglesOpenInsideTheFrame) {
   SaveDocument(doc.string(), false, false, false);
   ASSERT_TRUE(Workspace.DocumentSaved);
   ASSERT_TRUE(frame->OpenFileName(doc.string()));
-  Flush();
+  FlushEvents();
   ASSERT_TRUE(Sub(wsEquations)->isVisible());
   ASSERT_GT(Client().width(), 100);
   // The document keeps the windows of Tags 1 to 9; the others stay as made.
@@ -187,33 +161,33 @@ TEST_F(WindowPlacesTest, ResidualsKeepTheirFirstLineUntilClosed) {
   auto* residuals = dynamic_cast<TResidualsForm*>(WindowInSlot(wsResiduals));
   ASSERT_NE(residuals, nullptr);
   residuals->SubWindow()->setGeometry(10, 10, 500, 250);
-  Flush();
+  FlushEvents();
   ASSERT_EQ(frame->ActiveChild(), residuals);
   ASSERT_GT(residuals->Display()->document()->blockCount(), 80);
   residuals->SetFirstLine(30);
   ASSERT_EQ(residuals->FirstVisibleLine(), 30);
 
   frame->ClientArea()->setActiveSubWindow(Equations()->SubWindow());
-  Flush();
+  FlushEvents();
   EXPECT_EQ(residuals->SavedFirstLine, 30);
   frame->ClientArea()->setActiveSubWindow(residuals->SubWindow());
-  Flush();
+  FlushEvents();
   EXPECT_EQ(residuals->FirstVisibleLine(), 30);
 
   // Left again, its text goes (as a change of the editor font does); back
   // in it, the text is built anew at the same line.
   residuals->SetFirstLine(42);
   frame->ClientArea()->setActiveSubWindow(Equations()->SubWindow());
-  Flush();
+  FlushEvents();
   residuals->ClearDisplay();
   frame->ClientArea()->setActiveSubWindow(residuals->SubWindow());
-  Flush();
+  FlushEvents();
   ASSERT_FALSE(residuals->IsEmpty());
   EXPECT_EQ(residuals->FirstVisibleLine(), 42);
 
   // Closed: hidden, emptied, and the next window is the active one.
   residuals->SubWindow()->close();
-  Flush();
+  FlushEvents();
   EXPECT_FALSE(residuals->IsShown());
   EXPECT_TRUE(residuals->IsEmpty());
   EXPECT_EQ(residuals->SavedFirstLine, 0);
