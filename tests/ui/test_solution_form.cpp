@@ -302,6 +302,63 @@ TEST_F(SolutionFormTest, DraggedKeyVariableIsFollowedByARectangle) {
 
 namespace {
 
+// Units set automatically are purple only where units are typeset; the
+// plain bracketed form is blue like any units.
+TEST_F(SolutionFormTest, SuggestedUnitsPurpleOnlyWhenTypeset) {
+  const uint8_t saved = Settings.Preferences.Subscripts;
+  Var("A")->AutoUnits = 1;
+  auto count = [](QWidget* w, const QColor& c) {
+    const QImage image = w->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixelColor(x, y) == c) ++n;
+    return n;
+  };
+  for (const uint8_t typeset : {uint8_t{1}, uint8_t{0}}) {
+    Settings.Preferences.Subscripts = typeset;
+    TSolutionForm form(nullptr);
+    form.resize(600, 300);
+    form.ShowSolution();
+    Flush();
+    EXPECT_EQ(count(form.Canvas(), QColor(128, 0, 128)) > 0, typeset == 1) << int(typeset);
+  }
+  Settings.Preferences.Subscripts = saved;
+  Var("A")->AutoUnits = 0;
+}
+
+// A key variable's long comment wraps at blanks inside the window: the
+// variable's lines (its rectangle) grow, and a narrower window needs more.
+TEST_F(SolutionFormTest, LongCommentsWrapInsideTheWindow) {
+  Settings.ShowLocalVariables = true;
+  Var("A")->KeyVariable = 1;
+  const int a = VarNo("A");
+  if (Workspace.VariableComments.size() <= static_cast<size_t>(a)) Workspace.VariableComments.resize(a + 1);
+  std::string comment;
+  for (int i = 0; i < 30; ++i) comment += "word ";
+  Workspace.VariableComments[a] = comment;
+  int previous = 0;
+  for (const int width : {1200, 600, 400}) {
+    TSolutionForm form(nullptr);
+    form.resize(width, 300);
+    form.ShowSolution();
+    for (size_t i = 0; i < form.Tabs().size(); ++i)
+      if (form.Tabs()[i].Number == KeyVariablesTab) form.SelectTab(static_cast<int>(i));
+    Flush();
+    const TSolutionForm::THit* hit = nullptr;
+    for (const auto& h : form.Hits())
+      if (h.Item.Name == "A") hit = &h;
+    ASSERT_NE(hit, nullptr);
+    const int lines = (hit->Rect.height() + form.LineHeight() / 2) / form.LineHeight();
+    EXPECT_GT(lines, previous) << width;
+    previous = lines;
+  }
+  EXPECT_GT(previous, 1);
+  Workspace.VariableComments[a].clear();
+  Var("A")->KeyVariable = 0;
+  Settings.ShowLocalVariables = false;
+}
+
 // After Solve the frame shows the Solution window only when it has
 // something to show: here the one variable is hidden by its first-letter
 // default (the N format).
