@@ -117,7 +117,7 @@ struct TSolutionPage {
 TSolutionPage BuildSolutionPage(const std::string& caption, int number, bool printing = false,
                                 bool picture = false);
 
-// The lines of one "|"-piece of a key variable's comment, broken at blanks
+// The lines of one "|"-separated segment of a key variable's comment, broken at blanks
 // so that each stays narrower than SpaceLeft (Width measures a text): the
 // longest run of words that fits; a first word that alone does not fit
 // stays whole on its line.

@@ -557,7 +557,7 @@ TEST(SolutionComments, WrapAtBlanksShortOfTheRightEdge) {
       {"one two three four", 8, {"one two", "three", "four"}, "each line the longest run of words under 8"},
       {"abcd efgh", 4, {"abcd efgh"}, "not even the first word is under 4: the whole rest stays"},
       {"aa   bb", 3, {"aa", "bb"}, "the blanks after a break are dropped"},
-      {"", 10, {""}, "an empty piece is one empty line"},
+      {"", 10, {""}, "an empty segment is one empty line"},
   };
   for (const Case& c : cases) EXPECT_EQ(WrapComment(c.text, c.space, width), c.lines) << c.why;
 }

@@ -521,7 +521,7 @@ void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
         if (item.Style.Highlight == hlBox) painter.drawRect(rect.adjusted(0, 0, -1, -1));
       }
       if (keyTab && !item.Comment.empty()) {
-        // The comment beside the variable, one line per "|", long pieces
+        // The comment beside the variable, one line per "|", long segments
         // wrapped at blanks short of the right edge. Its lines count also
         // where they are scrolled out of view.
         painter.setFont(pass.Italic());
