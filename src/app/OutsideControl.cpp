@@ -124,7 +124,19 @@ void DefaultOpenDocument(const std::string& path) {
 
 void DefaultSolve() { SolveOrCheck(false); }
 
+TSolutionSaver InstalledSolutionSaver = nullptr;
+
+void ReportCannotWrite(const std::string& path) {
+  Run.ErrorCode = msgCannotWriteFile;
+  Run.MessageParams[1] = path.substr(0, 120);
+}
+
 void DefaultSaveSolution(const std::string& path) {
+  if (InstalledSolutionSaver) {
+    // A batch run writes every variable, hidden ones too, into a new file.
+    if (!InstalledSolutionSaver(path, false)) ReportCannotWrite(path);
+    return;
+  }
   std::string text;
   if (TProblemRec* m = Workspace.MainProblem; m && Workspace.SolutionAvailable) {
     for (int i = 1; i <= m->Model.DisplayCount; ++i) {
@@ -174,6 +186,8 @@ std::string DefaultLocateFile(const std::string& name) {
 }
 
 }  // namespace
+
+void SetSolutionSaver(TSolutionSaver saver) { InstalledSolutionSaver = saver; }
 
 TOutsideCommand ParseOutsideCommand(const std::string& text) {
   std::string t = text.substr(0, OutsideCommandMaxLength);

@@ -77,6 +77,13 @@ struct TOutsideControlActions {
   std::function<std::string(const std::string& name)> LocateFile;
 };
 
+// The writer of the solution text file that RUN leaves beside its document
+// (path, append; false when the file could not be written). The solution
+// display installs it, since it owns the text form of the saved lines; while
+// none is installed the engine's own NAME=VALUE lines are written.
+using TSolutionSaver = bool (*)(const std::string& path, bool append);
+void SetSolutionSaver(TSolutionSaver saver);
+
 // The engine's own forms: macro lines know SOLVE and CHECK (statements
 // separated by ";"); a macro file runs its lines as macro lines; a document
 // is an equations text read into the editor; the solution is written as

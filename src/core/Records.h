@@ -275,6 +275,8 @@ struct TSolveWork {
   // Calls solved as a Module/Subprogram: their count and the inputs and
   // outputs of the last one ([1..InputCount], then the outputs).
   int32_t CallCount = 0;
+  // Milliseconds spent solving those calls (restarts with the count).
+  int32_t CallTimeMs = 0;
   std::array<Extended, MaxHeaderArguments + 1> ArgumentValues = BlankArgumentValues();
 };
 

@@ -170,7 +170,9 @@ Extended SolveSubprogramCall(TProblemRec* P, const Extended* Inputs, int32_t K, 
     if (reuse) {
       result = P->Work.ArgumentValues[static_cast<size_t>(P->Model.InputCount + K)];
     } else {
+      if (P->Work.CallCount == 0) P->Work.CallTimeMs = 0;
       P->Work.CallCount += 1;
+      const uint32_t started = UI().TickCount();
       P->Work.LargestResidual = 0;
       P->Work.LargestChange = 0;
       if (!st.HasStructure || !SameStructure(P, st.Structure)) {
@@ -200,6 +202,7 @@ Extended SolveSubprogramCall(TProblemRec* P, const Extended* Inputs, int32_t K, 
         Workspace.CurrentProblem = P;
       }
       st.Solving = false;
+      P->Work.CallTimeMs += static_cast<int32_t>(UI().TickCount() - started);
       if (Run.StopRequested && Run.ErrorCode <= 0) Run.ErrorCode = msgCancelledByUser;
       st.LastFailed = Run.ErrorCode > 0;
       if (Run.ErrorCode <= 0) {

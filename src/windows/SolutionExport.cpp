@@ -82,9 +82,16 @@ void ListProblem(TProblemRec* p, int pIndex, int callNo, bool keyMode, std::stri
   if (!anySelected) {
     if (mainProgram && callNo == 0)
       out += "Variables in " + (keyMode ? std::string("Key Variables") : p->Model.Name) + Eol;
-    else
-      out += "Local variables in " + Workspace.ProblemList[pIndex]->Model.Name +
-             (callNo > 0 ? "\\" + std::to_string(callNo) : "") + Eol;
+    else {
+      const TProblemModel& m = Workspace.ProblemList[pIndex]->Model;
+      std::string heading = "Local variables in " + m.Name;
+      if (callNo > 0) {
+        heading += "\\" + std::to_string(callNo);
+        if (static_cast<size_t>(callNo) <= m.CallTexts.size())
+          heading += "  (" + m.CallTexts[static_cast<size_t>(callNo) - 1] + ")";
+      }
+      out += heading + Eol;
+    }
   }
   for (const int n : order) {
     const TVariableRec* v = p->Var(n);
@@ -160,7 +167,7 @@ std::string SolutionSaveLine(int varNo) {
   const TProblemRec* main = Workspace.MainProblem;
   const TVariableRec* v = main ? main->Var(varNo) : nullptr;
   if (!v) return {};
-  std::string line = v->Name + "=";
+  std::string line = ModuleVarDisplayName(v->Name) + "=";
   if (v->IsString) return line + PlainValueText(*v);
   line += FormatNumber(v->Value, v->Format) + " ";
   if (v->Units == "-") return line + "[-]";

@@ -112,6 +112,26 @@ int CountUnitProblems(TProblemRec* p, int routine, TEquationRec* first, bool inl
   return count;
 }
 
+// The equations of Problem that reported a unit problem, checked again:
+// units set automatically by later checks may have settled them. Returns
+// how many still have a problem.
+int RecountUnitProblems(TProblemRec* p, TEquationRec* first) {
+  int count = 0;
+  TProblemRec* saved = Workspace.CurrentProblem;
+  Workspace.CurrentProblem = p;
+  for (TEquationRec* e = first; e; e = e->Next) {
+    if (e->UnitsWord2 == 0) continue;
+    Run.ErrorCode = 0;
+    CheckEquationUnits(e, 0, 0, 0);
+    e->UnitsWord2 = static_cast<int16_t>(Run.ErrorCode);
+    Run.ErrorCode = 0;
+    if (e->UnitsWord2 > 0) ++count;
+  }
+  Workspace.CurrentProblem = saved;
+  Run.ErrorText.clear();
+  return count;
+}
+
 // Names sort by their upper case, array elements of one array by index.
 bool NameLess(const std::string& a, const std::string& b) {
   const std::string ua = Upper(a), ub = Upper(b);
@@ -123,6 +143,15 @@ bool NameLess(const std::string& a, const std::string& b) {
     if (ia != ib) return ia < ib;
   }
   return ua < ub;
+}
+
+// Milliseconds as seconds with two decimals ("1.25").
+std::string SecondsText(long long ms) {
+  char secs[64];
+  std::snprintf(secs, sizeof secs, "%.2f", static_cast<double>(ms) / 1000.0);
+  std::string sec = secs;
+  std::replace(sec.begin(), sec.end(), '.', Settings.DecimalSeparator);
+  return sec;
 }
 
 std::string CallsText(long calls) {
@@ -220,7 +249,7 @@ std::vector<TSolutionTab> BuildSolutionTabs() {
   if (Workspace.KeyVariableCount > 0) tabs.push_back({"Key Variables", KeyVariablesTab});
   for (int i = 1; i < static_cast<int>(Workspace.ProblemList.size()) && tabs.size() < MaxSolutionTabs; ++i) {
     const TProblemRec* p = ProblemAt(i);
-    if (p && !p->Model.Library && ProblemCalled(i)) tabs.push_back({p->Model.Name, i});
+    if (p && !p->Model.Library && !p->Model.Unbalanced && ProblemCalled(i)) tabs.push_back({p->Model.Name, i});
   }
   return tabs;
 }
@@ -362,11 +391,7 @@ void AddRoutineLocals(int r, TSolutionPage& page) {
   if (!rec || rec->LibraryRoutine || !rec->Used) return;
   TSolutionList list;
   list.Kind = TListKind::Locals;
-  const double seconds = static_cast<double>(rec->TotalTime) / 1000.0;
-  char secs[64];
-  std::snprintf(secs, sizeof secs, "%.2f", seconds);
-  std::string sec = secs;
-  std::replace(sec.begin(), sec.end(), '.', Settings.DecimalSeparator);
+  const std::string sec = SecondsText(rec->TotalTime);
   list.Headings.push_back({"Local variables in " + std::string(rec->IsProcedure() ? "Procedure " : "Function ") +
                                rec->Name + " (" + CallsText(rec->CallCounter) + sec + " sec)",
                            6});
@@ -405,6 +430,7 @@ void AddRoutineLocals(int r, TSolutionPage& page) {
                                      rec->IsProcedure() ? "Procedure" : "Function"),
                              2});
       page.ShowCheckUnitsButton = true;
+      page.CheckUnitsOffset = 35;
       page.UnitProblems = n;
     }
   }
@@ -444,12 +470,20 @@ bool AddVariableList(TProblemRec* p, int pIndex, int callNo, bool keyTab, TSolut
   }
   if (!shown) return false;
   if (pIndex > 0) {
-    std::string kind = p->Model.IsSubprogram ? (p->Model.ComplexMode ? "(Complex) Subprogram " : "Subprogram ")
-                                             : "Module ";
-    std::string heading = "Local variables in " + kind + p->Model.Name;
-    if (p->Model.IsSubprogram) heading += " (" + std::to_string(p->Work.CallCount) + " call" +
-                                          (p->Work.CallCount < 2 ? "" : "s") + ")";
-    if (callNo > 0) heading += "\\" + std::to_string(callNo);
+    // A Module's copies live in the main program: the heading names the
+    // Module itself.
+    const TProblemRec* owner = ProblemAt(pIndex) ? ProblemAt(pIndex) : p;
+    const TProblemModel& m = owner->Model;
+    std::string kind = m.IsSubprogram ? (m.ComplexMode ? "(Complex) Subprogram " : "Subprogram ") : "Module ";
+    std::string heading = "Local variables in " + kind + m.Name;
+    if (m.IsSubprogram)
+      heading += " (" + CallsText(owner->Work.CallCount) + SecondsText(owner->Work.CallTimeMs) + " sec)";
+    if (callNo > 0) {
+      heading += "\\" + std::to_string(callNo);
+      // The call as written, so that the copies of one Module tell apart.
+      if (static_cast<size_t>(callNo) <= m.CallTexts.size())
+        heading += "  (" + m.CallTexts[static_cast<size_t>(callNo) - 1] + ")";
+    }
     std::string fixed;
     for (const char c : heading) fixed += static_cast<unsigned char>(c) == 255 ? std::string("..") : std::string(1, c);
     list.Headings.push_back({fixed, 6});
@@ -528,20 +562,45 @@ void AddUncertaintyTable(TSolutionPage& page) {
 
 }  // namespace
 
-TSolutionPage BuildSolutionPage(const std::string& caption, int number, bool printing) {
+std::vector<std::string> WrapComment(const std::string& text, int spaceLeft,
+                                     const std::function<int(const std::string&)>& width) {
+  std::vector<std::string> lines;
+  std::string rest = text;
+  do {
+    std::string line;
+    if (width(rest) < spaceLeft) {
+      line = rest;
+    } else {
+      for (size_t blank = rest.find(' '); blank != std::string::npos; blank = rest.find(' ', blank + 1)) {
+        const std::string candidate = rest.substr(0, blank);
+        if (width(candidate) >= spaceLeft) break;
+        line = candidate;
+      }
+      if (line.empty()) line = rest;
+    }
+    lines.push_back(line);
+    rest.erase(0, line.size());
+    const size_t start = rest.find_first_not_of(' ');
+    rest.erase(0, start == std::string::npos ? rest.size() : start);
+  } while (!rest.empty());
+  return lines;
+}
+
+TSolutionPage BuildSolutionPage(const std::string& caption, int number, bool printing, bool picture) {
   TSolutionPage page;
   TProblemRec* const savedProblem = Workspace.CurrentProblem;
   TProblemRec* main = Workspace.MainProblem;
   if (!main) return page;
   const bool firstTab = number == 0 || number == UncertaintyResultsTab;
-  if (firstTab && !(Run.UncertaintyMode && caption == "Solution")) page.Top.push_back({UnitSettingsLine(), 2});
+  if (firstTab && !picture && !(Run.UncertaintyMode && caption == "Solution"))
+    page.Top.push_back({UnitSettingsLine(), 2});
   if (Run.MinMaxRunning) page.Top.push_back({MinMaxLine(), 4});
   TListContext ctx;
   if (Settings.ShowLocalVariables && number < 0) {
     AddRoutineLocals(-number, page);
   } else if (Settings.ShowLocalVariables && number > 0 && number < KeyVariablesTab) {
     TProblemRec* p = ProblemAt(number);
-    if (p && !p->Model.Library && ProblemCalled(number)) {
+    if (p && !p->Model.Library && !p->Model.Unbalanced && ProblemCalled(number)) {
       if (p->Model.IsSubprogram) {
         Workspace.CurrentProblem = p;
         // The checks run before the list: they may set units automatically,
@@ -553,6 +612,7 @@ TSolutionPage BuildSolutionPage(const std::string& caption, int number, bool pri
                                          "Subprogram"),
                                  2});
           page.ShowCheckUnitsButton = true;
+          page.CheckUnitsOffset = 35;
           page.UnitProblems = n;
         }
       } else {
@@ -570,17 +630,29 @@ TSolutionPage BuildSolutionPage(const std::string& caption, int number, bool pri
     // automatically they give variables their suggested units, and the list
     // collects those names for the note below.
     int count = 0;
-    if (CheckUnitsAutomatically()) {
+    if (CheckUnitsAutomatically() && !picture) {
       if (Settings.ShowLocalVariables)
         for (int r = 1; r <= Workspace.RoutineCount; ++r)
           if (TRoutineRec* rec = Routine(r); rec && !rec->LibraryRoutine && rec->Used)
             count += CountUnitProblems(main, r, rec->FirstStatement, true);
+      const int routinesCount = count;
       count += CountUnitProblems(main, 0, main->Model.EquationList, Settings.ShowLocalVariables);
-      if (Settings.ShowLocalVariables)
+      auto checkedSubprogram = [](size_t i) -> TProblemRec* {
+        TProblemRec* p = ProblemAt(static_cast<int>(i));
+        return Settings.ShowLocalVariables && p && p->Model.IsSubprogram && !p->Model.Library &&
+                       ProblemCalled(static_cast<int>(i))
+                   ? p
+                   : nullptr;
+      };
+      for (size_t i = 1; i < Workspace.ProblemList.size(); ++i)
+        if (TProblemRec* p = checkedSubprogram(i)) count += CountUnitProblems(p, 0, p->Model.EquationList, true);
+      if (count > routinesCount) {
+        // The first checks ran in equation order; a later equation may have
+        // set units that an earlier one lacked.
+        count = routinesCount + RecountUnitProblems(main, main->Model.EquationList);
         for (size_t i = 1; i < Workspace.ProblemList.size(); ++i)
-          if (TProblemRec* p = ProblemAt(static_cast<int>(i));
-              p && p->Model.IsSubprogram && !p->Model.Library && ProblemCalled(static_cast<int>(i)))
-            count += CountUnitProblems(p, 0, p->Model.EquationList, true);
+          if (TProblemRec* p = checkedSubprogram(i)) count += RecountUnitProblems(p, p->Model.EquationList);
+      }
     }
     if (Run.UncertaintyMode && number == UncertaintyResultsTab) {
       AddUncertaintyTable(page);
@@ -591,7 +663,7 @@ TSolutionPage BuildSolutionPage(const std::string& caption, int number, bool pri
     } else {
       AddVariableList(main, 0, 0, keyTab, page, ctx);
     }
-    if (CheckUnitsAutomatically()) {
+    if (CheckUnitsAutomatically() && !picture) {
       page.UnitProblems = count;
       if (!keyTab) {
         if (count == 0) {
@@ -604,7 +676,7 @@ TSolutionPage BuildSolutionPage(const std::string& caption, int number, bool pri
           page.Bottom.push_back({Message(msgSuggestedUnitsShown, ctx.SuggestedNames), 9});
       }
     }
-    if (!printing && !keyTab) {
+    if (!printing && !picture && !keyTab) {
       const long long tenths = (static_cast<long long>(Solving.SolveEndTime) - Solving.SolveStartTime) / 100;
       page.Bottom.push_back({"Calculation time = " + CalculationTimeText(tenths), 4});
       if (ctx.ArraysLeftOut) page.Bottom.push_back({"Array variables are in the Arrays window", 3});

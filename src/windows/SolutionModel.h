@@ -5,6 +5,7 @@
 // model decides which variables appear, in what order, with what texts.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -102,13 +103,26 @@ struct TSolutionPage {
   std::vector<TSolutionList> Lists;      // separated by a blank line
   std::vector<TSolutionText> Bottom;     // unit check, suggested units, time, notes
   bool ShowCheckUnitsButton = false;
+  // Pixels between the unit-problem message and the Check Units button:
+  // wider after the message of one routine, Module or Subprogram.
+  int CheckUnitsOffset = 25;
   bool ArraysLeftOut = false;
   int UnitProblems = 0;
 };
 
 // The page of the tab with that caption and number. Printing leaves out
-// the lines meant only for the screen (calculation time).
-TSolutionPage BuildSolutionPage(const std::string& caption, int number, bool printing = false);
+// the lines meant only for the screen (calculation time). The picture put
+// on the clipboard (Picture) holds the variables without the unit settings,
+// the unit-check summary and the screen-only lines.
+TSolutionPage BuildSolutionPage(const std::string& caption, int number, bool printing = false,
+                                bool picture = false);
+
+// The lines of one "|"-separated segment of a key variable's comment, broken at blanks
+// so that each stays narrower than SpaceLeft (Width measures a text): the
+// longest run of words that fits; a first word that alone does not fit
+// stays whole on its line.
+std::vector<std::string> WrapComment(const std::string& text, int spaceLeft,
+                                     const std::function<int(const std::string&)>& width);
 
 // True when the window has anything to show.
 bool VarinSolution();

@@ -305,8 +305,10 @@ TEST_F(FrameOptionCommandsTest, ServerDrivesTheFramesCommands) {
   std::ifstream in(doc + ".TXT");
   std::stringstream text;
   text << in.rdbuf();
-  // b = 4/2 = 2.
-  EXPECT_NE(text.str().find("b=2\n"), std::string::npos) << text.str();
+  // b = 4/2 = 2, saved as the Solution window saves it: the value, a blank
+  // for the (empty) units, and an empty line at the end.
+  EXPECT_NE(text.str().find("b=2 \n"), std::string::npos) << text.str();
+  EXPECT_EQ(text.str().substr(text.str().size() - 2), "\n\n") << text.str();
   EXPECT_EQ(Ask(client, "SOLVE"), QStringLiteral("CalcsDone"));
   client.disconnectFromServer();
   server->Stop();

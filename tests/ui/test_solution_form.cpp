@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QPainter>
 #include <QImage>
 #include <QLineEdit>
@@ -183,6 +184,218 @@ TEST_F(SolutionFormTest, PrintDrawsTheTabWithoutTouchingTheScreen) {
       if (page.pixelColor(x, y) != QColor(Qt::white)) ++ink;
   EXPECT_GT(ink, 200);
   EXPECT_EQ(form.Hits().size(), hits) << "the screen's rectangles stay";
+}
+
+// Activation rebuilds the tabs from the solution as it is now; closing
+// hides the window, ends the selection and makes the main program current.
+TEST_F(SolutionFormTest, ActivationRebuildsAndClosingUnselects) {
+  TSolutionForm form(nullptr);
+  form.resize(600, 300);
+  form.ShowSolution();
+  Flush();
+  auto hasKeyTab = [&form] {
+    for (const TSolutionTab& t : form.Tabs())
+      if (t.Number == KeyVariablesTab) return true;
+    return false;
+  };
+  EXPECT_FALSE(hasKeyTab());
+  Var("A")->KeyVariable = 1;
+  QEvent activate(QEvent::WindowActivate);
+  QApplication::sendEvent(&form, &activate);
+  EXPECT_TRUE(hasKeyTab()) << "the key variable made at the last calculation gets its tab";
+  EXPECT_EQ(Workspace.KeyVariableCount, 1);
+
+  Var("T_1")->DisplayStyle = -1;
+  Workspace.CurrentProblem = nullptr;
+  form.close();
+  EXPECT_EQ(Workspace.CurrentProblem, Workspace.MainProblem);
+  EXPECT_GT(Var("T_1")->DisplayStyle, 0);
+  Var("A")->KeyVariable = 0;
+}
+
+// A right click opens the format dialog once, however the platform follows
+// the press with a context-menu event.
+TEST_F(SolutionFormTest, RightClickOpensTheDialogOnce) {
+  TSolutionForm form(nullptr);
+  form.resize(600, 300);
+  form.ShowSolution();
+  Flush();
+  QThread::msleep(120);
+  const TSolutionForm::THit* hit = nullptr;
+  for (const auto& h : form.Hits())
+    if (h.Item.Name == "A") hit = &h;
+  ASSERT_NE(hit, nullptr);
+  const QPoint at = hit->Rect.center();
+  int opened = 0;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&opened] {
+    if (auto* dlg = qobject_cast<TFormatSolnDlg*>(QApplication::activeModalWidget())) {
+      ++opened;
+      dlg->reject();
+    }
+  });
+  closer.start(10);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), form.Canvas()->mapToGlobal(QPointF(at)), Qt::RightButton,
+                    Qt::RightButton, Qt::NoModifier);
+  QApplication::sendEvent(form.Canvas(), &press);
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, at, form.Canvas()->mapToGlobal(at));
+  QApplication::sendEvent(form.Canvas(), &menu);
+  Flush();
+  closer.stop();
+  EXPECT_EQ(opened, 1);
+}
+
+// Dragging a key variable: a rectangle follows the pointer; moving down
+// leaves only the dragged variable selected; moving up keeps the others.
+TEST_F(SolutionFormTest, DraggedKeyVariableIsFollowedByARectangle) {
+  Settings.ShowLocalVariables = true;
+  Var("A")->KeyVariable = 1;
+  Var("T_1")->KeyVariable = 2;
+  Var("alpha")->KeyVariable = 3;
+  for (const int dy : {10, -10}) {
+    TSolutionForm form(nullptr);
+    form.resize(600, 300);
+    form.ShowSolution();
+    int keyTab = -1;
+    for (size_t i = 0; i < form.Tabs().size(); ++i)
+      if (form.Tabs()[i].Number == KeyVariablesTab) keyTab = static_cast<int>(i);
+    ASSERT_GE(keyTab, 0);
+    form.SelectTab(keyTab);
+    Flush();
+    QThread::msleep(120);
+    Var("alpha")->DisplayStyle = -1;
+    const TSolutionForm::THit* hit = nullptr;
+    for (const auto& h : form.Hits())
+      if (h.Item.Name == "T_1") hit = &h;
+    ASSERT_NE(hit, nullptr);
+    const QRect pressed = hit->Rect;
+    const QPoint at = pressed.center();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), form.Canvas()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.Canvas(), &press);
+    EXPECT_TRUE(form.DragRect().isNull()) << "no drag before the pointer moves";
+    const QPointF to(at.x(), at.y() + dy);
+    QMouseEvent move(QEvent::MouseMove, to, form.Canvas()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(form.Canvas(), &move);
+    EXPECT_EQ(form.DragRect(), pressed.translated(0, dy)) << dy;
+    EXPECT_EQ(Var("alpha")->DisplayStyle < 0, dy < 0) << "only a downward move unselects the others";
+    EXPECT_LT(Var("T_1")->DisplayStyle, 0) << "the dragged variable stays selected while it moves";
+    QMouseEvent release(QEvent::MouseButtonRelease, to, form.Canvas()->mapToGlobal(to), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(form.Canvas(), &release);
+    EXPECT_TRUE(form.DragRect().isNull()) << "the rectangle goes with the release";
+    Unselect();
+  }
+  for (const char* n : {"A", "T_1", "alpha"}) Var(n)->KeyVariable = 0;
+  Settings.ShowLocalVariables = false;
+}
+
+}  // namespace
+
+#include "app/ui/MainFrame.h"
+#include "app/ui/ProgramStart.h"
+#include "core/Services.h"
+#include "core/UserInterface.h"
+#include "core/WindowTable.h"
+#include "windows/ui/EquationForm.h"
+
+namespace {
+
+// Units set automatically are purple only where units are typeset; the
+// plain bracketed form is blue like any units.
+TEST_F(SolutionFormTest, SuggestedUnitsPurpleOnlyWhenTypeset) {
+  const uint8_t saved = Settings.Preferences.Subscripts;
+  Var("A")->AutoUnits = 1;
+  auto count = [](QWidget* w, const QColor& c) {
+    const QImage image = w->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixelColor(x, y) == c) ++n;
+    return n;
+  };
+  for (const uint8_t typeset : {uint8_t{1}, uint8_t{0}}) {
+    Settings.Preferences.Subscripts = typeset;
+    TSolutionForm form(nullptr);
+    form.resize(600, 300);
+    form.ShowSolution();
+    Flush();
+    EXPECT_EQ(count(form.Canvas(), QColor(128, 0, 128)) > 0, typeset == 1) << int(typeset);
+  }
+  Settings.Preferences.Subscripts = saved;
+  Var("A")->AutoUnits = 0;
+}
+
+// A key variable's long comment wraps at blanks inside the window: the
+// variable's lines (its rectangle) grow, and a narrower window needs more.
+TEST_F(SolutionFormTest, LongCommentsWrapInsideTheWindow) {
+  Settings.ShowLocalVariables = true;
+  Var("A")->KeyVariable = 1;
+  const int a = VarNo("A");
+  if (Workspace.VariableComments.size() <= static_cast<size_t>(a)) Workspace.VariableComments.resize(a + 1);
+  std::string comment;
+  for (int i = 0; i < 30; ++i) comment += "word ";
+  Workspace.VariableComments[a] = comment;
+  int previous = 0;
+  for (const int width : {1200, 600, 400}) {
+    TSolutionForm form(nullptr);
+    form.resize(width, 300);
+    form.ShowSolution();
+    for (size_t i = 0; i < form.Tabs().size(); ++i)
+      if (form.Tabs()[i].Number == KeyVariablesTab) form.SelectTab(static_cast<int>(i));
+    Flush();
+    const TSolutionForm::THit* hit = nullptr;
+    for (const auto& h : form.Hits())
+      if (h.Item.Name == "A") hit = &h;
+    ASSERT_NE(hit, nullptr);
+    const int lines = (hit->Rect.height() + form.LineHeight() / 2) / form.LineHeight();
+    EXPECT_GT(lines, previous) << width;
+    previous = lines;
+  }
+  EXPECT_GT(previous, 1);
+  Workspace.VariableComments[a].clear();
+  Var("A")->KeyVariable = 0;
+  Settings.ShowLocalVariables = false;
+}
+
+// After Solve the frame shows the Solution window only when it has
+// something to show: here the one variable is hidden by its first-letter
+// default (the N format).
+TEST(SolutionAfterSolve, ShownOnlyWithSomethingToShow) {
+  THeadlessInterface ui;
+  SetUserInterface(&ui);
+  kov::Run.BatchMode = false;
+  TProgramStart start;
+  start.Interactive = false;
+  start.Options.ShowSplash = false;
+  TKOV_D* frame = StartProgram(start);
+  Flush();
+  const TDefaultVarRec savedH = Settings.DefaultVarInfo['H' - 'A'];
+  Settings.DefaultVarInfo['H' - 'A'].Format.Kind = fkHidden;
+  kov::Run.ShowWindowAfterSolve = 0;
+  struct Case {
+    const char* equations;
+    bool shown;
+  } cases[] = {{"h = 1\n", false}, {"k = 1\n", true}};
+  for (const Case& c : cases) {
+    auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations));
+    ASSERT_NE(eq, nullptr);
+    eq->Memo()->setPlainText(QString::fromLatin1(c.equations));
+    frame->Solve1Click();
+    Flush();
+    ASSERT_TRUE(Workspace.SolutionAvailable) << c.equations;
+    auto* solution = dynamic_cast<TSolutionForm*>(WindowInSlot(wsSolution));
+    ASSERT_NE(solution, nullptr);
+    EXPECT_EQ(solution->Shown != 0, c.shown) << c.equations;
+  }
+  Settings.DefaultVarInfo['H' - 'A'] = savedH;
+  Workspace.DocumentSaved = true;
+  delete frame;
+  Flush();
+  SetUserInterface(nullptr);
+  SetServices(nullptr);
+  ClearWindowTable();
 }
 
 }  // namespace

@@ -64,6 +64,11 @@ TEST_F(RoutineUnitCount, FunctionTabAndMainTotal) {
     EXPECT_EQ(page.ShowCheckUnitsButton, c.problems > 0) << c.why;
     const TSolutionPage main = BuildSolutionPage(tabs[0].Caption, tabs[0].Number);
     EXPECT_EQ(main.UnitProblems, c.problems) << c.why;
+    if (c.problems > 0) {
+      // The button sits further from a routine's message than from the main one.
+      EXPECT_EQ(page.CheckUnitsOffset, 35) << c.why;
+      EXPECT_EQ(main.CheckUnitsOffset, 25) << c.why;
+    }
   }
 }
 

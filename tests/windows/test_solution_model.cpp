@@ -230,8 +230,9 @@ TEST(SolutionModules, ModuleCallsListedPerInstance) {
       "MODULE Sq(x : y)\n  y = x^2\nEND\nCALL Sq(2 : a)\nCALL Sq(3 : b)\n");
   ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
   const std::string text = SolutionCopyText("Sq", 1);
-  const size_t first = text.find("Local variables in Sq\\1\r\n");
-  const size_t second = text.find("\r\n\r\nLocal variables in Sq\\2\r\n");
+  // Each heading names the call as written after the instance number.
+  const size_t first = text.find("Local variables in Sq\\1  (");
+  const size_t second = text.find("\r\n\r\nLocal variables in Sq\\2  (");
   EXPECT_EQ(first, 0u) << text;
   EXPECT_NE(second, std::string::npos) << text;
   // With local variables shown the Module has a tab with one list per call.
@@ -529,3 +530,122 @@ TEST(SolutionSuggestedUnits, FirstPageAfterSolveShowsThem) {
   kov::Run.Reset();
   SolutionView.Reset();
 }
+
+// ---- Comments, pictures, headings ---------------------------------------------------------
+
+#include <filesystem>
+
+#include "app/BatchSolve.h"
+#include "app/OutsideControl.h"
+#include "app/Workspace.h"
+#include "core/EquationEditor.h"
+#include "core/MessageNumbers.h"
+
+namespace {
+
+TEST(SolutionComments, WrapAtBlanksShortOfTheRightEdge) {
+  // One pixel per character, so widths are lengths.
+  const auto width = [](const std::string& t) { return static_cast<int>(t.size()); };
+  struct Case {
+    const char* text;
+    int space;
+    std::vector<std::string> lines;
+    const char* why;
+  } cases[] = {
+      {"short text", 20, {"short text"}, "10 < 20: one line"},
+      {"alpha beta gamma", 12, {"alpha beta", "gamma"}, "16 >= 12; 'alpha beta' (10) fits, the rest goes below"},
+      {"one two three four", 8, {"one two", "three", "four"}, "each line the longest run of words under 8"},
+      {"abcd efgh", 4, {"abcd efgh"}, "not even the first word is under 4: the whole rest stays"},
+      {"aa   bb", 3, {"aa", "bb"}, "the blanks after a break are dropped"},
+      {"", 10, {""}, "an empty segment is one empty line"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WrapComment(c.text, c.space, width), c.lines) << c.why;
+}
+
+TEST_F(SolutionModel, PictureLeavesOutSettingsUnitCheckAndTime) {
+  const uint8_t savedCheck = Settings.Preferences.ResidualUnits;
+  Settings.Preferences.ResidualUnits = 1;
+  const TSolutionPage screen = BuildSolutionPage("Main", 0);
+  const TSolutionPage picture = BuildSolutionPage("Main", 0, false, true);
+  ASSERT_EQ(screen.Top.size(), 1u) << "the screen shows the unit settings";
+  EXPECT_TRUE(picture.Top.empty());
+  ASSERT_EQ(picture.Lists.size(), 1u);
+  EXPECT_EQ(Names(picture.Lists[0]), Names(screen.Lists[0])) << "the same variables";
+  EXPECT_FALSE(screen.Bottom.empty());
+  EXPECT_TRUE(picture.Bottom.empty()) << (picture.Bottom.empty() ? "" : picture.Bottom[0].Text);
+  EXPECT_FALSE(picture.ShowCheckUnitsButton);
+  Settings.Preferences.ResidualUnits = savedCheck;
+}
+
+TEST(SolutionModules, HeadingsNameTheCallAndTheSubprogramTime) {
+  SolutionView.Reset();
+  TBatchResult r = kovtest::SolveFresh("MODULE Sq(x : y)\n  y = x^2\nEND\nCALL Sq(2 : a)\nCALL Sq(3 : b)\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  Settings.ShowLocalVariables = true;
+  TSolutionPage page = BuildSolutionPage("Sq", 1);
+  ASSERT_EQ(page.Lists.size(), 2u);
+  // Each call's heading carries the call as written.
+  EXPECT_EQ(page.Lists[0].Headings[0].Text, "Local variables in Module Sq\\1  (CALL Sq(2:a))");
+  EXPECT_EQ(page.Lists[1].Headings[0].Text, "Local variables in Module Sq\\2  (CALL Sq(3:b))");
+  const std::string copy = SolutionCopyText("Sq", 1);
+  EXPECT_EQ(copy.find("Local variables in Sq\\1  (CALL Sq(2:a))\r\n"), 0u) << copy;
+  // A Module that the compiler marked for an equation-count error gets no tab.
+  Workspace.ProblemList[1]->Model.Unbalanced = 1;
+  const std::vector<TSolutionTab> tabs = BuildSolutionTabs();
+  EXPECT_EQ(std::find(tabs.begin(), tabs.end(), TSolutionTab{"Sq", 1}), tabs.end());
+  EXPECT_TRUE(BuildSolutionPage("Sq", 1).Lists.empty());
+  Workspace.ProblemList[1]->Model.Unbalanced = 0;
+
+  r = kovtest::SolveFresh("SUBPROGRAM Cube(x : y)\n  y = x^3\nEND\nCALL Cube(2 : c)\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  TProblemRec* cube = Workspace.ProblemList[1];
+  ASSERT_TRUE(cube->Model.IsSubprogram);
+  EXPECT_GE(cube->Work.CallCount, 1);
+  EXPECT_GE(cube->Work.CallTimeMs, 0);
+  // 2 calls in 1250 ms: "2 calls, 1.25 sec".
+  cube->Work.CallCount = 2;
+  cube->Work.CallTimeMs = 1250;
+  page = BuildSolutionPage("Cube", 1);
+  ASSERT_FALSE(page.Lists.empty());
+  EXPECT_EQ(page.Lists[0].Headings[0].Text, "Local variables in Subprogram Cube (2 calls, 1.25 sec)");
+  cube->Work.CallCount = 1;
+  cube->Work.CallTimeMs = 40;
+  EXPECT_EQ(BuildSolutionPage("Cube", 1).Lists[0].Headings[0].Text,
+            "Local variables in Subprogram Cube (1 call, 0.04 sec)");
+  Settings.ShowLocalVariables = false;
+}
+
+// RUN from another program: the document is solved and its solution saved
+// beside it in the Solution window's text form.
+TEST(SolutionRun, RunSavesThroughTheSolutionText) {
+  StartBatchEngine(FindDataFolder(""));
+  SetSolutionSaver(&SaveSolution);
+  kov::Run.BatchMode = false;
+  ResetWorkspace();
+  kovtest::TTempFolder dir("solution_run");
+  const std::string doc = (dir / "pipe.kov").string();
+  std::ofstream(doc) << "x = 3\ny = 2*x + 1\n";
+  TOutsideControl control;
+  TOutsideReply reply = control.Execute("RUN " + doc);
+  ASSERT_FALSE(reply.Error) << reply.Message;
+  std::ifstream in((dir / "pipe.TXT").string(), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  // y = 2*3 + 1 = 7; each value is followed by a blank (no units), and an
+  // empty line ends the file.
+  EXPECT_EQ(text.str(), "x=3 \ny=7 \n\n");
+
+  // A file that cannot be written is an error, not a success.
+  const std::string blocked = (dir / "blocked.kov").string();
+  std::ofstream(blocked) << "z = 1\n";
+  std::filesystem::create_directory(dir / "blocked.TXT");
+  std::filesystem::create_directory(dir / "blocked.TXT" / "inside");
+  Workspace.DocumentSaved = true;
+  reply = control.Execute("RUN " + blocked);
+  EXPECT_TRUE(reply.Error);
+  SetSolutionSaver(nullptr);
+  kov::Run.ErrorCode = 0;
+  kov::Run.BatchMode = false;
+}
+
+}  // namespace

@@ -68,6 +68,8 @@
 #include "windows/ui/ResidualsForm.h"
 #include "windows/ui/VarInfoDlg.h"
 #include "windows/ui/SolutionForm.h"
+#include "app/OutsideControl.h"  // SetSolutionSaver
+#include "windows/SolutionExport.h"
 #include "core/Services.h"
 #include "windows/DebugDiagnosis.h"
 
@@ -152,6 +154,8 @@ TKOV_D::TKOV_D(QWidget* parent) : QMainWindow(parent) {
     DocumentHooks().ApplyReopenPlan = [] { if (KOV_D) KOV_D->ApplyReopenPlan(); };
     ReopenHooks().WindowTooLarge = [](int32_t tag) { return KOV_D && KOV_D->WindowTooLarge(tag); };
     ReopenHooks().PlaceWindows = [] { if (KOV_D) KOV_D->PlaceDocumentWindows(); };
+    // RUN from another program saves the solution as the Solution window does.
+    SetSolutionSaver(&SaveSolution);
   }
 }
 
@@ -772,9 +776,9 @@ void TKOV_D::Solve1Click() {
     if (Run.ErrorCode == 0) AutoUpdateGuesses();
     const int n = Run.ShowWindowAfterSolve;
     if (n == 0) {
-      ShowSolution();
+      if (VarinSolution()) ShowSolution();
     } else if (n >= 1 && n <= 12) {
-      if (n == 2) ShowSolution();
+      if (n == 2 && VarinSolution()) ShowSolution();
       else ShowWindowSlot(n - 1);
     }
   } else {

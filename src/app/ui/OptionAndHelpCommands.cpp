@@ -49,6 +49,7 @@
 #include "tables/TableFiles.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
+#include "windows/ui/SolutionForm.h"
 
 namespace kov {
 
@@ -141,6 +142,7 @@ static void RecompileAfterOptions(bool unitSystem, bool keepValues) {
 static void AfterPreferences(TKOV_D& frame) {
   frame.ApplyToolBarPreference();
   if (Settings.Preferences.RecentFileCount == 0) frame.FixFileNameList();
+  if (auto* s = dynamic_cast<TSolutionForm*>(WindowInSlot(wsSolution))) s->ResetDisplay();
 }
 
 void OpenStartupPreferences(TKOV_D& frame) {

@@ -23,8 +23,15 @@ class TFuncProcUnits : public QDialog {
   void OKBtnClick();
   // Nothing to edit: exec() returns Rejected at once.
   int exec() override;
+  // The units list beside the dialog; the units chosen there replace the
+  // current cell.
+  void UnitsListClick();
 
   QTableWidget* Grid = nullptr;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   TRoutineRec* routine_;

@@ -222,13 +222,21 @@ void TSolutionCanvas::paintEvent(QPaintEvent* event) {
   painter.setClipRect(event->rect());
   const int width = form_->scroll_ ? form_->scroll_->viewport()->width() : this->width();
   form_->DisplaySolution(painter, std::max(1, width / form_->CharWidth()));
+  if (const QRect drag = form_->DragRect(); !drag.isNull()) {
+    // The dragged key variable follows the pointer.
+    painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(drag.adjusted(0, 0, -1, -1));
+  }
 }
 
 void TSolutionCanvas::mousePressEvent(QMouseEvent* event) { form_->MousePress(event); }
 void TSolutionCanvas::mouseDoubleClickEvent(QMouseEvent* event) { form_->MouseDoubleClick(event->position().toPoint()); }
 void TSolutionCanvas::mouseMoveEvent(QMouseEvent* event) { form_->MouseMove(event); }
 void TSolutionCanvas::mouseReleaseEvent(QMouseEvent* event) { form_->MouseRelease(event); }
-void TSolutionCanvas::contextMenuEvent(QContextMenuEvent* event) { form_->ContextMenu(event->pos(), event->globalPos()); }
+// The right-button press itself opens the format dialog (MousePress); the
+// context-menu event that follows it must not open it a second time.
+void TSolutionCanvas::contextMenuEvent(QContextMenuEvent* event) { event->accept(); }
 
 // ---- Form -------------------------------------------------------------------
 
@@ -300,7 +308,24 @@ void TSolutionForm::SelectTab(int index) {
   if (index >= 0 && index < tabControl_->count()) tabControl_->setCurrentIndex(index);
 }
 
+bool TSolutionForm::event(QEvent* e) {
+  // Each activation rebuilds the tabs, the key-variable order and the page
+  // from the current solution; not while a calculation (which lets events
+  // in) is changing that solution: its end shows the window anew.
+  if (e->type() == QEvent::WindowActivate && !printing_ && !Run.Calculating) FormActivate();
+  return TGForm::event(e);
+}
+
+void TSolutionForm::closeEvent(QCloseEvent* event) {
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  Unselect();
+  TGForm::closeEvent(event);  // hidden, not destroyed
+}
+
 void TSolutionForm::FormActivate() {
+  dragFrom_ = 0;
+  dragging_ = false;
+  dragRect_ = QRect();
   setWindowTitle(Settings.Preferences.ComplexDefault ? QStringLiteral("Solution (Complex Mode)")
                                                      : QStringLiteral("Solution"));
   const std::string shown = TabCaption();
@@ -485,42 +510,50 @@ void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
         x += pass.TextWidth(value, bold ? pass.Bold() : pass.Normal());
         if (!item.Units.empty()) {
           if (list.Kind == TListKind::Locals) x += pass.CharW();
+          // Purple marks units set automatically only where the units are
+          // typeset; the plain bracketed form is always blue.
+          const bool purple = item.AutoUnits && Settings.Preferences.Subscripts != 0;
           pass.DrawRuns(x, line, UnitRuns(item.Units),
-                        item.AutoUnits && pass.UseColours() ? ToColor(RgbPurple)
-                                                            : (pass.UseColours() ? ToColor(RgbBlue) : QColor(Qt::black)),
+                        !pass.UseColours() ? QColor(Qt::black) : purple ? ToColor(RgbPurple) : ToColor(RgbBlue),
                         false);
         }
         painter.setPen(Qt::black);
         if (item.Style.Highlight == hlUnderline)
           painter.drawLine(rect.left(), rect.bottom() - 1, rect.right(), rect.bottom() - 1);
         if (item.Style.Highlight == hlBox) painter.drawRect(rect.adjusted(0, 0, -1, -1));
-        if (keyTab && !item.Comment.empty()) {
-          // The comment beside the variable, one line per "|".
-          painter.setFont(pass.Italic());
-          painter.setPen(pass.UseColours() ? ToColor(RgbGrey) : QColor(Qt::black));
-          std::string rest = item.Comment;
-          int cl = line;
-          for (;;) {
-            const size_t bar = rest.find('|');
-            const std::string text = rest.substr(0, bar);
-            const int cx = commentColumn * cw;
-            painter.drawText(cx, pass.Baseline(cl), FromEngineText(text));
-            if (SolutionView.UnderlineComments)
-              painter.drawLine(cx, pass.Top(cl) + pass.LineH() * 9 / 10, lineWidth * cw - 32, pass.Top(cl) + pass.LineH() * 9 / 10);
-            if (bar == std::string::npos) break;
-            rest = rest.substr(bar + 1);
-            pass.Advance();
-            ++cl;
+      }
+      if (keyTab && !item.Comment.empty()) {
+        // The comment beside the variable, one line per "|", long segments
+        // wrapped at blanks short of the right edge. Its lines count also
+        // where they are scrolled out of view.
+        painter.setFont(pass.Italic());
+        painter.setPen(pass.UseColours() ? ToColor(RgbGrey) : QColor(Qt::black));
+        std::string rest = item.Comment;
+        const int cx = commentColumn * cw;
+        const int rightLimit = lineWidth * cw - 32;
+        const QFont italic = pass.Italic();
+        auto measure = [&pass, &italic](const std::string& t) { return pass.TextWidth(FromEngineText(t), italic); };
+        for (;;) {
+          const size_t bar = rest.find('|');
+          const std::vector<std::string> lines = WrapComment(rest.substr(0, bar), rightLimit - cx, measure);
+          for (size_t k = 0; k < lines.size(); ++k) {
+            if (k > 0) pass.Advance();
+            if (pass.Visible(pass.Line())) painter.drawText(cx, pass.Baseline(pass.Line()), FromEngineText(lines[k]));
           }
-          rect.setBottom(pass.Top(pass.Line()) + pass.LineH());
+          const int uy = pass.Top(pass.Line()) + pass.LineH() * 9 / 10;
+          if (SolutionView.UnderlineComments && pass.Visible(pass.Line())) painter.drawLine(cx, uy, rightLimit, uy);
+          if (bar == std::string::npos) break;
+          rest = rest.substr(bar + 1);
+          pass.Advance();
         }
-        if (item.Selected && !printing_) {
-          // Selection shows inverted on the screen only.
-          painter.save();
-          painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-          painter.fillRect(rect, Qt::white);
-          painter.restore();
-        }
+        rect.setBottom(pass.Top(pass.Line()) + pass.LineH());
+      }
+      if (item.Selected && !printing_ && pass.Visible(line)) {
+        // Selection shows inverted on the screen only.
+        painter.save();
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        painter.fillRect(rect, Qt::white);
+        painter.restore();
       }
       int keyPlace = 0;
       if (keyTab)
@@ -539,7 +572,7 @@ void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
     pass.Widen(w + left * cw);
     if (page_.ShowCheckUnitsButton && t.Style == 2 && unitCheckLine_ < 0 && !printing_) {
       unitCheckLine_ = pass.Line();
-      chkUnits_->move(left * cw + w + 25, pass.Top(pass.Line()) - (chkUnits_->height() - pass.LineH()) / 2);
+      chkUnits_->move(left * cw + w + page_.CheckUnitsOffset, pass.Top(pass.Line()) - (chkUnits_->height() - pass.LineH()) / 2);
       chkUnits_->show();
       pass.Widen(chkUnits_->geometry().right() + 5);
     }
@@ -612,7 +645,34 @@ void TSolutionForm::MouseMove(QMouseEvent* event) {
     dragging_ = false;
     return;
   }
-  if (event->position().y() - dragStartY_ > 3 || dragStartY_ - event->position().y() > 3) dragging_ = true;
+  const int dy = static_cast<int>(event->position().y()) - dragStartY_;
+  // A jitter of the hand is no drag.
+  if (!dragging_ && std::abs(dy) <= 3) return;
+  const THit* pressed = nullptr;
+  for (const THit& h : hits_)
+    if (h.KeyPlace == dragFrom_) pressed = &h;
+  if (!pressed) return;
+  dragging_ = true;
+  const QRect old = dragRect_;
+  dragRect_ = pressed->Rect.translated(0, dy);
+  if (dy > 3) {
+    // Moving down takes only the pressed variable along.
+    const int pressedVar = pressed->Item.VarNo;
+    bool changed = false;
+    TProblemRec* main = Workspace.MainProblem;
+    for (int k = 1; main && k <= Workspace.KeyVariableCount; ++k)
+      if (TVariableRec* v = main->Var(Workspace.KeyVariableOrder[k]);
+          v && v->DisplayStyle < 0 && Workspace.KeyVariableOrder[k] != pressedVar) {
+        v->DisplayStyle = static_cast<int16_t>(-v->DisplayStyle);
+        changed = true;
+      }
+    if (changed) {
+      page_ = BuildSolutionPage(TabCaption(), TabNumber());
+      canvas_->update();
+      return;
+    }
+  }
+  canvas_->update(old.united(dragRect_).adjusted(-2, -2, 2, 2));
 }
 
 void TSolutionForm::MouseRelease(QMouseEvent* event) {
@@ -629,10 +689,12 @@ void TSolutionForm::MouseRelease(QMouseEvent* event) {
       if (h.KeyPlace > dragFrom_ && y > h.Rect.bottom() - 6) to = h.KeyPlace;
     }
     if (to > 0) MoveKeyVariable(dragFrom_, to);
+    dragging_ = false;
     Unselect();
   }
   dragging_ = false;
   dragFrom_ = 0;
+  dragRect_ = QRect();
 }
 
 bool TSolutionForm::OpenFormatAt(const QPoint& point) {
@@ -664,6 +726,8 @@ void TSolutionForm::OpenFormatFor(const TSolutionItem& item) {
 
 void TSolutionForm::MouseDoubleClick(const QPoint& point) {
   if (OpenFormatAt(point)) return;
+  // On a routine tab only its own locals open the dialog.
+  if (TabNumber() < 0) return;
   if (TabNumber() == KeyVariablesTab) {
     popup_->popup(canvas_->mapToGlobal(point));
     return;
@@ -674,11 +738,6 @@ void TSolutionForm::MouseDoubleClick(const QPoint& point) {
     item.VarNo = SolutionView.LastSelectedVar;
     OpenFormatFor(item);
   }
-}
-
-void TSolutionForm::ContextMenu(const QPoint& point, const QPoint& global) {
-  (void)global;
-  MouseDoubleClick(point);
 }
 
 void TSolutionForm::keyPressEvent(QKeyEvent* event) {
@@ -783,7 +842,7 @@ void TSolutionForm::CopytoClip() {
   if (!(QGuiApplication::keyboardModifiers() & Qt::ControlModifier)) {
     // The picture of the tab as drawn, without the selection marks.
     kov::Unselect();
-    page_ = BuildSolutionPage(TabCaption(), TabNumber());
+    page_ = BuildSolutionPage(TabCaption(), TabNumber(), false, true);
     QImage image(canvas_->size().boundedTo(QSize(4000, 20000)), QImage::Format_RGB32);
     image.fill(Qt::white);
     {

@@ -94,6 +94,9 @@ class TSolutionForm : public TGForm {
     int KeyPlace = 0;  // place in KeyVariableOrder on the Key Variables tab
   };
   const std::vector<THit>& Hits() const { return hits_; }
+  // The rectangle (document coordinates) that follows the pointer while a
+  // key variable is dragged; empty when no drag is on.
+  QRect DragRect() const { return dragging_ ? dragRect_ : QRect(); }
 
   // The line height and character width of the screen fonts.
   int LineHeight() const;
@@ -103,6 +106,8 @@ class TSolutionForm : public TGForm {
   bool TallLines = false;
 
  protected:
+  bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
@@ -116,7 +121,6 @@ class TSolutionForm : public TGForm {
   void MouseDoubleClick(const QPoint& point);
   void MouseMove(QMouseEvent* event);
   void MouseRelease(QMouseEvent* event);
-  void ContextMenu(const QPoint& point, const QPoint& global);
   const THit* HitAt(const QPoint& point) const;
   QSize CanvasSize() const;
 
