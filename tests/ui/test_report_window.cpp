@@ -6,12 +6,16 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QLabel>
 #include <QMimeData>
 #include <QPrinter>
 #include <QSpinBox>
 #include <QTextBlock>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
@@ -22,6 +26,8 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/ProgramStart.h"
 #include "core/Problems.h"
+#include "core/ui/ChildForm.h"
+#include "core/ui/CompilingDialogs.h"
 #include "core/RunState.h"
 #include "core/UserInterface.h"
 #include "core/WindowTable.h"
@@ -34,7 +40,23 @@
 
 using namespace kov;
 
+// The window system's way in for a key: shortcuts first, as a key typed by
+// the user meets them (exported by Qt for its own test library).
+bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                  const QString& text, bool autorep, ushort count);
+
 namespace {
+
+// A key pressed on W as the user presses it: a shortcut that takes it ends
+// it, otherwise W gets the key.
+void KeyClick(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods) {
+  const QString text = mods & Qt::ControlModifier ? QString(QChar((key - Qt::Key_A + 1) & 0x1F)) : QString();
+  if (qt_sendShortcutOverrideEvent(w, 0, key, mods, text, false, 1)) return;
+  QKeyEvent press(QEvent::KeyPress, key, mods, text);
+  QApplication::sendEvent(w, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+  QApplication::sendEvent(w, &release);
+}
 
 void Flush() {
   QCoreApplication::processEvents();
@@ -280,6 +302,74 @@ TEST_F(ReportWindowTest, EquationLinkShowsTheEquationsWindow) {
   edit->setPlainText(QStringLiteral("see \\\\KOV_EQUATIONS here"));
   report->RichEditUrlClick("\\\\KOV_EQUATIONS");
   EXPECT_TRUE(eq->IsShown());
+}
+
+// Text typed where a field ends (or inside it) takes the field's format; it
+// must still be the user's text when the field is brought up to date.
+TEST_F(ReportWindowTest, TypedTextBesideAFieldSurvivesTheRefresh) {
+  struct Case {
+    const char* what;
+    bool blanks;   // the field is inserted with two blanks after it
+    int caret;     // where "abc" is typed (-1: where the insertion left the caret)
+    const char* after;  // the text once x is 43
+  } cases[] = {
+      {"right after a new field", false, -1, "43abc"},
+      {"caret moved back to the field's end", true, 2, "43abc  "},
+      {"at the start of the field", false, 0, "abc43"},
+  };
+  for (const Case& k : cases) {
+    Solve("x = 42");
+    report->FileNew();
+    edit->InsertValueField(rfValue, VarNumber("x"), k.blanks);
+    if (k.caret >= 0) {
+      QTextCursor c = edit->textCursor();
+      c.setPosition(k.caret);
+      edit->setTextCursor(c);
+    }
+    Type(QStringLiteral("abc"));
+    Solve("x = 43");
+    report->FormActivate();
+    EXPECT_EQ(edit->ExportText(), k.after) << k.what;
+  }
+  // Typed inside the field: the field is damaged, the typing is kept.
+  Solve("x = 42");
+  report->FileNew();
+  edit->InsertValueField(rfValue, VarNumber("x"), false);
+  QTextCursor c = edit->textCursor();
+  c.setPosition(1);
+  edit->setTextCursor(c);
+  Type(QStringLiteral("abc"));
+  Solve("x = 43");
+  report->FormActivate();
+  EXPECT_NE(edit->ExportText().find("abc"), std::string::npos) << edit->ExportText();
+}
+
+// Ctrl+V asks what of the clipboard goes in, as the Paste command does;
+// what is pasted after a field stays the user's text.
+TEST_F(ReportWindowTest, PasteKeyAsksWhatOfTheClipboardGoesIn) {
+  Solve("x = 42");
+  edit->InsertValueField(rfValue, VarNumber("x"), false);
+  QApplication::clipboard()->setText(QStringLiteral("abc"));
+  struct Case {
+    bool accept;
+    const char* text;
+  } cases[] = {{false, "42"}, {true, "42abc"}};
+  for (const Case& k : cases) {
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+      auto* d = qobject_cast<TPasteSpecialDlg*>(QApplication::activeModalWidget());
+      asked = d != nullptr;
+      if (!d) return;
+      if (k.accept) d->BitBtn1Click();
+      else d->reject();
+    });
+    KeyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(asked) << "accept " << k.accept;
+    EXPECT_EQ(edit->ExportText(), k.text) << "accept " << k.accept;
+  }
+  Solve("x = 43");
+  report->FormActivate();
+  EXPECT_EQ(edit->ExportText(), "43abc");
 }
 
 TEST_F(ReportWindowTest, PrintsToAPdfFileWithoutAPrinter) {

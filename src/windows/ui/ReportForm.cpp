@@ -281,10 +281,49 @@ void TReportEdit::mouseReleaseEvent(QMouseEvent* e) {
   OnURLClick(link.substr(0, 255));
 }
 
+void TReportEdit::KeepOutOfFields(int from, int to) {
+  QTextCursor c(document());
+  bool joined = false;
+  for (int p = from; p < to; ++p) {
+    c.setPosition(p + 1);
+    QTextCharFormat f = c.charFormat();  // of the character at p
+    if (!f.hasProperty(ReportFieldProperty)) continue;
+    f.clearProperty(ReportFieldProperty);
+    if (!joined) {
+      // One undo step with the typing.
+      c.joinPreviousEditBlock();
+      joined = true;
+    }
+    c.setPosition(p);
+    c.setPosition(p + 1, QTextCursor::KeepAnchor);
+    c.setCharFormat(f);
+    c.clearSelection();
+  }
+  if (joined) c.endEditBlock();
+}
+
 void TReportEdit::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Insert && e->modifiers() == Qt::NoModifier) setOverwriteMode(!overwriteMode());
-  else TOLEEdit::keyPressEvent(e);
+  if (e->key() == Qt::Key_Insert && e->modifiers() == Qt::NoModifier) {
+    setOverwriteMode(!overwriteMode());
+  } else if (e->matches(QKeySequence::Paste) && OnPaste && !isReadOnly()) {
+    OnPaste();
+  } else {
+    // Text typed beside or inside a field takes the format of the character
+    // before it, field and all; it must stay the user's text, which the next
+    // refresh would otherwise replace with the field.
+    const QString typed = e->text();
+    const bool typing = !isReadOnly() && !typed.isEmpty() && typed.at(0).isPrint();
+    const int from = textCursor().selectionStart();
+    TOLEEdit::keyPressEvent(e);
+    if (typing) KeepOutOfFields(from, textCursor().position());
+  }
   if (OnKeyDown) OnKeyDown();
+}
+
+void TReportEdit::insertFromMimeData(const QMimeData* source) {
+  const int from = textCursor().selectionStart();
+  TOLEEdit::insertFromMimeData(source);
+  KeepOutOfFields(from, textCursor().position());
 }
 
 namespace {
@@ -469,6 +508,7 @@ TReportForm::TReportForm(QMdiArea* area) : TGForm(area) {
   edit_->OnURLClick = [this](const std::string& link) { RichEditUrlClick(link); };
   edit_->OnFileDropped = [this](const QString& file) { ImportFile(file); };
   edit_->OnKeyDown = [this] { Panels[1]->setText(FromEngineText(InsertPanelText(!edit_->overwriteMode()))); };
+  edit_->OnPaste = [this] { EditPaste(); };
   Ruler->OnDrop = [this](TReportRuler::TMarker m, int index, int left) { RulerDrop(m, index, left); };
 
   DocumentReport = this;
