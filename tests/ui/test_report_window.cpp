@@ -344,6 +344,23 @@ TEST_F(ReportWindowTest, TypedTextBesideAFieldSurvivesTheRefresh) {
   EXPECT_NE(edit->ExportText().find("abc"), std::string::npos) << edit->ExportText();
 }
 
+// Moving between the frame's windows activates the report's sub-window,
+// which is when its fields follow the last Solve.
+TEST_F(ReportWindowTest, FieldsFollowTheSolveWhenTheSubWindowIsActivated) {
+  report->Show();
+  Solve("x = 42");
+  edit->InsertValueField(rfNameValue, VarNumber("x"), false);
+  eq->Show();
+  FrameClientArea()->setActiveSubWindow(eq->SubWindow());
+  Flush();
+  ASSERT_NE(FrameClientArea()->activeSubWindow(), report->SubWindow());
+  Solve("x = 43");
+  EXPECT_EQ(edit->ExportText(), "x=42") << "not yet activated";
+  FrameClientArea()->setActiveSubWindow(report->SubWindow());
+  Flush();
+  EXPECT_EQ(edit->ExportText(), "x=43");
+}
+
 // Ctrl+V asks what of the clipboard goes in, as the Paste command does;
 // what is pasted after a field stays the user's text.
 TEST_F(ReportWindowTest, PasteKeyAsksWhatOfTheClipboardGoesIn) {
@@ -372,6 +389,57 @@ TEST_F(ReportWindowTest, PasteKeyAsksWhatOfTheClipboardGoesIn) {
   EXPECT_EQ(edit->ExportText(), "43abc");
 }
 
+// In the report, Ctrl+P prints the report and Ctrl+N empties it; elsewhere
+// the frame's keys of the same letters still do their work.
+TEST_F(ReportWindowTest, ReportKeysWinInTheReportAndFrameKeysElsewhere) {
+  frame->showNormal();
+  report->Show();
+  frame->activateWindow();
+  QApplication::setActiveWindow(frame);
+  Flush();
+  int printed = 0;
+  const QString pdf = QString::fromStdString((folder / "keys.pdf").string());
+  report->ChoosePrinter = [&](QPrinter& p) {
+    ++printed;
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(pdf);
+    return true;
+  };
+  eq->SetText("x = 1");
+  edit->setPlainText(QStringLiteral("report text"));
+  FrameClientArea()->setActiveSubWindow(report->SubWindow());
+  edit->setFocus();
+  Flush();
+  KeyClick(edit, Qt::Key_P, Qt::ControlModifier);
+  EXPECT_EQ(printed, 1);
+  EXPECT_EQ(FileText(folder / "keys.pdf").rfind("%PDF", 0), 0u);
+  KeyClick(edit, Qt::Key_N, Qt::ControlModifier);
+  EXPECT_TRUE(edit->document()->isEmpty()) << "the report is emptied";
+  EXPECT_EQ(eq->Text(), "x = 1") << "the document is not";
+
+  eq->Show();
+  FrameClientArea()->setActiveSubWindow(eq->SubWindow());
+  eq->Memo()->setFocus();
+  Flush();
+  Workspace.DocumentSaved = true;
+  KeyClick(eq->Memo(), Qt::Key_N, Qt::ControlModifier);
+  EXPECT_EQ(eq->Text(), "") << "the frame's New";
+  EXPECT_EQ(printed, 1);
+}
+
+// A wider or narrower window moves the right indent's marker with the
+// ruler's end: 6 px of text inset and round(6 pt * 4/3) = 8 px before it.
+TEST_F(ReportWindowTest, RightIndentMarkerFollowsTheWidth) {
+  report->Show();
+  Flush();
+  for (int width : {900, 600}) {
+    report->SubWindow()->resize(width, 420);
+    Flush();
+    EXPECT_EQ(report->Ruler->Marks.RightInd, report->Ruler->width() - 14) << width;
+  }
+  EXPECT_LT(report->Ruler->width(), 700) << "the ruler follows the window";
+}
+
 TEST_F(ReportWindowTest, PrintsToAPdfFileWithoutAPrinter) {
   Solve("x = 1");
   QString text;
@@ -391,6 +459,12 @@ TEST_F(ReportWindowTest, PrintsToAPdfFileWithoutAPrinter) {
     if (bytes.compare(k, 12, "/Type /Pages") != 0) ++pages;
   EXPECT_GE(pages, 2u);
   EXPECT_EQ(printer.docName(), QStringLiteral("KOV Report Window"));
+  // 720 twips (1440 an inch) left and top, none right and bottom.
+  const QMarginsF m = printer.pageLayout().margins(QPageLayout::Inch);
+  EXPECT_DOUBLE_EQ(m.left(), 0.5);
+  EXPECT_DOUBLE_EQ(m.top(), 0.5);
+  EXPECT_DOUBLE_EQ(m.right(), 0);
+  EXPECT_DOUBLE_EQ(m.bottom(), 0);
 }
 
 // The example document opens with its report window, whose fields follow

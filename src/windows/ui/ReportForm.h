@@ -171,6 +171,9 @@ class TReportForm : public TGForm {
 
   // Asks for the file name of an import or export (tests set it).
   std::function<QString(bool save)> ChooseFile;
+  // Sets up the printer of the window's own print; false: cancelled (the
+  // print dialog unless set).
+  std::function<bool(QPrinter&)> ChoosePrinter;
 
   TReportRuler* Ruler = nullptr;
   QToolBar* StandardToolBar = nullptr;
@@ -190,6 +193,8 @@ class TReportForm : public TGForm {
 
  protected:
   void showEvent(QShowEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
   bool event(QEvent* e) override;
 
  private:
