@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "compiler/EquationRecords.h"
 #include "core/Settings.h"
 #include "windows/NameTypesetting.h"
 
@@ -10,12 +11,9 @@ namespace kov {
 
 namespace {
 
-// A character that ends a sub- or superscript run.
-bool EndsRun(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ':' || c == ';' || c == '=' ||
-         c == ',' || c == ']' || c == '[' || c == ')' || c == '(' || c == '*' || c == '/' ||
-         c == Settings.ListSeparator;
-}
+// A character that ends a sub- or superscript run: any character that ends a
+// word of an equation ("W/m^2-K" raises only the 2).
+bool EndsRun(char c) { return TokenDelimiterSet().find(c) != std::string::npos; }
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -30,40 +28,45 @@ void EraseFirst(std::string& s, const char* what) {
 }  // namespace
 
 std::string MarkUpRuns(const std::string& text) {
-  std::string t = text;
+  std::string t;
+  t.reserve(text.size() + 8);
   enum { None, Sub, Super } run = None;
   int runs = 0;
-  for (size_t i = 0; i < t.size(); ++i) {
-    const char c = t[i];
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     if (run != None && EndsRun(c)) {
+      // The end is marked where it falls: a separator that stood for an "_"
+      // inside a subscript does not end it, a separator typed as such does.
+      t += RunEndMarker;
       run = None;
       // The delimiter itself may open the next run.
     }
     if (c == '_' && run != Super) {
       if (run == Sub) {
-        t[i] = Settings.ListSeparator;
+        t += Settings.ListSeparator;
         continue;
       }
-      const std::string next = Upper(t.substr(i + 1, 3));
+      const std::string next = Upper(text.substr(i + 1, 3));
       if (next == "DOT" || next == "BAR" || next == "HAT") {
-        t.erase(i, 4);
-        --i;
+        i += 3;
         continue;
       }
       if (runs < MaxReportRuns) {
-        t[i] = RunMarker;
+        t += RunMarker;
         run = Sub;
         ++runs;
+        continue;
       }
     } else if ((c == '^' || c == '|') && run == None && runs < MaxReportRuns) {
-      t[i] = RunMarker;
       // The marker alone does not say which way: a superscript run is marked
       // by a second marker right after the first.
-      t.insert(i + 1, 1, RunMarker);
-      ++i;
+      t += RunMarker;
+      t += RunMarker;
       run = Super;
       ++runs;
+      continue;
     }
+    t += c;
   }
   while (!t.empty() && t.back() == ' ') t.pop_back();
   return t;
@@ -97,9 +100,10 @@ TReportFieldText ResolveMarkers(const std::string& marked) {
       }
       continue;
     }
-    if (open >= 0 && EndsRun(c)) {
-      out.Runs[open].Length = static_cast<int>(out.Text.size()) - out.Runs[open].Start;
+    if (c == RunEndMarker) {
+      if (open >= 0) out.Runs[open].Length = static_cast<int>(out.Text.size()) - out.Runs[open].Start;
       open = -1;
+      continue;
     }
     out.Text += c;
   }
@@ -124,8 +128,10 @@ std::string FormatVarForReport(int kind, const TReportVariable& v) {
     }
   }
   const std::string units = v.Units.empty() ? std::string() : " [" + v.Units + "]";
+  // "DeltaT" and "DELTAT" alike show a capital delta.
   auto delta = [](std::string t) {
-    if (t.rfind("DELTA", 0) == 0) t.replace(0, 5, std::string(1, SymbolMarker) + "D");
+    const size_t k = Upper(t).find("DELTA");
+    if (k != std::string::npos) t.replace(k, 5, std::string(1, SymbolMarker) + "D");
     return t;
   };
   switch (kind) {

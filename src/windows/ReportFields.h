@@ -19,6 +19,7 @@ enum TReportFieldKind : int {
 
 constexpr char RunMarker = '\x01';     // begins a sub- or superscript run
 constexpr char SymbolMarker = '\x02';  // the next character is a Greek letter
+constexpr char RunEndMarker = '\x03';  // ends the open sub- or superscript run
 constexpr int MaxReportRuns = 20;
 
 enum class TReportRunKind { Subscript = 1, Superscript = 2, Symbol = 3 };

@@ -6,12 +6,16 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QLabel>
 #include <QMimeData>
 #include <QPrinter>
 #include <QSpinBox>
 #include <QTextBlock>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
@@ -23,6 +27,8 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/ProgramStart.h"
 #include "core/Problems.h"
+#include "core/ui/ChildForm.h"
+#include "core/ui/CompilingDialogs.h"
 #include "core/RunState.h"
 #include "core/UserInterface.h"
 #include "core/WindowTable.h"
@@ -35,7 +41,23 @@
 
 using namespace kov;
 
+// The window system's way in for a key: shortcuts first, as a key typed by
+// the user meets them (exported by Qt for its own test library).
+bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                  const QString& text, bool autorep, ushort count);
+
 namespace {
+
+// A key pressed on W as the user presses it: a shortcut that takes it ends
+// it, otherwise W gets the key.
+void KeyClick(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods) {
+  const QString text = mods & Qt::ControlModifier ? QString(QChar((key - Qt::Key_A + 1) & 0x1F)) : QString();
+  if (qt_sendShortcutOverrideEvent(w, 0, key, mods, text, false, 1)) return;
+  QKeyEvent press(QEvent::KeyPress, key, mods, text);
+  QApplication::sendEvent(w, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+  QApplication::sendEvent(w, &release);
+}
 
 void Flush() {
   QCoreApplication::processEvents();
@@ -285,6 +307,142 @@ TEST_F(ReportWindowTest, EquationLinkShowsTheEquationsWindow) {
   EXPECT_TRUE(eq->IsShown());
 }
 
+// Text typed where a field ends (or inside it) takes the field's format; it
+// must still be the user's text when the field is brought up to date.
+TEST_F(ReportWindowTest, TypedTextBesideAFieldSurvivesTheRefresh) {
+  struct Case {
+    const char* what;
+    bool blanks;   // the field is inserted with two blanks after it
+    int caret;     // where "abc" is typed (-1: where the insertion left the caret)
+    const char* after;  // the text once x is 43
+  } cases[] = {
+      {"right after a new field", false, -1, "43abc"},
+      {"caret moved back to the field's end", true, 2, "43abc  "},
+      {"at the start of the field", false, 0, "abc43"},
+  };
+  for (const Case& k : cases) {
+    Solve("x = 42");
+    report->FileNew();
+    edit->InsertValueField(rfValue, VarNumber("x"), k.blanks);
+    if (k.caret >= 0) {
+      QTextCursor c = edit->textCursor();
+      c.setPosition(k.caret);
+      edit->setTextCursor(c);
+    }
+    Type(QStringLiteral("abc"));
+    Solve("x = 43");
+    report->FormActivate();
+    EXPECT_EQ(edit->ExportText(), k.after) << k.what;
+  }
+  // Typed inside the field: the field is damaged, the typing is kept.
+  Solve("x = 42");
+  report->FileNew();
+  edit->InsertValueField(rfValue, VarNumber("x"), false);
+  QTextCursor c = edit->textCursor();
+  c.setPosition(1);
+  edit->setTextCursor(c);
+  Type(QStringLiteral("abc"));
+  Solve("x = 43");
+  report->FormActivate();
+  EXPECT_NE(edit->ExportText().find("abc"), std::string::npos) << edit->ExportText();
+}
+
+// Moving between the frame's windows activates the report's sub-window,
+// which is when its fields follow the last Solve.
+TEST_F(ReportWindowTest, FieldsFollowTheSolveWhenTheSubWindowIsActivated) {
+  report->Show();
+  Solve("x = 42");
+  edit->InsertValueField(rfNameValue, VarNumber("x"), false);
+  eq->Show();
+  FrameClientArea()->setActiveSubWindow(eq->SubWindow());
+  Flush();
+  ASSERT_NE(FrameClientArea()->activeSubWindow(), report->SubWindow());
+  Solve("x = 43");
+  EXPECT_EQ(edit->ExportText(), "x=42") << "not yet activated";
+  FrameClientArea()->setActiveSubWindow(report->SubWindow());
+  Flush();
+  EXPECT_EQ(edit->ExportText(), "x=43");
+}
+
+// Ctrl+V asks what of the clipboard goes in, as the Paste command does;
+// what is pasted after a field stays the user's text.
+TEST_F(ReportWindowTest, PasteKeyAsksWhatOfTheClipboardGoesIn) {
+  Solve("x = 42");
+  edit->InsertValueField(rfValue, VarNumber("x"), false);
+  QApplication::clipboard()->setText(QStringLiteral("abc"));
+  struct Case {
+    bool accept;
+    const char* text;
+  } cases[] = {{false, "42"}, {true, "42abc"}};
+  for (const Case& k : cases) {
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+      auto* d = qobject_cast<TPasteSpecialDlg*>(QApplication::activeModalWidget());
+      asked = d != nullptr;
+      if (!d) return;
+      if (k.accept) d->BitBtn1Click();
+      else d->reject();
+    });
+    KeyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(asked) << "accept " << k.accept;
+    EXPECT_EQ(edit->ExportText(), k.text) << "accept " << k.accept;
+  }
+  Solve("x = 43");
+  report->FormActivate();
+  EXPECT_EQ(edit->ExportText(), "43abc");
+}
+
+// In the report, Ctrl+P prints the report and Ctrl+N empties it; elsewhere
+// the frame's keys of the same letters still do their work.
+TEST_F(ReportWindowTest, ReportKeysWinInTheReportAndFrameKeysElsewhere) {
+  frame->showNormal();
+  report->Show();
+  frame->activateWindow();
+  QApplication::setActiveWindow(frame);
+  Flush();
+  int printed = 0;
+  const QString pdf = QString::fromStdString((folder / "keys.pdf").string());
+  report->ChoosePrinter = [&](QPrinter& p) {
+    ++printed;
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(pdf);
+    return true;
+  };
+  eq->SetText("x = 1");
+  edit->setPlainText(QStringLiteral("report text"));
+  FrameClientArea()->setActiveSubWindow(report->SubWindow());
+  edit->setFocus();
+  Flush();
+  KeyClick(edit, Qt::Key_P, Qt::ControlModifier);
+  EXPECT_EQ(printed, 1);
+  EXPECT_EQ(FileText(folder / "keys.pdf").rfind("%PDF", 0), 0u);
+  KeyClick(edit, Qt::Key_N, Qt::ControlModifier);
+  EXPECT_TRUE(edit->document()->isEmpty()) << "the report is emptied";
+  EXPECT_EQ(eq->Text(), "x = 1") << "the document is not";
+
+  eq->Show();
+  FrameClientArea()->setActiveSubWindow(eq->SubWindow());
+  eq->Memo()->setFocus();
+  Flush();
+  Workspace.DocumentSaved = true;
+  KeyClick(eq->Memo(), Qt::Key_N, Qt::ControlModifier);
+  EXPECT_EQ(eq->Text(), "") << "the frame's New";
+  EXPECT_EQ(printed, 1);
+}
+
+// A wider or narrower window moves the right indent's marker with the
+// ruler's end: 6 px of text inset and round(6 pt * 4/3) = 8 px before it.
+TEST_F(ReportWindowTest, RightIndentMarkerFollowsTheWidth) {
+  report->Show();
+  Flush();
+  for (int width : {900, 600}) {
+    report->SubWindow()->resize(width, 420);
+    Flush();
+    EXPECT_EQ(report->Ruler->Marks.RightInd, report->Ruler->width() - 14) << width;
+  }
+  EXPECT_LT(report->Ruler->width(), 700) << "the ruler follows the window";
+}
+
 TEST_F(ReportWindowTest, PrintsToAPdfFileWithoutAPrinter) {
   Solve("x = 1");
   QString text;
@@ -304,6 +462,12 @@ TEST_F(ReportWindowTest, PrintsToAPdfFileWithoutAPrinter) {
     if (bytes.compare(k, 12, "/Type /Pages") != 0) ++pages;
   EXPECT_GE(pages, 2u);
   EXPECT_EQ(printer.docName(), QStringLiteral("KOV Report Window"));
+  // 720 twips (1440 an inch) left and top, none right and bottom.
+  const QMarginsF m = printer.pageLayout().margins(QPageLayout::Inch);
+  EXPECT_DOUBLE_EQ(m.left(), 0.5);
+  EXPECT_DOUBLE_EQ(m.top(), 0.5);
+  EXPECT_DOUBLE_EQ(m.right(), 0);
+  EXPECT_DOUBLE_EQ(m.bottom(), 0);
 }
 
 // The example document opens with its report window, whose fields follow

@@ -375,6 +375,65 @@ TEST(ReportFields, VisibleTextAndRuns) {
   EXPECT_LE(ResolveMarkers(MarkUpRuns(many.Units)).Runs.size(), size_t(MaxReportRuns));
 }
 
+// Runs end at any character that ends a word of an equation. Positions are
+// counted by hand in the visible text, e.g. " [W/m2-K]": blank 0, "[" 1,
+// "W" 2, "/" 3, "m" 4, so the raised 2 is at 5.
+TEST(ReportFields, RunsEndAtEveryWordDelimiter) {
+  Settings.ListSeparator = ',';
+  Settings.DecimalSeparator = '.';
+  using R = TReportRun;
+  const TReportRunKind up = TReportRunKind::Superscript, down = TReportRunKind::Subscript;
+  struct Case {
+    const char* units;
+    const char* text;
+    std::vector<TReportRun> runs;
+  } cases[] = {
+      {"W/m^2-K", " [W/m2-K]", {R{up, 5, 1}}},
+      {"m^2+s", " [m2+s]", {R{up, 3, 1}}},
+      {"m^2^3", " [m23]", {R{up, 3, 1}, R{up, 4, 1}}},
+      {"m^2{x}", " [m2{x}]", {R{up, 3, 1}}},
+      {"m^2}", " [m2}]", {R{up, 3, 1}}},
+      {"m^2\"", " [m2\"]", {R{up, 3, 1}}},
+      {"m^2\xC0", " [m2\xC0]", {R{up, 3, 1}}},
+      {"m^-2", " [m-2]", {}},  // the minus ends the run before it has a character
+      {"m^23 s", " [m23 s]", {R{up, 3, 2}}},
+      {"m_ab-c", " [mab-c]", {R{down, 3, 2}}},
+      {"m_a_b", " [ma,b]", {R{down, 3, 3}}},  // the comma stands for "_": still lowered
+  };
+  for (const Case& c : cases) {
+    const TReportFieldText f = ReportFieldText(rfUnits, TReportVariable{"A", 1, c.units, TDisplayFormat{1, 0}, 1});
+    EXPECT_EQ(f.Text, c.text) << c.units;
+    EXPECT_EQ(f.Runs, c.runs) << c.units;
+  }
+}
+
+// A capital delta for a name that begins with Delta in any case, in the
+// kinds that show the name marked up; a name field shows the name as is.
+TEST(ReportFields, DeltaInAnyCase) {
+  Settings.ListSeparator = ',';
+  using R = TReportRun;
+  const R delta{TReportRunKind::Symbol, 0, 1};
+  struct Case {
+    int kind;
+    const char* name;
+    const char* units;
+    const char* text;
+    std::vector<TReportRun> runs;
+  } cases[] = {
+      {rfNameValue, "DeltaT", "", "DT=5", {delta}},
+      {rfNameValue, "DELTAT", "", "DT=5", {delta}},
+      {rfNameValueUnits, "deltaT", "K", "DT=5 [K]", {delta}},
+      {rfNameValue, "Delta_T", "", "DT=5", {delta, R{TReportRunKind::Subscript, 1, 1}}},
+      {rfNameValue, "T", "", "T=5", {}},
+      {rfName, "DeltaT", "", "DeltaT", {}},
+  };
+  for (const Case& c : cases) {
+    const TReportFieldText f = ReportFieldText(c.kind, TReportVariable{c.name, 5, c.units, TDisplayFormat{1, 0}, 1});
+    EXPECT_EQ(f.Text, c.text) << c.name;
+    EXPECT_EQ(f.Runs, c.runs) << c.name;
+  }
+}
+
 TEST(ReportFields, MarkersAndChanges) {
   int kind = 0, var = 0;
   EXPECT_EQ(FieldStartMarker(3, 12), "##03_12_");

@@ -281,10 +281,49 @@ void TReportEdit::mouseReleaseEvent(QMouseEvent* e) {
   OnURLClick(link.substr(0, 255));
 }
 
+void TReportEdit::KeepOutOfFields(int from, int to) {
+  QTextCursor c(document());
+  bool joined = false;
+  for (int p = from; p < to; ++p) {
+    c.setPosition(p + 1);
+    QTextCharFormat f = c.charFormat();  // of the character at p
+    if (!f.hasProperty(ReportFieldProperty)) continue;
+    f.clearProperty(ReportFieldProperty);
+    if (!joined) {
+      // One undo step with the typing.
+      c.joinPreviousEditBlock();
+      joined = true;
+    }
+    c.setPosition(p);
+    c.setPosition(p + 1, QTextCursor::KeepAnchor);
+    c.setCharFormat(f);
+    c.clearSelection();
+  }
+  if (joined) c.endEditBlock();
+}
+
 void TReportEdit::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Insert && e->modifiers() == Qt::NoModifier) setOverwriteMode(!overwriteMode());
-  else TOLEEdit::keyPressEvent(e);
+  if (e->key() == Qt::Key_Insert && e->modifiers() == Qt::NoModifier) {
+    setOverwriteMode(!overwriteMode());
+  } else if (e->matches(QKeySequence::Paste) && OnPaste && !isReadOnly()) {
+    OnPaste();
+  } else {
+    // Text typed beside or inside a field takes the format of the character
+    // before it, field and all; it must stay the user's text, which the next
+    // refresh would otherwise replace with the field.
+    const QString typed = e->text();
+    const bool typing = !isReadOnly() && !typed.isEmpty() && typed.at(0).isPrint();
+    const int from = textCursor().selectionStart();
+    TOLEEdit::keyPressEvent(e);
+    if (typing) KeepOutOfFields(from, textCursor().position());
+  }
   if (OnKeyDown) OnKeyDown();
+}
+
+void TReportEdit::insertFromMimeData(const QMimeData* source) {
+  const int from = textCursor().selectionStart();
+  TOLEEdit::insertFromMimeData(source);
+  KeepOutOfFields(from, textCursor().position());
 }
 
 namespace {
@@ -469,6 +508,7 @@ TReportForm::TReportForm(QMdiArea* area) : TGForm(area) {
   edit_->OnURLClick = [this](const std::string& link) { RichEditUrlClick(link); };
   edit_->OnFileDropped = [this](const QString& file) { ImportFile(file); };
   edit_->OnKeyDown = [this] { Panels[1]->setText(FromEngineText(InsertPanelText(!edit_->overwriteMode()))); };
+  edit_->OnPaste = [this] { EditPaste(); };
   Ruler->OnDrop = [this](TReportRuler::TMarker m, int index, int left) { RulerDrop(m, index, left); };
 
   DocumentReport = this;
@@ -478,8 +518,16 @@ TReportForm::TReportForm(QMdiArea* area) : TGForm(area) {
   DocumentHooks().ReportTextReplaced = [] {
     if (DocumentReport) DocumentReport->LoadText();
   };
-  if (QMdiSubWindow* sub = SubWindow()) sub->setGeometry(20, 40, 745, 420);
-  else resize(745, 420);
+  if (QMdiSubWindow* sub = SubWindow()) {
+    sub->setGeometry(20, 40, 745, 420);
+    // A child of the frame gets no activation event of its own when the
+    // user moves between the frame's windows: its sub-window says so.
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates was, Qt::WindowStates now) {
+      if ((now & Qt::WindowActive) && !(was & Qt::WindowActive)) FormActivate();
+    });
+  } else {
+    resize(745, 420);
+  }
   SelectionChange();
   UpdateActions();
 }
@@ -833,17 +881,26 @@ void TReportForm::FileExport() {
 
 void TReportForm::PrintTo(QPrinter& printer) {
   printer.setDocName(QStringLiteral("KOV Report Window"));
-  // Half an inch left and top, a quarter inch right and bottom.
-  printer.setPageMargins(QMarginsF(0.5, 0.5, 0.25, 0.25), QPageLayout::Inch);
+  // Half an inch left and top; the text runs to the right and bottom edges
+  // of what the printer can reach.
+  printer.setPageMargins(QMarginsF(0.5, 0.5, 0, 0), QPageLayout::Inch);
   std::unique_ptr<QTextDocument> copy(edit_->document()->clone());
   copy->setDocumentMargin(0);
+  // A document laid out in pages of the printable area prints as it is; one
+  // without pages would be given margins of its own on every side.
+  const QSizeF points = printer.pageLayout().paintRect(QPageLayout::Point).size();
+  copy->setPageSize(points * (96.0 / 72.0));
   copy->print(&printer);
 }
 
 void TReportForm::FilePrint() {
   QPrinter printer(QPrinter::HighResolution);
-  QPrintDialog d(&printer, this);
-  if (d.exec() != QDialog::Accepted) return;
+  if (ChoosePrinter) {
+    if (!ChoosePrinter(printer)) return;
+  } else {
+    QPrintDialog d(&printer, this);
+    if (d.exec() != QDialog::Accepted) return;
+  }
   PrintTo(printer);
 }
 
@@ -977,8 +1034,46 @@ void TReportForm::showEvent(QShowEvent* e) {
   edit_->setFocus();
 }
 
+void TReportForm::resizeEvent(QResizeEvent* e) {
+  TGForm::resizeEvent(e);
+  // The right indent's marker stands at its distance from the ruler's end
+  // (once the controls are made).
+  if (RightAlign) SelectionChange();
+}
+
+namespace {
+// The window's own keys (empty, import, print), which win over the frame's
+// keys of the same letters while the focus is in the report.
+enum class TReportKey { None, New, Open, Print };
+TReportKey ReportKeyOf(const QKeyEvent* e) {
+  if ((e->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier) return TReportKey::None;
+  switch (e->key()) {
+    case Qt::Key_N: return TReportKey::New;
+    case Qt::Key_O: return TReportKey::Open;
+    case Qt::Key_P: return TReportKey::Print;
+    default: return TReportKey::None;
+  }
+}
+}  // namespace
+
+void TReportForm::keyPressEvent(QKeyEvent* e) {
+  switch (ReportKeyOf(e)) {
+    case TReportKey::New: FileNew(); break;
+    case TReportKey::Open: FileOpen(); break;
+    case TReportKey::Print: FilePrint(); break;
+    case TReportKey::None: TGForm::keyPressEvent(e); return;
+  }
+  e->accept();
+}
+
 bool TReportForm::event(QEvent* e) {
   if (e->type() == QEvent::WindowActivate) FormActivate();
+  if (e->type() == QEvent::ShortcutOverride && ReportKeyOf(static_cast<QKeyEvent*>(e)) != TReportKey::None) {
+    // The key comes to the report as a key press instead of being a shortcut
+    // (the frame's and the report's alike, which would cancel each other).
+    e->accept();
+    return true;
+  }
   if (e->type() == QEvent::StatusTip) {
     // A hint shows across the status bar; none brings the panels back.
     const QString tip = static_cast<QStatusTipEvent*>(e)->tip();

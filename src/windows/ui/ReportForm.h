@@ -67,6 +67,9 @@ class TReportEdit : public TOLEEdit {
   bool DropFiles(const QMimeData* data, const QPoint& point);
   // After any key (the status panels follow the key states).
   std::function<void()> OnKeyDown;
+  // The paste key: the window's paste, which asks what of the clipboard goes
+  // in.
+  std::function<void()> OnPaste;
 
  protected:
   void mousePressEvent(QMouseEvent* e) override;
@@ -75,8 +78,12 @@ class TReportEdit : public TOLEEdit {
   void dropEvent(QDropEvent* e) override;
   void dragEnterEvent(QDragEnterEvent* e) override;
   void dragMoveEvent(QDragMoveEvent* e) override;
+  void insertFromMimeData(const QMimeData* source) override;
 
  private:
+  // Characters From..To were typed or pasted: they belong to no field, even
+  // where they took the format of a field's character beside them.
+  void KeepOutOfFields(int from, int to);
   struct TFieldSpan {
     int Start = 0, End = 0;  // characters [Start, End)
     int Kind = 0, VarIndex = 0;
@@ -164,6 +171,9 @@ class TReportForm : public TGForm {
 
   // Asks for the file name of an import or export (tests set it).
   std::function<QString(bool save)> ChooseFile;
+  // Sets up the printer of the window's own print; false: cancelled (the
+  // print dialog unless set).
+  std::function<bool(QPrinter&)> ChoosePrinter;
 
   TReportRuler* Ruler = nullptr;
   QToolBar* StandardToolBar = nullptr;
@@ -183,6 +193,8 @@ class TReportForm : public TGForm {
 
  protected:
   void showEvent(QShowEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
   bool event(QEvent* e) override;
 
  private:

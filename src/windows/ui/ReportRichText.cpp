@@ -228,7 +228,13 @@ void PasteClipboardFormat(QTextEdit* edit, int code) {
   const QMimeData* data = QApplication::clipboard()->mimeData();
   if (!data) return;
   if (code == cfText) {
-    edit->insertPlainText(data->text());
+    // Plain text takes the format at the caret, but never a field's: pasted
+    // beside a field it stays the user's text.
+    QTextCursor c = edit->textCursor();
+    QTextCharFormat f = c.charFormat();
+    f.clearProperty(ReportFieldProperty);
+    c.insertText(data->text(), f);
+    edit->setTextCursor(c);
   } else if (code == cfRichText) {
     const QByteArray rtf = data->hasFormat(QStringLiteral("text/rtf")) ? data->data(QStringLiteral("text/rtf"))
                                                                        : data->data(QStringLiteral("text/richtext"));
