@@ -7,6 +7,7 @@
 #include <set>
 
 #include "core/CodeWords.h"
+#include "core/EquationEditor.h"
 #include "core/IntegrationRecords.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
@@ -115,6 +116,22 @@ class TDiagnosis {
   }
 
   void MarkSingleOccurrences() {
+    if (p_ != Workspace.MainProblem) {
+      // The header names the inputs and outputs once: an argument that no
+      // equation uses is listed with the header's line, so a click shows it.
+      const int32_t start = p_->Model.TextStart;
+      const std::string& all = EquationEditor().Text();
+      if (start >= 0 && start < static_cast<int32_t>(all.size())) {
+        const int headerLine = EquationEditor().LineFromChar(start) + 1;
+        auto mark = [&](int v) {
+          if (v > 0 && v < static_cast<int>(mark_.size())) mark_[v] = headerLine;
+        };
+        for (int i = 1; i <= p_->Model.InputCount && i < static_cast<int>(p_->Model.ArgumentVars.size()); ++i)
+          mark(p_->Model.ArgumentVars[i]);
+        for (int i = 1; i <= p_->Model.OutputCount && i < static_cast<int>(p_->Model.OutputVars.size()); ++i)
+          mark(p_->Model.OutputVars[i]);
+      }
+    }
     for (TEquationRec* e = p_->Model.EquationList; e; e = e->Next) {
       auto note = [&](int32_t v) {
         if (v < 1 || v >= static_cast<int32_t>(mark_.size())) return;
@@ -122,17 +139,6 @@ class TDiagnosis {
       };
       for (int32_t v : CodeVariables(e)) note(v);
       for (TIntegralObj* o = e->Integrals; o; o = o->Next) note(o->Variable);
-    }
-    if (p_ != Workspace.MainProblem) {
-      // The header names the inputs and outputs: they count as a second use.
-      for (int i = 1; i <= p_->Model.InputCount && i < static_cast<int>(p_->Model.ArgumentVars.size()); ++i) {
-        const int v = p_->Model.ArgumentVars[i];
-        if (v > 0 && v < static_cast<int>(mark_.size())) mark_[v] = -1;
-      }
-      for (int i = 1; i <= p_->Model.OutputCount && i < static_cast<int>(p_->Model.OutputVars.size()); ++i) {
-        const int v = p_->Model.OutputVars[i];
-        if (v > 0 && v < static_cast<int>(mark_.size())) mark_[v] = -1;
-      }
     }
   }
 
@@ -166,10 +172,8 @@ class TDiagnosis {
         if (e->BlockNumber >= b && e->BlockNumber <= blocks) MarkUnknowns(e, true);
       break;
     }
-    // Without blocks the solver found nothing to place: every real unknown
-    // of the equations is a candidate.
-    if (blocks < 1)
-      for (TEquationRec* e = p_->Model.EquationList; e; e = e->Next) MarkUnknowns(e, true);
+    // Without blocks the solver placed nothing, so no variable stands out:
+    // the page keeps to the single occurrences and says no more is known.
   }
 
   bool IsSuspect(TEquationRec* e) const {
@@ -398,6 +402,16 @@ std::string DebugPageText(const TDebugPage& page) {
     text += (it == lines.end() ? std::string() : it->second) + "\n";
   }
   return text;
+}
+
+TDebugPageFont DebugPageFont(int fontCode, int sizeCode) {
+  static const char* const faces[] = {"Arial",           "Arial",         "Times New Roman",   "Courier New",
+                                      "MS Sans Serif",   "Century SchoolBook", "Bookman Old Style", "System"};
+  static const int points[] = {10, 8, 10, 12, 14, 16, 18};
+  TDebugPageFont f;
+  f.Face = fontCode >= 0 && fontCode <= 7 ? faces[fontCode] : "Arial";
+  f.Points = sizeCode >= 0 && sizeCode <= 6 ? points[sizeCode] : 10;
+  return f;
 }
 
 }  // namespace kov

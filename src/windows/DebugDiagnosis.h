@@ -122,4 +122,13 @@ std::vector<TRoutineUnitsEntry> RoutineUnitsEntriesOf(const TRoutineRec& rec, co
 // The page as plain text, one line per page line (for tests and copying).
 std::string DebugPageText(const TDebugPage& page);
 
+// The font the page is drawn in, from the display font and size codes of the
+// preferences (the same codes the equations display uses, read for this page
+// with its own faces and sizes). Unknown codes give Arial 10 points.
+struct TDebugPageFont {
+  std::string Face;
+  int Points = 10;
+};
+TDebugPageFont DebugPageFont(int fontCode, int sizeCode);
+
 }  // namespace kov

@@ -17,6 +17,8 @@
 #include "core/Settings.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
+#include "compiler/Arrays.h"
+#include "compiler/CompileState.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "units/UnitsCheck.h"
@@ -64,6 +66,105 @@ std::string ResidualFormat(Extended x) {
   FloatToText(s, MakeFormat(fkExponential, 3), x);
   return s;
 }
+
+// The value of one subscript part, evaluated as the compiler evaluates
+// subscripts but without its side effects: no variable is added, the
+// equations text keeps its letter case, and the run's error state is left as
+// it was. False when the part has no integer value now.
+bool SubscriptPartValue(const std::string& text, int from, int to, int& value) {
+  const int32_t error = Run.ErrorCode;
+  const std::string errorText = Run.ErrorText;
+  const int32_t help = Run.PendingHelpContext;
+  const int32_t pass = Compilation.CompilePass;
+  const bool included = Compilation.IncludedTextActive, syntaxOnly = Compilation.SubscriptSyntaxOnly,
+             detached = Compilation.DetachedCompile, recompile = Compilation.RecompileNeeded;
+  const int32_t routine = Workspace.CurrentRoutine;
+  Run.ErrorCode = 0;
+  Compilation.CompilePass = 0;
+  Compilation.IncludedTextActive = true;
+  Compilation.SubscriptSyntaxOnly = false;
+  Compilation.DetachedCompile = false;
+  Workspace.CurrentRoutine = 0;
+  bool ok = false;
+  try {
+    value = EvaluateSubscript(text, from, to);
+    ok = Run.ErrorCode == 0;
+  } catch (...) {
+    ok = false;
+  }
+  Run.ErrorCode = error;
+  Run.ErrorText = errorText;
+  Run.PendingHelpContext = help;
+  Compilation.CompilePass = pass;
+  Compilation.IncludedTextActive = included;
+  Compilation.SubscriptSyntaxOnly = syntaxOnly;
+  Compilation.DetachedCompile = detached;
+  Compilation.RecompileNeeded = recompile;
+  Workspace.CurrentRoutine = routine;
+  return ok;
+}
+
+}  // namespace
+
+// Each subscript part shows as its integer value (X[3+1] as X[4]), so that the
+// name matches the variable it stands for. A group stays as written when a
+// part is a range, has no value now, or the group does not close in time.
+std::string EvaluateSubscripts(const std::string& text) {
+  constexpr size_t SearchLimit = 5000, ScanLimit = 256;
+  std::string out;
+  size_t from = 0;
+  while (from < text.size()) {
+    const size_t open = text.find('[', from);
+    if (open == std::string::npos) break;
+    const size_t close = text.find(']', open);
+    if (close == std::string::npos || close - open > SearchLimit) break;
+    // A bracket group right after a number or "=" (an array of values on the
+    // right of an assignment) is not a subscript.
+    const size_t eq = text.rfind('=', open);
+    const size_t lead = eq == std::string::npos ? 0 : eq + 1;
+    const bool numeric =
+        text.find_first_not_of("0123456789E.", lead) >= open;
+    std::string group;
+    size_t end = open;  // one past the group's last character
+    bool keep = numeric;
+    if (!keep) {
+      int depth = 0;
+      size_t partStart = open + 1;
+      size_t i = open;
+      for (; i < text.size() && i < ScanLimit; ++i) {
+        const char c = text[i];
+        if (c != '[' && c != ']' && c != ',' && c != ';') continue;
+        if (i > partStart) {
+          const std::string part = text.substr(partStart, i - partStart);
+          int value = 0;
+          if (part.find("..") != std::string::npos ||
+              !SubscriptPartValue(text, static_cast<int>(partStart), static_cast<int>(i), value)) {
+            keep = true;
+            break;
+          }
+          group += std::to_string(value);
+        }
+        group += c;
+        partStart = i + 1;
+        if (c == '[') ++depth;
+        if (c == ']' && --depth == 0) break;
+      }
+      if (!keep && (i >= text.size() || i >= ScanLimit)) keep = true;
+      end = i + 1;
+    }
+    if (keep) {
+      end = close + 1;
+      out += text.substr(from, end - from);
+    } else {
+      out += text.substr(from, open - from) + group;
+    }
+    from = end;
+  }
+  out += text.substr(std::min(from, text.size()));
+  return out;
+}
+
+namespace {
 
 class TBuilder {
  public:
@@ -235,6 +336,7 @@ class TBuilder {
     const bool merged = !e->Text.empty() && e->Text[0] == '@';
     text = FixCall(text, e);
     text = FixAtSigns(text);
+    text = EvaluateSubscripts(text);
     for (TIntegralObj* o = e->Integrals; o; o = o->Next)
       if (TVariableRec* v = current_->Var(o->Variable)) {
         text = MarkName(v->Name, text, ResRedOn);

@@ -79,6 +79,12 @@ void SelectEquationInEditor(const TEquationRec* e);
 // backslash and the name; n beyond the problem list stays as written.
 std::string FixAtSigns(std::string text);
 
+// Every subscript part of an equation text as its integer value in the
+// current problem ("X[3+1]" as "X[4]"); a group with a range, a part without a
+// value now, or one that does not close within the first 256 characters
+// stays as written. An array of values after "=" is no subscript.
+std::string EvaluateSubscripts(const std::string& text);
+
 // The text of an equation made from a CALL statement (it holds character
 // 254) becomes the CALL as the user wrote it in the Equations window.
 std::string FixCall(std::string text, const TEquationRec* e);

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTimer>
@@ -314,4 +315,40 @@ TEST_F(FrameWindowCommandsTest, SharedDialogItemsFollowTheEnableRules) {
   EXPECT_TRUE(frame->Item("Find1")->isEnabled());
   EXPECT_TRUE(frame->Item("Replace1")->isEnabled());
   EXPECT_TRUE(frame->Item("Next1")->isEnabled());
+}
+
+// Windows > Residuals on a Residuals window that is already open builds its
+// report again from the current data but keeps the line the user left it
+// on, whether the window was left for another one or is the active one; a
+// closed window starts at the top.
+TEST_F(FrameWindowCommandsTest, ResidualsCommandKeepsTheFirstVisibleLine) {
+  std::string text;
+  for (int i = 1; i <= 80; ++i) text += "x" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+  Type(text);
+  Trigger("Solve1");
+  ASSERT_TRUE(Workspace.SolutionAvailable);
+  Trigger("Residuals1");
+  auto* residuals = dynamic_cast<TResidualsForm*>(WindowInSlot(wsResiduals));
+  ASSERT_NE(residuals, nullptr);
+  residuals->SubWindow()->setGeometry(10, 10, 500, 250);
+  Flush();
+  ASSERT_EQ(frame->ActiveChild(), residuals);
+  residuals->SetFirstLine(30);
+  ASSERT_EQ(residuals->FirstVisibleLine(), 30);
+
+  ActivateEquations();
+  Flush();
+  Trigger("Residuals1");
+  EXPECT_EQ(frame->ActiveChild(), residuals);
+  EXPECT_EQ(residuals->FirstVisibleLine(), 30);
+
+  residuals->SetFirstLine(55);
+  Trigger("Residuals1");
+  EXPECT_EQ(residuals->FirstVisibleLine(), 55);
+
+  residuals->SubWindow()->close();
+  Flush();
+  Trigger("Residuals1");
+  EXPECT_EQ(frame->ActiveChild(), residuals);
+  EXPECT_EQ(residuals->FirstVisibleLine(), 0);
 }

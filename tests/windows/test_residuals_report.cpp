@@ -304,3 +304,133 @@ TEST_F(Residuals, PrintLeavesOutTheClosingNotes) {
   // The screen has them: note 471 and the blank line after it.
   EXPECT_EQ(rep.Lines.size(), printed.size() + 2);
 }
+
+// ---- Subscripts of equation texts ------------------------------------------
+
+// Each subscript part shows as its value, so the name is the variable's own
+// and can be marked; ranges, values after "=" and parts without a value stay
+// as written, and the run's error state and variables are left alone.
+TEST_F(Residuals, SubscriptPartsShowTheirValues) {
+  const TBatchResult r = kovtest::SolveFresh("q = 1\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  const int variables = Workspace.MainProblem->Model.VariableCount;
+  struct Case {
+    std::string text, shown;
+  };
+  const std::vector<Case> cases = {
+      {"X[3+1]=2", "X[4]=2"},                        // 3+1 = 4
+      {"A[2*3-1,4/2]=1", "A[5,2]=1"},                // 6-1 = 5; 4/2 = 2
+      {"X[1+1]+X[6/2]=Y[0+1]", "X[2]+X[3]=Y[1]"},    // every group, left to right
+      {"Z=X[q+1]", "Z=X[2]"},                        // q is the constant 1
+      {"X[7]=1", "X[7]=1"},
+      {"X[1..3]=[1,2,3]", "X[1..3]=[1,2,3]"},        // a range; then values, no subscript
+      {"Z=X[zz+1]+X[2+2]", "Z=X[zz+1]+X[4]"},        // zz has no value: that group stays
+      {"Z=X[1+1", "Z=X[1+1"},                        // never closed
+      {"(r)  X[2-1]=3", "(r)  X[1]=3"},
+  };
+  for (const Case& c : cases) {
+    kov::Run.ErrorCode = 0;
+    EXPECT_EQ(EvaluateSubscripts(c.text), c.shown) << c.text;
+    EXPECT_EQ(kov::Run.ErrorCode, 0) << c.text;
+  }
+  EXPECT_EQ(Workspace.MainProblem->Model.VariableCount, variables);
+}
+
+// The equations a DUPLICATE makes show their elements by number, bold where
+// their block determines them.
+TEST_F(Residuals, DuplicatedEquationsShowElementNumbers) {
+  const TBatchResult r = kovtest::SolveFresh("DUPLICATE i=1,3\n  X[i+1] = 2*i\nEND\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  const TResidualsReport rep = BuildResidualsReport(false);
+  std::vector<std::string> texts;
+  for (const TResidualsLine& l : rep.Lines)
+    if (l.Kind == TResidualsLineKind::Equation) texts.push_back(Fields(l.Text).back());
+  // i = 1, 2, 3 give the elements 2, 3 and 4.
+  ASSERT_EQ(texts.size(), 3u);
+  for (int i = 1; i <= 3; ++i) {
+    const std::string name = "X[" + std::to_string(i + 1) + "]";
+    const std::string& t = texts[static_cast<size_t>(i - 1)];
+    EXPECT_NE(t.find(std::string(1, ResBoldOn) + name + ResBoldOff), std::string::npos) << t;
+  }
+}
+
+// ---- Debug window: more of the equation-count diagnosis ---------------------
+
+// A Module's inputs and outputs occur once in its header: one that no
+// equation uses counts as occurring once, at the header's line (where a click
+// on it goes); one an equation uses occurs twice. (The compiler leaves an
+// argument that no equation uses out of the Module's display list; here it
+// is put in, as the list is what the page walks.)
+TEST_F(Residuals, ModuleArgumentUnusedByEquationsIsListedAtTheHeader) {
+  struct Case {
+    std::string text;
+    int headerLine;
+  };
+  const std::vector<Case> cases = {
+      {"MODULE m(a, u : b)\n  b = 2*a\nEND\nCALL m(1, 2 : c)\n", 1},
+      {"\n\nMODULE m(a, u : b)\n  b = 2*a\nEND\nCALL m(1, 2 : c)\n", 3},
+  };
+  for (const Case& c : cases) {
+    kovtest::SolveFresh(c.text);
+    kov::Run.ErrorCode = 0;
+    TProblemRec* module = nullptr;
+    for (TProblemRec* p : Workspace.ProblemList)
+      if (p && p != Workspace.MainProblem) module = p;
+    ASSERT_NE(module, nullptr) << c.text;
+    int u = 0;
+    for (int i = 1; i <= module->Model.VariableCount; ++i)
+      if (module->Var(i)->Name == "u") u = i;
+    ASSERT_GT(u, 0) << c.text;
+    auto& list = module->Model.DisplayList;
+    bool listed = false;
+    for (int i = 1; i <= module->Model.DisplayCount; ++i) listed = listed || list[static_cast<size_t>(i)] == u;
+    if (!listed) {
+      const size_t at = static_cast<size_t>(++module->Model.DisplayCount);
+      if (list.size() <= at) list.resize(at + 1);
+      list[at] = static_cast<int16_t>(u);
+    }
+    const TDebugPage page = DiagnoseEquationCount(module);
+    EXPECT_EQ(page.SingleOccurrences, (std::vector<int>{u})) << c.text;
+    int line = 0;
+    for (const TDebugTarget& t : page.Targets)
+      if (t.Variable == u) line = t.EditorLine;
+    EXPECT_EQ(line, c.headerLine) << c.text;
+  }
+}
+
+// Without any block the solver placed nothing: there is no list of involved
+// variables, only the single occurrences and the note that nothing more is
+// known.
+TEST_F(Residuals, NoBlocksGiveNoInvolvedVariables) {
+  Diagnose("x + y = 3\n");
+  TProblemRec* m = Workspace.MainProblem;
+  m->Work.BlockCount = 0;
+  for (TEquationRec* e = m->Model.EquationList; e; e = e->Next) e->BlockNumber = 0;
+  const TDebugPage page = DiagnoseEquationCount(m);
+  EXPECT_EQ(page.DegreesOfFreedom, 1);
+  EXPECT_TRUE(page.InvolvedVariables.empty());
+  EXPECT_EQ(VarNames(page.SingleOccurrences), (std::vector<std::string>{"x", "y"}));
+  const std::string text = DebugPageText(page);
+  EXPECT_NE(text.find("Additional debug information is not available.  Sorry..."), std::string::npos) << text;
+  EXPECT_EQ(text.find("after block"), std::string::npos) << text;
+}
+
+TEST_F(Residuals, DebugPageFontFromThePreferenceCodes) {
+  struct Case {
+    int font, size;
+    std::string face;
+    int points;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, "Arial", 10},          {1, 1, "Arial", 8},         {2, 2, "Times New Roman", 10},
+      {3, 3, "Courier New", 12},    {4, 4, "MS Sans Serif", 14}, {5, 5, "Century SchoolBook", 16},
+      {6, 6, "Bookman Old Style", 18}, {7, 0, "System", 10},    {8, 7, "Arial", 10},
+      {-1, -1, "Arial", 10},
+  };
+  for (const Case& c : cases) {
+    const TDebugPageFont f = DebugPageFont(c.font, c.size);
+    EXPECT_EQ(f.Face, c.face) << c.font;
+    EXPECT_EQ(f.Points, c.points) << c.size;
+  }
+}

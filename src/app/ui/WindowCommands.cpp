@@ -89,7 +89,11 @@ void ShowResiduals(TKOV_D& frame) {
     form = new TResidualsForm(frame.ClientArea());
     RegisterWindow(form, wsResiduals);
   }
+  // Built again from the current data, at the line the user left it on (as
+  // activation keeps it); a closed window starts at the top.
+  const int firstLine = form->IsEmpty() ? form->SavedFirstLine : form->FirstVisibleLine();
   form->SetupDisplay();
+  form->SetFirstLine(firstLine);
   BringUp(frame, form);
 }
 

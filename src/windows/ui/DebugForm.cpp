@@ -1,6 +1,9 @@
 #include "windows/ui/DebugForm.h"
 
+#include <QComboBox>
 #include <QFontMetrics>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -21,6 +24,7 @@
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "core/ProgramState.h"
+#include "core/Settings.h"
 #include "compiler/EquationRecords.h"
 #include "core/ui/DialogForm.h"
 #include "platform/TextCodec.h"
@@ -145,6 +149,9 @@ TDebugForm::TDebugForm(QMdiArea* area) : TGForm(area) {
   scroll_->setWidget(canvas_);
   scroll_->setBackgroundRole(QPalette::Base);
   layout->addWidget(scroll_);
+  canvas_->setFont(PageFont());
+  scroll_->installEventFilter(this);
+  canvas_->installEventFilter(this);
   resize(732, 300);
   const auto& at = Run.DebugWindowPlacement;
   if (at.Width > 0 && at.Height > 0) SetBounds(at.Left, at.Top, at.Width, at.Height);
@@ -183,6 +190,45 @@ void TDebugForm::closeEvent(QCloseEvent* e) { TGForm::closeEvent(e); }
 int TDebugForm::LineHeight() const { return QFontMetrics(canvas_->font()).height(); }
 int TDebugForm::CharWidth() const { return QFontMetrics(canvas_->font()).averageCharWidth(); }
 
+QFont TDebugForm::PageFont() const {
+  const TDebugPageFont f = DebugPageFont(Settings.Preferences.ScreenFont, Settings.Preferences.ScreenFontSize);
+  QFont font(QString::fromLatin1(f.Face.c_str()));
+  // Sized as on a 96-pixels-per-inch page, whatever the screen's resolution.
+  font.setPixelSize(std::max(1, (f.Points * 96 + 36) / 72));
+  return font;
+}
+
+bool TDebugForm::ScrollKey(int key) {
+  QScrollBar* v = scroll_->verticalScrollBar();
+  QScrollBar* h = scroll_->horizontalScrollBar();
+  const int lh = LineHeight();
+  switch (key) {
+    case Qt::Key_PageUp: v->setValue(v->value() - std::max(1, scroll_->viewport()->height() - lh)); return true;
+    case Qt::Key_PageDown: v->setValue(v->value() + std::max(1, scroll_->viewport()->height() - lh)); return true;
+    case Qt::Key_Home:
+      v->setValue(0);
+      h->setValue(0);
+      return true;
+    case Qt::Key_End: v->setValue(v->maximum()); return true;
+    case Qt::Key_Up: v->setValue(v->value() - lh); return true;
+    case Qt::Key_Down: v->setValue(v->value() + lh); return true;
+    case Qt::Key_Left: h->setValue(h->value() - CharWidth()); return true;
+    case Qt::Key_Right: h->setValue(h->value() + CharWidth()); return true;
+    default: return false;
+  }
+}
+
+bool TDebugForm::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == scroll_ || watched == canvas_) && event->type() == QEvent::KeyPress &&
+      ScrollKey(static_cast<QKeyEvent*>(event)->key()))
+    return true;
+  return TGForm::eventFilter(watched, event);
+}
+
+void TDebugForm::keyPressEvent(QKeyEvent* event) {
+  if (!ScrollKey(event->key())) TGForm::keyPressEvent(event);
+}
+
 void TDebugForm::Analyse(int mode, TProblemRec* problem) {
   DebugMode = std::clamp(mode, 0, 3);
   problem_ = problem ? problem : Workspace.MainProblem;
@@ -193,6 +239,7 @@ void TDebugForm::Analyse(int mode, TProblemRec* problem) {
 }
 
 void TDebugForm::Refresh() {
+  if (canvas_->font() != PageFont()) canvas_->setFont(PageFont());
   SelectedEquation = nullptr;
   SelectedRoutine = 0;
   SelectedProblem = nullptr;
@@ -217,6 +264,8 @@ void TDebugForm::Refresh() {
     widest = std::max(widest, x + 5);
   }
   canvas_->resize(std::max(widest + 10, 510), lh * (page_.LastLine + 3));
+  scroll_->verticalScrollBar()->setSingleStep(std::max(1, lh));
+  scroll_->horizontalScrollBar()->setSingleStep(std::max(1, cw));
   canvas_->update();
 }
 
@@ -334,11 +383,15 @@ void TDebugForm::ConstrainedVariableInfo(const TDebugTarget& t) {
   if (!v) return;
   TVarInfoDlg dialog(false, this);
   TVarInfoModel& m = dialog.Model();
+  // Chosen through the dialog's own selector, so that the table's width, the
+  // Update button and the file buttons follow the problem shown.
+  int block = 0;
   for (size_t b = 0; b < m.Blocks().size(); ++b)
     if (m.Blocks()[b].Problem == p) {
-      m.SelectBlock(static_cast<int>(b));
+      block = static_cast<int>(b);
       break;
     }
+  if (block < dialog.Blocks()->count()) dialog.Blocks()->setCurrentIndex(block);
   dialog.Refresh();
   const int row = m.RowOfVariable(t.Variable);
   if (row >= 0) {
@@ -347,6 +400,7 @@ void TDebugForm::ConstrainedVariableInfo(const TDebugTarget& t) {
     dialog.Grid()->setCurrentCell(row, col);
     dialog.Grid()->scrollToItem(dialog.Grid()->item(row, col), QAbstractItemView::PositionAtTop);
   }
+  if (VarInfoOpened) VarInfoOpened(dialog);
   if (ShowMenus) dialog.exec();
 }
 

@@ -7,6 +7,8 @@
 // window.
 #pragma once
 
+#include <functional>
+
 #include <QElapsedTimer>
 #include <QScrollArea>
 
@@ -20,6 +22,7 @@ class QMenu;
 namespace kov {
 
 class TDebugForm;
+class TVarInfoDlg;
 
 class TDebugCanvas : public QWidget {
   Q_OBJECT
@@ -52,6 +55,14 @@ class TDebugForm : public TGForm {
   int FixUnitsMode = 0;
   int LineHeight() const;
   int CharWidth() const;
+  // The page's font from the display font preferences (applied at each
+  // Refresh, so a changed preference shows at the next one).
+  QFont PageFont() const;
+  // The scrolling keys: Page Up/Down by the visible height less one line,
+  // Home to the top left, End to the bottom, the arrows by one line height or
+  // one character width. False for any other key.
+  bool ScrollKey(int key);
+  QScrollArea* ScrollArea() const { return scroll_; }
   // What a click on page line Line at x (canvas pixels) does; GlobalPos
   // places a pop-up menu.
   void ClickLine(int line, int x, const QPoint& globalPos = QPoint());
@@ -66,6 +77,9 @@ class TDebugForm : public TGForm {
   TDebugPopupItems LastPopup;
   // Pop-up menus are shown (tests switch this off and call the commands).
   bool ShowMenus = true;
+  // Called with the Variable Information dialog of a constrained variable
+  // just before it is shown (tests look at it here).
+  std::function<void(TVarInfoDlg&)> VarInfoOpened;
 
   // The pop-up commands.
   void JumptoEquationsWindowClick();
@@ -86,6 +100,8 @@ class TDebugForm : public TGForm {
 
  protected:
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:

@@ -50,7 +50,6 @@ TResidualsForm::TResidualsForm(QMdiArea* area) : TGForm(area) {
   display_ = new QTextEdit(this);
   display_->setReadOnly(true);
   display_->setLineWrapMode(QTextEdit::NoWrap);
-  display_->setFont(QFont(QStringLiteral("Arial"), 10));
   layout->addWidget(display_);
   status_ = new QLabel(this);
   status_->setFixedHeight(20);
@@ -67,6 +66,7 @@ TResidualsForm::TResidualsForm(QMdiArea* area) : TGForm(area) {
   display_->viewport()->setMouseTracking(true);
   display_->viewport()->installEventFilter(this);
   resize(630, 400);
+  SetResTextMetrics();
   if (QMdiSubWindow* sub = SubWindow())
     connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates now) {
       if (now & Qt::WindowActive) FormActivate();
@@ -225,7 +225,21 @@ TEquationRec* TResidualsForm::LineEquation(int line) const {
                                                                      : nullptr;
 }
 
+void TResidualsForm::SetResTextMetrics() {
+  // The equations editor's font, so that an equation reads the same in both
+  // windows; the text sits 6 pixels in from the sides and 5 from top and
+  // bottom (5 of document margin and 1 of block margin at the sides).
+  QFont font(QString::fromStdString(EquationFontFace(Settings.Preferences.ScreenFont)));
+  font.setPointSize(EquationFontPoints(Settings.Preferences.ScreenFontSize));
+  font.setStyleHint(QFont::SansSerif);
+  display_->clear();
+  display_->setFont(font);
+  display_->document()->setDefaultFont(font);
+  display_->document()->setDocumentMargin(TextInsetTopBottom);
+}
+
 void TResidualsForm::SetupDisplay() {
+  SetResTextMetrics();
   SelectedEquation = nullptr;
   SelectedProblem = nullptr;
   report_ = BuildResidualsReport(UnitsShown());
@@ -249,6 +263,10 @@ void TResidualsForm::Render() {
   QTextCursor cursor(display_->document());
   QTextBlockFormat block;
   block.setTabPositions(tabs);
+  // One and a half lines apart.
+  block.setLineHeight(150, QTextBlockFormat::ProportionalHeight);
+  block.setLeftMargin(TextInsetSides - TextInsetTopBottom);
+  block.setRightMargin(TextInsetSides - TextInsetTopBottom);
   bool first = true;
   for (const TResidualsLine& line : report_.Lines) {
     if (!first) cursor.insertBlock(block);

@@ -29,6 +29,11 @@ class TResidualsForm : public TGForm {
 
   // Builds the report from the current data and shows it.
   void SetupDisplay();
+  // The display in the equations editor's font (from the preferences) with
+  // its text inset; empties it.
+  void SetResTextMetrics();
+  static constexpr int TextInsetSides = 6;
+  static constexpr int TextInsetTopBottom = 5;
   // Empties the display (the next activation builds it again).
   void ClearDisplay();
   bool IsEmpty() const { return report_.Lines.empty(); }
