@@ -331,13 +331,13 @@ TEST_F(FrameWindowCommandsTest, ResidualsCommandKeepsTheFirstVisibleLine) {
   auto* residuals = dynamic_cast<TResidualsForm*>(WindowInSlot(wsResiduals));
   ASSERT_NE(residuals, nullptr);
   residuals->SubWindow()->setGeometry(10, 10, 500, 250);
-  Flush();
+  FlushEvents();
   ASSERT_EQ(frame->ActiveChild(), residuals);
   residuals->SetFirstLine(30);
   ASSERT_EQ(residuals->FirstVisibleLine(), 30);
 
   ActivateEquations();
-  Flush();
+  FlushEvents();
   Trigger("Residuals1");
   EXPECT_EQ(frame->ActiveChild(), residuals);
   EXPECT_EQ(residuals->FirstVisibleLine(), 30);
@@ -347,7 +347,7 @@ TEST_F(FrameWindowCommandsTest, ResidualsCommandKeepsTheFirstVisibleLine) {
   EXPECT_EQ(residuals->FirstVisibleLine(), 55);
 
   residuals->SubWindow()->close();
-  Flush();
+  FlushEvents();
   Trigger("Residuals1");
   EXPECT_EQ(frame->ActiveChild(), residuals);
   EXPECT_EQ(residuals->FirstVisibleLine(), 0);
