@@ -22,6 +22,7 @@
 #include <QSyntaxHighlighter>
 #include <QFontDialog>
 #include <QTextBlock>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -38,6 +39,7 @@
 #include "core/UserInterface.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
+#include "platform/KeyboardState.h"
 #include "platform/TextCodec.h"
 #include "windows/Hyperlink.h"
 #include "windows/NameTypesetting.h"
@@ -507,7 +509,7 @@ TReportForm::TReportForm(QMdiArea* area) : TGForm(area) {
           [this](const QPoint& at) { ReportPopUp->popup(edit_->viewport()->mapToGlobal(at)); });
   edit_->OnURLClick = [this](const std::string& link) { RichEditUrlClick(link); };
   edit_->OnFileDropped = [this](const QString& file) { ImportFile(file); };
-  edit_->OnKeyDown = [this] { Panels[1]->setText(FromEngineText(InsertPanelText(!edit_->overwriteMode()))); };
+  edit_->OnKeyDown = [this] { ShowKeyStates(); };
   edit_->OnPaste = [this] { EditPaste(); };
   Ruler->OnDrop = [this](TReportRuler::TMarker m, int index, int left) { RulerDrop(m, index, left); };
 
@@ -1024,7 +1026,14 @@ void TReportForm::LoadText() {
 void TReportForm::FormActivate() {
   edit_->setReadOnly(Run.DistributableMode);
   edit_->RefreshValueFields();
+  ShowKeyStates();
+}
+
+void TReportForm::ShowKeyStates() {
   Panels[1]->setText(FromEngineText(InsertPanelText(!edit_->overwriteMode())));
+  Panels[2]->setText(FromEngineText(CapsPanelText(CapsLockIsOn())));
+  // The LED follows the Caps Lock key a moment after the key is reported.
+  QTimer::singleShot(100, this, [this] { Panels[2]->setText(FromEngineText(CapsPanelText(CapsLockIsOn()))); });
 }
 
 void TReportForm::showEvent(QShowEvent* e) {

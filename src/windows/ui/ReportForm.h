@@ -130,6 +130,8 @@ class TReportForm : public TGForm {
   TReportEdit* ReportEdit() const { return edit_; }
   // Activation: the fields follow the last calculation.
   void FormActivate();
+  // The Insert and Caps Lock panels of the status bar.
+  void ShowKeyStates();
 
   // Commands (tool bar, menu, shortcuts).
   void FileNew();
