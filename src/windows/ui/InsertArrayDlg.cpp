@@ -335,6 +335,7 @@ void TInsertArrayDlg::SpinColumns(bool up) {
 
 void TInsertArrayDlg::ReadArrayIntoGrid() {
   const std::string name = ToEngineText(ArrayName->currentText());
+  readName_ = ArrayName->currentText().trimmed();
   delegate_->CloseEditor();
   const TArrayCells read = ReadArrayCells(name, elements_, Grid->rowCount(), Grid->columnCount());
   reading_ = true;
@@ -522,12 +523,13 @@ void TInsertArrayDlg::MoveDown() {
 
 bool TInsertArrayDlg::FilterEvent(QObject* watched, QEvent* e) {
   if (watched == ArrayName) {
-    // Leaving the name box with a name typed over the new-name entry reads
-    // that name's elements (or only renames the headings).
+    // Leaving the name box with another name typed reads that name's
+    // elements (or only renames the headings); the name read already is
+    // not read again, which would drop what was typed into the grid.
     if (e->type() == QEvent::FocusOut && isVisible()) {
       const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
       if (why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason &&
-          ArrayName->findText(ArrayName->currentText()) <= 0)
+          ArrayName->currentText().trimmed().compare(readName_, Qt::CaseInsensitive) != 0)
         ReadArrayIntoGrid();
     }
     return false;
