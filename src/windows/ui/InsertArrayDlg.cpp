@@ -335,7 +335,6 @@ void TInsertArrayDlg::SpinColumns(bool up) {
 
 void TInsertArrayDlg::ReadArrayIntoGrid() {
   const std::string name = ToEngineText(ArrayName->currentText());
-  readName_ = ArrayName->currentText().trimmed();
   delegate_->CloseEditor();
   const TArrayCells read = ReadArrayCells(name, elements_, Grid->rowCount(), Grid->columnCount());
   reading_ = true;
@@ -523,13 +522,12 @@ void TInsertArrayDlg::MoveDown() {
 
 bool TInsertArrayDlg::FilterEvent(QObject* watched, QEvent* e) {
   if (watched == ArrayName) {
-    // Leaving the name box with another name typed reads that name's
-    // elements (or only renames the headings); the name read already is
-    // not read again, which would drop what was typed into the grid.
+    // Leaving the name box with a name typed over the new-name entry reads
+    // that name's elements (or only renames the headings).
     if (e->type() == QEvent::FocusOut && isVisible()) {
       const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
       if (why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason &&
-          ArrayName->currentText().trimmed().compare(readName_, Qt::CaseInsensitive) != 0)
+          ArrayName->findText(ArrayName->currentText()) <= 0)
         ReadArrayIntoGrid();
     }
     return false;

@@ -92,8 +92,6 @@ class TInsertArrayDlg : public TDlgForm {
   // The statements of the array read last whose elements lie beyond the grid.
   std::vector<std::string> beyond_;
   std::string beyondName_;
-  // The name whose array the grid was last read for.
-  QString readName_;
   TArrayCellDelegate* delegate_ = nullptr;
   QObject* filter_ = nullptr;
   QVBoxLayout* layout_ = nullptr;
