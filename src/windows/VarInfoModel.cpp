@@ -7,6 +7,7 @@
 #include "app/FrameCommands.h"
 #include "compiler/VarTable.h"
 #include "core/CodeWords.h"
+#include "core/CompileStats.h"
 #include "core/EquationEditor.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
@@ -180,6 +181,8 @@ void TVarInfoModel::Open(bool unitsMode, bool fromEditor) {
     if (!p) continue;
     const bool main = p == Workspace.MainProblem;
     if (!main && (!p->Model.DefinedInText || p->Model.Library)) continue;
+    // A Module or Subprogram that nothing calls has no variables to show.
+    if (!main && p->Model.CallSiteCount <= 0 && p->Work.CallCount <= 0) continue;
     TVarInfoBlock b;
     b.Problem = p;
     b.Caption = main ? "MAIN program" : (p->Model.IsSubprogram ? "Subprogram " : "Module ") + p->Model.Name;
@@ -633,12 +636,17 @@ void TVarInfoModel::SetEditText(int row, int col, const std::string& text) {
           Run.ErrorCode = saved;
         }
       }
-      if (Folded(row))
+      if (Folded(row)) {
         for (int n : ArrayElements(Upper(BaseOf(v->Name))))
           if (TVariableRec* e = p->Var(n)) {
             e->Units = v->Units;
             e->AutoUnits = 0;
           }
+      } else if (IsElementName(v->Name)) {
+        // One element's units reach its fellows that have none of their own
+        // (only when units are set automatically).
+        PropagateArrayUnits(v->Name, p, v->Units, false);
+      }
       break;
     }
     case vcComment: {
@@ -842,7 +850,7 @@ void TVarInfoModel::UpdateGuesses() {
   GuessesUpdated = true;
 }
 
-void TVarInfoModel::FixArrayUnits(TVarInfoBlock& b) {
+void TVarInfoModel::FixArrayUnits(TVarInfoBlock& b, bool carryUnits) {
   TProblemRec* p = b.Problem;
   std::vector<std::string> done;
   for (size_t i = 0; i < b.Numbers.size(); ++i) {
@@ -856,7 +864,7 @@ void TVarInfoModel::FixArrayUnits(TVarInfoBlock& b) {
     const bool lower = first->Lower != copy.Lower, upper = first->Upper != copy.Upper;
     const bool format = first->Format.Kind != copy.Format.Kind || first->Format.Digits != copy.Format.Digits;
     const bool style = first->DisplayStyle != copy.DisplayStyle;
-    const bool units = first->Units != copy.Units;
+    const bool units = carryUnits && first->Units != copy.Units;
     for (size_t j = i + 1; j < b.Numbers.size(); ++j) {
       TVariableRec* e = p->Var(b.Numbers[j]);
       if (!e || !IsElementName(b.Saved[j].Name) || Upper(BaseOf(b.Saved[j].Name)) != base) continue;
@@ -967,7 +975,7 @@ bool TVarInfoModel::RenameOne(TVarInfoBlock& b, size_t i, bool& yesToAll) {
   return true;
 }
 
-bool TVarInfoModel::Commit() {
+bool TVarInfoModel::Commit(bool ctrlHeld) {
   if (PendingCol >= 1) {
     UI().Beep();
     return false;
@@ -975,7 +983,7 @@ bool TVarInfoModel::Commit() {
   for (TVarInfoBlock& b : blocks_) {
     if (!b.Problem) continue;
     bool yesToAll = false;
-    FixArrayUnits(b);
+    FixArrayUnits(b, !ctrlHeld);
     for (size_t i = 0; i < b.Numbers.size(); ++i) {
       TVariableRec* v = b.Problem->Var(b.Numbers[i]);
       if (!v) continue;
@@ -1162,8 +1170,8 @@ std::vector<std::string> TVarInfoModel::PrintLines() const {
     const TVariableRec* v = RowVar(r);
     std::string l = pad(CellText(r, vcName), nameWidth);
     if (v && v->IsString) {
-      // A string variable's value takes the room of the three numbers.
-      l += pad(Workspace.StringConstants.Get(static_cast<int>(v->Value)), 45);
+      // A string variable's text; the units follow 30 characters on.
+      l += pad(Workspace.StringConstants.Get(static_cast<int>(v->Value)), 30);
     } else {
       // The guess (the value of a variable set by x = constant), whichever
       // the dialog shows.

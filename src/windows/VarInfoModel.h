@@ -127,7 +127,9 @@ class TVarInfoModel {
 
   // Commits the edits and carries out renamings (asking as it goes). False
   // when refused (a pending link, an illegal or taken name): the dialog stays.
-  bool Commit();
+  // CtrlHeld: Ctrl was down at OK, so an array's first element keeps its
+  // units to itself.
+  bool Commit(bool ctrlHeld = false);
   // Every block back to the state at opening.
   void Restore();
   // The "VARINFO" lines of the changed variables.
@@ -152,7 +154,7 @@ class TVarInfoModel {
   std::string LinkName(int link) const;
   std::vector<int> ArrayElements(const std::string& baseUpper) const;
   bool Folded(int row) const;
-  void FixArrayUnits(TVarInfoBlock& b);
+  void FixArrayUnits(TVarInfoBlock& b, bool carryUnits = true);
   bool RenameOne(TVarInfoBlock& b, size_t i, bool& yesToAll);
   static std::string NameAtCaret();
 

@@ -251,3 +251,77 @@ TEST_F(InsertArrayWindow, ElementsBeyondTheGridStay) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ctrl+C on the grid copies the whole selected rectangle, also while a
+// cell is open, not only the current cell.
+TEST_F(InsertArrayWindow, CtrlCCopiesTheSelectedRectangle) {
+  for (const bool cellOpen : {false, true}) {
+    TInsertArrayDlg dlg(editor);
+    dlg.show();
+    dlg.activateWindow();
+    dlg.Rows->setValue(3);
+    dlg.Columns->setValue(3);
+    Flush();
+    QTableWidget* grid = dlg.Grid;
+    const char* texts[3][3] = {{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}};
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) grid->setItem(r, c, new QTableWidgetItem(QString::fromLatin1(texts[r][c])));
+    grid->setFocus();
+    grid->setCurrentCell(1, 1);
+    grid->setRangeSelected(QTableWidgetSelectionRange(1, 1, 2, 2), true);
+    QWidget* target = grid;
+    if (cellOpen) {
+      grid->editItem(grid->item(1, 1));
+      target = OpenEditor(grid);
+      ASSERT_NE(target, nullptr);
+    }
+    ui.SetClipboardText("");
+    Key(target, Qt::Key_C, Qt::ControlModifier);
+    // Rows 2 and 3, columns 2 and 3: TAB between cells, CR LF between rows.
+    EXPECT_EQ(ui.ClipboardText(), "5\t6\r\n8\t9") << "cell open " << cellOpen;
+    EXPECT_EQ(grid->currentRow(), 1);
+    EXPECT_EQ(grid->currentColumn(), 1);
+  }
+}
+
+// Leaving the name box with a name typed reads that array into the grid;
+// leaving it with the name already read keeps what was typed in the grid.
+TEST_F(InsertArrayWindow, LeavingTheNameBoxReadsTheTypedArray) {
+  const std::vector<TArrayElementInfo> elements = {
+      {"A[1]", true, "1"}, {"B[1]", true, "7"}, {"B[2]", true, "8"}};
+  const struct {
+    const char* typed;
+    int rows;
+    const char* first;
+  } cases[] = {
+      {"B", 2, "7"},   // an array of the list, typed rather than chosen
+      {"b", 2, "7"},   // in other case
+      {"Q", 1, "1"},   // no such array: the grid stays, only the headings follow
+  };
+  for (const auto& c : cases) {
+    TInsertArrayDlg dlg(editor, elements);
+    dlg.show();
+    Flush();
+    ASSERT_EQ(dlg.ArrayName->currentText(), QStringLiteral("A"));
+    ASSERT_EQ(CellText(dlg.Grid, 0, 0), QStringLiteral("1"));
+    dlg.ArrayName->setEditText(QString::fromLatin1(c.typed));
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(dlg.ArrayName, &out);
+    Flush();
+    EXPECT_EQ(dlg.Grid->rowCount(), c.rows) << c.typed;
+    EXPECT_EQ(CellText(dlg.Grid, 0, 0), QString::fromLatin1(c.first)) << c.typed;
+  }
+  // The name read already: an edited cell survives leaving the box again.
+  TInsertArrayDlg dlg(editor, elements);
+  dlg.show();
+  Flush();
+  dlg.Grid->setItem(0, 0, new QTableWidgetItem(QStringLiteral("42")));
+  QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(dlg.ArrayName, &out);
+  Flush();
+  EXPECT_EQ(CellText(dlg.Grid, 0, 0), QStringLiteral("42"));
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -313,6 +314,126 @@ TEST_F(VarInfoDialogTest, TheKeyColumnKeepsTheCurrentColumn) {
   Mouse(grid->viewport(), QEvent::MouseButtonPress, grid->visualItemRect(grid->item(rd, vcKey)).center(),
         Qt::LeftButton);
   EXPECT_EQ(grid->item(rd, vcKey)->text(), QString());
+  dlg.CancelClick();
+}
+
+// The open cell editor of Grid, when there is one.
+QLineEdit* OpenEditor(QTableWidget* grid) {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
+    if (e->isVisible()) return e;
+  return nullptr;
+}
+
+TEST_F(VarInfoDialogTest, EscOnTheGridKeepsTheDialogAndItsEdits) {
+  TVarInfoDlg dlg;
+  dlg.show();
+  dlg.activateWindow();
+  QTableWidget* grid = dlg.Grid();
+  const int rb = RowOf(dlg, "b");
+  grid->setCurrentCell(rb, vcGuess);
+  grid->setFocus();
+  grid->editItem(grid->item(rb, vcGuess));
+  QLineEdit* editor = OpenEditor(grid);
+  ASSERT_NE(editor, nullptr);
+  editor->setText(QStringLiteral("-3"));
+  Key(editor, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(OpenEditor(grid), nullptr);
+  // Esc with no cell open: the editor opens, the dialog stays.
+  grid->setCurrentCell(rb, vcGuess);
+  grid->setFocus();
+  Key(grid, Qt::Key_Escape);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_EQ(Var("b")->Guess, -3.0L);
+  editor = OpenEditor(grid);
+  ASSERT_NE(editor, nullptr);
+  // Esc again closes the editor; the dialog still stays.
+  Key(editor, Qt::Key_Escape);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(OpenEditor(grid), nullptr);
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_EQ(Var("b")->Guess, -3.0L);
+  dlg.CancelClick();
+}
+
+TEST_F(VarInfoDialogTest, TabPassesOverTheDisplayColumns) {
+  TVarInfoDlg dlg;
+  dlg.show();
+  dlg.activateWindow();
+  QTableWidget* grid = dlg.Grid();
+  const int rb = RowOf(dlg, "b");
+  const struct {
+    int from;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    bool editing;
+    int to;
+  } cases[] = {
+      {vcUpper, Qt::Key_Tab, Qt::NoModifier, false, vcUnits},
+      {vcUpper, Qt::Key_Tab, Qt::NoModifier, true, vcUnits},
+      {vcUnits, Qt::Key_Backtab, Qt::ShiftModifier, false, vcUpper},
+      {vcUnits, Qt::Key_Backtab, Qt::ShiftModifier, true, vcUpper},
+      {vcUnits, Qt::Key_Tab, Qt::NoModifier, true, vcComment},
+      {vcComment, Qt::Key_Backtab, Qt::ShiftModifier, false, vcUnits},
+      {vcLower, Qt::Key_Tab, Qt::NoModifier, false, vcUpper},  // no display column between
+  };
+  for (const auto& c : cases) {
+    grid->setCurrentCell(rb, c.from);
+    grid->setFocus();
+    QWidget* target = grid;
+    if (c.editing) {
+      grid->editItem(grid->item(rb, c.from));
+      target = OpenEditor(grid);
+      ASSERT_NE(target, nullptr) << c.from;
+    }
+    Key(target, c.key, c.modifiers);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->currentRow(), rb);
+    EXPECT_EQ(grid->currentColumn(), c.to) << c.from << " " << c.key << " editing " << c.editing;
+    if (QLineEdit* open = OpenEditor(grid)) Key(open, Qt::Key_Escape);
+  }
+  dlg.CancelClick();
+}
+
+TEST_F(VarInfoDialogTest, AClickOnAPanelOrAHeadingEndsEditing) {
+  TVarInfoDlg dlg;
+  dlg.show();
+  dlg.activateWindow();
+  QTableWidget* grid = dlg.Grid();
+  QWidget* headings = grid->horizontalHeader()->viewport();
+  auto headingAt = [&](int col) {
+    return QPoint(grid->horizontalHeader()->sectionViewportPosition(col) + grid->columnWidth(col) / 2,
+                  headings->height() / 2);
+  };
+  const struct {
+    const char* name;
+    QWidget* clicked;
+    QPoint at;
+    bool ends;
+  } cases[] = {
+      {"b", &dlg, QPoint(3, 3), true},                            // the top panel
+      {"c", &dlg, QPoint(3, dlg.height() - 3), true},             // the bottom panel
+      {"d", headings, headingAt(vcUnits), true},                  // "Units"
+      {"a", headings, headingAt(vcUpper), true},                  // "Upper"
+      {"a", headings, headingAt(vcName), false},                  // "Variable" does not
+  };
+  for (const auto& c : cases) {
+    const int r = RowOf(dlg, QString::fromLatin1(c.name));
+    grid->setCurrentCell(r, vcGuess);
+    grid->setFocus();
+    grid->editItem(grid->item(r, vcGuess));
+    QLineEdit* editor = OpenEditor(grid);
+    ASSERT_NE(editor, nullptr) << c.name;
+    editor->setText(QStringLiteral("6.5"));
+    Mouse(c.clicked, QEvent::MouseButtonPress, c.at, Qt::LeftButton);
+    Mouse(c.clicked, QEvent::MouseButtonRelease, c.at, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(OpenEditor(grid) == nullptr, c.ends) << c.name;
+    if (c.ends) EXPECT_EQ(Var(c.name)->Guess, 6.5L) << c.name;
+    if (QLineEdit* open = OpenEditor(grid)) Key(open, Qt::Key_Escape);
+  }
   dlg.CancelClick();
 }
 

@@ -10,6 +10,7 @@
 #include "core/EquationEditor.h"
 #include "core/Numbers.h"
 #include "core/RunState.h"
+#include "core/Settings.h"
 #include "core/UserInterface.h"
 #include "core/WindowTable.h"
 #include "tables/TableState.h"
@@ -484,7 +485,7 @@ TEST_F(VarInfoModel, PrintedStringsAndConstants) {
   const std::vector<std::string> lines = m.PrintLines();
   const int rs = Row(m, "s$"), rx = Row(m, "x"), ry = Row(m, "y");
   ASSERT_GE(rs, 0);
-  // The string's value takes the room of the three numbers (45 characters).
+  // The string's value, with no units after it.
   EXPECT_EQ(lines[static_cast<size_t>(rs) + 1], "s$          pump");
   // x = 2 prints its value, in italics; y its guess, upright.
   EXPECT_EQ(lines[static_cast<size_t>(rx) + 1].substr(0, 13), "x           2");
@@ -606,3 +607,88 @@ TEST_F(VarInfoModel, TimeFormatDigitsAreHoursMinutesOrSeconds) {
 }
 
 }  // namespace
+
+TEST_F(VarInfoModel, OnlyCalledModulesAndSubprogramsAreBlocks) {
+  // Pump is called, Idle and Spare are only defined.
+  const std::string text =
+      "MODULE Pump(a : b)\n  b = 2*a\nEND\nMODULE Idle(a : b)\n  b = 3*a\nEND\n"
+      "SUBPROGRAM Spare(a : b)\n  b = 4*a\nEND\nCALL Pump(3 : y)\nx = y + 1\n";
+  const TBatchResult r = kovtest::SolveFresh(text);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  TVarInfoModel m;
+  m.Open(false);
+  std::vector<std::string> captions;
+  for (const TVarInfoBlock& b : m.Blocks()) captions.push_back(b.Caption);
+  EXPECT_EQ(captions, (std::vector<std::string>{"MAIN program", "Module Pump"}));
+}
+
+TEST_F(VarInfoModel, ElementUnitsReachTheOtherElementsWhenUnitsAreAutomatic) {
+  // Units typed on the row of Z[1] (elements shown); Z[2] starts with the
+  // units given, set automatically or by the user.
+  const struct {
+    bool automatic;
+    std::string before;
+    uint8_t beforeAuto;
+    std::string after;
+  } cases[] = {
+      {true, "", 0, "m"},       // none of its own: takes them
+      {true, "kg", 1, "m"},     // set automatically: replaced
+      {true, "ft", 0, "ft"},    // the user's own: kept
+      {false, "", 0, ""},       // automatic units off: nothing reaches it
+  };
+  const uint8_t keep = Settings.Preferences.AutoSetUnits;
+  for (const auto& c : cases) {
+    Settings.Preferences.AutoSetUnits = c.automatic ? 1 : 0;
+    TVarInfoModel m;
+    m.Open(false);
+    m.ShowArrays = true;
+    m.BuildRows();
+    Var("Z[2]")->Units = c.before;
+    Var("Z[2]")->AutoUnits = c.beforeAuto;
+    ASSERT_GE(Row(m, "Z[1]"), 0);
+    m.SetEditText(Row(m, "Z[1]"), vcUnits, "m");
+    EXPECT_EQ(Var("Z[1]")->Units, "m");
+    EXPECT_EQ(Var("Z[2]")->Units, c.after) << c.automatic << " '" << c.before << "'";
+    m.Restore();
+  }
+  Settings.Preferences.AutoSetUnits = keep;
+}
+
+TEST_F(VarInfoModel, ArrayUnitsAreCarriedAtOkUnlessCtrlIsHeld) {
+  const uint8_t keep = Settings.Preferences.AutoSetUnits;
+  Settings.Preferences.AutoSetUnits = 0;  // nothing is given at typing time
+  const struct {
+    bool ctrl;
+    std::string second;
+  } cases[] = {{false, "m"}, {true, ""}};
+  for (const auto& c : cases) {
+    const TBatchResult r = kovtest::SolveFresh("Z[1] = 1\nZ[2] = 2\n");
+    ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+    TVarInfoModel m;
+    m.Open(false);
+    m.ShowArrays = true;
+    m.BuildRows();
+    m.SetEditText(Row(m, "Z[1]"), vcUnits, "m");
+    ASSERT_EQ(Var("Z[2]")->Units, "");
+    ASSERT_TRUE(m.Commit(c.ctrl));
+    EXPECT_EQ(Var("Z[1]")->Units, "m");
+    EXPECT_EQ(Var("Z[2]")->Units, c.second) << "ctrl " << c.ctrl;
+  }
+  Settings.Preferences.AutoSetUnits = keep;
+}
+
+TEST_F(VarInfoModel, PrintedStringLeavesThirtyCharactersBeforeItsUnits) {
+  const TBatchResult r = kovtest::SolveFresh("s$ = 'pump'\nx = 2\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  TVarInfoModel m;
+  m.Open(false);
+  m.ShowStrings = true;
+  m.BuildRows();
+  Var("s$")->Units = "m";
+  const int rs = Row(m, "s$");
+  ASSERT_GE(rs, 0);
+  // Names are 9 + 3 = 12 wide; "pump" starts at 12 and the units 30 further
+  // on, at 42: "s$", 10 blanks, "pump", 26 blanks, "m".
+  EXPECT_EQ(m.PrintLines()[static_cast<size_t>(rs) + 1],
+            "s$" + std::string(10, ' ') + "pump" + std::string(26, ' ') + "m");
+}

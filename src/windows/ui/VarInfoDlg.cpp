@@ -51,6 +51,21 @@ constexpr int NarrowWidth = 640;
 
 bool IsFillColumn(int col) { return col == vcGuess || col == vcLower || col == vcUpper || col == vcUnits; }
 
+// The column that Tab (forwards) or Shift+Tab (backwards) reaches from Col
+// when it passes over the display columns; -1 when the key moves as usual.
+int TabTarget(const QKeyEvent* key, int col, bool main) {
+  const bool back = key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+  if (!back && key->key() == Qt::Key_Tab) {
+    if (col == vcUpper) return vcUnits;
+    if (col == vcUnits && main) return vcComment;
+  }
+  if (back) {
+    if (col == vcUnits) return vcUpper;
+    if (col == vcComment && main) return vcUnits;
+  }
+  return -1;
+}
+
 // Draws the current cell of a fill column as an edit field with the fill
 // handle in its corner, and the frame of a fill-handle drag; the cell editor
 // starts with the model's edit text.
@@ -110,6 +125,15 @@ class TVarInfoDelegate : public QStyledItemDelegate {
         if (row + 1 < grid_->rowCount()) grid_->setCurrentCell(row + 1, col);
         return true;
       }
+      // Tab and Shift+Tab pass over the display columns while editing too.
+      const int row = grid_->currentRow(), col = grid_->currentColumn();
+      const int to = TabTarget(static_cast<QKeyEvent*>(event), col, model_.IsMain());
+      if (to >= 0 && model_.CellSelectable(row, to)) {
+        emit commitData(editor);
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        grid_->setCurrentCell(row, to);
+        return true;
+      }
     }
     return QStyledItemDelegate::eventFilter(object, event);
   }
@@ -143,7 +167,12 @@ class TVarInfoDelegate : public QStyledItemDelegate {
 // The cell editor open in Grid; nullptr when no cell is being edited.
 QWidget* CellEditor(QTableWidget* grid) {
   QWidget* editor = QApplication::focusWidget();
-  return editor && editor != grid && editor != grid->viewport() && grid->isAncestorOf(editor) ? editor : nullptr;
+  if (editor && editor != grid && editor != grid->viewport() && grid->isAncestorOf(editor)) return editor;
+  // The dialog not (yet) the active window: the editor is the line shown on
+  // the grid.
+  for (QLineEdit* line : grid->viewport()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
+    if (line->isVisible()) return line;
+  return nullptr;
 }
 
 // Ends cell editing, keeping what was typed.
@@ -272,6 +301,7 @@ TVarInfoDlg::TVarInfoDlg(bool unitsMode, QWidget* parent, bool fromEditor)
                          QAbstractItemView::AnyKeyPressed);
   grid_->installEventFilter(this);
   grid_->viewport()->installEventFilter(this);
+  grid_->horizontalHeader()->viewport()->installEventFilter(this);
   grid_->viewport()->setMouseTracking(true);
   layout->addWidget(grid_, 1);
   auto* bottom = new QHBoxLayout;
@@ -587,8 +617,15 @@ bool TVarInfoDlg::eventFilter(QObject* watched, QEvent* event) {
       grid_->setCurrentCell(row, to);
       return true;
     };
+    // Esc, like F2, opens the cell editor: it never closes the dialog from
+    // the grid, where it would drop every edit.
+    if (!editing && key->key() == Qt::Key_Escape) {
+      if (row >= 0 && col >= 0 && model_.CellSelectable(row, col)) grid_->editItem(grid_->item(row, col));
+      return true;
+    }
     // Past the display columns in one step; Enter goes down a row.
-    if (!editing && (key->key() == Qt::Key_Right || key->key() == Qt::Key_Tab)) {
+    if (const int to = TabTarget(key, col, main); to >= 0 && model_.CellSelectable(row, to)) return jump(to);
+    if (!editing && key->key() == Qt::Key_Right) {
       if (col == vcUpper) return jump(vcUnits);
       if (col == vcUnits && main) return jump(vcComment);
     }
@@ -600,6 +637,13 @@ bool TVarInfoDlg::eventFilter(QObject* watched, QEvent* event) {
       if (row + 1 < grid_->rowCount()) grid_->setCurrentCell(row + 1, col);
       return true;
     }
+    return false;
+  }
+  // A click on a heading of the editable columns ends cell editing.
+  if (watched == grid_->horizontalHeader()->viewport() && event->type() == QEvent::MouseButtonPress) {
+    const int col = grid_->horizontalHeader()->logicalIndexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+    if (col == vcLower || col == vcUpper || col == vcUnits || col == vcKey || col == vcComment)
+      CloseCellEditor(grid_);
     return false;
   }
   if (watched != grid_->viewport()) return QDialog::eventFilter(watched, event);
@@ -672,10 +716,17 @@ bool TVarInfoDlg::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
+void TVarInfoDlg::mousePressEvent(QMouseEvent* event) {
+  // A click on the panels above or below the grid ends cell editing.
+  CloseCellEditor(grid_);
+  QDialog::mousePressEvent(event);
+}
+
 bool TVarInfoDlg::Commit() {
   CloseCellEditor(grid_);
   QCoreApplication::sendPostedEvents(this);
-  if (!model_.Commit()) {
+  // Ctrl held at OK keeps an array's first-element units to that element.
+  if (!model_.Commit(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier)) {
     if (model_.PendingRow >= 0) {
       const int pr = model_.PendingRow, pc = model_.PendingCol;
       Refresh();
