@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QMenu>
 #include <QPrinter>
 #include <QSplitter>
@@ -18,6 +19,7 @@
 #include <QWheelEvent>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -716,3 +718,216 @@ TEST_F(EquationFormTest, HourglassOverThePanesWhileTheCompileNoticeShows) {
 }
 
 }  // namespace
+
+// Cut and Copy of a whole line: Copy leaves the final line break out, Cut
+// takes it along, so that pasting the cut line elsewhere gives it back whole.
+TEST_F(EquationFormTest, CutKeepsTheLineBreakThatCopyLeavesOut) {
+  eq->Show();
+  FrameClientArea()->setActiveSubWindow(eq->SubWindow());
+  Flush();
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    QString clipboard;
+    std::string textAfter;  // after the command, before the paste
+    std::string pasted;     // after pasting at the end of the text
+  };
+  const std::vector<Case> cases = {
+      {"control cut", [&] { eq->Memo()->cut(); }, QStringLiteral("a = 1\n"), "b = 2\n", "b = 2\na = 1\n"},
+      {"Edit Cut", [&] { frame->Item("Cut1")->trigger(); }, QStringLiteral("a = 1\n"), "b = 2\n",
+       "b = 2\na = 1\n"},
+      {"Copy", [&] { eq->Copy1Click(); }, QStringLiteral("a = 1"), "a = 1\nb = 2\n",
+       "a = 1\nb = 2\na = 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    eq->SetText("a = 1\nb = 2\n");
+    eq->SetSelection(0, 6);  // "a = 1" and its line break
+    c.act();
+    EXPECT_EQ(QApplication::clipboard()->text(), c.clipboard);
+    EXPECT_EQ(eq->Text(), c.textAfter);
+    eq->SetSelection(static_cast<int>(eq->Text().size()), 0);
+    eq->Memo()->paste();
+    EXPECT_EQ(eq->Text(), c.pasted);
+  }
+  QApplication::clipboard()->clear();
+}
+
+// Links in the text look like links: blue and underlined over the colours of
+// the text around them, with the pointing hand over them.
+TEST_F(EquationFormTest, LinksAreDrawnAsLinksWithThePointingHand) {
+  const std::string text = "x = 1 {see https://example.org/a}\ny = 2 \"\\\\KOV_SOLVE\"";
+  eq->SetText(text);
+  eq->Show();
+  FrameClientArea()->setActiveSubWindow(eq->SubWindow());
+  Flush();
+  QPlainTextEdit* memo = eq->Memo();
+  auto formatAt = [&](int pos) {
+    const QTextBlock b = memo->document()->findBlock(pos);
+    QTextCharFormat f;
+    for (const QTextLayout::FormatRange& r : b.layout()->formats())
+      if (pos - b.position() >= r.start && pos - b.position() < r.start + r.length) f = r.format;
+    return f;
+  };
+  const int web = static_cast<int>(text.find("https"));
+  const int own = static_cast<int>(text.find("\\\\KOV"));
+  struct Case {
+    int pos;
+    bool link;
+  };
+  const std::vector<Case> cases = {
+      {web, true}, {web + 10, true}, {static_cast<int>(text.find("/a}")) + 1, true},
+      {own, true}, {own + 6, true},
+      {0, false}, {static_cast<int>(text.find("see")), false},
+      {static_cast<int>(text.find('}')), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pos);
+    const QTextCharFormat f = formatAt(c.pos);
+    EXPECT_EQ(f.fontUnderline(), c.link);
+    // Comments are blue by default too: only the link's colour is certain.
+    if (c.link) EXPECT_EQ(f.foreground().color(), QColor(0, 0, 255));
+  }
+  // The comment's own look stays under the link (its style comes along).
+  EXPECT_EQ(formatAt(web).fontItalic(), formatAt(static_cast<int>(text.find("see"))).fontItalic());
+
+  // The mouse resting on a character of a link shows the pointing hand.
+  auto moveTo = [&](int pos) {
+    QTextCursor c(memo->document());
+    c.setPosition(pos);
+    const QRect r = memo->cursorRect(c);
+    const QPoint at(r.x() + 2, r.center().y());
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(memo->viewport()->mapToGlobal(at)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(memo->viewport(), &move);
+    return memo->viewport()->cursor().shape();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pos);
+    EXPECT_EQ(moveTo(c.pos), c.link ? Qt::PointingHandCursor : Qt::IBeamCursor);
+  }
+}
+
+// A protected text refuses every change: the popup's rich Paste, Edit > Paste,
+// Edit > Clear and Cut; the popup offers neither Paste nor Cut.
+// Unprotected, the same commands do change the text (the control row).
+TEST_F(EquationFormTest, ProtectedTextRefusesEveryChange) {
+  eq->Show();
+  FrameClientArea()->setActiveSubWindow(eq->SubWindow());
+  Flush();
+  auto richClipboard = [] {
+    auto* data = new QMimeData;
+    data->setHtml(QStringLiteral("<b>zz</b>"));
+    data->setText(QStringLiteral("zz"));
+    QApplication::clipboard()->setMimeData(data);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    std::string unprotected;  // the text after the command on an open text
+  };
+  const std::vector<Case> cases = {
+      {"popup Paste", [&] { richClipboard(); eq->Paste2Click(); }, "x = zz"},
+      {"Edit Paste", [&] {
+         QApplication::clipboard()->setText(QStringLiteral("zz"));
+         frame->Item("Paste1")->trigger();
+       }, "x = zz"},
+      {"Edit Clear", [&] { frame->Item("Clear1")->trigger(); }, "x = "},
+      {"Edit Cut", [&] { frame->Item("Cut1")->trigger(); }, "x = "},
+  };
+  for (const bool locked : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (locked ? " protected" : " open"));
+      eq->SetProtected(false);
+      eq->SetText("x = 12");
+      eq->SetProtected(locked, "secret");
+      eq->SetSelection(4, 2);  // "12"
+      c.act();
+      EXPECT_EQ(eq->Text(), locked ? "x = 12" : c.unprotected);
+      EXPECT_EQ(eq->Memo()->toPlainText().toStdString(), eq->Text());
+    }
+    eq->SetProtected(false);
+    eq->SetText("x = 12");
+    eq->SetProtected(locked, "secret");
+    QApplication::clipboard()->setText(QStringLiteral("zz"));
+    eq->SetSelection(4, 2);
+    QMenu* menu = eq->PreparePopupMenu();
+    EXPECT_EQ(menu->findChild<QAction*>("Paste1")->isEnabled(), !locked);
+    EXPECT_EQ(menu->findChild<QAction*>("Cut1")->isEnabled(), !locked);
+    EXPECT_TRUE(menu->findChild<QAction*>("Copy1")->isEnabled());
+  }
+  eq->SetProtected(false);
+  QApplication::clipboard()->clear();
+}
+
+// Right-click trims the selection's trailing line breaks before it chooses
+// the captions: a braced comment selected with its breaks shows the undo
+// caption and the selection ends at the brace.
+TEST_F(EquationFormTest, RightClickTrimsTheSelectionsTrailingLineBreaks) {
+  struct Case {
+    int start, length;
+    int trimmedLength;
+    const char* braceCaption;
+  };
+  const std::string text = "{a = 1}\n\n\nb = 2";
+  const std::vector<Case> cases = {
+      {0, 10, 7, "Undo Comment { }"},  // the comment and all three breaks
+      {0, 8, 7, "Undo Comment { }"},   // the comment and one break
+      {0, 7, 7, "Undo Comment { }"},   // nothing to trim
+      {1, 9, 6, "Comment { }"},        // the comment without its brace
+      {10, 5, 5, "Comment { }"},       // no break at the end
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start * 100 + c.length);
+    eq->SetText(text);
+    eq->SetSelection(c.start, c.length);
+    QMenu* menu = eq->PreparePopupMenu();
+    EXPECT_EQ(eq->SelStart(), c.start);
+    EXPECT_EQ(eq->SelLength(), c.trimmedLength);
+    EXPECT_EQ(menu->findChild<QAction*>("Comment1")->text(), QString::fromLatin1(c.braceCaption));
+  }
+}
+
+// A "FILE:" link with a bare name is found in the current folder, else in
+// the search folders; the user is asked before it opens, and the folder the
+// user was in stays current.
+TEST_F(EquationFormTest, FileLinksAreLookedForInTheSearchFolders) {
+  kovtest::TTempFolder here{"link-here"}, there{"link-there"};
+  std::ofstream(here.Path() / "local.txt") << "x";
+  std::ofstream(there.Path() / "far.txt") << "x";
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(here.Path());
+  const std::vector<std::string> saved = Program.SearchDirectories;
+  Program.SearchDirectories = {there.Path().string()};
+  struct Case {
+    const char* link;
+    std::string asked;  // the folder of the offered file; empty: no question
+  };
+  const std::vector<Case> cases = {
+      {"FILE:local.txt", here.Path().string()},
+      {"FILE:far.txt", there.Path().string()},
+      {"file:far.txt", there.Path().string()},
+      {"FILE:nowhere.txt", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    std::vector<std::string> asked;
+    eq->AskToOpenLink = [&](const std::string& q) {
+      asked.push_back(q);
+      return false;
+    };
+    eq->RichEditUrlClick(c.link);
+    if (c.asked.empty()) {
+      EXPECT_TRUE(asked.empty());
+    } else {
+      ASSERT_EQ(asked.size(), 1u);
+      const std::string name = std::string(c.link).substr(5);
+      const std::string full = (std::filesystem::path(c.asked) / name).string();
+      EXPECT_NE(asked[0].find(std::filesystem::weakly_canonical(full).string()), std::string::npos)
+          << asked[0];
+    }
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(here.Path()));
+  }
+  Program.SearchDirectories = saved;
+  std::filesystem::current_path(before);
+}

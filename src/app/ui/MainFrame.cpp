@@ -582,8 +582,10 @@ void TKOV_D::ConnectOwnCommands() {
   On("Paste1", paste);
   On("PasteButton1", [this, paste] { if (!Refused()) paste(); });
   On("Clear1", [memo, report] {
-    if (QPlainTextEdit* m = memo()) m->textCursor().removeSelectedText();
-    else if (TReportForm* r = report()) r->ReportEdit()->textCursor().removeSelectedText();
+    // A cursor edit ignores read-only: a protected text keeps its selection.
+    if (QPlainTextEdit* m = memo()) {
+      if (!m->isReadOnly() && !Workspace.Document.Protected) m->textCursor().removeSelectedText();
+    } else if (TReportForm* r = report()) r->ReportEdit()->textCursor().removeSelectedText();
   });
   On("SelectAll1", [this, memo, solution, report] {
     if (QPlainTextEdit* m = memo()) m->selectAll();

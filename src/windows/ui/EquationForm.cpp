@@ -51,6 +51,7 @@
 #include "windows/EditorText.h"
 #include "windows/Hyperlink.h"
 #include "windows/ui/FormatSolnDlg.h"
+#include "windows/ui/LinkLook.h"
 #include "units/ui/UnitDesignationsDialog.h"
 
 namespace kov {
@@ -105,10 +106,11 @@ QTextCharFormat RangeFormat(int kind) {
 }
 
 // Colours comments, strings, units and directives as they are typed; the
-// block state carries an open comment into the next line.
-class TEquationHighlighter : public QSyntaxHighlighter {
+// block state carries an open comment into the next line. Links are drawn
+// as links over those colours.
+class TEquationHighlighter : public TLinkLookHighlighter {
  public:
-  using QSyntaxHighlighter::QSyntaxHighlighter;
+  using TLinkLookHighlighter::TLinkLookHighlighter;
 
  protected:
   void highlightBlock(const QString& text) override {
@@ -121,6 +123,7 @@ class TEquationHighlighter : public QSyntaxHighlighter {
     }
     for (const TColourRange& r : LineColourRanges(ToEngineText(text), s))
       setFormat(r.First, r.Last - r.First + 1, RangeFormat(r.Kind));
+    MarkLinks(text);
     setCurrentBlockState((std::min(s.BraceDepth, 1 << 20) << 2) | (s.InQuoteComment ? 2 : 0) |
                          (s.BangComment ? 1 : 0));
   }
@@ -175,6 +178,27 @@ TOwnerDrawMemo::TOwnerDrawMemo(TEquationForm* form, QWidget* parent, int tag)
   setViewportMargins(GutterWidth, 0, 0, 0);
   connect(this, &QPlainTextEdit::updateRequest, gutter_, [this](const QRect&, int) { gutter_->update(); });
   connect(this, &QPlainTextEdit::selectionChanged, this, &TOwnerDrawMemo::CollapseLineBreakSelection);
+  // The cursor follows the mouse over links without a button held.
+  viewport()->setMouseTracking(true);
+}
+
+void TOwnerDrawMemo::mouseMoveEvent(QMouseEvent* e) {
+  QPlainTextEdit::mouseMoveEvent(e);
+  if (compileCursor_) return;
+  const Qt::CursorShape shape =
+      e->buttons() == Qt::NoButton && LinkUnder(e->position().toPoint()) ? Qt::PointingHandCursor
+                                                                        : Qt::IBeamCursor;
+  if (viewport()->cursor().shape() != shape) viewport()->setCursor(shape);
+}
+
+bool TOwnerDrawMemo::LinkUnder(const QPoint& at) const {
+  // The nearest caret position lies after the character when the point is
+  // on that character's right half.
+  const QTextCursor c = cursorForPosition(at);
+  int p = c.position();
+  if (p > 0 && at.x() < cursorRect(c).x()) --p;
+  int first = 0, end = 0;
+  return !LinkAt(form_->Text(), p, first, end).empty();
 }
 
 void TOwnerDrawMemo::CollapseLineBreakSelection() {
@@ -357,17 +381,16 @@ void TOwnerDrawMemo::contextMenuEvent(QContextMenuEvent* e) {
 QMimeData* TOwnerDrawMemo::createMimeDataFromSelection() const {
   // Copy and Cut: the state before them can be restored.
   form_->SaveUndoSnapshot();
-  QTextCursor c = textCursor();
-  // A selection ending in a line break leaves the break out of the clipboard.
-  QString text = c.selection().toPlainText();
-  if (text.size() > 2 && text.endsWith(QLatin1Char('\n'))) text.chop(1);
+  // The selection goes whole: Cut and a drag that moves text must not lose a
+  // final line break (Copy1Click shortens its own selection first).
   auto* data = new QMimeData;
-  data->setText(text);
+  data->setText(textCursor().selection().toPlainText());
   return data;
 }
 
 void TOwnerDrawMemo::insertFromMimeData(const QMimeData* source) {
-  if (!source || !source->hasText()) return;
+  // Edit > Paste reaches here even while the text is protected.
+  if (!source || !source->hasText() || isReadOnly() || Workspace.Document.Protected) return;
   // The text has a limit of its own: a paste that would pass it is refused.
   const QTextCursor c = textCursor();
   const qsizetype after = document()->characterCount() - 1 - (c.selectionEnd() - c.selectionStart()) +
@@ -872,7 +895,7 @@ void TEquationForm::ToggleComment(char open, char close) {
 void TEquationForm::ToggleHighlight() {
   TOwnerDrawMemo* pane = ActiveMemo();
   QTextCursor c = pane->textCursor();
-  if (!c.hasSelection()) return;
+  if (!c.hasSelection() || pane->isReadOnly() || Workspace.Document.Protected) return;
   SaveUndoSnapshot();
   const bool yellow = c.charFormat().background().color() == QColor(255, 255, 0) &&
                       c.charFormat().background().style() != Qt::NoBrush;
@@ -885,6 +908,8 @@ void TEquationForm::ToggleHighlight() {
 
 void TEquationForm::Paste2Click() {
   TOwnerDrawMemo* pane = ActiveMemo();
+  // The rich paste below writes through a cursor, which read-only does not stop.
+  if (pane->isReadOnly() || Workspace.Document.Protected) return;
   QTextCursor c = pane->textCursor();
   if (c.hasSelection()) c.removeSelectedText();
   pane->setTextCursor(c);
@@ -1009,10 +1034,15 @@ void TEquationForm::RichEditUrlClick(const std::string& u) {
       break;
     }
     case TLinkKind::LocalFile: {
-      // A relative name is looked for in the current folder.
+      // A relative name is looked for in the current folder, then in the
+      // search folders; LocateFile leaves the folder where it found the file
+      // current, and the folder the user was in comes back afterwards.
+      const QString before = QDir::currentPath();
+      const bool found = LocateFile(d.Path);
       const QFileInfo info(QDir::current(), FromEngineText(d.Path));
+      QDir::setCurrent(before);
       // A file that cannot be found does nothing; a program is never run.
-      if (!info.exists() || !info.isFile() || info.isExecutable()) break;
+      if (!found || !info.exists() || !info.isFile() || info.isExecutable()) break;
       const std::string question = "Open " + ToEngineText(info.absoluteFilePath()) + " ?";
       const bool yes = AskToOpenLink ? AskToOpenLink(question)
                                      : QMessageBox::question(this, QStringLiteral("KOV"),
@@ -1133,9 +1163,24 @@ QMenu* TEquationForm::PreparePopupMenu() {
     });
     protect->setCheckable(true);
   }
-  const std::string sel = ToEngineText(ActiveMemo()->textCursor().selection().toPlainText());
-  const TEditorMenuState st = EditorMenuState(sel, QApplication::clipboard()->mimeData() &&
-                                                       QApplication::clipboard()->mimeData()->hasText());
+  // The selection itself loses its trailing line breaks before the captions
+  // are chosen, so that the commands act on what the captions describe.
+  TOwnerDrawMemo* pane = ActiveMemo();
+  {
+    const QTextCursor c = pane->textCursor();
+    const std::string selected = ToEngineText(c.selection().toPlainText());
+    size_t keep = selected.size();
+    while (keep > 0 && static_cast<unsigned char>(selected[keep - 1]) < 14) --keep;
+    if (c.hasSelection() && keep < selected.size())
+      SetPaneSelection(pane, c.selectionStart(), static_cast<int>(keep));
+  }
+  const std::string sel = ToEngineText(pane->textCursor().selection().toPlainText());
+  const bool locked = pane->isReadOnly() || Workspace.Document.Protected;
+  TEditorMenuState st = EditorMenuState(sel, QApplication::clipboard()->mimeData() &&
+                                                 QApplication::clipboard()->mimeData()->hasText(),
+                                        Run.DistributableMode);
+  // A protected text takes nothing from the clipboard.
+  if (locked) st.PasteEnabled = false;
   auto item = [this](const char* name) { return popup_->findChild<QAction*>(QString::fromLatin1(name)); };
   const QTextCharFormat cf = ActiveMemo()->textCursor().charFormat();
   const bool yellow = cf.background().style() != Qt::NoBrush && cf.background().color() == QColor(255, 255, 0);
@@ -1148,7 +1193,8 @@ QMenu* TEquationForm::PreparePopupMenu() {
       a->setText(st.HasSelection && yellow ? QStringLiteral("Remove highlight") : QStringLiteral("Highlight"));
     }
     if (n == QLatin1String("EnterUnits1")) a->setEnabled(!st.HasSelection);
-    if (n == QLatin1String("Cut1") || n == QLatin1String("Copy1") || n == QLatin1String("Printselection1"))
+    if (n == QLatin1String("Cut1")) a->setEnabled(st.HasSelection && !locked);
+    if (n == QLatin1String("Copy1") || n == QLatin1String("Printselection1"))
       a->setEnabled(st.HasSelection);
     if (n == QLatin1String("Paste1")) a->setEnabled(st.PasteEnabled);
     if (n == QLatin1String("ProtectIt")) a->setChecked(Workspace.Document.Protected);

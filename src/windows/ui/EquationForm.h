@@ -58,6 +58,8 @@ class TOwnerDrawMemo : public QPlainTextEdit {
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
+  // The pointing hand over a link, else the text cursor.
+  void mouseMoveEvent(QMouseEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
   QMimeData* createMimeDataFromSelection() const override;
   void insertFromMimeData(const QMimeData* source) override;
@@ -68,6 +70,8 @@ class TOwnerDrawMemo : public QPlainTextEdit {
  private:
   // A selection of just a line break becomes the caret at the end the user moved.
   void CollapseLineBreakSelection();
+  // True when the character under the viewport point At belongs to a link.
+  bool LinkUnder(const QPoint& at) const;
   TEquationForm* form_;
   QWidget* gutter_ = nullptr;
   int pressPos_ = -1;
