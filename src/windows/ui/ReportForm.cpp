@@ -45,6 +45,7 @@
 #include "windows/NameTypesetting.h"
 #include "windows/ui/EquationForm.h"
 #include "windows/ui/InsertVarDlg.h"
+#include "windows/ui/LinkLook.h"
 #include "windows/ui/ReportRichText.h"
 #include "windows/ui/SetTabsDlg.h"
 
@@ -57,31 +58,6 @@ TReportForm* DocumentReport = nullptr;
 
 // Pixels between the edge of the text control and its text.
 constexpr int TextInset = 6;
-
-// Links look like links (the look is not part of the text).
-
-class TReportLinkLook : public QSyntaxHighlighter {
- public:
-  explicit TReportLinkLook(QTextDocument* doc) : QSyntaxHighlighter(doc) {}
-
- protected:
-  void highlightBlock(const QString& text) override {
-    const std::string line = ToEngineText(text);
-    QTextCharFormat look;
-    look.setForeground(QColor(0, 0, 255));
-    look.setFontUnderline(true);
-    for (int p = 0; p < static_cast<int>(line.size());) {
-      int first = 0, end = 0;
-      if (!LinkAt(line, p, first, end).empty() && end > p) {
-        setFormat(first, end - first, look);
-        p = end;
-      } else {
-        ++p;
-      }
-    }
-  }
-};
-
 
 }  // namespace
 
@@ -110,7 +86,7 @@ TReportEdit::TReportEdit(QWidget* parent) : TOLEEdit(parent) {
   setTabChangesFocus(false);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   document()->setDocumentMargin(TextInset);
-  new TReportLinkLook(document());
+  new TLinkLookHighlighter(document());  // links look like links; the look is not part of the text
 }
 
 void TReportEdit::InsertFieldText(QTextCursor& c, int kind, int varIndex) {
