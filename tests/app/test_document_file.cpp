@@ -1239,7 +1239,7 @@ TEST_F(DocumentFileTest, ReportRecordOfDamagedSectionsIsBounded) {
     std::vector<uint8_t> bad = w.Data;
     const int flips = 1 + static_cast<int>(rng() % 4);
     for (int k = 0; k < flips; ++k) bad[rng() % bad.size()] = static_cast<uint8_t>(rng());
-    if (ReportTextOfSection(bad, 8.1334L, text)) EXPECT_LE(text.size(), bad.size());
+    if (ReportTextOfSection(bad, 8.1334L, text)) { EXPECT_LE(text.size(), bad.size()); }
   }
   Workspace.Document.ReportText.clear();
 }

@@ -56,7 +56,7 @@ TEST_F(PreferencesEditTest, StopCriteriaLimits) {
     f.ElapsedTime = c.elapsed;
     const TPreferencesCommit r = CommitPreferencesFields(f, Ppi, false);
     ASSERT_EQ(!r.Refused.empty(), c.refused) << c.why;
-    if (c.refused) EXPECT_EQ(r.Refused.front(), c.field) << c.why;
+    if (c.refused) { EXPECT_EQ(r.Refused.front(), c.field) << c.why; }
   }
   // A refused field keeps the old values of the fields after it.
   Settings.Reset();

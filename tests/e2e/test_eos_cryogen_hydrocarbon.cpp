@@ -329,7 +329,7 @@ TEST(CryogenHydrocarbonFluidsE2E, AlkaneTransport) {
   auto v = kovtest::NumericValues(r.Output);
   for (const TCase& c : cases) {
     EXPECT_NEAR(Value(v, std::string("eta_") + c.Name) * 1e6, c.Eta, 0.04 * c.Eta) << c.Name;
-    if (c.Lambda > 0) EXPECT_NEAR(Value(v, std::string("k_") + c.Name) * 1e3, c.Lambda, 0.04 * c.Lambda) << c.Name;
+    if (c.Lambda > 0) { EXPECT_NEAR(Value(v, std::string("k_") + c.Name) * 1e3, c.Lambda, 0.04 * c.Lambda) << c.Name; }
   }
   for (const char* t : {"x = Viscosity(Propane, T=250, x=0.5)", "x = Conductivity(Isobutane, T=250, x=0.5)"}) {
     const TBatchResult e = SolveSI(t);
@@ -444,8 +444,8 @@ TEST(CryogenHydrocarbonFluidsE2E, SinglePhaseStatesRoundTripThroughOtherInputPai
       SCOPED_TRACE(rows[i].Kind + " T=" + Num(rows[i].T) + " P=" + Num(rows[i].P));
       const std::string k = std::to_string(i);
       const double T = rows[i].T, P = rows[i].P;
-      if (withPS[i]) EXPECT_NEAR(Value(v, "tph" + k), T, 1e-5 * T);
-      if (withPS[i]) EXPECT_NEAR(Value(v, "tps" + k), T, 1e-5 * T);
+      if (withPS[i]) { EXPECT_NEAR(Value(v, "tph" + k), T, 1e-5 * T); }
+      if (withPS[i]) { EXPECT_NEAR(Value(v, "tps" + k), T, 1e-5 * T); }
       // a liquid's pressure from its volume: the volume's last digits count
       // a thousandfold (bulk modulus over pressure), hence 0.1 kPa as well
       EXPECT_NEAR(Value(v, "ptv" + k), P, 1e-5 * P + 0.1);

@@ -70,7 +70,7 @@ TEST(SolveWarningsE2E, PropertyWarningSurvivesEverySolvePathOnce) {
     const std::vector<std::string> texts = WarningTexts();
     if (c.Warns) {
       EXPECT_EQ(texts.size(), 1u);
-      if (!texts.empty()) EXPECT_EQ(texts[0], AirWarning());
+      if (!texts.empty()) { EXPECT_EQ(texts[0], AirWarning()); }
       EXPECT_TRUE(Warnings.WarningsPending);
       // What kovsolve writes on stderr.
       EXPECT_EQ(r.WarningOutput, "Warning: " + AirWarning() + "\n");

@@ -141,7 +141,7 @@ TEST_F(HelmholtzFluidTest, EveryInputPairRoundTrips) {
             << where;
         EXPECT_NEAR(static_cast<double>(got[6]), static_cast<double>(ref[6]), 1e-4 * ref[6]) << where;
         if (twoPhase) EXPECT_NEAR(static_cast<double>(got[7]), static_cast<double>(ref[7]), 1e-4) << where;
-        else if (ref[2] < 22064) EXPECT_EQ(got[7] > 1, ref[7] > 1) << where;  // same side
+        else if (ref[2] < 22064) { EXPECT_EQ(got[7] > 1, ref[7] > 1) << where; }  // same side
       }
   }
   EXPECT_GT(checked, 400);

@@ -250,7 +250,7 @@ TEST_F(SteamTest, EveryInputPairRoundTripsOnAGridAcrossTheDome) {
         // A saturated state may come back as the single-phase state at the
         // edge of the dome (its properties are the same).
         if (saturated && got[kX] != (ref[kX] == 0 ? -100 : 100)) EXPECT_CLOSE(got[kX], ref[kX], 0, 1e-4, why + " x");
-        else if (!saturated) EXPECT_EQ(got[kX], ref[kX]) << why;
+        else if (!saturated) { EXPECT_EQ(got[kX], ref[kX]) << why; }
       }
   }
 }
@@ -338,7 +338,7 @@ TEST_F(SteamTest, TheErrorTable) {
       EXPECT_EQ(kov::Run.MessageParams[3], "h");
       EXPECT_EQ(kov::Run.MessageParams[4], "-50 kJ/kg");
     }
-    if (c.Code == 201 || c.Code == 203) EXPECT_EQ(kov::Run.PendingHelpContext, 129) << c.Why;
+    if (c.Code == 201 || c.Code == 203) { EXPECT_EQ(kov::Run.PendingHelpContext, 129) << c.Why; }
   }
 }
 
@@ -396,8 +396,9 @@ TEST_F(SteamTest, InputsFarOutsideAnyStateGiveMinus999AndAMessage) {
             EXPECT_TRUE(std::isfinite(v)) << slot << " (" << a << ", " << b << ") = (" << static_cast<double>(x)
                                           << ", " << static_cast<double>(y) << ")";
             // (Viscosity of ice is a value with a note.)
-            if (kov::Run.ErrorCode > 0 && kov::Run.ErrorCode != msgDataNotAvailableHere)
+            if (kov::Run.ErrorCode > 0 && kov::Run.ErrorCode != msgDataNotAvailableHere) {
               EXPECT_TRUE(v == FailedOutput || v == -99) << slot << " error " << kov::Run.ErrorCode;
+            }
           }
 }
 

@@ -786,7 +786,9 @@ TEST_F(EquationFormTest, LinksAreDrawnAsLinksWithThePointingHand) {
     const QTextCharFormat f = formatAt(c.pos);
     EXPECT_EQ(f.fontUnderline(), c.link);
     // Comments are blue by default too: only the link's colour is certain.
-    if (c.link) EXPECT_EQ(f.foreground().color(), QColor(0, 0, 255));
+    if (c.link) {
+      EXPECT_EQ(f.foreground().color(), QColor(0, 0, 255));
+    }
   }
   // The comment's own look stays under the link (its style comes along).
   EXPECT_EQ(formatAt(web).fontItalic(), formatAt(static_cast<int>(text.find("see"))).fontItalic());

@@ -431,7 +431,7 @@ TEST_F(VarInfoDialogTest, AClickOnAPanelOrAHeadingEndsEditing) {
     Mouse(c.clicked, QEvent::MouseButtonRelease, c.at, Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(OpenEditor(grid) == nullptr, c.ends) << c.name;
-    if (c.ends) EXPECT_EQ(Var(c.name)->Guess, 6.5L) << c.name;
+    if (c.ends) { EXPECT_EQ(Var(c.name)->Guess, 6.5L) << c.name; }
     if (QLineEdit* open = OpenEditor(grid)) Key(open, Qt::Key_Escape);
   }
   dlg.CancelClick();

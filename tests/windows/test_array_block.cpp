@@ -27,11 +27,11 @@ TEST(ArrayRead, ElementsFillTheGrid) {
       // Two rows and three columns: the largest indices of B (in any case);
       // B[1,2] comes from an equation and shows no value; B[x,1] names no
       // cell and an index beyond 200 is out of the grid's reach.
-      {"b", 10, 1, {{{"1", "", ""}, {"", "", "7"}}, 2, 3, true}},
+      {"b", 10, 1, {{{"1", "", ""}, {"", "", "7"}}, 2, 3, true, {}}},
       // A one-dimensional array: one column.
-      {"A", 10, 1, {{{"9"}}, 1, 1, true}},
+      {"A", 10, 1, {{{"9"}}, 1, 1, true, {}}},
       // No elements: the grid keeps its size, empty.
-      {"Z", 3, 1, {{{""}, {""}, {""}}, 3, 1, false}},
+      {"Z", 3, 1, {{{""}, {""}, {""}}, 3, 1, false, {}}},
   };
   for (const Case& c : cases) {
     const TArrayCells got = ReadArrayCells(c.name, elements, c.rows, c.cols);

@@ -113,7 +113,7 @@ TEST(ReportFonts, ListStartsWithTheCommonFacesAndTheDashedLine) {
   for (const Case& c : sizes) {
     int p = 0;
     EXPECT_EQ(ParseFontSize(c.text, p), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(p, c.points) << c.text;
+    if (c.ok) { EXPECT_EQ(p, c.points) << c.text; }
   }
 }
 
