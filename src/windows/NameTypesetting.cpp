@@ -26,14 +26,20 @@ std::string Upper(std::string s) {
 }
 
 void Append(TTextRuns& runs, const std::string& text, TRunFont font, TRunPlace place,
-            TAccent accent = TAccent::None) {
+            TAccent accent = TAccent::None, TRunStart start = TRunStart::After, bool fullSize = false) {
   if (text.empty()) return;
   if (!runs.empty() && accent == TAccent::None && runs.back().Accent == TAccent::None &&
-      runs.back().Font == font && runs.back().Place == place) {
+      runs.back().Font == font && runs.back().Place == place && start == TRunStart::After &&
+      runs.back().FullSize == fullSize) {
     runs.back().Text += text;
     return;
   }
-  runs.push_back({text, font, place, accent});
+  runs.push_back({text, font, place, accent, start, fullSize});
+}
+
+// A raised sign: a minus in the normal size, any other sign in the small one.
+void AppendSign(TTextRuns& runs, const std::string& sign) {
+  Append(runs, sign, TRunFont::Normal, TRunPlace::Super, TAccent::None, TRunStart::After, sign == "-");
 }
 
 // One segment of a name (the base or a subscript) in Place: a Greek name is
@@ -103,11 +109,16 @@ TTextRuns TypesetName(const std::string& name, bool typeset) {
     Append(runs, s, TRunFont::Normal, TRunPlace::Base);
     return runs;
   }
-  // The raised signs after "|" come last, whatever stands between.
+  // The raised signs after "|" come last, whatever stands between; only a
+  // sign right after the base with a subscript following stands over it.
   std::string body = s;
   std::vector<std::string> signs;
+  bool stacked = false;
   for (size_t bar = body.find('|'); bar != std::string::npos; bar = body.find('|')) {
     size_t end = body.find_first_of("|_", bar + 1);
+    if (signs.empty() && end != std::string::npos && body[end] == '_' && end + 1 < body.size() &&
+        body.find('_') == end)
+      stacked = true;
     signs.push_back(StackedSign(body.substr(bar + 1, end == std::string::npos ? std::string::npos
                                                                               : end - bar - 1)));
     body.erase(bar, end == std::string::npos ? std::string::npos : end - bar);
@@ -143,11 +154,18 @@ TTextRuns TypesetName(const std::string& name, bool typeset) {
       AppendSegment(runs, p, TRunPlace::Base);
     } else {
       if (subscript) Append(runs, ",", TRunFont::Normal, TRunPlace::Sub);
+      const size_t first = runs.size();
+      if (stacked && !subscript) {
+        AppendSign(runs, signs.front());
+        signs.erase(signs.begin());
+      }
+      const size_t under = runs.size();
       AppendSegment(runs, p, TRunPlace::Sub);
+      if (under != first && runs.size() > under) runs[under].Start = TRunStart::UnderPrevious;
       subscript = true;
     }
   }
-  for (const std::string& sign : signs) Append(runs, sign, TRunFont::Normal, TRunPlace::Super);
+  for (const std::string& sign : signs) AppendSign(runs, sign);
   return runs;
 }
 
@@ -176,7 +194,7 @@ TTextRuns TypesetUnits(const std::string& units) {
   const size_t ohm = Upper(t).find("OHM");
   if (ohm != std::string::npos) t.replace(ohm, 3, "\x05W\x06");
 
-  bool sup = false, sub = false, parenSup = false, symbol = false;
+  bool sup = false, sub = false, parenSup = false, symbol = false, overLast = false;
   int depth = 0;
   char previous = 0;
   auto place = [&] { return sup ? TRunPlace::Super : sub ? TRunPlace::Sub : TRunPlace::Base; };
@@ -193,13 +211,17 @@ TTextRuns TypesetUnits(const std::string& units) {
       Append(runs, one, font(), place());
       sup = sub = false;
     } else if (c == '^') {
+      // After a subscript the exponent stands over its last character.
+      if (sub && !runs.empty()) overLast = true;
       sup = true;
       sub = false;
     } else if ((std::string(" ]*/\\-)").find(c) != std::string::npos && !parenSup) ||
                static_cast<unsigned char>(c) == 183) {
       if (c == '-' && previous == '^') {
-        Append(runs, one, font(), place());
+        Append(runs, one, font(), place(), TAccent::None, overLast ? TRunStart::OverLastChar : TRunStart::After);
+        overLast = false;
       } else {
+        overLast = false;
         if (c == ')') Append(runs, one, font(), place());
         sup = sub = false;
         if (c != ')') Append(runs, one, font(), place());
@@ -216,7 +238,8 @@ TTextRuns TypesetUnits(const std::string& units) {
         ++depth;
         parenSup = sup;
       }
-      Append(runs, one, font(), place());
+      Append(runs, one, font(), place(), TAccent::None, overLast ? TRunStart::OverLastChar : TRunStart::After);
+      overLast = false;
     }
     previous = c;
   }

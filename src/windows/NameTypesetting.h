@@ -15,12 +15,21 @@ namespace kov {
 enum class TRunFont : unsigned char { Normal, Symbol };
 enum class TRunPlace : unsigned char { Base, Sub, Super };
 enum class TAccent : unsigned char { None, Bar, Hat, Dot, DoubleDot };
+// Where a run begins: after the one before it; back over the last character
+// of the one before it (an exponent standing over a subscript); or where the
+// one before it began (a subscript under a raised sign), the two together
+// then as wide as the wider of them.
+enum class TRunStart : unsigned char { After, OverLastChar, UnderPrevious };
 
 struct TTextRun {
   std::string Text;  // Windows-1252; in the Symbol font a Latin letter stands for its Greek one
   TRunFont Font = TRunFont::Normal;
   TRunPlace Place = TRunPlace::Base;
   TAccent Accent = TAccent::None;
+  TRunStart Start = TRunStart::After;
+  // Raised or lowered, yet in the normal size (a raised minus sign, which
+  // would be too short to read in the small font).
+  bool FullSize = false;
   bool operator==(const TTextRun&) const = default;
 };
 using TTextRuns = std::vector<TTextRun>;

@@ -184,9 +184,16 @@ TTextRun R(const char* text, TRunPlace place = TRunPlace::Base, TRunFont font = 
   return {text, font, place, accent};
 }
 
+// A run that does not simply follow the one before it, or keeps the normal
+// size off the base line.
+TTextRun R(const char* text, TRunPlace place, TRunStart start, bool fullSize = false) {
+  return {text, TRunFont::Normal, place, TAccent::None, start, fullSize};
+}
+
 TEST(Typesetting, Names) {
   using P = TRunPlace;
   using F = TRunFont;
+  using S = TRunStart;
   struct Case {
     const char* name;
     TTextRuns runs;
@@ -205,6 +212,15 @@ TEST(Typesetting, Names) {
       {"h|star", {R("h"), R("*", P::Super)}},
       {"Velocity", {R("Velocity")}},
       {"m_dot_in", {R("m", P::Base, F::Normal, TAccent::Dot), R("in", P::Sub)}},
+      // A raised minus keeps the normal size (a small one is hard to see);
+      // other signs are small.
+      {"h|minus", {R("h"), R("-", P::Super, S::After, true)}},
+      {"h|plus", {R("h"), R("+", P::Super)}},
+      // A sign right after the base stands over the subscript that follows.
+      {"h|minus_f", {R("h"), R("-", P::Super, S::After, true), R("f", P::Sub, S::UnderPrevious)}},
+      {"h|plus_f_g", {R("h"), R("+", P::Super), R("f,g", P::Sub, S::UnderPrevious)}},
+      // A sign after a subscript is written after it.
+      {"h_f|minus", {R("h"), R("f", P::Sub), R("-", P::Super, S::After, true)}},
   };
   for (const Case& c : cases) EXPECT_EQ(TypesetName(c.name), c.runs) << c.name;
   // Without typesetting the name is written plainly; an array element as A_3.
@@ -216,6 +232,7 @@ TEST(Typesetting, Units) {
   InitProblems();
   using P = TRunPlace;
   using F = TRunFont;
+  using S = TRunStart;
   struct Case {
     const char* units;
     TTextRuns runs;
@@ -229,6 +246,12 @@ TEST(Typesetting, Units) {
       {"-", {R("[-]")}},
       {"(m^2)", {R("[(m"), R("2)", P::Super), R("]")}},
       {"m**3", {R("[m"), R("3", P::Super), R("]")}},
+      // An exponent after a subscript stands over the subscript's last
+      // character, and the text after it goes on at the base line.
+      {"m_a^2", {R("[m"), R("a", P::Sub), R("2", P::Super, S::OverLastChar), R("]")}},
+      {"kg_wb^-1/s", {R("[kg"), R("wb", P::Sub), R("-1", P::Super, S::OverLastChar), R("/s]")}},
+      // Without a subscript before it an exponent follows as usual.
+      {"m^-2", {R("[m"), R("-2", P::Super), R("]")}},
   };
   for (const Case& c : cases) EXPECT_EQ(TypesetUnits(c.units), c.runs) << c.units;
   EXPECT_TRUE(TypesetUnits("").empty());
