@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QImage>
 #include <QLineEdit>
@@ -164,6 +165,40 @@ TEST_F(SolutionFormTest, CopyPutsTextAndPictureAndUnselects) {
   EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("A=3.500 [m]\r\n"));
   EXPECT_FALSE(QApplication::clipboard()->image().isNull()) << "and the picture of the tab";
   EXPECT_GT(Var("A")->DisplayStyle, 0) << "copy ends the selection";
+}
+
+// The copied picture is as high as its lines, (last line + 1) x line height,
+// plus 4 pixels; the lines start 5 pixels from the top. The picture leaves
+// out the unit settings and the notes below the variables, so the three
+// variables are all it shows: side by side in a wide window (one line, the
+// last one numbered 0), one under the other in a narrow one (last line 2).
+TEST_F(SolutionFormTest, CopiedPictureHeightFollowsItsLines) {
+  struct Case {
+    int width;
+    int lastLine;
+  } cases[] = {{1200, 0}, {100, 2}};
+  for (const Case& c : cases) {
+    TSolutionForm form(nullptr);
+    form.resize(c.width, 400);
+    form.ShowSolution();
+    Flush();
+    const QFontMetrics fm(form.font());
+    const int lineHeight = fm.height() + 2;  // normal (not tall) lines
+    form.CopytoClip();
+    const QImage image = QApplication::clipboard()->image();
+    ASSERT_FALSE(image.isNull()) << c.width;
+    EXPECT_EQ(image.height(), (c.lastLine + 1) * lineHeight + 4) << c.width;
+    // Something is drawn, and nothing above the margin.
+    int firstInk = -1;
+    for (int y = 0; y < image.height() && firstInk < 0; ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixelColor(x, y) != QColor(Qt::white)) {
+          firstInk = y;
+          break;
+        }
+    EXPECT_GE(firstInk, TSolutionForm::CopyTopMargin - 1) << c.width;
+    EXPECT_EQ(form.TopMargin, TSolutionForm::ScreenTopMargin) << "the screen keeps its margin";
+  }
 }
 
 TEST_F(SolutionFormTest, PrintDrawsTheTabWithoutTouchingTheScreen) {

@@ -69,8 +69,9 @@ QString RunText(const TTextRun& r) {
 // One display pass: fonts, metrics, the line counter and what was drawn.
 class TPass {
  public:
-  TPass(QPainter* painter, const QFont& base, bool tall, bool useColours)
-      : p_(painter), normal_(base), bold_(base), small_(base), italic_(base), useColours_(useColours) {
+  TPass(QPainter* painter, const QFont& base, bool tall, bool useColours, int topMargin)
+      : p_(painter), normal_(base), bold_(base), small_(base), italic_(base), useColours_(useColours),
+        topMargin_(topMargin) {
     bold_.setBold(true);
     italic_.setItalic(true);
     small_.setPointSizeF(std::max(5.0, base.pointSizeF() * 0.72));
@@ -84,7 +85,7 @@ class TPass {
   void Advance(int n = 1) { line_ += n; }
   int CharW() const { return charW_; }
   int LineH() const { return lineH_; }
-  int Top(int line) const { return line * lineH_ + TopMargin; }
+  int Top(int line) const { return line * lineH_ + topMargin_; }
   int Baseline(int line) const { return Top(line) + ascent_ + 1; }
   bool Visible(int line) const {
     if (!p_) return false;
@@ -114,34 +115,63 @@ class TPass {
     return TextWidth(s, f);
   }
 
-  // Width of typeset runs in the name font (bold or normal).
-  int RunsWidth(const TTextRuns& runs, bool bold) const {
-    int w = 0;
-    for (const TTextRun& r : runs) w += TextWidth(RunText(r), r.Place == TRunPlace::Base ? (bold ? bold_ : normal_) : small_);
-    return w;
+  // The font of a run: raised and lowered runs in the small size unless
+  // they keep the normal one.
+  const QFont& RunFont(const TTextRun& r, bool bold) const {
+    return r.Place == TRunPlace::Base || r.FullSize ? (bold ? bold_ : normal_) : small_;
   }
+
+  // Where each run begins (from the start of the first) and how wide all of
+  // them are together.
+  int LayOutRuns(const TTextRuns& runs, bool bold, std::vector<int>* starts) const {
+    int x = 0, width = 0, prevStart = 0, prevEnd = 0;
+    QString prevText;
+    const QFont* prevFont = &normal_;
+    for (const TTextRun& r : runs) {
+      const QFont& f = RunFont(r, bold);
+      const QString s = RunText(r);
+      const int rw = TextWidth(s, f);
+      int start = x;
+      if (r.Start == TRunStart::OverLastChar && !prevText.isEmpty())
+        start = prevEnd - TextWidth(prevText.right(1), *prevFont);
+      else if (r.Start == TRunStart::UnderPrevious)
+        start = prevStart;
+      if (starts) starts->push_back(start);
+      const int end = start + rw;
+      x = r.Start == TRunStart::UnderPrevious ? std::max(prevEnd, end) : end;
+      width = std::max(width, x);
+      prevStart = start;
+      prevEnd = end;
+      prevText = s;
+      prevFont = &f;
+    }
+    return width;
+  }
+
+  // Width of typeset runs in the name font (bold or normal).
+  int RunsWidth(const TTextRuns& runs, bool bold) const { return LayOutRuns(runs, bold, nullptr); }
 
   // Draws runs from x on Line; returns their width.
   int DrawRuns(int x, int line, const TTextRuns& runs, const QColor& colour, bool bold) {
-    int w = 0;
+    std::vector<int> starts;
+    const int width = LayOutRuns(runs, bold, &starts);
     const int base = Baseline(line);
-    for (const TTextRun& r : runs) {
-      const QFont& f = r.Place == TRunPlace::Base ? (bold ? bold_ : normal_) : small_;
+    if (!p_ || !Visible(line)) return width;
+    for (size_t i = 0; i < runs.size(); ++i) {
+      const TTextRun& r = runs[i];
+      const QFont& f = RunFont(r, bold);
       const QString s = RunText(r);
-      const int rw = TextWidth(s, f);
       int y = base;
       if (r.Place == TRunPlace::Sub) y += ascent_ * 3 / 10;
       if (r.Place == TRunPlace::Super) y -= ascent_ * 4 / 10;
-      if (p_ && Visible(line)) {
-        p_->setFont(f);
-        p_->setPen(colour);
-        p_->drawText(x + w, y, s);
-        if (r.Accent != TAccent::None)
-          DrawAccent(r.Accent, x + w, rw, y - QFontMetrics(f).capHeight() + (r.Place == TRunPlace::Sub ? 2 : 0), colour);
-      }
-      w += rw;
+      p_->setFont(f);
+      p_->setPen(colour);
+      p_->drawText(x + starts[i], y, s);
+      if (r.Accent != TAccent::None)
+        DrawAccent(r.Accent, x + starts[i], TextWidth(s, f),
+                   y - QFontMetrics(f).capHeight() + (r.Place == TRunPlace::Sub ? 2 : 0), colour);
     }
-    return w;
+    return width;
   }
 
   void DrawAccent(TAccent a, int x, int w, int top, const QColor& colour) {
@@ -167,13 +197,14 @@ class TPass {
     p_->restore();
   }
 
-  static constexpr int TopMargin = 10;
+  int TopMargin() const { return topMargin_; }
   static constexpr int LeftColumn = 2;
 
  private:
   QPainter* p_;
   QFont normal_, bold_, small_, italic_;
   bool useColours_;
+  int topMargin_;
   int charW_ = 8;
   int lineH_ = 16;
   int ascent_ = 12;
@@ -370,7 +401,7 @@ void TSolutionForm::ShowSolution() {
 void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
   UseColours = !(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) &&
                (!printing_ || Settings.Preferences.ColourOutput != 0);
-  TPass pass(&painter, font(), TallLines, UseColours);
+  TPass pass(&painter, font(), TallLines, UseColours, TopMargin);
   if (painter.hasClipping()) pass.SetClip(painter.clipBoundingRect().toAlignedRect());
   hits_.clear();
   unitCheckLine_ = -1;
@@ -577,7 +608,8 @@ void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
       pass.Widen(chkUnits_->geometry().right() + 5);
     }
   }
-  const int height = std::max(0, (pass.Line() + 2) * pass.LineH() + pass.LineH() / 2 + TPass::TopMargin);
+  PrintLine = pass.Line();
+  const int height = std::max(0, (pass.Line() + 2) * pass.LineH() + pass.LineH() / 2 + pass.TopMargin());
   const int width = std::max({pass.Widest(), columnsDrawn + 25, 250});
   docSize_ = QSize(width, height);
   if (painter.device() != canvas_) return;
@@ -840,15 +872,31 @@ void TSolutionForm::CopytoClip() {
   auto* data = new QMimeData;
   data->setText(FromEngineText(SolutionCopyText(TabCaption(), TabNumber())));
   if (!(QGuiApplication::keyboardModifiers() & Qt::ControlModifier)) {
-    // The picture of the tab as drawn, without the selection marks.
+    // The picture of the tab as drawn, without the selection marks, closer
+    // to the top than on the screen. Its height is that of the lines drawn
+    // plus a small margin below the last one.
     kov::Unselect();
     page_ = BuildSolutionPage(TabCaption(), TabNumber(), false, true);
-    QImage image(canvas_->size().boundedTo(QSize(4000, 20000)), QImage::Format_RGB32);
+    const int lineWidth = std::max(1, scroll_->viewport()->width() / CharWidth());
+    const int screenMargin = TopMargin;
+    TopMargin = CopyTopMargin;
+    {
+      // A pass without painting counts the lines of the copied page.
+      QImage probe(1, 1, QImage::Format_RGB32);
+      QPainter painter(&probe);
+      painter.setClipRect(QRect());
+      DisplaySolution(painter, lineWidth);
+    }
+    // The window's client width, widened (never cut) when the page is wider.
+    const int width = std::max({1, scroll_->viewport()->width(), docSize_.width()});
+    const int height = std::max(1, (PrintLine + 1) * LineHeight() + 4);
+    QImage image(QSize(width, height).boundedTo(QSize(4000, 20000)), QImage::Format_RGB32);
     image.fill(Qt::white);
     {
       QPainter painter(&image);
-      DisplaySolution(painter, std::max(1, scroll_->viewport()->width() / CharWidth()));
+      DisplaySolution(painter, lineWidth);
     }
+    TopMargin = screenMargin;
     data->setImageData(image);
   }
   QApplication::clipboard()->setMimeData(data);

@@ -104,6 +104,12 @@ class TSolutionForm : public TGForm {
 
   bool UseColours = true;
   bool TallLines = false;
+  // Pixels above the first line of a pass: the screen's, and the copied picture's.
+  static constexpr int ScreenTopMargin = 10;
+  static constexpr int CopyTopMargin = 5;
+  int TopMargin = ScreenTopMargin;
+  // The last line the last pass reached (-1 before anything was drawn).
+  int PrintLine = -1;
 
  protected:
   bool event(QEvent* event) override;
