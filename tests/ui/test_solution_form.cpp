@@ -201,6 +201,30 @@ TEST_F(SolutionFormTest, CopiedPictureHeightFollowsItsLines) {
   }
 }
 
+// An exponent after a subscript stands over it: m_a^2 takes the room of
+// m_2 (the small "2" replaces the small "a" in the width). m_a2 reads the
+// same (a number ending the units after a letter is an exponent).
+TEST_F(SolutionFormTest, ExponentOverASubscriptTakesNoExtraRoom) {
+  const uint8_t subscripts = Settings.Preferences.Subscripts;
+  Settings.Preferences.Subscripts = 1;
+  auto widthWith = [](const char* units) {
+    Var("A")->Units = units;
+    TSolutionForm form(nullptr);
+    form.resize(1200, 400);
+    form.ShowSolution();
+    Flush();
+    for (const auto& h : form.Hits())
+      if (h.Item.Name == "A") return h.Rect.width();
+    return -1;
+  };
+  const int over = widthWith("m_a^2");
+  EXPECT_GT(over, 0);
+  EXPECT_EQ(over, widthWith("m_2"));
+  EXPECT_EQ(over, widthWith("m_a2"));
+  Var("A")->Units = "m";
+  Settings.Preferences.Subscripts = subscripts;
+}
+
 TEST_F(SolutionFormTest, PrintDrawsTheTabWithoutTouchingTheScreen) {
   TSolutionForm form(nullptr);
   form.resize(600, 300);
