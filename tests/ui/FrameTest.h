@@ -7,6 +7,10 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+
+#include <string>
 
 #include "app/ui/MainFrame.h"
 #include "app/ui/ProgramStart.h"
@@ -16,6 +20,8 @@
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "app/CommandState.h"
+#include "windows/ui/EquationForm.h"
+#include "windows/ui/ResidualsForm.h"
 
 namespace kovtest {
 
@@ -57,6 +63,23 @@ class FrameTest : public ::testing::Test {
     ASSERT_TRUE(a->isEnabled()) << name;
     a->trigger();
     FlushEvents();
+  }
+  kov::TEquationForm* Equations() { return dynamic_cast<kov::TEquationForm*>(kov::WindowInSlot(kov::wsEquations)); }
+  void Type(const std::string& text) { Equations()->Memo()->setPlainText(QString::fromStdString(text)); }
+  // Solves 80 equations and opens their Residuals window, active and too
+  // short for the report (500 x 250), so that it scrolls; null on failure.
+  kov::TResidualsForm* OpenLongResiduals() {
+    std::string text;
+    for (int i = 1; i <= 80; ++i) text += "x" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+    Type(text);
+    Trigger("Solve1");
+    if (!kov::Workspace.SolutionAvailable) return nullptr;
+    Trigger("Residuals1");
+    auto* residuals = dynamic_cast<kov::TResidualsForm*>(kov::WindowInSlot(kov::wsResiduals));
+    if (!residuals) return nullptr;
+    residuals->SubWindow()->setGeometry(10, 10, 500, 250);
+    FlushEvents();
+    return frame->ActiveChild() == residuals ? residuals : nullptr;
   }
   kov::TKOV_D* frame = nullptr;
 

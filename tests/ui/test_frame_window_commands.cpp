@@ -56,8 +56,6 @@ class FrameWindowCommandsTest : public kovtest::FrameTest {
     ReplaceDialog().hide();
     FrameTest::TearDown();
   }
-  TEquationForm* Equations() { return dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations)); }
-  void Type(const std::string& text) { Equations()->Memo()->setPlainText(QString::fromStdString(text)); }
   void Select(int start, int length) {
     QTextCursor c = Equations()->Memo()->textCursor();
     c.setPosition(start);
@@ -322,17 +320,8 @@ TEST_F(FrameWindowCommandsTest, SharedDialogItemsFollowTheEnableRules) {
 // on, whether the window was left for another one or is the active one; a
 // closed window starts at the top.
 TEST_F(FrameWindowCommandsTest, ResidualsCommandKeepsTheFirstVisibleLine) {
-  std::string text;
-  for (int i = 1; i <= 80; ++i) text += "x" + std::to_string(i) + " = " + std::to_string(i) + "\n";
-  Type(text);
-  Trigger("Solve1");
-  ASSERT_TRUE(Workspace.SolutionAvailable);
-  Trigger("Residuals1");
-  auto* residuals = dynamic_cast<TResidualsForm*>(WindowInSlot(wsResiduals));
+  TResidualsForm* residuals = OpenLongResiduals();
   ASSERT_NE(residuals, nullptr);
-  residuals->SubWindow()->setGeometry(10, 10, 500, 250);
-  FlushEvents();
-  ASSERT_EQ(frame->ActiveChild(), residuals);
   residuals->SetFirstLine(30);
   ASSERT_EQ(residuals->FirstVisibleLine(), 30);
 

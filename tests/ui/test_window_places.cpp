@@ -51,8 +51,6 @@ class WindowPlacesTest : public kovtest::FrameTest {
   }
   TGForm* Form(int slot) { return dynamic_cast<TGForm*>(WindowInSlot(slot)); }
   QMdiSubWindow* Sub(int slot) { return Form(slot) ? Form(slot)->SubWindow() : nullptr; }
-  TEquationForm* Equations() { return dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations)); }
-  void Type(const std::string& text) { Equations()->Memo()->setPlainText(QString::fromStdString(text)); }
   QRect Client() const { return frame->ClientArea()->viewport()->rect(); }
 
   std::deque<std::string> chooser;
@@ -152,17 +150,8 @@ TEST_F(WindowPlacesTest, AbsurdRectanglesOpenInsideTheFrame) {
 // another window, also when its text had to be built again meanwhile; closed
 // and opened again it starts at the top.
 TEST_F(WindowPlacesTest, ResidualsKeepTheirFirstLineUntilClosed) {
-  std::string text;
-  for (int i = 1; i <= 80; ++i) text += "x" + std::to_string(i) + " = " + std::to_string(i) + "\n";
-  Type(text);
-  Trigger("Solve1");
-  ASSERT_TRUE(Workspace.SolutionAvailable);
-  Trigger("Residuals1");
-  auto* residuals = dynamic_cast<TResidualsForm*>(WindowInSlot(wsResiduals));
+  TResidualsForm* residuals = OpenLongResiduals();
   ASSERT_NE(residuals, nullptr);
-  residuals->SubWindow()->setGeometry(10, 10, 500, 250);
-  FlushEvents();
-  ASSERT_EQ(frame->ActiveChild(), residuals);
   ASSERT_GT(residuals->Display()->document()->blockCount(), 80);
   residuals->SetFirstLine(30);
   ASSERT_EQ(residuals->FirstVisibleLine(), 30);
