@@ -21,6 +21,7 @@
 
 #include <fstream>
 
+#include "FrameTest.h"
 #include "TestTempFolder.h"
 #include "app/CommandState.h"
 #include "app/DocumentFile.h"
@@ -59,45 +60,31 @@ void KeyClick(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods) {
   QApplication::sendEvent(w, &release);
 }
 
-void Flush() {
-  QCoreApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QCoreApplication::processEvents();
-}
+using kovtest::FlushEvents;
 
 std::string FileText(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class ReportWindowTest : public ::testing::Test {
+class ReportWindowTest : public kovtest::FrameTest {
  protected:
   void SetUp() override {
-    SetUserInterface(&ui);
-    kov::Run.BatchMode = false;
-    TProgramStart start;
-    start.Interactive = false;
-    start.Options.ShowSplash = false;
-    frame = StartProgram(start);
-    Flush();
+    FrameTest::SetUp();
     eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations));
     report = dynamic_cast<TReportForm*>(WindowInSlot(wsReport));
     ASSERT_NE(report, nullptr) << "the report window is made at start-up";
     edit = report->ReportEdit();
   }
   void TearDown() override {
-    Workspace.DocumentSaved = true;
-    delete frame;
-    Flush();
-    SetUserInterface(nullptr);
-    ClearWindowTable();
+    FrameTest::TearDown();
     // The document a test opened goes with its frame.
     Commands.Document.Reset();
   }
   void Solve(const std::string& text) {
     eq->SetText(text);
     frame->Item("Solve1")->trigger();
-    Flush();
+    FlushEvents();
   }
   int VarNumber(const std::string& name) {
     TProblemRec* p = Workspace.MainProblem;
@@ -114,7 +101,7 @@ class ReportWindowTest : public ::testing::Test {
   }
 
   THeadlessInterface ui;
-  TKOV_D* frame = nullptr;
+  THeadlessInterface& Interface() override { return ui; }
   TEquationForm* eq = nullptr;
   TReportForm* report = nullptr;
   TReportEdit* edit = nullptr;
@@ -124,7 +111,7 @@ class ReportWindowTest : public ::testing::Test {
 TEST_F(ReportWindowTest, ShownFromTheMenuAndFieldFollowsSolve) {
   EXPECT_FALSE(report->isVisible());
   frame->Item("ReportWindow1")->trigger();
-  Flush();
+  FlushEvents();
   EXPECT_TRUE(report->IsShown());
   EXPECT_EQ(report->windowTitle(), QStringLiteral("Report Window"));
 
@@ -189,7 +176,7 @@ TEST_F(ReportWindowTest, ToolBarFormatsTheSelectionAndFollowsIt) {
 
 TEST_F(ReportWindowTest, RulerFollowsTheParagraphAndDraggingSetsIt) {
   report->Show();
-  Flush();
+  FlushEvents();
   edit->setPlainText(QStringLiteral("one\ntwo"));
   QTextCursor c(edit->document());
   TRichParagraph p;
@@ -249,7 +236,7 @@ TEST_F(ReportWindowTest, ReportTravelsWithTheDocument) {
   ASSERT_TRUE(Workspace.DocumentSaved);
 
   frame->Item("New1")->trigger();
-  Flush();
+  FlushEvents();
   EXPECT_TRUE(edit->document()->isEmpty()) << "File New empties the report";
   ASSERT_TRUE(frame->ReadaFile(file));
   EXPECT_EQ(edit->ExportText(), "Heat: T1=300 [K]  bold");
@@ -355,12 +342,12 @@ TEST_F(ReportWindowTest, FieldsFollowTheSolveWhenTheSubWindowIsActivated) {
   edit->InsertValueField(rfNameValue, VarNumber("x"), false);
   eq->Show();
   FrameClientArea()->setActiveSubWindow(eq->SubWindow());
-  Flush();
+  FlushEvents();
   ASSERT_NE(FrameClientArea()->activeSubWindow(), report->SubWindow());
   Solve("x = 43");
   EXPECT_EQ(edit->ExportText(), "x=42") << "not yet activated";
   FrameClientArea()->setActiveSubWindow(report->SubWindow());
-  Flush();
+  FlushEvents();
   EXPECT_EQ(edit->ExportText(), "x=43");
 }
 
@@ -399,7 +386,7 @@ TEST_F(ReportWindowTest, ReportKeysWinInTheReportAndFrameKeysElsewhere) {
   report->Show();
   frame->activateWindow();
   QApplication::setActiveWindow(frame);
-  Flush();
+  FlushEvents();
   int printed = 0;
   const QString pdf = QString::fromStdString((folder / "keys.pdf").string());
   report->ChoosePrinter = [&](QPrinter& p) {
@@ -412,7 +399,7 @@ TEST_F(ReportWindowTest, ReportKeysWinInTheReportAndFrameKeysElsewhere) {
   edit->setPlainText(QStringLiteral("report text"));
   FrameClientArea()->setActiveSubWindow(report->SubWindow());
   edit->setFocus();
-  Flush();
+  FlushEvents();
   KeyClick(edit, Qt::Key_P, Qt::ControlModifier);
   EXPECT_EQ(printed, 1);
   EXPECT_EQ(FileText(folder / "keys.pdf").rfind("%PDF", 0), 0u);
@@ -423,7 +410,7 @@ TEST_F(ReportWindowTest, ReportKeysWinInTheReportAndFrameKeysElsewhere) {
   eq->Show();
   FrameClientArea()->setActiveSubWindow(eq->SubWindow());
   eq->Memo()->setFocus();
-  Flush();
+  FlushEvents();
   Workspace.DocumentSaved = true;
   KeyClick(eq->Memo(), Qt::Key_N, Qt::ControlModifier);
   EXPECT_EQ(eq->Text(), "") << "the frame's New";
@@ -434,10 +421,10 @@ TEST_F(ReportWindowTest, ReportKeysWinInTheReportAndFrameKeysElsewhere) {
 // ruler's end: 6 px of text inset and round(6 pt * 4/3) = 8 px before it.
 TEST_F(ReportWindowTest, RightIndentMarkerFollowsTheWidth) {
   report->Show();
-  Flush();
+  FlushEvents();
   for (int width : {900, 600}) {
     report->SubWindow()->resize(width, 420);
-    Flush();
+    FlushEvents();
     EXPECT_EQ(report->Ruler->Marks.RightInd, report->Ruler->width() - 14) << width;
   }
   EXPECT_LT(report->Ruler->width(), 700) << "the ruler follows the window";
@@ -514,13 +501,13 @@ TEST_F(ReportWindowTest, ExampleDocumentOpensWithItsReport) {
     Workspace.WindowLayout.ActiveTag = 12;
     SaveDocument(example, false, false, false);
     frame->Item("New1")->trigger();
-    Flush();
+    FlushEvents();
   }
   ASSERT_TRUE(frame->OpenFileName(example));
-  Flush();
+  FlushEvents();
   EXPECT_TRUE(report->IsShown()) << "saved with the report on top";
   frame->Item("Solve1")->trigger();
-  Flush();
+  FlushEvents();
   report->FormActivate();
   const std::string shown = edit->ExportText();
   // T_2s = 300 * 6^(0.4/1.4) = 500.553 K; T_2 = 300 + 200.553/0.82 = 544.577 K;
