@@ -2,7 +2,8 @@
 # Installs the system packages the build and the tests need, only those missing.
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build qt6-base-dev libgtest-dev libgmock-dev
-      libbenchmark-dev libjpeg62-turbo-dev libzip-dev libeigen3-dev units)
+      libbenchmark-dev libjpeg62-turbo-dev libzip-dev libeigen3-dev units
+      fontconfig fonts-liberation fonts-dejavu-core)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
@@ -10,11 +11,15 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""
   if [ "$(id -u)" -ne 0 ]; then
-    if ! command -v sudo >/dev/null 2>&1; then
-      echo "setup.sh: missing packages (${missing[*]}) and no sudo: run this script as root, or install them first with apt-get as root." >&2
+    # Only a sudo that works without a password is used: a prompt or sudo's
+    # own refusal would leave the user guessing what to install.
+    if ! command -v sudo >/dev/null 2>&1 || ! sudo -n true >/dev/null 2>&1; then
+      echo "setup.sh: these packages are missing: ${missing[*]}" >&2
+      echo "setup.sh: install them as root, then run this command again:" >&2
+      echo "    apt-get install -y --no-install-recommends ${missing[*]}" >&2
       exit 1
     fi
-    SUDO="sudo"
+    SUDO="sudo -n"
   fi
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq

@@ -2,6 +2,8 @@
 // length and first lines), the unit system, stop criteria and variables as
 // read, and every later section with its offset and length in the file.
 //   kovdump FILE.KOV | FILE.KOZ | FILE.LIB
+//   kovdump --text FILE    prints only the equations text, as the equations
+//                          window shows it
 // The document is read as the program reads it (headless), so what is shown
 // is what the program makes of the file; a damaged section is marked.
 #include <cstdio>
@@ -37,11 +39,12 @@ std::string Shown(const std::string& text) { return kov::TextToUtf8(text); }
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: kovdump FILE\n");
+  const bool textOnly = argc == 3 && std::strcmp(argv[1], "--text") == 0;
+  if (argc != 2 && !textOnly) {
+    std::fprintf(stderr, "usage: kovdump [--text] FILE\n");
     return 2;
   }
-  const std::string file = argv[1];
+  const std::string file = argv[textOnly ? 2 : 1];
   kov::HeadlessUI().EchoToStderr = true;
   kov::StartBatchEngine(kov::FindDataFolder(argv[0]));
   kov::DocumentHooks().SectionRead = &NoteSection;
@@ -50,6 +53,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   const kov::TDocumentData& d = kov::Workspace.Document;
+  if (textOnly) {
+    std::string shown;
+    for (char c : kov::EquationEditor().Text())
+      if (c != '\r') shown += c;
+    if (!shown.empty() && shown.back() != '\n') shown += '\n';
+    std::fputs(Shown(shown).c_str(), stdout);
+    kov::StopBatchEngine();
+    return d.ReadIncomplete ? 1 : 0;
+  }
   std::printf("file: %s\n", file.c_str());
   std::printf("version: %s (%s mode letter)%s%s\n", d.FileVersionText.c_str(),
               d.HasModeLetter ? "with" : "without", d.Landscape ? ", landscape" : "",

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "app/HelpManual.h"
+
 namespace kov {
 
 std::string HelpFolder(const std::string& programDir, const std::string& localeName,
@@ -17,7 +19,11 @@ std::string HelpPageName(int command, int context) {
   switch (command) {
     case hcContext:
     case hcContextPopup:
-      return context > 0 ? "topic" + std::to_string(context) + ".htm" : "index.htm";
+      if (context > 0) {
+        const std::string target = HelpTopicTarget(context);
+        if (!target.empty()) return target;
+      }
+      return "index.htm";
     case hcIndex:
       return "index.htm";
     case hcHelpOnHelp:
@@ -31,7 +37,8 @@ std::string HelpFileFor(const std::string& folder, int command, int context,
                         const std::function<bool(const std::string&)>& fileExists) {
   const std::string page = HelpPageName(command, context);
   if (page.empty() || !fileExists) return "";
-  if (fileExists(folder + page)) return folder + page;
+  // A topic is a place in a page ("page.htm#topic41"): the page must be there.
+  if (fileExists(folder + page.substr(0, page.find('#')))) return folder + page;
   if (fileExists(folder + "index.htm")) return folder + "index.htm";
   return "";
 }

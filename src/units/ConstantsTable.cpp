@@ -140,7 +140,7 @@ TNewConstantEntry::TField TNewConstantEntry::ApplyConvert() {
   const bool siGiven = !SIValueResult.empty();
   const bool engGiven = !EngValueResult.empty();
   Factor = 1;
-  FactorText = "1";
+  FactorText.assign(1, '1');  // not = "1": GCC 12's false -Wrestrict alarm
   auto conversionFailed = [&]() {
     if (Run.ErrorCode == 0) return false;
     DisplayMessage(PendingErrorText(), 4, true);

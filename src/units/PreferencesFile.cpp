@@ -228,7 +228,9 @@ bool ReadPreferencesFile(const std::string& FileName) {
   Settings.Preferences = Settings.SavedPreferences;
   Settings.StopCriteria = Settings.SavedStopCriteria;
   IntegrationSettingsFromPreferences(Settings.Preferences);
-  Settings.ImaginaryUnit = Settings.Preferences.ImaginaryJ ? "j" : "i";
+  // One character assigned as a character: GCC 12 warns (-Wrestrict, a known
+  // false alarm) on assigning a chosen literal here.
+  Settings.ImaginaryUnit.assign(1, Settings.Preferences.ImaginaryJ ? 'j' : 'i');
 
   ChooseProgramFolder();
   return true;

@@ -64,16 +64,19 @@ TEST(HelpTopics, PageOfEachRequest) {
     int command, context;
     const char* page;
   } cases[] = {
-      {hcContext, 41, "topic41.htm"},  {hcContextPopup, 83, "topic83.htm"},
+      {hcContext, 41, "menus.htm#topic41"},  {hcContextPopup, 83, "menus.htm#topic83"},
+      {hcContext, 85, "functions.htm#topic85"},  // ABS
+      {hcContext, 432, "directives.htm#conditional"},  // the $IF messages
+      {hcContext, 99999, "index.htm"},  // a topic the manual does not know
       {hcContext, 0, "index.htm"},     {hcIndex, 0, "index.htm"},
       {hcHelpOnHelp, 7, "usinghelp.htm"}, {2, 41, ""},  // a request the help does not answer
   };
   for (const Case& c : cases) EXPECT_EQ(HelpPageName(c.command, c.context), c.page) << c.command;
 
-  const std::set<std::string> files = {"/h/topic41.htm", "/h/index.htm"};
+  const std::set<std::string> files = {"/h/menus.htm", "/h/index.htm"};
   const auto exists = [&files](const std::string& f) { return files.count(f) > 0; };
-  EXPECT_EQ(HelpFileFor("/h/", hcContext, 41, exists), "/h/topic41.htm");
-  EXPECT_EQ(HelpFileFor("/h/", hcContext, 42, exists), "/h/index.htm") << "a missing topic: the index";
+  EXPECT_EQ(HelpFileFor("/h/", hcContext, 41, exists), "/h/menus.htm#topic41");
+  EXPECT_EQ(HelpFileFor("/h/", hcContext, 85, exists), "/h/index.htm") << "a missing page: the index";
   EXPECT_EQ(HelpFileFor("/h/", 2, 41, exists), "");
   const auto none = [](const std::string&) { return false; };
   EXPECT_EQ(HelpFileFor("/h/", hcIndex, 0, none), "") << "no help installed";

@@ -195,7 +195,7 @@ TEST_F(FrameWindowCommandsTest, HelpPages) {
   };
   Program.ProgramDir = dir.Dir();
   std::filesystem::create_directories(dir / "help");
-  for (const char* page : {"index.htm", "usinghelp.htm", "topic41.htm"})
+  for (const char* page : {"index.htm", "usinghelp.htm", "menus.htm"})
     std::ofstream(dir / "help" / page) << "<html></html>\n";
   const std::string help = Program.ProgramDir + "help/";
   Trigger("HelpIndex1");
@@ -204,7 +204,7 @@ TEST_F(FrameWindowCommandsTest, HelpPages) {
   ApplicationHelpContext(41);
   ApplicationHelpContext(999);
   EXPECT_EQ(opened, (std::vector<std::string>{help + "index.htm", help + "usinghelp.htm",
-                                              help + "index.htm", help + "topic41.htm",
+                                              help + "index.htm", help + "menus.htm#topic41",
                                               help + "index.htm"}));
   std::filesystem::remove_all(dir / "help");
   opened.clear();

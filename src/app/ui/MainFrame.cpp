@@ -32,6 +32,7 @@
 #include "app/SolveCommand.h"
 #include "app/CommandState.h"
 #include "app/FrameCommands.h"
+#include "app/HelpManual.h"
 #include "app/StartUp.h"
 #include "app/UserLibraryFolder.h"
 #include "app/VariableHint.h"
@@ -409,28 +410,7 @@ void TKOV_D::BuildMenus() {
 }
 
 void TKOV_D::SetMenuHelpContexts() {
-  static const std::pair<const char*, int> contexts[] = {
-      {"File1", 14}, {"Open1", 13}, {"New1", 169}, {"Merge1", 15}, {"Save1", 16},
-      {"SaveAs1", 17}, {"Print1", 18}, {"PrintSetup1", 19}, {"LoadLibrary1", 20},
-      {"LoadTextbook1", 192}, {"StandAlone1", 187}, {"Exit1", 21}, {"Edit1", 23},
-      {"Undo1", 24}, {"Cut1", 25}, {"Copy1", 26}, {"Paste1", 27}, {"Clear1", 28},
-      {"SelectAll1", 29}, {"Search1", 30}, {"Find1", 31}, {"Replace1", 32}, {"Next1", 33},
-      {"Options1", 34}, {"VariableInformation1", 35}, {"FunctionInfo1", 36},
-      {"UnitSystem1", 37}, {"StopCriteria1", 38}, {"DefaultInfo1", 39},
-      {"ShowDiagramToolBar", 197}, {"Preferences1", 41}, {"Calculate1", 42},
-      {"CheckFormat1", 43}, {"Solve1", 44}, {"SolveTable1", 45},
-      {"UncertaintyPropagation1", 203}, {"UncertaintyPropagationTable1", 204}, {"MinMax1", 46},
-      {"MinMaxTable1", 47}, {"UpdateGuesses1", 48}, {"ResetGuesses1", 49}, {"ResetLimits1", 0},
-      {"Tables1", 50}, {"NewParametricTable1", 51}, {"AlterValues1", 52},
-      {"InsertDeleteRuns1", 54}, {"InsertDeleteVars1", 55}, {"DeleteParametricTable1", 56},
-      {"NewLookupTable1", 57}, {"OpenLookupTable1", 58}, {"SaveTable", 59},
-      {"InsertDeleteLookupRows1", 60}, {"InsertDeleteLookupCols1", 61},
-      {"DeleteLookupTable1", 62}, {"Plot1", 63}, {"NewPlotWindow1", 64}, {"OverlayPlot1", 65},
-      {"ModifyPlot1", 66}, {"ModifyAxes1", 67}, {"ShowToolBar1", 236},
-      {"DeletePlotWindow1", 70}, {"PropertyPlot1", 71}, {"CurveFit1", 72}, {"Window1", 77},
-      {"Tile1", 78}, {"Cascade1", 79}, {"Help1", 80}, {"HelpIndex1", 81}, {"UsingHelp1", 82},
-      {"AboutKOV1", 83}};
-  for (const auto& [name, context] : contexts)
+  for (const auto& [name, context] : MenuHelpContexts())
     if (QAction* a = Item(name)) a->setProperty("HelpContext", context);
   setProperty("HelpContext", 81);
 }

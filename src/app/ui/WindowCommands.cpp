@@ -43,7 +43,12 @@
 namespace kov {
 
 std::function<bool(const std::string& path)> OpenHelpPage = [](const std::string& path) {
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+  // A topic is a place in a page: "page.htm#topic41".
+  const QString whole = QString::fromStdString(path);
+  const qsizetype hash = whole.indexOf('#');
+  QUrl url = QUrl::fromLocalFile(hash < 0 ? whole : whole.left(hash));
+  if (hash >= 0) url.setFragment(whole.mid(hash + 1));
+  return QDesktopServices::openUrl(url);
 };
 
 namespace {

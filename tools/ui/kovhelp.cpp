@@ -1,0 +1,47 @@
+// kovhelp FOLDER
+// Writes the generated pages of the program's HTML manual into FOLDER (the
+// shipped manual is data/help): the functions, fluids, menu commands and
+// messages as this build of the program knows them. The menus are read from
+// the main frame itself, built without a display.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMenuBar>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "app/BatchSolve.h"
+#include "app/HelpManual.h"
+#include "app/ui/HelpMenuItems.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/ProgramStart.h"
+#include "core/UserInterface.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: kovhelp FOLDER\n");
+    return 2;
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  kov::HeadlessUI().EchoToStderr = true;
+  kov::TProgramStart start;
+  start.Interactive = false;
+  start.Options.ShowSplash = false;
+  start.DataDir = kov::FindDataFolder(argv[0]);
+  start.ExeDir = QCoreApplication::applicationDirPath().toStdString() + "/";
+  kov::TKOV_D* frame = kov::StartProgram(start);
+  const std::string folder = std::string(argv[1]) + "/";
+  int failed = 0;
+  for (const kov::THelpPage& page : kov::GeneratedHelpPages(kov::HelpMenuItems(*frame->menuBar()))) {
+    std::ofstream out(folder + page.FileName, std::ios::binary | std::ios::trunc);
+    out << page.Html;
+    out.close();
+    if (!out) {
+      std::fprintf(stderr, "kovhelp: cannot write %s%s\n", folder.c_str(), page.FileName.c_str());
+      ++failed;
+    }
+  }
+  return failed ? 1 : 0;
+}
