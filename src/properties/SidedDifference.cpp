@@ -29,12 +29,16 @@ bool SidedDerivative(Extended F0, Extended Step, const std::function<TNeighbour(
       D = (above.Value - below.Value) / (2 * Step);
       return true;
     }
-    if (above.Usable) {
-      D = (above.Value - F0) / Step;
-      return true;
-    }
-    if (below.Usable) {
-      D = (F0 - below.Value) / Step;
+    // One side only: its two points a step and two steps away, where the
+    // second one is usable too (the state's own value may come from another
+    // solve than its neighbours', at the level of the iterations'
+    // tolerance, which a quotient over a small step magnifies); else the
+    // state and the one neighbour.
+    for (const Extended sign : {Extended(1), Extended(-1)}) {
+      const TNeighbour& near = sign > 0 ? above : below;
+      if (!near.Usable) continue;
+      const TNeighbour far = Neighbour(At, 2 * sign * Step);
+      D = far.Usable ? (far.Value - near.Value) / (sign * Step) : (near.Value - F0) / (sign * Step);
       return true;
     }
   }

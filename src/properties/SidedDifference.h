@@ -24,7 +24,9 @@ struct TNeighbour {
 
 // The derivative at a state whose value is F0, from the neighbours that
 // At(offset) gives at offsets -Step and +Step: the central quotient when
-// both are usable, the one-sided quotient from the usable one otherwise.
+// both are usable, the one-sided quotient from the usable one otherwise (over
+// that side's points at one and two steps, or over the state and that
+// neighbour when the second point is not usable).
 // When neither is, both steps are quartered, up to three times. An error a
 // neighbour's solve leaves (a range limit passed) only makes that neighbour
 // unusable: the pending error code and help context are put back after each

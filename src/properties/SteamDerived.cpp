@@ -269,6 +269,8 @@ Extended TSteamNBS::SpecHeat(Extended* Args) {
   if (x >= 0.999L && x <= 1) P *= 0.999L;
   if (ProbeOnly) return failed;
   TSavedArgs args(*this, Args);
+  // At the melting temperature the state is on the side the object names.
+  if (std::fabs(Kelvin(T) - SteamTMelt) <= 0.001L) T += IceMode == 1 ? -0.001L : 0.0015L;
   Extended phase = 0;
   auto enthalpy = [&](Extended t) {
     args.Set(qcTemperature, t, qcPressure, P);

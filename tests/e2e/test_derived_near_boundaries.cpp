@@ -37,7 +37,9 @@ const TCase Cases[] = {
     {"Cp(Steam_IAPWS, T=100, P=101.325)", 2.07982, 1e-3, "vapour next to saturation"},
     {"Cv(Steam_IAPWS, T=100, P=101.325)", 1.55568, 1e-3, "vapour next to saturation"},
     {"SoundSpeed(Steam, T=100, P=101.3)", 472.20, 5e-3, "1984 vapour next to saturation (2,707,857)"},
-    {"Cp(Steam, T=100, P=101.3)", 2.0798, 1e-2, "1984 vapour next to saturation"},
+    // (The 1984 surface's vapour cp lies 1.3 to 1.7 % below IAPWS-95 from 100 to
+    // 105 C, away from saturation as well.)
+    {"Cp(Steam, T=100, P=101.3)", 2.0798, 2.5e-2, "1984 vapour next to saturation"},
     // Methanol at its saturation pressure, on the vapour side (481,053).
     {"SoundSpeed(Methanol, T=71.155, P=128.387)", 311.908, 3e-3, "methanol vapour at saturation"},
     // Water at 0.01 C: the temperature step of cv reached ice (9552 and 29.5),
@@ -47,6 +49,10 @@ const TCase Cases[] = {
     {"Cp(Steam, T=0.01, P=101.325)", 4.21941, 5e-3, "1984 liquid next to the melting line"},
     {"SoundSpeed(Steam_IAPWS, T=0.01, P=101.325)", 1402.43, 1e-3, "liquid at the lowest temperature"},
     {"Cv(Steam_IAPWS, T=0.01, P=101.325)", 4.21696, 1e-3, "liquid at the lowest temperature"},
+    // Ice: the step at constant volume left the ice (3.13). Ice's cp at -10 C
+    // is 2.00 to 2.03 kJ/kg-K (IAPWS 2006 ice Ih) and its cv about 0.06 less;
+    // the 1984 substance takes cv of ice at constant pressure.
+    {"Cv(Ice, T=-10, P=101.325)", 1.97, 6e-2, "ice below the melting line"},
     // The highest pressure: the step's range error was cleared and the
     // state's own volume taken as the neighbour's (3849.6 and 1051.5).
     {"SoundSpeed(Steam_IAPWS, T=100, P=1000000)", 2722.03, 1e-3, "liquid at the highest pressure"},
