@@ -320,20 +320,30 @@ static Extended FluidCvAtVolume(Extended T, Extended v) {
   return (energy(T + dT) - energy(T - dT)) / (2 * dT);
 }
 
+// The fluid state just solved: T (K), P (kPa) and its own volume v (m^3/kg);
+// a saturated state is its saturated phase.
+static void OwnFluidState(Extended& T, Extended& P, Extended& v) {
+  const auto& last = Workspace.SteamLastState;
+  T = Kelvin(last[1]);
+  P = last[2];
+  ConvertInputToSI(qcPressure, P);
+  v = last[6];
+  ConvertInputToSI(qcVolume, v);
+  if (Molar()) v /= SteamMolarMass;
+  const Extended x = last[7];
+  if (x >= 0 && x <= 1 && T < SteamTSatMax) {
+    TSteamSaturation sat;
+    if (SteamSaturation(T, sat)) v = x <= 0.5L ? sat.vf : sat.vg;
+  }
+}
+
 Extended TSteamNBS::CvNumeric(Extended* Args) {
   auto& last = Workspace.SteamLastState;
   const TLastState saved = last;
   Extended cv = FailedOutput;
   if (!ProbeOnly && Run.ErrorCode <= 0 && !SolvedStateIsIce(IceMode)) {
-    const Extended T = Kelvin(last[1]), x = last[7];
-    Extended v = last[6];
-    ConvertInputToSI(qcVolume, v);
-    if (Molar()) v /= SteamMolarMass;
-    // A saturated state is its saturated phase.
-    if (x >= 0 && x <= 1 && T < SteamTSatMax) {
-      TSteamSaturation sat;
-      if (SteamSaturation(T, sat)) v = x <= 0.5L ? sat.vf : sat.vg;
-    }
+    Extended T, P, v;
+    OwnFluidState(T, P, v);
     if (Run.ErrorCode <= 0) {
       cv = FluidCvAtVolume(T, v);
       if (Molar()) cv *= SteamMolarMass;
@@ -367,6 +377,28 @@ Extended TSteamNBS::SoundSpeed(Extended* Args) {
   if (Run.ErrorCode > 0) return -99;
   const Extended cv = CvNumeric(Args);
   if (ProbeOnly || Run.ErrorCode > 0) return -99;
+  if (cv == 0) return -99;
+  if (!SolvedStateIsIce(IceMode)) {
+    // The fluid: dP/drho of the fundamental equation at the state's own
+    // density (pressure steps from a state next to saturation crossed it,
+    // and the density a solve finds there is only as good as the solve's
+    // tolerance, which a quotient over a small step magnifies).
+    Extended T, P, vOwn;
+    OwnFluidState(T, P, vOwn);
+    TSteamCache cache;
+    Extended dPdD = 0;  // MPa per g/cm^3, that is kPa per kg/m^3
+    SteamDensity(cache, T, P / 1000, 0.001L / vOwn, dPdD);
+    if (Run.ErrorCode > 0) return -99;
+    if (!(dPdD > 0)) {
+      SetMessageParam(1, "SoundSpeed");
+      Run.ErrorCode = msgDataNotAvailableHere;
+      return -99;
+    }
+    Extended c = std::sqrt(1000 * dPdD * cp / cv);  // m/s
+    ConvertOutputFromSI(qcVelocity, c);
+    return FiniteOrFailed(c, "SoundSpeed", -99);
+  }
+  // Ice: pressure steps over neighbours that are ice.
   const TLastState saved = last;
   Extended r = 0;
   {
@@ -403,7 +435,6 @@ Extended TSteamNBS::SoundSpeed(Extended* Args) {
   }
   last = saved;
   if (Run.ErrorCode > 0) return -99;
-  if (cv == 0) return -99;
   Extended c;
   const Extended ratio = -v * v * r * cp / cv;
   if (!EnglishUnits()) {
