@@ -1,7 +1,8 @@
 // The water slots whose values are not part of the solved state: cp, cv,
 // speed of sound, expansion coefficient and fugacity as difference quotients
 // over nearby states of the state's own phase (taken in the user's units, so
-// the results are per user unit), the 1985 correlations of viscosity and thermal conductivity (without
+// the results are per user unit; cv and dP/drho of the fluid over the
+// fundamental equation at the state's own density), the 1985 correlations of viscosity and thermal conductivity (without
 // their critical enhancement; ice has a linear conductivity) and the surface
 // tension B tau^1.256 (1 - 0.625 tau).
 #include <array>
