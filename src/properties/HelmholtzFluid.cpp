@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
+#include <limits>
 
 #include "core/CheckedMath.h"
 #include "core/Messages.h"
@@ -1772,206 +1773,127 @@ struct TSlotSaver {
 
 }  // namespace
 
-Extended THelmholtzFluid::SpecHeat(Extended* Args) {
-  const int32_t need = DerivedNeed();
-  if (ProbeOnly) return 1;
-  SkipRangeCheck = 0;
-  SolveState(ArgCount, need, ArgKind[1], ArgKind[2], Args[0], Args[1]);
-  if (Run.ErrorCode > 0) return -1;
-  TSlotSaver save(*this, Args);
-  const Extended x = Last()[7];
-  if (TwoPhaseError(x, "SpecHeat", HelpSpecHeat)) return -1;
-  Extended T = Last()[1], P = Last()[2];
-  if (x >= 0 && x <= 0.001L) {
-    T -= 0.005L;
-    P *= 1.01L;
-  } else if (x >= 0.99L && x <= 1) {
-    P *= 0.98L;
+// ---- Derived slots ----------------------------------------------------------------
+//
+// cp, cv, the speed of sound and the expansion coefficient are the second
+// derivatives of the Helmholtz energy at the state's own temperature and
+// density. Taken there, they belong to the state's own phase however close
+// it lies to the saturation line, and no neighbouring state beyond a range
+// limit is ever solved: difference quotients over neighbouring flashes
+// crossed the saturation line near it (the liquid's slope given to a vapour)
+// and lost their end points at the limits.
+
+bool THelmholtzFluid::DerivedProps(TDerivedProps& Out) {
+  const auto& L = Last();
+  const bool molar = MolarBasis();
+  const Extended T = UserToInternal(kT, L[1]);
+  Extended v = UserToInternal(kV, L[6] / (molar ? Mw : Extended(1)));
+  const Extended x = L[7];
+  // A saturated state (or one within the dome's edge tolerance) is the
+  // saturated phase it stands for.
+  if (T < Tc && x >= 0 && x <= 1) {
+    const Extended vs = SatVolume(T, x <= 0.5L ? 0 : 1);
+    if (vs > 0) v = vs;
   }
-  SkipRangeCheck = 0;
-  ArgKind[1] = kT;
-  ArgKind[2] = kP;
-  ArgCount = 2;
-  Extended a[3] = {T, P, 0};
-  const Extended h1 = Enthalpy(a), x1 = Last()[7];
-  const Extended T2 = T - 0.01L;
-  a[0] = T2;
-  a[1] = P;
-  const Extended h2 = Enthalpy(a), x2 = Last()[7];
-  Extended cp;
-  if (x1 == x2) {
-    cp = (h1 - h2) / 0.01L;
-    if (cp < 0) {
-      const Extended step = x1 >= 0 ? -0.1L : 0.1L;
-      a[0] = T2 - step;
-      a[1] = P;
-      const Extended h3 = Enthalpy(a);
-      cp = (h2 - h3) / step;
-    }
+  const Extended tau = Tc / T, delta = vc / v;
+  Extended d = 0, dd = 0, dt = 0, tt = 0;
+  if (DataOK && !OwnTerms) {
+    Extended o[6], r[6];
+    EvalPhi0Flags(HelmholtzFlag(hoTT), o, tau, delta);
+    EvalPhiRFlags(HelmholtzFlag(hoD) | HelmholtzFlag(hoDD) | HelmholtzFlag(hoTT) | HelmholtzFlag(hoDT), r, tau,
+                  delta);
+    d = r[hoD];
+    dd = r[hoDD];
+    dt = r[hoDT];
+    tt = o[hoTT] + r[hoTT];
   } else {
-    a[0] = T + 0.01L;
-    a[1] = P;
-    const Extended h3 = Enthalpy(a);
-    cp = (h3 - h1) / 0.01L;
+    // A type with terms of its own gives first derivatives only: the second
+    // ones are central differences of those at the same point.
+    constexpr Extended e = 1E-5L;
+    const Extended hd = delta * e, ht = tau * e;
+    d = PhiR_delta(tau, delta);
+    dd = (PhiR_delta(tau, delta + hd) - PhiR_delta(tau, delta - hd)) / (2 * hd);
+    dt = (PhiR_delta(tau + ht, delta) - PhiR_delta(tau - ht, delta)) / (2 * ht);
+    tt = (Phi0_tau(tau + ht, delta) + PhiR_tau(tau + ht, delta) - Phi0_tau(tau - ht, delta) -
+          PhiR_tau(tau - ht, delta)) /
+         (2 * ht);
   }
-  save.Restore();
-  return Finite(cp, "SpecHeat");
+  // The gas constant of the heat capacities: the file's Rw where it names
+  // one (water's formulation states its own), else the equation's.
+  const Extended R = DataOK ? Data->Constant("Rw", SpecificR()) : SpecificR();
+  const Extended a = 1 + delta * d - delta * tau * dt;  // (dP/dT)_rho / (rho R)
+  const Extended b = 1 + 2 * delta * d + delta * delta * dd;  // (dP/drho)_T / (R T)
+  const Extended cv = -R * tau * tau * tt;
+  Extended cp = cv + R * a * a / b;
+  Extended cvU = cv;
+  Extended w2 = 1000 * R * T * b * cp / cv;  // m^2/s^2
+  Extended beta = a / (T * b);  // 1/K
+  if (molar) {
+    cp *= Mw;
+    cvU *= Mw;
+  }
+  ConvertOutputFromSI(qcEntropy, cp);
+  ConvertOutputFromSI(qcEntropy, cvU);
+  if (Settings.UnitSystem.System == 1) beta /= 1.8L;  // per R (or F)
+  Out.Cp = cp;
+  Out.Cv = cvU;
+  Out.Beta = beta;
+  // No real speed of sound (a state where p(rho) falls): none is given.
+  Out.W = w2 > 0 ? std::sqrt(w2) : std::numeric_limits<Extended>::quiet_NaN();
+  ConvertOutputFromSI(qcVelocity, Out.W);
+  return true;
+}
+
+bool THelmholtzFluid::SolveDerived(Extended* Args, const char* Name, int32_t Help, TDerivedProps& Out) {
+  SkipRangeCheck = 0;
+  SolveState(ArgCount, DerivedNeed(), ArgKind[1], ArgKind[2], Args[0], Args[1]);
+  if (Run.ErrorCode > 0 || ProbeOnly) return false;
+  if (TwoPhaseError(Last()[7], Name, Help)) return false;
+  return DerivedProps(Out);
+}
+
+Extended THelmholtzFluid::SpecHeat(Extended* Args) {
+  if (ProbeOnly) return 1;
+  TDerivedProps d;
+  if (!SolveDerived(Args, "SpecHeat", HelpSpecHeat, d)) return -1;
+  return Finite(d.Cp, "SpecHeat");
 }
 
 Extended THelmholtzFluid::CvNumeric(Extended* Args) {
   // The compiler's probe checks the arguments only: its argument values (1.0)
   // are no state, and solving them could fail on a range that has nothing to
   // do with the call.
-  const int32_t need = DerivedNeed();
-  SolveState(ArgCount, need, ArgKind[1], ArgKind[2], Args[0], Args[1]);
-  TSlotSaver save(*this, Args);
-  Extended cv = FailedOutput;
   SkipRangeCheck = 0;
-  if (ProbeOnly || Run.ErrorCode > 0) return cv;
-  const Extended T = Last()[1], u1 = Last()[4], v = Last()[6], x1 = Last()[7];
-  const Extended TK = UserToInternal(kT, T);
-  const Extended dT = std::fabs(TK - Tc) < 10 ? 0.01L : 0.1L;
-  ArgKind[1] = kT;
-  ArgKind[2] = kV;
-  ArgCount = 2;
-  Extended a[3] = {T - dT, v, 0};
-  const Extended u2 = IntEnergy(a);
-  // A liquid cooled at its volume can enter the dome (a quality of 1E-8 just
-  // above the saturation pressure): such an end point, however small its
-  // quality, lies on the saturation line's other side, and the difference
-  // is taken forward instead. Only an exactly saturated liquid end point
-  // counts as liquid.
-  Extended x2 = Last()[7];
-  if (x2 <= 0) x2 = -100;
-  if (x1 == x2) {
-    cv = (u1 - u2) / dT;
-  } else {
-    a[0] = T + dT;
-    a[1] = v;
-    const Extended u3 = IntEnergy(a);
-    cv = (u3 - u1) / dT;
-  }
-  save.Restore();
-  return Finite(cv, "Cv");
+  SolveState(ArgCount, DerivedNeed(), ArgKind[1], ArgKind[2], Args[0], Args[1]);
+  TDerivedProps d;
+  if (ProbeOnly || Run.ErrorCode > 0 || !DerivedProps(d)) return FailedOutput;
+  return Finite(d.Cv, "Cv");
 }
 
 Extended THelmholtzFluid::Cv(Extended* Args) {
   SpecHeat(Args);
-  SetMessageParam(1, "Cv");
-  Extended result = -1;
-  if (Run.ErrorCode <= 0) {
-    TSlotSaver save(*this, Args);
-    result = CvNumeric(Args);
-    const std::array<Extended, 12> state = Program.LastFluidState;
-    save.Restore();
-    Program.LastFluidState = state;
-  }
-  return result;
+  // A two-phase refusal names cv; any other error keeps its own parameters
+  // (a range message names the range, a failed flash its inputs).
+  if (Run.ErrorCode == msgTwoPhaseProperty) SetMessageParam(1, "Cv");
+  if (Run.ErrorCode > 0) return -1;
+  return CvNumeric(Args);
 }
 
 Extended THelmholtzFluid::VolExpCoef(Extended* Args) {
-  const int32_t need = DerivedNeed();
-  SkipRangeCheck = 0;
-  SolveState(ArgCount, need, ArgKind[1], ArgKind[2], Args[0], Args[1]);
-  if (Run.ErrorCode > 0 || ProbeOnly) return -1;
-  TSlotSaver save(*this, Args);
-  const Extended x = Last()[7];
-  if (TwoPhaseError(x, "VolExpCoef", HelpVolExpCoef)) return -1;
-  const Extended T = Last()[1];
-  Extended P = Last()[2];
-  if (x >= 0 && x <= 0.001L) P *= 1.01L;
-  else if (x >= 0.99L && x <= 1) P *= 0.99L;
-  SkipRangeCheck = 0;
-  ArgKind[1] = kT;
-  ArgKind[2] = kP;
-  ArgCount = 2;
-  Extended a[3] = {T, P, 0};
-  const Extended rho1 = 1 / Volume(a), x1 = Last()[7];
-  a[0] = T - 0.001L;
-  a[1] = P;
-  const Extended rho2 = 1 / Volume(a), x2 = Last()[7];
-  Extended beta;
-  if (x1 == x2) {
-    beta = -(rho1 - rho2) / (0.001L * rho1);
-  } else {
-    a[0] = T + 0.001L;
-    a[1] = P;
-    const Extended rho3 = 1 / Volume(a);
-    beta = (rho1 - rho3) / (0.001L * rho1);
-  }
-  save.Restore();
-  return Finite(beta, "VolExpCoef");
+  TDerivedProps d;
+  if (!SolveDerived(Args, "VolExpCoef", HelpVolExpCoef, d)) return -1;
+  return Finite(d.Beta, "VolExpCoef");
 }
 
 Extended THelmholtzFluid::SoundSpeed(Extended* Args) {
-  const Extended cp = SpecHeat(Args);
-  SetMessageParam(1, "SoundSpeed");
-  if (Run.ErrorCode > 0) return -1;
-  TSlotSaver kinds(*this, Args);
-  const Extended cv = CvNumeric(Args);
-  kinds.Restore();
-  const int32_t need = DerivedNeed();
-  if (ProbeOnly) return 1;
-  if (Run.ErrorCode > 0) return -1;
-  SkipRangeCheck = 0;
-  SolveState(ArgCount, need, ArgKind[1], ArgKind[2], Args[0], Args[1]);
-  if (Run.ErrorCode > 0) return -99;
-  TSlotSaver save(*this, Args);
-  const Extended T = Last()[1], v = Last()[6], x = Last()[7];
-  Extended P = Last()[2];
-  if (x >= 0 && x <= 0.001L) P *= 1.01L;
-  else if (x >= 0.99L && x <= 1) P *= 0.99L;
-  SkipRangeCheck = 0;
-  ArgKind[1] = kT;
-  ArgKind[2] = kP;
-  ArgCount = 2;
-  const bool english = Settings.UnitSystem.System == 1;
-  const int unit = Settings.UnitSystem.PressureUnit;
-  Extended dP = 0.1L;
-  if (!english && unit == 1) dP = 0.001L;
-  if (!english && unit == 2) dP = 100;
-  if (!english && unit == 3) dP = 0.0001L;
-  if (english && unit == 1) dP = 0.001L;
-  if (dP / P > 0.1L) dP = P / 100;
-  Extended a[3] = {T, P + dP, 0};
-  const Extended vA = Volume(a), xA = Last()[7];
-  a[0] = T;
-  a[1] = P - dP;
-  const Extended vB = Volume(a), xB = Last()[7];
-  Extended dPdv;
-  auto flat = [&]() {
-    dPdv = -P / v;
-    SetMessageParam(1, "SoundSpeed");
-    Run.ErrorCode = msgDataNotAvailableHere;
-  };
-  if (xA == xB) {
-    if (std::fabs(vB - vA) < 1E-12L) flat();
-    else dPdv = 2 * dP / (vA - vB);
-  } else {
-    a[0] = T;
-    a[1] = P + 2 * dP;
-    const Extended vC = Volume(a);
-    if (std::fabs(vC - vA) < 1E-12L) flat();
-    else dPdv = dP / (vC - vA);
+  if (ProbeOnly) {
+    // The probe checks the arguments only.
+    SolveState(ArgCount, DerivedNeed(), ArgKind[1], ArgKind[2], Args[0], Args[1]);
+    return 1;
   }
-  Extended F;
-  if (!english) F = unit == 1 ? 100000.0L : unit == 2 ? 1.0L : unit == 3 ? 1000000.0L : 1000.0L;
-  else F = unit == 1 ? 14.697L * 144 * 32.17L : 144 * 32.17L;
-  const Extended square = F * (-v * v * dPdv * cp / cv);
-  Extended c;
-  if (!(square > 0) || !(cv != 0)) {
-    // No real speed of sound from these differences: reported, never a NaN.
-    SetMessageParam(1, "SoundSpeed");
-    if (Run.ErrorCode <= 0) Run.ErrorCode = msgDataNotAvailableHere;
-    save.Restore();
-    return -99;
-  }
-  c = std::sqrt(square);
-  if (english) ConvertInputToSI(qcVelocity, c);
-  if (MolarBasis()) c /= std::sqrt(Mw);
-  ConvertOutputFromSI(qcVelocity, c);
-  save.Restore();
-  return c;
+  TDerivedProps d;
+  if (!SolveDerived(Args, "SoundSpeed", HelpSpecHeat, d)) return -1;
+  return Finite(d.W, "SoundSpeed");
 }
 
 Extended THelmholtzFluid::Prandtl(Extended* Args) {

@@ -7,8 +7,8 @@
 // ancillary equations (no phase-equilibrium solve: the saturation pressure is
 // the ancillary's value, the saturated densities the ancillary densities,
 // as a rule moved onto the equation of state at that pressure), the property
-// slots (the derived ones as difference quotients of the state slots, which
-// is what the user sees), the generic transport correlations and the
+// slots (the derived ones, cp, cv, speed of sound and expansion coefficient,
+// from the second derivatives of the Helmholtz energy at the state), the generic transport correlations and the
 // reference-state offsets. A fluid type is a data file (HelmholtzData.h) plus,
 // where needed, a derived class that overrides slots with its own routines.
 //
@@ -227,6 +227,20 @@ class THelmholtzFluid : public TFluid {
   Extended SaturationSlot(Extended* Args, const char* Name, int32_t Given, const char* GivenName, int32_t Need);
   // Need of the derived slots: 4 (u), or 3 when a given kind is 4.
   int32_t DerivedNeed() const;
+  // cp and cv (the user's unit of specific heat), the speed of sound (the
+  // user's velocity unit) and the expansion coefficient (per degree of the
+  // user's scale) of the state in LastFluidState, from the second
+  // derivatives of the Helmholtz energy at the state's own temperature and
+  // density (a saturated state: at the density of its saturated phase). A
+  // speed of sound that is not real is NaN.
+  struct TDerivedProps {
+    Extended Cp = 0, Cv = 0, W = 0, Beta = 0;
+  };
+  bool DerivedProps(TDerivedProps& Out);
+  // Solves the call's state for a derived slot and fills Out; false with an
+  // error pending (a two-phase state: 214 naming Name, help Help), or in a
+  // probe.
+  bool SolveDerived(Extended* Args, const char* Name, int32_t Help, TDerivedProps& Out);
 };
 
 // A fluid type that is only its data file (no routines of its own).

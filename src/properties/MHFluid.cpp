@@ -18,6 +18,7 @@
 #include "core/WorkspaceState.h"
 #include "properties/FluidFactory.h"
 #include "properties/MHStateSolver.h"
+#include "properties/SidedDifference.h"
 
 namespace kov {
 
@@ -588,17 +589,13 @@ Extended TMHFluid::SpecHeat(Extended* Args) {
   if (ProbeOnly || Pending()) return FailedOutput;
   SolveWith(3, 1, T0, 2, P);
   const Extended h1 = last[3], x1 = last[7];
-  SolveWith(3, 1, T0 - 0.001L, 2, P);
-  Extended h2 = last[3];
-  const Extended x2 = last[7];
-  Extended cp;
-  if (x2 == x1) {
-    cp = (h1 - h2) / 0.001L;
-  } else {
-    SolveWith(3, 1, T0 + 0.001L, 2, P);
-    h2 = last[3];
-    cp = (h2 - h1) / 0.001L;
-  }
+  // Neighbours in the state's own phase and range only.
+  Extended cp = 0;
+  const bool found = !Pending() && SidedDerivative(h1, 0.001L, [&](Extended dT) {
+    SolveWith(3, 1, T0 + dT, 2, P);
+    return TNeighbour{last[3], last[7] == x1};
+  }, cp);
+  if (!found) NoUsableNeighbour("SpecHeat");
   const bool failed = Pending();
   last = saved;
   return failed ? FailedOutput : Finished(cp);
@@ -618,18 +615,17 @@ Extended TMHFluid::CvNumeric(Extended*) {
     else
       SolveWith(4, 1, T, 6, vS);
   };
-  solveAt(T0 - 0.01L);
-  Extended u1 = last[4];
-  Extended x1 = last[7];
-  if (x1 < 1e-6L) x1 = MHLiquidMarker;
-  Extended cv;
-  if (x1 == x0) {
-    cv = (u0 - u1) / 0.01L;
-  } else {
-    solveAt(T0 + 0.01L);
-    u1 = last[4];
-    cv = (u1 - u0) / 0.01L;
-  }
+  // Neighbours in the state's own phase and range only (a saturated
+  // liquid's are saturated liquids).
+  const Extended own = std::fabs(x0) < 0.001L ? MHLiquidMarker : x0;
+  Extended cv = 0;
+  const bool found = SidedDerivative(u0, 0.01L, [&](Extended dT) {
+    solveAt(T0 + dT);
+    Extended x1 = last[7];
+    if (x1 < 1e-6L) x1 = MHLiquidMarker;
+    return TNeighbour{last[4], x1 == own};
+  }, cv);
+  if (!found) NoUsableNeighbour("Cv");
   const bool failed = Pending();
   last = saved;
   return failed ? FailedOutput : Finished(cv);
@@ -638,7 +634,8 @@ Extended TMHFluid::CvNumeric(Extended*) {
 Extended TMHFluid::Cv(Extended* Args) {
   TArgSave save(*this, Args);
   SpecHeat(Args);
-  SetMessageParam(1, "Cv");
+  // A two-phase refusal names cv; any other error keeps its own parameters.
+  if (Run.ErrorCode == msgTwoPhaseProperty) SetMessageParam(1, "Cv");
   if (Pending() || ProbeOnly) return FailedOutput;
   const Extended cv = CvNumeric(Args);
   save.Restore();
@@ -648,7 +645,7 @@ Extended TMHFluid::Cv(Extended* Args) {
 Extended TMHFluid::SoundSpeed(Extended* Args) {
   TArgSave save(*this, Args);
   const Extended cp = SpecHeat(Args);
-  SetMessageParam(1, "SoundSpeed");
+  if (Run.ErrorCode == msgTwoPhaseProperty) SetMessageParam(1, "SoundSpeed");
   if (Pending() || ProbeOnly) return FailedOutput;
   const Extended cv = CvNumeric(Args);
   if (Pending()) return FailedOutput;
@@ -691,17 +688,14 @@ Extended TMHFluid::VolExpCoef(Extended* Args) {
   }
   SolveWith(6, 1, T0, 2, P);
   const Extended rho1 = 1 / last[6], x1 = last[7];
-  SolveWith(6, 1, T0 - 0.001L, 2, P);
-  Extended rho2 = 1 / last[6];
-  const Extended x2 = last[7];
-  Extended beta;
-  if (x2 == x1) {
-    beta = -(rho1 - rho2) / (0.001L * rho1);
-  } else {
-    SolveWith(6, 1, T0 + 0.001L, 2, P);
-    rho2 = 1 / last[6];
-    beta = (rho1 - rho2) / (0.001L * rho1);
-  }
+  // Neighbours in the state's own phase and range only.
+  Extended dRho = 0;
+  const bool found = !Pending() && SidedDerivative(rho1, 0.001L, [&](Extended dT) {
+    SolveWith(6, 1, T0 + dT, 2, P);
+    return TNeighbour{1 / last[6], last[7] == x1};
+  }, dRho);
+  if (!found) NoUsableNeighbour("VolExpCoef");
+  const Extended beta = -dRho / rho1;
   const bool failed = Pending();
   last = saved;
   return failed ? FailedOutput : Finished(beta);

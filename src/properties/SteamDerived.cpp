@@ -1,7 +1,8 @@
 // The water slots whose values are not part of the solved state: cp, cv,
 // speed of sound, expansion coefficient and fugacity as difference quotients
-// over nearby states (taken in the user's units, so the results are per user
-// unit), the 1985 correlations of viscosity and thermal conductivity (without
+// over nearby states of the state's own phase (taken in the user's units, so
+// the results are per user unit; cv and dP/drho of the fluid over the
+// fundamental equation at the state's own density), the 1985 correlations of viscosity and thermal conductivity (without
 // their critical enhancement; ice has a linear conductivity) and the surface
 // tension B tau^1.256 (1 - 0.625 tau).
 #include <array>
@@ -14,6 +15,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/WorkspaceState.h"
+#include "properties/SidedDifference.h"
 #include "properties/SteamCore.h"
 #include "properties/SteamNBS.h"
 
@@ -237,6 +239,17 @@ Extended TSteamNBS::SurfaceTension(Extended* Args) {
 
 // ---- Difference quotients ---------------------------------------------------------------
 
+// The phase of the state just solved, as the difference quotients compare
+// it: -200 ice, -100 compressed liquid (a quality below 0.001 counts as
+// liquid), +100 superheated vapour or supercritical, else the quality. A
+// neighbour of another phase than the state's is never used (see
+// SidedDifference.h).
+static Extended SolvedPhase(uint8_t IceMode) {
+  if (SolvedStateIsIce(IceMode)) return -200;
+  const Extended x = Workspace.SteamLastState[7];
+  return x < 0.001L ? -100 : x;
+}
+
 Extended TSteamNBS::SpecHeat(Extended* Args) {
   auto& last = Workspace.SteamLastState;
   for (int k = 1; k <= 10; ++k) last[k] = FailedOutput;  // a fresh solve
@@ -249,30 +262,32 @@ Extended TSteamNBS::SpecHeat(Extended* Args) {
   if (RejectTwoPhase(x, "SpecHeat", 139)) return failed;
   const TLastState saved = last;
   Extended T = last[1], P = last[2];
+  // A saturated state is moved into its own single phase (a state of one
+  // phase is taken where it is: moved, one at the highest pressure would
+  // leave the range).
   if (x == 1) T += 0.01L;
-  if (x <= 0.01L) P *= 1.0001L;
-  if (x >= 0.999L) P *= 0.999L;
+  if (x >= 0 && x <= 0.01L) P *= 1.0001L;
+  if (x >= 0.999L && x <= 1) P *= 0.999L;
   if (ProbeOnly) return failed;
   TSavedArgs args(*this, Args);
-  // Both points on the side of the melting temperature that the object names.
+  // At the melting temperature the state is on the side the object names.
   if (std::fabs(Kelvin(T) - SteamTMelt) <= 0.001L) T += IceMode == 1 ? -0.001L : 0.0015L;
-  auto enthalpy = [&](Extended t, Extended& q) {
+  Extended phase = 0;
+  auto enthalpy = [&](Extended t) {
     args.Set(qcTemperature, t, qcPressure, P);
     const Extended h = Enthalpy(Args);
-    q = last[7] < 0.001L ? -100 : last[7];
+    phase = SolvedPhase(IceMode);
     return h;
   };
-  Extended x1, x2, x3, cp = failed;
-  const Extended h1 = enthalpy(T, x1);
-  const Extended h2 = enthalpy(T - 0.001L, x2);
-  if (std::fabs(h2 - h1) > 100 && x1 == x2) x2 = 999;
+  const Extended h1 = enthalpy(T);
+  const Extended own = phase;
+  Extended cp = failed;
   if (Run.ErrorCode <= 0) {
-    if (x1 != x2) {
-      const Extended h3 = enthalpy(T + 0.001L, x3);
-      cp = (h3 - h1) / 0.001L;
-    } else {
-      cp = (h1 - h2) / 0.001L;
-    }
+    const bool found = SidedDerivative(h1, 0.001L, [&](Extended dT) {
+      const Extended h = enthalpy(T + dT);
+      return TNeighbour{h, phase == own};
+    }, cp);
+    if (!found) NoUsableNeighbour("SpecHeat");
   }
   args.Restore();
   last = saved;
@@ -281,49 +296,74 @@ Extended TSteamNBS::SpecHeat(Extended* Args) {
 
 Extended TSteamNBS::Cv(Extended* Args) {
   SpecHeat(Args);
-  SetMessageParam(1, "Cv");
+  // A two-phase refusal names cv; any other error keeps its own parameters
+  // (a range message names the range).
+  if (Run.ErrorCode == msgTwoPhaseProperty) SetMessageParam(1, "Cv");
   if (Run.ErrorCode > 0) return FailedOutput;
   return CvNumeric(Args);
+}
+
+// cv (kJ/kg-K) of the fluid at temperature T (K) and its own volume v
+// (m^3/kg): du/dT of the fundamental equation at that density. The equation
+// is smooth across the saturation line, so the quotient belongs to the
+// state's phase however close the state lies to saturation (neighbouring
+// states solved at constant volume fell into the dome or onto the saturated
+// liquid there).
+static Extended FluidCvAtVolume(Extended T, Extended v) {
+  const Extended D = 0.001L / v;  // g/cm^3
+  constexpr Extended dT = 0.01L;
+  auto energy = [&](Extended t) {
+    TSteamCache cache;
+    Extended U = 0, H = 0, S = 0;
+    SteamProps(cache, t, D, U, H, S);
+    return U * SteamGasConstant * t;
+  };
+  return (energy(T + dT) - energy(T - dT)) / (2 * dT);
+}
+
+// The fluid state just solved: T (K), P (kPa) and its own volume v (m^3/kg);
+// a saturated state is its saturated phase.
+static void OwnFluidState(Extended& T, Extended& P, Extended& v) {
+  const auto& last = Workspace.SteamLastState;
+  T = Kelvin(last[1]);
+  P = last[2];
+  ConvertInputToSI(qcPressure, P);
+  v = last[6];
+  ConvertInputToSI(qcVolume, v);
+  if (Molar()) v /= SteamMolarMass;
+  const Extended x = last[7];
+  if (x >= 0 && x <= 1 && T < SteamTSatMax) {
+    TSteamSaturation sat;
+    if (SteamSaturation(T, sat)) v = x <= 0.5L ? sat.vf : sat.vg;
+  }
 }
 
 Extended TSteamNBS::CvNumeric(Extended* Args) {
   auto& last = Workspace.SteamLastState;
   const TLastState saved = last;
   Extended cv = FailedOutput;
-  if (!ProbeOnly && Run.ErrorCode <= 0) {
-    TSavedArgs args(*this, Args);
-    Extended u0 = last[4], x0 = last[7], T = last[1];
-    if (x0 == 1) {
-      T += 1;
-      args.Set(qcTemperature, T, qcPressure, last[2]);
-      u0 = IntEnergy(Args);
-      x0 = last[7];
-    }
-    if (x0 < 1E-6L) x0 = -100;
-    const Extended vS = last[6];
-    // A saturated liquid is followed along the saturation line.
-    const bool alongSaturation = std::fabs(x0) < 0.001L;
-    const int32_t secondKind = alongSaturation ? qcQuality : qcVolume;
-    const Extended second = alongSaturation ? 0 : vS;
-    // Cooling a compressed liquid at constant volume near the saturation
-    // line may end in the two-phase region with a quality of a few
-    // millionths: that point lies across a phase boundary (its u follows the
-    // saturation line, 4 % off cv), so only a state that is liquid again
-    // counts as the liquid's side.
-    auto energy = [&](Extended t, Extended& q) {
-      args.Set(qcTemperature, t, secondKind, second);
-      const Extended u = IntEnergy(Args);
-      q = last[7];
-      if (q < 0.001L && !(x0 == -100 && q >= 0 && q <= 1)) q = -100;
-      return u;
-    };
+  if (!ProbeOnly && Run.ErrorCode <= 0 && !SolvedStateIsIce(IceMode)) {
+    Extended T, P, v;
+    OwnFluidState(T, P, v);
     if (Run.ErrorCode <= 0) {
-      Extended x1, x2;
-      const Extended u1 = energy(T - 0.1L, x1);
-      Extended d = u0 - u1;
-      if (x0 != x1) d = energy(T + 0.1L, x2) - u0;
-      if (Run.ErrorCode <= 0) cv = FiniteOrFailed(d / 0.1L, "Cv");
+      cv = FluidCvAtVolume(T, v);
+      if (Molar()) cv *= SteamMolarMass;
+      ConvertOutputFromSI(qcEntropy, cv);
+      cv = Run.ErrorCode > 0 ? FailedOutput : FiniteOrFailed(cv, "Cv");
     }
+  } else if (!ProbeOnly && Run.ErrorCode <= 0) {
+    // Ice: its own correlations, at constant pressure (the volume of ice
+    // hardly changes), from neighbours that are ice.
+    TSavedArgs args(*this, Args);
+    const Extended u0 = last[4], T = last[1], P = last[2];
+    auto energy = [&](Extended dT) {
+      args.Set(qcTemperature, T + dT, qcPressure, P);
+      const Extended u = IntEnergy(Args);
+      return TNeighbour{u, SolvedStateIsIce(IceMode)};
+    };
+    Extended d = 0;
+    if (SidedDerivative(u0, 0.1L, energy, d)) cv = FiniteOrFailed(d, "Cv");
+    else NoUsableNeighbour("Cv");
     args.Restore();
   }
   last = saved;
@@ -334,12 +374,34 @@ Extended TSteamNBS::SoundSpeed(Extended* Args) {
   auto& last = Workspace.SteamLastState;
   const Extended cp = SpecHeat(Args);
   const Extended T0 = last[1], v = last[6], P = last[2], x = last[7];
-  SetMessageParam(1, "SoundSpeed");
+  if (Run.ErrorCode == msgTwoPhaseProperty) SetMessageParam(1, "SoundSpeed");
   if (Run.ErrorCode > 0) return -99;
   const Extended cv = CvNumeric(Args);
   if (ProbeOnly || Run.ErrorCode > 0) return -99;
+  if (cv == 0) return -99;
+  if (!SolvedStateIsIce(IceMode)) {
+    // The fluid: dP/drho of the fundamental equation at the state's own
+    // density (pressure steps from a state next to saturation crossed it,
+    // and the density a solve finds there is only as good as the solve's
+    // tolerance, which a quotient over a small step magnifies).
+    Extended T, P, vOwn;
+    OwnFluidState(T, P, vOwn);
+    TSteamCache cache;
+    Extended dPdD = 0;  // MPa per g/cm^3, that is kPa per kg/m^3
+    SteamDensity(cache, T, P / 1000, 0.001L / vOwn, dPdD);
+    if (Run.ErrorCode > 0) return -99;
+    if (!(dPdD > 0)) {
+      SetMessageParam(1, "SoundSpeed");
+      Run.ErrorCode = msgDataNotAvailableHere;
+      return -99;
+    }
+    Extended c = std::sqrt(1000 * dPdD * cp / cv);  // m/s
+    ConvertOutputFromSI(qcVelocity, c);
+    return FiniteOrFailed(c, "SoundSpeed", -99);
+  }
+  // Ice: pressure steps over neighbours that are ice.
   const TLastState saved = last;
-  Extended r;
+  Extended r = 0;
   {
     TSavedArgs args(*this, Args);
     Extended dP = 0.1L;
@@ -351,26 +413,29 @@ Extended TSteamNBS::SoundSpeed(Extended* Args) {
     }
     if (dP / P > 0.1L) dP = 0.01L * P;
     const Extended T = x == 1 ? T0 + 1 : T0;
-    auto volume = [&](Extended p, Extended& q) {
+    Extended phase = 0;
+    auto volume = [&](Extended p) {
       args.Set(qcTemperature, T, qcPressure, p);
       const Extended vol = Volume(Args);
-      q = last[7] < 1E-6L ? -100 : last[7];
+      phase = SolvedPhase(IceMode);
       return vol;
     };
-    Extended x1, x2, x3;
-    const Extended vA = volume(P + dP / 2, x1);
-    const Extended vB = volume(P - dP / 2, x2);
-    if (x1 == x2) {
-      r = std::fabs(vB - vA) < 1E-12L ? -P / v : -dP / (vB - vA);
-    } else {
-      const Extended vC = volume(P + dP, x3);
-      r = std::fabs(vC - vA) < 1E-12L ? -P / v : (dP / 2) / (vC - vA);
+    const Extended v0 = volume(P);
+    const Extended own = phase;
+    Extended dvdP = 0;
+    if (Run.ErrorCode <= 0) {
+      const bool found = SidedDerivative(v0, dP / 2, [&](Extended d) {
+        const Extended vol = volume(P + d);
+        return TNeighbour{vol, phase == own};
+      }, dvdP);
+      if (!found) NoUsableNeighbour("SoundSpeed");
     }
+    // (A difference below the volume's resolution: the ideal gas's slope.)
+    r = std::fabs(dvdP * dP) < 1E-12L ? -P / v : 1 / dvdP;
     args.Restore();
   }
   last = saved;
   if (Run.ErrorCode > 0) return -99;
-  if (cv == 0) return -99;
   Extended c;
   const Extended ratio = -v * v * r * cp / cv;
   if (!EnglishUnits()) {
@@ -406,20 +471,23 @@ Extended TSteamNBS::VolExpCoef(Extended* Args) {
   if (x >= 0.99L && x <= 1) P *= 0.99L;
   if (!ProbeOnly) {
     TSavedArgs args(*this, Args);
-    auto density = [&](Extended t, Extended& q) {
+    Extended phase = 0;
+    auto density = [&](Extended t) {
       args.Set(qcTemperature, t, qcPressure, P);
       const Extended vol = Volume(Args);
-      q = last[7];
+      phase = SolvedPhase(IceMode);
       return vol != 0 ? 1 / vol : 0;
     };
-    Extended x1, x2, x3;
-    const Extended rho1 = density(T, x1);
-    const Extended rho2 = density(T - 0.001L, x2);
-    if (x1 == x2) {
-      beta = -(rho1 - rho2) / (0.001L * rho1);
-    } else {
-      const Extended rho3 = density(T + 0.001L, x3);
-      beta = (rho1 - rho3) / (0.001L * rho1);
+    const Extended rho1 = density(T);
+    const Extended own = phase;
+    Extended dRho = 0;
+    if (Run.ErrorCode <= 0) {
+      const bool found = SidedDerivative(rho1, 0.001L, [&](Extended dT) {
+        const Extended rho = density(T + dT);
+        return TNeighbour{rho, phase == own};
+      }, dRho);
+      if (!found) NoUsableNeighbour("VolExpCoef");
+      beta = -dRho / rho1;
     }
     args.Restore();
     beta = Run.ErrorCode > 0 ? FailedOutput : FiniteOrFailed(beta, "VolExpCoef");

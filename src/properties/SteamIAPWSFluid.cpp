@@ -64,59 +64,19 @@ Extended TSteamIAPWSFluid::T_satAnc(Extended P, Extended X) {
   return x * Tc;
 }
 
-bool TSteamIAPWSFluid::HeatCapacities(Extended* Args, Extended& Cp, Extended& CvOut) {
-  if (NoData()) return false;
-  SkipRangeCheck = 0;
-  SolveState(ArgCount, DerivedNeed(), ArgKind[1], ArgKind[2], Args[0], Args[1]);
-  if (Run.ErrorCode > 0 || ProbeOnly) return false;
-  const Extended x = Program.LastFluidState[7];
-  if (TwoPhaseError(x, "SpecHeat", 139)) return false;
-  Extended T = Program.LastFluidState[1], v = Program.LastFluidState[6];
-  ConvertInputToSI(1, T);
-  ConvertInputToSI(6, v);
-  if (MolarBasis()) v /= Mw;
-  const Extended tau = Tc / T, delta = vc / v;
-  Extended o[6], r[6];
-  EvalPhi0Flags(HelmholtzFlag(hoTT), o, tau, delta);
-  EvalPhiRFlags(HelmholtzFlag(hoD) | HelmholtzFlag(hoDD) | HelmholtzFlag(hoTT) | HelmholtzFlag(hoDT), r, tau, delta);
-  const Extended a = 1 + delta * r[hoD] - delta * tau * r[hoDT];
-  const Extended b = 1 + 2 * delta * r[hoD] + delta * delta * r[hoDD];
-  const Extended Rw = Data->Constant("Rw", DefaultRw);
-  const Extended cvK = -Rw * tau * tau * (o[hoTT] + r[hoTT]);
-  Extended cpK = Rw * (a * a / b - tau * tau * (o[hoTT] + r[hoTT]));
-  Extended cvU = cvK;
-  if (MolarBasis()) {
-    cpK *= Mw;
-    cvU *= Mw;
-  }
-  ConvertOutputFromSI(5, cpK);
-  ConvertOutputFromSI(5, cvU);
-  if (!std::isfinite(static_cast<double>(cpK)) || !std::isfinite(static_cast<double>(cvU))) {
-    SetMessageParam(1, "SpecHeat");
-    Run.ErrorCode = msgDataNotAvailableHere;
-    return false;
-  }
-  Cp = cpK;
-  CvOut = cvU;
-  return true;
-}
-
+// The heat capacities are the shared layer's; the compiler's probe of them
+// checks the arguments here as for the state functions.
 Extended TSteamIAPWSFluid::SpecHeat(Extended* Args) {
   if (ProbeOnly) {
     SolveState(ArgCount, DerivedNeed(), ArgKind[1], ArgKind[2], Args[0], Args[1]);
     return 1;
   }
-  Extended cp = -1, cv = -1;
-  if (!HeatCapacities(Args, cp, cv)) return -1;
-  LastCv = cv;
-  return cp;
+  return THelmholtzFluid::SpecHeat(Args);
 }
 
 Extended TSteamIAPWSFluid::Cv(Extended* Args) {
-  SpecHeat(Args);
-  SetMessageParam(1, "Cv");
-  if (Run.ErrorCode > 0) return -1;
-  return ProbeOnly ? 1 : LastCv;
+  const Extended cv = THelmholtzFluid::Cv(Args);
+  return ProbeOnly && Run.ErrorCode <= 0 ? 1 : cv;
 }
 
 Extended TSteamIAPWSFluid::SurfaceTension(Extended* Args) {

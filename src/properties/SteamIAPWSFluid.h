@@ -1,6 +1,6 @@
 // Water (Steam_IAPWS): the IAPWS-95 equation of state on the shared
 // equation-of-state layer, with the type's own saturation temperature, heat
-// capacities (from the analytic derivatives), surface tension and transport
+// capacities' argument probe, surface tension and transport
 // (the IAPS 1985 viscosity and conductivity formulations).
 #pragma once
 
@@ -19,11 +19,7 @@ class TSteamIAPWSFluid : public THelmholtzFluid {
   Extended SurfaceTension(Extended* Args) override;
   Extended T_satAnc(Extended P, Extended X) override;
 
-  Extended LastCv = 0;  // cv of the last heat-capacity call (user units)
-
  private:
-  // cp and cv of the call's state; false with an error pending.
-  bool HeatCapacities(Extended* Args, Extended& Cp, Extended& CvOut);
   Extended Transport(Extended* Args, bool Conductivity);
 };
 

@@ -6,9 +6,11 @@
 // (Workspace.SteamLastState), converts the inputs to the internal units (K,
 // kPa, kJ/kg, kJ/kg-K, m^3/kg) and runs one solution routine per pair of input
 // kinds on the 1984 fundamental equation of properties/SteamCore.h (ice below
-// 273.15 K). The derived properties (cp, cv, speed of sound, expansion
-// coefficient, fugacity) are difference quotients over nearby states; the
-// transport properties follow the 1985 correlations of viscosity and thermal
+// 273.15 K). The derived properties (cp, expansion coefficient, fugacity, and
+// cv and the speed of sound of ice) are difference quotients over nearby
+// states of the state's own phase; cv and dP/drho of the fluid come from the
+// fundamental equation at the state's own density; the transport
+// properties follow the 1985 correlations of viscosity and thermal
 // conductivity.
 //
 // Workspace.SteamLastState, indexed by quantity code: [1] T, [2] P, [3] h,

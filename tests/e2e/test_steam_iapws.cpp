@@ -11,10 +11,10 @@
 // (gas constant 8.3144 kJ/(kmol K) against 8.314371 implied by the release):
 // pressure, enthalpy and entropy scale with it, so they agree to about 4E-6
 // relative, and the tolerances below allow 1E-5 (2E-5 for entropy near 0).
-// The speed of sound is a difference quotient of state slots (the system's
-// definition), good to about 1E-4 away from the critical point; at 647 K and
-// 358 kg/m^3 (near the critical point, where dP/dv almost vanishes) the
-// difference over 0.1 kPa is good to 0.5 %.
+// The speed of sound comes from the derivatives of the Helmholtz energy at the
+// state; its tolerance of 1E-4 away from the critical point and 0.5 % at 647 K
+// and 358 kg/m^3 (where dP/dv almost vanishes and the state's density moves
+// with the gas constant) is the one of the state's own density.
 // Near the critical point (within 5 K and 5 MPa of it) a state at given T and
 // P is so compressible that the gas constant's 4E-6 moves the density and
 // everything with it by up to 1E-4 (and cp, which diverges there, by 1E-3):
