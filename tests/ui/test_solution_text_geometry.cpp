@@ -137,16 +137,18 @@ class SolutionTextGeometry : public ::testing::Test {
 };
 
 // Names with dot accents on capitals and small letters under names with
-// subscripts, units with exponents: one variable a line in a narrow window.
+// subscripts, a raised sign over a subscript, units with exponents: one
+// variable a line in a narrow window.
 // Every piece of ink lies inside one line box, so nothing of a line touches
 // the line above or below (a dot over W used to sit on the subscript of the
 // T_2 above it, and subscripts reached into the next line).
 TEST_F(SolutionTextGeometry, EveryLineKeepsItsInkInsideItsBox) {
-  Solve("T_2 = 300\nW_dot = 2.5\nm_dot = 0.5\nQ_dot = 3\nh_2s = 580.4\nX_a_b = 1\nV = 2\n");
+  Solve("T_2 = 300\nW_dot = 2.5\nm_dot = 0.5\nQ_dot = 3\nh_2s = 580.4\nX_a_b = 1\nV = 2\nu|star_e = 3\n");
   Var("V")->Units = "m^2/s^2";
   Var("W_dot")->Units = "kW";
   TSolutionForm form(nullptr);
   Show(form, 160, 600);
+  EXPECT_TRUE(form.TallLines) << "u|star_e: a raised sign over a subscript";
   TRecordingDevice device;
   Record(form, device);
   const TRecordingEngine& e = device.Engine;
