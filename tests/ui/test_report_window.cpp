@@ -466,9 +466,13 @@ TEST_F(ReportWindowTest, ExampleDocumentOpensWithItsReport) {
     std::ifstream in(std::string(KOV_EXAMPLES_DIR) + "/report_tour.txt", std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     Solve(text);
-    // Units shown in the report's fields, kept with the variables.
-    Workspace.MainProblem->Var(VarNumber("T_2"))->Units = "K";
-    Workspace.MainProblem->Var(VarNumber("W_dot"))->Units = "kW";
+    // Units shown in the report's fields, kept with the variables, set as
+    // the Variable Information dialog sets them (no longer automatic).
+    for (const auto& [name, units] : {std::pair{"T_2", "K"}, std::pair{"W_dot", "kW"}}) {
+      TVariableRec* v = Workspace.MainProblem->Var(VarNumber(name));
+      v->Units = units;
+      v->AutoUnits = 0;
+    }
     TRichText r;
     r.Fonts = {"Arial"};
     r.Colours = {0, 0x000080};

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QFontMetrics>
 #include <QPainter>
 #include <QImage>
 #include <QLineEdit>
@@ -182,8 +181,7 @@ TEST_F(SolutionFormTest, CopiedPictureHeightFollowsItsLines) {
     form.resize(c.width, 400);
     form.ShowSolution();
     Flush();
-    const QFontMetrics fm(form.font());
-    const int lineHeight = fm.height() + 2;  // normal (not tall) lines
+    const int lineHeight = form.LineHeight();
     form.CopytoClip();
     const QImage image = QApplication::clipboard()->image();
     ASSERT_FALSE(image.isNull()) << c.width;

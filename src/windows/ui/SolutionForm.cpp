@@ -4,6 +4,8 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDateTime>
+#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -67,18 +69,43 @@ QString RunText(const TTextRun& r) {
 }
 
 // One display pass: fonts, metrics, the line counter and what was drawn.
+// Everything is measured in the fonts drawn, on the device drawn on. A line
+// box is as tall as its raised and lowered runs and the accents over its
+// tallest letters need, so that no ink of one line reaches the next.
 class TPass {
  public:
-  TPass(QPainter* painter, const QFont& base, bool tall, bool useColours, int topMargin)
-      : p_(painter), normal_(base), bold_(base), small_(base), italic_(base), useColours_(useColours),
-        topMargin_(topMargin) {
+  TPass(QPainter* painter, QPaintDevice* device, const QFont& base, bool tall, bool useColours, int topMargin)
+      : p_(painter), device_(device), normal_(base), bold_(base), small_(base), italic_(base),
+        useColours_(useColours), topMargin_(topMargin) {
     bold_.setBold(true);
     italic_.setItalic(true);
-    small_.setPointSizeF(std::max(5.0, base.pointSizeF() * 0.72));
-    const QFontMetrics fm(normal_);
-    charW_ = std::max(1, fm.averageCharWidth());
-    lineH_ = tall ? fm.height() * 4 / 3 : fm.height() + 2;
-    ascent_ = fm.ascent();
+    // Sub- and superscripts at about three quarters of the text's size in
+    // pixels, whether the font was given in points or in pixels.
+    const double dpi = device_ && device_->logicalDpiY() > 0 ? device_->logicalDpiY() : 96.0;
+    const double px = base.pixelSize() > 0 ? base.pixelSize() : base.pointSizeF() * dpi / 72.0;
+    small_.setPixelSize(std::max(MinSmallPixels, static_cast<int>(std::lround(px * SmallScale))));
+    const QFontMetricsF fn(normal_, device_), fb(bold_, device_), fs(small_, device_);
+    charW_ = std::max(1, QFontMetrics(normal_, device_).averageCharWidth());
+    subDrop_ = std::round(fn.ascent() * 0.25);
+    supRise_ = std::round(fn.ascent() * 0.33);
+    dotRadius_ = std::max(1.2, fn.ascent() / 9.0);
+    accentGap_ = std::max(1.0, std::round(fn.ascent() / 12.0));
+    // The ink of the tallest and deepest letters, in each size.
+    const QString probe = QStringLiteral("HWQbdfhklgjpqy()[]\u0394\u03B2");
+    const QRectF inkN = fn.tightBoundingRect(probe).united(fb.tightBoundingRect(probe));
+    const QRectF inkS = fs.tightBoundingRect(probe);
+    const double above = std::max({fn.ascent(), -inkN.top() + AccentRoom(), supRise_ - inkS.top()});
+    const double below = std::max({fn.descent(), inkN.bottom(), subDrop_ + inkS.bottom()});
+    above_ = static_cast<int>(std::ceil(above));
+    lineH_ = above_ + static_cast<int>(std::ceil(below)) + 1;
+    if (tall) {
+      // Names with raised signs: the window's taller lines, the extra room above.
+      const int taller = static_cast<int>(std::ceil(fn.height() * 4 / 3));
+      if (taller > lineH_) {
+        above_ += (taller - lineH_) / 2;
+        lineH_ = taller;
+      }
+    }
   }
 
   int Line() const { return line_; }
@@ -86,7 +113,7 @@ class TPass {
   int CharW() const { return charW_; }
   int LineH() const { return lineH_; }
   int Top(int line) const { return line * lineH_ + topMargin_; }
-  int Baseline(int line) const { return Top(line) + ascent_ + 1; }
+  int Baseline(int line) const { return Top(line) + above_; }
   bool Visible(int line) const {
     if (!p_) return false;
     const int y = Top(line);
@@ -98,7 +125,7 @@ class TPass {
   int Widest() const { return widest_; }
   void Widen(int w) { widest_ = std::max(widest_, w); }
 
-  int TextWidth(const QString& s, const QFont& f) const { return QFontMetrics(f).horizontalAdvance(s); }
+  int TextWidth(const QString& s, const QFont& f) const { return QFontMetrics(f, device_).horizontalAdvance(s); }
   const QFont& Normal() const { return normal_; }
   const QFont& Bold() const { return bold_; }
   const QFont& Italic() const { return italic_; }
@@ -161,36 +188,42 @@ class TPass {
       const TTextRun& r = runs[i];
       const QFont& f = RunFont(r, bold);
       const QString s = RunText(r);
-      int y = base;
-      if (r.Place == TRunPlace::Sub) y += ascent_ * 3 / 10;
-      if (r.Place == TRunPlace::Super) y -= ascent_ * 4 / 10;
+      double y = base;
+      if (r.Place == TRunPlace::Sub) y += subDrop_;
+      if (r.Place == TRunPlace::Super) y -= supRise_;
       p_->setFont(f);
       p_->setPen(colour);
-      p_->drawText(x + starts[i], y, s);
+      p_->drawText(QPointF(x + starts[i], y), s);
       if (r.Accent != TAccent::None)
-        DrawAccent(r.Accent, x + starts[i], TextWidth(s, f),
-                   y - QFontMetrics(f).capHeight() + (r.Place == TRunPlace::Sub ? 2 : 0), colour);
+        DrawAccent(r.Accent, QFontMetricsF(f, device_).tightBoundingRect(s).translated(x + starts[i], y), line, colour);
     }
     return width;
   }
 
-  void DrawAccent(TAccent a, int x, int w, int top, const QColor& colour) {
+  // An accent over the ink of its letter, a small gap above it, never above
+  // the line's own box.
+  void DrawAccent(TAccent a, const QRectF& ink, int line, const QColor& colour) {
+    const double foot = std::max(ink.top() - accentGap_, Top(line) + AccentHeight());
+    const double cx = ink.center().x();
+    const double r = dotRadius_;
     p_->save();
     p_->setRenderHint(QPainter::Antialiasing, true);
-    p_->setPen(QPen(colour, 1));
+    p_->setPen(Qt::NoPen);
     p_->setBrush(colour);
-    const double cx = x + w / 2.0;
-    const double y = top - 3;
     switch (a) {
-      case TAccent::Dot: p_->drawEllipse(QPointF(cx, y), 1.3, 1.3); break;
+      case TAccent::Dot: p_->drawEllipse(QPointF(cx, foot - r), r, r); break;
       case TAccent::DoubleDot:
-        p_->drawEllipse(QPointF(cx - 2.2, y), 1.2, 1.2);
-        p_->drawEllipse(QPointF(cx + 2.2, y), 1.2, 1.2);
+        p_->drawEllipse(QPointF(cx - r - 1, foot - r), r, r);
+        p_->drawEllipse(QPointF(cx + r + 1, foot - r), r, r);
         break;
-      case TAccent::Bar: p_->drawLine(QPointF(x + 1, y), QPointF(x + w - 1, y)); break;
+      case TAccent::Bar:
+        p_->setPen(QPen(colour, 1));
+        p_->drawLine(QPointF(ink.left(), foot - 0.5), QPointF(ink.right(), foot - 0.5));
+        break;
       case TAccent::Hat:
-        p_->drawLine(QPointF(cx - 3, y + 1), QPointF(cx, y - 2));
-        p_->drawLine(QPointF(cx, y - 2), QPointF(cx + 3, y + 1));
+        p_->setPen(QPen(colour, 1));
+        p_->drawLine(QPointF(cx - 3, foot - 0.5), QPointF(cx, foot - 3));
+        p_->drawLine(QPointF(cx, foot - 3), QPointF(cx + 3, foot - 0.5));
         break;
       case TAccent::None: break;
     }
@@ -201,13 +234,22 @@ class TPass {
   static constexpr int LeftColumn = 2;
 
  private:
+  // Sub- and superscripts: this share of the text's size, at least so many pixels.
+  static constexpr double SmallScale = 0.77;
+  static constexpr int MinSmallPixels = 8;
+  // The height of the tallest accent (a hat), and the room it takes above a letter.
+  double AccentHeight() const { return std::max(2 * dotRadius_, 3.0); }
+  double AccentRoom() const { return accentGap_ + AccentHeight() + 0.5; }
+
   QPainter* p_;
+  QPaintDevice* device_;
   QFont normal_, bold_, small_, italic_;
   bool useColours_;
   int topMargin_;
   int charW_ = 8;
   int lineH_ = 16;
-  int ascent_ = 12;
+  int above_ = 12;  // line top to base line
+  double subDrop_ = 3, supRise_ = 4, dotRadius_ = 1.3, accentGap_ = 1;
   int line_ = -1;
   int widest_ = 0;
   QRect clip_{0, 0, 1 << 20, 1 << 20};
@@ -317,11 +359,9 @@ TSolutionForm::~TSolutionForm() { UnregisterWindow(this); }
 
 QWidget* TSolutionForm::Canvas() const { return canvas_; }
 
-int TSolutionForm::CharWidth() const { return std::max(1, QFontMetrics(font()).averageCharWidth()); }
-int TSolutionForm::LineHeight() const {
-  const QFontMetrics fm(font());
-  return TallLines ? fm.height() * 4 / 3 : fm.height() + 2;
-}
+// Measured as the display pass measures on the window's canvas.
+int TSolutionForm::CharWidth() const { return TPass(nullptr, canvas_, font(), TallLines, true, 0).CharW(); }
+int TSolutionForm::LineHeight() const { return TPass(nullptr, canvas_, font(), TallLines, true, 0).LineH(); }
 
 std::string TSolutionForm::TabCaption() const {
   const int i = tabControl_->currentIndex();
@@ -401,7 +441,7 @@ void TSolutionForm::ShowSolution() {
 void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
   UseColours = !(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) &&
                (!printing_ || Settings.Preferences.ColourOutput != 0);
-  TPass pass(&painter, font(), TallLines, UseColours, TopMargin);
+  TPass pass(&painter, painter.device(), font(), TallLines, UseColours, TopMargin);
   if (painter.hasClipping()) pass.SetClip(painter.clipBoundingRect().toAlignedRect());
   hits_.clear();
   unitCheckLine_ = -1;
@@ -420,18 +460,22 @@ void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
 
   for (const TSolutionText& t : page_.Top) {
     pass.Advance();
-    pass.Widen(pass.WriteStr(left, pass.Line(), t.Text, t.Style, t.TextColor, t.Style == 2));
+    pass.Widen(left * cw + pass.WriteStr(left, pass.Line(), t.Text, t.Style, t.TextColor, t.Style == 2));
   }
-  int columnsDrawn = 0;
+  // The right edge of the widest row of variables.
+  int rowsRight = 0;
   for (const TSolutionList& list : page_.Lists) {
     int largest = 0;
     for (const TSolutionItem& item : list.Items) largest = std::max(largest, ItemWidth(pass, item));
-    int colWidth = std::max(1, (largest + 20) / cw);
-    int columns = list.Kind == TListKind::Columns || list.Kind == TListKind::Locals
-                      ? std::clamp(lineWidth / colWidth, 1, std::max(1, static_cast<int>(list.Items.size())))
-                      : 1;
-    const int pitch = columns > 1 ? lineWidth / columns : colWidth;
-    columnsDrawn = std::max(columnsDrawn, columns * colWidth * cw);
+    // Columns as wide as the widest variable and 20 pixels, as many as the
+    // line holds right of the left margin: the last one ends inside it.
+    const int colWidth = std::max(1, (largest + 20 + cw - 1) / cw);
+    const int available = std::max(1, lineWidth - left);
+    const int columns = list.Kind == TListKind::Columns || list.Kind == TListKind::Locals
+                            ? std::clamp(available / colWidth, 1, std::max(1, static_cast<int>(list.Items.size())))
+                            : 1;
+    const int pitch = columns > 1 ? available / columns : colWidth;
+    rowsRight = std::max(rowsRight, (left + (columns - 1) * pitch) * cw + largest);
     pass.Advance();
     if (list.Kind == TListKind::Uncertainty) {
       // Three columns: the variables, the partial derivatives, the shares.
@@ -471,7 +515,7 @@ void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
           }
           x += pass.TextWidth(value, bold ? pass.Bold() : pass.Normal());
           x += pass.DrawRuns(x, line, UnitRuns(item.Units), item.AutoUnits ? ToColor(RgbPurple) : ToColor(RgbBlue), false);
-          const QRect rect(left * cw - 3, pass.Top(line) - 2, x - left * cw + 6, pass.LineH());
+          const QRect rect(left * cw - 3, pass.Top(line), x - left * cw + 6, pass.LineH());
           painter.setPen(Qt::black);
           painter.drawLine(rect.left(), rect.bottom() - 1, rect.right(), rect.bottom() - 1);
           if (item.Selected && !printing_) painter.fillRect(rect, QColor(0, 120, 215, 70));
@@ -491,7 +535,7 @@ void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
           x += pass.TextWidth(mv, pass.Normal());
           x += pass.DrawRuns(x, line, UnitRuns(row.Measured.Units), ToColor(RgbBlue), false);
           if (i == 0) {
-            const QRect rect(2 * cw - 3, pass.Top(line) - 2, x - 2 * cw + 6, pass.LineH());
+            const QRect rect(2 * cw - 3, pass.Top(line), x - 2 * cw + 6, pass.LineH());
             if (row.Measured.Selected && !printing_) painter.fillRect(rect, QColor(0, 120, 215, 70));
             hits_.push_back({rect, row.Measured, 0});
           }
@@ -527,8 +571,8 @@ void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
       const QColor colour = StyleColour(1, item.Style.TextColor, pass.UseColours());
       const int x0 = startCol * cw;
       const int width = ItemWidth(pass, item);
-      QRect rect(x0 - 3, pass.Top(line) - 2, width + 6, pass.LineH());
-      if (TallLines) rect.translate(0, -5);
+      // The variable's line box: its selection, background and frame.
+      QRect rect(x0 - 3, pass.Top(line), width + 6, pass.LineH());
       if (keyTab) rect.setRight(std::max(rect.right(), lineWidth * cw));
       if (pass.Visible(line)) {
         if (item.Style.BackColor > 0 && pass.UseColours())
@@ -610,7 +654,9 @@ void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
   }
   PrintLine = pass.Line();
   const int height = std::max(0, (pass.Line() + 2) * pass.LineH() + pass.LineH() / 2 + pass.TopMargin());
-  const int width = std::max({pass.Widest(), columnsDrawn + 25, 250});
+  // Wide enough for what was drawn: a row that fits the window needs no
+  // horizontal scroll bar (which would narrow the window's line).
+  const int width = std::max({pass.Widest(), rowsRight + 5, 250});
   docSize_ = QSize(width, height);
   if (painter.device() != canvas_) return;
   const QSize want = CanvasSize();
