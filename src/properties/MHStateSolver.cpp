@@ -694,8 +694,19 @@ void SuperheatPv(Extended P, Extended v) {
 }
 
 void StatePv(Extended P, Extended v) {
-  // At or above Pc there is no dome to compare with.
-  if (P >= Pc()) return SuperheatPv(P, v);
+  // At or above Pc there is no dome to compare with: a volume of the liquid
+  // line is the compressed liquid below Tc (as the (T, P) state there is),
+  // any other the fluid above Tc.
+  if (P >= Pc()) {
+    if (v < MHC(mh::vc) && SatLiquidOfVolume(v)) {
+      S.x = MHLiquidMarker;
+      S.P = P;
+      S.h = S.u + MHJPrime * P * S.v;
+      return;
+    }
+    if (Err()) return;
+    return SuperheatPv(P, v);
+  }
   Extended TB, TD;
   MHSatTemperatures(P, TB, TD);
   if (Err()) return;
@@ -1537,14 +1548,14 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
     for (Extended q : {S.T, S.P, S.h, S.u, S.s, S.v, S.x})
       if (!Finite(q)) Run.ErrorCode = msgPropertyNoConvergence;
   }
-  // A single-phase state of a pressure and an energy or entropy gives both
-  // back as the (T, P) state at its temperature: one that does not is a root
+  // A single-phase state of a pressure and an energy, entropy or volume
+  // gives both back as the (T, P) state at its temperature: one that does not is a root
   // of another branch (the vapour equation below Tc above the critical
   // pressure), never an answer.
-  if (!Err() && (pair == 23 || pair == 24 || pair == 25) && (S.x < 0 || S.x > 1)) {
+  if (!Err() && pair >= 23 && pair <= 26 && (S.x < 0 || S.x > 1)) {
     const TMHStateVars found = S;
     Properties.MH.Blend ? StateTPBlend(found.T, found.P) : StateTP(found.T, found.P);
-    const Extended back = pair == 23 ? S.h : pair == 24 ? S.u : S.s;
+    const Extended back = pair == 23 ? S.h : pair == 24 ? S.u : pair == 25 ? S.s : S.v;
     const bool same = !Err() && std::fabs(back - Vb) <= 1e-4L * (std::fabs(Vb) + 1);
     S = found;
     if (Run.ErrorCode != 58) Run.ErrorCode = same ? 0 : msgPropertyNoConvergence;

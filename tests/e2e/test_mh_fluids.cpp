@@ -261,19 +261,21 @@ TEST(MHFluidsE2E, MessagesOfTheStateSolver) {
 }
 
 // Above the critical pressure a temperature below Tc is the compressed
-// liquid, as the (T, P) state there is: (P, s) and (P, h) of such a liquid
-// give its temperature back (R22 at -51.65 C and 5226.3 kPa came back at
-// 14.0 C from s, on the vapour equation, and at -48.4 C from h, whose search
-// left out the liquid's J' P v).
+// liquid, as the (T, P) state there is: (P, s), (P, h) and (P, v) of such a
+// liquid give its temperature back (R22 at -51.65 C and 5226.3 kPa came
+// back at 14.0 C from s, on the vapour equation, at -48.4 C from h, whose
+// search left out the liquid's J' P v, and at 69.2 C from v).
 TEST(MHFluidsE2E, PressureAndEnergyOfALiquidAboveTheCriticalPressure) {
   for (const char* fluid : {"R22_mh", "R134a_mh"}) {
     const std::string tp = std::string(fluid) + ", T=-51.65, P=5226.3)";
     const TBatchResult r = Solve("$UnitSystem SI Mass C kPa kJ\ns = entropy(" + tp + "\nh = enthalpy(" + tp +
                                  "\nTs = temperature(" + fluid + ", P=5226.3, s=s)\nTh = temperature(" + fluid +
-                                 ", P=5226.3, h=h)\n");
+                                 ", P=5226.3, h=h)\nv = volume(" + tp + "\nTv = temperature(" + fluid +
+                                 ", P=5226.3, v=v)\n");
     ASSERT_EQ(r.ExitCode, 0) << fluid << r.ErrorOutput;
     EXPECT_NEAR(static_cast<double>(Value(r, "Ts")), -51.65, 0.01) << fluid;
     EXPECT_NEAR(static_cast<double>(Value(r, "Th")), -51.65, 0.01) << fluid;
+    EXPECT_NEAR(static_cast<double>(Value(r, "Tv")), -51.65, 0.01) << fluid;
   }
 }
 
