@@ -17,6 +17,9 @@ Krypton (Krypton.json, the same publication): Tc = 209.433 K, rho_r =
 to 8, its near-critical blocks only the eight t = 251 terms; n1 to n6 and n53
 to n56 fixed; 5511.9 kPa at (Tc, rho_r).
 
+The critical region is weighted up and cv and dp/drho are fitted with the
+energies; a check of their signs around Tc ends the output.
+
 Usage: fit-switched-polynomial.py FLUID_DIR [krypton]   (prints the ARRAY N
 lines)
 """
@@ -45,6 +48,8 @@ else:
                                       1.017293998, 0.852514919, 1.3516436688)
     ND, NEARCRIT, PC_EOS, NAME = 9, (251, 22), 5840.1, "Xenon.json"
 RS = R / M
+NEAR_WEIGHT = 3.0
+DD_WEIGHT = 1.0
 # the ideal part's liquid correction (where delta > DELTAL and tau > 1), which
 # the residual part leaves to it: the fit's targets are the reference
 # equation's less the correction
@@ -108,11 +113,38 @@ FREE = [i for i in range(NT) if i not in FIXED]
 
 
 def basis(tau, delta):
-    out = np.zeros((NT, 3))
+    """Per term: phir, delta phir_d, tau phir_t, tau^2 phir_tt, delta^2 phir_dd
+    (each linear in the term's coefficient)."""
+    out = np.zeros((NT, 5))
     for i, (d, t, on) in enumerate(TERMS):
         if on(delta, tau):
             p = delta ** d * tau ** t
-            out[i] = (p, d * p, t * p)
+            out[i] = (p, d * p, t * p, t * (t - 1) * p, d * (d - 1) * p)
+    return out
+
+
+def correction_tt(tau, delta):
+    """tau^2 times the second tau derivative of the liquid correction."""
+    if not (delta > DELTAL and tau > 1):
+        return 0.0
+    return sum(k * (k - 1) * g * tau ** k for k, g in G.items()) - GLN
+
+
+def critical_states(eos):
+    """Single-phase states around the critical point, where the near-critical
+    blocks are active: isotherms from 0.97 Tc to 1.2 Tc, densities from 0.45 to
+    1.45 times the reducing one, outside the reference equation's dome."""
+    out = []
+    for T in np.concatenate((np.linspace(0.97 * TC, 1.2 * TC, 47), np.linspace(0.998 * TC, 1.02 * TC, 23))):
+        rl = rv = None
+        if T < eos.Tr - 0.05:
+            _, rl, rv = eos.saturation(T)
+        for rho in np.linspace(0.45 * RHOR, 1.45 * RHOR, 41):
+            if rl is not None and rv * 0.999 < rho < rl * 1.001:
+                continue
+            out.append((T, rho))
+        if rl is not None:
+            out += [(T, rl), (T, rv)]
     return out
 
 
@@ -132,8 +164,14 @@ def main():
         else:
             rmax = eos.density(T, 100000.0, "supercritical")
             states += [(T, f * rmax) for f in np.linspace(0.01, 1, 40)]
+    # The critical region, where the near-critical blocks are switched on: a
+    # fit that left it to a few wide isotherms gave negative heat capacities
+    # and false roots of p(rho) there. Its states are weighted up, and there
+    # (as everywhere) the second derivatives that decide cv and dp/drho are
+    # fitted along with the energies.
+    near = critical_states(eos)
     rows, rhs = [], []
-    for T, rho in states:
+    for T, rho in states + near:
         tau0, delta0 = eos.Tr / T, rho / eos.rhor
         r = eos.residual(tau0, delta0)
         Z = eos.pressure(T, rho) / (rho * RS * T)
@@ -142,11 +180,15 @@ def main():
         corr, corr_t = correction(TC / T, rho / RHOR)
         ares -= corr
         ures -= corr_t
+        cvres = eos.R * tau0 ** 2 * r[4] / RS - correction_tt(TC / T, rho / RHOR)
+        ddres = delta0 ** 2 * r[2]
         B = basis(TC / T, rho / RHOR)
         fixed = sum(FIXED[i] * B[i] for i in FIXED)
-        for k, (target, weight) in enumerate(((ares, 1.0), (Z - 1, 1 / max(abs(Z), 0.02)), (ures, 0.3))):
-            rows.append(B[FREE, k] * weight)
-            rhs.append((target - fixed[k]) * weight)
+        w = NEAR_WEIGHT if abs(T / TC - 1) < 0.2 and 0.45 < rho / RHOR < 1.45 else 1.0
+        targets = ((ares, 1.0), (Z - 1, 1 / max(abs(Z), 0.02)), (ures, 0.3), (cvres, 0.05), (ddres, DD_WEIGHT))
+        for k, (target, weight) in enumerate(targets):
+            rows.append(B[FREE, k] * weight * w)
+            rhs.append((target - fixed[k]) * weight * w)
     # the pressure at (Tc, rho_r), held by a heavy weight
     B = basis(1.0, 1.0)
     fixed = sum(FIXED[i] * B[i] for i in FIXED)
@@ -172,6 +214,28 @@ def main():
         dz = (pressure(T, rho) - eos.pressure(T, rho)) / (rho * RS * T)
         worst = max(worst, abs(dz))
     print("# largest deviation of Z %.4f" % worst, file=sys.stderr)
+
+    # The check of the critical region: cv and dp/drho of the fitted
+    # equation (with the ideal part's correction) positive at every
+    # single-phase state of the reference equation on a grid around Tc.
+    unstable = 0
+    checked = 0
+    for T in np.linspace(0.9 * TC, 1.3 * TC, 120):
+        rl = rv = None
+        if T < eos.Tr - 0.02:
+            _, rl, rv = eos.saturation(T)
+        rmax = eos.density(T, 100000.0, "liquid" if rl else "supercritical")
+        for rho in np.linspace(0.002 * RHOR, rmax, 150):
+            if rl is not None and rv * 0.999 < rho < rl * 1.001:
+                continue
+            B = basis(TC / T, rho / RHOR)
+            r = [sum(coef[i] * B[i][k] for i in range(NT)) for k in range(5)]
+            cv = RS * (1.5 - r[3] - correction_tt(TC / T, rho / RHOR))
+            checked += 1
+            if not (1 + 2 * r[1] + r[4] > 0 and cv > 0):
+                unstable += 1
+                print("# unstable: T = %.3f K, rho = %.2f kg/m^3" % (T, rho), file=sys.stderr)
+    print("# critical region: %d of %d states unstable" % (unstable, checked), file=sys.stderr)
     return 0
 
 

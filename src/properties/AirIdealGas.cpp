@@ -1,5 +1,6 @@
 #include "properties/AirIdealGas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/CheckedMath.h"
@@ -250,6 +251,11 @@ Extended TAirIdealGas::SecantSolve(int Kind, Extended Target, Extended Other, Ex
     }
   };
   if (!std::isfinite(T1) || T1 <= 0) T1 = T0;
+  // The start lies within the correlation's range: the estimate from a
+  // constant heat capacity can fall far beyond it (methane's entropy at
+  // 2000 K gives an estimate above 5000 K), where the extrapolated
+  // polynomial bends back and has a second, false root (near 20000 K).
+  if (TMin > 0 && TMax > TMin) T1 = std::clamp(T1, TMin, TMax);
   Extended X = T1, F = 0;
   // The trial temperatures of the search warn of nothing (they may stray
   // outside the correlation's range on the way); the temperature found does,

@@ -223,6 +223,15 @@ struct THelmholtzData {
 
   std::map<std::string, std::vector<Extended>> Arrays;  // by upper-case name
 
+  // What the flash's scan of the isotherms above Tc found for the equation
+  // of these data (a pure function of them, kept here so that the scan of
+  // some two thousand pressures runs once per fluid type and run, not once
+  // per object, that is per property call in a text): -1 not yet scanned,
+  // 0 no loop, 1 loops; LoopBottom the lowest pressure at the bottom of a
+  // loop (kPa). Entry [1] is for a type that evaluates its own terms.
+  mutable int SupercriticalLoops[2] = {-1, -1};
+  mutable Extended LoopBottom[2] = {0, 0};
+
   // A constant by name (any case), or Default when the file has none.
   Extended Constant(const std::string& Name, Extended Default = 0) const;
   // A named table (any case); an empty one when the file has none.

@@ -68,7 +68,7 @@ void THelmholtzFluid::AdoptData(std::shared_ptr<const THelmholtzData> NewData) {
   Data = std::move(NewData);
   DataOK = Data != nullptr;
   ForgetMemos();
-  DeltaSlotFromData = SupercriticalLoopsKnown = -1;
+  DeltaSlotFromData = -1;
   if (!DataOK) {
     // Harmless constants, so that nothing divides by zero.
     Tc = Pc = vc = Mw = GasConstant = 1;
@@ -421,6 +421,26 @@ void THelmholtzFluid::NoConvergence(int32_t KindA, Extended ValueA, int32_t Kind
 
 void THelmholtzFluid::NoConvergence() { NoConvergence(CallKind[0], CallValue[0], CallKind[1], CallValue[1]); }
 
+bool THelmholtzFluid::Spend() {
+  if (TrialsLeft < 0) return true;
+  if ((TrialsLeft & 63) == 0) {
+    CheckUserBreak();
+    if (Run.ErrorCode == msgCancelledByUser) {
+      TrialsSpent = true;
+      TrialsLeft = 0;
+      return false;
+    }
+  }
+  if (TrialsLeft == 0 || TrialsSpent) {
+    // Searches that clear an error to try elsewhere meet it again at once.
+    TrialsSpent = true;
+    if (Run.ErrorCode <= 0) NoConvergence();
+    return false;
+  }
+  --TrialsLeft;
+  return true;
+}
+
 namespace {
 
 // A flash can converge on a second root of the equation that lies far
@@ -518,6 +538,9 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
   // finite below. The flags they raise are taken back.
   constexpr int FaultFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
   const int flagsBefore = fetestexcept(FaultFlags);
+  const int32_t outerTrials = TrialsLeft;
+  TrialsLeft = MaxTrials;
+  TrialsSpent = false;
   switch (Kind1 * 10 + Kind2) {
     case 12: FlashTP(a, b); break;
     case 13: FlashTY(kH, a, b); break;
@@ -543,6 +566,15 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
     default: Run.ErrorCode = msgBadPropertyIndicator; break;
   }
   if (const int raised = fetestexcept(FaultFlags) & ~flagsBefore) feclearexcept(raised);
+  TrialsLeft = outerTrials;
+  if (TrialsSpent) {
+    // A search cut short answers nothing, whatever it left behind.
+    TrialsSpent = false;
+    if (Run.ErrorCode != msgCancelledByUser) {
+      Run.ErrorCode = 0;
+      NoConvergence();
+    }
+  }
   // A result that is not a number is a failure, never a value.
   const Extended w[7] = {W.T, W.P, W.h, W.u, W.s, W.v, W.x};
   if (Run.ErrorCode <= 0)
@@ -565,6 +597,9 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
     }
   }
   if (Run.ErrorCode <= 0 && !SkipRangeCheck && FarOutsideRange(W.T, W.P, TMin, TMax, PMax)) NoConvergence();
+  // A state searched for has a positive pressure; only a given (T, v) may
+  // name a liquid under tension.
+  if (Run.ErrorCode <= 0 && !(W.P > 0) && pairKey != 16) NoConvergence();
   if (Run.ErrorCode > 0) {
     for (int k = 1; k <= 11; ++k) L[k] = 999;
     return;
@@ -615,6 +650,7 @@ void THelmholtzFluid::StateFromTRho(Extended Tau, Extended Delta) { StateAt(Tc /
 
 void THelmholtzFluid::StateAt(Extended T, Extended Tau, Extended Delta) {
   W.P = W.u = W.h = W.s = -999;
+  if (!Spend()) return;
   const Extended rho = Delta / vc, v = 1 / rho;
   W.T = T;
   W.v = v;
@@ -703,6 +739,7 @@ void Error204(Extended P, Extended T) {
 }  // namespace
 
 int THelmholtzFluid::FlashTP(Extended T, Extended P) {
+  if (!Spend()) return 0;
   if (T <= 0) {
     Run.ErrorCode = msgNegativeAbsoluteTemperature;
     return 0;
@@ -871,7 +908,7 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
     }
     retried = true;
   }
-  if (T >= Tc && SupercriticalLoops() && P >= 0.5L * LoopBottom) {
+  if (T >= Tc && SupercriticalLoops() && P >= 0.5L * LoopBottom()) {
     // The equation has more than one density of this pressure on some
     // isotherms above Tc (a loop of p(rho) that no real fluid has): the
     // state is the lowest of them, the one reached along the isotherm from
@@ -892,7 +929,9 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
 }
 
 bool THelmholtzFluid::SupercriticalLoops() {
-  if (SupercriticalLoopsKnown < 0) {
+  if (!DataOK) return false;
+  int& known = Data->SupercriticalLoops[OwnTerms ? 1 : 0];
+  if (known < 0) {
     // Isotherms from Tc to the highest temperature, densities up to eight
     // times the reducing one or ten times the highest pressure: a pressure
     // that falls by more than 0.1 % as the density rises 5 % marks a loop
@@ -902,7 +941,7 @@ bool THelmholtzFluid::SupercriticalLoops() {
     // the only one of its pressure.
     const int32_t pending = Run.ErrorCode;
     bool loop = false;
-    LoopBottom = 0;
+    Extended bottom = 0;
     const Extended tTop = std::max(TMax, 1.01L * Tc);
     for (int i = 0; i < 16; ++i) {
       const Extended T = Tc * std::pow(tTop / Tc, i / 15.0L);
@@ -915,7 +954,7 @@ bool THelmholtzFluid::SupercriticalLoops() {
           falling = true;
         } else if (falling && p > pPrev) {
           // the bottom of this loop
-          LoopBottom = loop ? std::min(LoopBottom, pPrev) : pPrev;
+          bottom = loop ? std::min(bottom, pPrev) : pPrev;
           loop = true;
           falling = false;
         }
@@ -924,10 +963,13 @@ bool THelmholtzFluid::SupercriticalLoops() {
       }
     }
     Run.ErrorCode = pending;
-    SupercriticalLoopsKnown = loop ? 1 : 0;
+    Data->LoopBottom[OwnTerms ? 1 : 0] = bottom;
+    known = loop ? 1 : 0;
   }
-  return SupercriticalLoopsKnown == 1;
+  return known == 1;
 }
+
+Extended THelmholtzFluid::LoopBottom() const { return DataOK ? Data->LoopBottom[OwnTerms ? 1 : 0] : 0; }
 
 Extended THelmholtzFluid::LowestDensityRoot(Extended T, Extended P, Extended Found) {
   const Extended R = SpecificR();
@@ -1511,14 +1553,24 @@ void THelmholtzFluid::FlashYS(int32_t Kind, Extended Y, Extended S) {
   Extended last = 0;
   auto evalKeep = [&](Extended v) { return last = eval(v); };
   const int n = RunSecant(v0, 1.05L * v0, evalKeep, guard, halve, done);
-  if (n > 50 || Run.ErrorCode > 0 || last == Unreachable) {
+  // A root at a pressure of zero or below (a liquid under tension that has
+  // the h and s of a compressed liquid at several MPa) or far outside the
+  // fluid's range is the equation's, not the fluid's.
+  const bool falseRoot = n <= 50 && Run.ErrorCode <= 0 && (!(W.P > 0) || FarOutsideRange(W.T, W.P, TMin, TMax, PMax));
+  if (n > 50 || Run.ErrorCode > 0 || last == Unreachable || falseRoot) {
     // A cold compressed liquid lies where the volume secant, which starts
     // in the wet region, does not reach: s hardly changes with v at a given
     // h there. Such a state is found from the saturated liquid of nearly its
     // entropy by Newton steps on (tau, delta).
     if (Run.ErrorCode == msgCancelledByUser) return;
     Run.ErrorCode = 0;
-    if (!SinglePhaseYS(Kind, Y, S)) NoConvergence();
+    // The last resort has trials of its own: the secant may have spent them
+    // all in the wet region.
+    if (TrialsLeft >= 0) {
+      TrialsLeft = MaxTrials;
+      TrialsSpent = false;
+    }
+    if (!SinglePhaseYS(Kind, Y, S) || !(W.P > 0)) NoConvergence();
   }
 }
 
@@ -1539,6 +1591,10 @@ bool THelmholtzFluid::SinglePhaseYS(int32_t Kind, Extended Y, Extended S) {
     F[1] = R * (tau * A - o[hoValue] - r[hoValue]) - S;
   };
   auto eval = [&](Extended tau, Extended delta, Extended F[2], Extended J[2][2]) {
+    if (!Spend()) {
+      F[0] = F[1] = J[0][0] = J[0][1] = J[1][0] = J[1][1] = std::numeric_limits<Extended>::quiet_NaN();
+      return;
+    }
     values(tau, delta, F);
     const Extended et = 1E-6L * tau, ed = 1E-6L * delta;
     Extended Fa[2], Fb[2];
@@ -2223,7 +2279,7 @@ Extended THelmholtzFluid::Conductivity(Extended* Args) {
 void THelmholtzFluid::SetReferenceState() {
   // The constructor of the final type runs this last: what was learnt of
   // the slots before is learnt again from the finished object.
-  DeltaSlotFromData = SupercriticalLoopsKnown = -1;
+  DeltaSlotFromData = -1;
   if (!DataOK) return;
   TFluidRec* rec = FluidEntry(EosFluidIndex);
   if (!rec) return;

@@ -190,9 +190,9 @@ class THelmholtzFluid : public TFluid {
   // Whether p(rho) falls anywhere on an isotherm above Tc (some equations of
   // the modified Benedict-Webb-Rubin form do at ten times Pc and more), and
   // then the lowest density of pressure P at T below Found (0: none lower).
-  int SupercriticalLoopsKnown = -1;
-  Extended LoopBottom = 0;  // kPa: the lowest pressure at the bottom of a loop
+  // The scan's result is kept with the data (one scan per fluid type).
   bool SupercriticalLoops();
+  Extended LoopBottom() const;  // kPa: the lowest pressure at the bottom of a loop
   Extended LowestDensityRoot(Extended T, Extended P, Extended Found);
   void PropsFromTRho(Extended Tau, Extended Delta, Extended& U, Extended& H, Extended& S);
   int FlashTP(Extended T, Extended P);  // the step count; error pending on failure
@@ -217,6 +217,17 @@ class THelmholtzFluid : public TFluid {
   // Error 217 naming the call's two inputs as the user gave them.
   void NoConvergence();
   void NoConvergence(int32_t KindA, Extended ValueA, int32_t KindB, Extended ValueB);
+  // The work of one solve is bounded: each trial state of a flash (a state
+  // at (T, rho), a density solve at (T, P), a step of the last-resort
+  // search) spends one trial; with none left the solve fails with error 217
+  // instead of searching for minutes, and every further trial fails at
+  // once. The user's break is polled as trials are spent. -1 outside
+  // SolveState: no bound (the reference states, the plot lines).
+  static constexpr int32_t MaxTrials = 6000;
+  int32_t TrialsLeft = -1;
+  bool TrialsSpent = false;
+  // False (an error set) when the solve may not try another state.
+  bool Spend();
   // The two inputs of the call being solved, as given (user units).
   int32_t CallKind[2] = {0, 0};
   Extended CallValue[2] = {0, 0};

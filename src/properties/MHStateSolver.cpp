@@ -427,6 +427,9 @@ void AddSubcooledWarning(const std::string& prefix) {
 }
 
 void StateTv(Extended T, Extended v) {
+  // No state has a volume of zero or below: the subcooled estimate below
+  // would answer one with the saturation pressure.
+  if (!(v > 0)) return Fail(msgPropertyPairUnavailable);
   if (T > Tc()) return SuperheatTv(T, v);
   const Extended Pb = MHSatPressure(T);
   const Extended Pd = Properties.MH.Blend ? MHDewPressure(T) : Pb;
@@ -654,6 +657,8 @@ void StateSx(Extended s, Extended x);
 void StateHx(Extended h, Extended x);
 void StateUx(Extended u, Extended x);
 bool SatLiquidOfVolume(Extended v);
+bool CompressedLiquidPh(Extended P, Extended h);
+bool CompressedLiquidPs(Extended P, Extended s);
 
 // Newton on T at fixed v and P (above the dome or the critical point).
 void SuperheatPv(Extended P, Extended v) {
@@ -689,8 +694,19 @@ void SuperheatPv(Extended P, Extended v) {
 }
 
 void StatePv(Extended P, Extended v) {
-  // At or above Pc there is no dome to compare with.
-  if (P >= Pc()) return SuperheatPv(P, v);
+  // At or above Pc there is no dome to compare with: a volume of the liquid
+  // line is the compressed liquid below Tc (as the (T, P) state there is),
+  // any other the fluid above Tc.
+  if (P >= Pc()) {
+    if (v < MHC(mh::vc) && SatLiquidOfVolume(v)) {
+      S.x = MHLiquidMarker;
+      S.P = P;
+      S.h = S.u + MHJPrime * P * S.v;
+      return;
+    }
+    if (Err()) return;
+    return SuperheatPv(P, v);
+  }
   Extended TB, TD;
   MHSatTemperatures(P, TB, TD);
   if (Err()) return;
@@ -760,8 +776,9 @@ void StatePs(Extended P, Extended s) {
     vg = MHVolume(P, TD);
     sg = MHEntropy(vg, TD);
   }
+  if (P > Pc() && !Err() && CompressedLiquidPs(P, s)) return;
   if (P > Pc() || s > sg || Err()) {
-    Run.ErrorCode = 0;
+    if (Run.ErrorCode != 58) Run.ErrorCode = 0;
     return SuperheatPs(P, s);
   }
   const Extended vf = 1 / MHSatLiquidDensity(TB);
@@ -836,6 +853,21 @@ bool SatLiquidOfVolume(Extended v) {
   return SatLiquidWhere([&](Extended T) { return 1 / MHSatLiquidDensity(T) - v; });
 }
 
+// The incompressible liquid at P (above the critical pressure) of entropy s:
+// the saturated liquid's entropy at its T (it rises with T). False (no error)
+// without one.
+bool CompressedLiquidPs(Extended P, Extended s) {
+  auto G = [&](Extended T) {
+    StateTx(T, 0);
+    return Err() ? FailedOutput : S.s - s;
+  };
+  if (!SatLiquidWhere(G)) return false;
+  S.P = P;
+  S.h = S.u + MHJPrime * P * S.v;
+  S.x = MHLiquidMarker;
+  return true;
+}
+
 // The state of (P, h) on the isobar at T of quality x (vf, vg, hfg: the
 // saturated ends at T). True when that is the state, or when the compressed
 // liquid of (P, h) was found or an error is set; false leaves the saturated
@@ -861,7 +893,12 @@ bool DomeStatePh(Extended T, Extended P, Extended h, Extended x, Extended vf, Ex
 
 void StatePh(Extended P, Extended h) {
   if (P < 0) return Fail(msgPressureNotPositive);
-  if (P >= Pc()) return SuperheatPh(P, h, Tc() + 10);
+  if (P >= Pc()) {
+    // Above the critical pressure a temperature below Tc is the compressed
+    // liquid (as the (T, P) state there is), of enthalpy u + J' P v.
+    if (CompressedLiquidPh(P, h) || Err()) return;
+    return SuperheatPh(P, h, Tc() + 10);
+  }
   Extended TB, TD;
   MHSatTemperatures(P, TB, TD);
   if (Err()) return;
@@ -1510,6 +1547,18 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
   if (!Err()) {
     for (Extended q : {S.T, S.P, S.h, S.u, S.s, S.v, S.x})
       if (!Finite(q)) Run.ErrorCode = msgPropertyNoConvergence;
+  }
+  // A single-phase state of a pressure and an energy, entropy or volume
+  // gives both back as the (T, P) state at its temperature: one that does not is a root
+  // of another branch (the vapour equation below Tc above the critical
+  // pressure), never an answer.
+  if (!Err() && pair >= 23 && pair <= 26 && (S.x < 0 || S.x > 1)) {
+    const TMHStateVars found = S;
+    Properties.MH.Blend ? StateTPBlend(found.T, found.P) : StateTP(found.T, found.P);
+    const Extended back = pair == 23 ? S.h : pair == 24 ? S.u : pair == 25 ? S.s : S.v;
+    const bool same = !Err() && std::fabs(back - Vb) <= 1e-4L * (std::fabs(Vb) + 1);
+    S = found;
+    if (Run.ErrorCode != 58) Run.ErrorCode = same ? 0 : msgPropertyNoConvergence;
   }
   if (Run.ErrorCode == msgPropertyNoConvergence && a * 10 + b != 23) {
     Run.ErrorCode = msgPropertyNoConvergenceInputs;

@@ -117,6 +117,7 @@ TSwitchedPolynomialFluid::TSwitchedPolynomialFluid(int32_t FluidIndexArg, const 
   if (DataOK) {
     AlwaysD = static_cast<int>(Data->Constant("ALWAYSD", 9));
     NearCritical = Data->Constant("NEARCRIT22", 1) != 0 ? 16 : 8;
+    for (int k = 0; k < 8; ++k) Bounds[k] = A(*this, "BOUNDS", static_cast<size_t>(k));
   }
 }
 
@@ -154,9 +155,8 @@ void TSwitchedPolynomialFluid::TermExponents(int i, int& D, Extended& T) const {
 }
 
 bool TSwitchedPolynomialFluid::TermActive(int i, Extended Delta, Extended Tau) const {
-  const Extended bA = A(*this, "BOUNDS", 0), bB = A(*this, "BOUNDS", 1), bC = A(*this, "BOUNDS", 2);
-  const Extended bD = A(*this, "BOUNDS", 3), bE = A(*this, "BOUNDS", 4), bF = A(*this, "BOUNDS", 5);
-  const Extended bG = A(*this, "BOUNDS", 6), bH = A(*this, "BOUNDS", 7);
+  const Extended bA = Bounds[0], bB = Bounds[1], bC = Bounds[2], bD = Bounds[3];
+  const Extended bE = Bounds[4], bF = Bounds[5], bG = Bounds[6], bH = Bounds[7];
   const int nA = 4 * AlwaysD;
   if (i < nA) return true;
   if (i < nA + 10) return bA < Delta && Delta <= bB;
@@ -173,19 +173,34 @@ Extended TSwitchedPolynomialFluid::Residual(int Which, Extended Tau, Extended De
   const std::vector<Extended>& n = Data->Array("N");
   Extended sum = 0;
   const int count = 4 * AlwaysD + 24 + 2 * NearCritical;
+  // The few distinct exponents of tau, each raised once per evaluation.
+  Extended powT[8], powValue[8], powLess[8];
+  int powCount = 0;
+  auto tauPower = [&](Extended t, bool Less) {
+    for (int k = 0; k < powCount; ++k)
+      if (powT[k] == t) return Less ? powLess[k] : powValue[k];
+    const Extended value = t == 0 ? Extended(1) : std::pow(Tau, t);
+    const Extended less = t == 0 ? Extended(0) : std::pow(Tau, t - 1);
+    if (powCount < 8) {
+      powT[powCount] = t;
+      powValue[powCount] = value;
+      powLess[powCount] = less;
+      ++powCount;
+    }
+    return Less ? less : value;
+  };
   for (int i = 0; i < count && i < static_cast<int>(n.size()); ++i) {
     if (!TermActive(i, Delta, Tau)) continue;
     int d;
     Extended t;
     TermExponents(i, d, t);
-    const Extended tp = t == 0 ? Extended(1) : std::pow(Tau, t);
     switch (Which) {
-      case 0: sum += n[i] * IntegerPower(d, Delta) * tp; break;
+      case 0: sum += n[i] * IntegerPower(d, Delta) * tauPower(t, false); break;
       case 1:
-        if (d > 0) sum += n[i] * d * IntegerPower(d - 1, Delta) * tp;
+        if (d > 0) sum += n[i] * d * IntegerPower(d - 1, Delta) * tauPower(t, false);
         break;
       default:
-        if (t != 0) sum += n[i] * t * IntegerPower(d, Delta) * std::pow(Tau, t - 1);
+        if (t != 0) sum += n[i] * t * IntegerPower(d, Delta) * tauPower(t, true);
         break;
     }
   }

@@ -78,6 +78,10 @@ class TSwitchedPolynomialFluid : public THelmholtzFluid {
 
  private:
   int AlwaysD = 9, NearCritical = 16;  // per near-critical block
+  // The density and temperature bounds A..H of the switches, read once: a
+  // flash evaluates the terms thousands of times, and a look-up of the
+  // data's table by name for each term cost most of that time.
+  Extended Bounds[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   // Which = 0: phir, 1: d phir/d delta, 2: d phir/d tau.
   Extended Residual(int Which, Extended Tau, Extended Delta) const;
   bool LiquidCorrection(Extended Tau, Extended Delta) const;

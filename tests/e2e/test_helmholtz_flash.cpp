@@ -134,3 +134,81 @@ TEST(HelmholtzFlashE2E, ReferenceOptionsHeliumCannotTake) {
   EXPECT_NEAR(static_cast<double>(v["h"]), 0, 1e-6);
   EXPECT_NEAR(static_cast<double>(v["s"]), 0, 1e-8);
 }
+
+// A flash answers with the state that gives both its inputs back, or with
+// an error; never with another root of the equations. Each case is the
+// state a user's call once missed: R123's (h, s) of a compressed liquid gave
+// -333,032 kPa (a liquid under tension of the same h and s), methane's
+// (s, P) as an ideal gas gave about 19,000 K (the extrapolated heat capacity
+// bends back beyond the correlation's 3500 K).
+TEST(HelmholtzFlashE2E, FlashesGiveTheStateOfTheirInputs) {
+  struct TCase {
+    const char* Fluid;
+    double T, P;   // C, kPa
+    const char* Call;  // the flash, of h and s of (T, P)
+    const char* Wanted;  // "T" or "P"
+  };
+  const TCase cases[] = {
+      {"R123", 92.3148, 7336, "Pressure(R123, H=h, S=s)", "P"},
+      {"CH4", 2000 - 273.15, 500, "Temperature(CH4, S=s, P=500)", "T"},
+      {"CH4", 2500 - 273.15, 500, "Temperature(CH4, S=s, P=500)", "T"},
+      {"CH4", 3000 - 273.15, 500, "Temperature(CH4, S=s, P=500)", "T"},
+      {"CH4", 3500 - 273.15, 500, "Temperature(CH4, S=s, P=500)", "T"},
+  };
+  for (const TCase& c : cases) {
+    const std::string tp = std::string(c.Fluid) + ", T=" + Num(c.T) + ", P=" + Num(c.P) + ")";
+    const std::string text = std::string("$UnitSystem SI Mass C kPa kJ\nh = Enthalpy(") + tp + "\ns = Entropy(" + tp +
+                             "\nanswer = " + c.Call + "\n";
+    SCOPED_TRACE(text);
+    const kov::TBatchResult r = kovtest::SolveFresh(text);
+    ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+    auto v = kovtest::NumericValues(r.Output);
+    const double want = std::string(c.Wanted) == "T" ? c.T : c.P;
+    EXPECT_NEAR(static_cast<double>(v["answer"]), want, 1e-5 * std::fabs(want) + 1e-6);
+  }
+}
+
+// Xenon and krypton near their critical points, against the published
+// equations of state as tools/helmholtz-reference.py evaluates them
+// (Xenon.json and Krypton.json of the shared fluid collection, Lemmon and
+// Span 2006): cp was -10.0 and -110.4 kJ/(kg K), and xenon's liquid at
+// 17.5 MPa came out at 1435 kg/m^3 for 2150.7.
+TEST(HelmholtzFlashE2E, XenonAndKryptonNearTheCriticalPoint) {
+  struct TCase {
+    const char* Fluid;
+    double T, P;           // K, kPa
+    double Rho, Cp;        // kg/m^3, kJ/(kg K) of the reference equation
+  };
+  const TCase cases[] = {
+      {"Xenon", 288.284, 5784.7, 1527.29, 2.5950},
+      {"Xenon", 288.284, 17526, 2150.74, 0.4036},
+      {"Krypton", 208.433, 5257.71, 567.63, 3.7001},
+      {"Krypton", 220, 8000, 1181.84, 1.9748},
+  };
+  for (const TCase& c : cases) {
+    const std::string tp = std::string(c.Fluid) + ", T=" + Num(c.T) + ", P=" + Num(c.P) + ")";
+    SCOPED_TRACE(tp);
+    const kov::TBatchResult r =
+        kovtest::SolveFresh(std::string(SIKelvin) + "rho = Density(" + tp + "\ncp = Cp(" + tp + "\n");
+    ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+    auto v = kovtest::NumericValues(r.Output);
+    EXPECT_NEAR(static_cast<double>(v["rho"]), c.Rho, 0.005 * c.Rho);
+    EXPECT_NEAR(static_cast<double>(v["cp"]), c.Cp, 0.03 * c.Cp);
+  }
+}
+
+// Xenon's (h, s) of a cold liquid once searched for 98 s before it failed;
+// the search is bounded now, and what it answers gives its inputs back.
+TEST(HelmholtzFlashE2E, XenonEnergyAndEntropyOfAColdLiquid) {
+  const kov::TBatchResult r = kovtest::SolveFresh(
+      "$UnitSystem SI Mass C kPa kJ\nT = Temperature(Xenon, H=-30.16793083624572, S=-0.39354134866400214)\n"
+      "P = Pressure(Xenon, H=-30.16793083624572, S=-0.39354134866400214)\n"
+      "h = Enthalpy(Xenon, T=T, P=P)\ns = Entropy(Xenon, T=T, P=P)\n");
+  if (r.ExitCode != 0) {
+    EXPECT_EQ(r.MessageNumber, 217) << r.ErrorOutput;
+    return;
+  }
+  auto v = kovtest::NumericValues(r.Output);
+  EXPECT_NEAR(static_cast<double>(v["h"]), -30.16793083624572, 1e-4);
+  EXPECT_NEAR(static_cast<double>(v["s"]), -0.39354134866400214, 1e-6);
+}

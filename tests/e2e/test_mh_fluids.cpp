@@ -243,6 +243,10 @@ TEST(MHFluidsE2E, MessagesOfTheStateSolver) {
       {"T = P_sat(R407C, T=100)", 116, "depends on both the temperature and quality"},
       {"c = soundspeed(R11, T=80, P=150)", 148, "Soundspeed is not implemented for this substance in the subcooled"},
       {"h = enthalpy(R11, P=-5, s=0.2)", 144, "absolute pressure supplied to this property function is negative"},
+      // No state has a volume of zero or below (the subcooled estimate once
+      // answered with the saturation pressure).
+      {"P = pressure(R22_mh, T=77, v=0)", 205, "Property data are unavailable"},
+      {"P = pressure(R22_mh, T=77, v=-1)", 205, "Property data are unavailable"},
       // No public data: the older blends and R508B report it.
       {"h = enthalpy(R500, T=100, P=10)", 215, "Enthalpy data are not available for this substance."},
       {"h = volume(R502, T=100, P=10)", 215, "Volume data are not available"},
@@ -253,6 +257,25 @@ TEST(MHFluidsE2E, MessagesOfTheStateSolver) {
     EXPECT_EQ(r.ExitCode, 1) << c.Text;
     EXPECT_EQ(r.MessageNumber, c.Message) << c.Text << "\n" << r.ErrorOutput;
     EXPECT_NE(r.ErrorOutput.find(c.Fragment), std::string::npos) << c.Text << "\n" << r.ErrorOutput;
+  }
+}
+
+// Above the critical pressure a temperature below Tc is the compressed
+// liquid, as the (T, P) state there is: (P, s), (P, h) and (P, v) of such a
+// liquid give its temperature back (R22 at -51.65 C and 5226.3 kPa came
+// back at 14.0 C from s, on the vapour equation, at -48.4 C from h, whose
+// search left out the liquid's J' P v, and at 69.2 C from v).
+TEST(MHFluidsE2E, PressureAndEnergyOfALiquidAboveTheCriticalPressure) {
+  for (const char* fluid : {"R22_mh", "R134a_mh"}) {
+    const std::string tp = std::string(fluid) + ", T=-51.65, P=5226.3)";
+    const TBatchResult r = Solve("$UnitSystem SI Mass C kPa kJ\ns = entropy(" + tp + "\nh = enthalpy(" + tp +
+                                 "\nTs = temperature(" + fluid + ", P=5226.3, s=s)\nTh = temperature(" + fluid +
+                                 ", P=5226.3, h=h)\nv = volume(" + tp + "\nTv = temperature(" + fluid +
+                                 ", P=5226.3, v=v)\n");
+    ASSERT_EQ(r.ExitCode, 0) << fluid << r.ErrorOutput;
+    EXPECT_NEAR(static_cast<double>(Value(r, "Ts")), -51.65, 0.01) << fluid;
+    EXPECT_NEAR(static_cast<double>(Value(r, "Th")), -51.65, 0.01) << fluid;
+    EXPECT_NEAR(static_cast<double>(Value(r, "Tv")), -51.65, 0.01) << fluid;
   }
 }
 

@@ -267,7 +267,12 @@ TEST_F(MHFamily, EveryPlotLineEndsWithFinitePoints) {
       kov::Run.ErrorCode = 0;
       f->PlotLine(line.Mode, count, values, n, x, y);
       ASSERT_GE(n, 0) << fc.Code << " mode " << line.Mode;
-      EXPECT_GE(n, 30) << fc.Code << " mode " << line.Mode;  // every point of these lines is solvable
+      // Every point of these lines is solvable, but for the isobar above the
+      // critical pressure on the T-s diagram: its entropies between the
+      // saturated state at Tc and the vapour equation's just above Tc have no
+      // state (below Tc that pressure is the compressed liquid's), a sixth of
+      // the line at most.
+      EXPECT_GE(n, line.Mode == 13 && line.Value > Pc ? 22 : 30) << fc.Code << " mode " << line.Mode;
       ASSERT_LE(static_cast<size_t>(n), x.size());
       for (int i = 0; i < n; ++i) {
         EXPECT_TRUE(std::isfinite(static_cast<double>(x[i])) && std::isfinite(static_cast<double>(y[i])))
