@@ -157,7 +157,10 @@ TEST(HelmholtzFlashE2E, FlashesGiveTheStateOfTheirInputs) {
   };
   for (const TCase& c : cases) {
     const std::string tp = std::string(c.Fluid) + ", T=" + Num(c.T) + ", P=" + Num(c.P) + ")";
-    const std::string text = std::string("$UnitSystem SI Mass C kPa kJ\nh = Enthalpy(") + tp + "\ns = Entropy(" + tp +
+    // An ideal gas's enthalpy is a function of the temperature alone.
+    const bool idealGas = std::string(c.Fluid) == "CH4";
+    const std::string hState = idealGas ? std::string(c.Fluid) + ", T=" + Num(c.T) + ")" : tp;
+    const std::string text = std::string("$UnitSystem SI Mass C kPa kJ\nh = Enthalpy(") + hState + "\ns = Entropy(" + tp +
                              "\nanswer = " + c.Call + "\n";
     SCOPED_TRACE(text);
     const kov::TBatchResult r = kovtest::SolveFresh(text);
@@ -198,12 +201,13 @@ TEST(HelmholtzFlashE2E, XenonAndKryptonNearTheCriticalPoint) {
 }
 
 // Xenon's (h, s) of a cold liquid once searched for 98 s before it failed;
-// the search is bounded now, and what it answers gives its inputs back.
+// the search is bounded now, and what it answers gives its inputs back. The
+// state is wet, so it is given back by its temperature and quality.
 TEST(HelmholtzFlashE2E, XenonEnergyAndEntropyOfAColdLiquid) {
   const kov::TBatchResult r = kovtest::SolveFresh(
       "$UnitSystem SI Mass C kPa kJ\nT = Temperature(Xenon, H=-30.16793083624572, S=-0.39354134866400214)\n"
-      "P = Pressure(Xenon, H=-30.16793083624572, S=-0.39354134866400214)\n"
-      "h = Enthalpy(Xenon, T=T, P=P)\ns = Entropy(Xenon, T=T, P=P)\n");
+      "x = Quality(Xenon, H=-30.16793083624572, S=-0.39354134866400214)\n"
+      "h = Enthalpy(Xenon, T=T, x=x)\ns = Entropy(Xenon, T=T, x=x)\n");
   if (r.ExitCode != 0) {
     EXPECT_EQ(r.MessageNumber, 217) << r.ErrorOutput;
     return;

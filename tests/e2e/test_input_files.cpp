@@ -225,8 +225,9 @@ TEST(InputFilesE2E, OnlyAStatementThatBeginsWithTwoSlashesIsAComment) {
 }
 
 TEST(InputFilesE2E, SetupWithoutSudoSaysWhatToDo) {
-  // A user who is not root, packages missing, and no sudo on the machine:
-  // the script stopped with "sudo: command not found".
+  // A user who is not root and packages missing: with no sudo on the machine
+  // the script stopped with "sudo: command not found"; with a sudo that asks
+  // for a password, only sudo's own messages were shown.
   const kovtest::TTempFolder folder("setup_no_sudo");
   const std::string bin = folder.Dir() + "bin/";
   std::filesystem::create_directory(bin);
@@ -235,9 +236,17 @@ TEST(InputFilesE2E, SetupWithoutSudoSaysWhatToDo) {
   ::chmod((bin + "id").c_str(), 0755);
   ::chmod((bin + "dpkg").c_str(), 0755);
   const std::string script = std::string(KOV_EXAMPLES_DIR) + "/../scripts/setup.sh";
-  const TToolRun r = RunCommand("env PATH=" + bin + " /bin/bash " + script, folder);
-  EXPECT_EQ(r.exitCode, 1) << r.err;
-  EXPECT_EQ(r.err.find("command not found"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("run this script as root, or install them first"), std::string::npos)
-      << r.err;
+  for (const bool withSudo : {false, true}) {
+    if (withSudo) {
+      std::ofstream(bin + "sudo") << "#!/bin/sh\necho 'sudo: a password is required' >&2\nexit 1\n";
+      ::chmod((bin + "sudo").c_str(), 0755);
+    }
+    const TToolRun r = RunCommand("env PATH=" + bin + " /bin/bash " + script, folder);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(r.err.find("command not found"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("password is required"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("install them as root"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("apt-get install -y --no-install-recommends build-essential"), std::string::npos)
+        << r.err;
+  }
 }
