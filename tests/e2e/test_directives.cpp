@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "TestTempFolder.h"
 #include "compiler/CompileState.h"
+#include "core/FileReplace.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/Services.h"
@@ -277,6 +279,18 @@ TEST(DirectivesE2E, ExportFailuresAreSaid) {
   kovtest::SolveFresh("x = 1\n$EXPORT '" + csv + "' x, nosuch");
   EXPECT_TRUE(Logged("Variable nosuch in the $Export directive was not found"));
   EXPECT_EQ(ReadText(csv), "old\n");
+  // A disk that fills while the file is written: message 105, and the old
+  // file stays whole, whether it was to be rewritten or appended to.
+  for (const char* option : {"", "/A "}) {
+    SCOPED_TRACE(option);
+    WriteText(csv, "old\n");
+    SimulateFullDiskAfter(2);
+    const TBatchResult full =
+        kovtest::SolveFresh("x = 1\n$EXPORT " + std::string(option) + "'" + csv + "' x");
+    SimulateFullDiskAfter(SIZE_MAX);
+    EXPECT_EQ(full.MessageNumber, 105) << full.ErrorOutput;
+    EXPECT_EQ(ReadText(csv), "old\n");
+  }
   // A destination that is no string variable: message 566.
   kovtest::SolveFresh("x = 1\n$EXPORT out x");
   EXPECT_TRUE(Logged("out is not a valid filename.  The $Export directive has been aborted."));
