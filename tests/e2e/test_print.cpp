@@ -84,10 +84,10 @@ TEST(PrintE2E, OnlyRegularFilesAreWritten) {
     std::string file, option;
   };
   const Case cases[] = {
-      {"an empty folder", empty, ""},
-      {"an empty folder, appended to", empty, "/A"},
-      {"a named pipe", pipe, ""},
       {"a named pipe, appended to", pipe, "/A"},
+      {"a named pipe", pipe, ""},
+      {"an empty folder, appended to", empty, "/A"},
+      {"an empty folder", empty, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -423,7 +423,7 @@ TEST_F(LookupWindowTest, EveryReaderTakesAWrittenFileAsTheSameTable) {
     }
     ASSERT_EQ(ReadLookupFile(path, "", true), 0) << kov::Run.ErrorCode;
     EXPECT_EQ(Tables.TableRows[tkLookup], 3) << Contents(path);
-    EXPECT_EQ(Tables.TableCols[tkLookup], 3);
+    ASSERT_EQ(Tables.TableCols[tkLookup], 3);
     EXPECT_EQ(Form()->theDataLink(3)->IsString, 1);
     EXPECT_EQ(GetStringConstant(static_cast<int>(Cell(2, 3))), "b c");
     EXPECT_NEAR(Cell(1, 1), 300.25L, 1e-12);
@@ -515,16 +515,16 @@ TEST_F(LookupWindowTest, WideOneLineFilesAreReadAndWrittenInLinearTime) {
         std::_Exit(read && written && commas == columns - 1 ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
-  // The lookup functions' reader of numbers: 400,000 columns.
+  // The lookup functions' reader of numbers: a million columns.
   std::string numbers = "1";
-  for (int32_t k = 1; k < 400000; ++k) numbers += ",2";
+  for (int32_t k = 1; k < 1000000; ++k) numbers += ",2";
   const std::string numeric = Write("numbers.csv", numbers + "\n");
   EXPECT_EXIT(
       {
-        kovtest::LimitThisProcess(60, 0);
+        kovtest::LimitThisProcess(20, 0);
         TLookupFileRec* rec = nullptr;
-        const bool ok = FindLookupTable(numeric, rec) > 0 && rec->Cols == 400000 &&
-                        rec->Value(1, 400000) == 2;
+        const bool ok = FindLookupTable(numeric, rec) > 0 && rec->Cols == 1000000 &&
+                        rec->Value(1, 1000000) == 2;
         LookupFiles.Reset();
         std::_Exit(ok ? 0 : 1);
       },
