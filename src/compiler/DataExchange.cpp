@@ -11,6 +11,7 @@
 #include "core/BinaryIO.h"
 #include "core/CompileStats.h"
 #include "core/Globals.h"
+#include "core/FileReplace.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
@@ -216,12 +217,10 @@ std::string LookupTextHeader(const std::vector<std::string>& items) {
 bool WriteExportFile(const std::string& name, const std::string& text, bool append) {
   const std::string kind = NonRegularFileKind(name);
   if (!kind.empty()) return false;  // a folder, a device or a pipe is no export file
-  FILE* f = std::fopen(name.c_str(), append ? "ab" : "wb");
-  if (!f) return false;
+  // Through a temporary file: a failed write keeps the old file whole.
+  int io = 0;
   const std::string bytes = TextToUtf8(text);
-  const size_t n = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), f);
-  const bool bad = n != bytes.size() || std::fflush(f) != 0;
-  return std::fclose(f) == 0 && !bad;
+  return append ? AppendFileReplacing(name, bytes, io) : WriteFileReplacing(name, bytes, io);
 }
 
 // Splits a request into its switches (tokens outside quotes that are /F,

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <filesystem>
 #include <cmath>
 #include <cstdint>
@@ -451,15 +450,9 @@ void ProcessDirective(const std::string& textIn, bool& handled) {
     handled = false;
     ParseCommonDeclaration(text, handled);
   } else {
-    // A word no handler knows: said plainly rather than left to fail as an
-    // equation with a syntax error.
+    // A word no row knows goes on to the other handlers; the translator
+    // reports it as the equation it then is.
     handled = false;
-    std::string word;
-    for (size_t i = 0; i < upper.size() && (std::isalnum(static_cast<unsigned char>(upper[i])) ||
-                                            upper[i] == '_');
-         ++i)
-      word += upper[i];
-    ReportNotSupported("The $" + word + " directive");
   }
 }
 

@@ -5,12 +5,18 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
+
+#include "core/BinaryIO.h"
 
 namespace kov {
 
 namespace {
+
+size_t FullDiskAfter = SIZE_MAX;
 
 int CodeOf(int e, int otherwise) {
   if (e == EACCES || e == EPERM || e == EROFS) return 5;
@@ -42,7 +48,14 @@ bool WriteFileReplacing(const std::string& name, const std::string& bytes, int& 
   bool ok = true;
   int err = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    size_t want = bytes.size() - done;
+    if (done >= FullDiskAfter) {
+      ok = false;
+      err = ENOSPC;
+      break;
+    }
+    if (FullDiskAfter - done < want) want = FullDiskAfter - done;
+    const ssize_t n = ::write(fd, bytes.data() + done, want);
     if (n < 0) {
       if (errno == EINTR) continue;
       ok = false;
@@ -74,5 +87,24 @@ bool WriteFileReplacing(const std::string& name, const std::string& bytes, int& 
 bool WriteFileReplacing(const std::string& name, const std::vector<uint8_t>& bytes, int& ioCode) {
   return WriteFileReplacing(name, std::string(bytes.begin(), bytes.end()), ioCode);
 }
+
+bool AppendFileReplacing(const std::string& name, const std::string& bytes, int& ioCode) {
+  ioCode = 0;
+  if (!NonRegularFileKind(name).empty()) {
+    ioCode = 5;
+    return false;
+  }
+  struct stat st{};
+  std::string whole;
+  if (::stat(name.c_str(), &st) == 0) {
+    std::vector<uint8_t> old;
+    if (!ReadFileBytes(name, old, ioCode)) return false;
+    whole.assign(old.begin(), old.end());
+  }
+  whole += bytes;
+  return WriteFileReplacing(name, whole, ioCode);
+}
+
+void SimulateFullDiskAfter(size_t bytes) { FullDiskAfter = bytes; }
 
 }  // namespace kov

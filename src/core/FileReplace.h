@@ -13,4 +13,14 @@ namespace kov {
 bool WriteFileReplacing(const std::string& name, const std::vector<uint8_t>& bytes, int& ioCode);
 bool WriteFileReplacing(const std::string& name, const std::string& bytes, int& ioCode);
 
+// Adds Bytes at the end of the file Name (made when missing) the same way:
+// the old contents and the new bytes go to a temporary file that replaces
+// the old one, so a failed write leaves the file as it was. False with
+// IOCode 5 when Name exists and is not a regular file.
+bool AppendFileReplacing(const std::string& name, const std::string& bytes, int& ioCode);
+
+// For tests: every write through these helpers fails as on a full disk once
+// this many bytes of its file are written; SIZE_MAX writes normally.
+void SimulateFullDiskAfter(size_t bytes);
+
 }  // namespace kov

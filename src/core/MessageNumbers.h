@@ -409,6 +409,8 @@ namespace kov {
   X(msgTooManyArrayValues, 752)                                        \
   X(msgArrayValuesNeedBraces, 753)                                     \
   X(msgReadOperationsAborted, 801)                                     \
+  X(msgNotRegularFile, 910)                                            \
+  X(msgFileTooLargeToRead, 911)                                        \
   X(msgReportCaretPosition, 65260)                                     \
   /* end of KOV_MESSAGE_NUMBERS */
 

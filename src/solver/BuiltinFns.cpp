@@ -1,12 +1,16 @@
 #include "solver/BuiltinFns.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
+#include "core/BinaryIO.h"
 #include "core/CodeWords.h"
 #include "core/RunState.h"
 #include "core/Warnings.h"
@@ -508,14 +512,23 @@ bool Print(TEvaluation& ev, const TBuiltinFunction&, const Extended* a, int32_t 
   const std::string file = TextOf(a[1]);
   std::vector<std::string>& written = routine->PrintFiles;
   const bool known = std::find(written.begin(), written.end(), file) != written.end();
-  std::error_code ec;
-  if (RoundIndex(a[0]) % 2 == 0 && !known) std::filesystem::remove(file, ec);
-  std::ofstream out(file, std::ios::out | std::ios::app | std::ios::binary);
-  if (!out) {
+  // Only a regular file is written: a folder, a device or a named pipe is
+  // left as it is (a pipe without a reader would wait for ever). The file is
+  // opened without waiting and checked for what it is before it is emptied.
+  const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                        0666);
+  struct stat st{};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fd >= 0) ::close(fd);
+    const std::string kind = NonRegularFileKind(file);
     SetMessageParam(1, file);
-    AddWarning(MessageText(msgErrorInFile), false);
+    SetMessageParam(2, kind);
+    AddWarning(MessageText(kind.empty() ? msgErrorInFile : msgNotRegularFile), false);
     return true;
   }
+  // A file this routine has not written yet in this run starts afresh
+  // unless the statement appends.
+  bool failed = RoundIndex(a[0]) % 2 == 0 && !known && ::ftruncate(fd, 0) != 0;
   if (!known) written.push_back(file);
   // The text of each value, as written in the statement: the parts after the
   // last list separators. A part that names a string writes the string.
@@ -535,9 +548,15 @@ bool Print(TEvaluation& ev, const TBuiltinFunction&, const Extended* a, int32_t 
     line += isString(k) ? TextOf(a[k]) : FormatNumber(a[k], Settings.MessageNumberFormat);
     line += k + 1 < n ? "\t" : "\n";
   }
-  out << TextToUtf8(line);
-  out.close();
-  if (!out) {
+  const std::string bytes = TextToUtf8(line);
+  for (size_t done = 0; !failed && done < bytes.size();) {
+    const ssize_t k = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) failed = true;
+    else done += static_cast<size_t>(k);
+  }
+  if (::close(fd) != 0) failed = true;
+  if (failed) {
     SetMessageParam(1, file);
     AddWarning(MessageText(msgErrorInFile), false);
   }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <vector>
 
 #include "core/BuiltinFunctions.h"
@@ -25,6 +24,7 @@
 #include "solver/Interpolate2D.h"
 #include "solver/SolveState.h"
 #include "solver/SpecialFns.h"
+#include "tables/LookupFileIO.h"
 #include "tables/LookupFiles.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
@@ -1010,13 +1010,30 @@ TLookupFileRec* QuietLookupFile(const std::string& name) {
   return file;
 }
 
+// The lines of the text file Name for NFileRows: 0 when there is no such
+// file. Only a regular file within the lookup-file size limit is read (a
+// device or a named pipe could be read for ever); anything else is an error
+// with its message, and the result is then -1.
 int32_t CountFileLines(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return 0;
-  int32_t n = 0;
-  std::string line;
-  while (std::getline(in, line)) ++n;
-  return n;
+  std::vector<uint8_t> bytes;
+  int io = 0;
+  if (LoadLookupFileBytes(name, bytes, io)) {
+    int32_t n = 0;
+    for (uint8_t b : bytes) n += b == '\n';
+    if (!bytes.empty() && bytes.back() != '\n') ++n;  // a last line without its end
+    return n;
+  }
+  if (io == 2) return 0;
+  SetMessageParam(1, name);
+  if (io == LookupFileTooLargeCode) {
+    SetMessageParam(2, std::to_string(MaxLookupFileBytes >> 20));
+    Run.ErrorCode = msgFileTooLargeToRead;
+  } else if (const std::string kind = NonRegularFileKind(name); !kind.empty()) {
+    SetMessageParam(2, kind);
+    Run.ErrorCode = msgNotRegularFile;
+  }
+  // A file that cannot be read ends the count before its first line.
+  return Run.ErrorCode > 0 ? -1 : 0;
 }
 
 // Code 247: the table-size members.
@@ -1058,7 +1075,9 @@ bool TableSizeFunction(TEvaluation& ev, const TBuiltinFunction& f, const Extende
     case osNFileRows: {
       std::string name;
       r = StringOperandText(a[0], name) ? CountFileLines(name) : 0;
-      return true;
+      if (Run.ErrorCode <= 0) return true;
+      ev.ReturnAt(-999);
+      return false;
     }
     default:
       return false;

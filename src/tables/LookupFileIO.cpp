@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "core/FileReplace.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
@@ -73,6 +74,24 @@ std::string LocateLookupFile(const std::string& Name) {
   return found;
 }
 
+
+TLookupFileForm LookupFileForm(const std::string& Name) {
+  const std::string ext = UpperExtension(Name);
+  if (ext == ".LKT") return TLookupFileForm::Binary;
+  if (ext == ".TXT") return TLookupFileForm::Counted;
+  return TLookupFileForm::Analysed;
+}
+
+bool LookupCountsFitText(long long Rows, long long Cols, bool ColumnLines, size_t TextSize,
+                         size_t Lines) {
+  if (Rows < 0 || Cols < 1) return false;
+  // Each column line is a line of the text after the size line.
+  if (ColumnLines && Cols > static_cast<long long>(Lines > 0 ? Lines - 1 : 0)) return false;
+  // A table without rows still costs a column each.
+  const long long cells = std::max(Rows, 1LL);
+  if (Cols > static_cast<long long>(TextSize) + MaxBlankCells) return false;
+  return cells * Cols <= static_cast<long long>(TextSize) + MaxBlankCells;
+}
 
 bool LoadLookupFileBytes(const std::string& Name, std::vector<uint8_t>& Bytes, int& IOCode) {
   namespace fs = std::filesystem;
@@ -430,7 +449,7 @@ bool ParseWindowCountedText(const std::string& Text, const std::string& FileName
   }
   // Counts far beyond what the file holds are refused before anything is
   // allocated; a row count a little above the data lines leaves blank rows.
-  if (ncols == 0 || rows * ncols > static_cast<long long>(Text.size()) + MaxBlankCells) {
+  if (!LookupCountsFitText(rows, ncols, cols < 0, Text.size(), lines.size())) {
     SetLookupError(msgLookupReadError);
     return false;
   }
@@ -449,8 +468,10 @@ bool ParseWindowCountedText(const std::string& Text, const std::string& FileName
   return reader.ReadRows(T);
 }
 
+}  // namespace
+
 // Other text files: the columns are found from the first line.
-bool ParseWindowAnalysedText(const std::string& Text, const std::string& FileName,
+bool ParseAnalysedLookupText(const std::string& Text, const std::string& FileName,
                              TParsedTable& T) {
   const std::vector<std::string> lines = SplitLookupLines(Text);
   const std::string first = TrimLeftText(lines[0]);
@@ -477,6 +498,8 @@ bool ParseWindowAnalysedText(const std::string& Text, const std::string& FileNam
   TCellReader reader(lines, 0, FileName);
   return reader.ReadRows(T);
 }
+
+namespace {
 
 // One column of a format file.
 struct TFixedColumn {
@@ -627,10 +650,11 @@ TTableForm* AddLookupTab(const TParsedTable& T) {
     if (Run.ErrorCode <= 0) SetLookupError(msgOutOfMemoryOperation);
     return nullptr;
   }
-  for (size_t k = 0; k < T.Columns.size(); ++k) {
+  // The chain is walked along (finding each column by its number would make
+  // a wide table quadratic).
+  TTableColumn* c = form->theDataLink(1);
+  for (size_t k = 0; k < T.Columns.size() && c; ++k, c = c->Next.get()) {
     const TParsedColumn& p = T.Columns[k];
-    TTableColumn* c = form->theDataLink(static_cast<int32_t>(k + 1));
-    if (!c) continue;
     c->Header = p.Header;
     c->Format = p.Format;
     c->IsString = p.IsString;
@@ -713,7 +737,7 @@ void GetLookupTabName(const std::string& FileName, bool Keep, std::string& Name)
 
 int32_t ReadLookupFile(const std::string& FileName, const std::string& FormatFileName, bool Keep) {
   const std::string name = StripQuotes(TrimText(FileName));
-  const std::string ext = UpperExtension(name);
+  const TLookupFileForm fileForm = LookupFileForm(name);
   const std::string path = LocateLookupFile(name);
   if (path.empty()) {
     SetLookupError(msgFileNotFound, name);
@@ -732,12 +756,12 @@ int32_t ReadLookupFile(const std::string& FileName, const std::string& FormatFil
   TParsedTable table;
   bool ok = false;
   int32_t ioResult = 0;
-  if (ext == ".LKT") {
+  if (fileForm == TLookupFileForm::Binary) {
     ok = ParseWindowLkt(bytes, table);
   } else {
     const std::string text = Utf8ToText(std::string(bytes.begin(), bytes.end()));
     bytes = std::vector<uint8_t>();
-    if (ext == ".TXT") {
+    if (fileForm == TLookupFileForm::Counted) {
       ok = ParseWindowCountedText(text, name, table, ioResult);
     } else {
       std::vector<TFixedColumn> fixed;
@@ -748,7 +772,7 @@ int32_t ReadLookupFile(const std::string& FileName, const std::string& FormatFil
         ParseFixedWidth(text, fixed, skip, table);
         ok = true;
       } else {
-        ok = ParseWindowAnalysedText(text, name, table);
+        ok = ParseAnalysedLookupText(text, name, table);
       }
     }
   }
@@ -795,8 +819,9 @@ const char FormatLetters[] = "EFNASGT";
 
 // The current table of a window as the writer sees it.
 bool CollectWindowTable(TTableForm& Form, int32_t Kind, TParsedTable& T,
-                        std::vector<std::string>& UnitsOf) {
+                        std::vector<std::string>& UnitsOf, std::vector<const TTableColumn*>& Chain) {
   T = TParsedTable();
+  Chain.clear();
   T.Rows = std::max(0, Tables.TableRows[Kind]);
   UnitsOf.clear();
   for (TTableColumn* c = Form.Columns.get(); c; c = c->Next.get()) {
@@ -823,6 +848,7 @@ bool CollectWindowTable(TTableForm& Form, int32_t Kind, TParsedTable& T,
     }
     T.Columns.push_back(std::move(p));
     UnitsOf.push_back(units);
+    Chain.push_back(c);
   }
   for (int32_t r = 1; r <= T.Rows; ++r)
     T.RowInfo.push_back(r < static_cast<int32_t>(Form.RowInfo.size()) ? Form.RowInfo[r] : TTableRowInfo());
@@ -830,7 +856,8 @@ bool CollectWindowTable(TTableForm& Form, int32_t Kind, TParsedTable& T,
 }
 
 std::string WriteTableText(TTableForm& Form, int32_t Kind, const TParsedTable& T,
-                           const std::vector<std::string>& UnitsOf, bool IsCSV, bool NoStringQuotes,
+                           const std::vector<std::string>& UnitsOf,
+                           const std::vector<const TTableColumn*>& Chain, bool IsCSV, bool NoStringQuotes,
                            bool SizeLine, bool ColumnHeaders, bool Transposed) {
   const uint8_t grouping = Settings.Preferences.ThousandsSeparator;
   Settings.Preferences.ThousandsSeparator = 0;
@@ -858,7 +885,7 @@ std::string WriteTableText(TTableForm& Form, int32_t Kind, const TParsedTable& T
     const int32_t saved = Run.ErrorCode;
     // An empty cell of a text column is an empty text, not the placeholder.
     if (!isString || T.Columns[k].Values[row - 1] != BlankValue)
-      Form.GetMyCell(0, row, k + 1, text, input, isString ? 1 : 0);
+      Form.GetColumnCell(Chain[k], row, text, input, isString ? 1 : 0);
     if (Run.ErrorCode != saved) {
       Run.ErrorCode = saved;
       text.clear();
@@ -906,19 +933,9 @@ void ReportCannotWrite(const std::string& FileName, int IOCode) {
   std::string text;
   GetMessageText(1000, msgCannotWriteFile, text);
   DisplayMessage(text, 0, true);
-}
-
-bool AppendFileBytes(const std::string& Name, const std::string& Text, int& IOCode) {
-  IOCode = 0;
-  FILE* f = std::fopen(Name.c_str(), "ab");
-  if (!f) {
-    IOCode = errno == ENOENT ? 3 : 5;
-    return false;
-  }
-  const size_t n = std::fwrite(Text.data(), 1, Text.size(), f);
-  const bool bad = n != Text.size() || std::fclose(f) != 0;
-  if (bad) IOCode = 101;
-  return !bad;
+  // Left pending as well, so that a directive's caller can list the failure
+  // among the run's warnings.
+  SetLookupError(msgCannotWriteFile, FileName);
 }
 
 }  // namespace
@@ -941,11 +958,13 @@ bool WriteLookupFile(const std::string& FileName, int32_t Kind, bool SetCaption,
   }
   TParsedTable table;
   std::vector<std::string> units;
-  CollectWindowTable(*form, Kind, table, units);
+  std::vector<const TTableColumn*> chain;
+  CollectWindowTable(*form, Kind, table, units, chain);
   const std::string ext = UpperExtension(name);
+  const TLookupFileForm fileForm = LookupFileForm(name);
   int io = 0;
   bool ok;
-  if (ext == ".LKT") {
+  if (fileForm == TLookupFileForm::Binary) {
     TByteWriter w;
     w.ShortStr("W" + Program.ProgramVersion.substr(0, 14), 15);
     WriteLookupTableBlock(w, table);
@@ -967,15 +986,15 @@ bool WriteLookupFile(const std::string& FileName, int32_t Kind, bool SetCaption,
     } else {
       w.I32(0);
     }
-    ok = WriteFileBytes(name, w.Data, io);
+    ok = WriteFileReplacing(name, w.Data, io);
   } else {
-    const std::string text = WriteTableText(*form, Kind, table, units, ext == ".CSV",
-                                            NoStringQuotes, SizeLine, ColumnHeaders, Transposed);
-    if (Append) {
-      ok = AppendFileBytes(name, text, io);
-    } else {
-      ok = WriteFileBytes(name, std::vector<uint8_t>(text.begin(), text.end()), io);
-    }
+    // The size line (and the column lines with it) only where the readers
+    // look for one: in any other form it would be read as a row of data.
+    const bool sized = SizeLine && fileForm == TLookupFileForm::Counted;
+    const std::string text = WriteTableText(*form, Kind, table, units, chain, ext == ".CSV",
+                                            NoStringQuotes, sized, ColumnHeaders, Transposed);
+    // Through a temporary file: a failed write keeps the old file whole.
+    ok = Append ? AppendFileReplacing(name, text, io) : WriteFileReplacing(name, text, io);
   }
   if (!ok) {
     ReportCannotWrite(name, io);

@@ -31,6 +31,14 @@ std::string UpperExtension(const std::string& Name);
 // not count). Empty when there is none. The current folder is not changed.
 std::string LocateLookupFile(const std::string& Name);
 
+// How a lookup file is read, decided by its extension alike for every
+// reader (the lookup functions, the Lookup window) and for the writer:
+// ".LKT" the binary form; ".TXT" the text form that starts with its size
+// line (rows and columns) and column lines; any other extension (".CSV",
+// ".DAT" ...) text whose columns are found from its first line.
+enum class TLookupFileForm { Binary, Counted, Analysed };
+TLookupFileForm LookupFileForm(const std::string& Name);
+
 // Larger lookup files are refused rather than read into memory.
 constexpr size_t MaxLookupFileBytes = size_t(256) << 20;
 // I/O code reported for a file above MaxLookupFileBytes (not enough memory).
@@ -39,6 +47,14 @@ constexpr int LookupFileTooLargeCode = 8;
 // A size line may announce this many cells more than its file could hold
 // (the rows beyond the data stay blank); larger counts are refused.
 constexpr long long MaxBlankCells = 1000000;
+
+// True when a table of Rows rows (0 when none are announced) and Cols
+// columns may be made for a text of TextSize bytes and Lines lines: a column
+// line for each announced column when ColumnLines, and no more cells than
+// the text could hold plus MaxBlankCells. Counts beyond it are refused before
+// anything is allocated.
+bool LookupCountsFitText(long long Rows, long long Cols, bool ColumnLines, size_t TextSize,
+                         size_t Lines);
 
 // Reads the whole file Name. False with an I/O code when it is missing (2),
 // not a regular file such as a folder or a device (5, never opened), larger
@@ -93,6 +109,13 @@ bool ReadLookupTableBlock(TByteReader& R, TParsedTable& T);
 // Writes the block of a table (lookup-file form, through
 // WriteTableBlockFields). Missing input flags are written as 1 (empty).
 void WriteLookupTableBlock(TByteWriter& W, const TParsedTable& T);
+
+// Reads text analysed from its first line (the form of every extension but
+// ".LKT" and ".TXT"): the separator is a TAB, the list separator or blanks;
+// quoted cells are texts and make their column a text column. False with
+// ErrorCode set.
+bool ParseAnalysedLookupText(const std::string& Text, const std::string& FileName,
+                             TParsedTable& T);
 
 // Splits a header "name CR units" (cut at a line feed first) into name and
 // units, both trimmed and cut to 30 characters; units lose enclosing

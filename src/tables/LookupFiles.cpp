@@ -47,11 +47,6 @@ std::string UpperTrimRight(const std::string& S) { return UpperCase1252(TrimRigh
 // Blanks and control characters (codes up to 32).
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
-std::string TrimLeftControls(const std::string& S) {
-  size_t i = 0;
-  while (i < S.size() && IsBlankOrControl(S[i])) ++i;
-  return S.substr(i);
-}
 
 // ---- The text forms -------------------------------------------------------
 
@@ -106,7 +101,9 @@ class TTextRowReader {
           return false;
         }
         value = AddStringConstant(field.substr(1, field.size() - 2));
+        // A quoted cell is a text: its column is a text column.
         c->Format.Kind = 4;
+        c->IsString = 1;
       } else if (!field.empty()) {
         bool ok = false;
         value = TextToValue(field, ok);
@@ -194,7 +191,9 @@ bool ReadIntegerToken(const std::string& Line, size_t& Pos, int32_t& N) {
   return true;
 }
 
-// Parses a ".CSV" lookup file. Error 370 is shown here.
+// Parses a ".CSV" lookup file. A field that is no number (an empty line
+// included) is error 370 with the position of the first character that does
+// not fit. Linear in the size of the text, however many columns a line has.
 bool ParseCsvText(const std::string& Text, const std::string& Name, TLookupFileRec& Rec) {
   const std::vector<std::string> lines = SplitLookupLines(Text);
   const std::string& first = lines[0];
@@ -206,26 +205,27 @@ bool ParseCsvText(const std::string& Text, const std::string& Name, TLookupFileR
   const int32_t rows = static_cast<int32_t>(lines.size());
   MakeDefaultColumns(Rec, rows, cols);
   Rec.LastCheck = Ticks();
+  std::string field;
   for (int32_t r = 1; r <= rows; ++r) {
-    std::string rest = lines[r - 1];
+    const std::string& line = lines[r - 1];
+    size_t at = 0;  // the rest of the line starts here
     for (TLookupColumnRec* c = Rec.FirstColumn.get(); c; c = c->Next.get()) {
-      std::string field;
-      const size_t p = rest.find(sep);
+      const size_t p = line.find(sep, at);
       if (p != std::string::npos) {
-        field = rest.substr(0, p);
-        rest = TrimLeftControls(rest.substr(p + 1));
+        field.assign(line, at, p - at);
+        at = p + 1;
+        while (at < line.size() && IsBlankOrControl(line[at])) ++at;
       } else {
-        field = TrimControlsAll(rest);
+        // The last field; further columns read it again.
+        size_t b = at, e = line.size();
+        while (b < e && IsBlankOrControl(line[b])) ++b;
+        while (e > b && IsBlankOrControl(line[e - 1])) --e;
+        field.assign(line, b, e - b);
       }
       Extended x = 0;
       const int bad = ReadRuntimeNumber(field, x);
       if (bad != 0) {
         SetLookupError(msgIllegalCharReading, std::to_string(bad), field, Name);
-        std::string text;
-        GetMessageText(1000, msgIllegalCharReading, text);
-        DisplayMessage(text, 0, true);
-        // Shown: the load fails without a second report.
-        Run.ErrorCode = msgCancelledByUser;
         return false;
       }
       c->Values[r - 1] = x;
@@ -245,8 +245,9 @@ bool ParseCountedText(const std::string& Text, const std::string& Name, TLookupF
     SetLookupError(msgReadFileError, "106", Name);
     return false;
   }
+  const size_t lines = SplitLookupLines(Text).size();
   if (rows < 0) {
-    rows = static_cast<int32_t>(SplitLookupLines(Text).size()) - 1;
+    rows = static_cast<int32_t>(lines) - 1;
     if (eol == std::string::npos) rows = 0;
     if (cols < 0) rows -= -cols;
     if (rows < 0) rows = 0;
@@ -254,7 +255,7 @@ bool ParseCountedText(const std::string& Text, const std::string& Name, TLookupF
   const int32_t ncols = cols < 0 ? -cols : cols;
   // Counts far beyond what the file holds are refused before anything is
   // allocated; a row count a little above the data leaves blank rows.
-  if (int64_t(rows) * ncols > int64_t(Text.size()) + MaxBlankCells || ncols > 1000000) {
+  if (!LookupCountsFitText(rows, ncols, cols < 0, Text.size(), lines)) {
     SetLookupError(msgLookupReadError);
     return false;
   }
@@ -276,6 +277,8 @@ bool ParseCountedText(const std::string& Text, const std::string& Name, TLookupF
   return true;
 }
 
+void RecordFromParsed(TParsedTable& table, TLookupFileRec& Rec);
+
 // Reads the binary form (header, one table block) into Rec.
 bool ParseLktBytes(const std::vector<uint8_t>& Bytes, TLookupFileRec& Rec) {
   TByteReader reader(Bytes);
@@ -286,6 +289,12 @@ bool ParseLktBytes(const std::vector<uint8_t>& Bytes, TLookupFileRec& Rec) {
   }
   TParsedTable table;
   if (!ReadLookupTableBlock(reader, table)) return false;
+  RecordFromParsed(table, Rec);
+  return true;
+}
+
+// The columns of a table read by a shared reader as the record's columns.
+void RecordFromParsed(TParsedTable& table, TLookupFileRec& Rec) {
   Rec.Rows = table.Rows;
   Rec.Cols = static_cast<int32_t>(table.Columns.size());
   Rec.LastCheck = Ticks();
@@ -302,6 +311,19 @@ bool ParseLktBytes(const std::vector<uint8_t>& Bytes, TLookupFileRec& Rec) {
     *link = std::move(c);
     link = &(*link)->Next;
   }
+}
+
+// A text lookup file in the form its extension gives (the rule every reader
+// follows): the counted form, ".CSV", or any other text analysed from its
+// first line as the Lookup window reads it.
+bool ParseLookupText(const std::string& Path, const std::string& Text, const std::string& Name,
+                     TLookupFileRec& Rec) {
+  if (LookupFileForm(Path) == TLookupFileForm::Counted) return ParseCountedText(Text, Name, Rec);
+  if (UpperExtension(Path) == ".CSV") return ParseCsvText(Text, Name, Rec);
+  TParsedTable table;
+  if (!ParseAnalysedLookupText(Text, Name, table)) return false;
+  RecordFromParsed(table, Rec);
+  Rec.LastCheck = Ticks();
   return true;
 }
 
@@ -317,13 +339,12 @@ bool LoadLookupRecord(const std::string& Path, const std::string& Given, TLookup
       SetLookupError(msgFileReadError, std::to_string(io), Given);
     return false;
   }
-  const std::string ext = UpperExtension(Path);
   bool ok;
-  if (ext == ".LKT") {
+  if (LookupFileForm(Path) == TLookupFileForm::Binary) {
     ok = ParseLktBytes(bytes, Rec);
   } else {
     const std::string text = Utf8ToText(std::string(bytes.begin(), bytes.end()));
-    ok = ext == ".CSV" ? ParseCsvText(text, Given, Rec) : ParseCountedText(text, Given, Rec);
+    ok = ParseLookupText(Path, text, Given, Rec);
     if (!ok && Run.ErrorCode == msgTextInErrorText)
       Run.ErrorText = "Error reading Lookup file " + Given;
   }
@@ -525,8 +546,7 @@ void ReadLookupTextFile(const std::string& Name, TLookupFileRec* FileRec) {
   }
   const std::string text = Utf8ToText(std::string(bytes.begin(), bytes.end()));
   TLookupFileRec fresh;
-  const bool ok = UpperExtension(path) == ".CSV" ? ParseCsvText(text, Name, fresh)
-                                                 : ParseCountedText(text, Name, fresh);
+  const bool ok = ParseLookupText(path, text, Name, fresh);
   if (!ok) return;
   FileRec->Rows = fresh.Rows;
   FileRec->Cols = fresh.Cols;

@@ -43,6 +43,15 @@ struct TLookupColumnRec {
   TDisplayFormat Format;  // kind 3 (automatic), 3 digits by default
   uint8_t IsString = 0;
   std::unique_ptr<TLookupColumnRec> Next;
+
+  TLookupColumnRec() = default;
+  TLookupColumnRec(TLookupColumnRec&&) = default;
+  TLookupColumnRec& operator=(TLookupColumnRec&&) = default;
+  // The columns after it go one by one: a wide file must not recurse
+  // through its chain.
+  ~TLookupColumnRec() {
+    while (Next) Next = std::move(Next->Next);
+  }
 };
 
 // One cached lookup file.
@@ -154,9 +163,12 @@ void GetLookupTabName(const std::string& FileName, bool Keep, std::string& Name)
 // 3 arrays, 4 integral) to FileName: ".LKT" binary, ".CSV" with the list
 // separator, any other name tab-separated text. The switches in the order
 // the directives pass them: Q strings without quotes, A append to a text
-// file, T transposed, N column headers, E the size line (lookup text form).
-// A file that cannot be written shows message 105; the result is false then
-// (and when the window does not exist).
+// file, T transposed, N column headers, E the size line (written only in
+// the ".TXT" form, the one whose readers look for it). The file is replaced
+// whole through a temporary file (appending too): a failed write keeps the
+// old file. A file that cannot be written shows message 105 and leaves it
+// in ErrorCode; the result is false then (and when the window does not
+// exist).
 bool WriteLookupFile(const std::string& FileName, int32_t Kind, bool SetCaption,
                      bool NoStringQuotes, bool Append, bool Transposed, bool ColumnHeaders,
                      bool SizeLine);

@@ -267,6 +267,17 @@ Extended TTableForm::GetMyCell(int32_t No, int32_t Row, int32_t Col, std::string
     }
     return c->ColNo;
   }
+  return CellText(c, Row, Text, IsInput, Check, other ? other->Rows : Tables.TableRows[Kind], Col < 0);
+}
+
+Extended TTableForm::GetColumnCell(const TTableColumn* C, int32_t Row, std::string& Text,
+                                   uint8_t& IsInput, int32_t Check) {
+  return CellText(C, Row, Text, IsInput, Check, Tables.TableRows[Kind], false);
+}
+
+Extended TTableForm::CellText(const TTableColumn* c, int32_t Row, std::string& Text,
+                              uint8_t& IsInput, int32_t Check, int32_t DataRows,
+                              bool Uncertainty) {
   if (!HoldsCell(c, Row) || Row < 1) return BlankValue;
   TDisplayFormat fmt = c->Format;
   TVariableRec* var = nullptr;
@@ -296,14 +307,13 @@ Extended TTableForm::GetMyCell(int32_t No, int32_t Row, int32_t Col, std::string
     FormatNumber(Text, value, fmt);
   }
   if (Kind == tkParametric) {
-    int32_t rows = other ? other->Rows : Tables.TableRows[Kind];
     Extended unc = BlankValue;
-    if (Row == rows + 1)
+    if (Row == DataRows + 1)
       unc = c->SumUncert;
     else if (c->UncertPos >= 0 && Row < static_cast<int32_t>(c->Uncerts.size()))
       unc = c->Uncerts[Row];
     if (!Text.empty() && unc != BlankValue) Text += PlusMinus + FormatNumber(unc, fmt);
-    if (Col < 0) return unc;
+    if (Uncertainty) return unc;
   }
   return value;
 }

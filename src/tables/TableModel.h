@@ -77,6 +77,15 @@ struct TTableColumn {
   std::string Header;             // name, optionally CR and "[units]"
   std::string Formula;
 
+  TTableColumn() = default;
+  TTableColumn(TTableColumn&&) = default;
+  TTableColumn& operator=(TTableColumn&&) = default;
+  // The columns after it go one by one: a wide table must not recurse
+  // through its chain.
+  ~TTableColumn() {
+    while (Next) Next = std::move(Next->Next);
+  }
+
   // The number of cells the column holds (Rows + 2 for a form's column).
   int32_t CellCount() const { return static_cast<int32_t>(Values.size()) - 1; }
 };
@@ -182,6 +191,11 @@ class TTableForm {
                  int32_t Mode);
   Extended GetMyCell(int32_t TableNo, int32_t Row, int32_t Col, std::string& Text,
                      uint8_t& IsInput, int32_t Check);
+  // GetMyCell of data row Row (1 and above) of column C of the current table,
+  // for callers that walk the columns themselves (finding a column by its
+  // number walks the chain).
+  Extended GetColumnCell(const TTableColumn* C, int32_t Row, std::string& Text, uint8_t& IsInput,
+                         int32_t Check);
   void ClearTableRun(int32_t Row);
   void FillSumAvg(int32_t Col);
   // (Found, IsString) of column Col.
@@ -246,6 +260,10 @@ class TTableForm {
   void LoadTableRec(TTableRec& Rec);
   void ClearRunOf(TTableColumn* Head, int32_t Row, int32_t Rows, int32_t Cols,
                   int32_t SumRowsShown);
+  // The cell of GetMyCell in column C of a table of DataRows data rows; with
+  // Uncertainty the value returned is the cell's uncertainty (parametric).
+  Extended CellText(const TTableColumn* C, int32_t Row, std::string& Text, uint8_t& IsInput,
+                    int32_t Check, int32_t DataRows, bool Uncertainty);
 };
 
 // The column's header up to its carriage return; empty for a null column.

@@ -197,15 +197,22 @@ TEST_F(DriverTest, ErrorsOfTheDriverItself) {
   }
 }
 
-TEST_F(DriverTest, DirectivesOfLaterVersionsGetAClearMessage) {
-  const char* texts[] = {"$NOSUCHDIRECTIVE"};
-  for (const char* t : texts) {
+TEST_F(DriverTest, AnUnknownDirectiveGoesToTheTranslator) {
+  // No row of the directive recogniser takes the word: the statement is
+  // translated, and fails there as the equation it then is (not as a
+  // directive of some later version).
+  struct Case {
+    const char* text;
+    int32_t code;
+  };
+  const Case cases[] = {{"$NOSUCHDIRECTIVE", 12}, {"$FOOBAR 3", 9}};
+  for (const auto& [t, code] : cases) {
     SetUp();
-    StatementSink = nullptr;  // CALL is recognised by the statement translator itself
+    StatementSink = nullptr;  // the statement goes to the translator itself
     Check(t);
-    EXPECT_EQ(kov::Run.ErrorCode, 100) << t;
-    EXPECT_NE(kov::Run.ErrorText.find("cannot be compiled"), std::string::npos) << t;
-    EXPECT_TRUE(Logged("cannot be compiled")) << t;
+    EXPECT_EQ(kov::Run.ErrorCode, code) << t;
+    EXPECT_EQ(kov::Run.ErrorText.find("cannot be compiled"), std::string::npos) << t;
+    EXPECT_FALSE(Logged("cannot be compiled")) << t;
     EXPECT_EQ(Compilation.StatementStartPos, 0) << t;
   }
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "TestTempFolder.h"
 #include "compiler/CompileState.h"
+#include "core/FileReplace.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/Services.h"
@@ -144,7 +146,8 @@ TEST(DirectivesE2E, MalformedDirectivesAreReported) {
       {"FUNCTION f(a)\n$SAVELOOKUP 'Lookup 1' out.csv\nf := a\nEND\nx = f(1)", 650, "$SAVELOOKUP"},
       {"FUNCTION f(a)\n$OPENLOOKUP data.csv\nf := a\nEND\nx = f(1)", 650, "$OpenLookup"},
       {"MODULE M(a : b)\n$IMPORT 'in.txt' b\nEND\nCALL M(1 : y)", 650, "$IMPORT"},
-      {"$NOSUCHDIRECTIVE\nx = 1", 100, "$NOSUCHDIRECTIVE"},
+      // No directive of that word: the translator takes it as an equation.
+      {"$NOSUCHDIRECTIVE\nx = 1", 12, "does not have an equal sign"},
   };
   for (const TErrorCase& c : cases) {
     const TBatchResult r = kovtest::SolveFresh(c.text);
@@ -276,6 +279,18 @@ TEST(DirectivesE2E, ExportFailuresAreSaid) {
   kovtest::SolveFresh("x = 1\n$EXPORT '" + csv + "' x, nosuch");
   EXPECT_TRUE(Logged("Variable nosuch in the $Export directive was not found"));
   EXPECT_EQ(ReadText(csv), "old\n");
+  // A disk that fills while the file is written: message 105, and the old
+  // file stays whole, whether it was to be rewritten or appended to.
+  for (const char* option : {"", "/A "}) {
+    SCOPED_TRACE(option);
+    WriteText(csv, "old\n");
+    SimulateFullDiskAfter(2);
+    const TBatchResult full =
+        kovtest::SolveFresh("x = 1\n$EXPORT " + std::string(option) + "'" + csv + "' x");
+    SimulateFullDiskAfter(SIZE_MAX);
+    EXPECT_EQ(full.MessageNumber, 105) << full.ErrorOutput;
+    EXPECT_EQ(ReadText(csv), "old\n");
+  }
   // A destination that is no string variable: message 566.
   kovtest::SolveFresh("x = 1\n$EXPORT out x");
   EXPECT_TRUE(Logged("out is not a valid filename.  The $Export directive has been aborted."));

@@ -9,6 +9,11 @@
 #include <sstream>
 #include <string>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "ChildLimits.h"
 #include "TestTempFolder.h"
 #include "app/BatchSolve.h"
 #include "e2e/E2eSupport.h"
@@ -62,4 +67,50 @@ TEST(PrintE2E, RoutinesWriteTheirValuesIntoFiles) {
   // separated; a string local is written as its text.
   EXPECT_EQ(FileText(fresh), "\"cube(1)\"\t2\t8\n");
   EXPECT_EQ(FileText(kept), "old line\n\"label(1)\"\t5\tok\t6\n");
+}
+
+TEST(PrintE2E, OnlyRegularFilesAreWritten) {
+  // A folder and a named pipe are left as they are, with a warning naming
+  // each; a pipe that nobody reads does not hold the run up.
+  kovtest::TTempFolder folder("print_kinds");
+  const std::filesystem::path dir = folder / "alpha";
+  std::filesystem::create_directory(dir);
+  const std::string empty = (dir / "empty").string();
+  const std::string pipe = (dir / "pipe").string();
+  std::filesystem::create_directory(empty);
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  struct Case {
+    const char* what;
+    std::string file, option;
+  };
+  const Case cases[] = {
+      {"a named pipe, appended to", pipe, "/A"},
+      {"a named pipe", pipe, ""},
+      {"an empty folder, appended to", empty, "/A"},
+      {"an empty folder", empty, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text =
+        "$WARNINGS ON\n"
+        "FUNCTION twice(x)\n"
+        "  twice := 2*x\n"
+        "  PRINT '" + c.file + "'" + c.option + " x, twice\n"
+        "END\n"
+        // Solved together, so that the routine runs in the calculation.
+        "y = twice(z)\n"
+        "z + 0.01*y = 2.04\n";
+    EXPECT_EXIT(
+        {
+          kovtest::LimitThisProcess(60, 0);
+          const TBatchResult r = kovtest::SolveFresh(text);
+          const bool solved = r.ExitCode == 0 && kovtest::NumericValues(r.Output).at("y") == 4;
+          const bool warned = r.WarningOutput.find(c.file + " is not read or written: it is ") !=
+                              std::string::npos;
+          std::_Exit(solved && warned ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(std::filesystem::is_directory(empty));
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+  }
 }

@@ -8,8 +8,16 @@
 #include <fstream>
 #include <string>
 
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+
+#include "ChildLimits.h"
 #include "TestTempFolder.h"
 #include "app/BatchSolve.h"
+#include "core/FileReplace.h"
 #include "app/CommandState.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
@@ -446,3 +454,90 @@ TEST_F(TablesE2E, AStatementNamesALookupColumn) {
 }
 
 }  // namespace
+
+TEST_F(TablesE2E, ASavedLookupFileReadsBackAsTheSameTableEverywhere) {
+  // A table with a text column, opened, saved as ".dat" after the solve and
+  // read again by the lookup functions and by $OPENLOOKUP.
+  const std::string in = (folder / "in.txt").string();
+  const std::string out = (folder / "out.dat").string();
+  WriteFile(in, "3 -2\r\nF1 T [C]\r\nS0 Name\r\n20 'cold'\r\n50 'warm water'\r\n90 'hot'\r\n");
+  const TBatchResult saved = kovtest::SolveFresh("$OPENLOOKUP " + Q(in) + "\n$SAVELOOKUP 'in' " +
+                                                 Q(out) + "\nx = 1");
+  ASSERT_EQ(saved.ExitCode, 0) << saved.ErrorOutput;
+  ASSERT_TRUE(std::filesystem::exists(out));
+  const TBatchResult r = kovtest::SolveFresh(
+      "s$ = LOOKUP$(" + Q(out) + ", 2, 2)\n"
+      "t = LOOKUP(" + Q(out) + ", 3, 1)\n"
+      "n = NLOOKUPROWS(" + Q(out) + ")\n"
+      "c = NLOOKUPCOLUMNS(" + Q(out) + ")\n"
+      "$OPENLOOKUP " + Q(out) + " tab$\n"
+      "sw$ = LOOKUP$(tab$, 2, 2)\n"
+      "tw = LOOKUP(tab$, 3, 1)\n"
+      "nw = NLOOKUPROWS(tab$)\n"
+      "cw = NLOOKUPCOLUMNS(tab$)\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  const auto text = kovtest::OutputValues(r.Output);
+  EXPECT_EQ(text.at("s$"), "'warm water'");
+  EXPECT_EQ(text.at("sw$"), "'warm water'");
+  EXPECT_EQ(Value(r, "t"), 90);
+  // (A lookup on a tab of the Lookup window comes within 3E-13 of the
+  // cell; the file's own reader gives it exactly.)
+  EXPECT_NEAR(Value(r, "tw"), 90, 1e-9);
+  EXPECT_EQ(Value(r, "n"), 3);
+  EXPECT_EQ(Value(r, "nw"), 3);
+  EXPECT_EQ(Value(r, "c"), 2);
+  EXPECT_EQ(Value(r, "cw"), 2);
+}
+
+TEST_F(TablesE2E, ASaveThatCannotBeWrittenIsAWarningAndKeepsTheOldFile) {
+  const std::string in = (folder / "in.csv").string();
+  WriteFile(in, "1,2\n3,4\n");
+  const std::string old = std::string(6000, 'o') + "\n";
+  const std::string out = (folder / "out.csv").string();
+  WriteFile(out, old);
+  // The disk fills after 8 bytes of the new file.
+  SimulateFullDiskAfter(8);
+  const TBatchResult full =
+      kovtest::SolveFresh("$OPENLOOKUP " + Q(in) + "\n$SAVELOOKUP 'in' " + Q(out) + "\nx = 1");
+  SimulateFullDiskAfter(SIZE_MAX);
+  EXPECT_EQ(kovtest::NumericValues(full.Output).at("x"), 1) << full.ErrorOutput;
+  EXPECT_NE(full.WarningOutput.find("Can not write to " + out), std::string::npos)
+      << full.WarningOutput;
+  std::ifstream kept(out, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), old);
+  // A file whose folder cannot be made (its parent is a file).
+  const std::string blocked = (folder / "t.csv" / "out.csv").string();
+  const TBatchResult r =
+      kovtest::SolveFresh("$OPENLOOKUP " + Q(in) + "\n$SAVELOOKUP 'in' " + Q(blocked) + "\nx = 1");
+  EXPECT_NE(r.WarningOutput.find("Can not write to " + blocked), std::string::npos)
+      << r.WarningOutput;
+}
+
+TEST_F(TablesE2E, NFileRowsCountsTheLinesOfRegularFilesOnly) {
+  const std::string three = (folder / "three.txt").string();
+  WriteFile(three, "a\nb\r\nc");  // the last line without its end
+  const std::string pipe = (folder / "pipe").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const TBatchResult r = kovtest::SolveFresh("n = NFILEROWS(" + Q(three) + ")");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_EQ(Value(r, "n"), 3);
+  // A device that never ends, a pipe without a writer and a folder: refused
+  // at once with a message naming what they are.
+  struct Case {
+    std::string file, kind;
+  };
+  const Case cases[] = {{"/dev/zero", "a device"}, {pipe, "a named pipe"}, {folder.Dir(), "a folder"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EXIT(
+        {
+          kovtest::LimitThisProcess(60, size_t(2) << 30);
+          const TBatchResult e = kovtest::SolveFresh("n = NFILEROWS(" + Q(c.file) + ")");
+          const bool said = e.ExitCode == 1 && e.MessageNumber == msgNotRegularFile &&
+                            e.ErrorOutput.find(c.file + " is not read or written: it is " + c.kind) !=
+                                std::string::npos;
+          std::_Exit(said ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+}

@@ -101,7 +101,7 @@ TEST_F(LookupFilesTest, CsvValuesSeparatorsAndShortRows) {
   }
 }
 
-TEST_F(LookupFilesTest, CsvBadFieldShowsPositionAndLoadsNothing) {
+TEST_F(LookupFilesTest, CsvBadFieldIsError370WithPositionAndLoadsNothing) {
   struct Case {
     const char* text;
     const char* position;
@@ -110,6 +110,8 @@ TEST_F(LookupFilesTest, CsvBadFieldShowsPositionAndLoadsNothing) {
   const Case cases[] = {
       // A blank line after the last line is a row with an empty field.
       {"1,2\n3,4\n\n", "1", ""},
+      // So is an empty line between rows.
+      {"1,2\n\n3,4\n", "1", ""},
       // A blank before a separator stays in the field.
       {"1 ,2\n", "2", "1 "},
       {"1,2x\n", "2", "2x"},
@@ -123,13 +125,15 @@ TEST_F(LookupFilesTest, CsvBadFieldShowsPositionAndLoadsNothing) {
     int32_t n = -1;
     EXPECT_EQ(Find(path, &n), nullptr);
     EXPECT_EQ(n, 0);
-    EXPECT_GT(kov::Run.ErrorCode, 0);
+    // The error stays pending for the caller to report once (with the
+    // equation that named the file), not as "cancelled" after a box.
+    EXPECT_EQ(kov::Run.ErrorCode, 370);
     EXPECT_EQ(LookupFiles.List, nullptr);  // the failed record is gone
-    ASSERT_EQ(HeadlessUI().Shown.size(), 1u);
+    EXPECT_TRUE(HeadlessUI().Shown.empty());
     const std::string expected = std::string("An illegal character was encountered in position ") +
                                  c.position + " of the string " + c.field + " while reading " +
                                  path + ".";
-    EXPECT_NE(HeadlessUI().Shown[0].find(expected), std::string::npos) << HeadlessUI().Shown[0];
+    EXPECT_NE(MessageText(370).find(expected), std::string::npos) << MessageText(370);
   }
 }
 
@@ -173,7 +177,7 @@ TEST_F(LookupFilesTest, CountedTextRowsSpanLinesAndLineEndsOfEveryKind) {
   // 3 rows, 2 columns; the first row's second value is on the next line,
   // since line ends count as blanks; the file uses bare LF line ends, which
   // must not swallow a row; the short header line leaves no name.
-  const std::string path = Write("t.dat", "3 -2\nA\nS  Name\n1\n2\n3 4\n5 6\n");
+  const std::string path = Write("t.txt", "3 -2\nA\nS  Name\n1\n2\n3 4\n5 6\n");
   TLookupFileRec* rec = Find(path);
   ASSERT_NE(rec, nullptr) << kov::Run.ErrorCode;
   EXPECT_EQ(rec->Column(1)->Name, "");
@@ -469,8 +473,7 @@ TEST_F(LookupFilesTest, ChangedFileIsReloadedInPlace) {
   rec->LastCheck -= 1000;
   HeadlessUI().Shown.clear();
   EXPECT_EQ(Find(path), nullptr);
-  EXPECT_GT(kov::Run.ErrorCode, 0);
-  EXPECT_EQ(HeadlessUI().Shown.size(), 1u);
+  EXPECT_EQ(kov::Run.ErrorCode, 370);
   EXPECT_EQ(LookupFileByTag(n), rec);
   EXPECT_EQ(rec->Rows, 2);
   EXPECT_EQ(rec->Value(2, 2), 40);

@@ -3,14 +3,19 @@
 // that cannot be read or written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "ChildLimits.h"
 #include "TestTempFolder.h"
 #include "app/CommandState.h"
+#include "core/FileReplace.h"
 #include "core/Numbers.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
@@ -381,3 +386,147 @@ TEST_F(LookupWindowTest, WritingAFileTheCacheHoldsRefreshesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The three-column table (a text column among them) the writer tests start
+// from, read into the Lookup window.
+void ReadSampleTable(const std::string& path) {
+  std::ofstream(path, std::ios::binary) << "3 -3\r\nF3 Temp [K]\r\nE4 Rate\r\nS0 Label\r\n"
+                                           "300.25 1.5e-7 'a'\r\n\t\t'b c'\r\n-1 2.25e10 ''\r\n";
+  ASSERT_EQ(ReadLookupFile(path, "", true), 0) << kov::Run.ErrorCode;
+}
+
+}  // namespace
+
+TEST_F(LookupWindowTest, EveryReaderTakesAWrittenFileAsTheSameTable) {
+  // As $SAVELOOKUP writes (size line asked for), in every text form: the
+  // lookup functions and the Lookup window read the same rows and columns,
+  // and a quoted cell is a text in a text column for both.
+  ReadSampleTable((dir / "orig.txt").string());
+  for (const char* name : {"copy.dat", "copy.tab", "copy.txt", "copy.csv"}) {
+    SCOPED_TRACE(name);
+    const std::string path = (dir / name).string();
+    ASSERT_EQ(ReadLookupFile((dir / "orig.txt").string(), "", true), 0);
+    ASSERT_TRUE(WriteLookupFile(path, tkLookup, false, false, false, false, false, true));
+    TLookupFileRec* rec = nullptr;
+    const bool csv = std::string(name) == "copy.csv";
+    if (!csv) {  // the lookup functions read numbers only from ".CSV"
+      ASSERT_GT(FindLookupTable(path, rec), 0)
+          << kov::Run.ErrorCode << " " << Contents(path);
+      EXPECT_EQ(rec->Rows, 3);
+      EXPECT_EQ(rec->Cols, 3);
+      EXPECT_EQ(rec->Column(3)->IsString, 1);
+      EXPECT_EQ(GetStringConstant(static_cast<int>(rec->Value(2, 3))), "b c");
+      EXPECT_NEAR(rec->Value(1, 1), 300.25L, 1e-12);
+      EXPECT_EQ(rec->Value(2, 1), BlankValue);
+    }
+    ASSERT_EQ(ReadLookupFile(path, "", true), 0) << kov::Run.ErrorCode;
+    EXPECT_EQ(Tables.TableRows[tkLookup], 3) << Contents(path);
+    ASSERT_EQ(Tables.TableCols[tkLookup], 3);
+    EXPECT_EQ(Form()->theDataLink(3)->IsString, 1);
+    EXPECT_EQ(GetStringConstant(static_cast<int>(Cell(2, 3))), "b c");
+    EXPECT_NEAR(Cell(1, 1), 300.25L, 1e-12);
+    EXPECT_EQ(Cell(2, 1), BlankValue);
+    if (rec) {
+      EXPECT_EQ(Cell(3, 2), rec->Value(3, 2));
+      EXPECT_EQ(GetStringConstant(static_cast<int>(Cell(1, 3))),
+                GetStringConstant(static_cast<int>(rec->Value(1, 3))));
+    }
+  }
+}
+
+TEST_F(LookupWindowTest, AFailedWriteKeepsTheOldFileAndSaysSo) {
+  ReadSampleTable((dir / "orig.txt").string());
+  struct Case {
+    const char* name;
+    bool append;
+  };
+  const Case cases[] = {{"full.csv", false}, {"full.txt", false}, {"full.lkt", false},
+                        {"more.csv", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Write(c.name, std::string(5000, 'o') + "\n");
+    HeadlessUI().Shown.clear();
+    // The disk fills after 16 bytes of the new file.
+    SimulateFullDiskAfter(16);
+    const bool written = WriteLookupFile(path, tkLookup, false, false, c.append, false, true, true);
+    SimulateFullDiskAfter(SIZE_MAX);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(Contents(path), std::string(5000, 'o') + "\n");
+    ASSERT_FALSE(HeadlessUI().Shown.empty());
+    EXPECT_NE(HeadlessUI().Shown.back().find("Can not write to " + path), std::string::npos)
+        << HeadlessUI().Shown.back();
+  }
+  // A folder that cannot be made: its parent is a file.
+  const std::string blocked = (fs::path(Write("plain", "x")) / "x.csv").string();
+  HeadlessUI().Shown.clear();
+  EXPECT_FALSE(WriteLookupFile(blocked, tkLookup, false, false, false, false, false, false));
+  ASSERT_FALSE(HeadlessUI().Shown.empty());
+  EXPECT_NE(HeadlessUI().Shown.back().find("Can not write to " + blocked), std::string::npos);
+  // Nothing is left behind but the files written before.
+  size_t entries = 0;
+  for (const auto& e : fs::directory_iterator(dir.Path())) entries += e.is_regular_file();
+  EXPECT_EQ(entries, 6u);  // orig.txt, the four files above, plain
+}
+
+TEST_F(LookupWindowTest, CountsNoFileCouldHoldAreRefusedBeforeAnythingIsMade) {
+  // Twelve bytes that announce tens of millions of column lines: refused at
+  // once by every reader, in a child that could not hold such a table.
+  for (const char* text : {"-1 -29999999", "-1 -100000000", "0 99999999", "-1 99999999"}) {
+    SCOPED_TRACE(text);
+    const std::string path = Write("L.txt", text);
+    EXPECT_EXIT(
+        {
+          kovtest::LimitThisProcess(60, size_t(1) << 30);
+          const int32_t window = ReadLookupFile(path, "", true);
+          const int32_t windowCode = kov::Run.ErrorCode;
+          kov::Run.ErrorCode = 0;
+          TLookupFileRec* rec = nullptr;
+          const int32_t found = FindLookupTable(path, rec);
+          std::_Exit(window == 153 && windowCode == 153 && found == 0 && kov::Run.ErrorCode == 153
+                         ? 0
+                         : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+}
+
+TEST_F(LookupWindowTest, WideOneLineFilesAreReadAndWrittenInLinearTime) {
+  // 150,000 columns, most of them empty, on one line: a reader or writer that
+  // walks the columns again for every column needs minutes; one that goes
+  // along them, a fraction of a second. Letting go of so many columns must
+  // not recurse through them either.
+  const int32_t columns = 150000;
+  std::string line = "1";
+  for (int32_t k = 1; k < columns - 1; ++k) line += k % 1000 == 0 ? ",7" : ",";
+  line += ",9";
+  const std::string path = Write("wide.csv", line + "\n");
+  const std::string copy = (dir / "copy.csv").string();
+  EXPECT_EXIT(
+      {
+        kovtest::LimitThisProcess(60, 0);
+        const bool read = ReadLookupFile(path, "", true) == 0 && Tables.TableCols[tkLookup] == columns &&
+                          Cell(1, 1001) == 7 && Cell(1, 1000) == BlankValue;
+        const bool written = WriteLookupFile(copy, tkLookup, false, false, false, false, false, false);
+        const std::string text = Contents(copy);
+        const auto commas = std::count(text.begin(), text.end(), ',');
+        ResetEngineState();  // the tables go, column by column
+        std::_Exit(read && written && commas == columns - 1 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  // The lookup functions' reader of numbers: a million columns.
+  std::string numbers = "1";
+  for (int32_t k = 1; k < 1000000; ++k) numbers += ",2";
+  const std::string numeric = Write("numbers.csv", numbers + "\n");
+  EXPECT_EXIT(
+      {
+        kovtest::LimitThisProcess(20, 0);
+        TLookupFileRec* rec = nullptr;
+        const bool ok = FindLookupTable(numeric, rec) > 0 && rec->Cols == 1000000 &&
+                        rec->Value(1, 1000000) == 2;
+        LookupFiles.Reset();
+        std::_Exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
