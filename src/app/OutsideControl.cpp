@@ -8,6 +8,7 @@
 #include "app/SolveCommand.h"
 #include "app/Workspace.h"
 #include "core/EquationEditor.h"
+#include "core/Globals.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/Problems.h"
@@ -49,25 +50,8 @@ void SetFileNotFound(const std::string& name) {
   Run.MessageParams[1] = name.substr(0, 120);
 }
 
-// The Solve or Check command, its outcome as the error code of the command:
-// a solution or a clean check is no error (the counts a check leaves in
-// batch mode are not one), a failure is its message number.
-void SolveOrCheck(bool checkOnly) {
-  const TSolveResult r = RunSolveCommand(checkOnly);
-  switch (r.Status) {
-    case TSolveStatus::Solved:
-    case TSolveStatus::Checked:
-      Run.ErrorCode = r.AfterSolveError;
-      break;
-    case TSolveStatus::Failed:
-      Run.ErrorCode = r.MessageNumber > 0 ? r.MessageNumber : msgTextInErrorText;
-      if (Run.ErrorCode == msgTextInErrorText && Run.ErrorText.empty()) Run.ErrorText = r.MessageText;
-      break;
-    case TSolveStatus::Cancelled:
-      Run.ErrorCode = msgCancelledByUser;
-      break;
-  }
-}
+// The Solve or Check command, its outcome as the error code of the command.
+void SolveOrCheck(bool checkOnly) { OutsideSolveOutcome(RunSolveCommand(checkOnly), checkOnly); }
 
 // The refusal of a command that would replace or end a document with
 // changes that are not saved.
@@ -122,7 +106,7 @@ void DefaultOpenDocument(const std::string& path) {
   Workspace.DocumentSaved = true;
 }
 
-void DefaultSolve() { SolveOrCheck(false); }
+TSolveResult DefaultSolve() { return RunSolveCommand(false); }
 
 TSolutionSaver InstalledSolutionSaver = nullptr;
 
@@ -222,6 +206,33 @@ std::string SolutionFileNameFor(const std::string& documentName) {
   return name + ".TXT";
 }
 
+void OutsideSolveOutcome(const TSolveResult& r, bool checkOnly) {
+  std::string message;
+  switch (r.Status) {
+    case TSolveStatus::Solved:
+    case TSolveStatus::Checked:
+      if (r.AfterSolveError > 0) {
+        message = r.AfterSolveMessage.empty() ? MessageText(r.AfterSolveError) : r.AfterSolveMessage;
+      } else if (!checkOnly && !r.CountsText.empty()) {
+        // A Solve says what it solved; a text that defines nothing has no
+        // solution to write, and a script must not take it for one.
+        message = r.CountsText;
+      } else {
+        Run.ErrorCode = r.AfterSolveError;  // 0, or a warning
+        return;
+      }
+      break;
+    case TSolveStatus::Failed:
+      message = r.MessageText.empty() && r.MessageNumber > 0 ? MessageText(r.MessageNumber) : r.MessageText;
+      break;
+    case TSolveStatus::Cancelled:
+      message = MessageText(msgCancelledByUser);
+      break;
+  }
+  Run.ErrorCode = msgTextInErrorText;
+  Run.ErrorText = message;
+}
+
 TOutsideControlActions DefaultOutsideControlActions() {
   TOutsideControlActions a;
   a.ExecuteMacroLine = DefaultExecuteMacroLine;
@@ -265,22 +276,37 @@ TOutsideReply TOutsideControl::StatusReply() const {
   TOutsideReply r;
   r.Error = Run.ErrorCode > 0;
   if (!r.Error) return r;
-  if (Run.ErrorCode == msgCancelledByUser) {
+  // Message 100 says that the finished text stands in ErrorText: it is the
+  // failure's own message (a Solve's outcome is reported so).
+  if (Run.ErrorCode == msgTextInErrorText && !Run.ErrorText.empty()) {
+    r.Message = Run.ErrorText;
+  } else if (Run.ErrorCode == msgCancelledByUser) {
     r.Message = MessageText(msgCancelledByUser);
   } else if (!LastReportedMessage().empty()) {
     r.Message = LastReportedMessage();
-  } else if (Run.ErrorCode == msgTextInErrorText) {
-    r.Message = Run.ErrorText;
   } else {
     r.Message = MessageText(Run.ErrorCode);
   }
   return r;
 }
 
+TOutsideReply TOutsideControl::TooLongReply() {
+  TOutsideReply r;
+  r.Error = true;
+  SetMessageParam(1, std::to_string(OutsideCommandMaxLength));
+  r.Message = MessageText(msgOutsideCommandTooLong);
+  return r;
+}
+
 TOutsideReply TOutsideControl::Execute(const std::string& text) {
   Run.ErrorCode = 0;
+  Run.ErrorText.clear();
   ForgetReportedMessage();
-  const TOutsideCommand c = ParseOutsideCommand(text);
+  std::string line = text;
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+  // Cut, a file name could name another file, a command another command.
+  if (line.size() > OutsideCommandMaxLength) return TooLongReply();
+  const TOutsideCommand c = ParseOutsideCommand(line);
   switch (c.Kind) {
     case TOutsideCommandKind::MacroLine: return RunMacroLine(c.Argument);
     case TOutsideCommandKind::Play: return Play(c.Argument);
@@ -343,7 +369,7 @@ TOutsideReply TOutsideControl::RunDocument(const std::string& document) {
   }
   actions_.OpenDocument(found);
   if (Run.ErrorCode > 0) return StatusReply();
-  actions_.Solve();
+  OutsideSolveOutcome(actions_.Solve(), false);
   if (Run.ErrorCode > 0) return StatusReply();
   const int32_t solveCode = Run.ErrorCode;
   actions_.SaveSolution(SolutionFileNameFor(found));
@@ -354,7 +380,7 @@ TOutsideReply TOutsideControl::RunDocument(const std::string& document) {
 TOutsideReply TOutsideControl::SolveOpenDocument() {
   TFlagScope batch(Run.BatchMode, true);
   Run.DDEControlled = true;
-  actions_.Solve();
+  OutsideSolveOutcome(actions_.Solve(), false);
   Run.DDEControlled = false;
   return StatusReply();
 }

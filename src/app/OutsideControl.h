@@ -17,12 +17,15 @@
 
 namespace kov {
 
+struct TSolveResult;
+
 // The service name the server listens on (the program's application name).
 inline constexpr const char* OutsideControlServiceName = "KOV";
 // Status words of the answers.
 inline constexpr const char* OutsideStatusDone = "CalcsDone";
 inline constexpr const char* OutsideStatusError = "Error";
-// Longest command text taken; the rest is cut off.
+// Longest command text taken. ParseOutsideCommand cuts a longer text; the
+// executor refuses one as a whole (a cut file name could name another file).
 inline constexpr size_t OutsideCommandMaxLength = 255;
 
 enum class TOutsideCommandKind : uint8_t {
@@ -63,8 +66,9 @@ struct TOutsideControlActions {
   std::function<void(const std::string& file)> RunMacroFile;
   // Replaces the open document by the document that exists at Path.
   std::function<void(const std::string& path)> OpenDocument;
-  // The Solve command on the open document.
-  std::function<void()> Solve;
+  // The Solve command on the open document; its outcome (the executor turns
+  // it into the command's status and message, see OutsideSolveOutcome).
+  std::function<TSolveResult()> Solve;
   // Writes the solution as text to Path (replacing an earlier file).
   std::function<void(const std::string& path)> SaveSolution;
   // Ends the program (without the save prompt: QUIT reaches it only when
@@ -91,6 +95,15 @@ void SetSolutionSaver(TSolutionSaver saver);
 // Workspace.DocumentSaved is false; files are located with FileExistsOnPath.
 TOutsideControlActions DefaultOutsideControlActions();
 
+// Sets ErrorCode from the outcome of a Solve (CheckOnly false) or Check
+// command, as an outside command reports it: 0 (or a warning) for a
+// solution or a clean check; otherwise msgTextInErrorText with the failure's
+// own message in ErrorText: the message of the failure (not the question that
+// offered the Debug window with it), "Calculations cancelled by user." for a
+// stop, an error after the solution ($EXPORT ...), and for a Solve of a text
+// that defines nothing, the note that there is nothing to solve.
+void OutsideSolveOutcome(const TSolveResult& outcome, bool checkOnly);
+
 struct TOutsideReply {
   bool Error = false;    // "Error" instead of "CalcsDone"
   std::string Message;   // for an error: the message that says why
@@ -107,7 +120,11 @@ class TOutsideControl {
   TOutsideControl();
   explicit TOutsideControl(TOutsideControlActions actions);
 
+  // Runs one command text and answers it. A text longer than
+  // OutsideCommandMaxLength is refused as a whole: nothing of it runs.
   TOutsideReply Execute(const std::string& text);
+  // The answer to a command text that is too long.
+  static TOutsideReply TooLongReply();
 
   // True while a PLAY runs its macro file.
   bool PlayActive() const { return playActive_; }

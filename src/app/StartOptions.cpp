@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -103,21 +104,47 @@ void TInstanceLocks::Release() {
   fds_.clear();
 }
 
-std::string TInstanceLocks::DefaultFolder() {
-  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) return run;
-  std::error_code ec;
-  std::string dir = (std::filesystem::temp_directory_path(ec) /
-                     ("kovrix-" + std::to_string(::getuid()))).string();
-  ::mkdir(dir.c_str(), 0700);
+std::string TInstanceLocks::PrivateFolder(const std::string& parent, const std::string& name) {
+  std::string dir = parent;
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  dir += name;
+  // Made here with no rights for others; when it exists already, another
+  // user may have made it first (to plant links or read the socket).
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0) return {};
+  if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0) return {};
   return dir;
 }
 
+std::string TInstanceLocks::FallbackFolder() {
+  std::error_code ec;
+  std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+  if (ec) temp = "/tmp";
+  return (temp / ("kovrix-" + std::to_string(::getuid()))).string();
+}
+
+std::string TInstanceLocks::DefaultFolder() {
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) return run;
+  const std::filesystem::path folder = FallbackFolder();
+  return PrivateFolder(folder.parent_path().string(), folder.filename().string());
+}
+
 bool TInstanceLocks::Take(const std::string& name) {
+  // No safe folder: nothing is locked, and the copy runs as the first one.
+  if (folder_.empty()) return true;
   const std::string path = folder_ + name + ".lock";
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // A link in the lock's place is not followed (it could point anywhere the
+  // user may write); anything but a plain file is not a lock either.
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
   // A lock that cannot be made counts as held by nobody: the copy then runs
   // as the first one rather than not at all.
   if (fd < 0) return true;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return true;
+  }
   fds_.push_back(fd);
   // Exclusive succeeds only when no other copy holds the name; every copy
   // then keeps a shared lock, so that the name exists while one runs.

@@ -32,7 +32,9 @@ int SelectProgramNumber(const std::vector<std::string>& args);
 
 // The copies that run: each copy holds a lock named "KOVApp" and the
 // numbered locks "KOVApp(2)" ... up to the first that no other copy held.
-// The locks are files in Folder, held with flock while this object lives.
+// The locks are files in Folder, held with flock while this object lives;
+// a link in their place is not followed. Without a folder ("") nothing is
+// locked and the copy counts as the only one.
 class TInstanceLocks {
  public:
   explicit TInstanceLocks(std::string folder);
@@ -48,9 +50,17 @@ class TInstanceLocks {
   // Lets every lock go (the process's end does too).
   void Release();
 
-  // The user's runtime folder: $XDG_RUNTIME_DIR, else a folder of the user
-  // under the temporary folder.
+  // The user's runtime folder: $XDG_RUNTIME_DIR, else the folder
+  // "kovrix-UID" under the temporary folder, made with mode 0700. That
+  // folder is shared with other users' programs, so one that exists is taken
+  // only when it is a real folder (no link) of this user that nobody else
+  // may use; otherwise "" (no locks, no control socket).
   static std::string DefaultFolder();
+  // The folder DefaultFolder uses without $XDG_RUNTIME_DIR (not checked).
+  static std::string FallbackFolder();
+  // The same check on a named folder under a shared Parent (made when
+  // missing): the folder's path, or "" when it is not safe.
+  static std::string PrivateFolder(const std::string& parent, const std::string& name);
 
  private:
   // Locks Name; true when no other copy held it.

@@ -290,16 +290,17 @@ std::string NotAFileKind(const std::string& name) {
 
 // A compiled library named by $INCLUDE runs native code once loaded: it is
 // loaded only with the user's consent, asked each time, and never while the
-// equations are only checked or no one can be asked (batch runs, tests).
+// equations are only checked or no one can be asked (batch runs, outside
+// control, tests): the question is then refused, not answered Yes.
 // False with the error shown when it is not loaded.
 bool IncludeCompiledLibrary(const std::string& path) {
   if (IsCompiledLibraryLoaded(path)) return true;
   const std::string file = std::filesystem::path(path).filename().string();
   bool consent = false;
-  if (!Run.CheckOnly && &UI() != &HeadlessUI()) {
+  if (!Run.CheckOnly) {
     const std::string question = "The equations ask to load the compiled library " + path +
                                  ".  Loading it runs its code on this computer.  Load it?";
-    consent = DisplayMessage(question, 6, true) == mrYes;
+    consent = AskRiskyQuestion(question, 6, true) == mrYes;
   }
   if (consent) {
     LoadCompiledLibraryFile(path);

@@ -409,6 +409,11 @@ namespace kov {
   X(msgTooManyArrayValues, 752)                                        \
   X(msgArrayValuesNeedBraces, 753)                                     \
   X(msgReadOperationsAborted, 801)                                     \
+  X(msgRiskyQuestionRefused, 901)                                      \
+  X(msgOutsideCommandTooLong, 902)                                     \
+  X(msgOutsideCommandUnended, 903)                                     \
+  X(msgRuntimeFolderUnsafe, 904)                                       \
+  X(msgOutsideTooManyClients, 905)                                     \
   X(msgNotRegularFile, 910)                                            \
   X(msgFileTooLargeToRead, 911)                                        \
   X(msgReportCaretPosition, 65260)                                     \

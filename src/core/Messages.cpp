@@ -285,6 +285,24 @@ int DisplayMessage(const std::string& text, int kind, bool beep) {
   return result;
 }
 
+int AskRiskyQuestion(const std::string& text, int kind, bool beep) {
+  if (!Run.BatchMode && UI().CanAskUser()) return DisplayMessage(text, kind, beep);
+  // Nobody answers: the question is logged as a batch run logs it, with the
+  // refusal after it, and the command goes on as after a No.
+  std::string label;
+  MessageKindLabel(MessageKindIcon(kind), label);
+  UI().AppendRunLog(label + ": " + text);
+  const std::string refusal = MessageText(msgRiskyQuestionRefused);
+  UI().AppendRunLog("Information: " + refusal);
+  NoteReportedMessage(text + "  " + refusal);
+  // Yes, No and Cancel: Cancel leaves everything as it was (No may mean
+  // "go on without saving").
+  switch (std::abs(kind)) {
+    case 3: case 5: case 6: case 7: return mrNo;
+    default: return mrCancel;
+  }
+}
+
 void ShowIOError(int code) {
   SetMessageParam(1, std::to_string(code));
   std::string text;

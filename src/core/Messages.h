@@ -38,6 +38,13 @@ int LoadMessageCatalogue();
 // Returns the modal result (mrOK, mrCancel, mrYes, mrNo, mrAll).
 int DisplayMessage(const std::string& text, int kind, bool beep);
 
+// A question whose Yes runs code (loads a compiled library), deletes or
+// overwrites files. It is asked with DisplayMessage only where a person
+// answers (UI().CanAskUser()) and the program is not in BatchMode; anywhere
+// else the question and the refusal (message 901) go to the run log and the
+// answer is No (Cancel for the kinds with a Cancel button or without No). Never Yes by default.
+int AskRiskyQuestion(const std::string& text, int kind, bool beep);
+
 // The last message reported to the user since ForgetReportedMessage: shown in
 // a box or written to the run log. Its text reads as the run log reads it,
 // without the label that marks the kind ("Error: ", "Warning: ",

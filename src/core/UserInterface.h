@@ -20,6 +20,10 @@ class TUserInterface {
   // HelpContext > 0 adds a Help button; OfferTraceback adds the Traceback button.
   virtual int ShowMessageBox(const std::string& text, int kind, int helpContext,
                              bool offerTraceback) = 0;
+  // True when a person sees the boxes and answers them. Only then is a
+  // question whose Yes runs code or deletes or overwrites files put at all
+  // (AskRiskyQuestion); elsewhere it is refused.
+  virtual bool CanAskUser() const { return false; }
   // Lets pending window events run (keeps a window alive during long work).
   virtual void ProcessPendingEvents() {}
   // True when the user pressed Esc or the stop button since the last poll.
@@ -42,7 +46,8 @@ class TUserInterface {
   std::string clipboard_;
 };
 
-// Headless: no window; message boxes answer with their default button.
+// Headless: no window; message boxes answer with their default button, and
+// nobody is there to answer a risky question (CanAskUser is false).
 class THeadlessInterface : public TUserInterface {
  public:
   int ShowMessageBox(const std::string& text, int kind, int helpContext,

@@ -21,6 +21,7 @@ class TQtUserInterface : public TUserInterface {
 
   int ShowMessageBox(const std::string& text, int kind, int helpContext,
                      bool offerTraceback) override;
+  bool CanAskUser() const override { return true; }
   void ProcessPendingEvents() override;
   // True once after RequestStop (the stop button of the progress window) or
   // after Esc was pressed while a calculation runs.

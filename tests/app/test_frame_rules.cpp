@@ -3,6 +3,7 @@
 // and the captions.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -406,6 +407,59 @@ TEST(InstanceNumbering, TheQuestionItsMarkerAndItsAnswer) {
   TInstanceLocks locks(dir.Dir());
   EXPECT_TRUE(NumberInstance(locks, true, dir.Dir(), true, nullptr, name));
   EXPECT_EQ(name, "KOV");
+}
+
+// Without $XDG_RUNTIME_DIR the locks and the control socket live in a folder
+// under the temporary folder, which every local user shares: another user
+// may have made that folder first, or planted a link in a lock's place.
+TEST(InstanceNumbering, SharedTemporaryFolderIsNotTrusted) {
+  namespace fs = std::filesystem;
+  kovtest::TTempFolder tmp("instance_shared_tmp");
+  const std::string parent = tmp.Path().string();
+  // Made here: the user's alone.
+  const std::string made = TInstanceLocks::PrivateFolder(parent, "mine");
+  ASSERT_EQ(made, parent + "/mine");
+  EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(TInstanceLocks::PrivateFolder(parent, "mine"), made) << "taken again on the next start";
+  // Made by someone else first, open to all; or a link to elsewhere.
+  fs::create_directory(tmp / "open");
+  fs::permissions(tmp / "open", fs::perms::all);
+  EXPECT_EQ(TInstanceLocks::PrivateFolder(parent, "open"), "");
+  fs::create_directory_symlink(made, tmp / "link");
+  EXPECT_EQ(TInstanceLocks::PrivateFolder(parent, "link"), "") << "a link is not the folder";
+  std::ofstream(tmp / "file") << "x";
+  EXPECT_EQ(TInstanceLocks::PrivateFolder(parent, "file"), "");
+
+  // The folder the program takes: the open one is refused, not used.
+  const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string savedRuntime = oldRuntime ? oldRuntime : "";
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::string savedTmp = oldTmp ? oldTmp : "";
+  ::unsetenv("XDG_RUNTIME_DIR");
+  ::setenv("TMPDIR", parent.c_str(), 1);
+  const fs::path fallback = TInstanceLocks::FallbackFolder();
+  EXPECT_EQ(fallback.parent_path().string(), parent);
+  fs::create_directory(fallback);
+  fs::permissions(fallback, fs::perms::all);
+  EXPECT_EQ(TInstanceLocks::DefaultFolder(), "");
+  fs::permissions(fallback, fs::perms::owner_all);
+  EXPECT_EQ(TInstanceLocks::DefaultFolder(), fallback.string());
+  if (oldTmp) ::setenv("TMPDIR", savedTmp.c_str(), 1);
+  else ::unsetenv("TMPDIR");
+  if (oldRuntime) ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+
+  // A link in a lock's place is not followed: the file it points to is
+  // neither made nor touched.
+  fs::create_symlink(tmp / "victim", fs::path(made) / "KOVApp.lock");
+  {
+    TInstanceLocks locks(made);
+    EXPECT_FALSE(locks.Acquire());
+  }
+  EXPECT_FALSE(fs::exists(tmp / "victim"));
+  // No safe folder: nothing is locked anywhere (not in the current folder).
+  TInstanceLocks none("");
+  EXPECT_FALSE(none.Acquire());
+  EXPECT_FALSE(fs::exists("KOVApp.lock"));
 }
 
 // ---- Documents ------------------------------------------------------------

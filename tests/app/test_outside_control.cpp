@@ -9,12 +9,15 @@
 
 #include "app/BatchSolve.h"
 #include "app/OutsideControl.h"
+#include "app/SolveCommand.h"
 #include "app/Workspace.h"
 #include "core/EquationEditor.h"
 #include "core/MessageNumbers.h"
+#include "core/Messages.h"
 #include "core/RunState.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
+#include "solver/OutsideCalls.h"
 #include "TestTempFolder.h"
 
 using namespace kov;
@@ -94,7 +97,15 @@ class OutsideControlTest : public ::testing::Test {
       calls.push_back("solve");
       batchSeen = kov::Run.BatchMode;
       ddeSeen = kov::Run.DDEControlled;
-      kov::Run.ErrorCode = solveError;
+      TSolveResult r;
+      if (solveError > 0) {
+        r.Status = TSolveStatus::Failed;
+        r.MessageNumber = solveError;
+        r.MessageText = "the solve's own message";
+      } else {
+        r.AfterSolveError = solveError;
+      }
+      return r;
     };
     a.SaveSolution = [this](const std::string& path) { calls.push_back("save:" + path); };
     a.Quit = [this] { calls.push_back("quit"); };
@@ -125,7 +136,7 @@ TEST_F(OutsideControlTest, EachCommandRunsItsActionsAndIsAnswered) {
   };
   const Case cases[] = {
       {"SOLVE", 0, false, {"solve"}, "CalcsDone", "solved"},
-      {"SOLVE", 19, false, {"solve"}, "Error: ", "the solve failed"},
+      {"SOLVE", 19, false, {"solve"}, "Error: the solve's own message", "the solve failed"},
       {"SOLVE", -23, false, {"solve"}, "CalcsDone", "a warning is no error"},
       {"[FAIL]", 0, false, {"macro:FAIL"}, "Error: ", "a macro line failed"},
       {"[WARN]", 0, false, {"macro:WARN"}, "CalcsDone", "a macro warning"},
@@ -222,5 +233,106 @@ TEST(OutsideControlDefaults, RunSolvesADocumentAndWritesItsSolution) {
   kov::Run.DDEControlled = false;
   kov::Run.ErrorCode = 0;
 }
+
+// A command text longer than a command can be is refused whole: cut, its
+// file name could name another file.
+TEST_F(OutsideControlTest, OverlongCommandIsRefusedNotCut) {
+  const std::string doc = "/w/pump.kov";
+  const std::string padded = "RUN " + doc + std::string(OutsideCommandMaxLength, ' ') + "x";
+  const TOutsideReply r = control->Execute(padded);
+  EXPECT_TRUE(r.Error);
+  EXPECT_EQ(r.Message, "The command is longer than 255 characters and was not run.");
+  EXPECT_TRUE(calls.empty()) << "nothing of it runs";
+  // One of exactly the longest length still runs (its line end not counted).
+  const std::string longest = "[" + std::string(OutsideCommandMaxLength - 2, 'a') + "]";
+  EXPECT_FALSE(control->Execute(longest + "\r\n").Error);
+  EXPECT_EQ(calls.size(), 1u);
+}
+
+// The engine's own Solve through outside control, its answer against what
+// the Solve command says.
+class OutsideSolveAnswers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartBatchEngine(FindDataFolder(""));
+    kov::Run.BatchMode = false;
+    ResetWorkspace();
+  }
+  void TearDown() override {
+    kov::Run.DDEControlled = false;
+    kov::Run.ErrorCode = 0;
+    SetUserInterface(nullptr);
+  }
+  TOutsideReply Solve(const std::string& text) {
+    EquationEditor().SetText(text);
+    Workspace.DocumentSaved = true;
+    return control.Execute("SOLVE");
+  }
+  TOutsideControl control;
+};
+
+TEST_F(OutsideSolveAnswers, AFailureAnswersWithItsOwnMessage) {
+  struct Case {
+    const char* text;
+    const char* expected;  // part of the message
+    const char* why;
+  };
+  const Case cases[] = {
+      {"", "There is nothing to solve", "an empty document has no solution to report"},
+      {"{ only a comment }\n", "There is nothing to solve", "nor has a text of comments"},
+      {"x + y = 3\n", "one equation and 2 variables", "too few equations: the counts, not the question"},
+      {"x + y = 4\nx - y = 2\nx + 2*y = 1\n", "3 equations and 2 variables", "too many"},
+  };
+  for (const Case& c : cases) {
+    const TOutsideReply r = Solve(c.text);
+    EXPECT_TRUE(r.Error) << c.why;
+    EXPECT_NE(r.Message.find(c.expected), std::string::npos) << c.why << ": " << r.Message;
+    EXPECT_EQ(r.Message.find("Show Debug information"), std::string::npos) << c.why << ": " << r.Message;
+  }
+  EXPECT_FALSE(Solve("x + 1 = 3\n").Error);
+}
+
+// A window's interface: a person answers, and says Yes to everything.
+class TYesSayingUI : public THeadlessInterface {
+ public:
+  bool CanAskUser() const override { return true; }
+  int ShowMessageBox(const std::string& text, int, int, bool) override {
+    Shown.push_back(text);
+    return mrYes;
+  }
+};
+
+// $INCLUDE of a compiled library runs its code: a command from outside
+// never loads it, even in the windowed program where a person could have
+// been asked; the person at the window is still asked.
+TEST_F(OutsideSolveAnswers, IncludedCompiledLibraryIsNeverLoadedForAnOutsideCommand) {
+  const std::string lib = std::string(KOV_OUTSIDE_LIB_DIR) + "/kovtestf.dlf";
+  ASSERT_FALSE(IsCompiledLibraryLoaded(lib));
+  TYesSayingUI ui;
+  SetUserInterface(&ui);
+  const std::string text = "$INCLUDE " + lib + "\ny = KOVTESTF(1, 1)\n";
+  const TOutsideReply r = Solve(text);
+  EXPECT_TRUE(r.Error);
+  EXPECT_NE(r.Message.find("was not loaded"), std::string::npos) << r.Message;
+  EXPECT_FALSE(IsCompiledLibraryLoaded(lib)) << "its code must not have run";
+  EXPECT_TRUE(ui.Shown.empty()) << "nobody is asked in a batch run";
+  bool refusalLogged = false;
+  for (const std::string& line : ui.RunLog)
+    if (line.find("The answer is No") != std::string::npos) refusalLogged = true;
+  EXPECT_TRUE(refusalLogged);
+  // Headless (kovsolve, tests): refused too.
+  SetUserInterface(nullptr);
+  EXPECT_TRUE(Solve(text).Error);
+  EXPECT_FALSE(IsCompiledLibraryLoaded(lib));
+  // The Solve command at the window asks, and loads on Yes.
+  SetUserInterface(&ui);
+  EquationEditor().SetText(text);
+  const TSolveResult solved = RunSolveCommand(false);
+  EXPECT_EQ(solved.Status, TSolveStatus::Solved) << solved.MessageText;
+  ASSERT_EQ(ui.Shown.size(), 1u);
+  EXPECT_NE(ui.Shown[0].find("Loading it runs its code"), std::string::npos);
+  EXPECT_TRUE(IsCompiledLibraryLoaded(lib));
+}
+
 
 }  // namespace

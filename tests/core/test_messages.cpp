@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -126,8 +127,20 @@ TEST_F(MessagesTest, ShippedCatalogueCoversEveryRunWithinTheLimits) {
   for (auto [a, b] : kRuns)
     for (int n = a; n <= b; ++n) inRuns.insert(n);
   ASSERT_EQ(inRuns.size(), 661u);
+  // Texts written for this program (marked "*") may stand under numbers of
+  // their own outside the runs.
+  std::set<int> ownTexts;
+  {
+    std::ifstream in(std::string(KOV_EXAMPLES_DIR) + "/../data/" + MessageFileName);
+    ASSERT_TRUE(in);
+    for (std::string line; std::getline(in, line);) {
+      if (line.empty() || line[0] == '#' || line.size() < 2 || line.compare(line.size() - 2, 2, "\t*") != 0)
+        continue;
+      ownTexts.insert(std::atoi(line.c_str()));
+    }
+  }
   for (int n = 1; n <= 1100; ++n) {
-    bool expected = inRuns.count(n) != 0;
+    bool expected = inRuns.count(n) != 0 || (ownTexts.count(n) != 0 && n > 804);
     if (n >= 1001 && n <= 1051) continue;  // argument templates: present or not
     EXPECT_EQ(HasMessage(n), expected) << "message " << n;
     if (!HasMessage(n)) continue;

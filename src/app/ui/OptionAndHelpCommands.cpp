@@ -13,7 +13,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 
@@ -31,6 +30,7 @@
 #include "app/ui/DeleteTableDlg.h"
 #include "app/ui/LibraryDialogs.h"
 #include "app/ui/MainFrame.h"
+#include "app/StartOptions.h"
 #include "app/ui/OutsideControlServer.h"
 #include "app/ui/PreferencesDlg.h"
 #include "compiler/Compile.h"
@@ -416,11 +416,12 @@ void ConnectOptionAndHelpCommands(TKOV_D& frame) {
   TOutsideControlActions actions;
   actions.OpenDocument = [f](const std::string& path) { OpenDocument(*f, path); };
   actions.Solve = [f] {
+    // A Solve refused because one runs leaves no outcome of its own.
+    f->LastOutcome = TSolveResult();
+    f->LastOutcome.Status = TSolveStatus::Cancelled;
+    f->LastOutcome.MessageNumber = msgCancelledByUser;
     f->Solve1Click();
-    const TSolveResult& r = f->LastOutcome;
-    if (r.Status == TSolveStatus::Failed) Run.ErrorCode = r.MessageNumber > 0 ? r.MessageNumber : Run.ErrorCode;
-    else if (r.Status == TSolveStatus::Cancelled) Run.ErrorCode = msgCancelledByUser;
-    else Run.ErrorCode = r.AfterSolveError;
+    return f->LastOutcome;
   };
   auto* server = new TOutsideControlServer(actions, &frame);
   server->setObjectName(QString::fromLatin1(ServerName));
@@ -435,10 +436,11 @@ bool StartOutsideControl(TKOV_D& frame) {
   TOutsideControlServer* server = OutsideControlServerOf(frame);
   if (!server) return false;
   // The copy's name ("KOV", "KOV(2)" ...) in the user's own runtime folder,
-  // which no other user can reach.
-  QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (folder.isEmpty()) folder = QDir::tempPath();
-  return server->Start(QDir(folder).filePath(Q(Commands.Document.InstanceName)));
+  // which no other user can reach; beside the instance locks. Without such a
+  // folder there is no socket: never one in a folder that others share.
+  const std::string folder = TInstanceLocks::DefaultFolder();
+  if (folder.empty()) return false;
+  return server->Start(QDir(Q(folder)).filePath(Q(Commands.Document.InstanceName)));
 }
 
 }  // namespace kov

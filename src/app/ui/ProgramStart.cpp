@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -32,11 +33,14 @@
 #include "app/ui/OptionAndHelpCommands.h"
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
+#include "core/Globals.h"
+#include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/WindowTable.h"
 #include "core/Services.h"
+#include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "platform/QtUserInterface.h"
 #include "platform/TextCodec.h"
@@ -190,7 +194,12 @@ int RunProgram(int argc, char** argv) {
   // The Traceback button of an error box opens the Debug window on the calls.
   ui.OnShowTraceback = [] { Services().ShowDebugWindow(3, Workspace.MainProblem); };
   // Copies that run at the same time number themselves.
-  TInstanceLocks locks(TInstanceLocks::DefaultFolder());
+  const std::string runtimeFolder = TInstanceLocks::DefaultFolder();
+  if (runtimeFolder.empty()) {
+    SetMessageParam(1, TInstanceLocks::FallbackFolder());
+    std::fprintf(stderr, "%s\n", TextToUtf8(MessageText(msgRuntimeFolderUnsafe)).c_str());
+  }
+  TInstanceLocks locks(runtimeFolder);
   const bool writable = ::access(Program.ProgramDir.c_str(), W_OK) == 0;
   const bool altHeld = QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier;
   auto ask = [](bool& dontAskAgain) {
