@@ -409,6 +409,7 @@ namespace kov {
   X(msgTooManyArrayValues, 752)                                        \
   X(msgArrayValuesNeedBraces, 753)                                     \
   X(msgReadOperationsAborted, 801)                                     \
+  X(msgKeptSectionsLeftOut, 920)                                       \
   X(msgReportCaretPosition, 65260)                                     \
   /* end of KOV_MESSAGE_NUMBERS */
 
