@@ -195,12 +195,12 @@ void ShowHighlighting() {
       if (!(run.Text[i] == '\r' && i + 1 < run.Text.size() && run.Text[i + 1] == '\n')) ++pos;
     const int32_t h = run.Attr.Highlight;
     if (h <= 0 || h >= static_cast<int32_t>(d.EquationStyles.Colours.size()) || pos == start) continue;
-    const uint32_t rgb = d.EquationStyles.Colours[static_cast<size_t>(h)];
+    // Every highlight shows in the editor's one highlight colour.
     QTextCursor c(doc);
     c.setPosition(std::min(start, doc->characterCount() - 1));
     c.setPosition(std::min(pos, doc->characterCount() - 1), QTextCursor::KeepAnchor);
     QTextCharFormat f;
-    f.setBackground(QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+    f.setBackground(HighlightColour);
     c.mergeCharFormat(f);
   }
 }
