@@ -183,10 +183,13 @@ void StoreHighlighting() {
   d.EquationStyles = any ? styles : TRichText{};
 }
 
-// A document was read: its highlighting is shown.
+// A document was read: its text starts plain (not in the marks the caret
+// carried over from the text before), and its highlighting is shown.
 void ShowHighlighting() {
   const TDocumentData& d = Workspace.Document;
-  if (!liveForm || !d.HasStyles) return;
+  if (!liveForm) return;
+  liveForm->ClearTextStyle(0, -1);
+  if (!d.HasStyles) return;
   QTextDocument* doc = liveForm->Memo()->document();
   int pos = 0;
   for (const TRichRun& run : d.EquationStyles.Runs) {
