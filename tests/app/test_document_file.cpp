@@ -1646,3 +1646,28 @@ TEST_F(DocumentFileTest, TrialReadTellsTheOutcomeAndChangesNothing) {
   EXPECT_FALSE(Workspace.DocumentSaved);
   EXPECT_TRUE(HeadlessUI().Shown.empty());
 }
+
+// What the writer cannot write back in its layout (the diagram of an older
+// file, plots in the legacy layout) is not left out without a word.
+TEST_F(DocumentFileTest, KeptSectionsLeftOutAreReported) {
+  Solve("x = 1\r\n");
+  TDocumentData& d = Workspace.Document;
+  TByteWriter diagram;
+  diagram.I32(1);  // a background follows
+  d.DiagramSection = diagram.Data;
+  d.KeptSectionsVersion = 7.5001L;
+  HeadlessUI().Shown.clear();
+  ForgetReportedMessage();
+  SaveDocument((folder / "d.KOV").string(), false, false, false);
+  EXPECT_NE(LastReportedMessage().find("The diagram of this document"), std::string::npos)
+      << LastReportedMessage();
+  // The auto-save copy says nothing.
+  ForgetReportedMessage();
+  SaveDocument((folder / "~d.KOV").string(), false, false, true);
+  EXPECT_EQ(LastReportedMessage(), "");
+  // A document of the current layout loses nothing.
+  d.KeptSectionsVersion = 8.1334L;
+  ForgetReportedMessage();
+  SaveDocument((folder / "d2.KOV").string(), false, false, false);
+  EXPECT_EQ(LastReportedMessage(), "");
+}
