@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
   kov::HeadlessUI().EchoToStderr = true;
   kov::StartBatchEngine(kov::FindDataFolder(argv[0]));
   kov::DocumentHooks().SectionRead = &NoteSection;
-  if (!kov::ReadDocument(false, file)) {
+  const kov::TDocumentRead read = kov::ReadDocumentFile(false, file);
+  if (read == kov::TDocumentRead::NotRead) {
     std::fprintf(stderr, "kovdump: %s cannot be read as a document\n", file.c_str());
     return 2;
   }
@@ -112,7 +113,8 @@ int main(int argc, char** argv) {
   }
   std::printf("kept sections: plots %zu bytes, diagram %zu bytes, diagram objects %zu bytes\n",
               d.PlotSection.size(), d.DiagramSection.size(), d.DiagramObjectsSection.size());
-  if (d.ReadIncomplete) std::printf("THE FILE WAS READ ONLY UP TO A DAMAGED SECTION\n");
+  const bool incomplete = read == kov::TDocumentRead::Incomplete;
+  if (incomplete) std::printf("THE FILE WAS READ ONLY UP TO A DAMAGED OR MISSING SECTION\n");
   kov::StopBatchEngine();
-  return d.ReadIncomplete ? 1 : 0;
+  return incomplete ? 1 : 0;
 }

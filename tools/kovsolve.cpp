@@ -128,12 +128,19 @@ int main(int argc, char** argv) {
   if (document) {
     // A document brings its own guesses, limits, units and settings.
     kov::HeadlessUI().EchoToStderr = true;
-    const bool read = kov::ReadDocument(false, file);
+    const kov::TDocumentRead read = kov::ReadDocumentFile(false, file);
     kov::HeadlessUI().EchoToStderr = false;
-    if (!read) {
+    if (read == kov::TDocumentRead::NotRead) {
       std::fprintf(stderr, "kovsolve: %s cannot be read as a document\n", file);
       kov::StopBatchEngine();
       return 2;
+    }
+    // A document read only in part is not the user's problem: solving it
+    // would give the answer of another one (its guesses and limits missing).
+    if (read == kov::TDocumentRead::Incomplete) {
+      std::fprintf(stderr, "kovsolve: %s was read only in part, and is not solved\n", file);
+      kov::StopBatchEngine();
+      return 1;
     }
     r = kov::SolveLoadedWorkspace(check);
   } else {

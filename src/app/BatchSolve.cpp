@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/CommandState.h"
+#include "app/DocumentEquations.h"
 #include "compiler/Compile.h"
 #include "app/SolveCommand.h"
 #include "core/Globals.h"
@@ -89,7 +90,12 @@ TBatchResult SolveEquationsText(const std::string& fileBytes, bool checkOnly) {
   if (!Commands.BatchStarted) StartBatchEngine(FindDataFolder(""));
   Run.BatchMode = true;
   ResetWorkspace();
-  EquationEditor().SetText(Utf8ToText(fileBytes));
+  // A "{$DS,}" prefix (a plain text document the program saved) says which
+  // separator the text was written under, and the text is converted when
+  // that is not the program's; a text without one is taken as it stands.
+  Settings.FileDecimalSeparator = Settings.DecimalSeparator;
+  PutEquationsText(Utf8ToText(fileBytes), false, false);
+  Settings.FileDecimalSeparator = Settings.DecimalSeparator;
   return SolveLoadedWorkspace(checkOnly);
 }
 

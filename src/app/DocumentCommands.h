@@ -21,8 +21,8 @@ struct TDocumentState {
   std::string ApplicationTitle = "KOV";
   // The caption last given to the frame.
   std::string LastCaption;
-  // Recently opened or saved documents, oldest first.
-  std::vector<std::string> RecentFiles;
+  // (The recently used documents are Settings.RecentFileList, kept in the
+  // preferences file.)
   // "KOV" for the first copy, "KOV(2)" ... (the instance numbering).
   std::string InstanceName = "KOV";
   // The program is to end (set by Exit once the save question was answered).

@@ -44,11 +44,14 @@ std::string ProtectionDirective(bool isProtected, const std::string& password) {
 }
 
 std::string GetEquationsText(bool binaryDocument) {
-  const std::string& text = EquationEditor().Text();
+  const std::string text = CrLfLineBreaks(EquationEditor().Text());
   if (!binaryDocument) return text;
+  if (DocumentHooks().StoreEquationStyles) DocumentHooks().StoreEquationStyles();
   const TDocumentData& d = Workspace.Document;
   const std::string directives =
       NoUnitCheckDirective(d.NoUnitCheckList) + ProtectionDirective(d.Protected, d.ProtectPassword);
+  // The styles' paragraphs end with CR LF as the stored text's lines do,
+  // whatever line breaks the editor holds.
   if (d.HasStyles && d.EquationStyles.HasHighlight() && d.EquationStyles.PlainText() == text) {
     TRichText r = d.EquationStyles;
     r.Append(directives, TRichAttributes{});
@@ -67,12 +70,29 @@ std::string ConvertLineBreaks(const std::string& text) {
   return out;
 }
 
+std::string CrLfLineBreaks(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      out += "\r\n";
+    } else if (c == '\r') {
+      out += "\r\n";
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 bool PutEquationsText(const std::string& stored, bool merge, bool oldLineBreaks) {
   std::string text = stored;
-  // A zero ends the text as the editor takes it.
-  if (size_t z = text.find('\0'); z != std::string::npos) text.resize(z);
+  // The terminating zero of a plain text document is no part of the text.
+  while (!text.empty() && text.back() == '\0') text.pop_back();
   if (text.compare(0, 4, "{$DS") == 0) {
-    if (text.size() > 4 && text[4] == ',') Settings.FileDecimalSeparator = ',';
+    if (text.size() > 4 && (text[4] == ',' || text[4] == '.')) Settings.FileDecimalSeparator = text[4];
     text.erase(0, std::min<size_t>(6, text.size()));
   }
   TRichText styles;

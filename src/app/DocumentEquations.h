@@ -24,6 +24,9 @@ std::string GetEquationsText(bool binaryDocument);
 // text document is removed (setting the file's decimal separator), a rich
 // text becomes its plain text (its styles are kept for the next save),
 // OldLineBreaks adds a line feed after every carriage return lacking one.
+// Zero bytes at the end (the terminator of a plain text document) are not
+// part of the text; a zero inside it is kept, so that a text reads back as
+// it was saved.
 // False, with message 399, when a merge would exceed the editor's limit.
 bool PutEquationsText(const std::string& stored, bool merge, bool oldLineBreaks);
 
@@ -34,6 +37,9 @@ void ReadNoUnitCheckDirective();
 
 // A line feed after every carriage return that has none.
 std::string ConvertLineBreaks(const std::string& text);
+// The text with every line ended by carriage return and line feed, as the
+// files store it: a lone line feed or a lone carriage return becomes both.
+std::string CrLfLineBreaks(const std::string& text);
 
 // Finds "{$xx$" in Text, removes it up to and including the next "}" (the
 // rest of the text when no "}" follows) and returns what stood between them.

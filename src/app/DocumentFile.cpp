@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "app/CommandState.h"
+#include "app/DocumentKeptSections.h"
 #include "app/TextDocument.h"
 #include "core/FileReplace.h"
 #include "core/EquationEditor.h"
@@ -126,8 +127,8 @@ bool CompressDocument(const std::string& ArchiveName, const std::vector<uint8_t>
     ::unlink(temp.c_str());
     return CheckWrite(1, 0, 101);
   }
-  struct stat old {};
-  if (::stat(ArchiveName.c_str(), &old) == 0) ::chmod(temp.c_str(), old.st_mode & 07777);
+  // The archive gets the mode a document written in place gets.
+  ::chmod(temp.c_str(), static_cast<mode_t>(ReplacingFileMode(ArchiveName)));
   if (::rename(temp.c_str(), ArchiveName.c_str()) != 0) {
     const int e = errno;
     ::unlink(temp.c_str());
@@ -185,6 +186,16 @@ void SaveDocument(const std::string& FileName, bool SaveAsOld, bool PurgeVars, b
     const bool ok = WriteTextDocument(FileName);
     if (ok && !AutoSaveCopy) Workspace.DocumentSaved = true;
     return;
+  }
+  // Sections kept byte for byte that this layout cannot hold are not lost
+  // without a word (the auto-save copy says nothing each time it runs).
+  if (ext != ".LIB" && !AutoSaveCopy) {
+    const std::string lost = KeptSectionsLeftOut(SaveAsOld);
+    if (!lost.empty()) {
+      SetMessageParam(1, lost);
+      SetMessageParam(2, FileName);
+      DisplayMessage(MessageText(msgKeptSectionsLeftOut), 4, false);
+    }
   }
   TByteWriter w;
   const bool written = SaveAsOld ? WriteLegacyDocument(FileName, PurgeVars, w)

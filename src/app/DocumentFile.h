@@ -40,11 +40,34 @@ void SaveDocument(const std::string& FileName, bool SaveAsOld, bool PurgeVars,
 // readable, refused or cancelled: the workspace is then left as it was.
 bool ReadDocument(bool Merge, const std::string& FileName);
 
+// What a read of a document came to. Incomplete: the file could not be read
+// whole (a section is damaged, cut short or missing for the file's version);
+// what was read is in the workspace, the user has been told, and the
+// document is not marked saved. Such a read must never be taken for the
+// document: a batch run refuses it, and a window must not treat it as the
+// file's contents (saving it over the file would lose what was not read).
+enum class TDocumentRead { NotRead = 0, Complete = 1, Incomplete = 2 };
+// ReadDocument with the outcome told apart (ReadDocument is true for both
+// Complete and Incomplete).
+TDocumentRead ReadDocumentFile(bool Merge, const std::string& FileName);
+// What ReadDocumentFile(false, FileName) would come to, found without
+// changing anything of the program (the read runs in a copy of the process,
+// without windows and messages). A window asks this before it replaces the
+// open work, and keeps the work when the answer is not Complete. NotRead
+// also when the trial itself could not run.
+TDocumentRead TrialReadDocument(const std::string& FileName);
+
 // The two writers SaveDocument calls: the document's bytes for FileName's
 // kind (".KOV", ".LIB") in the current or the legacy layout. False (with the
 // message shown) when the document cannot be written as asked.
 bool WriteDocument(const std::string& FileName, bool PurgeVars, TByteWriter& W);
 bool WriteLegacyDocument(const std::string& FileName, bool PurgeVars, TByteWriter& W);
+
+// The compiler's LibraryDocumentText hook: the equations text of a library
+// document in Bytes, converted to the program's decimal separator (1), no
+// library document (0), or a damaged one, reported (-1).
+int LibraryDocumentText(const std::vector<uint8_t>& Bytes, const std::string& FileName,
+                        std::string& Text);
 
 // False, with message 399, when Length exceeds MaxEquationTextLength.
 bool CheckTextLimit(int64_t Length);
@@ -88,6 +111,13 @@ struct TDocumentHooks {
   // The report window puts its rich text into Workspace.Document.ReportText
   // (called by the writer just before the report record is written).
   void (*StoreReportText)() = nullptr;
+  // The equations window puts its highlighting into Workspace.Document
+  // (EquationStyles with HasStyles; called by the writer just before the
+  // equations text is taken). Unset: the styles read with the document stay.
+  void (*StoreEquationStyles)() = nullptr;
+  // A document was read: the equations window shows the highlighting of
+  // Workspace.Document.EquationStyles when HasStyles is set.
+  void (*EquationStylesReplaced)() = nullptr;
   // Workspace.Document.ReportText was replaced as a whole (a document was
   // read, the workspace was reset): the report window loads it.
   void (*ReportTextReplaced)() = nullptr;

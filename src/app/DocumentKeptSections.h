@@ -41,6 +41,11 @@ void WriteKeptPlotSection(TByteWriter& W, bool Legacy);
 void WriteKeptDiagramSection(TByteWriter& W, bool Legacy);
 void WriteKeptDiagramObjectsSection(TByteWriter& W, bool Legacy);
 
+// What of the kept sections the writer of that layout (Legacy: the legacy
+// layout) cannot write back and leaves out: "plots", "diagram", "diagram
+// drawings", joined by ", " and " and "; empty when nothing is lost.
+std::string KeptSectionsLeftOut(bool Legacy);
+
 // The version from which kept bytes are in the layout the current writer
 // writes (older files are upgraded record by record by their windows).
 constexpr Extended KeptLayoutVersion = 7.809L;

@@ -4,10 +4,16 @@
 // open document as it was. Then the workspace is reset and the sections are
 // read by their version gates; a section that is cut short or damaged ends
 // the reading with what was read so far, and the user is told.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 #include "app/CommandState.h"
+#include "app/DecimalSeparator.h"
 #include "app/TextDocument.h"
 #include "app/DocumentCommands.h"
 #include "app/DocumentEquations.h"
@@ -75,6 +81,11 @@ Extended ProgramVersionNumber() {
   return v;
 }
 
+// A library's header is a counted string that begins with "$SB1".
+bool IsLibraryDocument(const std::vector<uint8_t>& bytes) {
+  return bytes.size() >= 5 && bytes[1] == '$' && bytes[2] == 'S' && bytes[3] == 'B' && bytes[4] == '1';
+}
+
 // Looks at the file without changing anything: its kind, header and text.
 // False (with the message shown) when it cannot be read as a document or
 // the user cancels.
@@ -129,8 +140,7 @@ bool ProbeDocument(const std::vector<uint8_t>& bytes, const std::string& fileNam
     }
     return true;
   }
-  // A library's header is a counted string that begins with "$SB1".
-  if (bytes.size() >= 5 && bytes[1] == '$' && bytes[2] == 'S' && bytes[3] == 'B' && bytes[4] == '1') {
+  if (IsLibraryDocument(bytes)) {
     p.Kind = TFileKind::Library;
     const std::string header = r.ShortStr(30);
     const int32_t n = r.I32();
@@ -230,10 +240,11 @@ class TSectionReader {
     if (v >= 4.617L) Section("uncertainty settings", [&] { return ReadUncertaintySection(r_, v); });
     if (v >= 5.042L) Section("custom colours", [&] { return ReadCustomColours(r_, v); });
     UpgradeCopyAs(v);
-    if (v >= 6.38L && r_.Remaining() > 0)
-      Section("routine-local units", [&] { return ReadLocalUnits(r_, v); });
-    if (v >= 6.89L && r_.Remaining() > 0) {
-      Section("variable comments", [&] { return ReadComments(r_, v); });
+    // Every writer of these versions writes both sections: a file that ends
+    // before one of them was cut at a section boundary.
+    if (v >= 6.38L) Section("routine-local units", [&] { return Present() && ReadLocalUnits(r_, v); });
+    if (v >= 6.89L) {
+      Section("variable comments", [&] { return Present() && ReadComments(r_, v); });
       CommentsRead = true;
     }
     return true;
@@ -242,8 +253,8 @@ class TSectionReader {
   bool ReadLibrarySections() {
     const Extended v = p_.Version;
     if (v >= 4.6L) Section("Modules", [&] { return ReadModulesHere(v); });
-    if (v >= 6.38L && r_.Remaining() > 0)
-      Section("routine-local units", [&] { return ReadLocalUnits(r_, v); });
+    // The legacy layout (version 5.182) ends with the Modules.
+    if (v >= 6.38L) Section("routine-local units", [&] { return Present() && ReadLocalUnits(r_, v); });
     return true;
   }
 
@@ -269,6 +280,9 @@ class TSectionReader {
     if (DocumentHooks().SectionRead) DocumentHooks().SectionRead(name, start, r_.Position(), ok && !r_.Failed());
     Check(ok);
   }
+
+  // A section the file's version has is there (not the end of the file).
+  bool Present() const { return r_.Remaining() > 0; }
 
   void Check(bool ok) {
     if (!ok || r_.Failed()) {
@@ -378,19 +392,67 @@ class TLoadingDocumentMark {
 
 }  // namespace
 
+// The exit statuses of a trial read's copy: this plus the outcome.
+constexpr int TrialExitBase = 40;
+
+TDocumentRead TrialReadDocument(const std::string& FileName) {
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child < 0) return TDocumentRead::NotRead;
+  if (child == 0) {
+    // The copy reads the file headless: no window, no message box, no hook
+    // into the windows; its outcome is its exit status.
+    DocumentHooks() = TDocumentHooks{};
+    ReopenHooks() = TReopenHooks{};
+    SetEquationEditor(nullptr);
+    SetUserInterface(nullptr);
+    HeadlessUI().EchoToStderr = false;
+    Run.BatchMode = true;
+    const TDocumentRead read = ReadDocumentFile(false, FileName);
+    ::_exit(TrialExitBase + static_cast<int>(read));
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0)
+    if (errno != EINTR) return TDocumentRead::NotRead;
+  if (!WIFEXITED(status)) return TDocumentRead::NotRead;
+  // Any other end of the copy (a crash, an exit of its own) tells nothing.
+  switch (WEXITSTATUS(status) - TrialExitBase) {
+    case static_cast<int>(TDocumentRead::Complete): return TDocumentRead::Complete;
+    case static_cast<int>(TDocumentRead::Incomplete): return TDocumentRead::Incomplete;
+    default: return TDocumentRead::NotRead;
+  }
+}
+
+int LibraryDocumentText(const std::vector<uint8_t>& Bytes, const std::string& FileName,
+                        std::string& Text) {
+  if (!IsLibraryDocument(Bytes)) return 0;
+  TDocumentProbe probe;
+  if (!ProbeDocument(Bytes, FileName, false, probe)) return -1;
+  Text.assign(Bytes.begin() + static_cast<long>(probe.TextStart),
+              Bytes.begin() + static_cast<long>(probe.TextStart + probe.TextLength));
+  while (!Text.empty() && Text.back() == '\0') Text.pop_back();
+  if (probe.Separator != Settings.DecimalSeparator) ConvertTextSeparators(Text, Settings.DecimalSeparator);
+  return 1;
+}
+
 bool ReadDocument(bool Merge, const std::string& FileName) {
+  return ReadDocumentFile(Merge, FileName) != TDocumentRead::NotRead;
+}
+
+TDocumentRead ReadDocumentFile(bool Merge, const std::string& FileName) {
+  constexpr TDocumentRead NotRead = TDocumentRead::NotRead;
   std::string ext = DocumentExtension(FileName);
   std::vector<uint8_t> bytes;
   Run.ErrorCode = 0;
   if (!Run.DistributableMode) {
-    if (ext == ".DLF" || ext == ".DLP" || ext == ".FDL") return false;
+    if (ext == ".DLF" || ext == ".DLP" || ext == ".FDL") return NotRead;
     if (ext == ".XPT") {
-      return ReadXptFile(FileName, Merge);
+      return ReadXptFile(FileName, Merge) ? TDocumentRead::Complete : NotRead;
     }
   }
   const TLoadingDocumentMark loading;
   if (ext == ".KOZ") {
-    if (!ExtractCompressedDocument(FileName, bytes)) return false;
+    if (!ExtractCompressedDocument(FileName, bytes)) return NotRead;
     ext = ".KOV";
   } else {
     const std::string nonRegular = NonRegularFileKind(FileName);
@@ -399,11 +461,11 @@ bool ReadDocument(bool Merge, const std::string& FileName) {
       SetMessageParam(1, FileName);
       DisplayMessage(MessageText(msgNotFound), 0, true);
       ShowIOError(nonRegular.empty() ? io : 5);
-      return false;
+      return NotRead;
     }
     if (bytes.size() > MaxDocumentBytes) {
       ShowReadError(FileName, "100");
-      return false;
+      return NotRead;
     }
   }
   // Files that the document names (lookup files, libraries) are looked for
@@ -411,7 +473,7 @@ bool ReadDocument(bool Merge, const std::string& FileName) {
   AddSearchDirectory(std::filesystem::path(FileName).parent_path().string());
   const bool binary = ext == ".KOV" || Run.DistributableMode;
   TDocumentProbe probe;
-  if (!ProbeDocument(bytes, FileName, binary, probe)) return false;
+  if (!ProbeDocument(bytes, FileName, binary, probe)) return NotRead;
 
   // From here on the file replaces the open document (or merges into it).
   Settings.FileDecimalSeparator = '.';
@@ -432,7 +494,7 @@ bool ReadDocument(bool Merge, const std::string& FileName) {
   const std::string text(bytes.begin() + static_cast<long>(probe.TextStart),
                          bytes.begin() + static_cast<long>(probe.TextStart + probe.TextLength));
   const bool oldLineBreaks = probe.Kind == TFileKind::Binary && !probe.HasModeLetter;
-  if (!PutEquationsText(text, Merge, oldLineBreaks)) return false;
+  if (!PutEquationsText(text, Merge, oldLineBreaks)) return NotRead;
 
   bool complete = true;
   TSectionReader sections(bytes, probe.TextStart + probe.TextLength, probe, FileName);
@@ -468,10 +530,11 @@ bool ReadDocument(bool Merge, const std::string& FileName) {
     d.Title = DocumentTitleOf(FileName);
     if (DocumentHooks().DocumentNamed) DocumentHooks().DocumentNamed(FileName);
     if (DocumentHooks().ReportTextReplaced) DocumentHooks().ReportTextReplaced();
+    if (DocumentHooks().EquationStylesReplaced) DocumentHooks().EquationStylesReplaced();
   }
   if (Merge) Workspace.DocumentSaved = false;
   if (!Merge) RestoreWindowsAfterRead(probe.Kind == TFileKind::Binary ? ".KOV" : ext);
-  return true;
+  return complete ? TDocumentRead::Complete : TDocumentRead::Incomplete;
 }
 
 }  // namespace kov

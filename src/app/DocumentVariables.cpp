@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/CommandState.h"
+#include "app/DecimalSeparator.h"
 #include "app/DocumentFile.h"
 #include "compiler/VarTable.h"
 #include "core/Numbers.h"
@@ -129,6 +130,11 @@ bool ReadVariables(TByteReader& R, Extended Version) {
   for (int i = 1; i <= k && Run.ErrorCode == 0; ++i) {
     TVariableRec stored;
     ReadVariableRecord(R, stored, size);
+    // A name written under the other separator ("B[1;2]" under ",") is
+    // stored as the equations text now names it, so that its guess, limits
+    // and units stay with it.
+    if (Settings.FileDecimalSeparator != Settings.DecimalSeparator)
+      ConvertNameSeparators(stored.Name, Settings.DecimalSeparator);
     if (size < VariableRecordSize) stored.ReservedWord = 0, stored.DisplayStyle = 1;
     TVariableRec* v = nullptr;
     if (reuse) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/DocumentFile.h"
 #include "app/SolveCommand.h"
 #include "app/Workspace.h"
 #include "compiler/OutsideTranslate.h"
@@ -77,6 +78,8 @@ void InstallEngineHooks() {
   TCompilerHooks& compiler = CompilerHooks();
   compiler.RunSolve = &RunSolve;
   compiler.InitProblems = &InitProblems;
+  // A library document (".LIB" as the program writes it) loads by its text.
+  compiler.LibraryDocumentText = &LibraryDocumentText;
   // Calls of routines whose locals share main-program variables ($COMMON)
   // depend on those variables.
   SolverHooks().BlockingRoutineLinks = &RoutineCommonLinks;

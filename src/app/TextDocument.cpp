@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/DocumentEquations.h"
 #include "compiler/VarTable.h"
 #include "core/BinaryIO.h"
 #include "core/EquationEditor.h"
@@ -417,9 +418,8 @@ std::string NormaliseXptLineBreaks(const std::string& Text) {
 }
 
 bool WriteTextDocument(const std::string& FileName) {
-  std::string text = EquationEditor().Text();
-  const size_t nul = text.find('\0');
-  if (nul != std::string::npos) text.resize(nul);
+  // The whole text, a zero byte inside it too: what is saved reads back as it was.
+  const std::string text = CrLfLineBreaks(EquationEditor().Text());
   std::string bytes = "{$DS";
   bytes += Settings.DecimalSeparator;
   bytes += '}';

@@ -142,7 +142,8 @@ void IncludeTextFile(const std::string& name, bool joinContinuations = false) {
   const int32_t startPos = Compilation.StatementStartPos, endPos = Compilation.StatementEndPos;
   std::string line;
   bool first = true;
-  std::string contents = Utf8ToText(std::string(raw.begin(), raw.end()));
+  std::string contents;
+  if (!LibraryDocumentTextOf(raw, name, contents)) return;
   raw = std::vector<uint8_t>();
   size_t pos = 0;
   bool hasPendingLine = false;

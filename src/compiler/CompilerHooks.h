@@ -3,7 +3,9 @@
 // entries mean the layer behind them is not there (see each entry).
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kov {
 
@@ -17,6 +19,13 @@ struct TCompilerHooks {
   // The folder of the open document (KOVFILEDIR$), from the document layer.
   // Unset: the program folder.
   std::string (*DocumentFolder)() = nullptr;
+  // The equations text of a library document (the ".LIB" the program writes:
+  // a "$SB1-" header, the text, then binary sections), converted to the
+  // program's decimal separator. 0: Bytes are no library document (a plain
+  // library text); 1: Text holds its text; -1: a damaged library document
+  // (the message has been shown). Unset: every file is a plain text.
+  int (*LibraryDocumentText)(const std::vector<uint8_t>& Bytes, const std::string& FileName,
+                             std::string& Text) = nullptr;
 };
 
 TCompilerHooks& CompilerHooks();

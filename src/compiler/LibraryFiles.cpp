@@ -6,10 +6,12 @@
 
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
+#include "compiler/CompilerHooks.h"
 #include "compiler/Routines.h"
 #include "core/BinaryIO.h"
 #include "core/EquationEditor.h"
 #include "core/Numbers.h"
+#include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "core/TextUtil.h"
@@ -138,6 +140,15 @@ bool CompileLibraryText(const std::string& text) {
 }
 
 }  // namespace
+
+bool LibraryDocumentTextOf(const std::vector<uint8_t>& raw, const std::string& path, std::string& text) {
+  const int document =
+      CompilerHooks().LibraryDocumentText ? CompilerHooks().LibraryDocumentText(raw, path, text) : 0;
+  if (document == 0) text = Utf8ToText(std::string(raw.begin(), raw.end()));
+  if (document >= 0) return true;
+  Run.ErrorCode = msgReadFileError;
+  return false;
+}
 
 std::string LibraryPathOf(const std::string& fileName) {
   std::error_code ec;
@@ -352,11 +363,11 @@ bool LoadLibraryFile(const std::string& fileName, bool quiet) {
                            : " could not be read.");
       Run.ErrorCode = msgTextInErrorText;
       if (!kind.empty() || raw.size() > MaxLibraryTextBytes) DisplayMessage(Run.ErrorText, 0, true);
-    } else {
+    } else if (std::string text; LibraryDocumentTextOf(raw, path, text)) {
       TLibraryTextLoad load;
       BeginLibraryTextLoad(load, path);
       Workspace.LibraryLinesInEditor = true;
-      const bool ok = CompileLibraryText(Utf8ToText(std::string(raw.begin(), raw.end())));
+      const bool ok = CompileLibraryText(text);
       Workspace.LibraryLinesInEditor = false;
       EndLibraryTextLoad(load, !ok);
       loaded = ok;

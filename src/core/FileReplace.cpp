@@ -26,6 +26,14 @@ int CodeOf(int e, int otherwise) {
 
 }  // namespace
 
+unsigned ReplacingFileMode(const std::string& name) {
+  struct stat old{};
+  if (::stat(name.c_str(), &old) == 0) return old.st_mode & 07777;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
 bool WriteFileReplacing(const std::string& name, const std::string& bytes, int& ioCode) {
   ioCode = 0;
   std::string pattern = name + ".XXXXXX";
@@ -36,14 +44,7 @@ bool WriteFileReplacing(const std::string& name, const std::string& bytes, int& 
   }
   // The new file keeps the permissions of the one it replaces (or the usual
   // ones of a new file), not mkstemp's private mode.
-  struct stat old{};
-  if (::stat(name.c_str(), &old) == 0) {
-    ::fchmod(fd, old.st_mode & 07777);
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-  }
+  ::fchmod(fd, static_cast<mode_t>(ReplacingFileMode(name)));
   size_t done = 0;
   bool ok = true;
   int err = 0;

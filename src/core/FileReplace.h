@@ -9,6 +9,10 @@
 
 namespace kov {
 
+// The permission bits a file written in place of Name gets: those of Name
+// when it exists, else the usual ones of a new file (0666 less the umask).
+unsigned ReplacingFileMode(const std::string& name);
+
 // IOCode as WriteFileBytes gives it (5 access denied, 101 write failure).
 bool WriteFileReplacing(const std::string& name, const std::vector<uint8_t>& bytes, int& ioCode);
 bool WriteFileReplacing(const std::string& name, const std::string& bytes, int& ioCode);

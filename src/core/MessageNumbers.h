@@ -416,6 +416,7 @@ namespace kov {
   X(msgOutsideTooManyClients, 905)                                     \
   X(msgNotRegularFile, 910)                                            \
   X(msgFileTooLargeToRead, 911)                                        \
+  X(msgKeptSectionsLeftOut, 920)                                       \
   X(msgReportCaretPosition, 65260)                                     \
   /* end of KOV_MESSAGE_NUMBERS */
 

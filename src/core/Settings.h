@@ -269,7 +269,8 @@ struct TSettings {
   // Remembered folders: [0] the documents folder, [1] a second search folder,
   // [2] the macro folder (at most 15 entries).
   std::vector<std::string> FolderList;
-  // Recently used documents, newest first (at most 8).
+  // Recently opened or saved documents, oldest first, newest last (the File
+  // menu lists them newest first; app/DocumentCommands.h keeps the rules).
   std::vector<std::string> RecentFileList;
   // The preferences file read at start-up and written at the end.
   std::string PreferencesFileName;

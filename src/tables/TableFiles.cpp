@@ -393,8 +393,9 @@ void WriteTableBlockFields(TByteWriter& W, const TTableBlock& Block, int32_t Kin
     if (header.size() <= 27) {
       header += '\n';
       header += static_cast<char>(c.Width < 20 || c.Width > 250 ? 90 : c.Width);
-      if (c.BackColor != 0) header += static_cast<char>(c.BackColor);
     }
+    // The colour byte follows whatever stands before it, as long as it fits.
+    if (c.BackColor != 0 && header.size() < 30) header += static_cast<char>(c.BackColor);
     W.ShortStr(header, 30);
     for (int32_t r = 0; r < rows; ++r)
       W.Ext(r < static_cast<int32_t>(c.Values.size()) ? c.Values[r] : BlankValue);

@@ -120,9 +120,12 @@ std::vector<uint8_t> EncodePreferencesFile() {
 
   const size_t keep = static_cast<size_t>(
       std::clamp<int>(saved.RecentFileCount, 0, MaxRecentFiles));
-  const size_t recent = std::min(Settings.RecentFileList.size(), keep);
+  // The list is oldest first: a list longer than the file keeps gives its
+  // newest entries, still oldest first.
+  const std::vector<std::string>& list = Settings.RecentFileList;
+  const size_t recent = std::min(list.size(), keep);
   w.I32(static_cast<int32_t>(recent));
-  for (size_t i = 0; i < recent; ++i) w.ShortStr(Settings.RecentFileList[i], PreferencesPathCapacity);
+  for (size_t i = list.size() - recent; i < list.size(); ++i) w.ShortStr(list[i], PreferencesPathCapacity);
 
   std::string user = Program.NetworkUserName;
   if (user.size() > PreferencesUserNameCapacity) user.resize(PreferencesUserNameCapacity);

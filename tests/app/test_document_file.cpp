@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cmath>
 #include <cstring>
@@ -1245,3 +1247,427 @@ TEST_F(DocumentFileTest, ReportRecordOfDamagedSectionsIsBounded) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs a command line and gives its exit status and everything it printed.
+struct TRun {
+  int Status = -1;
+  std::string Output;
+};
+TRun RunCommand(const std::string& cmd, const std::filesystem::path& out) {
+  TRun r;
+  const int s = std::system((cmd + " > '" + out.string() + "' 2>&1").c_str());
+  r.Status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+  const std::vector<uint8_t> b = FileBytes(out);
+  r.Output.assign(b.begin(), b.end());
+  return r;
+}
+
+std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+
+// The value of NAME in kovsolve's "NAME=VALUE" lines; NaN when absent.
+double PrintedValue(const std::string& output, const std::string& name) {
+  const std::string key = "\n" + name + "=";
+  const size_t at = ("\n" + output).find(key);
+  if (at == std::string::npos) return std::nan("");
+  return std::strtod(output.c_str() + at + name.size() + 1, nullptr);
+}
+
+}  // namespace
+
+// A document that cannot be read whole is no document to solve: the batch
+// run refuses it (the factory guesses of the missing variables would give
+// another root), and the reader's outcome says "incomplete".
+TEST_F(DocumentFileTest, PartialDocumentIsRefusedByTheBatchRun) {
+  // x^2 = 4 from the stored guess -1 and limits [-10, 0] gives -2; the
+  // factory guess 1 would give +2.
+  Solve("x^2 = 4\r\n");
+  TVariableRec* x = Workspace.MainProblem->Var(1);
+  x->Guess = -1;
+  x->Lower = -10;
+  x->Upper = 0;
+  const auto file = folder / "root.KOV";
+  SaveDocument(file.string(), false, false, false);
+  const TRun whole = RunCommand(std::string(KOVSOLVE_PATH) + " " + Quoted(file), folder / "o1.txt");
+  EXPECT_EQ(whole.Status, 0) << whole.Output;
+  EXPECT_NEAR(PrintedValue(whole.Output, "x"), -2, 1e-6) << whole.Output;
+
+  std::vector<uint8_t> b = FileBytes(file);
+  b.resize(20 + 9 + 32 + 28 + 1664 + 2 + 40);  // inside the one variable's record
+  const auto cut = folder / "cut.KOV";
+  PutFile(cut, b);
+  const TRun part = RunCommand(std::string(KOVSOLVE_PATH) + " " + Quoted(cut), folder / "o2.txt");
+  EXPECT_EQ(part.Status, 1) << part.Output;
+  EXPECT_EQ(part.Output.find("x="), std::string::npos) << part.Output;
+  EXPECT_NE(part.Output.find("read file operations aborted"), std::string::npos) << part.Output;
+
+  SetUp();
+  EXPECT_EQ(ReadDocumentFile(false, cut.string()), TDocumentRead::Incomplete);
+  EXPECT_FALSE(Workspace.DocumentSaved);
+  SetUp();
+  EXPECT_EQ(ReadDocumentFile(false, file.string()), TDocumentRead::Complete);
+  EXPECT_EQ(ReadDocumentFile(false, (folder / "none.KOV").string()), TDocumentRead::NotRead);
+}
+
+// The routine-local units and the variable comments are written by every
+// writer of the versions that have them: a file that ends before one of them
+// was cut, even exactly at a section boundary.
+TEST_F(DocumentFileTest, DocumentCutAtASectionBoundaryIsIncomplete) {
+  Solve(PipeText);
+  const auto file = folder / "full.KOV";
+  SaveDocument(file.string(), false, false, false);
+  static std::vector<std::pair<std::string, size_t>> starts;
+  starts.clear();
+  DocumentHooks().SectionRead = [](const char* name, size_t start, size_t, bool) {
+    starts.emplace_back(name, start);
+  };
+  ASSERT_EQ(ReadDocumentFile(false, file.string()), TDocumentRead::Complete);
+  DocumentHooks().SectionRead = nullptr;
+  const std::vector<uint8_t> whole = FileBytes(file);
+  for (const char* section : {"routine-local units", "variable comments"}) {
+    size_t at = 0;
+    for (const auto& [name, start] : starts)
+      if (name == section) at = start;
+    ASSERT_GT(at, 0u) << section;
+    std::vector<uint8_t> b(whole.begin(), whole.begin() + static_cast<long>(at));
+    const auto cut = folder / "boundary.KOV";
+    PutFile(cut, b);
+    SetUp();
+    EXPECT_EQ(ReadDocumentFile(false, cut.string()), TDocumentRead::Incomplete) << section;
+    EXPECT_FALSE(Workspace.DocumentSaved) << section;
+  }
+  // A library file of the current layout ends with its routine-local units.
+  SetUp();
+  EquationEditor().SetText("FUNCTION f(x)\r\n  f := 2*x\r\nEND\r\n");
+  TByteWriter lib;
+  ASSERT_TRUE(WriteDocument("l.LIB", false, lib));
+  lib.Data.resize(lib.Data.size() - 4);  // without the units' count
+  const auto libFile = folder / "cut.LIB";
+  PutFile(libFile, lib.Data);
+  SetUp();
+  EXPECT_EQ(ReadDocumentFile(false, libFile.string()), TDocumentRead::Incomplete);
+}
+
+// Every file kind stores its lines ended by CR LF, whatever the editor holds;
+// reading keeps taking LF alone.
+TEST_F(DocumentFileTest, EquationsTextIsStoredWithCrLfLineBreaks) {
+  const std::string typed = "a = 1\nb = 2\rc = a + b\n";
+  const std::string stored = "a = 1\r\nb = 2\r\nc = a + b\r\n";
+  auto lone = [](const std::string& s) {
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (s[i] == '\n' && (i == 0 || s[i - 1] != '\r')) return true;
+      if (s[i] == '\r' && (i + 1 >= s.size() || s[i + 1] != '\n')) return true;
+    }
+    return false;
+  };
+  struct TCase {
+    const char* file;
+    size_t textAt;  // where the text starts in the file
+  };
+  for (const TCase& c : {TCase{"t.KOV", 20}, TCase{"t.LIB", 35}, TCase{"t.TXT", 6}}) {
+    SetUp();
+    EquationEditor().SetText(typed);
+    const auto file = folder / c.file;
+    SaveDocument(file.string(), false, false, false);
+    const std::vector<uint8_t> b = FileBytes(file);
+    ASSERT_GE(b.size(), c.textAt + stored.size()) << c.file;
+    const std::string text(b.begin() + static_cast<long>(c.textAt),
+                           b.begin() + static_cast<long>(c.textAt + stored.size()));
+    EXPECT_EQ(text, stored) << c.file;
+    EXPECT_FALSE(lone(text)) << c.file;
+    SetUp();
+    ASSERT_TRUE(ReadDocument(false, file.string())) << c.file;
+    EXPECT_EQ(EquationEditor().Text(), stored) << c.file;
+  }
+  // A text file with LF alone is read as it stands.
+  const auto lf = folder / "lf.txt";
+  PutFile(lf, {'x', '=', '1', '\n', 'y', '=', 'x', '\n'});
+  SetUp();
+  ASSERT_TRUE(ReadDocument(false, lf.string()));
+  EXPECT_EQ(EquationEditor().Text(), "x=1\ny=x\n");
+}
+
+// A zero byte inside the text (in a comment, where the compiler passes over
+// it) is saved and read back with the rest of the text.
+TEST_F(DocumentFileTest, TextWithAZeroByteReadsBackWhole) {
+  const std::string text = std::string("x = 1 {a\0b}\r\ny = x + 1\r\n", 24);
+  for (const char* name : {"z.KOV", "z.TXT", "z.LIB"}) {
+    SetUp();
+    EquationEditor().SetText(text);
+    const auto file = folder / name;
+    SaveDocument(file.string(), false, false, false);
+    SetUp();
+    ASSERT_TRUE(ReadDocument(false, file.string())) << name;
+    EXPECT_EQ(EquationEditor().Text(), text) << name;
+  }
+  const TBatchResult r = SolveEquationsText(text, false);
+  EXPECT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_EQ(PrintedValue(r.Output, "y"), 2) << r.Output;
+}
+
+// The colour byte of a column header rides after the width bytes, or after
+// the text alone when the text leaves no room for them: a header of 28 or 29
+// characters still has room for it (the stored string holds 30).
+TEST_F(DocumentFileTest, TableColumnHeaderKeepsItsColourWhileThereIsRoom) {
+  struct TCase {
+    size_t length;
+    int32_t colour;  // expected back
+    bool width;
+  };
+  for (const TCase& c : {TCase{27, 5, true}, TCase{28, 5, false}, TCase{29, 5, false}, TCase{30, 0, false}}) {
+    TTableBlock block;
+    block.Rows = 1;
+    TBlockColumn col;
+    col.Header = std::string(c.length, 'h');
+    col.Width = 120;
+    col.BackColor = 5;
+    col.Values = {1};
+    col.Flags = {0};
+    col.HasFormat = true;
+    block.Columns.push_back(col);
+    TByteWriter w;
+    WriteTableBlockFields(w, block, 2, false);
+    TByteReader r(w.Data);
+    TTableBlock back;
+    ASSERT_EQ(ReadTableBlockFields(r, 2, false, 8.1334L, false, back), TBlockReadResult::Read) << c.length;
+    ASSERT_EQ(back.Columns.size(), 1u);
+    EXPECT_EQ(back.Columns[0].Header, col.Header) << c.length;
+    EXPECT_EQ(back.Columns[0].BackColor, c.colour) << c.length;
+    EXPECT_EQ(back.Columns[0].HasWidth, c.width) << c.length;
+  }
+}
+
+// A new compressed document gets the mode a new document gets.
+TEST_F(DocumentFileTest, NewCompressedDocumentGetsTheModeOfANewDocument) {
+  const mode_t mask = ::umask(022);
+  Solve("x = 1\r\n");
+  const auto kov = folder / "m.KOV";
+  const auto koz = folder / "m.KOZ";
+  SaveDocument(kov.string(), false, false, false);
+  SaveDocument(koz.string(), false, false, false);
+  ::umask(mask);
+  const auto perms = [](const std::filesystem::path& p) {
+    return std::filesystem::status(p).permissions() & std::filesystem::perms::all;
+  };
+  EXPECT_EQ(perms(kov), std::filesystem::perms(0644));
+  EXPECT_EQ(perms(koz), perms(kov));
+}
+
+// A document written under a decimal comma names its array variables with
+// ";" ("B[1;2]"): read under "." the names follow the converted text, so the
+// stored guess and limits stay with the variable; and the other way round.
+TEST_F(DocumentFileTest, VariableNamesFollowTheDecimalSeparator) {
+  struct TCase {
+    char writer, reader;
+    const char* text;
+    const char* storedName;
+    const char* readName;
+  };
+  for (const TCase& c : {TCase{',', '.', "B[1;2]^2 = 9\r\n", "B[1;2]", "B[1,2]"},
+                         TCase{'.', ',', "B[1,2]^2 = 9\r\n", "B[1,2]", "B[1;2]"}}) {
+    SetUp();
+    Settings.DecimalSeparator = c.writer;
+    EquationEditor().SetText(c.text);
+    AddVariable(c.storedName);
+    TVariableRec* b = Workspace.MainProblem->Var(1);
+    ASSERT_NE(b, nullptr);
+    b->Guess = -1;
+    b->Lower = -1e30L;
+    b->Upper = 0;
+    Workspace.VariableComments.assign(2, std::string());
+    const auto file = folder / "sep.KOV";
+    SaveDocument(file.string(), false, false, false);
+    SetUp();
+    Settings.DecimalSeparator = c.reader;
+    ASSERT_EQ(ReadDocumentFile(false, file.string()), TDocumentRead::Complete);
+    ASSERT_EQ(Workspace.MainProblem->Model.VariableCount, 1);
+    EXPECT_EQ(Workspace.MainProblem->Var(1)->Name, c.readName);
+    EXPECT_EQ(Workspace.MainProblem->Var(1)->Guess, -1);
+    if (c.reader == '.') {
+      const TBatchResult r = SolveLoadedWorkspace(false);
+      EXPECT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+      EXPECT_NEAR(PrintedValue(r.Output, "B[1,2]"), -3, 1e-6) << r.Output;
+    }
+    Settings.DecimalSeparator = '.';
+  }
+}
+
+// A plain text document saved under a decimal comma ("{$DS,}") solves in a
+// batch run as the program opens it.
+TEST_F(DocumentFileTest, KovsolveConvertsATextSavedUnderADecimalComma) {
+  const auto file = folder / "comma.TXT";
+  const std::string text = "{$DS,}x = 1,5: y = MAX(x; 2,5)\r\n";
+  std::vector<uint8_t> b(text.begin(), text.end());
+  b.push_back(0);
+  PutFile(file, b);
+  const TRun r = RunCommand(std::string(KOVSOLVE_PATH) + " " + Quoted(file), folder / "o.txt");
+  EXPECT_EQ(r.Status, 0) << r.Output;
+  EXPECT_EQ(PrintedValue(r.Output, "x"), 1.5) << r.Output;
+  EXPECT_EQ(PrintedValue(r.Output, "y"), 2.5) << r.Output;
+}
+
+// The library file the program writes (".LIB": header, text, Modules,
+// routine-local units) loads as a library: by kovsolve --library, by
+// $INCLUDE and by the loader, also one written under a decimal comma.
+TEST_F(DocumentFileTest, LibraryDocumentLoadsAsALibrary) {
+  EquationEditor().SetText("FUNCTION twice(x)\r\n  twice := 2*x\r\nEND\r\n");
+  const auto lib = folder / "TWICE.LIB";
+  SaveDocument(lib.string(), false, false, false);
+  SetUp();
+  Settings.DecimalSeparator = ',';
+  EquationEditor().SetText("FUNCTION addhalf(x; y)\r\n  addhalf := x*y + 0,5\r\nEND\r\n");
+  const auto comma = folder / "HALF.LIB";
+  SaveDocument(comma.string(), false, false, false);
+  Settings.DecimalSeparator = '.';
+
+  const auto text = folder / "use.txt";
+  const std::string use = "y = twice(3)\r\nz = addhalf(2, 3)\r\n";
+  PutFile(text, std::vector<uint8_t>(use.begin(), use.end()));
+  const TRun batch = RunCommand(std::string(KOVSOLVE_PATH) + " --library " + Quoted(lib) +
+                                    " --library " + Quoted(comma) + " " + Quoted(text),
+                                folder / "o.txt");
+  EXPECT_EQ(batch.Status, 0) << batch.Output;
+  EXPECT_EQ(PrintedValue(batch.Output, "y"), 6) << batch.Output;
+  EXPECT_EQ(PrintedValue(batch.Output, "z"), 6.5) << batch.Output;
+
+  const auto included = folder / "inc.txt";
+  const std::string inc = "$INCLUDE " + lib.string() + "\r\ny = twice(4)\r\n";
+  PutFile(included, std::vector<uint8_t>(inc.begin(), inc.end()));
+  const TRun viaInclude = RunCommand(std::string(KOVSOLVE_PATH) + " " + Quoted(included), folder / "o2.txt");
+  EXPECT_EQ(viaInclude.Status, 0) << viaInclude.Output;
+  EXPECT_EQ(PrintedValue(viaInclude.Output, "y"), 8) << viaInclude.Output;
+}
+
+// Highlighting read from a rich-text document is saved again when the editor
+// holds the text with other line breaks (the window's editor gives LF), and
+// the window is asked for its highlighting before the text is taken.
+TEST_F(DocumentFileTest, HighlightingIsSavedWhateverLineBreaksTheEditorHolds) {
+  TRichText styled = PlainToRichText("a = 1\r\n");
+  styled.Colours.push_back(0xFFFF00);
+  TRichAttributes marked;
+  marked.Highlight = 1;
+  styled.Append("b = 2", marked);
+  styled.Append("\r\n", TRichAttributes{});
+  EquationEditor().SetText("a = 1\nb = 2\n");
+  Workspace.Document.HasStyles = true;
+  Workspace.Document.EquationStyles = styled;
+  const std::string rich = GetEquationsText(true);
+  EXPECT_EQ(rich.compare(0, 5, "{\\rtf"), 0) << rich;
+  // The window's highlighting, given when the writer asks for it.
+  SetUp();
+  static TRichText windowStyles;
+  windowStyles = styled;
+  EquationEditor().SetText("a = 1\nb = 2\n");
+  DocumentHooks().StoreEquationStyles = [] {
+    Workspace.Document.HasStyles = true;
+    Workspace.Document.EquationStyles = windowStyles;
+  };
+  const auto file = folder / "h.KOV";
+  SaveDocument(file.string(), false, false, false);
+  DocumentHooks().StoreEquationStyles = nullptr;
+  SetUp();
+  static bool told = false;
+  told = false;
+  DocumentHooks().EquationStylesReplaced = [] { told = true; };
+  ASSERT_EQ(ReadDocumentFile(false, file.string()), TDocumentRead::Complete);
+  DocumentHooks().EquationStylesReplaced = nullptr;
+  EXPECT_TRUE(told);
+  EXPECT_TRUE(Workspace.Document.HasStyles);
+  EXPECT_TRUE(Workspace.Document.EquationStyles.HasHighlight());
+}
+
+// The plots of a document of an older version (same byte layout, fields that
+// later versions set) are written back, upgraded, not dropped.
+TEST_F(DocumentFileTest, PlotsOfAnOlderDocumentAreWrittenBack) {
+  TByteWriter plot;
+  plot.I16(1);  // one plot
+  plot.I16(1);  // one curve
+  plot.I32(524);
+  std::vector<uint8_t> curve(524, 0);
+  curve[0] = 2;
+  plot.Bytes(curve.data(), curve.size());
+  for (int i = 0; i < 4; ++i) plot.Ext(i + 1);
+  plot.I16(1);
+  plot.Zeros(152);
+  plot.I16(1);  // one object: a line
+  std::vector<uint8_t> object(115, 0);
+  object[93] = 7;
+  object[94] = 7;
+  plot.Bytes(object.data(), object.size());
+  plot.I32(423);
+  std::vector<uint8_t> settings(423, 0x11);
+  plot.Bytes(settings.data(), settings.size());
+  const std::vector<uint8_t> section = plot.Data;
+
+  Solve("x = 1\r\n");
+  TDocumentData& d = Workspace.Document;
+  d.PlotSection = section;
+  d.KeptSectionsVersion = 7.5001L;
+  d.KeptSectionsLegacy = false;
+  d.HasModeLetter = true;
+  const auto file = folder / "plots.KOV";
+  SaveDocument(file.string(), false, false, false);
+  SetUp();
+  ASSERT_EQ(ReadDocumentFile(false, file.string()), TDocumentRead::Complete);
+  const std::vector<uint8_t>& back = Workspace.Document.PlotSection;
+  ASSERT_EQ(back.size(), section.size());
+  const size_t objectAt = 2 + 2 + 4 + 524 + 40 + 2 + 152 + 2;
+  const size_t settingsAt = objectAt + 115 + 4;
+  // Upgrades of 7.613 (object bytes 93, 94) and 7.765 (settings 352..355).
+  EXPECT_EQ(back[objectAt + 93], 0);
+  EXPECT_EQ(back[objectAt + 94], 0);
+  for (size_t i = 352; i < 356; ++i) EXPECT_EQ(back[settingsAt + i], 0) << i;
+  // Fields the upgrades of later versions leave alone come back as they were.
+  EXPECT_EQ(back[settingsAt + 351], 0x11);
+  EXPECT_EQ(back[settingsAt + 356], 0x11);
+  EXPECT_EQ(std::vector<uint8_t>(back.begin(), back.begin() + static_cast<long>(objectAt)),
+            std::vector<uint8_t>(section.begin(), section.begin() + static_cast<long>(objectAt)));
+}
+
+// A window asks before it replaces the open work: the trial read tells what
+// a read would come to and changes nothing.
+TEST_F(DocumentFileTest, TrialReadTellsTheOutcomeAndChangesNothing) {
+  Solve(PipeText);
+  const auto file = folder / "whole.KOV";
+  SaveDocument(file.string(), false, false, false);
+  std::vector<uint8_t> b = FileBytes(file);
+  b.resize(b.size() - 10);
+  const auto cut = folder / "cut.KOV";
+  PutFile(cut, b);
+  SetUp();
+  EquationEditor().SetText("mine = 1\r\n");
+  Workspace.DocumentSaved = false;
+  HeadlessUI().Shown.clear();
+  EXPECT_EQ(TrialReadDocument(file.string()), TDocumentRead::Complete);
+  EXPECT_EQ(TrialReadDocument(cut.string()), TDocumentRead::Incomplete);
+  EXPECT_EQ(TrialReadDocument((folder / "none.KOV").string()), TDocumentRead::NotRead);
+  EXPECT_EQ(EquationEditor().Text(), "mine = 1\r\n");
+  EXPECT_FALSE(Workspace.DocumentSaved);
+  EXPECT_TRUE(HeadlessUI().Shown.empty());
+}
+
+// What the writer cannot write back in its layout (the diagram of an older
+// file, plots in the legacy layout) is not left out without a word.
+TEST_F(DocumentFileTest, KeptSectionsLeftOutAreReported) {
+  Solve("x = 1\r\n");
+  TDocumentData& d = Workspace.Document;
+  TByteWriter diagram;
+  diagram.I32(1);  // a background follows
+  d.DiagramSection = diagram.Data;
+  d.KeptSectionsVersion = 7.5001L;
+  HeadlessUI().Shown.clear();
+  ForgetReportedMessage();
+  SaveDocument((folder / "d.KOV").string(), false, false, false);
+  EXPECT_NE(LastReportedMessage().find("The diagram of this document"), std::string::npos)
+      << LastReportedMessage();
+  // The auto-save copy says nothing.
+  ForgetReportedMessage();
+  SaveDocument((folder / "~d.KOV").string(), false, false, true);
+  EXPECT_EQ(LastReportedMessage(), "");
+  // A document of the current layout loses nothing.
+  d.KeptSectionsVersion = 8.1334L;
+  ForgetReportedMessage();
+  SaveDocument((folder / "d2.KOV").string(), false, false, false);
+  EXPECT_EQ(LastReportedMessage(), "");
+}

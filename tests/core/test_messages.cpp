@@ -47,8 +47,7 @@ class TRecordingUI : public THeadlessInterface {
 const std::vector<std::pair<int, int>> kRuns = {
     {1, 267},   {301, 453}, {456, 479}, {481, 488}, {491, 499}, {501, 567}, {578, 579},
     {581, 584}, {591, 599}, {601, 659}, {661, 666}, {668, 669}, {671, 694}, {701, 703},
-    {711, 713}, {721, 725}, {731, 734}, {741, 741}, {748, 749}, {751, 753}, {801, 804},
-    {910, 911}};
+    {711, 713}, {721, 725}, {731, 734}, {741, 741}, {748, 749}, {751, 753}, {801, 804}};
 
 class MessagesTest : public ::testing::Test {
  protected:
@@ -126,7 +125,7 @@ TEST_F(MessagesTest, ShippedCatalogueCoversEveryRunWithinTheLimits) {
   std::set<int> inRuns;
   for (auto [a, b] : kRuns)
     for (int n = a; n <= b; ++n) inRuns.insert(n);
-  ASSERT_EQ(inRuns.size(), 661u);
+  ASSERT_EQ(inRuns.size(), 659u);
   // Texts written for this program (marked "*") may stand under numbers of
   // their own outside the runs.
   std::set<int> ownTexts;

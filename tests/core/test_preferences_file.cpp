@@ -163,6 +163,17 @@ TEST_F(PreferencesFileTest, WriterLimitsWhatItWrites) {
   }
 }
 
+// The recent-file list is oldest first (the frame appends the newest): a
+// list longer than the file keeps loses its oldest entries, not its newest.
+TEST_F(PreferencesFileTest, ALongRecentFileListKeepsItsNewestEntries) {
+  Settings.Reset();
+  SetFactoryDefaults();
+  Settings.RecentFileList = {"/old.kov", "/mid.kov", "/new.kov"};
+  Settings.SavedPreferences.RecentFileCount = 2;
+  ASSERT_TRUE(WritePreferencesFile(File("KOV.PRF")));
+  EXPECT_EQ(Settings.RecentFileList, (std::vector<std::string>{"/mid.kov", "/new.kov"}));
+}
+
 TEST_F(PreferencesFileTest, WrittenReadAndWrittenAgainIsTheSame) {
   SetDistinctSettings();
   const std::string name = File("KOV.PRF");

@@ -24,6 +24,7 @@
 #include <sstream>
 
 #include "TestTempFolder.h"
+#include "app/DocumentFile.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/ProgramStart.h"
 #include "core/ProgramState.h"
@@ -933,3 +934,34 @@ TEST_F(EquationFormTest, FileLinksAreLookedForInTheSearchFolders) {
   Program.SearchDirectories = saved;
   std::filesystem::current_path(before);
 }
+
+namespace {
+
+// A highlighted word goes into the document as rich text and comes back
+// highlighted when the document is opened again.
+TEST_F(EquationFormTest, HighlightingIsSavedAndShownAgain) {
+  kovtest::TTempFolder folder("highlight");
+  eq->SetText("a = 1\r\nb = 2\r\n");
+  eq->SetSelection(6, 5);  // "b = 2" (the editor counts a line break as one)
+  eq->ToggleHighlight();
+  const std::string file = (folder / "h.KOV").string();
+  SaveDocument(file, false, false, false);
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_GT(bytes.size(), 25u);
+  EXPECT_EQ(bytes.substr(20, 5), "{\\rtf");
+  EXPECT_NE(bytes.find("\\highlight"), std::string::npos);
+
+  eq->SetText("c = 3\r\n");
+  ASSERT_TRUE(ReadDocument(false, file));
+  EXPECT_EQ(eq->Memo()->toPlainText(), QStringLiteral("a = 1\nb = 2\n"));
+  auto backgroundAt = [this](int pos) {
+    QTextCursor c(eq->Memo()->document());
+    c.setPosition(pos + 1);
+    return c.charFormat().background();
+  };
+  EXPECT_EQ(backgroundAt(8).color(), QColor(255, 255, 0));
+  EXPECT_NE(backgroundAt(2).color(), QColor(255, 255, 0));
+}
+
+}  // namespace

@@ -155,11 +155,12 @@ TEST_F(MainFrameTest, OpenSolveSaveAsAndReopen) {
   const auto copy = dir / "copy.txt";
   chooser.push_back(copy.string());
   Trigger("SaveAs1");
-  // A plain text document: its separator, the text and a closing zero byte.
-  EXPECT_EQ(ReadAll(copy), std::string("{$DS.}x = 2\ny = x*3 + 1\n\0", 25));
+  // A plain text document: its separator, the text (lines ended by CR LF)
+  // and a closing zero byte.
+  EXPECT_EQ(ReadAll(copy), std::string("{$DS.}x = 2\r\ny = x*3 + 1\r\n\0", 27));
   EXPECT_EQ(Commands.Document.DocumentFileName, copy.string());
-  ASSERT_FALSE(Commands.Document.RecentFiles.empty());
-  EXPECT_EQ(Commands.Document.RecentFiles.back(), copy.string());
+  ASSERT_FALSE(Settings.RecentFileList.empty());
+  EXPECT_EQ(Settings.RecentFileList.back(), copy.string());
   // The recent-file item opens it again, newest first.
   QAction* recent = frame->findChild<QAction*>("RecentFile1");
   ASSERT_NE(recent, nullptr);
@@ -177,6 +178,20 @@ TEST_F(MainFrameTest, OpenSolveSaveAsAndReopen) {
 // child windows and re-opens those it names, back to front. The solution is
 // not kept (there is none after a read), and the report window is kept only
 // as the active window.
+// The recent files are the list the preferences file keeps: the list read
+// at start-up is what the File menu shows, newest first.
+TEST_F(MainFrameTest, TheRecentFilesOfThePreferencesAreListed) {
+  Settings.RecentFileList = {"/docs/old.kov", "/docs/new.kov"};
+  Settings.Preferences.RecentFileCount = 8;
+  frame->FixFileNameList();
+  QAction* first = frame->findChild<QAction*>("RecentFile1");
+  QAction* second = frame->findChild<QAction*>("RecentFile2");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->text(), "1. /docs/new.kov");
+  EXPECT_EQ(second->text(), "2. /docs/old.kov");
+}
+
 TEST_F(MainFrameTest, ReadingADocumentReopensItsWindows) {
   // Frame and windows fit the offscreen screen: none is too large to maximise.
   frame->resize(700, 480);
@@ -279,7 +294,7 @@ TEST_F(MainFrameTest, ReplacingAChangedDocumentAsksFirst) {
   // Yes: the changes are saved, then the document is replaced.
   ui.Answers = {mrYes};
   Trigger("New1");
-  EXPECT_EQ(ReadAll(doc), std::string("{$DS.}a = 1\nb = a + 1\n\0", 23));
+  EXPECT_EQ(ReadAll(doc), std::string("{$DS.}a = 1\r\nb = a + 1\r\n\0", 25));
   EXPECT_EQ(EquationEditor().Text(), "");
   EXPECT_TRUE(Commands.Document.DocumentFileName.empty());
   // No: the changes are dropped on purpose.

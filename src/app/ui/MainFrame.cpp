@@ -867,7 +867,7 @@ bool TKOV_D::ReadaFile(const std::string& name) {
   const bool ok = true;
   {
     Commands.Document.DocumentTitle = DocumentTitleOf(name);
-    NoteOpenedDocument(Commands.Document.RecentFiles, name, Settings.Preferences.RecentFileCount);
+    NoteOpenedDocument(Settings.RecentFileList, name, Settings.Preferences.RecentFileCount);
     FixFileNameList();
   }
   if (auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations))) eq->RestartUndo();
@@ -926,15 +926,15 @@ void TKOV_D::Open1Click() {
 }
 
 void TKOV_D::OpenFileItem(int index) {
-  if (index < 0 || index >= static_cast<int>(Commands.Document.RecentFiles.size())) return;
+  if (index < 0 || index >= static_cast<int>(Settings.RecentFileList.size())) return;
   if (!CanClear()) return;
   Workspace.SolutionAvailable = false;
-  const std::string name = Commands.Document.RecentFiles[index];
+  const std::string name = Settings.RecentFileList[index];
   std::error_code ec;
   if (!std::filesystem::is_regular_file(name, ec)) {
     Run.MessageParams[1] = name.substr(0, 120);
     DisplayMessage(MessageText(515), 4, true);
-    Commands.Document.RecentFiles.erase(Commands.Document.RecentFiles.begin() + index);
+    Settings.RecentFileList.erase(Settings.RecentFileList.begin() + index);
     FixFileNameList();
     return;
   }
@@ -1008,7 +1008,7 @@ void TKOV_D::SaveAs1Click() {
   SaveTo(name, false, false);
   setCaption();
   if (QAction* save = Item("Save1")) save->setToolTip(FromEngineText(MessageText(501) + name));
-  if (NoteSavedDocument(Commands.Document.RecentFiles, name)) FixFileNameList();
+  if (NoteSavedDocument(Settings.RecentFileList, name)) FixFileNameList();
 }
 
 void TKOV_D::ApplyToolBarPreference() {
@@ -1023,10 +1023,10 @@ void TKOV_D::FixFileNameList() {
     f->removeAction(actions[i]);
     actions[i]->deleteLater();
   }
-  if (Settings.Preferences.RecentFileCount == 0 || Commands.Document.RecentFiles.empty()) return;
+  if (Settings.Preferences.RecentFileCount == 0 || Settings.RecentFileList.empty()) return;
   QAction* sep = f->addSeparator();
   sep->setObjectName(QStringLiteral("RecentFilesSeparator"));
-  const std::vector<std::string> captions = RecentFileCaptions(Commands.Document.RecentFiles);
+  const std::vector<std::string> captions = RecentFileCaptions(Settings.RecentFileList);
   const int count = static_cast<int>(captions.size());
   for (int i = 0; i < count; ++i) {
     // The caption is shown as it is: an "&" in a path is no accelerator.

@@ -138,10 +138,11 @@ static void RecompileAfterOptions(bool unitSystem, bool keepValues) {
 }
 
 // After the Preferences and Unit System dialogs the tool bar follows the
-// preference, and the recent-file items go when the count became 0.
+// preference, and the recent-file items follow the count and the list (a
+// preferences file loaded in the dialog brings its own list).
 static void AfterPreferences(TKOV_D& frame) {
   frame.ApplyToolBarPreference();
-  if (Settings.Preferences.RecentFileCount == 0) frame.FixFileNameList();
+  frame.FixFileNameList();
   if (auto* s = dynamic_cast<TSolutionForm*>(WindowInSlot(wsSolution))) s->ResetDisplay();
 }
 

@@ -119,7 +119,8 @@ TKOV_D* StartProgram(const TProgramStart& start) {
   }
   if (start.Interactive) {
     // The user's lasting settings; an ordinary end writes them back.
-    if (!quiet) ReadPreferencesAtStartUp();
+    // The recent files they keep go into the File menu.
+    if (!quiet && ReadPreferencesAtStartUp()) frame->FixFileNameList();
     frame->KeepsPreferences = !quiet;
     frame->ApplyToolBarPreference();
     ReadUserLibrariesAtStartUp(start.ExeDir);

@@ -45,6 +45,7 @@
 #include "core/Settings.h"
 #include "core/TextUtil.h"
 #include "core/WindowTable.h"
+#include "core/RichText.h"
 #include "core/WorkspaceState.h"
 #include "core/ui/CompilingDialogs.h"
 #include "platform/TextCodec.h"
@@ -147,6 +148,64 @@ void InsertAtCaret(const std::string& text) {
   if (!liveForm) return;
   liveForm->SaveUndoSnapshot();
   liveForm->Memo()->textCursor().insertText(FromEngineText(text));
+}
+
+// The colour Highlight puts behind a word.
+const QColor HighlightColour(255, 255, 0);
+
+bool IsHighlighted(const QTextCharFormat& f) {
+  return f.background().style() != Qt::NoBrush && f.background().color() == HighlightColour;
+}
+
+// The document keeps the window's highlighting as its styles (the writer
+// stores the text as rich text when there is any), paragraphs ended by CR LF
+// as the stored text's lines are.
+void StoreHighlighting() {
+  if (!liveForm) return;
+  TDocumentData& d = Workspace.Document;
+  TRichText styles = PlainToRichText(std::string());
+  styles.Colours.push_back(0xFFFF00);
+  TRichAttributes marked;
+  marked.Highlight = static_cast<int32_t>(styles.Colours.size() - 1);
+  bool any = false;
+  const QTextDocument* doc = liveForm->Memo()->document();
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment f = it.fragment();
+      if (!f.isValid()) continue;
+      const bool on = IsHighlighted(f.charFormat());
+      any = any || on;
+      styles.Append(ToEngineText(f.text()), on ? marked : TRichAttributes{});
+    }
+    if (b.next().isValid()) styles.Append("\r\n", TRichAttributes{});
+  }
+  d.HasStyles = any;
+  d.EquationStyles = any ? styles : TRichText{};
+}
+
+// A document was read: its text starts plain (not in the marks the caret
+// carried over from the text before), and its highlighting is shown.
+void ShowHighlighting() {
+  const TDocumentData& d = Workspace.Document;
+  if (!liveForm) return;
+  liveForm->ClearTextStyle(0, -1);
+  if (!d.HasStyles) return;
+  QTextDocument* doc = liveForm->Memo()->document();
+  int pos = 0;
+  for (const TRichRun& run : d.EquationStyles.Runs) {
+    const int start = pos;
+    for (size_t i = 0; i < run.Text.size(); ++i)
+      if (!(run.Text[i] == '\r' && i + 1 < run.Text.size() && run.Text[i + 1] == '\n')) ++pos;
+    const int32_t h = run.Attr.Highlight;
+    if (h <= 0 || h >= static_cast<int32_t>(d.EquationStyles.Colours.size()) || pos == start) continue;
+    // Every highlight shows in the editor's one highlight colour.
+    QTextCursor c(doc);
+    c.setPosition(std::min(start, doc->characterCount() - 1));
+    c.setPosition(std::min(pos, doc->characterCount() - 1), QTextCursor::KeepAnchor);
+    QTextCharFormat f;
+    f.setBackground(HighlightColour);
+    c.mergeCharFormat(f);
+  }
 }
 
 }  // namespace
@@ -491,6 +550,8 @@ TEquationForm::TEquationForm(QMdiArea* area) : TGForm(area) {
   SetEquationEditor(this);
   liveForm = this;
   DocumentHooks().InsertTextAtCaret = &InsertAtCaret;
+  DocumentHooks().StoreEquationStyles = &StoreHighlighting;
+  DocumentHooks().EquationStylesReplaced = &ShowHighlighting;
   resize(560, 360);
   SetFontInfo();
   SplitterMoved();
@@ -511,6 +572,8 @@ TEquationForm::~TEquationForm() {
   if (liveForm == this) {
     liveForm = nullptr;
     DocumentHooks().InsertTextAtCaret = nullptr;
+    DocumentHooks().StoreEquationStyles = nullptr;
+    DocumentHooks().EquationStylesReplaced = nullptr;
   }
   // The upper pane shows the main pane's document: it goes first.
   delete upperMemo_;
@@ -897,10 +960,9 @@ void TEquationForm::ToggleHighlight() {
   QTextCursor c = pane->textCursor();
   if (!c.hasSelection() || pane->isReadOnly() || Workspace.Document.Protected) return;
   SaveUndoSnapshot();
-  const bool yellow = c.charFormat().background().color() == QColor(255, 255, 0) &&
-                      c.charFormat().background().style() != Qt::NoBrush;
+  const bool yellow = IsHighlighted(c.charFormat());
   QTextCharFormat f;
-  f.setBackground(yellow ? QColor(Qt::white) : QColor(255, 255, 0));
+  f.setBackground(yellow ? QColor(Qt::white) : HighlightColour);
   c.mergeCharFormat(f);
   c.clearSelection();
   pane->setTextCursor(c);
