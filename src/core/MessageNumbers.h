@@ -409,6 +409,8 @@ namespace kov {
   X(msgTooManyArrayValues, 752)                                        \
   X(msgArrayValuesNeedBraces, 753)                                     \
   X(msgReadOperationsAborted, 801)                                     \
+  X(msgKeepIncompleteDocument, 930)                                    \
+  X(msgPathTooLong, 931)                                               \
   X(msgReportCaretPosition, 65260)                                     \
   /* end of KOV_MESSAGE_NUMBERS */
 

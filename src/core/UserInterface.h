@@ -20,6 +20,11 @@ class TUserInterface {
   // HelpContext > 0 adds a Help button; OfferTraceback adds the Traceback button.
   virtual int ShowMessageBox(const std::string& text, int kind, int helpContext,
                              bool offerTraceback) = 0;
+  // A question with Yes, No and Cancel under a caption of its own and the
+  // question mark (the save question before a changed document goes).
+  virtual int AskQuestion(const std::string& text, const std::string& caption) {
+    return ShowMessageBox(text, 8, 0, false);
+  }
   // Lets pending window events run (keeps a window alive during long work).
   virtual void ProcessPendingEvents() {}
   // True when the user pressed Esc or the stop button since the last poll.
