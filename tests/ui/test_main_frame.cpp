@@ -453,15 +453,19 @@ TEST_F(MainFrameTest, TheSaveQuestionIsCaptionedFileChanged) {
   Type("q = 1\n");
   QString caption, text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
-  QTimer::singleShot(0, [&] {
+  QTimer closer;  // answers the question whenever it stands
+  QObject::connect(&closer, &QTimer::timeout, [&] {
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
       caption = box->windowTitle();
       text = box->text();
       icon = box->icon();
-      box->button(QMessageBox::Cancel)->click();
+      if (QAbstractButton* cancel = box->button(QMessageBox::Cancel)) cancel->click();
+      else box->reject();
     }
   });
+  closer.start(20);
   Trigger("New1");
+  closer.stop();
   kov::SetUserInterface(&ui);
   EXPECT_EQ(caption, QStringLiteral("File Changed"));
   EXPECT_EQ(icon, QMessageBox::Question);
