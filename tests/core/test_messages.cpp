@@ -128,6 +128,7 @@ TEST_F(MessagesTest, ShippedCatalogueCoversEveryRunWithinTheLimits) {
   for (int n = 1; n <= 1100; ++n) {
     bool expected = inRuns.count(n) != 0;
     if (n >= 1001 && n <= 1051) continue;  // argument templates: present or not
+    if (n >= 900 && n <= 999) continue;    // messages written for this program ("*")
     EXPECT_EQ(HasMessage(n), expected) << "message " << n;
     if (!HasMessage(n)) continue;
     const std::string& t = RawMessageText(n);
