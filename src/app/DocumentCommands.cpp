@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <climits>
+
 #include "core/Messages.h"
 #include "core/RunState.h"
 
@@ -78,6 +80,34 @@ std::string SaveChangesQuestion(const std::string& documentFileName) {
 std::string AutoSavePathOf(const std::string& documentFileName) {
   const size_t start = NameStart(documentFileName);
   return documentFileName.substr(0, start) + "~" + documentFileName.substr(start);
+}
+
+int SaveAsTypeOf(const std::string& fileName) {
+  const size_t start = NameStart(fileName);
+  const size_t dot = fileName.find_last_of('.');
+  if (dot == std::string::npos || dot < start) return 1;
+  const std::string ext = Upper(fileName.substr(dot));
+  for (int i = 0; i < 5; ++i)
+    if (ext == SaveAsExtensions[i]) return i + 1;
+  return 1;
+}
+
+std::string WithTypeExtension(const std::string& typed, int type) {
+  const size_t start = NameStart(typed);
+  if (typed.size() <= start || typed.find('.', start) != std::string::npos) return typed;
+  return typed + SaveAsExtensions[std::clamp(type, 1, 5) - 1];
+}
+
+size_t LongestPath() { return PATH_MAX - 1; }
+
+bool PathTooLong(const std::string& path) {
+  if (path.size() > LongestPath()) return true;
+  size_t part = 0;
+  for (char c : path) {
+    part = c == '/' ? 0 : part + 1;
+    if (part > NAME_MAX) return true;
+  }
+  return false;
 }
 
 std::string OutcomeStatusText(const TSolveResult& outcome) {

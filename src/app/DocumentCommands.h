@@ -58,6 +58,20 @@ std::string SaveChangesQuestion(const std::string& documentFileName);
 // The auto-save copy's path of a document: its folder + "~" + its name.
 std::string AutoSavePathOf(const std::string& documentFileName);
 
+// The file types of the Save As dialog, in the order offered: KOV file,
+// library, export, text, compressed KOV file.
+inline constexpr const char* SaveAsExtensions[] = {".KOV", ".LIB", ".XPT", ".TXT", ".KOZ"};
+// The type (1 to 5) the Save As dialog starts with for a document of that
+// name: the one of its extension, the KOV file otherwise.
+int SaveAsTypeOf(const std::string& fileName);
+// The name typed in the Save As dialog with the extension of the chosen type
+// (1 to 5) added when its file part has no extension.
+std::string WithTypeExtension(const std::string& typed, int type);
+// The longest path the system opens, and whether Path is longer (or one of
+// its parts longer than the longest file name).
+size_t LongestPath();
+bool PathTooLong(const std::string& path);
+
 // The status line after a Solve or Check: what it came to.
 std::string OutcomeStatusText(const TSolveResult& outcome);
 

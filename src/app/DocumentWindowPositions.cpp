@@ -310,10 +310,12 @@ bool ReadWindowPositions(TByteReader& R, Extended Version) {
     active = -active;
     L.OpenOrder[active] = 1;
   }
-  L.OpenOrder[wsSolution + 1] = 0;
+  // The residuals are not kept and their window is never re-opened. The
+  // solution window has an open order only when it showed a solution, whose
+  // values the document keeps: it comes back with them.
   L.OpenOrder[wsResiduals + 1] = 0;
   if (VersionBefore(Version, 6.086L)) L.OpenOrder[wsEquations + 1] = 1;
-  Workspace.SolutionAvailable = false;
+  Workspace.SolutionAvailable = L.OpenOrder[wsSolution + 1] > 0;
   Workspace.IterationValuesAvailable = false;
   // The solution window was closed above when it exists.
   return true;

@@ -41,8 +41,11 @@ TStartOptions ParseCommandLine(const std::vector<std::string>& args, bool distri
   TStartOptions o;
   bool sawSwitch = false;
   for (const std::string& arg : args) {
-    const std::string kept = Trimmed(arg).substr(0, 255);
-    const std::string s = Upper(kept);
+    // The switches are recognised on the first 255 characters; a file name
+    // keeps all of its characters (cut, it would name another file, and the
+    // open would say "not found" where the path is merely long).
+    const std::string kept = Trimmed(arg);
+    const std::string s = Upper(kept.substr(0, 255));
     const std::string ext = Extension(s);
     if (distributable && s == "/SOLVE") {
       o.AutoRunMode = 1;

@@ -417,6 +417,8 @@ namespace kov {
   X(msgNotRegularFile, 910)                                            \
   X(msgFileTooLargeToRead, 911)                                        \
   X(msgKeptSectionsLeftOut, 920)                                       \
+  X(msgKeepIncompleteDocument, 930)                                    \
+  X(msgPathTooLong, 931)                                               \
   X(msgReportCaretPosition, 65260)                                     \
   /* end of KOV_MESSAGE_NUMBERS */
 

@@ -24,6 +24,11 @@ class TUserInterface {
   // question whose Yes runs code or deletes or overwrites files put at all
   // (AskRiskyQuestion); elsewhere it is refused.
   virtual bool CanAskUser() const { return false; }
+  // A question with Yes, No and Cancel under a caption of its own and the
+  // question mark (the save question before a changed document goes).
+  virtual int AskQuestion(const std::string& text, const std::string& caption) {
+    return ShowMessageBox(text, 8, 0, false);
+  }
   // Lets pending window events run (keeps a window alive during long work).
   virtual void ProcessPendingEvents() {}
   // True when the user pressed Esc or the stop button since the last poll.

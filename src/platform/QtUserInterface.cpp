@@ -109,6 +109,14 @@ int TQtUserInterface::ShowMessageBox(const std::string& text, int kind, int help
   }
 }
 
+int TQtUserInterface::AskQuestion(const std::string& text, const std::string& caption) {
+  QWidget* owner = Owner ? Owner : QApplication::activeWindow();
+  QMessageBox box(QMessageBox::Question, FromEngineText(caption), FromEngineText(text),
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner);
+  box.exec();
+  return ModalResultOf(box.standardButton(box.clickedButton()));
+}
+
 void TQtUserInterface::ProcessPendingEvents() { QCoreApplication::processEvents(); }
 
 bool TQtUserInterface::PollUserBreak() {

@@ -328,6 +328,9 @@ TEST(CommandLine, SwitchesDocumentsAndMacros) {
     EXPECT_EQ(o.NoNumbering, c.noNumbering);
     EXPECT_EQ(o.AutoRunMode, c.autoRun);
   }
+  // A long path is kept whole, also beside a switch.
+  const std::string longPath = "/data/" + std::string(300, 'd') + "/pump.KOV";
+  EXPECT_EQ(ParseCommandLine({longPath, "/NOSPLASH"}, false).StartDocumentName, longPath);
   const TStartOptions macro = ParseCommandLine({"Run/Me.emf", "/NOSPLASH"}, false);
   EXPECT_TRUE(macro.BatchMode);
   EXPECT_EQ(macro.StartMacroFile, "Run/Me.emf");  // the name keeps its case

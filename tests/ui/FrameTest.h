@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPlainTextEdit>
 
 #include <string>
@@ -32,11 +35,57 @@ inline void FlushEvents() {
   QCoreApplication::processEvents();
 }
 
+// Brings the enabled state of the frame's item A up to date as the program
+// does before the user can reach it: the idle pass (which the program runs
+// from a timer), and, when that leaves the item unavailable, the opening of
+// the menu that holds it. A test never depends on whether the timer fired.
+inline void RefreshItemState(kov::TKOV_D* frame, QAction* a) {
+  frame->Idle();
+  if (a->isEnabled()) return;
+  QMenu* top = nullptr;
+  for (QObject* o : a->associatedObjects())
+    if (auto* m = qobject_cast<QMenu*>(o)) top = m;
+  // A submenu's items are enabled when its top-level menu opens.
+  for (bool up = top != nullptr; up;) {
+    up = false;
+    for (QObject* o : top->menuAction()->associatedObjects())
+      if (auto* m = qobject_cast<QMenu*>(o)) {
+        top = m;
+        up = true;
+      }
+  }
+  if (top) Q_EMIT top->aboutToShow();
+}
+
+// Runs the frame's item Name as the user does: it must exist and be enabled
+// once its state is up to date; then the events it caused are flushed.
+[[nodiscard]] inline ::testing::AssertionResult RunItem(kov::TKOV_D* frame, const char* name) {
+  QAction* a = frame ? frame->Item(name) : nullptr;
+  if (!a) return ::testing::AssertionFailure() << "no item " << name;
+  // No events run before the item: a test may have queued the answer to the
+  // dialog the command opens.
+  RefreshItemState(frame, a);
+  if (!a->isEnabled()) return ::testing::AssertionFailure() << name << " is not enabled";
+  a->trigger();
+  FlushEvents();
+  return ::testing::AssertionSuccess();
+}
+
+// The item Name with its enabled state up to date (nullptr when there is none).
+inline QAction* RefreshedItem(kov::TKOV_D* frame, const char* name) {
+  QAction* a = frame ? frame->Item(name) : nullptr;
+  if (a) RefreshItemState(frame, a);
+  return a;
+}
+
 // A frame started without splash or questions; the program's questions go to
 // Interface(), which a fixture may replace with one that answers from a list.
 class FrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // What an earlier test left on the clipboard must not change what the
+    // frame offers (Paste) or does.
+    QGuiApplication::clipboard()->clear();
     kov::SetUserInterface(&Interface());
     kov::Run.BatchMode = false;
     kov::Commands.Document.Reset();
@@ -56,14 +105,9 @@ class FrameTest : public ::testing::Test {
     kov::ClearWindowTable();
   }
   virtual kov::THeadlessInterface& Interface() { return headless_; }
-  // Runs a menu item that must exist and be enabled.
-  void Trigger(const char* name) {
-    QAction* a = frame->Item(name);
-    ASSERT_NE(a, nullptr) << name;
-    ASSERT_TRUE(a->isEnabled()) << name;
-    a->trigger();
-    FlushEvents();
-  }
+  // Runs a menu item that must exist and be enabled (its state brought up
+  // to date first).
+  void Trigger(const char* name) { ASSERT_TRUE(RunItem(frame, name)); }
   kov::TEquationForm* Equations() { return dynamic_cast<kov::TEquationForm*>(kov::WindowInSlot(kov::wsEquations)); }
   void Type(const std::string& text) { Equations()->Memo()->setPlainText(QString::fromStdString(text)); }
   // Solves 80 equations and opens their Residuals window, active and too

@@ -4,6 +4,8 @@
 // with its search and its unit commands.
 #include <gtest/gtest.h>
 
+#include "FrameTest.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -85,12 +87,7 @@ class DebugUnitsWindow : public ::testing::Test {
     SetServices(nullptr);
     ClearWindowTable();
   }
-  void Trigger(const char* name) {
-    QAction* a = frame->Item(name);
-    ASSERT_NE(a, nullptr) << name;
-    a->trigger();
-    Flush();
-  }
+  void Trigger(const char* name) { ASSERT_TRUE(kovtest::RunItem(frame, name)); }
   void Type(const std::string& text) {
     auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations));
     eq->Memo()->setPlainText(QString::fromStdString(text));
@@ -207,7 +204,7 @@ TEST_F(DebugUnitsWindow, FailingSolveOffersTheResidualsWithTheBlockMarked) {
   EXPECT_FALSE(res->Find(QStringLiteral("no such text")));
   // Edit > Copy while the window is active copies its selection.
   QApplication::clipboard()->clear();
-  frame->Item("Copy1")->trigger();
+  ASSERT_TRUE(kovtest::RunItem(frame, "Copy1"));
   EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("y^2"));
     // FindEqn selects the equation's whole display line.
   ASSERT_TRUE(res->FindEqn(res->Report().Lines[static_cast<size_t>(line)].Equation));

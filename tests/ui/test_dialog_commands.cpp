@@ -2,6 +2,10 @@
 // equations window's editor, on the offscreen platform.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
+#include "FrameTest.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -20,6 +24,7 @@
 #include "core/RunState.h"
 #include "core/UserInterface.h"
 #include "core/WindowTable.h"
+#include "core/Settings.h"
 #include "core/WorkspaceState.h"
 #include "core/ui/ChildForm.h"
 #include "core/ui/FindReplace.h"
@@ -48,7 +53,7 @@ class DialogCommandsTest : public ::testing::Test {
     Flush();
     eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations));
     ASSERT_NE(eq, nullptr);
-    frame->findChild<QAction*>("Equations1")->trigger();
+    ASSERT_TRUE(kovtest::RunItem(frame, "Equations1"));
     eq->Memo()->setPlainText("T1 = 300\nT2 = T1 + 5");
     Flush();
   }
@@ -135,6 +140,59 @@ TEST_F(DialogCommandsTest, ReplaceWorksOnTheEquationsWhicheverWindowIsActive) {
   // The replacement went through the window's undo.
   ASSERT_TRUE(eq->Undo());
   EXPECT_EQ(eq->Memo()->toPlainText(), "T1 = 300\nT2 = T1 + 5");
+  r.hide();
+}
+
+// Replace All from the Replace dialog while the Solution window is in front:
+// Edit > Undo, given as the user gives it, takes the replacement back.
+TEST_F(DialogCommandsTest, EditUndoAfterReplaceAllTakesTheReplacementBack) {
+  // The solution stays shown while the equations change.
+  const uint8_t hide = Settings.Preferences.HideSolution;
+  Settings.Preferences.HideSolution = 0;
+  struct TRestore {
+    uint8_t value;
+    ~TRestore() { Settings.Preferences.HideSolution = value; }
+  } restore{hide};
+  ASSERT_TRUE(kovtest::RunItem(frame, "Solve1"));
+  ASSERT_TRUE(Workspace.SolutionAvailable);
+  TGForm* solution = dynamic_cast<TGForm*>(WindowInSlot(wsSolution));
+  ASSERT_NE(solution, nullptr);
+  ASSERT_EQ(frame->ActiveChild(), solution) << "the solution is in front after the Solve";
+  QAction* replace = frame->findChild<QAction*>("Replace1");
+  replace->setEnabled(true);
+  replace->trigger();
+  Flush();
+  TReplaceDialog& r = ReplaceDialog();
+  r.FindWhat->setText("T1");
+  r.ReplaceWith->setText("Tin");
+  r.TopRB->setChecked(true);
+  r.TopRBClick();
+  r.ReplaceAllClick();
+  r.hide();
+  Flush();
+  ASSERT_EQ(eq->Memo()->toPlainText(), "Tin = 300\nT2 = Tin + 5");
+  frame->activateWindow();
+  Flush();
+  ASSERT_TRUE(kovtest::RunItem(frame, "Undo1"));
+  EXPECT_EQ(eq->Memo()->toPlainText(), "T1 = 300\nT2 = T1 + 5");
+}
+
+// The Replace dialog's two text fields stand one above the other, starting
+// at the same place after their labels, and neither label is cut.
+TEST_F(DialogCommandsTest, ReplaceDialogFieldsAreAligned) {
+  TReplaceDialog& r = ReplaceDialog();
+  r.show();
+  Flush();
+  EXPECT_EQ(r.FindWhat->x(), r.ReplaceWith->x());
+  EXPECT_EQ(r.FindWhat->width(), r.ReplaceWith->width());
+  EXPECT_GT(r.ReplaceWith->y(), r.FindWhat->y());
+  for (QLabel* label : r.findChildren<QLabel*>()) {
+    SCOPED_TRACE(label->text().toStdString());
+    EXPECT_GE(label->width(), label->sizeHint().width());
+    EXPECT_LE(label->geometry().right(), r.FindWhat->x());
+  }
+  for (QWidget* w : r.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (w->isVisible()) EXPECT_TRUE(r.rect().contains(w->geometry())) << w->objectName().toStdString();
   r.hide();
 }
 

@@ -3,6 +3,8 @@
 // statement selected after Solve, and printing to a PDF file.
 #include <gtest/gtest.h>
 
+#include "FrameTest.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -138,7 +140,7 @@ TEST_F(EquationFormTest, UndoAndRedoThroughEightSteps) {
   Flush();
   Type(" y");
   ASSERT_EQ(eq->Text(), last + " y");
-  frame->Item("Undo1")->trigger();
+  ASSERT_TRUE(kovtest::RunItem(frame, "Undo1"));
   EXPECT_EQ(eq->Text(), last + " ") << "back to the snapshot of the blank";
   // RestartUndo (after a solve) forgets everything.
   eq->RestartUndo();
@@ -211,8 +213,7 @@ TEST_F(EquationFormTest, SolveSelectsTheFaultyStatement) {
   eq->Show();
   Flush();
   Type("x = 3\ny = (x + \nz = 2");
-  frame->Item("Solve1")->trigger();
-  Flush();
+  ASSERT_TRUE(kovtest::RunItem(frame, "Solve1"));
   EXPECT_GT(kov::Run.ErrorCode, 0) << "a compile error";
   const std::string selected = eq->Text().substr(eq->SelStart(), eq->SelLength());
   EXPECT_NE(selected.find("y = (x +"), std::string::npos) << "selected: [" << selected << "]";
@@ -276,8 +277,7 @@ TEST_F(EquationFormTest, VariableInfoOpensTheSelectedVariablesFormat) {
   eq->SetText("(x_1) = 2 * 3");
   eq->Show();
   Flush();
-  frame->Item("Solve1")->trigger();
-  Flush();
+  ASSERT_TRUE(kovtest::RunItem(frame, "Solve1"));
   eq->SetSelection(0, 5);  // "(x_1)": the brackets are stripped
   QString title;
   QTimer::singleShot(0, [&] {
@@ -294,8 +294,7 @@ TEST_F(EquationFormTest, ChangingTheTextHidesTheResults) {
   eq->SetText("x = 2");
   eq->Show();
   Flush();
-  frame->Item("Solve1")->trigger();
-  Flush();
+  ASSERT_TRUE(kovtest::RunItem(frame, "Solve1"));
   ASSERT_TRUE(Workspace.SolutionAvailable);
   TWindowHandle* solution = WindowInSlot(wsSolution);
   ASSERT_TRUE(solution && solution->IsShown());
@@ -446,8 +445,7 @@ TEST_F(EquationFormTest, FontAndTabStopsFromThePreferences) {
   Settings.Preferences.EquationLayout = {2000, 4000, 0, 0, 0};
   eq->SetFontInfo();
   eq->SetText("$TABSTOPS 1 2 in\nx = 1");
-  frame->Item("Solve1")->trigger();
-  Flush();
+  ASSERT_TRUE(kovtest::RunItem(frame, "Solve1"));
   EXPECT_EQ(eq->EditorTabs()[0], Program.ScreenPixelsPerInch) << "1 inch";
   Settings.Preferences = Settings.SavedPreferences;
 }
@@ -534,8 +532,7 @@ TEST_F(EquationFormTest, VariableInfoFindsTheModuleAndTheFunctionAtTheCaret) {
   eq->SetText(text);
   eq->Show();
   Flush();
-  frame->Item("Solve1")->trigger();
-  Flush();
+  ASSERT_TRUE(kovtest::RunItem(frame, "Solve1"));
   struct Case {
     std::string word;
     size_t from;  // where to look for the word in the text
@@ -735,7 +732,7 @@ TEST_F(EquationFormTest, CutKeepsTheLineBreakThatCopyLeavesOut) {
   };
   const std::vector<Case> cases = {
       {"control cut", [&] { eq->Memo()->cut(); }, QStringLiteral("a = 1\n"), "b = 2\n", "b = 2\na = 1\n"},
-      {"Edit Cut", [&] { frame->Item("Cut1")->trigger(); }, QStringLiteral("a = 1\n"), "b = 2\n",
+      {"Edit Cut", [&] { ASSERT_TRUE(kovtest::RunItem(frame, "Cut1")); }, QStringLiteral("a = 1\n"), "b = 2\n",
        "b = 2\na = 1\n"},
       {"Copy", [&] { eq->Copy1Click(); }, QStringLiteral("a = 1"), "a = 1\nb = 2\n",
        "a = 1\nb = 2\na = 1"},
@@ -829,14 +826,22 @@ TEST_F(EquationFormTest, ProtectedTextRefusesEveryChange) {
     std::function<void()> act;
     std::string unprotected;  // the text after the command on an open text
   };
+  // The command itself must leave a protected text alone, whether or not
+  // the enable rules offer its item: it is run directly.
+  auto command = [&](const char* name) {
+    QAction* a = frame->Item(name);
+    ASSERT_NE(a, nullptr) << name;
+    a->setEnabled(true);
+    a->trigger();
+  };
   const std::vector<Case> cases = {
       {"popup Paste", [&] { richClipboard(); eq->Paste2Click(); }, "x = zz"},
       {"Edit Paste", [&] {
          QApplication::clipboard()->setText(QStringLiteral("zz"));
-         frame->Item("Paste1")->trigger();
+         command("Paste1");
        }, "x = zz"},
-      {"Edit Clear", [&] { frame->Item("Clear1")->trigger(); }, "x = "},
-      {"Edit Cut", [&] { frame->Item("Cut1")->trigger(); }, "x = "},
+      {"Edit Clear", [&] { command("Clear1"); }, "x = "},
+      {"Edit Cut", [&] { command("Cut1"); }, "x = "},
   };
   for (const bool locked : {false, true}) {
     for (const Case& c : cases) {

@@ -287,20 +287,20 @@ TEST_F(FrameWindowCommandsTest, FatalErrorSavesTheDocument) {
 // The manual's item is offered only when the manual is installed.
 TEST_F(FrameWindowCommandsTest, ManualItemOnlyWithTheManual) {
   ASSERT_FALSE(std::filesystem::exists(Program.ProgramDir + "KOV_MANUAL.PDF"));
-  EXPECT_FALSE(frame->Item("KOVManualAcrobat1")->isEnabled());
+  EXPECT_FALSE(kovtest::RefreshedItem(frame, "KOVManualAcrobat1")->isEnabled());
   const std::string saved = Program.ProgramDir;
   Program.ProgramDir = dir.Dir();
   std::ofstream(dir / "KOV_MANUAL.PDF") << "%PDF-1.4\n";
   TKOV_D second;
-  EXPECT_TRUE(second.Item("KOVManualAcrobat1")->isEnabled());
+  EXPECT_TRUE(kovtest::RefreshedItem(&second, "KOVManualAcrobat1")->isEnabled());
   Program.ProgramDir = saved;
 }
 
 // The shared dialogs' items are available, and the Search items follow the
 // active window both ways.
 TEST_F(FrameWindowCommandsTest, SharedDialogItemsFollowTheEnableRules) {
-  EXPECT_TRUE(frame->Item("Constants1")->isEnabled());
-  EXPECT_TRUE(frame->Item("UnitConversionInfo1")->isEnabled());
+  EXPECT_TRUE(kovtest::RefreshedItem(frame, "Constants1")->isEnabled());
+  EXPECT_TRUE(kovtest::RefreshedItem(frame, "UnitConversionInfo1")->isEnabled());
   Type("x = 2\n");
   Trigger("Solve1");
   ASSERT_NE(frame->ActiveChild(), nullptr);

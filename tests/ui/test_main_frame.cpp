@@ -7,9 +7,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QMdiArea>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
 
 #include <sys/resource.h>
 
@@ -36,6 +43,7 @@
 #include "core/ui/ChildForm.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
+#include "platform/QtUserInterface.h"
 #include "windows/ui/DebugForm.h"
 #include "windows/ui/VarInfoDlg.h"
 #include "windows/ui/EquationForm.h"
@@ -127,9 +135,9 @@ TEST_F(MainFrameTest, EveryMenuAndItemIsFoundByItsName) {
     EXPECT_NE(frame->findChild<QAction*>(item), nullptr) << item;
   // Commands not built yet are present and unavailable, with their captions;
   // a connected one is available.
-  QAction* plot = frame->findChild<QAction*>("PropertyPlot1");
+  QAction* plot = kovtest::RefreshedItem(frame, "PropertyPlot1");
   EXPECT_FALSE(plot->isEnabled());
-  QAction* prefs = frame->findChild<QAction*>("Preferences1");
+  QAction* prefs = kovtest::RefreshedItem(frame, "Preferences1");
   EXPECT_TRUE(prefs->isEnabled());
   EXPECT_EQ(prefs->text(), "&Preferences...");
   EXPECT_EQ(frame->findChild<QAction*>("Solve1")->shortcut(), QKeySequence(Qt::Key_F2));
@@ -173,11 +181,6 @@ TEST_F(MainFrameTest, OpenSolveSaveAsAndReopen) {
   EXPECT_EQ(EquationEditor().Text(), "x = 2\ny = x*3 + 1\n");
 }
 
-// A document keeps which of its windows were open, in which stacking order,
-// which one was active and whether it was maximised. Reading it closes the
-// child windows and re-opens those it names, back to front. The solution is
-// not kept (there is none after a read), and the report window is kept only
-// as the active window.
 // The recent files are the list the preferences file keeps: the list read
 // at start-up is what the File menu shows, newest first.
 TEST_F(MainFrameTest, TheRecentFilesOfThePreferencesAreListed) {
@@ -192,6 +195,11 @@ TEST_F(MainFrameTest, TheRecentFilesOfThePreferencesAreListed) {
   EXPECT_EQ(second->text(), "2. /docs/old.kov");
 }
 
+// A document keeps which of its windows were open, in which stacking order,
+// which one was active and whether it was maximised. Reading it closes the
+// child windows and re-opens those it names, back to front. The solution
+// window comes back with the solution the document keeps; the report window
+// is kept only as the active window.
 TEST_F(MainFrameTest, ReadingADocumentReopensItsWindows) {
   // Frame and windows fit the offscreen screen: none is too large to maximise.
   frame->resize(700, 480);
@@ -224,11 +232,13 @@ TEST_F(MainFrameTest, ReadingADocumentReopensItsWindows) {
     int32_t active;
   };
   const Case cases[] = {
-      {"solution on top of the report: the equations alone", "Solution1", false, {1}, 1},
-      {"the report active: the equations behind it", "ReportWindow1", false, {1, 12}, 12},
-      {"the equations maximised come back maximised", "Equations1", true, {1}, 1},
+      {"solution on top of the report: the solution comes back in front", "Solution1", false, {1, 2}, 2},
+      {"the report active: equations and solution behind it", "ReportWindow1", false, {1, 2, 12}, 12},
+      {"the equations maximised come back maximised", "Equations1", true, {2, 1}, 1},
   };
   for (const Case& c : cases) {
+    // Each document is saved with a solution shown.
+    Trigger("Solve1");
     Trigger(c.front);
     if (c.maximised) frame->ActiveChild()->SubWindow()->showMaximized();
     chooser.push_back(doc.string());
@@ -245,7 +255,8 @@ TEST_F(MainFrameTest, ReadingADocumentReopensItsWindows) {
     EXPECT_EQ(stacking(), c.reopened) << c.why;
     EXPECT_EQ(activeTag(), c.active) << c.why;
     EXPECT_EQ(kov::Run.ActiveChildForm, frame->ActiveChild()) << c.why;
-    EXPECT_FALSE(shown(wsSolution)) << c.why;
+    EXPECT_TRUE(kov::Workspace.SolutionAvailable) << c.why;
+    EXPECT_EQ(ResultValue("y"), " = 7 ") << c.why;
     EXPECT_FALSE(shown(wsDebug)) << c.why;
     EXPECT_EQ(form(wsEquations)->SubWindow()->isMaximized(), c.maximised) << c.why;
     if (c.maximised) form(wsEquations)->SubWindow()->showNormal();
@@ -354,6 +365,188 @@ TEST_F(MainFrameTest, AFileThatCannotBeReadLeavesTheDocumentAsItWas) {
   EXPECT_EQ(Commands.Document.DocumentFileName, doc.string());
   EXPECT_EQ(EquationEditor().Text(), "h = 1\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "missing.txt"));
+}
+
+// Save As with a name typed without an extension saves the chosen type, with
+// its extension: a KOV file keeps variables, units and solution.
+TEST_F(MainFrameTest, SaveAsAddsTheExtensionOfTheChosenType) {
+  struct Case {
+    const char* why;
+    const char* typed;
+    int type;             // the type chosen in the dialog: 0 keeps the one it starts with
+    const char* saved;    // the file written
+    bool binary;          // a KOV file, not the plain text
+  };
+  const Case cases[] = {
+      {"an untitled document starts as a KOV file", "rankine", 0, "rankine.KOV", true},
+      {"the text type chosen", "carnot", 4, "carnot.TXT", false},
+      {"the compressed type chosen", "otto", 5, "otto.KOZ", true},
+      {"a name with its own extension keeps it", "brayton.kov", 0, "brayton.kov", true},
+  };
+  for (const Case& c : cases) {
+    Trigger("New1");
+    Type("T = 300 [K]\np = 2*T\n");
+    Trigger("Solve1");
+    int chosenType = c.type;
+    frame->ChooseFiles = [&](const TFileRequest& r) {
+      const QStringList types = r.Filter.split(QStringLiteral(";;"));
+      if (chosenType > 0) r.SelectedFilter = types.value(chosenType - 1);
+      return QStringList{QString::fromStdString((dir / c.typed).string())};
+    };
+    Trigger("SaveAs1");
+    const auto file = dir / c.saved;
+    ASSERT_TRUE(std::filesystem::exists(file)) << c.why;
+    EXPECT_EQ(Commands.Document.DocumentFileName, file.string()) << c.why;
+    EXPECT_TRUE(Workspace.DocumentSaved) << c.why;
+    EXPECT_FALSE(std::filesystem::exists(dir / c.typed) && std::string(c.typed) != c.saved) << c.why;
+    const std::string bytes = ReadAll(file);
+    EXPECT_EQ(bytes.rfind("{$DS", 0) != 0, c.binary) << c.why;
+  }
+  // The dialog starts with the type of the document's extension.
+  frame->ChooseFiles = [&](const TFileRequest& r) {
+    requests.push_back(r);
+    return QStringList();
+  };
+  requests.clear();
+  Trigger("SaveAs1");
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_TRUE(requests[0].SelectedFilter.startsWith(QStringLiteral("KOV file")));
+}
+
+// A document cut short is read only in part: the user is asked whether to
+// keep what was read (untitled and changed, never marked saved) or to have
+// the open work back as it was.
+TEST_F(MainFrameTest, AnIncompleteDocumentNeverReplacesTheWorkSilently) {
+  Type("x = 2\ny = x*3 + 1\n");
+  Trigger("Solve1");
+  const auto full = dir / "FULL.KOV";
+  chooser.push_back(full.string());
+  Trigger("SaveAs1");
+  const std::string bytes = ReadAll(full);
+  const auto cut = dir / "CUT.KOV";
+  WriteAll(cut, bytes.substr(0, bytes.size() - 40));
+  // The open work: saved under its own name.
+  Trigger("New1");
+  Type("w = 5\n");
+  const auto work = dir / "WORK.KOV";
+  chooser.push_back(work.string());
+  Trigger("SaveAs1");
+  ASSERT_TRUE(Workspace.DocumentSaved);
+
+  // No: the open work comes back with its name, saved as it was.
+  ui.Answers = {mrOK, mrNo};
+  chooser.push_back(cut.string());
+  Trigger("Open1");
+  EXPECT_EQ(EquationEditor().Text(), "w = 5\n");
+  EXPECT_EQ(Commands.Document.DocumentFileName, work.string());
+  EXPECT_TRUE(Workspace.DocumentSaved);
+  ASSERT_FALSE(ui.Shown.empty());
+  EXPECT_NE(ui.Shown.back().find("could not be read completely"), std::string::npos) << ui.Shown.back();
+
+  // Yes: what was read stays, untitled and changed; Save is offered and asks
+  // for a name instead of overwriting the damaged file.
+  ui.Answers = {mrOK, mrYes};
+  chooser.push_back(cut.string());
+  Trigger("Open1");
+  EXPECT_EQ(EquationEditor().Text(), "x = 2\ny = x*3 + 1\n");
+  EXPECT_FALSE(Workspace.DocumentSaved);
+  EXPECT_TRUE(Commands.Document.DocumentFileName.empty());
+  frame->Idle();
+  EXPECT_TRUE(frame->Item("SaveButton1")->isEnabled());
+  requests.clear();
+  chooser.push_back("");
+  Trigger("Save1");
+  EXPECT_EQ(requests.size(), 1u) << "Save asks for a name";
+  EXPECT_EQ(ReadAll(cut), bytes.substr(0, bytes.size() - 40));
+}
+
+// The question before a changed document goes has its own caption and the
+// question mark.
+TEST_F(MainFrameTest, TheSaveQuestionIsCaptionedFileChanged) {
+  TQtUserInterface qt;
+  kov::SetUserInterface(&qt);
+  Type("q = 1\n");
+  QString caption, text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QTimer closer;  // answers the question whenever it stands
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      caption = box->windowTitle();
+      text = box->text();
+      icon = box->icon();
+      if (QAbstractButton* cancel = box->button(QMessageBox::Cancel)) cancel->click();
+      else box->reject();
+    }
+  });
+  closer.start(20);
+  Trigger("New1");
+  closer.stop();
+  kov::SetUserInterface(&ui);
+  EXPECT_EQ(caption, QStringLiteral("File Changed"));
+  EXPECT_EQ(icon, QMessageBox::Question);
+  EXPECT_EQ(text, QStringLiteral("Untitled file has changed. Save?"));
+  EXPECT_EQ(EquationEditor().Text(), "q = 1\n") << "Cancel keeps the document";
+}
+
+// A path the system cannot open for its length is reported as too long, not
+// as a file that is not there; the open document stays.
+TEST_F(MainFrameTest, APathTooLongIsSaidToBeTooLong) {
+  Type("k = 1\n");
+  Workspace.DocumentSaved = true;
+  const std::string longPath = (dir / std::string(5000, 'p')).string();
+  const std::string longName = (dir / (std::string(300, 'n') + ".KOV")).string();
+  for (const std::string& path : {longPath, longName}) {
+    ui.Shown.clear();
+    EXPECT_FALSE(frame->OpenFileName(path));
+    ASSERT_EQ(ui.Shown.size(), 1u);
+    EXPECT_NE(ui.Shown[0].find("is longer than the"), std::string::npos) << ui.Shown[0];
+    EXPECT_EQ(ui.Shown[0].find("not found"), std::string::npos) << ui.Shown[0];
+    EXPECT_EQ(EquationEditor().Text(), "k = 1\n");
+  }
+}
+
+// The status line speaks of the document in the frame: New clears it.
+TEST_F(MainFrameTest, NewClearsTheStatusLine) {
+  auto* status = frame->statusBar()->findChild<QLabel*>();
+  ASSERT_NE(status, nullptr);
+  Type("s = 1\n");
+  Trigger("Solve1");
+  EXPECT_TRUE(status->text().startsWith(QStringLiteral("Solved"))) << status->text().toStdString();
+  Workspace.DocumentSaved = true;
+  Trigger("New1");
+  EXPECT_EQ(status->text(), QString());
+}
+
+// Every window shows the program's icon, none the toolkit's; an untitled
+// document's caption gets nothing appended by the toolkit.
+TEST_F(MainFrameTest, WindowsShowTheProgramsIconAndCaption) {
+  const QImage icon = ProgramIcon().pixmap(16).toImage();
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_EQ(frame->windowIcon().pixmap(16).toImage(), icon);
+  int subs = 0;
+  for (QMdiSubWindow* sub : frame->ClientArea()->subWindowList()) {
+    EXPECT_EQ(sub->windowIcon().pixmap(16).toImage(), icon) << sub->windowTitle().toStdString();
+    ++subs;
+  }
+  EXPECT_GE(subs, 2);
+  // A start names its copy ("KOV", "KOV(2)"); the caption must not carry it twice.
+  QGuiApplication::setApplicationDisplayName(QStringLiteral("KOV"));
+  TKOV_D second;
+  second.setCaption();
+  EXPECT_EQ(second.windowTitle(), QStringLiteral("KOV:  "));
+  EXPECT_TRUE(QGuiApplication::applicationDisplayName().isEmpty());
+}
+
+// Solve from the active Report window: the report comes back, but the
+// solution the Solve brought up stands in front of it.
+TEST_F(MainFrameTest, SolveFromTheReportShowsTheSolutionInFront) {
+  Type("r = 4\n");
+  Trigger("ReportWindow1");
+  ASSERT_EQ(frame->ActiveChild(), dynamic_cast<TGForm*>(WindowInSlot(wsReport)));
+  Trigger("Solve1");
+  ASSERT_TRUE(Workspace.SolutionAvailable);
+  EXPECT_EQ(frame->ActiveChild(), dynamic_cast<TGForm*>(WindowInSlot(wsSolution)));
+  EXPECT_TRUE(dynamic_cast<TGForm*>(WindowInSlot(wsReport))->IsShown());
 }
 
 TEST_F(MainFrameTest, SolveWhileCalculatingOnlySetsTheCancelCode) {

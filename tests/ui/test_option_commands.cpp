@@ -3,6 +3,11 @@
 // platform.
 #include <gtest/gtest.h>
 
+#include <QTabBar>
+#include <QTabWidget>
+
+#include "FrameTest.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QIcon>
@@ -67,6 +72,23 @@ class OptionDialogsTest : public ::testing::Test {
     kov::Run.ErrorCode = 0;
   }
 };
+
+// Shown at the size it opens with, the dialog's ten tabs stand side by side
+// with their whole captions: none is cut or scrolled out of view.
+TEST_F(OptionDialogsTest, PreferencesTabsAreAllWhole) {
+  TPreferencesDlg dlg(3);
+  dlg.show();
+  QCoreApplication::processEvents();
+  QTabBar* bar = dlg.Pages()->tabBar();
+  ASSERT_EQ(bar->count(), 10);
+  for (int i = 0; i < bar->count(); ++i) {
+    const QRect tab = bar->tabRect(i);
+    SCOPED_TRACE(bar->tabText(i).toStdString());
+    EXPECT_TRUE(bar->rect().contains(tab)) << tab.x() << "+" << tab.width() << " of " << bar->width();
+    EXPECT_GE(tab.width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i)));
+  }
+  dlg.findChild<QPushButton*>(QStringLiteral("CancelBtn"))->click();
+}
 
 TEST_F(OptionDialogsTest, PreferencesCancelRestoresAndOKCommits) {
   {
@@ -320,9 +342,7 @@ TEST_F(FrameOptionCommandsTest, StoreParametricTableWritesTheChosenFile) {
   ASSERT_NE(MakeParametricTable({x}, 2, "Runs: A"), nullptr);
   kovtest::TTempFolder dir("store_par");
   chosen = QString::fromStdString((dir / "runs").string());
-  QAction* store = frame->Item("StoreParametricTable1");
-  ASSERT_NE(store, nullptr);
-  store->trigger();
+  ASSERT_TRUE(kovtest::RunItem(frame, "StoreParametricTable1"));
   EXPECT_TRUE(std::filesystem::exists(dir / "runs.PAR")) << "the extension is added";
   ASSERT_NE(frame->Item("Preferences1"), nullptr);
 }

@@ -3,6 +3,8 @@
 // run driven as its engine will drive it.
 #include <gtest/gtest.h>
 
+#include "FrameTest.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
@@ -181,8 +183,7 @@ TEST_F(ProgressWindowTest, IntegrationVariablesInTheGrid) {
   });
   clicker.start(20);
   eq->SetText("y = INTEGRAL(t, t, 0, 2)");
-  frame->Item("Solve1")->trigger();
-  Flush();
+  ASSERT_TRUE(kovtest::RunItem(frame, "Solve1"));
   clicker.stop();
   EXPECT_TRUE(gridShown);
   EXPECT_EQ(label, "Integration Variable");
@@ -206,8 +207,7 @@ TEST_F(ProgressWindowTest, PlainSolveHasNoGrid) {
   });
   clicker.start(20);
   eq->SetText("x + y = 10\nx - y = 2");
-  frame->Item("Solve1")->trigger();
-  Flush();
+  ASSERT_TRUE(kovtest::RunItem(frame, "Solve1"));
   clicker.stop();
   EXPECT_FALSE(gridShown);
   EXPECT_EQ(summary, "2 equations in 1 block ");
@@ -219,8 +219,7 @@ TEST_F(ProgressWindowTest, MinMaxRunShowsObjectiveCallsAndBestPoint) {
   // The values to show come from a plain solve, made without the window.
   ProgressWindow() = TProgressWindow{};
   eq->SetText("a = 1.5\ncost = (a - 2)^2 + 3");
-  frame->Item("Solve1")->trigger();
-  Flush();
+  ASSERT_TRUE(kovtest::RunItem(frame, "Solve1"));
   InstallProgressWindow();
   const int a = VarNumber("a"), cost = VarNumber("cost");
   ASSERT_GT(a, 0);
@@ -367,8 +366,7 @@ TEST_F(ProgressWindowTest, BusyCursorFollowsTheWindowAndIsAlwaysGivenBack) {
   for (const auto& [text, status] : solves) {
     kov::Run.ErrorCode = 0;
     eq->SetText(text);
-    frame->Item("Solve1")->trigger();
-    Flush();
+    ASSERT_TRUE(kovtest::RunItem(frame, "Solve1"));
     EXPECT_EQ(static_cast<int>(frame->LastOutcome.Status), static_cast<int>(status)) << text;
     EXPECT_EQ(ProgressDlg(), nullptr) << text;
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << text;

@@ -2,6 +2,8 @@
 // Continue and Abort, and the auto-save notice, on the offscreen platform.
 #include <gtest/gtest.h>
 
+#include "FrameTest.h"
+
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -55,8 +57,7 @@ class ReportProgressTest : public ::testing::Test {
   }
   void Solve(const std::string& text) {
     eq->SetText(text);
-    frame->Item("Solve1")->trigger();
-    Flush();
+    ASSERT_TRUE(kovtest::RunItem(frame, "Solve1"));
   }
   int VarNumber(const std::string& name) {
     TProblemRec* p = Workspace.MainProblem;

@@ -83,8 +83,7 @@ class ReportWindowTest : public kovtest::FrameTest {
   }
   void Solve(const std::string& text) {
     eq->SetText(text);
-    frame->Item("Solve1")->trigger();
-    FlushEvents();
+    ASSERT_TRUE(kovtest::RunItem(frame, "Solve1"));
   }
   int VarNumber(const std::string& name) {
     TProblemRec* p = Workspace.MainProblem;
@@ -110,8 +109,7 @@ class ReportWindowTest : public kovtest::FrameTest {
 
 TEST_F(ReportWindowTest, ShownFromTheMenuAndFieldFollowsSolve) {
   EXPECT_FALSE(report->isVisible());
-  frame->Item("ReportWindow1")->trigger();
-  FlushEvents();
+  ASSERT_TRUE(kovtest::RunItem(frame, "ReportWindow1"));
   EXPECT_TRUE(report->IsShown());
   EXPECT_EQ(report->windowTitle(), QStringLiteral("Report Window"));
 
@@ -235,8 +233,7 @@ TEST_F(ReportWindowTest, ReportTravelsWithTheDocument) {
   SaveDocument(file, false, false, false);
   ASSERT_TRUE(Workspace.DocumentSaved);
 
-  frame->Item("New1")->trigger();
-  FlushEvents();
+  ASSERT_TRUE(kovtest::RunItem(frame, "New1"));
   EXPECT_TRUE(edit->document()->isEmpty()) << "File New empties the report";
   ASSERT_TRUE(frame->ReadaFile(file));
   EXPECT_EQ(edit->ExportText(), "Heat: T1=300 [K]  bold");
@@ -504,14 +501,12 @@ TEST_F(ReportWindowTest, ExampleDocumentOpensWithItsReport) {
     fieldAtEndOfBlock(5, rfValue, "r_p");
     Workspace.WindowLayout.ActiveTag = 12;
     SaveDocument(example, false, false, false);
-    frame->Item("New1")->trigger();
-    FlushEvents();
+    ASSERT_TRUE(kovtest::RunItem(frame, "New1"));
   }
   ASSERT_TRUE(frame->OpenFileName(example));
   FlushEvents();
   EXPECT_TRUE(report->IsShown()) << "saved with the report on top";
-  frame->Item("Solve1")->trigger();
-  FlushEvents();
+  ASSERT_TRUE(kovtest::RunItem(frame, "Solve1"));
   report->FormActivate();
   const std::string shown = edit->ExportText();
   // T_2s = 300 * 6^(0.4/1.4) = 500.553 K; T_2 = 300 + 200.553/0.82 = 544.577 K;

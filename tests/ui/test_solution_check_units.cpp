@@ -3,13 +3,16 @@
 // listed under the Subprogram's title in the Debug window.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "FrameTest.h"
 #include "app/CommandState.h"
 #include "core/RunState.h"
+#include "core/Settings.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "windows/DebugDiagnosis.h"
@@ -24,6 +27,51 @@ namespace {
 using kovtest::FlushEvents;
 
 class SolutionCheckUnits : public kovtest::FrameTest {};
+
+// A click of the mouse on the button, in a frame on the screen: the button
+// repaints itself pressed, which repaints the page below it, and the click
+// must still reach the frame's Check Units command (as F8 does).
+TEST_F(SolutionCheckUnits, MouseClickOnTheButtonRunsTheFramesCommand) {
+  frame->resize(900, 700);
+  frame->show();
+  frame->activateWindow();
+  FlushEvents();
+  Type("c = a + b\na = 2\nb = 3\n");
+  Trigger("Solve1");
+  ASSERT_EQ(frame->LastOutcome.Status, TSolveStatus::Solved);
+  TProblemRec* main = Workspace.MainProblem;
+  for (int i = 1; i <= main->Model.VariableCount; ++i) {
+    TVariableRec* v = main->Var(i);
+    if (v && (v->Name == "a" || v->Name == "c")) v->Units = "m";
+    if (v && v->Name == "b") v->Units = "s";
+  }
+  // Checked again when the page is drawn: metres and seconds are added.
+  for (TEquationRec* e = main->Model.EquationList; e; e = e->Next) e->UnitsWord2 = -9;
+  auto* solution = dynamic_cast<TSolutionForm*>(WindowInSlot(wsSolution));
+  ASSERT_NE(solution, nullptr);
+  solution->DisplaySolution();
+  solution->Canvas()->repaint();
+  FlushEvents();
+  QPushButton* button = solution->CheckUnitsButton();
+  ASSERT_TRUE(button->isVisible()) << "the page shows the unit problem and its button";
+  int framesCommand = 0;
+  QObject::connect(frame->Item("CheckUnits"), &QAction::triggered, [&framesCommand] { ++framesCommand; });
+  button->setFocus();
+  const QPointF at = QRectF(button->rect()).center();
+  QMouseEvent press(QEvent::MouseButtonPress, at, button->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(button, &press);
+  solution->Canvas()->repaint();  // the pressed look reaches the page below
+  QMouseEvent release(QEvent::MouseButtonRelease, at, button->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(button, &release);
+  FlushEvents();
+  EXPECT_EQ(framesCommand, 1);
+  auto* debug = dynamic_cast<TDebugForm*>(WindowInSlot(wsDebug));
+  ASSERT_NE(debug, nullptr);
+  EXPECT_EQ(debug->DebugMode, 2);
+  EXPECT_TRUE(debug->IsShown());
+}
 
 TEST_F(SolutionCheckUnits, ButtonListsTheProblemsOfSubprograms) {
   auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations));

@@ -62,6 +62,9 @@ class TEquationSearchTarget : public TSearchTarget {
     const int from = form_->SelStart();
     form_->Replace(findText, replaceText, options, all);
     if (form_->Text() == before) return 0;
+    // The changed equations come to the front as the active window, so that
+    // Edit > Undo (which acts on the active window) takes the replacement back.
+    BringUp();
     if (!all) return 1;
     // Replace All took every occurrence from the selection to the end.
     std::string copy = before;
@@ -72,6 +75,12 @@ class TEquationSearchTarget : public TSearchTarget {
   }
 
  private:
+  void BringUp() {
+    form_->Show();
+    if (QMdiSubWindow* sub = form_->SubWindow())
+      if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
+    form_->raise();
+  }
   QPointer<TEquationForm> form_;
 };
 

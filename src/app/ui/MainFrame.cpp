@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QMdiArea>
@@ -141,6 +142,10 @@ TKOV_D::TKOV_D(QWidget* parent) : QMainWindow(parent) {
   // before any window uses the engine.
   InstallEngineHooks();
   setObjectName(QStringLiteral("KOV_D"));
+  // The caption is the frame's own ("KOV:  " and the document): the toolkit
+  // appends an application display name to every caption that does not end
+  // with it, so there is none.
+  QGuiApplication::setApplicationDisplayName(QString());
   setWindowTitle(QStringLiteral("KOV"));
   clientArea_ = new QMdiArea(this);
   clientArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -179,7 +184,7 @@ void TKOV_D::FormCreate() {
   }
   ChooseFiles = [this](const TFileRequest& r) -> QStringList {
     if (r.Save) {
-      const QString f = QFileDialog::getSaveFileName(this, r.Title, r.StartName, r.Filter);
+      const QString f = QFileDialog::getSaveFileName(this, r.Title, r.StartName, r.Filter, &r.SelectedFilter);
       return f.isEmpty() ? QStringList() : QStringList{f};
     }
     if (r.Multiple) return QFileDialog::getOpenFileNames(this, r.Title, r.StartName, r.Filter);
@@ -751,6 +756,7 @@ void TKOV_D::Solve1Click() {
   ReleaseWindowSlot(wsIntegralTable);
   LastOutcome = RunSolveCommand(false);
   Run.AnimationRunning = false;
+  TGForm* brought = nullptr;  // the window the solution brought up
   auto* results = dynamic_cast<TSolutionForm*>(WindowInSlot(wsSolution));
   if (Workspace.SolutionAvailable) {
     if (auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations))) eq->RestartUndo();
@@ -758,10 +764,14 @@ void TKOV_D::Solve1Click() {
     if (Run.ErrorCode == 0) AutoUpdateGuesses();
     const int n = Run.ShowWindowAfterSolve;
     if (n == 0) {
-      if (VarinSolution()) ShowSolution();
+      if (VarinSolution()) {
+        ShowSolution();
+        brought = ActiveChild();
+      }
     } else if (n >= 1 && n <= 12) {
       if (n == 2 && VarinSolution()) ShowSolution();
       else ShowWindowSlot(n - 1);
+      brought = ActiveChild();
     }
   } else {
     if (results) results->setWindowTitle(FromEngineText(MessageText(514)));
@@ -769,8 +779,14 @@ void TKOV_D::Solve1Click() {
   Run.Calculating = false;
   ShowOutcome();
   if (report) {
+    // The report comes back, behind the window the Solve brought up.
     report->Show();
-    report->raise();
+    if (brought && brought != report && brought->IsShown()) {
+      if (QMdiSubWindow* sub = brought->SubWindow()) clientArea_->setActiveSubWindow(sub);
+      brought->raise();
+    } else {
+      report->raise();
+    }
   }
 }
 
@@ -838,7 +854,10 @@ QString TKOV_D::ChooseOne(const TFileRequest& request) {
 bool TKOV_D::CanClear() {
   if (Workspace.LoadingLibrary || Workspace.DocumentSaved) return true;
   const std::string question = SaveChangesQuestion(Commands.Document.DocumentFileName);
-  switch (DisplayMessage(question, 8, false)) {
+  // A question of its own: the caption "File Changed" and the question mark.
+  const int answer = Run.BatchMode ? DisplayMessage(question, 8, false)
+                                   : UI().AskQuestion(question, MessageText(512));
+  switch (answer) {
     case mrYes:
       Save1Click();
       // Only a document that was really written may be replaced: a
@@ -853,6 +872,20 @@ bool TKOV_D::CanClear() {
 
 bool TKOV_D::ReadaFile(const std::string& name) {
   Run.ErrorCode = 0;
+  if (PathTooLong(name)) {
+    // Said as it is: the system would only answer that there is no such file.
+    Run.MessageParams[1] = name.substr(0, 120) + "...";
+    Run.MessageParams[2] = std::to_string(LongestPath());
+    DisplayMessage(MessageText(msgPathTooLong), 0, true);
+    return false;
+  }
+  // The open work as a document in memory: a file that turns out to be
+  // incomplete must not take its place without the user's word.
+  const std::string openName = Commands.Document.DocumentFileName;
+  const bool openSaved = Workspace.DocumentSaved;
+  TByteWriter openWork;
+  NoteWindowLayout();
+  if (!WriteDocument("open work.KOV", false, openWork)) openWork.Data.clear();
   // A document that cannot be read leaves the workspace as it was, and with
   // it the name and the changed flag of the document it holds: a later Save
   // writes that document back where it came from.
@@ -860,6 +893,10 @@ bool TKOV_D::ReadaFile(const std::string& name) {
     setCaption();
     return false;
   }
+  if (Workspace.Document.ReadIncomplete)
+    return KeepIncompleteRead(name, openWork.Data, openName, openSaved);
+  LastOutcome = TSolveResult();
+  status_->clear();
   DeleteFileIfThere(Commands.Document.AutoSaveFileName);
   Commands.Document.AutoSaveFileName.clear();
   Commands.Document.DocumentFileName = name;
@@ -875,15 +912,52 @@ bool TKOV_D::ReadaFile(const std::string& name) {
   return ok;
 }
 
+bool TKOV_D::KeepIncompleteRead(const std::string& name, const std::vector<uint8_t>& openWork,
+                                const std::string& openName, bool openSaved) {
+  Run.MessageParams[1] = name.substr(0, 120);
+  if (DisplayMessage(MessageText(msgKeepIncompleteDocument), 6, false) == mrYes || openWork.empty()) {
+    // What was read stays, untitled and changed: a Save cannot put it in
+    // place of the file it came from, and closing asks first.
+    Commands.Document.DocumentFileName.clear();
+    Commands.Document.DocumentTitle.clear();
+    Workspace.DocumentSaved = false;
+    LastOutcome = TSolveResult();
+    status_->clear();
+    if (auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations))) eq->RestartUndo();
+    setCaption();
+    return true;
+  }
+  // The work that was open comes back as it stood, with its name and state.
+  std::error_code ec;
+  const std::filesystem::path copy =
+      std::filesystem::temp_directory_path(ec) / ("kov-open-work-" + std::to_string(::getpid()) + ".KOV");
+  const bool written = !ec && WriteWholeFile(copy.string(), openWork);
+  if (written) {
+    ReadDocument(false, copy.string());
+    std::filesystem::remove(copy, ec);
+  }
+  Commands.Document.DocumentFileName = openName;
+  Workspace.Document.FileName = openName;
+  Workspace.DocumentSaved = written && openSaved;
+  if (auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations))) eq->RestartUndo();
+  setCaption();
+  return false;
+}
+
 bool TKOV_D::OpenFileName(const std::string& name) {
   const bool ok = ReadaFile(name);
   if (ok && !(QApplication::keyboardModifiers() & Qt::ControlModifier)) {
     Run.ErrorCode = 0;
+    // The solution the document kept (its window was re-opened with it)
+    // stays available when the check compile keeps the equations' values.
+    const bool solution = Workspace.SolutionAvailable;
     Compilation.CompileOnly = true;
     CheckEquations(true);
+    Workspace.SolutionAvailable = solution && Workspace.Compiled;
     Compilation.CompileOnly = false;
     Run.Calculating = false;
-    Workspace.DocumentSaved = true;
+    // A document read only in part stays changed.
+    Workspace.DocumentSaved = !Workspace.Document.ReadIncomplete;
   }
   if (auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations))) eq->RestartUndo();
   return ok;
@@ -902,7 +976,9 @@ void TKOV_D::New1Click() {
   if (auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations))) eq->Memo()->setFocus();
   Workspace.DocumentSaved = true;
   Commands.Document.ApplicationTitle = "KOV (New)";
-  QApplication::setApplicationDisplayName(QString());
+  // The status line spoke of the document that went.
+  LastOutcome = TSolveResult();
+  status_->clear();
   setCaption();
 }
 
@@ -998,12 +1074,16 @@ void TKOV_D::SaveAs1Click() {
   r.Save = true;
   r.Filter = "KOV file (*.KOV *.kov);;Library file (*.LIB *.lib);;Export file (*.XPT *.xpt);;"
              "Text files (*.TXT *.txt);;Compressed KOV file (*.KOZ *.koz)";
+  const QStringList types = r.Filter.split(QStringLiteral(";;"));
+  r.SelectedFilter = types.value(SaveAsTypeOf(Commands.Document.DocumentFileName) - 1);
   r.StartName = FromName(Commands.Document.DocumentFileName);
   const QString chosen = ChooseOne(r);
   if (chosen.isEmpty()) return;
-  const std::string name = ToName(chosen);
+  // A name typed without an extension is saved as the chosen type.
+  const int type = types.indexOf(r.SelectedFilter) + 1;
+  const std::string name = WithTypeExtension(ToName(chosen), type >= 1 ? type : 1);
   Commands.Document.DocumentFileName = name;
-  AddSearchDirectory(ToName(QFileInfo(chosen).absolutePath()) + "/");
+  AddSearchDirectory(ToName(QFileInfo(FromName(name)).absolutePath()) + "/");
   Commands.Document.ApplicationTitle = DocumentTitleOf(name, 255);
   SaveTo(name, false, false);
   setCaption();

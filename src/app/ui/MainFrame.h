@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -38,6 +39,9 @@ struct TFileRequest {
   QString StartName;       // file name or folder to start in
   bool Save = false;       // a save dialog (asks before overwriting)
   bool Multiple = false;   // several files may be chosen
+  // The file type (one entry of Filter) the dialog starts with; the chooser
+  // puts the type the user ended with here.
+  mutable QString SelectedFilter;
 };
 
 class TKOV_D : public QMainWindow {
@@ -179,6 +183,8 @@ class TKOV_D : public QMainWindow {
   void CloseSolution();
   void ShowWindowSlot(int slot);
   bool SaveTo(const std::string& name, bool older, bool purge);
+  bool KeepIncompleteRead(const std::string& name, const std::vector<uint8_t>& openWork,
+                          const std::string& openName, bool openSaved);
   void NoteNewNameInRecentFiles(const std::string& name);
 
   QMdiArea* clientArea_ = nullptr;

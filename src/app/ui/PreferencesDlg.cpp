@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -116,6 +117,11 @@ TPreferencesDlg::TPreferencesDlg(int page, QWidget* parent) : TDlgForm(parent) {
   pages_ = new QTabWidget(this);
   pages_->setObjectName(QStringLiteral("Notebook"));
   pages_->setTabPosition(QTabWidget::South);
+  // All ten tabs stand side by side with their whole captions: the dialog is
+  // made as wide as they need instead of scrolling or cutting them.
+  pages_->tabBar()->setUsesScrollButtons(false);
+  pages_->tabBar()->setElideMode(Qt::ElideNone);
+  pages_->tabBar()->setExpanding(false);
   outer->addWidget(pages_, 1);
   auto* buttons = new QVBoxLayout;
   loadBtn_ = new QPushButton(QStringLiteral("Load"), this);

@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QMessageBox>
 #include <QScreen>
@@ -13,6 +15,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -75,8 +78,38 @@ namespace {
 
 }  // namespace
 
+QIcon ProgramIcon() {
+  static QIcon icon;
+  if (!icon.isNull()) return icon;
+  // A blue tile with a white "=" over a "K": the equation solver's mark.
+  for (const int size : {16, 24, 32, 48, 64}) {
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal r = size / 6.0;
+    QPainterPath tile;
+    tile.addRoundedRect(QRectF(0.5, 0.5, size - 1.0, size - 1.0), r, r);
+    p.fillPath(tile, QColor(0x1F, 0x4E, 0x9A));
+    p.setPen(QPen(Qt::white, std::max(1.5, size / 10.0), Qt::SolidLine, Qt::RoundCap));
+    const qreal a = size * 0.28, b = size * 0.72;
+    // "K": a stem and two arms.
+    p.drawLine(QPointF(a, a), QPointF(a, b));
+    p.drawLine(QPointF(a, size * 0.5), QPointF(size * 0.52, a));
+    p.drawLine(QPointF(a, size * 0.5), QPointF(size * 0.52, b));
+    // "=": two bars to the right.
+    p.drawLine(QPointF(size * 0.6, size * 0.42), QPointF(b + size * 0.04, size * 0.42));
+    p.drawLine(QPointF(size * 0.6, size * 0.58), QPointF(b + size * 0.04, size * 0.58));
+    p.end();
+    icon.addPixmap(pm);
+  }
+  return icon;
+}
+
 TKOV_D* StartProgram(const TProgramStart& start) {
   Run.DistributableMode = false;
+  // Every window of the program shows its icon, never the toolkit's.
+  QApplication::setWindowIcon(ProgramIcon());
   ClearWindowTable();
   if (!start.DataDir.empty()) Program.ProgramDir = start.DataDir;
   auto* frame = new TKOV_D;
@@ -169,7 +202,8 @@ TKOV_D* StartProgram(const TProgramStart& start) {
     if (!Workspace.Compiled) CheckEquations(false);
     Compilation.CompileOnly = false;
     Run.Calculating = false;
-    Workspace.DocumentSaved = true;
+    // A document read only in part stays changed.
+    Workspace.DocumentSaved = !Workspace.Document.ReadIncomplete;
   }
   equations->RestartUndo();
   frame->setCaption();
@@ -219,7 +253,8 @@ int RunProgram(int argc, char** argv) {
     return 0;
   }
   Commands.Document.InstanceName = instance;
-  QApplication::setApplicationDisplayName(QString::fromStdString(instance));
+  // No application display name: the toolkit would append it to every
+  // caption ("KOV:   — KOV"); the frame's caption says what it has to.
 
   TKOV_D* frame = StartProgram(start);
   ui.Owner = frame;

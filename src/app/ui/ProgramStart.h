@@ -2,6 +2,8 @@
 // and the start document, ready for the event loop.
 #pragma once
 
+#include <QIcon>
+
 #include <string>
 #include <vector>
 
@@ -27,6 +29,10 @@ struct TProgramStart {
 // solution windows, restores the frame's placement, shows the splash while
 // the user libraries load, and opens and checks the start document.
 TKOV_D* StartProgram(const TProgramStart& start);
+
+// The program's own icon: the frame, its child windows and its dialogs show
+// it in their title bars (drawn here, so that no image file is needed).
+QIcon ProgramIcon();
 
 // The whole program: start-up, instance numbering, the event loop. Returns
 // the process's exit code.

@@ -1,6 +1,7 @@
 #include "core/ui/FindReplace.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -137,26 +138,29 @@ TSearchControls BuildSearchForm(QDialog* d, QLineEdit** replaceWith) {
   TSearchControls s{};
   auto* outer = new QHBoxLayout(d);
   s.fields = new QVBoxLayout;
-  auto* findRow = new QHBoxLayout;
+  // The text fields share one grid: both start at the same column, after
+  // the longer of the two labels.
+  auto* texts = new QGridLayout;
   auto* findLabel = new QLabel(QStringLiteral("Fi&nd what:"), d);
   s.findWhat = new QLineEdit(d);
   s.findWhat->setObjectName(QStringLiteral("FindWhat"));
   s.findWhat->setMaxLength(255);
+  s.findWhat->setMinimumWidth(180);
   findLabel->setBuddy(s.findWhat);
-  findRow->addWidget(findLabel);
-  findRow->addWidget(s.findWhat);
-  s.fields->addLayout(findRow);
+  texts->addWidget(findLabel, 0, 0);
+  texts->addWidget(s.findWhat, 0, 1);
   if (replaceWith) {
-    auto* row = new QHBoxLayout;
     auto* label = new QLabel(QStringLiteral("Re&place with:"), d);
     *replaceWith = new QLineEdit(d);
     (*replaceWith)->setObjectName(QStringLiteral("ReplaceWith"));
     (*replaceWith)->setMaxLength(255);
+    (*replaceWith)->setMinimumWidth(180);
     label->setBuddy(*replaceWith);
-    row->addWidget(label);
-    row->addWidget(*replaceWith);
-    s.fields->addLayout(row);
+    texts->addWidget(label, 1, 0);
+    texts->addWidget(*replaceWith, 1, 1);
   }
+  texts->setColumnStretch(1, 1);
+  s.fields->addLayout(texts);
   auto* optionsRow = new QHBoxLayout;
   auto* checks = new QVBoxLayout;
   s.wholeWord = new QCheckBox(QStringLiteral("Match &whole word only"), d);

@@ -1,5 +1,6 @@
 #include "windows/ui/SolutionForm.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -9,6 +10,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -639,7 +641,9 @@ void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
     }
   }
   bool first = true;
-  if (!printing_) chkUnits_->hide();
+  // The button is shown or hidden only when that changes: hiding it while
+  // it repaints under a pressed mouse button would swallow the click.
+  bool buttonPlaced = false;
   for (const TSolutionText& t : page_.Bottom) {
     pass.Advance(first ? 2 : 1);
     first = false;
@@ -647,11 +651,15 @@ void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
     pass.Widen(w + left * cw);
     if (page_.ShowCheckUnitsButton && t.Style == 2 && unitCheckLine_ < 0 && !printing_) {
       unitCheckLine_ = pass.Line();
-      chkUnits_->move(left * cw + w + page_.CheckUnitsOffset, pass.Top(pass.Line()) - (chkUnits_->height() - pass.LineH()) / 2);
-      chkUnits_->show();
+      const QPoint at(left * cw + w + page_.CheckUnitsOffset,
+                      pass.Top(pass.Line()) - (chkUnits_->height() - pass.LineH()) / 2);
+      if (chkUnits_->pos() != at) chkUnits_->move(at);
+      if (chkUnits_->isHidden()) chkUnits_->show();
+      buttonPlaced = true;
       pass.Widen(chkUnits_->geometry().right() + 5);
     }
   }
+  if (!printing_ && !buttonPlaced && !chkUnits_->isHidden()) chkUnits_->hide();
   PrintLine = pass.Line();
   const int height = std::max(0, (pass.Line() + 2) * pass.LineH() + pass.LineH() / 2 + pass.TopMargin());
   // Wide enough for what was drawn: a row that fits the window needs no
@@ -876,9 +884,16 @@ void TSolutionForm::TabControlChange(int index) {
 }
 
 void TSolutionForm::ChkUnitsButtonClick() {
-  // The main frame's Check Units command: the unit problems of the routines,
-  // the Subprograms and the main program listed in the Debug window.
-  if (PrepareCheckUnits()) Services().ShowDebugWindow(2, Workspace.MainProblem);
+  // The main frame's Check Units command (as F8 runs it): the unit problems
+  // of the routines, the Subprograms and the main program listed in the
+  // Debug window. Without a frame the same check runs here.
+  QMdiArea* area = FrameClientArea();
+  QAction* command = area ? area->window()->findChild<QAction*>(QStringLiteral("CheckUnits")) : nullptr;
+  if (command) {
+    command->trigger();
+  } else if (PrepareCheckUnits()) {
+    Services().ShowDebugWindow(2, Workspace.MainProblem);
+  }
   ClearUnitsCheck();
   RebuildPage();
 }
