@@ -191,8 +191,11 @@ TEST_F(DialogCommandsTest, ReplaceDialogFieldsAreAligned) {
     EXPECT_GE(label->width(), label->sizeHint().width());
     EXPECT_LE(label->geometry().right(), r.FindWhat->x());
   }
-  for (QWidget* w : r.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-    if (w->isVisible()) EXPECT_TRUE(r.rect().contains(w->geometry())) << w->objectName().toStdString();
+  for (QWidget* w : r.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (w->isVisible()) {
+      EXPECT_TRUE(r.rect().contains(w->geometry())) << w->objectName().toStdString();
+    }
+  }
   r.hide();
 }
 
