@@ -409,6 +409,9 @@ namespace kov {
   X(msgTooManyArrayValues, 752)                                        \
   X(msgArrayValuesNeedBraces, 753)                                     \
   X(msgReadOperationsAborted, 801)                                     \
+  X(msgVarInfoLineWithoutTab, 950)                                     \
+  X(msgVarInfoBadNumber, 951)                                          \
+  X(msgVarInfoBadDigit, 952)                                           \
   X(msgReportCaretPosition, 65260)                                     \
   /* end of KOV_MESSAGE_NUMBERS */
 

@@ -20,35 +20,9 @@
 
 using namespace kov;
 
-namespace {
-
-struct TToolRun {
-  int exitCode = -1;
-  std::string out, err;
-};
-
-std::string ReadAll(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// Runs Command (a shell command line) with its output in Folder; a time limit
-// keeps a run that would read without end from holding the tests up.
-TToolRun RunCommand(const std::string& command, const kovtest::TTempFolder& folder) {
-  const std::string out = folder.Dir() + "run.out", err = folder.Dir() + "run.err";
-  const int rc = std::system(("timeout 60 " + command + " > " + out + " 2> " + err).c_str());
-  TToolRun r;
-  if (WIFEXITED(rc)) r.exitCode = WEXITSTATUS(rc);
-  r.out = ReadAll(out);
-  r.err = ReadAll(err);
-  return r;
-}
-
-TToolRun RunKovsolve(const std::string& args, const kovtest::TTempFolder& folder) {
-  return RunCommand(std::string(KOVSOLVE_PATH) + " " + args, folder);
-}
-
-}  // namespace
+using kovtest::RunCommand;
+using kovtest::RunKovsolve;
+using kovtest::TToolRun;
 
 TEST(InputFilesE2E, KovsolveReadsOnlyARegularFileOfALimitedSize) {
   const kovtest::TTempFolder folder("input_kinds");
