@@ -38,8 +38,8 @@ class TUserInterface {
   virtual void SetClipboardText(const std::string& text) { clipboard_ = text; }
   // Appends one line to the run log.
   virtual void AppendRunLog(const std::string& line) = 0;
-  // Appends a line that concerns a statement of the equations text; the
-  // log keeps the text only unless it can show the place.
+  // Appends a line that concerns a statement of the equations text; a log
+  // that cannot show the place keeps the line alone.
   virtual void AppendRunLogAt(const std::string& line, const TRunLogPlace& place) {
     AppendRunLog(line);
   }

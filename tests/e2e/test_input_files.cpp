@@ -110,7 +110,8 @@ TEST(InputFilesE2E, AnIncludedFileHasItsExtensionWithOrWithoutAFolder) {
     std::ofstream(dir + "full.txt") << "$INCLUDE " << dir << file << "\ny = 2\n";
     const TToolRun bare = RunKovsolve(dir + "bare.txt", folder);
     const TToolRun full = RunKovsolve(dir + "full.txt", folder);
-    EXPECT_EQ(bare.err, full.err);
+    // The same message; the statement named after it is each text's own.
+    EXPECT_EQ(bare.err.substr(0, bare.err.find('\n')), full.err.substr(0, full.err.find('\n')));
     if (ext == "var") {
       // Read as variable information: its line has no TAB, so it sets
       // nothing and the equations are solved.
