@@ -57,15 +57,16 @@ std::string PlaceLine(const TRunLogPlace& place, std::string* statement = nullpt
   return "Line " + std::to_string(place.Line) + ": " + oneLine + "\n";
 }
 
-// True when the run-log line Logged is the message Text (the message
-// routine puts its kind before it).
+// A run-log line without the kind that the message routine puts before it.
+std::string WithoutLabel(const std::string& logged) {
+  for (const char* label : {"Error: ", "Warning: ", "Information: "})
+    if (logged.rfind(label, 0) == 0) return logged.substr(std::char_traits<char>::length(label));
+  return logged;
+}
+
+// True when the run-log line Logged is the message Text.
 bool IsLoggedMessage(const std::string& logged, const std::string& text) {
-  if (logged == text) return true;
-  for (const char* label : {"Error: ", "Warning: ", "Information: "}) {
-    const std::string labelled = std::string(label) + text;
-    if (logged == labelled) return true;
-  }
-  return false;
+  return logged == text || WithoutLabel(logged) == text;
 }
 
 // The messages of the run log that the result does not carry already.
@@ -91,10 +92,11 @@ void ReportRunLog(TBatchResult& result, const std::string& failure, const std::s
       }
       continue;
     }
-    if (!shown.empty() && IsLoggedMessage(log[i], shown)) continue;
+    // The note of the output (the counts of a Check, which the message
+    // offered with the Debug window) stands there already.
+    if (!shown.empty() && WithoutLabel(log[i]).rfind(shown, 0) == 0) continue;
     // The lines of a statement's error carry no kind of their own.
-    const bool labelled = log[i].rfind("Error: ", 0) == 0 || log[i].rfind("Warning: ", 0) == 0 ||
-                          log[i].rfind("Information: ", 0) == 0;
+    const bool labelled = WithoutLabel(log[i]).size() != log[i].size();
     result.MessageOutput += (labelled ? "" : "Error: ") + log[i] + "\n" + PlaceLine(place);
   }
 }

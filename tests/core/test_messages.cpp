@@ -46,7 +46,9 @@ class TRecordingUI : public THeadlessInterface {
 const std::vector<std::pair<int, int>> kRuns = {
     {1, 267},   {301, 453}, {456, 479}, {481, 488}, {491, 499}, {501, 567}, {578, 579},
     {581, 584}, {591, 599}, {601, 659}, {661, 666}, {668, 669}, {671, 694}, {701, 703},
-    {711, 713}, {721, 725}, {731, 734}, {741, 741}, {748, 749}, {751, 753}, {801, 804}};
+    {711, 713}, {721, 725}, {731, 734}, {741, 741}, {748, 749}, {751, 753}, {801, 804},
+    // The headless solver's own: a variable-information file it cannot use.
+    {950, 952}};
 
 class MessagesTest : public ::testing::Test {
  protected:
@@ -124,7 +126,7 @@ TEST_F(MessagesTest, ShippedCatalogueCoversEveryRunWithinTheLimits) {
   std::set<int> inRuns;
   for (auto [a, b] : kRuns)
     for (int n = a; n <= b; ++n) inRuns.insert(n);
-  ASSERT_EQ(inRuns.size(), 659u);
+  ASSERT_EQ(inRuns.size(), 662u);
   for (int n = 1; n <= 1100; ++n) {
     bool expected = inRuns.count(n) != 0;
     if (n >= 1001 && n <= 1051) continue;  // argument templates: present or not

@@ -80,6 +80,23 @@ TEST(BatchMessagesE2E, MessagesOfASolvedRunReachStandardError) {
     EXPECT_EQ(out, plain.out) << r.err;
     EXPECT_TRUE(Holds(r.err, c.says)) << r.err;
   }
+  // A note that stands on stdout is not said again on stderr.
+  struct TNote {
+    const char* why;
+    std::string args, text, out;
+  } notes[] = {
+      {"the counts of a Module without outputs", "--check",
+       "MODULE m(a : b)\n  b = a + c\nEND\nCALL m(1 : z)\n",
+       "There is one equation and 2 variables.  Module m is missing one or more equations"},
+      {"a text with nothing to solve", "", "{only a comment}\n", "There is nothing to solve"},
+  };
+  for (const TNote& n : notes) {
+    SCOPED_TRACE(n.why);
+    const TToolRun r = RunKovsolve(n.args + " " + WriteFile(folder, "note.txt", n.text), folder);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out.rfind(n.out, 0), 0u) << r.out;
+    EXPECT_EQ(r.err, "");
+  }
 }
 
 TEST(BatchMessagesE2E, AnErrorNamesTheLineAndTextOfItsEquation) {
