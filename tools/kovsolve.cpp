@@ -15,6 +15,11 @@
 // does not scan those folders by itself).
 // A document file (".KOV", or ".KOZ" compressed) is read as the program opens
 // it, with its guesses, limits, units and settings, and then solved.
+// --varinfo FILE.VAR (repeatable) applies a variable-information file (as the
+// Variable Information dialog saves it) before the solve: guesses, limits,
+// formats and units, as if the text began by including it.
+// Every message of the run goes to stderr, also after a solution; a message
+// that concerns an equation is followed by "Line L: " and the equation.
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
@@ -39,10 +44,11 @@ namespace {
 // editor's positions are 32-bit.
 constexpr size_t MaxTextBytes = 64u * 1024u * 1024u;
 
-// Reads the equations text of File into Bytes. Only a regular file is read
-// (a folder cannot be, and a device or a pipe may never end), and only up to
+// Reads the text of File into Bytes. Only a regular file is read (a folder
+// cannot be, and a device or a pipe may never end), and only up to
 // MaxTextBytes; otherwise Problem says why, in words that follow the name.
-bool ReadEquationsFile(const char* file, std::string& bytes, std::string& problem) {
+// What names the kind of file that was expected ("the equations text file").
+bool ReadTextFile(const char* file, const char* what, std::string& bytes, std::string& problem) {
   namespace fs = std::filesystem;
   std::error_code ec;
   if (!fs::exists(fs::path(file), ec)) {
@@ -52,7 +58,7 @@ bool ReadEquationsFile(const char* file, std::string& bytes, std::string& proble
   const std::string kind = kov::NonRegularFileKind(file);
   if (!kind.empty()) {
     problem = "is " + (kind.rfind("not ", 0) == 0 ? kind : kind + ", not a regular file") +
-              ": give the equations text file";
+              ": give " + what;
     return false;
   }
   const std::uintmax_t size = fs::file_size(fs::path(file), ec);
@@ -82,9 +88,10 @@ bool ReadEquationsFile(const char* file, std::string& bytes, std::string& proble
 int main(int argc, char** argv) {
   bool check = false;
   const char* file = nullptr;
-  std::vector<std::string> libraries, libraryFolders;
+  std::vector<std::string> libraries, libraryFolders, varInfoFiles;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--check") == 0) check = true;
+    else if (std::strcmp(argv[i], "--varinfo") == 0 && i + 1 < argc) varInfoFiles.push_back(argv[++i]);
     else if (std::strcmp(argv[i], "--library") == 0 && i + 1 < argc) libraries.push_back(argv[++i]);
     else if (std::strcmp(argv[i], "--userlib") == 0 && i + 1 < argc)
       libraryFolders.push_back(argv[++i]);
@@ -93,15 +100,24 @@ int main(int argc, char** argv) {
   }
   if (!file) {
     std::fprintf(stderr,
-                 "usage: kovsolve [--check] [--library LIB]... [--userlib FOLDER]... FILE\n");
+                 "usage: kovsolve [--check] [--library LIB]... [--userlib FOLDER]... "
+                 "[--varinfo FILE.VAR]... FILE\n");
     return 2;
   }
   const std::string extension = kov::DocumentExtension(file);
   const bool document = extension == ".KOV" || extension == ".KOZ";
   std::string bytes, problem;
-  if (!document && !ReadEquationsFile(file, bytes, problem)) {
+  if (!document && !ReadTextFile(file, "the equations text file", bytes, problem)) {
     std::fprintf(stderr, "kovsolve: %s %s\n", file, problem.c_str());
     return 2;
+  }
+  std::vector<std::string> varInfoTexts(varInfoFiles.size());
+  for (size_t i = 0; i < varInfoFiles.size(); ++i) {
+    const char* name = varInfoFiles[i].c_str();
+    if (!ReadTextFile(name, "the variable information file", varInfoTexts[i], problem)) {
+      std::fprintf(stderr, "kovsolve: %s %s\n", name, problem.c_str());
+      return 2;
+    }
   }
   // What start-up reports (a missing or damaged data file) goes to stderr:
   // the run log of the solve below starts empty and would lose it.
@@ -142,14 +158,25 @@ int main(int argc, char** argv) {
       kov::StopBatchEngine();
       return 1;
     }
-    r = kov::SolveLoadedWorkspace(check);
   } else {
-    r = kov::SolveEquationsText(bytes, check);
+    kov::LoadEquationsText(bytes);
   }
+  // The variable information holds for this solve, file after file; a file
+  // that is not one stops the run before anything is solved.
+  for (size_t i = 0; i < varInfoFiles.size(); ++i) {
+    if (!kov::ApplyVarInfoBytes(kov::Utf8ToText(varInfoFiles[i]), varInfoTexts[i], problem)) {
+      std::fprintf(stderr, "kovsolve: %s\n", kov::TextToUtf8(problem).c_str());
+      kov::StopBatchEngine();
+      return 2;
+    }
+  }
+  r = kov::SolveLoadedWorkspace(check);
   // Texts for people are written as UTF-8.
   const std::string out = kov::TextToUtf8(r.Output), err = kov::TextToUtf8(r.ErrorOutput);
   const std::string warnings = kov::TextToUtf8(r.WarningOutput);
+  const std::string messages = kov::TextToUtf8(r.MessageOutput);
   std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fwrite(messages.data(), 1, messages.size(), stderr);
   std::fwrite(warnings.data(), 1, warnings.size(), stderr);
   std::fwrite(err.data(), 1, err.size(), stderr);
   kov::StopBatchEngine();

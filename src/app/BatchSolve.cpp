@@ -7,12 +7,14 @@
 #include "app/CommandState.h"
 #include "app/DocumentEquations.h"
 #include "compiler/Compile.h"
+#include "compiler/VarInfoReader.h"
 #include "app/SolveCommand.h"
 #include "core/Globals.h"
 #include "app/StartUp.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "app/Workspace.h"
 #include "core/TextUtil.h"
@@ -29,6 +31,75 @@ namespace {
 std::string WithSlash(std::string dir) {
   if (!dir.empty() && dir.back() != '/') dir += '/';
   return dir;
+}
+
+// "Line L: statement" for a run-log line that concerns a statement (the
+// statement as the equations window selects it, its line breaks and tabs
+// as single blanks); empty for one that concerns none.
+std::string PlaceLine(const TRunLogPlace& place, std::string* statement = nullptr) {
+  if (place.Line <= 0) return std::string();
+  const TEquationEditor& editor = EquationEditor();
+  const std::string& text = editor.Text();
+  std::string selected;
+  if (place.Start >= 0 && place.Start < place.End &&
+      static_cast<size_t>(place.End) <= text.size())
+    selected = text.substr(static_cast<size_t>(place.Start),
+                           static_cast<size_t>(place.End - place.Start));
+  else if (place.Line <= editor.LineCount())
+    selected = editor.GetLine(place.Line - 1);
+  std::string oneLine;
+  for (char c : selected) {
+    const bool blank = c == '\r' || c == '\n' || c == '\t' || c == ' ';
+    if (!blank) oneLine += c;
+    else if (!oneLine.empty() && oneLine.back() != ' ') oneLine += ' ';
+  }
+  oneLine = TrimText(oneLine);
+  if (statement) *statement = oneLine;
+  return "Line " + std::to_string(place.Line) + ": " + oneLine + "\n";
+}
+
+// A run-log line without the kind that the message routine puts before it.
+std::string WithoutLabel(const std::string& logged) {
+  for (const char* label : {"Error: ", "Warning: ", "Information: "})
+    if (logged.rfind(label, 0) == 0) return logged.substr(std::char_traits<char>::length(label));
+  return logged;
+}
+
+// True when the run-log line Logged is the message Text.
+bool IsLoggedMessage(const std::string& logged, const std::string& text) {
+  return logged == text || WithoutLabel(logged) == text;
+}
+
+// The messages of the run log that the result does not carry already.
+// Failure is the failure's message text (the result reports it with its
+// number and place), Shown the note printed as the output.
+void ReportRunLog(TBatchResult& result, const std::string& failure, const std::string& shown) {
+  const THeadlessInterface& ui = HeadlessUI();
+  const std::vector<std::string>& log = ui.RunLog;
+  size_t failureAt = log.size();
+  if (!failure.empty())
+    for (size_t i = log.size(); i-- > 0;)
+      if (IsLoggedMessage(log[i], failure)) {
+        failureAt = i;
+        break;
+      }
+  for (size_t i = 0; i < log.size(); ++i) {
+    const TRunLogPlace place = i < ui.RunLogPlaces.size() ? ui.RunLogPlaces[i] : TRunLogPlace();
+    if (i == failureAt) {
+      const std::string line = PlaceLine(place, &result.ErrorStatement);
+      if (!line.empty()) {
+        result.ErrorLine = place.Line;
+        result.ErrorOutput += line;
+      }
+      continue;
+    }
+    // The note of the output (the counts of a Check, which the message
+    // offered with the Debug window) stands there already.
+    if (!shown.empty() && WithoutLabel(log[i]).rfind(shown, 0) == 0) continue;
+    // The lines of a statement's error carry no kind of their own.
+    const bool labelled = WithoutLabel(log[i]).size() != log[i].size();
+    result.MessageOutput += (labelled ? "" : "Error: ") + log[i] + "\n" + PlaceLine(place);
+  }
 }
 }  // namespace
 
@@ -86,7 +157,7 @@ std::string BatchValueText(long double value) {
   return buf;
 }
 
-TBatchResult SolveEquationsText(const std::string& fileBytes, bool checkOnly) {
+void LoadEquationsText(const std::string& fileBytes) {
   if (!Commands.BatchStarted) StartBatchEngine(FindDataFolder(""));
   Run.BatchMode = true;
   ResetWorkspace();
@@ -96,13 +167,53 @@ TBatchResult SolveEquationsText(const std::string& fileBytes, bool checkOnly) {
   Settings.FileDecimalSeparator = Settings.DecimalSeparator;
   PutEquationsText(Utf8ToText(fileBytes), false, false);
   Settings.FileDecimalSeparator = Settings.DecimalSeparator;
+}
+
+TBatchResult SolveEquationsText(const std::string& fileBytes, bool checkOnly) {
+  LoadEquationsText(fileBytes);
   return SolveLoadedWorkspace(checkOnly);
+}
+
+bool ApplyVarInfoBytes(const std::string& fileName, const std::string& fileBytes,
+                       std::string& problem) {
+  problem.clear();
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  const std::string text = Utf8ToText(fileBytes);
+  const TVarInfoReadResult r = ApplyVarInfoText(text, true, false, std::string(), true);
+  int message = 0;
+  switch (r.End) {
+    case TVarInfoReadEnd::Complete:
+    case TVarInfoReadEnd::NotFound:
+    case TVarInfoReadEnd::Declined:
+      break;
+    case TVarInfoReadEnd::NoTab: {
+      // The dialog stops quietly at an empty line; a batch run has nobody to
+      // see that the lines after it were left out. Empty lines at the end
+      // leave nothing out.
+      const std::vector<std::string> lines = SplitTextLines(text);
+      for (size_t i = static_cast<size_t>(r.LastLine) - 1; i < lines.size(); ++i)
+        if (!TrimText(lines[i]).empty()) message = msgVarInfoLineWithoutTab;
+      break;
+    }
+    case TVarInfoReadEnd::BadNumber:
+      message = msgVarInfoBadNumber;
+      break;
+    case TVarInfoReadEnd::BadDigit:
+      message = msgVarInfoBadDigit;
+      break;
+  }
+  if (message == 0) return true;
+  SetMessageParam(1, std::to_string(r.LastLine));
+  SetMessageParam(2, fileName);
+  problem = MessageText(message);
+  return false;
 }
 
 TBatchResult SolveLoadedWorkspace(bool checkOnly) {
   TBatchResult result;
   Run.BatchMode = true;
   HeadlessUI().RunLog.clear();
+  HeadlessUI().RunLogPlaces.clear();
   HeadlessUI().Shown.clear();
   result.Outcome = RunSolveCommand(checkOnly);
   const TSolveResult& outcome = result.Outcome;
@@ -142,6 +253,11 @@ TBatchResult SolveLoadedWorkspace(bool checkOnly) {
                            outcome.MessageText + "\n";
       break;
   }
+  ReportRunLog(result,
+               result.MessageNumber == 0 ? std::string()
+               : outcome.AfterSolveError > 0 ? outcome.AfterSolveMessage
+                                             : outcome.MessageText,
+               outcome.CountsText);
   // The warnings the Solve command offers to show after the calculation.
   if (Warnings.WarningsPending && Warnings.DisplayWarnings)
     for (const std::string& line : Warnings.WarningLines)

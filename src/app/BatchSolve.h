@@ -13,9 +13,19 @@ namespace kov {
 struct TBatchResult {
   int ExitCode = 0;          // 0 solved (or checked), 1 failed
   std::string Output;        // NAME=VALUE lines, or the statistics line
-  std::string ErrorOutput;   // "Error N: text" on failure
+  // "Error N: text" on failure, followed by "Line L: statement" when the
+  // failure concerns a statement of the equations text.
+  std::string ErrorOutput;
   std::string WarningOutput; // "Warning: text" per warning the command offers
+  // Every other message of the run, in order, one line each as the run log
+  // holds it ("Error: text", "Warning: text", "Information: text"), each
+  // followed by its "Line L: statement" line when it concerns one.
+  std::string MessageOutput;
   int MessageNumber = 0;     // N of the failure, 0 on success
+  // The line of the equations text and the statement (on one line) that the
+  // failure concerns; 0 and empty when it concerns none.
+  int ErrorLine = 0;
+  std::string ErrorStatement;
   TSolveResult Outcome;      // what the command came to, as the output is built from
 };
 
@@ -25,8 +35,21 @@ std::string FindDataFolder(const std::string& exe);
 // Start-up of the engine for batch work (once; later calls only reset to
 // factory settings): data folder, message catalogue, tables, factory settings.
 void StartBatchEngine(const std::string& dataFolder);
-// Compiles and solves (or, with CheckOnly, checks) the text of a file.
+// Compiles and solves (or, with CheckOnly, checks) the text of a file:
+// LoadEquationsText and SolveLoadedWorkspace.
 TBatchResult SolveEquationsText(const std::string& fileBytes, bool checkOnly);
+// Puts the text of a file into a fresh workspace, ready to be solved.
+void LoadEquationsText(const std::string& fileBytes);
+// Applies a variable-information file (".VAR", as the Variable Information
+// dialog saves it) to the main program of the loaded workspace, as if its
+// equations began by including the file: the guesses, limits, formats and
+// units it gives hold for the solve that follows, also for variables that
+// no equation has named yet. FileName only names the file in a message.
+// False, with the catalogue message in Problem, when a line is not what the
+// file holds (the lines before it stay applied); trailing empty lines are
+// no fault.
+bool ApplyVarInfoBytes(const std::string& fileName, const std::string& fileBytes,
+                       std::string& problem);
 // Solves (or only compiles) what the workspace holds now, as a document read
 // by ReadDocument left it: its equations text, guesses, limits and settings.
 TBatchResult SolveLoadedWorkspace(bool checkOnly);

@@ -419,6 +419,9 @@ namespace kov {
   X(msgKeptSectionsLeftOut, 920)                                       \
   X(msgKeepIncompleteDocument, 930)                                    \
   X(msgPathTooLong, 931)                                               \
+  X(msgVarInfoLineWithoutTab, 950)                                     \
+  X(msgVarInfoBadNumber, 951)                                          \
+  X(msgVarInfoBadDigit, 952)                                           \
   X(msgReportCaretPosition, 65260)                                     \
   /* end of KOV_MESSAGE_NUMBERS */
 

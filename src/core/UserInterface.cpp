@@ -21,8 +21,15 @@ int THeadlessInterface::ShowMessageBox(const std::string& text, int kind, int, b
 }
 
 void THeadlessInterface::AppendRunLog(const std::string& line) {
+  RunLogPlaces.resize(RunLog.size());
   RunLog.push_back(line);
+  RunLogPlaces.emplace_back();
   if (EchoToStderr) std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+void THeadlessInterface::AppendRunLogAt(const std::string& line, const TRunLogPlace& place) {
+  AppendRunLog(line);
+  RunLogPlaces.back() = place;
 }
 
 namespace {

@@ -12,6 +12,13 @@ namespace kov {
 // Modal results, as the message routine returns them.
 enum TModalResult : int { mrNone = 0, mrOK = 1, mrCancel = 2, mrYes = 6, mrNo = 7, mrAll = 8 };
 
+// The statement of the equations text that a run-log line concerns, as the
+// equations window selects it: its 1-based line and its character range
+// (Start included, End excluded). Line 0: the line concerns no statement.
+struct TRunLogPlace {
+  int32_t Line = 0, Start = 0, End = 0;
+};
+
 class TUserInterface {
  public:
   virtual ~TUserInterface() = default;
@@ -40,6 +47,11 @@ class TUserInterface {
   virtual void SetClipboardText(const std::string& text) { clipboard_ = text; }
   // Appends one line to the run log.
   virtual void AppendRunLog(const std::string& line) = 0;
+  // Appends a line that concerns a statement of the equations text; a log
+  // that cannot show the place keeps the line alone.
+  virtual void AppendRunLogAt(const std::string& line, const TRunLogPlace& place) {
+    AppendRunLog(line);
+  }
   // The progress window of a calculation that repeats a solve (Solve Table):
   // opened with its caption (shown only when Visible), told what runs now
   // (redrawn at once), closed at the end. Closing a closed one does nothing.
@@ -58,8 +70,12 @@ class THeadlessInterface : public TUserInterface {
   int ShowMessageBox(const std::string& text, int kind, int helpContext,
                      bool offerTraceback) override;
   void AppendRunLog(const std::string& line) override;
+  void AppendRunLogAt(const std::string& line, const TRunLogPlace& place) override;
 
   std::vector<std::string> RunLog;     // every run-log line, in order
+  // The place of each line of RunLog (Line 0: none), index for index; a
+  // line appended after RunLog was cleared on its own puts it in step again.
+  std::vector<TRunLogPlace> RunLogPlaces;
   std::vector<std::string> Shown;      // texts given to ShowMessageBox
   bool EchoToStderr = false;           // also print run-log lines on stderr
   int BeepCount = 0;

@@ -76,7 +76,11 @@ void ShowEquationError(int32_t Code, int32_t SelStart, int32_t SelEnd, int32_t L
   const bool beep = Code != msgInformationInErrorText;
   if (toLog) {
     NoteReportedMessage(text);
-    UI().AppendRunLog(text);
+    // The log keeps the statement the window would select (a batch run
+    // names it after the message).
+    TRunLogPlace place;
+    if (select) place = {LineNo, SelStart, SelEnd};
+    UI().AppendRunLogAt(text, place);
   } else {
     DisplayMessage(text, kind, beep);
     if (select) {

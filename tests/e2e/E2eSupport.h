@@ -2,13 +2,48 @@
 // entry that kovsolve uses, and read its NAME=VALUE output.
 #pragma once
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
 
+#include <sys/wait.h>
+
 #include "app/BatchSolve.h"
+#include "TestTempFolder.h"
 
 namespace kovtest {
+
+// What a run of a program gave: its exit status (-1 when it did not exit)
+// and what it wrote on standard output and standard error.
+struct TToolRun {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+inline std::string ReadAll(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Runs Command (a shell command line) with its output in Folder; a time limit
+// keeps a run that would read without end from holding the tests up.
+inline TToolRun RunCommand(const std::string& command, const TTempFolder& folder) {
+  const std::string out = folder.Dir() + "run.out", err = folder.Dir() + "run.err";
+  const int rc = std::system(("timeout 60 " + command + " > " + out + " 2> " + err).c_str());
+  TToolRun r;
+  if (WIFEXITED(rc)) r.exitCode = WEXITSTATUS(rc);
+  r.out = ReadAll(out);
+  r.err = ReadAll(err);
+  return r;
+}
+
+// Runs the kovsolve program with Args (a shell command line's arguments).
+inline TToolRun RunKovsolve(const std::string& args, const TTempFolder& folder) {
+  return RunCommand(std::string(KOVSOLVE_PATH) + " " + args, folder);
+}
 
 // The NAME=VALUE lines of a solution, as text.
 inline std::map<std::string, std::string> OutputValues(const std::string& output) {

@@ -20,35 +20,9 @@
 
 using namespace kov;
 
-namespace {
-
-struct TToolRun {
-  int exitCode = -1;
-  std::string out, err;
-};
-
-std::string ReadAll(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// Runs Command (a shell command line) with its output in Folder; a time limit
-// keeps a run that would read without end from holding the tests up.
-TToolRun RunCommand(const std::string& command, const kovtest::TTempFolder& folder) {
-  const std::string out = folder.Dir() + "run.out", err = folder.Dir() + "run.err";
-  const int rc = std::system(("timeout 60 " + command + " > " + out + " 2> " + err).c_str());
-  TToolRun r;
-  if (WIFEXITED(rc)) r.exitCode = WEXITSTATUS(rc);
-  r.out = ReadAll(out);
-  r.err = ReadAll(err);
-  return r;
-}
-
-TToolRun RunKovsolve(const std::string& args, const kovtest::TTempFolder& folder) {
-  return RunCommand(std::string(KOVSOLVE_PATH) + " " + args, folder);
-}
-
-}  // namespace
+using kovtest::RunCommand;
+using kovtest::RunKovsolve;
+using kovtest::TToolRun;
 
 TEST(InputFilesE2E, KovsolveReadsOnlyARegularFileOfALimitedSize) {
   const kovtest::TTempFolder folder("input_kinds");
@@ -136,7 +110,8 @@ TEST(InputFilesE2E, AnIncludedFileHasItsExtensionWithOrWithoutAFolder) {
     std::ofstream(dir + "full.txt") << "$INCLUDE " << dir << file << "\ny = 2\n";
     const TToolRun bare = RunKovsolve(dir + "bare.txt", folder);
     const TToolRun full = RunKovsolve(dir + "full.txt", folder);
-    EXPECT_EQ(bare.err, full.err);
+    // The same message; the statement named after it is each text's own.
+    EXPECT_EQ(bare.err.substr(0, bare.err.find('\n')), full.err.substr(0, full.err.find('\n')));
     if (ext == "var") {
       // Read as variable information: its line has no TAB, so it sets
       // nothing and the equations are solved.

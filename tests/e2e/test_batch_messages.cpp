@@ -1,0 +1,211 @@
+// End to end: what the headless solver tells a batch user besides the
+// solution. Every message of a run reaches standard error (also after a
+// solution), a message about an equation names its line and text, and a
+// variable-information file given with --varinfo sets guesses and limits.
+// Standard output stays the NAME=VALUE lines that scripts read.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/BatchSolve.h"
+#include "app/DocumentFile.h"
+#include "core/MessageNumbers.h"
+#include "core/Messages.h"
+#include "core/Numbers.h"
+#include "core/RunState.h"
+#include "core/WorkspaceState.h"
+#include "e2e/E2eSupport.h"
+#include "TestTempFolder.h"
+
+using namespace kov;
+using kovtest::RunKovsolve;
+using kovtest::TToolRun;
+
+namespace {
+
+bool Holds(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// Writes Text into the file Name of Folder and gives its path.
+std::string WriteFile(const kovtest::TTempFolder& folder, const std::string& name,
+                      const std::string& text) {
+  const std::string path = folder.Dir() + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+const TVariableRec* MainVariable(const std::string& key) {
+  const TProblemRec* p = Workspace.MainProblem;
+  for (int i = 1; p && i <= p->Model.VariableCount; ++i)
+    if (p->Var(i) && p->Var(i)->Key == key) return p->Var(i);
+  return nullptr;
+}
+
+// y = 1 + INTEGRAL(-y, t, 0, 1) is y' = -y from y(0) = 1, so y(1) = 1/e.
+const std::string Decay = "y = 1 + INTEGRAL(-y, t, 0, 1)\n";
+
+}  // namespace
+
+TEST(BatchMessagesE2E, MessagesOfASolvedRunReachStandardError) {
+  const kovtest::TTempFolder folder("batch_messages");
+  const std::string dir = folder.Dir();
+  // The solution of the plain text: what stdout must stay.
+  const TToolRun plain = RunKovsolve(WriteFile(folder, "plain.txt", Decay), folder);
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  EXPECT_NEAR(std::stod(kovtest::OutputValues(plain.out).at("y")), 0.36787944117144233, 1e-4);
+  struct TCase {
+    const char* why;
+    std::string directive;
+    std::string says;  // a part of the message on stderr
+  } cases[] = {
+      {"a column that is no variable (606)", "$INTEGRALTABLE t:0.1, y, nosuch\n",
+       "Warning: Variable NOSUCH was not found."},
+      {"an output step that is no number (604)", "$INTEGRALTABLE t:zz, y\n",
+       "is not a legal integration table output increment"},
+      {"a lookup table that cannot be written",
+       "$OPENLOOKUP '" + dir + "data.csv' t$\n$SAVELOOKUP t$ '" + dir + "none/back.csv'\n",
+       "Error: Can not write to " + dir + "none/back.csv."},
+  };
+  WriteFile(folder, "data.csv", "1,10\n2,20\n");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    const TToolRun r = RunKovsolve(WriteFile(folder, "run.txt", c.directive + Decay), folder);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    // The lookup table's name is a variable of the solution too.
+    std::string out = r.out;
+    if (const size_t at = out.find("t$='data'\n"); at != std::string::npos) out.erase(at, 10);
+    EXPECT_EQ(out, plain.out) << r.err;
+    EXPECT_TRUE(Holds(r.err, c.says)) << r.err;
+  }
+  // A note that stands on stdout is not said again on stderr.
+  struct TNote {
+    const char* why;
+    std::string args, text, out;
+  } notes[] = {
+      {"the counts of a Module without outputs", "--check",
+       "MODULE m(a : b)\n  b = a + c\nEND\nCALL m(1 : z)\n",
+       "There is one equation and 2 variables.  Module m is missing one or more equations"},
+      {"a text with nothing to solve", "", "{only a comment}\n", "There is nothing to solve"},
+  };
+  for (const TNote& n : notes) {
+    SCOPED_TRACE(n.why);
+    const TToolRun r = RunKovsolve(n.args + " " + WriteFile(folder, "note.txt", n.text), folder);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out.rfind(n.out, 0), 0u) << r.out;
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST(BatchMessagesE2E, AnErrorNamesTheLineAndTextOfItsEquation) {
+  const kovtest::TTempFolder folder("batch_error_line");
+  struct TCase {
+    const char* why;
+    std::string text;
+    std::string error;  // the first line on stderr: the message with its number
+    std::string line;   // the line after it
+    int lineNo;
+  } cases[] = {
+      {"a syntax error", "a = 1\nb = 2*a\nc = 2.5*10^-3\nd = c + b\n",
+       "Error 3: There is a syntax error in this equation.", "Line 3: c = 2.5*10^-3", 3},
+      {"an evaluation error among others", "a = 0\nb = 2\n\nc = b/a + 1\nd = c\n",
+       "Error 4: Evaluation of this equation resulted in division by zero.",
+       "Line 4: c = b/a + 1", 4},
+      {"the second equation of a line", "x = 1;   y = sqrt(x - 5)\n",
+       "Error 8: A square root of a negative number was attempted in this equation.  Try setting "
+       "variable limits with the Variable Information command.",
+       "Line 1: y = sqrt(x - 5)", 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    const TToolRun r = RunKovsolve(WriteFile(folder, "error.txt", c.text), folder);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    const size_t at = r.err.find(c.error);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.substr(at + c.error.size()).rfind("\n" + c.line + "\n", 0), 0u) << r.err;
+    // The batch entry gives the same place to its callers.
+    const TBatchResult b = kovtest::SolveFresh(c.text);
+    EXPECT_EQ(b.ErrorLine, c.lineNo);
+    EXPECT_EQ("Line " + std::to_string(b.ErrorLine) + ": " + b.ErrorStatement, c.line);
+  }
+  kov::Run.Reset();
+}
+
+TEST(BatchMessagesE2E, AVariableInformationFileChoosesTheRoot) {
+  const kovtest::TTempFolder folder("batch_varinfo");
+  // x^2 - 5*x + 6 = 0 has the roots 2 and 3 (4 - 10 + 6 = 0, 9 - 15 + 6 = 0).
+  // Newton from the factory guess 1 goes 1, 1.667, 1.933, ... to 2; from the
+  // file's guess 4, within the limits 2.5 and 10, it goes 4, 3.333, 3.067,
+  // ... to 3. The file writes the name in upper case, as the dialog saves it.
+  const std::string text = WriteFile(folder, "roots.txt", "x^2 - 5*x + 6 = 0\n");
+  const std::string var = WriteFile(
+      folder, "roots.var",
+      "//" + folder.Dir() + "roots.kov\r\nX\t4\t2.5000E+00\t1.0000E+01\tF3\t1\tm\r\n\r\n");
+  // A document saved before any solve keeps the factory guess.
+  kovtest::SolveFresh("");
+  LoadEquationsText("x^2 - 5*x + 6 = 0\n");
+  const std::string document = folder.Dir() + "roots.KOV";
+  SaveDocument(document, false, false, false);
+  ASSERT_TRUE(std::filesystem::exists(document));
+  for (const std::string& file : {text, document}) {
+    SCOPED_TRACE(file);
+    const TToolRun factory = RunKovsolve(file, folder);
+    ASSERT_EQ(factory.exitCode, 0) << factory.err;
+    EXPECT_NEAR(std::stod(kovtest::OutputValues(factory.out).at("x")), 2.0, 1e-5);
+    const TToolRun steered = RunKovsolve("--varinfo " + var + " " + file, folder);
+    ASSERT_EQ(steered.exitCode, 0) << steered.err;
+    // The name keeps the letter case of the equations.
+    EXPECT_NEAR(std::stod(kovtest::OutputValues(steered.out).at("x")), 3.0, 1e-5) << steered.out;
+  }
+  // The units and format come with it (the solution window shows them).
+  LoadEquationsText("x^2 - 5*x + 6 = 0\n");
+  std::string problem;
+  ASSERT_TRUE(ApplyVarInfoBytes(var, kovtest::ReadAll(var), problem)) << problem;
+  const TBatchResult r = SolveLoadedWorkspace(false);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  const TVariableRec* x = MainVariable("X");
+  ASSERT_TRUE(x);
+  EXPECT_EQ(x->Name, "x");
+  EXPECT_EQ(x->Units, "m");
+  EXPECT_EQ(x->Format.Kind, fkFixed);
+  EXPECT_EQ(x->Format.Digits, 3);
+  kov::Run.Reset();
+}
+
+TEST(BatchMessagesE2E, AVariableInformationFileThatCannotBeUsedStopsTheRun) {
+  const kovtest::TTempFolder folder("batch_varinfo_bad");
+  const std::string dir = folder.Dir();
+  const std::string text = WriteFile(folder, "roots.txt", "x^2 - 5*x + 6 = 0\n");
+  std::filesystem::create_directory(dir + "sub.var");
+  const std::string good = "X\t4\t2.5\t10\tA4\t1\t\r\n";
+  struct TCase {
+    const char* why;
+    std::string file;  // the .VAR file's name, written with Content unless empty
+    std::string content;
+    std::string says;
+  } cases[] = {
+      {"a missing file", "missing.var", "", "missing.var cannot be read: no such file"},
+      {"a folder", "sub.var", "", "is a folder"},
+      {"a guess that is no number", "guess.var", "X\tfour\t2.5\t10\tA4\t1\t\r\n",
+       "Line 1 of the variable information file " + dir + "guess.var holds a guess or a limit"},
+      {"a limit that is no number", "limit.var", good + "Y\t1\t0\tten\tA4\t1\t\r\n",
+       "Line 2 of the variable information file"},
+      {"a line without TABs", "tabs.var", good + "X 4 2.5 10 A4 1\r\n",
+       "Line 2 of the variable information file " + dir + "tabs.var is not a variable line"},
+      {"an empty line before more lines", "gap.var", "\r\n" + good, "Line 1 of the variable"},
+      {"a format digit that is no digit", "digit.var", "X\t4\t2.5\t10\tFx\t1\t\r\n",
+       "has a display format whose digit count is not a digit"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    if (!c.content.empty()) WriteFile(folder, c.file, c.content);
+    const TToolRun r = RunKovsolve("--varinfo " + dir + c.file + " " + text, folder);
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(Holds(r.err, "kovsolve: ")) << r.err;
+    EXPECT_TRUE(Holds(r.err, c.says)) << r.err;
+  }
+}
