@@ -50,12 +50,6 @@ enum class TDocumentRead { NotRead = 0, Complete = 1, Incomplete = 2 };
 // ReadDocument with the outcome told apart (ReadDocument is true for both
 // Complete and Incomplete).
 TDocumentRead ReadDocumentFile(bool Merge, const std::string& FileName);
-// What ReadDocumentFile(false, FileName) would come to, found without
-// changing anything of the program (the read runs in a copy of the process,
-// without windows and messages). A window asks this before it replaces the
-// open work, and keeps the work when the answer is not Complete. NotRead
-// also when the trial itself could not run.
-TDocumentRead TrialReadDocument(const std::string& FileName);
 
 // The two writers SaveDocument calls: the document's bytes for FileName's
 // kind (".KOV", ".LIB") in the current or the legacy layout. False (with the

@@ -4,10 +4,7 @@
 // open document as it was. Then the workspace is reset and the sections are
 // read by their version gates; a section that is cut short or damaged ends
 // the reading with what was read so far, and the user is told.
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -391,37 +388,6 @@ class TLoadingDocumentMark {
 };
 
 }  // namespace
-
-// The exit statuses of a trial read's copy: this plus the outcome.
-constexpr int TrialExitBase = 40;
-
-TDocumentRead TrialReadDocument(const std::string& FileName) {
-  std::fflush(nullptr);
-  const pid_t child = ::fork();
-  if (child < 0) return TDocumentRead::NotRead;
-  if (child == 0) {
-    // The copy reads the file headless: no window, no message box, no hook
-    // into the windows; its outcome is its exit status.
-    DocumentHooks() = TDocumentHooks{};
-    ReopenHooks() = TReopenHooks{};
-    SetEquationEditor(nullptr);
-    SetUserInterface(nullptr);
-    HeadlessUI().EchoToStderr = false;
-    Run.BatchMode = true;
-    const TDocumentRead read = ReadDocumentFile(false, FileName);
-    ::_exit(TrialExitBase + static_cast<int>(read));
-  }
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0)
-    if (errno != EINTR) return TDocumentRead::NotRead;
-  if (!WIFEXITED(status)) return TDocumentRead::NotRead;
-  // Any other end of the copy (a crash, an exit of its own) tells nothing.
-  switch (WEXITSTATUS(status) - TrialExitBase) {
-    case static_cast<int>(TDocumentRead::Complete): return TDocumentRead::Complete;
-    case static_cast<int>(TDocumentRead::Incomplete): return TDocumentRead::Incomplete;
-    default: return TDocumentRead::NotRead;
-  }
-}
 
 int LibraryDocumentText(const std::vector<uint8_t>& Bytes, const std::string& FileName,
                         std::string& Text) {

@@ -1625,28 +1625,6 @@ TEST_F(DocumentFileTest, PlotsOfAnOlderDocumentAreWrittenBack) {
             std::vector<uint8_t>(section.begin(), section.begin() + static_cast<long>(objectAt)));
 }
 
-// A window asks before it replaces the open work: the trial read tells what
-// a read would come to and changes nothing.
-TEST_F(DocumentFileTest, TrialReadTellsTheOutcomeAndChangesNothing) {
-  Solve(PipeText);
-  const auto file = folder / "whole.KOV";
-  SaveDocument(file.string(), false, false, false);
-  std::vector<uint8_t> b = FileBytes(file);
-  b.resize(b.size() - 10);
-  const auto cut = folder / "cut.KOV";
-  PutFile(cut, b);
-  SetUp();
-  EquationEditor().SetText("mine = 1\r\n");
-  Workspace.DocumentSaved = false;
-  HeadlessUI().Shown.clear();
-  EXPECT_EQ(TrialReadDocument(file.string()), TDocumentRead::Complete);
-  EXPECT_EQ(TrialReadDocument(cut.string()), TDocumentRead::Incomplete);
-  EXPECT_EQ(TrialReadDocument((folder / "none.KOV").string()), TDocumentRead::NotRead);
-  EXPECT_EQ(EquationEditor().Text(), "mine = 1\r\n");
-  EXPECT_FALSE(Workspace.DocumentSaved);
-  EXPECT_TRUE(HeadlessUI().Shown.empty());
-}
-
 // What the writer cannot write back in its layout (the diagram of an older
 // file, plots in the legacy layout) is not left out without a word.
 TEST_F(DocumentFileTest, KeptSectionsLeftOutAreReported) {
