@@ -25,13 +25,7 @@ int main(int argc, char** argv) {
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  kov::HeadlessUI().EchoToStderr = true;
-  kov::TProgramStart start;
-  start.Interactive = false;
-  start.Options.ShowSplash = false;
-  start.DataDir = kov::FindDataFolder(argv[0]);
-  start.ExeDir = QCoreApplication::applicationDirPath().toStdString() + "/";
-  kov::TKOV_D* frame = kov::StartProgram(start);
+  kov::TKOV_D* frame = kov::StartToolFrame(argv[0]);
   const std::string folder = std::string(argv[1]) + "/";
   int failed = 0;
   for (const kov::THelpPage& page : kov::GeneratedHelpPages(kov::HelpMenuItems(*frame->menuBar()))) {

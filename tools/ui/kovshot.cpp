@@ -54,13 +54,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kovshot: cannot make the folder %s\n", argv[2]);
     return 2;
   }
-  kov::HeadlessUI().EchoToStderr = true;
-  kov::TProgramStart start;
-  start.Interactive = false;
-  start.Options.ShowSplash = false;
-  start.DataDir = kov::FindDataFolder(argv[0]);
-  start.ExeDir = QCoreApplication::applicationDirPath().toStdString() + "/";
-  kov::TKOV_D* frame = kov::StartProgram(start);
+  kov::TKOV_D* frame = kov::StartToolFrame(argv[0]);
   frame->resize(width, height);
   frame->OpenFileName(document.toStdString());
   frame->Solve1Click();

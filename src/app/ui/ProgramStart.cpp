@@ -106,6 +106,16 @@ QIcon ProgramIcon() {
   return icon;
 }
 
+TKOV_D* StartToolFrame(const char* argv0) {
+  HeadlessUI().EchoToStderr = true;
+  TProgramStart start;
+  start.Interactive = false;
+  start.Options.ShowSplash = false;
+  start.DataDir = FindDataFolder(argv0);
+  start.ExeDir = QCoreApplication::applicationDirPath().toStdString() + "/";
+  return StartProgram(start);
+}
+
 TKOV_D* StartProgram(const TProgramStart& start) {
   Run.DistributableMode = false;
   // Every window of the program shows its icon, never the toolkit's.
