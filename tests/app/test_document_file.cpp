@@ -488,13 +488,19 @@ TEST_F(DocumentFileTest, DirectivesTravelInTheTextAndLeaveTheEditorClean) {
   EXPECT_EQ(n, 7);
 }
 
-TEST_F(DocumentFileTest, HighlightedTextIsStoredAsRichTextAndComesBack) {
+// "a = 1" plain and "b = 2" highlighted, as the rich text of a document.
+TRichText HighlightedSecondLine() {
   TRichText styled = PlainToRichText("a = 1\r\n");
   styled.Colours.push_back(0xFFFF00);
   TRichAttributes marked;
   marked.Highlight = 1;
   styled.Append("b = 2", marked);
   styled.Append("\r\n", TRichAttributes{});
+  return styled;
+}
+
+TEST_F(DocumentFileTest, HighlightedTextIsStoredAsRichTextAndComesBack) {
+  const TRichText styled = HighlightedSecondLine();
   EquationEditor().SetText(styled.PlainText());
   Workspace.Document.HasStyles = true;
   Workspace.Document.EquationStyles = styled;
@@ -1543,12 +1549,7 @@ TEST_F(DocumentFileTest, LibraryDocumentLoadsAsALibrary) {
 // holds the text with other line breaks (the window's editor gives LF), and
 // the window is asked for its highlighting before the text is taken.
 TEST_F(DocumentFileTest, HighlightingIsSavedWhateverLineBreaksTheEditorHolds) {
-  TRichText styled = PlainToRichText("a = 1\r\n");
-  styled.Colours.push_back(0xFFFF00);
-  TRichAttributes marked;
-  marked.Highlight = 1;
-  styled.Append("b = 2", marked);
-  styled.Append("\r\n", TRichAttributes{});
+  const TRichText styled = HighlightedSecondLine();
   EquationEditor().SetText("a = 1\nb = 2\n");
   Workspace.Document.HasStyles = true;
   Workspace.Document.EquationStyles = styled;

@@ -66,6 +66,22 @@ class DialogCommandsTest : public ::testing::Test {
     Flush();
     ClearWindowTable();
   }
+  // Edit > Replace, from the top, every "T1" by "Tin"; the dialog stays for
+  // the test to read.
+  TReplaceDialog& ReplaceAllT1ByTin() {
+    QAction* replace = frame->findChild<QAction*>("Replace1");
+    EXPECT_NE(replace, nullptr);
+    replace->setEnabled(true);
+    replace->trigger();
+    Flush();
+    TReplaceDialog& r = ReplaceDialog();
+    r.FindWhat->setText("T1");
+    r.ReplaceWith->setText("Tin");
+    r.TopRB->setChecked(true);
+    r.TopRBClick();
+    r.ReplaceAllClick();
+    return r;
+  }
   // The residuals window, shown and made the frame's active window.
   TResidualsForm* ActivateResiduals() {
     auto* r = dynamic_cast<TResidualsForm*>(WindowInSlot(wsResiduals));
@@ -120,17 +136,7 @@ TEST_F(DialogCommandsTest, ConstantsPasteGoesIntoTheEditorAtItsCaret) {
 TEST_F(DialogCommandsTest, ReplaceWorksOnTheEquationsWhicheverWindowIsActive) {
   TResidualsForm* residuals = ActivateResiduals();
   ASSERT_EQ(ActiveTextEditor(*frame), residuals->Display());
-  QAction* replace = frame->findChild<QAction*>("Replace1");
-  ASSERT_NE(replace, nullptr);
-  replace->setEnabled(true);
-  replace->trigger();
-  Flush();
-  TReplaceDialog& r = ReplaceDialog();
-  r.FindWhat->setText("T1");
-  r.ReplaceWith->setText("Tin");
-  r.TopRB->setChecked(true);
-  r.TopRBClick();
-  r.ReplaceAllClick();
+  TReplaceDialog& r = ReplaceAllT1ByTin();
   EXPECT_EQ(eq->Memo()->toPlainText(), "Tin = 300\nT2 = Tin + 5");
   EXPECT_EQ(r.LastReplaceCount, 2);
   // A change of the equations hides the residuals window and drops its
@@ -158,16 +164,7 @@ TEST_F(DialogCommandsTest, EditUndoAfterReplaceAllTakesTheReplacementBack) {
   TGForm* solution = dynamic_cast<TGForm*>(WindowInSlot(wsSolution));
   ASSERT_NE(solution, nullptr);
   ASSERT_EQ(frame->ActiveChild(), solution) << "the solution is in front after the Solve";
-  QAction* replace = frame->findChild<QAction*>("Replace1");
-  replace->setEnabled(true);
-  replace->trigger();
-  Flush();
-  TReplaceDialog& r = ReplaceDialog();
-  r.FindWhat->setText("T1");
-  r.ReplaceWith->setText("Tin");
-  r.TopRB->setChecked(true);
-  r.TopRBClick();
-  r.ReplaceAllClick();
+  TReplaceDialog& r = ReplaceAllT1ByTin();
   r.hide();
   Flush();
   ASSERT_EQ(eq->Memo()->toPlainText(), "Tin = 300\nT2 = Tin + 5");
@@ -201,16 +198,7 @@ TEST_F(DialogCommandsTest, ReplaceDialogFieldsAreAligned) {
 
 TEST_F(DialogCommandsTest, ReplaceLeavesProtectedEquationsAlone) {
   eq->SetProtected(true);
-  QAction* replace = frame->findChild<QAction*>("Replace1");
-  replace->setEnabled(true);
-  replace->trigger();
-  Flush();
-  TReplaceDialog& r = ReplaceDialog();
-  r.FindWhat->setText("T1");
-  r.ReplaceWith->setText("Tin");
-  r.TopRB->setChecked(true);
-  r.TopRBClick();
-  r.ReplaceAllClick();
+  TReplaceDialog& r = ReplaceAllT1ByTin();
   EXPECT_EQ(eq->Memo()->toPlainText(), "T1 = 300\nT2 = T1 + 5");
   EXPECT_EQ(r.LastReplaceCount, 0);
   r.hide();
