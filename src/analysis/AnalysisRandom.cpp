@@ -1,0 +1,14 @@
+#include "analysis/AnalysisRandom.h"
+
+namespace kov {
+
+std::mt19937_64& AnalysisRandom() {
+  static std::mt19937_64 generator(DefaultAnalysisSeed);
+  return generator;
+}
+
+void SeedAnalysisRandom(uint64_t seed) { AnalysisRandom().seed(seed); }
+
+double AnalysisUniform() { return std::uniform_real_distribution<double>(0.0, 1.0)(AnalysisRandom()); }
+
+}  // namespace kov
