@@ -4,6 +4,8 @@
 #include <cfenv>
 #include <cmath>
 #include <limits>
+#include <typeindex>
+#include <typeinfo>
 
 #include "core/CheckedMath.h"
 #include "core/Messages.h"
@@ -211,6 +213,14 @@ void THelmholtzFluid::ForgetMemos() {
 }
 
 bool THelmholtzFluid::DeltaFromData() {
+  if (DeltaSlotFromData < 0 && DataOK) {
+    // Every property call of a text has an object of its own: the answer is
+    // kept with the data for the type (the constructor's calls ask as the
+    // base type, the finished object as its own).
+    const std::type_index type(typeid(*this));
+    for (const auto& [known, same] : Data->DeltaSlotOfType)
+      if (known == type) DeltaSlotFromData = same ? 1 : 0;
+  }
   if (DeltaSlotFromData < 0) {
     // Slot 37 is the data's evaluator when it gives the evaluator's value
     // bit for bit at a dilute and at a dense state (a type with terms of its
@@ -226,6 +236,7 @@ bool THelmholtzFluid::DeltaFromData() {
     }
     Run.ErrorCode = pending;
     DeltaSlotFromData = same ? 1 : 0;
+    if (DataOK) Data->DeltaSlotOfType.emplace_back(typeid(*this), same);
   }
   return DeltaSlotFromData == 1;
 }
@@ -351,6 +362,28 @@ Extended THelmholtzFluid::RefineSatDensity(Extended T, Extended RhoGuess, Extend
   const Extended Ps = P_satAnc(T, X);
   if (!(Ps > 0) || !(RhoGuess > 0)) return RhoGuess;
   const Extended rhoC = 1 / vc;
+  if (DeltaFromData()) {
+    // Newton steps with the pressure's analytic slope (one evaluation of the
+    // terms gives both): the root in three or four evaluations where the
+    // secant below takes seven or more. Only steps on the phase's own stable
+    // side (a rising isotherm, the liquid denser and the vapour lighter than
+    // the critical density) count; otherwise the secant decides.
+    const Extended tau = Tc / T, RT = SpecificR() * T;
+    Extended rho = RhoGuess;
+    for (int n = 0; n < 12; ++n) {
+      const Extended d = rho * vc;
+      Extended r[6];
+      EvalPhiRFlags(HelmholtzFlag(hoD) | HelmholtzFlag(hoDD), r, tau, d);
+      const Extended f = rho * RT * (1 + d * r[hoD]) - Ps;
+      const Extended slope = RT * (1 + 2 * d * r[hoD] + d * d * r[hoDD]);
+      if (!(slope > 0) || !std::isfinite(static_cast<double>(f + slope))) break;
+      const Extended next = rho - f / slope;
+      if (!(next > 0) || (X >= 1 && next > rhoC) || (X <= 0 && next < rhoC)) break;
+      const bool settled = std::fabs(next - rho) <= 1E-13L * rho;
+      rho = next;
+      if (settled) return std::fabs(rho - RhoGuess) / RhoGuess < 0.05L ? rho : RhoGuess;
+    }
+  }
   auto F = [&](Extended rho) { return PressureTRho(T, rho) - Ps; };
   Extended rho0 = RhoGuess, F0 = F(rho0);
   Extended rho1 = X >= 1 ? 0.999L * RhoGuess : 1.001L * RhoGuess;
@@ -1314,22 +1347,26 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
     return false;
   };
   // Newton steps on T and delta together (the pressure and Y as functions
-  // of both), from the (T, P) state at the start: no inner density solve.
+  // of both), from the (T, P) state at the start, or from the density
+  // Delta0 at T when it is known (the saturated phase beside the state, the
+  // start's own density solved already): no inner density solve.
   // The answer must be the state the (T, P) flash gives at its temperature:
   // a liquid denser than the saturated liquid above the saturation
   // pressure, a vapour lighter than the saturated vapour below it,
   // mechanically stable, within the fluid's range, and no equation with
   // loops above Tc; otherwise (or when the steps do not settle) false, and
   // the Newton steps over (T, P) flashes run instead.
-  auto joint = [&](Extended T) -> bool {
+  auto joint = [&](Extended T, Extended Delta0, bool Wide) -> bool {
     if (SupercriticalLoops()) return false;
-    FlashTP(T, P);
-    if (Run.ErrorCode > 0) {
-      if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
-      return false;
+    if (!(Delta0 > 0)) {
+      FlashTP(T, P);
+      if (Run.ErrorCode > 0) {
+        if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+        return false;
+      }
     }
     const Extended R = SpecificR();
-    Extended delta = vc / W.v;
+    Extended delta = Delta0 > 0 ? Delta0 : vc / W.v;
     bool settled = false;
     for (int n = 0; n < 30 && !settled; ++n) {
       const Extended tau = Tc / T, rho = delta / vc;
@@ -1359,8 +1396,12 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
       const Extended det = pT * yD - pD * yT;
       if (!(B > 0) || !(det != 0) || !std::isfinite(static_cast<double>(det))) return false;
       const Extended dT = -(F1 * yD - pD * F2) / det, dDelta = -(pT * F2 - F1 * yT) / det;
-      const Extended stepT = std::clamp(dT, -0.2L * T, 0.2L * T);
-      const Extended stepD = std::clamp(dDelta, -0.5L * delta, 0.5L * delta);
+      // Steps of at most 20 % in T and 50 % in delta; from a saturated phase
+      // (Wide) up to twice T and half delta at once, which a vapour heated
+      // from near its triple point to its highest temperature needs.
+      const Extended stepT = Wide ? std::clamp(dT, -0.5L * T, T) : std::clamp(dT, -0.2L * T, 0.2L * T);
+      const Extended stepD =
+          Wide ? std::clamp(dDelta, -0.75L * delta, delta) : std::clamp(dDelta, -0.5L * delta, 0.5L * delta);
       settled = std::fabs(stepT) <= 1E-11L * T && std::fabs(stepD) <= 1E-11L * delta;
       T += stepT;
       delta += stepD;
@@ -1387,8 +1428,8 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
     W.x = 100;
     return std::fabs(Y - Pick(Kind, W.h, W.u, W.s)) < 1E-6L * (std::fabs(Y) + 1);
   };
-  auto run = [&](Extended start) {
-    if (slopes && joint(start)) return;
+  auto run = [&](Extended start, Extended startDelta) {
+    if (slopes && joint(start, startDelta, false)) return;
     if (Run.ErrorCode == msgCancelledByUser) return;
     Run.ErrorCode = 0;
     if (slopes && newton(start)) return;
@@ -1423,6 +1464,7 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
     const int n = RunSecant(start, 1.01L * start, eval, guard, halve, done, gate);
     if (n >= 50 && Run.ErrorCode <= 0) NoConvergence();
   };
+  Extended startDelta = 0;
   if (!dome) {
     // A start with a state of that pressure.
     for (int k = 0; k < 8; ++k) {
@@ -1432,12 +1474,27 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
       T0 *= 2;
     }
     if (Run.ErrorCode > 0) return;
+    startDelta = vc / W.v;
+  } else if (slopes) {
+    // Along the isobar from the saturated phase beside the state: Y is
+    // monotonic there and bends away from the dome (h of the vapour concave
+    // in T, of the liquid convex), so the steps approach the state from the
+    // saturation line without crossing it. When they do not settle, the
+    // search from the start temperature below decides.
+    const bool vapour = quality > 0;
+    if (joint(vapour ? TV : TL, vc / (vapour ? V.v : L.v), true)) {
+      W.P = P;
+      W.x = quality;
+      return;
+    }
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    Run.ErrorCode = 0;
   }
-  run(T0);
+  run(T0, startDelta);
   if (Kind == kH && dome && Run.ErrorCode == msgPropertyNoConvergenceInputs) {
     Run.ErrorCode = 0;
     Extended start = quality > 0 ? T_satAnc(P, 1) + 0.001L : T_satAnc(P, 0) - 0.001L;
-    if (Run.ErrorCode <= 0) run(start);
+    if (Run.ErrorCode <= 0) run(start, 0);
   }
   // The inner (T, P) solves kept landing on the saturation line: the state is
   // the saturated one (the saturation temperature is known to 0.001 K only,
@@ -1456,7 +1513,7 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
   }
   if (Kind == kS && !dome && Run.ErrorCode > 0) {
     Run.ErrorCode = 0;
-    run(Tc < 300 ? Extended(300) : 2 * Tc);
+    run(Tc < 300 ? Extended(300) : 2 * Tc, 0);
   }
   if (Run.ErrorCode > 0) return;
   W.P = P;
@@ -1578,32 +1635,36 @@ bool THelmholtzFluid::SinglePhaseYS(int32_t Kind, Extended Y, Extended S) {
   if (!DataOK) return false;
   const THelmholtzData& d = *Data;
   const Extended R = SpecificR();
-  // Y (h or u) and s at (tau, delta), and their derivatives by central
-  // differences (this is a last resort: robustness counts, not cost).
-  auto values = [&](Extended tau, Extended delta, Extended F[2]) {
+  // Y (h or u) and s at (tau, delta), with their derivatives by tau and
+  // delta from the second derivatives of the terms (one evaluation each).
+  auto values = [&](Extended tau, Extended delta, Extended F[2], Extended J[2][2]) {
     Extended o[6], r[6];
-    const unsigned flags = HelmholtzFlag(hoValue) | HelmholtzFlag(hoD) | HelmholtzFlag(hoT);
+    const unsigned flags = J ? 63u : HelmholtzFlag(hoValue) | HelmholtzFlag(hoD) | HelmholtzFlag(hoT);
     EvalPhi0(d, flags, o, tau, delta);
     EvalPhiR(d, flags, r, tau, delta);
     const Extended A = o[hoT] + r[hoT];
     const Extended y = Kind == kH ? R * Tc * (1 / tau + A + delta * r[hoD] / tau) : R * Tc * A;
     F[0] = y - Y;
     F[1] = R * (tau * A - o[hoValue] - r[hoValue]) - S;
+    if (!J) return;
+    const Extended At = o[hoTT] + r[hoTT];  // phi0 has no mixed derivative
+    if (Kind == kH) {
+      J[0][0] = R * Tc * (-1 / (tau * tau) + At + delta * r[hoDT] / tau - delta * r[hoD] / (tau * tau));
+      J[0][1] = R * Tc * (r[hoDT] + (r[hoD] + delta * r[hoDD]) / tau);
+    } else {
+      J[0][0] = R * Tc * At;
+      J[0][1] = R * Tc * r[hoDT];
+    }
+    J[1][0] = R * tau * At;
+    J[1][1] = R * (tau * r[hoDT] - o[hoD] - r[hoD]);
   };
   auto eval = [&](Extended tau, Extended delta, Extended F[2], Extended J[2][2]) {
     if (!Spend()) {
-      F[0] = F[1] = J[0][0] = J[0][1] = J[1][0] = J[1][1] = std::numeric_limits<Extended>::quiet_NaN();
+      F[0] = F[1] = std::numeric_limits<Extended>::quiet_NaN();
+      if (J) J[0][0] = J[0][1] = J[1][0] = J[1][1] = F[0];
       return;
     }
-    values(tau, delta, F);
-    const Extended et = 1E-6L * tau, ed = 1E-6L * delta;
-    Extended Fa[2], Fb[2];
-    values(tau + et, delta, Fa);
-    values(tau - et, delta, Fb);
-    for (int i = 0; i < 2; ++i) J[i][0] = (Fa[i] - Fb[i]) / (2 * et);
-    values(tau, delta + ed, Fa);
-    values(tau, delta - ed, Fb);
-    for (int i = 0; i < 2; ++i) J[i][1] = (Fa[i] - Fb[i]) / (2 * ed);
+    values(tau, delta, F, J);
   };
   auto size = [&](const Extended F[2]) {
     return std::fabs(F[0]) / (std::fabs(Y) + R * Tc) + std::fabs(F[1]) / (std::fabs(S) + R);
@@ -1615,8 +1676,8 @@ bool THelmholtzFluid::SinglePhaseYS(int32_t Kind, Extended Y, Extended S) {
     const Extended T = TMin + (0.98L * Tc - TMin) * k / 40;
     const Extended vL = SatVolume(T, 0);
     if (!(vL > 0)) continue;
-    Extended F[2], J[2][2];
-    eval(Tc / T, vc / vL, F, J);
+    Extended F[2];
+    eval(Tc / T, vc / vL, F, nullptr);
     const Extended gap = std::fabs(F[1]);
     if (std::isfinite(static_cast<double>(gap)) && (bestT == 0 || gap < bestGap)) {
       bestT = T;
