@@ -168,6 +168,78 @@ TEST_F(HelmholtzFluidTest, SaturatedStatesByPressureAndAProperty) {
     }
 }
 
+// The inverse calls against IAPWS-95 as evaluated by the Python package
+// iapws 1.5.2 (an implementation written apart from this program), at the
+// states a flash finds hardest: beside the triple point, a kelvin or less
+// from the saturation line on either side (from 1 MPa to just below the
+// critical pressure, where the dome is narrow), beside the critical point,
+// at the highest temperature of the published tables and at the highest
+// pressures. From (P, h), (P, u) and (P, s) the temperature and the other
+// properties must come back as the equation gives them at (T, P).
+TEST_F(HelmholtzFluidTest, InverseCallsAgreeWithPublishedStates) {
+  struct TCase {
+    const char* where;
+    Extended T, P, h, u, s;  // K, kPa, kJ/kg, kJ/kg, kJ/(kg K)
+  };
+  const TCase cases[] = {
+      {"vapour near the triple point", 274, 0.6, 2502.509309, 2376.122829, 9.170194152},
+      {"vapour just above the triple-point pressure", 280, 0.611657, 2513.760372, 2384.596003, 9.201937536},
+      {"liquid just above the lowest temperature", 273.2, 101.325, 0.271981875, 0.1706413141, 0.0006246378442},
+      {"vapour 0.5 K above saturation at 1 MPa", 453.53, 1000, 2778.466474, 2583.801094, 6.588011534},
+      {"liquid 0.5 K below saturation at 1 MPa", 452.53, 1000, 760.322105, 759.1955578, 2.133221125},
+      {"liquid 1 K below saturation at 22 MPa", 645.9, 22000, 1912.40236, 1862.842198, 4.141526919},
+      {"vapour above Tc at 22 MPa", 647.5, 22000, 2311.607356, 2210.810251, 4.758676013},
+      {"liquid 1 K below saturation at 21 MPa", 642.6, 21000, 1873.499465, 1828.238989, 4.084562803},
+      {"vapour 1 K above saturation at 21 MPa", 644.6, 21000, 2423.57545, 2304.065252, 4.939942158},
+      {"supercritical beside the critical point", 647.5, 22500, 1930.025957, 1878.364236, 4.167020117},
+      {"supercritical at 23 MPa", 650, 23000, 2003.020448, 1943.817283, 4.277653626},
+      {"liquid-like at 25 MPa", 640, 25000, 1758.312678, 1713.508183, 3.893112829},
+      {"dilute gas at 1273.15 K", 1273.15, 1, 4642.843542, 4055.262209, 12.10554362},
+      {"gas at 1273.15 K, 10 kPa", 1273.15, 10, 4642.817443, 4055.239457, 11.04284117},
+      {"fluid at 1273.15 K, 100 MPa", 1273.15, 100000, 4373.013333, 3804.014096, 6.603750501},
+      {"cold liquid at 1000 MPa", 300, 1000000, 884.0698428, 75.99985736, 0.02708952389},
+      {"fluid at 600 K, 500 MPa", 600, 500000, 1647.856246, 1136.883187, 2.815996626},
+  };
+  for (const TCase& c : cases) {
+    const Extended given[3] = {c.h, c.u, c.s};
+    for (int k = 0; k < 3; ++k) {
+      const int32_t kind = 3 + (k == 0 ? 0 : k == 1 ? 1 : 2);
+      SCOPED_TRACE(std::string(c.where) + ", from P and " + "hus"[k]);
+      Program.LastFluidState[10] = -1;
+      const auto got = State(2, c.P, kind, given[k]);
+      ASSERT_LE(kov::Run.ErrorCode, 0);
+      // The program's constants give h and s of the vapour a few parts in a
+      // million above the package's (0.009 kJ/kg at 274 K), so T from h
+      // agrees to about 5 mK there; a state on the wrong branch or side of
+      // the dome misses by kelvins.
+      EXPECT_NEAR(static_cast<double>(got[1]), static_cast<double>(c.T), 2.5e-5 * c.T);
+      EXPECT_NEAR(static_cast<double>(got[3]), static_cast<double>(c.h), 1e-5 * std::fabs(c.h) + 1e-4);
+      EXPECT_NEAR(static_cast<double>(got[5]), static_cast<double>(c.s), 1e-5 * std::fabs(c.s) + 1e-6);
+      EXPECT_TRUE(got[7] == 100 || got[7] == -100) << "x " << static_cast<double>(got[7]);
+    }
+  }
+  // Compressed liquid from (h, s), the pair with no pressure to start from.
+  const TCase liquids[] = {{"320 K, 20 MPa", 320, 20000, 213.48003, 0, 0.6540836304},
+                           {"300 K, 50 MPa", 300, 50000, 157.7552848, 0, 0.3782803824},
+                           {"280 K, 5 MPa", 280, 5000, 33.71933149, 0, 0.1038660776}};
+  for (const TCase& c : liquids) {
+    SCOPED_TRACE(c.where);
+    Program.LastFluidState[10] = -1;
+    const auto got = State(3, c.h, 5, c.s);
+    ASSERT_LE(kov::Run.ErrorCode, 0);
+    EXPECT_NEAR(static_cast<double>(got[1]), static_cast<double>(c.T), 5e-4);
+    EXPECT_NEAR(static_cast<double>(got[2]), static_cast<double>(c.P), 1e-3 * c.P);
+  }
+  // A wet state at 1 MPa: IAPWS-95 gives T_sat = 453.028 K, h' = 762.515 and
+  // h'' = 2777.109 kJ/kg; the saturation of the program's ancillary
+  // equations lies within a few hundredths of a kelvin of it.
+  Program.LastFluidState[10] = -1;
+  const auto wet = State(2, 1000, 3, (762.515L + 2777.109L) / 2);
+  ASSERT_LE(kov::Run.ErrorCode, 0);
+  EXPECT_NEAR(static_cast<double>(wet[1]), 453.028, 0.02);
+  EXPECT_NEAR(static_cast<double>(wet[7]), 0.5, 2e-3);
+}
+
 // The water type's analytic heat capacities against difference quotients of
 // the state slots (the shared layer's cp and cv), and the analytic term
 // derivatives against the central differences of the numeric default slots.
