@@ -1004,6 +1004,25 @@ bool THelmholtzFluid::SupercriticalLoops() {
 
 Extended THelmholtzFluid::LoopBottom() const { return DataOK ? Data->LoopBottom[OwnTerms ? 1 : 0] : 0; }
 
+namespace {
+
+// A step of regula falsi with halving on a bracket with F(lo) < 0 < F(hi):
+// the trial Mid with its value Fm replaces the end of its sign, and the
+// value kept at the other end is halved so that that end moves too.
+void Narrow(Extended Mid, Extended Fm, Extended& lo, Extended& Flo, Extended& hi, Extended& Fhi) {
+  if (Fm < 0) {
+    lo = Mid;
+    Flo = Fm;
+    Fhi /= 2;
+  } else {
+    hi = Mid;
+    Fhi = Fm;
+    Flo /= 2;
+  }
+}
+
+}  // namespace
+
 Extended THelmholtzFluid::LowestDensityRoot(Extended T, Extended P, Extended Found) {
   const Extended R = SpecificR();
   auto F = [&](Extended d) { return PressureTRho(T, d / vc) - P; };
@@ -1022,15 +1041,7 @@ Extended THelmholtzFluid::LowestDensityRoot(Extended T, Extended P, Extended Fou
         if (!(mid > lo && mid < hi)) mid = (lo + hi) / 2;
         const Extended Fm = F(mid);
         if (std::fabs(Fm) < 1E-7L || hi - lo < 1E-15L * hi) return mid;
-        if (Fm < 0) {
-          lo = mid;
-          Flo = Fm;
-          Fhi /= 2;
-        } else {
-          hi = mid;
-          Fhi = Fm;
-          Flo /= 2;
-        }
+        Narrow(mid, Fm, lo, Flo, hi, Fhi);
       }
       return (lo + hi) / 2;
     }
@@ -1262,6 +1273,63 @@ void THelmholtzFluid::FlashTY(int32_t Kind, Extended T, Extended Y) {
   W.x = quality;
 }
 
+bool THelmholtzFluid::JointNewton(int32_t KindA, Extended A, int32_t KindB, Extended B, Extended& T,
+                                   Extended& Delta, bool Wide) {
+  const Extended R = SpecificR();
+  // The value of kind K (P, h, u or s) at (T, delta) and its derivatives by
+  // T and by delta, from one evaluation of the terms.
+  auto row = [&](int32_t K, Extended T, Extended tau, Extended delta, const Extended o[6], const Extended r[6],
+                 Extended& dT, Extended& dD) -> Extended {
+    const Extended a = 1 + delta * r[hoD] - delta * tau * r[hoDT];
+    const Extended cv = -R * tau * tau * (o[hoTT] + r[hoTT]);
+    const Extended ft = tau * (o[hoT] + r[hoT]);
+    switch (K) {
+      case kP:
+        dT = delta / vc * R * a;
+        dD = R * T / vc * (1 + 2 * delta * r[hoD] + delta * delta * r[hoDD]);
+        return delta / vc * R * T * (1 + delta * r[hoD]);
+      case kH:
+        dT = cv + R * a;
+        dD = R * T * (tau * r[hoDT] + r[hoD] + delta * r[hoDD]);
+        return R * T * (1 + ft + delta * r[hoD]);
+      case kU:
+        dT = cv;
+        dD = R * T * tau * r[hoDT];
+        return R * T * ft;
+      default:
+        dT = cv / T;
+        dD = R * (tau * r[hoDT] - 1 / delta - r[hoD]);
+        return R * (ft - o[hoValue] - r[hoValue]);
+    }
+  };
+  bool settled = false;
+  for (int n = 0; n < 30 && !settled; ++n) {
+    const Extended tau = Tc / T;
+    Extended o[6], r[6];
+    EvalPhi0(*Data, 63, o, tau, Delta);
+    EvalPhiRFlags(63, r, tau, Delta);
+    // Only states on a rising isotherm (mechanically stable).
+    if (!(1 + 2 * Delta * r[hoD] + Delta * Delta * r[hoDD] > 0)) return false;
+    Extended aT, aD, bT, bD;
+    const Extended F1 = row(KindA, T, tau, Delta, o, r, aT, aD) - A;
+    const Extended F2 = row(KindB, T, tau, Delta, o, r, bT, bD) - B;
+    const Extended det = aT * bD - aD * bT;
+    if (!(det != 0) || !std::isfinite(static_cast<double>(det))) return false;
+    const Extended dT = -(F1 * bD - aD * F2) / det, dDelta = -(aT * F2 - F1 * bT) / det;
+    // Steps of at most 20 % in T and 50 % in delta; Wide: up to twice T and
+    // half delta at once, which a vapour heated from near its triple point
+    // to its highest temperature needs.
+    const Extended stepT = Wide ? std::clamp(dT, -0.5L * T, T) : std::clamp(dT, -0.2L * T, 0.2L * T);
+    const Extended stepD =
+        Wide ? std::clamp(dDelta, -0.75L * Delta, Delta) : std::clamp(dDelta, -0.5L * Delta, 0.5L * Delta);
+    settled = std::fabs(stepT) <= 1E-11L * T && std::fabs(stepD) <= 1E-11L * Delta;
+    T += stepT;
+    Delta += stepD;
+    if (!(T >= TMin && T <= TMax) || !(Delta > 0)) return false;
+  }
+  return settled;
+}
+
 void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
   if (P <= 0) {
     Run.ErrorCode = msgNegativeAbsolutePressure;
@@ -1365,48 +1433,8 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
         return false;
       }
     }
-    const Extended R = SpecificR();
     Extended delta = Delta0 > 0 ? Delta0 : vc / W.v;
-    bool settled = false;
-    for (int n = 0; n < 30 && !settled; ++n) {
-      const Extended tau = Tc / T, rho = delta / vc;
-      Extended o[6], r[6];
-      EvalPhi0(*Data, 63, o, tau, delta);
-      EvalPhiRFlags(63, r, tau, delta);
-      const Extended A = 1 + delta * r[hoD] - delta * tau * r[hoDT];
-      const Extended B = 1 + 2 * delta * r[hoD] + delta * delta * r[hoDD];
-      const Extended cv = -R * tau * tau * (o[hoTT] + r[hoTT]);
-      const Extended ft = tau * (o[hoT] + r[hoT]);
-      const Extended F1 = rho * R * T * (1 + delta * r[hoD]) - P;
-      const Extended pT = rho * R * A, pD = R * T / vc * B;
-      Extended F2, yT, yD;
-      if (Kind == kH) {
-        F2 = R * T * (1 + ft + delta * r[hoD]) - Y;
-        yT = cv + R * A;
-        yD = R * T * (tau * r[hoDT] + r[hoD] + delta * r[hoDD]);
-      } else if (Kind == kU) {
-        F2 = R * T * ft - Y;
-        yT = cv;
-        yD = R * T * tau * r[hoDT];
-      } else {
-        F2 = R * (ft - o[hoValue] - r[hoValue]) - Y;
-        yT = cv / T;
-        yD = R * (tau * r[hoDT] - 1 / delta - r[hoD]);
-      }
-      const Extended det = pT * yD - pD * yT;
-      if (!(B > 0) || !(det != 0) || !std::isfinite(static_cast<double>(det))) return false;
-      const Extended dT = -(F1 * yD - pD * F2) / det, dDelta = -(pT * F2 - F1 * yT) / det;
-      // Steps of at most 20 % in T and 50 % in delta; from a saturated phase
-      // (Wide) up to twice T and half delta at once, which a vapour heated
-      // from near its triple point to its highest temperature needs.
-      const Extended stepT = Wide ? std::clamp(dT, -0.5L * T, T) : std::clamp(dT, -0.2L * T, 0.2L * T);
-      const Extended stepD =
-          Wide ? std::clamp(dDelta, -0.75L * delta, delta) : std::clamp(dDelta, -0.5L * delta, 0.5L * delta);
-      settled = std::fabs(stepT) <= 1E-11L * T && std::fabs(stepD) <= 1E-11L * delta;
-      T += stepT;
-      delta += stepD;
-      if (!(T >= TMin && T <= TMax) || !(delta > 0)) return false;
-    }
+    const bool settled = JointNewton(kP, P, Kind, Y, T, delta, Wide);
     if (!settled) return false;
     const Extended v = vc / delta;
     if (T < Tc) {
@@ -1586,7 +1614,77 @@ void THelmholtzFluid::FlashYV(int32_t Kind, Extended Y, Extended V) {
   QualityFromVolume();
 }
 
+bool THelmholtzFluid::DirectYS(int32_t Kind, Extended Y, Extended S) {
+  const Extended R = SpecificR();
+  auto from = [&](Extended T, Extended delta) {
+    if (!JointNewton(Kind, Y, kS, S, T, delta, true)) return false;
+    StateAt(T, Tc / T, delta);
+    if (Run.ErrorCode > 0) return false;
+    // A point inside the dome is the wet state there, whose h and s differ.
+    const Extended y = Kind == kH ? W.h : W.u;
+    if (!(std::fabs(y - Y) <= 1E-9L * (std::fabs(Y) + 1) && std::fabs(W.s - S) <= 1E-9L * (std::fabs(S) + 1)))
+      return false;
+    if (!(W.P > 0) || FarOutsideRange(W.T, W.P, TMin, TMax, PMax)) return false;
+    QualityFromVolume();
+    return true;
+  };
+  // A gas: the temperature of the ideal gas of that h (or u), and the
+  // density of its entropy there (the ideal part is ln delta plus a
+  // function of tau).
+  Extended T = Tc;
+  bool gas = false;
+  for (int n = 0; n < 30; ++n) {
+    Extended o[6];
+    EvalPhi0(*Data, 63, o, Tc / T, 1);
+    const Extended tau = Tc / T, cv0 = -R * tau * tau * o[hoTT];
+    const Extended y = Kind == kH ? R * T * (1 + tau * o[hoT]) : R * T * tau * o[hoT];
+    const Extended slope = Kind == kH ? cv0 + R : cv0;
+    if (!(slope > 0)) break;
+    const Extended next = std::clamp(T + (Y - y) / slope, T / 2, 2 * T);
+    if (!(next >= 0.5L * TMin && next <= TMax)) break;
+    const bool settled = std::fabs(next - T) < 1E-6L * T;
+    T = next;
+    if (settled) {
+      EvalPhi0(*Data, 63, o, Tc / T, 1);
+      const Extended s1 = R * (Tc / T * o[hoT] - o[hoValue]);
+      const Extended delta = std::exp(static_cast<double>((s1 - S) / R));
+      gas = delta < 0.3L && T >= TMin;
+      if (gas && from(T, delta)) return true;
+      break;
+    }
+  }
+  if (Run.ErrorCode > 0) return false;
+  // A liquid: from the saturated liquid of that entropy (its temperature by
+  // regula falsi between the lowest temperature and just below Tc).
+  auto sL = [&](Extended T) -> Extended {
+    const Extended vL = SatVolume(T, 0);
+    if (!(vL > 0) || !Spend()) return std::numeric_limits<Extended>::quiet_NaN();
+    Extended u, h, s;
+    PropsFromTRho(Tc / T, vc / vL, u, h, s);
+    return s - S;
+  };
+  Extended lo = TMin, hi = 0.99L * Tc;
+  Extended Flo = sL(lo), Fhi = sL(hi);
+  if (!(Flo < 0 && Fhi > 0) || Run.ErrorCode > 0) return false;
+  for (int n = 0; n < 20 && hi - lo > 0.01L; ++n) {
+    const Extended mid = lo - Flo * (hi - lo) / (Fhi - Flo);
+    const Extended Fm = sL(mid);
+    if (!std::isfinite(static_cast<double>(Fm)) || Run.ErrorCode > 0) return false;
+    Narrow(mid, Fm, lo, Flo, hi, Fhi);
+  }
+  T = std::fabs(Flo) < std::fabs(Fhi) ? lo : hi;
+  const Extended vL = SatVolume(T, 0);
+  return vL > 0 && from(T, vc / vL);
+}
+
 void THelmholtzFluid::FlashYS(int32_t Kind, Extended Y, Extended S) {
+  if (DataOK && !OwnTerms && DeltaFromData()) {
+    // A single phase directly; a wet state (or a start that leads nowhere)
+    // goes to the search on volume below, which starts in the wet region.
+    if (DirectYS(Kind, Y, S)) return;
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    Run.ErrorCode = 0;
+  }
   // In the wet region s hardly changes with v at a given h, so a secant step
   // can land on a volume that no state of that h has (a liquid denser than
   // the fluid gets): such a trial counts as a very large residual, and the

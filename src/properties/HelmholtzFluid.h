@@ -208,6 +208,15 @@ class THelmholtzFluid : public TFluid {
   void FlashPV(Extended P, Extended V);
   void FlashYV(int32_t Kind, Extended Y, Extended V);   // (h,v), (u,v)
   void FlashYS(int32_t Kind, Extended Y, Extended S);   // (h,s), (u,s)
+  // Newton steps on (T, delta) toward the values A of kind KindA and B of
+  // kind KindB (P, h, u or s), with the derivatives of the data's terms:
+  // true when the steps settled, T within the fluid's range and the
+  // isotherm rising at every step (T and Delta hold the state then).
+  bool JointNewton(int32_t KindA, Extended A, int32_t KindB, Extended B, Extended& T, Extended& Delta, bool Wide);
+  // (h, s) or (u, s) of a single phase by those steps from an ideal-gas or
+  // a saturated-liquid start; the working state when it gives back both
+  // inputs, false otherwise (a wet state among them).
+  bool DirectYS(int32_t Kind, Extended Y, Extended S);
   // (h, s) or (u, s) of a single phase by Newton steps on (tau, delta) from a
   // saturated liquid; the working state on success.
   bool SinglePhaseYS(int32_t Kind, Extended Y, Extended S);

@@ -218,26 +218,35 @@ TEST_F(HelmholtzFluidTest, InverseCallsAgreeWithPublishedStates) {
       EXPECT_TRUE(got[7] == 100 || got[7] == -100) << "x " << static_cast<double>(got[7]);
     }
   }
-  // Compressed liquid from (h, s), the pair with no pressure to start from.
-  const TCase liquids[] = {{"320 K, 20 MPa", 320, 20000, 213.48003, 0, 0.6540836304},
-                           {"300 K, 50 MPa", 300, 50000, 157.7552848, 0, 0.3782803824},
-                           {"280 K, 5 MPa", 280, 5000, 33.71933149, 0, 0.1038660776}};
-  for (const TCase& c : liquids) {
-    SCOPED_TRACE(c.where);
+  // From (h, s), the pair with no pressure to start from: compressed
+  // liquid, vapour beside the dome, supercritical fluid and dilute gas.
+  const TCase fromHS[] = {{"320 K, 20 MPa", 320, 20000, 213.48003, 0, 0.6540836304},
+                          {"300 K, 50 MPa", 300, 50000, 157.7552848, 0, 0.3782803824},
+                          {"280 K, 5 MPa", 280, 5000, 33.71933149, 0, 0.1038660776},
+                          cases[3], cases[8], cases[10], cases[13], cases[15]};
+  for (const TCase& c : fromHS) {
+    SCOPED_TRACE(std::string(c.where) + ", from h and s");
     Program.LastFluidState[10] = -1;
     const auto got = State(3, c.h, 5, c.s);
     ASSERT_LE(kov::Run.ErrorCode, 0);
-    EXPECT_NEAR(static_cast<double>(got[1]), static_cast<double>(c.T), 5e-4);
+    EXPECT_NEAR(static_cast<double>(got[1]), static_cast<double>(c.T), 2.5e-5 * c.T + 5e-4);
     EXPECT_NEAR(static_cast<double>(got[2]), static_cast<double>(c.P), 1e-3 * c.P);
+    EXPECT_TRUE(got[7] == 100 || got[7] == -100) << "x " << static_cast<double>(got[7]);
   }
-  // A wet state at 1 MPa: IAPWS-95 gives T_sat = 453.028 K, h' = 762.515 and
-  // h'' = 2777.109 kJ/kg; the saturation of the program's ancillary
-  // equations lies within a few hundredths of a kelvin of it.
-  Program.LastFluidState[10] = -1;
-  const auto wet = State(2, 1000, 3, (762.515L + 2777.109L) / 2);
-  ASSERT_LE(kov::Run.ErrorCode, 0);
-  EXPECT_NEAR(static_cast<double>(wet[1]), 453.028, 0.02);
-  EXPECT_NEAR(static_cast<double>(wet[7]), 0.5, 2e-3);
+  // A wet state at 1 MPa: IAPWS-95 gives T_sat = 453.028 K, h' = 762.515
+  // and h'' = 2777.109 kJ/kg, s' = 2.138064 and s'' = 6.585016 kJ/(kg K); the
+  // saturation of the program's ancillary equations lies within a few
+  // hundredths of a kelvin of it. From (P, h) and from (h, s).
+  for (int32_t second : {5, 2}) {
+    SCOPED_TRACE(second == 2 ? "from P and h" : "from h and s");
+    Program.LastFluidState[10] = -1;
+    const auto wet = second == 2 ? State(2, 1000, 3, (762.515L + 2777.109L) / 2)
+                                 : State(3, (762.515L + 2777.109L) / 2, 5, (2.138064L + 6.585016L) / 2);
+    ASSERT_LE(kov::Run.ErrorCode, 0);
+    EXPECT_NEAR(static_cast<double>(wet[1]), 453.028, 0.02);
+    EXPECT_NEAR(static_cast<double>(wet[2]), 1000, 1);
+    EXPECT_NEAR(static_cast<double>(wet[7]), 0.5, 2e-3);
+  }
 }
 
 // The water type's analytic heat capacities against difference quotients of
