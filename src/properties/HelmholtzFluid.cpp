@@ -1195,11 +1195,13 @@ void THelmholtzFluid::FlashTY(int32_t Kind, Extended T, Extended Y) {
     Run.ErrorCode = msgNegativeAbsoluteTemperature;
     return;
   }
-  Extended rho0, quality;
+  Extended rho0, quality, vL = 0, vV = 0;
   if (T <= Tc) {
     TSat L, V;
     SatStates(T, L, V);
     if (Run.ErrorCode > 0) return;
+    vL = L.v;
+    vV = V.v;
     const Extended YL = Pick(Kind, L.h, L.u, L.s), YV = Pick(Kind, V.h, V.u, V.s);
     if (YL <= Y && Y <= YV) {
       const Extended x = YV > YL ? (Y - YL) / (YV - YL) : Extended(1);
@@ -1241,6 +1243,44 @@ void THelmholtzFluid::FlashTY(int32_t Kind, Extended T, Extended Y) {
     if (Kind == kU) return std::fabs(F) < (std::fabs(Y) > 100 ? 1E-7L * std::fabs(Y) : 1E-6L);
     return std::fabs(F) < 1E-7L;
   };
+  // Newton steps on the density with Y's slope along the isotherm (where
+  // the type's terms are the data's), from the same start: kept when they
+  // settle on the side of the dome the values name, or above Tc, without
+  // the slope changing sign on the way (past an extremum of Y the root is
+  // not the one the search below finds); otherwise that search decides.
+  auto direct = [&]() -> bool {
+    if (!(DataOK && !OwnTerms && DeltaFromData())) return false;
+    Extended delta = vc * rho0;
+    int sign = 0;
+    bool settled = false;
+    for (int k = 0; k < 30 && !settled; ++k) {
+      if (!Spend()) return false;
+      Extended o[6], r[6], dT, dD;
+      EvalPhi0(*Data, 63, o, tau, delta);
+      EvalPhiRFlags(63, r, tau, delta);
+      const Extended F = StateRow(Kind, T, tau, delta, o, r, dT, dD) - Y;
+      if (!(dD != 0) || !std::isfinite(static_cast<double>(F + dD))) return false;
+      const int slopeSign = dD > 0 ? 1 : -1;
+      if (sign != 0 && slopeSign != sign) return false;
+      sign = slopeSign;
+      const Extended step = std::clamp(-F / dD, -0.5L * delta, 0.5L * delta);
+      settled = std::fabs(step) <= 1E-11L * delta;
+      delta += step;
+      if (!(delta > 0)) return false;
+    }
+    if (!settled) return false;
+    const Extended v = vc / delta;
+    if (T <= Tc && !(quality > 0 ? v > vV : v < vL)) return false;
+    StateFromTRho(tau, delta);
+    return Run.ErrorCode <= 0 && done(Y - Pick(Kind, W.h, W.u, W.s), 0, 0);
+  };
+  if (direct()) {
+    W.T = T;
+    W.x = quality;
+    return;
+  }
+  if (Run.ErrorCode == msgCancelledByUser) return;
+  Run.ErrorCode = 0;
   int n = RunSecant(rho0, 1.01L * rho0, eval, guard, halve, done);
   if ((n > 50 || Run.ErrorCode > 0) && Run.ErrorCode != msgCancelledByUser) {
     // Hundreds of MPa above the start (CO2 or ethane at 800 MPa) the state
@@ -1273,35 +1313,34 @@ void THelmholtzFluid::FlashTY(int32_t Kind, Extended T, Extended Y) {
   W.x = quality;
 }
 
+Extended THelmholtzFluid::StateRow(int32_t K, Extended T, Extended tau, Extended delta, const Extended o[6],
+                                   const Extended r[6], Extended& dT, Extended& dD) const {
+  const Extended R = SpecificR();
+  const Extended a = 1 + delta * r[hoD] - delta * tau * r[hoDT];
+  const Extended cv = -R * tau * tau * (o[hoTT] + r[hoTT]);
+  const Extended ft = tau * (o[hoT] + r[hoT]);
+  switch (K) {
+    case kP:
+      dT = delta / vc * R * a;
+      dD = R * T / vc * (1 + 2 * delta * r[hoD] + delta * delta * r[hoDD]);
+      return delta / vc * R * T * (1 + delta * r[hoD]);
+    case kH:
+      dT = cv + R * a;
+      dD = R * T * (tau * r[hoDT] + r[hoD] + delta * r[hoDD]);
+      return R * T * (1 + ft + delta * r[hoD]);
+    case kU:
+      dT = cv;
+      dD = R * T * tau * r[hoDT];
+      return R * T * ft;
+    default:
+      dT = cv / T;
+      dD = R * (tau * r[hoDT] - 1 / delta - r[hoD]);
+      return R * (ft - o[hoValue] - r[hoValue]);
+  }
+}
+
 bool THelmholtzFluid::JointNewton(int32_t KindA, Extended A, int32_t KindB, Extended B, Extended& T,
                                    Extended& Delta, bool Wide) {
-  const Extended R = SpecificR();
-  // The value of kind K (P, h, u or s) at (T, delta) and its derivatives by
-  // T and by delta, from one evaluation of the terms.
-  auto row = [&](int32_t K, Extended T, Extended tau, Extended delta, const Extended o[6], const Extended r[6],
-                 Extended& dT, Extended& dD) -> Extended {
-    const Extended a = 1 + delta * r[hoD] - delta * tau * r[hoDT];
-    const Extended cv = -R * tau * tau * (o[hoTT] + r[hoTT]);
-    const Extended ft = tau * (o[hoT] + r[hoT]);
-    switch (K) {
-      case kP:
-        dT = delta / vc * R * a;
-        dD = R * T / vc * (1 + 2 * delta * r[hoD] + delta * delta * r[hoDD]);
-        return delta / vc * R * T * (1 + delta * r[hoD]);
-      case kH:
-        dT = cv + R * a;
-        dD = R * T * (tau * r[hoDT] + r[hoD] + delta * r[hoDD]);
-        return R * T * (1 + ft + delta * r[hoD]);
-      case kU:
-        dT = cv;
-        dD = R * T * tau * r[hoDT];
-        return R * T * ft;
-      default:
-        dT = cv / T;
-        dD = R * (tau * r[hoDT] - 1 / delta - r[hoD]);
-        return R * (ft - o[hoValue] - r[hoValue]);
-    }
-  };
   bool settled = false;
   for (int n = 0; n < 30 && !settled; ++n) {
     const Extended tau = Tc / T;
@@ -1311,8 +1350,8 @@ bool THelmholtzFluid::JointNewton(int32_t KindA, Extended A, int32_t KindB, Exte
     // Only states on a rising isotherm (mechanically stable).
     if (!(1 + 2 * Delta * r[hoD] + Delta * Delta * r[hoDD] > 0)) return false;
     Extended aT, aD, bT, bD;
-    const Extended F1 = row(KindA, T, tau, Delta, o, r, aT, aD) - A;
-    const Extended F2 = row(KindB, T, tau, Delta, o, r, bT, bD) - B;
+    const Extended F1 = StateRow(KindA, T, tau, Delta, o, r, aT, aD) - A;
+    const Extended F2 = StateRow(KindB, T, tau, Delta, o, r, bT, bD) - B;
     const Extended det = aT * bD - aD * bT;
     if (!(det != 0) || !std::isfinite(static_cast<double>(det))) return false;
     const Extended dT = -(F1 * bD - aD * F2) / det, dDelta = -(aT * F2 - F1 * bT) / det;

@@ -213,6 +213,11 @@ class THelmholtzFluid : public TFluid {
   // true when the steps settled, T within the fluid's range and the
   // isotherm rising at every step (T and Delta hold the state then).
   bool JointNewton(int32_t KindA, Extended A, int32_t KindB, Extended B, Extended& T, Extended& Delta, bool Wide);
+  // The value of kind K (P, h, u or s) at (T, delta) of a single phase, and
+  // its derivatives by T and by delta, from the outputs o and r of the
+  // ideal and residual terms there (all six of each).
+  Extended StateRow(int32_t K, Extended T, Extended Tau, Extended Delta, const Extended o[6], const Extended r[6],
+                    Extended& dT, Extended& dD) const;
   // (h, s) or (u, s) of a single phase by those steps from an ideal-gas or
   // a saturated-liquid start; the working state when it gives back both
   // inputs, false otherwise (a wet state among them).

@@ -175,7 +175,8 @@ TEST_F(HelmholtzFluidTest, SaturatedStatesByPressureAndAProperty) {
 // critical pressure, where the dome is narrow), beside the critical point,
 // at the highest temperature of the published tables and at the highest
 // pressures. From (P, h), (P, u) and (P, s) the temperature and the other
-// properties must come back as the equation gives them at (T, P).
+// properties must come back as the equation gives them at (T, P); from
+// (T, s), (T, h) and (h, s) the pressure.
 TEST_F(HelmholtzFluidTest, InverseCallsAgreeWithPublishedStates) {
   struct TCase {
     const char* where;
@@ -217,6 +218,22 @@ TEST_F(HelmholtzFluidTest, InverseCallsAgreeWithPublishedStates) {
       EXPECT_NEAR(static_cast<double>(got[5]), static_cast<double>(c.s), 1e-5 * std::fabs(c.s) + 1e-6);
       EXPECT_TRUE(got[7] == 100 || got[7] == -100) << "x " << static_cast<double>(got[7]);
     }
+  }
+  // From (T, s) and (T, h) where they fix the pressure well: the entropy of
+  // a gas, both near the critical point, s at hundreds of MPa (there h of
+  // the liquid at 600 K lies between the saturated values: a wet state).
+  const struct {
+    const TCase& c;
+    int32_t kind;
+  } fromT[] = {{cases[0], 5}, {cases[3], 5}, {cases[6], 5}, {cases[9], 5}, {cases[9], 3},
+               {cases[10], 5}, {cases[10], 3}, {cases[13], 5}, {cases[16], 5}};
+  for (const auto& t : fromT) {
+    SCOPED_TRACE(std::string(t.c.where) + ", from T and " + (t.kind == 3 ? "h" : "s"));
+    Program.LastFluidState[10] = -1;
+    const auto got = State(1, t.c.T, t.kind, t.kind == 3 ? t.c.h : t.c.s);
+    ASSERT_LE(kov::Run.ErrorCode, 0);
+    EXPECT_NEAR(static_cast<double>(got[2]), static_cast<double>(t.c.P), 1e-3 * t.c.P);
+    EXPECT_TRUE(got[7] == 100 || got[7] == -100) << "x " << static_cast<double>(got[7]);
   }
   // From (h, s), the pair with no pressure to start from: compressed
   // liquid, vapour beside the dome, supercritical fluid and dilute gas.
