@@ -11,6 +11,7 @@
 
 #include "TestTempFolder.h"
 #include "core/BinaryIO.h"
+#include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/UserInterface.h"
 #include "properties/OutsideLibrary.h"
@@ -38,6 +39,9 @@ class OutsideLibraryTest : public ::testing::Test {
   void SetUp() override {
     kov::Settings.Reset();
     kov::Properties.Refprop.Reset();
+    // The notice is a message box of the windowed program: a batch start
+    // left by an earlier test of this program would send it to the run log.
+    kov::Run.BatchMode = false;
     kov::HeadlessUI().Shown.clear();
     fs::copy_file(FAKE_REFP32_PATH, folder_ / "REFP32.DLL");
     fs::create_directory(folder_ / "fluids");
