@@ -1,0 +1,209 @@
+// The table dialogs driven through the frame's commands, as a user works:
+// a new table of three variables and ten runs, a column filled by Alter
+// Values, Solve Table, and the results read from the table; Cancel of Alter
+// Values and of Insert/Delete Variables puts the tables back.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+
+#include "FrameTest.h"
+#include "app/ui/TableMenuCommands.h"
+#include "core/Messages.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
+#include "tables/ui/AlterValuesDlg.h"
+#include "tables/ui/NewTableDlg.h"
+#include "tables/ui/SolveTableDlg.h"
+#include "tables/ui/TableChooserBox.h"
+
+namespace kovtest {
+namespace {
+
+using kov::Tables;
+
+// Runs Act on the modal dialog of type D as soon as the command shows it
+// (waiting for it, however long the command takes to get there).
+template <typename D>
+void WhenShown(std::function<void(D*)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+    if (!d) return;
+    timer->stop();
+    timer->deleteLater();
+    act(d);
+  });
+  timer->start();
+}
+
+void SelectNamed(QListWidget* list, const QString& name) {
+  for (int i = 0; i < list->count(); ++i)
+    if (list->item(i)->text() == name) list->item(i)->setSelected(true);
+}
+
+class TableDialogsTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    Tables.Reset();
+    Type("y = x^2 + 1\nz = 2*y\n");
+  }
+  void TearDown() override {
+    Tables.Reset();
+    FrameTest::TearDown();
+  }
+  static kov::TTableForm* Form() { return Tables.TableForms[kov::tkParametric].get(); }
+  // Table 0 is the current table.
+  static kov::Extended Cell(int row, int col, int table = 0) {
+    std::string text;
+    uint8_t input = 0;
+    return Form()->GetMyCell(table, row, col, text, input, 2);
+  }
+  // A new table "Table 1" of the variables x, y, z and Runs runs, made
+  // through the New Parametric Table command.
+  void MakeTable(int runs) {
+    WhenShown<kov::TNewTableDlg>([runs](kov::TNewTableDlg* d) {
+      for (const char* n : {"x", "y", "z"}) SelectNamed(d->VarList(), QString::fromLatin1(n));
+      d->IncludeBtnClick();
+      d->SpinRuns()->setValue(runs);
+      d->OKBtn()->click();
+    });
+    Trigger("NewParametricTable1");
+  }
+  // Fills column x with 1, 2, ... through Alter Values (OK).
+  void FillX(const char* first, const char* increment) {
+    WhenShown<kov::TAlterValuesDlg>([first, increment](kov::TAlterValuesDlg* d) {
+      d->ListBox()->setCurrentRow(0);
+      d->SetValues()->setChecked(true);
+      d->FirstValue()->setText(QString::fromLatin1(first));
+      d->IncorLast()->setText(QString::fromLatin1(increment));
+      d->SpinFirst()->setValue(1);
+      d->SpinLast()->setValue(99);
+      d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+    });
+    Trigger("AlterValues1");
+  }
+};
+
+TEST_F(TableDialogsTest, NewTableAlterValuesAndSolveTableGiveEveryRunsResults) {
+  MakeTable(10);
+  ASSERT_NE(Form(), nullptr);
+  EXPECT_EQ(Tables.TableRows[kov::tkParametric], 10);
+  EXPECT_EQ(Tables.TableCols[kov::tkParametric], 3);
+  EXPECT_EQ(Form()->TableName, "Table 1");
+  FillX("1", "1");
+  for (int r = 1; r <= 10; ++r) EXPECT_EQ(Cell(r, 1), r);
+
+  WhenShown<kov::TSolveTableDlg>([](kov::TSolveTableDlg* d) {
+    d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+  });
+  Trigger("SolveTable1");
+  for (int r = 1; r <= 10; ++r) {
+    EXPECT_NEAR(static_cast<double>(Cell(r, 2)), r * r + 1.0, 1e-9) << r;
+    EXPECT_NEAR(static_cast<double>(Cell(r, 3)), 2.0 * (r * r + 1), 1e-9) << r;
+  }
+  EXPECT_FALSE(kov::Run.Calculating);
+}
+
+TEST_F(TableDialogsTest, SolveTableOverARangeLeavesTheOtherRunsBlank) {
+  MakeTable(6);
+  FillX("2", "2");
+  WhenShown<kov::TSolveTableDlg>([](kov::TSolveTableDlg* d) {
+    d->SpinFirst()->setValue(5);
+    d->SpinLast()->setValue(2);  // below the first: the single run 5
+    d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+  });
+  Trigger("SolveTable1");
+  EXPECT_NEAR(static_cast<double>(Cell(5, 2)), 101.0, 1e-9);  // x = 10
+  for (int r : {1, 2, 3, 4, 6}) EXPECT_EQ(Cell(r, 2), kov::BlankValue) << r;
+  EXPECT_EQ(Form()->FirstRun, 5);
+  EXPECT_EQ(Form()->LastRun, 5);
+}
+
+TEST_F(TableDialogsTest, CancelOfAlterValuesPutsTheColumnBack) {
+  MakeTable(4);
+  FillX("1", "1");
+  WhenShown<kov::TAlterValuesDlg>([](kov::TAlterValuesDlg* d) {
+    d->ClearValues()->setChecked(true);
+    d->findChild<QPushButton*>(QStringLiteral("Apply"))->click();
+    EXPECT_EQ(Cell(2, 1), kov::BlankValue);  // applied at once
+    d->reject();
+  });
+  Trigger("AlterValues1");
+  for (int r = 1; r <= 4; ++r) EXPECT_EQ(Cell(r, 1), r);
+}
+
+TEST_F(TableDialogsTest, InsertDeleteVariablesAppliesAndCancelRestores) {
+  MakeTable(3);
+  FillX("1", "1");
+  WhenShown<kov::TNewTableDlg>([](kov::TNewTableDlg* d) {
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Insert/Delete Variables"));
+    ASSERT_EQ(d->TableList()->count(), 3);
+    SelectNamed(d->TableList(), QStringLiteral("y"));
+    d->ExcludeBtnClick();
+    d->MoveTableEntry(1, 0);  // z before x
+    d->findChild<QPushButton*>(QStringLiteral("Apply"))->click();
+    EXPECT_EQ(Tables.TableCols[kov::tkParametric], 2);
+    EXPECT_EQ(Cell(3, 2), 3);  // x kept its values in its new place
+    d->reject();
+  });
+  Trigger("InsertDeleteVars1");
+  EXPECT_EQ(Tables.TableCols[kov::tkParametric], 3);
+  std::string name;
+  kov::GetColumnHeaderName(Form()->theDataLink(2), name);
+  EXPECT_EQ(name, "y");
+  EXPECT_EQ(Cell(3, 1), 3);
+
+  WhenShown<kov::TNewTableDlg>([](kov::TNewTableDlg* d) {
+    SelectNamed(d->TableList(), QStringLiteral("y"));
+    d->ExcludeBtnClick();
+    d->OKBtn()->click();
+  });
+  Trigger("InsertDeleteVars1");
+  EXPECT_EQ(Tables.TableCols[kov::tkParametric], 2);
+  kov::GetColumnHeaderName(Form()->theDataLink(2), name);
+  EXPECT_EQ(name, "z");
+}
+
+TEST_F(TableDialogsTest, ANewTableWithoutANameStaysOpenAndANameInUseGetsCopy) {
+  MakeTable(2);
+  WhenShown<kov::TNewTableDlg>([](kov::TNewTableDlg* d) {
+    EXPECT_EQ(d->TableNameEdit()->text(), QStringLiteral("Table 2"));
+    SelectNamed(d->VarList(), QStringLiteral("x"));
+    d->IncludeBtnClick();
+    d->TableNameEdit()->setText(QStringLiteral("   "));
+    EXPECT_FALSE(d->OKBtnClick());
+    d->TableNameEdit()->setText(QStringLiteral("TABLE 1"));
+    d->OKBtn()->click();
+  });
+  Trigger("NewParametricTable1");
+  ASSERT_EQ(Tables.TableLists[kov::tkParametric].size(), 2u);
+  EXPECT_EQ(Form()->TableName, "TABLE 1 (copy)");
+  EXPECT_EQ(Tables.TableCols[kov::tkParametric], 1);
+}
+
+TEST_F(TableDialogsTest, TheTableBoxSolvesEveryChosenTable) {
+  MakeTable(3);
+  FillX("1", "1");
+  MakeTable(2);
+  FillX("5", "1");
+  WhenShown<kov::TSolveTableDlg>([](kov::TSolveTableDlg* d) {
+    d->TableIDBox()->ClickItem(0, false);
+    EXPECT_EQ(d->TableIDBox()->Chooser().FieldText(), "All (2) tables selected");
+    d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+  });
+  Trigger("SolveTable1");
+  EXPECT_EQ(Cell(2, 2, 1), 5);
+  EXPECT_EQ(Cell(2, 2, 2), 37);
+}
+
+}  // namespace
+}  // namespace kovtest
