@@ -49,7 +49,8 @@ const std::vector<std::pair<int, const char*>> DialogContexts = {
     {429, "Preferences1"},     {430, "Preferences1"},  // the pages of the preferences dialog
     {210, "Preferences1"},     {211, "Preferences1"},  {212, "Preferences1"},
     {213, "Preferences1"},     {214, "Preferences1"},  {215, "Preferences1"},
-    {233, "Preferences1"}};
+    {233, "Preferences1"},
+    {171, "Tables1"}};         // the column format dialog of the table windows
 
 // Topics of messages, leading to a section of a hand-written page.
 const std::vector<std::pair<int, const char*>> SectionContexts = {
