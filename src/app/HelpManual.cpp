@@ -50,7 +50,8 @@ const std::vector<std::pair<int, const char*>> DialogContexts = {
     {210, "Preferences1"},     {211, "Preferences1"},  {212, "Preferences1"},
     {213, "Preferences1"},     {214, "Preferences1"},  {215, "Preferences1"},
     {233, "Preferences1"},
-    {171, "Tables1"}};         // the column format dialog of the table windows
+    {171, "Tables1"},          // the column format dialog of the table windows
+    {172, "AlterValues1"}};    // Alter Values of one column of a table window
 
 // Topics of messages, leading to a section of a hand-written page.
 const std::vector<std::pair<int, const char*>> SectionContexts = {

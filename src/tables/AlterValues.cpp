@@ -311,4 +311,9 @@ std::string FormulaForRow(const std::string& translated, int32_t row) {
   return out;
 }
 
+TColumnFormulaEvaluator& ColumnFormulaEvaluator() {
+  static TColumnFormulaEvaluator evaluator = nullptr;
+  return evaluator;
+}
+
 }  // namespace kov

@@ -103,4 +103,12 @@ bool TranslateColumnRefs(const std::string& formula, const std::string& tableNam
 // The translated formula for Row: every placeholder becomes the row number.
 std::string FormulaForRow(const std::string& translated, int32_t row);
 
+// Fills rows A..B of a lookup column with its formula evaluated row by row
+// and stores the formula in the column; false (an error shown) stops at the
+// first row that fails. Evaluating needs the compiler, a layer above: it
+// installs the evaluator. Without one, formulas are not offered.
+using TColumnFormulaEvaluator = bool (*)(TTableForm& form, TTableColumn& column, int32_t a,
+                                         int32_t b, const std::string& formula);
+TColumnFormulaEvaluator& ColumnFormulaEvaluator();
+
 }  // namespace kov

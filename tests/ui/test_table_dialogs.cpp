@@ -4,8 +4,11 @@
 // Values and of Insert/Delete Variables puts the tables back.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -16,9 +19,13 @@
 #include "FrameTest.h"
 #include "app/ui/TableMenuCommands.h"
 #include "core/Messages.h"
+#include "core/Numbers.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
+#include "tables/AlterValues.h"
 #include "tables/ui/AlterValuesDlg.h"
+#include "tables/ui/FormatTableDlg.h"
+#include "tables/ui/TableChgDlg.h"
 #include "tables/ui/NewTableDlg.h"
 #include "tables/ui/SolveTableDlg.h"
 #include "tables/ui/TableChooserBox.h"
@@ -203,6 +210,112 @@ TEST_F(TableDialogsTest, TheTableBoxSolvesEveryChosenTable) {
   Trigger("SolveTable1");
   EXPECT_EQ(Cell(2, 2, 1), 5);
   EXPECT_EQ(Cell(2, 2, 2), 37);
+}
+
+}  // namespace
+}  // namespace kovtest
+
+namespace kovtest {
+namespace {
+
+// The column dialogs the table window opens, on a lookup table of 6 rows
+// and 3 columns made through the engine.
+class ColumnDialogsTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    Tables.Reset();
+    Tables.NewTableKind = kov::tkLookup;
+    Tables.TableRows[kov::tkLookup] = 6;
+    Tables.TableCols[kov::tkLookup] = 3;
+    form = kov::CreateTableForm();
+    form->TableName = "L";
+    form->MultipleTableRefresh();
+    for (int r = 1; r <= 6; ++r) form->SetmyCell(0, 0, r, r, 1, 0);
+  }
+  void TearDown() override {
+    Tables.Reset();
+    FrameTest::TearDown();
+  }
+  kov::Extended Cell(int row, int col) {
+    std::string text;
+    uint8_t input = 0;
+    return form->GetMyCell(0, row, col, text, input, 2);
+  }
+  kov::TTableForm* form = nullptr;
+};
+
+TEST_F(ColumnDialogsTest, ColumnAlterValuesFillsTheSelectedRowsWithAPatternAndRemembersIt) {
+  kov::TGridRect sel{2, 2, 2, 6};  // rows 2..6 of column 2
+  {
+    kov::TTableChgDlg d(kov::tkLookup, 2, "m", sel);
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Column2:  Column 2"));
+    EXPECT_EQ(d.FirstRunV()->value(), 2);
+    EXPECT_EQ(d.LastRunV()->value(), 6);
+    d.SetValues()->setChecked(true);
+    d.FirstValue()->setText(QStringLiteral("0"));
+    d.LastIncBox()->setCurrentIndex(kov::amIncrement);
+    d.IncorLast()->setText(QStringLiteral("1"));
+    d.RepeatApplyCB()->setChecked(true);
+    d.RepeatApplyBox()->setCurrentIndex(kov::pkApplyEvery);
+    d.RepeatApplyRowsEdit()->setValue(2);
+    ASSERT_TRUE(d.OKBtnClick());
+  }
+  const kov::Extended want[] = {kov::BlankValue, 0, 0, 1, 1, 2};
+  for (int r = 1; r <= 6; ++r) EXPECT_EQ(Cell(r, 2), want[r - 1]) << r;
+  kov::TTableColumn* c = form->theDataLink(2);
+  EXPECT_EQ(c->PatternOn, 1);
+  EXPECT_EQ(c->PatternKind, kov::pkApplyEvery);
+  EXPECT_EQ(c->PatternRows, 2);
+  EXPECT_FALSE(c->HasSaved);  // the copy for Cancel goes with the dialog
+
+  // The next dialog shows the stored pattern; an unreadable entry is refused.
+  kov::TTableChgDlg again(kov::tkLookup, 2, "m", kov::TGridRect{1, 1, 1, 1});
+  EXPECT_TRUE(again.RepeatApplyCB()->isChecked());
+  EXPECT_EQ(again.RepeatApplyRowsEdit()->value(), 2);
+  again.IncorLast()->setText(QStringLiteral("two"));
+  EXPECT_FALSE(again.OKBtnClick());
+  EXPECT_EQ(Cell(4, 2), 1);
+}
+
+TEST_F(ColumnDialogsTest, ColumnAlterValuesCancelPutsBackEveryApply) {
+  kov::TTableChgDlg d(kov::tkLookup, 1, "", kov::TGridRect{});
+  d.ClearValues()->setChecked(true);
+  ASSERT_TRUE(d.OKBtnClick());  // as Apply does
+  EXPECT_EQ(Cell(3, 1), kov::BlankValue);
+  d.reject();
+  for (int r = 1; r <= 6; ++r) EXPECT_EQ(Cell(r, 1), r) << r;
+}
+
+TEST_F(ColumnDialogsTest, FormatDialogShowsTheColumnsStatisticsAndTheTypedPosition) {
+  kov::TFormatTableDlg d;
+  d.Kind = kov::tkLookup;
+  d.ColumnNo = 1;
+  d.TitleText = "Column1";
+  d.ColumnFormat = kov::MakeFormat(kov::fkFixed, 2);
+  d.GridColCount = 4;
+  d.Activate();
+  EXPECT_EQ(d.windowTitle(), QStringLiteral("Format Lookup Table Column 1"));
+  EXPECT_EQ(d.SumEdit()->text(), QStringLiteral("21.00"));  // 1 + ... + 6
+  EXPECT_EQ(d.AvgEdit()->text(), QStringLiteral("3.50"));
+  EXPECT_EQ(d.StdDevEdit()->text(), QStringLiteral("1.87"));  // sqrt(17.5 / 5)
+  EXPECT_EQ(d.MaxEdit()->text(), QStringLiteral("6.00"));
+  d.ChooseDigits(0);  // the statistics follow the digits chosen
+  EXPECT_EQ(d.AvgEdit()->text(), QStringLiteral("4"));
+  EXPECT_EQ(d.FormatGroup()->title(), QStringLiteral("Format: 988"));
+  d.ColEditChange(QStringLiteral("0"));
+  EXPECT_EQ(d.TargetColumn(), 1);
+  d.ColEditChange(QStringLiteral("9"));
+  EXPECT_EQ(d.TargetColumn(), 3);
+  ASSERT_TRUE(d.OKBtnClick());
+  EXPECT_EQ(d.ColumnNo, 3);
+
+  kov::TFormatTableDlg range;
+  range.Kind = kov::tkLookup;
+  range.SelectionRect = kov::TGridRect{2, 1, 4, 6};
+  range.Activate();
+  EXPECT_EQ(range.windowTitle(), QStringLiteral("Format Columns 2 to 4"));
+  EXPECT_FALSE(range.DeleteBtn()->isVisibleTo(&range));
 }
 
 }  // namespace
