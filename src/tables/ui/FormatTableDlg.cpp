@@ -102,7 +102,9 @@ TFormatTableDlg::TFormatTableDlg(QWidget* parent) : TDlgForm(parent) {
   colEdit_->setInputMask(QStringLiteral("999"));
   colEdit_->setMaximumWidth(60);
   auto* down = NamedButton(position_, "SpinColDown", "-");
+  down->setFixedWidth(28);
   auto* up = NamedButton(position_, "SpinColUp", "+");
+  up->setFixedWidth(28);
   pl->addWidget(new QLabel(QStringLiteral("Move to column number "), position_));
   pl->addWidget(colEdit_);
   pl->addWidget(down);
