@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
@@ -26,6 +27,9 @@
 #include "tables/ui/AlterValuesDlg.h"
 #include "tables/ui/FormatTableDlg.h"
 #include "tables/ui/TableChgDlg.h"
+#include "tables/ui/TabInfoDlg.h"
+#include "tables/LookupFiles.h"
+#include "tables/PlotTemplate.h"
 #include "tables/ui/NewTableDlg.h"
 #include "tables/ui/SolveTableDlg.h"
 #include "tables/ui/TableChooserBox.h"
@@ -316,6 +320,85 @@ TEST_F(ColumnDialogsTest, FormatDialogShowsTheColumnsStatisticsAndTheTypedPositi
   range.Activate();
   EXPECT_EQ(range.windowTitle(), QStringLiteral("Format Columns 2 to 4"));
   EXPECT_FALSE(range.DeleteBtn()->isVisibleTo(&range));
+}
+
+}  // namespace
+}  // namespace kovtest
+
+namespace kovtest {
+namespace {
+
+class TabInfoTest : public ColumnDialogsTest {};
+
+TEST_F(TabInfoTest, SavedTablesReadBackAsLookupTables) {
+  for (int r = 1; r <= 6; ++r) form->SetmyCell(0, 0, 10.0L * r, r, 2, 0);
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  struct Case { const char* file; int filter; } cases[] = {{"ByText.txt", 3}, {"ByBinary.lkt", 4}};
+  for (const Case& c : cases) {
+    kov::TTabInfoDlg d;
+    d.TableKind = kov::tkLookup;
+    d.TitleEdit()->setText(QStringLiteral("L"));
+    const std::string path = dir.filePath(QString::fromLatin1(c.file)).toStdString();
+    d.ChooseFile = [&](bool save, const std::string&, const std::string&, const std::string& proposed,
+                       int& filter) {
+      EXPECT_TRUE(save);
+      EXPECT_EQ(proposed, "L");
+      filter = c.filter;
+      return path;
+    };
+    d.Activate();
+    ASSERT_TRUE(d.SaveTable()) << c.file;
+    EXPECT_EQ(d.TabFileName, path);
+    EXPECT_EQ(kov::LastTableSaveFilterIndex(), c.filter);
+    ASSERT_EQ(kov::ReadLookupFile(path, "", true), 0) << c.file;
+    // The file became a new tab of the lookup window, named after it.
+    EXPECT_EQ(form->TableName, c.filter == 3 ? "ByText" : "ByBinary");
+    EXPECT_EQ(Tables.TableRows[kov::tkLookup], 6);
+    EXPECT_EQ(Cell(4, 1), 4);
+    EXPECT_EQ(Cell(6, 2), 60);
+    form->TabIndex = 0;
+    form->TabControl1Change();
+  }
+}
+
+TEST_F(TabInfoTest, CancelUndoesEveryTemplateAppliedWhileTheDialogWasOpen) {
+  QTemporaryDir dir;
+  kov::TPlotLook plot;
+  plot.WindowWidth = 500;
+  plot.BorderColor = 3;
+  plot.Curves = {{0, 1, 2, 6}};
+  kov::TPlotLook other = plot;
+  other.WindowWidth = 800;
+  other.BorderColor = 9;
+  other.Curves = {{5, 5, 5, 10}};
+  const std::string a = dir.filePath(QStringLiteral("a.kpt")).toStdString();
+  const std::string b = dir.filePath(QStringLiteral("b.kpt")).toStdString();
+  ASSERT_TRUE(kov::SavePlotTemplate(a, other, {}));
+  other.BorderColor = 12;
+  ASSERT_TRUE(kov::SavePlotTemplate(b, other, {}));
+  {
+    kov::TTabInfoDlg d;
+    d.IsPlotInfo = true;
+    d.CurrentLook = [&] { return plot; };
+    d.SetLook = [&](const kov::TPlotLook& l) { plot = l; };
+    std::string next = a;
+    d.ChooseFile = [&](bool, const std::string&, const std::string&, const std::string&, int&) {
+      return next;
+    };
+    d.Activate();
+    EXPECT_TRUE(d.PlotTemplateBox()->isVisibleTo(&d));
+    ASSERT_TRUE(d.LoadTemplateClick());
+    EXPECT_EQ(plot.WindowWidth, 800);
+    next = b;
+    ASSERT_TRUE(d.LoadTemplateClick());
+    EXPECT_EQ(plot.BorderColor, 12);
+    EXPECT_EQ(plot.Curves[0].Symbol, 5);
+    d.reject();
+  }
+  EXPECT_EQ(plot.WindowWidth, 500);
+  EXPECT_EQ(plot.BorderColor, 3);
+  EXPECT_EQ(plot.Curves[0].Symbol, 1);
 }
 
 }  // namespace
