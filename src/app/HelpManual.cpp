@@ -49,7 +49,11 @@ const std::vector<std::pair<int, const char*>> DialogContexts = {
     {429, "Preferences1"},     {430, "Preferences1"},  // the pages of the preferences dialog
     {210, "Preferences1"},     {211, "Preferences1"},  {212, "Preferences1"},
     {213, "Preferences1"},     {214, "Preferences1"},  {215, "Preferences1"},
-    {233, "Preferences1"}};
+    {233, "Preferences1"},
+    {171, "Tables1"},          // the column format dialog of the table windows
+    {172, "AlterValues1"},     // Alter Values of one column of a table window
+    {6, "Tables1"},            // the information dialog of a table or plot tab
+    {7, "Plot1"}};             // the same with the plot's time sequence and templates
 
 // Topics of messages, leading to a section of a hand-written page.
 const std::vector<std::pair<int, const char*>> SectionContexts = {

@@ -31,6 +31,9 @@ struct TSolveTableState {
   uint8_t StopOnTableError = 1;      // "Stop if error occurs"
   uint8_t UpdateGuessesInTable = 1;  // "Update guess values"
   uint8_t UseDiagramInput = 0;       // "Use input from Diagram"
+  uint8_t TableUnitWarnings = 0;     // "Show unit checking warnings"
+  // Every table of several was chosen last time: the dialog offers all again.
+  uint8_t SolveAllTables = 0;
 
   // ---- Animation of the diagram (repeats the range while AnimationLoop is set)
   uint8_t AnimationLoop = 0;

@@ -210,4 +210,23 @@ void FillArraysTableValues() {
   }
 }
 
+void ApplyArraysColumnFormats() {
+  TTableForm* f = Tables.TableForms[tkArrays].get();
+  TProblemRec* m = Workspace.MainProblem;
+  if (!f || !m || !Settings.Preferences.UseArrayWindow) return;
+  const auto& links = Tables.ArraysColumnLink;
+  for (int32_t i = 1; i <= m->Model.VariableCount && i < static_cast<int32_t>(links.size()); ++i) {
+    if (links[i] < 1) continue;
+    const TTableColumn* c = f->theDataLink(links[i]);
+    TVariableRec* v = m->Var(i);
+    if (!c || !v) continue;
+    std::string name, units;
+    TDisplayFormat format = v->Format;
+    f->HeaderInfo(c, name, format, units);
+    v->Format = format;
+    // A column without units leaves the variable's own.
+    if (!units.empty()) v->Units = units;
+  }
+}
+
 }  // namespace kov

@@ -14,6 +14,11 @@ namespace kov {
 void BuildArraysTable(bool Show);
 // Writes the current values of the displayed array elements into their cells.
 void FillArraysTableValues();
+// When the arrays table exists and array variables are placed in it, every
+// main-program variable with a column there takes that column's display
+// format, and its units when the column shows units (the format dialog of
+// the arrays window changes the column; the solution window follows).
+void ApplyArraysColumnFormats();
 // The size of the arrays table as the compiler computes it from the array
 // dimensions asked for in a pass.
 void SetArraysTableSize(int32_t Rows, int32_t Cols);

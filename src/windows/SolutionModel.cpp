@@ -16,6 +16,7 @@
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "solver/SolveState.h"
+#include "tables/ArraysTable.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "units/UnitsCheck.h"
@@ -290,6 +291,7 @@ std::vector<TSolutionTab> ActivateSolution(bool& tall) {
           if (l.Name.find('|') != std::string::npos) tall = true;
   }
   RebuildKeyVariableOrder();
+  ApplyArraysColumnFormats();
   return BuildSolutionTabs();
 }
 

@@ -94,3 +94,36 @@ TEST_F(ArraysTableTest, UnitsGoUnderTheNameAndStringArraysGetTheStringFormat) {
 
 }  // namespace
 }  // namespace kovtest
+
+namespace kovtest {
+namespace {
+
+class ArraysFormatsTest : public TablesTest {};
+
+TEST_F(ArraysFormatsTest, VariablesTakeTheFormatAndUnitsOfTheirArraysColumn) {
+  kov::TBatchResult r = SolveFresh("T[1]=1\nT[2]=2\nX[1]=5\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  kov::TTableForm* f = kov::Tables.TableForms[3].get();
+  ASSERT_NE(f, nullptr);
+  kov::TTableColumn* t = f->theDataLink(1);
+  ASSERT_NE(t, nullptr);
+  t->Format = kov::MakeFormat(kov::fkFixed, 1);
+  t->Header = "T[i]\r[kPa]";
+  f->theDataLink(2)->Format = kov::MakeFormat(kov::fkExponential, 2);  // X: no units shown
+  Var("X[1]")->Units = "m";
+  kov::Settings.Preferences.UseArrayWindow = 0;
+  kov::ApplyArraysColumnFormats();
+  EXPECT_EQ(Var("T[2]")->Format.Kind, kov::fkAutomatic);  // the preference is off
+  kov::Settings.Preferences.UseArrayWindow = 1;
+  kov::ApplyArraysColumnFormats();
+  for (const char* name : {"T[1]", "T[2]"}) {
+    EXPECT_EQ(Var(name)->Format.Kind, kov::fkFixed) << name;
+    EXPECT_EQ(Var(name)->Format.Digits, 1) << name;
+    EXPECT_EQ(Var(name)->Units, "kPa") << name;
+  }
+  EXPECT_EQ(Var("X[1]")->Format.Kind, kov::fkExponential);
+  EXPECT_EQ(Var("X[1]")->Units, "m");  // kept: its column shows none
+}
+
+}  // namespace
+}  // namespace kovtest

@@ -42,6 +42,7 @@
 #include "app/ui/AboutBox.h"
 #include "app/ui/LibraryDialogs.h"
 #include "app/ui/OptionAndHelpCommands.h"
+#include "app/ui/TableMenuCommands.h"
 #include "app/ui/WindowCommands.h"
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
@@ -63,6 +64,7 @@
 #include "core/ui/ChildForm.h"
 #include "platform/TextCodec.h"
 #include "tables/LookupFiles.h"
+#include "tables/TableState.h"
 #include "windows/ui/AutoSaveDlg.h"
 #include "windows/ui/EquationForm.h"
 #include "windows/ui/InsertArrayDlg.h"
@@ -223,6 +225,7 @@ void TKOV_D::ConnectCommands() {
   ConnectOptionAndHelpCommands(*this);
   ConnectWindowCommands(*this);
   ConnectUnitAndSearchCommands(*this);
+  ConnectTableCommands(*this);
 }
 
 QAction* TKOV_D::Item(const char* name) const {
@@ -809,14 +812,7 @@ void TKOV_D::ShowOutcome() {
   status_->setText(FromEngineText(OutcomeStatusText(LastOutcome)));
 }
 
-void TKOV_D::SolveTable1Click() {
-  if (!WindowInSlot(wsParametricTable)) {
-    Run.MessageParams[1] = "Parametric";
-    DisplayMessage(MessageText(304), 0, true);
-    return;
-  }
-  if (Refused()) return;
-}
+void TKOV_D::SolveTable1Click() { SolveTableCommand(this); }
 
 void TKOV_D::UpdateGuesses1Click() {
   if (Refused()) return;
@@ -1391,10 +1387,14 @@ TMenuSituation TKOV_D::Situation() const {
     s.EditorSelLength = report->ReportEdit()->textCursor().selectedText().size();
     s.EditorCanUndo = report->ReportEdit()->document()->isUndoAvailable();
   }
-  s.ParametricWindow = WindowInSlot(wsParametricTable) != nullptr;
-  s.LookupWindow = WindowInSlot(wsLookupTable) != nullptr;
-  s.ArraysWindow = WindowInSlot(wsArrays) != nullptr;
-  s.IntegralWindow = WindowInSlot(wsIntegralTable) != nullptr;
+  // A table kind counts once its engine form holds a table, shown or not.
+  auto table = [this](int slot, int kind) {
+    return WindowInSlot(slot) != nullptr || Tables.TableForms[kind] != nullptr;
+  };
+  s.ParametricWindow = table(wsParametricTable, tkParametric);
+  s.LookupWindow = table(wsLookupTable, tkLookup);
+  s.ArraysWindow = table(wsArrays, tkArrays);
+  s.IntegralWindow = table(wsIntegralTable, tkIntegral);
   s.DebugWindow = WindowInSlot(wsDebug) != nullptr;
   if (auto* d = dynamic_cast<TGForm*>(WindowInSlot(wsDebug)))
     s.DebugCaption = ToEngineText(d->windowTitle());

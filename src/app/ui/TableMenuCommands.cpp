@@ -1,0 +1,95 @@
+#include "app/ui/TableMenuCommands.h"
+
+#include "app/ui/MainFrame.h"
+#include "compiler/Compile.h"
+#include "compiler/CompileState.h"
+#include "core/MessageNumbers.h"
+#include "core/Messages.h"
+#include "core/RunState.h"
+#include "core/WorkspaceState.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
+#include "tables/ui/AlterValuesDlg.h"
+#include "tables/ui/NewTableDlg.h"
+#include "tables/ui/SolveTableDlg.h"
+#include "tables/ui/TableWindows.h"
+
+namespace kov {
+
+namespace {
+
+bool Busy() {
+  if (!Run.Calculating && !Run.AnimationRunning) return false;
+  Run.ErrorCode = msgCancelledByUser;
+  return true;
+}
+
+// A parametric table must exist for the command (message 304).
+bool ParametricTableMissing() {
+  if (Tables.TableForms[tkParametric] && !Tables.TableLists[tkParametric].empty()) return false;
+  SetMessageParam(1, "Parametric");
+  DisplayMessage(MessageText(304), 0, true);
+  return true;
+}
+
+// The variables of the equations, without solving: false when the
+// equations do not compile or define no variable.
+bool CompiledVariables() {
+  const bool available = Workspace.SolutionAvailable;
+  const bool saved = Workspace.DocumentSaved;
+  Compilation.CompileOnly = true;
+  Run.ErrorCode = 0;
+  CheckEquations(true);
+  Compilation.CompileOnly = false;
+  Run.Calculating = false;
+  Workspace.SolutionAvailable = available && Workspace.Compiled;
+  Workspace.DocumentSaved = saved;
+  const TProblemRec* m = Workspace.MainProblem;
+  return Run.ErrorCode <= 0 && m && m->Model.VariableCount >= 1;
+}
+
+}  // namespace
+
+void SolveTableCommand(QWidget* parent) {
+  if (ParametricTableMissing() || Busy()) return;
+  TSolveTableDlg dlg(parent);
+  Run.Calculating = true;
+  dlg.exec();
+  Run.Calculating = false;
+  ShowTableWindow(tkParametric);
+}
+
+void NewTableCommand(QWidget* parent, bool insertMode, bool chooseTables, int insertPosition) {
+  if (Busy()) return;
+  if (insertMode && ParametricTableMissing()) return;
+  if (!CompiledVariables()) return;
+  TNewTableDlg dlg(insertMode, chooseTables, parent);
+  dlg.InsertPosition = insertPosition;
+  const bool ok = dlg.exec() == QDialog::Accepted;
+  if (!insertMode || ok) Workspace.DocumentSaved = false;
+}
+
+void AlterValuesCommand(QWidget* parent) {
+  if (Busy() || ParametricTableMissing()) return;
+  TAlterValuesDlg dlg(parent);
+  dlg.exec();
+  ShowTableWindow(tkParametric);
+}
+
+void ConnectTableCommands(TKOV_D& frame) {
+  QWidget* f = &frame;
+  frame.On("NewParametricTable1", [f] { NewTableCommand(f, false); });
+  frame.On("NewTableButton1", [f] { NewTableCommand(f, false); });
+  frame.On("InsertDeleteVars1", [f] { NewTableCommand(f, true); });
+  frame.On("AlterValues1", [f] { AlterValuesCommand(f); });
+  frame.On("ParametricTable1", [] { ShowTableWindow(tkParametric); });
+  frame.On("ParametricWindowButton1", [] { ShowTableWindow(tkParametric); });
+  frame.On("LookupTable1", [] { ShowTableWindow(tkLookup); });
+  frame.On("LookupButton", [] { ShowTableWindow(tkLookup); });
+  frame.On("Arrays1", [] { ShowTableWindow(tkArrays); });
+  frame.On("ArraysButton", [] { ShowTableWindow(tkArrays); });
+  frame.On("IntegralTable1", [] { ShowTableWindow(tkIntegral); });
+  frame.On("IntegralButton", [] { ShowTableWindow(tkIntegral); });
+}
+
+}  // namespace kov

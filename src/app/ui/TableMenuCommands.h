@@ -1,0 +1,26 @@
+// The main frame's table commands: New Parametric Table, Insert/Delete
+// Variables, Alter Values, Solve Table and the table windows of the Windows
+// menu and the tool bar. Each opens its dialog (tables/ui) and the table
+// window it changed.
+#pragma once
+
+class QWidget;
+
+namespace kov {
+
+class TKOV_D;
+
+void ConnectTableCommands(TKOV_D& frame);
+
+// The commands, callable by the frame's own handlers and the table window.
+// Calculate > Solve Table.
+void SolveTableCommand(QWidget* parent);
+// Tables > New Parametric Table (InsertMode false) and Insert/Delete Vars
+// (true). From the table window (ChooseTables false) the columns of the
+// current table change, new ones inserted at InsertPosition.
+void NewTableCommand(QWidget* parent, bool insertMode, bool chooseTables = true,
+                     int insertPosition = -1);
+// Tables > Alter Values.
+void AlterValuesCommand(QWidget* parent);
+
+}  // namespace kov

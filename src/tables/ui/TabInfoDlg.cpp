@@ -1,0 +1,273 @@
+#include "tables/ui/TabInfoDlg.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "compiler/EquationRecords.h"
+#include "core/WorkspaceState.h"
+#include "platform/TextCodec.h"
+#include "tables/TabInfo.h"
+#include "tables/ui/TableDialogParts.h"
+
+namespace kov {
+
+namespace {
+
+// The Qt filter of a "Name (*.x)|*.x|..." list.
+QString QtFilter(const std::string& filter) {
+  QStringList names;
+  const QStringList parts = FromEngineText(filter).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+  for (int i = 0; i + 1 < parts.size(); i += 2) names << parts[i];
+  return names.join(QStringLiteral(";;"));
+}
+
+std::string AskFile(QWidget* parent, bool save, const std::string& title, const std::string& filter,
+                    const std::string& proposed, int& filterIndex) {
+  const QString qtFilter = QtFilter(filter);
+  const QStringList filters = qtFilter.split(QStringLiteral(";;"));
+  QString selected = filterIndex >= 1 && filterIndex <= filters.size() ? filters[filterIndex - 1] : QString();
+  const QString name =
+      save ? QFileDialog::getSaveFileName(parent, FromEngineText(title), FromEngineText(proposed), qtFilter, &selected)
+           : QFileDialog::getOpenFileName(parent, FromEngineText(title), FromEngineText(proposed), qtFilter, &selected);
+  filterIndex = static_cast<int>(filters.indexOf(selected)) + 1;
+  return ToEngineText(name);
+}
+
+}  // namespace
+
+int& LastTableSaveFilterIndex() {
+  static int index = 0;
+  return index;
+}
+
+TTabInfoDlg::TTabInfoDlg(QWidget* parent) : TDlgForm(parent) {
+  setObjectName(QStringLiteral("TabInfoDlg"));
+  HelpContext = 6;
+  UseBoldFont(this);
+  ChooseFile = [this](bool save, const std::string& title, const std::string& filter,
+                      const std::string& proposed, int& filterIndex) {
+    return AskFile(this, save, title, filter, proposed, filterIndex);
+  };
+  auto* v = new QVBoxLayout(this);
+  auto* top = new QFormLayout;
+  title_ = new QLineEdit(this);
+  title_->setObjectName(QStringLiteral("TitleEdit"));
+  position_ = new QSpinBox(this);
+  position_->setObjectName(QStringLiteral("SpinPos"));
+  position_->setRange(1, 999);
+  colour_ = NamedButton(this, "FillColorBox", "");
+  colour_->setFixedWidth(60);
+  auto* duplicate = NamedButton(this, "DuplicateBtn", "Duplicate");
+  auto* row = new QHBoxLayout;
+  row->addWidget(position_);
+  row->addSpacing(16);
+  row->addWidget(new QLabel(QStringLiteral("Color"), this));
+  row->addWidget(colour_);
+  row->addStretch(1);
+  row->addWidget(duplicate);
+  top->addRow(QStringLiteral("Title"), title_);
+  top->addRow(QStringLiteral("Position"), row);
+  v->addLayout(top);
+
+  auto* descriptionBox = new QGroupBox(QStringLiteral("Description (Optional)"), this);
+  auto* db = new QVBoxLayout(descriptionBox);
+  description_ = new QPlainTextEdit(descriptionBox);
+  description_->setObjectName(QStringLiteral("DescriptionEdit"));
+  description_->setMaximumHeight(80);
+  print_ = new QCheckBox(QStringLiteral("Print Description with table "), descriptionBox);
+  print_->setObjectName(QStringLiteral("doPrintCB"));
+  db->addWidget(description_);
+  db->addWidget(print_);
+  v->addWidget(descriptionBox);
+
+  animation_ = new QGroupBox(QStringLiteral("[  ] Time Sequence Display"), this);
+  animation_->setObjectName(QStringLiteral("Animation"));
+  auto* ab = new QHBoxLayout(animation_);
+  interval_ = new QSlider(Qt::Horizontal, animation_);
+  interval_->setObjectName(QStringLiteral("AnimationInterval"));
+  interval_->setRange(1, 100);
+  interval_->setValue(20);
+  loop_ = new QCheckBox(QStringLiteral("Loop"), animation_);
+  loop_->setObjectName(QStringLiteral("LoopCB"));
+  ab->addWidget(new QLabel(QStringLiteral("slow"), animation_));
+  ab->addWidget(interval_, 1);
+  ab->addWidget(new QLabel(QStringLiteral("fast"), animation_));
+  ab->addWidget(loop_);
+  v->addWidget(animation_);
+  templates_ = new QGroupBox(QStringLiteral("Plot Templates"), this);
+  templates_->setObjectName(QStringLiteral("PlotTemplateBox"));
+  auto* tb = new QHBoxLayout(templates_);
+  auto* saveTemplate = NamedButton(templates_, "SaveTemplateBtn", "Save Template");
+  auto* loadTemplate = NamedButton(templates_, "LoadTemplateBtn", "Apply Template");
+  tb->addWidget(saveTemplate);
+  tb->addWidget(loadTemplate);
+  v->addWidget(templates_);
+  animation_->hide();
+  templates_->hide();
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  auto* ok = NamedButton(this, "OKBtn", "OK");
+  ok->setDefault(true);
+  auto* del = NamedButton(this, "Delete", "Delete");
+  auto* save = NamedButton(this, "SaveBtn", "&Save");
+  auto* cancel = NamedButton(this, "CancelBtn", "Cancel");
+  for (QPushButton* b : {ok, del, save, cancel}) buttons->addWidget(b);
+  v->addLayout(buttons);
+
+  connect(colour_, &QPushButton::clicked, this, [this] {
+    const QColor c = QColorDialog::getColor(tabColour_, this);
+    if (c.isValid()) SetTabColor(c);
+  });
+  connect(duplicate, &QPushButton::clicked, this, [this] { done(ResultDuplicate); });
+  connect(ok, &QPushButton::clicked, this, [this] {
+    OKBtnClick();
+    accept();
+  });
+  connect(del, &QPushButton::clicked, this, [this] {
+    ClearSolution(1);
+    Workspace.DocumentSaved = false;
+    done(ResultDelete);
+  });
+  connect(save, &QPushButton::clicked, this, [this] {
+    // A plot's picture is saved by the plot window on this result.
+    if (IsPlotInfo || SaveTable()) done(ResultSave);
+  });
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(this, &QDialog::rejected, this, &TTabInfoDlg::CancelBtnClick);
+  connect(description_, &QPlainTextEdit::textChanged, this, [this] {
+    // At most 255 characters.
+    if (description_->toPlainText().size() > 255) {
+      QSignalBlocker block(description_);
+      description_->setPlainText(description_->toPlainText().left(255));
+    }
+  });
+  connect(interval_, &QSlider::valueChanged, this, [this](int value) {
+    TimeSequenceMode = loop_->isChecked() ? 2 : 1;
+    TimeSequenceInterval = value;
+    ShowAnimationCaption();
+  });
+  animation_->setCheckable(true);
+  connect(animation_, &QGroupBox::clicked, this, [this](bool) {
+    TimeSequenceMode = TimeSequenceMode != 0 ? 0 : (loop_->isChecked() ? 2 : 1);
+    ShowAnimationCaption();
+  });
+  connect(saveTemplate, &QPushButton::clicked, this, [this] {
+    if (SaveTemplateClick()) accept();
+  });
+  connect(loadTemplate, &QPushButton::clicked, this, [this] { LoadTemplateClick(); });
+}
+
+TTabInfoDlg::~TTabInfoDlg() {
+  if (!backupName_.empty()) QFile::remove(FromEngineText(backupName_));
+}
+
+QColor TTabInfoDlg::TabColor() const { return tabColour_; }
+
+void TTabInfoDlg::SetTabColor(const QColor& c) {
+  tabColour_ = c;
+  const QString style = QStringLiteral("background-color: %1;").arg(c.name());
+  colour_->setStyleSheet(style);
+  title_->setStyleSheet(QStringLiteral("QLineEdit { %1 }").arg(style));
+}
+
+void TTabInfoDlg::ShowAnimationCaption() {
+  animation_->setTitle(TimeSequenceMode != 0 ? QStringLiteral("[X] Time Sequence Display")
+                                             : QStringLiteral("[ ] Time Sequence Display"));
+  QSignalBlocker block(animation_);
+  animation_->setChecked(TimeSequenceMode != 0);
+}
+
+void TTabInfoDlg::Activate() {
+  const bool plotGroups = IsPlotInfo && !ThreeDPlot;
+  if (IsPlotInfo) {
+    print_->setText(QStringLiteral("Print Description when printing plot"));
+    HelpContext = plotGroups ? 7 : 6;
+    if (TimeSequenceMode > 2 || !plotGroups) TimeSequenceMode = 0;
+    {
+      QSignalBlocker block(loop_);
+      loop_->setChecked(TimeSequenceMode == 2);
+    }
+    {
+      // Showing the interval does not switch the display on.
+      QSignalBlocker block(interval_);
+      interval_->setValue(TimeSequenceInterval < 1 ? 1 : TimeSequenceInterval);
+    }
+    ShowAnimationCaption();
+  } else {
+    print_->setText(QStringLiteral("Print Description when printing table"));
+    HelpContext = 6;
+  }
+  animation_->setVisible(plotGroups);
+  templates_->setVisible(plotGroups && CurrentLook && SetLook);
+  SetTabColor(tabColour_);
+  adjustSize();
+}
+
+bool TTabInfoDlg::SaveTable() {
+  int filter = LastTableSaveFilterIndex();
+  const std::string name =
+      ChooseFile(true, "Save Table as", TableSaveFilter(), ToEngineText(title_->text()), filter);
+  if (name.empty()) return false;
+  TabFileName = name;
+  LastTableSaveFilterIndex() = filter;
+  return SaveTabTable(name, TableKind, filter);
+}
+
+bool TTabInfoDlg::SaveTemplateClick() {
+  if (!CurrentLook) return false;
+  int filter = 1;
+  const std::string name = ChooseFile(true, "Save KOV Plot Template ",
+                                      "KOV Plot Template (*.KPT)|*.KPT", "", filter);
+  if (name.empty()) return false;
+  // Problems with the template file are not reported.
+  SavePlotTemplate(name, CurrentLook(), DefaultLabel);
+  return true;
+}
+
+bool TTabInfoDlg::LoadTemplateClick() {
+  if (!CurrentLook || !SetLook) return false;
+  int filter = 1;
+  const std::string name = ChooseFile(false, "Apply Template",
+                                      "KOV Plot Template File(.KPT)|*.KPT", "", filter);
+  if (name.empty()) return false;
+  if (!backupSaved_) {
+    // The look from before the first template, for Cancel.
+    backupName_ = ToEngineText(QDir::temp().filePath(
+        QStringLiteral("DefPlotTemplate@%1.KPT").arg(reinterpret_cast<quintptr>(this))));
+    backupSaved_ = SavePlotTemplate(backupName_, CurrentLook(), DefaultLabel);
+    if (!backupSaved_) backupName_.clear();
+  }
+  TPlotLook look = CurrentLook();
+  if (!LoadPlotTemplate(name, look, Resize)) return false;
+  SetLook(look);
+  return true;
+}
+
+void TTabInfoDlg::CancelBtnClick() {
+  if (cancelled_) return;
+  cancelled_ = true;
+  if (backupSaved_ && CurrentLook && SetLook) {
+    TPlotLook look = CurrentLook();
+    if (LoadPlotTemplate(backupName_, look, Resize)) SetLook(look);
+  }
+}
+
+void TTabInfoDlg::OKBtnClick() {
+  if (TimeSequenceMode != 0) TimeSequenceMode = loop_->isChecked() ? 2 : 1;
+}
+
+}  // namespace kov

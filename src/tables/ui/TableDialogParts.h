@@ -1,0 +1,20 @@
+// Pieces shared by the table dialogs: named buttons, the bold dialog font
+// and the OK / Apply / Cancel row.
+#pragma once
+
+class QBoxLayout;
+class QPushButton;
+class QWidget;
+
+namespace kov {
+
+// A push button with its caption and object name.
+QPushButton* NamedButton(QWidget* parent, const char* name, const char* caption);
+// The table dialogs are drawn in bold.
+void UseBoldFont(QWidget* dialog);
+// OKBtn (the default button), Apply when WithApply, CancelBtn, on the right
+// of a new row of Layout. Cancel rejects the dialog; OK and Apply are
+// connected by the caller.
+QPushButton* AddDialogButtons(QWidget* dialog, QBoxLayout* layout, bool withApply);
+
+}  // namespace kov

@@ -1,0 +1,405 @@
+// The table dialogs driven through the frame's commands, as a user works:
+// a new table of three variables and ten runs, a column filled by Alter
+// Values, Solve Table, and the results read from the table; Cancel of Alter
+// Values and of Insert/Delete Variables puts the tables back.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+
+#include "FrameTest.h"
+#include "app/ui/TableMenuCommands.h"
+#include "core/Messages.h"
+#include "core/Numbers.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
+#include "tables/AlterValues.h"
+#include "tables/ui/AlterValuesDlg.h"
+#include "tables/ui/FormatTableDlg.h"
+#include "tables/ui/TableChgDlg.h"
+#include "tables/ui/TabInfoDlg.h"
+#include "tables/LookupFiles.h"
+#include "tables/PlotTemplate.h"
+#include "tables/ui/NewTableDlg.h"
+#include "tables/ui/SolveTableDlg.h"
+#include "tables/ui/TableChooserBox.h"
+
+namespace kovtest {
+namespace {
+
+using kov::Tables;
+
+// Runs Act on the modal dialog of type D as soon as the command shows it
+// (waiting for it, however long the command takes to get there).
+template <typename D>
+void WhenShown(std::function<void(D*)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+    if (!d) return;
+    timer->stop();
+    timer->deleteLater();
+    act(d);
+  });
+  timer->start();
+}
+
+void SelectNamed(QListWidget* list, const QString& name) {
+  for (int i = 0; i < list->count(); ++i)
+    if (list->item(i)->text() == name) list->item(i)->setSelected(true);
+}
+
+class TableDialogsTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    Tables.Reset();
+    Type("y = x^2 + 1\nz = 2*y\n");
+  }
+  void TearDown() override {
+    Tables.Reset();
+    FrameTest::TearDown();
+  }
+  static kov::TTableForm* Form() { return Tables.TableForms[kov::tkParametric].get(); }
+  // Table 0 is the current table.
+  static kov::Extended Cell(int row, int col, int table = 0) {
+    std::string text;
+    uint8_t input = 0;
+    return Form()->GetMyCell(table, row, col, text, input, 2);
+  }
+  // A new table "Table 1" of the variables x, y, z and Runs runs, made
+  // through the New Parametric Table command.
+  void MakeTable(int runs) {
+    WhenShown<kov::TNewTableDlg>([runs](kov::TNewTableDlg* d) {
+      for (const char* n : {"x", "y", "z"}) SelectNamed(d->VarList(), QString::fromLatin1(n));
+      d->IncludeBtnClick();
+      d->SpinRuns()->setValue(runs);
+      d->OKBtn()->click();
+    });
+    Trigger("NewParametricTable1");
+  }
+  // Fills column x with 1, 2, ... through Alter Values (OK).
+  void FillX(const char* first, const char* increment) {
+    WhenShown<kov::TAlterValuesDlg>([first, increment](kov::TAlterValuesDlg* d) {
+      d->ListBox()->setCurrentRow(0);
+      d->SetValues()->setChecked(true);
+      d->FirstValue()->setText(QString::fromLatin1(first));
+      d->IncorLast()->setText(QString::fromLatin1(increment));
+      d->SpinFirst()->setValue(1);
+      d->SpinLast()->setValue(99);
+      d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+    });
+    Trigger("AlterValues1");
+  }
+};
+
+TEST_F(TableDialogsTest, NewTableAlterValuesAndSolveTableGiveEveryRunsResults) {
+  MakeTable(10);
+  ASSERT_NE(Form(), nullptr);
+  EXPECT_EQ(Tables.TableRows[kov::tkParametric], 10);
+  EXPECT_EQ(Tables.TableCols[kov::tkParametric], 3);
+  EXPECT_EQ(Form()->TableName, "Table 1");
+  FillX("1", "1");
+  for (int r = 1; r <= 10; ++r) EXPECT_EQ(Cell(r, 1), r);
+
+  WhenShown<kov::TSolveTableDlg>([](kov::TSolveTableDlg* d) {
+    d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+  });
+  Trigger("SolveTable1");
+  for (int r = 1; r <= 10; ++r) {
+    EXPECT_NEAR(static_cast<double>(Cell(r, 2)), r * r + 1.0, 1e-9) << r;
+    EXPECT_NEAR(static_cast<double>(Cell(r, 3)), 2.0 * (r * r + 1), 1e-9) << r;
+  }
+  EXPECT_FALSE(kov::Run.Calculating);
+}
+
+TEST_F(TableDialogsTest, SolveTableOverARangeLeavesTheOtherRunsBlank) {
+  MakeTable(6);
+  FillX("2", "2");
+  WhenShown<kov::TSolveTableDlg>([](kov::TSolveTableDlg* d) {
+    d->SpinFirst()->setValue(5);
+    d->SpinLast()->setValue(2);  // below the first: the single run 5
+    d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+  });
+  Trigger("SolveTable1");
+  EXPECT_NEAR(static_cast<double>(Cell(5, 2)), 101.0, 1e-9);  // x = 10
+  for (int r : {1, 2, 3, 4, 6}) EXPECT_EQ(Cell(r, 2), kov::BlankValue) << r;
+  EXPECT_EQ(Form()->FirstRun, 5);
+  EXPECT_EQ(Form()->LastRun, 5);
+}
+
+TEST_F(TableDialogsTest, CancelOfAlterValuesPutsTheColumnBack) {
+  MakeTable(4);
+  FillX("1", "1");
+  WhenShown<kov::TAlterValuesDlg>([](kov::TAlterValuesDlg* d) {
+    d->ClearValues()->setChecked(true);
+    d->findChild<QPushButton*>(QStringLiteral("Apply"))->click();
+    EXPECT_EQ(Cell(2, 1), kov::BlankValue);  // applied at once
+    d->reject();
+  });
+  Trigger("AlterValues1");
+  for (int r = 1; r <= 4; ++r) EXPECT_EQ(Cell(r, 1), r);
+}
+
+TEST_F(TableDialogsTest, InsertDeleteVariablesAppliesAndCancelRestores) {
+  MakeTable(3);
+  FillX("1", "1");
+  WhenShown<kov::TNewTableDlg>([](kov::TNewTableDlg* d) {
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Insert/Delete Variables"));
+    ASSERT_EQ(d->TableList()->count(), 3);
+    SelectNamed(d->TableList(), QStringLiteral("y"));
+    d->ExcludeBtnClick();
+    d->MoveTableEntry(1, 0);  // z before x
+    d->findChild<QPushButton*>(QStringLiteral("Apply"))->click();
+    EXPECT_EQ(Tables.TableCols[kov::tkParametric], 2);
+    EXPECT_EQ(Cell(3, 2), 3);  // x kept its values in its new place
+    d->reject();
+  });
+  Trigger("InsertDeleteVars1");
+  EXPECT_EQ(Tables.TableCols[kov::tkParametric], 3);
+  std::string name;
+  kov::GetColumnHeaderName(Form()->theDataLink(2), name);
+  EXPECT_EQ(name, "y");
+  EXPECT_EQ(Cell(3, 1), 3);
+
+  WhenShown<kov::TNewTableDlg>([](kov::TNewTableDlg* d) {
+    SelectNamed(d->TableList(), QStringLiteral("y"));
+    d->ExcludeBtnClick();
+    d->OKBtn()->click();
+  });
+  Trigger("InsertDeleteVars1");
+  EXPECT_EQ(Tables.TableCols[kov::tkParametric], 2);
+  kov::GetColumnHeaderName(Form()->theDataLink(2), name);
+  EXPECT_EQ(name, "z");
+}
+
+TEST_F(TableDialogsTest, ANewTableWithoutANameStaysOpenAndANameInUseGetsCopy) {
+  MakeTable(2);
+  WhenShown<kov::TNewTableDlg>([](kov::TNewTableDlg* d) {
+    EXPECT_EQ(d->TableNameEdit()->text(), QStringLiteral("Table 2"));
+    SelectNamed(d->VarList(), QStringLiteral("x"));
+    d->IncludeBtnClick();
+    d->TableNameEdit()->setText(QStringLiteral("   "));
+    EXPECT_FALSE(d->OKBtnClick());
+    d->TableNameEdit()->setText(QStringLiteral("TABLE 1"));
+    d->OKBtn()->click();
+  });
+  Trigger("NewParametricTable1");
+  ASSERT_EQ(Tables.TableLists[kov::tkParametric].size(), 2u);
+  EXPECT_EQ(Form()->TableName, "TABLE 1 (copy)");
+  EXPECT_EQ(Tables.TableCols[kov::tkParametric], 1);
+}
+
+TEST_F(TableDialogsTest, TheTableBoxSolvesEveryChosenTable) {
+  MakeTable(3);
+  FillX("1", "1");
+  MakeTable(2);
+  FillX("5", "1");
+  WhenShown<kov::TSolveTableDlg>([](kov::TSolveTableDlg* d) {
+    d->TableIDBox()->ClickItem(0, false);
+    EXPECT_EQ(d->TableIDBox()->Chooser().FieldText(), "All (2) tables selected");
+    d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+  });
+  Trigger("SolveTable1");
+  EXPECT_EQ(Cell(2, 2, 1), 5);
+  EXPECT_EQ(Cell(2, 2, 2), 37);
+}
+
+}  // namespace
+}  // namespace kovtest
+
+namespace kovtest {
+namespace {
+
+// The column dialogs the table window opens, on a lookup table of 6 rows
+// and 3 columns made through the engine.
+class ColumnDialogsTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    Tables.Reset();
+    Tables.NewTableKind = kov::tkLookup;
+    Tables.TableRows[kov::tkLookup] = 6;
+    Tables.TableCols[kov::tkLookup] = 3;
+    form = kov::CreateTableForm();
+    form->TableName = "L";
+    form->MultipleTableRefresh();
+    for (int r = 1; r <= 6; ++r) form->SetmyCell(0, 0, r, r, 1, 0);
+  }
+  void TearDown() override {
+    Tables.Reset();
+    FrameTest::TearDown();
+  }
+  kov::Extended Cell(int row, int col) {
+    std::string text;
+    uint8_t input = 0;
+    return form->GetMyCell(0, row, col, text, input, 2);
+  }
+  kov::TTableForm* form = nullptr;
+};
+
+TEST_F(ColumnDialogsTest, ColumnAlterValuesFillsTheSelectedRowsWithAPatternAndRemembersIt) {
+  kov::TGridRect sel{2, 2, 2, 6};  // rows 2..6 of column 2
+  {
+    kov::TTableChgDlg d(kov::tkLookup, 2, "m", sel);
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Column2:  Column 2"));
+    EXPECT_EQ(d.FirstRunV()->value(), 2);
+    EXPECT_EQ(d.LastRunV()->value(), 6);
+    d.SetValues()->setChecked(true);
+    d.FirstValue()->setText(QStringLiteral("0"));
+    d.LastIncBox()->setCurrentIndex(kov::amIncrement);
+    d.IncorLast()->setText(QStringLiteral("1"));
+    d.RepeatApplyCB()->setChecked(true);
+    d.RepeatApplyBox()->setCurrentIndex(kov::pkApplyEvery);
+    d.RepeatApplyRowsEdit()->setValue(2);
+    ASSERT_TRUE(d.OKBtnClick());
+  }
+  const kov::Extended want[] = {kov::BlankValue, 0, 0, 1, 1, 2};
+  for (int r = 1; r <= 6; ++r) EXPECT_EQ(Cell(r, 2), want[r - 1]) << r;
+  kov::TTableColumn* c = form->theDataLink(2);
+  EXPECT_EQ(c->PatternOn, 1);
+  EXPECT_EQ(c->PatternKind, kov::pkApplyEvery);
+  EXPECT_EQ(c->PatternRows, 2);
+  EXPECT_FALSE(c->HasSaved);  // the copy for Cancel goes with the dialog
+
+  // The next dialog shows the stored pattern; an unreadable entry is refused.
+  kov::TTableChgDlg again(kov::tkLookup, 2, "m", kov::TGridRect{1, 1, 1, 1});
+  EXPECT_TRUE(again.RepeatApplyCB()->isChecked());
+  EXPECT_EQ(again.RepeatApplyRowsEdit()->value(), 2);
+  again.IncorLast()->setText(QStringLiteral("two"));
+  EXPECT_FALSE(again.OKBtnClick());
+  EXPECT_EQ(Cell(4, 2), 1);
+}
+
+TEST_F(ColumnDialogsTest, ColumnAlterValuesCancelPutsBackEveryApply) {
+  kov::TTableChgDlg d(kov::tkLookup, 1, "", kov::TGridRect{});
+  d.ClearValues()->setChecked(true);
+  ASSERT_TRUE(d.OKBtnClick());  // as Apply does
+  EXPECT_EQ(Cell(3, 1), kov::BlankValue);
+  d.reject();
+  for (int r = 1; r <= 6; ++r) EXPECT_EQ(Cell(r, 1), r) << r;
+}
+
+TEST_F(ColumnDialogsTest, FormatDialogShowsTheColumnsStatisticsAndTheTypedPosition) {
+  kov::TFormatTableDlg d;
+  d.Kind = kov::tkLookup;
+  d.ColumnNo = 1;
+  d.TitleText = "Column1";
+  d.ColumnFormat = kov::MakeFormat(kov::fkFixed, 2);
+  d.GridColCount = 4;
+  d.Activate();
+  EXPECT_EQ(d.windowTitle(), QStringLiteral("Format Lookup Table Column 1"));
+  EXPECT_EQ(d.SumEdit()->text(), QStringLiteral("21.00"));  // 1 + ... + 6
+  EXPECT_EQ(d.AvgEdit()->text(), QStringLiteral("3.50"));
+  EXPECT_EQ(d.StdDevEdit()->text(), QStringLiteral("1.87"));  // sqrt(17.5 / 5)
+  EXPECT_EQ(d.MaxEdit()->text(), QStringLiteral("6.00"));
+  d.ChooseDigits(0);  // the statistics follow the digits chosen
+  EXPECT_EQ(d.AvgEdit()->text(), QStringLiteral("4"));
+  EXPECT_EQ(d.FormatGroup()->title(), QStringLiteral("Format: 988"));
+  d.ColEditChange(QStringLiteral("0"));
+  EXPECT_EQ(d.TargetColumn(), 1);
+  d.ColEditChange(QStringLiteral("9"));
+  EXPECT_EQ(d.TargetColumn(), 3);
+  ASSERT_TRUE(d.OKBtnClick());
+  EXPECT_EQ(d.ColumnNo, 3);
+
+  kov::TFormatTableDlg range;
+  range.Kind = kov::tkLookup;
+  range.SelectionRect = kov::TGridRect{2, 1, 4, 6};
+  range.Activate();
+  EXPECT_EQ(range.windowTitle(), QStringLiteral("Format Columns 2 to 4"));
+  EXPECT_FALSE(range.DeleteBtn()->isVisibleTo(&range));
+}
+
+}  // namespace
+}  // namespace kovtest
+
+namespace kovtest {
+namespace {
+
+class TabInfoTest : public ColumnDialogsTest {};
+
+TEST_F(TabInfoTest, SavedTablesReadBackAsLookupTables) {
+  for (int r = 1; r <= 6; ++r) form->SetmyCell(0, 0, 10.0L * r, r, 2, 0);
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  struct Case { const char* file; int filter; } cases[] = {{"ByText.txt", 3}, {"ByBinary.lkt", 4}};
+  for (const Case& c : cases) {
+    kov::TTabInfoDlg d;
+    d.TableKind = kov::tkLookup;
+    d.TitleEdit()->setText(QStringLiteral("L"));
+    const std::string path = dir.filePath(QString::fromLatin1(c.file)).toStdString();
+    d.ChooseFile = [&](bool save, const std::string&, const std::string&, const std::string& proposed,
+                       int& filter) {
+      EXPECT_TRUE(save);
+      EXPECT_EQ(proposed, "L");
+      filter = c.filter;
+      return path;
+    };
+    d.Activate();
+    ASSERT_TRUE(d.SaveTable()) << c.file;
+    EXPECT_EQ(d.TabFileName, path);
+    EXPECT_EQ(kov::LastTableSaveFilterIndex(), c.filter);
+    ASSERT_EQ(kov::ReadLookupFile(path, "", true), 0) << c.file;
+    // The file became a new tab of the lookup window, named after it.
+    EXPECT_EQ(form->TableName, c.filter == 3 ? "ByText" : "ByBinary");
+    EXPECT_EQ(Tables.TableRows[kov::tkLookup], 6);
+    EXPECT_EQ(Cell(4, 1), 4);
+    EXPECT_EQ(Cell(6, 2), 60);
+    form->TabIndex = 0;
+    form->TabControl1Change();
+  }
+}
+
+TEST_F(TabInfoTest, CancelUndoesEveryTemplateAppliedWhileTheDialogWasOpen) {
+  QTemporaryDir dir;
+  kov::TPlotLook plot;
+  plot.WindowWidth = 500;
+  plot.BorderColor = 3;
+  plot.Curves = {{0, 1, 2, 6}};
+  kov::TPlotLook other = plot;
+  other.WindowWidth = 800;
+  other.BorderColor = 9;
+  other.Curves = {{5, 5, 5, 10}};
+  const std::string a = dir.filePath(QStringLiteral("a.kpt")).toStdString();
+  const std::string b = dir.filePath(QStringLiteral("b.kpt")).toStdString();
+  ASSERT_TRUE(kov::SavePlotTemplate(a, other, {}));
+  other.BorderColor = 12;
+  ASSERT_TRUE(kov::SavePlotTemplate(b, other, {}));
+  {
+    kov::TTabInfoDlg d;
+    d.IsPlotInfo = true;
+    d.CurrentLook = [&] { return plot; };
+    d.SetLook = [&](const kov::TPlotLook& l) { plot = l; };
+    std::string next = a;
+    d.ChooseFile = [&](bool, const std::string&, const std::string&, const std::string&, int&) {
+      return next;
+    };
+    d.Activate();
+    EXPECT_TRUE(d.PlotTemplateBox()->isVisibleTo(&d));
+    ASSERT_TRUE(d.LoadTemplateClick());
+    EXPECT_EQ(plot.WindowWidth, 800);
+    next = b;
+    ASSERT_TRUE(d.LoadTemplateClick());
+    EXPECT_EQ(plot.BorderColor, 12);
+    EXPECT_EQ(plot.Curves[0].Symbol, 5);
+    d.reject();
+  }
+  EXPECT_EQ(plot.WindowWidth, 500);
+  EXPECT_EQ(plot.BorderColor, 3);
+  EXPECT_EQ(plot.Curves[0].Symbol, 1);
+}
+
+}  // namespace
+}  // namespace kovtest
