@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "AnalysisTestFixture.h"
 #include "analysis/CurveFit.h"
 #include "app/BatchSolve.h"
 #include "app/Workspace.h"
@@ -26,27 +27,6 @@ using namespace kov;
 
 namespace {
 
-struct TDataSet {
-  std::vector<Extended> X, Y;
-};
-
-// The "y x" lines of a data file; lines starting with "#" are its header.
-TDataSet ReadDataSet(const std::string& name) {
-  std::ifstream f(std::string(KOV_TEST_DATA_DIR) + "/" + name);
-  TDataSet d;
-  std::string line;
-  while (std::getline(f, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream in(line);
-    long double y = 0, x = 0;
-    if (in >> y >> x) {
-      d.Y.push_back(y);
-      d.X.push_back(x);
-    }
-  }
-  return d;
-}
-
 // A certified standard deviation of an estimate uses N - P degrees of
 // freedom; the fit's standard errors use the rms over N - 1 (the regression
 // engine's over N - 2).
@@ -54,23 +34,15 @@ Extended ToDivisor(Extended certified, int n, int p, int divisor) {
   return certified * std::sqrt(static_cast<Extended>(n - p) / (n - divisor));
 }
 
-class CurveFitTest : public ::testing::Test {
+class CurveFitTest : public AnalysisTest {
  protected:
   void SetUp() override {
-    StartBatchEngine(FindDataFolder(""));
-    kov::Run.BatchMode = true;
-    ResetWorkspace();
+    AnalysisTest::SetUp();
     CurveFitSettings.Reset();
-    HeadlessUI().RunLog.clear();
   }
   void TearDown() override {
     CurveFitSettings.Reset();
-    kov::Run.BatchMode = false;
-  }
-  std::string Log() const {
-    std::string all;
-    for (const std::string& line : HeadlessUI().RunLog) all += line + "\n";
-    return all;
+    AnalysisTest::TearDown();
   }
   TCurveFit Fit(const TDataSet& d, int kind, int order) {
     CurveFitSettings.FitKind = kind;

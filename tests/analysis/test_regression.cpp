@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "AnalysisTestFixture.h"
 #include "analysis/Regression.h"
 #include "app/BatchSolve.h"
 #include "app/Workspace.h"
@@ -25,19 +26,8 @@ using namespace kov;
 
 namespace {
 
-class RegressionTest : public ::testing::Test {
+class RegressionTest : public AnalysisTest {
  protected:
-  void SetUp() override {
-    StartBatchEngine(FindDataFolder(""));
-    kov::Run.BatchMode = true;
-    ResetWorkspace();
-    Tables.Reset();
-    HeadlessUI().RunLog.clear();
-  }
-  void TearDown() override {
-    kov::Run.BatchMode = false;
-    Tables.Reset();
-  }
   // A parametric table of Rows runs over new variables Names; Columns[c][r]
   // fills column c + 1.
   void MakeTable(const std::vector<std::string>& names,
@@ -52,11 +42,6 @@ class RegressionTest : public ::testing::Test {
     for (size_t c = 0; c < columns.size(); ++c)
       for (int32_t r = 1; r <= rows; ++r)
         form.SetmyCell(0, 1, columns[c][static_cast<size_t>(r - 1)], r, static_cast<int32_t>(c) + 1, 1);
-  }
-  std::string Log() const {
-    std::string all;
-    for (const std::string& line : HeadlessUI().RunLog) all += line + "\n";
-    return all;
   }
 };
 
@@ -84,18 +69,9 @@ TEST_F(RegressionTest, TermsComeInThePartsOrder) {
 }
 
 TEST_F(RegressionTest, QuadraticOfTableColumnsReproducesTheCertifiedPontiusRegression) {
-  std::ifstream f(std::string(KOV_TEST_DATA_DIR) + "/pontius.txt");
-  std::vector<Extended> y, x;
-  std::string line;
-  while (std::getline(f, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream in(line);
-    long double a = 0, b = 0;
-    if (in >> a >> b) {
-      y.push_back(a);
-      x.push_back(b);
-    }
-  }
+  const TDataSet d = ReadDataSet("pontius.txt");
+  const std::vector<Extended>& x = d.X;
+  const std::vector<Extended>& y = d.Y;
   ASSERT_EQ(x.size(), 40u);
   MakeTable({"deflection", "load"}, {y, x});
   TLinearRegression r;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "AnalysisTestFixture.h"
 #include "analysis/Uncertainty.h"
 #include "app/BatchSolve.h"
 #include "app/CommandState.h"
@@ -34,26 +35,8 @@ struct TMeasured {
   bool relative;
 };
 
-class UncertaintyTest : public ::testing::Test {
+class UncertaintyTest : public AnalysisTest {
  protected:
-  void SetUp() override {
-    StartBatchEngine(FindDataFolder(""));
-    kov::Run.BatchMode = true;
-    ResetWorkspace();
-    Tables.Reset();
-    Commands.SolveTable.Reset();
-    HeadlessUI().RunLog.clear();
-  }
-  void TearDown() override {
-    kov::Run.BatchMode = false;
-    kov::Run.UncertaintyMode = kov::Run.UncertaintyTableMode = false;
-    Tables.Reset();
-  }
-  std::string Log() const {
-    std::string all;
-    for (const std::string& line : HeadlessUI().RunLog) all += line + "\n";
-    return all;
-  }
   int32_t VarNo(const std::string& name) {
     Workspace.CurrentProblem = Workspace.MainProblem;
     return FindVarIndex(name);
@@ -227,6 +210,41 @@ TEST_F(UncertaintyTest, PerRunVariantFillsTheTablesUncertaintyCells) {
     // Z = x w: sqrt((w 0.1)^2 + (x 0.01 w)^2).
     EXPECT_NEAR(uncert(4, r), std::sqrt(std::pow(w * 0.1L, 2) + std::pow(x * 0.01L * w, 2)), 1e-8L);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A measured variable whose uncertainty is another variable's value takes
+// it, per run, from that variable's column; a run without that value is an
+// error of the run that names the variable and the run.
+TEST_F(UncertaintyTest, PerRunUncertaintyComesFromItsSourceColumn) {
+  EquationEditor().SetText("Y = 3*x\n");
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  std::vector<int32_t> vars;
+  for (const char* name : {"x", "ux", "Y"}) vars.push_back(FindOrAddVariable(name, 0, 0));
+  ASSERT_NE(MakeParametricTable(vars, 3, "Table 1"), nullptr);
+  TTableForm& form = *Tables.TableForms[tkParametric];
+  for (int r = 1; r <= 3; ++r) {
+    form.SetmyCell(0, 1, r, r, 1, 1);
+    if (r != 3) form.SetmyCell(0, 1, 0.1L * r, r, 2, 1);
+  }
+  Commands.SolveTable.StopOnTableError = 0;
+  TUncertaintyPropagation u(true);
+  ASSERT_TRUE(u.Begin());
+  u.SelectCalculated(vars[2]);
+  u.SelectMeasured(vars[0]);
+  UncertaintySettings().UncertSource[1] = static_cast<int16_t>(vars[1]);
+  ASSERT_TRUE(u.Propagate()) << Log();
+  DoSolveTable();
+  const TTableColumn* y = form.theDataLink(3);
+  ASSERT_NE(y, nullptr);
+  ASSERT_GE(y->Uncerts.size(), 4u);
+  EXPECT_NEAR(y->Uncerts[1], 0.3L, 1e-9L);
+  EXPECT_NEAR(y->Uncerts[2], 0.6L, 1e-9L);
+  EXPECT_EQ(y->Uncerts[3], BlankValue);
+  ASSERT_EQ(Commands.SolveTable.ErrorRuns, std::vector<int32_t>{3});
 }
 
 }  // namespace
