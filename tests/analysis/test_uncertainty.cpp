@@ -122,25 +122,17 @@ TEST_F(UncertaintyTest, EveryVariableIsRestoredToItsSolvedValue) {
 }
 
 TEST_F(UncertaintyTest, AStepCutByALimitUsesTheShorterStep) {
-  LoadEquationsText("Y = 3*x + 1\nx + Y = 9\n");
-  // x = 2 is solved; its upper limit at the solution cuts the up-step.
-  Workspace.CurrentProblem = Workspace.MainProblem;
-  TUncertaintyPropagation u;
-  ASSERT_TRUE(u.Begin()) << Log();
-  // Both are calculated here: nothing to perturb, so nothing is computed.
-  u.SelectCalculated(VarNo("Y"));
-  EXPECT_FALSE(u.Propagate());
-  EXPECT_EQ(kov::Run.ErrorCode, msgUncertaintyNothingChosen);
-
-  ASSERT_TRUE(Propagate("x = 2\nY = 3*x\n", {"Y"}, {{"x", 0.1L, false}}));
+  // x = 2 sits on its upper limit: the up-step is moved back inside it, and
+  // the quotient of the shorter step is still the slope 3.
   LoadEquationsText("x = 2\nY = 3*x\n");
-  TUncertaintyPropagation v;
-  ASSERT_TRUE(v.Begin());
+  TUncertaintyPropagation u;
+  ASSERT_TRUE(u.Begin());
   Var("x")->Upper = 2;
-  v.SelectCalculated(VarNo("Y"));
-  v.SelectMeasured(VarNo("x"), 0.1L, false);
-  ASSERT_TRUE(v.Propagate()) << Log();
+  u.SelectCalculated(VarNo("Y"));
+  u.SelectMeasured(VarNo("x"), 0.1L, false);
+  ASSERT_TRUE(u.Propagate()) << Log();
   EXPECT_NEAR(Var("Y")->Uncertainty, 0.3L, 1e-8L);
+  EXPECT_EQ(Var("x")->Value, 2);
 }
 
 TEST_F(UncertaintyTest, RefusalsLeaveAnErrorForTheCaller) {
@@ -173,6 +165,14 @@ TEST_F(UncertaintyTest, RefusalsLeaveAnErrorForTheCaller) {
   EXPECT_EQ(kov::Run.ErrorCode, msgUncertaintyLimit);
   EXPECT_NE(Log().find("limited to a maximum of 12 calculated variables"), std::string::npos) << Log();
   EXPECT_EQ(w.RoleOf(VarNo("nothing")), TUncertaintyRole::None);
+
+  // Only calculated variables: nothing to perturb.
+  LoadEquationsText("Y = 3*x + 1\nx + Y = 9\n");
+  TUncertaintyPropagation z;
+  ASSERT_TRUE(z.Begin()) << Log();
+  z.SelectCalculated(VarNo("Y"));
+  EXPECT_FALSE(z.Propagate());
+  EXPECT_EQ(kov::Run.ErrorCode, msgUncertaintyNothingChosen);
 }
 
 TEST_F(UncertaintyTest, PerRunVariantFillsTheTablesUncertaintyCells) {
