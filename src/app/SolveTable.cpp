@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/Uncertainty.h"
 #include "app/CommandState.h"
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
@@ -440,7 +441,13 @@ void StoreRunIntegrals() {
 }
 
 void RunUncertainty() {
-  if (SolveTableHooks().RunUncertainty) SolveTableHooks().RunUncertainty();
+  if (SolveTableHooks().RunUncertainty) {
+    SolveTableHooks().RunUncertainty();
+  } else {
+    RunTableUncertainty();
+    // Equations that read an integral's uncertainty see the new ones.
+    if (Commands.SolveTable.TableIntegralUncertainty && Run.ErrorCode <= 0) SolveProblem();
+  }
 }
 
 void BuildIntegralRunTabs() {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "analysis/CurveFit.h"
 #include "app/DocumentFile.h"
 #include "app/SolveCommand.h"
 #include "app/Workspace.h"
@@ -68,6 +69,8 @@ static void RegisterJanafProcedure(const std::string& dataFolder) {
   // The outside property library's link, in the array form: it loads the
   // library only from the folder the preferences name.
   AddBuiltinProcedureRecord("KOVREFP6", nullptr, KovRefp6);
+  // Curve fits of arrays inside equations, in the array form.
+  AddBuiltinProcedureRecord("CURVEFIT1D", nullptr, CurveFit1D);
 }
 
 void InstallEngineHooks() {

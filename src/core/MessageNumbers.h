@@ -290,7 +290,9 @@ namespace kov {
   X(msgExternalFunctionMissing, 407)                                   \
   X(msgExternalProcedureMissing, 408)                                  \
   X(msgFileTooLarge, 409)                                              \
+  X(msgIterationsExceeded, 415)                                        \
   X(msgColumnLimit, 417)                                               \
+  X(msgTooFewFitPoints, 418)                                           \
   X(msgErrorInFile, 421)                                               \
   X(msgEnterArrayName, 422)                                            \
   X(msgArrayNameInvalid, 423)                                          \
@@ -351,8 +353,16 @@ namespace kov {
   X(msgExportExtension, 565)                                           \
   X(msgNotValidFileName, 566)                                          \
   X(msgVarInfoOtherDocument, 567)                                      \
+  X(msgUncertaintyBandCrossesBounds, 579)                              \
   X(msgTableSizeArgument, 581)                                         \
   X(msgTracebackClickHint, 582)                                        \
+  X(msgFitWithoutIndependent, 591)                                     \
+  X(msgFitWithoutDependent, 592)                                       \
+  X(msgFitWithoutParameters, 593)                                      \
+  X(msgUnrecognizedVariable, 594)                                      \
+  X(msgConstrainedByBound, 596)                                        \
+  X(msgUncertaintySourceNotInput, 597)                                 \
+  X(msgUncertaintyRunValueMissing, 599)                                \
   X(msgIntegralTableStep, 604)                                         \
   X(msgNotIntegrationVariable, 605)                                    \
   X(msgIntegralTableVariableNotFound, 606)                             \
@@ -401,6 +411,11 @@ namespace kov {
   X(msgChrRange, 693)                                                  \
   X(msgMissingEndDoLast, 701)                                          \
   X(msgEndDoLastWithoutDoLast, 702)                                    \
+  X(msgUncertaintyLimit, 711)                                          \
+  X(msgUncertaintyUnspecified, 712)                                    \
+  X(msgUnknownFitType, 721)                                            \
+  X(msgCurveFitOutputs, 722)                                           \
+  X(msgCurveFitUnpaired, 725)                                          \
   X(msgMoreInformation, 733)                                           \
   X(msgFunctionNotEvaluable, 741)                                      \
   X(msgNonNumericPasteAskString, 748)                                  \
@@ -422,6 +437,12 @@ namespace kov {
   X(msgVarInfoLineWithoutTab, 950)                                     \
   X(msgVarInfoBadNumber, 951)                                          \
   X(msgVarInfoBadDigit, 952)                                           \
+  X(msgFitRmsUndefined, 1030)                                          \
+  X(msgFitRSquaredUndefined, 1031)                                     \
+  X(msgBivariateUndefined, 1032)                                       \
+  X(msgUncertaintyNotSquare, 1033)                                     \
+  X(msgUncertaintyNotSpecified, 1034)                                   \
+  X(msgUncertaintyNothingChosen, 1035)                                  \
   X(msgReportCaretPosition, 65260)                                     \
   /* end of KOV_MESSAGE_NUMBERS */
 
