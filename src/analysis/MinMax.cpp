@@ -147,6 +147,9 @@ void EvaluateObjective(TMinMaxRun& r) {
   r.EvalWarning = false;
   ++s.CallCount;
   Workspace.CurrentProblem = r.Main;
+  // Every trial solve may be the one the user stops (a small problem's solve
+  // may not poll by itself).
+  if (!Run.StopRequested) CheckUserBreak();
   SolveProblem();
   if (Run.ErrorCode <= 0) CheckConstrainedEquations(true);
   Workspace.CurrentProblem = r.Main;
@@ -158,7 +161,7 @@ void EvaluateObjective(TMinMaxRun& r) {
     const size_t dot = text.find('.');
     if (dot != std::string::npos) text.resize(dot + 1);
   }
-  if (Run.ErrorCode == msgCancelledByUser) r.GiveUp = true;
+  if (Run.ErrorCode == msgCancelledByUser) r.GiveUp = r.Cancelled = true;
   text = "Call " + std::to_string(s.CallCount % 100000) + ": " + text;
   if (Run.TableRunNumber > 0) text = "Run " + std::to_string(Run.TableRunNumber % 100000) + ", " + text;
   if (s.StopOnError) {
@@ -278,10 +281,14 @@ Extended EvaluateNormalised(TMinMaxRun& r, const std::array<Extended, 21>& p) {
 }
 
 void EvaluateBestPoint(TMinMaxRun& r, const std::array<Extended, 21>& point) {
+  if (Run.MinMaxBestValue == BlankValue) return;
   const bool stop = Run.StopRequested;
+  const bool cancelled = Run.ErrorCode == msgCancelledByUser;
   Run.StopRequested = false;
+  if (cancelled) Run.ErrorCode = 0;
   EvaluateAtPoint(r, point);
   Run.StopRequested = stop;
+  if (cancelled && Run.ErrorCode <= 0) Run.ErrorCode = msgCancelledByUser;
 }
 
 // ---- Degrees of freedom -----------------------------------------------------------
@@ -497,7 +504,9 @@ void SeveralVariablesRun(TMinMaxRun& r) {
     } else {
       DirectSearch(r);
     }
-    if (TVariableRec* objective = r.ObjectiveVar()) objective->Value = Run.MinMaxBestValue * Run.MinMaxSign;
+    TVariableRec* objective = r.ObjectiveVar();
+    if (objective && std::fabs(Run.MinMaxBestValue) != BlankValue)
+      objective->Value = Run.MinMaxBestValue * Run.MinMaxSign;
     if (Run.ErrorCode == msgMinMaxCallLimit) AskDoubleCallLimit(r);
   } while (Run.ErrorCode == msgMinMaxCallLimit && !r.GiveUp);
 }
@@ -585,8 +594,10 @@ void DoMinMax() {
       SeveralVariablesRun(r);
   }
 
-  // The ending, whichever way the run went.
+  // The ending, whichever way the run went. A run the user stopped ends
+  // with message 58 (the variables hold the best point found).
   if (r.GiveUp) Run.StopRequested = true;
+  if (r.Cancelled && Run.ErrorCode <= 0) Run.ErrorCode = msgCancelledByUser;
   if (!Run.StopRequested && Run.ErrorCode <= 0 && !tableRun) {
     Workspace.CurrentProblem = r.Main;
     LargestProblemResidual();
@@ -604,6 +615,7 @@ void DoMinMax() {
 void RunMinMaxCommand() {
   Run.ErrorCode = 0;
   Run.ErrorText.clear();
+  Run.StopRequested = false;
   Run.MinMaxRunning = true;
   const bool wasCalculating = Run.Calculating;
   Run.Calculating = true;

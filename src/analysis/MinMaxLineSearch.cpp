@@ -274,6 +274,7 @@ void PresentValues(TMinMaxRun& r) {
 // The variables hold the solution at the best point found, also after a
 // cancel (StopRequested is set aside for the one evaluation).
 void EndAtBestPoint(TMinMaxRun& r) {
+  if (Run.MinMaxBestValue == BlankValue) return;  // nothing evaluated yet
   for (int i = 1; i <= r.n; ++i) r.P[I(i)] = Run.MinMaxBestPoint[I(i)];
   EvaluateBestPoint(r, r.P);
 }

@@ -31,6 +31,8 @@ struct TMinMaxRun {
   int n = 0;  // independent variables
   // The run must end: the user cancelled a solve or declined more calls.
   bool GiveUp = false;
+  // The user stopped a trial solve (error 58).
+  bool Cancelled = false;
   // The last trial solve failed and the failure became a warning.
   bool EvalWarning = false;
   std::array<int16_t, 21> SavedFirstUse{};
@@ -62,8 +64,9 @@ Extended LineObjective(TMinMaxRun& r, Extended t);
 Extended EvaluateAtPoint(TMinMaxRun& r, const std::array<Extended, 21>& x);
 // At p [1..n] scaled 0..1 between the limits (the genetic method maximises).
 Extended EvaluateNormalised(TMinMaxRun& r, const std::array<Extended, 21>& p);
-// Evaluates Point with StopRequested set aside, so that the variables hold the
-// solution there even after a cancel.
+// Evaluates Point with StopRequested and a cancel's error 58 set aside, so
+// that the variables hold the solution there even after a cancel; nothing
+// when no point has been evaluated yet.
 void EvaluateBestPoint(TMinMaxRun& r, const std::array<Extended, 21>& point);
 
 // ---- One-variable searches and the step test ------------------------------------

@@ -345,6 +345,39 @@ TEST_F(MinMaxTest, TheCallLimitAsksToDoubleAndNoKeepsTheBestPoint) {
   }
 }
 
+TEST_F(MinMaxTest, TheUserStopsALongRunWithMessage58AndKeepsTheBestPoint) {
+  // A user who presses Esc once, during the run's sixth solve.
+  class BreakingUI : public THeadlessInterface {
+   public:
+    bool pressed = false;
+    uint32_t clock = 0;
+    bool PollUserBreak() override {
+      if (pressed || MinMaxSettings().CallCount < 6) return false;
+      return pressed = true;
+    }
+    uint32_t TickCount() override { return clock += 1000; }
+  };
+  for (const int method : {1, 2, 3, 4}) {
+    SCOPED_TRACE("method " + std::to_string(method));
+    BreakingUI ui;
+    Define("f = (x - 2)^2 + (y - 1)^2", {{"x", -9, -10, 10}, {"y", 9, -10, 10}}, "f", {"x", "y"}, method);
+    MinMaxSettings().Individuals = 16;
+    SetUserInterface(&ui);
+    RunMinMaxCommand();
+    SetUserInterface(&ui_);
+    EXPECT_EQ(kov::Run.ErrorCode, msgCancelledByUser);
+    EXPECT_TRUE(kov::Run.StopRequested);
+    // Far fewer solves than a whole run, and the variables hold the best
+    // point found, solved.
+    EXPECT_LT(MinMaxSettings().CallCount, method == 3 ? 16 * 3 : 40);
+    EXPECT_EQ(Value("x"), kov::Run.MinMaxBestPoint[1]);
+    EXPECT_EQ(Value("y"), kov::Run.MinMaxBestPoint[2]);
+    const long double dx = Value("x") - 2, dy = Value("y") - 1;
+    EXPECT_NEAR(Value("f"), dx * dx + dy * dy, 1E-9L);
+    kov::Run.StopRequested = false;
+  }
+}
+
 // ---- What the run refuses ---------------------------------------------------------------
 
 TEST_F(MinMaxTest, UnsetBoundsAndWrongVariablesAreRefusedBeforeAnySolve) {
