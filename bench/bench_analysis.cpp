@@ -1,8 +1,8 @@
 // One Min/Max run of a small problem, each method: two independent variables,
 // a block of two equations solved at every trial point, and the objective.
-// The counter "calls" is the number of trial solves of the run, "per_call"
-// the time of one of them (each is a solve of the compiled equations, not a
-// compile).
+// The run includes the one compile of the equations; every trial point after
+// it is a solve of the compiled equations. The counter "calls" is the number
+// of trial solves of the run, "per_call" the run's time divided by them.
 #include <benchmark/benchmark.h>
 
 #include <string>
