@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "analysis/MinMax.h"
 #include "app/CommandState.h"
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
@@ -167,12 +168,12 @@ void RunSolve() {
       Workspace.SolutionAvailable = true;
       Workspace.IterationValuesAvailable = true;
       Run.TableRunNumber = 0;
-      if (!Services().CheckMinMaxDOF(false)) return;
+      if (!CheckMinMaxDOF(false)) return;
       if (Run.DistributableMode || Run.QuietCalculation) {
-        Services().DoMinMax();
+        DoMinMax();
       } else if (Services().ShowMinMaxDialog()) {
         ApplyAllGuessesAndLimits();
-        Services().DoMinMax();
+        DoMinMax();
       } else {
         Workspace.SolutionAvailable = false;
         Workspace.IterationValuesAvailable = false;

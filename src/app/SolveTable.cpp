@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/MinMax.h"
 #include "analysis/Uncertainty.h"
 #include "app/CommandState.h"
 #include "compiler/Compile.h"
@@ -533,6 +534,14 @@ void SolveTableRuns() {
   Workspace.DocumentSaved = false;
   const char* caption = "Table Solution Progress";
   if (Run.MinMaxRunning) {
+    // Min/Max Table needs as many free variables as it varies, counted with
+    // the table's inputs of the first run.
+    if (!CheckMinMaxDOF(true)) {
+      // Shown by the check itself, except in batch work.
+      if (!Run.BatchMode) s.TableCompileFailed = 1;
+      RestoreAllGuesses();
+      return;
+    }
     if (SolveTableHooks().StartMinMaxTable) SolveTableHooks().StartMinMaxTable();
     caption = "Table Optimization Progress";
   }
@@ -606,7 +615,7 @@ void SolveTableRuns() {
         Workspace.CurrentProblem = m;
         if (Run.MinMaxRunning) {
           m->Work.CurrentBlock = 0;
-          Services().DoMinMax();
+          DoMinMax();
         } else {
           BlockEquations(nullptr);
           if (Run.ErrorCode > 0) {
@@ -652,6 +661,7 @@ void SolveTableRuns() {
 
   // The end of the loop, however it ended.
   CloseRunLoop();
+  if (Run.MinMaxRunning) CloseMinMaxLog();
   form->TopRow = savedTopRow;
   if (Tables.TableForms[tkIntegral]) {
     if (Run.ErrorCode > 0)

@@ -69,6 +69,7 @@ namespace kov {
   X(msgOverspecified, 62)                                              \
   X(msgNoSyntaxErrors, 63)                                             \
   X(msgOneEquation, 64)                                                \
+  X(msgMinMaxCallLimit, 65)                                            \
   X(msgLookupTableMissing, 66)                                         \
   X(msgNonNumericTableCell, 67)                                        \
   X(msgLookupRowColumnMissing, 68)                                     \
@@ -187,6 +188,7 @@ namespace kov {
   X(msgSumLimitsReversed, 235)                                         \
   X(msgUserParameterOutOfRange, 236)                                   \
   X(msgIncludeNeedsText, 238)                                          \
+  X(msgDoubleCallLimit, 239)                                           \
   X(msgIfOutsideRoutine, 244)                                          \
   X(msgIllegalStringOperation, 245)                                    \
   X(msgIllegalStringAssignment, 246)                                   \
@@ -278,6 +280,8 @@ namespace kov {
   X(msgExternalNotFound, 382)                                          \
   X(msgFunctionNoConvergence, 383)                                     \
   X(msgSingularity, 384)                                               \
+  X(msgMinMaxTooFewFreedoms, 385)                                      \
+  X(msgMinMaxTooManyFreedoms, 386)                                     \
   X(msgNameInUse, 387)                                                 \
   X(msgAccessDenied, 388)                                              \
   X(msgUnexpectedIOError, 389)                                         \
@@ -371,6 +375,7 @@ namespace kov {
   X(msgNotInIntegralTable, 609)                                        \
   X(msgIntegralValueBeyond, 610)                                       \
   X(msgIntegrationVariableAssigned, 612)                               \
+  X(msgMinMaxCommonNote, 613)                                          \
   X(msgCannotSaveFilePermission, 616)                                  \
   X(msgIntegralTableExpression, 617)                                   \
   X(msgModuleArgumentLimit, 622)                                       \
@@ -437,6 +442,10 @@ namespace kov {
   X(msgVarInfoLineWithoutTab, 950)                                     \
   X(msgVarInfoBadNumber, 951)                                          \
   X(msgVarInfoBadDigit, 952)                                           \
+  X(msgMinMaxBoundsNotSet, 1000)                                       \
+  X(msgMinMaxObjectiveInvalid, 1001)                                   \
+  X(msgMinMaxVariableInvalid, 1002)                                    \
+  X(msgMinMaxVariableCount, 1003)                                      \
   X(msgFitRmsUndefined, 1030)                                          \
   X(msgFitRSquaredUndefined, 1031)                                     \
   X(msgBivariateUndefined, 1032)                                       \

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "core/Globals.h"
 
@@ -29,6 +30,15 @@ struct TMinMaxSettings {
   int32_t BestGeneration = 0;
   Extended MutationRate = 0;         // the typed rate (MutationPos 0)
   std::array<int16_t, 21> Vars{};    // [1..VarCount] independent variable numbers
+
+  // Kept beside the record for the session, not in the document.
+  uint8_t ShowArrays1 = 1;           // the dialog's "Show array variables" boxes
+  uint8_t ShowArrays2 = 1;
+  uint8_t LogMode = 0;               // 0 no log, 1 every point, 2 each new best point
+  std::string LogFileName;
+  // Seed of the random choices of a run (bracketing, simplex start, genetic
+  // method): the same seed repeats a run exactly.
+  uint64_t Seed = 5489u;
 };
 
 constexpr int MaxMinMaxVariables = 20;

@@ -1,5 +1,5 @@
 // What the compiler and the solve driver need of the windows and of the
-// subsystems that come later (tables, diagram, plots, Min/Max, formatted
+// subsystems that come later (tables, diagram, plots, Min/Max dialog, formatted
 // equations, the application frame): one small interface with do-nothing
 // defaults. The windows install an implementation; batch runs and tests keep
 // the defaults.
@@ -67,10 +67,8 @@ class TWorkspaceServices {
   // Integration variables of a problem are given their slots.
   virtual void AssignIntegrationSlots(TProblemRec* problem) {}
 
-  // Min/Max: degrees-of-freedom check, the dialog (true = go on), the run.
-  virtual bool CheckMinMaxDOF(bool forTable) { return false; }
+  // The Min/Max dialog (true = go on with the run).
   virtual bool ShowMinMaxDialog() { return false; }
-  virtual void DoMinMax() {}
 };
 
 TWorkspaceServices& Services();

@@ -250,7 +250,9 @@ void SolveProblem() {
     // Only the outermost solve frees the element lists: a Module solved inside
     // an equation of its caller must not free the caller's lists while the
     // caller's block solve still walks them.
-    if (!Run.UncertaintyMode && Solving.SolveDepth == 1) {
+    // Min/Max solves the same blocks again for every trial point: its
+    // driver frees them when the run ends.
+    if (!Run.UncertaintyMode && !Run.MinMaxRunning && Solving.SolveDepth == 1) {
       TProblemRec* failing = Workspace.CurrentProblem;
       FreeIncidenceLists(nullptr);
       if (Run.ErrorCode > 0) Workspace.CurrentProblem = failing;

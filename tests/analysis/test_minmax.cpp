@@ -1,0 +1,571 @@
+// Min/Max end to end: an equations text with free variables, bounds given as
+// a variable-information file would give them, the problem named in
+// MinMaxSettings and run as the MINIMIZE and MAXIMIZE commands run it. The
+// optima are closed forms worked by hand.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/MinMax.h"
+#include "app/BatchSolve.h"
+#include "app/CommandState.h"
+#include "app/SolveTable.h"
+#include "app/Workspace.h"
+#include "compiler/VarTable.h"
+#include "core/EquationEditor.h"
+#include "core/MessageNumbers.h"
+#include "core/Messages.h"
+#include "core/Records.h"
+#include "core/RunState.h"
+#include "core/UserInterface.h"
+#include "core/WorkspaceState.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
+#include "TestTempFolder.h"
+
+using namespace kov;
+
+namespace {
+
+// A headless interface that answers the call-limit question as told and
+// keeps the questions asked.
+class AnsweringUI : public THeadlessInterface {
+ public:
+  int Answer = mrNo;
+  std::vector<std::string> Questions;
+  int ShowMessageBox(const std::string& text, int kind, int helpContext, bool traceback) override {
+    if (kind == 5) {
+      Questions.push_back(text);
+      return Answer;
+    }
+    return THeadlessInterface::ShowMessageBox(text, kind, helpContext, traceback);
+  }
+};
+
+struct TBound {
+  std::string name;
+  long double guess, lower, upper;
+};
+
+class MinMaxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartBatchEngine(FindDataFolder(""));
+    HeadlessUI().RunLog.clear();
+    SetUserInterface(&ui_);
+  }
+  void TearDown() override {
+    SetUserInterface(nullptr);
+    CloseMinMaxLog();
+    kov::Run.MinMaxRunning = false;
+    kov::Run.ErrorCode = 0;
+    Tables.Reset();
+  }
+
+  // Loads Text with the guesses and limits of Bounds, and names the problem:
+  // the objective, the independent variables and the method. The other
+  // settings are the workspace's (call limit 400, tolerance 1E-4).
+  void Define(const std::string& text, const std::vector<TBound>& bounds, const std::string& objective,
+              const std::vector<std::string>& vars, int method, bool maximise = false) {
+    LoadEquationsText(text);
+    std::ostringstream info;
+    info.precision(20);
+    for (const TBound& b : bounds)
+      info << b.name << '\t' << b.guess << '\t' << b.lower << '\t' << b.upper << "\tF3\t1\t\r\n";
+    std::string problem;
+    ASSERT_TRUE(ApplyVarInfoBytes("bounds.var", info.str(), problem)) << problem;
+    TMinMaxSettings& s = MinMaxSettings();
+    Workspace.CurrentProblem = Workspace.MainProblem;
+    s.Maximise = maximise ? 1 : 0;
+    s.Objective = static_cast<int16_t>(FindOrAddVariable(objective, 0, 0));
+    s.VarCount = static_cast<int16_t>(vars.size());
+    for (size_t i = 0; i < vars.size(); ++i)
+      s.Vars[i + 1] = static_cast<int16_t>(FindOrAddVariable(vars[i], 0, 0));
+    s.Method = static_cast<int16_t>(method);
+  }
+
+  long double Value(const std::string& name) {
+    Workspace.CurrentProblem = Workspace.MainProblem;
+    const TVariableRec* v = Workspace.MainProblem->Var(FindVarIndex(name));
+    return v ? v->Value : -1E300L;
+  }
+
+  std::string Failure() {
+    return "error " + std::to_string(kov::Run.ErrorCode) + ": " +
+           (kov::Run.ErrorCode == msgTextInErrorText ? kov::Run.ErrorText : MessageText(kov::Run.ErrorCode));
+  }
+
+  AnsweringUI ui_;
+};
+
+// f = (x - 2.5)^2 + 1: minimum 1 at x = 2.5. g = x*(4 - x): maximum 4 at x = 2.
+const char* const kOneFree = "f = (x - 2.5)^2 + 1\ng = x*(4 - x)\n";
+
+}  // namespace
+
+// ---- One independent variable ---------------------------------------------------------
+
+TEST_F(MinMaxTest, OneVariableMethodsFindInteriorAndBoundOptima) {
+  struct TCase {
+    const char* why;
+    std::string text;
+    TBound bound;
+    std::string objective;
+    bool maximise;
+    long double x, f;
+  };
+  const TCase cases[] = {
+      {"interior minimum", "f = (x - 2.5)^2 + 1", {"x", 7, 0, 10}, "f", false, 2.5L, 1},
+      {"interior maximum", "g = x*(4 - x)", {"x", 0.5, -3, 6}, "g", true, 2, 4},
+      {"minimum on the lower bound", "f = x + 5", {"x", 3, 1, 5}, "f", false, 1, 6},
+      {"maximum on the upper bound", "g = sqrt(x)", {"x", 2, 1, 9}, "g", true, 9, 3},
+      {"a guess outside the bounds starts from their middle", "f = (x - 2.5)^2 + 1", {"x", 50, 0, 10},
+       "f", false, 2.5L, 1},
+  };
+  for (const int method : {1, 2}) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(c.why) + (method == 1 ? ", golden section" : ", quadratic"));
+      Define(c.text, {c.bound}, c.objective, {"x"}, method, c.maximise);
+      RunMinMaxCommand();
+      ASSERT_EQ(kov::Run.ErrorCode, 0) << Failure();
+      // Golden section stops on an absolute interval below the tolerance;
+      // the quadratic method on a step below it relative to x.
+      EXPECT_NEAR(Value("x"), c.x, 2E-4L * std::max<long double>(1, std::fabs(c.x)));
+      // On a bound the objective is as close as x is (a slope of about 1).
+      EXPECT_NEAR(Value(c.objective), c.f, 2E-4L);
+      EXPECT_TRUE(Workspace.SolutionAvailable);
+      EXPECT_FALSE(kov::Run.MinMaxRunning);
+    }
+  }
+}
+
+TEST_F(MinMaxTest, GoldenSectionCountsItsCallsAndOnlyTheIntervalEndsIt) {
+  // On [0, 1E6] with tolerance 1E-4 the interval shrinks by 0.618 per step:
+  // 1E6 * 0.618^(k+1) < 1E-4 first at k = 47 reductions, so 2 + 47 points,
+  // the final solve at the chosen point and the first solve at the guess.
+  Define("f = (x - 123456)^2", {{"x", 500000, 0, 1E6}}, "f", {"x"}, 1);
+  RunMinMaxCommand();
+  ASSERT_EQ(kov::Run.ErrorCode, 0) << Failure();
+  EXPECT_EQ(MinMaxSettings().CallCount, 51);
+  EXPECT_NEAR(Value("x"), 123456, 1E-4L);
+}
+
+TEST_F(MinMaxTest, TheQuadraticMethodReturnsAnEndThatIsBetterThanItsInteriorResult) {
+  // f = -x^2 on [-1, 3] has its minimum at the end x = 3; from the guess 0.2
+  // the search runs downhill to an end.
+  Define("f = -x^2", {{"x", 0.2, -1, 3}}, "f", {"x"}, 2);
+  RunMinMaxCommand();
+  ASSERT_EQ(kov::Run.ErrorCode, 0) << Failure();
+  EXPECT_EQ(Value("x"), 3);
+  EXPECT_EQ(Value("f"), -9);
+}
+
+// ---- Several independent variables ------------------------------------------------------
+
+TEST_F(MinMaxTest, EveryMethodFindsTheOptimumOfSeveralVariables) {
+  struct TCase {
+    const char* why;
+    std::string text;
+    std::vector<TBound> bounds;
+    std::vector<std::string> vars;
+    bool maximise;
+    std::vector<long double> x;
+    long double f;
+  };
+  // The first needs a block of two equations solved at every point:
+  // a = (x + y)/2, b = (x - y)/2, so a = 1, b = 2 gives x = 3, y = -1.
+  const TCase cases[] = {
+      {"interior, through a solved block", "a + b = x\na - b = y\nf = (a - 1)^2 + (b - 2)^2 + 3",
+       {{"x", 0, -10, 10}, {"y", 0, -10, 10}}, {"x", "y"}, false, {3, -1}, 3},
+      {"one coordinate on its upper bound", "f = (x - 3)^2 + 2*(y - 2)^2 + 1",
+       {{"x", -4, -5, 5}, {"y", -4, -5, 1}}, {"x", "y"}, false, {3, 1}, 3},
+      {"maximum of three variables", "f = 10 - (x - 1)^2 - 2*(y + 2)^2 - 3*(w - 0.5)^2",
+       {{"x", 4, -5, 5}, {"y", 4, -5, 5}, {"w", 4, -5, 5}}, {"x", "y", "w"}, true, {1, -2, 0.5L}, 10},
+  };
+  struct TMethod {
+    int number;
+    const char* name;
+    long double tolerance;  // of the setting
+    long double within;     // of each coordinate
+  };
+  // Direct search and variable metric stop on relative steps; Nelder-Mead
+  // on the spread of the objective (absolute), which allows errors of about
+  // its square root in x; the genetic method on its generations only.
+  const TMethod methods[] = {{1, "direct search", 1E-6L, 1E-4L},
+                             {2, "variable metric", 1E-6L, 1E-4L},
+                             {4, "Nelder-Mead", 1E-10L, 1E-4L},
+                             {3, "genetic", 1E-4L, 2E-2L}};
+  for (const TMethod& m : methods) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(m.name) + ": " + c.why);
+      Define(c.text, c.bounds, "f", c.vars, m.number, c.maximise);
+      MinMaxSettings().Tolerance = m.tolerance;
+      MinMaxSettings().MaxCalls = 4000;
+      RunMinMaxCommand();
+      ASSERT_EQ(kov::Run.ErrorCode, 0) << Failure();
+      for (size_t i = 0; i < c.vars.size(); ++i)
+        EXPECT_NEAR(Value(c.vars[i]), c.x[i], m.within) << c.vars[i];
+      EXPECT_NEAR(Value("f"), c.f, m.number == 3 ? 1E-2L : 1E-6L);
+      EXPECT_TRUE(Workspace.SolutionAvailable);
+    }
+  }
+}
+
+TEST_F(MinMaxTest, LineSearchesReachTheOptimumFromStartsAllOverTheBox) {
+  // A quadratic whose line searches must trust only computed values: from
+  // every start the result is the optimum (2, -3) within the tolerance.
+  const char* text = "f = (x - 2)^2 + 4*(y + 3)^2 + (x - 2)*(y + 3) + 7";
+  const long double starts[][2] = {{-8, -8}, {9, -7}, {-5, 9}, {7, 7}, {0.5L, 0.5L}, {-9.5L, 3},
+                                   {2, 9},   {9, 9}, {-1, -9}, {5, -1}, {0, 0},       {-6, 4}};
+  for (const int method : {1, 2}) {
+    for (const auto& s : starts) {
+      SCOPED_TRACE((method == 1 ? std::string("direct search from ") : std::string("variable metric from ")) +
+                   std::to_string(static_cast<double>(s[0])) + ", " + std::to_string(static_cast<double>(s[1])));
+      Define(text, {{"x", s[0], -10, 10}, {"y", s[1], -10, 10}}, "f", {"x", "y"}, method);
+      RunMinMaxCommand();
+      ASSERT_EQ(kov::Run.ErrorCode, 0) << Failure();
+      // The default tolerance, 1E-4, relative to the coordinates.
+      EXPECT_NEAR(Value("x"), 2, 1E-3L);
+      EXPECT_NEAR(Value("y"), -3, 1E-3L);
+      EXPECT_NEAR(Value("f"), 7, 1E-6L);
+    }
+  }
+}
+
+TEST_F(MinMaxTest, NelderMeadLeavesTheVariablesAtTheBestPointAndPullsBackAlongTheReflectionLine) {
+  // The same bounded problem far from the origin and near it: the result
+  // does not depend on where the origin lies. Minimum of
+  // (x - 3 - c)^2 + (y - 2 - c)^2 with y <= 1 + c: (3 + c, 1 + c), f = 1.
+  for (const long double c : {0.0L, 1000.0L, -40.0L}) {
+    SCOPED_TRACE("shift " + std::to_string(static_cast<double>(c)));
+    const std::string text = "f = (x - 3 - c)^2 + (y - 2 - c)^2\nc = " + std::to_string(static_cast<double>(c));
+    Define(text, {{"x", c - 4, c - 5, c + 5}, {"y", c - 4, c - 5, c + 1}}, "f", {"x", "y"}, 4);
+    MinMaxSettings().Tolerance = 1E-10L;
+    MinMaxSettings().MaxCalls = 2000;
+    RunMinMaxCommand();
+    ASSERT_EQ(kov::Run.ErrorCode, 0) << Failure();
+    EXPECT_NEAR(Value("x"), 3 + c, 1E-4L);
+    EXPECT_NEAR(Value("y"), 1 + c, 1E-4L);
+    // The variables hold a solution: the objective is the one of the
+    // independent values they hold, and it is the best value found.
+    const long double dx = Value("x") - 3 - c, dy = Value("y") - 2 - c;
+    EXPECT_NEAR(Value("f"), dx * dx + dy * dy, 1E-9L);
+    EXPECT_EQ(Value("x"), kov::Run.MinMaxBestPoint[1]);
+    EXPECT_EQ(Value("y"), kov::Run.MinMaxBestPoint[2]);
+    EXPECT_EQ(Value("f"), kov::Run.MinMaxBestValue);
+  }
+}
+
+TEST_F(MinMaxTest, NelderMeadFindsAnInteriorMinimumFromEverySeed) {
+  // Random start vertices must never leave the simplex flattened against a
+  // limit: the minimum (0.7, -1.3) is inside [-5, 5]^2.
+  for (uint64_t seed = 1; seed <= 300; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Define("f = (x - 0.7)^2 + 3*(y + 1.3)^2 + 2", {{"x", 4.9, -5, 5}, {"y", -4.9, -5, 5}}, "f", {"x", "y"}, 4);
+    MinMaxSettings().Seed = seed;
+    MinMaxSettings().Tolerance = 1E-8L;
+    MinMaxSettings().MaxCalls = 1000;
+    RunMinMaxCommand();
+    ASSERT_EQ(kov::Run.ErrorCode, 0) << Failure();
+    ASSERT_NEAR(Value("x"), 0.7L, 1E-3L);
+    ASSERT_NEAR(Value("y"), -1.3L, 1E-3L);
+  }
+}
+
+TEST_F(MinMaxTest, NelderMeadSpendsAtLeastFiveCallsPerVariable) {
+  // A spread test that passes at once and a call limit of 3 still leave the
+  // simplex 5n = 10 calls, then one solve at the best point.
+  Define("f = x^2 + y^2", {{"x", 1, -2, 2}, {"y", 1, -2, 2}}, "f", {"x", "y"}, 4);
+  MinMaxSettings().Tolerance = 1E9L;
+  MinMaxSettings().MaxCalls = 3;
+  RunMinMaxCommand();
+  ASSERT_EQ(kov::Run.ErrorCode, 0) << Failure();
+  EXPECT_GE(MinMaxSettings().CallCount, 11);
+  EXPECT_LE(MinMaxSettings().CallCount, 11 + 2);
+}
+
+TEST_F(MinMaxTest, TheSameSeedRepeatsARunAndTheSeedIsASetting) {
+  auto run = [this](uint64_t seed) {
+    Define("f = (x - 1)^2 + (y - 2)^2", {{"x", 0, -5, 5}, {"y", 0, -5, 5}}, "f", {"x", "y"}, 3);
+    MinMaxSettings().Seed = seed;
+    MinMaxSettings().Individuals = 16;
+    MinMaxSettings().Generations = 16;
+    RunMinMaxCommand();
+    EXPECT_EQ(kov::Run.ErrorCode, 0) << Failure();
+    return std::make_pair(Value("x"), Value("y"));
+  };
+  const auto first = run(77);
+  EXPECT_EQ(run(77), first);
+  EXPECT_NE(run(78), first);
+  // 16 individuals and 16 generations: 16 + 16 * (16 + 1) evaluations, the
+  // method's last one and the driver's solve at the best point.
+  EXPECT_EQ(MinMaxSettings().CallCount, 16 + 16 * 17 + 2);
+  EXPECT_EQ(MinMaxSettings().GenerationsRun, 16);
+}
+
+// ---- The call limit ---------------------------------------------------------------------
+
+TEST_F(MinMaxTest, TheCallLimitAsksToDoubleAndNoKeepsTheBestPoint) {
+  // Direct search on a problem that needs far more than 12 calls.
+  for (const int answer : {mrNo, mrYes}) {
+    SCOPED_TRACE(answer == mrNo ? "No" : "Yes");
+    ui_.Answer = answer;
+    ui_.Questions.clear();
+    Define("f = (x - 2)^2 + (y - 1)^2 + 0.5*x*y", {{"x", -9, -10, 10}, {"y", 9, -10, 10}}, "f", {"x", "y"}, 1);
+    MinMaxSettings().MaxCalls = 12;
+    // Asked of a person: batch work takes the default answer, Yes.
+    kov::Run.BatchMode = false;
+    RunMinMaxCommand();
+    kov::Run.BatchMode = true;
+    ASSERT_EQ(kov::Run.ErrorCode, 0) << Failure();
+    ASSERT_FALSE(ui_.Questions.empty());
+    EXPECT_EQ(ui_.Questions[0], MessageText(msgDoubleCallLimit));
+    if (answer == mrNo) {
+      EXPECT_EQ(ui_.Questions.size(), 1u);
+      EXPECT_EQ(MinMaxSettings().MaxCalls, 12);
+      EXPECT_EQ(MinMaxSettings().CallCount, 12);
+      EXPECT_TRUE(Workspace.SolutionAvailable);
+      // The variables hold the best point found.
+      EXPECT_EQ(Value("x"), kov::Run.MinMaxBestPoint[1]);
+      EXPECT_EQ(Value("y"), kov::Run.MinMaxBestPoint[2]);
+    } else {
+      // Doubled each time it is reached, until the search converges.
+      EXPECT_EQ(MinMaxSettings().MaxCalls, 12 << ui_.Questions.size());
+      EXPECT_LE(MinMaxSettings().CallCount, MinMaxSettings().MaxCalls);
+      // x = (8 - 2 * 1.75... ): the optimum of the closed form solves
+      // 2(x - 2) + 0.5 y = 0, 2(y - 1) + 0.5 x = 0: x = 28/15, y = 8/15.
+      EXPECT_NEAR(Value("x"), 28.0L / 15, 1E-3L);
+      EXPECT_NEAR(Value("y"), 8.0L / 15, 1E-3L);
+    }
+  }
+}
+
+TEST_F(MinMaxTest, TheUserStopsALongRunWithMessage58AndKeepsTheBestPoint) {
+  // A user who presses Esc once, during the run's sixth solve.
+  class BreakingUI : public THeadlessInterface {
+   public:
+    bool pressed = false;
+    uint32_t clock = 0;
+    bool PollUserBreak() override {
+      if (pressed || MinMaxSettings().CallCount < 6) return false;
+      return pressed = true;
+    }
+    uint32_t TickCount() override { return clock += 1000; }
+  };
+  for (const int method : {1, 2, 3, 4}) {
+    SCOPED_TRACE("method " + std::to_string(method));
+    BreakingUI ui;
+    Define("f = (x - 2)^2 + (y - 1)^2", {{"x", -9, -10, 10}, {"y", 9, -10, 10}}, "f", {"x", "y"}, method);
+    MinMaxSettings().Individuals = 16;
+    SetUserInterface(&ui);
+    RunMinMaxCommand();
+    SetUserInterface(&ui_);
+    EXPECT_EQ(kov::Run.ErrorCode, msgCancelledByUser);
+    EXPECT_TRUE(kov::Run.StopRequested);
+    // Far fewer solves than a whole run, and the variables hold the best
+    // point found, solved.
+    EXPECT_LT(MinMaxSettings().CallCount, method == 3 ? 16 * 3 : 40);
+    EXPECT_EQ(Value("x"), kov::Run.MinMaxBestPoint[1]);
+    EXPECT_EQ(Value("y"), kov::Run.MinMaxBestPoint[2]);
+    const long double dx = Value("x") - 2, dy = Value("y") - 1;
+    EXPECT_NEAR(Value("f"), dx * dx + dy * dy, 1E-9L);
+    kov::Run.StopRequested = false;
+  }
+}
+
+// ---- What the run refuses ---------------------------------------------------------------
+
+TEST_F(MinMaxTest, UnsetBoundsAndWrongVariablesAreRefusedBeforeAnySolve) {
+  struct TCase {
+    const char* why;
+    std::vector<TBound> bounds;
+    std::vector<std::string> vars;
+    int message;
+    std::string param;
+  };
+  const long double unset = 1E3999L;
+  const TCase cases[] = {
+      {"no bounds at all (the factory limits)", {{"x", 1, -unset, unset}, {"y", 1, -5, 5}}, {"x", "y"},
+       msgMinMaxBoundsNotSet, "x"},
+      {"only a lower bound", {{"x", 1, -5, 5}, {"y", 1, -5, unset}}, {"x", "y"}, msgMinMaxBoundsNotSet, "y"},
+      // Found when the limits are applied, before the run.
+      {"bounds the wrong way round", {{"x", 1, 5, -5}, {"y", 1, -5, 5}}, {"x", "y"}, msgBoundsEqual, "x"},
+      {"one variable fewer than the freedoms", {{"x", 1, -5, 5}, {"y", 1, -5, 5}}, {"x"},
+       msgMinMaxVariableCount, "2"},
+      {"a variable named twice", {{"x", 1, -5, 5}, {"y", 1, -5, 5}}, {"x", "x"}, msgMinMaxVariableInvalid, "x"},
+      {"the objective varied", {{"x", 1, -5, 5}, {"y", 1, -5, 5}}, {"x", "f"}, msgMinMaxVariableInvalid, "f"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    Define("f = x^2 + y^2", c.bounds, "f", c.vars, 2);
+    RunMinMaxCommand();
+    EXPECT_EQ(kov::Run.ErrorCode, c.message);
+    EXPECT_EQ(kov::Run.MessageParams[1], c.param);
+    EXPECT_EQ(MinMaxSettings().CallCount, 0);
+    EXPECT_FALSE(kov::Run.MinMaxRunning);
+    EXPECT_FALSE(Workspace.SolutionAvailable);
+  }
+}
+
+TEST_F(MinMaxTest, DegreesOfFreedomOutsideOneToTwentyAreErrors385And386) {
+  // Square: 0 degrees of freedom.
+  Define("f = x^2\nx = 3", {{"x", 1, -5, 5}}, "f", {"x"}, 1);
+  RunMinMaxCommand();
+  EXPECT_EQ(kov::Run.ErrorCode, msgMinMaxTooFewFreedoms);
+  EXPECT_EQ(MessageText(kov::Run.ErrorCode),
+            "The number of degrees of freedom is 0.  Optimization is not possible.");
+  // 21 free variables.
+  std::string sum = "f = 0";
+  for (int i = 1; i <= 21; ++i) sum += " + x" + std::to_string(i) + "^2";
+  Define(sum, {}, "f", {"x1"}, 1);
+  RunMinMaxCommand();
+  EXPECT_EQ(kov::Run.ErrorCode, msgMinMaxTooManyFreedoms);
+  EXPECT_EQ(MessageText(kov::Run.ErrorCode),
+            "The number of degrees of freedom is 21.  The maximum degrees of freedom is 20.");
+  EXPECT_FALSE(kov::Run.MinMaxRunning);
+}
+
+TEST_F(MinMaxTest, AFailedSolveStopsTheRunWithItsCallNumberOrBecomesAPenalty) {
+  // ln(x) fails for x <= 0: the first trial at the lower end, call 2 (the
+  // guess is call 1), fails.
+  Define("f = (x - 2)^2 + 0*ln(x)", {{"x", 1, -1, 4}}, "f", {"x"}, 2);
+  MinMaxSettings().StopOnError = 1;
+  RunMinMaxCommand();
+  ASSERT_EQ(kov::Run.ErrorCode, msgTextInErrorText);
+  EXPECT_EQ(kov::Run.ErrorText.rfind("Call 2: ", 0), 0u) << kov::Run.ErrorText;
+  // Without "Stop if error occurs" the end moves inward and the run goes on.
+  Define("f = (x - 2)^2 + 0*ln(x)", {{"x", 1, -1, 4}}, "f", {"x"}, 2);
+  MinMaxSettings().StopOnError = 0;
+  RunMinMaxCommand();
+  ASSERT_EQ(kov::Run.ErrorCode, 0) << Failure();
+  EXPECT_NEAR(Value("x"), 2, 1E-3L);
+}
+
+// ---- The log file -------------------------------------------------------------------------
+
+namespace {
+
+std::vector<std::string> FileLines(const std::string& file) {
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::string field;
+  std::istringstream in(line);
+  while (std::getline(in, field, '\t')) fields.push_back(field);
+  return fields;
+}
+
+}  // namespace
+
+TEST_F(MinMaxTest, TheLogHoldsEveryPointOrEachNewBestPoint) {
+  const kovtest::TTempFolder folder("minmax_log");
+  const std::string file = folder.Dir() + "points.log";
+  // Maximising g = x*(4 - x) by golden section: the log shows f as the
+  // negated objective, the independent value and the call number.
+  Define("g = x*(4 - x)", {{"x", 1, 0, 1E6}}, "g", {"x"}, 1, true);
+  MinMaxSettings().LogMode = 1;
+  MinMaxSettings().LogFileName = file;
+  ASSERT_TRUE(OpenMinMaxLog());
+  RunMinMaxCommand();
+  ASSERT_EQ(kov::Run.ErrorCode, 0) << Failure();
+  EXPECT_FALSE(MinMaxLogOpen());
+  std::vector<std::string> lines = FileLines(file);
+  ASSERT_EQ(lines.size(), 2u + 51u);
+  EXPECT_EQ(lines[0], "g\tx\tFunction Calls");
+  EXPECT_EQ(lines[1], "Seed\t5489");
+  for (int k = 1; k <= 51; ++k) {
+    const std::vector<std::string> f = Fields(lines[static_cast<size_t>(k + 1)]);
+    ASSERT_EQ(f.size(), 3u);
+    EXPECT_EQ(f[0].size(), 23u);
+    const long double x = std::stold(f[1]);
+    EXPECT_NEAR(std::stold(f[0]), -x * (4 - x), 1E-9L * std::max<long double>(1, x * x));
+    EXPECT_EQ(f[2], std::to_string(k));
+  }
+  // Best points only: each line better than the one before.
+  Define("g = x*(4 - x)", {{"x", 1, 0, 1E6}}, "g", {"x"}, 1, true);
+  MinMaxSettings().LogMode = 2;
+  MinMaxSettings().LogFileName = file;
+  ASSERT_TRUE(OpenMinMaxLog());
+  RunMinMaxCommand();
+  lines = FileLines(file);
+  ASSERT_GT(lines.size(), 3u);
+  for (size_t k = 3; k < lines.size(); ++k)
+    EXPECT_LT(std::stold(Fields(lines[k])[0]), std::stold(Fields(lines[k - 1])[0]));
+  EXPECT_NEAR(std::stold(Fields(lines.back())[0]), -4, 1E-6L);
+}
+
+TEST_F(MinMaxTest, TheGeneticLogShowsTheObjectiveAndTheGeneration) {
+  const kovtest::TTempFolder folder("minmax_genetic_log");
+  const std::string file = folder.Dir() + "genetic.log";
+  Define("f = (x - 1)^2 + (y - 2)^2 + 3", {{"x", 0, -5, 5}, {"y", 0, -5, 5}}, "f", {"x", "y"}, 3);
+  MinMaxSettings().Individuals = 16;
+  MinMaxSettings().Generations = 16;
+  MinMaxSettings().LogMode = 1;
+  MinMaxSettings().LogFileName = file;
+  ASSERT_TRUE(OpenMinMaxLog());
+  RunMinMaxCommand();
+  ASSERT_EQ(kov::Run.ErrorCode, 0) << Failure();
+  const std::vector<std::string> lines = FileLines(file);
+  EXPECT_EQ(lines[0], "f\tx\ty\tFunction Calls\tGeneration");
+  ASSERT_EQ(lines.size(), 2u + static_cast<size_t>(MinMaxSettings().CallCount));
+  for (size_t k = 2; k < lines.size(); ++k) {
+    const std::vector<std::string> f = Fields(lines[k]);
+    ASSERT_EQ(f.size(), 5u);
+    const long double x = std::stold(f[1]), y = std::stold(f[2]);
+    // The objective itself, although the method maximises its negation.
+    EXPECT_NEAR(std::stold(f[0]), (x - 1) * (x - 1) + (y - 2) * (y - 2) + 3, 1E-9L);
+    EXPECT_EQ(f[3], std::to_string(k - 1));
+  }
+  EXPECT_EQ(Fields(lines[2])[4], "0");
+  EXPECT_EQ(Fields(lines.back())[4], "16");
+}
+
+// ---- Min/Max Table ------------------------------------------------------------------------
+
+TEST_F(MinMaxTest, MinMaxTableOptimisesEveryRunAndLogsEachRun) {
+  const kovtest::TTempFolder folder("minmax_table");
+  const std::string file = folder.Dir() + "table.log";
+  // f = (x - c)^2 + c: in run k, c = k, the minimum is x = k, f = k.
+  Define("f = (x - c)^2 + c", {{"x", 0, -10, 10}}, "f", {"x"}, 2);
+  EquationEditor().SetText("f = (x - c)^2 + c");
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  std::vector<int32_t> vars;
+  for (const char* name : {"c", "x", "f"}) vars.push_back(FindOrAddVariable(name, 0, 0));
+  TTableForm* form = MakeParametricTable(vars, 4, "Table 1");
+  ASSERT_NE(form, nullptr);
+  for (int r = 1; r <= 4; ++r) form->SetmyCell(0, 1, r, r, 1, 1);
+  Commands.SolveTable.StopOnTableError = 1;
+  MinMaxSettings().LogMode = 2;
+  MinMaxSettings().LogFileName = file;
+  ASSERT_TRUE(OpenMinMaxLog());
+  kov::Run.MinMaxRunning = true;
+  DoSolveTable();
+  kov::Run.MinMaxRunning = false;
+  ASSERT_EQ(kov::Run.ErrorCode, 0) << Failure();
+  EXPECT_FALSE(MinMaxLogOpen());
+  for (int r = 1; r <= 4; ++r) {
+    SCOPED_TRACE("run " + std::to_string(r));
+    std::string text;
+    uint8_t input = 0;
+    EXPECT_NEAR(form->GetMyCell(0, r, 2, text, input, 0), r, 1E-3L);
+    EXPECT_NEAR(form->GetMyCell(0, r, 3, text, input, 0), r, 1E-6L);
+  }
+  int runLines = 0;
+  for (const std::string& line : FileLines(file)) {
+    if (line.rfind("Run ", 0) == 0) {
+      EXPECT_EQ(line, "Run " + std::to_string(++runLines));
+    }
+  }
+  EXPECT_EQ(runLines, 4);
+}
