@@ -38,6 +38,14 @@ void ReportBlockInconsistency();
 // full) by a supernodal LU of their own (Solving.LinearWork.Dense).
 bool DenseFactorisationBuilt();
 
+// What the sparse direct LU of large blocks has done since the solve state
+// was last reset: analyses of a pattern, numeric factorisations with pivot
+// search, refactorisations in a kept order, and refinement steps kept.
+struct TSparseDirectCounts {
+  int32_t Analyses = 0, Factorisations = 0, Refactorisations = 0, Refinements = 0;
+};
+TSparseDirectCounts SparseDirectCounts();
+
 // Moves X into the limits of variable VarIndex (lower + 1E-100 below, upper -
 // 1E-100 above; Clamped tells). Limits given by other variables are refreshed
 // first; equal limits with X between them are error 225.
