@@ -69,7 +69,18 @@ struct TSparseFactor {
   Extended PivotRatio = 0;  // smallest / largest pivot of the last pivot search
   TSparseDirectCounts Counts;
 
-  TSparseFactor() { klu_defaults(&Common); }
+  TSparseFactor() {
+    klu_defaults(&Common);
+    // The block's slots pair rows and columns by the block decomposition's
+    // matching, whose diagonal need not hold an equation's large entries:
+    // a column ordering of its own (COLAMD) and pivots by plain partial
+    // pivoting (the largest of the column), no preference for the diagonal.
+    // On a 2-D grid this keeps the pivots within a factor 10 of each other
+    // where the preferred diagonal let them grow to 1E8.
+    Common.ordering = 1;
+    Common.tol = 1.0;
+    Common.btf = 0;  // the block is irreducible already
+  }
   ~TSparseFactor() { Release(); }
   TSparseFactor(const TSparseFactor&) = delete;
   TSparseFactor& operator=(const TSparseFactor&) = delete;
@@ -641,7 +652,6 @@ bool SolveSparseBlock(TProblemRec* p, int32_t first, int32_t last, Extended* Ste
     S.Release();
     BuildSparsePattern(p, first, last, S);
     if (!RefillSparseValues(p, first, last, S)) return false;
-    S.Common.btf = 0;  // the block is irreducible already
     S.Symbolic = klu_analyze(n, S.ColumnStart.data(), S.RowIndex.data(), &S.Common);
     ++S.Counts.Analyses;
     if (!S.Symbolic) {

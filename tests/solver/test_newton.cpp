@@ -374,6 +374,7 @@ class SparseDirectTest : public ChainTest {
  protected:
   // The 2-by-2 block a*x + c*y = 1, c*x + b*y = 2 at x = y = 1 (a = b = 4,
   // c = 1 as in the kept order test above), sent to the sparse direct LU.
+  // (c is a parameter so that the Jacobian's entries all can change.)
   void BuildPair() {
     kov::Solving.LinearWork.SparseDirectMinimum = 2;
     Var("a", 4, false);
@@ -404,16 +405,6 @@ class SparseDirectTest : public ChainTest {
         if (P->Work.Incidence[k]->Variable == Index("x")) dx = static_cast<double>(s[slot]);
         else if (P->Work.Incidence[k]->Variable == Index("y")) dy = static_cast<double>(s[slot]);
     return {dx, dy};
-  }
-  // Whether the slots' diagonal (where the pivot search prefers its pivots)
-  // holds a and b, rather than c twice.
-  bool DiagonalHoldsAB() {
-    for (int k = P->Work.RowHeads[1]; k; k = P->Work.Incidence[k]->NextInRow)
-      if (P->Work.Incidence[k]->Column == 1)
-        return (P->Work.Incidence[k]->Variable == Index("x")) ==
-               (P->Work.Incidence[k]->Equation == P->Model.EquationList);
-    ADD_FAILURE() << "no diagonal element";
-    return false;
   }
   static void ExpectCounts(int analyses, int factorisations, int refactorisations) {
     const kov::TSparseDirectCounts c = kov::SparseDirectCounts();
@@ -451,34 +442,21 @@ TEST_F(SparseDirectTest, AFailedRefactorisationLeadsToANewAnalysis) {
   EXPECT_NEAR(dx, 1, 1e-15);
   EXPECT_NEAR(dy, 0, 1e-15);
   ExpectCounts(1, 1, 1);
-  // The entries of the order's pivots become e = 1E-9: its first pivot e
-  // meets about 1/e after it, and the ratio of the two (1E-18) is below a
-  // thousandth of the first factorisation's, so the pattern is analysed
-  // again and the pivots searched.
-  const Extended e = 1E-9L;
-  if (DiagonalHoldsAB()) {
-    // a = b = e, c = 1: r = (e, e - 1), J = [[e, 1], [1, e]]:
-    // d = (e^2 - e + 1, e^2 - 2e) / (e^2 - 1) = (-1 + e, 2e) to 1E-18.
-    V("a")->Value = V("b")->Value = e;
-    std::tie(dx, dy) = PairStep();
-    EXPECT_NEAR(dx, -1 + 1E-9, 1e-15);
-    EXPECT_NEAR(dy, 2E-9, 1e-15);
-  } else {
-    // c = e (a = 4, b = 2): r = (3 + e, e), J = [[4, e], [e, 2]]:
-    // d = (6 + 2e - e^2, e - e^2) / (8 - e^2) = (3/4 + e/4, e/8) to 1E-18.
-    V("c")->Value = e;
-    std::tie(dx, dy) = PairStep();
-    EXPECT_NEAR(dx, 0.75 + 1E-9 / 4, 1e-15);
-    EXPECT_NEAR(dy, 1E-9 / 8, 1e-15);
-  }
+  // The partial pivoting took the largest of each column: a, then b - c^2/a.
+  // a = b = e = 1E-9 (c = 1): the first pivot e meets e - 1/e after it, and
+  // the ratio of the two (1E-18) is below a thousandth of the first
+  // factorisation's (3.75 / 4), so the pattern is analysed again and the
+  // pivots searched (now c twice). r = (e, e - 1), J = [[e, 1], [1, e]]:
+  // d = (e^2 - e + 1, e^2 - 2e) / (e^2 - 1) = (-1 + e, 2e) to 1E-18.
+  V("a")->Value = V("b")->Value = 1E-9L;
+  std::tie(dx, dy) = PairStep();
+  EXPECT_NEAR(dx, -1 + 1E-9, 1e-15);
+  EXPECT_NEAR(dy, 2E-9, 1e-15);
   ExpectCounts(2, 2, 2);
-  // a = b = 4, c = 1 in the new order: the entries of its pivots are back
-  // to 4 and 4, or to 1 and 1: pivots 4 and 3.75, or 1 and -15; either
-  // ratio is more than a thousandth of the one that chose the order: kept.
+  // a = b = 4 in the new order: pivots 1 and 1 - 4*4 = -15, ratio 1/15,
+  // more than a thousandth of the ratio (1) that chose the order: kept.
   // r = (4, 3): d = (13/15, 8/15) as at first.
-  V("a")->Value = 4;
-  V("b")->Value = 4;
-  V("c")->Value = 1;
+  V("a")->Value = V("b")->Value = 4;
   std::tie(dx, dy) = PairStep();
   EXPECT_NEAR(dx, 13.0 / 15, 1e-15);
   EXPECT_NEAR(dy, 8.0 / 15, 1e-15);
