@@ -471,11 +471,15 @@ bool SolveInKeptOrder(TProblemRec* p, int32_t first, int32_t last, Extended* Ste
 
 // Iterative refinement of Step (the solution of J d = B by a double-precision
 // factorisation; B is in Right) with residuals B - J d computed in extended
-// precision from the incidence elements: at most two steps, each kept only
-// while it makes the residual smaller, none once the residual is at the
+// precision from the incidence elements. The double solution stands when its
+// residual is within RefineAbove of B (a hundred double roundings: the
+// Newton iteration corrects the rest); otherwise at most two steps, each kept
+// only while it makes the residual smaller, none once the residual is at the
 // level of extended rounding. SolveDouble solves with the factors in place
 // (its argument is the right-hand side on entry, the solution on return).
 // Returns the refinement steps kept.
+constexpr Extended RefineAbove = 1E-14L;
+
 template <class TSolve>
 int RefineStep(TProblemRec* p, int32_t first, int32_t last, const std::vector<Extended>& Right,
                 Extended* Step, std::vector<double>& work, TSolve SolveDouble) {
@@ -498,6 +502,7 @@ int RefineStep(TProblemRec* p, int32_t first, int32_t last, const std::vector<Ex
   Extended scale = 0;
   for (int32_t i = 0; i < n; ++i) scale = std::max(scale, std::fabs(Right[i]));
   Extended size = residual();
+  if (!(size > RefineAbove * scale)) return 0;
   std::vector<Extended> before;  // Step before a refinement
   int kept = 0;
   for (; kept < 2; ++kept) {
