@@ -27,25 +27,33 @@
 #include "solver/SolveState.h"
 
 #ifdef KOV_HAVE_EIGEN
-#include <Eigen/SparseCore>
-#include <Eigen/SparseLU>
+#include <Eigen/Dense>
 #endif
 #include <klu.h>
 
 namespace kov {
 
+// The Jacobian entries of a block in one flat list, collected once from the
+// linked incidence lists and read again at each iteration without following
+// the links: each entry's element and its row and column in the block. The
+// elements without a variable (always 0) are left out.
+struct TBlockEntries {
+  TBlockStamp Stamp;
+  bool Valid = false;
+  std::vector<int32_t> Elements, Rows, Columns;
+};
+
 #ifdef KOV_HAVE_EIGEN
 struct TDenseFactor {
-  using TMatrix = Eigen::SparseMatrix<double>;
-  TBlockStamp Stamp;
+  TBlockEntries Entries;
   bool Analysed = false;
-  TMatrix A;
-  Eigen::SparseLU<TMatrix, Eigen::COLAMDOrdering<int>> LU;
-  std::vector<Eigen::Triplet<double>> Entries;
+  Eigen::MatrixXd A;
+  Eigen::PartialPivLU<Eigen::MatrixXd> LU;
   Eigen::VectorXd Right;
 };
 #else
 struct TDenseFactor {
+  TBlockEntries Entries;
   bool Analysed = false;
 };
 #endif
@@ -58,10 +66,9 @@ struct TSparseFactor {
   int32_t N = 0;
   std::vector<int32_t> ColumnStart, RowIndex;
   std::vector<double> Values;
-  // The block's elements in row order as they were when analysed, and the
-  // entry each one adds to: a refill that meets another sequence means
-  // that the pattern changed.
-  std::vector<int32_t> Elements, EntryOf;
+  // The block's entries when analysed, and the place in Values of each.
+  TBlockEntries Entries;
+  std::vector<int32_t> EntryOf;
   std::vector<double> Work;
   klu_common Common;
   klu_symbolic* Symbolic = nullptr;
@@ -91,6 +98,7 @@ struct TSparseFactor {
     ReleaseNumeric();
     if (Symbolic) klu_free_symbolic(&Symbolic, &Common);
     Analysed = false;
+    Entries.Valid = false;
   }
 };
 
@@ -469,6 +477,44 @@ bool SolveInKeptOrder(TProblemRec* p, int32_t first, int32_t last, Extended* Ste
   return true;
 }
 
+// Collects the entries of the block First..Last of P (again only when its
+// stamp changed since).
+void CollectEntries(TProblemRec* p, int32_t first, int32_t last, TBlockEntries& B) {
+  const TBlockStamp stamp = StampOf(p, first, last);
+  if (B.Valid && B.Stamp == stamp) return;
+  auto& E = p->Work.Incidence;
+  B.Elements.clear();
+  B.Rows.clear();
+  B.Columns.clear();
+  for (int32_t r = first; r <= last; ++r)
+    for (int32_t k = p->Work.RowHeads[r]; k; k = E[k]->NextInRow) {
+      const int32_t c = E[k]->Column;
+      if (c < first || c > last || E[k]->Variable == 0) continue;
+      B.Elements.push_back(k);
+      B.Rows.push_back(r - first);
+      B.Columns.push_back(c - first);
+    }
+  B.Stamp = stamp;
+  B.Valid = true;
+}
+
+// Calls Put(j, value) for each entry j; false (and the entries no longer
+// valid) when an element has left the place where it was collected.
+template <class TPut>
+bool ReadEntries(TProblemRec* p, int32_t first, TBlockEntries& B, TPut Put) {
+  auto& E = p->Work.Incidence;
+  const size_t count = B.Elements.size();
+  for (size_t j = 0; j < count; ++j) {
+    const TIncidenceElement* el = E[B.Elements[j]].get();
+    if (el->Row != first + B.Rows[j] || el->Column != first + B.Columns[j]) {
+      B.Valid = false;
+      return false;
+    }
+    Put(j, el->Value);
+  }
+  return true;
+}
+
 // Iterative refinement of Step (the solution of J d = B by a double-precision
 // factorisation; B is in Right) with residuals B - J d computed in extended
 // precision from the incidence elements. The double solution stands when its
@@ -481,22 +527,19 @@ bool SolveInKeptOrder(TProblemRec* p, int32_t first, int32_t last, Extended* Ste
 constexpr Extended RefineAbove = 1E-14L;
 
 template <class TSolve>
-int RefineStep(TProblemRec* p, int32_t first, int32_t last, const std::vector<Extended>& Right,
-                Extended* Step, std::vector<double>& work, TSolve SolveDouble) {
+int RefineStep(TProblemRec* p, int32_t first, int32_t last, TBlockEntries& B,
+               const std::vector<Extended>& Right, Extended* Step, std::vector<double>& work,
+               TSolve SolveDouble) {
   auto& E = p->Work.Incidence;
   const int32_t n = last - first + 1;
   Extended* r = Solving.LinearWork.Scratch.data();
   auto residual = [&]() {
+    for (int32_t i = 0; i < n; ++i) r[i] = Right[i];
+    const size_t count = B.Elements.size();
+    for (size_t j = 0; j < count; ++j)
+      r[B.Rows[j]] -= E[B.Elements[j]]->Value * Step[first + B.Columns[j]];
     Extended largest = 0;
-    for (int32_t i = 0; i < n; ++i) {
-      Extended v = Right[i];
-      for (int32_t k = p->Work.RowHeads[first + i]; k; k = E[k]->NextInRow) {
-        const int32_t c = E[k]->Column;
-        if (c >= first && c <= last) v -= E[k]->Value * Step[c];
-      }
-      r[i] = v;
-      largest = std::max(largest, std::fabs(v));
-    }
+    for (int32_t i = 0; i < n; ++i) largest = std::max(largest, std::fabs(r[i]));
     return largest;
   };
   Extended scale = 0;
@@ -533,37 +576,28 @@ bool AcceptPivots(Extended maxPivot, Extended minPivot, Extended lastPivot) {
   return true;
 }
 
-// Builds the compressed columns of the block from its incidence elements
-// (the elements without a variable, always 0, are left out).
+// Builds the compressed columns of the block from its entries (collected
+// in row order, so each column's rows come in order; two elements of one row
+// in one column share an entry).
 void BuildSparsePattern(TProblemRec* p, int32_t first, int32_t last, TSparseFactor& S) {
-  auto& E = p->Work.Incidence;
+  TBlockEntries& B = S.Entries;
+  B.Valid = false;
+  CollectEntries(p, first, last, B);
   const int32_t n = last - first + 1;
+  const size_t nnz = B.Elements.size();
   S.N = n;
   S.ColumnStart.assign(static_cast<size_t>(n) + 1, 0);
-  S.Elements.clear();
-  for (int32_t r = first; r <= last; ++r)
-    for (int32_t k = p->Work.RowHeads[r]; k; k = E[k]->NextInRow) {
-      const int32_t c = E[k]->Column;
-      if (c < first || c > last || E[k]->Variable == 0) continue;
-      S.Elements.push_back(k);
-      ++S.ColumnStart[c - first + 1];
-    }
-  for (int32_t j = 0; j < n; ++j) S.ColumnStart[j + 1] += S.ColumnStart[j];
-  const size_t nnz = S.Elements.size();
+  for (size_t j = 0; j < nnz; ++j) ++S.ColumnStart[B.Columns[j] + 1];
+  for (int32_t c = 0; c < n; ++c) S.ColumnStart[c + 1] += S.ColumnStart[c];
   S.RowIndex.assign(nnz, 0);
   S.EntryOf.assign(nnz, 0);
   std::vector<int32_t> next(S.ColumnStart.begin(), S.ColumnStart.end() - 1);
-  size_t j = 0;
-  for (int32_t r = first; r <= last; ++r)
-    for (int32_t k = p->Work.RowHeads[r]; k; k = E[k]->NextInRow) {
-      const int32_t c = E[k]->Column;
-      if (c < first || c > last || E[k]->Variable == 0) continue;
-      const int32_t at = next[c - first]++;
-      S.RowIndex[at] = r - first;
-      S.EntryOf[j++] = at;
-    }
-  // Rows were walked in order, so each column's rows are in order too; two
-  // elements of one row in one column share an entry.
+  std::vector<int32_t> slot(nnz, 0);
+  for (size_t j = 0; j < nnz; ++j) {
+    const int32_t at = next[B.Columns[j]]++;
+    S.RowIndex[at] = B.Rows[j];
+    slot[j] = at;
+  }
   std::vector<int32_t> entry(nnz, 0);
   int32_t out = 0;
   for (int32_t c = 0; c < n; ++c) {
@@ -580,25 +614,18 @@ void BuildSparsePattern(TProblemRec* p, int32_t first, int32_t last, TSparseFact
   }
   S.ColumnStart[n] = out;
   S.RowIndex.resize(static_cast<size_t>(out));
-  for (auto& at : S.EntryOf) at = entry[at];
+  for (size_t j = 0; j < nnz; ++j) S.EntryOf[j] = entry[slot[j]];
   S.Values.assign(S.RowIndex.size(), 0.0);
 }
 
-// Puts the block's derivatives into the entries; false when the block's
-// elements are no longer those the pattern was built from.
+// Puts the block's derivatives into the entries; false when the block is no
+// longer the one the pattern was built from.
 bool RefillSparseValues(TProblemRec* p, int32_t first, int32_t last, TSparseFactor& S) {
-  auto& E = p->Work.Incidence;
+  if (!S.Entries.Valid || S.Entries.Stamp != StampOf(p, first, last)) return false;
   std::fill(S.Values.begin(), S.Values.end(), 0.0);
-  const size_t count = S.Elements.size();
-  size_t j = 0;
-  for (int32_t r = first; r <= last; ++r)
-    for (int32_t k = p->Work.RowHeads[r]; k; k = E[k]->NextInRow) {
-      const int32_t c = E[k]->Column;
-      if (c < first || c > last || E[k]->Variable == 0) continue;
-      if (j >= count || S.Elements[j] != k) return false;
-      S.Values[S.EntryOf[j++]] += static_cast<double>(E[k]->Value);
-    }
-  return j == count;
+  return ReadEntries(p, first, S.Entries, [&S](size_t j, Extended v) {
+    S.Values[S.EntryOf[j]] += static_cast<double>(v);
+  });
 }
 
 // The pivots of the factors in place, as the unscaled matrix has them. A
@@ -676,19 +703,19 @@ bool SolveSparseBlock(TProblemRec* p, int32_t first, int32_t last, Extended* Ste
   for (int32_t i = 0; i < n; ++i) S.Work[i] = static_cast<double>(right[i]);
   if (!klu_solve(S.Symbolic, S.Numeric, n, 1, S.Work.data(), &S.Common)) return false;
   for (int32_t i = 0; i < n; ++i) Step[first + i] = S.Work[i];
-  S.Counts.Refinements += RefineStep(p, first, last, right, Step, S.Work, [&S, n](double* b) {
+  S.Counts.Refinements += RefineStep(p, first, last, S.Entries, right, Step, S.Work, [&S, n](double* b) {
     return klu_solve(S.Symbolic, S.Numeric, n, 1, b, &S.Common) != 0;
   });
   return true;
 }
 
 // Blocks at least this large whose Jacobian is at least a quarter full are
-// factorised by the supernodal LU (where the build has one): on a dense block
-// it is several times faster than elimination on the linked elements, on a
-// sparse one slower.
+// factorised as dense matrices (where the build has Eigen): several times
+// faster there than elimination on the linked elements.
 constexpr int32_t DenseBlockMinimum = 64;
 
-// Solves the block by the supernodal LU when it is dense. False (and nothing
+// Solves the block by a dense LU with partial pivoting in double precision,
+// refined on extended residuals, when it is dense. False (and nothing
 // changed) when the block is not dense, the build has no such LU, or a pivot
 // is tiny or small against the largest (1E-12 of it): then the search of the
 // own factorisation decides, with its messages for a singular block.
@@ -696,42 +723,33 @@ bool SolveDenseBlock(TProblemRec* p, int32_t first, int32_t last, Extended* Step
 #ifdef KOV_HAVE_EIGEN
   const int32_t n = last - first + 1;
   if (n < DenseBlockMinimum) return false;
-  auto& E = p->Work.Incidence;
-  size_t inBlock = 0;
-  for (int32_t r = first; r <= last; ++r)
-    for (int32_t k = p->Work.RowHeads[r]; k; k = E[k]->NextInRow)
-      if (E[k]->Column >= first && E[k]->Column <= last) ++inBlock;
-  if (inBlock * 4 < static_cast<size_t>(n) * static_cast<size_t>(n)) return false;
   auto& holder = Solving.LinearWork.Dense;
   if (!holder) holder = std::make_shared<TDenseFactor>();
   TDenseFactor& D = *holder;
-  D.Entries.clear();
-  for (int32_t r = first; r <= last; ++r)
-    for (int32_t k = p->Work.RowHeads[r]; k; k = E[k]->NextInRow)
-      if (E[k]->Column >= first && E[k]->Column <= last)
-        D.Entries.emplace_back(r - first, E[k]->Column - first, static_cast<double>(E[k]->Value));
-  const TBlockStamp stamp = StampOf(p, first, last);
-  const bool same = D.Analysed && D.Stamp == stamp;
-  D.A.resize(n, n);
-  D.A.setFromTriplets(D.Entries.begin(), D.Entries.end());
-  if (!same) {
-    D.LU.analyzePattern(D.A);
-    D.Stamp = stamp;
-    D.Analysed = true;
+  CollectEntries(p, first, last, D.Entries);
+  if (D.Entries.Elements.size() * 4 < static_cast<size_t>(n) * static_cast<size_t>(n)) return false;
+  try {
+    D.A.setZero(n, n);
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory();
+    return false;
   }
-  D.LU.factorize(D.A);
-  if (D.LU.info() != Eigen::Success) return false;
-  // The pivots: the diagonal of U, kept in the supernodes of L.
+  auto put = [&D](size_t j, Extended v) {
+    D.A(D.Entries.Rows[j], D.Entries.Columns[j]) += static_cast<double>(v);
+  };
+  if (!ReadEntries(p, first, D.Entries, put)) {
+    D.A.setZero(n, n);
+    CollectEntries(p, first, last, D.Entries);
+    ReadEntries(p, first, D.Entries, put);
+  }
+  D.LU.compute(D.A);
+  D.Analysed = true;
+  // The pivots: the diagonal of U.
   Extended maxPivot = 0, minPivot = BlankValue, lastPivot = 0;
-  const auto L = D.LU.matrixL();
-  using TSupernodal = std::decay_t<decltype(L.m_mapL)>;
+  const auto& LU = D.LU.matrixLU();
   for (Eigen::Index j = 0; j < n; ++j) {
-    Extended u = 0;
-    for (typename TSupernodal::InnerIterator it(L.m_mapL, j); it; ++it)
-      if (it.index() == j) {
-        u = std::fabs(it.value());
-        break;
-      }
+    Extended u = std::fabs(LU(j, j));
+    if (!std::isfinite(static_cast<double>(u))) u = 0;
     maxPivot = std::max(maxPivot, u);
     minPivot = std::min(minPivot, u);
     lastPivot = u;
@@ -743,7 +761,7 @@ bool SolveDenseBlock(TProblemRec* p, int32_t first, int32_t last, Extended* Step
   const Eigen::VectorXd d = D.LU.solve(D.Right);
   for (int32_t i = 0; i < n; ++i) Step[first + i] = d[i];
   std::vector<double> work;
-  RefineStep(p, first, last, right, Step, work, [&D, n](double* b) {
+  RefineStep(p, first, last, D.Entries, right, Step, work, [&D, n](double* b) {
     D.Right = Eigen::Map<Eigen::VectorXd>(b, n);
     const Eigen::VectorXd x = D.LU.solve(D.Right);
     std::copy(x.data(), x.data() + n, b);
@@ -1123,7 +1141,10 @@ void SolveBlock(int32_t Block) {
   if (!EnsureStep(p)) return;
   Solving.SolvingBlock = Block;
   Solving.LinearWork.Kept.Valid = false;  // a new block is factorised with the full search
-  if (Solving.LinearWork.Dense) Solving.LinearWork.Dense->Analysed = false;
+  if (Solving.LinearWork.Dense) {
+    Solving.LinearWork.Dense->Analysed = false;
+    Solving.LinearWork.Dense->Entries.Valid = false;
+  }
   if (Solving.LinearWork.Sparse) Solving.LinearWork.Sparse->Release();
   p->Work.CurrentBlock = Block;
   Solving.BlockConverged = false;

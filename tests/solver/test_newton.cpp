@@ -467,26 +467,39 @@ TEST_F(SparseDirectTest, ABlockWhosePatternChangesIsAnalysedAgain) {
   BuildPair();
   auto [dx, dy] = PairStep();
   EXPECT_NEAR(dx, 13.0 / 15, 1e-15);
+  EXPECT_NEAR(dy, 8.0 / 15, 1e-15);
   ExpectCounts(1, 1, 0);
-  // The elements of row 1 in the other order: another pattern to the solver.
+  // The elements of row 1 linked in the other order: the same entries in
+  // the same places, so the analysis stands. b = 2: r = (4, 1),
+  // J = [[4, 1], [1, 2]], det 7: d = (2*4 - 1, 4*1 - 4) / 7 = (1, 0).
   auto& E = P->Work.Incidence;
   const int k1 = P->Work.RowHeads[1], k2 = E[k1]->NextInRow;
   ASSERT_NE(k2, 0);
   E[k1]->NextInRow = E[k2]->NextInRow;
   E[k2]->NextInRow = k1;
   P->Work.RowHeads[1] = k2;
-  std::tie(dx, dy) = PairStep();
-  EXPECT_NEAR(dx, 13.0 / 15, 1e-15);
-  EXPECT_NEAR(dy, 8.0 / 15, 1e-15);
-  ExpectCounts(2, 2, 0);
-  // A new element (a fill-in without a variable, always 0) changes the
-  // block's stamp. b = 2: d = (1, 0) as in the test above.
-  ASSERT_NE(kov::NewIncidenceElement(P, 2, 2, 0, nullptr), 0);
   V("b")->Value = 2;
   std::tie(dx, dy) = PairStep();
   EXPECT_NEAR(dx, 1, 1e-15);
   EXPECT_NEAR(dy, 0, 1e-15);
-  ExpectCounts(3, 3, 0);
+  ExpectCounts(1, 1, 1);
+  // The two columns change slots: every entry moves, so the pattern is
+  // analysed again; the step by variable is the same.
+  std::vector<int32_t> swap(static_cast<size_t>(P->Work.BlockLastRow) + 2);
+  for (size_t i = 0; i < swap.size(); ++i) swap[i] = static_cast<int32_t>(i);
+  std::swap(swap[1], swap[2]);
+  kov::PermuteColumns(swap.data());
+  std::tie(dx, dy) = PairStep();
+  EXPECT_NEAR(dx, 1, 1e-15);
+  EXPECT_NEAR(dy, 0, 1e-15);
+  ExpectCounts(2, 2, 1);
+  // A new element (a fill-in without a variable, always 0) makes another
+  // block to the solver: analysed again.
+  ASSERT_NE(kov::NewIncidenceElement(P, 2, 2, 0, nullptr), 0);
+  std::tie(dx, dy) = PairStep();
+  EXPECT_NEAR(dx, 1, 1e-15);
+  EXPECT_NEAR(dy, 0, 1e-15);
+  ExpectCounts(3, 3, 1);
 }
 
 TEST_F(SparseDirectTest, ASingularLargeSparseBlockIsError19AsAnyOther) {
