@@ -244,7 +244,7 @@ BENCHMARK(BM_SolveIndependentHandBuilt)->Arg(100)->Arg(1000)->Arg(10000)->Unit(b
 
 BENCHMARK(BM_SparseDirectCrossover)
     ->ArgsProduct({{4, 7, 10, 14, 20}, {0, 1}, {1}})
-    ->ArgsProduct({{10, 30, 100, 300, 1000}, {0, 1}, {0}})
+    ->ArgsProduct({{10, 30, 100, 300, 1000, 10000}, {0, 1}, {0}})
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

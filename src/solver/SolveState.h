@@ -41,7 +41,7 @@ struct TBlockWork {
   bool BoundHit = false;
 };
 
-// A dense block's factorisation by a supernodal LU, a large sparse block's by
+// A dense block's factorisation by a dense LU, a large sparse block's by
 // a sparse direct LU (solver/Newton.cpp).
 struct TDenseFactor;
 struct TSparseFactor;
@@ -78,8 +78,7 @@ struct TLinearWork {
     std::vector<Extended> Values;
     std::vector<Extended> Row;                         // scattered row by position
   } Kept;
-  // The factorisation of a dense block and its column ordering, analysed at
-  // the block's first iteration and used again while its structure stays.
+  // The factorisation of a dense block and the block's entries.
   std::shared_ptr<TDenseFactor> Dense;
   // The sparse direct LU of a large block: its fill-reducing analysis, made
   // at the block's first iteration and again only when the block's pattern
