@@ -361,10 +361,11 @@ TEST_F(ChainTest, CyclicChainOfTenThousandSolvesAsOneSparseBlock) {
   const double r = (-1 + std::sqrt(1.4)) / 0.2;
   EXPECT_NEAR(static_cast<double>(V("x1")->Value), r, 1e-6);
   EXPECT_NEAR(static_cast<double>(V("x5000")->Value), r, 1e-6);
-  // Eliminating the cycle fills one column down the band: about n new
-  // elements, once for all iterations. A dense factorisation would fill
-  // n^2 / 2 (50 million). The time per iteration is measured by kov_bench
-  // (BM_SolveChainHandBuilt).
+  // The block goes to the sparse direct LU, which keeps its factors apart
+  // from the incidence elements; the own elimination would fill one column
+  // down the band (about n new elements). Neither may come near a dense
+  // factorisation's n^2 / 2 (50 million). The time per iteration is measured
+  // by kov_bench (BM_SolveChainHandBuilt).
   EXPECT_LE(fill, static_cast<size_t>(2 * n)) << P->Work.Iteration << " iterations";
 }
 
