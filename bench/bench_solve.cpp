@@ -5,10 +5,15 @@
 // for N = 100, 1,000 and 10,000. The solver-only forms report the time of one
 // Newton iteration, which must grow about linearly with N on the chain, and
 // the time of the block decomposition of the chain's cycle (linear too).
+// The crossover forms solve the chain and a 2-D conduction grid (side n,
+// radiating boundary; one block of n^2) once by the sparse direct LU and
+// once by the own elimination, to place the block size from which the
+// sparse direct LU is used (SparseDirectMinimumDefault).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "app/BatchSolve.h"
 #include "core/CodeWords.h"
@@ -21,6 +26,7 @@
 #include "solver/Newton.h"
 #include "solver/SingleEquation.h"
 #include "solver/SolveDriver.h"
+#include "solver/SolveState.h"
 
 namespace {
 
@@ -73,6 +79,48 @@ void CompileSolve(benchmark::State& state, bool chain) {
     }
     benchmark::DoNotOptimize(r.Output.size());
   }
+}
+
+// Steady conduction on side x side cells, a source in each, the outer faces
+// radiating: sum over the neighbours (T[nb] - T) + 0.01 - f*(T^4 - 1) = 0.
+std::string GridText(int side) {
+  std::string t;
+  for (int a = 1; a <= side; ++a)
+    for (int b = 1; b <= side; ++b) {
+      auto cell = [](int i, int j) { return "T[" + std::to_string(i) + "," + std::to_string(j) + "]"; };
+      int m = 0;
+      for (const auto& [i, j] : {std::pair{a - 1, b}, {a + 1, b}, {a, b - 1}, {a, b + 1}})
+        if (i >= 1 && i <= side && j >= 1 && j <= side) {
+          t += m++ ? " + " : "";
+          t += cell(i, j);
+        }
+      t += " - " + std::to_string(m) + "*" + cell(a, b) + " + 0.01";
+      if (m < 4) t += " - " + std::to_string(4 - m) + "*(" + cell(a, b) + "^4 - 1)";
+      t += " = 0\r\n";
+    }
+  return t;
+}
+
+// Arguments: the size (grid side or chain length), 1 for the sparse direct LU
+// and 0 for the own elimination, 1 for the grid and 0 for the chain.
+void BM_SparseDirectCrossover(benchmark::State& state) {
+  static bool started = false;
+  if (!started) {
+    kov::StartBatchEngine(kov::FindDataFolder(""));
+    started = true;
+  }
+  const int n = static_cast<int>(state.range(0));
+  const std::string text = state.range(2) ? GridText(n) : ChainText(n);
+  for (auto _ : state) {
+    kov::Solving.LinearWork.SparseDirectMinimum = state.range(1) ? 1 : 1 << 30;
+    kov::TBatchResult r = kov::SolveEquationsText(text, false);
+    if (r.ExitCode != 0) {
+      state.SkipWithError(("solve failed: " + r.ErrorOutput).c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(r.Output.size());
+  }
+  kov::Solving.LinearWork.SparseDirectMinimum = kov::SparseDirectMinimumDefault;
 }
 
 void BM_CompileSolveChain(benchmark::State& state) { CompileSolve(state, true); }
@@ -193,5 +241,10 @@ BENCHMARK(BM_CompileSolveSequence)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchm
 BENCHMARK(BM_BlockLongCycle)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SolveChainHandBuilt)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SolveIndependentHandBuilt)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_SparseDirectCrossover)
+    ->ArgsProduct({{4, 7, 10, 14, 20}, {0, 1}, {1}})
+    ->ArgsProduct({{10, 30, 100, 300, 1000, 10000}, {0, 1}, {0}})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -112,19 +112,26 @@ int32_t BuildIncidence(TProblemRec* p, std::vector<uint8_t>& diagonalMarks) {
 
 // ---- matching ---------------------------------------------------------------
 
-void SwapRows(TProblemRec* p, std::vector<int32_t>& perm, int32_t a, int32_t b) {
+// The rows' moves during the matching: Slot[r] is where the row that started
+// in slot r is now. The elements keep their first row until the matching
+// ends, so that a swap costs the same on long rows as on short ones.
+struct TRowMoves {
+  std::vector<int32_t> Perm;  // the first slot of the row in each slot
+  std::vector<int32_t> Slot;  // the present slot of each first slot
+};
+
+void SwapRows(TProblemRec* p, TRowMoves& m, int32_t a, int32_t b) {
   if (a == b) return;
-  std::swap(perm[a], perm[b]);
+  std::swap(m.Perm[a], m.Perm[b]);
+  m.Slot[m.Perm[a]] = a;
+  m.Slot[m.Perm[b]] = b;
   std::swap(p->Work.RowHeads[a], p->Work.RowHeads[b]);
-  const auto* E = p->Work.Incidence.data();
-  for (int32_t k = p->Work.RowHeads[a]; k; k = E[k]->NextInRow) E[k]->Row = a;
-  for (int32_t k = p->Work.RowHeads[b]; k; k = E[k]->NextInRow) E[k]->Row = b;
 }
 
 // Makes the diagonal position (t, t) non-empty by an augmenting path that
 // starts at column t, moving rows by swaps through slot t. Depth-first with an
 // explicit stack so that long paths cannot exhaust the call stack.
-bool AugmentPath(TProblemRec* p, int32_t t, std::vector<int32_t>& perm,
+bool AugmentPath(TProblemRec* p, int32_t t, TRowMoves& perm,
                  std::vector<uint8_t>& assigned, std::vector<int32_t>& visited) {
   struct TFrame {
     int32_t Column;
@@ -136,7 +143,7 @@ bool AugmentPath(TProblemRec* p, int32_t t, std::vector<int32_t>& perm,
     p->Work.RowMarks[c] = 1;
     visited.push_back(c);
     for (int32_t k = p->Work.ColumnHeads[c]; k; k = E[k]->NextInColumn) {
-      const int32_t r = E[k]->Row;
+      const int32_t r = perm.Slot[E[k]->Row];
       if (!assigned[r]) {
         SwapRows(p, perm, r, t);
         return true;
@@ -150,7 +157,7 @@ bool AugmentPath(TProblemRec* p, int32_t t, std::vector<int32_t>& perm,
     TFrame& f = stack.back();
     bool descended = false;
     while (f.Cursor) {
-      const int32_t r = E[f.Cursor]->Row;
+      const int32_t r = perm.Slot[E[f.Cursor]->Row];
       f.Cursor = E[f.Cursor]->NextInColumn;
       if (r <= MaxVariablesLimit && r < static_cast<int32_t>(p->Work.ColumnHeads.size()) &&
           !p->Work.RowMarks[r]) {
@@ -171,15 +178,21 @@ bool AugmentPath(TProblemRec* p, int32_t t, std::vector<int32_t>& perm,
 
 void FindTransversal(TProblemRec* p, int32_t rows) {
   const int32_t n = std::max<int32_t>(p->Work.BlockLastRow, rows) + 1;
-  std::vector<int32_t> perm(n);
+  TRowMoves perm;
+  perm.Perm.resize(n);
+  perm.Slot.resize(n);
   std::vector<uint8_t> assigned(n, 0);
   std::vector<int32_t> visited;
-  for (int32_t i = 0; i < n; ++i) perm[i] = i;
+  for (int32_t i = 0; i < n; ++i) perm.Perm[i] = perm.Slot[i] = i;
   for (int32_t i = p->Work.BlockFirstRow; i <= p->Work.BlockLastRow; ++i) {
     if (AugmentPath(p, i, perm, assigned, visited)) assigned[i] = 1;
     for (int32_t c : visited) p->Work.RowMarks[c] = 0;
     visited.clear();
   }
+  const auto* E = p->Work.Incidence.data();
+  for (int32_t r = 0; r < n; ++r)
+    if (perm.Perm[r] != r)
+      for (int32_t k = p->Work.RowHeads[r]; k; k = E[k]->NextInRow) E[k]->Row = r;
 }
 
 // ---- strongly connected components -------------------------------------------

@@ -27,27 +27,80 @@
 #include "solver/SolveState.h"
 
 #ifdef KOV_HAVE_EIGEN
-#include <Eigen/SparseCore>
-#include <Eigen/SparseLU>
+#include <Eigen/Dense>
 #endif
+#include <klu.h>
 
 namespace kov {
 
+// The Jacobian entries of a block in one flat list, collected once from the
+// linked incidence lists and read again at each iteration without following
+// the links: each entry's element and its row and column in the block. The
+// elements without a variable (always 0) are left out.
+struct TBlockEntries {
+  TBlockStamp Stamp;
+  bool Valid = false;
+  std::vector<int32_t> Elements, Rows, Columns;
+};
+
 #ifdef KOV_HAVE_EIGEN
 struct TDenseFactor {
-  using TMatrix = Eigen::SparseMatrix<Extended>;
-  TBlockStamp Stamp;
+  TBlockEntries Entries;
   bool Analysed = false;
-  TMatrix A;
-  Eigen::SparseLU<TMatrix, Eigen::COLAMDOrdering<int>> LU;
-  std::vector<Eigen::Triplet<Extended>> Entries;
-  Eigen::Matrix<Extended, Eigen::Dynamic, 1> Right;
+  Eigen::MatrixXd A;
+  Eigen::PartialPivLU<Eigen::MatrixXd> LU;
+  Eigen::VectorXd Right;
 };
 #else
 struct TDenseFactor {
+  TBlockEntries Entries;
   bool Analysed = false;
 };
 #endif
+
+// A large sparse block in compressed columns (double precision) with the
+// incidence element behind each entry, and its KLU analysis and factors.
+struct TSparseFactor {
+  TBlockStamp Stamp;
+  bool Analysed = false;
+  int32_t N = 0;
+  std::vector<int32_t> ColumnStart, RowIndex;
+  std::vector<double> Values;
+  // The block's entries when analysed, and the place in Values of each.
+  TBlockEntries Entries;
+  std::vector<int32_t> EntryOf;
+  std::vector<double> Work;
+  klu_common Common;
+  klu_symbolic* Symbolic = nullptr;
+  klu_numeric* Numeric = nullptr;
+  Extended PivotRatio = 0;  // smallest / largest pivot of the last pivot search
+  TSparseDirectCounts Counts;
+
+  TSparseFactor() {
+    klu_defaults(&Common);
+    // The block's slots pair rows and columns by the block decomposition's
+    // matching, whose diagonal need not hold an equation's large entries:
+    // a column ordering of its own (COLAMD) and pivots by plain partial
+    // pivoting (the largest of the column), no preference for the diagonal.
+    // On a 2-D grid this keeps the pivots within a factor 10 of each other
+    // where the preferred diagonal let them grow to 1E8.
+    Common.ordering = 1;
+    Common.tol = 1.0;
+    Common.btf = 0;  // the block is irreducible already
+  }
+  ~TSparseFactor() { Release(); }
+  TSparseFactor(const TSparseFactor&) = delete;
+  TSparseFactor& operator=(const TSparseFactor&) = delete;
+  void ReleaseNumeric() {
+    if (Numeric) klu_free_numeric(&Numeric, &Common);
+  }
+  void Release() {
+    ReleaseNumeric();
+    if (Symbolic) klu_free_symbolic(&Symbolic, &Common);
+    Analysed = false;
+    Entries.Valid = false;
+  }
+};
 
 namespace {
 
@@ -424,13 +477,245 @@ bool SolveInKeptOrder(TProblemRec* p, int32_t first, int32_t last, Extended* Ste
   return true;
 }
 
+// Collects the entries of the block First..Last of P (again only when its
+// stamp changed since).
+void CollectEntries(TProblemRec* p, int32_t first, int32_t last, TBlockEntries& B) {
+  const TBlockStamp stamp = StampOf(p, first, last);
+  if (B.Valid && B.Stamp == stamp) return;
+  auto& E = p->Work.Incidence;
+  B.Elements.clear();
+  B.Rows.clear();
+  B.Columns.clear();
+  for (int32_t r = first; r <= last; ++r)
+    for (int32_t k = p->Work.RowHeads[r]; k; k = E[k]->NextInRow) {
+      const int32_t c = E[k]->Column;
+      if (c < first || c > last || E[k]->Variable == 0) continue;
+      B.Elements.push_back(k);
+      B.Rows.push_back(r - first);
+      B.Columns.push_back(c - first);
+    }
+  B.Stamp = stamp;
+  B.Valid = true;
+}
+
+// Calls Put(j, value) for each entry j; false (and the entries no longer
+// valid) when an element has left the place where it was collected.
+template <class TPut>
+bool ReadEntries(TProblemRec* p, int32_t first, TBlockEntries& B, TPut Put) {
+  auto& E = p->Work.Incidence;
+  const size_t count = B.Elements.size();
+  for (size_t j = 0; j < count; ++j) {
+    const TIncidenceElement* el = E[B.Elements[j]].get();
+    if (el->Row != first + B.Rows[j] || el->Column != first + B.Columns[j]) {
+      B.Valid = false;
+      return false;
+    }
+    Put(j, el->Value);
+  }
+  return true;
+}
+
+// Iterative refinement of Step (the solution of J d = B by a double-precision
+// factorisation; B is in Right) with residuals B - J d computed in extended
+// precision from the incidence elements. The double solution stands when its
+// residual is within RefineAbove of B (a hundred double roundings: the
+// Newton iteration corrects the rest); otherwise at most two steps, each kept
+// only while it makes the residual smaller, none once the residual is at the
+// level of extended rounding. SolveDouble solves with the factors in place
+// (its argument is the right-hand side on entry, the solution on return).
+// Returns the refinement steps kept.
+constexpr Extended RefineAbove = 1E-14L;
+
+template <class TSolve>
+int RefineStep(TProblemRec* p, int32_t first, int32_t last, TBlockEntries& B,
+               const std::vector<Extended>& Right, Extended* Step, std::vector<double>& work,
+               TSolve SolveDouble) {
+  auto& E = p->Work.Incidence;
+  const int32_t n = last - first + 1;
+  Extended* r = Solving.LinearWork.Scratch.data();
+  auto residual = [&]() {
+    for (int32_t i = 0; i < n; ++i) r[i] = Right[i];
+    const size_t count = B.Elements.size();
+    for (size_t j = 0; j < count; ++j)
+      r[B.Rows[j]] -= E[B.Elements[j]]->Value * Step[first + B.Columns[j]];
+    Extended largest = 0;
+    for (int32_t i = 0; i < n; ++i) largest = std::max(largest, std::fabs(r[i]));
+    return largest;
+  };
+  Extended scale = 0;
+  for (int32_t i = 0; i < n; ++i) scale = std::max(scale, std::fabs(Right[i]));
+  Extended size = residual();
+  if (!(size > RefineAbove * scale)) return 0;
+  std::vector<Extended> before;  // Step before a refinement
+  int kept = 0;
+  for (; kept < 2; ++kept) {
+    if (!(size > 1E-18L * scale)) break;  // zero, or at the level of extended rounding
+    work.resize(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) work[i] = static_cast<double>(r[i]);
+    if (!SolveDouble(work.data())) break;
+    before.assign(Step + first, Step + last + 1);
+    for (int32_t i = 0; i < n; ++i) Step[first + i] += work[i];
+    const Extended next = residual();
+    if (!(next < size)) {  // no better: the step before stands
+      std::copy(before.begin(), before.end(), Step + first);
+      break;
+    }
+    size = next;
+  }
+  return kept;
+}
+
+// Records the pivots of a factorisation (largest and smallest |pivot|, the
+// last one) as the own search does; false when one is tiny or below 1E-12
+// of the largest, so that the block goes to the own search and its messages.
+bool AcceptPivots(Extended maxPivot, Extended minPivot, Extended lastPivot) {
+  if (!(minPivot > TinyPivot) || minPivot < 1E-12L * maxPivot) return false;
+  Solving.ConditionEstimate = maxPivot / minPivot;
+  Solving.LastPivot = lastPivot;
+  Solving.LastFactorBlock = Solving.SolvingBlock;
+  return true;
+}
+
+// Builds the compressed columns of the block from its entries (collected
+// in row order, so each column's rows come in order; two elements of one row
+// in one column share an entry).
+void BuildSparsePattern(TProblemRec* p, int32_t first, int32_t last, TSparseFactor& S) {
+  TBlockEntries& B = S.Entries;
+  B.Valid = false;
+  CollectEntries(p, first, last, B);
+  const int32_t n = last - first + 1;
+  const size_t nnz = B.Elements.size();
+  S.N = n;
+  S.ColumnStart.assign(static_cast<size_t>(n) + 1, 0);
+  for (size_t j = 0; j < nnz; ++j) ++S.ColumnStart[B.Columns[j] + 1];
+  for (int32_t c = 0; c < n; ++c) S.ColumnStart[c + 1] += S.ColumnStart[c];
+  S.RowIndex.assign(nnz, 0);
+  S.EntryOf.assign(nnz, 0);
+  std::vector<int32_t> next(S.ColumnStart.begin(), S.ColumnStart.end() - 1);
+  std::vector<int32_t> slot(nnz, 0);
+  for (size_t j = 0; j < nnz; ++j) {
+    const int32_t at = next[B.Columns[j]]++;
+    S.RowIndex[at] = B.Rows[j];
+    slot[j] = at;
+  }
+  std::vector<int32_t> entry(nnz, 0);
+  int32_t out = 0;
+  for (int32_t c = 0; c < n; ++c) {
+    const int32_t b = S.ColumnStart[c], e = S.ColumnStart[c + 1], start = out;
+    for (int32_t at = b; at < e; ++at) {
+      if (out > start && S.RowIndex[out - 1] == S.RowIndex[at]) {
+        entry[at] = out - 1;
+        continue;
+      }
+      S.RowIndex[out] = S.RowIndex[at];
+      entry[at] = out++;
+    }
+    S.ColumnStart[c] = start;
+  }
+  S.ColumnStart[n] = out;
+  S.RowIndex.resize(static_cast<size_t>(out));
+  for (size_t j = 0; j < nnz; ++j) S.EntryOf[j] = entry[slot[j]];
+  S.Values.assign(S.RowIndex.size(), 0.0);
+}
+
+// Puts the block's derivatives into the entries; false when the block is no
+// longer the one the pattern was built from.
+bool RefillSparseValues(TProblemRec* p, int32_t first, int32_t last, TSparseFactor& S) {
+  if (!S.Entries.Valid || S.Entries.Stamp != StampOf(p, first, last)) return false;
+  std::fill(S.Values.begin(), S.Values.end(), 0.0);
+  return ReadEntries(p, first, S.Entries, [&S](size_t j, Extended v) {
+    S.Values[S.EntryOf[j]] += static_cast<double>(v);
+  });
+}
+
+// The pivots of the factors in place, as the unscaled matrix has them. A
+// refactorisation in a kept order (Kept) is unstable, and fails, when the
+// ratio of its smallest to its largest pivot fell below a thousandth of the
+// ratio at the factorisation that chose the order.
+bool AcceptSparsePivots(TSparseFactor& S, bool Kept) {
+  const klu_numeric* F = S.Numeric;
+  Extended maxPivot = 0, minPivot = BlankValue, lastPivot = 0;
+  for (int32_t k = 0; k < S.N; ++k) {
+    Extended u = std::fabs(static_cast<Extended>(F->Udiag ? static_cast<const double*>(F->Udiag)[k] : 0.0));
+    if (F->Rs) u *= F->Rs[F->Pnum[k]];
+    if (!std::isfinite(static_cast<double>(u))) u = 0;
+    maxPivot = std::max(maxPivot, u);
+    minPivot = std::min(minPivot, u);
+    lastPivot = u;
+  }
+  const Extended ratio = maxPivot > 0 ? minPivot / maxPivot : 0;
+  if (Kept && ratio < 1E-3L * S.PivotRatio) return false;
+  if (!AcceptPivots(maxPivot, minPivot, lastPivot)) return false;
+  if (!Kept) S.PivotRatio = ratio;
+  return true;
+}
+
+// Factorises the block anew in its analysed order with partial pivoting.
+bool FactorSparse(TSparseFactor& S) {
+  S.ReleaseNumeric();
+  S.Numeric = klu_factor(S.ColumnStart.data(), S.RowIndex.data(), S.Values.data(), S.Symbolic,
+                         &S.Common);
+  ++S.Counts.Factorisations;
+  return S.Numeric && S.Common.status == KLU_OK;
+}
+
+// Solves the block by the sparse direct LU when it is large. False (and
+// nothing changed) when the block is small, or singular or nearly so: then
+// the own search decides, with its messages for a singular block.
+bool SolveSparseBlock(TProblemRec* p, int32_t first, int32_t last, Extended* Step) {
+  const int32_t n = last - first + 1;
+  if (n < Solving.LinearWork.SparseDirectMinimum) return false;
+  auto& holder = Solving.LinearWork.Sparse;
+  if (!holder) holder = std::make_shared<TSparseFactor>();
+  TSparseFactor& S = *holder;
+  const TBlockStamp stamp = StampOf(p, first, last);
+  const bool same = S.Analysed && S.Stamp == stamp && RefillSparseValues(p, first, last, S);
+  bool factored = false;
+  if (same && S.Numeric) {
+    // The pivot order of the last factorisation, without searching again.
+    ++S.Counts.Refactorisations;
+    factored = klu_refactor(S.ColumnStart.data(), S.RowIndex.data(), S.Values.data(), S.Symbolic,
+                            S.Numeric, &S.Common) &&
+               S.Common.status == KLU_OK && AcceptSparsePivots(S, true);
+  }
+  if (!factored) {
+    // A new analysis of the pattern as it stands, then the numeric
+    // factorisation with partial pivoting.
+    S.Release();
+    BuildSparsePattern(p, first, last, S);
+    if (!RefillSparseValues(p, first, last, S)) return false;
+    S.Symbolic = klu_analyze(n, S.ColumnStart.data(), S.RowIndex.data(), &S.Common);
+    ++S.Counts.Analyses;
+    if (!S.Symbolic) {
+      if (S.Common.status == KLU_OUT_OF_MEMORY) ReportOutOfMemory();
+      return false;
+    }
+    S.Stamp = stamp;
+    S.Analysed = true;
+    if (!FactorSparse(S) || !AcceptSparsePivots(S, false)) {
+      S.ReleaseNumeric();
+      if (S.Common.status == KLU_OUT_OF_MEMORY) ReportOutOfMemory();
+      return false;
+    }
+  }
+  std::vector<Extended> right(Step + first, Step + last + 1);
+  S.Work.resize(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) S.Work[i] = static_cast<double>(right[i]);
+  if (!klu_solve(S.Symbolic, S.Numeric, n, 1, S.Work.data(), &S.Common)) return false;
+  for (int32_t i = 0; i < n; ++i) Step[first + i] = S.Work[i];
+  S.Counts.Refinements += RefineStep(p, first, last, S.Entries, right, Step, S.Work, [&S, n](double* b) {
+    return klu_solve(S.Symbolic, S.Numeric, n, 1, b, &S.Common) != 0;
+  });
+  return true;
+}
+
 // Blocks at least this large whose Jacobian is at least a quarter full are
-// factorised by the supernodal LU (where the build has one): on a dense block
-// it is several times faster than elimination on the linked elements, on a
-// sparse one slower.
+// factorised as dense matrices (where the build has Eigen): several times
+// faster there than elimination on the linked elements.
 constexpr int32_t DenseBlockMinimum = 64;
 
-// Solves the block by the supernodal LU when it is dense. False (and nothing
+// Solves the block by a dense LU with partial pivoting in double precision,
+// refined on extended residuals, when it is dense. False (and nothing
 // changed) when the block is not dense, the build has no such LU, or a pivot
 // is tiny or small against the largest (1E-12 of it): then the search of the
 // own factorisation decides, with its messages for a singular block.
@@ -438,54 +723,50 @@ bool SolveDenseBlock(TProblemRec* p, int32_t first, int32_t last, Extended* Step
 #ifdef KOV_HAVE_EIGEN
   const int32_t n = last - first + 1;
   if (n < DenseBlockMinimum) return false;
-  auto& E = p->Work.Incidence;
-  size_t inBlock = 0;
-  for (int32_t r = first; r <= last; ++r)
-    for (int32_t k = p->Work.RowHeads[r]; k; k = E[k]->NextInRow)
-      if (E[k]->Column >= first && E[k]->Column <= last) ++inBlock;
-  if (inBlock * 4 < static_cast<size_t>(n) * static_cast<size_t>(n)) return false;
   auto& holder = Solving.LinearWork.Dense;
   if (!holder) holder = std::make_shared<TDenseFactor>();
   TDenseFactor& D = *holder;
-  D.Entries.clear();
-  for (int32_t r = first; r <= last; ++r)
-    for (int32_t k = p->Work.RowHeads[r]; k; k = E[k]->NextInRow)
-      if (E[k]->Column >= first && E[k]->Column <= last)
-        D.Entries.emplace_back(r - first, E[k]->Column - first, E[k]->Value);
-  const TBlockStamp stamp = StampOf(p, first, last);
-  const bool same = D.Analysed && D.Stamp == stamp;
-  D.A.resize(n, n);
-  D.A.setFromTriplets(D.Entries.begin(), D.Entries.end());
-  if (!same) {
-    D.LU.analyzePattern(D.A);
-    D.Stamp = stamp;
-    D.Analysed = true;
+  CollectEntries(p, first, last, D.Entries);
+  if (D.Entries.Elements.size() * 4 < static_cast<size_t>(n) * static_cast<size_t>(n)) return false;
+  try {
+    D.A.setZero(n, n);
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory();
+    return false;
   }
-  D.LU.factorize(D.A);
-  if (D.LU.info() != Eigen::Success) return false;
-  // The pivots: the diagonal of U, kept in the supernodes of L.
+  auto put = [&D](size_t j, Extended v) {
+    D.A(D.Entries.Rows[j], D.Entries.Columns[j]) += static_cast<double>(v);
+  };
+  if (!ReadEntries(p, first, D.Entries, put)) {
+    D.A.setZero(n, n);
+    CollectEntries(p, first, last, D.Entries);
+    ReadEntries(p, first, D.Entries, put);
+  }
+  D.LU.compute(D.A);
+  D.Analysed = true;
+  // The pivots: the diagonal of U.
   Extended maxPivot = 0, minPivot = BlankValue, lastPivot = 0;
-  const auto L = D.LU.matrixL();
-  using TSupernodal = std::decay_t<decltype(L.m_mapL)>;
+  const auto& LU = D.LU.matrixLU();
   for (Eigen::Index j = 0; j < n; ++j) {
-    Extended u = 0;
-    for (typename TSupernodal::InnerIterator it(L.m_mapL, j); it; ++it)
-      if (it.index() == j) {
-        u = std::fabs(it.value());
-        break;
-      }
+    Extended u = std::fabs(LU(j, j));
+    if (!std::isfinite(static_cast<double>(u))) u = 0;
     maxPivot = std::max(maxPivot, u);
     minPivot = std::min(minPivot, u);
     lastPivot = u;
   }
-  if (!(minPivot > TinyPivot) || minPivot < 1E-12L * maxPivot) return false;
+  if (!AcceptPivots(maxPivot, minPivot, lastPivot)) return false;
+  std::vector<Extended> right(Step + first, Step + last + 1);
   D.Right.resize(n);
-  for (int32_t i = 0; i < n; ++i) D.Right[i] = Step[first + i];
-  const Eigen::Matrix<Extended, Eigen::Dynamic, 1> d = D.LU.solve(D.Right);
+  for (int32_t i = 0; i < n; ++i) D.Right[i] = static_cast<double>(right[i]);
+  const Eigen::VectorXd d = D.LU.solve(D.Right);
   for (int32_t i = 0; i < n; ++i) Step[first + i] = d[i];
-  Solving.ConditionEstimate = maxPivot / minPivot;
-  Solving.LastPivot = lastPivot;
-  Solving.LastFactorBlock = Solving.SolvingBlock;
+  std::vector<double> work;
+  RefineStep(p, first, last, D.Entries, right, Step, work, [&D, n](double* b) {
+    D.Right = Eigen::Map<Eigen::VectorXd>(b, n);
+    const Eigen::VectorXd x = D.LU.solve(D.Right);
+    std::copy(x.data(), x.data() + n, b);
+    return true;
+  });
   return true;
 #else
   (void)p, (void)first, (void)last, (void)Step;
@@ -517,6 +798,8 @@ void SolveLinearSystem(Extended* Step) {
   if (Run.ErrorCode > 0) return;
 
   if (SolveDenseBlock(p, first, last, Step)) return;
+  if (SolveSparseBlock(p, first, last, Step)) return;
+  if (Run.ErrorCode > 0) return;
   if (SolveInKeptOrder(p, first, last, Step)) return;
   SortSlotLists();
   auto& E = p->Work.Incidence;
@@ -600,6 +883,10 @@ void SolveLinearSystem(Extended* Step) {
   for (int32_t s = first; s <= last; ++s) Step[s] = t[Solving.LinearWork.ColumnPosition[s]];
   PermuteRows(Solving.LinearWork.RowPosition.data());
   PermuteColumns(Solving.LinearWork.ColumnPosition.data());
+}
+
+TSparseDirectCounts SparseDirectCounts() {
+  return Solving.LinearWork.Sparse ? Solving.LinearWork.Sparse->Counts : TSparseDirectCounts{};
 }
 
 bool DenseFactorisationBuilt() {
@@ -854,7 +1141,11 @@ void SolveBlock(int32_t Block) {
   if (!EnsureStep(p)) return;
   Solving.SolvingBlock = Block;
   Solving.LinearWork.Kept.Valid = false;  // a new block is factorised with the full search
-  if (Solving.LinearWork.Dense) Solving.LinearWork.Dense->Analysed = false;
+  if (Solving.LinearWork.Dense) {
+    Solving.LinearWork.Dense->Analysed = false;
+    Solving.LinearWork.Dense->Entries.Valid = false;
+  }
+  if (Solving.LinearWork.Sparse) Solving.LinearWork.Sparse->Release();
   p->Work.CurrentBlock = Block;
   Solving.BlockConverged = false;
   p->Work.Iteration = 0;

@@ -2,13 +2,17 @@
 // after another by a damped Newton iteration. Residuals come from the
 // evaluator; the Jacobian from one sweep over each equation's code where it
 // holds only arithmetic and smooth built-in functions (solver/Derivatives),
-// from one-sided difference quotients elsewhere; the linear step from a sparse
-// LU factorisation with threshold pivoting that works on the incidence
-// elements themselves, whose pivot order later iterations of the block use
-// again while its pivots stay sound (a dense block goes to a supernodal LU
-// where the build has one). Steps are clamped to the variables' limits and
-// halved when the residual grows; a singular Jacobian leads to random
-// restarts. Everything works on CurrentProblem.
+// from one-sided difference quotients elsewhere. The linear step of a small
+// block comes from a sparse LU factorisation with threshold pivoting that
+// works on the incidence elements themselves, whose pivot order later
+// iterations of the block use again while its pivots stay sound; a large
+// block goes to a sparse direct LU in double precision (KLU: its pattern
+// analysed once, refactorised in the kept order), a dense one to a dense LU,
+// both refined on residuals in extended precision where the double solution
+// falls short; a block either of them finds singular goes to the own LU and
+// its messages. Steps are clamped to the variables' limits and halved when
+// the residual grows; a singular Jacobian leads to random restarts.
+// Everything works on CurrentProblem.
 #pragma once
 
 #include <cstdint>
@@ -35,8 +39,16 @@ void RandomRestarts();
 void ReportBlockInconsistency();
 
 // Whether this build factorises dense blocks (64 slots or more, a quarter
-// full) by a supernodal LU of their own (Solving.LinearWork.Dense).
+// full) by a dense LU of their own (Solving.LinearWork.Dense).
 bool DenseFactorisationBuilt();
+
+// What the sparse direct LU of large blocks has done since the solve state
+// was last reset: analyses of a pattern, numeric factorisations with pivot
+// search, refactorisations in a kept order, and refinement steps kept.
+struct TSparseDirectCounts {
+  int32_t Analyses = 0, Factorisations = 0, Refactorisations = 0, Refinements = 0;
+};
+TSparseDirectCounts SparseDirectCounts();
 
 // Moves X into the limits of variable VarIndex (lower + 1E-100 below, upper -
 // 1E-100 above; Clamped tells). Limits given by other variables are refreshed

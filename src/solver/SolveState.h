@@ -41,8 +41,14 @@ struct TBlockWork {
   bool BoundHit = false;
 };
 
-// A dense block's factorisation by a supernodal LU (solver/Newton.cpp).
+// A dense block's factorisation by a dense LU, a large sparse block's by
+// a sparse direct LU (solver/Newton.cpp).
 struct TDenseFactor;
+struct TSparseFactor;
+
+// Blocks of at least this many slots that are not dense go to the sparse
+// direct LU; smaller ones to the own elimination, which is faster there.
+constexpr int32_t SparseDirectMinimumDefault = 100;
 
 // Work state of one linear solve, reused between factorisations.
 struct TLinearWork {
@@ -72,9 +78,14 @@ struct TLinearWork {
     std::vector<Extended> Values;
     std::vector<Extended> Row;                         // scattered row by position
   } Kept;
-  // The factorisation of a dense block and its column ordering, analysed at
-  // the block's first iteration and used again while its structure stays.
+  // The factorisation of a dense block and the block's entries.
   std::shared_ptr<TDenseFactor> Dense;
+  // The sparse direct LU of a large block: its fill-reducing analysis, made
+  // at the block's first iteration and again only when the block's pattern
+  // changes or the numeric factorisation in that order fails; and the size
+  // from which a block goes to it.
+  std::shared_ptr<TSparseFactor> Sparse;
+  int32_t SparseDirectMinimum = SparseDirectMinimumDefault;
   // The derivatives of the row being filled by a sweep over its code, and
   // the same by variable number (0 elsewhere).
   TDerivativeRow SweptRow;

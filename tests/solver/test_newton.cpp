@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/RunState.h"
@@ -359,11 +361,182 @@ TEST_F(ChainTest, CyclicChainOfTenThousandSolvesAsOneSparseBlock) {
   const double r = (-1 + std::sqrt(1.4)) / 0.2;
   EXPECT_NEAR(static_cast<double>(V("x1")->Value), r, 1e-6);
   EXPECT_NEAR(static_cast<double>(V("x5000")->Value), r, 1e-6);
-  // Eliminating the cycle fills one column down the band: about n new
-  // elements, once for all iterations. A dense factorisation would fill
-  // n^2 / 2 (50 million). The time per iteration is measured by kov_bench
-  // (BM_SolveChainHandBuilt).
+  // The block goes to the sparse direct LU, which keeps its factors apart
+  // from the incidence elements; the own elimination would fill one column
+  // down the band (about n new elements). Neither may come near a dense
+  // factorisation's n^2 / 2 (50 million). The time per iteration is measured
+  // by kov_bench (BM_SolveChainHandBuilt).
   EXPECT_LE(fill, static_cast<size_t>(2 * n)) << P->Work.Iteration << " iterations";
+}
+
+// The sparse direct LU of large blocks: the analysis of a pattern is made once
+// and kept while the pattern stays; later iterations refactorise in its order.
+class SparseDirectTest : public ChainTest {
+ protected:
+  // The 2-by-2 block a*x + c*y = 1, c*x + b*y = 2 at x = y = 1 (a = b = 4,
+  // c = 1 as in the kept order test above), sent to the sparse direct LU.
+  // (c is a parameter so that the Jacobian's entries all can change.)
+  void BuildPair() {
+    kov::Solving.LinearWork.SparseDirectMinimum = 2;
+    Var("a", 4, false);
+    Var("b", 4, false);
+    Var("c", 1, false);
+    Var("x", 1, true, 1);
+    Var("y", 1, true, 1);
+    Eq("a x * c y * + 1 =");
+    Eq("c x * b y * + 2 =");
+    kov::ApplyAllGuessesAndLimits();
+    kov::BlockEquations(P);
+    ASSERT_EQ(kov::Run.ErrorCode, 0);
+    ASSERT_EQ(P->Work.BlockCount, 1);
+    P->Work.BlockFirstRow = 1;
+    P->Work.BlockLastRow = 2;
+    kov::Solving.SolvingBlock = 1;
+  }
+  // The Newton step d of J d = r, by variable (x, y).
+  std::pair<double, double> PairStep() {
+    kov::EvaluateBlockResiduals(true);
+    kov::ComputeJacobian();
+    Extended* s = kov::Solving.DefaultBlockWork.Step.data();
+    kov::SolveLinearSystem(s);
+    EXPECT_EQ(kov::Run.ErrorCode, 0);
+    double dx = 0, dy = 0;
+    for (int slot = 1; slot <= 2; ++slot)
+      for (int k = P->Work.ColumnHeads[slot]; k; k = P->Work.Incidence[k]->NextInColumn)
+        if (P->Work.Incidence[k]->Variable == Index("x")) dx = static_cast<double>(s[slot]);
+        else if (P->Work.Incidence[k]->Variable == Index("y")) dy = static_cast<double>(s[slot]);
+    return {dx, dy};
+  }
+  static void ExpectCounts(int analyses, int factorisations, int refactorisations) {
+    const kov::TSparseDirectCounts c = kov::SparseDirectCounts();
+    EXPECT_EQ(c.Analyses, analyses);
+    EXPECT_EQ(c.Factorisations, factorisations);
+    EXPECT_EQ(c.Refactorisations, refactorisations);
+  }
+};
+
+TEST_F(SparseDirectTest, ALargeChainIsAnalysedOnceAndRefactorisedAtEveryLaterIteration) {
+  const int n = 2 * kov::SparseDirectMinimumDefault;
+  Build(n);
+  kov::BlockEquations(P);
+  kov::SolveBlocks(-1, 32766);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
+  ASSERT_EQ(P->Work.BlockCount, 1);
+  const double r = (-1 + std::sqrt(1.4)) / 0.2;
+  // Converged to the relative residual tolerance (1E-6).
+  for (int i : {1, n / 2, n}) EXPECT_NEAR(static_cast<double>(V("x" + std::to_string(i))->Value), r, 1e-6);
+  ASSERT_GE(P->Work.Iteration, 2);
+  ExpectCounts(1, 1, P->Work.Iteration - 1);
+}
+
+TEST_F(SparseDirectTest, AFailedRefactorisationLeadsToANewAnalysis) {
+  BuildPair();
+  // r = (4, 3), J = [[4, 1], [1, 4]]: d = (4*4 - 3, 4*3 - 4) / 15.
+  auto [dx, dy] = PairStep();
+  EXPECT_NEAR(dx, 13.0 / 15, 1e-15);
+  EXPECT_NEAR(dy, 8.0 / 15, 1e-15);
+  ExpectCounts(1, 1, 0);
+  // b = 2: r = (4, 1), J = [[4, 1], [1, 2]], det 7: d = (2*4 - 1, 4*1 - 4) / 7,
+  // in the order of the first factorisation.
+  V("b")->Value = 2;
+  std::tie(dx, dy) = PairStep();
+  EXPECT_NEAR(dx, 1, 1e-15);
+  EXPECT_NEAR(dy, 0, 1e-15);
+  ExpectCounts(1, 1, 1);
+  // The partial pivoting took the largest of each column: a, then b - c^2/a.
+  // a = b = e = 1E-9 (c = 1): the first pivot e meets e - 1/e after it, and
+  // the ratio of the two (1E-18) is below a thousandth of the first
+  // factorisation's (3.75 / 4), so the pattern is analysed again and the
+  // pivots searched (now c twice). r = (e, e - 1), J = [[e, 1], [1, e]]:
+  // d = (e^2 - e + 1, e^2 - 2e) / (e^2 - 1) = (-1 + e, 2e) to 1E-18.
+  V("a")->Value = V("b")->Value = 1E-9L;
+  std::tie(dx, dy) = PairStep();
+  EXPECT_NEAR(dx, -1 + 1E-9, 1e-15);
+  EXPECT_NEAR(dy, 2E-9, 1e-15);
+  ExpectCounts(2, 2, 2);
+  // a = b = 4 in the new order: pivots 1 and 1 - 4*4 = -15, ratio 1/15,
+  // more than a thousandth of the ratio (1) that chose the order: kept.
+  // r = (4, 3): d = (13/15, 8/15) as at first.
+  V("a")->Value = V("b")->Value = 4;
+  std::tie(dx, dy) = PairStep();
+  EXPECT_NEAR(dx, 13.0 / 15, 1e-15);
+  EXPECT_NEAR(dy, 8.0 / 15, 1e-15);
+  ExpectCounts(2, 2, 3);
+}
+
+TEST_F(SparseDirectTest, ABlockWhosePatternChangesIsAnalysedAgain) {
+  BuildPair();
+  auto [dx, dy] = PairStep();
+  EXPECT_NEAR(dx, 13.0 / 15, 1e-15);
+  EXPECT_NEAR(dy, 8.0 / 15, 1e-15);
+  ExpectCounts(1, 1, 0);
+  // The elements of row 1 linked in the other order: the same entries in
+  // the same places, so the analysis stands. b = 2: r = (4, 1),
+  // J = [[4, 1], [1, 2]], det 7: d = (2*4 - 1, 4*1 - 4) / 7 = (1, 0).
+  auto& E = P->Work.Incidence;
+  const int k1 = P->Work.RowHeads[1], k2 = E[k1]->NextInRow;
+  ASSERT_NE(k2, 0);
+  E[k1]->NextInRow = E[k2]->NextInRow;
+  E[k2]->NextInRow = k1;
+  P->Work.RowHeads[1] = k2;
+  V("b")->Value = 2;
+  std::tie(dx, dy) = PairStep();
+  EXPECT_NEAR(dx, 1, 1e-15);
+  EXPECT_NEAR(dy, 0, 1e-15);
+  ExpectCounts(1, 1, 1);
+  // The two columns change slots: every entry moves, so the pattern is
+  // analysed again; the step by variable is the same.
+  std::vector<int32_t> swap(static_cast<size_t>(P->Work.BlockLastRow) + 2);
+  for (size_t i = 0; i < swap.size(); ++i) swap[i] = static_cast<int32_t>(i);
+  std::swap(swap[1], swap[2]);
+  kov::PermuteColumns(swap.data());
+  std::tie(dx, dy) = PairStep();
+  EXPECT_NEAR(dx, 1, 1e-15);
+  EXPECT_NEAR(dy, 0, 1e-15);
+  ExpectCounts(2, 2, 1);
+  // A new element (a fill-in without a variable, always 0) makes another
+  // block to the solver: analysed again.
+  ASSERT_NE(kov::NewIncidenceElement(P, 2, 2, 0, nullptr), 0);
+  std::tie(dx, dy) = PairStep();
+  EXPECT_NEAR(dx, 1, 1e-15);
+  EXPECT_NEAR(dy, 0, 1e-15);
+  ExpectCounts(3, 3, 1);
+}
+
+TEST_F(SparseDirectTest, ASingularLargeSparseBlockIsError19AsAnyOther) {
+  // x_i = x_(i+1) around a cycle: every x equal, but no equation says which
+  // value: a singular block of n, far above the size of the sparse LU.
+  const int n = 2 * kov::SparseDirectMinimumDefault;
+  for (int i = 1; i <= n; ++i) Var("x" + std::to_string(i), 1, true, 1);
+  for (int i = 1; i <= n; ++i)
+    Eq("x" + std::to_string(i) + " x" + std::to_string(i % n + 1) + " - 0 =");
+  Solve();
+  EXPECT_EQ(kov::Run.ErrorCode, kov::msgBlockInconsistent);
+  EXPECT_EQ(kov::Run.MessageParams[1], "1");
+  EXPECT_EQ(kov::Run.PendingHelpContext, 362);
+  EXPECT_NE(P->Model.ProblemEquation, nullptr);
+}
+
+TEST_F(SparseDirectTest, RefinementInExtendedPrecisionLandsAnIllScaledBlockOnItsRoot) {
+  // x_i = x_(i+1) for i < n and x_n - a*x_1 = d around a cycle of n, with
+  // a = 1 - d and d = 2^-36 + 2^-60: every x is d / (1 - a) = 1 exactly. The
+  // coefficient a needs 60 bits: in double precision it becomes 1 - 2^-36,
+  // which moves the root by about 2^-24 (6E-8). One Newton step (the block
+  // is linear) must land on 1 far closer than that.
+  const int n = 2 * kov::SparseDirectMinimumDefault;
+  const Extended d = std::ldexp(1.0L, -36) + std::ldexp(1.0L, -60);
+  Var("a", 1 - d, false);
+  Var("d", d, false);
+  for (int i = 1; i <= n; ++i) Var("x" + std::to_string(i), 2, true, 2);
+  for (int i = 1; i < n; ++i)
+    Eq("x" + std::to_string(i) + " x" + std::to_string(i + 1) + " - 0 =");
+  Eq("x" + std::to_string(n) + " a x1 * - d =");
+  Solve();
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
+  EXPECT_TRUE(kov::Solving.BlockConverged);
+  EXPECT_EQ(P->Work.BlockCount, 1);
+  for (int i : {1, n / 2, n}) EXPECT_NEAR(static_cast<double>(V("x" + std::to_string(i))->Value), 1, 1e-12) << i;
+  EXPECT_GT(kov::SparseDirectCounts().Refinements, 0);
 }
 
 }  // namespace
