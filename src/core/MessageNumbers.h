@@ -147,6 +147,7 @@ namespace kov {
   X(msgColumnOutsideTable, 169)                                        \
   X(msgAskAddTableRows, 170)                                           \
   X(msgErrorCallOutsideRoutine, 171)                                   \
+  X(msgClipboardLargerThanTable, 174)                                  \
   X(msgDerivativeNotEvaluable, 178)                                    \
   X(msgBadUnitSystemArgument, 181)                                     \
   X(msgMissingQuote, 182)                                              \
@@ -281,6 +282,8 @@ namespace kov {
   X(msgNameInUse, 387)                                                 \
   X(msgAccessDenied, 388)                                              \
   X(msgUnexpectedIOError, 389)                                         \
+  X(msgDeleteParametricTable, 392)                                     \
+  X(msgDeleteLookupTable, 393)                                         \
   X(msgTextbookFormat, 394)                                            \
   X(msgTableFromOtherDocument, 395)                                    \
   X(msgBadDecimalSeparator, 396)                                       \
@@ -290,6 +293,7 @@ namespace kov {
   X(msgExternalFunctionMissing, 407)                                   \
   X(msgExternalProcedureMissing, 408)                                  \
   X(msgFileTooLarge, 409)                                              \
+  X(msgActionDeletesTable, 416)                                        \
   X(msgColumnLimit, 417)                                               \
   X(msgErrorInFile, 421)                                               \
   X(msgEnterArrayName, 422)                                            \
