@@ -243,6 +243,22 @@ TEST_F(TableEditingTest, PasteBeyondTheLastRowGrowsTheTableWhenAgreed) {
   }
 }
 
+TEST_F(TableEditingTest, PasteNeverWritesIntoTheSumRow) {
+  // The sum row is the last grid row: a third pasted line is a new run,
+  // and the sum is worked out again (1 + 2 + 3 = 6), never overwritten.
+  kov::Settings.Preferences.TableSumRow = 1;
+  TTableForm* f = MakeParametric({"x"}, 2, "P");
+  ui.SetClipboardText("1\n2\n3");
+  f->Row = 1;
+  f->Col = 1;
+  ui.Answers = {kov::mrYes};
+  f->Paste();
+  EXPECT_EQ(kov::Tables.TableRows[1], 3);
+  EXPECT_EQ(ColumnTexts(f, 1), (Texts{"1", "2", "3"}));
+  EXPECT_EQ(Cell(f, 4, 1), 6);
+  EXPECT_EQ(f->GridRows, 5);
+}
+
 TEST_F(TableEditingTest, NonNumericFieldAsksInTheFirstRowAndStopsWithOkLater) {
   // First pasted row: a Yes/No warning; Yes turns the column into strings.
   TTableForm* f = MakeLookup(3, 1, "L");
