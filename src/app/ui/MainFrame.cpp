@@ -67,6 +67,7 @@
 #include "windows/ui/EquationForm.h"
 #include "windows/ui/InsertArrayDlg.h"
 #include "windows/ui/ReportForm.h"
+#include "tables/TableState.h"
 #include "tables/ui/TableWindow.h"
 #include "windows/ui/ResidualsForm.h"
 #include "windows/ui/VarInfoDlg.h"
@@ -1407,10 +1408,11 @@ TMenuSituation TKOV_D::Situation() const {
     s.EditorSelLength = report->ReportEdit()->textCursor().selectedText().size();
     s.EditorCanUndo = report->ReportEdit()->document()->isUndoAvailable();
   }
-  s.ParametricWindow = WindowInSlot(wsParametricTable) != nullptr;
-  s.LookupWindow = WindowInSlot(wsLookupTable) != nullptr;
-  s.ArraysWindow = WindowInSlot(wsArrays) != nullptr;
-  s.IntegralWindow = WindowInSlot(wsIntegralTable) != nullptr;
+  // A table window is made when first shown: its table counts already.
+  s.ParametricWindow = WindowInSlot(wsParametricTable) != nullptr || Tables.TableForms[tkParametric];
+  s.LookupWindow = WindowInSlot(wsLookupTable) != nullptr || Tables.TableForms[tkLookup];
+  s.ArraysWindow = WindowInSlot(wsArrays) != nullptr || Tables.TableForms[tkArrays];
+  s.IntegralWindow = WindowInSlot(wsIntegralTable) != nullptr || Tables.TableForms[tkIntegral];
   s.DebugWindow = WindowInSlot(wsDebug) != nullptr;
   if (auto* d = dynamic_cast<TGForm*>(WindowInSlot(wsDebug)))
     s.DebugCaption = ToEngineText(d->windowTitle());
