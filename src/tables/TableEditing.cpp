@@ -998,3 +998,40 @@ int32_t InsertDeleteLookupColumns(int32_t TableNo, bool Insert, TInsertPosition 
 }
 
 }  // namespace kov
+
+namespace kov {
+
+void SortArrayColumns() {
+  TTableForm* f = Tables.TableForms[tkArrays].get();
+  if (!f) return;
+  TTableRec* rec = nullptr;
+  std::vector<std::unique_ptr<TTableColumn>> chain = Detach(*f, rec);
+  std::vector<std::pair<std::string, std::unique_ptr<TTableColumn>>> keyed;
+  for (auto& c : chain) {
+    std::string key = c->Header;
+    for (char& ch : key) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    c->OldColNo = c->ColNo;
+    keyed.emplace_back(std::move(key), std::move(c));
+  }
+  chain.clear();
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+    return CompareArrayNameTexts(a.first, b.first) < 0;
+  });
+  int32_t n = 0;
+  for (auto& [key, c] : keyed) {
+    c->ColNo = ++n;
+    c->VarIndex = n;
+    chain.push_back(std::move(c));
+  }
+  // Every element follows its column to the column's new number.
+  for (auto& link : Tables.ArraysColumnLink)
+    for (auto& c : chain)
+      if (link > 0 && link == c->OldColNo) {
+        link = static_cast<int16_t>(c->ColNo);
+        break;
+      }
+  Attach(*f, rec, chain);
+  Workspace.DocumentSaved = false;
+}
+
+}  // namespace kov

@@ -82,3 +82,12 @@ int32_t InsertDeleteLookupColumns(int32_t TableNo, bool Insert, TInsertPosition 
                                   int32_t After, int32_t Count);
 
 }  // namespace kov
+
+namespace kov {
+
+// The Sort button of the arrays table: its columns in the order of their
+// array names and indices (X[2] before X[10], all of X before Y); every
+// array element keeps pointing at its column.
+void SortArrayColumns();
+
+}  // namespace kov

@@ -693,6 +693,24 @@ TEST_F(TableEditingTest, SortKeepsInputFlagsWithTheirCellsAndOrdersTexts) {
   EXPECT_EQ(ColumnTexts(l, 1), (Texts{"a", "A", "b"}));
 }
 
+TEST_F(TableEditingTest, ArraysSortButtonOrdersColumnsByArrayNameAndIndex) {
+  kov::Tables.NewTableKind = kov::tkArrays;
+  kov::Tables.TableRows[3] = 1;
+  kov::Tables.TableCols[3] = 4;
+  TTableForm* f = kov::CreateTableForm();
+  const char* headers[] = {"X[i]", "Y[i]", "W[i]", "X[i,10]"};
+  for (int c = 1; c <= 4; ++c) f->theDataLink(c)->Header = headers[c - 1];
+  f->theDataLink(3)->Values[1] = 7.0L;
+  // Elements of X, Y and W point at columns 1, 2 and 3; index 0 is unused.
+  kov::Tables.ArraysColumnLink = {0, 1, 2, 3, 4};
+  kov::SortArrayColumns();
+  Texts order;
+  for (kov::TTableColumn* c = f->Columns.get(); c; c = c->Next.get()) order.push_back(c->Header);
+  EXPECT_EQ(order, (Texts{"W[i]", "X[i]", "X[i,10]", "Y[i]"}));
+  EXPECT_EQ(kov::Tables.ArraysColumnLink, (std::vector<int16_t>{0, 2, 4, 1, 3}));
+  EXPECT_EQ(Cell(f, 1, 1), 7) << "cells move with their column";
+}
+
 // ---- Save Table options ------------------------------------------------------------------------
 
 TEST_F(TableEditingTest, SaveOptionsFollowTheFileType) {

@@ -340,7 +340,7 @@ void TTableGrid::DrawRowLabel(QPainter& p, TTableForm& f, int row, const QRect& 
 }
 
 void TTableGrid::DrawCorner(QPainter& p, TTableForm& f, const QRect& r) {
-  solveButton_ = pasteSpecial_ = QRect();
+  solveButton_ = pasteSpecial_ = sortButton_ = QRect();
   QFont small = font();
   small.setPointSize(8);
   if (f.Kind == tkParametric) {
@@ -360,6 +360,13 @@ void TTableGrid::DrawCorner(QPainter& p, TTableForm& f, const QRect& r) {
     p.setPen(QColor(0, 128, 0));
     p.drawText(QRect(r.left(), r.top() + 25, r.width(), QFontMetrics(small).height()), Qt::AlignHCenter,
                QStringLiteral("%1..%2").arg(first).arg(last));
+  } else if (f.Kind == tkArrays) {
+    // The Sort button: the columns in the order of their array names.
+    sortButton_ = QRect(r.left() + 5, r.top() + 10, std::max(20, r.width() - 10), rowHeight_ + 2);
+    p.setPen(Qt::black);
+    p.setBrush(palette().color(QPalette::Button).lighter(110));
+    p.drawRect(sortButton_.adjusted(0, 0, -1, -1));
+    p.drawText(sortButton_, Qt::AlignCenter, QStringLiteral("Sort"));
   } else if (f.Kind == tkLookup && !UI().ClipboardText().empty()) {
     pasteSpecial_ = r.adjusted(10, 9, -10, -9);
     p.setPen(QColor(0, 128, 0));
@@ -576,6 +583,10 @@ void TTableGrid::mousePressEvent(QMouseEvent* event) {
   if (editor_ && editor_->isVisible() && !CommitEditor()) return;
   if (row == 0 && col == 0) {
     if (f->Kind == tkParametric && solveButton_.contains(pos)) window_->SolveShownRuns();
+    if (f->Kind == tkArrays && sortButton_.contains(pos)) {
+      SortArrayColumns();
+      window_->Refresh();
+    }
     if (f->Kind == tkLookup && pasteSpecial_.contains(pos)) {
       f->PasteOption = 1;
       f->Col = std::max(f->Col, 1);

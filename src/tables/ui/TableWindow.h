@@ -93,7 +93,7 @@ class TTableGrid : public QAbstractScrollArea {
   int anchorCol_ = 1, anchorRow_ = 1;
   bool selectingRows_ = false, selectingCols_ = false, selecting_ = false;
   int mouseRow_ = 0;
-  QRect solveButton_, pasteSpecial_;
+  QRect solveButton_, pasteSpecial_, sortButton_;
 };
 
 class TTableWindow : public TGForm {
