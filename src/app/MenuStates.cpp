@@ -150,6 +150,21 @@ void EditMenu(TItemStates& m, const TMenuSituation& s) {
       Caption(m, "Cut1", MessageText(518));
       Caption(m, "Paste1", MessageText(519));
       break;
+    case 4:
+    case 6:
+      // The parametric and lookup tables: their own cells, one undo copy.
+      Enable(m, "Undo1", true);
+      Enable(m, "Cut1", true);
+      Enable(m, "Copy1", true);
+      Enable(m, "Paste1", s.ClipboardHasText);
+      Enable(m, "Clear1", true);
+      Enable(m, "SelectAll1", true);
+      Caption(m, "Copy1", MessageText(523));
+      Caption(m, "Cut1", MessageText(524));
+      Caption(m, "Paste1", MessageText(525));
+      Caption(m, "CopyWHeaders", MessageText(526));
+      Enable(m, "CopyWHeaders", true);
+      break;
     case 8:
     case 10:
       Enable(m, "Undo1", false);

@@ -48,6 +48,7 @@
 #include "solver/TableFunctions.h"
 #include "solver/Traceback.h"
 #include "tables/LookupFiles.h"
+#include "tables/TableEditing.h"
 #include "tables/TableFiles.h"
 #include "units/NamedConstants.h"
 #include "units/UnitsHooks.h"
@@ -104,6 +105,9 @@ void InstallEngineHooks() {
   InstallOutsideTranslators();
   // A lookup file read over a table of the same name forgets the solution.
   SetLookupClearSolutionHook(&ClearSolution);
+  // Columns inserted, deleted or moved in a table: the equations that
+  // address its columns are compiled again.
+  SetTableLayoutHook([](int32_t) { ClearSolution(2); });
   // A retrieved parametric table may name variables the equations lack.
   SetAddMainVariableHook([](const std::string& name) -> int32_t {
     if (!Workspace.MainProblem) InitProblems();

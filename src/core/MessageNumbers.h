@@ -148,6 +148,7 @@ namespace kov {
   X(msgColumnOutsideTable, 169)                                        \
   X(msgAskAddTableRows, 170)                                           \
   X(msgErrorCallOutsideRoutine, 171)                                   \
+  X(msgClipboardLargerThanTable, 174)                                  \
   X(msgDerivativeNotEvaluable, 178)                                    \
   X(msgBadUnitSystemArgument, 181)                                     \
   X(msgMissingQuote, 182)                                              \
@@ -285,6 +286,8 @@ namespace kov {
   X(msgNameInUse, 387)                                                 \
   X(msgAccessDenied, 388)                                              \
   X(msgUnexpectedIOError, 389)                                         \
+  X(msgDeleteParametricTable, 392)                                     \
+  X(msgDeleteLookupTable, 393)                                         \
   X(msgTextbookFormat, 394)                                            \
   X(msgTableFromOtherDocument, 395)                                    \
   X(msgBadDecimalSeparator, 396)                                       \
@@ -295,6 +298,7 @@ namespace kov {
   X(msgExternalProcedureMissing, 408)                                  \
   X(msgFileTooLarge, 409)                                              \
   X(msgIterationsExceeded, 415)                                        \
+  X(msgActionDeletesTable, 416)                                        \
   X(msgColumnLimit, 417)                                               \
   X(msgTooFewFitPoints, 418)                                           \
   X(msgErrorInFile, 421)                                               \

@@ -249,6 +249,52 @@ class TTableForm {
   // the file cannot be written.
   bool StoreTable(const std::string& FileName, const std::string& DocumentName = "");
 
+  // ---- Editing (tables/TableEditing.cpp)
+  // The grid's current cell, kept with the selection.
+  int32_t Row = 1, Col = 1;
+  // 0 plain paste; 1 the first line names the columns; 2 names, then units.
+  int32_t PasteOption = 0;
+  uint8_t Navigating = 0;
+  // The clipboard text of the selection: TAB between fields, CR LF between
+  // lines, with the names and units lines first when WithHeaders.
+  std::string CopyText(bool WithHeaders, bool EFormat);
+  void CopyTtoClip(bool WithHeaders, bool EFormat);
+  void Cut1Click();
+  // Pastes the clipboard text from the current cell, growing the table when
+  // the user agrees. False when the paste was refused part way.
+  bool Paste();
+  // Edit > Delete: whole rows, whole columns or the whole table. True when
+  // the form itself was freed (nothing of it may be used afterwards).
+  bool Clear();
+  void ClearRows1Click();
+  void SelectAll();
+  void ClearSelection();
+  void MakeUndo();
+  void Undo();
+  void DisposeUndo();
+  // Rows 1..P stay; Delta rows are inserted (> 0) after P or deleted (< 0)
+  // after it. False (ErrorCode set) when memory ran out.
+  bool ShiftRows(int32_t P, int32_t Delta);
+  void InsertTableRows(int32_t AfterRow, int32_t Count);
+  // Inserts Delta columns after AfterCol of the current lookup table, or
+  // deletes -Delta after it; 1 done, 0 refused by the column limit.
+  int32_t InsertLookupColumns(int32_t AfterCol, int32_t Delta);
+  // Removes a column of the current table; true when the form was freed.
+  bool DeleteColumn(TTableColumn* Column);
+  // Moves column From before the first column numbered at least To.
+  void Reorder(int32_t From, int32_t To);
+  // Row menu: the border under the selection's last row (and above its
+  // first), a background colour (-1 none) for the selected rows, the sum row.
+  void SetBorder1Click();
+  void SetRowColor(int16_t Color);
+  void ShowSumClick();
+  // A copy of the current table as a new last tab named Name + " (copy)".
+  void DuplicateTable();
+  // Sorts rows Top..Bottom by column SortCol (the heap sort; not stable).
+  void SortRows(TTableColumn* SortCol, int32_t Top, int32_t Bottom, bool Descending,
+                bool AllColumns);
+  void DisposeUncertainty();
+
  private:
   // The record of table TableNo when it is another table than the current one.
   TTableRec* OtherTable(int32_t TableNo) const;

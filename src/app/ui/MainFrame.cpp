@@ -69,6 +69,8 @@
 #include "windows/ui/EquationForm.h"
 #include "windows/ui/InsertArrayDlg.h"
 #include "windows/ui/ReportForm.h"
+#include "tables/TableState.h"
+#include "tables/ui/TableWindow.h"
 #include "windows/ui/ResidualsForm.h"
 #include "windows/ui/VarInfoDlg.h"
 #include "windows/ui/SolutionForm.h"
@@ -544,11 +546,13 @@ void TKOV_D::ConnectOwnCommands() {
     if (memo()) dynamic_cast<TEquationForm*>(ActiveChild())->Undo();
     else if (TSolutionForm* s = solution()) s->doUndo();
     else if (TReportForm* r = report()) r->EditUndo();
+    else if (auto* t = dynamic_cast<TTableWindow*>(ActiveChild())) t->Undo();
   });
   On("Redo1", [this, memo] { if (memo()) dynamic_cast<TEquationForm*>(ActiveChild())->Redo(); });
-  On("Cut1", [memo, report] {
+  On("Cut1", [this, memo, report] {
     if (QPlainTextEdit* m = memo()) m->cut();
     else if (TReportForm* r = report()) r->EditCut();
+    else if (auto* t = dynamic_cast<TTableWindow*>(ActiveChild())) t->Cut();
   });
   On("Cutbutton1", [this, memo] { if (!Refused()) if (QPlainTextEdit* m = memo()) m->cut(); });
   auto copy = [this, memo, solution, report] {
@@ -556,30 +560,38 @@ void TKOV_D::ConnectOwnCommands() {
     else if (TSolutionForm* s = solution()) s->CopytoClip();
     else if (auto* r = dynamic_cast<TResidualsForm*>(ActiveChild())) r->CopytoClip();
     else if (TReportForm* r = report()) r->EditCopy();
+    else if (auto* t = dynamic_cast<TTableWindow*>(ActiveChild())) t->CopyTtoClip(false, false);
   };
   On("Copy1", copy);
+  On("CopyWHeaders", [this] {
+    if (auto* t = dynamic_cast<TTableWindow*>(ActiveChild())) t->CopyTtoClip(true, false);
+  });
   On("CopyButton1", [this, copy] { if (!Refused()) copy(); });
-  auto paste = [memo, report] {
+  auto paste = [this, memo, report] {
     if (QPlainTextEdit* m = memo()) {
       if (QApplication::clipboard()->mimeData() && QApplication::clipboard()->mimeData()->hasText())
         m->paste();
     } else if (TReportForm* r = report()) {
       r->EditPaste();
+    } else if (auto* t = dynamic_cast<TTableWindow*>(ActiveChild())) {
+      t->Paste();
     }
   };
   On("Paste1", paste);
   On("PasteButton1", [this, paste] { if (!Refused()) paste(); });
-  On("Clear1", [memo, report] {
+  On("Clear1", [this, memo, report] {
     // A cursor edit ignores read-only: a protected text keeps its selection.
     if (QPlainTextEdit* m = memo()) {
       if (!m->isReadOnly() && !Workspace.Document.Protected) m->textCursor().removeSelectedText();
     } else if (TReportForm* r = report()) r->ReportEdit()->textCursor().removeSelectedText();
+    else if (auto* t = dynamic_cast<TTableWindow*>(ActiveChild())) t->Delete();
   });
   On("SelectAll1", [this, memo, solution, report] {
     if (QPlainTextEdit* m = memo()) m->selectAll();
     else if (TSolutionForm* s = solution()) s->SelectAll();
     else if (auto* r = dynamic_cast<TResidualsForm*>(ActiveChild())) r->Display()->selectAll();
     else if (TReportForm* r = report()) r->SelectAll();
+    else if (auto* t = dynamic_cast<TTableWindow*>(ActiveChild())) t->SelectAll();
   });
 }
 
@@ -597,6 +609,11 @@ TGForm* TKOV_D::ActiveChild() const {
 }
 
 void TKOV_D::ShowWindowSlot(int slot) {
+  // A table window is made over its model when first shown.
+  if (const int32_t kind = GetTableKindOfTag(slot + 1); kind > 0 && !WindowInSlot(slot)) {
+    ShowTableWindow(kind);
+    return;
+  }
   auto* f = dynamic_cast<TGForm*>(WindowInSlot(slot));
   if (!f) return;
   f->Show();

@@ -48,6 +48,7 @@
 #include "platform/QtUserInterface.h"
 #include "platform/TextCodec.h"
 #include "windows/ui/EquationForm.h"
+#include "tables/ui/FileErrDlg.h"
 #include "windows/ui/ProgressDlg.h"
 #include "windows/ui/ReportForm.h"
 #include "windows/ui/SolutionForm.h"
@@ -130,6 +131,7 @@ TKOV_D* StartProgram(const TProgramStart& start) {
   // The permanent child windows, created hidden.
   auto* equations = new TEquationForm(frame->ClientArea());
   if (start.Interactive) InstallProgressWindow();
+  if (start.Interactive) InstallFileProblemDialog();
   new TSolutionForm(frame->ClientArea());
   new TReportForm(frame->ClientArea());
   const bool quiet = start.Options.BatchMode || start.Options.HideMode;

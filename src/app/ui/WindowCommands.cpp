@@ -1,5 +1,6 @@
 #include "app/ui/WindowCommands.h"
 
+#include <tuple>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -38,6 +39,7 @@
 #include "platform/TextCodec.h"
 #include "windows/ui/EquationForm.h"
 #include "windows/ui/ReportForm.h"
+#include "tables/ui/TableWindow.h"
 #include "windows/ui/ResidualsForm.h"
 
 namespace kov {
@@ -214,6 +216,15 @@ void ConnectWindowCommands(TKOV_D& frame) {
   frame.On("DebugWindow1", [f] { BringUp(*f, dynamic_cast<TGForm*>(WindowInSlot(wsDebug))); });
   frame.On("ReportWindow1", [f] { ShowReport(*f); });
   frame.On("ReportButton", [f] { ShowReport(*f); });
+  // The table windows, made over their tables when first shown.
+  for (auto [item, button, kind] : {std::tuple{"ParametricTable1", "ParametricWindowButton1", tkParametric},
+                                    std::tuple{"LookupTable1", "LookupButton", tkLookup},
+                                    std::tuple{"Arrays1", "ArraysButton", tkArrays},
+                                    std::tuple{"IntegralTable1", "IntegralButton", tkIntegral}}) {
+    const int32_t k = kind;
+    frame.On(item, [k] { ShowTableWindow(k); });
+    frame.On(button, [k] { ShowTableWindow(k); });
+  }
   // Search: Find and Replace are opened elsewhere; here they note which one
   // Next repeats, and a short selection of the equations becomes the text
   // to find.

@@ -1,0 +1,93 @@
+// What the editing commands of the table windows share besides the members
+// of TTableForm (TableModel.h): the reader of pasted text, the rule that
+// makes compiled equations follow a changed column layout, and the Save Table
+// dialog's choice of options by file type.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/Globals.h"
+
+namespace kov {
+
+// Reads pasted text field by field. Lines end at LF (a CR before it belongs
+// to no field). With a TAB anywhere in the text, fields are separated by TAB
+// only; without one a blank separates them too, except inside single quotes
+// and except for a field that goes into a string column.
+class TPasteReader {
+ public:
+  explicit TPasteReader(std::string text);
+  // The next field, trimmed; LineEnded tells whether its line ended after it.
+  // False when the text has ended (no field read).
+  bool Next(bool StringColumn, std::string& Field, bool& LineEnded);
+  // Drops the rest of the current line.
+  void SkipLine();
+  // True when nothing but line ends and blanks is left.
+  bool AtEnd() const;
+
+ private:
+  std::string text_;
+  size_t pos_ = 0;
+  bool tabs_ = false;
+};
+
+// A pasted field as a number: the whole field must read as a decimal number
+// (with the decimal comma in force, its first "," is the decimal point).
+bool PastedNumber(const std::string& Field, Extended& Value);
+
+// The column layout of the tables of Kind changed (columns inserted,
+// deleted or moved): equations that address those tables must be compiled
+// again. The app installs the routine; without one nothing happens.
+using TTableLayoutHook = void (*)(int32_t Kind);
+void SetTableLayoutHook(TTableLayoutHook Hook);
+void MarkTableEquations(int32_t Kind);
+inline void MarkLookupEquations() { MarkTableEquations(2); }
+
+// The options of the Save Table dialog, adjusted to the file's extension:
+// ".CSV" writes no header line and not the lookup text form; ".LKT" none of
+// the three and no append; the lookup text form is never transposed.
+struct TSaveTableOptions {
+  bool IncludeHeaders = false;
+  bool LookupTextFormat = false;
+  bool Transpose = false;
+  bool Append = false;
+};
+void AdjustSaveOptions(const std::string& FileName, TSaveTableOptions& Options);
+// Writes table Kind's current table as the dialog does (WriteLookupFile);
+// false when the file could not be written (message 105 shown).
+bool SaveTableFile(const std::string& FileName, int32_t Kind, TSaveTableOptions Options);
+
+}  // namespace kov
+
+namespace kov {
+
+// Where the Insert or Delete Runs (Rows) and Columns dialogs act.
+enum TInsertPosition : int32_t { ipTop = 0, ipBottom = 1, ipAfter = 2 };
+
+// The runs dialog's OK: for each table of Tables (1-based numbers, in tab
+// order) of the window of Kind, Count rows are inserted or deleted at the
+// top, the bottom or after row After (limited to the table). Deleting every
+// row asks message 416: OK frees the whole window (every table of it) and
+// no further table is processed, Cancel stops too. Returns false when it
+// stopped there (or the window is gone).
+bool InsertDeleteRuns(int32_t Kind, const std::vector<int32_t>& TableNumbers, bool Insert,
+                      TInsertPosition Position, int32_t After, int32_t Count);
+
+// The columns dialog's OK on lookup table TableNo: 1 done (the dialog
+// closes), 0 refused by the column limit (the table restored, the dialog
+// stays). Deleting every column asks message 416 and deletes the table.
+int32_t InsertDeleteLookupColumns(int32_t TableNo, bool Insert, TInsertPosition Position,
+                                  int32_t After, int32_t Count);
+
+}  // namespace kov
+
+namespace kov {
+
+// The Sort button of the arrays table: its columns in the order of their
+// array names and indices (X[2] before X[10], all of X before Y); every
+// array element keeps pointing at its column.
+void SortArrayColumns();
+
+}  // namespace kov

@@ -1,0 +1,112 @@
+#include "tables/ui/InsertRunsDlg.h"
+
+#include <QButtonGroup>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "app/CommandState.h"
+#include "platform/TextCodec.h"
+#include "tables/TableState.h"
+#include "tables/ui/TableWindow.h"
+
+namespace kov {
+
+TInsertRunsDlg::TInsertRunsDlg(int32_t kind, QWidget* parent) : QDialog(parent) {
+  TableKind = kind == tkLookup ? tkLookup : tkParametric;
+  const bool runs = TableKind == tkParametric;
+  Commands.Frame.DialogActive = true;
+  setWindowTitle(runs ? QStringLiteral("Insert or Delete Parametric Table Runs")
+                      : QStringLiteral("Insert or Delete Lookup Table Rows"));
+  TTableForm* f = Tables.TableForms[TableKind].get();
+  StartTableNo = f ? f->TableNo : 0;
+  if (f) f->MakeUndo();
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(new QLabel(QStringLiteral("Table:"), this));
+  TableIDBox = new QListWidget(this);
+  TableIDBox->addItem(runs ? QStringLiteral("All Parametric Tables") : QStringLiteral("All Lookup Tables"));
+  if (f)
+    for (const std::string& c : f->TabCaptions()) {
+      auto* item = new QListWidgetItem(FromEngineText(c), TableIDBox);
+      item->setCheckState(static_cast<int>(TableIDBox->count() - 1) == StartTableNo ? Qt::Checked : Qt::Unchecked);
+    }
+  TableIDBox->setMaximumHeight(90);
+  TableIDBox->setEnabled(TableIDBox->count() > 2);
+  connect(TableIDBox, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    if (TableIDBox->row(item) == 0)
+      for (int i = 1; i < TableIDBox->count(); ++i) TableIDBox->item(i)->setCheckState(Qt::Checked);
+  });
+  layout->addWidget(TableIDBox);
+  auto* mode = new QHBoxLayout;
+  InsertButton = new QRadioButton(runs ? QStringLiteral("Insert Runs") : QStringLiteral("Insert Rows"), this);
+  DeleteButton = new QRadioButton(runs ? QStringLiteral("Delete Runs") : QStringLiteral("Delete Rows"), this);
+  InsertButton->setChecked(true);
+  mode->addWidget(InsertButton);
+  mode->addWidget(DeleteButton);
+  layout->addLayout(mode);
+  auto* where = new QGroupBox(this);
+  auto* w = new QVBoxLayout(where);
+  Attop = new QRadioButton(QStringLiteral("At top"), where);
+  Atbottom = new QRadioButton(QStringLiteral("At bottom"), where);
+  AfterRow = new QRadioButton(runs ? QStringLiteral("After run") : QStringLiteral("After row"), where);
+  AfterRowEdit = new QSpinBox(where);
+  AfterRowEdit->setRange(1, 99999);
+  Attop->setChecked(true);
+  w->addWidget(Attop);
+  w->addWidget(Atbottom);
+  auto* after = new QHBoxLayout;
+  after->addWidget(AfterRow);
+  after->addWidget(AfterRowEdit);
+  w->addLayout(after);
+  layout->addWidget(where);
+  auto* count = new QFormLayout;
+  RowsEdit = new QSpinBox(this);
+  RowsEdit->setRange(1, 99999);
+  count->addRow(runs ? QStringLiteral("No. of runs") : QStringLiteral("No. of rows"), RowsEdit);
+  layout->addLayout(count);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  layout->addWidget(buttons);
+  AfterRowEdit->setEnabled(false);
+  connect(AfterRow, &QRadioButton::toggled, AfterRowEdit, &QSpinBox::setEnabled);
+  connect(AfterRowEdit, qOverload<int>(&QSpinBox::valueChanged), this, [this](int) { AfterRow->setChecked(true); });
+  connect(InsertButton, &QRadioButton::toggled, this, &TInsertRunsDlg::ModeChanged);
+  connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+    OKBtnClick();
+    accept();
+  });
+  connect(buttons, &QDialogButtonBox::rejected, this, [this] {
+    if (TTableForm* m = Tables.TableForms[TableKind].get()) m->DisposeUndo();
+    reject();
+  });
+}
+
+void TInsertRunsDlg::ModeChanged() {
+  const bool insert = InsertButton->isChecked();
+  Attop->setText(insert ? QStringLiteral("At top") : QStringLiteral("From the top"));
+  Atbottom->setText(insert ? QStringLiteral("At bottom") : QStringLiteral("From the bottom"));
+}
+
+std::vector<int32_t> TInsertRunsDlg::ChosenTables() const {
+  std::vector<int32_t> tables;
+  for (int i = 1; i < TableIDBox->count(); ++i)
+    if (TableIDBox->item(i)->checkState() == Qt::Checked) tables.push_back(i);
+  if (tables.empty() && StartTableNo > 0) tables.push_back(StartTableNo);
+  return tables;
+}
+
+void TInsertRunsDlg::OKBtnClick() {
+  const TInsertPosition position = Attop->isChecked() ? ipTop : Atbottom->isChecked() ? ipBottom : ipAfter;
+  InsertDeleteRuns(TableKind, ChosenTables(), InsertButton->isChecked(), position, AfterRowEdit->value(),
+                   RowsEdit->value());
+  RefreshTableWindow(TableKind);
+}
+
+TInsertRunsDlg::~TInsertRunsDlg() { Commands.Frame.DialogActive = false; }
+
+}  // namespace kov

@@ -1,0 +1,45 @@
+// Insert or Delete Parametric Table Runs / Lookup Table Rows: how many rows,
+// where (at the top, at the bottom, after a row) and in which of the
+// window's tables; the change itself is InsertDeleteRuns (TableEditing.h).
+#pragma once
+
+#include <QDialog>
+
+#include "tables/TableEditing.h"
+
+class QListWidget;
+class QRadioButton;
+class QSpinBox;
+
+namespace kov {
+
+class TInsertRunsDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Kind 1 parametric, 2 lookup (anything else counts as 1).
+  explicit TInsertRunsDlg(int32_t kind, QWidget* parent = nullptr);
+  ~TInsertRunsDlg() override;
+
+  QRadioButton* InsertButton = nullptr;
+  QRadioButton* DeleteButton = nullptr;
+  QRadioButton* Attop = nullptr;
+  QRadioButton* Atbottom = nullptr;
+  QRadioButton* AfterRow = nullptr;
+  QSpinBox* AfterRowEdit = nullptr;
+  QSpinBox* RowsEdit = nullptr;
+  // Item 0 chooses every table; the others are the tabs, checked when chosen.
+  QListWidget* TableIDBox = nullptr;
+
+  int32_t TableKind = 1;
+  int32_t StartTableNo = 0;
+
+  // Sets the captions of the position radios for insert or delete.
+  void ModeChanged();
+  // The chosen tables (1-based, in tab order).
+  std::vector<int32_t> ChosenTables() const;
+  // OK: applies the change to each chosen table.
+  void OKBtnClick();
+};
+
+}  // namespace kov

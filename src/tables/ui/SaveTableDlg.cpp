@@ -1,0 +1,149 @@
+#include "tables/ui/SaveTableDlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/CommandState.h"
+#include "core/RunState.h"
+#include "core/TextUtil.h"
+#include "core/ui/ChildForm.h"
+#include "platform/TextCodec.h"
+#include "tables/TableState.h"
+#include "tables/ui/TableWindow.h"
+
+namespace kov {
+
+namespace {
+
+int ActiveTableKind() {
+  QMdiArea* area = FrameClientArea();
+  QMdiSubWindow* sub = area ? area->activeSubWindow() : nullptr;
+  for (int kind = 1; kind <= 4; ++kind)
+    if (TTableWindow* w = TableWindowOfKind(kind); w && sub && w->SubWindow() == sub) return kind;
+  return 0;
+}
+
+}  // namespace
+
+TSaveTableDlg::TSaveTableDlg(QWidget* parent) : QDialog(parent) {
+  Commands.Frame.DialogActive = true;
+  setWindowTitle(QStringLiteral("Save Table"));
+  auto* layout = new QVBoxLayout(this);
+  auto* group = new QGroupBox(QStringLiteral("Table"), this);
+  auto* form = new QVBoxLayout(group);
+  WhichTableBox = new QComboBox(group);
+  WhichTableBox->setMaxVisibleItems(4);
+  TableIDBox = new QComboBox(group);
+  form->addWidget(WhichTableBox);
+  form->addWidget(TableIDBox);
+  layout->addWidget(group);
+  IncludeHeadersCB = new QCheckBox(QStringLiteral("Include column header information"), this);
+  LookupTextFormatCB = new QCheckBox(QStringLiteral("Use KOV Lookup file text format"), this);
+  TransposeCB = new QCheckBox(QStringLiteral("Transpose rows and columns"), this);
+  layout->addWidget(IncludeHeadersCB);
+  layout->addWidget(LookupTextFormatCB);
+  layout->addWidget(TransposeCB);
+  connect(LookupTextFormatCB, &QCheckBox::toggled, this, [this](bool on) { TransposeCB->setVisible(!on); });
+  auto* buttons = new QDialogButtonBox(this);
+  OKBtn = buttons->addButton(QStringLiteral("Save"), QDialogButtonBox::AcceptRole);
+  buttons->addButton(QDialogButtonBox::Cancel);
+  layout->addWidget(buttons);
+  connect(OKBtn, &QPushButton::clicked, this, [this] {
+    OKBtnClick();
+    accept();
+  });
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(WhichTableBox, qOverload<int>(&QComboBox::activated), this, [this](int) { WhichTableBoxChange(); });
+  connect(TableIDBox, qOverload<int>(&QComboBox::activated), this, [this](int) { TableIDBoxChange(); });
+  ChooseFile = [this](const QString& title, const QString& name, int filter) {
+    const QStringList filters = {QStringLiteral("Text file (*.txt)"), QStringLiteral("Comma-separated values (*.csv)"),
+                                 QStringLiteral("KOV Lookup table (*.lkt)")};
+    QString chosen = filters[filter - 1];
+    return QFileDialog::getSaveFileName(this, title, name, filters.join(QStringLiteral(";;")), &chosen);
+  };
+  FormActivate();
+}
+
+TSaveTableDlg::~TSaveTableDlg() { Commands.Frame.DialogActive = false; }
+
+void TSaveTableDlg::FormActivate() {
+  SaveKind = ActiveTableKind();
+  TabOfKind.fill(0);
+  WhichTableBox->clear();
+  int select = -1;
+  for (int kind = 1; kind <= 4; ++kind) {
+    if (!Tables.TableForms[kind]) continue;
+    std::string caption;
+    GetTableKindCaption(kind, caption);
+    WhichTableBox->addItem(FromEngineText(caption), kind);
+    if (kind == SaveKind) select = WhichTableBox->count() - 1;
+  }
+  if (select < 0 && WhichTableBox->count() > 0) {
+    select = 0;
+    SaveKind = WhichTableBox->itemData(0).toInt();
+  }
+  WhichTableBox->setCurrentIndex(select);
+  if (SaveKind >= 1 && SaveKind <= 2) TabOfKind[SaveKind] = Tables.TableForms[SaveKind]->TableNo - 1;
+  TableIDFill();
+  OKBtn->setEnabled(SaveKind > 0);
+}
+
+void TSaveTableDlg::TableIDFill() {
+  const bool tabbed = SaveKind == tkParametric || SaveKind == tkLookup;
+  TableIDBox->setVisible(tabbed);
+  if (!tabbed) return;
+  TableIDBox->clear();
+  for (const std::string& c : Tables.TableForms[SaveKind]->TabCaptions()) TableIDBox->addItem(FromEngineText(c));
+  TableIDBox->setCurrentIndex(TabOfKind[SaveKind]);
+  TableIDBoxChange();
+}
+
+void TSaveTableDlg::TableIDBoxChange() {
+  TTableForm* f = SaveKind >= 1 && SaveKind <= 4 ? Tables.TableForms[SaveKind].get() : nullptr;
+  if (f && TableIDBox->currentIndex() >= 0 && TableIDBox->currentIndex() != f->TableNo - 1) {
+    if (TTableWindow* w = TableWindowOfKind(SaveKind)) w->SelectTab(TableIDBox->currentIndex());
+    else {
+      f->TabIndex = TableIDBox->currentIndex();
+      f->TabControl1Change();
+    }
+  }
+  OKBtn->setEnabled(true);
+}
+
+void TSaveTableDlg::WhichTableBoxChange() {
+  if (SaveKind > 0 && !TableIDBox->isHidden()) TabOfKind[SaveKind] = TableIDBox->currentIndex();
+  SaveKind = WhichTableBox->currentData().toInt();
+  TableIDFill();
+  OKBtn->setEnabled(true);
+}
+
+bool TSaveTableDlg::OKBtnClick() {
+  if (SaveKind < 1 || SaveKind > 4 || !Tables.TableForms[SaveKind]) return false;
+  std::string kindCaption;
+  GetTableKindCaption(SaveKind, kindCaption);
+  const bool tabbed = !TableIDBox->isHidden();
+  QString title = QStringLiteral("Save ") + FromEngineText(kindCaption);
+  if (tabbed) title += QStringLiteral(":") + TableIDBox->currentText();
+  const QString name = tabbed ? TableIDBox->currentText() : FromEngineText(kindCaption);
+  const QString file = ChooseFile(title, name, SaveKind == tkLookup ? 3 : 1);
+  if (file.isEmpty()) return false;
+  TSaveTableOptions o;
+  o.IncludeHeaders = IncludeHeadersCB->isChecked();
+  o.LookupTextFormat = LookupTextFormatCB->isChecked();
+  o.Transpose = TransposeCB->isChecked();
+  const std::string fileName = ToEngineText(file);
+  const bool written = SaveTableFile(fileName, SaveKind, o);
+  AddSearchDirectory(ToEngineText(QFileInfo(file).absolutePath()) + "/");
+  return written;
+}
+
+}  // namespace kov

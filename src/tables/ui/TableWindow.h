@@ -1,0 +1,190 @@
+// The table windows: one child window per table kind (parametric, lookup,
+// arrays, integral) showing the kind's model (TTableForm of tables/
+// TableModel.h) in a drawn grid. Only the visible cells are drawn, so a
+// table of any length scrolls and repaints at the same cost. The parametric
+// and lookup windows carry their tables as tabs. Every command works on the
+// model and then repaints; the model never draws.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QPointer>
+
+#include <functional>
+
+#include "core/ui/ChildForm.h"
+#include "tables/TableModel.h"
+
+class QLineEdit;
+class QMenu;
+class QPagedPaintDevice;
+class QTabBar;
+
+namespace kov {
+
+class TTableWindow;
+
+// The colours of row and column backgrounds, by index 0..7.
+QColor TableBackColor(int index);
+
+// The drawn grid of a table window.
+class TTableGrid : public QAbstractScrollArea {
+  Q_OBJECT
+
+ public:
+  explicit TTableGrid(TTableWindow* window);
+
+  // Geometry of the grid in pixels. Column 0 holds the row labels, row 0
+  // the headers.
+  int RowHeight() const { return rowHeight_; }
+  int HeaderHeight() const { return 2 * rowHeight_ + 8; }
+  int ColumnWidth(int col) const;
+  // The cell under a point of the viewport; false outside the cells.
+  bool CellAt(const QPoint& p, int& col, int& row) const;
+  // The rectangle of a cell in viewport coordinates (empty when not shown).
+  QRect CellRect(int col, int row) const;
+  // Draws the visible part of the table onto a painter of Size.
+  void PaintCells(QPainter& p, const QSize& size);
+  // Scroll bars follow the model's counts; the top row and left column are
+  // kept inside the table.
+  void UpdateScrollBars();
+  void ScrollTo(int col, int row);
+  int TopRow() const;
+  int LeftCol() const;
+
+  // The in-place editor (null while closed).
+  QLineEdit* Editor() const { return editor_; }
+  // Opens the editor on the current cell with Text (the cell's own text when
+  // Text is null); false when the cell cannot be edited.
+  bool OpenEditor(const QString* text = nullptr);
+  // Commits the editor into the model; false when the number does not read
+  // (the editor stays open on the cell).
+  bool CommitEditor();
+  void CloseEditor();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  friend class TTableWindow;
+  TTableForm* Model() const;
+  void DrawDataCell(QPainter& p, TTableForm& f, TTableColumn* c, int col, int row, const QRect& r);
+  void DrawHeaderCell(QPainter& p, TTableForm& f, TTableColumn* c, const QRect& r);
+  void DrawRowLabel(QPainter& p, TTableForm& f, int row, const QRect& r);
+  void DrawCorner(QPainter& p, TTableForm& f, const QRect& r);
+  void MoveCurrent(int col, int row, bool extend);
+  bool InSelection(const TTableForm& f, int col, int row) const;
+
+  TTableWindow* window_;
+  QLineEdit* editor_ = nullptr;
+  int rowHeight_ = 20;
+  int defaultColWidth_ = 90;
+  int labelWidth_ = 90;
+  int dragCol_ = -1;         // the header being dragged
+  int anchorCol_ = 1, anchorRow_ = 1;
+  bool selectingRows_ = false, selectingCols_ = false, selecting_ = false;
+  int mouseRow_ = 0;
+  QRect solveButton_, pasteSpecial_, sortButton_;
+};
+
+class TTableWindow : public TGForm {
+  Q_OBJECT
+
+ public:
+  explicit TTableWindow(int32_t kind, QMdiArea* area = FrameClientArea());
+  ~TTableWindow() override;
+
+  int32_t Kind() const { return kind_; }
+  // The model of the window's kind (null once it has gone).
+  TTableForm* Model() const;
+  TTableGrid* Grid() const { return grid_; }
+  QTabBar* TabBar() const { return tabs_; }
+
+  // Brings the tabs, the caption and the grid in step with the model.
+  void Refresh();
+  // Makes tab Index (0-based) current; false when the pending edit refused.
+  bool SelectTab(int index);
+
+  // ---- Commands (the menus and keys call these)
+  void CopyTtoClip(bool withHeaders, bool eFormat);
+  void Cut();
+  void Paste();
+  void Delete();       // Edit > Delete: the selection's rows, columns or table
+  void Undo();
+  void SelectAll();
+  void ClearRows();
+  void InsertRows();   // blank rows after the selection, as many as it spans
+  void DeleteRows();
+  void InsertColumn(bool right);
+  void DeleteColumns();
+  void SortColumn(int col, bool descending, bool allColumns);
+  void SetBorder();
+  void SetRowColor(int color);
+  void ShowSum();
+  void DuplicateTable();
+  void DeleteCurrentTable();
+  void SolveShownRuns();
+  // Prints the table (or the selection) onto a paged device: bands of
+  // columns that fit the page, the header repeated on every page.
+  void PrintTo(QPagedPaintDevice* device, bool selectionOnly, int tableNo = 0);
+  void PrintSelection();
+  // The window went away with its model (the last table was deleted).
+  bool Released() const { return released_; }
+  // Activation: the copy flags are reset, the widest texts measured anew;
+  // a click that comes with the activation itself selects nothing.
+  void FormActivate();
+  bool JustActivated() const;
+
+  // What other subsystems open from the grid: the Alter Values dialog for a
+  // column, the column format dialog, the tab information dialog. Unset:
+  // the items are disabled.
+  std::function<void(TTableWindow&, int col)> OnAlterValues;
+  std::function<void(TTableWindow&, int col)> OnFormatColumn;
+  std::function<void(TTableWindow&, int tab)> OnTabInformation;
+  // The printer chooser of Print Selection (tests put a PDF file here).
+  std::function<QPagedPaintDevice*()> PrintTarget;
+
+  // The menus of the grid, built once (row labels, headers, cells).
+  QMenu* RowMenu() const { return rowMenu_; }
+  QMenu* ColumnMenu() const { return colMenu_; }
+  QMenu* CellMenu() const { return cellMenu_; }
+  // Prepares the menu for a press at (col, row) as the grid would; returns
+  // the menu to show, null for none.
+  QMenu* PrepareContextMenu(int col, int row);
+  int FormatCol = 0;
+
+ private:
+  void BuildMenus();
+  void AfterCommand(bool released);
+
+  int32_t kind_;
+  QTabBar* tabs_ = nullptr;
+  TTableGrid* grid_ = nullptr;
+  QMenu* rowMenu_ = nullptr;
+  QMenu* colMenu_ = nullptr;
+  QMenu* cellMenu_ = nullptr;
+  bool released_ = false;
+  bool syncingTabs_ = false;
+  qint64 activatedAt_ = -1;
+};
+
+// Shows the table window of Kind (1 parametric, 2 lookup, 3 arrays,
+// 4 integral), creating it over the kind's model when it does not exist,
+// with table TableNo (1-based; 0 keeps the current one) current, and makes
+// it the active child window. Null when the kind has no table.
+TTableWindow* ShowTableWindow(int32_t Kind, int32_t TableNo = 0);
+// The window of a kind when it exists.
+TTableWindow* TableWindowOfKind(int32_t Kind);
+// Repaints the window of a kind after its model changed (a Solve Table run).
+void RefreshTableWindow(int32_t Kind);
+
+}  // namespace kov
