@@ -422,6 +422,12 @@ namespace kov {
   X(msgVarInfoLineWithoutTab, 950)                                     \
   X(msgVarInfoBadNumber, 951)                                          \
   X(msgVarInfoBadDigit, 952)                                           \
+  X(msgMacroCommandNotAvailable, 1060)                                 \
+  X(msgMacroNotWholeNumber, 1061)                                      \
+  X(msgMacroNestedRepeat, 1062)                                        \
+  X(msgMacroLogNotWritten, 1063)                                       \
+  X(msgMacroTooManyVariables, 1064)                                    \
+  X(msgMacroDocumentIncomplete, 1065)                                  \
   X(msgReportCaretPosition, 65260)                                     \
   /* end of KOV_MESSAGE_NUMBERS */
 
