@@ -75,6 +75,9 @@ bool MacroNew(const std::string& upper, bool log);
 bool MacroDelete(const std::string& statement, bool log);
 bool MacroSaveSol(const std::string& statement, bool log);
 bool MacroLoad(const std::string& statement);
+// IMPORT and EXPORT: the rest of the statement is the request, written as
+// the arguments of the $IMPORT and $EXPORT directives.
+bool MacroImportExport(const std::string& statement, bool import);
 // The SAVE... statements: reads the table tab (SAVETABLE, SAVELOOK), the
 // file name and the options /A /T /E /N; false when the statement is not
 // this command's. Carry is false when the name is too short to act on.

@@ -6,6 +6,7 @@
 
 #include "app/DocumentFile.h"
 #include "app/Workspace.h"
+#include "compiler/DataExchange.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
@@ -145,6 +146,19 @@ bool MacroLoad(const std::string& statement) {
   DisplayMessage(statement + " will load distributable file " + number +
                      " when running a distributable program.",
                  4, true);
+  return true;
+}
+
+bool MacroImportExport(const std::string& statement, bool import) {
+  const std::string s = TrimLeftText(statement);
+  const size_t blank = s.find(' ');
+  const std::string request = blank == std::string::npos ? std::string() : TrimLeftText(s.substr(blank + 1));
+  Run.ErrorCode = 0;
+  TProblemRec* saved = Workspace.CurrentProblem;
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  if (import) ImportData(request, true);
+  else ExecuteExports(-1, {request});
+  Workspace.CurrentProblem = saved;
   return true;
 }
 

@@ -443,9 +443,9 @@ void ExecuteMacroStatement(const std::string& statementIn, bool& matched, bool l
   if (!matched && StartsWith(first, "SAVELOOK")) matched = RefuseNotAvailable(statement);
   if (!matched && StartsWith(first, "SAVEARR")) matched = RefuseNotAvailable(statement);
   if (!matched && (StartsWith(U, "IMPORT") || StartsWith(U, "$IMPORT")))
-    matched = RefuseNotAvailable(statement);
+    matched = MacroImportExport(statement, true);
   if (!matched && (StartsWith(U, "EXPORT") || StartsWith(U, "$EXPORT")))
-    matched = RefuseNotAvailable(statement);
+    matched = MacroImportExport(statement, false);
   if (!matched && StartsWith(U, "NEWTABLE")) matched = MacroNewTable(statement, log);
   if (!matched && StartsWith(first.substr(0, 30), "ALTERVAL")) matched = MacroAlterVal(statement, log);
   if (!matched && StartsWith(U, "VAR")) matched = MacroVarInfo(statement, log);

@@ -166,6 +166,20 @@ TEST(MacroDocuments, ValuesTheMacroSetHoldThroughTheSolve) {
   EXPECT_EQ(r.Log[1].rfind("Solving ", 0), 0u);
 }
 
+TEST(MacroDocuments, ImportedValuesHoldThroughTheSolveAndExportWritesThem) {
+  TTempFolder folder("macro_import");
+  std::ofstream(folder.Dir() + "doc.txt") << "y = a*b\n";
+  std::ofstream(folder.Dir() + "in.txt") << "1.5 2.5\n";
+  const kovtest::TMacroOutcome r =
+      RunMacroText({"OPEN doc.txt", "IMPORT 'in.txt' a b", "SOLVE", "EXPORT 'out.csv' y"}, folder);
+  EXPECT_EQ(r.Error, 0) << r.ErrorText;
+  EXPECT_EQ(MainValue("y"), 3.75L) << "1.5 * 2.5";
+  std::ifstream out(folder.Dir() + "out.csv");
+  std::string line;
+  std::getline(out, line);
+  EXPECT_NE(line.find("3.75"), std::string::npos) << line;
+}
+
 TEST(MacroDocuments, ASolveThatFailsEndsTheRunWithItsMessage) {
   TTempFolder folder("macro_solve_fails");
   std::ofstream(folder.Dir() + "doc.txt") << "y = 2*x\n";
