@@ -6,6 +6,8 @@
 
 #include "app/DocumentFile.h"
 #include "app/Workspace.h"
+#include "compiler/Compile.h"
+#include "compiler/CompileState.h"
 #include "compiler/DataExchange.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
@@ -68,7 +70,15 @@ bool MacroOpen(const std::string& statement, bool log) {
     SetMessageParam(1, name.substr(0, 120));
   } else {
     Workspace.Document.FileName = path;
-    if (Run.ErrorCode < 0) Run.ErrorCode = 0;
+    // The equations are checked as the program checks a document it opens,
+    // so that the commands after OPEN find its variables; a fault of the
+    // equations is for SOLVE to report.
+    Run.ErrorCode = 0;
+    Compilation.CompileOnly = true;
+    if (!Workspace.Compiled) CheckEquations(false);
+    Compilation.CompileOnly = false;
+    Run.Calculating = false;
+    Run.ErrorCode = 0;
   }
   return true;
 }

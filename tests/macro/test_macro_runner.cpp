@@ -52,9 +52,10 @@ TEST(MacroRunner, EveryFailureEndsTheRunWithItsMessage) {
        "N has not been defined."},
       {"a document that does not exist", {"OPEN nothere.kov"}, 374, "File nothere.kov was not found."},
       {"MINIMIZE of an unknown objective", {"MINIMIZE Cost X"}, 652, "Variable Cost does not exist."},
-      {"UNCERTAINTY of an unknown variable", {"x = 1", "UNCERTAINTY x W"}, 652, ""},
-      {"UNCERTAINTY with an unreadable uncertainty", {"x = 1", "y = 2", "UNCERTAINTY x y R0.0.1"}, 676,
-       ""},
+      {"MAXIMIZE over an unknown variable", {"x = 1", "MAXIMIZE x Q"}, 652, ""},
+      {"MINIMIZE over 21 variables",
+       {"x = 1", "MINIMIZE x x x x x x x x x x x x x x x x x x x x x x"}, 1064, ""},
+      {"UNCERTAINTY of an unknown variable", {"x = 1", "UNCERTAINTY W x 1"}, 652, ""},
       {"a plot command of a later window", {"NEWPLOT 'Plot 1'"}, 1060, ""},
   };
   for (const TErrorCase& c : cases) {
@@ -67,6 +68,34 @@ TEST(MacroRunner, EveryFailureEndsTheRunWithItsMessage) {
       EXPECT_EQ(r.Log.back(), std::string("*** Error *** ") + c.text) << c.why;
     }
   }
+}
+
+TEST(MacroAnalyses, TheStatementsFillTheSettingsOfTheAnalyses) {
+  TTempFolder folder("macro_analyses");
+  std::ofstream(folder.Dir() + "doc.txt") << "T1 = 300\nP1 = 100\nW = T1*P1\n";
+  kovtest::TMacroOutcome r = RunMacroText({"OPEN doc.txt", "MAXIMIZE W T1 P1"}, folder);
+  EXPECT_EQ(r.Error, 1060);  // the engine comes later
+  const kov::TMinMaxSettings& mm = kov::Workspace.MinMaxSettings;
+  EXPECT_EQ(mm.Maximise, 1);
+  EXPECT_EQ(mm.Objective, kov::MainVariableIndex("W"));
+  ASSERT_EQ(mm.VarCount, 2);
+  EXPECT_EQ(mm.Vars[1], kov::MainVariableIndex("T1"));
+  EXPECT_EQ(mm.Vars[2], kov::MainVariableIndex("P1"));
+  r = RunMacroText({"OPEN doc.txt", "UNCERTAINTY W T1 R0.01 P1 A2"}, folder);
+  EXPECT_EQ(r.Error, 1060);
+  const kov::TUncertaintySettings& u = kov::Workspace.UncertaintySettings;
+  ASSERT_EQ(u.CalcCount, 1);
+  EXPECT_EQ(u.CalcVars[1], kov::MainVariableIndex("W"));
+  ASSERT_EQ(u.MeasCount, 2);
+  const kov::TVariableRec* t1 = kov::Workspace.MainProblem->Var(kov::MainVariableIndex("T1"));
+  const kov::TVariableRec* p1 = kov::Workspace.MainProblem->Var(kov::MainVariableIndex("P1"));
+  EXPECT_EQ(t1->Uncertainty, 0.01L);
+  EXPECT_EQ(t1->RelativeUncertainty, 1);
+  EXPECT_EQ(p1->Uncertainty, 2);
+  EXPECT_EQ(p1->RelativeUncertainty, 0);
+  r = RunMacroText({"OPEN doc.txt", "UNCERTAINTY W T1 R0.0.1"}, folder);
+  EXPECT_EQ(r.Error, 676);
+  EXPECT_EQ(r.ErrorText, "Attempt to set T1 to R0.0.1 in the Uncertainty Macro command failed.");
 }
 
 TEST(MacroRunner, TheHundredAndFirstLabelIsRefused) {
