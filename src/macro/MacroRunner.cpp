@@ -51,7 +51,6 @@ void MacroLog(const std::string& line) {
     Macro.LogFile.flush();
   }
   Macro.LogLines.push_back(line);
-  if (Macro.LogEcho) Macro.LogEcho(line);
 }
 
 void MacroLogAppend(const std::string& text) { Macro.LogLinePending += text; }
@@ -430,7 +429,6 @@ void ExecuteMacroStatement(const std::string& statementIn, bool& matched, bool l
   statement = TrimLeftText(statement);
   const std::string first = FirstWordUpper(statement);
   const std::string UL = TrimLeftText(U);
-  const std::string UT = TrimText(U);
   // The commands in the order they are tried: the first that recognises
   // the statement takes it.
   if (StartsWith(U, "OPEN ")) matched = MacroOpen(statement, log);
@@ -490,7 +488,6 @@ void ExecuteMacroStatement(const std::string& statementIn, bool& matched, bool l
     SetMessageParam(1, statement.substr(0, 120));
     ReportMacroError(MessageText(msgUnrecognizedCommand));
   }
-  (void)UT;
   if (Run.ErrorCode > 0) ThrottledBeep();
 }
 

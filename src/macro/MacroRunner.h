@@ -60,8 +60,6 @@ struct TMacroState {
   std::vector<std::string> LogLines;
   // The line being built by a command that writes its echo in parts.
   std::string LogLinePending;
-  // Where the log also goes, line by line (the batch face's standard error).
-  void (*LogEcho)(const std::string& line) = nullptr;
 
   // ---- How the run ended
   // The message number of the error that ended the run (0 none) and its text.
@@ -73,7 +71,7 @@ struct TMacroState {
   // A command whose document handling ended the program (QUIT).
   bool QuitRequested = false;
 
-  // Everything but LogEcho and the arguments back to the start-up state.
+  // Everything but the arguments and the file name back to the start-up state.
   void ResetRun();
 };
 

@@ -45,6 +45,10 @@ TEST(MacroRunner, EveryFailureEndsTheRunWithItsMessage) {
       {"VARINFO units without a closing quote", {"VARINFO X UNITS 'kPa"}, 343, ""},
       {"DEFVARINFO of no letter", {"DEFVARINFO 1 GUESS=0"}, 359, ""},
       {"DEFVARINFO word that is no option", {"DEFVARINFO P ABC"}, 365, ""},
+      {"DEFVARINFO value that is no number", {"DEFVARINFO P LOWER=x1"}, 364, ""},
+      {"DELETE with one quote", {"DELETE 'gone.txt"}, 343, ""},
+      {"a label that is no whole number", {"1.5: x = 1"}, 87, ""},
+      {"a count that is no whole number", {"NEWTABLE 'T' Runs=1x X"}, 1061, "1X is not a whole number."},
       {"SOLVETABLE without a parametric table", {"SOLVETABLE 'Table 1'"}, 360, ""},
       {"ALTERVAL without a parametric table", {"ALTERVAL 'Table 1' X FIRST=1"}, 360, ""},
       {"NEWTABLE alone", {"NEWTABLE"}, 358, "Error in NEWTABLE command.  Check the format."},
@@ -126,6 +130,14 @@ TEST(MacroRunner, CommentsSeparatorsAndTheLogOfAnEmptyMacro) {
   std::string first;
   std::getline(file, first);
   EXPECT_EQ(first, log[0]);
+}
+
+TEST(MacroRunner, AMacroWhoseLogCannotBeWrittenDoesNotRun) {
+  TTempFolder folder("macro_nolog");
+  std::filesystem::create_directory(folder / "KOVMacro.log");
+  const kovtest::TMacroOutcome r = RunMacroText({"x = 1"}, folder);
+  EXPECT_EQ(r.Error, 1063);
+  EXPECT_TRUE(std::isnan(static_cast<double>(MainValue("x"))));
 }
 
 TEST(MacroRunner, ADecimalCommaSeparatesStatementsByAColonAndABlank) {
