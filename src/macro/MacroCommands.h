@@ -70,7 +70,7 @@ std::string LocateMacroFile(const std::string& name);
 std::string MacroFilePath(const std::string& name);
 bool MacroOpen(const std::string& statement, bool log);
 bool MacroQuit(const std::string& statement, bool log);
-bool MacroSave(const std::string& upper, bool log);
+bool MacroSave(const std::string& statement, bool log);
 bool MacroNew(const std::string& upper, bool log);
 bool MacroDelete(const std::string& statement, bool log);
 bool MacroSaveSol(const std::string& statement, bool log);

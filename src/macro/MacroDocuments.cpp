@@ -92,13 +92,14 @@ bool MacroNew(const std::string& upper, bool log) {
   return true;
 }
 
-bool MacroSave(const std::string& upper, bool log) {
-  std::string rest = TrimLeftText(upper);
-  if (NextWord(rest) != "SAVE") return false;
+bool MacroSave(const std::string& statement, bool log) {
+  // The name keeps its letter case: file names are case-sensitive here.
+  std::string rest = TrimLeftText(statement);
+  if (UpperCase1252(NextWord(rest)) != "SAVE") return false;
   const std::string name = StripQuotes(NextWord(rest));
   if (name.empty()) {
     Run.ErrorCode = msgUnrecognizedCommand;
-    SetMessageParam(1, upper.substr(0, 120));
+    SetMessageParam(1, statement.substr(0, 120));
     return true;
   }
   if (log) MacroLog("Saving " + name);

@@ -450,7 +450,7 @@ void ExecuteMacroStatement(const std::string& statementIn, bool& matched, bool l
   if (!matched && StartsWith(U, "DEFVARINFO")) matched = MacroDefVarInfo(statement, log);
   if (!matched && Contains(first, "LOADLIB")) matched = RefuseNotAvailable(statement);
   if (!matched && first == "PRINT") matched = RefuseNotAvailable(statement);
-  if (!matched && first == "SAVE") matched = MacroSave(U, log);
+  if (!matched && first == "SAVE") matched = MacroSave(statement, log);
   if (!matched && first == "MERGE") matched = RefuseNotAvailable(statement);
   if (!matched && first == "PASTE") matched = RefuseNotAvailable(statement);
   if (!matched && U == "NEW") matched = MacroNew(U, log);

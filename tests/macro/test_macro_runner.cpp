@@ -235,7 +235,7 @@ TEST(MacroDocuments, SaveDeleteAndQuit) {
   const kovtest::TMacroOutcome r =
       RunMacroText({"x = 1", "SAVE saved.txt", "DELETE 'gone.txt'", "QUIT", "y = 1"}, folder);
   EXPECT_EQ(r.Error, 0);
-  EXPECT_TRUE(std::filesystem::exists(folder / "SAVED.TXT") || std::filesystem::exists(folder / "saved.txt"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "saved.txt"));  // the name as written
   EXPECT_TRUE(kov::Macro.QuitRequested);
   EXPECT_EQ(r.Log.back(), "Quitting");  // nothing runs after QUIT
   std::ofstream(folder.Dir() + "gone.txt") << "x";
