@@ -20,6 +20,10 @@
 // formats and units, as if the text began by including it.
 // Every message of the run goes to stderr, also after a solution; a message
 // that concerns an equation is followed by "Line L: " and the equation.
+// --macro FILE.emf runs a macro file as the program does in batch mode and
+// prints the variables, the propagated uncertainties and the parametric
+// tables' cells it left; the run log goes to stderr, and a macro that stopped
+// on an error ends it with "Error N: text" and exit code 1.
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
@@ -36,6 +40,8 @@
 #include "core/BinaryIO.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
+#include "macro/MacroBatch.h"
+#include "macro/MacroRunner.h"
 #include "solver/OutsideCalls.h"
 
 namespace {
@@ -83,25 +89,68 @@ bool ReadTextFile(const char* file, const char* what, std::string& bytes, std::s
   return true;
 }
 
+// Loads the libraries the command line names (a failure has shown its
+// message on stderr; the work goes on and fails where it calls them).
+void LoadNamedLibraries(const std::vector<std::string>& libraries,
+                        const std::vector<std::string>& libraryFolders) {
+  for (const std::string& lib : libraries) {
+    if (!kov::LoadLibraryFile(lib, false)) kov::Run.ErrorCode = 0;
+    kov::SortUserRoutines(1, kov::Workspace.RoutineCount);
+  }
+  for (const std::string& folder : libraryFolders) {
+    kov::ScanLibraryFolder(folder, kov::ProgramLibraryLoaders());
+    kov::BuildLibraryHelpMenu(kov::LoadedRoutineHelpSources());
+    kov::Run.ErrorCode = 0;
+  }
+}
+
+// kovsolve --macro FILE.emf
+int RunMacroFile(const char* exe, const char* macro, const std::vector<std::string>& libraries,
+                 const std::vector<std::string>& libraryFolders) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::path(macro), ec)) {
+    std::fprintf(stderr, "kovsolve: %s cannot be read: %s\n", macro,
+                 fs::exists(fs::path(macro), ec) ? "not a regular file" : "no such file");
+    return 2;
+  }
+  kov::HeadlessUI().EchoToStderr = true;
+  kov::StartBatchEngine(kov::FindDataFolder(exe));
+  LoadNamedLibraries(libraries, libraryFolders);
+  kov::HeadlessUI().EchoToStderr = false;
+  kov::InstallMacroHooks();
+  // A macro starts on an empty document, as the program does.
+  kov::LoadEquationsText(std::string());
+  const kov::TMacroBatchResult r = kov::RunMacroBatch(macro);
+  std::fwrite(r.Output.data(), 1, r.Output.size(), stdout);
+  std::fwrite(r.ErrorOutput.data(), 1, r.ErrorOutput.size(), stderr);
+  kov::StopBatchEngine();
+  return r.ExitCode;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool check = false;
   const char* file = nullptr;
+  const char* macroFile = nullptr;
   std::vector<std::string> libraries, libraryFolders, varInfoFiles;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--check") == 0) check = true;
     else if (std::strcmp(argv[i], "--varinfo") == 0 && i + 1 < argc) varInfoFiles.push_back(argv[++i]);
     else if (std::strcmp(argv[i], "--library") == 0 && i + 1 < argc) libraries.push_back(argv[++i]);
+    else if (std::strcmp(argv[i], "--macro") == 0 && i + 1 < argc) macroFile = argv[++i];
     else if (std::strcmp(argv[i], "--userlib") == 0 && i + 1 < argc)
       libraryFolders.push_back(argv[++i]);
     else if (!file) file = argv[i];
     else file = nullptr, i = argc;
   }
-  if (!file) {
+  if (macroFile && !file) return RunMacroFile(argv[0], macroFile, libraries, libraryFolders);
+  if (!file || macroFile) {
     std::fprintf(stderr,
                  "usage: kovsolve [--check] [--library LIB]... [--userlib FOLDER]... "
-                 "[--varinfo FILE.VAR]... FILE\n");
+                 "[--varinfo FILE.VAR]... FILE\n"
+                 "       kovsolve [--library LIB]... [--userlib FOLDER]... --macro FILE.emf\n");
     return 2;
   }
   const std::string extension = kov::DocumentExtension(file);
@@ -125,15 +174,7 @@ int main(int argc, char** argv) {
   kov::StartBatchEngine(kov::FindDataFolder(argv[0]));
   // A library that fails has shown its message (on stderr); the text is
   // solved all the same and fails where it calls what is missing.
-  for (const std::string& lib : libraries) {
-    if (!kov::LoadLibraryFile(lib, false)) kov::Run.ErrorCode = 0;
-    kov::SortUserRoutines(1, kov::Workspace.RoutineCount);
-  }
-  for (const std::string& folder : libraryFolders) {
-    kov::ScanLibraryFolder(folder, kov::ProgramLibraryLoaders());
-    kov::BuildLibraryHelpMenu(kov::LoadedRoutineHelpSources());
-    kov::Run.ErrorCode = 0;
-  }
+  LoadNamedLibraries(libraries, libraryFolders);
   kov::HeadlessUI().EchoToStderr = false;
   // An included file named without a folder is looked for beside the text.
   std::string path = file;

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/BatchSolve.h"  // BatchValueText
+#include "app/MacroHooks.h"
 #include "app/SolveCommand.h"
 #include "app/Workspace.h"
 #include "core/EquationEditor.h"
@@ -61,7 +62,11 @@ void RefuseLosingWork(const char* command) {
                   command + " was refused so that they are not lost.";
 }
 
+// Without the macro language (a program built without it) a line still
+// knows SOLVE and CHECK.
 void DefaultExecuteMacroLine(const std::string& line) {
+  // A line in brackets is not echoed to the run log.
+  if (MacroHooks().ExecuteMacroLine) return MacroHooks().ExecuteMacroLine(line, false);
   std::string rest = line;
   while (Run.ErrorCode <= 0) {
     const size_t semi = rest.find(';');
@@ -80,6 +85,7 @@ void DefaultExecuteMacroLine(const std::string& line) {
 }
 
 void DefaultRunMacroFile(const std::string& file) {
+  if (MacroHooks().RunMacro) return MacroHooks().RunMacro(file);
   bool ok = false;
   const std::string text = Utf8ToText(ReadWholeFile(file, ok));
   if (!ok) {

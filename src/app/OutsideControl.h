@@ -88,8 +88,9 @@ struct TOutsideControlActions {
 using TSolutionSaver = bool (*)(const std::string& path, bool append);
 void SetSolutionSaver(TSolutionSaver saver);
 
-// The engine's own forms: macro lines know SOLVE and CHECK (statements
-// separated by ";"); a macro file runs its lines as macro lines; a document
+// The engine's own forms: macro lines and files run through the macro
+// language (MacroHooks); without it, macro lines know SOLVE and CHECK
+// (statements separated by ";") and a macro file runs its lines as such; a document
 // is an equations text read into the editor; the solution is written as
 // NAME=VALUE lines; QUIT does nothing; the document counts as changed when
 // Workspace.DocumentSaved is false; files are located with FileExistsOnPath.

@@ -505,6 +505,18 @@ void ResetPassState() {
         if (r->Value != UnsetMark) r->SavedValue = r->Value;
         r->Value = UnsetMark;
       }
+      // What a macro set stays set: the equations use it as a known value.
+      if (Run.BatchMode || Run.DDEControlled || Run.MacroPlaying) {
+        for (const auto& [name, v] : Run.MacroSetVariables) {
+          TVariableRec* r = p->Var(v);
+          if (!r || v > p->Model.VariableCount || UpperAscii(r->Name) != UpperAscii(name)) continue;
+          r->FirstUse = 0;
+          r->Value = r->SavedValue;
+          NoteVariableUse(v, std::string());
+          RemoveFromFirstUseList(v);
+          r->FirstUse = -4;
+        }
+      }
     }
   }
   // The main program is compiled first.

@@ -598,7 +598,13 @@ void ImportData(const std::string& textIn, bool fromMacro) {
     const int16_t old = v->FirstUse;
     v->FirstUse = static_cast<int16_t>(fromMacro ? -4 : -5);
     if (old > 0) RemoveFromFirstUseList(n);
-    if (fromMacro) v->SavedValue = v->Value;
+    if (fromMacro) {
+      v->SavedValue = v->Value;
+      // Listed with the macro's assignments, so that a compile keeps it.
+      bool listed = false;
+      for (const auto& entry : Run.MacroSetVariables) listed = listed || entry.second == n;
+      if (!listed) Run.MacroSetVariables.emplace_back(v->Name, n);
+    }
   }
   Workspace.CurrentProblem = saved;
 }

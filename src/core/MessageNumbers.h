@@ -456,6 +456,12 @@ namespace kov {
   X(msgUncertaintyNotSquare, 1033)                                     \
   X(msgUncertaintyNotSpecified, 1034)                                   \
   X(msgUncertaintyNothingChosen, 1035)                                  \
+  X(msgMacroCommandNotAvailable, 1060)                                 \
+  X(msgMacroNotWholeNumber, 1061)                                      \
+  X(msgMacroNestedRepeat, 1062)                                        \
+  X(msgMacroLogNotWritten, 1063)                                       \
+  X(msgMacroTooManyVariables, 1064)                                    \
+  X(msgMacroDocumentIncomplete, 1065)                                  \
   X(msgReportCaretPosition, 65260)                                     \
   /* end of KOV_MESSAGE_NUMBERS */
 

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/Globals.h"
 
@@ -40,6 +42,10 @@ struct TRunState {
   bool QuietCalculation = false;
   bool CompileForPrint = false;
   bool DDEControlled = false;
+  // The variables that macro assignments set (name, variable number of the
+  // main program), in the order first set: while a macro or an outside
+  // command runs, a compile keeps their values as given.
+  std::vector<std::pair<std::string, int32_t>> MacroSetVariables;
   bool DiagramUpdating = false;
   int32_t ShowWindowAfterSolve = 0;
   // True while the diagram window's animation repeats calculations.

@@ -1,4 +1,8 @@
 // The windowed program.
 #include "app/ui/ProgramStart.h"
+#include "macro/MacroRunner.h"
 
-int main(int argc, char** argv) { return kov::RunProgram(argc, argv); }
+int main(int argc, char** argv) {
+  kov::InstallMacroHooks();
+  return kov::RunProgram(argc, argv);
+}

@@ -344,6 +344,9 @@ TEST(SolveE2E, EveryExampleSolves) {
   int count = 0;
   for (const auto& entry : std::filesystem::directory_iterator(KOV_EXAMPLES_DIR)) {
     if (entry.path().extension() != ".txt") continue;
+    // A document that a macro of the same name opens gets values from it.
+    std::filesystem::path macro = entry.path();
+    if (std::filesystem::exists(macro.replace_extension(".emf"))) continue;
     std::ifstream in(entry.path(), std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();

@@ -40,6 +40,7 @@
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/ProgramState.h"
+#include "app/MacroHooks.h"
 #include "core/RunState.h"
 #include "core/WindowTable.h"
 #include "core/Services.h"
@@ -270,6 +271,17 @@ int RunProgram(int argc, char** argv) {
 
   TKOV_D* frame = StartProgram(start);
   ui.Owner = frame;
+  // A macro file named on the command line runs in batch mode, and the
+  // program ends with it (a macro's QUIT, or its last line).
+  if (start.Options.BatchMode && !start.Options.StartMacroFile.empty() && MacroHooks().RunMacro) {
+    const std::string macro =
+        QFileInfo(QString::fromStdString(start.Options.StartMacroFile)).absoluteFilePath().toStdString();
+    MacroHooks().RunMacro(macro);
+    const int failed = Run.ErrorCode > 0 ? 1 : 0;
+    delete frame;
+    SetUserInterface(nullptr);
+    return failed;
+  }
   const int code = app.exec();
   delete frame;
   SetUserInterface(nullptr);

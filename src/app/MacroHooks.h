@@ -1,0 +1,23 @@
+// What the app layer needs of the macro language above it: the outside
+// control's PLAY and "[line]" commands and the start with a macro file run
+// macros through this table, which the program's main fills in (the macro
+// layer's InstallMacroHooks). Unset entries mean there is no macro runner:
+// the callers then say so.
+#pragma once
+
+#include <string>
+
+namespace kov {
+
+struct TMacroHooks {
+  // Runs the macro file Name (found already) with its run log beside it.
+  // The outcome is left in ErrorCode and the message parameters.
+  void (*RunMacro)(const std::string& name) = nullptr;
+  // Runs one macro line of statements; Log false keeps the statements out of
+  // the run log. The outcome is left in ErrorCode.
+  void (*ExecuteMacroLine)(const std::string& line, bool log) = nullptr;
+};
+
+TMacroHooks& MacroHooks();
+
+}  // namespace kov

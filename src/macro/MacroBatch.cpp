@@ -1,0 +1,93 @@
+#include "macro/MacroBatch.h"
+
+#include <filesystem>
+
+#include "app/BatchSolve.h"
+#include "core/Problems.h"
+#include "core/RunState.h"
+#include "core/TextUtil.h"
+#include "core/VarNames.h"
+#include "core/WorkspaceState.h"
+#include "macro/MacroRunner.h"
+#include "tables/TableState.h"
+
+namespace kov {
+
+namespace {
+
+bool HoldsValue(Extended x) { return x <= CellValueLimit && x != UnsetMark; }
+
+std::string ValueLine(const std::string& name, Extended value, bool isString) {
+  if (isString) return name + "='" + GetStringConstant(static_cast<int>(value)) + "'\n";
+  return name + "=" + BatchValueText(value) + "\n";
+}
+
+}  // namespace
+
+std::string MacroBatchOutput() {
+  std::string out;
+  TProblemRec* m = Workspace.MainProblem;
+  if (m) {
+    for (int i = 1; i <= m->Model.DisplayCount; ++i) {
+      const TVariableRec* r = m->Var(m->Model.DisplayList[i]);
+      if (!r || r->DisplayStyle == 0) continue;
+      out += ValueLine(ModuleVarDisplayName(r->Name), r->Value, r->IsString);
+    }
+    // What the macro set and no solve has listed since.
+    for (const auto& [name, v] : Run.MacroSetVariables) {
+      bool listed = false;
+      for (int i = 1; i <= m->Model.DisplayCount && !listed; ++i) listed = m->Model.DisplayList[i] == v;
+      const TVariableRec* r = m->Var(v);
+      if (!listed && r && HoldsValue(r->Value)) out += ValueLine(r->Name, r->Value, r->IsString);
+    }
+    for (int i = 1; i <= m->Model.DisplayCount; ++i) {
+      const TVariableRec* r = m->Var(m->Model.DisplayList[i]);
+      // A measured variable's uncertainty was given, not propagated.
+      if (!r || r->IsString || r->UncertaintyMark != 0 || !HoldsValue(r->Uncertainty)) continue;
+      out += "uncertainty(" + ModuleVarDisplayName(r->Name) + ")=" +
+             BatchValueText(r->Uncertainty) + "\n";
+    }
+  }
+  TTableForm* form = Tables.TableForms[tkParametric].get();
+  if (!form) return out;
+  // The current table's working copy goes back into its record first.
+  form->MultipleTableRefresh();
+  const auto& tables = Tables.TableLists[tkParametric];
+  for (size_t t = 0; t < tables.size(); ++t) {
+    const int32_t number = static_cast<int32_t>(t) + 1;
+    const std::string tableName = tables[t]->Name;
+    const int32_t rows = form->TableRowCount(number);
+    for (const TTableColumn* c = form->TableColumns(number); c; c = c->Next.get()) {
+      std::string column;
+      GetColumnHeaderName(c, column);
+      for (int32_t row = 1; row <= rows && row < static_cast<int32_t>(c->Values.size()); ++row) {
+        const Extended x = c->Values[static_cast<size_t>(row)];
+        if (!HoldsValue(x)) continue;
+        out += ValueLine(tableName + "[" + std::to_string(row) + "," + column + "]", x, c->IsString);
+      }
+    }
+  }
+  return out;
+}
+
+TMacroBatchResult RunMacroBatch(const std::string& name) {
+  TMacroBatchResult result;
+  Run.BatchMode = true;
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path start = fs::current_path(ec);
+  // A name relative to where the program was started stays so.
+  const std::string path = fs::path(name).is_absolute() ? name : (start / name).string();
+  RunMacro(path);
+  fs::current_path(start, ec);
+  for (const std::string& line : Macro.LogLines) result.ErrorOutput += TextToUtf8(line) + "\n";
+  result.Output = TextToUtf8(MacroBatchOutput());
+  if (Macro.ErrorNumber > 0) {
+    result.ExitCode = 1;
+    result.ErrorOutput +=
+        "Error " + std::to_string(Macro.ErrorNumber) + ": " + TextToUtf8(Macro.ErrorText) + "\n";
+  }
+  return result;
+}
+
+}  // namespace kov

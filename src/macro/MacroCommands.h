@@ -1,0 +1,111 @@
+// The commands of the macro language, by family, and the helpers they share.
+// Each command takes its statement (as written, or upper-cased where the
+// command table of the runner says so) and returns true when it recognised
+// the statement, even when it then failed; failures are left in ErrorCode
+// and the message parameters.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/Globals.h"
+
+namespace kov {
+
+// ---- Message numbers of the catalogue that the commands raise ---------------
+inline constexpr int32_t msgMacroNewTableFormat = 358;
+inline constexpr int32_t msgMacroNoParametricTable = 360;
+inline constexpr int32_t msgVarInfoConversion = 362;
+inline constexpr int32_t msgVarInfoUnrecognized = 363;
+inline constexpr int32_t msgDefVarInfoConversion = 364;
+inline constexpr int32_t msgDefVarInfoUnrecognized = 365;
+inline constexpr int32_t msgLibraryNotLoaded = 366;
+inline constexpr int32_t msgNotInTable = 372;
+inline constexpr int32_t msgPauseNeedsSeconds = 623;
+inline constexpr int32_t msgVariableDoesNotExist = 652;
+inline constexpr int32_t msgUncertaintySetFailed = 676;
+inline constexpr int32_t msgNotUncertaintyVariable = 677;
+inline constexpr int32_t msgMacroValueUndefined = 678;
+
+// ---- Shared helpers ---------------------------------------------------------------
+// Polls for a user break between statements (error 58 when the user stops).
+void CheckUserBreakOfMacro();
+// The first word of S (split off S), as GetNextToken reads it.
+std::string NextWord(std::string& s);
+// The first word of a statement, upper-cased, without changing it.
+std::string FirstWordUpper(const std::string& statement);
+// True when Word starts with a digit or the decimal separator.
+bool StartsNumeric(const std::string& word);
+// A count or index: an integer when Word starts with a digit or the
+// decimal separator, else the rounded value of the variable it names (with
+// FixedOnly, only a variable whose value an input fixed). False with error
+// 321 when the variable has no value; false with the whole-number error
+// when the digits are no integer.
+bool ReadMacroCount(const std::string& word, bool fixedOnly, int32_t& n);
+// A name ending in "$" (or, with Indexed, holding "$[") that names a string
+// variable of the main program gives its string value; else the name.
+// With FixedOnly the variable must have a value fixed by an input.
+std::string StringVariableValue(const std::string& name, bool indexed, bool fixedOnly);
+// Number of the main program's variable Name (0 when absent).
+int32_t MainVariableIndex(const std::string& name);
+// The echo of a number as the statement gave it.
+std::string NumberEcho(Extended x);
+
+// ---- Control flow and assignments ---------------------------------------------------
+bool MacroAssign(const std::string& statement);
+bool MacroIf(const std::string& statement);
+bool MacroGoto(const std::string& statement);
+bool MacroRepeat(const std::string& statement);
+bool MacroPause(const std::string& statement);
+bool MacroBeep(const std::string& statement);
+// The result of the compiled UNTIL condition (left side minus right side).
+bool UntilConditionHolds();
+
+// ---- Documents and files -----------------------------------------------------------------
+// The path of a file the macro names that exists: as named when absolute,
+// else in the macro's folder, else along the search folders; "" when none.
+std::string LocateMacroFile(const std::string& name);
+// The path of a file the macro writes: a relative name lies in the macro's
+// folder.
+std::string MacroFilePath(const std::string& name);
+bool MacroOpen(const std::string& statement, bool log);
+bool MacroQuit(const std::string& statement, bool log);
+bool MacroSave(const std::string& statement, bool log);
+bool MacroNew(const std::string& upper, bool log);
+bool MacroDelete(const std::string& statement, bool log);
+bool MacroSaveSol(const std::string& statement, bool log);
+bool MacroLoad(const std::string& statement);
+// IMPORT and EXPORT: the rest of the statement is the request, written as
+// the arguments of the $IMPORT and $EXPORT directives.
+bool MacroImportExport(const std::string& statement, bool import);
+// The SAVE... statements: reads the table tab (SAVETABLE, SAVELOOK), the
+// file name and the options /A /T /E /N; false when the statement is not
+// this command's. Carry is false when the name is too short to act on.
+bool ParseSaveCommand(const std::string& keyword, const std::string& statement,
+                      std::string& fileName, bool& a, bool& t, bool& e, bool& n, bool& carry);
+
+// ---- Calculations ------------------------------------------------------------------------
+bool MacroUnits(const std::string& statement, bool log);
+bool MacroStopCrit(const std::string& upper);
+bool MacroCheck(const std::string& statement);
+bool MacroSolve(const std::string& statement, bool log);
+bool MacroSolveTable(const std::string& upper, bool log);
+bool MacroUpdateGuess(const std::string& upper, bool log);
+bool MacroResetGuess(const std::string& upper, bool log);
+// The number (1..16) of a UNITS keyword, 0 when it is none.
+int32_t FindUnitsKeyword(const std::string& word);
+bool MacroMinMax(const std::string& statement, bool log);
+bool MacroUncertainty(const std::string& statement, bool log);
+
+// ---- Tables --------------------------------------------------------------------------------
+bool MacroNewTable(const std::string& statement, bool log);
+bool MacroAlterVal(const std::string& statement, bool log);
+bool MacroSetCell(const std::string& upper, bool log);
+bool MacroSaveTable(const std::string& statement, bool log);
+
+// ---- Variables ---------------------------------------------------------------------------
+bool MacroVarInfo(const std::string& statement, bool log);
+bool MacroDefVarInfo(const std::string& statement, bool log);
+bool MacroShow(const std::string& upper, bool log);
+
+}  // namespace kov

@@ -1,0 +1,319 @@
+// Assignments, CALL, IF, GOTO, REPEAT ... UNTIL, PAUSE and BEEP. Expressions
+// and conditions are compiled as detached equations of the main program and
+// evaluated once, so a macro can use every function and variable the
+// equations can.
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <thread>
+
+#include "compiler/CompileState.h"
+#include "compiler/EquationRecords.h"
+#include "compiler/Statements.h"
+#include "core/CodeWords.h"
+#include "core/CompileStats.h"
+#include "core/MessageNumbers.h"
+#include "core/Messages.h"
+#include "core/Numbers.h"
+#include "core/Problems.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/TextUtil.h"
+#include "core/UserInterface.h"
+#include "core/WorkspaceState.h"
+#include "macro/MacroCommands.h"
+#include "macro/MacroRunner.h"
+#include "solver/EquationError.h"
+#include "solver/Evaluate.h"
+#include "solver/Traceback.h"
+
+namespace kov {
+
+namespace {
+
+// Compiles Text as a detached equation of the main program; null (with the
+// compile's error left in ErrorCode) when it does not compile to one.
+std::unique_ptr<TEquationRec> CompileDetached(const std::string& text) {
+  TEquationRec* current = Workspace.CurrentEquation;
+  const bool recompile = Compilation.RecompileNeeded, dims = Compilation.ArrayDimsUsed;
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  Workspace.CurrentRoutine = 0;
+  Run.ErrorCode = 0;
+  Compilation.DetachedCompile = true;
+  std::string copy = text;
+  TranslateStatement(copy, -1, -1, -1);
+  Compilation.DetachedCompile = false;
+  std::unique_ptr<TEquationRec> e;
+  if (Compilation.DetachedEquation && Compilation.DetachedEquation != current) {
+    if (Run.ErrorCode <= 0) e = TakeDetachedEquation();
+    else FreeDetachedEquation();
+  }
+  Compilation.RecompileNeeded = recompile;
+  Compilation.ArrayDimsUsed = dims;
+  Compilation.QueuedTexts.clear();
+  Workspace.CurrentEquation = current;
+  return e;
+}
+
+// Runs a detached equation once, without the enhanced-convergence scaling
+// (so that the result is the left side minus the right side).
+Extended EvaluateOnce(TEquationRec* e) {
+  ClearTraceback();
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  uint8_t& off = Settings.Preferences.EnhancedConvergenceOff;
+  const uint8_t saved = off;
+  off = 1;
+  const Extended x = EvaluateEquation(e, 0);
+  off = saved;
+  return x;
+}
+
+// The comparison of a condition: its operator replaced by "-" and "=0"
+// appended; Code 0 "<", 1 ">", 2 "<=", 3 ">=", 4 "=", 5 "<>". False when the
+// condition holds no operator.
+bool ConditionEquation(std::string condition, std::string& equation, int32_t& code) {
+  condition = TrimText(condition);
+  if (condition.size() >= 2 && condition.front() == '(' && condition.back() == ')')
+    condition = condition.substr(1, condition.size() - 2);
+  static const struct {
+    const char* op;
+    int32_t code;
+  } ops[] = {{"<=", 2}, {"<>", 5}, {"<", 0}, {">=", 3}, {">", 1}, {"=", 4}};
+  for (const auto& o : ops) {
+    const size_t at = condition.find(o.op);
+    if (at == std::string::npos) continue;
+    equation = condition.substr(0, at) + "-(" + condition.substr(at + std::string(o.op).size()) + ")=0";
+    code = o.code;
+    return true;
+  }
+  return false;
+}
+
+bool Holds(Extended x, int32_t code) {
+  switch (code) {
+    case 0: return x < 0;
+    case 1: return x > 0;
+    case 2: return x <= 0;
+    case 3: return x >= 0;
+    case 4: return x == 0;
+    default: return x != 0;
+  }
+}
+
+// A compile error of a condition is shown at once, as the equations' are.
+void ShowConditionError() {
+  if (Run.ErrorCode > 0) ShowEquationError(Run.ErrorCode, -1, -1, -1);
+}
+
+bool EvaluateMacroCondition(const std::string& condition) {
+  if (TrimText(condition).empty()) return false;
+  std::string equation;
+  int32_t code = 0;
+  if (!ConditionEquation(condition, equation, code)) {
+    Run.ErrorCode = msgSyntaxErrorShort;
+    return false;
+  }
+  std::unique_ptr<TEquationRec> e = CompileDetached(equation);
+  if (!e) {
+    if (Run.ErrorCode <= 0) Run.ErrorCode = msgSyntaxErrorShort;
+    ShowConditionError();
+    return false;
+  }
+  const Extended x = EvaluateOnce(e.get());
+  return Run.ErrorCode <= 0 && Holds(x, code);
+}
+
+}  // namespace
+
+bool MacroAssign(const std::string& statement) {
+  std::unique_ptr<TEquationRec> e = CompileDetached(statement);
+  if (!e || Run.ErrorCode > 0) {
+    // Not an assignment: the later commands may take the statement.
+    Run.ErrorCode = 0;
+    return false;
+  }
+  TProblemRec* m = Workspace.MainProblem;
+  const int32_t v = e->Code.size() >= 2 && e->Code[0] == cwVariable ? e->Code[1] : 0;
+  TVariableRec* r = v > 0 ? m->Var(v) : nullptr;
+  // The left side's value enters the result as it is subtracted again; an
+  // unset one counts as 0 (the right side cannot use it then anyway).
+  Extended left = 0;
+  if (r) {
+    if (std::fabs(r->Value) < 1E3000L && r->Value != UnsetMark) left = r->Value;
+    else r->Value = 0;
+  }
+  const Extended saved = r ? r->Value : 0;
+  const Extended residual = EvaluateOnce(e.get());
+  if (!r) return true;
+  if (Run.ErrorCode > 0) {
+    r->Value = saved;
+    return true;
+  }
+  Extended value = left - residual;
+  if (std::fabs(value / BlankValue) > 0.9999L || !std::isfinite(static_cast<double>(value))) {
+    r->Value = saved;
+    Run.ErrorCode = msgMacroValueUndefined;
+    return true;
+  }
+  if (value == 1.0000000000011L) value = 0;
+  r->Value = value;
+  r->SavedValue = value;
+  if (!r->Name.empty() && r->Name.back() == '$') r->IsString = 1;
+  const int16_t old = r->FirstUse;
+  r->FirstUse = -4;
+  if (old > 0) {
+    TProblemRec* savedProblem = Workspace.CurrentProblem;
+    Workspace.CurrentProblem = m;
+    RemoveFromFirstUseList(v);
+    Workspace.CurrentProblem = savedProblem;
+  }
+  bool listed = false;
+  for (const auto& entry : Run.MacroSetVariables) listed = listed || entry.second == v;
+  if (!listed) Run.MacroSetVariables.emplace_back(r->Name, v);
+  return true;
+}
+
+bool MacroIf(const std::string& statementIn) {
+  std::string s = UpperCase1252(TrimLeftText(statementIn));
+  if (s.size() < 3) return false;
+  if (!(s.rfind("IF ", 0) == 0 || s.rfind("IF(", 0) == 0)) return false;
+  s = TrimText(s.substr(2));
+  const size_t then = s.find("THEN ");
+  if (then == std::string::npos) {
+    Run.ErrorCode = msgMissingThen;
+    return true;
+  }
+  const std::string condition = s.substr(0, then);
+  const std::string branches = s.substr(then + 5);
+  const bool holds = EvaluateMacroCondition(condition);
+  if (Run.ErrorCode > 0) return true;
+  const size_t otherwise = branches.find("ELSE ");
+  std::string chosen;
+  if (holds) chosen = otherwise == std::string::npos ? branches : branches.substr(0, otherwise);
+  else if (otherwise != std::string::npos) chosen = branches.substr(otherwise + 5);
+  Macro.PendingLines.assign(1, TrimText(chosen));
+  Macro.HasPendingLines = true;
+  return true;
+}
+
+bool MacroGoto(const std::string& statementIn) {
+  const std::string s = UpperCase1252(TrimLeftText(statementIn));
+  const bool gotoWord = s.rfind("GOTO", 0) == 0;
+  if (!gotoWord && !(s.find("GOTO") == std::string::npos && s.rfind("GO TO", 0) == 0)) return false;
+  const size_t to = s.find("TO");
+  const std::string rest = TrimText(s.substr(to + 2));
+  size_t n = 0;
+  while (n < rest.size() && (std::isdigit(static_cast<unsigned char>(rest[n])) ||
+                             rest[n] == Settings.DecimalSeparator))
+    ++n;
+  const std::string label = rest.substr(0, n);
+  bool ok = false;
+  const int number = n == 0 ? -1 : ParseInteger(label, ok);
+  for (const TMacroLabel& l : Macro.Labels)
+    if (l.Number == number && (ok || n == 0)) {
+      Macro.LineIndex = l.Index;
+      return true;
+    }
+  Run.ErrorCode = msgLabelNotFound;
+  SetMessageParam(1, label);
+  return true;
+}
+
+bool MacroRepeat(const std::string& statement) {
+  if (FirstWordUpper(statement) != "REPEAT") return false;
+  Run.ErrorCode = 0;
+  // A REPEAT inside a running block would collect the macro's later lines
+  // into the block that is being run.
+  if (Macro.InRepeatBlock) {
+    Run.ErrorCode = msgMacroNestedRepeat;
+    return true;
+  }
+  Macro.RepeatAgain = true;
+  Macro.RepeatStack.clear();
+  std::string last;
+  bool ended = false;
+  while (!MacroLinesExhausted(Macro.LineIndex) && Run.ErrorCode == 0) {
+    int32_t index = Macro.LineIndex;
+    std::string line;
+    NextMacroLine(index, line);
+    Macro.LineIndex = index;
+    line = TrimLeftText(line);
+    std::string upper = UpperCase1252(line);
+    if (upper.rfind("UNTIL(", 0) == 0) {
+      line.insert(5, " ");
+      upper.insert(5, " ");
+    }
+    if (upper.find("UNTIL ") != std::string::npos) {
+      last = line;
+      ended = true;
+      break;
+    }
+    Macro.RepeatStack.push_back(line);
+  }
+  if (!ended || FirstWordUpper(last) != "UNTIL") {
+    Macro.RepeatAgain = false;
+    Macro.RepeatStack.clear();
+    if (Run.ErrorCode == 0) Run.ErrorCode = msgUnbalancedRepeat;
+    return true;
+  }
+  // The condition: the rest of the UNTIL line.
+  const std::string condition = TrimText(TrimLeftText(last).substr(5));
+  std::string equation;
+  int32_t code = 0;
+  if (!ConditionEquation(condition, equation, code)) {
+    Run.ErrorCode = msgSyntaxErrorShort;
+  } else {
+    Macro.UntilComparison = code;
+    Macro.UntilEquation = CompileDetached(equation);
+    if (!Macro.UntilEquation) {
+      if (Run.ErrorCode <= 0) Run.ErrorCode = msgSyntaxErrorShort;
+      ShowConditionError();
+    }
+  }
+  if (Run.ErrorCode != 0) {
+    Macro.RepeatAgain = false;
+    Macro.RepeatStack.clear();
+  }
+  return true;
+}
+
+bool UntilConditionHolds() {
+  if (!Macro.UntilEquation) return true;
+  const Extended x = EvaluateOnce(Macro.UntilEquation.get());
+  return Run.ErrorCode > 0 || Holds(x, Macro.UntilComparison);
+}
+
+bool MacroPause(const std::string& statement) {
+  if (FirstWordUpper(statement) != "PAUSE") return false;
+  Run.ErrorCode = 0;
+  std::string rest = TrimLeftText(statement);
+  NextWord(rest);
+  const std::string word = NextWord(rest);
+  Extended seconds = 0;
+  if (word.empty() || !TryParseNumber(word, seconds) || seconds < 0 ||
+      !std::isfinite(static_cast<double>(seconds))) {
+    Run.ErrorCode = msgPauseNeedsSeconds;
+    ReportMacroError(MessageText(msgPauseNeedsSeconds));
+    return true;
+  }
+  const uint32_t start = UI().TickCount();
+  const uint64_t wait = static_cast<uint64_t>(std::llround(static_cast<double>(seconds) * 1000.0));
+  while (UI().TickCount() - start <= wait) {
+    UI().ProcessPendingEvents();
+    if (UI().PollUserBreak()) {
+      Run.StopRequested = true;
+      Run.ErrorCode = msgCancelledByUser;
+    }
+    if (Run.StopRequested || Macro.Stopped) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+bool MacroBeep(const std::string& statement) {
+  if (UpperCase1252(TrimLeftText(statement)).rfind("BEEP", 0) != 0) return false;
+  ThrottledBeep();
+  return true;
+}
+
+}  // namespace kov

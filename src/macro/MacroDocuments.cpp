@@ -1,0 +1,210 @@
+// OPEN, NEW, SAVE, QUIT, DELETE and LOAD, and the reader of the SAVE...
+// statements. Relative file names are looked up from the macro's folder
+// first, then along the search folders.
+#include <algorithm>
+#include <filesystem>
+
+#include "app/DocumentFile.h"
+#include "app/Workspace.h"
+#include "compiler/Compile.h"
+#include "compiler/CompileState.h"
+#include "compiler/DataExchange.h"
+#include "core/MessageNumbers.h"
+#include "core/Messages.h"
+#include "core/Numbers.h"
+#include "core/RunState.h"
+#include "core/TextUtil.h"
+#include "core/WorkspaceState.h"
+#include "macro/MacroCommands.h"
+#include "macro/MacroRunner.h"
+#include "tables/TableState.h"
+
+namespace kov {
+
+namespace fs = std::filesystem;
+
+std::string LocateMacroFile(const std::string& nameIn) {
+  const std::string name = StripQuotes(TrimText(nameIn));
+  if (name.empty()) return {};
+  std::error_code ec;
+  const fs::path path(name);
+  const fs::path folder = Macro.Folder.empty() ? fs::current_path(ec) : fs::path(Macro.Folder);
+  const fs::path here = path.is_absolute() ? path : folder / path;
+  if (fs::is_regular_file(here, ec)) return here.lexically_normal().string();
+  if (path.is_absolute()) return {};
+  // The search folders; the macro's folder stays the current one.
+  const fs::path start = fs::current_path(ec);
+  std::string found;
+  if (LocateFile(name)) found = (fs::current_path(ec) / path.filename()).string();
+  fs::current_path(start, ec);
+  return found;
+}
+
+std::string MacroFilePath(const std::string& nameIn) {
+  const std::string name = StripQuotes(TrimText(nameIn));
+  const fs::path path(name);
+  if (path.is_absolute() || Macro.Folder.empty()) return name;
+  return (fs::path(Macro.Folder) / path).lexically_normal().string();
+}
+
+bool MacroOpen(const std::string& statement, bool log) {
+  const std::string name = TrimLeftText(TrimLeftText(statement).substr(4));
+  Run.MacroSetVariables.clear();
+  const std::string path = LocateMacroFile(name);
+  if (path.empty()) {
+    Run.ErrorCode = msgFileNotFound;
+    SetMessageParam(1, name.substr(0, 120));
+    return true;
+  }
+  if (log) MacroLog("Opening " + name);
+  Run.ErrorCode = 0;
+  const TDocumentRead read = ReadDocumentFile(false, path);
+  if (read == TDocumentRead::NotRead) {
+    if (Run.ErrorCode <= 0) {
+      Run.ErrorCode = msgFileNotFound;
+      SetMessageParam(1, name.substr(0, 120));
+    }
+  } else if (read == TDocumentRead::Incomplete) {
+    // Work on a document read in part would not be the user's problem.
+    Run.ErrorCode = msgMacroDocumentIncomplete;
+    SetMessageParam(1, name.substr(0, 120));
+  } else {
+    Workspace.Document.FileName = path;
+    // The equations are checked as the program checks a document it opens,
+    // so that the commands after OPEN find its variables; a fault of the
+    // equations is for SOLVE to report.
+    Run.ErrorCode = 0;
+    Compilation.CompileOnly = true;
+    if (!Workspace.Compiled) CheckEquations(false);
+    Compilation.CompileOnly = false;
+    Run.Calculating = false;
+    Run.ErrorCode = 0;
+  }
+  return true;
+}
+
+bool MacroNew(const std::string& upper, bool log) {
+  if (TrimText(upper) != "NEW") return false;
+  if (log) MacroLog("NEW");
+  ResetWorkspace();
+  Workspace.Document.FileName.clear();
+  Workspace.DocumentSaved = true;
+  return true;
+}
+
+bool MacroSave(const std::string& statement, bool log) {
+  // The name keeps its letter case: file names are case-sensitive here.
+  std::string rest = TrimLeftText(statement);
+  if (UpperCase1252(NextWord(rest)) != "SAVE") return false;
+  const std::string name = StripQuotes(NextWord(rest));
+  if (name.empty()) {
+    Run.ErrorCode = msgUnrecognizedCommand;
+    SetMessageParam(1, statement.substr(0, 120));
+    return true;
+  }
+  if (log) MacroLog("Saving " + name);
+  Run.ErrorCode = 0;
+  SaveDocument(MacroFilePath(name), false, false, false);
+  return true;
+}
+
+bool MacroQuit(const std::string& statement, bool log) {
+  if (UpperCase1252(TrimLeftText(statement)).rfind("QUIT", 0) != 0) return false;
+  if (log) MacroLog("Quitting");
+  // A macro file ends the program; the lines of a macro window do not.
+  if (!Run.MacroPlaying) {
+    Macro.QuitRequested = true;
+    Macro.Stopped = true;
+  }
+  return true;
+}
+
+bool MacroDelete(const std::string& statement, bool log) {
+  const std::string upper = UpperCase1252(statement);
+  const size_t at = upper.find("DELETE ");
+  if (at == std::string::npos) return false;
+  // The name keeps its letter case: file names are case-sensitive here.
+  std::string name = TrimLeftText(statement.substr(at + 7));
+  name = StringVariableValue(name, false, false);
+  const size_t quotes = static_cast<size_t>(std::count(name.begin(), name.end(), '\''));
+  name.erase(std::remove(name.begin(), name.end(), '\''), name.end());
+  name = TrimText(name);
+  if (quotes != 0 && quotes != 2) {
+    Run.ErrorCode = msgUnmatchedQuotes;
+    SetMessageParam(1, "");
+  }
+  const std::string path = MacroFilePath(name);
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return true;
+  const bool removed = fs::remove(path, ec);
+  if (log) MacroLog((removed ? "Deleted file " : "Unable to delete file ") + name);
+  return true;
+}
+
+bool MacroLoad(const std::string& statement) {
+  const std::string upper = UpperCase1252(TrimLeftText(statement));
+  if (upper.rfind("LOAD", 0) != 0) return false;
+  const std::string rest = TrimText(upper.substr(4));
+  if (rest.empty() || rest[0] != '#') return false;
+  bool ok = false;
+  const std::string number = rest.substr(1);
+  ParseInteger(number, ok);
+  if (!ok) {
+    ThrottledBeep();
+    return true;
+  }
+  // Only a distributable program holds packaged problems.
+  DisplayMessage(statement + " will load distributable file " + number +
+                     " when running a distributable program.",
+                 4, true);
+  return true;
+}
+
+bool MacroImportExport(const std::string& statement, bool import) {
+  const std::string s = TrimLeftText(statement);
+  const size_t blank = s.find(' ');
+  const std::string request = blank == std::string::npos ? std::string() : TrimLeftText(s.substr(blank + 1));
+  Run.ErrorCode = 0;
+  TProblemRec* saved = Workspace.CurrentProblem;
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  if (import) ImportData(request, true);
+  else ExecuteExports(-1, {request});
+  Workspace.CurrentProblem = saved;
+  return true;
+}
+
+bool ParseSaveCommand(const std::string& keyword, const std::string& statement,
+                      std::string& fileName, bool& a, bool& t, bool& e, bool& n, bool& carry) {
+  a = t = e = n = carry = false;
+  std::string rest = TrimLeftText(statement);
+  const std::string first = UpperCase1252(NextWord(rest));
+  if (first.rfind(keyword.substr(0, 30), 0) != 0) return false;
+  if (keyword == "SAVETABLE" || keyword == "SAVELOOK") {
+    const int32_t kind = keyword == "SAVETABLE" ? tkParametric : tkLookup;
+    std::string tab = NextWord(rest);
+    RemoveQuotes(tab);
+    Run.ErrorCode = 0;
+    TTableForm* form = Tables.TableForms[static_cast<size_t>(kind)].get();
+    if (!form) return false;
+    const int32_t index = form->FindTab(tab);
+    if (index >= 0 && index != form->TabIndex) {
+      form->TabIndex = index;
+      form->TabControl1Change();
+    }
+  }
+  fileName = NextWord(rest);
+  const size_t dollar = fileName.find('$');
+  if (dollar != std::string::npos && dollar + 1 == fileName.size())
+    fileName = StringVariableValue(fileName, false, false);
+  fileName = StripQuotes(fileName);
+  if (fileName.size() <= 3) return true;
+  carry = true;
+  const std::string options = UpperCase1252(rest);
+  a = options.find("/A") != std::string::npos;
+  t = options.find("/T") != std::string::npos;
+  e = options.find("/E") != std::string::npos;
+  n = options.find("/N") != std::string::npos;
+  return true;
+}
+
+}  // namespace kov

@@ -1,0 +1,541 @@
+#include "macro/MacroRunner.h"
+
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <sstream>
+
+#include "app/MacroHooks.h"
+#include "compiler/VarTable.h"
+#include "core/CheckedMath.h"
+#include "core/MessageNumbers.h"
+#include "core/Messages.h"
+#include "core/Numbers.h"
+#include "core/Problems.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/TextUtil.h"
+#include "core/UserInterface.h"
+#include "core/WorkspaceState.h"
+#include "macro/MacroCommands.h"
+
+namespace kov {
+
+TMacroState Macro;
+
+void TMacroState::ResetRun() {
+  Lines.clear();
+  LineIndex = 0;
+  Labels.clear();
+  PendingLines.clear();
+  HasPendingLines = false;
+  RepeatStack.clear();
+  RepeatAgain = false;
+  InRepeatBlock = false;
+  UntilEquation.reset();
+  UntilComparison = 0;
+  Stopped = false;
+  LogLines.clear();
+  LogLinePending.clear();
+  ErrorNumber = 0;
+  ErrorText.clear();
+  TextErrorNumber = 0;
+  QuitRequested = false;
+}
+
+// ---- The run log ---------------------------------------------------------------------
+
+void MacroLog(const std::string& line) {
+  if (Macro.LogFile.is_open()) {
+    Macro.LogFile << TextToUtf8(line) << '\n';
+    Macro.LogFile.flush();
+  }
+  Macro.LogLines.push_back(line);
+}
+
+void MacroLogAppend(const std::string& text) { Macro.LogLinePending += text; }
+
+void MacroLogEnd() {
+  MacroLog(Macro.LogLinePending);
+  Macro.LogLinePending.clear();
+}
+
+void ReportMacroError(const std::string& text) {
+  if (Run.MacroPlaying) {
+    Run.ErrorCode = msgTextInErrorText;
+    Run.ErrorText = text;
+    return;
+  }
+  if (Run.ErrorCode == msgTextInErrorText) Run.ErrorText = text;
+  MacroLog(text);
+}
+
+namespace {
+
+// While a macro runs, the messages of the message routine (written to the
+// run log in batch work) go into the macro's run log as well; everything
+// else is the interface the program had.
+class TMacroLogInterface : public TUserInterface {
+ public:
+  explicit TMacroLogInterface(TUserInterface& inner) : inner_(inner) {}
+  int ShowMessageBox(const std::string& text, int kind, int helpContext,
+                     bool offerTraceback) override {
+    return inner_.ShowMessageBox(text, kind, helpContext, offerTraceback);
+  }
+  bool CanAskUser() const override { return inner_.CanAskUser(); }
+  int AskQuestion(const std::string& text, const std::string& caption) override {
+    return inner_.AskQuestion(text, caption);
+  }
+  void ProcessPendingEvents() override { inner_.ProcessPendingEvents(); }
+  bool PollUserBreak() override { return inner_.PollUserBreak(); }
+  void Beep() override { inner_.Beep(); }
+  uint32_t TickCount() override { return inner_.TickCount(); }
+  std::string ClipboardText() override { return inner_.ClipboardText(); }
+  void SetClipboardText(const std::string& text) override { inner_.SetClipboardText(text); }
+  void AppendRunLog(const std::string& line) override {
+    inner_.AppendRunLog(line);
+    MacroLog(line);
+  }
+  void AppendRunLogAt(const std::string& line, const TRunLogPlace& place) override {
+    inner_.AppendRunLogAt(line, place);
+    MacroLog(line);
+  }
+  void ProgressOpen(const std::string& caption, bool visible) override {
+    inner_.ProgressOpen(caption, visible);
+  }
+  void ProgressStatus(const std::string& text) override { inner_.ProgressStatus(text); }
+  void ProgressClose() override { inner_.ProgressClose(); }
+
+ private:
+  TUserInterface& inner_;
+};
+
+std::string NowText() {
+  const std::time_t now = std::time(nullptr);
+  char buf[64];
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  std::strftime(buf, sizeof buf, "%x %X", &tm);
+  return buf;
+}
+
+// The statement separator: ";" under a decimal point, ": " under a decimal
+// comma (so that a time such as 1:30 stays whole).
+std::string StatementSeparator() { return Settings.DecimalSeparator == '.' ? ";" : ": "; }
+
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+
+// Commands of the language that this program does not carry out yet: they
+// are recognised (so that a macro that uses them ends with a clear message
+// instead of "Unrecognized command") and stop the run.
+bool RefuseNotAvailable(const std::string& statement) {
+  Run.ErrorCode = msgMacroCommandNotAvailable;
+  SetMessageParam(1, FirstWordUpper(statement));
+  return true;
+}
+
+// The argument placeholders "%%n" of a line: each is replaced by argument n
+// when there is one. The text an argument brings is not searched again, so
+// that an argument that holds a placeholder itself cannot loop for ever.
+std::string SubstituteArguments(const std::string& line) {
+  std::string out;
+  size_t from = 0;
+  while (true) {
+    const size_t at = line.find("%%", from);
+    if (at == std::string::npos) break;
+    size_t end = at + 2;
+    while (end < line.size() && line[end] != ' ' && line[end] != Settings.ListSeparator &&
+           line.compare(end, 2, "..") != 0)
+      ++end;
+    bool ok = false;
+    const int n = ParseInteger(line.substr(at + 2, end - at - 2), ok);
+    if (!ok || n < 1 || n > static_cast<int>(Macro.Arguments.size())) break;
+    out += line.substr(from, at - from) + Macro.Arguments[static_cast<size_t>(n - 1)];
+    from = end;
+  }
+  return out + line.substr(from);
+}
+
+// Runs the REPEAT block collected by the line just run, until its UNTIL
+// condition holds.
+void RunRepeatBlock() {
+  Macro.RepeatAgain = true;
+  Macro.InRepeatBlock = true;
+  do {
+    for (const std::string& statement : Macro.RepeatStack) {
+      if (Run.ErrorCode != 0 || Macro.Stopped) break;
+      Workspace.CurrentRoutine = 0;
+      const std::string s = TrimText(statement);
+      if (s.empty() || s[0] == ';') continue;
+      bool matched = false;
+      ExecuteMacroLine(statement, matched, true);
+      // A statement an IF chose runs within the pass.
+      while (Macro.HasPendingLines && Run.ErrorCode <= 0) {
+        int32_t index = Macro.LineIndex;
+        std::string next;
+        NextMacroLine(index, next);
+        next = TrimText(next);
+        if (next.empty()) MacroLog("");
+        else ExecuteMacroLine(next, matched, true);
+      }
+      CheckUserBreakOfMacro();
+    }
+    if (Run.ErrorCode > 0 || Macro.Stopped) break;
+    if (Macro.UntilEquation && UntilConditionHolds()) Macro.RepeatAgain = false;
+  } while (Macro.RepeatAgain && !Macro.Stopped && Run.ErrorCode <= 0);
+  Macro.InRepeatBlock = false;
+  Macro.RepeatStack.clear();
+}
+
+// The end of a run: the error line, the stop line, the log closed.
+void EndRun() {
+  if (Run.ErrorCode > 0) {
+    int32_t number = Run.ErrorCode;
+    std::string text;
+    if (Run.ErrorCode == msgTextInErrorText) {
+      text = Run.ErrorText;
+      if (Macro.TextErrorNumber > 0) number = Macro.TextErrorNumber;
+    } else {
+      text = MessageText(Run.ErrorCode);
+    }
+    Run.ErrorText = text;
+    Macro.ErrorNumber = number;
+    Macro.ErrorText = text;
+    MacroLog("*** Error *** " + text);
+  }
+  Macro.Lines.clear();
+  MacroLog("Stopping at: " + NowText());
+  Macro.LogFile.close();
+}
+
+// Runs Macro.Lines (read already) with the log open.
+void RunLoadedLines() {
+  Run.ErrorCode = 0;
+  ScanMacroLabels();
+  if (Run.ErrorCode > 0) return;
+  Macro.LineIndex = 0;
+  while (!MacroLinesExhausted(Macro.LineIndex) || Macro.HasPendingLines) {
+    Macro.RepeatStack.clear();
+    Run.StopRequested = false;
+    std::string line;
+    int32_t index = Macro.LineIndex;
+    NextMacroLine(index, line);
+    Macro.LineIndex = index;
+    line = TrimText(line);
+    if (line.empty() || line[0] == ';') {
+      MacroLog(line);
+    } else {
+      bool matched = false;
+      ExecuteMacroLine(line, matched, true);
+    }
+    if (!Macro.RepeatStack.empty() && Run.ErrorCode <= 0) RunRepeatBlock();
+    if (Run.ErrorCode <= 0 && !Macro.Stopped) CheckUserBreakOfMacro();
+    if (Run.ErrorCode > 0 || Macro.Stopped) break;
+  }
+}
+
+void StartRun(const std::string& name, const std::string& folder) {
+  Macro.ResetRun();
+  Run.MacroSetVariables.clear();
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!folder.empty()) fs::current_path(folder, ec);
+  Macro.Folder = fs::current_path(ec).string();
+  Macro.LogPath = (fs::current_path(ec) / MacroLogName).string();
+  Macro.LogFile.open(Macro.LogPath, std::ios::binary | std::ios::trunc);
+  MacroLog("Starting execution of " + name + " at: " + NowText());
+  if (!Macro.LogFile.is_open() || !Macro.LogFile.good()) {
+    // Nothing of the run could be kept: it does not run.
+    Run.ErrorCode = msgMacroLogNotWritten;
+    SetMessageParam(1, Macro.LogPath);
+  }
+}
+
+// Runs with the log interface in place and the run flags set.
+template <typename Body>
+void GuardedRun(Body body) {
+  if (Macro.Running) {
+    Run.ErrorCode = msgMacroCommandRefused;
+    return;
+  }
+  Macro.Running = true;
+  TUserInterface& outer = UI();
+  TMacroLogInterface logUI(outer);
+  const bool headless = &outer == static_cast<TUserInterface*>(&HeadlessUI());
+  SetUserInterface(&logUI);
+  body();
+  SetUserInterface(headless ? nullptr : &outer);
+  Macro.Running = false;
+}
+
+}  // namespace
+
+void CheckUserBreakOfMacro() {
+  if (Run.ErrorCode > 0) return;
+  CheckUserBreak();
+}
+
+// ---- Shared helpers ---------------------------------------------------------------
+
+std::string NextWord(std::string& s) {
+  std::string token;
+  GetNextToken(s, token);
+  return token;
+}
+
+std::string FirstWordUpper(const std::string& statement) {
+  std::string copy = UpperCase1252(TrimLeftText(statement));
+  return NextWord(copy);
+}
+
+bool StartsNumeric(const std::string& word) {
+  return !word.empty() && ((word[0] >= '0' && word[0] <= '9') || word[0] == Settings.DecimalSeparator);
+}
+
+int32_t MainVariableIndex(const std::string& name) {
+  if (!Workspace.MainProblem || name.empty()) return 0;
+  TProblemRec* saved = Workspace.CurrentProblem;
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  const int32_t saveError = Run.ErrorCode;
+  const int32_t n = FindVarIndex(name);
+  Run.ErrorCode = saveError;
+  Workspace.CurrentProblem = saved;
+  return n;
+}
+
+bool ReadMacroCount(const std::string& word, bool fixedOnly, int32_t& n) {
+  if (StartsNumeric(word)) {
+    bool ok = false;
+    n = ParseInteger(word, ok);
+    if (!ok) {
+      Run.ErrorCode = msgMacroNotWholeNumber;
+      SetMessageParam(1, word.substr(0, 120));
+    }
+    return ok;
+  }
+  const int32_t v = MainVariableIndex(word);
+  const TVariableRec* r = v > 0 ? Workspace.MainProblem->Var(v) : nullptr;
+  const bool valued = r && std::fabs(r->Value) < 1E3000L && r->Value != UnsetMark &&
+                      (!fixedOnly || r->FirstUse < 0);
+  if (!valued) {
+    Run.ErrorCode = msgNotDefinedYet;
+    SetMessageParam(1, word.substr(0, 120));
+    return false;
+  }
+  n = static_cast<int32_t>(std::lround(static_cast<double>(r->Value)));
+  return true;
+}
+
+std::string StringVariableValue(const std::string& name, bool indexed, bool fixedOnly) {
+  const bool stringName =
+      (!name.empty() && name.back() == '$') || (indexed && name.find("$[") != std::string::npos);
+  if (!stringName) return name;
+  const int32_t v = MainVariableIndex(name);
+  const TVariableRec* r = v > 0 ? Workspace.MainProblem->Var(v) : nullptr;
+  if (!r || (fixedOnly && r->FirstUse >= 0)) return name;
+  if (r->Value == UnsetMark || r->Value >= BlankValue) return name;
+  return GetStringConstant(static_cast<int>(std::lround(static_cast<double>(r->Value))));
+}
+
+std::string NumberEcho(Extended x) {
+  std::ostringstream s;
+  s.precision(15);
+  s << static_cast<double>(x);
+  return s.str();
+}
+
+// ---- Lines and labels ------------------------------------------------------------------
+
+bool MacroLinesExhausted(int32_t index) { return index >= static_cast<int32_t>(Macro.Lines.size()); }
+
+void NextMacroLine(int32_t& index, std::string& line) {
+  Run.ErrorCode = 0;
+  if (Macro.HasPendingLines && !Macro.PendingLines.empty()) {
+    line = Macro.PendingLines.front();
+    Macro.PendingLines.erase(Macro.PendingLines.begin());
+    if (Macro.PendingLines.empty()) Macro.HasPendingLines = false;
+    return;
+  }
+  Macro.HasPendingLines = false;
+  if (MacroLinesExhausted(index)) {
+    line.clear();
+    return;
+  }
+  line = Macro.Lines[static_cast<size_t>(index)];
+  ++index;
+  const size_t comment = line.find("//");
+  if (comment == 0) line = " ";
+  else if (comment != std::string::npos) line = line.substr(0, comment);
+  if (!Macro.Arguments.empty()) line = SubstituteArguments(line);
+}
+
+void ParseMacroLabel(std::string& line, int32_t index) {
+  const std::string trimmed = TrimLeftText(line);
+  const size_t colon = trimmed.find(':');
+  if (colon == std::string::npos) return;
+  const std::string label = trimmed.substr(0, colon);
+  if (!StartsNumeric(label)) return;
+  line = trimmed.substr(colon + 1);
+  bool ok = false;
+  const int n = ParseInteger(TrimText(label), ok);
+  if (!ok || n < 1 || n > 30000) {
+    Run.ErrorCode = msgGotoWithoutLabel;
+    return;
+  }
+  for (const TMacroLabel& l : Macro.Labels)
+    if (l.Number == n) {
+      Run.ErrorCode = msgDuplicateLabel;
+      SetMessageParam(1, TrimText(label));
+      return;
+    }
+  if (static_cast<int32_t>(Macro.Labels.size()) >= MaxMacroLabels) {
+    Run.ErrorCode = msgTextInErrorText;
+    Run.ErrorText = "The maximum number of labels in a macro command set is 100";
+    return;
+  }
+  Macro.Labels.push_back({n, index});
+}
+
+void ScanMacroLabels() {
+  Macro.Labels.clear();
+  for (size_t i = 0; i < Macro.Lines.size() && Run.ErrorCode == 0; ++i)
+    ParseMacroLabel(Macro.Lines[i], static_cast<int32_t>(i));
+}
+
+// ---- Statements ------------------------------------------------------------------------
+
+void ExecuteMacroLine(const std::string& line, bool& matched, bool log) {
+  const std::string separator = StatementSeparator();
+  std::string rest = line;
+  bool first = true;
+  while (true) {
+    const size_t at = rest.find(separator);
+    std::string statement = at == std::string::npos ? rest : rest.substr(0, at);
+    if (!first) statement = TrimText(statement);
+    first = false;
+    ExecuteMacroStatement(statement, matched, log);
+    if (at == std::string::npos) break;
+    rest = TrimText(rest.substr(at + 1));
+    if (rest.empty() || Run.ErrorCode != 0) break;
+  }
+}
+
+void ExecuteMacroStatement(const std::string& statementIn, bool& matched, bool log) {
+  matched = false;
+  std::string statement = statementIn.substr(0, 255);
+  const std::string U = UpperCase1252(statement);
+  statement = TrimLeftText(statement);
+  const std::string first = FirstWordUpper(statement);
+  const std::string UL = TrimLeftText(U);
+  // The commands in the order they are tried: the first that recognises
+  // the statement takes it.
+  if (StartsWith(U, "OPEN ")) matched = MacroOpen(statement, log);
+  if (!matched && StartsWith(U, "UNITS")) matched = MacroUnits(statement, log);
+  if (!matched && StartsWith(U, "QUIT")) matched = MacroQuit(statement, log);
+  if (!matched && StartsWith(first, "SOLVETABLE")) matched = MacroSolveTable(U, log);
+  if (!matched && StartsWith(U, "SOLVE")) matched = MacroSolve(statement, log);
+  if (!matched && StartsWith(first, "SAVESOL")) matched = RefuseNotAvailable(statement);
+  if (!matched && StartsWith(first, "SAVETABLE")) matched = MacroSaveTable(statement, log);
+  if (!matched && StartsWith(first, "SAVELOOK")) matched = RefuseNotAvailable(statement);
+  if (!matched && StartsWith(first, "SAVEARR")) matched = RefuseNotAvailable(statement);
+  if (!matched && (StartsWith(U, "IMPORT") || StartsWith(U, "$IMPORT")))
+    matched = MacroImportExport(statement, true);
+  if (!matched && (StartsWith(U, "EXPORT") || StartsWith(U, "$EXPORT")))
+    matched = MacroImportExport(statement, false);
+  if (!matched && StartsWith(U, "NEWTABLE")) matched = MacroNewTable(statement, log);
+  if (!matched && StartsWith(first.substr(0, 30), "ALTERVAL")) matched = MacroAlterVal(statement, log);
+  if (!matched && StartsWith(U, "VAR")) matched = MacroVarInfo(statement, log);
+  if (!matched && StartsWith(U, "DEFVARINFO")) matched = MacroDefVarInfo(statement, log);
+  if (!matched && Contains(first, "LOADLIB")) matched = RefuseNotAvailable(statement);
+  if (!matched && first == "PRINT") matched = RefuseNotAvailable(statement);
+  if (!matched && first == "SAVE") matched = MacroSave(statement, log);
+  if (!matched && first == "MERGE") matched = RefuseNotAvailable(statement);
+  if (!matched && first == "PASTE") matched = RefuseNotAvailable(statement);
+  if (!matched && U == "NEW") matched = MacroNew(U, log);
+  if (!matched && StartsWith(U, "UPDATEGUESS")) matched = MacroUpdateGuess(U, log);
+  if (!matched && StartsWith(U, "RESETGUESS")) matched = MacroResetGuess(U, log);
+  if (!matched && first == "PRINTSETUP") matched = RefuseNotAvailable(statement);
+  if (!matched && first == "STOPCRIT") matched = MacroStopCrit(U);
+  if (!matched && StartsWith(first, "NEWLOOK")) matched = RefuseNotAvailable(statement);
+  if (!matched && StartsWith(first, "DELETELOOK")) matched = RefuseNotAvailable(statement);
+  if (!matched && StartsWith(first, "OPENLOOK")) matched = RefuseNotAvailable(statement);
+  if (!matched && (first == "NEWPLOT" || first == "NEWXYPLOT" || first == "OVERLAYPLOT" ||
+                   first == "NEWCONTOURPLOT" || Contains(first, "MODIFYAX") ||
+                   first == "MODIFYPLOT" || StartsWith(U, "PROPPLOT") || Contains(U, "DELETEPLOT")))
+    matched = RefuseNotAvailable(statement);
+  if (!matched && (StartsWith(first, "PARAMETRIC[") || StartsWith(first, "LOOKUP[")))
+    matched = MacroSetCell(U, log);
+  if (!matched && StartsWith(U, "COPY ")) matched = RefuseNotAvailable(statement);
+  if (!matched && first == "SHOW") matched = MacroShow(U, log);
+  if (!matched && StartsWith(U, "WORD")) matched = RefuseNotAvailable(statement);
+  if (!matched && (first == "MINIMIZE" || first == "MAXIMIZE")) matched = MacroMinMax(statement, log);
+  if (!matched && first == "UNCERTAINTY") matched = MacroUncertainty(statement, log);
+  if (!matched && first == "CHECK") matched = MacroCheck(statement);
+  if (!matched && Contains(U, "RUN ")) matched = RefuseNotAvailable(statement);
+  if (!matched && first == "REPEAT") matched = MacroRepeat(statement);
+  if (!matched && first == "PAUSE") matched = MacroPause(statement);
+  if (!matched && Contains(U, "DELETE ")) matched = MacroDelete(statement, log);
+  if (!matched && Contains(statement, "=")) matched = MacroAssign(statement);
+  if (!matched && Contains(U, "CALL ")) matched = MacroAssign(statement);
+  if (!matched) matched = MacroIf(statement);
+  if (!matched) matched = MacroGoto(statement);
+  if (!matched) matched = MacroBeep(statement);
+  if (!matched) matched = MacroLoad(statement);
+  if (!matched && !UL.empty()) {
+    Run.ErrorCode = msgUnrecognizedCommand;
+    SetMessageParam(1, statement.substr(0, 120));
+    ReportMacroError(MessageText(msgUnrecognizedCommand));
+  }
+  if (Run.ErrorCode > 0) ThrottledBeep();
+}
+
+// ---- Runs ---------------------------------------------------------------------------------
+
+void RunMacro(const std::string& name) {
+  GuardedRun([&] {
+    namespace fs = std::filesystem;
+    const fs::path path(name);
+    const std::string folder = path.has_parent_path() ? path.parent_path().string() : std::string();
+    StartRun(name, folder);
+    Run.MacroPlaying = false;
+    Macro.FileName = name;
+    if (Run.ErrorCode == 0) {
+      const std::string file = folder.empty() ? name : path.filename().string();
+      std::ifstream in(file, std::ios::binary);
+      if (!in || fs::is_directory(file)) {
+        SetMessageParam(1, "File " + name);
+        Run.ErrorCode = msgNotFound;
+      } else {
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        Macro.Lines = SplitTextLines(Utf8ToText(bytes.str()));
+        RunLoadedLines();
+      }
+    }
+    EndRun();
+  });
+}
+
+void RunMacroLines(const std::vector<std::string>& lines, const std::string& macroName,
+                   const std::string& logFolder) {
+  GuardedRun([&] {
+    StartRun(macroName, logFolder);
+    if (Run.ErrorCode == 0) {
+      Macro.Lines = lines;
+      RunLoadedLines();
+    }
+    EndRun();
+  });
+}
+
+void InstallMacroHooks() {
+  MacroHooks().RunMacro = [](const std::string& name) { RunMacro(name); };
+  MacroHooks().ExecuteMacroLine = [](const std::string& line, bool log) {
+    bool matched = false;
+    ExecuteMacroLine(line, matched, log);
+  };
+}
+
+}  // namespace kov

@@ -1,0 +1,116 @@
+// The macro language's runner: reads a macro file (or lines given to it),
+// strips comments, substitutes arguments, records labels, splits each line
+// into statements and hands every statement to the first command that
+// recognises it; writes the run log "KOVMacro.log" beside the macro and
+// stops at the first error. The commands are in the other files of this
+// folder (MacroCommands.h lists them).
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kov {
+
+struct TEquationRec;
+
+// The run log's file name, written in the macro file's folder.
+inline constexpr const char* MacroLogName = "KOVMacro.log";
+
+struct TMacroLabel {
+  int32_t Number = 0;
+  int32_t Index = 0;  // 0-based line of MacroLines
+};
+
+// Most labels one macro may hold.
+inline constexpr int32_t MaxMacroLabels = 100;
+
+// The state of the macro run (one run at a time).
+struct TMacroState {
+  std::vector<std::string> Lines;  // the running macro's lines
+  // Lines fetched so far: the 0-based index of the next line.
+  int32_t LineIndex = 0;
+  std::vector<TMacroLabel> Labels;
+  // The statement an IF chose, run before the next line (none when empty).
+  std::vector<std::string> PendingLines;
+  bool HasPendingLines = false;
+  // The statements of the REPEAT block being run.
+  std::vector<std::string> RepeatStack;
+  bool RepeatAgain = false;
+  bool InRepeatBlock = false;  // the block's statements are running
+  std::unique_ptr<TEquationRec> UntilEquation;
+  // 0 "<", 1 ">", 2 "<=", 3 ">=", 4 "=", 5 "<>"
+  int32_t UntilComparison = 0;
+  bool Stopped = false;  // the Stop button of a macro window is down
+  std::string FileName;  // the macro file last run
+  // The folder relative names of the macro are looked up from (absolute).
+  std::string Folder;
+  // The arguments "%%1", "%%2" ... of the run, filled by its caller.
+  std::vector<std::string> Arguments;
+  // True while a run is going on (a second run is refused).
+  bool Running = false;
+
+  // ---- The run log
+  std::ofstream LogFile;
+  std::string LogPath;
+  // The run log's lines in order, kept for the batch face.
+  std::vector<std::string> LogLines;
+  // The line being built by a command that writes its echo in parts.
+  std::string LogLinePending;
+
+  // ---- How the run ended
+  // The message number of the error that ended the run (0 none) and its text.
+  int32_t ErrorNumber = 0;
+  std::string ErrorText;
+  // A command that reports a failure as ErrorCode 100 with its text in
+  // ErrorText sets the failure's own message number here.
+  int32_t TextErrorNumber = 0;
+  // A command whose document handling ended the program (QUIT).
+  bool QuitRequested = false;
+
+  // Everything but the arguments and the file name back to the start-up state.
+  void ResetRun();
+};
+
+extern TMacroState Macro;
+
+// Runs the macro file Name (a run log "KOVMacro.log" is written in its
+// folder, which becomes the current folder). The outcome is in Macro
+// (ErrorNumber, ErrorText) and in ErrorCode.
+void RunMacro(const std::string& name);
+// Runs the given lines as a macro, the run log written in LogFolder ("" the
+// current folder) under MacroName in its start line.
+void RunMacroLines(const std::vector<std::string>& lines, const std::string& macroName,
+                   const std::string& logFolder);
+// Runs one line of one or more statements (separated by ";", or by ": "
+// under a decimal comma); stops at the first statement that fails.
+void ExecuteMacroLine(const std::string& line, bool& matched, bool log);
+// Runs one statement through the command table; Matched tells whether a
+// command recognised it.
+void ExecuteMacroStatement(const std::string& statement, bool& matched, bool log);
+// The next line to run: a pending IF statement, else the next macro line
+// with its comment removed and its arguments substituted.
+void NextMacroLine(int32_t& index, std::string& line);
+// True when Index is at or beyond the last line.
+bool MacroLinesExhausted(int32_t index);
+// The label pass over Macro.Lines before the first line runs.
+void ScanMacroLabels();
+void ParseMacroLabel(std::string& line, int32_t index);
+// A failure without a catalogue message: a line of the run log (the run
+// goes on); in a macro-window run it stops the run (ErrorCode 100).
+void ReportMacroError(const std::string& text);
+
+// Writes one line to the run log (and its echo).
+void MacroLog(const std::string& line);
+// Builds a run-log line in parts: Append adds text, End writes the line.
+void MacroLogAppend(const std::string& text);
+void MacroLogEnd();
+
+// Installs the macro runner into the app layer's hooks (outside control,
+// start with a macro file).
+void InstallMacroHooks();
+
+}  // namespace kov

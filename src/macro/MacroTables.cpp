@@ -1,0 +1,262 @@
+// NEWTABLE, ALTERVAL, the cell assignment PARAMETRIC[...] / LOOKUP[...] and
+// SAVETABLE, on the table models.
+#include <cmath>
+
+#include "compiler/VarTable.h"
+#include "core/MessageNumbers.h"
+#include "core/Messages.h"
+#include "core/Numbers.h"
+#include "core/Problems.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/TextUtil.h"
+#include "core/WorkspaceState.h"
+#include "macro/MacroCommands.h"
+#include "macro/MacroRunner.h"
+#include "tables/TableState.h"
+
+namespace kov {
+
+namespace {
+
+const char* TableKindWord(int32_t kind) { return kind == tkLookup ? "Lookup" : "Parametric"; }
+
+// The variable Name of the main program, made when absent (0 when it cannot be).
+int32_t FindOrAddMainVariable(const std::string& name) {
+  TProblemRec* saved = Workspace.CurrentProblem;
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  const int32_t n = Workspace.MainProblem ? FindOrAddVariable(name, -1, -1) : 0;
+  Workspace.CurrentProblem = saved;
+  return n;
+}
+
+// The column of the current parametric table that shows variable V.
+TTableColumn* ColumnOfVariable(TTableForm& form, int32_t v) {
+  for (TTableColumn* c = form.Columns.get(); c; c = c->Next.get())
+    if (c->VarIndex == v) return c;
+  return nullptr;
+}
+
+void RejectMacroStatement(const std::string& statement) {
+  Run.ErrorCode = msgUnrecognizedCommand;
+  SetMessageParam(1, statement.substr(0, 120));
+}
+
+}  // namespace
+
+bool MacroNewTable(const std::string& statement, bool log) {
+  const std::string upper = UpperCase1252(TrimLeftText(statement));
+  if (upper.rfind("NEWTABLE", 0) != 0) return false;
+  const size_t blank = upper.find(' ');
+  if (blank == std::string::npos) {
+    Run.ErrorCode = msgMacroNewTableFormat;
+    return true;
+  }
+  std::string rest = upper.substr(blank + 1);
+  std::string name = NextWord(rest);
+  if (name.empty()) return true;
+  name = StripQuotes(name);
+  name = StringVariableValue(name, false, true);
+  std::string word = NextWord(rest);
+  if (word.rfind("ROW", 0) == 0 || word.rfind("RUN", 0) == 0) word = NextWord(rest);
+  int32_t runs = 0;
+  if (!ReadMacroCount(word, true, runs)) {
+    if (Run.ErrorCode == msgNotDefinedYet) SetMessageParam(1, word.substr(0, 120));
+    return true;
+  }
+  if (runs == 0) return true;
+  if (runs < 1 || runs > 99999) {
+    Run.ErrorCode = msgMacroNewTableFormat;
+    return true;
+  }
+  if (log)
+    MacroLog("Creating Parametric Table '" + name + "'" + " with " + std::to_string(runs) +
+             " rows and variables " + TrimText(rest));
+  Tables.ParamColumnCount = 0;
+  Tables.ParamTableVarIndex.assign(1, 0);
+  while (true) {
+    const std::string v = NextWord(rest);
+    if (v.empty()) break;
+    const int32_t n = FindOrAddMainVariable(v);
+    if (n <= 0 || n > 32767) break;
+    Tables.ParamTableVarIndex.push_back(static_cast<int16_t>(n));
+    ++Tables.ParamColumnCount;
+  }
+  if (Run.ErrorCode > 0) return true;
+  if (Tables.ParamColumnCount > 0 && !NewParametricTable(runs, name) && Run.ErrorCode <= 0)
+    Run.ErrorCode = msgMacroNewTableFormat;
+  return true;
+}
+
+bool MacroAlterVal(const std::string& statement, bool log) {
+  const std::string upper = UpperCase1252(TrimLeftText(statement));
+  std::string rest = upper;
+  NextWord(rest);
+  TTableForm* form = Tables.TableForms[tkParametric].get();
+  if (!form) {
+    Run.ErrorCode = msgMacroNoParametricTable;
+    return true;
+  }
+  Extended firstValue = 1, step = 0;
+  std::string tab = NextWord(rest);
+  tab = StripQuotes(tab);
+  const int32_t index = form->FindTab(tab);
+  if (index < 0) {
+    Run.ErrorCode = msgMacroNoParametricTable;
+    return true;
+  }
+  if (index != form->TabIndex) {
+    form->TabIndex = index;
+    form->TabControl1Change();
+  }
+  int32_t firstRow = 1, lastRow = Tables.TableRows[tkParametric];
+  const std::string name = NextWord(rest);
+  const int32_t v = FindOrAddMainVariable(name);
+  TTableColumn* column = v > 0 ? ColumnOfVariable(*form, v) : nullptr;
+  if (!column) {
+    // Not a column: said in the run log, and the run goes on.
+    Run.ErrorCode = 0;
+    SetMessageParam(1, "Variable " + name);
+    SetMessageParam(2, "Parametric");
+    Run.ErrorText = MessageText(msgNotInTable) + " " + statement;
+    MacroLog(Run.ErrorText);
+    return true;
+  }
+  enum { None, Clear, Last, Increment, Multiply } mode = None;
+  MacroLogAppend("Altering values for " + name + "  ");
+  while (!TrimText(rest).empty()) {
+    const std::string word = NextWord(rest);
+    Extended x = 0;
+    auto number = [&](Extended& into) {
+      const std::string w = NextWord(rest);
+      if (!TryParseNumber(w, into)) {
+        RejectMacroStatement(statement);
+        return std::string();
+      }
+      return w;
+    };
+    if (word == "ROWS" || word.empty()) continue;
+    if (word.find("..") != std::string::npos) {
+      const size_t dots = word.find("..");
+      bool ok1 = false, ok2 = false;
+      const int a = ParseInteger(word.substr(0, dots), ok1);
+      const int b = ParseInteger(word.substr(dots + 2), ok2);
+      if (!ok1 || !ok2) {
+        RejectMacroStatement(statement);
+        break;
+      }
+      firstRow = a;
+      lastRow = b;
+      MacroLogAppend(std::to_string(a) + ".." + std::to_string(b) + "  ");
+    } else if (word == "FIRST") {
+      const std::string w = number(x);
+      if (Run.ErrorCode > 0) break;
+      firstValue = x;
+      MacroLogAppend("First=" + w + "  ");
+    } else if (word == "CLEAR") {
+      mode = Clear;
+      firstValue = BlankValue;
+      step = 0;
+      MacroLogAppend("Clear ");
+    } else if (word == "LAST") {
+      const std::string w = number(x);
+      if (Run.ErrorCode > 0) break;
+      mode = Last;
+      // Over one row there is no step to take: the row gets the first value.
+      step = lastRow != firstRow ? (x - firstValue) / (lastRow - firstRow) : 0;
+      MacroLogAppend("Last=" + w + "  ");
+    } else if (word.rfind("INC", 0) == 0) {
+      const std::string w = number(x);
+      if (Run.ErrorCode > 0) break;
+      mode = Increment;
+      step = x;
+      MacroLogAppend("Inc=" + w + "  ");
+    } else if (word.rfind("MULT", 0) == 0) {
+      const std::string w = number(x);
+      if (Run.ErrorCode > 0) break;
+      mode = Multiply;
+      step = x;
+      MacroLogAppend("Mult=" + w + "  ");
+    }
+  }
+  if (Run.ErrorCode <= 0 && mode != None) {
+    const int32_t rows = Tables.TableRows[tkParametric];
+    Extended value = firstValue;
+    for (int32_t row = std::max(firstRow, 1); row <= std::min(lastRow, rows); ++row) {
+      form->SetmyCell(0, 1, value, row, column->ColNo, 1);
+      if (mode == Multiply) value *= step;
+      else value += step;
+    }
+  }
+  if (log) MacroLogEnd();
+  else Macro.LogLinePending.clear();
+  return true;
+}
+
+bool MacroSetCell(const std::string& upper, bool log) {
+  std::string rest = TrimLeftText(upper);
+  const std::string first = NextWord(rest);
+  const int32_t kind = first.rfind("PARAMETRIC[", 0) == 0 ? tkParametric : tkLookup;
+  const size_t open = first.find('[');
+  const size_t close = first.rfind(']');
+  if (close == std::string::npos || close < open) return false;
+  const std::string inside = first.substr(open + 1, close - open - 1);
+  const size_t s1 = inside.find(Settings.ListSeparator);
+  const size_t s2 = s1 == std::string::npos ? s1 : inside.find(Settings.ListSeparator, s1 + 1);
+  if (s2 == std::string::npos) return false;
+  TTableForm* form = Tables.TableForms[static_cast<size_t>(kind)].get();
+  if (!form) return false;
+  const std::string tab = StripQuotes(TrimText(inside.substr(0, s1)));
+  const int32_t index = form->FindTab(tab);
+  if (index < 0) return false;
+  bool okRow = false, okCol = false;
+  const int row = ParseInteger(TrimText(inside.substr(s1 + 1, s2 - s1 - 1)), okRow);
+  const int col = ParseInteger(TrimText(inside.substr(s2 + 1)), okCol);
+  if (!okRow || !okCol) return false;
+  const std::string text = TrimText(NextWord(rest));
+  const int32_t rows = form->TableRowCount(index + 1);
+  int32_t cols = 0;
+  for (const TTableColumn* c = form->TableColumns(index + 1); c; c = c->Next.get()) ++cols;
+  if (row < 1 || row > rows || col < 1 || col > cols) {
+    SetMessageParam(1, std::to_string(row < 1 || row > rows ? row : col));
+    SetMessageParam(2, TableKindWord(kind));
+    SetMessageParam(3, "");
+    ReportMacroError(MessageText(msgLookupRowOutside));
+    return true;
+  }
+  if (index != form->TabIndex) {
+    form->TabIndex = index;
+    form->TabControl1Change();
+  }
+  bool found = false, isString = false;
+  form->StrVarType(col, found, isString);
+  Extended value = BlankValue;
+  if (isString) {
+    if (!text.empty()) value = AddStringConstant(StripQuotes(text));
+  } else if (!text.empty() && !TryParseNumber(text, value)) {
+    SetMessageParam(1, std::to_string(row));
+    SetMessageParam(2, std::to_string(col));
+    SetMessageParam(3, TableKindWord(kind));
+    ReportMacroError(MessageText(msgNonNumericTableCell));
+    return true;
+  }
+  form->SetmyCell(0, 1, value, row, col, 1);
+  if (log)
+    MacroLog("Setting " + std::string(TableKindWord(kind)) + " table '" + tab + "' row " +
+             std::to_string(row) + ", column " + std::to_string(col) + " to " + text);
+  return true;
+}
+
+bool MacroSaveTable(const std::string& statement, bool log) {
+  std::string file;
+  bool a = false, t = false, e = false, n = false, carry = false;
+  if (!ParseSaveCommand("SAVETABLE", statement, file, a, t, e, n, carry)) return false;
+  if (!carry) return true;
+  TTableForm* form = Tables.TableForms[tkParametric].get();
+  if (log) MacroLog("Saving Parametric Table to file " + file);
+  Run.ErrorCode = 0;
+  form->SaveTable(MacroFilePath(file), a);
+  return true;
+}
+
+}  // namespace kov

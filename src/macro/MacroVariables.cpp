@@ -1,0 +1,169 @@
+// VARINFO and DEFVARINFO set a variable's guess, limits, display format and
+// units, or the defaults of a first letter; SHOW's window part comes with the
+// windows, its statement is logged.
+#include <cctype>
+
+#include "compiler/VarTable.h"
+#include "core/MessageNumbers.h"
+#include "core/Messages.h"
+#include "core/Numbers.h"
+#include "core/Problems.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/TextUtil.h"
+#include "core/WorkspaceState.h"
+#include "macro/MacroCommands.h"
+#include "macro/MacroRunner.h"
+
+namespace kov {
+
+namespace {
+
+// An option value: "INF" and "-INF" are the unbounded limits; False when the
+// text is empty or no number (a number that fails sets the error).
+bool ParseVarInfoLimit(const std::string& text, int32_t conversionError,
+                       const std::string& statement, Extended& x) {
+  const std::string upper = UpperCase1252(text);
+  if (text.empty()) return false;
+  if (upper.rfind("-INF", 0) == 0) x = -InfinityValue;
+  else if (upper.rfind("INF", 0) == 0) x = InfinityValue;
+  else if (!TryParseNumber(text, x)) {
+    Run.ErrorCode = conversionError;
+    SetMessageParam(1, statement.substr(0, 120));
+    return false;
+  }
+  return true;
+}
+
+// The fields VARINFO and DEFVARINFO set.
+struct TInfoTarget {
+  Extended* Guess;
+  Extended* Lower;
+  Extended* Upper;
+  TDisplayFormat* Format;
+  std::string* Units;
+};
+
+// Reads the options of Rest (as written) into Target, echoing them.
+void ReadInfoOptions(std::string rest, const TInfoTarget& target, const std::string& statement,
+                     int32_t conversionError, int32_t unrecognized, bool quoteParens) {
+  while (!TrimText(rest).empty() && Run.ErrorCode == 0) {
+    const std::string written = NextWord(rest);
+    const std::string word = UpperCase1252(written);
+    Extended x = 0;
+    if (word == "GUESS" || word == "LOWER" || word == "UPPER") {
+      const std::string value = NextWord(rest);
+      if (!ParseVarInfoLimit(value, conversionError, statement, x)) break;
+      Extended* field = word == "GUESS" ? target.Guess : word == "LOWER" ? target.Lower : target.Upper;
+      *field = x;
+      const std::string label = word == "GUESS" ? "Guess=" : word == "LOWER" ? "Lower=" : "Upper=";
+      MacroLogAppend(label + value + "  ");
+    } else if (word == "DISPLAY") {
+      const std::string f = UpperCase1252(NextWord(rest));
+      if (f.empty()) continue;
+      MacroLogAppend("Format=" + f + "  ");
+      TDisplayFormat& fmt = *target.Format;
+      const bool digit = f.size() > 1 && std::isdigit(static_cast<unsigned char>(f[1]));
+      if (f[0] == 'F' || f[0] == 'E') {
+        fmt.Kind = f[0] == 'F' ? 1 : 0;
+        // A second character that is no digit leaves the digits as they were.
+        if (digit) fmt.Digits = static_cast<int16_t>(f[1] - '0');
+      } else if (f[0] == 'H') {
+        fmt.Kind = 2;
+      } else {
+        fmt.Kind = 3;
+        fmt.Digits = 3;
+      }
+    } else if (word == "UNITS") {
+      rest = TrimLeftText(rest);
+      if (!rest.empty() && rest[0] == '\'') {
+        const size_t close = rest.find('\'', 1);
+        if (close == std::string::npos) {
+          Run.ErrorCode = msgUnmatchedQuotes;
+          SetMessageParam(1, quoteParens ? "(" + statement + ")" : statement);
+          break;
+        }
+        *target.Units = rest.substr(1, close - 1).substr(0, 30);
+        MacroLogAppend("Units=" + *target.Units);
+        rest = rest.substr(close + 1);
+      } else {
+        *target.Units = TrimText(rest).substr(0, 30);
+        MacroLogAppend("Units=" + *target.Units);
+        break;
+      }
+    } else if (word.empty()) {
+      continue;
+    } else if (ParseVarInfoLimit(written, conversionError, statement, x)) {
+      *target.Guess = x;
+      MacroLogAppend("Guess=" + written + "  ");
+    } else {
+      Run.ErrorCode = unrecognized;
+      SetMessageParam(1, statement.substr(0, 120));
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+bool MacroVarInfo(const std::string& statement, bool log) {
+  const size_t blank = statement.find(' ');
+  if (blank == std::string::npos) return true;
+  std::string rest = statement.substr(blank + 1);
+  std::string name = NextWord(rest);
+  TProblemRec* savedProblem = Workspace.CurrentProblem;
+  TProblemRec* problem = Workspace.MainProblem;
+  const size_t slash = name.find('/');
+  if (slash != std::string::npos) {
+    const std::string module = UpperCase1252(name.substr(0, slash));
+    problem = nullptr;
+    for (TProblemRec* p : Workspace.ProblemList)
+      if (p && UpperCase1252(p->Model.Name) == module) problem = p;
+    if (!problem) return true;
+    name = name.substr(slash + 1);
+  }
+  if (!problem || name.empty()) return true;
+  Workspace.CurrentProblem = problem;
+  const int32_t v = FindOrAddVariable(name, -1, -1);
+  TVariableRec* r = v > 0 ? problem->Var(v) : nullptr;
+  if (!r) {
+    Workspace.CurrentProblem = savedProblem;
+    return true;
+  }
+  Macro.LogLinePending = "Setting VarInfo for " + r->Name + ":";
+  ReadInfoOptions(rest, {&r->Guess, &r->Lower, &r->Upper, &r->Format, &r->Units}, statement,
+                  msgVarInfoConversion, msgVarInfoUnrecognized, true);
+  if (log) MacroLogEnd();
+  else Macro.LogLinePending.clear();
+  Workspace.CurrentProblem = savedProblem;
+  return true;
+}
+
+bool MacroDefVarInfo(const std::string& statement, bool log) {
+  const size_t blank = statement.find(' ');
+  if (blank == std::string::npos) return true;
+  std::string rest = statement.substr(blank + 1);
+  const std::string word = UpperCase1252(NextWord(rest));
+  const char letter = word.empty() ? ' ' : word[0];
+  if (letter < 'A' || letter > 'Z') {
+    Run.ErrorCode = msgUnrecognizedCommand;
+    SetMessageParam(1, statement.substr(0, 120));
+    return true;
+  }
+  TDefaultVarRec& d = Settings.DefaultVarInfo[static_cast<size_t>(letter - 'A')];
+  Macro.LogLinePending = std::string("Setting Default VarInfo for ") + letter + "  ";
+  ReadInfoOptions(rest, {&d.Guess, &d.Lower, &d.Upper, &d.Format, &d.Units}, statement,
+                  msgDefVarInfoConversion, msgDefVarInfoUnrecognized, false);
+  if (log) MacroLogEnd();
+  else Macro.LogLinePending.clear();
+  return true;
+}
+
+bool MacroShow(const std::string& upper, bool log) {
+  // The windows it brings to the front have no place in a run without
+  // them; the statement is logged as in every run.
+  if (log) MacroLog(TrimText(upper));
+  return true;
+}
+
+}  // namespace kov

@@ -1,0 +1,406 @@
+// The runner and the commands of the macro language: each failure of a
+// command ends the run with its message, and the statements that succeed
+// leave the values, tables and files they promise.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "MacroTestSupport.h"
+#include "app/OutsideControl.h"
+#include "core/Numbers.h"
+#include "core/Settings.h"
+
+using kovtest::MainValue;
+using kovtest::RunMacroText;
+using kovtest::TTempFolder;
+
+namespace {
+
+struct TErrorCase {
+  const char* why;
+  std::vector<std::string> lines;
+  int32_t error;
+  const char* text;  // the message as the run log ends with it ("" not checked)
+};
+
+TEST(MacroRunner, EveryFailureEndsTheRunWithItsMessage) {
+  const TErrorCase cases[] = {
+      {"no command of that name", {"FOO", "x = 1"}, 359, "Unrecognized command: FOO."},
+      {"NEW keeps its trailing blank before the separator", {"NEW ;x = 1"}, 359,
+       "Unrecognized command: NEW ."},
+      {"a label twice", {"10: x = 1", "20: y = 2", "10: z = 3"}, 92,
+       "There is more than one equation with label 10"},
+      {"GOTO to no label", {"GOTO 7"}, 341, "An equation with label 7 was not found."},
+      {"REPEAT without UNTIL", {"REPEAT", "x = 1"}, 80, "Unbalanced REPEAT - UNTIL statements."},
+      {"REPEAT inside a REPEAT block", {"x = 0", "REPEAT", "REPEAT", "x = x + 1", "UNTIL x > 3"}, 1062,
+       ""},
+      {"PAUSE without seconds", {"PAUSE abc"}, 623, ""},
+      {"an undefined variable on the right", {"x = z"}, 678, ""},
+      {"IF without THEN", {"x = 2", "IF x > 1 BEEP"}, 91, ""},
+      {"IF condition without an operator", {"IF x THEN BEEP"}, 3, ""},
+      {"VARINFO word that is no option", {"VARINFO X ABC"}, 363,
+       "Unrecognized instruction in VarInfo command: VARINFO X ABC."},
+      {"VARINFO value that is no number", {"VARINFO X GUESS=1x"}, 362, ""},
+      {"VARINFO units without a closing quote", {"VARINFO X UNITS 'kPa"}, 343, ""},
+      {"DEFVARINFO of no letter", {"DEFVARINFO 1 GUESS=0"}, 359, ""},
+      {"DEFVARINFO word that is no option", {"DEFVARINFO P ABC"}, 365, ""},
+      {"DEFVARINFO value that is no number", {"DEFVARINFO P LOWER=x1"}, 364, ""},
+      {"DELETE with one quote", {"DELETE 'gone.txt"}, 343, ""},
+      {"a label that is no whole number", {"1.5: x = 1"}, 87, ""},
+      {"a count that is no whole number", {"NEWTABLE 'T' Runs=1x X"}, 1061, "1X is not a whole number."},
+      {"SOLVETABLE without a parametric table", {"SOLVETABLE 'Table 1'"}, 360, ""},
+      {"ALTERVAL without a parametric table", {"ALTERVAL 'Table 1' X FIRST=1"}, 360, ""},
+      {"NEWTABLE alone", {"NEWTABLE"}, 358, "Error in NEWTABLE command.  Check the format."},
+      {"NEWTABLE runs given by an undefined variable", {"NEWTABLE 'T' Runs=N X"}, 321,
+       "N has not been defined."},
+      {"a document that does not exist", {"OPEN nothere.kov"}, 374, "File nothere.kov was not found."},
+      {"MINIMIZE of an unknown objective", {"MINIMIZE Cost X"}, 652, "Variable Cost does not exist."},
+      {"MAXIMIZE over an unknown variable", {"x = 1", "MAXIMIZE x Q"}, 652, ""},
+      {"MINIMIZE over 21 variables",
+       {"x = 1", "MINIMIZE x x x x x x x x x x x x x x x x x x x x x x"}, 1064, ""},
+      {"UNCERTAINTY of an unknown variable", {"x = 1", "UNCERTAINTY W x 1"}, 652, ""},
+      {"a plot command of a later window", {"NEWPLOT 'Plot 1'"}, 1060, ""},
+  };
+  for (const TErrorCase& c : cases) {
+    TTempFolder folder("macro_errors");
+    const kovtest::TMacroOutcome r = RunMacroText(c.lines, folder);
+    EXPECT_EQ(r.Error, c.error) << c.why;
+    ASSERT_FALSE(r.Log.empty()) << c.why;
+    EXPECT_EQ(r.Log.back().rfind("*** Error *** ", 0), 0u) << c.why;
+    if (*c.text) {
+      EXPECT_EQ(r.Log.back(), std::string("*** Error *** ") + c.text) << c.why;
+    }
+  }
+}
+
+TEST(MacroAnalyses, TheStatementsFillTheSettingsOfTheAnalyses) {
+  TTempFolder folder("macro_analyses");
+  std::ofstream(folder.Dir() + "doc.txt") << "T1 = 300\nP1 = 100\nW = T1*P1\n";
+  kovtest::TMacroOutcome r = RunMacroText({"OPEN doc.txt", "MAXIMIZE W T1 P1"}, folder);
+  EXPECT_EQ(r.Error, 1060);  // the engine comes later
+  const kov::TMinMaxSettings& mm = kov::Workspace.MinMaxSettings;
+  EXPECT_EQ(mm.Maximise, 1);
+  EXPECT_EQ(mm.Objective, kov::MainVariableIndex("W"));
+  ASSERT_EQ(mm.VarCount, 2);
+  EXPECT_EQ(mm.Vars[1], kov::MainVariableIndex("T1"));
+  EXPECT_EQ(mm.Vars[2], kov::MainVariableIndex("P1"));
+  r = RunMacroText({"OPEN doc.txt", "UNCERTAINTY W T1 R0.01 P1 A2"}, folder);
+  EXPECT_EQ(r.Error, 1060);
+  const kov::TUncertaintySettings& u = kov::Workspace.UncertaintySettings;
+  ASSERT_EQ(u.CalcCount, 1);
+  EXPECT_EQ(u.CalcVars[1], kov::MainVariableIndex("W"));
+  ASSERT_EQ(u.MeasCount, 2);
+  const kov::TVariableRec* t1 = kov::Workspace.MainProblem->Var(kov::MainVariableIndex("T1"));
+  const kov::TVariableRec* p1 = kov::Workspace.MainProblem->Var(kov::MainVariableIndex("P1"));
+  EXPECT_EQ(t1->Uncertainty, 0.01L);
+  EXPECT_EQ(t1->RelativeUncertainty, 1);
+  EXPECT_EQ(p1->Uncertainty, 2);
+  EXPECT_EQ(p1->RelativeUncertainty, 0);
+  r = RunMacroText({"OPEN doc.txt", "UNCERTAINTY W T1 R0.0.1"}, folder);
+  EXPECT_EQ(r.Error, 676);
+  EXPECT_EQ(r.ErrorText, "Attempt to set T1 to R0.0.1 in the Uncertainty Macro command failed.");
+}
+
+TEST(MacroRunner, TheHundredAndFirstLabelIsRefused) {
+  TTempFolder folder("macro_labels");
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 101; ++i) lines.push_back(std::to_string(i) + ": x = " + std::to_string(i));
+  const kovtest::TMacroOutcome r = RunMacroText(lines, folder);
+  EXPECT_EQ(r.Error, 100);
+  EXPECT_EQ(r.ErrorText, "The maximum number of labels in a macro command set is 100");
+}
+
+TEST(MacroRunner, CommentsSeparatorsAndTheLogOfAnEmptyMacro) {
+  TTempFolder folder("macro_lines");
+  kovtest::TMacroOutcome r = RunMacroText({"x = 3 // note", "// only a note", "y = 2*x; z = y + 1"}, folder);
+  EXPECT_EQ(r.Error, 0);
+  EXPECT_EQ(r.Log, std::vector<std::string>({""}));  // the note-only line
+  EXPECT_EQ(MainValue("x"), 3);
+  EXPECT_EQ(MainValue("z"), 7);
+  r = RunMacroText({}, folder);
+  EXPECT_EQ(r.Error, 0);
+  EXPECT_TRUE(r.Log.empty());
+  const std::vector<std::string>& log = kov::Macro.LogLines;
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].rfind("Starting execution of test.emf at: ", 0), 0u);
+  EXPECT_EQ(log[1].rfind("Stopping at: ", 0), 0u);
+  // The run log is the file beside the macro.
+  std::ifstream file(folder.Dir() + "KOVMacro.log");
+  std::string first;
+  std::getline(file, first);
+  EXPECT_EQ(first, log[0]);
+}
+
+TEST(MacroRunner, AMacroWhoseLogCannotBeWrittenDoesNotRun) {
+  TTempFolder folder("macro_nolog");
+  std::filesystem::create_directory(folder / "KOVMacro.log");
+  const kovtest::TMacroOutcome r = RunMacroText({"x = 1"}, folder);
+  EXPECT_EQ(r.Error, 1063);
+  EXPECT_TRUE(std::isnan(static_cast<double>(MainValue("x"))));
+}
+
+TEST(MacroRunner, ADecimalCommaSeparatesStatementsByAColonAndABlank) {
+  TTempFolder folder("macro_comma");
+  kov::SetDecimalSeparator(',');
+  const kovtest::TMacroOutcome r = RunMacroText({"x = 1,5: y = 2"}, folder);
+  kov::SetDecimalSeparator('.');
+  EXPECT_EQ(r.Error, 0);
+  EXPECT_EQ(MainValue("x"), 1.5L);
+  EXPECT_EQ(MainValue("y"), 2);
+}
+
+struct TValueCase {
+  const char* why;
+  std::vector<std::string> lines;
+  const char* name;
+  long double value;
+};
+
+TEST(MacroControl, AssignmentsConditionsJumpsAndLoops) {
+  const TValueCase cases[] = {
+      {"an assignment from a known variable", {"y = 4", "x = 2 * y"}, "x", 8},
+      {"REPEAT runs until its condition holds", {"x = 0", "REPEAT", "x = x + 1", "UNTIL x >= 10"}, "x", 10},
+      {"UNTIL( reads as UNTIL (", {"x = 0", "REPEAT", "x = x + 2", "UNTIL(x>=7)"}, "x", 8},
+      {"GOTO skips to its label", {"GOTO 10", "x = 1", "10: y = 2", "x = 5"}, "x", 5},
+      {"GO TO jumps like GOTO", {"x = 1", "GO TO 20", "x = 2", "20: y = x"}, "y", 1},
+      {"IF THEN ELSE with GOTO", {"a = 1", "b = 2", "IF a = b THEN GOTO 10 ELSE GOTO 20",
+                                  "10: c = 10", "GOTO 30", "20: c = 20", "30: d = c"}, "d", 20},
+      // The right side of a comparison is compared whole: x < 1+2 is x-(1+2),
+      // not x-1+2.
+      {"a comparison with an expression on its right", {"x = 2", "IF x < 1+2 THEN y = 1 ELSE y = 2"}, "y", 1},
+      // The statement an IF chose on the macro's last line still runs.
+      {"an IF on the last line", {"a = 1", "IF a < 2 THEN b = 5"}, "b", 5},
+      {"an IF inside a REPEAT block runs in its pass",
+       {"n = 0", "s = 0", "REPEAT", "n = n + 1", "IF n > 2 THEN s = s + n", "UNTIL n >= 4"}, "s", 7},
+      {"functions of the equations", {"x = sqrt(16) + abs(-1)"}, "x", 5},
+  };
+  for (const TValueCase& c : cases) {
+    TTempFolder folder("macro_control");
+    const kovtest::TMacroOutcome r = RunMacroText(c.lines, folder);
+    EXPECT_EQ(r.Error, 0) << c.why << ": " << r.ErrorText;
+    EXPECT_NEAR(static_cast<double>(MainValue(c.name)), static_cast<double>(c.value), 1e-12) << c.why;
+  }
+}
+
+TEST(MacroControl, ArgumentsAreSubstitutedOnce) {
+  TTempFolder folder("macro_arguments");
+  kovtest::TMacroOutcome r = RunMacroText({"x = %%1 + %%2"}, folder, {"5", "2"});
+  EXPECT_EQ(r.Error, 0);
+  EXPECT_EQ(MainValue("x"), 7);
+  // An argument that holds its own placeholder is not substituted again
+  // (it would be for ever): the line runs as it then stands.
+  r = RunMacroText({"x = %%1"}, folder, {"%%1"});
+  EXPECT_EQ(r.Error, 359);
+}
+
+TEST(MacroDocuments, ValuesTheMacroSetHoldThroughTheSolve) {
+  TTempFolder folder("macro_solve");
+  std::ofstream(folder.Dir() + "doc.txt") << "y = 2*x\nw = y + v\n";
+  // x and v are given by the macro only: the solve takes them as known.
+  const kovtest::TMacroOutcome r = RunMacroText({"OPEN doc.txt", "x = 4", "v = 1", "SOLVE"}, folder);
+  EXPECT_EQ(r.Error, 0) << r.ErrorText;
+  EXPECT_EQ(MainValue("y"), 8);
+  EXPECT_EQ(MainValue("w"), 9);
+  ASSERT_GE(r.Log.size(), 2u);
+  EXPECT_EQ(r.Log[0], "Opening doc.txt");
+  EXPECT_EQ(r.Log[1].rfind("Solving ", 0), 0u);
+}
+
+TEST(MacroDocuments, ImportedValuesHoldThroughTheSolveAndExportWritesThem) {
+  TTempFolder folder("macro_import");
+  std::ofstream(folder.Dir() + "doc.txt") << "y = a*b\n";
+  std::ofstream(folder.Dir() + "in.txt") << "1.5 2.5\n";
+  const kovtest::TMacroOutcome r =
+      RunMacroText({"OPEN doc.txt", "IMPORT 'in.txt' a b", "SOLVE", "EXPORT 'out.csv' y"}, folder);
+  EXPECT_EQ(r.Error, 0) << r.ErrorText;
+  EXPECT_EQ(MainValue("y"), 3.75L) << "1.5 * 2.5";
+  std::ifstream out(folder.Dir() + "out.csv");
+  std::string line;
+  std::getline(out, line);
+  EXPECT_NE(line.find("3.75"), std::string::npos) << line;
+}
+
+TEST(MacroDocuments, ASolveThatFailsEndsTheRunWithItsMessage) {
+  TTempFolder folder("macro_solve_fails");
+  std::ofstream(folder.Dir() + "doc.txt") << "y = 2*x\n";
+  const kovtest::TMacroOutcome r = RunMacroText({"OPEN doc.txt", "SOLVE", "z = 1"}, folder);
+  EXPECT_GT(r.Error, 0);
+  EXPECT_NE(r.Error, 100);
+  EXPECT_TRUE(std::isnan(static_cast<double>(MainValue("z"))));
+}
+
+TEST(MacroDocuments, SaveDeleteAndQuit) {
+  TTempFolder folder("macro_files");
+  const kovtest::TMacroOutcome r =
+      RunMacroText({"x = 1", "SAVE saved.txt", "DELETE 'gone.txt'", "QUIT", "y = 1"}, folder);
+  EXPECT_EQ(r.Error, 0);
+  EXPECT_TRUE(std::filesystem::exists(folder / "saved.txt"));  // the name as written
+  EXPECT_TRUE(kov::Macro.QuitRequested);
+  EXPECT_EQ(r.Log.back(), "Quitting");  // nothing runs after QUIT
+  std::ofstream(folder.Dir() + "gone.txt") << "x";
+  RunMacroText({"DELETE 'gone.txt'"}, folder);
+  EXPECT_FALSE(std::filesystem::exists(folder / "gone.txt"));
+}
+
+// Column Name of the current parametric table, rows 1..Rows.
+std::vector<long double> ColumnValues(const std::string& name, int rows) {
+  std::vector<long double> values;
+  kov::TTableForm* form = kov::Tables.TableForms[kov::tkParametric].get();
+  const int32_t v = kov::MainVariableIndex(name);
+  for (const kov::TTableColumn* c = form ? form->Columns.get() : nullptr; c; c = c->Next.get())
+    if (c->VarIndex == v)
+      for (int row = 1; row <= rows; ++row) values.push_back(c->Values[static_cast<size_t>(row)]);
+  return values;
+}
+
+TEST(MacroTables, AlterValFillsAColumn) {
+  TTempFolder folder("macro_alterval");
+  const std::vector<std::string> table = {"NEWTABLE 'Table 1' Runs=5 X Y"};
+  auto run = [&](const std::string& alter) {
+    std::vector<std::string> lines = table;
+    lines.push_back(alter);
+    return RunMacroText(lines, folder);
+  };
+  EXPECT_EQ(run("ALTERVAL 'Table 1' X 1..5 FIRST=0 LAST=100").Error, 0);
+  EXPECT_EQ(ColumnValues("X", 5), std::vector<long double>({0, 25, 50, 75, 100}));
+  EXPECT_EQ(run("ALTERVAL 'Table 1' X FIRST=1 MULT=2").Error, 0);
+  EXPECT_EQ(ColumnValues("X", 5), std::vector<long double>({1, 2, 4, 8, 16}));
+  EXPECT_EQ(run("ALTERVAL 'Table 1' X 2..3 FIRST=7 INC=0.5").Error, 0);
+  const std::vector<long double> inc = ColumnValues("X", 5);
+  EXPECT_EQ(inc[1], 7);
+  EXPECT_EQ(inc[2], 7.5L);
+  EXPECT_GT(inc[0], kov::CellValueLimit);  // untouched rows stay empty
+  // A single row cannot take a step: it gets the first value.
+  EXPECT_EQ(run("ALTERVAL 'Table 1' X 3..3 FIRST=4 LAST=9").Error, 0);
+  EXPECT_EQ(ColumnValues("X", 5)[2], 4);
+  // Not a column: said in the run log, and the run goes on.
+  const kovtest::TMacroOutcome r =
+      RunMacroText({"NEWTABLE 'Table 1' Runs=5 X Y", "ALTERVAL 'Table 1' Q FIRST=1", "z = 1"}, folder);
+  EXPECT_EQ(r.Error, 0);
+  EXPECT_EQ(MainValue("z"), 1);
+  ASSERT_GE(r.Log.size(), 2u);
+  EXPECT_EQ(r.Log[1], "Variable Q is not in the Parametric table. ALTERVAL 'Table 1' Q FIRST=1");
+  // A number that cannot be read.
+  EXPECT_EQ(run("ALTERVAL 'Table 1' X FIRST=abc").Error, 359);
+}
+
+TEST(MacroTables, CellAssignmentsAndTheirReportedFailures) {
+  TTempFolder folder("macro_cells");
+  const kovtest::TMacroOutcome r = RunMacroText(
+      {"NEWTABLE 'Table 1' Runs=10 X Y Z", "PARAMETRIC['Table 1',3,2]=7.5", "PARAMETRIC['Table 1',12,2]=1",
+       "PARAMETRIC['Table 1',4,2]=abc", "z = 1"},
+      folder);
+  EXPECT_EQ(r.Error, 0);  // reported in the log, the file run goes on
+  EXPECT_EQ(ColumnValues("Y", 10)[2], 7.5L);
+  EXPECT_EQ(MainValue("z"), 1);
+  bool outside = false, nonNumeric = false;
+  for (const std::string& line : r.Log) {
+    outside = outside || line.rfind("The row number (12) is outside the range of the Parametric table", 0) == 0;
+    nonNumeric = nonNumeric || line == "A non-numeric value was encountered in row 4, column 2 of the Parametric table.";
+  }
+  EXPECT_TRUE(outside);
+  EXPECT_TRUE(nonNumeric);
+}
+
+TEST(MacroTables, SolveTableRangesAreClampedAndTheTableSaved) {
+  TTempFolder folder("macro_solvetable");
+  std::ofstream(folder.Dir() + "doc.txt") << "Y = 3*X\n";
+  const std::vector<std::string> start = {"OPEN doc.txt", "NEWTABLE 'Table 1' Runs=5 X Y",
+                                          "ALTERVAL 'Table 1' X FIRST=1 INC=1"};
+  struct {
+    const char* statement;
+    const char* log;
+  } ranges[] = {
+      {"SOLVETABLE 'Table 1' Runs=2..4", "Solving Table 'TABLE 1'  Runs 2..4"},
+      {"SOLVETABLE 'Table 1' 0 99", "Solving Table 'TABLE 1'  Runs 1..5"},
+      {"SOLVETABLE 'Table 1' 8..3", "Solving Table 'TABLE 1'  Runs 3..3"},
+  };
+  for (const auto& c : ranges) {
+    std::vector<std::string> lines = start;
+    lines.push_back(c.statement);
+    const kovtest::TMacroOutcome r = RunMacroText(lines, folder);
+    EXPECT_EQ(r.Error, 0) << r.ErrorText;
+    ASSERT_FALSE(r.Log.empty());
+    EXPECT_EQ(r.Log.back(), c.log);
+  }
+  // Runs 2..4 only: Y = 3X there, empty elsewhere.
+  std::vector<std::string> lines = start;
+  lines.push_back("SOLVETABLE 'Table 1' Runs=2..4");
+  lines.push_back("SAVETABLE 'Table 1' out.txt");
+  EXPECT_EQ(RunMacroText(lines, folder).Error, 0);
+  const std::vector<long double> y = ColumnValues("Y", 5);
+  EXPECT_GT(y[0], kov::CellValueLimit);
+  EXPECT_EQ(y[1], 6);
+  EXPECT_EQ(y[3], 12);
+  EXPECT_GT(y[4], kov::CellValueLimit);
+  EXPECT_TRUE(std::filesystem::exists(folder / "out.txt"));
+  // A variable the macro set before is a table input all the same: each run
+  // takes its own value.
+  lines = {"OPEN doc.txt", "X = 10", "SOLVE", "NEWTABLE 'Table 1' Runs=3 X Y",
+           "ALTERVAL 'Table 1' X FIRST=1 INC=1", "SOLVETABLE 'Table 1'"};
+  EXPECT_EQ(RunMacroText(lines, folder).Error, 0);
+  EXPECT_EQ(ColumnValues("Y", 3), std::vector<long double>({3, 6, 9}));
+  // A tab of no such name does nothing, without an error.
+  lines = start;
+  lines.push_back("SOLVETABLE 'Nope'");
+  EXPECT_EQ(RunMacroText(lines, folder).Error, 0);
+}
+
+TEST(MacroVariables, VarInfoDefVarInfoUnitsAndStopCriteria) {
+  TTempFolder folder("macro_varinfo");
+  kovtest::TMacroOutcome r = RunMacroText(
+      {"VARINFO T GUESS=300 LOWER=0 UPPER=INF DISPLAY=F2 UNITS='K'", "VARINFO X 5",
+       "VARINFO P UNITS kPa", "DEFVARINFO p LOWER=0 DISPLAY=H", "UNITS K KPA MASS DEG KJ",
+       "STOPCRIT IT 500 RES 1E-8"},
+      folder);
+  EXPECT_EQ(r.Error, 0) << r.ErrorText;
+  ASSERT_GE(r.Log.size(), 1u);
+  EXPECT_EQ(r.Log[0], "Setting VarInfo for T:Guess=300  Lower=0  Upper=INF  Format=F2  Units=K");
+  const kov::TProblemRec* m = kov::Workspace.MainProblem;
+  const kov::TVariableRec* t = m->Var(kov::MainVariableIndex("T"));
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->Guess, 300);
+  EXPECT_EQ(t->Lower, 0);
+  EXPECT_EQ(t->Upper, kov::InfinityValue);
+  EXPECT_EQ(t->Format.Kind, 1);
+  EXPECT_EQ(t->Format.Digits, 2);
+  EXPECT_EQ(t->Units, "K");
+  EXPECT_EQ(m->Var(kov::MainVariableIndex("X"))->Guess, 5);
+  EXPECT_EQ(m->Var(kov::MainVariableIndex("P"))->Units, "kPa");
+  const kov::TDefaultVarRec& p = kov::Settings.DefaultVarInfo['P' - 'A'];
+  EXPECT_EQ(p.Lower, 0);
+  EXPECT_EQ(p.Format.Kind, 2);
+  const kov::TUnitSystem& u = kov::Settings.UnitSystem;
+  EXPECT_EQ(u.System, 0);
+  EXPECT_EQ(u.TempScale, 1);
+  EXPECT_EQ(u.PressureUnit, 0);
+  EXPECT_EQ(u.Basis, 0);
+  EXPECT_EQ(u.AngleUnit, 0);
+  EXPECT_EQ(u.EnergyUnit, 1);
+  EXPECT_EQ(kov::Settings.StopCriteria.MaxIterations, 500);
+  EXPECT_EQ(kov::Settings.StopCriteria.ResidualTolerance, 1E-8L);
+  r = RunMacroText({"UNITS R"}, folder);
+  EXPECT_EQ(kov::Settings.UnitSystem.System, 1);
+  EXPECT_EQ(kov::Settings.UnitSystem.TempScale, 1);
+}
+
+TEST(MacroOutsideControl, PlayAndBracketedLinesRunTheMacroLanguage) {
+  TTempFolder folder("macro_play");
+  kov::StartBatchEngine(kov::FindDataFolder(""));
+  kov::LoadEquationsText(std::string());
+  kov::InstallMacroHooks();
+  std::ofstream(folder.Dir() + "play.emf") << "x = 6\ny = x / 2\n";
+  std::error_code ec;
+  const std::filesystem::path start = std::filesystem::current_path(ec);
+  kov::TOutsideControl control;
+  EXPECT_EQ(control.Execute("PLAY " + folder.Dir() + "play.emf").Text(), "CalcsDone");
+  std::filesystem::current_path(start, ec);
+  EXPECT_EQ(MainValue("y"), 3);
+  EXPECT_TRUE(std::filesystem::exists(folder / "KOVMacro.log"));
+  EXPECT_EQ(control.Execute("[z = y + 1]").Text(), "CalcsDone");
+  EXPECT_EQ(MainValue("z"), 4);
+  EXPECT_EQ(control.Execute("[FOO]").Text(), "Error: Unrecognized command: FOO.");
+}
+
+}  // namespace
