@@ -121,8 +121,9 @@ std::string FindDataFolder(const std::string& exe) {
 void StartBatchEngine(const std::string& dataFolder) {
   Run.BatchMode = true;
   if (!Commands.BatchStarted) {
+    // The message catalogue is read when the first message is needed: a run
+    // without one does not pay for it.
     Program.ProgramDir = WithSlash(dataFolder);
-    LoadMessageCatalogue();
     if (!InitializeGlobals(true)) Run.ErrorCode = 0;  // factory settings below
     Commands.BatchStarted = true;
   }

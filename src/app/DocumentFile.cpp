@@ -4,7 +4,6 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include "app/CommandState.h"
 #include "app/DocumentKeptSections.h"
 #include "app/TextDocument.h"
+#include "app/ZipLibrary.h"
 #include "core/FileReplace.h"
 #include "core/EquationEditor.h"
 #include "core/Messages.h"
@@ -107,21 +107,22 @@ bool CompressDocument(const std::string& ArchiveName, const std::vector<uint8_t>
   ::close(fd);
   const std::string temp = buffer.data();
   int error = 0;
-  zip_t* zip = zip_open(temp.c_str(), ZIP_TRUNCATE, &error);
+  const TZipLibrary* z = ZipLibrary();
+  zip_t* zip = z ? z->Open(temp.c_str(), ZIP_TRUNCATE, &error) : nullptr;
   bool ok = zip != nullptr;
   if (ok) {
     std::string entry = NameWithoutFolder(ArchiveName);
     if (!entry.empty()) entry.back() = 'V';  // the ".KOV" of the same name
-    zip_source_t* src = zip_source_buffer(zip, Document.data(), Document.size(), 0);
-    zip_int64_t index = src ? zip_file_add(zip, entry.c_str(), src, ZIP_FL_OVERWRITE) : -1;
+    zip_source_t* src = z->SourceBuffer(zip, Document.data(), Document.size(), 0);
+    zip_int64_t index = src ? z->FileAdd(zip, entry.c_str(), src, ZIP_FL_OVERWRITE) : -1;
     if (index < 0) {
-      if (src) zip_source_free(src);
+      if (src) z->SourceFree(src);
       ok = false;
     } else {
-      zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 3);
+      z->SetFileCompression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 3);
     }
-    if (ok) ok = zip_close(zip) == 0;
-    else zip_discard(zip);
+    if (ok) ok = z->Close(zip) == 0;
+    else z->Discard(zip);
   }
   if (!ok) {
     ::unlink(temp.c_str());
@@ -140,7 +141,8 @@ bool CompressDocument(const std::string& ArchiveName, const std::vector<uint8_t>
 bool ExtractCompressedDocument(const std::string& ArchiveName, std::vector<uint8_t>& Document) {
   Document.clear();
   int error = 0;
-  zip_t* zip = zip_open(ArchiveName.c_str(), ZIP_RDONLY, &error);
+  const TZipLibrary* z = ZipLibrary();
+  zip_t* zip = z ? z->Open(ArchiveName.c_str(), ZIP_RDONLY, &error) : nullptr;
   if (!zip) {
     if (error == ZIP_ER_NOENT || error == ZIP_ER_OPEN) {
       SetMessageParam(1, ArchiveName);
@@ -155,17 +157,17 @@ bool ExtractCompressedDocument(const std::string& ArchiveName, std::vector<uint8
   }
   bool ok = false;
   zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_get_num_entries(zip, 0) >= 1 && zip_stat_index(zip, 0, 0, &st) == 0 &&
+  z->StatInit(&st);
+  if (z->NumEntries(zip, 0) >= 1 && z->StatIndex(zip, 0, 0, &st) == 0 &&
       (st.valid & ZIP_STAT_SIZE) && st.size <= MaxDocumentBytes) {
-    if (zip_file_t* f = zip_fopen_index(zip, 0, 0)) {
+    if (zip_file_t* f = z->FopenIndex(zip, 0, 0)) {
       Document.resize(static_cast<size_t>(st.size));
-      const zip_int64_t n = Document.empty() ? 0 : zip_fread(f, Document.data(), Document.size());
+      const zip_int64_t n = Document.empty() ? 0 : z->Fread(f, Document.data(), Document.size());
       ok = n == static_cast<zip_int64_t>(Document.size());
-      zip_fclose(f);
+      z->Fclose(f);
     }
   }
-  zip_discard(zip);
+  z->Discard(zip);
   if (!ok) {
     Document.clear();
     SetMessageParam(1, "");

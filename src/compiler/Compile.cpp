@@ -1,4 +1,5 @@
 #include "compiler/Compile.h"
+#include "compiler/LeadingWords.h"
 
 #include <algorithm>
 #include <cctype>
@@ -95,7 +96,9 @@ void TakePending() {
 // The upper-case start of the statement at Off (blanks skipped).
 std::string LeadOf(const std::string& buf, size_t off) {
   while (off < buf.size() && (buf[off] == ' ' || buf[off] == '\t')) ++off;
-  return off < buf.size() ? UpperAscii(buf.substr(off, 16)) : std::string();
+  // Its longest word, "$ENDDOLAST", is decided within the first 15, which
+  // stay within a short string.
+  return off < buf.size() ? UpperAscii(buf.substr(off, 15)) : std::string();
 }
 
 // Headers of routines, Modules, DUPLICATE and END are compiled by later
@@ -825,7 +828,7 @@ void CompileStatementAt(std::string& buf, size_t off) {
     Compilation.StatementStartPos = newStart;
   }
   text = TrimLeft(text);
-  if (Run.ErrorCode > 0 || TrimBlanks(text).empty()) {
+  if (Run.ErrorCode > 0 || IsBlankText(text)) {
     if (Run.ErrorCode > 0) {
       ShowCompileError();
       Run.StopRequested = true;

@@ -285,6 +285,12 @@ struct TCompileState {
   // message 75: copies of a long SUM would otherwise run for minutes and take
   // gigabytes before anything is solved. Tests lower the limit.
   int64_t CompiledWords = 0;
+  // The code and constants of the statement being translated grow here, in
+  // buffers kept from statement to statement; the record then gets them in
+  // one allocation of the right size each (compiler/Translate).
+  std::vector<int32_t> CodeBuffer;
+  std::vector<Extended> ConstantBuffer;
+  std::vector<int32_t> ConstantUnitBuffer;
   int64_t CompiledWordLimit = MaxCompiledWords;
 
   // ---- User routines (Function, Procedure)

@@ -1,4 +1,5 @@
 #include "compiler/Directives.h"
+#include "compiler/LeadingWords.h"
 
 #include <algorithm>
 #include <array>
@@ -324,6 +325,8 @@ void ProcessRequiredOutDirective(const std::string& text) {
 
 void ProcessDirective(const std::string& textIn, bool& handled) {
   handled = false;
+  const size_t lead = textIn.find_first_not_of(" \t");
+  if (lead == std::string::npos || textIn[lead] != '$') return;
   const std::string text = TrimBlanks(textIn);
   if (text.empty() || text[0] != '$') return;
   // $COMPLEX and $REAL (compiler/ComplexForms).

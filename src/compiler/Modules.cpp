@@ -1,4 +1,5 @@
 #include "compiler/Modules.h"
+#include "compiler/LeadingWords.h"
 
 #include <algorithm>
 #include <cctype>
@@ -778,6 +779,9 @@ bool ExpandArgument(const std::string& arg, std::vector<std::string>& out) {
 
 void CompileModuleStatement(const std::string& text, bool& handled) {
   handled = false;
+  if (!LeadsWithWord(text, "MODULE") && !LeadsWithWord(text, "SUBPROGRAM") &&
+      !LeadsWithWord(text, "END"))
+    return;
   const std::string u = UpperAscii(TrimBlanks(text));
   if (StartsWithWord(u, "MODULE") || StartsWithWord(u, "SUBPROGRAM")) {
     handled = true;

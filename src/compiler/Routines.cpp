@@ -1,4 +1,5 @@
 #include "compiler/Routines.h"
+#include "compiler/LeadingWords.h"
 
 #include <algorithm>
 #include <cctype>
@@ -482,6 +483,7 @@ void CompileFunctionHeader(std::string& text, bool& handled, int32_t startPos, i
 
 void CompileProcedureStatement(std::string& text, bool& handled, int32_t startPos, int32_t endPos) {
   handled = false;
+  if (!LeadsWithWord(text, "PROCEDURE")) return;
   const std::string t = TrimBlanks(text);
   const std::string up = UpperAscii(t);
   if (!StartsWithWord(up, "PROCEDURE")) return;
@@ -639,6 +641,12 @@ void CloseRoutine(const std::string& labelPrefix, int32_t endPos) {
 
 void CompileFunctionStatement(std::string& text, bool& handled, int32_t startPos, int32_t endPos) {
   handled = false;
+  // Only a labelled statement, END or a FUNCTION header concerns this.
+  const size_t lead = text.find_first_not_of(" \t");
+  if (lead == std::string::npos) return;
+  if (!(text[lead] >= '0' && text[lead] <= '9') && !LeadsWithWord(text, "END") &&
+      !LeadsWithWord(text, "FUNCTION"))
+    return;
   std::string t = TrimBlanks(text);
   // A label prefix of the END.
   std::string label;

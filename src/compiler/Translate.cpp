@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "compiler/Arrays.h"
 #include "compiler/CompileState.h"
@@ -899,6 +901,47 @@ void CountCompiledSize() {
   if (Compilation.CompiledWords > Compilation.CompiledWordLimit) Run.ErrorCode = msgOutOfMemory;
 }
 
+// While a statement is translated, its record's code and constants grow in
+// the pass's buffers, which keep their capacity from statement to statement;
+// when it is done the record gets them in one allocation of the right size
+// each, with no spare capacity kept. A record that is not the current one
+// when the translation ends (another took its place) keeps what it has.
+class TRecordBuffers {
+ public:
+  explicit TRecordBuffers(TEquationRec* e) : Record(e) {
+    if (!Record || !Record->Code.empty() || !Record->Constants.empty() ||
+        !Record->ConstantUnits.empty()) {
+      Record = nullptr;
+      return;
+    }
+    Record->Code.swap(Compilation.CodeBuffer);
+    Record->Constants.swap(Compilation.ConstantBuffer);
+    Record->ConstantUnits.swap(Compilation.ConstantUnitBuffer);
+  }
+  ~TRecordBuffers() {
+    if (!Record || Workspace.CurrentEquation != Record) return;
+    try {
+      Settle(Record->Code, Compilation.CodeBuffer);
+      Settle(Record->Constants, Compilation.ConstantBuffer);
+      Settle(Record->ConstantUnits, Compilation.ConstantUnitBuffer);
+    } catch (const std::bad_alloc&) {
+      // The record keeps the buffers it has; the next statement starts new ones.
+    }
+  }
+  TRecordBuffers(const TRecordBuffers&) = delete;
+  TRecordBuffers& operator=(const TRecordBuffers&) = delete;
+
+ private:
+  template <typename T>
+  static void Settle(std::vector<T>& field, std::vector<T>& buffer) {
+    std::vector<T> exact(field.begin(), field.end());
+    buffer.swap(field);
+    buffer.clear();
+    field.swap(exact);
+  }
+  TEquationRec* Record;
+};
+
 }  // namespace
 
 void TranslateEquation(std::string& text, int textPos, int endPos, int lineNumber,
@@ -924,7 +967,7 @@ void TranslateEquation(std::string& text, int textPos, int endPos, int lineNumbe
   const bool reused = NewEquationRec(text, lineNumber);
   if (Run.ErrorCode > 0) return;
   if (!reused) {
-    Workspace.CurrentEquation->Text = text;
+    TRecordBuffers buffers(Workspace.CurrentEquation);
     Compilation.LastFluidObject = nullptr;
     bool done = false;
     if (Workspace.CurrentRoutine > 0) {

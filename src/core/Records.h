@@ -155,14 +155,64 @@ struct TEquationRec {
 // One element of the sparse incidence matrix of a problem's unsolved
 // equations (rows) and unknowns (columns); the solver keeps the Jacobian and
 // its LU factors in the same elements (solver/Blocking.h, solver/Newton.h).
+// The extended value comes first so that the record packs into 48 bytes.
 struct TIncidenceElement {
+  Extended Value = 0;         // Jacobian entry; after factorisation the L or U factor
   int32_t Row = 0;            // slot of the row (equation)
   int32_t Column = 0;         // slot of the column (unknown)
-  Extended Value = 0;         // Jacobian entry; after factorisation the L or U factor
   int32_t NextInRow = 0;      // next element of the same row
   int32_t NextInColumn = 0;   // next element of the same column
   int32_t Variable = 0;       // variable of the column; 0 for a fill-in element
   TEquationRec* Equation = nullptr;  // equation of the row; nullptr for fill-in
+};
+
+// Where one element of an incidence store lives: E[k]->Field and E[k].get()
+// read as they would through an owning pointer.
+class TIncidenceRef {
+ public:
+  TIncidenceRef(TIncidenceElement* e = nullptr) : Element(e) {}
+  TIncidenceElement* operator->() const { return Element; }
+  TIncidenceElement& operator*() const { return *Element; }
+  TIncidenceElement* get() const { return Element; }
+  explicit operator bool() const { return Element != nullptr; }
+  // The element leaves the problem's lists for good; its place in the store
+  // is given back when the store is cleared.
+  void reset() { Element = nullptr; }
+
+ private:
+  TIncidenceElement* Element;
+};
+
+// The incidence elements of one problem, numbered from 1 (index 0 is never
+// an element). They are placed in a few large blocks that grow with the
+// problem, not allocated one by one, and an element stays where it is while
+// others are added (the solver holds addresses across fill-in).
+class TIncidenceStore {
+ public:
+  TIncidenceStore() = default;
+  TIncidenceStore(TIncidenceStore&&) noexcept = default;
+  TIncidenceStore& operator=(TIncidenceStore&&) noexcept = default;
+
+  // A new element with every field zero; its index is size() - 1.
+  TIncidenceElement* Add();
+  // Makes room for N more elements in one block.
+  void Reserve(size_t n);
+  void clear();
+  size_t size() const { return Index.size(); }
+  bool empty() const { return Index.empty(); }
+  TIncidenceRef& operator[](size_t k) { return Index[k]; }
+  const TIncidenceRef& operator[](size_t k) const { return Index[k]; }
+  TIncidenceRef* data() { return Index.data(); }
+  const TIncidenceRef* data() const { return Index.data(); }
+
+ private:
+  struct TFreeBlock {
+    void operator()(TIncidenceElement* p) const;
+  };
+  std::vector<TIncidenceRef> Index;
+  std::vector<std::unique_ptr<TIncidenceElement, TFreeBlock>> Blocks;
+  size_t BlockUsed = 0;
+  size_t BlockSize = 0;
 };
 
 // What the problem is: the main program or one Module/Subprogram as compiled
@@ -265,7 +315,7 @@ struct TSolveWork {
   int32_t WorkRows = 0;
   // Incidence elements of the block decomposition and the Newton solver;
   // index 0 is never used.
-  std::vector<std::unique_ptr<TIncidenceElement>> Incidence;
+  TIncidenceStore Incidence;
   // Newton iteration of the current block.
   int32_t Iteration = 0;
   Extended LargestResidual = 0;

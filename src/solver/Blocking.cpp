@@ -358,9 +358,7 @@ void EnsureIncidenceArrays(TProblemRec* p, int32_t n) {
 int32_t NewIncidenceElement(TProblemRec* p, int32_t r, int32_t c, int32_t variable,
                             TEquationRec* equation) {
   try {
-    if (p->Work.Incidence.empty()) p->Work.Incidence.push_back(nullptr);  // index 0 means none
-    p->Work.Incidence.push_back(std::make_unique<TIncidenceElement>());
-    TIncidenceElement* e = p->Work.Incidence.back().get();
+    TIncidenceElement* e = p->Work.Incidence.Add();
     const auto k = static_cast<int32_t>(p->Work.Incidence.size() - 1);
     e->Row = r;
     e->Column = c;
@@ -436,7 +434,7 @@ void SortSlotLists() {
 namespace {
 
 void Permute(std::vector<int32_t>& heads, const int32_t* perm, int32_t first, int32_t last,
-             const std::unique_ptr<TIncidenceElement>* E, bool rows) {
+             const TIncidenceRef* E, bool rows) {
   if (first < 1 || last < first) return;
   std::vector<int32_t> old(heads.begin() + first, heads.begin() + last + 1);
   for (int32_t s = first; s <= last; ++s) {

@@ -133,6 +133,39 @@ TEST_F(TranslateTest, ConstantsAndUnits) {
   EXPECT_EQ(GetStringConstant(e->ConstantUnits[2]), "kPa");
 }
 
+// The code and constants of a statement are sized once: a long statement
+// after a short one, and a short one after it, each get exactly their own
+// words and constants, and no record keeps spare room once translated.
+TEST_F(TranslateTest, RecordsHoldExactlyTheirCodeAndConstants) {
+  std::string longText = "y = 0";
+  std::string longCode = "-2 y -1";
+  for (int k = 1; k <= 40; ++k) {
+    longText += " + " + std::to_string(k) + ".5*x";
+    longCode += " -1 -2 x 8 5";  // constant, x, times, plus
+  }
+  longCode += " 7";
+  TEquationRec* first = Compile("w = 2*x");
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
+  TEquationRec* big = Compile(longText);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
+  TEquationRec* last = Compile("z = 7*x");
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
+  EXPECT_EQ(first->Code, Expect("-2 w -1 -2 x 8 7"));
+  EXPECT_EQ(first->Constants, std::vector<Extended>{2});
+  EXPECT_EQ(big->Code, Expect(longCode));
+  ASSERT_EQ(big->Constants.size(), 41u);
+  EXPECT_EQ(big->Constants[0], 0);
+  for (int k = 1; k <= 40; ++k) EXPECT_EQ(big->Constants[k], k + 0.5L) << k;
+  EXPECT_EQ(last->Code, Expect("-2 z -1 -2 x 8 7"));
+  EXPECT_EQ(last->Constants, std::vector<Extended>{7});
+  for (const TEquationRec* e : {first, big, last}) {
+    EXPECT_EQ(e->Code.capacity(), e->Code.size()) << e->Text;
+    EXPECT_EQ(e->Constants.capacity(), e->Constants.size()) << e->Text;
+    EXPECT_EQ(e->ConstantUnits.capacity(), e->ConstantUnits.size()) << e->Text;
+    EXPECT_EQ(e->ConstantUnits.size(), e->Constants.size()) << e->Text;
+  }
+}
+
 TEST_F(TranslateTest, BlanksDoNotChangeTheCode) {
   TEquationRec* a = Compile("y=a*b+sqrtx/(c-d)");
   ASSERT_EQ(kov::Run.ErrorCode, 0);

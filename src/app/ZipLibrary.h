@@ -1,0 +1,32 @@
+// The zip library that reads and writes compressed documents, loaded when a
+// compressed document is first read or written rather than at start-up:
+// most runs never touch one, and loading it (with the compression and
+// cryptography libraries it pulls in) costs more than the rest of a small
+// batch run.
+#pragma once
+
+#include <zip.h>
+
+namespace kov {
+
+struct TZipLibrary {
+  decltype(&::zip_open) Open = nullptr;
+  decltype(&::zip_close) Close = nullptr;
+  decltype(&::zip_discard) Discard = nullptr;
+  decltype(&::zip_source_buffer) SourceBuffer = nullptr;
+  decltype(&::zip_source_free) SourceFree = nullptr;
+  decltype(&::zip_file_add) FileAdd = nullptr;
+  decltype(&::zip_set_file_compression) SetFileCompression = nullptr;
+  decltype(&::zip_stat_init) StatInit = nullptr;
+  decltype(&::zip_get_num_entries) NumEntries = nullptr;
+  decltype(&::zip_stat_index) StatIndex = nullptr;
+  decltype(&::zip_fopen_index) FopenIndex = nullptr;
+  decltype(&::zip_fread) Fread = nullptr;
+  decltype(&::zip_fclose) Fclose = nullptr;
+};
+
+// The library with every entry point resolved; nullptr when it cannot be
+// loaded (asked again at the next use).
+const TZipLibrary* ZipLibrary();
+
+}  // namespace kov
