@@ -142,6 +142,9 @@ TEST(MacroRunner, AMacroWhoseLogCannotBeWrittenDoesNotRun) {
 
 TEST(MacroRunner, ADecimalCommaSeparatesStatementsByAColonAndABlank) {
   TTempFolder folder("macro_comma");
+  // The engine's first start sets the factory separator: start it before
+  // choosing the comma, so the test does not depend on an earlier one.
+  kov::StartBatchEngine(kov::FindDataFolder(""));
   kov::SetDecimalSeparator(',');
   const kovtest::TMacroOutcome r = RunMacroText({"x = 1,5: y = 2"}, folder);
   kov::SetDecimalSeparator('.');
