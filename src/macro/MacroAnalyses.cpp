@@ -1,11 +1,12 @@
 // MINIMIZE, MAXIMIZE and UNCERTAINTY: they fill the settings records of the
-// analyses as their dialogs do, then run the analysis. The analyses' engines
-// are not part of this program yet: once the statement is read and the
-// settings are filled, both commands stop the macro with a message that
-// says so.
+// analyses as their dialogs do, then run the same operations the dialogs run.
+// Errors of the analyses arrive in ErrorCode and end the macro.
 #include <string>
 
-#include "app/SolveCommand.h"
+#include "analysis/MinMax.h"
+#include "analysis/Uncertainty.h"
+#include "compiler/CompileState.h"
+#include "compiler/DataExchange.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
@@ -16,6 +17,7 @@
 #include "core/WorkspaceState.h"
 #include "macro/MacroCommands.h"
 #include "macro/MacroRunner.h"
+#include "solver/SolveState.h"
 
 namespace kov {
 
@@ -24,12 +26,6 @@ namespace {
 bool NoSuchVariable(const std::string& name) {
   Run.ErrorCode = msgVariableDoesNotExist;
   SetMessageParam(1, name.substr(0, 120));
-  return true;
-}
-
-bool NotAvailable(const std::string& command) {
-  Run.ErrorCode = msgMacroCommandNotAvailable;
-  SetMessageParam(1, command);
   return true;
 }
 
@@ -63,88 +59,78 @@ bool MacroMinMax(const std::string& statement, bool log) {
   s.VarCount = static_cast<int16_t>(count);
   s.Vars = vars;
   if (log) MacroLog(TrimText(statement));
-  return NotAvailable(command);
+  // The Min/Max command solves as a plain solve does, not in the uncertainty
+  // mode an UNCERTAINTY before it may have left.
+  Run.UncertaintyMode = Run.UncertaintyTableMode = false;
+  RunMinMaxCommand();
+  return true;
 }
 
 bool MacroUncertainty(const std::string& statement, bool log) {
   std::string rest = UpperCase1252(TrimLeftText(statement));
   NextWord(rest);
-  Run.MinMaxRunning = false;
-  Run.TableRunNumber = 0;
-  TProblemRec* m = Workspace.MainProblem;
-  if (!m) return NotAvailable("UNCERTAINTY");
-  for (int v = 1; v <= m->Model.VariableCount; ++v)
-    if (TVariableRec* r = m->Var(v)) r->UncertaintyMark = 0;
-  // The problem is solved first: what it fixes are the measured variables,
-  // what it calculates the others.
-  Run.ErrorCode = 0;
-  const TSolveResult outcome = RunSolveCommand(false);
-  if (outcome.Status == TSolveStatus::Failed || outcome.Status == TSolveStatus::Cancelled) {
-    Run.ErrorCode = msgTextInErrorText;
-    Run.ErrorText = outcome.MessageText;
-    Macro.TextErrorNumber = outcome.MessageNumber;
+  Solving.LoopNumber = 0;
+  Run.AnimationRunning = false;
+  Workspace.UseDiagramInput = true;
+  // Begin solves the problem: what it fixes are the measured candidates,
+  // what it calculates the others. A problem that is not square is refused
+  // with its message rather than passed over, so that the run does not go on
+  // as if uncertainties had been propagated.
+  const bool wasQuiet = Run.QuietCalculation;
+  Run.QuietCalculation = true;
+  TUncertaintyPropagation u;
+  if (!u.Begin()) {
+    Run.QuietCalculation = wasQuiet;
+    if (Run.ErrorCode <= 0) Run.ErrorCode = msgUncertaintyNotSquare;
     return true;
   }
-  Run.ErrorCode = 0;
-  TUncertaintySettings& s = Workspace.UncertaintySettings;
-  s.CalcCount = 0;
-  s.MeasCount = 0;
-  while (Run.ErrorCode == 0) {
+  auto refuse = [&](int32_t code, const std::string& name, const std::string& text) {
+    Run.ErrorCode = code;
+    SetMessageParam(1, name.substr(0, 120));
+    if (!text.empty()) SetMessageParam(2, text.substr(0, 120));
+    Run.QuietCalculation = wasQuiet;
+    Run.UncertaintyMode = false;
+    return true;
+  };
+  while (true) {
     const std::string name = NextWord(rest);
     if (name.empty()) break;
     const int32_t v = MainVariableIndex(name);
-    TVariableRec* r = v > 0 ? m->Var(v) : nullptr;
-    if (!r) return NoSuchVariable(name);
-    if (r->IsString) {
-      Run.ErrorCode = msgNotUncertaintyVariable;
-      SetMessageParam(1, name.substr(0, 120));
-      return true;
+    if (v == 0) {
+      Run.UncertaintyMode = false;
+      Run.QuietCalculation = wasQuiet;
+      return NoSuchVariable(name);
     }
-    // A measured variable (one the equations fix) is followed by its
-    // uncertainty: "A" absolute (also without a letter), "R" relative. A
-    // variable that is not followed by one is a calculated variable.
-    std::string peek = rest;
-    const std::string given = NextWord(peek);
-    std::string number = given;
-    bool relative = false;
-    if (!number.empty() && (number[0] == 'A' || number[0] == 'R') && number.size() > 1 &&
-        MainVariableIndex(number) == 0) {
-      relative = number[0] == 'R';
-      number.erase(0, 1);
-    }
-    const bool uncertaintyWord =
-        !number.empty() && (StartsNumeric(number) || number[0] == '-' || number[0] == '+') &&
-        MainVariableIndex(given) == 0;
-    if (r->FirstUse > 0 || !uncertaintyWord) {
-      if (s.CalcCount >= MaxUncertainCalculated) {
-        Run.ErrorCode = msgNotUncertaintyVariable;
-        SetMessageParam(1, name.substr(0, 120));
-        return true;
+    switch (u.RoleOf(v)) {
+      case TUncertaintyRole::Calculated:
+        u.SelectCalculated(v);
+        break;
+      case TUncertaintyRole::Measured: {
+        // Its uncertainty follows: "A" absolute (also without a letter), "R"
+        // a fraction of the value.
+        const std::string given = NextWord(rest);
+        std::string number = given;
+        const bool relative = !number.empty() && number[0] == 'R';
+        if (!number.empty() && (number[0] == 'A' || number[0] == 'R')) number.erase(0, 1);
+        Extended x = 0;
+        if (!TryParseNumber(number, x)) return refuse(msgUncertaintySetFailed, name, given);
+        u.SelectMeasured(v, x, relative);
+        break;
       }
-      s.CalcVars[static_cast<size_t>(++s.CalcCount)] = static_cast<int16_t>(v);
-      continue;
+      case TUncertaintyRole::None:
+        return refuse(msgNotUncertaintyVariable, name, "");
     }
-    if (s.MeasCount >= MaxUncertainMeasured) {
-      Run.ErrorCode = msgNotUncertaintyVariable;
-      SetMessageParam(1, name.substr(0, 120));
-      return true;
-    }
-    rest = peek;
-    r->RelativeUncertainty = relative ? 1 : 0;
-    Extended x = 0;
-    if (!TryParseNumber(number, x)) {
-      Run.ErrorCode = msgUncertaintySetFailed;
-      SetMessageParam(1, name.substr(0, 120));
-      SetMessageParam(2, given.substr(0, 120));
-      return true;
-    }
-    r->Uncertainty = x;
-    r->UncertaintyMark = 1;
-    s.MeasVars[static_cast<size_t>(++s.MeasCount)] = v;
   }
-  if (Run.ErrorCode > 0) return true;
   if (log) MacroLog(TrimText(statement));
-  return NotAvailable("UNCERTAINTY");
+  const bool done = u.Propagate();
+  Run.QuietCalculation = wasQuiet;
+  if (!done) {
+    Run.UncertaintyMode = false;
+    if (Run.ErrorCode <= 0) Run.ErrorCode = msgUncertaintyNothingChosen;
+    return true;
+  }
+  if (!Compilation.ExportList.empty()) ExecuteExports(0, Compilation.ExportList);
+  return true;
 }
 
 }  // namespace kov

@@ -42,8 +42,12 @@ std::string MacroBatchOutput() {
     }
     for (int i = 1; i <= m->Model.DisplayCount; ++i) {
       const TVariableRec* r = m->Var(m->Model.DisplayList[i]);
-      // A measured variable's uncertainty was given, not propagated.
-      if (!r || r->IsString || r->UncertaintyMark != 0 || !HoldsValue(r->Uncertainty)) continue;
+      // Only the calculated variables of the last propagation (order 0): a
+      // measured variable's uncertainty was given, and one calculated in an
+      // earlier propagation is no longer current.
+      if (!r || r->IsString || r->UncertaintyMark != 0 || r->UncertaintyOrder != 0 ||
+          !HoldsValue(r->Uncertainty))
+        continue;
       out += "uncertainty(" + ModuleVarDisplayName(r->Name) + ")=" +
              BatchValueText(r->Uncertainty) + "\n";
     }

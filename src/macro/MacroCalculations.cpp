@@ -122,6 +122,7 @@ bool MacroStopCrit(const std::string& upper) {
 bool MacroCheck(const std::string& statement) {
   if (FirstWordUpper(statement) != "CHECK") return false;
   Run.ErrorCode = 0;
+  Run.UncertaintyMode = Run.UncertaintyTableMode = false;
   TakeSolveOutcome(RunSolveCommand(true));
   return true;
 }
@@ -130,6 +131,9 @@ bool MacroSolve(const std::string& statement, bool log) {
   (void)statement;
   if (log) MacroLog("Solving " + Workspace.Document.FileName);
   Run.ErrorCode = 0;
+  // A plain solve, whatever an UNCERTAINTY before it left: in the uncertainty
+  // mode the compile would leave the solving to the propagation.
+  Run.UncertaintyMode = Run.UncertaintyTableMode = false;
   TakeSolveOutcome(RunSolveCommand(false));
   return true;
 }

@@ -2,6 +2,8 @@
 // its log and the printed tables; a macro that fails ends with its message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -49,6 +51,104 @@ TEST(MacroBatch, TheTankStudyRunsAndLeavesItsTableAndLog) {
   EXPECT_NE(r.err.find("Saving Parametric Table to file tank_heating_table.txt"), std::string::npos);
   const std::string table = ReadAll(folder.Dir() + "tank_heating_table.txt");
   EXPECT_EQ(table.rfind("T_2\tQ", 0), 0u) << table;
+}
+
+// The tank study: the heater power of least cost (a quadratic in the power),
+// a table, and the uncertainties of c_p and T_1 propagated to Q and the time.
+TEST(MacroBatch, TheTankStudyMinimisesTabulatesAndPropagatesUncertainty) {
+  TTempFolder folder("macro_batch_study");
+  for (const char* file : {"tank_study.emf", "tank_study.txt"})
+    std::filesystem::copy_file(std::string(KOV_EXAMPLES_DIR) + "/" + file, folder / file);
+  const kovtest::TToolRun r = RunKovsolve("--macro " + folder.Dir() + "tank_study.emf", folder);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::map<std::string, long double> v = kovtest::NumericValues(r.out);
+  for (const char* name : {"P", "cost", "Q", "time", "uncertainty(Q)", "uncertainty(time)",
+                           "TABLE 1[5,time]"})
+    ASSERT_EQ(v.count(name), 1u) << name << "\n" << r.out;
+  // cost = 100 + 0.5 P^2 - 12 P is least at P = 12 / (2 * 0.5) = 12, where it is 28.
+  EXPECT_NEAR(static_cast<double>(v.at("P")), 12.0, 1e-3);
+  EXPECT_NEAR(static_cast<double>(v.at("cost")), 28.0, 1e-6);
+  // Q = m c_p (T_2 - T_1) = 250 * 4.18 * 40; time = Q / P.
+  const double q = 41800, dQdT1 = -250 * 4.18;
+  EXPECT_NEAR(static_cast<double>(v.at("Q")), q, 1e-9);
+  // U_c_p = 2 % of c_p gives 2 % of Q (Q is proportional to c_p); U_T_1 =
+  // 0.5 gives |dQ/dT_1| * 0.5. The two add in quadrature.
+  const double uq = std::sqrt(std::pow(0.02 * q, 2) + std::pow(dQdT1 * 0.5, 2));
+  EXPECT_NEAR(static_cast<double>(v.at("uncertainty(Q)")), uq, 1e-6 * uq);
+  EXPECT_NEAR(static_cast<double>(v.at("uncertainty(time)")), uq / 12, 1e-6 * uq / 12);
+  // The given uncertainties are not reported as propagated ones.
+  EXPECT_EQ(v.count("uncertainty(c_p)") + v.count("uncertainty(T_1)"), 0u);
+  // The table ran with the best power: time = m c_p (80 - 20) / 12.
+  EXPECT_NEAR(static_cast<double>(v.at("TABLE 1[5,time]")), 250 * 4.18 * 60 / 12.0, 1e-3);
+  // Variables, then uncertainties, then cells.
+  EXPECT_LT(r.out.find("T_2=60"), r.out.find("uncertainty(Q)="));
+  EXPECT_LT(r.out.find("uncertainty(time)="), r.out.find("TABLE 1[1,T_2]"));
+  const std::string log = ReadAll(folder.Dir() + "KOVMacro.log");
+  for (const char* line : {"MINIMIZE cost P", "UNCERTAINTY Q time c_p R0.02 T_1 A0.5",
+                           "Saving Parametric Table to file tank_study_table.txt"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  const std::string table = ReadAll(folder.Dir() + "tank_study_table.txt");
+  EXPECT_EQ(table.rfind("T_2\tQ\ttime", 0), 0u) << table;
+}
+
+// MINIMIZE, MAXIMIZE and UNCERTAINTY run their analyses from a macro, and
+// every refusal ends the run with its message.
+TEST(MacroBatch, TheAnalysisCommandsRunOrEndWithTheirMessage) {
+  TTempFolder folder("macro_batch_analyses");
+  std::ofstream(folder.Dir() + "square.txt") << "y = 3*x\nx = 2\na = 4\nb = 5\nw = a*b\n";
+  std::ofstream(folder.Dir() + "free.txt") << "f = (z - 1)^2 + 2\n";
+  const struct {
+    const char* macro;
+    const char* lastLine;  // empty: the run ends normally
+    const char* name;      // a value the run must print
+    double value;
+  } cases[] = {
+      // Y = 3x: U_y = 3 U_x.
+      {"OPEN square.txt\nUNCERTAINTY y, x=A0.1\n", "", "uncertainty(y)", 0.3},  // as recorded
+      // A SOLVE after it is a plain solve again.
+      {"OPEN square.txt\nUNCERTAINTY y x A0.1\nSOLVE\n", "", "y", 6},
+      // Y = a b with relative uncertainties: U_w / w = sqrt(0.01^2 + 0.03^2).
+      {"OPEN square.txt\nUNCERTAINTY w a R0.01 b R0.03\n", "", "uncertainty(w)",
+       20 * std::sqrt(0.01 * 0.01 + 0.03 * 0.03)},
+      // The maximum of an upward parabola on [-5, 3] lies on the bound
+      // further from its vertex: z = -5, f = 38.
+      {"OPEN free.txt\nVARINFO z GUESS 0 LOWER -5 UPPER 3\nMAXIMIZE f z\n", "", "f", 38},
+      {"OPEN free.txt\nVARINFO z GUESS 0 LOWER -5 UPPER 3\nMINIMIZE f z\n", "", "z", 1},
+      {"OPEN square.txt\nUNCERTAINTY y nope A1\n", "Error 652: Variable NOPE does not exist.", "", 0},
+      {"OPEN square.txt\nUNCERTAINTY y x ZZ\n",
+       "Error 676: Attempt to set X to ZZ in the Uncertainty Macro command failed.", "", 0},
+      {"OPEN square.txt\nUNCERTAINTY y\n",
+       "Error 1035: Choose at least one calculated and one measured variable for the uncertainty "
+       "propagation.",
+       "", 0},
+      // Not square: the solve before the propagation says why.
+      {"OPEN free.txt\nUNCERTAINTY f\n",
+       "Error 100: There is one equation and 2 variables.  The problem is underspecified", "", 0},
+      {"OPEN free.txt\nMINIMIZE f nope\n", "Error 652: Variable nope does not exist.", "", 0},
+      // Unset limits are refused, not searched from -1E3999.
+      {"OPEN free.txt\nMINIMIZE f z\n", "Error 1000: Independent variable z has no usable bounds",
+       "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.macro);
+    std::ofstream(folder.Dir() + "run.emf") << c.macro;
+    const kovtest::TToolRun r = RunKovsolve("--macro " + folder.Dir() + "run.emf", folder);
+    if (*c.lastLine) {
+      EXPECT_EQ(r.exitCode, 1);
+      EXPECT_EQ(LastLine(r.err).rfind(c.lastLine, 0), 0u) << r.err;
+      continue;
+    }
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::map<std::string, long double> v = kovtest::NumericValues(r.out);
+    ASSERT_EQ(v.count(c.name), 1u) << r.out;
+    EXPECT_NEAR(static_cast<double>(v.at(c.name)), c.value, 1e-4 * std::max(1.0, c.value));
+  }
+  // Only the last propagation's results are printed.
+  std::ofstream(folder.Dir() + "run.emf")
+      << "OPEN square.txt\nUNCERTAINTY y x A0.1\nUNCERTAINTY w a R0.01 b R0.03\n";
+  const kovtest::TToolRun r = RunKovsolve("--macro " + folder.Dir() + "run.emf", folder);
+  EXPECT_EQ(r.out.find("uncertainty(y)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("uncertainty(w)"), std::string::npos) << r.out;
 }
 
 TEST(MacroBatch, AMacroThatFailsEndsWithItsMessageAndExitCodeOne) {

@@ -77,8 +77,10 @@ TEST(MacroRunner, EveryFailureEndsTheRunWithItsMessage) {
 TEST(MacroAnalyses, TheStatementsFillTheSettingsOfTheAnalyses) {
   TTempFolder folder("macro_analyses");
   std::ofstream(folder.Dir() + "doc.txt") << "T1 = 300\nP1 = 100\nW = T1*P1\n";
+  // The equations fix T1 and P1: the settings are filled, then Min/Max
+  // refuses a problem without degrees of freedom.
   kovtest::TMacroOutcome r = RunMacroText({"OPEN doc.txt", "MAXIMIZE W T1 P1"}, folder);
-  EXPECT_EQ(r.Error, 1060);  // the engine comes later
+  EXPECT_GT(r.Error, 0);
   const kov::TMinMaxSettings& mm = kov::Workspace.MinMaxSettings;
   EXPECT_EQ(mm.Maximise, 1);
   EXPECT_EQ(mm.Objective, kov::MainVariableIndex("W"));
@@ -86,7 +88,7 @@ TEST(MacroAnalyses, TheStatementsFillTheSettingsOfTheAnalyses) {
   EXPECT_EQ(mm.Vars[1], kov::MainVariableIndex("T1"));
   EXPECT_EQ(mm.Vars[2], kov::MainVariableIndex("P1"));
   r = RunMacroText({"OPEN doc.txt", "UNCERTAINTY W T1 R0.01 P1 A2"}, folder);
-  EXPECT_EQ(r.Error, 1060);
+  EXPECT_EQ(r.Error, 0);
   const kov::TUncertaintySettings& u = kov::Workspace.UncertaintySettings;
   ASSERT_EQ(u.CalcCount, 1);
   EXPECT_EQ(u.CalcVars[1], kov::MainVariableIndex("W"));
@@ -97,6 +99,9 @@ TEST(MacroAnalyses, TheStatementsFillTheSettingsOfTheAnalyses) {
   EXPECT_EQ(t1->RelativeUncertainty, 1);
   EXPECT_EQ(p1->Uncertainty, 2);
   EXPECT_EQ(p1->RelativeUncertainty, 0);
+  // W = T1 P1: U_W = sqrt((P1 * 0.01 T1)^2 + (T1 * 2)^2) = sqrt(300^2 + 600^2).
+  const kov::TVariableRec* w = kov::Workspace.MainProblem->Var(kov::MainVariableIndex("W"));
+  EXPECT_NEAR(static_cast<double>(w->Uncertainty), std::sqrt(300.0 * 300 + 600.0 * 600), 1e-3);
   r = RunMacroText({"OPEN doc.txt", "UNCERTAINTY W T1 R0.0.1"}, folder);
   EXPECT_EQ(r.Error, 676);
   EXPECT_EQ(r.ErrorText, "Attempt to set T1 to R0.0.1 in the Uncertainty Macro command failed.");
