@@ -39,6 +39,8 @@
 #include "tables/ui/SaveTableDlg.h"
 #include "tables/ui/SolveTableDlg.h"
 #include "tables/ui/TableChgDlg.h"
+#include "tables/ui/FormatTableDlg.h"
+#include "tables/ui/TabInfoDlg.h"
 #include "tables/ui/TableWindow.h"
 
 namespace kovtest {
@@ -466,6 +468,40 @@ TEST_F(TableWindowTest, HeaderIconAltersValuesAndFrameSolveTableUpdatesTheWindow
   // y = 2x + z by hand: run 1 2 + 3 = 5, run 10 20 + 7.5 = 27.5.
   EXPECT_EQ(GridText(w, 2, 1), QStringLiteral("5"));
   EXPECT_EQ(GridText(w, 2, 10), QStringLiteral("27.5"));
+}
+
+// The column menu's Properties and the tab's information open their
+// dialogs, and what they change shows in the window: the units of a
+// parametric column (its variable's), the tab's title; Duplicate adds a tab.
+TEST_F(TableWindowTest, ColumnPropertiesAndTabInformationChangeTheWindow) {
+  TTableWindow* w = SolvableTable();
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->OnFormatColumn && w->OnTabInformation);
+  WhenShown<kov::TFormatTableDlg>([](kov::TFormatTableDlg* d) {
+    d->Units()->setText(QStringLiteral("kg"));
+    d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+  });
+  w->PrepareContextMenu(3, 0);
+  QAction* properties = w->ColumnMenu()->findChild<QAction*>(QStringLiteral("Properties2"));
+  ASSERT_NE(properties, nullptr);
+  ASSERT_TRUE(properties->isEnabled());
+  properties->trigger();
+  FlushEvents();
+  EXPECT_EQ(kov::Workspace.MainProblem->Var(VarNo("z"))->Units, "kg");
+
+  WhenShown<kov::TTabInfoDlg>([](kov::TTabInfoDlg* d) {
+    d->TitleEdit()->setText(QStringLiteral("Runs"));
+    d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+  });
+  w->OnTabInformation(*w, 0);
+  FlushEvents();
+  EXPECT_EQ(w->TabBar()->tabText(0), QStringLiteral("Runs"));
+  EXPECT_EQ(w->Model()->TableName, "Runs");
+
+  WhenShown<kov::TTabInfoDlg>([](kov::TTabInfoDlg* d) { d->done(kov::TTabInfoDlg::ResultDuplicate); });
+  w->OnTabInformation(*w, 0);
+  FlushEvents();
+  EXPECT_EQ(w->TabBar()->count(), 2);
 }
 
 }  // namespace
