@@ -13,6 +13,10 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QThread>
+#include <QTimer>
+#include <QPushButton>
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QComboBox>
@@ -27,11 +31,16 @@
 #include "app/CommandState.h"
 #include "core/Settings.h"
 #include "tables/LookupFiles.h"
+#include "tables/AlterValues.h"
 #include "tables/TableEditing.h"
 #include "tables/TableState.h"
 #include "tables/ui/FileErrDlg.h"
 #include "tables/ui/InsertRunsDlg.h"
 #include "tables/ui/SaveTableDlg.h"
+#include "tables/ui/SolveTableDlg.h"
+#include "tables/ui/TableChgDlg.h"
+#include "tables/ui/FormatTableDlg.h"
+#include "tables/ui/TabInfoDlg.h"
 #include "tables/ui/TableWindow.h"
 
 namespace kovtest {
@@ -387,6 +396,112 @@ TEST_F(TableWindowTest, InsertRunsDialogChoosesTablesAndApplies) {
   EXPECT_EQ(kov::Tables.TableLists[2][0]->Rows, 1);
   EXPECT_EQ(kov::Tables.TableLists[2][1]->Rows, 1);
   EXPECT_EQ(kov::Tables.TableForms[2]->TableNo, 1);
+}
+
+// Runs Act on the modal dialog of type D as soon as a command shows it.
+template <typename D>
+void WhenShown(std::function<void(D*)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+    if (!d) return;
+    timer->stop();
+    timer->deleteLater();
+    act(d);
+  });
+  timer->start();
+}
+
+// The text the grid shows in a cell (the in-place editor opens with it).
+QString GridText(TTableWindow* w, int col, int row) {
+  TTableForm* f = w->Model();
+  f->Row = row;
+  f->Col = col;
+  f->Selection = TGridRect{col, row, col, row};
+  if (!w->Grid()->OpenEditor()) return QStringLiteral("<no editor>");
+  const QString t = w->Grid()->Editor()->text();
+  w->Grid()->CloseEditor();
+  return t;
+}
+
+// The column header's icon opens Alter Values of that column, whose series
+// the grid shows at once; Solve Table from the frame then shows its results
+// in the same window.
+TEST_F(TableWindowTest, HeaderIconAltersValuesAndFrameSolveTableUpdatesTheWindow) {
+  TTableWindow* w = SolvableTable();
+  ASSERT_NE(w, nullptr);
+  // A click that comes with the activation itself is ignored: wait it out.
+  while (w->JustActivated()) {
+    QThread::msleep(20);
+    FlushEvents();
+  }
+  bool shown = false;
+  WhenShown<kov::TTableChgDlg>([&shown](kov::TTableChgDlg* d) {
+    shown = true;
+    d->SetValues()->setChecked(true);
+    d->FirstRunV()->setValue(1);
+    d->LastRunV()->setValue(10);
+    d->FirstValue()->setText(QStringLiteral("3"));
+    d->LastIncBox()->setCurrentIndex(kov::amIncrement);
+    d->IncorLast()->setText(QStringLiteral("0.5"));
+    d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+  });
+  const QRect header = w->Grid()->CellRect(3, 0);
+  ASSERT_FALSE(header.isEmpty());
+  const QPointF icon(header.right() - 6, header.top() + 5);
+  QMouseEvent press(QEvent::MouseButtonPress, icon, w->Grid()->viewport()->mapToGlobal(icon),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w->Grid()->viewport(), &press);
+  FlushEvents();
+  ASSERT_TRUE(shown) << "the header icon opened no Alter Values";
+  // z = 3, 3.5, ... 7.5 by hand.
+  EXPECT_EQ(GridText(w, 3, 1), QStringLiteral("3"));
+  EXPECT_EQ(GridText(w, 3, 10), QStringLiteral("7.5"));
+  EXPECT_EQ(GridText(w, 2, 10), QString());  // not solved yet
+
+  WhenShown<kov::TSolveTableDlg>([](kov::TSolveTableDlg* d) {
+    d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+  });
+  ASSERT_TRUE(RunItem(frame, "SolveTable1"));
+  EXPECT_EQ(kov::TableWindowOfKind(kov::tkParametric), w);
+  // y = 2x + z by hand: run 1 2 + 3 = 5, run 10 20 + 7.5 = 27.5.
+  EXPECT_EQ(GridText(w, 2, 1), QStringLiteral("5"));
+  EXPECT_EQ(GridText(w, 2, 10), QStringLiteral("27.5"));
+}
+
+// The column menu's Properties and the tab's information open their
+// dialogs, and what they change shows in the window: the units of a
+// parametric column (its variable's), the tab's title; Duplicate adds a tab.
+TEST_F(TableWindowTest, ColumnPropertiesAndTabInformationChangeTheWindow) {
+  TTableWindow* w = SolvableTable();
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->OnFormatColumn && w->OnTabInformation);
+  WhenShown<kov::TFormatTableDlg>([](kov::TFormatTableDlg* d) {
+    d->Units()->setText(QStringLiteral("kg"));
+    d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+  });
+  w->PrepareContextMenu(3, 0);
+  QAction* properties = w->ColumnMenu()->findChild<QAction*>(QStringLiteral("Properties2"));
+  ASSERT_NE(properties, nullptr);
+  ASSERT_TRUE(properties->isEnabled());
+  properties->trigger();
+  FlushEvents();
+  EXPECT_EQ(kov::Workspace.MainProblem->Var(VarNo("z"))->Units, "kg");
+
+  WhenShown<kov::TTabInfoDlg>([](kov::TTabInfoDlg* d) {
+    d->TitleEdit()->setText(QStringLiteral("Runs"));
+    d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+  });
+  w->OnTabInformation(*w, 0);
+  FlushEvents();
+  EXPECT_EQ(w->TabBar()->tabText(0), QStringLiteral("Runs"));
+  EXPECT_EQ(w->Model()->TableName, "Runs");
+
+  WhenShown<kov::TTabInfoDlg>([](kov::TTabInfoDlg* d) { d->done(kov::TTabInfoDlg::ResultDuplicate); });
+  w->OnTabInformation(*w, 0);
+  FlushEvents();
+  EXPECT_EQ(w->TabBar()->count(), 2);
 }
 
 }  // namespace

@@ -71,6 +71,7 @@
 #include "windows/ui/ReportForm.h"
 #include "tables/TableState.h"
 #include "tables/ui/TableWindow.h"
+#include "tables/ui/TableWindowDialogs.h"
 #include "windows/ui/ResidualsForm.h"
 #include "windows/ui/VarInfoDlg.h"
 #include "windows/ui/SolutionForm.h"
@@ -166,6 +167,8 @@ TKOV_D::TKOV_D(QWidget* parent) : QMainWindow(parent) {
     ReopenHooks().PlaceWindows = [] { if (KOV_D) KOV_D->PlaceDocumentWindows(); };
     // RUN from another program saves the solution as the Solution window does.
     SetSolutionSaver(&SaveSolution);
+    // The table windows open their column and tab dialogs.
+    InstallTableWindowDialogs();
   }
 }
 

@@ -11,8 +11,9 @@
 #include "tables/TableState.h"
 #include "tables/ui/AlterValuesDlg.h"
 #include "tables/ui/NewTableDlg.h"
+#include "tables/ui/SaveTableDlg.h"
 #include "tables/ui/SolveTableDlg.h"
-#include "tables/ui/TableWindows.h"
+#include "tables/ui/TableWindow.h"
 
 namespace kov {
 
@@ -82,14 +83,11 @@ void ConnectTableCommands(TKOV_D& frame) {
   frame.On("NewTableButton1", [f] { NewTableCommand(f, false); });
   frame.On("InsertDeleteVars1", [f] { NewTableCommand(f, true); });
   frame.On("AlterValues1", [f] { AlterValuesCommand(f); });
-  frame.On("ParametricTable1", [] { ShowTableWindow(tkParametric); });
-  frame.On("ParametricWindowButton1", [] { ShowTableWindow(tkParametric); });
-  frame.On("LookupTable1", [] { ShowTableWindow(tkLookup); });
-  frame.On("LookupButton", [] { ShowTableWindow(tkLookup); });
-  frame.On("Arrays1", [] { ShowTableWindow(tkArrays); });
-  frame.On("ArraysButton", [] { ShowTableWindow(tkArrays); });
-  frame.On("IntegralTable1", [] { ShowTableWindow(tkIntegral); });
-  frame.On("IntegralButton", [] { ShowTableWindow(tkIntegral); });
+  frame.On("SaveTable", [f] {
+    if (Busy()) return;
+    TSaveTableDlg dlg(f);
+    dlg.exec();
+  });
 }
 
 }  // namespace kov

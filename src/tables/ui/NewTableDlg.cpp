@@ -20,7 +20,7 @@
 #include "tables/TableState.h"
 #include "tables/ui/TableChooserBox.h"
 #include "tables/ui/TableDialogParts.h"
-#include "tables/ui/TableWindows.h"
+#include "tables/ui/TableWindow.h"
 
 namespace kov {
 

@@ -717,7 +717,17 @@ void TTableGrid::contextMenuEvent(QContextMenuEvent* event) {
 
 // ---- Window -------------------------------------------------------------------------
 
-TTableWindow::TTableWindow(int32_t kind, QMdiArea* area) : TGForm(area), kind_(kind) {
+TTableWindowHooks& TableWindowHooks() {
+  static TTableWindowHooks hooks;
+  return hooks;
+}
+
+TTableWindow::TTableWindow(int32_t kind, QMdiArea* area)
+    : TGForm(area),
+      OnAlterValues(TableWindowHooks().AlterValues),
+      OnFormatColumn(TableWindowHooks().FormatColumn),
+      OnTabInformation(TableWindowHooks().TabInformation),
+      kind_(kind) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);

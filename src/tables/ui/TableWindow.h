@@ -177,6 +177,16 @@ class TTableWindow : public TGForm {
   qint64 activatedAt_ = -1;
 };
 
+// What every new table window opens from its grid (its OnAlterValues,
+// OnFormatColumn and OnTabInformation start as these); the program sets
+// them once at start.
+struct TTableWindowHooks {
+  std::function<void(TTableWindow&, int col)> AlterValues;
+  std::function<void(TTableWindow&, int col)> FormatColumn;
+  std::function<void(TTableWindow&, int tab)> TabInformation;
+};
+TTableWindowHooks& TableWindowHooks();
+
 // Shows the table window of Kind (1 parametric, 2 lookup, 3 arrays,
 // 4 integral), creating it over the kind's model when it does not exist,
 // with table TableNo (1-based; 0 keeps the current one) current, and makes
