@@ -38,7 +38,7 @@ void RowChanged(TTableForm& form, int32_t row) {
 
 }  // namespace
 
-std::vector<Extended> SeriesValues(const TSeriesSpec& s, int32_t a, int32_t b) {
+std::vector<Extended> SeriesValues(const TSeriesPlan& s, int32_t a, int32_t b) {
   std::vector<Extended> out;
   if (b < a) return out;
   const bool mult = s.Mode == amMultiplier;
@@ -179,7 +179,7 @@ void SelectedRowRange(int32_t colNo, int32_t selLeft, int32_t selTop, int32_t se
 }
 
 int32_t AlterParametricTables(const std::vector<int32_t>& tables, const std::string& columnName,
-                              int32_t first, int32_t last, bool clear, const TSeriesSpec& spec) {
+                              int32_t first, int32_t last, bool clear, const TSeriesPlan& plan) {
   TTableForm* form = Tables.TableForms[tkParametric].get();
   if (!form) return 0;
   int32_t changed = 0;
@@ -209,7 +209,7 @@ int32_t AlterParametricTables(const std::vector<int32_t>& tables, const std::str
       if (clear)
         ClearColumnRows(*form, *col, a, b, true);
       else
-        WriteColumnValues(*form, *col, a, SeriesValues(spec, a, b));
+        WriteColumnValues(*form, *col, a, SeriesValues(plan, a, b));
       ++changed;
     }
     form->MultipleTableRefresh();

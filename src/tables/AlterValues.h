@@ -27,7 +27,7 @@ constexpr int32_t amMultiplier = 2;
 constexpr int32_t pkRepeatEvery = 0;  // the series restarts every n rows
 constexpr int32_t pkApplyEvery = 1;   // the series takes one step every n rows
 
-struct TSeriesSpec {
+struct TSeriesPlan {
   Extended First = 0;
   Extended Second = 1;
   int32_t Mode = amIncrement;
@@ -37,7 +37,7 @@ struct TSeriesSpec {
 };
 
 // The values of rows A..B (B >= A) in row order.
-std::vector<Extended> SeriesValues(const TSeriesSpec& spec, int32_t A, int32_t B);
+std::vector<Extended> SeriesValues(const TSeriesPlan& plan, int32_t A, int32_t B);
 
 // The copies kept for Cancel: taken once per column, put back, dropped.
 void BackupColumnValues(TTableColumn& column);
@@ -80,7 +80,7 @@ void SelectedRowRange(int32_t colNo, int32_t selLeft, int32_t selTop, int32_t se
 // tables changed. The last table handled stays current (the dialog makes
 // its first table current again when it closes).
 int32_t AlterParametricTables(const std::vector<int32_t>& tables, const std::string& columnName,
-                              int32_t first, int32_t last, bool clear, const TSeriesSpec& spec);
+                              int32_t first, int32_t last, bool clear, const TSeriesPlan& plan);
 
 // The macro line of the column dialog in the parametric table. Action is
 // "Clear ", the formula, or "First=... Last=..." as AlterValuesSeriesText

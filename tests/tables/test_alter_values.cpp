@@ -13,12 +13,12 @@ namespace kovtest {
 namespace {
 
 using kov::Extended;
-using kov::TSeriesSpec;
+using kov::TSeriesPlan;
 
 TEST(AlterValuesSeriesTest, SeriesAndPatternsGiveTheHandWorkedColumns) {
   struct Case {
     const char* why;
-    TSeriesSpec spec;
+    TSeriesPlan plan;
     int a, b;
     std::vector<Extended> want;
   } cases[] = {
@@ -43,7 +43,7 @@ TEST(AlterValuesSeriesTest, SeriesAndPatternsGiveTheHandWorkedColumns) {
        {5, 100, kov::amLastValue, true, kov::pkApplyEvery, 10}, 1, 4, {5, 5, 5, 5}},
   };
   for (const Case& c : cases) {
-    std::vector<Extended> got = kov::SeriesValues(c.spec, c.a, c.b);
+    std::vector<Extended> got = kov::SeriesValues(c.plan, c.a, c.b);
     ASSERT_EQ(got.size(), c.want.size()) << c.why;
     for (size_t i = 0; i < got.size(); ++i)
       EXPECT_NEAR(static_cast<double>(got[i]), static_cast<double>(c.want[i]), 1e-12)

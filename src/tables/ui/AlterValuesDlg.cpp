@@ -193,16 +193,16 @@ int TAlterValuesDlg::FillTable() {
     ThrottledBeep();
     return 1;
   }
-  TSeriesSpec spec;
+  TSeriesPlan plan;
   const bool clear = clear_->isChecked();
   if (!clear) {
-    if (!ReadEntry(first_, spec.First) || !ReadEntry(second_, spec.Second)) return 1;
-    spec.Mode = mode_->currentIndex();
+    if (!ReadEntry(first_, plan.First) || !ReadEntry(second_, plan.Second)) return 1;
+    plan.Mode = mode_->currentIndex();
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
   AlterParametricTables(tableBox_->Chooser().ChosenTables(),
                         ToEngineText(list_->currentItem()->text()), spinFirst_->value(),
-                        spinLast_->value(), clear, spec);
+                        spinLast_->value(), clear, plan);
   QApplication::restoreOverrideCursor();
   return 0;
 }

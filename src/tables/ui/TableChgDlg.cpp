@@ -227,25 +227,25 @@ bool TTableChgDlg::OKBtnClick() {
   } else {
     c->Formula.clear();
     c->AlterMode = static_cast<uint8_t>(mode_->currentIndex());
-    TSeriesSpec spec;
-    spec.Mode = mode_->currentIndex();
-    spec.PatternOn = pattern_->isChecked();
-    spec.PatternKind = patternKind_->currentIndex();
-    spec.PatternRows = patternRows_->value();
+    TSeriesPlan plan;
+    plan.Mode = mode_->currentIndex();
+    plan.PatternOn = pattern_->isChecked();
+    plan.PatternKind = patternKind_->currentIndex();
+    plan.PatternRows = patternRows_->value();
     if (isString_) {
       WriteColumnText(*form_, *c, a, b, ToEngineText(first_->text()));
     } else {
-      if (!ReadNumber(first_, spec.First) || !ReadNumber(second_, spec.Second)) return false;
-      WriteColumnValues(*form_, *c, a, SeriesValues(spec, a, b));
+      if (!ReadNumber(first_, plan.First) || !ReadNumber(second_, plan.Second)) return false;
+      WriteColumnValues(*form_, *c, a, SeriesValues(plan, a, b));
     }
-    c->PatternOn = spec.PatternOn ? 1 : 0;
-    if (spec.PatternOn) {
-      c->PatternKind = spec.PatternKind;
-      c->PatternRows = spec.PatternRows;
-      c->PatternFirst = spec.First;
-      c->PatternSecond = spec.Second;
+    c->PatternOn = plan.PatternOn ? 1 : 0;
+    if (plan.PatternOn) {
+      c->PatternKind = plan.PatternKind;
+      c->PatternRows = plan.PatternRows;
+      c->PatternFirst = plan.First;
+      c->PatternSecond = plan.Second;
     }
-    action = AlterValuesSeriesText(ToEngineText(first_->text()), spec.Mode,
+    action = AlterValuesSeriesText(ToEngineText(first_->text()), plan.Mode,
                                    ToEngineText(second_->text()));
   }
   if (kind_ == tkParametric) {
