@@ -178,6 +178,7 @@ std::string DefaultLocateFile(const std::string& name) {
 }  // namespace
 
 void SetSolutionSaver(TSolutionSaver saver) { InstalledSolutionSaver = saver; }
+TSolutionSaver GetSolutionSaver() { return InstalledSolutionSaver; }
 
 TOutsideCommand ParseOutsideCommand(const std::string& text) {
   std::string t = text.substr(0, OutsideCommandMaxLength);

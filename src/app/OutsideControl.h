@@ -87,6 +87,8 @@ struct TOutsideControlActions {
 // none is installed the engine's own NAME=VALUE lines are written.
 using TSolutionSaver = bool (*)(const std::string& path, bool append);
 void SetSolutionSaver(TSolutionSaver saver);
+// The installed writer; null while none is.
+TSolutionSaver GetSolutionSaver();
 
 // The engine's own forms: macro lines and files run through the macro
 // language (MacroHooks); without it, macro lines know SOLVE and CHECK

@@ -462,6 +462,7 @@ namespace kov {
   X(msgMacroLogNotWritten, 1063)                                       \
   X(msgMacroTooManyVariables, 1064)                                    \
   X(msgMacroDocumentIncomplete, 1065)                                  \
+  X(msgMacroNewLookSize, 1066)                                         \
   X(msgReportCaretPosition, 65260)                                     \
   /* end of KOV_MESSAGE_NUMBERS */
 

@@ -102,6 +102,12 @@ bool MacroNewTable(const std::string& statement, bool log);
 bool MacroAlterVal(const std::string& statement, bool log);
 bool MacroSetCell(const std::string& upper, bool log);
 bool MacroSaveTable(const std::string& statement, bool log);
+// NEWLOOK and DELETELOOK take the upper-cased statement.
+bool MacroNewLook(const std::string& upper, bool log);
+bool MacroOpenLook(const std::string& statement, bool log);
+bool MacroDeleteLook(const std::string& upper, bool log);
+bool MacroSaveLook(const std::string& statement, bool log);
+bool MacroSaveArr(const std::string& statement, bool log);
 
 // ---- Variables ---------------------------------------------------------------------------
 bool MacroVarInfo(const std::string& statement, bool log);

@@ -436,10 +436,10 @@ void ExecuteMacroStatement(const std::string& statementIn, bool& matched, bool l
   if (!matched && StartsWith(U, "QUIT")) matched = MacroQuit(statement, log);
   if (!matched && StartsWith(first, "SOLVETABLE")) matched = MacroSolveTable(U, log);
   if (!matched && StartsWith(U, "SOLVE")) matched = MacroSolve(statement, log);
-  if (!matched && StartsWith(first, "SAVESOL")) matched = RefuseNotAvailable(statement);
+  if (!matched && StartsWith(first, "SAVESOL")) matched = MacroSaveSol(statement, log);
   if (!matched && StartsWith(first, "SAVETABLE")) matched = MacroSaveTable(statement, log);
-  if (!matched && StartsWith(first, "SAVELOOK")) matched = RefuseNotAvailable(statement);
-  if (!matched && StartsWith(first, "SAVEARR")) matched = RefuseNotAvailable(statement);
+  if (!matched && StartsWith(first, "SAVELOOK")) matched = MacroSaveLook(statement, log);
+  if (!matched && StartsWith(first, "SAVEARR")) matched = MacroSaveArr(statement, log);
   if (!matched && (StartsWith(U, "IMPORT") || StartsWith(U, "$IMPORT")))
     matched = MacroImportExport(statement, true);
   if (!matched && (StartsWith(U, "EXPORT") || StartsWith(U, "$EXPORT")))
@@ -458,9 +458,9 @@ void ExecuteMacroStatement(const std::string& statementIn, bool& matched, bool l
   if (!matched && StartsWith(U, "RESETGUESS")) matched = MacroResetGuess(U, log);
   if (!matched && first == "PRINTSETUP") matched = RefuseNotAvailable(statement);
   if (!matched && first == "STOPCRIT") matched = MacroStopCrit(U);
-  if (!matched && StartsWith(first, "NEWLOOK")) matched = RefuseNotAvailable(statement);
-  if (!matched && StartsWith(first, "DELETELOOK")) matched = RefuseNotAvailable(statement);
-  if (!matched && StartsWith(first, "OPENLOOK")) matched = RefuseNotAvailable(statement);
+  if (!matched && StartsWith(first, "NEWLOOK")) matched = MacroNewLook(U, log);
+  if (!matched && StartsWith(first, "DELETELOOK")) matched = MacroDeleteLook(U, log);
+  if (!matched && StartsWith(first, "OPENLOOK")) matched = MacroOpenLook(statement, log);
   if (!matched && (first == "NEWPLOT" || first == "NEWXYPLOT" || first == "OVERLAYPLOT" ||
                    first == "NEWCONTOURPLOT" || Contains(first, "MODIFYAX") ||
                    first == "MODIFYPLOT" || StartsWith(U, "PROPPLOT") || Contains(U, "DELETEPLOT")))

@@ -12,7 +12,10 @@
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "macro/MacroCommands.h"
+#include "app/FrameCommands.h"
+#include "app/OutsideControl.h"
 #include "macro/MacroRunner.h"
+#include "tables/LookupFiles.h"
 #include "tables/TableState.h"
 
 namespace kov {
@@ -256,6 +259,197 @@ bool MacroSaveTable(const std::string& statement, bool log) {
   if (log) MacroLog("Saving Parametric Table to file " + file);
   Run.ErrorCode = 0;
   form->SaveTable(MacroFilePath(file), a);
+  return true;
+}
+
+namespace {
+
+// The 0-based lookup tab named Name (case ignored; the last of equal names),
+// -1 when none.
+int32_t FindLookupTab(const TTableForm& form, const std::string& name) {
+  const std::string wanted = UpperCase1252(name);
+  const std::vector<std::string> captions = form.TabCaptions();
+  for (size_t i = captions.size(); i-- > 0;)
+    if (UpperCase1252(captions[i]) == wanted) return static_cast<int32_t>(i);
+  return -1;
+}
+
+}  // namespace
+
+bool MacroNewLook(const std::string& upper, bool log) {
+  std::string rest = TrimLeftText(upper);
+  if (NextWord(rest).rfind("NEWLOOK", 0) != 0) return false;
+  std::string name = StripQuotes(NextWord(rest));
+  if (name.empty()) return true;
+  name = StringVariableValue(name, false, true);
+  int32_t rows = 0, cols = 0;
+  int32_t failure = 0;
+  while (!TrimText(rest).empty()) {
+    const std::string word = NextWord(rest);
+    if (word != "ROWS" && word != "COLS") continue;
+    const std::string count = NextWord(rest);
+    int32_t n = 0;
+    Run.ErrorCode = 0;
+    if (!ReadMacroCount(count, true, n)) {
+      // The first failure is the one reported; the reading goes on.
+      if (failure == 0) {
+        failure = Run.ErrorCode;
+        if (failure == msgNotDefinedYet) SetMessageParam(1, count.substr(0, 120));
+      }
+      continue;
+    }
+    (word == "ROWS" ? rows : cols) = n;
+  }
+  Run.ErrorCode = failure;
+  if (failure > 0) return true;
+  // A table without a row or a column cannot be shown or filled: refused
+  // before anything is made.
+  if (rows < 1 || cols < 1 || rows > 99999 || cols > 32767) {
+    Run.ErrorCode = msgMacroNewLookSize;
+    SetMessageParam(1, name.substr(0, 120));
+    return true;
+  }
+  Tables.NewTableKind = tkLookup;
+  Tables.TableRows[tkLookup] = rows;
+  Tables.TableCols[tkLookup] = cols;
+  TTableForm* form = Tables.TableForms[tkLookup].get();
+  const size_t before = Tables.TableLists[tkLookup].size();
+  if (form)
+    form->MultipleTableSetup();
+  else
+    form = CreateTableForm();
+  if (!form || Tables.TableLists[tkLookup].size() != before + 1) {
+    if (Run.ErrorCode <= 0) Run.ErrorCode = msgMacroNewLookSize;
+    SetMessageParam(1, name.substr(0, 120));
+    return true;
+  }
+  form->TableName = name;
+  form->MultipleTableRefresh();
+  Workspace.DocumentSaved = false;
+  if (log)
+    MacroLog("New Lookup Table '" + name + "'" + " with " + std::to_string(rows) + " rows and " +
+             std::to_string(cols) + " columns.");
+  return true;
+}
+
+bool MacroOpenLook(const std::string& statement, bool log) {
+  std::string rest = TrimLeftText(statement);
+  if (UpperCase1252(NextWord(rest)).rfind("OPENLOOK", 0) != 0) return false;
+  std::string name = NextWord(rest);
+  const size_t dollar = name.find('$');
+  if (dollar != std::string::npos && dollar + 1 == name.size())
+    name = StringVariableValue(name, false, false);
+  name = StripQuotes(name);
+  const std::string path = name.empty() || name == "?" ? std::string() : LocateMacroFile(name);
+  if (path.empty()) {
+    Run.ErrorCode = msgLookupTableNotFound;
+    SetMessageParam(1, name.substr(0, 120));
+    ReportMacroError(MessageText(msgLookupTableNotFound));
+    return true;
+  }
+  std::string format;
+  const size_t at = UpperCase1252(rest).find("/FORMAT");
+  if (at != std::string::npos) {
+    format = TrimText(rest.substr(at + 7));
+    if (!format.empty() && format[0] == '=') format = TrimText(format.substr(1));
+    const size_t blank = format.find(' ');
+    if (blank != std::string::npos) format = format.substr(0, blank);
+    if (!format.empty() && format.back() == '$') format = StringVariableValue(format, false, false);
+    format = StripQuotes(format);
+    if (!format.empty()) {
+      const std::string located = LocateMacroFile(format);
+      if (!located.empty()) format = located;
+    }
+  }
+  if (log) MacroLog("Opening Lookup File " + name);
+  Run.ErrorCode = 0;
+  ReadLookupFile(path, format, false);
+  return true;
+}
+
+bool MacroDeleteLook(const std::string& upper, bool log) {
+  std::string rest = TrimLeftText(upper);
+  if (NextWord(rest).rfind("DELETELOOK", 0) != 0) return false;
+  const std::string word = NextWord(rest);
+  TTableForm* form = Tables.TableForms[tkLookup].get();
+  if (!form || word.empty()) return true;
+  int32_t index = -1;
+  const bool quoted = word.size() >= 2 && (word[0] == '\'' || word[0] == '"');
+  if (quoted) index = FindLookupTab(*form, StripQuotes(word));
+  if (index < 0 && !quoted &&
+      ((word.back() == '$') || word.find("$[") != std::string::npos) &&
+      MainVariableIndex(word) > 0)
+    index = FindLookupTab(*form, StringVariableValue(word, word.find("$[") != std::string::npos, false));
+  if (index < 0) index = FindLookupTab(*form, word);
+  int32_t number = index + 1;
+  if (index < 0) {
+    bool ok = false;
+    number = ParseInteger(word, ok);
+    if (!ok) return true;
+  }
+  const int32_t tabs = static_cast<int32_t>(Tables.TableLists[tkLookup].size());
+  if (number < 1 || number > tabs) return true;
+  const std::string name = Tables.TableLists[tkLookup][static_cast<size_t>(number - 1)]
+                               ? Tables.TableLists[tkLookup][static_cast<size_t>(number - 1)]->Name
+                               : word;
+  Run.ErrorCode = 0;
+  // As the Delete Tables command: compiled equations may refer to the
+  // table by its number, so the compiled state goes with it.
+  DeleteTables(tkLookup, {number});
+  if (log) {
+    std::string line = "DELETELOOKUP " + name;
+    if (Run.ErrorCode != 0) line += " ErrCode = " + std::to_string(Run.ErrorCode);
+    MacroLog(line);
+  }
+  return true;
+}
+
+bool MacroSaveLook(const std::string& statement, bool log) {
+  std::string file;
+  bool a = false, t = false, e = false, n = false, carry = false;
+  if (!ParseSaveCommand("SAVELOOK", statement, file, a, t, e, n, carry)) return false;
+  if (!carry) return true;
+  if (log) MacroLog("Saving Lookup Table to file " + file);
+  const std::string ext = file.size() >= 4 ? UpperCase1252(file.substr(file.size() - 4)) : "";
+  if (ext == ".CSV") n = e = false;
+  if (ext == ".LKT") a = t = e = n = false;
+  if (e) t = false;
+  Run.ErrorCode = 0;
+  WriteLookupFile(MacroFilePath(file), tkLookup, false, false, a, t, n, e);
+  return true;
+}
+
+bool MacroSaveArr(const std::string& statement, bool log) {
+  std::string file;
+  bool a = false, t = false, e = false, n = false, carry = false;
+  if (!ParseSaveCommand("SAVEARR", statement, file, a, t, e, n, carry)) return false;
+  if (!carry) return true;
+  if (log) MacroLog("Saving Arrays Table to file " + file);
+  Run.ErrorCode = 0;
+  WriteLookupFile(MacroFilePath(file), tkArrays, false, false, a, t, n, e);
+  return true;
+}
+
+bool MacroSaveSol(const std::string& statement, bool log) {
+  std::string file;
+  bool a = false, t = false, e = false, n = false, carry = false;
+  if (!ParseSaveCommand("SAVESOL", statement, file, a, t, e, n, carry)) return false;
+  if (!carry) return true;
+  // The text form of the saved lines belongs to the solution display, which
+  // installs the writer; without it there is nothing to write them with.
+  const TSolutionSaver saver = GetSolutionSaver();
+  if (!saver) {
+    Run.ErrorCode = msgMacroCommandNotAvailable;
+    SetMessageParam(1, FirstWordUpper(statement));
+    return true;
+  }
+  if (log) MacroLog("Saving Solution Window to file " + file);
+  Run.ErrorCode = 0;
+  const std::string path = MacroFilePath(file);
+  if (!saver(path, a)) {
+    Run.ErrorCode = msgCannotWriteFile;
+    SetMessageParam(1, path.substr(0, 120));
+  }
   return true;
 }
 

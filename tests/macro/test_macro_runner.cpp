@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <sstream>
 
 #include "MacroTestSupport.h"
 #include "app/OutsideControl.h"
@@ -412,3 +413,161 @@ TEST(MacroOutsideControl, PlayAndBracketedLinesRunTheMacroLanguage) {
 }
 
 }  // namespace
+
+// The tab names of the lookup window, and the cells of one of its tables
+// column by column (rows from 1).
+std::vector<std::string> LookupTabs() {
+  const kov::TTableForm* form = kov::Tables.TableForms[kov::tkLookup].get();
+  return form ? form->TabCaptions() : std::vector<std::string>();
+}
+
+std::vector<std::vector<long double>> LookupCells(const std::string& tab) {
+  std::vector<std::vector<long double>> cells;
+  const kov::TTableForm* form = kov::Tables.TableForms[kov::tkLookup].get();
+  const int32_t index = form ? form->FindTab(tab) : -1;
+  if (index < 0) return cells;
+  const int32_t rows = form->TableRowCount(index + 1);
+  for (const kov::TTableColumn* c = form->TableColumns(index + 1); c; c = c->Next.get())
+    cells.emplace_back(c->Values.begin() + 1, c->Values.begin() + 1 + rows);
+  return cells;
+}
+
+TEST(MacroTables, LookupTablesAreMadeSavedReadBackAndDeleted) {
+  const long double blank = kov::BlankValue;
+  const std::vector<std::string> make = {"NEWLOOK 'Props' ROWS 3 COLS 2", "LOOKUP['Props',1,1]=1.5",
+                                         "LOOKUP['Props',2,1]=-2", "LOOKUP['Props',3,2]=7E3"};
+  const std::vector<std::vector<long double>> written = {{1.5L, -2, blank}, {blank, blank, 7000}};
+  // Each form of the file: written, the table deleted, the file read back
+  // into a tab named after it.
+  struct {
+    const char* file;
+    const char* options;
+    const char* tab;
+  } forms[] = {
+      {"props.txt", " /E", "props"},     {"props.txt", " /E /N /T", "props"},
+      {"props.lkt", " /T /N /A", "props"},
+  };
+  for (const auto& f : forms) {
+    TTempFolder folder("macro_lookup");
+    std::vector<std::string> lines = make;
+    lines.push_back(std::string("SAVELOOK 'Props' ") + f.file + f.options);
+    lines.push_back("DELETELOOK 'Props'");
+    lines.push_back(std::string("OPENLOOK ") + f.file);
+    const kovtest::TMacroOutcome r = RunMacroText(lines, folder);
+    const std::string why = std::string(f.file) + f.options;
+    EXPECT_EQ(r.Error, 0) << why << ": " << r.ErrorText << "\n" << ::testing::PrintToString(r.Log);
+    EXPECT_TRUE(std::filesystem::exists(folder / f.file)) << why;
+    EXPECT_EQ(LookupTabs(), std::vector<std::string>({f.tab})) << why;
+    const auto cells = LookupCells(f.tab);
+    std::ifstream saved(folder / f.file, std::ios::binary);
+    std::stringstream savedText;
+    savedText << saved.rdbuf();
+    ASSERT_EQ(cells.size(), 2u) << why << "\n" << savedText.str();
+    EXPECT_EQ(cells[0][0], 1.5L) << why;
+    EXPECT_EQ(cells[0][1], -2) << why;
+    EXPECT_EQ(cells[1][2], 7000) << why;
+    EXPECT_EQ(cells, written) << why;
+  }
+  // The log lines, and the window going with its last table.
+  TTempFolder folder("macro_lookup_log");
+  std::vector<std::string> lines = make;
+  lines.insert(lines.end(), {"NEWLOOK 'Second' ROWS 1 COLS 1", "SAVELOOK 'Props' p.txt", "DELETELOOK 2"});
+  kovtest::TMacroOutcome r = RunMacroText(lines, folder);
+  EXPECT_EQ(r.Error, 0) << r.ErrorText;
+  EXPECT_EQ(LookupTabs(), std::vector<std::string>({"PROPS"}));
+  ASSERT_GE(r.Log.size(), 3u);
+  EXPECT_EQ(r.Log[0], "New Lookup Table 'PROPS' with 3 rows and 2 columns.");
+  EXPECT_EQ(r.Log[r.Log.size() - 2], "Saving Lookup Table to file p.txt");
+  EXPECT_EQ(r.Log.back(), "DELETELOOKUP SECOND");
+  lines.push_back("DELETELOOKUP props");
+  r = RunMacroText(lines, folder);
+  EXPECT_EQ(r.Error, 0) << r.ErrorText;
+  EXPECT_EQ(kov::Tables.TableForms[kov::tkLookup], nullptr);
+  // A name that selects no table, or no lookup window at all, does nothing.
+  for (const char* statement : {"DELETELOOK 'Nope'", "DELETELOOK 9"}) {
+    r = RunMacroText({"NEWLOOK 'A' ROWS 1 COLS 1", statement}, folder);
+    EXPECT_EQ(r.Error, 0) << statement;
+    EXPECT_EQ(LookupTabs(), std::vector<std::string>({"A"})) << statement;
+  }
+  EXPECT_EQ(RunMacroText({"DELETELOOK 'A'"}, folder).Error, 0);
+}
+
+TEST(MacroTables, LookupCommandsThatFail) {
+  struct {
+    const char* why;
+    std::vector<std::string> lines;
+    int32_t error;
+    const char* text;
+  } cases[] = {
+      {"NEWLOOK rows by an undefined variable", {"NEWLOOK 'T' ROWS N COLS 2"}, 321,
+       "N has not been defined."},
+      {"NEWLOOK without rows", {"NEWLOOK 'T' COLS 2"}, 1066,
+       "The Lookup table T was not made: NEWLOOK needs ROWS and COLS, each a whole number of at least 1."},
+      {"NEWLOOK with no columns", {"NEWLOOK 'T' ROWS 2 COLS 0"}, 1066, ""},
+      {"OPENLOOK of a missing file", {"OPENLOOK nothere.txt"}, 354,
+       "A Lookup table or file with name nothere.txt was not found."},
+  };
+  for (const auto& c : cases) {
+    TTempFolder folder("macro_lookup_errors");
+    const kovtest::TMacroOutcome r = RunMacroText(c.lines, folder);
+    EXPECT_EQ(r.Error, c.error) << c.why;
+    EXPECT_TRUE(LookupTabs().empty()) << c.why;
+    ASSERT_FALSE(r.Log.empty()) << c.why;
+    if (*c.text) {
+      EXPECT_EQ(r.Log.back(), std::string("*** Error *** ") + c.text) << c.why;
+    }
+  }
+}
+
+TEST(MacroTables, SaveArrWritesTheArraysTable) {
+  TTempFolder folder("macro_savearr");
+  std::ofstream(folder.Dir() + "doc.txt") << "$Arrays On\nduplicate i=1,3\n  x[i] = i*i\nend\n";
+  const kovtest::TMacroOutcome r =
+      RunMacroText({"OPEN doc.txt", "SOLVE", "SAVEARR arr.txt /N"}, folder);
+  EXPECT_EQ(r.Error, 0) << r.ErrorText;
+  ASSERT_FALSE(r.Log.empty());
+  EXPECT_EQ(r.Log.back(), "Saving Arrays Table to file arr.txt");
+  std::ifstream in(folder.Dir() + "arr.txt");
+  std::stringstream text;
+  text << in.rdbuf();
+  // x[1..3] = 1, 4, 9, one row each, under the column's name.
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(text, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    rows.push_back(line);
+  }
+  EXPECT_EQ(rows, std::vector<std::string>({"'x[i]'", "1", "4", "9"})) << text.str();
+}
+
+std::vector<std::pair<std::string, bool>> SolutionWrites;
+
+bool RecordSolutionWrite(const std::string& path, bool append) {
+  SolutionWrites.emplace_back(path, append);
+  return path.find("unwritable") == std::string::npos;
+}
+
+TEST(MacroDocuments, SaveSolHandsTheFileToTheSolutionWriter) {
+  struct {
+    const char* statement;
+    int32_t error;
+    std::vector<std::pair<std::string, bool>> writes;  // names relative to the folder
+  } cases[] = {
+      {"SAVESOL sol.txt", 0, {{"sol.txt", false}}},
+      {"SAVESOL 'sol two.txt' /A", 0, {{"sol two.txt", true}}},
+      {"SAVESOL a.b", 0, {}},  // too short a name: nothing happens
+      {"SAVESOL unwritable.txt", 105, {{"unwritable.txt", false}}},
+  };
+  kov::SetSolutionSaver(&RecordSolutionWrite);
+  for (const auto& c : cases) {
+    TTempFolder folder("macro_savesol");
+    SolutionWrites.clear();
+    const kovtest::TMacroOutcome r = RunMacroText({"x = 1", c.statement}, folder);
+    EXPECT_EQ(r.Error, c.error) << c.statement;
+    std::vector<std::pair<std::string, bool>> expected;
+    for (const auto& w : c.writes) expected.emplace_back(folder.Dir() + w.first, w.second);
+    EXPECT_EQ(SolutionWrites, expected) << c.statement;
+  }
+  kov::SetSolutionSaver(nullptr);
+  TTempFolder folder("macro_savesol");
+  EXPECT_EQ(RunMacroText({"SAVESOL sol.txt"}, folder).Error, 1060);
+}
