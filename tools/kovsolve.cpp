@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "app/BatchSolve.h"
+#include "app/OutsideControl.h"
 #include "app/DocumentFile.h"
 #include "app/UserLibraryFolder.h"
 #include "compiler/LibraryFiles.h"
@@ -43,6 +44,7 @@
 #include "macro/MacroBatch.h"
 #include "macro/MacroRunner.h"
 #include "solver/OutsideCalls.h"
+#include "windows/SolutionExport.h"
 
 namespace {
 
@@ -119,6 +121,8 @@ int RunMacroFile(const char* exe, const char* macro, const std::vector<std::stri
   LoadNamedLibraries(libraries, libraryFolders);
   kov::HeadlessUI().EchoToStderr = false;
   kov::InstallMacroHooks();
+  // A macro's SAVESOL writes the solution as the Solution window saves it.
+  kov::SetSolutionSaver(&kov::SaveSolution);
   // A macro starts on an empty document, as the program does.
   kov::LoadEquationsText(std::string());
   const kov::TMacroBatchResult r = kov::RunMacroBatch(macro);

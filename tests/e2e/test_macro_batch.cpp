@@ -163,4 +163,15 @@ TEST(MacroBatch, AMacroThatFailsEndsWithItsMessageAndExitCodeOne) {
   EXPECT_EQ(RunKovsolve("--macro " + folder.Dir() + "none.emf", folder).exitCode, 2);
 }
 
+TEST(MacroBatch, SaveSolWritesTheSolutionBesideTheMacro) {
+  TTempFolder folder("macro_batch_savesol");
+  std::ofstream(folder.Dir() + "t.txt") << "x = 2*y\ny = 3\n";
+  std::ofstream(folder.Dir() + "m.emf") << "OPEN t.txt\nSOLVE\nSAVESOL sol.txt\n";
+  const kovtest::TToolRun r = RunKovsolve("--macro " + folder.Dir() + "m.emf", folder);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string saved = ReadAll(folder.Dir() + "sol.txt");
+  EXPECT_NE(saved.find("x"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("6"), std::string::npos) << saved;
+}
+
 }  // namespace
