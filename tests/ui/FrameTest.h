@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QCoreApplication>
@@ -12,7 +13,9 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTimer>
 
+#include <functional>
 #include <string>
 
 #include "app/ui/MainFrame.h"
@@ -130,5 +133,21 @@ class FrameTest : public ::testing::Test {
  private:
   kov::THeadlessInterface headless_;
 };
+
+// Runs Act on the modal dialog of type D as soon as a command shows it
+// (waiting for it, however long the command takes to get there).
+template <typename D>
+void WhenShown(std::function<void(D*)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+    if (!d) return;
+    timer->stop();
+    timer->deleteLater();
+    act(d);
+  });
+  timer->start();
+}
 
 }  // namespace kovtest

@@ -39,21 +39,6 @@ namespace {
 
 using kov::Tables;
 
-// Runs Act on the modal dialog of type D as soon as the command shows it
-// (waiting for it, however long the command takes to get there).
-template <typename D>
-void WhenShown(std::function<void(D*)> act) {
-  auto* timer = new QTimer;
-  timer->setInterval(5);
-  QObject::connect(timer, &QTimer::timeout, [timer, act] {
-    auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
-    if (!d) return;
-    timer->stop();
-    timer->deleteLater();
-    act(d);
-  });
-  timer->start();
-}
 
 void SelectNamed(QListWidget* list, const QString& name) {
   for (int i = 0; i < list->count(); ++i)

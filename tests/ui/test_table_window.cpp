@@ -398,20 +398,6 @@ TEST_F(TableWindowTest, InsertRunsDialogChoosesTablesAndApplies) {
   EXPECT_EQ(kov::Tables.TableForms[2]->TableNo, 1);
 }
 
-// Runs Act on the modal dialog of type D as soon as a command shows it.
-template <typename D>
-void WhenShown(std::function<void(D*)> act) {
-  auto* timer = new QTimer;
-  timer->setInterval(5);
-  QObject::connect(timer, &QTimer::timeout, [timer, act] {
-    auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
-    if (!d) return;
-    timer->stop();
-    timer->deleteLater();
-    act(d);
-  });
-  timer->start();
-}
 
 // The text the grid shows in a cell (the in-place editor opens with it).
 QString GridText(TTableWindow* w, int col, int row) {
