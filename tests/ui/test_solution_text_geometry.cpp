@@ -5,9 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFontMetricsF>
-#include <QPaintDevice>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -21,6 +18,7 @@
 #include "core/Settings.h"
 #include "core/WorkspaceState.h"
 #include "e2e/E2eSupport.h"
+#include "ui/RecordingCanvas.h"
 #include "windows/SolutionState.h"
 #include "windows/ui/SolutionForm.h"
 
@@ -30,71 +28,6 @@ namespace {
 
 void Flush() {
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-}
-
-// A paint device that keeps the text items, dots and lines drawn on it.
-class TRecordingEngine : public QPaintEngine {
- public:
-  struct TText {
-    QPointF Origin;  // the start of the base line
-    QString Text;
-    QFont Font;
-  };
-  std::vector<TText> Texts;
-  std::vector<QRectF> Ellipses;
-  std::vector<QLineF> Lines;
-
-  TRecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
-  bool begin(QPaintDevice*) override { return true; }
-  bool end() override { return true; }
-  void updateState(const QPaintEngineState& state) override {
-    if (state.state() & QPaintEngine::DirtyTransform) transform_ = state.transform();
-  }
-  void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-  void drawTextItem(const QPointF& p, const QTextItem& item) override {
-    Texts.push_back({transform_.map(p), item.text(), item.font()});
-  }
-  void drawEllipse(const QRectF& r) override { Ellipses.push_back(transform_.mapRect(r)); }
-  void drawLines(const QLineF* lines, int count) override {
-    for (int i = 0; i < count; ++i) Lines.push_back(transform_.map(lines[i]));
-  }
-  void drawRects(const QRectF*, int) override {}
-  void drawPath(const QPainterPath&) override {}
-  void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-  Type type() const override { return QPaintEngine::User; }
-
- private:
-  QTransform transform_;
-};
-
-class TRecordingDevice : public QPaintDevice {
- public:
-  mutable TRecordingEngine Engine;
-  QPaintEngine* paintEngine() const override { return &Engine; }
-
- protected:
-  int metric(PaintDeviceMetric m) const override {
-    switch (m) {
-      case PdmWidth: return 3000;
-      case PdmHeight: return 3000;
-      case PdmWidthMM:
-      case PdmHeightMM: return 3000 * 254 / 960;
-      case PdmNumColors: return 1 << 24;
-      case PdmDepth: return 32;
-      case PdmDpiX:
-      case PdmDpiY:
-      case PdmPhysicalDpiX:
-      case PdmPhysicalDpiY: return 96;
-      case PdmDevicePixelRatio: return 1;
-      case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
-      default: return 0;
-    }
-  }
-};
-
-// The ink of a recorded text: its tight box in its own font, at its place.
-QRectF InkOf(const TRecordingEngine::TText& t, QPaintDevice* device) {
-  return QFontMetricsF(t.Font, device).tightBoundingRect(t.Text).translated(t.Origin);
 }
 
 TVariableRec* Var(const std::string& name) {
