@@ -66,6 +66,14 @@ TFormatTableDlg::TFormatTableDlg(QWidget* parent) : TDlgForm(parent) {
   auto* fg = new QGridLayout(format_);
   style_ = NamedButton(format_, "Stylebox", "Auto format");
   digits_ = NamedButton(format_, "DigitBox", "3");
+  {
+    // Room for the longest style name, whichever is shown.
+    const QFontMetrics fm(style_->font());
+    int widest = 0;
+    for (int kind : {fkAutomatic, fkFixed, fkExponential, fkEngineering, fkTime, fkString, fkHidden})
+      widest = std::max(widest, fm.horizontalAdvance(FromEngineText(FormatStyleName(static_cast<uint8_t>(kind)))));
+    style_->setMinimumWidth(widest + 24);
+  }
   digitsLabel_ = new QLabel(QStringLiteral("Digits:"), format_);
   colour_ = new QComboBox(format_);
   colour_->setObjectName(QStringLiteral("ColorBox"));
