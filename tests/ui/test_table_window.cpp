@@ -608,6 +608,19 @@ TEST_F(TableWindowTest, InsertColsDialogInsertsTwoColumnsAfterColumnOne) {
   EXPECT_EQ(Text(f, 3, 4), "23");
   EXPECT_EQ(Text(f, 4, 5), "34");
   EXPECT_FALSE(kov::Workspace.DocumentSaved);
+
+  // Deleting every column deletes the table; with its only tab gone the
+  // window goes too.
+  WhenShown<kov::TInsertColsDlg>([](kov::TInsertColsDlg* d) {
+    d->DeleteButton->setChecked(true);
+    d->ColsEdit->setValue(9);
+    d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+  });
+  ui_.Answers = {kov::mrOK};  // "This action will delete the table."
+  Trigger("InsertDeleteLookupCols1");
+  FlushEvents();
+  EXPECT_EQ(kov::Tables.TableForms[kov::tkLookup], nullptr);
+  EXPECT_EQ(kov::TableWindowOfKind(kov::tkLookup), nullptr);
 }
 
 // Dragging the right border of a header sizes its column: the column keeps
