@@ -632,6 +632,9 @@ TEST_F(TableWindowTest, DraggingAColumnBorderSetsItsWidth) {
   ASSERT_NE(w, nullptr);
   FlushEvents();
   WaitOutActivation(w);
+  // A new window shows its whole small table, and no more.
+  EXPECT_EQ(w->Grid()->viewport()->width(), w->Grid()->ContentWidth());
+  EXPECT_EQ(w->Grid()->viewport()->height(), w->Grid()->ContentHeight());
   TTableForm* f = w->Model();
   f->Selection = TGridRect{1, 2, 1, 2};
   QWidget* vp = w->Grid()->viewport();

@@ -147,6 +147,14 @@ void TTableGrid::UpdateScrollBars() {
   TTableForm* f = Model();
   if (!f) return;
   const int rows = std::max(f->GridRows - 1, 0), cols = std::max(f->GridCols - 1, 0);
+  // A table that fits the room without scroll bars gets none (bars shown
+  // while the window was smaller would otherwise keep themselves).
+  const QSize whole = maximumViewportSize();
+  if (ContentWidth() <= whole.width() && ContentHeight() <= whole.height()) {
+    verticalScrollBar()->setRange(0, 0);
+    horizontalScrollBar()->setRange(0, 0);
+    return;
+  }
   const int visibleRows = std::max(1, (viewport()->height() - HeaderHeight()) / (rowHeight_ + 1));
   verticalScrollBar()->setRange(0, std::max(0, rows - visibleRows));
   verticalScrollBar()->setPageStep(visibleRows);
