@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 
+#include <QDialogButtonBox>
 #include <QMdiArea>
 #include <QStyle>
 #include <QWheelEvent>
@@ -518,6 +519,13 @@ TTableForm* LookupTable(const std::string& name, int rows, int cols) {
   return l;
 }
 
+uint8_t InputFlagOf(TTableForm* f, int row, int col) {
+  std::string t;
+  uint8_t input = 9;
+  f->GetMyCell(0, row, col, t, input, 2);
+  return input;
+}
+
 void WaitOutActivation(TTableWindow* w) {
   while (w->JustActivated()) {
     QThread::msleep(20);
@@ -735,6 +743,28 @@ TEST_F(TableWindowTest, TabInformationMovesATab) {
   w->SelectTab(2);
   EXPECT_EQ(f->TableName, "B");
   EXPECT_EQ(f->theDataLink(1)->Header, "B1");
+}
+
+// Tables > Insert/Delete Runs opens the runs dialog; two runs inserted at
+// the bottom of the ten are blank calculated cells (input flag 0).
+TEST_F(TableWindowTest, FrameInsertDeleteRunsOpensTheRunsDialog) {
+  TTableWindow* w = SolvableTable();
+  ASSERT_NE(w, nullptr);
+  bool shown = false;
+  WhenShown<kov::TInsertRunsDlg>([&shown](kov::TInsertRunsDlg* d) {
+    shown = true;
+    d->Atbottom->setChecked(true);
+    d->RowsEdit->setValue(2);
+    d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  Trigger("InsertDeleteRuns1");
+  ASSERT_TRUE(shown);
+  TTableForm* f = w->Model();
+  EXPECT_EQ(kov::Tables.TableRows[1], 12);
+  EXPECT_EQ(f->GridRows, 13);
+  EXPECT_EQ(Text(f, 10, 1), "10");
+  EXPECT_EQ(Text(f, 11, 1), "");
+  EXPECT_EQ(InputFlagOf(f, 12, 1), 0);
 }
 
 // A tab is filled with its table's colour.
