@@ -1,7 +1,12 @@
 #include "tables/TabInfo.h"
 
+#include <utility>
+
 #include "core/TextUtil.h"
+#include "core/WorkspaceState.h"
 #include "tables/LookupFiles.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
 
 namespace kov {
 
@@ -23,6 +28,31 @@ bool SaveTabTable(const std::string& fileName, int32_t kind, int32_t filterIndex
   const bool lookupHeader = filterIndex == 3;
   const bool headers = filterIndex == 2 || filterIndex == 3;
   return WriteLookupFile(fileName, kind, false, false, false, false, headers, lookupHeader);
+}
+
+bool MoveTableTab(int32_t kind, int32_t from, int32_t to) {
+  if (kind != tkParametric && kind != tkLookup) return false;
+  TTableForm* f = Tables.TableForms[kind].get();
+  auto& list = Tables.TableLists[kind];
+  const int32_t n = static_cast<int32_t>(list.size());
+  if (!f || from < 0 || to < 0 || from >= n || to >= n) return false;
+  if (f->TableNo != from + 1) {
+    f->TabIndex = from;
+    f->TabControl1Change();
+    if (f->TableNo != from + 1) return false;
+  }
+  if (from == to) return true;
+  // The record takes the current table's state before it moves.
+  f->MultipleTableRefresh();
+  std::unique_ptr<TTableRec> moved = std::move(list[static_cast<size_t>(from)]);
+  list.erase(list.begin() + from);
+  list.insert(list.begin() + to, std::move(moved));
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i]) list[i]->TableNo = static_cast<int32_t>(i) + 1;
+  f->TableNo = to + 1;
+  f->TabIndex = to;
+  Workspace.DocumentSaved = false;
+  return true;
 }
 
 }  // namespace kov

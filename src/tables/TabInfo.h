@@ -1,5 +1,6 @@
 // What the tab information dialog decides without a window: its caption,
-// the table file written by its Save button and the filters offered there.
+// the table file written by its Save button and the filters offered there,
+// and the move of a table to another tab.
 #pragma once
 
 #include <cstdint>
@@ -20,5 +21,13 @@ const char* TableSaveFilter();
 // strings quoted. The folder joins the search folders. False (the writer
 // has shown why) when it cannot be written.
 bool SaveTabTable(const std::string& fileName, int32_t kind, int32_t filterIndex);
+
+// Moves table From of the parametric or lookup window (Kind 1 or 2) to tab
+// To (both 0-based): the tables between shift by one, every table is
+// renumbered by its new position and the moved table is the current one.
+// False (nothing moved) when a position lies outside the tabs or From
+// cannot be made current. The caller discards the solution: compiled
+// equations address tables by position.
+bool MoveTableTab(int32_t kind, int32_t from, int32_t to);
 
 }  // namespace kov

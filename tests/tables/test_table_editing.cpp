@@ -10,6 +10,7 @@
 #include "core/Numbers.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
+#include "tables/TabInfo.h"
 #include "tables/TableEditing.h"
 
 namespace kovtest {
@@ -731,6 +732,54 @@ TEST_F(TableEditingTest, SaveOptionsFollowTheFileType) {
               (std::vector<bool>{c.out.IncludeHeaders, c.out.LookupTextFormat, c.out.Transpose,
                                  c.out.Append}))
         << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace kovtest
+
+namespace kovtest {
+namespace {
+
+// Moving a tab: the moved table is current at its new place, the tables
+// between shift by one, every table is numbered by its position, and each
+// table keeps its own cells. Positions outside the tabs move nothing.
+TEST_F(TableEditingTest, MoveTableTabRenumbersByNewPosition) {
+  struct Case {
+    int from, to;
+    bool moved;
+    const char* order;
+  } cases[] = {
+      {2, 0, true, "CABD"}, {0, 3, true, "BCDA"}, {1, 2, true, "ACBD"},
+      {3, 3, true, "ABCD"}, {4, 0, false, "ABCD"}, {0, -1, false, "ABCD"},
+  };
+  for (const Case& c : cases) {
+    kov::Tables.Reset();
+    TTableForm* f = nullptr;
+    for (const char* name : {"A", "B", "C", "D"}) {
+      f = MakeLookup(2, 1, name);
+      Set(f, 1, 1, name[0]);  // each table holds its letter's code
+      f->MultipleTableRefresh();
+    }
+    EXPECT_EQ(kov::MoveTableTab(kov::tkLookup, c.from, c.to), c.moved) << c.from << "->" << c.to;
+    std::string order;
+    const auto& list = kov::Tables.TableLists[kov::tkLookup];
+    for (size_t i = 0; i < list.size(); ++i) {
+      order += list[i]->Name;
+      EXPECT_EQ(list[i]->TableNo, static_cast<int>(i) + 1) << c.from << "->" << c.to;
+    }
+    EXPECT_EQ(order, c.order) << c.from << "->" << c.to;
+    if (c.moved) {
+      EXPECT_EQ(f->TableNo, c.to + 1);
+      EXPECT_EQ(f->TableName, std::string(1, c.order[c.to]));
+      EXPECT_EQ(Cell(f, 1, 1), c.order[c.to]) << "the current table's own cells";
+    }
+    // Every table is reached with its cells at its new tab.
+    for (int tab = 0; tab < 4; ++tab) {
+      f->TabIndex = tab;
+      f->TabControl1Change();
+      EXPECT_EQ(Cell(f, 1, 1), c.order[tab]) << c.from << "->" << c.to << " tab " << tab;
+    }
   }
 }
 

@@ -25,6 +25,11 @@
 #include <QListWidget>
 #include <QRadioButton>
 
+#include <QDialogButtonBox>
+#include <QMdiArea>
+#include <QStyle>
+#include <QWheelEvent>
+
 #include <deque>
 
 #include "FrameTest.h"
@@ -40,6 +45,8 @@
 #include "tables/ui/SolveTableDlg.h"
 #include "tables/ui/TableChgDlg.h"
 #include "tables/ui/FormatTableDlg.h"
+#include "tables/ui/InsertColsDlg.h"
+#include "tables/ui/SortForm.h"
 #include "tables/ui/TabInfoDlg.h"
 #include "tables/ui/TableWindow.h"
 
@@ -488,6 +495,317 @@ TEST_F(TableWindowTest, ColumnPropertiesAndTabInformationChangeTheWindow) {
   w->OnTabInformation(*w, 0);
   FlushEvents();
   EXPECT_EQ(w->TabBar()->count(), 2);
+}
+
+}  // namespace
+}  // namespace kovtest
+
+namespace kovtest {
+namespace {
+
+// A lookup table named Name with Rows rows and Cols columns; cell (r, c)
+// holds 10 c + r. Made current in the lookup window.
+TTableForm* LookupTable(const std::string& name, int rows, int cols) {
+  kov::Tables.NewTableKind = kov::tkLookup;
+  kov::Tables.TableRows[2] = rows;
+  kov::Tables.TableCols[2] = cols;
+  TTableForm* l = kov::CreateTableForm();
+  l->TableName = name;
+  for (int c = 1; c <= cols; ++c) {
+    l->theDataLink(c)->Header = name + std::to_string(c);
+    for (int r = 1; r <= rows; ++r) l->SetmyCell(0, 0, 10 * c + r, r, c, 1);
+  }
+  l->MultipleTableRefresh();
+  return l;
+}
+
+uint8_t InputFlagOf(TTableForm* f, int row, int col) {
+  std::string t;
+  uint8_t input = 9;
+  f->GetMyCell(0, row, col, t, input, 2);
+  return input;
+}
+
+void WaitOutActivation(TTableWindow* w) {
+  while (w->JustActivated()) {
+    QThread::msleep(20);
+    FlushEvents();
+  }
+}
+
+void Mouse(QWidget* on, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+  const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent e(type, QPointF(at), QPointF(on->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+  QCoreApplication::sendEvent(on, &e);
+}
+
+// The column menu's Sort opens the Sort dialog for the column; descending
+// with every column carried along, each run keeps its cells (and their
+// entered or calculated state) together.
+TEST_F(TableWindowTest, SortDialogSortsAColumnDescendingCarryingTheOthers) {
+  TTableWindow* w = SolvableTable();
+  ASSERT_NE(w, nullptr);
+  TTableForm* f = w->Model();
+  // x = 7, 3, 10, 6, 2, 9, 5, 1, 8, 4 (7r mod 11) and z = r, so that z names
+  // the run a value came from.
+  for (int r = 1; r <= 10; ++r) {
+    f->SetmyCell(0, 1, (7 * r) % 11, r, 1, 1);
+    f->SetmyCell(0, 1, r, r, 3, 1);
+  }
+  w->SolveShownRuns();
+  ASSERT_EQ(Text(f, 1, 2), "15") << "y = 2*7 + 1";
+  QString caption;
+  int bottom = 0;
+  WhenShown<kov::TSortForm>([&](kov::TSortForm* d) {
+    caption = d->windowTitle();
+    bottom = d->BotSpin->value();
+    EXPECT_TRUE(d->AllColumns->isChecked());
+    d->Descending->setChecked(true);
+    d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+  });
+  ASSERT_EQ(w->PrepareContextMenu(1, 0), w->ColumnMenu());
+  QAction* sort = w->ColumnMenu()->findChild<QAction*>(QStringLiteral("Sort1"));
+  ASSERT_NE(sort, nullptr) << "Sort is an item of the column menu";
+  sort->trigger();
+  FlushEvents();
+  EXPECT_EQ(caption, QStringLiteral("Sort x in Table 1"));
+  EXPECT_EQ(bottom, 10);
+  // By hand: x descending 10..1 came from runs 3, 6, 9, 1, 4, 7, 10, 2, 5, 8;
+  // y = 2x + z of that run.
+  const int from[11] = {0, 3, 6, 9, 1, 4, 7, 10, 2, 5, 8};
+  for (int r = 1; r <= 10; ++r) {
+    const int x = 11 - r;
+    std::string t;
+    uint8_t input = 0;
+    EXPECT_EQ(f->GetMyCell(0, r, 1, t, input, 2), x) << r;
+    EXPECT_EQ(input, 1) << r;
+    EXPECT_EQ(f->GetMyCell(0, r, 3, t, input, 2), from[r]) << r;
+    EXPECT_EQ(f->GetMyCell(0, r, 2, t, input, 2), 2 * x + from[r]) << r;
+    EXPECT_EQ(input, 0) << "a calculated cell stays calculated, run " << r;
+  }
+}
+
+// Tables > Insert/Delete Lookup Cols: two new columns after column 1; the
+// old columns 2 and 3 keep their cells as columns 4 and 5.
+TEST_F(TableWindowTest, InsertColsDialogInsertsTwoColumnsAfterColumnOne) {
+  LookupTable("Water", 4, 3);
+  TTableWindow* w = kov::ShowTableWindow(kov::tkLookup);
+  ASSERT_NE(w, nullptr);
+  FlushEvents();
+  bool shown = false;
+  WhenShown<kov::TInsertColsDlg>([&shown](kov::TInsertColsDlg* d) {
+    shown = true;
+    EXPECT_EQ(d->TableIDBox->currentText(), QStringLiteral("Water"));
+    d->AfterColEdit->setValue(1);
+    EXPECT_TRUE(d->AfterRow->isChecked()) << "a column number chooses After column";
+    d->ColsEdit->setValue(2);
+    d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+  });
+  Trigger("InsertDeleteLookupCols1");
+  ASSERT_TRUE(shown);
+  TTableForm* f = w->Model();
+  ASSERT_EQ(kov::Tables.TableCols[2], 5);
+  EXPECT_EQ(f->GridCols, 6);
+  EXPECT_EQ(f->theDataLink(1)->Header, "Water1");
+  EXPECT_EQ(f->theDataLink(2)->Header, "New 2");
+  EXPECT_EQ(f->theDataLink(3)->Header, "New 3");
+  EXPECT_EQ(f->theDataLink(4)->Header, "Water2");
+  EXPECT_EQ(f->theDataLink(5)->Header, "Water3");
+  EXPECT_EQ(Text(f, 3, 1), "13");
+  EXPECT_EQ(Text(f, 3, 2), "");
+  EXPECT_EQ(Text(f, 3, 4), "23");
+  EXPECT_EQ(Text(f, 4, 5), "34");
+  EXPECT_FALSE(kov::Workspace.DocumentSaved);
+
+  // Deleting every column deletes the table; with its only tab gone the
+  // window goes too.
+  WhenShown<kov::TInsertColsDlg>([](kov::TInsertColsDlg* d) {
+    d->DeleteButton->setChecked(true);
+    d->ColsEdit->setValue(9);
+    d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+  });
+  ui_.Answers = {kov::mrOK};  // "This action will delete the table."
+  Trigger("InsertDeleteLookupCols1");
+  FlushEvents();
+  EXPECT_EQ(kov::Tables.TableForms[kov::tkLookup], nullptr);
+  EXPECT_EQ(kov::TableWindowOfKind(kov::tkLookup), nullptr);
+}
+
+// Dragging the right border of a header sizes its column: the column keeps
+// the width (as it is stored with the table), the window fits itself again,
+// and the header was neither selected nor moved.
+TEST_F(TableWindowTest, DraggingAColumnBorderSetsItsWidth) {
+  LookupTable("Water", 4, 3);
+  TTableWindow* w = kov::ShowTableWindow(kov::tkLookup);
+  ASSERT_NE(w, nullptr);
+  FlushEvents();
+  WaitOutActivation(w);
+  // A new window shows its whole small table, and no more.
+  EXPECT_EQ(w->Grid()->viewport()->width(), w->Grid()->ContentWidth());
+  EXPECT_EQ(w->Grid()->viewport()->height(), w->Grid()->ContentHeight());
+  TTableForm* f = w->Model();
+  f->Selection = TGridRect{1, 2, 1, 2};
+  QWidget* vp = w->Grid()->viewport();
+  const int before = w->Grid()->ColumnWidth(2);
+  const QRect header = w->Grid()->CellRect(2, 0);
+  const QPoint border(header.right() + 1, header.center().y());
+  ASSERT_EQ(w->Grid()->ColumnBorderAt(border), 2);
+  Mouse(vp, QEvent::MouseButtonPress, border, Qt::LeftButton);
+  Mouse(vp, QEvent::MouseMove, border + QPoint(37, 0), Qt::LeftButton);
+  Mouse(vp, QEvent::MouseButtonRelease, border + QPoint(37, 0), Qt::NoButton);
+  FlushEvents();
+  EXPECT_EQ(f->theDataLink(2)->Width, before + 37);
+  EXPECT_EQ(w->Grid()->ColumnWidth(2), before + 37);
+  EXPECT_EQ(f->theDataLink(1)->Width, w->Grid()->ColumnWidth(1)) << "columns left of it keep what they show";
+  EXPECT_EQ(f->theDataLink(2)->Header, "Water2") << "not moved";
+  EXPECT_EQ(f->Selection.Top, 2) << "not selected";
+  // The width goes with the table: another tab and back.
+  f->MultipleTableRefresh();
+  EXPECT_EQ(kov::Tables.TableLists[2][0]->Columns->Next->Width, before + 37);
+  // Far past the limit, the column stops at the widest width.
+  const QPoint moved(w->Grid()->CellRect(2, 0).right() + 1, border.y());
+  Mouse(vp, QEvent::MouseButtonPress, moved, Qt::LeftButton);
+  Mouse(vp, QEvent::MouseMove, moved + QPoint(900, 0), Qt::LeftButton);
+  Mouse(vp, QEvent::MouseButtonRelease, moved + QPoint(900, 0), Qt::NoButton);
+  EXPECT_EQ(f->theDataLink(2)->Width, kov::TTableGrid::MaxColumnWidth);
+}
+
+// The window fits itself to its grid: a small size shows whole columns and
+// whole rows with scroll bars, a large one no more than the whole table.
+TEST_F(TableWindowTest, WindowSizesItselfToItsGrid) {
+  LookupTable("Water", 30, 6);
+  TTableWindow* w = kov::ShowTableWindow(kov::tkLookup);
+  ASSERT_NE(w, nullptr);
+  QMdiSubWindow* sub = w->SubWindow();
+  sub->move(0, 0);
+  FlushEvents();
+  kov::TTableGrid* g = w->Grid();
+  const int bar = g->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, g);
+  const int chromeW = sub->width() - sub->contentsRect().width();
+  const int frameW = 2 * g->frameWidth();
+  // Small: the label column and the whole columns 1 and 2 (each with its
+  // line), with room for a scroll bar and 40 pixels of column 3.
+  const int twoColumns = g->LabelWidth() + 1 + g->ColumnWidth(1) + 1 + g->ColumnWidth(2) + 1;
+  sub->resize(chromeW + frameW + twoColumns + bar + 40, 260);
+  FlushEvents();
+  EXPECT_EQ(sub->width(), chromeW + frameW + twoColumns + bar);
+  EXPECT_EQ(g->viewport()->width(), twoColumns);
+  EXPECT_EQ((g->viewport()->height() - g->HeaderHeight() - 1) % (g->RowHeight() + 1), 0) << "whole rows";
+  EXPECT_GT(g->verticalScrollBar()->maximum(), 0);
+  EXPECT_GT(g->horizontalScrollBar()->maximum(), 0);
+  EXPECT_EQ(w->FitSize(sub->size()), sub->size()) << "a fitted size stays";
+  EXPECT_EQ(w->Model()->Width, sub->width()) << "the table keeps its window's size";
+  // Large: the whole table and no more, no scroll bars. The frame is made
+  // tall enough for it.
+  frame->resize(1600, 1400);
+  FlushEvents();
+  sub->resize(1500, 1200);
+  FlushEvents();
+  EXPECT_EQ(g->viewport()->width(), g->ContentWidth());
+  EXPECT_EQ(g->viewport()->height(), g->ContentHeight());
+  EXPECT_EQ(g->verticalScrollBar()->maximum(), 0);
+  EXPECT_EQ(g->horizontalScrollBar()->maximum(), 0);
+  // Deleting rows shrinks the window with the table.
+  const int height = sub->height();
+  w->Model()->Selection = TGridRect{1, 21, 6, 30};
+  w->DeleteRows();
+  EXPECT_EQ(sub->height(), height - 10 * (g->RowHeight() + 1));
+}
+
+// The information dialog moves a tab: table 3 to position 1 becomes table
+// 1, the others follow in their order and are renumbered.
+TEST_F(TableWindowTest, TabInformationMovesATab) {
+  for (const char* name : {"A", "B", "C"}) LookupTable(name, 2, 1);
+  TTableWindow* w = kov::ShowTableWindow(kov::tkLookup, 3);
+  ASSERT_NE(w, nullptr);
+  FlushEvents();
+  bool enabled = false;
+  WhenShown<kov::TTabInfoDlg>([&enabled](kov::TTabInfoDlg* d) {
+    enabled = d->SpinPos()->isEnabled();
+    EXPECT_EQ(d->SpinPos()->maximum(), 3);
+    d->SpinPos()->setValue(1);
+    d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+  });
+  w->OnTabInformation(*w, 2);
+  FlushEvents();
+  EXPECT_TRUE(enabled);
+  ASSERT_EQ(w->TabBar()->count(), 3);
+  EXPECT_EQ(w->TabBar()->tabText(0), QStringLiteral("C"));
+  EXPECT_EQ(w->TabBar()->tabText(1), QStringLiteral("A"));
+  EXPECT_EQ(w->TabBar()->tabText(2), QStringLiteral("B"));
+  EXPECT_EQ(w->TabBar()->currentIndex(), 0);
+  const auto& list = kov::Tables.TableLists[2];
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(list[static_cast<size_t>(i)]->TableNo, i + 1);
+  TTableForm* f = w->Model();
+  EXPECT_EQ(f->TableNo, 1);
+  EXPECT_EQ(f->theDataLink(1)->Header, "C1") << "the moved table is the current one";
+  // Its cells went with it; the other tables are reached at their new tabs.
+  w->SelectTab(2);
+  EXPECT_EQ(f->TableName, "B");
+  EXPECT_EQ(f->theDataLink(1)->Header, "B1");
+}
+
+// Tables > Insert/Delete Runs opens the runs dialog; two runs inserted at
+// the bottom of the ten are blank calculated cells (input flag 0).
+TEST_F(TableWindowTest, FrameInsertDeleteRunsOpensTheRunsDialog) {
+  TTableWindow* w = SolvableTable();
+  ASSERT_NE(w, nullptr);
+  bool shown = false;
+  WhenShown<kov::TInsertRunsDlg>([&shown](kov::TInsertRunsDlg* d) {
+    shown = true;
+    d->Atbottom->setChecked(true);
+    d->RowsEdit->setValue(2);
+    d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  Trigger("InsertDeleteRuns1");
+  ASSERT_TRUE(shown);
+  TTableForm* f = w->Model();
+  EXPECT_EQ(kov::Tables.TableRows[1], 12);
+  EXPECT_EQ(f->GridRows, 13);
+  EXPECT_EQ(Text(f, 10, 1), "10");
+  EXPECT_EQ(Text(f, 11, 1), "");
+  EXPECT_EQ(InputFlagOf(f, 12, 1), 0);
+}
+
+// A tab is filled with its table's colour.
+TEST_F(TableWindowTest, TabsArePaintedInTheirColours) {
+  LookupTable("A", 2, 1);
+  LookupTable("B", 2, 1);
+  kov::Tables.TableLists[2][1]->TabColor = static_cast<int32_t>(QColor(255, 255, 0).rgb() & 0xFFFFFF);
+  TTableWindow* w = kov::ShowTableWindow(kov::tkLookup, 1);
+  ASSERT_NE(w, nullptr);
+  FlushEvents();
+  const QImage img = w->TabBar()->grab().toImage();
+  const QRect coloured = w->TabBar()->tabRect(1), plain = w->TabBar()->tabRect(0);
+  EXPECT_EQ(img.pixelColor(coloured.left() + 5, coloured.center().y()), QColor(255, 255, 0));
+  EXPECT_NE(img.pixelColor(plain.left() + 5, plain.center().y()), QColor(255, 255, 0));
+}
+
+// The wheel over the row labels moves a whole-row selection one row a step;
+// a step within 2 ms of the last one handled is a bounce and is ignored.
+TEST_F(TableWindowTest, WheelOverRowLabelsIgnoresBounces) {
+  LookupTable("A", 10, 2);
+  TTableWindow* w = kov::ShowTableWindow(kov::tkLookup);
+  ASSERT_NE(w, nullptr);
+  FlushEvents();
+  TTableForm* f = w->Model();
+  f->Row = 1;
+  f->Selection = TGridRect{1, 1, 2, 1};
+  QWidget* vp = w->Grid()->viewport();
+  const QPoint label = w->Grid()->CellRect(0, 3).center();
+  auto wheel = [&](quint64 time) {
+    QWheelEvent e(QPointF(label), QPointF(vp->mapToGlobal(label)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    e.setTimestamp(time);
+    QCoreApplication::sendEvent(vp, &e);
+    return f->Row;
+  };
+  EXPECT_EQ(wheel(1000), 2);
+  EXPECT_EQ(wheel(1001), 2) << "1 ms later: the same step";
+  EXPECT_EQ(wheel(1003), 3);
+  EXPECT_EQ(f->Selection.Top, 3);
+  EXPECT_EQ(f->Selection.Bottom, 3);
+  EXPECT_EQ(f->Selection.Right, 2) << "the whole row";
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 // (one PNG each, named by the window's object name) into FOLDER. Each
 // --item NAME then runs the menu item of that name (as the frame's menus
 // name their items, e.g. VariableInformation1); a dialog it opens is
-// pictured as NAME.png and closed. Questions are answered with their
+// pictured as NAME.png and closed. The dialogs of a table window are
+// reached by the window's kind and the name of its column-menu item for
+// the first column (ParametricSort1, LookupProperties2) or TabInformation
+// for the current tab (LookupTabInformation). Questions are answered with their
 // default button; messages go to stderr. A picture of the
 // splash window is written as splash.png.
 #include <QApplication>
@@ -17,9 +20,12 @@
 #include <QTimer>
 #include <QAction>
 #include <QDialog>
+#include <QMenu>
+#include <QPointer>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +36,45 @@
 #include "core/Messages.h"
 #include "core/ProgramState.h"
 #include "core/UserInterface.h"
+#include "tables/TableState.h"
+#include "tables/ui/TableWindow.h"
+
+namespace {
+
+// A table window's command named by NAME (see the head of the file); empty
+// when NAME names none or the window's table does not exist.
+std::function<void()> TableWindowItem(const std::string& name) {
+  static const std::pair<const char*, int32_t> kinds[] = {
+      {"Parametric", kov::tkParametric}, {"Lookup", kov::tkLookup}, {"Arrays", kov::tkArrays},
+      {"Integral", kov::tkIntegral}};
+  for (const auto& [prefix, kind] : kinds) {
+    const std::string p(prefix);
+    if (name.compare(0, p.size(), p) != 0) continue;
+    const std::string rest = name.substr(p.size());
+    kov::TTableWindow* w = kov::ShowTableWindow(kind);
+    if (!w) return {};
+    if (rest == "TabInformation" && w->OnTabInformation)
+      return [w] { w->OnTabInformation(*w, std::max(w->Model()->TableNo - 1, 0)); };
+    if (rest == "Properties2" && w->OnFormatColumn) return [w] { w->OnFormatColumn(*w, 1); };
+    // The window is pictured afterwards with the selection it had.
+    const kov::TGridRect selection = w->Model()->Selection;
+    QMenu* menu = w->PrepareContextMenu(1, 0);
+    QAction* a = menu ? menu->findChild<QAction*>(QString::fromStdString(rest)) : nullptr;
+    if (!a || !a->isEnabled()) {
+      w->Model()->Selection = selection;
+      return {};
+    }
+    return [a, window = QPointer<kov::TTableWindow>(w), selection] {
+      a->trigger();
+      if (!window || !window->Model()) return;
+      window->Model()->Selection = selection;
+      window->Refresh();
+    };
+  }
+  return {};
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
@@ -61,7 +106,10 @@ int main(int argc, char** argv) {
   int written = 0;
   for (const std::string& item : items) {
     QAction* action = frame->Item(item.c_str());
-    if (!action || !action->isEnabled()) {
+    std::function<void()> run;
+    if (action && action->isEnabled()) run = [action] { action->trigger(); };
+    else run = TableWindowItem(item);
+    if (!run) {
       std::fprintf(stderr, "kovshot: no available menu item %s\n", item.c_str());
       continue;
     }
@@ -78,7 +126,7 @@ int main(int argc, char** argv) {
       else modal->close();
     });
     poll.start();
-    action->trigger();
+    run();
     poll.stop();
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
   }

@@ -10,6 +10,8 @@
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "tables/ui/AlterValuesDlg.h"
+#include "tables/ui/InsertColsDlg.h"
+#include "tables/ui/InsertRunsDlg.h"
 #include "tables/ui/NewTableDlg.h"
 #include "tables/ui/SaveTableDlg.h"
 #include "tables/ui/SolveTableDlg.h"
@@ -77,12 +79,42 @@ void AlterValuesCommand(QWidget* parent) {
   ShowTableWindow(tkParametric);
 }
 
+namespace {
+
+// The window of Kind with its pending edit committed; null when there is
+// no such window or the edit does not read (the editor stays on it).
+TTableWindow* CommittedTableWindow(int32_t kind) {
+  TTableWindow* w = TableWindowOfKind(kind);
+  if (!w || !Tables.TableForms[kind]) return nullptr;
+  return w->Grid()->CommitEditor() ? w : nullptr;
+}
+
+}  // namespace
+
+void InsertDeleteRowsCommand(QWidget* parent, int32_t kind) {
+  if (Busy() || !CommittedTableWindow(kind)) return;
+  TInsertRunsDlg dlg(kind, parent);
+  dlg.exec();
+  RefreshTableWindow(kind);
+}
+
+void InsertDeleteLookupColsCommand(QWidget* parent) {
+  if (Busy() || !CommittedTableWindow(tkLookup)) return;
+  TInsertColsDlg dlg(parent);
+  dlg.exec();
+  Workspace.DocumentSaved = false;
+  RefreshTableWindow(tkLookup);
+}
+
 void ConnectTableCommands(TKOV_D& frame) {
   QWidget* f = &frame;
   frame.On("NewParametricTable1", [f] { NewTableCommand(f, false); });
   frame.On("NewTableButton1", [f] { NewTableCommand(f, false); });
   frame.On("InsertDeleteVars1", [f] { NewTableCommand(f, true); });
   frame.On("AlterValues1", [f] { AlterValuesCommand(f); });
+  frame.On("InsertDeleteRuns1", [f] { InsertDeleteRowsCommand(f, tkParametric); });
+  frame.On("InsertDeleteLookupRows1", [f] { InsertDeleteRowsCommand(f, tkLookup); });
+  frame.On("InsertDeleteLookupCols1", [f] { InsertDeleteLookupColsCommand(f); });
   frame.On("SaveTable", [f] {
     if (Busy()) return;
     TSaveTableDlg dlg(f);

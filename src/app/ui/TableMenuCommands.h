@@ -4,6 +4,8 @@
 // window it changed.
 #pragma once
 
+#include <cstdint>
+
 class QWidget;
 
 namespace kov {
@@ -22,5 +24,9 @@ void NewTableCommand(QWidget* parent, bool insertMode, bool chooseTables = true,
                      int insertPosition = -1);
 // Tables > Alter Values.
 void AlterValuesCommand(QWidget* parent);
+// Tables > Insert/Delete Runs (Kind 1) and Insert/Delete Lookup Rows (2).
+void InsertDeleteRowsCommand(QWidget* parent, int32_t kind);
+// Tables > Insert/Delete Lookup Cols.
+void InsertDeleteLookupColsCommand(QWidget* parent);
 
 }  // namespace kov

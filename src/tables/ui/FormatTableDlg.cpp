@@ -66,6 +66,14 @@ TFormatTableDlg::TFormatTableDlg(QWidget* parent) : TDlgForm(parent) {
   auto* fg = new QGridLayout(format_);
   style_ = NamedButton(format_, "Stylebox", "Auto format");
   digits_ = NamedButton(format_, "DigitBox", "3");
+  {
+    // Room for the longest style name, whichever is shown.
+    const QFontMetrics fm(style_->font());
+    int widest = 0;
+    for (int kind : {fkAutomatic, fkFixed, fkExponential, fkEngineering, fkTime, fkString, fkHidden})
+      widest = std::max(widest, fm.horizontalAdvance(FromEngineText(FormatStyleName(static_cast<uint8_t>(kind)))));
+    style_->setMinimumWidth(widest + 24);
+  }
   digitsLabel_ = new QLabel(QStringLiteral("Digits:"), format_);
   colour_ = new QComboBox(format_);
   colour_->setObjectName(QStringLiteral("ColorBox"));
@@ -125,6 +133,16 @@ TFormatTableDlg::TFormatTableDlg(QWidget* parent) : TDlgForm(parent) {
   sf->addRow(QStringLiteral("Minimum:"), min_);
   sf->addRow(QStringLiteral("Maximum:"), max_);
   v->addWidget(statistics_);
+  {
+    // The fields of every group start at one line: the labels of the header
+    // and statistics groups are as wide as the format group's widest.
+    auto* colourLabel = qobject_cast<QLabel*>(fg->itemAtPosition(1, 0)->widget());
+    const int labelWidth = colourLabel ? colourLabel->sizeHint().width() : 0;
+    for (QFormLayout* form : {hf, sf})
+      for (int row = 0; row < form->rowCount(); ++row)
+        if (QLayoutItem* item = form->itemAt(row, QFormLayout::LabelRole))
+          if (QWidget* label = item->widget()) label->setMinimumWidth(labelWidth);
+  }
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);

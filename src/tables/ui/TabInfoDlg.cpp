@@ -68,6 +68,7 @@ TTabInfoDlg::TTabInfoDlg(QWidget* parent) : TDlgForm(parent) {
   position_ = new QSpinBox(this);
   position_->setObjectName(QStringLiteral("SpinPos"));
   position_->setRange(1, 999);
+  position_->setMinimumWidth(56);
   colour_ = NamedButton(this, "FillColorBox", "");
   colour_->setFixedWidth(60);
   auto* duplicate = NamedButton(this, "DuplicateBtn", "Duplicate");

@@ -15,6 +15,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionTab>
+#include <QStylePainter>
 #include <QTabBar>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -32,6 +35,7 @@
 #include "core/ui/Drawing.h"
 #include "platform/TextCodec.h"
 #include "tables/TableEditing.h"
+#include "tables/ui/SortForm.h"
 #include "tables/ui/TablePrint.h"
 #include "tables/TableState.h"
 #include "tables/ui/TableText.h"
@@ -49,6 +53,32 @@ bool EditsCells(int32_t kind) { return Tabbed(kind); }
 bool InSelectionRect(const TGridRect& s, int col, int row) {
   return col >= s.Left && col <= s.Right && row >= s.Top && row <= s.Bottom;
 }
+
+// The tabs of the parametric and lookup windows: each tab is filled with
+// its table's colour (none: the style's own).
+class TTableTabBar : public QTabBar {
+ public:
+  TTableTabBar(int32_t kind, QWidget* parent) : QTabBar(parent), kind_(kind) {}
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QTabBar::paintEvent(event);
+    const auto& list = Tables.TableLists[kind_];
+    QStylePainter p(this);
+    for (int i = 0; i < count() && i < static_cast<int>(list.size()); ++i) {
+      if (!list[static_cast<size_t>(i)] || list[static_cast<size_t>(i)]->TabColor == 0) continue;
+      QStyleOptionTab opt;
+      initStyleOption(&opt, i);
+      if (!opt.rect.intersects(event->rect())) continue;
+      p.fillRect(opt.rect.adjusted(3, 3, -3, -1),
+                 QColor::fromRgb(static_cast<QRgb>(list[static_cast<size_t>(i)]->TabColor)));
+      p.drawControl(QStyle::CE_TabBarTabLabel, opt);
+    }
+  }
+
+ private:
+  int32_t kind_;
+};
 
 }  // namespace
 
@@ -83,6 +113,33 @@ int TTableGrid::ColumnWidth(int col) const {
   return c && c->Width > 0 ? c->Width : defaultColWidth_;
 }
 
+int TTableGrid::ContentWidth() const {
+  TTableForm* f = Model();
+  int w = labelWidth_ + 1;
+  if (!f) return w;
+  int n = 1;
+  for (TTableColumn* c = f->Columns.get(); c && n < f->GridCols; c = c->Next.get(), ++n)
+    w += (c->Width > 0 ? c->Width : defaultColWidth_) + 1;
+  return w + (std::max(f->GridCols - 1, 0) - (n - 1)) * (defaultColWidth_ + 1);
+}
+
+int TTableGrid::ContentHeight() const {
+  TTableForm* f = Model();
+  return HeaderHeight() + 1 + (f ? std::max(f->GridRows - 1, 0) : 0) * (rowHeight_ + 1);
+}
+
+int TTableGrid::ColumnBorderAt(const QPoint& p) const {
+  TTableForm* f = Model();
+  if (!f || p.y() < 0 || p.y() > HeaderHeight()) return 0;
+  int x = labelWidth_ + 1;
+  for (int c = LeftCol(); c < f->GridCols && x <= p.x() + 3; ++c) {
+    x += ColumnWidth(c) + 1;
+    // The line right of the column is at x - 1.
+    if (std::abs(p.x() - (x - 1)) <= 2) return c;
+  }
+  return 0;
+}
+
 int TTableGrid::TopRow() const { return verticalScrollBar()->value() + 1; }
 int TTableGrid::LeftCol() const { return horizontalScrollBar()->value() + 1; }
 
@@ -90,6 +147,14 @@ void TTableGrid::UpdateScrollBars() {
   TTableForm* f = Model();
   if (!f) return;
   const int rows = std::max(f->GridRows - 1, 0), cols = std::max(f->GridCols - 1, 0);
+  // A table that fits the room without scroll bars gets none (bars shown
+  // while the window was smaller would otherwise keep themselves).
+  const QSize whole = maximumViewportSize();
+  if (ContentWidth() <= whole.width() && ContentHeight() <= whole.height()) {
+    verticalScrollBar()->setRange(0, 0);
+    horizontalScrollBar()->setRange(0, 0);
+    return;
+  }
   const int visibleRows = std::max(1, (viewport()->height() - HeaderHeight()) / (rowHeight_ + 1));
   verticalScrollBar()->setRange(0, std::max(0, rows - visibleRows));
   verticalScrollBar()->setPageStep(visibleRows);
@@ -595,6 +660,17 @@ void TTableGrid::mousePressEvent(QMouseEvent* event) {
     }
     return;
   }
+  if (row == 0 && col >= 1) {
+    // A press on a column's right border sizes that column.
+    const int border = ColumnBorderAt(pos);
+    const QRect b = CellRect(border, 0);
+    if (border >= 1 && !(Tabbed(f->Kind) && QRect(b.right() - 14, b.top(), 15, 12).contains(pos))) {
+      sizingCol_ = border;
+      sizingLeft_ = b.left();
+      sizedCol_ = false;
+      return;
+    }
+  }
   if (row == 0) {
     const QRect r = CellRect(col, 0);
     if (Tabbed(f->Kind) && QRect(r.right() - 14, r.top(), 15, 12).contains(pos)) {
@@ -638,9 +714,21 @@ void TTableGrid::mouseMoveEvent(QMouseEvent* event) {
   TTableForm* f = Model();
   if (!f) return;
   const QPoint pos = event->position().toPoint();
+  if (sizingCol_ >= 1) {
+    TTableColumn* c = f->theDataLink(sizingCol_);
+    const int width = std::clamp(pos.x() - sizingLeft_, MinColumnWidth, MaxColumnWidth);
+    if (c && width != ColumnWidth(sizingCol_)) {
+      c->Width = width;
+      sizedCol_ = true;
+      UpdateScrollBars();
+      viewport()->update();
+    }
+    return;
+  }
   int col = 0, row = 0;
   const bool inside = CellAt(pos, col, row);
-  viewport()->setCursor(inside && col >= 1 && row >= 1 ? Qt::IBeamCursor : Qt::ArrowCursor);
+  if (ColumnBorderAt(pos) >= 1) viewport()->setCursor(Qt::SplitHCursor);
+  else viewport()->setCursor(inside && col >= 1 && row >= 1 ? Qt::IBeamCursor : Qt::ArrowCursor);
   QString hint;
   if (inside && row == 0 && col >= 1 && Tabbed(f->Kind)) {
     const QRect r = CellRect(col, 0);
@@ -663,6 +751,20 @@ void TTableGrid::mouseMoveEvent(QMouseEvent* event) {
 
 void TTableGrid::mouseReleaseEvent(QMouseEvent* event) {
   TTableForm* f = Model();
+  if (sizingCol_ >= 1) {
+    const int sized = sizingCol_;
+    sizingCol_ = 0;
+    if (f && sizedCol_) {
+      // The columns up to the sized one keep the widths they show.
+      int n = 1;
+      for (TTableColumn* c = f->Columns.get(); c && n <= sized; c = c->Next.get(), ++n)
+        if (c->Width <= 0) c->Width = defaultColWidth_;
+      window_->FitToGrid(0, 1);
+    }
+    sizedCol_ = false;
+    viewport()->update();
+    return;
+  }
   int col = 0, row = 0;
   if (f && dragCol_ >= 1 && CellAt(event->position().toPoint(), col, row) && row == 0 && col >= 1 &&
       col != dragCol_) {
@@ -683,8 +785,13 @@ void TTableGrid::wheelEvent(QWheelEvent* event) {
     QAbstractScrollArea::wheelEvent(event);
     return;
   }
-  // Over the row labels the wheel moves a whole-row selection.
+  // Over the row labels the wheel moves a whole-row selection, one row a
+  // step; a step that follows the last one within 2 ms is a bounce of the
+  // same turn and moves nothing.
   event->accept();
+  const qint64 tick = static_cast<qint64>(event->timestamp());
+  if (lastWheelTick_ >= 0 && tick >= lastWheelTick_ && tick - lastWheelTick_ < 2) return;
+  lastWheelTick_ = tick;
   const bool down = event->angleDelta().y() < 0;
   const bool shift = event->modifiers() & Qt::ShiftModifier;
   TGridRect& s = f->Selection;
@@ -732,7 +839,7 @@ TTableWindow::TTableWindow(int32_t kind, QMdiArea* area)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   if (Tabbed(kind)) {
-    tabs_ = new QTabBar(this);
+    tabs_ = new TTableTabBar(kind, this);
     tabs_->setExpanding(false);
     tabs_->setFocusPolicy(Qt::NoFocus);
     tabs_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -800,6 +907,90 @@ void TTableWindow::Refresh() {
   grid_->verticalScrollBar()->setValue(std::max(0, f->TopRow - 1));
   grid_->horizontalScrollBar()->setValue(std::max(0, f->LeftCol - 1));
   grid_->viewport()->update();
+  FitToGrid();
+}
+
+QSize TTableWindow::RequestedSize() const {
+  TTableForm* f = Model();
+  if (f && f->Width > 0 && f->Height > 0) return QSize(f->Width, f->Height);
+  QMdiSubWindow* sub = SubWindow();
+  QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+  if (area && area->viewport()->width() > 0 && area->viewport()->height() > 0)
+    return QSize(std::max(area->viewport()->width() - sub->x(), 300),
+                 std::max(area->viewport()->height() - sub->y(), 200));
+  return QSize(640, 420);
+}
+
+QSize TTableWindow::FitSize(QSize requested) const {
+  QMdiSubWindow* sub = SubWindow();
+  TTableForm* f = Model();
+  if (!sub || !f || IsFreeStanding()) return requested;
+  // The sub-window's frame and caption, the tab strip and the grid's frame
+  // surround the cells.
+  const QRect inner = sub->contentsRect();
+  const int chromeW = sub->width() - inner.width(), chromeH = sub->height() - inner.height();
+  const int frame = 2 * grid_->frameWidth();
+  const int tabH = tabs_ ? tabs_->sizeHint().height() : 0;
+  const int bar = grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid_);
+  const int cols = std::max(f->GridCols - 1, 0), rows = std::max(f->GridRows - 1, 0);
+  const int contentW = grid_->ContentWidth(), contentH = grid_->ContentHeight();
+  int height = requested.height();
+  // The bottom stays inside the frame's client area.
+  if (QMdiArea* area = sub->mdiArea(); area && area->viewport()->height() > 0)
+    height = std::min(height, area->viewport()->height() - sub->y());
+  bool hbar = false, vbar = false;
+  int roomW = 0, roomH = 0;
+  for (int pass = 0; pass < 2; ++pass) {  // each bar takes room from the other direction
+    roomW = requested.width() - chromeW - frame - (vbar ? bar : 0);
+    hbar = roomW < contentW;
+    roomH = height - chromeH - tabH - frame - (hbar ? bar : 0);
+    vbar = roomH < contentH;
+  }
+  // Whole columns from the first (at least one), whole rows (at least one).
+  int shownW = contentW;
+  if (hbar) {
+    shownW = grid_->LabelWidth() + 1;
+    for (int c = 1; c <= cols; ++c) {
+      const int w = grid_->ColumnWidth(c) + 1;
+      if (c > 1 && shownW + w > roomW) break;
+      shownW += w;
+    }
+    hbar = shownW < contentW;
+  }
+  int count = rows;
+  if (vbar) count = std::clamp((roomH - grid_->HeaderHeight() - 1) / (grid_->RowHeight() + 1), 1, std::max(rows, 1));
+  vbar = count < rows;
+  return QSize(chromeW + frame + shownW + (vbar ? bar : 0),
+               chromeH + tabH + frame + grid_->HeaderHeight() + 1 + count * (grid_->RowHeight() + 1) + (hbar ? bar : 0));
+}
+
+void TTableWindow::FitToGrid(int growWidth, int growHeight) {
+  QMdiSubWindow* sub = SubWindow();
+  if (!sub || fitting_ || sub->isMaximized() || sub->isMinimized() || IsFreeStanding()) return;
+  const QSize fit = FitSize(sub->size() + QSize(growWidth, growHeight));
+  if (fit != sub->size()) {
+    fitting_ = true;
+    sub->resize(fit);
+    fitting_ = false;
+  }
+  // The table keeps the size it was shown at.
+  if (TTableForm* f = Model()) {
+    f->Width = sub->width();
+    f->Height = sub->height();
+  }
+}
+
+bool TTableWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize && watched == SubWindow() && !fitting_ && !fitQueued_ &&
+      !Workspace.LoadingDocument) {
+    // A size the user (or the frame) gave is fitted once the resize is over.
+    fitQueued_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+      fitQueued_ = false;
+      FitToGrid();
+    }, Qt::QueuedConnection);
+  }
+  return TGForm::eventFilter(watched, event);
 }
 
 bool TTableWindow::SelectTab(int index) {
@@ -809,7 +1000,16 @@ bool TTableWindow::SelectTab(int index) {
   f->TabIndex = index;
   f->TabControl1Change();
   const bool moved = f->TableNo - 1 == index;
-  if (moved) grid_->CloseEditor();
+  if (moved) {
+    grid_->CloseEditor();
+    // The window takes the size the new table was last shown at.
+    QMdiSubWindow* sub = SubWindow();
+    if (sub && !sub->isMaximized() && !sub->isMinimized() && !IsFreeStanding()) {
+      fitting_ = true;
+      sub->resize(FitSize(RequestedSize()));
+      fitting_ = false;
+    }
+  }
   Refresh();
   return moved;
 }
@@ -914,11 +1114,18 @@ void TTableWindow::DeleteColumns() {
   AfterCommand(f->Clear());
 }
 
-void TTableWindow::SortColumn(int col, bool descending, bool allColumns) {
+void TTableWindow::Sort1Click(int col) {
   TTableForm* f = Model();
-  if (!f || !grid_->CommitEditor()) return;
-  f->SortRows(f->theDataLink(col), 1, Tables.TableRows[kind_], descending, allColumns);
-  Refresh();
+  if (!f || !Tabbed(kind_) || !grid_->CommitEditor()) return;
+  if (col <= 0) col = f->Selection.Left;
+  TTableColumn* c = col >= 1 ? f->theDataLink(col) : nullptr;
+  if (!c) return;
+  TSortForm dlg(this);
+  dlg.SortCaption = SortFormCaption(*f, c);
+  dlg.SortKind = kind_;
+  dlg.SortColumn = c;
+  dlg.Activate();
+  if (dlg.exec() == QDialog::Accepted) Refresh();
 }
 
 void TTableWindow::SetBorder() {
@@ -1026,10 +1233,7 @@ void TTableWindow::BuildMenus() {
     if (OnFormatColumn) OnFormatColumn(*this, FormatCol);
     Refresh();
   })->setObjectName("Properties2");
-  QMenu* sort = colMenu_->addMenu(QStringLiteral("Sort"));
-  sort->setObjectName("Sort1");
-  sort->addAction(QStringLiteral("Ascending"), this, [this] { SortColumn(FormatCol, false, true); });
-  sort->addAction(QStringLiteral("Descending"), this, [this] { SortColumn(FormatCol, true, true); });
+  colMenu_->addAction(QStringLiteral("Sort"), this, [this] { Sort1Click(); })->setObjectName("Sort1");
   colMenu_->addSeparator();
   colMenu_->addAction(QStringLiteral("Insert Column to the Left"), this, [this] { InsertColumn(false); })
       ->setObjectName("InsertColumntotheLeft1");
@@ -1130,9 +1334,11 @@ TTableWindow* TableWindowOfKind(int32_t Kind) {
 TTableWindow* ShowTableWindow(int32_t Kind, int32_t TableNo) {
   if (Kind < 1 || Kind > 4 || !Tables.TableForms[Kind]) return nullptr;
   TTableWindow* w = TableWindowOfKind(Kind);
+  bool created = false;
   if (!w) {
     w = new TTableWindow(Kind, FrameClientArea());
     RegisterWindow(w, SlotOfKind[Kind]);
+    created = true;
   }
   TTableForm* f = Tables.TableForms[Kind].get();
   if (TableNo >= 1 && TableNo != f->TableNo && Tabbed(Kind)) w->SelectTab(TableNo - 1);
@@ -1141,6 +1347,7 @@ TTableWindow* ShowTableWindow(int32_t Kind, int32_t TableNo) {
     // The sums shown are those of the cells as they are now.
     if (Kind == tkParametric && f->SumRows > 0) f->FillSumAvg(c->ColNo);
   }
+  if (QMdiSubWindow* sub = w->SubWindow(); created && sub) sub->resize(w->RequestedSize());
   w->Refresh();
   w->Show();
   if (QMdiSubWindow* sub = w->SubWindow())

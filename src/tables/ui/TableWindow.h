@@ -38,6 +38,16 @@ class TTableGrid : public QAbstractScrollArea {
   int RowHeight() const { return rowHeight_; }
   int HeaderHeight() const { return 2 * rowHeight_ + 8; }
   int ColumnWidth(int col) const;
+  int LabelWidth() const { return labelWidth_; }
+  // The whole table drawn: the row labels and every column (each width + 1
+  // for its line), the header row and every row (height + 1).
+  int ContentWidth() const;
+  int ContentHeight() const;
+  // The column whose right border lies under a point of the header row (a
+  // drag there sizes the column); 0 when none.
+  int ColumnBorderAt(const QPoint& p) const;
+  // The narrowest and widest a column can be made by dragging its border.
+  static constexpr int MinColumnWidth = 20, MaxColumnWidth = 240;
   // The cell under a point of the viewport; false outside the cells.
   bool CellAt(const QPoint& p, int& col, int& row) const;
   // The rectangle of a cell in viewport coordinates (empty when not shown).
@@ -90,6 +100,10 @@ class TTableGrid : public QAbstractScrollArea {
   int defaultColWidth_ = 90;
   int labelWidth_ = 90;
   int dragCol_ = -1;         // the header being dragged
+  int sizingCol_ = 0;        // the column whose border is being dragged
+  int sizingLeft_ = 0;       // the left edge of that column
+  bool sizedCol_ = false;    // a width changed while dragging
+  qint64 lastWheelTick_ = -1;  // the time of the last wheel step handled
   int anchorCol_ = 1, anchorRow_ = 1;
   bool selectingRows_ = false, selectingCols_ = false, selecting_ = false;
   int mouseRow_ = 0;
@@ -126,7 +140,9 @@ class TTableWindow : public TGForm {
   void DeleteRows();
   void InsertColumn(bool right);
   void DeleteColumns();
-  void SortColumn(int col, bool descending, bool allColumns);
+  // Column menu "Sort": the Sort dialog for column Col (the selection's
+  // left column when 0).
+  void Sort1Click(int col = 0);
   void SetBorder();
   void SetRowColor(int color);
   void ShowSum();
@@ -137,6 +153,17 @@ class TTableWindow : public TGForm {
   // columns that fit the page, the header repeated on every page.
   void PrintTo(QPagedPaintDevice* device, bool selectionOnly, int tableNo = 0);
   void PrintSelection();
+  // The window fits itself to its grid: the size that shows whole columns
+  // and whole rows within Requested (the sub-window's outer size), never
+  // more than the whole table and never past the bottom of the frame's
+  // client area; a scroll bar is added where the table does not fit.
+  QSize FitSize(QSize requested) const;
+  // Fits the window again after the table changed, from its size grown by
+  // (GrowWidth, GrowHeight); nothing while maximised or minimised.
+  void FitToGrid(int growWidth = 0, int growHeight = 0);
+  // The size a table asks for when it becomes current: the one it was last
+  // shown at, else the room the frame offers.
+  QSize RequestedSize() const;
   // The window went away with its model (the last table was deleted).
   bool Released() const { return released_; }
   // Activation: the copy flags are reset, the widest texts measured anew;
@@ -165,6 +192,7 @@ class TTableWindow : public TGForm {
  private:
   void BuildMenus();
   void AfterCommand(bool released);
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   int32_t kind_;
   QTabBar* tabs_ = nullptr;
@@ -174,6 +202,8 @@ class TTableWindow : public TGForm {
   QMenu* cellMenu_ = nullptr;
   bool released_ = false;
   bool syncingTabs_ = false;
+  bool fitting_ = false;
+  bool fitQueued_ = false;
   qint64 activatedAt_ = -1;
 };
 

@@ -8,6 +8,7 @@
 #include "compiler/EquationRecords.h"
 #include "core/WorkspaceState.h"
 #include "platform/TextCodec.h"
+#include "tables/TabInfo.h"
 #include "tables/TableState.h"
 #include "tables/ui/FormatTableDlg.h"
 #include "tables/ui/TabInfoDlg.h"
@@ -69,6 +70,7 @@ void FormatColumns(TTableWindow& window, int col) {
     return;
   }
   if (result != QDialog::Accepted) return;
+  const int oldWidth = window.Grid()->ColumnWidth(col);
   for (int n = s.Left; n <= s.Right; ++n) {
     TTableColumn* d = f->theDataLink(n);
     if (!d) continue;
@@ -91,6 +93,8 @@ void FormatColumns(TTableWindow& window, int col) {
     if (dlg.ColumnNo != col && dlg.ColumnNo >= 1) f->Reorder(col, dlg.ColumnNo);
   }
   Workspace.DocumentSaved = false;
+  // A column made wider widens the window by as much.
+  if (s.Left == s.Right && dlg.ColumnWidth > oldWidth) window.FitToGrid(dlg.ColumnWidth - oldWidth, 0);
   window.Refresh();
 }
 
@@ -106,12 +110,14 @@ void TabInformation(TTableWindow& window, int tab) {
   dlg.TitleEdit()->setText(FromEngineText(rec.Name));
   dlg.SpinPos()->setRange(1, static_cast<int>(list.size()));
   dlg.SpinPos()->setValue(tab + 1);
-  dlg.SpinPos()->setEnabled(false);
+  dlg.SpinPos()->setEnabled(list.size() > 1);
   dlg.DescriptionEdit()->setPlainText(FromEngineText(rec.Description));
   dlg.DoPrintCB()->setChecked(rec.PrintDescription != 0);
   dlg.SetTabColor(rec.TabColor != 0 ? QColor::fromRgb(static_cast<QRgb>(rec.TabColor)) : QColor(Qt::white));
   dlg.Activate();
   const int result = dlg.exec();
+  // Compiled equations address tables by name and position.
+  ClearSolution(1);
   switch (result) {
     case QDialog::Accepted:
     case TTabInfoDlg::ResultSave: {
@@ -127,6 +133,8 @@ void TabInformation(TTableWindow& window, int tab) {
         f->Hint = rec.Description;
       }
       Workspace.DocumentSaved = false;
+      const int to = dlg.SpinPos()->value() - 1;
+      if (result == QDialog::Accepted && to != tab) MoveTableTab(kind, tab, to);
       break;
     }
     case TTabInfoDlg::ResultDuplicate:
