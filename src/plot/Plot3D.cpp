@@ -390,11 +390,11 @@ TLegend3D Legend3DLayout(const TSurfaceGrid& g, const TView3DState& view, double
     lay.Bands.push_back(band);
   }
   double m = view.ColorBar / (ColorBarMax / 2.0);
-  double q = g.ZHigh / m;
-  for (int i = 0; i <= 10; ++i) {
-    lay.Labels.push_back({RoundInt(10 * d) + RoundInt(20 * d), 100 + RoundInt(200.0 * (10 - i) / 12 + 2), q});
-    q += (g.ZLow - g.ZHigh) / 10 / m;
-  }
+  // Each value from the ends rather than by adding tenths, so that a range
+  // through zero shows 0 and not a rounding remainder.
+  for (int i = 0; i <= 10; ++i)
+    lay.Labels.push_back({RoundInt(10 * d) + RoundInt(20 * d), 100 + RoundInt(200.0 * (10 - i) / 12 + 2),
+                          (g.ZHigh + (g.ZLow - g.ZHigh) * i / 10) / m});
   return lay;
 }
 

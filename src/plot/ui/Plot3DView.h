@@ -1,0 +1,87 @@
+// The 3-D view of a surface plot: a small renderer that paints the height
+// field, its grid lines, the three grid planes and the lettered axes far to
+// near into any paint device (so that it runs offscreen and in tests without
+// a graphics card), the colour legend drawn over it, and the viewer widget
+// that turns the camera around the surface with the mouse and zooms with the
+// wheel.
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QWidget>
+
+#include "plot/Plot3D.h"
+#include "plot/PlotRecords.h"
+
+class QPainter;
+
+namespace kov {
+
+// Background of the view.
+QColor View3DBackground();
+
+// Paints the scene into Viewport of the painter's device (background
+// included).
+void Render3DScene(QPainter& painter, const QRect& viewport, const TSurfaceGrid& grid,
+                   const TView3DState& view, const TCamera3D& camera, double drawScale);
+QImage Render3DImage(const QSize& size, const TSurfaceGrid& grid, const TView3DState& view,
+                     const TCamera3D& camera, double drawScale = 1);
+// The colour legend at the left edge: a white box, eleven bands and the
+// values of the surface's z.
+void Draw3DLegend(QPainter& painter, const TSurfaceGrid& grid, const TView3DState& view,
+                  double drawScale);
+
+// The camera of a view: position from the surface curve, focal length and
+// kind from the controls.
+TCamera3D CameraOfView(const TSurfaceGrid& grid, const TView3DState& view);
+
+// Writes the camera, the surface's scale and sampling range and the legend
+// flag back into the surface curve (only when both value arrays hold the
+// grid).
+void StoreSurfaceView(TPlotCurveRec& curve, const TCamera3D& camera, const TSurfaceGrid& grid,
+                      bool legendShown);
+
+class TPlot3DViewer : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TPlot3DViewer(QWidget* parent = nullptr);
+
+  // Shows the plot's first curve with the plot's stored view; false (and an
+  // empty view) when that curve holds no surface.
+  bool LoadPlot(const TPlotSettingsRec& settings);
+  // Keeps the view in the settings' View3DOptions and View3DValues and the
+  // camera in the first curve.
+  void StorePlot(TPlotSettingsRec& settings) const;
+
+  const TView3DState& View() const { return view_; }
+  void SetView(const TView3DState& view);
+  const TCamera3D& Camera() const { return camera_; }
+  void SetCameraPosition(const TVec3& position);
+  const TSurfaceGrid& Grid() const { return grid_; }
+  bool HasSurface() const { return hasSurface_; }
+
+  // The picture of the view at its size (what the window shows).
+  QImage Picture() const;
+
+ signals:
+  // The view changed by the mouse (the document is changed).
+  void ViewChanged();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
+ private:
+  TSurfaceGrid grid_;
+  TView3DState view_;
+  TCamera3D camera_;
+  bool hasSurface_ = false;
+  QPoint mouse_;
+  bool rotating_ = false;
+  bool firstMove_ = false;
+};
+
+}  // namespace kov
