@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/DrawingCodes.h"
+#include "core/Numbers.h"
 
 namespace kov {
 
@@ -153,6 +154,30 @@ int GridPositionOfValue(double value, double lo, double hi) {
   if (hi == lo) return 0;
   return std::clamp(RoundInt((value - lo) / (hi - lo) * (2 * GridPositionMax)) - GridPositionMax,
                     -GridPositionMax, GridPositionMax);
+}
+
+std::string GridValueText(int position, double lo, double hi, bool logarithmic) {
+  double v = GridPositionValue(position, lo, hi);
+  if (logarithmic) v = std::pow(10.0, v);
+  return FormatNumber(v, MakeFormat(fkAutomatic, 4));
+}
+
+bool SurfaceReadout(const TSurfaceGrid& g, int xPosition, int yPosition, const TSurfaceNames& names,
+                    std::string& text) {
+  if (g.Heights.empty()) return false;
+  const double span = 2 * GridPositionMax;
+  int i = RoundInt((xPosition + GridPositionMax) / span * g.Nx);
+  int j = RoundInt((yPosition + GridPositionMax) / span * g.Ny);
+  if (i < 0 || i > g.Nx || j < 0 || j > g.Ny) return false;
+  size_t k = static_cast<size_t>(i) * (g.Nx + 1) + j;
+  auto number = [](double v) { return FormatNumber(v, MakeFormat(fkAutomatic, 4)); };
+  double z = g.ZLow + (g.ZHigh - g.ZLow) * g.Heights[k];
+  std::string head = ("at " + names.X).substr(0, 33);
+  text = head + "=" + GridValueText(xPosition, g.XLow, g.XHigh, names.XLog) + " and " + names.Y + "=" +
+         GridValueText(yPosition, g.YLow, g.YHigh, names.YLog) + ",   " + names.Z + "=" + number(z);
+  if (!names.Color.empty() && names.Color != names.Z)
+    text += " and  " + names.Color + "=" + number(g.ColorLow + (g.ColorHigh - g.ColorLow) * g.Colors[k]);
+  return true;
 }
 
 TProjected Project(const TCamera3D& c, int width, int height, const TVec3& p) {

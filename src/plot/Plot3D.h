@@ -104,6 +104,19 @@ double GridPositionValue(int position, double lo, double hi);
 // The position of a typed value, inverse of GridPositionValue.
 int GridPositionOfValue(double value, double lo, double hi);
 
+// The text of a grid position's value edit: lo..hi across the track bar,
+// 10 to that power on a logarithmic axis; automatic format, 4 digits.
+std::string GridValueText(int position, double lo, double hi, bool logarithmic);
+// The read-out of the surface under the X and Y grid planes: "at x=.. and
+// y=..,   z=.." and, when the colour follows another variable, its value.
+// False (Text unchanged) when the planes cross outside the grid.
+struct TSurfaceNames {
+  std::string X, Y, Z, Color;  // Color empty or equal to Z: the colour follows z
+  bool XLog = false, YLog = false;
+};
+bool SurfaceReadout(const TSurfaceGrid& grid, int xPosition, int yPosition, const TSurfaceNames& names,
+                    std::string& text);
+
 // ---- Camera and projection
 struct TCamera3D {
   TVec3 Position{3, 4, 8};

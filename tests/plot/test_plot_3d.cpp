@@ -247,5 +247,34 @@ TEST(Plot3D, LegendBandsAndLabels) {
   EXPECT_EQ(lay.Labels[0].X, 60);
 }
 
+// nx = ny = 2 over x 0..4, y 10..20, z 100..200, colour 0..50; node (i, j)
+// has the normalised height (3 i + j) / 8 and colour 0.5.
+TEST(Plot3D, ReadoutUnderTheGridPlanes) {
+  TSurfaceCurve c = MakeSurface(2, [](int i, int j) { return (i * 3 + j) / 8.0; });
+  c.X[2] = 4, c.Y[1] = 10, c.Y[2] = 20;
+  c.X[10] = 0, c.Y[10] = 50;
+  for (size_t k = 20; k < c.Y.size(); ++k) c.Y[k] = 0.5;
+  TSurfaceGrid grid;
+  ASSERT_TRUE(ReadSurfaceGrid(c.X, c.Y, grid));
+  TSurfaceNames names{"T", "P", "h", "h"};
+  std::string text = "unchanged";
+  // Positions 0 and 500: node (1, 2), height 5 / 8 of 100..200.
+  ASSERT_TRUE(SurfaceReadout(grid, 0, 500, names, text));
+  EXPECT_EQ(text, "at T=2 and P=20,   h=162.5");
+  names.Color = "c";
+  names.XLog = true;  // x shown as 10^2
+  ASSERT_TRUE(SurfaceReadout(grid, 0, 500, names, text));
+  EXPECT_EQ(text, "at T=100 and P=20,   h=162.5 and  c=25");
+  text = "unchanged";
+  EXPECT_FALSE(SurfaceReadout(grid, 800, 0, names, text));
+  EXPECT_EQ(text, "unchanged");
+  // A long X name is cut with "at " to 33 characters.
+  names.X = std::string(40, 'x');
+  ASSERT_TRUE(SurfaceReadout(grid, 0, 500, names, text));
+  EXPECT_EQ(text.substr(0, 34), "at " + std::string(30, 'x') + "=");
+  EXPECT_EQ(GridValueText(-500, 0, 4, false), "0");
+  EXPECT_EQ(GridValueText(250, 0, 4, false), "3");
+}
+
 }  // namespace
 }  // namespace kov

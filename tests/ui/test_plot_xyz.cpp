@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,6 +17,7 @@
 #include <cmath>
 #include <functional>
 
+#include "plot/ui/Plot3DPanel.h"
 #include "plot/ui/Plot3DView.h"
 #include "plot/ui/PlotXYZDraw.h"
 #include "ui/RecordingCanvas.h"
@@ -354,6 +359,97 @@ TEST(Plot3DView, MouseTurnsTheCameraWheelZoomsAndThePlotKeepsTheView) {
   plain.Curves.push_back(TPlotCurveRec());
   EXPECT_FALSE(viewer.LoadPlot(plain));
   EXPECT_FALSE(viewer.HasSurface());
+}
+
+// The panel over a surface of x 0..1 (logarithmic: 1 to 100 as 0..2 in
+// decades), y 0..1 and z 10..20.
+TEST(Plot3DView, PanelControlsActOnTheViewAndTheDocument) {
+  TPlotSettingsRec settings;
+  settings.Curves.push_back(FlatSurface(0.5));
+  WriteView3D(NewSurfaceView(), std::span(settings.View3DOptions).subspan(1),
+              std::span(settings.View3DValues).subspan(1));
+  TPlot3DViewer viewer;
+  viewer.resize(320, 320);
+  ASSERT_TRUE(viewer.LoadPlot(settings));
+  TPlot3DPanel panel(&viewer);
+  int changes = 0;
+  QObject::connect(&panel, &TPlot3DPanel::Changed, [&] { ++changes; });
+  panel.LoadFromViewer();
+  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(panel.XValue->text().toStdString(), "0.5");
+  EXPECT_EQ(panel.ZValue->text().toStdString(), "15");
+  EXPECT_EQ(panel.ResolutionTB->value(), 50);
+
+  // Camera buttons move the camera and leave the document alone.
+  panel.TopBtn->click();
+  EXPECT_DOUBLE_EQ(viewer.Camera().Position.Y, TopCamera().Y);
+  panel.FrontBtn->click();
+  EXPECT_DOUBLE_EQ(viewer.Camera().Position.X, FrontCamera().X);
+  EXPECT_EQ(changes, 0);
+
+  // The x scale at -10 shrinks the surface's x to a tenth.
+  panel.XScaleTB->setValue(-10);
+  EXPECT_NEAR(viewer.Grid().Scale.X, 0.1, 1e-15);
+  EXPECT_EQ(changes, 1);
+
+  // Grid position and its value edit.
+  panel.XGridPosition->setValue(250);
+  EXPECT_EQ(panel.XValue->text().toStdString(), "0.75");
+  EXPECT_EQ(viewer.View().XGridPosition, 250);
+  panel.XValue->setText("0.25");
+  panel.XValue->setModified(true);
+  emit panel.XValue->editingFinished();
+  EXPECT_EQ(panel.XGridPosition->value(), -250);
+  EXPECT_EQ(viewer.View().XGridPosition, -250);
+  int before = changes;
+  panel.XValue->setText("abc");
+  panel.XValue->setModified(true);
+  emit panel.XValue->editingFinished();
+  EXPECT_EQ(panel.XGridPosition->value(), -250);
+  EXPECT_TRUE(panel.XValue->hasSelectedText());
+  EXPECT_EQ(changes, before);
+  // A grid plane switched off takes its track bar and edit with it.
+  panel.YGridCB->setChecked(false);
+  EXPECT_FALSE(panel.YGridPosition->isEnabled());
+  EXPECT_FALSE(panel.YValue->isEnabled());
+  EXPECT_EQ(viewer.View().YGrid, 0);
+
+  // Three-state boxes: grayed colour is blue to red, grayed axes lose letters.
+  panel.ColorCB->setCheckState(Qt::PartiallyChecked);
+  EXPECT_EQ(viewer.View().ColorMode, scmBlueRed);
+  panel.ShowAxesCB->setCheckState(Qt::PartiallyChecked);
+  EXPECT_EQ(viewer.View().Axes, 2);
+  // The legend: the colour scale returns to 500, the document is unchanged.
+  panel.ColorBar1->setValue(800);
+  before = changes;
+  panel.ShowLegendCB->setChecked(false);
+  EXPECT_EQ(viewer.View().Legend, 0);
+  EXPECT_EQ(viewer.View().ColorBar, 500);
+  EXPECT_EQ(changes, before);
+
+  viewer.StorePlot(settings);
+  EXPECT_EQ(settings.View3DOptions[2], 0);  // Y grid
+  EXPECT_EQ(settings.View3DOptions[6], 2);  // axes grayed
+  EXPECT_EQ(settings.View3DOptions[8], 2);  // colour grayed
+  EXPECT_EQ(settings.View3DValues[1], -250);
+  EXPECT_EQ(double(settings.Curves.front().XValues[4]), 0.0);  // legend off
+  EXPECT_NEAR(double(settings.Curves.front().YValues[5]), 0.1, 1e-15);  // x scale
+
+  // A logarithmic x axis shows and reads its values as powers of ten.
+  settings.Curves.front().LogScale[1] = 1;
+  settings.Curves.front().XValues[2] = 2;
+  ASSERT_TRUE(viewer.LoadPlot(settings));
+  panel.LoadFromViewer();
+  EXPECT_EQ(panel.XGridPosition->value(), -250);
+  EXPECT_EQ(panel.XValue->text().toStdString(), "3.162");  // 10^0.5
+  panel.XValue->setText("100");
+  panel.XValue->setModified(true);
+  emit panel.XValue->editingFinished();
+  EXPECT_EQ(panel.XGridPosition->value(), 500);
+  panel.XValue->setText("-1");
+  panel.XValue->setModified(true);
+  emit panel.XValue->editingFinished();
+  EXPECT_EQ(panel.XGridPosition->value(), 500);
 }
 
 }  // namespace

@@ -140,6 +140,11 @@ bool TPlot3DViewer::LoadPlot(const TPlotSettingsRec& settings) {
   const TPlotCurveRec* curve = SurfaceCurve(settings);
   hasSurface_ = curve && ReadSurfaceGrid(curve->XValues, curve->YValues, grid_);
   if (!hasSurface_) grid_ = TSurfaceGrid();
+  names_ = TSurfaceNames();
+  if (curve) {
+    names_ = {curve->AxisName[1], curve->AxisName[2], curve->ZName, curve->ZCaption,
+              curve->LogScale[1] == 1, curve->LogScale[2] == 1};
+  }
   view_ = ReadView3D(std::span(settings.View3DOptions).subspan(1), std::span(settings.View3DValues).subspan(1),
                      grid_.LegendShown);
   camera_ = CameraOfView(grid_, view_);
@@ -157,6 +162,11 @@ void TPlot3DViewer::SetView(const TView3DState& view) {
   view_ = view;
   camera_.FocalLength = view.FocalLength;
   camera_.Perspective = view.Perspective != 0;
+  update();
+}
+
+void TPlot3DViewer::SetSurfaceScale(const TVec3& scale) {
+  grid_.Scale = scale;
   update();
 }
 

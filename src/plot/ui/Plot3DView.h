@@ -59,6 +59,10 @@ class TPlot3DViewer : public QWidget {
   void SetCameraPosition(const TVec3& position);
   const TSurfaceGrid& Grid() const { return grid_; }
   bool HasSurface() const { return hasSurface_; }
+  // The names and logarithmic axes of the surface's variables.
+  const TSurfaceNames& Names() const { return names_; }
+  // The height field's scale along x, y and z.
+  void SetSurfaceScale(const TVec3& scale);
 
   // The picture of the view at its size (what the window shows).
   QImage Picture() const;
@@ -78,6 +82,7 @@ class TPlot3DViewer : public QWidget {
   TSurfaceGrid grid_;
   TView3DState view_;
   TCamera3D camera_;
+  TSurfaceNames names_;
   bool hasSurface_ = false;
   QPoint mouse_;
   bool rotating_ = false;
