@@ -452,4 +452,36 @@ TEST(Plot3DView, PanelControlsActOnTheViewAndTheDocument) {
   EXPECT_EQ(panel.XGridPosition->value(), 500);
 }
 
+TEST(Plot3DView, TheWindowsItemsTakePressesOverThemAndDrawOverTheScene) {
+  TPlotSettingsRec settings;
+  settings.Curves.push_back(FlatSurface(0.5));
+  TPlot3DViewer viewer;
+  viewer.resize(320, 320);
+  ASSERT_TRUE(viewer.LoadPlot(settings));
+  viewer.SetCameraPosition({0, 0, 10});
+  int moves = 0, releases = 0, doubles = 0;
+  // An item occupies the top left corner.
+  viewer.Hooks.ItemPress = [](QMouseEvent* e) { return e->position().x() < 50 && e->position().y() < 50; };
+  viewer.Hooks.ItemMove = [&](QMouseEvent*) { ++moves; };
+  viewer.Hooks.ItemRelease = [&](QMouseEvent*) { ++releases; };
+  viewer.Hooks.DoubleClick = [&](QPoint) { ++doubles; };
+  viewer.Hooks.Overlay = [](QPainter& p) { p.fillRect(QRect(0, 0, 10, 10), Qt::black); };
+
+  Send(viewer, QEvent::MouseButtonPress, {20, 20}, Qt::LeftButton, Qt::LeftButton);
+  Send(viewer, QEvent::MouseMove, {60, 20}, Qt::NoButton, Qt::LeftButton);
+  Send(viewer, QEvent::MouseMove, {90, 20}, Qt::NoButton, Qt::LeftButton);
+  Send(viewer, QEvent::MouseButtonRelease, {90, 20}, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(moves, 2);
+  EXPECT_EQ(releases, 1);
+  EXPECT_NEAR(viewer.Camera().Position.X, 0, 1e-12);  // no rotation
+  // The right button goes to the window's double-click handling.
+  Send(viewer, QEvent::MouseButtonPress, {200, 200}, Qt::RightButton, Qt::RightButton);
+  EXPECT_EQ(doubles, 1);
+  EXPECT_NEAR(viewer.Camera().Position.X, 0, 1e-12);
+
+  QImage shown = viewer.grab().toImage();
+  EXPECT_EQ(shown.pixelColor(5, 5), QColor(Qt::black));
+  EXPECT_EQ(shown.pixelColor(300, 10), View3DBackground());
+}
+
 }  // namespace

@@ -40,11 +40,15 @@ TCamera3D CameraOfView(const TSurfaceGrid& grid, const TView3DState& view) {
 
 void Render3DScene(QPainter& painter, const QRect& viewport, const TSurfaceGrid& grid,
                    const TView3DState& view, const TCamera3D& camera, double drawScale) {
+  Render3DScene(painter, viewport, BuildScene(grid, view), camera, drawScale);
+}
+
+void Render3DScene(QPainter& painter, const QRect& viewport, const std::vector<TScenePrimitive>& scene,
+                   const TCamera3D& camera, double drawScale) {
   painter.save();
   painter.setClipRect(viewport, Qt::IntersectClip);
   painter.fillRect(viewport, View3DBackground());
   painter.translate(viewport.topLeft());
-  std::vector<TScenePrimitive> scene = BuildScene(grid, view);
   std::vector<TProjectedPrimitive> drawn = ProjectScene(scene, camera, viewport.width(), viewport.height());
   QFont letterFont = SelectTextFont(0, 14, drawScale, 0, 0, 0, 1).Font;
   QFontMetrics letterMetrics(letterFont, painter.device());
@@ -148,7 +152,7 @@ bool TPlot3DViewer::LoadPlot(const TPlotSettingsRec& settings) {
   view_ = ReadView3D(std::span(settings.View3DOptions).subspan(1), std::span(settings.View3DValues).subspan(1),
                      grid_.LegendShown);
   camera_ = CameraOfView(grid_, view_);
-  update();
+  Invalidate();
   return hasSurface_;
 }
 
@@ -162,12 +166,22 @@ void TPlot3DViewer::SetView(const TView3DState& view) {
   view_ = view;
   camera_.FocalLength = view.FocalLength;
   camera_.Perspective = view.Perspective != 0;
+  Invalidate();
+}
+
+void TPlot3DViewer::Invalidate() {
+  scene_.reset();
   update();
+}
+
+const std::vector<TScenePrimitive>& TPlot3DViewer::Scene() const {
+  if (!scene_) scene_ = std::make_shared<std::vector<TScenePrimitive>>(BuildScene(grid_, view_));
+  return *scene_;
 }
 
 void TPlot3DViewer::SetSurfaceScale(const TVec3& scale) {
   grid_.Scale = scale;
-  update();
+  Invalidate();
 }
 
 void TPlot3DViewer::SetCameraPosition(const TVec3& position) {
@@ -176,24 +190,47 @@ void TPlot3DViewer::SetCameraPosition(const TVec3& position) {
 }
 
 QImage TPlot3DViewer::Picture() const {
-  return Render3DImage(size(), grid_, view_, camera_);
+  QImage image(size(), QImage::Format_RGB32);
+  image.fill(View3DBackground());
+  QPainter painter(&image);
+  Render3DScene(painter, rect(), Scene(), camera_, 1);
+  if (view_.Legend && hasSurface_) Draw3DLegend(painter, grid_, view_, 1);
+  return image;
 }
 
 void TPlot3DViewer::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  Render3DScene(painter, rect(), grid_, view_, camera_, 1);
+  Render3DScene(painter, rect(), Scene(), camera_, 1);
+  if (Hooks.Overlay) Hooks.Overlay(painter);
   if (view_.Legend && hasSurface_) Draw3DLegend(painter, grid_, view_, 1);
 }
 
 void TPlot3DViewer::mousePressEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  const bool quick = lastPress_.isValid() &&
+                     lastPress_.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval();
+  if (event->button() == Qt::RightButton || quick) {
+    lastPress_.invalidate();
+    if (Hooks.DoubleClick) Hooks.DoubleClick(at);
+    return;
+  }
   if (event->button() != Qt::LeftButton) return;
-  mouse_ = event->position().toPoint();
+  lastPress_.start();
+  if (Hooks.ItemPress && Hooks.ItemPress(event)) {
+    draggingItem_ = true;
+    return;
+  }
+  mouse_ = at;
   rotating_ = true;
   firstMove_ = true;
 }
 
 void TPlot3DViewer::mouseMoveEvent(QMouseEvent* event) {
   Qt::MouseButtons buttons = event->buttons();
+  if (draggingItem_) {
+    if (Hooks.ItemMove) Hooks.ItemMove(event);
+    return;
+  }
   if (!rotating_ || !(buttons & Qt::LeftButton)) return;
   if (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) return;
   QPoint p = event->position().toPoint();
@@ -209,7 +246,12 @@ void TPlot3DViewer::mouseMoveEvent(QMouseEvent* event) {
   mouse_ = p;
 }
 
-void TPlot3DViewer::mouseReleaseEvent(QMouseEvent*) {
+void TPlot3DViewer::mouseReleaseEvent(QMouseEvent* event) {
+  if (draggingItem_) {
+    draggingItem_ = false;
+    if (Hooks.ItemRelease) Hooks.ItemRelease(event);
+    update();  // the text items are drawn again
+  }
   rotating_ = false;
   firstMove_ = false;
   unsetCursor();

@@ -8,7 +8,12 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QElapsedTimer>
 #include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "plot/Plot3D.h"
 #include "plot/PlotRecords.h"
@@ -24,6 +29,9 @@ QColor View3DBackground();
 // included).
 void Render3DScene(QPainter& painter, const QRect& viewport, const TSurfaceGrid& grid,
                    const TView3DState& view, const TCamera3D& camera, double drawScale);
+// The same with a scene already built for that grid and view.
+void Render3DScene(QPainter& painter, const QRect& viewport, const std::vector<TScenePrimitive>& scene,
+                   const TCamera3D& camera, double drawScale);
 QImage Render3DImage(const QSize& size, const TSurfaceGrid& grid, const TView3DState& view,
                      const TCamera3D& camera, double drawScale = 1);
 // The colour legend at the left edge: a white box, eleven bands and the
@@ -41,10 +49,26 @@ TCamera3D CameraOfView(const TSurfaceGrid& grid, const TView3DState& view);
 void StoreSurfaceView(TPlotCurveRec& curve, const TCamera3D& camera, const TSurfaceGrid& grid,
                       bool legendShown);
 
+// What the plot window does in the viewer: drawing its text items, objects
+// and legend over the scene, and taking mouse presses over its items.
+struct TViewerHooks {
+  std::function<void(QPainter&)> Overlay;
+  // A press over a text item or object: true takes the press (and the
+  // moves and release that follow) away from the rotation.
+  std::function<bool(QMouseEvent*)> ItemPress;
+  std::function<void(QMouseEvent*)> ItemMove;
+  std::function<void(QMouseEvent*)> ItemRelease;
+  // A right-button press, or a press within the double-click time of the
+  // previous one.
+  std::function<void(QPoint)> DoubleClick;
+};
+
 class TPlot3DViewer : public QWidget {
   Q_OBJECT
  public:
   explicit TPlot3DViewer(QWidget* parent = nullptr);
+
+  TViewerHooks Hooks;
 
   // Shows the plot's first curve with the plot's stored view; false (and an
   // empty view) when that curve holds no surface.
@@ -87,6 +111,13 @@ class TPlot3DViewer : public QWidget {
   QPoint mouse_;
   bool rotating_ = false;
   bool firstMove_ = false;
+  bool draggingItem_ = false;
+  QElapsedTimer lastPress_;
+  // The scene of the current view and grid; the camera alone does not
+  // change it, so turning the view only projects it again.
+  mutable std::shared_ptr<std::vector<TScenePrimitive>> scene_;
+  const std::vector<TScenePrimitive>& Scene() const;
+  void Invalidate();
 };
 
 }  // namespace kov
