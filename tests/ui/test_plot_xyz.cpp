@@ -167,7 +167,10 @@ TEST(PlotXYZDraw, SegmentPairsDrawEverySecondSegmentAndIgnoreAnOddPoint) {
   TRecordingDevice device;
   {
     QPainter painter(&device);
-    DrawSegmentPairs(painter, Context(), curve);
+    EXPECT_TRUE(DrawXYZCurve(painter, Context(), curve));
+    TPlotCurveRec ordinary = curve;
+    ordinary.CurveKind = CurveKindXY;
+    EXPECT_FALSE(DrawXYZCurve(painter, Context(), ordinary));
   }
   ASSERT_EQ(device.Engine.Lines.size(), 2u);
   EXPECT_EQ(device.Engine.Lines[0], QLineF(100, 350, 175, 275));

@@ -144,4 +144,12 @@ void DrawSegmentPairs(QPainter& painter, const TXYZDrawContext& context, const T
                      ToQPoint(toPixel(curve.XValues[i + 1], curve.YValues[i + 1])));
 }
 
+bool DrawXYZCurve(QPainter& painter, const TXYZDrawContext& context, const TPlotCurveRec& curve) {
+  switch (curve.CurveKind) {
+    case CurveKindSegments: DrawSegmentPairs(painter, context, curve); return true;
+    case CurveKindBands: DrawXYZPlot(painter, context, curve); return true;
+    default: return false;
+  }
+}
+
 }  // namespace kov

@@ -40,6 +40,11 @@ void DrawXYZPlot(QPainter& painter, const TXYZDrawContext& context, const TPlotC
 // left out.
 void DrawSegmentPairs(QPainter& painter, const TXYZDrawContext& context, const TPlotCurveRec& curve);
 
+// The X-Y-Z curves of the plane: kind 4 (segments, with the painter's
+// current pen) and kind 5 (bands). False for any other kind: ordinary
+// curves, the surface (which the 3-D view shows) and a curve being gridded.
+bool DrawXYZCurve(QPainter& painter, const TXYZDrawContext& context, const TPlotCurveRec& curve);
+
 // Parts of DrawXYZPlot, for a grid already read.
 QColor BandQColor(const TBandGrid& grid, int band, bool greys);
 void FillBandPolygon(QPainter& painter, const QPolygon& points, const QColor& color);
