@@ -156,6 +156,19 @@ int GridPositionOfValue(double value, double lo, double hi) {
                     -GridPositionMax, GridPositionMax);
 }
 
+void SamplingLimitsShown(double samplingMin, double samplingMax, double lo, double hi, double& shownMin,
+                         double& shownMax) {
+  shownMin = (samplingMin + 1) / 2 * (hi - lo) + lo;
+  shownMax = (samplingMax - 1) / 2 * (hi - lo) + hi;
+}
+
+void SamplingOfLimits(double shownMin, double shownMax, double lo, double hi, double& samplingMin,
+                      double& samplingMax) {
+  if (hi == lo) return;  // a surface without extent keeps its range
+  samplingMin = (shownMin - lo) * 2 / (hi - lo) - 1;
+  samplingMax = (shownMax - hi) * 2 / (hi - lo) + 1;
+}
+
 std::string GridValueText(int position, double lo, double hi, bool logarithmic) {
   double v = GridPositionValue(position, lo, hi);
   if (logarithmic) v = std::pow(10.0, v);

@@ -104,6 +104,14 @@ double GridPositionValue(int position, double lo, double hi);
 // The position of a typed value, inverse of GridPositionValue.
 int GridPositionOfValue(double value, double lo, double hi);
 
+// Scale limits of the surface along x or y: the sampling range Min..Max of
+// the height field (-1..1 spans lo..hi) shown as values, and the range of
+// values typed back.
+void SamplingLimitsShown(double samplingMin, double samplingMax, double lo, double hi, double& shownMin,
+                         double& shownMax);
+void SamplingOfLimits(double shownMin, double shownMax, double lo, double hi, double& samplingMin,
+                      double& samplingMax);
+
 // The text of a grid position's value edit: lo..hi across the track bar,
 // 10 to that power on a logarithmic axis; automatic format, 4 digits.
 std::string GridValueText(int position, double lo, double hi, bool logarithmic);

@@ -276,5 +276,28 @@ TEST(Plot3D, ReadoutUnderTheGridPlanes) {
   EXPECT_EQ(GridValueText(250, 0, 4, false), "3");
 }
 
+// x from 0 to 10: the sampling range -1..1 shows 0..10; a minimum of 2.5
+// samples from -0.5; showing and confirming unchanged keeps the range.
+TEST(Plot3D, ScaleLimitsAndTheirSamplingRange) {
+  double shownMin, shownMax, sMin = -1, sMax = 1;
+  SamplingLimitsShown(-1, 1, 0, 10, shownMin, shownMax);
+  EXPECT_DOUBLE_EQ(shownMin, 0);
+  EXPECT_DOUBLE_EQ(shownMax, 10);
+  SamplingOfLimits(2.5, 12, 0, 10, sMin, sMax);
+  EXPECT_DOUBLE_EQ(sMin, -0.5);
+  EXPECT_DOUBLE_EQ(sMax, 1.4);
+  for (double a : {-0.37, 0.2}) {
+    SamplingLimitsShown(a, a + 1.3, 3, 7.5, shownMin, shownMax);
+    SamplingOfLimits(shownMin, shownMax, 3, 7.5, sMin, sMax);
+    EXPECT_NEAR(sMin, a, 1e-14);
+    EXPECT_NEAR(sMax, a + 1.3, 1e-14);
+  }
+  // A surface without extent keeps its range.
+  sMin = -1, sMax = 1;
+  SamplingOfLimits(5, 9, 4, 4, sMin, sMax);
+  EXPECT_EQ(sMin, -1);
+  EXPECT_EQ(sMax, 1);
+}
+
 }  // namespace
 }  // namespace kov

@@ -107,10 +107,12 @@ TEST(PlotXYZDraw, BandsAndLegendShowTheBandColoursAtProbedPixels) {
 TEST(PlotXYZDraw, LegendLabelsAreTheLevelsAtTheBandBoundaries) {
   TPlotCurveRec curve = GridCurve(4, 4, [](Extended x, Extended y) { return x + y; }, 1, 7, 2);
   TRecordingDevice device;
+  TIntPoint extent;
   {
     QPainter painter(&device);
-    DrawXYZPlot(painter, Context(), curve);
+    DrawXYZPlot(painter, Context(), curve, &extent);
   }
+  EXPECT_EQ(extent, (TIntPoint{480, 117}));  // label x + 30, last label y + 10
   const auto& texts = device.Engine.Texts;
   ASSERT_EQ(texts.size(), 4u);
   const char* values[4] = {"7", "5", "3", "1"};
@@ -356,6 +358,12 @@ TEST(Plot3DView, MouseTurnsTheCameraWheelZoomsAndThePlotKeepsTheView) {
   EXPECT_NEAR(double(curve.XValues[5]), before.X, 1e-12);
   EXPECT_NEAR(double(curve.XValues[6]), before.Y, 1e-12);
   EXPECT_NEAR(double(curve.XValues[7]), before.Z, 1e-12);
+
+  // Scale limits narrow the sampling range; the curve keeps it.
+  viewer.SetSamplingRange(-0.5, 1, -1, 0.25);
+  viewer.StorePlot(settings);
+  EXPECT_EQ(double(curve.XValues[8]), -0.5);
+  EXPECT_EQ(double(curve.YValues[9]), 0.25);
 
   // A plot whose first curve is no surface shows none.
   TPlotSettingsRec plain;

@@ -184,6 +184,14 @@ void TPlot3DViewer::SetSurfaceScale(const TVec3& scale) {
   Invalidate();
 }
 
+void TPlot3DViewer::SetSamplingRange(double xMin, double xMax, double yMin, double yMax) {
+  grid_.XSampleMin = xMin;
+  grid_.XSampleMax = xMax;
+  grid_.YSampleMin = yMin;
+  grid_.YSampleMax = yMax;
+  Invalidate();
+}
+
 void TPlot3DViewer::SetCameraPosition(const TVec3& position) {
   camera_.Position = position;
   update();

@@ -87,6 +87,9 @@ class TPlot3DViewer : public QWidget {
   const TSurfaceNames& Names() const { return names_; }
   // The height field's scale along x, y and z.
   void SetSurfaceScale(const TVec3& scale);
+  // The height field's sampling range along x and y (-1..1 is the whole
+  // surface; the scale limits set it).
+  void SetSamplingRange(double xMin, double xMax, double yMin, double yMax);
 
   // The picture of the view at its size (what the window shows).
   QImage Picture() const;

@@ -114,7 +114,8 @@ TIntPoint DrawBandLegend(QPainter& painter, const TXYZDrawContext& c, const TBan
   return lay.Extent;
 }
 
-void DrawXYZPlot(QPainter& painter, const TXYZDrawContext& context, const TPlotCurveRec& curve) {
+void DrawXYZPlot(QPainter& painter, const TXYZDrawContext& context, const TPlotCurveRec& curve,
+                 TIntPoint* legendExtent) {
   TBandGrid grid;
   if (!ReadBandGrid(curve.XValues, curve.YValues, grid)) return;
   TXYZDrawContext c = context;
@@ -131,8 +132,9 @@ void DrawXYZPlot(QPainter& painter, const TXYZDrawContext& context, const TPlotC
   painter.restore();
   if (c.ShowBandLegend) {
     painter.save();
-    DrawBandLegend(painter, c, grid);
+    TIntPoint extent = DrawBandLegend(painter, c, grid);
     painter.restore();
+    if (legendExtent) *legendExtent = extent;
   }
 }
 
@@ -144,10 +146,11 @@ void DrawSegmentPairs(QPainter& painter, const TXYZDrawContext& context, const T
                      ToQPoint(toPixel(curve.XValues[i + 1], curve.YValues[i + 1])));
 }
 
-bool DrawXYZCurve(QPainter& painter, const TXYZDrawContext& context, const TPlotCurveRec& curve) {
+bool DrawXYZCurve(QPainter& painter, const TXYZDrawContext& context, const TPlotCurveRec& curve,
+                  TIntPoint* legendExtent) {
   switch (curve.CurveKind) {
     case CurveKindSegments: DrawSegmentPairs(painter, context, curve); return true;
-    case CurveKindBands: DrawXYZPlot(painter, context, curve); return true;
+    case CurveKindBands: DrawXYZPlot(painter, context, curve, legendExtent); return true;
     default: return false;
   }
 }

@@ -34,7 +34,10 @@ TXYZDrawContext XYZDrawContext(const TPlotSettingsRec& settings, Extended drawSc
 
 // A curve of kind 5: colour bands, gradient arrows and the band legend as
 // the curve's values ask for them. Nothing for a curve without a grid.
-void DrawXYZPlot(QPainter& painter, const TXYZDrawContext& context, const TPlotCurveRec& curve);
+// LegendExtent, when given and a legend was drawn, receives the lower right
+// point the legend reaches (the picture's extent grows to it).
+void DrawXYZPlot(QPainter& painter, const TXYZDrawContext& context, const TPlotCurveRec& curve,
+                 TIntPoint* legendExtent = nullptr);
 // A curve of kind 4: points taken in pairs as separate segments, drawn with
 // the painter's current pen (the curve's line style); an odd last point is
 // left out.
@@ -43,7 +46,8 @@ void DrawSegmentPairs(QPainter& painter, const TXYZDrawContext& context, const T
 // The X-Y-Z curves of the plane: kind 4 (segments, with the painter's
 // current pen) and kind 5 (bands). False for any other kind: ordinary
 // curves, the surface (which the 3-D view shows) and a curve being gridded.
-bool DrawXYZCurve(QPainter& painter, const TXYZDrawContext& context, const TPlotCurveRec& curve);
+bool DrawXYZCurve(QPainter& painter, const TXYZDrawContext& context, const TPlotCurveRec& curve,
+                  TIntPoint* legendExtent = nullptr);
 
 // Parts of DrawXYZPlot, for a grid already read.
 QColor BandQColor(const TBandGrid& grid, int band, bool greys);
