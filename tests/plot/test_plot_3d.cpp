@@ -239,6 +239,11 @@ TEST(Plot3D, LegendBandsAndLabels) {
   EXPECT_DOUBLE_EQ(lay.Labels[0].Value, 200);
   EXPECT_DOUBLE_EQ(lay.Labels[10].Value, 100);
   EXPECT_EQ(lay.Labels[10].Y, 102);
+  // A range through zero labels its middle 0, not a remainder of adding
+  // tenths.
+  grid.ZLow = -0.3, grid.ZHigh = 0.7;
+  lay = Legend3DLayout(grid, view, 1);
+  EXPECT_EQ(lay.Labels[7].Value, 0.0);
   view.ColorMode = scmGrey;
   lay = Legend3DLayout(grid, view, 2);
   EXPECT_EQ(lay.Bands[10].Color, 0u);
