@@ -1,0 +1,257 @@
+#include "plot/ui/Plot3DPanel.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+
+#include <cmath>
+
+#include "core/Messages.h"
+#include "core/Numbers.h"
+#include "plot/ui/Plot3DView.h"
+
+namespace kov {
+
+namespace {
+
+// Check box states as the view keeps them: 0 unchecked, 1 checked, 2 grayed.
+uint8_t StateOf(const QCheckBox* box) {
+  switch (box->checkState()) {
+    case Qt::Checked: return 1;
+    case Qt::PartiallyChecked: return 2;
+    default: return 0;
+  }
+}
+Qt::CheckState CheckOf(uint8_t state) {
+  return state == 1 ? Qt::Checked : state == 2 ? Qt::PartiallyChecked : Qt::Unchecked;
+}
+
+QSlider* Slider(int lo, int hi, int value, QWidget* parent) {
+  auto* s = new QSlider(Qt::Horizontal, parent);
+  s->setRange(lo, hi);
+  s->setValue(value);
+  return s;
+}
+
+}  // namespace
+
+TPlot3DPanel::TPlot3DPanel(TPlot3DViewer* viewer, QWidget* parent) : QWidget(parent), viewer_(viewer) {
+  auto* layout = new QHBoxLayout(this);
+
+  auto* view = new QGridLayout;
+  ShowAxesCB = new QCheckBox("Axes", this);
+  ShowAxesCB->setTristate(true);
+  ShowAxesCB->setCheckState(Qt::Checked);
+  ShowLegendCB = new QCheckBox("Legend", this);
+  ShowLegendCB->setChecked(true);
+  ColorCB = new QCheckBox("Color", this);
+  ColorCB->setTristate(true);
+  ColorCB->setCheckState(Qt::Checked);
+  PerspectiveCB = new QCheckBox("Perspective", this);
+  ResolutionTB = Slider(0, 100, 60, this);
+  ColorBar1 = Slider(200, ColorBarMax, 500, this);
+  view->addWidget(ShowAxesCB, 0, 0);
+  view->addWidget(ShowLegendCB, 0, 1);
+  view->addWidget(ColorCB, 1, 0);
+  view->addWidget(PerspectiveCB, 1, 1);
+  view->addWidget(new QLabel("Resolution", this), 2, 0);
+  view->addWidget(ResolutionTB, 2, 1);
+  view->addWidget(ColorBar1, 3, 0, 1, 2);
+  layout->addLayout(view);
+
+  auto* scaleBox = new QGroupBox("Scale", this);
+  auto* scale = new QGridLayout(scaleBox);
+  XScaleTB = Slider(-10, 10, 0, scaleBox);
+  YScaleTB = Slider(-10, 10, 0, scaleBox);
+  ZscaleTB = Slider(-10, 10, 0, scaleBox);
+  FocalLengthTB = Slider(FocalLengthMin, FocalLengthMax, 100, scaleBox);
+  XGridLinesCB = new QCheckBox("X", scaleBox);
+  YGridLinesCB = new QCheckBox("Y", scaleBox);
+  XGridLinesCB->setChecked(true);
+  YGridLinesCB->setChecked(true);
+  scale->addWidget(new QLabel("X", scaleBox), 0, 0);
+  scale->addWidget(XScaleTB, 0, 1);
+  scale->addWidget(new QLabel("Y", scaleBox), 1, 0);
+  scale->addWidget(YScaleTB, 1, 1);
+  scale->addWidget(new QLabel("Z", scaleBox), 2, 0);
+  scale->addWidget(ZscaleTB, 2, 1);
+  scale->addWidget(new QLabel("Zoom", scaleBox), 3, 0);
+  scale->addWidget(FocalLengthTB, 3, 1);
+  scale->addWidget(new QLabel("Grid lines", scaleBox), 4, 0);
+  auto* lines = new QHBoxLayout;
+  lines->addWidget(XGridLinesCB);
+  lines->addWidget(YGridLinesCB);
+  scale->addLayout(lines, 4, 1);
+  layout->addWidget(scaleBox);
+
+  auto* gridBox = new QGroupBox("Grid Position", this);
+  auto* grid = new QGridLayout(gridBox);
+  QSlider** positions[3] = {&XGridPosition, &YGridPosition, &ZGridPosition};
+  QCheckBox** shown[3] = {&XGridCB, &YGridCB, &ZGridCB};
+  QLineEdit** values[3] = {&XValue, &YValue, &ZValue};
+  const char* names[3] = {"X", "Y", "Z"};
+  for (int a = 0; a < 3; ++a) {
+    *shown[a] = new QCheckBox(names[a], gridBox);
+    (*shown[a])->setChecked(true);
+    *positions[a] = Slider(-GridPositionMax, GridPositionMax, 0, gridBox);
+    *values[a] = new QLineEdit(gridBox);
+    (*values[a])->setMaximumWidth(90);
+    grid->addWidget(*shown[a], a, 0);
+    grid->addWidget(*positions[a], a, 1);
+    grid->addWidget(*values[a], a, 2);
+    connect(*positions[a], &QSlider::valueChanged, this, [this, a] { GridPositionMoved(a); });
+    connect(*shown[a], &QCheckBox::toggled, this, [this, a] { GridShown(a); });
+    connect(*values[a], &QLineEdit::editingFinished, this, [this, a] { GridValueLeft(a); });
+  }
+  layout->addWidget(gridBox);
+
+  auto* buttons = new QVBoxLayout;
+  FrontBtn = new QPushButton("Front", this);
+  SideBtn = new QPushButton("Side", this);
+  TopBtn = new QPushButton("Top", this);
+  buttons->addWidget(FrontBtn);
+  buttons->addWidget(SideBtn);
+  buttons->addWidget(TopBtn);
+  layout->addLayout(buttons);
+
+  for (QCheckBox* box : {ShowAxesCB, ColorCB, PerspectiveCB, XGridLinesCB, YGridLinesCB})
+    connect(box, &QCheckBox::stateChanged, this, [this] { ChangeView(true); });
+  for (QSlider* s : {ResolutionTB, ColorBar1, FocalLengthTB})
+    connect(s, &QSlider::valueChanged, this, [this] { ChangeView(true); });
+  for (QSlider* s : {XScaleTB, YScaleTB, ZscaleTB})
+    connect(s, &QSlider::valueChanged, this, [this] {
+      viewer_->SetSurfaceScale({ScaleOfPosition(XScaleTB->value()), ScaleOfPosition(YScaleTB->value()),
+                                ScaleOfPosition(ZscaleTB->value())});
+      if (!loading_) emit Changed();
+    });
+  // The legend is a matter of the picture only: the colour scale returns to
+  // its middle and the document stays unchanged.
+  connect(ShowLegendCB, &QCheckBox::toggled, this, [this] {
+    const QSignalBlocker block(ColorBar1);
+    ColorBar1->setValue(500);
+    ChangeView(false);
+  });
+  connect(FrontBtn, &QPushButton::clicked, this, [this] { viewer_->SetCameraPosition(FrontCamera()); });
+  connect(SideBtn, &QPushButton::clicked, this, [this] { viewer_->SetCameraPosition(SideCamera()); });
+  connect(TopBtn, &QPushButton::clicked, this, [this] { viewer_->SetCameraPosition(TopCamera()); });
+}
+
+void TPlot3DPanel::ChangeView(bool changesDocument) {
+  TView3DState v = viewer_->View();
+  v.Axes = StateOf(ShowAxesCB);
+  v.Legend = ShowLegendCB->isChecked();
+  v.ColorMode = StateOf(ColorCB);
+  v.Perspective = PerspectiveCB->isChecked();
+  v.Resolution = ResolutionTB->value();
+  v.ColorBar = ColorBar1->value();
+  v.FocalLength = FocalLengthTB->value();
+  v.XGridLines = XGridLinesCB->isChecked();
+  v.YGridLines = YGridLinesCB->isChecked();
+  v.XGrid = XGridCB->isChecked();
+  v.YGrid = YGridCB->isChecked();
+  v.ZGrid = ZGridCB->isChecked();
+  v.XGridPosition = XGridPosition->value();
+  v.YGridPosition = YGridPosition->value();
+  v.ZGridPosition = ZGridPosition->value();
+  viewer_->SetView(v);
+  if (changesDocument && !loading_) emit Changed();
+}
+
+namespace {
+// lo, hi and the logarithmic flag of a grid axis (0 x, 1 y, 2 z).
+void AxisRange(const TPlot3DViewer& viewer, int axis, double& lo, double& hi, bool& logarithmic) {
+  const TSurfaceGrid& g = viewer.Grid();
+  switch (axis) {
+    case 0: lo = g.XLow, hi = g.XHigh, logarithmic = viewer.Names().XLog; break;
+    case 1: lo = g.YLow, hi = g.YHigh, logarithmic = viewer.Names().YLog; break;
+    default: lo = g.ZLow, hi = g.ZHigh, logarithmic = false; break;
+  }
+}
+}  // namespace
+
+void TPlot3DPanel::GridPositionMoved(int axis) {
+  QSlider* positions[3] = {XGridPosition, YGridPosition, ZGridPosition};
+  QLineEdit* values[3] = {XValue, YValue, ZValue};
+  double lo, hi;
+  bool logarithmic;
+  AxisRange(*viewer_, axis, lo, hi, logarithmic);
+  values[axis]->setText(QString::fromStdString(GridValueText(positions[axis]->value(), lo, hi, logarithmic)));
+  values[axis]->setModified(false);
+  ChangeView(true);
+}
+
+void TPlot3DPanel::GridValueLeft(int axis) {
+  QSlider* positions[3] = {XGridPosition, YGridPosition, ZGridPosition};
+  QLineEdit* values[3] = {XValue, YValue, ZValue};
+  QLineEdit* edit = values[axis];
+  if (!edit->isModified()) return;
+  double lo, hi;
+  bool logarithmic;
+  AxisRange(*viewer_, axis, lo, hi, logarithmic);
+  Extended v = 0;
+  bool ok = TryParseNumber(edit->text().toStdString(), v);
+  if (ok && logarithmic) {
+    ok = v > 0;
+    if (ok) v = std::log10(v);
+  }
+  if (!ok) {
+    ThrottledBeep();
+    edit->selectAll();
+    edit->setFocus();
+    return;
+  }
+  edit->setModified(false);
+  positions[axis]->setValue(GridPositionOfValue(static_cast<double>(v), lo, hi));
+  if (!loading_) emit Changed();
+}
+
+void TPlot3DPanel::GridShown(int axis) {
+  QCheckBox* shown[3] = {XGridCB, YGridCB, ZGridCB};
+  QSlider* positions[3] = {XGridPosition, YGridPosition, ZGridPosition};
+  QLineEdit* values[3] = {XValue, YValue, ZValue};
+  bool on = shown[axis]->isChecked();
+  positions[axis]->setEnabled(on);
+  values[axis]->setEnabled(on);
+  ChangeView(true);
+}
+
+void TPlot3DPanel::LoadFromViewer() {
+  loading_ = true;
+  const TView3DState v = viewer_->View();
+  const TVec3 scale = viewer_->Grid().Scale;
+  ShowAxesCB->setCheckState(CheckOf(v.Axes));
+  ShowLegendCB->setChecked(v.Legend != 0);
+  ColorCB->setCheckState(CheckOf(v.ColorMode));
+  PerspectiveCB->setChecked(v.Perspective != 0);
+  ResolutionTB->setValue(v.Resolution);
+  ColorBar1->setValue(v.ColorBar);
+  FocalLengthTB->setValue(v.FocalLength);
+  XGridLinesCB->setChecked(v.XGridLines != 0);
+  YGridLinesCB->setChecked(v.YGridLines != 0);
+  XGridCB->setChecked(v.XGrid != 0);
+  YGridCB->setChecked(v.YGrid != 0);
+  ZGridCB->setChecked(v.ZGrid != 0);
+  XGridPosition->setValue(v.XGridPosition);
+  YGridPosition->setValue(v.YGridPosition);
+  ZGridPosition->setValue(v.ZGridPosition);
+  // The scale track bars show the nearest tenth of a decade of the kept
+  // scale.
+  auto position = [](double s) { return s > 0 ? static_cast<int>(std::lround(10 * std::log10(s))) : 0; };
+  XScaleTB->setValue(position(scale.X));
+  YScaleTB->setValue(position(scale.Y));
+  ZscaleTB->setValue(position(scale.Z));
+  viewer_->SetSurfaceScale(scale);
+  for (int a = 0; a < 3; ++a) {
+    GridShown(a);
+    GridPositionMoved(a);
+  }
+  viewer_->SetView(v);
+  loading_ = false;
+}
+
+}  // namespace kov

@@ -1,0 +1,68 @@
+// The control panel under the 3-D view: axes, legend, resolution, colour,
+// perspective, colour scale, the surface's scale and focal length, grid
+// lines on the surface, the three grid planes with their positions and
+// values, and the camera buttons "Front", "Side" and "Top". Every control
+// acts on the viewer at once.
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+
+namespace kov {
+
+class TPlot3DViewer;
+
+class TPlot3DPanel : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TPlot3DPanel(TPlot3DViewer* viewer, QWidget* parent = nullptr);
+
+  // Sets every control from the viewer's view (after a plot was loaded into
+  // it); the controls' handlers run as for a user's change, but the
+  // document stays unchanged.
+  void LoadFromViewer();
+
+  QCheckBox* ShowAxesCB = nullptr;  // three states: letters, no letters, hidden
+  QCheckBox* ShowLegendCB = nullptr;
+  QSlider* ResolutionTB = nullptr;
+  QCheckBox* ColorCB = nullptr;     // three states: rainbow, blue to red, grey
+  QCheckBox* PerspectiveCB = nullptr;
+  QSlider* ColorBar1 = nullptr;
+  QSlider* XScaleTB = nullptr;
+  QSlider* YScaleTB = nullptr;
+  QSlider* ZscaleTB = nullptr;
+  QSlider* FocalLengthTB = nullptr;
+  QCheckBox* XGridLinesCB = nullptr;
+  QCheckBox* YGridLinesCB = nullptr;
+  QSlider* XGridPosition = nullptr;
+  QSlider* YGridPosition = nullptr;
+  QSlider* ZGridPosition = nullptr;
+  QCheckBox* XGridCB = nullptr;
+  QCheckBox* YGridCB = nullptr;
+  QCheckBox* ZGridCB = nullptr;
+  QLineEdit* XValue = nullptr;
+  QLineEdit* YValue = nullptr;
+  QLineEdit* ZValue = nullptr;
+  QPushButton* FrontBtn = nullptr;
+  QPushButton* SideBtn = nullptr;
+  QPushButton* TopBtn = nullptr;
+
+ signals:
+  // A control changed what the plot keeps (the document is changed).
+  void Changed();
+
+ private:
+  void ChangeView(bool changesDocument);
+  void GridPositionMoved(int axis);
+  void GridValueLeft(int axis);
+  void GridShown(int axis);
+
+  TPlot3DViewer* viewer_;
+  bool loading_ = false;
+};
+
+}  // namespace kov
