@@ -8,13 +8,19 @@
 
 namespace kov {
 
-int PlotRound(Extended x) { return SafeRound(x); }
+namespace {
+
+// Ties to even in the current (nearest) rounding mode; lrint is one machine
+// instruction where nearbyint saves and restores the floating-point state,
+// which a curve of 100,000 points notices.
+long long RoundToEven(Extended x) { return std::llrint(x); }
+
+}  // namespace
 
 int SafeRound(Extended x) {
-  if (!std::isfinite(x)) return 0;
-  const Extended r = std::nearbyint(x);
-  if (r > std::numeric_limits<int>::max() || r < std::numeric_limits<int>::min()) return 0;
-  return static_cast<int>(r);
+  if (!(x > std::numeric_limits<int>::min() - 0.5L && x < std::numeric_limits<int>::max() + 0.5L))
+    return 0;
+  return static_cast<int>(RoundToEven(x));
 }
 
 Extended PlotLog10(Extended x) {
@@ -43,10 +49,9 @@ int ScaleToPixel(Extended value, const TAxisScale& scale, TAxisPixels pixels) {
   }
   const Extended offset = (value - lo) / (hi - lo) * (pixels.End - pixels.Start);
   if (!std::isfinite(offset)) return PixelLimit;
-  const Extended p = pixels.Start + std::nearbyint(offset);
-  if (p > PixelLimit) return PixelLimit;
-  if (p < -PixelLimit) return -PixelLimit;
-  return static_cast<int>(p);
+  if (offset > 2 * PixelLimit) return PixelLimit;
+  if (offset < -2 * PixelLimit) return -PixelLimit;
+  return std::clamp(pixels.Start + static_cast<int>(RoundToEven(offset)), -PixelLimit, PixelLimit);
 }
 
 int DecadeCount(const TAxisScale& scale) {

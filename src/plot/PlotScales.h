@@ -18,9 +18,8 @@ namespace kov {
 // cannot be computed lands on PixelLimit.
 constexpr int PixelLimit = 32600;
 
-// Rounding of the drawing code: to the nearest integer, ties to even.
-int PlotRound(Extended x);
-// x rounded; 0 when x is not finite or beyond the integer range.
+// x rounded to the nearest integer, ties to even; 0 when x is not finite or
+// beyond the integer range.
 int SafeRound(Extended x);
 // Decimal logarithm with the non-positive arguments floored at 1E-9.
 Extended PlotLog10(Extended x);

@@ -373,3 +373,65 @@ TEST(PlotCurvePainting, ErrorBarsAndLinesStayInsideThePlotOnAnImage) {
 
 }  // namespace
 }  // namespace kov
+
+namespace kov {
+namespace {
+
+// Symbols are copied from a stamp onto images; the picture must be the one
+// that drawing each symbol in turn gives.
+TEST(PlotCurvePainting, StampedSymbolsGiveThePixelsOfSymbolsDrawnOneByOne) {
+  for (int kind : {1, 8, 10, 15, 99}) {
+    TPlotSettingsRec s = PlotSettings();
+    s.MajorTickSize = 0;
+    s.MinorTickSize = 0;
+    std::vector<Extended> x, y;
+    uint32_t seed = 7;
+    for (int i = 0; i < 60; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      x.push_back(-0.5L + 11.0L * i / 59);  // the first and last few beyond the frame's edges
+      y.push_back((seed >> 8) % 1100 / 100.0L - 0.5L);
+    }
+    TPlotCurveRec c = Curve(x, y);
+    c.LineType = 0;
+    c.Symbol = static_cast<int16_t>(kind);
+    c.SymbolSize = 10;
+    s.Curves.push_back(c);
+
+    QImage stamped(700, 500, QImage::Format_RGB32), direct(700, 500, QImage::Format_RGB32);
+    stamped.fill(Qt::white);
+    direct.fill(Qt::white);
+    {
+      QPainter p(&stamped);
+      TPlotPaint paint;
+      paint.Painter = &p;
+      paint.Settings = &s;
+      DrawPlotCurves(paint);
+    }
+    {
+      TPlotSettingsRec bare = s;
+      bare.Curves[0].Symbol = 0;
+      QPainter p(&direct);
+      TPlotPaint paint;
+      paint.Painter = &p;
+      paint.Settings = &bare;
+      DrawPlotCurves(paint);
+      p.save();
+      p.setClipRect(QRect(QPoint(100, 50), QPoint(600, 450)));
+      for (size_t i = 0; i < x.size(); ++i) {
+        const int px = 100 + SafeRound((x[i] / 10) * 500), py = 450 - SafeRound((y[i] / 10) * 400);
+        if (px < 99 || px > 601 || py < 49 || py > 451) continue;
+        StandInPlotPens().DrawSymbol(p, px, py, kind, c.Color, c.SymbolSize, 1, false, 0, QRect(), 0);
+      }
+      p.restore();
+      DrawPlotFrame(paint);
+    }
+    int differing = 0;
+    for (int j = 0; j < 500; ++j)
+      for (int i = 0; i < 700; ++i)
+        if (stamped.pixel(i, j) != direct.pixel(i, j)) ++differing;
+    EXPECT_EQ(differing, 0) << "kind " << kind;
+  }
+}
+
+}  // namespace
+}  // namespace kov

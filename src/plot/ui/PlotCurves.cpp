@@ -1,5 +1,6 @@
 // The curves of a plot: line, error bars and symbols of each, in the order
 // the painting draws them.
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <cmath>
@@ -105,6 +106,92 @@ void DrawCurveErrorBars(TPlotPaint& paint, TPlotCurveRec& curve) {
   p.restore();
 }
 
+// On a raster device without scaling, a symbol (other than a bar, whose
+// shape depends on its place) is drawn once into a stamp with a transparent
+// background, and the stamp is copied to every point: the same pixels as
+// drawing each symbol, without setting up pens and brushes 100,000 times.
+// Into an image of 32-bit pixels, an opaque stamp (no smoothed edges) is
+// written pixel by pixel within the clip rectangle.
+class TSymbolStamp {
+ public:
+  TSymbolStamp(TPlotPaint& paint, const TPlotCurveRec& curve) {
+    QPainter& p = *paint.Painter;
+    int kind = curve.Symbol;
+    while (kind > 21 && kind != 99) kind -= 21;
+    if ((kind >= 16 && kind <= 21) || !p.paintEngine() ||
+        p.paintEngine()->type() != QPaintEngine::Raster ||
+        p.deviceTransform().type() > QTransform::TxTranslate)
+      return;
+    centre_ = static_cast<int>(std::ceil(std::abs(curve.SymbolSize) * paint.DrawScale)) + 8;
+    image_ = QImage(2 * centre_ + 1, 2 * centre_ + 1, QImage::Format_ARGB32_Premultiplied);
+    image_.fill(Qt::transparent);
+    {
+      QPainter s(&image_);
+      s.setRenderHints(p.renderHints());
+      paint.Pens->DrawSymbol(s, centre_, centre_, kind, curve.Color, curve.SymbolSize,
+                             paint.DrawScale, paint.BlackAndWhite, 0, QRect(), 0);
+    }
+    PrepareDirect(p);
+  }
+  bool Usable() const { return !image_.isNull(); }
+  void Draw(QPainter& p, QPoint at) const {
+    if (!target_) {
+      p.drawImage(at.x() - centre_, at.y() - centre_, image_);
+      return;
+    }
+    const QPoint d = at + offset_;
+    const bool whole = clip_.contains(QRect(d - QPoint(centre_, centre_), image_.size()));
+    for (const TPixel& px : pixels_) {
+      const int x = d.x() + px.X, y = d.y() + px.Y;
+      if (!whole && !clip_.contains(x, y)) continue;
+      reinterpret_cast<QRgb*>(bits_ + static_cast<qsizetype>(y) * stride_)[x] = px.Color;
+    }
+  }
+
+ private:
+  struct TPixel {
+    int X, Y;
+    QRgb Color;
+  };
+  void PrepareDirect(QPainter& p) {
+    QImage* target = dynamic_cast<QImage*>(p.device());
+    if (!target || !target->isDetached() || p.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        p.opacity() != 1)
+      return;
+    const QImage::Format f = target->format();
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 &&
+        f != QImage::Format_ARGB32_Premultiplied)
+      return;
+    for (int y = 0; y < image_.height(); ++y)
+      for (int x = 0; x < image_.width(); ++x) {
+        const QRgb c = image_.pixel(x, y);
+        if (qAlpha(c) == 0) continue;
+        if (qAlpha(c) != 255) return;  // smoothed edges need blending
+        pixels_.push_back({x - centre_, y - centre_, c});
+      }
+    const QTransform t = p.deviceTransform();
+    offset_ = QPoint(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+    clip_ = target->rect();
+    if (p.hasClipping()) {
+      const QRegion region = p.clipRegion().translated(offset_);
+      if (region.rectCount() > 1) return;
+      clip_ &= region.boundingRect();
+    }
+    target_ = target;
+    bits_ = const_cast<uchar*>(target->constBits());
+    stride_ = target->bytesPerLine();
+  }
+
+  QImage image_;
+  int centre_ = 0;
+  std::vector<TPixel> pixels_;
+  QImage* target_ = nullptr;
+  uchar* bits_ = nullptr;
+  qsizetype stride_ = 0;
+  QPoint offset_;
+  QRect clip_;
+};
+
 void DrawCurveSymbols(TPlotPaint& paint, const TPlotCurveRec& curve, int barCount) {
   QPainter& p = *paint.Painter;
   const TPlotFrame f = FrameOfSettings(*paint.Settings);
@@ -117,6 +204,7 @@ void DrawCurveSymbols(TPlotPaint& paint, const TPlotCurveRec& curve, int barCoun
   const TCurveMapping mapping = CurveMapping(curve, *paint.Settings);
   const int baseY = ScaleToPixel(0, mapping.Y, mapping.YPixels);
   const QRect bounds = FrameRect(f);
+  const TSymbolStamp stamp(paint, curve);
   // A symbol drawn again on the pixel of the one before it changes nothing.
   QPoint last(PixelLimit + 1, PixelLimit + 1);
   for (int i : MarkedPoints(CurvePointTotal(curve), curve.SymbolEvery)) {
@@ -125,8 +213,11 @@ void DrawCurveSymbols(TPlotPaint& paint, const TPlotCurveRec& curve, int barCoun
     const QPoint q = ToQPoint(at);
     if (!visible.contains(q) || q == last) continue;
     last = q;
-    paint.Pens->DrawSymbol(p, at.X, at.Y, curve.Symbol, curve.Color, curve.SymbolSize,
-                           paint.DrawScale, paint.BlackAndWhite, barCount, bounds, baseY);
+    if (stamp.Usable())
+      stamp.Draw(p, q);
+    else
+      paint.Pens->DrawSymbol(p, at.X, at.Y, curve.Symbol, curve.Color, curve.SymbolSize,
+                             paint.DrawScale, paint.BlackAndWhite, barCount, bounds, baseY);
   }
   if (!paint.CopyingPicture) p.restore();
 }
