@@ -44,6 +44,11 @@ int CurvePointTotal(const TPlotCurveRec& curve) {
   return std::clamp(static_cast<int>(curve.PointCount), 0, static_cast<int>(held));
 }
 
+Extended PlotValue(int row, int col, const TPlotCurveRec* curve) {
+  if (!curve || (row != 1 && row != 2) || col < 1 || col > CurvePointTotal(*curve)) return 0;
+  return (row == 1 ? curve->XValues : curve->YValues)[static_cast<size_t>(col - 1)];
+}
+
 std::vector<TIntPoint> CurveLinePixels(const TPlotCurveRec& curve, const TCurveMapping& mapping) {
   const int n = CurvePointTotal(curve);
   std::vector<TIntPoint> pixels;

@@ -36,6 +36,10 @@ TCurveMapping CurveMapping(const TPlotCurveRec& curve, const TPlotSettingsRec& s
 // than the 16-bit count can say; never more than the values held.
 int CurvePointTotal(const TPlotCurveRec& curve);
 
+// Value number Col (1-based) of the curve's X values (Row 1) or Y values
+// (Row 2); 0 without a curve or for a value it does not hold.
+Extended PlotValue(int row, int col, const TPlotCurveRec* curve);
+
 // The poly-line of the curve's straight or moving-average line (Smoothing 0
 // and 2 .. 240), in pixels.
 std::vector<TIntPoint> CurveLinePixels(const TPlotCurveRec& curve, const TCurveMapping& mapping);

@@ -45,6 +45,16 @@ TEST(PlotCurveGeometry, ThePointCountNeverExceedsTheValuesHeld) {
   EXPECT_EQ(CurvePointTotal(c), 40000);
 }
 
+TEST(PlotCurveGeometry, PlotValueReadsXOrYAndZeroOutsideTheCurve) {
+  TPlotCurveRec c = Curve({1, 2, 3}, {10, 20, 30});
+  EXPECT_EQ(PlotValue(1, 2, &c), 2);
+  EXPECT_EQ(PlotValue(2, 3, &c), 30);
+  EXPECT_EQ(PlotValue(2, 4, &c), 0);
+  EXPECT_EQ(PlotValue(2, 0, &c), 0);
+  EXPECT_EQ(PlotValue(3, 1, &c), 0);
+  EXPECT_EQ(PlotValue(1, 1, nullptr), 0);
+}
+
 TEST(PlotCurveGeometry, LinesMapEveryPointOrTheirMovingAverage) {
   const TPlotSettingsRec s = Settings();
   TPlotCurveRec c = Curve({1, 2, 3, 4, 5}, {0, 3, 0, 3, 0});

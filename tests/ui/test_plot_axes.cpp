@@ -435,3 +435,113 @@ TEST(PlotCurvePainting, StampedSymbolsGiveThePixelsOfSymbolsDrawnOneByOne) {
 
 }  // namespace
 }  // namespace kov
+
+namespace kov {
+namespace {
+
+TEST(PlotAxesPainting, TheFirstCurveOnTheUpperAxisLabelsTheTopOnce) {
+  TPlotSettingsRec s = PlotSettings();
+  s.AxisShift[AxisTop] = -7;
+  s.Curves.push_back(Curve({1, 2}, {1, 2}));
+  for (int16_t number : {2, 3}) {
+    TPlotCurveRec top = Curve({1, 2}, {1, 2});
+    top.CurveNumber = number;
+    top.XSide = 2;
+    top.ScaleMax[AxisX] = 100;
+    top.ScaleInterval[AxisX] = 50;
+    top.LabelDigits[AxisX] = 0;
+    s.Curves.push_back(top);
+  }
+  TPainted d;
+  d.Paint(s);
+  std::vector<std::string> above;
+  std::vector<qreal> baselines;
+  for (const auto& t : d.E().Texts)
+    if (t.Origin.y() < 50) {
+      above.push_back(t.Text.toStdString());
+      baselines.push_back(t.Origin.y());
+    }
+  EXPECT_EQ(above, (std::vector<std::string>{"0", "50", "100"}));  // once, not twice
+  // Moved by the upper axis's shift: 7 pixels further up than without it.
+  s.AxisShift[AxisTop] = 0;
+  TPainted unshifted;
+  unshifted.Paint(s);
+  for (const auto& t : unshifted.E().Texts)
+    if (t.Origin.y() < 50) {
+      EXPECT_EQ(t.Origin.y() - 7, baselines.front());
+    }
+  // The lower axis no longer mirrors its ticks at the top; the upper one
+  // draws its own there.
+  EXPECT_EQ(d.VerticalLinesAt(225, 50, 60), 0);
+  EXPECT_EQ(d.VerticalLinesAt(350, 50, 60), 1);  // 50 of 0 .. 100
+}
+
+TEST(PlotAxesPainting, DrawScaleMultipliesTickLengthsAndFontSizes) {
+  TPlotSettingsRec s = PlotSettings();
+  s.Curves.push_back(Curve({1, 2}, {1, 2}));
+  TPainted one, two;
+  one.Paint(s, 1);
+  two.Paint(s, 2);
+  EXPECT_EQ(one.VerticalLinesAt(225, 450, 440), 1);
+  EXPECT_EQ(two.VerticalLinesAt(225, 450, 430), 1);
+  ASSERT_FALSE(one.E().Texts.empty());
+  ASSERT_FALSE(two.E().Texts.empty());
+  EXPECT_EQ(one.E().Texts[0].Font.pixelSize(), 12);
+  EXPECT_EQ(two.E().Texts[0].Font.pixelSize(), 23);  // Trunc(2 x 12 x 0.98)
+}
+
+TEST(PlotAxesPainting, CrowdedLabelsAreThinnedOut) {
+  TPlotSettingsRec s = PlotSettings();
+  TPlotCurveRec c = Curve({1, 2}, {1, 2});
+  c.ScaleInterval = {0, 0.1L, 0.1L};  // 101 ticks, 5 pixels apart in X, 4 in Y
+  s.Curves.push_back(c);
+  TPainted d;
+  d.Paint(s);
+  std::vector<qreal> leftRows;
+  std::vector<const TRecordingEngine::TText*> bottom;
+  for (const auto& t : d.E().Texts) {
+    if (t.Origin.y() > 460) bottom.push_back(&t);
+    else if (t.Origin.x() < 100) leftRows.push_back(t.Origin.y());
+  }
+  // Y labels more than 10 pixels apart: every third tick of 4 pixels.
+  EXPECT_EQ(leftRows.size(), 34u);
+  for (size_t i = 1; i < leftRows.size(); ++i) EXPECT_GT(std::abs(leftRows[i] - leftRows[i - 1]), 10);
+  // X labels: a label whose centre lies left of the previous label's end is
+  // skipped.
+  EXPECT_LT(bottom.size(), 101u);
+  EXPECT_GT(bottom.size(), 5u);
+  for (size_t i = 1; i < bottom.size(); ++i) {
+    const qreal previousEnd = bottom[i - 1]->Origin.x() +
+                              QFontMetricsF(bottom[i - 1]->Font, &d.Device).horizontalAdvance(bottom[i - 1]->Text);
+    EXPECT_GE(CentreOf(*bottom[i], &d.Device) + 1, previousEnd);
+  }
+}
+
+TEST(PlotAxesPainting, BlackAndWhiteDrawsCurvesAndLabelsBlack) {
+  TPlotSettingsRec s = PlotSettings();
+  for (size_t i = 0; i < 4; ++i) s.AxisColor[i] = 2;
+  TPlotCurveRec c = Curve({1, 2}, {1, 2});
+  c.Color = 3;
+  s.Curves.push_back(c);
+  TRecordingDevice device;
+  {
+    QPainter p(&device);
+    TPlotPaint paint;
+    paint.Painter = &p;
+    paint.Settings = &s;
+    paint.BlackAndWhite = true;
+    DrawPlotCurves(paint);
+  }
+  ASSERT_FALSE(device.Engine.Texts.empty());
+  for (const auto& t : device.Engine.Texts) EXPECT_EQ(t.Pen.color(), QColor(Qt::black)) << t.Text.toStdString();
+  bool line = false;
+  for (const auto& p : device.Engine.Polygons)
+    if (p.Points.size() == 2 && p.Points[0] == QPointF(150, 410)) {
+      line = true;
+      EXPECT_EQ(p.Pen.color(), QColor(Qt::black));
+    }
+  EXPECT_TRUE(line);
+}
+
+}  // namespace
+}  // namespace kov
