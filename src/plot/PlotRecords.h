@@ -20,6 +20,7 @@
 //   from the window's scrolled origin.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -344,11 +345,23 @@ struct TPlotCurveRec {
   std::array<uint32_t, PtrCount> PointerWords{};
 
   bool IsHotWire() const { return HotWire != 0; }
-  // Values held for every counted point (a curve without them draws nothing).
-  bool HasValues() const {
-    return PointCount > 0 && XValues.size() >= static_cast<size_t>(PointCount) &&
-           YValues.size() >= static_cast<size_t>(PointCount);
+  // The number of points to draw: PointCount, or the values held when a
+  // curve holds more points than the 16-bit count can say (a curve from a
+  // table of more than 32767 runs); never more than both arrays hold.
+  int PointTotal() const {
+    const size_t held = std::min(XValues.size(), YValues.size());
+    if (held > 32767) return static_cast<int>(held);
+    return PointCount <= 0 ? 0 : static_cast<int>(std::min<size_t>(held, static_cast<size_t>(PointCount)));
   }
+  // Sets the values and PointCount together (PointCount holds at most 32767).
+  void SetPoints(std::vector<Extended> x, std::vector<Extended> y) {
+    XValues = std::move(x);
+    YValues = std::move(y);
+    const size_t n = std::min(XValues.size(), YValues.size());
+    PointCount = static_cast<int16_t>(std::min<size_t>(n, 32767));
+  }
+  // Values held for every counted point (a curve without them draws nothing).
+  bool HasValues() const { return PointTotal() > 0; }
 };
 
 // ---- A plot (one tab). Not a stored layout: documents store its settings,

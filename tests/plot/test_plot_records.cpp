@@ -386,3 +386,24 @@ TEST(PlotRecords, CurveLayoutAndRoundTrip) {
 
 }  // namespace
 }  // namespace kov
+
+namespace kov {
+namespace {
+
+TEST(PlotRecords, PointTotalCountsBeyondTheSixteenBitCount) {
+  TPlotCurveRec c;
+  EXPECT_EQ(c.PointTotal(), 0);
+  c.SetPoints(std::vector<Extended>(100000, 1), std::vector<Extended>(100000, 2));
+  EXPECT_EQ(c.PointCount, 32767);
+  EXPECT_EQ(c.PointTotal(), 100000);
+  // A head curve that counts rows but lost its values draws nothing.
+  TPlotCurveRec head;
+  head.PointCount = 12;
+  EXPECT_EQ(head.PointTotal(), 0);
+  EXPECT_FALSE(head.HasValues());
+  head.SetPoints({1, 2, 3}, {4, 5});
+  EXPECT_EQ(head.PointTotal(), 2);
+}
+
+}  // namespace
+}  // namespace kov
