@@ -39,7 +39,7 @@ kov::TPlotSettingsRec MakePlot(int symbol, int smoothing) {
     c.YValues[static_cast<size_t>(i)] =
         0.9L * (1 - std::pow(r, -0.2857L)) + 0.02L * ((seed >> 8) / 16777216.0L - 0.5L);
   }
-  c.PointCount = static_cast<int16_t>(Points);  // beyond 16 bits: the values count
+  c.PointCount = 32767;  // the most the count holds: beyond it the values count
   c.ScaleMin = {0, 0, 0};
   c.ScaleMax = {0, 30, 0.7L};
   c.ScaleInterval = {0, 5, 0.1L};

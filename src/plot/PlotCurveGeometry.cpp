@@ -38,19 +38,13 @@ TCurveMapping CurveMapping(const TPlotCurveRec& curve, const TPlotSettingsRec& s
   return m;
 }
 
-int CurvePointTotal(const TPlotCurveRec& curve) {
-  const size_t held = std::min(curve.XValues.size(), curve.YValues.size());
-  if (held > 32767) return static_cast<int>(held);
-  return std::clamp(static_cast<int>(curve.PointCount), 0, static_cast<int>(held));
-}
-
 Extended PlotValue(int row, int col, const TPlotCurveRec* curve) {
-  if (!curve || (row != 1 && row != 2) || col < 1 || col > CurvePointTotal(*curve)) return 0;
+  if (!curve || (row != 1 && row != 2) || col < 1 || col > curve->PointTotal()) return 0;
   return (row == 1 ? curve->XValues : curve->YValues)[static_cast<size_t>(col - 1)];
 }
 
 std::vector<TIntPoint> CurveLinePixels(const TPlotCurveRec& curve, const TCurveMapping& mapping) {
-  const int n = CurvePointTotal(curve);
+  const int n = curve.PointTotal();
   std::vector<TIntPoint> pixels;
   pixels.reserve(static_cast<size_t>(n));
   if (IsMovingAverageCode(curve.Smoothing) && curve.Smoothing > 2) {
@@ -116,7 +110,7 @@ std::vector<TErrorBar> ErrorBarGeometry(TPlotCurveRec& curve, int axis,
   if (curve.ErrorBars[a] == 0 || plusErrors.empty()) return bars;
   const bool ownMinus = curve.SameErrors == 0 && !minusErrors.empty();
   const int cap = SafeRound(3 * drawScale);
-  const int n = CurvePointTotal(curve);
+  const int n = curve.PointTotal();
   for (int i : MarkedPoints(n, std::max<int>(1, curve.SymbolEvery))) {
     const Extended x = curve.XValues[static_cast<size_t>(i)];
     const Extended y = curve.YValues[static_cast<size_t>(i)];

@@ -32,10 +32,6 @@ struct TCurveMapping {
 };
 TCurveMapping CurveMapping(const TPlotCurveRec& curve, const TPlotSettingsRec& settings);
 
-// Points of the curve: PointCount, or the values held when a curve is longer
-// than the 16-bit count can say; never more than the values held.
-int CurvePointTotal(const TPlotCurveRec& curve);
-
 // Value number Col (1-based) of the curve's X values (Row 1) or Y values
 // (Row 2); 0 without a curve or for a value it does not hold.
 Extended PlotValue(int row, int col, const TPlotCurveRec* curve);

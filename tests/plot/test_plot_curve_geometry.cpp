@@ -30,21 +30,6 @@ TPlotCurveRec Curve(const std::vector<Extended>& x, const std::vector<Extended>&
   return c;
 }
 
-TEST(PlotCurveGeometry, ThePointCountNeverExceedsTheValuesHeld) {
-  TPlotCurveRec c = Curve({1, 2, 3, 4, 5}, {1, 2, 3, 4, 5});
-  c.PointCount = 3;
-  EXPECT_EQ(CurvePointTotal(c), 3);
-  c.PointCount = 10;
-  EXPECT_EQ(CurvePointTotal(c), 5);
-  c.YValues.clear();  // a failed build: points counted, no values
-  EXPECT_EQ(CurvePointTotal(c), 0);
-  // A curve longer than the 16-bit count: the values held count.
-  c.XValues.assign(40000, 1);
-  c.YValues.assign(40000, 1);
-  c.PointCount = static_cast<int16_t>(40000 - 65536);
-  EXPECT_EQ(CurvePointTotal(c), 40000);
-}
-
 TEST(PlotCurveGeometry, PlotValueReadsXOrYAndZeroOutsideTheCurve) {
   TPlotCurveRec c = Curve({1, 2, 3}, {10, 20, 30});
   EXPECT_EQ(PlotValue(1, 2, &c), 2);

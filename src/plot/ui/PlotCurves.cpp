@@ -72,7 +72,7 @@ void DrawCurveData(TPlotPaint& paint, TPlotCurveRec& curve, const TSmoothLine* s
   const int style = curve.LineType;
   const int color = paint.BlackAndWhite ? 0 : curve.Color;
   const TCurveMapping mapping = CurveMapping(curve, *paint.Settings);
-  if (style >= 1 && style <= 16 && CurvePointTotal(curve) > 0) {
+  if (style >= 1 && style <= 16 && curve.PointTotal() > 0) {
     if (curve.CurveKind == CurveKindBands || curve.CurveKind == CurveKindSegments) {
       if (paint.DrawXYZCurve) {
         QPen pen = paint.Pens->LinePen(style, color, paint.DrawScale, paint.BlackAndWhite);
@@ -207,7 +207,7 @@ void DrawCurveSymbols(TPlotPaint& paint, const TPlotCurveRec& curve, int barCoun
   const TSymbolStamp stamp(paint, curve);
   // A symbol drawn again on the pixel of the one before it changes nothing.
   QPoint last(PixelLimit + 1, PixelLimit + 1);
-  for (int i : MarkedPoints(CurvePointTotal(curve), curve.SymbolEvery)) {
+  for (int i : MarkedPoints(curve.PointTotal(), curve.SymbolEvery)) {
     const TIntPoint at = mapping.Pixel(curve.XValues[static_cast<size_t>(i)],
                                        curve.YValues[static_cast<size_t>(i)]);
     const QPoint q = ToQPoint(at);
@@ -226,7 +226,7 @@ void DrawCurveSymbols(TPlotPaint& paint, const TPlotCurveRec& curve, int barCoun
 
 void DrawCurve(TPlotPaint& paint, size_t index) {
   TPlotCurveRec& curve = paint.Settings->Curves[index];
-  const int count = CurvePointTotal(curve);
+  const int count = curve.PointTotal();
   // The smoothed line is built once per painting; when it cannot be built
   // the curve is drawn unsmoothed from now on.
   TSmoothLine smooth;
