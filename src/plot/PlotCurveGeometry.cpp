@@ -35,6 +35,8 @@ TCurveMapping CurveMapping(const TPlotCurveRec& curve, const TPlotSettingsRec& s
   m.Y = CurveScale(curve, AxisY);
   m.XPixels = XAxisPixels(frame, settings.AxisReversed[AxisBottom] != 0);
   m.YPixels = YAxisPixels(frame, settings.AxisReversed[AxisLeft] != 0);
+  m.XMap = TAxisMapper(m.X, m.XPixels);
+  m.YMap = TAxisMapper(m.Y, m.YPixels);
   return m;
 }
 
@@ -43,19 +45,24 @@ Extended PlotValue(int row, int col, const TPlotCurveRec* curve) {
   return (row == 1 ? curve->XValues : curve->YValues)[static_cast<size_t>(col - 1)];
 }
 
-std::vector<TIntPoint> CurveLinePixels(const TPlotCurveRec& curve, const TCurveMapping& mapping) {
+std::vector<TIntPoint> CurvePointPixels(const TPlotCurveRec& curve, const TCurveMapping& mapping) {
   const int n = curve.PointTotal();
   std::vector<TIntPoint> pixels;
   pixels.reserve(static_cast<size_t>(n));
-  if (IsMovingAverageCode(curve.Smoothing) && curve.Smoothing > 2) {
-    for (const TDataPoint& p :
-         MovingAveragePoints(curve.XValues.data(), curve.YValues.data(), n, curve.Smoothing))
-      pixels.push_back(mapping.Pixel(p.X, p.Y));
-  } else {
-    for (int i = 0; i < n; ++i)
-      pixels.push_back(mapping.Pixel(curve.XValues[static_cast<size_t>(i)],
-                                     curve.YValues[static_cast<size_t>(i)]));
-  }
+  for (int i = 0; i < n; ++i)
+    pixels.push_back(mapping.Pixel(curve.XValues[static_cast<size_t>(i)],
+                                   curve.YValues[static_cast<size_t>(i)]));
+  return pixels;
+}
+
+std::vector<TIntPoint> CurveLinePixels(const TPlotCurveRec& curve, const TCurveMapping& mapping,
+                                       const std::vector<TIntPoint>* points) {
+  if (!IsMovingAverageCode(curve.Smoothing) || curve.Smoothing == 2)
+    return points ? *points : CurvePointPixels(curve, mapping);
+  std::vector<TIntPoint> pixels;
+  for (const TDataPoint& p : MovingAveragePoints(curve.XValues.data(), curve.YValues.data(),
+                                                 curve.PointTotal(), curve.Smoothing))
+    pixels.push_back(mapping.Pixel(p.X, p.Y));
   return pixels;
 }
 

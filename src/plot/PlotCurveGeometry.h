@@ -26,9 +26,8 @@ TPlotFrame FrameOfSettings(const TPlotSettingsRec& settings);
 struct TCurveMapping {
   TAxisScale X, Y;
   TAxisPixels XPixels, YPixels;
-  TIntPoint Pixel(Extended x, Extended y) const {
-    return {ScaleToPixel(x, X, XPixels), ScaleToPixel(y, Y, YPixels)};
-  }
+  TAxisMapper XMap, YMap;
+  TIntPoint Pixel(Extended x, Extended y) const { return {XMap(x), YMap(y)}; }
 };
 TCurveMapping CurveMapping(const TPlotCurveRec& curve, const TPlotSettingsRec& settings);
 
@@ -36,9 +35,13 @@ TCurveMapping CurveMapping(const TPlotCurveRec& curve, const TPlotSettingsRec& s
 // (Row 2); 0 without a curve or for a value it does not hold.
 Extended PlotValue(int row, int col, const TPlotCurveRec* curve);
 
+// The pixels of the curve's points.
+std::vector<TIntPoint> CurvePointPixels(const TPlotCurveRec& curve, const TCurveMapping& mapping);
 // The poly-line of the curve's straight or moving-average line (Smoothing 0
-// and 2 .. 240), in pixels.
-std::vector<TIntPoint> CurveLinePixels(const TPlotCurveRec& curve, const TCurveMapping& mapping);
+// and 2 .. 240), in pixels; Points: the curve's point pixels when already
+// worked out.
+std::vector<TIntPoint> CurveLinePixels(const TPlotCurveRec& curve, const TCurveMapping& mapping,
+                                       const std::vector<TIntPoint>* points = nullptr);
 
 // The path of a smoothed line in pixels: the smoothed values (logarithms on
 // logarithmic axes) mapped linearly from the scale's limits onto the frame.

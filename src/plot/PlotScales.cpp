@@ -40,18 +40,28 @@ TAxisPixels YAxisPixels(const TPlotFrame& frame, bool reversed) {
   return reversed ? TAxisPixels{frame.Top, frame.Bottom} : TAxisPixels{frame.Bottom, frame.Top};
 }
 
-int ScaleToPixel(Extended value, const TAxisScale& scale, TAxisPixels pixels) {
+TAxisMapper::TAxisMapper(const TAxisScale& scale, TAxisPixels pixels)
+    : log_(scale.Log), start_(pixels.Start), span_(pixels.End - pixels.Start) {
   Extended lo = scale.Min, hi = scale.Max;
-  if (scale.Log) {
-    value = PlotLog10(value);
+  if (log_) {
     lo = PlotLog10(lo);
     hi = PlotLog10(hi);
   }
-  const Extended offset = (value - lo) / (hi - lo) * (pixels.End - pixels.Start);
+  lo_ = lo;
+  range_ = hi - lo;
+}
+
+int TAxisMapper::operator()(Extended value) const {
+  if (log_) value = PlotLog10(value);
+  const Extended offset = (value - lo_) / range_ * span_;
   if (!std::isfinite(offset)) return PixelLimit;
   if (offset > 2 * PixelLimit) return PixelLimit;
   if (offset < -2 * PixelLimit) return -PixelLimit;
-  return std::clamp(pixels.Start + static_cast<int>(RoundToEven(offset)), -PixelLimit, PixelLimit);
+  return std::clamp(start_ + static_cast<int>(RoundToEven(offset)), -PixelLimit, PixelLimit);
+}
+
+int ScaleToPixel(Extended value, const TAxisScale& scale, TAxisPixels pixels) {
+  return TAxisMapper(scale, pixels)(value);
 }
 
 int DecadeCount(const TAxisScale& scale) {

@@ -73,6 +73,20 @@ TAxisPixels YAxisPixels(const TPlotFrame& frame, bool reversed);
 // arithmetic fails (an empty range, an overflow).
 int ScaleToPixel(Extended value, const TAxisScale& scale, TAxisPixels pixels);
 
+// ScaleToPixel with the limits of the scale (their logarithms on a
+// logarithmic axis) worked out once, for the many points of a curve.
+class TAxisMapper {
+ public:
+  TAxisMapper() = default;
+  TAxisMapper(const TAxisScale& scale, TAxisPixels pixels);
+  int operator()(Extended value) const;
+
+ private:
+  bool log_ = false;
+  Extended lo_ = 0, range_ = 1;
+  int start_ = 0, span_ = 0;
+};
+
 // Rounded difference of the decimal logarithms of Max and Min.
 int DecadeCount(const TAxisScale& scale);
 

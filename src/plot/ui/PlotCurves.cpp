@@ -62,7 +62,8 @@ void DrawLinePixels(TPlotPaint& paint, const std::vector<TIntPoint>& pixels, int
   flush();
 }
 
-void DrawCurveData(TPlotPaint& paint, TPlotCurveRec& curve, const TSmoothLine* smooth) {
+void DrawCurveData(TPlotPaint& paint, TPlotCurveRec& curve, const TSmoothLine* smooth,
+                   const std::vector<TIntPoint>& points) {
   QPainter& p = *paint.Painter;
   const TPlotFrame f = FrameOfSettings(*paint.Settings);
   if (!paint.CopyingPicture) {
@@ -84,7 +85,7 @@ void DrawCurveData(TPlotPaint& paint, TPlotCurveRec& curve, const TSmoothLine* s
       if (smooth)
         DrawLinePixels(paint, SmoothPathPixels(SmoothPath(*smooth, style == 2), mapping), style, color);
       else
-        DrawLinePixels(paint, CurveLinePixels(curve, mapping), style, color);
+        DrawLinePixels(paint, CurveLinePixels(curve, mapping, &points), style, color);
     }
   }
   if (!paint.CopyingPicture) p.restore();
@@ -192,7 +193,8 @@ class TSymbolStamp {
   QRect clip_;
 };
 
-void DrawCurveSymbols(TPlotPaint& paint, const TPlotCurveRec& curve, int barCount) {
+void DrawCurveSymbols(TPlotPaint& paint, const TPlotCurveRec& curve, int barCount,
+                      const std::vector<TIntPoint>& points) {
   QPainter& p = *paint.Painter;
   const TPlotFrame f = FrameOfSettings(*paint.Settings);
   if (!paint.CopyingPicture) {
@@ -208,8 +210,7 @@ void DrawCurveSymbols(TPlotPaint& paint, const TPlotCurveRec& curve, int barCoun
   // A symbol drawn again on the pixel of the one before it changes nothing.
   QPoint last(PixelLimit + 1, PixelLimit + 1);
   for (int i : MarkedPoints(curve.PointTotal(), curve.SymbolEvery)) {
-    const TIntPoint at = mapping.Pixel(curve.XValues[static_cast<size_t>(i)],
-                                       curve.YValues[static_cast<size_t>(i)]);
+    const TIntPoint at = points[static_cast<size_t>(i)];
     const QPoint q = ToQPoint(at);
     if (!visible.contains(q) || q == last) continue;
     last = q;
@@ -246,10 +247,13 @@ void DrawCurve(TPlotPaint& paint, size_t index) {
     }
   }
   DrawCurveAxes(paint, index);
-  DrawCurveData(paint, curve, smoothed ? &smooth : nullptr);
+  // The points' pixels serve the line and the symbols (after the axis pass,
+  // which may have set a zero interval, and never the limits).
+  const std::vector<TIntPoint> points = CurvePointPixels(curve, CurveMapping(curve, *paint.Settings));
+  DrawCurveData(paint, curve, smoothed ? &smooth : nullptr, points);
   DrawCurveErrorBars(paint, curve);
   paint.Painter->setPen(paint.Pens->LinePen(1, paint.LastAxisColor, paint.DrawScale, paint.BlackAndWhite));
-  if (curve.Symbol >= 1) DrawCurveSymbols(paint, curve, barCount);
+  if (curve.Symbol >= 1) DrawCurveSymbols(paint, curve, barCount, points);
   DrawPlotFrame(paint);
   DrawZeroLines(paint, curve);
 }
