@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,21 @@ void ExpectValues(const std::vector<Extended>& got, const std::vector<Extended>&
     EXPECT_NEAR(static_cast<double>(got[i]), static_cast<double>(want[i]),
                 1e-9 * (1 + std::fabs(static_cast<double>(want[i]))))
         << "tick " << i + 1;
+}
+
+TEST(PlotScales, LogarithmPowerAndRoundingGuardTheirArguments) {
+  EXPECT_NEAR(static_cast<double>(PlotLog10(1000)), 3, 1e-7);
+  EXPECT_NEAR(static_cast<double>(PlotLog10(0)), -9, 1e-7);  // floored at 1E-9
+  EXPECT_NEAR(static_cast<double>(PlotLog10(-5)), -9, 1e-7);
+  EXPECT_EQ(PlotPower(3, 2), 8);
+  EXPECT_EQ(PlotPower(2, 0), 0);
+  EXPECT_EQ(PlotPower(2, -3), 0);
+  EXPECT_EQ(SafeRound(2.5L), 2);  // ties to even
+  EXPECT_EQ(SafeRound(3.5L), 4);
+  EXPECT_EQ(SafeRound(-2.5L), -2);
+  EXPECT_EQ(SafeRound(1E12L), 0);
+  EXPECT_EQ(SafeRound(BlankValue), 0);
+  EXPECT_EQ(SafeRound(std::numeric_limits<Extended>::quiet_NaN()), 0);
 }
 
 TEST(PlotScales, ValuesMapLinearlyAndLogarithmicallyOntoTheFrame) {
