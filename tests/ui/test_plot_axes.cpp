@@ -545,3 +545,30 @@ TEST(PlotAxesPainting, BlackAndWhiteDrawsCurvesAndLabelsBlack) {
 
 }  // namespace
 }  // namespace kov
+
+namespace kov {
+namespace {
+
+TEST(PlotAxesPainting, TurnedLabelsRunUpwardFromBelowTheirTicks) {
+  TPlotSettingsRec s = PlotSettings();
+  s.AxisTextAngle[AxisBottom] = 90;
+  s.Curves.push_back(Curve({1, 2}, {1, 2}));
+  TPainted d;
+  d.Paint(s);
+  std::vector<const TRecordingEngine::TText*> below;
+  for (const auto& t : d.E().Texts)
+    if (t.Origin.y() > 460) below.push_back(&t);
+  ASSERT_EQ(below.size(), 5u);
+  // Reading upwards, each label ends on the same line: its start lies its
+  // own width below it; the labels stand 125 pixels apart, as their ticks.
+  const auto width = [&](const TRecordingEngine::TText* t) {
+    return QFontMetricsF(t->Font, &d.Device).horizontalAdvance(t->Text);
+  };
+  for (size_t i = 1; i < below.size(); ++i) {
+    EXPECT_NEAR(below[i]->Origin.y() - width(below[i]), below[0]->Origin.y() - width(below[0]), 1.5);
+    EXPECT_NEAR(below[i]->Origin.x() - below[i - 1]->Origin.x(), 125, 1.5);
+  }
+}
+
+}  // namespace
+}  // namespace kov

@@ -124,6 +124,7 @@ class TSymbolStamp {
         p.deviceTransform().type() > QTransform::TxTranslate)
       return;
     centre_ = static_cast<int>(std::ceil(std::abs(curve.SymbolSize) * paint.DrawScale)) + 8;
+    if (centre_ > 512) return;  // a size no dialog gives: drawn symbol by symbol
     image_ = QImage(2 * centre_ + 1, 2 * centre_ + 1, QImage::Format_ARGB32_Premultiplied);
     image_.fill(Qt::transparent);
     {
