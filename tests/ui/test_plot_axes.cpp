@@ -572,3 +572,64 @@ TEST(PlotAxesPainting, TurnedLabelsRunUpwardFromBelowTheirTicks) {
 
 }  // namespace
 }  // namespace kov
+
+namespace kov {
+namespace {
+
+// The window hands in its own pens and symbols; the painting calls them,
+// once per symbol look on an image, once per point on a vector device.
+TEST(PlotCurvePainting, ThePensTheWindowSetsDrawTheCurve) {
+  TPlotSettingsRec s = PlotSettings();
+  std::vector<Extended> x, y;
+  for (int i = 0; i < 10; ++i) {
+    x.push_back(i);
+    y.push_back(i);
+  }
+  TPlotCurveRec c = Curve(x, y);
+  c.Symbol = 3;
+  c.LineType = 4;
+  s.Curves.push_back(c);
+
+  struct TCalls {
+    int Symbols = 0, OnPlotPainter = 0, Lines = 0, Styles = 0;
+  };
+  const auto paintWith = [&](QPaintDevice& device, TCalls& calls) {
+    QPainter p(&device);
+    TPlotPaint paint;
+    paint.Painter = &p;
+    paint.Settings = &s;
+    const TPlotPens plain = StandInPlotPens();
+    paint.Pens.SetLineStyle = [&](QPainter& q, int style, int color, Extended scale, bool bw) {
+      ++calls.Styles;
+      plain.SetLineStyle(q, style, color, scale, bw);
+    };
+    paint.Pens.DrawLine = [&](QPainter&, const QPolygon& points, int style, int, Extended, bool) {
+      ++calls.Lines;
+      EXPECT_EQ(style, 4);
+      EXPECT_EQ(points.size(), 10);
+    };
+    paint.Pens.DrawSymbol = [&](QPainter& q, int, int, int kind, int, int size, Extended, bool, int,
+                                const QRect&, int) {
+      ++calls.Symbols;
+      if (&q == &p) ++calls.OnPlotPainter;
+      EXPECT_EQ(kind, 3);
+      EXPECT_EQ(size, 6);
+    };
+    DrawPlotCurves(paint);
+  };
+  QImage image(700, 500, QImage::Format_RGB32);
+  TCalls onImage;
+  paintWith(image, onImage);
+  EXPECT_EQ(onImage.Symbols, 1);  // into the stamp
+  EXPECT_EQ(onImage.OnPlotPainter, 0);
+  EXPECT_EQ(onImage.Lines, 1);
+  EXPECT_GT(onImage.Styles, 10);  // ticks, frame, error-bar and axis pens
+  TRecordingDevice vector;
+  TCalls onVector;
+  paintWith(vector, onVector);
+  EXPECT_EQ(onVector.Symbols, 10);
+  EXPECT_EQ(onVector.OnPlotPainter, 10);
+}
+
+}  // namespace
+}  // namespace kov

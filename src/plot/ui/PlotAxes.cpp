@@ -39,7 +39,7 @@ int TextHeight(QPainter& p) { return QFontMetrics(p.font(), p.device()).height()
 int Scaled(const TPlotPaint& paint, Extended pixels) { return SafeRound(pixels * paint.DrawScale); }
 
 void SetPen(TPlotPaint& paint, int style, int colorIndex) {
-  paint.Painter->setPen(paint.Pens->LinePen(style, colorIndex, paint.DrawScale, paint.BlackAndWhite));
+  paint.Pens.SetLineStyle(*paint.Painter, style, colorIndex, paint.DrawScale, paint.BlackAndWhite);
 }
 
 void Line(TPlotPaint& paint, int x1, int y1, int x2, int y2) {

@@ -32,7 +32,7 @@ QPolygon LinePolygon(const std::vector<TIntPoint>& pixels) {
 void DrawLinePixels(TPlotPaint& paint, const std::vector<TIntPoint>& pixels, int style, int color) {
   if (pixels.size() < 2) return;
   if (!paint.CopyingPicture) {
-    paint.Pens->DrawLine(*paint.Painter, LinePolygon(pixels), style, color, paint.DrawScale,
+    paint.Pens.DrawLine(*paint.Painter, LinePolygon(pixels), style, color, paint.DrawScale,
                          paint.BlackAndWhite);
     return;
   }
@@ -41,7 +41,7 @@ void DrawLinePixels(TPlotPaint& paint, const std::vector<TIntPoint>& pixels, int
   QPolygon run;
   const auto flush = [&] {
     if (run.size() >= 2)
-      paint.Pens->DrawLine(*paint.Painter, run, style, color, paint.DrawScale, paint.BlackAndWhite);
+      paint.Pens.DrawLine(*paint.Painter, run, style, color, paint.DrawScale, paint.BlackAndWhite);
     run.clear();
   };
   // Runs of segments whose joints stay where they are are drawn as one line,
@@ -76,10 +76,13 @@ void DrawCurveData(TPlotPaint& paint, TPlotCurveRec& curve, const TSmoothLine* s
   if (style >= 1 && style <= 16 && curve.PointTotal() > 0) {
     if (curve.CurveKind == CurveKindBands || curve.CurveKind == CurveKindSegments) {
       if (paint.DrawXYZCurve) {
-        QPen pen = paint.Pens->LinePen(style, color, paint.DrawScale, paint.BlackAndWhite);
-        if (curve.CurveKind == CurveKindSegments && curve.FillColor != -1)
+        paint.Pens.SetLineStyle(p, style, color, paint.DrawScale, paint.BlackAndWhite);
+        if (curve.CurveKind == CurveKindSegments && curve.FillColor != -1) {
+          QPen pen = p.pen();
           pen.setColor(ColorOfIndex(paint.BlackAndWhite ? 0 : curve.FillColor));
-        paint.DrawXYZCurve(paint, curve, pen);
+          p.setPen(pen);
+        }
+        paint.DrawXYZCurve(paint, curve);
       }
     } else if (curve.CurveKind != CurveKind3D) {
       if (smooth)
@@ -95,8 +98,8 @@ void DrawCurveErrorBars(TPlotPaint& paint, TPlotCurveRec& curve) {
   QPainter& p = *paint.Painter;
   p.save();
   p.setClipRect(FrameRect(FrameOfSettings(*paint.Settings)), Qt::IntersectClip);
-  p.setPen(paint.Pens->LinePen(1, paint.BlackAndWhite ? 0 : curve.Color, paint.DrawScale,
-                               paint.BlackAndWhite));
+  paint.Pens.SetLineStyle(p, 1, paint.BlackAndWhite ? 0 : curve.Color, paint.DrawScale,
+                          paint.BlackAndWhite);
   const TCurveMapping mapping = CurveMapping(curve, *paint.Settings);
   for (int axis : {AxisX, AxisY})
     for (const TErrorBar& b : ErrorBarGeometry(curve, axis, mapping, paint.DrawScale)) {
@@ -130,7 +133,7 @@ class TSymbolStamp {
     {
       QPainter s(&image_);
       s.setRenderHints(p.renderHints());
-      paint.Pens->DrawSymbol(s, centre_, centre_, kind, curve.Color, curve.SymbolSize,
+      paint.Pens.DrawSymbol(s, centre_, centre_, kind, curve.Color, curve.SymbolSize,
                              paint.DrawScale, paint.BlackAndWhite, 0, QRect(), 0);
     }
     PrepareDirect(p);
@@ -218,7 +221,7 @@ void DrawCurveSymbols(TPlotPaint& paint, const TPlotCurveRec& curve, int barCoun
     if (stamp.Usable())
       stamp.Draw(p, q);
     else
-      paint.Pens->DrawSymbol(p, at.X, at.Y, curve.Symbol, curve.Color, curve.SymbolSize,
+      paint.Pens.DrawSymbol(p, at.X, at.Y, curve.Symbol, curve.Color, curve.SymbolSize,
                              paint.DrawScale, paint.BlackAndWhite, barCount, bounds, baseY);
   }
   if (!paint.CopyingPicture) p.restore();
@@ -253,7 +256,7 @@ void DrawCurve(TPlotPaint& paint, size_t index) {
   const std::vector<TIntPoint> points = CurvePointPixels(curve, CurveMapping(curve, *paint.Settings));
   DrawCurveData(paint, curve, smoothed ? &smooth : nullptr, points);
   DrawCurveErrorBars(paint, curve);
-  paint.Painter->setPen(paint.Pens->LinePen(1, paint.LastAxisColor, paint.DrawScale, paint.BlackAndWhite));
+  paint.Pens.SetLineStyle(*paint.Painter, 1, paint.LastAxisColor, paint.DrawScale, paint.BlackAndWhite);
   if (curve.Symbol >= 1) DrawCurveSymbols(paint, curve, barCount, points);
   DrawPlotFrame(paint);
   DrawZeroLines(paint, curve);
@@ -301,6 +304,11 @@ QPen StandInLinePen(int style, int colorIndex, Extended drawScale, bool blackAnd
     default: break;
   }
   return pen;
+}
+
+void StandInSetLineStyle(QPainter& painter, int style, int colorIndex, Extended drawScale,
+                         bool blackAndWhite) {
+  painter.setPen(StandInLinePen(style, colorIndex, drawScale, blackAndWhite));
 }
 
 void StandInDrawLine(QPainter& painter, const QPolygon& points, int style, int colorIndex,
@@ -362,9 +370,6 @@ void StandInDrawSymbol(QPainter& painter, int x, int y, int kind, int colorIndex
 
 }  // namespace
 
-const TPlotPens& StandInPlotPens() {
-  static const TPlotPens pens{StandInLinePen, StandInDrawLine, StandInDrawSymbol};
-  return pens;
-}
+TPlotPens StandInPlotPens() { return {StandInSetLineStyle, StandInDrawLine, StandInDrawSymbol}; }
 
 }  // namespace kov

@@ -5,11 +5,11 @@
 // lengths, tick lengths and font sizes are multiplied by DrawScale.
 #pragma once
 
-#include <QPen>
 #include <QPolygon>
 #include <QRect>
 
 #include <cstddef>
+#include <functional>
 
 #include "core/Globals.h"
 #include "plot/PlotRecords.h"
@@ -19,26 +19,35 @@ class QPainter;
 
 namespace kov {
 
-// The pens and symbols of the plot's style codes, as the window sets them.
+// The pens and symbols of the plot's style codes, as the window sets them
+// (its own drawing routines, bound to its canvas); every call names the
+// painter to draw with, which is not always the plot's (symbols are drawn
+// once into a stamp on images).
 struct TPlotPens {
-  // The pen of line style code Style (0 .. 16) in palette colour ColorIndex.
-  QPen (*LinePen)(int style, int colorIndex, Extended drawScale, bool blackAndWhite);
+  // Sets the painter's pen for line style code Style (0 .. 16) in palette
+  // colour ColorIndex.
+  std::function<void(QPainter& painter, int style, int colorIndex, Extended drawScale,
+                     bool blackAndWhite)>
+      SetLineStyle;
   // A poly-line in line style Style; patterned styles carry their pattern
   // over the joints.
-  void (*DrawLine)(QPainter& painter, const QPolygon& points, int style, int colorIndex,
-                   Extended drawScale, bool blackAndWhite);
+  std::function<void(QPainter& painter, const QPolygon& points, int style, int colorIndex,
+                     Extended drawScale, bool blackAndWhite)>
+      DrawLine;
   // The plot symbol Kind centred at (X, Y). Bars (16 .. 21) use BarCount,
   // Bounds and BaseY (the pixel row of Y = 0).
-  void (*DrawSymbol)(QPainter& painter, int x, int y, int kind, int colorIndex, int size,
+  std::function<void(QPainter& painter, int x, int y, int kind, int colorIndex, int size,
                      Extended drawScale, bool blackAndWhite, int barCount, const QRect& bounds,
-                     int baseY);
+                     int baseY)>
+      DrawSymbol;
 };
 // Plain pens and shapes that draw until the window hands in its own.
-const TPlotPens& StandInPlotPens();
+TPlotPens StandInPlotPens();
 
 struct TPlotPaint;
-// Draws an X-Y-Z curve (kinds 4 and 5) with the pen of its line style.
-using TDrawXYZCurve = void (*)(TPlotPaint& paint, TPlotCurveRec& curve, const QPen& pen);
+// Draws an X-Y-Z curve (kinds 4 and 5); the painter's pen is the curve's
+// (a segment plot's in its segment colour).
+using TDrawXYZCurve = std::function<void(TPlotPaint& paint, TPlotCurveRec& curve)>;
 
 // One painting of a plot.
 struct TPlotPaint {
@@ -51,7 +60,7 @@ struct TPlotPaint {
   // segments are clipped by hand; X labels are never skipped for overlap.
   bool CopyingPicture = false;
   int ScreenLineHeight = 16;
-  const TPlotPens* Pens = &StandInPlotPens();
+  TPlotPens Pens = StandInPlotPens();
   TDrawXYZCurve DrawXYZCurve = nullptr;
 
   // What the painting learns from curve to curve (cleared by DrawPlotCurves).
