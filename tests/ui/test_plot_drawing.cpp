@@ -168,6 +168,32 @@ TEST(PlotPens, EverySymbolKindDrawsItsShapeAtItsSize) {
   EXPECT_EQ(dot.Engine.Ellipses[0], QRectF(46, 57, 8, 8));
 }
 
+// A curve's symbols drawn in one call are the very shapes drawn one by one.
+TEST(PlotPens, ACurvesSymbolsInOneCallMatchThemOneByOne) {
+  const QPolygon points({QPoint(10, 40), QPoint(60, 20), QPoint(70, 90)});
+  for (int kind : {1, 8, 9, 15, 17, 99}) {
+    TRecordingDevice one, all;
+    {
+      QPainter p(&one);
+      for (const QPoint& at : points) DrawPlotSymbol(Canvas(p, 2), at.x(), at.y(), kind, 4, 8, 3, {0, 0, 300, 200}, 150);
+    }
+    {
+      QPainter p(&all);
+      DrawPlotSymbols(Canvas(p, 2), points, kind, 4, 8, 3, {0, 0, 300, 200}, 150);
+    }
+    const auto& a = one.Engine;
+    const auto& b = all.Engine;
+    EXPECT_EQ(a.Ellipses, b.Ellipses) << kind;
+    EXPECT_EQ(a.Lines, b.Lines) << kind;
+    ASSERT_EQ(a.Polygons.size(), b.Polygons.size()) << kind;
+    for (size_t i = 0; i < a.Polygons.size(); ++i) {
+      EXPECT_EQ(a.Polygons[i].Points, b.Polygons[i].Points) << kind;
+      EXPECT_EQ(a.Polygons[i].Brush, b.Polygons[i].Brush) << kind;
+      EXPECT_EQ(a.Polygons[i].Pen, b.Polygons[i].Pen) << kind;
+    }
+  }
+}
+
 TEST(PlotPens, PrintedInBlackAndWhiteASymbolIsBlackAndItsHaloWhite) {
   TRecordingDevice dev;
   {
@@ -197,17 +223,25 @@ TPlotTextRec TextItem(const std::string& text, int left = 100, int top = 50) {
   return t;
 }
 
-struct TTextDrawing {
+// A recorded drawing with the drawn extent kept, on the screen or on paper.
+struct TRecordedPlot {
   TRecordingDevice Device;
   TIntRect Extent{10000, 10000, -10000, -10000};
-  void Draw(std::vector<TPlotTextRec>& items, const TCurveChain& curves = {}, Extended scale = 1,
-            bool printing = false, bool colour = true) {
+  template <class F>
+  void Paint(Extended scale, bool printing, bool colour, F draw) {
     QPainter p(&Device);
     TPlotCanvas c = Canvas(p, scale);
     c.Printing = printing;
     c.PrintInColor = colour;
     c.DrawnExtent = &Extent;
-    DrawPlotTexts(c, items, curves, {});
+    draw(c);
+  }
+};
+
+struct TTextDrawing : TRecordedPlot {
+  void Draw(std::vector<TPlotTextRec>& items, const TCurveChain& curves = {}, Extended scale = 1,
+            bool printing = false, bool colour = true) {
+    Paint(scale, printing, colour, [&](TPlotCanvas& c) { DrawPlotTexts(c, items, curves, {}); });
   }
   const std::vector<TRecordingEngine::TText>& Texts() const { return Device.Engine.Texts; }
 };
@@ -261,6 +295,20 @@ TEST(PlotTextItems, SubscriptsSuperscriptsGreekAndLineBreaks) {
   EXPECT_EQ(t[8].Text, "cd");
   EXPECT_EQ(t[8].Origin.x(), t[7].Origin.x());
   EXPECT_EQ(t[8].Origin.y() - t[7].Origin.y(), QFontMetrics(f, &d.Device).height());
+}
+
+// The bold, italic and underline codes switch within one drawing: the item's
+// own style stays, so the next repaint looks the same.
+TEST(PlotTextItems, StyleCodesActWithinOneDrawingOnly) {
+  std::vector<TPlotTextRec> items{TextItem("a\\bb")};
+  TTextDrawing first;
+  first.Draw(items);
+  TTextDrawing second;
+  second.Draw(items);
+  EXPECT_EQ(items[0].TextStyle, 0);
+  ASSERT_EQ(second.Texts().size(), 2u);
+  EXPECT_FALSE(second.Texts()[0].Font.bold()) << "a stays plain on the next repaint";
+  EXPECT_TRUE(second.Texts()[1].Font.bold());
 }
 
 TEST(PlotTextItems, ALiveValueIsRebuiltFromItsVariable) {
@@ -378,17 +426,10 @@ TDrawObjectRec Object(uint8_t kind, TSmallRect rect, int16_t lineType = 1) {
   return o;
 }
 
-struct TObjectDrawing {
-  TRecordingDevice Device;
-  TIntRect Extent{10000, 10000, -10000, -10000};
+struct TObjectDrawing : TRecordedPlot {
   void Draw(const std::vector<TDrawObjectRec>& objects, Extended scale = 1, bool printing = false,
             bool colour = true) {
-    QPainter p(&Device);
-    TPlotCanvas c = Canvas(p, scale);
-    c.Printing = printing;
-    c.PrintInColor = colour;
-    c.DrawnExtent = &Extent;
-    DrawPlotObjects(c, objects, QRect(50, 50, 200, 100));
+    Paint(scale, printing, colour, [&](TPlotCanvas& c) { DrawPlotObjects(c, objects, QRect(50, 50, 200, 100)); });
   }
 };
 

@@ -36,25 +36,26 @@ Qt::BrushStyle BarBrush(int kind) {
   }
 }
 
-void DrawForm(QPainter& p, TSymbolForm form, const std::vector<TIntPoint>& pts) {
+// A form moved by (Dx, Dy); Poly is the caller's buffer for polygons.
+void DrawFormAt(QPainter& p, TSymbolForm form, const std::vector<TIntPoint>& pts, int dx, int dy, QPolygon& poly) {
   switch (form) {
     case TSymbolForm::Ellipse:
-      p.drawEllipse(QRectF(QPointF(pts[0].X, pts[0].Y), QPointF(pts[1].X, pts[1].Y)));
+      p.drawEllipse(QRectF(QPointF(pts[0].X + dx, pts[0].Y + dy), QPointF(pts[1].X + dx, pts[1].Y + dy)));
       break;
     case TSymbolForm::Polygon:
-    case TSymbolForm::Bar: {
-      QPolygon poly;
-      for (const TIntPoint& q : pts) poly << ToQ(q);
+    case TSymbolForm::Bar:
+      poly.resize(static_cast<int>(pts.size()));
+      for (int i = 0; i < poly.size(); ++i) poly.setPoint(i, pts[i].X + dx, pts[i].Y + dy);
       p.drawPolygon(poly);
       break;
-    }
     case TSymbolForm::Cross:
-      p.drawLine(ToQ(pts[0]), ToQ(pts[1]));
-      p.drawLine(ToQ(pts[2]), ToQ(pts[3]));
+      p.drawLine(pts[0].X + dx, pts[0].Y + dy, pts[1].X + dx, pts[1].Y + dy);
+      p.drawLine(pts[2].X + dx, pts[2].Y + dy, pts[3].X + dx, pts[3].Y + dy);
       break;
     case TSymbolForm::None: break;
   }
 }
+
 }  // namespace
 
 int TPlotCanvas::TextScale() const {
@@ -151,6 +152,44 @@ void DrawPlotLine(const TPlotCanvas& canvas, int style, int colorIndex, const QP
   p.setBrush(savedBrush);
 }
 
+namespace {
+// The pens and brushes of a symbol: its halo's and its own.
+struct TSymbolPaint {
+  QPen Pen, HaloPen;
+  QBrush Brush, HaloBrush;
+};
+
+TSymbolPaint SymbolPaint(const TPlotCanvas& canvas, const TPlotSymbolShape& s) {
+  QPainter& p = *canvas.Painter;
+  SetPlotLineStyle(canvas, 1, s.ColorIndex);
+  // The marker dot keeps its red in black and white too.
+  const QColor colour = ColorOfIndex(s.ColorIndex);
+  TSymbolPaint paint;
+  paint.Pen = p.pen();
+  paint.Pen.setColor(colour);
+  paint.HaloPen = QPen(Qt::white, paint.Pen.widthF());
+  paint.HaloBrush = QBrush(Qt::white);
+  if (s.Form == TSymbolForm::Bar) {
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    paint.Brush = QBrush(colour, BarBrush(s.BarPattern));
+  } else {
+    paint.Brush = QBrush(s.Filled ? colour : QColor(Qt::white));
+  }
+  return paint;
+}
+
+void DrawShapeAt(QPainter& p, const TPlotSymbolShape& s, const TSymbolPaint& paint, int dx, int dy, QPolygon& poly) {
+  if (!s.HaloPoints.empty()) {
+    p.setPen(paint.HaloPen);
+    p.setBrush(paint.HaloBrush);
+    DrawFormAt(p, s.Form, s.HaloPoints, dx, dy, poly);
+  }
+  p.setPen(paint.Pen);
+  p.setBrush(paint.Brush);
+  DrawFormAt(p, s.Form, s.Points, dx, dy, poly);
+}
+}  // namespace
+
 void DrawPlotSymbol(const TPlotCanvas& canvas, int x, int y, int kind, int colorIndex, int size, int barCount,
                     const TIntRect& bounds, int baseY) {
   const TPlotSymbolShape s =
@@ -158,26 +197,32 @@ void DrawPlotSymbol(const TPlotCanvas& canvas, int x, int y, int kind, int color
   if (s.Form == TSymbolForm::None) return;
   QPainter& p = *canvas.Painter;
   p.save();
-  SetPlotLineStyle(canvas, 1, s.ColorIndex);
-  // The marker dot keeps its red in black and white too.
-  const QColor colour = ColorOfIndex(s.ColorIndex);
-  QPen pen = p.pen();
-  pen.setColor(colour);
-  p.setPen(pen);
-  if (!s.HaloPoints.empty()) {
-    p.save();
-    p.setPen(QPen(Qt::white, pen.widthF()));
-    p.setBrush(Qt::white);
-    DrawForm(p, s.Form, s.HaloPoints);
-    p.restore();
+  QPolygon poly;
+  DrawShapeAt(p, s, SymbolPaint(canvas, s), 0, 0, poly);
+  p.restore();
+}
+
+void DrawPlotSymbols(const TPlotCanvas& canvas, const QPolygon& points, int kind, int colorIndex, int size,
+                     int barCount, const TIntRect& bounds, int baseY) {
+  if (points.isEmpty()) return;
+  const bool bar = NormalPlotSymbolKind(kind) >= 16 && NormalPlotSymbolKind(kind) <= 21;
+  const TPlotSymbolShape origin =
+      PlotSymbolShape(0, 0, kind, colorIndex, size, canvas.DrawScale, canvas.BlackAndWhite(), barCount, bounds, baseY);
+  if (origin.Form == TSymbolForm::None) return;
+  QPainter& p = *canvas.Painter;
+  p.save();
+  const TSymbolPaint paint = SymbolPaint(canvas, origin);
+  QPolygon poly;
+  for (const QPoint& at : points) {
+    if (bar) {
+      // A bar reaches from its point to the fixed zero row: not a shift.
+      const TPlotSymbolShape s = PlotSymbolShape(at.x(), at.y(), kind, colorIndex, size, canvas.DrawScale,
+                                                 canvas.BlackAndWhite(), barCount, bounds, baseY);
+      DrawShapeAt(p, s, paint, 0, 0, poly);
+    } else {
+      DrawShapeAt(p, origin, paint, at.x(), at.y(), poly);
+    }
   }
-  if (s.Form == TSymbolForm::Bar) {
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p.setBrush(QBrush(colour, BarBrush(s.BarPattern)));
-  } else {
-    p.setBrush(s.Filled ? colour : QColor(Qt::white));
-  }
-  DrawForm(p, s.Form, s.Points);
   p.restore();
 }
 

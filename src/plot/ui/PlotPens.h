@@ -71,4 +71,10 @@ void DrawPlotLine(const TPlotCanvas& canvas, int style, int colorIndex, const QP
 void DrawPlotSymbol(const TPlotCanvas& canvas, int x, int y, int kind, int colorIndex, int size,
                     int barCount, const TIntRect& bounds, int baseY);
 
+// The same symbol at every point of a curve, in order (each halo just
+// before its symbol), with the pens and brushes made once: what a curve of
+// many points draws with. The same primitives as DrawPlotSymbol per point.
+void DrawPlotSymbols(const TPlotCanvas& canvas, const QPolygon& points, int kind, int colorIndex, int size,
+                     int barCount, const TIntRect& bounds, int baseY);
+
 }  // namespace kov
