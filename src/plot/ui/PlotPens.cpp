@@ -116,19 +116,32 @@ void PenNormal(QPainter& painter) {
   painter.setBrush(brush);
 }
 
-void DrawDottedLine(const TPlotCanvas& canvas, QPoint from, QPoint to, TDashState& state) {
+namespace {
+// The dashes of a chain of segments in the painter's pen pattern, drawn in
+// one call with the pen's width as solid strokes.
+void DrawStrokes(const TPlotCanvas& canvas, const QPolygon& points, TDashState& state) {
   QPainter& p = *canvas.Painter;
   const QPen saved = p.pen();
+  const TPenPattern pattern = PatternOfPen(saved.style());
   std::vector<TIntSegment> strokes;
-  DottedLineStrokes({from.x(), from.y()}, {to.x(), to.y()}, PatternOfPen(saved.style()), canvas.DrawScale, state,
-                    strokes);
+  for (int i = 1; i < points.size(); ++i)
+    DottedLineStrokes({points[i - 1].x(), points[i - 1].y()}, {points[i].x(), points[i].y()}, pattern,
+                      canvas.DrawScale, state, strokes);
   if (strokes.empty()) return;
+  QVector<QLine> lines;
+  lines.reserve(static_cast<qsizetype>(strokes.size()));
+  for (const TIntSegment& s : strokes) lines.append(QLine(ToQ(s.From), ToQ(s.To)));
   QPen solid = saved;
   solid.setStyle(Qt::SolidLine);
   solid.setCapStyle(Qt::FlatCap);
   p.setPen(solid);
-  for (const TIntSegment& s : strokes) p.drawLine(ToQ(s.From), ToQ(s.To));
+  p.drawLines(lines);
   p.setPen(saved);
+}
+}  // namespace
+
+void DrawDottedLine(const TPlotCanvas& canvas, QPoint from, QPoint to, TDashState& state) {
+  DrawStrokes(canvas, QPolygon({from, to}), state);
 }
 
 void DrawPlotLine(const TPlotCanvas& canvas, int style, int colorIndex, const QPolygon& points) {
@@ -146,7 +159,7 @@ void DrawPlotLine(const TPlotCanvas& canvas, int style, int colorIndex, const QP
     p.drawPolyline(points);
   } else if (IsPatternedLineStyle(style)) {
     TDashState state;
-    for (int i = 1; i < points.size(); ++i) DrawDottedLine(canvas, points[i - 1], points[i], state);
+    DrawStrokes(canvas, points, state);
   }
   p.setPen(saved);
   p.setBrush(savedBrush);
