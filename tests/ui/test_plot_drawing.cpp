@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <cmath>
 #include <memory>
 
 #include "RecordingCanvas.h"
@@ -351,6 +352,26 @@ TEST(PlotTextItems, VerticalItemsReadUpward) {
   EXPECT_EQ(r.Bottom - r.Top, m.horizontalAdvance(QStringLiteral("Pressure")) + 1) << "as high as the text is long";
   // Drawn rotated: the base line runs up from the bottom, ascent to the right.
   EXPECT_EQ(d.Texts()[0].Origin, QPointF(r.Left + m.ascent(), r.Bottom));
+}
+
+// A rotated item's runs follow its angle: the subscript sits one letter on
+// along the reading direction and 3/8 of a line across it.
+TEST(PlotTextItems, RotatedItemsRunAlongTheirAngle) {
+  std::vector<TPlotTextRec> items{TextItem("x_1", 100, 150)};
+  items[0].Orientation = 2;
+  items[0].Angle = 45;
+  TTextDrawing d;
+  d.Draw(items);
+  ASSERT_EQ(d.Texts().size(), 2u);
+  QFont f(QStringLiteral("Liberation Sans")), small = f;
+  f.setPixelSize(12);
+  small.setPixelSize(10);
+  const QFontMetrics m(f, &d.Device), ms(small, &d.Device);
+  const QPointF step = d.Texts()[1].Origin - d.Texts()[0].Origin;
+  const qreal c = std::sqrt(0.5);
+  const qreal along = step.x() * c - step.y() * c, across = step.x() * c + step.y() * c;
+  EXPECT_NEAR(along, m.horizontalAdvance(QChar('x')), 1E-6);
+  EXPECT_NEAR(across, 3 * m.height() / 8 + ms.ascent() - m.ascent(), 1E-6);
 }
 
 TEST(PlotTextItems, LegendSampleOpaqueGroundFrameAndHiddenItems) {
