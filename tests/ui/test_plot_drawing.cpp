@@ -543,6 +543,22 @@ TEST(PlotObjects, BlackAndWhiteTurnsColoursGreyAndSelectionShowsHandles) {
     EXPECT_EQ(rects[1 + i].Points.boundingRect(), QRectF(centres[i].x() - 3, centres[i].y() - 3, 6, 6)) << i;
 }
 
+// A transparent box combines with what is below it (not-xor): over white
+// its fill shows as it is, over black as its complement.
+TEST(PlotObjects, ATransparentBoxCombinesWithWhatIsBelow) {
+  TDrawObjectRec box = Object(ObjectRectangle, {10, 10, 110, 60}, 4);
+  box.FillStyle = 1;
+  box.PictureOptions[2] = 1;
+  QImage img = White();
+  {
+    QPainter p(&img);
+    p.fillRect(QRect(60, 0, 100, 100), Qt::black);
+    DrawPlotObjects(Canvas(p), {box}, QRect(0, 0, 300, 200));
+  }
+  EXPECT_EQ(img.pixelColor(30, 30), QColor(0, 0, 255));
+  EXPECT_EQ(img.pixelColor(80, 30), QColor(255, 255, 0));
+}
+
 TEST(PlotObjects, ClippingToThePlotAndPictures) {
   std::vector<TDrawObjectRec> objects{Object(ObjectRectangle, {0, 0, 150, 150}, 4)};
   objects[0].FillStyle = 1;
