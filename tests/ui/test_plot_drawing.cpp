@@ -195,6 +195,31 @@ TEST(PlotPens, ACurvesSymbolsInOneCallMatchThemOneByOne) {
   }
 }
 
+// On a bitmap a curve's symbols are stamped: the pixels are those of the
+// shapes drawn at each point, overlaps included. (A shape the painter must
+// clip at the picture's edge may lose its last corner pixel when drawn
+// directly; the stamp keeps it, as for every other point.)
+TEST(PlotPens, StampedSymbolsGiveThePixelsOfTheShapes) {
+  const QPolygon points({QPoint(20, 30), QPoint(24, 33), QPoint(150, 90), QPoint(152, 88), QPoint(40, 180)});
+  for (int scale : {1, 2})
+    for (int kind = 1; kind <= 15; ++kind) {
+      QImage one = White(), all = White();
+      {
+        QPainter p(&one);
+        p.fillRect(QRect(0, 80, 300, 20), Qt::black);  // halos show against it
+        for (const QPoint& at : points) DrawPlotSymbol(Canvas(p, scale), at.x(), at.y(), kind, 2, 9, 0, {}, 0);
+      }
+      {
+        QPainter p(&all);
+        p.fillRect(QRect(0, 80, 300, 20), Qt::black);
+        DrawPlotSymbols(Canvas(p, scale), points, kind, 2, 9, 0, {}, 0);
+      }
+      EXPECT_TRUE(one == all) << "kind " << kind << " at scale " << scale;
+
+
+    }
+}
+
 TEST(PlotPens, PrintedInBlackAndWhiteASymbolIsBlackAndItsHaloWhite) {
   TRecordingDevice dev;
   {

@@ -1,5 +1,7 @@
 #include "plot/ui/PlotPens.h"
 
+#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPolygon>
 
@@ -153,8 +155,10 @@ void DrawPlotLine(const TPlotCanvas& canvas, int style, int colorIndex, const QP
   if (IsSolidLineStyle(style)) {
     QPen pen = p.pen();
     pen.setStyle(Qt::SolidLine);  // the grid's dotted code 16 is a plain line too
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
+    // Bevelled joins: at two or three pixels they look as round ones do, and
+    // a curve of 100,000 points strokes several times faster.
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::BevelJoin);
     p.setPen(pen);
     p.drawPolyline(points);
   } else if (IsPatternedLineStyle(style)) {
@@ -215,6 +219,25 @@ void DrawPlotSymbol(const TPlotCanvas& canvas, int x, int y, int kind, int color
   p.restore();
 }
 
+namespace {
+// On a bitmap the symbol is drawn once into a stamp that is then copied to
+// every point: without anti-aliasing the pixels are those the shapes give
+// at each point (a whole-pixel shift changes nothing), at a fraction of the
+// time. Vector targets (PDF, SVG, the printer) get the shapes themselves.
+bool StampsSymbols(QPainter& p) {
+  return p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Raster &&
+         !p.testRenderHint(QPainter::Antialiasing) && p.worldTransform().type() <= QTransform::TxTranslate &&
+         p.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
+QRect ShapeBounds(const TPlotSymbolShape& s, int margin) {
+  QRect r;
+  for (const auto* pts : {&s.Points, &s.HaloPoints})
+    for (const TIntPoint& q : *pts) r |= QRect(q.X, q.Y, 1, 1);
+  return r.adjusted(-margin, -margin, margin, margin);
+}
+}  // namespace
+
 void DrawPlotSymbols(const TPlotCanvas& canvas, const QPolygon& points, int kind, int colorIndex, int size,
                      int barCount, const TIntRect& bounds, int baseY) {
   if (points.isEmpty()) return;
@@ -226,6 +249,18 @@ void DrawPlotSymbols(const TPlotCanvas& canvas, const QPolygon& points, int kind
   p.save();
   const TSymbolPaint paint = SymbolPaint(canvas, origin);
   QPolygon poly;
+  if (!bar && StampsSymbols(p)) {
+    const QRect box = ShapeBounds(origin, paint.Pen.width() + 2);
+    QImage stamp(box.size(), QImage::Format_ARGB32_Premultiplied);
+    stamp.fill(Qt::transparent);
+    {
+      QPainter s(&stamp);
+      DrawShapeAt(s, origin, paint, -box.left(), -box.top(), poly);
+    }
+    for (const QPoint& at : points) p.drawImage(at + box.topLeft(), stamp);
+    p.restore();
+    return;
+  }
   for (const QPoint& at : points) {
     if (bar) {
       // A bar reaches from its point to the fixed zero row: not a shift.
