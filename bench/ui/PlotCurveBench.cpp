@@ -61,7 +61,7 @@ void DrawInto(QImage& image, kov::TPlotSettingsRec& s) {
   image.fill(Qt::white);
   QPainter p(&image);
   kov::TPlotPaint paint;
-  paint.Painter = &p;
+  paint.Canvas.Painter = &p;
   paint.Settings = &s;
   kov::DrawPlotCurves(paint);
 }

@@ -63,10 +63,10 @@ struct TPainted {
   void Paint(TPlotSettingsRec& s, Extended scale = 1, bool copying = false) {
     QPainter p(&Device);
     TPlotPaint paint;
-    paint.Painter = &p;
-    paint.DrawScale = scale;
+    paint.Canvas.Painter = &p;
+    paint.Canvas.DrawScale = scale;
     paint.Settings = &s;
-    paint.CopyingPicture = copying;
+    paint.Canvas.CopyingPicture = copying;
     DrawPlotCurves(paint);
   }
   std::vector<TRecordingEngine::TText> TextsBelow(int y) {
@@ -355,7 +355,7 @@ TEST(PlotCurvePainting, ErrorBarsAndLinesStayInsideThePlotOnAnImage) {
   {
     QPainter p(&image);
     TPlotPaint paint;
-    paint.Painter = &p;
+    paint.Canvas.Painter = &p;
     paint.Settings = &s;
     DrawPlotCurves(paint);
   }
@@ -403,7 +403,7 @@ TEST(PlotCurvePainting, StampedSymbolsGiveThePixelsOfSymbolsDrawnOneByOne) {
     {
       QPainter p(&stamped);
       TPlotPaint paint;
-      paint.Painter = &p;
+      paint.Canvas.Painter = &p;
       paint.Settings = &s;
       DrawPlotCurves(paint);
     }
@@ -412,7 +412,7 @@ TEST(PlotCurvePainting, StampedSymbolsGiveThePixelsOfSymbolsDrawnOneByOne) {
       bare.Curves[0].Symbol = 0;
       QPainter p(&direct);
       TPlotPaint paint;
-      paint.Painter = &p;
+      paint.Canvas.Painter = &p;
       paint.Settings = &bare;
       DrawPlotCurves(paint);
       p.save();
@@ -420,7 +420,7 @@ TEST(PlotCurvePainting, StampedSymbolsGiveThePixelsOfSymbolsDrawnOneByOne) {
       for (size_t i = 0; i < x.size(); ++i) {
         const int px = 100 + SafeRound((x[i] / 10) * 500), py = 450 - SafeRound((y[i] / 10) * 400);
         if (px < 99 || px > 601 || py < 49 || py > 451) continue;
-        StandInPlotPens().DrawSymbol(p, px, py, kind, c.Color, c.SymbolSize, 1, false, 0, QRect(), 0);
+        DrawPlotSymbol(paint.Canvas, px, py, kind, c.Color, c.SymbolSize, 0, TIntRect{}, 0);
       }
       p.restore();
       DrawPlotFrame(paint);
@@ -527,9 +527,10 @@ TEST(PlotAxesPainting, BlackAndWhiteDrawsCurvesAndLabelsBlack) {
   {
     QPainter p(&device);
     TPlotPaint paint;
-    paint.Painter = &p;
+    paint.Canvas.Painter = &p;
     paint.Settings = &s;
-    paint.BlackAndWhite = true;
+    paint.Canvas.Printing = true;  // printing without "Print in color"
+    paint.Canvas.PrintInColor = false;
     DrawPlotCurves(paint);
   }
   ASSERT_FALSE(device.Engine.Texts.empty());
@@ -568,67 +569,6 @@ TEST(PlotAxesPainting, TurnedLabelsRunUpwardFromBelowTheirTicks) {
     EXPECT_NEAR(below[i]->Origin.y() - width(below[i]), below[0]->Origin.y() - width(below[0]), 1.5);
     EXPECT_NEAR(below[i]->Origin.x() - below[i - 1]->Origin.x(), 125, 1.5);
   }
-}
-
-}  // namespace
-}  // namespace kov
-
-namespace kov {
-namespace {
-
-// The window hands in its own pens and symbols; the painting calls them,
-// once per symbol look on an image, once per point on a vector device.
-TEST(PlotCurvePainting, ThePensTheWindowSetsDrawTheCurve) {
-  TPlotSettingsRec s = PlotSettings();
-  std::vector<Extended> x, y;
-  for (int i = 0; i < 10; ++i) {
-    x.push_back(i);
-    y.push_back(i);
-  }
-  TPlotCurveRec c = Curve(x, y);
-  c.Symbol = 3;
-  c.LineType = 4;
-  s.Curves.push_back(c);
-
-  struct TCalls {
-    int Symbols = 0, OnPlotPainter = 0, Lines = 0, Styles = 0;
-  };
-  const auto paintWith = [&](QPaintDevice& device, TCalls& calls) {
-    QPainter p(&device);
-    TPlotPaint paint;
-    paint.Painter = &p;
-    paint.Settings = &s;
-    const TPlotPens plain = StandInPlotPens();
-    paint.Pens.SetLineStyle = [&](QPainter& q, int style, int color, Extended scale, bool bw) {
-      ++calls.Styles;
-      plain.SetLineStyle(q, style, color, scale, bw);
-    };
-    paint.Pens.DrawLine = [&](QPainter&, const QPolygon& points, int style, int, Extended, bool) {
-      ++calls.Lines;
-      EXPECT_EQ(style, 4);
-      EXPECT_EQ(points.size(), 10);
-    };
-    paint.Pens.DrawSymbol = [&](QPainter& q, int, int, int kind, int, int size, Extended, bool, int,
-                                const QRect&, int) {
-      ++calls.Symbols;
-      if (&q == &p) ++calls.OnPlotPainter;
-      EXPECT_EQ(kind, 3);
-      EXPECT_EQ(size, 6);
-    };
-    DrawPlotCurves(paint);
-  };
-  QImage image(700, 500, QImage::Format_RGB32);
-  TCalls onImage;
-  paintWith(image, onImage);
-  EXPECT_EQ(onImage.Symbols, 1);  // into the stamp
-  EXPECT_EQ(onImage.OnPlotPainter, 0);
-  EXPECT_EQ(onImage.Lines, 1);
-  EXPECT_GT(onImage.Styles, 10);  // ticks, frame, error-bar and axis pens
-  TRecordingDevice vector;
-  TCalls onVector;
-  paintWith(vector, onVector);
-  EXPECT_EQ(onVector.Symbols, 10);
-  EXPECT_EQ(onVector.OnPlotPainter, 10);
 }
 
 }  // namespace

@@ -36,14 +36,14 @@ int TextWidth(QPainter& p, const QString& text) {
 }
 int TextHeight(QPainter& p) { return QFontMetrics(p.font(), p.device()).height(); }
 
-int Scaled(const TPlotPaint& paint, Extended pixels) { return SafeRound(pixels * paint.DrawScale); }
+int Scaled(const TPlotPaint& paint, Extended pixels) { return SafeRound(pixels * paint.Canvas.DrawScale); }
 
 void SetPen(TPlotPaint& paint, int style, int colorIndex) {
-  paint.Pens.SetLineStyle(*paint.Painter, style, colorIndex, paint.DrawScale, paint.BlackAndWhite);
+  SetPlotLineStyle(paint.Canvas, style, colorIndex);
 }
 
 void Line(TPlotPaint& paint, int x1, int y1, int x2, int y2) {
-  paint.Painter->drawLine(x1, y1, x2, y2);
+  paint.Canvas.Painter->drawLine(x1, y1, x2, y2);
 }
 
 int AxisFontSize(const TPlotSettingsRec& s, int slot) {
@@ -53,12 +53,12 @@ int AxisFontSize(const TPlotSettingsRec& s, int slot) {
 TTextFont AxisTextFont(const TPlotPaint& paint, int slot, int size) {
   const TPlotSettingsRec& s = *paint.Settings;
   const size_t i = static_cast<size_t>(slot);
-  return SelectTextFont(s.AxisFont[i], size, paint.DrawScale, 0, 0,
-                        paint.BlackAndWhite ? 0 : s.AxisColor[i], s.AxisStyle[i]);
+  return SelectTextFont(s.AxisFont[i], size, paint.Canvas.DrawScale, 0, 0,
+                        paint.Canvas.BlackAndWhite() ? 0 : s.AxisColor[i], s.AxisStyle[i]);
 }
 
 void SelectAxisFont(TPlotPaint& paint, int slot) {
-  ApplyTextFont(*paint.Painter, AxisTextFont(paint, slot, AxisFontSize(*paint.Settings, slot)));
+  ApplyTextFont(*paint.Canvas.Painter, AxisTextFont(paint, slot, AxisFontSize(*paint.Settings, slot)));
 }
 
 TPlotFrame Frame(const TPlotPaint& paint) { return FrameOfSettings(*paint.Settings); }
@@ -138,8 +138,8 @@ void DrawXAxis(TPlotPaint& paint, TPlotCurveRec& curve, bool upper) {
   const int slot = upper ? AxisTop : AxisBottom;
   SelectAxisFont(paint, slot);
   const int major = Scaled(paint, s.MajorTickSize);
-  int u = SafeRound(1.2L * TextHeight(*paint.Painter));
-  if (s.MajorTickSize < 0) u += std::abs(SafeRound(0.5L * s.MajorTickSize * paint.DrawScale));
+  int u = SafeRound(1.2L * TextHeight(*paint.Canvas.Painter));
+  if (s.MajorTickSize < 0) u += std::abs(SafeRound(0.5L * s.MajorTickSize * paint.Canvas.DrawScale));
   const int labelY = upper ? f.Top - 2 * u / 7 + Scaled(paint, s.AxisShift[AxisTop])
                            : f.Bottom + 8 * u / 7;
   const bool x2Exists = LaterCurveOnSide(s, true);
@@ -180,7 +180,7 @@ void DrawYAxis(TPlotPaint& paint, size_t index) {
   const int slot = right ? AxisRight : AxisLeft;
   SelectAxisFont(paint, slot);
   const int major = Scaled(paint, s.MajorTickSize);
-  int leftColumn = f.Left - SafeRound(paint.DrawScale);
+  int leftColumn = f.Left - SafeRound(paint.Canvas.DrawScale);
   int rightColumn = f.Right + Scaled(paint, 3);
   if (major < 0) {
     leftColumn += major;
@@ -198,8 +198,8 @@ void DrawYAxis(TPlotPaint& paint, size_t index) {
     const int p = t.Pixel;
     if (p >= f.Top) {
       if (t.Major && labelled && f.InY(p) &&
-          (!haveLabel || std::abs(p - lastLabel) > 10 * paint.DrawScale)) {
-        const int y = SafeRound(p - paint.DrawScale);
+          (!haveLabel || std::abs(p - lastLabel) > 10 * paint.Canvas.DrawScale)) {
+        const int y = SafeRound(p - paint.Canvas.DrawScale);
         if (right)
           DrawTickLabel(paint, slot, rightColumn + Scaled(paint, s.AxisShift[AxisRight]), y, t.Text,
                         labels);
@@ -229,7 +229,7 @@ void DrawYAxis(TPlotPaint& paint, size_t index) {
 
 bool DrawTickLabel(TPlotPaint& paint, int slot, int x, int y, const std::string& text,
                    TTickLabelState& state) {
-  QPainter& p = *paint.Painter;
+  QPainter& p = *paint.Canvas.Painter;
   const TPlotSettingsRec& s = *paint.Settings;
   paint.LastAxisColor = s.AxisColor[static_cast<size_t>(slot)];
   const bool xAxis = slot == AxisTop || slot == AxisBottom;
@@ -265,7 +265,7 @@ bool DrawTickLabel(TPlotPaint& paint, int slot, int x, int y, const std::string&
     }
     end = DrawAlignedText(p, end, y, "10", 1, v);
     ApplyTextFont(p, smallFont);
-    end = DrawAlignedText(p, end, y + SafeRound(paint.DrawScale) - 3 * tenHeight / 8, exponent, 1, v);
+    end = DrawAlignedText(p, end, y + SafeRound(paint.Canvas.DrawScale) - 3 * tenHeight / 8, exponent, 1, v);
     ApplyTextFont(p, axisFont);
     state.HavePrevious = true;
     state.PreviousEnd = end;
@@ -278,11 +278,11 @@ bool DrawTickLabel(TPlotPaint& paint, int slot, int x, int y, const std::string&
     if (xAxis) {
       h = 2;
       v = 3;
-      if (state.HavePrevious && !paint.CopyingPicture &&
+      if (state.HavePrevious && !paint.Canvas.CopyingPicture &&
           (reversed ? x > state.PreviousEnd : x < state.PreviousEnd))
         return false;
     } else if (slot == AxisLeft) {
-      x += 3 - 3 * SafeRound(paint.DrawScale);
+      x += 3 - 3 * SafeRound(paint.Canvas.DrawScale);
       h = 3;
     }
     const int end = DrawAlignedText(p, x, y, label, h, v);
@@ -293,7 +293,7 @@ bool DrawTickLabel(TPlotPaint& paint, int slot, int x, int y, const std::string&
   // Rotated labels turn about their anchor.
   const Extended a = angle * std::numbers::pi_v<Extended> / 180;
   const Extended line = paint.ScreenLineHeight;
-  const Extended S = paint.DrawScale;
+  const Extended S = paint.Canvas.DrawScale;
   int v = 3;
   if (xAxis) {
     if (angle > 0) {
@@ -345,8 +345,8 @@ void DrawPlotFrame(TPlotPaint& paint) {
   SetPen(paint, s.BorderThick ? 3 : 1, s.BorderColor);
   const QPoint bottomRight[] = {{f.Left, f.Bottom}, {f.Right, f.Bottom}, {f.Right, f.Top}};
   const QPoint topLeft[] = {{f.Left, f.Bottom}, {f.Left, f.Top}, {f.Right, f.Top}};
-  paint.Painter->drawPolyline(bottomRight, 3);
-  paint.Painter->drawPolyline(topLeft, 3);
+  paint.Canvas.Painter->drawPolyline(bottomRight, 3);
+  paint.Canvas.Painter->drawPolyline(topLeft, 3);
 }
 
 void DrawZeroLines(TPlotPaint& paint, const TPlotCurveRec& curve) {

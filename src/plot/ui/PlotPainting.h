@@ -1,8 +1,9 @@
 // Painting the curves of a plot with their axes onto any paint device (the
 // window, an image, a PDF page, an SVG file): the scales' ticks, labels and
 // grid lines, the plot frame and zero lines, and each curve's line (straight,
-// moving average, spline or polynomial), error bars and symbols. Pen
-// lengths, tick lengths and font sizes are multiplied by DrawScale.
+// moving average, spline or polynomial), error bars and symbols, with the
+// pens and symbols of the style codes (PlotPens.h). Pen lengths, tick
+// lengths and font sizes are multiplied by DrawScale.
 #pragma once
 
 #include <QPolygon>
@@ -14,35 +15,11 @@
 #include "core/Globals.h"
 #include "plot/PlotRecords.h"
 #include "plot/PlotScales.h"
+#include "plot/ui/PlotPens.h"
 
 class QPainter;
 
 namespace kov {
-
-// The pens and symbols of the plot's style codes, as the window sets them
-// (its own drawing routines, bound to its canvas); every call names the
-// painter to draw with, which is not always the plot's (symbols are drawn
-// once into a stamp on images).
-struct TPlotPens {
-  // Sets the painter's pen for line style code Style (0 .. 16) in palette
-  // colour ColorIndex.
-  std::function<void(QPainter& painter, int style, int colorIndex, Extended drawScale,
-                     bool blackAndWhite)>
-      SetLineStyle;
-  // A poly-line in line style Style; patterned styles carry their pattern
-  // over the joints.
-  std::function<void(QPainter& painter, const QPolygon& points, int style, int colorIndex,
-                     Extended drawScale, bool blackAndWhite)>
-      DrawLine;
-  // The plot symbol Kind centred at (X, Y). Bars (16 .. 21) use BarCount,
-  // Bounds and BaseY (the pixel row of Y = 0).
-  std::function<void(QPainter& painter, int x, int y, int kind, int colorIndex, int size,
-                     Extended drawScale, bool blackAndWhite, int barCount, const QRect& bounds,
-                     int baseY)>
-      DrawSymbol;
-};
-// Plain pens and shapes that draw until the window hands in its own.
-TPlotPens StandInPlotPens();
 
 struct TPlotPaint;
 // Draws an X-Y-Z curve (kinds 4 and 5); the painter's pen is the curve's
@@ -51,16 +28,12 @@ using TDrawXYZCurve = std::function<void(TPlotPaint& paint, TPlotCurveRec& curve
 
 // One painting of a plot.
 struct TPlotPaint {
-  QPainter* Painter = nullptr;
-  Extended DrawScale = 1;
+  // The painter, DrawScale and black-and-white rule; picture copies and
+  // print previews (CopyingPicture) leave the clip region alone, clip
+  // segments by hand and never skip X labels for overlap.
+  TPlotCanvas Canvas;
   TPlotSettingsRec* Settings = nullptr;  // look, plot rectangle and curves
-  // Printing without "Print in color" or exporting without "Copy in color".
-  bool BlackAndWhite = false;
-  // Picture copies and print previews: the clip region is left alone and
-  // segments are clipped by hand; X labels are never skipped for overlap.
-  bool CopyingPicture = false;
   int ScreenLineHeight = 16;
-  TPlotPens Pens = StandInPlotPens();
   TDrawXYZCurve DrawXYZCurve = nullptr;
 
   // What the painting learns from curve to curve (cleared by DrawPlotCurves).
