@@ -351,6 +351,19 @@ TEST_F(PropertyPlotTest, IdealGasLines) {
   EXPECT_EQ(q.Settings.Curves.front().LogScale[AxisY], 0);
 }
 
+// A P-h isentrope of fewer than three points is left out and its box
+// unchecked; the macro line counts only the values it lists, so that it
+// plays back as it was made.
+TEST_F(PropertyPlotTest, PhIsentropeOutsideTheRangeIsUnchecked) {
+  TPlotRec& p = MadePlot(Request(R134a, PropPlotPH, {}, {"0.95", "20"}));
+  EXPECT_EQ(Curves(p, -46).size(), 1u);
+  EXPECT_TRUE(result.SecondUnchecked[2]);
+  EXPECT_FALSE(result.SecondUnchecked[1]);
+  EXPECT_FALSE(PropPlotMemory.LineChecked[12]);
+  EXPECT_TRUE(PropPlotMemory.LineChecked[11]);
+  EXPECT_EQ(result.MacroLine, "PropPlot R134a PH 0 1 0.95 ");
+}
+
 // Every family's lines, with values a line cannot be drawn for: each
 // computation ends; a P-h isotherm outside the substance's range is left out
 // with the substance's message, the other lines are drawn.

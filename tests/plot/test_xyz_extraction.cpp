@@ -103,8 +103,9 @@ TEST_F(XYZExtractionTest, ManyPointsAreThinnedToOnePerCell) {
     const Extended a = (s >> 8) / 16777216.0L;
     s = s * 1664525u + 1013904223u;
     const Extended b = (s >> 8) / 16777216.0L;
-    // Every hundredth point lies on the X or the Y maximum.
-    x.push_back(k % 200 == 0 ? 1 : a);
+    // Every hundredth point lies on the X or the Y maximum, and a few just
+    // below the X minimum.
+    x.push_back(k % 200 == 0 ? 1 : k % 500 == 1 ? -0.001L : a);
     y.push_back(k % 200 == 100 ? 1 : b);
     z.push_back(k);
   }
@@ -116,6 +117,7 @@ TEST_F(XYZExtractionTest, ManyPointsAreThinnedToOnePerCell) {
   int lastCell = -1;
   for (int k = 0; k < points.Count(); ++k) {
     ASSERT_LT(points.X[k], 1);
+    ASSERT_GE(points.X[k], 0);
     ASSERT_LT(points.Y[k], 1);
     const int cell = static_cast<int>(62 * points.X[k]) * 62 + static_cast<int>(62 * points.Y[k]);
     EXPECT_EQ(++seen[cell], 1);
