@@ -169,7 +169,7 @@ std::string PropAxisTitle(int16_t Code, int A, bool Mollier) {
   }
 }
 
-void AddAxisTitles(TPlotRec& Plot, bool Mollier) {
+void AddAxisTitles(TPlotRec& Plot, bool Mollier, const TPropPlotRequest& R) {
   if (Plot.Settings.Curves.empty()) return;
   const TPlotCurveRec& first = Plot.Settings.Curves.front();
   const TSmallRect& r = Plot.Settings.PlotRect;
@@ -191,7 +191,9 @@ void AddAxisTitles(TPlotRec& Plot, bool Mollier) {
       number = FormatNumberPlain(first.YValues.back(),
                                  MakeFormat(fixed ? fkFixed : fkExponential, first.LabelDigits[AxisY]));
     }
-    const int left = std::max(5, r.Left - TextWidth(number) - 20);
+    const int16_t font = Plot.Settings.AxisFont[AxisLeft], numberSize = p[12 + AxisLeft];
+    const int width = R.MeasureText ? R.MeasureText(number, font, numberSize) : TextWidth(number);
+    const int left = std::max(5, r.Left - width - 20);
     AddText(Plot, text, 1, 1, size, StyleBold, 0, 0, left, (r.Top + r.Bottom) / 2 - TextWidth(text) / 2, 2);
   }
 }
@@ -489,7 +491,7 @@ void TPropPlotBuilder::PsychrometricLines() {
   PL(51, 0, lineValues_);
   drawn();
   if (!NewPropCurve(-51, false, 3, 1, 0, lineValues_[9])) return;
-  AddAxisTitles(*plot_, R_.Mollier);
+  AddAxisTitles(*plot_, R_.Mollier, R_);
   {
     const TPropUnitLabel pressure = PropUnitLabel(2);
     const std::string text =
@@ -676,7 +678,7 @@ bool TPropPlotBuilder::Make() {
   if (!psy) {
     ScalePropAxis(*plot_, 1, false, false);
     ScalePropAxis(*plot_, 2, false, false);
-    AddAxisTitles(*plot_, false);
+    AddAxisTitles(*plot_, false, R_);
   } else {
     ScalePropAxis(*plot_, 1, true, R_.Mollier);
     ScalePropAxis(*plot_, 2, true, R_.Mollier);

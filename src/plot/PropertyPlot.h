@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,9 @@ struct TPropPlotRequest {
   bool Mollier = false;
   bool MacroRecording = false;  // build the PROPPLOT line
   TPlotWindowPlace Place;       // what the plot window tells a new plot
+  // The pixel width of a text in a font (number) and size, where the window
+  // can measure it; without it the screen's character width times the length.
+  std::function<int(const std::string& Text, int16_t Font, int16_t Size)> MeasureText;
 };
 
 struct TPropPlotResult {

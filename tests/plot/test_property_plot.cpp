@@ -250,7 +250,13 @@ TEST_F(PropertyPlotTest, WaterPhDomeReachesTheCriticalPressure) {
 // P-h of R134a: the dome's top at the critical pressure 4059.3 kPa and an
 // isotherm at 0 C crossing it at 292.8 kPa (published saturation tables).
 TEST_F(PropertyPlotTest, R134aPhDome) {
-  TPlotRec& p = MadePlot(Request(R134a, PropPlotPH, {"273.15", "313.15"}, {}, true));
+  TPropPlotRequest r = Request(R134a, PropPlotPH, {"273.15", "313.15"}, {}, true);
+  std::string measured;
+  r.MeasureText = [&](const std::string& Text, int16_t, int16_t) {
+    measured = Text;
+    return 30;
+  };
+  TPlotRec& p = MadePlot(r);
   const auto liquid = Curves(p, -41), vapour = Curves(p, -42), isotherms = Curves(p, -43);
   ASSERT_EQ(liquid.size(), 1u);
   ASSERT_EQ(vapour.size(), 1u);
@@ -267,6 +273,15 @@ TEST_F(PropertyPlotTest, R134aPhDome) {
   const double decades = std::log10(static_cast<double>(c.ScaleMax[AxisY] / c.ScaleMin[AxisY]));
   EXPECT_NEAR(decades, std::round(decades), 1e-9);
   EXPECT_EQ(p.PlotName, "P-h: R134a");
+  // The y title stands left of the y axis numbers, as wide as the window
+  // measures the first curve's last y value.
+  EXPECT_FALSE(measured.empty());
+  const auto title = std::find_if(p.TextItems.begin(), p.TextItems.end(),
+                                  [](const TPlotTextRec& t) { return t.AxisTitleMark == 2; });
+  ASSERT_NE(title, p.TextItems.end());
+  EXPECT_EQ(title->Text, "P [kPa]");
+  EXPECT_EQ(title->Orientation, 1);
+  EXPECT_EQ(title->TextRect.Left, p.Settings.PlotRect.Left - 30 - 20);
 }
 
 // The psychrometric chart: the saturation line at 20 C and 101.325 kPa has
