@@ -138,6 +138,50 @@ TEST_F(PropertyPlotTest, RoundPlotValueOfTheDialogsDefaults) {
     EXPECT_NEAR(static_cast<double>(RoundPlotValue(c.N, c.X)), c.Expected, 1e-9) << c.N << " " << c.X;
 }
 
+// The unit labels of titles and value labels, by unit system.
+TEST_F(PropertyPlotTest, UnitLabelsFollowTheUnitSystem) {
+  struct TCase {
+    uint8_t System, Basis, TempScale, Pressure, Energy;
+    int Kind;
+    const char* Label;
+    int Digits;
+  };
+  const TCase cases[] = {
+      {0, 0, 0, 0, 1, 1, " [\xB0" "C]", 0},
+      {0, 0, 1, 0, 1, 1, " [K]", 0},
+      {1, 0, 0, 0, 1, 1, " [\xB0" "F]", 0},
+      {1, 0, 1, 0, 1, 1, " [R]", 0},
+      {0, 0, 0, 0, 1, 2, " [kPa]", 0},
+      {0, 0, 0, 1, 1, 2, " [bar]", 2},
+      {0, 0, 0, 2, 1, 2, " [Pa]", 0},
+      {0, 0, 0, 3, 1, 2, " [MPa]", 3},
+      {1, 0, 0, 0, 1, 2, " [psia]", 1},
+      {1, 0, 0, 1, 1, 2, " [atm]", 2},
+      {0, 0, 0, 0, 1, 3, " [kJ/kg]", 0},
+      {0, 1, 0, 0, 0, 3, " [J/kmol]", 0},
+      {1, 1, 0, 0, 1, 3, " [Btu/lbmol]", 0},
+      {0, 0, 0, 0, 1, 5, " [kJ/kg-K]", 3},
+      {0, 0, 0, 0, 0, 5, " [J/kg-K]", 0},
+      {1, 0, 0, 0, 1, 5, " [Btu/lbm-R]", 3},
+      {0, 0, 0, 0, 1, 6, " [m\\u3\\/kg]", 3},
+      {1, 0, 0, 0, 1, 6, " [ft\\u3\\/lb\\dm\\]", 3},
+      {0, 1, 0, 0, 1, -6, " [m3/kmol]", 3},
+      {1, 0, 0, 0, 1, -6, " [ft3/lbm]", 3},
+      {0, 0, 0, 0, 1, 13, "", 4},
+      {0, 0, 0, 0, 1, 14, "", 2},
+  };
+  for (const TCase& c : cases) {
+    Settings.UnitSystem.System = c.System;
+    Settings.UnitSystem.Basis = c.Basis;
+    Settings.UnitSystem.TempScale = c.TempScale;
+    Settings.UnitSystem.PressureUnit = c.Pressure;
+    Settings.UnitSystem.EnergyUnit = c.Energy;
+    const TPropUnitLabel l = PropUnitLabel(c.Kind);
+    EXPECT_EQ(l.Label, c.Label) << c.Kind;
+    EXPECT_EQ(l.Digits, c.Digits) << c.Label;
+  }
+}
+
 // A label turned along a line that goes straight up on the screen stands at
 // -90 degrees; one whose anchor lies outside the axes is not drawn.
 TEST_F(PropertyPlotTest, LineLabelsFollowTheirLines) {
@@ -177,6 +221,12 @@ TEST_F(PropertyPlotTest, LineLabelsFollowTheirLines) {
   ASSERT_EQ(p.TextItems.size(), 3u);
   EXPECT_EQ(p.TextItems[2].Orientation, 1);
   EXPECT_EQ(p.TextItems[2].Text, " 300 K ");
+  // A logarithmic axis cannot place zero or less.
+  c.LogScale[AxisY] = 1;
+  c.ScaleMin[AxisY] = 1;
+  EXPECT_EQ(PropValueToPixel(p.Settings.PlotRect, c, AxisY, 0), -999);
+  EXPECT_EQ(PropValueToPixel(p.Settings.PlotRect, c, AxisY, 10), 250);  // half way in decades
+  EXPECT_EQ(PropValueToPixel(p.Settings.PlotRect, c, AxisX, 2.5), 225);
 }
 
 // T-s of water: the dome closes at the critical point of the equation of
