@@ -81,6 +81,7 @@ namespace kov {
   X(msgTableValueColumn, 78)                                           \
   X(msgTableValueBlankCell, 79)                                        \
   X(msgUnbalancedRepeat, 80)                                           \
+  X(msgColumnNotFound, 82)                                             \
   X(msgMissingProcedureColon, 83)                                      \
   X(msgCallArgumentMismatch, 84)                                       \
   X(msgMisplacedColon, 85)                                             \
@@ -297,6 +298,7 @@ namespace kov {
   X(msgExternalFunctionMissing, 407)                                   \
   X(msgExternalProcedureMissing, 408)                                  \
   X(msgFileTooLarge, 409)                                              \
+  X(msgOutOfMemoryNumbered, 413)                                       \
   X(msgIterationsExceeded, 415)                                        \
   X(msgActionDeletesTable, 416)                                        \
   X(msgColumnLimit, 417)                                               \
@@ -306,6 +308,8 @@ namespace kov {
   X(msgArrayNameInvalid, 423)                                          \
   X(msgFileNotFoundBrowse, 424)                                        \
   X(msgMissingDataInRow, 429)                                          \
+  X(msgNotEnoughContourData, 433)                                      \
+  X(msgPlotSingularity, 453)                                           \
   X(msgSuggestedUnitsShown, 457)                                       \
   X(msgUnitProblemsInUnit, 459)                                        \
   X(msgUnitProblemsDetected, 460)                                      \
