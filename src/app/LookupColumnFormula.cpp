@@ -61,7 +61,6 @@ void CheckReadVariables(const TEquationRec& e, TProblemRec* m, int32_t scratch) 
   }
 }
 
-// The value of row Row's formula, or false with ErrorCode set.
 // A detached compile gives a variable the letter case the formula writes
 // (upper case, once translated): the equations keep their own.
 void RestoreNames(TProblemRec* m, const std::vector<std::string>& names) {
@@ -69,6 +68,7 @@ void RestoreNames(TProblemRec* m, const std::vector<std::string>& names) {
     if (TVariableRec* r = m->Var(static_cast<int32_t>(v))) r->Name = names[v];
 }
 
+// The value of row Row's formula, or false with ErrorCode set.
 bool EvaluateRow(const std::string& translated, int32_t row, TProblemRec* m,
                  const std::vector<std::string>& names, Extended& value) {
   const int32_t scratch = ScratchVariable(m);
