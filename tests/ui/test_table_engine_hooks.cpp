@@ -3,6 +3,7 @@
 // again; the frame's Alter Values proposes the step of a column that runs
 // in even steps; a lookup column's "Enter Equation" reaches the evaluator
 // that the program installs.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,6 +15,8 @@
 
 #include "FrameTest.h"
 #include "app/TableCommands.h"
+#include "app/ui/ShowWarningDlg.h"
+#include "core/Services.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "tables/ui/AlterValuesDlg.h"
@@ -148,6 +151,21 @@ TEST_F(TableHooksTest, TheColumnDialogFillsALookupColumnFromItsFormula) {
   kov::TTableChgDlg again(kov::tkLookup, 2, "", kov::TGridRect{});
   EXPECT_TRUE(again.SetEquation()->isChecked());
   EXPECT_EQ(again.EquationEdit()->text(), QStringLiteral("k*#1 + 1"));
+}
+
+TEST_F(TableHooksTest, TheWarningsQuestionAsksOnlyWhenSomeoneIsThere) {
+  // Headless, nobody answers: the warnings stay in the View menu and the
+  // question comes again next time.
+  EXPECT_TRUE(kov::Services().OfferWarnings());
+  // "Do not show this message again during this session" and No.
+  WhenShown<kov::TShowWarningDlg>([](kov::TShowWarningDlg* d) {
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Warnings"));
+    d->NotAgain()->setChecked(true);
+    d->NoButton()->click();
+  });
+  EXPECT_FALSE(kov::AskToShowWarnings(frame));
+  WhenShown<kov::TShowWarningDlg>([](kov::TShowWarningDlg* d) { d->NoButton()->click(); });
+  EXPECT_TRUE(kov::AskToShowWarnings(frame));
 }
 
 }  // namespace
