@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include "core/ui/AddHelpDlg.h"
@@ -14,11 +15,13 @@ TShowWarningDlg::TShowWarningDlg(QWidget* parent) : TDlgForm(parent) {
   setObjectName(QStringLiteral("ShowWarningDlg"));
   setWindowTitle(QStringLiteral("Warnings"));
   auto* v = new QVBoxLayout(this);
+  QStringList lines;
   for (const char* line :
        {"One or more warnings were generated during the calculations.  The list of warnings can be ",
         "reviewed by selecting the Warnings menu item from the View menu.  ",
         "Would you like to see the list of warnings now?"})
-    v->addWidget(new QLabel(QString::fromLatin1(line).trimmed(), this));
+    lines << QString::fromLatin1(line).trimmed();
+  v->addWidget(new QLabel(lines.join(QLatin1Char('\n')), this));
   auto* row = new QHBoxLayout;
   yes_ = new QPushButton(QStringLiteral("Yes"), this);
   yes_->setObjectName(QStringLiteral("YesBtn"));
@@ -33,6 +36,7 @@ TShowWarningDlg::TShowWarningDlg(QWidget* parent) : TDlgForm(parent) {
   notAgain_ = new QCheckBox(QStringLiteral("Do not show this message again during this session"), this);
   notAgain_->setObjectName(QStringLiteral("notagainCB"));
   v->addWidget(notAgain_);
+  v->setSizeConstraint(QLayout::SetFixedSize);
   connect(yes_, &QPushButton::clicked, this, &QDialog::accept);
   connect(no_, &QPushButton::clicked, this, &QDialog::reject);
 }
