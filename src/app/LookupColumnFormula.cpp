@@ -119,9 +119,15 @@ bool EvaluateColumnFormula(TTableForm& form, TTableColumn& column, int32_t a, in
     if (const TVariableRec* r = m->Var(v)) names[static_cast<size_t>(v)] = r->Name;
   if (ok) {
     Workspace.CurrentProblem = m;
+    const int32_t table = form.TableNo;
     for (int32_t r = a; r <= b && ok; ++r) {
       Extended value = 0;
       ok = EvaluateRow(translated, r, m, names, value);
+      // A Lookup of another table of the window makes that one current.
+      if (form.TableNo != table) {
+        form.TabIndex = table - 1;
+        form.TabControl1Change();
+      }
       if (ok) WriteColumnValues(form, column, r, {value});
     }
   }

@@ -120,6 +120,23 @@ TEST_F(LookupFormulaTest, ABadFormulaShowsItsMessageAndStopsAtTheRowThatFails) {
   kov::Run.ErrorCode = 0;
 }
 
+TEST_F(LookupFormulaTest, AFormulaThatReadsAnotherTableFillsItsOwn) {
+  // A second tab "Other" with 7 in its first cell; the form shows it now.
+  kov::Tables.TableRows[kov::tkLookup] = 2;
+  kov::Tables.TableCols[kov::tkLookup] = 1;
+  form_->MultipleTableSetup();
+  form_->TableName = "Other";
+  form_->MultipleTableRefresh();
+  form_->SetmyCell(0, 0, 7, 1, 1, 0);
+  form_->TabIndex = 0;
+  form_->TabControl1Change();
+  ASSERT_EQ(form_->TableName, "Lk");
+  ASSERT_TRUE(Fill(2, "#1 + Lookup('Other', 1, 1)", 1, 3)) << Messages();
+  EXPECT_EQ(form_->TableName, "Lk");
+  EXPECT_EQ(kov::Tables.TableRows[kov::tkLookup], 5);
+  for (int r = 1; r <= 3; ++r) EXPECT_EQ(Cell(form_, r, 2), r * r + 7) << r;
+}
+
 TEST_F(LookupFormulaTest, TheColumnDialogFindsTheEvaluatorInstalled) {
   // The dialog offers "Enter Equation" only when an evaluator is installed.
   ASSERT_NE(kov::ColumnFormulaEvaluator(), nullptr);
