@@ -7,6 +7,7 @@
 
 #include "analysis/CurveFit.h"
 #include "app/DocumentFile.h"
+#include "app/LookupColumnFormula.h"
 #include "app/SolveCommand.h"
 #include "app/Workspace.h"
 #include "compiler/OutsideTranslate.h"
@@ -47,6 +48,7 @@
 #include "solver/SolverHooks.h"
 #include "solver/TableFunctions.h"
 #include "solver/Traceback.h"
+#include "tables/AlterValues.h"
 #include "tables/LookupFiles.h"
 #include "tables/TableEditing.h"
 #include "tables/TableFiles.h"
@@ -108,6 +110,8 @@ void InstallEngineHooks() {
   // Columns inserted, deleted or moved in a table: the equations that
   // address its columns are compiled again.
   SetTableLayoutHook([](int32_t) { ClearSolution(2); });
+  // The formulas of lookup columns compile and evaluate through the equations.
+  ColumnFormulaEvaluator() = &EvaluateColumnFormula;
   // A retrieved parametric table may name variables the equations lack.
   SetAddMainVariableHook([](const std::string& name) -> int32_t {
     if (!Workspace.MainProblem) InitProblems();

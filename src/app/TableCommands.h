@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,12 +23,37 @@ struct TSolveTableChoice {
   bool UnitWarnings = false, Reverse = false;
 };
 
+// What the table commands need of the windows; the windows set them, batch
+// work and tests may leave them empty.
+struct TTableCommandHooks {
+  // Closes the Lookup table window for the runs; true when it was shown.
+  std::function<bool()> CloseLookupWindow;
+  // Shows it again after the runs.
+  std::function<void()> ShowLookupWindow;
+};
+TTableCommandHooks& TableCommandHooks();
+
 // Stores the options and solves: a single table over the range chosen (a
 // run variable outside the table asks Question), several tables each over
 // its own range, in tab order, until one ends with an error or a cancel.
-// One macro line per table solved. False (nothing solved) when the answer
-// to the question was No.
+// One macro line per table solved. The Lookup table window is closed for
+// the runs (its current table stored first) and shown again afterwards
+// with the same table current; warnings of the runs are offered at the
+// end. False (nothing solved) when the answer to the question was No.
 bool SolveChosenTables(const TSolveTableChoice& choice, const TRunQuestion& question);
+
+// The unit check after Solve Table with "Show unit checking warnings":
+// message 463 when an equation has a unit problem, else message 456 when
+// units were set automatically; nothing without "Check units
+// automatically", without a solution or after an error.
+void ShowTableUnitWarnings();
+// True when the unit check finds a problem in an equation of a user
+// routine, the main program, or a Module or Subprogram in use; each
+// equation checked keeps its result.
+bool HasUnitErrors();
+// True when units were set automatically for some variable; Names gets
+// "Check the units for: " and at most five names (cut at MaxLen).
+bool HasAutoSetUnits(std::string& names, size_t maxLen);
 
 // After a new table or a change of columns: the equations that read tables
 // are compiled again before the next solve, the document is changed.

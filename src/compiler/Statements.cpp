@@ -637,4 +637,26 @@ void TranslateStatement(std::string& text, int32_t startPos, int32_t endPos, int
   TranslateIfStatement(text);
 }
 
+std::unique_ptr<TEquationRec> CompileDetached(const std::string& text) {
+  TEquationRec* current = Workspace.CurrentEquation;
+  const bool recompile = Compilation.RecompileNeeded, dims = Compilation.ArrayDimsUsed;
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  Workspace.CurrentRoutine = 0;
+  Run.ErrorCode = 0;
+  Compilation.DetachedCompile = true;
+  std::string copy = text;
+  TranslateStatement(copy, -1, -1, -1);
+  Compilation.DetachedCompile = false;
+  std::unique_ptr<TEquationRec> e;
+  if (Compilation.DetachedEquation && Compilation.DetachedEquation != current) {
+    if (Run.ErrorCode <= 0) e = TakeDetachedEquation();
+    else FreeDetachedEquation();
+  }
+  Compilation.RecompileNeeded = recompile;
+  Compilation.ArrayDimsUsed = dims;
+  Compilation.QueuedTexts.clear();
+  Workspace.CurrentEquation = current;
+  return e;
+}
+
 }  // namespace kov

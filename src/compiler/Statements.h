@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,12 @@ bool CompileRoutineStatement(std::string& text, int32_t startPos, int32_t endPos
 // Compiles one statement; StartPos/EndPos/LineNo locate it in the equations
 // text (-1 for detached text). Failures set ErrorCode.
 void TranslateStatement(std::string& text, int32_t startPos, int32_t endPos, int32_t lineNo);
+
+// Compiles Text as a detached equation of the main program (an expression a
+// command evaluates once, outside the equations): null, with the compile's
+// error left in ErrorCode, when it does not compile to one. The compile
+// state of the equations is left as it was.
+std::unique_ptr<TEquationRec> CompileDetached(const std::string& text);
 
 // Block IF lowering of one statement of a routine body; Handled = consumed.
 void LowerIfBlock(std::string& text, bool& handled);

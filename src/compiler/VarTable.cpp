@@ -518,12 +518,11 @@ void CheckVariableName(const std::string& name) {
   }
 }
 
-void RenameVariable(TProblemRec* p, int n, const std::string& name) {
-  TVariableRec* r = p ? p->Var(n) : nullptr;
-  if (!r) return;
-  r->Name = name.substr(0, MaxNameLength);
-  r->Key = VariableKey(r->Name);
-  // Slots only ever fill until the table is cleared: build it anew.
+namespace {
+
+// Slots only ever fill until the table is cleared: a renamed or deleted
+// variable rebuilds it from the variables there are.
+void RebuildNameHash(TProblemRec* p) {
   p->Model.NameHash.clear();
   p->Model.NameHashStamps.clear();
   EnsureHash(p);
@@ -536,6 +535,24 @@ void RenameVariable(TProblemRec* p, int n, const std::string& name) {
     p->Model.NameHashStamps[static_cast<size_t>(slot)] = static_cast<int32_t>(RawKeyHash(x->Key));
     IndexInsert(p, x->Key, slot);
   }
+}
+
+}  // namespace
+
+void RenameVariable(TProblemRec* p, int n, const std::string& name) {
+  TVariableRec* r = p ? p->Var(n) : nullptr;
+  if (!r) return;
+  r->Name = name.substr(0, MaxNameLength);
+  r->Key = VariableKey(r->Name);
+  RebuildNameHash(p);
+}
+
+void DropVariablesAfter(TProblemRec* p, int count) {
+  if (!p || count < 0 || count >= p->Model.VariableCount) return;
+  for (int v = count + 1; v <= p->Model.VariableCount; ++v)
+    p->Model.Variables[static_cast<size_t>(v)].reset();
+  p->Model.VariableCount = static_cast<int16_t>(count);
+  RebuildNameHash(p);
 }
 
 }  // namespace kov

@@ -55,4 +55,9 @@ void EnsureVariableArrays(TProblemRec* p);
 // rebuilt so that the variable is found under the new key only.
 void RenameVariable(TProblemRec* p, int n, const std::string& name);
 
+// Deletes the variables of problem p numbered above Count (those a detached
+// compile created and nothing else refers to); their names are no longer
+// found.
+void DropVariablesAfter(TProblemRec* p, int count);
+
 }  // namespace kov

@@ -310,11 +310,13 @@ namespace kov {
   X(msgMissingDataInRow, 429)                                          \
   X(msgNotEnoughContourData, 433)                                      \
   X(msgPlotSingularity, 453)                                           \
+  X(msgUnitsSetAutomatically, 456)                                     \
   X(msgSuggestedUnitsShown, 457)                                       \
   X(msgUnitProblemsInUnit, 459)                                        \
   X(msgUnitProblemsDetected, 460)                                      \
   X(msgNoUnitProblems, 461)                                            \
   X(msgClickEquationForOptions, 462)                                   \
+  X(msgUnitProblemsAfterTable, 463)                                    \
   X(msgArgumentUnits, 464)                                             \
   X(msgInputUnits, 465)                                                \
   X(msgExponentHasUnits, 466)                                          \
@@ -437,6 +439,9 @@ namespace kov {
   X(msgTooManyArrayValues, 752)                                        \
   X(msgArrayValuesNeedBraces, 753)                                     \
   X(msgReadOperationsAborted, 801)                                     \
+  X(msgFormulaColumnNumber, 802)                                       \
+  X(msgFormulaOwnColumn, 803)                                          \
+  X(msgFormulaVariableUndefined, 804)                                  \
   X(msgRiskyQuestionRefused, 901)                                      \
   X(msgOutsideCommandTooLong, 902)                                     \
   X(msgOutsideCommandUnended, 903)                                     \

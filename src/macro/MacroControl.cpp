@@ -31,43 +31,6 @@ namespace kov {
 
 namespace {
 
-// Compiles Text as a detached equation of the main program; null (with the
-// compile's error left in ErrorCode) when it does not compile to one.
-std::unique_ptr<TEquationRec> CompileDetached(const std::string& text) {
-  TEquationRec* current = Workspace.CurrentEquation;
-  const bool recompile = Compilation.RecompileNeeded, dims = Compilation.ArrayDimsUsed;
-  Workspace.CurrentProblem = Workspace.MainProblem;
-  Workspace.CurrentRoutine = 0;
-  Run.ErrorCode = 0;
-  Compilation.DetachedCompile = true;
-  std::string copy = text;
-  TranslateStatement(copy, -1, -1, -1);
-  Compilation.DetachedCompile = false;
-  std::unique_ptr<TEquationRec> e;
-  if (Compilation.DetachedEquation && Compilation.DetachedEquation != current) {
-    if (Run.ErrorCode <= 0) e = TakeDetachedEquation();
-    else FreeDetachedEquation();
-  }
-  Compilation.RecompileNeeded = recompile;
-  Compilation.ArrayDimsUsed = dims;
-  Compilation.QueuedTexts.clear();
-  Workspace.CurrentEquation = current;
-  return e;
-}
-
-// Runs a detached equation once, without the enhanced-convergence scaling
-// (so that the result is the left side minus the right side).
-Extended EvaluateOnce(TEquationRec* e) {
-  ClearTraceback();
-  Workspace.CurrentProblem = Workspace.MainProblem;
-  uint8_t& off = Settings.Preferences.EnhancedConvergenceOff;
-  const uint8_t saved = off;
-  off = 1;
-  const Extended x = EvaluateEquation(e, 0);
-  off = saved;
-  return x;
-}
-
 // The comparison of a condition: its operator replaced by "-" and "=0"
 // appended; Code 0 "<", 1 ">", 2 "<=", 3 ">=", 4 "=", 5 "<>". False when the
 // condition holds no operator.
@@ -119,7 +82,7 @@ bool EvaluateMacroCondition(const std::string& condition) {
     ShowConditionError();
     return false;
   }
-  const Extended x = EvaluateOnce(e.get());
+  const Extended x = EvaluateDetachedOnce(e.get());
   return Run.ErrorCode <= 0 && Holds(x, code);
 }
 
@@ -143,7 +106,7 @@ bool MacroAssign(const std::string& statement) {
     else r->Value = 0;
   }
   const Extended saved = r ? r->Value : 0;
-  const Extended residual = EvaluateOnce(e.get());
+  const Extended residual = EvaluateDetachedOnce(e.get());
   if (!r) return true;
   if (Run.ErrorCode > 0) {
     r->Value = saved;
@@ -279,7 +242,7 @@ bool MacroRepeat(const std::string& statement) {
 
 bool UntilConditionHolds() {
   if (!Macro.UntilEquation) return true;
-  const Extended x = EvaluateOnce(Macro.UntilEquation.get());
+  const Extended x = EvaluateDetachedOnce(Macro.UntilEquation.get());
   return Run.ErrorCode > 0 || Holds(x, Macro.UntilComparison);
 }
 

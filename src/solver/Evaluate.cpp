@@ -17,6 +17,7 @@
 #include "solver/Derivatives.h"
 #include "solver/SolveState.h"
 #include "solver/TableFunctions.h"
+#include "solver/Traceback.h"
 #include "units/UnitTables.h"
 
 namespace kov {
@@ -431,6 +432,17 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
   e->RelativeResidual = rel;
   if (ev.Complex && ComplexResultHandler) return ComplexResultHandler(ev, r);  // complex mode hook
   return r;
+}
+
+Extended EvaluateDetachedOnce(TEquationRec* Equation) {
+  ClearTraceback();
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  uint8_t& off = Settings.Preferences.EnhancedConvergenceOff;
+  const uint8_t saved = off;
+  off = 1;
+  const Extended x = EvaluateEquation(Equation, 0);
+  off = saved;
+  return x;
 }
 
 }  // namespace kov

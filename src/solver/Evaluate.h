@@ -108,6 +108,11 @@ extern void (*TracebackEnterHook)(TProblemRec* problem, int32_t routine, int32_t
 // at once. Callers decide by ErrorCode, never by the value.
 Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine = 0);
 
+// Runs a detached equation of the main program once (a command's expression),
+// with the enhanced-convergence scaling off, so that the result is the left
+// side minus the right side; the traceback starts afresh.
+Extended EvaluateDetachedOnce(TEquationRec* Equation);
+
 // The text used for a code word that this build cannot evaluate yet.
 std::string NotAvailableText(int32_t code);
 

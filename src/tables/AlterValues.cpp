@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/RunState.h"
@@ -240,7 +241,7 @@ struct TRefScanner {
   size_t pos = 0;
 
   bool Fail802() {
-    Run.ErrorCode = 802;
+    Run.ErrorCode = msgFormulaColumnNumber;
     SetMessageParam(1, std::to_string(cols));
     return false;
   }
@@ -268,7 +269,7 @@ struct TRefScanner {
       pos = end;
       if (ref < 1 || ref > cols) return Fail802();
       if (ref == own) {
-        Run.ErrorCode = 803;
+        Run.ErrorCode = msgFormulaOwnColumn;
         SetMessageParam(1, std::to_string(ref));
         return false;
       }

@@ -11,6 +11,7 @@
 #include "app/CommandState.h"
 #include "app/BatchSolve.h"
 #include "app/SolveTable.h"
+#include "app/TableCommands.h"
 #include "app/Workspace.h"
 #include "compiler/VarTable.h"
 #include "core/EquationEditor.h"
@@ -20,6 +21,7 @@
 #include "core/Services.h"
 #include "core/Settings.h"
 #include "core/UserInterface.h"
+#include "core/Warnings.h"
 #include "core/WorkspaceState.h"
 #include "solver/SolveState.h"
 #include "tables/TableModel.h"
@@ -100,6 +102,7 @@ class SolveTableTest : public ::testing::Test {
     std::string all;
     for (const std::string& line : ui_.RunLog) all += line + "\n";
     for (const std::string& line : HeadlessUI().RunLog) all += line + "\n";
+    for (const std::string& line : ui_.Shown) all += line + "\n";
     return all;
   }
   TVariableRec* Var(const std::string& name) {
@@ -540,4 +543,165 @@ TEST_F(SolveTableTest, AComplexInputForTheRealPartSetsTheImaginaryPartToZero) {
     EXPECT_NEAR(Cell(r, 3), 0, 1e-9L) << r;
   }
   EXPECT_EQ(Var("x_i")->Value, 0);
+}
+
+namespace {
+
+// A Lookup table tab Name of Rows rows and one column holding Value in every
+// row; the form is made with the first tab.
+TTableForm* LookupTab(const std::string& name, int rows, Extended value) {
+  Tables.NewTableKind = tkLookup;
+  Tables.TableRows[tkLookup] = rows;
+  Tables.TableCols[tkLookup] = 1;
+  TTableForm* f = Tables.TableForms[tkLookup].get();
+  if (f) f->MultipleTableSetup();
+  else f = CreateTableForm();
+  f->TableName = name;
+  f->MultipleTableRefresh();
+  for (int r = 1; r <= rows; ++r) f->SetmyCell(0, 0, value, r, 1, 1);
+  return f;
+}
+
+// The answers of the Solve Table dialog for runs First..Last of table 1.
+TSolveTableChoice OneTable(int first, int last) {
+  TSolveTableChoice c;
+  c.Tables = {1};
+  c.TableCount = 1;
+  c.First.Number = first;
+  c.Last.Number = last;
+  c.FirstText = std::to_string(first);
+  c.LastText = std::to_string(last);
+  return c;
+}
+
+// Records the windows' part of a Solve Table.
+class RecordingServices : public TWorkspaceServices {
+ public:
+  int WarningOffers = 0;
+  bool OfferAgain = true;
+  bool OfferWarnings() override {
+    ++WarningOffers;
+    return OfferAgain;
+  }
+};
+
+}  // namespace
+
+TEST_F(SolveTableTest, TheLookupWindowIsClosedForTheRunsAndComesBackWithItsOwnTable) {
+  // The equations read the second lookup table, which makes it current
+  // while the runs go; the window shows the first one again afterwards.
+  MakeTable("y = x * Lookup('Second', 1, 1)\n", 3, {"x", "y", "w"});
+  for (int r = 1; r <= 3; ++r) Enter(r, 1, r);
+  TTableForm* look = LookupTab("First", 2, 5);
+  LookupTab("Second", 4, 10);
+  look->TabIndex = 0;
+  look->TabControl1Change();
+  std::vector<std::string> calls;
+  bool shown = true;
+  TableCommandHooks().CloseLookupWindow = [&] {
+    calls.push_back(kov::Run.Calculating ? "close while calculating" : "close");
+    return shown;
+  };
+  TableCommandHooks().ShowLookupWindow = [&] { calls.push_back("show"); };
+  auto never = [] {
+    ADD_FAILURE() << "no run variable: nothing to ask";
+    return true;
+  };
+  ASSERT_TRUE(SolveChosenTables(OneTable(1, 3), never)) << Log();
+  EXPECT_EQ(kov::Run.ErrorCode, 0) << Log();
+  EXPECT_NEAR(Cell(3, 2), 30, 1e-12L);
+  EXPECT_EQ(look->TableNo, 1);
+  EXPECT_EQ(look->TableName, "First");
+  EXPECT_EQ(calls, (std::vector<std::string>{"close", "show"}));
+
+  // A window that was not shown is not shown afterwards either.
+  calls.clear();
+  shown = false;
+  ASSERT_TRUE(SolveChosenTables(OneTable(1, 3), never));
+  EXPECT_EQ(calls, (std::vector<std::string>{"close"}));
+  EXPECT_EQ(look->TableNo, 1);
+
+  // A No to the question about a run variable solves nothing and still
+  // gives the window back.
+  calls.clear();
+  shown = true;
+  Settings.Preferences.DisplayWarningsPref = 1;
+  TSolveTableChoice byVariable = OneTable(1, 3);
+  byVariable.First.ByVariable = true;
+  byVariable.First.Variable = FindVarIndex("w");  // no value: no run of the table
+  Var("w")->Value = 0;
+  int asked = 0;
+  EXPECT_FALSE(SolveChosenTables(byVariable, [&] {
+    ++asked;
+    return false;
+  }));
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"close", "show"}));
+  TableCommandHooks() = {};
+}
+
+TEST_F(SolveTableTest, WarningsOfTheRunsAreOfferedOnceAfterTheTable) {
+  MakeTable(
+      "Procedure check(x : z)\n  Call Warning('x is above 2 XXXA', x)\n  z := x\nEnd\n"
+      "Call check(x : z)\ny = 2 * z\n",
+      3, {"x", "y"});
+  for (int r = 1; r <= 3; ++r) Enter(r, 1, r);
+  RecordingServices services;
+  SetServices(&services);
+  Warnings.DisplayWarnings = true;
+  ASSERT_TRUE(SolveChosenTables(OneTable(1, 3), [] { return true; }));
+  EXPECT_EQ(kov::Run.ErrorCode, 0) << Log();
+  EXPECT_NEAR(Cell(3, 2), 6, 1e-12L);
+  EXPECT_TRUE(Warnings.WarningsPending);
+  EXPECT_EQ(services.WarningOffers, 1);
+  // "Do not show this message again during this session".
+  services.OfferAgain = false;
+  ASSERT_TRUE(SolveChosenTables(OneTable(1, 3), [] { return true; }));
+  EXPECT_EQ(services.WarningOffers, 2);
+  EXPECT_FALSE(Warnings.DisplayWarnings);
+  ASSERT_TRUE(SolveChosenTables(OneTable(1, 3), [] { return true; }));
+  EXPECT_EQ(services.WarningOffers, 2);
+  SetServices(nullptr);
+  Warnings.Reset();
+}
+
+TEST_F(SolveTableTest, TheUnitCheckAfterTheTableWarnsOfProblemsOrOfUnitsSetAutomatically) {
+  struct Case {
+    const char* why;
+    const char* yUnits;  // x is in m
+    uint8_t checkUnits, autoSet;
+    const char* message;  // "" for none
+  } cases[] = {
+      {"y = 2*x with y in s", "s", 1, 0, "One or more potential unit problems were detected."},
+      {"y = 2*x with y in m", "m", 1, 0, ""},
+      {"y = 2*x, y without units, units set automatically", "", 1, 1,
+       "However, KOV suggested units for one or more variables.  You may wish to check that "
+       "these units (shown in purple in the Variable Information dialog) are correct.  "
+       "Check the units for: y "},
+      {"no unit check without Check units automatically", "s", 0, 0, ""},
+  };
+  const uint8_t check = Settings.Preferences.ResidualUnits, autoSet = Settings.Preferences.AutoSetUnits;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    MakeTable("y = 2 * x\n", 2, {"x", "y"});
+    Var("x")->Units = "m";
+    Var("y")->Units = c.yUnits;
+    Var("y")->AutoUnits = 0;
+    for (int r = 1; r <= 2; ++r) Enter(r, 1, r);
+    Settings.Preferences.ResidualUnits = c.checkUnits;
+    Settings.Preferences.AutoSetUnits = c.autoSet;
+    ASSERT_TRUE(SolveChosenTables(OneTable(1, 2), [] { return true; }));
+    ASSERT_EQ(kov::Run.ErrorCode, 0) << Log();
+    HeadlessUI().Shown.clear();
+    HeadlessUI().RunLog.clear();
+    ui_.RunLog.clear();
+    ui_.Shown.clear();
+    ShowTableUnitWarnings();
+    if (*c.message)
+      EXPECT_NE(Log().find(c.message), std::string::npos) << Log();
+    else
+      EXPECT_EQ(Log(), "");
+  }
+  Settings.Preferences.ResidualUnits = check;
+  Settings.Preferences.AutoSetUnits = autoSet;
 }

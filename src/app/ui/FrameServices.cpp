@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QMdiArea>
 
+#include "app/ui/ShowWarningDlg.h"
+#include "core/UserInterface.h"
 #include "core/WindowTable.h"
 #include "core/ui/ChildForm.h"
 #include "core/ui/CompilingDialogs.h"
@@ -43,6 +46,13 @@ void TFrameServices::ShowDebugWindow(int mode, TProblemRec* problem) {
   }
   form->Analyse(mode, problem);
   BringWindowToFront(wsDebug);
+}
+
+bool TFrameServices::OfferWarnings() {
+  // Nobody sees a headless run's dialogs: the warnings stay in the View menu.
+  if (!UI().CanAskUser()) return true;
+  QMdiArea* area = FrameClientArea();
+  return AskToShowWarnings(area ? area->window() : nullptr);
 }
 
 void InstallFrameServices() {

@@ -16,6 +16,8 @@ class TFrameServices : public TWorkspaceServices {
   void ShowResidualsWindow() override;
   // The Debug window (made when missing) analyses Problem in Mode and shows it.
   void ShowDebugWindow(int mode, TProblemRec* problem) override;
+  // The "Warnings" question, when someone is there to answer it.
+  bool OfferWarnings() override;
 };
 
 // Installs the windowed program's services (once, at its start).

@@ -1,5 +1,7 @@
 #include "app/ui/TableMenuCommands.h"
 
+#include "app/CommandState.h"
+#include "app/TableCommands.h"
 #include "app/ui/MainFrame.h"
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
@@ -57,8 +59,10 @@ void SolveTableCommand(QWidget* parent) {
   if (ParametricTableMissing() || Busy()) return;
   TSolveTableDlg dlg(parent);
   Run.Calculating = true;
-  dlg.exec();
+  const bool solved = dlg.exec() == QDialog::Accepted;
   Run.Calculating = false;
+  // OK stored the state of "Show unit checking warnings".
+  if (solved && Commands.SolveTable.TableUnitWarnings) ShowTableUnitWarnings();
   ShowTableWindow(tkParametric);
 }
 
@@ -108,6 +112,14 @@ void InsertDeleteLookupColsCommand(QWidget* parent) {
 
 void ConnectTableCommands(TKOV_D& frame) {
   QWidget* f = &frame;
+  // Solve Table closes the Lookup table window for its runs.
+  TableCommandHooks().CloseLookupWindow = [] {
+    TTableWindow* w = TableWindowOfKind(tkLookup);
+    if (!w || !w->IsShown()) return false;
+    w->Hide();
+    return true;
+  };
+  TableCommandHooks().ShowLookupWindow = [] { ShowTableWindow(tkLookup); };
   frame.On("NewParametricTable1", [f] { NewTableCommand(f, false); });
   frame.On("NewTableButton1", [f] { NewTableCommand(f, false); });
   frame.On("InsertDeleteVars1", [f] { NewTableCommand(f, true); });

@@ -46,6 +46,14 @@ bool ReadEntry(QLineEdit* edit, Extended& value) {
   return ok;
 }
 
+// The second entry for the mode chosen, from the column's first rows (or its
+// last row), as the column dialog proposes it.
+void ProposeSecondValue(TTableForm& form, const TTableColumn& c, const QComboBox* mode,
+                        QLineEdit* second) {
+  second->setText(FromEngineText(
+      ProposedSecondValue(form, c, mode->currentIndex(), 1, Tables.TableRows[tkParametric])));
+}
+
 }  // namespace
 
 TAlterValuesDlg::TAlterValuesDlg(QWidget* parent) : TDlgForm(parent) {
@@ -124,6 +132,12 @@ TAlterValuesDlg::TAlterValuesDlg(QWidget* parent) : TDlgForm(parent) {
   FillFirstValue();
 
   connect(list_, &QListWidget::currentRowChanged, this, [this] { FillFirstValue(); });
+  connect(mode_, qOverload<int>(&QComboBox::activated), this, [this] {
+    TTableForm* form = Tables.TableForms[tkParametric].get();
+    const int row = list_->currentRow();
+    if (TTableColumn* c = form && row >= 0 ? form->theDataLink(row + 1) : nullptr)
+      ProposeSecondValue(*form, *c, mode_, second_);
+  });
   connect(clear_, &QRadioButton::toggled, this, [this] { EnableValues(); });
   connect(ok, &QPushButton::clicked, this, [this] {
     const int refused = FillTable();
@@ -162,6 +176,7 @@ void TAlterValuesDlg::FillFirstValue() {
   TTableColumn* c = form && row >= 0 ? form->theDataLink(row + 1) : nullptr;
   if (!c) return;
   first_->setText(FromEngineText(ColumnCellText(*form, *c, 1)));
+  ProposeSecondValue(*form, *c, mode_, second_);
   // A string column can only be cleared here.
   if (c->IsString) clear_->setChecked(true);
   set_->setEnabled(!c->IsString);
