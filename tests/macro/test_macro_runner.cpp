@@ -445,7 +445,7 @@ TEST(MacroTables, LookupTablesAreMadeSavedReadBackAndDeleted) {
     const char* tab;
   } forms[] = {
       {"props.txt", " /E", "props"},     {"props.txt", " /E /N /T", "props"},
-      {"props.lkt", " /T /N /A", "props"},
+      {"props.lkt", " /T /N /A", "props"}, {"props.csv", "", "props"},
   };
   for (const auto& f : forms) {
     TTempFolder folder("macro_lookup");
