@@ -1,4 +1,4 @@
-// OPEN, NEW, SAVE, QUIT, DELETE and LOAD, and the reader of the SAVE...
+// OPEN, NEW, SAVE, MERGE, QUIT, DELETE and LOAD, and the reader of the SAVE...
 // statements. Relative file names are looked up from the macro's folder
 // first, then along the search folders.
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
 #include "compiler/DataExchange.h"
+#include "core/EquationEditor.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
@@ -38,6 +39,18 @@ std::string LocateMacroFile(const std::string& nameIn) {
   if (LocateFile(name)) found = (fs::current_path(ec) / path.filename()).string();
   fs::current_path(start, ec);
   return found;
+}
+
+void CheckMacroEquations() {
+  // The equations are checked as the program checks a document it opens,
+  // so that the commands that follow find its variables; a fault of the
+  // equations is for SOLVE to report.
+  Run.ErrorCode = 0;
+  Compilation.CompileOnly = true;
+  if (!Workspace.Compiled) CheckEquations(false);
+  Compilation.CompileOnly = false;
+  Run.Calculating = false;
+  Run.ErrorCode = 0;
 }
 
 std::string MacroFilePath(const std::string& nameIn) {
@@ -70,16 +83,61 @@ bool MacroOpen(const std::string& statement, bool log) {
     SetMessageParam(1, name.substr(0, 120));
   } else {
     Workspace.Document.FileName = path;
-    // The equations are checked as the program checks a document it opens,
-    // so that the commands after OPEN find its variables; a fault of the
-    // equations is for SOLVE to report.
-    Run.ErrorCode = 0;
-    Compilation.CompileOnly = true;
-    if (!Workspace.Compiled) CheckEquations(false);
-    Compilation.CompileOnly = false;
-    Run.Calculating = false;
-    Run.ErrorCode = 0;
+    CheckMacroEquations();
   }
+  return true;
+}
+
+bool MacroMerge(const std::string& statement, bool log) {
+  std::string rest = TrimLeftText(statement);
+  if (UpperCase1252(NextWord(rest)) != "MERGE") return false;
+  // The name keeps its letter case: file names are case-sensitive here.
+  rest = TrimLeftText(rest);
+  const size_t slash = rest.find(" /");
+  const std::string name = TrimText(rest.substr(0, slash));
+  TEquationEditor& editor = EquationEditor();
+  std::string text = editor.Text();
+  int64_t position = 0;
+  if (slash != std::string::npos) {
+    const std::string number = TrimText(rest.substr(slash + 2));
+    bool ok = false;
+    position = ParseInteger(number, ok);
+    if (!ok) {
+      Run.ErrorCode = msgMacroNotWholeNumber;
+      SetMessageParam(1, number.substr(0, 120));
+      return true;
+    }
+  }
+  const std::string path = LocateMacroFile(name);
+  if (path.empty()) {
+    Run.ErrorCode = msgFileNotFound;
+    SetMessageParam(1, name.substr(0, 120));
+    return true;
+  }
+  // A position beyond the text, or none, puts the merged equations after
+  // the last line, on a line of their own.
+  const int64_t length = static_cast<int64_t>(text.size());
+  if (slash == std::string::npos || position > length) {
+    text += "\r\n";
+    editor.SetText(text);
+    position = static_cast<int64_t>(text.size());
+  }
+  if (position < 0) position = 0;
+  editor.SetSelection(static_cast<int>(position), 0);
+  if (log) MacroLog("Merging " + name + "  /" + std::to_string(position));
+  Run.ErrorCode = 0;
+  Workspace.SolutionAvailable = false;
+  const bool read = ReadDocument(true, path);
+  Workspace.DocumentSaved = false;
+  Workspace.Compiled = false;
+  if (!read) {
+    if (Run.ErrorCode <= 0) {
+      Run.ErrorCode = msgFileNotFound;
+      SetMessageParam(1, name.substr(0, 120));
+    }
+    return true;
+  }
+  CheckMacroEquations();
   return true;
 }
 

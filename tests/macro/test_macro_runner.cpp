@@ -9,6 +9,7 @@
 
 #include "MacroTestSupport.h"
 #include "app/OutsideControl.h"
+#include "core/EquationEditor.h"
 #include "core/Numbers.h"
 #include "core/Settings.h"
 
@@ -250,6 +251,55 @@ TEST(MacroDocuments, SaveDeleteAndQuit) {
   std::ofstream(folder.Dir() + "gone.txt") << "x";
   RunMacroText({"DELETE 'gone.txt'"}, folder);
   EXPECT_FALSE(std::filesystem::exists(folder / "gone.txt"));
+}
+
+TEST(MacroDocuments, MergeInsertsTheEquationsAtThePositionOrAfterTheLastLine) {
+  TTempFolder folder("macro_merge");
+  std::ofstream(folder.Dir() + "doc.txt") << "y = 2*x\n";
+  std::ofstream(folder.Dir() + "Part.txt") << "x = 4\n";
+  struct {
+    const char* statement;
+    const char* text;  // the equations after the merge
+    const char* log;
+  } cases[] = {
+      {"MERGE Part.txt", "y = 2*x\n\r\nx = 4\n", "Merging Part.txt  /10"},
+      {"MERGE Part.txt /0", "x = 4\ny = 2*x\n", "Merging Part.txt  /0"},
+      {"merge Part.txt /8", "y = 2*x\nx = 4\n", "Merging Part.txt  /8"},
+      // Beyond the end: after the last line, as without a position.
+      {"MERGE Part.txt /500", "y = 2*x\n\r\nx = 4\n", "Merging Part.txt  /10"},
+  };
+  for (const auto& c : cases) {
+    // The merged equation takes part in the next solve: 2 * 4.
+    const kovtest::TMacroOutcome r = RunMacroText({"OPEN doc.txt", c.statement, "SOLVE"}, folder);
+    EXPECT_EQ(r.Error, 0) << c.statement << ": " << r.ErrorText;
+    EXPECT_EQ(kov::EquationEditor().Text(), c.text) << c.statement;
+    EXPECT_EQ(MainValue("y"), 8) << c.statement;
+    EXPECT_FALSE(kov::Workspace.DocumentSaved) << c.statement;
+    ASSERT_GE(r.Log.size(), 2u) << c.statement;
+    EXPECT_EQ(r.Log[1], c.log);
+  }
+  // Only the equations of a document come in: not its values.
+  std::ofstream(folder.Dir() + "w.txt") << "w = z\n";
+  const kovtest::TMacroOutcome saved = RunMacroText({"OPEN w.txt", "z = 5", "SOLVE", "SAVE other.kov"}, folder);
+  EXPECT_EQ(saved.Error, 0) << saved.ErrorText << ::testing::PrintToString(saved.Log);
+  const kovtest::TMacroOutcome r = RunMacroText({"OPEN doc.txt", "MERGE other.kov /0"}, folder);
+  EXPECT_EQ(r.Error, 0) << r.ErrorText << ::testing::PrintToString(r.Log);
+  EXPECT_EQ(kov::EquationEditor().Text(), "w = z\r\ny = 2*x\n");
+  EXPECT_NE(MainValue("z"), 5);
+  // A missing file, a position that is no number, and a file name alone.
+  const TErrorCase failures[] = {
+      {"a file that is not there", {"OPEN doc.txt", "MERGE nothere.kov"}, 374, "File nothere.kov was not found."},
+      {"a position that is no number", {"OPEN doc.txt", "MERGE Part.txt /x1"}, 1061, "x1 is not a whole number."},
+      {"the wrong letter case on a case-sensitive file system", {"MERGE PART.TXT"}, 374, ""},
+  };
+  for (const TErrorCase& c : failures) {
+    const kovtest::TMacroOutcome f = RunMacroText(c.lines, folder);
+    EXPECT_EQ(f.Error, c.error) << c.why;
+    if (*c.text) {
+      ASSERT_FALSE(f.Log.empty()) << c.why;
+      EXPECT_EQ(f.Log.back(), std::string("*** Error *** ") + c.text) << c.why;
+    }
+  }
 }
 
 // Column Name of the current parametric table, rows 1..Rows.
