@@ -75,6 +75,9 @@ bool MacroOpen(const std::string& statement, bool log);
 // MERGE file [/position]: the document's equations are inserted at the
 // character position, or after the last line without one.
 bool MacroMerge(const std::string& statement, bool log);
+// LOADLIB file: a library of the user's routines, as Load Library loads
+// it; a compiled library only when the user agrees (never in a batch run).
+bool MacroLoadLib(const std::string& statement, bool log);
 bool MacroQuit(const std::string& statement, bool log);
 bool MacroSave(const std::string& statement, bool log);
 bool MacroNew(const std::string& upper, bool log);

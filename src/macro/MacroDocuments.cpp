@@ -1,23 +1,27 @@
-// OPEN, NEW, SAVE, MERGE, QUIT, DELETE and LOAD, and the reader of the SAVE...
+// OPEN, NEW, SAVE, MERGE, LOADLIB, QUIT, DELETE and LOAD, and the reader of the SAVE...
 // statements. Relative file names are looked up from the macro's folder
 // first, then along the search folders.
 #include <algorithm>
 #include <filesystem>
 
 #include "app/DocumentFile.h"
+#include "app/UserLibraryFolder.h"
 #include "app/Workspace.h"
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
 #include "compiler/DataExchange.h"
+#include "compiler/EquationRecords.h"
 #include "core/EquationEditor.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/RunState.h"
 #include "core/TextUtil.h"
+#include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
 #include "macro/MacroCommands.h"
 #include "macro/MacroRunner.h"
+#include "solver/OutsideCalls.h"
 #include "tables/TableState.h"
 
 namespace kov {
@@ -50,6 +54,10 @@ void CheckMacroEquations() {
   if (!Workspace.Compiled) CheckEquations(false);
   Compilation.CompileOnly = false;
   Run.Calculating = false;
+  // A fault ends the check with a stop request; only the user's own break
+  // may end the macro.
+  if (Run.ErrorCode == msgCancelledByUser) return;
+  Run.StopRequested = false;
   Run.ErrorCode = 0;
 }
 
@@ -163,6 +171,43 @@ bool MacroSave(const std::string& statement, bool log) {
   if (log) MacroLog("Saving " + name);
   Run.ErrorCode = 0;
   SaveDocument(MacroFilePath(name), false, false, false);
+  return true;
+}
+
+bool MacroLoadLib(const std::string& statement, bool log) {
+  std::string rest = TrimLeftText(statement);
+  if (UpperCase1252(NextWord(rest)).find("LOADLIB") == std::string::npos) return false;
+  const std::string name = StripQuotes(NextWord(rest));
+  const std::string path = LocateMacroFile(name);
+  if (path.empty()) {
+    Run.ErrorCode = msgLibraryNotLoaded;
+    SetMessageParam(1, name.substr(0, 120));
+    return true;
+  }
+  if (log) MacroLog("Loading library file " + name);
+  // A compiled library runs its code once loaded. A macro names it, not the
+  // user's own choice in the Load Library dialog: the user is asked, and
+  // where nobody can answer (batch runs, outside control) it is not loaded.
+  if (IsCompiledLibraryName(path) && !IsCompiledLibraryLoaded(path)) {
+    const std::string question = "The macro asks to load the compiled library " + path +
+                                 ".  Loading it runs its code on this computer.  Load it?";
+    if (AskRiskyQuestion(question, 6, true) != mrYes) {
+      Run.ErrorCode = msgMacroLibraryRefused;
+      SetMessageParam(1, name.substr(0, 120));
+      return true;
+    }
+  }
+  Workspace.SolutionAvailable = false;
+  Workspace.LoadingLibrary = true;
+  Run.ErrorCode = 0;
+  const bool loaded = LoadLibraryKeepingDocument(path);
+  Workspace.LoadingLibrary = false;
+  ClearSolution(1);
+  Workspace.Compiled = false;
+  if (!loaded && Run.ErrorCode <= 0) {
+    Run.ErrorCode = msgLibraryNotLoaded;
+    SetMessageParam(1, name.substr(0, 120));
+  }
   return true;
 }
 

@@ -12,6 +12,8 @@
 #include "core/EquationEditor.h"
 #include "core/Numbers.h"
 #include "core/Settings.h"
+#include "core/UserInterface.h"
+#include "solver/OutsideCalls.h"
 
 using kovtest::MainValue;
 using kovtest::RunMacroText;
@@ -302,6 +304,125 @@ TEST(MacroDocuments, MergeInsertsTheEquationsAtThePositionOrAfterTheLastLine) {
   }
 }
 
+// A clock that moves a second at every look, so that every poll for a user
+// break is made.
+class TFastClockUI : public kov::THeadlessInterface {
+ public:
+  uint32_t TickCount() override { return now_ += 1000; }
+
+ private:
+  uint32_t now_ = 0;
+};
+
+// A fault of the equations found when a document is opened or merged is left
+// for SOLVE; it is no user break that ends the macro.
+TEST(MacroDocuments, AnEquationsFaultFoundOnOpenOrMergeDoesNotStopTheMacro) {
+  TTempFolder folder("macro_open_fault");
+  std::ofstream(folder.Dir() + "bad.txt") << "y = nosuch(3)\n";
+  TFastClockUI ui;
+  kov::SetUserInterface(&ui);
+  for (const char* statement : {"OPEN bad.txt", "MERGE bad.txt"}) {
+    const kovtest::TMacroOutcome r = RunMacroText({statement, "x = 1"}, folder);
+    EXPECT_EQ(r.Error, 0) << statement << ": " << r.ErrorText;
+    EXPECT_EQ(MainValue("x"), 1) << statement;
+  }
+  kov::SetUserInterface(nullptr);
+}
+
+// A window's interface whose user gives one answer to every question.
+class TAnsweringUI : public kov::THeadlessInterface {
+ public:
+  explicit TAnsweringUI(int answer) : answer_(answer) {}
+  bool CanAskUser() const override { return true; }
+  int ShowMessageBox(const std::string& text, int, int, bool) override {
+    Shown.push_back(text);
+    return answer_;
+  }
+
+ private:
+  int answer_;
+};
+
+// The lines run as the macro window plays them: not in batch, with Ui the
+// person who answers.
+kovtest::TMacroOutcome RunMacroAtWindow(const std::vector<std::string>& lines, const TTempFolder& folder,
+                                        kov::TUserInterface& ui) {
+  kov::StartBatchEngine(kov::FindDataFolder(""));
+  kov::LoadEquationsText(std::string());
+  kov::Run.BatchMode = false;
+  kov::Run.MacroPlaying = true;
+  kov::SetUserInterface(&ui);
+  std::error_code ec;
+  const std::filesystem::path start = std::filesystem::current_path(ec);
+  kov::RunMacroLines(lines, "test.emf", folder.Dir());
+  std::filesystem::current_path(start, ec);
+  kov::SetUserInterface(nullptr);
+  kov::Run.MacroPlaying = false;
+  kov::Run.BatchMode = true;
+  kovtest::TMacroOutcome r;
+  r.Error = kov::Macro.ErrorNumber;
+  r.ErrorText = kov::Macro.ErrorText;
+  r.Log = kov::Macro.LogLines;
+  return r;
+}
+
+bool LogHas(const kovtest::TMacroOutcome& r, const std::string& part) {
+  for (const std::string& line : r.Log)
+    if (line.find(part) != std::string::npos) return true;
+  return false;
+}
+
+// A compiled library runs its code once loaded: LOADLIB loads one only when
+// the person at the window agrees, never in a batch run; a library text of
+// Functions is no code of its own and loads as Load Library loads it.
+// KOVTESTP(a, b : a+b, a*b): 2 and 5 give 7 and 10; twice(x) = 2x.
+TEST(MacroDocuments, LoadLibLoadsCompiledCodeOnlyWithTheUsersConsent) {
+  TTempFolder folder("macro_loadlib");
+  const std::string lib = std::string(KOV_OUTSIDE_LIB_DIR) + "/kovtestp.dlp";
+  std::ofstream(folder.Dir() + "doc.txt") << "CALL KOVTESTP(a, b : s, p)\n";
+  std::ofstream(folder.Dir() + "twice.lib") << "FUNCTION twice(x)\n  twice := 2*x\nEND\n";
+  std::ofstream(folder.Dir() + "use.txt") << "y = twice(3)\n";
+  kov::UnloadOutsideRoutines();
+  ASSERT_FALSE(kov::IsCompiledLibraryLoaded(lib));
+  const std::vector<std::string> lines = {"LOADLIB " + lib, "OPEN doc.txt", "a = 2", "b = 5", "SOLVE"};
+  // Batch: nobody is asked, the question is logged with its refusal.
+  kovtest::TMacroOutcome r = RunMacroText(lines, folder);
+  EXPECT_EQ(r.Error, 1067);
+  EXPECT_FALSE(kov::IsCompiledLibraryLoaded(lib)) << "its code must not have run";
+  EXPECT_TRUE(LogHas(r, "Loading it runs its code")) << ::testing::PrintToString(r.Log);
+  EXPECT_TRUE(LogHas(r, "The answer is No")) << ::testing::PrintToString(r.Log);
+  // At the window: No refuses, Yes loads and the routine is called.
+  TAnsweringUI no(kov::mrNo);
+  r = RunMacroAtWindow(lines, folder, no);
+  EXPECT_EQ(r.Error, 1067);
+  EXPECT_EQ(no.Shown.size(), 1u);
+  EXPECT_FALSE(kov::IsCompiledLibraryLoaded(lib));
+  TAnsweringUI yes(kov::mrYes);
+  r = RunMacroAtWindow(lines, folder, yes);
+  EXPECT_EQ(r.Error, 0) << r.ErrorText << ::testing::PrintToString(r.Log);
+  ASSERT_EQ(yes.Shown.size(), 1u);
+  EXPECT_NE(yes.Shown[0].find(lib), std::string::npos) << yes.Shown[0];
+  EXPECT_TRUE(kov::IsCompiledLibraryLoaded(lib));
+  EXPECT_NEAR(static_cast<double>(MainValue("s")), 7, 1e-9);
+  EXPECT_NEAR(static_cast<double>(MainValue("p")), 10, 1e-9);
+  EXPECT_TRUE(LogHas(r, "Loading library file " + lib));
+  // Loaded already (as kovsolve --library loads it): nothing to ask, also in batch.
+  r = RunMacroText(lines, folder);
+  EXPECT_EQ(r.Error, 0) << r.ErrorText;
+  EXPECT_NEAR(static_cast<double>(MainValue("p")), 10, 1e-9);
+  kov::UnloadOutsideRoutines();
+  // A library text loads in batch; the document's equations stay as they were.
+  r = RunMacroText({"OPEN use.txt", "LOADLIB twice.lib", "SOLVE"}, folder);
+  EXPECT_EQ(r.Error, 0) << r.ErrorText << ::testing::PrintToString(r.Log);
+  EXPECT_EQ(kov::EquationEditor().Text(), "y = twice(3)\n");
+  EXPECT_EQ(MainValue("y"), 6);
+  // A file that is not there.
+  r = RunMacroText({"LOADLIB nothere.dlf"}, folder);
+  EXPECT_EQ(r.Error, 366);
+  ASSERT_FALSE(r.Log.empty());
+  EXPECT_EQ(r.Log.back(), "*** Error *** Could not load library file nothere.dlf.");
+}
+
 // Column Name of the current parametric table, rows 1..Rows.
 std::vector<long double> ColumnValues(const std::string& name, int rows) {
   std::vector<long double> values;
@@ -556,6 +677,9 @@ TEST(MacroTables, LookupCommandsThatFail) {
       {"NEWLOOK with no columns", {"NEWLOOK 'T' ROWS 2 COLS 0"}, 1066, ""},
       {"OPENLOOK of a missing file", {"OPENLOOK nothere.txt"}, 354,
        "A Lookup table or file with name nothere.txt was not found."},
+      // Nobody chooses a file in a batch run: the name stays "?".
+      {"OPENLOOK ? in a batch run", {"OPENLOOK ? F$"}, 354,
+       "A Lookup table or file with name ? was not found."},
   };
   for (const auto& c : cases) {
     TTempFolder folder("macro_lookup_errors");
