@@ -1,5 +1,7 @@
 #include "app/DocumentEquations.h"
 
+#include <algorithm>
+
 #include "app/DecimalSeparator.h"
 #include "app/DocumentFile.h"
 #include "core/EquationEditor.h"
@@ -109,7 +111,14 @@ bool PutEquationsText(const std::string& stored, bool merge, bool oldLineBreaks)
     if (DocumentHooks().InsertTextAtCaret) {
       DocumentHooks().InsertTextAtCaret(text);
     } else {
-      EquationEditor().SetText(EquationEditor().Text() + text);
+      // As a paste: the text replaces the selection and the caret follows it.
+      TEquationEditor& editor = EquationEditor();
+      std::string merged = editor.Text();
+      const size_t start = std::min(static_cast<size_t>(std::max(editor.SelStart(), 0)), merged.size());
+      const size_t length = std::min(static_cast<size_t>(std::max(editor.SelLength(), 0)), merged.size() - start);
+      merged.replace(start, length, text);
+      editor.SetText(merged);
+      editor.SetSelection(static_cast<int>(start + text.size()), 0);
     }
     Workspace.Document.HasStyles = false;
     return true;

@@ -93,7 +93,7 @@ std::string DocumentExtension(const std::string& FileName);
 // ---- Hooks the windows (or the other file kinds) set ------------------------
 struct TDocumentHooks {
   // Inserts Text at the caret of the equations window (Merge). Unset: the
-  // text is appended at the end of the engine's equations text.
+  // text replaces the selection of the engine's equations editor.
   void (*InsertTextAtCaret)(const std::string& Text) = nullptr;
   // Applies Workspace.Document.ReopenPlan to the windows after a read.
   void (*ApplyReopenPlan)() = nullptr;

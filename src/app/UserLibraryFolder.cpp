@@ -7,6 +7,7 @@
 
 #include "app/CommandState.h"
 #include "compiler/LibraryFiles.h"
+#include "core/EquationEditor.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
@@ -310,6 +311,19 @@ void ReadUserLibrariesAtStartUp(const std::string& exeDir) {
     if (!ec) dir = exe.parent_path().string();
   }
   ReadUserLibraries(ProgramUserLibraryFolders(dir));
+}
+
+bool LoadLibraryKeepingDocument(const std::string& path) {
+  TEquationEditor& ed = EquationEditor();
+  const std::string text = ed.Text();
+  const int selStart = ed.SelStart(), selLength = ed.SelLength();
+  const bool saved = Workspace.DocumentSaved;
+  const bool ok = LoadLibraryFile(path, false);
+  if (ed.Text() != text) ed.SetText(text);
+  ed.SetSelection(selStart, selLength);
+  Workspace.DocumentSaved = saved;
+  SortUserRoutines(1, Workspace.RoutineCount);
+  return ok;
 }
 
 }  // namespace kov

@@ -88,6 +88,12 @@ void BuildLibraryHelpMenu(const std::vector<TLibraryHelpSource>& sources);
 // LoadLibraryFile (asking before a library loaded already is read again),
 // and the routine table sorted by name after a folder's library texts.
 TLibraryLoaders ProgramLibraryLoaders();
+// Load Library for one file, as the menu command does once the file is
+// chosen: LoadLibraryFile, with the equations text, its selection and the
+// changed flag of the document kept around it (a library text is compiled
+// through the editor), then the routine table sorted. True when loaded.
+// The document must be compiled again afterwards.
+bool LoadLibraryKeepingDocument(const std::string& path);
 // The help files of every routine loaded from a library: the library
 // routines and the outside functions and procedures.
 std::vector<TLibraryHelpSource> LoadedRoutineHelpSources();

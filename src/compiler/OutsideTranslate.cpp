@@ -8,6 +8,7 @@
 #include "compiler/CompileState.h"
 #include "compiler/EquationRecords.h"
 #include "compiler/FunctionCalls.h"
+#include "compiler/Routines.h"
 #include "compiler/Statements.h"
 #include "compiler/Translate.h"
 #include "core/CodeWords.h"
@@ -177,7 +178,19 @@ bool OutsideCallHandler(std::string& text, int32_t startPos, int32_t endPos, int
     return true;
   }
   const std::string inText = inner.substr(0, colon);
-  const std::vector<std::string> outs = SplitOuter(inner.substr(colon + 1));
+  // A range among the outputs (a[1..3]) stands for its elements, one output
+  // each, as the inputs count theirs.
+  std::vector<std::string> outs;
+  for (const std::string& item : SplitOuter(inner.substr(colon + 1))) {
+    const size_t before = outs.size();
+    ExpandRange(item, outs);
+    if (Run.ErrorCode > 0) return true;
+    if (outs.size() == before) {  // an empty range such as a[3..1]
+      Run.PendingHelpContext = 4;
+      Run.ErrorCode = msgBadSubscript;
+      return true;
+    }
+  }
   if (outs.empty()) {
     Run.PendingHelpContext = 148;
     Run.ErrorCode = msgBadCallStatement;

@@ -32,6 +32,41 @@
 
 namespace kov {
 
+void ExpandRange(const std::string& arg, std::vector<std::string>& out) {
+  const size_t dots = arg.find("..");
+  // A range never has more elements than the variable table holds: a larger
+  // one (a slip, or stray characters read as a subscript) is reported instead
+  // of filling the memory.
+  auto tooMany = [&](int64_t more) {
+    if (static_cast<int64_t>(out.size()) + more <= MaxVariablesLimit) return false;
+    SetMessageParam(1, std::to_string(MaxVariablesLimit));
+    Run.ErrorCode = msgTooManyVariables;
+    return true;
+  };
+  if (dots == std::string::npos) {
+    if (tooMany(1)) return;
+    out.push_back(arg);
+    return;
+  }
+  size_t start = arg.rfind('[', dots);
+  const size_t sep = arg.rfind(Settings.ListSeparator, dots);
+  if (sep != std::string::npos && (start == std::string::npos || sep > start)) start = sep;
+  size_t end = dots + 2;
+  while (end < arg.size() && arg[end] != ']' && arg[end] != Settings.ListSeparator) ++end;
+  if (start == std::string::npos || end >= arg.size()) {
+    Run.PendingHelpContext = 4;
+    Run.ErrorCode = msgBadSubscript;
+    return;
+  }
+  const int low = EvaluateSubscript(arg, static_cast<int>(start + 1), static_cast<int>(dots));
+  if (Run.ErrorCode > 0) return;
+  const int high = EvaluateSubscript(arg, static_cast<int>(dots + 2), static_cast<int>(end));
+  if (Run.ErrorCode > 0) return;
+  if (tooMany(static_cast<int64_t>(high) - low + 1)) return;
+  for (int64_t k = low; k <= high && Run.ErrorCode <= 0; ++k)
+    ExpandRange(arg.substr(0, start + 1) + std::to_string(k) + arg.substr(end), out);
+}
+
 namespace {
 
 // Text without blanks outside single quotes.
@@ -93,43 +128,6 @@ std::vector<std::string> SplitList(const std::string& s) {
   }
   parts.push_back(TrimBlanks(cur));
   return parts;
-}
-
-// The elements of a range argument X[1..3] (X[1], X[2], X[3]); a second
-// range expands in turn. Error 14 for a range that does not close.
-void ExpandRange(const std::string& arg, std::vector<std::string>& out) {
-  const size_t dots = arg.find("..");
-  // A range never has more elements than the variable table holds: a larger
-  // one (a slip, or stray characters read as a subscript) is reported instead
-  // of filling the memory.
-  auto tooMany = [&](int64_t more) {
-    if (static_cast<int64_t>(out.size()) + more <= MaxVariablesLimit) return false;
-    SetMessageParam(1, std::to_string(MaxVariablesLimit));
-    Run.ErrorCode = msgTooManyVariables;
-    return true;
-  };
-  if (dots == std::string::npos) {
-    if (tooMany(1)) return;
-    out.push_back(arg);
-    return;
-  }
-  size_t start = arg.rfind('[', dots);
-  const size_t sep = arg.rfind(Settings.ListSeparator, dots);
-  if (sep != std::string::npos && (start == std::string::npos || sep > start)) start = sep;
-  size_t end = dots + 2;
-  while (end < arg.size() && arg[end] != ']' && arg[end] != Settings.ListSeparator) ++end;
-  if (start == std::string::npos || end >= arg.size()) {
-    Run.PendingHelpContext = 4;
-    Run.ErrorCode = msgBadSubscript;
-    return;
-  }
-  const int low = EvaluateSubscript(arg, static_cast<int>(start + 1), static_cast<int>(dots));
-  if (Run.ErrorCode > 0) return;
-  const int high = EvaluateSubscript(arg, static_cast<int>(dots + 2), static_cast<int>(end));
-  if (Run.ErrorCode > 0) return;
-  if (tooMany(static_cast<int64_t>(high) - low + 1)) return;
-  for (int64_t k = low; k <= high && Run.ErrorCode <= 0; ++k)
-    ExpandRange(arg.substr(0, start + 1) + std::to_string(k) + arg.substr(end), out);
 }
 
 // The number of values of one call argument (a range counts its elements).

@@ -23,6 +23,11 @@ namespace kov {
 
 struct TNameContext;
 
+// The elements of a range argument X[1..3] (X[1], X[2], X[3]) appended to
+// Out (an argument without a range is itself); a second range expands in
+// turn. Error 14 for a range that does not close.
+void ExpandRange(const std::string& arg, std::vector<std::string>& out);
+
 // ---- Headers and END --------------------------------------------------------------
 // PROCEDURE header: rewritten into a FUNCTION header and completed.
 void CompileProcedureStatement(std::string& text, bool& handled, int32_t startPos, int32_t endPos);

@@ -472,6 +472,7 @@ namespace kov {
   X(msgMacroTooManyVariables, 1064)                                    \
   X(msgMacroDocumentIncomplete, 1065)                                  \
   X(msgMacroNewLookSize, 1066)                                         \
+  X(msgMacroLibraryRefused, 1067)                                      \
   X(msgReportCaretPosition, 65260)                                     \
   /* end of KOV_MESSAGE_NUMBERS */
 

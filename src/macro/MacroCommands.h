@@ -68,7 +68,16 @@ std::string LocateMacroFile(const std::string& name);
 // The path of a file the macro writes: a relative name lies in the macro's
 // folder.
 std::string MacroFilePath(const std::string& name);
+// After a document was opened or merged: the equations are checked (their
+// faults are left for SOLVE) so that later statements find the variables.
+void CheckMacroEquations();
 bool MacroOpen(const std::string& statement, bool log);
+// MERGE file [/position]: the document's equations are inserted at the
+// character position, or after the last line without one.
+bool MacroMerge(const std::string& statement, bool log);
+// LOADLIB file: a library of the user's routines, as Load Library loads
+// it; a compiled library only when the user agrees (never in a batch run).
+bool MacroLoadLib(const std::string& statement, bool log);
 bool MacroQuit(const std::string& statement, bool log);
 bool MacroSave(const std::string& statement, bool log);
 bool MacroNew(const std::string& upper, bool log);

@@ -1,22 +1,27 @@
-// OPEN, NEW, SAVE, QUIT, DELETE and LOAD, and the reader of the SAVE...
+// OPEN, NEW, SAVE, MERGE, LOADLIB, QUIT, DELETE and LOAD, and the reader of the SAVE...
 // statements. Relative file names are looked up from the macro's folder
 // first, then along the search folders.
 #include <algorithm>
 #include <filesystem>
 
 #include "app/DocumentFile.h"
+#include "app/UserLibraryFolder.h"
 #include "app/Workspace.h"
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
 #include "compiler/DataExchange.h"
+#include "compiler/EquationRecords.h"
+#include "core/EquationEditor.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/RunState.h"
 #include "core/TextUtil.h"
+#include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
 #include "macro/MacroCommands.h"
 #include "macro/MacroRunner.h"
+#include "solver/OutsideCalls.h"
 #include "tables/TableState.h"
 
 namespace kov {
@@ -38,6 +43,22 @@ std::string LocateMacroFile(const std::string& nameIn) {
   if (LocateFile(name)) found = (fs::current_path(ec) / path.filename()).string();
   fs::current_path(start, ec);
   return found;
+}
+
+void CheckMacroEquations() {
+  // The equations are checked as the program checks a document it opens,
+  // so that the commands that follow find its variables; a fault of the
+  // equations is for SOLVE to report.
+  Run.ErrorCode = 0;
+  Compilation.CompileOnly = true;
+  if (!Workspace.Compiled) CheckEquations(false);
+  Compilation.CompileOnly = false;
+  Run.Calculating = false;
+  // A fault ends the check with a stop request; only the user's own break
+  // may end the macro.
+  if (Run.ErrorCode == msgCancelledByUser) return;
+  Run.StopRequested = false;
+  Run.ErrorCode = 0;
 }
 
 std::string MacroFilePath(const std::string& nameIn) {
@@ -70,16 +91,61 @@ bool MacroOpen(const std::string& statement, bool log) {
     SetMessageParam(1, name.substr(0, 120));
   } else {
     Workspace.Document.FileName = path;
-    // The equations are checked as the program checks a document it opens,
-    // so that the commands after OPEN find its variables; a fault of the
-    // equations is for SOLVE to report.
-    Run.ErrorCode = 0;
-    Compilation.CompileOnly = true;
-    if (!Workspace.Compiled) CheckEquations(false);
-    Compilation.CompileOnly = false;
-    Run.Calculating = false;
-    Run.ErrorCode = 0;
+    CheckMacroEquations();
   }
+  return true;
+}
+
+bool MacroMerge(const std::string& statement, bool log) {
+  std::string rest = TrimLeftText(statement);
+  if (UpperCase1252(NextWord(rest)) != "MERGE") return false;
+  // The name keeps its letter case: file names are case-sensitive here.
+  rest = TrimLeftText(rest);
+  const size_t slash = rest.find(" /");
+  const std::string name = TrimText(rest.substr(0, slash));
+  TEquationEditor& editor = EquationEditor();
+  std::string text = editor.Text();
+  int64_t position = 0;
+  if (slash != std::string::npos) {
+    const std::string number = TrimText(rest.substr(slash + 2));
+    bool ok = false;
+    position = ParseInteger(number, ok);
+    if (!ok) {
+      Run.ErrorCode = msgMacroNotWholeNumber;
+      SetMessageParam(1, number.substr(0, 120));
+      return true;
+    }
+  }
+  const std::string path = LocateMacroFile(name);
+  if (path.empty()) {
+    Run.ErrorCode = msgFileNotFound;
+    SetMessageParam(1, name.substr(0, 120));
+    return true;
+  }
+  // A position beyond the text, or none, puts the merged equations after
+  // the last line, on a line of their own.
+  const int64_t length = static_cast<int64_t>(text.size());
+  if (slash == std::string::npos || position > length) {
+    text += "\r\n";
+    editor.SetText(text);
+    position = static_cast<int64_t>(text.size());
+  }
+  if (position < 0) position = 0;
+  editor.SetSelection(static_cast<int>(position), 0);
+  if (log) MacroLog("Merging " + name + "  /" + std::to_string(position));
+  Run.ErrorCode = 0;
+  Workspace.SolutionAvailable = false;
+  const bool read = ReadDocument(true, path);
+  Workspace.DocumentSaved = false;
+  Workspace.Compiled = false;
+  if (!read) {
+    if (Run.ErrorCode <= 0) {
+      Run.ErrorCode = msgFileNotFound;
+      SetMessageParam(1, name.substr(0, 120));
+    }
+    return true;
+  }
+  CheckMacroEquations();
   return true;
 }
 
@@ -105,6 +171,43 @@ bool MacroSave(const std::string& statement, bool log) {
   if (log) MacroLog("Saving " + name);
   Run.ErrorCode = 0;
   SaveDocument(MacroFilePath(name), false, false, false);
+  return true;
+}
+
+bool MacroLoadLib(const std::string& statement, bool log) {
+  std::string rest = TrimLeftText(statement);
+  if (UpperCase1252(NextWord(rest)).find("LOADLIB") == std::string::npos) return false;
+  const std::string name = StripQuotes(NextWord(rest));
+  const std::string path = LocateMacroFile(name);
+  if (path.empty()) {
+    Run.ErrorCode = msgLibraryNotLoaded;
+    SetMessageParam(1, name.substr(0, 120));
+    return true;
+  }
+  if (log) MacroLog("Loading library file " + name);
+  // A compiled library runs its code once loaded. A macro names it, not the
+  // user's own choice in the Load Library dialog: the user is asked, and
+  // where nobody can answer (batch runs, outside control) it is not loaded.
+  if (IsCompiledLibraryName(path) && !IsCompiledLibraryLoaded(path)) {
+    const std::string question = "The macro asks to load the compiled library " + path +
+                                 ".  Loading it runs its code on this computer.  Load it?";
+    if (AskRiskyQuestion(question, 6, true) != mrYes) {
+      Run.ErrorCode = msgMacroLibraryRefused;
+      SetMessageParam(1, name.substr(0, 120));
+      return true;
+    }
+  }
+  Workspace.SolutionAvailable = false;
+  Workspace.LoadingLibrary = true;
+  Run.ErrorCode = 0;
+  const bool loaded = LoadLibraryKeepingDocument(path);
+  Workspace.LoadingLibrary = false;
+  ClearSolution(1);
+  Workspace.Compiled = false;
+  if (!loaded && Run.ErrorCode <= 0) {
+    Run.ErrorCode = msgLibraryNotLoaded;
+    SetMessageParam(1, name.substr(0, 120));
+  }
   return true;
 }
 

@@ -448,10 +448,10 @@ void ExecuteMacroStatement(const std::string& statementIn, bool& matched, bool l
   if (!matched && StartsWith(first.substr(0, 30), "ALTERVAL")) matched = MacroAlterVal(statement, log);
   if (!matched && StartsWith(U, "VAR")) matched = MacroVarInfo(statement, log);
   if (!matched && StartsWith(U, "DEFVARINFO")) matched = MacroDefVarInfo(statement, log);
-  if (!matched && Contains(first, "LOADLIB")) matched = RefuseNotAvailable(statement);
+  if (!matched && Contains(first, "LOADLIB")) matched = MacroLoadLib(statement, log);
   if (!matched && first == "PRINT") matched = RefuseNotAvailable(statement);
   if (!matched && first == "SAVE") matched = MacroSave(statement, log);
-  if (!matched && first == "MERGE") matched = RefuseNotAvailable(statement);
+  if (!matched && first == "MERGE") matched = MacroMerge(statement, log);
   if (!matched && first == "PASTE") matched = RefuseNotAvailable(statement);
   if (!matched && U == "NEW") matched = MacroNew(U, log);
   if (!matched && StartsWith(U, "UPDATEGUESS")) matched = MacroUpdateGuess(U, log);

@@ -482,11 +482,27 @@ bool ParseAnalysedLookupText(const std::string& Text, const std::string& FileNam
     separator = '\t';
   else if (sep != std::string::npos)
     separator = list;
+  // Each TAB or list separator outside quotes starts a cell, even at the end
+  // of the line (an empty last cell); a run of blanks only does so before
+  // another cell.
   int32_t cols = 1;
+  char quote = 0;
   for (size_t i = 0; i < first.size(); ++i) {
-    if (first[i] != separator) continue;
-    if (separator == ' ')
-      while (i + 1 < first.size() && first[i + 1] == ' ') ++i;
+    const char ch = first[i];
+    if (quote) {
+      if (ch == quote) quote = 0;
+      continue;
+    }
+    if (ch == '\'' || ch == '"') {
+      quote = ch;
+      continue;
+    }
+    if (ch != separator) continue;
+    if (separator != ' ') {
+      ++cols;
+      continue;
+    }
+    while (i + 1 < first.size() && first[i + 1] == ' ') ++i;
     if (i + 1 < first.size()) ++cols;
   }
   const int32_t rows = static_cast<int32_t>(lines.size());

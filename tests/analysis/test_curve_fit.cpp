@@ -421,6 +421,18 @@ TEST_F(CurveFitTest, CurveFit1DIsCallableFromEquations) {
   EXPECT_NE(r.Output.find("rms=0.16532795690"), std::string::npos) << r.Output;
   EXPECT_NE(r.Output.find("R2=99.56613756"), std::string::npos) << r.Output;
 
+  // The coefficients into an array: a range among the outputs stands for
+  // its elements, one output each.
+  const TBatchResult ranged = SolveEquationsText(
+      "X[1] = 1; X[2] = 2; X[3] = 3; X[4] = 4\n"
+      "Y[1] = 3.1; Y[2] = 4.9; Y[3] = 7.2; Y[4] = 8.8\n"
+      "CALL CURVEFIT1D('Linear', X[1..4], Y[1..4] : a[0..1], rms, bias, R2)\n",
+      false);
+  ASSERT_EQ(ranged.ExitCode, 0) << ranged.ErrorOutput;
+  EXPECT_NE(ranged.Output.find("a[0]=1.1499999999"), std::string::npos) << ranged.Output;
+  EXPECT_NE(ranged.Output.find("a[1]=1.94000000"), std::string::npos) << ranged.Output;
+  EXPECT_NE(ranged.Output.find("R2=99.56613756"), std::string::npos) << ranged.Output;
+
   const TBatchResult bad = SolveEquationsText(
       "X[1] = 1; X[2] = 2\nY[1] = 1; Y[2] = 2\n"
       "CALL CURVEFIT1D('Spline', X[1..2], Y[1..2] : a0, a1)\n",

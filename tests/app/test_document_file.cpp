@@ -454,10 +454,18 @@ TEST_F(DocumentFileTest, MergeInsertsOnlyTheEquationsText) {
   SaveDocument(file.string(), false, false, false);
   SetUp();
   EquationEditor().SetText("z = 3\r\n");
+  EquationEditor().SetSelection(7, 0);
   ASSERT_TRUE(ReadDocument(true, file.string()));
   EXPECT_EQ(EquationEditor().Text(), std::string("z = 3\r\n") + PipeText);
   EXPECT_EQ(Workspace.MainProblem->Model.VariableCount, 0);
   EXPECT_FALSE(Workspace.DocumentSaved);
+  // The text goes where the caret is; a selection is replaced, as by a paste.
+  SetUp();
+  EquationEditor().SetText("z = 3\r\nq = 4\r\n");
+  EquationEditor().SetSelection(0, 7);
+  ASSERT_TRUE(ReadDocument(true, file.string()));
+  EXPECT_EQ(EquationEditor().Text(), PipeText + std::string("q = 4\r\n"));
+  EXPECT_EQ(EquationEditor().SelStart(), static_cast<int>(std::string(PipeText).size()));
 }
 
 TEST_F(DocumentFileTest, DirectivesTravelInTheTextAndLeaveTheEditorClean) {

@@ -132,6 +132,14 @@ TEST_F(OutsideRoutines, ArrayProcedureAndItsErrorCode) {
   EXPECT_NEAR(static_cast<double>(Value(r, "t")), 7.0, 1e-8);
   EXPECT_NEAR(static_cast<double>(Value(r, "n")), 3.0, 1e-8);
   EXPECT_NEAR(static_cast<double>(Value(r, "y")), 12.0, 1e-8);
+  // A range among the outputs takes one output per element: total 7, count 3
+  // into o[1] and o[2]; the chain form too: 2 + 5 = 7, 2 * 5 = 10.
+  r = kovtest::SolveFresh("CALL KOVTESTA(1, 2, 4 : o[1..2])\nCALL KOVTESTP(2, 5 : q[1..2])");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_NEAR(static_cast<double>(Value(r, "o[1]")), 7.0, 1e-8);
+  EXPECT_NEAR(static_cast<double>(Value(r, "o[2]")), 3.0, 1e-8);
+  EXPECT_NEAR(static_cast<double>(Value(r, "q[1]")), 7.0, 1e-8);
+  EXPECT_NEAR(static_cast<double>(Value(r, "q[2]")), 10.0, 1e-8);
 }
 
 TEST_F(OutsideRoutines, LibraryOfSeveralRoutines) {

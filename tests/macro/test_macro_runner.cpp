@@ -9,8 +9,11 @@
 
 #include "MacroTestSupport.h"
 #include "app/OutsideControl.h"
+#include "core/EquationEditor.h"
 #include "core/Numbers.h"
 #include "core/Settings.h"
+#include "core/UserInterface.h"
+#include "solver/OutsideCalls.h"
 
 using kovtest::MainValue;
 using kovtest::RunMacroText;
@@ -252,6 +255,174 @@ TEST(MacroDocuments, SaveDeleteAndQuit) {
   EXPECT_FALSE(std::filesystem::exists(folder / "gone.txt"));
 }
 
+TEST(MacroDocuments, MergeInsertsTheEquationsAtThePositionOrAfterTheLastLine) {
+  TTempFolder folder("macro_merge");
+  std::ofstream(folder.Dir() + "doc.txt") << "y = 2*x\n";
+  std::ofstream(folder.Dir() + "Part.txt") << "x = 4\n";
+  struct {
+    const char* statement;
+    const char* text;  // the equations after the merge
+    const char* log;
+  } cases[] = {
+      {"MERGE Part.txt", "y = 2*x\n\r\nx = 4\n", "Merging Part.txt  /10"},
+      {"MERGE Part.txt /0", "x = 4\ny = 2*x\n", "Merging Part.txt  /0"},
+      {"merge Part.txt /8", "y = 2*x\nx = 4\n", "Merging Part.txt  /8"},
+      // Beyond the end: after the last line, as without a position.
+      {"MERGE Part.txt /500", "y = 2*x\n\r\nx = 4\n", "Merging Part.txt  /10"},
+  };
+  for (const auto& c : cases) {
+    // The merged equation takes part in the next solve: 2 * 4.
+    const kovtest::TMacroOutcome r = RunMacroText({"OPEN doc.txt", c.statement, "SOLVE"}, folder);
+    EXPECT_EQ(r.Error, 0) << c.statement << ": " << r.ErrorText;
+    EXPECT_EQ(kov::EquationEditor().Text(), c.text) << c.statement;
+    EXPECT_EQ(MainValue("y"), 8) << c.statement;
+    EXPECT_FALSE(kov::Workspace.DocumentSaved) << c.statement;
+    ASSERT_GE(r.Log.size(), 2u) << c.statement;
+    EXPECT_EQ(r.Log[1], c.log);
+  }
+  // Only the equations of a document come in: not its values.
+  std::ofstream(folder.Dir() + "w.txt") << "w = z\n";
+  const kovtest::TMacroOutcome saved = RunMacroText({"OPEN w.txt", "z = 5", "SOLVE", "SAVE other.kov"}, folder);
+  EXPECT_EQ(saved.Error, 0) << saved.ErrorText << ::testing::PrintToString(saved.Log);
+  const kovtest::TMacroOutcome r = RunMacroText({"OPEN doc.txt", "MERGE other.kov /0"}, folder);
+  EXPECT_EQ(r.Error, 0) << r.ErrorText << ::testing::PrintToString(r.Log);
+  EXPECT_EQ(kov::EquationEditor().Text(), "w = z\r\ny = 2*x\n");
+  EXPECT_NE(MainValue("z"), 5);
+  // A missing file, a position that is no number, and a file name alone.
+  const TErrorCase failures[] = {
+      {"a file that is not there", {"OPEN doc.txt", "MERGE nothere.kov"}, 374, "File nothere.kov was not found."},
+      {"a position that is no number", {"OPEN doc.txt", "MERGE Part.txt /x1"}, 1061, "x1 is not a whole number."},
+      {"the wrong letter case on a case-sensitive file system", {"MERGE PART.TXT"}, 374, ""},
+  };
+  for (const TErrorCase& c : failures) {
+    const kovtest::TMacroOutcome f = RunMacroText(c.lines, folder);
+    EXPECT_EQ(f.Error, c.error) << c.why;
+    if (*c.text) {
+      ASSERT_FALSE(f.Log.empty()) << c.why;
+      EXPECT_EQ(f.Log.back(), std::string("*** Error *** ") + c.text) << c.why;
+    }
+  }
+}
+
+// A clock that moves a second at every look, so that every poll for a user
+// break is made.
+class TFastClockUI : public kov::THeadlessInterface {
+ public:
+  uint32_t TickCount() override { return now_ += 1000; }
+
+ private:
+  uint32_t now_ = 0;
+};
+
+// A fault of the equations found when a document is opened or merged is left
+// for SOLVE; it is no user break that ends the macro.
+TEST(MacroDocuments, AnEquationsFaultFoundOnOpenOrMergeDoesNotStopTheMacro) {
+  TTempFolder folder("macro_open_fault");
+  std::ofstream(folder.Dir() + "bad.txt") << "y = nosuch(3)\n";
+  TFastClockUI ui;
+  kov::SetUserInterface(&ui);
+  for (const char* statement : {"OPEN bad.txt", "MERGE bad.txt"}) {
+    const kovtest::TMacroOutcome r = RunMacroText({statement, "x = 1"}, folder);
+    EXPECT_EQ(r.Error, 0) << statement << ": " << r.ErrorText;
+    EXPECT_EQ(MainValue("x"), 1) << statement;
+  }
+  kov::SetUserInterface(nullptr);
+}
+
+// A window's interface whose user gives one answer to every question.
+class TAnsweringUI : public kov::THeadlessInterface {
+ public:
+  explicit TAnsweringUI(int answer) : answer_(answer) {}
+  bool CanAskUser() const override { return true; }
+  int ShowMessageBox(const std::string& text, int, int, bool) override {
+    Shown.push_back(text);
+    return answer_;
+  }
+
+ private:
+  int answer_;
+};
+
+// The lines run as the macro window plays them: not in batch, with Ui the
+// person who answers.
+kovtest::TMacroOutcome RunMacroAtWindow(const std::vector<std::string>& lines, const TTempFolder& folder,
+                                        kov::TUserInterface& ui) {
+  kov::StartBatchEngine(kov::FindDataFolder(""));
+  kov::LoadEquationsText(std::string());
+  kov::Run.BatchMode = false;
+  kov::Run.MacroPlaying = true;
+  kov::SetUserInterface(&ui);
+  std::error_code ec;
+  const std::filesystem::path start = std::filesystem::current_path(ec);
+  kov::RunMacroLines(lines, "test.emf", folder.Dir());
+  std::filesystem::current_path(start, ec);
+  kov::SetUserInterface(nullptr);
+  kov::Run.MacroPlaying = false;
+  kov::Run.BatchMode = true;
+  kovtest::TMacroOutcome r;
+  r.Error = kov::Macro.ErrorNumber;
+  r.ErrorText = kov::Macro.ErrorText;
+  r.Log = kov::Macro.LogLines;
+  return r;
+}
+
+bool LogHas(const kovtest::TMacroOutcome& r, const std::string& part) {
+  for (const std::string& line : r.Log)
+    if (line.find(part) != std::string::npos) return true;
+  return false;
+}
+
+// A compiled library runs its code once loaded: LOADLIB loads one only when
+// the person at the window agrees, never in a batch run; a library text of
+// Functions is no code of its own and loads as Load Library loads it.
+// KOVTESTP(a, b : a+b, a*b): 2 and 5 give 7 and 10; twice(x) = 2x.
+TEST(MacroDocuments, LoadLibLoadsCompiledCodeOnlyWithTheUsersConsent) {
+  TTempFolder folder("macro_loadlib");
+  const std::string lib = std::string(KOV_OUTSIDE_LIB_DIR) + "/kovtestp.dlp";
+  std::ofstream(folder.Dir() + "doc.txt") << "CALL KOVTESTP(a, b : s, p)\n";
+  std::ofstream(folder.Dir() + "twice.lib") << "FUNCTION twice(x)\n  twice := 2*x\nEND\n";
+  std::ofstream(folder.Dir() + "use.txt") << "y = twice(3)\n";
+  kov::UnloadOutsideRoutines();
+  ASSERT_FALSE(kov::IsCompiledLibraryLoaded(lib));
+  const std::vector<std::string> lines = {"LOADLIB " + lib, "OPEN doc.txt", "a = 2", "b = 5", "SOLVE"};
+  // Batch: nobody is asked, the question is logged with its refusal.
+  kovtest::TMacroOutcome r = RunMacroText(lines, folder);
+  EXPECT_EQ(r.Error, 1067);
+  EXPECT_FALSE(kov::IsCompiledLibraryLoaded(lib)) << "its code must not have run";
+  EXPECT_TRUE(LogHas(r, "Loading it runs its code")) << ::testing::PrintToString(r.Log);
+  EXPECT_TRUE(LogHas(r, "The answer is No")) << ::testing::PrintToString(r.Log);
+  // At the window: No refuses, Yes loads and the routine is called.
+  TAnsweringUI no(kov::mrNo);
+  r = RunMacroAtWindow(lines, folder, no);
+  EXPECT_EQ(r.Error, 1067);
+  EXPECT_EQ(no.Shown.size(), 1u);
+  EXPECT_FALSE(kov::IsCompiledLibraryLoaded(lib));
+  TAnsweringUI yes(kov::mrYes);
+  r = RunMacroAtWindow(lines, folder, yes);
+  EXPECT_EQ(r.Error, 0) << r.ErrorText << ::testing::PrintToString(r.Log);
+  ASSERT_EQ(yes.Shown.size(), 1u);
+  EXPECT_NE(yes.Shown[0].find(lib), std::string::npos) << yes.Shown[0];
+  EXPECT_TRUE(kov::IsCompiledLibraryLoaded(lib));
+  EXPECT_NEAR(static_cast<double>(MainValue("s")), 7, 1e-9);
+  EXPECT_NEAR(static_cast<double>(MainValue("p")), 10, 1e-9);
+  EXPECT_TRUE(LogHas(r, "Loading library file " + lib));
+  // Loaded already (as kovsolve --library loads it): nothing to ask, also in batch.
+  r = RunMacroText(lines, folder);
+  EXPECT_EQ(r.Error, 0) << r.ErrorText;
+  EXPECT_NEAR(static_cast<double>(MainValue("p")), 10, 1e-9);
+  kov::UnloadOutsideRoutines();
+  // A library text loads in batch; the document's equations stay as they were.
+  r = RunMacroText({"OPEN use.txt", "LOADLIB twice.lib", "SOLVE"}, folder);
+  EXPECT_EQ(r.Error, 0) << r.ErrorText << ::testing::PrintToString(r.Log);
+  EXPECT_EQ(kov::EquationEditor().Text(), "y = twice(3)\n");
+  EXPECT_EQ(MainValue("y"), 6);
+  // A file that is not there.
+  r = RunMacroText({"LOADLIB nothere.dlf"}, folder);
+  EXPECT_EQ(r.Error, 366);
+  ASSERT_FALSE(r.Log.empty());
+  EXPECT_EQ(r.Log.back(), "*** Error *** Could not load library file nothere.dlf.");
+}
+
 // Column Name of the current parametric table, rows 1..Rows.
 std::vector<long double> ColumnValues(const std::string& name, int rows) {
   std::vector<long double> values;
@@ -445,7 +616,7 @@ TEST(MacroTables, LookupTablesAreMadeSavedReadBackAndDeleted) {
     const char* tab;
   } forms[] = {
       {"props.txt", " /E", "props"},     {"props.txt", " /E /N /T", "props"},
-      {"props.lkt", " /T /N /A", "props"},
+      {"props.lkt", " /T /N /A", "props"}, {"props.csv", "", "props"},
   };
   for (const auto& f : forms) {
     TTempFolder folder("macro_lookup");
@@ -506,6 +677,9 @@ TEST(MacroTables, LookupCommandsThatFail) {
       {"NEWLOOK with no columns", {"NEWLOOK 'T' ROWS 2 COLS 0"}, 1066, ""},
       {"OPENLOOK of a missing file", {"OPENLOOK nothere.txt"}, 354,
        "A Lookup table or file with name nothere.txt was not found."},
+      // Nobody chooses a file in a batch run: the name stays "?".
+      {"OPENLOOK ? in a batch run", {"OPENLOOK ? F$"}, 354,
+       "A Lookup table or file with name ? was not found."},
   };
   for (const auto& c : cases) {
     TTempFolder folder("macro_lookup_errors");

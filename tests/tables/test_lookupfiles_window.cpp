@@ -107,6 +107,11 @@ TEST_F(LookupWindowTest, SeparatedTextFoundFromTheFirstLine) {
       {"b.csv", "1;2;3\n4;;6\n", ';', 2, 3, {1, 2, 3, 4, BlankValue, 6}},
       {"c.dat", "  1   2\n3 4\n", ',', 2, 2, {1, 2, 3, 4}},
       {"d.dat", "1\t2,5\n3\t4\n", ',', 2, 2, {1, 2.5L, 3, 4}},
+      // A first row that ends in an empty cell still has that cell's column,
+      // while blanks after the last cell are no column of their own.
+      {"e.csv", "1.5,\r\n-2,\r\n,7E3\r\n", ',', 3, 2, {1.5L, BlankValue, -2, BlankValue, BlankValue, 7000}},
+      {"f.dat", "1\t\t\n\t2\t3\n", ',', 2, 3, {1, BlankValue, BlankValue, BlankValue, 2, 3}},
+      {"g.dat", "1 2   \n3 4\n", ',', 2, 2, {1, 2, 3, 4}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -124,6 +129,13 @@ TEST_F(LookupWindowTest, SeparatedTextFoundFromTheFirstLine) {
       for (int k = 1; k <= c.cols; ++k) EXPECT_EQ(Cell(r, k), c.values[(r - 1) * c.cols + k - 1]);
     SetDecimalSeparator('.');
   }
+  // A list separator inside quotes belongs to the text, in the first row too.
+  ResetEngineState();
+  ASSERT_EQ(ReadLookupFile(Write("h.csv", "'a,b',1\n'c',2\n"), "", true), 0) << kov::Run.ErrorCode;
+  EXPECT_EQ(Tables.TableCols[tkLookup], 2);
+  EXPECT_EQ(Form()->theDataLink(1)->Format.Kind, 4);
+  EXPECT_EQ(Cell(1, 2), 1);
+  EXPECT_EQ(Cell(2, 2), 2);
 }
 
 TEST_F(LookupWindowTest, FixedWidthColumnsThroughAFormatFile) {

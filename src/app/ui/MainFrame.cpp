@@ -1152,18 +1152,7 @@ void TKOV_D::LoadLibrary1Click() {
     Workspace.LoadingLibrary = true;
     Run.ErrorCode = 0;
     for (const QString& file : files) {
-      const std::string name = ToName(file);
-      // A library text is compiled through the editor: the document's text,
-      // selection and changed flag are kept around it.
-      TEquationEditor& ed = EquationEditor();
-      const std::string text = ed.Text();
-      const int selStart = ed.SelStart(), selLength = ed.SelLength();
-      const bool saved = Workspace.DocumentSaved;
-      const bool ok = LoadLibraryFile(name, false);
-      if (ed.Text() != text) ed.SetText(text);
-      ed.SetSelection(selStart, selLength);
-      Workspace.DocumentSaved = saved;
-      SortUserRoutines(1, Workspace.RoutineCount);
+      const bool ok = LoadLibraryKeepingDocument(ToName(file));
       if (!ok || Run.ErrorCode > 0) break;
     }
     ClearSolution(1);
