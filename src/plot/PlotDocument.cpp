@@ -268,7 +268,10 @@ bool ReadCurveEntry(TByteReader& R, Extended v, bool hasMode, bool first, TPlotC
   const int kind = c.TableKind;
   const bool listed = kind >= 1 && kind <= 2 && c.TabNumber > 0 &&
                       c.TabNumber <= static_cast<int>(Tables.TableLists[static_cast<size_t>(kind)].size());
-  if (listed) c.TableRec = Tables.TableLists[static_cast<size_t>(kind)][static_cast<size_t>(c.TabNumber - 1)].get();
+  if (listed) {
+    c.TableRec = Tables.TableLists[static_cast<size_t>(kind)][static_cast<size_t>(c.TabNumber - 1)].get();
+    c.SourceTableName = c.TableRec->Name;
+  }
   else if (kind != TableKindIntegral) c.TabNumber = 0;
   // An arrays-table curve finds its columns by name.
   if (kind == TableKindArrays)
