@@ -440,4 +440,19 @@ bool CheckHotWire(TPlotWorkingCopy& Plot, bool Printing) {
   return changed;
 }
 
+std::vector<TIntPoint> LivePoints(const TPlotWorkingCopy& Plot, int Row) {
+  std::vector<TIntPoint> points;
+  const TSmallRect& r = Plot.Settings.PlotRect;
+  for (const TPlotCurveRec& c : Plot.Settings.Curves) {
+    if (!c.HotWire || Row < 1 || c.PointTotal() < Row) continue;
+    const size_t k = static_cast<size_t>(Row - 1);
+    const int x = ScalePixel(c.XValues[k], c.ScaleMin[AxisX], c.ScaleMax[AxisX], c.LogScale[AxisX] == 1,
+                             Plot.FrameLeft, Plot.FrameRight - Plot.FrameLeft);
+    const int y = ScalePixel(c.YValues[k], c.ScaleMin[AxisY], c.ScaleMax[AxisY], c.LogScale[AxisY] == 1,
+                             Plot.FrameBottom, Plot.FrameTop - Plot.FrameBottom);
+    if (x >= r.Left && x <= r.Right && y >= r.Top && y <= r.Bottom) points.push_back({x, y});
+  }
+  return points;
+}
+
 }  // namespace kov

@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "core/DrawingCodes.h"
 #include "core/Globals.h"
 #include "plot/PlotModel.h"
 #include "plot/PlotRecords.h"
@@ -41,5 +43,10 @@ bool Y2ScaleExists(const TCurveChain& Curves);
 // anything changed (the window repaints, clears its undo copies and stores
 // the plot).
 bool CheckHotWire(TPlotWorkingCopy& Plot, bool Printing = false);
+
+// Live plotting: where the point Row (1-based) of every automatically
+// updated curve lies, in window pixels with the curve's own scale, for the
+// points inside the plot rectangle (the window marks them after CheckHotWire).
+std::vector<TIntPoint> LivePoints(const TPlotWorkingCopy& Plot, int Row);
 
 }  // namespace kov

@@ -1680,6 +1680,28 @@ TEST_F(DocumentFileTest, PlotsOfTheModelRoundTripThroughADocument) {
   EXPECT_EQ(FirstDifference(FileBytes(again), FileBytes(third)), -1);
 }
 
+// The example documents keep their plots through a read and a save, and a
+// second save writes the same bytes as the first.
+TEST_F(DocumentFileTest, ExampleDocumentsKeepTheirPlots) {
+  for (const char* name : {"table_tour.KOV", "report_tour.KOV"}) {
+    SetUp();
+    const std::string example = std::string(KOV_EXAMPLES_DIR) + "/" + name;
+    ASSERT_EQ(ReadDocumentFile(false, example), TDocumentRead::Complete) << name;
+    const int plots = Plots.Count();
+    std::vector<size_t> curves;
+    for (int k = 1; k <= plots; ++k) curves.push_back(Plots.Plot(k)->Settings.Curves.size());
+    const auto first = folder / (std::string("a_") + name);
+    SaveDocument(first.string(), false, false, false);
+    SetUp();
+    ASSERT_EQ(ReadDocumentFile(false, first.string()), TDocumentRead::Complete) << name;
+    ASSERT_EQ(Plots.Count(), plots) << name;
+    for (int k = 1; k <= plots; ++k) EXPECT_EQ(Plots.Plot(k)->Settings.Curves.size(), curves[static_cast<size_t>(k - 1)]);
+    const auto second = folder / (std::string("b_") + name);
+    SaveDocument(second.string(), false, false, false);
+    EXPECT_EQ(FirstDifference(FileBytes(first), FileBytes(second)), -1) << name;
+  }
+}
+
 // What the writer cannot write back in its layout (the diagram of an older
 // file, plots in the legacy layout) is not left out without a word.
 TEST_F(DocumentFileTest, KeptSectionsLeftOutAreReported) {

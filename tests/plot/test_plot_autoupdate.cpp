@@ -186,6 +186,25 @@ TEST_F(PlotHotWireTest, PinnedTextsFollowTheirPointAndIntegralsAreRewritten) {
   EXPECT_FALSE(CheckHotWire(w));  // nothing moves the second time
 }
 
+TEST(PlotLivePoints, TheNewestPointOfUpdatedCurvesInsideThePlot) {
+  TPlotWorkingCopy w;
+  w.FrameLeft = 100;
+  w.FrameRight = 600;
+  w.FrameTop = 50;
+  w.FrameBottom = 450;
+  w.Settings.PlotRect = {100, 50, 600, 450};
+  TPlotCurveRec c;
+  c.HotWire = 1;
+  c.SetPoints({0, 1, 5}, {0, 1, 1});
+  c.ScaleMin = {0, 0, 0};
+  c.ScaleMax = {0, 2, 2};
+  w.Settings.Curves = {c, c};
+  w.Settings.Curves[1].HotWire = 0;  // not updated: not marked
+  EXPECT_EQ(LivePoints(w, 2), (std::vector<TIntPoint>{{350, 250}}));
+  EXPECT_TRUE(LivePoints(w, 3).empty());  // x = 5 lies right of the plot
+  EXPECT_TRUE(LivePoints(w, 4).empty());  // no such point
+}
+
 TEST(PlotSecondAxes, OnlyCurvesAfterTheFirstCount) {
   TCurveChain chain(2);
   EXPECT_FALSE(X2ScaleExists(chain));
