@@ -213,7 +213,13 @@ class TSectionReader {
     d.KeptSectionsLegacy = p_.VersionText == LegacyVersionText;
     Section("plots", [&] {
       int failedPlot = 0;
-      return ReadPlotSection(r_, v, p_.HasModeLetter, failedPlot);
+      const bool ok = ReadPlotSection(r_, v, p_.HasModeLetter, failedPlot);
+      if (!ok && failedPlot > 0) {  // the plots before it stay; the message names it
+        SetMessageParam(1, "");
+        SetMessageParam(2, "plot " + std::to_string(failedPlot) + " in " + fileName_);
+        Run.ErrorCode = msgReadFileError;
+      }
+      return ok;
     });
     Section("Min/Max settings", [&] { return ReadMinMaxSettings(r_, v); });
     Section("window positions", [&] { return ReadWindowPositions(r_, v); });

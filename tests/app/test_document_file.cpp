@@ -3,6 +3,8 @@
 // the faults a save or an open must never cause (lost work, a destroyed
 // previous file, a partial read passed off as complete, stray files).
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -1678,6 +1680,40 @@ TEST_F(DocumentFileTest, PlotsOfTheModelRoundTripThroughADocument) {
   const auto third = folder / "model3.KOV";
   SaveDocument(third.string(), false, false, false);
   EXPECT_EQ(FirstDifference(FileBytes(again), FileBytes(third)), -1);
+}
+
+// A document whose second plot is damaged keeps its first plot, and the
+// message names the damaged plot and the file.
+TEST_F(DocumentFileTest, ADamagedPlotIsNamedAndThePlotsBeforeItKept) {
+  Solve("x = 1\r\n");
+  for (int k = 0; k < 2; ++k) {
+    TPlotCurveRec c;
+    c.CurveNumber = 1;
+    c.SetPoints({1, 2}, {3, 4});
+    CreateMPRPtr().Settings.Curves.push_back(c);
+  }
+  const auto file = folder / "damaged.KOV";
+  SaveDocument(file.string(), false, false, false);
+  std::vector<uint8_t> bytes = FileBytes(file);
+  // The second plot's curve count (the first plot block is 2 + 4 + 524 + 40
+  // + 2 + 152 + 2 + 4 + 423 bytes) becomes impossible.
+  TByteWriter w;
+  WritePlotSection(w, false);
+  const size_t block = w.Data.size() / 2 - 1;
+  auto at = std::search(bytes.begin(), bytes.end(), w.Data.begin(), w.Data.end());
+  ASSERT_NE(at, bytes.end());
+  const size_t second = static_cast<size_t>(at - bytes.begin()) + 2 + block;
+  bytes[second] = 0xFF;
+  bytes[second + 1] = 0xFF;
+  {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  SetUp();
+  ForgetReportedMessage();
+  EXPECT_EQ(ReadDocumentFile(false, file.string()), TDocumentRead::Incomplete);
+  EXPECT_EQ(Plots.Count(), 1);
+  EXPECT_NE(LastReportedMessage().find("while reading plot 2 in"), std::string::npos) << LastReportedMessage();
 }
 
 // The example documents keep their plots through a read and a save, and a
