@@ -81,7 +81,7 @@ namespace kov {
   X(msgTableValueColumn, 78)                                           \
   X(msgTableValueBlankCell, 79)                                        \
   X(msgUnbalancedRepeat, 80)                                           \
-  X(msgColumnNotFoundIn, 82)                                           \
+  X(msgColumnNotFound, 82)                                             \
   X(msgMissingProcedureColon, 83)                                      \
   X(msgCallArgumentMismatch, 84)                                       \
   X(msgMisplacedColon, 85)                                             \

@@ -300,13 +300,13 @@ bool NewPlotLine(TPlotRec& Plot, TCurveBuildRequest& q, TCurveBuildResult& out) 
       n.TableRec = nullptr;
     }
     if (!col) {
-      Run.ErrorCode = msgColumnNotFoundIn;
+      Run.ErrorCode = msgColumnNotFound;
       const int16_t source = n.SourceColumn[a];
       const TVariableRec* v = MainVariable(source);
       SetMessageParam(1, v ? v->Name : "AxisVar=" + std::to_string(source));
       SetMessageParam(2, kind >= 1 && kind <= 4 ? std::string("the ") + KindCaptions[kind] : "TN=" + std::to_string(kind));
       SetMessageParam(3, kind >= 1 && kind <= 4 && form ? "named " + form->TableName : std::string());
-      DisplayMessage(MessageText(msgColumnNotFoundIn), 2, true);
+      DisplayMessage(MessageText(msgColumnNotFound), 2, true);
       DiscardNewCurve(curves, at);
       return false;
     }

@@ -188,7 +188,7 @@ TEST_F(PlotCurveBuilderTest, ANoDiscardsTheCurveAndFailuresSayWhy) {
   q = Request(1, 3);
   q.Template.SourceColumn[AxisY] = 9;
   EXPECT_FALSE(NewPlotLine(p, q, out));
-  EXPECT_EQ(kov::Run.ErrorCode, msgColumnNotFoundIn);
+  EXPECT_EQ(kov::Run.ErrorCode, msgColumnNotFound);
   ASSERT_EQ(ui_.Shown.size(), 1u);
   EXPECT_NE(ui_.Shown[0].find("AxisVar=9"), std::string::npos) << ui_.Shown[0];
   EXPECT_NE(ui_.Shown[0].find("the Arrays Table"), std::string::npos) << ui_.Shown[0];
