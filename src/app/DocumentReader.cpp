@@ -16,6 +16,8 @@
 #include "app/DocumentEquations.h"
 #include "app/DocumentFile.h"
 #include "app/DocumentKeptSections.h"
+#include "plot/PlotDocument.h"
+#include "plot/PlotModel.h"
 #include "app/DocumentSections.h"
 #include "app/DocumentStrings.h"
 #include "app/DocumentVariables.h"
@@ -210,7 +212,14 @@ class TSectionReader {
     d.KeptSectionsVersion = v;
     d.KeptSectionsLegacy = p_.VersionText == LegacyVersionText;
     Section("plots", [&] {
-      return KeepSection(r_, bytes_.data(), d.PlotSection, &WalkPlotSection, v, p_.HasModeLetter);
+      int failedPlot = 0;
+      const bool ok = ReadPlotSection(r_, v, p_.HasModeLetter, failedPlot);
+      if (!ok && failedPlot > 0) {  // the plots before it stay; the message names it
+        SetMessageParam(1, "");
+        SetMessageParam(2, "plot " + std::to_string(failedPlot) + " in " + fileName_);
+        Run.ErrorCode = msgReadFileError;
+      }
+      return ok;
     });
     Section("Min/Max settings", [&] { return ReadMinMaxSettings(r_, v); });
     Section("window positions", [&] { return ReadWindowPositions(r_, v); });
@@ -445,6 +454,7 @@ TDocumentRead ReadDocumentFile(bool Merge, const std::string& FileName) {
   Settings.FileDecimalSeparator = '.';
   if (!Merge && !Workspace.LoadingLibrary) {
     ResetWorkspace();
+    Plots.Reset();  // the plots point into the tables
     Tables.Reset();
   }
   PrepareReadOptions(probe.HasModeLetter);

@@ -307,8 +307,13 @@ namespace kov {
   X(msgEnterArrayName, 422)                                            \
   X(msgArrayNameInvalid, 423)                                          \
   X(msgFileNotFoundBrowse, 424)                                        \
+  X(msgNoDataPointsToPlot, 425)                                        \
   X(msgMissingDataInRow, 429)                                          \
+  X(msgLogOfNonPositiveInRow, 430)                                     \
   X(msgNotEnoughContourData, 433)                                      \
+  X(msgSaturatedLiquidLine, 449)                                       \
+  X(msgSaturatedVaporLine, 450)                                        \
+  X(msgSaturationLine, 451)                                            \
   X(msgPlotSingularity, 453)                                           \
   X(msgUnitsSetAutomatically, 456)                                     \
   X(msgSuggestedUnitsShown, 457)                                       \
@@ -331,6 +336,7 @@ namespace kov {
   X(msgBoldBlockNotSolved, 475)                                        \
   X(msgMinimumPoints, 476)                                             \
   X(msgDuplicateInRoutine, 477)                                        \
+  X(msgContinuePlotting, 478)                                          \
   X(msgSubscriptNotSet, 481)                                           \
   X(msgIntegralLimitsVary, 484)                                        \
   X(msgParameterUnits, 485)                                            \
