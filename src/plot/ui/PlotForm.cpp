@@ -242,7 +242,9 @@ void TPlotForm::SetCaption(const std::string& text) {
                               : FromEngineText(text));
 }
 
-void TPlotForm::RebuildTabs() {
+void TPlotForm::RebuildTabs(bool storeFirst) {
+  if (storeFirst) MPRFreshen(working_.PlotNumber);
+  loadedRec_ = nullptr;
   syncingTabs_ = true;
   while (tabs_->count() > 0) tabs_->removeTab(tabs_->count() - 1);
   for (int i = 1; i <= Plots.Count(); ++i) {
@@ -279,6 +281,7 @@ void TPlotForm::PlotTabControlChange() {
   }
   const int n = tabs_->currentIndex() + 1;
   if (!LoadWorkingCopy(n, working_)) return;
+  loadedRec_ = Plots.Plot(n);
   TPlotSettingsRec& s = working_.Settings;
   animateRow_ = 0;
   PlaceAnimatePanel();
@@ -303,6 +306,9 @@ void TPlotForm::PlotTabControlChange() {
 
 void TPlotForm::MPRFreshen(int n) {
   if (n < 1 || n > Plots.Count() || n > tabs_->count() || working_.PlotNumber != n) return;
+  // Only into the record the working copy came from (the list may have been
+  // replaced meanwhile by a document read or File/New).
+  if (Plots.Plot(n) != loadedRec_) return;
   TPlotWindowState w;
   w.TabCaption = ToEngineText(tabs_->tabText(n - 1));
   w.ToolBarVisible = working_.Settings.ToolBarVisible != 0;
@@ -339,6 +345,7 @@ void TPlotForm::DeletePlot(int index) {
   const int n = index + 1;
   if (n < 1 || n > Plots.Count()) return;
   working_ = TPlotWorkingCopy();
+  loadedRec_ = nullptr;
   DisposePlot(n);
   syncingTabs_ = true;
   tabs_->removeTab(index);
@@ -410,9 +417,11 @@ void TPlotForm::TabInformation(int index) {
       MovePlotTab(index + 1, to + 1);
       Plots.CurrentPlot = to + 1;
       working_ = TPlotWorkingCopy();
-      RebuildTabs();
+      RebuildTabs(false);
     }
     RenumberPlots();
+    if (const TPlotRec* moved = Plots.Plot(tabs_->currentIndex() + 1); moved && !Run.DistributableMode)
+      tabs_->setTabToolTip(tabs_->currentIndex(), FromEngineText(PlotTabHint(*moved)));
     tabs_->update();
   } else if (result == TTabInfoDlg::ResultDuplicate) {
     DuplicatePlot(index);
@@ -736,7 +745,7 @@ void InstallPlotWindow() {
     if (TPlotForm* w = PlotWindow()) w->Store();
   };
   d.PlotsReplaced = [] {
-    if (TPlotForm* w = PlotWindow()) w->RebuildTabs();
+    if (TPlotForm* w = PlotWindow()) w->RebuildTabs(false);
   };
   d.TabStripHeight = QTabBar().sizeHint().height();
 }

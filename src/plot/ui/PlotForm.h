@@ -81,7 +81,9 @@ class TPlotForm : public TGForm, public TPlotHost {
   int TabStripHeight() const;
   // The tabs made again from the plot list (after a document was read or a
   // plot was made elsewhere); the plot CurrentPlot (else the first) loaded.
-  void RebuildTabs();
+  // StoreFirst: the working copy is stored first (not after the plot list
+  // was replaced).
+  void RebuildTabs(bool storeFirst = true);
   // Loads the plot of the selected tab into the working copy.
   void PlotTabControlChange();
   // Stores the working copy into plot N (nothing outside the plots).
@@ -165,6 +167,7 @@ class TPlotForm : public TGForm, public TPlotHost {
   QFrame* animatePanel_ = nullptr;
   QToolButton *startB_ = nullptr, *pauseB_ = nullptr, *stopB_ = nullptr, *loopB_ = nullptr, *closeB_ = nullptr;
   TPlotWorkingCopy working_;
+  const TPlotRec* loadedRec_ = nullptr;  // the record the working copy came from
   Extended drawScale_ = 1;
   TIntRect drawnExtent_;
   bool syncingTabs_ = false;
