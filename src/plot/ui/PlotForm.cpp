@@ -38,7 +38,9 @@
 #include "plot/PlotWindowRules.h"
 #include "plot/ui/Plot3DPanel.h"
 #include "plot/ui/Plot3DView.h"
+#include "plot/ui/PlotObjects.h"
 #include "plot/ui/PlotPens.h"
+#include "plot/ui/PlotText.h"
 #include "platform/TextCodec.h"
 #include "tables/TabInfo.h"
 #include "tables/ui/TabInfoDlg.h"
@@ -125,6 +127,20 @@ TPlotForm::TPlotForm(QMdiArea* area) : TGForm(area) {
   panel3D_ = new TPlot3DPanel(viewer_, this);
   panel3D_->hide();
   connect(viewer_, &TPlot3DViewer::ViewChanged, this, [] { Workspace.DocumentSaved = false; });
+  // The text items and objects of a 3-D plot lie over the surface.
+  viewer_->Hooks.Overlay = [this](QPainter& painter) {
+    painter.save();
+    painter.translate(-viewer_->pos());
+    const TPlotCanvas canvas = PlotCanvasOf(painter, 1);
+    const TSmallRect& r = working_.Settings.PlotRect;
+    DrawPlotObjects(canvas, working_.Objects, QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top),
+                    sequenceRunning_);
+    TPlotTextPlace place;
+    place.TabStripHeight = TabStripHeight();
+    place.TimeSequenceRunning = sequenceRunning_;
+    DrawPlotTexts(canvas, working_.TextItems, working_.Settings.Curves, place);
+    painter.restore();
+  };
   connect(panel3D_, &TPlot3DPanel::Changed, this, [] { Workspace.DocumentSaved = false; });
   BuildAnimatePanel();
   connect(tabs_, &QTabBar::currentChanged, this, [this](int) {
@@ -142,7 +158,6 @@ TPlotForm::TPlotForm(QMdiArea* area) : TGForm(area) {
                       jpeg ? 99 : -1);
   };
   SetCaption("");
-  liveClock_.start();
   const int w = 600, h = 450;
   resize(w, h);
   if (QMdiSubWindow* sub = SubWindow()) {
@@ -344,6 +359,7 @@ void TPlotForm::DuplicatePlot(int index) {
 void TPlotForm::DeletePlot(int index) {
   const int n = index + 1;
   if (n < 1 || n > Plots.Count()) return;
+  MPRFreshen(working_.PlotNumber);
   working_ = TPlotWorkingCopy();
   loadedRec_ = nullptr;
   DisposePlot(n);
@@ -487,7 +503,7 @@ void TPlotForm::UpdateAnimate(int row) {
   // A repaint of the whole plot per run would slow a long table down: the
   // window repaints at once at most every LiveRepaintInterval and leaves the
   // runs between to the next one.
-  if (liveClock_.elapsed() >= LiveRepaintInterval) {
+  if (!liveClock_.isValid() || liveClock_.elapsed() >= LiveRepaintInterval) {
     area_->repaint();
     ++liveRepaints_;
     liveClock_.restart();
@@ -736,6 +752,7 @@ void InstallPlotWindow() {
   };
   h.TableSolved = [] {
     if (TPlotForm* w = PlotWindow()) {
+      w->EndLivePlotting();
       w->CheckHotWire();
       w->RequestRepaint();
     }

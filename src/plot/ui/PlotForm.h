@@ -110,6 +110,8 @@ class TPlotForm : public TGForm, public TPlotHost {
   // newest run is marked on the next one.
   static constexpr int LiveRepaintInterval = 40;
   int LiveRepaints() const { return liveRepaints_; }
+  // The table is done: the next table's first run repaints at once.
+  void EndLivePlotting() { liveClock_.invalidate(); }
 
   // ---- Printing: the plot on the pages of Device (a printer or a PDF file).
   void PrintTo(QPagedPaintDevice& device);
