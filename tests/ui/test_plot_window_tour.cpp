@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "FrameTest.h"
 #include "app/DocumentFile.h"
 #include "core/Globals.h"
+#include "plot/Plot3D.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotForm.h"
 #include "tables/TableModel.h"
@@ -118,6 +120,7 @@ class PlotTourTest : public FrameTest {
     c.ScaleMin = {0, x0, y0};
     c.ScaleMax = {0, x1, y1};
     c.Divisions = {0, 7, 5};
+    c.ScaleInterval = {0, 4, 0.05L};
     c.LabelFormat = {0, kov::LabelAutomatic, kov::LabelAutomatic};
     c.LabelDigits = {0, 3, 3};
     double zlo = 1, zhi = 0;
@@ -136,9 +139,9 @@ class PlotTourTest : public FrameTest {
       y[0] = n;
       y[1] = y0;
       y[2] = y1;
-      y[3] = 0.2;
-      y[4] = 0.65;
-      y[5] = 0.05;
+      y[3] = 0.2L;
+      y[4] = 0.65L;
+      y[5] = 0.05L;
       y[6] = 1;  // full spectrum
       y.resize(x.size(), 0);
     } else {
@@ -189,11 +192,13 @@ class PlotTourTest : public FrameTest {
     a.ScaleMin = {0, 0, 0};
     a.ScaleMax = {0, 70, 0.8L};
     a.Divisions = {0, 7, 8};
+    a.ScaleInterval = {0, 10, 0.1L};
     a.GridLines = {0, 1, 1};
     TPlotCurveRec b = TableCurve(1, 3, 2, kov::PalRed, 3);
     b.ScaleMin = a.ScaleMin;
     b.ScaleMax = a.ScaleMax;
     b.Divisions = a.Divisions;
+    b.ScaleInterval = a.ScaleInterval;
     xy.Settings.Curves = {a, b};
     xy.Settings.AutoScale = {0, 0, 0, 0};
     xy.Settings.Description = "Ideal Brayton cycle: thermal efficiency against pressure ratio";
@@ -201,9 +206,9 @@ class PlotTourTest : public FrameTest {
     Text(xy, "Thermal efficiency [-]", 50, 300, 2, 1);
     Text(xy, "k = 1.4", 420, 250, 0, 0, 1);
     Text(xy, "k = 1.3", 420, 275, 0, 0, 2);
-    kov::AddLine(xy.Objects).ObjRect = {300, 120, 250, 147};
+    kov::AddLine(xy.Objects).ObjRect = {300, 118, 257, 143};
     xy.Objects.back().ArrowStyle = 1;
-    Text(xy, "eta = 1 - PR^(-(k-1)/k)", 305, 100, 0);
+    Text(xy, "PR = 22.6: eta = 0.59", 305, 100, 0);
 
     // 2: the temperature ratio on logarithmic axes (a straight line).
     TPlotRec& lg = NewPlot("Log axes");
@@ -214,6 +219,7 @@ class PlotTourTest : public FrameTest {
     t.ScaleMin = {0, 1, 1};
     t.ScaleMax = {0, 100, 10};
     t.Divisions = {0, 2, 1};
+    t.LogTicks = {0, 1, 1};
     lg.Settings.Curves = {t};
     Text(lg, "Pressure ratio PR [-]", 270, 410, 1);
     Text(lg, "T2/T1 [-]", 50, 260, 2, 1);
@@ -230,7 +236,10 @@ class PlotTourTest : public FrameTest {
     // 4: the same as a 3-D surface.
     TPlotRec& surface = NewPlot("3-D view");
     surface.Settings.Curves = {GridCurve(kov::CurveKind3D)};
-    surface.Settings.View3DOptions = {0, 1, 1, 1, 1, 0, 1, 1, 1, 0, 0, 0};
+    kov::TView3DState view = kov::NewSurfaceView();
+    view.Lighting = 1;
+    kov::WriteView3D(view, std::span(surface.Settings.View3DOptions).subspan(1),
+                     std::span(surface.Settings.View3DValues).subspan(1));
 
     kov::Plots.CurrentPlot = 1;
     kov::SaveDocument(file, false, false, false);

@@ -110,9 +110,13 @@ TIntRect PaintPlot(QPainter& painter, TPlotWorkingCopy& plot, const TPlotPaintOp
     bool hadLegend = false;
     paint.DrawXYZCurve = [&](TPlotPaint& p, TPlotCurveRec& curve) {
       const TXYZDrawContext context = XYZDrawContext(*p.Settings, p.DrawScale, p.BlackAndWhite);
-      TIntPoint reach{0, 0};
-      reach = {-1, -1};
+      TIntPoint reach{-1, -1};
+      // The band legend lies beside the frame: the curve's clip to the
+      // frame is lifted (the bands clip themselves).
+      p.Painter->save();
+      p.Painter->setClipping(false);
       DrawXYZCurve(*p.Painter, context, curve, &reach);
+      p.Painter->restore();
       if (reach.X >= 0) {
         Grow(legend, reach.X, reach.Y);
         hadLegend = true;
