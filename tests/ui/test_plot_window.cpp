@@ -222,6 +222,23 @@ TEST_F(PlotWindowTest, TabSwitchingKeepsEachPlotsWorkingCopy) {
   EXPECT_EQ(w->WorkingPlot().TextItems[0].Text, "changed");
 }
 
+// File/New or a document read replaces the plot list under the window: its
+// working copy of the old plot is neither shown nor stored into the new one.
+TEST_F(PlotWindowTest, AWorkingCopyOfAReplacedPlotIsNotStoredIntoItsSuccessor) {
+  ASSERT_NE(Table(4, true), nullptr);
+  NewPlot().Settings.Curves.push_back(Curve(1, 2, 1, kov::PalBlue, 4));
+  TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  kov::NewText(w->WorkingPlot().TextItems, &w->WorkingPlot().Settings.PlotRect, "old", 0, 0, 1, 12, 0, 0, 0);
+  kov::Plots.Reset();
+  NewPlot().Settings.Curves.push_back(Curve(1, 4, 1, kov::PalRed, 4));
+  ASSERT_EQ(kov::ShowPlotWindow(), w);
+  EXPECT_EQ(w->WorkingPlot().Settings.Curves.front().Color, kov::PalRed);
+  EXPECT_TRUE(w->WorkingPlot().TextItems.empty());
+  w->Store();
+  EXPECT_TRUE(kov::Plots.Plot(1)->TextItems.empty());
+}
+
 TEST_F(PlotWindowTest, TheTabDialogRenamesDescribesAndSwitchesTheSequenceOn) {
   ASSERT_NE(Table(4, true), nullptr);
   NewPlot().Settings.Curves.push_back(Curve(1, 2, 1, kov::PalBlue, 4));
@@ -300,6 +317,8 @@ TEST_F(PlotWindowTest, LivePlottingDuringSolveTableAddsEachRunsPoint) {
   TPlotForm* w = kov::ShowPlotWindow();
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(w->IsShown());
+  // Every run followed (the window otherwise waits 40 ms between updates).
+  w->LiveInterval = 0;
   PlotRunSolved = kov::SolveTableHooks().RunSolved;
   ASSERT_NE(PlotRunSolved, nullptr);
   kov::SolveTableHooks().RunSolved = RecordRun;
@@ -314,7 +333,7 @@ TEST_F(PlotWindowTest, LivePlottingDuringSolveTableAddsEachRunsPoint) {
   EXPECT_EQ(LivePoints[0], 2);  // one row is too few: the old points stay
   for (int run = 2; run <= 10; ++run) EXPECT_EQ(LivePoints[static_cast<size_t>(run - 1)], run) << run;
   EXPECT_EQ(w->AnimateRow(), 10);
-  EXPECT_GE(w->LiveRepaints(), 1);
+  EXPECT_EQ(w->LiveRepaints(), 10);
   const TPlotCurveRec& done = w->WorkingPlot().Settings.Curves.front();
   ASSERT_EQ(done.PointTotal(), 10);
   for (int r = 1; r <= 10; ++r) EXPECT_EQ(done.YValues[static_cast<size_t>(r - 1)], 2.0L * r + 0.5L) << r;

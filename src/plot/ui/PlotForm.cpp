@@ -278,6 +278,24 @@ void TPlotForm::RebuildTabs(bool storeFirst) {
   SelectTab(current - 1);
 }
 
+bool TPlotForm::InStep() const {
+  if (tabs_->count() != Plots.Count()) return false;
+  return working_.PlotNumber == 0 ? Plots.Count() == 0 : IsLoaded(Plots.Plot(working_.PlotNumber));
+}
+
+// A record is known by its address and a mark in its reserved word, which a
+// new record (cleared at creation) does not carry even at a reused address.
+void TPlotForm::Remember(TPlotRec* p) {
+  static int32_t serial = 0;
+  loadedRec_ = p;
+  if (p && p->Reserved == 0) p->Reserved = ++serial;
+  loadedMark_ = p ? p->Reserved : 0;
+}
+
+bool TPlotForm::IsLoaded(const TPlotRec* p) const {
+  return p && p == loadedRec_ && p->Reserved == loadedMark_;
+}
+
 void TPlotForm::SelectTab(int index) {
   syncingTabs_ = true;
   tabs_->setCurrentIndex(index);
@@ -296,7 +314,7 @@ void TPlotForm::PlotTabControlChange() {
   }
   const int n = tabs_->currentIndex() + 1;
   if (!LoadWorkingCopy(n, working_)) return;
-  loadedRec_ = Plots.Plot(n);
+  Remember(Plots.Plot(n));
   TPlotSettingsRec& s = working_.Settings;
   animateRow_ = 0;
   PlaceAnimatePanel();
@@ -323,7 +341,7 @@ void TPlotForm::MPRFreshen(int n) {
   if (n < 1 || n > Plots.Count() || n > tabs_->count() || working_.PlotNumber != n) return;
   // Only into the record the working copy came from (the list may have been
   // replaced meanwhile by a document read or File/New).
-  if (Plots.Plot(n) != loadedRec_) return;
+  if (!IsLoaded(Plots.Plot(n))) return;
   TPlotWindowState w;
   w.TabCaption = ToEngineText(tabs_->tabText(n - 1));
   w.ToolBarVisible = working_.Settings.ToolBarVisible != 0;
@@ -459,7 +477,7 @@ void TPlotForm::FormActivate() {
     animatePanel_->hide();
   }
   if (Program.Printing) return;
-  if (tabs_->count() != Plots.Count()) {
+  if (!InStep()) {
     RebuildTabs();
     return;
   }
@@ -495,21 +513,18 @@ void TPlotForm::CheckHotWire() {
 void TPlotForm::UpdateAnimate(int row) {
   if (Program.Printing || working_.PlotNumber < 1 || Is3DPlot()) return;
   animateRow_ = row;
-  const bool changed = kov::CheckHotWire(working_, false);
-  if (changed) {
+  // Reading the curves again and repainting after every run would slow a
+  // long table of quick runs down many times: the window follows the table
+  // at most every LiveInterval milliseconds (the first run at once), and the
+  // end of the table catches up with the runs left between.
+  if (liveClock_.isValid() && liveClock_.elapsed() < LiveInterval) return;
+  liveClock_.restart();
+  if (kov::CheckHotWire(working_, false)) {
     ClearUndo();
     MPRFreshen(working_.PlotNumber);
   }
-  // A repaint of the whole plot per run would slow a long table down: the
-  // window repaints at once at most every LiveRepaintInterval and leaves the
-  // runs between to the next one.
-  if (!liveClock_.isValid() || liveClock_.elapsed() >= LiveRepaintInterval) {
-    area_->repaint();
-    ++liveRepaints_;
-    liveClock_.restart();
-  } else {
-    area_->update();
-  }
+  area_->repaint();
+  ++liveRepaints_;
 }
 
 // ---- Printing -----------------------------------------------------------------------
@@ -735,7 +750,7 @@ TPlotForm* ShowPlotWindow() {
     w = new TPlotForm(FrameClientArea());
     RegisterWindow(w, wsPlot);
   }
-  if (w->TabBar()->count() != Plots.Count()) w->RebuildTabs();
+  if (!w->InStep()) w->RebuildTabs();
   w->Show();
   if (QMdiSubWindow* sub = w->SubWindow())
     if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
