@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QFrame>
+#include <QImage>
 
 #include <algorithm>
 #include <vector>
@@ -159,6 +160,45 @@ TEST_F(PlotWindowTest, TwoColumnsAndAnOverlaidCurvePaintAtTheirPixels) {
     if (r.Brush.color() == QColor(Qt::white) && r.Points.boundingRect().toRect() == QRect(100, 50, 400, 300))
       white = true;
   EXPECT_TRUE(white);
+}
+
+// The legend of colour bands lies right of the frame, outside the clip of
+// the curve that draws it: the window still shows it.
+TEST_F(PlotWindowTest, TheBandLegendBesideTheFrameIsPainted) {
+  ASSERT_NE(Table(3, true), nullptr);
+  kov::TPlotRec& p = NewPlot();
+  TPlotCurveRec c;
+  c.CurveKind = kov::CurveKindBands;
+  c.CurveNumber = 1;
+  c.LineType = 1;
+  c.ScaleMin = {0, 0, 0};
+  c.ScaleMax = {0, 1, 1};
+  // A 2 x 2 grid of z = x + y, levels 0.5 to 1.5 in steps of 0.25.
+  std::vector<Extended> x = {2, 0, 1}, y(16, 0);
+  for (int i = 0; i <= 2; ++i)
+    for (int j = 0; j <= 2; ++j) x.push_back((i + j) / 2.0L);
+  x.resize(16, 0);
+  y[0] = 2;
+  y[2] = 1;
+  y[3] = 0.5L;
+  y[4] = 1.5L;
+  y[5] = 0.25L;
+  c.SetPoints(x, y);
+  p.Settings.Curves.push_back(c);
+  p.Settings.ColorBandLegend = 1;
+  TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  QImage image(700, 450, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    w->PaintArea(painter);
+  }
+  // The legend bar runs from 20 to 40 pixels right of the frame (500), its
+  // first band from the frame's top (50).
+  EXPECT_NE(image.pixelColor(530, 55), QColor(Qt::white));
+  // Inside the frame the bands are painted too.
+  EXPECT_NE(image.pixelColor(300, 200), QColor(Qt::white));
 }
 
 TEST_F(PlotWindowTest, APlotWithoutCurvesPaintsNeitherTextsNorObjects) {
