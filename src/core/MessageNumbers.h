@@ -81,6 +81,7 @@ namespace kov {
   X(msgTableValueColumn, 78)                                           \
   X(msgTableValueBlankCell, 79)                                        \
   X(msgUnbalancedRepeat, 80)                                           \
+  X(msgColumnNotFoundIn, 82)                                           \
   X(msgMissingProcedureColon, 83)                                      \
   X(msgCallArgumentMismatch, 84)                                       \
   X(msgMisplacedColon, 85)                                             \
@@ -297,6 +298,7 @@ namespace kov {
   X(msgExternalFunctionMissing, 407)                                   \
   X(msgExternalProcedureMissing, 408)                                  \
   X(msgFileTooLarge, 409)                                              \
+  X(msgOutOfMemoryNumbered, 413)                                       \
   X(msgIterationsExceeded, 415)                                        \
   X(msgActionDeletesTable, 416)                                        \
   X(msgColumnLimit, 417)                                               \
@@ -305,7 +307,12 @@ namespace kov {
   X(msgEnterArrayName, 422)                                            \
   X(msgArrayNameInvalid, 423)                                          \
   X(msgFileNotFoundBrowse, 424)                                        \
+  X(msgNoDataPointsToPlot, 425)                                        \
   X(msgMissingDataInRow, 429)                                          \
+  X(msgLogOfNonPositiveInRow, 430)                                     \
+  X(msgSaturatedLiquidLine, 449)                                       \
+  X(msgSaturatedVaporLine, 450)                                        \
+  X(msgSaturationLine, 451)                                            \
   X(msgSuggestedUnitsShown, 457)                                       \
   X(msgUnitProblemsInUnit, 459)                                        \
   X(msgUnitProblemsDetected, 460)                                      \
@@ -325,6 +332,7 @@ namespace kov {
   X(msgBoldBlockNotSolved, 475)                                        \
   X(msgMinimumPoints, 476)                                             \
   X(msgDuplicateInRoutine, 477)                                        \
+  X(msgContinuePlotting, 478)                                          \
   X(msgSubscriptNotSet, 481)                                           \
   X(msgIntegralLimitsVary, 484)                                        \
   X(msgParameterUnits, 485)                                            \
