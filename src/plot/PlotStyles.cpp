@@ -10,9 +10,14 @@ namespace {
 int Rounded(Extended x) { return static_cast<int>(std::nearbyint(x)); }
 int Truncated(Extended x) { return static_cast<int>(std::trunc(x)); }
 
-// The point T along the direction Theta from Start.
-TIntPoint Along(TIntPoint start, Extended theta, Extended t) {
-  return {start.X + Rounded(t * std::cos(theta)), start.Y + Rounded(t * std::sin(theta))};
+// The direction of a segment, its cosine and sine worked out once.
+struct TDirection {
+  Extended Cos, Sin;
+};
+
+// The point T along Direction from Start.
+TIntPoint Along(TIntPoint start, const TDirection& d, Extended t) {
+  return {start.X + Rounded(t * d.Cos), start.Y + Rounded(t * d.Sin)};
 }
 }  // namespace
 
@@ -65,13 +70,14 @@ void DottedLineStrokes(TIntPoint from, TIntPoint to, TPenPattern pattern, Extend
   Extended length = SegmentLength(from, to);
   if (length <= 0) return;
   const Extended theta = SegmentAngle(from, to);
+  const TDirection dir{std::cos(theta), std::sin(theta)};
   const TDashPattern p = DashPatternOf(pattern, drawScale);
   const Extended gap = p.Gap;
   TIntPoint start = from;
 
   // Carry-over: the last segment ended inside a dash or a gap.
   if (state.Remain > 1E-6L) {
-    TIntPoint next = Along(start, theta, state.Remain);
+    TIntPoint next = Along(start, dir, state.Remain);
     if (state.InDash) {
       if (state.Remain > length) {
         strokes.push_back({start, to});
@@ -81,7 +87,7 @@ void DottedLineStrokes(TIntPoint from, TIntPoint to, TPenPattern pattern, Extend
       strokes.push_back({start, next});
       start = next;
       length = SegmentLength(start, to);
-      next = Along(start, theta, gap);
+      next = Along(start, dir, gap);
       if (length < gap) {
         state.Remain = gap - length;
         state.InDash = false;
@@ -104,7 +110,7 @@ void DottedLineStrokes(TIntPoint from, TIntPoint to, TPenPattern pattern, Extend
       dash = state.DashDotPhase ? p.LongDash : p.ShortDash;
       state.DashDotPhase = !state.DashDotPhase;
     }
-    const TIntPoint dashStart = Along(start, theta, travelled);
+    const TIntPoint dashStart = Along(start, dir, travelled);
     if (dash > length - travelled) {
       strokes.push_back({dashStart, to});
       state.Remain = travelled + dash - length;
@@ -112,7 +118,7 @@ void DottedLineStrokes(TIntPoint from, TIntPoint to, TPenPattern pattern, Extend
       return;
     }
     travelled += dash;
-    strokes.push_back({dashStart, Along(start, theta, travelled)});
+    strokes.push_back({dashStart, Along(start, dir, travelled)});
     if (gap > length - travelled) {
       state.Remain = travelled + gap - length;
       state.InDash = false;

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <cmath>
 #include <memory>
 
 #include "RecordingCanvas.h"
@@ -194,6 +195,31 @@ TEST(PlotPens, ACurvesSymbolsInOneCallMatchThemOneByOne) {
   }
 }
 
+// On a bitmap a curve's symbols are stamped: the pixels are those of the
+// shapes drawn at each point, overlaps included. (A shape the painter must
+// clip at the picture's edge may lose its last corner pixel when drawn
+// directly; the stamp keeps it, as for every other point.)
+TEST(PlotPens, StampedSymbolsGiveThePixelsOfTheShapes) {
+  const QPolygon points({QPoint(20, 30), QPoint(24, 33), QPoint(150, 90), QPoint(152, 88), QPoint(40, 180)});
+  for (int scale : {1, 2})
+    for (int kind = 1; kind <= 15; ++kind) {
+      QImage one = White(), all = White();
+      {
+        QPainter p(&one);
+        p.fillRect(QRect(0, 80, 300, 20), Qt::black);  // halos show against it
+        for (const QPoint& at : points) DrawPlotSymbol(Canvas(p, scale), at.x(), at.y(), kind, 2, 9, 0, {}, 0);
+      }
+      {
+        QPainter p(&all);
+        p.fillRect(QRect(0, 80, 300, 20), Qt::black);
+        DrawPlotSymbols(Canvas(p, scale), points, kind, 2, 9, 0, {}, 0);
+      }
+      EXPECT_TRUE(one == all) << "kind " << kind << " at scale " << scale;
+
+
+    }
+}
+
 TEST(PlotPens, PrintedInBlackAndWhiteASymbolIsBlackAndItsHaloWhite) {
   TRecordingDevice dev;
   {
@@ -351,6 +377,26 @@ TEST(PlotTextItems, VerticalItemsReadUpward) {
   EXPECT_EQ(r.Bottom - r.Top, m.horizontalAdvance(QStringLiteral("Pressure")) + 1) << "as high as the text is long";
   // Drawn rotated: the base line runs up from the bottom, ascent to the right.
   EXPECT_EQ(d.Texts()[0].Origin, QPointF(r.Left + m.ascent(), r.Bottom));
+}
+
+// A rotated item's runs follow its angle: the subscript sits one letter on
+// along the reading direction and 3/8 of a line across it.
+TEST(PlotTextItems, RotatedItemsRunAlongTheirAngle) {
+  std::vector<TPlotTextRec> items{TextItem("x_1", 100, 150)};
+  items[0].Orientation = 2;
+  items[0].Angle = 45;
+  TTextDrawing d;
+  d.Draw(items);
+  ASSERT_EQ(d.Texts().size(), 2u);
+  QFont f(QStringLiteral("Liberation Sans")), small = f;
+  f.setPixelSize(12);
+  small.setPixelSize(10);
+  const QFontMetrics m(f, &d.Device), ms(small, &d.Device);
+  const QPointF step = d.Texts()[1].Origin - d.Texts()[0].Origin;
+  const qreal c = std::sqrt(0.5);
+  const qreal along = step.x() * c - step.y() * c, across = step.x() * c + step.y() * c;
+  EXPECT_NEAR(along, m.horizontalAdvance(QChar('x')), 1E-6);
+  EXPECT_NEAR(across, 3 * m.height() / 8 + ms.ascent() - m.ascent(), 1E-6);
 }
 
 TEST(PlotTextItems, LegendSampleOpaqueGroundFrameAndHiddenItems) {
@@ -520,6 +566,22 @@ TEST(PlotObjects, BlackAndWhiteTurnsColoursGreyAndSelectionShowsHandles) {
   const QPoint centres[] = {{10, 10}, {60, 10}, {110, 10}, {110, 35}, {110, 60}, {60, 60}, {10, 60}, {10, 35}};
   for (int i = 0; i < 8; ++i)
     EXPECT_EQ(rects[1 + i].Points.boundingRect(), QRectF(centres[i].x() - 3, centres[i].y() - 3, 6, 6)) << i;
+}
+
+// A transparent box combines with what is below it (not-xor): over white
+// its fill shows as it is, over black as its complement.
+TEST(PlotObjects, ATransparentBoxCombinesWithWhatIsBelow) {
+  TDrawObjectRec box = Object(ObjectRectangle, {10, 10, 110, 60}, 4);
+  box.FillStyle = 1;
+  box.PictureOptions[2] = 1;
+  QImage img = White();
+  {
+    QPainter p(&img);
+    p.fillRect(QRect(60, 0, 100, 100), Qt::black);
+    DrawPlotObjects(Canvas(p), {box}, QRect(0, 0, 300, 200));
+  }
+  EXPECT_EQ(img.pixelColor(30, 30), QColor(0, 0, 255));
+  EXPECT_EQ(img.pixelColor(80, 30), QColor(255, 255, 0));
 }
 
 TEST(PlotObjects, ClippingToThePlotAndPictures) {

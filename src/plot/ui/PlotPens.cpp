@@ -1,5 +1,7 @@
 #include "plot/ui/PlotPens.h"
 
+#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPolygon>
 
@@ -116,19 +118,32 @@ void PenNormal(QPainter& painter) {
   painter.setBrush(brush);
 }
 
-void DrawDottedLine(const TPlotCanvas& canvas, QPoint from, QPoint to, TDashState& state) {
+namespace {
+// The dashes of a chain of segments in the painter's pen pattern, drawn in
+// one call with the pen's width as solid strokes.
+void DrawStrokes(const TPlotCanvas& canvas, const QPolygon& points, TDashState& state) {
   QPainter& p = *canvas.Painter;
   const QPen saved = p.pen();
+  const TPenPattern pattern = PatternOfPen(saved.style());
   std::vector<TIntSegment> strokes;
-  DottedLineStrokes({from.x(), from.y()}, {to.x(), to.y()}, PatternOfPen(saved.style()), canvas.DrawScale, state,
-                    strokes);
+  for (int i = 1; i < points.size(); ++i)
+    DottedLineStrokes({points[i - 1].x(), points[i - 1].y()}, {points[i].x(), points[i].y()}, pattern,
+                      canvas.DrawScale, state, strokes);
   if (strokes.empty()) return;
+  QVector<QLine> lines;
+  lines.reserve(static_cast<qsizetype>(strokes.size()));
+  for (const TIntSegment& s : strokes) lines.append(QLine(ToQ(s.From), ToQ(s.To)));
   QPen solid = saved;
   solid.setStyle(Qt::SolidLine);
   solid.setCapStyle(Qt::FlatCap);
   p.setPen(solid);
-  for (const TIntSegment& s : strokes) p.drawLine(ToQ(s.From), ToQ(s.To));
+  p.drawLines(lines);
   p.setPen(saved);
+}
+}  // namespace
+
+void DrawDottedLine(const TPlotCanvas& canvas, QPoint from, QPoint to, TDashState& state) {
+  DrawStrokes(canvas, QPolygon({from, to}), state);
 }
 
 void DrawPlotLine(const TPlotCanvas& canvas, int style, int colorIndex, const QPolygon& points) {
@@ -140,13 +155,15 @@ void DrawPlotLine(const TPlotCanvas& canvas, int style, int colorIndex, const QP
   if (IsSolidLineStyle(style)) {
     QPen pen = p.pen();
     pen.setStyle(Qt::SolidLine);  // the grid's dotted code 16 is a plain line too
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
+    // Bevelled joins: at two or three pixels they look as round ones do, and
+    // a curve of 100,000 points strokes several times faster.
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::BevelJoin);
     p.setPen(pen);
     p.drawPolyline(points);
   } else if (IsPatternedLineStyle(style)) {
     TDashState state;
-    for (int i = 1; i < points.size(); ++i) DrawDottedLine(canvas, points[i - 1], points[i], state);
+    DrawStrokes(canvas, points, state);
   }
   p.setPen(saved);
   p.setBrush(savedBrush);
@@ -202,6 +219,25 @@ void DrawPlotSymbol(const TPlotCanvas& canvas, int x, int y, int kind, int color
   p.restore();
 }
 
+namespace {
+// On a bitmap the symbol is drawn once into a stamp that is then copied to
+// every point: without anti-aliasing the pixels are those the shapes give
+// at each point (a whole-pixel shift changes nothing), at a fraction of the
+// time. Vector targets (PDF, SVG, the printer) get the shapes themselves.
+bool StampsSymbols(QPainter& p) {
+  return p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Raster &&
+         !p.testRenderHint(QPainter::Antialiasing) && p.worldTransform().type() <= QTransform::TxTranslate &&
+         p.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
+QRect ShapeBounds(const TPlotSymbolShape& s, int margin) {
+  QRect r;
+  for (const auto* pts : {&s.Points, &s.HaloPoints})
+    for (const TIntPoint& q : *pts) r |= QRect(q.X, q.Y, 1, 1);
+  return r.adjusted(-margin, -margin, margin, margin);
+}
+}  // namespace
+
 void DrawPlotSymbols(const TPlotCanvas& canvas, const QPolygon& points, int kind, int colorIndex, int size,
                      int barCount, const TIntRect& bounds, int baseY) {
   if (points.isEmpty()) return;
@@ -213,6 +249,18 @@ void DrawPlotSymbols(const TPlotCanvas& canvas, const QPolygon& points, int kind
   p.save();
   const TSymbolPaint paint = SymbolPaint(canvas, origin);
   QPolygon poly;
+  if (!bar && StampsSymbols(p)) {
+    const QRect box = ShapeBounds(origin, paint.Pen.width() + 2);
+    QImage stamp(box.size(), QImage::Format_ARGB32_Premultiplied);
+    stamp.fill(Qt::transparent);
+    {
+      QPainter s(&stamp);
+      DrawShapeAt(s, origin, paint, -box.left(), -box.top(), poly);
+    }
+    for (const QPoint& at : points) p.drawImage(at + box.topLeft(), stamp);
+    p.restore();
+    return;
+  }
   for (const QPoint& at : points) {
     if (bar) {
       // A bar reaches from its point to the fixed zero row: not a shift.
