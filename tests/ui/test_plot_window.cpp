@@ -20,6 +20,7 @@
 #include "RecordingCanvas.h"
 #include "app/SolveTable.h"
 #include "core/ui/Drawing.h"
+#include "plot/PlotCurves.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotForm.h"
 #include "tables/TableModel.h"
@@ -131,10 +132,28 @@ class PlotWindowTest : public FrameTest {
 
 TEST_F(PlotWindowTest, TwoColumnsAndAnOverlaidCurvePaintAtTheirPixels) {
   ASSERT_NE(Table(10, true), nullptr);
-  kov::TPlotRec& p = NewPlot();
-  p.Settings.Curves.push_back(Curve(1, 2, 1, kov::PalBlue, 10));
-  // The overlay: w against x on the same axes.
-  p.Settings.Curves.push_back(Curve(1, 4, 2, kov::PalRed, 10));
+  // y against x made by the curve builder from the table's rows, then w
+  // against x overlaid on the same axes.
+  kov::TPlotRec& p = kov::CreateMPRPtr();
+  kov::TCurveBuildRequest first;
+  first.Template = Curve(1, 2, 1, kov::PalBlue, 10);
+  first.Template.SetPoints({}, {});
+  kov::TCurveBuildResult made;
+  ASSERT_TRUE(kov::NewPlotLine(p, first, made));
+  kov::TCurveBuildRequest overlay;
+  overlay.Template = Curve(1, 4, 2, kov::PalRed, 10);
+  overlay.Template.SetPoints({}, {});
+  overlay.Overlay = true;
+  ASSERT_TRUE(kov::NewPlotLine(p, overlay, made));
+  ASSERT_EQ(p.Settings.Curves.size(), 2u);
+  EXPECT_EQ(p.Settings.Curves[1].YValues[9], 30);  // w = 3x at x = 10
+  // The builder's axis titles name the columns.
+  EXPECT_FALSE(p.TextItems.empty());
+  p.FrameLeft = 100;
+  p.FrameTop = 50;
+  p.FrameRight = 500;
+  p.FrameBottom = 350;
+  p.Settings.PlotRect = {100, 50, 500, 350};
   TPlotForm* w = kov::ShowPlotWindow();
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->TabBar()->count(), 1);
