@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/ProgramState.h"
 
@@ -43,6 +44,58 @@ void FontNameOfCode(int code, std::string& name) {
     case 6: name = "Bookman Old Style"; break;
     case 7: name = "MS Sans Serif"; break;
     default: break;
+  }
+}
+
+std::string PlatformFaceOf(const std::string& face) {
+  static const std::pair<const char*, const char*> faces[] = {
+      {"Arial", "Liberation Sans"},          {"Times New Roman", "Liberation Serif"},
+      {"Courier New", "Liberation Mono"},    {"Symbol", "Liberation Serif"},
+      {"Century SchoolBk", "Liberation Serif"}, {"Bookman Old Style", "Liberation Serif"},
+      {"MS Sans Serif", "Liberation Sans"}};
+  for (const auto& [name, installed] : faces)
+    if (face == name) return installed;
+  return face;
+}
+
+char32_t SymbolCharToUnicode(unsigned char c) {
+  // The Greek letters of the Symbol face's Latin positions.
+  static const char32_t lower[26] = {
+      U'\u03B1', U'\u03B2', U'\u03C7', U'\u03B4', U'\u03B5', U'\u03C6', U'\u03B3', U'\u03B7', U'\u03B9',
+      U'\u03D5', U'\u03BA', U'\u03BB', U'\u03BC', U'\u03BD', U'\u03BF', U'\u03C0', U'\u03B8', U'\u03C1',
+      U'\u03C3', U'\u03C4', U'\u03C5', U'\u03D6', U'\u03C9', U'\u03BE', U'\u03C8', U'\u03B6'};
+  static const char32_t upper[26] = {
+      U'\u0391', U'\u0392', U'\u03A7', U'\u0394', U'\u0395', U'\u03A6', U'\u0393', U'\u0397', U'\u0399',
+      U'\u03D1', U'\u039A', U'\u039B', U'\u039C', U'\u039D', U'\u039F', U'\u03A0', U'\u0398', U'\u03A1',
+      U'\u03A3', U'\u03A4', U'\u03A5', U'\u03C2', U'\u03A9', U'\u039E', U'\u03A8', U'\u0396'};
+  // 0xA0 .. 0xFF; 0 where the byte has no character (the code itself stays).
+  static const char32_t high[96] = {
+      U'\u20AC', U'\u03D2', U'\u2032', U'\u2264', U'\u2044', U'\u221E', U'\u0192', U'\u2663',  // A0
+      U'\u2666', U'\u2665', U'\u2660', U'\u2194', U'\u2190', U'\u2191', U'\u2192', U'\u2193',  // A8
+      U'\u00B0', U'\u00B1', U'\u2033', U'\u2265', U'\u00D7', U'\u221D', U'\u2202', U'\u2022',  // B0
+      U'\u00F7', U'\u2260', U'\u2261', U'\u2248', U'\u2026', U'\u23D0', U'\u23AF', U'\u21B5',  // B8
+      U'\u2135', U'\u2111', U'\u211C', U'\u2118', U'\u2297', U'\u2295', U'\u2205', U'\u2229',  // C0
+      U'\u222A', U'\u2283', U'\u2287', U'\u2284', U'\u2282', U'\u2286', U'\u2208', U'\u2209',  // C8
+      U'\u2220', U'\u2207', U'\u00AE', U'\u00A9', U'\u2122', U'\u220F', U'\u221A', U'\u22C5',  // D0
+      U'\u00AC', U'\u2227', U'\u2228', U'\u21D4', U'\u21D0', U'\u21D1', U'\u21D2', U'\u21D3',  // D8
+      U'\u25CA', U'\u2329', U'\u00AE', U'\u00A9', U'\u2122', U'\u2211', U'\u239B', U'\u239C',  // E0
+      U'\u239D', U'\u23A1', U'\u23A2', U'\u23A3', U'\u23A7', U'\u23A8', U'\u23A9', U'\u23AA',  // E8
+      0,          U'\u232A', U'\u222B', U'\u2320', U'\u23AE', U'\u2321', U'\u239E', U'\u239F',  // F0
+      U'\u23A0', U'\u23A4', U'\u23A5', U'\u23A6', U'\u23AB', U'\u23AC', U'\u23AD', 0};          // F8
+  if (c >= 'a' && c <= 'z') return lower[c - 'a'];
+  if (c >= 'A' && c <= 'Z') return upper[c - 'A'];
+  if (c >= 0xA0) return high[c - 0xA0] != 0 ? high[c - 0xA0] : c;
+  switch (c) {
+    case 0x22: return U'\u2200';  // for all
+    case 0x24: return U'\u2203';  // there exists
+    case 0x27: return U'\u220B';  // contains as member
+    case 0x2A: return U'\u2217';  // asterisk operator
+    case 0x2D: return U'\u2212';  // minus
+    case 0x40: return U'\u2245';  // approximately equal
+    case 0x5C: return U'\u2234';  // therefore
+    case 0x5E: return U'\u22A5';  // perpendicular
+    case 0x7E: return U'\u223C';  // tilde operator
+    default: return c;
   }
 }
 

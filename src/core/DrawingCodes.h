@@ -29,6 +29,18 @@ inline uint32_t MakeRGB(int r, int g, int b) {
 // ---- Fonts
 // Face name of a font code; other codes leave Name unchanged.
 void FontNameOfCode(int code, std::string& name);
+// The installed face that draws a face name: the metric-compatible free
+// faces for Arial, Times New Roman and Courier New (Liberation Sans, Serif
+// and Mono), the nearest of them for the other faces of the font codes, and
+// Liberation Serif for Symbol, whose characters go through
+// SymbolCharToUnicode first. Any other name is returned as it is.
+std::string PlatformFaceOf(const std::string& face);
+// The Unicode code point of Symbol-font character C: the Greek letters on the
+// Latin letters, and the mathematical signs, arrows and bracket pieces of the
+// upper half (degree, plus-minus, integral, infinity, partial ...); C itself
+// where the face has the same character (digits, most punctuation).
+char32_t SymbolCharToUnicode(unsigned char c);
+
 // Points of a size code: 1 is 8, 3 is 10, 4 is 11, 5 is 12, 6 is 14, else 9.
 int PointsOfSizeCode(int sizeCode);
 // -rounded(PrintPixelsPerInch x points / 72): the negative font height in

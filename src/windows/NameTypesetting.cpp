@@ -252,24 +252,4 @@ std::string RunsText(const TTextRuns& runs) {
   return s;
 }
 
-char32_t SymbolCharToUnicode(unsigned char c) {
-  // The Greek letters of the Symbol font's Latin positions.
-  static const char32_t lower[26] = {
-      U'\u03B1', U'\u03B2', U'\u03C7', U'\u03B4', U'\u03B5', U'\u03C6', U'\u03B3', U'\u03B7', U'\u03B9',
-      U'\u03D5', U'\u03BA', U'\u03BB', U'\u03BC', U'\u03BD', U'\u03BF', U'\u03C0', U'\u03B8', U'\u03C1',
-      U'\u03C3', U'\u03C4', U'\u03C5', U'\u03D6', U'\u03C9', U'\u03BE', U'\u03C8', U'\u03B6'};
-  static const char32_t upper[26] = {
-      U'\u0391', U'\u0392', U'\u03A7', U'\u0394', U'\u0395', U'\u03A6', U'\u0393', U'\u0397', U'\u0399',
-      U'\u03D1', U'\u039A', U'\u039B', U'\u039C', U'\u039D', U'\u039F', U'\u03A0', U'\u0398', U'\u03A1',
-      U'\u03A3', U'\u03A4', U'\u03A5', U'\u03C2', U'\u03A9', U'\u039E', U'\u03A8', U'\u0396'};
-  if (c >= 'a' && c <= 'z') return lower[c - 'a'];
-  if (c >= 'A' && c <= 'Z') return upper[c - 'A'];
-  switch (c) {
-    case 0xA5: return U'\u221E';  // infinity
-    case 0xB6: return U'\u2202';  // partial derivative
-    case 0xD0: return U'\u2220';  // angle
-    default: return c;
-  }
-}
-
 }  // namespace kov

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/DrawingCodes.h"  // SymbolCharToUnicode
+
 namespace kov {
 
 enum class TRunFont : unsigned char { Normal, Symbol };
@@ -49,9 +51,5 @@ TTextRuns TypesetUnits(const std::string& units);
 
 // All the text of Runs, for measuring and for plain output.
 std::string RunsText(const TTextRuns& runs);
-
-// The Unicode code point of Symbol-font character C (a Greek letter, the
-// infinity, partial and angle signs); C itself when it has no other meaning.
-char32_t SymbolCharToUnicode(unsigned char c);
 
 }  // namespace kov

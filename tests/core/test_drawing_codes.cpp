@@ -123,3 +123,27 @@ TEST(DrawingCodes, LineStyleStrokes) {
   EXPECT_EQ(LineStyleWidth(8), 2);
   EXPECT_EQ(LineStyleWidth(7), 1);
 }
+
+// The faces of the font codes are drawn by installed free faces of the same
+// metrics, and the Symbol face's characters by their Unicode code points
+// (checked against the published Symbol encoding).
+TEST(DrawingCodes, FacesAndSymbolCharactersMapToInstalledFonts) {
+  EXPECT_EQ(PlatformFaceOf("Arial"), "Liberation Sans");
+  EXPECT_EQ(PlatformFaceOf("Times New Roman"), "Liberation Serif");
+  EXPECT_EQ(PlatformFaceOf("Courier New"), "Liberation Mono");
+  EXPECT_EQ(PlatformFaceOf("Symbol"), "Liberation Serif");
+  EXPECT_EQ(PlatformFaceOf("DejaVu Sans"), "DejaVu Sans");
+  struct Case { unsigned char Code; char32_t Unicode; };
+  const Case cases[] = {
+      {'a', U'\u03B1'}, {'b', U'\u03B2'}, {'D', U'\u0394'}, {'W', U'\u03A9'}, {'w', U'\u03C9'},
+      {'m', U'\u03BC'}, {'p', U'\u03C0'}, {'q', U'\u03B8'}, {'h', U'\u03B7'}, {'r', U'\u03C1'},
+      {0xB0, U'\u00B0'},  // degree
+      {0xB1, U'\u00B1'},  // plus-minus
+      {0xB4, U'\u00D7'},  // multiplication
+      {0xA3, U'\u2264'},  {0xB3, U'\u2265'}, {0xB9, U'\u2260'}, {0xBB, U'\u2248'},
+      {0xA5, U'\u221E'},  {0xB6, U'\u2202'}, {0xD6, U'\u221A'}, {0xE5, U'\u2211'},
+      {0xF2, U'\u222B'},  // integral
+      {0xD1, U'\u2207'},  {0xAE, U'\u2192'}, {0xB5, U'\u221D'}, {'-', U'\u2212'},
+      {'5', U'5'},        {'(', U'('},       {'+', U'+'}};
+  for (const Case& c : cases) EXPECT_EQ(SymbolCharToUnicode(c.Code), c.Unicode) << int(c.Code);
+}

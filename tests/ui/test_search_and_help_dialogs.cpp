@@ -369,13 +369,14 @@ TEST(DrawingHelpers, LineStyleSamplesAndColours) {
 
 TEST(DrawingHelpers, TheTextFontFollowsItsCodes) {
   TTextFont f = SelectTextFont(2, 12, 1, 0, 0, 2, 3);
-  EXPECT_EQ(f.Font.family(), "Times New Roman");
+  EXPECT_EQ(f.Font.family(), "Liberation Serif") << "the metric-compatible face of Times New Roman";
   EXPECT_EQ(f.Font.pixelSize(), 12);
   EXPECT_TRUE(f.Font.bold());
   EXPECT_TRUE(f.Font.italic());
   EXPECT_EQ(f.Color, QColor(255, 0, 0));
   TTextFont s = SelectTextFont(1, 10, 2, 45, 2, 1, 8);
-  EXPECT_EQ(s.Font.family(), "Symbol");
+  EXPECT_TRUE(s.SymbolFace);
+  EXPECT_EQ(s.Font.family(), "Liberation Serif") << "Symbol text is drawn in Unicode";
   // Scale above 1: trunc(2 x 10 x 0.98) = 19.
   EXPECT_EQ(s.Font.pixelSize(), 19);
   EXPECT_FALSE(s.Font.bold());

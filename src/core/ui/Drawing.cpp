@@ -13,6 +13,7 @@
 #include "core/DrawingCodes.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
+#include "platform/TextCodec.h"
 
 namespace kov {
 
@@ -44,7 +45,8 @@ TTextFont SelectTextFont(int fontCode, int size, Extended scale, int angle, uint
   int code = symbol ? 8 : fontCode;
   std::string face;
   FontNameOfCode(code, face);
-  QFont f(QString::fromStdString(face));
+  result.SymbolFace = face == "Symbol";
+  QFont f(QString::fromStdString(PlatformFaceOf(face)));
   f.setPixelSize(height);
   if (!symbol) {
     f.setUnderline((styleBits & 4) != 0);
@@ -63,6 +65,14 @@ TTextFont SelectTextFont(int fontCode, int size, Extended scale, int angle, uint
   bool colourPrinting = Settings.Preferences.PlotOption1 != 0;
   result.Color = (Program.Printing && !colourPrinting) ? QColor(Qt::black) : ColorOfIndex(colorIndex);
   return result;
+}
+
+QString TextInFont(const std::string& text, bool symbolFace) {
+  if (!symbolFace) return FromEngineText(text);
+  QString s;
+  // Every character of the face lies in the basic plane.
+  for (const char c : text) s += QChar(static_cast<char16_t>(SymbolCharToUnicode(static_cast<unsigned char>(c))));
+  return s;
 }
 
 void ApplyTextFont(QPainter& painter, const TTextFont& font) {

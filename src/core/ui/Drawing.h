@@ -23,7 +23,8 @@ QColor ColorOfIndex(int index);
 QColor GrayOfColor(const QColor& color);
 
 // The text font of plots, the diagram and formatted equations from a
-// record's codes: face by FontCode (8 or style 8: the Symbol face, plain),
+// record's codes: face by FontCode (8 or style 8: the Symbol face, plain;
+// every face drawn by its installed face, PlatformFaceOf),
 // pixel height -rounded(Scale x Size) (x 0.98 and truncated when printing or
 // when Scale > 1), style bits 1 bold, 2 italic, 4 underline. Orientation 0
 // none, 1 vertical, 2 Angle degrees: returned in Escapement (degrees,
@@ -33,7 +34,12 @@ struct TTextFont {
   QColor Color;
   int Escapement = 0;
   qreal LetterSpacing = 0;  // extra spacing of the Symbol face in italic
+  // The Symbol face: its text goes through SymbolCharToUnicode (SymbolText).
+  bool SymbolFace = false;
 };
+// The text of a record in a font of SelectTextFont: Windows-1252, or the
+// Symbol face's characters.
+QString TextInFont(const std::string& text, bool symbolFace);
 TTextFont SelectTextFont(int fontCode, int size, Extended scale, int angle, uint8_t orientation,
                          int colorIndex, int styleBits);
 // Applies a TTextFont to a painter (font and pen colour).

@@ -1,0 +1,222 @@
+#include "plot/ui/PlotText.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/ProgramState.h"
+#include "core/Records.h"
+#include "core/Settings.h"
+#include "core/WorkspaceState.h"
+#include "core/ui/Drawing.h"
+#include "platform/TextCodec.h"
+
+namespace kov {
+
+namespace {
+
+int Rounded(Extended x) { return static_cast<int>(std::nearbyint(x)); }
+
+TTextFont FontOf(const TPlotCanvas& canvas, const TMarkupFont& f) {
+  TTextFont tf = SelectTextFont(f.Face, f.Size, canvas.DrawScale, 0, 0, f.Color, f.Style);
+  if (canvas.BlackAndWhite()) tf.Color = Qt::black;
+  return tf;
+}
+
+QRectF Corners(int left, int top, int right, int bottom) {
+  return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
+void DrawMark(QPainter& p, const TMarkupMark& m, const QColor& colour, const std::string& text, Extended scale) {
+  switch (m.Kind) {
+    case TMarkupMarkKind::OverBar:
+      p.setPen(QPen(colour, m.Size, Qt::SolidLine, Qt::FlatCap));
+      p.drawLine(m.U1, m.V, m.U2, m.V);
+      break;
+    case TMarkupMarkKind::Hat:
+      p.setPen(QPen(colour, 1));
+      DrawHat(p, FromEngineText(text), m.U1, m.V, m.U2 - m.U1, scale);
+      break;
+    case TMarkupMarkKind::Dot:
+      p.setPen(QPen(colour, 1));
+      p.setBrush(colour);
+      p.drawEllipse(QPointF((m.U1 + m.U2) / 2.0, m.V), m.Size, m.Size);
+      break;
+  }
+}
+
+// The runs and accents of a layout on the canvas, in the item's frame.
+void DrawLayout(const TPlotCanvas& canvas, const TMarkupLayout& l, const TPlotTextRec& item) {
+  QPainter& p = *canvas.Painter;
+  p.save();
+  p.translate(l.Origin.X, l.Origin.Y);
+  if (l.Angle != 0) p.rotate(-l.Angle);
+  if (l.Plain && item.Opaque) {
+    p.setBackgroundMode(Qt::OpaqueMode);
+    p.setBackground(Qt::white);
+  } else {
+    p.setBackgroundMode(Qt::TransparentMode);
+  }
+  for (const TMarkupPiece& piece : l.Pieces) {
+    const TTextFont tf = FontOf(canvas, piece.Font);
+    p.setFont(tf.Font);
+    p.setPen(tf.Color);
+    const QFontMetrics m(tf.Font, p.device());
+    p.drawText(QPoint(piece.U, piece.V + m.ascent()), TextInFont(piece.Text, tf.SymbolFace));
+  }
+  const QColor colour = canvas.BlackAndWhite() ? QColor(Qt::black) : ColorOfIndex(item.TextColor);
+  for (const TMarkupMark& m : l.Marks) DrawMark(p, m, colour, item.Text, canvas.DrawScale);
+  p.restore();
+}
+
+const TPlotCurveRec* LegendCurveOf(const TCurveChain& curves, int number) {
+  for (const TPlotCurveRec& c : curves)
+    if (c.CurveNumber == number) return &c;
+  return nullptr;
+}
+
+}  // namespace
+
+int TPlotTextMetrics::Width(const TMarkupFont& font, const std::string& text) const {
+  if (text.empty()) return 0;
+  const TTextFont tf = FontOf(canvas_, font);
+  return QFontMetrics(tf.Font, canvas_.Painter->device()).horizontalAdvance(TextInFont(text, tf.SymbolFace));
+}
+
+int TPlotTextMetrics::Height(const TMarkupFont& font, const std::string& text) const {
+  if (text.empty()) return 0;
+  return QFontMetrics(FontOf(canvas_, font).Font, canvas_.Painter->device()).height();
+}
+
+int TextWidthP(QPainter& painter, const std::string& s) {
+  return s.empty() ? 0 : QFontMetrics(painter.font(), painter.device()).horizontalAdvance(FromEngineText(s));
+}
+
+int TextHeightP(QPainter& painter, const std::string& s) {
+  return s.empty() ? 0 : QFontMetrics(painter.font(), painter.device()).height();
+}
+
+void OutTextxyP(QPainter& painter, int x, int y, const std::string& s, bool opaque, TTextAlign align,
+                bool symbolFace) {
+  const QFontMetrics m(painter.font(), painter.device());
+  const QString text = TextInFont(s, symbolFace);
+  const TIntPoint corner =
+      AlignedTextCorner(x, y, s.empty() ? 0 : m.horizontalAdvance(text), TextHeightP(painter, s), align.H, align.V);
+  painter.save();
+  painter.setBackgroundMode(opaque ? Qt::OpaqueMode : Qt::TransparentMode);
+  if (opaque) painter.setBackground(Qt::white);
+  painter.drawText(QPoint(corner.X, corner.Y + m.ascent()), text);
+  painter.restore();
+}
+
+void RenderTextMarkup(const TPlotCanvas& canvas, bool draw, TPlotTextRec& item, const TPlotTextPlace& place) {
+  TMarkupItem mi;
+  mi.Text = item.Text;
+  mi.Rect = SmallRectToRect(item.TextRect);
+  mi.Font = {item.TextFont, item.TextSize, item.TextStyle, item.TextColor};
+  mi.Orientation = item.Orientation;
+  mi.Angle = item.Angle;
+  mi.VerticalExtent = item.VerticalExtent;
+  TMarkupOptions o;
+  o.DrawScale = canvas.DrawScale;
+  o.DisplaySubscripts = Settings.Preferences.Subscripts != 0;
+  o.ListSeparator = Settings.ListSeparator;
+  o.TabStripHeight = place.TabStripHeight;
+  o.ScreenLineHeight = Program.ScreenLineHeight;
+  o.ScreenCharWidth = Program.ScreenCharWidth;
+  const TMarkupLayout l = LayoutTextMarkup(mi, o, TPlotTextMetrics(canvas));
+  // The bold, italic and underline codes act within this drawing only: the
+  // item keeps its own style, so that every repaint looks the same.
+  item.TextRect = RectToSmallRect(l.Rect);
+  item.VerticalExtent = l.VerticalExtent;
+  if (draw) DrawLayout(canvas, l, item);
+}
+
+void DrawTextItem(const TPlotCanvas& canvas, TPlotTextRec& item, const TCurveChain& curves,
+                  const TPlotTextPlace& place) {
+  if (place.TimeSequenceRunning && item.DisplayState < 0) return;
+  QPainter& p = *canvas.Painter;
+  const int s = canvas.TextScale();
+
+  // A live value: rebuilt at every drawing when it follows the calculations,
+  // and once when the text is just "~".
+  const TProblemRec* main = Workspace.MainProblem;
+  if (main && item.VariableIndex >= 1 && item.VariableIndex <= main->Model.VariableCount &&
+      (item.AutoUpdateValue != 0 || item.Text == "~")) {
+    if (const TVariableRec* v = main->Var(item.VariableIndex)) {
+      item.Text = ValueDisplayText(v->Name, v->Value, v->Format, v->Units, item.ShowVarName != 0,
+                                   item.ShowVarUnits != 0)
+                      .substr(0, 255);
+    }
+  }
+
+  const TSmallRect before = item.TextRect;
+  if (item.Opaque) {
+    RenderTextMarkup(canvas, false, item, place);
+    if (item.Orientation != 2) {
+      const TSmallRect& r = item.TextRect;
+      p.fillRect(Corners(r.Left - 2, r.Top - 1, r.Right + 2, r.Bottom + 1), Qt::white);
+    }
+  } else if (item.TextRect.Right >= 999 || item.TextRect.Bottom >= 999) {
+    // Measured where it stands: the box keeps its corner, the size is new.
+    RenderTextMarkup(canvas, false, item, place);
+    OffsetSmallRect(item.TextRect, before.Left - item.TextRect.Left, before.Top - item.TextRect.Top);
+  }
+  RenderTextMarkup(canvas, true, item, place);
+
+  int d = 0;
+  const TPlotCurveRec* curve =
+      item.Orientation == 0 && item.LegendCurve >= 1 ? LegendCurveOf(curves, item.LegendCurve) : nullptr;
+  if (curve) {
+    const TSmallRect& r = item.TextRect;
+    d = Rounded(30.0L * s);
+    const int y = (r.Top + r.Bottom) / 2 - 1;
+    p.save();
+    SetPlotLineStyle(canvas, curve->LineType, curve->Color);
+    if (item.Opaque) {
+      p.fillRect(Corners(r.Left - d - 2, r.Top - 1, r.Right + 2, r.Bottom + 1), Qt::white);
+      RenderTextMarkup(canvas, true, item, place);
+    }
+    const QPoint from(r.Left - d, y), to(r.Left - Rounded(2.0L * s), y);
+    if (curve->LineType == 1 || curve->LineType == 3) {
+      p.drawLine(from, to);
+    } else if (IsPatternedLineStyle(curve->LineType)) {
+      TDashState state{0, true, false};
+      DrawDottedLine(canvas, from, to, state);
+    }
+    TIntRect box{};
+    const int kind = NormalPlotSymbolKind(curve->Symbol);
+    if (kind >= 16 && kind <= 21)
+      box = {r.Left - d, r.Top + Rounded(2.0L * s), r.Left - Rounded(3.0L * s), r.Bottom - Rounded(4.0L * s)};
+    DrawPlotSymbol(canvas, r.Left - d / 2, y, curve->Symbol, curve->Color, curve->SymbolSize, -1, box, y);
+    p.restore();
+  }
+
+  if (item.Framed) {
+    const TSmallRect& r = item.TextRect;
+    p.save();
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(Corners(r.Left - d - 3, r.Top - 1, r.Right + 3, r.Bottom + 1));
+    p.restore();
+    QBrush brush = p.brush();
+    brush.setColor(Qt::white);
+    p.setBrush(brush);
+  }
+}
+
+void DrawPlotTexts(const TPlotCanvas& canvas, std::vector<TPlotTextRec>& items, const TCurveChain& curves,
+                   const TPlotTextPlace& place, const std::function<void(const TPlotTextRec&)>& markSelected) {
+  for (TPlotTextRec& item : items) {
+    if (item.DisplayState >= 0) {
+      DrawTextItem(canvas, item, curves, place);
+      if (item.Selected && !canvas.Printing && !canvas.CopyingPicture && markSelected) markSelected(item);
+    }
+    canvas.FillPlotMinMax(item.TextRect.Left, item.TextRect.Top);
+    canvas.FillPlotMinMax(item.TextRect.Right, item.TextRect.Bottom);
+  }
+}
+
+}  // namespace kov
