@@ -1,0 +1,97 @@
+// Painting the curves of a plot with their axes onto any paint device (the
+// window, an image, a PDF page, an SVG file): the scales' ticks, labels and
+// grid lines, the plot frame and zero lines, and each curve's line (straight,
+// moving average, spline or polynomial), error bars and symbols. Pen
+// lengths, tick lengths and font sizes are multiplied by DrawScale.
+#pragma once
+
+#include <QPolygon>
+#include <QRect>
+
+#include <cstddef>
+#include <functional>
+
+#include "core/Globals.h"
+#include "plot/PlotRecords.h"
+#include "plot/PlotScales.h"
+
+class QPainter;
+
+namespace kov {
+
+// The pens and symbols of the plot's style codes, as the window sets them
+// (its own drawing routines, bound to its canvas); every call names the
+// painter to draw with, which is not always the plot's (symbols are drawn
+// once into a stamp on images).
+struct TPlotPens {
+  // Sets the painter's pen for line style code Style (0 .. 16) in palette
+  // colour ColorIndex.
+  std::function<void(QPainter& painter, int style, int colorIndex, Extended drawScale,
+                     bool blackAndWhite)>
+      SetLineStyle;
+  // A poly-line in line style Style; patterned styles carry their pattern
+  // over the joints.
+  std::function<void(QPainter& painter, const QPolygon& points, int style, int colorIndex,
+                     Extended drawScale, bool blackAndWhite)>
+      DrawLine;
+  // The plot symbol Kind centred at (X, Y). Bars (16 .. 21) use BarCount,
+  // Bounds and BaseY (the pixel row of Y = 0).
+  std::function<void(QPainter& painter, int x, int y, int kind, int colorIndex, int size,
+                     Extended drawScale, bool blackAndWhite, int barCount, const QRect& bounds,
+                     int baseY)>
+      DrawSymbol;
+};
+// Plain pens and shapes that draw until the window hands in its own.
+TPlotPens StandInPlotPens();
+
+struct TPlotPaint;
+// Draws an X-Y-Z curve (kinds 4 and 5); the painter's pen is the curve's
+// (a segment plot's in its segment colour).
+using TDrawXYZCurve = std::function<void(TPlotPaint& paint, TPlotCurveRec& curve)>;
+
+// One painting of a plot.
+struct TPlotPaint {
+  QPainter* Painter = nullptr;
+  Extended DrawScale = 1;
+  TPlotSettingsRec* Settings = nullptr;  // look, plot rectangle and curves
+  // Printing without "Print in color" or exporting without "Copy in color".
+  bool BlackAndWhite = false;
+  // Picture copies and print previews: the clip region is left alone and
+  // segments are clipped by hand; X labels are never skipped for overlap.
+  bool CopyingPicture = false;
+  int ScreenLineHeight = 16;
+  TPlotPens Pens = StandInPlotPens();
+  TDrawXYZCurve DrawXYZCurve = nullptr;
+
+  // What the painting learns from curve to curve (cleared by DrawPlotCurves).
+  bool HasX2Axis = false;   // a curve on the upper X axis has been drawn
+  bool HasY2Axis = false;   // a curve on the right Y axis has been drawn
+  bool YGridDrawn = false;  // horizontal grid lines have been drawn
+  int LastAxisColor = 0;    // palette colour of the axis labelled last
+};
+
+// Draws every curve of the settings in chain order (nothing while the first
+// curve is being prepared).
+void DrawPlotCurves(TPlotPaint& paint);
+// One curve with the axes it owns, its line, error bars and symbols, then the
+// plot frame and its zero lines. The interval chosen for a zero interval is
+// stored in the curve, and a smoothing that cannot be computed is switched
+// off in the curve.
+void DrawCurve(TPlotPaint& paint, size_t index);
+
+// The axis pass of curve Index: the X axis for the first curve and for the
+// first curve on the upper axis, the Y axis for every curve (labels by the
+// first curve on each side).
+void DrawCurveAxes(TPlotPaint& paint, size_t index);
+// One tick label of axis slot Slot anchored at (X, Y); exponents in the
+// 10^n layout. Returns false when the label was skipped for overlap.
+struct TTickLabelState {
+  bool HavePrevious = false;
+  int PreviousEnd = 0;  // where the last label ended (its left end on a reversed X axis)
+};
+bool DrawTickLabel(TPlotPaint& paint, int slot, int x, int y, const std::string& text,
+                   TTickLabelState& state);
+void DrawPlotFrame(TPlotPaint& paint);
+void DrawZeroLines(TPlotPaint& paint, const TPlotCurveRec& curve);
+
+}  // namespace kov
