@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "core/Globals.h"
+#include "core/Settings.h"
 #include "plot/PlotClipFormats.h"
 #include "plot/PlotCrosshair.h"
 #include "plot/PlotEditing.h"
@@ -467,6 +469,69 @@ TEST(PlotCrosshair, LinearAndLogarithmicReadOut) {
   EXPECT_NEAR(static_cast<double>(SlotValue(slots, p, AxisRight, 200)), 0.0, 1e-12);
   EXPECT_NE(CoordInfo(slots, p, 250, 200).find("Y1="), std::string::npos);
   EXPECT_NE(CoordInfo(slots, p, 250, 200).find("   Y2="), std::string::npos);
+}
+
+TEST(PlotCrosshair, ZOfABandPlotFromTheNearestNodes) {
+  // A 2 x 2 grid over x 1..3, y 1..3 with z = x + 10 y: a plane, so the
+  // triangle of nodes gives it exactly everywhere.
+  auto grid = [](Extended x0, Extended x1) {
+    TPlotCurveRec c;
+    c.CurveKind = CurveKindBands;
+    std::vector<Extended> x = {2, x0, x1}, y = {2, 1, 3, 0, 40, 5};
+    for (int i = 0; i <= 2; ++i)
+      for (int j = 0; j <= 2; ++j) x.push_back(x0 + (x1 - x0) * i / 2 + 10 * (1 + j));
+    y.resize(x.size(), 0);
+    c.SetPoints(x, y);
+    return c;
+  };
+  const TPlotCurveRec c = grid(1, 3);
+  EXPECT_NEAR(static_cast<double>(GridZAt(c, 2, 2)), 22.0, 1e-12);
+  EXPECT_NEAR(static_cast<double>(GridZAt(c, 1.6L, 2.3L)), 24.6, 1e-12);
+  // At the grid's edge the neighbours come from inside.
+  EXPECT_NEAR(static_cast<double>(GridZAt(c, 3, 3)), 33.0, 1e-12);
+  EXPECT_NEAR(static_cast<double>(GridZAt(c, 2.9L, 1.2L)), 14.9, 1e-12);
+  // The nearest node at x = 0: no value, and an empty read-out.
+  const TPlotCurveRec zero = grid(0, 2);
+  EXPECT_EQ(GridZAt(zero, 0.2L, 2), BlankValue);
+  EXPECT_EQ(GridZAt(c, 9, 2), BlankValue);  // beyond the grid
+  TPlotWorkingCopy p;
+  p.FrameLeft = 0;
+  p.FrameRight = 200;
+  p.FrameTop = 0;
+  p.FrameBottom = 200;
+  TPlotCurveRec shown = zero;
+  shown.ScaleMin[AxisX] = 0;
+  shown.ScaleMax[AxisX] = 2;
+  shown.ScaleMin[AxisY] = 1;
+  shown.ScaleMax[AxisY] = 3;
+  p.Settings.Curves = {shown};
+  const TCrosshairSlots slots = SetupCrossHairs(p);
+  EXPECT_EQ(CoordInfo(slots, p, 10, 100), "");   // x = 0.1
+  EXPECT_NE(CoordInfo(slots, p, 100, 100).find("   Z="), std::string::npos);  // x = 1, y = 2
+}
+
+TEST(PlotCrosshair, IdealGasTsChartShowsPressureEnthalpyAndVolumeButNoQuality) {
+  std::string text;
+  // Air (fluid 1) at s = 7 kJ/kg-K and T = 500 C, in the plot's own units
+  // (SI, C, mass basis, kPa), whatever the units in force.
+  Settings.UnitSystem.TempScale = 1;  // K in force
+  PropertyReadout(1, 1 | 2 | 4 | 8 | 16, -11, 0, text, 7, 500);
+  EXPECT_EQ(Settings.UnitSystem.TempScale, 1);  // the units in force come back
+  Settings.UnitSystem.TempScale = 0;
+  EXPECT_NE(text.find("   P="), std::string::npos) << text;
+  EXPECT_NE(text.find("   h="), std::string::npos) << text;
+  EXPECT_NE(text.find("   v="), std::string::npos) << text;
+  EXPECT_EQ(text.find("   x="), std::string::npos) << text;
+  // The ideal gas law ties them: P v = R T with R = 0.28705 kJ/kg-K for air.
+  const double P = std::atof(text.c_str() + text.find("P=") + 2);
+  const double v = std::atof(text.c_str() + text.find("v=") + 2);
+  EXPECT_NEAR(P * v / (500 + 273.15), 0.28705, 0.0005) << text;
+  std::string label, units;
+  ASSERT_TRUE(PropertyAxisLabel(-11, AxisX, label, units));
+  EXPECT_EQ(label, "s=");
+  ASSERT_TRUE(PropertyAxisLabel(-51, AxisY, label, units));
+  EXPECT_EQ(units, " ");
+  EXPECT_FALSE(PropertyAxisLabel(-59, AxisX, label, units));
 }
 
 }  // namespace
