@@ -514,10 +514,11 @@ TEST(PlotCrosshair, IdealGasTsChartShowsPressureEnthalpyAndVolumeButNoQuality) {
   std::string text;
   // Air (fluid 1) at s = 7 kJ/kg-K and T = 500 C, in the plot's own units
   // (SI, C, mass basis, kPa), whatever the units in force.
+  const TUnitSystem inForce = Settings.UnitSystem;
   Settings.UnitSystem.TempScale = 1;  // K in force
   PropertyReadout(1, 1 | 2 | 4 | 8 | 16, -11, 0, text, 7, 500);
   EXPECT_EQ(Settings.UnitSystem.TempScale, 1);  // the units in force come back
-  Settings.UnitSystem.TempScale = 0;
+  Settings.UnitSystem = inForce;
   EXPECT_NE(text.find("   P="), std::string::npos) << text;
   EXPECT_NE(text.find("   h="), std::string::npos) << text;
   EXPECT_NE(text.find("   v="), std::string::npos) << text;
