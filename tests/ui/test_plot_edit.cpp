@@ -25,17 +25,13 @@
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotEditController.h"
 #include "plot/ui/PlotExport.h"
-#include "plot/ui/PlotObjects.h"
-#include "plot/ui/PlotPainting.h"
-#include "plot/ui/PlotPens.h"
-#include "plot/ui/PlotText.h"
 #include "plot/ui/PlotToolBar.h"
 
 namespace kov {
 namespace {
 
 // The plot window as the controller sees it: one working plot, painted by
-// the layers (curves with their axes, objects, text items).
+// the plot's paint routine.
 class TStandInPlotWindow : public TPlotEditHost {
  public:
   TStandInPlotWindow() {
@@ -74,19 +70,11 @@ class TStandInPlotWindow : public TPlotEditHost {
   void Store() override { ++stores; }
   void ShowStatusText(const QString& text) override { status = text; }
   TIntRect PaintPlot(QPainter& painter, Extended scale, bool inColor) override {
-    TPlotCanvas canvas = PlotCanvasOf(painter, scale, true, false);
-    canvas.CopyInColor = inColor;
-    TPlotPaint paint;
-    paint.Painter = &painter;
-    paint.DrawScale = scale;
-    paint.Settings = &plot.Settings;
-    paint.BlackAndWhite = !inColor;
-    paint.CopyingPicture = true;
-    DrawPlotCurves(paint);
-    const auto& r = plot.Settings.PlotRect;
-    DrawPlotObjects(canvas, plot.Objects, QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom)));
-    DrawPlotTexts(canvas, plot.TextItems, plot.Settings.Curves, {});
-    return {};
+    TPlotPaintOptions o;
+    o.DrawScale = scale;
+    o.InColor = inColor;
+    o.CopyingPicture = true;
+    return kov::PaintPlot(painter, plot, o);
   }
 
   QWidget widget;
