@@ -239,6 +239,9 @@ TEST_F(PlotEdit, ResizingThePlotRectangleCarriesItsItems) {
   EXPECT_EQ(w.plot.Settings.Curves[0].SymbolSize, 16);
   c.Undo();
   EXPECT_EQ(w.plot.Settings.PlotRect, (TSmallRect{100, 50, 500, 350}));
+  // The frame describes the same rectangle again.
+  EXPECT_EQ(w.plot.FrameRight, 500);
+  EXPECT_EQ(w.plot.FrameBottom, 350);
   EXPECT_EQ(w.plot.TextItems[0].TextRect.Left, 300);
 }
 
