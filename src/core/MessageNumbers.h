@@ -392,6 +392,8 @@ namespace kov {
   X(msgIntegralValueBeyond, 610)                                       \
   X(msgIntegrationVariableAssigned, 612)                               \
   X(msgMinMaxCommonNote, 613)                                          \
+  X(msgJpegTooLarge, 614)                                              \
+  X(msgJpegFailed, 615)                                                \
   X(msgCannotSaveFilePermission, 616)                                  \
   X(msgIntegralTableExpression, 617)                                   \
   X(msgModuleArgumentLimit, 622)                                       \
@@ -479,6 +481,8 @@ namespace kov {
   X(msgMacroDocumentIncomplete, 1065)                                  \
   X(msgMacroNewLookSize, 1066)                                         \
   X(msgMacroLibraryRefused, 1067)                                      \
+  X(msgPictureNotWritten, 1150)                                        \
+  X(msgPictureFormatUnknown, 1151)                                     \
   X(msgReportCaretPosition, 65260)                                     \
   /* end of KOV_MESSAGE_NUMBERS */
 

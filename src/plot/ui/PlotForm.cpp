@@ -39,6 +39,7 @@
 #include "plot/ui/Plot3DPanel.h"
 #include "plot/ui/Plot3DView.h"
 #include "plot/ui/PlotObjects.h"
+#include "plot/ui/PlotFormEditing.h"
 #include "plot/ui/PlotPens.h"
 #include "plot/ui/PlotText.h"
 #include "platform/TextCodec.h"
@@ -749,6 +750,7 @@ TPlotForm* ShowPlotWindow() {
   if (!w) {
     w = new TPlotForm(FrameClientArea());
     RegisterWindow(w, wsPlot);
+    PlotEditingOf(*w);  // mouse editing, crosshairs, keys and the tool bar
   }
   if (!w->InStep()) w->RebuildTabs();
   w->Show();

@@ -1,0 +1,112 @@
+#include "plot/ui/PlotFormEditing.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+
+#include "plot/ui/PlotForm.h"
+#include "plot/ui/PlotToolBar.h"
+
+namespace kov {
+
+TPlotFormEditing::TPlotFormEditing(TPlotForm& form) : QObject(&form), form_(form), controller_(*this, this) {
+  setObjectName(QStringLiteral("PlotEditing"));
+  QWidget* area = form_.Area();
+  area->setMouseTracking(true);
+  area->setFocusPolicy(Qt::StrongFocus);
+  toolBar_ = new TPlotToolBar(controller_, area);
+  status_ = new QLabel(area);
+  status_->setObjectName(QStringLiteral("PlotStatusBar"));
+  status_->setAutoFillBackground(true);
+  status_->hide();
+  form_.AreaEvent = [this](TPlotArea&, QEvent* event) { return AreaEvent(event); };
+  form_.Overlay = [this](QPainter& painter) { controller_.PaintOverlay(painter); };
+  PlaceToolBar();
+}
+
+TPlotWorkingCopy& TPlotFormEditing::WorkingPlot() { return form_.WorkingPlot(); }
+int TPlotFormEditing::WorkingPlotNumber() const { return form_.WorkingPlotNumber(); }
+void TPlotFormEditing::RequestRepaint(const QRect& area) { form_.RequestRepaint(area); }
+Extended TPlotFormEditing::DrawScale() const { return form_.DrawScale(); }
+TIntRect TPlotFormEditing::PaintPlot(QPainter& painter, Extended scale, bool inColor) {
+  return form_.PaintPlot(painter, scale, inColor);
+}
+void TPlotFormEditing::Store() { form_.Store(); }
+QWidget* TPlotFormEditing::EditWidget() { return form_.Area(); }
+int TPlotFormEditing::TabStripHeight() const { return form_.TabStripHeight(); }
+
+bool TPlotFormEditing::ToolBarShown() const { return form_.WorkingPlot().Settings.ToolBarVisible != 0; }
+
+void TPlotFormEditing::ShowToolBar(bool shown) {
+  form_.WorkingPlot().Settings.ToolBarVisible = shown ? 1 : 0;
+  PlaceToolBar();
+}
+
+void TPlotFormEditing::PlaceToolBar() {
+  const TPlotSettingsRec& s = form_.WorkingPlot().Settings;
+  toolBar_->adjustSize();
+  toolBar_->move(std::max<int>(0, s.ToolBarLeft), std::max<int>(TabStripHeight(), s.ToolBarTop));
+  toolBar_->setVisible(s.ToolBarVisible != 0 && form_.WorkingPlotNumber() >= 1);
+}
+
+void TPlotFormEditing::ShowStatusBar(bool shown) {
+  QWidget* area = form_.Area();
+  const int h = status_->fontMetrics().height() + 6;
+  status_->setGeometry(0, area->height() - h, area->width(), h);
+  status_->setVisible(shown);
+  if (!shown) status_->clear();
+}
+
+void TPlotFormEditing::ShowStatusText(const QString& text) { status_->setText(text); }
+bool TPlotFormEditing::TimeSequenceRunning() const { return form_.TimeSequenceRunning(); }
+void TPlotFormEditing::StopTimeSequence() {
+  if (form_.TimeSequenceRunning()) form_.StopAnimation();
+}
+void TPlotFormEditing::ShowPlot(int n) {
+  form_.SelectTab(n - 1);
+  PlaceToolBar();
+}
+
+bool TPlotFormEditing::AreaEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+      auto* e = static_cast<QMouseEvent*>(event);
+      controller_.MousePress(e->position().toPoint(), e->button(), e->modifiers());
+      return true;
+    }
+    case QEvent::MouseMove: {
+      auto* e = static_cast<QMouseEvent*>(event);
+      controller_.MouseMove(e->position().toPoint(), e->modifiers());
+      return true;
+    }
+    case QEvent::MouseButtonRelease: {
+      auto* e = static_cast<QMouseEvent*>(event);
+      controller_.MouseRelease(e->position().toPoint(), e->button(), e->modifiers());
+      return true;
+    }
+    case QEvent::MouseButtonDblClick: {
+      auto* e = static_cast<QMouseEvent*>(event);
+      if (e->button() == Qt::LeftButton) controller_.DoubleClick(e->position().toPoint(), e->modifiers());
+      return true;
+    }
+    case QEvent::KeyPress: {
+      auto* e = static_cast<QKeyEvent*>(event);
+      return controller_.KeyPress(e->key(), e->modifiers());
+    }
+    case QEvent::KeyRelease: {
+      auto* e = static_cast<QKeyEvent*>(event);
+      controller_.KeyRelease(e->key(), e->modifiers());
+      return false;
+    }
+    default:
+      return false;
+  }
+}
+
+TPlotFormEditing& PlotEditingOf(TPlotForm& form) {
+  if (auto* e = form.findChild<TPlotFormEditing*>(QStringLiteral("PlotEditing"), Qt::FindDirectChildrenOnly))
+    return *e;
+  return *new TPlotFormEditing(form);
+}
+
+}  // namespace kov

@@ -1,0 +1,61 @@
+// Mouse editing, crosshairs, keys, the floating tool bar and the editing
+// commands attached to the plot window: the window's area events go to a
+// TPlotEditController, its overlay is painted over the plot, and the
+// window's plot is edited, exported and read out through this host.
+#pragma once
+
+#include <QObject>
+
+#include "plot/ui/PlotEditController.h"
+
+class QLabel;
+
+namespace kov {
+
+class TPlotForm;
+class TPlotToolBar;
+
+class TPlotFormEditing : public QObject, public TPlotEditHost {
+  Q_OBJECT
+
+ public:
+  // Installs itself in Form's hooks; lives as long as the window.
+  explicit TPlotFormEditing(TPlotForm& form);
+
+  TPlotEditController& Controller() { return controller_; }
+  TPlotToolBar* ToolBar() const { return toolBar_; }
+  QLabel* StatusBar() const { return status_; }
+
+  // ---- TPlotHost
+  TPlotWorkingCopy& WorkingPlot() override;
+  int WorkingPlotNumber() const override;
+  void RequestRepaint(const QRect& area = QRect()) override;
+  Extended DrawScale() const override;
+  TIntRect PaintPlot(QPainter& painter, Extended scale, bool inColor) override;
+  void Store() override;
+
+  // ---- TPlotEditHost
+  QWidget* EditWidget() override;
+  int TabStripHeight() const override;
+  bool ToolBarShown() const override;
+  void ShowToolBar(bool shown) override;
+  void ShowStatusBar(bool shown) override;
+  void ShowStatusText(const QString& text) override;
+  bool TimeSequenceRunning() const override;
+  void StopTimeSequence() override;
+  void ShowPlot(int n) override;
+
+ private:
+  bool AreaEvent(QEvent* event);
+  void PlaceToolBar();
+
+  TPlotForm& form_;
+  TPlotEditController controller_;
+  TPlotToolBar* toolBar_ = nullptr;
+  QLabel* status_ = nullptr;
+};
+
+// The editing of the plot window, made and attached on first use.
+TPlotFormEditing& PlotEditingOf(TPlotForm& form);
+
+}  // namespace kov

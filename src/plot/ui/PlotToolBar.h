@@ -1,0 +1,39 @@
+// The floating tool bar of the plot window: add text, line, rectangle and
+// ellipse, align, crosshairs, move plot, zoom selection and the close mark;
+// the buttons' texts are their hints. It drives a TPlotEditController and
+// follows its state (the Align button is enabled while something is
+// selected; the toggles show the controller's modes).
+#pragma once
+
+#include <QToolBar>
+
+class QAction;
+
+namespace kov {
+
+class TPlotEditController;
+
+class TPlotToolBar : public QToolBar {
+  Q_OBJECT
+
+ public:
+  TPlotToolBar(TPlotEditController& controller, QWidget* parent = nullptr);
+
+  QAction* TextButton = nullptr;
+  QAction* LineButton = nullptr;
+  QAction* BoxButton = nullptr;
+  QAction* CircleButton = nullptr;
+  QAction* AlignButton = nullptr;
+  QAction* CrossHairsButton = nullptr;
+  QAction* MovePlotButton = nullptr;
+  QAction* ZoomBtn = nullptr;
+  QAction* CloseButton = nullptr;
+
+  // Takes the controller's state into the buttons.
+  void Refresh();
+
+ private:
+  TPlotEditController& controller_;
+};
+
+}  // namespace kov
