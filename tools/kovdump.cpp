@@ -19,6 +19,7 @@
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
+#include "plot/PlotModel.h"
 #include "tables/TableState.h"
 
 namespace {
@@ -111,8 +112,13 @@ int main(int argc, char** argv) {
       std::printf("table kind %d: %zu table(s), current %d rows x %d columns\n", kind, n ? n : 1,
                   kov::Tables.TableRows[kind], kov::Tables.TableCols[kind]);
   }
-  std::printf("kept sections: plots %zu bytes, diagram %zu bytes, diagram objects %zu bytes\n",
-              d.PlotSection.size(), d.DiagramSection.size(), d.DiagramObjectsSection.size());
+  for (int k = 1; k <= kov::Plots.Count(); ++k) {
+    const kov::TPlotRec& p = *kov::Plots.Plot(k);
+    std::printf("plot %d \"%s\": %zu curve(s), %zu text item(s), %zu object(s)\n", k, Shown(p.PlotName).c_str(),
+                p.Settings.Curves.size(), p.TextItems.size(), p.Objects.size());
+  }
+  std::printf("kept sections: diagram %zu bytes, diagram objects %zu bytes\n", d.DiagramSection.size(),
+              d.DiagramObjectsSection.size());
   const bool incomplete = read == kov::TDocumentRead::Incomplete;
   if (incomplete) std::printf("THE FILE WAS READ ONLY UP TO A DAMAGED OR MISSING SECTION\n");
   kov::StopBatchEngine();

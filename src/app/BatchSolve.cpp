@@ -10,6 +10,7 @@
 #include "compiler/VarInfoReader.h"
 #include "app/SolveCommand.h"
 #include "core/Globals.h"
+#include "plot/PlotModel.h"
 #include "app/StartUp.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
@@ -142,6 +143,7 @@ void StopBatchEngine() {
   DisposeAllProblems();
   // The table forms go before the program's state objects are destroyed in
   // an order of their own (a form reads the table lists when it is freed).
+  Plots.Reset();
   Tables.Reset();
   Commands.BatchStarted = false;  // a later start sets the records up again
 }

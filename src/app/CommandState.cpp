@@ -9,6 +9,7 @@
 #include "core/Warnings.h"
 #include "core/WorkspaceState.h"
 #include "solver/SolveState.h"
+#include "plot/PlotModel.h"
 #include "properties/PropertyState.h"
 #include "tables/LookupFiles.h"
 #include "tables/TableState.h"
@@ -23,6 +24,7 @@ void ResetEngineState() {
   Compilation.Reset();
   Workspace.Reset();
   Solving.Reset();
+  Plots.Reset();  // the plots point into the tables
   Tables.Reset();
   LookupFiles.Reset();
   UnitTables.Reset();

@@ -1,6 +1,7 @@
-// The plot, diagram and diagram-objects sections of a document, kept byte
-// for byte while their windows have no model in the engine: the reader walks
-// each section by the counts and lengths its records give (so that it knows
+// The diagram and diagram-objects sections of a document, kept byte for byte
+// while their windows have no model in the engine (the plots have one, see
+// plot/PlotDocument.h): the reader walks each section by the counts and
+// lengths its records give (so that it knows
 // where the next section starts) and keeps its bytes; the writer writes them
 // back unchanged, or an empty section when there is nothing to keep.
 #pragma once
@@ -17,7 +18,6 @@ namespace kov {
 // Each walker moves R over one section of a file of that version (Legacy:
 // a file written in the legacy layout, header version 5.182) and returns
 // false when the section is cut short or its counts are impossible.
-bool WalkPlotSection(TByteReader& R, Extended Version, bool HasModeLetter);
 bool WalkDiagramSection(TByteReader& R, Extended Version);
 bool WalkDiagramObjectsSection(TByteReader& R, Extended Version);
 // The report window's text held by the report record of a diagram objects
@@ -30,20 +30,18 @@ bool ReportTextOfSection(const std::vector<uint8_t>& Section, Extended Version, 
 bool KeepSection(TByteReader& R, const uint8_t* Base, std::vector<uint8_t>& Kept,
                  bool (*Walk)(TByteReader&, Extended, bool), Extended Version, bool HasModeLetter);
 
-// The sections of a workspace without plots, diagram or report text.
-void WriteEmptyPlotSection(TByteWriter& W);
+// The sections of a workspace without diagram or report text.
 void WriteEmptyDiagramSection(TByteWriter& W);
 void WriteEmptyDiagramObjectsSection(TByteWriter& W, bool Legacy);
 
 // The kept sections (or empty ones when the kept bytes were read in another
 // layout than the one being written).
-void WriteKeptPlotSection(TByteWriter& W, bool Legacy);
 void WriteKeptDiagramSection(TByteWriter& W, bool Legacy);
 void WriteKeptDiagramObjectsSection(TByteWriter& W, bool Legacy);
 
 // What of the kept sections the writer of that layout (Legacy: the legacy
-// layout) cannot write back and leaves out: "plots", "diagram", "diagram
-// drawings", joined by ", " and " and "; empty when nothing is lost.
+// layout) cannot write back and leaves out: "diagram", "diagram drawings",
+// joined by " and "; empty when nothing is lost.
 std::string KeptSectionsLeftOut(bool Legacy);
 
 // The version from which kept bytes are in the layout the current writer

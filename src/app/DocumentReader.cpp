@@ -16,6 +16,8 @@
 #include "app/DocumentEquations.h"
 #include "app/DocumentFile.h"
 #include "app/DocumentKeptSections.h"
+#include "plot/PlotDocument.h"
+#include "plot/PlotModel.h"
 #include "app/DocumentSections.h"
 #include "app/DocumentStrings.h"
 #include "app/DocumentVariables.h"
@@ -210,7 +212,8 @@ class TSectionReader {
     d.KeptSectionsVersion = v;
     d.KeptSectionsLegacy = p_.VersionText == LegacyVersionText;
     Section("plots", [&] {
-      return KeepSection(r_, bytes_.data(), d.PlotSection, &WalkPlotSection, v, p_.HasModeLetter);
+      int failedPlot = 0;
+      return ReadPlotSection(r_, v, p_.HasModeLetter, failedPlot);
     });
     Section("Min/Max settings", [&] { return ReadMinMaxSettings(r_, v); });
     Section("window positions", [&] { return ReadWindowPositions(r_, v); });
@@ -445,6 +448,7 @@ TDocumentRead ReadDocumentFile(bool Merge, const std::string& FileName) {
   Settings.FileDecimalSeparator = '.';
   if (!Merge && !Workspace.LoadingLibrary) {
     ResetWorkspace();
+    Plots.Reset();  // the plots point into the tables
     Tables.Reset();
   }
   PrepareReadOptions(probe.HasModeLetter);

@@ -4,6 +4,7 @@
 #include "app/DocumentEquations.h"
 #include "app/DocumentFile.h"
 #include "app/DocumentKeptSections.h"
+#include "plot/PlotDocument.h"
 #include "app/DocumentSections.h"
 #include "app/DocumentStrings.h"
 #include "app/DocumentVariables.h"
@@ -97,7 +98,7 @@ bool WriteDocument(const std::string& FileName, bool PurgeVars, TByteWriter& W) 
   WriteSettingsAndVariables(W, false, PurgeVars);
   for (int kind = 1; kind <= 4; ++kind) WriteTablesOfKind(W, kind, PurgeVars);
   W.I32(0);
-  WriteKeptPlotSection(W, false);
+  WritePlotSection(W, false);
   WriteMinMaxSettings(W);
   WriteWindowPositions(W);
   WriteKeptDiagramSection(W, false);
@@ -127,7 +128,7 @@ bool WriteLegacyDocument(const std::string& FileName, bool PurgeVars, TByteWrite
   WriteTableBlock(W, 4, false);
   WriteTableBlock(W, 6, false);
   WriteTableBlock(W, 8, false);
-  WriteKeptPlotSection(W, true);
+  WritePlotSection(W, true);
   WriteMinMaxSettings(W);
   WriteWindowPositions(W);
   WriteKeptDiagramSection(W, true);

@@ -655,6 +655,7 @@ void SolveTableRuns() {
     } else {
       if (!Compilation.ExportList.empty()) ExecuteExports(run, Compilation.ExportList);
       if (!Compilation.SaveLookupList.empty() && Run.ErrorCode <= 0) ExecuteSaveLookups(run);
+      if (Run.ErrorCode <= 0 && SolveTableHooks().RunSolved) SolveTableHooks().RunSolved(run);
     }
   }
   form->SolvingRow = 0;
@@ -749,6 +750,7 @@ void DoSolveTable() {
   Workspace.IterationValuesAvailable = true;
   Services().SetBusyCursor(false);
   UI().ProgressClose();
+  if (SolveTableHooks().TableSolved) SolveTableHooks().TableSolved();
 }
 
 }  // namespace kov

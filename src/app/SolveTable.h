@@ -77,6 +77,10 @@ struct TSolveTableHooks {
   // the calculated variables' uncertainties by central differences.
   void (*ApplyRunUncertainties)() = nullptr;
   void (*RunUncertainty)() = nullptr;
+  // The plot window: after each run solved without error (live plotting of
+  // the run's point) and after the whole table (automatic update).
+  void (*RunSolved)(int32_t run) = nullptr;
+  void (*TableSolved)() = nullptr;
 };
 TSolveTableHooks& SolveTableHooks();
 

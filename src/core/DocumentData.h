@@ -59,7 +59,6 @@ struct TDocumentData {
   TRichText EquationStyles;
 
   // ---- Sections kept byte for byte (written back unchanged by a save)
-  std::vector<uint8_t> PlotSection;
   std::vector<uint8_t> DiagramSection;
   std::vector<uint8_t> DiagramObjectsSection;
   // The report window's rich text (the report record of the diagram objects

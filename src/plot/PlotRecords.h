@@ -317,7 +317,8 @@ struct TPlotCurveRec {
   uint8_t AllRows = 0;                   // 188
   uint8_t SameErrors = 1;                // 189
   std::array<uint8_t, 14> Reserved190{}; // 190
-  TTableRec* TableRec = nullptr;         // 204 (pointer, not owned)
+  TTableRec* TableRec = nullptr;         // 204 (pointer, not owned; may outlive its table:
+                                         // compare it, read through it only once found in the list)
   int16_t XSide = 1;                     // 208: 1 bottom, 2 top
   int16_t ZColumn = 0;                   // 210
   TAxisPair<Extended> ScaleInterval{};   // 212: 0 = not set
@@ -343,6 +344,10 @@ struct TPlotCurveRec {
   // bytes; a set pointer without a kept word is written as 1).
   enum TPointerSlot { PtrX, PtrY, PtrPlusX, PtrPlusY, PtrNext, PtrTable, PtrMinusX, PtrMinusY, PtrCount };
   std::array<uint32_t, PtrCount> PointerWords{};
+  // Not stored: the name of the source table (parametric and lookup), by
+  // which automatic update finds the table again after its record was
+  // replaced.
+  std::string SourceTableName;
 
   bool IsHotWire() const { return HotWire != 0; }
   // The number of points to draw: PointCount, or the values held when a

@@ -21,6 +21,8 @@
 #include "app/DocumentEquations.h"
 #include "app/DocumentFile.h"
 #include "app/DocumentKeptSections.h"
+#include "plot/PlotDocument.h"
+#include "plot/PlotModel.h"
 #include "app/DocumentStrings.h"
 #include "app/DocumentVariables.h"
 #include "app/Workspace.h"
@@ -91,12 +93,14 @@ class DocumentFileTest : public ::testing::Test {
     RegisterWindow(&equations, wsEquations);
     StartBatchEngine(FindDataFolder(""));
     ResetWorkspace();
+    Plots.Reset();
     Tables.Reset();
     Workspace.VariableComments.assign(1, std::string());
     kov::Run.ErrorCode = 0;
     HeadlessUI().Shown.clear();
   }
   void TearDown() override {
+    Plots.Reset();
     Tables.Reset();
     ResetWorkspace();
     UnregisterWindow(&equations);
@@ -855,11 +859,11 @@ TEST_F(DocumentFileTest, ArraysAndIntegralTablesRoundTrip) {
 
 TEST_F(DocumentFileTest, EngineResetForgetsTheDocument) {
   Workspace.Document.FileName = "/x/y.KOV";
-  Workspace.Document.PlotSection = {1, 2, 3};
+  CreateMPRPtr();
   Workspace.Document.Protected = true;
   ResetEngineState();
   EXPECT_TRUE(Workspace.Document.FileName.empty());
-  EXPECT_TRUE(Workspace.Document.PlotSection.empty());
+  EXPECT_EQ(Plots.Count(), 0);
   EXPECT_FALSE(Workspace.Document.Protected);
   StartBatchEngine(FindDataFolder(""));
 }
@@ -885,41 +889,12 @@ TEST_F(DocumentFileTest, StringConstantsSectionRemapsOnlyNumbersOfItsLines) {
   EXPECT_EQ(Workspace.StringConstants.Count(), before);
 }
 
-TEST_F(DocumentFileTest, KeptSectionsAreWalkedByTheirLengthsAndWrittenBackUnchanged) {
-  // A plot section of the current layout: one plot with one curve of two
-  // points, the title text record, no objects, the settings.
-  TByteWriter plot;
-  plot.I16(1);
-  plot.I16(1);
-  plot.I32(524);
-  std::vector<uint8_t> curve(524, 0);
-  curve[0] = 2;  // two points
-  plot.Bytes(curve.data(), curve.size());
-  for (int i = 0; i < 4; ++i) plot.Ext(i);
-  plot.I16(1);
-  plot.Zeros(152);
-  plot.I16(0);
-  plot.I32(423);
-  plot.Zeros(423);
-  const size_t plotEnd = plot.Size();
-  plot.U8(0xAB);  // the next section's first byte
-  TByteReader r(plot.Data);
-  std::vector<uint8_t> kept;
-  ASSERT_TRUE(KeepSection(r, plot.Data.data(), kept, &WalkPlotSection, 8.1334L, true));
-  EXPECT_EQ(kept.size(), plotEnd);
-  EXPECT_EQ(r.Position(), plotEnd);
-  // Cut anywhere inside, the walker says so.
-  for (size_t cut = 0; cut < plotEnd; cut += 37) {
-    TByteReader t(plot.Data.data(), cut);
-    EXPECT_FALSE(WalkPlotSection(t, 8.1334L, true)) << cut;
-  }
+TEST_F(DocumentFileTest, EmptyKeptSectionsWalk) {
   // The empty sections walk too.
   TByteWriter empty;
-  WriteEmptyPlotSection(empty);
   WriteEmptyDiagramSection(empty);
   WriteEmptyDiagramObjectsSection(empty, false);
   TByteReader e(empty.Data);
-  EXPECT_TRUE(WalkPlotSection(e, 8.1334L, true));
   EXPECT_TRUE(WalkDiagramSection(e, 8.1334L));
   EXPECT_TRUE(WalkDiagramObjectsSection(e, 8.1334L));
   EXPECT_EQ(e.Remaining(), 0u);
@@ -1579,7 +1554,7 @@ TEST_F(DocumentFileTest, HighlightingIsSavedWhateverLineBreaksTheEditorHolds) {
 }
 
 // The plots of a document of an older version (same byte layout, fields that
-// later versions set) are written back, upgraded, not dropped.
+// later versions set) are read, upgraded, and written back, not dropped.
 TEST_F(DocumentFileTest, PlotsOfAnOlderDocumentAreWrittenBack) {
   TByteWriter plot;
   plot.I16(1);  // one plot
@@ -1593,37 +1568,116 @@ TEST_F(DocumentFileTest, PlotsOfAnOlderDocumentAreWrittenBack) {
   plot.Zeros(152);
   plot.I16(1);  // one object: a line
   std::vector<uint8_t> object(115, 0);
+  object[11] = 5;  // a line from (0, 0) to (0, 5)
+  object[59] = 3;
   object[93] = 7;
   object[94] = 7;
   plot.Bytes(object.data(), object.size());
   plot.I32(423);
   std::vector<uint8_t> settings(423, 0x11);
+  settings[81] = 0;  // no description
   plot.Bytes(settings.data(), settings.size());
-  const std::vector<uint8_t> section = plot.Data;
 
   Solve("x = 1\r\n");
-  TDocumentData& d = Workspace.Document;
-  d.PlotSection = section;
-  d.KeptSectionsVersion = 7.5001L;
-  d.KeptSectionsLegacy = false;
-  d.HasModeLetter = true;
+  TByteReader r(plot.Data);
+  int failed = 0;
+  ASSERT_TRUE(ReadPlotSection(r, 7.5001L, true, failed));
+  EXPECT_EQ(r.Remaining(), 0u);
   const auto file = folder / "plots.KOV";
   SaveDocument(file.string(), false, false, false);
   SetUp();
+  EXPECT_EQ(Plots.Count(), 0);
   ASSERT_EQ(ReadDocumentFile(false, file.string()), TDocumentRead::Complete);
-  const std::vector<uint8_t>& back = Workspace.Document.PlotSection;
-  ASSERT_EQ(back.size(), section.size());
-  const size_t objectAt = 2 + 2 + 4 + 524 + 40 + 2 + 152 + 2;
-  const size_t settingsAt = objectAt + 115 + 4;
+  ASSERT_EQ(Plots.Count(), 1);
+  const TPlotRec& p = *Plots.Plot(1);
+  ASSERT_EQ(p.Settings.Curves.size(), 1u);
+  EXPECT_EQ(p.Settings.Curves[0].YValues, (std::vector<Extended>{3, 4}));
+  ASSERT_EQ(p.Objects.size(), 1u);
   // Upgrades of 7.613 (object bytes 93, 94) and 7.765 (settings 352..355).
-  EXPECT_EQ(back[objectAt + 93], 0);
-  EXPECT_EQ(back[objectAt + 94], 0);
-  for (size_t i = 352; i < 356; ++i) EXPECT_EQ(back[settingsAt + i], 0) << i;
+  EXPECT_EQ(p.Objects[0].ClipToPlot, 0);
+  EXPECT_EQ(p.Objects[0].Reserved94, 0);
+  EXPECT_EQ(p.Settings.AxisReversed, (std::array<uint8_t, 4>{0, 0, 0, 0}));
   // Fields the upgrades of later versions leave alone come back as they were.
-  EXPECT_EQ(back[settingsAt + 351], 0x11);
-  EXPECT_EQ(back[settingsAt + 356], 0x11);
-  EXPECT_EQ(std::vector<uint8_t>(back.begin(), back.begin() + static_cast<long>(objectAt)),
-            std::vector<uint8_t>(section.begin(), section.begin() + static_cast<long>(objectAt)));
+  EXPECT_EQ(p.Settings.View3DOptions[11], 0x11);
+  EXPECT_EQ(p.Settings.TimeSequence, 0x11);
+  EXPECT_EQ(p.Settings.GridColor, 0x1111);
+}
+
+// A plot made in the model comes back from a saved document as it was made:
+// curves with their values and error bars, long text items, objects with
+// pictures, the name and the scale variables. A plot without curves is not
+// stored; a second save of the read document writes the same bytes.
+TEST_F(DocumentFileTest, PlotsOfTheModelRoundTripThroughADocument) {
+  Solve("x = 1\r\n");
+  TPlotRec& p = CreateMPRPtr();
+  p.PlotName = "Efficiency";
+  p.Settings.Description = "eta vs. P_ratio";
+  p.Settings.ScaleVariables[1] = 4;
+  p.Settings.ScaleVariables[12] = 9;
+  TPlotCurveRec c;
+  c.CurveNumber = 1;
+  c.TableKind = TableKindLookup;  // no table: its number is stored as 0
+  c.AxisName = {"", "P_ratio", "eta"};
+  c.SetPoints({1, 2, 3}, {0.5L, 0.25L, 0.125L});
+  c.ErrorBars[AxisY] = 1;
+  c.PlusErrorKind[AxisY] = 1;
+  c.PlusErrors[AxisY] = {0.1L, 0.2L, 0.3L};
+  c.MinusErrors[AxisY] = {0.01L, 0.02L, 0.03L};
+  c.ScaleMax = {0, 4, 1};
+  p.Settings.Curves.push_back(c);
+  TPlotCurveRec second = c;
+  second.CurveNumber = 2;
+  second.PlusErrors[AxisY].clear();
+  second.MinusErrors[AxisY].clear();
+  second.ScaleMax = {0, 9, 9};  // the first curve's scale is shared on reading
+  p.Settings.Curves.push_back(second);
+  const std::string longText(200, 'a');
+  NewText(1, longText, 0, 1, 1, 12, 0, 0, 0);
+  NewText(1, "", 0, 0, 0, 0, 0, 0, 0);  // empty: not stored
+  TPlotTextRec& flat = *NewText(1, "flat", 0, 0, 0, 0, 0, 0, 0);
+  flat.TextRect.Bottom = flat.TextRect.Top;  // no height: not stored
+  TDrawObjectRec& pic = AddBox(p.Objects, ObjectPicture);
+  pic.ObjRect = {10, 10, 50, 40};
+  pic.Picture = {1, 2, 3, 4, 5};
+  const std::vector<uint8_t> picture = pic.Picture;
+  AddLine(p.Objects).ObjRect = {0, 0, 30, 30};
+  CreateMPRPtr();  // no curves
+
+  const auto file = folder / "model.KOV";
+  SaveDocument(file.string(), false, false, false);
+  SetUp();
+  ASSERT_EQ(ReadDocumentFile(false, file.string()), TDocumentRead::Complete);
+  ASSERT_EQ(Plots.Count(), 1);
+  const TPlotRec& back = *Plots.Plot(1);
+  EXPECT_EQ(back.PlotName, "Efficiency");
+  EXPECT_EQ(back.Settings.Description, "eta vs. P_ratio");
+  EXPECT_EQ(back.Settings.ScaleVariables[1], 4);
+  EXPECT_EQ(back.Settings.ScaleVariables[12], 9);
+  ASSERT_EQ(back.Settings.Curves.size(), 2u);
+  const TPlotCurveRec& b = back.Settings.Curves[0];
+  EXPECT_EQ(b.XValues, c.XValues);
+  EXPECT_EQ(b.YValues, c.YValues);
+  EXPECT_EQ(b.PlusErrors[AxisY], c.PlusErrors[AxisY]);
+  EXPECT_EQ(b.MinusErrors[AxisY], c.MinusErrors[AxisY]);
+  EXPECT_TRUE(b.PlusErrors[AxisX].empty());
+  EXPECT_EQ(b.AxisName[AxisY], "eta");
+  EXPECT_EQ(b.PropertyValue, -999.0L);
+  EXPECT_EQ(back.Settings.Curves[1].ScaleMax[AxisY], 1);
+  ASSERT_EQ(back.TextItems.size(), 1u);
+  EXPECT_EQ(back.TextItems[0].Text, longText);
+  ASSERT_EQ(back.Objects.size(), 2u);
+  EXPECT_EQ(back.Objects[0].Picture, picture);
+  EXPECT_EQ(back.Objects[1].Corner, 3);
+  // The second save lacks only the plot without curves (its count word 0);
+  // from there on the document keeps its bytes.
+  const auto again = folder / "model2.KOV";
+  SaveDocument(again.string(), false, false, false);
+  EXPECT_EQ(FileBytes(again).size() + 2, FileBytes(file).size());
+  SetUp();
+  ASSERT_EQ(ReadDocumentFile(false, again.string()), TDocumentRead::Complete);
+  const auto third = folder / "model3.KOV";
+  SaveDocument(third.string(), false, false, false);
+  EXPECT_EQ(FirstDifference(FileBytes(again), FileBytes(third)), -1);
 }
 
 // What the writer cannot write back in its layout (the diagram of an older

@@ -8,7 +8,9 @@
 // pictured as NAME.png and closed. The dialogs of a table window are
 // reached by the window's kind and the name of its column-menu item for
 // the first column (ParametricSort1, LookupProperties2) or TabInformation
-// for the current tab (LookupTabInformation). Questions are answered with their
+// for the current tab (LookupTabInformation). PlotWindow shows the plot
+// window (pictured as PlotWindow.png) and PlotTabN shows its tab N
+// (PlotTabN.png). Questions are answered with their
 // default button; messages go to stderr. A picture of the
 // splash window is written as splash.png.
 #include <QApplication>
@@ -37,6 +39,8 @@
 #include "core/ProgramState.h"
 #include "core/UserInterface.h"
 #include "tables/TableState.h"
+#include "plot/PlotModel.h"
+#include "plot/ui/PlotForm.h"
 #include "tables/ui/TableWindow.h"
 
 namespace {
@@ -104,7 +108,23 @@ int main(int argc, char** argv) {
   frame->OpenFileName(document.toStdString());
   frame->Solve1Click();
   int written = 0;
+  QStringList itemPictures;
   for (const std::string& item : items) {
+    // The plot window and its tabs, pictured as they are shown.
+    if (item == "PlotWindow" || item.rfind("PlotTab", 0) == 0) {
+      kov::TPlotForm* w = kov::ShowPlotWindow();
+      const int tab = item == "PlotWindow" ? 0 : std::atoi(item.c_str() + 7);
+      if (!w || tab < 0 || tab > kov::Plots.Count()) {
+        std::fprintf(stderr, "kovshot: no plot for %s\n", item.c_str());
+        continue;
+      }
+      if (tab >= 1) w->SelectTab(tab - 1);
+      for (int i = 0; i < 5; ++i) QApplication::processEvents();
+      QWidget* host = w->SubWindow() ? static_cast<QWidget*>(w->SubWindow()) : w;
+      if (host->grab().save(out.filePath(QString::fromStdString(item) + QStringLiteral(".png")))) ++written;
+      itemPictures << QString::fromStdString(item);
+      continue;
+    }
     QAction* action = frame->Item(item.c_str());
     std::function<void()> run;
     if (action && action->isEnabled()) run = [action] { action->trigger(); };
@@ -140,6 +160,8 @@ int main(int argc, char** argv) {
     QString name = sub->widget()->objectName();
     if (name.isEmpty()) name = sub->windowTitle().remove(QLatin1Char(' '));
     if (name.isEmpty()) name = QStringLiteral("window%1").arg(written);
+    // A window an item pictured already keeps that picture.
+    if (itemPictures.contains(name)) name += QStringLiteral("-tiled");
     if (sub->grab().save(out.filePath(name + QStringLiteral(".png")))) ++written;
   }
   {

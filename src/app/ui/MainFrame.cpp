@@ -72,6 +72,8 @@
 #include "tables/TableState.h"
 #include "tables/ui/TableWindow.h"
 #include "tables/ui/TableWindowDialogs.h"
+#include "plot/PlotModel.h"
+#include "plot/ui/PlotForm.h"
 #include "windows/ui/ResidualsForm.h"
 #include "windows/ui/VarInfoDlg.h"
 #include "windows/ui/SolutionForm.h"
@@ -169,6 +171,8 @@ TKOV_D::TKOV_D(QWidget* parent) : QMainWindow(parent) {
     SetSolutionSaver(&SaveSolution);
     // The table windows open their column and tab dialogs.
     InstallTableWindowDialogs();
+    // The plot window follows Solve Table and the document's plots.
+    InstallPlotWindow();
   }
 }
 
@@ -1416,6 +1420,7 @@ TMenuSituation TKOV_D::Situation() const {
   s.ArraysWindow = table(wsArrays, tkArrays);
   s.IntegralWindow = table(wsIntegralTable, tkIntegral);
   s.DebugWindow = WindowInSlot(wsDebug) != nullptr;
+  s.PlotTabs = s.PlotCount = Plots.Count();
   if (auto* d = dynamic_cast<TGForm*>(WindowInSlot(wsDebug)))
     s.DebugCaption = ToEngineText(d->windowTitle());
   s.SaveButtonEnabled = Item("SaveButton1") && Item("SaveButton1")->isEnabled();

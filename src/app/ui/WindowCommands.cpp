@@ -40,6 +40,7 @@
 #include "windows/ui/EquationForm.h"
 #include "windows/ui/ReportForm.h"
 #include "tables/ui/TableWindow.h"
+#include "plot/ui/PlotForm.h"
 #include "windows/ui/ResidualsForm.h"
 
 namespace kov {
@@ -225,6 +226,8 @@ void ConnectWindowCommands(TKOV_D& frame) {
     frame.On(item, [k] { ShowTableWindow(k); });
     frame.On(button, [k] { ShowTableWindow(k); });
   }
+  frame.On("PlotWindows1", [] { ShowPlotWindow(); });
+  frame.On("PlotWindowButton", [] { ShowPlotWindow(); });
   // Search: Find and Replace are opened elsewhere; here they note which one
   // Next repeats, and a short selection of the equations becomes the text
   // to find.

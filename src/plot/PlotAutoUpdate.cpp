@@ -1,0 +1,443 @@
+#include "plot/PlotAutoUpdate.h"
+
+#include <cmath>
+
+#include "core/CheckedMath.h"
+#include "core/Numbers.h"
+#include "core/TextUtil.h"
+#include "core/WorkspaceState.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
+
+namespace kov {
+
+namespace {
+
+constexpr Extended Huge = 1.0E3999L;
+
+Extended Round(Extended x) { return std::nearbyint(x); }  // halves to the even one
+
+// Intervals of Min..Max on steps of Step: the first of 9 .. 3 that divides
+// the range into round steps, else 5. An empty range is widened first.
+void ChooseIntervals(Extended& min, Extended& max, Extended step, int16_t& intervals) {
+  Extended b = (max - min) / step;
+  if (b == 0) {
+    if (std::fabs(min) <= 1.0E-15L) {
+      min -= 1;
+      max += 1;
+    } else {
+      const Extended a = 0.9L * min, c = 1.1L * max;
+      min = std::min(a, c);
+      max = std::max(a, c);
+    }
+    b = 2 / step;
+  }
+  for (int guard = 0; b < 10 && guard < 10000; ++guard) b *= 10;
+  intervals = 5;
+  for (int n = 9; n >= 3; --n)
+    if (std::fabs(n * Round(b / n) - b) < 1.0E-6L) {
+      intervals = static_cast<int16_t>(n);
+      return;
+    }
+}
+
+// Takes off a top or bottom interval that holds no data, while one does.
+void TrimIntervals(Extended& min, Extended& max, Extended min0, Extended max0, int16_t& intervals) {
+  for (bool changed = true; changed;) {
+    changed = false;
+    int n = intervals;
+    if (n == 5) n = intervals = 10;
+    const Extended top = min + (n - 1) * (max - min) / n;
+    if (max0 <= top + top * 1.0E-12L) {
+      if (--n < 5) n *= 2;
+      max = top;
+      intervals = static_cast<int16_t>(n);
+      changed = true;
+    }
+    const Extended bottom = min + (max - min) / n;
+    if (min0 >= bottom - bottom * 1.0E-12L) {
+      if (--n < 5) n *= 2;
+      min = bottom;
+      intervals = static_cast<int16_t>(n);
+      changed = true;
+    }
+  }
+}
+
+}  // namespace
+
+void NiceScale(bool Log, Extended& Min, Extended& Max, int16_t& Intervals) {
+  const Extended min0 = Min, max0 = Max;
+  if (Log) {
+    Intervals = 5;
+    if (Min <= 0) Min = 1.0E-6L;
+    Extended l = Log10Of(Min);
+    Min = IntegerPower(SignInt(l) * static_cast<int>(std::trunc(std::fabs(l) + 0.99L)) - 1, 10);
+    l = Log10Of(Max) + 1;
+    Max = IntegerPower(SignInt(l) * static_cast<int>(std::trunc(std::fabs(l) + 0.99L)), 10);
+    while (min0 < Min && Min > 1.0E-99L) Min /= 10;
+    while (min0 / 10 > Min) Min *= 10;
+    while (max0 * 10 < Max) Max /= 10;
+    while (Max < max0) Max *= 10;
+    return;
+  }
+  const Extended d = Max - Min;
+  if (d == BlankValue || d >= Huge || !(d > 0)) {
+    ChooseIntervals(Min, Max, 1, Intervals);
+    return;
+  }
+  Extended step = IntegerPower(static_cast<int>(std::trunc(Log10Of(d))), 10);
+  if (d < step / 5) step /= 5;
+  else if (d < step / 2) step /= 2;
+  Min = std::trunc(Min / step) * step;
+  while (Min > min0) Min -= step;
+  Max = std::trunc((Max + 0.99L * step) / step) * step;
+  while (Max < max0) Max += step;
+  ChooseIntervals(Min, Max, step, Intervals);
+  TrimIntervals(Min, Max, min0, max0, Intervals);
+  ChooseIntervals(Min, Max, step, Intervals);
+}
+
+int ScalePixel(Extended V, Extended Min, Extended Max, bool Log, int Origin, int Span) {
+  auto lg = [](Extended x) { return std::log(x <= 0 ? 1.0E-9L : x) / 2.3025851L; };
+  const Extended fraction = Log ? (lg(V) - lg(Min)) / (lg(Max) - lg(Min)) : (V - Min) / (Max - Min);
+  const Extended p = Origin + Round(fraction * Span);
+  if (!std::isfinite(p)) return 32600;
+  return static_cast<int>(std::clamp<Extended>(p, -32600, 32600));
+}
+
+Extended CurveIntegral(const TPlotCurveRec& Curve) {
+  const int n = Curve.PointTotal();
+  if (n < 2) return 0;
+  // 1-based views of the values.
+  auto x = [&](int i) { return Curve.XValues[static_cast<size_t>(i - 1)]; };
+  auto y = [&](int i) { return Curve.YValues[static_cast<size_t>(i - 1)]; };
+  Extended sum = 0, h = x(2) - x(1);
+  int k = 1;
+  for (int i = 2; i <= n; ++i) {
+    const Extended next = i < n ? x(i + 1) - x(i) : 0;
+    if (std::fabs(next - h) < 1.0E-6L * std::fabs(h)) {
+      if (k == 3) {
+        sum += 2 * h * (y(i - 3) + 4 * y(i - 2) + y(i - 1)) / 6;
+        k = 2;
+      } else {
+        ++k;
+      }
+    } else {
+      if (k == 1) sum += h * (y(i - 1) + y(i)) / 2;
+      else if (k == 2) sum += 2 * h * (y(i - 2) + 4 * y(i - 1) + y(i)) / 6;
+      else sum += 3 * h * (y(i - 3) + 3 * y(i - 2) + 3 * y(i - 1) + y(i)) / 8;
+      k = 1;
+    }
+    h = next;
+  }
+  return sum;
+}
+
+std::string CurveIntegralText(const TPlotCurveRec& Curve) {
+  const Extended v = CurveIntegral(Curve);
+  if (!std::isfinite(v)) return "?";
+  TDisplayFormat f;
+  f.Kind = 3;
+  f.Digits = 4;
+  return FormatNumber(v, f);
+}
+
+bool X2ScaleExists(const TCurveChain& Curves) {
+  for (size_t i = 1; i < Curves.size(); ++i)
+    if (Curves[i].XSide == 2) return true;
+  return false;
+}
+
+bool Y2ScaleExists(const TCurveChain& Curves) {
+  for (size_t i = 1; i < Curves.size(); ++i)
+    if (Curves[i].YSide == 2) return true;
+  return false;
+}
+
+namespace {
+
+// Where a curve's points are read from.
+struct TSource {
+  TTableForm* Form = nullptr;
+  const TTableColumn* Columns = nullptr;
+  int Rows = 0;
+  int RestoreTab = -1;  // the integral window's tab to go back to
+};
+
+bool FindSource(TPlotCurveRec& c, TSource& s) {
+  const int kind = c.TableKind;
+  TTableForm* form = Tables.TableForms[static_cast<size_t>(kind)].get();
+  s.Form = form;
+  if (kind == TableKindParametric || kind == TableKindLookup) {
+    auto& list = Tables.TableLists[static_cast<size_t>(kind)];
+    if (!c.TableRec) return false;
+    int at = 0;
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i].get() == c.TableRec) at = static_cast<int>(i + 1);
+    if (at == 0) {  // its record went: the table of the same name, if any
+      c.TableRec = nullptr;
+      for (size_t i = 0; i < list.size() && !c.SourceTableName.empty(); ++i)
+        if (SameText1252(list[i]->Name, c.SourceTableName)) {
+          c.TableRec = list[i].get();
+          at = static_cast<int>(i + 1);
+          break;
+        }
+      if (at == 0) return false;
+    }
+    c.TabNumber = at;
+    c.SourceTableName = c.TableRec->Name;
+    if (!form) return false;
+    s.Columns = c.TableRec->Columns.get();
+    // The current table's row count is the form's.
+    s.Rows = form->TableNo == at ? Tables.TableRows[static_cast<size_t>(kind)] : c.TableRec->Rows;
+    return true;
+  }
+  if (!form) return false;
+  if (kind == TableKindIntegral) {
+    int tabs = 0;
+    for (const TTableColumn* col = form->Columns.get(); col && tabs == 0; col = col->Next.get())
+      tabs = static_cast<int>(col->RunData.size());
+    const int first = form->RunTabsFirstRun;
+    if (c.TabNumber == 0 && tabs > 0) return false;
+    if (c.TabNumber >= 1) {
+      if (tabs == 0 || c.TabNumber < first || c.TabNumber >= first + tabs) return false;
+      if (form->TabIndex != c.TabNumber - first) {
+        s.RestoreTab = form->TabIndex;
+        form->TabIndex = c.TabNumber - first;
+        form->TabControl1Change();
+      }
+    }
+  }
+  s.Columns = form->Columns.get();
+  s.Rows = Tables.TableRows[static_cast<size_t>(kind)];
+  return true;
+}
+
+void RestoreSource(const TSource& s) {
+  if (s.RestoreTab < 0 || !s.Form) return;
+  s.Form->TabIndex = s.RestoreTab;
+  s.Form->TabControl1Change();
+}
+
+const TTableColumn* FindColumn(const TPlotCurveRec& c, const TSource& s, int axis) {
+  for (const TTableColumn* col = s.Columns; col; col = col->Next.get()) {
+    if (c.TableKind == TableKindArrays) {
+      if (col->Header.substr(0, col->Header.find('\r')) == c.AxisName[static_cast<size_t>(axis)]) return col;
+    } else if (col->VarIndex == c.SourceColumn[static_cast<size_t>(axis)]) {
+      return col;
+    }
+  }
+  return nullptr;
+}
+
+Extended Cell(const TTableColumn* col, int r) {
+  return r >= 0 && static_cast<size_t>(r) < col->Values.size() ? col->Values[static_cast<size_t>(r)] : BlankValue;
+}
+
+// The value of a point of row r: the row itself for a string column.
+Extended PointValue(const TPlotCurveRec& c, const TTableColumn* col, int axis, int r) {
+  return c.LabelFormat[static_cast<size_t>(axis)] == LabelStrings ? static_cast<Extended>(r) : Cell(col, r);
+}
+
+struct TSlot {
+  Extended Min = Huge, Max = -Huge;
+  TPlotCurveRec* Reference = nullptr;
+  bool Widened = false;
+  void Widen(Extended v) {
+    Min = std::min(Min, v);
+    Max = std::max(Max, v);
+    Widened = true;
+  }
+};
+
+// The error value of row r of a column (0 when the table shows no
+// uncertainties or the column has none there).
+Extended RowUncertainty(const TSource& s, const TTableColumn* col, int r) {
+  if (!s.Form || !s.Form->ShowUncert || col->UncertPos == NoUncertainties) return 0;
+  if (r < 0 || static_cast<size_t>(r) >= col->Uncerts.size()) return 0;
+  const Extended u = col->Uncerts[static_cast<size_t>(r)];
+  return u == BlankValue ? 0 : u;
+}
+
+// Reads one curve from its table; true when anything changed.
+bool UpdateCurve(TPlotCurveRec& c, TSlot (&slots)[4]) {
+  TSource s;
+  if (!FindSource(c, s)) {
+    RestoreSource(s);
+    return false;
+  }
+  bool changed = false;
+  const TTableColumn* cx = FindColumn(c, s, AxisX);
+  const TTableColumn* cy = FindColumn(c, s, AxisY);
+  if (!cx || !cy) {
+    RestoreSource(s);
+    return false;
+  }
+  const int rows = s.Rows;
+  auto blankRow = [&](int r) {
+    return PointValue(c, cx, AxisX, r) == BlankValue || PointValue(c, cy, AxisY, r) == BlankValue;
+  };
+  int blanks = 0;
+  if (c.AllRows)
+    for (int r = 1; r <= rows; ++r) blanks += blankRow(r) ? 1 : 0;
+  if (c.AllRows && rows >= 1 && c.LastRow != rows - blanks) {
+    std::vector<Extended> x, y;
+    for (int r = 1; r <= rows; ++r) {
+      if (blankRow(r)) continue;
+      x.push_back(PointValue(c, cx, AxisX, r));
+      y.push_back(PointValue(c, cy, AxisY, r));
+    }
+    if (x.size() >= 2) {
+      c.SetPoints(std::move(x), std::move(y));
+      c.LastRow = c.PointCount;
+      // The error values follow the points' count.
+      for (int axis = AxisX; axis <= AxisY; ++axis)
+        if (!c.PlusErrors[static_cast<size_t>(axis)].empty())
+          c.PlusErrors[static_cast<size_t>(axis)].resize(c.XValues.size(), 0);
+      changed = true;
+    }
+    RestoreSource(s);
+    return changed;
+  }
+  if (c.LastRow <= rows) {
+    TSlot& ySlot = slots[c.YSide >= 2 ? 3 : 2];
+    const int count = c.PointTotal();
+    int k = 0;
+    for (int r = c.FirstRow; r <= c.LastRow; ++r) {
+      if (blankRow(r)) continue;
+      if (++k > count) break;
+      for (int axis = AxisX; axis <= AxisY; ++axis) {
+        const TTableColumn* col = axis == AxisX ? cx : cy;
+        std::vector<Extended>& values = axis == AxisX ? c.XValues : c.YValues;
+        Extended& stored = values[static_cast<size_t>(k - 1)];
+        const Extended v = PointValue(c, col, axis, r);
+        if (c.HotWire && v != stored) {
+          stored = v;
+          changed = true;
+        }
+        (axis == AxisX ? slots[1] : ySlot).Widen(stored);
+        std::vector<Extended>& errors = c.PlusErrors[static_cast<size_t>(axis)];
+        if (c.HotWire && c.ErrorBars[static_cast<size_t>(axis)] && !errors.empty() &&
+            c.PlusErrorKind[static_cast<size_t>(axis)] == 0) {
+          if (errors.size() < static_cast<size_t>(k)) errors.resize(static_cast<size_t>(k), 0);
+          errors[static_cast<size_t>(k - 1)] = RowUncertainty(s, col, r);
+        }
+      }
+    }
+  }
+  RestoreSource(s);
+  return changed;
+}
+
+void SpreadX(TCurveChain& curves) {
+  const TPlotCurveRec& f = curves.front();
+  for (size_t i = 1; i < curves.size(); ++i) {
+    TPlotCurveRec& c = curves[i];
+    if (c.XSide != 1) continue;
+    c.ScaleMin[AxisX] = f.ScaleMin[AxisX];
+    c.ScaleMax[AxisX] = f.ScaleMax[AxisX];
+    c.LogScale[AxisX] = f.LogScale[AxisX];
+    c.ZeroLine[AxisX] = f.ZeroLine[AxisX];
+  }
+}
+
+void SpreadY(TCurveChain& curves, const TPlotCurveRec& source, int16_t side) {
+  const TPlotCurveRec f = source;  // the source is one of the curves
+  for (TPlotCurveRec& c : curves) {
+    if (c.YSide != side) continue;
+    c.ScaleMin[AxisY] = f.ScaleMin[AxisY];
+    c.ScaleMax[AxisY] = f.ScaleMax[AxisY];
+    c.LogScale[AxisY] = f.LogScale[AxisY];
+    c.ZeroLine[AxisY] = f.ZeroLine[AxisY];
+    c.Divisions[AxisY] = f.Divisions[AxisY];
+  }
+}
+
+}  // namespace
+
+bool CheckHotWire(TPlotWorkingCopy& Plot, bool Printing) {
+  bool changed = false;
+  TPlotSettingsRec& s = Plot.Settings;
+  TCurveChain& curves = s.Curves;
+  bool anyHot = false;
+  for (const TPlotCurveRec& c : curves) anyHot = anyHot || c.HotWire;
+  const bool pass = !Printing && (s.AutoScale[AxisBottom] || s.AutoScale[AxisLeft] || s.AutoScale[AxisRight] || anyHot);
+  if (pass) {
+    if (curves.empty() || Workspace.LoadingDocument) return false;
+    TSlot slots[4];
+    for (TPlotCurveRec& c : curves) {
+      if (!slots[1].Reference) slots[1].Reference = &c;
+      if (c.YSide == 1 && !slots[2].Reference) slots[2].Reference = &c;
+      if (c.YSide == 2 && !slots[3].Reference) slots[3].Reference = &c;
+    }
+    for (TPlotCurveRec& c : curves) {
+      if (c.XValues.empty() || c.TableKind < 1 || c.TableKind > 4) continue;
+      changed = UpdateCurve(c, slots) || changed;
+    }
+    const int axisOfSlot[4] = {0, AxisBottom, AxisLeft, AxisRight};
+    for (int slot = 1; slot <= 3; ++slot) {
+      TSlot& t = slots[slot];
+      if (!s.AutoScale[static_cast<size_t>(axisOfSlot[slot])] || !t.Widened || !t.Reference) continue;
+      const size_t m = slot == 1 ? AxisX : AxisY;
+      TPlotCurveRec& ref = *t.Reference;
+      Extended min = t.Min, max = t.Max;
+      int16_t intervals = ref.Divisions[m];
+      NiceScale(ref.LogScale[m] == 1, min, max, intervals);
+      ref.ScaleMin[m] = min;
+      ref.ScaleMax[m] = max;
+      ref.Divisions[m] = intervals;
+      if (ref.LogScale[m] != 1) {
+        ref.LabelFormat[m] = LabelAutomatic;
+        ref.ScaleInterval[m] = (max - min) / intervals;
+      } else {
+        ref.LabelFormat[m] = LabelExponential;
+        ref.LabelDigits[m] = 0;
+      }
+      if (slot == 1) {
+        SpreadX(curves);
+      } else if (slot == 2) {
+        SpreadY(curves, curves.front(), curves.front().YSide);
+      } else {
+        for (size_t i = 1; i < curves.size(); ++i)
+          if (curves[i].YSide == 2) {
+            SpreadY(curves, curves[i], 2);
+            break;
+          }
+      }
+      changed = true;
+      Workspace.DocumentSaved = false;
+    }
+  }
+  // Text items pinned to a curve point, and integral read-outs.
+  for (TPlotTextRec& t : Plot.TextItems) {
+    if (t.PointNumber >= 1 && t.LegendCurve < 0) {
+      for (const TPlotCurveRec& c : curves) {
+        if (c.CurveNumber != -t.LegendCurve) continue;
+        if (t.PointNumber <= c.PointTotal()) {
+          const size_t k = static_cast<size_t>(t.PointNumber - 1);
+          const int x = ScalePixel(c.XValues[k], c.ScaleMin[AxisX], c.ScaleMax[AxisX], c.LogScale[AxisX] == 1,
+                                   Plot.FrameLeft, Plot.FrameRight - Plot.FrameLeft) + 6 + t.PointOffsetX;
+          const int y = ScalePixel(c.YValues[k], c.ScaleMin[AxisY], c.ScaleMax[AxisY], c.LogScale[AxisY] == 1,
+                                   Plot.FrameBottom, Plot.FrameTop - Plot.FrameBottom) - 10 + t.PointOffsetY;
+          if (x != t.TextRect.Left || y != t.TextRect.Top) {
+            t.TextRect = {static_cast<int16_t>(std::clamp(x, -32768, 32767)),
+                          static_cast<int16_t>(std::clamp(y, -32768, 32767)), 999, 999};
+            changed = true;
+          }
+        }
+        break;
+      }
+    }
+    if (t.VariableIndex < 0)
+      for (const TPlotCurveRec& c : curves) {
+        if (c.CurveNumber != -t.VariableIndex) continue;
+        const size_t p = t.Text.find('=');
+        if (p == std::string::npos) continue;
+        t.Text = (t.Text.substr(0, p + 1) + " " + CurveIntegralText(c)).substr(0, 255);
+      }
+  }
+  return changed;
+}
+
+}  // namespace kov

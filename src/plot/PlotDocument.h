@@ -1,0 +1,49 @@
+// The plot section of a document: every plot of the plot list with its
+// curves (values and error bars), text items, drawing objects and settings,
+// written from the plot list and read back into new plot records. Files of
+// every version the walker knows read (older records are brought to the
+// current meaning field by field); the writer writes the current layout or
+// the legacy one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/BinaryIO.h"
+#include "core/Globals.h"
+#include "plot/PlotRecords.h"
+
+namespace kov {
+
+// What the plot window tells the plot section (set by the window; unset:
+// nothing stored first, no tab strip, the resolution of the records kept).
+struct TPlotDocumentHooks {
+  // Stores the window's working copy of the plot on show into its record.
+  void (*StoreWorkingPlot)() = nullptr;
+  // The plot list was replaced by a document read: the window rebuilds its
+  // tabs and shows the first plot (or closes when there is none).
+  void (*PlotsReplaced)() = nullptr;
+  // Height of the window's tab strip (older files place plots without it).
+  int TabStripHeight = 0;
+  // The screen's pixels per inch measured by the window (0: keep the plots').
+  int PixelsPerInchX = 0;
+  int PixelsPerInchY = 0;
+};
+TPlotDocumentHooks& PlotDocumentHooks();
+
+// Writes the plot section of every plot (Legacy: the layout of the old
+// format, with shorter records and no size words).
+void WritePlotSection(TByteWriter& W, bool Legacy);
+
+// Empties the plot list and reads a plot section of a file of Version
+// (HasModeLetter: the header carried its mode letter). False when the
+// section is damaged or cut short: the plots read before the damaged one are
+// kept, the damaged one is dropped, FailedPlot is its number and the reader
+// stands where it stopped.
+bool ReadPlotSection(TByteReader& R, Extended Version, bool HasModeLetter, int& FailedPlot);
+
+// The first curve on each axis lends its scale to the later curves on that
+// axis; axis numbers outside 1..2 become 1.
+void UnifyCurveAxes(TCurveChain& Curves);
+
+}  // namespace kov

@@ -1,0 +1,141 @@
+#include "plot/ui/PlotCanvas.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+#include "plot/PlotWindowRules.h"
+#include "plot/ui/Plot3DView.h"
+#include "plot/ui/PlotObjects.h"
+#include "plot/ui/PlotPainting.h"
+#include "plot/ui/PlotPens.h"
+#include "plot/ui/PlotText.h"
+#include "plot/ui/PlotXYZDraw.h"
+
+namespace kov {
+
+namespace {
+
+// The canvas of the drawing layers for one painting.
+TPlotCanvas CanvasOf(QPainter& painter, const TPlotPaintOptions& o, TIntRect* extent) {
+  TPlotCanvas c;
+  c.Painter = &painter;
+  c.DrawScale = o.DrawScale;
+  c.Printing = o.Printing;
+  c.ExportingPicture = o.CopyingPicture;
+  c.ExportingBitmap = o.Bitmap;
+  c.CopyingPicture = o.CopyingPicture;
+  c.PrintInColor = o.InColor;
+  c.CopyInColor = o.InColor;
+  // Black and white on the screen only happens for a picture drawn there.
+  if (!o.InColor && !o.Printing) c.ExportingPicture = true;
+  c.DrawnExtent = extent;
+  return c;
+}
+
+// The pens and symbols of the style codes, drawn by the pen layer.
+TPlotPens WindowPens(const TPlotPaintOptions& o) {
+  TPlotPens pens;
+  pens.SetLineStyle = [o](QPainter& painter, int style, int colorIndex, Extended scale, bool bw) {
+    TPlotPaintOptions x = o;
+    x.DrawScale = scale;
+    x.InColor = !bw;
+    SetPlotLineStyle(CanvasOf(painter, x, nullptr), style, colorIndex);
+  };
+  pens.DrawLine = [o](QPainter& painter, const QPolygon& points, int style, int colorIndex, Extended scale,
+                      bool bw) {
+    TPlotPaintOptions x = o;
+    x.DrawScale = scale;
+    x.InColor = !bw;
+    DrawPlotLine(CanvasOf(painter, x, nullptr), style, colorIndex, points);
+  };
+  pens.DrawSymbol = [o](QPainter& painter, int px, int py, int kind, int colorIndex, int size, Extended scale,
+                        bool bw, int barCount, const QRect& bounds, int baseY) {
+    TPlotPaintOptions x = o;
+    x.DrawScale = scale;
+    x.InColor = !bw;
+    const TIntRect b{bounds.left(), bounds.top(), bounds.right() + 1, bounds.bottom() + 1};
+    DrawPlotSymbol(CanvasOf(painter, x, nullptr), px, py, kind, colorIndex, size, barCount, b, baseY);
+  };
+  return pens;
+}
+
+void Grow(TIntRect& r, int x, int y) {
+  r.Left = std::min(r.Left, x);
+  r.Top = std::min(r.Top, y);
+  r.Right = std::max(r.Right, x);
+  r.Bottom = std::max(r.Bottom, y);
+}
+
+// The surface of a 3-D plot, rendered into the plot rectangle.
+void Paint3DSurface(QPainter& painter, TPlotWorkingCopy& plot, const TPlotPaintOptions& o) {
+  const TSmallRect& r = plot.Settings.PlotRect;
+  const QRect target(r.Left, r.Top, std::max(1, r.Right - r.Left), std::max(1, r.Bottom - r.Top));
+  TPlot3DViewer viewer;
+  viewer.resize(target.size());
+  viewer.LoadPlot(plot.Settings);
+  Render3DScene(painter, target, viewer.Grid(), viewer.View(), viewer.Camera(), static_cast<double>(o.DrawScale));
+  if (viewer.View().Legend && viewer.HasSurface()) {
+    painter.save();
+    painter.translate(target.topLeft());
+    Draw3DLegend(painter, viewer.Grid(), viewer.View(), static_cast<double>(o.DrawScale));
+    painter.restore();
+  }
+}
+
+}  // namespace
+
+TIntRect PaintPlot(QPainter& painter, TPlotWorkingCopy& plot, const TPlotPaintOptions& o) {
+  TPlotSettingsRec& s = plot.Settings;
+  TIntRect extent = SmallRectToRect(s.PlotRect);
+  // A plot without curves draws nothing, not even its texts and objects;
+  // nor does a plot whose first curve is still being made.
+  if (s.Curves.empty() || s.Curves.front().CurveKind == CurveKindPreparing) return extent;
+  painter.save();
+  const QRect plotRect(s.PlotRect.Left, s.PlotRect.Top, s.PlotRect.Right - s.PlotRect.Left,
+                       s.PlotRect.Bottom - s.PlotRect.Top);
+  if (s.Curves.front().CurveKind == CurveKind3D) {
+    Paint3DSurface(painter, plot, o);
+  } else {
+    painter.fillRect(plotRect, Qt::white);
+    for (TPlotCurveRec& c : s.Curves) ApplyScaleOverrides(s, c);
+    TPlotPaint paint;
+    paint.Painter = &painter;
+    paint.DrawScale = o.DrawScale;
+    paint.Settings = &s;
+    paint.BlackAndWhite = !o.InColor;
+    paint.CopyingPicture = o.CopyingPicture || o.Printing;
+    paint.Pens = WindowPens(o);
+    TIntRect legend = extent;
+    bool hadLegend = false;
+    paint.DrawXYZCurve = [&](TPlotPaint& p, TPlotCurveRec& curve) {
+      const TXYZDrawContext context = XYZDrawContext(*p.Settings, p.DrawScale, p.BlackAndWhite);
+      TIntPoint reach{0, 0};
+      reach = {-1, -1};
+      DrawXYZCurve(*p.Painter, context, curve, &reach);
+      if (reach.X >= 0) {
+        Grow(legend, reach.X, reach.Y);
+        hadLegend = true;
+      }
+    };
+    DrawPlotCurves(paint);
+    if (hadLegend) Grow(extent, legend.Right, legend.Bottom);
+  }
+  Grow(extent, s.PlotRect.Left - 25, s.PlotRect.Top - 25);
+  Grow(extent, s.PlotRect.Right + 25, s.PlotRect.Bottom + 25);
+  // Objects, then text: text is always on top.
+  const TPlotCanvas canvas = CanvasOf(painter, o, o.Printing || o.Bitmap ? nullptr : &extent);
+  DrawPlotObjects(canvas, plot.Objects, plotRect, o.TimeSequenceRunning);
+  for (const TDrawObjectRec& ob : plot.Objects) {
+    Grow(extent, std::min(ob.ObjRect.Left, ob.ObjRect.Right), std::min(ob.ObjRect.Top, ob.ObjRect.Bottom));
+    Grow(extent, std::max(ob.ObjRect.Left, ob.ObjRect.Right), std::max(ob.ObjRect.Top, ob.ObjRect.Bottom));
+  }
+  TPlotTextPlace place;
+  place.TabStripHeight = o.TabStripHeight;
+  place.TimeSequenceRunning = o.TimeSequenceRunning;
+  DrawPlotTexts(canvas, plot.TextItems, s.Curves, place);
+  painter.restore();
+  return extent;
+}
+
+}  // namespace kov

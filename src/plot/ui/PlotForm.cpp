@@ -1,0 +1,753 @@
+#include "plot/ui/PlotForm.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QEventLoop>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QStyleOptionTab>
+#include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
+
+#include <algorithm>
+#include <memory>
+
+#include "app/SolveTable.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
+#include "core/WindowTable.h"
+#include "core/WorkspaceState.h"
+#include "core/ui/Drawing.h"
+#include "plot/PlotAutoUpdate.h"
+#include "plot/PlotCurveGeometry.h"
+#include "plot/PlotDocument.h"
+#include "plot/PlotWindowRules.h"
+#include "plot/ui/Plot3DPanel.h"
+#include "plot/ui/Plot3DView.h"
+#include "plot/ui/PlotPens.h"
+#include "platform/TextCodec.h"
+#include "tables/TabInfo.h"
+#include "tables/ui/TabInfoDlg.h"
+
+namespace kov {
+
+namespace {
+
+QColor TabColorOf(const TPlotRec* p) {
+  if (!p) return QColor(Qt::white);
+  return QColor::fromRgb(static_cast<QRgb>(ColorValueToRGB(p->Settings.TabColor)));
+}
+
+}  // namespace
+
+std::function<int(TTabInfoDlg&)> TPlotForm::ExecTabInfo = [](TTabInfoDlg& dlg) { return dlg.exec(); };
+
+// ---- The drawing area -----------------------------------------------------------------
+
+TPlotArea::TPlotArea(TPlotForm* form) : QWidget(form), form_(form) {
+  setObjectName(QStringLiteral("PlotArea"));
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+void TPlotArea::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  form_->PaintArea(painter);
+}
+
+bool TPlotArea::event(QEvent* event) {
+  if (form_->AreaEvent && event->type() != QEvent::Paint && form_->AreaEvent(*this, event)) return true;
+  return QWidget::event(event);
+}
+
+// ---- The tab strip --------------------------------------------------------------------
+
+TPlotTabBar::TPlotTabBar(TPlotForm* form) : QTabBar(form), form_(form) {
+  setObjectName(QStringLiteral("PlotTabControl"));
+  setDrawBase(false);
+  setExpanding(false);
+  setMouseTracking(true);
+}
+
+void TPlotTabBar::paintEvent(QPaintEvent*) {
+  // Each tab filled in its plot's colour, its caption centred.
+  QPainter painter(this);
+  for (int i = 0; i < count(); ++i) {
+    QRect r = tabRect(i);
+    if (r.height() > 20) r.setBottom(r.bottom() - 1);
+    painter.fillRect(r, TabColorOf(Plots.Plot(i + 1)));
+    painter.setPen(QColor(Qt::gray));
+    painter.drawRect(r.adjusted(0, 0, -1, 0));
+    QFont f = font();
+    f.setBold(i == currentIndex());
+    painter.setFont(f);
+    painter.setPen(Qt::black);
+    const QFontMetrics fm(f);
+    const QString caption = tabText(i);
+    painter.drawText(r.left() + (r.width() - fm.horizontalAdvance(caption)) / 2, r.top() + 3 + fm.ascent(),
+                     caption);
+  }
+}
+
+void TPlotTabBar::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) {
+    const int index = tabAt(event->position().toPoint());
+    if (index >= 0) {
+      form_->TabInformation(index);
+      return;
+    }
+  }
+  QTabBar::mousePressEvent(event);
+}
+
+// ---- The window ----------------------------------------------------------------------
+
+TPlotForm::TPlotForm(QMdiArea* area) : TGForm(area) {
+  setObjectName(QStringLiteral("PlotWindow"));
+  area_ = new TPlotArea(this);
+  tabs_ = new TPlotTabBar(this);
+  viewer_ = new TPlot3DViewer(this);
+  viewer_->hide();
+  panel3D_ = new TPlot3DPanel(viewer_, this);
+  panel3D_->hide();
+  connect(viewer_, &TPlot3DViewer::ViewChanged, this, [] { Workspace.DocumentSaved = false; });
+  connect(panel3D_, &TPlot3DPanel::Changed, this, [] { Workspace.DocumentSaved = false; });
+  BuildAnimatePanel();
+  connect(tabs_, &QTabBar::currentChanged, this, [this](int) {
+    if (syncingTabs_) return;
+    PlotTabControlChange();
+  });
+  SaveFrame = [this](const std::string& file, const std::string& extension) {
+    QImage image(std::max(1, drawnExtent_.Right + 1), std::max(1, drawnExtent_.Bottom + 1), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PaintPlot(painter, 1, true);
+    painter.end();
+    const bool jpeg = extension == ".jpg";
+    return image.save(QString::fromStdString(file), jpeg ? "JPG" : extension == ".bmp" ? "BMP" : "PNG",
+                      jpeg ? 99 : -1);
+  };
+  SetCaption("");
+  liveClock_.start();
+  const int w = 600, h = 450;
+  resize(w, h);
+  if (QMdiSubWindow* sub = SubWindow()) {
+    sub->resize(w, h);
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
+      if ((now & Qt::WindowActive) && !(before & Qt::WindowActive)) FormActivate();
+      if (!(now & Qt::WindowActive) && (before & Qt::WindowActive)) FormDeactivate();
+    });
+  }
+  LayOut();
+}
+
+TPlotForm::~TPlotForm() {
+  sequenceRunning_ = false;
+  if (waitLoop_) waitLoop_->quit();
+}
+
+int TPlotForm::TabStripHeight() const { return tabs_->sizeHint().height(); }
+
+void TPlotForm::LayOut() {
+  tabs_->setGeometry(0, 0, width(), TabStripHeight());
+  tabs_->raise();
+  area_->setGeometry(0, 0, width(), height());
+  if (Is3DPlot()) {
+    const int top = TabStripHeight();
+    const int panelHeight = working_.Settings.ToolBarVisible ? panel3D_->sizeHint().height() : 0;
+    viewer_->setGeometry(0, top, width(), std::max(1, height() - top - panelHeight));
+    panel3D_->setGeometry(0, height() - panelHeight, width(), panelHeight);
+  }
+}
+
+void TPlotForm::resizeEvent(QResizeEvent* event) {
+  TGForm::resizeEvent(event);
+  LayOut();
+}
+
+void TPlotForm::closeEvent(QCloseEvent* event) {
+  MPRFreshen(working_.PlotNumber);
+  sequenceRunning_ = false;
+  if (waitLoop_) waitLoop_->quit();
+  TGForm::closeEvent(event);
+}
+
+bool TPlotForm::Is3DPlot() const {
+  return !working_.Settings.Curves.empty() && working_.Settings.Curves.front().CurveKind == CurveKind3D;
+}
+
+void TPlotForm::RequestRepaint(const QRect& area) {
+  if (Is3DPlot()) viewer_->update();
+  if (area.isEmpty()) area_->update();
+  else area_->update(area.normalized().adjusted(-4, -4, 4, 4));
+}
+
+TIntRect TPlotForm::PaintPlot(QPainter& painter, Extended scale, bool inColor) {
+  const Extended before = drawScale_;
+  drawScale_ = scale;
+  TPlotPaintOptions o;
+  o.DrawScale = scale;
+  o.InColor = inColor;
+  o.CopyingPicture = true;
+  o.TabStripHeight = TabStripHeight();
+  o.TimeSequenceRunning = sequenceRunning_;
+  const TIntRect extent = kov::PaintPlot(painter, working_, o);
+  drawScale_ = before;
+  return extent;
+}
+
+void TPlotForm::PaintArea(QPainter& painter) {
+  drawScale_ = 1;
+  painter.fillRect(area_->rect(), working_.Settings.BackgroundWhite ? QColor(Qt::white)
+                                                                   : palette().color(QPalette::Window));
+  if (working_.PlotNumber < 1 || Is3DPlot()) return;
+  TPlotPaintOptions o;
+  o.TabStripHeight = TabStripHeight();
+  o.TimeSequenceRunning = sequenceRunning_;
+  drawnExtent_ = kov::PaintPlot(painter, working_, o);
+  // The newest run of a live Solve Table marked on each updated curve.
+  if (animateRow_ > 0) {
+    const TPlotSettingsRec& s = working_.Settings;
+    const TPlotCanvas canvas = PlotCanvasOf(painter, 1);
+    for (const TPlotCurveRec& c : s.Curves) {
+      if (!c.IsHotWire() || c.PointTotal() < animateRow_) continue;
+      const TCurveMapping map = CurveMapping(c, s);
+      const TIntPoint p = map.Pixel(PlotValue(1, animateRow_, &c), PlotValue(2, animateRow_, &c));
+      if (p.X < s.PlotRect.Left || p.X > s.PlotRect.Right || p.Y < s.PlotRect.Top || p.Y > s.PlotRect.Bottom)
+        continue;
+      DrawPlotSymbol(canvas, p.X, p.Y, 99, c.Color, c.SymbolSize, 0, SmallRectToRect(s.PlotRect), 0);
+    }
+  }
+  if (Overlay) Overlay(painter);
+}
+
+// ---- Tabs ----------------------------------------------------------------------------
+
+void TPlotForm::SetCaption(const std::string& text) {
+  setWindowTitle(text.empty() ? QStringLiteral("Plot Window %1").arg(Plots.CurrentPlot)
+                              : FromEngineText(text));
+}
+
+void TPlotForm::RebuildTabs(bool storeFirst) {
+  if (storeFirst) MPRFreshen(working_.PlotNumber);
+  loadedRec_ = nullptr;
+  syncingTabs_ = true;
+  while (tabs_->count() > 0) tabs_->removeTab(tabs_->count() - 1);
+  for (int i = 1; i <= Plots.Count(); ++i) {
+    const TPlotRec* p = Plots.Plot(i);
+    tabs_->addTab(FromEngineText(p->PlotName));
+    if (!Run.DistributableMode) tabs_->setTabToolTip(i - 1, FromEngineText(PlotTabHint(*p)));
+  }
+  syncingTabs_ = false;
+  working_ = TPlotWorkingCopy();
+  if (Plots.Count() == 0) {
+    Plots.CurrentPlot = 0;
+    Hide();
+    return;
+  }
+  const int current = std::clamp(Plots.CurrentPlot, 1, Plots.Count());
+  SelectTab(current - 1);
+}
+
+void TPlotForm::SelectTab(int index) {
+  syncingTabs_ = true;
+  tabs_->setCurrentIndex(index);
+  syncingTabs_ = false;
+  PlotTabControlChange();
+}
+
+void TPlotForm::PlotTabControlChange() {
+  if (tabs_->count() == 0) return;
+  // The plot on show is stored before another is loaded.
+  if (working_.PlotNumber >= 1 && working_.PlotNumber != tabs_->currentIndex() + 1) MPRFreshen(working_.PlotNumber);
+  if (tabs_->currentIndex() < 0) {
+    syncingTabs_ = true;
+    tabs_->setCurrentIndex(0);
+    syncingTabs_ = false;
+  }
+  const int n = tabs_->currentIndex() + 1;
+  if (!LoadWorkingCopy(n, working_)) return;
+  loadedRec_ = Plots.Plot(n);
+  TPlotSettingsRec& s = working_.Settings;
+  animateRow_ = 0;
+  PlaceAnimatePanel();
+  if (QMdiSubWindow* sub = SubWindow();
+      sub && !sub->isMaximized() && !sub->isMinimized() && s.WindowWidth > 100 && s.WindowHeight > 100)
+    sub->resize(s.WindowWidth, s.WindowHeight);
+  SetCaption(working_.PlotName);
+  if (Is3DPlot()) {
+    viewer_->LoadPlot(s);
+    panel3D_->LoadFromViewer();
+    viewer_->show();
+    panel3D_->setVisible(s.ToolBarVisible != 0);
+    if (const TPlotRec* p = Plots.Plot(n)) (void)p;
+  } else {
+    viewer_->hide();
+    panel3D_->hide();
+    CheckHotWire();
+  }
+  LayOut();
+  RequestRepaint();
+}
+
+void TPlotForm::MPRFreshen(int n) {
+  if (n < 1 || n > Plots.Count() || n > tabs_->count() || working_.PlotNumber != n) return;
+  // Only into the record the working copy came from (the list may have been
+  // replaced meanwhile by a document read or File/New).
+  if (Plots.Plot(n) != loadedRec_) return;
+  TPlotWindowState w;
+  w.TabCaption = ToEngineText(tabs_->tabText(n - 1));
+  w.ToolBarVisible = working_.Settings.ToolBarVisible != 0;
+  w.ToolBarLeft = working_.Settings.ToolBarLeft;
+  w.ToolBarTop = working_.Settings.ToolBarTop;
+  const QWidget* host = HostWindow();
+  w.WindowWidth = host ? host->width() : width();
+  w.WindowHeight = host ? host->height() : height();
+  w.AnimatePanelLeft = animatePanel_->x();
+  w.AnimatePanelTop = animatePanel_->y();
+  if (Is3DPlot()) {
+    viewer_->StorePlot(working_.Settings);
+    w.ViewerLeft = viewer_->x();
+    w.ViewerTop = viewer_->y();
+    w.ViewerWidth = viewer_->width();
+    w.ViewerHeight = viewer_->height();
+  }
+  kov::MPRFreshen(n, working_, w);
+}
+
+void TPlotForm::DuplicatePlot(int index) {
+  MPRFreshen(working_.PlotNumber);
+  const TPlotRec* source = Plots.Plot(index + 1);
+  if (!source) return;
+  const TPlotRec& copy = MakeDuplicate(*source, false);
+  syncingTabs_ = true;
+  tabs_->addTab(FromEngineText(copy.PlotName));
+  syncingTabs_ = false;
+  Workspace.DocumentSaved = false;
+  SelectTab(Plots.CurrentPlot - 1);
+}
+
+void TPlotForm::DeletePlot(int index) {
+  const int n = index + 1;
+  if (n < 1 || n > Plots.Count()) return;
+  working_ = TPlotWorkingCopy();
+  loadedRec_ = nullptr;
+  DisposePlot(n);
+  syncingTabs_ = true;
+  tabs_->removeTab(index);
+  syncingTabs_ = false;
+  Workspace.DocumentSaved = false;
+  if (Plots.Count() == 0) {
+    Plots.CurrentPlot = 0;
+    Hide();
+    return;
+  }
+  // The tab that followed the deleted one, or the new last tab.
+  SelectTab(n < Plots.Count() ? n : Plots.Count() - 1);
+}
+
+void TPlotForm::TabInformation(int index) {
+  MPRFreshen(working_.PlotNumber);
+  if (index != tabs_->currentIndex()) SelectTab(index);
+  TPlotRec* p = Plots.Plot(index + 1);
+  if (!p) return;
+  TTabInfoDlg dlg(this);
+  dlg.IsPlotInfo = true;
+  dlg.TableKind = 0;
+  dlg.ThreeDPlot = Is3DPlot();
+  dlg.TimeSequenceMode = working_.Settings.TimeSequence;
+  dlg.TimeSequenceInterval = working_.Settings.AnimationSpeed;
+  dlg.TabFileName = ToEngineText(tabs_->tabText(index));
+  dlg.setWindowTitle(FromEngineText(TabInfoCaption(0, index + 1)));
+  dlg.DescriptionEdit()->setPlainText(FromEngineText(working_.Settings.Description));
+  dlg.TitleEdit()->setText(FromEngineText(p->PlotName));
+  dlg.SpinPos()->setRange(1, tabs_->count());
+  dlg.SpinPos()->setValue(index + 1);
+  dlg.SpinPos()->setEnabled(tabs_->count() > 1);
+  dlg.DoPrintCB()->setChecked(working_.Settings.PrintDescription != 0);
+  dlg.SetTabColor(TabColorOf(p));
+  dlg.Activate();
+  const int result = ExecTabInfo(dlg);
+  if (result == QDialog::Accepted) {
+    Workspace.DocumentSaved = false;
+    TPlotSettingsRec& s = working_.Settings;
+    s.TabColor = RGBToColorValue(dlg.TabColor().rgb() & 0xFFFFFF);
+    p->Settings.TabColor = s.TabColor;
+    const std::string title = ToEngineText(dlg.TitleEdit()->text()).substr(0, 80);
+    p->PlotName = title;
+    working_.PlotName = title;
+    s.Description = ToEngineText(dlg.DescriptionEdit()->toPlainText()).substr(0, 255);
+    p->Settings.Description = s.Description;
+    SetCaption(title);
+    tabs_->setTabText(index, FromEngineText(title));
+    s.PrintDescription = dlg.DoPrintCB()->isChecked() ? 1 : 0;
+    p->Settings.TabOption = s.TabOption;
+    p->Settings.PrintDescription = s.PrintDescription;
+    s.TimeSequence = static_cast<uint8_t>(dlg.TimeSequenceMode);
+    s.AnimationSpeed = static_cast<int16_t>(dlg.TimeSequenceInterval);
+    if (s.TimeSequence != 0) {
+      if (s.AnimatePanelLeft == 0 && s.AnimatePanelTop == 0) {
+        s.AnimatePanelLeft = s.PlotRect.Left;
+        s.AnimatePanelTop = s.PlotRect.Top;
+      }
+      PlaceAnimatePanel();
+      animatePanel_->show();
+      stopB_->setChecked(true);
+      loopB_->setChecked(s.TimeSequence == 2);
+    } else {
+      animatePanel_->hide();
+    }
+    MPRFreshen(index + 1);
+    const int to = dlg.SpinPos()->value() - 1;
+    if (to != index && to >= 0 && to < tabs_->count()) {
+      MovePlotTab(index + 1, to + 1);
+      Plots.CurrentPlot = to + 1;
+      working_ = TPlotWorkingCopy();
+      RebuildTabs(false);
+    }
+    RenumberPlots();
+    if (const TPlotRec* moved = Plots.Plot(tabs_->currentIndex() + 1); moved && !Run.DistributableMode)
+      tabs_->setTabToolTip(tabs_->currentIndex(), FromEngineText(PlotTabHint(*moved)));
+    tabs_->update();
+  } else if (result == TTabInfoDlg::ResultDuplicate) {
+    DuplicatePlot(index);
+  } else if (result == TTabInfoDlg::ResultDelete) {
+    DeletePlot(index);
+  }
+}
+
+// ---- Activation and automatic update ----------------------------------------------------
+
+void TPlotForm::FormActivate() {
+  sequenceRunning_ = false;
+  if (working_.Settings.TimeSequence != 0) {
+    PlaceAnimatePanel();
+    animatePanel_->show();
+    stopB_->setChecked(true);
+    loopB_->setChecked(working_.Settings.TimeSequence == 2);
+  } else {
+    animatePanel_->hide();
+  }
+  if (Program.Printing) return;
+  if (tabs_->count() != Plots.Count()) {
+    RebuildTabs();
+    return;
+  }
+  if (Plots.Count() >= Plots.CurrentPlot && Plots.CurrentPlot >= 1) {
+    const QScreen* screen = this->screen();
+    working_.Settings.PixelsPerInchX = static_cast<int16_t>(screen ? screen->logicalDotsPerInchX() : 96);
+    working_.Settings.PixelsPerInchY = static_cast<int16_t>(screen ? screen->logicalDotsPerInchY() : 96);
+    if (working_.PlotNumber != Plots.CurrentPlot) SelectTab(Plots.CurrentPlot - 1);
+    else CheckHotWire();
+  }
+}
+
+void TPlotForm::FormDeactivate() {
+  MPRFreshen(working_.PlotNumber);
+}
+
+void TPlotForm::ClearUndo() {
+  working_.TextUndo.clear();
+  working_.ObjectUndo.clear();
+  working_.UndoCurves.clear();
+  working_.HasUndoCurves = false;
+  working_.UndoKinds = 0;
+}
+
+void TPlotForm::CheckHotWire() {
+  if (working_.PlotNumber < 1 || Is3DPlot()) return;
+  if (!kov::CheckHotWire(working_, Program.Printing != 0)) return;
+  area_->repaint();
+  ClearUndo();
+  MPRFreshen(working_.PlotNumber);
+}
+
+void TPlotForm::UpdateAnimate(int row) {
+  if (Program.Printing || working_.PlotNumber < 1 || Is3DPlot()) return;
+  animateRow_ = row;
+  const bool changed = kov::CheckHotWire(working_, false);
+  if (changed) {
+    ClearUndo();
+    MPRFreshen(working_.PlotNumber);
+  }
+  // A repaint of the whole plot per run would slow a long table down: the
+  // window repaints at once at most every LiveRepaintInterval and leaves the
+  // runs between to the next one.
+  if (liveClock_.elapsed() >= LiveRepaintInterval) {
+    area_->repaint();
+    ++liveRepaints_;
+    liveClock_.restart();
+  } else {
+    area_->update();
+  }
+}
+
+// ---- Printing -----------------------------------------------------------------------
+
+void TPlotForm::PrintDescription(QPainter& painter, const TPrintPage& page, int& y) {
+  const TPlotSettingsRec& s = working_.Settings;
+  const QFont before = painter.font();
+  QFont font(QStringLiteral("Liberation Serif"));
+  font.setPointSize(10);
+  painter.setFont(font);
+  if (s.PrintDescription && !s.Description.empty()) {
+    const QFontMetrics fm(font, painter.device());
+    auto width = [&](const std::string& t) { return fm.horizontalAdvance(FromEngineText(t)); };
+    const std::vector<std::string> lines =
+        DescriptionLines(s.Description, page.PageWidth, page.PageWidth - 3 * page.LeftMargin, width);
+    for (const std::string& line : lines) {
+      painter.drawText(page.LeftMargin, y - page.LineHeight + fm.ascent(), FromEngineText(line));
+      y += page.LineHeight;
+    }
+  }
+  y += page.LineHeight;
+  painter.setFont(before);
+}
+
+void TPlotForm::PrintTo(QPagedPaintDevice& device) {
+  if (working_.PlotNumber < 1) return;
+  MPRFreshen(working_.PlotNumber);
+  QPainter painter(&device);
+  if (!painter.isActive()) return;
+  Program.Printing = true;
+  TPrintPage page;
+  page.PageWidth = device.width();
+  page.PageHeight = device.height();
+  page.PixelsPerInch = device.logicalDpiX();
+  page.LeftMargin = page.PixelsPerInch / 2;
+  page.RightMargin = page.PixelsPerInch / 4;
+  {
+    QFont font(QStringLiteral("Liberation Serif"));
+    font.setPointSize(10);
+    page.LineHeight = std::max(1, QFontMetrics(font, &device).height());
+  }
+  // Everything the plot draws: its rectangle grown by its items.
+  const TPlotSettingsRec& s = working_.Settings;
+  TIntRect extent = SmallRectToRect(s.PlotRect);
+  const QScreen* screen = this->screen();
+  const int screenWidth = screen ? screen->geometry().width() : 1920;
+  const int screenHeight = screen ? screen->geometry().height() : 1080;
+  auto grow = [&](const TSmallRect& r) {
+    extent.Left = std::min<int>(extent.Left, r.Left);
+    extent.Top = std::min<int>(extent.Top, r.Top);
+    if (r.Right <= screenWidth) extent.Right = std::max<int>(extent.Right, r.Right);
+    if (r.Bottom < screenHeight) extent.Bottom = std::max<int>(extent.Bottom, r.Bottom);
+  };
+  for (const TPlotTextRec& t : working_.TextItems) grow(t.TextRect);
+  for (const TDrawObjectRec& o : working_.Objects) grow(o.ObjRect);
+  const int screenPPI = screen ? static_cast<int>(screen->physicalDotsPerInchX()) : 96;
+  const bool description = s.PrintDescription && !s.Description.empty();
+  TPlotPrintPlacement place = PlacePrintedPlot(extent, s.PlotRect, screenPPI, description, page);
+  PrintDescription(painter, page, place.Top);
+  // The plot drawn from a copy whose positions are mapped onto the page.
+  TPlotWorkingCopy printed = working_;
+  auto map = [&](int x, int y) { return MapToPage(place, extent, page, x, y); };
+  const TIntPoint a = map(s.PlotRect.Left, s.PlotRect.Top), b = map(s.PlotRect.Right, s.PlotRect.Bottom);
+  const int dx = place.Left - a.X;
+  printed.Settings.PlotRect = RectToSmallRect({a.X + dx, a.Y, b.X + dx, b.Y});
+  for (TPlotTextRec& t : printed.TextItems) {
+    const TIntPoint p = map(t.TextRect.Left, t.TextRect.Top);
+    t.TextRect = RectToSmallRect({p.X + dx, p.Y, 999, 999});
+  }
+  for (TDrawObjectRec& o : printed.Objects) {
+    const TIntPoint p = map(o.ObjRect.Left, o.ObjRect.Top), q = map(o.ObjRect.Right, o.ObjRect.Bottom);
+    o.ObjRect = RectToSmallRect({p.X + dx, p.Y, q.X + dx, q.Y});
+  }
+  TPlotPaintOptions o;
+  o.DrawScale = place.DrawScale;
+  o.Printing = true;
+  o.SmoothSamples = 205;
+  painter.setClipRect(QRect(0, 0, page.PageWidth, page.PageHeight));
+  drawScale_ = place.DrawScale;
+  kov::PaintPlot(painter, printed, o);
+  drawScale_ = 1;
+  painter.end();
+  Program.Printing = false;
+}
+
+void TPlotForm::Print() {
+  CheckHotWire();
+  if (PrintTarget) {
+    std::unique_ptr<QPagedPaintDevice> device(PrintTarget());
+    if (device) PrintTo(*device);
+    return;
+  }
+  QPrinter printer(QPrinter::HighResolution);
+  QPrintDialog dialog(&printer, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  PrintTo(printer);
+}
+
+// ---- Time-sequence display ----------------------------------------------------------------
+
+void TPlotForm::BuildAnimatePanel() {
+  animatePanel_ = new QFrame(this);
+  animatePanel_->setObjectName(QStringLiteral("AnimatePanel"));
+  animatePanel_->setFrameShape(QFrame::Panel);
+  animatePanel_->setAutoFillBackground(true);
+  auto* row = new QHBoxLayout(animatePanel_);
+  row->setContentsMargins(2, 2, 2, 2);
+  row->setSpacing(1);
+  auto button = [&](const char* name, const QString& text, const QString& tip, bool checkable) {
+    auto* b = new QToolButton(animatePanel_);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(text);
+    b->setToolTip(tip);
+    b->setCheckable(checkable);
+    row->addWidget(b);
+    return b;
+  };
+  startB_ = button("StartAnimationB", QStringLiteral("\u25B6"), QStringLiteral("Start animation"), true);
+  pauseB_ = button("PauseAnimationB", QStringLiteral("\u2016"), QStringLiteral("Pause animation"), true);
+  stopB_ = button("StopAnimationB", QStringLiteral("\u25A0"), QStringLiteral("Stop animation"), true);
+  loopB_ = button("LoopB", QStringLiteral("\u21BB"), QStringLiteral("Loop"), true);
+  closeB_ = button("AnimateX", QStringLiteral("\u2715"), QStringLiteral("Close"), false);
+  // Start, Pause and Stop: exactly one is down.
+  auto only = [this](QToolButton* down) {
+    for (QToolButton* b : {startB_, pauseB_, stopB_}) b->setChecked(b == down);
+  };
+  connect(startB_, &QToolButton::clicked, this, [this, only] {
+    only(startB_);
+    if (!sequenceRunning_) Animate(false, "", "");
+  });
+  connect(pauseB_, &QToolButton::clicked, this, [this, only] {
+    only(pauseB_);
+    if (waitLoop_) waitLoop_->quit();
+  });
+  connect(stopB_, &QToolButton::clicked, this, [this, only] {
+    only(stopB_);
+    StopAnimation();
+  });
+  connect(loopB_, &QToolButton::clicked, this, [this] {
+    TPlotSettingsRec& s = working_.Settings;
+    s.TimeSequence = s.TimeSequence == 1 ? 2 : 1;
+    loopB_->setChecked(s.TimeSequence == 2);
+  });
+  connect(closeB_, &QToolButton::clicked, this, [this] {
+    StopAnimation();
+    working_.Settings.TimeSequence = 0;
+    animatePanel_->hide();
+    Workspace.DocumentSaved = false;
+  });
+  stopB_->setChecked(true);
+  animatePanel_->adjustSize();
+  animatePanel_->hide();
+}
+
+void TPlotForm::PlaceAnimatePanel() {
+  TPlotSettingsRec& s = working_.Settings;
+  const QSize size = animatePanel_->sizeHint();
+  int left = s.AnimatePanelLeft, top = s.AnimatePanelTop;
+  if (left < 0) left = 0;
+  if (left + size.width() > width()) left = std::max(0, width() - size.width());
+  if (top < 0) top = 0;
+  if (top + size.height() > height()) top = std::max(0, height() - size.height());
+  s.AnimatePanelLeft = static_cast<int16_t>(left);
+  s.AnimatePanelTop = static_cast<int16_t>(top);
+  animatePanel_->setGeometry(left, top, size.width(), size.height());
+  animatePanel_->raise();
+}
+
+void TPlotForm::StopAnimation() {
+  stopRequested_ = true;
+  sequenceRunning_ = false;
+  if (waitLoop_) waitLoop_->quit();
+}
+
+void TPlotForm::Animate(bool saveFrames, const std::string& extension, const std::string& fileName) {
+  if (working_.PlotNumber < 1 || sequenceRunning_) return;
+  stopRequested_ = false;
+  TPlotSettingsRec& s = working_.Settings;
+  const std::vector<int> frames = SequenceFrames(s.Curves, working_.Objects, working_.TextItems);
+  sequenceRunning_ = true;
+  const QPointer<TPlotForm> alive(this);
+  bool again = true;
+  while (again) {
+    for (size_t k = 0; k < frames.size(); ++k) {
+      if (!saveFrames && (stopRequested_ || !sequenceRunning_)) break;
+      ShowSequenceFrame(s.Curves, working_.Objects, working_.TextItems, frames[k]);
+      if (saveFrames) {
+        if (SaveFrame) SaveFrame(SequenceFrameFile(fileName, static_cast<int>(k) + 1, extension), extension);
+        continue;
+      }
+      area_->repaint();
+      if (FrameShown) FrameShown(frames[k]);
+      // The pause between frames; the window stays responsive, and Pause
+      // holds the frame until it is released.
+      do {
+        QEventLoop loop;
+        waitLoop_ = &loop;
+        QTimer::singleShot(SequencePause(s.AnimationSpeed), &loop, &QEventLoop::quit);
+        loop.exec();
+        if (!alive) return;
+        waitLoop_ = nullptr;
+      } while (pauseB_->isChecked() && sequenceRunning_ && !stopRequested_);
+    }
+    again = !stopRequested_ && s.TimeSequence != 1 && !saveFrames && sequenceRunning_ && !frames.empty();
+  }
+  stopRequested_ = false;
+  EndSequence(s.Curves, working_.Objects, working_.TextItems);
+  sequenceRunning_ = false;
+  stopB_->setChecked(true);
+  startB_->setChecked(false);
+  pauseB_->setChecked(false);
+  RequestRepaint();
+}
+
+// ---- The one window ----------------------------------------------------------------------
+
+TPlotForm* PlotWindow() { return dynamic_cast<TPlotForm*>(WindowInSlot(wsPlot)); }
+
+TPlotForm* ShowPlotWindow() {
+  if (Plots.Count() == 0) return nullptr;
+  TPlotForm* w = PlotWindow();
+  if (!w) {
+    w = new TPlotForm(FrameClientArea());
+    RegisterWindow(w, wsPlot);
+  }
+  if (w->TabBar()->count() != Plots.Count()) w->RebuildTabs();
+  w->Show();
+  if (QMdiSubWindow* sub = w->SubWindow())
+    if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
+  w->raise();
+  w->FormActivate();
+  return w;
+}
+
+void InstallPlotWindow() {
+  TSolveTableHooks& h = SolveTableHooks();
+  h.RunSolved = [](int32_t run) {
+    TPlotForm* w = PlotWindow();
+    if (w && w->IsShown()) w->UpdateAnimate(run);
+  };
+  h.TableSolved = [] {
+    if (TPlotForm* w = PlotWindow()) {
+      w->CheckHotWire();
+      w->RequestRepaint();
+    }
+  };
+  TPlotDocumentHooks& d = PlotDocumentHooks();
+  d.StoreWorkingPlot = [] {
+    if (TPlotForm* w = PlotWindow()) w->Store();
+  };
+  d.PlotsReplaced = [] {
+    if (TPlotForm* w = PlotWindow()) w->RebuildTabs(false);
+  };
+  d.TabStripHeight = QTabBar().sizeHint().height();
+}
+
+}  // namespace kov

@@ -1,0 +1,190 @@
+// The plot window: one child window that shows the plots of the document as
+// tabs, works on a working copy of the plot on show (loaded on a tab change,
+// stored back before another tab, on deactivation, before saving and before
+// duplication), paints it through PaintPlot, follows its tables after
+// calculations and draws the points of a Solve Table as they come, prints it,
+// plays its time-sequence display and opens the tab information dialog.
+// Mouse editing, crosshairs, keys and picture export are separate units that
+// reach the window through TPlotHost and the hooks below.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTabBar>
+
+#include <functional>
+#include <string>
+
+#include "core/ui/ChildForm.h"
+#include "plot/ui/PlotCanvas.h"
+
+class QEventLoop;
+class QFrame;
+class QPagedPaintDevice;
+class QToolButton;
+
+namespace kov {
+
+class TPlot3DPanel;
+class TPlot3DViewer;
+class TTabInfoDlg;
+class TPlotForm;
+
+// The drawing area of the window: window pixels from the client's top left
+// (the tab strip lies over its top).
+class TPlotArea : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TPlotArea(TPlotForm* form);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  TPlotForm* form_;
+};
+
+// The tab strip, its tabs drawn in the plots' tab colours.
+class TPlotTabBar : public QTabBar {
+  Q_OBJECT
+ public:
+  explicit TPlotTabBar(TPlotForm* form);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  TPlotForm* form_;
+};
+
+class TPlotForm : public TGForm, public TPlotHost {
+  Q_OBJECT
+
+ public:
+  explicit TPlotForm(QMdiArea* area = FrameClientArea());
+  ~TPlotForm() override;
+
+  // ---- TPlotHost
+  TPlotWorkingCopy& WorkingPlot() override { return working_; }
+  int WorkingPlotNumber() const override { return working_.PlotNumber; }
+  void RequestRepaint(const QRect& area = QRect()) override;
+  Extended DrawScale() const override { return drawScale_; }
+  TIntRect PaintPlot(QPainter& painter, Extended scale, bool inColor) override;
+  void Store() override { MPRFreshen(working_.PlotNumber); }
+
+  // ---- Tabs
+  QTabBar* TabBar() const { return tabs_; }
+  TPlotArea* Area() const { return area_; }
+  TPlot3DViewer* Viewer() const { return viewer_; }
+  int TabStripHeight() const;
+  // The tabs made again from the plot list (after a document was read or a
+  // plot was made elsewhere); the plot CurrentPlot (else the first) loaded.
+  // StoreFirst: the working copy is stored first (not after the plot list
+  // was replaced).
+  void RebuildTabs(bool storeFirst = true);
+  // Loads the plot of the selected tab into the working copy.
+  void PlotTabControlChange();
+  // Stores the working copy into plot N (nothing outside the plots).
+  void MPRFreshen(int n);
+  // Selects and loads tab Index (0-based).
+  void SelectTab(int index);
+  // The tab information dialog of tab Index and what its answer asks for.
+  void TabInformation(int index);
+  // The tab dialog's Duplicate and Delete.
+  void DuplicatePlot(int index);
+  void DeletePlot(int index);
+  void SetCaption(const std::string& text);
+
+  // ---- Activation, automatic update, live plotting
+  void FormActivate();
+  void FormDeactivate();
+  // Reads the automatically updated curves of the plot on show again and
+  // rescales the automatic axes; repaints and stores when anything changed.
+  void CheckHotWire();
+  // Live plotting of run Row: the update pass, a repaint and the run's point
+  // of every automatically updated curve marked.
+  void UpdateAnimate(int row);
+  // Live repaints are at most this often (milliseconds); the point of the
+  // newest run is marked on the next one.
+  static constexpr int LiveRepaintInterval = 40;
+  int LiveRepaints() const { return liveRepaints_; }
+
+  // ---- Printing: the plot on the pages of Device (a printer or a PDF file).
+  void PrintTo(QPagedPaintDevice& device);
+  // Print: through PrintTarget when set, else the printer dialog.
+  void Print();
+  std::function<QPagedPaintDevice*()> PrintTarget;
+
+  // ---- Time-sequence display
+  void Animate(bool saveFrames, const std::string& extension, const std::string& fileName);
+  bool TimeSequenceRunning() const { return sequenceRunning_; }
+  void StopAnimation();
+  QFrame* AnimatePanel() const { return animatePanel_; }
+  QToolButton* StartButton() const { return startB_; }
+  QToolButton* PauseButton() const { return pauseB_; }
+  QToolButton* StopButton() const { return stopB_; }
+  QToolButton* LoopButton() const { return loopB_; }
+  // Places the animation panel from the settings, clamped inside the client.
+  void PlaceAnimatePanel();
+
+  // ---- Hooks of the units built around the window
+  // Every event of the drawing area first (mouse, keys, double click);
+  // true when taken.
+  std::function<bool(TPlotArea& area, QEvent* event)> AreaEvent;
+  // Drawn over the plot on the screen (rubber bands, selection marks).
+  std::function<void(QPainter& painter)> Overlay;
+  // Writes one frame of a saved time sequence (default: a bitmap picture of
+  // the plot at scale 1).
+  std::function<bool(const std::string& file, const std::string& extension)> SaveFrame;
+  // Shown after each frame of the time-sequence display (tests watch it).
+  std::function<void(int frame)> FrameShown;
+  // Runs the tab information dialog (default: modal); returns its result.
+  static std::function<int(TTabInfoDlg&)> ExecTabInfo;
+
+  // The extent of the last painting (the scroll range covers it).
+  const TIntRect& DrawnExtent() const { return drawnExtent_; }
+  // The run whose points the last live painting marked (0 none).
+  int AnimateRow() const { return animateRow_; }
+  void PaintArea(QPainter& painter);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildAnimatePanel();
+  void LayOut();
+  bool Is3DPlot() const;
+  void ClearUndo();
+  void PrintDescription(QPainter& painter, const struct TPrintPage& page, int& y);
+
+  TPlotTabBar* tabs_ = nullptr;
+  TPlotArea* area_ = nullptr;
+  TPlot3DViewer* viewer_ = nullptr;
+  TPlot3DPanel* panel3D_ = nullptr;
+  QFrame* animatePanel_ = nullptr;
+  QToolButton *startB_ = nullptr, *pauseB_ = nullptr, *stopB_ = nullptr, *loopB_ = nullptr, *closeB_ = nullptr;
+  TPlotWorkingCopy working_;
+  const TPlotRec* loadedRec_ = nullptr;  // the record the working copy came from
+  Extended drawScale_ = 1;
+  TIntRect drawnExtent_;
+  bool syncingTabs_ = false;
+  int animateRow_ = 0;
+  QElapsedTimer liveClock_;
+  int liveRepaints_ = 0;
+  bool sequenceRunning_ = false, stopRequested_ = false;
+  QPointer<QEventLoop> waitLoop_;
+};
+
+// The plot window when it exists.
+TPlotForm* PlotWindow();
+// Shows the plot window (made on first use over the plot list) and makes it
+// the active child; null when there is no plot.
+TPlotForm* ShowPlotWindow();
+// The hooks of the plot window in the document, Solve Table and the
+// program's start (once, by the main frame).
+void InstallPlotWindow();
+
+}  // namespace kov

@@ -1,0 +1,358 @@
+// The plot window over a solved parametric table: what it paints, its tabs
+// and working copy, live plotting during Solve Table, printing, the tab
+// dialog and the time-sequence display.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QFrame>
+
+#include <algorithm>
+#include <vector>
+
+#include "FrameTest.h"
+#include "RecordingCanvas.h"
+#include "app/SolveTable.h"
+#include "core/ui/Drawing.h"
+#include "plot/PlotModel.h"
+#include "plot/ui/PlotForm.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
+#include "tables/ui/TabInfoDlg.h"
+#include "tables/ui/TableWindow.h"
+
+namespace kovtest {
+namespace {
+
+using kov::Extended;
+using kov::TPlotCurveRec;
+using kov::TPlotForm;
+
+class PlotWindowTest : public FrameTest {
+ protected:
+  void TearDown() override {
+    kov::Plots.Reset();
+    FrameTest::TearDown();
+    kov::Tables.Reset();
+  }
+  static int VarNo(const std::string& name) {
+    kov::TProblemRec* m = kov::Workspace.MainProblem;
+    for (int i = 1; m && i <= m->Model.VariableCount; ++i)
+      if (m->Var(i)->Name == name) return i;
+    return 0;
+  }
+  // y = 2x + z and w = 3x over a parametric table of Runs runs with x = 1..Runs
+  // and z = 0.5 entered; solved when Solve is set.
+  kov::TTableForm* Table(int runs, bool solve) {
+    Type("y = 2*x + z\nw = 3*x\n");
+    Trigger("CheckFormat1");
+    kov::TTableForm* f =
+        kov::MakeParametricTable({VarNo("x"), VarNo("y"), VarNo("z"), VarNo("w")}, runs, "Table 1");
+    if (!f) return nullptr;
+    for (int r = 1; r <= runs; ++r) {
+      f->SetmyCell(0, 1, r, r, 1, 1);
+      f->SetmyCell(0, 1, 0.5L, r, 3, 1);
+    }
+    kov::ShowTableWindow(kov::tkParametric);
+    FlushEvents();
+    if (solve) {
+      kov::Tables.FirstRun = 1;
+      kov::Tables.LastRun = runs;
+      kov::DoSolveTable();
+    }
+    return f;
+  }
+  // A curve of column YC against column XC (1 x, 2 y, 3 z, 4 w) of the table, read from its rows
+  // as the plot set-up reads them.
+  static TPlotCurveRec Curve(int xc, int yc, int number, int color, int runs) {
+    kov::TTableForm* f = kov::Tables.TableForms[kov::tkParametric].get();
+    const int xVar = f->theDataLink(xc)->VarIndex, yVar = f->theDataLink(yc)->VarIndex;
+    TPlotCurveRec c;
+    c.TableKind = kov::TableKindParametric;
+    c.TableRec = kov::Tables.TableLists[kov::tkParametric].front().get();
+    c.SourceTableName = c.TableRec->Name;
+    c.SourceColumn = {0, static_cast<int16_t>(xVar), static_cast<int16_t>(yVar)};
+    c.AxisName = {"", "x", "y"};
+    c.CurveNumber = static_cast<int16_t>(number);
+    c.Color = static_cast<int16_t>(color);
+    c.LineType = 1;
+    c.Symbol = 0;
+    c.FirstRow = 1;
+    c.LastRow = static_cast<int16_t>(runs);
+    c.ScaleMin = {0, 0, 0};
+    c.ScaleMax = {0, 10, 50};
+    c.Divisions = {0, 5, 5};
+    c.LabelFormat = {0, kov::LabelAutomatic, kov::LabelAutomatic};
+    c.LabelDigits = {0, 3, 3};
+    std::vector<Extended> x, y;
+    for (int r = 1; r <= runs; ++r) {
+      std::string t;
+      uint8_t input = 0;
+      x.push_back(f->GetMyCell(0, r, xc, t, input, 2));
+      y.push_back(f->GetMyCell(0, r, yc, t, input, 2));
+    }
+    c.SetPoints(x, y);
+    return c;
+  }
+  // A new plot with its rectangle at (100, 50)..(500, 350).
+  static kov::TPlotRec& NewPlot() {
+    kov::TPlotRec& p = kov::CreateMPRPtr();
+    p.FrameLeft = 100;
+    p.FrameTop = 50;
+    p.FrameRight = 500;
+    p.FrameBottom = 350;
+    p.Settings.PlotRect = {100, 50, 500, 350};
+    p.Settings.BackgroundWhite = 1;
+    return p;
+  }
+  // The points of the poly-lines drawn in a colour.
+  static std::vector<QPoint> LinePoints(const kov::TRecordingEngine& e, const QColor& colour) {
+    std::vector<QPoint> points;
+    for (const auto& s : e.Polygons)
+      if (s.Pen.color() == colour)
+        for (const QPointF& p : s.Points) points.push_back(p.toPoint());
+    for (const auto& l : e.PenLines)
+      if (l.Pen.color() == colour) {
+        points.push_back(l.Line.p1().toPoint());
+        points.push_back(l.Line.p2().toPoint());
+      }
+    return points;
+  }
+  static bool Has(const std::vector<QPoint>& points, QPoint p) {
+    return std::find(points.begin(), points.end(), p) != points.end();
+  }
+};
+
+TEST_F(PlotWindowTest, TwoColumnsAndAnOverlaidCurvePaintAtTheirPixels) {
+  ASSERT_NE(Table(10, true), nullptr);
+  kov::TPlotRec& p = NewPlot();
+  p.Settings.Curves.push_back(Curve(1, 2, 1, kov::PalBlue, 10));
+  // The overlay: w against x on the same axes.
+  p.Settings.Curves.push_back(Curve(1, 4, 2, kov::PalRed, 10));
+  TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->TabBar()->count(), 1);
+  EXPECT_EQ(w->TabBar()->tabText(0), QStringLiteral("Plot 1"));
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("Plot 1"));
+  ASSERT_EQ(w->WorkingPlot().Settings.Curves.size(), 2u);
+
+  kov::TRecordingDevice device;
+  {
+    QPainter painter(&device);
+    w->PaintArea(painter);
+  }
+  // X 0..10 over 400 pixels from 100; Y 0..50 over 300 pixels up from 350.
+  // y = 2x + 0.5: (x, y) at (100 + 40x, 350 - 6(2x + 0.5)) = (100 + 40x, 347 - 12x).
+  const std::vector<QPoint> blue = LinePoints(device.Engine, kov::ColorOfIndex(kov::PalBlue));
+  for (int x : {1, 4, 10}) EXPECT_TRUE(Has(blue, QPoint(100 + 40 * x, 347 - 12 * x))) << x;
+  // w = 3x: (100 + 40x, 350 - 18x).
+  const std::vector<QPoint> red = LinePoints(device.Engine, kov::ColorOfIndex(kov::PalRed));
+  for (int x : {1, 5, 10}) EXPECT_TRUE(Has(red, QPoint(100 + 40 * x, 350 - 18 * x))) << x;
+  // The plot rectangle is white under the curves.
+  bool white = false;
+  for (const auto& r : device.Engine.Rects)
+    if (r.Brush.color() == QColor(Qt::white) && r.Points.boundingRect().toRect() == QRect(100, 50, 400, 300))
+      white = true;
+  EXPECT_TRUE(white);
+}
+
+TEST_F(PlotWindowTest, APlotWithoutCurvesPaintsNeitherTextsNorObjects) {
+  ASSERT_NE(Table(3, true), nullptr);
+  kov::TPlotRec& p = NewPlot();
+  kov::NewText(p.TextItems, &p.Settings.PlotRect, "Label", 0, 0, 1, 12, 0, 0, 0);
+  kov::AddLine(p.Objects).ObjRect = {120, 60, 300, 200};
+  TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  kov::TRecordingDevice device;
+  {
+    QPainter painter(&device);
+    w->PaintArea(painter);
+  }
+  EXPECT_TRUE(device.Engine.Texts.empty());
+  EXPECT_TRUE(device.Engine.Lines.empty());
+  EXPECT_TRUE(device.Engine.Polygons.empty());
+}
+
+TEST_F(PlotWindowTest, TabSwitchingKeepsEachPlotsWorkingCopy) {
+  ASSERT_NE(Table(10, true), nullptr);
+  NewPlot().Settings.Curves.push_back(Curve(1, 2, 1, kov::PalBlue, 10));
+  NewPlot().Settings.Curves.push_back(Curve(1, 4, 1, kov::PalRed, 10));
+  TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->TabBar()->count(), 2);
+  w->SelectTab(0);
+  // An edit of plot 1's working copy.
+  kov::NewText(w->WorkingPlot().TextItems, &w->WorkingPlot().Settings.PlotRect, "eta", 0, 0, 1, 12, 0, 0, 0);
+  w->WorkingPlot().Settings.PlotRect.Right = 480;
+  // The user clicks the second tab.
+  w->TabBar()->setCurrentIndex(1);
+  FlushEvents();
+  EXPECT_EQ(w->WorkingPlotNumber(), 2);
+  EXPECT_EQ(kov::Plots.CurrentPlot, 2);
+  EXPECT_TRUE(w->WorkingPlot().TextItems.empty());
+  EXPECT_EQ(w->WorkingPlot().Settings.Curves.front().Color, kov::PalRed);
+  // Plot 1 was stored before plot 2 was loaded.
+  ASSERT_EQ(kov::Plots.Plot(1)->TextItems.size(), 1u);
+  EXPECT_EQ(kov::Plots.Plot(1)->TextItems[0].Text, "eta");
+  EXPECT_EQ(kov::Plots.Plot(1)->Settings.PlotRect.Right, 480);
+  // And comes back with its edit.
+  w->TabBar()->setCurrentIndex(0);
+  FlushEvents();
+  EXPECT_EQ(w->WorkingPlotNumber(), 1);
+  ASSERT_EQ(w->WorkingPlot().TextItems.size(), 1u);
+  EXPECT_EQ(w->WorkingPlot().Settings.PlotRect.Right, 480);
+
+  // Duplicate: a new last tab with copies that change on their own.
+  w->DuplicatePlot(0);
+  ASSERT_EQ(w->TabBar()->count(), 3);
+  EXPECT_EQ(w->TabBar()->tabText(2), QStringLiteral("Plot 1 (copy)"));
+  EXPECT_EQ(w->WorkingPlotNumber(), 3);
+  w->WorkingPlot().TextItems[0].Text = "changed";
+  w->SelectTab(0);
+  EXPECT_EQ(w->WorkingPlot().TextItems[0].Text, "eta");
+  // Deleting tab 2 of three shows the tab that was third.
+  w->DeletePlot(1);
+  ASSERT_EQ(w->TabBar()->count(), 2);
+  EXPECT_EQ(w->WorkingPlotNumber(), 2);
+  EXPECT_EQ(w->WorkingPlot().TextItems[0].Text, "changed");
+}
+
+TEST_F(PlotWindowTest, TheTabDialogRenamesDescribesAndSwitchesTheSequenceOn) {
+  ASSERT_NE(Table(4, true), nullptr);
+  NewPlot().Settings.Curves.push_back(Curve(1, 2, 1, kov::PalBlue, 4));
+  TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  const auto saved = TPlotForm::ExecTabInfo;
+  TPlotForm::ExecTabInfo = [](kov::TTabInfoDlg& dlg) {
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Information for Plot 1"));
+    EXPECT_EQ(dlg.TitleEdit()->text(), QStringLiteral("Plot 1"));
+    dlg.TitleEdit()->setText(QStringLiteral("Efficiency"));
+    dlg.TimeSequenceMode = 2;
+    dlg.TimeSequenceInterval = 100;
+    return static_cast<int>(QDialog::Accepted);
+  };
+  w->TabInformation(0);
+  TPlotForm::ExecTabInfo = saved;
+  EXPECT_EQ(w->TabBar()->tabText(0), QStringLiteral("Efficiency"));
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("Efficiency"));
+  EXPECT_EQ(kov::Plots.Plot(1)->PlotName, "Efficiency");
+  EXPECT_EQ(w->WorkingPlot().Settings.TimeSequence, 2);
+  EXPECT_TRUE(w->AnimatePanel()->isVisibleTo(w));
+  EXPECT_TRUE(w->LoopButton()->isChecked());
+  EXPECT_TRUE(w->StopButton()->isChecked());
+  // Loop pressed twice: repeating, then once again.
+  w->LoopButton()->click();
+  EXPECT_EQ(w->WorkingPlot().Settings.TimeSequence, 1);
+  w->LoopButton()->click();
+  EXPECT_EQ(w->WorkingPlot().Settings.TimeSequence, 2);
+}
+
+TEST_F(PlotWindowTest, TheTimeSequenceShowsEachFrameOnceAndEverythingAfterwards) {
+  ASSERT_NE(Table(4, true), nullptr);
+  kov::TPlotRec& p = NewPlot();
+  p.Settings.Curves.push_back(Curve(1, 2, 1, kov::PalBlue, 4));
+  p.Settings.Curves.push_back(Curve(1, 4, 2, kov::PalRed, 4));
+  p.Settings.Curves[1].FrameNumber = 2;
+  kov::NewText(p.TextItems, &p.Settings.PlotRect, "first", 0, 0, 1, 12, 0, 0, 0).FrameNumber = 1;
+  p.Settings.TimeSequence = 1;
+  p.Settings.AnimationSpeed = 100;  // 20 ms a frame
+  TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  std::vector<int> frames;
+  std::vector<int> shownLines;
+  w->FrameShown = [&](int frame) {
+    frames.push_back(frame);
+    shownLines.push_back(w->WorkingPlot().Settings.Curves[1].LineType);
+  };
+  w->Animate(false, "", "");
+  EXPECT_EQ(frames, (std::vector<int>{0, 1, 2}));
+  // The red curve (frame 2) is hidden in frames 0 and 1.
+  EXPECT_EQ(shownLines, (std::vector<int>{-1, -1, 1}));
+  EXPECT_FALSE(w->TimeSequenceRunning());
+  EXPECT_EQ(w->WorkingPlot().Settings.Curves[1].LineType, 1);
+  EXPECT_EQ(w->WorkingPlot().TextItems[0].DisplayState, 0);
+}
+
+// The run number and points of the curve after each run of a live Solve Table.
+std::vector<int> LivePoints;
+void (*PlotRunSolved)(int32_t) = nullptr;
+void RecordRun(int32_t run) {
+  PlotRunSolved(run);
+  if (TPlotForm* w = kov::PlotWindow())
+    LivePoints.push_back(w->WorkingPlot().Settings.Curves.front().PointTotal());
+}
+
+TEST_F(PlotWindowTest, LivePlottingDuringSolveTableAddsEachRunsPoint) {
+  ASSERT_NE(Table(10, false), nullptr);
+  kov::TPlotRec& p = NewPlot();
+  TPlotCurveRec c = Curve(1, 2, 1, kov::PalBlue, 10);
+  // Before the table is solved the curve holds two points of its own.
+  c.SetPoints({0, 0}, {0, 0});
+  c.LastRow = 0;
+  c.AllRows = 1;
+  c.HotWire = 1;
+  p.Settings.Curves.push_back(c);
+  TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->IsShown());
+  PlotRunSolved = kov::SolveTableHooks().RunSolved;
+  ASSERT_NE(PlotRunSolved, nullptr);
+  kov::SolveTableHooks().RunSolved = RecordRun;
+  LivePoints.clear();
+  kov::Tables.FirstRun = 1;
+  kov::Tables.LastRun = 10;
+  kov::DoSolveTable();
+  kov::SolveTableHooks().RunSolved = PlotRunSolved;
+  // One call per run; from the second run on the curve holds every run
+  // solved so far.
+  ASSERT_EQ(LivePoints.size(), 10u);
+  EXPECT_EQ(LivePoints[0], 2);  // one row is too few: the old points stay
+  for (int run = 2; run <= 10; ++run) EXPECT_EQ(LivePoints[static_cast<size_t>(run - 1)], run) << run;
+  EXPECT_EQ(w->AnimateRow(), 10);
+  EXPECT_GE(w->LiveRepaints(), 1);
+  const TPlotCurveRec& done = w->WorkingPlot().Settings.Curves.front();
+  ASSERT_EQ(done.PointTotal(), 10);
+  for (int r = 1; r <= 10; ++r) EXPECT_EQ(done.YValues[static_cast<size_t>(r - 1)], 2.0L * r + 0.5L) << r;
+  // The plot record follows the working copy.
+  EXPECT_EQ(kov::Plots.Plot(1)->Settings.Curves.front().PointTotal(), 10);
+}
+
+TEST_F(PlotWindowTest, PrintToPdfWritesAPage) {
+  ASSERT_NE(Table(10, true), nullptr);
+  kov::TPlotRec& p = NewPlot();
+  p.Settings.Curves.push_back(Curve(1, 2, 1, kov::PalBlue, 10));
+  p.Settings.PrintDescription = 1;
+  p.Settings.Description = "y = 2x + 0.5 over ten runs";
+  TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  QTemporaryDir dir;
+  const QString pdf = QDir(dir.path()).filePath("plot.pdf");
+  w->PrintTarget = [pdf] { return new QPdfWriter(pdf); };
+  w->Print();
+  QFile file(pdf);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.read(4) == "%PDF");
+  EXPECT_GT(file.size(), 1000);
+  // The window's plot is as it was.
+  EXPECT_EQ(w->WorkingPlot().Settings.PlotRect.Left, 100);
+  EXPECT_EQ(w->WorkingPlot().Settings.PlotRect.Right, 500);
+}
+
+TEST_F(PlotWindowTest, TheWindowsMenuItemOpensThePlotWindow) {
+  ASSERT_NE(Table(3, true), nullptr);
+  NewPlot().Settings.Curves.push_back(Curve(1, 2, 1, kov::PalBlue, 3));
+  Trigger("PlotWindows1");
+  TPlotForm* w = kov::PlotWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->IsShown());
+  EXPECT_EQ(frame->ActiveChild(), w);
+  EXPECT_EQ(w->WorkingPlotNumber(), 1);
+}
+
+}  // namespace
+}  // namespace kovtest
