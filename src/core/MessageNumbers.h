@@ -307,8 +307,13 @@ namespace kov {
   X(msgEnterArrayName, 422)                                            \
   X(msgArrayNameInvalid, 423)                                          \
   X(msgFileNotFoundBrowse, 424)                                        \
+  X(msgNoDataPointsToPlot, 425)                                        \
   X(msgMissingDataInRow, 429)                                          \
+  X(msgLogOfNonPositiveInRow, 430)                                     \
   X(msgNotEnoughContourData, 433)                                      \
+  X(msgSaturatedLiquidLine, 449)                                       \
+  X(msgSaturatedVaporLine, 450)                                        \
+  X(msgSaturationLine, 451)                                            \
   X(msgPlotSingularity, 453)                                           \
   X(msgSuggestedUnitsShown, 457)                                       \
   X(msgUnitProblemsInUnit, 459)                                        \
@@ -329,6 +334,7 @@ namespace kov {
   X(msgBoldBlockNotSolved, 475)                                        \
   X(msgMinimumPoints, 476)                                             \
   X(msgDuplicateInRoutine, 477)                                        \
+  X(msgContinuePlotting, 478)                                          \
   X(msgSubscriptNotSet, 481)                                           \
   X(msgIntegralLimitsVary, 484)                                        \
   X(msgParameterUnits, 485)                                            \
@@ -481,5 +487,9 @@ enum TMessageNumber : int32_t {
   // -msgInformationInErrorText says that it has been shown already.
   msgInformationInErrorText = 900,
 };
+
+// Message 82 ("The column named %%1 in %%2 %%3 was not found.") by the name
+// the curve builder uses.
+constexpr TMessageNumber msgColumnNotFoundIn = msgColumnNotFound;
 
 }  // namespace kov

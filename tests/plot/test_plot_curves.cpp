@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/Messages.h"
+#include "core/NameDisplay.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/UserInterface.h"
+#include "plot/PlotCurves.h"
+#include "plot/PlotModel.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
+
+namespace kov {
+namespace {
+
+TEST(PlotCurveLabel, NumberNamesAxesFitsRunsAndPropertyLines) {
+  Settings.UnitSystem = TUnitSystem();
+  TPlotCurveRec c;
+  c.CurveNumber = 3;
+  c.TableKind = TableKindParametric;
+  c.AxisName = {"", "s", "T"};
+  EXPECT_EQ(CurveLabel(c), "3.  T vs s");
+  c.YSide = 2;
+  c.XSide = 2;
+  EXPECT_EQ(CurveLabel(c), "3.  T (Y2) vs s (X2)");
+  c.YSide = c.XSide = 1;
+  c.TableKind = -999;  // a polynomial fit of parametric data
+  EXPECT_EQ(CurveLabel(c), "3.  Poly fit of T vs s");
+  c.TableKind = TableKindIntegral;
+  c.TabNumber = 7;
+  EXPECT_EQ(CurveLabel(c), "3.  T vs s   (Run=7)");
+  c.TabNumber = 0;
+  EXPECT_EQ(CurveLabel(c), "3.  T vs s");
+  c.TableKind = TableKindLookup;
+  c.CurveKind = CurveKindBands;
+  EXPECT_EQ(CurveLabel(c), "Contour plot of Lookup table");
+  c.CurveKind = 0;
+  c.TableKind = -13;  // constant pressure of a property plot
+  c.PropertyValue = 101.3L;
+  EXPECT_EQ(CurveLabel(c).substr(0, 6), "3.  P=");
+  EXPECT_EQ(CurveLabel(c).substr(CurveLabel(c).size() - 6), " [kPa]");
+  Settings.UnitSystem.PressureUnit = 3;
+  EXPECT_EQ(CurveLabel(c).substr(CurveLabel(c).size() - 6), " [MPa]");
+  Settings.UnitSystem = TUnitSystem();
+  c.TableKind = -33;
+  c.PropertyValue = 100;
+  EXPECT_EQ(CurveLabel(c), "3.  T=100 [C]");
+  c.TableKind = -11;
+  EXPECT_EQ(CurveLabel(c), "3.  Saturated liquid line");
+  c.TableKind = -478;
+  c.AxisName[AxisX] = "Line of perfect correlation";
+  EXPECT_EQ(CurveLabel(c), "Line of perfect correlation");
+  c.TableKind = -200;
+  EXPECT_EQ(CurveLabel(c), "3.  ");
+}
+
+TEST(PlotAxisTitles, UnitExponentsAndSymbolRuns) {
+  std::string u = "[m^2/s]";
+  MarkUnitExponents(u);
+  EXPECT_EQ(u, "[m\\u2\\/s]");
+  u = "[kg_m*K]";
+  MarkUnitExponents(u);
+  EXPECT_EQ(u, "[kg\\dm\\*K]");
+  std::string t = std::string("T_") + SymbolInfinityChar;
+  MarkSymbolRun(t);
+  EXPECT_EQ(t, std::string("T_\\s") + SymbolInfinityChar);
+}
+
+// Answers every question with a fixed button and keeps the texts shown.
+class TAnswering : public THeadlessInterface {
+ public:
+  int Answer = 6;
+  int ShowMessageBox(const std::string& text, int, int, bool) override {
+    Shown.push_back(text);
+    return Answer;
+  }
+};
+
+// An arrays table with columns 1 "x" and 2 "y".
+class PlotCurveBuilderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Tables.Reset();
+    Plots.Reset();
+    Settings.Preferences = TPreferencesRec();
+    kov::Run.ErrorCode = 0;
+    kov::Run.BatchMode = false;
+    SetUserInterface(&ui_);
+    Tables.TableForms[tkArrays] = std::make_unique<TTableForm>(tkArrays);
+  }
+  void TearDown() override {
+    SetUserInterface(nullptr);
+    Tables.Reset();
+    Plots.Reset();
+    kov::Run.ErrorCode = 0;
+  }
+  void SetColumns(const std::vector<Extended>& x, const std::vector<Extended>& y) {
+    TTableForm& f = *Tables.TableForms[tkArrays];
+    auto column = [](int no, const std::string& name, const std::vector<Extended>& v) {
+      auto c = std::make_unique<TTableColumn>();
+      c->ColNo = no;
+      c->Header = name;
+      c->Values.assign(v.size() + 3, BlankValue);
+      for (size_t i = 0; i < v.size(); ++i) c->Values[i + 1] = v[i];
+      return c;
+    };
+    f.Columns = column(1, "x", x);
+    f.Columns->Next = column(2, "y", y);
+    Tables.TableRows[tkArrays] = static_cast<int32_t>(x.size());
+  }
+  TCurveBuildRequest Request(int first, int last) {
+    TCurveBuildRequest q;
+    q.SourceTableKind = TableKindArrays;
+    q.Template.SourceColumn = {0, 1, 2};
+    q.Template.AxisName = {"", "x", "y"};
+    q.Template.FirstRow = static_cast<int16_t>(first);
+    q.Template.LastRow = static_cast<int16_t>(last);
+    q.Template.ScaleMin = {0, 0, 0};
+    q.Template.ScaleMax = {0, 10, 10};
+    q.XUnitsText = "[m]";
+    q.YUnitsText = "[s]";
+    q.LabelWidth = [](const std::string& s) { return static_cast<int>(s.size()) * 6; };
+    return q;
+  }
+  TAnswering ui_;
+};
+
+TEST_F(PlotCurveBuilderTest, BlankYRowsAreDroppedWithTheirXAndAskedOnce) {
+  // Rows 2..6: row 3 has no Y, row 5 no X.
+  SetColumns({1, 2, 3, 4, BlankValue, 6, 7}, {10, 20, BlankValue, 40, 50, 60, 70});
+  TPlotRec& p = CreateMPRPtr();
+  TCurveBuildRequest q = Request(2, 6);
+  TCurveBuildResult out;
+  ASSERT_TRUE(NewPlotLine(p, q, out));
+  ASSERT_EQ(p.Settings.Curves.size(), 1u);
+  const TPlotCurveRec& c = p.Settings.Curves[0];
+  EXPECT_EQ(c.XValues, (std::vector<Extended>{2, 4, 6}));
+  EXPECT_EQ(c.YValues, (std::vector<Extended>{20, 40, 60}));
+  EXPECT_EQ(c.PointCount, 3);
+  EXPECT_EQ(c.CurveNumber, 1);
+  EXPECT_EQ(c.FrameNumber, 1);
+  EXPECT_EQ(c.FillColor, -1);
+  EXPECT_EQ(c.PropertyValue, -999.0L);
+  // One question for the X column and one for the Y column? No: a Yes
+  // silences every later one.
+  ASSERT_EQ(ui_.Shown.size(), 1u);
+  EXPECT_NE(ui_.Shown[0].find("Missing data in row"), std::string::npos) << ui_.Shown[0];
+  EXPECT_FALSE(q.AskMissingData);
+  // The titles of a new plot: X below, Y to the left, vertical.
+  ASSERT_EQ(p.TextItems.size(), 2u);
+  EXPECT_EQ(p.TextItems[0].Text, "x  \\[m]");
+  EXPECT_EQ(p.TextItems[0].AxisTitleMark, 1);
+  EXPECT_EQ(p.TextItems[0].TextRect.Top, p.Settings.PlotRect.Bottom + 6 * Program.ScreenLineHeight / 5);
+  EXPECT_EQ(p.TextItems[1].Text, "y  [s]");
+  EXPECT_EQ(p.TextItems[1].Orientation, 1);
+  EXPECT_EQ(p.TextItems[1].AxisTitleMark, 2);
+  EXPECT_EQ(out.LastLabel, 0);
+}
+
+TEST_F(PlotCurveBuilderTest, ANoDiscardsTheCurveAndFailuresSayWhy) {
+  SetColumns({1, 2, 3}, {0, BlankValue, 2});
+  TPlotRec& p = CreateMPRPtr();
+  ui_.Answer = 7;  // No
+  TCurveBuildRequest q = Request(1, 3);
+  TCurveBuildResult out;
+  EXPECT_FALSE(NewPlotLine(p, q, out));
+  EXPECT_EQ(out.ModalResult, 0);
+  ASSERT_EQ(p.Settings.Curves.size(), 1u);  // the head stays, without values
+  EXPECT_FALSE(p.Settings.Curves[0].HasValues());
+  // A logarithmic Y axis with a 0 in the range.
+  ui_.Shown.clear();
+  q = Request(1, 1);
+  q.Template.LogScale[AxisY] = 1;
+  EXPECT_FALSE(NewPlotLine(p, q, out));
+  ASSERT_EQ(ui_.Shown.size(), 1u);
+  EXPECT_NE(ui_.Shown[0].find("Log of zero or negative number in row 1"), std::string::npos) << ui_.Shown[0];
+  // LastRow before FirstRow: no points.
+  ui_.Shown.clear();
+  q = Request(3, 2);
+  EXPECT_FALSE(NewPlotLine(p, q, out));
+  ASSERT_EQ(ui_.Shown.size(), 1u);
+  EXPECT_NE(ui_.Shown[0].find("There are no data points to plot."), std::string::npos);
+  // A column the table does not have.
+  ui_.Shown.clear();
+  q = Request(1, 3);
+  q.Template.SourceColumn[AxisY] = 9;
+  EXPECT_FALSE(NewPlotLine(p, q, out));
+  EXPECT_EQ(kov::Run.ErrorCode, msgColumnNotFoundIn);
+  ASSERT_EQ(ui_.Shown.size(), 1u);
+  EXPECT_NE(ui_.Shown[0].find("AxisVar=9"), std::string::npos) << ui_.Shown[0];
+  EXPECT_NE(ui_.Shown[0].find("the Arrays Table"), std::string::npos) << ui_.Shown[0];
+}
+
+TEST_F(PlotCurveBuilderTest, OverlaysOnTheRightAxisGetOneTitle) {
+  SetColumns({1, 2, 3}, {4, 5, 6});
+  TPlotRec& p = CreateMPRPtr();
+  TCurveBuildRequest q = Request(1, 3);
+  TCurveBuildResult out;
+  ASSERT_TRUE(NewPlotLine(p, q, out));
+  p.Settings.AxisColor[AxisLeft] = PalRed;
+  q = Request(1, 3);
+  q.Overlay = true;
+  q.Template.CurveNumber = 2;
+  q.Template.YSide = 2;
+  ASSERT_TRUE(NewPlotLine(p, q, out));
+  ASSERT_EQ(p.TextItems.size(), 3u);
+  const TPlotTextRec& right = p.TextItems[2];
+  EXPECT_EQ(right.AxisTitleMark, 3);
+  EXPECT_GT(right.TextRect.Left, p.Settings.PlotRect.Right);
+  EXPECT_EQ(p.Settings.AxisColor[AxisRight], PalRed);
+  EXPECT_EQ(p.Settings.Curves[1].FrameNumber, 2);
+  q.HasY2 = true;
+  q.Template.CurveNumber = 3;
+  ASSERT_TRUE(NewPlotLine(p, q, out));
+  EXPECT_EQ(p.TextItems.size(), 3u);  // no second right title
+  EXPECT_EQ(p.Settings.Curves.size(), 3u);
+}
+
+TEST_F(PlotCurveBuilderTest, AStringColumnPlotsPositions) {
+  SetColumns({0, 0, 0}, {4, 5, 6});
+  Tables.TableForms[tkArrays]->Columns->IsString = 1;
+  TPlotRec& p = CreateMPRPtr();
+  TCurveBuildRequest q = Request(1, 3);
+  TCurveBuildResult out;
+  ASSERT_TRUE(NewPlotLine(p, q, out));
+  const TPlotCurveRec& c = p.Settings.Curves[0];
+  EXPECT_EQ(c.XValues, (std::vector<Extended>{1, 2, 3}));
+  EXPECT_EQ(c.ScaleMin[AxisX], 0.5L);
+  EXPECT_EQ(c.ScaleMax[AxisX], 3.5L);
+  EXPECT_EQ(c.ScaleInterval[AxisX], 1);
+  EXPECT_EQ(c.LabelFormat[AxisX], LabelStrings);
+  EXPECT_EQ(out.StringColumn[AxisX], Tables.TableForms[tkArrays]->Columns.get());
+}
+
+}  // namespace
+}  // namespace kov
