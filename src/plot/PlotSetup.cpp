@@ -13,9 +13,7 @@ namespace kov {
 namespace {
 
 const TVariableRec* MainVariable(int index) {
-  const TProblemRec* p = Workspace.MainProblem;
-  if (!p || index < 1 || index >= static_cast<int>(p->Variables.size())) return nullptr;
-  return p->Variables[static_cast<size_t>(index)].get();
+  return Workspace.MainProblem ? Workspace.MainProblem->Var(index) : nullptr;
 }
 
 TTableForm* FormOfKind(int kind) {

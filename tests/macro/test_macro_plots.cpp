@@ -15,6 +15,7 @@
 namespace {
 
 using kovtest::RunMacroText;
+using kovtest::TTempFolder;
 
 TEST(MacroPlots, NewPlotAndOverlayFromASolvedTableAreSavedWithTheDocument) {
   TTempFolder folder("macro_plots");

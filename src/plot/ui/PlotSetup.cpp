@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -780,7 +781,7 @@ bool TPlotSetup::ReadScaleBox(QLineEdit* box, int slot, const char* word, Extend
     TProblemRec* main = Workspace.MainProblem;
     int index = 0;
     if (main)
-      for (int i = 1; i <= main->VariableCount; ++i)
+      for (int i = 1; i <= main->Model.VariableCount; ++i)
         if (const TVariableRec* v = main->Var(i); v && UpperAscii(v->Name) == UpperAscii(name)) index = i;
     bool use = index > 0;
     if (!use) {
