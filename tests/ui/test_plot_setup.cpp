@@ -202,12 +202,12 @@ TEST_F(PlotSetupTest, TwoYColumnsMakeTwoCurvesWithAutoLookAndOneTitle) {
   const int symbolRows = d.SymbolBox->count();
   ChooseY(d, {1, 2});
   // "Auto" added to symbols and colours and chosen.
-  EXPECT_EQ(d.SymbolBox->count(), 23);
+  EXPECT_EQ(d.SymbolBox->count(), symbolRows + 1);
   EXPECT_EQ(d.SymbolBox->currentText().toStdString(), "Auto");
   EXPECT_EQ(d.ColorBox->currentText().toStdString(), "Auto");
-  // Both columns widen one range: 2.5 .. 18 on steps of 10: 0 .. 20, the top
-  // tenth empty: 0 .. 18 in nines.
-  EXPECT_EQ(Value(d.MinYV), 0);
+  // Both columns widen one range: 2.5 .. 18 on steps of 10: 0 .. 20; the
+  // empty top tenth and then the bottom ninth go: 2 .. 18 in eighths.
+  EXPECT_EQ(Value(d.MinYV), 2);
   EXPECT_EQ(Value(d.MaxYV), 18);
   EXPECT_EQ(Value(d.IntervalVY), 2);
   // Back to one column: the rows go again.

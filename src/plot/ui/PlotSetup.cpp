@@ -53,7 +53,11 @@ std::function<int(TPlotSetup&)> ExecPlotSetup = [](TPlotSetup& d) { return d.exe
 namespace {
 
 constexpr int HelpNewPlot = 225, HelpBarPlot = 226, HelpOverlay = 65;
-constexpr int SymbolAutoRow = 22, ColorAutoRow = 16;
+// The "Auto" row of the symbol and colour lists carries this as its data.
+constexpr int AutoRowData = -1;
+
+int AutoRowOf(const QComboBox* box) { return box->findData(AutoRowData); }
+bool AutoChosen(const QComboBox* box) { return box->currentData().toInt() == AutoRowData && box->currentIndex() >= 0; }
 
 QString Text(const std::string& s) { return FromEngineText(s); }
 std::string Engine(const QString& s) { return ToEngineText(s); }
@@ -533,7 +537,7 @@ void TPlotSetup::TableIDFill() {
 
 void TPlotSetup::TableIDBoxChange() {
   TTableForm* form = SourceTableKind >= 1 ? Tables.TableForms[static_cast<size_t>(SourceTableKind)].get() : nullptr;
-  if (form && TableIDBox->isVisible() && TableIDBox->currentIndex() >= 0 &&
+  if (form && !TableIDBox->isHidden() && TableIDBox->currentIndex() >= 0 &&
       TableIDBox->currentIndex() != form->TabIndex) {
     form->RegisterEdit();
     form->TabIndex = TableIDBox->currentIndex();
@@ -632,27 +636,25 @@ void TPlotSetup::ListBoxYClick() {
     }
   SelectedYCount = static_cast<int>(SelectedY().size());
   OKBtn->setEnabled(SelectedYCount > 0);
-  const bool autoRows = SymbolBox->count() > SymbolAutoRow;
   if (SelectedYCount <= 1 || BarMode) {
-    if (autoRows) {
-      SymbolBox->removeItem(SymbolAutoRow);
+    if (const int row = AutoRowOf(SymbolBox); row >= 0) {
+      SymbolBox->removeItem(row);
       SymbolBox->setCurrentIndex(SavedSymbolIndex);
     }
-    if (ColorBox->count() > ColorAutoRow) {
-      ColorBox->removeItem(ColorAutoRow);
+    if (const int row = AutoRowOf(ColorBox); row >= 0) {
+      ColorBox->removeItem(row);
       ColorBox->setCurrentIndex(SavedColorIndex);
     }
   } else {
-    if (!autoRows) {
+    if (AutoRowOf(SymbolBox) < 0) {
       SavedSymbolIndex = SymbolBox->currentIndex();
-      while (SymbolBox->count() < SymbolAutoRow) SymbolBox->addItem(SymbolIcon(SymbolBox->count()), QString());
-      SymbolBox->addItem(Text(MessageText(msgAutoChoice)));
-      SymbolBox->setCurrentIndex(SymbolAutoRow);
+      SymbolBox->addItem(Text(MessageText(msgAutoChoice)), AutoRowData);
+      SymbolBox->setCurrentIndex(SymbolBox->count() - 1);
     }
-    if (ColorBox->count() <= ColorAutoRow) {
+    if (AutoRowOf(ColorBox) < 0) {
       SavedColorIndex = ColorBox->currentIndex();
-      ColorBox->addItem(Text(MessageText(msgAutoChoice)));
-      ColorBox->setCurrentIndex(ColorAutoRow);
+      ColorBox->addItem(Text(MessageText(msgAutoChoice)), AutoRowData);
+      ColorBox->setCurrentIndex(ColorBox->count() - 1);
     }
   }
   if (!CtrlHeld()) MinMax(2);
@@ -853,8 +855,8 @@ void TPlotSetup::OKBtnClick() {
   T.SmoothAllowed = SmoothingBox->isEnabled() ? 1 : 0;
   T.HotWire = AutoUpdate->isChecked() ? 1 : 0;
   T.LineType = static_cast<int16_t>(LineBox->currentIndex());
-  const bool autoSymbol = !BarMode && SymbolBox->currentIndex() == SymbolAutoRow;
-  const bool autoColor = ColorBox->currentIndex() == ColorAutoRow;
+  const bool autoSymbol = !BarMode && AutoChosen(SymbolBox);
+  const bool autoColor = AutoChosen(ColorBox);
   T.Symbol = static_cast<int16_t>(BarMode ? BarBox->currentIndex() + 16 : autoSymbol ? NextCurveNumber : SymbolBox->currentIndex());
   T.Color = static_cast<int16_t>(autoColor ? NextCurveNumber - 1 : ColorBox->currentIndex());
   T.SymbolSize = BarMode ? 12 : 6;
@@ -883,7 +885,7 @@ void TPlotSetup::OKBtnClick() {
       T.LogScale[AxisY] = LogY->isChecked() ? 1 : 0;
     }
     // X scale: read on a new plot or a new top axis; else the plot's own.
-    const int xSide = XScaleBox->isVisible() ? XScaleBox->currentIndex() + 1 : 1;
+    const int xSide = !XScaleBox->isHidden() ? XScaleBox->currentIndex() + 1 : 1;
     if (!xc.IsString) {
       if (xRead) {
         T.ScaleMin[AxisX] = xMin;
@@ -951,9 +953,9 @@ void TPlotSetup::OKBtnClick() {
     T.ZColumn = 0;
     const TCurveChain& curves = PlotRecord->Settings.Curves;
     if (OverlayMode && !curves.empty()) {
-      if (YScaleBox->isVisible()) T.YSide = static_cast<int16_t>(ySideRow + 1);
+      if (!YScaleBox->isHidden()) T.YSide = static_cast<int16_t>(ySideRow + 1);
       T.CurveNumber = static_cast<int16_t>(curves.size() + 1);
-      if (XScaleBox->isVisible()) T.XSide = static_cast<int16_t>(XScaleBox->currentIndex() + 1);
+      if (!XScaleBox->isHidden()) T.XSide = static_cast<int16_t>(XScaleBox->currentIndex() + 1);
       const TPlotCurveRec& head = curves.front();
       auto takeY = [&](const TScaleMemory& m) {
         T.ScaleMax[AxisY] = m.Max;
