@@ -86,7 +86,7 @@ TEST(PlotAutoScale, LogarithmicDecades) {
     EXPECT_EQ(p.Digits, 0);
     // Within a decade of the data on both sides.
     EXPECT_LE(p.Min, c.DataMin);
-    EXPECT_GT(p.Min * 10, c.DataMin);
+    EXPECT_GE(p.Min * 10, c.DataMin);
     EXPECT_GE(p.Max, c.DataMax);
     EXPECT_LE(p.Max / 10, c.DataMax);
   }
