@@ -6,6 +6,7 @@
 
 #include "core/Globals.h"
 #include "plot/PlotAutoScale.h"
+#include "plot/PlotAutoUpdate.h"
 #include "tables/TableModel.h"
 
 namespace kov {
@@ -102,6 +103,29 @@ TEST(PlotAutoScale, LogarithmicAxisWithZeroOrNothingPositive) {
   p = ProposeAxisScale(true, -5, -1, Fixed(3));
   EXPECT_NEAR(static_cast<double>(p.Min), 0.1, 1e-12);
   EXPECT_NEAR(static_cast<double>(p.Max), 1, 1e-12);
+}
+
+TEST(PlotAutoScale, AnAutomaticAxisFollowsTheSameRule) {
+  // The automatic update's rescale is the set-up's proposal for a range with
+  // width: the same limits and divisions.
+  const Extended data[][2] = {{12.5L, 87.3L}, {-4.2L, 3.1L}, {0, 41}, {3, 700}, {0.13L, 0.87L}};
+  for (const auto& d : data) {
+    Extended lo = d[0], hi = d[1];
+    int16_t n = 0;
+    NiceScale(false, lo, hi, n);
+    const TAxisProposal p = ProposeAxisScale(false, d[0], d[1], Fixed(3));
+    EXPECT_EQ(lo, p.Min);
+    EXPECT_EQ(hi, p.Max);
+    EXPECT_EQ(n, p.Divisions);
+  }
+  // A logarithmic automatic axis over data without a positive value gets one
+  // decade (the logarithm of the maximum does not exist).
+  Extended lo = -5, hi = -1;
+  int16_t n = 0;
+  NiceScale(true, lo, hi, n);
+  EXPECT_NEAR(static_cast<double>(lo), 0.1, 1e-12);
+  EXPECT_NEAR(static_cast<double>(hi), 1, 1e-12);
+  EXPECT_EQ(n, 5);
 }
 
 TEST(PlotAutoScale, NarrowEmptyAndInfiniteData) {

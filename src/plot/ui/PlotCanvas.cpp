@@ -33,33 +33,6 @@ TPlotCanvas CanvasOf(QPainter& painter, const TPlotPaintOptions& o, TIntRect* ex
   return c;
 }
 
-// The pens and symbols of the style codes, drawn by the pen layer.
-TPlotPens WindowPens(const TPlotPaintOptions& o) {
-  TPlotPens pens;
-  pens.SetLineStyle = [o](QPainter& painter, int style, int colorIndex, Extended scale, bool bw) {
-    TPlotPaintOptions x = o;
-    x.DrawScale = scale;
-    x.InColor = !bw;
-    SetPlotLineStyle(CanvasOf(painter, x, nullptr), style, colorIndex);
-  };
-  pens.DrawLine = [o](QPainter& painter, const QPolygon& points, int style, int colorIndex, Extended scale,
-                      bool bw) {
-    TPlotPaintOptions x = o;
-    x.DrawScale = scale;
-    x.InColor = !bw;
-    DrawPlotLine(CanvasOf(painter, x, nullptr), style, colorIndex, points);
-  };
-  pens.DrawSymbol = [o](QPainter& painter, int px, int py, int kind, int colorIndex, int size, Extended scale,
-                        bool bw, int barCount, const QRect& bounds, int baseY) {
-    TPlotPaintOptions x = o;
-    x.DrawScale = scale;
-    x.InColor = !bw;
-    const TIntRect b{bounds.left(), bounds.top(), bounds.right() + 1, bounds.bottom() + 1};
-    DrawPlotSymbol(CanvasOf(painter, x, nullptr), px, py, kind, colorIndex, size, barCount, b, baseY);
-  };
-  return pens;
-}
-
 void Grow(TIntRect& r, int x, int y) {
   r.Left = std::min(r.Left, x);
   r.Top = std::min(r.Top, y);
@@ -100,19 +73,17 @@ TIntRect PaintPlot(QPainter& painter, TPlotWorkingCopy& plot, const TPlotPaintOp
     painter.fillRect(plotRect, Qt::white);
     for (TPlotCurveRec& c : s.Curves) ApplyScaleOverrides(s, c);
     TPlotPaint paint;
-    paint.Painter = &painter;
-    paint.DrawScale = o.DrawScale;
+    paint.Canvas = CanvasOf(painter, o, nullptr);
+    // Print previews leave the clip region alone as picture copies do.
+    paint.Canvas.CopyingPicture = o.CopyingPicture || o.Printing;
     paint.Settings = &s;
-    paint.BlackAndWhite = !o.InColor;
-    paint.CopyingPicture = o.CopyingPicture || o.Printing;
-    paint.Pens = WindowPens(o);
     TIntRect legend = extent;
     bool hadLegend = false;
     paint.DrawXYZCurve = [&](TPlotPaint& p, TPlotCurveRec& curve) {
-      const TXYZDrawContext context = XYZDrawContext(*p.Settings, p.DrawScale, p.BlackAndWhite);
+      const TXYZDrawContext context = XYZDrawContext(*p.Settings, p.Canvas.DrawScale, p.Canvas.BlackAndWhite());
       TIntPoint reach{0, 0};
       reach = {-1, -1};
-      DrawXYZCurve(*p.Painter, context, curve, &reach);
+      DrawXYZCurve(*p.Canvas.Painter, context, curve, &reach);
       if (reach.X >= 0) {
         Grow(legend, reach.X, reach.Y);
         hadLegend = true;
