@@ -283,7 +283,12 @@ TEST_F(PlotSetupTest, TheMenuCommandOpensTheDialog) {
   kov::ExecPlotSetup = [&](TPlotSetup& d) {
     shown = true;
     EXPECT_EQ(d.ListBoxX->count(), 3);
-    EXPECT_EQ(d.BarBox->isVisibleTo(&d), true);
+    // A bar plot: bar types instead of symbols, and no line.
+    EXPECT_TRUE(d.BarBox->isVisibleTo(&d));
+    EXPECT_FALSE(d.SymbolBox->isVisibleTo(&d));
+    EXPECT_FALSE(d.LineBox->isVisibleTo(&d));
+    EXPECT_FALSE(d.LineLabel->isVisibleTo(&d));
+    EXPECT_EQ(d.SymbolLabel->text().toStdString(), "Bar type");
     return 0;
   };
   Trigger("BarPlot1");

@@ -246,7 +246,8 @@ void TPlotSetup::Build() {
   look->addWidget(LegendBox, 0, 2);
   look->addWidget(LabelPointCB, 1, 0);
   look->addWidget(ErrorBarsCB, 1, 1);
-  look->addWidget(new QLabel(QStringLiteral("Line"), this), 2, 0);
+  LineLabel = new QLabel(QStringLiteral("Line"), this);
+  look->addWidget(LineLabel, 2, 0);
   look->addWidget(LineBox, 3, 0);
   look->addWidget(SymbolLabel, 2, 1);
   look->addWidget(SymbolBox, 3, 1);
@@ -361,6 +362,7 @@ void TPlotSetup::FormActivate() {
   if (BarMode) {
     SymbolLabel->setText(QStringLiteral("Bar type"));
     LineBox->hide();
+    LineLabel->hide();
     SymbolBox->hide();
     BarBox->show();
     SmoothingBox->hide();

@@ -71,6 +71,7 @@ class TPlotSetup : public TDlgForm {
   QCheckBox* LegendBox = nullptr;
   QCheckBox* LabelPointCB = nullptr;
   QCheckBox* ErrorBarsCB = nullptr;
+  QLabel* LineLabel = nullptr;
   QComboBox* LineBox = nullptr;
   QLabel* SymbolLabel = nullptr;
   QComboBox* SymbolBox = nullptr;
