@@ -1,7 +1,7 @@
 // Solve Table of 1,000 runs with and without live plotting: the plot window
 // shown with an automatically updated curve of two of the table's columns,
 // which UpdateAnimate follows run by run, against the same table with no plot
-// window. Run by hand: QT_QPA_PLATFORM=offscreen build/bin/kov_plot_live_bench
+// window, and against reading and drawing the plot after every run. Run by hand: QT_QPA_PLATFORM=offscreen build/bin/kov_plot_live_bench
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -13,6 +13,7 @@
 #include "app/ui/ProgramStart.h"
 #include "core/RunState.h"
 #include "core/UserInterface.h"
+#include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotForm.h"
@@ -88,16 +89,19 @@ void SolveOnce(benchmark::State& state, kov::TTableForm* f) {
 void BM_SolveTable1000(benchmark::State& state) {
   kov::TTableForm* f = MakeTable();
   if (state.range(0)) ShowLivePlot(f);
+  if (kov::TPlotForm* w = kov::PlotWindow(); w && state.range(0) == 2) w->LiveInterval = 0;
   for (auto _ : state) SolveOnce(state, f);
   if (kov::TPlotForm* w = kov::PlotWindow()) {
     state.counters["points"] = w->WorkingPlot().Settings.Curves.front().PointTotal();
     state.counters["repaints"] = w->LiveRepaints();
     w->Release();
+    kov::UnregisterWindow(w);
   }
   state.SetItemsProcessed(state.iterations() * Runs);
 }
-// 0: no plot window; 1: the plot drawn live.
-BENCHMARK(BM_SolveTable1000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3);
+// 0: no plot window; 1: the plot drawn live (at most every 40 ms); 2: the
+// plot read and drawn again after every run.
+BENCHMARK(BM_SolveTable1000)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace
 

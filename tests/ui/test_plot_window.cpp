@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QFrame>
+#include <QImage>
 
 #include <algorithm>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "RecordingCanvas.h"
 #include "app/SolveTable.h"
 #include "core/ui/Drawing.h"
+#include "plot/PlotCurves.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotForm.h"
 #include "tables/TableModel.h"
@@ -130,10 +132,28 @@ class PlotWindowTest : public FrameTest {
 
 TEST_F(PlotWindowTest, TwoColumnsAndAnOverlaidCurvePaintAtTheirPixels) {
   ASSERT_NE(Table(10, true), nullptr);
-  kov::TPlotRec& p = NewPlot();
-  p.Settings.Curves.push_back(Curve(1, 2, 1, kov::PalBlue, 10));
-  // The overlay: w against x on the same axes.
-  p.Settings.Curves.push_back(Curve(1, 4, 2, kov::PalRed, 10));
+  // y against x made by the curve builder from the table's rows, then w
+  // against x overlaid on the same axes.
+  kov::TPlotRec& p = kov::CreateMPRPtr();
+  kov::TCurveBuildRequest first;
+  first.Template = Curve(1, 2, 1, kov::PalBlue, 10);
+  first.Template.SetPoints({}, {});
+  kov::TCurveBuildResult made;
+  ASSERT_TRUE(kov::NewPlotLine(p, first, made));
+  kov::TCurveBuildRequest overlay;
+  overlay.Template = Curve(1, 4, 2, kov::PalRed, 10);
+  overlay.Template.SetPoints({}, {});
+  overlay.Overlay = true;
+  ASSERT_TRUE(kov::NewPlotLine(p, overlay, made));
+  ASSERT_EQ(p.Settings.Curves.size(), 2u);
+  EXPECT_EQ(p.Settings.Curves[1].YValues[9], 30);  // w = 3x at x = 10
+  // The builder's axis titles name the columns.
+  EXPECT_FALSE(p.TextItems.empty());
+  p.FrameLeft = 100;
+  p.FrameTop = 50;
+  p.FrameRight = 500;
+  p.FrameBottom = 350;
+  p.Settings.PlotRect = {100, 50, 500, 350};
   TPlotForm* w = kov::ShowPlotWindow();
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->TabBar()->count(), 1);
@@ -159,6 +179,45 @@ TEST_F(PlotWindowTest, TwoColumnsAndAnOverlaidCurvePaintAtTheirPixels) {
     if (r.Brush.color() == QColor(Qt::white) && r.Points.boundingRect().toRect() == QRect(100, 50, 400, 300))
       white = true;
   EXPECT_TRUE(white);
+}
+
+// The legend of colour bands lies right of the frame, outside the clip of
+// the curve that draws it: the window still shows it.
+TEST_F(PlotWindowTest, TheBandLegendBesideTheFrameIsPainted) {
+  ASSERT_NE(Table(3, true), nullptr);
+  kov::TPlotRec& p = NewPlot();
+  TPlotCurveRec c;
+  c.CurveKind = kov::CurveKindBands;
+  c.CurveNumber = 1;
+  c.LineType = 1;
+  c.ScaleMin = {0, 0, 0};
+  c.ScaleMax = {0, 1, 1};
+  // A 2 x 2 grid of z = x + y, levels 0.5 to 1.5 in steps of 0.25.
+  std::vector<Extended> x = {2, 0, 1}, y(16, 0);
+  for (int i = 0; i <= 2; ++i)
+    for (int j = 0; j <= 2; ++j) x.push_back((i + j) / 2.0L);
+  x.resize(16, 0);
+  y[0] = 2;
+  y[2] = 1;
+  y[3] = 0.5L;
+  y[4] = 1.5L;
+  y[5] = 0.25L;
+  c.SetPoints(x, y);
+  p.Settings.Curves.push_back(c);
+  p.Settings.ColorBandLegend = 1;
+  TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  QImage image(700, 450, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    w->PaintArea(painter);
+  }
+  // The legend bar runs from 20 to 40 pixels right of the frame (500), its
+  // first band from the frame's top (50).
+  EXPECT_NE(image.pixelColor(530, 55), QColor(Qt::white));
+  // Inside the frame the bands are painted too.
+  EXPECT_NE(image.pixelColor(300, 200), QColor(Qt::white));
 }
 
 TEST_F(PlotWindowTest, APlotWithoutCurvesPaintsNeitherTextsNorObjects) {
@@ -220,6 +279,23 @@ TEST_F(PlotWindowTest, TabSwitchingKeepsEachPlotsWorkingCopy) {
   ASSERT_EQ(w->TabBar()->count(), 2);
   EXPECT_EQ(w->WorkingPlotNumber(), 2);
   EXPECT_EQ(w->WorkingPlot().TextItems[0].Text, "changed");
+}
+
+// File/New or a document read replaces the plot list under the window: its
+// working copy of the old plot is neither shown nor stored into the new one.
+TEST_F(PlotWindowTest, AWorkingCopyOfAReplacedPlotIsNotStoredIntoItsSuccessor) {
+  ASSERT_NE(Table(4, true), nullptr);
+  NewPlot().Settings.Curves.push_back(Curve(1, 2, 1, kov::PalBlue, 4));
+  TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  kov::NewText(w->WorkingPlot().TextItems, &w->WorkingPlot().Settings.PlotRect, "old", 0, 0, 1, 12, 0, 0, 0);
+  kov::Plots.Reset();
+  NewPlot().Settings.Curves.push_back(Curve(1, 4, 1, kov::PalRed, 4));
+  ASSERT_EQ(kov::ShowPlotWindow(), w);
+  EXPECT_EQ(w->WorkingPlot().Settings.Curves.front().Color, kov::PalRed);
+  EXPECT_TRUE(w->WorkingPlot().TextItems.empty());
+  w->Store();
+  EXPECT_TRUE(kov::Plots.Plot(1)->TextItems.empty());
 }
 
 TEST_F(PlotWindowTest, TheTabDialogRenamesDescribesAndSwitchesTheSequenceOn) {
@@ -300,6 +376,8 @@ TEST_F(PlotWindowTest, LivePlottingDuringSolveTableAddsEachRunsPoint) {
   TPlotForm* w = kov::ShowPlotWindow();
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(w->IsShown());
+  // Every run followed (the window otherwise waits 40 ms between updates).
+  w->LiveInterval = 0;
   PlotRunSolved = kov::SolveTableHooks().RunSolved;
   ASSERT_NE(PlotRunSolved, nullptr);
   kov::SolveTableHooks().RunSolved = RecordRun;
@@ -314,7 +392,7 @@ TEST_F(PlotWindowTest, LivePlottingDuringSolveTableAddsEachRunsPoint) {
   EXPECT_EQ(LivePoints[0], 2);  // one row is too few: the old points stay
   for (int run = 2; run <= 10; ++run) EXPECT_EQ(LivePoints[static_cast<size_t>(run - 1)], run) << run;
   EXPECT_EQ(w->AnimateRow(), 10);
-  EXPECT_GE(w->LiveRepaints(), 1);
+  EXPECT_EQ(w->LiveRepaints(), 10);
   const TPlotCurveRec& done = w->WorkingPlot().Settings.Curves.front();
   ASSERT_EQ(done.PointTotal(), 10);
   for (int r = 1; r <= 10; ++r) EXPECT_EQ(done.YValues[static_cast<size_t>(r - 1)], 2.0L * r + 0.5L) << r;

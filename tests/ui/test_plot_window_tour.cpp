@@ -8,12 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "FrameTest.h"
 #include "app/DocumentFile.h"
 #include "core/Globals.h"
+#include "plot/Plot3D.h"
+#include "plot/PlotCurves.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotForm.h"
 #include "tables/TableModel.h"
@@ -118,6 +121,7 @@ class PlotTourTest : public FrameTest {
     c.ScaleMin = {0, x0, y0};
     c.ScaleMax = {0, x1, y1};
     c.Divisions = {0, 7, 5};
+    c.ScaleInterval = {0, 4, 0.05L};
     c.LabelFormat = {0, kov::LabelAutomatic, kov::LabelAutomatic};
     c.LabelDigits = {0, 3, 3};
     double zlo = 1, zhi = 0;
@@ -136,9 +140,9 @@ class PlotTourTest : public FrameTest {
       y[0] = n;
       y[1] = y0;
       y[2] = y1;
-      y[3] = 0.2;
-      y[4] = 0.65;
-      y[5] = 0.05;
+      y[3] = 0.2L;
+      y[4] = 0.65L;
+      y[5] = 0.05L;
       y[6] = 1;  // full spectrum
       y.resize(x.size(), 0);
     } else {
@@ -170,6 +174,20 @@ class PlotTourTest : public FrameTest {
     return c;
   }
 
+  // The curve builder makes Curve (its source columns, rows and look) from
+  // the table into Plot, as the plot set-up does.
+  static void Build(TPlotRec& plot, const TPlotCurveRec& curve, bool overlay) {
+    kov::TCurveBuildRequest q;
+    q.Template = curve;
+    q.Template.SetPoints({}, {});
+    q.Overlay = overlay;
+    q.TabStripHeight = 24;
+    kov::TCurveBuildResult made;
+    ASSERT_TRUE(kov::NewPlotLine(plot, q, made));
+    // The window fits the builder's plot rectangle with its labels.
+    plot.Settings.WindowWidth = static_cast<int16_t>(plot.Settings.PlotRect.Right + 100);
+    plot.Settings.WindowHeight = static_cast<int16_t>(plot.Settings.PlotRect.Bottom + 90);
+  }
   void MakeTour(const std::string& file) {
     Type(TourEquations);
     Trigger("CheckFormat1");
@@ -183,40 +201,50 @@ class PlotTourTest : public FrameTest {
     kov::DoSolveTable();
     ASSERT_EQ(kov::Run.ErrorCode, 0);
 
-    // 1: efficiency against pressure ratio, two curves with symbols and a legend.
+    // 1: efficiency against pressure ratio, two curves with symbols and a
+    // legend, made by the curve builder from the table's rows.
     TPlotRec& xy = NewPlot("Efficiency");
     TPlotCurveRec a = TableCurve(1, 2, 1, kov::PalBlue, 2);
+    // The names the set-up shows as axis titles.
+    a.AxisName = {"", "Pressure ratio PR", "Thermal efficiency"};
     a.ScaleMin = {0, 0, 0};
     a.ScaleMax = {0, 70, 0.8L};
     a.Divisions = {0, 7, 8};
+    a.ScaleInterval = {0, 10, 0.1L};
     a.GridLines = {0, 1, 1};
     TPlotCurveRec b = TableCurve(1, 3, 2, kov::PalRed, 3);
+    b.AxisName = a.AxisName;
     b.ScaleMin = a.ScaleMin;
     b.ScaleMax = a.ScaleMax;
     b.Divisions = a.Divisions;
-    xy.Settings.Curves = {a, b};
-    xy.Settings.AutoScale = {0, 0, 0, 0};
+    b.ScaleInterval = a.ScaleInterval;
+    b.GridLines = {0, 0, 0};
+    Build(xy, a, false);
+    Build(xy, b, true);
+    ASSERT_EQ(xy.Settings.Curves.size(), 2u);
     xy.Settings.Description = "Ideal Brayton cycle: thermal efficiency against pressure ratio";
-    Text(xy, "Pressure ratio PR [-]", 270, 410, 1);
-    Text(xy, "Thermal efficiency [-]", 50, 300, 2, 1);
-    Text(xy, "k = 1.4", 420, 250, 0, 0, 1);
-    Text(xy, "k = 1.3", 420, 275, 0, 0, 2);
-    kov::AddLine(xy.Objects).ObjRect = {300, 120, 250, 147};
+    const kov::TSmallRect r = xy.Settings.PlotRect;
+    Text(xy, "k = 1.4", r.Right - 150, r.Top + 200, 0, 0, 1);
+    Text(xy, "k = 1.3", r.Right - 150, r.Top + 225, 0, 0, 2);
+    // An arrow to the point of run 9: PR = 2^4.5 = 22.63, eta = 0.5897.
+    const int px = r.Left + static_cast<int>(std::lround(22.627 / 70 * (r.Right - r.Left)));
+    const int py = r.Bottom - static_cast<int>(std::lround(0.5897 / 0.8 * (r.Bottom - r.Top)));
+    kov::AddLine(xy.Objects).ObjRect = {static_cast<int16_t>(px + 45), static_cast<int16_t>(py - 28),
+                                        static_cast<int16_t>(px + 3), static_cast<int16_t>(py - 2)};
     xy.Objects.back().ArrowStyle = 1;
-    Text(xy, "eta = 1 - PR^(-(k-1)/k)", 305, 100, 0);
+    Text(xy, "PR = 22.6: eta = 0.59", px + 48, py - 48, 0);
 
     // 2: the temperature ratio on logarithmic axes (a straight line).
     TPlotRec& lg = NewPlot("Log axes");
     TPlotCurveRec t = TableCurve(1, 4, 1, kov::PalGreen, 7);
-    t.AxisName = {"", "PR", "T_ratio"};
+    t.AxisName = {"", "Pressure ratio PR", "T2/T1"};
     t.LogScale = {0, 1, 1};
     t.GridLines = {0, 1, 1};
     t.ScaleMin = {0, 1, 1};
     t.ScaleMax = {0, 100, 10};
     t.Divisions = {0, 2, 1};
-    lg.Settings.Curves = {t};
-    Text(lg, "Pressure ratio PR [-]", 270, 410, 1);
-    Text(lg, "T2/T1 [-]", 50, 260, 2, 1);
+    t.LogTicks = {0, 1, 1};
+    Build(lg, t, false);
 
     // 3: colour bands of the efficiency over PR and k.
     TPlotRec& bands = NewPlot("Bands");
@@ -230,7 +258,10 @@ class PlotTourTest : public FrameTest {
     // 4: the same as a 3-D surface.
     TPlotRec& surface = NewPlot("3-D view");
     surface.Settings.Curves = {GridCurve(kov::CurveKind3D)};
-    surface.Settings.View3DOptions = {0, 1, 1, 1, 1, 0, 1, 1, 1, 0, 0, 0};
+    kov::TView3DState view = kov::NewSurfaceView();
+    view.Lighting = 1;
+    kov::WriteView3D(view, std::span(surface.Settings.View3DOptions).subspan(1),
+                     std::span(surface.Settings.View3DValues).subspan(1));
 
     kov::Plots.CurrentPlot = 1;
     kov::SaveDocument(file, false, false, false);

@@ -81,9 +81,14 @@ TIntRect PaintPlot(QPainter& painter, TPlotWorkingCopy& plot, const TPlotPaintOp
     bool hadLegend = false;
     paint.DrawXYZCurve = [&](TPlotPaint& p, TPlotCurveRec& curve) {
       const TXYZDrawContext context = XYZDrawContext(*p.Settings, p.Canvas.DrawScale, p.Canvas.BlackAndWhite());
-      TIntPoint reach{0, 0};
-      reach = {-1, -1};
-      DrawXYZCurve(*p.Canvas.Painter, context, curve, &reach);
+      TIntPoint reach{-1, -1};
+      // The band legend lies beside the frame: the curve's clip to the
+      // frame is lifted (the bands clip themselves).
+      QPainter& bands = *p.Canvas.Painter;
+      bands.save();
+      bands.setClipping(false);
+      DrawXYZCurve(bands, context, curve, &reach);
+      bands.restore();
       if (reach.X >= 0) {
         Grow(legend, reach.X, reach.Y);
         hadLegend = true;

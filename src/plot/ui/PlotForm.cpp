@@ -38,7 +38,9 @@
 #include "plot/PlotWindowRules.h"
 #include "plot/ui/Plot3DPanel.h"
 #include "plot/ui/Plot3DView.h"
+#include "plot/ui/PlotObjects.h"
 #include "plot/ui/PlotPens.h"
+#include "plot/ui/PlotText.h"
 #include "platform/TextCodec.h"
 #include "tables/TabInfo.h"
 #include "tables/ui/TabInfoDlg.h"
@@ -125,6 +127,20 @@ TPlotForm::TPlotForm(QMdiArea* area) : TGForm(area) {
   panel3D_ = new TPlot3DPanel(viewer_, this);
   panel3D_->hide();
   connect(viewer_, &TPlot3DViewer::ViewChanged, this, [] { Workspace.DocumentSaved = false; });
+  // The text items and objects of a 3-D plot lie over the surface.
+  viewer_->Hooks.Overlay = [this](QPainter& painter) {
+    painter.save();
+    painter.translate(-viewer_->pos());
+    const TPlotCanvas canvas = PlotCanvasOf(painter, 1);
+    const TSmallRect& r = working_.Settings.PlotRect;
+    DrawPlotObjects(canvas, working_.Objects, QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top),
+                    sequenceRunning_);
+    TPlotTextPlace place;
+    place.TabStripHeight = TabStripHeight();
+    place.TimeSequenceRunning = sequenceRunning_;
+    DrawPlotTexts(canvas, working_.TextItems, working_.Settings.Curves, place);
+    painter.restore();
+  };
   connect(panel3D_, &TPlot3DPanel::Changed, this, [] { Workspace.DocumentSaved = false; });
   BuildAnimatePanel();
   connect(tabs_, &QTabBar::currentChanged, this, [this](int) {
@@ -142,7 +158,6 @@ TPlotForm::TPlotForm(QMdiArea* area) : TGForm(area) {
                       jpeg ? 99 : -1);
   };
   SetCaption("");
-  liveClock_.start();
   const int w = 600, h = 450;
   resize(w, h);
   if (QMdiSubWindow* sub = SubWindow()) {
@@ -263,6 +278,24 @@ void TPlotForm::RebuildTabs(bool storeFirst) {
   SelectTab(current - 1);
 }
 
+bool TPlotForm::InStep() const {
+  if (tabs_->count() != Plots.Count()) return false;
+  return working_.PlotNumber == 0 ? Plots.Count() == 0 : IsLoaded(Plots.Plot(working_.PlotNumber));
+}
+
+// A record is known by its address and a mark in its reserved word, which a
+// new record (cleared at creation) does not carry even at a reused address.
+void TPlotForm::Remember(TPlotRec* p) {
+  static int32_t serial = 0;
+  loadedRec_ = p;
+  if (p && p->Reserved == 0) p->Reserved = ++serial;
+  loadedMark_ = p ? p->Reserved : 0;
+}
+
+bool TPlotForm::IsLoaded(const TPlotRec* p) const {
+  return p && p == loadedRec_ && p->Reserved == loadedMark_;
+}
+
 void TPlotForm::SelectTab(int index) {
   syncingTabs_ = true;
   tabs_->setCurrentIndex(index);
@@ -281,7 +314,7 @@ void TPlotForm::PlotTabControlChange() {
   }
   const int n = tabs_->currentIndex() + 1;
   if (!LoadWorkingCopy(n, working_)) return;
-  loadedRec_ = Plots.Plot(n);
+  Remember(Plots.Plot(n));
   TPlotSettingsRec& s = working_.Settings;
   animateRow_ = 0;
   PlaceAnimatePanel();
@@ -308,7 +341,7 @@ void TPlotForm::MPRFreshen(int n) {
   if (n < 1 || n > Plots.Count() || n > tabs_->count() || working_.PlotNumber != n) return;
   // Only into the record the working copy came from (the list may have been
   // replaced meanwhile by a document read or File/New).
-  if (Plots.Plot(n) != loadedRec_) return;
+  if (!IsLoaded(Plots.Plot(n))) return;
   TPlotWindowState w;
   w.TabCaption = ToEngineText(tabs_->tabText(n - 1));
   w.ToolBarVisible = working_.Settings.ToolBarVisible != 0;
@@ -344,6 +377,7 @@ void TPlotForm::DuplicatePlot(int index) {
 void TPlotForm::DeletePlot(int index) {
   const int n = index + 1;
   if (n < 1 || n > Plots.Count()) return;
+  MPRFreshen(working_.PlotNumber);
   working_ = TPlotWorkingCopy();
   loadedRec_ = nullptr;
   DisposePlot(n);
@@ -443,7 +477,7 @@ void TPlotForm::FormActivate() {
     animatePanel_->hide();
   }
   if (Program.Printing) return;
-  if (tabs_->count() != Plots.Count()) {
+  if (!InStep()) {
     RebuildTabs();
     return;
   }
@@ -479,21 +513,18 @@ void TPlotForm::CheckHotWire() {
 void TPlotForm::UpdateAnimate(int row) {
   if (Program.Printing || working_.PlotNumber < 1 || Is3DPlot()) return;
   animateRow_ = row;
-  const bool changed = kov::CheckHotWire(working_, false);
-  if (changed) {
+  // Reading the curves again and repainting after every run would slow a
+  // long table of quick runs down many times: the window follows the table
+  // at most every LiveInterval milliseconds (the first run at once), and the
+  // end of the table catches up with the runs left between.
+  if (liveClock_.isValid() && liveClock_.elapsed() < LiveInterval) return;
+  liveClock_.restart();
+  if (kov::CheckHotWire(working_, false)) {
     ClearUndo();
     MPRFreshen(working_.PlotNumber);
   }
-  // A repaint of the whole plot per run would slow a long table down: the
-  // window repaints at once at most every LiveRepaintInterval and leaves the
-  // runs between to the next one.
-  if (liveClock_.elapsed() >= LiveRepaintInterval) {
-    area_->repaint();
-    ++liveRepaints_;
-    liveClock_.restart();
-  } else {
-    area_->update();
-  }
+  area_->repaint();
+  ++liveRepaints_;
 }
 
 // ---- Printing -----------------------------------------------------------------------
@@ -719,7 +750,7 @@ TPlotForm* ShowPlotWindow() {
     w = new TPlotForm(FrameClientArea());
     RegisterWindow(w, wsPlot);
   }
-  if (w->TabBar()->count() != Plots.Count()) w->RebuildTabs();
+  if (!w->InStep()) w->RebuildTabs();
   w->Show();
   if (QMdiSubWindow* sub = w->SubWindow())
     if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
@@ -736,6 +767,7 @@ void InstallPlotWindow() {
   };
   h.TableSolved = [] {
     if (TPlotForm* w = PlotWindow()) {
+      w->EndLivePlotting();
       w->CheckHotWire();
       w->RequestRepaint();
     }

@@ -84,6 +84,9 @@ class TPlotForm : public TGForm, public TPlotHost {
   // StoreFirst: the working copy is stored first (not after the plot list
   // was replaced).
   void RebuildTabs(bool storeFirst = true);
+  // The tabs and the working copy belong to the plot list as it is (not to
+  // one replaced by File/New or a document read meanwhile).
+  bool InStep() const;
   // Loads the plot of the selected tab into the working copy.
   void PlotTabControlChange();
   // Stores the working copy into plot N (nothing outside the plots).
@@ -106,10 +109,12 @@ class TPlotForm : public TGForm, public TPlotHost {
   // Live plotting of run Row: the update pass, a repaint and the run's point
   // of every automatically updated curve marked.
   void UpdateAnimate(int row);
-  // Live repaints are at most this often (milliseconds); the point of the
-  // newest run is marked on the next one.
-  static constexpr int LiveRepaintInterval = 40;
+  // Live updates come at most this often (milliseconds); the end of the
+  // table catches up with the runs between.
+  int LiveInterval = 40;
   int LiveRepaints() const { return liveRepaints_; }
+  // The table is done: the next table's first run repaints at once.
+  void EndLivePlotting() { liveClock_.invalidate(); }
 
   // ---- Printing: the plot on the pages of Device (a printer or a PDF file).
   void PrintTo(QPagedPaintDevice& device);
@@ -168,6 +173,9 @@ class TPlotForm : public TGForm, public TPlotHost {
   QToolButton *startB_ = nullptr, *pauseB_ = nullptr, *stopB_ = nullptr, *loopB_ = nullptr, *closeB_ = nullptr;
   TPlotWorkingCopy working_;
   const TPlotRec* loadedRec_ = nullptr;  // the record the working copy came from
+  int32_t loadedMark_ = 0;
+  void Remember(TPlotRec* p);
+  bool IsLoaded(const TPlotRec* p) const;
   Extended drawScale_ = 1;
   TIntRect drawnExtent_;
   bool syncingTabs_ = false;
