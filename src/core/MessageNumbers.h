@@ -308,12 +308,18 @@ namespace kov {
   X(msgArrayNameInvalid, 423)                                          \
   X(msgFileNotFoundBrowse, 424)                                        \
   X(msgNoDataPointsToPlot, 425)                                        \
+  X(msgNewPlotSetupCaption, 426)                                       \
+  X(msgOverlaySetupCaption, 427)                                       \
+  X(msgAutoChoice, 428)                                                \
   X(msgMissingDataInRow, 429)                                          \
   X(msgLogOfNonPositiveInRow, 430)                                     \
+  X(msgEnterYAxisLabel, 431)                                           \
+  X(msgNoneChoice, 432)                                                \
   X(msgNotEnoughContourData, 433)                                      \
   X(msgSaturatedLiquidLine, 449)                                       \
   X(msgSaturatedVaporLine, 450)                                        \
   X(msgSaturationLine, 451)                                            \
+  X(msgTooManyPlotPoints, 452)                                         \
   X(msgPlotSingularity, 453)                                           \
   X(msgUnitsSetAutomatically, 456)                                     \
   X(msgSuggestedUnitsShown, 457)                                       \
@@ -376,6 +382,7 @@ namespace kov {
   X(msgUncertaintyBandCrossesBounds, 579)                              \
   X(msgTableSizeArgument, 581)                                         \
   X(msgTracebackClickHint, 582)                                        \
+  X(msgScaleVariableMissing, 583)                                      \
   X(msgFitWithoutIndependent, 591)                                     \
   X(msgFitWithoutDependent, 592)                                       \
   X(msgFitWithoutParameters, 593)                                      \

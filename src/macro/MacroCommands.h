@@ -87,6 +87,11 @@ bool MacroLoad(const std::string& statement);
 // IMPORT and EXPORT: the rest of the statement is the request, written as
 // the arguments of the $IMPORT and $EXPORT directives.
 bool MacroImportExport(const std::string& statement, bool import);
+
+// ---- Plots -------------------------------------------------------------------------------
+// NEWPLOT, NEWXYPLOT and OVERLAYPLOT (the upper-case statement): an X-Y plot
+// or one more curve of a plot from two table columns.
+bool MacroNewPlot(const std::string& upper, bool log);
 // The SAVE... statements: reads the table tab (SAVETABLE, SAVELOOK), the
 // file name and the options /A /T /E /N; false when the statement is not
 // this command's. Carry is false when the name is too short to act on.

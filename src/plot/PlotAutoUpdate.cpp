@@ -6,6 +6,7 @@
 #include "core/Numbers.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
+#include "plot/PlotAutoScale.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 
@@ -17,85 +18,39 @@ constexpr Extended Huge = 1.0E3999L;
 
 Extended Round(Extended x) { return std::nearbyint(x); }  // halves to the even one
 
-// Intervals of Min..Max on steps of Step: the first of 9 .. 3 that divides
-// the range into round steps, else 5. An empty range is widened first.
-void ChooseIntervals(Extended& min, Extended& max, Extended step, int16_t& intervals) {
-  Extended b = (max - min) / step;
-  if (b == 0) {
-    if (std::fabs(min) <= 1.0E-15L) {
-      min -= 1;
-      max += 1;
-    } else {
-      const Extended a = 0.9L * min, c = 1.1L * max;
-      min = std::min(a, c);
-      max = std::max(a, c);
-    }
-    b = 2 / step;
-  }
-  for (int guard = 0; b < 10 && guard < 10000; ++guard) b *= 10;
-  intervals = 5;
-  for (int n = 9; n >= 3; --n)
-    if (std::fabs(n * Round(b / n) - b) < 1.0E-6L) {
-      intervals = static_cast<int16_t>(n);
-      return;
-    }
-}
-
-// Takes off a top or bottom interval that holds no data, while one does.
-void TrimIntervals(Extended& min, Extended& max, Extended min0, Extended max0, int16_t& intervals) {
-  for (bool changed = true; changed;) {
-    changed = false;
-    int n = intervals;
-    if (n == 5) n = intervals = 10;
-    const Extended top = min + (n - 1) * (max - min) / n;
-    if (max0 <= top + top * 1.0E-12L) {
-      if (--n < 5) n *= 2;
-      max = top;
-      intervals = static_cast<int16_t>(n);
-      changed = true;
-    }
-    const Extended bottom = min + (max - min) / n;
-    if (min0 >= bottom - bottom * 1.0E-12L) {
-      if (--n < 5) n *= 2;
-      min = bottom;
-      intervals = static_cast<int16_t>(n);
-      changed = true;
-    }
-  }
-}
-
 }  // namespace
 
 void NiceScale(bool Log, Extended& Min, Extended& Max, int16_t& Intervals) {
+  // The rule of the plot set-up's proposal; an automatic axis differs only
+  // in what it does with a range that has no width.
   const Extended min0 = Min, max0 = Max;
   if (Log) {
     Intervals = 5;
-    if (Min <= 0) Min = 1.0E-6L;
-    Extended l = Log10Of(Min);
-    Min = IntegerPower(SignInt(l) * static_cast<int>(std::trunc(std::fabs(l) + 0.99L)) - 1, 10);
-    l = Log10Of(Max) + 1;
-    Max = IntegerPower(SignInt(l) * static_cast<int>(std::trunc(std::fabs(l) + 0.99L)), 10);
-    while (min0 < Min && Min > 1.0E-99L) Min /= 10;
-    while (min0 / 10 > Min) Min *= 10;
-    while (max0 * 10 < Max) Max /= 10;
-    while (Max < max0) Max *= 10;
+    LogDecadeLimits(min0, max0, Min, Max);
     return;
   }
-  const Extended d = Max - Min;
-  if (d == BlankValue || d >= Huge || !(d > 0)) {
-    ChooseIntervals(Min, Max, 1, Intervals);
+  Extended step = 1;
+  int exponent = 0;
+  if (!RoundLinearLimits(min0, max0, Min, Max, step, exponent)) {
+    if (Max == Min) {
+      // One value: widen around it (by one unit at zero, else by a tenth).
+      if (std::fabs(Min) <= 1.0E-15L) {
+        Min -= 1;
+        Max += 1;
+      } else {
+        const Extended a = 0.9L * Min, c = 1.1L * Max;
+        Min = std::min(a, c);
+        Max = std::max(a, c);
+      }
+      Intervals = 5;
+    } else {
+      Intervals = static_cast<int16_t>(ChooseDivisions(Min, Max, 1));
+    }
     return;
   }
-  Extended step = IntegerPower(static_cast<int>(std::trunc(Log10Of(d))), 10);
-  if (d < step / 5) step /= 5;
-  else if (d < step / 2) step /= 2;
-  Min = std::trunc(Min / step) * step;
-  while (Min > min0) Min -= step;
-  Max = std::trunc((Max + 0.99L * step) / step) * step;
-  while (Max < max0) Max += step;
-  ChooseIntervals(Min, Max, step, Intervals);
-  TrimIntervals(Min, Max, min0, max0, Intervals);
-  ChooseIntervals(Min, Max, step, Intervals);
+  int n = ChooseDivisions(Min, Max, step);
+  RefineDivisions(min0, max0, Min, Max, n);
+  Intervals = static_cast<int16_t>(ChooseDivisions(Min, Max, step));
 }
 
 int ScalePixel(Extended V, Extended Min, Extended Max, bool Log, int Origin, int Span) {

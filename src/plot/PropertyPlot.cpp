@@ -13,6 +13,7 @@
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
 #include "properties/Fluid.h"
+#include "plot/PlotAutoScale.h"
 #include "properties/FluidFactory.h"
 
 namespace kov {
@@ -61,16 +62,7 @@ void PropDivisions(TPlotCurveRec& L, int A, const TAxisWork& W) {
     L.MinorCount[A] = 1;
     return;
   }
-  Extended r = (L.ScaleMax[A] - L.ScaleMin[A]) / W.U;
-  for (int guard = 0; r < 10 && guard < 60; ++guard) r *= 10;
-  int divisions = 5;
-  for (int n = 9; n >= 3; --n) {
-    if (std::fabs(RoundEven(r / n) * static_cast<Extended>(n) - r) < 1E-6L) {
-      divisions = n;
-      break;
-    }
-  }
-  L.Divisions[A] = static_cast<int16_t>(divisions);
+  L.Divisions[A] = static_cast<int16_t>(ChooseDivisions(L.ScaleMin[A], L.ScaleMax[A], W.U));
 }
 
 void PropAxisDigits(TPlotCurveRec& L, int A, const TAxisWork& W) {
@@ -785,16 +777,8 @@ void ScalePropAxis(TPlotRec& Plot, int A, bool Psychrometric, bool Mollier) {
   } else {
     const Extended range = w.DataMax - w.DataMin;
     if (range > 0) {
-      w.T = static_cast<int>(std::trunc(Log10Of(range)));
-      w.U = std::pow(10.0L, w.T);
-      if (range < w.U / 5)
-        w.U /= 5;
-      else if (range < w.U / 2)
-        w.U /= 2;
-      Extended lo = std::trunc(w.DataMin / w.U) * w.U;
-      while (lo > w.DataMin) lo -= w.U;
-      Extended hi = std::trunc((w.DataMax + 0.99L * w.U) / w.U) * w.U;
-      while (hi < w.DataMax) hi += w.U;
+      Extended lo = w.DataMin, hi = w.DataMax;
+      RoundLinearLimits(w.DataMin, w.DataMax, lo, hi, w.U, w.T);
       L.ScaleMin[A] = lo;
       L.ScaleMax[A] = hi;
       PropDivisions(L, A, w);

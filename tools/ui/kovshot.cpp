@@ -10,7 +10,10 @@
 // the first column (ParametricSort1, LookupProperties2) or TabInformation
 // for the current tab (LookupTabInformation). PlotWindow shows the plot
 // window (pictured as PlotWindow.png) and PlotTabN shows its tab N
-// (PlotTabN.png). Questions are answered with their
+// (PlotTabN.png). XYPlot1, BarPlot1 and OverlayPlot1 picture the plot
+// set-up as the menu opens it; PlotSetupY pictures a new X-Y plot's set-up
+// with the table's second column chosen as Y (its scale proposed). Questions
+// are answered with their
 // default button; messages go to stderr. A picture of the
 // splash window is written as splash.png.
 #include <QApplication>
@@ -24,6 +27,7 @@
 #include <QDialog>
 #include <QMenu>
 #include <QPointer>
+#include <QListWidget>
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +45,7 @@
 #include "tables/TableState.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotForm.h"
+#include "plot/ui/PlotSetup.h"
 #include "tables/ui/TableWindow.h"
 
 namespace {
@@ -127,8 +132,24 @@ int main(int argc, char** argv) {
     }
     QAction* action = frame->Item(item.c_str());
     std::function<void()> run;
-    if (action && action->isEnabled()) run = [action] { action->trigger(); };
-    else run = TableWindowItem(item);
+    if (item == "PlotSetupY") {
+      run = [] {
+        auto shown = kov::ExecPlotSetup;
+        kov::ExecPlotSetup = [](kov::TPlotSetup& d) {
+          if (d.ListBoxY->count() > 1) {
+            d.ListBoxY->item(1)->setSelected(true);
+            d.ListBoxYClick();
+          }
+          return d.exec();
+        };
+        kov::OpenPlotSetup(false, false);
+        kov::ExecPlotSetup = shown;
+      };
+    } else if (action && action->isEnabled()) {
+      run = [action] { action->trigger(); };
+    } else {
+      run = TableWindowItem(item);
+    }
     if (!run) {
       std::fprintf(stderr, "kovshot: no available menu item %s\n", item.c_str());
       continue;

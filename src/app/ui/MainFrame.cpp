@@ -74,6 +74,7 @@
 #include "tables/ui/TableWindowDialogs.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotForm.h"
+#include "plot/ui/PlotSetup.h"
 #include "windows/ui/ResidualsForm.h"
 #include "windows/ui/VarInfoDlg.h"
 #include "windows/ui/SolutionForm.h"
@@ -522,6 +523,12 @@ void TKOV_D::ConnectOwnCommands() {
   On("SaveAs1", [this] { SaveAs1Click(); });
   On("LoadLibrary1", [this] { LoadLibrary1Click(); });
   On("VariableInformation1", [this] { VariableInformation1Click(); });
+  // Plots made from table columns.
+  On("XYPlot1", [] { OpenPlotSetup(false, false); });
+  On("BarPlot1", [] { OpenPlotSetup(false, true); });
+  On("OverlayPlot1", [] { OpenPlotSetup(true, false); });
+  On("NewPlotButton1", [this] { if (!Refused()) OpenPlotSetup(false, false); });
+  On("OverlayPlotButton1", [this] { if (!Refused()) OpenPlotSetup(true, false); });
   On("VariableInfo1", [this] { VariableInformation1Click(); });
   On("InsertModifyArray1", [this] { InsertModifyArray1Click(); });
   On("OpenLookupTable1", [this] { OpenLookupTable1Click(); });

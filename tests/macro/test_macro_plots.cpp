@@ -1,0 +1,101 @@
+// NEWPLOT and OVERLAYPLOT in a macro run: a plot from a solved parametric
+// table, an overlay on the right axis, the document saved with its plot and
+// read back, and the refusals.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "MacroTestSupport.h"
+#include "TestTempFolder.h"
+#include "plot/PlotModel.h"
+
+namespace {
+
+using kovtest::RunMacroText;
+using kovtest::TTempFolder;
+
+TEST(MacroPlots, NewPlotAndOverlayFromASolvedTableAreSavedWithTheDocument) {
+  TTempFolder folder("macro_plots");
+  std::ofstream(folder.Dir() + "doc.txt") << "Y = 3*X\n";
+  kov::Plots.Reset();
+  kovtest::TMacroOutcome r =
+      RunMacroText({"OPEN doc.txt", "NEWTABLE 'Table 1' Runs=5 X Y", "ALTERVAL 'Table 1' X FIRST=1 INC=1",
+                    "SOLVETABLE 'Table 1'", "NEWPLOT TABLE=PAR1 X=X Y=Y 1..5 COLOR=RED LEGEND",
+                    "OVERLAYPLOT 0 TABLE=PAR1 X=X Y=X RIGHT", "SAVE plotted.KOV"},
+                   folder);
+  ASSERT_EQ(r.Error, 0) << r.ErrorText;
+  ASSERT_EQ(kov::Plots.Count(), 1);
+  const kov::TPlotRec* plot = kov::Plots.Plot(1);
+  ASSERT_EQ(plot->Settings.Curves.size(), 2u);
+  const kov::TPlotCurveRec& c1 = plot->Settings.Curves[0];
+  ASSERT_EQ(c1.PointTotal(), 5);
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(c1.XValues[static_cast<size_t>(k)], k + 1);
+    EXPECT_EQ(c1.YValues[static_cast<size_t>(k)], 3 * (k + 1));
+  }
+  EXPECT_EQ(c1.Color, 2);  // RED
+  // X 1..5 on steps of 1 in eighths; Y 3..15 on steps of 10 (0..20) with the
+  // empty top and bottom divisions taken off: 2..16 in sevenths.
+  EXPECT_EQ(c1.ScaleMin[kov::AxisX], 1);
+  EXPECT_EQ(c1.ScaleMax[kov::AxisX], 5);
+  EXPECT_EQ(c1.Divisions[kov::AxisX], 8);
+  EXPECT_NEAR(static_cast<double>(c1.ScaleMin[kov::AxisY]), 2, 1e-12);
+  EXPECT_NEAR(static_cast<double>(c1.ScaleMax[kov::AxisY]), 16, 1e-12);
+  EXPECT_EQ(c1.Divisions[kov::AxisY], 7);
+  const kov::TPlotCurveRec& c2 = plot->Settings.Curves[1];
+  EXPECT_EQ(c2.YSide, 2);
+  EXPECT_EQ(c2.Color, 1);  // the template's blue
+  EXPECT_EQ(c2.ScaleMin[kov::AxisY], 1);  // no right axis yet: its own scale
+  EXPECT_EQ(c2.ScaleMax[kov::AxisY], 5);
+  EXPECT_EQ(c2.ScaleMax[kov::AxisX], 5);  // the plot's X axis
+  // The legend item of curve 1, and the titles (X, Y, right Y).
+  int legends = 0, titles = 0;
+  for (const kov::TPlotTextRec& t : plot->TextItems) {
+    if (t.LegendCurve == 1 && t.Text == "Y") ++legends;
+    if (t.AxisTitleMark >= 1) ++titles;
+  }
+  EXPECT_EQ(legends, 1);
+  EXPECT_EQ(titles, 3);
+  ASSERT_GE(r.Log.size(), 2u);
+  EXPECT_EQ(r.Log[r.Log.size() - 3].rfind("NEWXYPlot   TABLE=PAR1  X=X  Y=Y", 0), 0u) << r.Log[r.Log.size() - 3];
+  EXPECT_EQ(r.Log[r.Log.size() - 2].rfind("OVERLAYXYPlot 1 ", 0), 0u) << r.Log[r.Log.size() - 2];
+  ASSERT_TRUE(std::filesystem::exists(folder / "plotted.KOV"));
+
+  // The saved document brings its plot back.
+  kov::Plots.Reset();
+  r = RunMacroText({"OPEN plotted.KOV"}, folder);
+  ASSERT_EQ(r.Error, 0) << r.ErrorText;
+  ASSERT_EQ(kov::Plots.Count(), 1);
+  ASSERT_EQ(kov::Plots.Plot(1)->Settings.Curves.size(), 2u);
+  EXPECT_EQ(kov::Plots.Plot(1)->Settings.Curves[0].YValues.at(4), 15);
+  EXPECT_EQ(kov::Plots.Plot(1)->Settings.Curves[1].YSide, 2);
+  kov::Plots.Reset();
+}
+
+TEST(MacroPlots, RefusalsOfThePlotCommands) {
+  TTempFolder folder("macro_plot_refusals");
+  std::ofstream(folder.Dir() + "doc.txt") << "Y = 3*X\n";
+  kov::Plots.Reset();
+  // No plot 9.
+  kovtest::TMacroOutcome r = RunMacroText({"OPEN doc.txt", "OVERLAYPLOT 9 X=X Y=Y"}, folder);
+  EXPECT_EQ(r.ErrorText, "Plot Window 9 does not currently exist.");
+  // No parametric table.
+  r = RunMacroText({"OPEN doc.txt", "NEWPLOT X=X Y=Y"}, folder);
+  EXPECT_EQ(kov::Plots.Count(), 0);
+  // A column the table does not hold: reported, nothing drawn, the run goes on.
+  r = RunMacroText({"OPEN doc.txt", "NEWTABLE 'Table 1' Runs=3 X Y", "NEWPLOT TABLE=PAR1 X=X Y=Q", "Z = 1"}, folder);
+  EXPECT_EQ(r.Error, 0) << r.ErrorText;
+  EXPECT_EQ(kov::Plots.Count(), 0);
+  bool reported = false;
+  for (const std::string& line : r.Log) reported = reported || line == "Q is not in the Parametric table.";
+  EXPECT_TRUE(reported);
+  // An unknown table word.
+  r = RunMacroText({"OPEN doc.txt", "NEWTABLE 'Table 1' Runs=3 X Y", "NEWPLOT TABLE=FOO X=X Y=Y"}, folder);
+  EXPECT_EQ(kov::Plots.Count(), 0);
+  kov::Plots.Reset();
+}
+
+}  // namespace

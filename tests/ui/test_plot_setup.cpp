@@ -1,0 +1,301 @@
+// The X-Y plot set-up dialog over a solved parametric table: the proposed
+// scales, a new plot with its axis titles, an overlay on a second Y axis,
+// several Y columns at once, the refusals that keep the dialog open, Cancel,
+// and the macro lines recorded.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include <string>
+#include <vector>
+
+#include "FrameTest.h"
+#include "app/CommandState.h"
+#include "app/SolveTable.h"
+#include "core/Numbers.h"
+#include "plot/PlotModel.h"
+#include "plot/ui/PlotForm.h"
+#include "plot/ui/PlotSetup.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
+#include "tables/ui/TableWindow.h"
+
+namespace kovtest {
+namespace {
+
+using kov::Extended;
+using kov::TPlotCurveRec;
+using kov::TPlotSetup;
+
+class PlotSetupTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    kov::Commands.Frame.MacroRecording = true;
+    kov::Commands.Frame.RecordMacroLine = [this](const std::string& line) { recorded.push_back(line); };
+  }
+  void TearDown() override {
+    kov::Commands.Frame.MacroRecording = false;
+    kov::Commands.Frame.RecordMacroLine = nullptr;
+    kov::Plots.Reset();
+    FrameTest::TearDown();
+    kov::Tables.Reset();
+  }
+  static int VarNo(const std::string& name) {
+    kov::TProblemRec* m = kov::Workspace.MainProblem;
+    for (int i = 1; m && i <= m->Model.VariableCount; ++i)
+      if (m->Var(i)->Name == name) return i;
+    return 0;
+  }
+  // y = 2x + 0.5 and w = 3x over a parametric table of 6 runs, x = 1..6,
+  // solved: y runs 2.5 .. 12.5, w 3 .. 18.
+  void SolvedTable() {
+    Type("y = 2*x + 0.5\nw = 3*x\n");
+    Trigger("CheckFormat1");
+    kov::TTableForm* f = kov::MakeParametricTable({VarNo("x"), VarNo("y"), VarNo("w")}, 6, "Table 1");
+    ASSERT_NE(f, nullptr);
+    for (int r = 1; r <= 6; ++r) f->SetmyCell(0, 1, r, r, 1, 1);
+    kov::ShowTableWindow(kov::tkParametric);
+    FlushEvents();
+    kov::Tables.FirstRun = 1;
+    kov::Tables.LastRun = 6;
+    kov::DoSolveTable();
+  }
+  static Extended Value(const QLineEdit* box) {
+    bool ok = false;
+    const Extended v = kov::TextToValue(box->text().toStdString(), ok);
+    EXPECT_TRUE(ok) << box->text().toStdString();
+    return v;
+  }
+  static void ChooseY(TPlotSetup& d, std::initializer_list<int> rows) {
+    d.ListBoxY->clearSelection();
+    for (int r : rows) d.ListBoxY->item(r)->setSelected(true);
+    d.ListBoxYClick();
+  }
+  std::vector<std::string> recorded;
+};
+
+TEST_F(PlotSetupTest, NewPlotThenOverlayOnASecondYAxis) {
+  SolvedTable();
+  // ---- A new plot of y against x.
+  TPlotSetup d;
+  d.FormActivate();
+  EXPECT_EQ(d.windowTitle().toStdString(), "New Plot Setup");
+  EXPECT_EQ(d.TitleEdit->text().toStdString(), "Plot 1");
+  ASSERT_EQ(d.ListBoxX->count(), 3);
+  EXPECT_EQ(d.ListBoxX->item(0)->text().toStdString(), "x");
+  EXPECT_FALSE(d.OKBtn->isEnabled());  // no Y column yet
+  EXPECT_EQ(d.SpinFirst->value(), 1);
+  EXPECT_EQ(d.SpinLast->value(), 6);
+  // X 1 .. 6: step 1, five divisions of 1.
+  EXPECT_EQ(Value(d.MinXV), 1);
+  EXPECT_EQ(Value(d.MaxXV), 6);
+  EXPECT_EQ(Value(d.IntervalVX), 1);
+  ChooseY(d, {1});
+  EXPECT_TRUE(d.OKBtn->isEnabled());
+  // Y 2.5 .. 12.5: the range 10 has decade 0 (log10 10 falls below 1), so
+  // steps of 1: 2 .. 13 in five divisions of 2.2.
+  EXPECT_EQ(Value(d.MinYV), 2);
+  EXPECT_EQ(Value(d.MaxYV), 13);
+  EXPECT_NEAR(static_cast<double>(Value(d.IntervalVY)), 2.2, 1e-9);
+  EXPECT_EQ(d.AutoDivisions, 5);
+  d.OKBtnClick();
+  ASSERT_EQ(d.result(), QDialog::Accepted);
+  ASSERT_EQ(kov::Plots.Count(), 1);
+  kov::TPlotRec* plot = kov::Plots.Plot(1);
+  ASSERT_EQ(plot->Settings.Curves.size(), 1u);
+  const TPlotCurveRec& c1 = plot->Settings.Curves[0];
+  ASSERT_EQ(c1.PointTotal(), 6);
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_EQ(c1.XValues[static_cast<size_t>(k)], k + 1);
+    EXPECT_EQ(c1.YValues[static_cast<size_t>(k)], 2 * (k + 1) + 0.5L);
+  }
+  EXPECT_EQ(c1.ScaleMin[kov::AxisX], 1);
+  EXPECT_EQ(c1.ScaleMax[kov::AxisX], 6);
+  EXPECT_EQ(c1.Divisions[kov::AxisX], 5);
+  EXPECT_EQ(c1.ScaleMin[kov::AxisY], 2);
+  EXPECT_EQ(c1.ScaleMax[kov::AxisY], 13);
+  EXPECT_EQ(c1.Divisions[kov::AxisY], 5);
+  EXPECT_EQ(c1.MinorCount[kov::AxisY], 4);  // at most 5 divisions
+  EXPECT_EQ(c1.YSide, 1);
+  EXPECT_EQ(c1.AxisName[kov::AxisX], "x");
+  EXPECT_EQ(c1.AxisName[kov::AxisY], "y");
+  // The two axis titles of a new plot: X horizontal under it, Y vertical.
+  ASSERT_EQ(plot->TextItems.size(), 2u);
+  EXPECT_EQ(plot->TextItems[0].AxisTitleMark, 1);
+  EXPECT_EQ(plot->TextItems[0].Text.rfind("x", 0), 0u);
+  EXPECT_EQ(plot->TextItems[1].AxisTitleMark, 2);
+  EXPECT_EQ(plot->TextItems[1].Text.rfind("y", 0), 0u);
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_EQ(recorded[0], "NewPlot  Table=PAR1  X=x  Y=y  Rows=1..6  Line=1  Symbol=0  Color=0");
+  ASSERT_NE(kov::PlotWindow(), nullptr);
+  EXPECT_EQ(kov::PlotWindow()->TabBar()->count(), 1);
+
+  // ---- An overlay of w on the right axis.
+  TPlotSetup o;
+  o.OverlayMode = 1;
+  o.FormActivate();
+  EXPECT_EQ(o.windowTitle().toStdString(), "Setup Overlay on Plot 1");
+  // The X axis is the plot's: shown and locked.
+  EXPECT_FALSE(o.MinXV->isEnabled());
+  EXPECT_EQ(Value(o.MinXV), 1);
+  EXPECT_EQ(Value(o.MaxXV), 6);
+  EXPECT_EQ(o.ListBoxX->currentRow(), 0);
+  // The look proposed after the last curve's: next symbol and colour.
+  EXPECT_EQ(o.SymbolBox->currentIndex(), 1);
+  EXPECT_EQ(o.ColorBox->currentIndex(), 1);
+  ChooseY(o, {2});
+  o.YScaleBox->setCurrentIndex(1);
+  o.YScaleBoxChange();
+  EXPECT_TRUE(o.MinYV->isEnabled());
+  // w 3 .. 18: steps of 10 give 0 .. 20; the empty top tenth and then the
+  // bottom ninth go: 2 .. 18 in eight divisions of 2.
+  EXPECT_EQ(Value(o.MinYV), 2);
+  EXPECT_EQ(Value(o.MaxYV), 18);
+  EXPECT_EQ(Value(o.IntervalVY), 2);
+  o.OKBtnClick();
+  ASSERT_EQ(o.result(), QDialog::Accepted);
+  ASSERT_EQ(plot->Settings.Curves.size(), 2u);
+  const TPlotCurveRec& c2 = plot->Settings.Curves[1];
+  EXPECT_EQ(c2.YSide, 2);
+  EXPECT_EQ(c2.XSide, 1);
+  EXPECT_EQ(c2.CurveNumber, 2);
+  EXPECT_EQ(c2.ScaleMin[kov::AxisY], 2);
+  EXPECT_EQ(c2.ScaleMax[kov::AxisY], 18);
+  EXPECT_EQ(c2.Divisions[kov::AxisY], 8);
+  EXPECT_EQ(c2.ScaleMin[kov::AxisX], 1);  // the plot's X axis
+  EXPECT_EQ(c2.ScaleMax[kov::AxisX], 6);
+  ASSERT_EQ(c2.PointTotal(), 6);
+  EXPECT_EQ(c2.YValues[5], 18);
+  // The left axis keeps its scale.
+  EXPECT_EQ(plot->Settings.Curves[0].ScaleMax[kov::AxisY], 13);
+  // A title for the new right axis, right of the plot.
+  ASSERT_EQ(plot->TextItems.size(), 3u);
+  EXPECT_EQ(plot->TextItems[2].AxisTitleMark, 3);
+  EXPECT_EQ(plot->TextItems[2].Text.rfind("w", 0), 0u);
+  EXPECT_GT(plot->TextItems[2].TextRect.Left, plot->Settings.PlotRect.Right);
+  ASSERT_EQ(recorded.size(), 2u);
+  EXPECT_EQ(recorded[1], "OverlayPlot 1 Table=PAR1  X=x  Y=w  Rows=1..6  Line=1  Symbol=1  Color=Blue  RIGHT");
+
+  // ---- A second overlay opens on the right axis, its scale shown and locked.
+  TPlotSetup again;
+  again.OverlayMode = 1;
+  again.FormActivate();
+  EXPECT_EQ(again.YScaleBox->currentIndex(), 1);
+  EXPECT_FALSE(again.MinYV->isEnabled());
+  EXPECT_EQ(Value(again.MinYV), 2);
+  EXPECT_EQ(Value(again.MaxYV), 18);
+  again.CancelBtnClick();
+  EXPECT_EQ(plot->Settings.Curves.size(), 2u);  // an overlay's Cancel undoes nothing
+}
+
+TEST_F(PlotSetupTest, TwoYColumnsMakeTwoCurvesWithAutoLookAndOneTitle) {
+  SolvedTable();
+  TPlotSetup d;
+  d.FormActivate();
+  const int symbolRows = d.SymbolBox->count();
+  ChooseY(d, {1, 2});
+  // "Auto" added to symbols and colours and chosen.
+  EXPECT_EQ(d.SymbolBox->count(), symbolRows + 1);
+  EXPECT_EQ(d.SymbolBox->currentText().toStdString(), "Auto");
+  EXPECT_EQ(d.ColorBox->currentText().toStdString(), "Auto");
+  // Both columns widen one range: 2.5 .. 18 on steps of 10: 0 .. 20; the
+  // empty top tenth and then the bottom ninth go: 2 .. 18 in eighths.
+  EXPECT_EQ(Value(d.MinYV), 2);
+  EXPECT_EQ(Value(d.MaxYV), 18);
+  EXPECT_EQ(Value(d.IntervalVY), 2);
+  // Back to one column: the rows go again.
+  ChooseY(d, {1});
+  EXPECT_EQ(d.SymbolBox->count(), symbolRows);
+  ChooseY(d, {1, 2});
+  std::string asked;
+  d.AskYAxisLabel = [&](std::string& text) {
+    asked = text;
+    text = "y and w";
+    return true;
+  };
+  d.OKBtnClick();
+  ASSERT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_EQ(asked, "y,  w");
+  kov::TPlotRec* plot = kov::Plots.Plot(1);
+  ASSERT_EQ(plot->Settings.Curves.size(), 2u);
+  const TPlotCurveRec &a = plot->Settings.Curves[0], &b = plot->Settings.Curves[1];
+  EXPECT_EQ(a.FrameNumber, 1);
+  EXPECT_EQ(b.FrameNumber, 2);
+  // Auto: symbols and colours count on from the plot's next curve.
+  EXPECT_EQ(a.Symbol, 1);
+  EXPECT_EQ(b.Symbol, 2);
+  EXPECT_EQ(a.Color, 0);
+  EXPECT_EQ(b.Color, 1);
+  // The second curve shares the first's axes.
+  EXPECT_EQ(b.YSide, 1);
+  EXPECT_EQ(b.ScaleMax[kov::AxisY], a.ScaleMax[kov::AxisY]);
+  EXPECT_EQ(b.ScaleMin[kov::AxisX], a.ScaleMin[kov::AxisX]);
+  // One Y title, with the text given.
+  ASSERT_EQ(plot->TextItems.size(), 2u);
+  EXPECT_EQ(plot->TextItems[1].Text, "y and w");
+  ASSERT_EQ(recorded.size(), 2u);
+  EXPECT_EQ(recorded[0].rfind("NewPlot  Table=PAR1  X=x  Y=y", 0), 0u);
+  EXPECT_EQ(recorded[1].rfind("OverlayPlot 1 Table=PAR1  X=x  Y=w", 0), 0u);
+}
+
+TEST_F(PlotSetupTest, RefusedBoxesKeepTheDialogOpenAndCancelRemovesTheNewPlot) {
+  SolvedTable();
+  TPlotSetup d;
+  d.FormActivate();
+  ChooseY(d, {1});
+  // A log Y axis with a minimum of 0.
+  d.LogY->setChecked(true);
+  d.LogYClick();
+  d.MinYV->setText(QStringLiteral("0"));
+  d.OKBtnClick();
+  EXPECT_NE(d.result(), QDialog::Accepted);
+  EXPECT_TRUE(kov::Plots.Plot(1)->Settings.Curves.empty());
+  // An interval larger than the range.
+  d.LinearY->setChecked(true);
+  d.LinearYClick();
+  d.IntervalVY->setText(QStringLiteral("50"));
+  d.OKBtnClick();
+  EXPECT_NE(d.result(), QDialog::Accepted);
+  EXPECT_TRUE(kov::Plots.Plot(1)->Settings.Curves.empty());
+  // Not a number.
+  d.IntervalVY->setText(QStringLiteral("2"));
+  d.MaxXV->setText(QStringLiteral("6..0"));
+  d.OKBtnClick();
+  EXPECT_NE(d.result(), QDialog::Accepted);
+  // Cancel takes the new plot away again.
+  ASSERT_EQ(kov::Plots.Count(), 1);
+  d.CancelBtnClick();
+  EXPECT_EQ(kov::Plots.Count(), 0);
+  EXPECT_TRUE(recorded.empty());
+}
+
+TEST_F(PlotSetupTest, TheMenuCommandOpensTheDialog) {
+  SolvedTable();
+  bool shown = false;
+  auto saved = kov::ExecPlotSetup;
+  kov::ExecPlotSetup = [&](TPlotSetup& d) {
+    shown = true;
+    EXPECT_EQ(d.ListBoxX->count(), 3);
+    // A bar plot: bar types instead of symbols, and no line.
+    EXPECT_TRUE(d.BarBox->isVisibleTo(&d));
+    EXPECT_FALSE(d.SymbolBox->isVisibleTo(&d));
+    EXPECT_FALSE(d.LineBox->isVisibleTo(&d));
+    EXPECT_FALSE(d.LineLabel->isVisibleTo(&d));
+    EXPECT_EQ(d.SymbolLabel->text().toStdString(), "Bar type");
+    return 0;
+  };
+  Trigger("BarPlot1");
+  kov::ExecPlotSetup = saved;
+  EXPECT_TRUE(shown);
+}
+
+}  // namespace
+}  // namespace kovtest
