@@ -328,13 +328,13 @@ void TPlotForm::PlotTabControlChange() {
     panel3D_->LoadFromViewer();
     viewer_->show();
     panel3D_->setVisible(s.ToolBarVisible != 0);
-    if (const TPlotRec* p = Plots.Plot(n)) (void)p;
   } else {
     viewer_->hide();
     panel3D_->hide();
     CheckHotWire();
   }
   LayOut();
+  if (PlotLoaded) PlotLoaded();
   RequestRepaint();
 }
 

@@ -143,6 +143,8 @@ class TPlotForm : public TGForm, public TPlotHost {
   // Writes one frame of a saved time sequence (default: a bitmap picture of
   // the plot at scale 1).
   std::function<bool(const std::string& file, const std::string& extension)> SaveFrame;
+  // After a plot is loaded into the working copy (its tool bar follows it).
+  std::function<void()> PlotLoaded;
   // Shown after each frame of the time-sequence display (tests watch it).
   std::function<void(int frame)> FrameShown;
   // Runs the tab information dialog (default: modal); returns its result.

@@ -21,6 +21,7 @@ TPlotFormEditing::TPlotFormEditing(TPlotForm& form) : QObject(&form), form_(form
   status_->hide();
   form_.AreaEvent = [this](TPlotArea&, QEvent* event) { return AreaEvent(event); };
   form_.Overlay = [this](QPainter& painter) { controller_.PaintOverlay(painter); };
+  form_.PlotLoaded = [this] { PlaceToolBar(); };
   PlaceToolBar();
 }
 
