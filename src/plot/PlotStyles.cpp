@@ -21,10 +21,10 @@ TIntPoint Along(TIntPoint start, const TDirection& d, Extended t) {
 }
 }  // namespace
 
-TPlotPenSpec PlotLineStyle(int style, Extended drawScale, bool colouredGrid) {
+TPlotPenLook PlotLineStyle(int style, Extended drawScale, bool colouredGrid) {
   const int base = std::max(1, Truncated(drawScale) - 1);
   const int thick = std::max(2, Truncated(2 * drawScale) - 1);
-  TPlotPenSpec pen;
+  TPlotPenLook pen;
   pen.Width = base;
   switch (style) {
     case 1: pen.Pattern = TPenPattern::Solid; break;

@@ -18,7 +18,7 @@ namespace kov {
 // it was (0 "no line", 9..14 not offered).
 enum class TPenPattern : unsigned char { Unchanged, Solid, Dot, Dash, DashDot };
 
-struct TPlotPenSpec {
+struct TPlotPenLook {
   TPenPattern Pattern = TPenPattern::Unchanged;
   int Width = 1;            // 0 draws one pixel wide
   bool WhiteBrush = false;  // the background between dashes turns white
@@ -27,7 +27,7 @@ struct TPlotPenSpec {
 // The pen of a line style code at DrawScale. ColouredGrid: "Print in color"
 // is on and the pen colour is not black (the thin solid grid line, code 15,
 // is then drawn a little wider).
-TPlotPenSpec PlotLineStyle(int style, Extended drawScale, bool colouredGrid = false);
+TPlotPenLook PlotLineStyle(int style, Extended drawScale, bool colouredGrid = false);
 
 // Codes drawn stroke by stroke through DottedLineStrokes (2 and 4 to 8), and
 // the solid ones drawn as plain lines (1, 3, 15, 16).

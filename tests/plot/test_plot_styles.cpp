@@ -21,7 +21,7 @@ TEST(PlotLineStyles, EveryCodeHasItsPatternAndWidthAtScalesOneToThree) {
   for (const Case& c : cases) {
     const int expected[3] = {c.W1, c.W2, c.W3};
     for (int s = 1; s <= 3; ++s) {
-      const TPlotPenSpec pen = PlotLineStyle(c.Code, s);
+      const TPlotPenLook pen = PlotLineStyle(c.Code, s);
       EXPECT_EQ(pen.Pattern, c.Pattern) << "code " << c.Code;
       EXPECT_EQ(pen.Width, expected[s - 1]) << "code " << c.Code << " at scale " << s;
       EXPECT_EQ(pen.WhiteBrush, c.White) << "code " << c.Code;

@@ -92,17 +92,17 @@ void SetPlotLineStyle(const TPlotCanvas& canvas, int style, int colorIndex) {
   const QColor colour = canvas.BlackAndWhite() ? QColor(Qt::black) : ColorOfIndex(colorIndex);
   pen.setColor(colour);
   const bool colouredGrid = canvas.PrintInColor && colour != QColor(Qt::black);
-  const TPlotPenSpec spec = PlotLineStyle(style, canvas.DrawScale, colouredGrid);
-  switch (spec.Pattern) {
+  const TPlotPenLook look = PlotLineStyle(style, canvas.DrawScale, colouredGrid);
+  switch (look.Pattern) {
     case TPenPattern::Solid: pen.setStyle(Qt::SolidLine); break;
     case TPenPattern::Dot: pen.setStyle(Qt::DotLine); break;
     case TPenPattern::Dash: pen.setStyle(Qt::DashLine); break;
     case TPenPattern::DashDot: pen.setStyle(Qt::DashDotLine); break;
     case TPenPattern::Unchanged: break;
   }
-  pen.setWidth(spec.Width);
+  pen.setWidth(look.Width);
   p.setPen(pen);
-  if (spec.WhiteBrush) {
+  if (look.WhiteBrush) {
     QBrush brush = p.brush();
     brush.setColor(Qt::white);
     p.setBrush(brush);
