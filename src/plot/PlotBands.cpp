@@ -102,7 +102,10 @@ std::array<TVertex, 3> CellTriangle(const TBandGrid& g, int i, int j, bool first
 
 int BandLevelCount(Extended zLow, Extended zHigh, Extended step) {
   if (step == 0) return 0;
-  Extended q = std::fabs(std::trunc((zHigh - zLow) / step));
+  // Limits and steps typed as decimals are not exact in binary: a quotient
+  // a few rounding errors below a whole number counts as that number.
+  const Extended ratio = std::fabs((zHigh - zLow) / step);
+  Extended q = std::trunc(ratio * (1 + 1e-9L));
   if (!std::isfinite(static_cast<double>(q))) return 0;
   return q > MaxBandLevels ? MaxBandLevels : static_cast<int>(q);
 }

@@ -58,7 +58,11 @@ int PaintedBand(const std::vector<TBandPolygon>& polys, Extended x, Extended y) 
 TEST(PlotBands, LevelCountIsTheTruncatedQuotientWhateverTheStepSign) {
   struct Case { Extended Lo, Hi, Step; int Levels; };
   const Case cases[] = {{0, 10, 2, 5}, {0, 10, -2, 5}, {0, 10, 3, 3}, {1, 7, 2, 3},
-                        {0, 10, 0, 0}, {0, 1, 1e-30L, MaxBandLevels}};
+                        {0, 10, 0, 0}, {0, 1, 1e-30L, MaxBandLevels},
+                        // Limits typed as decimals and stored as doubles: (0.65 - 0.2) / 0.05
+                        // is 8.99999... in binary, and the user asked for 9 levels.
+                        {Extended(0.2), Extended(0.65), Extended(0.05), 9},
+                        {Extended(0.1), Extended(0.7), Extended(0.1), 6}};
   for (const Case& c : cases) EXPECT_EQ(BandLevelCount(c.Lo, c.Hi, c.Step), c.Levels) << c.Step;
 }
 
