@@ -20,6 +20,7 @@
 
 #include "app/ui/MainFrame.h"
 #include "app/ui/ProgramStart.h"
+#include "core/Records.h"
 #include "core/RunState.h"
 #include "core/Services.h"
 #include "core/UserInterface.h"
@@ -85,6 +86,13 @@ inline QAction* RefreshedItem(kov::TKOV_D* frame, const char* name) {
 // Interface(), which a fixture may replace with one that answers from a list.
 class FrameTest : public ::testing::Test {
  protected:
+  // The number of the main program's variable Name, 0 when there is none.
+  static int VarNo(const std::string& name) {
+    kov::TProblemRec* m = kov::Workspace.MainProblem;
+    for (int i = 1; m && i <= m->Model.VariableCount; ++i)
+      if (m->Var(i) && m->Var(i)->Name == name) return i;
+    return 0;
+  }
   void SetUp() override {
     // What an earlier test left on the clipboard must not change what the
     // frame offers (Paste) or does.

@@ -48,12 +48,6 @@ class PlotSetupTest : public FrameTest {
     FrameTest::TearDown();
     kov::Tables.Reset();
   }
-  static int VarNo(const std::string& name) {
-    kov::TProblemRec* m = kov::Workspace.MainProblem;
-    for (int i = 1; m && i <= m->Model.VariableCount; ++i)
-      if (m->Var(i)->Name == name) return i;
-    return 0;
-  }
   // y = 2x + 0.5 and w = 3x over a parametric table of 6 runs, x = 1..6,
   // solved: y runs 2.5 .. 12.5, w 3 .. 18.
   void SolvedTable() {

@@ -42,12 +42,6 @@ class PlotWindowTest : public FrameTest {
     FrameTest::TearDown();
     kov::Tables.Reset();
   }
-  static int VarNo(const std::string& name) {
-    kov::TProblemRec* m = kov::Workspace.MainProblem;
-    for (int i = 1; m && i <= m->Model.VariableCount; ++i)
-      if (m->Var(i)->Name == name) return i;
-    return 0;
-  }
   // y = 2x + z and w = 3x over a parametric table of Runs runs with x = 1..Runs
   // and z = 0.5 entered; solved when Solve is set.
   kov::TTableForm* Table(int runs, bool solve) {

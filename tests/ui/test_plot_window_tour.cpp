@@ -45,12 +45,6 @@ class PlotTourTest : public FrameTest {
     FrameTest::TearDown();
     kov::Tables.Reset();
   }
-  static int VarNo(const std::string& name) {
-    kov::TProblemRec* m = kov::Workspace.MainProblem;
-    for (int i = 1; m && i <= m->Model.VariableCount; ++i)
-      if (m->Var(i)->Name == name) return i;
-    return 0;
-  }
   static TPlotCurveRec TableCurve(int xc, int yc, int number, int color, int symbol) {
     kov::TTableForm* f = kov::Tables.TableForms[kov::tkParametric].get();
     TPlotCurveRec c;

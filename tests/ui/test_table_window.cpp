@@ -77,12 +77,6 @@ class TableWindowTest : public FrameTest {
     FrameTest::TearDown();
     kov::Tables.Reset();
   }
-  static int VarNo(const std::string& name) {
-    kov::TProblemRec* m = kov::Workspace.MainProblem;
-    for (int i = 1; m && i <= m->Model.VariableCount; ++i)
-      if (m->Var(i)->Name == name) return i;
-    return 0;
-  }
   // The equations y = 2*x + z compiled; a parametric table of x, y, z with
   // ten runs, x = 1..10 and z = 0.5 entered, shown in its window.
   TTableWindow* SolvableTable() {
