@@ -968,6 +968,19 @@ bool InsertDeleteRuns(int32_t Kind, const std::vector<int32_t>& TableNumbers, bo
   return true;
 }
 
+TRunsDialogPreset RowMenuRunsPreset(bool Insert, int32_t First, int32_t Last, int32_t LastRow) {
+  TRunsDialogPreset p;
+  p.Insert = Insert;
+  p.Position = ipAfter;
+  p.AfterRow = First;
+  p.Count = std::max(Last - First + 1, 1);
+  if (!Insert && First > 1) p.AfterRow = First - 1;
+  else p.Position = ipTop;
+  if (First == 1 && Last == First) p.Position = ipTop;
+  if (Last >= LastRow) p.Position = ipBottom;
+  return p;
+}
+
 int32_t InsertDeleteLookupColumns(int32_t TableNo, bool Insert, TInsertPosition Position,
                                   int32_t After, int32_t Count) {
   TTableForm* f = Tables.TableForms[tkLookup].get();

@@ -75,6 +75,20 @@ enum TInsertPosition : int32_t { ipTop = 0, ipBottom = 1, ipAfter = 2 };
 bool InsertDeleteRuns(int32_t Kind, const std::vector<int32_t>& TableNumbers, bool Insert,
                       TInsertPosition Position, int32_t After, int32_t Count);
 
+// How the runs dialog opens from the grid's row menu ("Insert Row(s)",
+// "Delete Row(s)") over the selected rows First..Last of a table whose last
+// data row is LastRow: that many rows; deleting from a first row below the
+// top goes after the row above it, anything else (inserting always) at the
+// top; a single first row is at the top and a block that reaches the last
+// row at the bottom.
+struct TRunsDialogPreset {
+  bool Insert = true;
+  TInsertPosition Position = ipTop;
+  int32_t AfterRow = 1;
+  int32_t Count = 1;
+};
+TRunsDialogPreset RowMenuRunsPreset(bool Insert, int32_t First, int32_t Last, int32_t LastRow);
+
 // The columns dialog's OK on lookup table TableNo: 1 done (the dialog
 // closes), 0 refused by the column limit (the table restored, the dialog
 // stays). Deleting every column asks message 416 and deletes the table.

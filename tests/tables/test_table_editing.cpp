@@ -785,3 +785,39 @@ TEST_F(TableEditingTest, MoveTableTabRenumbersByNewPosition) {
 
 }  // namespace
 }  // namespace kovtest
+
+namespace kovtest {
+namespace {
+
+// The row menu opens the runs dialog preset from the selected rows of a
+// ten-row table: deleting rows 3..5 goes after row 2, three rows; a block
+// that reaches row 10 goes at the bottom; inserting starts at the top.
+TEST(RowMenuRunsPreset, FollowsTheSelectedRows) {
+  struct Case {
+    bool insert;
+    int first, last;
+    kov::TInsertPosition position;
+    int after, count;
+  } cases[] = {
+      {false, 3, 5, kov::ipAfter, 2, 3},    // rows 3..5 go
+      {false, 1, 1, kov::ipTop, 1, 1},      // the first row alone
+      {false, 1, 4, kov::ipTop, 1, 4},      // a block from the top
+      {false, 8, 10, kov::ipBottom, 7, 3},  // a block that reaches the last row
+      {false, 10, 10, kov::ipBottom, 9, 1},
+      {true, 3, 5, kov::ipTop, 3, 3},       // inserting: at the top, row 3 shown
+      {true, 1, 1, kov::ipTop, 1, 1},
+      {true, 9, 10, kov::ipBottom, 9, 2},   // below the last row
+  };
+  for (const Case& c : cases) {
+    const kov::TRunsDialogPreset p = kov::RowMenuRunsPreset(c.insert, c.first, c.last, 10);
+    const std::string what = (c.insert ? "insert " : "delete ") + std::to_string(c.first) + ".." +
+                              std::to_string(c.last);
+    EXPECT_EQ(p.Insert, c.insert) << what;
+    EXPECT_EQ(p.Position, c.position) << what;
+    EXPECT_EQ(p.AfterRow, c.after) << what;
+    EXPECT_EQ(p.Count, c.count) << what;
+  }
+}
+
+}  // namespace
+}  // namespace kovtest

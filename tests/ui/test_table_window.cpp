@@ -802,5 +802,93 @@ TEST_F(TableWindowTest, WheelOverRowLabelsIgnoresBounces) {
   EXPECT_EQ(f->Selection.Right, 2) << "the whole row";
 }
 
+
+// The row menu's Delete Row(s) and Insert Row(s) open the runs dialog for
+// this table alone, preset from the selected rows and offering only the
+// one action; its OK changes the table as the dialog from the Tables menu
+// does, its Cancel leaves the table as it was.
+TEST_F(TableWindowTest, RowMenuOpensTheRunsDialogPresetFromTheSelection) {
+  LookupTable("A", 10, 1);  // column 1 holds 11..20
+  LookupTable("B", 4, 1);
+  TTableWindow* w = kov::ShowTableWindow(kov::tkLookup, 1);
+  ASSERT_NE(w, nullptr);
+  FlushEvents();
+  TTableForm* f = w->Model();
+  struct Shown {
+    bool seen = false, insertOffered = false, deleteOffered = false, deleting = false, tablesOffered = false;
+    bool top = false, bottom = false, after = false;
+    int afterRow = 0, rows = 0;
+  };
+  auto watch = [](Shown& shown, std::function<void(kov::TInsertRunsDlg*)> answer) {
+    WhenShown<kov::TInsertRunsDlg>([&shown, answer](kov::TInsertRunsDlg* d) {
+      shown.seen = true;
+      shown.insertOffered = d->InsertButton->isEnabled();
+      shown.deleteOffered = d->DeleteButton->isEnabled();
+      shown.deleting = d->DeleteButton->isChecked();
+      shown.tablesOffered = d->TableIDBox->isEnabled();
+      shown.top = d->Attop->isChecked();
+      shown.bottom = d->Atbottom->isChecked();
+      shown.after = d->AfterRow->isChecked();
+      shown.afterRow = d->AfterRowEdit->value();
+      shown.rows = d->RowsEdit->value();
+      answer(d);
+    });
+  };
+  auto ok = [](kov::TInsertRunsDlg* d) { d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click(); };
+  auto run = [&](int first, int last, const char* item) {
+    f->Selection = TGridRect{1, first, 1, last};
+    QMenu* menu = w->PrepareContextMenu(0, first);
+    ASSERT_EQ(menu, w->RowMenu());
+    QAction* a = menu->findChild<QAction*>(QString::fromLatin1(item));
+    ASSERT_TRUE(a && a->isEnabled());
+    a->trigger();
+    FlushEvents();
+  };
+
+  // Rows 3..5 selected: delete after row 2, three rows; 13..15 go.
+  Shown del;
+  watch(del, ok);
+  run(3, 5, "DeleteRows1");
+  ASSERT_TRUE(del.seen);
+  EXPECT_TRUE(del.deleting);
+  EXPECT_FALSE(del.insertOffered);
+  EXPECT_FALSE(del.tablesOffered) << "this table only";
+  EXPECT_TRUE(del.after);
+  EXPECT_EQ(del.afterRow, 2);
+  EXPECT_EQ(del.rows, 3);
+  EXPECT_EQ(kov::Tables.TableRows[2], 7);
+  std::vector<std::string> column;
+  for (int r = 1; r <= 7; ++r) column.push_back(Text(f, r, 1));
+  EXPECT_EQ(column, (std::vector<std::string>{"11", "12", "16", "17", "18", "19", "20"}));
+  EXPECT_EQ(kov::Tables.TableLists[2][1]->Rows, 4) << "the other table keeps its rows";
+
+  // Rows 6..7 (the last two) selected: two blank rows inserted at the bottom.
+  Shown ins;
+  watch(ins, ok);
+  run(6, 7, "InsertRows1");
+  ASSERT_TRUE(ins.seen);
+  EXPECT_FALSE(ins.deleting);
+  EXPECT_FALSE(ins.deleteOffered);
+  EXPECT_TRUE(ins.bottom);
+  EXPECT_EQ(ins.rows, 2);
+  EXPECT_EQ(kov::Tables.TableRows[2], 9);
+  EXPECT_EQ(f->GridRows, 10);
+  EXPECT_EQ(Text(f, 7, 1), "20");
+  EXPECT_EQ(Text(f, 8, 1), "");
+  EXPECT_EQ(InputFlagOf(f, 9, 1), 1) << "lookup rows are entered";
+
+  // Row 1 alone, inserting: at the top, one row; Cancel changes nothing.
+  Shown cancelled;
+  watch(cancelled, [](kov::TInsertRunsDlg* d) {
+    d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+  });
+  run(1, 1, "InsertRows1");
+  ASSERT_TRUE(cancelled.seen);
+  EXPECT_TRUE(cancelled.top);
+  EXPECT_EQ(cancelled.rows, 1);
+  EXPECT_EQ(kov::Tables.TableRows[2], 9);
+  EXPECT_EQ(Text(f, 1, 1), "11");
+}
+
 }  // namespace
 }  // namespace kovtest

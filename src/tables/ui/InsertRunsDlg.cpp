@@ -84,6 +84,21 @@ TInsertRunsDlg::TInsertRunsDlg(int32_t kind, QWidget* parent) : QDialog(parent) 
     if (TTableForm* m = Tables.TableForms[TableKind].get()) m->DisposeUndo();
     reject();
   });
+  Activate();
+}
+
+void TInsertRunsDlg::Activate() {
+  (InsertMode ? InsertButton : DeleteButton)->setChecked(true);
+  {
+    // Showing the row does not choose "After".
+    QSignalBlocker block(AfterRowEdit);
+    AfterRowEdit->setValue(AfterRowNo);
+  }
+  (Position == ipAfter ? AfterRow : Position == ipBottom ? Atbottom : Attop)->setChecked(true);
+  AfterRowEdit->setEnabled(Position == ipAfter);
+  RowsEdit->setValue(RowsToChange);
+  ModeChanged();
+  if (!DeleteButton->isEnabled()) RowsEdit->setFocus();
 }
 
 void TInsertRunsDlg::ModeChanged() {

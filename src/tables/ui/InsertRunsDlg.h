@@ -33,6 +33,16 @@ class TInsertRunsDlg : public QDialog {
 
   int32_t TableKind = 1;
   int32_t StartTableNo = 0;
+  // What the controls show when the dialog opens (Activate): insert or
+  // delete, where, after which row and how many rows.
+  bool InsertMode = true;
+  TInsertPosition Position = ipTop;
+  int32_t AfterRowNo = 1;
+  int32_t RowsToChange = 1;
+
+  // Shows the fields above in the controls; with Delete not offered the
+  // number of rows takes the focus.
+  void Activate();
 
   // Sets the captions of the position radios for insert or delete.
   void ModeChanged();

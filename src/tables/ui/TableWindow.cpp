@@ -8,12 +8,14 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QListWidget>
 #include <QMenu>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionTab>
@@ -35,6 +37,7 @@
 #include "core/ui/Drawing.h"
 #include "platform/TextCodec.h"
 #include "tables/TableEditing.h"
+#include "tables/ui/InsertRunsDlg.h"
 #include "tables/ui/SortForm.h"
 #include "tables/ui/TablePrint.h"
 #include "tables/TableState.h"
@@ -1096,6 +1099,34 @@ void TTableWindow::DeleteRows() {
   AfterCommand(released);
 }
 
+void TTableWindow::InsertRowAbove1Click() { RunsDialogFromRowMenu(true); }
+
+void TTableWindow::DeleteRows1Click() { RunsDialogFromRowMenu(false); }
+
+void TTableWindow::RunsDialogFromRowMenu(bool insert) {
+  TTableForm* f = Model();
+  if (!f || !Tabbed(kind_) || !grid_->CommitEditor()) return;
+  const TGridRect s = f->Selection;
+  // The sum row is no row of the table.
+  const int32_t rows = Tables.TableRows[kind_];
+  const TRunsDialogPreset preset =
+      RowMenuRunsPreset(insert, std::clamp(s.Top, 1, rows), std::clamp(s.Bottom, 1, rows), rows);
+  {
+    TInsertRunsDlg dlg(kind_, this);
+    dlg.TableIDBox->setEnabled(false);
+    dlg.InsertButton->setEnabled(insert);
+    dlg.DeleteButton->setEnabled(!insert);
+    dlg.InsertMode = preset.Insert;
+    dlg.Position = preset.Position;
+    dlg.AfterRowNo = preset.AfterRow;
+    dlg.RowsToChange = preset.Count;
+    dlg.Activate();
+    dlg.exec();
+  }
+  // Deleting every row released the table.
+  AfterCommand(false);
+}
+
 void TTableWindow::InsertColumn(bool right) {
   TTableForm* f = Model();
   if (!f || kind_ != tkLookup) return;
@@ -1219,8 +1250,10 @@ void TTableWindow::BuildMenus() {
     colours->addAction(QIcon(swatch), QString::fromLatin1(names[i]), this, [this, i] { SetRowColor(i); });
   }
   rowMenu_->addSeparator();
-  rowMenu_->addAction(QStringLiteral("Insert Row(s)"), this, [this] { InsertRows(); })->setObjectName("InsertRows1");
-  rowMenu_->addAction(QStringLiteral("Delete Row(s)"), this, [this] { DeleteRows(); })->setObjectName("DeleteRows1");
+  rowMenu_->addAction(QStringLiteral("Insert Row(s)"), this, [this] { InsertRowAbove1Click(); })
+      ->setObjectName("InsertRows1");
+  rowMenu_->addAction(QStringLiteral("Delete Row(s)"), this, [this] { DeleteRows1Click(); })
+      ->setObjectName("DeleteRows1");
   rowMenu_->addAction(QStringLiteral("Clear Row(s)"), this, [this] { ClearRows(); })->setObjectName("ClearRows1");
   rowMenu_->addAction(QStringLiteral("Show Sum"), this, [this] { ShowSum(); })->setObjectName("ShowSum");
 

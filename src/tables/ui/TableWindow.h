@@ -138,6 +138,10 @@ class TTableWindow : public TGForm {
   void ClearRows();
   void InsertRows();   // blank rows after the selection, as many as it spans
   void DeleteRows();
+  // The row menu's "Insert Row(s)" and "Delete Row(s)": the runs dialog for
+  // this table, preset from the selected rows, offering only the one action.
+  void InsertRowAbove1Click();
+  void DeleteRows1Click();
   void InsertColumn(bool right);
   void DeleteColumns();
   // Column menu "Sort": the Sort dialog for column Col (the selection's
@@ -191,6 +195,7 @@ class TTableWindow : public TGForm {
 
  private:
   void BuildMenus();
+  void RunsDialogFromRowMenu(bool insert);
   void AfterCommand(bool released);
   bool eventFilter(QObject* watched, QEvent* event) override;
 
