@@ -296,7 +296,8 @@ std::string ProposedPictureName(const std::string& tabFileName) {
     if (c == '"') continue;
     name += c == ':' ? ' ' : c;
   }
-  const std::string ext = Extension(name).substr(0, 5);
+  if (name.size() > 255) name.resize(255);
+  const std::string ext = PictureExtension(name);
   if (!ext.empty()) {
     const size_t cut = Lower(name).find(ext);
     if (cut != std::string::npos) name.erase(cut);
@@ -304,12 +305,32 @@ std::string ProposedPictureName(const std::string& tabFileName) {
   return name;
 }
 
-TPictureKind PictureKindOfName(const std::string& fileName) {
-  const std::string ext = Extension(fileName);
-  if (ext == ".jpg" || ext == ".jpeg") return TPictureKind::Jpeg;
-  if (ext == ".bmp") return TPictureKind::Bitmap;
-  if (ext == ".tif" || ext == ".tiff") return TPictureKind::Tiff;
-  return TPictureKind::Metafile;
+const char* PlotPictureFilter() {
+  return "Bitmap (*.bmp)|*.bmp|JPEG (*.jpg)|*.jpg|TIFF (*.tif)|*.tif|Picture (SVG) (*.svg)|*.svg|"
+         "Picture (PDF) (*.pdf)|*.pdf|PNG (*.png)|*.png|";
+}
+
+std::string PlotPictureExtension(int32_t filterIndex) {
+  static const char* const extensions[] = {".bmp", ".jpg", ".tif", ".svg", ".pdf", ".png"};
+  if (filterIndex < 1 || filterIndex > 6) return {};
+  return extensions[filterIndex - 1];
+}
+
+std::string PictureExtension(const std::string& fileName) { return Extension(fileName).substr(0, 5); }
+
+std::string PictureFileName(const std::string& chosen, int32_t filterIndex) {
+  if (chosen.empty() || !Extension(chosen).empty()) return chosen;
+  return chosen + PlotPictureExtension(filterIndex);
+}
+
+int32_t& LastPictureFilterIndex() {
+  static int32_t index = 4;
+  return index;
+}
+
+int32_t& LastPictureResolution() {
+  static int32_t index = 0;
+  return index;
 }
 
 }  // namespace kov

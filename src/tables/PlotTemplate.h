@@ -66,10 +66,27 @@ int32_t StyleFromFormatCodes(const std::string& text);
 
 // ---- Pictures ---------------------------------------------------------------------
 // The name proposed for saving a plot: colons become blanks, double quotes
-// go, and a name that already ends in an extension is cut before it.
+// go, at most 255 characters, and a name that ends in something like an
+// extension is cut before the first place where that extension (at most 5
+// characters, any case) occurs.
 std::string ProposedPictureName(const std::string& tabFileName);
-// How a chosen picture name is written, by its lower-case extension.
-enum class TPictureKind { Bitmap = 1, Jpeg = 2, Metafile = 3, Tiff = 4 };
-TPictureKind PictureKindOfName(const std::string& fileName);
+// The picture kinds a plot is saved as, in order (1-based filter index):
+// the bitmaps BMP, JPEG and TIFF, the vector pictures SVG and PDF, and PNG.
+const char* PlotPictureFilter();
+// The extension (".svg") of filter FilterIndex; empty outside the list.
+std::string PlotPictureExtension(int32_t filterIndex);
+// The extension of a file name in lower case with its dot, at most 5
+// characters ("" when the name part has none).
+std::string PictureExtension(const std::string& fileName);
+// A chosen name without an extension takes the chosen filter's.
+std::string PictureFileName(const std::string& chosen, int32_t filterIndex);
+// The captions of the picture resolutions, by the index the preferences
+// keep (0 "Default" .. 4 "1200 dpi").
+inline constexpr const char* PictureResolutionNames[] = {"Default", "100 dpi", "300 dpi", "600 dpi", "1200 dpi"};
+// Kept between uses of the picture-save dialog for the whole run: the
+// filter last used (starts at the vector picture, 4) and the resolution
+// last chosen (starts at "Default", 0).
+int32_t& LastPictureFilterIndex();
+int32_t& LastPictureResolution();
 
 }  // namespace kov

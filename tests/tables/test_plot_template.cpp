@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -207,12 +208,25 @@ TEST(PlotTemplateTest, StyleCodesAndPictureNames) {
   EXPECT_EQ(kov::StyleFromFormatCodes("Text"), 0);
   EXPECT_EQ(kov::ProposedPictureName("Plot: \"T\" 1"), "Plot  T 1");
   EXPECT_EQ(kov::ProposedPictureName("/tmp/Pressure.BMP"), "/tmp/Pressure");
-  EXPECT_EQ(kov::PictureKindOfName("a.JPG"), kov::TPictureKind::Jpeg);
-  EXPECT_EQ(kov::PictureKindOfName("a.jpeg"), kov::TPictureKind::Jpeg);
-  EXPECT_EQ(kov::PictureKindOfName("a.bmp"), kov::TPictureKind::Bitmap);
-  EXPECT_EQ(kov::PictureKindOfName("a.tif"), kov::TPictureKind::Tiff);
-  EXPECT_EQ(kov::PictureKindOfName("a.emf"), kov::TPictureKind::Metafile);
-  EXPECT_EQ(kov::PictureKindOfName("a.wmf"), kov::TPictureKind::Metafile);
+  const std::pair<const char*, const char*> proposed[] = {
+      {"Plot 1", "Plot 1"},
+      {"a.jpg and b.JPG", "a"},  // cut at the extension's first place
+      {"x.tiff2", "x"},          // at most five characters searched
+      {"run/one", "run/one"},
+  };
+  for (const auto& [title, name] : proposed) EXPECT_EQ(kov::ProposedPictureName(title), name) << title;
+  EXPECT_EQ(kov::ProposedPictureName(std::string(300, 'p')).size(), 255u);
+  // The picture's extension, and a chosen name completed by the filter's.
+  EXPECT_EQ(kov::PictureExtension("/tmp/P.JPEG"), ".jpeg");
+  EXPECT_EQ(kov::PictureExtension("/tmp/P.verylong"), ".very");
+  EXPECT_EQ(kov::PictureExtension("/tmp/my.dir/P"), "");
+  EXPECT_EQ(kov::PictureFileName("/tmp/pic", 1), "/tmp/pic.bmp");
+  EXPECT_EQ(kov::PictureFileName("/tmp/pic", 4), "/tmp/pic.svg");
+  EXPECT_EQ(kov::PictureFileName("/tmp/pic", 6), "/tmp/pic.png");
+  EXPECT_EQ(kov::PictureFileName("/tmp/pic.JPG", 4), "/tmp/pic.JPG") << "an extension is kept";
+  EXPECT_EQ(kov::PictureFileName("/tmp/my.dir/pic", 5), "/tmp/my.dir/pic.pdf") << "a dot in the folder";
+  EXPECT_EQ(kov::LastPictureFilterIndex(), 4) << "the vector picture first";
+  EXPECT_EQ(kov::LastPictureResolution(), 0);
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 // pictured as NAME.png and closed. The dialogs of a table window are
 // reached by the window's kind and the name of its column-menu item for
 // the first column (ParametricSort1, LookupProperties2) or TabInformation
-// for the current tab (LookupTabInformation). PlotWindow shows the plot
+// for the current tab (LookupTabInformation); the row-menu items
+// (ParametricInsertRows1, LookupDeleteRows1) act on rows 2..3.
+// PlotSavePicture pictures the tab information's "Save Plot as" of the plot
+// on show. PlotWindow shows the plot
 // window (pictured as PlotWindow.png) and PlotTabN shows its tab N
 // (PlotTabN.png). XYPlot1, BarPlot1 and OverlayPlot1 picture the plot
 // set-up as the menu opens it; PlotSetupY pictures a new X-Y plot's set-up
@@ -29,6 +32,7 @@
 #include <QPointer>
 #include <QListWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -46,6 +50,7 @@
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/PlotSetup.h"
+#include "tables/ui/TabInfoDlg.h"
 #include "tables/ui/TableWindow.h"
 
 namespace {
@@ -67,7 +72,13 @@ std::function<void()> TableWindowItem(const std::string& name) {
     if (rest == "Properties2" && w->OnFormatColumn) return [w] { w->OnFormatColumn(*w, 1); };
     // The window is pictured afterwards with the selection it had.
     const kov::TGridRect selection = w->Model()->Selection;
-    QMenu* menu = w->PrepareContextMenu(1, 0);
+    // The row menu's items act on rows 2..3 (on row 1 of a one-row table).
+    const bool rowItem = rest == "InsertRows1" || rest == "DeleteRows1" || rest == "ClearRows1";
+    if (rowItem) {
+      const int last = std::min(3, kov::Tables.TableRows[kind]);
+      w->Model()->Selection = kov::TGridRect{1, std::min(2, last), w->Model()->GridCols - 1, last};
+    }
+    QMenu* menu = rowItem ? w->PrepareContextMenu(0, w->Model()->Selection.Top) : w->PrepareContextMenu(1, 0);
     QAction* a = menu ? menu->findChild<QAction*>(QString::fromStdString(rest)) : nullptr;
     if (!a || !a->isEnabled()) {
       w->Model()->Selection = selection;
@@ -132,7 +143,17 @@ int main(int argc, char** argv) {
     }
     QAction* action = frame->Item(item.c_str());
     std::function<void()> run;
-    if (item == "PlotSetupY") {
+    if (item == "PlotSavePicture") {
+      // The tab information's Save of the plot on show.
+      run = [] {
+        kov::TPlotForm* w = kov::ShowPlotWindow();
+        if (!w) return;
+        auto shown = kov::TPlotForm::ExecTabInfo;
+        kov::TPlotForm::ExecTabInfo = [](kov::TTabInfoDlg&) { return kov::TTabInfoDlg::ResultSave; };
+        w->TabInformation(std::max(w->TabBar()->currentIndex(), 0));
+        kov::TPlotForm::ExecTabInfo = shown;
+      };
+    } else if (item == "PlotSetupY") {
       run = [] {
         auto shown = kov::ExecPlotSetup;
         kov::ExecPlotSetup = [](kov::TPlotSetup& d) {

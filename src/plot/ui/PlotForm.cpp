@@ -39,11 +39,13 @@
 #include "plot/ui/Plot3DPanel.h"
 #include "plot/ui/Plot3DView.h"
 #include "plot/ui/PlotObjects.h"
+#include "plot/ui/PlotExport.h"
 #include "plot/ui/PlotFormEditing.h"
 #include "plot/ui/PlotPens.h"
 #include "plot/ui/PlotText.h"
 #include "platform/TextCodec.h"
 #include "tables/TabInfo.h"
+#include "tables/ui/PlotSaveDialog.h"
 #include "tables/ui/TabInfoDlg.h"
 
 namespace kov {
@@ -148,15 +150,10 @@ TPlotForm::TPlotForm(QMdiArea* area) : TGForm(area) {
     if (syncingTabs_) return;
     PlotTabControlChange();
   });
+  // A frame is a picture of the plot like any other: of the file's kind, at
+  // the picture resolution and in the colours the preferences ask for.
   SaveFrame = [this](const std::string& file, const std::string& extension) {
-    QImage image(std::max(1, drawnExtent_.Right + 1), std::max(1, drawnExtent_.Bottom + 1), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    PaintPlot(painter, 1, true);
-    painter.end();
-    const bool jpeg = extension == ".jpg";
-    return image.save(QString::fromStdString(file), jpeg ? "JPG" : extension == ".bmp" ? "BMP" : "PNG",
-                      jpeg ? 99 : -1);
+    return SavePlotPicture(PlotEditingOf(*this), FromEngineText(file), extension == ".jpg" ? 99 : 90);
   };
   SetCaption("");
   const int w = 600, h = 450;
@@ -458,6 +455,8 @@ void TPlotForm::TabInformation(int index) {
     if (const TPlotRec* moved = Plots.Plot(tabs_->currentIndex() + 1); moved && !Run.DistributableMode)
       tabs_->setTabToolTip(tabs_->currentIndex(), FromEngineText(PlotTabHint(*moved)));
     tabs_->update();
+  } else if (result == TTabInfoDlg::ResultSave) {
+    SavePlotPictureAs(*this, dlg.TabFileName);
   } else if (result == TTabInfoDlg::ResultDuplicate) {
     DuplicatePlot(index);
   } else if (result == TTabInfoDlg::ResultDelete) {

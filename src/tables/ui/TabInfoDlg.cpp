@@ -26,14 +26,6 @@ namespace kov {
 
 namespace {
 
-// The Qt filter of a "Name (*.x)|*.x|..." list.
-QString QtFilter(const std::string& filter) {
-  QStringList names;
-  const QStringList parts = FromEngineText(filter).split(QLatin1Char('|'), Qt::SkipEmptyParts);
-  for (int i = 0; i + 1 < parts.size(); i += 2) names << parts[i];
-  return names.join(QStringLiteral(";;"));
-}
-
 std::string AskFile(QWidget* parent, bool save, const std::string& title, const std::string& filter,
                     const std::string& proposed, int& filterIndex) {
   const QString qtFilter = QtFilter(filter);

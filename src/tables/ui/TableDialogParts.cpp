@@ -3,6 +3,9 @@
 #include <QBoxLayout>
 #include <QDialog>
 #include <QPushButton>
+#include <QStringList>
+
+#include "platform/TextCodec.h"
 
 namespace kov {
 
@@ -30,6 +33,13 @@ QPushButton* AddDialogButtons(QWidget* dialog, QBoxLayout* layout, bool withAppl
   layout->addLayout(row);
   if (auto* d = qobject_cast<QDialog*>(dialog)) QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
   return ok;
+}
+
+QString QtFilter(const std::string& filter) {
+  QStringList names;
+  const QStringList parts = FromEngineText(filter).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+  for (int i = 0; i + 1 < parts.size(); i += 2) names << parts[i];
+  return names.join(QStringLiteral(";;"));
 }
 
 }  // namespace kov

@@ -2,6 +2,10 @@
 // and the OK / Apply / Cancel row.
 #pragma once
 
+#include <QString>
+
+#include <string>
+
 class QBoxLayout;
 class QPushButton;
 class QWidget;
@@ -16,5 +20,8 @@ void UseBoldFont(QWidget* dialog);
 // of a new row of Layout. Cancel rejects the dialog; OK and Apply are
 // connected by the caller.
 QPushButton* AddDialogButtons(QWidget* dialog, QBoxLayout* layout, bool withApply);
+// The file dialog's filter ("A (*.a);;B (*.b)") of a "Name (*.x)|*.x|..."
+// list.
+QString QtFilter(const std::string& filter);
 
 }  // namespace kov
