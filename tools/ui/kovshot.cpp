@@ -9,7 +9,8 @@
 // reached by the window's kind and the name of its column-menu item for
 // the first column (ParametricSort1, LookupProperties2) or TabInformation
 // for the current tab (LookupTabInformation); the row-menu items
-// (ParametricInsertRows1, LookupDeleteRows1) act on rows 2..3.
+// (ParametricInsertRows1, LookupDeleteRows1, ParametricShowSum,
+// LookupSetBorder1) act on rows 2..3.
 // PlotSavePicture pictures the tab information's "Save Plot as" of the plot
 // on show. PlotWindow shows the plot
 // window (pictured as PlotWindow.png) and PlotTabN shows its tab N
@@ -73,7 +74,8 @@ std::function<void()> TableWindowItem(const std::string& name) {
     // The window is pictured afterwards with the selection it had.
     const kov::TGridRect selection = w->Model()->Selection;
     // The row menu's items act on rows 2..3 (on row 1 of a one-row table).
-    const bool rowItem = rest == "InsertRows1" || rest == "DeleteRows1" || rest == "ClearRows1";
+    const bool rowItem = rest == "InsertRows1" || rest == "DeleteRows1" || rest == "ClearRows1" ||
+                         rest == "SetBorder1" || rest == "ShowSum";
     if (rowItem) {
       const int last = std::min(3, kov::Tables.TableRows[kind]);
       w->Model()->Selection = kov::TGridRect{1, std::min(2, last), w->Model()->GridCols - 1, last};

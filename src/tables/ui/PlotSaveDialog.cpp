@@ -3,8 +3,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QSplitter>
+#include <QTreeView>
 
 #include "core/Settings.h"
 #include "core/TextUtil.h"
@@ -56,6 +60,14 @@ TPlotSaveDialog::TPlotSaveDialog(const std::string& proposed, QWidget* parent) :
           [this](int i) { ResolutionIndex = i < 0 ? 0 : i; });
   auto* label = new QLabel(QStringLiteral("Resolution:"), this);
   label->setBuddy(resolution_);
+  // Wide enough for the file list's columns, the dates shown whole.
+  resize(760, 480);
+  if (auto* list = findChild<QTreeView*>()) {
+    const QFontMetrics metrics(list->font());
+    list->header()->resizeSection(0, 250);
+    list->header()->resizeSection(3, metrics.horizontalAdvance(QStringLiteral("14 December 2026 10:42:59")) + 16);
+  }
+  if (auto* split = findChild<QSplitter*>()) split->setSizes({130, 630});
   if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
     const int row = grid->rowCount();
     grid->addWidget(label, row, 0);
