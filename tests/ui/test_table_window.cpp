@@ -890,5 +890,19 @@ TEST_F(TableWindowTest, RowMenuOpensTheRunsDialogPresetFromTheSelection) {
   EXPECT_EQ(Text(f, 1, 1), "11");
 }
 
+// The runs dialog's help (F1 or the caption's help button) opens its own
+// topic: 54 for parametric runs, 60 for lookup rows.
+TEST_F(TableWindowTest, RunsDialogOpensItsHelpTopic) {
+  std::vector<int> opened;
+  kov::SetApplicationHelpHandler([&opened](int context) { opened.push_back(context); });
+  for (int32_t kind : {kov::tkParametric, kov::tkLookup}) {
+    kov::TInsertRunsDlg dlg(kind);
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(&dlg, &f1);
+  }
+  kov::SetApplicationHelpHandler(nullptr);
+  EXPECT_EQ(opened, (std::vector<int>{54, 60}));
+}
+
 }  // namespace
 }  // namespace kovtest

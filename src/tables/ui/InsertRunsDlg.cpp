@@ -2,7 +2,6 @@
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,9 +17,10 @@
 
 namespace kov {
 
-TInsertRunsDlg::TInsertRunsDlg(int32_t kind, QWidget* parent) : QDialog(parent) {
+TInsertRunsDlg::TInsertRunsDlg(int32_t kind, QWidget* parent) : TDlgForm(parent) {
   TableKind = kind == tkLookup ? tkLookup : tkParametric;
   const bool runs = TableKind == tkParametric;
+  HelpContext = runs ? 54 : 60;
   Commands.Frame.DialogActive = true;
   setWindowTitle(runs ? QStringLiteral("Insert or Delete Parametric Table Runs")
                       : QStringLiteral("Insert or Delete Lookup Table Rows"));
@@ -48,7 +48,9 @@ TInsertRunsDlg::TInsertRunsDlg(int32_t kind, QWidget* parent) : QDialog(parent) 
   DeleteButton = new QRadioButton(runs ? QStringLiteral("Delete Runs") : QStringLiteral("Delete Rows"), this);
   InsertButton->setChecked(true);
   mode->addWidget(InsertButton);
+  mode->addSpacing(40);
   mode->addWidget(DeleteButton);
+  mode->addStretch(1);
   layout->addLayout(mode);
   auto* where = new QGroupBox(this);
   auto* w = new QVBoxLayout(where);
@@ -57,18 +59,23 @@ TInsertRunsDlg::TInsertRunsDlg(int32_t kind, QWidget* parent) : QDialog(parent) 
   AfterRow = new QRadioButton(runs ? QStringLiteral("After run") : QStringLiteral("After row"), where);
   AfterRowEdit = new QSpinBox(where);
   AfterRowEdit->setRange(1, 99999);
+  AfterRowEdit->setFixedWidth(90);
   Attop->setChecked(true);
   w->addWidget(Attop);
   w->addWidget(Atbottom);
   auto* after = new QHBoxLayout;
   after->addWidget(AfterRow);
   after->addWidget(AfterRowEdit);
+  after->addStretch(1);
   w->addLayout(after);
   layout->addWidget(where);
-  auto* count = new QFormLayout;
+  auto* count = new QHBoxLayout;
   RowsEdit = new QSpinBox(this);
   RowsEdit->setRange(1, 99999);
-  count->addRow(runs ? QStringLiteral("No. of runs") : QStringLiteral("No. of rows"), RowsEdit);
+  RowsEdit->setFixedWidth(90);
+  count->addWidget(new QLabel(runs ? QStringLiteral("No. of runs") : QStringLiteral("No. of rows"), this));
+  count->addWidget(RowsEdit);
+  count->addStretch(1);
   layout->addLayout(count);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   layout->addWidget(buttons);

@@ -3,8 +3,7 @@
 // window's tables; the change itself is InsertDeleteRuns (TableEditing.h).
 #pragma once
 
-#include <QDialog>
-
+#include "core/ui/DialogForm.h"
 #include "tables/TableEditing.h"
 
 class QListWidget;
@@ -13,7 +12,7 @@ class QSpinBox;
 
 namespace kov {
 
-class TInsertRunsDlg : public QDialog {
+class TInsertRunsDlg : public TDlgForm {
   Q_OBJECT
 
  public:
