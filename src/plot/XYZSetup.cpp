@@ -548,7 +548,14 @@ TContourOutcome MakeContourPlot(TContourSettings S) {
   } else {
     const TPlotCurveRec base = made;
     std::vector<TPlotCurveRec> lines;
-    for (Extended level = zMin; level <= zMax;) {
+    // Level k is the minimum plus k intervals: added up, the levels would
+    // gather rounding errors (a level of 0 labelled 8E-20, the last level
+    // lost just above the maximum).
+    const Extended span = zMax - zMin;
+    for (int k = 0;; ++k) {
+      Extended level = zMin + k * zInterval;
+      if (level > zMax && (level - zMax) > span * 1E-12L) break;
+      level = std::min(level, zMax);
       TContourSegments s = TraceContourLevel(zGrid, N, base.ScaleMin[AxisX], base.ScaleMax[AxisX],
                                              base.ScaleMin[AxisY], base.ScaleMax[AxisY], level);
       if (s.X.size() > 2) {
@@ -558,9 +565,6 @@ TContourOutcome MakeContourPlot(TContourSettings S) {
         if (S.Legend) LabelContourLine(*plot, line, level);
         lines.push_back(std::move(line));
       }
-      const Extended next = level + zInterval;
-      if (next == level) break;  // an interval below the levels' precision
-      level = next;
     }
     if (lines.empty()) {
       // Nothing to draw: the plot goes without a word.

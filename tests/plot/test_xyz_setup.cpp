@@ -248,13 +248,10 @@ TEST_F(XYZSetupTest, IsometricLinesFollowTheCirclesOfTheirLevels) {
   ASSERT_TRUE(out.Made);
   const TPlotRec& p = *Plots.Plot(1);
   const TCurveChain& curves = p.Settings.Curves;
-  // Levels from 0 by 0.2 (added up, so that the sum may pass the maximum 2
-  // just before reaching it): 0 touches the data at one node only, but in
-  // more than two segment ends.
-  ASSERT_GE(curves.size(), 10u);
-  ASSERT_LE(curves.size(), 11u);
+  // Levels 0, 0.2 .. 2: 0 touches the data at the middle node only and 2
+  // at the corners, each in more than two segment ends.
+  ASSERT_EQ(curves.size(), 11u);
   ASSERT_EQ(p.TextItems.size(), 2 + curves.size());  // two axis titles, a label per curve
-  int levelOne = -1;
   for (size_t k = 0; k < curves.size(); ++k) {
     const TPlotCurveRec& c = curves[k];
     EXPECT_EQ(c.CurveKind, CurveKindSegments);
@@ -269,10 +266,9 @@ TEST_F(XYZSetupTest, IsometricLinesFollowTheCirclesOfTheirLevels) {
     }
     bool read = false;
     EXPECT_NEAR(static_cast<double>(TextToValue(p.TextItems[2 + k].Text, read)), level, 1e-9);
-    if (k == 5) levelOne = static_cast<int>(k);
   }
+  EXPECT_EQ(p.TextItems[2].Text, "0");  // not a rounding error's 1E-20
   // The circle of level 1 reaches round: x from -1 to 1.
-  ASSERT_EQ(levelOne, 5);
   const TPlotCurveRec& one = curves[5];
   const auto [lo, hi] = std::minmax_element(one.XValues.begin(), one.XValues.end());
   EXPECT_NEAR(static_cast<double>(*lo), -1, 1e-3);
