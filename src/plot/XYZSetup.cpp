@@ -444,13 +444,20 @@ TContourOutcome MakeContourPlot(TContourSettings S) {
     if (zc && !surface) {
       AxisTitles(*plot, made, ColumnLabel(kind, xc), ColumnLabel(kind, yc), Program.ScreenLineHeight);
     } else if (zc && S.Legend) {
-      const auto line = [&](const std::string& text, int y) { AddLabel(*plot, text, 0, 10, y, StyleBold, 0); };
-      line("x-axis: " + S.X.MinText + " < " + ColumnLabel(kind, xc) + " < " + S.X.MaxText, 25);
-      line("y-axis: " + S.Y.MinText + " < " + ColumnLabel(kind, yc) + " < " + S.Y.MaxText, 40);
-      line("z-axis: " + S.ZMinText + " < " + ColumnLabel(kind, *zc) + " < " + S.ZMaxText, 55);
+      // Lines 15 pixels apart, or a line height of a larger font apart, so
+      // that they do not run into each other.
+      const int pitch = std::max(15, static_cast<int>(PlotFont().Size));
+      int y = 25;
+      const auto line = [&](const std::string& text) {
+        AddLabel(*plot, text, 0, 10, y, StyleBold, 0);
+        y += pitch;
+      };
+      line("x-axis: " + S.X.MinText + " < " + ColumnLabel(kind, xc) + " < " + S.X.MaxText);
+      line("y-axis: " + S.Y.MinText + " < " + ColumnLabel(kind, yc) + " < " + S.Y.MaxText);
+      line("z-axis: " + S.ZMinText + " < " + ColumnLabel(kind, *zc) + " < " + S.ZMaxText);
       if (colour && colour != zc) {
         const TContourRange c = DataRange(kind, {colour->Column});
-        line("color: " + Auto(c.Min, 4) + " < " + ColumnLabel(kind, *colour) + " < " + Auto(c.Max, 4), 70);
+        line("color: " + Auto(c.Min, 4) + " < " + ColumnLabel(kind, *colour) + " < " + Auto(c.Max, 4));
       }
     } else if (!zc && !surface) {
       AxisTitles(*plot, made, "Column", "Row", 5);
@@ -545,6 +552,13 @@ TContourOutcome MakeContourPlot(TContourSettings S) {
       for (int j = 0; j <= N; ++j) x[3 + static_cast<size_t>(i) * static_cast<size_t>(N + 1) + static_cast<size_t>(j)] = z(i, j);
     made.SetPoints(std::move(x), std::move(y));
     plot->Settings.ColorBandLegend = S.Legend ? 1 : 0;
+    if (newPlot && S.Legend) {
+      // The band legend and its labels take the room right of the plot
+      // where a new plot keeps its tool bar: the tool bar moves past them.
+      TPlotSettingsRec& ps = plot->Settings;
+      ps.ToolBarLeft = Clamp16(ps.PlotRect.Right + 110);
+      ps.WindowWidth = std::max<int16_t>(ps.WindowWidth, Clamp16(ps.ToolBarLeft + 75));
+    }
   } else {
     const TPlotCurveRec base = made;
     std::vector<TPlotCurveRec> lines;

@@ -138,13 +138,19 @@ TEST(MacroPlots, NewContourPlotMakesColourBandsThatAreSavedWithTheDocument) {
   ASSERT_EQ(kov::Plots.Count(), 1);
   check(*kov::Plots.Plot(1));
 
-  // The line the set-up records for a 3-D plot (nothing after TYPE=) makes
-  // a 3-D plot again.
-  r = RunMacroText({"OPEN contour.KOV", "NEWCONTOURPLOT  TABLE=PAR1  X=x  Y=y  Z=z  TYPE=  LEGEND=NO  RESOLUTION=0"},
+  // Without Z the cells of the table are z; a later statement that names Z
+  // takes three columns again. The line the set-up records for a 3-D plot
+  // (nothing after TYPE=) makes a 3-D plot again.
+  r = RunMacroText({"OPEN contour.KOV", "NEWCONTOURPLOT TABLE=PAR1 X=x Y=y TYPE=COLORBANDS RESOLUTION=0",
+                    "NEWCONTOURPLOT  TABLE=PAR1  X=x  Y=y  Z=z  TYPE=  LEGEND=NO  RESOLUTION=0"},
                    folder);
   ASSERT_EQ(r.Error, 0) << r.ErrorText;
-  ASSERT_EQ(kov::Plots.Count(), 2);
-  EXPECT_EQ(kov::Plots.Plot(2)->Settings.Curves.at(0).CurveKind, kov::CurveKind3D);
+  ASSERT_EQ(kov::Plots.Count(), 3);
+  EXPECT_EQ(kov::Plots.Plot(2)->Settings.Curves.at(0).YValues.at(9), -99);
+  const kov::TPlotCurveRec& surface = kov::Plots.Plot(3)->Settings.Curves.at(0);
+  EXPECT_EQ(surface.CurveKind, kov::CurveKind3D);
+  EXPECT_EQ(surface.ZName, "z");
+  EXPECT_NE(surface.ZColumn, -99);
 
   // Without a Y column the run stops.
   r = RunMacroText({"OPEN contour.KOV", "NEWCONTOURPLOT TABLE=PAR1 X=x Z=z"}, folder);

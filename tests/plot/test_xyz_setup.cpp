@@ -146,7 +146,9 @@ TEST_F(XYZSetupTest, ColorBandsHoldTheParaboloidAtEveryNode) {
       EXPECT_NEAR(static_cast<double>(c.XValues[3 + static_cast<size_t>(i * (N + 1) + j)]), Paraboloid(x, y), 1e-9)
           << i << "," << j;
     }
-  EXPECT_EQ(Plots.Plot(1)->Settings.ColorBandLegend, 1);
+  const TPlotSettingsRec& ps = Plots.Plot(1)->Settings;
+  EXPECT_EQ(ps.ColorBandLegend, 1);
+  EXPECT_GE(ps.ToolBarLeft, ps.PlotRect.Right + 100);  // past the legend's labels
   EXPECT_EQ(ContourOptions.ColorBands, 1);
   EXPECT_EQ(ContourOptions.LastTableKind, tkLookup);
   EXPECT_FALSE(Workspace.DocumentSaved);
@@ -234,7 +236,8 @@ TEST_F(XYZSetupTest, SurfaceHoldsNormalisedHeightsAndItsView) {
   EXPECT_EQ(p.TextItems[0].Text, "x-axis: -1.0000 < x < 1.0000");
   EXPECT_EQ(p.TextItems[2].Text, "z-axis: 0 < z < 2");
   EXPECT_EQ(p.TextItems[2].TextRect.Left, 10);
-  EXPECT_EQ(p.TextItems[2].TextRect.Top, 55);
+  // 25, then a line of the plot font (18) apart.
+  EXPECT_EQ(p.TextItems[2].TextRect.Top, 25 + 2 * 18);
   EXPECT_EQ(ContourOptions.ThreeD, 1);
 }
 

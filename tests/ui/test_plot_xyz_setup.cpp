@@ -147,6 +147,8 @@ TEST_F(ContourSetupTest, SurfaceColouredByAnotherColumn) {
   Click(d.Plot3DRB);
   EXPECT_TRUE(d.IntervalVX->isHidden());
   EXPECT_TRUE(d.IntervalVZ->isHidden());
+  EXPECT_TRUE(d.FormatLX->isHidden());  // a surface has no number formats
+  EXPECT_TRUE(d.XStylebox->isHidden());
   EXPECT_FALSE(d.ColorVariableCB->isHidden());
   d.MethodBox->setCurrentIndex(1);
   d.MethodBoxChange();

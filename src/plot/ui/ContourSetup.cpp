@@ -85,7 +85,7 @@ void TContourSetup::Build() {
 
   // An axis group: list, format, range, interval, scale kind and grid.
   auto axisGroup = [this](const QString& title, QListWidget*& list, QComboBox*& style, QComboBox*& digits,
-                          QLineEdit*& lo, QLineEdit*& hi, QLineEdit*& step, QLabel*& stepLabel,
+                          QLabel*& formatLabel, QLineEdit*& lo, QLineEdit*& hi, QLineEdit*& step, QLabel*& stepLabel,
                           QRadioButton*& lin, QRadioButton*& log, QCheckBox*& grid, QWidget*& block,
                           QLineEdit*& blockFirst, QLineEdit*& blockLast, const QString& blockTitle) {
     auto* g = new QGroupBox(title, this);
@@ -100,6 +100,9 @@ void TContourSetup::Build() {
     lo = new QLineEdit(g);
     hi = new QLineEdit(g);
     step = new QLineEdit(g);
+    // Room for a signed number with its decimals.
+    for (QLineEdit* e : {lo, hi, step}) e->setMinimumWidth(90);
+    formatLabel = new QLabel(QStringLiteral("Format"), g);
     stepLabel = new QLabel(QStringLiteral("Interval"), g);
     lin = new QRadioButton(QStringLiteral("Linear"), g);
     log = new QRadioButton(QStringLiteral("Log"), g);
@@ -117,7 +120,7 @@ void TContourSetup::Build() {
     block->hide();
     l->addWidget(list, 0, 0, 6, 1);
     l->addWidget(block, 0, 0, 1, 1, Qt::AlignTop);
-    l->addWidget(new QLabel(QStringLiteral("Format"), g), 0, 1);
+    l->addWidget(formatLabel, 0, 1);
     l->addWidget(style, 0, 2);
     l->addWidget(digits, 0, 3);
     l->addWidget(new QLabel(QStringLiteral("Minimum"), g), 1, 1);
@@ -132,9 +135,9 @@ void TContourSetup::Build() {
     return g;
   };
   auto* axes = new QHBoxLayout;
-  GroupBox1 = axisGroup(QStringLiteral("X-Axis"), ListBoxX, XStylebox, XDigitBox, MinXV, MaxXV, IntervalVX,
+  GroupBox1 = axisGroup(QStringLiteral("X-Axis"), ListBoxX, XStylebox, XDigitBox, FormatLX, MinXV, MaxXV, IntervalVX,
                         IntervalLX, LinearX, LogX, GridX, ColBox2D, FirstCol2D, LastCol2D, QStringLiteral("Columns"));
-  GroupBox2 = axisGroup(QStringLiteral("Y-Axis"), ListBoxY, YStyleBox, YDigitBox, MinYV, MaxYV, IntervalVY,
+  GroupBox2 = axisGroup(QStringLiteral("Y-Axis"), ListBoxY, YStyleBox, YDigitBox, FormatLY, MinYV, MaxYV, IntervalVY,
                         IntervalLY, LinearY, LogY, GridY, RowBox2D, FirstRow2D, LastRow2D, QStringLiteral("Rows"));
   GroupBox3 = new QGroupBox(QStringLiteral("Contour Variable"), this);
   {
@@ -144,6 +147,7 @@ void TContourSetup::Build() {
     MinZV = new QLineEdit(GroupBox3);
     MaxZV = new QLineEdit(GroupBox3);
     IntervalVZ = new QLineEdit(GroupBox3);
+    for (QLineEdit* e : {MinZV, MaxZV, IntervalVZ}) e->setMinimumWidth(90);
     IntervalLZ = new QLabel(QStringLiteral("Interval"), GroupBox3);
     LegendBox = new QCheckBox(Text(MessageText(msgLabelContours)), GroupBox3);
     ColorVariableCB = new QCheckBox(QStringLiteral("Color Variable"), GroupBox3);
@@ -479,7 +483,8 @@ void TContourSetup::ShowType() {
   const bool surface = S.Type == TContourType::Surface;
   LegendBox->setText(Text(MessageText(S.Type == TContourType::Isometric ? msgLabelContours : msgIncludeLegend)));
   LegendBox->setVisible(!(surface && S.TableData));
-  for (QWidget* w : std::initializer_list<QWidget*>{GridX, GridY, XStylebox, XDigitBox, YStyleBox, YDigitBox})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{GridX, GridY, FormatLX, XStylebox, XDigitBox, FormatLY, YStyleBox, YDigitBox})
     w->setVisible(!surface);
   for (QWidget* w : std::initializer_list<QWidget*>{IntervalVX, IntervalLX})
     w->setVisible(!surface && !S.X.Log);

@@ -50,6 +50,7 @@ class TContourSetup : public TDlgForm {
   QCheckBox* GridX = nullptr;
   QComboBox* XStylebox = nullptr;  // "A", "F", "E"
   QComboBox* XDigitBox = nullptr;  // "0".."9"
+  QLabel* FormatLX = nullptr;
   QWidget* ColBox2D = nullptr;
   QLineEdit* FirstCol2D = nullptr;
   QLineEdit* LastCol2D = nullptr;
@@ -64,6 +65,7 @@ class TContourSetup : public TDlgForm {
   QCheckBox* GridY = nullptr;
   QComboBox* YStyleBox = nullptr;
   QComboBox* YDigitBox = nullptr;
+  QLabel* FormatLY = nullptr;
   QWidget* RowBox2D = nullptr;
   QLineEdit* FirstRow2D = nullptr;
   QLineEdit* LastRow2D = nullptr;
