@@ -390,6 +390,27 @@ TEST_F(XYZSetupTest, LevelLimitsDependOnTheType) {
   EXPECT_TRUE(out.Made);
 }
 
+// Stopping the gridding takes back what this OK added: the new plot, or
+// the curve of an overlay (the plot keeps its own).
+TEST_F(XYZSetupTest, AbortedGriddingLeavesThePlotsAsTheyWere) {
+  ParaboloidGrid();
+  TContourSettings S = Opened(TContourType::ColorBands, 0, 0);
+  S.Progress = [](int) { return true; };
+  TContourOutcome out = MakeContourPlot(S);
+  EXPECT_FALSE(out.Made);
+  EXPECT_TRUE(out.Aborted);
+  EXPECT_EQ(Plots.Count(), 0);
+  ASSERT_TRUE(MakeContourPlot(Opened(TContourType::ColorBands)).Made);
+  S.Overlay = true;
+  S.Method = 1;
+  out = MakeContourPlot(S);
+  EXPECT_TRUE(out.Aborted);
+  ASSERT_EQ(Plots.Count(), 1);
+  EXPECT_EQ(Plots.Plot(1)->Settings.Curves.size(), 1u);
+  EXPECT_EQ(Plots.Plot(1)->Settings.Curves[0].CurveKind, CurveKindBands);
+  EXPECT_EQ(Plots.CurrentPlot, 1);
+}
+
 // A level range that misses the data makes no curve: nothing is made and
 // the set-up has nothing to correct.
 TEST_F(XYZSetupTest, LevelsOutsideTheDataMakeNoPlot) {
