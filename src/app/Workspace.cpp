@@ -17,6 +17,7 @@
 #include "core/TextUtil.h"
 #include "core/Warnings.h"
 #include "core/WorkspaceState.h"
+#include "plot/XYZSetup.h"
 #include "solver/Blocking.h"
 #include "solver/Traceback.h"
 #include "units/NamedConstants.h"
@@ -96,6 +97,7 @@ void ResetWorkspace() {
   Run.MinMaxRunning = false;
   Run.UncertaintyMode = Run.UncertaintyTableMode = false;
   Workspace.MinMaxSettings = TMinMaxSettings();
+  ContourOptions.NewDocument();
   Workspace.UncertaintySettings = TUncertaintySettings();
   Workspace.VariableComments.clear();
   Workspace.VarInfoDlgHeight = Workspace.VarInfoDlgWidth = -1;

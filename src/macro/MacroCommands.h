@@ -21,6 +21,8 @@ inline constexpr int32_t msgDefVarInfoConversion = 364;
 inline constexpr int32_t msgDefVarInfoUnrecognized = 365;
 inline constexpr int32_t msgLibraryNotLoaded = 366;
 inline constexpr int32_t msgNotInTable = 372;
+// NEWCONTOURPLOT without its X or Y column.
+inline constexpr int32_t msgContourColumnsMissing = 1210;
 inline constexpr int32_t msgPauseNeedsSeconds = 623;
 inline constexpr int32_t msgVariableDoesNotExist = 652;
 inline constexpr int32_t msgUncertaintySetFailed = 676;
@@ -92,6 +94,7 @@ bool MacroImportExport(const std::string& statement, bool import);
 // NEWPLOT, NEWXYPLOT and OVERLAYPLOT (the upper-case statement): an X-Y plot
 // or one more curve of a plot from two table columns.
 bool MacroNewPlot(const std::string& upper, bool log);
+bool MacroNewContourPlot(const std::string& upper, bool log);
 // The SAVE... statements: reads the table tab (SAVETABLE, SAVELOOK), the
 // file name and the options /A /T /E /N; false when the statement is not
 // this command's. Carry is false when the name is too short to act on.

@@ -1,7 +1,8 @@
 // NEWPLOT, NEWXYPLOT and OVERLAYPLOT: an X-Y plot (or one more curve of a
 // plot) from two table columns, made as the plot set-up makes it: the curve
 // template filled from the statement, the automatic scale of the named
-// columns, and the curve builder.
+// columns, and the curve builder. NEWCONTOURPLOT: an X-Y-Z plot, made as
+// the X-Y-Z set-up makes it from the same settings record.
 #include <algorithm>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "plot/PlotDocument.h"
 #include "plot/PlotModel.h"
 #include "plot/PlotSetup.h"
+#include "plot/XYZSetup.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 
@@ -88,16 +90,38 @@ bool ReadTableWord(const std::string& word, const std::string& statement, int& k
   return false;
 }
 
+// The place of Name among the columns of the current table of Kind (the
+// set-up's list index), -1 when no column has that name.
+int FindColumnIndex(const std::vector<TSetupColumn>& columns, const std::string& name) {
+  const std::string key = UpperCase1252(name.substr(0, 30));
+  for (size_t i = 0; i < columns.size(); ++i)
+    if (UpperCase1252(columns[i].Name) == key) return static_cast<int>(i);
+  return -1;
+}
+
 // The column of Name in the current table of Kind (variable index or column
 // number; 0 when absent) and its label.
 int16_t FindPlotSetupColumn(int kind, const std::string& name, std::string& label) {
-  const std::string key = UpperCase1252(name.substr(0, 30));
-  for (const TSetupColumn& c : SetupColumns(kind))
-    if (UpperCase1252(c.Name) == key) {
-      label = c.Name.substr(0, 30);
-      return c.SourceColumn;
-    }
-  return 0;
+  const std::vector<TSetupColumn> columns = SetupColumns(kind);
+  const int i = FindColumnIndex(columns, name);
+  if (i < 0) return 0;
+  label = columns[static_cast<size_t>(i)].Name.substr(0, 30);
+  return columns[static_cast<size_t>(i)].SourceColumn;
+}
+
+// Selects tab Tab (1-based) of the table window of Kind, when it has one.
+void SelectTableTab(TTableForm& form, int kind, int tab) {
+  if (tab >= 1 && (kind == tkParametric || kind == tkLookup) && tab <= static_cast<int>(form.TabCaptions().size()) &&
+      form.TabIndex != tab - 1) {
+    form.TabIndex = tab - 1;
+    form.TabControl1Change();
+  }
+}
+
+void ReportTableMissing(int kind) {
+  SetMessageParam(1, KindWords[kind]);
+  Run.ErrorCode = msgTextInErrorText;
+  Run.ErrorText = MessageText(msgPlotTableMissing);
 }
 
 }  // namespace
@@ -152,11 +176,7 @@ bool MacroNewPlot(const std::string& upper, bool log) {
       if (!ReadTableWord(word, upper, kind, tab)) return true;
       TTableForm* form = Tables.TableForms[static_cast<size_t>(kind)].get();
       if (!form) break;
-      if (tab >= 1 && (kind == tkParametric || kind == tkLookup) && tab <= static_cast<int>(form->TabCaptions().size()) &&
-          form->TabIndex != tab - 1) {
-        form->TabIndex = tab - 1;
-        form->TabControl1Change();
-      }
+      SelectTableTab(*form, kind, tab);
       logLine += "  TABLE=" + word;
       firstRow = 1;
       lastRow = Tables.TableRows[static_cast<size_t>(kind)];
@@ -212,9 +232,7 @@ bool MacroNewPlot(const std::string& upper, bool log) {
   if (Run.ErrorCode > 0) return true;
   TTableForm* form = kind >= 1 && kind <= 4 ? Tables.TableForms[static_cast<size_t>(kind)].get() : nullptr;
   if (!form) {
-    SetMessageParam(1, KindWords[kind]);
-    Run.ErrorCode = msgTextInErrorText;
-    Run.ErrorText = MessageText(msgPlotTableMissing);
+    ReportTableMissing(kind);
     return true;
   }
   if (T.SourceColumn[AxisX] <= 0 || T.SourceColumn[AxisY] <= 0) return true;
@@ -292,6 +310,90 @@ bool MacroNewPlot(const std::string& upper, bool log) {
   }
   if (!made && !overlay && plot->Settings.Curves.empty()) DisposePlot(Plots.Count());
   if (made) Workspace.DocumentSaved = false;
+  if (PlotDocumentHooks().PlotsReplaced) PlotDocumentHooks().PlotsReplaced();
+  if (log) MacroLog(logLine);
+  return true;
+}
+
+bool MacroNewContourPlot(const std::string& upper, bool log) {
+  std::string rest = TrimLeftText(upper);
+  if (NextWord(rest) != "NEWCONTOURPLOT") return false;
+  if (PlotDocumentHooks().StoreWorkingPlot) PlotDocumentHooks().StoreWorkingPlot();
+  std::string logLine = "NEWCONTOURPLOT ";
+  int kind = tkParametric, tab = 0;
+  int x = -1, y = -1, z = -1;
+  TContourSettings start = ContourDefaults(kind);
+  TContourType type = start.Type;
+  bool legend = start.Legend;
+  int resolution = start.ResolutionPosition;
+  while (Run.ErrorCode <= 0) {
+    std::string word = NextWord(rest);
+    if (word.empty()) break;
+    if (word == "TABLE") {
+      word = NextWord(rest);
+      if (!ReadTableWord(word, upper, kind, tab)) return true;
+      TTableForm* form = Tables.TableForms[static_cast<size_t>(kind)].get();
+      if (!form) break;
+      SelectTableTab(*form, kind, tab);
+      logLine += "  TABLE=" + word;
+    } else if (word == "X" || word == "Y" || word == "Z") {
+      const std::string name = NextWord(rest);
+      // The column of the table that holds the name (for the parametric
+      // table: the column of that variable, wherever it stands).
+      const int index = FindColumnIndex(SetupColumns(kind), name);
+      if (index < 0) {
+        SetMessageParam(1, name.substr(0, 30));
+        SetMessageParam(2, KindWords[kind]);
+        ReportMacroError(MessageText(msgNotInTable));
+        return true;
+      }
+      (word == "X" ? x : word == "Y" ? y : z) = index;
+      logLine += "  " + word + "=" + name;
+    } else if (word == "TYPE") {
+      word = NextWord(rest);
+      if (word == "ISOMETRIC") type = TContourType::Isometric;
+      else if (word.rfind("COLOR", 0) == 0) type = TContourType::ColorBands;
+      else if (word == "GRADIENT") type = TContourType::Gradient;
+      // A 3-D plot is recorded with nothing after TYPE=, which reads the
+      // next keyword (or the end) here.
+      else if (word.empty() || word == "LEGEND" || word == "RESOLUTION" || word == "3D" || word == "3-D")
+        type = TContourType::Surface;
+    }
+    if (word == "LEGEND") {
+      const std::string value = NextWord(rest);
+      if (value == "NO") legend = false;
+      if (value == "YES") legend = true;
+      word = value;
+    }
+    if (word == "RESOLUTION") {
+      int n = 0;
+      if (WholeNumber(NextWord(rest), n) && n >= 0 && n <= 100) resolution = n;
+    }
+  }
+  if (Run.ErrorCode > 0) return true;
+  if (!(kind >= 1 && kind <= 4 && Tables.TableForms[static_cast<size_t>(kind)])) {
+    ReportTableMissing(kind);
+    return true;
+  }
+  if (x < 0 || y < 0) {
+    Run.ErrorCode = msgTextInErrorText;
+    Run.ErrorText = MessageText(msgContourColumnsMissing);
+    return true;
+  }
+  TContourSettings S = ContourDefaults(kind);
+  S.XIndex = x;
+  S.YIndex = y;
+  // A named Z column always means three columns; without one the cells
+  // of the table are z.
+  S.TableData = z < 0;
+  if (z >= 0) S.ZIndex = z;
+  S.Type = type;
+  S.Legend = legend;
+  S.ResolutionPosition = resolution;
+  S.TabStripHeight = PlotDocumentHooks().TabStripHeight;
+  if (S.TableData) ContourTableDataAxes(S);
+  for (int axis = 1; axis <= 3; ++axis) ContourMinMax(S, axis);
+  MakeContourPlot(S);
   if (PlotDocumentHooks().PlotsReplaced) PlotDocumentHooks().PlotsReplaced();
   if (log) MacroLog(logLine);
   return true;

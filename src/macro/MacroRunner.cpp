@@ -463,7 +463,8 @@ void ExecuteMacroStatement(const std::string& statementIn, bool& matched, bool l
   if (!matched && StartsWith(first, "OPENLOOK")) matched = MacroOpenLook(statement, log);
   if (!matched && (first == "NEWPLOT" || first == "NEWXYPLOT" || first == "OVERLAYPLOT"))
     matched = MacroNewPlot(U, log);
-  if (!matched && (first == "NEWCONTOURPLOT" || Contains(first, "MODIFYAX") ||
+  if (!matched && first == "NEWCONTOURPLOT") matched = MacroNewContourPlot(U, log);
+  if (!matched && (Contains(first, "MODIFYAX") ||
                    first == "MODIFYPLOT" || StartsWith(U, "PROPPLOT") || Contains(U, "DELETEPLOT")))
     matched = RefuseNotAvailable(statement);
   if (!matched && (StartsWith(first, "PARAMETRIC[") || StartsWith(first, "LOOKUP[")))

@@ -11,6 +11,7 @@
 #include "MacroTestSupport.h"
 #include "TestTempFolder.h"
 #include "plot/PlotModel.h"
+#include "plot/PlotRecords.h"
 
 namespace {
 
@@ -95,6 +96,66 @@ TEST(MacroPlots, RefusalsOfThePlotCommands) {
   // An unknown table word.
   r = RunMacroText({"OPEN doc.txt", "NEWTABLE 'Table 1' Runs=3 X Y", "NEWPLOT TABLE=FOO X=X Y=Y"}, folder);
   EXPECT_EQ(kov::Plots.Count(), 0);
+  kov::Plots.Reset();
+}
+
+// z = x^2 + y^2 over a 6 x 6 grid of runs, x and y from -1 to 1 in steps
+// of 0.4: colour bands in batch, saved with the document and read back; the
+// radial basis passes through the runs, which fall on nodes of the 50 x 50
+// grid (every tenth node).
+TEST(MacroPlots, NewContourPlotMakesColourBandsThatAreSavedWithTheDocument) {
+  TTempFolder folder("macro_contour");
+  std::ofstream(folder.Dir() + "grid.txt")
+      << "x = -1 + 0.4*trunc(N/6)\ny = -1 + 0.4*(N - 6*trunc(N/6))\nz = x^2 + y^2\n";
+  kov::Plots.Reset();
+  kovtest::TMacroOutcome r = RunMacroText(
+      {"OPEN grid.txt", "NEWTABLE 'Table 1' Runs=36 N x y z", "ALTERVAL 'Table 1' N FIRST=0 INC=1",
+       "SOLVETABLE 'Table 1'", "NEWCONTOURPLOT TABLE=PAR1 X=x Y=y Z=z TYPE=ColorBands LEGEND=NO RESOLUTION=0",
+       "SAVE contour.KOV"},
+      folder);
+  ASSERT_EQ(r.Error, 0) << r.ErrorText;
+  ASSERT_EQ(kov::Plots.Count(), 1);
+  const auto check = [](const kov::TPlotRec& plot) {
+    ASSERT_EQ(plot.Settings.Curves.size(), 1u);
+    const kov::TPlotCurveRec& c = plot.Settings.Curves[0];
+    EXPECT_EQ(c.CurveKind, kov::CurveKindBands);
+    ASSERT_EQ(c.PointTotal(), 51 * 51 + 3);
+    EXPECT_EQ(c.XValues[0], 50);
+    EXPECT_EQ(c.YValues[11], -5);
+    for (int i = 0; i <= 50; i += 10)
+      for (int j = 0; j <= 50; j += 10) {
+        const double x = -1 + 0.04 * i, y = -1 + 0.04 * j;
+        EXPECT_NEAR(static_cast<double>(c.XValues[3 + static_cast<size_t>(i * 51 + j)]), x * x + y * y, 1e-6);
+      }
+  };
+  check(*kov::Plots.Plot(1));
+  EXPECT_EQ(kov::Plots.Plot(1)->Settings.ColorBandLegend, 0);
+  ASSERT_FALSE(r.Log.empty());
+  EXPECT_EQ(r.Log[r.Log.size() - 2], "NEWCONTOURPLOT   TABLE=PAR1  X=X  Y=Y  Z=Z");
+  kov::Plots.Reset();
+  r = RunMacroText({"OPEN contour.KOV"}, folder);
+  ASSERT_EQ(r.Error, 0) << r.ErrorText;
+  ASSERT_EQ(kov::Plots.Count(), 1);
+  check(*kov::Plots.Plot(1));
+
+  // Without Z the cells of the table are z; a later statement that names Z
+  // takes three columns again. The line the set-up records for a 3-D plot
+  // (nothing after TYPE=) makes a 3-D plot again.
+  r = RunMacroText({"OPEN contour.KOV", "NEWCONTOURPLOT TABLE=PAR1 X=x Y=y TYPE=COLORBANDS RESOLUTION=0",
+                    "NEWCONTOURPLOT  TABLE=PAR1  X=x  Y=y  Z=z  TYPE=  LEGEND=NO  RESOLUTION=0"},
+                   folder);
+  ASSERT_EQ(r.Error, 0) << r.ErrorText;
+  ASSERT_EQ(kov::Plots.Count(), 3);
+  EXPECT_EQ(kov::Plots.Plot(2)->Settings.Curves.at(0).YValues.at(9), -99);
+  const kov::TPlotCurveRec& surface = kov::Plots.Plot(3)->Settings.Curves.at(0);
+  EXPECT_EQ(surface.CurveKind, kov::CurveKind3D);
+  EXPECT_EQ(surface.ZName, "z");
+  EXPECT_NE(surface.ZColumn, -99);
+
+  // Without a Y column the run stops.
+  r = RunMacroText({"OPEN contour.KOV", "NEWCONTOURPLOT TABLE=PAR1 X=x Z=z"}, folder);
+  EXPECT_EQ(r.ErrorText.rfind("NEWCONTOURPLOT needs both an X and a Y column", 0), 0u) << r.ErrorText;
+  EXPECT_EQ(kov::Plots.Count(), 1);
   kov::Plots.Reset();
 }
 

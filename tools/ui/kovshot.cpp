@@ -16,7 +16,10 @@
 // window (pictured as PlotWindow.png) and PlotTabN shows its tab N
 // (PlotTabN.png). XYPlot1, BarPlot1 and OverlayPlot1 picture the plot
 // set-up as the menu opens it; PlotSetupY pictures a new X-Y plot's set-up
-// with the table's second column chosen as Y (its scale proposed). Questions
+// with the table's second column chosen as Y (its scale proposed).
+// ContourPlot1 pictures the X-Y-Z set-up; ContourSetupLines,
+// ContourSetupBands and ContourSetup3D open it, choose that plot type and
+// press OK, so that a later PlotTabN pictures the plot made. Questions
 // are answered with their
 // default button; messages go to stderr. A picture of the
 // splash window is written as splash.png.
@@ -32,6 +35,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QListWidget>
+#include <QRadioButton>
 
 #include <algorithm>
 #include <cstdio>
@@ -50,6 +54,7 @@
 #include "tables/TableState.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotForm.h"
+#include "plot/ui/ContourSetup.h"
 #include "plot/ui/PlotSetup.h"
 #include "tables/ui/TabInfoDlg.h"
 #include "tables/ui/TableWindow.h"
@@ -168,6 +173,21 @@ int main(int argc, char** argv) {
         kov::OpenPlotSetup(false, false);
         kov::ExecPlotSetup = shown;
       };
+    } else if (item == "ContourSetupLines" || item == "ContourSetupBands" || item == "ContourSetup3D") {
+      // Made without a picture of the dialog: OK is pressed at once.
+      auto shown = kov::ExecContourSetup;
+      kov::ExecContourSetup = [item](kov::TContourSetup& d) {
+        QRadioButton* type = item == "ContourSetupLines"   ? d.LinesB
+                             : item == "ContourSetupBands" ? d.BandsB
+                                                           : d.Plot3DRB;
+        type->click();
+        d.OKBtnClick();
+        return d.result();
+      };
+      kov::OpenContourSetup(false);
+      kov::ExecContourSetup = shown;
+      for (int i = 0; i < 5; ++i) QApplication::processEvents();
+      continue;
     } else if (action && action->isEnabled()) {
       run = [action] { action->trigger(); };
     } else {

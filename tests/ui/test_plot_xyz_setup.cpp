@@ -1,0 +1,232 @@
+// The X-Y-Z plot set-up dialog over a lookup table of z = x^2 + y^2 on an
+// 11 x 11 grid of x, y from -1 to 1: what it proposes on opening, colour
+// bands made from the menu command, a 3-D surface coloured by another
+// column, a refused interval that keeps it open, and the 2-D table layout.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+
+#include <string>
+#include <vector>
+
+#include "FrameTest.h"
+#include "app/CommandState.h"
+#include "plot/PlotModel.h"
+#include "plot/XYZSetup.h"
+#include "plot/ui/ContourSetup.h"
+#include "plot/ui/PlotForm.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
+#include "tables/ui/TableWindow.h"
+
+namespace kovtest {
+namespace {
+
+using kov::TContourSetup;
+using kov::TPlotCurveRec;
+
+class ContourSetupTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    kov::ContourOptions = kov::TContourOptions();
+    kov::Commands.Frame.MacroRecording = true;
+    kov::Commands.Frame.RecordMacroLine = [this](const std::string& line) { recorded.push_back(line); };
+  }
+  void TearDown() override {
+    kov::Commands.Frame.MacroRecording = false;
+    kov::Commands.Frame.RecordMacroLine = nullptr;
+    kov::ExecContourSetup = [](TContourSetup& d) { return d.exec(); };
+    kov::ContourOptions = kov::TContourOptions();
+    kov::Plots.Reset();
+    FrameTest::TearDown();
+    kov::Tables.Reset();
+  }
+  // The lookup table x, y, z of the paraboloid, in its window.
+  void ParaboloidLookup() {
+    kov::Tables.NewTableKind = kov::tkLookup;
+    kov::Tables.TableRows[kov::tkLookup] = 121;
+    kov::Tables.TableCols[kov::tkLookup] = 3;
+    kov::TTableForm* l = kov::CreateTableForm();
+    ASSERT_NE(l, nullptr);
+    l->TableName = "Lookup 1";
+    l->MultipleTableRefresh();
+    const char* names[] = {"x", "y", "z"};
+    int c = 0;
+    for (kov::TTableColumn* col = l->Columns.get(); col; col = col->Next.get()) col->Header = names[c++];
+    for (int i = 0; i <= 10; ++i)
+      for (int j = 0; j <= 10; ++j) {
+        const int row = 11 * i + j + 1;
+        const double x = -1 + 0.2 * i, y = -1 + 0.2 * j;
+        l->SetmyCell(0, 0, x, row, 1, 1);
+        l->SetmyCell(0, 0, y, row, 2, 1);
+        l->SetmyCell(0, 0, x * x + y * y, row, 3, 1);
+      }
+    ASSERT_NE(kov::ShowTableWindow(kov::tkLookup), nullptr);
+    FlushEvents();
+  }
+  static void Click(QRadioButton* b) { b->click(); }
+  static double Node(const TPlotCurveRec& c, int first, int N, int i, int j) {
+    return static_cast<double>(c.XValues[static_cast<size_t>(first + i * (N + 1) + j)]);
+  }
+  std::vector<std::string> recorded;
+};
+
+// The menu command opens the set-up filled from the lookup table; colour
+// bands by the bi-quadratic method hold the paraboloid at the nodes, the
+// plot window shows the new tab, and the macro line is recorded.
+TEST_F(ContourSetupTest, MenuCommandMakesColourBandsFromALookupTable) {
+  ParaboloidLookup();
+  bool opened = false;
+  kov::ExecContourSetup = [&](TContourSetup& d) {
+    opened = true;
+    EXPECT_EQ(d.windowTitle().toStdString(), "X-Y-Z Plot Setup");
+    EXPECT_EQ(d.TitleEdit->text().toStdString(), "Plot 1");
+    EXPECT_EQ(d.WhichTableBox->currentText().toStdString(), "Lookup Table");
+    EXPECT_EQ(d.ListBoxX->count(), 3);
+    EXPECT_EQ(d.ListBoxX->currentRow(), 0);
+    EXPECT_EQ(d.ListBoxY->currentRow(), 1);
+    EXPECT_EQ(d.ListBoxZ->currentRow(), 2);
+    EXPECT_EQ(d.SpinFirst->value(), 1);
+    EXPECT_EQ(d.SpinLast->value(), 121);
+    EXPECT_EQ(d.MinZV->text().toStdString(), "0");
+    EXPECT_EQ(d.MaxZV->text().toStdString(), "2");
+    EXPECT_EQ(d.IntervalVZ->text().toStdString(), "0.2");
+    EXPECT_TRUE(d.LinesB->isChecked());
+    EXPECT_EQ(d.LegendBox->text().toStdString(), "Label contours");
+    EXPECT_EQ(d.ResolutionInd->value(), 25);
+    Click(d.BandsB);
+    EXPECT_EQ(d.LegendBox->text().toStdString(), "Include legend");
+    d.MethodBox->setCurrentIndex(1);
+    d.MethodBoxChange();
+    EXPECT_TRUE(d.SmoothIndic->isHidden());  // smoothing belongs to the radial basis
+    d.OKBtnClick();
+    return d.result();
+  };
+  Trigger("ContourPlot1");
+  ASSERT_TRUE(opened);
+  ASSERT_EQ(kov::Plots.Count(), 1);
+  const TPlotCurveRec& c = kov::Plots.Plot(1)->Settings.Curves.at(0);
+  EXPECT_EQ(c.CurveKind, kov::CurveKindBands);
+  const int N = 62;
+  ASSERT_EQ(c.PointTotal(), (N + 1) * (N + 1) + 3);
+  for (int i = 0; i <= N; i += 31)
+    for (int j = 0; j <= N; j += 31) {
+      const double x = -1 + 2.0 * i / N, y = -1 + 2.0 * j / N;
+      EXPECT_NEAR(Node(c, 3, N, i, j), x * x + y * y, 1e-9);
+    }
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_EQ(recorded[0], "NEWCONTOURPLOT  TABLE=LOOK1  X=x  Y=y  Z=z  TYPE=ColorBands  LEGEND=YES  RESOLUTION=25");
+  kov::TPlotForm* w = kov::PlotWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->TabBar()->count(), 1);
+  EXPECT_EQ(w->WorkingPlotNumber(), 1);
+  // The next set-up remembers the type, the method and the columns.
+  TContourSetup again;
+  again.FormActivate();
+  EXPECT_TRUE(again.BandsB->isChecked());
+  EXPECT_EQ(again.MethodBox->currentIndex(), 1);
+  EXPECT_EQ(again.TitleEdit->text().toStdString(), "Plot 2");
+}
+
+// A 3-D plot coloured by x: the interval boxes go, the list picks the
+// colour column in colour mode, and the surface carries x as its colour.
+TEST_F(ContourSetupTest, SurfaceColouredByAnotherColumn) {
+  ParaboloidLookup();
+  TContourSetup d;
+  d.FormActivate();
+  Click(d.Plot3DRB);
+  EXPECT_TRUE(d.IntervalVX->isHidden());
+  EXPECT_TRUE(d.IntervalVZ->isHidden());
+  EXPECT_TRUE(d.FormatLX->isHidden());  // a surface has no number formats
+  EXPECT_TRUE(d.XStylebox->isHidden());
+  EXPECT_FALSE(d.ColorVariableCB->isHidden());
+  d.MethodBox->setCurrentIndex(1);
+  d.MethodBoxChange();
+  d.ResolutionInd->setValue(0);  // N = 50
+  d.ColorVariableCB->click();
+  EXPECT_EQ(d.GroupBox3->title().toStdString(), "[ Color Variable ]");
+  EXPECT_FALSE(d.MinZV->isEnabled());
+  d.ListBoxZ->setCurrentRow(0);
+  d.ListBoxZClick();
+  d.OKBtnClick();
+  ASSERT_EQ(d.result(), QDialog::Accepted);
+  const kov::TPlotRec& p = *kov::Plots.Plot(1);
+  const TPlotCurveRec& c = p.Settings.Curves.at(0);
+  EXPECT_EQ(c.CurveKind, kov::CurveKind3D);
+  EXPECT_EQ(c.ZName, "z");
+  EXPECT_EQ(c.ZCaption, "x");
+  const int N = 50;
+  ASSERT_EQ(c.PointTotal(), (N + 1) * (N + 1) + 20);
+  EXPECT_EQ(c.XValues[10], -1);  // the colour range: x's
+  EXPECT_EQ(c.YValues[10], 1);
+  for (int i = 0; i <= N; i += 25)
+    for (int j = 0; j <= N; j += 25) {
+      const double x = -1 + 2.0 * i / N, y = -1 + 2.0 * j / N;
+      EXPECT_NEAR(Node(c, 20, N, i, j), (x * x + y * y) / 2, 1e-9);  // height over 0 .. 2
+      EXPECT_NEAR(static_cast<double>(c.YValues[static_cast<size_t>(20 + i * (N + 1) + j)]), (x + 1) / 2, 1e-9);
+    }
+  bool colourLine = false;
+  for (const kov::TPlotTextRec& t : p.TextItems) colourLine = colourLine || t.Text.rfind("color: -1 < x < 1", 0) == 0;
+  EXPECT_TRUE(colourLine);
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_NE(recorded[0].find("  TYPE=  LEGEND=YES"), std::string::npos) << recorded[0];
+}
+
+// Too many isometric lines: OK is refused, no plot is made and the dialog
+// stays open; a coarser interval is then accepted.
+TEST_F(ContourSetupTest, TooSmallAnIntervalKeepsTheDialogOpen) {
+  ParaboloidLookup();
+  TContourSetup d;
+  d.FormActivate();
+  d.MinZV->setText(QStringLiteral("0"));
+  d.MaxZV->setText(QStringLiteral("100"));
+  d.IntervalVZ->setText(QStringLiteral("1"));
+  d.OKBtnClick();
+  EXPECT_NE(d.result(), QDialog::Accepted);
+  EXPECT_EQ(d.LastOutcome.Rejected, kov::TContourField::ZInterval);
+  EXPECT_EQ(kov::Plots.Count(), 0);
+  d.MaxZV->setText(QStringLiteral("2"));
+  d.IntervalVZ->setText(QStringLiteral("0.5"));
+  d.MethodBox->setCurrentIndex(1);
+  d.OKBtnClick();
+  ASSERT_EQ(d.result(), QDialog::Accepted);
+  const kov::TCurveChain& curves = kov::Plots.Plot(1)->Settings.Curves;
+  ASSERT_GE(curves.size(), 4u);  // 0.5, 1, 1.5 and 2 (or 0 as well)
+  for (const TPlotCurveRec& c : curves) EXPECT_EQ(c.CurveKind, kov::CurveKindSegments);
+}
+
+// "2-D table data": the lists give way to the column and row boxes, X and Y
+// span the table's columns and rows, and Z every cell.
+TEST_F(ContourSetupTest, TableDataLayoutSpansTheTable) {
+  ParaboloidLookup();
+  TContourSetup d;
+  d.FormActivate();
+  Click(d.TableRB);
+  EXPECT_TRUE(d.ListBoxX->isHidden());
+  EXPECT_FALSE(d.ColBox2D->isHidden());
+  EXPECT_TRUE(d.GroupRowBox->isHidden());
+  EXPECT_EQ(d.GroupBox3->title().toStdString(), "Z-Axis");
+  EXPECT_EQ(d.MinXV->text().toStdString(), "1");
+  EXPECT_EQ(d.MaxXV->text().toStdString(), "3");
+  EXPECT_EQ(d.MaxYV->text().toStdString(), "121");
+  EXPECT_EQ(d.FirstCol2D->text().toStdString(), "1");
+  EXPECT_EQ(d.LastCol2D->text().toStdString(), "3");
+  EXPECT_EQ(d.MinZV->text().toStdString(), "-1");  // the smallest cell of all
+  EXPECT_EQ(d.MaxZV->text().toStdString(), "2");
+  Click(d.ColumnsRB);
+  EXPECT_FALSE(d.ListBoxX->isHidden());
+  EXPECT_EQ(d.MinZV->text().toStdString(), "0");
+}
+
+}  // namespace
+}  // namespace kovtest
