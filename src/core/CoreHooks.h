@@ -36,6 +36,10 @@ struct TCoreHooks {
   bool (*ControlKeyHeld)() = nullptr;
   // The diagram window's input boxes (compile statistics). Unset: no diagram.
   TDiagramInputQuery DiagramInputQuery = nullptr;
+  // The macro window's recorder, for the layers below the one that owns it
+  // (a typed table cell, a table paste or copy). Set while the macro window
+  // records; unset: nothing is recorded.
+  void (*RecordMacroLine)(const std::string& line) = nullptr;
 };
 
 TCoreHooks& CoreHooks();

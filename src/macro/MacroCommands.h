@@ -21,8 +21,6 @@ inline constexpr int32_t msgDefVarInfoConversion = 364;
 inline constexpr int32_t msgDefVarInfoUnrecognized = 365;
 inline constexpr int32_t msgLibraryNotLoaded = 366;
 inline constexpr int32_t msgNotInTable = 372;
-// NEWCONTOURPLOT without its X or Y column.
-inline constexpr int32_t msgContourColumnsMissing = 1210;
 inline constexpr int32_t msgPauseNeedsSeconds = 623;
 inline constexpr int32_t msgVariableDoesNotExist = 652;
 inline constexpr int32_t msgUncertaintySetFailed = 676;

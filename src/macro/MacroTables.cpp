@@ -309,23 +309,11 @@ bool MacroNewLook(const std::string& upper, bool log) {
     SetMessageParam(1, name.substr(0, 120));
     return true;
   }
-  Tables.NewTableKind = tkLookup;
-  Tables.TableRows[tkLookup] = rows;
-  Tables.TableCols[tkLookup] = cols;
-  TTableForm* form = Tables.TableForms[tkLookup].get();
-  const size_t before = Tables.TableLists[tkLookup].size();
-  if (form)
-    form->MultipleTableSetup();
-  else
-    form = CreateTableForm();
-  if (!form || Tables.TableLists[tkLookup].size() != before + 1) {
+  if (!NewLookupTable(name, rows, cols)) {
     if (Run.ErrorCode <= 0) Run.ErrorCode = msgMacroNewLookSize;
     SetMessageParam(1, name.substr(0, 120));
     return true;
   }
-  form->TableName = name;
-  form->MultipleTableRefresh();
-  Workspace.DocumentSaved = false;
   if (log)
     MacroLog("New Lookup Table '" + name + "'" + " with " + std::to_string(rows) + " rows and " +
              std::to_string(cols) + " columns.");

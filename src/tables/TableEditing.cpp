@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/CoreHooks.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/RunState.h"
@@ -266,6 +267,8 @@ std::string TTableForm::CopyText(bool WithHeaders, bool EFormat) {
 }
 
 void TTableForm::CopyTtoClip(bool WithHeaders, bool EFormat) {
+  RecordTableMacroLine(TableCopyMacroLine(Kind, TableName, Selection.Top, Selection.Left,
+                                          Selection.Bottom, Selection.Right));
   UI().SetClipboardText(CopyText(WithHeaders, EFormat));
   Selection.Right = Selection.Left;
   Selection.Bottom = Selection.Top;
@@ -421,6 +424,8 @@ bool TTableForm::Paste() {
     MultipleTableRefresh();
   }
   EditRow = -1;
+  if (Kind == tkParametric || Kind == tkLookup)
+    RecordTableMacroLine(TablePasteMacroLine(Kind, TableName, startRow, startCol));
   Workspace.DocumentSaved = false;
   FillAllSums(*this);
   return completed && !refused;
@@ -1045,6 +1050,40 @@ void SortArrayColumns() {
       }
   Attach(*f, rec, chain);
   Workspace.DocumentSaved = false;
+}
+
+// ---- Macro lines of table edits ----------------------------------------------------
+
+std::string TableCellMacroLine(int32_t kind, const std::string& tab, int32_t row, int32_t col,
+                               const std::string& value) {
+  return std::string(kind == tkLookup ? "Lookup['" : "Parametric['") + tab + "'," + std::to_string(row) +
+         Settings.ListSeparator + std::to_string(col) + "]=" + value;
+}
+
+std::string TablePasteMacroLine(int32_t kind, const std::string& tab, int32_t row, int32_t col) {
+  return std::string("Paste ") + (kind == tkLookup ? "Lookup '" : "Parametric '") + tab + "' R" +
+         std::to_string(row) + " C" + std::to_string(col);
+}
+
+std::string TableCopyMacroLine(int32_t kind, const std::string& tab, int32_t firstRow,
+                               int32_t firstCol, int32_t lastRow, int32_t lastCol) {
+  std::string table;
+  switch (kind) {
+    case tkLookup: table = "LookupTable '" + tab + "'"; break;
+    case tkArrays: table = "ArraysTable"; break;
+    case tkIntegral: table = "IntegralTable '" + tab + "'"; break;
+    default: table = "ParametricTable '" + tab + "'"; break;
+  }
+  return "Copy " + table + " R" + std::to_string(firstRow) + " C" + std::to_string(firstCol) + " R" +
+         std::to_string(lastRow) + " C" + std::to_string(lastCol);
+}
+
+std::string NewLookupMacroLine(const std::string& tab, int32_t rows, int32_t cols) {
+  return "NewLookup '" + tab + "'  Rows=" + std::to_string(rows) + "  Cols=" + std::to_string(cols);
+}
+
+void RecordTableMacroLine(const std::string& line) {
+  if (CoreHooks().RecordMacroLine) CoreHooks().RecordMacroLine(line);
 }
 
 }  // namespace kov

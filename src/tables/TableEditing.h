@@ -104,4 +104,19 @@ namespace kov {
 // array element keeps pointing at its column.
 void SortArrayColumns();
 
+// ---- Macro lines of table edits ----------------------------------------------------
+// Kind: 1 parametric, 2 lookup, 3 arrays, 4 integral. A typed cell
+// "Parametric['tab',row;col]=value" (the list separator between row and
+// column; "Lookup[" for a lookup table), a paste "Paste Parametric 'tab' R1 C2",
+// a copy "Copy ParametricTable 'tab' R1 C1 R5 C3" ("ArraysTable" without a
+// name), a new lookup table "NewLookup 'tab'  Rows=r  Cols=c".
+std::string TableCellMacroLine(int32_t kind, const std::string& tab, int32_t row, int32_t col,
+                               const std::string& value);
+std::string TablePasteMacroLine(int32_t kind, const std::string& tab, int32_t row, int32_t col);
+std::string TableCopyMacroLine(int32_t kind, const std::string& tab, int32_t firstRow,
+                               int32_t firstCol, int32_t lastRow, int32_t lastCol);
+std::string NewLookupMacroLine(const std::string& tab, int32_t rows, int32_t cols);
+// Hands Line to the macro window while it records.
+void RecordTableMacroLine(const std::string& line);
+
 }  // namespace kov

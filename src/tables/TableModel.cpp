@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/CoreHooks.h"
+#include "tables/TableEditing.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/RunState.h"
@@ -226,7 +227,15 @@ void TTableForm::SetmyCell(int32_t No, int32_t SumFlag, Extended Value, int32_t 
       sum = BlankValue;
   }
   Workspace.DocumentSaved = false;
-  // Macro lines are recorded by the macro window, which does not exist yet.
+  // A typed value: the parametric table records only an input (Mode > 0);
+  // the arrays and integral tables record nothing.
+  // A calculation's own writes are no user action.
+  if (((Kind == tkParametric && Mode > 0) || Kind == tkLookup) && !Run.Calculating) {
+    std::string shown;
+    uint8_t input = 0;
+    GetMyCell(No, Row, Col, shown, input, 2);
+    RecordTableMacroLine(TableCellMacroLine(Kind, other ? other->Name : TableName, Row, Col, shown));
+  }
 }
 
 Extended TTableForm::GetMyCell(int32_t No, int32_t Row, int32_t Col, std::string& Text,
@@ -728,6 +737,23 @@ TTableForm* CreateTableForm() {
   if (!slot) slot = std::make_unique<TTableForm>(kind);
   slot->MultipleTableSetup();
   return slot.get();
+}
+
+TTableForm* NewLookupTable(const std::string& Name, int32_t Rows, int32_t Cols) {
+  Tables.NewTableKind = tkLookup;
+  Tables.TableRows[tkLookup] = Rows;
+  Tables.TableCols[tkLookup] = Cols;
+  TTableForm* form = Tables.TableForms[tkLookup].get();
+  const size_t before = Tables.TableLists[tkLookup].size();
+  if (form)
+    form->MultipleTableSetup();
+  else
+    form = CreateTableForm();
+  if (!form || Tables.TableLists[tkLookup].size() != before + 1) return nullptr;
+  form->TableName = Name;
+  form->MultipleTableRefresh();
+  Workspace.DocumentSaved = false;
+  return form;
 }
 
 void DestroyTableForm(int32_t Kind) {

@@ -325,6 +325,10 @@ int32_t GetTableKindOfTag(int32_t Tag);
 // Creates the form of Tables.NewTableKind (its creation runs
 // MultipleTableSetup) and registers it in Tables.TableForms; returns it.
 TTableForm* CreateTableForm();
+// A new lookup table Name of Rows x Cols blank cells, made the current tab of
+// the lookup form (created when there is none); the document counts as
+// changed. Null when the table could not be made (ErrorCode may tell why).
+TTableForm* NewLookupTable(const std::string& Name, int32_t Rows, int32_t Cols);
 // Frees the form of a kind (FormDestroy): TableRows[kind] := -10, TableCols := 0.
 void DestroyTableForm(int32_t Kind);
 

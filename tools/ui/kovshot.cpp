@@ -46,7 +46,9 @@
 
 #include "app/BatchSolve.h"
 #include "app/ui/AboutBox.h"
+#include "app/CommandState.h"
 #include "app/ui/MainFrame.h"
+#include "macro/ui/MacroWindow.h"
 #include "app/ui/ProgramStart.h"
 #include "core/Messages.h"
 #include "core/ProgramState.h"
@@ -146,6 +148,18 @@ int main(int argc, char** argv) {
       QWidget* host = w->SubWindow() ? static_cast<QWidget*>(w->SubWindow()) : w;
       if (host->grab().save(out.filePath(QString::fromStdString(item) + QStringLiteral(".png")))) ++written;
       itemPictures << QString::fromStdString(item);
+      continue;
+    }
+    // The macro window at the bottom of the frame, recording a few lines.
+    if (item == "MacroWindow") {
+      kov::Commands.Frame.MacroFileName = out.filePath(QStringLiteral("kovshot.emf")).toStdString();
+      kov::TMacroWindow* w = kov::CreateMacroWindow();
+      frame->Solve1Click();
+      w->MacroMemoAdd("NewTable 'Table 1'  Runs=10 x y ");
+      w->MacroMemoAdd("SolveTable 'Table 1' Rows=1..10");
+      for (int i = 0; i < 5; ++i) QApplication::processEvents();
+      if (frame->grab().save(out.filePath(QStringLiteral("MacroWindow.png")))) ++written;
+      itemPictures << QStringLiteral("MacroWindow");
       continue;
     }
     QAction* action = frame->Item(item.c_str());

@@ -33,6 +33,8 @@
 #include "app/SolveCommand.h"
 #include "app/CommandState.h"
 #include "app/FrameCommands.h"
+#include "app/MacroRecordLines.h"
+#include "app/FrameCommands.h"
 #include "app/HelpManual.h"
 #include "app/StartUp.h"
 #include "app/UserLibraryFolder.h"
@@ -44,6 +46,8 @@
 #include "app/ui/OptionAndHelpCommands.h"
 #include "app/ui/TableMenuCommands.h"
 #include "app/ui/WindowCommands.h"
+#include "macro/ui/MacroWindow.h"
+#include "macro/ui/MacroWindowCommands.h"
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
 #include "compiler/EquationRecords.h"
@@ -200,6 +204,12 @@ void TKOV_D::FormCreate() {
       const QString f = QFileDialog::getSaveFileName(this, r.Title, r.StartName, r.Filter, &r.SelectedFilter);
       return f.isEmpty() ? QStringList() : QStringList{f};
     }
+    if (r.MayNotExist) {
+      QFileDialog dialog(this, r.Title, r.StartName, r.Filter);
+      dialog.setAcceptMode(QFileDialog::AcceptOpen);
+      dialog.setFileMode(QFileDialog::AnyFile);
+      return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+    }
     if (r.Multiple) return QFileDialog::getOpenFileNames(this, r.Title, r.StartName, r.Filter);
     const QString f = QFileDialog::getOpenFileName(this, r.Title, r.StartName, r.Filter);
     return f.isEmpty() ? QStringList() : QStringList{f};
@@ -237,6 +247,7 @@ void TKOV_D::ConnectCommands() {
   ConnectWindowCommands(*this);
   ConnectUnitAndSearchCommands(*this);
   ConnectTableCommands(*this);
+  ConnectMacroWindowCommands(*this);
 }
 
 QAction* TKOV_D::Item(const char* name) const {
@@ -537,10 +548,10 @@ void TKOV_D::ConnectOwnCommands() {
   On("Exit1", [this] { Exit1Click(); });
   On("AboutKOV1", [this] { AboutKOV1Click(); });
   // Windows.
-  On("Equations1", [this] { ShowEquations(); });
-  On("EqnWindowButton1", [this] { ShowEquations(); });
-  On("Solution1", [this] { ShowSolution(); });
-  On("SolnWindowButton1", [this] { ShowSolution(); });
+  On("Equations1", [this] { ShowEquations(); RecordMacroLine(ShowWindowMacroLine(wsEquations)); });
+  On("EqnWindowButton1", [this] { ShowEquations(); RecordMacroLine(ShowWindowMacroLine(wsEquations)); });
+  On("Solution1", [this] { ShowSolution(); RecordMacroLine(ShowWindowMacroLine(wsSolution)); });
+  On("SolnWindowButton1", [this] { ShowSolution(); RecordMacroLine(ShowWindowMacroLine(wsSolution)); });
   On("Tile1", [this] { clientArea_->tileSubWindows(); });
   On("Cascade1", [this] { clientArea_->cascadeSubWindows(); });
   On("ShowHideToolbars1", [this] { speedbar_->setVisible(!speedbar_->isVisible()); });
@@ -797,6 +808,7 @@ void TKOV_D::Solve1Click() {
   if (Workspace.SolutionAvailable) {
     if (auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations))) eq->RestartUndo();
     if (results) results->setWindowTitle(QStringLiteral("Solution"));
+    RecordMacroLine("Solve");
     if (Run.ErrorCode == 0) AutoUpdateGuesses();
     const int n = Run.ShowWindowAfterSolve;
     if (n == 0) {
@@ -852,6 +864,7 @@ void TKOV_D::UpdateGuesses1Click() {
   if (!(Run.MacroPlaying || Run.BatchMode) && DisplayMessage(MessageText(241), 5, false) != mrYes)
     return;
   UpdateGuesses(-1);
+  if (Run.ErrorCode <= 0) RecordMacroLine("UpdateGuesses");
 }
 
 void TKOV_D::ResetGuesses1Click() {
@@ -861,6 +874,7 @@ void TKOV_D::ResetGuesses1Click() {
     if (DisplayMessage(MessageText(242), 5, false) != mrYes) return;
   }
   ResetGuesses(0);
+  if (Run.ErrorCode <= 0) RecordMacroLine("ResetGuesses");
 }
 
 void TKOV_D::ResetLimits1Click() {
@@ -1005,6 +1019,7 @@ void TKOV_D::New1Click() {
   if (auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations))) eq->Memo()->setFocus();
   Workspace.DocumentSaved = true;
   Commands.Document.ApplicationTitle = "KOV (New)";
+  RecordMacroLine("NEW");
   // The status line spoke of the document that went.
   LastOutcome = TSolveResult();
   status_->clear();
@@ -1027,7 +1042,7 @@ void TKOV_D::Open1Click() {
   CloseSolution();
   const std::string name = ToName(chosen);
   AddSearchDirectory(ToName(QFileInfo(chosen).absolutePath()) + "/");
-  OpenFileName(name);
+  if (OpenFileName(name)) RecordMacroLine(OpenMacroLine(name));
 }
 
 void TKOV_D::OpenFileItem(int index) {
@@ -1044,7 +1059,7 @@ void TKOV_D::OpenFileItem(int index) {
     return;
   }
   CloseSolution();
-  OpenFileName(name);
+  if (OpenFileName(name)) RecordMacroLine(OpenMacroLine(name));
 }
 
 void TKOV_D::Merge1Click() {
@@ -1056,7 +1071,8 @@ void TKOV_D::Merge1Click() {
   const QString chosen = ChooseOne(r);
   if (!chosen.isEmpty()) {
     AddSearchDirectory(ToName(QFileInfo(chosen).absolutePath()) + "/");
-    ReadDocument(true, ToName(chosen));
+    const int64_t at = EquationEditor().SelStart();
+    if (ReadDocument(true, ToName(chosen))) RecordMacroLine(MergeMacroLine(ToName(chosen), at));
   }
   Workspace.DocumentSaved = false;
 }
@@ -1081,6 +1097,7 @@ bool TKOV_D::SaveTo(const std::string& name, bool older, bool purge) {
   SaveDocument(name, older, purge, false);
   const bool ok = Workspace.DocumentSaved;
   if (!ok) Workspace.DocumentSaved = wasSaved;
+  if (ok) RecordMacroLine(SaveMacroLine(name));
   EquationEditor().SetSelection(selStart, selLength);
   return ok;
 }
@@ -1167,6 +1184,7 @@ void TKOV_D::LoadLibrary1Click() {
     for (const QString& file : files) {
       const bool ok = LoadLibraryKeepingDocument(ToName(file));
       if (!ok || Run.ErrorCode > 0) break;
+      RecordMacroLine(LoadLibMacroLine(ToName(file)));
     }
     ClearSolution(1);
   }
@@ -1264,6 +1282,7 @@ void TKOV_D::OpenLookupTable1Click() {
   for (const QString& file : files) {
     result = ReadLookupFile(ToName(file), std::string(), false);
     if (Run.ErrorCode > 0 || result > 0) break;
+    RecordMacroLine(OpenLookupMacroLine(ToName(file)));
   }
   if (result == 0 && Run.ErrorCode == 0) {
     ClearSolution(1);
@@ -1418,6 +1437,8 @@ TMenuSituation TKOV_D::Situation() const {
   s.ArraysWindow = table(wsArrays, tkArrays);
   s.IntegralWindow = table(wsIntegralTable, tkIntegral);
   s.DebugWindow = WindowInSlot(wsDebug) != nullptr;
+  s.MacroRecording = Commands.Frame.MacroRecording;
+  s.MacroWindow = MacroWindow != nullptr;
   s.PlotTabs = s.PlotCount = Plots.Count();
   if (auto* d = dynamic_cast<TGForm*>(WindowInSlot(wsDebug)))
     s.DebugCaption = ToEngineText(d->windowTitle());

@@ -39,6 +39,7 @@ struct TFileRequest {
   QString StartName;       // file name or folder to start in
   bool Save = false;       // a save dialog (asks before overwriting)
   bool Multiple = false;   // several files may be chosen
+  bool MayNotExist = false;  // an open dialog that also takes a new file name
   // The file type (one entry of Filter) the dialog starts with; the chooser
   // puts the type the user ended with here.
   mutable QString SelectedFilter;
@@ -132,6 +133,8 @@ class TKOV_D : public QMainWindow {
   // The file dialogs of the commands. Tests and the screenshot tool replace
   // it; an empty result (or list) means cancelled.
   std::function<QStringList(const TFileRequest&)> ChooseFiles;
+  // One file through ChooseFiles (empty when none was chosen).
+  QString ChooseOne(const TFileRequest& request);
 
   // The program's data folder ends in "/": documents and libraries are
   // looked for there too.
@@ -177,7 +180,6 @@ class TKOV_D : public QMainWindow {
   void ShowVariableHint();
   void WritePlacement();
   void ShowOutcome();
-  QString ChooseOne(const TFileRequest& request);
   void ShowEquations();
   void ShowSolution();
   void CloseSolution();

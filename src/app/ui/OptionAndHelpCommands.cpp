@@ -22,6 +22,7 @@
 #include "app/DefaultVarInfo.h"
 #include "app/DocumentCommands.h"
 #include "app/FrameCommands.h"
+#include "app/MacroRecordLines.h"
 #include "app/OutsideControl.h"
 #include "app/PreferencesEdit.h"
 #include "app/UserLibraryFolder.h"
@@ -367,16 +368,20 @@ void ConnectOptionAndHelpCommands(TKOV_D& frame) {
     f->RestartAutoSaveTimer();  // the dialog may have turned auto-save on or off
     AfterPreferences(*f);
   });
-  frame.On("UnitSystem1", [f] {
-    if (ShowPreferencesDialog(f, 0)) RecompileAfterOptions(true, true);
+  auto unitSystem = [f] {
+    if (ShowPreferencesDialog(f, 0)) {
+      RecompileAfterOptions(true, true);
+      RecordMacroLine(UnitsMacroLine(Settings.UnitSystem));
+    }
     AfterPreferences(*f);
-  });
-  frame.On("UnitSystemButton1", [f] {
-    if (ShowPreferencesDialog(f, 0)) RecompileAfterOptions(true, true);
-    AfterPreferences(*f);
-  });
+  };
+  frame.On("UnitSystem1", unitSystem);
+  frame.On("UnitSystemButton1", unitSystem);
   frame.On("StopCriteria1", [f] {
-    if (ShowPreferencesDialog(f, 1)) RecompileAfterOptions(false, false);
+    if (ShowPreferencesDialog(f, 1)) {
+      RecompileAfterOptions(false, false);
+      RecordMacroLine(StopCritMacroLine(Settings.StopCriteria));
+    }
   });
   frame.On("DefaultInfo1", [f] { ShowDefaultVarInfoDialog(f); });
   frame.On("DeleteParametricTable1", [f] { ShowDeleteTablesDialog(f, tkParametric); });

@@ -1,6 +1,8 @@
 #include "app/ui/TableMenuCommands.h"
 
 #include "app/CommandState.h"
+#include "app/FrameCommands.h"
+#include "app/MacroRecordLines.h"
 #include "app/TableCommands.h"
 #include "app/ui/MainFrame.h"
 #include "compiler/Compile.h"
@@ -14,6 +16,7 @@
 #include "tables/ui/AlterValuesDlg.h"
 #include "tables/ui/InsertColsDlg.h"
 #include "tables/ui/InsertRunsDlg.h"
+#include "tables/ui/NewLookupDlg.h"
 #include "tables/ui/NewTableDlg.h"
 #include "tables/ui/SaveTableDlg.h"
 #include "tables/ui/SolveTableDlg.h"
@@ -110,6 +113,22 @@ void InsertDeleteLookupColsCommand(QWidget* parent) {
   RefreshTableWindow(tkLookup);
 }
 
+void NewLookupTableCommand(QWidget* parent) {
+  if (Busy()) return;
+  TNewLookupDlg dlg(parent);
+  if (dlg.exec() == QDialog::Accepted) {
+    TTableForm* f = Tables.TableForms[tkLookup].get();
+    if (f) {
+      f->DisposeUndo();
+      RecordMacroLine(NewLookupMacroLine(f->TableName, Tables.TableRows[tkLookup], Tables.TableCols[tkLookup]));
+    }
+    ShowTableWindow(tkLookup);
+    RefreshTableWindow(tkLookup);
+  }
+  // Cancelled too: the proposal made an undo copy of the current table.
+  Workspace.DocumentSaved = false;
+}
+
 void ConnectTableCommands(TKOV_D& frame) {
   QWidget* f = &frame;
   // Solve Table closes the Lookup table window for its runs.
@@ -123,6 +142,7 @@ void ConnectTableCommands(TKOV_D& frame) {
   frame.On("NewParametricTable1", [f] { NewTableCommand(f, false); });
   frame.On("NewTableButton1", [f] { NewTableCommand(f, false); });
   frame.On("InsertDeleteVars1", [f] { NewTableCommand(f, true); });
+  frame.On("NewLookupTable1", [f] { NewLookupTableCommand(f); });
   frame.On("AlterValues1", [f] { AlterValuesCommand(f); });
   frame.On("InsertDeleteRuns1", [f] { InsertDeleteRowsCommand(f, tkParametric); });
   frame.On("InsertDeleteLookupRows1", [f] { InsertDeleteRowsCommand(f, tkLookup); });

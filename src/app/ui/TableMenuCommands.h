@@ -26,6 +26,8 @@ void NewTableCommand(QWidget* parent, bool insertMode, bool chooseTables = true,
 void AlterValuesCommand(QWidget* parent);
 // Tables > Insert/Delete Runs (Kind 1) and Insert/Delete Lookup Rows (2).
 void InsertDeleteRowsCommand(QWidget* parent, int32_t kind);
+// Tables > New Lookup Table (also the Lookup button while there is none).
+void NewLookupTableCommand(QWidget* parent);
 // Tables > Insert/Delete Lookup Cols.
 void InsertDeleteLookupColsCommand(QWidget* parent);
 

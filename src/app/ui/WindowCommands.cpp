@@ -22,7 +22,9 @@
 #include "app/FrameCommands.h"
 #include "app/FrameKeys.h"
 #include "app/HelpTopics.h"
+#include "app/MacroRecordLines.h"
 #include "app/ui/MainFrame.h"
+#include "app/ui/TableMenuCommands.h"
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
 #include "core/MessageNumbers.h"
@@ -39,6 +41,8 @@
 #include "platform/TextCodec.h"
 #include "windows/ui/EquationForm.h"
 #include "windows/ui/ReportForm.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
 #include "tables/ui/TableWindow.h"
 #include "plot/ui/PlotForm.h"
 #include "windows/ui/ResidualsForm.h"
@@ -55,6 +59,15 @@ std::function<bool(const std::string& path)> OpenHelpPage = [](const std::string
 };
 
 namespace {
+
+// Windows menu: the table window of Kind, and its macro line naming the
+// table it shows.
+void ShowTableWindowRecorded(int32_t kind) {
+  if (!ShowTableWindow(kind)) return;
+  const TTableForm* form = Tables.TableForms[kind].get();
+  const std::string tab = form ? form->TableName : std::string();
+  RecordMacroLine(ShowWindowMacroLine(GetTableWindowTag(kind) - 1, tab));
+}
 
 // Which search Next repeats.
 struct TSearchAgain {
@@ -212,8 +225,8 @@ bool ShowHelp(int command, int context) {
 void ConnectWindowCommands(TKOV_D& frame) {
   TKOV_D* f = &frame;
   // Windows.
-  frame.On("Residuals1", [f] { ShowResiduals(*f); });
-  frame.On("ResButton", [f] { ShowResiduals(*f); });
+  frame.On("Residuals1", [f] { ShowResiduals(*f); RecordMacroLine(ShowWindowMacroLine(wsResiduals)); });
+  frame.On("ResButton", [f] { ShowResiduals(*f); RecordMacroLine(ShowWindowMacroLine(wsResiduals)); });
   frame.On("DebugWindow1", [f] { BringUp(*f, dynamic_cast<TGForm*>(WindowInSlot(wsDebug))); });
   frame.On("ReportWindow1", [f] { ShowReport(*f); });
   frame.On("ReportButton", [f] { ShowReport(*f); });
@@ -223,8 +236,15 @@ void ConnectWindowCommands(TKOV_D& frame) {
                                     std::tuple{"Arrays1", "ArraysButton", tkArrays},
                                     std::tuple{"IntegralTable1", "IntegralButton", tkIntegral}}) {
     const int32_t k = kind;
-    frame.On(item, [k] { ShowTableWindow(k); });
-    frame.On(button, [k] { ShowTableWindow(k); });
+    frame.On(item, [k] { ShowTableWindowRecorded(k); });
+    if (k == tkLookup)
+      frame.On(button, [f] {
+        // Without lookup tables the button makes one.
+        if (Tables.TableLists[tkLookup].empty()) NewLookupTableCommand(f);
+        else ShowTableWindowRecorded(tkLookup);
+      });
+    else
+      frame.On(button, [k] { ShowTableWindowRecorded(k); });
   }
   frame.On("PlotWindows1", [] { ShowPlotWindow(); });
   frame.On("PlotWindowButton", [] { ShowPlotWindow(); });

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/FrameCommands.h"
 #include "core/RunState.h"
 #include "core/Services.h"
 #include "core/Settings.h"
@@ -930,6 +931,7 @@ void TSolutionForm::ResetDisplay() {
 }
 
 void TSolutionForm::CopytoClip() {
+  RecordMacroLine("COPY SolutionWindow");
   auto* data = new QMimeData;
   data->setText(FromEngineText(SolutionCopyText(TabCaption(), TabNumber())));
   if (!(QGuiApplication::keyboardModifiers() & Qt::ControlModifier)) {

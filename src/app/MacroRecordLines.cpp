@@ -1,0 +1,63 @@
+#include "app/MacroRecordLines.h"
+
+#include <cstdio>
+
+#include "core/Messages.h"
+#include "core/Settings.h"
+#include "core/WindowTable.h"
+
+namespace kov {
+
+std::string ShowWindowMacroLine(int slot, const std::string& tab) {
+  switch (slot) {
+    case wsEquations: return "Show EquationWindow";
+    case wsSolution: return "Show Solution";
+    case wsResiduals: return "Show Residuals";
+    case wsDiagram: return "Show Diagram";
+    case wsParametricTable: return "Show Parametric '" + tab + "'";
+    case wsLookupTable: return "Show LookupTable '" + tab + "'";
+    case wsArrays: return "Show Arrays";
+    case wsIntegralTable: return "Show IntegralTable";
+    default: return std::string();
+  }
+}
+
+std::string OpenMacroLine(const std::string& file) { return MessageText(502) + file; }
+
+std::string MergeMacroLine(const std::string& file, int64_t cursorPosition) {
+  return MessageText(503) + file + "  /" + std::to_string(cursorPosition);
+}
+
+std::string SaveMacroLine(const std::string& file) { return "SAVE " + file; }
+std::string LoadLibMacroLine(const std::string& file) { return "LoadLib " + file; }
+
+std::string UnitsMacroLine(const TUnitSystem& u) {
+  std::string line = "UNITS ";
+  auto word = [&line](const char* w) { line += std::string(w) + " "; };
+  if (u.System == 0) {
+    word(u.TempScale == 0 ? "C" : "K");
+    static const char* const pressure[] = {"kPa", "bar", "Pa", "MPa"};
+    word(pressure[u.PressureUnit < 4 ? u.PressureUnit : 0]);
+  } else {
+    word(u.TempScale == 0 ? "F" : "R");
+    word(u.PressureUnit == 1 ? "atm" : "psia");
+  }
+  word(u.Basis == 0 ? "MASS" : "MOLAR");
+  word(u.AngleUnit == 0 ? "DEG" : "RAD");
+  if (u.System == 0) word(u.EnergyUnit == 0 ? "J" : "KJ");
+  return line;
+}
+
+std::string StopCritMacroLine(const TStopCriteria& c) {
+  auto exponent = [](Extended x) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%9.3E", static_cast<double>(x));
+    return std::string(buf);
+  };
+  return "StopCrit  It=" + std::to_string(c.MaxIterations) + "  Time=" + std::to_string(c.TimeLimit) +
+         "  Res=" + exponent(c.ResidualTolerance) + "  Var=" + exponent(c.ChangeTolerance);
+}
+
+std::string OpenLookupMacroLine(const std::string& file) { return "OpenLookup " + file; }
+
+}  // namespace kov

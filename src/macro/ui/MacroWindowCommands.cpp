@@ -1,0 +1,53 @@
+#include "macro/ui/MacroWindowCommands.h"
+
+#include <QFileInfo>
+
+#include <filesystem>
+
+#include "app/CommandState.h"
+#include "app/FrameCommands.h"
+#include "app/ui/MainFrame.h"
+#include "core/MessageNumbers.h"
+#include "core/RunState.h"
+#include "core/TextUtil.h"
+#include "macro/ui/MacroWindow.h"
+#include "platform/TextCodec.h"
+
+namespace kov {
+
+void MakeMacroCommand(TKOV_D& frame) {
+  if (Run.Calculating) {
+    Run.ErrorCode = msgCancelledByUser;
+    return;
+  }
+  if (Commands.Frame.MacroRecording || MacroWindow) {
+    CloseMacroWindow();
+    return;
+  }
+  TFileRequest r;
+  r.Title = QStringLiteral("Enter filename of new or existing macro file");
+  r.Filter = QStringLiteral("KOV Macro Files (*.emf);;Text Files (*.txt);;All Files (*)");
+  r.MayNotExist = true;
+  const QString chosen = frame.ChooseOne(r);
+  if (chosen.isEmpty()) return;
+  const std::string name = MacroFileNameWithExtension(ToEngineText(chosen));
+  const std::string folder = ToEngineText(QFileInfo(chosen).absolutePath());
+  AddSearchDirectory(folder + "/");
+  std::error_code ec;
+  std::filesystem::current_path(std::filesystem::path(folder), ec);
+  Commands.Frame.MacroFileName = name;
+  CreateMacroWindow();
+}
+
+void ConnectMacroWindowCommands(TKOV_D& frame) {
+  TKOV_D* f = &frame;
+  frame.On("MakeMacro1", [f] { MakeMacroCommand(*f); });
+  frame.On("MacroWindow1", [] {
+    if (MacroWindow) {
+      MacroWindow->Show();
+      if (QWidget* host = MacroWindow->HostWindow()) host->raise();
+    }
+  });
+}
+
+}  // namespace kov

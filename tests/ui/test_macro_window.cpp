@@ -1,0 +1,385 @@
+// The macro window: opening a file new or existing, recording the user's
+// commands, the lock and its line in the file, Play with a failing line,
+// Stop, closing with unsaved text, and a recorded session played back to the
+// same results.
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "FrameTest.h"
+#include "app/CommandState.h"
+#include "app/MacroHooks.h"
+#include "app/MacroRecordLines.h"
+#include "core/MessageNumbers.h"
+#include "core/Settings.h"
+#include "macro/MacroRunner.h"
+#include "macro/ui/MacroWindow.h"
+#include "tables/TableEditing.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
+#include "tables/ui/AlterValuesDlg.h"
+#include "tables/ui/NewLookupDlg.h"
+#include "tables/ui/NewTableDlg.h"
+#include "tables/ui/SolveTableDlg.h"
+
+namespace kovtest {
+namespace {
+
+using kov::MacroWindow;
+using kov::Tables;
+
+std::string ReadBytes(const QString& path) {
+  std::ifstream in(path.toStdString(), std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteBytes(const QString& path, const std::string& bytes) {
+  std::ofstream out(path.toStdString(), std::ios::binary);
+  out << bytes;
+}
+
+class MacroWindowTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    ASSERT_TRUE(dir_.isValid());
+    Tables.Reset();
+    kov::InstallMacroHooks();
+  }
+  void TearDown() override {
+    kov::TMacroWindow::AskSave = nullptr;
+    if (MacroWindow) kov::CloseMacroWindow();
+    FlushEvents();
+    Tables.Reset();
+    FrameTest::TearDown();
+  }
+  QString Path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
+  // File > Open or Create Macro File, answered with Chosen.
+  void OpenMacro(const QString& chosen) {
+    frame->ChooseFiles = [chosen](const kov::TFileRequest& r) {
+      EXPECT_EQ(r.Title, QStringLiteral("Enter filename of new or existing macro file"));
+      return QStringList{chosen};
+    };
+    Trigger("MakeMacro1");
+  }
+  static QStringList Lines() { return MacroWindow ? MacroWindow->Lines() : QStringList(); }
+
+  QTemporaryDir dir_;
+};
+
+TEST_F(MacroWindowTest, ANewNameWithoutExtensionRecordsIntoEmfAndTheMenuClosesTheWindow) {
+  OpenMacro(Path("session"));
+  ASSERT_NE(MacroWindow, nullptr);
+  EXPECT_EQ(kov::Commands.Frame.MacroFileName, Path("session.emf").toStdString());
+  EXPECT_TRUE(Lines().isEmpty());
+  EXPECT_TRUE(kov::Commands.Frame.MacroRecording);
+  EXPECT_EQ(MacroWindow->windowTitle(), QStringLiteral("Macro Command List in ") + Path("session.emf"));
+  Q_EMIT frame->Menu("File1")->aboutToShow();
+  EXPECT_EQ(frame->Item("MakeMacro1")->text(), QStringLiteral("Close Macro"));
+
+  Type("x = 3\n");
+  Trigger("Solve1");
+  Trigger("Equations1");
+  EXPECT_EQ(Lines(), (QStringList{"Solve", "Show EquationWindow"}));
+
+  // The same item closes the window; the changed text is offered for saving.
+  std::string asked;
+  kov::TMacroWindow::AskSave = [](const std::string& q) {
+    EXPECT_EQ(q, "Save macro in file " + kov::Commands.Frame.MacroFileName + "?");
+    return true;
+  };
+  Trigger("MakeMacro1");
+  FlushEvents();
+  EXPECT_EQ(MacroWindow, nullptr);
+  EXPECT_FALSE(kov::Commands.Frame.MacroRecording);
+  EXPECT_EQ(ReadBytes(Path("session.emf")), "Solve\r\nShow EquationWindow\r\n");
+  // Nothing records without the window.
+  Trigger("Solve1");
+  EXPECT_EQ(ReadBytes(Path("session.emf")), "Solve\r\nShow EquationWindow\r\n");
+}
+
+TEST_F(MacroWindowTest, ALockedWindowRecordsNothingAndItsFileKeepsTheLock) {
+  OpenMacro(Path("locked.emf"));
+  ASSERT_NE(MacroWindow, nullptr);
+  MacroWindow->MacroMemoAdd("NEW");
+  MacroWindow->LockBClick();
+  EXPECT_TRUE(MacroWindow->Locked());
+  Type("x = 3\n");
+  Trigger("Solve1");
+  EXPECT_EQ(Lines(), QStringList{"NEW"});
+  ASSERT_TRUE(MacroWindow->SaveBClick());
+  EXPECT_EQ(ReadBytes(Path("locked.emf")), "//LOCKED\r\nNEW\r\n");
+  EXPECT_EQ(Lines(), QStringList{"NEW"}) << "the lock line is written, not shown";
+  EXPECT_FALSE(MacroWindow->Modified());
+
+  Trigger("MakeMacro1");  // closes: nothing changed, nothing asked
+  FlushEvents();
+  ASSERT_EQ(MacroWindow, nullptr);
+  OpenMacro(Path("locked.emf"));
+  ASSERT_NE(MacroWindow, nullptr);
+  EXPECT_TRUE(MacroWindow->Locked());
+  EXPECT_EQ(Lines(), QStringList{"NEW"});
+}
+
+TEST_F(MacroWindowTest, OnlyTheExactLockLineLocks) {
+  WriteBytes(Path("lower.emf"), "//locked\r\nSolve\r\n");
+  OpenMacro(Path("lower.emf"));
+  ASSERT_NE(MacroWindow, nullptr);
+  EXPECT_FALSE(MacroWindow->Locked());
+  EXPECT_EQ(Lines(), (QStringList{"//locked", "Solve"}));
+}
+
+TEST_F(MacroWindowTest, PlayStopsAtAFailingLineAndSelectsTheLineAfterIt) {
+  OpenMacro(Path("play.emf"));
+  ASSERT_NE(MacroWindow, nullptr);
+  for (const char* l : {"A = 1", "B = 2", "NOSUCHCOMMAND here", "C = 3", "D = 4"}) MacroWindow->MacroMemoAdd(l);
+  const size_t shown = Interface().Shown.size();
+  MacroWindow->PlayBClick();
+  EXPECT_NE(kov::Macro.ErrorText.find("NOSUCHCOMMAND"), std::string::npos) << kov::Macro.ErrorText;
+  EXPECT_EQ(MacroWindow->MacroMemo()->textCursor().selectedText(), QStringLiteral("C = 3"));
+  ASSERT_GT(Interface().Shown.size(), shown) << "the error is shown to the user";
+  EXPECT_NE(Interface().Shown.back().find("NOSUCHCOMMAND"), std::string::npos);
+  // Recording is back on after the run, and the run recorded nothing.
+  EXPECT_TRUE(kov::Commands.Frame.MacroRecording);
+  EXPECT_FALSE(kov::Run.MacroPlaying);
+  EXPECT_EQ(Lines().size(), 5);
+  EXPECT_FALSE(MacroWindow->PlayB()->isChecked());
+}
+
+TEST_F(MacroWindowTest, StopWithoutARunStaysDownUntilTheNextPlay) {
+  OpenMacro(Path("stop.emf"));
+  ASSERT_NE(MacroWindow, nullptr);
+  MacroWindow->MacroMemoAdd("A = 1");
+  MacroWindow->StopB()->click();
+  EXPECT_EQ(kov::Run.ErrorCode, kov::msgCancelledByUser);
+  EXPECT_TRUE(kov::Run.StopRequested);
+  EXPECT_TRUE(MacroWindow->StopB()->isChecked());
+  EXPECT_TRUE(kov::Macro.Stopped);
+  MacroWindow->PlayBClick();
+  EXPECT_FALSE(MacroWindow->StopB()->isChecked());
+  EXPECT_EQ(kov::Macro.ErrorNumber, 0) << "the run went through";
+}
+
+TEST_F(MacroWindowTest, ClosingWithChangedTextAsksOnceAndNoDiscards) {
+  OpenMacro(Path("discard.emf"));
+  ASSERT_NE(MacroWindow, nullptr);
+  MacroWindow->MacroMemoAdd("Solve");
+  int asked = 0;
+  static int* counter = nullptr;
+  counter = &asked;
+  kov::TMacroWindow::AskSave = [](const std::string&) {
+    ++*counter;
+    return false;
+  };
+  Trigger("MakeMacro1");
+  FlushEvents();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(MacroWindow, nullptr);
+  EXPECT_FALSE(QFile::exists(Path("discard.emf")));
+}
+
+TEST_F(MacroWindowTest, AMacroFileThatCannotBeWrittenKeepsTheLines) {
+  OpenMacro(dir_.filePath(QStringLiteral("no/such/folder/m.emf")));
+  ASSERT_NE(MacroWindow, nullptr);
+  MacroWindow->MacroMemoAdd("Solve");
+  const size_t shown = Interface().Shown.size();
+  EXPECT_FALSE(MacroWindow->SaveBClick());
+  ASSERT_GT(Interface().Shown.size(), shown);
+  EXPECT_NE(Interface().Shown.back().find("could not be written"), std::string::npos);
+  EXPECT_EQ(Lines(), QStringList{"Solve"});
+  EXPECT_TRUE(MacroWindow->Modified());
+}
+
+// ---- Recorded lines read back by their commands ------------------------------------------
+
+TEST(MacroRecordLines, UnitAndStopCriteriaLinesSetWhatTheyRecord) {
+  kov::InstallMacroHooks();
+  const kov::TUnitSystem saved = kov::Settings.UnitSystem;
+  const kov::TStopCriteria savedStop = kov::Settings.StopCriteria;
+  struct Case {
+    kov::TUnitSystem u;
+    const char* line;
+  };
+  kov::TUnitSystem si;
+  si.System = 0, si.TempScale = 1, si.PressureUnit = 3, si.Basis = 1, si.AngleUnit = 1, si.EnergyUnit = 0;
+  kov::TUnitSystem eng;
+  eng.System = 1, eng.TempScale = 0, eng.PressureUnit = 1, eng.Basis = 0, eng.AngleUnit = 0;
+  for (const Case& c : {Case{si, "UNITS K MPa MOLAR RAD J "}, Case{eng, "UNITS F atm MASS DEG "}}) {
+    EXPECT_EQ(kov::UnitsMacroLine(c.u), c.line);
+    kov::Settings.UnitSystem = kov::TUnitSystem();
+    kov::MacroHooks().ExecuteMacroLine(c.line, false);
+    const kov::TUnitSystem& r = kov::Settings.UnitSystem;
+    EXPECT_EQ(r.System, c.u.System) << c.line;
+    EXPECT_EQ(r.TempScale, c.u.TempScale) << c.line;
+    EXPECT_EQ(r.PressureUnit, c.u.PressureUnit) << c.line;
+    EXPECT_EQ(r.Basis, c.u.Basis) << c.line;
+    EXPECT_EQ(r.AngleUnit, c.u.AngleUnit) << c.line;
+  }
+  kov::TStopCriteria stop;
+  stop.MaxIterations = 120, stop.TimeLimit = 60, stop.ResidualTolerance = 2.5E-7L, stop.ChangeTolerance = 1E-10L;
+  const std::string line = kov::StopCritMacroLine(stop);
+  EXPECT_EQ(line, "StopCrit  It=120  Time=60  Res=2.500E-07  Var=1.000E-10");
+  kov::Settings.StopCriteria = kov::TStopCriteria();
+  kov::MacroHooks().ExecuteMacroLine(line, false);
+  EXPECT_EQ(kov::Settings.StopCriteria.MaxIterations, 120);
+  EXPECT_EQ(kov::Settings.StopCriteria.TimeLimit, 60);
+  EXPECT_NEAR(static_cast<double>(kov::Settings.StopCriteria.ResidualTolerance), 2.5E-7, 1E-20);
+  EXPECT_NEAR(static_cast<double>(kov::Settings.StopCriteria.ChangeTolerance), 1E-10, 1E-22);
+  kov::Settings.UnitSystem = saved;
+  kov::Settings.StopCriteria = savedStop;
+}
+
+TEST(MacroRecordLines, TableAndWindowLines) {
+  EXPECT_EQ(kov::ShowWindowMacroLine(kov::wsParametricTable, "Flows"), "Show Parametric 'Flows'");
+  EXPECT_EQ(kov::ShowWindowMacroLine(kov::wsLookupTable, "Lookup 1"), "Show LookupTable 'Lookup 1'");
+  EXPECT_EQ(kov::ShowWindowMacroLine(kov::wsIntegralTable), "Show IntegralTable");
+  EXPECT_EQ(kov::ShowWindowMacroLine(kov::wsDebug), "");
+  EXPECT_EQ(kov::NewLookupMacroLine("Lookup 1", 20, 2), "NewLookup 'Lookup 1'  Rows=20  Cols=2");
+  EXPECT_EQ(kov::TableCellMacroLine(1, "Table 1", 3, 2, "5.5"), "Parametric['Table 1',3,2]=5.5");
+  EXPECT_EQ(kov::TableCellMacroLine(2, "L", 1, 1, "0"), "Lookup['L',1,1]=0");
+  EXPECT_EQ(kov::TablePasteMacroLine(2, "L", 4, 1), "Paste Lookup 'L' R4 C1");
+  EXPECT_EQ(kov::TableCopyMacroLine(4, "Integral 1", 1, 1, 5, 3), "Copy IntegralTable 'Integral 1' R1 C1 R5 C3");
+  EXPECT_EQ(kov::MergeMacroLine("/d/a.kov", 17), "Merge /d/a.kov  /17");
+}
+
+// ---- A recorded session, played back ------------------------------------------------------
+
+class MacroSessionTest : public MacroWindowTest {
+ protected:
+  static kov::Extended Cell(int row, int col) {
+    std::string text;
+    uint8_t input = 0;
+    kov::TTableForm* f = Tables.TableForms[kov::tkParametric].get();
+    return f ? f->GetMyCell(0, row, col, text, input, 2) : -1;
+  }
+};
+
+TEST_F(MacroSessionTest, ARecordedSessionPlaysBackToTheSameResults) {
+  // The document the session opens.
+  const QString doc = Path("square.txt");
+  WriteBytes(doc, "y = x^2 + 1\n");
+  OpenMacro(Path("session.emf"));
+  ASSERT_NE(MacroWindow, nullptr);
+
+  frame->ChooseFiles = [doc](const kov::TFileRequest&) { return QStringList{doc}; };
+  Trigger("Open1");
+  WhenShown<kov::TNewTableDlg>([](kov::TNewTableDlg* d) {
+    for (int i = 0; i < d->VarList()->count(); ++i) d->VarList()->item(i)->setSelected(true);
+    d->IncludeBtnClick();
+    d->SpinRuns()->setValue(5);
+    d->OKBtn()->click();
+  });
+  Trigger("NewParametricTable1");
+  // x typed into the grid, run by run.
+  kov::TTableForm* f = Tables.TableForms[kov::tkParametric].get();
+  ASSERT_NE(f, nullptr);
+  for (int r = 1; r <= 5; ++r) {
+    f->EditRow = r;
+    f->EditCol = 1;
+    f->EditText = std::to_string(r);
+    ASSERT_TRUE(f->RegisterEdit());
+  }
+  WhenShown<kov::TSolveTableDlg>([](kov::TSolveTableDlg* d) {
+    d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+  });
+  Trigger("SolveTable1");
+  // y = x^2 + 1 for x = 1..5.
+  for (int r = 1; r <= 5; ++r) ASSERT_NEAR(static_cast<double>(Cell(r, 2)), r * r + 1.0, 1e-9) << r;
+  const QStringList recorded = Lines();
+  ASSERT_EQ(recorded.size(), 8) << recorded.join('|').toStdString();
+  EXPECT_EQ(recorded[0], QStringLiteral("Open ") + doc);
+  EXPECT_EQ(recorded[1], QStringLiteral("NewTable 'Table 1'  Runs=5 x y "));
+  for (int r = 1; r <= 5; ++r)
+    EXPECT_EQ(recorded[1 + r], QStringLiteral("Parametric['Table 1',%1,1]=%1").arg(r));
+  EXPECT_EQ(recorded[7], QStringLiteral("SolveTable 'Table 1' Rows=1..5"));
+  ASSERT_TRUE(MacroWindow->SaveBClick());
+
+  // A fresh start (not recorded: the window is locked meanwhile), then
+  // Play: the same table and results.
+  MacroWindow->LockBClick();
+  kov::Workspace.DocumentSaved = true;
+  Trigger("New1");
+  Tables.Reset();
+  MacroWindow->LockBClick();
+  MacroWindow->PlayBClick();
+  ASSERT_EQ(kov::Macro.ErrorNumber, 0) << kov::Macro.ErrorText;
+  for (int r = 1; r <= 5; ++r) {
+    EXPECT_NEAR(static_cast<double>(Cell(r, 1)), r, 1e-12) << r;
+    EXPECT_NEAR(static_cast<double>(Cell(r, 2)), r * r + 1.0, 1e-9) << r;
+  }
+  EXPECT_EQ(Lines().size(), 8) << "playing records nothing";
+
+  // The saved file run as a macro file (as the batch tool runs it) too.
+  kov::Workspace.DocumentSaved = true;
+  Trigger("New1");
+  Tables.Reset();
+  kov::CloseMacroWindow();
+  FlushEvents();
+  kov::RunMacro(Path("session.emf").toStdString());
+  ASSERT_EQ(kov::Macro.ErrorNumber, 0) << kov::Macro.ErrorText;
+  for (int r = 1; r <= 5; ++r) EXPECT_NEAR(static_cast<double>(Cell(r, 2)), r * r + 1.0, 1e-9) << r;
+}
+
+TEST_F(MacroWindowTest, NewLookupTableMakesTheTableAndRecordsItsLine) {
+  OpenMacro(Path("look.emf"));
+  ASSERT_NE(MacroWindow, nullptr);
+  WhenShown<kov::TNewLookupDlg>([](kov::TNewLookupDlg* d) {
+    EXPECT_EQ(d->TitleEdit->text(), QStringLiteral("Lookup 1"));
+    d->RowsEdit->setValue(7);
+    d->ColumnsEdit->setValue(3);
+    d->TitleEdit->setText(QStringLiteral("  Props "));
+    d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  Trigger("NewLookupTable1");
+  kov::TTableForm* f = Tables.TableForms[kov::tkLookup].get();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->TableName, "Props");
+  EXPECT_EQ(Tables.TableRows[kov::tkLookup], 7);
+  EXPECT_EQ(Tables.TableCols[kov::tkLookup], 3);
+  EXPECT_EQ(Lines(), QStringList{"NewLookup 'Props'  Rows=7  Cols=3"});
+
+  // A typed cell and a copy of the lookup table record their lines.
+  f->EditRow = 2;
+  f->EditCol = 1;
+  f->EditText = "4.5";
+  ASSERT_TRUE(f->RegisterEdit());
+  ASSERT_EQ(Lines().size(), 2);
+  const QString cell = Lines()[1];
+  ASSERT_TRUE(cell.startsWith(QStringLiteral("Lookup['Props',2,1]="))) << cell.toStdString();
+  EXPECT_DOUBLE_EQ(cell.section('=', 1).toDouble(), 4.5);
+  f->Selection = kov::TGridRect{1, 1, 3, 2};
+  f->CopyTtoClip(false, false);
+  EXPECT_EQ(Lines().back(), QStringLiteral("Copy LookupTable 'Props' R1 C1 R2 C3"));
+
+  // A name in use is refused with message 641 and the dialog stays open.
+  kov::TNewLookupDlg dlg(frame);
+  EXPECT_EQ(dlg.TitleEdit->text(), QStringLiteral("Lookup 2"));
+  dlg.TitleEdit->setText(QStringLiteral("props"));
+  const size_t shown = Interface().Shown.size();
+  EXPECT_FALSE(dlg.OKBtnClick());
+  ASSERT_GT(Interface().Shown.size(), shown);
+  EXPECT_NE(Interface().Shown.back().find("Lookup Table"), std::string::npos);
+  EXPECT_EQ(Tables.TableLists[kov::tkLookup].size(), 1u);
+  dlg.TitleEdit->setText(QStringLiteral(" "));
+  EXPECT_FALSE(dlg.OKBtnClick());
+  dlg.TitleEdit->setText(QStringLiteral("Second"));
+  EXPECT_TRUE(dlg.OKBtnClick());
+  EXPECT_EQ(Tables.TableLists[kov::tkLookup].size(), 2u);
+}
+
+}  // namespace
+}  // namespace kovtest
