@@ -18,6 +18,7 @@
 #include <QWheelEvent>
 
 #include "FrameTest.h"
+#include "SurfaceCurve.h"
 #include "app/CommandState.h"
 #include "core/Settings.h"
 #include "plot/PlotEditing.h"
@@ -92,21 +93,7 @@ class PlotEditWindowTest : public FrameTest {
   // A surface plot of 4 x 4 cells, flat at half height.
   static kov::TPlotRec& NewSurfacePlot() {
     kov::TPlotRec& p = NewPlot();
-    const int n = 4;
-    kov::TPlotCurveRec& c = p.Settings.Curves.front();
-    c.CurveKind = kov::CurveKind3D;
-    const size_t count = static_cast<size_t>(n + 1) * (n + 1) + 20;
-    std::vector<Extended> x(count, 0.5L), y(count, 0.5L);
-    x[0] = y[0] = n;
-    x[1] = y[1] = 0;
-    x[2] = y[2] = 1;
-    x[3] = 10, y[3] = 20;
-    x[4] = 1;
-    x[5] = 3, x[6] = 4, x[7] = 8;
-    y[5] = y[6] = y[7] = 1;
-    x[8] = y[8] = -1;
-    x[9] = y[9] = 1;
-    c.SetPoints(std::move(x), std::move(y));
+    p.Settings.Curves.front() = kov::FlatSurface(0.5);
     kov::WriteView3D(kov::NewSurfaceView(), std::span(p.Settings.View3DOptions).subspan(1),
                      std::span(p.Settings.View3DValues).subspan(1));
     return p;
