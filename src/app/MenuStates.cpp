@@ -182,6 +182,45 @@ void EditMenu(TItemStates& m, const TMenuSituation& s) {
       Enable(m, "CopyButton1", true);
       Enable(m, "PasteButton1", false);
       break;
+    case 9: {
+      // The plot window: its text items and objects.
+      Enable(m, "Undo1", s.PlotCanUndo);
+      Enable(m, "Copy1", true);
+      Enable(m, "Clear1", false);
+      Enable(m, "SelectAll1", true);
+      Caption(m, "Copy1", MessageText(527));
+      Caption(m, "Cut1", MessageText(518));
+      Enable(m, "Cut1", false);
+      const int texts = s.PlotTextsSelected, objects = s.PlotObjectsSelected;
+      if (texts > 0) {
+        const std::string plural = texts > 1 ? "s" : "";
+        Caption(m, "Copy1", objects > 0 ? "&Copy" : MessageText(528) + plural);
+        Caption(m, "Cut1", objects > 0 ? "Cut" : MessageText(529) + plural);
+        Enable(m, "Cut1", true);
+      } else if (objects > 0) {
+        const std::string plural = objects > 1 ? "s" : "";
+        Caption(m, "Copy1", MessageText(531) + plural);
+        Caption(m, "Cut1", MessageText(532) + plural);
+        Enable(m, "Cut1", true);
+      }
+      bool paste = false;
+      std::string caption = "&Paste";
+      if (s.ClipboardHasPlotTexts && !s.DistributableMode) {
+        paste = true;
+        caption = MessageText(530);
+      }
+      if (s.ClipboardHasPlotObjects && !s.DistributableMode) {
+        if (!paste) caption = MessageText(533);
+        paste = true;
+      }
+      if (s.ClipboardHasPicture) {
+        paste = true;
+        caption = "&Paste";
+      }
+      Enable(m, "Paste1", paste);
+      Caption(m, "Paste1", caption);
+      break;
+    }
     case 12:
       Enable(m, "Undo1", s.EditorCanUndo);
       Enable(m, "Cut1", s.EditorSelLength > 0);

@@ -44,6 +44,14 @@ struct TMenuSituation {
   bool EditorCanRedo = false;
   // A selection in the residuals window's display.
   bool ResidualsSelection = false;
+  // The plot window: a step to undo, the selected text items and objects,
+  // and what of the plot's own formats or a picture the clipboard holds.
+  bool PlotCanUndo = false;
+  int PlotTextsSelected = 0;
+  int PlotObjectsSelected = 0;
+  bool ClipboardHasPlotTexts = false;
+  bool ClipboardHasPlotObjects = false;
+  bool ClipboardHasPicture = false;
   // Table windows by kind.
   bool ParametricWindow = false;
   bool LookupWindow = false;

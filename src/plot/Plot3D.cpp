@@ -40,6 +40,8 @@ constexpr int MaxSamplesPerSide = 400;
 // Lines on the surface are drawn over the faces they lie on: their depth is
 // taken this much nearer to the viewer than their middle.
 constexpr double SurfaceLineBias = 0.03;
+// The depth bias of the axis letters: in front of any scene.
+constexpr double LetterBias = 1e9;
 
 }  // namespace
 
@@ -246,6 +248,31 @@ bool SurfaceHeight(const TSurfaceGrid& g, const TView3DState& view, double x, do
   return true;
 }
 
+bool SurfaceSample(const TSurfaceGrid& g, const TView3DState& view, double x, double y, double& h,
+                   TRGBf& color) {
+  if (g.Heights.empty() || g.Colors.empty()) return false;
+  // The node below the point along one side and the fraction towards the next.
+  auto cell = [](double v, int n, int& i0, int& i1, double& f) {
+    const double u = std::clamp((v / 2 + 0.5) * n, 0.0, static_cast<double>(std::max(n, 0)));
+    i0 = std::min(static_cast<int>(std::floor(u)), std::max(n - 1, 0));
+    i1 = std::min(i0 + 1, std::max(n, 0));
+    f = u - i0;
+  };
+  int i0, i1, j0, j1;
+  double fx, fy;
+  cell(x, g.Nx, i0, i1, fx);
+  cell(y, g.Ny, j0, j1, fy);
+  auto value = [&](const std::vector<double>& v) {
+    // Element i (nx + 1) + j, as the nearest node is found.
+    auto at = [&](int i, int j) { return v[static_cast<size_t>(i * (g.Nx + 1) + j)]; };
+    return (1 - fx) * ((1 - fy) * at(i0, j0) + fy * at(i0, j1)) + fx * ((1 - fy) * at(i1, j0) + fy * at(i1, j1));
+  };
+  h = value(g.Heights) * 2 - 1;
+  const double s = view.ColorBar * value(g.Colors) / (ColorBarMax / 2.0);
+  color = SurfaceColor(s, static_cast<TSurfaceColorMode>(view.ColorMode));
+  return true;
+}
+
 std::vector<TScenePrimitive> BuildScene(const TSurfaceGrid& g, const TView3DState& view) {
   std::vector<TScenePrimitive> scene;
   const TVec3& scale = g.Scale;
@@ -285,7 +312,7 @@ std::vector<TScenePrimitive> BuildScene(const TSurfaceGrid& g, const TView3DStat
     std::vector<double> hs(xs.size() * ys.size());
     std::vector<TRGBf> cs(hs.size());
     for (size_t a = 0; a < xs.size(); ++a)
-      for (size_t b = 0; b < ys.size(); ++b) SurfaceHeight(g, view, xs[a], ys[b], hs[a * ys.size() + b], cs[a * ys.size() + b]);
+      for (size_t b = 0; b < ys.size(); ++b) SurfaceSample(g, view, xs[a], ys[b], hs[a * ys.size() + b], cs[a * ys.size() + b]);
     const TVec3 light = Normalized({0.3, 1, 0.4});
     for (size_t a = 0; a + 1 < xs.size(); ++a)
       for (size_t b = 0; b + 1 < ys.size(); ++b) {
@@ -309,7 +336,7 @@ std::vector<TScenePrimitive> BuildScene(const TSurfaceGrid& g, const TView3DStat
     auto heightAt = [&](double x, double y) {
       double h = 0;
       TRGBf unused;
-      SurfaceHeight(g, view, x, y, h, unused);
+      SurfaceSample(g, view, x, y, h, unused);
       return h + 0.0105;
     };
     for (int along = 0; along < 2; ++along) {
@@ -366,6 +393,8 @@ std::vector<TScenePrimitive> BuildScene(const TSurfaceGrid& g, const TView3DStat
         letter.Points = {letters[a]};
         letter.Color = colors[a];
         letter.Text = names[a];
+        // Labels, not solid bodies: drawn over everything.
+        letter.Bias = LetterBias;
         scene.push_back(std::move(letter));
       }
     }

@@ -165,8 +165,16 @@ struct TProjectedPrimitive {
 bool SurfaceHeight(const TSurfaceGrid& grid, const TView3DState& view, double x, double y,
                    double& h, TRGBf& color);
 
+// The same between the nodes: height and colour value interpolated from the
+// four nodes around the point, so that a surface sampled finer than its grid
+// is smooth rather than a flight of steps. The surface and its grid lines
+// are drawn from it.
+bool SurfaceSample(const TSurfaceGrid& grid, const TView3DState& view, double x, double y, double& h,
+                   TRGBf& color);
+
 // Every primitive of the scene: the surface faces, its grid lines, the grid
-// planes, the axes and their letters.
+// planes, the axes and their letters (the letters drawn after everything
+// else, so that the surface never hides them).
 std::vector<TScenePrimitive> BuildScene(const TSurfaceGrid& grid, const TView3DState& view);
 // Projected and sorted far to near; primitives behind the camera are left
 // out.

@@ -7,6 +7,7 @@
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "plot/PlotAutoScale.h"
+#include "plot/PlotCurveGeometry.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 constexpr Extended Huge = 1.0E3999L;
 
-Extended Round(Extended x) { return std::nearbyint(x); }  // halves to the even one
+TPlotFrame FrameOf(const TPlotWorkingCopy& p) { return {p.FrameLeft, p.FrameTop, p.FrameRight, p.FrameBottom}; }
 
 }  // namespace
 
@@ -51,14 +52,6 @@ void NiceScale(bool Log, Extended& Min, Extended& Max, int16_t& Intervals) {
   int n = ChooseDivisions(Min, Max, step);
   RefineDivisions(min0, max0, Min, Max, n);
   Intervals = static_cast<int16_t>(ChooseDivisions(Min, Max, step));
-}
-
-int ScalePixel(Extended V, Extended Min, Extended Max, bool Log, int Origin, int Span) {
-  auto lg = [](Extended x) { return std::log(x <= 0 ? 1.0E-9L : x) / 2.3025851L; };
-  const Extended fraction = Log ? (lg(V) - lg(Min)) / (lg(Max) - lg(Min)) : (V - Min) / (Max - Min);
-  const Extended p = Origin + Round(fraction * Span);
-  if (!std::isfinite(p)) return 32600;
-  return static_cast<int>(std::clamp<Extended>(p, -32600, 32600));
 }
 
 Extended CurveIntegral(const TPlotCurveRec& Curve) {
@@ -371,10 +364,10 @@ bool CheckHotWire(TPlotWorkingCopy& Plot, bool Printing) {
         if (c.CurveNumber != -t.LegendCurve) continue;
         if (t.PointNumber <= c.PointTotal()) {
           const size_t k = static_cast<size_t>(t.PointNumber - 1);
-          const int x = ScalePixel(c.XValues[k], c.ScaleMin[AxisX], c.ScaleMax[AxisX], c.LogScale[AxisX] == 1,
-                                   Plot.FrameLeft, Plot.FrameRight - Plot.FrameLeft) + 6 + t.PointOffsetX;
-          const int y = ScalePixel(c.YValues[k], c.ScaleMin[AxisY], c.ScaleMax[AxisY], c.LogScale[AxisY] == 1,
-                                   Plot.FrameBottom, Plot.FrameTop - Plot.FrameBottom) - 10 + t.PointOffsetY;
+          // Where the curve is drawn: reversed axes included.
+          const TIntPoint at = CurveMapping(c, Plot.Settings, FrameOf(Plot)).Pixel(c.XValues[k], c.YValues[k]);
+          const int x = at.X + 6 + t.PointOffsetX;
+          const int y = at.Y - 10 + t.PointOffsetY;
           if (x != t.TextRect.Left || y != t.TextRect.Top) {
             t.TextRect = {static_cast<int16_t>(std::clamp(x, -32768, 32767)),
                           static_cast<int16_t>(std::clamp(y, -32768, 32767)), 999, 999};
@@ -401,10 +394,7 @@ std::vector<TIntPoint> LivePoints(const TPlotWorkingCopy& Plot, int Row) {
   for (const TPlotCurveRec& c : Plot.Settings.Curves) {
     if (!c.HotWire || Row < 1 || c.PointTotal() < Row) continue;
     const size_t k = static_cast<size_t>(Row - 1);
-    const int x = ScalePixel(c.XValues[k], c.ScaleMin[AxisX], c.ScaleMax[AxisX], c.LogScale[AxisX] == 1,
-                             Plot.FrameLeft, Plot.FrameRight - Plot.FrameLeft);
-    const int y = ScalePixel(c.YValues[k], c.ScaleMin[AxisY], c.ScaleMax[AxisY], c.LogScale[AxisY] == 1,
-                             Plot.FrameBottom, Plot.FrameTop - Plot.FrameBottom);
+    const auto [x, y] = CurveMapping(c, Plot.Settings, FrameOf(Plot)).Pixel(c.XValues[k], c.YValues[k]);
     if (x >= r.Left && x <= r.Right && y >= r.Top && y <= r.Bottom) points.push_back({x, y});
   }
   return points;

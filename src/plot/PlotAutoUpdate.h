@@ -22,11 +22,6 @@ namespace kov {
 // 5 intervals).
 void NiceScale(bool Log, Extended& Min, Extended& Max, int16_t& Intervals);
 
-// The pixel of value V on an axis running from Origin over Span pixels
-// (negative for an upward Y axis) with the scale Min..Max; limited to
-// -32600..32600, and 32600 when it cannot be computed.
-int ScalePixel(Extended V, Extended Min, Extended Max, bool Log, int Origin, int Span);
-
 // The integral of the curve's Y over its X (Simpson over runs of equal
 // spacing, the trapezoid and the three-eighths rule at their ends), and its
 // text in the automatic format with 4 digits ("?" when it cannot be

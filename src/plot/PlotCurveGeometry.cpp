@@ -29,7 +29,10 @@ TPlotFrame FrameOfSettings(const TPlotSettingsRec& settings) {
 }
 
 TCurveMapping CurveMapping(const TPlotCurveRec& curve, const TPlotSettingsRec& settings) {
-  const TPlotFrame frame = FrameOfSettings(settings);
+  return CurveMapping(curve, settings, FrameOfSettings(settings));
+}
+
+TCurveMapping CurveMapping(const TPlotCurveRec& curve, const TPlotSettingsRec& settings, const TPlotFrame& frame) {
   TCurveMapping m;
   m.X = CurveScale(curve, AxisX);
   m.Y = CurveScale(curve, AxisY);

@@ -30,6 +30,9 @@ struct TCurveMapping {
   TIntPoint Pixel(Extended x, Extended y) const { return {XMap(x), YMap(y)}; }
 };
 TCurveMapping CurveMapping(const TPlotCurveRec& curve, const TPlotSettingsRec& settings);
+// The same onto Frame (the working copy's frame while the settings' plot
+// rectangle is not set from it).
+TCurveMapping CurveMapping(const TPlotCurveRec& curve, const TPlotSettingsRec& settings, const TPlotFrame& frame);
 
 // Value number Col (1-based) of the curve's X values (Row 1) or Y values
 // (Row 2); 0 without a curve or for a value it does not hold.

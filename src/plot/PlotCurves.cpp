@@ -11,6 +11,9 @@
 #include "core/Settings.h"
 #include "core/WorkspaceState.h"
 #include "plot/PlotModel.h"
+#include "plot/PlotScales.h"
+#include "plot/PlotTextMeasure.h"
+#include "plot/PropertyPlot.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 
@@ -64,36 +67,6 @@ void MarkUnitExponents(std::string& U) {
   U = Cut(out, 255);
 }
 
-std::string PropertyUnitText(int Kind, int& Decimals) {
-  const TUnitSystem& u = Settings.UnitSystem;
-  const bool si = u.System == 0, molar = u.Basis == 1;
-  Decimals = 3;
-  switch (Kind) {
-    case 1:
-      Decimals = 0;
-      if (si) return u.TempScale == 1 ? " [K]" : " [C]";
-      return u.TempScale == 1 ? " [R]" : " [F]";
-    case 2:
-      if (si) {
-        static const char* const units[] = {" [kPa]", " [bar]", " [Pa]", " [MPa]"};
-        static const int decimals[] = {0, 2, 0, 3};
-        const int p = u.PressureUnit <= 3 ? u.PressureUnit : 0;
-        Decimals = decimals[p];
-        return units[p];
-      }
-      Decimals = u.PressureUnit == 1 ? 2 : 1;
-      return u.PressureUnit == 1 ? " [atm]" : " [psia]";
-    case 5:
-      if (si) return std::string(" [") + (u.EnergyUnit == 0 ? "J" : "kJ") + (molar ? "/kmol-K]" : "/kg-K]");
-      return molar ? " [Btu/lbmol-R]" : " [Btu/lb\\dm\\-R]";
-    case -6:
-      if (si) return molar ? " [m3/kmol]" : " [m3/kg]";
-      return molar ? " [ft3/lbmol]" : " [ft3/lbm]";
-    default:
-      return "";
-  }
-}
-
 std::string CurveLabel(const TPlotCurveRec& c) {
   int fit = 0, base = c.TableKind;
   while (base < -500) {
@@ -107,7 +80,12 @@ std::string CurveLabel(const TPlotCurveRec& c) {
   const Extended v = c.PropertyValue;
   auto withUnits = [&](const std::string& name, int kind, bool fixedByUnits, int digits) {
     int decimals = digits;
-    const std::string units = kind != 0 ? PropertyUnitText(kind, decimals) : "";
+    std::string units;
+    if (kind != 0) {
+      const TPropUnitLabel u = PropUnitLabel(kind, true);
+      units = u.Label;
+      decimals = u.Digits;
+    }
     const TDisplayFormat f = fixedByUnits ? MakeFormat(fkFixed, static_cast<int16_t>(decimals))
                                           : MakeFormat(kind == 2 ? fkAutomatic : fkFixed, static_cast<int16_t>(digits));
     return prefix + Cut(name + FormatNumber(v, f) + units, 30);
@@ -208,17 +186,37 @@ std::string UnitsOf(const TCurveBuildRequest& q, const TPlotCurveRec& c, int axi
   return {};
 }
 
-int LabelWidth(const TCurveBuildRequest& q, const std::string& text) {
-  return q.LabelWidth ? q.LabelWidth(text) : NameDisplayWidth(text);
+// Where an X axis's tick labels lie: the lower axis's end Depth below the
+// frame, the upper axis's Depth above it; Height is their line height.
+struct TTickLabelRow {
+  int Depth = 0;
+  int Height = 0;
+};
+const TMarkupMetrics& MeasureOf(const TCurveBuildRequest& q) { return q.Metrics ? *q.Metrics : PlotTextMeasure(); }
+TTickLabelRow XTickLabelRow(const TCurveBuildRequest& q, const TPlotSettingsRec& s, int slot) {
+  const size_t i = static_cast<size_t>(slot);
+  const TMarkupFont font{s.AxisFont[i], std::abs(static_cast<int>(s.AxisSize[i])), s.AxisStyle[i], 0};
+  const int h = MeasureOf(q).Height(font, "TEST");
+  const int u = XLabelSpacing(h, s.MajorTickSize, 1);
+  return {slot == AxisTop ? 2 * u / 7 : 8 * u / 7, h};
 }
 
-// Pixel width of an axis number written in the curve's Y format.
-int NumberLabelWidth(const TPlotCurveRec& c, Extended v) {
+// Pixel width of an axis number written in the curve's Y format in the
+// left axis's label font, and 20 pixels of room.
+int NumberLabelWidth(const TCurveBuildRequest& q, const TPlotSettingsRec& s, const TPlotCurveRec& c, Extended v) {
   const uint8_t format = c.LabelFormat[AxisY];
   const uint8_t kind = format == LabelFixed ? fkFixed : format == LabelAutomatic ? fkAutomatic : fkExponential;
   const std::string text = FormatNumber(v, MakeFormat(kind, c.LabelDigits[AxisY]));
-  return static_cast<int>(text.size()) * Program.ScreenCharWidth + 20;
+  const TMarkupFont font{s.AxisFont[AxisLeft], std::abs(static_cast<int>(s.AxisSize[AxisLeft])), s.AxisStyle[AxisLeft], 0};
+  return MeasureOf(q).Width(font, text) + 20;
 }
+
+// The extent of an axis title as it will be drawn: its own font (the bold,
+// enlarged axis-title font) measured through the same layout as the drawing.
+TTextExtent TitleExtent(const TCurveBuildRequest& q, const TPlotTextRec& title) {
+  return DrawnTextExtent(title, MeasureOf(q));
+}
+
 
 // Shifts a plot's rectangle, text items and objects down by Dy.
 void ShiftPlotDown(TPlotRec& p, int dy) {
@@ -415,13 +413,17 @@ bool NewPlotLine(TPlotRec& Plot, TCurveBuildRequest& q, TCurveBuildResult& out) 
     TPlotTextRec& t = NewText(Plot.TextItems, &r, label, 0, 0, pref.PlotTextSettings[8 + AxisBottom],
                               static_cast<int16_t>(5 * pref.PlotTextSettings[12 + AxisBottom] / 4), StyleBold, 0, 0);
     out.LastLabel = static_cast<int>(Plot.TextItems.size()) - 1;
-    t.TextRect.Left = Clamp16((r.Left + r.Right + 1) / 2 - LabelWidth(q, label) / 2);
+    const TTextExtent title = TitleExtent(q, t);
+    t.TextRect.Left = Clamp16((r.Left + r.Right + 1) / 2 - title.Width / 2);
+    // Clear of the axis's tick labels, measured as the drawing places them.
     if (made.XSide == 2 && made.CurveNumber != 1) {
-      t.TextRect.Top = Clamp16(r.Top - 9 * lineHeight / 5);
-      t.AxisTitleMark = 4;
       CopyAxisLook(s, AxisTop, AxisBottom);
+      const TTickLabelRow labels = XTickLabelRow(q, s, AxisTop);
+      t.TextRect.Top = Clamp16(std::min(r.Top - 9 * lineHeight / 5, r.Top - labels.Depth - labels.Height - 2 - title.Height));
+      t.AxisTitleMark = 4;
     } else {
-      t.TextRect.Top = Clamp16(r.Bottom + 6 * lineHeight / 5);
+      const TTickLabelRow labels = XTickLabelRow(q, s, AxisBottom);
+      t.TextRect.Top = Clamp16(r.Bottom + std::max(6 * lineHeight / 5, labels.Depth + 2));
       t.AxisTitleMark = 1;
     }
     t.HomeRect = t.TextRect;
@@ -437,7 +439,8 @@ bool NewPlotLine(TPlotRec& Plot, TCurveBuildRequest& q, TCurveBuildResult& out) 
     const TSmallRect r = s.PlotRect;
     TPlotTextRec& t = NewText(Plot.TextItems, &r, label, 1, 0, pref.PlotTextSettings[8 + AxisLeft],
                               static_cast<int16_t>(5 * pref.PlotTextSettings[12 + AxisLeft] / 4), StyleBold, 0, 0);
-    const int w = std::max(NumberLabelWidth(made, made.ScaleMax[AxisY]), NumberLabelWidth(made, made.ScaleMin[AxisY]));
+    const int w = std::max(NumberLabelWidth(q, s, made, made.ScaleMax[AxisY]),
+                           NumberLabelWidth(q, s, made, made.ScaleMin[AxisY]));
     int left;
     if (made.YSide == 2 && made.CurveNumber != 1) {
       left = r.Right + w - 5;
@@ -448,7 +451,7 @@ bool NewPlotLine(TPlotRec& Plot, TCurveBuildRequest& q, TCurveBuildResult& out) 
       t.AxisTitleMark = 2;
     }
     t.TextRect.Left = Clamp16(std::max(left, 5));
-    t.TextRect.Top = Clamp16((r.Top + r.Bottom) / 2 - LabelWidth(q, label) / 2);
+    t.TextRect.Top = Clamp16((r.Top + r.Bottom) / 2 - TitleExtent(q, t).Height / 2);
     t.HomeRect = t.TextRect;
   }
   return true;

@@ -11,6 +11,7 @@
 
 #include "core/Records.h"
 #include "plot/PlotRecords.h"
+#include "plot/TextMarkup.h"
 
 namespace kov {
 
@@ -38,8 +39,9 @@ struct TCurveBuildRequest {
   bool ShowArrayIndices = false;
   // Height of the plot window's tab strip (a new plot sits below it).
   int TabStripHeight = 0;
-  // Pixel width of a label as drawn; unset: the screen estimate.
-  int (*LabelWidth)(const std::string& Text) = nullptr;
+  // The measure of the axis titles in their fonts; unset: the installed
+  // measure of the plot window (PlotTextMeasure).
+  const TMarkupMetrics* Metrics = nullptr;
 };
 
 struct TCurveBuildResult {
@@ -69,11 +71,6 @@ void MarkSymbolRun(std::string& Text);
 // "^" and "_" of a units text become raised and lowered runs ("\u", "\d"),
 // each closed before the next blank, "*", "/", "-", "[" or "]".
 void MarkUnitExponents(std::string& Units);
-
-// The units of a property kind in the current unit system (" [kPa]") and the
-// decimals its values are shown with: 1 temperature, 2 pressure, 5 specific
-// entropy, -6 specific volume.
-std::string PropertyUnitText(int Kind, int& Decimals);
 
 // The one-line label of a curve in the curve lists: its number, what was
 // fitted, Y vs X with their axes, or the constant of a property-plot line.

@@ -371,6 +371,17 @@ struct TPlotCurveRec {
 
 // ---- A plot (one tab). Not a stored layout: documents store its settings,
 // curves, text items and objects.
+// The plot window's mark of the record it loaded its working copy from, so
+// that a record made anew (even at a reused address) is not taken for it.
+// Never stored; a copy of a record is another record and starts unmarked,
+// and an assignment keeps the target's own mark.
+struct TRecordMark {
+  int32_t Value = 0;
+  TRecordMark() = default;
+  TRecordMark(const TRecordMark&) {}
+  TRecordMark& operator=(const TRecordMark&) { return *this; }
+};
+
 struct TPlotRec {
   int16_t FrameLeft = 0;
   int16_t FrameRight = 0;
@@ -398,6 +409,7 @@ struct TPlotRec {
   int32_t HitText = -1;
   int32_t View3DA = 0;
   int32_t View3DB = 0;
+  TRecordMark WindowMark;                // not part of the stored record
 };
 
 // Undo bits of UndoKinds.

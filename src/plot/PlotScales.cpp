@@ -64,6 +64,12 @@ int ScaleToPixel(Extended value, const TAxisScale& scale, TAxisPixels pixels) {
   return TAxisMapper(scale, pixels)(value);
 }
 
+int XLabelSpacing(int lineHeight, int majorTickSize, Extended drawScale) {
+  int u = SafeRound(1.2L * lineHeight);
+  if (majorTickSize < 0) u += std::abs(SafeRound(0.5L * majorTickSize * drawScale));
+  return u;
+}
+
 int DecadeCount(const TAxisScale& scale) {
   return SafeRound(PlotLog10(scale.Max) - PlotLog10(scale.Min));
 }

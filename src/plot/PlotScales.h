@@ -90,6 +90,12 @@ class TAxisMapper {
 // Rounded difference of the decimal logarithms of Max and Min.
 int DecadeCount(const TAxisScale& scale);
 
+// The spacing u of an X axis's labels from the frame: 1.2 line heights of
+// the label font, and half a major tick more when the ticks point outward
+// (a negative MajorTickSize). The lower axis's labels end 8u/7 below the
+// frame, the upper axis's 2u/7 above it.
+int XLabelSpacing(int lineHeight, int majorTickSize, Extended drawScale);
+
 // The label text of a tick value: F (fixed), A (automatic) or E format with
 // the scale's digits; in A format a value below 1E-15 in magnitude is 0,
 // unless the interval itself is at most 1E-6 (then E format).

@@ -698,14 +698,15 @@ bool TPropPlotBuilder::Make() {
 
 }  // namespace
 
-TPropUnitLabel PropUnitLabel(int Kind) {
+TPropUnitLabel PropUnitLabel(int Kind, bool CurveList) {
   const TUnitSystem& u = Settings.UnitSystem;
   const bool english = u.System == 1, molar = u.Basis == 1;
   const std::string E = u.EnergyUnit == 0 ? "J" : "kJ";
+  const std::string degree = CurveList ? "" : "\xB0";
   switch (Kind) {
     case 1:
-      if (english) return {u.TempScale == 0 ? " [\xB0" "F]" : " [R]", 0};
-      return {u.TempScale == 0 ? " [\xB0" "C]" : " [K]", 0};
+      if (english) return {u.TempScale == 0 ? " [" + degree + "F]" : " [R]", 0};
+      return {u.TempScale == 0 ? " [" + degree + "C]" : " [K]", 0};
     case 2:
       if (english) return u.PressureUnit == 1 ? TPropUnitLabel{" [atm]", 2} : TPropUnitLabel{" [psia]", 1};
       switch (u.PressureUnit) {
@@ -718,8 +719,8 @@ TPropUnitLabel PropUnitLabel(int Kind) {
       if (english) return {molar ? " [Btu/lbmol]" : " [Btu/lbm]", 0};
       return {" [" + E + (molar ? "/kmol]" : "/kg]"), 0};
     case 5:
-      if (english) return {molar ? " [Btu/lbmol-R]" : " [Btu/lbm-R]", 3};
-      return {" [" + E + (molar ? "/kmol-K]" : "/kg-K]"), u.EnergyUnit == 0 ? 0 : 3};
+      if (english) return {molar ? " [Btu/lbmol-R]" : CurveList ? " [Btu/lb\\dm\\-R]" : " [Btu/lbm-R]", 3};
+      return {" [" + E + (molar ? "/kmol-K]" : "/kg-K]"), u.EnergyUnit == 0 && !CurveList ? 0 : 3};
     case 6:
       if (english) return {molar ? " [ft\\u3\\/lbmol]" : " [ft\\u3\\/lb\\dm\\]", 3};
       return {molar ? " [m\\u3\\/kmol]" : " [m\\u3\\/kg]", 3};

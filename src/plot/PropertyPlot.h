@@ -43,12 +43,15 @@ inline int16_t PropLineCode(int PlotKind, int Line) { return static_cast<int16_t
 
 // Unit kinds of the labels: 1 temperature, 2 pressure, 3 enthalpy, 5
 // entropy, 6 volume (plot form, with markup), -6 volume (plain), 7 quality
-// (no unit), 13 humidity ratio, 14 relative humidity.
+// (no unit), 13 humidity ratio, 14 relative humidity. CurveList: the form of
+// the curve lists' labels of property lines (kinds 1, 2, 5 and -6): the
+// temperature without the degree sign, the English mass entropy with its
+// subscript code, entropy always with 3 decimals.
 struct TPropUnitLabel {
   std::string Label;  // with its leading blank and brackets, e.g. " [kPa]"
   int Digits = 0;     // digits of the fixed format that goes with it
 };
-TPropUnitLabel PropUnitLabel(int Kind);
+TPropUnitLabel PropUnitLabel(int Kind, bool CurveList = false);
 
 // A typed value rounded to n significant places for a line's value (the
 // default values the dialog shows and the values of the lines drawn):

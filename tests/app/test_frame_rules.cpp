@@ -225,6 +225,48 @@ TEST(MenuOpenStates, EditMenuByWindow) {
   EXPECT_EQ(StateOf(m, "Paste1"), "-");
 }
 
+// The plot window: Undo by its undo step, Cut and the captions by what is
+// selected, Paste by the plot's own formats or a picture on the clipboard.
+TEST(MenuOpenStates, EditMenuOfThePlotWindow) {
+  TMenuSituation s;
+  s.ActiveTag = 9;
+  TItemStates m = MenuOpenStates(TMenuKind::Edit, s);
+  EXPECT_EQ(StateOf(m, "Undo1"), "off");
+  EXPECT_EQ(StateOf(m, "Cut1"), "off");
+  EXPECT_EQ(StateOf(m, "Copy1"), "on");
+  EXPECT_EQ(CaptionOf(m, "Copy1"), "&Copy Plot");
+  EXPECT_EQ(StateOf(m, "Paste1"), "off");
+  EXPECT_EQ(StateOf(m, "Clear1"), "off");
+  EXPECT_EQ(StateOf(m, "SelectAll1"), "on");
+  struct TCase {
+    int Texts, Objects;
+    const char *Copy, *Cut;
+  };
+  const TCase cases[] = {{1, 0, "&Copy Text", "Cu&t Text"},
+                         {2, 0, "&Copy Texts", "Cu&t Texts"},
+                         {0, 1, "&Copy Object", "Cut Object"},
+                         {0, 3, "&Copy Objects", "Cut Objects"},
+                         {2, 1, "&Copy", "Cut"}};
+  for (const TCase& c : cases) {
+    s.PlotTextsSelected = c.Texts;
+    s.PlotObjectsSelected = c.Objects;
+    m = MenuOpenStates(TMenuKind::Edit, s);
+    EXPECT_EQ(CaptionOf(m, "Copy1"), c.Copy);
+    EXPECT_EQ(CaptionOf(m, "Cut1"), c.Cut);
+    EXPECT_EQ(StateOf(m, "Cut1"), "on") << c.Copy;
+  }
+  s.PlotCanUndo = true;
+  s.ClipboardHasPlotObjects = true;
+  m = MenuOpenStates(TMenuKind::Edit, s);
+  EXPECT_EQ(StateOf(m, "Undo1"), "on");
+  EXPECT_EQ(StateOf(m, "Paste1"), "on");
+  EXPECT_EQ(CaptionOf(m, "Paste1"), "&Paste Object");
+  s.ClipboardHasPlotTexts = true;
+  EXPECT_EQ(CaptionOf(MenuOpenStates(TMenuKind::Edit, s), "Paste1"), "&Paste Text");
+  s.DistributableMode = true;
+  EXPECT_EQ(StateOf(MenuOpenStates(TMenuKind::Edit, s), "Paste1"), "off");
+}
+
 TEST(MenuOpenStates, SearchCalculateTablesPlotsWindowsFileHelp) {
   TMenuSituation s;
   s.ActiveTag = 3;

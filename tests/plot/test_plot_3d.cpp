@@ -63,6 +63,35 @@ TEST(Plot3D, HeightAndColourFromTheNearestNode) {
   EXPECT_FALSE(SurfaceHeight(grid, view, 0, 0, h, colour));
 }
 
+// Sampled finer than its grid, a surface runs smoothly between the nodes:
+// a ramp rising along x by a half per grid interval gives faces whose
+// corners lie on the ramp, not a flight of steps.
+TEST(Plot3D, TheSurfaceIsInterpolatedBetweenItsNodes) {
+  TSurfaceCurve c = MakeSurface(2, [](int i, int j) { return (2 * i + j) / 6.0; });
+  TSurfaceGrid grid;
+  ASSERT_TRUE(ReadSurfaceGrid(c.X, c.Y, grid));
+  TView3DState view = NewSurfaceView();
+  double h = 0;
+  TRGBf colour;
+  // Halfway from node i = 0 to 1 along x, a quarter from j = 1 to 2 along y:
+  // on the plane through the nodes, (2 x 0.5 + 1.25) / 6.
+  ASSERT_TRUE(SurfaceSample(grid, view, -0.5, 0.25, h, colour));
+  EXPECT_NEAR(h, (2 * 0.5 + 1.25) / 6 * 2 - 1, 1e-12);
+  // At a node it is the node's value.
+  ASSERT_TRUE(SurfaceSample(grid, view, 1, -1, h, colour));
+  EXPECT_NEAR(h, 4 / 6.0 * 2 - 1, 1e-12);
+  view.Resolution = 0;
+  view.XGridLines = view.YGridLines = 0;
+  const TVec3& s = grid.Scale;
+  for (const TScenePrimitive& p : BuildScene(grid, view)) {
+    if (p.Kind != TScenePrimitive::Face) continue;
+    for (const TVec3& v : p.Points) {
+      const double x = v.X / s.X, y = -v.Z / s.Y, height = v.Y / s.Z;
+      ASSERT_NEAR(height, (2 * (x + 1) + (y + 1)) / 6 * 2 - 1, 1e-9) << x << " " << y;
+    }
+  }
+}
+
 TEST(Plot3D, SurfaceColoursOfTheThreeModes) {
   struct Case { double S; TSurfaceColorMode Mode; double R, G, B; };
   const Case cases[] = {
@@ -211,6 +240,10 @@ TEST(Plot3D, SceneIsSortedFarToNearAndCarriesTheAxisLetters) {
   std::vector<TProjectedPrimitive> drawn = ProjectScene(scene, camera, 634, 384);
   ASSERT_EQ(drawn.size(), scene.size());
   for (size_t k = 1; k < drawn.size(); ++k) ASSERT_GE(drawn[k - 1].Depth, drawn[k].Depth);
+  // The letters come last, over the surface (the Y letter lies behind it
+  // from this camera).
+  for (size_t k = drawn.size() - 3; k < drawn.size(); ++k)
+    EXPECT_EQ(drawn[k].Source->Kind, TScenePrimitive::Letter) << k;
   // Axes in grey state: no letters; without grid lines and planes only faces
   // and axes remain.
   view.Axes = 2;

@@ -47,15 +47,6 @@ TEST(PlotIntegral, SimpsonOverEqualSpacingTrapezoidsOtherwise) {
   EXPECT_EQ(CurveIntegral(c), 0);
 }
 
-TEST(PlotScalePixel, LinearLogarithmicAndLimited) {
-  EXPECT_EQ(ScalePixel(5, 0, 10, false, 100, 500), 350);
-  EXPECT_EQ(ScalePixel(5, 0, 10, false, 400, -300), 250);  // upward Y
-  EXPECT_EQ(ScalePixel(100, 1, 1000, true, 0, 300), 200);
-  EXPECT_EQ(ScalePixel(1e9L, 0, 1, false, 0, 100), 32600);
-  EXPECT_EQ(ScalePixel(-1e9L, 0, 1, false, 0, 100), -32600);
-  EXPECT_EQ(ScalePixel(1, 1, 1, false, 0, 100), 32600);  // 0/0
-}
-
 // An arrays table with columns "x" and "y" (headers) of the given rows.
 class PlotHotWireTest : public ::testing::Test {
  protected:
@@ -184,6 +175,13 @@ TEST_F(PlotHotWireTest, PinnedTextsFollowTheirPointAndIntegralsAreRewritten) {
   EXPECT_EQ(w.TextItems[1].Text, "Area = 2");
   EXPECT_EQ(w.TextItems[2].Text, "no equals");
   EXPECT_FALSE(CheckHotWire(w));  // nothing moves the second time
+  // With the X axis drawn reversed the curve's point (1, 1) lies at the same
+  // place, and so does its text; at x = 2 the point is at the left edge.
+  w.Settings.AxisReversed[AxisBottom] = 1;
+  w.TextItems[0].PointNumber = 3;
+  EXPECT_TRUE(CheckHotWire(w));
+  // x = 100 + 0 + 6 + 4, y = 450 - 400 - 10.
+  EXPECT_EQ(w.TextItems[0].TextRect, (TSmallRect{110, 40, 999, 999}));
 }
 
 TEST(PlotLivePoints, TheNewestPointOfUpdatedCurvesInsideThePlot) {
@@ -203,6 +201,9 @@ TEST(PlotLivePoints, TheNewestPointOfUpdatedCurvesInsideThePlot) {
   EXPECT_EQ(LivePoints(w, 2), (std::vector<TIntPoint>{{350, 250}}));
   EXPECT_TRUE(LivePoints(w, 3).empty());  // x = 5 lies right of the plot
   EXPECT_TRUE(LivePoints(w, 4).empty());  // no such point
+  // A reversed X axis: x = 1 of 0..2 is still the middle, x = 0 the right edge.
+  w.Settings.AxisReversed[AxisBottom] = 1;
+  EXPECT_EQ(LivePoints(w, 1), (std::vector<TIntPoint>{{600, 450}}));
 }
 
 TEST(PlotSecondAxes, OnlyCurvesAfterTheFirstCount) {

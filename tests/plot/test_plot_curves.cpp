@@ -48,6 +48,15 @@ TEST(PlotCurveLabel, NumberNamesAxesFitsRunsAndPropertyLines) {
   c.TableKind = -33;
   c.PropertyValue = 100;
   EXPECT_EQ(CurveLabel(c), "3.  T=100 [C]");
+  // Entropy lines: 3 decimals also with the energy in J; the English mass
+  // unit keeps its subscript code in the list.
+  c.TableKind = -26;
+  c.PropertyValue = 1.5L;
+  Settings.UnitSystem.EnergyUnit = 0;
+  EXPECT_EQ(CurveLabel(c), "3.  s=1.500 [J/kg-K]");
+  Settings.UnitSystem.System = 1;
+  EXPECT_EQ(CurveLabel(c), "3.  s=1.500 [Btu/lb\\dm\\-R]");
+  Settings.UnitSystem = TUnitSystem();
   c.TableKind = -11;
   EXPECT_EQ(CurveLabel(c), "3.  Saturated liquid line");
   c.TableKind = -478;
@@ -122,11 +131,38 @@ class PlotCurveBuilderTest : public ::testing::Test {
     q.Template.ScaleMax = {0, 10, 10};
     q.XUnitsText = "[m]";
     q.YUnitsText = "[s]";
-    q.LabelWidth = [](const std::string& s) { return static_cast<int>(s.size()) * 6; };
+    q.Metrics = &metrics_;
     return q;
   }
+  // Half the size in pixels per character, twice that in bold; the line as
+  // high as the size.
+  struct TSizeMetrics : TMarkupMetrics {
+    int Width(const TMarkupFont& f, const std::string& t) const override {
+      return static_cast<int>(t.size()) * f.Size / 2 * ((f.Style & 1) != 0 ? 2 : 1);
+    }
+    int Height(const TMarkupFont& f, const std::string& t) const override { return t.empty() ? 0 : f.Size; }
+  };
+  TSizeMetrics metrics_;
   TAnswering ui_;
 };
+
+// The axis titles are centred on the plot rectangle by their width in their
+// own font: bold at 5/4 of the axis-title size (18 points: 22), 6 characters
+// of 22 pixels.
+TEST_F(PlotCurveBuilderTest, AxisTitlesAreCentredByTheirOwnFont) {
+  SetColumns({1, 2, 3}, {1, 2, 3});
+  TPlotRec& p = CreateMPRPtr();
+  TCurveBuildRequest q = Request(1, 3);
+  TCurveBuildResult out;
+  ASSERT_TRUE(NewPlotLine(p, q, out));
+  ASSERT_EQ(p.TextItems.size(), 2u);
+  const TSmallRect& r = p.Settings.PlotRect;
+  EXPECT_EQ(p.TextItems[0].TextSize, 22);
+  EXPECT_EQ(p.TextItems[0].TextStyle, StyleBold);
+  EXPECT_EQ(p.TextItems[0].TextRect.Left, (r.Left + r.Right + 1) / 2 - 132 / 2);
+  // The vertical title's box is one pixel longer than its text.
+  EXPECT_EQ(p.TextItems[1].TextRect.Top, (r.Top + r.Bottom) / 2 - 133 / 2);
+}
 
 TEST_F(PlotCurveBuilderTest, BlankYRowsAreDroppedWithTheirXAndAskedOnce) {
   // Rows 2..6: row 3 has no Y, row 5 no X.
@@ -153,7 +189,10 @@ TEST_F(PlotCurveBuilderTest, BlankYRowsAreDroppedWithTheirXAndAskedOnce) {
   ASSERT_EQ(p.TextItems.size(), 2u);
   EXPECT_EQ(p.TextItems[0].Text, "x  \\[m]");
   EXPECT_EQ(p.TextItems[0].AxisTitleMark, 1);
-  EXPECT_EQ(p.TextItems[0].TextRect.Top, p.Settings.PlotRect.Bottom + 6 * Program.ScreenLineHeight / 5);
+  // Below the tick labels: in 18 points of this measure 18 pixels high,
+  // u = Round(1.2 x 18) = 22, the labels end 8 x 22 / 7 = 25 pixels below
+  // the frame; two pixels more.
+  EXPECT_EQ(p.TextItems[0].TextRect.Top, p.Settings.PlotRect.Bottom + 27);
   EXPECT_EQ(p.TextItems[1].Text, "y  [s]");
   EXPECT_EQ(p.TextItems[1].Orientation, 1);
   EXPECT_EQ(p.TextItems[1].AxisTitleMark, 2);

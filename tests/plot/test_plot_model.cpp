@@ -151,6 +151,20 @@ TEST_F(PlotModelTest, DuplicateOwnsItsCopiesAndStartsWithoutUndo) {
   EXPECT_EQ(MakeDuplicate(src, true).PlotName, "Plot 2 (zoom)");
 }
 
+// The window's mark of a loaded record is the record's own: a duplicate is
+// another record and starts unmarked, storing into a record keeps its mark.
+TEST_F(PlotModelTest, TheWindowMarkStaysWithItsRecord) {
+  TPlotRec& src = CreateMPRPtr();
+  src.WindowMark.Value = 7;
+  TPlotRec& copy = MakeDuplicate(src, false);
+  EXPECT_EQ(copy.WindowMark.Value, 0);
+  copy.WindowMark.Value = 8;
+  copy = src;
+  EXPECT_EQ(copy.WindowMark.Value, 8);
+  EXPECT_EQ(src.WindowMark.Value, 7);
+  EXPECT_EQ(src.Reserved, 0);
+}
+
 TEST_F(PlotModelTest, WorkingCopyGoesBackIntoItsRecord) {
   CreateMPRPtr();
   CreateMPRPtr();

@@ -10,15 +10,24 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QSlider>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 
 #include "FrameTest.h"
+#include "SurfaceCurve.h"
+#include "app/CommandState.h"
 #include "core/Settings.h"
+#include "plot/PlotEditing.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotExport.h"
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/PlotFormEditing.h"
+#include "plot/ui/Plot3DPanel.h"
+#include "plot/ui/Plot3DView.h"
 #include "plot/ui/PlotToolBar.h"
 
 namespace kovtest {
@@ -77,7 +86,171 @@ class PlotEditWindowTest : public FrameTest {
     QPainter painter(&img);
     w->PaintArea(painter);
   }
+  static void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QKeyEvent e(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(w, &e);
+  }
+  // A surface plot of 4 x 4 cells, flat at half height.
+  static kov::TPlotRec& NewSurfacePlot() {
+    kov::TPlotRec& p = NewPlot();
+    p.Settings.Curves.front() = kov::FlatSurface(0.5);
+    kov::WriteView3D(kov::NewSurfaceView(), std::span(p.Settings.View3DOptions).subspan(1),
+                     std::span(p.Settings.View3DValues).subspan(1));
+    return p;
+  }
 };
+
+// A plot larger than the window scrolls: the bars cover what was drawn, the
+// wheel moves the vertical position, and presses hit the items at their
+// scrolled places. A 3-D view does not scroll.
+TEST_F(PlotEditWindowTest, ALargePlotScrollsByTheBarsAndTheWheel) {
+  NewPlot();
+  kov::TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  w->resize(300, 250);
+  kov::TPlotEditController& c = kov::PlotEditingOf(*w).Controller();
+  c.AddTextItem("Far");
+  kov::TPlotTextRec& t = w->WorkingPlot().TextItems[0];
+  t.TextRect = {450, 320, 999, 999};
+  Paint(w);
+  w->UpdateScrollRange();
+  QScrollBar* h = w->HorizontalScrollBar();
+  QScrollBar* v = w->VerticalScrollBar();
+  ASSERT_TRUE(h->isVisibleTo(w));
+  ASSERT_TRUE(v->isVisibleTo(w));
+  // Everything drawn (at least the frame and 25 pixels round it) can be
+  // brought into view.
+  EXPECT_GE(h->maximum() + w->Area()->width(), 525);
+  EXPECT_GE(v->maximum() + w->Area()->height(), 375);
+  EXPECT_EQ(w->Area()->width(), w->width() - v->width());
+  // The wheel: a notch towards the user scrolls down by its delta.
+  QWheelEvent wheel(QPointF(50, 50), w->Area()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -60),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(w->Area(), &wheel);
+  EXPECT_EQ(v->value(), 60);
+  h->setValue(200);
+  ASSERT_EQ(w->ScrollPosition(), QPoint(200, 60));
+  // The text item at (450, 320) lies at client (250, 260) now.
+  Paint(w);
+  const kov::TSmallRect r = t.TextRect;
+  ASSERT_NE(r.Right, 999);
+  Mouse(w->Area(), QEvent::MouseButtonPress, {r.Left - 200 + 2, r.Top - 60 + 2}, Qt::LeftButton, Qt::LeftButton);
+  Mouse(w->Area(), QEvent::MouseButtonRelease, {r.Left - 200 + 2, r.Top - 60 + 2}, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(kov::NTextItemsSelected(w->WorkingPlot()), 1);
+  // The plot frame's left edge (x = 100) is painted at client x = 50, and
+  // y = 260 of the plot at client y = 200.
+  h->setValue(50);
+  QImage img(w->Area()->size(), QImage::Format_RGB32);
+  {
+    QPainter painter(&img);
+    w->PaintArea(painter);
+  }
+  bool edge = false;
+  for (int x = 49; x <= 51; ++x) edge = edge || img.pixelColor(x, 200) != QColor(Qt::white);
+  EXPECT_TRUE(edge);
+  EXPECT_EQ(img.pixelColor(40, 200), QColor(Qt::white));
+  // A surface plot fills the window: no bars.
+  NewSurfacePlot();
+  w->RebuildTabs();
+  w->SelectTab(1);
+  w->UpdateScrollRange();
+  EXPECT_FALSE(h->isVisibleTo(w));
+  EXPECT_FALSE(v->isVisibleTo(w));
+}
+
+// The frame's Edit menu reaches the plot window while it is active: Select
+// All, Copy and Cut of text items, Paste, Undo; a copy of the whole plot is
+// recorded in a macro.
+TEST_F(PlotEditWindowTest, TheEditMenuActsOnThePlotWindow) {
+  NewPlot();
+  kov::TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(frame->ActiveChild(), w);
+  kov::TPlotEditController& c = kov::PlotEditingOf(*w).Controller();
+  c.AddTextItem("eta");
+  ASSERT_EQ(w->WorkingPlot().TextItems.size(), 1u);
+  Trigger("Undo1");
+  EXPECT_TRUE(w->WorkingPlot().TextItems.empty());
+  Trigger("Undo1");
+  ASSERT_EQ(w->WorkingPlot().TextItems.size(), 1u);
+  Trigger("SelectAll1");
+  EXPECT_EQ(kov::NTextItemsSelected(w->WorkingPlot()), 1);
+  Trigger("Copy1");
+  EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(kov::PlotTextsMime));
+  Trigger("Cut1");
+  EXPECT_TRUE(w->WorkingPlot().TextItems.empty());
+  Trigger("Paste1");
+  ASSERT_EQ(w->WorkingPlot().TextItems.size(), 1u);
+  EXPECT_EQ(w->WorkingPlot().TextItems[0].Text, "eta");
+  EXPECT_EQ(kov::Plots.Plot(1)->TextItems.size(), 1u);
+
+  // Copying the whole plot (nothing selected) puts its picture on the
+  // clipboard and records the macro line.
+  std::vector<std::string> recorded;
+  kov::Commands.Frame.MacroRecording = true;
+  kov::Commands.Frame.RecordMacroLine = [&](const std::string& line) { recorded.push_back(line); };
+  c.UnselectAllItems();
+  Trigger("Copy1");
+  EXPECT_FALSE(QApplication::clipboard()->mimeData()->hasFormat(kov::PlotTextsMime));
+  // Copying selected items is not recorded.
+  Trigger("SelectAll1");
+  Trigger("Copy1");
+  kov::Commands.Frame.MacroRecording = false;
+  kov::Commands.Frame.RecordMacroLine = nullptr;
+  EXPECT_EQ(recorded, (std::vector<std::string>{"Copy PlotWindow 1"}));
+}
+
+// The tool bar is dragged by its grip; its place is kept with the plot.
+TEST_F(PlotEditWindowTest, TheToolBarIsDraggedAndItsPlaceKept) {
+  NewPlot();
+  kov::TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  w->resize(700, 500);
+  kov::TPlotFormEditing& editing = kov::PlotEditingOf(*w);
+  kov::TPlotToolBar* bar = editing.ToolBar();
+  ASSERT_TRUE(bar->isVisibleTo(w));
+  ASSERT_EQ(bar->pos(), QPoint(560, 60));
+  QWidget* grip = bar->Grip;
+  const QPoint press = grip->rect().center();
+  Mouse(grip, QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
+  Mouse(grip, QEvent::MouseMove, press + QPoint(-200, 40), Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(bar->pos(), QPoint(360, 100));
+  // Positions are the grip's own, which moved along.
+  Mouse(grip, QEvent::MouseButtonRelease, press + QPoint(-100, 10), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(bar->pos(), QPoint(260, 110));
+  EXPECT_EQ(kov::Plots.Plot(1)->Settings.ToolBarLeft, 260);
+  EXPECT_EQ(kov::Plots.Plot(1)->Settings.ToolBarTop, 110);
+  // Dragged beyond the window it stops at the edge below the tabs.
+  Mouse(grip, QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
+  Mouse(grip, QEvent::MouseButtonRelease, press + QPoint(-1000, -1000), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(bar->pos(), QPoint(0, w->TabStripHeight()));
+}
+
+// Over a 3-D view Up and Down zoom by 5 % (the track bar follows); Left and
+// Right neither zoom nor switch the tab.
+TEST_F(PlotEditWindowTest, ArrowKeysZoomTheThreeDView) {
+  NewSurfacePlot();
+  NewPlot();
+  kov::TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  w->SelectTab(0);
+  kov::TPlot3DViewer* viewer = w->Viewer();
+  ASSERT_TRUE(viewer->isVisibleTo(w));
+  ASSERT_EQ(viewer->View().FocalLength, 100);
+  Key(w->Area(), Qt::Key_Up);
+  EXPECT_EQ(viewer->View().FocalLength, 105);
+  Key(viewer, Qt::Key_Up);
+  EXPECT_EQ(viewer->View().FocalLength, 110);  // Round(110.25)
+  Key(viewer, Qt::Key_Down);
+  EXPECT_EQ(viewer->View().FocalLength, 105);  // Round(104.76)
+  auto* focal = w->findChild<kov::TPlot3DPanel*>()->FocalLengthTB;
+  EXPECT_EQ(focal->value(), 105);
+  Key(w->Area(), Qt::Key_Right);
+  EXPECT_EQ(w->WorkingPlotNumber(), 1);
+  EXPECT_EQ(viewer->View().FocalLength, 105);
+  w->Store();
+  EXPECT_EQ(kov::Plots.Plot(1)->Settings.View3DValues[4], 105);
+}
 
 TEST_F(PlotEditWindowTest, TextArrowUndoCopyPastePicturesAndCrosshair) {
   NewPlot();

@@ -20,7 +20,9 @@
 #include "RecordingCanvas.h"
 #include "app/SolveTable.h"
 #include "core/ui/Drawing.h"
+#include "core/BinaryIO.h"
 #include "plot/PlotCurves.h"
+#include "plot/PlotDocument.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotForm.h"
 #include "tables/TableModel.h"
@@ -413,6 +415,104 @@ TEST_F(PlotWindowTest, PrintToPdfWritesAPage) {
   // The window's plot is as it was.
   EXPECT_EQ(w->WorkingPlot().Settings.PlotRect.Left, 100);
   EXPECT_EQ(w->WorkingPlot().Settings.PlotRect.Right, 500);
+}
+
+// The axis titles of a new plot are drawn centred on the plot rectangle:
+// the curve builder measures them in the bold, enlarged font they are drawn
+// in. The ink of the drawn runs is measured in their own fonts.
+TEST_F(PlotWindowTest, AxisTitlesOfANewPlotAreDrawnCentred) {
+  auto& form = kov::Tables.TableForms[kov::tkArrays];
+  form = std::make_unique<kov::TTableForm>(kov::tkArrays);
+  auto column = [](int no, const std::string& name, std::vector<Extended> v) {
+    auto c = std::make_unique<kov::TTableColumn>();
+    c->ColNo = no;
+    c->Header = name;
+    c->Values.assign(v.size() + 3, kov::BlankValue);
+    for (size_t i = 0; i < v.size(); ++i) c->Values[i + 1] = v[i];
+    return c;
+  };
+  form->Columns = column(1, "Pressure", {100, 200, 300});
+  form->Columns->Next = column(2, "Volume", {3, 2, 1});
+  kov::Tables.TableRows[kov::tkArrays] = 3;
+  kov::TPlotRec& p = kov::CreateMPRPtr();
+  kov::TCurveBuildRequest q;
+  q.SourceTableKind = kov::TableKindArrays;
+  q.Template.SourceColumn = {0, 1, 2};
+  q.Template.AxisName = {"", "Pressure", "Volume"};
+  q.Template.FirstRow = 1;
+  q.Template.LastRow = 3;
+  q.Template.ScaleMin = {0, 0, 0};
+  q.Template.ScaleMax = {0, 400, 4};
+  q.XUnitsText = "[kPa]";
+  q.YUnitsText = "[m3]";
+  q.TabStripHeight = 20;
+  kov::TCurveBuildResult out;
+  ASSERT_TRUE(kov::NewPlotLine(p, q, out));
+  TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  const kov::TSmallRect r = w->WorkingPlot().Settings.PlotRect;
+  kov::TRecordingDevice device;
+  {
+    QPainter painter(&device);
+    w->PaintArea(painter);
+  }
+  // Each title's runs: from the first run's start to the last run's end,
+  // along the reading direction.
+  double xFrom = 1e9, xTo = -1e9, yFrom = 1e9, yTo = -1e9;
+  for (const auto& t : device.Engine.Texts) {
+    const double advance = QFontMetricsF(t.Font, &device).horizontalAdvance(t.Text);
+    if (t.Text.contains("Pressure") || t.Text.contains("kPa")) {
+      EXPECT_TRUE(t.Font.bold());
+      xFrom = std::min(xFrom, t.Origin.x());
+      xTo = std::max(xTo, t.Origin.x() + advance);
+    } else if (t.Text.contains("Volume")) {
+      // Read upward from its origin.
+      yFrom = std::min(yFrom, t.Origin.y() - advance);
+      yTo = std::max(yTo, t.Origin.y());
+    }
+  }
+  ASSERT_LT(xFrom, xTo);
+  ASSERT_LT(yFrom, yTo);
+  EXPECT_NEAR((xFrom + xTo) / 2, (r.Left + r.Right) / 2.0, 2.0);
+  EXPECT_NEAR((yFrom + yTo) / 2, (r.Top + r.Bottom) / 2.0, 2.0);
+  // The X title's ink stays clear of the ink of the tick labels above it,
+  // and the Y title's of the labels to its right.
+  double labelsBottom = -1e9, titleTop = 1e9, labelsLeft = 1e9, titleRight = -1e9;
+  for (const auto& t : device.Engine.Texts) {
+    const QRectF ink = kov::InkOf(t, &device);
+    bool number = false;
+    t.Text.toDouble(&number);
+    if (number && t.Origin.y() > r.Bottom) labelsBottom = std::max(labelsBottom, ink.bottom());
+    if (number && t.Origin.x() < r.Left) labelsLeft = std::min(labelsLeft, ink.left());
+    if (t.Text.contains("Pressure")) titleTop = std::min(titleTop, ink.top());
+    // Turned to read upward: the descent lies to the right of the base line.
+    if (t.Text.contains("Volume"))
+      titleRight = std::max(titleRight, t.Origin.x() + QFontMetricsF(t.Font, &device).descent());
+  }
+  EXPECT_GT(titleTop, labelsBottom + 3);
+  EXPECT_LT(titleRight, labelsLeft - 3);
+}
+
+// The window knows the record it loaded by a mark of its own: the stored
+// record (its reserved word) and the document's bytes stay as they were.
+TEST_F(PlotWindowTest, TheWindowsMarkIsNeitherInTheRecordNorInTheDocument) {
+  ASSERT_NE(Table(3, true), nullptr);
+  NewPlot().Settings.Curves.push_back(Curve(1, 2, 1, kov::PalBlue, 3));
+  auto written = [] {
+    kov::TByteWriter writer;
+    kov::WritePlotSection(writer, false);
+    return writer.Data;
+  };
+  TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  kov::TPlotRec& p = *kov::Plots.Plot(1);
+  EXPECT_EQ(p.Reserved, 0);
+  const int32_t mark = p.WindowMark.Value;
+  EXPECT_NE(mark, 0);
+  const std::vector<uint8_t> marked = written();
+  p.WindowMark.Value = mark + 1000;
+  EXPECT_EQ(written(), marked);
+  p.WindowMark.Value = mark;
 }
 
 TEST_F(PlotWindowTest, TheWindowsMenuItemOpensThePlotWindow) {

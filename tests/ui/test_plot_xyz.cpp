@@ -21,6 +21,7 @@
 #include "plot/ui/Plot3DView.h"
 #include "plot/ui/PlotXYZDraw.h"
 #include "ui/RecordingCanvas.h"
+#include "ui/SurfaceCurve.h"
 
 using namespace kov;
 
@@ -180,29 +181,6 @@ TEST(PlotXYZDraw, SegmentPairsDrawEverySecondSegmentAndIgnoreAnOddPoint) {
 }
 
 // ---- 3-D view
-
-// A flat surface at normalised height 0.5 (h = 0) with colour value c.
-TPlotCurveRec FlatSurface(double colour) {
-  const int n = 4;
-  TPlotCurveRec c;
-  c.CurveKind = CurveKind3D;
-  size_t count = static_cast<size_t>(n + 1) * (n + 1) + 20;
-  std::vector<Extended> x(count, 0), y(count, 0);
-  x[0] = y[0] = n;
-  x[2] = y[2] = 1;
-  x[3] = 10, y[3] = 20;
-  x[4] = 1;
-  x[5] = 3, x[6] = 4, x[7] = 8;
-  y[5] = y[6] = y[7] = 1;
-  x[8] = y[8] = -1;
-  x[9] = y[9] = 1;
-  for (size_t k = 20; k < count; ++k) {
-    x[k] = 0.5;
-    y[k] = colour;
-  }
-  c.SetPoints(std::move(x), std::move(y));
-  return c;
-}
 
 TSurfaceGrid GridOf(const TPlotCurveRec& c) {
   TSurfaceGrid g;

@@ -14,7 +14,8 @@
 // PlotSavePicture pictures the tab information's "Save Plot as" of the plot
 // on show. PlotWindow shows the plot
 // window (pictured as PlotWindow.png) and PlotTabN shows its tab N
-// (PlotTabN.png). XYPlot1, BarPlot1 and OverlayPlot1 picture the plot
+// (PlotTabN.png); PlotScrolled shows tab 1 in a window smaller than its
+// plot (PlotScrolled.png, with its scroll bars). XYPlot1, BarPlot1 and OverlayPlot1 picture the plot
 // set-up as the menu opens it; PlotSetupY pictures a new X-Y plot's set-up
 // with the table's second column chosen as Y (its scale proposed).
 // ContourPlot1 pictures the X-Y-Z set-up; ContourSetupLines,
@@ -29,6 +30,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QTimer>
 #include <QAction>
 #include <QDialog>
@@ -136,15 +138,21 @@ int main(int argc, char** argv) {
   QStringList itemPictures;
   for (const std::string& item : items) {
     // The plot window and its tabs, pictured as they are shown.
-    if (item == "PlotWindow" || item.rfind("PlotTab", 0) == 0) {
+    if (item == "PlotWindow" || item == "PlotScrolled" || item.rfind("PlotTab", 0) == 0) {
       kov::TPlotForm* w = kov::ShowPlotWindow();
-      const int tab = item == "PlotWindow" ? 0 : std::atoi(item.c_str() + 7);
+      const int tab = item == "PlotWindow" ? 0 : item == "PlotScrolled" ? 1 : std::atoi(item.c_str() + 7);
       if (!w || tab < 0 || tab > kov::Plots.Count()) {
         std::fprintf(stderr, "kovshot: no plot for %s\n", item.c_str());
         continue;
       }
       if (tab >= 1) w->SelectTab(tab - 1);
       for (int i = 0; i < 5; ++i) QApplication::processEvents();
+      if (item == "PlotScrolled" && w->SubWindow()) {
+        w->SubWindow()->resize(420, 320);
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        w->VerticalScrollBar()->setValue(40);
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+      }
       QWidget* host = w->SubWindow() ? static_cast<QWidget*>(w->SubWindow()) : w;
       if (host->grab().save(out.filePath(QString::fromStdString(item) + QStringLiteral(".png")))) ++written;
       itemPictures << QString::fromStdString(item);

@@ -77,8 +77,10 @@
 #include "tables/ui/TableWindow.h"
 #include "tables/ui/TableWindowDialogs.h"
 #include "plot/PlotModel.h"
+#include "plot/ui/PlotExport.h"
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/ContourSetup.h"
+#include "plot/ui/PlotFormEditing.h"
 #include "plot/ui/PlotSetup.h"
 #include "windows/ui/ResidualsForm.h"
 #include "windows/ui/VarInfoDlg.h"
@@ -569,32 +571,40 @@ void TKOV_D::ConnectOwnCommands() {
     TGForm* a = ActiveChild();
     return a && a->Tag == 12 ? dynamic_cast<TReportForm*>(a) : nullptr;
   };
-  On("Undo1", [this, memo, solution, report] {
+  // The plot window's editing (its text items and drawing objects).
+  auto plot = [this]() -> TPlotEditController* {
+    auto* p = dynamic_cast<TPlotForm*>(ActiveChild());
+    return p ? &PlotEditingOf(*p).Controller() : nullptr;
+  };
+  On("Undo1", [this, memo, solution, report, plot] {
     if (memo()) dynamic_cast<TEquationForm*>(ActiveChild())->Undo();
     else if (TSolutionForm* s = solution()) s->doUndo();
     else if (TReportForm* r = report()) r->EditUndo();
     else if (auto* t = dynamic_cast<TTableWindow*>(ActiveChild())) t->Undo();
+    else if (TPlotEditController* p = plot()) p->Undo();
   });
   On("Redo1", [this, memo] { if (memo()) dynamic_cast<TEquationForm*>(ActiveChild())->Redo(); });
-  On("Cut1", [this, memo, report] {
+  On("Cut1", [this, memo, report, plot] {
     if (QPlainTextEdit* m = memo()) m->cut();
     else if (TReportForm* r = report()) r->EditCut();
     else if (auto* t = dynamic_cast<TTableWindow*>(ActiveChild())) t->Cut();
+    else if (TPlotEditController* p = plot()) p->CutToClipboard();
   });
   On("Cutbutton1", [this, memo] { if (!Refused()) if (QPlainTextEdit* m = memo()) m->cut(); });
-  auto copy = [this, memo, solution, report] {
+  auto copy = [this, memo, solution, report, plot] {
     if (memo()) dynamic_cast<TEquationForm*>(ActiveChild())->Copy1Click();
     else if (TSolutionForm* s = solution()) s->CopytoClip();
     else if (auto* r = dynamic_cast<TResidualsForm*>(ActiveChild())) r->CopytoClip();
     else if (TReportForm* r = report()) r->EditCopy();
     else if (auto* t = dynamic_cast<TTableWindow*>(ActiveChild())) t->CopyTtoClip(false, false);
+    else if (TPlotEditController* p = plot()) p->Copy();
   };
   On("Copy1", copy);
   On("CopyWHeaders", [this] {
     if (auto* t = dynamic_cast<TTableWindow*>(ActiveChild())) t->CopyTtoClip(true, false);
   });
   On("CopyButton1", [this, copy] { if (!Refused()) copy(); });
-  auto paste = [this, memo, report] {
+  auto paste = [this, memo, report, plot] {
     if (QPlainTextEdit* m = memo()) {
       if (QApplication::clipboard()->mimeData() && QApplication::clipboard()->mimeData()->hasText())
         m->paste();
@@ -602,23 +612,27 @@ void TKOV_D::ConnectOwnCommands() {
       r->EditPaste();
     } else if (auto* t = dynamic_cast<TTableWindow*>(ActiveChild())) {
       t->Paste();
+    } else if (TPlotEditController* p = plot()) {
+      p->Paste();
     }
   };
   On("Paste1", paste);
   On("PasteButton1", [this, paste] { if (!Refused()) paste(); });
-  On("Clear1", [this, memo, report] {
+  On("Clear1", [this, memo, report, plot] {
     // A cursor edit ignores read-only: a protected text keeps its selection.
     if (QPlainTextEdit* m = memo()) {
       if (!m->isReadOnly() && !Workspace.Document.Protected) m->textCursor().removeSelectedText();
     } else if (TReportForm* r = report()) r->ReportEdit()->textCursor().removeSelectedText();
     else if (auto* t = dynamic_cast<TTableWindow*>(ActiveChild())) t->Delete();
+    else if (TPlotEditController* p = plot()) p->CutToClipboard();
   });
-  On("SelectAll1", [this, memo, solution, report] {
+  On("SelectAll1", [this, memo, solution, report, plot] {
     if (QPlainTextEdit* m = memo()) m->selectAll();
     else if (TSolutionForm* s = solution()) s->SelectAll();
     else if (auto* r = dynamic_cast<TResidualsForm*>(ActiveChild())) r->Display()->selectAll();
     else if (TReportForm* r = report()) r->SelectAll();
     else if (auto* t = dynamic_cast<TTableWindow*>(ActiveChild())) t->SelectAll();
+    else if (TPlotEditController* p = plot()) p->SelectAll();
   });
 }
 
@@ -1427,6 +1441,13 @@ TMenuSituation TKOV_D::Situation() const {
   } else if (auto* report = dynamic_cast<TReportForm*>(active)) {
     s.EditorSelLength = report->ReportEdit()->textCursor().selectedText().size();
     s.EditorCanUndo = report->ReportEdit()->document()->isUndoAvailable();
+  } else if (auto* plot = dynamic_cast<TPlotForm*>(active)) {
+    s.PlotCanUndo = plot->WorkingPlot().UndoKinds != 0;
+    s.PlotTextsSelected = NTextItemsSelected(plot->WorkingPlot());
+    s.PlotObjectsSelected = NObjectItemsSelected(plot->WorkingPlot());
+    s.ClipboardHasPlotTexts = clip && clip->hasFormat(PlotTextsMime);
+    s.ClipboardHasPlotObjects = clip && clip->hasFormat(PlotObjectsMime);
+    s.ClipboardHasPicture = clip && (clip->hasImage() || clip->hasFormat(QStringLiteral("image/svg+xml")));
   }
   // A table kind counts once its engine form holds a table, shown or not.
   auto table = [this](int slot, int kind) {

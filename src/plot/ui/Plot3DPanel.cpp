@@ -220,6 +220,11 @@ void TPlot3DPanel::GridShown(int axis) {
   ChangeView(true);
 }
 
+void TPlot3DPanel::FollowFocalLength() {
+  const QSignalBlocker block(FocalLengthTB);
+  FocalLengthTB->setValue(viewer_->View().FocalLength);
+}
+
 void TPlot3DPanel::LoadFromViewer() {
   loading_ = true;
   const TView3DState v = viewer_->View();

@@ -25,6 +25,9 @@ class TPlot3DPanel : public QWidget {
   // it); the controls' handlers run as for a user's change, but the
   // document stays unchanged.
   void LoadFromViewer();
+  // The focal length track bar follows the viewer's (zoomed by the wheel or
+  // the arrow keys), without acting itself.
+  void FollowFocalLength();
 
   QCheckBox* ShowAxesCB = nullptr;  // three states: letters, no letters, hidden
   QCheckBox* ShowLegendCB = nullptr;

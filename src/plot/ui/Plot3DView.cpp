@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -138,6 +139,8 @@ void StoreSurfaceView(TPlotCurveRec& curve, const TCamera3D& camera, const TSurf
 TPlot3DViewer::TPlot3DViewer(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(false);
+  // A click on the surface gives the view the arrow keys.
+  setFocusPolicy(Qt::ClickFocus);
 }
 
 bool TPlot3DViewer::LoadPlot(const TPlotSettingsRec& settings) {
@@ -263,6 +266,23 @@ void TPlot3DViewer::mouseReleaseEvent(QMouseEvent* event) {
   rotating_ = false;
   firstMove_ = false;
   unsetCursor();
+}
+
+void TPlot3DViewer::StepFocalLength(bool longer) {
+  const double focal = longer ? view_.FocalLength * 105.0 / 100 : view_.FocalLength * 100.0 / 105;
+  view_.FocalLength = std::clamp(RoundInt(focal), FocalLengthMin, FocalLengthMax);
+  camera_.FocalLength = view_.FocalLength;
+  emit ViewChanged();
+  update();
+}
+
+void TPlot3DViewer::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+    StepFocalLength(event->key() == Qt::Key_Up);
+    return;
+  }
+  if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) return;
+  QWidget::keyPressEvent(event);
 }
 
 void TPlot3DViewer::wheelEvent(QWheelEvent* event) {

@@ -91,6 +91,10 @@ class TPlot3DViewer : public QWidget {
   // surface; the scale limits set it).
   void SetSamplingRange(double xMin, double xMax, double yMin, double yMax);
 
+  // The arrow keys' zoom: the focal length times 105/100 (Longer) or
+  // 100/105, rounded, within its range.
+  void StepFocalLength(bool longer);
+
   // The picture of the view at its size (what the window shows).
   QImage Picture() const;
 
@@ -104,6 +108,7 @@ class TPlot3DViewer : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   TSurfaceGrid grid_;

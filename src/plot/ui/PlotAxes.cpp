@@ -138,8 +138,7 @@ void DrawXAxis(TPlotPaint& paint, TPlotCurveRec& curve, bool upper) {
   const int slot = upper ? AxisTop : AxisBottom;
   SelectAxisFont(paint, slot);
   const int major = Scaled(paint, s.MajorTickSize);
-  int u = SafeRound(1.2L * TextHeight(*paint.Canvas.Painter));
-  if (s.MajorTickSize < 0) u += std::abs(SafeRound(0.5L * s.MajorTickSize * paint.Canvas.DrawScale));
+  const int u = XLabelSpacing(TextHeight(*paint.Canvas.Painter), s.MajorTickSize, paint.Canvas.DrawScale);
   const int labelY = upper ? f.Top - 2 * u / 7 + Scaled(paint, s.AxisShift[AxisTop])
                            : f.Bottom + 8 * u / 7;
   const bool x2Exists = LaterCurveOnSide(s, true);

@@ -490,9 +490,13 @@ bool TPlotEditController::KeyPress(int key, Qt::KeyboardModifiers mods) {
     case Qt::Key_Right:
     case Qt::Key_Up:
     case Qt::Key_Down: {
-      if (Is3D()) return false;
       const int dx = key == Qt::Key_Left ? -1 : key == Qt::Key_Right ? 1 : 0;
       const int dy = key == Qt::Key_Up ? -1 : key == Qt::Key_Down ? 1 : 0;
+      // Over a 3-D view Up and Down zoom; Left and Right do nothing.
+      if (Is3D()) {
+        if (dy != 0) host_.StepFocalLength(dy < 0);
+        return true;
+      }
       if (NTextItemsSelected(plot) + NObjectItemsSelected(plot) == 0) {
         if (Ctrl(mods) && dy != 0 && SideInUse(true)) {
           plot.Settings.AxisShift[AxisTop] = static_cast<int16_t>(plot.Settings.AxisShift[AxisTop] + dy);

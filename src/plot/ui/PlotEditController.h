@@ -50,6 +50,8 @@ class TPlotEditHost : public TPlotHost {
   virtual void ModifyPlot() {}
   // Selects and loads plot N (1-based).
   virtual void ShowPlot(int n) {}
+  // The 3-D view's camera nearer (Up: the focal length longer) or farther.
+  virtual void StepFocalLength(bool longer) {}
 
  private:
   bool toolBarShown_ = true;
@@ -100,6 +102,8 @@ class TPlotEditController : public QObject {
   void Copy();
   void Paste();
   void SelectAll();
+  // Clears the selection of text items and objects.
+  void UnselectAllItems() { Unselect(); }
   void Properties();
   void StackObject(TStackMove move);
 

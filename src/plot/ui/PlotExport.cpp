@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/FrameCommands.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
@@ -268,7 +269,10 @@ QMimeData* PlotClipboardData(TPlotHost& host, bool itemsOnly) {
 bool CopyPlotToClipboard(TPlotHost& host, bool itemsOnly) {
   QMimeData* data = PlotClipboardData(host, itemsOnly);
   if (!data) return false;
+  const bool picture = !data->hasFormat(PlotTextsMime) && !data->hasFormat(PlotObjectsMime);
   QApplication::clipboard()->setMimeData(data);
+  // A macro repeats the copy of the whole plot (not of selected items).
+  if (picture) RecordMacroLine("Copy PlotWindow " + std::to_string(host.WorkingPlotNumber()));
   return true;
 }
 

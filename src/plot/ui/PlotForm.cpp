@@ -18,10 +18,12 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyleOptionTab>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <memory>
@@ -43,6 +45,7 @@
 #include "plot/ui/PlotFormEditing.h"
 #include "plot/ui/PlotPens.h"
 #include "plot/ui/PlotText.h"
+#include "plot/PlotTextMeasure.h"
 #include "platform/TextCodec.h"
 #include "tables/TabInfo.h"
 #include "tables/ui/PlotSaveDialog.h"
@@ -76,6 +79,10 @@ void TPlotArea::paintEvent(QPaintEvent*) {
 
 bool TPlotArea::event(QEvent* event) {
   if (form_->AreaEvent && event->type() != QEvent::Paint && form_->AreaEvent(*this, event)) return true;
+  if (event->type() == QEvent::Wheel) {
+    form_->WheelScroll(static_cast<QWheelEvent*>(event)->angleDelta().y());
+    return true;
+  }
   return QWidget::event(event);
 }
 
@@ -129,7 +136,17 @@ TPlotForm::TPlotForm(QMdiArea* area) : TGForm(area) {
   viewer_->hide();
   panel3D_ = new TPlot3DPanel(viewer_, this);
   panel3D_->hide();
-  connect(viewer_, &TPlot3DViewer::ViewChanged, this, [] { Workspace.DocumentSaved = false; });
+  for (QScrollBar** bar : {&hScroll_, &vScroll_}) {
+    *bar = new QScrollBar(bar == &hScroll_ ? Qt::Horizontal : Qt::Vertical, this);
+    (*bar)->setObjectName(bar == &hScroll_ ? QStringLiteral("PlotHorzScrollBar") : QStringLiteral("PlotVertScrollBar"));
+    (*bar)->setRange(0, 0);
+    (*bar)->hide();
+    connect(*bar, &QScrollBar::valueChanged, this, [this] { area_->update(); });
+  }
+  connect(viewer_, &TPlot3DViewer::ViewChanged, this, [this] {
+    Workspace.DocumentSaved = false;
+    panel3D_->FollowFocalLength();
+  });
   // The text items and objects of a 3-D plot lie over the surface.
   viewer_->Hooks.Overlay = [this](QPainter& painter) {
     painter.save();
@@ -178,7 +195,14 @@ int TPlotForm::TabStripHeight() const { return tabs_->sizeHint().height(); }
 void TPlotForm::LayOut() {
   tabs_->setGeometry(0, 0, width(), TabStripHeight());
   tabs_->raise();
-  area_->setGeometry(0, 0, width(), height());
+  // The bars take their room from the drawing area.
+  const int barH = hScroll_->isVisibleTo(this) ? hScroll_->sizeHint().height() : 0;
+  const int barW = vScroll_->isVisibleTo(this) ? vScroll_->sizeHint().width() : 0;
+  area_->setGeometry(0, 0, width() - barW, height() - barH);
+  hScroll_->setGeometry(0, height() - barH, width() - barW, barH);
+  vScroll_->setGeometry(width() - barW, TabStripHeight(), barW, height() - barH - TabStripHeight());
+  hScroll_->raise();
+  vScroll_->raise();
   if (Is3DPlot()) {
     const int top = TabStripHeight();
     const int panelHeight = working_.Settings.ToolBarVisible ? panel3D_->sizeHint().height() : 0;
@@ -190,6 +214,38 @@ void TPlotForm::LayOut() {
 void TPlotForm::resizeEvent(QResizeEvent* event) {
   TGForm::resizeEvent(event);
   LayOut();
+  UpdateScrollRange();
+}
+
+QPoint TPlotForm::ScrollPosition() const { return {hScroll_->value(), vScroll_->value()}; }
+
+void TPlotForm::UpdateScrollRange() {
+  // What was drawn, and a margin beyond its right and bottom edges, can be
+  // scrolled into view; nothing scrolls while nothing is drawn or a 3-D
+  // view fills the window.
+  const bool none = working_.PlotNumber < 1 || Is3DPlot() || drawnExtent_.Right <= drawnExtent_.Left;
+  const int right = none ? 0 : drawnExtent_.Right + 10, bottom = none ? 0 : drawnExtent_.Bottom + 10;
+  // Each bar takes room from the other direction: decided together.
+  const int barW = vScroll_->sizeHint().width(), barH = hScroll_->sizeHint().height();
+  bool needH = right > width(), needV = bottom > height();
+  if (needH && !needV) needV = bottom > height() - barH;
+  if (needV && !needH) needH = right > width() - barW;
+  const int viewW = width() - (needV ? barW : 0), viewH = height() - (needH ? barH : 0);
+  hScroll_->setRange(0, needH ? right - viewW : 0);
+  vScroll_->setRange(0, needV ? bottom - viewH : 0);
+  hScroll_->setPageStep(std::max(1, viewW));
+  vScroll_->setPageStep(std::max(1, viewH - TabStripHeight()));
+  hScroll_->setSingleStep(20);
+  vScroll_->setSingleStep(20);
+  if (needH != hScroll_->isVisibleTo(this) || needV != vScroll_->isVisibleTo(this)) {
+    hScroll_->setVisible(needH);
+    vScroll_->setVisible(needV);
+    LayOut();
+  }
+}
+
+void TPlotForm::WheelScroll(int delta) {
+  if (vScroll_->isVisibleTo(this)) vScroll_->setValue(vScroll_->value() - delta);
 }
 
 void TPlotForm::closeEvent(QCloseEvent* event) {
@@ -206,7 +262,7 @@ bool TPlotForm::Is3DPlot() const {
 void TPlotForm::RequestRepaint(const QRect& area) {
   if (Is3DPlot()) viewer_->update();
   if (area.isEmpty()) area_->update();
-  else area_->update(area.normalized().adjusted(-4, -4, 4, 4));
+  else area_->update(area.normalized().adjusted(-4, -4, 4, 4).translated(-ScrollPosition()));
 }
 
 TIntRect TPlotForm::PaintPlot(QPainter& painter, Extended scale, bool inColor) {
@@ -231,6 +287,8 @@ void TPlotForm::PaintArea(QPainter& painter) {
   TPlotPaintOptions o;
   o.TabStripHeight = TabStripHeight();
   o.TimeSequenceRunning = sequenceRunning_;
+  painter.save();
+  painter.translate(-ScrollPosition());
   drawnExtent_ = kov::PaintPlot(painter, working_, o);
   // The newest run of a live Solve Table marked on each updated curve.
   if (animateRow_ > 0) {
@@ -245,7 +303,13 @@ void TPlotForm::PaintArea(QPainter& painter) {
       DrawPlotSymbol(canvas, p.X, p.Y, 99, c.Color, c.SymbolSize, 0, SmallRectToRect(s.PlotRect), 0);
     }
   }
+  painter.restore();
+  // The overlay is drawn in client coordinates (it takes the scroll
+  // position off itself).
   if (Overlay) Overlay(painter);
+  // Only the window's own painting sets the scroll range (not a picture
+  // drawn by a test or an export through this routine).
+  if (painter.device() == area_) QTimer::singleShot(0, this, [this] { UpdateScrollRange(); });
 }
 
 // ---- Tabs ----------------------------------------------------------------------------
@@ -281,17 +345,17 @@ bool TPlotForm::InStep() const {
   return working_.PlotNumber == 0 ? Plots.Count() == 0 : IsLoaded(Plots.Plot(working_.PlotNumber));
 }
 
-// A record is known by its address and a mark in its reserved word, which a
-// new record (cleared at creation) does not carry even at a reused address.
+// A record is known by its address and its window mark, which a new record
+// does not carry even at a reused address.
 void TPlotForm::Remember(TPlotRec* p) {
   static int32_t serial = 0;
   loadedRec_ = p;
-  if (p && p->Reserved == 0) p->Reserved = ++serial;
-  loadedMark_ = p ? p->Reserved : 0;
+  if (p && p->WindowMark.Value == 0) p->WindowMark.Value = ++serial;
+  loadedMark_ = p ? p->WindowMark.Value : 0;
 }
 
 bool TPlotForm::IsLoaded(const TPlotRec* p) const {
-  return p && p == loadedRec_ && p->Reserved == loadedMark_;
+  return p && p == loadedRec_ && p->WindowMark.Value == loadedMark_;
 }
 
 void TPlotForm::SelectTab(int index) {
@@ -320,7 +384,11 @@ void TPlotForm::PlotTabControlChange() {
       sub && !sub->isMaximized() && !sub->isMinimized() && s.WindowWidth > 100 && s.WindowHeight > 100)
     sub->resize(s.WindowWidth, s.WindowHeight);
   SetCaption(working_.PlotName);
+  hScroll_->setValue(0);
+  vScroll_->setValue(0);
   if (Is3DPlot()) {
+    hScroll_->hide();
+    vScroll_->hide();
     viewer_->LoadPlot(s);
     panel3D_->LoadFromViewer();
     viewer_->show();
@@ -761,6 +829,9 @@ TPlotForm* ShowPlotWindow() {
 }
 
 void InstallPlotWindow() {
+  // Axis titles are placed by the measure of the fonts they are drawn in.
+  static const TScreenTextMetrics screenMeasure;
+  SetPlotTextMeasure(&screenMeasure);
   TSolveTableHooks& h = SolveTableHooks();
   h.RunSolved = [](int32_t run) {
     TPlotForm* w = PlotWindow();

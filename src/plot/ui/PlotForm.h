@@ -21,6 +21,7 @@
 class QEventLoop;
 class QFrame;
 class QPagedPaintDevice;
+class QScrollBar;
 class QToolButton;
 
 namespace kov {
@@ -152,6 +153,16 @@ class TPlotForm : public TGForm, public TPlotHost {
 
   // The extent of the last painting (the scroll range covers it).
   const TIntRect& DrawnExtent() const { return drawnExtent_; }
+  // ---- Scrolling: a plot larger than the window scrolls under the tab
+  // strip; client points plus the scroll position are the records' points.
+  QPoint ScrollPosition() const;
+  QScrollBar* HorizontalScrollBar() const { return hScroll_; }
+  QScrollBar* VerticalScrollBar() const { return vScroll_; }
+  // The scroll ranges made to cover DrawnExtent (after a painting, a resize
+  // or a plot change); a 3-D plot scrolls nowhere.
+  void UpdateScrollRange();
+  // The mouse wheel: the vertical scroll position less the wheel's delta.
+  void WheelScroll(int delta);
   // The run whose points the last live painting marked (0 none).
   int AnimateRow() const { return animateRow_; }
   void PaintArea(QPainter& painter);
@@ -171,6 +182,7 @@ class TPlotForm : public TGForm, public TPlotHost {
   TPlotArea* area_ = nullptr;
   TPlot3DViewer* viewer_ = nullptr;
   TPlot3DPanel* panel3D_ = nullptr;
+  QScrollBar *hScroll_ = nullptr, *vScroll_ = nullptr;
   QFrame* animatePanel_ = nullptr;
   QToolButton *startB_ = nullptr, *pauseB_ = nullptr, *stopB_ = nullptr, *loopB_ = nullptr, *closeB_ = nullptr;
   TPlotWorkingCopy working_;

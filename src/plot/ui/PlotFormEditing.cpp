@@ -4,6 +4,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 
+#include <algorithm>
+
+#include "plot/ui/Plot3DView.h"
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/PlotToolBar.h"
 
@@ -15,6 +18,8 @@ TPlotFormEditing::TPlotFormEditing(TPlotForm& form) : QObject(&form), form_(form
   area->setMouseTracking(true);
   area->setFocusPolicy(Qt::StrongFocus);
   toolBar_ = new TPlotToolBar(controller_, area);
+  toolBar_->installEventFilter(this);
+  toolBar_->Grip->installEventFilter(this);
   status_ = new QLabel(area);
   status_->setObjectName(QStringLiteral("PlotStatusBar"));
   status_->setAutoFillBackground(true);
@@ -48,6 +53,55 @@ void TPlotFormEditing::PlaceToolBar() {
   toolBar_->adjustSize();
   toolBar_->move(std::max<int>(0, s.ToolBarLeft), std::max<int>(TabStripHeight(), s.ToolBarTop));
   toolBar_->setVisible(s.ToolBarVisible != 0 && form_.WorkingPlotNumber() >= 1);
+}
+
+QPoint TPlotFormEditing::ScrollPosition() const { return form_.ScrollPosition(); }
+
+void TPlotFormEditing::StepFocalLength(bool longer) {
+  if (form_.Viewer()->isVisibleTo(&form_)) form_.Viewer()->StepFocalLength(longer);
+}
+
+void TPlotFormEditing::MoveToolBar(QPoint client) {
+  const QWidget* area = form_.Area();
+  const int x = std::clamp(client.x(), 0, std::max(0, area->width() - toolBar_->width()));
+  const int y = std::clamp(client.y(), TabStripHeight(), std::max(TabStripHeight(), area->height() - toolBar_->height()));
+  toolBar_->move(x, y);
+}
+
+void TPlotFormEditing::EndToolBarDrag() {
+  TPlotSettingsRec& s = form_.WorkingPlot().Settings;
+  s.ToolBarLeft = static_cast<int16_t>(toolBar_->x());
+  s.ToolBarTop = static_cast<int16_t>(toolBar_->y());
+  form_.Store();
+}
+
+bool TPlotFormEditing::eventFilter(QObject* watched, QEvent* event) {
+  // A press on the grip, or on the bar between its buttons, drags the bar.
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+    return QObject::eventFilter(watched, event);
+  auto* e = static_cast<QMouseEvent*>(event);
+  const QPoint inBar = static_cast<QWidget*>(watched)->mapTo(toolBar_, e->position().toPoint());
+  const QPoint client = toolBar_->mapTo(form_.Area(), inBar);
+  switch (type) {
+    case QEvent::MouseButtonPress:
+      if (e->button() != Qt::LeftButton || (watched == toolBar_ && toolBar_->actionAt(inBar))) return false;
+      StopTimeSequence();
+      controller_.UnselectAllItems();
+      draggingToolBar_ = true;
+      dragOffset_ = inBar;
+      return true;
+    case QEvent::MouseMove:
+      if (!draggingToolBar_) return false;
+      MoveToolBar(client - dragOffset_);
+      return true;
+    default:
+      if (!draggingToolBar_) return false;
+      draggingToolBar_ = false;
+      MoveToolBar(client - dragOffset_);
+      EndToolBarDrag();
+      return true;
+  }
 }
 
 void TPlotFormEditing::ShowStatusBar(bool shown) {

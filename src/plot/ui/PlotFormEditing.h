@@ -44,15 +44,26 @@ class TPlotFormEditing : public QObject, public TPlotEditHost {
   bool TimeSequenceRunning() const override;
   void StopTimeSequence() override;
   void ShowPlot(int n) override;
+  QPoint ScrollPosition() const override;
+  void StepFocalLength(bool longer) override;
+
+  // The tool bar dragged to Client (window pixels of its top-left corner,
+  // kept inside the window below the tabs); its place is stored with the
+  // plot when the drag ends.
+  void MoveToolBar(QPoint client);
+  void EndToolBarDrag();
 
  private:
   bool AreaEvent(QEvent* event);
   void PlaceToolBar();
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   TPlotForm& form_;
   TPlotEditController controller_;
   TPlotToolBar* toolBar_ = nullptr;
   QLabel* status_ = nullptr;
+  bool draggingToolBar_ = false;
+  QPoint dragOffset_;  // the press's distance from the bar's corner
 };
 
 // The editing of the plot window, made and attached on first use.

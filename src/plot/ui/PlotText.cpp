@@ -12,6 +12,7 @@
 #include "core/WorkspaceState.h"
 #include "core/ui/Drawing.h"
 #include "platform/TextCodec.h"
+#include "plot/PlotTextMeasure.h"
 
 namespace kov {
 
@@ -90,6 +91,17 @@ int TPlotTextMetrics::Height(const TMarkupFont& font, const std::string& text) c
   return QFontMetrics(FontOf(canvas_, font).Font, canvas_.Painter->device()).height();
 }
 
+int TScreenTextMetrics::Width(const TMarkupFont& font, const std::string& text) const {
+  if (text.empty()) return 0;
+  const TTextFont tf = SelectTextFont(font.Face, font.Size, 1, 0, 0, font.Color, font.Style);
+  return QFontMetrics(tf.Font).horizontalAdvance(TextInFont(text, tf.SymbolFace));
+}
+
+int TScreenTextMetrics::Height(const TMarkupFont& font, const std::string& text) const {
+  if (text.empty()) return 0;
+  return QFontMetrics(SelectTextFont(font.Face, font.Size, 1, 0, 0, font.Color, font.Style).Font).height();
+}
+
 int TextWidthP(QPainter& painter, const std::string& s) {
   return s.empty() ? 0 : QFontMetrics(painter.font(), painter.device()).horizontalAdvance(FromEngineText(s));
 }
@@ -112,21 +124,8 @@ void OutTextxyP(QPainter& painter, int x, int y, const std::string& s, bool opaq
 }
 
 void RenderTextMarkup(const TPlotCanvas& canvas, bool draw, TPlotTextRec& item, const TPlotTextPlace& place) {
-  TMarkupItem mi;
-  mi.Text = item.Text;
-  mi.Rect = SmallRectToRect(item.TextRect);
-  mi.Font = {item.TextFont, item.TextSize, item.TextStyle, item.TextColor};
-  mi.Orientation = item.Orientation;
-  mi.Angle = item.Angle;
-  mi.VerticalExtent = item.VerticalExtent;
-  TMarkupOptions o;
-  o.DrawScale = canvas.DrawScale;
-  o.DisplaySubscripts = Settings.Preferences.Subscripts != 0;
-  o.ListSeparator = Settings.ListSeparator;
-  o.TabStripHeight = place.TabStripHeight;
-  o.ScreenLineHeight = Program.ScreenLineHeight;
-  o.ScreenCharWidth = Program.ScreenCharWidth;
-  const TMarkupLayout l = LayoutTextMarkup(mi, o, TPlotTextMetrics(canvas));
+  const TMarkupLayout l = LayoutTextMarkup(MarkupItemOf(item), PlotMarkupOptions(canvas.DrawScale, place.TabStripHeight),
+                                           TPlotTextMetrics(canvas));
   // The bold, italic and underline codes act within this drawing only: the
   // item keeps its own style, so that every repaint looks the same.
   item.TextRect = RectToSmallRect(l.Rect);

@@ -28,6 +28,14 @@ class TPlotTextMetrics : public TMarkupMetrics {
   const TPlotCanvas& canvas_;
 };
 
+// The same measures on the screen at scale 1 (what the window draws with),
+// without a painter: the measure the curve builder places axis titles by.
+class TScreenTextMetrics : public TMarkupMetrics {
+ public:
+  int Width(const TMarkupFont& font, const std::string& text) const override;
+  int Height(const TMarkupFont& font, const std::string& text) const override;
+};
+
 // The anchor of OutTextxyP: H 1 left, 2 centre, 3 right; V 1 top, 2 middle,
 // 3 bottom.
 struct TTextAlign {

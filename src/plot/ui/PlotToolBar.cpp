@@ -1,6 +1,7 @@
 #include "plot/ui/PlotToolBar.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QSignalBlocker>
 
 #include "plot/ui/PlotEditController.h"
@@ -18,6 +19,13 @@ TPlotToolBar::TPlotToolBar(TPlotEditController& controller, QWidget* parent)
     a->setStatusTip(hint);
     return a;
   };
+  auto* grip = new QLabel(QStringLiteral("\u2237"), this);
+  grip->setObjectName(QStringLiteral("PlotToolBarGrip"));
+  grip->setAlignment(Qt::AlignCenter);
+  grip->setCursor(Qt::SizeAllCursor);
+  grip->setToolTip(tr("Move the tool bar"));
+  addWidget(grip);
+  Grip = grip;
   TextButton = add(QStringLiteral("T"), tr("Add text"));
   LineButton = add(QStringLiteral("\\"), tr("Add line"));
   BoxButton = add(QStringLiteral("\u25A1"), tr("Add rectangle "));

@@ -28,6 +28,9 @@ class TPlotToolBar : public QToolBar {
   QAction* MovePlotButton = nullptr;
   QAction* ZoomBtn = nullptr;
   QAction* CloseButton = nullptr;
+  // The grip at the head of the bar: the bar is dragged by it (or by any
+  // place between its buttons).
+  QWidget* Grip = nullptr;
 
   // Takes the controller's state into the buttons.
   void Refresh();
