@@ -490,6 +490,10 @@ namespace kov {
   X(msgMacroLibraryRefused, 1067)                                      \
   X(msgPictureNotWritten, 1150)                                        \
   X(msgPictureFormatUnknown, 1151)                                     \
+  X(msgPropPlotIncomplete, 1230)                                       \
+  X(msgPropPlotTooManyLines, 1231)                                     \
+  X(msgPropPlotUnknownSubstance, 1232)                                 \
+  X(msgPropPlotNotMade, 1233)                                          \
   X(msgReportCaretPosition, 65260)                                     \
   /* end of KOV_MESSAGE_NUMBERS */
 
