@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
     // Property plots drawn by their macro lines, pictured in the plot window.
     static const std::pair<const char*, std::vector<const char*>> propertyPlots[] = {
         {"PropPlotTsSteam", {"UNITS C KPA MASS KJ", "PROPPLOT STEAM TS 4 10 100 1000 10000 2 0.01 1 DOQLINES"}},
-        {"PropPlotPhR134a", {"UNITS C KPA MASS KJ", "PROPPLOT R134A PH 5 -20 0 20 40 60 2 1.75 2 DOQLINES"}},
+        {"PropPlotPhR134a", {"UNITS C KPA MASS KJ", "PROPPLOT R134A PH 5 -20 0 20 40 60 2 1 1.1 DOQLINES"}},
         {"PropPlotChart", {"UNITS C KPA MASS KJ", "PROPPLOT AIRH2O PSY 3 10 20 25 3 0.8 0.85 0.9 P 101.325"}}};
     bool propertyPlot = false;
     for (const auto& [name, statements] : propertyPlots) {
