@@ -2,6 +2,10 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
 
 #include "core/MessageNumbers.h"
 #include "core/ProgramState.h"
@@ -26,6 +30,12 @@ class TRecordPlotHost : public TPlotHost {
     const int current = Plots.CurrentPlot;
     LoadWorkingCopy(n, working_);
     Plots.CurrentPlot = current;
+    // A plot that no window has shown has its text items unmeasured; one
+    // painting measures them, so that the picture's frame takes them in.
+    QImage scratch(std::max<int>(working_.FrameRight + 200, 64), std::max<int>(working_.FrameBottom + 200, 64),
+                   QImage::Format_RGB32);
+    QPainter painter(&scratch);
+    PaintPlot(painter, 1, true);
   }
   TPlotWorkingCopy& WorkingPlot() override { return working_; }
   int WorkingPlotNumber() const override { return number_; }
