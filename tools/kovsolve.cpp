@@ -43,6 +43,9 @@
 #include "core/UserInterface.h"
 #include "macro/MacroBatch.h"
 #include "macro/MacroRunner.h"
+#ifdef KOV_PLOT_PICTURES
+#include "plot/ui/PlotPictureFile.h"
+#endif
 #include "solver/OutsideCalls.h"
 #include "windows/SolutionExport.h"
 
@@ -123,6 +126,10 @@ int RunMacroFile(const char* exe, const char* macro, const std::vector<std::stri
   kov::InstallMacroHooks();
   // A macro's SAVESOL writes the solution as the Solution window saves it.
   kov::SetSolutionSaver(&kov::SaveSolution);
+#ifdef KOV_PLOT_PICTURES
+  // A macro's SAVEPLOT paints the plot offscreen.
+  kov::InstallPlotPictureServices();
+#endif
   // A macro starts on an empty document, as the program does.
   kov::LoadEquationsText(std::string());
   const kov::TMacroBatchResult r = kov::RunMacroBatch(macro);

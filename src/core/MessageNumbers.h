@@ -491,6 +491,10 @@ namespace kov {
   X(msgPictureNotWritten, 1150)                                        \
   X(msgPictureFormatUnknown, 1151)                                     \
   X(msgContourColumnsMissing, 1210)                                    \
+  X(msgPropPlotIncomplete, 1230)                                       \
+  X(msgPropPlotTooManyLines, 1231)                                     \
+  X(msgPropPlotUnknownSubstance, 1232)                                 \
+  X(msgPropPlotNotMade, 1233)                                          \
   X(msgMacroFileNotWritten, 1290)                                      \
   X(msgReportCaretPosition, 65260)                                     \
   /* end of KOV_MESSAGE_NUMBERS */

@@ -93,6 +93,12 @@ bool MacroImportExport(const std::string& statement, bool import);
 // or one more curve of a plot from two table columns.
 bool MacroNewPlot(const std::string& upper, bool log);
 bool MacroNewContourPlot(const std::string& upper, bool log);
+// PROPPLOT (the upper-case statement): a property plot through the dialog's
+// state; DELETEPLOT [p]: removes a plot; SAVEPLOT [p] file: the plot as a
+// picture file of the kind its extension names.
+bool MacroPropPlot(const std::string& upper, bool log);
+bool MacroDeletePlot(const std::string& upper, bool log);
+bool MacroSavePlot(const std::string& statement, bool log);
 // The SAVE... statements: reads the table tab (SAVETABLE, SAVELOOK), the
 // file name and the options /A /T /E /N; false when the statement is not
 // this command's. Carry is false when the name is too short to act on.

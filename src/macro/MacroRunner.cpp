@@ -464,8 +464,10 @@ void ExecuteMacroStatement(const std::string& statementIn, bool& matched, bool l
   if (!matched && (first == "NEWPLOT" || first == "NEWXYPLOT" || first == "OVERLAYPLOT"))
     matched = MacroNewPlot(U, log);
   if (!matched && first == "NEWCONTOURPLOT") matched = MacroNewContourPlot(U, log);
-  if (!matched && (Contains(first, "MODIFYAX") ||
-                   first == "MODIFYPLOT" || StartsWith(U, "PROPPLOT") || Contains(U, "DELETEPLOT")))
+  if (!matched && StartsWith(U, "PROPPLOT")) matched = MacroPropPlot(U, log);
+  if (!matched && Contains(U, "DELETEPLOT")) matched = MacroDeletePlot(U, log);
+  if (!matched && first == "SAVEPLOT") matched = MacroSavePlot(statement, log);
+  if (!matched && (Contains(first, "MODIFYAX") || first == "MODIFYPLOT"))
     matched = RefuseNotAvailable(statement);
   if (!matched && (StartsWith(first, "PARAMETRIC[") || StartsWith(first, "LOOKUP[")))
     matched = MacroSetCell(U, log);

@@ -859,6 +859,8 @@ void AddLineLabel(TPlotRec& Plot, int UnitKind, int16_t Color, const TPlotCurveR
   AddText(Plot, text, orientation, 1, size, 0, Color, opaque, left, top, 0, angle);
 }
 
+std::string PropPlotValueText(Extended V) { return AutomaticText(V); }
+
 bool MakePropertyPlot(const TPropPlotRequest& Request, TPropPlotResult& Result) {
   TPropPlotBuilder b(Request, Result);
   return b.Make();

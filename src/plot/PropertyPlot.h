@@ -57,6 +57,8 @@ TPropUnitLabel PropUnitLabel(int Kind, bool CurveList = false);
 // default values the dialog shows and the values of the lines drawn):
 // RoundPlotValue(2, 1234.5) = 1230, (2, 0.0123) = 0.012, (2, 23) = 25.
 Extended RoundPlotValue(int N, Extended X);
+// A line value as the labels and the dialog show it (automatic format).
+std::string PropPlotValueText(Extended V);
 
 // ---- The settings remembered between uses of the dialog (program-wide; not
 // stored in documents or preferences). Tags 1..6 are the first group of

@@ -64,7 +64,7 @@ TEST(MacroRunner, EveryFailureEndsTheRunWithItsMessage) {
       {"MINIMIZE over 21 variables",
        {"x = 1", "MINIMIZE x x x x x x x x x x x x x x x x x x x x x x"}, 1064, ""},
       {"UNCERTAINTY of an unknown variable", {"x = 1", "UNCERTAINTY W x 1"}, 652, ""},
-      {"a plot command of a later window", {"DELETEPLOT 1"}, 1060, ""},
+      {"a word processor command of a later version", {"WORD OPEN"}, 1060, ""},
   };
   for (const TErrorCase& c : cases) {
     TTempFolder folder("macro_errors");

@@ -135,8 +135,8 @@ TEST_F(MainFrameTest, EveryMenuAndItemIsFoundByItsName) {
     EXPECT_NE(frame->findChild<QAction*>(item), nullptr) << item;
   // Commands not built yet are present and unavailable, with their captions;
   // a connected one is available.
-  QAction* plot = kovtest::RefreshedItem(frame, "PropertyPlot1");
-  EXPECT_FALSE(plot->isEnabled());
+  QAction* diagram = kovtest::RefreshedItem(frame, "DiagramWindow1");
+  EXPECT_FALSE(diagram->isEnabled());
   QAction* prefs = kovtest::RefreshedItem(frame, "Preferences1");
   EXPECT_TRUE(prefs->isEnabled());
   EXPECT_EQ(prefs->text(), "&Preferences...");

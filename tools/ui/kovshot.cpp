@@ -20,7 +20,11 @@
 // with the table's second column chosen as Y (its scale proposed).
 // ContourPlot1 pictures the X-Y-Z set-up; ContourSetupLines,
 // ContourSetupBands and ContourSetup3D open it, choose that plot type and
-// press OK, so that a later PlotTabN pictures the plot made. Questions
+// press OK, so that a later PlotTabN pictures the plot made.
+// PropertyPlot1 pictures the property plot dialog; PropPlotTsSteam,
+// PropPlotPhR134a and PropPlotChart make a T-s diagram of water, a P-h
+// diagram of R134a and a psychrometric chart (as their PROPPLOT lines draw
+// them) and picture the plot window on that plot. Questions
 // are answered with their
 // default button; messages go to stderr. A picture of the
 // splash window is written as splash.png.
@@ -54,7 +58,9 @@
 #include "app/ui/ProgramStart.h"
 #include "core/Messages.h"
 #include "core/ProgramState.h"
+#include "core/RunState.h"
 #include "core/UserInterface.h"
+#include "macro/MacroRunner.h"
 #include "tables/TableState.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotForm.h"
@@ -170,6 +176,33 @@ int main(int argc, char** argv) {
       itemPictures << QStringLiteral("MacroWindow");
       continue;
     }
+    // Property plots drawn by their macro lines, pictured in the plot window.
+    static const std::pair<const char*, std::vector<const char*>> propertyPlots[] = {
+        {"PropPlotTsSteam", {"UNITS C KPA MASS KJ", "PROPPLOT STEAM TS 4 10 100 1000 10000 2 0.01 1 DOQLINES"}},
+        {"PropPlotPhR134a", {"UNITS C KPA MASS KJ", "PROPPLOT R134A PH 5 -20 0 20 40 60 2 1 1.1 DOQLINES"}},
+        {"PropPlotChart", {"UNITS C KPA MASS KJ", "PROPPLOT AIRH2O PSY 3 10 20 25 3 0.8 0.85 0.9 P 101.325"}}};
+    bool propertyPlot = false;
+    for (const auto& [name, statements] : propertyPlots) {
+      if (item != name) continue;
+      propertyPlot = true;
+      for (const char* statement : statements) {
+        bool matched = false;
+        kov::ExecuteMacroStatement(statement, matched, false);
+      }
+      kov::TPlotForm* w = kov::ShowPlotWindow();
+      if (!w || kov::Run.ErrorCode > 0) {
+        std::fprintf(stderr, "kovshot: no plot for %s (error %d)\n", item.c_str(), kov::Run.ErrorCode);
+        kov::Run.ErrorCode = 0;
+        break;
+      }
+      w->RebuildTabs(false);
+      w->SelectTab(kov::Plots.Count() - 1);
+      for (int i = 0; i < 5; ++i) QApplication::processEvents();
+      QWidget* host = w->SubWindow() ? static_cast<QWidget*>(w->SubWindow()) : w;
+      if (host->grab().save(out.filePath(QString::fromStdString(item) + QStringLiteral(".png")))) ++written;
+      itemPictures << QString::fromStdString(item);
+    }
+    if (propertyPlot) continue;
     QAction* action = frame->Item(item.c_str());
     std::function<void()> run;
     if (item == "PlotSavePicture") {

@@ -78,10 +78,12 @@
 #include "tables/ui/TableWindowDialogs.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotExport.h"
+#include "plot/ui/PlotPictureFile.h"
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/ContourSetup.h"
 #include "plot/ui/PlotFormEditing.h"
 #include "plot/ui/PlotSetup.h"
+#include "plot/ui/PropPlotDialog.h"
 #include "windows/ui/ResidualsForm.h"
 #include "windows/ui/VarInfoDlg.h"
 #include "windows/ui/SolutionForm.h"
@@ -181,6 +183,8 @@ TKOV_D::TKOV_D(QWidget* parent) : QMainWindow(parent) {
     InstallTableWindowDialogs();
     // The plot window follows Solve Table and the document's plots.
     InstallPlotWindow();
+    // A macro's SAVEPLOT writes plot pictures; property plots measure their texts.
+    InstallPlotPictureServices();
   }
 }
 
@@ -544,6 +548,7 @@ void TKOV_D::ConnectOwnCommands() {
   On("ContourPlot1", [] { OpenContourSetup(false); });
   On("NewPlotButton1", [this] { if (!Refused()) OpenPlotSetup(false, false); });
   On("OverlayPlotButton1", [this] { if (!Refused()) OpenPlotSetup(true, false); });
+  On("PropertyPlot1", [] { OpenPropertyPlot(); });
   On("VariableInfo1", [this] { VariableInformation1Click(); });
   On("InsertModifyArray1", [this] { InsertModifyArray1Click(); });
   On("OpenLookupTable1", [this] { OpenLookupTable1Click(); });

@@ -194,11 +194,11 @@ bool WritePlotPdf(TPlotHost& host, const QString& fileName, Extended scale, bool
   return painter.end();
 }
 
-bool SavePlotPicture(TPlotHost& host, const QString& fileName, int quality) {
+int32_t WritePlotPicture(TPlotHost& host, const QString& fileName, int quality, QString& param) {
   TPictureKind kind;
   if (!PictureKindOfName(fileName, kind)) {
-    ShowPictureError(msgPictureFormatUnknown, QFileInfo(fileName).fileName());
-    return false;
+    param = QFileInfo(fileName).fileName();
+    return msgPictureFormatUnknown;
   }
   const bool colour = InColor();
   bool ok = false;
@@ -222,14 +222,22 @@ bool SavePlotPicture(TPlotHost& host, const QString& fileName, int quality) {
       if (kind == TPictureKind::Jpeg) writer.setQuality(std::clamp(quality, 1, 100));
       ok = writer.write(image);
       if (!ok && kind == TPictureKind::Jpeg) {
-        ShowPictureError(msgJpegFailed, writer.errorString());
-        return false;
+        param = writer.errorString();
+        return msgJpegFailed;
       }
       break;
     }
   }
-  if (!ok) ShowPictureError(msgPictureNotWritten, fileName);
-  return ok;
+  if (ok) return 0;
+  param = fileName;
+  return msgPictureNotWritten;
+}
+
+bool SavePlotPicture(TPlotHost& host, const QString& fileName, int quality) {
+  QString param;
+  const int32_t failure = WritePlotPicture(host, fileName, quality, param);
+  if (failure != 0) ShowPictureError(failure, param);
+  return failure == 0;
 }
 
 namespace {

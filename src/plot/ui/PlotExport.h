@@ -55,6 +55,9 @@ bool WritePlotPdf(TPlotHost& host, const QString& fileName, Extended scale, bool
 // preferences, JPEG at Quality. Shows a message and returns false when the
 // file cannot be written or the extension names no picture kind.
 bool SavePlotPicture(TPlotHost& host, const QString& fileName, int quality = 90);
+// The same without showing anything: 0, or the catalogue number of the
+// failure with its parameter in Param.
+int32_t WritePlotPicture(TPlotHost& host, const QString& fileName, int quality, QString& param);
 
 // The clipboard's contents for Copy: the selected items when ItemsOnly is
 // set and some are selected, otherwise the plot as an image and SVG. Null

@@ -1,0 +1,103 @@
+#include "plot/ui/PlotPictureFile.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+
+#include "core/MessageNumbers.h"
+#include "core/ProgramState.h"
+#include "core/ui/Drawing.h"
+#include "platform/TextCodec.h"
+#include "plot/PlotDocument.h"
+#include "plot/PlotModel.h"
+#include "plot/PlotPictureWriter.h"
+#include "plot/PropertyPlotForm.h"
+#include "plot/ui/PlotCanvas.h"
+#include "plot/ui/PlotExport.h"
+
+namespace kov {
+
+namespace {
+
+// A plot without its window: the record's working copy, painted for the
+// picture and never stored back.
+class TRecordPlotHost : public TPlotHost {
+ public:
+  explicit TRecordPlotHost(int n) : number_(n) {
+    const int current = Plots.CurrentPlot;
+    LoadWorkingCopy(n, working_);
+    Plots.CurrentPlot = current;
+    // A plot that no window has shown has its text items unmeasured; one
+    // painting measures them, so that the picture's frame takes them in.
+    QImage scratch(std::max<int>(working_.FrameRight + 200, 64), std::max<int>(working_.FrameBottom + 200, 64),
+                   QImage::Format_RGB32);
+    QPainter painter(&scratch);
+    PaintPlot(painter, 1, true);
+  }
+  TPlotWorkingCopy& WorkingPlot() override { return working_; }
+  int WorkingPlotNumber() const override { return number_; }
+  void RequestRepaint(const QRect&) override {}
+  Extended DrawScale() const override { return scale_; }
+  TIntRect PaintPlot(QPainter& painter, Extended scale, bool inColor) override {
+    scale_ = scale;
+    TPlotPaintOptions o;
+    o.DrawScale = scale;
+    o.InColor = inColor;
+    o.CopyingPicture = true;
+    o.TabStripHeight = PlotDocumentHooks().TabStripHeight;
+    const TIntRect extent = kov::PaintPlot(painter, working_, o);
+    scale_ = 1;
+    return extent;
+  }
+  void Store() override {}
+
+ private:
+  int number_;
+  Extended scale_ = 1;
+  TPlotWorkingCopy working_;
+};
+
+// Text needs a window system; a batch run has none until a picture asks.
+bool EnsurePainting() {
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return true;
+  if (QCoreApplication::instance()) return false;
+  static int argc = 3;
+  static char name[] = "kovrix", option[] = "-platform", platform[] = "offscreen";
+  static char* argv[] = {name, option, platform, nullptr};
+  static QGuiApplication* app = new QGuiApplication(argc, argv);
+  return app != nullptr;
+}
+
+}  // namespace
+
+int32_t WritePlotPictureFile(int PlotNumber, const std::string& Path, std::string& Param) {
+  if (!Plots.Plot(PlotNumber)) {
+    Param = std::to_string(PlotNumber);
+    return msgPictureNotWritten;
+  }
+  if (!EnsurePainting()) {
+    Param = "SAVEPLOT";
+    return msgMacroCommandNotAvailable;
+  }
+  TRecordPlotHost host(PlotNumber);
+  QString param;
+  const int32_t failure = WritePlotPicture(host, FromEngineText(Path), 90, param);
+  Param = ToEngineText(param);
+  return failure;
+}
+
+static int MeasurePlotText(const std::string& text, int16_t font, int16_t size) {
+  if (!EnsurePainting()) return Program.ScreenCharWidth * static_cast<int>(text.size());
+  const TTextFont f = SelectTextFont(font, size, 1, 0, 0, 0, 0);
+  return QFontMetrics(f.Font).horizontalAdvance(TextInFont(text, f.SymbolFace));
+}
+
+void InstallPlotPictureServices() {
+  SetPlotPictureWriter(&WritePlotPictureFile);
+  PropPlotMeasureText = &MeasurePlotText;
+}
+
+}  // namespace kov
