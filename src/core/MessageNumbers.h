@@ -490,6 +490,8 @@ namespace kov {
   X(msgMacroLibraryRefused, 1067)                                      \
   X(msgPictureNotWritten, 1150)                                        \
   X(msgPictureFormatUnknown, 1151)                                     \
+  X(msgAxisEntryRefused, 1190)                                         \
+  X(msgAxisHasNoCurve, 1191)                                           \
   X(msgReportCaretPosition, 65260)                                     \
   /* end of KOV_MESSAGE_NUMBERS */
 

@@ -220,35 +220,31 @@ TAxisBox ApplyAxisEntry(TPlotSettingsRec& S, const TAxisEntry& e, const TAxisOpe
     R->LogScale[i] = 1;
     R->LogTicks[i] = e.LogTicks ? 1 : 0;
   }
-  // 2, 3. Minimum.
-  Extended v = 0;
-  if (e.MinEdited) {
-    if (ReadNumber(e.MinText, v)) {
-      R->ScaleMin[i] = v;
-      S.ScaleVariables[VarSlot(axis, 1)] = 0;
-    } else if (TrimText(e.MinText).empty() || axis == AxisTop ||
-               !TakeLimitVariable(S, VarSlot(axis, 1), TrimText(e.MinText), "minimum", ask)) {
-      S.ScaleVariables[VarSlot(axis, 1)] = 0;
-      return refuse(AxisBoxMin);
+  // 2 - 4. The limits typed in: a number, or (not on the upper X axis) the
+  // name of a variable the limit follows.
+  auto takeLimit = [&](const std::string& text, int k, const char* word, Extended& limit) {
+    Extended x = 0;
+    if (ReadNumber(text, x)) {
+      limit = x;
+      S.ScaleVariables[VarSlot(axis, k)] = 0;
+      return true;
     }
+    const std::string name = TrimText(text);
+    return !name.empty() && axis != AxisTop && TakeLimitVariable(S, VarSlot(axis, k), name, word, ask);
+  };
+  if (e.MinEdited && !takeLimit(e.MinText, 1, "minimum", R->ScaleMin[i])) {
+    S.ScaleVariables[VarSlot(axis, 1)] = 0;
+    return refuse(AxisBoxMin);
   }
   if (R->LogScale[i] == 1 && R->ScaleMin[i] <= 0) R->ScaleMin[i] = 0.001L;
-  // 4. Maximum.
-  if (e.MaxEdited) {
-    if (ReadNumber(e.MaxText, v)) {
-      R->ScaleMax[i] = v;
-      S.ScaleVariables[VarSlot(axis, 2)] = 0;
-    } else if (TrimText(e.MaxText).empty() || axis == AxisTop ||
-               !TakeLimitVariable(S, VarSlot(axis, 2), TrimText(e.MaxText), "maximum", ask)) {
-      return refuse(AxisBoxMax);
-    }
-  }
+  if (e.MaxEdited && !takeLimit(e.MaxText, 2, "maximum", R->ScaleMax[i])) return refuse(AxisBoxMax);
   // 5. The limits in order.
   if ((e.MinEdited || e.MaxEdited) && !(R->ScaleMin[i] < R->ScaleMax[i])) return refuse(AxisBoxMax);
   // 6. Interval (linear axes). While automatic scaling greys the box out, a
   // text it cannot take is left alone and the rest still applies.
   if (!e.Log) {
     const Extended span = R->ScaleMax[i] - R->ScaleMin[i];
+    Extended v = 0;
     if (ReadNumber(e.IntervalText, v) && v > 0 && v < span) {
       R->ScaleInterval[i] = v;
       R->Divisions[i] = static_cast<int16_t>(SafeRound(span / v));

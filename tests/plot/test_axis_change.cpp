@@ -80,6 +80,20 @@ TEST(AxisChange, IntervalGivesDivisionsRoundedHalfToEven) {
   }
 }
 
+TEST(AxisChange, AutomaticScalingIgnoresAnIntervalItCannotTakeAndAppliesTheRest) {
+  TPlotSettingsRec s = Plot();
+  TAxisEntry e = Loaded(s, AxisBottom);
+  e.AutoScale = true;
+  e.IntervalText = "1000";  // beyond the range, in the greyed-out box
+  e.Grid = true;
+  e.SizeText = "14";
+  EXPECT_EQ(Apply(s, e), AxisBoxNone);
+  EXPECT_EQ(s.Curves[0].GridLines[AxisX], 1);
+  EXPECT_EQ(s.AxisSize[AxisBottom], 14);
+  EXPECT_EQ(s.AutoScale[AxisBottom], 1);
+  EXPECT_EQ(s.Curves[0].Divisions[AxisX], 5);
+}
+
 TEST(AxisChange, LimitsAreCheckedInOrderAndLogAxesStayPositive) {
   TPlotSettingsRec s = Plot();
   TAxisEntry e = Loaded(s, AxisBottom);

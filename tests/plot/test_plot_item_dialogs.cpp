@@ -217,6 +217,11 @@ TEST(ObjectDialogs, PixelFieldsStayOnTheScreen) {
   ASSERT_EQ(StoreBoxObject(boxes, 0, b, screen), FieldAccepted);
   EXPECT_EQ(boxes[0].ObjRect.Left, 1270);
   EXPECT_EQ(boxes[0].ObjRect.Right, 1270 + 1280);
+  // A negative place would put the box off the screen: it starts at 0.
+  boxes[0].Selected = 1;
+  b.Place = {"-40", "-5", "30", "20"};
+  ASSERT_EQ(StoreBoxObject(boxes, 0, b, screen), FieldAccepted);
+  EXPECT_EQ(boxes[0].ObjRect, (TSmallRect{0, 0, 30, 20}));
 }
 
 TEST(ObjectDialogs, SeveralBoxesShareLooksButNotPlaces) {

@@ -12,7 +12,10 @@
 // window (pictured as PlotWindow.png) and PlotTabN shows its tab N
 // (PlotTabN.png). XYPlot1, BarPlot1 and OverlayPlot1 picture the plot
 // set-up as the menu opens it; PlotSetupY pictures a new X-Y plot's set-up
-// with the table's second column chosen as Y (its scale proposed). Questions
+// with the table's second column chosen as Y (its scale proposed).
+// AxisDialog, TextItemDialog, LineDialog, BoxDialog, StringLabelDialog,
+// ScaleLimitsDialog and AllowableStringsDialog picture the plot window's
+// item dialogs (on its current plot). Questions
 // are answered with their
 // default button; messages go to stderr. A picture of the
 // splash window is written as splash.png.
@@ -46,6 +49,7 @@
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/PlotSetup.h"
+#include "plot/ui/PlotDialogParts.h"
 #include "tables/ui/TableWindow.h"
 
 namespace {
@@ -150,6 +154,7 @@ int main(int argc, char** argv) {
     } else {
       run = TableWindowItem(item);
     }
+    if (!run) run = kov::PlotDialogItem(item);
     if (!run) {
       std::fprintf(stderr, "kovshot: no available menu item %s\n", item.c_str());
       continue;

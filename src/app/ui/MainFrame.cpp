@@ -75,6 +75,7 @@
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/PlotSetup.h"
+#include "plot/ui/AxisDialog.h"
 #include "windows/ui/ResidualsForm.h"
 #include "windows/ui/VarInfoDlg.h"
 #include "windows/ui/SolutionForm.h"
@@ -527,6 +528,7 @@ void TKOV_D::ConnectOwnCommands() {
   On("XYPlot1", [] { OpenPlotSetup(false, false); });
   On("BarPlot1", [] { OpenPlotSetup(false, true); });
   On("OverlayPlot1", [] { OpenPlotSetup(true, false); });
+  On("ModifyAxes1", [] { OpenAxisDialog(AxisBottom); });
   On("NewPlotButton1", [this] { if (!Refused()) OpenPlotSetup(false, false); });
   On("OverlayPlotButton1", [this] { if (!Refused()) OpenPlotSetup(true, false); });
   On("VariableInfo1", [this] { VariableInformation1Click(); });

@@ -44,6 +44,9 @@ class TPlotFormEditing : public QObject, public TPlotEditHost {
   bool TimeSequenceRunning() const override;
   void StopTimeSequence() override;
   void ShowPlot(int n) override;
+  bool EditTextItem(int index) override;
+  void EditObject(int index) override;
+  void EditAxis(int axis) override;
 
  private:
   bool AreaEvent(QEvent* event);
