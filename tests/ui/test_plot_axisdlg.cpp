@@ -146,5 +146,21 @@ TEST_F(PlotAxisDialogTest, SwitchingAxesAppliesTheOneShownAndCancelPutsAllBack) 
   EXPECT_EQ(w->WorkingPlot().TextItems[0].TextRect.Left, 300);
 }
 
+TEST_F(PlotAxisDialogTest, ModifyAxesCommandOpensTheLowerXAxis) {
+  NewPlot();
+  kov::TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  w->SelectTab(0);
+  int shown = 0;
+  kov::ExecAxisDialog = [&](kov::TModAxisDlg& d) {
+    ++shown;
+    EXPECT_EQ(d.SelectedAxis, kov::AxisBottom);
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Modify Axis for Plot 1"));
+    return static_cast<int>(QDialog::Rejected);
+  };
+  Trigger("ModifyAxes1");
+  EXPECT_EQ(shown, 1);
+}
+
 }  // namespace
 }  // namespace kovtest

@@ -327,6 +327,7 @@ TPlotBoxDlg::TPlotBoxDlg(TPlotHost& host, QWidget* parent) : TObjectDlgBase(host
     g->addWidget(CurveBar);
     connect(CurveBar, &QSlider::valueChanged, Image2, [this] { Image2->update(); });
   }
+  GroupBox1->setMaximumWidth(180);
   upper->addWidget(GroupBox1);
   auto* middle = new QVBoxLayout;
   upper->addLayout(middle);

@@ -32,8 +32,10 @@ TSkipStrLabelDlg::TSkipStrLabelDlg(QWidget* parent) : TDlgForm(parent) {
   auto* top = new QVBoxLayout(this);
   Label1 = new QLabel(QStringLiteral("String labels will collide unless you skip at least XX between each one"), this);
   Label3 = new QLabel(QStringLiteral("that is displayed.  Enter the number of labels to be skipped."), this);
+  top->setSpacing(2);
   top->addWidget(Label1);
   top->addWidget(Label3);
+  top->addSpacing(8);
   SkipEdit = new QSpinBox(this);
   SkipEdit->setRange(0, 10000);
   auto* row = new QHBoxLayout;
@@ -45,6 +47,7 @@ TSkipStrLabelDlg::TSkipStrLabelDlg(QWidget* parent) : TDlgForm(parent) {
   row->addWidget(BitBtn1);
   row->addWidget(BitBtn2);
   top->addLayout(row);
+  top->setSizeConstraint(QLayout::SetFixedSize);
   connect(BitBtn1, &QPushButton::clicked, this, &TSkipStrLabelDlg::accept);
   connect(BitBtn2, &QPushButton::clicked, this, &TSkipStrLabelDlg::reject);
 }
@@ -95,6 +98,7 @@ TScaleMinMax::TScaleMinMax(QWidget* parent) : TDlgForm(parent) {
   row->addWidget(OKBtn);
   row->addWidget(CancelBtn);
   top->addLayout(row);
+  top->setSizeConstraint(QLayout::SetFixedSize);
   connect(OKBtn, &QPushButton::clicked, this, &TScaleMinMax::OKBtnClick);
   connect(CancelBtn, &QPushButton::clicked, this, &TScaleMinMax::reject);
 }
