@@ -56,6 +56,8 @@ const std::vector<std::pair<int, const char*>> DialogContexts = {
     {171, "Tables1"},          // the column format dialog of the table windows
     {172, "AlterValues1"},     // Alter Values of one column of a table window
     {6, "Tables1"},            // the information dialog of a table or plot tab
+    {73, "Plot1"},             // the text item, line and box dialogs of the plot window
+    {69, "Plot1"},             {238, "Plot1"},     {239, "Plot1"},
     {7, "Plot1"}};             // the same with the plot's time sequence and templates
 
 // Topics of messages, leading to a section of a hand-written page.

@@ -490,6 +490,8 @@ namespace kov {
   X(msgMacroLibraryRefused, 1067)                                      \
   X(msgPictureNotWritten, 1150)                                        \
   X(msgPictureFormatUnknown, 1151)                                     \
+  X(msgAxisEntryRefused, 1190)                                         \
+  X(msgAxisHasNoCurve, 1191)                                           \
   X(msgContourColumnsMissing, 1210)                                    \
   X(msgPropPlotIncomplete, 1230)                                       \
   X(msgPropPlotTooManyLines, 1231)                                     \

@@ -2,7 +2,8 @@
 // plot) from two table columns, made as the plot set-up makes it: the curve
 // template filled from the statement, the automatic scale of the named
 // columns, and the curve builder. NEWCONTOURPLOT: an X-Y-Z plot, made as
-// the X-Y-Z set-up makes it from the same settings record.
+// the X-Y-Z set-up makes it from the same settings record. MODIFYAX: one
+// axis changed as the axis dialog changes it.
 #include <algorithm>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "core/WorkspaceState.h"
 #include "macro/MacroCommands.h"
 #include "macro/MacroRunner.h"
+#include "plot/AxisChange.h"
 #include "plot/PlotCurves.h"
 #include "plot/PlotDocument.h"
 #include "plot/PlotModel.h"
@@ -396,6 +398,119 @@ bool MacroNewContourPlot(const std::string& upper, bool log) {
   MakeContourPlot(S);
   if (PlotDocumentHooks().PlotsReplaced) PlotDocumentHooks().PlotsReplaced();
   if (log) MacroLog(logLine);
+  return true;
+}
+
+}  // namespace kov
+
+namespace kov {
+
+bool MacroModifyAxis(const std::string& upper, bool log) {
+  std::string rest = TrimLeftText(upper);
+  const std::string command = NextWord(rest);
+  if (command.find("MODIFYAX") == std::string::npos) return false;
+  const std::string axisWord = NextWord(rest);
+  const int axis = axisWord == "X" ? AxisBottom : axisWord == "Y" ? AxisLeft : axisWord == "Y2" ? AxisRight : -1;
+  if (axis < 0) {
+    ReportMacroError("Unrecognized AXIS=" + axisWord);
+    return true;
+  }
+  if (PlotDocumentHooks().StoreWorkingPlot) PlotDocumentHooks().StoreWorkingPlot();
+  const int start = Plots.CurrentPlot;
+  TPlotRec* source = Plots.Plot(start);
+  if (!source) return true;
+  // The boxes are loaded from the plot on show; PLOT p names the plot they
+  // are applied to.
+  TAxisEntry entry;
+  const bool loaded = LoadAxisEntry(source->Settings, axis, entry);
+  int target = start;
+  while (true) {
+    std::string word = NextWord(rest);
+    if (word.empty()) break;
+    if (word == "PLOT") {
+      const std::string value = TrimLeftText(NextWord(rest));
+      int p = 0;
+      if (!WholeNumber(value, p) || p < 1 || p > Plots.Count()) {
+        ReportMacroError("PLOT " + value + " is not defined.");
+        return true;
+      }
+      target = p;
+      continue;
+    }
+    if (word == "AUTOSCALE") {
+      entry.AutoScale = true;
+      continue;
+    }
+    if (word == "MIN" || word == "MAX" || word == "INT") {
+      const std::string value = NextWord(rest);
+      bool ok = false;
+      const Extended v = TextToValue(value, ok);
+      if (!ok || v >= BlankValue) {
+        ReportMacroError("Illegal " + word + "=" + value);
+        return true;
+      }
+      (word == "MIN" ? entry.MinText : word == "MAX" ? entry.MaxText : entry.IntervalText) = value;
+      if (word == "MIN") entry.MinEdited = true;
+      if (word == "MAX") entry.MaxEdited = true;
+      continue;
+    }
+    if (word == "GRIDS") {
+      entry.Grid = NextWord(rest) == "ON";
+      continue;
+    }
+    if (word == "SHOWSCALE") entry.ShowScale = NextWord(rest) == "ON";
+    else if (word == "LINEAR") entry.Log = false;
+    else if (word == "LOG") entry.Log = true;
+    else if (word == "TICKS239") entry.LogTicks = true;
+    else if (word == "SIZE") {
+      const std::string value = NextWord(rest);
+      int n = 0;
+      if (WholeNumber(value, n)) entry.SizeText = std::to_string(n);
+    } else if (word == "COLOR") {
+      entry.Color = ParseColorName(NextWord(rest));
+    } else if (word == "FORMAT") {
+      const std::string value = NextWord(rest);
+      const char f = value.empty() ? 'A' : value.front();
+      entry.Format = f == 'E' || f == 'F' ? f : 'A';
+      if (value.size() > 1) {
+        int n = 0;
+        entry.Digits = WholeNumber(value.substr(1), n) ? n : 3;
+      }
+    } else if (word == "STYLE") {
+      const std::string value = NextWord(rest);
+      if (value == "NONE" || value == "BOLD" || value == "ITALIC" || value == "BOLDITALIC") {
+        entry.Bold = value == "BOLD" || value == "BOLDITALIC";
+        entry.Italic = value == "ITALIC" || value == "BOLDITALIC";
+      }
+    }
+  }
+  TPlotRec* plot = Plots.Plot(target);
+  const char* axisName = axis == AxisBottom ? "X" : axis == AxisLeft ? "Y" : "Y2";
+  int index = 0;
+  if (!loaded || !AxisCurve(plot->Settings, axis, index)) {
+    SetMessageParam(1, std::to_string(target));
+    SetMessageParam(2, axisName);
+    ReportMacroError(MessageText(msgAxisHasNoCurve));
+    return true;
+  }
+  // A statement the axis cannot take changes nothing.
+  TPlotSettingsRec changed = plot->Settings;
+  const TAxisOpening opening = OpenAxisChange(changed);
+  const TAxisBox refused = ApplyAxisEntry(changed, entry, opening, nullptr);
+  if (refused != AxisBoxNone) {
+    const char* what[] = {"", "minimum", "maximum", "interval", "minor count", "size"};
+    SetMessageParam(1, std::to_string(target));
+    SetMessageParam(2, what[refused]);
+    ReportMacroError(MessageText(msgAxisEntryRefused));
+    return true;
+  }
+  plot->Settings = std::move(changed);
+  MapAxisText(plot->Settings, plot->TextItems, axis, opening);
+  MapAxisObjects(plot->Settings, plot->Objects, axis, opening);
+  Plots.CurrentPlot = target;
+  Workspace.DocumentSaved = false;
+  if (PlotDocumentHooks().PlotsReplaced) PlotDocumentHooks().PlotsReplaced();
+  if (log) MacroLog(upper);
   return true;
 }
 

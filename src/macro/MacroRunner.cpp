@@ -467,7 +467,8 @@ void ExecuteMacroStatement(const std::string& statementIn, bool& matched, bool l
   if (!matched && StartsWith(U, "PROPPLOT")) matched = MacroPropPlot(U, log);
   if (!matched && Contains(U, "DELETEPLOT")) matched = MacroDeletePlot(U, log);
   if (!matched && first == "SAVEPLOT") matched = MacroSavePlot(statement, log);
-  if (!matched && (Contains(first, "MODIFYAX") || first == "MODIFYPLOT"))
+  if (!matched && Contains(first, "MODIFYAX")) matched = MacroModifyAxis(U, log);
+  if (!matched && first == "MODIFYPLOT")
     matched = RefuseNotAvailable(statement);
   if (!matched && (StartsWith(first, "PARAMETRIC[") || StartsWith(first, "LOOKUP[")))
     matched = MacroSetCell(U, log);

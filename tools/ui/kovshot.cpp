@@ -24,7 +24,10 @@
 // PropertyPlot1 pictures the property plot dialog; PropPlotTsSteam,
 // PropPlotPhR134a and PropPlotChart make a T-s diagram of water, a P-h
 // diagram of R134a and a psychrometric chart (as their PROPPLOT lines draw
-// them) and picture the plot window on that plot. Questions
+// them) and picture the plot window on that plot.
+// AxisDialog, TextItemDialog, LineDialog, BoxDialog, StringLabelDialog,
+// ScaleLimitsDialog and AllowableStringsDialog picture the plot window's
+// item dialogs (on its current plot). Questions
 // are answered with their
 // default button; messages go to stderr. A picture of the
 // splash window is written as splash.png.
@@ -67,6 +70,7 @@
 #include "plot/ui/ContourSetup.h"
 #include "plot/ui/PlotSetup.h"
 #include "tables/ui/TabInfoDlg.h"
+#include "plot/ui/PlotDialogParts.h"
 #include "tables/ui/TableWindow.h"
 
 namespace {
@@ -248,6 +252,7 @@ int main(int argc, char** argv) {
     } else {
       run = TableWindowItem(item);
     }
+    if (!run) run = kov::PlotDialogItem(item);
     if (!run) {
       std::fprintf(stderr, "kovshot: no available menu item %s\n", item.c_str());
       continue;

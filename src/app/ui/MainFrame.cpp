@@ -84,6 +84,7 @@
 #include "plot/ui/PlotFormEditing.h"
 #include "plot/ui/PlotSetup.h"
 #include "plot/ui/PropPlotDialog.h"
+#include "plot/ui/AxisDialog.h"
 #include "windows/ui/ResidualsForm.h"
 #include "windows/ui/VarInfoDlg.h"
 #include "windows/ui/SolutionForm.h"
@@ -546,6 +547,7 @@ void TKOV_D::ConnectOwnCommands() {
   On("BarPlot1", [] { OpenPlotSetup(false, true); });
   On("OverlayPlot1", [] { OpenPlotSetup(true, false); });
   On("ContourPlot1", [] { OpenContourSetup(false); });
+  On("ModifyAxes1", [] { OpenAxisDialog(AxisBottom); });
   On("NewPlotButton1", [this] { if (!Refused()) OpenPlotSetup(false, false); });
   On("OverlayPlotButton1", [this] { if (!Refused()) OpenPlotSetup(true, false); });
   On("PropertyPlot1", [] { OpenPropertyPlot(); });

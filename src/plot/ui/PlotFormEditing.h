@@ -52,6 +52,9 @@ class TPlotFormEditing : public QObject, public TPlotEditHost {
   // plot when the drag ends.
   void MoveToolBar(QPoint client);
   void EndToolBarDrag();
+  bool EditTextItem(int index) override;
+  void EditObject(int index) override;
+  void EditAxis(int axis) override;
 
  private:
   bool AreaEvent(QEvent* event);

@@ -1,0 +1,230 @@
+#include "plot/ui/SmallPlotDialogs.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <fstream>
+#include <locale>
+#include <sstream>
+
+#include "core/Messages.h"
+#include "core/ProgramState.h"
+#include "core/TextUtil.h"
+#include "plot/ui/PlotDialogParts.h"
+
+namespace kov {
+
+// ---- String label skip -----------------------------------------------------------------------
+
+TSkipStrLabelDlg::TSkipStrLabelDlg(QWidget* parent) : TDlgForm(parent) {
+  setWindowTitle(QStringLiteral("String Label Setup"));
+  auto* top = new QVBoxLayout(this);
+  Label1 = new QLabel(QStringLiteral("String labels will collide unless you skip at least XX between each one"), this);
+  Label3 = new QLabel(QStringLiteral("that is displayed.  Enter the number of labels to be skipped."), this);
+  top->setSpacing(2);
+  top->addWidget(Label1);
+  top->addWidget(Label3);
+  top->addSpacing(8);
+  SkipEdit = new QSpinBox(this);
+  SkipEdit->setRange(0, 10000);
+  auto* row = new QHBoxLayout;
+  row->addWidget(SkipEdit);
+  row->addStretch();
+  BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
+  BitBtn2 = new QPushButton(QStringLiteral("Cancel"), this);
+  BitBtn1->setDefault(true);
+  row->addWidget(BitBtn1);
+  row->addWidget(BitBtn2);
+  top->addLayout(row);
+  top->setSizeConstraint(QLayout::SetFixedSize);
+  connect(BitBtn1, &QPushButton::clicked, this, &TSkipStrLabelDlg::accept);
+  connect(BitBtn2, &QPushButton::clicked, this, &TSkipStrLabelDlg::reject);
+}
+
+void TSkipStrLabelDlg::FormActivate() {
+  QString caption = Label1->text();
+  const int at = caption.indexOf(QStringLiteral("XX"));
+  if (at >= 0) caption.replace(at, 2, QString::number(SkipCount));
+  Label1->setText(caption);
+  SkipEdit->setValue(SkipCount);
+}
+
+void TSkipStrLabelDlg::accept() {
+  SkipCount = SkipEdit->value();
+  TDlgForm::accept();
+}
+
+// ---- 3-D scale limits ------------------------------------------------------------------------
+
+bool ReadPointDecimal(const std::string& text, Extended& value) {
+  const std::string t = TrimText(text);
+  if (t.empty() || t.find(',') != std::string::npos) return false;
+  // The classic locale reads "." whatever the user's separator is.
+  std::istringstream in(t);
+  in.imbue(std::locale::classic());
+  long double v = 0;
+  in >> v;
+  if (in.fail() || !in.eof()) return false;
+  value = v;
+  return true;
+}
+
+TScaleMinMax::TScaleMinMax(QWidget* parent) : TDlgForm(parent) {
+  auto* top = new QVBoxLayout(this);
+  auto* g = new QGridLayout;
+  MinEdit = new QLineEdit(this);
+  MaxEdit = new QLineEdit(this);
+  g->addWidget(new QLabel(QStringLiteral("Minimum Value"), this), 0, 0);
+  g->addWidget(MinEdit, 0, 1);
+  g->addWidget(new QLabel(QStringLiteral("Maximum Value"), this), 1, 0);
+  g->addWidget(MaxEdit, 1, 1);
+  top->addLayout(g);
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  OKBtn = new QPushButton(QStringLiteral("OK"), this);
+  CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+  OKBtn->setDefault(true);
+  row->addWidget(OKBtn);
+  row->addWidget(CancelBtn);
+  top->addLayout(row);
+  top->setSizeConstraint(QLayout::SetFixedSize);
+  connect(OKBtn, &QPushButton::clicked, this, &TScaleMinMax::OKBtnClick);
+  connect(CancelBtn, &QPushButton::clicked, this, &TScaleMinMax::reject);
+}
+
+void TScaleMinMax::OKBtnClick() {
+  for (auto [edit, value] : {std::pair{MinEdit, &MinValue}, std::pair{MaxEdit, &MaxValue}}) {
+    if (!ReadPointDecimal(EngineText(edit->text()), *value)) {
+      ThrottledBeep();
+      edit->setFocus();
+      edit->selectAll();
+      return;
+    }
+  }
+  accept();
+}
+
+// ---- Allowable strings ------------------------------------------------------------------------
+
+std::string StringsFileName(const std::string& path, const std::string& programDir) {
+  const QFileInfo file(QString::fromStdString(path));
+  const QString folder = QFileInfo(file.absolutePath() + QLatin1Char('/')).absoluteFilePath();
+  const QString program = QFileInfo(QString::fromStdString(programDir) + QLatin1Char('/')).absoluteFilePath();
+  if (QDir::cleanPath(folder).toUpper() == QDir::cleanPath(program).toUpper()) return file.fileName().toStdString();
+  return path;
+}
+
+std::vector<std::string> ReadStringsFile(const std::string& name, const std::string& programDir) {
+  std::vector<std::string> lines;
+  std::ifstream in(name);
+  if (!in) in.open(programDir + name);
+  if (!in) return lines;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TGetDiagramStrings::TGetDiagramStrings(QWidget* parent) : TDlgForm(parent) {
+  setWindowTitle(QStringLiteral("Enter allowable strings for A$"));
+  setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+  setSizeGripEnabled(true);
+  theChoices = new QPlainTextEdit(this);
+  theChoices->setLineWrapMode(QPlainTextEdit::NoWrap);
+  CB1 = new QCheckBox(QStringLiteral("Read strings from file:"), this);
+  FileNameEdit = new QLineEdit(this);
+  Browse = new QPushButton(QStringLiteral("Browse"), this);
+  Browse->setEnabled(false);
+  OKBtn = new QPushButton(QStringLiteral("OK"), this);
+  CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+  OKBtn->setDefault(true);
+  const qreal s = logicalDpiX() / 96.0;
+  setMinimumSize(static_cast<int>(220 * s), static_cast<int>(180 * s));
+  resize(static_cast<int>(300 * s), static_cast<int>(300 * s));
+  ChooseFile = [this](const QString& start) {
+    return QFileDialog::getOpenFileName(this, QStringLiteral("Read strings from file:"), start,
+                                        QStringLiteral("Text files (*.txt);;All files (*.*)"));
+  };
+  connect(CB1, &QCheckBox::clicked, this, &TGetDiagramStrings::CB1Click);
+  connect(Browse, &QPushButton::clicked, this, &TGetDiagramStrings::BrowseClick);
+  connect(OKBtn, &QPushButton::clicked, this, &TGetDiagramStrings::accept);
+  connect(CancelBtn, &QPushButton::clicked, this, &TGetDiagramStrings::reject);
+}
+
+void TGetDiagramStrings::resizeEvent(QResizeEvent* event) {
+  TDlgForm::resizeEvent(event);
+  LayOut();
+}
+
+void TGetDiagramStrings::LayOut() {
+  const qreal s = logicalDpiX() / 96.0;
+  const int w = width(), h = height();
+  // 65 pixels above the bottom of the window with its caption: 35 inside.
+  const int okTop = h - static_cast<int>(35 * s);
+  const int margin = static_cast<int>(10 * s);
+  theChoices->setGeometry(margin, margin, w - static_cast<int>(20 * s), h - static_cast<int>(105 * s));
+  const int bh = OKBtn->sizeHint().height();
+  CB1->setGeometry(margin, okTop - static_cast<int>(30 * s), w - 2 * margin, CB1->sizeHint().height());
+  FileNameEdit->setGeometry(margin, CB1->y() - FileNameEdit->sizeHint().height() - 2, theChoices->width(),
+                            FileNameEdit->sizeHint().height());
+  const int bw = std::max(OKBtn->sizeHint().width(), static_cast<int>(70 * s));
+  OKBtn->setGeometry(margin, okTop, bw, bh);
+  CancelBtn->setGeometry(margin + theChoices->width() - bw, okTop, bw, bh);
+  Browse->setGeometry((OKBtn->geometry().right() + CancelBtn->x()) / 2 - bw / 2, okTop, bw, bh);
+}
+
+void TGetDiagramStrings::FormActivate() {
+  FileNameEdit->setEnabled(CB1->isChecked());
+  Browse->setEnabled(CB1->isChecked());
+  theChoices->setReadOnly(CB1->isChecked());
+  LayOut();
+}
+
+void TGetDiagramStrings::LoadFile(const std::string& name) {
+  theChoices->clear();
+  for (const std::string& line : ReadStringsFile(name, Program.ProgramDir))
+    theChoices->appendPlainText(DialogText(line));
+}
+
+void TGetDiagramStrings::CB1Click() {
+  const bool on = CB1->isChecked();
+  Browse->setEnabled(on);
+  FileNameEdit->setEnabled(on);
+  theChoices->setReadOnly(on);
+  QPalette p = theChoices->palette();
+  p.setColor(QPalette::Text, on ? QColor(128, 128, 128) : QColor(Qt::black));
+  theChoices->setPalette(p);
+  if (on) LoadFile(EngineText(FileNameEdit->text()));
+}
+
+void TGetDiagramStrings::BrowseClick() {
+  const QString chosen = ChooseFile ? ChooseFile(FileNameEdit->text()) : QString();
+  if (chosen.isEmpty()) return;
+  CB1->setChecked(true);
+  CB1Click();
+  FileNameEdit->setText(QString::fromStdString(StringsFileName(chosen.toStdString(), Program.ProgramDir)));
+  LoadFile(chosen.toStdString());
+}
+
+std::vector<std::string> TGetDiagramStrings::Strings() const {
+  std::vector<std::string> lines;
+  const QStringList l = theChoices->toPlainText().split(QLatin1Char('\n'));
+  for (const QString& s : l) lines.push_back(EngineText(s));
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+}  // namespace kov

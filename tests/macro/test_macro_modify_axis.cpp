@@ -1,0 +1,114 @@
+// MODIFYAX in a macro run: a plot made with NEWPLOT is turned to a
+// logarithmic Y axis, the document saved with it and read back; the ticks of
+// the new axis fall on the decades worked out by hand; the refusals leave
+// the plot as it was.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "MacroTestSupport.h"
+#include "TestTempFolder.h"
+#include "plot/PlotModel.h"
+#include "plot/PlotScales.h"
+
+namespace {
+
+using kovtest::RunMacroText;
+using kovtest::TTempFolder;
+
+bool Logged(const std::vector<std::string>& log, const std::string& line) {
+  for (const std::string& l : log)
+    if (l == line) return true;
+  return false;
+}
+
+TEST(MacroModifyAxis, LogAxisIsAppliedSavedAndReadBack) {
+  TTempFolder folder("macro_modifyax");
+  std::ofstream(folder.Dir() + "doc.txt") << "Y = X^2\n";
+  kov::Plots.Reset();
+  kovtest::TMacroOutcome r = RunMacroText(
+      {"OPEN doc.txt", "NEWTABLE 'Table 1' Runs=10 X Y", "ALTERVAL 'Table 1' X FIRST=1 INC=11",
+       "SOLVETABLE 'Table 1'", "NEWPLOT TABLE=PAR1 X=X Y=Y 1..10",
+       "MODIFYAX Y PLOT=1 LOG MIN=1 MAX=10000 GRIDS=ON SIZE=11 STYLE=BOLDITALIC COLOR=NAVY FORMAT=F0",
+       "SAVE logplot.KOV"},
+      folder);
+  ASSERT_EQ(r.Error, 0) << r.ErrorText;
+  ASSERT_EQ(kov::Plots.Count(), 1);
+  EXPECT_TRUE(Logged(r.Log, "MODIFYAX Y PLOT=1 LOG MIN=1 MAX=10000 GRIDS=ON SIZE=11 STYLE=BOLDITALIC COLOR=NAVY FORMAT=F0"));
+
+  kov::Plots.Reset();
+  r = RunMacroText({"OPEN logplot.KOV"}, folder);
+  ASSERT_EQ(r.Error, 0) << r.ErrorText;
+  ASSERT_EQ(kov::Plots.Count(), 1);
+  const kov::TPlotRec& plot = *kov::Plots.Plot(1);
+  const kov::TPlotCurveRec& head = plot.Settings.Curves.at(0);
+  EXPECT_EQ(head.LogScale[kov::AxisY], 1);
+  EXPECT_EQ(head.ScaleMin[kov::AxisY], 1);
+  EXPECT_EQ(head.ScaleMax[kov::AxisY], 10000);
+  EXPECT_EQ(head.GridLines[kov::AxisY], 1);
+  EXPECT_EQ(head.LabelFormat[kov::AxisY], kov::LabelFixed);
+  EXPECT_EQ(head.LabelDigits[kov::AxisY], 0);
+  EXPECT_EQ(head.LogScale[kov::AxisX], 0);  // the X axis untouched
+  EXPECT_EQ(plot.Settings.AxisSize[kov::AxisLeft], 11);
+  EXPECT_EQ(plot.Settings.AxisStyle[kov::AxisLeft], kov::StyleBold | kov::StyleItalic);
+  EXPECT_EQ(plot.Settings.AxisColor[kov::AxisLeft], 12);
+  // Labelled ticks at the five decades 1, 10, 100, 1000, 10000, spaced a
+  // quarter of the axis apart.
+  kov::TAxisScale scale;
+  scale.Min = head.ScaleMin[kov::AxisY];
+  scale.Max = head.ScaleMax[kov::AxisY];
+  scale.Log = true;
+  std::vector<double> majors;
+  std::vector<int> pixels;
+  for (const kov::TTick& t : kov::AxisTicks(scale, {400, 0}))
+    if (t.Major || t.Last) {
+      majors.push_back(static_cast<double>(t.Value));
+      pixels.push_back(t.Pixel);
+    }
+  ASSERT_EQ(majors.size(), 5u);
+  const double decades[] = {1, 10, 100, 1000, 10000};
+  for (size_t k = 0; k < 5; ++k) {
+    EXPECT_NEAR(majors[k], decades[k], 1e-9 * decades[k]);
+    EXPECT_EQ(pixels[k], 400 - 100 * static_cast<int>(k));
+  }
+  kov::Plots.Reset();
+}
+
+TEST(MacroModifyAxis, RefusalsLeaveThePlotAsItWas) {
+  TTempFolder folder("macro_modifyax_refusals");
+  std::ofstream(folder.Dir() + "doc.txt") << "Y = 3*X\n";
+  kov::Plots.Reset();
+  kovtest::TMacroOutcome r = RunMacroText(
+      {"OPEN doc.txt", "NEWTABLE 'Table 1' Runs=5 X Y", "ALTERVAL 'Table 1' X FIRST=1 INC=1", "SOLVETABLE 'Table 1'",
+       "NEWPLOT TABLE=PAR1 X=X Y=Y 1..5", "MODIFYAX Z MIN=0", "MODIFYAX X PLOT=4 MIN=0", "MODIFYAX X MIN=abc",
+       "MODIFYAX X MIN=10 MAX=2", "MODIFYAX Y2 MIN=0 MAX=1"},
+      folder);
+  ASSERT_EQ(r.Error, 0) << r.ErrorText;
+  EXPECT_TRUE(Logged(r.Log, "Unrecognized AXIS=Z"));
+  EXPECT_TRUE(Logged(r.Log, "PLOT 4 is not defined."));
+  EXPECT_TRUE(Logged(r.Log, "Illegal MIN=ABC"));
+  ASSERT_EQ(kov::Plots.Count(), 1);
+  // The refused minimum above the maximum changed nothing: X stays 1..5.
+  const kov::TPlotCurveRec& head = kov::Plots.Plot(1)->Settings.Curves.at(0);
+  EXPECT_EQ(head.ScaleMin[kov::AxisX], 1);
+  EXPECT_EQ(head.ScaleMax[kov::AxisX], 5);
+  bool refused = false, noRightAxis = false;
+  for (const std::string& l : r.Log) {
+    refused = refused || l.find("was not changed: its maximum was not accepted") != std::string::npos;
+    noRightAxis = noRightAxis || l.find("has no curve drawn against its Y2 axis") != std::string::npos;
+  }
+  EXPECT_TRUE(refused);
+  EXPECT_TRUE(noRightAxis);
+  // MODIFYAXIS (the longer spelling) takes 0..10 in four divisions.
+  r = RunMacroText({"MODIFYAXIS X MIN=0 MAX=10 INT=2.5"}, folder);
+  ASSERT_EQ(r.Error, 0) << r.ErrorText;
+  const kov::TPlotCurveRec& changed = kov::Plots.Plot(1)->Settings.Curves.at(0);
+  EXPECT_EQ(changed.ScaleMin[kov::AxisX], 0);
+  EXPECT_EQ(changed.ScaleMax[kov::AxisX], 10);
+  EXPECT_EQ(changed.Divisions[kov::AxisX], 4);
+  kov::Plots.Reset();
+}
+
+}  // namespace

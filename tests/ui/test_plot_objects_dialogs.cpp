@@ -1,0 +1,333 @@
+// The text item, line and box dialogs on the plot window, reached as the
+// user reaches them (Add Text, a double click on a text item, the pop-up
+// menu's Properties of an object), and the three small dialogs. The plot
+// rectangle is (100, 50) - (500, 350) with X 0..10 and Y 0..50 and two
+// curves of eleven points.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "FrameTest.h"
+#include "core/ProgramState.h"
+#include "plot/PlotModel.h"
+#include "plot/ui/ObjectDialogs.h"
+#include "plot/ui/PlotForm.h"
+#include "plot/ui/PlotFormEditing.h"
+#include "plot/ui/SmallPlotDialogs.h"
+#include "plot/ui/TextItemDialog.h"
+
+namespace kovtest {
+namespace {
+
+using kov::Extended;
+
+class PlotItemDialogsTest : public FrameTest {
+ protected:
+  void TearDown() override {
+    kov::ExecTextDialog = [](kov::TPlotTextDlg& d) { return d.exec(); };
+    kov::ExecLineDialog = [](kov::TPlotLineDlg& d) { return d.exec(); };
+    kov::ExecBoxDialog = [](kov::TPlotBoxDlg& d) { return d.exec(); };
+    kov::Plots.Reset();
+    FrameTest::TearDown();
+  }
+  static kov::TPlotForm* Window() {
+    kov::TPlotRec& p = kov::CreateMPRPtr();
+    p.FrameLeft = 100;
+    p.FrameTop = 50;
+    p.FrameRight = 500;
+    p.FrameBottom = 350;
+    p.Settings.PlotRect = {100, 50, 500, 350};
+    for (int k = 1; k <= 2; ++k) {
+      kov::TPlotCurveRec c;
+      c.AxisName = {"", "x", k == 1 ? "y" : "z"};
+      c.LineType = 1;
+      c.Color = static_cast<int16_t>(k);
+      c.ScaleMin = {0, 0, 0};
+      c.ScaleMax = {0, 10, 50};
+      c.Divisions = {0, 5, 5};
+      std::vector<Extended> x, y;
+      for (int i = 0; i <= 10; ++i) {
+        x.push_back(i);
+        y.push_back(k * i);
+      }
+      c.SetPoints(x, y);
+      p.Settings.Curves.push_back(c);
+    }
+    kov::TPlotForm* w = kov::ShowPlotWindow();
+    w->SelectTab(0);
+    return w;
+  }
+  static void DoubleClickAt(kov::TPlotForm* w, QPoint p) {
+    kov::TPlotEditController& c = kov::PlotEditingOf(*w).Controller();
+    c.MousePress(p, Qt::LeftButton, Qt::NoModifier);
+    c.DoubleClick(p, Qt::NoModifier);
+    c.MouseRelease(p, Qt::LeftButton, Qt::NoModifier);
+  }
+  // The pop-up menu of objects runs its Properties entry.
+  static void PropertiesOnMenu(kov::TPlotForm* w) {
+    kov::PlotEditingOf(*w).Controller().OpenMenu = [](QMenu& menu, QPoint) {
+      for (QAction* a : menu.actions())
+        if (a->text() == QStringLiteral("Properties")) a->trigger();
+    };
+  }
+};
+
+TEST_F(PlotItemDialogsTest, AddTextApplyTwiceThenOkKeepsOneItem) {
+  kov::TPlotForm* w = Window();
+  kov::ExecTextDialog = [&](kov::TPlotTextDlg& d) {
+    EXPECT_TRUE(d.NewItem);
+    EXPECT_TRUE(d.ApplyBtn->isVisibleTo(&d));
+    EXPECT_FALSE(d.DeleteBtn->isVisibleTo(&d));
+    EXPECT_EQ(d.TextEdit->text(), QStringLiteral("New Text"));
+    d.TextEdit->setText(QStringLiteral("Flow"));
+    d.ApplyBtn->click();
+    EXPECT_EQ(w->WorkingPlot().TextItems.size(), 2u);
+    d.ApplyBtn->click();  // no change: no third item
+    EXPECT_EQ(w->WorkingPlot().TextItems.size(), 2u);
+    d.OKBtn->click();
+    return d.result();
+  };
+  kov::PlotEditingOf(*w).Controller().AddText();
+  ASSERT_EQ(w->WorkingPlot().TextItems.size(), 1u);
+  EXPECT_EQ(w->WorkingPlot().TextItems[0].Text, "Flow");
+  EXPECT_EQ(w->WorkingPlot().TextItems[0].DisplayState, 0);
+  EXPECT_EQ(kov::Plots.Plot(1)->TextItems.size(), 1u);
+}
+
+TEST_F(PlotItemDialogsTest, CancelAfterApplyTakesBackEveryItemTheDialogMade) {
+  kov::TPlotForm* w = Window();
+  kov::ExecTextDialog = [&](kov::TPlotTextDlg& d) {
+    d.TextEdit->setText(QStringLiteral("one"));
+    d.ApplyBtn->click();
+    d.TextEdit->setText(QStringLiteral("two"));
+    d.TextEdit->textEdited(d.TextEdit->text());
+    d.ApplyBtn->click();
+    EXPECT_EQ(w->WorkingPlot().TextItems.size(), 3u);
+    d.CancelBtn->click();
+    return d.result();
+  };
+  kov::PlotEditingOf(*w).Controller().AddText();
+  EXPECT_TRUE(w->WorkingPlot().TextItems.empty());
+}
+
+TEST_F(PlotItemDialogsTest, DoubleClickEditsAnItemBoldTwiceAndLinkToAPoint) {
+  kov::TPlotForm* w = Window();
+  kov::TPlotTextRec t;
+  t.Text = "Pressure";
+  t.TextSize = 12;
+  t.TextStyle = kov::StyleBold;
+  t.TextRect = {150, 100, 230, 115};
+  w->WorkingPlot().TextItems.push_back(t);
+  w->WorkingPlot().Settings.ToolBarVisible = 1;
+  kov::ExecTextDialog = [&](kov::TPlotTextDlg& d) {
+    EXPECT_FALSE(d.NewItem);
+    EXPECT_TRUE(d.DeleteBtn->isVisibleTo(&d));
+    // The item's bold style shows as codes.
+    EXPECT_EQ(d.TextEdit->text(), QStringLiteral("\\bPressure\\b"));
+    // Bold twice on "ss": wrapped, then unwrapped.
+    d.TextEdit->setSelection(5, 2);
+    d.BoldButton->click();
+    EXPECT_EQ(d.TextEdit->text(), QStringLiteral("\\bPre\\bss\\bure\\b"));
+    d.BoldButton->click();
+    EXPECT_EQ(d.TextEdit->text(), QStringLiteral("\\bPressure\\b"));
+    // The angle needs plain text.
+    EXPECT_FALSE(d.AngleRB->isEnabled());
+    // Point 5 of curve 2; the legend symbol goes.
+    d.LegendBox->setCurrentIndex(1);
+    d.PlotListBox->setCurrentIndex(2);
+    d.PlotListBox->activated(2);
+    EXPECT_EQ(d.LegendBox->currentIndex(), 0);
+    EXPECT_EQ(d.SpinIndex->maximum(), 11);
+    d.SpinIndex->setValue(5);
+    d.OKBtn->click();
+    return d.result();
+  };
+  DoubleClickAt(w, {160, 105});
+  const kov::TPlotTextRec& item = w->WorkingPlot().TextItems.at(0);
+  EXPECT_EQ(item.Text, "\\bPressure\\b");
+  EXPECT_EQ(item.TextStyle, 0);
+  EXPECT_EQ(item.LegendCurve, -2);
+  EXPECT_EQ(item.PointNumber, 5);
+}
+
+TEST_F(PlotItemDialogsTest, UnreadableSizeRefusesOkAndCancelRestoresTheItem) {
+  kov::TPlotForm* w = Window();
+  kov::TPlotTextRec t;
+  t.Text = "Mass";
+  t.TextSize = 12;
+  t.TextColor = 1;
+  t.TextRect = {150, 100, 230, 115};
+  w->WorkingPlot().TextItems.push_back(t);
+  w->WorkingPlot().Settings.ToolBarVisible = 1;
+  kov::ExecTextDialog = [&](kov::TPlotTextDlg& d) {
+    d.SizeV->setText(QStringLiteral("big"));
+    d.ColorBox->setCurrentIndex(4);
+    d.OKBtn->click();
+    EXPECT_TRUE(d.OKRefused);
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    d.CancelBtn->click();
+    return d.result();
+  };
+  DoubleClickAt(w, {160, 105});
+  EXPECT_EQ(w->WorkingPlot().TextItems.at(0).TextColor, 1);
+  EXPECT_EQ(w->WorkingPlot().TextItems.at(0).TextSize, 12);
+}
+
+TEST_F(PlotItemDialogsTest, LineAndBoxDialogsFromThePopUpMenu) {
+  kov::TPlotForm* w = Window();
+  w->WorkingPlot().Settings.ToolBarVisible = 1;
+  PropertiesOnMenu(w);
+  kov::TDrawObjectRec line;
+  line.Kind = kov::ObjectLine;
+  line.ObjRect = {200, 200, 300, 200};
+  line.SingleArrow = 1;
+  line.LineType = 1;
+  line.Corner = 3;
+  kov::TDrawObjectRec box;
+  box.Kind = kov::ObjectRectangle;
+  box.ObjRect = {400, 140, 350, 100};  // right left of left, bottom above top
+  box.LineType = 1;
+  box.FillColor = 0xFFFFFF;
+  w->WorkingPlot().Objects = {line, box};
+  int lines = 0, boxes = 0;
+  kov::ExecLineDialog = [&](kov::TPlotLineDlg& d) {
+    ++lines;
+    EXPECT_EQ(d.StartXE->text(), QStringLiteral("200"));
+    EXPECT_EQ(d.EndXE->text(), QStringLiteral("300"));
+    EXPECT_FALSE(d.DoubleArrowB->isChecked());
+    d.DoubleArrowB->click();
+    d.FilledB->setChecked(true);
+    d.EndYE->setText(QString());
+    d.OKBtn->click();  // an empty field is refused
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    d.EndYE->setText(QStringLiteral("250"));
+    d.OKBtn->click();
+    return d.result();
+  };
+  DoubleClickAt(w, {250, 200});
+  ASSERT_EQ(lines, 1);
+  EXPECT_EQ(w->WorkingPlot().Objects[0].SingleArrow, 0);
+  EXPECT_EQ(w->WorkingPlot().Objects[0].ArrowStyle, 1);
+  EXPECT_EQ(w->WorkingPlot().Objects[0].ObjRect.Bottom, 250);
+
+  kov::ExecBoxDialog = [&](kov::TPlotBoxDlg& d) {
+    ++boxes;
+    // Shown and stored with the edges exchanged.
+    EXPECT_EQ(d.LeftE->text(), QStringLiteral("350"));
+    EXPECT_EQ(d.WidthE->text(), QStringLiteral("50"));
+    EXPECT_EQ(d.HeightE->text(), QStringLiteral("40"));
+    // A fixed aspect ratio: width 100 gives height 80.
+    d.WidthE->setText(QStringLiteral("100"));
+    d.WidthE->textEdited(d.WidthE->text());
+    EXPECT_EQ(d.HeightE->text(), QStringLiteral("80"));
+    // Red fill with the style "None" becomes solid; "None" again turns white.
+    d.FillColor = 0x0000FF;
+    d.FillColorChange();
+    EXPECT_EQ(d.FillStyleBox->currentIndex(), 1);
+    d.FillStyleBox->setCurrentIndex(0);
+    d.FillStyleChange();
+    EXPECT_EQ(d.FillColor, 0xFFFFFFu);
+    d.FillStyleBox->setCurrentIndex(4);
+    d.OKBtn->click();
+    return d.result();
+  };
+  DoubleClickAt(w, {375, 120});
+  ASSERT_EQ(boxes, 1);
+  const kov::TDrawObjectRec& b = w->WorkingPlot().Objects[1];
+  EXPECT_EQ(b.ObjRect, (kov::TSmallRect{350, 100, 450, 180}));
+  EXPECT_EQ(b.FillStyle, 4);
+  EXPECT_EQ(kov::NObjectItemsSelected(w->WorkingPlot()), 0);
+
+  // Delete takes the selected box only.
+  kov::ExecBoxDialog = [&](kov::TPlotBoxDlg& d) {
+    d.Delete->click();
+    return d.result();
+  };
+  DoubleClickAt(w, {375, 120});
+  ASSERT_EQ(w->WorkingPlot().Objects.size(), 1u);
+  EXPECT_EQ(w->WorkingPlot().Objects[0].Kind, kov::ObjectLine);
+}
+
+TEST_F(PlotItemDialogsTest, SmallDialogs) {
+  // The skip count goes into the first line's caption.
+  kov::TSkipStrLabelDlg skip;
+  skip.SkipCount = 3;
+  skip.FormActivate();
+  EXPECT_EQ(skip.Label1->text(),
+            QStringLiteral("String labels will collide unless you skip at least 3 between each one"));
+  skip.SkipEdit->setValue(5);
+  skip.BitBtn1->click();
+  EXPECT_EQ(skip.SkipCount, 5);
+
+  // Limits with a decimal point are read whatever the separator; a comma is refused.
+  struct Case {
+    const char* Text;
+    bool Ok;
+    double Value;
+  } cases[] = {{"1.5", true, 1.5}, {" -2e3 ", true, -2000}, {"1,5", false, 0}, {"abc", false, 0}, {"", false, 0}};
+  for (const Case& c : cases) {
+    Extended v = 0;
+    EXPECT_EQ(kov::ReadPointDecimal(c.Text, v), c.Ok) << c.Text;
+    if (c.Ok) {
+      EXPECT_DOUBLE_EQ(static_cast<double>(v), c.Value);
+    }
+  }
+  kov::TScaleMinMax limits;
+  limits.MinEdit->setText(QStringLiteral("0,5"));
+  limits.MaxEdit->setText(QStringLiteral("10"));
+  limits.OKBtn->click();
+  EXPECT_NE(limits.result(), QDialog::Accepted);
+  limits.MinEdit->setText(QStringLiteral("0.5"));
+  limits.OKBtn->click();
+  EXPECT_EQ(limits.result(), QDialog::Accepted);
+  EXPECT_EQ(limits.MinValue, 0.5L);
+  EXPECT_EQ(limits.MaxValue, 10);
+
+  // A strings file in the program's folder keeps its bare name; one
+  // elsewhere its full name; its lines fill the memo, read-only.
+  QTemporaryDir program, other;
+  const std::string programDir = program.path().toStdString() + "/";
+  EXPECT_EQ(kov::StringsFileName(programDir + "choices.txt", programDir), "choices.txt");
+  const std::string elsewhere = other.filePath(QStringLiteral("choices.txt")).toStdString();
+  EXPECT_EQ(kov::StringsFileName(elsewhere, programDir), elsewhere);
+  {
+    QFile f(QString::fromStdString(elsewhere));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("red\r\ngreen\nblue\n");
+  }
+  kov::TGetDiagramStrings strings;
+  strings.ChooseFile = [&](const QString&) { return QString::fromStdString(elsewhere); };
+  strings.FormActivate();
+  EXPECT_FALSE(strings.Browse->isEnabled());
+  strings.Browse->setEnabled(true);
+  strings.BrowseClick();
+  EXPECT_TRUE(strings.CB1->isChecked());
+  EXPECT_TRUE(strings.theChoices->isReadOnly());
+  EXPECT_EQ(strings.Strings(), (std::vector<std::string>{"red", "green", "blue"}));
+  EXPECT_EQ(strings.FileNameEdit->text().toStdString(), elsewhere);
+  // The dialog cannot shrink below 220 x 180 (at 96 pixels per inch).
+  strings.resize(50, 50);
+  EXPECT_GE(strings.width(), 220 * strings.logicalDpiX() / 96);
+  EXPECT_GE(strings.height(), 180 * strings.logicalDpiX() / 96);
+  // A name that cannot be found leaves the memo empty.
+  strings.FileNameEdit->setText(QStringLiteral("no such file.txt"));
+  strings.CB1->setChecked(true);
+  strings.CB1Click();
+  EXPECT_TRUE(strings.theChoices->toPlainText().isEmpty());
+}
+
+}  // namespace
+}  // namespace kovtest
