@@ -92,6 +92,9 @@ bool MacroImportExport(const std::string& statement, bool import);
 // NEWPLOT, NEWXYPLOT and OVERLAYPLOT (the upper-case statement): an X-Y plot
 // or one more curve of a plot from two table columns.
 bool MacroNewPlot(const std::string& upper, bool log);
+// MODIFYPLOT [p] [WIDTH w unit] [HEIGHT h unit] [GRIDCOLOR c]: size and grid
+// colour of a plot, as the Modify Plot dialog sets them.
+bool MacroModifyPlot(const std::string& upper, bool log);
 // The SAVE... statements: reads the table tab (SAVETABLE, SAVELOOK), the
 // file name and the options /A /T /E /N; false when the statement is not
 // this command's. Carry is false when the name is too short to act on.

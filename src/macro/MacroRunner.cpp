@@ -463,6 +463,7 @@ void ExecuteMacroStatement(const std::string& statementIn, bool& matched, bool l
   if (!matched && StartsWith(first, "OPENLOOK")) matched = MacroOpenLook(statement, log);
   if (!matched && (first == "NEWPLOT" || first == "NEWXYPLOT" || first == "OVERLAYPLOT"))
     matched = MacroNewPlot(U, log);
+  if (!matched && first == "MODIFYPLOT") matched = MacroModifyPlot(U, log);
   if (!matched && (first == "NEWCONTOURPLOT" || Contains(first, "MODIFYAX") ||
                    first == "MODIFYPLOT" || StartsWith(U, "PROPPLOT") || Contains(U, "DELETEPLOT")))
     matched = RefuseNotAvailable(statement);
