@@ -140,9 +140,9 @@ int PlotPixelsPerInch(const TPlotSettingsRec& s, bool horizontal) {
   return ppi > 0 ? ppi : Program.ScreenPixelsPerInch;
 }
 
-TPlotLook PlotLookOf(const TPlotWorkingCopy& plot, bool cm, int ppiX, int ppiY) {
+TPlotFrameLook PlotLookOf(const TPlotWorkingCopy& plot, bool cm, int ppiX, int ppiY) {
   const TPlotSettingsRec& s = plot.Settings;
-  TPlotLook l;
+  TPlotFrameLook l;
   l.Centimetres = cm;
   const Extended k = cm ? 2.54L : 1.0L;
   l.Width = static_cast<Extended>(s.PlotRect.Right - s.PlotRect.Left) / std::max(1, ppiX) * k;
@@ -179,7 +179,7 @@ TLookRefusal ResizePlotRect(TPlotWorkingCopy& plot, Extended w, Extended h, int 
   return result;
 }
 
-TLookRefusal ApplyPlotLook(TPlotWorkingCopy& plot, const TPlotLook& l, int ppiX, int ppiY) {
+TLookRefusal ApplyPlotLook(TPlotWorkingCopy& plot, const TPlotFrameLook& l, int ppiX, int ppiY) {
   const Extended w = SizeInches(l.Width, l.Centimetres), h = SizeInches(l.Height, l.Centimetres);
   TPlotSettingsRec& s = plot.Settings;
   s.BackgroundWhite = l.BackgroundWhite ? 1 : 0;
@@ -676,7 +676,7 @@ TLookRefusal ModifyPlotRecord(int n, const TModifyPlotRequest& q) {
   LoadWorkingCopy(n, w);
   Plots.CurrentPlot = current;
   const int ppiX = PlotPixelsPerInch(w.Settings, true), ppiY = PlotPixelsPerInch(w.Settings, false);
-  TPlotLook l = PlotLookOf(w, false, ppiX, ppiY);
+  TPlotFrameLook l = PlotLookOf(w, false, ppiX, ppiY);
   if (q.HasWidth) l.Width = q.WidthInches;
   if (q.HasHeight) l.Height = q.HeightInches;
   if (q.GridColor >= 0) l.GridColor = static_cast<int16_t>(q.GridColor);

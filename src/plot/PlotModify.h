@@ -53,7 +53,7 @@ void CarryCurveChange(const TCurveLook& before, const TCurveLook& shown, TPlotCu
                       bool frames);
 
 // ---- The look of the plot
-struct TPlotLook {
+struct TPlotFrameLook {
   // Size of the plot rectangle in Centimetres or inches.
   Extended Width = 0, Height = 0;
   bool Centimetres = false;
@@ -67,7 +67,7 @@ struct TPlotLook {
 // screen (kept in the settings), else the program's screen resolution.
 int PlotPixelsPerInch(const TPlotSettingsRec& settings, bool horizontal);
 // The look of Plot now, its size measured with the screen's pixels per inch.
-TPlotLook PlotLookOf(const TPlotWorkingCopy& plot, bool centimetres, int ppiX, int ppiY);
+TPlotFrameLook PlotLookOf(const TPlotWorkingCopy& plot, bool centimetres, int ppiX, int ppiY);
 // Inches of a size typed in the unit shown.
 inline Extended SizeInches(Extended value, bool centimetres) { return centimetres ? value / 2.54L : value; }
 // The smallest width or height a plot takes (inches).
@@ -76,7 +76,7 @@ enum TLookRefusal { LookApplied, LookBadWidth, LookBadHeight };
 // Sets the plot's look; the size moves the rectangle's right and bottom
 // (text items and objects follow). A width below half an inch is refused
 // before anything changes; a height below it after the width was set.
-TLookRefusal ApplyPlotLook(TPlotWorkingCopy& plot, const TPlotLook& look, int ppiX, int ppiY);
+TLookRefusal ApplyPlotLook(TPlotWorkingCopy& plot, const TPlotFrameLook& look, int ppiX, int ppiY);
 // Only the size (what MODIFYPLOT changes besides the grid colour).
 TLookRefusal ResizePlotRect(TPlotWorkingCopy& plot, Extended widthInches, Extended heightInches, int ppiX, int ppiY);
 

@@ -110,7 +110,7 @@ TEST(PlotModifyCurves, SymbolSpacingIsKeptBelowThePointCount) {
 TEST(PlotModifySize, WidthAndHeightInInchesOrCentimetres) {
   TPlotWorkingCopy w;
   w.Settings.PlotRect = {100, 50, 500, 350};
-  TPlotLook l = PlotLookOf(w, true, 96, 96);
+  TPlotFrameLook l = PlotLookOf(w, true, 96, 96);
   // 400 pixels at 96 per inch are 4.1667 in or 10.583 cm.
   EXPECT_NEAR(static_cast<double>(l.Width), 400.0 / 96 * 2.54, 1e-12);
   l.Width = 4;  // cm: round(96 x 4 / 2.54) = round(151.18) = 151

@@ -12,7 +12,10 @@
 // window (pictured as PlotWindow.png) and PlotTabN shows its tab N
 // (PlotTabN.png). XYPlot1, BarPlot1 and OverlayPlot1 picture the plot
 // set-up as the menu opens it; PlotSetupY pictures a new X-Y plot's set-up
-// with the table's second column chosen as Y (its scale proposed). Questions
+// with the table's second column chosen as Y (its scale proposed).
+// ModifyPlot pictures the Modify Plot dialog of the plot shown; ErrorBarDlg
+// and HotWirePropDlg the error-bar (Y axis) and data dialogs it opens for
+// its last curve. Questions
 // are answered with their
 // default button; messages go to stderr. A picture of the
 // splash window is written as splash.png.
@@ -27,6 +30,7 @@
 #include <QDialog>
 #include <QMenu>
 #include <QPointer>
+#include <QCheckBox>
 #include <QListWidget>
 
 #include <cstdio>
@@ -45,6 +49,7 @@
 #include "tables/TableState.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotForm.h"
+#include "plot/ui/ModifyPlot.h"
 #include "plot/ui/PlotSetup.h"
 #include "tables/ui/TableWindow.h"
 
@@ -144,6 +149,27 @@ int main(int argc, char** argv) {
         };
         kov::OpenPlotSetup(false, false);
         kov::ExecPlotSetup = shown;
+      };
+    } else if (item == "ModifyPlot" || item == "ErrorBarDlg" || item == "HotWirePropDlg") {
+      // The Modify Plot dialog on the plot shown, or the dialog it opens for
+      // the Y error bars or the data of its last curve.
+      run = [item] {
+        if (!kov::ShowPlotWindow()) return;
+        auto shown = kov::ExecModifyPlot;
+        if (item != "ModifyPlot")
+          kov::ExecModifyPlot = [item](kov::TModPlot& d) {
+            if (item == "ErrorBarDlg") {
+              d.ErrorBarsYCB->setChecked(false);
+              d.ErrorBarsYCB->setChecked(true);
+            } else {
+              d.AutoUpdate->setChecked(true);
+              d.HotWirePropsBClick();
+            }
+            d.reject();
+            return 0;
+          };
+        kov::OpenModifyPlot();
+        kov::ExecModifyPlot = shown;
       };
     } else if (action && action->isEnabled()) {
       run = [action] { action->trigger(); };

@@ -74,6 +74,7 @@
 #include "tables/ui/TableWindowDialogs.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotForm.h"
+#include "plot/ui/ModifyPlot.h"
 #include "plot/ui/PlotSetup.h"
 #include "windows/ui/ResidualsForm.h"
 #include "windows/ui/VarInfoDlg.h"
@@ -527,6 +528,7 @@ void TKOV_D::ConnectOwnCommands() {
   On("XYPlot1", [] { OpenPlotSetup(false, false); });
   On("BarPlot1", [] { OpenPlotSetup(false, true); });
   On("OverlayPlot1", [] { OpenPlotSetup(true, false); });
+  On("ModifyPlot1", [] { OpenModifyPlot(); });
   On("NewPlotButton1", [this] { if (!Refused()) OpenPlotSetup(false, false); });
   On("OverlayPlotButton1", [this] { if (!Refused()) OpenPlotSetup(true, false); });
   On("VariableInfo1", [this] { VariableInformation1Click(); });

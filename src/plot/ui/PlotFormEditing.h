@@ -44,6 +44,7 @@ class TPlotFormEditing : public QObject, public TPlotEditHost {
   bool TimeSequenceRunning() const override;
   void StopTimeSequence() override;
   void ShowPlot(int n) override;
+  void ModifyPlot() override;
 
  private:
   bool AreaEvent(QEvent* event);
