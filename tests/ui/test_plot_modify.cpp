@@ -26,6 +26,7 @@
 #include "plot/ui/CurveDataDialogs.h"
 #include "plot/ui/ModifyPlot.h"
 #include "plot/ui/PlotForm.h"
+#include "plot/ui/PlotFormEditing.h"
 #include "plot/ui/PlotSetup.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
@@ -297,6 +298,31 @@ TEST_F(PlotModifyTest, GetDataCopiesTheShownCurveIntoANewLookupTable) {
   e.DumpDataBtnClick();
   EXPECT_EQ(kov::Tables.TableLists[kov::tkLookup].size(), 1u);
   e.reject();
+}
+
+TEST_F(PlotModifyTest, TheMenuAndADoubleClickInsideThePlotOpenTheDialog) {
+  PlotOfTwoCurves();
+  int opened = 0;
+  const auto shown = kov::ExecModifyPlot;
+  kov::ExecModifyPlot = [&opened](TModPlot& d) {
+    ++opened;
+    EXPECT_EQ(d.PlotListBox->count(), 2);
+    d.reject();
+    return static_cast<int>(QDialog::Rejected);
+  };
+  kov::ShowPlotWindow();
+  FlushEvents();
+  Trigger("ModifyPlot1");
+  EXPECT_EQ(opened, 1);
+  const kov::TSmallRect r = Working().Settings.PlotRect;
+  // A double click comes after the press of its first click.
+  const QPoint inside((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+  kov::TPlotEditController& c = kov::PlotEditingOf(*kov::PlotWindow()).Controller();
+  c.MousePress(inside, Qt::LeftButton, Qt::NoModifier);
+  c.MouseRelease(inside, Qt::LeftButton, Qt::NoModifier);
+  c.DoubleClick(inside, Qt::NoModifier);
+  EXPECT_EQ(opened, 2);
+  kov::ExecModifyPlot = shown;
 }
 
 }  // namespace

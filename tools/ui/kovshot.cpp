@@ -13,7 +13,8 @@
 // (PlotTabN.png). XYPlot1, BarPlot1 and OverlayPlot1 picture the plot
 // set-up as the menu opens it; PlotSetupY pictures a new X-Y plot's set-up
 // with the table's second column chosen as Y (its scale proposed).
-// ModifyPlot pictures the Modify Plot dialog of the plot shown; ErrorBarDlg
+// ModifyPlot pictures the Modify Plot dialog of the plot shown (ModifyPlotN
+// of tab N); ErrorBarDlg
 // and HotWirePropDlg the error-bar (Y axis) and data dialogs it opens for
 // its last curve. Questions
 // are answered with their
@@ -150,13 +151,16 @@ int main(int argc, char** argv) {
         kov::OpenPlotSetup(false, false);
         kov::ExecPlotSetup = shown;
       };
-    } else if (item == "ModifyPlot" || item == "ErrorBarDlg" || item == "HotWirePropDlg") {
-      // The Modify Plot dialog on the plot shown, or the dialog it opens for
-      // the Y error bars or the data of its last curve.
+    } else if (item.rfind("ModifyPlot", 0) == 0 || item == "ErrorBarDlg" || item == "HotWirePropDlg") {
+      // The Modify Plot dialog on the plot shown (ModifyPlotN: on tab N), or
+      // the dialog it opens for the Y error bars or the data of its last curve.
       run = [item] {
-        if (!kov::ShowPlotWindow()) return;
+        kov::TPlotForm* w = kov::ShowPlotWindow();
+        if (!w) return;
+        const int tab = item.rfind("ModifyPlot", 0) == 0 ? std::atoi(item.c_str() + 10) : 0;
+        if (tab >= 1 && tab <= kov::Plots.Count()) w->SelectTab(tab - 1);
         auto shown = kov::ExecModifyPlot;
-        if (item != "ModifyPlot")
+        if (item.rfind("ModifyPlot", 0) != 0)
           kov::ExecModifyPlot = [item](kov::TModPlot& d) {
             if (item == "ErrorBarDlg") {
               d.ErrorBarsYCB->setChecked(false);

@@ -259,8 +259,8 @@ void TModPlot::Build() {
   BorderColorBox = ColorList(border, 17);
   Width = new QLineEdit(border);
   Height = new QLineEdit(border);
-  Width->setMaximumWidth(70);
-  Height->setMaximumWidth(70);
+  Width->setMinimumWidth(80);
+  Height->setMinimumWidth(80);
   WidthUnits = new QPushButton(QStringLiteral("in"), border);
   WidthUnits->setFlat(true);
   WidthUnits->setToolTip(QStringLiteral("Click to change the unit"));
