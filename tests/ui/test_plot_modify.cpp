@@ -325,5 +325,32 @@ TEST_F(PlotModifyTest, TheMenuAndADoubleClickInsideThePlotOpenTheDialog) {
   kov::ExecModifyPlot = shown;
 }
 
+TEST_F(PlotModifyTest, ExchangeOfXAndYRunsOncePerChangeOfTheBox) {
+  PlotOfTwoCurves();
+  // The exchange is offered only when the curves share the Y range.
+  CurveOf(2).ScaleMin[kov::AxisY] = CurveOf(1).ScaleMin[kov::AxisY];
+  CurveOf(2).ScaleMax[kov::AxisY] = CurveOf(1).ScaleMax[kov::AxisY];
+  const Extended x0 = CurveOf(1).XValues[0], y0 = CurveOf(1).YValues[0];  // 1 and 2.5
+  TModPlot d(*kov::PlotWindow());
+  d.FormActivate();
+  ASSERT_TRUE(d.XChange->isVisibleTo(&d));
+  ASSERT_TRUE(d.XChange->isEnabled());
+  d.XChange->setChecked(true);
+  d.ApplyClick();
+  EXPECT_EQ(CurveOf(1).XValues[0], y0);
+  d.ApplyClick();  // the box did not change: no second exchange
+  EXPECT_EQ(CurveOf(1).XValues[0], y0);
+  d.XChange->setChecked(false);
+  d.ApplyClick();
+  EXPECT_EQ(CurveOf(1).XValues[0], x0);
+  // Checked and applied, then unchecked: OK keeps the exchange applied in
+  // this opening.
+  d.XChange->setChecked(true);
+  d.ApplyClick();
+  d.XChange->setChecked(false);
+  d.OKBtnClick();
+  EXPECT_EQ(kov::Plots.Plot(1)->Settings.Curves[0].XValues[0], y0);
+}
+
 }  // namespace
 }  // namespace kovtest
