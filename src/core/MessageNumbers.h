@@ -316,6 +316,7 @@ namespace kov {
   X(msgEnterYAxisLabel, 431)                                           \
   X(msgNoneChoice, 432)                                                \
   X(msgNotEnoughContourData, 433)                                      \
+  X(msgModifyPlotCaption, 448)                                         \
   X(msgSaturatedLiquidLine, 449)                                       \
   X(msgSaturatedVaporLine, 450)                                        \
   X(msgSaturationLine, 451)                                            \
@@ -344,6 +345,7 @@ namespace kov {
   X(msgDuplicateInRoutine, 477)                                        \
   X(msgContinuePlotting, 478)                                          \
   X(msgSubscriptNotSet, 481)                                           \
+  X(msgPlotDataNotFound, 482)                                          \
   X(msgIntegralLimitsVary, 484)                                        \
   X(msgParameterUnits, 485)                                            \
   X(msgParameterWithoutUnits, 486)                                     \
@@ -443,6 +445,7 @@ namespace kov {
   X(msgEndDoLastWithoutDoLast, 702)                                    \
   X(msgUncertaintyLimit, 711)                                          \
   X(msgUncertaintyUnspecified, 712)                                    \
+  X(msgFewUncertaintyValues, 713)                                      \
   X(msgUnknownFitType, 721)                                            \
   X(msgCurveFitOutputs, 722)                                           \
   X(msgCurveFitUnpaired, 725)                                          \

@@ -101,6 +101,9 @@ bool MacroDeletePlot(const std::string& upper, bool log);
 bool MacroSavePlot(const std::string& statement, bool log);
 // MODIFYAX (the upper-case statement): the settings of one axis of a plot.
 bool MacroModifyAxis(const std::string& upper, bool log);
+// MODIFYPLOT [p] [WIDTH w unit] [HEIGHT h unit] [GRIDCOLOR c]: size and grid
+// colour of a plot, as the Modify Plot dialog sets them.
+bool MacroModifyPlot(const std::string& upper, bool log);
 // The SAVE... statements: reads the table tab (SAVETABLE, SAVELOOK), the
 // file name and the options /A /T /E /N; false when the statement is not
 // this command's. Carry is false when the name is too short to act on.

@@ -20,6 +20,7 @@
 #include "plot/PlotCurves.h"
 #include "plot/PlotDocument.h"
 #include "plot/PlotModel.h"
+#include "plot/PlotModify.h"
 #include "plot/PlotSetup.h"
 #include "plot/XYZSetup.h"
 #include "tables/TableModel.h"
@@ -511,6 +512,57 @@ bool MacroModifyAxis(const std::string& upper, bool log) {
   Workspace.DocumentSaved = false;
   if (PlotDocumentHooks().PlotsReplaced) PlotDocumentHooks().PlotsReplaced();
   if (log) MacroLog(upper);
+bool MacroModifyPlot(const std::string& upper, bool log) {
+  std::string rest = TrimLeftText(upper);
+  if (NextWord(rest) != "MODIFYPLOT") return false;
+  if (PlotDocumentHooks().StoreWorkingPlot) PlotDocumentHooks().StoreWorkingPlot();
+  int p = Plots.CurrentPlot;
+  rest = TrimLeftText(rest);
+  if (!rest.empty() && StartsNumeric(rest)) {
+    const std::string word = NextWord(rest);
+    if (!WholeNumber(word, p) || p < 1 || p > Plots.Count()) {
+      ReportMacroError("PLOT " + word + " is not defined");
+      return true;
+    }
+    Plots.CurrentPlot = p;
+  }
+  if (p < 1 || p > Plots.Count()) {
+    ReportMacroError("PLOT " + std::to_string(p) + " is not defined");
+    return true;
+  }
+  TModifyPlotRequest q;
+  std::string widthWord, heightWord;
+  while (true) {
+    const std::string word = NextWord(rest);
+    if (word.empty()) break;
+    if (word == "WIDTH" || word == "HEIGHT") {
+      const std::string value = TrimLeftText(NextWord(rest));
+      Extended v = 0;
+      if (!TryParseNumber(value, v)) {
+        ReportMacroError((word == "WIDTH" ? "Unrecognized Width " : "Unrecognized Height ") + value);
+        return true;
+      }
+      const bool cm = NextWord(rest) == "CM";
+      (word == "WIDTH" ? q.WidthInches : q.HeightInches) = SizeInches(v, cm);
+      (word == "WIDTH" ? q.HasWidth : q.HasHeight) = true;
+      (word == "WIDTH" ? widthWord : heightWord) = value;
+    } else if (word == "GRIDCOLOR") {
+      const std::string c = TrimLeftText(NextWord(rest));
+      for (int i = PalBlue; i <= PalSilver; ++i)
+        if (UpperCase1252(MacroColorName(i)) == c) {
+          q.GridColor = i;
+          break;
+        }
+    }
+  }
+  // A size too small to draw in is refused; the plot keeps its size.
+  const TLookRefusal r = ModifyPlotRecord(p, q);
+  if (r != LookApplied) {
+    ReportMacroError(r == LookBadWidth ? "Unrecognized Width " + widthWord : "Unrecognized Height " + heightWord);
+    return true;
+  }
+  if (log) MacroLog(TrimText(upper));
+  if (PlotDocumentHooks().PlotsReplaced) PlotDocumentHooks().PlotsReplaced();
   return true;
 }
 

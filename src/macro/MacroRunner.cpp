@@ -468,8 +468,7 @@ void ExecuteMacroStatement(const std::string& statementIn, bool& matched, bool l
   if (!matched && Contains(U, "DELETEPLOT")) matched = MacroDeletePlot(U, log);
   if (!matched && first == "SAVEPLOT") matched = MacroSavePlot(statement, log);
   if (!matched && Contains(first, "MODIFYAX")) matched = MacroModifyAxis(U, log);
-  if (!matched && first == "MODIFYPLOT")
-    matched = RefuseNotAvailable(statement);
+  if (!matched && first == "MODIFYPLOT") matched = MacroModifyPlot(U, log);
   if (!matched && (StartsWith(first, "PARAMETRIC[") || StartsWith(first, "LOOKUP[")))
     matched = MacroSetCell(U, log);
   if (!matched && StartsWith(U, "COPY ")) matched = RefuseNotAvailable(statement);

@@ -3,6 +3,7 @@
 // read back, and the refusals.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "TestTempFolder.h"
 #include "plot/PlotModel.h"
 #include "plot/PlotRecords.h"
+#include "plot/PlotModify.h"
 
 namespace {
 
@@ -156,6 +158,44 @@ TEST(MacroPlots, NewContourPlotMakesColourBandsThatAreSavedWithTheDocument) {
   r = RunMacroText({"OPEN contour.KOV", "NEWCONTOURPLOT TABLE=PAR1 X=x Z=z"}, folder);
   EXPECT_EQ(r.ErrorText.rfind("NEWCONTOURPLOT needs both an X and a Y column", 0), 0u) << r.ErrorText;
   EXPECT_EQ(kov::Plots.Count(), 1);
+}
+
+TEST(MacroPlots, ModifyPlotSizesAPlotAndSetsItsGridColourInTheSavedDocument) {
+  TTempFolder folder("macro_modify_plot");
+  std::ofstream(folder.Dir() + "doc.txt") << "Y = 3*X\n";
+  kov::Plots.Reset();
+  kovtest::TMacroOutcome r = RunMacroText(
+      {"OPEN doc.txt", "NEWTABLE 'Table 1' Runs=5 X Y", "ALTERVAL 'Table 1' X FIRST=1 INC=1", "SOLVETABLE 'Table 1'",
+       "NEWPLOT TABLE=PAR1 X=X Y=Y", "NEWPLOT TABLE=PAR1 X=Y Y=X", "MODIFYPLOT 1 WIDTH=6 in HEIGHT=4 in GRIDCOLOR=NAVY",
+       "MODIFYPLOT 2 WIDTH=15 cm HEIGHT=10 cm GRIDCOLOR WHITE", "MODIFYPLOT 9 WIDTH=1 in", "MODIFYPLOT 1 WIDTH=abc in",
+       "MODIFYPLOT 2 WIDTH=0.2 in", "SAVE sized.KOV"},
+      folder);
+  ASSERT_EQ(r.Error, 0) << r.ErrorText;
+  ASSERT_EQ(kov::Plots.Count(), 2);
+  const int grid2 = kov::Plots.Plot(2)->Settings.GridColor;
+  auto reported = [&r](const std::string& text) {
+    for (const std::string& line : r.Log)
+      if (line == text) return true;
+    return false;
+  };
+  EXPECT_TRUE(reported("PLOT 9 is not defined"));
+  EXPECT_TRUE(reported("Unrecognized Width ABC"));
+  EXPECT_TRUE(reported("Unrecognized Width 0.2"));  // too small to draw in: kept
+  kov::Plots.Reset();
+  r = RunMacroText({"OPEN sized.KOV"}, folder);
+  ASSERT_EQ(r.Error, 0) << r.ErrorText;
+  ASSERT_EQ(kov::Plots.Count(), 2);
+  // 6 by 4 inches, and 15 by 10 cm (5.906 by 3.937 in), at the plot's
+  // pixels per inch.
+  const kov::TPlotSettingsRec& s1 = kov::Plots.Plot(1)->Settings;
+  const int ppi = kov::PlotPixelsPerInch(s1, true);
+  EXPECT_EQ(s1.PlotRect.Right - s1.PlotRect.Left, 6 * ppi);
+  EXPECT_EQ(s1.PlotRect.Bottom - s1.PlotRect.Top, 4 * kov::PlotPixelsPerInch(s1, false));
+  EXPECT_EQ(s1.GridColor, 12);  // NAVY
+  const kov::TPlotSettingsRec& s2 = kov::Plots.Plot(2)->Settings;
+  EXPECT_EQ(s2.PlotRect.Right - s2.PlotRect.Left, static_cast<int>(std::lround(15 / 2.54 * ppi)));
+  EXPECT_EQ(s2.GridColor, grid2);  // WHITE is not a grid colour
+  EXPECT_NE(s2.GridColor, 16);
   kov::Plots.Reset();
 }
 

@@ -27,7 +27,11 @@
 // them) and picture the plot window on that plot.
 // AxisDialog, TextItemDialog, LineDialog, BoxDialog, StringLabelDialog,
 // ScaleLimitsDialog and AllowableStringsDialog picture the plot window's
-// item dialogs (on its current plot). Questions
+// item dialogs (on its current plot).
+// ModifyPlot pictures the Modify Plot dialog of the plot shown (ModifyPlotN
+// of tab N); ErrorBarDlg
+// and HotWirePropDlg the error-bar (Y axis) and data dialogs it opens for
+// its last curve. Questions
 // are answered with their
 // default button; messages go to stderr. A picture of the
 // splash window is written as splash.png.
@@ -43,6 +47,7 @@
 #include <QDialog>
 #include <QMenu>
 #include <QPointer>
+#include <QCheckBox>
 #include <QListWidget>
 #include <QRadioButton>
 
@@ -68,6 +73,7 @@
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/ContourSetup.h"
+#include "plot/ui/ModifyPlot.h"
 #include "plot/ui/PlotSetup.h"
 #include "tables/ui/TabInfoDlg.h"
 #include "plot/ui/PlotDialogParts.h"
@@ -247,6 +253,30 @@ int main(int argc, char** argv) {
       kov::ExecContourSetup = shown;
       for (int i = 0; i < 5; ++i) QApplication::processEvents();
       continue;
+    } else if (item.rfind("ModifyPlot", 0) == 0 || item == "ErrorBarDlg" || item == "HotWirePropDlg") {
+      // The Modify Plot dialog on the plot shown (ModifyPlotN: on tab N), or
+      // the dialog it opens for the Y error bars or the data of its last curve.
+      run = [item] {
+        kov::TPlotForm* w = kov::ShowPlotWindow();
+        if (!w) return;
+        const int tab = item.rfind("ModifyPlot", 0) == 0 ? std::atoi(item.c_str() + 10) : 0;
+        if (tab >= 1 && tab <= kov::Plots.Count()) w->SelectTab(tab - 1);
+        auto shown = kov::ExecModifyPlot;
+        if (item.rfind("ModifyPlot", 0) != 0)
+          kov::ExecModifyPlot = [item](kov::TModPlot& d) {
+            if (item == "ErrorBarDlg") {
+              d.ErrorBarsYCB->setChecked(false);
+              d.ErrorBarsYCB->setChecked(true);
+            } else {
+              d.AutoUpdate->setChecked(true);
+              d.HotWirePropsBClick();
+            }
+            d.reject();
+            return 0;
+          };
+        kov::OpenModifyPlot();
+        kov::ExecModifyPlot = shown;
+      };
     } else if (action && action->isEnabled()) {
       run = [action] { action->trigger(); };
     } else {

@@ -82,6 +82,7 @@
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/ContourSetup.h"
 #include "plot/ui/PlotFormEditing.h"
+#include "plot/ui/ModifyPlot.h"
 #include "plot/ui/PlotSetup.h"
 #include "plot/ui/PropPlotDialog.h"
 #include "plot/ui/AxisDialog.h"
@@ -548,6 +549,7 @@ void TKOV_D::ConnectOwnCommands() {
   On("OverlayPlot1", [] { OpenPlotSetup(true, false); });
   On("ContourPlot1", [] { OpenContourSetup(false); });
   On("ModifyAxes1", [] { OpenAxisDialog(AxisBottom); });
+  On("ModifyPlot1", [] { OpenModifyPlot(); });
   On("NewPlotButton1", [this] { if (!Refused()) OpenPlotSetup(false, false); });
   On("OverlayPlotButton1", [this] { if (!Refused()) OpenPlotSetup(true, false); });
   On("PropertyPlot1", [] { OpenPropertyPlot(); });

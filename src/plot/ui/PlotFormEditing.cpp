@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "plot/ui/Plot3DView.h"
+#include "plot/PlotModel.h"
+#include "plot/ui/ModifyPlot.h"
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/PlotToolBar.h"
 
@@ -120,6 +122,12 @@ void TPlotFormEditing::StopTimeSequence() {
 void TPlotFormEditing::ShowPlot(int n) {
   form_.SelectTab(n - 1);
   PlaceToolBar();
+}
+
+void TPlotFormEditing::ModifyPlot() {
+  OpenModifyPlot();
+  // The dialog may have deleted the last plot and closed the window.
+  if (Plots.Count() > 0 && form_.WorkingPlotNumber() >= 1) form_.CheckHotWire();
 }
 
 bool TPlotFormEditing::AreaEvent(QEvent* event) {

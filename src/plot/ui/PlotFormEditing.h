@@ -55,6 +55,7 @@ class TPlotFormEditing : public QObject, public TPlotEditHost {
   bool EditTextItem(int index) override;
   void EditObject(int index) override;
   void EditAxis(int axis) override;
+  void ModifyPlot() override;
 
  private:
   bool AreaEvent(QEvent* event);

@@ -43,6 +43,7 @@
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/PlotPens.h"
+#include "plot/ui/PlotSampleIcons.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 
@@ -61,40 +62,6 @@ bool AutoChosen(const QComboBox* box) { return box->currentData().toInt() == Aut
 
 QString Text(const std::string& s) { return FromEngineText(s); }
 std::string Engine(const QString& s) { return ToEngineText(s); }
-
-QIcon LineIcon(int style) {
-  QPixmap pm(64, 16);
-  pm.fill(Qt::white);
-  QPainter p(&pm);
-  DrawLineStyleSample(p, style, QRect(0, 0, 64, 16), 0, true);
-  return QIcon(pm);
-}
-
-QIcon SymbolIcon(int kind) {
-  QPixmap pm(40, 16);
-  pm.fill(Qt::white);
-  QPainter p(&pm);
-  if (kind >= 16) {
-    // A bar row: its fill pattern in black.
-    static const Qt::BrushStyle fills[] = {Qt::SolidPattern, Qt::DiagCrossPattern, Qt::BDiagPattern,
-                                           Qt::FDiagPattern, Qt::CrossPattern, Qt::NoBrush};
-    p.setPen(Qt::black);
-    p.setBrush(QBrush(Qt::black, fills[std::clamp(kind - 16, 0, 5)]));
-    p.drawRect(QRect(4, 2, 31, 11));
-  } else if (kind > 0) {
-    const TPlotCanvas canvas = PlotCanvasOf(p, 1);
-    DrawPlotSymbol(canvas, 20, 8, kind, 0, 6, -1, TIntRect{0, 0, 40, 16}, 16);
-  }
-  return QIcon(pm);
-}
-
-QIcon ColorIcon(int index) {
-  QPixmap pm(40, 16);
-  pm.fill(Qt::white);
-  QPainter p(&pm);
-  p.fillRect(QRect(1, 1, 38, 14), ColorOfIndex(index));
-  return QIcon(pm);
-}
 
 // The plot's format byte of a style box ("A" 3, "F" 1, "E" 0).
 uint8_t FormatOfStyle(const QComboBox* box) {

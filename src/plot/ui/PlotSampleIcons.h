@@ -1,0 +1,14 @@
+// Small sample pictures of the plot dialogs' owner-drawn lists: a line
+// style, a plot symbol or bar fill, a palette colour.
+#pragma once
+
+#include <QIcon>
+
+namespace kov {
+
+QIcon LineIcon(int style);
+// Symbol kinds 1..15; 16..21 a bar's fill; 0 an empty picture.
+QIcon SymbolIcon(int kind);
+QIcon ColorIcon(int index);
+
+}  // namespace kov

@@ -1,0 +1,356 @@
+// The Modify Plot dialog on a plot of two curves from a solved parametric
+// table: a style change shown by Apply and undone by Cancel, OK keeping it
+// with its macro line, a change carried to two selected curves, a curve moved
+// to a new right axis, deleting curves down to the plot's disposal, a size
+// refused, reordering, error bars, a new data source and Get Data.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+
+#include <string>
+#include <vector>
+
+#include "PlotTableTest.h"
+#include "app/CommandState.h"
+#include "app/SolveTable.h"
+#include "plot/PlotModel.h"
+#include "plot/ui/CurveDataDialogs.h"
+#include "plot/ui/ModifyPlot.h"
+#include "plot/ui/PlotForm.h"
+#include "plot/ui/PlotFormEditing.h"
+#include "plot/ui/PlotSetup.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
+#include "tables/ui/TableWindow.h"
+
+namespace kovtest {
+namespace {
+
+using kov::Extended;
+using kov::TModPlot;
+using kov::TPlotCurveRec;
+
+class PlotModifyTest : public PlotTableTest {
+ protected:
+  // A plot of both y and w against x: curve 1 y, curve 2 w.
+  void PlotOfTwoCurves() {
+    SolvedTable();
+    kov::TPlotSetup d;
+    d.AskYAxisLabel = [](std::string&) { return true; };
+    d.FormActivate();
+    d.ListBoxY->clearSelection();
+    d.ListBoxY->item(1)->setSelected(true);
+    d.ListBoxY->item(2)->setSelected(true);
+    d.ListBoxYClick();
+    d.OKBtnClick();
+    ASSERT_EQ(d.result(), QDialog::Accepted);
+    ASSERT_NE(kov::PlotWindow(), nullptr);
+    ASSERT_EQ(Working().Settings.Curves.size(), 2u);
+    recorded.clear();
+  }
+  static kov::TPlotWorkingCopy& Working() { return kov::PlotWindow()->WorkingPlot(); }
+  static TPlotCurveRec& CurveOf(int n) { return Working().Settings.Curves.at(static_cast<size_t>(n - 1)); }
+  static void Select(TModPlot& d, std::initializer_list<int> rows, int current) {
+    d.Filling = true;
+    d.PlotListBox->clearSelection();
+    for (int r : rows) d.PlotListBox->item(r)->setSelected(true);
+    d.PlotListBox->setCurrentRow(current, QItemSelectionModel::NoUpdate);
+    d.Filling = false;
+    d.PlotListBoxClick();
+  }
+};
+
+TEST_F(PlotModifyTest, ApplyShowsAStyleChangeCancelRestoresItOKKeepsIt) {
+  PlotOfTwoCurves();
+  const int16_t color = CurveOf(2).Color, line = CurveOf(2).LineType;
+  {
+    TModPlot d(*kov::PlotWindow());
+    d.FormActivate();
+    EXPECT_EQ(d.windowTitle().toStdString(), "Modify Plot 1: Plot 1");
+    ASSERT_EQ(d.PlotListBox->count(), 2);
+    EXPECT_EQ(d.PlotListBox->item(0)->text().toStdString().rfind("1.  y vs x", 0), 0u);
+    EXPECT_EQ(d.ShownCurve, 1);  // the last curve
+    d.ColorBox->setCurrentIndex(2);
+    d.LineBox->setCurrentIndex(4);
+    d.SmoothChkBox->setChecked(true);
+    d.SplineBox->setCurrentIndex(1);  // Poly fit
+    d.SmoothPts->setValue(3);
+    d.ApplyClick();
+    EXPECT_EQ(CurveOf(2).Color, 2);
+    EXPECT_EQ(CurveOf(2).LineType, 4);
+    EXPECT_EQ(CurveOf(2).Smoothing, 253);
+    d.reject();
+  }
+  EXPECT_EQ(CurveOf(2).Color, color);
+  EXPECT_EQ(CurveOf(2).LineType, line);
+  EXPECT_EQ(CurveOf(2).Smoothing, 0);
+  EXPECT_EQ(kov::Plots.Plot(1)->Settings.Curves[1].Color, color);
+  EXPECT_TRUE(recorded.empty());
+  {
+    TModPlot d(*kov::PlotWindow());
+    d.FormActivate();
+    d.ColorBox->setCurrentIndex(3);
+    d.TitleEdit->setText(QStringLiteral("Lines"));
+    d.OKBtnClick();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+  }
+  EXPECT_EQ(kov::Plots.Plot(1)->Settings.Curves[1].Color, 3);
+  EXPECT_EQ(kov::Plots.Plot(1)->PlotName, "Lines");
+  EXPECT_EQ(kov::PlotWindow()->TabBar()->tabText(0).toStdString(), "Lines");
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_EQ(recorded[0].rfind("ModifyPlot 1 Width=", 0), 0u) << recorded[0];
+  // Reopened: a polynomial fit shows as "Poly fit" with its order.
+  CurveOf(2).Smoothing = 253;
+  TModPlot d(*kov::PlotWindow());
+  d.FormActivate();
+  EXPECT_TRUE(d.SmoothChkBox->isChecked());
+  EXPECT_EQ(d.SplineBox->currentIndex(), 1);
+  EXPECT_EQ(d.SmoothPts->value(), 3);
+  d.reject();
+}
+
+TEST_F(PlotModifyTest, AChangeGoesToEverySelectedCurveOnlyWhereItChanged) {
+  PlotOfTwoCurves();
+  CurveOf(1).Symbol = 4;
+  CurveOf(2).Symbol = 7;
+  TModPlot d(*kov::PlotWindow());
+  d.FormActivate();
+  Select(d, {0, 1}, 1);
+  EXPECT_EQ(d.SelectedCount, 2);
+  EXPECT_FALSE(d.GroupBox5->isEnabled());  // axes are not carried
+  d.ColorBox->setCurrentIndex(9);
+  d.ApplyClick();
+  EXPECT_EQ(CurveOf(1).Color, 9);
+  EXPECT_EQ(CurveOf(2).Color, 9);
+  EXPECT_EQ(CurveOf(1).Symbol, 4);
+  EXPECT_EQ(CurveOf(2).Symbol, 7);
+  d.reject();
+  EXPECT_NE(CurveOf(1).Color, 9);
+}
+
+TEST_F(PlotModifyTest, ACurveMovedToANewRightAxisGetsItsTitle) {
+  PlotOfTwoCurves();
+  TModPlot d(*kov::PlotWindow());
+  d.FormActivate();
+  EXPECT_TRUE(d.Y2RB->isEnabled());  // two curves: a right axis may be made
+  d.Y2RB->setChecked(true);
+  d.ApplyClick();
+  EXPECT_EQ(CurveOf(2).YSide, 2);
+  int titles = 0;
+  for (const kov::TPlotTextRec& t : Working().TextItems)
+    if (t.AxisTitleMark == 3) {
+      ++titles;
+      EXPECT_EQ(t.Text.rfind("w  ", 0), 0u) << t.Text;
+      EXPECT_EQ(t.TextRect.Left, Working().Settings.PlotRect.Right + 55);
+    }
+  EXPECT_EQ(titles, 1);
+  d.OKBtnClick();
+  EXPECT_EQ(kov::Plots.Plot(1)->Settings.Curves[1].YSide, 2);
+}
+
+TEST_F(PlotModifyTest, DeletingCurvesDownToNoneDisposesOfThePlot) {
+  PlotOfTwoCurves();
+  {
+    TModPlot d(*kov::PlotWindow());
+    d.FormActivate();
+    Select(d, {0}, 0);
+    d.DeleteClick();
+    ASSERT_EQ(d.PlotListBox->count(), 1);
+    EXPECT_EQ(d.PlotListBox->item(0)->text().toStdString().rfind("1.  w vs x", 0), 0u);
+    d.reject();  // Cancel brings it back
+  }
+  ASSERT_EQ(Working().Settings.Curves.size(), 2u);
+  TModPlot d(*kov::PlotWindow());
+  d.FormActivate();
+  Select(d, {0, 1}, 1);
+  d.DeleteClick();
+  EXPECT_EQ(d.PlotListBox->count(), 0);
+  d.OKBtnClick();
+  EXPECT_EQ(kov::Plots.Count(), 0);
+}
+
+TEST_F(PlotModifyTest, ASizeBelowHalfAnInchIsRefusedAndTheDialogStaysOpen) {
+  PlotOfTwoCurves();
+  TModPlot d(*kov::PlotWindow());
+  d.FormActivate();
+  if (d.Unit() == "cm") d.WidthUnitsClick();
+  ASSERT_EQ(d.Unit(), "in");
+  const int right = Working().Settings.PlotRect.Right;
+  d.Width->setText(QStringLiteral("0.4"));
+  d.OKBtnClick();
+  EXPECT_NE(d.result(), QDialog::Accepted);
+  EXPECT_EQ(Working().Settings.PlotRect.Right, right);
+  EXPECT_EQ(d.Width->selectedText().toStdString(), "0.4");
+  // 3 in at the plot's resolution.
+  d.Width->setText(QStringLiteral("3"));
+  d.OKBtnClick();
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  const int ppi = kov::PlotPixelsPerInch(Working().Settings, true);
+  EXPECT_EQ(Working().Settings.PlotRect.Right - Working().Settings.PlotRect.Left, 3 * ppi);
+  // The unit panel turns inches into centimetres.
+  TModPlot e(*kov::PlotWindow());
+  e.FormActivate();
+  e.Width->setText(QStringLiteral("2"));
+  e.WidthUnitsClick();
+  EXPECT_EQ(e.Unit(), "cm");
+  EXPECT_EQ(e.Width->text().toStdString(), "5.08");
+  e.reject();
+}
+
+TEST_F(PlotModifyTest, ARightButtonDragReordersTheCurvesAtApply) {
+  PlotOfTwoCurves();
+  TModPlot d(*kov::PlotWindow());
+  d.FormActivate();
+  d.MoveLine(1, 0);
+  EXPECT_TRUE(d.Reordered->isVisibleTo(&d));
+  d.ApplyClick();
+  EXPECT_FALSE(d.Reordered->isVisibleTo(&d));
+  EXPECT_EQ(CurveOf(1).AxisName[kov::AxisY], "w");
+  EXPECT_EQ(CurveOf(1).CurveNumber, 1);
+  EXPECT_EQ(d.PlotListBox->item(0)->text().toStdString().rfind("1.  w vs x", 0), 0u);
+  d.OKBtnClick();
+  EXPECT_EQ(kov::Plots.Plot(1)->Settings.Curves[0].AxisName[kov::AxisY], "w");
+}
+
+TEST_F(PlotModifyTest, ErrorBarsFromTheirDialogHiddenByTheBoxAndDroppedAtOK) {
+  PlotOfTwoCurves();
+  TModPlot d(*kov::PlotWindow());
+  d.ExecErrorBarDlg = [](kov::TErrorBarDlg& e) {
+    e.Sides[0].RelativeRB->setChecked(true);
+    e.Sides[0].RelativeEdit->setText(QStringLiteral("0.05"));
+    e.OKBtnClick();
+    return e.result();
+  };
+  d.FormActivate();
+  d.ErrorBarsYCB->setChecked(true);
+  // w = 3 .. 18: five per cent of each.
+  ASSERT_EQ(CurveOf(2).PlusErrors[kov::AxisY].size(), 6u);
+  EXPECT_NEAR(static_cast<double>(CurveOf(2).PlusErrors[kov::AxisY][0]), 0.15, 1e-15);
+  EXPECT_NEAR(static_cast<double>(CurveOf(2).PlusErrors[kov::AxisY][5]), 0.9, 1e-15);
+  d.ApplyClick();
+  EXPECT_EQ(CurveOf(2).ErrorBars[kov::AxisY], 1);
+  d.ErrorBarsYCB->setChecked(false);  // hidden, kept until OK
+  d.ApplyClick();
+  EXPECT_EQ(CurveOf(2).ErrorBars[kov::AxisY], 0);
+  EXPECT_EQ(CurveOf(2).PlusErrors[kov::AxisY].size(), 6u);
+  d.OKBtnClick();
+  EXPECT_TRUE(kov::Plots.Plot(1)->Settings.Curves[1].PlusErrors[kov::AxisY].empty());
+}
+
+TEST_F(PlotModifyTest, ANewRowRangeOfTheDataDialogIsReadAtApply) {
+  PlotOfTwoCurves();
+  CurveOf(2).HotWire = 1;
+  TModPlot d(*kov::PlotWindow());
+  d.ExecHotWireDlg = [](kov::THotWirePropDlg& h) {
+    h.SpinFirst->setValue(3);
+    h.OKBtnClick();
+    return h.result();
+  };
+  d.FormActivate();
+  EXPECT_TRUE(d.HotWirePropsB->isEnabled());
+  d.HotWirePropsBClick();
+  EXPECT_EQ(CurveOf(2).PointTotal(), 6);  // not read before Apply
+  d.ApplyClick();
+  ASSERT_EQ(CurveOf(2).PointTotal(), 4);
+  EXPECT_EQ(CurveOf(2).XValues[0], 3);
+  EXPECT_EQ(CurveOf(2).YValues[0], 9);
+  d.reject();
+  EXPECT_EQ(CurveOf(2).PointTotal(), 6);
+}
+
+TEST_F(PlotModifyTest, GetDataCopiesTheShownCurveIntoANewLookupTable) {
+  PlotOfTwoCurves();
+  TModPlot d(*kov::PlotWindow());
+  std::vector<std::string> answers = {"Points"};
+  d.AskLookupName = [&answers](std::string& name) {
+    if (answers.empty()) return false;
+    name = answers.front();
+    answers.erase(answers.begin());
+    return true;
+  };
+  d.FormActivate();
+  d.DumpDataBtnClick();
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  ASSERT_EQ(kov::Tables.TableLists[kov::tkLookup].size(), 1u);
+  EXPECT_EQ(kov::Tables.TableLists[kov::tkLookup][0]->Name, "Points");
+  kov::TTableForm* f = kov::Tables.TableForms[kov::tkLookup].get();
+  ASSERT_NE(f, nullptr);
+  std::string text;
+  uint8_t input = 0;
+  EXPECT_EQ(f->GetMyCell(0, 6, 1, text, input, 2), 6);
+  EXPECT_EQ(f->GetMyCell(0, 6, 2, text, input, 2), 18);
+  f->GetMyCell(0, -1, 2, text, input, 2);
+  EXPECT_EQ(text, "w");
+  // The same name again only beeps: nothing is made.
+  TModPlot e(*kov::PlotWindow());
+  answers = {"points"};
+  e.AskLookupName = d.AskLookupName;
+  e.FormActivate();
+  e.DumpDataBtnClick();
+  EXPECT_EQ(kov::Tables.TableLists[kov::tkLookup].size(), 1u);
+  e.reject();
+}
+
+TEST_F(PlotModifyTest, TheMenuAndADoubleClickInsideThePlotOpenTheDialog) {
+  PlotOfTwoCurves();
+  int opened = 0;
+  const auto shown = kov::ExecModifyPlot;
+  kov::ExecModifyPlot = [&opened](TModPlot& d) {
+    ++opened;
+    EXPECT_EQ(d.PlotListBox->count(), 2);
+    d.reject();
+    return static_cast<int>(QDialog::Rejected);
+  };
+  kov::ShowPlotWindow();
+  FlushEvents();
+  Trigger("ModifyPlot1");
+  EXPECT_EQ(opened, 1);
+  const kov::TSmallRect r = Working().Settings.PlotRect;
+  // A double click comes after the press of its first click.
+  const QPoint inside((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+  kov::TPlotEditController& c = kov::PlotEditingOf(*kov::PlotWindow()).Controller();
+  c.MousePress(inside, Qt::LeftButton, Qt::NoModifier);
+  c.MouseRelease(inside, Qt::LeftButton, Qt::NoModifier);
+  c.DoubleClick(inside, Qt::NoModifier);
+  EXPECT_EQ(opened, 2);
+  kov::ExecModifyPlot = shown;
+}
+
+TEST_F(PlotModifyTest, ExchangeOfXAndYRunsOncePerChangeOfTheBox) {
+  PlotOfTwoCurves();
+  // The exchange is offered only when the curves share the Y range.
+  CurveOf(2).ScaleMin[kov::AxisY] = CurveOf(1).ScaleMin[kov::AxisY];
+  CurveOf(2).ScaleMax[kov::AxisY] = CurveOf(1).ScaleMax[kov::AxisY];
+  const Extended x0 = CurveOf(1).XValues[0], y0 = CurveOf(1).YValues[0];  // 1 and 2.5
+  TModPlot d(*kov::PlotWindow());
+  d.FormActivate();
+  ASSERT_TRUE(d.XChange->isVisibleTo(&d));
+  ASSERT_TRUE(d.XChange->isEnabled());
+  d.XChange->setChecked(true);
+  d.ApplyClick();
+  EXPECT_EQ(CurveOf(1).XValues[0], y0);
+  d.ApplyClick();  // the box did not change: no second exchange
+  EXPECT_EQ(CurveOf(1).XValues[0], y0);
+  d.XChange->setChecked(false);
+  d.ApplyClick();
+  EXPECT_EQ(CurveOf(1).XValues[0], x0);
+  // Checked and applied, then unchecked: OK keeps the exchange applied in
+  // this opening.
+  d.XChange->setChecked(true);
+  d.ApplyClick();
+  d.XChange->setChecked(false);
+  d.OKBtnClick();
+  EXPECT_EQ(kov::Plots.Plot(1)->Settings.Curves[0].XValues[0], y0);
+}
+
+}  // namespace
+}  // namespace kovtest
