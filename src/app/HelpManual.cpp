@@ -54,7 +54,9 @@ const std::vector<std::pair<int, const char*>> DialogContexts = {
     {171, "Tables1"},          // the column format dialog of the table windows
     {172, "AlterValues1"},     // Alter Values of one column of a table window
     {6, "Tables1"},            // the information dialog of a table or plot tab
-    {7, "Plot1"}};             // the same with the plot's time sequence and templates
+    {7, "Plot1"},              // the same with the plot's time sequence and templates
+    {75, "CurveFit1"},         {76, "CurveFit1"},  // curve fit statistics and guess values
+    {175, "LinearRegression1"}};
 
 // Topics of messages, leading to a section of a hand-written page.
 const std::vector<std::pair<int, const char*>> SectionContexts = {

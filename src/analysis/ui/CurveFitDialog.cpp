@@ -43,7 +43,7 @@ namespace {
 QString Q(const std::string& s) { return FromEngineText(s); }
 std::string E(const QString& s) { return ToEngineText(s); }
 
-constexpr int HelpCurveFit = 72, HelpCurveFitExit = 721, HelpGuess = 76, HelpStats = 75, HelpStatsOK = 724;
+constexpr int HelpCurveFit = 72, HelpGuess = 76, HelpStats = 75;
 
 TVariableRec* MainVar(int index) {
   TProblemRec* m = Workspace.MainProblem;
@@ -94,6 +94,8 @@ void TFitEquationBox::Clear() {
 void TFitEquationBox::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), palette().color(QPalette::Button));
+  p.setPen(palette().color(QPalette::Mid));
+  p.drawRect(rect().adjusted(0, 0, -1, -1));
   if (text_.empty()) return;
   QFont font(QStringLiteral("Arial"));
   auto size = [&](int points) {
@@ -103,7 +105,7 @@ void TFitEquationBox::paintEvent(QPaintEvent*) {
   size(10);
   p.setPen(color_);
   const int h = p.fontMetrics().height();
-  int x = 4, y = 4;
+  int x = 4, y = 9;
   bool raised = false, lowered = false;
   for (size_t i = 0; i < text_.size(); ++i) {
     const char c = text_[i];
@@ -154,12 +156,14 @@ TCurveFitDlg::TCurveFitDlg(QWidget* parent) : TDlgForm(parent) {
 }
 
 void TCurveFitDlg::Build() {
-  auto* grid = new QGridLayout(this);
-  auto* plotLabel = new QLabel(QStringLiteral("Plot"), this);
+  auto* grid = new QVBoxLayout(this);
+  auto* top = new QHBoxLayout;
+  auto* plot = new QVBoxLayout;
+  plot->addWidget(new QLabel(QStringLiteral("Plot"), this));
   ListBox = new QListWidget(this);
   ListBox->setMinimumWidth(260);
-  grid->addWidget(plotLabel, 0, 0);
-  grid->addWidget(ListBox, 1, 0, 2, 1);
+  plot->addWidget(ListBox, 1);
+  top->addLayout(plot, 1);
 
   GroupBox1 = new QGroupBox(QStringLiteral("Equation form"), this);
   auto* form = new QGridLayout(GroupBox1);
@@ -177,7 +181,7 @@ void TCurveFitDlg::Build() {
   form->addWidget(PowerB, 2, 0, 1, 2);
   form->addWidget(LogB, 3, 0, 1, 2);
   form->addWidget(UserB, 4, 0, 1, 2);
-  grid->addWidget(GroupBox1, 0, 1, 2, 1);
+  top->addWidget(GroupBox1, 0, Qt::AlignTop);
 
   auto* names = new QGridLayout;
   XName = new QLineEdit(this);
@@ -191,19 +195,22 @@ void TCurveFitDlg::Build() {
   names->addWidget(LegendBox, 2, 0, 1, 2);
   names->addWidget(CopyBox, 3, 0, 1, 2);
   names->setRowStretch(4, 1);
-  grid->addLayout(names, 0, 2, 2, 1);
+  top->addLayout(names);
+  grid->addLayout(top, 1);
 
+  // The drawn equation and the memo share one place.
+  auto* equation = new QGridLayout;
   PaintEqn = new TFitEquationBox(this);
-  PaintEqn->setMinimumHeight(56);
   UserEqn = new QPlainTextEdit(this);
-  UserEqn->setMinimumHeight(56);
-  UserEqn->setMaximumHeight(64);
+  UserEqn->setFixedHeight(56);
+  PaintEqn->setFixedHeight(56);
   UserEqn->setPlainText(QStringLiteral(
       "Enter your equation here in the form of Y=f(X).  The coefficients which \n"
       "are to be determined must be represented as a0, a1, a2, ... a6."));
   UserEqn->hide();
-  grid->addWidget(PaintEqn, 3, 0, 1, 3);
-  grid->addWidget(UserEqn, 3, 0, 1, 3);
+  equation->addWidget(PaintEqn, 0, 0);
+  equation->addWidget(UserEqn, 0, 0);
+  grid->addLayout(equation);
 
   auto* buttons = new QHBoxLayout;
   OKBtn = new QPushButton(QStringLiteral("Fit"), this);
@@ -214,7 +221,7 @@ void TCurveFitDlg::Build() {
   buttons->addStretch(1);
   for (QPushButton* b : {OKBtn, StatsBtn, RetryBtn, CancelBtn}) buttons->addWidget(b);
   buttons->addStretch(1);
-  grid->addLayout(buttons, 4, 0, 1, 3);
+  grid->addLayout(buttons);
   RetryBtn->hide();
 
   connect(ListBox, &QListWidget::currentRowChanged, this, [this] {

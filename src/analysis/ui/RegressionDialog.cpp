@@ -185,6 +185,16 @@ void TLinearRegressionDlg::Build() {
   connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+void TLinearRegressionDlg::showEvent(QShowEvent* event) {
+  TDlgForm::showEvent(event);
+  DrawEqn();
+}
+
+void TLinearRegressionDlg::resizeEvent(QResizeEvent* event) {
+  TDlgForm::resizeEvent(event);
+  DrawEqn();
+}
+
 std::vector<int32_t> TLinearRegressionDlg::SelectedIndependents() const {
   std::vector<int32_t> rows;
   for (int i = 0; i < ListBox2->count(); ++i)

@@ -106,6 +106,11 @@ class TLinearRegressionDlg : public TDlgForm {
   void DoPlot();
   static std::function<int(class TLinRegressStatsDlg&)> ExecStats;
 
+ protected:
+  // The picture follows the width the equation has on the screen.
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void Build();
   void CrossTermRule();
