@@ -15,7 +15,8 @@
 // with the table's second column chosen as Y (its scale proposed).
 // CurveFitPlot pictures the curve fit dialog after a quadratic fit of the
 // plot's first curve, CurveFitStats its statistics, CurveFitGuess the guess
-// values of a typed equation; RegressionFit pictures the linear regression
+// values of a typed equation, CurveFitCurve the plot window with the fit
+// curve and its legend added; RegressionFit pictures the linear regression
 // dialog after a fit of the table's last column on the others,
 // RegressionStats its coefficients window and RegressionPlot the plot
 // window showing its plot of measured against predicted values. Questions
@@ -101,7 +102,9 @@ std::function<void()> FitItem(const std::string& name) {
   using kov::TCurveFitDlg;
   using kov::TLinearRegressionDlg;
   auto fitted = [](TCurveFitDlg& d) {
+    // The quadratic even when the last use left another form chosen.
     d.SpinDIG->setValue(2);
+    d.SpinDIGChange(2);
     d.OKBtnClick();
   };
   auto withFit = [](std::function<int(TCurveFitDlg&)> exec) {
@@ -120,6 +123,11 @@ std::function<void()> FitItem(const std::string& name) {
       fitted(d);
       d.StatsBtnClick();
       return static_cast<int>(QDialog::Rejected);
+    });
+  if (name == "CurveFitCurve") return withFit([fitted](TCurveFitDlg& d) {
+      fitted(d);
+      d.OKBtnClick();
+      return d.result();
     });
   if (name == "CurveFitGuess") return withFit([](TCurveFitDlg& d) {
       d.UserBClick();
@@ -215,14 +223,14 @@ int main(int argc, char** argv) {
         kov::ExecPlotSetup = shown;
       };
     } else if ((run = FitItem(item))) {
-      if (item == "RegressionPlot") {
+      if (item == "RegressionPlot" || item == "CurveFitCurve") {
         run();
         kov::TPlotForm* w = kov::ShowPlotWindow();
         if (!w) continue;
         for (int i = 0; i < 5; ++i) QApplication::processEvents();
         QWidget* host = w->SubWindow() ? static_cast<QWidget*>(w->SubWindow()) : w;
-        if (host->grab().save(out.filePath(QStringLiteral("RegressionPlot.png")))) ++written;
-        itemPictures << QStringLiteral("RegressionPlot");
+        if (host->grab().save(out.filePath(QString::fromStdString(item) + QStringLiteral(".png")))) ++written;
+        itemPictures << QString::fromStdString(item);
         continue;
       }
     } else if (action && action->isEnabled()) {
