@@ -58,7 +58,9 @@ const std::vector<std::pair<int, const char*>> DialogContexts = {
     {6, "Tables1"},            // the information dialog of a table or plot tab
     {73, "Plot1"},             // the text item, line and box dialogs of the plot window
     {69, "Plot1"},             {238, "Plot1"},     {239, "Plot1"},
-    {7, "Plot1"}};             // the same with the plot's time sequence and templates
+    {7, "Plot1"},             // the same with the plot's time sequence and templates
+    {75, "CurveFit1"},         {76, "CurveFit1"},  // curve fit statistics and guess values
+    {175, "LinearRegression1"}};
 
 // Topics of messages, leading to a section of a hand-written page.
 const std::vector<std::pair<int, const char*>> SectionContexts = {

@@ -298,6 +298,7 @@ void PlotsMenu(TItemStates& m, const TMenuSituation& s) {
   Enable(m, "OverlayPlot1", tabs && tables);
   for (const char* n : {"ModifyPlot1", "ModifyAxes1", "ShowToolBar1", "DeletePlotWindow1", "CurveFit1"})
     Enable(m, n, tabs);
+  if (tabs && s.ActiveTag == 9 && s.Plot3DOnShow) Enable(m, "CurveFit1", false);
   if (!(tabs && s.ActiveTag == 9)) Caption(m, "ShowToolBar1", MessageText(601));
 }
 

@@ -60,6 +60,8 @@ struct TMenuSituation {
   // Plot window tabs; PlotCount < 0 when there is no plot list.
   int PlotTabs = 0;
   int PlotCount = -1;
+  // The plot on show is a 3-D surface (nothing to fit a curve to).
+  bool Plot3DOnShow = false;
   bool DebugWindow = false;
   std::string DebugCaption;
   bool MacroWindow = false;

@@ -303,6 +303,7 @@ namespace kov {
   X(msgActionDeletesTable, 416)                                        \
   X(msgColumnLimit, 417)                                               \
   X(msgTooFewFitPoints, 418)                                           \
+  X(msgTooManyFitCoefficients, 419)                                    \
   X(msgErrorInFile, 421)                                               \
   X(msgEnterArrayName, 422)                                            \
   X(msgArrayNameInvalid, 423)                                          \
@@ -389,6 +390,7 @@ namespace kov {
   X(msgFitWithoutDependent, 592)                                       \
   X(msgFitWithoutParameters, 593)                                      \
   X(msgUnrecognizedVariable, 594)                                      \
+  X(msgFitGuessOutsideLimits, 595)                                     \
   X(msgConstrainedByBound, 596)                                        \
   X(msgUncertaintySourceNotInput, 597)                                 \
   X(msgUncertaintyRunValueMissing, 599)                                \

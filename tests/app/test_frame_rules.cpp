@@ -298,6 +298,14 @@ TEST(MenuOpenStates, SearchCalculateTablesPlotsWindowsFileHelp) {
   EXPECT_EQ(StateOf(m, "ModifyPlot1"), "off");
   EXPECT_EQ(CaptionOf(m, "ShowToolBar1"), MessageText(601));
 
+  // Curve Fit needs a plot, and not a 3-D surface on show in the plot window.
+  s.PlotTabs = 1;
+  EXPECT_EQ(StateOf(MenuOpenStates(TMenuKind::Plots, s), "CurveFit1"), "on");
+  s.Plot3DOnShow = true;
+  EXPECT_EQ(StateOf(MenuOpenStates(TMenuKind::Plots, s), "CurveFit1"), "on");  // another window active
+  s.ActiveTag = 9;
+  EXPECT_EQ(StateOf(MenuOpenStates(TMenuKind::Plots, s), "CurveFit1"), "off");
+
   s = TMenuSituation();
   s.DebugWindow = true;
   s.DebugCaption = "Debug: Main";

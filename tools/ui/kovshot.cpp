@@ -31,7 +31,14 @@
 // ModifyPlot pictures the Modify Plot dialog of the plot shown (ModifyPlotN
 // of tab N); ErrorBarDlg
 // and HotWirePropDlg the error-bar (Y axis) and data dialogs it opens for
-// its last curve. Questions
+// its last curve.
+// CurveFitPlot pictures the curve fit dialog after a quadratic fit of the
+// plot's first curve, CurveFitStats its statistics, CurveFitGuess the guess
+// values of a typed equation, CurveFitCurve the plot window with the fit
+// curve and its legend added; RegressionFit pictures the linear regression
+// dialog after a fit of the table's last column on the others,
+// RegressionStats its coefficients window and RegressionPlot the plot
+// window showing its plot of measured against predicted values. Questions
 // are answered with their
 // default button; messages go to stderr. A picture of the
 // splash window is written as splash.png.
@@ -48,8 +55,11 @@
 #include <QMenu>
 #include <QPointer>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QSpinBox>
 
 #include <algorithm>
 #include <cstdio>
@@ -78,6 +88,8 @@
 #include "tables/ui/TabInfoDlg.h"
 #include "plot/ui/PlotDialogParts.h"
 #include "tables/ui/TableWindow.h"
+#include "analysis/ui/CurveFitDialog.h"
+#include "analysis/ui/RegressionDialog.h"
 
 namespace {
 
@@ -118,6 +130,70 @@ std::function<void()> TableWindowItem(const std::string& name) {
       window->Refresh();
     };
   }
+  return {};
+}
+
+// The curve fit and regression items (see the head of the file); empty
+// for any other name.
+std::function<void()> FitItem(const std::string& name) {
+  using kov::TCurveFitDlg;
+  using kov::TLinearRegressionDlg;
+  auto fitted = [](TCurveFitDlg& d) {
+    // The quadratic even when the last use left another form chosen.
+    d.SpinDIG->setValue(2);
+    d.SpinDIGChange(2);
+    d.OKBtnClick();
+  };
+  auto withFit = [](std::function<int(TCurveFitDlg&)> exec) {
+    return [exec] {
+      auto shown = kov::ExecCurveFit;
+      kov::ExecCurveFit = exec;
+      kov::OpenCurveFitDialog();
+      kov::ExecCurveFit = shown;
+    };
+  };
+  if (name == "CurveFitPlot") return withFit([fitted](TCurveFitDlg& d) {
+      fitted(d);
+      return d.exec();
+    });
+  if (name == "CurveFitStats") return withFit([fitted](TCurveFitDlg& d) {
+      fitted(d);
+      d.StatsBtnClick();
+      return static_cast<int>(QDialog::Rejected);
+    });
+  if (name == "CurveFitCurve") return withFit([fitted](TCurveFitDlg& d) {
+      fitted(d);
+      d.OKBtnClick();
+      return d.result();
+    });
+  if (name == "CurveFitGuess") return withFit([](TCurveFitDlg& d) {
+      d.UserBClick();
+      d.UserEqn->setPlainText(QStringLiteral("%1 = a0 + a1*%2 + a3*%2^2").arg(d.YName->text(), d.XName->text()));
+      d.OKBtnClick();
+      return static_cast<int>(QDialog::Rejected);
+    });
+  // The last column on the others (at most three), order 2, fitted.
+  auto regression = [](std::function<void(TLinearRegressionDlg&)> then) {
+    return [then] {
+      auto shown = kov::ExecLinearRegression;
+      kov::ExecLinearRegression = [then](TLinearRegressionDlg& d) {
+        const int n = d.ListBox1->count();
+        if (n < 2) return static_cast<int>(QDialog::Rejected);
+        d.ListBox1->setCurrentRow(n - 1);
+        d.ListBox1Click();
+        for (int i = 0; i < std::min(n - 1, 3); ++i) d.ListBox2->item(i)->setSelected(true);
+        d.ListBox2Click();
+        d.OKBtnClick();
+        then(d);
+        return static_cast<int>(QDialog::Rejected);
+      };
+      kov::OpenLinearRegressionDialog();
+      kov::ExecLinearRegression = shown;
+    };
+  };
+  if (name == "RegressionFit") return regression([](TLinearRegressionDlg& d) { d.exec(); });
+  if (name == "RegressionStats") return regression([](TLinearRegressionDlg& d) { d.StatsBtnClick(); });
+  if (name == "RegressionPlot") return regression([](TLinearRegressionDlg& d) { d.ExcludeBtnClick(); });
   return {};
 }
 
@@ -277,6 +353,17 @@ int main(int argc, char** argv) {
         kov::OpenModifyPlot();
         kov::ExecModifyPlot = shown;
       };
+    } else if ((run = FitItem(item))) {
+      if (item == "RegressionPlot" || item == "CurveFitCurve") {
+        run();
+        kov::TPlotForm* w = kov::ShowPlotWindow();
+        if (!w) continue;
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        QWidget* host = w->SubWindow() ? static_cast<QWidget*>(w->SubWindow()) : w;
+        if (host->grab().save(out.filePath(QString::fromStdString(item) + QStringLiteral(".png")))) ++written;
+        itemPictures << QString::fromStdString(item);
+        continue;
+      }
     } else if (action && action->isEnabled()) {
       run = [action] { action->trigger(); };
     } else {

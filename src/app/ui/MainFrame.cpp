@@ -1,4 +1,7 @@
 #include "app/ui/MainFrame.h"
+
+#include "analysis/ui/CurveFitDialog.h"
+#include "analysis/ui/RegressionDialog.h"
 #include "app/ui/DialogCommands.h"
 
 #include <QAction>
@@ -553,6 +556,8 @@ void TKOV_D::ConnectOwnCommands() {
   On("NewPlotButton1", [this] { if (!Refused()) OpenPlotSetup(false, false); });
   On("OverlayPlotButton1", [this] { if (!Refused()) OpenPlotSetup(true, false); });
   On("PropertyPlot1", [] { OpenPropertyPlot(); });
+  On("CurveFit1", [] { OpenCurveFitDialog(); });
+  On("LinearRegression1", [] { OpenLinearRegressionDialog(); });
   On("VariableInfo1", [this] { VariableInformation1Click(); });
   On("InsertModifyArray1", [this] { InsertModifyArray1Click(); });
   On("OpenLookupTable1", [this] { OpenLookupTable1Click(); });
@@ -1470,6 +1475,10 @@ TMenuSituation TKOV_D::Situation() const {
   s.MacroRecording = Commands.Frame.MacroRecording;
   s.MacroWindow = MacroWindow != nullptr;
   s.PlotTabs = s.PlotCount = Plots.Count();
+  if (TPlotForm* w = PlotWindow()) {
+    const TCurveChain& curves = w->WorkingPlot().Settings.Curves;
+    s.Plot3DOnShow = !curves.empty() && curves.front().CurveKind == CurveKind3D;
+  }
   if (auto* d = dynamic_cast<TGForm*>(WindowInSlot(wsDebug)))
     s.DebugCaption = ToEngineText(d->windowTitle());
   s.SaveButtonEnabled = Item("SaveButton1") && Item("SaveButton1")->isEnabled();
