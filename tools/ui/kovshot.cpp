@@ -12,7 +12,9 @@
 // window (pictured as PlotWindow.png) and PlotTabN shows its tab N
 // (PlotTabN.png). XYPlot1, BarPlot1 and OverlayPlot1 picture the plot
 // set-up as the menu opens it; PlotSetupY pictures a new X-Y plot's set-up
-// with the table's second column chosen as Y (its scale proposed). Questions
+// with the table's second column chosen as Y (its scale proposed).
+// MeasuredUncertainties pictures the uncertainty grid of Uncertainty
+// Propagation with every measured variable chosen. Questions
 // are answered with their
 // default button; messages go to stderr. A picture of the
 // splash window is written as splash.png.
@@ -47,6 +49,7 @@
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/PlotSetup.h"
 #include "tables/ui/TableWindow.h"
+#include "analysis/ui/UncertDlg.h"
 
 namespace {
 
@@ -132,6 +135,8 @@ int main(int argc, char** argv) {
     }
     QAction* action = frame->Item(item.c_str());
     std::function<void()> run;
+    // The object name of the dialog to picture; any modal dialog when empty.
+    QString wanted;
     if (item == "PlotSetupY") {
       run = [] {
         auto shown = kov::ExecPlotSetup;
@@ -145,6 +150,22 @@ int main(int argc, char** argv) {
         kov::OpenPlotSetup(false, false);
         kov::ExecPlotSetup = shown;
       };
+    } else if (item == "MeasuredUncertainties" && frame->Item("UncertaintyPropagation1")) {
+      wanted = QStringLiteral("MeasuredUncertainties");
+      // The uncertainty dialog opens the grid over every measured variable.
+      run = [frame] {
+        QTimer open;
+        open.setInterval(50);
+        QObject::connect(&open, &QTimer::timeout, [&open] {
+          auto* d = qobject_cast<kov::TUncert*>(QApplication::activeModalWidget());
+          if (!d) return;
+          open.stop();
+          for (int i = 0; i < d->ListBox2()->count(); ++i) d->ListBox2()->item(i)->setSelected(true);
+          d->SetUncertBClick();
+        });
+        open.start();
+        frame->Item("UncertaintyPropagation1")->trigger();
+      };
     } else if (action && action->isEnabled()) {
       run = [action] { action->trigger(); };
     } else {
@@ -156,13 +177,17 @@ int main(int argc, char** argv) {
     }
     // A modal dialog runs its own event loop inside trigger(): the timer
     // fires there, pictures the dialog and closes it.
+    // Once pictured, the dialogs still open (those the pictured one was
+    // opened from) are closed too.
     QTimer poll;
     poll.setInterval(100);
+    bool pictured = false;
     QObject::connect(&poll, &QTimer::timeout, [&] {
       QWidget* modal = QApplication::activeModalWidget();
       if (!modal) return;
-      poll.stop();
-      if (modal->grab().save(out.filePath(QString::fromStdString(item) + QStringLiteral(".png")))) ++written;
+      if (!pictured && !wanted.isEmpty() && modal->objectName() != wanted) return;
+      if (!pictured && modal->grab().save(out.filePath(QString::fromStdString(item) + QStringLiteral(".png")))) ++written;
+      pictured = true;
       if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
       else modal->close();
     });
