@@ -11,6 +11,7 @@
 #include "app/SolveTable.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/SolveCommands.h"
+#include "app/ui/TableMenuCommands.h"
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
 #include "core/MessageNumbers.h"
@@ -28,20 +29,6 @@
 namespace kov {
 
 namespace {
-
-bool Busy() {
-  if (!Run.Calculating && !Run.AnimationRunning) return false;
-  Run.ErrorCode = msgCancelledByUser;
-  return true;
-}
-
-// The table commands need a parametric table (message 304).
-bool ParametricTableMissing() {
-  if (Tables.TableForms[tkParametric] && !Tables.TableLists[tkParametric].empty()) return false;
-  SetMessageParam(1, "Parametric");
-  DisplayMessage(MessageText(304), 0, true);
-  return true;
-}
 
 void ShowSolutionWindow() {
   if (auto* s = dynamic_cast<TSolutionForm*>(WindowInSlot(wsSolution))) s->DisplaySolution();
