@@ -4,7 +4,9 @@
 // line; the same per run of a parametric table; and the grid's rules
 // (absolute and relative, a variable named as the uncertainty, Cancel).
 // By hand: U_z = sqrt((y U_x)^2 + (x U_y)^2 + U_w^2).
+#include <QFontMetricsF>
 #include <QLabel>
+#include <QPainter>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "FrameTest.h"
+#include "RecordingCanvas.h"
 #include "analysis/MeasuredUncertainties.h"
 #include "analysis/Uncertainty.h"
 #include "analysis/ui/MeasuredUncertaintiesDlg.h"
@@ -27,6 +30,7 @@
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "windows/SolutionModel.h"
+#include "windows/ui/SolutionForm.h"
 
 using kov::Workspace;
 using kovtest::WhenShown;
@@ -102,6 +106,22 @@ TEST_F(UncertaintyDialogTest, ThreeMeasuredInputsPropagateToTheSolutionWindowAnd
   auto* solution = dynamic_cast<kov::TGForm*>(kov::WindowInSlot(kov::wsSolution));
   ASSERT_NE(solution, nullptr);
   EXPECT_TRUE(solution->IsShown());
+  // Its three column headings stand apart.
+  {
+    kov::TRecordingDevice device;
+    {
+      QPainter painter(&device);
+      dynamic_cast<kov::TSolutionForm*>(solution)->DisplaySolution(painter, 80);
+    }
+    const kov::TRecordingEngine::TText *partial = nullptr, *share = nullptr;
+    for (const auto& t : device.Engine.Texts) {
+      if (t.Text == QStringLiteral("Partial derivative")) partial = &t;
+      if (t.Text == QStringLiteral("% of uncertainty")) share = &t;
+    }
+    ASSERT_TRUE(partial && share);
+    EXPECT_LT(partial->Origin.x() + QFontMetricsF(partial->Font, &device).horizontalAdvance(partial->Text),
+              share->Origin.x());
+  }
   kov::LoadUncertaintyResults();
   const kov::TSolutionPage page = kov::BuildSolutionPage("Uncertainty Results", kov::UncertaintyResultsTab);
   bool found = false;
