@@ -17,12 +17,6 @@ namespace kov {
 
 namespace {
 
-// The messages of a refused entry: a variable named as the uncertainty that
-// the table does not give in its first run, and a text that starts like a
-// number and is none.
-constexpr int32_t msgUncertaintySourceNotInTable = 598;
-constexpr int32_t msgUncertaintyNotANumber = 1250;
-
 TVariableRec* MainVar(int32_t v) { return Workspace.MainProblem ? Workspace.MainProblem->Var(v) : nullptr; }
 
 // The value a cell shows: the solved value, else the one stored beside it.

@@ -389,6 +389,7 @@ namespace kov {
   X(msgUnrecognizedVariable, 594)                                      \
   X(msgConstrainedByBound, 596)                                        \
   X(msgUncertaintySourceNotInput, 597)                                 \
+  X(msgUncertaintySourceNotInTable, 598)                               \
   X(msgUncertaintyRunValueMissing, 599)                                \
   X(msgIntegralTableStep, 604)                                         \
   X(msgNotIntegrationVariable, 605)                                    \
@@ -490,6 +491,7 @@ namespace kov {
   X(msgMacroLibraryRefused, 1067)                                      \
   X(msgPictureNotWritten, 1150)                                        \
   X(msgPictureFormatUnknown, 1151)                                     \
+  X(msgUncertaintyNotANumber, 1250)                                    \
   X(msgReportCaretPosition, 65260)                                     \
   /* end of KOV_MESSAGE_NUMBERS */
 

@@ -272,8 +272,9 @@ TMinMaxDlg::TMinMaxDlg(bool tableMode, QWidget* parent) : TDlgForm(parent), tabl
     if (OKBtnClick()) accept();
   });
   connect(this, &QDialog::rejected, this, [] { Run.MinMaxRunning = false; });
-  connect(this, &QDialog::finished, this, [] { Commands.Frame.DialogActive = false; });
 }
+
+TMinMaxDlg::~TMinMaxDlg() { Commands.Frame.DialogActive = false; }
 
 void TMinMaxDlg::FillList(QListWidget* list, bool showArrays) {
   filling_ = true;

@@ -27,6 +27,7 @@ class TMinMaxDlg : public TDlgForm {
 
  public:
   explicit TMinMaxDlg(bool tableMode, QWidget* parent = nullptr);
+  ~TMinMaxDlg() override;
 
   QListWidget* ListBox1() const { return list1_; }
   QListWidget* ListBox2() const { return list2_; }

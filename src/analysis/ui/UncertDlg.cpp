@@ -141,10 +141,10 @@ TUncert::TUncert(TUncertaintyPropagation& propagation, bool tableMode, QWidget* 
   connect(ok_, &QPushButton::clicked, this, [this] {
     if (OKClick()) accept();
   });
-  connect(this, &QDialog::finished, this, [] { Commands.Frame.DialogActive = false; });
 }
 
 TUncert::~TUncert() {
+  Commands.Frame.DialogActive = false;
   // An ordinary solve afterwards is not affected by the marks of this one.
   if (TProblemRec* m = Workspace.MainProblem)
     for (int v = 1; v <= m->Model.VariableCount; ++v)
