@@ -249,6 +249,24 @@ TUncertaintyRole TUncertaintyPropagation::RoleOf(int32_t VarNo) const {
   return TUncertaintyRole::None;
 }
 
+bool TUncertaintyPropagation::Movable(int32_t VarNo) const {
+  const TVariableRec* r = MainVar(VarNo);
+  return !tableMode_ && r && r->UncertaintyMark < 0 && RoleOf(VarNo) == TUncertaintyRole::Calculated;
+}
+
+bool TUncertaintyPropagation::MoveToMeasured(int32_t VarNo) {
+  if (!Movable(VarNo) || CalculatedList.size() < 2) return false;
+  CalculatedList.erase(std::find(CalculatedList.begin(), CalculatedList.end(), VarNo));
+  calculated_.erase(std::remove(calculated_.begin(), calculated_.end(), VarNo), calculated_.end());
+  TProblemRec* m = Main();
+  const auto at = std::lower_bound(MeasuredList.begin(), MeasuredList.end(), VarNo, [m](int32_t a, int32_t b) {
+    return UpperAscii(m->Var(a)->Name) < UpperAscii(m->Var(b)->Name);
+  });
+  MeasuredList.insert(at, VarNo);
+  SelectMeasured(VarNo);
+  return true;
+}
+
 bool TUncertaintyPropagation::Selected(const std::vector<int32_t>& chosen, int32_t VarNo) const {
   return std::find(chosen.begin(), chosen.end(), VarNo) != chosen.end();
 }
@@ -275,6 +293,7 @@ void TUncertaintyPropagation::SelectMeasured(int32_t VarNo, Extended Uncertainty
 
 bool TUncertaintyPropagation::Propagate() {
   TUncertaintySettings& u = UncertaintySettings();
+  GridRequested = false;
   ClearUncertaintyPos(tableMode_);
   auto tooMany = [](int32_t limit, const char* which) {
     SetMessageParam(1, std::to_string(limit));
@@ -311,7 +330,7 @@ bool TUncertaintyPropagation::Propagate() {
     if (r->Uncertainty == BlankValue && u.UncertSource[static_cast<size_t>(u.MeasCount)] == 0) {
       // The question offers the uncertainty grid; without it (batch work,
       // No) the propagation cannot go on.
-      DisplayMessage(MessageText(msgUncertaintyUnspecified), 5, true);
+      GridRequested = DisplayMessage(MessageText(msgUncertaintyUnspecified), 5, true) == mrYes;
       SetMessageParam(1, r->Name);
       Run.ErrorCode = msgUncertaintyNotSpecified;
       return false;

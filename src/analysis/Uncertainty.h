@@ -69,6 +69,25 @@ class TUncertaintyPropagation {
   // a fraction of the value.
   void SelectMeasured(int32_t VarNo, Extended Uncertainty, bool Relative);
 
+  // A calculated candidate that one equation computes directly (its
+  // single-equation mark is -1): it may be given and perturbed as a
+  // measured variable instead.
+  bool Movable(int32_t VarNo) const;
+  // Moves a movable calculated candidate to the measured list (kept in name
+  // order); false when it is not movable or is the last calculated one.
+  bool MoveToMeasured(int32_t VarNo);
+  // The chosen variables, in the lists' order.
+  const std::vector<int32_t>& ChosenCalculated() const { return calculated_; }
+  const std::vector<int32_t>& ChosenMeasured() const { return measured_; }
+  // Forgets every choice (the lists stay).
+  void ClearChoice() {
+    calculated_.clear();
+    measured_.clear();
+  }
+  // The answer to the question of a measured variable without uncertainty
+  // (message 712) was Yes: the caller opens the uncertainty grid.
+  bool GridRequested = false;
+
   // Validates the choice, then computes the single-solution propagation, or
   // prepares the parametric table (its uncertainty cells and run range) for
   // Solve Table. False when nothing was computed: ErrorCode is then above 0.

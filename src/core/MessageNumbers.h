@@ -393,6 +393,7 @@ namespace kov {
   X(msgFitGuessOutsideLimits, 595)                                     \
   X(msgConstrainedByBound, 596)                                        \
   X(msgUncertaintySourceNotInput, 597)                                 \
+  X(msgUncertaintySourceNotInTable, 598)                               \
   X(msgUncertaintyRunValueMissing, 599)                                \
   X(msgIntegralTableStep, 604)                                         \
   X(msgNotIntegrationVariable, 605)                                    \
@@ -502,6 +503,7 @@ namespace kov {
   X(msgPropPlotTooManyLines, 1231)                                     \
   X(msgPropPlotUnknownSubstance, 1232)                                 \
   X(msgPropPlotNotMade, 1233)                                          \
+  X(msgUncertaintyNotANumber, 1250)                                    \
   X(msgMacroFileNotWritten, 1290)                                      \
   X(msgReportCaretPosition, 65260)                                     \
   /* end of KOV_MESSAGE_NUMBERS */

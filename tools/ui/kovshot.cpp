@@ -38,7 +38,9 @@
 // curve and its legend added; RegressionFit pictures the linear regression
 // dialog after a fit of the table's last column on the others,
 // RegressionStats its coefficients window and RegressionPlot the plot
-// window showing its plot of measured against predicted values. Questions
+// window showing its plot of measured against predicted values.
+// MeasuredUncertainties pictures the uncertainty grid of Uncertainty
+// Propagation with every measured variable chosen. Questions
 // are answered with their
 // default button; messages go to stderr. A picture of the
 // splash window is written as splash.png.
@@ -90,6 +92,7 @@
 #include "tables/ui/TableWindow.h"
 #include "analysis/ui/CurveFitDialog.h"
 #include "analysis/ui/RegressionDialog.h"
+#include "analysis/ui/UncertDlg.h"
 
 namespace {
 
@@ -291,6 +294,8 @@ int main(int argc, char** argv) {
     if (propertyPlot) continue;
     QAction* action = frame->Item(item.c_str());
     std::function<void()> run;
+    // The object name of the dialog to picture; any modal dialog when empty.
+    QString wanted;
     if (item == "PlotSavePicture") {
       // The tab information's Save of the plot on show.
       run = [] {
@@ -364,6 +369,22 @@ int main(int argc, char** argv) {
         itemPictures << QString::fromStdString(item);
         continue;
       }
+    } else if (item == "MeasuredUncertainties" && frame->Item("UncertaintyPropagation1")) {
+      wanted = QStringLiteral("MeasuredUncertainties");
+      // The uncertainty dialog opens the grid over every measured variable.
+      run = [frame] {
+        QTimer open;
+        open.setInterval(50);
+        QObject::connect(&open, &QTimer::timeout, [&open] {
+          auto* d = qobject_cast<kov::TUncert*>(QApplication::activeModalWidget());
+          if (!d) return;
+          open.stop();
+          for (int i = 0; i < d->ListBox2()->count(); ++i) d->ListBox2()->item(i)->setSelected(true);
+          d->SetUncertBClick();
+        });
+        open.start();
+        frame->Item("UncertaintyPropagation1")->trigger();
+      };
     } else if (action && action->isEnabled()) {
       run = [action] { action->trigger(); };
     } else {
@@ -376,13 +397,17 @@ int main(int argc, char** argv) {
     }
     // A modal dialog runs its own event loop inside trigger(): the timer
     // fires there, pictures the dialog and closes it.
+    // Once pictured, the dialogs still open (those the pictured one was
+    // opened from) are closed too.
     QTimer poll;
     poll.setInterval(100);
+    bool pictured = false;
     QObject::connect(&poll, &QTimer::timeout, [&] {
       QWidget* modal = QApplication::activeModalWidget();
       if (!modal) return;
-      poll.stop();
-      if (modal->grab().save(out.filePath(QString::fromStdString(item) + QStringLiteral(".png")))) ++written;
+      if (!pictured && !wanted.isEmpty() && modal->objectName() != wanted) return;
+      if (!pictured && modal->grab().save(out.filePath(QString::fromStdString(item) + QStringLiteral(".png")))) ++written;
+      pictured = true;
       if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
       else modal->close();
     });

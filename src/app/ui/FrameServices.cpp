@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QMdiArea>
 
+#include "analysis/ui/AnalysisCommands.h"
 #include "app/ui/ShowWarningDlg.h"
 #include "core/UserInterface.h"
 #include "core/WindowTable.h"
@@ -53,6 +54,11 @@ bool TFrameServices::OfferWarnings() {
   if (!UI().CanAskUser()) return true;
   QMdiArea* area = FrameClientArea();
   return AskToShowWarnings(area ? area->window() : nullptr);
+}
+
+bool TFrameServices::ShowMinMaxDialog() {
+  QMdiArea* area = FrameClientArea();
+  return AskMinMaxProblem(area ? area->window() : nullptr);
 }
 
 void InstallFrameServices() {

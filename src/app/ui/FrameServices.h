@@ -18,6 +18,8 @@ class TFrameServices : public TWorkspaceServices {
   void ShowDebugWindow(int mode, TProblemRec* problem) override;
   // The "Warnings" question, when someone is there to answer it.
   bool OfferWarnings() override;
+  // The Min/Max dialog of the Min/Max command's solve step.
+  bool ShowMinMaxDialog() override;
 };
 
 // Installs the windowed program's services (once, at its start).

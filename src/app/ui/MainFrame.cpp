@@ -48,6 +48,8 @@
 #include "app/ui/LibraryDialogs.h"
 #include "app/ui/OptionAndHelpCommands.h"
 #include "app/ui/TableMenuCommands.h"
+#include "analysis/ui/AnalysisCommands.h"
+#include "app/ui/SolveCommands.h"
 #include "app/ui/WindowCommands.h"
 #include "macro/ui/MacroWindow.h"
 #include "macro/ui/MacroWindowCommands.h"
@@ -259,6 +261,7 @@ void TKOV_D::ConnectCommands() {
   ConnectUnitAndSearchCommands(*this);
   ConnectTableCommands(*this);
   ConnectMacroWindowCommands(*this);
+  ConnectAnalysisCommands(*this);
 }
 
 QAction* TKOV_D::Item(const char* name) const {
@@ -810,7 +813,23 @@ void TKOV_D::CloseSolution() {
 // ---------------------------------------------------------------------------
 // Solve, Check and the guess commands
 
+namespace {
+// Set while Min/Max runs the Solve command's road.
+bool minMaxSolve = false;
+}  // namespace
+
+// Min/Max solves as Solve does; the solve step asks for the problem in the
+// Min/Max dialog and runs the optimiser instead of one solution. The flag
+// stays set afterwards, so that the Solution window names the method.
+void MinMaxSolve(TKOV_D& frame) {
+  minMaxSolve = true;
+  frame.Solve1Click();
+  minMaxSolve = false;
+}
+
 void TKOV_D::Solve1Click() {
+  const bool minMax = minMaxSolve;
+  minMaxSolve = false;
   Run.CurrentTableName.clear();
   Run.ErrorCode = 0;
   if (Run.Calculating) {
@@ -823,7 +842,7 @@ void TKOV_D::Solve1Click() {
   ReleaseWindowSlot(wsDebug);
   TGForm* active = ActiveChild();
   TGForm* report = active && active->Tag == 12 ? active : nullptr;
-  Run.MinMaxRunning = false;
+  Run.MinMaxRunning = minMax;
   CloseSolution();
   if (report) report->Hide();
   if (TWindowHandle* w = WindowInSlot(wsLookupTable)) w->Hide();

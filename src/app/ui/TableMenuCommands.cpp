@@ -26,20 +26,6 @@ namespace kov {
 
 namespace {
 
-bool Busy() {
-  if (!Run.Calculating && !Run.AnimationRunning) return false;
-  Run.ErrorCode = msgCancelledByUser;
-  return true;
-}
-
-// A parametric table must exist for the command (message 304).
-bool ParametricTableMissing() {
-  if (Tables.TableForms[tkParametric] && !Tables.TableLists[tkParametric].empty()) return false;
-  SetMessageParam(1, "Parametric");
-  DisplayMessage(MessageText(304), 0, true);
-  return true;
-}
-
 // The variables of the equations, without solving: false when the
 // equations do not compile or define no variable.
 bool CompiledVariables() {
@@ -57,6 +43,19 @@ bool CompiledVariables() {
 }
 
 }  // namespace
+
+bool Busy() {
+  if (!Run.Calculating && !Run.AnimationRunning) return false;
+  Run.ErrorCode = msgCancelledByUser;
+  return true;
+}
+
+bool ParametricTableMissing() {
+  if (Tables.TableForms[tkParametric] && !Tables.TableLists[tkParametric].empty()) return false;
+  SetMessageParam(1, "Parametric");
+  DisplayMessage(MessageText(304), 0, true);
+  return true;
+}
 
 void SolveTableCommand(QWidget* parent) {
   if (ParametricTableMissing() || Busy()) return;

@@ -14,6 +14,12 @@ class TKOV_D;
 
 void ConnectTableCommands(TKOV_D& frame);
 
+// A calculation or an animation runs: the command does nothing (ErrorCode 58).
+bool Busy();
+// A table command needs a parametric table: without one, message 304 says
+// so and the result is true.
+bool ParametricTableMissing();
+
 // The commands, callable by the frame's own handlers and the table window.
 // Calculate > Solve Table.
 void SolveTableCommand(QWidget* parent);

@@ -492,6 +492,10 @@ void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
           w2 = std::max(w2, pw + 5);
         }
       }
+      // The partial-derivative column is at least as wide as its heading,
+      // so that the share heading does not run into it.
+      if (list.Headings.size() >= 2)
+        w2 = std::max(w2, pass.TextWidth(FromEngineText(list.Headings[1].Text), pass.Bold()) + 2 * cw);
       w1 = (w1 + 20) / cw;
       w2 = (w2 + 5) / cw;
       const int headingChars = static_cast<int>(list.Headings.empty() ? 0 : list.Headings[0].Text.size());

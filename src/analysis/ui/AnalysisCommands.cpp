@@ -1,0 +1,111 @@
+#include "analysis/ui/AnalysisCommands.h"
+
+#include <QDialog>
+
+#include "analysis/MinMax.h"
+#include "analysis/Uncertainty.h"
+#include "analysis/ui/MinMaxDlg.h"
+#include "analysis/ui/UncertDlg.h"
+#include "app/CommandState.h"
+#include "app/FrameCommands.h"
+#include "app/SolveTable.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/SolveCommands.h"
+#include "app/ui/TableMenuCommands.h"
+#include "compiler/Compile.h"
+#include "compiler/CompileState.h"
+#include "core/MessageNumbers.h"
+#include "core/Messages.h"
+#include "core/RunState.h"
+#include "core/WindowTable.h"
+#include "core/WorkspaceState.h"
+#include "solver/SolveDriver.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
+#include "tables/ui/TableWindow.h"
+#include "windows/ui/DebugForm.h"
+#include "windows/ui/SolutionForm.h"
+
+namespace kov {
+
+namespace {
+
+void ShowSolutionWindow() {
+  if (auto* s = dynamic_cast<TSolutionForm*>(WindowInSlot(wsSolution))) s->DisplaySolution();
+  BringWindowToFront(wsSolution);
+}
+
+}  // namespace
+
+bool AskMinMaxProblem(QWidget* parent) {
+  TMinMaxDlg dialog(false, parent);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+void MinMaxTableCommand(QWidget* parent) {
+  if (Busy() || ParametricTableMissing()) return;
+  Run.UncertaintyMode = Run.UncertaintyTableMode = false;
+  Run.TableRunNumber = 0;
+  Run.ErrorCode = 0;
+  // The candidates and the degrees of freedom come from a compile with the
+  // table's inputs of the first run counted as given.
+  Run.MinMaxRunning = true;
+  Compilation.CompileOnly = true;
+  CheckEquations(true);
+  Compilation.CompileOnly = false;
+  Run.Calculating = false;
+  if (Run.ErrorCode > 0 || !Workspace.MainProblem || !CheckMinMaxDOF(true)) {
+    Run.MinMaxRunning = false;
+    return;
+  }
+  TMinMaxDlg dialog(true, parent);
+  if (dialog.exec() != QDialog::Accepted) {
+    Run.MinMaxRunning = false;
+    return;
+  }
+  // OK set MinMaxRunning: Solve Table optimises every run of the range.
+  DoSolveTable();
+  Run.MinMaxRunning = false;
+  ShowTableWindow(tkParametric);
+}
+
+void UncertaintyCommand(QWidget* parent, bool tableMode) {
+  if (Busy()) return;
+  if (tableMode && ParametricTableMissing()) return;
+  Run.MinMaxRunning = false;
+  Workspace.UseDiagramInput = true;
+  TUncertaintyPropagation u(tableMode);
+  if (!u.Begin()) {
+    // A compile error has been shown by the compiler; a problem that is not
+    // square is said here.
+    if (Run.ErrorCode == msgUncertaintyNotSquare) DisplayMessage(MessageText(msgUncertaintyNotSquare), 0, true);
+    return;
+  }
+  TUncert dialog(u, tableMode, parent);
+  if (dialog.exec() != QDialog::Accepted) {
+    Run.UncertaintyMode = Run.UncertaintyTableMode = false;
+    return;
+  }
+  // The macro command repeats a single propagation; the table's runs have
+  // no macro line of their own.
+  if (!tableMode && Run.ErrorCode <= 0) RecordMacroLine(dialog.MacroLine());
+  if (tableMode) {
+    DoSolveTable();
+    ShowTableWindow(tkParametric);
+  } else if (Workspace.SolutionAvailable) {
+    ShowSolutionWindow();
+  }
+}
+
+void ConnectAnalysisCommands(TKOV_D& frame) {
+  TKOV_D* f = &frame;
+  frame.On("MinMax1", [f] { MinMaxSolve(*f); });
+  frame.On("MinMaxButton1", [f] {
+    if (!Busy()) MinMaxSolve(*f);
+  });
+  frame.On("MinMaxTable1", [f] { MinMaxTableCommand(f); });
+  frame.On("UncertaintyPropagation1", [f] { UncertaintyCommand(f, false); });
+  frame.On("UncertaintyPropagationTable1", [f] { UncertaintyCommand(f, true); });
+}
+
+}  // namespace kov

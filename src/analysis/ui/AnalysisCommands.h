@@ -1,0 +1,23 @@
+// The main frame's analysis commands: Min/Max (through the solve step, which
+// asks the Min/Max dialog), Min/Max Table, Uncertainty Propagation and
+// Uncertainty Propagation Table. Each opens its dialog (analysis/ui), runs the
+// engine's operation and shows the window of the results.
+#pragma once
+
+class QWidget;
+
+namespace kov {
+
+class TKOV_D;
+
+void ConnectAnalysisCommands(TKOV_D& frame);
+
+// The Min/Max dialog of the solve step (true: go on with the run).
+bool AskMinMaxProblem(QWidget* parent);
+// Calculate > Min/Max Table.
+void MinMaxTableCommand(QWidget* parent);
+// Calculate > Uncertainty Propagation (TableMode false) and Uncertainty
+// Propagation Table (true).
+void UncertaintyCommand(QWidget* parent, bool tableMode);
+
+}  // namespace kov

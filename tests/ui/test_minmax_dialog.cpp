@@ -1,0 +1,270 @@
+// The Min/Max dialog as the user meets it: Calculate > Min/Max with bounds
+// given through the dialog's Bounds button and a log of the best points, the
+// same problem repeated by the macro line the dialog recorded, Min/Max Table
+// over five runs, and the dialog's own rules for its lists. Expected values
+// are worked by hand: (x-1)^2 + (y-2)^2 + 3 is least at x = 1, y = 2 with 3;
+// (x - c)^2 + c is least at x = c with c.
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "FrameTest.h"
+#include "analysis/MinMaxChoice.h"
+#include "analysis/MinMaxSettings.h"
+#include "analysis/ui/MinMaxDlg.h"
+#include "app/FrameCommands.h"
+#include "compiler/VarTable.h"
+#include "core/Records.h"
+#include "macro/MacroCommands.h"
+#include "macro/MacroRunner.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
+#include "windows/VarInfoModel.h"
+#include "windows/ui/VarInfoDlg.h"
+
+using kov::Workspace;
+using kovtest::WhenShown;
+
+namespace {
+
+class MinMaxDialogTest : public kovtest::FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    kov::Tables.Reset();
+    kov::MinMaxSettings() = kov::TMinMaxSettings();
+    kov::Commands.Frame.MacroRecording = true;
+    kov::Commands.Frame.RecordMacroLine = [this](const std::string& line) { recorded.push_back(line); };
+  }
+  void TearDown() override {
+    kov::Commands.Frame.MacroRecording = false;
+    kov::Commands.Frame.RecordMacroLine = nullptr;
+    kov::MinMaxSettings() = kov::TMinMaxSettings();
+    kov::Tables.Reset();
+    FrameTest::TearDown();
+  }
+  kov::TVariableRec* Var(const char* name) { return Workspace.MainProblem->Var(VarNo(name)); }
+  // The Bounds button's Variable Information dialog: guess, lower and upper
+  // bound of each named variable, then OK.
+  static void GiveBounds(kov::TMinMaxDlg* d, std::vector<std::vector<const char*>> rows) {
+    WhenShown<kov::TVarInfoDlg>([rows](kov::TVarInfoDlg* v) {
+      QTableWidget* grid = v->Grid();
+      for (const auto& r : rows)
+        for (int i = 0; i < grid->rowCount(); ++i)
+          if (grid->item(i, kov::vcName)->text() == QString::fromLatin1(r[0])) {
+            v->TypeIntoCell(i, kov::vcGuess, QString::fromLatin1(r[1]));
+            v->TypeIntoCell(i, kov::vcLower, QString::fromLatin1(r[2]));
+            v->TypeIntoCell(i, kov::vcUpper, QString::fromLatin1(r[3]));
+          }
+      v->OkClick();
+      if (v->isVisible()) v->accept();
+    });
+    d->BoundsBClick();
+  }
+  static std::vector<QStringList> LogFields(const QString& file) {
+    QFile f(file);
+    std::vector<QStringList> lines;
+    if (!f.open(QIODevice::ReadOnly)) return lines;
+    QTextStream in(&f);
+    while (!in.atEnd()) lines.push_back(in.readLine().split(QLatin1Char('\t')));
+    return lines;
+  }
+  std::vector<std::string> recorded;
+};
+
+TEST_F(MinMaxDialogTest, DialogWithBoundsFindsTheMinimumLogsItAndMatchesItsMacroLine) {
+  QTemporaryDir dir;
+  const QString log = dir.filePath(QStringLiteral("minmax.log"));
+  Type("f = (x-1)^2 + (y-2)^2 + 3\n");
+  bool shown = false;
+  WhenShown<kov::TMinMaxDlg>([&](kov::TMinMaxDlg* d) {
+    shown = true;
+    EXPECT_EQ(d->Select()->text(), QStringLiteral("Select 2"));
+    // Objective and independent variables come from the unknowns, by name.
+    ASSERT_EQ(d->ListBox1()->count(), 3);
+    EXPECT_EQ(d->ListBox1()->item(0)->text(), QStringLiteral("f"));
+    d->ChooseObjective(QStringLiteral("f"));
+    d->ChooseVariable(QStringLiteral("x"));
+    d->ChooseVariable(QStringLiteral("y"));
+    d->MinimizeB()->setChecked(true);
+    d->LogFileCB()->setCheckState(Qt::PartiallyChecked);
+    d->LogFileCBClick();
+    EXPECT_EQ(d->LogFileCB()->text(), QStringLiteral("Log best points"));
+    d->LogFileNameEdit()->setText(log);
+    GiveBounds(d, {{"x", "5", "-10", "10"}, {"y", "-5", "-10", "10"}});
+    d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+  });
+  Trigger("MinMax1");
+  ASSERT_TRUE(shown);
+  ASSERT_TRUE(Workspace.SolutionAvailable) << kov::Run.ErrorCode;
+  EXPECT_NEAR(static_cast<double>(Var("x")->Value), 1.0, 1e-3);
+  EXPECT_NEAR(static_cast<double>(Var("y")->Value), 2.0, 1e-3);
+  EXPECT_NEAR(static_cast<double>(Var("f")->Value), 3.0, 1e-6);
+  EXPECT_EQ(Var("x")->Lower, -10);
+  EXPECT_EQ(Var("y")->Upper, 10);
+  // The Solution window names the run.
+  EXPECT_TRUE(kov::Run.MinMaxRunning);
+  auto* solution = dynamic_cast<kov::TGForm*>(kov::WindowInSlot(kov::wsSolution));
+  ASSERT_NE(solution, nullptr);
+  EXPECT_TRUE(solution->IsShown());
+
+  // The log: header, seed, then every new best point with its call number.
+  const std::vector<QStringList> lines = LogFields(log);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[0].join(QLatin1Char('|')), QStringLiteral("f|x|y|Function Calls"));
+  EXPECT_EQ(lines[1].value(0), QStringLiteral("Seed"));
+  double previous = 1e300;
+  int previousCall = 0;
+  for (size_t k = 2; k < lines.size(); ++k) {
+    ASSERT_EQ(lines[k].size(), 4) << k;
+    const double f = lines[k][0].trimmed().toDouble(), x = lines[k][1].trimmed().toDouble(),
+                 y = lines[k][2].trimmed().toDouble();
+    EXPECT_NEAR(f, (x - 1) * (x - 1) + (y - 2) * (y - 2) + 3, 1e-9 * f) << k;
+    EXPECT_LT(f, previous) << k;
+    EXPECT_GT(lines[k][3].toInt(), previousCall) << k;
+    previous = f;
+    previousCall = lines[k][3].toInt();
+  }
+  EXPECT_NEAR(previous, 3.0, 1e-6);
+
+  // The Bounds dialog recorded the bounds, OK the line that repeats the run;
+  // replayed, the macro commands fill the same record and run the same
+  // optimiser from the same start to the same point.
+  ASSERT_EQ(recorded.size(), 3u);
+  EXPECT_EQ(recorded[0].rfind("VARINFO  x", 0), 0u) << recorded[0];
+  EXPECT_EQ(recorded[1].rfind("VARINFO  y", 0), 0u) << recorded[1];
+  EXPECT_EQ(recorded[2], "MINIMIZE f x y");
+  const kov::TMinMaxSettings viaDialog = kov::MinMaxSettings();
+  const long double x1 = Var("x")->Value, y1 = Var("y")->Value;
+  kov::MinMaxSettings() = kov::TMinMaxSettings();
+  kov::MinMaxSettings().Method = viaDialog.Method;
+  kov::MinMaxSettings().StopOnError = viaDialog.StopOnError;
+  for (const char* n : {"x", "y"}) {
+    Var(n)->Guess = 1;
+    Var(n)->Lower = -kov::InfinityValue;
+    Var(n)->Upper = kov::InfinityValue;
+  }
+  for (const std::string& line : recorded) {
+    bool matched = false;
+    kov::ExecuteMacroLine(line, matched, false);
+    ASSERT_TRUE(matched) << line;
+    ASSERT_LE(kov::Run.ErrorCode, 0) << line;
+  }
+  const kov::TMinMaxSettings& viaMacro = kov::MinMaxSettings();
+  EXPECT_EQ(viaMacro.Objective, viaDialog.Objective);
+  EXPECT_EQ(viaMacro.VarCount, viaDialog.VarCount);
+  EXPECT_EQ(viaMacro.Vars, viaDialog.Vars);
+  EXPECT_EQ(viaMacro.Maximise, viaDialog.Maximise);
+  EXPECT_EQ(viaMacro.CallCount, viaDialog.CallCount);
+  EXPECT_EQ(Var("x")->Value, x1);
+  EXPECT_EQ(Var("y")->Value, y1);
+}
+
+TEST_F(MinMaxDialogTest, MaximisingRecordsMaximizeAndCancelRunsNothing) {
+  // -(x-1)^2 - (y-2)^2 + 3 is greatest at x = 1, y = 2 with 3; one variable
+  // held by an equation leaves one degree of freedom.
+  Type("g = 3 - (x-1)^2 - (y-2)^2\ny = 2*z\nz = 1\n");
+  WhenShown<kov::TMinMaxDlg>([](kov::TMinMaxDlg* d) { d->reject(); });
+  Trigger("MinMax1");
+  EXPECT_FALSE(Workspace.SolutionAvailable);
+  EXPECT_FALSE(kov::Run.MinMaxRunning);
+  EXPECT_TRUE(recorded.empty());
+  WhenShown<kov::TMinMaxDlg>([&](kov::TMinMaxDlg* d) {
+    EXPECT_EQ(d->Select()->text(), QStringLiteral("Select 1"));
+    // One degree of freedom: the one-variable methods only.
+    EXPECT_EQ(d->Algorithm(1)->text(), QStringLiteral("Golden Section search"));
+    EXPECT_TRUE(d->Algorithm(3)->isHidden());
+    d->ChooseObjective(QStringLiteral("g"));
+    d->ChooseVariable(QStringLiteral("x"));
+    d->MaximizeB()->setChecked(true);
+    d->Algorithm(1)->setChecked(true);
+    GiveBounds(d, {{"x", "0", "-4", "4"}});
+    d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+  });
+  Trigger("MinMax1");
+  ASSERT_TRUE(Workspace.SolutionAvailable);
+  EXPECT_NEAR(static_cast<double>(Var("x")->Value), 1.0, 1e-3);
+  EXPECT_NEAR(static_cast<double>(Var("g")->Value), 3.0, 1e-6);
+  EXPECT_EQ(kov::MinMaxSettings().Method, 1);
+  ASSERT_FALSE(recorded.empty());
+  EXPECT_EQ(recorded.back(), "MAXIMIZE g x");
+}
+
+TEST_F(MinMaxDialogTest, ListsKeepTheObjectiveOutAndAtMostTheDegreesOfFreedom) {
+  Type("f = (x-1)^2 + (y-2)^2 + 3\ny = 2*v\n");
+  WhenShown<kov::TMinMaxDlg>([](kov::TMinMaxDlg* d) {
+    d->ChooseObjective(QStringLiteral("f"));
+    auto selected = [d] {
+      QStringList names;
+      for (QListWidgetItem* it : d->ListBox2()->selectedItems()) names << it->text();
+      names.sort();
+      return names.join(QLatin1Char(' '));
+    };
+    // Two are needed: a third choice drops the earlier of the others.
+    d->ChooseVariable(QStringLiteral("x"));
+    d->ChooseVariable(QStringLiteral("y"));
+    d->ChooseVariable(QStringLiteral("v"));
+    EXPECT_EQ(selected(), QStringLiteral("v y"));
+    // The objective is never one of the independent variables.
+    d->ChooseVariable(QStringLiteral("f"));
+    EXPECT_EQ(selected().contains(QLatin1Char('f')), false);
+    // A call limit that does not read keeps the dialog open.
+    d->MaxItV()->setText(QStringLiteral("many"));
+    EXPECT_FALSE(d->OKBtnClick());
+    EXPECT_FALSE(kov::Run.MinMaxRunning);
+    d->reject();
+  });
+  Trigger("MinMax1");
+  EXPECT_TRUE(recorded.empty());
+}
+
+TEST_F(MinMaxDialogTest, MinMaxTableOptimisesEachOfFiveRuns) {
+  Type("f = (x - c)^2 + c\n");
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  std::vector<int32_t> vars;
+  for (const char* name : {"c", "x", "f"}) vars.push_back(kov::FindOrAddVariable(name, 0, 0));
+  kov::TTableForm* form = kov::MakeParametricTable(vars, 5, "Table 1");
+  ASSERT_NE(form, nullptr);
+  for (int r = 1; r <= 5; ++r) form->SetmyCell(0, 1, r, r, 1, 1);
+  kov::Tables.FirstRun = 1;
+  kov::Tables.LastRun = 5;
+  bool shown = false;
+  WhenShown<kov::TMinMaxDlg>([&](kov::TMinMaxDlg* d) {
+    shown = true;
+    EXPECT_TRUE(d->windowTitle().startsWith(QStringLiteral("Minimize or Maximize Table")));
+    // The table's computed columns are the candidates; c is given.
+    EXPECT_TRUE(d->ListBox1()->findItems(QStringLiteral("c"), Qt::MatchExactly).isEmpty());
+    d->ChooseObjective(QStringLiteral("f"));
+    d->ChooseVariable(QStringLiteral("x"));
+    d->SpinFirst()->setValue(1);
+    d->SpinLast()->setValue(5);
+    GiveBounds(d, {{"x", "0", "-10", "10"}});
+    d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+  });
+  Trigger("MinMaxTable1");
+  ASSERT_TRUE(shown);
+  ASSERT_LE(kov::Run.ErrorCode, 0);
+  for (int r = 1; r <= 5; ++r) {
+    SCOPED_TRACE("run " + std::to_string(r));
+    std::string text;
+    uint8_t input = 0;
+    EXPECT_NEAR(static_cast<double>(form->GetMyCell(0, r, 2, text, input, 0)), r, 1e-3);
+    EXPECT_NEAR(static_cast<double>(form->GetMyCell(0, r, 3, text, input, 0)), r, 1e-6);
+  }
+  ASSERT_FALSE(recorded.empty());
+  EXPECT_EQ(recorded.back(), "MINIMIZE f x");
+}
+
+}  // namespace
