@@ -512,6 +512,9 @@ bool MacroModifyAxis(const std::string& upper, bool log) {
   Workspace.DocumentSaved = false;
   if (PlotDocumentHooks().PlotsReplaced) PlotDocumentHooks().PlotsReplaced();
   if (log) MacroLog(upper);
+  return true;
+}
+
 bool MacroModifyPlot(const std::string& upper, bool log) {
   std::string rest = TrimLeftText(upper);
   if (NextWord(rest) != "MODIFYPLOT") return false;

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -19,6 +20,8 @@
 #include <sstream>
 
 #include "FrameTest.h"
+#include "analysis/MinMaxSettings.h"
+#include "analysis/ui/MinMaxDlg.h"
 #include "app/CommandState.h"
 #include "app/MacroHooks.h"
 #include "app/MacroRecordLines.h"
@@ -33,6 +36,8 @@
 #include "tables/ui/NewLookupDlg.h"
 #include "tables/ui/NewTableDlg.h"
 #include "tables/ui/SolveTableDlg.h"
+#include "windows/VarInfoModel.h"
+#include "windows/ui/VarInfoDlg.h"
 
 namespace kovtest {
 namespace {
@@ -299,8 +304,37 @@ TEST_F(MacroSessionTest, ARecordedSessionPlaysBackToTheSameResults) {
   Trigger("SolveTable1");
   // y = x^2 + 1 for x = 1..5.
   for (int r = 1; r <= 5; ++r) ASSERT_NEAR(static_cast<double>(Cell(r, 2)), r * r + 1.0, 1e-9) << r;
+  // Min/Max: the least y over x in [-3, 4] is 1 at x = 0.
+  kov::MinMaxSettings() = kov::TMinMaxSettings();
+  WhenShown<kov::TMinMaxDlg>([](kov::TMinMaxDlg* d) {
+    d->ChooseObjective(QStringLiteral("y"));
+    d->ChooseVariable(QStringLiteral("x"));
+    d->MinimizeB()->setChecked(true);
+    WhenShown<kov::TVarInfoDlg>([](kov::TVarInfoDlg* v) {
+      QTableWidget* grid = v->Grid();
+      for (int i = 0; i < grid->rowCount(); ++i)
+        if (grid->item(i, kov::vcName)->text() == QStringLiteral("x")) {
+          v->TypeIntoCell(i, kov::vcGuess, QStringLiteral("2"));
+          v->TypeIntoCell(i, kov::vcLower, QStringLiteral("-3"));
+          v->TypeIntoCell(i, kov::vcUpper, QStringLiteral("4"));
+        }
+      v->OkClick();
+      if (v->isVisible()) v->accept();
+    });
+    d->BoundsBClick();
+    d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+  });
+  Trigger("MinMax1");
+  auto value = [this](const char* name) {
+    const int n = VarNo(name);
+    return n ? static_cast<double>(kov::Workspace.MainProblem->Var(n)->Value) : 1e300;
+  };
+  ASSERT_NEAR(value("x"), 0.0, 1e-3);
+  ASSERT_NEAR(value("y"), 1.0, 1e-6);
   const QStringList recorded = Lines();
-  ASSERT_EQ(recorded.size(), 8) << recorded.join('|').toStdString();
+  ASSERT_GE(recorded.size(), 10) << recorded.join('|').toStdString();
+  EXPECT_TRUE(recorded[8].startsWith(QStringLiteral("VARINFO"))) << recorded[8].toStdString();
+  EXPECT_EQ(recorded.back(), QStringLiteral("MINIMIZE y x"));
   EXPECT_EQ(recorded[0], QStringLiteral("Open ") + doc);
   EXPECT_EQ(recorded[1], QStringLiteral("NewTable 'Table 1'  Runs=5 x y "));
   for (int r = 1; r <= 5; ++r)
@@ -321,17 +355,22 @@ TEST_F(MacroSessionTest, ARecordedSessionPlaysBackToTheSameResults) {
     EXPECT_NEAR(static_cast<double>(Cell(r, 1)), r, 1e-12) << r;
     EXPECT_NEAR(static_cast<double>(Cell(r, 2)), r * r + 1.0, 1e-9) << r;
   }
-  EXPECT_EQ(Lines().size(), 8) << "playing records nothing";
+  EXPECT_NEAR(value("x"), 0.0, 1e-3);
+  EXPECT_NEAR(value("y"), 1.0, 1e-6);
+  EXPECT_EQ(Lines(), recorded) << "playing records nothing";
 
   // The saved file run as a macro file (as the batch tool runs it) too.
+  kov::CloseMacroWindow();
+  FlushEvents();
   kov::Workspace.DocumentSaved = true;
   Trigger("New1");
   Tables.Reset();
-  kov::CloseMacroWindow();
-  FlushEvents();
   kov::RunMacro(Path("session.emf").toStdString());
   ASSERT_EQ(kov::Macro.ErrorNumber, 0) << kov::Macro.ErrorText;
   for (int r = 1; r <= 5; ++r) EXPECT_NEAR(static_cast<double>(Cell(r, 2)), r * r + 1.0, 1e-9) << r;
+  EXPECT_NEAR(value("x"), 0.0, 1e-3);
+  EXPECT_NEAR(value("y"), 1.0, 1e-6);
+  kov::MinMaxSettings() = kov::TMinMaxSettings();
 }
 
 TEST_F(MacroWindowTest, NewLookupTableMakesTheTableAndRecordsItsLine) {

@@ -855,7 +855,8 @@ void TKOV_D::Solve1Click() {
   if (Workspace.SolutionAvailable) {
     if (auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations))) eq->RestartUndo();
     if (results) results->setWindowTitle(QStringLiteral("Solution"));
-    RecordMacroLine("Solve");
+    // Min/Max records its own MINIMIZE or MAXIMIZE line.
+    if (!minMax) RecordMacroLine("Solve");
     if (Run.ErrorCode == 0) AutoUpdateGuesses();
     const int n = Run.ShowWindowAfterSolve;
     if (n == 0) {
