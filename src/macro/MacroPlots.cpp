@@ -121,6 +121,20 @@ void SelectTableTab(TTableForm& form, int kind, int tab) {
   }
 }
 
+// The TABLE= clause of a plot statement: the table word after it, whose tab
+// becomes current and goes into the run-log line.
+enum class TTableClause { Selected, NoWindow, Refused };
+TTableClause ReadTableClause(std::string& rest, const std::string& upper, int& kind, int& tab,
+                             std::string& logLine) {
+  const std::string word = NextWord(rest);
+  if (!ReadTableWord(word, upper, kind, tab)) return TTableClause::Refused;
+  TTableForm* form = Tables.TableForms[static_cast<size_t>(kind)].get();
+  if (!form) return TTableClause::NoWindow;
+  SelectTableTab(*form, kind, tab);
+  logLine += "  TABLE=" + word;
+  return TTableClause::Selected;
+}
+
 void ReportTableMissing(int kind) {
   SetMessageParam(1, KindWords[kind]);
   Run.ErrorCode = msgTextInErrorText;
@@ -175,12 +189,9 @@ bool MacroNewPlot(const std::string& upper, bool log) {
     std::string word = NextWord(rest);
     if (word.empty()) break;
     if (word == "TABLE") {
-      word = NextWord(rest);
-      if (!ReadTableWord(word, upper, kind, tab)) return true;
-      TTableForm* form = Tables.TableForms[static_cast<size_t>(kind)].get();
-      if (!form) break;
-      SelectTableTab(*form, kind, tab);
-      logLine += "  TABLE=" + word;
+      const TTableClause clause = ReadTableClause(rest, upper, kind, tab, logLine);
+      if (clause == TTableClause::Refused) return true;
+      if (clause == TTableClause::NoWindow) break;
       firstRow = 1;
       lastRow = Tables.TableRows[static_cast<size_t>(kind)];
     } else if (word == "X" || word == "Y") {
@@ -333,12 +344,9 @@ bool MacroNewContourPlot(const std::string& upper, bool log) {
     std::string word = NextWord(rest);
     if (word.empty()) break;
     if (word == "TABLE") {
-      word = NextWord(rest);
-      if (!ReadTableWord(word, upper, kind, tab)) return true;
-      TTableForm* form = Tables.TableForms[static_cast<size_t>(kind)].get();
-      if (!form) break;
-      SelectTableTab(*form, kind, tab);
-      logLine += "  TABLE=" + word;
+      const TTableClause clause = ReadTableClause(rest, upper, kind, tab, logLine);
+      if (clause == TTableClause::Refused) return true;
+      if (clause == TTableClause::NoWindow) break;
     } else if (word == "X" || word == "Y" || word == "Z") {
       const std::string name = NextWord(rest);
       // The column of the table that holds the name (for the parametric
