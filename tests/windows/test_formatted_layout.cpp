@@ -1,0 +1,275 @@
+// Layout of typeset equations against boxes worked out by hand with a
+// fixed-width font: every character is half its pixel size wide and a line
+// of text is its size + 3 pixels high (15 at the base size 12, which the
+// layout rounds to 16).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/CodeWords.h"
+#include "core/Records.h"
+#include "windows/FormattedLayout.h"
+
+namespace kov {
+namespace {
+
+class TFixedMetrics : public TFormatMetrics {
+ public:
+  int CharWidth(unsigned char, int size, int) const override { return size / 2; }
+  int TextHeight(int size, int) const override { return size + 3; }
+};
+
+struct TExpectBox {
+  std::string Text;  // of the record; "" for heads, bars and drawn figures
+  TFormatBox Box;
+};
+
+class FormattedLayout : public ::testing::Test {
+ protected:
+  TFixedMetrics Metrics;
+  TFormulaTypesetter T{Metrics};
+  TEquationRec Eq;
+
+  void SetUp() override {
+    T.Sources.VariableName = [](int32_t n) {
+      static const std::vector<std::string> names{"?", "a", "b", "c", "x", "alpha_1"};
+      return n < static_cast<int32_t>(names.size()) ? names[n] : std::string("?");
+    };
+    T.Sources.StringConstant = [](int32_t) { return std::string("text"); };
+  }
+
+  TFormatList Format(std::vector<int32_t> code, std::vector<double> constants = {}) {
+    Eq.Code = std::move(code);
+    Eq.Constants.assign(constants.begin(), constants.end());
+    return T.FormatEquation(Eq, 0, 0);
+  }
+
+  static void ExpectBoxes(const TFormatList& got, const std::vector<TExpectBox>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t k = 0; k < want.size(); ++k) {
+      EXPECT_EQ(got[k].Text, want[k].Text) << "record " << k;
+      EXPECT_EQ(got[k].Box, want[k].Box) << "record " << k << " '" << got[k].Text << "' box "
+                                         << got[k].Box.Left << "," << got[k].Box.Top << ","
+                                         << got[k].Box.Right << "," << got[k].Box.Bottom;
+    }
+  }
+};
+
+constexpr int32_t A = 1, B = 2, C = 3, X = 4, Alpha1 = 5;
+
+TEST_F(FormattedLayout, NewRecordsAreMeasuredOnce) {
+  struct Case {
+    std::string Text;
+    std::string Stored;
+    int Width;
+    const char* Why;
+  } cases[] = {
+      {"x", "x", 9, "one character of 6 plus 3"},
+      {"a-b", "a\x96" "b", 23, "a minus becomes an en dash, 2 wider"},
+      {std::string(31, 'm'), std::string(30, 'm'), 183, "cut to 30 characters"},
+      {"v_1", "v_1", 14, "the subscript is measured at 8/9: 6 + 5 + 3"},
+      {"\x18-x", "\x18-x", 15, "a raw text keeps its minus; the mark is not measured"},
+  };
+  for (const Case& c : cases) {
+    const TFormatRec r = T.NewFormatRec(c.Text, 12, fsPlain);
+    EXPECT_EQ(r.Text, c.Stored) << c.Why;
+    EXPECT_EQ(r.Width, c.Width) << c.Why;
+    EXPECT_EQ(r.Height, 16) << "15 becomes 16: " << c.Why;
+    EXPECT_EQ(r.Box, (TFormatBox{0, 0, c.Width, 16})) << c.Why;
+  }
+}
+
+TEST_F(FormattedLayout, OperatorsJoinOnOneAxis) {
+  // a + b: the operator starts 1 right of a's width + 1, b right after it.
+  ExpectBoxes(Format({cwVariable, A, cwVariable, B, opPlus}),
+              {{"", {0, 0, 42, 16}}, {"a", {0, 0, 9, 16}}, {" + ", {11, 0, 33, 16}},
+               {"b", {33, 0, 42, 16}}});
+  // a - (b + c): the right side of a minus is parenthesized.
+  const TFormatList diff =
+      Format({cwVariable, A, cwVariable, B, cwVariable, C, opPlus, opMinus});
+  ASSERT_EQ(diff.size(), 10u);
+  EXPECT_EQ(diff[0].Box, (TFormatBox{0, 0, 98, 16}));
+  EXPECT_EQ(diff[2].Box, (TFormatBox{11, 0, 35, 16}));  // " – ", 3 wider
+  EXPECT_EQ(diff[4].Text, "(");
+  EXPECT_EQ(diff[4].Box, (TFormatBox{35, 0, 45, 16}));
+  EXPECT_EQ(diff[9].Text, ")");
+  EXPECT_EQ(diff[9].Box, (TFormatBox{88, 0, 98, 16}));
+  // -(a + b): the unary minus parenthesizes a sum.
+  const TFormatList neg = Format({cwVariable, A, cwVariable, B, opPlus, opNegate});
+  ASSERT_FALSE(neg.empty());
+  EXPECT_EQ(neg[0].Box, (TFormatBox{0, 0, 74, 16}));
+  EXPECT_EQ(neg[1].Text, "\x96");
+  EXPECT_EQ(neg[1].Box, (TFormatBox{0, 0, 11, 16}));
+  EXPECT_EQ(neg[3].Text, "(");
+  EXPECT_EQ(neg[3].Box.Left, 11);
+}
+
+TEST_F(FormattedLayout, FractionsStackOrRunInline) {
+  // a/b: a bar 4 wider than the wider part; a rises to 6 below the bar's
+  // bottom, b drops to 11 (bar top + line height - 5); both centred.
+  ExpectBoxes(Format({cwVariable, A, cwVariable, B, opDivide}),
+              {{"", {0, -9, 13, 27}}, {"a", {2, -9, 11, 7}}, {"", {0, 0, 13, 1}},
+               {"b", {2, 11, 11, 27}}});
+  // 1/2: two single digits run inline with a slash 2 wider.
+  ExpectBoxes(Format({cwConstant, cwConstant, opDivide}, {1, 2}),
+              {{"", {0, 0, 42, 16}}, {"1", {0, 0, 9, 16}}, {" / ", {10, 0, 33, 16}},
+               {"2", {33, 0, 42, 16}}});
+}
+
+TEST_F(FormattedLayout, FractionInFractionCentresTheInnerOne) {
+  // a/(b/c): the inner fraction (0,-9)-(13,27) is the denominator; the
+  // outer bar is 4 + 13 = 17 wide; the denominator's top moves to
+  // 0 + 16 - 5 = 11 and 2 right, a rises to the bar and is centred by 4.
+  const TFormatList f = Format({cwVariable, A, cwVariable, B, cwVariable, C, opDivide, opDivide});
+  ExpectBoxes(f, {{"", {0, -9, 17, 47}}, {"a", {4, -9, 13, 7}}, {"", {0, 0, 17, 1}},
+                  {"", {2, 11, 15, 47}}, {"b", {4, 11, 13, 27}}, {"", {2, 20, 15, 21}},
+                  {"c", {4, 31, 13, 47}}});
+  EXPECT_EQ(f[0].Kind, bkFractionHead);
+  EXPECT_EQ(f[3].Kind, bkFractionHead);
+}
+
+TEST_F(FormattedLayout, DivisionChainsJoinTheDivisors) {
+  // a/b/c is a over b·c. The compiler writes a/b/c as a b / c /: at the first division the next
+  // words are "variable c /", so the divisors join first.
+  const TFormatList h = Format({cwVariable, A, cwVariable, B, opDivide, cwVariable, C, opDivide});
+  ASSERT_FALSE(h.empty());
+  EXPECT_EQ(h[0].Kind, bkFractionHead);
+  bool timesInDenominator = false;
+  for (const TFormatRec& r : h)
+    if (r.Role == frTimes) timesInDenominator = r.Box.Top > 0;
+  EXPECT_TRUE(timesInDenominator);
+}
+
+TEST_F(FormattedLayout, PowersRiseAndShrink) {
+  // x^2: the exponent shrinks to 7/8 (0,0,7,14), starts at x's right and
+  // its axis sits 3 below x's top.
+  const TFormatList p = Format({cwVariable, X, cwConstant, opPower}, {2});
+  ExpectBoxes(p, {{"", {0, -4, 16, 16}}, {"x", {0, 0, 9, 16}}, {"2", {9, -4, 16, 10}}});
+  EXPECT_EQ(p[2].Size, 9);
+  EXPECT_EQ(p[2].Role, frSuperEnd);
+  EXPECT_EQ(T.GetHeight(p), 16) << "an exponent does not count in the height";
+  // x^(2^3): the inner power shrinks again, and the whole exponent is
+  // lifted until its bottom is on x's axis.
+  const TFormatList pp = Format({cwVariable, X, cwConstant, cwConstant, opPower, opPower}, {2, 3});
+  ExpectBoxes(pp, {{"", {0, -9, 23, 16}}, {"x", {0, 0, 9, 16}}, {"", {9, -9, 23, 8}},
+                   {"2", {9, -6, 16, 8}}, {"3", {16, -9, 23, 2}}});
+  EXPECT_EQ(pp[4].Size, 6);
+}
+
+TEST_F(FormattedLayout, RootsAndAbsoluteValues) {
+  // sqrt(x): the radical takes x's box 2 higher and 1 lower; x moves right
+  // by half that height + 2.
+  const TFormatList r = Format({cwVariable, X, fwSqrt});
+  ExpectBoxes(r, {{"", {0, -2, 20, 17}}, {"x", {11, 0, 20, 16}}});
+  EXPECT_EQ(r[0].Kind, bkRadical);
+  EXPECT_EQ(r[0].Width, 20);
+  // |x|: two bars 7 wide, as tall as x, ending 2 below it.
+  const TFormatList a = Format({cwVariable, X, fwAbs});
+  ExpectBoxes(a, {{"", {0, 0, 23, 18}}, {"", {0, 2, 7, 18}}, {"x", {7, 0, 16, 16}},
+                  {"", {16, 2, 23, 18}}});
+  EXPECT_EQ(a[1].Kind, bkAbsBar);
+  EXPECT_EQ(a[3].Kind, bkAbsBar);
+}
+
+TEST_F(FormattedLayout, FunctionCallsUseTheDisplayNames) {
+  // SIN(x) shows the bold name "sin", 2 wider, and x in text parentheses.
+  const TFormatList s = Format({cwVariable, X, fwSin});
+  ExpectBoxes(s, {{"", {0, 0, 53, 16}}, {"sin", {0, 0, 23, 16}}, {"", {23, 0, 53, 16}},
+                  {"(", {23, 0, 33, 16}}, {"x", {33, 0, 42, 16}}, {")", {43, 0, 53, 16}}});
+  EXPECT_EQ(s[1].Style, fsBold);
+  // sin(x)^2 puts the exponent on the name and the arguments after it.
+  const TFormatList s2 = Format({cwVariable, X, fwSin, cwConstant, opPower}, {2});
+  ASSERT_EQ(s2.size(), 8u);
+  EXPECT_EQ(s2[2].Text, "sin");
+  EXPECT_EQ(s2[3].Text, "2");
+  EXPECT_EQ(s2[3].Box.Left, 23);
+  EXPECT_EQ(s2[3].Box.Top, -4);
+  EXPECT_EQ(s2[5].Text, "(");
+  EXPECT_EQ(s2[5].Box, (TFormatBox{30, 0, 40, 16}));
+
+  struct Case {
+    int32_t Word, Sub;
+    const char* Name;
+  } names[] = {{fwLog10, 0, "log"}, {fwBessel, 3, "J_0"}, {fwOneArgumentFamily, 26, "Ceil"},
+               {fwTwoArgumentFamily, 4, "MOD"}, {fwThreeArgumentFamily, 3, "RANDOM"},
+               {fwComplexFunction, 5, "angleDeg"}, {fwBessel, 9, ""}};
+  for (const Case& c : names) EXPECT_EQ(FunctionDisplayName(c.Word, c.Sub), c.Name);
+
+  // Bessel_J0(x): the sub-code operand picks the name; "J_0" is 6 + 5 + 3
+  // wide (the subscript at 8/9) and 2 more as a name.
+  const TFormatList j = Format({cwConstant, cwVariable, X, fwBessel}, {3});
+  ASSERT_GE(j.size(), 2u);
+  EXPECT_EQ(j[1].Text, "J_0");
+  EXPECT_EQ(j[1].Box, (TFormatBox{0, 0, 16, 16}));
+  // MOD(a, b): the separator ", " follows a, b follows the separator.
+  const TFormatList m = Format({cwConstant, cwVariable, A, cwVariable, B, fwTwoArgumentFamily}, {4});
+  ASSERT_FALSE(m.empty());
+  // a 9, ", " 15, b 9 = 33; parentheses 10 each and 1 gap = 54; "MOD" 23.
+  EXPECT_EQ(m[0].Box, (TFormatBox{0, 0, 77, 16}));
+  // An unknown sub-code is a syntax error.
+  EXPECT_TRUE(Format({cwConstant, cwVariable, X, fwBessel}, {9}).empty());
+  EXPECT_EQ(T.ErrorCode, 9);
+}
+
+TEST_F(FormattedLayout, GreekAndSubscriptedNames) {
+  const TFormatList g = Format({cwVariable, Alpha1});
+  ASSERT_EQ(g.size(), 1u);
+  EXPECT_EQ(g[0].Text, "a_1");
+  EXPECT_EQ(g[0].Style, fsSymbol);
+  EXPECT_EQ(g[0].Width, 14);
+}
+
+TEST_F(FormattedLayout, NumbersInTheirShortestForm) {
+  struct Case {
+    double X;
+    const char* Text;
+  } cases[] = {{3, "3"}, {0.25, "0.25"}, {2.5e-7, "2.5E-7"}, {1234567, "1.2346E6"}};
+  for (const Case& c : cases) EXPECT_EQ(NumberText(c.X), c.Text) << c.X;
+  // A number with an exponent is drawn as mantissa x 10 and a raised
+  // exponent: wider by "x10 " + 1 - "E", 2 taller each way.
+  const TFormatList n = Format({cwConstant}, {2.5e-7});
+  ASSERT_EQ(n.size(), 1u);
+  EXPECT_EQ(n[0].Kind, bkExponentNumber);
+  EXPECT_EQ(n[0].Box, (TFormatBox{0, -2, 60, 18}));
+  const TFormatList pi = Format({cwConstant}, {3.14159265359});
+  ASSERT_EQ(pi.size(), 1u);
+  EXPECT_EQ(pi[0].Kind, bkPi);
+}
+
+TEST_F(FormattedLayout, StatementsThatShowNothingOrFail) {
+  Eq.Label = 99999;
+  EXPECT_TRUE(Format({cwVariable, A}).empty());
+  EXPECT_EQ(T.ErrorCode, 0);
+  Eq.Label = 0;
+  // A jump to an If-block label shows nothing and arms the Else line.
+  EXPECT_TRUE(Format({cwGoto, 30001}).empty());
+  EXPECT_EQ(T.PendingElseMarker, 30001);
+  // Two operands and no operator.
+  EXPECT_TRUE(Format({cwVariable, A, cwVariable, B}).empty());
+  EXPECT_EQ(T.ErrorCode, 9);
+  // An operator short of operands.
+  EXPECT_TRUE(Format({cwVariable, A, opPlus}).empty());
+  EXPECT_EQ(T.ErrorCode, 3);
+  // One constant is one record.
+  EXPECT_EQ(Format({cwConstant}, {3}).size(), 1u);
+  EXPECT_EQ(T.ErrorCode, 0);
+}
+
+TEST_F(FormattedLayout, TallParenthesesAreArcs) {
+  // (a/b + c)·x: the sum is taller than a line, so the product draws arcs at
+  // least 7 wide around it.
+  const TFormatList f = Format({cwVariable, A, cwVariable, B, opDivide, cwVariable, C, opPlus,
+                                cwVariable, X, opTimes});
+  bool arcs = false;
+  for (const TFormatRec& r : f)
+    if (r.Kind == bkLeftArc) {
+      arcs = true;
+      EXPECT_EQ(r.Width, 7);
+      EXPECT_EQ(r.Height, 36);
+    }
+  EXPECT_TRUE(arcs);
+}
+
+}  // namespace
+}  // namespace kov
