@@ -548,73 +548,76 @@ TFormatList TFormulaTypesetter::AbsoluteValue(TFormatList l) const {
 
 // ---- Calls --------------------------------------------------------------------
 
-TFormatList TFormulaTypesetter::JoinCall1(const std::string& name, TFormatList a) const {
+TFormatList TFormulaTypesetter::PutName(const std::string& name, TFormatList a,
+                                        bool isFuncName, int extra) const {
   TFormatList n{NewFormatRec(name, BaseSize, fsBold)};
-  n.front().IsFuncName = true;
+  n.front().IsFuncName = isFuncName;
   AlignAxis(a, n);
   TFormatRec& rec = n.front();
-  rec.Width += 2 * XUnit;
+  rec.Width += extra * XUnit;
   const int left = ListBox(a).Left;
   rec.Box.Left = left;
   rec.Box.Right = left + rec.Width;
-  Parenthesize(a);
-  ShiftH(a, rec.Box.Right - ListBox(a).Left);
+  ShiftH(a, rec.Box.Right - left);
   Append(n, std::move(a));
   AddHead(n);
   return n;
+}
+
+TFormatList TFormulaTypesetter::JoinCall1(const std::string& name, TFormatList a) const {
+  Parenthesize(a);
+  return PutName(name, std::move(a), true);
+}
+
+TFormatList TFormulaTypesetter::JoinRow(std::vector<TFormatList> parts,
+                                        const std::string& separator) const {
+  TFormatList row = std::move(parts.front());
+  for (size_t k = 1; k < parts.size(); ++k) {
+    TFormatList sep{NewFormatRec(separator, BaseSize, fsPlain)};
+    ShiftH(sep, ListBox(row).Right - sep.front().Box.Left);
+    AlignAxis(row, sep);
+    ShiftH(parts[k], sep.front().Box.Right - ListBox(parts[k]).Left);
+    AlignAxis(sep, parts[k]);
+    Append(row, std::move(sep));
+    Append(row, std::move(parts[k]));
+  }
+  AddHead(row);
+  return row;
 }
 
 TFormatList TFormulaTypesetter::JoinCall2(const std::string& name, TFormatList a, TFormatList b,
                                           bool withSeparator) const {
-  TFormatList sep{NewFormatRec(withSeparator ? std::string(1, ListSeparator) + " " : " ",
-                               BaseSize, fsPlain)};
-  ShiftH(sep, ListBox(a).Right - sep.front().Box.Left);
-  AlignAxis(a, sep);
-  ShiftH(b, sep.front().Box.Right - ListBox(b).Left);
-  AlignAxis(sep, b);
-  Append(a, std::move(sep));
-  Append(a, std::move(b));
-  AddHead(a);
+  std::vector<TFormatList> parts;
+  parts.push_back(std::move(a));
+  parts.push_back(std::move(b));
+  a = JoinRow(std::move(parts), withSeparator ? std::string(1, ListSeparator) + " " : " ");
   if (!name.empty()) Parenthesize(a);
-  TFormatList n{NewFormatRec(name, BaseSize, fsBold)};
-  n.front().IsFuncName = !name.empty();
-  AlignAxis(a, n);
-  TFormatRec& rec = n.front();
-  rec.Width += 2 * XUnit;
-  const int left = ListBox(a).Left;
-  rec.Box.Left = left;
-  rec.Box.Right = left + rec.Width;
-  ShiftH(a, rec.Box.Right - left);
-  Append(n, std::move(a));
-  AddHead(n);
-  return n;
+  return PutName(name, std::move(a), !name.empty());
 }
 
 TFormatList TFormulaTypesetter::JoinCall3(const std::string& name, TFormatList a, TFormatList b,
                                           TFormatList c) const {
-  for (TFormatList* next : {&b, &c}) {
-    TFormatList sep{NewFormatRec(std::string(1, ListSeparator) + " ", BaseSize, fsPlain)};
-    ShiftH(sep, ListBox(a).Right - sep.front().Box.Left);
-    AlignAxis(a, sep);
-    ShiftH(*next, sep.front().Box.Right - ListBox(*next).Left);
-    AlignAxis(sep, *next);
-    Append(a, std::move(sep));
-    Append(a, std::move(*next));
-  }
+  std::vector<TFormatList> parts;
+  parts.push_back(std::move(a));
+  parts.push_back(std::move(b));
+  parts.push_back(std::move(c));
+  a = JoinRow(std::move(parts), std::string(1, ListSeparator) + " ");
+  Parenthesize(a);
+  return PutName(name, std::move(a), true);
+}
+
+TFormatList TFormulaTypesetter::Relation(TFormatList a, TFormatList b, int32_t subCode) const {
+  static const char* const texts[] = {" >= ", " <= ", " > ", " < ", " <> ", " = ", " or ", " and "};
+  TFormatList op{NewFormatRec(texts[subCode - 1], BaseSize, fsPlain)};
+  ShiftH(op, ListBox(a).Right - op.front().Box.Left);
+  AlignAxis(a, op);
+  ShiftH(b, op.front().Box.Right - ListBox(b).Left);
+  AlignAxis(op, b);
+  Append(a, std::move(op));
+  Append(a, std::move(b));
   AddHead(a);
   Parenthesize(a);
-  TFormatList n{NewFormatRec(name, BaseSize, fsBold)};
-  n.front().IsFuncName = true;
-  AlignAxis(a, n);
-  TFormatRec& rec = n.front();
-  rec.Width += 2 * XUnit;
-  const int left = ListBox(a).Left;
-  rec.Box.Left = left;
-  rec.Box.Right = left + rec.Width;
-  ShiftH(a, rec.Box.Right - left);
-  Append(n, std::move(a));
-  AddHead(n);
-  return n;
+  return a;
 }
 
 std::string FunctionDisplayName(int32_t word, int32_t subCode) {
@@ -908,6 +911,103 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
             if (r.IsFuncName) { r.Text = "G"; r.Style = fsSymbol; }
         }
         stack.push_back(std::move(call));
+        break;
+      }
+      case fwRelation: {
+        if (!need(3, 89)) break;
+        TFormatList b = pop();
+        TFormatList a = pop();
+        const int32_t sub = ListNumber(pop());
+        if (sub < 1 || sub > 8) { ErrorCode = 9; break; }
+        stack.push_back(Relation(std::move(a), std::move(b), sub));
+        break;
+      }
+      case fwIf: {
+        // IF(a, b, x, y, z): the five arguments with the argument separator.
+        if (!need(5, 3)) break;
+        std::vector<TFormatList> args(5);
+        for (int k = 4; k >= 0; --k) args[static_cast<size_t>(k)] = pop();
+        TFormatList row = std::move(args[0]);
+        for (size_t k = 1; k < 5; ++k)
+          row = JoinOperator(std::move(row), std::move(args[k]), opComma, false);
+        Parenthesize(row);
+        stack.push_back(PutName("If ", std::move(row), true, 0));
+        break;
+      }
+      case fwPolarToRect: {
+        // m∠a: the angle sign of the Symbol font between magnitude and angle.
+        if (!need(3, 3)) break;
+        TFormatList b = pop();
+        TFormatList a = pop();
+        if (ListNumber(pop()) != psPolarToRect) { ErrorCode = 9; break; }
+        std::vector<TFormatList> parts;
+        parts.push_back(std::move(a));
+        parts.push_back(std::move(b));
+        TFormatList row = JoinRow(std::move(parts), std::string(" \xD0 "));
+        for (TFormatRec& r : row)
+          if (r.Text == " \xD0 ") r.Style = fsSymbol;
+        stack.push_back(std::move(row));
+        break;
+      }
+      case fwListFunction: {
+        // Min, Max, Average, Sum, Print: a count, the arguments, a sub-code.
+        if (!need(1, 3)) break;
+        const int32_t k = ListNumber(pop());
+        if (k < 1 || !need(static_cast<size_t>(k) + 1, 3)) { if (ErrorCode == 0) ErrorCode = 3; break; }
+        std::vector<TFormatList> args(static_cast<size_t>(k));
+        for (int32_t i = k - 1; i >= 0; --i) args[static_cast<size_t>(i)] = pop();
+        const int32_t sub = ListNumber(pop());
+        const char* name = sub == lsMin ? "Min" : sub == lsMax ? "Max" : sub == lsAverage ? "Average"
+                         : sub == lsSum ? "Sum" : sub == lsPrint ? "Print" : nullptr;
+        if (!name) { ErrorCode = 9; break; }
+        // Print names its file first, which is not shown.
+        if (sub == lsPrint) args.erase(args.begin());
+        if (args.empty()) { ErrorCode = 3; break; }
+        TFormatList row = JoinRow(std::move(args), std::string(1, ListSeparator) + " ");
+        if (sub != lsPrint) Parenthesize(row);
+        stack.push_back(PutName(name, std::move(row), true));
+        break;
+      }
+      case fwArrayElement: {
+        // The name, a mode, the indices and their count + 1 on top.
+        if (!need(1, 3)) break;
+        const int32_t k = ListNumber(pop()) - 1;
+        if (k < 1 || !need(static_cast<size_t>(k) + 2, 3)) { ErrorCode = 3; break; }
+        std::vector<TFormatList> idx(static_cast<size_t>(k));
+        for (int32_t i = k - 1; i >= 0; --i) idx[static_cast<size_t>(i)] = pop();
+        const int32_t mode = ListNumber(pop());
+        TFormatList name = pop();
+        if (mode != asArrayElement) {
+          // Other modes are never written by the compiler: the lists stay
+          // apart, which ends as a syntax error.
+          stack.push_back(std::move(name));
+          for (TFormatList& l : idx) stack.push_back(std::move(l));
+          break;
+        }
+        TFormatRec& n = name.front();
+        if (n.Text.size() >= 2 && n.Text.front() == '\'' && n.Text.back() == '\'') {
+          n.Text = n.Text.substr(1, n.Text.size() - 2);
+          n.Width = FormatTextWidth(n.Text, n.Size, n.Style) + 3 * XUnit;
+          n.Box.Right = n.Box.Left + n.Width;
+        }
+        TFormatList row = JoinRow(std::move(idx), std::string(1, ListSeparator));
+        // A[i, j]: the indices drop as a subscript of the name.
+        for (TFormatRec& r : row) {
+          if (r.Size > 0) r.Size = n.Size - 2;
+          r.Box.Top += (n.Size / 2) * YUnit;
+          r.Box.Bottom = n.Box.Bottom;
+        }
+        ShiftH(row, n.Box.Right - 2 * XUnit - ListBox(row).Left);
+        Unite(n.Box, ListBox(row));
+        Append(name, std::move(row));
+        stack.push_back(std::move(name));
+        break;
+      }
+      case fwUnitSystemTest: {
+        if (!need(1, 3)) break;
+        const int32_t key = ListNumber(pop());
+        const std::string word = Sources.UnitSystemKeyword ? Sources.UnitSystemKeyword(key) : "";
+        stack.push_back(Single("UnitSystem('" + word + "')", -2, fsBold));
         break;
       }
       case fwTwoArgumentFamily: {

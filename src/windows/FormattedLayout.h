@@ -109,6 +109,7 @@ struct TFormatSources {
   std::function<std::string(int32_t)> VariableName;  // -2: a variable of the problem
   std::function<std::string(int32_t)> LocalName;     // -3: a local of the routine
   std::function<std::string(int32_t)> StringConstant;
+  std::function<std::string(int32_t)> UnitSystemKeyword;
 };
 
 class TFormulaTypesetter {
@@ -162,6 +163,13 @@ class TFormulaTypesetter {
                         bool withSeparator) const;
   TFormatList JoinCall3(const std::string& name, TFormatList a, TFormatList b,
                         TFormatList c) const;
+  // Lists in a row, each after a separator record and aligned to it.
+  TFormatList JoinRow(std::vector<TFormatList> parts, const std::string& separator) const;
+  // A bold name in front of A (Extra units wider), A starting at its right.
+  TFormatList PutName(const std::string& name, TFormatList a, bool isFuncName,
+                      int extra = 2) const;
+  // A relational operator (sub-codes 1 to 8) between A and B, parenthesized.
+  TFormatList Relation(TFormatList a, TFormatList b, int32_t subCode) const;
   TFormatList NumberRecord(double x) const;
   TFormatList NameRecord(std::string name, bool localNoSecondSub) const;
 

@@ -273,3 +273,54 @@ TEST_F(FormattedLayout, TallParenthesesAreArcs) {
 
 }  // namespace
 }  // namespace kov
+
+namespace kov {
+namespace {
+
+TEST_F(FormattedLayout, ConditionsListsAndArrays) {
+  // (a > b): sub-code 3 below both operands; " > " is 3·6 + 3 = 21 wide.
+  const TFormatList rel = Format({cwConstant, cwVariable, A, cwVariable, B, fwRelation}, {3});
+  // The closing parenthesis starts 1 right of b.
+  ExpectBoxes(rel, {{"", {0, 0, 60, 16}}, {"(", {0, 0, 10, 16}}, {"", {10, 0, 49, 16}},
+                    {"a", {10, 0, 19, 16}}, {" > ", {19, 0, 40, 16}}, {"b", {40, 0, 49, 16}},
+                    {")", {50, 0, 60, 16}}});
+  EXPECT_TRUE(Format({cwVariable, A, cwVariable, B, fwRelation}).empty());
+  EXPECT_EQ(T.ErrorCode, 89) << "a condition needs its sub-code";
+
+  // Max(a, b, c): count 3 on top, sub-code 2 below the arguments; the name
+  // "Max" is 21 + 2 wide; a 9, ", " 15, b 9, ", " 15, c 9 = 57, with the
+  // parentheses 10 + 57 + 1 + 10 = 78.
+  const TFormatList mx = Format({cwConstant, cwVariable, A, cwVariable, B, cwVariable, C,
+                                 cwConstant, fwListFunction}, {2, 3});
+  ASSERT_GE(mx.size(), 2u);
+  EXPECT_EQ(mx[1].Text, "Max");
+  EXPECT_EQ(mx[0].Box, (TFormatBox{0, 0, 101, 16}));
+
+  // IF(a, b, x, c, a): "If " (21, no extra) and the five arguments
+  // separated by ", " records placed as operators.
+  const TFormatList iff = Format({cwVariable, A, cwVariable, B, cwVariable, X, cwVariable, C,
+                                  cwVariable, A, fwIf});
+  ASSERT_GE(iff.size(), 3u);
+  EXPECT_EQ(iff[1].Text, "If ");
+  EXPECT_EQ(iff[1].Box, (TFormatBox{0, 0, 21, 16}));
+  EXPECT_EQ(iff[2].Box.Left, 21);
+
+  // A[3]: mode 1, the index "3" at size 10 drops by 6 to the name's bottom
+  // and starts 2 left of the name's right edge; the name's box takes it in.
+  T.Sources.StringConstant = [](int32_t) { return std::string("A"); };
+  Eq.Strings = {1};
+  const TFormatList el = Format({cwString, cwConstant, cwConstant, cwConstant, fwArrayElement},
+                                {1, 3, 2});
+  ASSERT_EQ(el.size(), 3u);
+  EXPECT_EQ(el[0].Text, "A");
+  EXPECT_EQ(el[0].Box, (TFormatBox{0, 0, 16, 16}));
+  EXPECT_EQ(el[2].Text, "3");
+  EXPECT_EQ(el[2].Size, 10);
+  EXPECT_EQ(el[2].Box, (TFormatBox{7, 6, 16, 16}));
+  // An index count below 1 is a syntax error.
+  EXPECT_TRUE(Format({cwString, cwConstant, cwConstant, fwArrayElement}, {1, 1}).empty());
+  EXPECT_EQ(T.ErrorCode, 3);
+}
+
+}  // namespace
+}  // namespace kov
