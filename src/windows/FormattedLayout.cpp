@@ -1,6 +1,7 @@
 #include "windows/FormattedLayout.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 
@@ -666,6 +667,56 @@ std::string NumberText(double x) {
   return s;
 }
 
+std::string UnitsText(std::string s) {
+  if (s.size() >= 2 && s.front() == '[' && s.back() == ']') s = s.substr(1, s.size() - 2);
+  if (Settings.Preferences.Subscripts == 0) return s;
+  const size_t first = s.find_first_not_of(" \t");
+  const size_t last = s.find_last_not_of(" \t");
+  s = first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '^') continue;
+    s[i] = '\x05';
+    size_t j = i + 1;
+    // m^(2) loses its parentheses; m^(a+b) keeps them.
+    if (j < s.size() && s[j] == '(' && s.back() == ')' &&
+        s.find_first_of("/+-", j) == std::string::npos) {
+      s.pop_back();
+      s.erase(j, 1);
+    }
+    int depth = 0;
+    for (; j < s.size(); ++j) {
+      const char c = s[j];
+      if (c == '(') ++depth;
+      if (c == ')') {
+        --depth;
+        continue;
+      }
+      if (c == UnaryMinusChar) {
+        s[j] = '-';
+        continue;
+      }
+      if (depth == 0 && (c == '\t' || c == ' ' || c == '*' || c == '-' || c == '/' || c == ']' ||
+                         c == MiddleDot)) {
+        s.insert(j, 1, '\x06');
+        break;
+      }
+    }
+    // Every exponent is closed, also a second one that runs to the end
+    // (kg*m^2/s^2), so that nothing drawn after the units stays raised.
+    if (j >= s.size()) s += '\x06';
+  }
+  return s;
+}
+
+TFormatList TFormulaTypesetter::WithUnits(TFormatList value, const std::string& units,
+                                          bool blankBefore) const {
+  TFormatRec u = NewFormatRec(std::string(1, RawTextMark) + (blankBefore ? " [" : "[") + units +
+                                  "]" + UnitsEndMark,
+                              BaseSize, fsPlain);
+  u.Kind = bkUnits;
+  return JoinCall2("", std::move(value), TFormatList{u}, false);
+}
+
 TFormatList TFormulaTypesetter::NumberRecord(double x) const {
   if (x == 3.14159265359) {
     TFormatList pi = Single(std::string(1, PiChar));
@@ -787,14 +838,38 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
       const int32_t arg = (OperandHasArgument(w) && pos < code.size()) ? code[pos] : 0;
       if (OperandHasArgument(w) && pos < code.size()) ++pos;
       switch (w) {
-        case cwConstant:
-          stack.push_back(NumberRecord(constant < eq.Constants.size()
-                                           ? static_cast<double>(eq.Constants[constant]) : 0.0));
+        case cwConstant: {
+          TFormatList number = NumberRecord(
+              constant < eq.Constants.size() ? static_cast<double>(eq.Constants[constant]) : 0.0);
+          const int32_t unitsIndex =
+              constant < eq.ConstantUnits.size() ? eq.ConstantUnits[constant] : 0;
           ++constant;
+          if (ShowConstantUnits && unitsIndex > 0 && Sources.StringConstant) {
+            std::string t = Sources.StringConstant(unitsIndex);
+            if (!t.empty()) {
+              t += ' ';
+              // Ohm is the capital omega of the Symbol font.
+              std::string upper = t;
+              for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+              const size_t ohm = upper.find("OHM");
+              if (ohm != std::string::npos) t.replace(ohm, 3, "\x10W\x11");
+              t = UnitsText(t);
+              if (!t.empty() && t.back() == ' ') t.pop_back();
+              number = WithUnits(std::move(number), t, true);
+            }
+          }
+          stack.push_back(std::move(number));
           break;
-        case cwVariable:
-          stack.push_back(NameRecord(Sources.VariableName ? Sources.VariableName(arg) : "?", false));
+        }
+        case cwVariable: {
+          TFormatList name =
+              NameRecord(Sources.VariableName ? Sources.VariableName(arg) : "?", false);
+          const std::string units =
+              ShowVariableUnits && Sources.VariableUnits ? Sources.VariableUnits(arg) : "";
+          if (!units.empty()) name = WithUnits(std::move(name), UnitsText(units), false);
+          stack.push_back(std::move(name));
           break;
+        }
         case cwLocal:
           stack.push_back(NameRecord(Sources.LocalName ? Sources.LocalName(arg) : "?", true));
           break;

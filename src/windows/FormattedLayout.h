@@ -110,6 +110,7 @@ struct TFormatSources {
   std::function<std::string(int32_t)> LocalName;     // -3: a local of the routine
   std::function<std::string(int32_t)> StringConstant;
   std::function<std::string(int32_t)> UnitSystemKeyword;
+  std::function<std::string(int32_t)> VariableUnits;  // units text of a variable
 };
 
 class TFormulaTypesetter {
@@ -126,6 +127,8 @@ class TFormulaTypesetter {
   bool InlineSlash = false;     // fractions of the current equation are inline
   bool SquareBrackets = false;  // Parenthesize draws bracket lines
   char ListSeparator = ',';
+  bool ShowConstantUnits = true;   // "Display Units for Constants"
+  bool ShowVariableUnits = false;  // "Display Units for Variables"
   TFormatSources Sources;
 
   // Block structure carried from statement to statement of a routine; the
@@ -171,6 +174,8 @@ class TFormulaTypesetter {
   // A relational operator (sub-codes 1 to 8) between A and B, parenthesized.
   TFormatList Relation(TFormatList a, TFormatList b, int32_t subCode) const;
   TFormatList NumberRecord(double x) const;
+  // Value followed by its units in brackets, a blank apart.
+  TFormatList WithUnits(TFormatList value, const std::string& units, bool blankBefore) const;
   TFormatList NameRecord(std::string name, bool localNoSecondSub) const;
 
  private:
@@ -203,6 +208,10 @@ bool NeedsParentheses(const TFormatList& list);
 // read back as X, the exponential form with 5 digits above a million, and no
 // "+" or leading zero in the exponent.
 std::string NumberText(double x);
+
+// A units text prepared for display: brackets removed, and with subscripts
+// on, each exponent marked as raised (characters 5 and 6).
+std::string UnitsText(std::string s);
 
 // The display name of a built-in function word (with its sub-code), empty
 // for a word or sub-code the table does not hold.

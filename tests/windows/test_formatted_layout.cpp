@@ -324,3 +324,40 @@ TEST_F(FormattedLayout, ConditionsListsAndArrays) {
 
 }  // namespace
 }  // namespace kov
+
+namespace kov {
+namespace {
+
+TEST(FormattedUnits, ExponentsAreRaisedInUnitsTexts) {
+  struct Case {
+    std::string In, Out;
+    const char* Why;
+  } cases[] = {
+      {"[m/s^2]", "m/s\x05" "2\x06", "brackets go, the exponent runs to the end"},
+      {"kg*m^2/s^2", "kg*m\x05" "2\x06/s\x05" "2\x06", "a \"/\" ends the exponent"},
+      {"m^(2)", "m\x05" "2\x06", "parentheses around a plain exponent go"},
+      {"m^(a+b)", "m\x05(a+b)\x06", "parentheses around a sum stay"},
+      {"s^\xC0" "1", "s\x05-1\x06", "a unary minus in the exponent becomes \"-\""},
+      {" kJ ", "kJ", "trimmed"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(UnitsText(c.In), c.Out) << c.Why;
+}
+
+TEST_F(FormattedLayout, ConstantsShowTheirUnits) {
+  // 3 [m]: the units record " [m]" measures blank, "[" and "m" (the "]"
+  // and the marks are not measured): 18 + 3 = 21; the join puts an empty
+  // name of 5 in front and a blank of 9 between.
+  T.Sources.StringConstant = [](int32_t) { return std::string("m"); };
+  Eq.ConstantUnits = {7};
+  const TFormatList c = Format({cwConstant}, {3});
+  ASSERT_EQ(c.size(), 6u);
+  EXPECT_EQ(c[0].Box, (TFormatBox{0, 0, 44, 16}));
+  EXPECT_EQ(c[5].Kind, bkUnits);
+  EXPECT_EQ(c[5].Text, "\x18 [m]\x19");
+  EXPECT_EQ(c[5].Box, (TFormatBox{23, 0, 44, 16}));
+  T.ShowConstantUnits = false;
+  EXPECT_EQ(Format({cwConstant}, {3}).size(), 1u);
+}
+
+}  // namespace
+}  // namespace kov
