@@ -361,3 +361,60 @@ TEST_F(FormattedLayout, ConstantsShowTheirUnits) {
 
 }  // namespace
 }  // namespace kov
+
+// The engine reads the code that the compiler writes: the order of
+// operands, sub-codes and counts is the compiler's own.
+#include "core/WorkspaceState.h"
+#include "e2e/E2eSupport.h"
+
+namespace kov {
+namespace {
+
+const TEquationRec* CompiledEquation(const std::string& leftSide) {
+  for (const TEquationRec* e = Workspace.MainProblem->Model.EquationList; e; e = e->Next)
+    if (e->Text.rfind(leftSide, 0) == 0) return e;
+  return nullptr;
+}
+
+TEST_F(FormattedLayout, TypesetsWhatTheCompilerWrites) {
+  const TBatchResult run = kovtest::SolveFresh(
+      "y = a/b/c + sin(x)^2\nz = Ceil(x) + MOD(a, b) - sqrt(x)\na=1\nb=2\nc=3\nx=1.5\n", true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  T.Sources.VariableName = [](int32_t n) {
+    const TVariableRec* v = Workspace.MainProblem->Var(n);
+    return v ? v->Name : std::string("?");
+  };
+  const TEquationRec* y = CompiledEquation("y=");
+  ASSERT_NE(y, nullptr);
+  const TFormatList ly = T.FormatEquation(*y, 0, 0);
+  ASSERT_EQ(T.ErrorCode, 0);
+  ASSERT_FALSE(ly.empty());
+  std::string names, fractionDenominator;
+  bool seenBar = false, squareOnSin = false;
+  for (size_t k = 0; k < ly.size(); ++k) {
+    const TFormatRec& r = ly[k];
+    if (r.Kind == bkFractionBar || r.Kind == bkWidestBar) seenBar = true;
+    else if (seenBar && fractionDenominator.size() < 9 && r.Size > 0) fractionDenominator += r.Text;
+    if (r.IsFuncName) names += r.Text + ";";
+    if (r.Text == "sin" && k + 1 < ly.size()) squareOnSin = ly[k + 1].Text == "2" && ly[k + 1].Role == frSuperEnd;
+  }
+  EXPECT_EQ(fractionDenominator.substr(0, 5), "b \xB7 c") << "a/b/c is a over b·c";
+  EXPECT_EQ(names, "sin;");
+  EXPECT_TRUE(squareOnSin) << "sin(x)^2 raises the 2 on the name";
+
+  const TEquationRec* z = CompiledEquation("z=");
+  ASSERT_NE(z, nullptr);
+  const TFormatList lz = T.FormatEquation(*z, 0, 0);
+  ASSERT_EQ(T.ErrorCode, 0);
+  std::string zNames;
+  bool radical = false;
+  for (const TFormatRec& r : lz) {
+    if (r.IsFuncName) zNames += r.Text + ";";
+    radical = radical || r.Kind == bkRadical;
+  }
+  EXPECT_EQ(zNames, "Ceil;MOD;");
+  EXPECT_TRUE(radical);
+}
+
+}  // namespace
+}  // namespace kov
