@@ -11,6 +11,7 @@
 #include "core/Numbers.h"
 #include "core/Records.h"
 #include "core/Settings.h"
+#include "properties/Fluid.h"
 
 namespace kov {
 
@@ -35,6 +36,9 @@ constexpr TWordName PlainNames[] = {
     {fwExp, "exp"},       {fwLog10, "log"},     {fwLn, "ln"},         {fwSin, "sin"},
     {fwCos, "cos"},       {fwTan, "tan"},       {fwArcSin, "arcsin"}, {fwArcCos, "arccos"},
     {fwArcTan, "arctan"}, {fwSinh, "sinh"},     {fwCosh, "cosh"},     {fwTanh, "tanh"},
+    // Property functions: the letter of the property.
+    {209, "T"}, {210, "P"}, {211, "h"}, {212, "u"}, {213, "s"}, {214, "v"}, {215, "x"},
+    {219, "WB"}, {220, "DP"}, {221, "w"}, {222, "RH"}, {223, "r"},
 };
 
 // Families: one name per sub-code.
@@ -72,7 +76,27 @@ constexpr TSubName FamilyNames[] = {
     {fwTwoArgumentFamily, 13, "I"}, {fwTwoArgumentFamily, 14, "K"},
     {fwThreeArgumentFamily, 1, "COPY$"}, {fwThreeArgumentFamily, 2, "ConvertTemp"},
     {fwThreeArgumentFamily, 3, "RANDOM"},
+    {216, 1, "Cp"}, {216, 2, "Visc"}, {216, 3, "k"}, {216, 4, "Pr"}, {216, 5, "SoundSpeed"},
+    {216, 6, "SurfaceTension"}, {216, 7, "b"}, {216, 8, "Cp"}, {216, 9, "Cv"},
+    {216, 10, "Fugacity"},
+    {217, 1, "MolarMass"}, {217, 2, "T_Crit"}, {217, 3, "P_Crit"}, {217, 4, "v_Crit"},
+    {217, 5, "isIdealGas"}, {217, 6, "AcentricFactor"}, {217, 7, "T_triple"}, {217, 8, "Dipole"},
+    {217, 9, "Enthalpy_fusion"}, {217, 10, "ek_LJ"}, {217, 11, "sigma_LJ"},
+    {218, 1, "T_sat"}, {218, 2, "P_sat"},
 };
+
+constexpr int32_t SubstanceOnlyWord = 217;
+constexpr char PropertyLetters[] = "TPhusvxCVKBDwR";  // by argument kind 1..14
+
+// Property names drawn as Greek letters: density, humidity ratio, expansion.
+bool GreekPropertyName(const std::string& name) {
+  return name == "r" || name == "w" || name == "b";
+}
+
+std::string Unquoted(std::string s) {
+  if (s.size() >= 2 && s.front() == '\'' && s.back() == '\'') s = s.substr(1, s.size() - 2);
+  return s;
+}
 
 // The number a list shows (its first visible record's text), 0 when that
 // text is not a whole number.
@@ -621,6 +645,38 @@ TFormatList TFormulaTypesetter::Relation(TFormatList a, TFormatList b, int32_t s
   return a;
 }
 
+TFormatList TFormulaTypesetter::PropertyCall(const std::string& name, TFormatList substance,
+                                             std::vector<TFormatList> args,
+                                             const int32_t (&kinds)[4]) const {
+  // The substance, 2 wider, then each argument after its label ", T =".
+  const std::string fluid = substance.empty() ? std::string() : Unquoted(substance.front().Text);
+  TFormatList row{NewFormatRec(fluid, BaseSize, fsPlain)};
+  row.front().Width += 2 * XUnit;
+  row.front().Box.Right = row.front().Box.Left + row.front().Width;
+  int right = row.front().Box.Right;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const int kind = kinds[i + 1];
+    const char letter = kind >= 1 && kind <= 14 ? PropertyLetters[kind - 1] : '?';
+    TFormatList label{NewFormatRec(std::string(1, ListSeparator) + " " + letter + " =", BaseSize,
+                                   fsPlain)};
+    ShiftH(label, right - label.front().Box.Left);
+    AlignAxis(row, label);
+    right = label.front().Box.Right;
+    ShiftH(args[i], right - 6 - ListBox(args[i]).Left);
+    AlignAxis(label, args[i]);
+    right = ListBox(args[i]).Right;
+    Append(row, std::move(label));
+    Append(row, std::move(args[i]));
+  }
+  AddHead(row);
+  Parenthesize(row);
+  TFormatList out = PutName(name, std::move(row), true);
+  if (GreekPropertyName(name))
+    for (TFormatRec& r : out)
+      if (r.IsFuncName) r.Style = fsSymbol;
+  return out;
+}
+
 std::string FunctionDisplayName(int32_t word, int32_t subCode) {
   for (const TWordName& n : PlainNames)
     if (n.Word == word) return n.Name;
@@ -831,6 +887,7 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
     return false;
   };
   const bool printStatement = eq.Text.rfind("print@=", 0) == 0;
+  const TFluid* nextFluid = eq.FluidObjects.get();
 
   while (pos < code.size() && ErrorCode == 0) {
     const int32_t w = code[pos++];
@@ -986,6 +1043,34 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
             if (r.IsFuncName) { r.Text = "G"; r.Style = fsSymbol; }
         }
         stack.push_back(std::move(call));
+        break;
+      }
+      case SubstanceOnlyWord: {
+        if (!need(2, 3)) break;
+        TFormatList substance = pop();
+        const std::string name = FunctionDisplayName(w, ListNumber(pop()));
+        if (name.empty()) { ErrorCode = 9; break; }
+        TFormatList text = Single(Unquoted(substance.empty() ? std::string() :
+                                           substance.front().Text));
+        Parenthesize(text);
+        stack.push_back(PutName(name, std::move(text), true));
+        break;
+      }
+      case 209: case 210: case 211: case 212: case 213: case 214: case 215: case 216:
+      case 218: case 219: case 220: case 221: case 222: case 223: {
+        // The equation's substance objects come in the order of their code words.
+        const TFluid* call = nextFluid;
+        if (!call) { ErrorCode = 328; break; }
+        nextFluid = call->NextFluid.get();
+        const size_t n = static_cast<size_t>(std::clamp(call->ArgCount, 0, 3));
+        const bool hasSub = w == 216 || w == 218;
+        if (!need(n + 1 + (hasSub ? 1 : 0), 3)) break;
+        TFormatList substance = pop();
+        std::vector<TFormatList> args(n);
+        for (size_t i = n; i-- > 0;) args[i] = pop();
+        const std::string name = FunctionDisplayName(w, hasSub ? ListNumber(pop()) : 0);
+        if (name.empty()) { ErrorCode = 9; break; }
+        stack.push_back(PropertyCall(name, std::move(substance), std::move(args), call->ArgKind));
         break;
       }
       case fwRelation: {

@@ -173,6 +173,9 @@ class TFormulaTypesetter {
                       int extra = 2) const;
   // A relational operator (sub-codes 1 to 8) between A and B, parenthesized.
   TFormatList Relation(TFormatList a, TFormatList b, int32_t subCode) const;
+  // A property function: name(substance, T = a, P = b) by argument kinds.
+  TFormatList PropertyCall(const std::string& name, TFormatList substance,
+                           std::vector<TFormatList> args, const int32_t (&kinds)[4]) const;
   TFormatList NumberRecord(double x) const;
   // Value followed by its units in brackets, a blank apart.
   TFormatList WithUnits(TFormatList value, const std::string& units, bool blankBefore) const;

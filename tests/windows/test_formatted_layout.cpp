@@ -418,3 +418,61 @@ TEST_F(FormattedLayout, TypesetsWhatTheCompilerWrites) {
 
 }  // namespace
 }  // namespace kov
+
+namespace kov {
+namespace {
+
+TEST_F(FormattedLayout, PropertyCallsNameTheirInputs) {
+  const TBatchResult run = kovtest::SolveFresh(
+      "h1 = Enthalpy(Water, T=25, P=101.3)\nm1 = MolarMass(Water)\n"
+      "d1 = Density(Water, T=25, P=101.3) + Cp(Water, T=25, P=101.3)\n", true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  struct Case {
+    const char* Left;
+    std::string Shown;  // the texts of the visible records in order
+  } cases[] = {
+      {"h1=", "h1  =  h(Water, T =25, P =101.3)"},
+      {"m1=", "m1  =  MolarMass(Water)"},
+      {"d1=", "d1  =  r(Water, T =25, P =101.3) + Cp(Water, T =25, P =101.3)"},
+  };
+  T.Sources.VariableName = [](int32_t n) {
+    const TVariableRec* v = Workspace.MainProblem->Var(n);
+    return v ? v->Name : std::string("?");
+  };
+  T.Sources.StringConstant = [](int32_t n) { return Workspace.StringConstants.Get(n); };
+  T.ShowConstantUnits = false;
+  for (const Case& c : cases) {
+    const TEquationRec* e = CompiledEquation(c.Left);
+    ASSERT_NE(e, nullptr) << c.Left;
+    const TFormatList l = T.FormatEquation(*e, 0, 0);
+    EXPECT_EQ(T.ErrorCode, 0) << c.Left;
+    std::string shown;
+    for (const TFormatRec& r : l)
+      if (r.Size > 0) shown += r.Text;
+    EXPECT_EQ(shown, c.Shown) << c.Left;
+  }
+}
+
+TEST_F(FormattedLayout, PropertyCallBoxes) {
+  // h(Water, T = a): "h" 9 + 2; the row: "Water" 30 + 3 + 2 = 35, the label
+  // ", T =" 5·6 + 3 = 33 from 35 to 68, a 6 left of its right edge at 62;
+  // the parentheses make the row 10 + 71 + 1 + 10 = 92.
+  // (All before the name's 11 moves them right.)
+  const int32_t kinds[4] = {0, 1, 0, 0};
+  TFormatList row = T.PropertyCall("h", TFormatList{T.NewFormatRec("'Water'", 12, fsPlain)},
+                                   {TFormatList{T.NewFormatRec("a", 12, fsPlain)}}, kinds);
+  ASSERT_FALSE(row.empty());
+  EXPECT_EQ(row[0].Box, (TFormatBox{0, 0, 103, 16}));
+  std::vector<std::string> texts;
+  for (const TFormatRec& r : row)
+    if (r.Size > 0) texts.push_back(r.Text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"h", "(", "Water", ", T =", "a", ")"}));
+  for (const TFormatRec& r : row) {
+    if (r.Text == "a") {
+      EXPECT_EQ(r.Box, (TFormatBox{83, 0, 92, 16}));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kov
