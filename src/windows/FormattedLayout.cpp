@@ -677,6 +677,41 @@ TFormatList TFormulaTypesetter::PropertyCall(const std::string& name, TFormatLis
   return out;
 }
 
+TFormatList TFormulaTypesetter::CallDisplay(const std::string& name,
+                                            std::vector<TFormatList> args) const {
+  // The arguments 1 apart from their separators.
+  TFormatList row;
+  for (size_t k = 0; k < args.size(); ++k) {
+    if (k == 0) {
+      row = std::move(args[0]);
+      continue;
+    }
+    TFormatList sep{NewFormatRec(std::string(1, ListSeparator) + " ", BaseSize, fsPlain)};
+    sep.front().Kind = bkOperator;
+    ShiftH(sep, ListBox(row).Right + XUnit - sep.front().Box.Left);
+    AlignAxis(row, sep);
+    ShiftH(args[k], sep.front().Box.Right + XUnit - ListBox(args[k]).Left);
+    AlignAxis(sep, args[k]);
+    Append(row, std::move(sep));
+    Append(row, std::move(args[k]));
+  }
+  if (row.empty()) row.push_back(NewFormatRec("", BaseSize, fsPlain));
+  AddHead(row);
+  Parenthesize(row);
+  TFormatList n{NewFormatRec(name, BaseSize, fsBold)};
+  n.front().IsFuncName = true;
+  AlignAxis(row, n);
+  TFormatRec& rec = n.front();
+  const int left = ListBox(row).Left;
+  const int width = GetWidth(n) - rec.Box.Left;
+  rec.Box.Left = left;
+  rec.Box.Right = left + width + 3;
+  ShiftH(row, rec.Box.Right - left);
+  Append(n, std::move(row));
+  AddHead(n);
+  return n;
+}
+
 std::string FunctionDisplayName(int32_t word, int32_t subCode) {
   for (const TWordName& n : PlainNames)
     if (n.Word == word) return n.Name;
@@ -1071,6 +1106,21 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
         const std::string name = FunctionDisplayName(w, hasSub ? ListNumber(pop()) : 0);
         if (name.empty()) { ErrorCode = 9; break; }
         stack.push_back(PropertyCall(name, std::move(substance), std::move(args), call->ArgKind));
+        break;
+      }
+      case fwUserFunction: {
+        // A Function call: its arguments and the routine's number on top.
+        if (!need(1, 3)) break;
+        const int32_t routine = ListNumber(pop());
+        const TRoutineShape shape = Sources.Routine ? Sources.Routine(routine) : TRoutineShape{};
+        if (shape.Outputs > 0 || static_cast<size_t>(shape.Inputs) > stack.size()) {
+          // Procedure calls are not typeset yet: the statement is left out.
+          ErrorCode = 9;
+          break;
+        }
+        std::vector<TFormatList> args(static_cast<size_t>(shape.Inputs));
+        for (size_t i = args.size(); i-- > 0;) args[i] = pop();
+        stack.push_back(CallDisplay(shape.Name, std::move(args)));
         break;
       }
       case fwRelation: {

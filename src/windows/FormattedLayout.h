@@ -103,6 +103,13 @@ struct TFormatRec {
 // starts with a head record.
 using TFormatList = std::vector<TFormatRec>;
 
+// What a call shows of a user routine.
+struct TRoutineShape {
+  std::string Name;
+  int32_t Inputs = 0;
+  int32_t Outputs = 0;  // 0 for a Function
+};
+
 // Where names, string constants and other texts of an equation come from.
 // The window reads the current problem; tests give fixed tables.
 struct TFormatSources {
@@ -111,6 +118,7 @@ struct TFormatSources {
   std::function<std::string(int32_t)> StringConstant;
   std::function<std::string(int32_t)> UnitSystemKeyword;
   std::function<std::string(int32_t)> VariableUnits;  // units text of a variable
+  std::function<TRoutineShape(int32_t)> Routine;      // a Function or Procedure by number
 };
 
 class TFormulaTypesetter {
@@ -176,6 +184,9 @@ class TFormulaTypesetter {
   // A property function: name(substance, T = a, P = b) by argument kinds.
   TFormatList PropertyCall(const std::string& name, TFormatList substance,
                            std::vector<TFormatList> args, const int32_t (&kinds)[4]) const;
+  // A call of a user Function: the bold name, 3 pixels wider, and the
+  // arguments in parentheses.
+  TFormatList CallDisplay(const std::string& name, std::vector<TFormatList> args) const;
   TFormatList NumberRecord(double x) const;
   // Value followed by its units in brackets, a blank apart.
   TFormatList WithUnits(TFormatList value, const std::string& units, bool blankBefore) const;

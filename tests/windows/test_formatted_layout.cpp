@@ -372,7 +372,7 @@ namespace {
 
 const TEquationRec* CompiledEquation(const std::string& leftSide) {
   for (const TEquationRec* e = Workspace.MainProblem->Model.EquationList; e; e = e->Next)
-    if (e->Text.rfind(leftSide, 0) == 0) return e;
+    if (e->Text.rfind(leftSide, 0) == 0 || e->Text.rfind("~" + leftSide, 0) == 0) return e;
   return nullptr;
 }
 
@@ -472,6 +472,53 @@ TEST_F(FormattedLayout, PropertyCallBoxes) {
       EXPECT_EQ(r.Box, (TFormatBox{83, 0, 92, 16}));
     }
   }
+}
+
+}  // namespace
+}  // namespace kov
+
+#include "core/RoutineRecords.h"
+
+namespace kov {
+namespace {
+
+TEST_F(FormattedLayout, UserFunctionCalls) {
+  const TBatchResult run = kovtest::SolveFresh(
+      "FUNCTION Area(w, h)\n Area := w*h\nEND\ny = Area(2, x) + 1\nx=3\n", true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  T.Sources.VariableName = [](int32_t n) {
+    const TVariableRec* v = Workspace.MainProblem->Var(n);
+    return v ? v->Name : std::string("?");
+  };
+  T.Sources.Routine = [](int32_t r) {
+    TRoutineShape s;
+    if (r >= 0 && r < static_cast<int32_t>(Workspace.RoutineTable.size()) && Workspace.RoutineTable[r]) {
+      s.Name = Workspace.RoutineTable[r]->Name;
+      s.Inputs = Workspace.RoutineTable[r]->InputCount;
+      s.Outputs = Workspace.RoutineTable[r]->OutputCount;
+    }
+    return s;
+  };
+  const TEquationRec* e = CompiledEquation("y=");
+  std::string texts;
+  for (const TEquationRec* q = Workspace.MainProblem->Model.EquationList; q; q = q->Next)
+    texts += q->Text + "|";
+  ASSERT_NE(e, nullptr) << texts;
+  const TFormatList l = T.FormatEquation(*e, 0, 0);
+  ASSERT_EQ(T.ErrorCode, 0);
+  std::string shown;
+  for (const TFormatRec& r : l)
+    if (r.Size > 0) shown += r.Text;
+  EXPECT_EQ(shown, "y  =  Area(2, x) + 1");
+
+  // Area(2, x) by hand: "2" 9, ", " 15 from 10 to 25, x from 26 to 35;
+  // parentheses 10 + 35 + 1 + 10 = 56; the name 4·6 + 3 = 27, + 3 = 30.
+  std::vector<TFormatList> args;
+  args.push_back(TFormatList{T.NewFormatRec("2", 12, fsPlain)});
+  args.push_back(TFormatList{T.NewFormatRec("x", 12, fsPlain)});
+  const TFormatList call = T.CallDisplay("Area", std::move(args));
+  EXPECT_EQ(call[0].Box, (TFormatBox{0, 0, 86, 16}));
+  EXPECT_EQ(call[1].Box, (TFormatBox{0, 0, 30, 16}));
 }
 
 }  // namespace
