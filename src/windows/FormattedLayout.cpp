@@ -712,6 +712,26 @@ TFormatList TFormulaTypesetter::CallDisplay(const std::string& name,
   return n;
 }
 
+TFormatList TFormulaTypesetter::ConditionLine(TFormatList c, bool until) {
+  TFormatList front{NewFormatRec(until ? "Until " : "If  ", BaseSize, fsPlain)};
+  AlignAxis(c, front);
+  ShiftH(c, front.front().Box.Right - ListBox(c).Left);
+  if (until) {
+    if (IndentLevel > 0) --IndentLevel;
+  } else {
+    TFormatList then{NewFormatRec("  Then", BaseSize, fsPlain)};
+    AlignAxis(c, then);
+    ShiftH(then, c.back().Box.Right - then.front().Box.Left);
+    Append(c, std::move(then));
+    ++IndentLevel;
+    front.front().IsBlockLine = true;
+  }
+  Append(front, std::move(c));
+  AddHead(front);
+  if (!until) front.front().IsBlockLine = true;
+  return front;
+}
+
 std::string FunctionDisplayName(int32_t word, int32_t subCode) {
   for (const TWordName& n : PlainNames)
     if (n.Word == word) return n.Name;
@@ -1009,6 +1029,14 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
     switch (w) {
       case opPlus: case opMinus: case opEquals: case opTimes: {
         if (!need(2, 3)) break;
+        if (w == opEquals && routine > 0 && eq.IfTargets == 1) {
+          // A conditional jump of a Function or Procedure: an If or Until line.
+          pop();
+          const bool until = (eq.IfThen && eq.IfThen->Label > 32000) ||
+                             (eq.IfElse && eq.IfElse->Label > 32000);
+          stack.push_back(ConditionLine(pop(), until));
+          break;
+        }
         TFormatList r = pop();
         TFormatList l = pop();
         stack.push_back(JoinOperator(std::move(l), std::move(r), w, routine > 0, printStatement));

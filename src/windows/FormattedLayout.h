@@ -187,6 +187,8 @@ class TFormulaTypesetter {
   // A call of a user Function: the bold name, 3 pixels wider, and the
   // arguments in parentheses.
   TFormatList CallDisplay(const std::string& name, std::vector<TFormatList> args) const;
+  // "If  C  Then" (one block level deeper after it) or "Until C".
+  TFormatList ConditionLine(TFormatList c, bool until);
   TFormatList NumberRecord(double x) const;
   // Value followed by its units in brackets, a blank apart.
   TFormatList WithUnits(TFormatList value, const std::string& units, bool blankBefore) const;

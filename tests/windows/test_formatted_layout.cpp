@@ -523,3 +523,54 @@ TEST_F(FormattedLayout, UserFunctionCalls) {
 
 }  // namespace
 }  // namespace kov
+
+namespace kov {
+namespace {
+
+TEST_F(FormattedLayout, BlockLinesOfRoutines) {
+  // "If  (a > b)  Then": "If  " is 4·6 + 3 = 27 wide, the condition 60,
+  // "  Then" 6·6 + 3 = 39 after the condition's last record.
+  TEquationRec target;
+  Eq.IfTargets = 1;
+  Eq.IfThen = &target;
+  target.Label = 30002;
+  Eq.Constants.assign({3.0, 0.0});
+  Eq.Code = {cwConstant, cwLocal, 1, cwLocal, 2, fwRelation, cwConstant, opEquals};
+  T.Sources.LocalName = [](int32_t n) { return std::string(n == 1 ? "a" : "b"); };
+  T.IndentLevel = 0;
+  const TFormatList line = T.FormatEquation(Eq, 0, 1);
+  ASSERT_EQ(T.ErrorCode, 0);
+  std::string shown;
+  for (const TFormatRec& r : line)
+    if (r.Size > 0) shown += r.Text;
+  EXPECT_EQ(shown, "If  (a > b)  Then");
+  EXPECT_EQ(line[0].Box, (TFormatBox{0, 0, 126, 16}));
+  EXPECT_TRUE(line[0].IsBlockLine);
+  EXPECT_EQ(T.IndentLevel, 1) << "the statements after it are one level in";
+  EXPECT_EQ(line[0].Indent, 0) << "the If line itself stays at the outer level";
+
+  // The jump back to a Repeat line is "Until C" and ends the level.
+  target.Label = 32001;
+  const TFormatList until = T.FormatEquation(Eq, 0, 1);
+  shown.clear();
+  for (const TFormatRec& r : until)
+    if (r.Size > 0) shown += r.Text;
+  EXPECT_EQ(shown, "Until (a > b)");
+  EXPECT_EQ(T.IndentLevel, 0);
+
+  // Repeat and EndIf lines come from the statement labels.
+  Eq.IfTargets = 0;
+  Eq.Label = 32001;
+  const TFormatList rep = T.FormatEquation(Eq, 0, 1);
+  ASSERT_EQ(rep.size(), 1u);
+  EXPECT_EQ(rep[0].Text, "Repeat");
+  EXPECT_EQ(T.IndentLevel, 1);
+  Eq.Label = 30002;
+  const TFormatList endif = T.FormatEquation(Eq, 0, 1);
+  ASSERT_EQ(endif.size(), 1u);
+  EXPECT_EQ(endif[0].Text, "EndIf");
+  EXPECT_EQ(T.IndentLevel, 0);
+}
+
+}  // namespace
+}  // namespace kov
