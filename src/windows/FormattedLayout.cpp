@@ -1151,6 +1151,26 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
         stack.push_back(CallDisplay(shape.Name, std::move(args)));
         break;
       }
+      case fwErrorWarning: {
+        // CALL ERROR('text', value): the statement ends with the call.
+        if (!need(3, 3)) break;
+        TFormatList value = pop();
+        const int32_t message = ListNumber(pop());
+        const int32_t sub = ListNumber(pop());
+        std::string text = message < 1 || !Sources.StringConstant
+                               ? std::string() : Sources.StringConstant(message);
+        if (text.size() >= 31) text = text.substr(0, 26) + "..";
+        std::vector<TFormatList> args;
+        args.push_back(Single("'" + text + "'"));
+        // The compiler writes 0 for a value that was not given.
+        if (!(value.size() == 1 && value.front().Text == "0")) args.push_back(std::move(value));
+        TFormatList row = JoinRow(std::move(args), std::string(1, ListSeparator) + " ");
+        Parenthesize(row);
+        stack.clear();
+        stack.push_back(PutName(sub == msWarning ? "Call WARNING" : "Call ERROR", std::move(row), true));
+        pos = code.size();
+        break;
+      }
       case fwRelation: {
         if (!need(3, 89)) break;
         TFormatList b = pop();

@@ -574,3 +574,34 @@ TEST_F(FormattedLayout, BlockLinesOfRoutines) {
 
 }  // namespace
 }  // namespace kov
+
+namespace kov {
+namespace {
+
+TEST_F(FormattedLayout, ErrorCallsShowTheirMessage) {
+  struct Case {
+    std::string Message;
+    std::vector<int32_t> Code;
+    std::vector<double> Constants;
+    std::string Shown;
+  } cases[] = {
+      {"x must be positive", {cwConstant, cwConstant, cwVariable, X, fwErrorWarning, cwVariable, A, opEquals},
+       {1, 5}, "Call ERROR('x must be positive', x)"},
+      {"careful", {cwConstant, cwConstant, cwConstant, fwErrorWarning}, {20, 5, 0},
+       "Call WARNING('careful')"},
+      {"a message of thirty-one letters", {cwConstant, cwConstant, cwConstant, fwErrorWarning},
+       {1, 5, 0}, "Call ERROR('a message of thirty\x96" "one le..')"},
+  };
+  for (const Case& c : cases) {
+    T.Sources.StringConstant = [&](int32_t n) { return n == 5 ? c.Message : std::string(); };
+    const TFormatList l = Format(c.Code, c.Constants);
+    EXPECT_EQ(T.ErrorCode, 0) << c.Shown;
+    std::string shown;
+    for (const TFormatRec& r : l)
+      if (r.Size > 0) shown += r.Text;
+    EXPECT_EQ(shown, c.Shown);
+  }
+}
+
+}  // namespace
+}  // namespace kov
