@@ -9,6 +9,9 @@
 #include "core/CodeWords.h"
 #include "core/NameDisplay.h"
 #include "core/Numbers.h"
+#include "core/ProgramState.h"
+#include "core/RoutineRecords.h"
+#include "core/WorkspaceState.h"
 #include "core/Records.h"
 #include "core/Settings.h"
 #include "properties/Fluid.h"
@@ -127,6 +130,36 @@ void Append(TFormatList& list, TFormatList tail) {
 }
 
 }  // namespace
+
+// ---- Where the window's texts come from -------------------------------------------
+
+TFormatSources WorkspaceFormatSources() {
+  TFormatSources s;
+  s.VariableName = [](int32_t n) {
+    const TVariableRec* v = Workspace.CurrentProblem ? Workspace.CurrentProblem->Var(n) : nullptr;
+    return v ? v->Name : std::string("????");
+  };
+  s.VariableUnits = [](int32_t n) {
+    const TVariableRec* v = Workspace.CurrentProblem ? Workspace.CurrentProblem->Var(n) : nullptr;
+    return v ? v->Units : std::string();
+  };
+  s.StringConstant = [](int32_t n) { return Workspace.StringConstants.Get(n); };
+  s.UnitSystemKeyword = [](int32_t n) {
+    return n >= 1 && n <= UnitSystemKeywordCount ? Program.UnitSystemKeywords[n] : std::string();
+  };
+  s.Routine = [](int32_t r) {
+    TRoutineShape shape;
+    if (r >= 0 && r < static_cast<int32_t>(Workspace.RoutineTable.size()) &&
+        Workspace.RoutineTable[static_cast<size_t>(r)]) {
+      const TRoutineRec& rec = *Workspace.RoutineTable[static_cast<size_t>(r)];
+      shape.Name = rec.Name;
+      shape.Inputs = rec.InputCount;
+      shape.Outputs = rec.OutputCount;
+    }
+    return shape;
+  };
+  return s;
+}
 
 // ---- List helpers -----------------------------------------------------------
 

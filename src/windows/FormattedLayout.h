@@ -121,6 +121,11 @@ struct TFormatSources {
   std::function<TRoutineShape(int32_t)> Routine;      // a Function or Procedure by number
 };
 
+// The texts of the open document: the current problem's variables, the
+// string constants, the routine table and the unit-system keywords. (The
+// locals of a routine are the caller's to give.)
+TFormatSources WorkspaceFormatSources();
+
 class TFormulaTypesetter {
  public:
   explicit TFormulaTypesetter(const TFormatMetrics& metrics) : Metrics(metrics) {}

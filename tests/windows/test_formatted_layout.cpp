@@ -380,10 +380,7 @@ TEST_F(FormattedLayout, TypesetsWhatTheCompilerWrites) {
   const TBatchResult run = kovtest::SolveFresh(
       "y = a/b/c + sin(x)^2\nz = Ceil(x) + MOD(a, b) - sqrt(x)\na=1\nb=2\nc=3\nx=1.5\n", true);
   ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
-  T.Sources.VariableName = [](int32_t n) {
-    const TVariableRec* v = Workspace.MainProblem->Var(n);
-    return v ? v->Name : std::string("?");
-  };
+  T.Sources = WorkspaceFormatSources();
   const TEquationRec* y = CompiledEquation("y=");
   ASSERT_NE(y, nullptr);
   const TFormatList ly = T.FormatEquation(*y, 0, 0);
@@ -435,11 +432,7 @@ TEST_F(FormattedLayout, PropertyCallsNameTheirInputs) {
       {"m1=", "m1  =  MolarMass(Water)"},
       {"d1=", "d1  =  r(Water, T =25, P =101.3) + Cp(Water, T =25, P =101.3)"},
   };
-  T.Sources.VariableName = [](int32_t n) {
-    const TVariableRec* v = Workspace.MainProblem->Var(n);
-    return v ? v->Name : std::string("?");
-  };
-  T.Sources.StringConstant = [](int32_t n) { return Workspace.StringConstants.Get(n); };
+  T.Sources = WorkspaceFormatSources();
   T.ShowConstantUnits = false;
   for (const Case& c : cases) {
     const TEquationRec* e = CompiledEquation(c.Left);
@@ -477,7 +470,6 @@ TEST_F(FormattedLayout, PropertyCallBoxes) {
 }  // namespace
 }  // namespace kov
 
-#include "core/RoutineRecords.h"
 
 namespace kov {
 namespace {
@@ -486,19 +478,7 @@ TEST_F(FormattedLayout, UserFunctionCalls) {
   const TBatchResult run = kovtest::SolveFresh(
       "FUNCTION Area(w, h)\n Area := w*h\nEND\ny = Area(2, x) + 1\nx=3\n", true);
   ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
-  T.Sources.VariableName = [](int32_t n) {
-    const TVariableRec* v = Workspace.MainProblem->Var(n);
-    return v ? v->Name : std::string("?");
-  };
-  T.Sources.Routine = [](int32_t r) {
-    TRoutineShape s;
-    if (r >= 0 && r < static_cast<int32_t>(Workspace.RoutineTable.size()) && Workspace.RoutineTable[r]) {
-      s.Name = Workspace.RoutineTable[r]->Name;
-      s.Inputs = Workspace.RoutineTable[r]->InputCount;
-      s.Outputs = Workspace.RoutineTable[r]->OutputCount;
-    }
-    return s;
-  };
+  T.Sources = WorkspaceFormatSources();
   const TEquationRec* e = CompiledEquation("y=");
   std::string texts;
   for (const TEquationRec* q = Workspace.MainProblem->Model.EquationList; q; q = q->Next)
@@ -601,6 +581,25 @@ TEST_F(FormattedLayout, ErrorCallsShowTheirMessage) {
       if (r.Size > 0) shown += r.Text;
     EXPECT_EQ(shown, c.Shown);
   }
+}
+
+}  // namespace
+}  // namespace kov
+
+namespace kov {
+namespace {
+
+TEST_F(FormattedLayout, PolarFormAndUnitSystem) {
+  // a∠b: the angle sign of the Symbol font between blanks, 3·6 + 3 = 21.
+  const TFormatList p = Format({cwConstant, cwVariable, A, cwVariable, B, fwPolarToRect}, {1});
+  ExpectBoxes(p, {{"", {0, 0, 39, 16}}, {"a", {0, 0, 9, 16}}, {" \xD0 ", {9, 0, 30, 16}},
+                  {"b", {30, 0, 39, 16}}});
+  EXPECT_EQ(p[2].Style, fsSymbol);
+  T.Sources.UnitSystemKeyword = [](int32_t n) { return std::string(n == 2 ? "SI" : "ENG"); };
+  const TFormatList u = Format({cwConstant, fwUnitSystemTest}, {2});
+  ASSERT_EQ(u.size(), 1u);
+  EXPECT_EQ(u[0].Text, "UnitSystem('SI')");
+  EXPECT_EQ(u[0].Style, fsBold);
 }
 
 }  // namespace
