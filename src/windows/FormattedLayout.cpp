@@ -1204,6 +1204,37 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
         pos = code.size();
         break;
       }
+      case fwConvert: {
+        // The factor and two units texts (numbers above 24,001 name them).
+        if (!need(3, 3)) break;
+        TFormatList u2 = pop();
+        TFormatList u1 = pop();
+        TFormatList factor = pop();
+        constexpr int32_t unitsBase = 24002;
+        const int32_t n1 = ListNumber(u1), n2 = ListNumber(u2);
+        auto unitsOf = [&](int32_t n) {
+          return Sources.StringConstant ? Sources.StringConstant(n - unitsBase) : std::string();
+        };
+        if (n1 >= unitsBase && n2 >= unitsBase) {
+          // [factor · from/to]: the units as a fraction, in square brackets.
+          TFormatList from = Single(UnitsText(unitsOf(n1)));
+          std::string toText = unitsOf(n2);
+          if (toText.empty()) toText = "1";
+          toText = UnitsText(toText);
+          if (toText != "1") from = Fraction(std::move(from), Single(toText));
+          TFormatList product = JoinOperator(std::move(factor), std::move(from), opTimes, false);
+          const bool square = SquareBrackets;
+          SquareBrackets = true;
+          Parenthesize(product);
+          SquareBrackets = square;
+          stack.push_back(std::move(product));
+        } else {
+          if (n1 >= unitsBase) u1 = Single("'" + unitsOf(n1) + "'");
+          if (n2 >= unitsBase) u2 = Single("'" + unitsOf(n2) + "'");
+          stack.push_back(JoinCall2("Convert", std::move(u1), std::move(u2), true));
+        }
+        break;
+      }
       case fwRelation: {
         if (!need(3, 89)) break;
         TFormatList b = pop();

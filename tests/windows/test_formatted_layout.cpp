@@ -604,3 +604,45 @@ TEST_F(FormattedLayout, PolarFormAndUnitSystem) {
 
 }  // namespace
 }  // namespace kov
+
+namespace kov {
+namespace {
+
+TEST_F(FormattedLayout, ConversionsShowTheFactorAndTheUnits) {
+  // [0.3048 · ft/m]: the factor 39 wide, " · " from 40 to 62, the units
+  // fraction 19 wide lowered by 1 so that its bar (axis 9) meets the
+  // operator's axis 8; square brackets 7 wide around a height of 36.
+  T.Sources.StringConstant = [](int32_t n) { return std::string(n == 5 ? "ft" : "m"); };
+  const TFormatList c = Format({cwConstant, cwConstant, cwConstant, fwConvert},
+                               {0.3048, 24002 + 5, 24002 + 6});
+  ASSERT_EQ(T.ErrorCode, 0);
+  ASSERT_EQ(c.size(), 10u);
+  EXPECT_EQ(c[0].Box, (TFormatBox{0, -10, 96, 26}));
+  EXPECT_EQ(c[1].Kind, bkSquareBracket);
+  EXPECT_EQ(c[1].Box, (TFormatBox{0, -10, 7, 26}));
+  EXPECT_EQ(c[3].Text, "0.3048");
+  EXPECT_EQ(c[3].Box, (TFormatBox{7, 0, 46, 16}));
+  EXPECT_EQ(c[6].Text, "ft");
+  EXPECT_EQ(c[6].Box, (TFormatBox{71, -10, 86, 6}));
+  EXPECT_EQ(c[8].Text, "m");
+  EXPECT_EQ(c[8].Box, (TFormatBox{74, 10, 83, 26}));
+  EXPECT_EQ(c[9].Kind, bkSquareBracket);
+  EXPECT_EQ(c[9].Box, (TFormatBox{89, -10, 96, 26}));
+  EXPECT_FALSE(T.SquareBrackets) << "only the conversion uses brackets";
+
+  // As the compiler writes it.
+  const TBatchResult run = kovtest::SolveFresh("y = x*convert(ft, m)\nx=2\n", true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  T.Sources = WorkspaceFormatSources();
+  const TEquationRec* e = CompiledEquation("y=");
+  ASSERT_NE(e, nullptr);
+  const TFormatList l = T.FormatEquation(*e, 0, 0);
+  ASSERT_EQ(T.ErrorCode, 0);
+  std::string shown;
+  for (const TFormatRec& r : l)
+    if (r.Size > 0 && !r.Text.empty()) shown += r.Text + "|";
+  EXPECT_EQ(shown, "y|  =  |x| \xB7 |0.3048| \xB7 |ft|m|");
+}
+
+}  // namespace
+}  // namespace kov
