@@ -963,6 +963,7 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
   } else if (label >= 1) {
     stack.push_back(Single(std::to_string(label) + ":", -2, fsUnderline));
   }
+  const bool labelled = label >= 1 && label <= 30000;
 
   auto pop = [&]() {
     TFormatList l = std::move(stack.back());
@@ -1358,6 +1359,16 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
     }
   }
   if (stack.empty() || ErrorCode != 0) return {};
+  if (labelled && stack.size() == 2) {
+    // The label stands in front of its statement.
+    TFormatList statement = pop();
+    TFormatList row = pop();
+    ShiftH(statement, ListBox(row).Right - ListBox(statement).Left);
+    AlignAxis(row, statement);
+    Append(row, std::move(statement));
+    AddHead(row);
+    stack.push_back(std::move(row));
+  }
   if (stack.size() > 1) {
     ErrorCode = 9;
     return {};

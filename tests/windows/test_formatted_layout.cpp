@@ -646,3 +646,51 @@ TEST_F(FormattedLayout, ConversionsShowTheFactorAndTheUnits) {
 
 }  // namespace
 }  // namespace kov
+
+namespace kov {
+namespace {
+
+TEST_F(FormattedLayout, NamedOperandsLabelsAndAngleMarks) {
+  struct Case {
+    std::vector<int32_t> Code;
+    std::vector<double> Constants;
+    std::string Text;
+    int Right;
+    const char* Why;
+  } cases[] = {
+      {{cwTableRun}, {}, "TableRun#", 57, "9 characters"},
+      {{cwTableName}, {}, "TableName$", 63, ""},
+      {{cwLoopNumber}, {}, "Loop#", 33, ""},
+      {{cwImaginaryUnit}, {}, "i", 9, ""},
+      {{cwPixelsPerInch}, {}, "PixelsperInch#", 87, ""},
+      {{cwConstant, cwDegreesMark}, {30}, "30\xB0", 15 + 6, "the degree sign widens the box"},
+      {{cwConstant, cwRadiansMark}, {2}, "2rad", 9, "\"rad\" does not"},
+  };
+  for (const Case& c : cases) {
+    const TFormatList l = Format(c.Code, c.Constants);
+    ASSERT_EQ(l.size(), 1u) << c.Text;
+    EXPECT_EQ(l[0].Text, c.Text) << c.Why;
+    EXPECT_EQ(l[0].Box.Right, c.Right) << c.Text << ": " << c.Why;
+  }
+  // A labelled statement shows the label, underlined, in front of it:
+  // "12:" is 3·6 + 3 = 21 wide and a + b (42) follows it.
+  Eq.Label = 12;
+  const TFormatList labelled = Format({cwVariable, A, cwVariable, B, opPlus});
+  ASSERT_EQ(T.ErrorCode, 0);
+  ASSERT_GE(labelled.size(), 3u);
+  EXPECT_EQ(labelled[0].Box, (TFormatBox{0, 0, 63, 16}));
+  EXPECT_EQ(labelled[1].Text, "12:");
+  EXPECT_EQ(labelled[1].Style, fsUnderline);
+  EXPECT_EQ(labelled[3].Text, "a");
+  EXPECT_EQ(labelled[3].Box.Left, 21);
+  Eq.Label = 0;
+  const TFormatList jump = Format({cwGoto, 12});
+  ASSERT_EQ(jump.size(), 3u);
+  EXPECT_EQ(jump[1].Text, "GoTo");
+  EXPECT_EQ(jump[2].Text, "12");
+  EXPECT_EQ(jump[2].Style, fsUnderline);
+  EXPECT_EQ(jump[2].Box.Left, 27 + 6) << "6 right of \"GoTo\"";
+}
+
+}  // namespace
+}  // namespace kov
