@@ -1007,6 +1007,7 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
           stack.push_back(std::move(number));
           break;
         }
+        case cwImaginaryVariable:  // the imaginary part of a variable: its name
         case cwVariable: {
           TFormatList name =
               NameRecord(Sources.VariableName ? Sources.VariableName(arg) : "?", false);

@@ -662,6 +662,7 @@ TEST_F(FormattedLayout, NamedOperandsLabelsAndAngleMarks) {
       {{cwTableName}, {}, "TableName$", 63, ""},
       {{cwLoopNumber}, {}, "Loop#", 33, ""},
       {{cwImaginaryUnit}, {}, "i", 9, ""},
+      {{cwImaginaryVariable, X}, {}, "x", 9, "the imaginary part of x shows x"},
       {{cwPixelsPerInch}, {}, "PixelsperInch#", 87, ""},
       {{cwConstant, cwDegreesMark}, {30}, "30\xB0", 15 + 6, "the degree sign widens the box"},
       {{cwConstant, cwRadiansMark}, {2}, "2rad", 9, "\"rad\" does not"},
