@@ -1,0 +1,241 @@
+// Typesetting of compiled equations in mathematical notation: every equation's
+// postfix code is walked with a stack of record lists, the way the evaluator
+// walks it with a stack of values, and leaves one list of measured boxes
+// (text runs and drawn figures: fraction bars, radicals, parentheses, bars)
+// that the formatted-equations window draws and prints. Everything here is
+// plain geometry in device pixels measured through TFormatMetrics, so that
+// the layout is checked without a display.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kov {
+
+struct TEquationRec;
+
+// How text is measured: the window measures with its fonts (screen, printer
+// or preview), tests with fixed widths.
+class TFormatMetrics {
+ public:
+  virtual ~TFormatMetrics() = default;
+  // Advance width of one character (Windows-1252) at a pixel size and style.
+  virtual int CharWidth(unsigned char c, int size, int style) const = 0;
+  // Height of the text "Hg" at a pixel size and style.
+  virtual int TextHeight(int size, int style) const = 0;
+};
+
+struct TFormatBox {
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+  bool operator==(const TFormatBox&) const = default;
+};
+
+// How a record is drawn.
+enum TFormatBoxKind : int32_t {
+  bkText = 0,
+  bkFractionBar = 1,
+  bkWidestBar = -1,     // the widest bar of a list: the list's axis
+  bkRadical = 2,
+  bkLeftArc = 3,
+  bkRightArc = 4,
+  bkAbsBar = 7,
+  bkIntegralSign = 8,
+  bkSumSign = 9,
+  bkProductSign = 10,
+  bkPi = 13,
+  bkFractionHead = 14,
+  bkSquareBracket = 15,
+  bkExponentNumber = 19,  // mantissa x 10 and a raised exponent
+  bkOperator = 20,        // a place where a printed equation may break
+  bkUnits = 24,
+};
+
+// How the layout treats a record: the operator it stands for, a fraction
+// bar, an inline slash, or the ends of a superscript region.
+enum TFormatRole : int32_t {
+  frNone = 0,
+  frFractionBar = 1,
+  frSeparator = 4,
+  frPlus = 5,
+  frMinus = 6,
+  frEquals = 7,
+  frTimes = 8,
+  frInlineSlash = 11,
+  frSuperStart = 12,
+  frSuperEnd = -12,
+};
+
+// Styles of a record's font.
+enum TFormatStyle : int32_t { fsPlain = 0, fsBold = 1, fsItalic = 2, fsUnderline = 4, fsSymbol = 5 };
+
+constexpr int FormatTextMax = 30;
+constexpr char EnDash = '\x96';
+constexpr char MiddleDot = '\xB7';
+constexpr char PiChar = '\xE3';    // the Symbol font's pi
+constexpr char RawTextMark = '\x18';  // a text starting with it keeps its "-"
+constexpr char UnitsEndMark = '\x19';
+
+// One measured box. Size below 1 is never drawn and counts in no height or
+// bounding box; Size -1 marks a head record whose Box is the union of the
+// boxes of its list.
+struct TFormatRec {
+  std::string Text;
+  int Size = 0;
+  int Style = fsPlain;
+  int FontCode = 1;
+  bool SubSymbol = false;
+  bool Sub2Symbol = false;
+  int Kind = bkText;
+  int Role = frNone;
+  TFormatBox Box;
+  int Width = 0;
+  int Height = 0;  // text height; for drawn lines the line length
+  bool IsFuncName = false;
+  bool IsBlockLine = false;
+  int Indent = 0;
+  bool LoopPrefix = false;
+  bool IndexArithmetic = false;
+};
+
+// A list: its first record is its reference for position; a compound list
+// starts with a head record.
+using TFormatList = std::vector<TFormatRec>;
+
+// What a call shows of a user routine.
+struct TRoutineShape {
+  std::string Name;
+  int32_t Inputs = 0;
+  int32_t Outputs = 0;  // 0 for a Function
+};
+
+// Where names, string constants and other texts of an equation come from.
+// The window reads the current problem; tests give fixed tables.
+struct TFormatSources {
+  std::function<std::string(int32_t)> VariableName;  // -2: a variable of the problem
+  std::function<std::string(int32_t)> LocalName;     // -3: a local of the routine
+  std::function<std::string(int32_t)> StringConstant;
+  std::function<std::string(int32_t)> UnitSystemKeyword;
+  std::function<std::string(int32_t)> VariableUnits;  // units text of a variable
+  std::function<TRoutineShape(int32_t)> Routine;      // a Function or Procedure by number
+};
+
+// The texts of the open document: the current problem's variables, the
+// string constants, the routine table and the unit-system keywords. (The
+// locals of a routine are the caller's to give.)
+TFormatSources WorkspaceFormatSources();
+
+class TFormulaTypesetter {
+ public:
+  explicit TFormulaTypesetter(const TFormatMetrics& metrics) : Metrics(metrics) {}
+
+  // ---- Window state -------------------------------------------------------
+  int XUnit = 1;        // scale of every constant offset, 1 on screen
+  int YUnit = 1;
+  int BaseSize = 12;    // pixel size of ordinary text
+  int LineHeight = 16;  // pixel height of one line of text
+  int IndentStep = 20;  // pixels of indentation per block level
+  int FontCode = 1;
+  bool InlineSlash = false;     // fractions of the current equation are inline
+  bool SquareBrackets = false;  // Parenthesize draws bracket lines
+  char ListSeparator = ',';
+  bool ShowConstantUnits = true;   // "Display Units for Constants"
+  bool ShowVariableUnits = false;  // "Display Units for Variables"
+  TFormatSources Sources;
+
+  // Block structure carried from statement to statement of a routine; the
+  // window resets both before each full pass and at each routine header.
+  int IndentLevel = 0;
+  int PendingElseMarker = 0;
+
+  // Lays out one statement. Empty: nothing is shown (a skipped statement, a
+  // jump, empty code, or an error: then ErrorCode holds the message number).
+  TFormatList FormatEquation(const TEquationRec& eq, int top, int routine);
+  int ErrorCode = 0;
+
+  // ---- Primitives shared by every construct --------------------------------
+  TFormatRec NewFormatRec(const std::string& text, int size, int style) const;
+  int FormatTextWidth(const std::string& text, int size, int style) const;
+  int GetWidth(const TFormatList& list) const;
+  int GetHeight(const TFormatList& list) const;
+  int ListAxis(TFormatList& list) const;
+  int ListAxisOr(TFormatList& list, int fallback) const;
+  void AlignAxis(TFormatList& ref, TFormatList& list) const;
+  void Parenthesize(TFormatList& list) const;
+  void ShrinkList(TFormatList& list) const;
+
+  // ---- Constructs ------------------------------------------------------------
+  // Two-operand operator (opPlus..opTimes): L op R.
+  TFormatList JoinOperator(TFormatList l, TFormatList r, int op, bool routineStatement,
+                           bool printStatement = false) const;
+  TFormatList Negate(TFormatList l) const;
+  TFormatList Fraction(TFormatList n, TFormatList d) const;
+  TFormatList Power(TFormatList b, TFormatList e) const;
+  TFormatList SquareRoot(TFormatList l) const;
+  TFormatList AbsoluteValue(TFormatList l) const;
+  TFormatList JoinCall1(const std::string& name, TFormatList a) const;
+  TFormatList JoinCall2(const std::string& name, TFormatList a, TFormatList b,
+                        bool withSeparator) const;
+  TFormatList JoinCall3(const std::string& name, TFormatList a, TFormatList b,
+                        TFormatList c) const;
+  // Lists in a row, each after a separator record and aligned to it.
+  TFormatList JoinRow(std::vector<TFormatList> parts, const std::string& separator) const;
+  // A bold name in front of A (Extra units wider), A starting at its right.
+  TFormatList PutName(const std::string& name, TFormatList a, bool isFuncName,
+                      int extra = 2) const;
+  // A relational operator (sub-codes 1 to 8) between A and B, parenthesized.
+  TFormatList Relation(TFormatList a, TFormatList b, int32_t subCode) const;
+  // A property function: name(substance, T = a, P = b) by argument kinds.
+  TFormatList PropertyCall(const std::string& name, TFormatList substance,
+                           std::vector<TFormatList> args, const int32_t (&kinds)[4]) const;
+  // A call of a user Function: the bold name, 3 pixels wider, and the
+  // arguments in parentheses.
+  TFormatList CallDisplay(const std::string& name, std::vector<TFormatList> args) const;
+  // "If  C  Then" (one block level deeper after it) or "Until C".
+  TFormatList ConditionLine(TFormatList c, bool until);
+  TFormatList NumberRecord(double x) const;
+  // Value followed by its units in brackets, a blank apart.
+  TFormatList WithUnits(TFormatList value, const std::string& units, bool blankBefore) const;
+  TFormatList NameRecord(std::string name, bool localNoSecondSub) const;
+
+ private:
+  const TFormatMetrics& Metrics;
+  int CurTop = 0;
+  TFormatList Single(const std::string& text, int size = -2, int style = fsPlain) const;
+};
+
+// ---- List helpers that need no measuring --------------------------------------
+// The union of the boxes of the visible records (the first record's box when
+// none is visible).
+TFormatBox ListBox(const TFormatList& list);
+void ShiftH(TFormatList& list, int dx);
+void ShiftV(TFormatList& list, int dy);
+// Puts a head record in front unless the list starts with one; the head
+// takes the bounding box.
+void AddHead(TFormatList& list);
+// Operator places become plain text (no line break inside exponents and
+// fraction parts).
+void ClearOperatorKinds(TFormatList& list);
+bool HasTopLevelOperator(const TFormatList& list);
+// True when the list is one call: a function name and its parenthesized
+// arguments with nothing after them; Name is the index of the name record.
+bool EndsWithCall(const TFormatList& list, size_t& name);
+// True when a product or a subtraction must parenthesize the list: a "+" or
+// "-" that is not inside a group the list opens with.
+bool NeedsParentheses(const TFormatList& list);
+
+// The display text of a number: the fewest significant digits (2 to 8) that
+// read back as X, the exponential form with 5 digits above a million, and no
+// "+" or leading zero in the exponent.
+std::string NumberText(double x);
+
+// A units text prepared for display: brackets removed, and with subscripts
+// on, each exponent marked as raised (characters 5 and 6).
+std::string UnitsText(std::string s);
+
+// The display name of a built-in function word (with its sub-code), empty
+// for a word or sub-code the table does not hold.
+std::string FunctionDisplayName(int32_t word, int32_t subCode);
+
+}  // namespace kov

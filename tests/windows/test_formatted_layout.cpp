@@ -1,0 +1,697 @@
+// Layout of typeset equations against boxes worked out by hand with a
+// fixed-width font: every character is half its pixel size wide and a line
+// of text is its size + 3 pixels high (15 at the base size 12, which the
+// layout rounds to 16).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/CodeWords.h"
+#include "core/Records.h"
+#include "windows/FormattedLayout.h"
+
+namespace kov {
+namespace {
+
+class TFixedMetrics : public TFormatMetrics {
+ public:
+  int CharWidth(unsigned char, int size, int) const override { return size / 2; }
+  int TextHeight(int size, int) const override { return size + 3; }
+};
+
+struct TExpectBox {
+  std::string Text;  // of the record; "" for heads, bars and drawn figures
+  TFormatBox Box;
+};
+
+class FormattedLayout : public ::testing::Test {
+ protected:
+  TFixedMetrics Metrics;
+  TFormulaTypesetter T{Metrics};
+  TEquationRec Eq;
+
+  void SetUp() override {
+    T.Sources.VariableName = [](int32_t n) {
+      static const std::vector<std::string> names{"?", "a", "b", "c", "x", "alpha_1"};
+      return n < static_cast<int32_t>(names.size()) ? names[n] : std::string("?");
+    };
+    T.Sources.StringConstant = [](int32_t) { return std::string("text"); };
+  }
+
+  TFormatList Format(std::vector<int32_t> code, std::vector<double> constants = {}) {
+    Eq.Code = std::move(code);
+    Eq.Constants.assign(constants.begin(), constants.end());
+    return T.FormatEquation(Eq, 0, 0);
+  }
+
+  static void ExpectBoxes(const TFormatList& got, const std::vector<TExpectBox>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t k = 0; k < want.size(); ++k) {
+      EXPECT_EQ(got[k].Text, want[k].Text) << "record " << k;
+      EXPECT_EQ(got[k].Box, want[k].Box) << "record " << k << " '" << got[k].Text << "' box "
+                                         << got[k].Box.Left << "," << got[k].Box.Top << ","
+                                         << got[k].Box.Right << "," << got[k].Box.Bottom;
+    }
+  }
+};
+
+constexpr int32_t A = 1, B = 2, C = 3, X = 4, Alpha1 = 5;
+
+TEST_F(FormattedLayout, NewRecordsAreMeasuredOnce) {
+  struct Case {
+    std::string Text;
+    std::string Stored;
+    int Width;
+    const char* Why;
+  } cases[] = {
+      {"x", "x", 9, "one character of 6 plus 3"},
+      {"a-b", "a\x96" "b", 23, "a minus becomes an en dash, 2 wider"},
+      {std::string(31, 'm'), std::string(30, 'm'), 183, "cut to 30 characters"},
+      {"v_1", "v_1", 14, "the subscript is measured at 8/9: 6 + 5 + 3"},
+      {"\x18-x", "\x18-x", 15, "a raw text keeps its minus; the mark is not measured"},
+  };
+  for (const Case& c : cases) {
+    const TFormatRec r = T.NewFormatRec(c.Text, 12, fsPlain);
+    EXPECT_EQ(r.Text, c.Stored) << c.Why;
+    EXPECT_EQ(r.Width, c.Width) << c.Why;
+    EXPECT_EQ(r.Height, 16) << "15 becomes 16: " << c.Why;
+    EXPECT_EQ(r.Box, (TFormatBox{0, 0, c.Width, 16})) << c.Why;
+  }
+}
+
+TEST_F(FormattedLayout, OperatorsJoinOnOneAxis) {
+  // a + b: the operator starts 1 right of a's width + 1, b right after it.
+  ExpectBoxes(Format({cwVariable, A, cwVariable, B, opPlus}),
+              {{"", {0, 0, 42, 16}}, {"a", {0, 0, 9, 16}}, {" + ", {11, 0, 33, 16}},
+               {"b", {33, 0, 42, 16}}});
+  // a - (b + c): the right side of a minus is parenthesized.
+  const TFormatList diff =
+      Format({cwVariable, A, cwVariable, B, cwVariable, C, opPlus, opMinus});
+  ASSERT_EQ(diff.size(), 10u);
+  EXPECT_EQ(diff[0].Box, (TFormatBox{0, 0, 98, 16}));
+  EXPECT_EQ(diff[2].Box, (TFormatBox{11, 0, 35, 16}));  // " – ", 3 wider
+  EXPECT_EQ(diff[4].Text, "(");
+  EXPECT_EQ(diff[4].Box, (TFormatBox{35, 0, 45, 16}));
+  EXPECT_EQ(diff[9].Text, ")");
+  EXPECT_EQ(diff[9].Box, (TFormatBox{88, 0, 98, 16}));
+  // -(a + b): the unary minus parenthesizes a sum.
+  const TFormatList neg = Format({cwVariable, A, cwVariable, B, opPlus, opNegate});
+  ASSERT_FALSE(neg.empty());
+  EXPECT_EQ(neg[0].Box, (TFormatBox{0, 0, 74, 16}));
+  EXPECT_EQ(neg[1].Text, "\x96");
+  EXPECT_EQ(neg[1].Box, (TFormatBox{0, 0, 11, 16}));
+  EXPECT_EQ(neg[3].Text, "(");
+  EXPECT_EQ(neg[3].Box.Left, 11);
+}
+
+TEST_F(FormattedLayout, FractionsStackOrRunInline) {
+  // a/b: a bar 4 wider than the wider part; a rises to 6 below the bar's
+  // bottom, b drops to 11 (bar top + line height - 5); both centred.
+  ExpectBoxes(Format({cwVariable, A, cwVariable, B, opDivide}),
+              {{"", {0, -9, 13, 27}}, {"a", {2, -9, 11, 7}}, {"", {0, 0, 13, 1}},
+               {"b", {2, 11, 11, 27}}});
+  // 1/2: two single digits run inline with a slash 2 wider.
+  ExpectBoxes(Format({cwConstant, cwConstant, opDivide}, {1, 2}),
+              {{"", {0, 0, 42, 16}}, {"1", {0, 0, 9, 16}}, {" / ", {10, 0, 33, 16}},
+               {"2", {33, 0, 42, 16}}});
+}
+
+TEST_F(FormattedLayout, FractionInFractionCentresTheInnerOne) {
+  // a/(b/c): the inner fraction (0,-9)-(13,27) is the denominator; the
+  // outer bar is 4 + 13 = 17 wide; the denominator's top moves to
+  // 0 + 16 - 5 = 11 and 2 right, a rises to the bar and is centred by 4.
+  const TFormatList f = Format({cwVariable, A, cwVariable, B, cwVariable, C, opDivide, opDivide});
+  ExpectBoxes(f, {{"", {0, -9, 17, 47}}, {"a", {4, -9, 13, 7}}, {"", {0, 0, 17, 1}},
+                  {"", {2, 11, 15, 47}}, {"b", {4, 11, 13, 27}}, {"", {2, 20, 15, 21}},
+                  {"c", {4, 31, 13, 47}}});
+  EXPECT_EQ(f[0].Kind, bkFractionHead);
+  EXPECT_EQ(f[3].Kind, bkFractionHead);
+}
+
+TEST_F(FormattedLayout, DivisionChainsJoinTheDivisors) {
+  // a/b/c is a over b·c. The compiler writes a/b/c as a b / c /: at the first division the next
+  // words are "variable c /", so the divisors join first.
+  const TFormatList h = Format({cwVariable, A, cwVariable, B, opDivide, cwVariable, C, opDivide});
+  ASSERT_FALSE(h.empty());
+  EXPECT_EQ(h[0].Kind, bkFractionHead);
+  bool timesInDenominator = false;
+  for (const TFormatRec& r : h)
+    if (r.Role == frTimes) timesInDenominator = r.Box.Top > 0;
+  EXPECT_TRUE(timesInDenominator);
+}
+
+TEST_F(FormattedLayout, PowersRiseAndShrink) {
+  // x^2: the exponent shrinks to 7/8 (0,0,7,14), starts at x's right and
+  // its axis sits 3 below x's top.
+  const TFormatList p = Format({cwVariable, X, cwConstant, opPower}, {2});
+  ExpectBoxes(p, {{"", {0, -4, 16, 16}}, {"x", {0, 0, 9, 16}}, {"2", {9, -4, 16, 10}}});
+  EXPECT_EQ(p[2].Size, 9);
+  EXPECT_EQ(p[2].Role, frSuperEnd);
+  EXPECT_EQ(T.GetHeight(p), 16) << "an exponent does not count in the height";
+  // x^(2^3): the inner power shrinks again, and the whole exponent is
+  // lifted until its bottom is on x's axis.
+  const TFormatList pp = Format({cwVariable, X, cwConstant, cwConstant, opPower, opPower}, {2, 3});
+  ExpectBoxes(pp, {{"", {0, -9, 23, 16}}, {"x", {0, 0, 9, 16}}, {"", {9, -9, 23, 8}},
+                   {"2", {9, -6, 16, 8}}, {"3", {16, -9, 23, 2}}});
+  EXPECT_EQ(pp[4].Size, 6);
+}
+
+TEST_F(FormattedLayout, RootsAndAbsoluteValues) {
+  // sqrt(x): the radical takes x's box 2 higher and 1 lower; x moves right
+  // by half that height + 2.
+  const TFormatList r = Format({cwVariable, X, fwSqrt});
+  ExpectBoxes(r, {{"", {0, -2, 20, 17}}, {"x", {11, 0, 20, 16}}});
+  EXPECT_EQ(r[0].Kind, bkRadical);
+  EXPECT_EQ(r[0].Width, 20);
+  // |x|: two bars 7 wide, as tall as x, ending 2 below it.
+  const TFormatList a = Format({cwVariable, X, fwAbs});
+  ExpectBoxes(a, {{"", {0, 0, 23, 18}}, {"", {0, 2, 7, 18}}, {"x", {7, 0, 16, 16}},
+                  {"", {16, 2, 23, 18}}});
+  EXPECT_EQ(a[1].Kind, bkAbsBar);
+  EXPECT_EQ(a[3].Kind, bkAbsBar);
+}
+
+TEST_F(FormattedLayout, FunctionCallsUseTheDisplayNames) {
+  // SIN(x) shows the bold name "sin", 2 wider, and x in text parentheses.
+  const TFormatList s = Format({cwVariable, X, fwSin});
+  ExpectBoxes(s, {{"", {0, 0, 53, 16}}, {"sin", {0, 0, 23, 16}}, {"", {23, 0, 53, 16}},
+                  {"(", {23, 0, 33, 16}}, {"x", {33, 0, 42, 16}}, {")", {43, 0, 53, 16}}});
+  EXPECT_EQ(s[1].Style, fsBold);
+  // sin(x)^2 puts the exponent on the name and the arguments after it.
+  const TFormatList s2 = Format({cwVariable, X, fwSin, cwConstant, opPower}, {2});
+  ASSERT_EQ(s2.size(), 8u);
+  EXPECT_EQ(s2[2].Text, "sin");
+  EXPECT_EQ(s2[3].Text, "2");
+  EXPECT_EQ(s2[3].Box.Left, 23);
+  EXPECT_EQ(s2[3].Box.Top, -4);
+  EXPECT_EQ(s2[5].Text, "(");
+  EXPECT_EQ(s2[5].Box, (TFormatBox{30, 0, 40, 16}));
+
+  struct Case {
+    int32_t Word, Sub;
+    const char* Name;
+  } names[] = {{fwLog10, 0, "log"}, {fwBessel, 3, "J_0"}, {fwOneArgumentFamily, 26, "Ceil"},
+               {fwTwoArgumentFamily, 4, "MOD"}, {fwThreeArgumentFamily, 3, "RANDOM"},
+               {fwComplexFunction, 5, "angleDeg"}, {fwBessel, 9, ""}};
+  for (const Case& c : names) EXPECT_EQ(FunctionDisplayName(c.Word, c.Sub), c.Name);
+
+  // Bessel_J0(x): the sub-code operand picks the name; "J_0" is 6 + 5 + 3
+  // wide (the subscript at 8/9) and 2 more as a name.
+  const TFormatList j = Format({cwConstant, cwVariable, X, fwBessel}, {3});
+  ASSERT_GE(j.size(), 2u);
+  EXPECT_EQ(j[1].Text, "J_0");
+  EXPECT_EQ(j[1].Box, (TFormatBox{0, 0, 16, 16}));
+  // MOD(a, b): the separator ", " follows a, b follows the separator.
+  const TFormatList m = Format({cwConstant, cwVariable, A, cwVariable, B, fwTwoArgumentFamily}, {4});
+  ASSERT_FALSE(m.empty());
+  // a 9, ", " 15, b 9 = 33; parentheses 10 each and 1 gap = 54; "MOD" 23.
+  EXPECT_EQ(m[0].Box, (TFormatBox{0, 0, 77, 16}));
+  // An unknown sub-code is a syntax error.
+  EXPECT_TRUE(Format({cwConstant, cwVariable, X, fwBessel}, {9}).empty());
+  EXPECT_EQ(T.ErrorCode, 9);
+}
+
+TEST_F(FormattedLayout, GreekAndSubscriptedNames) {
+  const TFormatList g = Format({cwVariable, Alpha1});
+  ASSERT_EQ(g.size(), 1u);
+  EXPECT_EQ(g[0].Text, "a_1");
+  EXPECT_EQ(g[0].Style, fsSymbol);
+  EXPECT_EQ(g[0].Width, 14);
+}
+
+TEST_F(FormattedLayout, NumbersInTheirShortestForm) {
+  struct Case {
+    double X;
+    const char* Text;
+  } cases[] = {{3, "3"}, {0.25, "0.25"}, {2.5e-7, "2.5E-7"}, {1234567, "1.2346E6"}};
+  for (const Case& c : cases) EXPECT_EQ(NumberText(c.X), c.Text) << c.X;
+  // A number with an exponent is drawn as mantissa x 10 and a raised
+  // exponent: wider by "x10 " + 1 - "E", 2 taller each way.
+  const TFormatList n = Format({cwConstant}, {2.5e-7});
+  ASSERT_EQ(n.size(), 1u);
+  EXPECT_EQ(n[0].Kind, bkExponentNumber);
+  EXPECT_EQ(n[0].Box, (TFormatBox{0, -2, 60, 18}));
+  const TFormatList pi = Format({cwConstant}, {3.14159265359});
+  ASSERT_EQ(pi.size(), 1u);
+  EXPECT_EQ(pi[0].Kind, bkPi);
+}
+
+TEST_F(FormattedLayout, StatementsThatShowNothingOrFail) {
+  Eq.Label = 99999;
+  EXPECT_TRUE(Format({cwVariable, A}).empty());
+  EXPECT_EQ(T.ErrorCode, 0);
+  Eq.Label = 0;
+  // A jump to an If-block label shows nothing and arms the Else line.
+  EXPECT_TRUE(Format({cwGoto, 30001}).empty());
+  EXPECT_EQ(T.PendingElseMarker, 30001);
+  // Two operands and no operator.
+  EXPECT_TRUE(Format({cwVariable, A, cwVariable, B}).empty());
+  EXPECT_EQ(T.ErrorCode, 9);
+  // An operator short of operands.
+  EXPECT_TRUE(Format({cwVariable, A, opPlus}).empty());
+  EXPECT_EQ(T.ErrorCode, 3);
+  // One constant is one record.
+  EXPECT_EQ(Format({cwConstant}, {3}).size(), 1u);
+  EXPECT_EQ(T.ErrorCode, 0);
+}
+
+TEST_F(FormattedLayout, TallParenthesesAreArcs) {
+  // (a/b + c)·x: the sum is taller than a line, so the product draws arcs at
+  // least 7 wide around it.
+  const TFormatList f = Format({cwVariable, A, cwVariable, B, opDivide, cwVariable, C, opPlus,
+                                cwVariable, X, opTimes});
+  bool arcs = false;
+  for (const TFormatRec& r : f)
+    if (r.Kind == bkLeftArc) {
+      arcs = true;
+      EXPECT_EQ(r.Width, 7);
+      EXPECT_EQ(r.Height, 36);
+    }
+  EXPECT_TRUE(arcs);
+}
+
+}  // namespace
+}  // namespace kov
+
+namespace kov {
+namespace {
+
+TEST_F(FormattedLayout, ConditionsListsAndArrays) {
+  // (a > b): sub-code 3 below both operands; " > " is 3·6 + 3 = 21 wide.
+  const TFormatList rel = Format({cwConstant, cwVariable, A, cwVariable, B, fwRelation}, {3});
+  // The closing parenthesis starts 1 right of b.
+  ExpectBoxes(rel, {{"", {0, 0, 60, 16}}, {"(", {0, 0, 10, 16}}, {"", {10, 0, 49, 16}},
+                    {"a", {10, 0, 19, 16}}, {" > ", {19, 0, 40, 16}}, {"b", {40, 0, 49, 16}},
+                    {")", {50, 0, 60, 16}}});
+  EXPECT_TRUE(Format({cwVariable, A, cwVariable, B, fwRelation}).empty());
+  EXPECT_EQ(T.ErrorCode, 89) << "a condition needs its sub-code";
+
+  // Max(a, b, c): count 3 on top, sub-code 2 below the arguments; the name
+  // "Max" is 21 + 2 wide; a 9, ", " 15, b 9, ", " 15, c 9 = 57, with the
+  // parentheses 10 + 57 + 1 + 10 = 78.
+  const TFormatList mx = Format({cwConstant, cwVariable, A, cwVariable, B, cwVariable, C,
+                                 cwConstant, fwListFunction}, {2, 3});
+  ASSERT_GE(mx.size(), 2u);
+  EXPECT_EQ(mx[1].Text, "Max");
+  EXPECT_EQ(mx[0].Box, (TFormatBox{0, 0, 101, 16}));
+
+  // IF(a, b, x, c, a): "If " (21, no extra) and the five arguments
+  // separated by ", " records placed as operators.
+  const TFormatList iff = Format({cwVariable, A, cwVariable, B, cwVariable, X, cwVariable, C,
+                                  cwVariable, A, fwIf});
+  ASSERT_GE(iff.size(), 3u);
+  EXPECT_EQ(iff[1].Text, "If ");
+  EXPECT_EQ(iff[1].Box, (TFormatBox{0, 0, 21, 16}));
+  EXPECT_EQ(iff[2].Box.Left, 21);
+
+  // A[3]: mode 1, the index "3" at size 10 drops by 6 to the name's bottom
+  // and starts 2 left of the name's right edge; the name's box takes it in.
+  T.Sources.StringConstant = [](int32_t) { return std::string("A"); };
+  Eq.Strings = {1};
+  const TFormatList el = Format({cwString, cwConstant, cwConstant, cwConstant, fwArrayElement},
+                                {1, 3, 2});
+  ASSERT_EQ(el.size(), 3u);
+  EXPECT_EQ(el[0].Text, "A");
+  EXPECT_EQ(el[0].Box, (TFormatBox{0, 0, 16, 16}));
+  EXPECT_EQ(el[2].Text, "3");
+  EXPECT_EQ(el[2].Size, 10);
+  EXPECT_EQ(el[2].Box, (TFormatBox{7, 6, 16, 16}));
+  // An index count below 1 is a syntax error.
+  EXPECT_TRUE(Format({cwString, cwConstant, cwConstant, fwArrayElement}, {1, 1}).empty());
+  EXPECT_EQ(T.ErrorCode, 3);
+}
+
+}  // namespace
+}  // namespace kov
+
+namespace kov {
+namespace {
+
+TEST(FormattedUnits, ExponentsAreRaisedInUnitsTexts) {
+  struct Case {
+    std::string In, Out;
+    const char* Why;
+  } cases[] = {
+      {"[m/s^2]", "m/s\x05" "2\x06", "brackets go, the exponent runs to the end"},
+      {"kg*m^2/s^2", "kg*m\x05" "2\x06/s\x05" "2\x06", "a \"/\" ends the exponent"},
+      {"m^(2)", "m\x05" "2\x06", "parentheses around a plain exponent go"},
+      {"m^(a+b)", "m\x05(a+b)\x06", "parentheses around a sum stay"},
+      {"s^\xC0" "1", "s\x05-1\x06", "a unary minus in the exponent becomes \"-\""},
+      {" kJ ", "kJ", "trimmed"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(UnitsText(c.In), c.Out) << c.Why;
+}
+
+TEST_F(FormattedLayout, ConstantsShowTheirUnits) {
+  // 3 [m]: the units record " [m]" measures blank, "[" and "m" (the "]"
+  // and the marks are not measured): 18 + 3 = 21; the join puts an empty
+  // name of 5 in front and a blank of 9 between.
+  T.Sources.StringConstant = [](int32_t) { return std::string("m"); };
+  Eq.ConstantUnits = {7};
+  const TFormatList c = Format({cwConstant}, {3});
+  ASSERT_EQ(c.size(), 6u);
+  EXPECT_EQ(c[0].Box, (TFormatBox{0, 0, 44, 16}));
+  EXPECT_EQ(c[5].Kind, bkUnits);
+  EXPECT_EQ(c[5].Text, "\x18 [m]\x19");
+  EXPECT_EQ(c[5].Box, (TFormatBox{23, 0, 44, 16}));
+  T.ShowConstantUnits = false;
+  EXPECT_EQ(Format({cwConstant}, {3}).size(), 1u);
+}
+
+}  // namespace
+}  // namespace kov
+
+// The engine reads the code that the compiler writes: the order of
+// operands, sub-codes and counts is the compiler's own.
+#include "core/WorkspaceState.h"
+#include "e2e/E2eSupport.h"
+
+namespace kov {
+namespace {
+
+const TEquationRec* CompiledEquation(const std::string& leftSide) {
+  for (const TEquationRec* e = Workspace.MainProblem->Model.EquationList; e; e = e->Next)
+    if (e->Text.rfind(leftSide, 0) == 0 || e->Text.rfind("~" + leftSide, 0) == 0) return e;
+  return nullptr;
+}
+
+TEST_F(FormattedLayout, TypesetsWhatTheCompilerWrites) {
+  const TBatchResult run = kovtest::SolveFresh(
+      "y = a/b/c + sin(x)^2\nz = Ceil(x) + MOD(a, b) - sqrt(x)\na=1\nb=2\nc=3\nx=1.5\n", true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  T.Sources = WorkspaceFormatSources();
+  const TEquationRec* y = CompiledEquation("y=");
+  ASSERT_NE(y, nullptr);
+  const TFormatList ly = T.FormatEquation(*y, 0, 0);
+  ASSERT_EQ(T.ErrorCode, 0);
+  ASSERT_FALSE(ly.empty());
+  std::string names, fractionDenominator;
+  bool seenBar = false, squareOnSin = false;
+  for (size_t k = 0; k < ly.size(); ++k) {
+    const TFormatRec& r = ly[k];
+    if (r.Kind == bkFractionBar || r.Kind == bkWidestBar) seenBar = true;
+    else if (seenBar && fractionDenominator.size() < 9 && r.Size > 0) fractionDenominator += r.Text;
+    if (r.IsFuncName) names += r.Text + ";";
+    if (r.Text == "sin" && k + 1 < ly.size()) squareOnSin = ly[k + 1].Text == "2" && ly[k + 1].Role == frSuperEnd;
+  }
+  EXPECT_EQ(fractionDenominator.substr(0, 5), "b \xB7 c") << "a/b/c is a over b·c";
+  EXPECT_EQ(names, "sin;");
+  EXPECT_TRUE(squareOnSin) << "sin(x)^2 raises the 2 on the name";
+
+  const TEquationRec* z = CompiledEquation("z=");
+  ASSERT_NE(z, nullptr);
+  const TFormatList lz = T.FormatEquation(*z, 0, 0);
+  ASSERT_EQ(T.ErrorCode, 0);
+  std::string zNames;
+  bool radical = false;
+  for (const TFormatRec& r : lz) {
+    if (r.IsFuncName) zNames += r.Text + ";";
+    radical = radical || r.Kind == bkRadical;
+  }
+  EXPECT_EQ(zNames, "Ceil;MOD;");
+  EXPECT_TRUE(radical);
+}
+
+}  // namespace
+}  // namespace kov
+
+namespace kov {
+namespace {
+
+TEST_F(FormattedLayout, PropertyCallsNameTheirInputs) {
+  const TBatchResult run = kovtest::SolveFresh(
+      "h1 = Enthalpy(Water, T=25, P=101.3)\nm1 = MolarMass(Water)\n"
+      "d1 = Density(Water, T=25, P=101.3) + Cp(Water, T=25, P=101.3)\n", true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  struct Case {
+    const char* Left;
+    std::string Shown;  // the texts of the visible records in order
+  } cases[] = {
+      {"h1=", "h1  =  h(Water, T =25, P =101.3)"},
+      {"m1=", "m1  =  MolarMass(Water)"},
+      {"d1=", "d1  =  r(Water, T =25, P =101.3) + Cp(Water, T =25, P =101.3)"},
+  };
+  T.Sources = WorkspaceFormatSources();
+  T.ShowConstantUnits = false;
+  for (const Case& c : cases) {
+    const TEquationRec* e = CompiledEquation(c.Left);
+    ASSERT_NE(e, nullptr) << c.Left;
+    const TFormatList l = T.FormatEquation(*e, 0, 0);
+    EXPECT_EQ(T.ErrorCode, 0) << c.Left;
+    std::string shown;
+    for (const TFormatRec& r : l)
+      if (r.Size > 0) shown += r.Text;
+    EXPECT_EQ(shown, c.Shown) << c.Left;
+  }
+}
+
+TEST_F(FormattedLayout, PropertyCallBoxes) {
+  // h(Water, T = a): "h" 9 + 2; the row: "Water" 30 + 3 + 2 = 35, the label
+  // ", T =" 5·6 + 3 = 33 from 35 to 68, a 6 left of its right edge at 62;
+  // the parentheses make the row 10 + 71 + 1 + 10 = 92.
+  // (All before the name's 11 moves them right.)
+  const int32_t kinds[4] = {0, 1, 0, 0};
+  TFormatList row = T.PropertyCall("h", TFormatList{T.NewFormatRec("'Water'", 12, fsPlain)},
+                                   {TFormatList{T.NewFormatRec("a", 12, fsPlain)}}, kinds);
+  ASSERT_FALSE(row.empty());
+  EXPECT_EQ(row[0].Box, (TFormatBox{0, 0, 103, 16}));
+  std::vector<std::string> texts;
+  for (const TFormatRec& r : row)
+    if (r.Size > 0) texts.push_back(r.Text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"h", "(", "Water", ", T =", "a", ")"}));
+  for (const TFormatRec& r : row) {
+    if (r.Text == "a") {
+      EXPECT_EQ(r.Box, (TFormatBox{83, 0, 92, 16}));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kov
+
+
+namespace kov {
+namespace {
+
+TEST_F(FormattedLayout, UserFunctionCalls) {
+  const TBatchResult run = kovtest::SolveFresh(
+      "FUNCTION Area(w, h)\n Area := w*h\nEND\ny = Area(2, x) + 1\nx=3\n", true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  T.Sources = WorkspaceFormatSources();
+  const TEquationRec* e = CompiledEquation("y=");
+  std::string texts;
+  for (const TEquationRec* q = Workspace.MainProblem->Model.EquationList; q; q = q->Next)
+    texts += q->Text + "|";
+  ASSERT_NE(e, nullptr) << texts;
+  const TFormatList l = T.FormatEquation(*e, 0, 0);
+  ASSERT_EQ(T.ErrorCode, 0);
+  std::string shown;
+  for (const TFormatRec& r : l)
+    if (r.Size > 0) shown += r.Text;
+  EXPECT_EQ(shown, "y  =  Area(2, x) + 1");
+
+  // Area(2, x) by hand: "2" 9, ", " 15 from 10 to 25, x from 26 to 35;
+  // parentheses 10 + 35 + 1 + 10 = 56; the name 4·6 + 3 = 27, + 3 = 30.
+  std::vector<TFormatList> args;
+  args.push_back(TFormatList{T.NewFormatRec("2", 12, fsPlain)});
+  args.push_back(TFormatList{T.NewFormatRec("x", 12, fsPlain)});
+  const TFormatList call = T.CallDisplay("Area", std::move(args));
+  EXPECT_EQ(call[0].Box, (TFormatBox{0, 0, 86, 16}));
+  EXPECT_EQ(call[1].Box, (TFormatBox{0, 0, 30, 16}));
+}
+
+}  // namespace
+}  // namespace kov
+
+namespace kov {
+namespace {
+
+TEST_F(FormattedLayout, BlockLinesOfRoutines) {
+  // "If  (a > b)  Then": "If  " is 4·6 + 3 = 27 wide, the condition 60,
+  // "  Then" 6·6 + 3 = 39 after the condition's last record.
+  TEquationRec target;
+  Eq.IfTargets = 1;
+  Eq.IfThen = &target;
+  target.Label = 30002;
+  Eq.Constants.assign({3.0, 0.0});
+  Eq.Code = {cwConstant, cwLocal, 1, cwLocal, 2, fwRelation, cwConstant, opEquals};
+  T.Sources.LocalName = [](int32_t n) { return std::string(n == 1 ? "a" : "b"); };
+  T.IndentLevel = 0;
+  const TFormatList line = T.FormatEquation(Eq, 0, 1);
+  ASSERT_EQ(T.ErrorCode, 0);
+  std::string shown;
+  for (const TFormatRec& r : line)
+    if (r.Size > 0) shown += r.Text;
+  EXPECT_EQ(shown, "If  (a > b)  Then");
+  EXPECT_EQ(line[0].Box, (TFormatBox{0, 0, 126, 16}));
+  EXPECT_TRUE(line[0].IsBlockLine);
+  EXPECT_EQ(T.IndentLevel, 1) << "the statements after it are one level in";
+  EXPECT_EQ(line[0].Indent, 0) << "the If line itself stays at the outer level";
+
+  // The jump back to a Repeat line is "Until C" and ends the level.
+  target.Label = 32001;
+  const TFormatList until = T.FormatEquation(Eq, 0, 1);
+  shown.clear();
+  for (const TFormatRec& r : until)
+    if (r.Size > 0) shown += r.Text;
+  EXPECT_EQ(shown, "Until (a > b)");
+  EXPECT_EQ(T.IndentLevel, 0);
+
+  // Repeat and EndIf lines come from the statement labels.
+  Eq.IfTargets = 0;
+  Eq.Label = 32001;
+  const TFormatList rep = T.FormatEquation(Eq, 0, 1);
+  ASSERT_EQ(rep.size(), 1u);
+  EXPECT_EQ(rep[0].Text, "Repeat");
+  EXPECT_EQ(T.IndentLevel, 1);
+  Eq.Label = 30002;
+  const TFormatList endif = T.FormatEquation(Eq, 0, 1);
+  ASSERT_EQ(endif.size(), 1u);
+  EXPECT_EQ(endif[0].Text, "EndIf");
+  EXPECT_EQ(T.IndentLevel, 0);
+}
+
+}  // namespace
+}  // namespace kov
+
+namespace kov {
+namespace {
+
+TEST_F(FormattedLayout, ErrorCallsShowTheirMessage) {
+  struct Case {
+    std::string Message;
+    std::vector<int32_t> Code;
+    std::vector<double> Constants;
+    std::string Shown;
+  } cases[] = {
+      {"x must be positive", {cwConstant, cwConstant, cwVariable, X, fwErrorWarning, cwVariable, A, opEquals},
+       {1, 5}, "Call ERROR('x must be positive', x)"},
+      {"careful", {cwConstant, cwConstant, cwConstant, fwErrorWarning}, {20, 5, 0},
+       "Call WARNING('careful')"},
+      {"a message of thirty-one letters", {cwConstant, cwConstant, cwConstant, fwErrorWarning},
+       {1, 5, 0}, "Call ERROR('a message of thirty\x96" "one le..')"},
+  };
+  for (const Case& c : cases) {
+    T.Sources.StringConstant = [&](int32_t n) { return n == 5 ? c.Message : std::string(); };
+    const TFormatList l = Format(c.Code, c.Constants);
+    EXPECT_EQ(T.ErrorCode, 0) << c.Shown;
+    std::string shown;
+    for (const TFormatRec& r : l)
+      if (r.Size > 0) shown += r.Text;
+    EXPECT_EQ(shown, c.Shown);
+  }
+}
+
+}  // namespace
+}  // namespace kov
+
+namespace kov {
+namespace {
+
+TEST_F(FormattedLayout, PolarFormAndUnitSystem) {
+  // a∠b: the angle sign of the Symbol font between blanks, 3·6 + 3 = 21.
+  const TFormatList p = Format({cwConstant, cwVariable, A, cwVariable, B, fwPolarToRect}, {1});
+  ExpectBoxes(p, {{"", {0, 0, 39, 16}}, {"a", {0, 0, 9, 16}}, {" \xD0 ", {9, 0, 30, 16}},
+                  {"b", {30, 0, 39, 16}}});
+  EXPECT_EQ(p[2].Style, fsSymbol);
+  T.Sources.UnitSystemKeyword = [](int32_t n) { return std::string(n == 2 ? "SI" : "ENG"); };
+  const TFormatList u = Format({cwConstant, fwUnitSystemTest}, {2});
+  ASSERT_EQ(u.size(), 1u);
+  EXPECT_EQ(u[0].Text, "UnitSystem('SI')");
+  EXPECT_EQ(u[0].Style, fsBold);
+}
+
+}  // namespace
+}  // namespace kov
+
+namespace kov {
+namespace {
+
+TEST_F(FormattedLayout, ConversionsShowTheFactorAndTheUnits) {
+  // [0.3048 · ft/m]: the factor 39 wide, " · " from 40 to 62, the units
+  // fraction 19 wide lowered by 1 so that its bar (axis 9) meets the
+  // operator's axis 8; square brackets 7 wide around a height of 36.
+  T.Sources.StringConstant = [](int32_t n) { return std::string(n == 5 ? "ft" : "m"); };
+  const TFormatList c = Format({cwConstant, cwConstant, cwConstant, fwConvert},
+                               {0.3048, 24002 + 5, 24002 + 6});
+  ASSERT_EQ(T.ErrorCode, 0);
+  ASSERT_EQ(c.size(), 10u);
+  EXPECT_EQ(c[0].Box, (TFormatBox{0, -10, 96, 26}));
+  EXPECT_EQ(c[1].Kind, bkSquareBracket);
+  EXPECT_EQ(c[1].Box, (TFormatBox{0, -10, 7, 26}));
+  EXPECT_EQ(c[3].Text, "0.3048");
+  EXPECT_EQ(c[3].Box, (TFormatBox{7, 0, 46, 16}));
+  EXPECT_EQ(c[6].Text, "ft");
+  EXPECT_EQ(c[6].Box, (TFormatBox{71, -10, 86, 6}));
+  EXPECT_EQ(c[8].Text, "m");
+  EXPECT_EQ(c[8].Box, (TFormatBox{74, 10, 83, 26}));
+  EXPECT_EQ(c[9].Kind, bkSquareBracket);
+  EXPECT_EQ(c[9].Box, (TFormatBox{89, -10, 96, 26}));
+  EXPECT_FALSE(T.SquareBrackets) << "only the conversion uses brackets";
+
+  // As the compiler writes it.
+  const TBatchResult run = kovtest::SolveFresh("y = x*convert(ft, m)\nx=2\n", true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  T.Sources = WorkspaceFormatSources();
+  const TEquationRec* e = CompiledEquation("y=");
+  ASSERT_NE(e, nullptr);
+  const TFormatList l = T.FormatEquation(*e, 0, 0);
+  ASSERT_EQ(T.ErrorCode, 0);
+  std::string shown;
+  for (const TFormatRec& r : l)
+    if (r.Size > 0 && !r.Text.empty()) shown += r.Text + "|";
+  EXPECT_EQ(shown, "y|  =  |x| \xB7 |0.3048| \xB7 |ft|m|");
+}
+
+}  // namespace
+}  // namespace kov
+
+namespace kov {
+namespace {
+
+TEST_F(FormattedLayout, NamedOperandsLabelsAndAngleMarks) {
+  struct Case {
+    std::vector<int32_t> Code;
+    std::vector<double> Constants;
+    std::string Text;
+    int Right;
+    const char* Why;
+  } cases[] = {
+      {{cwTableRun}, {}, "TableRun#", 57, "9 characters"},
+      {{cwTableName}, {}, "TableName$", 63, ""},
+      {{cwLoopNumber}, {}, "Loop#", 33, ""},
+      {{cwImaginaryUnit}, {}, "i", 9, ""},
+      {{cwImaginaryVariable, X}, {}, "x", 9, "the imaginary part of x shows x"},
+      {{cwPixelsPerInch}, {}, "PixelsperInch#", 87, ""},
+      {{cwConstant, cwDegreesMark}, {30}, "30\xB0", 15 + 6, "the degree sign widens the box"},
+      {{cwConstant, cwRadiansMark}, {2}, "2rad", 9, "\"rad\" does not"},
+  };
+  for (const Case& c : cases) {
+    const TFormatList l = Format(c.Code, c.Constants);
+    ASSERT_EQ(l.size(), 1u) << c.Text;
+    EXPECT_EQ(l[0].Text, c.Text) << c.Why;
+    EXPECT_EQ(l[0].Box.Right, c.Right) << c.Text << ": " << c.Why;
+  }
+  // A labelled statement shows the label, underlined, in front of it:
+  // "12:" is 3·6 + 3 = 21 wide and a + b (42) follows it.
+  Eq.Label = 12;
+  const TFormatList labelled = Format({cwVariable, A, cwVariable, B, opPlus});
+  ASSERT_EQ(T.ErrorCode, 0);
+  ASSERT_GE(labelled.size(), 3u);
+  EXPECT_EQ(labelled[0].Box, (TFormatBox{0, 0, 63, 16}));
+  EXPECT_EQ(labelled[1].Text, "12:");
+  EXPECT_EQ(labelled[1].Style, fsUnderline);
+  EXPECT_EQ(labelled[3].Text, "a");
+  EXPECT_EQ(labelled[3].Box.Left, 21);
+  Eq.Label = 0;
+  const TFormatList jump = Format({cwGoto, 12});
+  ASSERT_EQ(jump.size(), 3u);
+  EXPECT_EQ(jump[1].Text, "GoTo");
+  EXPECT_EQ(jump[2].Text, "12");
+  EXPECT_EQ(jump[2].Style, fsUnderline);
+  EXPECT_EQ(jump[2].Box.Left, 27 + 6) << "6 right of \"GoTo\"";
+}
+
+}  // namespace
+}  // namespace kov
