@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/PrintJob.h"
+#include "app/Workspace.h"
 #include "core/MessageNumbers.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
@@ -341,6 +342,16 @@ TEST_F(PrintJobTest, FailedStartAndEndWithoutJob) {
   EndPrintJob();  // no job: only clears the preview flag
   EXPECT_FALSE(Program.PrintPreview);
   EXPECT_FALSE(d.Ended);
+}
+
+TEST_F(PrintJobTest, NewWorkspacePrintsEveryPageAgain) {
+  PrintJob.AllPages = false;
+  PrintJob.PageRangeText = "3";
+  PrintJob.PrintThisPage = false;
+  ResetWorkspace();
+  EXPECT_TRUE(PrintJob.AllPages);
+  EXPECT_TRUE(PrintJob.PageRangeText.empty());
+  EXPECT_TRUE(PrintJob.PrintThisPage);
 }
 
 }  // namespace
