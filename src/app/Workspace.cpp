@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/DocumentFile.h"
+#include "app/PrintJob.h"
 #include "app/SolveCommand.h"
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
@@ -63,6 +64,7 @@ void ResetWorkspace() {
   // Lookup files read while a library was loading stay cached.
   LookupFiles.ReleaseUnkept();
   DisposeCommentList();
+  PrintJob.Reset();
   EquationEditor().ResetForNewDocument();
   ClearProblemVariables(Workspace.MainProblem);
   // Comments belong to the variables just freed: a new document starts with

@@ -298,6 +298,9 @@ namespace kov {
   X(msgExternalFunctionMissing, 407)                                   \
   X(msgExternalProcedureMissing, 408)                                  \
   X(msgFileTooLarge, 409)                                              \
+  X(msgPreviewFailed, 410)                                             \
+  X(msgPreviewBitmapFailed, 411)                                       \
+  X(msgPrinterException, 412)                                          \
   X(msgOutOfMemoryNumbered, 413)                                       \
   X(msgIterationsExceeded, 415)                                        \
   X(msgActionDeletesTable, 416)                                        \
@@ -426,6 +429,7 @@ namespace kov {
   X(msgUncertainArrayIndex, 661)                                       \
   X(msgExternalAccessFailed, 662)                                      \
   X(msgExternalProtocolChanged, 663)                                   \
+  X(msgPageRangeHint, 664)                                             \
   X(msgNoUnitsFile, 666)                                               \
   X(msgFormatFileSyntax, 669)                                          \
   X(msgReferenceNotChangeable, 671)                                    \

@@ -1,0 +1,118 @@
+#include "app/ui/PrintDevice.h"
+
+#include <QDateTime>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QPageLayout>
+#include <QPrinter>
+#include <algorithm>
+
+#include "core/DrawingCodes.h"
+#include "core/MessageNumbers.h"
+#include "core/Messages.h"
+#include "core/ProgramState.h"
+#include "platform/TextCodec.h"
+
+namespace kov {
+
+TQtPrintDevice::TQtPrintDevice(QPrinter& printer) : printer_(printer) {}
+
+TQtPrintDevice::~TQtPrintDevice() {
+  if (scratchPainter_.isActive()) scratchPainter_.end();
+  if (painter_.isActive()) painter_.end();
+}
+
+bool TQtPrintDevice::BeginDocument(const std::string& title, int copies) {
+  printer_.setDocName(FromEngineText(title));
+  printer_.setCopyCount(std::max(1, copies));
+  keptPages_ = 0;
+  discarding_ = false;
+  return painter_.begin(&printer_);
+}
+
+TPrintDeviceSize TQtPrintDevice::PageSize() {
+  const QPageLayout layout = printer_.pageLayout();
+  const QRect px = layout.paintRectPixels(printer_.resolution());
+  const QRectF mm = layout.paintRect(QPageLayout::Millimeter);
+  return {px.width(), px.height(), mm.width(), mm.height()};
+}
+
+TPrintFontMetrics TQtPrintDevice::CreateFonts(const TPrintFontSet& fonts) {
+  for (size_t k = 0; k < fonts.size(); ++k) {
+    const TPrintFontSpec& spec = fonts[k];
+    QFont f(QString::fromStdString(PlatformFaceOf(spec.Face)));
+    // A negative height is the character height, a positive one the cell
+    // height (character height and internal leading): both are close to the
+    // pixel size of a Qt font.
+    f.setPixelSize(std::max(1, std::abs(spec.Height)));
+    f.setBold(spec.Bold);
+    f.setItalic(spec.Italic);
+    fonts_[k] = f;
+  }
+  QFontMetrics m(fonts_[pfNormal], &printer_);
+  painter_.setFont(fonts_[pfNormal]);
+  return {m.height(), std::max(0, m.leading()), m.averageCharWidth()};
+}
+
+int TQtPrintDevice::TextWidth(const std::string& text) {
+  return QFontMetrics(fonts_[pfNormal], &printer_).horizontalAdvance(FromEngineText(text));
+}
+
+void TQtPrintDevice::DrawText(int x, int y, const std::string& text) {
+  QPainter& p = Canvas();
+  p.save();
+  p.setFont(fonts_[pfNormal]);
+  p.setPen(Qt::black);
+  // y is the top of the line, as the windows place their text.
+  p.drawText(QPoint(x, y + QFontMetrics(fonts_[pfNormal], &printer_).ascent()), FromEngineText(text));
+  p.restore();
+}
+
+void TQtPrintDevice::StartPage(bool kept) {
+  if (scratchPainter_.isActive()) scratchPainter_.end();
+  discarding_ = !kept;
+  if (kept) {
+    // The first kept page uses the sheet that begin() opened.
+    if (keptPages_ > 0) printer_.newPage();
+    ++keptPages_;
+  } else {
+    scratch_ = QPicture();
+    scratchPainter_.begin(&scratch_);
+    scratchPainter_.setFont(fonts_[pfNormal]);
+  }
+}
+
+void TQtPrintDevice::EndDocument() {
+  if (scratchPainter_.isActive()) scratchPainter_.end();
+  discarding_ = false;
+  if (painter_.isActive()) painter_.end();
+}
+
+std::string TQtPrintDevice::DateTimeText() {
+  const QLocale locale;
+  const QDateTime now = QDateTime::currentDateTime();
+  return ToEngineText(locale.toString(now.date(), QLocale::ShortFormat) + ' ' +
+                      locale.toString(now.time(), QLocale::LongFormat));
+}
+
+bool TQtPrintDevice::AltDown() {
+  return QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier;
+}
+
+bool RunPrintJob(TQtPrintDevice& device, const std::string& title, int copies,
+                 const std::function<void(TQtPrintDevice&)>& drawItems) {
+  PrintJob.PreviewCommand = pcNone;
+  Program.Printing = true;
+  if (!BeginPrintJob(title, copies, device)) {
+    Program.Printing = false;
+    DisplayMessage(MessageText(msgPrinterException), 0, true);
+    return false;
+  }
+  drawItems(device);
+  EndPrintJob();
+  Program.Printing = false;
+  return true;
+}
+
+}  // namespace kov

@@ -1,0 +1,60 @@
+// The print-job service's output on Qt: a QPrinter, which is a printer or a
+// PDF file (QPrinter::PdfFormat with an output file name: no printer needed).
+// Windows draw on Canvas() with the fonts of Font(); a page outside the
+// requested range is drawn into a throw-away recording, so it never reaches
+// the printer.
+#pragma once
+
+#include <QFont>
+#include <QPainter>
+#include <QPicture>
+#include <array>
+#include <functional>
+#include <string>
+
+#include "app/PrintJob.h"
+
+class QPrinter;
+
+namespace kov {
+
+class TQtPrintDevice : public TPrintDevice {
+ public:
+  explicit TQtPrintDevice(QPrinter& printer);
+  ~TQtPrintDevice() override;
+
+  // Where the windows draw now (PrintCanvas).
+  QPainter& Canvas() { return discarding_ ? scratchPainter_ : painter_; }
+  // Printer font k (TPrintFontIndex).
+  const QFont& Font(int k) const { return fonts_[static_cast<size_t>(k)]; }
+  // Pages that reached the printer.
+  int KeptPages() const { return keptPages_; }
+
+  bool BeginDocument(const std::string& title, int copies) override;
+  TPrintDeviceSize PageSize() override;
+  TPrintFontMetrics CreateFonts(const TPrintFontSet& fonts) override;
+  int TextWidth(const std::string& text) override;
+  void DrawText(int x, int y, const std::string& text) override;
+  void StartPage(bool kept) override;
+  void EndDocument() override;
+  std::string DateTimeText() override;
+  bool AltDown() override;
+
+ private:
+  QPrinter& printer_;
+  QPainter painter_;
+  QPicture scratch_;
+  QPainter scratchPainter_;
+  bool discarding_ = false;
+  int keptPages_ = 0;
+  std::array<QFont, 6> fonts_;
+};
+
+// Runs one whole job on Device in the calling order every caller uses:
+// Printing on, BeginPrintJob, DrawItems (which advances and draws, and stops
+// early when PreviewCommand >= 2), EndPrintJob, Printing off. False when the
+// job could not start (message 412 has then been shown).
+bool RunPrintJob(TQtPrintDevice& device, const std::string& title, int copies,
+                 const std::function<void(TQtPrintDevice&)>& drawItems);
+
+}  // namespace kov

@@ -1,0 +1,68 @@
+// The print selection list: OK writes the checks, Cancel keeps the flags,
+// a click on a line (box or text) toggles it once.
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QApplication>
+#include <QMouseEvent>
+
+#include "app/ui/PrintSelectDlg.h"
+
+using namespace kov;
+
+namespace {
+
+void ClickAt(QWidget* w, QPoint at) {
+  for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent e(t, at, w->mapToGlobal(at), Qt::LeftButton,
+                  t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+  }
+}
+
+std::vector<TPrintMember> ThreePlots() { return {{"Plot 1", true}, {"Pressure", false}, {"Plot 3", true}}; }
+
+TEST(PrintSelectDlg, OkWritesChecksCancelKeepsFlags) {
+  {
+    TPrintSelectDlg dlg(psmPlots, ThreePlots());
+    EXPECT_EQ(dlg.windowTitle(), "Select Plots to print");
+    ASSERT_EQ(dlg.ListBox()->count(), 3);
+    EXPECT_EQ(dlg.CheckedCount(), 0);  // not counted for plots
+    dlg.NoneButton()->click();
+    dlg.ListBox()->item(1)->setCheckState(Qt::Checked);
+    dlg.OKBtn()->click();
+    EXPECT_EQ(dlg.Result(), 2);
+    EXPECT_FALSE(dlg.Members()[0].Flag);
+    EXPECT_TRUE(dlg.Members()[1].Flag);
+  }
+  {
+    TPrintSelectDlg dlg(psmSolution, ThreePlots());
+    EXPECT_EQ(dlg.CheckedCount(), 2);
+    dlg.AllButton()->click();
+    dlg.OKBtn()->click();
+    EXPECT_EQ(dlg.Result(), 1);
+  }
+  {
+    TPrintSelectDlg dlg(psmSolution, ThreePlots());
+    dlg.AllButton()->click();
+    dlg.CancelBtn()->click();
+    EXPECT_EQ(dlg.Result(), 2);  // the flags as they were: two of three
+    EXPECT_FALSE(dlg.Members()[1].Flag);
+  }
+}
+
+TEST(PrintSelectDlg, ClickOnLineOrBoxTogglesOnce) {
+  TPrintSelectDlg dlg(psmPlots, ThreePlots());
+  dlg.show();
+  QListWidget* list = dlg.ListBox();
+  const QRect line = list->visualItemRect(list->item(1));
+  // On the text of the line.
+  ClickAt(list->viewport(), QPoint(line.right() - 10, line.center().y()));
+  EXPECT_EQ(list->item(1)->checkState(), Qt::Checked);
+  // On the box at the line's left end.
+  ClickAt(list->viewport(), QPoint(line.left() + 10, line.center().y()));
+  EXPECT_EQ(list->item(1)->checkState(), Qt::Unchecked);
+}
+
+}  // namespace
