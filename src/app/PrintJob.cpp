@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/DrawingCodes.h"
 #include "core/MessageNumbers.h"
@@ -285,6 +286,23 @@ void EndPrintJob() {
   j.PrintJobActive = false;
   j.Device = nullptr;
   Program.PrintPreview = false;
+}
+
+namespace {
+std::array<TWindowPrinter, pkLastKind + 1>& WindowPrinters() {
+  static std::array<TWindowPrinter, pkLastKind + 1> printers;
+  return printers;
+}
+}  // namespace
+
+void SetWindowPrinter(int kind, TWindowPrinter printer) {
+  if (kind >= 1 && kind <= pkLastKind) WindowPrinters()[static_cast<size_t>(kind)] = std::move(printer);
+}
+
+const TWindowPrinter& WindowPrinter(int kind) {
+  static const TWindowPrinter none;
+  if (kind < 1 || kind > pkLastKind) return none;
+  return WindowPrinters()[static_cast<size_t>(kind)];
 }
 
 }  // namespace kov

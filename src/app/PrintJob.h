@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace kov {
@@ -170,5 +171,38 @@ bool IsPageSelected(int32_t page);
 void SetupPrintMetrics();
 // The title of a job: the document's file name, or "(Untitled)".
 std::string PrintJobTitleOf(const std::string& documentFileName);
+
+// ---- The windows a job prints --------------------------------------------------
+
+// The window kinds of the print dialog, in the numbering its check boxes carry
+// and the selection (TPrintSelection) keeps; the dialog prints them in the
+// order Diagram, Equations, Formatted Equations, Solution, Arrays, Residuals,
+// Parametric Tables, Lookup Tables, Plots, Report, Integral Tables.
+enum TPrintKind : int {
+  pkEquations = 1,
+  pkSolution = 2,
+  pkResiduals = 3,
+  pkParametric = 4,
+  pkFormatted = 5,
+  pkLookup = 6,
+  pkDiagram = 7,
+  pkArrays = 8,
+  pkPlots = 9,
+  pkIntegral = 10,
+  pkDebug = 11,
+  pkReport = 12,
+  pkLastKind = 13,
+};
+
+// How one window kind prints into the running job: it draws on the job's
+// device from PrintJob.PrintLine on and moves PrintLine with AdvancePrintLine.
+// Member picks one of several: the Solution tab (0-based), the table or the
+// plot (1-based); 0 where the kind has one member. Each window layer registers
+// its printer, so the print dialog and the PRINT macro command reach every
+// window without depending on it.
+using TWindowPrinter = std::function<void(int member)>;
+void SetWindowPrinter(int kind, TWindowPrinter printer);
+// The printer of a kind; an empty function when none is registered.
+const TWindowPrinter& WindowPrinter(int kind);
 
 }  // namespace kov
