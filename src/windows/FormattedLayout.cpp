@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "core/BuiltinFunctions.h"
 #include "core/CodeWords.h"
@@ -14,7 +15,17 @@
 #include "core/WorkspaceState.h"
 #include "core/Records.h"
 #include "core/Settings.h"
+#include "core/TextUtil.h"
+#include "compiler/Duplicate.h"
+#include "compiler/FunctionCalls.h"
+#include "core/IntegrationRecords.h"
 #include "properties/Fluid.h"
+#include "solver/OutsideCalls.h"
+#include "solver/TableFunctions.h"
+#include "tables/LookupFiles.h"
+#include "tables/TableState.h"
+#include "units/NamedConstants.h"
+#include "units/UnitTables.h"
 
 namespace kov {
 
@@ -86,6 +97,19 @@ constexpr TSubName FamilyNames[] = {
     {217, 5, "isIdealGas"}, {217, 6, "AcentricFactor"}, {217, 7, "T_triple"}, {217, 8, "Dipole"},
     {217, 9, "Enthalpy_fusion"}, {217, 10, "ek_LJ"}, {217, 11, "sigma_LJ"},
     {218, 1, "T_sat"}, {218, 2, "P_sat"},
+    {fwInterpolate, 1, "Interpolate1"}, {fwInterpolate, 2, "Interpolate2"},
+    {fwInterpolate, 3, "Interpolate"}, {fwInterpolate, 4, "Differentiate1"},
+    {fwInterpolate, 5, "Differentiate2"}, {fwInterpolate, 6, "Differentiate"},
+    {fwInterpolate2D, 1, "Interpolate2D"},
+    {fwColumnStatistic, 1, "SumParametric"}, {fwColumnStatistic, 2, "AvgParametric"},
+    {fwColumnStatistic, 3, "SumLookup"}, {fwColumnStatistic, 4, "AvgLookup"},
+    {fwColumnStatistic, 5, "StdDevParametric"}, {fwColumnStatistic, 6, "StdDevLookup"},
+    {fwColumnStatistic, 7, "MinParametric"}, {fwColumnStatistic, 8, "MaxParametric"},
+    {fwColumnStatistic, 9, "MinLookup"}, {fwColumnStatistic, 10, "MaxLookup"},
+    {fwColumnStatistic, 101, "Probability"},
+    {fwLookup, 1, "Lookup"}, {fwLookup, 2, "Lookup$"}, {fwLookup, 3, "LookupCellEmpty"},
+    {fwLookupColumn, 1, "LookupCol"}, {fwLookupColumn, 3, "LookupCol1"},
+    {fwLookupRow, 1, "LookupRow"}, {fwLookupRow, 2, "Lookup$Row"}, {fwLookupRow, 3, "LookupRow1"},
 };
 
 constexpr int32_t SubstanceOnlyWord = 217;
@@ -112,6 +136,22 @@ int32_t ListNumber(const TFormatList& list) {
   }
   return 0;
 }
+
+// The whole number a list shows, also a negative one (a minus record in
+// front, or an en dash); false when the visible texts are no number.
+bool ListValue(const TFormatList& list, long& value) {
+  std::string t;
+  for (const TFormatRec& r : list)
+    if (r.Size > 0) t += r.Text;
+  for (char& c : t)
+    if (c == EnDash || c == UnaryMinusChar) c = '-';
+  if (t.empty()) return false;
+  char* end = nullptr;
+  value = std::strtol(t.c_str(), &end, 10);
+  return end && *end == '\0';
+}
+
+std::string NamedConstantText(double v);
 
 // Superscript regions: from a record whose |Role| is 12 up to and including
 // the next record whose Role is -12.
@@ -157,6 +197,83 @@ TFormatSources WorkspaceFormatSources() {
       shape.Outputs = rec.OutputCount;
     }
     return shape;
+  };
+  s.StringVariableText = [](const std::string& name) {
+    const TProblemRec* p = Workspace.CurrentProblem;
+    if (!p) return std::string();
+    for (int32_t n = 1; n <= p->Model.VariableCount; ++n) {
+      const TVariableRec* v = p->Var(n);
+      if (!v || !v->IsString || UpperAscii(v->Name) != UpperAscii(name)) continue;
+      if (v->Value == BlankValue || v->Value < 0.5L) return std::string();
+      return Workspace.StringConstants.Get(static_cast<int32_t>(std::llround(static_cast<double>(v->Value))));
+    }
+    return std::string();
+  };
+  s.Problem = [](int32_t n) {
+    TRoutineShape shape;
+    for (const TProblemRec* p : Workspace.ProblemList)
+      if (p && p->Model.ProblemNumber == n && p != Workspace.MainProblem) {
+        shape.Name = p->Model.Name;
+        shape.Inputs = p->Model.InputCount;
+        shape.Outputs = p->Model.OutputCount;
+        shape.Colon = p->Model.ColonForm != 0;
+      }
+    return shape;
+  };
+  s.ExternalFunctionName = [](int32_t serial) {
+    const TExternalFunction* f = ExternalFunctionBySerial(serial);
+    return f ? UpperAscii(f->Name) : std::string();
+  };
+  s.ExternalProcedureName = [](int32_t serial) {
+    const TExternalRoutine* f = ExternalProcedureBySerial(serial);
+    return f ? UpperAscii(f->Name) : std::string();
+  };
+  s.TableName = [](int32_t ref) -> std::string {
+    if (ref > TableVariableBase) {
+      const TVariableRec* v =
+          Workspace.CurrentProblem ? Workspace.CurrentProblem->Var(ref - TableVariableBase) : nullptr;
+      return v ? v->Name : std::string("????");
+    }
+    const TTableForm* lookup = Tables.TableForms[tkLookup].get();
+    if (ref == ParametricTableRef && !lookup) return "'PARAMETRIC'";
+    if (ref > 0) {
+      const TLookupFileRec* f = LookupFileByTag(ref);
+      if (!f) return std::string();
+      const size_t slash = f->FileName.find_last_of("/\\");
+      return "'" + (slash == std::string::npos ? f->FileName : f->FileName.substr(slash + 1)) + "'";
+    }
+    const auto& tables = Tables.TableLists[tkLookup];
+    if (ref == ParametricTableRef) return "'PARAMETRIC'";
+    if (ref < 0 && static_cast<size_t>(-ref) <= tables.size() && tables[static_cast<size_t>(-ref - 1)])
+      return "'" + tables[static_cast<size_t>(-ref - 1)]->Name + "'";
+    if (ref == 0 && lookup) return "'" + lookup->TableName + "'";
+    return std::string();
+  };
+  s.ColumnName = [](int32_t ref, int32_t col) -> std::string {
+    if (ref > 0 && ref <= TableVariableBase) {
+      const TLookupFileRec* f = LookupFileByTag(ref);
+      const TLookupColumnRec* c = f ? f->Column(col) : nullptr;
+      return c ? c->Name : std::string();
+    }
+    const TTableColumn* c = nullptr;
+    if (ref == ParametricTableRef) {
+      if (const TTableForm* form = Tables.TableForms[tkParametric].get()) c = form->TableColumns(0);
+    } else if (ref <= 0) {
+      if (const TTableForm* form = Tables.TableForms[tkLookup].get()) c = form->TableColumns(-ref);
+    }
+    for (int32_t k = 1; c && k < col; ++k) c = c->Next.get();
+    std::string name;
+    if (c) GetColumnHeaderName(c, name);
+    return name;
+  };
+  s.NamedConstant = [](int32_t k, std::string& units) {
+    units.clear();
+    if (k < 0 || k >= static_cast<int32_t>(UnitTables.ConstantList.size()))
+      return std::numeric_limits<double>::quiet_NaN();
+    return static_cast<double>(ConstantValue(UnitTables.ConstantList[static_cast<size_t>(k)], units));
+  };
+  s.ComplexMode = [] {
+    return Workspace.CurrentProblem && Workspace.CurrentProblem->Model.ComplexMode != 0;
   };
   return s;
 }
@@ -862,7 +979,8 @@ TFormatList TFormulaTypesetter::WithUnits(TFormatList value, const std::string& 
 }
 
 TFormatList TFormulaTypesetter::NumberRecord(double x) const {
-  if (x == 3.14159265359) {
+  // The compiler's pi, or pi typed to 12 digits.
+  if (std::fabs(x - 3.14159265358979) < 1e-11) {
     TFormatList pi = Single(std::string(1, PiChar));
     pi.front().Kind = bkPi;
     return pi;
@@ -920,6 +1038,23 @@ TFormatList TFormulaTypesetter::NameRecord(std::string name, bool localNoSecondS
 TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, int routine) {
   CurTop = top;
   ErrorCode = 0;
+  if (eq.DuplicateLoop && !InDuplicate) {
+    // The copies of a DUPLICATE loop show once, as written, with the loops
+    // after them; the other copies show nothing.
+    if (!eq.AuxBlock) return {};
+    std::vector<TLoopText> loops, all;
+    for (const TDuplicateInfoRec* l = eq.AuxBlock->Loops.get(); l; l = l->Next.get()) {
+      all.push_back({l->LoopVariable, l->LowerText, l->UpperText});
+      if (l->Substituted) loops.push_back(all.back());
+    }
+    if (loops.empty()) loops = all;
+    InDuplicate = true;
+    const TEquationRec& shown = eq.AuxBlock->Unsubstituted ? *eq.AuxBlock->Unsubstituted : eq;
+    TFormatList out = FormatEquation(shown, top, routine);
+    InDuplicate = false;
+    if (!out.empty()) AppendLoopText(out, loops);
+    return out;
+  }
   std::vector<TFormatList> stack;
   size_t pos = 0;
   size_t constant = 0, string = 0;
@@ -977,6 +1112,93 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
   };
   const bool printStatement = eq.Text.rfind("print@=", 0) == 0;
   const TFluid* nextFluid = eq.FluidObjects.get();
+  // The equation's side records, taken in the order of their code words.
+  const TCallRecord* nextCall = eq.FunctionCalls.get();
+  const TCallRecord* nextList = eq.ListCalls.get();
+  const TSumRecord* nextSum = eq.SumRecords.get();
+  const TIntegralObj* nextIntegral = eq.Integrals.get();
+  bool hidden = false;  // a statement of a CALL that shows nothing itself
+  auto takeCall = [&](const TCallRecord*& chain) {
+    const TCallRecord* c = chain;
+    if (chain) chain = chain->Next.get();
+    return c;
+  };
+  // Fractions in the limits of an integral are written inline.
+  InlineSlash = false;
+  if (nextIntegral && !nextIntegral->TableBased) {
+    const std::string up = UpperAscii(eq.Text);
+    for (size_t at = up.find("INTEGRAL"); at != std::string::npos && !InlineSlash;
+         at = up.find("INTEGRAL", at + 1)) {
+      size_t k = at + 8;
+      while (k < up.size() && up[k] == ' ') ++k;
+      if (k >= up.size() || up[k] != '(') continue;
+      int depth = 0, separators = 0;
+      for (; k < up.size(); ++k) {
+        const char c = up[k];
+        if (c == '(') ++depth;
+        else if (c == ')' && --depth == 0) break;
+        else if (depth == 1 && c == ListSeparator) ++separators;
+        else if (separators >= 2 && c == '/') {
+          InlineSlash = true;
+          break;
+        }
+      }
+    }
+  }
+  // Counts, sub-codes and serial numbers that the code writes as operands.
+  auto popNumber = [&]() {
+    long v = 0;
+    return ListValue(pop(), v) ? static_cast<int32_t>(v) : 0;
+  };
+  auto leftSideText = [&]() {
+    std::string t = eq.Text;
+    if (!t.empty() && t[0] == '~') t.erase(0, 1);
+    const size_t at = t.find('=');
+    return at == std::string::npos ? std::string("????") : t.substr(0, at);
+  };
+  // A column operand: a string index of "#n" or of the column's name, in
+  // quotes; "#n" is shown by the column's name when the table has one.
+  auto columnList = [&](TFormatList l, int32_t table) {
+    long n = 0;
+    if (!ListValue(l, n) || n < 1 || !Sources.StringConstant) return l;
+    int32_t index = static_cast<int32_t>(n);
+    bool quoted = true;
+    if (index > StringVariableColumnBase) {
+      index -= StringVariableColumnBase;
+      quoted = false;
+    } else if (index > StringColumnBase) {
+      index -= StringColumnBase;
+    }
+    std::string text = Sources.StringConstant(index);
+    if (text.size() > 1 && text[0] == '#') {
+      const std::string name = Sources.ColumnName ? Sources.ColumnName(table, std::atoi(text.c_str() + 1)) : "";
+      if (!name.empty()) text = name;
+    }
+    if (Settings.Preferences.Subscripts != 0 && text.size() > 1 && text.back() == ']') {
+      const size_t open = text.find('[');
+      if (open != std::string::npos) {
+        text[open] = '_';
+        text.back() = '\x0B';
+      }
+    }
+    return Single(quoted ? "'" + text + "'" : text);
+  };
+  // A table operand shown by its name; a missing table is error 66.
+  auto tableList = [&](TFormatList l, int32_t& ref) {
+    long n = 0;
+    ref = ListValue(l, n) ? static_cast<int32_t>(n) : 0;
+    const std::string name = Sources.TableName ? Sources.TableName(ref) : std::string();
+    if (name.empty()) {
+      ErrorCode = 66;
+      return l;
+    }
+    return Single(name);
+  };
+  auto pushCall = [&](const std::string& name, std::vector<TFormatList> args, int extra) {
+    TFormatList row = JoinRow(std::move(args), std::string(1, ListSeparator) + " ");
+    Parenthesize(row);
+    stack.push_back(PutName(name, std::move(row), true, extra));
+  };
 
   while (pos < code.size() && ErrorCode == 0) {
     const int32_t w = code[pos++];
@@ -1009,17 +1231,53 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
         }
         case cwImaginaryVariable:  // the imaginary part of a variable: its name
         case cwVariable: {
-          TFormatList name =
-              NameRecord(Sources.VariableName ? Sources.VariableName(arg) : "?", false);
+          // A complex variable is written as its real part and its imaginary
+          // part one after the other: it shows once.
+          if (w == cwImaginaryVariable && pos >= 4 && code[pos - 4] == cwVariable) break;
+          std::string text = Sources.VariableName ? Sources.VariableName(arg) : "?";
+          // In complex mode x is stored as x_r and x_i; a statement written
+          // for one part keeps the part's name.
+          if (Sources.ComplexMode && Sources.ComplexMode() && !eq.RealPartFirst &&
+              !eq.ImaginaryPartFirst && text.size() > 2 &&
+              (text.compare(text.size() - 2, 2, "_r") == 0 ||
+               text.compare(text.size() - 2, 2, "_i") == 0))
+            text.resize(text.size() - 2);
+          TFormatList name = NameRecord(text, false);
           const std::string units =
               ShowVariableUnits && Sources.VariableUnits ? Sources.VariableUnits(arg) : "";
-          if (!units.empty()) name = WithUnits(std::move(name), UnitsText(units), false);
-          stack.push_back(std::move(name));
+          stack.push_back(WithVariableUnits(std::move(name), units));
           break;
         }
-        case cwLocal:
-          stack.push_back(NameRecord(Sources.LocalName ? Sources.LocalName(arg) : "?", true));
+        case cwLocal: {
+          TFormatList name = NameRecord(Sources.LocalName ? Sources.LocalName(arg) : "?", true);
+          const std::string units =
+              ShowVariableUnits && Sources.LocalUnits ? Sources.LocalUnits(arg) : "";
+          stack.push_back(WithVariableUnits(std::move(name), units));
           break;
+        }
+        case cwNamedConstant: {
+          std::string units;
+          const double v = Sources.NamedConstant ? Sources.NamedConstant(arg, units)
+                                                 : std::numeric_limits<double>::quiet_NaN();
+          TFormatList value = Single(std::isnan(v) ? std::string("?") : NamedConstantText(v));
+          units = ShowConstantUnits ? UnitsText(units) : std::string();
+          TFormatRec u = NewFormatRec(std::string(1, RawTextMark) + "[" + units + "]" + UnitsEndMark,
+                                      BaseSize, fsPlain);
+          if (units.empty()) u = NewFormatRec("", BaseSize, fsPlain);
+          u.Kind = bkUnits;
+          stack.push_back(JoinCall2("", std::move(value), TFormatList{u}, false));
+          break;
+        }
+        case cwModuleArgsEnd: {
+          // The end of a Module's statements: the CALL that brought them in.
+          const TRoutineShape p =
+              Sources.Problem ? Sources.Problem(std::abs(eq.ModuleCall)) : TRoutineShape{};
+          const size_t n = std::min(stack.size(), static_cast<size_t>(std::max(0, p.Inputs + p.Outputs)));
+          std::vector<TFormatList> args(n);
+          for (size_t k = n; k-- > 0;) args[k] = pop();
+          stack.push_back(RoutineCallDisplay(p.Name, std::move(args), p.Inputs, p.Colon, -p.Outputs));
+          break;
+        }
         case cwString: {
           const int32_t idx = string < eq.Strings.size() ? eq.Strings[string] : 0;
           ++string;
@@ -1174,16 +1432,389 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
       case fwUserFunction: {
         // A Function call: its arguments and the routine's number on top.
         if (!need(1, 3)) break;
-        const int32_t routine = ListNumber(pop());
-        const TRoutineShape shape = Sources.Routine ? Sources.Routine(routine) : TRoutineShape{};
-        if (shape.Outputs > 0 || static_cast<size_t>(shape.Inputs) > stack.size()) {
-          // Procedure calls are not typeset yet: the statement is left out.
+        const int32_t routineNumber = popNumber();
+        const TRoutineShape shape =
+            Sources.Routine ? Sources.Routine(routineNumber) : TRoutineShape{};
+        const TCallRecord* call = takeCall(nextCall);
+        std::vector<int32_t> words;
+        if (call) words = call->Words;
+        if (shape.Outputs > 0) {
+          // One statement per output of a CALL: out_C = P(inputs, C). The
+          // statements keep their outputs' names; the last shows the call.
+          if (!need(1, 3)) break;
+          const int32_t c = popNumber();
+          if (OutputNames.size() < 1001) OutputNames.resize(1001);
+          if (c >= 1 && c <= 1000) OutputNames[static_cast<size_t>(c)] = leftSideText();
+          if (c > 1000 || (c == 1000 && shape.Outputs > 1000)) OutputNames[1000] = "...";
+          if (c != shape.Outputs) {
+            stack.clear();
+            hidden = true;
+            pos = code.size();
+            break;
+          }
+          if (!words.empty()) words.pop_back();  // the output number
+          size_t inputs = call ? words.size() : static_cast<size_t>(shape.Inputs);
+          if (inputs + 1 > stack.size()) inputs = stack.size() - std::min<size_t>(stack.size(), 1);
+          std::vector<TFormatList> args(inputs);
+          for (size_t i = inputs; i-- > 0;) args[i] = pop();
+          if (call) ShowArrayRange(args, words);
+          const int shownInputs = static_cast<int>(args.size());
+          for (int32_t i = 1; i <= std::min<int32_t>(shape.Outputs, 1000); ++i)
+            args.push_back(NameRecord(OutputNames[static_cast<size_t>(i)], false));
+          stack.clear();
+          stack.push_back(RoutineCallDisplay(shape.Name, std::move(args), shownInputs, true,
+                                             shape.Outputs));
+          pos = code.size();
+          break;
+        }
+        size_t n = call ? words.size() : static_cast<size_t>(shape.Inputs);
+        if (n > stack.size()) {
           ErrorCode = 9;
           break;
         }
-        std::vector<TFormatList> args(static_cast<size_t>(shape.Inputs));
-        for (size_t i = args.size(); i-- > 0;) args[i] = pop();
+        std::vector<TFormatList> args(n);
+        for (size_t i = n; i-- > 0;) args[i] = pop();
+        if (call) ShowArrayRange(args, words);
         stack.push_back(CallDisplay(shape.Name, std::move(args)));
+        break;
+      }
+      case fwModuleCall: {
+        // out_C = Subprogram(inputs, C, $COMMON values, their count, problem).
+        if (!need(2, 3)) break;
+        const int32_t problem = popNumber();
+        const int32_t commons = popNumber();
+        if (commons < 0 || !need(static_cast<size_t>(commons) + 2, 3)) {
+          if (ErrorCode == 0) ErrorCode = 3;
+          break;
+        }
+        for (int32_t k = 0; k < commons; ++k) pop();
+        const int32_t c = popNumber();
+        const TRoutineShape p = Sources.Problem ? Sources.Problem(problem) : TRoutineShape{};
+        if (c == 1 || !CollectingOutputs) {
+          CollectedOutputs.clear();
+          CollectingOutputs = true;
+        }
+        for (const TFormatRec& r : stack.front())
+          if (r.Size > 0) {
+            CollectedOutputs.push_back(r);
+            break;
+          }
+        if (c < p.Outputs) {
+          stack.clear();
+          hidden = true;
+          pos = code.size();
+          break;
+        }
+        const size_t inputs =
+            std::min(static_cast<size_t>(std::max(0, p.Inputs)), stack.size() - 1);
+        std::vector<TFormatList> args(inputs);
+        for (size_t i = inputs; i-- > 0;) args[i] = pop();
+        for (TFormatRec& r : CollectedOutputs) {
+          r.Box = {0, CurTop, r.Width, CurTop + r.Height};
+          args.push_back(TFormatList{r});
+        }
+        CollectedOutputs.clear();
+        CollectingOutputs = false;
+        stack.clear();
+        stack.push_back(RoutineCallDisplay(p.Name, std::move(args), static_cast<int>(inputs),
+                                           p.Colon, std::max(1, p.Outputs)));
+        pos = code.size();
+        break;
+      }
+      case fwOutsideProcedure: {
+        // out_C = PROC(text, inputs, count + 1, outputs, serial, C).
+        if (!need(4, 3)) break;
+        const int32_t c = popNumber();
+        const int32_t serial = popNumber();
+        const int32_t outputs = popNumber();
+        const int32_t inputs = popNumber() - 1;
+        if (inputs < 0 || !need(static_cast<size_t>(inputs) + 1, 3)) {
+          if (ErrorCode == 0) ErrorCode = 3;
+          break;
+        }
+        if (c == 1 || !CollectingExternalOutputs) {
+          CollectedExternalOutputs.clear();
+          CollectingExternalOutputs = true;
+        }
+        // The statement's left side: the output it gives.
+        if (stack.size() > static_cast<size_t>(inputs) + 1)
+          for (const TFormatRec& r : stack.front())
+            if (r.Size > 0) {
+              CollectedExternalOutputs.push_back(r);
+              break;
+            }
+        if (c < outputs) {
+          stack.clear();
+          hidden = true;
+          pos = code.size();
+          break;
+        }
+        std::vector<TFormatList> args(static_cast<size_t>(inputs));
+        for (size_t i = args.size(); i-- > 0;) args[i] = pop();
+        const int32_t text = popNumber();
+        if (text > 0 && Sources.StringConstant)
+          args.insert(args.begin(), Single("'" + Sources.StringConstant(text) + "'"));
+        const int shownInputs = static_cast<int>(args.size());
+        for (TFormatRec& r : CollectedExternalOutputs) {
+          r.Box = {0, CurTop, r.Width, CurTop + r.Height};
+          args.push_back(TFormatList{r});
+        }
+        CollectedExternalOutputs.clear();
+        CollectingExternalOutputs = false;
+        std::string name = Sources.ExternalProcedureName ? Sources.ExternalProcedureName(serial) : "";
+        if (name.empty()) name = "????";
+        stack.clear();
+        stack.push_back(RoutineCallDisplay(name, std::move(args), shownInputs, true,
+                                           std::max(1, outputs)));
+        pos = code.size();
+        break;
+      }
+      case fwOutsideFunction: {
+        // FUNC(text, arguments): serial, text, arguments, their count + 1.
+        if (!need(1, 3)) break;
+        const int32_t n = popNumber() - 1;
+        if (n < 0 || !need(static_cast<size_t>(n) + 2, 3)) {
+          if (ErrorCode == 0) ErrorCode = 3;
+          break;
+        }
+        std::vector<TFormatList> args(static_cast<size_t>(n));
+        for (size_t i = args.size(); i-- > 0;) args[i] = pop();
+        if (const TCallRecord* call = takeCall(nextCall)) ShowArrayRange(args, call->Words);
+        TFormatList textList = pop();
+        const int32_t serial = popNumber();
+        long text = 0;
+        std::string front;
+        if (ListValue(textList, text)) {
+          if (text > 0 && Sources.StringConstant)
+            front = "'" + Sources.StringConstant(static_cast<int32_t>(text)) + "'";
+        } else if (!textList.empty() && !textList.back().Text.empty() &&
+                   textList.back().Text.back() == '$') {
+          front = textList.back().Text;
+        }
+        TFormatList row;
+        if (!args.empty()) row = JoinRow(std::move(args), std::string(1, ListSeparator) + " ");
+        if (!front.empty()) {
+          TFormatList t = Single(front + ListSeparator + " ");
+          if (!row.empty()) {
+            ShiftH(row, t.front().Box.Right + 2 - ListBox(row).Left);
+            AlignAxis(t, row);
+            Append(t, std::move(row));
+          }
+          row = std::move(t);
+        }
+        if (row.empty()) row = Single("");
+        AddHead(row);
+        Parenthesize(row);
+        std::string name = Sources.ExternalFunctionName ? Sources.ExternalFunctionName(serial) : "";
+        if (name.empty()) name = "????";
+        TFormatList nameList{NewFormatRec(name, BaseSize, fsBold)};
+        nameList.front().IsFuncName = true;
+        AlignAxis(row, nameList);
+        TFormatRec& nr = nameList.front();
+        const int left = ListBox(row).Left;
+        nr.Box.Left = left;
+        nr.Box.Right = left + nr.Width;
+        ShiftH(row, nr.Box.Right + 2 - left);
+        Append(nameList, std::move(row));
+        AddHead(nameList);
+        stack.push_back(std::move(nameList));
+        break;
+      }
+      case fwSumStart: case fwProductStart: {
+        // The summand is shown from its text; the code of its terms is passed
+        // over up to the pair of words 197 (with the records it consumes).
+        const TSumRecord* sum = nextSum;
+        if (nextSum) nextSum = nextSum->Next.get();
+        int ends = 0;
+        while (pos < code.size() && ends < 2) {
+          const int32_t x = code[pos++];
+          if (x == fwSumEnd) { ++ends; continue; }
+          ends = 0;
+          if (x == cwConstant) ++constant;
+          else if (x == cwString) ++string;
+          else if (x == fwUserFunction || x == fwOutsideFunction) takeCall(nextCall);
+          else if (x == fwListFunction) takeCall(nextList);
+          else if (x >= fwPropertyFirst && x <= fwPropertyLast && x != SubstanceOnlyWord && nextFluid)
+            nextFluid = nextFluid->NextFluid.get();
+          else if (OperandHasArgument(x) && pos < code.size()) ++pos;
+        }
+        if (!sum) { ErrorCode = 9; break; }
+        stack.push_back(SumOrProduct(w == fwProductStart, sum->Expression, sum->IndexName,
+                                     std::to_string(sum->Low), std::to_string(sum->High)));
+        break;
+      }
+      case fwIntegral: {
+        // 1, f, x, number (the table form) or 1, f, x, number, low, high, step.
+        if (!need(4, 3)) break;
+        long number = 0;
+        const bool tableForm = ListValue(stack.back(), number) && number >= 88881 && number <= 88889 &&
+                               [&] {
+                                 for (const TIntegralObj* o = eq.Integrals.get(); o; o = o->Next.get())
+                                   if (o->Number == number) return o->TableBased != 0;
+                                 return false;
+                               }();
+        TFormatList low, high;
+        if (!tableForm) {
+          if (!need(7, 3)) break;
+          pop();  // the step
+          high = pop();
+          low = pop();
+        }
+        const int32_t id = popNumber();
+        const TIntegralObj* found = nullptr;
+        for (const TIntegralObj* o = nextIntegral; o && !found; o = o->Next.get())
+          if (o->Number == id) found = o;
+        if (!found)
+          for (const TIntegralObj* o = eq.Integrals.get(); o && !found; o = o->Next.get())
+            if (o->Number == id) found = o;
+        if (!found) { ErrorCode = 331; break; }
+        nextIntegral = found->Next.get();
+        if (!nextIntegral) InlineSlash = false;
+        const int32_t variable = popNumber();
+        TFormatList integrand = pop();
+        pop();  // the sub-code
+        const std::string name = Sources.VariableName ? Sources.VariableName(variable) : "?";
+        stack.push_back(tableForm ? Integral(std::move(integrand), name, nullptr, nullptr)
+                                  : Integral(std::move(integrand), name, &low, &high));
+        break;
+      }
+      case fwInterpolate: {
+        // sub, table, wanted column, x column, marker (< 0: written first), x.
+        if (!need(6, 3)) break;
+        TFormatList x = pop();
+        long marker = 1;
+        ListValue(pop(), marker);
+        TFormatList xColumn = pop();
+        TFormatList wanted = pop();
+        int32_t ref = 0;
+        TFormatList table = tableList(pop(), ref);
+        const std::string name = FunctionDisplayName(w, popNumber());
+        if (ErrorCode != 0) break;
+        if (name.empty()) { ErrorCode = 9; break; }
+        wanted = columnList(std::move(wanted), ref);
+        xColumn = columnList(std::move(xColumn), ref);
+        // The last argument names the column it gives: x = value.
+        std::string label = xColumn.front().Text;
+        if (label.size() >= 2 && label.front() == '\'') label = label.substr(1, label.size() - 2);
+        TFormatList given = Single(label + " = ");
+        ShiftH(x, given.front().Box.Right - ListBox(x).Left);
+        AlignAxis(given, x);
+        Append(given, std::move(x));
+        AddHead(given);
+        std::vector<TFormatList> args;
+        args.push_back(std::move(table));
+        if (marker < 0) {
+          args.push_back(std::move(xColumn));
+          args.push_back(std::move(wanted));
+        } else {
+          args.push_back(std::move(wanted));
+          args.push_back(std::move(xColumn));
+        }
+        args.push_back(std::move(given));
+        pushCall(name, std::move(args), 3);
+        break;
+      }
+      case fwInterpolate2D: {
+        // 1, table, three columns, the places of the x and y columns, x, y, points.
+        if (!need(10, 3)) break;
+        pop();  // the number of points
+        TFormatList values[2];
+        values[1] = pop();
+        values[0] = pop();
+        int32_t places[2];
+        places[1] = popNumber();
+        places[0] = popNumber();
+        TFormatList cols[3];
+        for (int k = 2; k >= 0; --k) cols[k] = pop();
+        int32_t ref = 0;
+        TFormatList table = tableList(pop(), ref);
+        pop();
+        if (ErrorCode != 0) break;
+        std::vector<TFormatList> args;
+        args.push_back(std::move(table));
+        std::string labels[3];
+        for (int k = 0; k < 3; ++k) {
+          cols[k] = columnList(std::move(cols[k]), ref);
+          labels[k] = cols[k].front().Text;
+          if (labels[k].size() >= 2 && labels[k].front() == '\'')
+            labels[k] = labels[k].substr(1, labels[k].size() - 2);
+          args.push_back(std::move(cols[k]));
+        }
+        for (int k = 0; k < 2; ++k) {
+          const int c = std::clamp(places[k], 1, 3) - 1;
+          TFormatList given = Single(labels[c] + " = ");
+          ShiftH(values[k], given.front().Box.Right - ListBox(values[k]).Left);
+          AlignAxis(given, values[k]);
+          Append(given, std::move(values[k]));
+          AddHead(given);
+          args.push_back(std::move(given));
+        }
+        pushCall("Interpolate2D", std::move(args), 3);
+        break;
+      }
+      case fwColumnStatistic: {
+        // sub, table, column, first row, last row (PROBABILITY: sub and four values).
+        if (!need(5, 3)) break;
+        TFormatList a4 = pop();
+        TFormatList a3 = pop();
+        TFormatList a2 = pop();
+        TFormatList a1 = pop();
+        const int32_t sub = popNumber();
+        const std::string name = FunctionDisplayName(w, sub);
+        if (name.empty()) { ErrorCode = 9; break; }
+        std::vector<TFormatList> args;
+        if (sub == ssProbability) {
+          args.push_back(std::move(a1));
+          args.push_back(std::move(a2));
+          args.push_back(std::move(a3));
+          args.push_back(std::move(a4));
+        } else {
+          int32_t ref = 0;
+          a1 = tableList(std::move(a1), ref);
+          if (ErrorCode != 0) break;
+          args.push_back(std::move(a1));
+          args.push_back(columnList(std::move(a2), ref));
+        }
+        pushCall(name, std::move(args), 2);
+        break;
+      }
+      case fwLookup: case fwLookupColumn: case fwLookupRow: {
+        // 244: sub, table, row, column, kind; 245: sub, table, row, value;
+        // 246: sub, table, column, kind, value.
+        const size_t count = w == fwLookupColumn ? 4 : 5;
+        if (!need(count, 3)) break;
+        std::vector<TFormatList> ops(count - 1);
+        for (size_t k = ops.size(); k-- > 0;) ops[k] = pop();
+        const std::string name = FunctionDisplayName(w, popNumber());
+        if (name.empty()) { ErrorCode = 9; break; }
+        int32_t ref = 0;
+        TFormatList table = tableList(std::move(ops[0]), ref);
+        if (ErrorCode != 0) break;
+        std::vector<TFormatList> args;
+        args.push_back(std::move(table));
+        if (w == fwLookup) {
+          args.push_back(std::move(ops[1]));
+          args.push_back(columnList(std::move(ops[2]), ref));
+        } else if (w == fwLookupColumn) {
+          args.push_back(std::move(ops[1]));
+          args.push_back(std::move(ops[2]));
+        } else {
+          args.push_back(columnList(std::move(ops[1]), ref));
+          args.push_back(std::move(ops[3]));
+        }
+        pushCall(name, std::move(args), 3);
+        break;
+      }
+      case fwTableValue: {
+        // table name, row, column.
+        if (!need(3, 3)) break;
+        TFormatList column = pop();
+        TFormatList row = pop();
+        TFormatList table = pop();
+        long n = 0;
+        if (ListValue(column, n) && n > StringColumnBase && Sources.StringConstant)
+          column = Single("'" + Sources.StringConstant(static_cast<int32_t>(n - StringColumnBase)) + "'");
+        stack.push_back(JoinCall3("TableValue", std::move(table), std::move(row), std::move(column)));
         break;
       }
       case fwErrorWarning: {
@@ -1284,6 +1915,8 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
         const char* name = sub == lsMin ? "Min" : sub == lsMax ? "Max" : sub == lsAverage ? "Average"
                          : sub == lsSum ? "Sum" : sub == lsPrint ? "Print" : nullptr;
         if (!name) { ErrorCode = 9; break; }
+        // An array range X[1..5] is shown once.
+        if (const TCallRecord* call = takeCall(nextList)) ShowArrayRange(args, call->Words);
         // Print names its file first, which is not shown.
         if (sub == lsPrint) args.erase(args.begin());
         if (args.empty()) { ErrorCode = 3; break; }
@@ -1359,7 +1992,7 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
         break;  // words without a layout of their own are passed over
     }
   }
-  if (stack.empty() || ErrorCode != 0) return {};
+  if (hidden || stack.empty() || ErrorCode != 0) return {};
   if (labelled && stack.size() == 2) {
     // The label stands in front of its statement.
     TFormatList statement = pop();
@@ -1378,6 +2011,369 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
   if (routine > 0 && !result.empty())
     result.front().Indent = IndentStep * (result.front().IsBlockLine ? IndentLevel - 1 : IndentLevel);
   return result;
+}
+
+
+// ---- Sums, integrals and routine calls -------------------------------------------------
+
+TFormatList TFormulaTypesetter::WithVariableUnits(TFormatList name, const std::string& units) const {
+  std::string text = units;
+  if (!text.empty() && text.back() == '$')
+    text = Sources.StringVariableText ? Sources.StringVariableText(text) : std::string();
+  text = UnitsText(text);
+  if (text.empty()) return name;
+  return WithUnits(std::move(name), text, false);
+}
+
+namespace {
+
+// A named constant's value in the automatic format with 6 digits.
+std::string NamedConstantText(double v) {
+  const auto saved = Settings.AutoFormatDigits;
+  Settings.AutoFormatDigits = 6;
+  std::string s = FormatNumberPlain(v, MakeFormat(fkAutomatic, 6));
+  Settings.AutoFormatDigits = saved;
+  return s;
+}
+
+}  // namespace
+
+namespace {
+
+// Characters that end a token of a summand text at subscript level 0.
+bool EndsSummandToken(char c) {
+  return c == '\t' || c == ' ' || c == '/' || c == '=' || c == '^' || c == UnaryMinusChar;
+}
+
+}  // namespace
+
+TFormatList TFormulaTypesetter::SummandText(const std::string& text) const {
+  // Operators get blanks around them; a product is a blank.
+  std::string t;
+  for (char c : text) {
+    switch (c) {
+      case ' ': break;
+      case UnaryMinusChar: t += EnDash; break;
+      case '+': t += " + "; break;
+      case '-': t += std::string(" ") + EnDash + " "; break;
+      case '/': t += " / "; break;
+      case '*': t += " "; break;
+      case '(': t += "( "; break;
+      case ')': t += " )"; break;
+      default: t += c; break;
+    }
+  }
+  TFormatList out;
+  int right = 0;
+  auto place = [&](TFormatRec r) {
+    const int w = r.Box.Right - r.Box.Left;
+    r.Box.Left = out.empty() ? 0 : right + XUnit;
+    r.Box.Right = r.Box.Left + w;
+    right = r.Box.Right;
+    out.push_back(std::move(r));
+  };
+  size_t i = 0;
+  while (i < t.size()) {
+    if (t[i] == '^') {
+      // An exponent: small, raised, a superscript region of its own.
+      size_t j = ++i;
+      int depth = 0;
+      for (; j < t.size(); ++j) {
+        const char c = t[j];
+        if (c == '(' || c == '[') ++depth;
+        if (c == ')' || c == ']') --depth;
+        if (depth <= 0 && (c == ListSeparator || c == ' ' || c == '\'' || c == '*' || c == '+' ||
+                           c == '-' || c == '/' || c == '=' || c == '^' || c == '{' ||
+                           c == EnDash || c == UnaryMinusChar))
+          break;
+      }
+      TFormatRec e = NewFormatRec(t.substr(i, j - i), BaseSize - 3, fsPlain);
+      e.Role = frSuperStart;
+      e.Width += XUnit;
+      e.Box.Right += XUnit;
+      const int rise = LineHeight / 4;
+      e.Box.Top -= rise;
+      e.Box.Bottom -= rise;
+      place(e);
+      TFormatRec end = NewFormatRec("", 0, fsPlain);
+      end.Role = frSuperEnd;
+      end.Box = {right, e.Box.Top, right, e.Box.Top};
+      out.push_back(end);
+      i = j;
+      continue;
+    }
+    if (t[i] == ' ' || t[i] == '\t' || (EndsSummandToken(t[i]) && t[i] != '^')) {
+      // A run of blanks around at most one operator: a place to break.
+      size_t j = i;
+      bool op = false;
+      while (j < t.size() && (t[j] == ' ' || t[j] == '\t' ||
+                              (!op && (t[j] == '/' || t[j] == '=' || t[j] == '+' || t[j] == EnDash)))) {
+        if (t[j] != ' ' && t[j] != '\t') op = true;
+        ++j;
+      }
+      if (j == i) ++j;
+      TFormatRec r = NewFormatRec(t.substr(i, j - i), BaseSize, fsPlain);
+      r.Kind = bkOperator;
+      place(r);
+      i = j;
+      continue;
+    }
+    // A name or number, its subscripts written with "_" and ended by 160.
+    std::string token;
+    int level = 0;
+    bool arithmetic = false;
+    size_t j = i;
+    for (; j < t.size() && token.size() < FormatTextMax; ++j) {
+      const char c = t[j];
+      if (c == '[') { token += '_'; ++level; continue; }
+      if (c == ']') { token += '\xA0'; if (level > 0) --level; continue; }
+      if (level > 0) {
+        if (c == ' ') continue;
+        if (c == '*' || c == '+' || c == '-' || c == '/' || c == EnDash || c == UnaryMinusChar)
+          arithmetic = true;
+        token += c;
+        continue;
+      }
+      if (EndsSummandToken(c) || c == '+' || c == EnDash || c == '(' || c == ')') break;
+      token += c;
+    }
+    if (j == i) {
+      // A parenthesis standing alone.
+      token = t.substr(i, 1);
+      j = i + 1;
+    }
+    bool symbol = false;
+    MakeDisplayName(token, FormatTextMax, symbol);
+    TFormatRec r = NewFormatRec(token, BaseSize, symbol ? fsSymbol : fsPlain);
+    r.IndexArithmetic = arithmetic;
+    place(r);
+    i = j;
+  }
+  if (out.empty()) out.push_back(NewFormatRec("", BaseSize, fsPlain));
+  AddHead(out);
+  return out;
+}
+
+TFormatList TFormulaTypesetter::SumOrProduct(bool product, const std::string& summand,
+                                             const std::string& index, const std::string& lower,
+                                             std::string upper) const {
+  // An upper limit with a subscript ends the subscript before its first operator.
+  const size_t us = upper.find('_');
+  if (us != std::string::npos) {
+    const size_t op = upper.find_first_of(std::string("+-/*)([]") + EnDash, us + 1);
+    if (op != std::string::npos) upper.insert(op, 1, '\x0B');
+  }
+  TFormatRec low = NewFormatRec(index + "=" + lower, BaseSize - 3, fsPlain);
+  TFormatRec high = NewFormatRec(upper, BaseSize - 3, fsPlain);
+  TFormatList body = SummandText(summand);
+  Parenthesize(body);
+
+  TFormatRec sign = NewFormatRec(product ? "P" : "S", 24, fsSymbol);
+  sign.Kind = product ? bkProductSign : bkSumSign;
+  if (product) sign.Width += 2 * XUnit;
+  sign.Width = std::max(sign.Width, low.Width) + 3 * XUnit;
+  sign.Box.Right = sign.Box.Left + sign.Width;
+  TFormatList signList{sign};
+  AlignAxis(body, signList);
+  sign = signList.front();
+  const int left = ListBox(body).Left;
+  sign.Box.Left = left;
+  sign.Box.Right = left + sign.Width;
+
+  auto centre = [&](TFormatRec& r, int bottom) {
+    const int w = r.Box.Right - r.Box.Left, h = r.Box.Bottom - r.Box.Top;
+    r.Box.Left = sign.Box.Left + (sign.Width - w) / 2;
+    r.Box.Right = r.Box.Left + w;
+    r.Box.Bottom = bottom;
+    r.Box.Top = bottom - h;
+  };
+  centre(low, sign.Box.Bottom + 8 * YUnit);
+  centre(high, sign.Box.Top + 4 * YUnit);
+  ShiftH(body, sign.Box.Right + 4 * XUnit - ListBox(body).Left);
+  TFormatList out{sign, low, high};
+  Append(out, std::move(body));
+  AddHead(out);
+  return out;
+}
+
+TFormatList TFormulaTypesetter::Integral(TFormatList integrand, const std::string& variable,
+                                         TFormatList* lower, TFormatList* upper) const {
+  // Limits: 4 smaller, drawn closer together.
+  auto reduce = [&](TFormatList& l) {
+    const int x0 = ListBox(l).Left;
+    for (TFormatRec& r : l) {
+      if (r.Size > 0) r.Size = std::max(1, r.Size - 4);
+      r.Box.Left = x0 + (r.Box.Left - x0) * 7 / 10;
+      r.Box.Right = x0 + (r.Box.Right - x0) * 7 / 10;
+      r.Width = r.Box.Right - r.Box.Left;
+    }
+  };
+  const int h = GetHeight(integrand);
+  Parenthesize(integrand);
+
+  // d and the variable after a blank.
+  TFormatRec blank = NewFormatRec(" ", BaseSize, fsPlain);
+  TFormatRec d = NewFormatRec("d", BaseSize, fsPlain);
+  TFormatList var = NameRecord(variable, false);
+  TFormatRec v = var.front();
+  const TFormatBox ib = ListBox(integrand);
+  TFormatList diff{blank, d, v};
+  diff[0].Box.Left = ib.Right;
+  diff[0].Box.Right = ib.Right + blank.Width;
+  diff[1].Box.Left = diff[0].Box.Right;
+  diff[1].Box.Right = diff[1].Box.Left + d.Width;
+  diff[2].Box.Left = diff[1].Box.Right + XUnit;
+  diff[2].Box.Right = diff[2].Box.Left + v.Width;
+  AlignAxis(integrand, diff);
+  Append(integrand, std::move(diff));
+
+  // The sign: as tall as two thirds of the integrand and 12 more.
+  const int s = std::max((h * 2) / YUnit / 3 + 12, BaseSize + 2);
+  TFormatRec sign = NewFormatRec("\xBA", s, fsSymbol);
+  sign.Text = "\xBA";
+  sign.Kind = bkIntegralSign;
+  sign.Width = Metrics.CharWidth(0xBA, s, fsSymbol) / 4 + 4 * XUnit;
+  sign.Height = Metrics.TextHeight(s, fsSymbol);
+  sign.Box.Bottom = sign.Box.Top + sign.Height * 3 / 4;
+  TFormatList signList{sign};
+  AlignAxis(integrand, signList);
+  sign = signList.front();
+  sign.Box.Left = ListBox(integrand).Left;
+  sign.Box.Right = (s * 2 / 6) * XUnit + sign.Box.Left + sign.Width;
+
+  TFormatList out{sign};
+  int start = sign.Box.Right;
+  if (lower && upper) {
+    reduce(*lower);
+    reduce(*upper);
+    ShiftH(*upper, sign.Box.Left + sign.Width + XUnit - ListBox(*upper).Left);
+    const TFormatBox ub = ListBox(*upper);
+    ShiftV(*upper, sign.Box.Top + (ub.Bottom - ub.Top) / 2 - ub.Bottom);
+    const TFormatBox lb = ListBox(*lower);
+    ShiftH(*lower, sign.Box.Left + sign.Width - lb.Left);
+    ShiftV(*lower, (s / 6) * XUnit + (sign.Box.Bottom - lb.Top) * 3 / 4);
+    upper->front().Box.Top -= 4 * YUnit;
+    AddHead(*upper);
+    AddHead(*lower);
+    // The integrand starts after the limits where they reach past the sign.
+    start = std::max({start, ListBox(*upper).Right + XUnit, ListBox(*lower).Right + XUnit});
+    Append(out, std::move(*upper));
+    Append(out, std::move(*lower));
+  }
+  ShiftH(integrand, start - ListBox(integrand).Left);
+  Append(out, std::move(integrand));
+  AddHead(out);
+  return out;
+}
+
+TFormatList TFormulaTypesetter::RoutineCallDisplay(const std::string& name,
+                                                   std::vector<TFormatList> args, int inputs,
+                                                   bool colon, int outputs) const {
+  TFormatList row;
+  for (size_t k = 0; k < args.size(); ++k) {
+    if (k == 0) {
+      row = std::move(args[0]);
+      continue;
+    }
+    const bool firstOutput = colon && outputs > 0 && static_cast<int>(k) == inputs;
+    TFormatRec sep = firstOutput ? NewFormatRec(" : ", BaseSize, fsPlain)
+                                 : NewFormatRec(std::string(1, ListSeparator) + " ", BaseSize, fsPlain);
+    if (firstOutput) sep.Text = " :";
+    sep.Kind = bkOperator;
+    TFormatList sepList{sep};
+    // Right of the widest argument so far while none had a width.
+    const int prev = GetWidth(row) > 0 ? ListBox(row).Right : GetWidth(row);
+    ShiftH(sepList, prev + XUnit - sepList.front().Box.Left);
+    AlignAxis(row, sepList);
+    ShiftH(args[k], sepList.front().Box.Right + XUnit - ListBox(args[k]).Left);
+    AlignAxis(sepList, args[k]);
+    Append(row, std::move(sepList));
+    Append(row, std::move(args[k]));
+  }
+  if (row.empty()) row.push_back(NewFormatRec("", BaseSize, fsPlain));
+  AddHead(row);
+  Parenthesize(row);
+  TFormatList n;
+  if (outputs != 0) n.push_back(NewFormatRec("Call  ", BaseSize, fsPlain));
+  TFormatRec nameRec = NewFormatRec(name, BaseSize, fsBold);
+  nameRec.IsFuncName = true;
+  if (!n.empty()) {
+    nameRec.Box.Left = n.front().Box.Right;
+    nameRec.Box.Right = nameRec.Box.Left + nameRec.Width;
+  }
+  n.push_back(nameRec);
+  AlignAxis(row, n);
+  const int left = ListBox(row).Left;
+  ShiftH(n, left - n.front().Box.Left);
+  const int width = GetWidth(n) - left;
+  n.back().Box.Right = left + width + 3;
+  ShiftH(row, left + width + 3 - left);
+  Append(n, std::move(row));
+  AddHead(n);
+  return n;
+}
+
+void TFormulaTypesetter::AppendLoopText(TFormatList& list, const std::vector<TLoopText>& loops) const {
+  if (list.empty() || loops.empty()) return;
+  int right = ListBox(list).Right;
+  TFormatList row;
+  auto add = [&](const std::string& text, bool prefix, int kind) {
+    TFormatRec r = NewFormatRec(text, BaseSize, fsPlain);
+    r.LoopPrefix = prefix;
+    r.Kind = kind;
+    r.Box.Left = right;
+    r.Box.Right = right + r.Width;
+    right = r.Box.Right;
+    row.push_back(std::move(r));
+  };
+  add("        ", false, bkText);
+  for (size_t k = 0; k < loops.size(); ++k) {
+    add(k == 0 ? std::string("for ") : std::string(1, ListSeparator) + " ", true, bkOperator);
+    add(loops[k].Variable, true, bkText);
+    add(" = ", false, bkText);
+    add(loops[k].Lower + "  to  ", false, bkText);
+    add(loops[k].Upper, false, bkText);
+  }
+  AlignAxis(list, row);
+  Append(list, std::move(row));
+  AddHead(list);
+}
+
+void TFormulaTypesetter::ShowArrayRange(std::vector<TFormatList>& args,
+                                        const std::vector<int32_t>& words) const {
+  // Words: 0 starts an argument, -1 adds one more element to it.
+  std::vector<TFormatList> shown;
+  size_t a = 0;
+  for (size_t w = 0; w < words.size() && a < args.size();) {
+    size_t n = 1;
+    while (w + n < words.size() && words[w + n] == -1) ++n;
+    const size_t last = std::min(a + n, args.size()) - 1;
+    TFormatList first = std::move(args[a]);
+    if (last > a && first.size() == 1 && args[last].size() == 1) {
+      // X[1] .. X[5] become X[1..5] (with subscripts on, X_1 .. X_5: X_1..5).
+      TFormatRec& r = first.front();
+      std::string t = r.Text;
+      const std::string& end = args[last].front().Text;
+      const size_t cut = end.find_last_of("_[");
+      const bool closed = !t.empty() && t.back() == ']';
+      if (closed) t.pop_back();
+      t += ".." + (cut == std::string::npos ? end : end.substr(cut + 1));
+      if (closed && (t.empty() || t.back() != ']')) t += ']';
+      r.Text = t.substr(0, FormatTextMax);
+      r.Width = FormatTextWidth(r.Text, r.Size, r.Style) + 3 * XUnit;
+      r.Box.Right = r.Box.Left + r.Width;
+    }
+    shown.push_back(std::move(first));
+    a += n;
+    w += n;
+  }
+  for (; a < args.size(); ++a) shown.push_back(std::move(args[a]));
+  args = std::move(shown);
+}
+
+int LinesForHeight(int pixels, int lineStep) {
+  if (lineStep <= 0) return 0;
+  return (2 * pixels + lineStep - 1) / lineStep;
 }
 
 }  // namespace kov

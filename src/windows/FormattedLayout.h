@@ -108,6 +108,7 @@ struct TRoutineShape {
   std::string Name;
   int32_t Inputs = 0;
   int32_t Outputs = 0;  // 0 for a Function
+  bool Colon = true;    // a Module or Subprogram written with ":" before its outputs
 };
 
 // Where names, string constants and other texts of an equation come from.
@@ -119,6 +120,28 @@ struct TFormatSources {
   std::function<std::string(int32_t)> UnitSystemKeyword;
   std::function<std::string(int32_t)> VariableUnits;  // units text of a variable
   std::function<TRoutineShape(int32_t)> Routine;      // a Function or Procedure by number
+  // The units text of a local of the routine being shown.
+  std::function<std::string(int32_t)> LocalUnits;
+  // The text a string variable (named with its "$") holds, for units given
+  // by a string variable; empty when it holds none.
+  std::function<std::string(const std::string&)> StringVariableText;
+  // A Module or Subprogram by its problem number: name, inputs, outputs.
+  std::function<TRoutineShape(int32_t)> Problem;
+  // Outside routines by serial number (empty: not loaded).
+  std::function<std::string(int32_t)> ExternalFunctionName;
+  std::function<std::string(int32_t)> ExternalProcedureName;
+  // A table operand of a table function shown as its name in quotes
+  // ('PARAMETRIC', a Lookup tab, a lookup file); empty when there is no
+  // such table.
+  std::function<std::string(int32_t)> TableName;
+  // The header name of column Col of a table operand; empty when unknown.
+  std::function<std::string(int32_t, int32_t)> ColumnName;
+  // The current problem is in complex mode: variables are stored as their
+  // real and imaginary parts, "x_r" and "x_i", and shown as "x".
+  std::function<bool()> ComplexMode;
+  // A named constant (g#, R#) by its index: its value in the current unit
+  // system and its units; NaN when there is no such constant.
+  std::function<double(int32_t, std::string&)> NamedConstant;
 };
 
 // The texts of the open document: the current problem's variables, the
@@ -199,10 +222,49 @@ class TFormulaTypesetter {
   TFormatList WithUnits(TFormatList value, const std::string& units, bool blankBefore) const;
   TFormatList NameRecord(std::string name, bool localNoSecondSub) const;
 
+  // SUM and PRODUCT: the big sign with the index and its lower limit under
+  // it, the upper limit over it, and the summand typeset from its text.
+  TFormatList SumOrProduct(bool product, const std::string& summand, const std::string& index,
+                           const std::string& lower, std::string upper) const;
+  // The summand text of a SUM cut into measured name, number and operator
+  // records (names through MakeDisplayName, "^" raising an exponent).
+  TFormatList SummandText(const std::string& text) const;
+  // INTEGRAL: the sign sized to the integrand, the limits beside it (none
+  // for the table form) and "d" + the integration variable after it.
+  TFormatList Integral(TFormatList integrand, const std::string& variable, TFormatList* lower,
+                       TFormatList* upper) const;
+  // A call of a Procedure, Module, Subprogram or outside routine:
+  // ["Call  "] name(inputs : outputs). Outputs < 0 marks a Module call, whose
+  // arguments are separated by the list separator throughout.
+  TFormatList RoutineCallDisplay(const std::string& name, std::vector<TFormatList> args,
+                                 int inputs, bool colon, int outputs) const;
+  // The text after a duplicated equation: "for i = 1  to  N", further loops
+  // after the list separator.
+  struct TLoopText {
+    std::string Variable, Lower, Upper;
+  };
+  void AppendLoopText(TFormatList& list, const std::vector<TLoopText>& loops) const;
+  // An argument that stands for several elements of an array (X[1..5]) is
+  // shown once, as the range, and the lists of its further elements go.
+  void ShowArrayRange(std::vector<TFormatList>& args, const std::vector<int32_t>& words) const;
+
+  // Outputs collected from statement to statement: the statements that one
+  // CALL of a Procedure, Module, Subprogram or outside procedure became
+  // show nothing until the last one, which shows the whole call.
+  std::vector<std::string> OutputNames;          // Procedure outputs by number
+  std::vector<TFormatRec> CollectedOutputs;      // Subprogram calls
+  bool CollectingOutputs = false;
+  std::vector<TFormatRec> CollectedExternalOutputs;  // outside procedures
+  bool CollectingExternalOutputs = false;
+
  private:
   const TFormatMetrics& Metrics;
   int CurTop = 0;
+  bool InDuplicate = false;  // laying out the unsubstituted form of a DUPLICATE copy
   TFormatList Single(const std::string& text, int size = -2, int style = fsPlain) const;
+  // A name followed by its units in brackets; units ending in "$" name the
+  // string variable that holds them.
+  TFormatList WithVariableUnits(TFormatList name, const std::string& units) const;
 };
 
 // ---- List helpers that need no measuring --------------------------------------
@@ -237,5 +299,9 @@ std::string UnitsText(std::string s);
 // The display name of a built-in function word (with its sub-code), empty
 // for a word or sub-code the table does not hold.
 std::string FunctionDisplayName(int32_t word, int32_t subCode);
+
+// Half-lines that an item of Pixels height takes in a printed list of
+// formatted equations whose line step is LineStep pixels.
+int LinesForHeight(int pixels, int lineStep);
 
 }  // namespace kov

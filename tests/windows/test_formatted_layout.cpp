@@ -4,6 +4,7 @@
 // layout rounds to 16).
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,11 @@ TEST_F(FormattedLayout, NumbersInTheirShortestForm) {
   const TFormatList pi = Format({cwConstant}, {3.14159265359});
   ASSERT_EQ(pi.size(), 1u);
   EXPECT_EQ(pi[0].Kind, bkPi);
+  // The compiler's pi is the full constant: also drawn as the letter.
+  const TFormatList fullPi = Format({cwConstant}, {3.141592653589793});
+  ASSERT_EQ(fullPi.size(), 1u);
+  EXPECT_EQ(fullPi[0].Kind, bkPi);
+  EXPECT_EQ(Format({cwConstant}, {3.1416}).front().Kind, bkText);
 }
 
 TEST_F(FormattedLayout, StatementsThatShowNothingOrFail) {
@@ -691,6 +697,432 @@ TEST_F(FormattedLayout, NamedOperandsLabelsAndAngleMarks) {
   EXPECT_EQ(jump[2].Text, "12");
   EXPECT_EQ(jump[2].Style, fsUnderline);
   EXPECT_EQ(jump[2].Box.Left, 27 + 6) << "6 right of \"GoTo\"";
+}
+
+}  // namespace
+}  // namespace kov
+
+namespace kov {
+namespace {
+
+// The visible texts of a list in order, each followed by "|".
+std::string Shown(const TFormatList& l) {
+  std::string s;
+  for (const TFormatRec& r : l)
+    if (r.Size > 0 && !r.Text.empty()) s += r.Text + "|";
+  return s;
+}
+
+const TFormatRec* FindText(const TFormatList& l, const std::string& text) {
+  for (const TFormatRec& r : l)
+    if (r.Text == text) return &r;
+  return nullptr;
+}
+
+TEST_F(FormattedLayout, SumsAndProductsWithLimits) {
+  // SUM(x[i], i=1, 3): the summand "x_i" + 160 is 6 + 5 + 5 + 3 = 19 wide,
+  // in text parentheses 40. The sign "S" at 24 is 15 wide, as wide as the
+  // lower limit "i=1" (3·4 + 3 = 15), then 3 more: 18; 27 high, its middle
+  // (13) moved onto the summand's axis (8): top -5, bottom 22. The lower limit
+  // is centred under it, its bottom 8 below the sign's (30); the upper one
+  // centred over it, its bottom 4 below the sign's top (-1); the summand
+  // starts 4 right of the sign.
+  const TFormatList s = T.SumOrProduct(false, "x[i]", "i", "1", "3");
+  ASSERT_GE(s.size(), 4u);
+  EXPECT_EQ(s[0].Box, (TFormatBox{0, -13, 62, 30}));
+  EXPECT_EQ(s[1].Kind, bkSumSign);
+  EXPECT_EQ(s[1].Style, fsSymbol);
+  EXPECT_EQ(s[1].Box, (TFormatBox{0, -5, 18, 22}));
+  EXPECT_EQ(s[2].Text, "i=1");
+  EXPECT_EQ(s[2].Size, 9);
+  EXPECT_EQ(s[2].Box, (TFormatBox{1, 18, 16, 30}));
+  EXPECT_EQ(s[3].Text, "3");
+  EXPECT_EQ(s[3].Box, (TFormatBox{5, -13, 12, -1}));
+  const TFormatRec* x = FindText(s, "x_i\xA0");
+  ASSERT_NE(x, nullptr) << Shown(s);
+  EXPECT_EQ(x->Box, (TFormatBox{32, 0, 51, 16}));
+  EXPECT_EQ(Shown(s), "S|i=1|3|(|x_i\xA0|)|");
+
+  // A product sign is 2 wider: max(17, 15) + 3 = 20.
+  const TFormatList p = T.SumOrProduct(true, "x[i]", "i", "1", "3");
+  EXPECT_EQ(p[1].Kind, bkProductSign);
+  EXPECT_EQ(p[1].Box.Right - p[1].Box.Left, 20);
+
+  // The summand text: operators get blanks (a product is a blank, a place to
+  // break), names their subscripts, "^" a raised exponent.
+  const TFormatList t = T.SummandText("a*x[i]^2-b/c");
+  EXPECT_EQ(Shown(t), "a| |x_i\xA0|2| \x96 |b| / |c|");
+  const TFormatRec* two = FindText(t, "2");
+  ASSERT_NE(two, nullptr);
+  EXPECT_EQ(two->Role, frSuperStart);
+  EXPECT_EQ(two->Size, 9);
+  EXPECT_EQ(two->Box.Top, -4) << "raised by a quarter line";
+}
+
+TEST_F(FormattedLayout, SumsAsTheCompilerWritesThem) {
+  const TBatchResult run = kovtest::SolveFresh(
+      "s = sum(x[i]^2, i=1, 3) + 1\np = product(x[j]+k, j=2, 3)\nx[1]=1\nx[2]=2\nx[3]=3\nk=4\n", true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  T.Sources = WorkspaceFormatSources();
+  const TEquationRec* s = CompiledEquation("s=");
+  ASSERT_NE(s, nullptr);
+  const TFormatList ls = T.FormatEquation(*s, 0, 0);
+  ASSERT_EQ(T.ErrorCode, 0);
+  EXPECT_EQ(Shown(ls), "s|  =  |S|i=1|3|(|x_i\xA0|2|)| + |1|")
+      << "the terms' code is passed over; the \"+ 1\" after the sum still shows";
+  const TEquationRec* p = CompiledEquation("p=");
+  ASSERT_NE(p, nullptr);
+  const TFormatList lp = T.FormatEquation(*p, 0, 0);
+  ASSERT_EQ(T.ErrorCode, 0);
+  EXPECT_EQ(Shown(lp), "p|  =  |P|j=2|3|(|x_j\xA0| + |k|)|");
+}
+
+TEST_F(FormattedLayout, IntegralsWithAndWithoutLimits) {
+  // INTEGRAL(x, t, 0, 2): the integrand in parentheses (0..30) and " dt"
+  // after it (blank 9, "d" 9, "t" 1 apart). The sign at size 16·2/3 + 12 =
+  // 22: 11/4 + 4 = 6 wide, 25·3/4 = 18 high, its middle (9) on the axis (8);
+  // its box reaches 22·2/6 = 7 further. The limits are 4 smaller and 70 %
+  // as wide (6): the upper one 1 right of the sign's width, its bottom at
+  // the sign's top + 8 and its top 4 higher; the lower one at the sign's
+  // width, 3 + 17·3/4 = 15 lower. The integrand starts 1 right of the limits.
+  TFormatList lower{T.NewFormatRec("0", 12, fsPlain)};
+  TFormatList upper{T.NewFormatRec("2", 12, fsPlain)};
+  const TFormatList i =
+      T.Integral(TFormatList{T.NewFormatRec("x", 12, fsPlain)}, "t", &lower, &upper);
+  EXPECT_EQ(Shown(i), "\xBA|2|0|(|x|)| |d|t|");
+  ASSERT_GE(i.size(), 2u);
+  EXPECT_EQ(i[0].Box, (TFormatBox{0, -13, 72, 31}));
+  EXPECT_EQ(i[1].Kind, bkIntegralSign);
+  EXPECT_EQ(i[1].Size, 22);
+  EXPECT_EQ(i[1].Box, (TFormatBox{0, -1, 13, 17}));
+  const TFormatRec* two = FindText(i, "2");
+  ASSERT_NE(two, nullptr);
+  EXPECT_EQ(two->Size, 8);
+  EXPECT_EQ(two->Box, (TFormatBox{7, -13, 13, 7}));
+  const TFormatRec* zero = FindText(i, "0");
+  ASSERT_NE(zero, nullptr);
+  EXPECT_EQ(zero->Box, (TFormatBox{6, 15, 12, 31}));
+  const TFormatRec* open = FindText(i, "(");
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open->Box, (TFormatBox{14, 0, 24, 16}));
+  const TFormatRec* t = FindText(i, "t");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->Box, (TFormatBox{63, 0, 72, 16}));
+
+  // The table form has no limits: the integrand follows the sign's box.
+  const TFormatList plain = T.Integral(TFormatList{T.NewFormatRec("x", 12, fsPlain)}, "t",
+                                       nullptr, nullptr);
+  EXPECT_EQ(Shown(plain), "\xBA|(|x|)| |d|t|");
+  EXPECT_EQ(FindText(plain, "(")->Box.Left, 13);
+}
+
+TEST_F(FormattedLayout, IntegralsAsTheCompilerWritesThem) {
+  const TBatchResult run = kovtest::SolveFresh(
+      "y = integral(t^2, t, 0, 2)\nz = 1 + integral(1/t, t, 1, 2, 0.1)\n", true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  T.Sources = WorkspaceFormatSources();
+  struct Case {
+    const char* Left;
+    std::string Shown;
+  } cases[] = {
+      {"y=", "y|  =  |\xBA|2|0|(|t|2|)| |d|t|"},
+      {"z=", "z|  =  |1| + |\xBA|2|1|1|t| |d|t|"},  // the fraction is in arcs
+  };
+  for (const Case& c : cases) {
+    const TEquationRec* e = CompiledEquation(c.Left);
+    ASSERT_NE(e, nullptr) << c.Left;
+    const TFormatList l = T.FormatEquation(*e, 0, 0);
+    EXPECT_EQ(T.ErrorCode, 0) << c.Left;
+    EXPECT_EQ(Shown(l), c.Shown);
+  }
+  // An integral whose record is missing is error 331.
+  Eq.Code = {cwConstant, cwVariable, X, cwConstant, cwConstant, cwConstant, cwConstant, cwConstant,
+             fwIntegral};
+  Eq.Constants.assign({1, 4, 88881, 0, 1, 0});
+  EXPECT_TRUE(T.FormatEquation(Eq, 0, 0).empty());
+  EXPECT_EQ(T.ErrorCode, 331);
+}
+
+}  // namespace
+}  // namespace kov
+
+namespace kov {
+namespace {
+
+TEST_F(FormattedLayout, RoutineCallBoxes) {
+  // Call  P(a, b : u, v): the arguments 1 apart from their separators, " :"
+  // measured as " : " (21) before the first output; text parentheses around
+  // 0..103 make 114; "Call  " 39 and "P" 9 in front, and 3 more.
+  std::vector<TFormatList> args;
+  for (const char* n : {"a", "b", "u", "v"}) args.push_back(TFormatList{T.NewFormatRec(n, 12, fsPlain)});
+  const TFormatList c = T.RoutineCallDisplay("P", std::move(args), 2, true, 2);
+  EXPECT_EQ(Shown(c), "Call  |P|(|a|, |b| :|u|, |v|)|");
+  EXPECT_EQ(c[0].Box, (TFormatBox{0, 0, 165, 16}));
+  EXPECT_EQ(FindText(c, "Call  ")->Box, (TFormatBox{0, 0, 39, 16}));
+  EXPECT_EQ(FindText(c, "P")->Box, (TFormatBox{39, 0, 51, 16}));
+  EXPECT_TRUE(FindText(c, "P")->IsFuncName);
+  EXPECT_EQ(FindText(c, " :")->Box, (TFormatBox{97, 0, 118, 16}));
+  EXPECT_EQ(FindText(c, "v")->Box, (TFormatBox{145, 0, 154, 16}));
+  EXPECT_EQ(FindText(c, " :")->Kind, bkOperator) << "a place to break a long call";
+}
+
+TEST_F(FormattedLayout, ProcedureCallsShowOnceWithTheirOutputs) {
+  const TBatchResult run = kovtest::SolveFresh(
+      "PROCEDURE P(a, b : c, d)\n c := a + b\n d := a - b\nEND\nCALL P(1, x : u, v)\nx = 2\n", true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  T.Sources = WorkspaceFormatSources();
+  std::vector<std::string> shown;
+  for (const TEquationRec* e = Workspace.MainProblem->Model.EquationList; e; e = e->Next) {
+    const TFormatList l = T.FormatEquation(*e, 0, 0);
+    EXPECT_EQ(T.ErrorCode, 0) << e->Text;
+    shown.push_back(Shown(l));
+  }
+  // The CALL became one statement per output: the first shows nothing, the
+  // second the whole call.
+  EXPECT_EQ(shown, (std::vector<std::string>{"", "Call  |P|(|1|, |x| :|u|, |v|)|", "x|  =  |2|"}));
+}
+
+TEST_F(FormattedLayout, SubprogramCallsShowOnceWithTheirOutputs) {
+  const TBatchResult run = kovtest::SolveFresh(
+      "SUBPROGRAM S(a, b : c, d)\n c = a + b\n d = a*b\nEND\nCALL S(1, 2 : u, v)\n", true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  T.Sources = WorkspaceFormatSources();
+  std::string all;
+  for (const TEquationRec* e = Workspace.MainProblem->Model.EquationList; e; e = e->Next) {
+    const TFormatList l = T.FormatEquation(*e, 0, 0);
+    EXPECT_EQ(T.ErrorCode, 0) << e->Text;
+    all += Shown(l) + "/";
+  }
+  EXPECT_EQ(all, "/Call  |S|(|1|, |2| :|u|, |v|)|/");
+}
+
+TEST_F(FormattedLayout, OutsideRoutineCalls) {
+  T.Sources.ExternalFunctionName = [](int32_t n) { return std::string(n == 3 ? "MYF" : ""); };
+  T.Sources.ExternalProcedureName = [](int32_t n) { return std::string(n == 4 ? "MYP" : ""); };
+  T.Sources.StringConstant = [](int32_t n) { return std::string(n == 6 ? "mode" : "?"); };
+  // MYF('mode', a, b): serial 3, text 6, a, b, count 3; the bold name is
+  // 3·6 + 3 = 21 wide and the arguments start 2 pixels after it; the text
+  // "'mode', " (8·6 + 3 = 51) and the arguments 2 pixels apart.
+  const TFormatList f = Format({cwConstant, cwConstant, cwVariable, A, cwVariable, B, cwConstant,
+                                fwOutsideFunction}, {3, 6, 3});
+  ASSERT_EQ(T.ErrorCode, 0);
+  EXPECT_EQ(Shown(f), "MYF|(|'mode', |a|, |b|)|");
+  EXPECT_EQ(FindText(f, "MYF")->Box, (TFormatBox{0, 0, 21, 16}));
+  EXPECT_EQ(FindText(f, "(")->Box.Left, 23);
+  EXPECT_EQ(FindText(f, "a")->Box.Left, 23 + 10 + 51 + 2);
+  // An unknown serial number shows "????".
+  EXPECT_EQ(Shown(Format({cwConstant, cwConstant, cwVariable, A, cwConstant, fwOutsideFunction},
+                         {9, 0, 2})),
+            "????|(|a|)|");
+
+  // u = MYP('mode', a, 1 input + 1, 2 outputs, serial 4, output 1) and the
+  // same for v with output 2: the first shows nothing, the second the call.
+  const std::vector<int32_t> call = {cwVariable, C, cwConstant, cwVariable, A, cwConstant,
+                                     cwConstant, cwConstant, cwConstant, fwOutsideProcedure,
+                                     opEquals};
+  EXPECT_TRUE(Format(call, {6, 2, 2, 4, 1}).empty());
+  EXPECT_EQ(T.ErrorCode, 0);
+  std::vector<int32_t> second = call;
+  second[1] = X;
+  const TFormatList p = Format(second, {6, 2, 2, 4, 2});
+  ASSERT_EQ(T.ErrorCode, 0);
+  EXPECT_EQ(Shown(p), "Call  |MYP|(|'mode'|, |a| :|c|, |x|)|");
+}
+
+TEST_F(FormattedLayout, ArrayRangesShowOnce) {
+  const TBatchResult run = kovtest::SolveFresh(
+      "FUNCTION F(a, b, c)\n F := a + b + c\nEND\nx[1] = 1\nx[2] = 2\nx[3] = 3\n"
+      "y = Max(x[1..3], 4)\nz = F(x[1..3])\n", true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  T.Sources = WorkspaceFormatSources();
+  struct Case {
+    const char* Left;
+    std::string Shown;
+  } cases[] = {
+      {"y=", "y|  =  |Max|(|x_1..3|, |4|)|"},
+      {"z=", "z|  =  |F|(|x_1..3|)|"},
+  };
+  for (const Case& c : cases) {
+    const TEquationRec* e = CompiledEquation(c.Left);
+    ASSERT_NE(e, nullptr) << c.Left;
+    const TFormatList l = T.FormatEquation(*e, 0, 0);
+    EXPECT_EQ(T.ErrorCode, 0) << c.Left;
+    EXPECT_EQ(Shown(l), c.Shown);
+  }
+  // The range is measured again: "x_1..3" is 6 + 4·5 + 3 = 29 wide.
+  std::vector<TFormatList> args;
+  for (const char* n : {"x_1", "x_2", "x_3", "b"}) args.push_back(TFormatList{T.NewFormatRec(n, 12, fsPlain)});
+  T.ShowArrayRange(args, {0, -1, -1, 0});
+  ASSERT_EQ(args.size(), 2u);
+  EXPECT_EQ(args[0].front().Text, "x_1..3");
+  EXPECT_EQ(args[0].front().Box, (TFormatBox{0, 0, 29, 16}));
+  EXPECT_EQ(args[1].front().Text, "b");
+}
+
+TEST_F(FormattedLayout, DuplicatedEquationsShowOnceWithTheirLoops) {
+  const TBatchResult run = kovtest::SolveFresh(
+      "DUPLICATE i = 1, 3\n x[i] = 2*i\nEND\n", true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  T.Sources = WorkspaceFormatSources();
+  std::vector<std::string> shown;
+  for (const TEquationRec* e = Workspace.MainProblem->Model.EquationList; e; e = e->Next) {
+    const TFormatList l = T.FormatEquation(*e, 0, 0);
+    EXPECT_EQ(T.ErrorCode, 0) << e->Text;
+    shown.push_back(Shown(l));
+  }
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0], "x_i|  =  |2| \xB7 |i|        |for |i| = |1  to  |3|");
+  EXPECT_EQ(shown[1], "");
+  EXPECT_EQ(shown[2], "");
+
+  // The loop text after "a": eight blanks (51), "for " (27, a break
+  // place) and the loop variable, both marked as the loop's; later loops
+  // start with the list separator.
+  TFormatList l{T.NewFormatRec("a", 12, fsPlain)};
+  T.AppendLoopText(l, {{"i", "1", "3"}, {"j", "2", "N"}});
+  EXPECT_EQ(Shown(l), "a|        |for |i| = |1  to  |3|, |j| = |2  to  |N|");
+  const TFormatRec* f = FindText(l, "for ");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->Box, (TFormatBox{60, 0, 87, 16}));
+  EXPECT_EQ(f->Kind, bkOperator);
+  EXPECT_TRUE(f->LoopPrefix);
+  EXPECT_TRUE(FindText(l, "i")->LoopPrefix);
+}
+
+TEST_F(FormattedLayout, NamedConstantsShowTheirValueAndUnits) {
+  T.Sources.NamedConstant = [](int32_t k, std::string& units) {
+    units = k == 0 ? "m/s^2" : "";
+    return k == 0 ? 9.80665 : std::numeric_limits<double>::quiet_NaN();
+  };
+  const TFormatList g = Format({cwNamedConstant, 0});
+  ASSERT_EQ(T.ErrorCode, 0);
+  // The value and its units are joined with a blank, as for constants; with
+  // the units switched off the units record is empty.
+  EXPECT_EQ(Shown(g), "9.80665| |\x18[m/s\x05" "2\x06]\x19|");
+  T.ShowConstantUnits = false;
+  EXPECT_EQ(Shown(Format({cwNamedConstant, 0})), "9.80665| |");
+  EXPECT_EQ(Shown(Format({cwNamedConstant, 5})), "?| |");
+
+  // As the compiler writes g#: in the current unit system.
+  T.ShowConstantUnits = true;
+  const TBatchResult run = kovtest::SolveFresh("y = 2*g#\n", true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  T.Sources = WorkspaceFormatSources();
+  const TEquationRec* e = CompiledEquation("y=");
+  ASSERT_NE(e, nullptr);
+  const TFormatList l = T.FormatEquation(*e, 0, 0);
+  ASSERT_EQ(T.ErrorCode, 0);
+  EXPECT_EQ(Shown(l), "y|  =  |2| \xB7 |9.807| |\x18[m/s\x05" "2\x06]\x19|");
+}
+
+TEST_F(FormattedLayout, ComplexPartsShowTheVariable) {
+  T.Sources.VariableName = [](int32_t n) { return std::string(n == 1 ? "z_r" : "w_i"); };
+  bool complex = true;
+  T.Sources.ComplexMode = [&] { return complex; };
+  EXPECT_EQ(Shown(Format({cwVariable, 1, cwVariable, 2, opEquals})), "z|  =  |w|");
+  // A statement written for one part keeps the part's name.
+  Eq.RealPartFirst = 1;
+  EXPECT_EQ(Shown(Format({cwVariable, 1, cwVariable, 2, opEquals})), "z_r|  =  |w_i|");
+  Eq.RealPartFirst = 0;
+  complex = false;
+  EXPECT_EQ(Shown(Format({cwVariable, 1})), "z_r|");
+
+  // The compiler writes each complex variable as its real part followed by
+  // its imaginary part: it shows once.
+  const TBatchResult run = kovtest::SolveFresh("$COMPLEX ON\nz = 2 + 3*k\nw = z*z\n", true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  T.Sources = WorkspaceFormatSources();
+  const TEquationRec* e = CompiledEquation("~w=");
+  ASSERT_NE(e, nullptr);
+  const TFormatList l = T.FormatEquation(*e, 0, 0);
+  ASSERT_EQ(T.ErrorCode, 0);
+  EXPECT_EQ(Shown(l), "w|  =  |z| \xB7 |z|");
+}
+
+TEST_F(FormattedLayout, UnitsOfLocalsAndStringVariables) {
+  T.ShowVariableUnits = true;
+  T.Sources.LocalName = [](int32_t n) { return std::string(n == 1 ? "v" : "w"); };
+  T.Sources.LocalUnits = [](int32_t n) { return std::string(n == 1 ? "m/s" : ""); };
+  T.Sources.VariableUnits = [](int32_t n) { return std::string(n == A ? "U$" : "kg"); };
+  T.Sources.StringVariableText = [](const std::string& name) {
+    return std::string(name == "U$" ? "kPa" : "");
+  };
+  // v [m/s]: the units record is joined with a blank, as for constants.
+  EXPECT_EQ(Shown(Format({cwLocal, 1})), "v| |\x18[m/s]\x19|");
+  EXPECT_EQ(Shown(Format({cwLocal, 2})), "w|") << "no units, no brackets";
+  EXPECT_EQ(Shown(Format({cwVariable, A})), "a| |\x18[kPa]\x19|") << "units held by U$";
+  EXPECT_EQ(Shown(Format({cwVariable, B})), "b| |\x18[kg]\x19|");
+}
+
+TEST_F(FormattedLayout, TableFunctionsNameTheirTablesAndColumns) {
+  T.Sources.TableName = [](int32_t ref) {
+    return ref == -1 ? std::string("'Lookup 1'") : ref == 2 ? std::string("'steam.lkt'") : std::string();
+  };
+  T.Sources.ColumnName = [](int32_t, int32_t col) { return std::string(col == 2 ? "h" : "T"); };
+  T.Sources.StringConstant = [](int32_t n) {
+    return std::string(n == 1 ? "#2" : n == 2 ? "#1" : n == 3 ? "P" : "?");
+  };
+  // Lookup('Lookup 1', 3, 'h'): sub 1, table -1, row 3, column string 1 ("#2"), kind 1.
+  const TFormatList lk = Format({cwConstant, cwConstant, opNegate, cwConstant, cwConstant,
+                                 cwConstant, fwLookup}, {1, 1, 3, 1, 1});
+  ASSERT_EQ(T.ErrorCode, 0);
+  EXPECT_EQ(Shown(lk), "Lookup|(|'Lookup 1'|, |3|, |'h'|)|");
+  // The bold name is 6·6 + 3 = 39 wide and 3 more.
+  EXPECT_EQ(FindText(lk, "Lookup")->Box, (TFormatBox{0, 0, 42, 16}));
+  // A table that does not exist is error 66.
+  EXPECT_TRUE(Format({cwConstant, cwConstant, cwConstant, cwConstant, cwConstant, fwLookup},
+                     {1, 7, 3, 1, 1}).empty());
+  EXPECT_EQ(T.ErrorCode, 66);
+
+  // Derivatives and interpolation in a table: the value given names its
+  // column. Differentiate('steam.lkt', 'h', 'T', T = x): sub 6, table 2,
+  // wanted string 1 ("#2": h), x column string 2 ("#1": T), marker 1, x.
+  const TFormatList d = Format({cwConstant, cwConstant, cwConstant, cwConstant, cwConstant,
+                                cwVariable, X, fwInterpolate}, {6, 2, 1, 2, 1});
+  ASSERT_EQ(T.ErrorCode, 0);
+  EXPECT_EQ(Shown(d), "Differentiate|(|'steam.lkt'|, |'h'|, |'T'|, |T = |x|)|");
+  // Written with the given column first (marker -1), it stays first.
+  const TFormatList d2 = Format({cwConstant, cwConstant, cwConstant, cwConstant, cwConstant,
+                                 opNegate, cwVariable, X, fwInterpolate}, {3, 2, 1, 2, 1});
+  EXPECT_EQ(Shown(d2), "Interpolate|(|'steam.lkt'|, |'T'|, |'h'|, |T = |x|)|");
+
+  // SumLookup('Lookup 1', 'P'): the column as 8000 + string 3; the rows 1 to
+  // the last are not shown.
+  const TFormatList s = Format({cwConstant, cwConstant, opNegate, cwConstant, cwConstant,
+                                cwConstant, fwColumnStatistic}, {3, 1, 8003, 1, 99999});
+  ASSERT_EQ(T.ErrorCode, 0);
+  EXPECT_EQ(Shown(s), "SumLookup|(|'Lookup 1'|, |'P'|)|");
+}
+
+TEST_F(FormattedLayout, LongEquationsBreakAtTheirOperatorsOnly) {
+  // a + b·c − x/(a + b): "+", "·" and "−" of the top level are places to
+  // break (kind 20); the "+" inside the fraction's denominator is not.
+  const TFormatList l = Format({cwVariable, A, cwVariable, B, cwVariable, C, opTimes, opPlus,
+                                cwVariable, X, cwVariable, A, cwVariable, B, opPlus, opDivide,
+                                opMinus});
+  ASSERT_EQ(T.ErrorCode, 0);
+  std::vector<std::string> breaks;
+  int plusInside = 0;
+  for (const TFormatRec& r : l) {
+    if (r.Kind == bkOperator) breaks.push_back(r.Text);
+    if (r.Role == frPlus && r.Kind != bkOperator) ++plusInside;
+  }
+  EXPECT_EQ(breaks, (std::vector<std::string>{" + ", " \xB7 ", " \x96 "}));
+  EXPECT_EQ(plusInside, 1);
+  // The break places lie on one line, left to right.
+  int last = -1;
+  for (const TFormatRec& r : l)
+    if (r.Kind == bkOperator) {
+      EXPECT_GT(r.Box.Left, last);
+      EXPECT_EQ(r.Box.Top, 0);
+      last = r.Box.Left;
+    }
+
+  // Half-lines of an item: (2·P + step − 1) div step.
+  struct Case {
+    int Pixels, Step, Lines;
+  } cases[] = {{16, 13, 3}, {13, 13, 2}, {40, 14, 6}, {0, 13, 0}};
+  for (const Case& c : cases) EXPECT_EQ(LinesForHeight(c.Pixels, c.Step), c.Lines) << c.Pixels;
 }
 
 }  // namespace
