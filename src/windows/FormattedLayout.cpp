@@ -1060,6 +1060,21 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
   size_t constant = 0, string = 0;
   const std::vector<int32_t>& code = eq.Code;
 
+  // The statements that a Module's CALL became: "@p\c: ..." are the
+  // Module's own equations, "@p\c.arg=value" tie its arguments.
+  std::string moduleKey;
+  bool moduleTie = false;
+  if (!eq.Text.empty() && eq.Text[0] == '@') {
+    const size_t slash = eq.Text.find('\\');
+    const size_t end = slash == std::string::npos ? slash : eq.Text.find_first_of(".:", slash);
+    if (end != std::string::npos) {
+      if (eq.Text[end] == ':') return {};
+      moduleKey = eq.Text.substr(0, end + 1);
+      moduleTie = code.size() >= 3 && code[0] == cwVariable && code.back() == opEquals;
+      if (moduleTie) pos = 2;  // the Module's variable is not shown
+    }
+  }
+
   // The arguments of a Module call ahead of the statement's own code.
   if (eq.ModuleCall < 0) {
     while (pos < code.size()) {
@@ -1321,6 +1336,7 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
     }
     switch (w) {
       case opPlus: case opMinus: case opEquals: case opTimes: {
+        if (moduleTie && w == opEquals && pos == code.size()) break;  // the value alone
         if (!need(2, 3)) break;
         if (w == opEquals && routine > 0 && eq.IfTargets == 1) {
           // A conditional jump of a Function or Procedure: an If or Until line.
@@ -1991,6 +2007,23 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
       default:
         break;  // words without a layout of their own are passed over
     }
+  }
+  if (moduleTie && ErrorCode == 0 && stack.size() == 1) {
+    if (moduleKey != ModuleCallKey) ModuleCallArguments.clear();
+    ModuleCallKey = moduleKey;
+    ModuleCallArguments.push_back(std::move(stack.back()));
+    stack.clear();
+    const bool last = !eq.Next || eq.Next->Text.compare(0, moduleKey.size(), moduleKey) != 0;
+    if (!last) return {};
+    const TRoutineShape p = Sources.Problem
+        ? Sources.Problem(std::atoi(moduleKey.c_str() + 1)) : TRoutineShape{};
+    std::vector<TFormatList> args = std::move(ModuleCallArguments);
+    ModuleCallArguments.clear();
+    ModuleCallKey.clear();
+    const int inputs = std::min(static_cast<int>(args.size()), std::max(0, p.Inputs));
+    const int outputs = static_cast<int>(args.size()) - inputs;
+    for (TFormatList& a : args) ShiftV(a, top - ListBox(a).Top);
+    return RoutineCallDisplay(p.Name, std::move(args), inputs, p.Colon, std::max(1, outputs));
   }
   if (hidden || stack.empty() || ErrorCode != 0) return {};
   if (labelled && stack.size() == 2) {

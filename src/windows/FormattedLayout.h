@@ -256,6 +256,12 @@ class TFormulaTypesetter {
   bool CollectingOutputs = false;
   std::vector<TFormatRec> CollectedExternalOutputs;  // outside procedures
   bool CollectingExternalOutputs = false;
+  // A Module's CALL is compiled into the Module's equations (hidden here:
+  // they are shown with the Module) and one statement per argument that
+  // ties the argument to the Module's variable; those statements collect
+  // the arguments, and the last one shows the call.
+  std::string ModuleCallKey;                   // "@problem\call" being collected
+  std::vector<TFormatList> ModuleCallArguments;
 
  private:
   const TFormatMetrics& Metrics;

@@ -896,6 +896,24 @@ TEST_F(FormattedLayout, SubprogramCallsShowOnceWithTheirOutputs) {
   EXPECT_EQ(all, "/Call  |S|(|1|, |2| :|u|, |v|)|/");
 }
 
+TEST_F(FormattedLayout, ModuleCallsShowOnceWithTheirArguments) {
+  // A Module's CALL brings the Module's equations into the main program
+  // (shown with the Module, not here) and ties each argument to the
+  // Module's variable: the ties show the call once, at the last of them.
+  const TBatchResult run = kovtest::SolveFresh(
+      "MODULE M(a, b : c)\n c = a*b\nEND\nCALL M(3, x/2 : w)\nx = 4\n", true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  T.Sources = WorkspaceFormatSources();
+  std::string all;
+  for (const TEquationRec* e = Workspace.MainProblem->Model.EquationList; e; e = e->Next) {
+    const TFormatList l = T.FormatEquation(*e, 0, 0);
+    EXPECT_EQ(T.ErrorCode, 0) << e->Text;
+    all += Shown(l) + "/";
+  }
+  // (x/2 is a stacked fraction, so the parentheses are arcs.)
+  EXPECT_EQ(all, "//Call  |M|3|, |x|2| :|w|//x|  =  |4|/");
+}
+
 TEST_F(FormattedLayout, OutsideRoutineCalls) {
   T.Sources.ExternalFunctionName = [](int32_t n) { return std::string(n == 3 ? "MYF" : ""); };
   T.Sources.ExternalProcedureName = [](int32_t n) { return std::string(n == 4 ? "MYP" : ""); };
