@@ -1201,13 +1201,22 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
   // A table operand shown by its name; a missing table is error 66.
   auto tableList = [&](TFormatList l, int32_t& ref) {
     long n = 0;
-    ref = ListValue(l, n) ? static_cast<int32_t>(n) : 0;
+    ref = 0;
+    if (!ListValue(l, n)) return l;  // named by a text as written
+    ref = static_cast<int32_t>(n);
     const std::string name = Sources.TableName ? Sources.TableName(ref) : std::string();
     if (name.empty()) {
       ErrorCode = 66;
       return l;
     }
     return Single(name);
+  };
+  // An argument that holds a variable's number shows the variable.
+  auto variableByNumber = [&](TFormatList l) {
+    long n = 0;
+    if (!ListValue(l, n)) return l;
+    const auto& source = routine > 0 ? Sources.LocalName : Sources.VariableName;
+    return source ? NameRecord(source(static_cast<int32_t>(n)), routine > 0) : l;
   };
   auto pushCall = [&](const std::string& name, std::vector<TFormatList> args, int extra) {
     TFormatList row = JoinRow(std::move(args), std::string(1, ListSeparator) + " ");
@@ -1264,9 +1273,13 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
           break;
         }
         case cwLocal: {
-          TFormatList name = NameRecord(Sources.LocalName ? Sources.LocalName(arg) : "?", true);
+          // A negative number names a variable of the main program ($COMMON).
+          const auto& source = arg < 0 ? Sources.VariableName : Sources.LocalName;
+          TFormatList name = NameRecord(source ? source(std::abs(arg)) : "?", true);
           const std::string units =
-              ShowVariableUnits && Sources.LocalUnits ? Sources.LocalUnits(arg) : "";
+              !ShowVariableUnits ? ""
+              : arg < 0 ? (Sources.VariableUnits ? Sources.VariableUnits(-arg) : "")
+              : Sources.LocalUnits ? Sources.LocalUnits(arg) : "";
           stack.push_back(WithVariableUnits(std::move(name), units));
           break;
         }
@@ -1296,8 +1309,12 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
         case cwString: {
           const int32_t idx = string < eq.Strings.size() ? eq.Strings[string] : 0;
           ++string;
-          stack.push_back(Single("'" + (Sources.StringConstant ? Sources.StringConstant(idx)
-                                                                : std::string()) + "'"));
+          std::string text = Sources.StringConstant ? Sources.StringConstant(idx) : std::string();
+          // A file name too long for a record (a table named by its path)
+          // shows the name without its folder.
+          const size_t slash = text.find_last_of("/\\");
+          if (text.size() + 2 > FormatTextMax && slash != std::string::npos) text.erase(0, slash + 1);
+          stack.push_back(Single("'" + text + "'"));
           break;
         }
         case cwGoto:
@@ -1408,6 +1425,7 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
         const int32_t sub = ListNumber(pop());
         std::string name = FunctionDisplayName(w, sub);
         if (name.empty()) { ErrorCode = 9; break; }
+        if (w == fwOneArgumentFamily && sub == osUnitsOf) a = variableByNumber(std::move(a));
         TFormatList call = JoinCall1(name, std::move(a));
         if (w == fwOneArgumentFamily && sub == osGamma) {
           // The gamma function is the capital Greek letter.
@@ -1990,6 +2008,8 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
         const int32_t sub = ListNumber(pop());
         const std::string name = FunctionDisplayName(w, sub);
         if (name.empty()) { ErrorCode = 9; break; }
+        // INTEGRALVALUE(t, y) names y by its number.
+        if (sub == tsIntegralValue) b = variableByNumber(std::move(b));
         stack.push_back(JoinCall2(name, std::move(a), std::move(b), true));
         break;
       }
@@ -2001,6 +2021,18 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
         const int32_t sub = ListNumber(pop());
         const std::string name = FunctionDisplayName(w, sub);
         if (name.empty()) { ErrorCode = 9; break; }
+        if (sub == hsConvertTemp) {
+          // The scales as their letters: ConvertTemp(C, K, 25).
+          for (TFormatList* l : {&a, &b}) {
+            long n = 0;
+            if (ListValue(*l, n) && n >= UnitsTextBase && Sources.StringConstant)
+              *l = Single(UpperAscii(Sources.StringConstant(static_cast<int32_t>(n - UnitsTextBase))));
+          }
+        }
+        if (sub == hsRandom) {
+          long n = 0;
+          if (ListValue(c, n) && n == NoRandomSeed) c = Single("Seed");
+        }
         stack.push_back(JoinCall3(name, std::move(a), std::move(b), std::move(c)));
         break;
       }

@@ -1145,3 +1145,60 @@ TEST_F(FormattedLayout, LongEquationsBreakAtTheirOperatorsOnly) {
 
 }  // namespace
 }  // namespace kov
+
+#include <fstream>
+
+#include "TestTempFolder.h"
+#include "app/CommandState.h"
+
+namespace kov {
+namespace {
+
+TEST_F(FormattedLayout, TableFunctionsAsTheCompilerWritesThem) {
+  kovtest::TTempFolder folder{"formatted"};
+  const std::string file = (folder / "t.csv").string();
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "1,10,100\n2,40,200\n3,90,300\n4,160,400\n";
+  }
+  const std::string t = "'" + file + "'";
+  const TBatchResult run = kovtest::SolveFresh(
+      "a = LOOKUP(" + t + ", 2, 2)\n"
+      "b = INTERPOLATE(" + t + ", 'Column2', 'Column1', Column1=2.5)\n"
+      "c = DIFFERENTIATE(" + t + ", 'Column2', 'Column1', Column2=50)\n"
+      "d = LOOKUPROW(" + t + ", 2, 62.5)\n"
+      "e = SumLookup(" + t + ", 'Column2')\n"
+      "f = Interpolate2D(" + t + ", 'Column1', 'Column2', 'Column3', Column1=2, Column2=40)\n"
+      "u$ = UnitsOf$(x)\nx = 3\ng = ConvertTemp(C, K, 25)\nr = Random(0, 1)\n", true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  T.Sources = WorkspaceFormatSources();
+  T.ShowConstantUnits = false;
+  struct Case {
+    const char* Left;
+    std::string Shown;
+  } cases[] = {
+      // A column given by number is shown by its name.
+      {"~a=", "a|  =  |Lookup|(|'t.csv'|, |2|, |'Column2'|)|"},
+      {"~b=", "b|  =  |Interpolate|(|'t.csv'|, |'Column2'|, |'Column1'|, |Column1 = |2.5|)|"},
+      {"~c=", "c|  =  |Differentiate|(|'t.csv'|, |'Column2'|, |'Column1'|, |Column2 = |50|)|"},
+      {"~d=", "d|  =  |LookupRow|(|'t.csv'|, |'Column2'|, |62.5|)|"},
+      // A table named by a path too long for a record: its file name.
+      {"~e=", "e|  =  |SumLookup|(|'t.csv'|, |'Column2'|)|"},
+      {"~f=", "f|  =  |Interpolate2D|(|'t.csv'|, |'Column1'|, |'Column2'|, |'Column3'|, |Column1 = |2|, "
+              "|Column2 = |40|)|"},
+      {"u$=", "u$|  =  |UnitsOf$|(|x|)|"},
+      {"g=", "g|  =  |ConvertTemp|(|C|, |K|, |25|)|"},
+      {"~r=", "r|  =  |RANDOM|(|0|, |1|, |Seed|)|"},
+  };
+  for (const Case& c : cases) {
+    const TEquationRec* e = CompiledEquation(c.Left);
+    ASSERT_NE(e, nullptr) << c.Left;
+    const TFormatList l = T.FormatEquation(*e, 0, 0);
+    EXPECT_EQ(T.ErrorCode, 0) << c.Left;
+    EXPECT_EQ(Shown(l), c.Shown);
+  }
+  ResetEngineState();
+}
+
+}  // namespace
+}  // namespace kov
