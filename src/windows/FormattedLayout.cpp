@@ -1038,6 +1038,7 @@ TFormatList TFormulaTypesetter::NameRecord(std::string name, bool localNoSecondS
 TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, int routine) {
   CurTop = top;
   ErrorCode = 0;
+  HelpContext = 0;
   if (eq.DuplicateLoop && !InDuplicate) {
     // The copies of a DUPLICATE loop show once, as written, with the loops
     // after them; the other copies show nothing.
@@ -1207,6 +1208,7 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
     const std::string name = Sources.TableName ? Sources.TableName(ref) : std::string();
     if (name.empty()) {
       ErrorCode = 66;
+      HelpContext = 8;
       return l;
     }
     return Single(name);

@@ -176,6 +176,7 @@ class TFormulaTypesetter {
   // jump, empty code, or an error: then ErrorCode holds the message number).
   TFormatList FormatEquation(const TEquationRec& eq, int top, int routine);
   int ErrorCode = 0;
+  int HelpContext = 0;  // the help topic that goes with ErrorCode (8: a missing table)
 
   // ---- Primitives shared by every construct --------------------------------
   TFormatRec NewFormatRec(const std::string& text, int size, int style) const;

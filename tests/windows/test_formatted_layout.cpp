@@ -835,6 +835,24 @@ TEST_F(FormattedLayout, IntegralsAsTheCompilerWritesThem) {
     EXPECT_EQ(T.ErrorCode, 0) << c.Left;
     EXPECT_EQ(Shown(l), c.Shown);
   }
+  // Fractions in an integral's limits are written inline; after the last
+  // integral they are stacked again.
+  const TBatchResult inl = kovtest::SolveFresh(
+      "y = integral(t, t, 0, a/b) + c/d\na=1\nb=2\nc=3\nd=4\n", true);
+  ASSERT_EQ(inl.ExitCode, 0) << inl.ErrorOutput;
+  const TEquationRec* ie = CompiledEquation("~y=");
+  ASSERT_NE(ie, nullptr);
+  const TFormatList il = T.FormatEquation(*ie, 0, 0);
+  ASSERT_EQ(T.ErrorCode, 0);
+  int slashes = 0, bars = 0;
+  for (const TFormatRec& r : il) {
+    if (r.Role == frInlineSlash) ++slashes;
+    if (r.Role == frFractionBar) ++bars;
+  }
+  EXPECT_EQ(slashes, 1) << Shown(il);
+  EXPECT_EQ(bars, 1) << Shown(il);
+  EXPECT_FALSE(T.InlineSlash);
+
   // An integral whose record is missing is error 331.
   Eq.Code = {cwConstant, cwVariable, X, cwConstant, cwConstant, cwConstant, cwConstant, cwConstant,
              fwIntegral};
@@ -1091,6 +1109,7 @@ TEST_F(FormattedLayout, TableFunctionsNameTheirTablesAndColumns) {
   EXPECT_TRUE(Format({cwConstant, cwConstant, cwConstant, cwConstant, cwConstant, fwLookup},
                      {1, 7, 3, 1, 1}).empty());
   EXPECT_EQ(T.ErrorCode, 66);
+  EXPECT_EQ(T.HelpContext, 8);
 
   // Derivatives and interpolation in a table: the value given names its
   // column. Differentiate('steam.lkt', 'h', 'T', T = x): sub 6, table 2,
@@ -1099,6 +1118,15 @@ TEST_F(FormattedLayout, TableFunctionsNameTheirTablesAndColumns) {
                                 cwVariable, X, fwInterpolate}, {6, 2, 1, 2, 1});
   ASSERT_EQ(T.ErrorCode, 0);
   EXPECT_EQ(Shown(d), "Differentiate|(|'steam.lkt'|, |'h'|, |'T'|, |T = |x|)|");
+  // By hand: the arguments in a row from 0 ('steam.lkt' 69, ", " 15, 'h'
+  // 21, ", ", 'T' 21, ", ", "T = " 27, x 9) end at 192; the parentheses make
+  // 10 + 192 + 1 + 10 = 213; the bold name is 13·6 + 3 + 3 = 84 wide.
+  ASSERT_FALSE(d.empty());
+  EXPECT_EQ(d[0].Box, (TFormatBox{0, 0, 297, 16}));
+  EXPECT_EQ(FindText(d, "Differentiate")->Box, (TFormatBox{0, 0, 84, 16}));
+  EXPECT_EQ(FindText(d, "T = ")->Box, (TFormatBox{250, 0, 277, 16}));
+  EXPECT_EQ(FindText(d, "x")->Box, (TFormatBox{277, 0, 286, 16}));
+  EXPECT_EQ(FindText(d, ")")->Box, (TFormatBox{287, 0, 297, 16}));
   // Written with the given column first (marker -1), it stays first.
   const TFormatList d2 = Format({cwConstant, cwConstant, cwConstant, cwConstant, cwConstant,
                                  opNegate, cwVariable, X, fwInterpolate}, {3, 2, 1, 2, 1});
@@ -1110,6 +1138,13 @@ TEST_F(FormattedLayout, TableFunctionsNameTheirTablesAndColumns) {
                                 cwConstant, fwColumnStatistic}, {3, 1, 8003, 1, 99999});
   ASSERT_EQ(T.ErrorCode, 0);
   EXPECT_EQ(Shown(s), "SumLookup|(|'Lookup 1'|, |'P'|)|");
+
+  // TableValue('Table 1', 2, 'P'): the table as written, the column as
+  // 8000 + its string.
+  Eq.Strings = {4};
+  T.Sources.StringConstant = [](int32_t n) { return std::string(n == 4 ? "Table 1" : "P"); };
+  EXPECT_EQ(Shown(Format({cwString, cwConstant, cwConstant, fwTableValue}, {2, 8003})),
+            "TableValue|(|'Table 1'|, |2|, |'P'|)|");
 }
 
 TEST_F(FormattedLayout, LongEquationsBreakAtTheirOperatorsOnly) {
