@@ -35,7 +35,7 @@ class FormattedLayout : public ::testing::Test {
   void SetUp() override {
     T.Sources.VariableName = [](int32_t n) {
       static const std::vector<std::string> names{"?", "a", "b", "c", "x", "alpha_1"};
-      return n < static_cast<int32_t>(names.size()) ? names[n] : std::string("?");
+      return n >= 0 && n < static_cast<int32_t>(names.size()) ? names[n] : std::string("?");
     };
     T.Sources.StringConstant = [](int32_t) { return std::string("text"); };
   }
@@ -1233,6 +1233,56 @@ TEST_F(FormattedLayout, TableFunctionsAsTheCompilerWritesThem) {
     EXPECT_EQ(Shown(l), c.Shown);
   }
   ResetEngineState();
+}
+
+}  // namespace
+}  // namespace kov
+
+namespace kov {
+namespace {
+
+TEST_F(FormattedLayout, MalformedCodeNeverCrashes) {
+  // Every word the layout reads, in sequences a damaged or foreign record
+  // could hold: the layout ends with an error or a list, never out of bounds.
+  const int32_t words[] = {cwConstant, cwVariable, cwLocal, cwString, cwNamedConstant,
+                           cwImaginaryVariable, cwModuleArgsEnd, opPlus, opEquals, opDivide,
+                           opPower, opNegate, fwSumStart, fwSumEnd, fwErrorWarning, fwRelation,
+                           fwUserFunction, fwListFunction, fwArrayElement, fwIntegral,
+                           fwInterpolate, fwInterpolate2D, fwColumnStatistic, fwLookup,
+                           fwLookupColumn, fwLookupRow, fwTableValue, fwModuleCall,
+                           fwOutsideProcedure, fwOutsideFunction, fwConvert, fwIf, 209, 217};
+  T.Sources.Routine = [](int32_t n) {
+    return TRoutineShape{"R", n % 3, n % 2 ? 2 : 0, true};
+  };
+  T.Sources.Problem = [](int32_t n) { return TRoutineShape{"M", n % 4, n % 3, true}; };
+  T.Sources.TableName = [](int32_t n) { return n % 2 ? std::string("'t'") : std::string(); };
+  uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 6000; ++round) {
+    if (round == 3000) {
+      // The same against the open document's tables and names.
+      const TBatchResult run = kovtest::SolveFresh("y = 2\n", true);
+      ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+      T.Sources = WorkspaceFormatSources();
+    }
+    std::vector<int32_t> code;
+    std::vector<double> constants;
+    const size_t n = 1 + next() % 14;
+    for (size_t k = 0; k < n; ++k) {
+      const int32_t w = words[next() % (sizeof words / sizeof words[0])];
+      code.push_back(w);
+      if (OperandHasArgument(w)) code.push_back(static_cast<int32_t>(next() % 7) - 2);
+      if (w == cwConstant) constants.push_back(static_cast<double>(next() % 9) - 3);
+    }
+    Eq.Strings.assign(4, 1);
+    const TFormatList l = Format(code, constants);
+    if (T.ErrorCode != 0) {
+      EXPECT_TRUE(l.empty());
+    }
+  }
 }
 
 }  // namespace
