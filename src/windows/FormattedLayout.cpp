@@ -1012,24 +1012,26 @@ TFormatList TFormulaTypesetter::NameRecord(std::string name, bool localNoSecondS
   const bool arithmetic = name.find_first_of("-+*/") != std::string::npos;
   bool symbol = false;
   MakeDisplayName(name, 255, symbol);
-  TFormatList out = Single(name, -2, symbol ? fsSymbol : fsPlain);
-  out.front().IndexArithmetic = arithmetic;
-  // A subscript that is itself a Greek letter name is drawn in the Symbol font.
+  // A subscript that is itself a Greek letter name becomes that letter, drawn
+  // in the Symbol font (T_alpha: T with the subscript alpha).
+  bool s1 = false, s2 = false;
   const size_t us = name.find('_');
-  if (us != std::string::npos && us + 1 < name.size()) {
+  if (us != std::string::npos && us + 1 < name.size() && name[us + 1] != '@') {
     std::string sub = name.substr(us + 1);
     const size_t second = sub.find('_');
+    std::string sub2;
     if (second != std::string::npos) {
-      std::string sub2 = sub.substr(second + 1);
-      bool s2 = false;
+      sub2 = sub.substr(second + 1);
       MakeDisplayName(sub2, 255, s2);
-      out.front().Sub2Symbol = s2;
       sub.resize(second);
     }
-    bool s1 = false;
     MakeDisplayName(sub, 255, s1);
-    out.front().SubSymbol = s1;
+    name = name.substr(0, us + 1) + sub + (second != std::string::npos ? "_" + sub2 : std::string());
   }
+  TFormatList out = Single(name, -2, symbol ? fsSymbol : fsPlain);
+  out.front().IndexArithmetic = arithmetic;
+  out.front().SubSymbol = s1;
+  out.front().Sub2Symbol = s2;
   return out;
 }
 

@@ -1287,3 +1287,33 @@ TEST_F(FormattedLayout, MalformedCodeNeverCrashes) {
 
 }  // namespace
 }  // namespace kov
+
+namespace kov {
+namespace {
+
+TEST_F(FormattedLayout, GreekSubscriptsAreMarkedForTheSymbolFont) {
+  struct Case {
+    const char* Name;
+    const char* Text;
+    bool Symbol, Sub, Sub2;
+    int Width;
+  } cases[] = {
+      // "a" of the Symbol font, its subscript at 8/9: 6 + 5 + 3.
+      {"alpha_1", "a_1", true, false, false, 14},
+      {"T_alpha", "T_a", false, true, false, 14},
+      {"x_1_beta", "x_1_b", false, false, true, 19},  // 6 + 5 + 5 + 3
+      {"DELTA_T", "D_T", true, false, false, 14},
+  };
+  for (const Case& c : cases) {
+    const TFormatList l = T.NameRecord(c.Name, false);
+    ASSERT_EQ(l.size(), 1u) << c.Name;
+    EXPECT_EQ(l[0].Text, c.Text) << c.Name;
+    EXPECT_EQ(l[0].Style == fsSymbol, c.Symbol) << c.Name;
+    EXPECT_EQ(l[0].SubSymbol, c.Sub) << c.Name;
+    EXPECT_EQ(l[0].Sub2Symbol, c.Sub2) << c.Name;
+    EXPECT_EQ(l[0].Width, c.Width) << c.Name;
+  }
+}
+
+}  // namespace
+}  // namespace kov
