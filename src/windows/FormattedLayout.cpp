@@ -16,6 +16,7 @@
 #include "core/Records.h"
 #include "core/Settings.h"
 #include "core/TextUtil.h"
+#include "app/PrintJob.h"
 #include "compiler/Duplicate.h"
 #include "compiler/FunctionCalls.h"
 #include "core/IntegrationRecords.h"
@@ -2443,6 +2444,20 @@ void TFormulaTypesetter::ShowArrayRange(std::vector<TFormatList>& args,
 int LinesForHeight(int pixels, int lineStep) {
   if (lineStep <= 0) return 0;
   return (2 * pixels + lineStep - 1) / lineStep;
+}
+
+void AdvanceFormattedLines(int pixels, int lineStep, bool printing) {
+  if (!printing || lineStep <= 0) {
+    PrintJob.PrintLine += pixels;
+    return;
+  }
+  if (pixels % 2 != 0) ++pixels;
+  const int advance = LinesForHeight(pixels, lineStep) * lineStep / 2;
+  PrintJob.PrintLine += advance;
+  if (PrintJob.PrintLine >= PrintJob.PrintPageHeight - 3 * lineStep / 2) {
+    NewPrintPage();
+    PrintJob.PrintLine = PrintJob.PrintLine * lineStep + advance;
+  }
 }
 
 }  // namespace kov

@@ -311,4 +311,11 @@ std::string FunctionDisplayName(int32_t word, int32_t subCode);
 // formatted equations whose line step is LineStep pixels.
 int LinesForHeight(int pixels, int lineStep);
 
+// Moves the drawing position of the formatted-equations list (the print
+// job's PrintLine, a pixel y) down past an item Pixels high. When printing,
+// the position moves in whole half-lines of LineStep and a new page is
+// started when the page is full; the position then counts from the new
+// page's first line.
+void AdvanceFormattedLines(int pixels, int lineStep, bool printing);
+
 }  // namespace kov

@@ -1317,3 +1317,49 @@ TEST_F(FormattedLayout, GreekSubscriptsAreMarkedForTheSymbolFont) {
 
 }  // namespace
 }  // namespace kov
+
+#include "app/PrintJob.h"
+
+namespace kov {
+namespace {
+
+class TPageCounter : public TPrintDevice {
+ public:
+  int Pages = 0;
+  bool BeginDocument(const std::string&, int) override { return true; }
+  TPrintDeviceSize PageSize() override { return {1000, 1300, 100, 130}; }
+  TPrintFontMetrics CreateFonts(const TPrintFontSet&) override { return {40, 0, 20}; }
+  int TextWidth(const std::string& t) override { return 10 * static_cast<int>(t.size()); }
+  void DrawText(int, int, const std::string&) override {}
+  void StartPage(bool) override { ++Pages; }
+  void EndDocument() override {}
+  std::string DateTimeText() override { return "14.12.2026 03:00:00"; }
+};
+
+TEST(FormattedLines, ItemsAdvanceInHalfLinesAndBreakPages) {
+  // On the screen the position is a pixel y and grows by the item's height.
+  PrintJob.PrintLine = 100;
+  AdvanceFormattedLines(37, 14, false);
+  EXPECT_EQ(PrintJob.PrintLine, 137);
+
+  TPageCounter device;
+  ASSERT_TRUE(BeginPrintJob("t", 1, device));
+  NewPrintPage();
+  const int firstLine = PrintJob.PrintLine;  // where a new page's content starts
+  const int pages = device.Pages;
+  // 15 pixels round up to 16: (32 + 13) div 14 = 3 half-lines of 7 pixels.
+  PrintJob.PrintLine = 200;
+  AdvanceFormattedLines(15, 14, true);
+  EXPECT_EQ(PrintJob.PrintLine, 221);
+  EXPECT_EQ(device.Pages, pages);
+  // Within 3 half-lines of the page's foot: a new page, the position counted
+  // in pixels from its first line, and the item's advance after it.
+  PrintJob.PrintLine = PrintJob.PrintPageHeight - 30;
+  AdvanceFormattedLines(15, 14, true);
+  EXPECT_EQ(device.Pages, pages + 1);
+  EXPECT_EQ(PrintJob.PrintLine, firstLine * 14 + 21);
+  EndPrintJob();
+}
+
+}  // namespace
+}  // namespace kov
