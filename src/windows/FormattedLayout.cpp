@@ -1172,8 +1172,10 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
   auto leftSideText = [&]() {
     std::string t = eq.Text;
     if (!t.empty() && t[0] == '~') t.erase(0, 1);
-    const size_t at = t.find('=');
-    return at == std::string::npos ? std::string("????") : t.substr(0, at);
+    size_t at = t.find('=');
+    if (at == std::string::npos) return std::string("????");
+    if (at > 0 && t[at - 1] == ':') --at;  // ":=" in a Function or Procedure
+    return t.substr(0, at);
   };
   // A column operand: a string index of "#n" or of the column's name, in
   // quotes; "#n" is shown by the column's name when the table has one.

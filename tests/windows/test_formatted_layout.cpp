@@ -1363,3 +1363,36 @@ TEST(FormattedLines, ItemsAdvanceInHalfLinesAndBreakPages) {
 
 }  // namespace
 }  // namespace kov
+
+#include "core/RoutineRecords.h"
+
+namespace kov {
+namespace {
+
+TEST_F(FormattedLayout, ProcedureCallsInsideAProcedure) {
+  const TBatchResult run = kovtest::SolveFresh(
+      "PROCEDURE Q(a : b, c)\n b := 2*a\n c := 3*a\nEND\n"
+      "PROCEDURE P(x : y, z)\n CALL Q(x : y, z)\nEND\nCALL P(1 : u, v)\n", true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  T.Sources = WorkspaceFormatSources();
+  int p = 0;
+  for (size_t r = 1; r < Workspace.RoutineTable.size(); ++r)
+    if (Workspace.RoutineTable[r] && Workspace.RoutineTable[r]->Name == "P") p = static_cast<int>(r);
+  ASSERT_GT(p, 0);
+  const TRoutineRec& routine = *Workspace.RoutineTable[static_cast<size_t>(p)];
+  T.Sources.LocalName = [&](int32_t n) {
+    return n >= 0 && n < static_cast<int32_t>(routine.Locals.size())
+               ? routine.Locals[static_cast<size_t>(n)].Name : std::string("?");
+  };
+  std::string all;
+  for (const auto& e : routine.Statements) {
+    const TFormatList l = T.FormatEquation(*e, 0, p);
+    EXPECT_EQ(T.ErrorCode, 0) << e->Text;
+    all += Shown(l) + "/";
+  }
+  // The outputs are the routine's locals, named through the caller's source.
+  EXPECT_NE(all.find("Call  |Q|(|x| :|y|, |z|)|"), std::string::npos) << all;
+}
+
+}  // namespace
+}  // namespace kov
