@@ -8,6 +8,7 @@
 #include <string>
 
 #include "TestTempFolder.h"
+#include "app/BatchSolve.h"
 #include "core/RunState.h"
 #include "windows/LatexReport.h"
 
@@ -127,6 +128,16 @@ TEST(LatexReport, WritesTheFileOrReportsThatItCannot) {
   EXPECT_FALSE(WriteLatexReport(o, "x = 1", none)) << "only one missing folder level is made";
   EXPECT_EQ(kov::Run.ErrorCode, 58);
   kov::Run.ErrorCode = 0;
+}
+
+// The names of the running program: the built-in function table (sin is a
+// LaTeX command) and the units list (a foot is 0.3048 m).
+TEST(LatexReport, ClipboardTextWithTheProgramsOwnTables) {
+  StartBatchEngine(FindDataFolder(""));
+  EXPECT_EQ(LatexClipboardText("y = sin(x)*CONVERT(ft,m)", LatexNamesFromWorkspace()),
+            "\\begin{displaymath} \r\ny = \\sin{ \\left( x \\right) }\\cdot \\rm { "
+            "\\left|0.3048\\ \\frac {\\rm{m}}{\\rm{ft}}\\right|} \r\n\\end{displaymath}\r\n\r\n");
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
 }
 
 }  // namespace
