@@ -198,13 +198,13 @@ const std::pair<const char*, const char*> PlainPropertyMacros[] = {
     {"\\volume ", "\\mbox{v} "},         {"\\intenergy ", "\\mbox{u} "},
     {"\\enthalpy ", "\\mbox{h} "},       {"\\entropy ", "\\mbox{s} "},
     {"\\molarmass ", "\\mbox{MW} "},     {"\\quality ", "\\mbox{x} "},
-    {"\\conductivity ", "\\mbox{k} "},   {"\\cv ", "\\mbox{c_v} "},
-    {"\\cp ", "\\mbox{c_p} "},           {"\\specheat ", "\\mbox{c_p} "},
-    {"\\prandtl ", "\\mbox{P_r} "},      {"\\soundspeed ", "\\mbox{c} "},
-    {"\\dewpoint ", "\\mbox{DP} "},      {"\\tcrit ", "\\mbox{T_{crit}} "},
-    {"\\pcrit ", "\\mbox{P_{crit}} "},   {"\\vcrit ", "\\mbox{v_{crit}} "},
-    {"\\tsat ", "\\mbox{T_{sat}} "},     {"\\psat ", "\\mbox{P_{sat}} "},
-    {"\\ttriple ", "\\mbox{T_{triple}} "}, {"\\fugacity ", "\\mbox{fugacity} "},
+    {"\\conductivity ", "\\mbox{k} "},   {"\\cv ", "\\mbox{c}_{v} "},
+    {"\\cp ", "\\mbox{c}_{p} "},           {"\\specheat ", "\\mbox{c}_{p} "},
+    {"\\prandtl ", "\\mbox{P}_{r} "},      {"\\soundspeed ", "\\mbox{c} "},
+    {"\\dewpoint ", "\\mbox{DP} "},      {"\\tcrit ", "\\mbox{T}_{crit} "},
+    {"\\pcrit ", "\\mbox{P}_{crit} "},   {"\\vcrit ", "\\mbox{v}_{crit} "},
+    {"\\tsat ", "\\mbox{T}_{sat} "},     {"\\psat ", "\\mbox{P}_{sat} "},
+    {"\\ttriple ", "\\mbox{T}_{triple} "}, {"\\fugacity ", "\\mbox{fugacity} "},
     {"\\density ", "\\rho "},            {"\\viscosity ", "\\mu "},
     {"\\wetbulb ", "wb "},               {"\\humrat ", "\\omega "},
     {"\\relhum ", "\\phi "},             {"\\acentricfactor ", "\\omega "},
@@ -213,6 +213,8 @@ const std::pair<const char*, const char*> PlainPropertyMacros[] = {
 
 }  // namespace
 
+// A subscript inside "\mbox" would be text-mode LaTeX and fail, so the plain
+// form of a subscripted property symbol puts the subscript after the box.
 std::string PlainLatexLine(std::string s) {
   size_t p = 0;
   while ((p = s.find("\\abs{", p)) != std::string::npos) {
