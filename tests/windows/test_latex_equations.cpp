@@ -134,6 +134,30 @@ TEST(LatexEquations, OneLineIfOpensNoBlock) {
   EXPECT_EQ(Section(text), expected);
 }
 
+TEST(LatexEquations, RepeatLoopsAndDuplicateBlocks) {
+  const std::string repeat =
+      "PROCEDURE p(x: y)\r\ny := 0\r\nREPEAT\r\ny := y + 1\r\nUNTIL (y>=x)\r\nEND";
+  EXPECT_EQ(Section(repeat), Head + Eq("\\K{procedure} \\F{p}{ \\left( x: y \\right) } ") +
+                                 Eq("\\I y := 0 ") + Eq("\\I \\K{repeat} ") +
+                                 Eq("\\I \\I y := y + 1 ") +
+                                 Eq("\\I \\K{until}  \\left( y\\geq x \\right)  ") +
+                                 Eq("\\K{end} ") + "\n");
+  const std::string duplicate = "DUPLICATE i=1,3\r\nA[i] = i\r\nEND\r\nx = 1";
+  EXPECT_EQ(Section(duplicate), Head + Eq("\\K{duplicate} i=1,\\ 3 ") + Eq("\\I A_{i} = i ") +
+                                    Eq("\\K{end} ") + Eq("x = 1 ") + "\n");
+}
+
+TEST(LatexEquations, CommentLines) {
+  EXPECT_EQ(Section("\"a -> b <-> c < d, T_1 and x^2 and 5 %\""),
+            Head + "\n\\vspace{0.10in}\n\\noindent\n" +
+                "\\rm a $\\rightarrow$ b $\\leftrightarrow$ c $<$ d, T$_{1}$ and x$^{2}$ and 5 \\%\n\n");
+  TLatexTranslator coloured(SectionNames());
+  coloured.ColourOutput = 1;
+  coloured.EquationsSection(true, "\"a\tb\"");
+  EXPECT_EQ(coloured.Output,
+            "\n\\vspace{0.10in}\n\\noindent\n{\\color{blue} \\rm a \\hspace{0.20in} b}\n\n");
+}
+
 TEST(LatexClipboard, PlainLatexOnTheClipboard) {
   TLatexNames names = SectionNames();
   names.CommentColour1 = 2;
