@@ -90,6 +90,10 @@ TEST(LatexEquations, CommentsDirectivesAndSeparators) {
   // A directive is written verbatim and the next output continues its line.
   EXPECT_EQ(Section("$UnitSystem SI\r\nx=1"),
             Head + "\\begin{verbatim}\n$UnitSystem SI\n\\end{verbatim}  " + Eq("x=1 ") + "\n");
+  // A same-line comment after a directive goes with the next equation.
+  EXPECT_EQ(Section("$UnitSystem SI \"units\"\r\nx=1"),
+            Head + "\\begin{verbatim}\n$UnitSystem SI \n\\end{verbatim}  " + Open +
+                "x=1 \n\\mbox{\\I units}\n" + Close + "\n");
   // Two statements joined by the separator: one equation, or two.
   EXPECT_EQ(Section("a=1; b=2"), Head + Eq("a=1; \\I  b=2 ") + "\n");
   EXPECT_EQ(Section("a=1; b=2", false, true), Head + Eq("a=1 ") + Eq("b=2 ") + "\n");
