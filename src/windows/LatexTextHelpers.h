@@ -1,0 +1,36 @@
+// Small text helpers shared by the LaTeX translation passes (single-byte
+// text, ASCII letter case).
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace kov::latex {
+
+inline bool In(const std::string& set, char c) { return set.find(c) != std::string::npos; }
+
+inline char Up(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+inline char Low(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+inline bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string Upper(std::string s);
+std::string Lower(std::string s);
+// First letter upper case, the rest lower case.
+std::string Capitalised(const std::string& s);
+// Position of Pattern in Text at or after From, letter case ignored.
+size_t FindCI(const std::string& text, const std::string& pattern, size_t from = 0);
+bool StartsWithCI(const std::string& text, size_t at, const std::string& pattern);
+// Every occurrence, left to right; a replacement is not scanned again.
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to);
+void ReplaceAllCI(std::string& text, const std::string& from, const std::string& to);
+void ReplaceChar(std::string& text, char from, const std::string& to);
+std::string Trim(const std::string& s);
+bool EndsWith(const std::string& s, const std::string& tail);
+// Index of the bracket that closes the one at Open (same kind, nested ones
+// counted), npos when it is not closed.
+size_t MatchingBracket(const std::string& text, size_t open);
+// True when S is wholly one pair of round brackets: "(a+b)" but not "(a)+(b)".
+bool EnclosedInOnePair(const std::string& s);
+
+}  // namespace kov::latex
