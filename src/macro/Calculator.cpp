@@ -23,7 +23,7 @@ namespace kov {
 
 namespace {
 
-// The calculator's messages.
+// The calculator's messages (not yet named in core/MessageNumbers.h).
 constexpr int32_t msgCalculatorBadInput = 584;
 constexpr int32_t msgCalculatorExistingVariable = 1360;
 

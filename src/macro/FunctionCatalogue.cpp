@@ -13,6 +13,7 @@
 #include "core/FluidTable.h"
 #include "core/FunctionTable.h"
 #include "core/Globals.h"
+#include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/ProgramState.h"
@@ -32,10 +33,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Catalogue messages without a name of their own elsewhere.
-constexpr int32_t msgExternalAccessFailedText = 662;
-constexpr int32_t msgExternalProtocolChangedText = 663;
-constexpr int32_t msgCurveFit1DSyntaxText = 724;
+// The syntax of the built-in CURVEFIT1D procedure (not yet named in
+// core/MessageNumbers.h).
+constexpr int32_t msgCurveFit1DSyntax = 724;
 
 std::string Upper(const std::string& s) { return UpperCase1252(s); }
 
@@ -507,7 +507,7 @@ bool ExternalRoutineExample(int32_t d, std::string& example) {
       if (p.Convention == 1) {
         dlpProtocol = false;
         if (p.Name == "CURVEFIT1D") {
-          t = MessageText(msgCurveFit1DSyntaxText);
+          t = MessageText(msgCurveFit1DSyntax);
         } else {
           if (!p.FortranEntry) return false;
           double x[10] = {}, y[10] = {};
@@ -523,8 +523,8 @@ bool ExternalRoutineExample(int32_t d, std::string& example) {
     }
   } catch (...) {
     SetMessageParam(1, name.substr(0, 120));
-    std::string text = MessageText(msgExternalAccessFailedText);
-    if (dlpProtocol) text += MessageText(msgExternalProtocolChangedText);
+    std::string text = MessageText(msgExternalAccessFailed);
+    if (dlpProtocol) text += MessageText(msgExternalProtocolChanged);
     DisplayMessage(text, 0, true);
     return false;
   }

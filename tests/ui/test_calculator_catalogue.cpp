@@ -76,6 +76,23 @@ TEST_F(CalculatorWindowTest, ExitClosesAndForgetsTheCalculatorsVariables) {
   EXPECT_EQ(Open(), c);
 }
 
+// SOLVE typed into the calculator solves the equations; the variables that
+// solve made stay when the calculator closes.
+TEST_F(CalculatorWindowTest, VariablesMadeBySolveStayWhenTheCalculatorCloses) {
+  kov::TCalculator* c = Open();
+  ASSERT_NE(c, nullptr);
+  Type("a = 3\nb = a + 1\n");
+  Enter(c, "SOLVE");
+  ASSERT_GT(VarNo("b"), 0);
+  Enter(c, "c2=b*2");
+  EXPECT_GT(VarNo("c2"), 0);
+  Enter(c, "EXIT");
+  FlushEvents();
+  EXPECT_EQ(VarNo("c2"), 0);
+  EXPECT_GT(VarNo("a"), 0);
+  EXPECT_GT(VarNo("b"), 0);
+}
+
 class FunctionInfoTest : public FrameTest {};
 
 // Paste puts the composed line at the caret of the equations window, and

@@ -8,6 +8,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app/ui/MainFrame.h"
 #include "core/Settings.h"
 #include "macro/Calculator.h"
@@ -118,6 +120,9 @@ void TCalculator::Evaluate(const std::string& line) {
     case TCalculatorAction::Exit: close(); break;
     case TCalculatorAction::Solve:
       if (KOV_D) KOV_D->Solve1Click();
+      // The variables the solve made are the equations': closing the
+      // calculator must not take them away with its own.
+      VariableCountAtActivation = std::max(VariableCountAtActivation, MainVariableCount());
       editor_->setFocus();
       break;
     default: break;

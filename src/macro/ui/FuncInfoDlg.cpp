@@ -47,8 +47,6 @@ namespace kov {
 
 namespace {
 
-constexpr int msgSolidLiquidFileMissing = 374;
-
 QString Q(const std::string& s) { return FromEngineText(s); }
 std::string E(const QString& s) { return ToEngineText(s); }
 
@@ -447,7 +445,7 @@ void TFuncInfoDlg::SolidLiquidRBClick() {
   std::vector<std::string> properties;
   if (!SolidLiquidProperties(solidFolder_, properties)) {
     SetMessageParam(1, (solidFolder_ + "SOLID-LIQUID_PROPS.TXT").substr(0, 120));
-    DisplayMessage(MessageText(msgSolidLiquidFileMissing), 4, true);
+    DisplayMessage(MessageText(msgFileNotFound), 4, true);
     radio_[5]->setChecked(false);
     radio_[5]->setEnabled(false);
     ThermoFunctionsClick();
