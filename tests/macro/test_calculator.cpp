@@ -90,6 +90,9 @@ TEST_F(Calculator, VeryLargeAndVerySmallValuesUseTheExponentForm) {
   const kov::TCalculatorResult small = Line("?1E-7");
   EXPECT_NEAR(static_cast<double>(small.Value), 1E-7, 1E-20);
   EXPECT_TRUE(std::regex_match(small.ValueText, std::regex("1(\\.0*)?E-0*7"))) << small.ValueText;
+  // Zeros at the end of an exponent belong to it: 1E10 is not shown as 1E1.
+  const kov::TCalculatorResult ten = Line("?1E10");
+  EXPECT_TRUE(std::regex_match(ten.ValueText, std::regex("1(\\.0*)?E\\+0*10"))) << ten.ValueText;
 }
 
 TEST_F(Calculator, AssignmentDefinesANewVariableThatLaterLinesRead) {
