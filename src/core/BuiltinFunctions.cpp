@@ -225,7 +225,7 @@ const TBuiltinFunction BuiltinFunctions[BuiltinFunctionCount] = {
      TCallForm::Values, TUnitRule::PlainNumber, nullptr, beStep},  // 107
     {"STRINGLEN", 1, 357, fwOneArgumentFamily, osStringLen, 2, "x=STRINGLEN('ABC')", 0.0L,
      TCallForm::Values, TUnitRule::PlainNumber, nullptr, beStringLen},  // 108
-    {"STRINGPOS", 2, 255, fwTwoArgumentFamily, tsStringPos, 2, "x=STRINGVAL('B',ALPHA$)", 0.0L,
+    {"STRINGPOS", 2, 255, fwTwoArgumentFamily, tsStringPos, 2, "x=STRINGPOS('B',ALPHA$)", 0.0L,
      TCallForm::Values, TUnitRule::PlainNumber, nullptr, beStringPos},  // 109
     {"STRINGVAL", 1, 257, fwOneArgumentFamily, osStringVal, 2, "x=stringVal(R$)", 0.0L,
      TCallForm::Values, TUnitRule::PlainNumber, nullptr, beStringVal},  // 110

@@ -60,7 +60,7 @@ const RowCase kRows[] = {
     {102, "SIN", 1, 118, 228, 0, 1, "x=sin(Value)"},
     {106, "STDDEVPARAMETRIC", 2, 507, 243, 5, 2,
      "sd=StdDevParametric('Table 1','Column Name',[StartRow,StopRow])"},
-    {109, "STRINGPOS", 2, 255, 249, 2, 2, "x=STRINGVAL('B',ALPHA$)"},
+    {109, "STRINGPOS", 2, 255, 249, 2, 2, "x=STRINGPOS('B',ALPHA$)"},
     {112, "SUM", -2, 122, 195, 0, 2, "s=sum(X[I],I=1,5) {or s=SUM(X[1..5])}"},
     {115, "TABLENAME$", 0, 350, 32, 0, 2, "T$=TableName$"},
     {117, "TABLEVALUE", 3, 124, 252, 0, 2, "x=TableValue('TableName',Row,Column)"},

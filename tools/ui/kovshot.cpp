@@ -40,7 +40,13 @@
 // RegressionStats its coefficients window and RegressionPlot the plot
 // window showing its plot of measured against predicted values.
 // MeasuredUncertainties pictures the uncertainty grid of Uncertainty
-// Propagation with every measured variable chosen. Questions
+// Propagation with every measured variable chosen.
+// Calculator pictures the calculator after a few lines typed into it.
+// FunctionInfoMath, FunctionInfoFluid, FunctionInfoLibrary,
+// FunctionInfoExternal, FunctionInfoSolidLiquid and FunctionInfoPicLib
+// picture the Function Information dialog on each of its six categories
+// (a small library is written to FOLDER and loaded for the library
+// routines; the test libraries of the build for the external ones). Questions
 // are answered with their
 // default button; messages go to stderr. A picture of the
 // splash window is written as splash.png.
@@ -74,7 +80,17 @@
 #include "app/ui/AboutBox.h"
 #include "app/CommandState.h"
 #include "app/ui/MainFrame.h"
+#include "macro/ui/CalculatorForm.h"
+#include "macro/ui/FuncInfoDlg.h"
 #include "macro/ui/MacroWindow.h"
+#include "compiler/LibraryFiles.h"
+#include "solver/OutsideCalls.h"
+#include <QComboBox>
+#include <QTableWidget>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <fstream>
 #include "app/ui/ProgramStart.h"
 #include "core/Messages.h"
 #include "core/ProgramState.h"
@@ -95,6 +111,73 @@
 #include "analysis/ui/UncertDlg.h"
 
 namespace {
+
+// Selects the list item with text Text (the first item that starts with it).
+void SelectListItem(QListWidget* list, const QString& text) {
+  for (int i = 0; i < list->count(); ++i)
+    if (list->item(i)->text().startsWith(text)) {
+      list->setCurrentRow(i);
+      return;
+    }
+}
+
+// The Function Information dialog on one category, as NAME says; empty when
+// NAME is not one of its items.
+std::function<void()> FunctionInfoItem(const std::string& name, kov::TKOV_D* frame, const QDir& out,
+                                       const char* exe) {
+  static const std::pair<const char*, int> categories[] = {
+      {"FunctionInfoMath", 1},    {"FunctionInfoFluid", 2},       {"FunctionInfoLibrary", 3},
+      {"FunctionInfoExternal", 4}, {"FunctionInfoSolidLiquid", 5}, {"FunctionInfoPicLib", 6}};
+  int category = 0;
+  for (const auto& [n, c] : categories)
+    if (name == n) category = c;
+  if (category == 0) return {};
+  if (category == 3) {
+    const std::string lib = out.filePath(QStringLiteral("pipes.lib")).toStdString();
+    std::ofstream(lib) << "FUNCTION Area(D)\n  Area := pi*D^2/4\nEND\n\n"
+                          "PROCEDURE Flow(D, V : Q, Re)\n  Q := Area(D)*V\n  Re := V*D/1E-6\nEND\n\n"
+                          "MODULE Twice(a : b)\n  b = 2*a\nEND\n";
+    kov::LoadLibraryFile(lib, true);
+  }
+  if (category == 4) {
+    const QString libs = QFileInfo(QString::fromLocal8Bit(exe)).absolutePath() + QStringLiteral("/../outsidelibs/");
+    for (const char* f : {"kovtestf.dlf", "kovtestp.dlp"})
+      kov::LoadLibraryFile((libs + QString::fromLatin1(f)).toStdString(), true);
+  }
+  return [frame, category] {
+    auto shown = kov::TFuncInfoDlg::Exec;
+    kov::TFuncInfoDlg::Exec = [category](kov::TFuncInfoDlg& d) {
+      d.Radio(category)->setEnabled(true);
+      d.SelectCategory(category);
+      if (category == 1) SelectListItem(d.ListBox1, QStringLiteral("CONVERT"));
+      if (category == 2) {
+        SelectListItem(d.ListBox2, QStringLiteral("Water"));
+        d.ListBox2Click();
+        SelectListItem(d.ListBox1, QStringLiteral("Enthalpy"));
+        d.ListBox1Click();
+      }
+      if ((category == 3 || category == 4) && d.Outline1->topLevelItemCount() > 0) {
+        QTreeWidgetItem* top = d.Outline1->topLevelItem(0);
+        // A routine of the first file: the second of a library, the first of outside routines.
+        const int child = category == 3 ? 1 : 0;
+        d.Outline1->setCurrentItem(top->childCount() > child ? top->child(child) : top);
+      }
+      if (category == 5) {
+        SelectListItem(d.ListBox1, QStringLiteral("k_"));
+        d.ListBox1Click();
+        SelectListItem(d.ListBox2, QStringLiteral("Aluminum"));
+        d.ListBox2Click();
+      }
+      if (category == 6 && d.GridList->isVisibleTo(&d) && d.GridList->rowCount() > 3) {
+        d.GridList->selectRow(2);
+        d.GridListClick(2);
+      }
+      return d.exec();
+    };
+    frame->Item("FunctionInfo1")->trigger();
+    kov::TFuncInfoDlg::Exec = shown;
+  };
+}
 
 // A table window's command named by NAME (see the head of the file); empty
 // when NAME names none or the window's table does not exist.
@@ -292,11 +375,27 @@ int main(int argc, char** argv) {
       itemPictures << QString::fromStdString(item);
     }
     if (propertyPlot) continue;
+    // The calculator, after a few lines.
+    if (item == "Calculator") {
+      kov::TCalculator* c = kov::ShowCalculator(frame);
+      for (const char* line : {"?2*3", "Z=2*3", "?Z*1E7", "?(x+1)/3", "?sqrt(Z)"}) {
+        c->Editor()->moveCursor(QTextCursor::End);
+        c->Editor()->insertPlainText(QString::fromLatin1(line));
+        c->EnterPressed();
+      }
+      for (int i = 0; i < 5; ++i) QApplication::processEvents();
+      if (c->grab().save(out.filePath(QStringLiteral("Calculator.png")))) ++written;
+      itemPictures << QStringLiteral("Calculator");
+      c->hide();
+      continue;
+    }
     QAction* action = frame->Item(item.c_str());
     std::function<void()> run;
     // The object name of the dialog to picture; any modal dialog when empty.
     QString wanted;
-    if (item == "PlotSavePicture") {
+    if ((run = FunctionInfoItem(item, frame, out, argv[0]))) {
+      wanted = QStringLiteral("FuncInfoDlg");
+    } else if (item == "PlotSavePicture") {
       // The tab information's Save of the plot on show.
       run = [] {
         kov::TPlotForm* w = kov::ShowPlotWindow();

@@ -18,6 +18,7 @@
 #include <QTextEdit>
 #include <QUrl>
 
+#include "macro/ui/CalculatorForm.h"
 #include "app/CommandState.h"
 #include "app/FrameCommands.h"
 #include "app/FrameKeys.h"
@@ -176,6 +177,7 @@ class TFrameKeyFilter : public QObject {
     if (k == TFrameKey::Other) return false;
     TFrameKeySituation s;
     s.DialogActive = QApplication::activeModalWidget() != nullptr;
+    s.CalculatorActive = CalculatorActive;
     s.Calculating = Run.Calculating;
     s.AnimationRunning = Run.AnimationRunning;
     s.DecimalSeparator = Settings.DecimalSeparator;

@@ -10,6 +10,8 @@
 #include "core/MessageNumbers.h"
 #include "core/RunState.h"
 #include "core/TextUtil.h"
+#include "macro/ui/CalculatorForm.h"
+#include "macro/ui/FuncInfoDlg.h"
 #include "macro/ui/MacroWindow.h"
 #include "platform/TextCodec.h"
 
@@ -42,6 +44,9 @@ void MakeMacroCommand(TKOV_D& frame) {
 void ConnectMacroWindowCommands(TKOV_D& frame) {
   TKOV_D* f = &frame;
   frame.On("MakeMacro1", [f] { MakeMacroCommand(*f); });
+  frame.On("Calculator1", [f] { ShowCalculator(f); });
+  frame.On("FunctionInfo1", [f] { ShowFunctionInfo(f); });
+  frame.On("FunctionInfo", [f] { ShowFunctionInfo(f); });
   frame.On("MacroWindow1", [] {
     if (MacroWindow) {
       MacroWindow->Show();

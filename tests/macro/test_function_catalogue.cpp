@@ -1,0 +1,396 @@
+// The function catalogue's lists and the example line of each item: every
+// built-in function, every fluid property function of a real fluid, an ideal
+// gas and moist air, a library routine, and the shipped solid/liquid tables
+// and value-table library.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestTempFolder.h"
+#include "app/BatchSolve.h"
+#include "compiler/LibraryFiles.h"
+#include "compiler/Statements.h"
+#include "core/EquationEditor.h"
+#include "core/FluidTable.h"
+#include "core/FunctionTable.h"
+#include "core/ProgramState.h"
+#include "core/Records.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/TextUtil.h"
+#include "core/WorkspaceState.h"
+#include "macro/FunctionCatalogue.h"
+
+namespace {
+
+using namespace kov;
+
+class Catalogue : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartBatchEngine(FindDataFolder(""));
+    LoadEquationsText(std::string());
+    saved_ = Settings.UnitSystem;
+    separator_ = Settings.ListSeparator;
+  }
+  void TearDown() override {
+    Settings.UnitSystem = saved_;
+    Settings.ListSeparator = separator_;
+    kov::Run.ErrorCode = 0;
+  }
+  static int32_t Fluid(const std::string& name) {
+    for (const TCatalogueItem& i : SubstanceItems())
+      if (i.Text == name) return i.Object;
+    return -1;
+  }
+  static int32_t Function(const std::string& name) {
+    for (int32_t i = 1; i <= PropertyFunctionCount; ++i)
+      if (Program.PropertyFunctionTable[i] && Program.PropertyFunctionTable[i]->Name == name) return i;
+    return -1;
+  }
+  static std::string Example(const std::string& fluid, const std::string& function,
+                             const std::string& index = "_1") {
+    const int32_t f = Fluid(fluid), p = Function(function);
+    return ApplyListSeparator(
+        FluidPropertyExample(f, p, IndependentProperties(CatalogueFluidKind(f), p), index));
+  }
+  static std::vector<std::string> Texts(const std::vector<TCatalogueItem>& items) {
+    std::vector<std::string> t;
+    for (const TCatalogueItem& i : items) t.push_back(i.Text);
+    return t;
+  }
+  TUnitSystem saved_;
+  char separator_ = ',';
+};
+
+// ---- Built-in functions
+
+TEST_F(Catalogue, EveryListedBuiltInFunctionHasAnExampleThatNamesIt) {
+  const std::vector<TCatalogueItem> items = MathFunctionItems();
+  ASSERT_GT(items.size(), 90u);
+  EXPECT_TRUE(std::is_sorted(items.begin(), items.end(),
+                             [](const TCatalogueItem& a, const TCatalogueItem& b) { return a.Text < b.Text; }));
+  for (const TCatalogueItem& i : items) {
+    const std::string example = MathFunctionExample(i.Object);
+    ASSERT_FALSE(example.empty()) << i.Text;
+    // The example calls the function it stands for.
+    EXPECT_NE(UpperCase1252(example).find(UpperCase1252(i.Text)), std::string::npos)
+        << i.Text << ": " << example;
+  }
+  // Functions the catalogue leaves out (listing class below 0).
+  for (const char* hidden : {"ARRAYELMT", "BESSEL_I0", "BESSEL_Y1"})
+    EXPECT_EQ(std::count_if(items.begin(), items.end(), [&](const TCatalogueItem& i) { return i.Text == hidden; }), 0)
+        << hidden;
+}
+
+TEST_F(Catalogue, BuiltInExamplesAsTheUserPastesThem) {
+  struct Case {
+    const char* name;
+    const char* example;
+  } cases[] = {
+      {"ABS", "x=abs(Value)"},
+      {"BESSELJ", "x=BesselJ(Order,Argument)"},
+      {"CONVERT", "x=Convert(Btu/hr-ft^2-R,W/m^2-K)"},
+      {"INTEGRAL", "x=integral(Integrand,VarName)"},
+      {"LN", "x=ln(Value)"},
+  };
+  for (const Case& c : cases) {
+    const int index = FindFunctionIndex(c.name);
+    ASSERT_GT(index, 0) << c.name;
+    EXPECT_EQ(ApplyListSeparator(MathFunctionExample(index)), c.example) << c.name;
+  }
+  // With ";" between arguments every "," of the example changes, and an
+  // example without one stays as it is.
+  Settings.ListSeparator = ';';
+  EXPECT_EQ(ApplyListSeparator(MathFunctionExample(FindFunctionIndex("BESSELJ"))), "x=BesselJ(Order;Argument)");
+  EXPECT_EQ(ApplyListSeparator(MathFunctionExample(FindFunctionIndex("ABS"))), "x=abs(Value)");
+}
+
+// Paste puts the line at the caret, over the selection; the edited example
+// is what the user pastes.
+TEST_F(Catalogue, PastePutsTheExampleAtTheCaretOverTheSelection) {
+  EquationEditor().SetText("T_1=300\nP_1=100\n");
+  EquationEditor().SetSelection(8, 7);  // "P_1=100"
+  PasteExampleIntoEquations("h_1=Enthalpy(Water,T=T_1,P=P_1)");
+  EXPECT_EQ(EquationEditor().Text(), "T_1=300\nh_1=Enthalpy(Water,T=T_1,P=P_1)\n");
+  EXPECT_EQ(EquationEditor().SelStart(), 8 + 31);
+  EXPECT_EQ(EquationEditor().SelLength(), 0);
+  PasteExampleIntoEquations("x=abs(-2)");
+  EXPECT_EQ(EquationEditor().Text(), "T_1=300\nh_1=Enthalpy(Water,T=T_1,P=P_1)x=abs(-2)\n");
+}
+
+// ---- Fluid properties
+
+TEST_F(Catalogue, FluidPropertyExamplesComposedFromTheChosenInputs) {
+  struct Case {
+    const char* fluid;
+    const char* function;
+    const char* index;
+    const char* example;
+    const char* why;
+  } cases[] = {
+      {"Water", "Enthalpy", "_1", "h_1=Enthalpy(Water,T=T_1,P=P_1)", "two inputs, the second box on Pressure"},
+      {"Water", "Enthalpy", "3", "h3=Enthalpy(Water,T=T3,P=P3)", "the index replaces every @"},
+      {"Water", "MolarMass", "_1", "MW_1=MolarMass(Water)", "no property inputs"},
+      {"Water", "T_sat", "_1", "T_sat_1=T_sat(Water,P=P_1)", "saturation temperature from pressure"},
+      {"Water", "P_sat", "_1", "P_sat_1=P_sat(Water,T=T_1)", "saturation pressure from temperature"},
+      {"Water", "Quality", "_1", "x_1=Quality(Water,T=T_1,h=h_1)", "no pressure in the second box: enthalpy"},
+      {"Water", "Temperature", "_1", "T_1=Temperature(Water,P=P_1,v=v_1)", "temperature is not its own input"},
+      {"Air", "Enthalpy", "_1", "h_1=Enthalpy(Air,T=T_1)", "an ideal gas's enthalpy: temperature alone"},
+      {"Air", "Cp", "_1", "cp_1=Cp(Air,T=T_1)", "an ideal gas's Cp: temperature alone"},
+      {"Air", "Temperature", "_1", "T_1=Temperature(Air,h=h_1)", "an ideal gas's temperature from enthalpy"},
+      {"AirH2O", "Enthalpy", "_1", "h_1=Enthalpy(AirH2O,T=T_1,D=DP_1,P=P1)",
+       "moist air: psychrometric second input, pressure last"},
+      {"AirH2O", "RelHum", "_1", "rh_1=RelHum(AirH2O,T=T_1,D=DP_1,P=P1)",
+       "the second box drops temperature and enthalpy"},
+      {"AirH2O", "isIdealGas", "_1", "IDEAL_1=isIdealGas(AirH2O)", "no property inputs: no pressure either"},
+      {"AirH2O", "Temperature", "_1", "T_1=Temperature(AirH2O,h=h_1,r=rh_1,P=P1)",
+       "temperature of moist air needs a humidity ratio or relative humidity"},
+      {"AirH2O", "IntEnergy", "_1", "u_1=IntEnergy(AirH2O,T=T_1,r=rh_1,P=P1)",
+       "so does its internal energy"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_GT(Fluid(c.fluid), 0) << c.fluid;
+    ASSERT_GT(Function(c.function), 0) << c.function;
+    EXPECT_EQ(Example(c.fluid, c.function, c.index), c.example) << c.why;
+  }
+  Settings.ListSeparator = ';';
+  EXPECT_EQ(Example("Water", "Enthalpy"), "h_1=Enthalpy(Water;T=T_1;P=P_1)");
+}
+
+TEST_F(Catalogue, WaterEnthalpyOffersSixInputsAndKeepsTheTwoBoxesApart) {
+  const int32_t p = Function("Enthalpy");
+  TIndependentChoice c = IndependentProperties(2, p);
+  std::vector<std::string> first;
+  for (const TCatalogueItem& i : c.Box1) first.push_back(CutUnits(i.Text));
+  EXPECT_EQ(first, (std::vector<std::string>{"Temperature", "Pressure", "Spec. volume", "Spec. int. energy",
+                                             "Spec. entropy", "Quality"}));
+  EXPECT_EQ(CutUnits(c.Box2[c.Selected2].Text), "Pressure");
+  // Pressure chosen in the first box moves the second on (to Spec. volume).
+  ChangeIndependentProperty(c, 2, p, 1, 1);
+  EXPECT_EQ(CutUnits(c.Box2[c.Selected2].Text), "Spec. volume");
+  // From its last item the other box moves to its first.
+  c.Selected2 = static_cast<int32_t>(c.Box2.size()) - 1;
+  ChangeIndependentProperty(c, 2, p, 1, static_cast<int32_t>(c.Box1.size()) - 1);
+  EXPECT_EQ(c.Selected2, 0);
+}
+
+TEST_F(Catalogue, PropertyListsFollowTheSubstanceKindAndTheUnitSystem) {
+  auto has = [](const std::vector<TCatalogueItem>& items, const std::string& name) {
+    return std::any_of(items.begin(), items.end(),
+                       [&](const TCatalogueItem& i) { return CutUnits(i.Text) == name; });
+  };
+  const std::vector<TCatalogueItem> ideal = PropertyItems(1);
+  for (const char* gone : {"Quality", "T_sat", "P_sat", "SurfaceTension", "WetBulb", "RelHum"})
+    EXPECT_FALSE(has(ideal, gone)) << gone;
+  EXPECT_TRUE(has(ideal, "Enthalpy"));
+  const std::vector<TCatalogueItem> moist = PropertyItems(3);
+  EXPECT_TRUE(has(moist, "WetBulb"));
+  EXPECT_FALSE(has(moist, "T_crit"));
+  EXPECT_FALSE(has(moist, "Pressure"));   // not implemented for moist air
+  EXPECT_FALSE(has(moist, "MolarMass"));  // refused: it follows from the humidity
+  Settings.UnitSystem.System = 1;
+  Settings.UnitSystem.Basis = 1;
+  std::vector<std::string> english = Texts(PropertyItems(2));
+  EXPECT_NE(std::find(english.begin(), english.end(), "Enthalpy [Btu/lbmol]"), english.end());
+  Settings.UnitSystem.System = 0;
+  Settings.UnitSystem.Basis = 0;
+  Settings.UnitSystem.EnergyUnit = 0;
+  std::vector<std::string> joules = Texts(PropertyItems(2));
+  EXPECT_NE(std::find(joules.begin(), joules.end(), "Enthalpy  [J/kg]"), joules.end());
+}
+
+// Every property function offered for a real fluid, an ideal gas and moist
+// air gives an example line that the compiler accepts as an equation.
+TEST_F(Catalogue, EveryFluidPropertyExampleCompiles) {
+  for (const char* fluid : {"Water", "R134a", "Air", "N2", "AirH2O"}) {
+    const int32_t f = Fluid(fluid);
+    ASSERT_GT(f, 0) << fluid;
+    const int32_t kind = CatalogueFluidKind(f);
+    for (const TCatalogueItem& item : PropertyItems(kind)) {
+      const std::string line =
+          ApplyListSeparator(FluidPropertyExample(f, item.Object, IndependentProperties(kind, item.Object), "_1"));
+      ASSERT_FALSE(line.empty()) << fluid << " " << item.Text;
+      kov::Run.ErrorCode = 0;
+      std::unique_ptr<TEquationRec> e = CompileDetached(line);
+      EXPECT_TRUE(e && kov::Run.ErrorCode <= 0) << fluid << ": " << line << " gives error " << kov::Run.ErrorCode;
+      kov::Run.ErrorCode = 0;
+    }
+  }
+}
+
+// ---- Library routines
+
+TEST_F(Catalogue, ALibraryFileListsItsRoutinesWithCallExamples) {
+  kovtest::TTempFolder folder("catalogue_library");
+  const std::string path = folder.Dir() + "pipes.lib";
+  std::ofstream(path) << "FUNCTION Area(D)\n  Area := pi*D^2/4\nEND\n\n"
+                         "PROCEDURE Flow(D, V : Q, Re)\n  Q := Area(D)*V\n  Re := V*D/1E-6\nEND\n\n"
+                         "MODULE Twice(a : b)\n  b = 2*a\nEND\n";
+  ASSERT_TRUE(LoadLibraryFile(path, true));
+  const std::vector<TCatalogueTreeItem> tree = LibraryTree();
+  ASSERT_FALSE(tree.empty());
+  EXPECT_EQ(tree[0].Text, "pipes.lib");
+  EXPECT_EQ(tree[0].Parent, -1);
+  std::vector<std::string> examples;
+  for (const TCatalogueTreeItem& i : tree) {
+    if (i.Parent != 0) continue;
+    std::string file;
+    examples.push_back(ApplyListSeparator(LibraryRoutineExample(i.Data, file)));
+    EXPECT_EQ(file, LibraryPathOf(path)) << i.Text;
+  }
+  std::sort(examples.begin(), examples.end());
+  EXPECT_EQ(examples, (std::vector<std::string>{"Area(D)", "CALL Flow(D, V : Q, Re)", "CALL Twice(a : b)"}));
+  // A file item has no example.
+  std::string file;
+  EXPECT_EQ(LibraryRoutineExample(tree[0].Data, file), "");
+}
+
+// Auto Load: a loaded library marked "N" is unloaded (its routines disposed,
+// its list entry marked "~", no longer in the tree); marked "Y" it is loaded
+// once, and a second application finds it loaded.
+TEST_F(Catalogue, AutoLoadUnloadsAndLoadsLibraryFiles) {
+  kovtest::TTempFolder folder("catalogue_autoload");
+  const std::string path = folder.Dir() + "mylib.lib";
+  std::ofstream(path) << "FUNCTION Sq(x)\n  Sq := x*x\nEND\n";
+  ASSERT_TRUE(LoadLibraryFile(path, true));
+  const std::string full = LibraryPathOf(path);
+  auto listed = [] {
+    bool found = false;
+    for (const TCatalogueTreeItem& i : LibraryTree()) found = found || i.Text == "Sq" || i.Text == "mylib.lib";
+    return found;
+  };
+  ASSERT_TRUE(listed());
+  int loads = 0;
+  auto loader = [&loads](const std::string& p) {
+    ++loads;
+    LoadLibraryFile(p, true);
+  };
+  ApplyAutoLoad({{full, false}, {"x", true}, {full + ".txt", true}}, loader);
+  EXPECT_EQ(loads, 0);
+  EXPECT_FALSE(listed());
+  ASSERT_FALSE(Workspace.LibraryFileList.empty());
+  EXPECT_EQ(Workspace.LibraryFileList.back().back(), '~');
+  ApplyAutoLoad({{full, true}}, loader);
+  EXPECT_EQ(loads, 1);
+  ApplyAutoLoad({{full, true}}, loader);
+  EXPECT_EQ(loads, 1);
+  EXPECT_TRUE(listed());
+}
+
+// ---- Solid and liquid property tables (the shipped data)
+
+TEST_F(Catalogue, ShippedSolidLiquidTablesListMaterialsPerProperty) {
+  const std::string folder = SolidLiquidFolder();
+  ASSERT_FALSE(folder.empty());
+  std::vector<std::string> properties;
+  ASSERT_TRUE(SolidLiquidProperties(folder, properties));
+  EXPECT_NE(std::find(properties.begin(), properties.end(), "k_ [W/m-K]"), properties.end());
+  const std::vector<std::string> all = MaterialsWithProperty(folder, "k_ [W/m-K]", "All data");
+  for (const char* m : {"Aluminum", "Copper", "Water", "Ethylene_glycol"})
+    EXPECT_NE(std::find(all.begin(), all.end(), m), all.end()) << m;
+  const std::vector<std::string> metals = MaterialsWithProperty(folder, "k_ [W/m-K]", "Metals");
+  EXPECT_NE(std::find(metals.begin(), metals.end(), "Copper"), metals.end());
+  EXPECT_EQ(std::find(metals.begin(), metals.end(), "Water"), metals.end());
+  EXPECT_EQ(SolidLiquidExample("k_ [W/m-K]", "Aluminum"), "k=k_('Aluminum', Temperature)");
+  EXPECT_EQ(SolidLiquidExample("k_ [W/m-K]", ""), "no example available");
+  Settings.ListSeparator = ';';
+  EXPECT_EQ(SolidLiquidExample("k_ [W/m-K]", "Aluminum"), "k=k_('Aluminum'; Temperature)");
+}
+
+TEST_F(Catalogue, PropertyLinesFollowTheUnitSystem) {
+  struct Case {
+    uint8_t system, energy, pressure;
+    const char* line;
+    const char* shown;
+  } cases[] = {
+      {0, 1, 0, "k_ [W/m-K] [Btu/hr-ft-R]", "k_ [W/m-K]"},
+      {1, 1, 0, "k_ [W/m-K] [Btu/hr-ft-R]", "k_ [Btu/hr-ft-R]"},
+      {0, 1, 0, "k_ [W/m-K", ""},
+      {0, 0, 0, "c_ [kJ/kg-K] [Btu/lbm-R]", "c_ [J/kg-K]"},
+      {0, 1, 1, "Pv_ [kPa] [psia]", "Pv_ [bar]"},
+      {1, 1, 1, "Pv_ [kPa] [psia]", "Pv_ [atm]"},
+  };
+  for (const Case& c : cases) {
+    Settings.UnitSystem.System = c.system;
+    Settings.UnitSystem.EnergyUnit = c.energy;
+    Settings.UnitSystem.PressureUnit = c.pressure;
+    EXPECT_EQ(ConvertPropertyLine(c.line), c.shown) << c.line;
+  }
+}
+
+// The shipped tables hold the handbook's values: the program's own lookup
+// reader reads them (aluminium at 300 K: k = 237 W/m-K, rho = 2702 kg/m^3).
+TEST_F(Catalogue, ShippedTablesReadAsLookupFiles) {
+  const std::string folder = SolidLiquidFolder();
+  ASSERT_FALSE(folder.empty());
+  const std::string line = "k300=Interpolate('" + folder + "Aluminum.lkt','k','T',T=300)";
+  kov::Run.ErrorCode = 0;
+  LoadEquationsText(line + "\nrho300=Interpolate('" + folder + "Aluminum.lkt','rho','T',T=300)\n");
+  const TBatchResult r = SolveLoadedWorkspace(false);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
+  (void)r;
+  TProblemRec* m = Workspace.MainProblem;
+  auto value = [m](const char* name) {
+    for (int v = 1; v <= m->Model.VariableCount; ++v)
+      if (UpperCase1252(m->Var(v)->Name) == UpperCase1252(name)) return static_cast<double>(m->Var(v)->Value);
+    return -1.0;
+  };
+  EXPECT_NEAR(value("k300"), 237, 1E-9);
+  EXPECT_NEAR(value("rho300"), 2702, 1E-9);
+}
+
+// ---- Picture and value-table libraries
+
+TEST_F(Catalogue, ShippedValueTableLibraryGivesACallPerRow) {
+  std::string userlib = Program.ProgramDir + "USERLIB";
+  const std::vector<TPicLib> libs = ScanPictureLibraries(userlib, {});
+  auto it = std::find_if(libs.begin(), libs.end(), [](const TPicLib& l) { return l.Type == 2 || l.Type == -2; });
+  ASSERT_NE(it, libs.end());
+  EXPECT_GE(it->Key, 2001);
+  const TValueTable t = LoadValueTable(*it);
+  ASSERT_GT(t.Rows.size(), 3u);
+  EXPECT_EQ(t.Caption, "rho_metal");
+  bool copper = false;
+  for (const auto& row : t.Rows) copper = copper || row[0] == "Copper";
+  EXPECT_TRUE(copper);
+  EXPECT_EQ(ValueTableExample(t.Caption, "Copper"), "r=rho_metal('Copper')");
+  EXPECT_EQ(ValueTableExample(t.Caption, "<none>"), "");
+}
+
+TEST_F(Catalogue, PictureLibraryTocIsReadBySections) {
+  kovtest::TTempFolder folder("catalogue_piclib");
+  std::ofstream(folder.Dir() + "PUMPS.TOC") << "pumps\n-1\nId one\nId two\nId three\nC:\\x\\link.htm\n"
+                                               ">Centrifugal\n"
+                                               "Pump 1|pumps.lib|pumps.chm@25|p1.bmp|CALL Pump1(A:B)\n"
+                                               "Pump 2|pumps.lib|pumps.chm|p2.bmp|y=Pump2(x)\n"
+                                               ">\n"
+                                               ">Other\n"
+                                               "Fan|pumps.lib|pumps.chm|f.bmp|z=Fan(x)\n";
+  std::ofstream(folder.Dir() + "FANS.TOC") << "fans\n1\n\n\n\n\nFan|fans.lib|h.chm|f.bmp|z=Fan(x)\n";
+  const std::vector<TPicLib> libs = ScanPictureLibraries(folder.Dir(), {});
+  ASSERT_EQ(libs.size(), 2u);
+  EXPECT_EQ(libs[0].Name, "FANS");
+  EXPECT_LT(libs[1].Key, 2000);
+  const TPictureLibrary p = LoadPictureLibrary(libs[1]);
+  EXPECT_EQ(p.Ids[0], "Id one");
+  EXPECT_EQ(p.Sections, (std::vector<std::string>{"Centrifugal", " ", "Other"}));
+  ASSERT_EQ(p.Entries.size(), 3u);
+  EXPECT_EQ(PictureEntryCount(p, 0), 2);
+  EXPECT_EQ(PictureEntryAt(p, 1, 0)->Title, "Pump 2");
+  EXPECT_EQ(PictureEntryAt(p, 5, 0)->Title, "Fan");  // not past the last entry
+  EXPECT_EQ(PictureEntryAt(p, 0, 2)->Title, "Fan");
+  EXPECT_EQ(PictureEntryExample(p.Entries[0]), "****  This function has not been loaded. ****");
+  const TPictureLibrary f = LoadPictureLibrary(libs[0]);
+  EXPECT_EQ(f.Ids[0], "");  // a positive type shows no identification lines
+  EXPECT_EQ(f.Sections, (std::vector<std::string>{"dummy"}));
+  // A library switched off in the library manager's list is not registered.
+  const std::string off = UpperCase1252(folder.Dir() + "PUMPS.lib N");
+  EXPECT_EQ(ScanPictureLibraries(folder.Dir(), {off}).size(), 1u);
+}
+
+}  // namespace

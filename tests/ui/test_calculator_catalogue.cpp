@@ -1,0 +1,161 @@
+// The calculator window opened from the Windows menu (lines typed and Enter
+// pressed, the value in blue bold below, CLEAR, EXIT and the variables it
+// forgets on closing) and the Function Information dialog opened from the
+// Options menu (categories, the composed example, Paste into the equations).
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+
+#include "FrameTest.h"
+#include "macro/ui/CalculatorForm.h"
+#include "macro/ui/FuncInfoDlg.h"
+
+namespace kovtest {
+namespace {
+
+class CalculatorWindowTest : public FrameTest {
+ protected:
+  kov::TCalculator* Open() {
+    Trigger("Calculator1");
+    return kov::Calculator;
+  }
+  // Types Line at the end of the editor and presses Enter.
+  static void Enter(kov::TCalculator* c, const char* line) {
+    QTextEdit* e = c->Editor();
+    e->moveCursor(QTextCursor::End);
+    e->insertPlainText(QString::fromLatin1(line));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(e, &press);
+  }
+};
+
+TEST_F(CalculatorWindowTest, ValuesAppearInBlueBoldBelowTheirLine) {
+  kov::TCalculator* c = Open();
+  ASSERT_NE(c, nullptr);
+  EXPECT_TRUE(c->isVisible());
+  // The first calculator of a run explains itself.
+  EXPECT_TRUE(c->Lines().first().startsWith(QStringLiteral("{This window evaluates")));
+  Enter(c, "clear");
+  EXPECT_TRUE(c->Editor()->toPlainText().trimmed().isEmpty());
+  Enter(c, "?2*3");
+  const QStringList lines = c->Lines();
+  const int at = static_cast<int>(lines.indexOf(QStringLiteral("?2*3")));
+  ASSERT_GE(at, 0) << lines.join(QLatin1Char('|')).toStdString();
+  ASSERT_GT(lines.size(), at + 1);
+  EXPECT_EQ(lines[at + 1], QStringLiteral("6."));
+  const QTextBlock value = c->Editor()->document()->findBlockByNumber(at + 1);
+  const QTextCharFormat f = value.begin().fragment().charFormat();
+  EXPECT_EQ(f.foreground().color(), QColor(Qt::blue));
+  EXPECT_EQ(f.fontWeight(), QFont::Bold);
+  // The next line typed is plain again.
+  Enter(c, "Z=2*3");
+  Enter(c, "?Z+1");
+  EXPECT_TRUE(c->Lines().contains(QStringLiteral("7.")));
+  EXPECT_GT(VarNo("Z"), 0);
+}
+
+TEST_F(CalculatorWindowTest, ExitClosesAndForgetsTheCalculatorsVariables) {
+  Type("x = 4\n");
+  Trigger("Solve1");
+  kov::TCalculator* c = Open();
+  ASSERT_NE(c, nullptr);
+  const int before = kov::Workspace.MainProblem->Model.VariableCount;
+  Enter(c, "NewVar=x*2");
+  EXPECT_GT(VarNo("NewVar"), 0);
+  Enter(c, "exit");
+  FlushEvents();
+  EXPECT_FALSE(c->isVisible());
+  EXPECT_EQ(VarNo("NewVar"), 0);
+  EXPECT_EQ(kov::Workspace.MainProblem->Model.VariableCount, before);
+  EXPECT_GT(VarNo("x"), 0);
+  // The menu shows the same window again.
+  EXPECT_EQ(Open(), c);
+}
+
+// SOLVE typed into the calculator solves the equations; the variables that
+// solve made stay when the calculator closes.
+TEST_F(CalculatorWindowTest, VariablesMadeBySolveStayWhenTheCalculatorCloses) {
+  kov::TCalculator* c = Open();
+  ASSERT_NE(c, nullptr);
+  Type("a = 3\nb = a + 1\n");
+  Enter(c, "SOLVE");
+  ASSERT_GT(VarNo("b"), 0);
+  Enter(c, "c2=b*2");
+  EXPECT_GT(VarNo("c2"), 0);
+  Enter(c, "EXIT");
+  FlushEvents();
+  EXPECT_EQ(VarNo("c2"), 0);
+  EXPECT_GT(VarNo("a"), 0);
+  EXPECT_GT(VarNo("b"), 0);
+}
+
+class FunctionInfoTest : public FrameTest {};
+
+// Paste puts the composed line at the caret of the equations window, and
+// what the user edited in the example is what goes.
+TEST_F(FunctionInfoTest, PasteInsertsTheExampleIntoTheEquations) {
+  Type("T_1=300\nP_1=100\n");
+  Equations()->Memo()->moveCursor(QTextCursor::End);
+  kov::TFuncInfoDlg::Exec = [](kov::TFuncInfoDlg& d) {
+    d.SelectCategory(2);
+    for (int i = 0; i < d.ListBox2->count(); ++i)
+      if (d.ListBox2->item(i)->text() == QStringLiteral("Water")) d.ListBox2->setCurrentRow(i);
+    for (int i = 0; i < d.ListBox1->count(); ++i)
+      if (d.ListBox1->item(i)->text().startsWith(QStringLiteral("Enthalpy "))) d.ListBox1->setCurrentRow(i);
+    EXPECT_EQ(d.ExampleText(), QStringLiteral("h_1=Enthalpy(Water,T=T_1,P=P_1)"));
+    d.PasteClick();
+    return d.result();
+  };
+  Trigger("FunctionInfo1");
+  kov::TFuncInfoDlg::Exec = nullptr;
+  EXPECT_EQ(Equations()->Memo()->toPlainText(), QStringLiteral("T_1=300\nP_1=100\nh_1=Enthalpy(Water,T=T_1,P=P_1)"));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("h_1=Enthalpy(Water,T=T_1,P=P_1)"));
+  // An edited example is pasted as edited; the dialog keeps its category.
+  kov::TFuncInfoDlg::Exec = [](kov::TFuncInfoDlg& d) {
+    EXPECT_TRUE(d.Radio(2)->isChecked());
+    d.Example->setText(QStringLiteral("\nh_2=Enthalpy(Water,T=T_1,x=0)"));
+    d.PasteClick();
+    return d.result();
+  };
+  Trigger("FunctionInfo1");
+  kov::TFuncInfoDlg::Exec = nullptr;
+  EXPECT_TRUE(Equations()->Memo()->toPlainText().endsWith(QStringLiteral("h_2=Enthalpy(Water,T=T_1,x=0)")));
+}
+
+TEST_F(FunctionInfoTest, EachCategoryShowsItsListsAndAnExample) {
+  kov::TFuncInfoDlg::Exec = [](kov::TFuncInfoDlg& d) {
+    d.SelectCategory(1);
+    EXPECT_TRUE(d.ListBox1->isVisibleTo(&d));
+    EXPECT_FALSE(d.ListBox2->isVisibleTo(&d));
+    EXPECT_FALSE(d.ExampleText().isEmpty());
+    d.SelectCategory(5);
+    EXPECT_TRUE(d.ListBox2->isVisibleTo(&d));
+    EXPECT_TRUE(d.ExampleText().contains(QStringLiteral("Temperature)")));
+    // No library routine is loaded: the library category is off.
+    EXPECT_FALSE(d.Radio(3)->isEnabled());
+    return 0;
+  };
+  Trigger("FunctionInfo1");
+  kov::TFuncInfoDlg::Exec = nullptr;
+  // While a calculation runs the command is refused with error 58.
+  kov::Run.Calculating = true;
+  kov::Run.ErrorCode = 0;
+  bool shown = false;
+  kov::TFuncInfoDlg::Exec = [&shown](kov::TFuncInfoDlg&) {
+    shown = true;
+    return 0;
+  };
+  kov::ShowFunctionInfo(frame);
+  kov::Run.Calculating = false;
+  kov::TFuncInfoDlg::Exec = nullptr;
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(kov::Run.ErrorCode, 58);
+  kov::Run.ErrorCode = 0;
+}
+
+}  // namespace
+}  // namespace kovtest
