@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -25,6 +26,7 @@
 #include "app/PrintJob.h"
 #include "app/ui/PreviewDlg.h"
 #include "app/ui/PrintDlg.h"
+#include "app/ui/PrintSelectDlg.h"
 #include "core/MessageNumbers.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
@@ -279,6 +281,67 @@ TEST_F(FilePrintTest, FilePrintOpensTheDialogAndPrints) {
   SetWindowPrinter(pkEquations, nullptr);
   EXPECT_TRUE(preselected) << "the equations window is shown";
   EXPECT_TRUE(PdfText(pdf).contains("FRAME-EQUATIONS"));
+}
+
+}  // namespace
+
+namespace {
+
+// Runs Act on the modal dialog of type D once a click has opened it.
+template <typename D>
+void WhenModal(std::function<void(D*)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    auto* d = dynamic_cast<D*>(QApplication::activeModalWidget());
+    if (!d) return;
+    timer->stop();
+    timer->deleteLater();
+    act(d);
+  });
+  timer->start();
+}
+
+TEST_F(PrintDialogTest, ThreeStateBoxesToggleOneMemberOrOpenTheList) {
+  // One lookup table: a click toggles its flag. Two plots: a click opens
+  // the list, whose OK sets the box to what was chosen.
+  SetPrintKindSource(pkLookup, [] {
+    TPrintKindInfo i;
+    i.Exists = true;
+    i.Members = {"Lookup 1"};
+    return i;
+  });
+  SetPrintKindSource(pkPlots, [] {
+    TPrintKindInfo i;
+    i.Exists = true;
+    i.Members = {"Pressure", "Plot 2"};
+    return i;
+  });
+  TPrintDlg dlg;
+  dlg.FormActivate();
+  QCheckBox* lookup = dlg.Box(pkLookup);
+  QCheckBox* plots = dlg.Box(pkPlots);
+  ASSERT_TRUE(lookup->isEnabled());
+  EXPECT_EQ(lookup->checkState(), Qt::Unchecked) << "the table window is not shown";
+  lookup->click();
+  EXPECT_EQ(lookup->checkState(), Qt::Checked);
+  EXPECT_EQ(PrintFlags.Members[pkLookup], (std::vector<bool>{true}));
+  lookup->click();
+  EXPECT_EQ(lookup->checkState(), Qt::Unchecked);
+
+  EXPECT_EQ(plots->checkState(), Qt::PartiallyChecked) << "after a reset the plot shown is chosen";
+  std::vector<std::string> listed;
+  WhenModal<TPrintSelectDlg>([&](TPrintSelectDlg* list) {
+    for (int i = 0; i < list->ListBox()->count(); ++i) listed.push_back(list->ListBox()->item(i)->text().toStdString());
+    list->AllButton()->click();
+    list->OKBtn()->click();
+  });
+  plots->click();
+  EXPECT_EQ(listed, (std::vector<std::string>{"Pressure", "Plot 2"}));
+  EXPECT_EQ(plots->checkState(), Qt::Checked);
+  EXPECT_EQ(PrintFlags.Members[pkPlots], (std::vector<bool>{true, true}));
+  SetPrintKindSource(pkLookup, nullptr);
+  SetPrintKindSource(pkPlots, nullptr);
 }
 
 }  // namespace
