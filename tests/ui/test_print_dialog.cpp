@@ -13,7 +13,6 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -287,21 +286,6 @@ TEST_F(FilePrintTest, FilePrintOpensTheDialogAndPrints) {
 
 namespace {
 
-// Runs Act on the modal dialog of type D once a click has opened it.
-template <typename D>
-void WhenModal(std::function<void(D*)> act) {
-  auto* timer = new QTimer;
-  timer->setInterval(5);
-  QObject::connect(timer, &QTimer::timeout, [timer, act] {
-    auto* d = dynamic_cast<D*>(QApplication::activeModalWidget());
-    if (!d) return;
-    timer->stop();
-    timer->deleteLater();
-    act(d);
-  });
-  timer->start();
-}
-
 TEST_F(PrintDialogTest, ThreeStateBoxesToggleOneMemberOrOpenTheList) {
   // One lookup table: a click toggles its flag. Two plots: a click opens
   // the list, whose OK sets the box to what was chosen.
@@ -331,7 +315,7 @@ TEST_F(PrintDialogTest, ThreeStateBoxesToggleOneMemberOrOpenTheList) {
 
   EXPECT_EQ(plots->checkState(), Qt::PartiallyChecked) << "after a reset the plot shown is chosen";
   std::vector<std::string> listed;
-  WhenModal<TPrintSelectDlg>([&](TPrintSelectDlg* list) {
+  kovtest::WhenShown<TPrintSelectDlg>([&](TPrintSelectDlg* list) {
     for (int i = 0; i < list->ListBox()->count(); ++i) listed.push_back(list->ListBox()->item(i)->text().toStdString());
     list->AllButton()->click();
     list->OKBtn()->click();
