@@ -258,6 +258,37 @@ TEST(PreviewDlg, LandscapePagesHaveNoZoom) {
   EXPECT_FALSE(p.ZoomBtn()->isHidden());
 }
 
+TEST(PreviewDlg, ZoomFillsTheWidthAndKeysAnswer) {
+  TPreviewDlg p;
+  p.resize(800, 600);
+  p.SetSize(1240, 1754);
+  p.resize(800, 600);
+  p.show();
+  QImage page(1240, 1754, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  p.Draw(page);
+  const QSize fitted = p.PageImage()->size();
+  EXPECT_LE(fitted.height(), 600) << "the whole page is seen";
+  p.ZoomBtnClick();
+  EXPECT_TRUE(p.Zoomed());
+  EXPECT_EQ(p.ZoomBtn()->text(), "Zoom Out");
+  const QSize zoomed = p.PageImage()->size();
+  EXPECT_GT(zoomed.width(), fitted.width());
+  EXPECT_EQ(zoomed.height(), zoomed.width() * 1754 / 1240) << "the page keeps its shape";
+  // Enter is Next while there is a next page, Done on the last; Escape is Done.
+  for (bool last : {false, true}) {
+    TPreviewDlg q;
+    if (last) q.SetLastPage();
+    EXPECT_EQ(q.CancelBtn()->text(), last ? "Done" : "Cancel");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&q, &enter);
+    EXPECT_EQ(q.Answer(), last ? int(pcDone) : int(pcNext));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&q, &escape);
+    EXPECT_EQ(q.Answer(), int(pcDone));
+  }
+}
+
 // File > Print on the running program: the dialog opens over the frame and
 // prints the equations window into a PDF file.
 class FilePrintTest : public kovtest::FrameTest {};

@@ -105,11 +105,11 @@ void TPreviewDlg::SetLastPage() {
   cancel_->setText("Done");
 }
 
-void TPreviewDlg::Answer(int command) { command_ = command; }
+void TPreviewDlg::SetAnswer(int command) { command_ = command; }
 
 void TPreviewDlg::NextBtnClick() {
   if (zoomed_) scroll_->verticalScrollBar()->setValue(0);
-  Answer(pcNext);
+  SetAnswer(pcNext);
 }
 
 void TPreviewDlg::BackBtnClick() {
@@ -119,10 +119,10 @@ void TPreviewDlg::BackBtnClick() {
     blank.fill(Qt::white);
     Draw(blank);
   }
-  Answer(pcBack);
+  SetAnswer(pcBack);
 }
 
-void TPreviewDlg::CancelBtnClick() { Answer(pcDone); }
+void TPreviewDlg::CancelBtnClick() { SetAnswer(pcDone); }
 
 void TPreviewDlg::ZoomBtnClick() {
   zoomed_ = !zoomed_;
@@ -137,8 +137,8 @@ void TPreviewDlg::keyPressEvent(QKeyEvent* event) {
   const int page = scroll_->viewport()->height();
   switch (event->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: Answer(next_->isEnabled() ? pcNext : pcDone); return;
-    case Qt::Key_Escape: Answer(pcDone); return;
+    case Qt::Key_Enter: SetAnswer(next_->isEnabled() ? pcNext : pcDone); return;
+    case Qt::Key_Escape: SetAnswer(pcDone); return;
     default: break;
   }
   if (!zoomed_) return;

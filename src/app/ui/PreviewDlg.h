@@ -28,6 +28,8 @@ class TPreviewDlg : public QDialog {
   QPushButton* ZoomBtn() const { return zoom_; }
   QLabel* PageImage() const { return image_; }
   bool Zoomed() const { return zoomed_; }
+  // The user's last answer (TPreviewCommand; 0 none yet).
+  int Answer() const { return command_; }
 
   // Lays the window out for a page of the given size (portrait pages get
   // the zoom button).
@@ -53,7 +55,7 @@ class TPreviewDlg : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void Answer(int command);
+  void SetAnswer(int command);
 
   QPushButton *next_, *back_, *cancel_, *zoom_;
   QScrollArea* scroll_;
