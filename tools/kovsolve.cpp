@@ -44,6 +44,7 @@
 #include "macro/MacroBatch.h"
 #include "macro/MacroRunner.h"
 #ifdef KOV_PLOT_PICTURES
+#include "app/ui/PrintDlg.h"
 #include "plot/ui/PlotPictureFile.h"
 #endif
 #include "solver/OutsideCalls.h"
@@ -129,6 +130,9 @@ int RunMacroFile(const char* exe, const char* macro, const std::vector<std::stri
 #ifdef KOV_PLOT_PICTURES
   // A macro's SAVEPLOT paints the plot offscreen.
   kov::InstallPlotPictureServices();
+  // A macro's PRINT writes a PDF file of the equations and the solution.
+  kov::InstallPrintOutput();
+  kov::InstallBatchPrinters();
 #endif
   // A macro starts on an empty document, as the program does.
   kov::LoadEquationsText(std::string());

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/DocumentFile.h"
+#include "app/PrintDialogModel.h"
 #include "app/PrintJob.h"
 #include "app/SolveCommand.h"
 #include "compiler/Compile.h"
@@ -65,6 +66,7 @@ void ResetWorkspace() {
   LookupFiles.ReleaseUnkept();
   DisposeCommentList();
   PrintJob.Reset();
+  PrintFlags.Reset();
   EquationEditor().ResetForNewDocument();
   ClearProblemVariables(Workspace.MainProblem);
   // Comments belong to the variables just freed: a new document starts with

@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <string>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "core/Globals.h"
 
 namespace kov {
@@ -20,6 +24,7 @@ inline constexpr int32_t msgVarInfoUnrecognized = 363;
 inline constexpr int32_t msgDefVarInfoConversion = 364;
 inline constexpr int32_t msgDefVarInfoUnrecognized = 365;
 inline constexpr int32_t msgLibraryNotLoaded = 366;
+inline constexpr int32_t msgMacroPrintMissing = 367;
 inline constexpr int32_t msgNotInTable = 372;
 inline constexpr int32_t msgPauseNeedsSeconds = 623;
 inline constexpr int32_t msgVariableDoesNotExist = 652;
@@ -139,5 +144,23 @@ bool MacroSaveArr(const std::string& statement, bool log);
 bool MacroVarInfo(const std::string& statement, bool log);
 bool MacroDefVarInfo(const std::string& statement, bool log);
 bool MacroShow(const std::string& upper, bool log);
+// One window SHOW brings to the front: its slot (TWindowSlot), the tab
+// named (compared without regard to case; "" none) and, for the Solution
+// window, whether its "Key Variables" tab is wanted.
+struct TMacroShowRequest {
+  int Slot = 0;
+  std::string Tab;
+  bool Key = false;
+  bool operator==(const TMacroShowRequest&) const = default;
+};
+// The windows a SHOW statement names, in the order it names them.
+std::vector<TMacroShowRequest> ParseShowStatement(const std::string& upper, bool solutionAvailable);
+// Shows a window for SHOW; the window layer installs it. Without one (a
+// batch run) SHOW only logs its statement.
+void SetMacroWindowShower(std::function<void(const TMacroShowRequest&)> shower);
+// PRINT item ...: prints the windows the words name in one print job.
+bool MacroPrint(const std::string& upper, bool log);
+// PRINTSETUP [PRINTER 'name[ ON port]'] [ORIENTATION w] [COPIES n].
+bool MacroPrintSetup(const std::string& statement);
 
 }  // namespace kov

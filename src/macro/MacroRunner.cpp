@@ -449,14 +449,14 @@ void ExecuteMacroStatement(const std::string& statementIn, bool& matched, bool l
   if (!matched && StartsWith(U, "VAR")) matched = MacroVarInfo(statement, log);
   if (!matched && StartsWith(U, "DEFVARINFO")) matched = MacroDefVarInfo(statement, log);
   if (!matched && Contains(first, "LOADLIB")) matched = MacroLoadLib(statement, log);
-  if (!matched && first == "PRINT") matched = RefuseNotAvailable(statement);
+  if (!matched && first == "PRINT") matched = MacroPrint(U, log);
   if (!matched && first == "SAVE") matched = MacroSave(statement, log);
   if (!matched && first == "MERGE") matched = MacroMerge(statement, log);
   if (!matched && first == "PASTE") matched = RefuseNotAvailable(statement);
   if (!matched && U == "NEW") matched = MacroNew(U, log);
   if (!matched && StartsWith(U, "UPDATEGUESS")) matched = MacroUpdateGuess(U, log);
   if (!matched && StartsWith(U, "RESETGUESS")) matched = MacroResetGuess(U, log);
-  if (!matched && first == "PRINTSETUP") matched = RefuseNotAvailable(statement);
+  if (!matched && first == "PRINTSETUP") matched = MacroPrintSetup(statement);
   if (!matched && first == "STOPCRIT") matched = MacroStopCrit(U);
   if (!matched && StartsWith(first, "NEWLOOK")) matched = MacroNewLook(U, log);
   if (!matched && StartsWith(first, "DELETELOOK")) matched = MacroDeleteLook(U, log);

@@ -11,6 +11,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TextUtil.h"
+#include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "macro/MacroCommands.h"
 #include "macro/MacroRunner.h"
@@ -159,9 +160,55 @@ bool MacroDefVarInfo(const std::string& statement, bool log) {
   return true;
 }
 
+namespace {
+std::function<void(const TMacroShowRequest&)>& WindowShower() {
+  static std::function<void(const TMacroShowRequest&)> shower;
+  return shower;
+}
+}  // namespace
+
+void SetMacroWindowShower(std::function<void(const TMacroShowRequest&)> shower) {
+  WindowShower() = std::move(shower);
+}
+
+std::vector<TMacroShowRequest> ParseShowStatement(const std::string& upper, bool solutionAvailable) {
+  std::vector<TMacroShowRequest> out;
+  std::string rest = TrimLeftText(upper);
+  NextWord(rest);  // SHOW
+  std::string w = NextWord(rest);
+  auto starts = [&w](const char* p) { return w.rfind(p, 0) == 0; };
+  auto tabName = [&rest] {
+    std::string t = NextWord(rest);
+    RemoveQuotes(t);
+    return t;
+  };
+  if (starts("EQUATION")) {
+    out.push_back({wsEquations, "", false});
+  } else if (starts("FORMAT")) {
+    out.push_back({wsFormatted, "", false});
+  } else if (starts("SOLUTION")) {
+    if (solutionAvailable) {
+      // The word after SOLUTION may ask for the key variables, and is then
+      // tested as a window of its own.
+      w = NextWord(rest);
+      out.push_back({wsSolution, "", w == "KEY"});
+    }
+  } else if (starts("RESID")) {
+    out.push_back({wsResiduals, "", false});
+  }
+  if (starts("PARAM")) out.push_back({wsParametricTable, tabName(), false});
+  else if (starts("LOOK")) out.push_back({wsLookupTable, tabName(), false});
+  else if (starts("ARRAY")) out.push_back({wsArrays, "", false});
+  else if (starts("INTEG")) out.push_back({wsIntegralTable, "", false});
+  else if (starts("DIAG")) out.push_back({wsDiagram, "", false});
+  else if (starts("PLOT")) out.push_back({wsPlot, tabName(), false});
+  return out;
+}
+
 bool MacroShow(const std::string& upper, bool log) {
-  // The windows it brings to the front have no place in a run without
-  // them; the statement is logged as in every run.
+  // A window that does not exist, or a word not known, does nothing.
+  if (WindowShower())
+    for (const TMacroShowRequest& r : ParseShowStatement(upper, Workspace.SolutionAvailable)) WindowShower()(r);
   if (log) MacroLog(TrimText(upper));
   return true;
 }

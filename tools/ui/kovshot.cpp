@@ -39,6 +39,8 @@
 // dialog after a fit of the table's last column on the others,
 // RegressionStats its coefficients window and RegressionPlot the plot
 // window showing its plot of measured against predicted values.
+// PrintDialog pictures File > Print's dialog; PrintPreview the first page
+// of its preview (the windows the dialog preselects).
 // MeasuredUncertainties pictures the uncertainty grid of Uncertainty
 // Propagation with every measured variable chosen.
 // Calculator pictures the calculator after a few lines typed into it.
@@ -92,6 +94,8 @@
 #include <QTreeWidget>
 #include <fstream>
 #include "app/ui/ProgramStart.h"
+#include "app/ui/PreviewDlg.h"
+#include "app/ui/PrintDlg.h"
 #include "core/Messages.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
@@ -468,6 +472,34 @@ int main(int argc, char** argv) {
         itemPictures << QString::fromStdString(item);
         continue;
       }
+    } else if (item == "PrintDialog") {
+      wanted = QStringLiteral("PrintDlg");
+      run = [frame] { frame->Item("Print1")->trigger(); };
+    } else if (item == "PrintPreview") {
+      // File > Print, then Preview: the first page as the preview shows it,
+      // then Done and the print dialog closed.
+      const QString file = out.filePath(QStringLiteral("PrintPreview.png"));
+      auto answer = kov::TPreviewDlg::AnswerWait;
+      kov::TPreviewDlg::AnswerWait = [&written, file](kov::TPreviewDlg& p) {
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        if (p.grab().save(file)) ++written;
+        return int(kov::pcDone);
+      };
+      QTimer press;
+      press.setInterval(100);
+      QObject::connect(&press, &QTimer::timeout, [&press] {
+        auto* d = qobject_cast<kov::TPrintDlg*>(QApplication::activeModalWidget());
+        if (!d) return;
+        press.stop();
+        d->PreviewButtonClick();
+        d->reject();
+      });
+      press.start();
+      frame->Item("Print1")->trigger();
+      press.stop();
+      kov::TPreviewDlg::AnswerWait = answer;
+      for (int i = 0; i < 5; ++i) QApplication::processEvents();
+      continue;
     } else if (item == "MeasuredUncertainties" && frame->Item("UncertaintyPropagation1")) {
       wanted = QStringLiteral("MeasuredUncertainties");
       // The uncertainty dialog opens the grid over every measured variable.

@@ -47,6 +47,7 @@
 #include "app/ui/AboutBox.h"
 #include "app/ui/LibraryDialogs.h"
 #include "app/ui/OptionAndHelpCommands.h"
+#include "app/ui/PrintDlg.h"
 #include "app/ui/TableMenuCommands.h"
 #include "analysis/ui/AnalysisCommands.h"
 #include "app/ui/SolveCommands.h"
@@ -262,6 +263,7 @@ void TKOV_D::ConnectCommands() {
   ConnectTableCommands(*this);
   ConnectMacroWindowCommands(*this);
   ConnectAnalysisCommands(*this);
+  ConnectPrintCommands(*this);
 }
 
 QAction* TKOV_D::Item(const char* name) const {
@@ -1035,18 +1037,22 @@ bool TKOV_D::KeepIncompleteRead(const std::string& name, const std::vector<uint8
   return false;
 }
 
+void CheckCompileKeepingSolution() {
+  Run.ErrorCode = 0;
+  const bool solution = Workspace.SolutionAvailable;
+  Compilation.CompileOnly = true;
+  CheckEquations(true);
+  Workspace.SolutionAvailable = solution && Workspace.Compiled;
+  Compilation.CompileOnly = false;
+  Run.Calculating = false;
+}
+
 bool TKOV_D::OpenFileName(const std::string& name) {
   const bool ok = ReadaFile(name);
   if (ok && !(QApplication::keyboardModifiers() & Qt::ControlModifier)) {
-    Run.ErrorCode = 0;
     // The solution the document kept (its window was re-opened with it)
     // stays available when the check compile keeps the equations' values.
-    const bool solution = Workspace.SolutionAvailable;
-    Compilation.CompileOnly = true;
-    CheckEquations(true);
-    Workspace.SolutionAvailable = solution && Workspace.Compiled;
-    Compilation.CompileOnly = false;
-    Run.Calculating = false;
+    CheckCompileKeepingSolution();
     // A document read only in part stays changed.
     Workspace.DocumentSaved = !Workspace.Document.ReadIncomplete;
   }

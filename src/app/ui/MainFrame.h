@@ -207,4 +207,8 @@ class TKOV_D : public QMainWindow {
 // is destroyed).
 extern TKOV_D* KOV_D;
 
+// Compiles the equations in check mode; a solution there was stays
+// available when the equations keep their values.
+void CheckCompileKeepingSolution();
+
 }  // namespace kov

@@ -16,7 +16,20 @@
 
 namespace kov {
 
-TQtPrintDevice::TQtPrintDevice(QPrinter& printer) : printer_(printer) {}
+TQtPrintDevice::TQtPrintDevice(QPrinter& printer) : printer_(&printer), target_(&printer) {}
+
+TQtPrintDevice::TQtPrintDevice(QPaintDevice& page, const TPrintDeviceSize& size)
+    : target_(&page), pageSize_(size) {}
+
+void TQtPrintDevice::EndPagePainting() {
+  if (painter_.isActive()) painter_.end();
+}
+
+void TQtPrintDevice::BeginPagePainting() {
+  if (painter_.isActive() || !painter_.begin(target_)) return;
+  painter_.fillRect(QRect(0, 0, target_->width(), target_->height()), Qt::white);
+  painter_.setFont(fonts_[pfNormal]);
+}
 
 TQtPrintDevice::~TQtPrintDevice() {
   if (scratchPainter_.isActive()) scratchPainter_.end();
@@ -24,16 +37,21 @@ TQtPrintDevice::~TQtPrintDevice() {
 }
 
 bool TQtPrintDevice::BeginDocument(const std::string& title, int copies) {
-  printer_.setDocName(FromEngineText(title));
-  printer_.setCopyCount(std::max(1, copies));
   keptPages_ = 0;
   discarding_ = false;
-  return painter_.begin(&printer_);
+  if (!printer_) {
+    BeginPagePainting();
+    return painter_.isActive();
+  }
+  printer_->setDocName(FromEngineText(title));
+  printer_->setCopyCount(std::max(1, copies));
+  return painter_.begin(printer_);
 }
 
 TPrintDeviceSize TQtPrintDevice::PageSize() {
-  const QPageLayout layout = printer_.pageLayout();
-  const QRect px = layout.paintRectPixels(printer_.resolution());
+  if (!printer_) return pageSize_;
+  const QPageLayout layout = printer_->pageLayout();
+  const QRect px = layout.paintRectPixels(printer_->resolution());
   const QRectF mm = layout.paintRect(QPageLayout::Millimeter);
   return {px.width(), px.height(), mm.width(), mm.height()};
 }
@@ -50,13 +68,13 @@ TPrintFontMetrics TQtPrintDevice::CreateFonts(const TPrintFontSet& fonts) {
     f.setItalic(spec.Italic);
     fonts_[k] = f;
   }
-  QFontMetrics m(fonts_[pfNormal], &printer_);
+  QFontMetrics m(fonts_[pfNormal], target_);
   painter_.setFont(fonts_[pfNormal]);
   return {m.height(), std::max(0, m.leading()), m.averageCharWidth()};
 }
 
 int TQtPrintDevice::TextWidth(const std::string& text) {
-  return QFontMetrics(fonts_[pfNormal], &printer_).horizontalAdvance(FromEngineText(text));
+  return QFontMetrics(fonts_[pfNormal], target_).horizontalAdvance(FromEngineText(text));
 }
 
 void TQtPrintDevice::DrawText(int x, int y, const std::string& text) {
@@ -65,7 +83,7 @@ void TQtPrintDevice::DrawText(int x, int y, const std::string& text) {
   p.setFont(fonts_[pfNormal]);
   p.setPen(Qt::black);
   // y is the top of the line, as the windows place their text.
-  p.drawText(QPoint(x, y + QFontMetrics(fonts_[pfNormal], &printer_).ascent()), FromEngineText(text));
+  p.drawText(QPoint(x, y + QFontMetrics(fonts_[pfNormal], target_).ascent()), FromEngineText(text));
   p.restore();
 }
 
@@ -74,7 +92,10 @@ void TQtPrintDevice::StartPage(bool kept) {
   discarding_ = !kept;
   if (kept) {
     // The first kept page uses the sheet that begin() opened.
-    if (keptPages_ > 0) printer_.newPage();
+    if (keptPages_ > 0 && printer_) printer_->newPage();
+    // A page picture starts each kept page white.
+    if (!printer_ && painter_.isActive())
+      painter_.fillRect(QRect(0, 0, target_->width(), target_->height()), Qt::white);
     ++keptPages_;
   } else {
     scratch_ = QPicture();

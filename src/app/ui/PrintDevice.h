@@ -1,5 +1,6 @@
 // The print-job service's output on Qt: a QPrinter, which is a printer or a
-// PDF file (QPrinter::PdfFormat with an output file name: no printer needed).
+// PDF file (QPrinter::PdfFormat with an output file name: no printer needed),
+// or a page image of the print preview (see TPreviewDevice).
 // Windows draw on Canvas() with the fonts of Font(); a page outside the
 // requested range is drawn into a throw-away recording, so it never reaches
 // the printer.
@@ -14,6 +15,7 @@
 
 #include "app/PrintJob.h"
 
+class QPaintDevice;
 class QPrinter;
 
 namespace kov {
@@ -40,8 +42,18 @@ class TQtPrintDevice : public TPrintDevice {
   std::string DateTimeText() override;
   bool AltDown() override;
 
+ protected:
+  // Draws on a page picture (the preview's page image) of the given size.
+  TQtPrintDevice(QPaintDevice& page, const TPrintDeviceSize& size);
+  // The painter of the page picture: ends it (so the picture may be shown)
+  // or begins it again on a white page.
+  void EndPagePainting();
+  void BeginPagePainting();
+
  private:
-  QPrinter& printer_;
+  QPrinter* printer_ = nullptr;  // null for a page picture
+  QPaintDevice* target_;
+  TPrintDeviceSize pageSize_;
   QPainter painter_;
   QPicture scratch_;
   QPainter scratchPainter_;

@@ -15,6 +15,8 @@ class QPushButton;
 namespace kov {
 
 class TPrintSelectDlg : public QDialog {
+  Q_OBJECT
+
  public:
   TPrintSelectDlg(int mode, std::vector<TPrintMember> members, QWidget* parent = nullptr);
 

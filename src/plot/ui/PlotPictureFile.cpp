@@ -10,6 +10,7 @@
 #include "core/MessageNumbers.h"
 #include "core/ProgramState.h"
 #include "core/ui/Drawing.h"
+#include "platform/BatchPainting.h"
 #include "platform/TextCodec.h"
 #include "plot/PlotDocument.h"
 #include "plot/PlotModel.h"
@@ -59,17 +60,6 @@ class TRecordPlotHost : public TPlotHost {
   Extended scale_ = 1;
   TPlotWorkingCopy working_;
 };
-
-// Text needs a window system; a batch run has none until a picture asks.
-bool EnsurePainting() {
-  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return true;
-  if (QCoreApplication::instance()) return false;
-  static int argc = 3;
-  static char name[] = "kovrix", option[] = "-platform", platform[] = "offscreen";
-  static char* argv[] = {name, option, platform, nullptr};
-  static QGuiApplication* app = new QGuiApplication(argc, argv);
-  return app != nullptr;
-}
 
 }  // namespace
 

@@ -1,0 +1,227 @@
+#include "app/ui/PreviewDlg.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "app/PrintJob.h"
+
+namespace kov {
+
+std::function<int(TPreviewDlg&)> TPreviewDlg::AnswerWait;
+
+TPreviewDlg::TPreviewDlg(QWidget* parent) : QDialog(parent) {
+  setObjectName("PreviewDlg");
+  setWindowTitle("Print Preview");
+  auto make = [this](const char* name, const QString& text) {
+    auto* b = new QPushButton(text, this);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+  };
+  next_ = make("NextBtn", "Next");
+  back_ = make("BackBtn", "Back");
+  cancel_ = make("CancelBtn", "Cancel");
+  zoom_ = make("ZoomBtn", "Zoom In");
+  connect(next_, &QPushButton::clicked, this, [this] { NextBtnClick(); });
+  connect(back_, &QPushButton::clicked, this, [this] { BackBtnClick(); });
+  connect(cancel_, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+  connect(zoom_, &QPushButton::clicked, this, [this] { ZoomBtnClick(); });
+  scroll_ = new QScrollArea(this);
+  scroll_->setObjectName("ScrollBox");
+  scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  scroll_->setBackgroundRole(QPalette::Dark);
+  image_ = new QLabel;
+  image_->setObjectName("PageImage");
+  scroll_->setWidget(image_);
+  auto* buttons = new QVBoxLayout;
+  for (QPushButton* b : {next_, back_, cancel_, zoom_}) buttons->addWidget(b);
+  buttons->addStretch();
+  auto* layout = new QHBoxLayout(this);
+  layout->addWidget(scroll_, 1);
+  layout->addLayout(buttons);
+}
+
+void TPreviewDlg::SetSize(int pageWidth, int pageHeight) {
+  pageW_ = std::max(1, pageWidth);
+  pageH_ = std::max(1, pageHeight);
+  // The window covers the screen; a landscape page cannot be zoomed.
+  const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                        : QRect(0, 0, 1280, 1024);
+  setGeometry(screen);
+  zoom_->setVisible(pageW_ < pageH_);
+  if (!page_.isNull()) Draw(page_);
+}
+
+void TPreviewDlg::Draw(const QImage& page) {
+  page_ = page;
+  if (page.isNull()) return;
+  const QSize box = scroll_->viewport()->size() - QSize(4, 4);
+  QSize target;
+  if (zoomed_) {
+    // Zoomed: the page as wide as the box, scrolled up and down.
+    target = QSize(box.width(), box.width() * pageH_ / pageW_);
+  } else {
+    target = page.size().scaled(box, Qt::KeepAspectRatio);
+  }
+  image_->setPixmap(QPixmap::fromImage(page.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+  image_->resize(target);
+}
+
+int TPreviewDlg::WaitEvent(const QImage& page, int pageNo) {
+  back_->setEnabled(pageNo > 1);
+  if (PrintJob.PreviewCommand > pcNext) return PrintJob.PreviewCommand;
+  show();
+  raise();
+  activateWindow();
+  QApplication::setOverrideCursor(Qt::ArrowCursor);
+  Draw(page);
+  command_ = pcNone;
+  if (AnswerWait) {
+    command_ = AnswerWait(*this);
+  } else {
+    waiting_ = true;
+    QEventLoop loop;
+    while (command_ == pcNone && isVisible()) loop.processEvents(QEventLoop::WaitForMoreEvents);
+    waiting_ = false;
+    if (command_ == pcNone) command_ = pcDone;  // the window was closed
+  }
+  QApplication::restoreOverrideCursor();
+  return command_;
+}
+
+void TPreviewDlg::SetLastPage() {
+  next_->setEnabled(false);
+  cancel_->setText("Done");
+}
+
+void TPreviewDlg::SetAnswer(int command) { command_ = command; }
+
+void TPreviewDlg::NextBtnClick() {
+  if (zoomed_) scroll_->verticalScrollBar()->setValue(0);
+  SetAnswer(pcNext);
+}
+
+void TPreviewDlg::BackBtnClick() {
+  // An empty page shows while the job runs again from its first page.
+  if (!page_.isNull()) {
+    QImage blank = page_;
+    blank.fill(Qt::white);
+    Draw(blank);
+  }
+  SetAnswer(pcBack);
+}
+
+void TPreviewDlg::CancelBtnClick() { SetAnswer(pcDone); }
+
+void TPreviewDlg::ZoomBtnClick() {
+  zoomed_ = !zoomed_;
+  zoom_->setText(zoomed_ ? "Zoom Out" : "Zoom In");
+  scroll_->setHorizontalScrollBarPolicy(zoomed_ ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+  scroll_->verticalScrollBar()->setValue(0);
+  Draw(page_);
+}
+
+void TPreviewDlg::keyPressEvent(QKeyEvent* event) {
+  QScrollBar* v = scroll_->verticalScrollBar();
+  const int page = scroll_->viewport()->height();
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: SetAnswer(next_->isEnabled() ? pcNext : pcDone); return;
+    case Qt::Key_Escape: SetAnswer(pcDone); return;
+    default: break;
+  }
+  if (!zoomed_) return;
+  switch (event->key()) {
+    case Qt::Key_PageUp: v->setValue(v->value() - page + 24); break;
+    case Qt::Key_PageDown: v->setValue(v->value() + page - 24); break;
+    case Qt::Key_End: v->setValue(v->maximum()); break;
+    case Qt::Key_Home: v->setValue(0); break;
+    case Qt::Key_Up: v->setValue(v->value() - 8); break;
+    case Qt::Key_Down: v->setValue(v->value() + 8); break;
+    default: QDialog::keyPressEvent(event);
+  }
+}
+
+// ---- The preview's page --------------------------------------------------------
+
+namespace {
+
+QImage MakePageImage(const QSizeF& mm) {
+  const int ppi = TPreviewDevice::PreviewPixelsPerInch;
+  const int w = static_cast<int>(std::lround(mm.width() / 25.4 * ppi));
+  const int h = static_cast<int>(std::lround(mm.height() / 25.4 * ppi));
+  if (w < 1 || h < 1) return {};
+  QImage image(w, h, QImage::Format_RGB32);
+  if (image.isNull()) return image;
+  const int dpm = static_cast<int>(std::lround(ppi / 0.0254));
+  image.setDotsPerMeterX(dpm);
+  image.setDotsPerMeterY(dpm);
+  image.fill(Qt::white);
+  return image;
+}
+
+}  // namespace
+
+TPrintDeviceSize TPreviewDevice::SizeOf(const QSizeF& mm) {
+  const int ppi = PreviewPixelsPerInch;
+  return {static_cast<int>(std::lround(mm.width() / 25.4 * ppi)),
+          static_cast<int>(std::lround(mm.height() / 25.4 * ppi)), mm.width(), mm.height()};
+}
+
+TPreviewDevice::TPreviewDevice(TPreviewDlg& dialog, const QSizeF& pageMM)
+    : TPreviewPageImage{MakePageImage(pageMM)}, TQtPrintDevice(PageImage, SizeOf(pageMM)), dialog_(dialog) {
+  dialog_.SetSize(PageImage.width(), PageImage.height());
+}
+
+int TPreviewDevice::ShowPage(int pageNo) {
+  // The page is complete: the painter lets go of it while it is shown, and
+  // the next page starts white.
+  EndPagePainting();
+  const int answer = dialog_.WaitEvent(PageImage, pageNo);
+  BeginPagePainting();
+  return answer;
+}
+
+// ---- Progress ------------------------------------------------------------------
+
+TPrintProgressDlg::TPrintProgressDlg(QWidget* parent) : QDialog(parent) {
+  setObjectName("PrintProgressDlg");
+  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  setWindowTitle("Printing in progress...");
+  auto* label = new QLabel("Printing in progress...", this);
+  label->setObjectName("Panel2");
+  label->setAlignment(Qt::AlignCenter);
+  abort_ = new QPushButton("Abort", this);
+  abort_->setObjectName("OKBtn");
+  connect(abort_, &QPushButton::clicked, this, [this] {
+    QApplication::beep();
+    abortAsked_ = true;
+  });
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(label);
+  layout->addWidget(abort_, 0, Qt::AlignHCenter);
+  resize(260, 90);
+}
+
+void TPrintProgressDlg::keyPressEvent(QKeyEvent*) { abortAsked_ = true; }
+
+bool TPrintProgressDlg::Aborted() {
+  // The clicks and keys that wait for the window are handled first.
+  QApplication::processEvents(QEventLoop::AllEvents);
+  const bool asked = abortAsked_;
+  abortAsked_ = false;
+  return asked;
+}
+
+}  // namespace kov

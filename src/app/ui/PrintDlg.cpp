@@ -1,0 +1,553 @@
+#include "app/ui/PrintDlg.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/CommandState.h"
+#include "app/DocumentCommands.h"
+#include "app/FrameCommands.h"
+#include "app/PrintJob.h"
+#include "app/PrintSelection.h"
+#include "app/Workspace.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/PreviewDlg.h"
+#include "app/ui/PrintSelectDlg.h"
+#include "compiler/Compile.h"
+#include "core/EquationEditor.h"
+#include "core/Problems.h"
+#include "core/TextUtil.h"
+#include "macro/MacroCommands.h"
+#include "plot/ui/PlotForm.h"
+#include "tables/ui/TableWindow.h"
+#include "compiler/CompileState.h"
+#include "core/MessageNumbers.h"
+#include "core/Messages.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
+#include "core/WindowTable.h"
+#include "core/WorkspaceState.h"
+#include "plot/PlotModel.h"
+#include "plot/PlotRecords.h"
+#include "platform/BatchPainting.h"
+#include "platform/TextCodec.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
+#include "windows/SolutionExport.h"
+#include "windows/ui/SolutionForm.h"
+
+namespace kov {
+
+namespace {
+
+// A QPrinter owned by the device that prints on it (it must exist before
+// the device is built on it).
+struct TPrinterHolder {
+  QPrinter Printer{QPrinter::HighResolution};
+};
+
+class TOwnedPrinterDevice : private TPrinterHolder, public TQtPrintDevice {
+ public:
+  TOwnedPrinterDevice() : TQtPrintDevice(Printer) {}
+  QPrinter& Output() { return Printer; }
+};
+
+// Whether a job on Choice writes a PDF file: the PDF entry, or no printer.
+bool WritesPdf(const TPrinterChoice& choice) {
+  if (choice.Printer == PdfPrinterName) return true;
+  if (QPrinterInfo::availablePrinterNames().isEmpty()) return true;
+  return choice.Printer.empty() && QPrinterInfo::defaultPrinter().isNull();
+}
+
+void ConfigurePrinter(QPrinter& printer, const TPrinterChoice& choice, const std::string& pdfFile) {
+  if (WritesPdf(choice)) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdfFile));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+  } else if (!choice.Printer.empty()) {
+    printer.setPrinterName(QString::fromStdString(choice.Printer));
+  }
+  printer.setPageOrientation(choice.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+  printer.setColorMode(choice.Colour ? QPrinter::Color : QPrinter::GrayScale);
+}
+
+bool IsShown(int slot) {
+  TWindowHandle* w = WindowInSlot(slot);
+  return w && w->IsShown();
+}
+
+TPrintKindInfo SlotInfo(int slot) {
+  TPrintKindInfo i;
+  i.Exists = WindowInSlot(slot) != nullptr;
+  i.Shown = IsShown(slot);
+  return i;
+}
+
+TPrintKindInfo TableInfo(int tableKind, int slot) {
+  TPrintKindInfo i;
+  const auto& form = Tables.TableForms[static_cast<size_t>(tableKind)];
+  i.Exists = form != nullptr;
+  i.Shown = IsShown(slot);
+  if (tableKind == tkParametric || tableKind == tkLookup) {
+    for (const auto& t : Tables.TableLists[static_cast<size_t>(tableKind)]) i.Members.push_back(t->Name);
+    if (form) i.ShownMember = std::max(0, form->TableNo - 1);
+  }
+  return i;
+}
+
+bool NoSolution() { return !Workspace.SolutionAvailable && !Workspace.IterationValuesAvailable; }
+
+}  // namespace
+
+std::vector<std::string> SystemPrinterNames() {
+  std::vector<std::string> names;
+  for (const QString& n : QPrinterInfo::availablePrinterNames()) names.push_back(n.toStdString());
+  names.push_back(PdfPrinterName);
+  return names;
+}
+
+std::unique_ptr<TQtPrintDevice> OpenPrintOutput(const TPrinterChoice& choice, const std::string& pdfFile) {
+  if (!EnsurePainting()) return nullptr;
+  if (WritesPdf(choice) && pdfFile.empty()) return nullptr;
+  auto device = std::make_unique<TOwnedPrinterDevice>();
+  ConfigurePrinter(device->Output(), choice, pdfFile);
+  return device;
+}
+
+void InstallPrintOutput() {
+  PrintOutputHooks().PrinterNames = [] {
+    return EnsurePainting() ? SystemPrinterNames() : std::vector<std::string>{PdfPrinterName};
+  };
+  PrintOutputHooks().OpenOutput = [](const std::string& pdfFallback) -> std::unique_ptr<TPrintDevice> {
+    const std::string pdf = PrinterChoice.PdfFile.empty() ? pdfFallback : PrinterChoice.PdfFile;
+    return OpenPrintOutput(PrinterChoice, pdf);
+  };
+}
+
+void InstallBatchPrinters() {
+  // Where no window has registered a printer of its own (a run without
+  // windows), the equations print as their text and the solution as the
+  // lines of its text export, one printed line each.
+  auto printLine = [](const std::string& text) {
+    AdvancePrintLine(1);
+    if (PrintJob.Device && PrintJob.PreviewCommand < pcDone)
+      PrintJob.Device->DrawText(PrintJob.PrintLeftMargin, PrintJob.PrintLine * PrintJob.PrintLineHeight, text);
+  };
+  if (!WindowPrinter(pkEquations))
+    SetWindowPrinter(pkEquations, [printLine](int) {
+      const std::string& text = EquationEditor().Text();
+      size_t from = 0;
+      while (from <= text.size() && PrintJob.PreviewCommand < pcDone) {
+        size_t end = text.find_first_of("\r\n", from);
+        if (end == std::string::npos) end = text.size();
+        printLine(text.substr(from, end - from));
+        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
+        from = end + 1;
+      }
+    });
+  if (!WindowPrinter(pkSolution))
+    SetWindowPrinter(pkSolution, [printLine](int) {
+      TProblemRec* main = Workspace.MainProblem;
+      for (int i = 1; main && i <= main->Model.DisplayCount && PrintJob.PreviewCommand < pcDone; ++i) {
+        const int n = main->Model.DisplayList[i];
+        const TVariableRec* v = main->Var(n);
+        if (v && v->FirstUse != -9) printLine(SolutionSaveLine(n));
+      }
+    });
+}
+
+void InstallPrintServices() {
+  InstallPrintOutput();
+  InstallBatchPrinters();
+  SetPrintKindSource(pkEquations, [] { return SlotInfo(wsEquations); });
+  SetPrintKindSource(pkFormatted, [] { return SlotInfo(wsFormatted); });
+  // The Solution and Residuals windows are made when first shown: values to
+  // show are enough to print them.
+  SetPrintKindSource(pkSolution, [] {
+    TPrintKindInfo i = SlotInfo(wsSolution);
+    i.Empty = NoSolution();
+    i.Exists = i.Exists || !i.Empty;
+    if (auto* s = dynamic_cast<TSolutionForm*>(WindowInSlot(wsSolution))) {
+      for (const TSolutionTab& t : s->Tabs()) i.Members.push_back(t.Caption);
+      i.ShowsTabs = s->Tabs().size() > 1;
+    }
+    return i;
+  });
+  SetPrintKindSource(pkResiduals, [] {
+    TPrintKindInfo i = SlotInfo(wsResiduals);
+    i.Empty = NoSolution();
+    i.Exists = i.Exists || !i.Empty;
+    return i;
+  });
+  SetPrintKindSource(pkParametric, [] { return TableInfo(tkParametric, wsParametricTable); });
+  SetPrintKindSource(pkLookup, [] { return TableInfo(tkLookup, wsLookupTable); });
+  SetPrintKindSource(pkArrays, [] { return TableInfo(tkArrays, wsArrays); });
+  SetPrintKindSource(pkIntegral, [] { return TableInfo(tkIntegral, wsIntegralTable); });
+  SetPrintKindSource(pkPlots, [] {
+    TPrintKindInfo i = SlotInfo(wsPlot);
+    for (int n = 1; n <= Plots.Count(); ++n) i.Members.push_back(PlotMemberCaption(Plots.Plot(n)->PlotName, n));
+    i.Exists = i.Exists || Plots.Count() > 0;
+    i.ShownMember = std::max(0, Plots.CurrentPlot - 1);
+    return i;
+  });
+  SetPrintKindSource(pkReport, [] {
+    TPrintKindInfo i = SlotInfo(wsReport);
+    i.Empty = Workspace.Document.ReportText.empty();
+    return i;
+  });
+}
+
+// ---- The dialog ----------------------------------------------------------------
+
+std::function<QString(QWidget*)> TPrintDlg::ChoosePdfFile = [](QWidget* parent) {
+  return QFileDialog::getSaveFileName(parent, "Print to PDF file", QString(), "PDF files (*.pdf)");
+};
+
+TPrintDlg::TPrintDlg(QWidget* parent) : QDialog(parent) {
+  setObjectName("PrintDlg");
+  setWindowTitle("Print");
+  printers_ = new QListWidget(this);
+  printers_->setObjectName("PrinterListBox");
+
+  auto* windows = new QGroupBox("Windows", this);
+  auto* grid = new QGridLayout(windows);
+  int index = 0;
+  for (int kind : PrintOrder()) {
+    auto* b = new QCheckBox(FromEngineText(PrintBoxCaption(kind)), windows);
+    static const std::map<int, const char*> names = {
+        {pkDiagram, "Diagram"},   {pkEquations, "Equations"},      {pkFormatted, "FormattedEquations"},
+        {pkSolution, "Solution"}, {pkArrays, "Arrays"},            {pkResiduals, "Residuals"},
+        {pkParametric, "ParametricTbl"}, {pkLookup, "LookupTbl"}, {pkPlots, "Plots"},
+        {pkReport, "ReportBox"},  {pkIntegral, "IntegralTbl"}};
+    b->setObjectName(names.at(kind));
+    b->setTristate(IsThreeStateKind(kind));
+    if (kind == pkReport) b->setChecked(true);
+    if (IsThreeStateKind(kind))
+      connect(b, &QCheckBox::clicked, this, [this, kind] { ThreeStateClick(kind); });
+    boxes_[kind] = b;
+    grid->addWidget(b, index % 6, index / 6);
+    ++index;
+  }
+  pageBreaks_ = new QCheckBox("Page breaks", this);
+  pageBreaks_->setObjectName("PageB");
+  pageBreaks_->setChecked(PrintFlags.PageBreaks);
+  colour_ = new QCheckBox("Print in color", this);
+  colour_->setObjectName("PrintColorCB");
+  colour_->setChecked(PrinterChoice.Colour);
+  copies_ = new QSpinBox(this);
+  copies_->setObjectName("SpinCopy");
+  copies_->setRange(1, 999);
+  copies_->setValue(1);
+
+  auto* range = new QGroupBox("Page Range", this);
+  all_ = new QRadioButton("All", range);
+  all_->setObjectName("AllRB");
+  pages_ = new QRadioButton("Pages", range);
+  pages_->setObjectName("PagesRB");
+  range_ = new QLineEdit(range);
+  range_->setObjectName("PageRangeEdit");
+  auto* rangeLayout = new QHBoxLayout(range);
+  rangeLayout->addWidget(all_);
+  rangeLayout->addWidget(pages_);
+  rangeLayout->addWidget(range_, 1);
+  // Typing a range chooses "Pages".
+  connect(range_, &QLineEdit::textEdited, this, [this] { pages_->setChecked(true); });
+
+  ok_ = new QPushButton("Print", this);
+  ok_->setObjectName("OKBtn");
+  ok_->setDefault(true);
+  preview_ = new QPushButton("Preview", this);
+  preview_->setObjectName("PreviewButton");
+  cancel_ = new QPushButton("Cancel", this);
+  cancel_->setObjectName("CancelBtn");
+  connect(ok_, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+  connect(preview_, &QPushButton::clicked, this, [this] { PreviewButtonClick(); });
+  connect(cancel_, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+
+  auto* options = new QHBoxLayout;
+  options->addWidget(pageBreaks_);
+  options->addWidget(colour_);
+  options->addStretch();
+  options->addWidget(new QLabel("Copies:", this));
+  options->addWidget(copies_);
+  auto* buttons = new QVBoxLayout;
+  buttons->addWidget(ok_);
+  buttons->addWidget(preview_);
+  buttons->addWidget(cancel_);
+  buttons->addStretch();
+  auto* left = new QVBoxLayout;
+  left->addWidget(new QLabel("Printer:", this));
+  left->addWidget(printers_);
+  left->addWidget(windows);
+  left->addLayout(options);
+  left->addWidget(range);
+  auto* layout = new QHBoxLayout(this);
+  layout->addLayout(left, 1);
+  layout->addLayout(buttons);
+  printers_->setMaximumHeight(90);
+
+  progress_ = new TPrintProgressDlg(this);
+  PrintJob.PrintPageNo = 0;
+  PrintJob.PrintThisPage = true;
+  PrintJob.PreviewZoomAgain = false;
+}
+
+TPrintDlg::~TPrintDlg() = default;
+
+QCheckBox* TPrintDlg::Box(int kind) const {
+  auto it = boxes_.find(kind);
+  return it == boxes_.end() ? nullptr : it->second;
+}
+
+void TPrintDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  FormActivate();
+}
+
+void TPrintDlg::SetBoxState(QCheckBox* box, int state) {
+  const QSignalBlocker block(box);
+  box->setCheckState(state == bsChecked ? Qt::Checked : state == bsGrey ? Qt::PartiallyChecked : Qt::Unchecked);
+}
+
+void TPrintDlg::FormActivate() {
+  activating_ = true;
+  PrintJob.PreviewTargetPage = 0;
+  range_->setText(FromEngineText(PrintJob.PageRangeText));
+  (PrintJob.AllPages ? all_ : pages_)->setChecked(true);
+  printers_->clear();
+  const std::vector<std::string> names = SystemPrinterNames();
+  const QString current = QString::fromStdString(
+      PrinterChoice.Printer.empty() ? QPrinterInfo::defaultPrinterName().toStdString() : PrinterChoice.Printer);
+  for (const std::string& n : names) {
+    auto* item = new QListWidgetItem(QString::fromStdString(n), printers_);
+    if (item->text() == current) printers_->setCurrentItem(item);
+  }
+  if (!printers_->currentItem()) printers_->setCurrentRow(printers_->count() - 1);
+  Program.PrintPreview = false;
+  if (reselect_) {
+    for (auto& [kind, box] : boxes_) {
+      const int current = box->checkState() == Qt::Checked ? bsChecked
+                          : box->checkState() == Qt::PartiallyChecked ? bsGrey
+                                                                       : bsUnchecked;
+      const TPrintBox b = PreselectBox(kind, PrintKindInfoOf(kind), current);
+      box->setText(FromEngineText(b.Caption));
+      box->setEnabled(b.Enabled);
+      SetBoxState(box, b.State);
+    }
+  }
+  activating_ = false;
+}
+
+void TPrintDlg::ThreeStateClick(int kind) {
+  QCheckBox* box = Box(kind);
+  if (activating_ || !box) return;
+  const TPrintKindInfo info = PrintKindInfoOf(kind);
+  int state;
+  if (HasSeveralMembers(kind, info)) {
+    std::vector<bool>& flags = PrintFlags.MembersOf(kind, info.Members.size());
+    std::vector<TPrintMember> members;
+    for (size_t i = 0; i < info.Members.size(); ++i) members.push_back({info.Members[i], flags[i]});
+    TPrintSelectDlg list(SelectListMode(kind), members, this);
+    list.exec();
+    for (size_t i = 0; i < flags.size() && i < list.Members().size(); ++i) flags[i] = list.Members()[i].Flag;
+    state = list.Result();
+  } else {
+    state = ToggleOneMember(kind);
+  }
+  SetBoxState(box, state);
+}
+
+std::vector<TPrintBox> TPrintDlg::Boxes() const {
+  std::vector<TPrintBox> out;
+  for (const auto& [kind, box] : boxes_) {
+    TPrintBox b;
+    b.Kind = kind;
+    b.Enabled = box->isEnabled();
+    b.State = box->checkState() == Qt::Checked ? bsChecked
+              : box->checkState() == Qt::PartiallyChecked ? bsGrey
+                                                           : bsUnchecked;
+    out.push_back(b);
+  }
+  return out;
+}
+
+bool TPrintDlg::RunJob(bool preview) {
+  if (QListWidgetItem* item = printers_->currentItem()) PrinterChoice.Printer = item->text().toStdString();
+  if (Program.Printing) return false;
+  PrintJob.AllPages = all_->isChecked();
+  PrintJob.PageRangeText = PrintJob.AllPages ? std::string() : ToEngineText(range_->text());
+  Run.ErrorCode = 0;
+  IsPageSelected(1);
+  if (Run.ErrorCode != 0) {
+    Program.PrintPreview = false;
+    DisplayMessage(Run.ErrorText, 0, true);
+    return false;
+  }
+  PrintJob.PrintCopies = preview ? 1 : copies_->value();
+  PrinterChoice.Copies = PrintJob.PrintCopies;
+  PrinterChoice.Colour = colour_->isChecked();
+  std::string pdf;
+  if (!preview && WritesPdf(PrinterChoice)) {
+    pdf = ToEngineText(ChoosePdfFile(this));
+    if (pdf.empty()) return false;
+  }
+  progress_->show();
+  std::string macroLine;
+  bool started = true;
+  while (true) {
+    PrintJob.PreviewCommand = pcNone;
+    Program.Printing = true;
+    Program.PrintPreview = preview;
+    const std::string title = PrintDialogTitle(Commands.Document.DocumentFileName);
+    std::unique_ptr<TPreviewDlg> previewDlg;
+    std::unique_ptr<TQtPrintDevice> device;
+    if (preview) {
+      QPrinter measure;
+      ConfigurePrinter(measure, PrinterChoice, "preview.pdf");
+      previewDlg = std::make_unique<TPreviewDlg>(this);
+      if (PrintJob.PreviewZoomAgain) {
+        previewDlg->ZoomBtnClick();
+        PrintJob.PreviewZoomAgain = false;
+      }
+      auto page = std::make_unique<TPreviewDevice>(
+          *previewDlg, measure.pageLayout().paintRect(QPageLayout::Millimeter).size());
+      if (!page->Valid()) {
+        DisplayMessage(MessageText(msgPreviewBitmapFailed), 0, true);
+        started = false;
+        break;
+      }
+      device = std::move(page);
+    } else {
+      device = OpenPrintOutput(PrinterChoice, pdf);
+    }
+    if (!device || !BeginPrintJob(title, PrintJob.PrintCopies, *device)) {
+      DisplayMessage(MessageText(msgPrinterException), 0, true);
+      started = false;
+      break;
+    }
+    PrintFlags.PageBreaks = pageBreaks_->isChecked();
+    aborted_ = false;
+    const TPrintPassResult pass = RunPrintPass(Boxes(), [this] { return aborted_ = aborted_ || progress_->Aborted(); });
+    macroLine = pass.MacroLine;
+    if (previewDlg) {
+      previewDlg->SetLastPage();
+      if (PrintJob.PreviewCommand == pcBack) PrintJob.PreviewZoomAgain = previewDlg->Zoomed();
+    }
+    EndPrintJob();
+    if (previewDlg && PrintJob.PreviewCommand == pcBack) {
+      // The job runs again and shows the page before the one on screen
+      // (the drawing stopped on that page).
+      PrintJob.PreviewTargetPage = std::max(1, PrintJob.PrintPageNo - 1);
+      preview = true;
+      continue;
+    }
+    break;
+  }
+  if (started) RecordMacroLine(macroLine);
+  Program.Printing = false;
+  PrintJob.PrintJobActive = false;
+  Program.PrintPreview = false;
+  progress_->hide();
+  reselect_ = true;
+  return started;
+}
+
+void TPrintDlg::OKBtnClick() {
+  if (RunJob(false)) accept();
+}
+
+void TPrintDlg::PreviewButtonClick() {
+  Run.ErrorCode = 0;
+  if (RunJob(true) && Run.ErrorCode == 0) reselect_ = false;
+}
+
+void TPrintDlg::CancelBtnClick() {
+  reselect_ = true;
+  reject();
+}
+
+// ---- The frame's command -------------------------------------------------------
+
+void PrintCommand(QWidget* parent) {
+  if (Program.Printing || Run.Calculating) return;
+  // The windows print what the equations are now (the solution stays).
+  CheckCompileKeepingSolution();
+  Run.ErrorCode = 0;
+  TPrintDlg dialog(parent);
+  dialog.exec();
+}
+
+namespace {
+
+bool SameText(const std::string& a, const std::string& b) { return UpperCase1252(a) == UpperCase1252(b); }
+
+// A macro's SHOW: the window comes to the front as its Windows-menu command
+// brings it, on the tab named.
+void ShowWindowForMacro(TKOV_D& frame, const TMacroShowRequest& r) {
+  auto run = [&frame](const char* item) {
+    frame.Idle();
+    QAction* a = frame.Item(item);
+    if (a && a->isEnabled()) a->trigger();
+  };
+  switch (r.Slot) {
+    case wsEquations: run("Equations1"); break;
+    case wsFormatted: run("FormattedEquations1"); break;
+    case wsSolution:
+      run("Solution1");
+      if (auto* s = dynamic_cast<TSolutionForm*>(WindowInSlot(wsSolution)); s && r.Key)
+        if (s->Tabs().size() > 1 && s->Tabs()[1].Caption == "Key Variables") s->SelectTab(1);
+      break;
+    case wsResiduals: run("Residuals1"); break;
+    case wsParametricTable:
+    case wsLookupTable: {
+      const int kind = r.Slot == wsParametricTable ? tkParametric : tkLookup;
+      if (!Tables.TableForms[static_cast<size_t>(kind)]) break;
+      const auto& list = Tables.TableLists[static_cast<size_t>(kind)];
+      int number = 0;
+      for (size_t i = 0; i < list.size() && list.size() > 1; ++i)
+        if (SameText(list[i]->Name, r.Tab)) number = static_cast<int>(i) + 1;
+      ShowTableWindow(kind, number);
+      break;
+    }
+    case wsArrays:
+      if (Tables.TableForms[tkArrays]) run("Arrays1");
+      break;
+    case wsIntegralTable:
+      if (Tables.TableForms[tkIntegral]) run("IntegralTable1");
+      break;
+    case wsDiagram: run("DiagramWindow1"); break;
+    case wsPlot: {
+      TPlotForm* w = ShowPlotWindow();
+      if (!w || Plots.Count() < 2) break;
+      for (int n = 1; n <= Plots.Count(); ++n)
+        if (SameText(PlotMemberCaption(Plots.Plot(n)->PlotName, n), r.Tab)) w->SelectTab(n - 1);
+      break;
+    }
+    default: break;
+  }
+}
+
+}  // namespace
+
+void ConnectPrintCommands(TKOV_D& frame) {
+  InstallPrintServices();
+  frame.On("Print1", [&frame] { PrintCommand(&frame); });
+  SetMacroWindowShower([&frame](const TMacroShowRequest& r) { ShowWindowForMacro(frame, r); });
+}
+
+}  // namespace kov

@@ -1,0 +1,177 @@
+// PRINT and PRINTSETUP: windows printed by a macro through the print-job
+// service, on the printer PRINTSETUP chose or, where there is none (a batch
+// run, a machine without a printer), into a PDF file.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CommandState.h"
+#include "app/PrintDialogModel.h"
+#include "app/PrintJob.h"
+#include "compiler/Compile.h"
+#include "core/MessageNumbers.h"
+#include "core/Messages.h"
+#include "core/Numbers.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
+#include "core/TextUtil.h"
+#include "core/WorkspaceState.h"
+#include "macro/MacroCommands.h"
+#include "macro/MacroRunner.h"
+#include "plot/PlotModel.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
+
+namespace kov {
+
+namespace {
+
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+// The file name with its extension replaced by ".pdf".
+std::string PdfNameOf(const std::string& name) {
+  const size_t slash = name.find_last_of("/\\");
+  const size_t dot = name.find_last_of('.');
+  const size_t stem = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? dot : name.size();
+  return name.substr(0, stem) + ".pdf";
+}
+
+void MissingWindow(const char* what) {
+  Run.ErrorCode = msgMacroPrintMissing;
+  SetMessageParam(1, what);
+}
+
+bool TableWindowExists(int tableKind) { return Tables.TableForms[static_cast<size_t>(tableKind)] != nullptr; }
+
+// The table number after PAR or LOOK: 0 when it is no number or not a tab.
+int TableNumber(const std::string& digits, int tableKind) {
+  bool ok = false;
+  const int n = ParseInteger(digits, ok);
+  const int tabs = static_cast<int>(Tables.TableLists[static_cast<size_t>(tableKind)].size());
+  return ok && n >= 1 && n <= tabs ? n : 0;
+}
+
+// Prints one item of the statement; false when the statement ends here.
+bool PrintItem(const std::string& word) {
+  if (StartsWith(word, "DIAG")) {
+    MacroLogAppend(" DIAG");
+    PrintWindowKind(pkDiagram, 0);
+  } else if (StartsWith(word, "EQU")) {
+    MacroLogAppend(" EQU");
+    PrintWindowKind(pkEquations, 0);
+  } else if (StartsWith(word, "FOR")) {
+    if (!Workspace.SolutionAvailable) {
+      CheckEquations(false);
+      if (Run.ErrorCode > 0) return false;
+    }
+    MacroLogAppend(" FOR");
+    PrintWindowKind(pkFormatted, 0);
+  } else if (StartsWith(word, "SOL") || StartsWith(word, "RES")) {
+    const bool solution = word[0] == 'S';
+    if (!Workspace.SolutionAvailable) {
+      MissingWindow(solution ? "Solution" : "Residuals");
+      return false;
+    }
+    MacroLogAppend(solution ? " SOL" : " RES");
+    PrintWindowKind(solution ? pkSolution : pkResiduals, 0);
+  } else if (StartsWith(word, "PAR") || StartsWith(word, "LOOK")) {
+    const bool parametric = word[0] == 'P';
+    const int tableKind = parametric ? tkParametric : tkLookup;
+    if (!TableWindowExists(tableKind)) {
+      MissingWindow(parametric ? "Parametric Table Window" : "Lookup Table Window");
+      return false;
+    }
+    const int n = TableNumber(word.substr(parametric ? 3 : 4), tableKind);
+    if (n == 0) return false;
+    MacroLogAppend((parametric ? " PAR" : " LOOK") + std::to_string(n));
+    PrintWindowKind(parametric ? pkParametric : pkLookup, n);
+  } else if (StartsWith(word, "ARR")) {
+    if (!TableWindowExists(tkArrays)) {
+      MissingWindow("Arrays Table Window");
+      return false;
+    }
+    MacroLogAppend(" ARR");
+    PrintWindowKind(pkArrays, 0);
+  } else if (StartsWith(word, "PLOT")) {
+    // One digit: plots 1 to 9.
+    bool ok = false;
+    const int d = ParseInteger(word.substr(4, 1), ok);
+    if (ok && d >= 1 && d <= Plots.Count()) {
+      MacroLogAppend(" PLOT" + std::to_string(d));
+      PrintWindowKind(pkPlots, d);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool MacroPrint(const std::string& upper, bool log) {
+  auto endLog = [log] {
+    if (log) MacroLogEnd();
+    else Macro.LogLinePending.clear();
+  };
+  std::string rest = TrimLeftText(upper);
+  NextWord(rest);  // PRINT
+  Macro.LogLinePending.clear();
+  MacroLogAppend("Printing ");
+  std::string title = Commands.Document.DocumentFileName + " from " + Macro.FileName;
+  if (title.size() > 255) title.resize(255);
+  // Without a printer the job goes into a PDF file beside the document (or
+  // beside the macro file while the document has no name).
+  const std::string base = !Commands.Document.DocumentFileName.empty() ? Commands.Document.DocumentFileName
+                           : !Macro.FileName.empty()                    ? Macro.FileName
+                                                                        : std::string("KOVPrint");
+  std::unique_ptr<TPrintDevice> device;
+  if (PrintOutputHooks().OpenOutput) device = PrintOutputHooks().OpenOutput(PdfNameOf(base));
+  PrintJob.PreviewCommand = pcNone;
+  Program.PrintPreview = false;
+  Program.Printing = true;
+  if (!device || !BeginPrintJob(title, PrinterChoice.Copies, *device)) {
+    Program.Printing = false;
+    endLog();
+    Run.ErrorCode = msgPrinterException;
+    return true;
+  }
+  while (Run.ErrorCode <= 0) {
+    const std::string word = NextWord(rest);
+    if (word.empty() && rest.empty()) break;
+    if (!PrintItem(word)) break;
+  }
+  endLog();
+  EndPrintJob();
+  Program.Printing = false;
+  return true;
+}
+
+bool MacroPrintSetup(const std::string& statement) {
+  std::string rest = TrimLeftText(statement);
+  NextWord(rest);  // PRINTSETUP
+  while (!rest.empty() && Run.ErrorCode <= 0) {
+    const std::string word = UpperCase1252(NextWord(rest));
+    if (word == "PRINTER") {
+      // 'name[ ON port]': the opening quote is dropped, the text runs to the
+      // next quote; without one the text is empty.
+      std::string text;
+      rest = rest.empty() ? rest : rest.substr(1);
+      if (const size_t quote = rest.find('\''); quote != std::string::npos) {
+        text = rest.substr(0, quote);
+        rest = TrimLeftText(rest.substr(quote + 1));
+      } else {
+        rest.clear();
+      }
+      const std::vector<std::string> printers =
+          PrintOutputHooks().PrinterNames ? PrintOutputHooks().PrinterNames() : std::vector<std::string>{};
+      ChoosePrinterByText(text, printers, PrinterChoice);
+    } else if (word == "ORIENTATION") {
+      PrinterChoice.Landscape = UpperCase1252(NextWord(rest)) != "PORTRAIT";
+    } else if (word == "COPIES") {
+      bool ok = false;
+      const int n = ParseInteger(NextWord(rest), ok);
+      if (ok && n >= 1) PrinterChoice.Copies = n;
+    }
+  }
+  return true;
+}
+
+}  // namespace kov

@@ -1,0 +1,202 @@
+// PRINT and PRINTSETUP: the windows a PRINT names go into one job on the
+// output PRINTSETUP chose, in the order of the words; a missing window stops
+// the run with message 367 and the job is closed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MacroTestSupport.h"
+#include "TestTempFolder.h"
+#include "app/PrintDialogModel.h"
+#include "app/PrintJob.h"
+#include "core/ProgramState.h"
+#include "core/WindowTable.h"
+#include "macro/MacroCommands.h"
+
+using namespace kov;
+
+namespace {
+
+// An output that counts its pages and keeps the texts drawn on it.
+class TTextDevice : public TPrintDevice {
+ public:
+  std::vector<std::string>* Texts;
+  bool* Ended;
+  TTextDevice(std::vector<std::string>& texts, bool& ended) : Texts(&texts), Ended(&ended) {}
+  bool BeginDocument(const std::string& title, int) override {
+    Texts->push_back("title:" + title);
+    return true;
+  }
+  TPrintDeviceSize PageSize() override { return {1000, 1300, 100, 130}; }
+  TPrintFontMetrics CreateFonts(const TPrintFontSet&) override { return {40, 0, 20}; }
+  int TextWidth(const std::string& t) override { return 10 * static_cast<int>(t.size()); }
+  void DrawText(int, int, const std::string& t) override { Texts->push_back(t); }
+  void StartPage(bool) override {}
+  void EndDocument() override { *Ended = true; }
+  std::string DateTimeText() override { return "now"; }
+};
+
+class MacroPrintTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PrinterChoice = TPrinterChoice{};
+    PrintOutputHooks().PrinterNames = [] { return std::vector<std::string>{"Office", "Lab Printer", PdfPrinterName}; };
+    PrintOutputHooks().OpenOutput = [this](const std::string& pdf) -> std::unique_ptr<TPrintDevice> {
+      fallback = pdf;
+      ended = false;
+      return std::make_unique<TTextDevice>(texts, ended);
+    };
+    for (int k = 1; k < pkLastKind; ++k)
+      SetWindowPrinter(k, [this, k](int member) {
+        printed.push_back(k * 100 + member);
+        AdvancePrintLine(1);
+      });
+  }
+  void TearDown() override {
+    PrintOutputHooks() = TPrintOutputHooks{};
+    for (int k = 1; k < pkLastKind; ++k) SetWindowPrinter(k, nullptr);
+    PrinterChoice = TPrinterChoice{};
+  }
+  std::vector<std::string> texts;
+  std::vector<int> printed;
+  std::string fallback;
+  bool ended = false;
+};
+
+TEST_F(MacroPrintTest, PrintsTheNamedWindowsInOneJob) {
+  kovtest::TTempFolder folder("macro_print");
+  const kovtest::TMacroOutcome r = kovtest::RunMacroText({"x = 3", "SOLVE", "PRINT EQU SOL PLOT12 RES"}, folder);
+  EXPECT_EQ(r.Error, 0) << r.ErrorText;
+  // PLOT12 names plot 1, and there is no plot: passed over.
+  EXPECT_EQ(printed, (std::vector<int>{100, 200, 300}));
+  EXPECT_TRUE(ended);
+  EXPECT_FALSE(Program.Printing);
+  ASSERT_FALSE(r.Log.empty());
+  EXPECT_NE(std::find(r.Log.begin(), r.Log.end(), "Printing  EQU SOL RES"), r.Log.end());
+  // Lines run without a macro file or a document: the PDF gets a name of
+  // its own, and the title has neither name.
+  EXPECT_EQ(fallback, "KOVPrint.pdf");
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts[0], "title: from ");
+}
+
+TEST_F(MacroPrintTest, WithoutASolutionPrintStopsAtSolAndClosesTheJob) {
+  kovtest::TTempFolder folder("macro_print");
+  const kovtest::TMacroOutcome r = kovtest::RunMacroText({"PRINT EQU SOL PAR1 PLOT2"}, folder);
+  EXPECT_EQ(r.Error, 367);
+  EXPECT_EQ(r.ErrorText,
+            "Error encountered while attempting to print the Solution.  Perhaps the Solution does not exist.");
+  EXPECT_EQ(printed, (std::vector<int>{100}));
+  EXPECT_TRUE(ended) << "the job is closed";
+  EXPECT_FALSE(Program.Printing);
+}
+
+TEST_F(MacroPrintTest, TablesNeedTheirWindow) {
+  kovtest::TTempFolder folder("macro_print");
+  EXPECT_EQ(kovtest::RunMacroText({"PRINT PAR1"}, folder).Error, 367);
+  EXPECT_EQ(kovtest::RunMacroText({"PRINT ARR"}, folder).Error, 367);
+  EXPECT_TRUE(printed.empty());
+}
+
+TEST_F(MacroPrintTest, PrintSetupChoosesPrinterOrientationAndCopies) {
+  struct Case {
+    std::string line, printer, pdf;
+    bool landscape;
+    int copies;
+  } cases[] = {
+      {"PRINTSETUP PRINTER='lab printer ON LPT1:' ORIENTATION=LANDSCAPE COPIES=2", "Lab Printer", "", true, 2},
+      {"PRINTSETUP PRINTER='nowhere' ORIENTATION=PORTRAIT", "", "", false, 1},
+      {"PRINTSETUP PRINTER='PDF file ON out/Result.pdf'", PdfPrinterName, "out/Result.pdf", false, 1},
+      {"PRINTSETUP COPIES=0", "", "", false, 1},  // no copies: left as it was
+  };
+  for (const Case& c : cases) {
+    PrinterChoice = TPrinterChoice{};
+    kovtest::TTempFolder folder("macro_print");
+    EXPECT_EQ(kovtest::RunMacroText({c.line}, folder).Error, 0) << c.line;
+    EXPECT_EQ(PrinterChoice.Printer, c.printer) << c.line;
+    EXPECT_EQ(PrinterChoice.PdfFile, c.pdf) << c.line;
+    EXPECT_EQ(PrinterChoice.Landscape, c.landscape) << c.line;
+    EXPECT_EQ(PrinterChoice.Copies, c.copies) << c.line;
+  }
+}
+
+TEST_F(MacroPrintTest, WithoutAnOutputPrintFailsClearly) {
+  PrintOutputHooks().OpenOutput = nullptr;
+  kovtest::TTempFolder folder("macro_print");
+  EXPECT_EQ(kovtest::RunMacroText({"PRINT EQU"}, folder).Error, 412);
+  EXPECT_FALSE(Program.Printing);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MacroShow, TheWindowsAStatementNames) {
+  struct Case {
+    std::string statement;
+    bool solution;
+    std::vector<TMacroShowRequest> windows;
+  } cases[] = {
+      {"SHOW EQUATIONS", false, {{wsEquations, "", false}}},
+      {"SHOW FORMAT", false, {{wsFormatted, "", false}}},
+      {"SHOW SOLUTION KEY", true, {{wsSolution, "", true}}},
+      {"SHOW SOLUTION KEY", false, {}},  // without a solution nothing
+      {"SHOW SOLUTION PLOT 'PLOT 2'", true, {{wsSolution, "", false}, {wsPlot, "PLOT 2", false}}},
+      {"SHOW RESIDUALS", false, {{wsResiduals, "", false}}},
+      {"SHOW PARAM 'TABLE 2'", false, {{wsParametricTable, "TABLE 2", false}}},
+      {"SHOW LOOKUP", false, {{wsLookupTable, "", false}}},
+      {"SHOW ARRAYS", false, {{wsArrays, "", false}}},
+      {"SHOW INTEGRAL", false, {{wsIntegralTable, "", false}}},
+      {"SHOW DIAGRAM", false, {{wsDiagram, "", false}}},
+      {"SHOW NOTHING", false, {}},
+      {"SHOW", false, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseShowStatement(c.statement, c.solution), c.windows) << c.statement;
+}
+
+TEST(MacroShow, EachNamedWindowIsShownAndTheStatementLogged) {
+  std::vector<TMacroShowRequest> shown;
+  SetMacroWindowShower([&](const TMacroShowRequest& r) { shown.push_back(r); });
+  kovtest::TTempFolder folder("macro_show");
+  const kovtest::TMacroOutcome r = kovtest::RunMacroText({"SHOW PLOT 'Plot 2'"}, folder);
+  SetMacroWindowShower(nullptr);
+  EXPECT_EQ(r.Error, 0);
+  EXPECT_EQ(shown, (std::vector<TMacroShowRequest>{{wsPlot, "PLOT 2", false}}));
+  EXPECT_NE(std::find(r.Log.begin(), r.Log.end(), "SHOW PLOT 'PLOT 2'"), r.Log.end());
+}
+
+}  // namespace
+
+namespace {
+
+// A batch run has no printer: PRINT writes the PDF file PRINTSETUP named,
+// with the page header, the equations and the solution values.
+TEST(MacroPrintBatch, KovsolveWritesThePdfOfTheJob) {
+  if (std::system("command -v pdftotext > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is not installed";
+  kovtest::TTempFolder folder("macro_print_batch");
+  std::ofstream(folder.Dir() + "doc.txt") << "y = 2*x + 1\nx = 3\n";
+  std::ofstream(folder.Dir() + "run.emf") << "OPEN doc.txt\n"
+                                             "SOLVE\n"
+                                             "PRINTSETUP PRINTER='PDF file ON job.pdf'\n"
+                                             "PRINT EQU SOL\n";
+  const std::string command = "cd '" + folder.Dir() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                              KOVSOLVE_PATH + " --macro run.emf > out.txt 2> err.txt && pdftotext job.pdf job.txt";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ifstream in(folder.Dir() + "job.txt");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("File:"), std::string::npos) << text;
+  EXPECT_NE(text.find("Page 1"), std::string::npos) << text;
+  EXPECT_NE(text.find("y = 2*x + 1"), std::string::npos) << text;
+  // Worked by hand: y = 2*3 + 1 = 7.
+  EXPECT_NE(text.find("y=7"), std::string::npos) << text;
+  EXPECT_NE(text.find("x=3"), std::string::npos) << text;
+}
+
+}  // namespace

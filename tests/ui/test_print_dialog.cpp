@@ -1,0 +1,362 @@
+// The print dialog, its preview and its progress window: one job over the
+// chosen windows into a PDF file (read back with pdftotext), a page range,
+// the preview's Next and Back, the recorded macro line and File > Print.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <string>
+#include <vector>
+
+#include "FrameTest.h"
+#include "app/FrameCommands.h"
+#include "app/PrintDialogModel.h"
+#include "app/PrintJob.h"
+#include "app/ui/PreviewDlg.h"
+#include "app/ui/PrintDlg.h"
+#include "app/ui/PrintSelectDlg.h"
+#include "core/MessageNumbers.h"
+#include "core/ProgramState.h"
+#include "core/Settings.h"
+
+using namespace kov;
+
+namespace {
+
+// The text of a PDF file; "" when pdftotext is missing or fails.
+QString PdfText(const QString& file) {
+  const QString tool = QStandardPaths::findExecutable("pdftotext");
+  if (tool.isEmpty()) return {};
+  QProcess p;
+  p.start(tool, {"-layout", file, "-"});
+  if (!p.waitForFinished(60000)) return {};
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+bool HavePdfToText() { return !QStandardPaths::findExecutable("pdftotext").isEmpty(); }
+
+// Two windows that print a known line each (the equations also print
+// Extra numbered lines after it, to fill pages).
+struct TFakeWindows {
+  int Extra = 0;
+  TFakeWindows() {
+    SetWindowPrinter(pkEquations, [this](int) {
+      DrawLine("EQUATIONS-MARK alpha");
+      for (int i = 1; i <= Extra; ++i) DrawLine("Row " + std::to_string(i));
+    });
+    SetWindowPrinter(pkResiduals, [](int) { DrawLine("RESIDUALS-MARK beta"); });
+    for (int k : {pkEquations, pkResiduals}) SetPrintKindSource(k, [] {
+      TPrintKindInfo i;
+      i.Exists = i.Shown = true;
+      return i;
+    });
+  }
+  ~TFakeWindows() {
+    for (int k : {pkEquations, pkResiduals}) {
+      SetWindowPrinter(k, nullptr);
+      SetPrintKindSource(k, nullptr);
+    }
+  }
+  static void DrawLine(const std::string& text) {
+    AdvancePrintLine(1);
+    if (PrintJob.Device)
+      PrintJob.Device->DrawText(PrintJob.PrintLeftMargin, PrintJob.PrintLine * PrintJob.PrintLineHeight, text);
+  }
+};
+
+class PrintDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PrintJob = TPrintJobState{};
+    PrintFlags.Reset();
+    PrinterChoice = TPrinterChoice{};
+    Program.Printing = false;
+    // Only the fake windows of each test exist.
+    for (int k = 1; k <= pkLastKind; ++k) SetPrintKindSource(k, nullptr);
+    Settings.Preferences.PrintFontSize = 2;
+    Settings.Preferences.PrintSpacing = 0;
+    ASSERT_TRUE(dir.isValid());
+    pdf = dir.filePath("job.pdf");
+    TPrintDlg::ChoosePdfFile = [this](QWidget*) { return pdf; };
+    asked = 0;
+  }
+  void TearDown() override {
+    TPreviewDlg::AnswerWait = nullptr;
+    Program.Printing = false;
+  }
+  // The dialog set up for the PDF entry with both fake windows chosen.
+  void Prepare(TPrintDlg& dlg) {
+    dlg.FormActivate();
+    QListWidget* list = dlg.PrinterListBox();
+    const auto found = list->findItems(PdfPrinterName, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    list->setCurrentItem(found[0]);
+    ASSERT_TRUE(dlg.Box(pkEquations)->isEnabled());
+    dlg.Box(pkEquations)->setChecked(true);
+    dlg.Box(pkResiduals)->setChecked(true);
+  }
+
+  QTemporaryDir dir;
+  QString pdf;
+  int asked = 0;
+};
+
+TEST_F(PrintDialogTest, OneJobOverTwoWindowsIntoAPdfFile) {
+  if (!HavePdfToText()) GTEST_SKIP() << "pdftotext is not installed";
+  TFakeWindows windows;
+  TPrintDlg dlg;
+  Prepare(dlg);
+  dlg.OKBtnClick();
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_FALSE(Program.Printing);
+  const QString text = PdfText(pdf);
+  EXPECT_TRUE(text.contains("EQUATIONS-MARK alpha")) << text.toStdString();
+  EXPECT_TRUE(text.contains("RESIDUALS-MARK beta")) << text.toStdString();
+  EXPECT_TRUE(text.contains("File:(Untitled)")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Page 1")) << text.toStdString();
+  EXPECT_TRUE(text.contains("KOV Ver.")) << text.toStdString();
+  // The equations print before the residuals (the dialog's order).
+  EXPECT_LT(text.indexOf("EQUATIONS-MARK"), text.indexOf("RESIDUALS-MARK"));
+  EXPECT_EQ(PrintFlags.Selection[pkEquations], 1);
+  EXPECT_EQ(PrintFlags.Selection[pkPlots], 0);
+}
+
+TEST_F(PrintDialogTest, APageRangePrintsOnlyItsPages) {
+  if (!HavePdfToText()) GTEST_SKIP() << "pdftotext is not installed";
+  TFakeWindows windows;
+  TPrintDlg dlg;
+  Prepare(dlg);
+  // Enough rows for four pages whatever the page holds.
+  dlg.FormActivate();
+  windows.Extra = 4 * 200;
+  dlg.PagesRB()->setChecked(true);
+  dlg.PageRangeEdit()->setText("2-3");
+  dlg.OKBtnClick();
+  const QString text = PdfText(pdf);
+  ASSERT_FALSE(text.isEmpty());
+  EXPECT_FALSE(text.contains("Page 1\n") || text.contains(QRegularExpression("Page 1\\s")));
+  EXPECT_TRUE(text.contains(QRegularExpression("Page 2\\s"))) << "the header names the job's page";
+  EXPECT_TRUE(text.contains(QRegularExpression("Page 3\\s")));
+  EXPECT_FALSE(text.contains(QRegularExpression("Page 4\\s")));
+  EXPECT_FALSE(text.contains("EQUATIONS-MARK")) << "page 1 was drawn and discarded";
+  EXPECT_FALSE(text.contains("RESIDUALS-MARK")) << "the residuals come after page 4";
+  EXPECT_EQ(text.count("File:(Untitled)"), 2);
+}
+
+TEST_F(PrintDialogTest, ABadRangeKeepsTheDialogOpenAndWritesNothing) {
+  TFakeWindows windows;
+  TPrintDlg dlg;
+  Prepare(dlg);
+  dlg.PagesRB()->setChecked(true);
+  dlg.PageRangeEdit()->setText("1-2-3");
+  dlg.OKBtnClick();
+  EXPECT_EQ(kov::Run.ErrorCode, msgIllegalCharacter);
+  EXPECT_NE(dlg.result(), QDialog::Accepted);
+  EXPECT_FALSE(QFile::exists(pdf));
+  EXPECT_FALSE(Program.Printing);
+  kov::Run.ErrorCode = 0;
+  // A range typed while "All" is chosen is ignored.
+  dlg.AllRB()->setChecked(true);
+  dlg.OKBtnClick();
+  EXPECT_TRUE(QFile::exists(pdf));
+}
+
+TEST_F(PrintDialogTest, TheMacroLineOfAPrintIsRecorded) {
+  TFakeWindows windows;
+  std::vector<std::string> lines;
+  Commands.Frame.MacroRecording = true;
+  Commands.Frame.RecordMacroLine = [&](const std::string& l) { lines.push_back(l); };
+  TPrintDlg dlg;
+  Prepare(dlg);
+  dlg.OKBtnClick();
+  Commands.Frame.MacroRecording = false;
+  Commands.Frame.RecordMacroLine = nullptr;
+  EXPECT_EQ(lines, (std::vector<std::string>{"PRINT  Equ Res"}));
+}
+
+TEST_F(PrintDialogTest, PreviewShowsEveryPageAndBackRunsTheJobAgain) {
+  TFakeWindows windows;
+  windows.Extra = 2 * 200;  // three pages or more
+  TPrintDlg dlg;
+  Prepare(dlg);
+  std::vector<int> shown;
+  std::vector<bool> backEnabled, nextEnabled;
+  bool inked = false;
+  int answers = 0;
+  TPreviewDlg::AnswerWait = [&](TPreviewDlg& p) {
+    shown.push_back(PrintJob.PrintPageNo);
+    backEnabled.push_back(p.BackBtn()->isEnabled());
+    nextEnabled.push_back(p.NextBtn()->isEnabled());
+    // The page picture shows the header: some pixels are not white.
+    const QImage page = p.PageImage()->pixmap().toImage();
+    for (int y = 0; y < page.height() && !inked; y += 2)
+      for (int x = 0; x < page.width() && !inked; ++x) inked = page.pixel(x, y) != qRgb(255, 255, 255);
+    ++answers;
+    return answers == 2 ? int(pcBack) : answers > 40 ? int(pcDone) : int(pcNext);
+  };
+  dlg.PreviewButtonClick();
+  ASSERT_GE(shown.size(), 5u);
+  // Page 1, page 2 (Back), the job again from page 1, then on to the end.
+  EXPECT_EQ(shown[0], 1);
+  EXPECT_EQ(shown[1], 2);
+  EXPECT_EQ(shown[2], 1) << "Back shows the page before the one on screen";
+  EXPECT_EQ(shown[3], 2);
+  EXPECT_FALSE(backEnabled[0]) << "no Back on the first page";
+  EXPECT_TRUE(backEnabled[1]);
+  EXPECT_FALSE(nextEnabled.back()) << "no Next on the last page";
+  EXPECT_TRUE(nextEnabled[0]);
+  EXPECT_TRUE(inked);
+  EXPECT_FALSE(QFile::exists(pdf)) << "a preview writes no file";
+  EXPECT_NE(dlg.result(), QDialog::Accepted) << "the dialog stays open after a preview";
+  EXPECT_FALSE(Program.Printing);
+  EXPECT_FALSE(Program.PrintPreview);
+}
+
+TEST_F(PrintDialogTest, DoneInThePreviewEndsTheJob) {
+  TFakeWindows windows;
+  windows.Extra = 2 * 200;
+  TPrintDlg dlg;
+  Prepare(dlg);
+  int waits = 0;
+  TPreviewDlg::AnswerWait = [&](TPreviewDlg&) {
+    ++waits;
+    return int(pcDone);
+  };
+  dlg.PreviewButtonClick();
+  EXPECT_EQ(waits, 1);
+  EXPECT_EQ(PrintJob.PrintPageNo, 1);
+}
+
+TEST(PrintProgressDlg, AnyKeyOrAbortStopsTheJob) {
+  TPrintProgressDlg progress;
+  progress.show();
+  EXPECT_FALSE(progress.Aborted());
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+  QApplication::sendEvent(&progress, &key);
+  EXPECT_TRUE(progress.Aborted());
+  EXPECT_FALSE(progress.Aborted()) << "asked once, answered once";
+  progress.OKBtn()->click();
+  EXPECT_TRUE(progress.Aborted());
+}
+
+TEST(PreviewDlg, LandscapePagesHaveNoZoom) {
+  TPreviewDlg p;
+  p.SetSize(1754, 1240);
+  EXPECT_TRUE(p.ZoomBtn()->isHidden());
+  p.SetSize(1240, 1754);
+  EXPECT_FALSE(p.ZoomBtn()->isHidden());
+}
+
+TEST(PreviewDlg, ZoomFillsTheWidthAndKeysAnswer) {
+  TPreviewDlg p;
+  p.resize(800, 600);
+  p.SetSize(1240, 1754);
+  p.resize(800, 600);
+  p.show();
+  QImage page(1240, 1754, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  p.Draw(page);
+  const QSize fitted = p.PageImage()->size();
+  EXPECT_LE(fitted.height(), 600) << "the whole page is seen";
+  p.ZoomBtnClick();
+  EXPECT_TRUE(p.Zoomed());
+  EXPECT_EQ(p.ZoomBtn()->text(), "Zoom Out");
+  const QSize zoomed = p.PageImage()->size();
+  EXPECT_GT(zoomed.width(), fitted.width());
+  EXPECT_EQ(zoomed.height(), zoomed.width() * 1754 / 1240) << "the page keeps its shape";
+  // Enter is Next while there is a next page, Done on the last; Escape is Done.
+  for (bool last : {false, true}) {
+    TPreviewDlg q;
+    if (last) q.SetLastPage();
+    EXPECT_EQ(q.CancelBtn()->text(), last ? "Done" : "Cancel");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&q, &enter);
+    EXPECT_EQ(q.Answer(), last ? int(pcDone) : int(pcNext));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&q, &escape);
+    EXPECT_EQ(q.Answer(), int(pcDone));
+  }
+}
+
+// File > Print on the running program: the dialog opens over the frame and
+// prints the equations window into a PDF file.
+class FilePrintTest : public kovtest::FrameTest {};
+
+TEST_F(FilePrintTest, FilePrintOpensTheDialogAndPrints) {
+  if (!HavePdfToText()) GTEST_SKIP() << "pdftotext is not installed";
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("frame.pdf");
+  TPrintDlg::ChoosePdfFile = [pdf](QWidget*) { return pdf; };
+  SetWindowPrinter(pkEquations, [](int) { TFakeWindows::DrawLine("FRAME-EQUATIONS"); });
+  Type("x = 3");
+  bool preselected = false;
+  kovtest::WhenShown<TPrintDlg>([&](TPrintDlg* d) {
+    preselected = d->Box(pkEquations)->isChecked();
+    const auto found = d->PrinterListBox()->findItems(PdfPrinterName, Qt::MatchExactly);
+    if (!found.isEmpty()) d->PrinterListBox()->setCurrentItem(found[0]);
+    d->OKBtnClick();
+  });
+  Trigger("Print1");
+  SetWindowPrinter(pkEquations, nullptr);
+  EXPECT_TRUE(preselected) << "the equations window is shown";
+  EXPECT_TRUE(PdfText(pdf).contains("FRAME-EQUATIONS"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrintDialogTest, ThreeStateBoxesToggleOneMemberOrOpenTheList) {
+  // One lookup table: a click toggles its flag. Two plots: a click opens
+  // the list, whose OK sets the box to what was chosen.
+  SetPrintKindSource(pkLookup, [] {
+    TPrintKindInfo i;
+    i.Exists = true;
+    i.Members = {"Lookup 1"};
+    return i;
+  });
+  SetPrintKindSource(pkPlots, [] {
+    TPrintKindInfo i;
+    i.Exists = true;
+    i.Members = {"Pressure", "Plot 2"};
+    return i;
+  });
+  TPrintDlg dlg;
+  dlg.FormActivate();
+  QCheckBox* lookup = dlg.Box(pkLookup);
+  QCheckBox* plots = dlg.Box(pkPlots);
+  ASSERT_TRUE(lookup->isEnabled());
+  EXPECT_EQ(lookup->checkState(), Qt::Unchecked) << "the table window is not shown";
+  lookup->click();
+  EXPECT_EQ(lookup->checkState(), Qt::Checked);
+  EXPECT_EQ(PrintFlags.Members[pkLookup], (std::vector<bool>{true}));
+  lookup->click();
+  EXPECT_EQ(lookup->checkState(), Qt::Unchecked);
+
+  EXPECT_EQ(plots->checkState(), Qt::PartiallyChecked) << "after a reset the plot shown is chosen";
+  std::vector<std::string> listed;
+  kovtest::WhenShown<TPrintSelectDlg>([&](TPrintSelectDlg* list) {
+    for (int i = 0; i < list->ListBox()->count(); ++i) listed.push_back(list->ListBox()->item(i)->text().toStdString());
+    list->AllButton()->click();
+    list->OKBtn()->click();
+  });
+  plots->click();
+  EXPECT_EQ(listed, (std::vector<std::string>{"Pressure", "Plot 2"}));
+  EXPECT_EQ(plots->checkState(), Qt::Checked);
+  EXPECT_EQ(PrintFlags.Members[pkPlots], (std::vector<bool>{true, true}));
+  SetPrintKindSource(pkLookup, nullptr);
+  SetPrintKindSource(pkPlots, nullptr);
+}
+
+}  // namespace
