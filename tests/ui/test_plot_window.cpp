@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPdfWriter>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QFrame>
@@ -406,8 +406,12 @@ TEST_F(PlotWindowTest, PrintToPdfWritesAPage) {
   ASSERT_NE(w, nullptr);
   QTemporaryDir dir;
   const QString pdf = QDir(dir.path()).filePath("plot.pdf");
-  w->PrintTarget = [pdf] { return new QPdfWriter(pdf); };
-  w->Print();
+  w->ChoosePrinter = [pdf](QPrinter& printer) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    return true;
+  };
+  w->PrintCommand();
   QFile file(pdf);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_TRUE(file.read(4) == "%PDF");

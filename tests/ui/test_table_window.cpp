@@ -7,7 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPdfWriter>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -273,7 +273,11 @@ TEST_F(TableWindowTest, PrintSelectionWritesAPdfWithoutAPrinter) {
   ASSERT_NE(w, nullptr);
   QTemporaryDir dir;
   const QString pdf = QDir(dir.path()).filePath("sel.pdf");
-  w->PrintTarget = [pdf] { return new QPdfWriter(pdf); };
+  w->ChoosePrinter = [pdf](QPrinter& printer) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    return true;
+  };
   w->Model()->Selection = TGridRect{1, 3, 2, 7};
   w->PrintSelection();
   QFile file(pdf);
