@@ -33,6 +33,7 @@
 #include <deque>
 
 #include "FrameTest.h"
+#include "PdfText.h"
 #include "app/CommandState.h"
 #include "core/Settings.h"
 #include "tables/LookupFiles.h"
@@ -283,6 +284,18 @@ TEST_F(TableWindowTest, PrintSelectionWritesAPdfWithoutAPrinter) {
   QFile file(pdf);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_TRUE(file.read(4) == "%PDF");
+  // Runs 3 to 7 of the columns x and y only (z = 0.5 is left out), below
+  // the job's page header.
+  if (HavePdfToText()) {
+    const std::string text = WithoutBlanks(PdfText(pdf));
+    EXPECT_NE(text.find("Page1"), std::string::npos) << text;
+    EXPECT_NE(text.find("ParametricTable:Table1"), std::string::npos) << text;
+    EXPECT_NE(text.find("Run33"), std::string::npos) << text;
+    EXPECT_NE(text.find("Run77"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Run22"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Run88"), std::string::npos) << text;
+    EXPECT_EQ(text.find("0.5"), std::string::npos) << text;
+  }
 }
 
 TEST_F(TableWindowTest, GridPaintsOnlyWhatShowsAndHeadersCarryUnits) {
