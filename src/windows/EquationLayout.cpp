@@ -264,20 +264,4 @@ std::vector<TPrintPiece> LayoutSelectionPrint(const std::string& text,
   return pieces;
 }
 
-TPagePlace PagePlaceOfLine(int printLine, int linesPerPage) {
-  const int per = std::max(1, linesPerPage);
-  const int index = std::max(0, printLine - 1);
-  return {index / per, index % per};
-}
-
-int LinesPerPage(int pageHeight, int topMargin, int bottomMargin, int lineHeight) {
-  if (lineHeight <= 0) return 1;
-  return std::max(1, (pageHeight - topMargin - bottomMargin) / lineHeight);
-}
-
-int PageCount(int lastLine, int linesPerPage) {
-  if (lastLine <= 0) return 0;
-  return PagePlaceOfLine(lastLine, linesPerPage).Page + 1;
-}
-
 }  // namespace kov

@@ -2,7 +2,7 @@
 // display: the tab stops of the editor and of the printer, the gutter's
 // continuation marks beside wrapped lines, and the layout of the printed
 // equations (comment fonts, directives in teal, long lines wrapped at break
-// characters, page breaks) and of a printed selection.
+// characters) and of a printed selection. The print job breaks the pages.
 #pragma once
 
 #include <array>
@@ -104,17 +104,5 @@ class TEquationPrintLayout {
 std::vector<TPrintPiece> LayoutSelectionPrint(const std::string& text,
                                               const std::function<int(const std::string&)>& measure,
                                               int leftMargin, int pageWidth);
-
-// Page (0-based) and row on it (0-based) of a 1-based print line.
-struct TPagePlace {
-  int Page = 0;
-  int Row = 0;
-  bool operator==(const TPagePlace&) const = default;
-};
-TPagePlace PagePlaceOfLine(int printLine, int linesPerPage);
-// Print lines that fit on a page of PageHeight between the margins (at least 1).
-int LinesPerPage(int pageHeight, int topMargin, int bottomMargin, int lineHeight);
-// Pages that print lines 1..LastLine fill (0 when LastLine is 0).
-int PageCount(int lastLine, int linesPerPage);
 
 }  // namespace kov

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "FrameTest.h"
+#include "PdfText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/PrintJob.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/ProgramStart.h"
 #include "app/CommandState.h"
@@ -404,20 +406,10 @@ TEST_F(DebugUnitsWindow, ResidualsPrintToPdfFillsThePages) {
   const std::string pdf = (dir.Path() / "residuals.pdf").string();
   int pages = 0;
   ASSERT_TRUE(res->PrintToPdf(QString::fromStdString(pdf), &pages));
-  // Lines per page from the page and the font: the printable height less a
-  // quarter inch top and bottom, divided by the line spacing.
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  const int ppi = printer.resolution();
-  const int height = printer.pageLayout().paintRectPixels(ppi).height();
-  std::string face = "Arial";
-  FontNameOfCode(Settings.Preferences.PrintFont, face);
-  QFont font(QString::fromStdString(face));
-  font.setPointSize(PointsOfSizeCode(Settings.Preferences.PrintFontSize));
-  const int spacing = QFontMetrics(font, &printer).lineSpacing();
-  const int perPage = (height - 2 * (ppi / 4)) / spacing;
+  // Lines per page are the print job's: its first page holds
+  // LinesPerPage - 7 lines, the next ones one fewer.
   const int lines = 1 + 1 + equations + 1;
-  const int expected = (lines + perPage - 1) / perPage;
+  const int expected = kovtest::JobPagesForLines(lines, PrintJob.LinesPerPage);
   ASSERT_GE(expected, 2) << "the report must be longer than a page";
   EXPECT_EQ(pages, expected);
   EXPECT_EQ(PdfPages(pdf), expected);

@@ -27,6 +27,7 @@
 
 #include "TestTempFolder.h"
 #include "app/DocumentFile.h"
+#include "app/PrintJob.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/ProgramStart.h"
 #include "core/ProgramState.h"
@@ -464,9 +465,8 @@ int PdfPageCount(const std::filesystem::path& file) {
 
 TEST_F(EquationFormTest, PrintedPagesFollowTheLineCount) {
   kovtest::TTempFolder dir{"pages"};
-  // A letter page at 600 dots per inch without printer margins: 6,600 dots
-  // high; a quarter inch (150 dots) at top and bottom leaves 6,300 dots for
-  // lines of the print font (Arial, size code 2 = 9 points).
+  // A letter page at 600 dots per inch; the print job counts the lines of a
+  // page in the print font (size code 2) and breaks the pages.
   auto printTo = [&](const std::string& text, const char* name, int& pages) {
     eq->SetText(text);
     QPrinter printer(QPrinter::HighResolution);
@@ -477,25 +477,24 @@ TEST_F(EquationFormTest, PrintedPagesFollowTheLineCount) {
     printer.setOutputFileName(QString::fromStdString((dir.Path() / name).string()));
     return eq->Print(printer, &pages);
   };
-  QPrinter probe(QPrinter::HighResolution);
-  probe.setResolution(600);
-  QFont font(QStringLiteral("Arial"));
-  font.setPointSize(9);
-  const int perPage = (6600 - 2 * 150) / QFontMetrics(font, &probe).lineSpacing();
-  ASSERT_GT(perPage, 10);
   auto lines = [](int n) {
     std::string t;
     for (int i = 1; i <= n; ++i) t += (i > 1 ? "\n" : "") + std::string("x") + std::to_string(i) + " = " + std::to_string(i);
     return t;
   };
+  int pages = 0;
+  ASSERT_TRUE(printTo(lines(1), "probe.pdf", pages));
+  const int perPage = PrintJob.LinesPerPage;
+  ASSERT_GT(perPage, 20);
+  // The first page holds perPage - 7 lines, the next ones one fewer.
+  const int first = perPage - 7, next = perPage - 8;
   struct Case {
     int lines;
     int pages;
-  } cases[] = {{1, 1}, {perPage, 1}, {perPage + 1, 2}, {2 * perPage + 1, 3}};
+  } cases[] = {{1, 1}, {first, 1}, {first + 1, 2}, {first + next, 2}, {first + next + 1, 3}};
   int n = 0;
   for (const Case& c : cases) {
     const std::string name = "p" + std::to_string(n++) + ".pdf";
-    int pages = 0;
     ASSERT_TRUE(printTo(lines(c.lines), name.c_str(), pages));
     EXPECT_EQ(pages, c.pages) << c.lines;
     EXPECT_EQ(PdfPageCount(dir.Path() / name), c.pages) << c.lines;
@@ -504,10 +503,10 @@ TEST_F(EquationFormTest, PrintedPagesFollowTheLineCount) {
   eq->SetText(lines(5));
   eq->SetSelection(0, 6);
   const std::filesystem::path sel = dir.Path() / "selection.pdf";
-  int pages = 0;
   ASSERT_TRUE(eq->PrintToPdf(QString::fromStdString(sel.string()), true, &pages));
   EXPECT_EQ(pages, 1);
   EXPECT_EQ(PdfPageCount(sel), 1);
+  EXPECT_FALSE(Program.Printing);
 }
 
 TEST_F(EquationFormTest, APasteBeyondTheTextLimitIsRefused) {

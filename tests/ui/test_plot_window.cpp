@@ -7,18 +7,23 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPdfWriter>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QFrame>
 #include <QImage>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "FrameTest.h"
+#include "PdfText.h"
 #include "RecordingCanvas.h"
+#include "app/PrintJob.h"
 #include "app/SolveTable.h"
+#include "app/ui/PrintDevice.h"
+#include "app/ui/WindowPrinters.h"
 #include "core/ui/Drawing.h"
 #include "core/BinaryIO.h"
 #include "plot/PlotCurves.h"
@@ -406,8 +411,12 @@ TEST_F(PlotWindowTest, PrintToPdfWritesAPage) {
   ASSERT_NE(w, nullptr);
   QTemporaryDir dir;
   const QString pdf = QDir(dir.path()).filePath("plot.pdf");
-  w->PrintTarget = [pdf] { return new QPdfWriter(pdf); };
-  w->Print();
+  w->ChoosePrinter = [pdf](QPrinter& printer) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    return true;
+  };
+  w->PrintCommand();
   QFile file(pdf);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_TRUE(file.read(4) == "%PDF");
@@ -415,6 +424,54 @@ TEST_F(PlotWindowTest, PrintToPdfWritesAPage) {
   // The window's plot is as it was.
   EXPECT_EQ(w->WorkingPlot().Settings.PlotRect.Left, 100);
   EXPECT_EQ(w->WorkingPlot().Settings.PlotRect.Right, 500);
+  if (HavePdfToText()) {
+    const std::string text = WithoutBlanks(PdfText(pdf));
+    EXPECT_NE(text.find("Page1"), std::string::npos) << text;
+    EXPECT_NE(text.find("y=2x+0.5overtenruns"), std::string::npos) << text;
+  }
+}
+
+// A table and two plots in one job, as the print dialog prints them: each
+// plot below what came before it, with its description; the tab shown
+// stays.
+TEST_F(PlotWindowTest, PlotsPrintIntoOneJobWithTheTable) {
+  PDF_TEXT_OR_SKIP();
+  ASSERT_NE(Table(10, true), nullptr);
+  for (const char* description : {"first plot of y", "second plot of w"}) {
+    kov::TPlotRec& p = NewPlot();
+    p.Settings.Curves.push_back(Curve(1, description[0] == 'f' ? 2 : 4, 1, kov::PalBlue, 10));
+    p.Settings.PrintDescription = 1;
+    p.Settings.Description = description;
+  }
+  TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  w->SelectTab(1);
+  kov::RegisterWindowPrinters();
+  QTemporaryDir dir;
+  const QString pdf = QDir(dir.path()).filePath("job.pdf");
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(pdf);
+  kov::TQtPrintDevice device(printer);
+  ASSERT_TRUE(kov::RunPrintJob(device, "plots.kov", 1, [](kov::TQtPrintDevice&) {
+    for (auto [kind, member] : {std::pair{kov::pkParametric, 1}, {kov::pkPlots, 1}, {kov::pkPlots, 2}}) {
+      kov::WindowPrinter(kind)(member);
+      kov::AdvancePrintLine(1);
+    }
+  }));
+  const int pages = kov::PrintJob.PrintPageNo;
+  EXPECT_EQ(PdfPages(pdf), pages);
+  // Run 10: x = 10, y = 2*10 + 0.5 = 20.5, z = 0.5, w = 30.
+  const std::string text = WithoutBlanks(PdfText(pdf));
+  const size_t table = text.find("Run101020.50.530"), first = text.find("firstplotofy"),
+               second = text.find("secondplotofw");
+  ASSERT_NE(table, std::string::npos) << text;
+  ASSERT_NE(first, std::string::npos) << text;
+  ASSERT_NE(second, std::string::npos) << text;
+  EXPECT_LT(table, first);
+  EXPECT_LT(first, second);
+  EXPECT_NE(text.find("Page" + std::to_string(pages)), std::string::npos);
+  EXPECT_EQ(w->TabBar()->currentIndex(), 1) << "the tab shown before is shown again";
 }
 
 // The axis titles of a new plot are drawn centred on the plot rectangle:

@@ -22,6 +22,7 @@
 #include <fstream>
 
 #include "FrameTest.h"
+#include "PdfText.h"
 #include "TestTempFolder.h"
 #include "app/CommandState.h"
 #include "app/DocumentFile.h"
@@ -436,7 +437,8 @@ TEST_F(ReportWindowTest, PrintsToAPdfFileWithoutAPrinter) {
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(pdf);
-  report->PrintTo(printer);
+  int jobPages = 0;
+  ASSERT_TRUE(report->PrintTo(printer, &jobPages));
   const std::string bytes = FileText(folder / "report.pdf");
   ASSERT_GT(bytes.size(), 1000u);
   EXPECT_EQ(bytes.rfind("%PDF", 0), 0u);
@@ -445,13 +447,20 @@ TEST_F(ReportWindowTest, PrintsToAPdfFileWithoutAPrinter) {
   for (size_t k = bytes.find("/Type /Page"); k != std::string::npos; k = bytes.find("/Type /Page", k + 1))
     if (bytes.compare(k, 12, "/Type /Pages") != 0) ++pages;
   EXPECT_GE(pages, 2u);
+  EXPECT_EQ(static_cast<size_t>(jobPages), pages) << "every page of the job is in the file";
   EXPECT_EQ(printer.docName(), QStringLiteral("KOV Report Window"));
-  // 720 twips (1440 an inch) left and top, none right and bottom.
-  const QMarginsF m = printer.pageLayout().margins(QPageLayout::Inch);
-  EXPECT_DOUBLE_EQ(m.left(), 0.5);
-  EXPECT_DOUBLE_EQ(m.top(), 0.5);
-  EXPECT_DOUBLE_EQ(m.right(), 0);
-  EXPECT_DOUBLE_EQ(m.bottom(), 0);
+  // Every line once, in order, cut between lines at the page ends.
+  if (kovtest::HavePdfToText()) {
+    const std::string printed = kovtest::PdfText(pdf);
+    size_t at = 0;
+    for (int i = 0; i < 120; ++i) {
+      const std::string line = "Line " + std::to_string(i) + " of the report";
+      const size_t found = printed.find(line, at);
+      ASSERT_NE(found, std::string::npos) << line;
+      at = found + line.size();
+    }
+    EXPECT_NE(printed.find("Page 2"), std::string::npos);
+  }
 }
 
 // The example document opens with its report window, whose fields follow

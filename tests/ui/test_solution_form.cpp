@@ -7,6 +7,8 @@
 #include <QContextMenuEvent>
 #include <QPainter>
 #include <QImage>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTimer>
@@ -15,9 +17,11 @@
 #include <QToolButton>
 
 #include "core/Numbers.h"
+#include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/WorkspaceState.h"
+#include "PdfText.h"
 #include "e2e/E2eSupport.h"
 #include "windows/SolutionState.h"
 #include "windows/ui/FormatSolnDlg.h"
@@ -229,18 +233,24 @@ TEST_F(SolutionFormTest, PrintDrawsTheTabWithoutTouchingTheScreen) {
   form.ShowSolution();
   Flush();
   const size_t hits = form.Hits().size();
-  QImage page(800, 400, QImage::Format_RGB32);
-  page.fill(Qt::white);
-  {
-    QPainter painter(&page);
-    form.Print(painter, 0, 90);
+  const std::string tab = form.TabCaption();
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath(QStringLiteral("solution.pdf"));
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(pdf);
+  int pages = 0;
+  ASSERT_TRUE(form.Print(printer, 0, &pages));
+  EXPECT_EQ(pages, 1);
+  EXPECT_EQ(kovtest::PdfPages(pdf), 1);
+  if (kovtest::HavePdfToText()) {
+    const std::string text = kovtest::PdfText(pdf);
+    EXPECT_NE(text.find("SOLUTION"), std::string::npos) << text;
+    EXPECT_NE(text.find("Page 1"), std::string::npos) << text;
   }
-  int ink = 0;
-  for (int y = 0; y < page.height(); ++y)
-    for (int x = 0; x < page.width(); ++x)
-      if (page.pixelColor(x, y) != QColor(Qt::white)) ++ink;
-  EXPECT_GT(ink, 200);
   EXPECT_EQ(form.Hits().size(), hits) << "the screen's rectangles stay";
+  EXPECT_EQ(form.TabCaption(), tab) << "the tab shown stays";
+  EXPECT_FALSE(Program.Printing);
 }
 
 // Activation rebuilds the tabs from the solution as it is now; closing

@@ -7,7 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPdfWriter>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -33,6 +33,7 @@
 #include <deque>
 
 #include "FrameTest.h"
+#include "PdfText.h"
 #include "app/CommandState.h"
 #include "core/Settings.h"
 #include "tables/LookupFiles.h"
@@ -273,12 +274,28 @@ TEST_F(TableWindowTest, PrintSelectionWritesAPdfWithoutAPrinter) {
   ASSERT_NE(w, nullptr);
   QTemporaryDir dir;
   const QString pdf = QDir(dir.path()).filePath("sel.pdf");
-  w->PrintTarget = [pdf] { return new QPdfWriter(pdf); };
+  w->ChoosePrinter = [pdf](QPrinter& printer) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    return true;
+  };
   w->Model()->Selection = TGridRect{1, 3, 2, 7};
   w->PrintSelection();
   QFile file(pdf);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_TRUE(file.read(4) == "%PDF");
+  // Runs 3 to 7 of the columns x and y only (z = 0.5 is left out), below
+  // the job's page header.
+  if (HavePdfToText()) {
+    const std::string text = WithoutBlanks(PdfText(pdf));
+    EXPECT_NE(text.find("Page1"), std::string::npos) << text;
+    EXPECT_NE(text.find("ParametricTable:Table1"), std::string::npos) << text;
+    EXPECT_NE(text.find("Run33"), std::string::npos) << text;
+    EXPECT_NE(text.find("Run77"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Run22"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Run88"), std::string::npos) << text;
+    EXPECT_EQ(text.find("0.5"), std::string::npos) << text;
+  }
 }
 
 TEST_F(TableWindowTest, GridPaintsOnlyWhatShowsAndHeadersCarryUnits) {

@@ -219,18 +219,4 @@ TEST(PrintLayout, SelectionPrintsCharacterByCharacter) {
   for (const Case& c : cases) EXPECT_EQ(LayoutSelectionPrint(c.text, measure, 50, 400), c.pieces) << c.text;
 }
 
-TEST(PrintLayout, PageBreaks) {
-  // (1000 - 50 - 50) / 18 = 50 lines a page.
-  EXPECT_EQ(LinesPerPage(1000, 50, 50, 18), 50);
-  EXPECT_EQ(LinesPerPage(100, 50, 50, 18), 1);
-  struct Case {
-    int line;
-    TPagePlace place;
-  } cases[] = {{1, {0, 0}}, {50, {0, 49}}, {51, {1, 0}}, {120, {2, 19}}};
-  for (const Case& c : cases) EXPECT_EQ(PagePlaceOfLine(c.line, 50), c.place) << c.line;
-  EXPECT_EQ(PageCount(0, 50), 0);
-  EXPECT_EQ(PageCount(50, 50), 1);
-  EXPECT_EQ(PageCount(51, 50), 2);
-}
-
 }  // namespace

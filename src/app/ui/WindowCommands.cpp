@@ -26,6 +26,7 @@
 #include "app/MacroRecordLines.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/TableMenuCommands.h"
+#include "app/ui/WindowPrinters.h"
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
 #include "core/MessageNumbers.h"
@@ -226,6 +227,8 @@ bool ShowHelp(int command, int context) {
 
 void ConnectWindowCommands(TKOV_D& frame) {
   TKOV_D* f = &frame;
+  // How each window prints into a print job.
+  RegisterWindowPrinters();
   // Windows.
   frame.On("Residuals1", [f] { ShowResiduals(*f); RecordMacroLine(ShowWindowMacroLine(wsResiduals)); });
   frame.On("ResButton", [f] { ShowResiduals(*f); RecordMacroLine(ShowWindowMacroLine(wsResiduals)); });

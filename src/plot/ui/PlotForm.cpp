@@ -13,7 +13,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
-#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -28,7 +27,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/PrintJob.h"
 #include "app/SolveTable.h"
+#include "app/ui/WindowPrint.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/WindowTable.h"
@@ -617,23 +618,16 @@ void TPlotForm::PrintDescription(QPainter& painter, const TPrintPage& page, int&
   painter.setFont(before);
 }
 
-void TPlotForm::PrintTo(QPagedPaintDevice& device) {
-  if (working_.PlotNumber < 1) return;
+void TPlotForm::Print() {
+  if (working_.PlotNumber < 1 || !JobDevice()) return;
   MPRFreshen(working_.PlotNumber);
-  QPainter painter(&device);
-  if (!painter.isActive()) return;
-  Program.Printing = true;
   TPrintPage page;
-  page.PageWidth = device.width();
-  page.PageHeight = device.height();
-  page.PixelsPerInch = device.logicalDpiX();
-  page.LeftMargin = page.PixelsPerInch / 2;
-  page.RightMargin = page.PixelsPerInch / 4;
-  {
-    QFont font(QStringLiteral("Liberation Serif"));
-    font.setPointSize(10);
-    page.LineHeight = std::max(1, QFontMetrics(font, &device).height());
-  }
+  page.PageWidth = PrintJob.PrintPageWidth;
+  page.PageHeight = PrintJob.PrintPageHeight;
+  page.PixelsPerInch = PrintJob.PrintPixelsPerInch;
+  page.LeftMargin = PrintJob.PrintLeftMargin;
+  page.RightMargin = PrintJob.PrintRightMargin;
+  page.LineHeight = std::max(1, static_cast<int>(PrintJob.PrintLineHeight));
   // Everything the plot draws: its rectangle grown by its items.
   const TPlotSettingsRec& s = working_.Settings;
   TIntRect extent = SmallRectToRect(s.PlotRect);
@@ -650,7 +644,15 @@ void TPlotForm::PrintTo(QPagedPaintDevice& device) {
   for (const TDrawObjectRec& o : working_.Objects) grow(o.ObjRect);
   const int screenPPI = screen ? static_cast<int>(screen->physicalDotsPerInchX()) : 96;
   const bool description = s.PrintDescription && !s.Description.empty();
+  // The lines the plot takes move the job on (to a new page when they do
+  // not fit); the plot is then placed on the lines it has taken.
+  const int lines = PlacePrintedPlot(extent, s.PlotRect, screenPPI, description, page).LinesNeeded;
+  AdvancePrintLine(lines);
+  if (JobStopped()) return;
+  page.Line = PrintJob.PrintLine - lines;
   TPlotPrintPlacement place = PlacePrintedPlot(extent, s.PlotRect, screenPPI, description, page);
+  QPainter& painter = JobCanvas();
+  painter.save();
   PrintDescription(painter, page, place.Top);
   // The plot drawn from a copy whose positions are mapped onto the page.
   TPlotWorkingCopy printed = working_;
@@ -674,21 +676,35 @@ void TPlotForm::PrintTo(QPagedPaintDevice& device) {
   drawScale_ = place.DrawScale;
   kov::PaintPlot(painter, printed, o);
   drawScale_ = 1;
-  painter.end();
-  Program.Printing = false;
+  painter.restore();
 }
 
-void TPlotForm::Print() {
+void TPlotForm::PrintPlot(int n) {
+  if (n < 1 || n > tabs_->count()) return;
+  const int shown = tabs_->currentIndex();
+  if (n - 1 != shown) SelectTab(n - 1);
   CheckHotWire();
-  if (PrintTarget) {
-    std::unique_ptr<QPagedPaintDevice> device(PrintTarget());
-    if (device) PrintTo(*device);
-    return;
-  }
+  Print();
+  if (n - 1 != shown && shown >= 0) SelectTab(shown);
+}
+
+bool TPlotForm::Print(QPrinter& printer, int* pages) {
+  CheckHotWire();
+  return PrintAlone(printer, [this] {
+    Print();
+    NextJobLine();
+  }, pages);
+}
+
+void TPlotForm::PrintCommand() {
   QPrinter printer(QPrinter::HighResolution);
-  QPrintDialog dialog(&printer, this);
-  if (dialog.exec() != QDialog::Accepted) return;
-  PrintTo(printer);
+  if (ChoosePrinter) {
+    if (!ChoosePrinter(printer)) return;
+  } else {
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+  }
+  Print(printer);
 }
 
 // ---- Time-sequence display ----------------------------------------------------------------

@@ -20,7 +20,7 @@
 
 class QEventLoop;
 class QFrame;
-class QPagedPaintDevice;
+class QPrinter;
 class QScrollBar;
 class QToolButton;
 
@@ -117,11 +117,19 @@ class TPlotForm : public TGForm, public TPlotHost {
   // The table is done: the next table's first run repaints at once.
   void EndLivePlotting() { liveClock_.invalidate(); }
 
-  // ---- Printing: the plot on the pages of Device (a printer or a PDF file).
-  void PrintTo(QPagedPaintDevice& device);
-  // Print: through PrintTarget when set, else the printer dialog.
+  // ---- Printing: the plot shown into the running print job, below its
+  // current line (on a new page when it does not fit).
   void Print();
-  std::function<QPagedPaintDevice*()> PrintTarget;
+  // Plot N (1-based) into the running print job: its tab is selected and
+  // brought up to date from its tables, printed, and the tab shown before is
+  // selected again.
+  void PrintPlot(int n);
+  // The plot as a job of its own on Printer; Pages counts the pages.
+  bool Print(QPrinter& printer, int* pages = nullptr);
+  // The window's print command: the printer (ChoosePrinter when set, else
+  // the print dialog), then the job.
+  void PrintCommand();
+  std::function<bool(QPrinter&)> ChoosePrinter;
 
   // ---- Time-sequence display
   void Animate(bool saveFrames, const std::string& extension, const std::string& fileName);

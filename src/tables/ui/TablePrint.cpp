@@ -1,12 +1,14 @@
 #include "tables/ui/TablePrint.h"
 
 #include <QFontMetrics>
-#include <QPagedPaintDevice>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
+#include "app/PrintJob.h"
+#include "app/ui/WindowPrint.h"
 #include "core/Settings.h"
 #include "core/ui/Drawing.h"
 #include "platform/TextCodec.h"
@@ -31,31 +33,34 @@ int PrintPoints(int code) {
   return code >= 0 && code <= 6 ? sizes[code] : 10;
 }
 
-// The state of one print: fonts, metrics, the line position and the page.
+// The state of one print into the running job: fonts, metrics and the
+// band. Lines are the job's print lines: the job breaks the pages, and a
+// page that begins inside the rows gets the band's header again.
 class TTablePrinter {
  public:
-  TTablePrinter(TTableForm& f, QPagedPaintDevice& d, bool selectionOnly)
-      : f_(f), device_(d), painter_(&d), selectionOnly_(selectionOnly) {
+  TTablePrinter(TTableForm& f, bool selectionOnly) : f_(f), selectionOnly_(selectionOnly) {
     const TPreferencesRec& pref = Settings.Preferences;
-    normal_ = QFont(PrintFace(pref.PrintFont), std::max(6, PrintPoints(pref.PrintFontSize) - 2));
+    // Tables print two points smaller than the other windows.
+    normal_ = JobFontOfPoints(PrintFace(pref.PrintFont), std::max(6, PrintPoints(pref.PrintFontSize) - 2));
     bold_ = normal_;
     bold_.setBold(true);
     italic_ = normal_;
     italic_.setItalic(true);
     title_ = bold_;
     title_.setUnderline(true);
-    const QFontMetrics fm(normal_, &device_);
-    lineH_ = fm.height();
-    spacing_ = 4 * fm.averageCharWidth();
-    pageW_ = device_.width();
-    pageH_ = device_.height();
+    const QFontMetrics fm(normal_);
+    lineH_ = std::max(1, static_cast<int>(PrintJob.PrintLineHeight));
+    spacing_ = 4 * std::max(1, static_cast<int>(PrintJob.PrintCharWidth));
+    left_ = PrintJob.PrintLeftMargin;
+    pageW_ = PrintJob.PrintPageWidth - PrintJob.PrintLeftMargin - PrintJob.PrintRightMargin;
+    descriptionW_ = PrintJob.PrintPageWidth - 3 * PrintJob.PrintLeftMargin;
   }
 
-  int Print() {
+  void Print() {
     const int kind = f_.Kind;
     const TGridRect range = PrintRange(f_, selectionOnly_);
     prefix_ = kind == tkParametric ? "Run " : kind == tkArrays ? " " : "Row ";
-    const QFontMetrics fm(normal_, &device_);
+    const QFontMetrics fm(normal_);
     labelW_ = fm.horizontalAdvance(QStringLiteral("Run ")) +
               LabelDigits(Tables.TableRows[kind]) * fm.horizontalAdvance(QLatin1Char('9')) + 2 * spacing_;
     // Columns of the range with the widest text each prints.
@@ -69,84 +74,90 @@ class TTablePrinter {
       columns_.push_back(col);
       widths_.push_back(w);
     }
-    rowsFirst_ = range.Top;
-    rowsLast_ = range.Bottom;
     const std::vector<size_t> bands = PrintBands(widths_, spacing_, pageW_ - labelW_);
-    for (size_t b = 0; b < bands.size(); ++b) {
+    for (size_t b = 0; b < bands.size() && !JobStopped(); ++b) {
       bandFirst_ = bands[b];
       bandLast_ = b + 1 < bands.size() ? bands[b + 1] : columns_.size();
       Header(true);
-      for (int r = rowsFirst_; r <= rowsLast_; ++r) PrintRow(r);
+      for (int r = range.Top; r <= range.Bottom && !JobStopped(); ++r) PrintRow(r);
       Advance(1);
     }
-    painter_.end();
-    return pages_;
   }
 
  private:
   int Measure(const std::string& text) {
-    const QFontMetrics fm(normal_, &device_);
+    const QFontMetrics fm(normal_);
     return PrintTextWidth(text, Settings.Preferences.Subscripts != 0,
                           [&](char ch) { return fm.horizontalAdvance(FromEngineText(std::string(1, ch))); });
   }
   int ColumnX(size_t i) const {
-    int x = labelW_;
+    int x = left_ + labelW_;
     for (size_t k = bandFirst_; k < i; ++k) x += widths_[k] + spacing_;
     return x;
   }
   int BandRight() const { return ColumnX(bandLast_); }
-  int Y() const { return line_ * lineH_; }
+  int Y() const { return JobLineTop(); }
 
-  // Moves N lines on; a full page starts a new one, with its header.
+  // Moves N lines on; a page begun by the move starts with the band's header.
   void Advance(int n) {
-    line_ += n;
-    if (Y() + lineH_ > pageH_) {
-      device_.newPage();
-      ++pages_;
-      line_ = 0;
-      Header(false);
+    for (int i = 0; i < n && !JobStopped(); ++i) {
+      const int page = PrintJob.PrintPageNo;
+      NextJobLine();
+      if (PrintJob.PrintPageNo != page && !inHeader_) Header(false);
     }
   }
 
   void Header(bool bandStart) {
+    inHeader_ = true;
     if (bandStart) Advance(1);
-    painter_.setFont(title_);
-    painter_.setPen(Qt::black);
+    QPainter* p = &JobCanvas();
+    p->setFont(title_);
+    p->setPen(Qt::black);
     std::string caption;
     GetTableKindCaption(f_.Kind, caption);
     if ((f_.Kind == tkParametric || f_.Kind == tkLookup) && !f_.TableName.empty()) caption += ": " + f_.TableName;
-    painter_.drawText(0, Y() + QFontMetrics(title_, &device_).ascent(), FromEngineText(caption));
+    p->drawText(left_, Y() + QFontMetrics(title_).ascent(), FromEngineText(caption));
     Advance(1);
+    const QFontMetrics fm(normal_);
     if (f_.Kind == tkParametric || f_.Kind == tkLookup) {
       const auto& list = Tables.TableLists[f_.Kind];
       const TTableRec* rec = f_.TableNo >= 1 && f_.TableNo <= static_cast<int>(list.size()) ? list[f_.TableNo - 1].get() : nullptr;
       if (rec && rec->PrintDescription && !rec->Description.empty() && (bandStart || f_.Kind == tkLookup)) {
-        painter_.setFont(normal_);
-        const QFontMetrics fm(normal_, &device_);
         for (const std::string& l : BreakDescription(rec->Description, [&](const std::string& s) {
-               return fm.horizontalAdvance(FromEngineText(s)) < pageW_;
+               return fm.horizontalAdvance(FromEngineText(s)) < descriptionW_;
              })) {
-          painter_.drawText(0, Y() + fm.ascent(), FromEngineText(l));
+          p = &JobCanvas();
+          p->setFont(normal_);
+          p->setPen(Qt::black);
+          p->drawText(left_, Y() + fm.ascent(), FromEngineText(l));
           Advance(1);
         }
       }
     }
-    const QFontMetrics fm(normal_, &device_);
+    p = &JobCanvas();
+    std::vector<THeaderText> headers;
+    for (size_t i = bandFirst_; i < bandLast_; ++i) {
+      headers.push_back(TableHeaderText(f_, columns_[i]));
+      DrawTextRuns(*p, normal_, headers.back().Name, ColumnX(i), widths_[i], Y() + fm.ascent(), Qt::black);
+    }
+    Advance(1);
+    p = &JobCanvas();
     bool anyUnits = false;
     for (size_t i = bandFirst_; i < bandLast_; ++i) {
-      const THeaderText h = TableHeaderText(f_, columns_[i]);
-      DrawTextRuns(painter_, normal_, h.Name, ColumnX(i), widths_[i], Y() + fm.ascent(), Qt::black);
-      if (!h.Units.empty()) {
-        DrawTextRuns(painter_, normal_, h.Units, ColumnX(i), widths_[i], Y() + lineH_ + fm.ascent(), Qt::black);
-        anyUnits = true;
-      }
+      const THeaderText& h = headers[i - bandFirst_];
+      if (h.Units.empty()) continue;
+      DrawTextRuns(*p, normal_, h.Units, ColumnX(i), widths_[i], Y() + fm.ascent(), Qt::black);
+      anyUnits = true;
     }
-    line_ += anyUnits ? 2 : 1;
+    if (anyUnits) Advance(1);
+    p = &JobCanvas();
+    // The rule under the headings, and the label column's edge below it.
     const int y = Y() + lineH_ / 2;
-    painter_.setPen(QPen(Qt::black, 1));
-    painter_.drawLine(0, y, BandRight(), y);
-    painter_.drawLine(labelW_ - spacing_, y, labelW_ - spacing_, y + lineH_);
-    line_ += 1;
+    p->setPen(QPen(Qt::black, std::max(1, static_cast<int>(std::lround(PrintJob.PrintPixelsPerInch / 96.0)))));
+    p->drawLine(left_, y, BandRight(), y);
+    p->drawLine(left_ + labelW_ - spacing_, y, left_ + labelW_ - spacing_, Y() + lineH_);
+    if (!bandStart) Advance(1);
+    inHeader_ = false;
   }
 
   void PrintRow(int row) {
@@ -154,10 +165,13 @@ class TTablePrinter {
     const bool sumRow = row > Tables.TableRows[kind];
     std::string label = sumRow ? "Sum"
                                : prefix_ + std::to_string(kind == tkArrays ? row + Tables.ArraysFirstRow - 1 : row);
-    const QFontMetrics fm(normal_, &device_);
-    painter_.setFont(sumRow ? bold_ : normal_);
-    painter_.setPen(Qt::black);
-    painter_.drawText(0, Y() + fm.ascent(), FromEngineText(label));
+    Advance(1);
+    if (JobStopped()) return;
+    QPainter& p = JobCanvas();
+    const QFontMetrics fm(normal_);
+    p.setFont(sumRow ? bold_ : normal_);
+    p.setPen(Qt::black);
+    p.drawText(left_, Y() + fm.ascent(), FromEngineText(label));
     for (size_t i = bandFirst_; i < bandLast_; ++i) {
       TTableColumn* c = columns_[i];
       std::string text = CellPrintText(f_, c, row) + " ";
@@ -171,37 +185,35 @@ class TTablePrinter {
         if (Settings.Preferences.ColourOutput && !sumRow)
           ink = ColorOfIndex(entered ? Settings.Preferences.EnteredTableColour : Settings.Preferences.CalculatedTableColour);
       }
-      painter_.setFont(font);
-      painter_.setPen(ink);
+      p.setFont(font);
+      p.setPen(ink);
       const int x = ColumnX(i);
-      painter_.drawText(QRect(x - 99, Y(), widths_[i] + 109, lineH_), Qt::AlignRight | Qt::AlignTop, FromEngineText(text));
+      p.drawText(QRect(x - 99, Y(), widths_[i] + 109, lineH_), Qt::AlignRight | Qt::AlignTop, FromEngineText(text));
     }
-    painter_.setPen(QPen(Qt::black, 1));
+    const int pen = std::max(1, static_cast<int>(std::lround(PrintJob.PrintPixelsPerInch / 96.0 / 2)));
+    p.setPen(QPen(Qt::black, pen));
     if (row < static_cast<int>(f_.RowInfo.size()) && f_.RowInfo[row].Border) {
       const int y = Y() + lineH_ * 9 / 10;
-      painter_.drawLine(0, y, BandRight(), y);
+      p.drawLine(left_, y, BandRight(), y);
     }
-    painter_.drawLine(labelW_ - spacing_, Y(), labelW_ - spacing_, Y() + lineH_);
-    Advance(1);
+    p.drawLine(left_ + labelW_ - spacing_, Y(), left_ + labelW_ - spacing_, Y() + lineH_);
   }
 
   TTableForm& f_;
-  QPagedPaintDevice& device_;
-  QPainter painter_;
   bool selectionOnly_;
   QFont normal_, bold_, italic_, title_;
-  int lineH_ = 12, spacing_ = 20, pageW_ = 0, pageH_ = 0, labelW_ = 0;
-  int line_ = 0, pages_ = 1;
+  int lineH_ = 12, spacing_ = 20, left_ = 0, pageW_ = 0, descriptionW_ = 0, labelW_ = 0;
+  bool inHeader_ = false;
   std::string prefix_;
   std::vector<TTableColumn*> columns_;
   std::vector<int> widths_;
   size_t bandFirst_ = 0, bandLast_ = 0;
-  int rowsFirst_ = 1, rowsLast_ = 0;
 };
 
 }  // namespace
 
-int PrintTableOnDevice(TTableForm& Form, QPagedPaintDevice& Device, bool SelectionOnly, int32_t TableNo) {
+void PrintTable(TTableForm& Form, bool SelectionOnly, int32_t TableNo) {
+  if (!JobDevice()) return;
   // Another table of the window prints through a tab switch and back.
   const int32_t current = Form.TableNo;
   const bool other = TableNo >= 1 && TableNo != current &&
@@ -210,12 +222,11 @@ int PrintTableOnDevice(TTableForm& Form, QPagedPaintDevice& Device, bool Selecti
     Form.TabIndex = TableNo - 1;
     Form.TabControl1Change();
   }
-  int pages = TTablePrinter(Form, Device, SelectionOnly).Print();
+  TTablePrinter(Form, SelectionOnly).Print();
   if (other) {
     Form.TabIndex = current - 1;
     Form.TabControl1Change();
   }
-  return pages;
 }
 
 }  // namespace kov

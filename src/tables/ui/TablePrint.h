@@ -1,6 +1,6 @@
-// Printing of a table onto a paged device (a printer or a PDF file): the
-// columns that do not fit the page width print as further bands, each page
-// starts with the title, the description, the names and the units; rows
+// Printing of a table into the running print job: the columns that do not
+// fit the page width print as further bands, each band and each page it runs
+// onto starts with the title, the description, the names and the units; rows
 // carry their labels and borders.
 #pragma once
 
@@ -8,12 +8,10 @@
 
 #include "tables/TableModel.h"
 
-class QPagedPaintDevice;
-
 namespace kov {
 
 // Prints table TableNo of Form (0: the current table), or the selection
-// only; returns the number of pages printed.
-int PrintTableOnDevice(TTableForm& Form, QPagedPaintDevice& Device, bool SelectionOnly, int32_t TableNo = 0);
+// only, into the running print job from its current line on.
+void PrintTable(TTableForm& Form, bool SelectionOnly, int32_t TableNo = 0);
 
 }  // namespace kov

@@ -10,9 +10,7 @@
 #include <QMdiSubWindow>
 #include <QListWidget>
 #include <QMenu>
-#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRadioButton>
@@ -28,6 +26,7 @@
 #include <algorithm>
 
 #include "app/SolveTable.h"
+#include "app/ui/WindowPrint.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
@@ -1337,24 +1336,23 @@ QMenu* TTableWindow::PrepareContextMenu(int col, int row) {
 
 // ---- Printing -----------------------------------------------------------------------
 
-void TTableWindow::PrintTo(QPagedPaintDevice* device, bool selectionOnly, int tableNo) {
-  TTableForm* f = Model();
-  if (!f || !device) return;
-  PrintTableOnDevice(*f, *device, selectionOnly, tableNo);
+void TTableWindow::Print(int tableNo, bool selectionOnly) {
+  if (TTableForm* f = Model()) PrintTable(*f, selectionOnly, tableNo);
 }
 
 void TTableWindow::PrintSelection() {
-  TTableForm* f = Model();
-  if (!f) return;
-  if (PrintTarget) {
-    std::unique_ptr<QPagedPaintDevice> device(PrintTarget());
-    PrintTo(device.get(), true);
-    return;
-  }
+  if (!Model()) return;
   QPrinter printer(QPrinter::HighResolution);
-  QPrintDialog dialog(&printer, this);
-  if (dialog.exec() != QDialog::Accepted) return;
-  PrintTo(&printer, true);
+  if (ChoosePrinter) {
+    if (!ChoosePrinter(printer)) return;
+  } else {
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+  }
+  PrintAlone(printer, [this] {
+    NextJobLine();
+    Print(0, true);
+  });
 }
 
 // ---- Showing --------------------------------------------------------------------------

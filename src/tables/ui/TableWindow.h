@@ -16,7 +16,7 @@
 
 class QLineEdit;
 class QMenu;
-class QPagedPaintDevice;
+class QPrinter;
 class QTabBar;
 
 namespace kov {
@@ -153,9 +153,11 @@ class TTableWindow : public TGForm {
   void DuplicateTable();
   void DeleteCurrentTable();
   void SolveShownRuns();
-  // Prints the table (or the selection) onto a paged device: bands of
-  // columns that fit the page, the header repeated on every page.
-  void PrintTo(QPagedPaintDevice* device, bool selectionOnly, int tableNo = 0);
+  // Prints table TableNo (1-based; 0 the table shown), or the selection,
+  // into the running print job: bands of columns that fit the page, the
+  // header repeated on every page.
+  void Print(int tableNo = 0, bool selectionOnly = false);
+  // Print Selection of the cell menu: the selection as a job of its own.
   void PrintSelection();
   // The window fits itself to its grid: the size that shows whole columns
   // and whole rows within Requested (the sub-window's outer size), never
@@ -181,8 +183,9 @@ class TTableWindow : public TGForm {
   std::function<void(TTableWindow&, int col)> OnAlterValues;
   std::function<void(TTableWindow&, int col)> OnFormatColumn;
   std::function<void(TTableWindow&, int tab)> OnTabInformation;
-  // The printer chooser of Print Selection (tests put a PDF file here).
-  std::function<QPagedPaintDevice*()> PrintTarget;
+  // Sets up the printer of Print Selection; false: cancelled (the print
+  // dialog unless set; tests print to a PDF file).
+  std::function<bool(QPrinter&)> ChoosePrinter;
 
   // The menus of the grid, built once (row labels, headers, cells).
   QMenu* RowMenu() const { return rowMenu_; }

@@ -33,6 +33,8 @@
 #include "app/CommandState.h"
 #include "app/DocumentFile.h"
 #include "app/FrameCommands.h"
+#include "app/PrintJob.h"
+#include "app/ui/WindowPrint.h"
 #include "compiler/CompileState.h"
 #include "compiler/Routines.h"
 #include "compiler/VarTable.h"
@@ -1386,26 +1388,17 @@ void TEquationForm::Copy1Click() {
 
 namespace {
 
-// The print font of kind k (1 plain, 2 ordinary comment, 3 "!" comment): the
-// print face and size; comments in their printed style (0 plain, 1 bold,
-// 2 italic, 3 underline) and, printing in colour, their colour.
+// The printer font of kind k (1 plain, 2 ordinary comment, 3 "!" comment): the
+// job's print face and size; comments in their printed style (0 plain,
+// 1 bold, 2 italic, 3 underline).
 QFont PrintFont(int kind) {
-  std::string face = "Arial";
-  FontNameOfCode(Settings.Preferences.PrintFont, face);
-  QFont f(QString::fromStdString(face));
-  f.setPointSize(PointsOfSizeCode(Settings.Preferences.PrintFontSize));
   const int style = kind == pfComment       ? Settings.Preferences.PrintComment1
                     : kind == pfBangComment ? Settings.Preferences.PrintComment2
                                             : 0;
-  switch (style) {
-    case 1: f.setBold(true); break;
-    case 2: f.setItalic(true); break;
-    case 3: f.setUnderline(true); break;
-    default: break;
-  }
-  return f;
+  return JobStyledFont(style);
 }
 
+// Directives in teal; comments, printing in colour, in their colour.
 QColor PrintColour(const TPrintPiece& piece) {
   if (piece.Teal) return QColor(0x00, 0x80, 0x80);
   if (Settings.Preferences.ColourOutput == 0 || piece.Font == pfPlain) return Qt::black;
@@ -1413,95 +1406,82 @@ QColor PrintColour(const TPrintPiece& piece) {
                                                : Settings.Preferences.CommentColour2);
 }
 
+// Puts laid-out pieces into the running job: each layout line is one print
+// line, reached through AdvancePrintLine, so the job breaks the pages. Lines
+// up to LastLine are counted even when empty.
+void PlayPieces(const std::vector<TPrintPiece>& pieces, int lastLine, const std::array<QFont, 4>& fonts) {
+  int line = 0;
+  auto reach = [&](int target) {
+    while (line < target && !JobStopped()) {
+      NextJobLine();
+      ++line;
+    }
+  };
+  for (const TPrintPiece& piece : pieces) {
+    reach(piece.Line);
+    if (JobStopped()) return;
+    const int font = std::clamp(piece.Font, 1, 3);
+    QPainter& p = JobCanvas();
+    p.setFont(fonts[font]);
+    p.setPen(PrintColour(piece));
+    p.drawText(QPoint(PrintJob.PrintLeftMargin + piece.X, JobLineTop() + QFontMetrics(fonts[font]).ascent()),
+               FromEngineText(piece.Text));
+  }
+  reach(lastLine);
+}
+
 }  // namespace
 
-bool TEquationForm::PrintPieces(QPrinter& printer, bool selectionOnly, int* pages) {
-  if (pages) *pages = 0;
-  const std::string& name = Commands.Document.DocumentTitle;
-  const std::string title = name.empty() ? std::string("(Untitled)") : name;
-  printer.setDocName(FromEngineText(title));
-  Program.Printing = true;
-  QPainter p;
-  if (!p.begin(&printer)) {
-    Program.Printing = false;
-    return false;
-  }
-  const int ppi = printer.resolution();
-  const QRect page = printer.pageLayout().paintRectPixels(ppi);
-  // Margins inside the printable area: a quarter inch each side.
-  const int margin = ppi / 4;
+void TEquationForm::Print() {
+  if (!JobDevice()) return;
   std::array<QFont, 4> fonts;
   std::array<std::unique_ptr<QFontMetrics>, 4> metrics;
   for (int k = 1; k <= 3; ++k) {
     fonts[k] = PrintFont(k);
-    metrics[k] = std::make_unique<QFontMetrics>(fonts[k], &printer);
+    metrics[k] = std::make_unique<QFontMetrics>(fonts[k]);
   }
-  const int lineHeight = std::max(1, metrics[1]->lineSpacing());
-  std::vector<TPrintPiece> pieces;
-  int lastLine = 0;
-  if (selectionOnly) {
-    const QTextCursor c = ActiveMemo()->textCursor();
-    const std::string sel = ToEngineText(c.selection().toPlainText());
-    pieces = LayoutSelectionPrint(
-        sel, [&](const std::string& t) { return metrics[1]->horizontalAdvance(FromEngineText(t)); }, margin,
-        page.width());
-    for (TPrintPiece& piece : pieces) piece.X -= margin;
-    for (const TPrintPiece& piece : pieces) lastLine = std::max(lastLine, piece.Line);
-  } else {
-    TEquationPrintLayout layout;
-    layout.Measure = [&](const std::string& t, int font) {
-      return metrics[std::clamp(font, 1, 3)]->horizontalAdvance(FromEngineText(t));
-    };
-    const int screenPpi = memo_->logicalDpiX() > 0 ? memo_->logicalDpiX() : 96;
-    layout.Tabs = PrinterTabStops(tabs_.Tabs, ppi, screenPpi);
-    layout.AvailableWidth = page.width() - 2 * margin;
-    layout.IndentWraps = Settings.Preferences.PrintIndentEquations != 0;
-    layout.PrintText(lines_.Text());
-    pieces = std::move(layout.Pieces);
-    lastLine = layout.PrintLine;
-  }
-  const int perPage = LinesPerPage(page.height(), margin, margin, lineHeight);
-  const int count = std::max(1, PageCount(lastLine, perPage));
-  int current = 0;
-  bool stopped = false;
-  for (const TPrintPiece& piece : pieces) {
-    const TPagePlace place = PagePlaceOfLine(piece.Line, perPage);
-    while (current < place.Page) {
-      if (!printer.newPage()) {
-        stopped = true;
-        break;
-      }
-      ++current;
-    }
-    if (stopped) break;
-    const int font = std::clamp(piece.Font, 1, 3);
-    p.setFont(fonts[font]);
-    p.setPen(PrintColour(piece));
-    const int y = margin + place.Row * lineHeight + metrics[font]->ascent();
-    p.drawText(QPoint(margin + piece.X, y), FromEngineText(piece.Text));
-  }
-  // Blank lines at the end still fill their pages.
-  while (!stopped && current + 1 < count) {
-    if (!printer.newPage()) break;
-    ++current;
-  }
-  p.end();
-  Program.Printing = false;
-  if (pages) *pages = current + 1;
-  return !stopped;
+  TEquationPrintLayout layout;
+  layout.Measure = [&](const std::string& t, int font) {
+    return metrics[std::clamp(font, 1, 3)]->horizontalAdvance(FromEngineText(t));
+  };
+  const int screenPpi = memo_->logicalDpiX() > 0 ? memo_->logicalDpiX() : 96;
+  layout.Tabs = PrinterTabStops(tabs_.Tabs, PrintJob.PrintPixelsPerInch, screenPpi);
+  layout.AvailableWidth = PrintJob.PrintPageWidth - PrintJob.PrintLeftMargin - PrintJob.PrintRightMargin;
+  layout.IndentWraps = Settings.Preferences.PrintIndentEquations != 0;
+  layout.PrintText(lines_.Text());
+  PlayPieces(layout.Pieces, layout.PrintLine, fonts);
 }
 
-bool TEquationForm::Print(QPrinter& printer, int* pages) { return PrintPieces(printer, false, pages); }
+void TEquationForm::PrintSelectionIntoJob() {
+  if (!JobDevice()) return;
+  std::array<QFont, 4> fonts;
+  fonts.fill(JobFont(pfNormal));
+  const QFontMetrics m(fonts[1]);
+  const std::string sel = ToEngineText(ActiveMemo()->textCursor().selection().toPlainText());
+  std::vector<TPrintPiece> pieces = LayoutSelectionPrint(
+      sel, [&](const std::string& t) { return m.horizontalAdvance(FromEngineText(t)); }, PrintJob.PrintLeftMargin,
+      PrintJob.PrintPageWidth);
+  int lastLine = 0;
+  for (TPrintPiece& piece : pieces) {
+    piece.X -= PrintJob.PrintLeftMargin;
+    lastLine = std::max(lastLine, piece.Line);
+  }
+  PlayPieces(pieces, lastLine, fonts);
+}
+
+bool TEquationForm::Print(QPrinter& printer, int* pages) {
+  return PrintAlone(printer, [this] { Print(); }, pages);
+}
 
 bool TEquationForm::PrintSelection(QPrinter& printer, int* pages) {
-  return PrintPieces(printer, true, pages);
+  return PrintAlone(printer, [this] { PrintSelectionIntoJob(); }, pages);
 }
 
 bool TEquationForm::PrintToPdf(const QString& fileName, bool selectionOnly, int* pages) {
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(fileName);
-  if (!PrintPieces(printer, selectionOnly, pages)) return false;
+  if (!(selectionOnly ? PrintSelection(printer, pages) : Print(printer, pages))) return false;
   return QFileInfo(fileName).size() > 0;
 }
 

@@ -195,10 +195,16 @@ class TEquationForm : public TGForm, public TEquationEditor {
   void Replace(const std::string& what, const std::string& with, int options, bool all);
 
   // ---- Printing
-  // The whole text of the main pane, wrapped and styled, as a job of its
-  // own; false when the printer could not begin. Pages counts the pages.
+  // The whole text of the main pane, wrapped and styled, into the running
+  // print job, from its current line on.
+  void Print();
+  // The selection of the active pane, character by character, into the
+  // running print job.
+  void PrintSelectionIntoJob();
+  // The whole text as a job of its own on Printer; false when the printer
+  // could not begin. Pages counts the pages.
   bool Print(QPrinter& printer, int* pages = nullptr);
-  // The selection of the active pane, character by character.
+  // The selection as a job of its own.
   bool PrintSelection(QPrinter& printer, int* pages = nullptr);
   // Prints the whole text (or the selection) into a PDF file; false when it
   // could not be written.
@@ -220,7 +226,6 @@ class TEquationForm : public TGForm, public TEquationEditor {
   void MarkBrackets(TOwnerDrawMemo* pane);
   void SetPaneSelection(TOwnerDrawMemo* pane, int start, int length);
   void ApplyTabStops();
-  bool PrintPieces(QPrinter& printer, bool selectionOnly, int* pages);
   void ApplyRuns(const std::vector<TStyleRun>& runs);
   void RestoreSnapshot(const TEditorSnapshot& s);
   TOwnerDrawMemo* memo_ = nullptr;

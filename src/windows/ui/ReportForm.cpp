@@ -8,7 +8,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QAbstractTextDocumentLayout>
 #include <QActionGroup>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -17,18 +19,23 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QSyntaxHighlighter>
 #include <QFontDialog>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/DocumentFile.h"
+#include "app/PrintJob.h"
+#include "app/ui/WindowPrint.h"
 #include "core/FileReplace.h"
 #include "core/ui/CompilingDialogs.h"
 #include "core/Messages.h"
@@ -857,18 +864,100 @@ void TReportForm::FileExport() {
   if (!name.isEmpty()) ExportFile(name);
 }
 
-void TReportForm::PrintTo(QPrinter& printer) {
-  printer.setDocName(QStringLiteral("KOV Report Window"));
-  // Half an inch left and top; the text runs to the right and bottom edges
-  // of what the printer can reach.
-  printer.setPageMargins(QMarginsF(0.5, 0.5, 0, 0), QPageLayout::Inch);
+namespace {
+
+// The bottoms of the text lines of a laid-out document, in its own units,
+// sorted: a page is cut only between lines.
+std::vector<double> LineBottoms(QTextDocument& doc) {
+  std::vector<double> bottoms;
+  QAbstractTextDocumentLayout* layout = doc.documentLayout();
+  for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+    const QRectF box = layout->blockBoundingRect(b);
+    const QTextLayout* lines = b.layout();
+    if (!lines || lines->lineCount() == 0) {
+      bottoms.push_back(box.bottom());
+      continue;
+    }
+    for (int i = 0; i < lines->lineCount(); ++i) {
+      const QTextLine line = lines->lineAt(i);
+      bottoms.push_back(box.top() + line.y() + line.height());
+    }
+  }
+  // Frames (tables, the document's own) end below their last line.
+  bottoms.push_back(layout->documentSize().height());
+  std::sort(bottoms.begin(), bottoms.end());
+  return bottoms;
+}
+
+}  // namespace
+
+void TReportForm::Print() {
+  if (!JobDevice()) return;
   std::unique_ptr<QTextDocument> copy(edit_->document()->clone());
   copy->setDocumentMargin(0);
-  // A document laid out in pages of the printable area prints as it is; one
-  // without pages would be given margins of its own on every side.
-  const QSizeF points = printer.pageLayout().paintRect(QPageLayout::Point).size();
-  copy->setPageSize(points * (96.0 / 72.0));
-  copy->print(&printer);
+  // The report is laid out at the screen's resolution and drawn scaled to
+  // the printer's; the text runs from half an inch in on the left to a
+  // quarter inch from the right edge and from the bottom.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const double screenPpi = screen && screen->logicalDotsPerInchY() > 0 ? screen->logicalDotsPerInchY() : 96.0;
+  const double scale = PrintJob.PrintPixelsPerInch / screenPpi;
+  const int left = static_cast<int>(std::lround(PrintJob.PrintPixelsPerInch * 0.5));
+  const int inset = static_cast<int>(std::lround(PrintJob.PrintPixelsPerInch * 0.25));
+  const double width = (PrintJob.PrintPageWidth - left - inset) / scale;
+  if (width <= 0) return;
+  copy->setTextWidth(width);
+  const std::vector<double> bottoms = LineBottoms(*copy);
+  const double end = bottoms.empty() ? 0 : bottoms.back();
+  const double foot = PrintJob.PrintPageHeight - inset;
+  double from = 0;  // what is printed of the document, in its units
+  int top = JobLineTop();
+  bool freshPage = false;  // nothing of the report above Top on this page
+  while (from < end && !JobStopped()) {
+    // The lines that fit between Top and the foot of the page; at least
+    // one on a page that has nothing else above it.
+    const double room = (foot - top) / scale;
+    double to = from;
+    for (double b : bottoms)
+      if (b > from && b - from <= room) to = b;
+    if (to <= from) {
+      if (freshPage) {
+        // A line taller than a page: cut where the page ends.
+        to = std::min(end, from + std::max(1.0, room));
+      } else {
+        NewPrintPage();
+        top = JobLineTop();
+        freshPage = true;
+        continue;
+      }
+    }
+    QPainter& p = JobCanvas();
+    p.save();
+    p.translate(left, top);
+    p.scale(scale, scale);
+    p.translate(0, -from);
+    const QRectF slice(0, from, width, to - from);
+    p.setClipRect(slice);
+    copy->drawContents(&p, slice);
+    p.restore();
+    const double bottom = top + (to - from) * scale;
+    from = to;
+    if (from < end) {
+      // Before each further part a new page.
+      NewPrintPage();
+      top = JobLineTop();
+      freshPage = true;
+    } else {
+      // The job goes on below the last line printed.
+      PrintJob.PrintLine = static_cast<int32_t>(std::ceil(bottom / std::max(1, static_cast<int>(PrintJob.PrintLineHeight))));
+    }
+  }
+}
+
+bool TReportForm::PrintTo(QPrinter& printer, int* pages) {
+  return PrintAlone(printer, [this] {
+    NextJobLine();
+    Print();
+  }, pages, "KOV Report Window");
 }
 
 void TReportForm::FilePrint() {

@@ -143,8 +143,13 @@ class TReportForm : public TGForm {
   void FileOpen();
   void FileExport();
   void FilePrint();
-  // Prints the report on Printer (a PDF file needs no printer).
-  void PrintTo(QPrinter& printer);
+  // Prints the report's rich text into the running print job, from its
+  // current line on; a report longer than the page goes on over new pages,
+  // cut between lines.
+  void Print();
+  // The report as a job of its own ("KOV Report Window") on Printer (a PDF
+  // file needs no printer); Pages counts the pages.
+  bool PrintTo(QPrinter& printer, int* pages = nullptr);
   void EditUndo();
   void EditCut();
   void EditCopy();

@@ -23,6 +23,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "app/PrintJob.h"
+#include "app/ui/WindowPrint.h"
 #include "core/DrawingCodes.h"
 #include "core/EquationEditor.h"
 #include "core/MessageNumbers.h"
@@ -377,58 +379,30 @@ bool TResidualsForm::FindEqn(const TEquationRec* e) {
   return false;
 }
 
-bool TResidualsForm::Print(QPrinter& printer, int* pages) {
-  if (pages) *pages = 0;
+void TResidualsForm::Print() {
+  if (!JobDevice()) return;
   // A window never shown prints the report of the current data.
   const TResidualsReport built = IsEmpty() ? BuildResidualsReport(UnitsShown()) : TResidualsReport{};
   const TResidualsReport& report = IsEmpty() ? built : report_;
-  printer.setDocName(QStringLiteral("Residuals"));
-  Program.Printing = true;
-  QPainter p;
-  if (!p.begin(&printer)) {
-    Program.Printing = false;
-    return false;
-  }
-  const int ppi = printer.resolution();
-  const QRect page = printer.pageLayout().paintRectPixels(ppi);
-  const int margin = ppi / 4;
-  std::string face = "Arial";
-  FontNameOfCode(Settings.Preferences.PrintFont, face);
-  QFont normal(QString::fromStdString(face));
-  normal.setPointSize(PointsOfSizeCode(Settings.Preferences.PrintFontSize));
-  QFont bold = normal;
-  bold.setBold(true);
-  const QFontMetrics nm(normal, &printer), bm(bold, &printer);
-  const int lineHeight = std::max(1, nm.lineSpacing());
-  // Character columns are measured in the average character width.
-  const qreal charWidth =
-      nm.horizontalAdvance(QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ")) / 52.0;
-  const int perPage = LinesPerPage(page.height(), margin, margin, lineHeight);
-  const std::vector<size_t> lines = ResidualsPrintLines(report);
-  int current = 0;
-  bool stopped = false;
-  for (size_t n = 0; n < lines.size() && !stopped; ++n) {
-    const TPagePlace place = PagePlaceOfLine(static_cast<int>(n) + 1, perPage);
-    while (current < place.Page) {
-      if (!printer.newPage()) {
-        stopped = true;
-        break;
-      }
-      ++current;
-    }
-    if (stopped) break;
-    const int y = margin + place.Row * lineHeight + nm.ascent();
-    for (const TResidualsPrintField& field : ResidualsPrintFields(report.Lines[lines[n]].Text)) {
-      qreal x = margin + field.Column * charWidth;
+  const QFont normal = JobFont(pfNormal), bold = JobFont(pfBold);
+  const QFontMetrics nm(normal), bm(bold);
+  for (size_t line : ResidualsPrintLines(report)) {
+    if (JobStopped()) break;
+    NextJobLine();
+    const int y = JobLineTop() + nm.ascent();
+    for (const TResidualsPrintField& field : ResidualsPrintFields(report.Lines[line].Text)) {
+      // Character columns are measured in the printer font's average width.
+      int x = PrintJob.PrintLeftMargin + field.Column * PrintJob.PrintCharWidth;
       bool heavy = false;
       QColor colour = Qt::black;
       std::string run;
       auto flush = [&]() {
         if (run.empty()) return;
         const QString t = FromEngineText(run);
+        QPainter& p = JobCanvas();
         p.setFont(heavy ? bold : normal);
         p.setPen(colour);
-        p.drawText(QPointF(x, y), t);
+        p.drawText(QPoint(x, y), t);
         x += (heavy ? bm : nm).horizontalAdvance(t);
         run.clear();
       };
@@ -444,10 +418,10 @@ bool TResidualsForm::Print(QPrinter& printer, int* pages) {
       flush();
     }
   }
-  p.end();
-  Program.Printing = false;
-  if (pages) *pages = current + 1;
-  return !stopped;
+}
+
+bool TResidualsForm::Print(QPrinter& printer, int* pages) {
+  return PrintAlone(printer, [this] { Print(); }, pages);
 }
 
 bool TResidualsForm::PrintToPdf(const QString& fileName, int* pages) {

@@ -76,9 +76,11 @@ class TResidualsForm : public TGForm {
   // Selects the display line of equation e (its text without the break).
   bool FindEqn(const TEquationRec* e);
 
-  // Prints the report (without the closing notes) in its columns; Pages
-  // receives the number of pages. False when printing could not start or
-  // was stopped.
+  // Prints the report (without the closing notes) in its columns into the
+  // running print job, one print line per line of the report.
+  void Print();
+  // The same as a job of its own; Pages receives the number of pages. False
+  // when printing could not start.
   bool Print(QPrinter& printer, int* pages = nullptr);
   // The same into a PDF file, with no printer.
   bool PrintToPdf(const QString& fileName, int* pages = nullptr);

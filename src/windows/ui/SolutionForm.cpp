@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPrinter>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -26,6 +27,8 @@
 #include <cmath>
 
 #include "app/FrameCommands.h"
+#include "app/PrintJob.h"
+#include "app/ui/WindowPrint.h"
 #include "core/RunState.h"
 #include "core/Services.h"
 #include "core/Settings.h"
@@ -111,20 +114,53 @@ class TPass {
     }
   }
 
+  // A pass into the running print job: lines are the job's print lines, so
+  // the job breaks the pages; x from the left margin; the printer's line
+  // height and character width.
+  void IntoJob() {
+    job_ = true;
+    charW_ = std::max(1, static_cast<int>(PrintJob.PrintCharWidth));
+    const int descent = lineH_ - above_;
+    lineH_ = std::max(1, static_cast<int>(PrintJob.PrintLineHeight));
+    above_ = std::max(1, std::min(above_, lineH_ - std::min(descent, lineH_ / 4)));
+    topMargin_ = 0;
+    line_ = PrintJob.PrintLine;
+  }
+
   int Line() const { return line_; }
-  void Advance(int n = 1) { line_ += n; }
+  void Advance(int n = 1) {
+    if (!job_) {
+      line_ += n;
+      return;
+    }
+    // A page break prints the page header: at the page's own origin.
+    ResetOrigin();
+    for (int i = 0; i < n && !JobStopped(); ++i) NextJobLine();
+    line_ = PrintJob.PrintLine;
+  }
+  static void ResetOrigin() {
+    if (JobDevice()) JobCanvas().setTransform(QTransform());
+  }
   int CharW() const { return charW_; }
   int LineH() const { return lineH_; }
   int Top(int line) const { return line * lineH_ + topMargin_; }
   int Baseline(int line) const { return Top(line) + above_; }
   bool Visible(int line) const {
+    if (job_) return !JobStopped();
     if (!p_) return false;
     const int y = Top(line);
     return y + lineH_ >= clip_.top() && y <= clip_.bottom();
   }
   void SetClip(const QRect& r) { clip_ = r; }
   bool UseColours() const { return useColours_; }
-  QPainter* Painter() const { return p_; }
+  // Where to draw now: in a job the canvas of the current page, moved to the
+  // left margin.
+  QPainter* Painter() const {
+    if (!job_) return p_;
+    QPainter* p = &JobCanvas();
+    p->setTransform(QTransform::fromTranslate(PrintJob.PrintLeftMargin, 0));
+    return p;
+  }
   int Widest() const { return widest_; }
   void Widen(int w) { widest_ = std::max(widest_, w); }
 
@@ -137,10 +173,11 @@ class TPass {
   int WriteStr(int col, int line, const std::string& text, int style, int textColor = 0, bool bold = false) {
     const QFont& f = style == 6 || bold ? bold_ : normal_;
     const QString s = FromEngineText(text);
-    if (p_ && Visible(line)) {
-      p_->setFont(f);
-      p_->setPen(StyleColour(style, textColor, useColours_));
-      p_->drawText(col * charW_, Baseline(line), s);
+    if (Painter() && Visible(line)) {
+      QPainter* p = Painter();
+      p->setFont(f);
+      p->setPen(StyleColour(style, textColor, useColours_));
+      p->drawText(col * charW_, Baseline(line), s);
     }
     return TextWidth(s, f);
   }
@@ -186,7 +223,8 @@ class TPass {
     std::vector<int> starts;
     const int width = LayOutRuns(runs, bold, &starts);
     const int base = Baseline(line);
-    if (!p_ || !Visible(line)) return width;
+    if (!Painter() || !Visible(line)) return width;
+    QPainter* p = Painter();
     for (size_t i = 0; i < runs.size(); ++i) {
       const TTextRun& r = runs[i];
       const QFont& f = RunFont(r, bold);
@@ -194,9 +232,9 @@ class TPass {
       double y = base;
       if (r.Place == TRunPlace::Sub) y += subDrop_;
       if (r.Place == TRunPlace::Super) y -= supRise_;
-      p_->setFont(f);
-      p_->setPen(colour);
-      p_->drawText(QPointF(x + starts[i], y), s);
+      p->setFont(f);
+      p->setPen(colour);
+      p->drawText(QPointF(x + starts[i], y), s);
       if (r.Accent != TAccent::None)
         DrawAccent(r.Accent, QFontMetricsF(f, device_).tightBoundingRect(s).translated(x + starts[i], y), line, colour);
     }
@@ -209,28 +247,29 @@ class TPass {
     const double foot = std::max(ink.top() - accentGap_, Top(line) + AccentHeight());
     const double cx = ink.center().x();
     const double r = dotRadius_;
-    p_->save();
-    p_->setRenderHint(QPainter::Antialiasing, true);
-    p_->setPen(Qt::NoPen);
-    p_->setBrush(colour);
+    QPainter* p = Painter();
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing, true);
+    p->setPen(Qt::NoPen);
+    p->setBrush(colour);
     switch (a) {
-      case TAccent::Dot: p_->drawEllipse(QPointF(cx, foot - r), r, r); break;
+      case TAccent::Dot: p->drawEllipse(QPointF(cx, foot - r), r, r); break;
       case TAccent::DoubleDot:
-        p_->drawEllipse(QPointF(cx - r - 1, foot - r), r, r);
-        p_->drawEllipse(QPointF(cx + r + 1, foot - r), r, r);
+        p->drawEllipse(QPointF(cx - r - 1, foot - r), r, r);
+        p->drawEllipse(QPointF(cx + r + 1, foot - r), r, r);
         break;
       case TAccent::Bar:
-        p_->setPen(QPen(colour, 1));
-        p_->drawLine(QPointF(ink.left(), foot - 0.5), QPointF(ink.right(), foot - 0.5));
+        p->setPen(QPen(colour, 1));
+        p->drawLine(QPointF(ink.left(), foot - 0.5), QPointF(ink.right(), foot - 0.5));
         break;
       case TAccent::Hat:
-        p_->setPen(QPen(colour, 1));
-        p_->drawLine(QPointF(cx - 3, foot - 0.5), QPointF(cx, foot - 3));
-        p_->drawLine(QPointF(cx, foot - 3), QPointF(cx + 3, foot - 0.5));
+        p->setPen(QPen(colour, 1));
+        p->drawLine(QPointF(cx - 3, foot - 0.5), QPointF(cx, foot - 3));
+        p->drawLine(QPointF(cx, foot - 3), QPointF(cx + 3, foot - 0.5));
         break;
       case TAccent::None: break;
     }
-    p_->restore();
+    p->restore();
   }
 
   int TopMargin() const { return topMargin_; }
@@ -255,6 +294,7 @@ class TPass {
   double subDrop_ = 3, supRise_ = 4, dotRadius_ = 1.3, accentGap_ = 1;
   int line_ = -1;
   int widest_ = 0;
+  bool job_ = false;
   QRect clip_{0, 0, 1 << 20, 1 << 20};
 };
 
@@ -444,8 +484,14 @@ void TSolutionForm::ShowSolution() {
 void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
   UseColours = !(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) &&
                (!printing_ || Settings.Preferences.ColourOutput != 0);
-  TPass pass(&painter, painter.device(), font(), TallLines, UseColours, TopMargin);
-  if (painter.hasClipping()) pass.SetClip(painter.clipBoundingRect().toAlignedRect());
+  // Printing, the pass draws into the running job in the printer's font;
+  // Painter is then not used.
+  TPass pass(&painter, printing_ ? nullptr : painter.device(), printing_ ? JobFont(pfNormal) : font(), TallLines,
+             UseColours, printing_ ? 0 : TopMargin);
+  if (printing_) pass.IntoJob();
+  if (!printing_ && painter.hasClipping()) pass.SetClip(painter.clipBoundingRect().toAlignedRect());
+  // The canvas of the page being drawn.
+  auto P = [&pass]() -> QPainter& { return *pass.Painter(); };
   hits_.clear();
   unitCheckLine_ = -1;
   const int cw = pass.CharW();
@@ -516,16 +562,16 @@ void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
           x += pass.DrawRuns(x, line, NameRuns(item.Name), colour, bold);
           const QString value = ValueQText(item);
           if (pass.Visible(line)) {
-            painter.setFont(bold ? pass.Bold() : pass.Normal());
-            painter.setPen(colour);
-            painter.drawText(x, pass.Baseline(line), value);
+            P().setFont(bold ? pass.Bold() : pass.Normal());
+            P().setPen(colour);
+            P().drawText(x, pass.Baseline(line), value);
           }
           x += pass.TextWidth(value, bold ? pass.Bold() : pass.Normal());
           x += pass.DrawRuns(x, line, UnitRuns(item.Units), item.AutoUnits ? ToColor(RgbPurple) : ToColor(RgbBlue), false);
           const QRect rect(left * cw - 3, pass.Top(line), x - left * cw + 6, pass.LineH());
-          painter.setPen(Qt::black);
-          painter.drawLine(rect.left(), rect.bottom() - 1, rect.right(), rect.bottom() - 1);
-          if (item.Selected && !printing_) painter.fillRect(rect, QColor(0, 120, 215, 70));
+          P().setPen(Qt::black);
+          P().drawLine(rect.left(), rect.bottom() - 1, rect.right(), rect.bottom() - 1);
+          if (item.Selected && !printing_) P().fillRect(rect, QColor(0, 120, 215, 70));
           hits_.push_back({rect, item, 0});
         }
         for (const TUncertaintyRow& row : item.Rows) {
@@ -535,15 +581,15 @@ void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
           x += pass.DrawRuns(x, line, NameRuns(row.Measured.Name), Qt::black, false);
           const QString mv = FromEngineText(row.Measured.Value);
           if (pass.Visible(line)) {
-            painter.setFont(pass.Normal());
-            painter.setPen(Qt::black);
-            painter.drawText(x, pass.Baseline(line), mv);
+            P().setFont(pass.Normal());
+            P().setPen(Qt::black);
+            P().drawText(x, pass.Baseline(line), mv);
           }
           x += pass.TextWidth(mv, pass.Normal());
           x += pass.DrawRuns(x, line, UnitRuns(row.Measured.Units), ToColor(RgbBlue), false);
           if (i == 0) {
             const QRect rect(2 * cw - 3, pass.Top(line), x - 2 * cw + 6, pass.LineH());
-            if (row.Measured.Selected && !printing_) painter.fillRect(rect, QColor(0, 120, 215, 70));
+            if (row.Measured.Selected && !printing_) P().fillRect(rect, QColor(0, 120, 215, 70));
             hits_.push_back({rect, row.Measured, 0});
           }
           int px = (w1 + 5) * cw;
@@ -583,12 +629,12 @@ void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
       if (keyTab) rect.setRight(std::max(rect.right(), lineWidth * cw));
       if (pass.Visible(line)) {
         if (item.Style.BackColor > 0 && pass.UseColours())
-          painter.fillRect(rect, ToColor(StyleBackColor(item.Style.BackColor)));
+          P().fillRect(rect, ToColor(StyleBackColor(item.Style.BackColor)));
         int x = x0 + pass.DrawRuns(x0, line, NameRuns(item.Name), colour, bold);
         const QString value = ValueQText(item);
-        painter.setFont(bold ? pass.Bold() : pass.Normal());
-        painter.setPen(colour);
-        painter.drawText(x, pass.Baseline(line), value);
+        P().setFont(bold ? pass.Bold() : pass.Normal());
+        P().setPen(colour);
+        P().drawText(x, pass.Baseline(line), value);
         x += pass.TextWidth(value, bold ? pass.Bold() : pass.Normal());
         if (!item.Units.empty()) {
           if (list.Kind == TListKind::Locals) x += pass.CharW();
@@ -599,17 +645,17 @@ void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
                         !pass.UseColours() ? QColor(Qt::black) : purple ? ToColor(RgbPurple) : ToColor(RgbBlue),
                         false);
         }
-        painter.setPen(Qt::black);
+        P().setPen(Qt::black);
         if (item.Style.Highlight == hlUnderline)
-          painter.drawLine(rect.left(), rect.bottom() - 1, rect.right(), rect.bottom() - 1);
-        if (item.Style.Highlight == hlBox) painter.drawRect(rect.adjusted(0, 0, -1, -1));
+          P().drawLine(rect.left(), rect.bottom() - 1, rect.right(), rect.bottom() - 1);
+        if (item.Style.Highlight == hlBox) P().drawRect(rect.adjusted(0, 0, -1, -1));
       }
       if (keyTab && !item.Comment.empty()) {
         // The comment beside the variable, one line per "|", long segments
         // wrapped at blanks short of the right edge. Its lines count also
         // where they are scrolled out of view.
-        painter.setFont(pass.Italic());
-        painter.setPen(pass.UseColours() ? ToColor(RgbGrey) : QColor(Qt::black));
+        P().setFont(pass.Italic());
+        P().setPen(pass.UseColours() ? ToColor(RgbGrey) : QColor(Qt::black));
         std::string rest = item.Comment;
         const int cx = commentColumn * cw;
         const int rightLimit = lineWidth * cw - 32;
@@ -620,10 +666,10 @@ void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
           const std::vector<std::string> lines = WrapComment(rest.substr(0, bar), rightLimit - cx, measure);
           for (size_t k = 0; k < lines.size(); ++k) {
             if (k > 0) pass.Advance();
-            if (pass.Visible(pass.Line())) painter.drawText(cx, pass.Baseline(pass.Line()), FromEngineText(lines[k]));
+            if (pass.Visible(pass.Line())) P().drawText(cx, pass.Baseline(pass.Line()), FromEngineText(lines[k]));
           }
           const int uy = pass.Top(pass.Line()) + pass.LineH() * 9 / 10;
-          if (SolutionView.UnderlineComments && pass.Visible(pass.Line())) painter.drawLine(cx, uy, rightLimit, uy);
+          if (SolutionView.UnderlineComments && pass.Visible(pass.Line())) P().drawLine(cx, uy, rightLimit, uy);
           if (bar == std::string::npos) break;
           rest = rest.substr(bar + 1);
           pass.Advance();
@@ -632,10 +678,10 @@ void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
       }
       if (item.Selected && !printing_ && pass.Visible(line)) {
         // Selection shows inverted on the screen only.
-        painter.save();
-        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        painter.fillRect(rect, Qt::white);
-        painter.restore();
+        P().save();
+        P().setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        P().fillRect(rect, Qt::white);
+        P().restore();
       }
       int keyPlace = 0;
       if (keyTab)
@@ -671,7 +717,7 @@ void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
   // horizontal scroll bar (which would narrow the window's line).
   const int width = std::max({pass.Widest(), rowsRight + 5, 250});
   docSize_ = QSize(width, height);
-  if (painter.device() != canvas_) return;
+  if (printing_ || painter.device() != canvas_) return;
   const QSize want = CanvasSize();
   // Resizing from inside a paint event is not allowed: after it.
   if (canvas_->size() != want) QMetaObject::invokeMethod(canvas_, [c = canvas_, want] { c->resize(want); }, Qt::QueuedConnection);
@@ -682,7 +728,8 @@ QSize TSolutionForm::CanvasSize() const {
                std::max(docSize_.height(), scroll_->viewport()->height()));
 }
 
-void TSolutionForm::Print(QPainter& painter, int tabIndex, int lineWidth) {
+void TSolutionForm::Print(int tabIndex) {
+  if (!JobDevice()) return;
   const int shown = tabControl_->currentIndex();
   const TSolutionPage screenPage = page_;
   const std::vector<THit> screenHits = hits_;
@@ -692,7 +739,12 @@ void TSolutionForm::Print(QPainter& painter, int tabIndex, int lineWidth) {
   }
   page_ = BuildSolutionPage(TabCaption(), TabNumber(), true);
   printing_ = true;
-  DisplaySolution(painter, lineWidth);
+  // The line width in characters of the printer font between the margins.
+  const int lineWidth = std::max(
+      1, static_cast<int>((PrintJob.PrintPageWidth - PrintJob.PrintLeftMargin - PrintJob.PrintRightMargin) /
+                          std::max(1, static_cast<int>(PrintJob.PrintCharWidth))));
+  DisplaySolution(JobCanvas(), lineWidth);
+  TPass::ResetOrigin();
   printing_ = false;
   {
     const QSignalBlocker block(tabControl_);
@@ -700,6 +752,10 @@ void TSolutionForm::Print(QPainter& painter, int tabIndex, int lineWidth) {
   }
   page_ = screenPage;
   hits_ = screenHits;
+}
+
+bool TSolutionForm::Print(QPrinter& printer, int tabIndex, int* pages) {
+  return PrintAlone(printer, [this, tabIndex] { Print(tabIndex); }, pages);
 }
 
 const TSolutionForm::THit* TSolutionForm::HitAt(const QPoint& point) const {

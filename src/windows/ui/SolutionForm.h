@@ -23,6 +23,8 @@ class QPushButton;
 class QScrollArea;
 class QTabBar;
 
+class QPrinter;
+
 namespace kov {
 
 class TSolutionForm;
@@ -58,9 +60,11 @@ class TSolutionForm : public TGForm {
   // The display pass: draws the shown tab on Painter for a line width in
   // characters; the size of what was drawn is remembered for the scroll area.
   void DisplaySolution(QPainter& painter, int lineWidth);
-  // Draws tab TabIndex for paper on Painter (a printer or an image): its
-  // title, no selection marks, colours only as the preferences say.
-  void Print(QPainter& painter, int tabIndex, int lineWidth);
+  // Prints tab TabIndex (0-based) into the running print job: its title, no
+  // selection marks, colours only as the preferences say.
+  void Print(int tabIndex);
+  // The same as a job of its own on Printer; Pages counts the pages.
+  bool Print(QPrinter& printer, int tabIndex, int* pages = nullptr);
   // Activation: tabs, key-variable order, units marked unchecked.
   void FormActivate();
   // Shows the window with the solution.

@@ -30,6 +30,8 @@
 #include <filesystem>
 
 #include "app/CommandState.h"
+#include "app/PrintJob.h"
+#include "app/ui/WindowPrint.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
@@ -771,33 +773,32 @@ void TVarInfoDlg::PrintClick() {
 }
 
 void TVarInfoDlg::PrintOn(QPrinter& printer) {
-  QPainter painter;
-  if (!painter.begin(&printer)) return;
-  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  font.setPointSize(9);
-  painter.setFont(font);
-  const QRect page = painter.viewport();
-  const int lineHeight = painter.fontMetrics().lineSpacing();
-  const int left = lineHeight * 2;
-  int y = lineHeight * 2;
+  PrintAlone(printer, [this] { Print(); }, nullptr, TVarInfoModel::PrintTitle(DocumentFile));
+}
+
+void TVarInfoDlg::Print() {
+  if (!JobDevice()) return;
+  // The columns line up in a fixed-width face.
+  const QFont font = JobFontOfPoints(QFontDatabase::systemFont(QFontDatabase::FixedFont).family(), 9);
+  const QFontMetrics fm(font);
   const std::vector<std::string> lines = model_.PrintLines();
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (y + lineHeight > page.height() - lineHeight) {
-      printer.newPage();
-      y = lineHeight * 2;
-    }
+  for (size_t i = 0; i < lines.size() && !JobStopped(); ++i) {
+    NextJobLine();
     QFont f = font;
     f.setItalic(i > 0 && model_.PrintLineItalic(static_cast<int>(i) - 1));
-    painter.setFont(f);
-    painter.drawText(left, y + painter.fontMetrics().ascent(), FromEngineText(lines[i]));
-    y += lineHeight;
+    QPainter& p = JobCanvas();
+    p.setFont(f);
+    p.setPen(Qt::black);
+    p.drawText(PrintJob.PrintLeftMargin, JobLineTop() + fm.ascent(), FromEngineText(lines[i]));
     if (i == 0) {
-      // A line under the heading, across the page.
-      painter.drawLine(left, y + lineHeight / 4, page.width() - left, y + lineHeight / 4);
-      y += lineHeight / 2;
+      // A line under the heading, across the page, and a blank line below it.
+      NextJobLine();
+      QPainter& q = JobCanvas();
+      q.setPen(Qt::black);
+      const int y = JobLineTop() + PrintJob.PrintLineHeight / 4;
+      q.drawLine(PrintJob.PrintLeftMargin, y, PrintJob.PrintPageWidth - PrintJob.PrintRightMargin, y);
     }
   }
-  painter.end();
 }
 
 void TVarInfoDlg::SaveFileClick() {

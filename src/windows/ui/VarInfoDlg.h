@@ -62,8 +62,11 @@ class TVarInfoDlg : public QDialog {
   void PasteCells();
   // The fill handle dragged from the current cell to row Target.
   void FillTo(int target);
-  // Prints the shown block on Printer (the print dialog's choice).
+  // Prints the shown block as a job of its own on Printer (the print
+  // dialog's choice).
   void PrintOn(QPrinter& printer);
+  // The same into the running print job.
+  void Print();
   // The document name that a saved file records (empty: none).
   std::string DocumentFile;
 

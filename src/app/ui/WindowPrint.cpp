@@ -1,0 +1,59 @@
+#include "app/ui/WindowPrint.h"
+
+#include <QPainter>
+#include <QPrinter>
+#include <cmath>
+
+#include "app/CommandState.h"
+#include "app/PrintJob.h"
+#include "app/ui/PrintDevice.h"
+
+namespace kov {
+
+TQtPrintDevice* JobDevice() {
+  if (!PrintJob.PrintJobActive) return nullptr;
+  return dynamic_cast<TQtPrintDevice*>(PrintJob.Device);
+}
+
+QPainter& JobCanvas() { return JobDevice()->Canvas(); }
+
+QFont JobFont(int k) {
+  TQtPrintDevice* d = JobDevice();
+  return d ? d->Font(k) : QFont();
+}
+
+QFont JobStyledFont(int style) {
+  QFont f = JobFont(pfNormal);
+  switch (style) {
+    case 1: f.setBold(true); break;
+    case 2: f.setItalic(true); break;
+    case 3: f.setUnderline(true); break;
+    default: break;
+  }
+  return f;
+}
+
+QFont JobFontOfPoints(const QString& face, double points) {
+  QFont f = JobFont(pfNormal);
+  if (!face.isEmpty()) f.setFamily(face);
+  f.setPixelSize(std::max(1, static_cast<int>(std::lround(points * PrintJob.PrintPixelsPerInch / 72.0))));
+  return f;
+}
+
+int JobLineTop() { return PrintJob.PrintLine * PrintJob.PrintLineHeight; }
+
+bool JobStopped() { return PrintJob.PreviewCommand >= pcDone; }
+
+void NextJobLine() { AdvancePrintLine(1); }
+
+std::string DocumentPrintTitle() { return PrintJobTitleOf(Commands.Document.DocumentFileName); }
+
+bool PrintAlone(QPrinter& printer, const std::function<void()>& draw, int* pages, const std::string& title) {
+  if (pages) *pages = 0;
+  TQtPrintDevice device(printer);
+  const bool ran = RunPrintJob(device, title, 1, [&](TQtPrintDevice&) { draw(); });
+  if (ran && pages) *pages = PrintJob.PrintPageNo;
+  return ran;
+}
+
+}  // namespace kov

@@ -1,0 +1,51 @@
+#include "app/ui/WindowPrinters.h"
+
+#include "app/PrintJob.h"
+#include "core/WindowTable.h"
+#include "plot/ui/PlotForm.h"
+#include "tables/TableState.h"
+#include "tables/ui/TablePrint.h"
+#include "windows/ui/EquationForm.h"
+#include "windows/ui/ReportForm.h"
+#include "windows/ui/ResidualsForm.h"
+#include "windows/ui/SolutionForm.h"
+
+namespace kov {
+
+namespace {
+
+template <class TForm>
+TForm* FormInSlot(int slot) {
+  return dynamic_cast<TForm*>(WindowInSlot(slot));
+}
+
+// A table prints from its model, whether or not its window was ever shown.
+void PrintTableOfKind(int32_t kind, int tableNo) {
+  if (TTableForm* f = Tables.TableForms[static_cast<size_t>(kind)].get()) PrintTable(*f, false, tableNo);
+}
+
+}  // namespace
+
+void RegisterWindowPrinters() {
+  SetWindowPrinter(pkEquations, [](int) {
+    if (auto* f = FormInSlot<TEquationForm>(wsEquations)) f->Print();
+  });
+  SetWindowPrinter(pkSolution, [](int tab) {
+    if (auto* f = FormInSlot<TSolutionForm>(wsSolution)) f->Print(tab);
+  });
+  SetWindowPrinter(pkResiduals, [](int) {
+    if (auto* f = FormInSlot<TResidualsForm>(wsResiduals)) f->Print();
+  });
+  SetWindowPrinter(pkParametric, [](int n) { PrintTableOfKind(tkParametric, n); });
+  SetWindowPrinter(pkLookup, [](int n) { PrintTableOfKind(tkLookup, n); });
+  SetWindowPrinter(pkArrays, [](int) { PrintTableOfKind(tkArrays, 0); });
+  SetWindowPrinter(pkIntegral, [](int) { PrintTableOfKind(tkIntegral, 0); });
+  SetWindowPrinter(pkPlots, [](int n) {
+    if (TPlotForm* f = PlotWindow()) f->PrintPlot(n);
+  });
+  SetWindowPrinter(pkReport, [](int) {
+    if (auto* f = FormInSlot<TReportForm>(wsReport)) f->Print();
+  });
+}
+
+}  // namespace kov
