@@ -39,6 +39,8 @@
 // dialog after a fit of the table's last column on the others,
 // RegressionStats its coefficients window and RegressionPlot the plot
 // window showing its plot of measured against predicted values.
+// FormattedEquations pictures the Formatted Equations window
+// (FormattedEquations.png) and its whole content (FormattedEquationsAll.png).
 // MeasuredUncertainties pictures the uncertainty grid of Uncertainty
 // Propagation with every measured variable chosen. Questions
 // are answered with their
@@ -50,6 +52,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QAction>
@@ -93,6 +96,8 @@
 #include "analysis/ui/CurveFitDialog.h"
 #include "analysis/ui/RegressionDialog.h"
 #include "analysis/ui/UncertDlg.h"
+#include "core/WindowTable.h"
+#include "windows/ui/FormattedForm.h"
 
 namespace {
 
@@ -358,6 +363,23 @@ int main(int argc, char** argv) {
         kov::OpenModifyPlot();
         kov::ExecModifyPlot = shown;
       };
+    } else if (item == "FormattedEquations") {
+      // The Formatted Equations window of the document, tall enough to show
+      // most of it.
+      if (!kov::ShowFormattedEquations()) continue;
+      auto* w = dynamic_cast<kov::TFormattedForm*>(kov::WindowInSlot(kov::wsFormatted));
+      if (!w) continue;
+      for (int i = 0; i < 5; ++i) QApplication::processEvents();
+      QWidget* host = w->SubWindow() ? static_cast<QWidget*>(w->SubWindow()) : w;
+      host->resize(std::max(host->width(), 980), std::max(host->height(), 900));
+      w->ScrollArea()->verticalScrollBar()->setValue(0);
+      for (int i = 0; i < 5; ++i) QApplication::processEvents();
+      if (host->grab().save(out.filePath(QStringLiteral("FormattedEquations.png")))) ++written;
+      // The whole content as one picture as well.
+      QWidget* canvas = w->Canvas();
+      if (canvas->grab().save(out.filePath(QStringLiteral("FormattedEquationsAll.png")))) ++written;
+      itemPictures << QStringLiteral("FormattedEquations");
+      continue;
     } else if ((run = FitItem(item))) {
       if (item == "RegressionPlot" || item == "CurveFitCurve") {
         run();

@@ -92,6 +92,7 @@
 #include "plot/ui/PropPlotDialog.h"
 #include "plot/ui/AxisDialog.h"
 #include "windows/ui/ResidualsForm.h"
+#include "windows/ui/FormattedForm.h"
 #include "windows/ui/VarInfoDlg.h"
 #include "windows/ui/SolutionForm.h"
 #include "app/OutsideControl.h"  // SetSolutionSaver
@@ -612,6 +613,7 @@ void TKOV_D::ConnectOwnCommands() {
     if (memo()) dynamic_cast<TEquationForm*>(ActiveChild())->Copy1Click();
     else if (TSolutionForm* s = solution()) s->CopytoClip();
     else if (auto* r = dynamic_cast<TResidualsForm*>(ActiveChild())) r->CopytoClip();
+    else if (auto* f = dynamic_cast<TFormattedForm*>(ActiveChild())) f->CopytoClip();
     else if (TReportForm* r = report()) r->EditCopy();
     else if (auto* t = dynamic_cast<TTableWindow*>(ActiveChild())) t->CopyTtoClip(false, false);
     else if (TPlotEditController* p = plot()) p->Copy();
