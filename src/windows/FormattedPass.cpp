@@ -150,10 +150,11 @@ void TFormattedPass::SetupFonts() {
   t.FontCode = 1;
   int lineHeight = t.NewFormatRec("Hg", base, fsPlain).Height;
   FormatLineStep = lineHeight * 3 / 4 + 1;
-  if (Opt.Printing && Opt.PrintLineHeight > 0) {
-    lineHeight = std::max(lineHeight, Opt.PrintLineHeight);
-    if (Opt.LinesPerPage > 0) FormatLineStep = (Opt.PageHeight / Opt.LinesPerPage + 1) / 2 * 2;
-  }
+  // Printed, the statements step by the job's lines; the layout keeps the
+  // height of its own text, so that a parenthesis one text line high stays
+  // a character as on the screen.
+  if (Opt.Printing && Opt.LinesPerPage > 0)
+    FormatLineStep = (Opt.PageHeight / Opt.LinesPerPage + 1) / 2 * 2;
   t.LineHeight = lineHeight;
   t.IndentStep = Opt.Printing ? 30 * t.XUnit : 3 * t.NewFormatRec("0", base, fsPlain).Width;
   t.ListSeparator = Settings.ListSeparator;
@@ -309,13 +310,15 @@ void TFormattedPass::DrawEquationList(TEquationRec* head, int routine, TProblemR
       return;
     }
     if (list.empty()) continue;  // a jump or a skipped statement takes no room
-    ShiftV(list, Y - list.front().Box.Top);
-    if (sameLine) list.front().Box.Bottom = std::max(list.front().Box.Bottom, LastItemBox_.Bottom);
+    // A statement that shares its source line stands beside the one before.
+    const int topAt = sameLine ? LastItemBox_.Top + 1 : Y;
+    ShiftV(list, topAt - list.front().Box.Top);
+    if (sameLine) list.front().Box.Bottom = std::max(list.front().Box.Bottom, LastItemBox_.Bottom - 1);
     const int h = list.front().Box.Bottom - list.front().Box.Top;
     int x = LeftX + CommentShift_;
     if (routine > 0 || problemNo > 0) x += 15 * Typesetter.XUnit + list.front().Indent;
     if (sameLine) x = LeftX + LastItemBox_.Right + 10 * Typesetter.XUnit + CommentShift_;
-    const int top = Y;
+    const int top = topAt;
     if (!sameLine) AdvanceFormattedLines(h);
     TFormatBox drawn{};
     Depth_ = 0;

@@ -284,6 +284,20 @@ TEST_F(FormattedPassTest, ClicksSelectAndTheHighlightFollowsDraggedItems) {
   EXPECT_EQ(View.Items.size(), 1u);
 }
 
+TEST_F(FormattedPassTest, StatementsOfOneSourceLineStandSideBySide) {
+  const TBatchResult run = kovtest::SolveFresh("a = 1; b = 2\nc = 3\n", true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  Run();
+  ASSERT_EQ(View.Items.size(), 3u) << ItemTexts();
+  const TFormatBox a = View.Items[0].Box, b = View.Items[1].Box, c = View.Items[2].Box;
+  // b on a's line: same top, starting 10 + 10 units right of a's right edge.
+  EXPECT_EQ(b.Top, a.Top);
+  EXPECT_EQ(b.Left + 3, 10 + a.Right + 10);
+  // c on the next line, below both.
+  EXPECT_GT(c.Top, a.Bottom - 1);
+  EXPECT_EQ(c.Left, a.Left);
+}
+
 TEST_F(FormattedPassTest, PrintedLongEquationsBreakBeforeAnOperator) {
   std::string sum = "y = a1";
   std::string values;

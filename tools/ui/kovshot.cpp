@@ -40,7 +40,8 @@
 // RegressionStats its coefficients window and RegressionPlot the plot
 // window showing its plot of measured against predicted values.
 // FormattedEquations pictures the Formatted Equations window
-// (FormattedEquations.png) and its whole content (FormattedEquationsAll.png).
+// (FormattedEquations.png) and its whole content (FormattedEquationsAll.png);
+// FormattedEquationsPdf prints them into FormattedEquations.pdf.
 // MeasuredUncertainties pictures the uncertainty grid of Uncertainty
 // Propagation with every measured variable chosen. Questions
 // are answered with their
@@ -98,6 +99,9 @@
 #include "analysis/ui/UncertDlg.h"
 #include "core/WindowTable.h"
 #include "windows/ui/FormattedForm.h"
+#include "app/PrintJob.h"
+#include "app/ui/PrintDevice.h"
+#include <QPrinter>
 
 namespace {
 
@@ -379,6 +383,17 @@ int main(int argc, char** argv) {
       QWidget* canvas = w->Canvas();
       if (canvas->grab().save(out.filePath(QStringLiteral("FormattedEquationsAll.png")))) ++written;
       itemPictures << QStringLiteral("FormattedEquations");
+      continue;
+    } else if (item == "FormattedEquationsPdf") {
+      // The formatted equations printed through the print-job service into
+      // FormattedEquations.pdf.
+      QPrinter printer(QPrinter::HighResolution);
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(out.filePath(QStringLiteral("FormattedEquations.pdf")));
+      kov::TQtPrintDevice device(printer);
+      const kov::TWindowPrinter& print = kov::WindowPrinter(kov::pkFormatted);
+      if (print && kov::RunPrintJob(device, "formatted", 1, [&](kov::TQtPrintDevice&) { print(0); }))
+        ++written;
       continue;
     } else if ((run = FitItem(item))) {
       if (item == "RegressionPlot" || item == "CurveFitCurve") {
