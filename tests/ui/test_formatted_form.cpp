@@ -129,11 +129,15 @@ TEST_F(FormattedFormTest, CopiesGiveAPictureOrRichText) {
   // Two equations: rich text with both pictures embedded.
   form->View.State(TFormattedView::KeyOf(form->View.Items[0])).Selected = true;
   form->View.State(TFormattedView::KeyOf(form->View.Items[2])).Selected = true;
-  frame->Item("Copy1")->trigger();
+  Trigger("Copy1");
   const QMimeData* two = QGuiApplication::clipboard()->mimeData();
   ASSERT_NE(two, nullptr);
   ASSERT_TRUE(two->hasHtml());
   EXPECT_EQ(two->html().count(QStringLiteral("data:image/png;base64,")), 2);
+  // Select All selects every item, and the frame's Copy is offered.
+  Trigger("SelectAll1");
+  EXPECT_TRUE(form->IsSelected(true));
+  EXPECT_TRUE(kovtest::RefreshedItem(frame, "Copy1")->isEnabled());
 }
 
 TEST_F(FormattedFormTest, PrintsIntoTheRunningJob) {

@@ -649,6 +649,7 @@ void TKOV_D::ConnectOwnCommands() {
     if (QPlainTextEdit* m = memo()) m->selectAll();
     else if (TSolutionForm* s = solution()) s->SelectAll();
     else if (auto* r = dynamic_cast<TResidualsForm*>(ActiveChild())) r->Display()->selectAll();
+    else if (auto* f = dynamic_cast<TFormattedForm*>(ActiveChild())) f->SelectAll();
     else if (TReportForm* r = report()) r->SelectAll();
     else if (auto* t = dynamic_cast<TTableWindow*>(ActiveChild())) t->SelectAll();
     else if (TPlotEditController* p = plot()) p->SelectAll();
@@ -1474,6 +1475,8 @@ TMenuSituation TKOV_D::Situation() const {
     s.EditorCanRedo = eq->CanRedo();
   } else if (auto* res = dynamic_cast<TResidualsForm*>(active)) {
     s.ResidualsSelection = res->Display()->textCursor().hasSelection();
+  } else if (auto* fmt = dynamic_cast<TFormattedForm*>(active)) {
+    s.FormattedSelection = fmt->IsSelected(false);
   } else if (auto* report = dynamic_cast<TReportForm*>(active)) {
     s.EditorSelLength = report->ReportEdit()->textCursor().selectedText().size();
     s.EditorCanUndo = report->ReportEdit()->document()->isUndoAvailable();
