@@ -601,6 +601,7 @@ void TFormattedPass::DrawCommentsUpTo(int prevEnd, int nextStart) {
     if (!ObjectWanted(key)) continue;
     std::string text = Slice(*Text_, c.First, c.Last - 1);
     if (!text.empty() && text.back() == '"') text.pop_back();
+    text = RaiseUnitExponents(text);
     const int kindColour = c.QuoteComment ? Settings.Preferences.CommentColour2
                                           : Settings.Preferences.CommentColour1;
     uint32_t colour = (shift || !Opt.ColourComments) ? FormatBlack : ColorOfIndexRGB(kindColour);
@@ -638,6 +639,80 @@ void TFormattedPass::DrawCommentsUpTo(int prevEnd, int nextStart) {
   Painter.TextSizeStyle(Typesetter.BaseSize, fsPlain);
 }
 
+std::string RaiseUnitExponents(std::string text) {
+  // Inside "[ ]" a letter followed by a digit (or by "-" and a digit) that
+  // is not itself followed by a letter is an exponent: "^" marks it raised.
+  bool inside = false;
+  auto isLetter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+  auto isDigit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0 || c == '.'; };
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] == '[') inside = true;
+    if (text[i] == ']') inside = false;
+    if (!inside || !isLetter(text[i])) continue;
+    size_t d = i + 1;
+    if (text[d] == '-' && d + 1 < text.size()) ++d;
+    if (!isDigit(text[d])) continue;
+    if (d + 1 < text.size() && isLetter(text[d + 1])) continue;
+    text.insert(i + 1, "^");
+    i = d + 1;
+  }
+  return text;
+}
+
+int TFormattedPass::DrawCommentWord(const std::string& word, int x, int y, char before) {
+  // The comment's light mark-up: "[" after a letter or "_" starts a
+  // subscript, "^" a superscript; "]", an operator or a blank ends it.
+  const int normal = Typesetter.BaseSize * 7 / 8, small = normal * 4 / 5;
+  const int drop = Typesetter.BaseSize * 5 / 12 * Typesetter.YUnit;
+  const int rise = Typesetter.BaseSize * Typesetter.YUnit / 5;
+  int cx = x, shift = 0;
+  std::string run;
+  auto flush = [&] {
+    if (!run.empty()) cx += Painter.Canvas->DrawText(cx, y + shift, run);
+    run.clear();
+  };
+  auto place = [&](int newShift) {
+    flush();
+    shift = newShift;
+    Painter.TextSizeStyle(newShift == 0 ? normal : small, fsItalic);
+  };
+  char prev = before, opener = 0;
+  for (size_t i = 0; i < word.size(); ++i) {
+    const char c = word[i];
+    if (c == '[' && prev != ' ' && prev != '\t' && shift == 0) {
+      place(drop);
+      opener = c;
+    } else if ((c == ']' || c == '\xB7') && shift != 0) {
+      place(0);
+      if (c == ']' && opener != '[') run += c;  // it closes the bracket of units
+      opener = 0;
+    } else if (c == '^' && shift == 0) {
+      opener = c;
+      place(-rise);
+    } else if (c == '_' && shift == 0 && i + 1 < word.size()) {
+      // The accent words after "_" are shown as they are written.
+      const std::string rest = word.substr(i + 1);
+      if (rest.rfind("dot", 0) == 0 || rest.rfind("ddot", 0) == 0 || rest.rfind("bar", 0) == 0 ||
+          rest.rfind("hat", 0) == 0)
+        run += c;
+      else
+        place(drop);
+    } else if (shift != 0 && std::string(" \t)*+/=").find(c) != std::string::npos) {
+      place(0);
+      run += c;
+    } else if (shift != 0 && c == '-' && prev != '^') {
+      place(0);
+      run += c;
+    } else {
+      run += c;
+    }
+    prev = c;
+  }
+  flush();
+  if (shift != 0) Painter.TextSizeStyle(normal, fsItalic);
+  return cx - x;
+}
+
 void TFormattedPass::DrawCommentText(const std::string& text, int x, int y,
                                      const TFormatObjectKey& key, uint32_t colour) {
   TFormatObjectState& state = View.State(key);
@@ -647,6 +722,7 @@ void TFormattedPass::DrawCommentText(const std::string& text, int x, int y,
   const int step = Opt.Printing ? FormatLineStep : FormatLineStep * 4 / 3;
   const int lineHeight = Typesetter.LineHeight;
   int cx = x, cy = y, widest = x;
+  char lastChar = ' ';
   // Words are wrapped at the page's right margin; a line break in the text
   // starts a new line.
   size_t i = 0;
@@ -670,7 +746,8 @@ void TFormattedPass::DrawCommentText(const std::string& text, int x, int y,
           if (Y < before) cy = Y;
         }
       }
-      cx += Painter.Canvas->DrawText(cx + state.DX, cy + state.DY, word);
+      cx += DrawCommentWord(word, cx + state.DX, cy + state.DY, lastChar);
+      lastChar = word.empty() ? lastChar : word.back();
       widest = std::max(widest, cx);
       k = stop;
     }

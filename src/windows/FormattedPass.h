@@ -135,6 +135,8 @@ class TFormattedPass {
   void DrawFuncName(const std::string& name, int style);
   void DrawCommentText(const std::string& text, int x, int y, const TFormatObjectKey& key,
                        uint32_t colour);
+  // One word of a comment with its sub- and superscripts; returns its width.
+  int DrawCommentWord(const std::string& word, int x, int y, char before);
   void CloseLine();
   int HeaderAdvance() const;
   void AddItem(TFormatItemRec item, int sourceLine);
@@ -155,6 +157,10 @@ class TFormattedPass {
 };
 
 // ---- Texts of copies ------------------------------------------------------------
+
+// Comments: inside "[ ]" a letter followed by a number is a units exponent,
+// marked raised with "^" ("[m2]" becomes "[m^2]", "[s-1]" "[s^-1]").
+std::string RaiseUnitExponents(std::string text);
 
 // Every "[" whose nearest non-blank character before it is a digit is removed
 // with everything up to and including the next "]" (units of constants); a

@@ -344,6 +344,40 @@ TEST_F(FormattedPassTest, SkippedConditionalStatementsCloseThePass) {
   EXPECT_TRUE(grey);
 }
 
+TEST_F(FormattedPassTest, CommentsShowTheirSubscriptsAndUnitExponents) {
+  const TBatchResult run = kovtest::SolveFresh("\"area A[c] in [m2]\"\nx = 1\n", true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  Run();
+  const TRecordingFormatCanvas::TText* a = nullptr;
+  const TRecordingFormatCanvas::TText* c = nullptr;
+  const TRecordingFormatCanvas::TText* two = nullptr;
+  for (const auto& t : Canvas.Texts) {
+    if (t.Text == "A") a = &t;
+    if (t.Text == "c") c = &t;
+    if (t.Text == "2") two = &t;
+  }
+  ASSERT_TRUE(a && c && two) << Joined(Canvas.Texts);
+  EXPECT_LT(c->Size, a->Size);
+  EXPECT_GT(c->Y, a->Y);    // the subscript is lowered
+  EXPECT_LT(two->Y, a->Y);  // the exponent of the units is raised
+  EXPECT_NE(Joined(Canvas.Texts).find("[m2]"), std::string::npos);
+}
+
+TEST(FormattedComments, UnitExponentsAreRaised) {
+  struct {
+    const char* In;
+    const char* Out;
+  } cases[] = {
+      {"in [m2]", "in [m^2]"},         // a letter and a digit
+      {"[s-1]", "[s^-1]"},             // a negative exponent
+      {"[kg m-3]", "[kg m^-3]"},       // the last letter of a unit
+      {"x2 [m]", "x2 [m]"},            // outside brackets nothing changes
+      {"[2a]", "[2a]"},                // no letter before the digit
+      {"[m2s]", "[m2s]"},              // a letter after the digit: a name
+  };
+  for (const auto& c : cases) EXPECT_EQ(RaiseUnitExponents(c.In), c.Out) << c.In;
+}
+
 // ---- Texts of the copies --------------------------------------------------------------
 
 TEST(FormattedCopies, ConstantUnitsAreRemovedButIndicesStay) {
