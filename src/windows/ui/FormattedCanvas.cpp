@@ -12,17 +12,25 @@ QFont FormattedFont(int size, int style, double scale) {
   return SelectTextFont(symbol ? 8 : 1, size, scale, 0, 0, 0, symbol ? 0 : style).Font;
 }
 
-int TQtFormatMetrics::CharWidth(unsigned char c, int size, int style) const {
+const TQtFormatMetrics::TFaceMetrics& TQtFormatMetrics::Face(int size, int style) const {
+  const auto key = std::make_pair(size, style);
+  auto it = faces_.find(key);
+  if (it != faces_.end()) return it->second;
   const QFont f = FormattedFont(size, style, scale_);
   const QFontMetrics m = device_ ? QFontMetrics(f, device_) : QFontMetrics(f);
-  return m.horizontalAdvance(TextInFont(std::string(1, static_cast<char>(c)), style == fsSymbol));
+  TFaceMetrics face;
+  for (int c = 0; c < 256; ++c)
+    face.Widths[static_cast<size_t>(c)] =
+        m.horizontalAdvance(TextInFont(std::string(1, static_cast<char>(c)), style == fsSymbol));
+  face.Height = m.height();
+  return faces_.emplace(key, face).first->second;
 }
 
-int TQtFormatMetrics::TextHeight(int size, int style) const {
-  const QFont f = FormattedFont(size, style, scale_);
-  const QFontMetrics m = device_ ? QFontMetrics(f, device_) : QFontMetrics(f);
-  return m.height();
+int TQtFormatMetrics::CharWidth(unsigned char c, int size, int style) const {
+  return Face(size, style).Widths[c];
 }
+
+int TQtFormatMetrics::TextHeight(int size, int style) const { return Face(size, style).Height; }
 
 TQtFormatCanvas::TQtFormatCanvas(std::function<QPainter&()> painter, double scale, int penWidth)
     : painter_(std::move(painter)), scale_(scale), line_(Qt::black) {
@@ -31,7 +39,10 @@ TQtFormatCanvas::TQtFormatCanvas(std::function<QPainter&()> painter, double scal
 }
 
 void TQtFormatCanvas::SetFont(int size, int style) {
-  font_ = FormattedFont(size, style, scale_);
+  const auto key = std::make_pair(size, style);
+  auto it = fonts_.find(key);
+  if (it == fonts_.end()) it = fonts_.emplace(key, FormattedFont(size, style, scale_)).first;
+  font_ = it->second;
   symbol_ = style == fsSymbol;
 }
 

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPen>
+#include <array>
 #include <functional>
 #include <map>
 #include <utility>
@@ -34,8 +35,16 @@ class TQtFormatMetrics : public TFormatMetrics {
   int TextHeight(int size, int style) const override;
 
  private:
+  // Widths of the 256 characters and the text height of one size and
+  // style, measured once.
+  struct TFaceMetrics {
+    std::array<int, 256> Widths;
+    int Height = 0;
+  };
+  const TFaceMetrics& Face(int size, int style) const;
   double scale_;
   QPaintDevice* device_;
+  mutable std::map<std::pair<int, int>, TFaceMetrics> faces_;
 };
 
 class TQtFormatCanvas : public TFormatCanvas {
@@ -57,6 +66,7 @@ class TQtFormatCanvas : public TFormatCanvas {
  private:
   std::function<QPainter&()> painter_;
   double scale_;
+  std::map<std::pair<int, int>, QFont> fonts_;
   QFont font_;
   bool symbol_ = false;
   QColor text_ = Qt::black;

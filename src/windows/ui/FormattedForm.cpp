@@ -339,7 +339,9 @@ void TFormattedForm::doBookmark(int index) {
 
 // ---- Printing -------------------------------------------------------------------------
 
-void TFormattedForm::Print() {
+void TFormattedForm::Print() { PrintFormattedEquations(View); }
+
+void PrintFormattedEquations(const TFormattedView& view) {
   auto* device = dynamic_cast<TQtPrintDevice*>(PrintJob.Device);
   if (!device) return;
   const int ppi = std::max(1, PrintJob.PrintPixelsPerInch);
@@ -369,7 +371,7 @@ void TFormattedForm::Print() {
   };
   opt.Stopped = [] { return PrintJob.PreviewCommand >= pcDone; };
   // Printing keeps the window's own selections and places apart.
-  TFormattedView printed = View;
+  TFormattedView printed = view;
   printed.UnselectAll();
   for (auto& [key, state] : printed.Objects) state.DX = state.DY = 0;
   TFormattedPass pass(metrics, canvas, printed, opt);
@@ -379,14 +381,9 @@ void TFormattedForm::Print() {
 
 void RegisterFormattedPrinter() {
   SetWindowPrinter(pkFormatted, [](int) {
+    // The window's switches of units apply when it exists.
     auto* form = dynamic_cast<TFormattedForm*>(WindowInSlot(wsFormatted));
-    if (form) {
-      form->Print();
-      return;
-    }
-    // Printed without the window: a form made for the job alone.
-    TFormattedForm temporary(nullptr);
-    temporary.Print();
+    PrintFormattedEquations(form ? form->View : TFormattedView{});
   });
 }
 

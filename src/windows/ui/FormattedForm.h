@@ -119,6 +119,10 @@ class TFormattedForm : public TGForm {
 // Opens the window (made on first use) after compiling the equations; false
 // when the compile failed.
 bool ShowFormattedEquations();
+// Prints the formatted equations into the running print job from its
+// current line on, with the units switches of View (its selections and
+// moved places are not printed).
+void PrintFormattedEquations(const TFormattedView& view);
 // Registers the window's printer with the print-job service.
 void RegisterFormattedPrinter();
 
