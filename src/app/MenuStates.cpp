@@ -150,6 +150,16 @@ void EditMenu(TItemStates& m, const TMenuSituation& s) {
       Caption(m, "Cut1", MessageText(518));
       Caption(m, "Paste1", MessageText(519));
       break;
+    case 5:
+      // The formatted equations: their selected items as pictures.
+      Enable(m, "Undo1", false);
+      Enable(m, "Cut1", false);
+      Enable(m, "Copy1", s.FormattedSelection);
+      Enable(m, "Paste1", false);
+      Enable(m, "Clear1", false);
+      Enable(m, "SelectAll1", true);
+      Caption(m, "Copy1", MessageText(517));
+      break;
     case 4:
     case 6:
       // The parametric and lookup tables: their own cells, one undo copy.

@@ -44,6 +44,7 @@ struct TMenuSituation {
   bool EditorCanRedo = false;
   // A selection in the residuals window's display.
   bool ResidualsSelection = false;
+  bool FormattedSelection = false;  // an item of the Formatted Equations window
   // The plot window: a step to undo, the selected text items and objects,
   // and what of the plot's own formats or a picture the clipboard holds.
   bool PlotCanUndo = false;

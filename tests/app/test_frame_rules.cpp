@@ -225,6 +225,20 @@ TEST(MenuOpenStates, EditMenuByWindow) {
   EXPECT_EQ(StateOf(m, "Paste1"), "-");
 }
 
+// The formatted equations: Copy while an item is selected; Select All always.
+TEST(MenuOpenStates, EditMenuOfTheFormattedEquations) {
+  TMenuSituation s;
+  s.ActiveTag = 5;
+  TItemStates m = MenuOpenStates(TMenuKind::Edit, s);
+  EXPECT_EQ(StateOf(m, "Copy1"), "off");
+  EXPECT_EQ(StateOf(m, "SelectAll1"), "on");
+  EXPECT_EQ(StateOf(m, "Cut1"), "off");
+  EXPECT_EQ(StateOf(m, "Paste1"), "off");
+  s.FormattedSelection = true;
+  m = MenuOpenStates(TMenuKind::Edit, s);
+  EXPECT_EQ(StateOf(m, "Copy1"), "on");
+}
+
 // The plot window: Undo by its undo step, Cut and the captions by what is
 // selected, Paste by the plot's own formats or a picture on the clipboard.
 TEST(MenuOpenStates, EditMenuOfThePlotWindow) {

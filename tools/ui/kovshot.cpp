@@ -41,6 +41,9 @@
 // window showing its plot of measured against predicted values.
 // PrintDialog pictures File > Print's dialog; PrintPreview the first page
 // of its preview (the windows the dialog preselects).
+// FormattedEquations pictures the Formatted Equations window
+// (FormattedEquations.png) and its whole content (FormattedEquationsAll.png);
+// FormattedEquationsPdf prints them into FormattedEquations.pdf.
 // MeasuredUncertainties pictures the uncertainty grid of Uncertainty
 // Propagation with every measured variable chosen.
 // Calculator pictures the calculator after a few lines typed into it.
@@ -58,6 +61,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QAction>
@@ -113,6 +117,11 @@
 #include "analysis/ui/CurveFitDialog.h"
 #include "analysis/ui/RegressionDialog.h"
 #include "analysis/ui/UncertDlg.h"
+#include "core/WindowTable.h"
+#include "windows/ui/FormattedForm.h"
+#include "app/PrintJob.h"
+#include "app/ui/PrintDevice.h"
+#include <QPrinter>
 
 namespace {
 
@@ -461,6 +470,34 @@ int main(int argc, char** argv) {
         kov::OpenModifyPlot();
         kov::ExecModifyPlot = shown;
       };
+    } else if (item == "FormattedEquations") {
+      // The Formatted Equations window of the document, tall enough to show
+      // most of it.
+      if (!kov::ShowFormattedEquations()) continue;
+      auto* w = dynamic_cast<kov::TFormattedForm*>(kov::WindowInSlot(kov::wsFormatted));
+      if (!w) continue;
+      for (int i = 0; i < 5; ++i) QApplication::processEvents();
+      QWidget* host = w->SubWindow() ? static_cast<QWidget*>(w->SubWindow()) : w;
+      host->resize(std::max(host->width(), 980), std::max(host->height(), 900));
+      w->ScrollArea()->verticalScrollBar()->setValue(0);
+      for (int i = 0; i < 5; ++i) QApplication::processEvents();
+      if (host->grab().save(out.filePath(QStringLiteral("FormattedEquations.png")))) ++written;
+      // The whole content as one picture as well.
+      QWidget* canvas = w->Canvas();
+      if (canvas->grab().save(out.filePath(QStringLiteral("FormattedEquationsAll.png")))) ++written;
+      itemPictures << QStringLiteral("FormattedEquations");
+      continue;
+    } else if (item == "FormattedEquationsPdf") {
+      // The formatted equations printed through the print-job service into
+      // FormattedEquations.pdf.
+      QPrinter printer(QPrinter::HighResolution);
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(out.filePath(QStringLiteral("FormattedEquations.pdf")));
+      kov::TQtPrintDevice device(printer);
+      const kov::TWindowPrinter& print = kov::WindowPrinter(kov::pkFormatted);
+      if (print && kov::RunPrintJob(device, "formatted", 1, [&](kov::TQtPrintDevice&) { print(0); }))
+        ++written;
+      continue;
     } else if ((run = FitItem(item))) {
       if (item == "RegressionPlot" || item == "CurveFitCurve") {
         run();

@@ -29,6 +29,10 @@ void TFrameServices::SetBusyCursor(bool busy) {
   }
 }
 
+void TFrameServices::CloseFormattedWindow() {
+  if (TWindowHandle* w = WindowInSlot(wsFormatted)) w->Hide();
+}
+
 void TFrameServices::ShowResidualsWindow() {
   auto* form = dynamic_cast<TResidualsForm*>(WindowInSlot(wsResiduals));
   if (!form) {

@@ -20,6 +20,8 @@ class TFrameServices : public TWorkspaceServices {
   bool OfferWarnings() override;
   // The Min/Max dialog of the Min/Max command's solve step.
   bool ShowMinMaxDialog() override;
+  // A failed solve hides the Formatted Equations window.
+  void CloseFormattedWindow() override;
 };
 
 // Installs the windowed program's services (once, at its start).

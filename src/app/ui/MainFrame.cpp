@@ -93,6 +93,7 @@
 #include "plot/ui/PropPlotDialog.h"
 #include "plot/ui/AxisDialog.h"
 #include "windows/ui/ResidualsForm.h"
+#include "windows/ui/FormattedForm.h"
 #include "windows/ui/VarInfoDlg.h"
 #include "windows/ui/SolutionForm.h"
 #include "app/OutsideControl.h"  // SetSolutionSaver
@@ -614,6 +615,7 @@ void TKOV_D::ConnectOwnCommands() {
     if (memo()) dynamic_cast<TEquationForm*>(ActiveChild())->Copy1Click();
     else if (TSolutionForm* s = solution()) s->CopytoClip();
     else if (auto* r = dynamic_cast<TResidualsForm*>(ActiveChild())) r->CopytoClip();
+    else if (auto* f = dynamic_cast<TFormattedForm*>(ActiveChild())) f->CopytoClip();
     else if (TReportForm* r = report()) r->EditCopy();
     else if (auto* t = dynamic_cast<TTableWindow*>(ActiveChild())) t->CopyTtoClip(false, false);
     else if (TPlotEditController* p = plot()) p->Copy();
@@ -649,6 +651,7 @@ void TKOV_D::ConnectOwnCommands() {
     if (QPlainTextEdit* m = memo()) m->selectAll();
     else if (TSolutionForm* s = solution()) s->SelectAll();
     else if (auto* r = dynamic_cast<TResidualsForm*>(ActiveChild())) r->Display()->selectAll();
+    else if (auto* f = dynamic_cast<TFormattedForm*>(ActiveChild())) f->SelectAll();
     else if (TReportForm* r = report()) r->SelectAll();
     else if (auto* t = dynamic_cast<TTableWindow*>(ActiveChild())) t->SelectAll();
     else if (TPlotEditController* p = plot()) p->SelectAll();
@@ -1478,6 +1481,8 @@ TMenuSituation TKOV_D::Situation() const {
     s.EditorCanRedo = eq->CanRedo();
   } else if (auto* res = dynamic_cast<TResidualsForm*>(active)) {
     s.ResidualsSelection = res->Display()->textCursor().hasSelection();
+  } else if (auto* fmt = dynamic_cast<TFormattedForm*>(active)) {
+    s.FormattedSelection = fmt->IsSelected(false);
   } else if (auto* report = dynamic_cast<TReportForm*>(active)) {
     s.EditorSelLength = report->ReportEdit()->textCursor().selectedText().size();
     s.EditorCanUndo = report->ReportEdit()->document()->isUndoAvailable();

@@ -42,6 +42,7 @@
 #include "core/ui/FindReplace.h"
 #include "platform/TextCodec.h"
 #include "windows/ui/EquationForm.h"
+#include "windows/ui/FormattedForm.h"
 #include "windows/ui/ReportForm.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
@@ -252,6 +253,9 @@ void ConnectWindowCommands(TKOV_D& frame) {
       frame.On(button, [k] { ShowTableWindowRecorded(k); });
   }
   frame.On("PlotWindows1", [] { ShowPlotWindow(); });
+  frame.On("FormattedEquations1", [] { ShowFormattedEquations(); });
+  frame.On("FmtEqnsWindowButton1", [] { ShowFormattedEquations(); });
+  RegisterFormattedPrinter();
   frame.On("PlotWindowButton", [] { ShowPlotWindow(); });
   // Search: Find and Replace are opened elsewhere; here they note which one
   // Next repeats, and a short selection of the equations becomes the text
