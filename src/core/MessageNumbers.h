@@ -509,6 +509,11 @@ namespace kov {
   X(msgPropPlotNotMade, 1233)                                          \
   X(msgUncertaintyNotANumber, 1250)                                    \
   X(msgMacroFileNotWritten, 1290)                                      \
+  X(msgDistributableDamaged, 1380)                                     \
+  X(msgDistributableNotWritten, 1381)                                  \
+  X(msgDistributableDocumentUnreadable, 1382)                          \
+  X(msgDistributableZipNotWritten, 1383)                               \
+  X(msgDistributableProgramUnreadable, 1384)                           \
   X(msgReportCaretPosition, 65260)                                     \
   /* end of KOV_MESSAGE_NUMBERS */
 

@@ -3,6 +3,7 @@
 #include "analysis/ui/CurveFitDialog.h"
 #include "analysis/ui/RegressionDialog.h"
 #include "app/ui/DialogCommands.h"
+#include "app/ui/DistributableStart.h"
 
 #include <QAction>
 #include <QApplication>
@@ -262,6 +263,7 @@ void TKOV_D::ConnectCommands() {
   ConnectTableCommands(*this);
   ConnectMacroWindowCommands(*this);
   ConnectAnalysisCommands(*this);
+  ConnectDistributableCommands(*this);
 }
 
 QAction* TKOV_D::Item(const char* name) const {
