@@ -5,11 +5,13 @@
 // copy cut short is refused with its message and solves nothing.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
+#include <QTimer>
 
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +24,7 @@
 #include "app/DocumentFile.h"
 #include "app/ui/PassWordDlg.h"
 #include "app/ui/StandAloneDlg.h"
+#include "core/PasswordHash.h"
 
 namespace fs = std::filesystem;
 using namespace kov;
@@ -171,4 +174,35 @@ TEST_F(DistributableProgram, PasswordDialogAsksAgainUntilBothEntriesAgree) {
   dlg.OKBtnClick();
   EXPECT_EQ(dlg.result(), QDialog::Accepted);
   EXPECT_EQ(dlg.Entry(), "Abc");
+}
+
+// The start-up password: a wrong entry opens nothing (the program ends when
+// the user gives up), the right one lets the start go on.
+TEST_F(DistributableProgram, StartupPasswordOpensNothingUnlessItMatches) {
+  const TPasswordHash hash = MakePasswordHash("Pump7", 10);
+  struct Case { std::vector<QString> entries; bool opens; const char* why; };
+  const Case cases[] = {{{QStringLiteral("Pump7")}, true, "the exact password"},
+                        {{QStringLiteral("pump7")}, false, "a password differing in case, then given up"},
+                        {{}, false, "cancelled"}};
+  for (const Case& c : cases) {
+    size_t shown = 0;
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      auto* d = qobject_cast<TPassWordDlg*>(QApplication::activeModalWidget());
+      if (!d) return;
+      if (shown < c.entries.size()) {
+        d->PasswordEdit()->setText(c.entries[shown]);
+        ++shown;
+        d->OKBtnClick();
+      } else {
+        ++shown;
+        d->reject();  // asked again after a wrong entry: the user gives up
+      }
+    });
+    answer.start();
+    EXPECT_EQ(AskStartupPassword(hash), c.opens) << c.why;
+    answer.stop();
+    EXPECT_GE(shown, 1u) << c.why;
+  }
 }
