@@ -14,6 +14,7 @@
 #include "app/TextDocument.h"
 #include "app/DocumentCommands.h"
 #include "app/DocumentEquations.h"
+#include "app/Distributable.h"
 #include "app/DocumentFile.h"
 #include "app/DocumentKeptSections.h"
 #include "plot/PlotDocument.h"
@@ -426,7 +427,15 @@ TDocumentRead ReadDocumentFile(bool Merge, const std::string& FileName) {
     }
   }
   const TLoadingDocumentMark loading;
-  if (ext == ".KOZ") {
+  if (IsRunningBundle(FileName)) {
+    // A distributable program reads the document packaged in its own file.
+    if (!ReadPackagedDocument(bytes)) {
+      SetMessageParam(1, FileName);
+      DisplayMessage(MessageText(msgNotFound), 0, true);
+      return NotRead;
+    }
+    ext = ".KOV";
+  } else if (ext == ".KOZ") {
     if (!ExtractCompressedDocument(FileName, bytes)) return NotRead;
     ext = ".KOV";
   } else {

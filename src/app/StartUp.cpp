@@ -6,6 +6,7 @@
 #include <string>
 
 #include "analysis/CurveFit.h"
+#include "app/Distributable.h"
 #include "app/DocumentFile.h"
 #include "app/LookupColumnFormula.h"
 #include "app/SolveCommand.h"
@@ -80,6 +81,9 @@ void InstallEngineHooks() {
   TCoreHooks& core = CoreHooks();
   core.FindVariable = &FindVarIndex;
   core.TracebackAvailable = [] { return Solving.TracebackList.size() > 1; };
+  // A distributable program takes its settings, units and constants from
+  // the bundle appended to its own file.
+  core.ReadBundleDefaults = &ReadBundleDefaults;
   UnitsHooks().PropertyCallShape = &DescribePropertyCall;
   TCompilerHooks& compiler = CompilerHooks();
   compiler.RunSolve = &RunSolve;

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <initializer_list>
 
 namespace kov {
@@ -38,7 +39,8 @@ const TZipLibrary* ZipLibrary() {
                    Resolve(handle, "zip_get_num_entries", z.NumEntries) &&
                    Resolve(handle, "zip_stat_index", z.StatIndex) &&
                    Resolve(handle, "zip_fopen_index", z.FopenIndex) &&
-                   Resolve(handle, "zip_fread", z.Fread) && Resolve(handle, "zip_fclose", z.Fclose);
+                   Resolve(handle, "zip_fread", z.Fread) && Resolve(handle, "zip_fclose", z.Fclose) &&
+                   Resolve(handle, "zip_source_file", z.SourceFile);
   if (!all) {
     dlclose(handle);
     return nullptr;
@@ -46,6 +48,35 @@ const TZipLibrary* ZipLibrary() {
   library = z;
   loaded = true;
   return &library;
+}
+
+bool ZipAvailable() { return ZipLibrary() != nullptr; }
+bool UnzipAvailable() { return ZipLibrary() != nullptr; }
+
+bool PackFilesToZip(const std::string& archive,
+                    const std::vector<std::pair<std::string, std::string>>& storedNameAndFile) {
+  const TZipLibrary* z = ZipLibrary();
+  if (!z) return false;
+  std::remove(archive.c_str());
+  int error = 0;
+  zip_t* zip = z->Open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  if (!zip) return false;
+  for (const auto& [stored, file] : storedNameAndFile) {
+    zip_source_t* src = z->SourceFile(zip, file.c_str(), 0, 0);
+    const zip_int64_t index = src ? z->FileAdd(zip, stored.c_str(), src, ZIP_FL_OVERWRITE) : -1;
+    if (index < 0) {
+      if (src) z->SourceFree(src);
+      z->Discard(zip);
+      return false;
+    }
+    z->SetFileCompression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 3);
+  }
+  if (z->Close(zip) != 0) {
+    z->Discard(zip);
+    std::remove(archive.c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace kov

@@ -7,6 +7,10 @@
 
 #include <zip.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace kov {
 
 struct TZipLibrary {
@@ -23,10 +27,24 @@ struct TZipLibrary {
   decltype(&::zip_fopen_index) FopenIndex = nullptr;
   decltype(&::zip_fread) Fread = nullptr;
   decltype(&::zip_fclose) Fclose = nullptr;
+  decltype(&::zip_source_file) SourceFile = nullptr;
 };
 
 // The library with every entry point resolved; nullptr when it cannot be
 // loaded (asked again at the next use).
 const TZipLibrary* ZipLibrary();
+
+// Whether archives can be packed (ZipAvailable) and unpacked
+// (UnzipAvailable): the library loads at the first question, and a feature
+// that needs it is not offered without it.
+bool ZipAvailable();
+bool UnzipAvailable();
+
+// Packs the files into a new archive Archive (replacing one of that name),
+// each under its stored name (a path relative to the archive's folder), with
+// deflate at level 3. False when the library is missing or a file or the
+// archive cannot be written; no partial archive is left.
+bool PackFilesToZip(const std::string& archive,
+                    const std::vector<std::pair<std::string, std::string>>& storedNameAndFile);
 
 }  // namespace kov

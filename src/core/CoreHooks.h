@@ -40,6 +40,11 @@ struct TCoreHooks {
   // (a typed table cell, a table paste or copy). Set while the macro window
   // records; unset: nothing is recorded.
   void (*RecordMacroLine)(const std::string& line) = nullptr;
+  // The start-up look at the program's own file: -1 when it carries no
+  // distributable bundle; otherwise DistributableMode has been set and the
+  // result says whether the bundle's defaults block was read (1) or not (0).
+  // Unset: the program is never a distributable one.
+  int (*ReadBundleDefaults)(const std::string& programFile, bool startup) = nullptr;
 };
 
 TCoreHooks& CoreHooks();

@@ -138,6 +138,7 @@ namespace kov {
   X(msgSoundSpeedSubcooled, 148)                                       \
   X(msgPropertyDataUnreadable, 149)                                    \
   X(msgLookupReadError, 153)                                           \
+  X(msgEquationEditorMissing, 155)                                     \
   X(msgColumnNotFoundInFile, 161)                                      \
   X(msgMissingQuoteOrSyntax, 162)                                      \
   X(msgInterpolationDataMissing, 163)                                  \
@@ -389,6 +390,7 @@ namespace kov {
   X(msgTableSizeArgument, 581)                                         \
   X(msgTracebackClickHint, 582)                                        \
   X(msgScaleVariableMissing, 583)                                      \
+  X(msgCalculatorBadInput, 584)                                        \
   X(msgFitWithoutIndependent, 591)                                     \
   X(msgFitWithoutDependent, 592)                                       \
   X(msgFitWithoutParameters, 593)                                      \
@@ -455,6 +457,7 @@ namespace kov {
   X(msgFewUncertaintyValues, 713)                                      \
   X(msgUnknownFitType, 721)                                            \
   X(msgCurveFitOutputs, 722)                                           \
+  X(msgCurveFit1DSyntax, 724)                                          \
   X(msgCurveFitUnpaired, 725)                                          \
   X(msgMoreInformation, 733)                                           \
   X(msgFunctionNotEvaluable, 741)                                      \
@@ -509,6 +512,12 @@ namespace kov {
   X(msgPropPlotNotMade, 1233)                                          \
   X(msgUncertaintyNotANumber, 1250)                                    \
   X(msgMacroFileNotWritten, 1290)                                      \
+  X(msgCalculatorExistingVariable, 1360)                               \
+  X(msgDistributableDamaged, 1380)                                     \
+  X(msgDistributableNotWritten, 1381)                                  \
+  X(msgDistributableDocumentUnreadable, 1382)                          \
+  X(msgDistributableZipNotWritten, 1383)                               \
+  X(msgDistributableProgramUnreadable, 1384)                           \
   X(msgReportCaretPosition, 65260)                                     \
   /* end of KOV_MESSAGE_NUMBERS */
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "core/BinaryIO.h"
+#include "core/CoreHooks.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/Problems.h"
@@ -367,27 +368,6 @@ bool WriteDefaultsFile(const std::string& name, bool append, TByteWriter* out) {
 
 namespace {
 
-// The last four bytes of the running program file; false when unreadable.
-bool ReadProgramTrailer(const std::string& file, int32_t& mark, int& io) {
-  mark = 0;
-  io = 0;
-  FILE* f = std::fopen(file.c_str(), "rb");
-  if (!f) {
-    io = errno == EACCES ? 5 : 2;
-    return false;
-  }
-  uint8_t b[4] = {};
-  bool ok = true;
-  if (std::fseek(f, 0, SEEK_END) == 0 && std::ftell(f) >= 4) {
-    ok = std::fseek(f, -4, SEEK_END) == 0 && std::fread(b, 1, 4, f) == 4;
-    TByteReader r(b, 4);
-    mark = r.I32();
-  }
-  std::fclose(f);
-  if (!ok) io = 100;
-  return ok;
-}
-
 std::string ProgramFileName() {
   char buf[4096];
   const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -403,14 +383,15 @@ bool ReadDefaultsFile(const std::string& name, bool startup) {
 
   // A distributable program carries its defaults in its own file; the
   // builder of such programs installs that reader. Otherwise "KOV.DFT".
-  const std::string exe = ProgramFileName();
-  if (!exe.empty()) {
-    int32_t mark = 0;
-    int io = 0;
-    if (!ReadProgramTrailer(exe, mark, io)) {
-      DisplayMessage("Error " + std::to_string(io) + " while reading " + exe, 0, true);
-    } else if (mark == DistributableTrailerMark) {
-      Run.DistributableMode = true;
+  if (name.empty() && CoreHooks().ReadBundleDefaults) {
+    const std::string exe = ProgramFileName();
+    if (!exe.empty()) {
+      const int got = CoreHooks().ReadBundleDefaults(exe, startup);
+      if (got >= 0) {
+        Program.ProgramDirWritable = false;
+        if (got == 0) Run.ErrorCode = msgDefaultsFileBad;
+        return got == 1;
+      }
     }
   }
 

@@ -23,10 +23,6 @@ namespace kov {
 
 namespace {
 
-// The calculator's messages (not yet named in core/MessageNumbers.h).
-constexpr int32_t msgCalculatorBadInput = 584;
-constexpr int32_t msgCalculatorExistingVariable = 1360;
-
 // The evaluator's mark of a right-hand side of 0.
 constexpr Extended ZeroRightSideMark = 1.0000000000011L;
 

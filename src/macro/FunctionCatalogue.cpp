@@ -33,10 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The syntax of the built-in CURVEFIT1D procedure (not yet named in
-// core/MessageNumbers.h).
-constexpr int32_t msgCurveFit1DSyntax = 724;
-
 std::string Upper(const std::string& s) { return UpperCase1252(s); }
 
 bool StartsWith(const std::string& s, const std::string& p) { return s.compare(0, p.size(), p) == 0; }

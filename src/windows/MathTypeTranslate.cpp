@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "windows/LatexTextHelpers.h"
 
@@ -11,8 +12,6 @@ namespace kov {
 using namespace latex;
 
 namespace {
-
-constexpr int msgEquationEditorMissing = 155;
 
 // Records of the format.
 enum : uint8_t {

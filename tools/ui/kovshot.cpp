@@ -51,7 +51,13 @@
 // FunctionInfoExternal, FunctionInfoSolidLiquid and FunctionInfoPicLib
 // picture the Function Information dialog on each of its six categories
 // (a small library is written to FOLDER and loaded for the library
-// routines; the test libraries of the build for the external ones). Questions
+// routines; the test libraries of the build for the external ones).
+// StandAlone1 pictures the distributable program's set-up dialog as it
+// opens; StandAloneFiles its File Information page, StandAloneReorder its
+// reorder page with three programs, StandAloneMessage its Startup page
+// with a message and a password; LibraryNotice the notice shown before a
+// build, PassWordDlg the password dialog and StartupPicture the start-up
+// picture form. Questions
 // are answered with their
 // default button; messages go to stderr. A picture of the
 // splash window is written as splash.png.
@@ -122,6 +128,11 @@
 #include "app/PrintJob.h"
 #include "app/ui/PrintDevice.h"
 #include <QPrinter>
+#include "app/ui/DistributableStart.h"
+#include "app/ui/PassWordDlg.h"
+#include "app/ui/StandAloneDlg.h"
+#include <QImage>
+#include <QPainter>
 
 namespace {
 
@@ -190,6 +201,58 @@ std::function<void()> FunctionInfoItem(const std::string& name, kov::TKOV_D* fra
     frame->Item("FunctionInfo1")->trigger();
     kov::TFuncInfoDlg::Exec = shown;
   };
+}
+
+// The distributable program's dialogs named by NAME (see the head of the
+// file); empty when NAME names none of them.
+std::function<void()> DistributableItem(const std::string& name, kov::TKOV_D* frame, const std::string& document) {
+  if (name == "StandAloneFiles" || name == "StandAloneReorder" || name == "StandAloneMessage") {
+    return [=] {
+      kov::TStandAloneDlg d(document, frame);
+      if (name == "StandAloneMessage") {
+        d.ShowMessageCB->setChecked(true);
+        d.PassWDCB->setChecked(true);
+        d.PasswordEdit->setText(QStringLiteral("secret"));
+      } else if (name == "StandAloneReorder") {
+        // A separator line ("-"), written so that GCC 12 sees no overlap.
+        d.Info().Slot(2).FileName.assign(1, '-');
+        d.Info().Slot(3) = d.Info().Slot(1);
+        d.Info().Slot(3).MenuText += " (metric)";
+        d.SelectPage(2);
+      } else {
+        d.FH1->setText(QStringLiteral("../HELP/PUMP.HTM"));
+        d.SelectPage(1);
+      }
+      d.exec();
+    };
+  }
+  if (name == "LibraryNotice") {
+    return [=] {
+      kov::TStdAloneMsgDlg d(document + ".EXE", frame->ExeDir, frame);
+      d.IncludeFiles({QString::fromStdString(document)});
+      d.exec();
+    };
+  }
+  if (name == "PassWordDlg") {
+    return [] {
+      kov::TPassWordDlg d(false);
+      d.exec();
+    };
+  }
+  if (name == "StartupPicture") {
+    return [frame] {
+      QImage picture(480, 260, QImage::Format_RGB32);
+      picture.fill(QColor(0x1F, 0x4E, 0x9A));
+      QPainter p(&picture);
+      p.setPen(Qt::white);
+      p.setFont(QFont(QStringLiteral("Liberation Sans"), 20));
+      p.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("Pump sizing\nstart-up picture"));
+      p.end();
+      kov::TSAStartup d(picture, QStringLiteral("PUMP.EXE"), frame);
+      d.exec();
+    };
+  }
+  return {};
 }
 
 // A table window's command named by NAME (see the head of the file); empty
@@ -408,6 +471,8 @@ int main(int argc, char** argv) {
     QString wanted;
     if ((run = FunctionInfoItem(item, frame, out, argv[0]))) {
       wanted = QStringLiteral("FuncInfoDlg");
+    } else if ((run = DistributableItem(item, frame, document.toStdString()))) {
+      // Pictured as they open.
     } else if (item == "PlotSavePicture") {
       // The tab information's Save of the plot on show.
       run = [] {

@@ -3,6 +3,7 @@
 #include "analysis/ui/CurveFitDialog.h"
 #include "analysis/ui/RegressionDialog.h"
 #include "app/ui/DialogCommands.h"
+#include "app/ui/DistributableStart.h"
 
 #include <QAction>
 #include <QApplication>
@@ -265,6 +266,7 @@ void TKOV_D::ConnectCommands() {
   ConnectMacroWindowCommands(*this);
   ConnectAnalysisCommands(*this);
   ConnectPrintCommands(*this);
+  ConnectDistributableCommands(*this);
 }
 
 QAction* TKOV_D::Item(const char* name) const {

@@ -31,6 +31,7 @@
 #include "app/UserLibraryFolder.h"
 #include "app/Workspace.h"
 #include "app/ui/AboutBox.h"
+#include "app/ui/DistributableStart.h"
 #include "app/ui/FrameServices.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/OptionAndHelpCommands.h"
@@ -247,6 +248,13 @@ int RunProgram(int argc, char** argv) {
     SetMessageParam(1, TInstanceLocks::FallbackFolder());
     std::fprintf(stderr, "%s\n", TextToUtf8(MessageText(msgRuntimeFolderUnsafe)).c_str());
   }
+  // A distributable program looks at its own file first: a damaged bundle
+  // is refused, a password is asked for.
+  int refusedCode = 0;
+  if (!CheckDistributableStart(args, start.Options, refusedCode)) {
+    SetUserInterface(nullptr);
+    return refusedCode;
+  }
   TInstanceLocks locks(runtimeFolder);
   const bool writable = ::access(Program.ProgramDir.c_str(), W_OK) == 0;
   const bool altHeld = QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier;
@@ -271,6 +279,7 @@ int RunProgram(int argc, char** argv) {
 
   TKOV_D* frame = StartProgram(start);
   ui.Owner = frame;
+  if (Run.DistributableMode) RunDistributableStart(*frame, args, start.Options);
   // A macro file named on the command line runs in batch mode, and the
   // program ends with it (a macro's QUIT, or its last line).
   if (start.Options.BatchMode && !start.Options.StartMacroFile.empty() && MacroHooks().RunMacro) {
@@ -278,6 +287,12 @@ int RunProgram(int argc, char** argv) {
         QFileInfo(QString::fromStdString(start.Options.StartMacroFile)).absoluteFilePath().toStdString();
     MacroHooks().RunMacro(macro);
     const int failed = Run.ErrorCode > 0 ? 1 : 0;
+    delete frame;
+    SetUserInterface(nullptr);
+    return failed;
+  }
+  if (Run.DistributableMode && start.Options.AutoRunMode != 0) {
+    const int failed = RunDistributableAutoRun(*frame, start.Options.AutoRunMode);
     delete frame;
     SetUserInterface(nullptr);
     return failed;

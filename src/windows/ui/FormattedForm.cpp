@@ -24,6 +24,7 @@
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
 #include "core/EquationEditor.h"
+#include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/ProgramState.h"
 #include "core/Records.h"
@@ -512,7 +513,7 @@ void TFormattedForm::CopytoClip() {
 
 void TFormattedForm::CopyasMathType1Click() {
   // No outside equation editor can be driven on this system.
-  DisplayMessage(MessageText(155), 4, true);
+  DisplayMessage(MessageText(msgEquationEditorMissing), 4, true);
 }
 
 // ---- The frame's command ---------------------------------------------------------------

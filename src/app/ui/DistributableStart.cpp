@@ -1,0 +1,239 @@
+#include "app/ui/DistributableStart.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <fstream>
+
+#include "app/CommandState.h"
+#include "app/Distributable.h"
+#include "app/StartUp.h"
+#include "app/Workspace.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/PassWordDlg.h"
+#include "app/ui/StandAloneDlg.h"
+#include "compiler/Compile.h"
+#include "compiler/CompileState.h"
+#include "core/MessageNumbers.h"
+#include "core/Messages.h"
+#include "core/RunState.h"
+#include "core/TextUtil.h"
+#include "core/WorkspaceState.h"
+#include "core/ui/AddHelpDlg.h"
+#include "platform/TextCodec.h"
+
+namespace kov {
+
+namespace {
+
+QString ProgramCaption() {
+  const std::string& f = Distributable().ProgramFile;
+  return FromEngineText(f.substr(f.find_last_of('/') + 1));
+}
+
+// Marks the items this file adds to the Help menu (removed before adding).
+const char* const AddedItem = "DistributableHelpItem";
+
+}  // namespace
+
+bool CheckDistributableStart(const std::vector<std::string>& args, TStartOptions& options, int& code) {
+  const TBundleCheck c = CheckProgramBundle(RunningProgramFile());
+  if (c.State == TBundleState::Ordinary) return true;
+  if (c.State == TBundleState::Damaged) {
+    SetMessageParam(1, c.Problem);
+    const std::string text = MessageText(msgDistributableDamaged);
+    std::fprintf(stderr, "Error %d: %s\n", static_cast<int>(msgDistributableDamaged),
+                 TextToUtf8(text).c_str());
+    if (!options.BatchMode && !options.HideMode) {
+      QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), FromEngineText(text), QMessageBox::Ok);
+      box.exec();
+    }
+    code = 1;
+    return false;
+  }
+  // A distributable program: its own switches count, and a document named
+  // on the command line is never opened.
+  options = ParseCommandLine(args, true);
+  options.StartDocumentName.clear();
+  if (c.Info.HasPassword() && !AskStartupPassword(c.Info.Password)) {
+    code = 0;
+    return false;
+  }
+  return true;
+}
+
+void RunDistributableStart(TKOV_D& frame, const std::vector<std::string>& args,
+                           const TStartOptions& options) {
+  TDistributableState& d = Distributable();
+  if (d.Info.ForceUS) ApplyLocaleDecimalSeparator('.');
+  d.ProgramNo = SelectProgramNumber(args);
+  if (!options.BatchMode && !options.HideMode) ShowDistributableStartup(&frame);
+  frame.Menu("Options1")->menuAction()->setEnabled(false);
+  if (frame.ReadaFile(d.ProgramFile)) {
+    if (!(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier)) {
+      Run.ErrorCode = 0;
+      Compilation.CompileOnly = true;
+      if (!Workspace.Compiled) CheckEquations(true);
+      Compilation.CompileOnly = false;
+      Run.Calculating = false;
+    }
+  }
+  // The packaged program's flags switch six menu items.
+  int no = d.ProgramNo;
+  while (no > 1 && d.Info.Slot(no).DocumentOffset == 0) --no;
+  const TDistributableSlot& slot = d.Info.Slot(no);
+  frame.Menu("Calculate1")->menuAction()->setEnabled(slot.Flag(dfCalculateMenu));
+  frame.Menu("Tables1")->menuAction()->setEnabled(slot.Flag(dfTablesMenu));
+  frame.Menu("Plot1")->menuAction()->setEnabled(slot.Flag(dfPlotsMenu));
+  if (QAction* a = frame.Item("Equations1")) a->setEnabled(slot.Flag(dfEquationsVisible));
+  if (QAction* a = frame.Item("FormattedEquations1")) a->setEnabled(slot.Flag(dfFormattedVisible));
+  if (QAction* a = frame.Item("LookupTable1")) a->setEnabled(slot.Flag(dfLookupTables));
+  AddDistributableHelpMenu(frame);
+}
+
+int RunDistributableAutoRun(TKOV_D& frame, int autoRunMode) {
+  Run.ErrorCode = 0;
+  if (autoRunMode == 1) frame.Solve1Click();
+  else frame.SolveTable1Click();
+  const int code = Run.ErrorCode > 0 ? 1 : 0;
+  frame.Exit1Click();
+  return code;
+}
+
+// ---- Start-up message and picture ----------------------------------------------
+
+TSAStartup::TSAStartup(const QImage& picture, const QString& caption, QWidget* parent)
+    : QDialog(parent) {
+  setObjectName(QStringLiteral("SAStartup"));
+  setWindowTitle(caption);
+  auto* v = new QVBoxLayout(this);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(0);
+  image_ = new QLabel(this);
+  image_->setObjectName(QStringLiteral("Image1"));
+  image_->setPixmap(QPixmap::fromImage(picture));
+  image_->setFixedSize(picture.size());
+  v->addWidget(image_);
+  auto* panel = new QWidget(this);
+  panel->setObjectName(QStringLiteral("Panel1"));
+  panel->setFixedHeight(41);
+  auto* row = new QHBoxLayout(panel);
+  ok_ = new QPushButton(QStringLiteral("OK"), panel);
+  ok_->setObjectName(QStringLiteral("OKBtn"));
+  ok_->setDefault(true);
+  row->addStretch(1);
+  row->addWidget(ok_);
+  row->addStretch(1);
+  v->addWidget(panel);
+  connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+  // The picture's size plus the panel, centred, at least 48 pixels down.
+  setFixedSize(picture.width(), picture.height() + 41);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect s = screen->availableGeometry();
+    move(std::max(0, (s.width() - width()) / 2), std::max(48, (s.height() - height() - 48) / 2));
+  }
+}
+
+QImage DistributableStartupPicture() {
+  const TDistributableState& d = Distributable();
+  const TDistributableInfo& info = d.Info;
+  if (info.StartupKind < 2 || info.StartupKind > 4 || info.FigureOffset <= 0) return QImage();
+  // The figure block ends where the first document or the defaults begin.
+  int64_t end = info.DefaultsOffset;
+  for (const TDistributableSlot& s : info.Slots)
+    if (s.DocumentOffset > info.FigureOffset && s.DocumentOffset < end) end = s.DocumentOffset;
+  const int64_t count = end - info.FigureOffset;
+  if (count <= 4) return QImage();
+  QByteArray bytes(static_cast<qsizetype>(count), '\0');
+  std::ifstream in(d.ProgramFile, std::ios::binary);
+  in.seekg(info.FigureOffset);
+  if (!in.read(bytes.data(), count)) return QImage();
+  const char* format = info.StartupKind == 2 ? "BMP" : info.StartupKind == 4 ? "JPG" : nullptr;
+  // Windows metafiles have no reader here: such a figure is not shown.
+  return format ? QImage::fromData(bytes, format) : QImage();
+}
+
+void ShowDistributableStartup(QWidget* parent) {
+  const TDistributableInfo& info = Distributable().Info;
+  if (info.StartupKind == 1) {
+    QMessageBox box(QMessageBox::NoIcon, ProgramCaption(), FromEngineText(info.StartupText),
+                    QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("StartupMessage"));
+    box.exec();
+    return;
+  }
+  if (info.StartupKind < 2 || info.StartupKind > 4 || info.FigureOffset <= 0) return;
+  const QImage picture = DistributableStartupPicture();
+  if (picture.isNull()) {
+    QApplication::beep();
+    return;
+  }
+  TSAStartup form(picture, ProgramCaption(), parent);
+  form.exec();
+}
+
+void AddDistributableHelpMenu(TKOV_D& frame) {
+  QMenu* help = frame.Menu("Help1");
+  if (!help) return;
+  for (QAction* a : help->actions())
+    if (a->property(AddedItem).toBool()) {
+      help->removeAction(a);
+      a->deleteLater();
+    }
+  const TDistributableState& d = Distributable();
+  const TDistributableSlot& slot = d.Info.Slot(std::clamp(d.ProgramNo, 1, DistributableSlotCount));
+  auto add = [&](const QString& caption, const char* name, std::function<void()> run) {
+    auto* a = new QAction(caption, help);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setProperty(AddedItem, true);
+    help->addAction(a);
+    QObject::connect(a, &QAction::triggered, help, [run] { run(); });
+  };
+  if (!slot.HelpFile.empty() || d.Info.StartupKind != 0) {
+    auto* sep = help->addSeparator();
+    sep->setProperty(AddedItem, true);
+  }
+  if (!slot.HelpFile.empty()) {
+    std::string menu = slot.MenuText;
+    const size_t cut = menu.find_last_of("\\:");
+    if (cut != std::string::npos) menu.erase(0, cut + 1);
+    add(FromEngineText("Help for " + menu), "DistributableHelp1", [] { ShowDistributableHelp(); });
+  }
+  if (d.Info.StartupKind != 0)
+    add(QStringLiteral("View startup message"), "ViewStartupMessage1",
+        [&frame] { ShowDistributableStartup(&frame); });
+}
+
+void ShowDistributableHelp() {
+  const TDistributableState& d = Distributable();
+  const TDistributableSlot& slot = d.Info.Slot(std::clamp(d.ProgramNo, 1, DistributableSlotCount));
+  const std::string name = ResolveHelpFileName(slot.HelpFile, d.ProgramFolder);
+  if (FileExistsOnPath(name)) {
+    ShowHelpFile(name, slot.FileName);
+    return;
+  }
+  SetMessageParam(1, name);
+  DisplayMessage(MessageText(374), 4, true);
+}
+
+void ConnectDistributableCommands(TKOV_D& frame) {
+  frame.On("StandAlone1", [&frame] {
+    TStandAloneDlg dlg(Commands.Document.DocumentFileName, &frame);
+    dlg.exec();
+  });
+}
+
+}  // namespace kov

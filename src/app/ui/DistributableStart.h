@@ -1,0 +1,67 @@
+// The start-up side of a distributable program: refusing a damaged bundle,
+// the password, the packaged document opened and checked, the option flags
+// applied to the menus, "/SOLVE" and "/SOLVETABLE"; the start-up message or
+// picture, the Help menu's items and the packaged program's help; and the
+// main frame's "Make Distributable Program" command.
+#pragma once
+
+#include <QDialog>
+
+#include <string>
+#include <vector>
+
+#include "app/StartOptions.h"
+
+class QLabel;
+class QPushButton;
+
+namespace kov {
+
+class TKOV_D;
+
+// Before the frame is created: looks at the program's own file. A damaged
+// bundle is refused: its message goes to standard error and, unless the run
+// is a batch run, to a message box; a bundle with a password asks for it.
+// In a distributable program Options are read again with its own switches
+// and without a start document. False when the program must end (Code is
+// then its exit code).
+bool CheckDistributableStart(const std::vector<std::string>& args, TStartOptions& options, int& code);
+
+// After the frame is created, in a distributable program: the force-point
+// setting, the start-up message, the program number of the arguments, the
+// packaged document read and checked, the menus set by its flags and the
+// Help menu's items.
+void RunDistributableStart(TKOV_D& frame, const std::vector<std::string>& args,
+                           const TStartOptions& options);
+// "/SOLVE" (AutoRunMode 1) or "/SOLVETABLE" (2): the command, then Exit.
+// Returns the exit code: 1 when the calculation failed.
+int RunDistributableAutoRun(TKOV_D& frame, int autoRunMode);
+
+// The picture form of the start-up figure.
+class TSAStartup : public QDialog {
+  Q_OBJECT
+ public:
+  TSAStartup(const QImage& picture, const QString& caption, QWidget* parent = nullptr);
+  QLabel* Image1() const { return image_; }
+  QPushButton* OKBtn() const { return ok_; }
+
+ private:
+  QLabel* image_ = nullptr;
+  QPushButton* ok_ = nullptr;
+};
+
+// The start-up message (kind 1) or picture (kinds 2 to 4); nothing for kind
+// 0 or a figure that was not packaged. A picture that cannot be read beeps.
+void ShowDistributableStartup(QWidget* parent);
+// The picture of the figure block; a null image when there is none.
+QImage DistributableStartupPicture();
+// Appends "Help for " + the menu text (when the slot has a help file) and
+// "View startup message" (when there is one) to the Help menu.
+void AddDistributableHelpMenu(TKOV_D& frame);
+// The current slot's help file, or message 374 with the resolved name.
+void ShowDistributableHelp();
+
+// File > Make Distributable Program.
+void ConnectDistributableCommands(TKOV_D& frame);
+
+}  // namespace kov

@@ -1,0 +1,208 @@
+// A distributable program built through the set-up dialog from a document,
+// copied to another folder and started there without a display: it opens
+// the document packaged in its own file and solves it ("/SOLVE"); the
+// document's $EXPORT line writes the solution where the test can read it. A
+// copy cut short is refused with its message and solves nothing.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "FrameTest.h"
+#include "TestTempFolder.h"
+#include "app/Distributable.h"
+#include "app/DocumentFile.h"
+#include "app/ui/PassWordDlg.h"
+#include "app/ui/StandAloneDlg.h"
+#include "core/PasswordHash.h"
+
+namespace fs = std::filesystem;
+using namespace kov;
+
+namespace {
+
+class DistributableProgram : public kovtest::FrameTest {
+ protected:
+  // Runs Program in Folder without a display; its standard error in Err.
+  int Run(const fs::path& program, const fs::path& folder, const QStringList& args, std::string& err) {
+    QProcess p;
+    p.setWorkingDirectory(QString::fromStdString(folder.string()));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Its preferences and control socket stay in the test's folder.
+    fs::create_directories(folder / "config");
+    fs::create_directories(folder / "runtime");
+    fs::permissions(folder / "runtime", fs::perms::owner_all);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((folder / "config").string()));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString((folder / "runtime").string()));
+    p.setProcessEnvironment(env);
+    p.start(QString::fromStdString(program.string()), args);
+    // A generous limit: the program solves one small problem.
+    if (!p.waitForFinished(180000)) {
+      p.kill();
+      p.waitForFinished();
+      err = "did not end";
+      return -1;
+    }
+    err = p.readAllStandardError().toStdString();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+  }
+};
+
+std::string ReadText(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+TEST_F(DistributableProgram, RunsItsPackagedDocumentFromAnotherFolderAndRefusesACutCopy) {
+  kovtest::TTempFolder folder("distprog");
+  const fs::path doc = folder / "PUMP.KOV";
+  Type("x = 3\ny = x^2 + 1\n$EXPORT 'result.csv' x, y\n");
+  SaveDocument(doc.string(), false, false, false);
+  ASSERT_TRUE(fs::exists(doc));
+
+  TStandAloneDlg dlg(doc.string(), frame);
+  dlg.ProgramFile = KOVRIX_PATH;
+  dlg.Notice = [](const std::string&, std::vector<std::string>&, std::vector<std::string>&) { return true; };
+  EXPECT_EQ(dlg.EXEName->text().toStdString(), (folder / "PUMP.EXE").string());
+  dlg.EXEName->setText(QString::fromStdString((folder / "build" / "PUMP").string()));
+  ASSERT_TRUE(dlg.OKBtnClick());
+  const fs::path built = folder / "build" / "PUMP.EXE";
+  ASSERT_TRUE(fs::exists(built));
+  EXPECT_EQ(dlg.Info().Slot(1).FileName, "PUMP.KOV");
+
+  // Moved where neither the document nor the build folder is.
+  const fs::path elsewhere = folder / "elsewhere";
+  fs::create_directories(elsewhere);
+  const fs::path copy = elsewhere / "PUMP.EXE";
+  fs::copy_file(built, copy);
+  fs::remove(doc);
+  std::string err;
+  ASSERT_EQ(Run(copy, elsewhere, {QStringLiteral("/SOLVE"), QStringLiteral("/NOSPLASH"), QStringLiteral("/MULT")}, err), 0)
+      << err;
+  const std::string result = ReadText(elsewhere / "result.csv");
+  // x = 3 and y = 3^2 + 1 = 10, as solved by the packaged document.
+  char* end = nullptr;
+  const double x = std::strtod(result.c_str(), &end);
+  ASSERT_TRUE(end && *end == ',') << result;
+  const double y = std::strtod(end + 1, nullptr);
+  EXPECT_DOUBLE_EQ(x, 3.0) << result;
+  EXPECT_DOUBLE_EQ(y, 10.0) << result;
+
+  // A copy cut short: refused before anything runs.
+  const fs::path cutFolder = folder / "cut";
+  fs::create_directories(cutFolder);
+  const fs::path cut = cutFolder / "PUMP.EXE";
+  fs::copy_file(built, cut);
+  fs::resize_file(cut, fs::file_size(cut) - 1000);
+  // A macro file on the command line makes the run a batch run: the message
+  // goes to standard error instead of a box nobody could answer here.
+  const int code = Run(cut, cutFolder,
+                       {QStringLiteral("/SOLVE"), QStringLiteral("/NOSPLASH"), QStringLiteral("/MULT"),
+                        QStringLiteral("none.emf")},
+                       err);
+  EXPECT_EQ(code, 1) << err;
+  EXPECT_NE(err.find("Error 1380"), std::string::npos) << err;
+  EXPECT_NE(err.find("cut short"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(cutFolder / "result.csv"));
+}
+
+TEST_F(DistributableProgram, SetupDialogKeepsItsChoicesInAnInformationFile) {
+  kovtest::TTempFolder folder("distmdi");
+  const fs::path doc = folder / "FAN.KOV";
+  Type("a = 1\n");
+  SaveDocument(doc.string(), false, false, false);
+  ASSERT_TRUE(fs::exists(doc));
+  TStandAloneDlg dlg(doc.string(), frame);
+  dlg.Splash[1]->setText(QStringLiteral("line two"));
+  dlg.TXBMenuName->setText(QStringLiteral("Fans"));
+  dlg.PassWDCB->setChecked(true);
+  dlg.PasswordEdit->setText(QStringLiteral("Fan9"));
+  dlg.SelectPage(1);
+  dlg.CB[dfMaximize - 1]->setChecked(true);
+  dlg.CB[dfFitDiagram - 1]->setChecked(true);
+  dlg.CB[dfMaximize - 1]->setChecked(false);  // clearing CB5 clears CB6
+  EXPECT_FALSE(dlg.CB[dfFitDiagram - 1]->isChecked());
+  EXPECT_FALSE(dlg.CB[dfFitDiagram - 1]->isEnabled());
+  dlg.CB[dfPlotsMenu - 1]->setChecked(false);
+  ASSERT_TRUE(dlg.SaveMdiFile((folder / "fan.MDI").string()));
+  EXPECT_EQ(fs::file_size(folder / "fan.MDI"), 82454u);
+
+  TStandAloneDlg again(doc.string(), frame);
+  ASSERT_TRUE(again.LoadMdiFile((folder / "fan.MDI").string()));
+  EXPECT_EQ(again.Splash[1]->text(), QStringLiteral("line two"));
+  EXPECT_EQ(again.TXBMenuName->text(), QStringLiteral("Fans"));
+  EXPECT_TRUE(again.PassWDCB->isChecked());
+  EXPECT_TRUE(PasswordMatches(again.Info().Password, "Fan9"));
+  EXPECT_NE(again.PasswordEdit->text(), QStringLiteral("Fan9"));  // never shown again
+  EXPECT_EQ(again.FN1->text().toStdString(), doc.string());
+  EXPECT_FALSE(again.CB[dfPlotsMenu - 1]->isChecked());
+  EXPECT_TRUE(again.CB[dfCalculateMenu - 1]->isChecked());
+}
+
+TEST_F(DistributableProgram, PasswordDialogAsksAgainUntilBothEntriesAgree) {
+  TPassWordDlg dlg(true);
+  dlg.show();
+  dlg.PasswordEdit()->setText(QStringLiteral("Abc"));
+  dlg.OKBtnClick();
+  EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Re-enter Password for confirmation"));
+  EXPECT_TRUE(dlg.PasswordEdit()->text().isEmpty());
+  dlg.PasswordEdit()->setText(QStringLiteral("abc"));
+  dlg.OKBtnClick();  // differs in case: message 734, back to the first entry
+  EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Enter Password (case-sensitive)"));
+  EXPECT_EQ(dlg.result(), 0);
+  dlg.PasswordEdit()->setText(QStringLiteral("a b"));
+  dlg.OKBtnClick();  // message 731
+  EXPECT_EQ(dlg.result(), 0);
+  dlg.PasswordEdit()->setText(QStringLiteral("Abc"));
+  dlg.OKBtnClick();
+  dlg.PasswordEdit()->setText(QStringLiteral("Abc"));
+  dlg.OKBtnClick();
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(dlg.Entry(), "Abc");
+}
+
+// The start-up password: a wrong entry opens nothing (the program ends when
+// the user gives up), the right one lets the start go on.
+TEST_F(DistributableProgram, StartupPasswordOpensNothingUnlessItMatches) {
+  const TPasswordHash hash = MakePasswordHash("Pump7", 10);
+  struct Case { std::vector<QString> entries; bool opens; const char* why; };
+  const Case cases[] = {{{QStringLiteral("Pump7")}, true, "the exact password"},
+                        {{QStringLiteral("pump7")}, false, "a password differing in case, then given up"},
+                        {{}, false, "cancelled"}};
+  for (const Case& c : cases) {
+    size_t shown = 0;
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      auto* d = qobject_cast<TPassWordDlg*>(QApplication::activeModalWidget());
+      if (!d) return;
+      if (shown < c.entries.size()) {
+        d->PasswordEdit()->setText(c.entries[shown]);
+        ++shown;
+        d->OKBtnClick();
+      } else {
+        ++shown;
+        d->reject();  // asked again after a wrong entry: the user gives up
+      }
+    });
+    answer.start();
+    EXPECT_EQ(AskStartupPassword(hash), c.opens) << c.why;
+    answer.stop();
+    EXPECT_GE(shown, 1u) << c.why;
+  }
+}
