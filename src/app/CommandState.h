@@ -5,6 +5,7 @@
 #include "app/DocumentCommands.h"   // TDocumentState
 #include "app/DocumentSections.h"   // TDocumentSectionOptions
 #include "app/FrameCommands.h"      // TFrameCommandState
+#include "app/PrintDialogModel.h"   // TPrintState
 #include "app/SolveCommand.h"       // TSolveResult
 #include "app/SolveTable.h"         // TSolveTableState
 #include "app/UserLibraryFolder.h"  // TUserLibraryState
@@ -29,6 +30,8 @@ struct TCommandState {
   // What the frame's further commands keep (macro recording, update check,
   // textbook).
   TFrameCommandState Frame;
+  // The print job and what the print dialog remembers.
+  TPrintState Print;
 
   void Reset() { *this = {}; }
 };

@@ -1,3 +1,4 @@
+#include "app/CommandState.h"
 #include "app/PrintDialogModel.h"
 
 #include <algorithm>
@@ -7,8 +8,6 @@
 
 namespace kov {
 
-TPrintFlags PrintFlags;
-TPrinterChoice PrinterChoice;
 
 namespace {
 
@@ -22,7 +21,7 @@ bool ValidKind(int kind) { return kind >= 1 && kind <= pkLastKind; }
 size_t Index(int kind) { return static_cast<size_t>(kind); }
 
 // The job still draws: neither Done nor Back has been pressed in the preview.
-bool JobDraws() { return PrintJob.PreviewCommand <= pcNext; }
+bool JobDraws() { return Commands.Print.Job.PreviewCommand <= pcNext; }
 
 }  // namespace
 
@@ -111,7 +110,7 @@ TPrintBox PreselectBox(int kind, const TPrintKindInfo& info, int current) {
   box.Kind = kind;
   box.Caption = info.Caption.empty() ? PrintBoxCaption(kind) : info.Caption;
   box.ThreeState = IsThreeStateKind(kind);
-  const int16_t n = ValidKind(kind) ? PrintFlags.Selection[Index(kind)] : -1;
+  const int16_t n = ValidKind(kind) ? Commands.Print.Flags.Selection[Index(kind)] : -1;
   auto disabled = [&box] {
     box.Enabled = false;
     box.State = bsUnchecked;
@@ -120,7 +119,7 @@ TPrintBox PreselectBox(int kind, const TPrintKindInfo& info, int current) {
   switch (kind) {
     case pkDiagram: {
       if (!info.Exists || info.Empty) return disabled();
-      std::vector<bool>& f = PrintFlags.MembersOf(kind, std::max<size_t>(1, info.Members.size()));
+      std::vector<bool>& f = Commands.Print.Flags.MembersOf(kind, std::max<size_t>(1, info.Members.size()));
       if (n < 0 && info.Shown) f[0] = true;
       const bool childrenAll = std::all_of(f.begin() + 1, f.end(), [](bool b) { return b; });
       box.State = !f[0] ? bsUnchecked : childrenAll ? bsChecked : bsGrey;
@@ -134,7 +133,7 @@ TPrintBox PreselectBox(int kind, const TPrintKindInfo& info, int current) {
     case pkParametric:
     case pkLookup: {
       if (!info.Exists || info.Members.empty()) return disabled();
-      std::vector<bool>& f = PrintFlags.MembersOf(kind, info.Members.size());
+      std::vector<bool>& f = Commands.Print.Flags.MembersOf(kind, info.Members.size());
       const bool preselect = kind == pkPlots ? n < 0 : n < 0 && info.Shown;
       const size_t shown = static_cast<size_t>(std::clamp(info.ShownMember, 0, static_cast<int>(f.size()) - 1));
       if (preselect) f[shown] = true;
@@ -152,7 +151,7 @@ TPrintBox PreselectBox(int kind, const TPrintKindInfo& info, int current) {
         box.State = ShownOrLastPrint(info, n);
         return box;
       }
-      std::vector<bool>& f = PrintFlags.MembersOf(kind, std::max<size_t>(1, info.Members.size()));
+      std::vector<bool>& f = Commands.Print.Flags.MembersOf(kind, std::max<size_t>(1, info.Members.size()));
       if (info.ShowsTabs) {
         box.State = StateFromFlags(f);
       } else {
@@ -184,7 +183,7 @@ bool HasSeveralMembers(int kind, const TPrintKindInfo& info) {
 }
 
 int ToggleOneMember(int kind) {
-  std::vector<bool>& f = PrintFlags.MembersOf(kind, 1);
+  std::vector<bool>& f = Commands.Print.Flags.MembersOf(kind, 1);
   if (f.empty()) return bsUnchecked;
   f[0] = !f[0];
   return f[0] ? bsChecked : bsUnchecked;
@@ -195,7 +194,7 @@ int ToggleOneMember(int kind) {
 std::string PrintWindowKind(int kind, int member) {
   const TWindowPrinter& print = WindowPrinter(kind);
   if (!print || !JobDraws()) return "";
-  TPrintJobState& j = PrintJob;
+  TPrintJobState& j = Commands.Print.Job;
   // Near the foot of a page the lines left are skipped, up to one new page:
   // on a page too short for the reserve the skip would otherwise go on for
   // ever, and without a job no page ever begins.
@@ -241,16 +240,16 @@ TPrintPassResult RunPrintPass(const std::vector<TPrintBox>& boxes, const std::fu
   bool handled = false;
   for (int kind : PrintOrder()) {
     if (poll()) break;
-    PrintFlags.Selection[Index(kind)] = 0;
+    Commands.Print.Flags.Selection[Index(kind)] = 0;
     auto box = std::find_if(boxes.begin(), boxes.end(), [kind](const TPrintBox& b) { return b.Kind == kind; });
     if (box == boxes.end() || !box->Enabled || box->State == bsUnchecked) continue;
-    PrintFlags.Selection[Index(kind)] = 1;
-    if (handled && PrintFlags.PageBreaks) NewPrintPage();
+    Commands.Print.Flags.Selection[Index(kind)] = 1;
+    if (handled && Commands.Print.Flags.PageBreaks) NewPrintPage();
     handled = true;
     if (!JobDraws()) continue;
     const TPrintKindInfo info = PrintKindInfoOf(kind);
     const std::vector<bool> flags =
-        PrintFlags.MembersOf(kind, std::max<size_t>(kind == pkDiagram || kind == pkSolution ? 1 : 0,
+        Commands.Print.Flags.MembersOf(kind, std::max<size_t>(kind == pkDiagram || kind == pkSolution ? 1 : 0,
                                                     info.Members.size()));
     switch (kind) {
       case pkSolution:

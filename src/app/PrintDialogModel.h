@@ -5,7 +5,7 @@
 //
 // The windows are seen through a source per window kind (TPrintKindInfo),
 // which the window layer installs; the members' print flags are kept in
-// PrintFlags, so that they outlive the dialog and steer the next print.
+// Commands.Print.Flags, so that they outlive the dialog and steer the next print.
 // One routine (PrintWindowKind) prints a kind into the running job for the
 // dialog and for the macro command alike.
 #pragma once
@@ -56,7 +56,6 @@ struct TPrintFlags {
   // except the first Solution tab, which prints by default).
   std::vector<bool>& MembersOf(int kind, size_t count);
 };
-extern TPrintFlags PrintFlags;
 
 // ---- The boxes -----------------------------------------------------------------
 
@@ -107,7 +106,7 @@ struct TPrintPassResult {
 };
 // Boxes: the dialog's boxes (a kind counts when its box is not unchecked).
 // Aborted is polled before each kind and between members. Sets
-// PrintFlags.Selection; the member flags say which members print.
+// Commands.Print.Flags.Selection; the member flags say which members print.
 TPrintPassResult RunPrintPass(const std::vector<TPrintBox>& boxes, const std::function<bool()>& aborted);
 
 // The job's title from the document's file name: the full name, only the
@@ -125,14 +124,13 @@ struct TPrinterChoice {
   int Copies = 1;
   bool Colour = true;  // "Print in color"
 };
-extern TPrinterChoice PrinterChoice;
 // The name of the printer entry that writes a PDF file.
 inline constexpr const char* PdfPrinterName = "PDF file";
 
 struct TPrintOutputHooks {
   // The installed printers' names (the PDF entry last).
   std::function<std::vector<std::string>()> PrinterNames;
-  // Opens the output of a job on PrinterChoice; PdfFallback is the PDF file
+  // Opens the output of a job on Commands.Print.Printer; PdfFallback is the PDF file
   // to write when there is no printer or the PDF entry is chosen. Null when
   // there is no output.
   std::function<std::unique_ptr<TPrintDevice>(const std::string& pdfFallback)> OpenOutput;
@@ -144,5 +142,13 @@ TPrintOutputHooks& PrintOutputHooks();
 // whose upper-cased name equals it is chosen; no match is the default ("").
 void ChoosePrinterByText(const std::string& text, const std::vector<std::string>& printers,
                          TPrinterChoice& choice);
+
+// What printing keeps between jobs: the running job, the choices of the last
+// print and the printer it went to.
+struct TPrintState {
+  TPrintJobState Job;
+  TPrintFlags Flags;
+  TPrinterChoice Printer;
+};
 
 }  // namespace kov

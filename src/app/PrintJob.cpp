@@ -1,3 +1,4 @@
+#include "app/CommandState.h"
 #include "app/PrintJob.h"
 
 #include <algorithm>
@@ -13,7 +14,6 @@
 
 namespace kov {
 
-TPrintJobState PrintJob;
 
 void TPrintJobState::Reset() {
   PageRangeText.clear();
@@ -160,13 +160,13 @@ bool PageInRangeText(int32_t page, const std::string& rangeText) {
 // ---- The job ---------------------------------------------------------------------
 
 bool IsPageSelected(int32_t page) {
-  PrintJob.PrintThisPage = true;
-  if (PrintJob.AllPages) return true;
-  return PageInRangeText(page, PrintJob.PageRangeText);
+  Commands.Print.Job.PrintThisPage = true;
+  if (Commands.Print.Job.AllPages) return true;
+  return PageInRangeText(page, Commands.Print.Job.PageRangeText);
 }
 
 void SetupPrintMetrics() {
-  TPrintJobState& j = PrintJob;
+  TPrintJobState& j = Commands.Print.Job;
   TPrintDevice& d = *j.Device;
   TPrintDeviceSize size = d.PageSize();
   if (int ppi = PixelsPerInchOf(size); ppi > 0) j.PrintPixelsPerInch = ppi;
@@ -191,7 +191,7 @@ void SetupPrintMetrics() {
 }
 
 bool BeginPrintJob(const std::string& title, int copies, TPrintDevice& device) {
-  TPrintJobState& j = PrintJob;
+  TPrintJobState& j = Commands.Print.Job;
   j.PrintJobTitle = title;
   j.LinesPerPage = 0;
   j.PreviewCommand = pcNone;
@@ -211,7 +211,7 @@ bool BeginPrintJob(const std::string& title, int copies, TPrintDevice& device) {
 }
 
 void AdvancePrintLine(int32_t n) {
-  TPrintJobState& j = PrintJob;
+  TPrintJobState& j = Commands.Print.Job;
   j.PrintLine += n;
   if (j.PrintJobActive && j.PrintLine > j.LinesPerPage - 3) {
     NewPrintPage();
@@ -224,7 +224,7 @@ namespace {
 // In preview a finished page of the range is shown and waited for (unless
 // the user asked for another page after Back).
 void ShowFinishedPage() {
-  TPrintJobState& j = PrintJob;
+  TPrintJobState& j = Commands.Print.Job;
   if (!j.Device->IsPreview() || !j.PrintThisPage) return;
   if (j.PreviewTargetPage == 0 || j.PreviewTargetPage == j.PrintPageNo) {
     j.PreviewCommand = j.Device->ShowPage(j.PrintPageNo);
@@ -235,7 +235,7 @@ void ShowFinishedPage() {
 }  // namespace
 
 void NewPrintPage() {
-  TPrintJobState& j = PrintJob;
+  TPrintJobState& j = Commands.Print.Job;
   if (j.PreviewCommand >= pcDone) {
     j.PrintLine = 0;  // the rest of the job is drawn nowhere
     return;
@@ -253,7 +253,7 @@ void NewPrintPage() {
 }
 
 void PrintPageHeader() {
-  TPrintJobState& j = PrintJob;
+  TPrintJobState& j = Commands.Print.Job;
   j.PrintPageNo += 1;
   j.PrintThisPage = j.AllPages ? true : IsPageSelected(j.PrintPageNo);
   if (j.Device) j.Device->StartPage(j.PrintThisPage);
@@ -278,7 +278,7 @@ void PrintPageHeader() {
 }
 
 void EndPrintJob() {
-  TPrintJobState& j = PrintJob;
+  TPrintJobState& j = Commands.Print.Job;
   if (j.PrintJobActive && j.Device) {
     if (j.PreviewCommand < pcDone) ShowFinishedPage();
     j.Device->EndDocument();

@@ -152,7 +152,6 @@ struct TPrintJobState {
   void Reset();
 };
 
-extern TPrintJobState PrintJob;
 
 // Starts a job on Device (the printer, a PDF file or the preview); true when
 // it runs, with the first page header printed and PrintLine 4.
@@ -195,7 +194,7 @@ enum TPrintKind : int {
 };
 
 // How one window kind prints into the running job: it draws on the job's
-// device from PrintJob.PrintLine on and moves PrintLine with AdvancePrintLine.
+// device from Commands.Print.Job.PrintLine on and moves PrintLine with AdvancePrintLine.
 // Member picks one of several: the Solution tab (0-based), the table or the
 // plot (1-based); 0 where the kind has one member. Each window layer registers
 // its printer, so the print dialog and the PRINT macro command reach every

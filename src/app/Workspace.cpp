@@ -1,3 +1,4 @@
+#include "app/CommandState.h"
 #include "app/Workspace.h"
 
 #include <algorithm>
@@ -65,8 +66,8 @@ void ResetWorkspace() {
   // Lookup files read while a library was loading stay cached.
   LookupFiles.ReleaseUnkept();
   DisposeCommentList();
-  PrintJob.Reset();
-  PrintFlags.Reset();
+  Commands.Print.Job.Reset();
+  Commands.Print.Flags.Reset();
   EquationEditor().ResetForNewDocument();
   ClearProblemVariables(Workspace.MainProblem);
   // Comments belong to the variables just freed: a new document starts with

@@ -124,10 +124,10 @@ bool MacroPrint(const std::string& upper, bool log) {
                                                                         : std::string("KOVPrint");
   std::unique_ptr<TPrintDevice> device;
   if (PrintOutputHooks().OpenOutput) device = PrintOutputHooks().OpenOutput(PdfNameOf(base));
-  PrintJob.PreviewCommand = pcNone;
+  Commands.Print.Job.PreviewCommand = pcNone;
   Program.PrintPreview = false;
   Program.Printing = true;
-  if (!device || !BeginPrintJob(title, PrinterChoice.Copies, *device)) {
+  if (!device || !BeginPrintJob(title, Commands.Print.Printer.Copies, *device)) {
     Program.Printing = false;
     endLog();
     Run.ErrorCode = msgPrinterException;
@@ -162,13 +162,13 @@ bool MacroPrintSetup(const std::string& statement) {
       }
       const std::vector<std::string> printers =
           PrintOutputHooks().PrinterNames ? PrintOutputHooks().PrinterNames() : std::vector<std::string>{};
-      ChoosePrinterByText(text, printers, PrinterChoice);
+      ChoosePrinterByText(text, printers, Commands.Print.Printer);
     } else if (word == "ORIENTATION") {
-      PrinterChoice.Landscape = UpperCase1252(NextWord(rest)) != "PORTRAIT";
+      Commands.Print.Printer.Landscape = UpperCase1252(NextWord(rest)) != "PORTRAIT";
     } else if (word == "COPIES") {
       bool ok = false;
       const int n = ParseInteger(NextWord(rest), ok);
-      if (ok && n >= 1) PrinterChoice.Copies = n;
+      if (ok && n >= 1) Commands.Print.Printer.Copies = n;
     }
   }
   return true;

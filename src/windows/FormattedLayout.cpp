@@ -16,6 +16,7 @@
 #include "core/Records.h"
 #include "core/Settings.h"
 #include "core/TextUtil.h"
+#include "app/CommandState.h"
 #include "app/PrintJob.h"
 #include "compiler/Duplicate.h"
 #include "compiler/FunctionCalls.h"
@@ -2450,15 +2451,15 @@ int LinesForHeight(int pixels, int lineStep) {
 
 void AdvanceFormattedLines(int pixels, int lineStep, bool printing) {
   if (!printing || lineStep <= 0) {
-    PrintJob.PrintLine += pixels;
+    Commands.Print.Job.PrintLine += pixels;
     return;
   }
   if (pixels % 2 != 0) ++pixels;
   const int advance = LinesForHeight(pixels, lineStep) * lineStep / 2;
-  PrintJob.PrintLine += advance;
-  if (PrintJob.PrintLine >= PrintJob.PrintPageHeight - 3 * lineStep / 2) {
+  Commands.Print.Job.PrintLine += advance;
+  if (Commands.Print.Job.PrintLine >= Commands.Print.Job.PrintPageHeight - 3 * lineStep / 2) {
     NewPrintPage();
-    PrintJob.PrintLine = PrintJob.PrintLine * lineStep + advance;
+    Commands.Print.Job.PrintLine = Commands.Print.Job.PrintLine * lineStep + advance;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandState.h"
 #include "app/PrintDialogModel.h"
 #include "app/PrintJob.h"
 #include "core/ProgramState.h"
@@ -41,15 +42,15 @@ struct TCall {
 class PrintDialogModelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    PrintJob = TPrintJobState{};
-    PrintFlags.Reset();
+    Commands.Print.Job = TPrintJobState{};
+    Commands.Print.Flags.Reset();
     kov::Run.ErrorCode = 0;
     Settings.Preferences.PrintFontSize = 2;
     Settings.Preferences.PrintSpacing = 0;
     for (int k = 1; k <= pkLastKind; ++k) {
       SetPrintKindSource(k, nullptr);
       SetWindowPrinter(k, [this, k](int member) {
-        calls.push_back({k, member, PrintJob.PrintPageNo, PrintJob.PrintLine});
+        calls.push_back({k, member, Commands.Print.Job.PrintPageNo, Commands.Print.Job.PrintLine});
         for (int i = 0; i < linesPerWindow; ++i) AdvancePrintLine(1);
       });
     }
@@ -64,7 +65,7 @@ class PrintDialogModelTest : public ::testing::Test {
   void Begin() {
     Program.Printing = true;
     ASSERT_TRUE(BeginPrintJob("doc", 1, device));
-    ASSERT_EQ(PrintJob.LinesPerPage, 27);
+    ASSERT_EQ(Commands.Print.Job.LinesPerPage, 27);
   }
   static TPrintBox Box(int kind, int state) {
     TPrintBox b;
@@ -125,16 +126,16 @@ TEST_F(PrintDialogModelTest, PreselectionOfTheBoxes) {
       {pkResiduals, Info(true, true), -1, {}, true, bsChecked, {}, "residuals shown"},
   };
   for (const Case& c : cases) {
-    PrintFlags.Reset();
-    PrintFlags.Selection[static_cast<size_t>(c.kind)] = c.n;
-    if (!c.flagsBefore.empty()) PrintFlags.Members[static_cast<size_t>(c.kind)] = c.flagsBefore;
+    Commands.Print.Flags.Reset();
+    Commands.Print.Flags.Selection[static_cast<size_t>(c.kind)] = c.n;
+    if (!c.flagsBefore.empty()) Commands.Print.Flags.Members[static_cast<size_t>(c.kind)] = c.flagsBefore;
     TPrintBox b = PreselectBox(c.kind, c.info, bsChecked);
     EXPECT_EQ(b.Enabled, c.enabled) << c.why;
     EXPECT_EQ(b.State, c.state) << c.why;
-    EXPECT_EQ(PrintFlags.Members[static_cast<size_t>(c.kind)], c.flagsAfter) << c.why;
+    EXPECT_EQ(Commands.Print.Flags.Members[static_cast<size_t>(c.kind)], c.flagsAfter) << c.why;
   }
   // Solution with its tabs shown: the state comes from the tab flags.
-  PrintFlags.Reset();
+  Commands.Print.Flags.Reset();
   TPrintKindInfo tabs = Info(true, true, {"Main", "Pump"});
   tabs.ShowsTabs = true;
   EXPECT_EQ(PreselectBox(pkSolution, tabs, 0).State, bsGrey);
@@ -148,8 +149,8 @@ TEST_F(PrintDialogModelTest, PreselectionOfTheBoxes) {
 
 TEST_F(PrintDialogModelTest, ThePassPrintsInFormOrderAndRecordsTheWords) {
   Begin();
-  PrintFlags.Members[pkPlots] = {false, true};
-  PrintFlags.Members[pkSolution] = {true, false, true};
+  Commands.Print.Flags.Members[pkPlots] = {false, true};
+  Commands.Print.Flags.Members[pkSolution] = {true, false, true};
   SetPrintKindSource(pkPlots, [] { return Info(true, true, {"a", "b"}); });
   SetPrintKindSource(pkSolution, [] { return Info(true, true, {"Main", "M1", "M2"}); });
   // The boxes come in any order; the pass follows the print order.
@@ -161,15 +162,15 @@ TEST_F(PrintDialogModelTest, ThePassPrintsInFormOrderAndRecordsTheWords) {
   std::vector<int> kinds;
   for (const TCall& c : calls) kinds.push_back(c.Kind * 100 + c.Member);
   EXPECT_EQ(kinds, (std::vector<int>{100, 200, 202, 902, 1200}));
-  EXPECT_EQ(PrintFlags.Selection[pkEquations], 1);
-  EXPECT_EQ(PrintFlags.Selection[pkResiduals], 0);
-  EXPECT_EQ(PrintFlags.Selection[pkDiagram], 0);
+  EXPECT_EQ(Commands.Print.Flags.Selection[pkEquations], 1);
+  EXPECT_EQ(Commands.Print.Flags.Selection[pkResiduals], 0);
+  EXPECT_EQ(Commands.Print.Flags.Selection[pkDiagram], 0);
   EXPECT_FALSE(r.Aborted);
 }
 
 TEST_F(PrintDialogModelTest, TheMacroLineOfEquationsAndTheSecondPlot) {
   Begin();
-  PrintFlags.Members[pkPlots] = {false, true};
+  Commands.Print.Flags.Members[pkPlots] = {false, true};
   SetPrintKindSource(pkPlots, [] { return Info(true, true, {"a", "b"}); });
   TPrintPassResult r = RunPrintPass({Box(pkEquations, bsChecked), Box(pkPlots, bsGrey)}, nullptr);
   EndPrintJob();
@@ -178,7 +179,7 @@ TEST_F(PrintDialogModelTest, TheMacroLineOfEquationsAndTheSecondPlot) {
 
 TEST_F(PrintDialogModelTest, PageBreaksStartEveryKindAfterTheFirstOnANewPage) {
   Begin();
-  PrintFlags.PageBreaks = true;
+  Commands.Print.Flags.PageBreaks = true;
   RunPrintPass({Box(pkEquations, bsChecked), Box(pkResiduals, bsChecked), Box(pkFormatted, bsChecked)}, nullptr);
   EndPrintJob();
   // Page 1 from line 4: the equations; each later kind on a page of its own,
@@ -205,9 +206,9 @@ TEST_F(PrintDialogModelTest, TablesAndArraysDoNotBeginAtTheFootOfAPage) {
   };
   for (const Case& c : cases) {
     calls.clear();
-    PrintJob = TPrintJobState{};
-    PrintFlags.Reset();
-    PrintFlags.Members[pkParametric] = {true};
+    Commands.Print.Job = TPrintJobState{};
+    Commands.Print.Flags.Reset();
+    Commands.Print.Flags.Members[pkParametric] = {true};
     SetPrintKindSource(pkParametric, [] { return Info(true, true, {"T1"}); });
     Begin();
     linesPerWindow = c.equationLines - 1;  // the equations add one line after printing
@@ -235,7 +236,7 @@ TEST_F(PrintDialogModelTest, AbortSkipsTheRemainingKinds) {
 
 TEST_F(PrintDialogModelTest, DoneInThePreviewStopsTheDrawing) {
   Begin();
-  PrintJob.PreviewCommand = pcDone;
+  Commands.Print.Job.PreviewCommand = pcDone;
   RunPrintPass({Box(pkEquations, bsChecked)}, nullptr);
   EndPrintJob();
   EXPECT_TRUE(calls.empty());
@@ -247,7 +248,7 @@ TEST_F(PrintDialogModelTest, AKindWithoutAPrinterIsPassedOver) {
   TPrintPassResult r = RunPrintPass({Box(pkEquations, bsChecked), Box(pkResiduals, bsChecked)}, nullptr);
   EndPrintJob();
   EXPECT_EQ(r.MacroLine, "PRINT  Res");
-  EXPECT_EQ(PrintFlags.Selection[pkEquations], 1) << "chosen, so preselected next time";
+  EXPECT_EQ(Commands.Print.Flags.Selection[pkEquations], 1) << "chosen, so preselected next time";
 }
 
 TEST(PrintDialogTitle, LongNamesKeepTheFileName) {
@@ -297,15 +298,15 @@ TEST_F(PrintDialogModelTest, ATableOnTheShortestPageStillPrints) {
   TShortPageDevice shortPage;
   Program.Printing = true;
   ASSERT_TRUE(BeginPrintJob("doc", 1, shortPage));
-  ASSERT_EQ(PrintJob.LinesPerPage, MinLinesPerPage);
-  PrintFlags.Members[pkParametric] = {true};
+  ASSERT_EQ(Commands.Print.Job.LinesPerPage, MinLinesPerPage);
+  Commands.Print.Flags.Members[pkParametric] = {true};
   SetPrintKindSource(pkParametric, [] { return Info(true, true, {"T1"}); });
   RunPrintPass({Box(pkEquations, bsChecked), Box(pkParametric, bsChecked), Box(pkArrays, bsChecked)}, nullptr);
   EndPrintJob();
   ASSERT_EQ(calls.size(), 3u);
   EXPECT_EQ(calls[1].Kind, pkArrays);  // the print order: arrays before tables
   EXPECT_EQ(calls[2].Kind, pkParametric);
-  EXPECT_LE(PrintJob.PrintPageNo, 10) << "a page or two for each window, not pages without end";
+  EXPECT_LE(Commands.Print.Job.PrintPageNo, 10) << "a page or two for each window, not pages without end";
 }
 
 }  // namespace

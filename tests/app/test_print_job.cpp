@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandState.h"
 #include "app/PrintJob.h"
 #include "app/Workspace.h"
 #include "core/MessageNumbers.h"
@@ -74,7 +75,7 @@ class TRecordingDevice : public TPrintDevice {
 class PrintJobTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    PrintJob = TPrintJobState{};
+    Commands.Print.Job = TPrintJobState{};
     kov::Run.ErrorCode = 0;
     Settings.Preferences.PrintFont = 1;
     Settings.Preferences.PrintFontSize = 2;
@@ -91,10 +92,10 @@ class PrintJobTest : public ::testing::Test {
   };
   std::vector<TPlaced> PrintLines(TRecordingDevice& d, int count) {
     std::vector<TPlaced> placed;
-    for (int i = 1; i <= count && PrintJob.PreviewCommand < pcDone; ++i) {
+    for (int i = 1; i <= count && Commands.Print.Job.PreviewCommand < pcDone; ++i) {
       AdvancePrintLine(1);
-      placed.push_back({PrintJob.PrintPageNo, PrintJob.PrintLine});
-      d.DrawText(PrintJob.PrintLeftMargin, PrintJob.PrintLine * PrintJob.PrintLineHeight,
+      placed.push_back({Commands.Print.Job.PrintPageNo, Commands.Print.Job.PrintLine});
+      d.DrawText(Commands.Print.Job.PrintLeftMargin, Commands.Print.Job.PrintLine * Commands.Print.Job.PrintLineHeight,
                  "L" + std::to_string(i));
     }
     return placed;
@@ -193,16 +194,16 @@ TEST(PrintPageRange, TableOfCases) {
 TEST_F(PrintJobTest, MetricsAndFirstPageHeader) {
   TRecordingDevice d;
   ASSERT_TRUE(BeginPrintJob("pump.kov", 2, d));
-  EXPECT_EQ(PrintJob.PrintPixelsPerInch, 254);  // 1300 px over 130 mm
+  EXPECT_EQ(Commands.Print.Job.PrintPixelsPerInch, 254);  // 1300 px over 130 mm
   EXPECT_EQ(Program.PrintPixelsPerInch, 254);
-  EXPECT_EQ(PrintJob.PrintLeftMargin, 127);
-  EXPECT_EQ(PrintJob.PrintRightMargin, 127);
-  EXPECT_EQ(PrintJob.PrintLineHeight, 48);
-  EXPECT_EQ(PrintJob.PrintTextHeight, 40);
-  EXPECT_EQ(PrintJob.PrintCharsPerLine, 50);  // 1000 div 20
-  EXPECT_EQ(PrintJob.LinesPerPage, 27);
-  EXPECT_EQ(PrintJob.PrintLine, 4);
-  EXPECT_EQ(PrintJob.PrintCopies, 2);
+  EXPECT_EQ(Commands.Print.Job.PrintLeftMargin, 127);
+  EXPECT_EQ(Commands.Print.Job.PrintRightMargin, 127);
+  EXPECT_EQ(Commands.Print.Job.PrintLineHeight, 48);
+  EXPECT_EQ(Commands.Print.Job.PrintTextHeight, 40);
+  EXPECT_EQ(Commands.Print.Job.PrintCharsPerLine, 50);  // 1000 div 20
+  EXPECT_EQ(Commands.Print.Job.LinesPerPage, 27);
+  EXPECT_EQ(Commands.Print.Job.PrintLine, 4);
+  EXPECT_EQ(Commands.Print.Job.PrintCopies, 2);
   EXPECT_EQ(d.Fonts[pfNormal].Height, -32);  // 9 points at 254 dpi = 31.75
   ASSERT_EQ(d.Texts.size(), 3u);
   EXPECT_EQ(d.Texts[0].Text, "File:pump.kov");
@@ -216,7 +217,7 @@ TEST_F(PrintJobTest, MetricsAndFirstPageHeader) {
   EXPECT_EQ(d.Texts[2].X, 127 + (1000 - 254 - d.TextWidth(d.Texts[2].Text)) / 2);
   EndPrintJob();
   EXPECT_TRUE(d.Ended);
-  EXPECT_FALSE(PrintJob.PrintJobActive);
+  EXPECT_FALSE(Commands.Print.Job.PrintJobActive);
 }
 
 TEST_F(PrintJobTest, PageBreaksLeaveThreeEmptyLines) {
@@ -241,10 +242,10 @@ TEST_F(PrintJobTest, PageBreaksLeaveThreeEmptyLines) {
 
 TEST_F(PrintJobTest, RangeKeepsOnlyItsPagesWhereAFullPrintPutsThem) {
   TRecordingDevice d;
-  PrintJob.AllPages = false;
-  PrintJob.PageRangeText = "2";
+  Commands.Print.Job.AllPages = false;
+  Commands.Print.Job.PageRangeText = "2";
   ASSERT_TRUE(BeginPrintJob("t", 1, d));
-  EXPECT_EQ(PrintJob.PrintLine, 4);  // a discarded page counts its header lines too
+  EXPECT_EQ(Commands.Print.Job.PrintLine, 4);  // a discarded page counts its header lines too
   PrintLines(d, 50);
   EndPrintJob();
   EXPECT_EQ(d.Pages, (std::vector<bool>{false, true, false}));
@@ -270,7 +271,7 @@ TEST_F(PrintJobTest, AltLeavesTheHeaderBlankButKeepsItsLines) {
   TRecordingDevice d;
   d.Alt = true;
   ASSERT_TRUE(BeginPrintJob("t", 1, d));
-  EXPECT_EQ(PrintJob.PrintLine, 4);
+  EXPECT_EQ(Commands.Print.Job.PrintLine, 4);
   EXPECT_TRUE(d.Texts.empty());
   EndPrintJob();
 }
@@ -284,7 +285,7 @@ TEST_F(PrintJobTest, PreviewShowsEachPageAndStopsAtDone) {
   auto placed = PrintLines(d, 80);
   // Page 1 shown (Next), page 2 shown (Done): drawing stops on page 3's first line.
   EXPECT_EQ(d.Shown, (std::vector<int>{1, 2}));
-  EXPECT_EQ(PrintJob.PreviewCommand, pcDone);
+  EXPECT_EQ(Commands.Print.Job.PreviewCommand, pcDone);
   EXPECT_EQ(placed.size(), 40u);
   // A window that goes on drawing only resets the line; nothing more is shown.
   for (int i = 0; i < 100; ++i) AdvancePrintLine(1);
@@ -306,7 +307,7 @@ TEST_F(PrintJobTest, PreviewBackStopsAndTargetPageSkipsToIt) {
   // every page after it is.
   TRecordingDevice again;
   again.Preview = true;
-  PrintJob.PreviewTargetPage = 2;
+  Commands.Print.Job.PreviewTargetPage = 2;
   ASSERT_TRUE(BeginPrintJob("t", 1, again));
   PrintLines(again, 50);
   EndPrintJob();
@@ -320,7 +321,7 @@ TEST_F(PrintJobTest, PageTooSmallForTheHeaderStillEnds) {
   d.Size = {1000, 150, 100, 15};
   d.Metrics = {40, 0, 20};
   ASSERT_TRUE(BeginPrintJob("t", 1, d));
-  EXPECT_EQ(PrintJob.LinesPerPage, MinLinesPerPage);
+  EXPECT_EQ(Commands.Print.Job.LinesPerPage, MinLinesPerPage);
   auto placed = PrintLines(d, 10);
   EndPrintJob();
   EXPECT_EQ(placed[0].Line, 5);
@@ -336,7 +337,7 @@ TEST_F(PrintJobTest, FailedStartAndEndWithoutJob) {
   TRecordingDevice d;
   d.FailToBegin = true;
   EXPECT_FALSE(BeginPrintJob("t", 1, d));
-  EXPECT_FALSE(PrintJob.PrintJobActive);
+  EXPECT_FALSE(Commands.Print.Job.PrintJobActive);
   EXPECT_FALSE(Program.Printing);
   Program.PrintPreview = true;
   EndPrintJob();  // no job: only clears the preview flag
@@ -345,13 +346,13 @@ TEST_F(PrintJobTest, FailedStartAndEndWithoutJob) {
 }
 
 TEST_F(PrintJobTest, NewWorkspacePrintsEveryPageAgain) {
-  PrintJob.AllPages = false;
-  PrintJob.PageRangeText = "3";
-  PrintJob.PrintThisPage = false;
+  Commands.Print.Job.AllPages = false;
+  Commands.Print.Job.PageRangeText = "3";
+  Commands.Print.Job.PrintThisPage = false;
   ResetWorkspace();
-  EXPECT_TRUE(PrintJob.AllPages);
-  EXPECT_TRUE(PrintJob.PageRangeText.empty());
-  EXPECT_TRUE(PrintJob.PrintThisPage);
+  EXPECT_TRUE(Commands.Print.Job.AllPages);
+  EXPECT_TRUE(Commands.Print.Job.PageRangeText.empty());
+  EXPECT_TRUE(Commands.Print.Job.PrintThisPage);
 }
 
 }  // namespace

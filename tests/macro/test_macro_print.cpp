@@ -14,6 +14,7 @@
 
 #include "MacroTestSupport.h"
 #include "TestTempFolder.h"
+#include "app/CommandState.h"
 #include "app/PrintDialogModel.h"
 #include "app/PrintJob.h"
 #include "core/ProgramState.h"
@@ -46,7 +47,7 @@ class TTextDevice : public TPrintDevice {
 class MacroPrintTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    PrinterChoice = TPrinterChoice{};
+    Commands.Print.Printer = TPrinterChoice{};
     PrintOutputHooks().PrinterNames = [] { return std::vector<std::string>{"Office", "Lab Printer", PdfPrinterName}; };
     PrintOutputHooks().OpenOutput = [this](const std::string& pdf) -> std::unique_ptr<TPrintDevice> {
       fallback = pdf;
@@ -62,7 +63,7 @@ class MacroPrintTest : public ::testing::Test {
   void TearDown() override {
     PrintOutputHooks() = TPrintOutputHooks{};
     for (int k = 1; k < pkLastKind; ++k) SetWindowPrinter(k, nullptr);
-    PrinterChoice = TPrinterChoice{};
+    Commands.Print.Printer = TPrinterChoice{};
   }
   std::vector<std::string> texts;
   std::vector<int> printed;
@@ -117,13 +118,13 @@ TEST_F(MacroPrintTest, PrintSetupChoosesPrinterOrientationAndCopies) {
       {"PRINTSETUP COPIES=0", "", "", false, 1},  // no copies: left as it was
   };
   for (const Case& c : cases) {
-    PrinterChoice = TPrinterChoice{};
+    Commands.Print.Printer = TPrinterChoice{};
     kovtest::TTempFolder folder("macro_print");
     EXPECT_EQ(kovtest::RunMacroText({c.line}, folder).Error, 0) << c.line;
-    EXPECT_EQ(PrinterChoice.Printer, c.printer) << c.line;
-    EXPECT_EQ(PrinterChoice.PdfFile, c.pdf) << c.line;
-    EXPECT_EQ(PrinterChoice.Landscape, c.landscape) << c.line;
-    EXPECT_EQ(PrinterChoice.Copies, c.copies) << c.line;
+    EXPECT_EQ(Commands.Print.Printer.Printer, c.printer) << c.line;
+    EXPECT_EQ(Commands.Print.Printer.PdfFile, c.pdf) << c.line;
+    EXPECT_EQ(Commands.Print.Printer.Landscape, c.landscape) << c.line;
+    EXPECT_EQ(Commands.Print.Printer.Copies, c.copies) << c.line;
   }
 }
 

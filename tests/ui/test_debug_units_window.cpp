@@ -409,7 +409,7 @@ TEST_F(DebugUnitsWindow, ResidualsPrintToPdfFillsThePages) {
   // Lines per page are the print job's: its first page holds
   // LinesPerPage - 7 lines, the next ones one fewer.
   const int lines = 1 + 1 + equations + 1;
-  const int expected = kovtest::JobPagesForLines(lines, PrintJob.LinesPerPage);
+  const int expected = kovtest::JobPagesForLines(lines, Commands.Print.Job.LinesPerPage);
   ASSERT_GE(expected, 2) << "the report must be longer than a page";
   EXPECT_EQ(pages, expected);
   EXPECT_EQ(PdfPages(pdf), expected);

@@ -26,6 +26,7 @@
 #include <sstream>
 
 #include "TestTempFolder.h"
+#include "app/CommandState.h"
 #include "app/DocumentFile.h"
 #include "app/PrintJob.h"
 #include "app/ui/MainFrame.h"
@@ -484,7 +485,7 @@ TEST_F(EquationFormTest, PrintedPagesFollowTheLineCount) {
   };
   int pages = 0;
   ASSERT_TRUE(printTo(lines(1), "probe.pdf", pages));
-  const int perPage = PrintJob.LinesPerPage;
+  const int perPage = Commands.Print.Job.LinesPerPage;
   ASSERT_GT(perPage, 20);
   // The first page holds perPage - 7 lines, the next ones one fewer.
   const int first = perPage - 7, next = perPage - 8;

@@ -11,8 +11,11 @@
 #include <QTemporaryDir>
 
 #include "FrameTest.h"
+#include "app/CommandState.h"
 #include "app/PrintJob.h"
 #include "app/ui/PrintDevice.h"
+#include "core/UserInterface.h"
+#include "windows/LatexReport.h"
 #include "windows/ui/FormattedForm.h"
 
 namespace kov {
@@ -140,6 +143,24 @@ TEST_F(FormattedFormTest, CopiesGiveAPictureOrRichText) {
   EXPECT_TRUE(kovtest::RefreshedItem(frame, "Copy1")->isEnabled());
 }
 
+TEST_F(FormattedFormTest, CopyAsLatexHandsTheSelectedSourceTextsToTheGenerator) {
+  TFormattedForm* form = Open("x = 1\ny = x/2 + 3\nz = sqrt(y)\n");
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(form->View.Items.size(), 3u);
+  form->View.State(TFormattedView::KeyOf(form->View.Items[2])).Selected = true;
+  form->PreparePopup(QPoint(0, 0));
+  ASSERT_TRUE(form->CopyLatexItem()->isEnabled());
+  form->CopyLatexItem()->trigger();
+  // Only the selected equation reaches the generator, as its stored text.
+  const QString latex = QString::fromStdString(UI().ClipboardText());
+  const std::string expected = LatexClipboardText(std::string("z=sqrt(y)\r\n") + std::string(2, '\0'),
+                                                  LatexNamesFromWorkspace());
+  EXPECT_EQ(latex.toStdString(), expected);
+  EXPECT_TRUE(latex.contains(QStringLiteral("\\sqrt"))) << latex.toStdString();
+  EXPECT_FALSE(latex.contains(QStringLiteral("x/2")));
+  EXPECT_FALSE(form->IsSelected(false));  // the copy consumes the selection
+}
+
 TEST_F(FormattedFormTest, PrintsIntoTheRunningJob) {
   TFormattedForm* form = Open("x = 1\ny = x/2 + 3\nlongname_with_subscript = 7\n");
   ASSERT_NE(form, nullptr);
@@ -149,15 +170,15 @@ TEST_F(FormattedFormTest, PrintsIntoTheRunningJob) {
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(file);
-  PrintJob = TPrintJobState{};
+  Commands.Print.Job = TPrintJobState{};
   TQtPrintDevice device(printer);
   int lineBefore = 0, lineAfter = 0;
   ASSERT_TRUE(RunPrintJob(device, "formatted.kov", 1, [&](TQtPrintDevice&) {
-    lineBefore = PrintJob.PrintLine;
+    lineBefore = Commands.Print.Job.PrintLine;
     const TWindowPrinter& print = WindowPrinter(pkFormatted);
     ASSERT_TRUE(static_cast<bool>(print));
     print(0);
-    lineAfter = PrintJob.PrintLine;
+    lineAfter = Commands.Print.Job.PrintLine;
   }));
   // Three statements take at least three lines after where the job stood.
   EXPECT_GE(lineAfter, lineBefore + 3);

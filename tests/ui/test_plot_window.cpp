@@ -3,9 +3,11 @@
 // dialog and the time-sequence display.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -20,9 +22,11 @@
 #include "FrameTest.h"
 #include "PdfText.h"
 #include "RecordingCanvas.h"
+#include "app/CommandState.h"
 #include "app/PrintJob.h"
 #include "app/SolveTable.h"
 #include "app/ui/PrintDevice.h"
+#include "app/ui/PrintDlg.h"
 #include "app/ui/WindowPrinters.h"
 #include "core/ui/Drawing.h"
 #include "core/BinaryIO.h"
@@ -49,10 +53,10 @@ class PlotWindowTest : public FrameTest {
     FrameTest::TearDown();
     kov::Tables.Reset();
   }
-  // y = 2x + z and w = 3x over a parametric table of Runs runs with x = 1..Runs
-  // and z = 0.5 entered; solved when Solve is set.
-  kov::TTableForm* Table(int runs, bool solve) {
-    Type("y = 2*x + z\nw = 3*x\n");
+  // y = 2x + z and w = 3x (after MoreEquations) over a parametric table of
+  // Runs runs with x = 1..Runs and z = 0.5 entered; solved when Solve is set.
+  kov::TTableForm* Table(int runs, bool solve, const std::string& moreEquations = "") {
+    Type(moreEquations + "y = 2*x + z\nw = 3*x\n");
     Trigger("CheckFormat1");
     kov::TTableForm* f =
         kov::MakeParametricTable({VarNo("x"), VarNo("y"), VarNo("z"), VarNo("w")}, runs, "Table 1");
@@ -459,7 +463,7 @@ TEST_F(PlotWindowTest, PlotsPrintIntoOneJobWithTheTable) {
       kov::AdvancePrintLine(1);
     }
   }));
-  const int pages = kov::PrintJob.PrintPageNo;
+  const int pages = kov::Commands.Print.Job.PrintPageNo;
   EXPECT_EQ(PdfPages(pdf), pages);
   // Run 10: x = 10, y = 2*10 + 0.5 = 20.5, z = 0.5, w = 30.
   const std::string text = WithoutBlanks(PdfText(pdf));
@@ -472,6 +476,54 @@ TEST_F(PlotWindowTest, PlotsPrintIntoOneJobWithTheTable) {
   EXPECT_LT(first, second);
   EXPECT_NE(text.find("Page" + std::to_string(pages)), std::string::npos);
   EXPECT_EQ(w->TabBar()->currentIndex(), 1) << "the tab shown before is shown again";
+}
+
+// File > Print of a whole document into one PDF job: the equations (with a
+// Function, a Module, arrays and a property call), the formatted equations,
+// the solution, the table and a plot, with page headers and numbers.
+TEST_F(PlotWindowTest, FilePrintPutsTheDocumentsWindowsInOneJob) {
+  PDF_TEXT_OR_SKIP();
+  const std::string document =
+      "FUNCTION Area(D)\n  Area := pi*D^2/4\nEND\n"
+      "MODULE Twice(a : b)\n  b = 2*a\nEND\n"
+      "A = Area(2)\n"
+      "CALL Twice(A : B)\n"
+      "V[1] = 3\nV[2] = V[1]^2\n"
+      "M = MolarMass(Water)\n";
+  ASSERT_NE(Table(4, true, document), nullptr);
+  kov::TPlotRec& p = NewPlot();
+  p.Settings.Curves.push_back(Curve(1, 2, 1, kov::PalBlue, 4));
+  p.Settings.PrintDescription = 1;
+  p.Settings.Description = "y against x";
+  ASSERT_NE(kov::ShowPlotWindow(), nullptr);
+  Trigger("FormattedEquations1");
+  QTemporaryDir dir;
+  const QString pdf = QDir(dir.path()).filePath("document.pdf");
+  kov::TPrintDlg::ChoosePdfFile = [pdf](QWidget*) { return pdf; };
+  bool printed = false;
+  WhenShown<kov::TPrintDlg>([&](kov::TPrintDlg* d) {
+    for (int kind : {kov::pkEquations, kov::pkFormatted, kov::pkSolution, kov::pkParametric, kov::pkPlots}) {
+      EXPECT_TRUE(d->Box(kind)->isEnabled()) << kind;
+      d->Box(kind)->setCheckState(Qt::Checked);
+    }
+    const auto found = d->PrinterListBox()->findItems(kov::PdfPrinterName, Qt::MatchExactly);
+    if (!found.isEmpty()) d->PrinterListBox()->setCurrentItem(found[0]);
+    d->OKBtnClick();
+    printed = true;
+  });
+  Trigger("Print1");
+  kov::TPrintDlg::ChoosePdfFile = nullptr;
+  ASSERT_TRUE(printed);
+  const int pages = kov::Commands.Print.Job.PrintPageNo;
+  EXPECT_EQ(PdfPages(pdf), pages);
+  // By hand for the last run (x = 4): A = pi*2^2/4 = 3.14159, B = 2*A =
+  // 6.28319, V[2] = 9, M = 18.015 (water's molar mass), y = 2*4 + 0.5 = 8.5,
+  // w = 12; the table's fourth run reads 4, 8.5, 0.5, 12.
+  const std::string text = WithoutBlanks(PdfText(pdf));
+  for (const char* want : {"File:", "Page1", "FUNCTIONArea(D)", "CALLTwice(A:B)", "A=3.142", "B=6.283",
+                           "V2=9", "M=18.02", "w=12", "Run448.50.512", "yagainstx"})
+    EXPECT_NE(text.find(want), std::string::npos) << want << " in:\n" << text;
+  EXPECT_NE(text.find("Page" + std::to_string(pages)), std::string::npos);
 }
 
 // The axis titles of a new plot are drawn centred on the plot rectangle:

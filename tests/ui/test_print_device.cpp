@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "app/CommandState.h"
 #include "app/PrintJob.h"
 #include "app/ui/PrintDevice.h"
 #include "core/ProgramState.h"
@@ -37,20 +38,20 @@ TPdfRun PrintNumberedLines(const QString& file, int lines, const std::string& ra
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(file);
   printer.setPageSize(QPageSize(QPageSize::A4));
-  PrintJob = TPrintJobState{};
-  PrintJob.AllPages = range.empty();
-  PrintJob.PageRangeText = range;
+  Commands.Print.Job = TPrintJobState{};
+  Commands.Print.Job.AllPages = range.empty();
+  Commands.Print.Job.PageRangeText = range;
   TQtPrintDevice device(printer);
   bool ok = RunPrintJob(device, "lines.kov", 1, [&](TQtPrintDevice& d) {
-    for (int i = 1; i <= lines && PrintJob.PreviewCommand < pcDone; ++i) {
+    for (int i = 1; i <= lines && Commands.Print.Job.PreviewCommand < pcDone; ++i) {
       AdvancePrintLine(1);
       d.Canvas().setFont(d.Font(pfNormal));
-      d.Canvas().drawText(PrintJob.PrintLeftMargin, PrintJob.PrintLine * PrintJob.PrintLineHeight,
+      d.Canvas().drawText(Commands.Print.Job.PrintLeftMargin, Commands.Print.Job.PrintLine * Commands.Print.Job.PrintLineHeight,
                           QString("Line %1").arg(i));
     }
   });
   EXPECT_TRUE(ok);
-  return {PdfPageCount(file), device.KeptPages(), PrintJob.PrintPageNo, PrintJob.LinesPerPage};
+  return {PdfPageCount(file), device.KeptPages(), Commands.Print.Job.PrintPageNo, Commands.Print.Job.LinesPerPage};
 }
 
 TEST(PrintDevice, PdfPagesFollowTheJobAndItsRange) {

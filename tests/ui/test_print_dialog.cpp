@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "FrameTest.h"
+#include "app/CommandState.h"
 #include "app/FrameCommands.h"
 #include "app/PrintDialogModel.h"
 #include "app/PrintJob.h"
@@ -70,17 +71,17 @@ struct TFakeWindows {
   }
   static void DrawLine(const std::string& text) {
     AdvancePrintLine(1);
-    if (PrintJob.Device)
-      PrintJob.Device->DrawText(PrintJob.PrintLeftMargin, PrintJob.PrintLine * PrintJob.PrintLineHeight, text);
+    if (Commands.Print.Job.Device)
+      Commands.Print.Job.Device->DrawText(Commands.Print.Job.PrintLeftMargin, Commands.Print.Job.PrintLine * Commands.Print.Job.PrintLineHeight, text);
   }
 };
 
 class PrintDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    PrintJob = TPrintJobState{};
-    PrintFlags.Reset();
-    PrinterChoice = TPrinterChoice{};
+    Commands.Print.Job = TPrintJobState{};
+    Commands.Print.Flags.Reset();
+    Commands.Print.Printer = TPrinterChoice{};
     Program.Printing = false;
     // Only the fake windows of each test exist.
     for (int k = 1; k <= pkLastKind; ++k) SetPrintKindSource(k, nullptr);
@@ -128,8 +129,8 @@ TEST_F(PrintDialogTest, OneJobOverTwoWindowsIntoAPdfFile) {
   EXPECT_TRUE(text.contains("KOV Ver.")) << text.toStdString();
   // The equations print before the residuals (the dialog's order).
   EXPECT_LT(text.indexOf("EQUATIONS-MARK"), text.indexOf("RESIDUALS-MARK"));
-  EXPECT_EQ(PrintFlags.Selection[pkEquations], 1);
-  EXPECT_EQ(PrintFlags.Selection[pkPlots], 0);
+  EXPECT_EQ(Commands.Print.Flags.Selection[pkEquations], 1);
+  EXPECT_EQ(Commands.Print.Flags.Selection[pkPlots], 0);
 }
 
 TEST_F(PrintDialogTest, APageRangePrintsOnlyItsPages) {
@@ -195,7 +196,7 @@ TEST_F(PrintDialogTest, PreviewShowsEveryPageAndBackRunsTheJobAgain) {
   bool inked = false;
   int answers = 0;
   TPreviewDlg::AnswerWait = [&](TPreviewDlg& p) {
-    shown.push_back(PrintJob.PrintPageNo);
+    shown.push_back(Commands.Print.Job.PrintPageNo);
     backEnabled.push_back(p.BackBtn()->isEnabled());
     nextEnabled.push_back(p.NextBtn()->isEnabled());
     // The page picture shows the header: some pixels are not white.
@@ -235,7 +236,7 @@ TEST_F(PrintDialogTest, DoneInThePreviewEndsTheJob) {
   };
   dlg.PreviewButtonClick();
   EXPECT_EQ(waits, 1);
-  EXPECT_EQ(PrintJob.PrintPageNo, 1);
+  EXPECT_EQ(Commands.Print.Job.PrintPageNo, 1);
 }
 
 TEST(PrintProgressDlg, AnyKeyOrAbortStopsTheJob) {
@@ -340,7 +341,7 @@ TEST_F(PrintDialogTest, ThreeStateBoxesToggleOneMemberOrOpenTheList) {
   EXPECT_EQ(lookup->checkState(), Qt::Unchecked) << "the table window is not shown";
   lookup->click();
   EXPECT_EQ(lookup->checkState(), Qt::Checked);
-  EXPECT_EQ(PrintFlags.Members[pkLookup], (std::vector<bool>{true}));
+  EXPECT_EQ(Commands.Print.Flags.Members[pkLookup], (std::vector<bool>{true}));
   lookup->click();
   EXPECT_EQ(lookup->checkState(), Qt::Unchecked);
 
@@ -354,7 +355,7 @@ TEST_F(PrintDialogTest, ThreeStateBoxesToggleOneMemberOrOpenTheList) {
   plots->click();
   EXPECT_EQ(listed, (std::vector<std::string>{"Pressure", "Plot 2"}));
   EXPECT_EQ(plots->checkState(), Qt::Checked);
-  EXPECT_EQ(PrintFlags.Members[pkPlots], (std::vector<bool>{true, true}));
+  EXPECT_EQ(Commands.Print.Flags.Members[pkPlots], (std::vector<bool>{true, true}));
   SetPrintKindSource(pkLookup, nullptr);
   SetPrintKindSource(pkPlots, nullptr);
 }

@@ -13,6 +13,7 @@
 
 #include "PdfText.h"
 #include "PlotTableTest.h"
+#include "app/CommandState.h"
 #include "app/PrintJob.h"
 #include "app/ui/PrintDevice.h"
 #include "app/ui/WindowPrint.h"
@@ -36,8 +37,8 @@ class WindowPrintTest : public PlotTableTest {
   void SetUp() override {
     PlotTableTest::SetUp();
     ASSERT_TRUE(dir.isValid());
-    PrintJob.AllPages = true;
-    PrintJob.PageRangeText.clear();
+    Commands.Print.Job.AllPages = true;
+    Commands.Print.Job.PageRangeText.clear();
     Settings.Preferences.PrintFontSize = 2;
     Settings.Preferences.PrintSpacing = 0;
   }
@@ -111,7 +112,7 @@ TEST_F(WindowPrintTest, EquationsSolutionAndResidualsPrintAlone) {
   ExpectInOrder(residuals, {"Page 1", "Block Rel. Res. Abs. Res. Units Calls Equations", "0.000E+00 0.000E+00",
                             "y=x+4", "0.000E+00 0.000E+00", "z=y^2-x"});
   EXPECT_FALSE(Program.Printing);
-  EXPECT_FALSE(PrintJob.PrintJobActive);
+  EXPECT_FALSE(Commands.Print.Job.PrintJobActive);
 }
 
 // The tables print from their models: the parametric table of y = 2x + 0.5
@@ -167,7 +168,7 @@ TEST_F(WindowPrintTest, TwoWindowsShareOneJobAndItsPageNumbers) {
   text += "total = v1 + v70\n";
   Solve(text);
   ASSERT_TRUE(PrintKinds(File("both.pdf"), {{pkEquations, 0}, {pkSolution, 0}}));
-  const int pages = PrintJob.PrintPageNo;
+  const int pages = Commands.Print.Job.PrintPageNo;
   ASSERT_GE(pages, 2) << "71 equations and 71 values do not fit one page";
   EXPECT_EQ(PdfPages(File("both.pdf")), pages);
   const std::string printed = PdfText(File("both.pdf"));
@@ -185,12 +186,12 @@ TEST_F(WindowPrintTest, APageRangeKeepsTheJobsPageNumbers) {
   std::string text;
   for (int i = 1; i <= 150; ++i) text += "w" + std::to_string(i) + " = " + std::to_string(i) + "\n";
   Type(text);
-  PrintJob.AllPages = false;
-  PrintJob.PageRangeText = "2-3";
+  Commands.Print.Job.AllPages = false;
+  Commands.Print.Job.PageRangeText = "2-3";
   ASSERT_TRUE(PrintKinds(File("range.pdf"), {{pkEquations, 0}}));
-  PrintJob.AllPages = true;
-  PrintJob.PageRangeText.clear();
-  ASSERT_GE(PrintJob.PrintPageNo, 3);
+  Commands.Print.Job.AllPages = true;
+  Commands.Print.Job.PageRangeText.clear();
+  ASSERT_GE(Commands.Print.Job.PrintPageNo, 3);
   EXPECT_EQ(PdfPages(File("range.pdf")), 2);
   const std::string printed = PdfText(File("range.pdf"));
   EXPECT_EQ(printed.find("Page 1"), std::string::npos);

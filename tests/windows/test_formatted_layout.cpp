@@ -1338,26 +1338,26 @@ class TPageCounter : public TPrintDevice {
 
 TEST(FormattedLines, ItemsAdvanceInHalfLinesAndBreakPages) {
   // On the screen the position is a pixel y and grows by the item's height.
-  PrintJob.PrintLine = 100;
+  Commands.Print.Job.PrintLine = 100;
   AdvanceFormattedLines(37, 14, false);
-  EXPECT_EQ(PrintJob.PrintLine, 137);
+  EXPECT_EQ(Commands.Print.Job.PrintLine, 137);
 
   TPageCounter device;
   ASSERT_TRUE(BeginPrintJob("t", 1, device));
   NewPrintPage();
-  const int firstLine = PrintJob.PrintLine;  // where a new page's content starts
+  const int firstLine = Commands.Print.Job.PrintLine;  // where a new page's content starts
   const int pages = device.Pages;
   // 15 pixels round up to 16: (32 + 13) div 14 = 3 half-lines of 7 pixels.
-  PrintJob.PrintLine = 200;
+  Commands.Print.Job.PrintLine = 200;
   AdvanceFormattedLines(15, 14, true);
-  EXPECT_EQ(PrintJob.PrintLine, 221);
+  EXPECT_EQ(Commands.Print.Job.PrintLine, 221);
   EXPECT_EQ(device.Pages, pages);
   // Within 3 half-lines of the page's foot: a new page, the position counted
   // in pixels from its first line, and the item's advance after it.
-  PrintJob.PrintLine = PrintJob.PrintPageHeight - 30;
+  Commands.Print.Job.PrintLine = Commands.Print.Job.PrintPageHeight - 30;
   AdvanceFormattedLines(15, 14, true);
   EXPECT_EQ(device.Pages, pages + 1);
-  EXPECT_EQ(PrintJob.PrintLine, firstLine * 14 + 21);
+  EXPECT_EQ(Commands.Print.Job.PrintLine, firstLine * 14 + 21);
   EndPrintJob();
 }
 

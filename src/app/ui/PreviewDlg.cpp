@@ -1,3 +1,4 @@
+#include "app/CommandState.h"
 #include "app/ui/PreviewDlg.h"
 
 #include <QApplication>
@@ -80,7 +81,7 @@ void TPreviewDlg::Draw(const QImage& page) {
 
 int TPreviewDlg::WaitEvent(const QImage& page, int pageNo) {
   back_->setEnabled(pageNo > 1);
-  if (PrintJob.PreviewCommand > pcNext) return PrintJob.PreviewCommand;
+  if (Commands.Print.Job.PreviewCommand > pcNext) return Commands.Print.Job.PreviewCommand;
   show();
   raise();
   activateWindow();

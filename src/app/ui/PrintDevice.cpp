@@ -1,3 +1,4 @@
+#include "app/CommandState.h"
 #include "app/ui/PrintDevice.h"
 
 #include <QDateTime>
@@ -58,14 +59,14 @@ TPrintDeviceSize TQtPrintDevice::PageSize() {
 
 TPrintFontMetrics TQtPrintDevice::CreateFonts(const TPrintFontSet& fonts) {
   for (size_t k = 0; k < fonts.size(); ++k) {
-    const TPrintFontSpec& spec = fonts[k];
-    QFont f(QString::fromStdString(PlatformFaceOf(spec.Face)));
+    const TPrintFontSpec& wanted = fonts[k];
+    QFont f(QString::fromStdString(PlatformFaceOf(wanted.Face)));
     // A negative height is the character height, a positive one the cell
     // height (character height and internal leading): both are close to the
     // pixel size of a Qt font.
-    f.setPixelSize(std::max(1, std::abs(spec.Height)));
-    f.setBold(spec.Bold);
-    f.setItalic(spec.Italic);
+    f.setPixelSize(std::max(1, std::abs(wanted.Height)));
+    f.setBold(wanted.Bold);
+    f.setItalic(wanted.Italic);
     fonts_[k] = f;
   }
   QFontMetrics m(fonts_[pfNormal], target_);
@@ -123,7 +124,7 @@ bool TQtPrintDevice::AltDown() {
 
 bool RunPrintJob(TQtPrintDevice& device, const std::string& title, int copies,
                  const std::function<void(TQtPrintDevice&)>& drawItems) {
-  PrintJob.PreviewCommand = pcNone;
+  Commands.Print.Job.PreviewCommand = pcNone;
   Program.Printing = true;
   if (!BeginPrintJob(title, copies, device)) {
     Program.Printing = false;

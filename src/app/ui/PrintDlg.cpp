@@ -134,8 +134,8 @@ void InstallPrintOutput() {
     return EnsurePainting() ? SystemPrinterNames() : std::vector<std::string>{PdfPrinterName};
   };
   PrintOutputHooks().OpenOutput = [](const std::string& pdfFallback) -> std::unique_ptr<TPrintDevice> {
-    const std::string pdf = PrinterChoice.PdfFile.empty() ? pdfFallback : PrinterChoice.PdfFile;
-    return OpenPrintOutput(PrinterChoice, pdf);
+    const std::string pdf = Commands.Print.Printer.PdfFile.empty() ? pdfFallback : Commands.Print.Printer.PdfFile;
+    return OpenPrintOutput(Commands.Print.Printer, pdf);
   };
 }
 
@@ -145,14 +145,14 @@ void InstallBatchPrinters() {
   // lines of its text export, one printed line each.
   auto printLine = [](const std::string& text) {
     AdvancePrintLine(1);
-    if (PrintJob.Device && PrintJob.PreviewCommand < pcDone)
-      PrintJob.Device->DrawText(PrintJob.PrintLeftMargin, PrintJob.PrintLine * PrintJob.PrintLineHeight, text);
+    if (Commands.Print.Job.Device && Commands.Print.Job.PreviewCommand < pcDone)
+      Commands.Print.Job.Device->DrawText(Commands.Print.Job.PrintLeftMargin, Commands.Print.Job.PrintLine * Commands.Print.Job.PrintLineHeight, text);
   };
   if (!WindowPrinter(pkEquations))
     SetWindowPrinter(pkEquations, [printLine](int) {
       const std::string& text = EquationEditor().Text();
       size_t from = 0;
-      while (from <= text.size() && PrintJob.PreviewCommand < pcDone) {
+      while (from <= text.size() && Commands.Print.Job.PreviewCommand < pcDone) {
         size_t end = text.find_first_of("\r\n", from);
         if (end == std::string::npos) end = text.size();
         printLine(text.substr(from, end - from));
@@ -163,7 +163,7 @@ void InstallBatchPrinters() {
   if (!WindowPrinter(pkSolution))
     SetWindowPrinter(pkSolution, [printLine](int) {
       TProblemRec* main = Workspace.MainProblem;
-      for (int i = 1; main && i <= main->Model.DisplayCount && PrintJob.PreviewCommand < pcDone; ++i) {
+      for (int i = 1; main && i <= main->Model.DisplayCount && Commands.Print.Job.PreviewCommand < pcDone; ++i) {
         const int n = main->Model.DisplayList[i];
         const TVariableRec* v = main->Var(n);
         if (v && v->FirstUse != -9) printLine(SolutionSaveLine(n));
@@ -245,10 +245,10 @@ TPrintDlg::TPrintDlg(QWidget* parent) : QDialog(parent) {
   }
   pageBreaks_ = new QCheckBox("Page breaks", this);
   pageBreaks_->setObjectName("PageB");
-  pageBreaks_->setChecked(PrintFlags.PageBreaks);
+  pageBreaks_->setChecked(Commands.Print.Flags.PageBreaks);
   colour_ = new QCheckBox("Print in color", this);
   colour_->setObjectName("PrintColorCB");
-  colour_->setChecked(PrinterChoice.Colour);
+  colour_->setChecked(Commands.Print.Printer.Colour);
   copies_ = new QSpinBox(this);
   copies_->setObjectName("SpinCopy");
   copies_->setRange(1, 999);
@@ -302,9 +302,9 @@ TPrintDlg::TPrintDlg(QWidget* parent) : QDialog(parent) {
   printers_->setMaximumHeight(90);
 
   progress_ = new TPrintProgressDlg(this);
-  PrintJob.PrintPageNo = 0;
-  PrintJob.PrintThisPage = true;
-  PrintJob.PreviewZoomAgain = false;
+  Commands.Print.Job.PrintPageNo = 0;
+  Commands.Print.Job.PrintThisPage = true;
+  Commands.Print.Job.PreviewZoomAgain = false;
 }
 
 TPrintDlg::~TPrintDlg() = default;
@@ -326,13 +326,13 @@ void TPrintDlg::SetBoxState(QCheckBox* box, int state) {
 
 void TPrintDlg::FormActivate() {
   activating_ = true;
-  PrintJob.PreviewTargetPage = 0;
-  range_->setText(FromEngineText(PrintJob.PageRangeText));
-  (PrintJob.AllPages ? all_ : pages_)->setChecked(true);
+  Commands.Print.Job.PreviewTargetPage = 0;
+  range_->setText(FromEngineText(Commands.Print.Job.PageRangeText));
+  (Commands.Print.Job.AllPages ? all_ : pages_)->setChecked(true);
   printers_->clear();
   const std::vector<std::string> names = SystemPrinterNames();
   const QString current = QString::fromStdString(
-      PrinterChoice.Printer.empty() ? QPrinterInfo::defaultPrinterName().toStdString() : PrinterChoice.Printer);
+      Commands.Print.Printer.Printer.empty() ? QPrinterInfo::defaultPrinterName().toStdString() : Commands.Print.Printer.Printer);
   for (const std::string& n : names) {
     auto* item = new QListWidgetItem(QString::fromStdString(n), printers_);
     if (item->text() == current) printers_->setCurrentItem(item);
@@ -359,7 +359,7 @@ void TPrintDlg::ThreeStateClick(int kind) {
   const TPrintKindInfo info = PrintKindInfoOf(kind);
   int state;
   if (HasSeveralMembers(kind, info)) {
-    std::vector<bool>& flags = PrintFlags.MembersOf(kind, info.Members.size());
+    std::vector<bool>& flags = Commands.Print.Flags.MembersOf(kind, info.Members.size());
     std::vector<TPrintMember> members;
     for (size_t i = 0; i < info.Members.size(); ++i) members.push_back({info.Members[i], flags[i]});
     TPrintSelectDlg list(SelectListMode(kind), members, this);
@@ -387,10 +387,10 @@ std::vector<TPrintBox> TPrintDlg::Boxes() const {
 }
 
 bool TPrintDlg::RunJob(bool preview) {
-  if (QListWidgetItem* item = printers_->currentItem()) PrinterChoice.Printer = item->text().toStdString();
+  if (QListWidgetItem* item = printers_->currentItem()) Commands.Print.Printer.Printer = item->text().toStdString();
   if (Program.Printing) return false;
-  PrintJob.AllPages = all_->isChecked();
-  PrintJob.PageRangeText = PrintJob.AllPages ? std::string() : ToEngineText(range_->text());
+  Commands.Print.Job.AllPages = all_->isChecked();
+  Commands.Print.Job.PageRangeText = Commands.Print.Job.AllPages ? std::string() : ToEngineText(range_->text());
   Run.ErrorCode = 0;
   IsPageSelected(1);
   if (Run.ErrorCode != 0) {
@@ -398,11 +398,11 @@ bool TPrintDlg::RunJob(bool preview) {
     DisplayMessage(Run.ErrorText, 0, true);
     return false;
   }
-  PrintJob.PrintCopies = preview ? 1 : copies_->value();
-  PrinterChoice.Copies = PrintJob.PrintCopies;
-  PrinterChoice.Colour = colour_->isChecked();
+  Commands.Print.Job.PrintCopies = preview ? 1 : copies_->value();
+  Commands.Print.Printer.Copies = Commands.Print.Job.PrintCopies;
+  Commands.Print.Printer.Colour = colour_->isChecked();
   std::string pdf;
-  if (!preview && WritesPdf(PrinterChoice)) {
+  if (!preview && WritesPdf(Commands.Print.Printer)) {
     pdf = ToEngineText(ChoosePdfFile(this));
     if (pdf.empty()) return false;
   }
@@ -410,7 +410,7 @@ bool TPrintDlg::RunJob(bool preview) {
   std::string macroLine;
   bool started = true;
   while (true) {
-    PrintJob.PreviewCommand = pcNone;
+    Commands.Print.Job.PreviewCommand = pcNone;
     Program.Printing = true;
     Program.PrintPreview = preview;
     const std::string title = PrintDialogTitle(Commands.Document.DocumentFileName);
@@ -418,11 +418,11 @@ bool TPrintDlg::RunJob(bool preview) {
     std::unique_ptr<TQtPrintDevice> device;
     if (preview) {
       QPrinter measure;
-      ConfigurePrinter(measure, PrinterChoice, "preview.pdf");
+      ConfigurePrinter(measure, Commands.Print.Printer, "preview.pdf");
       previewDlg = std::make_unique<TPreviewDlg>(this);
-      if (PrintJob.PreviewZoomAgain) {
+      if (Commands.Print.Job.PreviewZoomAgain) {
         previewDlg->ZoomBtnClick();
-        PrintJob.PreviewZoomAgain = false;
+        Commands.Print.Job.PreviewZoomAgain = false;
       }
       auto page = std::make_unique<TPreviewDevice>(
           *previewDlg, measure.pageLayout().paintRect(QPageLayout::Millimeter).size());
@@ -433,26 +433,26 @@ bool TPrintDlg::RunJob(bool preview) {
       }
       device = std::move(page);
     } else {
-      device = OpenPrintOutput(PrinterChoice, pdf);
+      device = OpenPrintOutput(Commands.Print.Printer, pdf);
     }
-    if (!device || !BeginPrintJob(title, PrintJob.PrintCopies, *device)) {
+    if (!device || !BeginPrintJob(title, Commands.Print.Job.PrintCopies, *device)) {
       DisplayMessage(MessageText(msgPrinterException), 0, true);
       started = false;
       break;
     }
-    PrintFlags.PageBreaks = pageBreaks_->isChecked();
+    Commands.Print.Flags.PageBreaks = pageBreaks_->isChecked();
     aborted_ = false;
     const TPrintPassResult pass = RunPrintPass(Boxes(), [this] { return aborted_ = aborted_ || progress_->Aborted(); });
     macroLine = pass.MacroLine;
     if (previewDlg) {
       previewDlg->SetLastPage();
-      if (PrintJob.PreviewCommand == pcBack) PrintJob.PreviewZoomAgain = previewDlg->Zoomed();
+      if (Commands.Print.Job.PreviewCommand == pcBack) Commands.Print.Job.PreviewZoomAgain = previewDlg->Zoomed();
     }
     EndPrintJob();
-    if (previewDlg && PrintJob.PreviewCommand == pcBack) {
+    if (previewDlg && Commands.Print.Job.PreviewCommand == pcBack) {
       // The job runs again and shows the page before the one on screen
       // (the drawing stopped on that page).
-      PrintJob.PreviewTargetPage = std::max(1, PrintJob.PrintPageNo - 1);
+      Commands.Print.Job.PreviewTargetPage = std::max(1, Commands.Print.Job.PrintPageNo - 1);
       preview = true;
       continue;
     }
@@ -460,7 +460,7 @@ bool TPrintDlg::RunJob(bool preview) {
   }
   if (started) RecordMacroLine(macroLine);
   Program.Printing = false;
-  PrintJob.PrintJobActive = false;
+  Commands.Print.Job.PrintJobActive = false;
   Program.PrintPreview = false;
   progress_->hide();
   reselect_ = true;

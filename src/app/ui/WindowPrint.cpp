@@ -11,8 +11,8 @@
 namespace kov {
 
 TQtPrintDevice* JobDevice() {
-  if (!PrintJob.PrintJobActive) return nullptr;
-  return dynamic_cast<TQtPrintDevice*>(PrintJob.Device);
+  if (!Commands.Print.Job.PrintJobActive) return nullptr;
+  return dynamic_cast<TQtPrintDevice*>(Commands.Print.Job.Device);
 }
 
 QPainter& JobCanvas() { return JobDevice()->Canvas(); }
@@ -36,13 +36,13 @@ QFont JobStyledFont(int style) {
 QFont JobFontOfPoints(const QString& face, double points) {
   QFont f = JobFont(pfNormal);
   if (!face.isEmpty()) f.setFamily(face);
-  f.setPixelSize(std::max(1, static_cast<int>(std::lround(points * PrintJob.PrintPixelsPerInch / 72.0))));
+  f.setPixelSize(std::max(1, static_cast<int>(std::lround(points * Commands.Print.Job.PrintPixelsPerInch / 72.0))));
   return f;
 }
 
-int JobLineTop() { return PrintJob.PrintLine * PrintJob.PrintLineHeight; }
+int JobLineTop() { return Commands.Print.Job.PrintLine * Commands.Print.Job.PrintLineHeight; }
 
-bool JobStopped() { return PrintJob.PreviewCommand >= pcDone; }
+bool JobStopped() { return Commands.Print.Job.PreviewCommand >= pcDone; }
 
 void NextJobLine() { AdvancePrintLine(1); }
 
@@ -52,7 +52,7 @@ bool PrintAlone(QPrinter& printer, const std::function<void()>& draw, int* pages
   if (pages) *pages = 0;
   TQtPrintDevice device(printer);
   const bool ran = RunPrintJob(device, title, 1, [&](TQtPrintDevice&) { draw(); });
-  if (ran && pages) *pages = PrintJob.PrintPageNo;
+  if (ran && pages) *pages = Commands.Print.Job.PrintPageNo;
   return ran;
 }
 

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/CommandState.h"
 #include "app/PrintJob.h"
 #include "app/SolveTable.h"
 #include "app/ui/WindowPrint.h"
@@ -622,12 +623,12 @@ void TPlotForm::Print() {
   if (working_.PlotNumber < 1 || !JobDevice()) return;
   MPRFreshen(working_.PlotNumber);
   TPrintPage page;
-  page.PageWidth = PrintJob.PrintPageWidth;
-  page.PageHeight = PrintJob.PrintPageHeight;
-  page.PixelsPerInch = PrintJob.PrintPixelsPerInch;
-  page.LeftMargin = PrintJob.PrintLeftMargin;
-  page.RightMargin = PrintJob.PrintRightMargin;
-  page.LineHeight = std::max(1, static_cast<int>(PrintJob.PrintLineHeight));
+  page.PageWidth = Commands.Print.Job.PrintPageWidth;
+  page.PageHeight = Commands.Print.Job.PrintPageHeight;
+  page.PixelsPerInch = Commands.Print.Job.PrintPixelsPerInch;
+  page.LeftMargin = Commands.Print.Job.PrintLeftMargin;
+  page.RightMargin = Commands.Print.Job.PrintRightMargin;
+  page.LineHeight = std::max(1, static_cast<int>(Commands.Print.Job.PrintLineHeight));
   // Everything the plot draws: its rectangle grown by its items.
   const TPlotSettingsRec& s = working_.Settings;
   TIntRect extent = SmallRectToRect(s.PlotRect);
@@ -649,7 +650,7 @@ void TPlotForm::Print() {
   const int lines = PlacePrintedPlot(extent, s.PlotRect, screenPPI, description, page).LinesNeeded;
   AdvancePrintLine(lines);
   if (JobStopped()) return;
-  page.Line = PrintJob.PrintLine - lines;
+  page.Line = Commands.Print.Job.PrintLine - lines;
   TPlotPrintPlacement place = PlacePrintedPlot(extent, s.PlotRect, screenPPI, description, page);
   QPainter& painter = JobCanvas();
   painter.save();

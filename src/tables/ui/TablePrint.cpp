@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/CommandState.h"
 #include "app/PrintJob.h"
 #include "app/ui/WindowPrint.h"
 #include "core/Settings.h"
@@ -49,11 +50,11 @@ class TTablePrinter {
     title_ = bold_;
     title_.setUnderline(true);
     const QFontMetrics fm(normal_);
-    lineH_ = std::max(1, static_cast<int>(PrintJob.PrintLineHeight));
-    spacing_ = 4 * std::max(1, static_cast<int>(PrintJob.PrintCharWidth));
-    left_ = PrintJob.PrintLeftMargin;
-    pageW_ = PrintJob.PrintPageWidth - PrintJob.PrintLeftMargin - PrintJob.PrintRightMargin;
-    descriptionW_ = PrintJob.PrintPageWidth - 3 * PrintJob.PrintLeftMargin;
+    lineH_ = std::max(1, static_cast<int>(Commands.Print.Job.PrintLineHeight));
+    spacing_ = 4 * std::max(1, static_cast<int>(Commands.Print.Job.PrintCharWidth));
+    left_ = Commands.Print.Job.PrintLeftMargin;
+    pageW_ = Commands.Print.Job.PrintPageWidth - Commands.Print.Job.PrintLeftMargin - Commands.Print.Job.PrintRightMargin;
+    descriptionW_ = Commands.Print.Job.PrintPageWidth - 3 * Commands.Print.Job.PrintLeftMargin;
   }
 
   void Print() {
@@ -101,9 +102,9 @@ class TTablePrinter {
   // Moves N lines on; a page begun by the move starts with the band's header.
   void Advance(int n) {
     for (int i = 0; i < n && !JobStopped(); ++i) {
-      const int page = PrintJob.PrintPageNo;
+      const int page = Commands.Print.Job.PrintPageNo;
       NextJobLine();
-      if (PrintJob.PrintPageNo != page && !inHeader_) Header(false);
+      if (Commands.Print.Job.PrintPageNo != page && !inHeader_) Header(false);
     }
   }
 
@@ -153,7 +154,7 @@ class TTablePrinter {
     p = &JobCanvas();
     // The rule under the headings, and the label column's edge below it.
     const int y = Y() + lineH_ / 2;
-    p->setPen(QPen(Qt::black, std::max(1, static_cast<int>(std::lround(PrintJob.PrintPixelsPerInch / 96.0)))));
+    p->setPen(QPen(Qt::black, std::max(1, static_cast<int>(std::lround(Commands.Print.Job.PrintPixelsPerInch / 96.0)))));
     p->drawLine(left_, y, BandRight(), y);
     p->drawLine(left_ + labelW_ - spacing_, y, left_ + labelW_ - spacing_, Y() + lineH_);
     if (!bandStart) Advance(1);
@@ -190,7 +191,7 @@ class TTablePrinter {
       const int x = ColumnX(i);
       p.drawText(QRect(x - 99, Y(), widths_[i] + 109, lineH_), Qt::AlignRight | Qt::AlignTop, FromEngineText(text));
     }
-    const int pen = std::max(1, static_cast<int>(std::lround(PrintJob.PrintPixelsPerInch / 96.0 / 2)));
+    const int pen = std::max(1, static_cast<int>(std::lround(Commands.Print.Job.PrintPixelsPerInch / 96.0 / 2)));
     p.setPen(QPen(Qt::black, pen));
     if (row < static_cast<int>(f_.RowInfo.size()) && f_.RowInfo[row].Border) {
       const int y = Y() + lineH_ * 9 / 10;

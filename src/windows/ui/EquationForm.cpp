@@ -1424,7 +1424,7 @@ void PlayPieces(const std::vector<TPrintPiece>& pieces, int lastLine, const std:
     QPainter& p = JobCanvas();
     p.setFont(fonts[font]);
     p.setPen(PrintColour(piece));
-    p.drawText(QPoint(PrintJob.PrintLeftMargin + piece.X, JobLineTop() + QFontMetrics(fonts[font]).ascent()),
+    p.drawText(QPoint(Commands.Print.Job.PrintLeftMargin + piece.X, JobLineTop() + QFontMetrics(fonts[font]).ascent()),
                FromEngineText(piece.Text));
   }
   reach(lastLine);
@@ -1445,8 +1445,8 @@ void TEquationForm::Print() {
     return metrics[std::clamp(font, 1, 3)]->horizontalAdvance(FromEngineText(t));
   };
   const int screenPpi = memo_->logicalDpiX() > 0 ? memo_->logicalDpiX() : 96;
-  layout.Tabs = PrinterTabStops(tabs_.Tabs, PrintJob.PrintPixelsPerInch, screenPpi);
-  layout.AvailableWidth = PrintJob.PrintPageWidth - PrintJob.PrintLeftMargin - PrintJob.PrintRightMargin;
+  layout.Tabs = PrinterTabStops(tabs_.Tabs, Commands.Print.Job.PrintPixelsPerInch, screenPpi);
+  layout.AvailableWidth = Commands.Print.Job.PrintPageWidth - Commands.Print.Job.PrintLeftMargin - Commands.Print.Job.PrintRightMargin;
   layout.IndentWraps = Settings.Preferences.PrintIndentEquations != 0;
   layout.PrintText(lines_.Text());
   PlayPieces(layout.Pieces, layout.PrintLine, fonts);
@@ -1459,11 +1459,11 @@ void TEquationForm::PrintSelectionIntoJob() {
   const QFontMetrics m(fonts[1]);
   const std::string sel = ToEngineText(ActiveMemo()->textCursor().selection().toPlainText());
   std::vector<TPrintPiece> pieces = LayoutSelectionPrint(
-      sel, [&](const std::string& t) { return m.horizontalAdvance(FromEngineText(t)); }, PrintJob.PrintLeftMargin,
-      PrintJob.PrintPageWidth);
+      sel, [&](const std::string& t) { return m.horizontalAdvance(FromEngineText(t)); }, Commands.Print.Job.PrintLeftMargin,
+      Commands.Print.Job.PrintPageWidth);
   int lastLine = 0;
   for (TPrintPiece& piece : pieces) {
-    piece.X -= PrintJob.PrintLeftMargin;
+    piece.X -= Commands.Print.Job.PrintLeftMargin;
     lastLine = std::max(lastLine, piece.Line);
   }
   PlayPieces(pieces, lastLine, fonts);

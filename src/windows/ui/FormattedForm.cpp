@@ -19,6 +19,7 @@
 #include <QSvgGenerator>
 #include <QVBoxLayout>
 
+#include "app/CommandState.h"
 #include "app/PrintJob.h"
 #include "app/ui/PrintDevice.h"
 #include "compiler/Compile.h"
@@ -34,6 +35,7 @@
 #include "core/WorkspaceState.h"
 #include "platform/TextCodec.h"
 #include "solver/EquationError.h"
+#include "windows/LatexReport.h"
 #include "windows/ui/FormattedCanvas.h"
 
 namespace kov {
@@ -102,7 +104,6 @@ TFormattedForm::TFormattedForm(QMdiArea* area) : TGForm(area) {
   varUnits_->setCheckable(true);
   popup_->addSeparator();
   copyPic_ = popup_->addAction(QStringLiteral("Copy as KOV picture"));
-  // Offered once the LaTeX report generator can translate equation texts.
   copyLatex_ = popup_->addAction(QStringLiteral("Copy as LaTeX"));
   copyMathType_ = popup_->addAction(QStringLiteral("Copy as MathType"));
   connect(jump_, &QAction::triggered, this, [this] { doJumptoEquation(jumpTarget_); });
@@ -115,6 +116,7 @@ TFormattedForm::TFormattedForm(QMdiArea* area) : TGForm(area) {
     Refresh();
   });
   connect(copyPic_, &QAction::triggered, this, [this] { CopytoClip(); });
+  connect(copyLatex_, &QAction::triggered, this, [this] { CopyasLaTeX1Click(); });
   connect(copyMathType_, &QAction::triggered, this, [this] { CopyasMathType1Click(); });
   resize(640, 420);
 }
@@ -282,7 +284,7 @@ void TFormattedForm::PreparePopup(QPoint p) {
   }
   const bool selected = IsSelected(true);
   copyPic_->setEnabled(selected);
-  copyLatex_->setEnabled(false);  // needs the LaTeX translation of equation texts
+  copyLatex_->setEnabled(selected);
   copyMathType_->setEnabled(selected);
   const auto& marks = Compilation.Bookmarks;
   if (!marks.empty()) {
@@ -343,9 +345,9 @@ void TFormattedForm::doBookmark(int index) {
 void TFormattedForm::Print() { PrintFormattedEquations(View); }
 
 void PrintFormattedEquations(const TFormattedView& view) {
-  auto* device = dynamic_cast<TQtPrintDevice*>(PrintJob.Device);
+  auto* device = dynamic_cast<TQtPrintDevice*>(Commands.Print.Job.Device);
   if (!device) return;
-  const int ppi = std::max(1, PrintJob.PrintPixelsPerInch);
+  const int ppi = std::max(1, Commands.Print.Job.PrintPixelsPerInch);
   const double scale = ppi / 96.0;
   const int unit = std::max(1, ppi / ScreenDpi());
   QPainter& first = device->Canvas();
@@ -357,27 +359,27 @@ void PrintFormattedEquations(const TFormattedView& view) {
   opt.SizeCode = Settings.Preferences.PrintFontSize;
   opt.PixelsPerInch = ppi;
   opt.ScreenPixelsPerInch = ScreenDpi();
-  const int lh = std::max(1, PrintJob.PrintLineHeight);
-  opt.StartY = PrintJob.PrintLine * lh;
-  opt.PageWidth = PrintJob.PrintPageWidth;
-  opt.PageHeight = PrintJob.PrintPageHeight;
-  opt.LeftMargin = PrintJob.PrintLeftMargin;
-  opt.RightMargin = PrintJob.PrintRightMargin;
+  const int lh = std::max(1, Commands.Print.Job.PrintLineHeight);
+  opt.StartY = Commands.Print.Job.PrintLine * lh;
+  opt.PageWidth = Commands.Print.Job.PrintPageWidth;
+  opt.PageHeight = Commands.Print.Job.PrintPageHeight;
+  opt.LeftMargin = Commands.Print.Job.PrintLeftMargin;
+  opt.RightMargin = Commands.Print.Job.PrintRightMargin;
   opt.PrintLineHeight = lh;
-  opt.LinesPerPage = PrintJob.LinesPerPage;
+  opt.LinesPerPage = Commands.Print.Job.LinesPerPage;
   opt.ColourComments = Settings.Preferences.ColourOutput != 0;
   opt.NewPage = [lh] {
     NewPrintPage();
-    return PrintJob.PrintLine * lh;
+    return Commands.Print.Job.PrintLine * lh;
   };
-  opt.Stopped = [] { return PrintJob.PreviewCommand >= pcDone; };
+  opt.Stopped = [] { return Commands.Print.Job.PreviewCommand >= pcDone; };
   // Printing keeps the window's own selections and places apart.
   TFormattedView printed = view;
   printed.UnselectAll();
   for (auto& [key, state] : printed.Objects) state.DX = state.DY = 0;
   TFormattedPass pass(metrics, canvas, printed, opt);
   pass.Run();
-  PrintJob.PrintLine = (pass.Y + lh - 1) / lh;
+  Commands.Print.Job.PrintLine = (pass.Y + lh - 1) / lh;
 }
 
 void RegisterFormattedPrinter() {
@@ -508,6 +510,23 @@ void TFormattedForm::CopytoClip() {
   }
   View.UnselectAll();
   suppressPaint_ = false;
+  canvas_->update();
+}
+
+void TFormattedForm::CopyasLaTeX1Click() {
+  const std::string& editor = EquationEditor().Text();
+  LayOutAll();
+  std::string text;
+  bool readFromEditor = false;  // the editor's text is read, its selection never moved
+  const std::vector<TFormatItemRec> items = View.Items;
+  for (const TFormatItemRec& item : items) {
+    const std::string line = GetSelectedText(View, item, editor, readFromEditor);
+    if (!line.empty()) text += line + "\r\n";
+  }
+  // The generator reads the equation texts up to a double code 0.
+  text.append(2, '\0');
+  CopyEquationsAsLatex(text);
+  View.UnselectAll();
   canvas_->update();
 }
 

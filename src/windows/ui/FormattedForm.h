@@ -77,6 +77,7 @@ class TFormattedForm : public TGForm {
   // Copies the selection: one equation as a picture (PNG and SVG), anything
   // else as rich text with the pictures embedded; the selection is consumed.
   void CopytoClip();
+  void CopyasLaTeX1Click();
   void CopyasMathType1Click();
   // The picture of one equation (for the copies and tests).
   QImage EquationPicture(TEquationRec* e, int routine, int problem, QByteArray* svg = nullptr);

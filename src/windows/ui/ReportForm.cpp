@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/CommandState.h"
 #include "app/DocumentFile.h"
 #include "app/PrintJob.h"
 #include "app/ui/WindowPrint.h"
@@ -900,15 +901,15 @@ void TReportForm::Print() {
   // quarter inch from the right edge and from the bottom.
   const QScreen* screen = QGuiApplication::primaryScreen();
   const double screenPpi = screen && screen->logicalDotsPerInchY() > 0 ? screen->logicalDotsPerInchY() : 96.0;
-  const double scale = PrintJob.PrintPixelsPerInch / screenPpi;
-  const int left = static_cast<int>(std::lround(PrintJob.PrintPixelsPerInch * 0.5));
-  const int inset = static_cast<int>(std::lround(PrintJob.PrintPixelsPerInch * 0.25));
-  const double width = (PrintJob.PrintPageWidth - left - inset) / scale;
+  const double scale = Commands.Print.Job.PrintPixelsPerInch / screenPpi;
+  const int left = static_cast<int>(std::lround(Commands.Print.Job.PrintPixelsPerInch * 0.5));
+  const int inset = static_cast<int>(std::lround(Commands.Print.Job.PrintPixelsPerInch * 0.25));
+  const double width = (Commands.Print.Job.PrintPageWidth - left - inset) / scale;
   if (width <= 0) return;
   copy->setTextWidth(width);
   const std::vector<double> bottoms = LineBottoms(*copy);
   const double end = bottoms.empty() ? 0 : bottoms.back();
-  const double foot = PrintJob.PrintPageHeight - inset;
+  const double foot = Commands.Print.Job.PrintPageHeight - inset;
   double from = 0;  // what is printed of the document, in its units
   int top = JobLineTop();
   bool freshPage = false;  // nothing of the report above Top on this page
@@ -948,7 +949,7 @@ void TReportForm::Print() {
       freshPage = true;
     } else {
       // The job goes on below the last line printed.
-      PrintJob.PrintLine = static_cast<int32_t>(std::ceil(bottom / std::max(1, static_cast<int>(PrintJob.PrintLineHeight))));
+      Commands.Print.Job.PrintLine = static_cast<int32_t>(std::ceil(bottom / std::max(1, static_cast<int>(Commands.Print.Job.PrintLineHeight))));
     }
   }
 }

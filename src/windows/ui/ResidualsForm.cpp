@@ -23,6 +23,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "app/CommandState.h"
 #include "app/PrintJob.h"
 #include "app/ui/WindowPrint.h"
 #include "core/DrawingCodes.h"
@@ -392,7 +393,7 @@ void TResidualsForm::Print() {
     const int y = JobLineTop() + nm.ascent();
     for (const TResidualsPrintField& field : ResidualsPrintFields(report.Lines[line].Text)) {
       // Character columns are measured in the printer font's average width.
-      int x = PrintJob.PrintLeftMargin + field.Column * PrintJob.PrintCharWidth;
+      int x = Commands.Print.Job.PrintLeftMargin + field.Column * Commands.Print.Job.PrintCharWidth;
       bool heavy = false;
       QColor colour = Qt::black;
       std::string run;

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/CommandState.h"
 #include "app/FrameCommands.h"
 #include "app/PrintJob.h"
 #include "app/ui/WindowPrint.h"
@@ -119,12 +120,12 @@ class TPass {
   // height and character width.
   void IntoJob() {
     job_ = true;
-    charW_ = std::max(1, static_cast<int>(PrintJob.PrintCharWidth));
+    charW_ = std::max(1, static_cast<int>(Commands.Print.Job.PrintCharWidth));
     const int descent = lineH_ - above_;
-    lineH_ = std::max(1, static_cast<int>(PrintJob.PrintLineHeight));
+    lineH_ = std::max(1, static_cast<int>(Commands.Print.Job.PrintLineHeight));
     above_ = std::max(1, std::min(above_, lineH_ - std::min(descent, lineH_ / 4)));
     topMargin_ = 0;
-    line_ = PrintJob.PrintLine;
+    line_ = Commands.Print.Job.PrintLine;
   }
 
   int Line() const { return line_; }
@@ -136,7 +137,7 @@ class TPass {
     // A page break prints the page header: at the page's own origin.
     ResetOrigin();
     for (int i = 0; i < n && !JobStopped(); ++i) NextJobLine();
-    line_ = PrintJob.PrintLine;
+    line_ = Commands.Print.Job.PrintLine;
   }
   static void ResetOrigin() {
     if (JobDevice()) JobCanvas().setTransform(QTransform());
@@ -158,7 +159,7 @@ class TPass {
   QPainter* Painter() const {
     if (!job_) return p_;
     QPainter* p = &JobCanvas();
-    p->setTransform(QTransform::fromTranslate(PrintJob.PrintLeftMargin, 0));
+    p->setTransform(QTransform::fromTranslate(Commands.Print.Job.PrintLeftMargin, 0));
     return p;
   }
   int Widest() const { return widest_; }
@@ -741,8 +742,8 @@ void TSolutionForm::Print(int tabIndex) {
   printing_ = true;
   // The line width in characters of the printer font between the margins.
   const int lineWidth = std::max(
-      1, static_cast<int>((PrintJob.PrintPageWidth - PrintJob.PrintLeftMargin - PrintJob.PrintRightMargin) /
-                          std::max(1, static_cast<int>(PrintJob.PrintCharWidth))));
+      1, static_cast<int>((Commands.Print.Job.PrintPageWidth - Commands.Print.Job.PrintLeftMargin - Commands.Print.Job.PrintRightMargin) /
+                          std::max(1, static_cast<int>(Commands.Print.Job.PrintCharWidth))));
   DisplaySolution(JobCanvas(), lineWidth);
   TPass::ResetOrigin();
   printing_ = false;

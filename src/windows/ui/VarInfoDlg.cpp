@@ -789,14 +789,14 @@ void TVarInfoDlg::Print() {
     QPainter& p = JobCanvas();
     p.setFont(f);
     p.setPen(Qt::black);
-    p.drawText(PrintJob.PrintLeftMargin, JobLineTop() + fm.ascent(), FromEngineText(lines[i]));
+    p.drawText(Commands.Print.Job.PrintLeftMargin, JobLineTop() + fm.ascent(), FromEngineText(lines[i]));
     if (i == 0) {
       // A line under the heading, across the page, and a blank line below it.
       NextJobLine();
       QPainter& q = JobCanvas();
       q.setPen(Qt::black);
-      const int y = JobLineTop() + PrintJob.PrintLineHeight / 4;
-      q.drawLine(PrintJob.PrintLeftMargin, y, PrintJob.PrintPageWidth - PrintJob.PrintRightMargin, y);
+      const int y = JobLineTop() + Commands.Print.Job.PrintLineHeight / 4;
+      q.drawLine(Commands.Print.Job.PrintLeftMargin, y, Commands.Print.Job.PrintPageWidth - Commands.Print.Job.PrintRightMargin, y);
     }
   }
 }
