@@ -509,6 +509,8 @@ namespace kov {
   X(msgPropPlotNotMade, 1233)                                          \
   X(msgUncertaintyNotANumber, 1250)                                    \
   X(msgMacroFileNotWritten, 1290)                                      \
+  X(msgLatexPdfNotBuilt, 1400)                                         \
+  X(msgPdfLatexNotFound, 1401)                                         \
   X(msgReportCaretPosition, 65260)                                     \
   /* end of KOV_MESSAGE_NUMBERS */
 

@@ -369,6 +369,9 @@ int main(int argc, char** argv) {
         itemPictures << QString::fromStdString(item);
         continue;
       }
+    } else if (item == "LatexReportDialog" && frame->Item("CreateLaTEXreport1")) {
+      wanted = QStringLiteral("MakeLatexDlg");
+      run = [frame] { frame->Item("CreateLaTEXreport1")->trigger(); };
     } else if (item == "MeasuredUncertainties" && frame->Item("UncertaintyPropagation1")) {
       wanted = QStringLiteral("MeasuredUncertainties");
       // The uncertainty dialog opens the grid over every measured variable.
