@@ -56,6 +56,8 @@
 #include "windows/LatexSettings.h"
 #include "windows/SolutionExport.h"
 #ifdef KOV_PLOT_PICTURES
+#include <QApplication>
+
 #include "windows/ui/LatexPdfBuild.h"
 #endif
 
@@ -159,6 +161,14 @@ int WriteLatexReportFile(const char* document, const std::string& out, bool pdf)
   kov::LimitLatexSettingsToWorkspace(s);
   std::function<bool(int, const std::string&)> picture;
 #ifdef KOV_PLOT_PICTURES
+  // Some plots are painted with the help of widgets (the 3-D view), which
+  // need a widget application; a batch run has none of its own.
+  if (!QCoreApplication::instance()) {
+    static int argc = 3;
+    static char name[] = "kovsolve", option[] = "-platform", platform[] = "offscreen";
+    static char* argv[] = {name, option, platform, nullptr};
+    new QApplication(argc, argv);
+  }
   picture = [](int n, const std::string& path) {
     std::string param;
     return kov::WritePlotPictureFile(n, path, param) == 0;

@@ -46,7 +46,7 @@ bool PlainName(const std::string& n) {
   std::string low;
   for (char c : n) low += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (const char* g : greek)
-    if (low == g) return false;
+    if (low.rfind(g, 0) == 0) return false;  // DELTAP is set as a Greek letter and P
   return true;
 }
 
@@ -110,10 +110,12 @@ TEST_F(LatexPdf, EveryExampleBuildsAndShowsItsVariables) {
       if (c != ' ') squeezed += c;
     for (const auto& [name, value] : kovtest::OutputValues(b.run.out)) {
       if (!PlainName(name)) continue;
-      EXPECT_NE(b.pdfText.find(name), std::string::npos) << name;
+      // Without blanks: a trailing number is set as a subscript (T1 is T with 1 below).
+      EXPECT_NE(squeezed.find(name), std::string::npos) << name;
       // A short exact value is shown as it is printed.
-      if (b.run.exitCode == 0 && value.size() <= 4 && value.find_first_of("eE'") == std::string::npos)
+      if (b.run.exitCode == 0 && value.size() <= 4 && value.find_first_of("eE'") == std::string::npos) {
         EXPECT_NE(squeezed.find(name + "=" + value), std::string::npos) << name << "=" << value;
+      }
     }
   }
 }
