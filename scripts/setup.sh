@@ -3,7 +3,8 @@
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build qt6-base-dev qt6-svg-dev qt6-image-formats-plugins libgtest-dev libgmock-dev
       libbenchmark-dev libjpeg62-turbo-dev libzip-dev libeigen3-dev libsuitesparse-dev units
-      fontconfig fonts-liberation fonts-dejavu-core poppler-utils)
+      fontconfig fonts-liberation fonts-dejavu-core
+      texlive-latex-base texlive-latex-recommended texlive-fonts-recommended poppler-utils)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

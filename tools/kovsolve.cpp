@@ -24,10 +24,16 @@
 // prints the variables, the propagated uncertainties and the parametric
 // tables' cells it left; the run log goes to stderr, and a macro that stopped
 // on an error ends it with "Error N: text" and exit code 1.
+// --latex FILE OUT.tex also writes the LaTeX report of the solved problem
+// (with the plot pictures beside it) as the report dialog does with its
+// default choices and the tables the document chose for printing; --pdf
+// then builds OUT.pdf with pdflatex. The solve's own output is unchanged; a
+// report or PDF that cannot be made is said on stderr and gives exit code 1.
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,7 +54,13 @@
 #include "plot/ui/PlotPictureFile.h"
 #endif
 #include "solver/OutsideCalls.h"
+#include "windows/LatexSettings.h"
 #include "windows/SolutionExport.h"
+#ifdef KOV_PLOT_PICTURES
+#include <QApplication>
+
+#include "windows/ui/LatexPdfBuild.h"
+#endif
 
 namespace {
 
@@ -143,12 +155,64 @@ int RunMacroFile(const char* exe, const char* macro, const std::vector<std::stri
   return r.ExitCode;
 }
 
+// The LaTeX report (and its PDF) of the problem just solved; 0 when done.
+int WriteLatexReportFile(const char* document, const std::string& out, bool pdf) {
+  namespace fs = std::filesystem;
+  kov::TLatexDialogSettings s;
+  std::error_code ec;
+  s.LatexFileName = fs::absolute(fs::path(out), ec).string();
+  s.Title = kov::Utf8ToText(fs::path(document).stem().string());
+  kov::LimitLatexSettingsToWorkspace(s);
+  std::function<bool(int, const std::string&)> picture;
+#ifdef KOV_PLOT_PICTURES
+  // Some plots are painted with the help of widgets (the 3-D view), which
+  // need a widget application; a batch run has none of its own.
+  if (!QCoreApplication::instance()) {
+    static int argc = 3;
+    static char name[] = "kovsolve", option[] = "-platform", platform[] = "offscreen";
+    static char* argv[] = {name, option, platform, nullptr};
+    new QApplication(argc, argv);
+  }
+  picture = [](int n, const std::string& path) {
+    std::string param;
+    return kov::WritePlotPictureFile(n, path, param) == 0;
+  };
+#endif
+  std::vector<std::string> images;
+  kov::Run.ErrorCode = 0;
+  if (!kov::WriteWorkspaceLatexReport(s, picture, images)) {
+    kov::Run.ErrorCode = 0;
+    std::fprintf(stderr, "kovsolve: the LaTeX report %s cannot be written\n", out.c_str());
+    return 1;
+  }
+  if (!pdf) return 0;
+#ifdef KOV_PLOT_PICTURES
+  const std::string pdflatex = kov::FindPdfLatex(std::string());
+  if (pdflatex.empty()) {
+    std::fprintf(stderr, "kovsolve: pdflatex was not found on the PATH: no PDF is built\n");
+    return 1;
+  }
+  const kov::TPdfBuildResult built = kov::BuildLatexPdf(pdflatex, s.LatexFileName);
+  if (!built.Ok) {
+    std::fprintf(stderr, "kovsolve: the PDF of %s was not built: %s\n", out.c_str(),
+                 built.Problem.c_str());
+    return 1;
+  }
+  return 0;
+#else
+  std::fprintf(stderr, "kovsolve: this build cannot run pdflatex: no PDF is built\n");
+  return 1;
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool check = false;
   const char* file = nullptr;
   const char* macroFile = nullptr;
+  const char* latexOut = nullptr;
+  bool latex = false, pdf = false;
   std::vector<std::string> libraries, libraryFolders, varInfoFiles;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--check") == 0) check = true;
@@ -157,14 +221,19 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--macro") == 0 && i + 1 < argc) macroFile = argv[++i];
     else if (std::strcmp(argv[i], "--userlib") == 0 && i + 1 < argc)
       libraryFolders.push_back(argv[++i]);
+    else if (std::strcmp(argv[i], "--latex") == 0) latex = true;
+    else if (std::strcmp(argv[i], "--pdf") == 0) pdf = true;
     else if (!file) file = argv[i];
+    else if (latex && !latexOut) latexOut = argv[i];
     else file = nullptr, i = argc;
   }
   if (macroFile && !file) return RunMacroFile(argv[0], macroFile, libraries, libraryFolders);
-  if (!file || macroFile) {
+  if (!file || macroFile || latex != (latexOut != nullptr) || (pdf && !latex) || (latex && check)) {
     std::fprintf(stderr,
                  "usage: kovsolve [--check] [--library LIB]... [--userlib FOLDER]... "
                  "[--varinfo FILE.VAR]... FILE\n"
+                 "       kovsolve [--library LIB]... [--userlib FOLDER]... [--varinfo FILE.VAR]... "
+                 "--latex [--pdf] FILE OUT.tex\n"
                  "       kovsolve [--library LIB]... [--userlib FOLDER]... --macro FILE.emf\n");
     return 2;
   }
@@ -227,6 +296,13 @@ int main(int argc, char** argv) {
     }
   }
   r = kov::SolveLoadedWorkspace(check);
+  int latexStatus = 0;
+  if (latex) {
+#ifdef KOV_PLOT_PICTURES
+    kov::InstallPlotPictureServices();
+#endif
+    latexStatus = WriteLatexReportFile(file, latexOut, pdf);
+  }
   // Texts for people are written as UTF-8.
   const std::string out = kov::TextToUtf8(r.Output), err = kov::TextToUtf8(r.ErrorOutput);
   const std::string warnings = kov::TextToUtf8(r.WarningOutput);
@@ -236,5 +312,5 @@ int main(int argc, char** argv) {
   std::fwrite(warnings.data(), 1, warnings.size(), stderr);
   std::fwrite(err.data(), 1, err.size(), stderr);
   kov::StopBatchEngine();
-  return r.ExitCode;
+  return r.ExitCode != 0 ? r.ExitCode : latexStatus;
 }

@@ -518,6 +518,8 @@ namespace kov {
   X(msgDistributableDocumentUnreadable, 1382)                          \
   X(msgDistributableZipNotWritten, 1383)                               \
   X(msgDistributableProgramUnreadable, 1384)                           \
+  X(msgLatexPdfNotBuilt, 1400)                                         \
+  X(msgPdfLatexNotFound, 1401)                                         \
   X(msgReportCaretPosition, 65260)                                     \
   /* end of KOV_MESSAGE_NUMBERS */
 

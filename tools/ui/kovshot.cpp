@@ -602,6 +602,9 @@ int main(int argc, char** argv) {
       kov::TPreviewDlg::AnswerWait = answer;
       for (int i = 0; i < 5; ++i) QApplication::processEvents();
       continue;
+    } else if (item == "LatexReportDialog" && frame->Item("CreateLaTEXreport1")) {
+      wanted = QStringLiteral("MakeLatexDlg");
+      run = [frame] { frame->Item("CreateLaTEXreport1")->trigger(); };
     } else if (item == "MeasuredUncertainties" && frame->Item("UncertaintyPropagation1")) {
       wanted = QStringLiteral("MeasuredUncertainties");
       // The uncertainty dialog opens the grid over every measured variable.

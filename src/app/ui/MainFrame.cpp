@@ -55,6 +55,7 @@
 #include "app/ui/WindowCommands.h"
 #include "macro/ui/MacroWindow.h"
 #include "macro/ui/MacroWindowCommands.h"
+#include "windows/ui/MakeLatexDlg.h"
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
 #include "compiler/EquationRecords.h"
@@ -264,6 +265,7 @@ void TKOV_D::ConnectCommands() {
   ConnectUnitAndSearchCommands(*this);
   ConnectTableCommands(*this);
   ConnectMacroWindowCommands(*this);
+  ConnectLatexReportCommand(*this);
   ConnectAnalysisCommands(*this);
   ConnectPrintCommands(*this);
   ConnectDistributableCommands(*this);

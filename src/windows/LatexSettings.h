@@ -1,0 +1,69 @@
+// The choices of the LaTeX report dialog, the settings file "KOV_TEX.ini"
+// that keeps them between sessions, and the report of the open problem
+// written with them (the dialog's Create and the batch tool's --latex).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "windows/LatexReport.h"
+#include "windows/LatexSections.h"
+
+namespace kov {
+
+struct TLatexDialogSettings {
+  std::string PdfLatexPath;
+  std::string LatexFileName = "KOVLatex.tex";
+  std::string Title;
+  std::string DiagramWidth = "5.0", DiagramUnit = "in";
+  bool IncludeEquations = true, LineNumbers = true, OneEquationPerLine = true;
+  bool CommentsSeparate = false, LeftJustified = true;
+  int SolutionTabCount = 1, SolutionColumns = 2;
+  bool IncludeArrays = true;
+  int ArrayColumns = 8, ParametricColumns = 8, LookupColumns = 8;
+  bool IncludeIntegralTables = false;
+  int IntegralColumns = 8;
+  bool IncludePlots = true, IncludeReport = true;
+  std::string PlotWidth = "5.0", PlotUnit = "in";
+  int FontSize = 10;
+  bool Colour = false, NumberPages = true;
+  int JpegQuality = 75;
+  std::string PageUnit = "in";
+  std::string TextWidth = "6.5", TextHeight = "9", LeftMargin = "1.0", TopMargin = "1.0";
+  bool Landscape = false;
+  bool MakePdf = true, ShowPdf = true, DeleteTexFiles = true;
+  // Tables and plots chosen (empty: as the document's print flags say).
+  std::vector<bool> ParametricChosen, LookupChosen, PlotChosen;
+};
+
+// The 15 lines of the settings file.
+std::vector<std::string> LatexSettingsLines(const TLatexDialogSettings& s);
+// Applies the lines of a settings file. The title is taken only when the
+// file was written for the LaTeX file named now (line 3). A line that does
+// not read leaves its settings as they were. DecimalSeparator: the one in
+// force; page values written with the other one are converted.
+void ApplyLatexSettingsLines(const std::vector<std::string>& lines, TLatexDialogSettings& s,
+                             char decimalSeparator);
+
+// The name of the settings file in a folder.
+std::string LatexSettingsFile(const std::string& folder);
+bool ReadLatexSettingsFile(const std::string& file, TLatexDialogSettings& s);
+bool WriteLatexSettingsFile(const std::string& file, const TLatexDialogSettings& s);
+
+// What one run of the report does with the settings.
+TLatexReportOptions LatexReportOptionsOf(const TLatexDialogSettings& s);
+TLatexSectionChoices LatexSectionChoicesOf(const TLatexDialogSettings& s);
+
+// The sections that the open problem can give: a solution, arrays, tables,
+// plots and report text. Leaves the settings' choices for what is missing
+// switched off, as the dialog greys its boxes.
+void LimitLatexSettingsToWorkspace(TLatexDialogSettings& s);
+
+// Writes the report of the open problem into s.LatexFileName with the plot
+// pictures that PlotPicture writes. Images gets the pictures' full names.
+// False (ErrorCode 58, the I/O message shown) when the file cannot be made.
+bool WriteWorkspaceLatexReport(const TLatexDialogSettings& s,
+                               const std::function<bool(int, const std::string&)>& plotPicture,
+                               std::vector<std::string>& images);
+
+}  // namespace kov

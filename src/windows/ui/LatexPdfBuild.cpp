@@ -1,0 +1,100 @@
+#include "windows/ui/LatexPdfBuild.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace kov {
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+std::string FindPdfLatex(const std::string& preferred) {
+  if (!preferred.empty()) {
+    const QFileInfo f(QString::fromStdString(preferred));
+    if (f.isFile() && f.isExecutable()) return preferred;
+  }
+  return QStandardPaths::findExecutable(QStringLiteral("pdflatex")).toStdString();
+}
+
+std::string FirstLatexError(const std::string& log) {
+  std::istringstream in(log);
+  std::string line, error;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (error.empty()) {
+      if (line.rfind("! ", 0) == 0) error = line;
+      continue;
+    }
+    if (line.rfind("l.", 0) == 0) return error + " (" + line + ")";
+  }
+  return error;
+}
+
+TPdfBuildResult BuildLatexPdf(const std::string& pdflatex, const std::string& latexFile,
+                              int timeLimitMs) {
+  namespace fs = std::filesystem;
+  TPdfBuildResult r;
+  const fs::path tex = fs::absolute(fs::path(latexFile));
+  const fs::path folder = tex.parent_path();
+  const fs::path stem = tex.parent_path() / tex.stem();
+  r.PdfFile = fs::path(stem).replace_extension(".pdf").string();
+  std::error_code ec;
+  fs::remove(r.PdfFile, ec);
+  if (pdflatex.empty()) {
+    r.Problem = "pdflatex was not found";
+    return r;
+  }
+  for (int pass = 1; pass <= 2; ++pass) {
+    QProcess p;
+    p.setWorkingDirectory(QString::fromStdString(folder.string()));
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    // Never waits for an answer on the terminal: an error ends the run.
+    p.start(QString::fromStdString(pdflatex),
+            {QStringLiteral("-interaction=nonstopmode"), QStringLiteral("-halt-on-error"),
+             QString::fromStdString(tex.filename().string())});
+    if (!p.waitForStarted(10000)) {
+      r.Problem = "pdflatex could not be started: " + p.errorString().toStdString();
+      return r;
+    }
+    p.closeWriteChannel();
+    if (!p.waitForFinished(timeLimitMs)) {
+      p.kill();
+      p.waitForFinished(5000);
+      r.Problem = "pdflatex did not finish within " + std::to_string(timeLimitMs / 1000) + " s";
+      return r;
+    }
+    const std::string log = ReadAll(fs::path(stem).replace_extension(".log"));
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !fs::exists(r.PdfFile)) {
+      const std::string first = FirstLatexError(log);
+      r.Problem = first.empty() ? "pdflatex ended with exit code " + std::to_string(p.exitCode())
+                                : first;
+      return r;
+    }
+    if (log.find("Rerun LaTeX") == std::string::npos && log.find("Rerun to get") == std::string::npos)
+      break;
+  }
+  for (const char* ext : {".aux", ".log"}) fs::remove(fs::path(stem).replace_extension(ext), ec);
+  r.Ok = true;
+  return r;
+}
+
+bool ShowPdf(const std::string& pdfFile) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(pdfFile)));
+}
+
+}  // namespace kov

@@ -1,0 +1,141 @@
+// The LaTeX report and its PDF from the batch tool: for every example and a
+// text holding every construct of the translation, pdflatex builds the PDF
+// without errors, and its text shows the variables and their values. Skipped
+// where pdflatex or pdftotext is not installed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "E2eSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kovtest::ReadAll;
+using kovtest::RunCommand;
+using kovtest::RunKovsolve;
+using kovtest::TTempFolder;
+
+bool Installed(const char* program) {
+  return std::system((std::string("command -v ") + program + " > /dev/null 2>&1").c_str()) == 0;
+}
+
+// The text of a PDF with its line breaks and spacing made single blanks.
+std::string PdfText(const std::string& pdf, const TTempFolder& dir) {
+  const kovtest::TToolRun r = RunCommand("pdftotext -layout '" + pdf + "' -", dir);
+  std::string t;
+  for (char c : r.out) {
+    const char d = (c == '\n' || c == '\f' || c == '\t') ? ' ' : c;
+    if (d == ' ' && !t.empty() && t.back() == ' ') continue;
+    t += d;
+  }
+  return t;
+}
+
+// Names plainly typeset (no subscript, index or Greek letter).
+bool PlainName(const std::string& n) {
+  if (n.empty() || n.size() > 12) return false;
+  for (char c : n)
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  static const char* const greek[] = {"alpha", "beta", "gamma", "delta", "epsilon", "eta", "theta",
+                                      "lambda", "mu", "nu", "pi", "rho", "sigma", "tau", "phi",
+                                      "omega", "psi", "chi", "xi", "zeta", "kappa", "iota"};
+  std::string low;
+  for (char c : n) low += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* g : greek)
+    if (low.rfind(g, 0) == 0) return false;  // DELTAP is set as a Greek letter and P
+  return true;
+}
+
+struct TBuilt {
+  kovtest::TToolRun run;
+  std::string tex, pdfText;
+};
+
+TBuilt BuildReport(const std::string& file, const TTempFolder& dir) {
+  TBuilt b;
+  const std::string out = dir.Dir() + "report.tex";
+  b.run = RunKovsolve("--latex --pdf '" + file + "' '" + out + "'", dir);
+  b.tex = ReadAll(out);
+  if (fs::exists(dir.Dir() + "report.pdf")) b.pdfText = PdfText(dir.Dir() + "report.pdf", dir);
+  return b;
+}
+
+class LatexPdf : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Installed("pdflatex") || !Installed("pdftotext")) GTEST_SKIP() << "pdflatex or pdftotext missing";
+  }
+};
+
+TEST_F(LatexPdf, EveryConstructBuildsAndShowsItsValues) {
+  TTempFolder dir("latex_constructs");
+  const TBuilt b = BuildReport(std::string(KOV_TEST_DATA_DIR) + "/latex_constructs.txt", dir);
+  ASSERT_EQ(b.run.exitCode, 0) << b.run.err;
+  ASSERT_FALSE(b.pdfText.empty()) << b.run.err;
+  // Values worked out by hand from the equations.
+  // The text works in degrees: d = sin(0.5236 deg) + cos(0) = 1.009.
+  const char* const shown[] = {"a=7.75", "b=1.52", "c=5", "d=1.009", "e=0.9144", "Q=1", "f=15.5",
+                               "p1=0.76", "p2=0.76", "g=9", "string & 50%"};
+  for (const char* s : shown) {
+    std::string squeezed;
+    for (char c : b.pdfText)
+      if (c != ' ') squeezed += c;
+    std::string want;
+    for (const char* p = s; *p; ++p)
+      if (*p != ' ') want += *p;
+    EXPECT_NE(squeezed.find(want), std::string::npos) << s << "\n" << b.pdfText;
+  }
+  EXPECT_NE(b.tex.find("\\subsection*{Equations}"), std::string::npos);
+  EXPECT_NE(b.tex.find("\\subsection*{Solution}"), std::string::npos);
+}
+
+TEST_F(LatexPdf, EveryExampleBuildsAndShowsItsVariables) {
+  for (const auto& entry : fs::directory_iterator(KOV_EXAMPLES_DIR)) {
+    const std::string ext = entry.path().extension().string();
+    if (ext != ".txt" && ext != ".KOV") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    TTempFolder dir("latex_example");
+    const TBuilt b = BuildReport(entry.path().string(), dir);
+    // An example may be unsolvable on purpose (a unit problem is only a
+    // warning); its report is made all the same.
+    EXPECT_EQ(b.run.err.find("was not built"), std::string::npos) << b.run.err;
+    EXPECT_EQ(b.run.err.find("cannot be written"), std::string::npos) << b.run.err;
+    ASSERT_FALSE(b.pdfText.empty()) << b.run.err;
+    std::string squeezed;
+    for (char c : b.pdfText)
+      if (c != ' ') squeezed += c;
+    for (const auto& [name, value] : kovtest::OutputValues(b.run.out)) {
+      if (!PlainName(name)) continue;
+      // Without blanks: a trailing number is set as a subscript (T1 is T with 1 below).
+      EXPECT_NE(squeezed.find(name), std::string::npos) << name;
+      // A short exact value is shown as it is printed.
+      if (b.run.exitCode == 0 && value.size() <= 4 && value.find_first_of("eE'") == std::string::npos) {
+        EXPECT_NE(squeezed.find(name + "=" + value), std::string::npos) << name << "=" << value;
+      }
+    }
+  }
+}
+
+TEST_F(LatexPdf, TablesAndPlotsOfADocumentAppear) {
+  {
+    TTempFolder dir("latex_table");
+    const TBuilt b = BuildReport(std::string(KOV_EXAMPLES_DIR) + "/table_tour.KOV", dir);
+    EXPECT_NE(b.tex.find("\\begin{longtable}{c|"), std::string::npos) << "a table block";
+    EXPECT_NE(b.pdfText.find("Run"), std::string::npos) << b.pdfText;
+  }
+  {
+    TTempFolder dir("latex_plot");
+    const TBuilt b = BuildReport(std::string(KOV_EXAMPLES_DIR) + "/plot_tour.KOV", dir);
+    EXPECT_NE(b.tex.find("\\includegraphics[width=5.0in,keepaspectratio]{report_P1.jpg}"),
+              std::string::npos);
+    EXPECT_TRUE(fs::exists(dir.Dir() + "report_P1.jpg"));
+    const kovtest::TToolRun images = RunCommand("pdfimages -list '" + dir.Dir() + "report.pdf'", dir);
+    EXPECT_NE(images.out.find("jpeg"), std::string::npos) << "the plot is in the PDF:\n" << images.out;
+  }
+}
+
+}  // namespace
