@@ -18,6 +18,7 @@
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
 #include "macro/MacroCommands.h"
+#include "macro/MacroWord.h"
 
 namespace kov {
 
@@ -41,6 +42,8 @@ void TMacroState::ResetRun() {
   ErrorText.clear();
   TextErrorNumber = 0;
   QuitRequested = false;
+  // A run starts without a link to the word processor.
+  WordLink().App.reset();
 }
 
 // ---- The run log ---------------------------------------------------------------------
@@ -473,7 +476,7 @@ void ExecuteMacroStatement(const std::string& statementIn, bool& matched, bool l
     matched = MacroSetCell(U, log);
   if (!matched && StartsWith(U, "COPY ")) matched = RefuseNotAvailable(statement);
   if (!matched && first == "SHOW") matched = MacroShow(U, log);
-  if (!matched && StartsWith(U, "WORD")) matched = RefuseNotAvailable(statement);
+  if (!matched && StartsWith(U, "WORD")) matched = MacroWord(statement, log);
   if (!matched && (first == "MINIMIZE" || first == "MAXIMIZE")) matched = MacroMinMax(statement, log);
   if (!matched && first == "UNCERTAINTY") matched = MacroUncertainty(statement, log);
   if (!matched && first == "CHECK") matched = MacroCheck(statement);

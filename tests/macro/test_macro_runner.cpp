@@ -64,7 +64,7 @@ TEST(MacroRunner, EveryFailureEndsTheRunWithItsMessage) {
       {"MINIMIZE over 21 variables",
        {"x = 1", "MINIMIZE x x x x x x x x x x x x x x x x x x x x x x"}, 1064, ""},
       {"UNCERTAINTY of an unknown variable", {"x = 1", "UNCERTAINTY W x 1"}, 652, ""},
-      {"a word processor command of a later version", {"WORD OPEN"}, 1060, ""},
+      {"a word processor that cannot be started", {"WORD.FILENEW"}, 100, "WORD object was not created."},
   };
   for (const TErrorCase& c : cases) {
     TTempFolder folder("macro_errors");

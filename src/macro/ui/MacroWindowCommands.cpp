@@ -1,6 +1,9 @@
 #include "macro/ui/MacroWindowCommands.h"
 
+#include <QClipboard>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
 
 #include <filesystem>
 
@@ -10,6 +13,7 @@
 #include "core/MessageNumbers.h"
 #include "core/RunState.h"
 #include "core/TextUtil.h"
+#include "macro/MacroWord.h"
 #include "macro/ui/CalculatorForm.h"
 #include "macro/ui/FuncInfoDlg.h"
 #include "macro/ui/MacroWindow.h"
@@ -53,6 +57,13 @@ void ConnectMacroWindowCommands(TKOV_D& frame) {
       if (QWidget* host = MacroWindow->HostWindow()) host->raise();
     }
   });
+  // What WORD.PASTESPECIAL finds on the clipboard.
+  const auto clip = [] { return QGuiApplication::clipboard()->mimeData(); };
+  WordLink().ClipboardHasText = [clip] { return clip() && clip()->hasText(); };
+  WordLink().ClipboardHasPicture = [clip] {
+    return clip() && (clip()->hasImage() || clip()->hasFormat(QStringLiteral("image/svg+xml")));
+  };
+  WordLink().ClipboardHasBitmap = [clip] { return clip() && clip()->hasImage(); };
 }
 
 }  // namespace kov

@@ -1,0 +1,138 @@
+#include "macro/MacroWord.h"
+
+#include "core/Globals.h"
+#include "core/Messages.h"
+#include "core/MessageNumbers.h"
+#include "core/RunState.h"
+#include "core/TextUtil.h"
+#include "core/UserInterface.h"
+#include "macro/MacroRunner.h"
+
+namespace kov {
+
+namespace {
+
+const std::string ParagraphEnd(1, '\r');
+
+bool Has(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+bool Starts(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+bool ClipboardHas(const std::function<bool()>& query) { return query && query(); }
+
+// True when the link is open; otherwise the reason goes to the run.
+bool WordIsOpen() {
+  if (WordLink().App) return true;
+  ReportMacroError(
+      "WORD must be opened with the WORD.FILENEW or WORD.FILEOPEN commands before this command can be "
+      "accepted.");
+  return false;
+}
+
+// Creates the application object in place of an earlier one; false (the run
+// stops) when no word processor answers.
+bool CreateWord() {
+  TWordLink& link = WordLink();
+  link.App.reset();
+  if (link.Create) link.App = link.Create();
+  if (link.App) return true;
+  Run.ErrorCode = msgTextInErrorText;
+  ReportMacroError("WORD object was not created.");
+  return false;
+}
+
+// Text with one leading "(" and one trailing ")" removed.
+std::string Unbracketed(std::string s) {
+  if (!s.empty() && s.front() == '(') s.erase(0, 1);
+  if (!s.empty() && s.back() == ')') s.pop_back();
+  return s;
+}
+
+// The paste type a PASTESPECIAL names and the clipboard can give; 0 for none.
+int PasteType(const std::string& upper) {
+  const size_t open = upper.find('(');
+  if (open == std::string::npos) return wptText;
+  const std::string t = TrimLeftText(upper.substr(open + 1));
+  const TWordLink& link = WordLink();
+  const bool text = link.ClipboardHasText ? link.ClipboardHasText() : !UI().ClipboardText().empty();
+  if (Starts(t, "RTF")) return wptRichText;
+  if (Starts(t, "TEXT") && text) return wptText;
+  if (Starts(t, "PICTURE") && ClipboardHas(link.ClipboardHasPicture)) return wptMetafile;
+  if (Starts(t, "BITMAP") && ClipboardHas(link.ClipboardHasBitmap)) return wptBitmap;
+  if (Starts(t, "DEVICE") && ClipboardHas(link.ClipboardHasBitmap)) return wptDeviceBitmap;
+  if (Has(t, "ENHANCED") && ClipboardHas(link.ClipboardHasPicture)) return wptEnhancedMetafile;
+  return 0;
+}
+
+}  // namespace
+
+TWordLink& WordLink() {
+  static TWordLink link;
+  return link;
+}
+
+bool MacroWord(const std::string& statement, bool log) {
+  const std::string upper = TrimLeftText(UpperCase1252(statement).substr(4));
+  const std::string written = TrimLeftText(statement.size() > 4 ? statement.substr(4) : std::string());
+  TWordLink& link = WordLink();
+
+  if (Has(upper, ".NEW") || Has(upper, ".FILENEW")) {
+    if (CreateWord()) link.App->FileNew("Normal");
+  } else if (Has(upper, ".FILEOPEN") || Has(upper, ".OPEN")) {
+    if (!CreateWord()) return true;
+    const size_t open = upper.find('(');
+    if (open == std::string::npos) {
+      ReportMacroError("Illegal WORD filename " + upper);
+      return true;
+    }
+    std::string name = TrimRightText(upper.substr(open + 1));
+    if (!name.empty() && name.back() == ')') name.pop_back();
+    RemoveQuotes(name);
+    if (LocateFile(name)) {
+      link.App->FileOpen(name);
+    } else {
+      SetMessageParam(1, name);
+      ReportMacroError(MessageText(msgFileNotFound));
+    }
+  } else if (Has(upper, ".PASTESPECIAL")) {
+    const int type = PasteType(upper);
+    if (type == 0) {
+      if (log) MacroLog("Unrecognized PASTESPECIAL type or format not available on clipboard");
+    } else if (WordIsOpen()) {
+      link.App->PasteSpecial(type);
+      link.App->Insert(ParagraphEnd);
+    }
+  } else if (Has(upper, ".PASTE")) {
+    if (WordIsOpen()) {
+      link.App->EditPaste();
+      link.App->Insert(ParagraphEnd);
+    }
+  } else if (Has(upper, ".FILESAVEAS")) {
+    std::string name = Unbracketed(TrimLeftText(upper.size() > 11 ? upper.substr(11) : std::string()));
+    RemoveQuotes(name);
+    if (WordIsOpen()) link.App->FileSaveAs(name);
+  } else if (Has(upper, ".INSERT")) {
+    std::string text = Unbracketed(TrimLeftText(written.size() > 7 ? written.substr(7) : std::string()));
+    if (!text.empty() && text.front() == '\'') text.erase(0, 1);
+    if (!text.empty() && text.back() == '\'') text.pop_back();
+    if (WordIsOpen()) {
+      if (!text.empty()) link.App->Insert(text);
+      link.App->Insert(ParagraphEnd);
+    }
+  } else if (Has(upper, ".SHOW")) {
+    if (WordIsOpen()) link.App->SetVisible(true);
+  } else if (Has(upper, ".HIDE")) {
+    if (WordIsOpen()) link.App->SetVisible(false);
+  } else if (Has(upper, ".QUIT")) {
+    if (WordIsOpen()) {
+      if (link.App->Quit())
+        link.App.reset();
+      else
+        ReportMacroError("Unable to Quit WORD");
+    }
+  } else {
+    ReportMacroError("Unrecognized WORD command");
+  }
+  return true;
+}
+
+}  // namespace kov

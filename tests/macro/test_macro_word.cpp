@@ -1,0 +1,118 @@
+// The WORD commands drive a word processor through its automation calls; a
+// stand-in application records the calls, as any automation server that
+// answers them may stand in for the word processor.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MacroTestSupport.h"
+#include "core/UserInterface.h"
+#include "macro/MacroWord.h"
+
+namespace {
+
+using kovtest::RunMacroText;
+using kovtest::TTempFolder;
+
+class TRecordingWord : public kov::TWordApplication {
+ public:
+  explicit TRecordingWord(std::vector<std::string>& calls) : calls_(calls) {}
+  void FileNew(const std::string& t) override { calls_.push_back("FileNew " + t); }
+  void FileOpen(const std::string& f) override { calls_.push_back("FileOPEN " + f); }
+  void FileSaveAs(const std::string& f) override { calls_.push_back("FileSaveAs " + f); }
+  void EditPaste() override { calls_.push_back("EditPaste"); }
+  void Insert(const std::string& t) override { calls_.push_back(t == "\r" ? "Insert CR" : "Insert " + t); }
+  void PasteSpecial(int type) override { calls_.push_back("PasteSpecial " + std::to_string(type)); }
+  void SetVisible(bool v) override { calls_.push_back(v ? "Visible true" : "Visible false"); }
+  bool Quit() override {
+    calls_.push_back("Quit");
+    return true;
+  }
+
+ private:
+  std::vector<std::string>& calls_;
+};
+
+class MacroWordTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kov::WordLink().Create = [this] { return std::make_unique<TRecordingWord>(calls); };
+    kov::WordLink().ClipboardHasText = [] { return true; };
+    kov::WordLink().ClipboardHasPicture = [] { return false; };
+    kov::WordLink().ClipboardHasBitmap = [] { return false; };
+  }
+  void TearDown() override { kov::WordLink() = kov::TWordLink{}; }
+  std::vector<std::string> calls;
+};
+
+TEST_F(MacroWordTest, AReportIsBuiltThroughTheAutomationCalls) {
+  TTempFolder folder("macro_word");
+  std::ofstream(folder.Dir() + "/Base.doc") << "x";
+  const kovtest::TMacroOutcome r = RunMacroText(
+      {"WORD.FILEOPEN('Base.doc')", "WORD.INSERT('Run 3: T = 300 K')", "WORD.INSERT", "WORD.PASTE",
+       "WORD.PASTESPECIAL", "WORD.PASTESPECIAL(RTF)", "WORD.FILESAVEAS('run3.doc')", "WORD.SHOW", "WORD.HIDE",
+       "WORD.QUIT"},
+      folder);
+  EXPECT_EQ(r.Error, 0) << r.ErrorText;
+  const std::vector<std::string> expected = {
+      "FileOPEN BASE.DOC",
+      "Insert Run 3: T = 300 K", "Insert CR",  // the text keeps its case, then a paragraph end
+      "Insert CR",                             // INSERT alone: only the paragraph end
+      "EditPaste", "Insert CR",
+      "PasteSpecial 2", "Insert CR",  // without a type: plain text
+      "PasteSpecial 1", "Insert CR",
+      "FileSaveAs RUN3.DOC",  // the name is taken upper-cased
+      "Visible true", "Visible false", "Quit"};
+  EXPECT_EQ(calls, expected);
+  EXPECT_EQ(kov::WordLink().App, nullptr) << "QUIT closes the link";
+}
+
+TEST_F(MacroWordTest, CommandsOutsideAnOpenLinkAndUnknownFormatsAreReported) {
+  const std::string notOpen =
+      "WORD must be opened with the WORD.FILENEW or WORD.FILEOPEN commands before this command can be "
+      "accepted.";
+  struct TCase {
+    std::vector<std::string> lines;
+    std::vector<std::string> log;  // the run log's lines, in order
+    std::vector<std::string> calls;
+  };
+  const TCase cases[] = {
+      {{"WORD.PASTE"}, {notOpen}, {}},
+      {{"WORD.FILENEW", "WORD.QUIT", "WORD.SHOW"}, {notOpen}, {"FileNew Normal", "Quit"}},
+      // Only text on the clipboard: a bitmap cannot be pasted, nothing is.
+      {{"WORD.FILENEW", "WORD.PASTESPECIAL(BITMAP)"},
+       {"Unrecognized PASTESPECIAL type or format not available on clipboard"},
+       {"FileNew Normal"}},
+      // ".NEW" is tested first.
+      {{"WORD.FILEOPEN(C:\\A.NEW)"}, {}, {"FileNew Normal"}},
+      {{"WORDCOUNT = 5"}, {"Unrecognized WORD command"}, {}},
+      {{"WORD.FILEOPEN"}, {"Illegal WORD filename .FILEOPEN"}, {}},
+      {{"WORD.FILEOPEN('nothere.doc')"}, {"File NOTHERE.DOC was not found."}, {}},
+  };
+  for (const TCase& c : cases) {
+    calls.clear();
+    TTempFolder folder("macro_word_errors");
+    const kovtest::TMacroOutcome r = RunMacroText(c.lines, folder);
+    EXPECT_EQ(r.Error, 0) << c.lines.back() << ": " << r.ErrorText;
+    EXPECT_EQ(calls, c.calls) << c.lines.back();
+    for (const std::string& line : c.log) {
+      bool found = false;
+      for (const std::string& l : r.Log) found = found || l.find(line) != std::string::npos;
+      EXPECT_TRUE(found) << line << " in " << ::testing::PrintToString(r.Log);
+    }
+  }
+}
+
+TEST_F(MacroWordTest, EveryRunStartsWithoutALink) {
+  TTempFolder folder("macro_word_runs");
+  EXPECT_EQ(RunMacroText({"WORD.FILENEW"}, folder).Error, 0);
+  calls.clear();
+  const kovtest::TMacroOutcome r = RunMacroText({"WORD.INSERT('again')"}, folder);
+  EXPECT_TRUE(calls.empty()) << "the next run must open the word processor again";
+  ASSERT_FALSE(r.Log.empty());
+}
+
+}  // namespace
