@@ -4,6 +4,7 @@
 
 #include "app/DocumentFile.h"
 #include "core/WorkspaceState.h"
+#include "diagram/DiagramDocument.h"
 
 namespace kov {
 
@@ -128,10 +129,6 @@ void WriteReportData(TByteWriter& W) {
   W.Bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
-bool KeptUsable(bool legacy) {
-  const TDocumentData& d = Workspace.Document;
-  return !legacy && !d.KeptSectionsLegacy && d.KeptSectionsVersion >= KeptLayoutVersion;
-}
 
 }  // namespace
 
@@ -201,45 +198,14 @@ void WriteEmptyDiagramObjectsSection(TByteWriter& W, bool Legacy) {
 }
 
 std::string KeptSectionsLeftOut(bool Legacy) {
-  const TDocumentData& d = Workspace.Document;
-  if (KeptUsable(Legacy)) return {};
-  std::vector<std::string> lost;
-  // (The plots are written from their model in either layout.)
-  const std::vector<uint8_t>& g = d.DiagramSection;
-  if (!g.empty() && (I32At(g, 0) > 0 || (d.KeptSectionsVersion >= 4.07L && g.size() > 6 && I16At(g, 4) > 1)))
-    lost.push_back("diagram");
-  const std::vector<uint8_t>& o = d.DiagramObjectsSection;
-  // The report record alone is written again from the report window.
-  if (o.size() > 2 && (I16At(o, 0) > 1 || (I16At(o, 0) == 1 && o[2] != 5))) lost.push_back("diagram drawings");
-  std::string text;
-  for (size_t i = 0; i < lost.size(); ++i)
-    text += (i == 0 ? "" : i + 1 == lost.size() ? " and " : ", ") + lost[i];
-  return text;
+  return Legacy ? DiagramLeftOutOfLegacy(Diagram()) : std::string();
 }
 
-void WriteKeptDiagramSection(TByteWriter& W, bool Legacy) {
-  const auto& kept = Workspace.Document.DiagramSection;
-  if (KeptUsable(Legacy) && !kept.empty()) W.Bytes(kept.data(), kept.size());
-  else WriteEmptyDiagramSection(W);
-}
+void WriteKeptDiagramSection(TByteWriter& W, bool Legacy) { WriteDocumentDiagram(W, Legacy, Diagram()); }
 
 void WriteKeptDiagramObjectsSection(TByteWriter& W, bool Legacy) {
-  const auto& kept = Workspace.Document.DiagramObjectsSection;
-  if (!KeptUsable(Legacy) || kept.empty()) {
-    WriteEmptyDiagramObjectsSection(W, Legacy);
-    return;
-  }
-  // The kept objects with the report record's data replaced by the text the
-  // report window holds now.
-  TByteReader R(kept.data(), kept.size());
-  TReportSpan span;
-  if (!WalkObjectList(R, Workspace.Document.KeptSectionsVersion, 0, &span) || !span.Found) {
-    W.Bytes(kept.data(), kept.size());
-    return;
-  }
-  W.Bytes(kept.data(), span.SizeAt);
-  WriteReportData(W);
-  W.Bytes(kept.data() + span.End, kept.size() - span.End);
+  if (DocumentHooks().StoreReportText) DocumentHooks().StoreReportText();
+  WriteDiagramObjectsSection(W, Legacy, Diagram(), Workspace.Document.ReportText);
 }
 
 }  // namespace kov

@@ -23,6 +23,7 @@
 #include "app/DocumentEquations.h"
 #include "app/DocumentFile.h"
 #include "app/DocumentKeptSections.h"
+#include "diagram/DiagramModel.h"
 #include "plot/PlotDocument.h"
 #include "plot/PlotModel.h"
 #include "app/DocumentStrings.h"
@@ -818,6 +819,7 @@ TEST_F(DocumentFileTest, PurgedSaveKeepsTableColumnsPointingAtTheirVariables) {
 TEST_F(DocumentFileTest, ModifierKeysShortenTheReading) {
   Solve("a = 1\r\nb = 2*a\r\n");
   Workspace.VariableComments.assign(3, "note");
+  Diagram().NewText("label", dkText, 0);
   const auto file = folder / "keys.KOV";
   SaveDocument(file.string(), false, false, false);
   struct Case {
@@ -835,7 +837,7 @@ TEST_F(DocumentFileTest, ModifierKeysShortenTheReading) {
     EXPECT_EQ(Workspace.VariableComments.size(), 3u) << c.keys;
     EXPECT_EQ(!Workspace.VariableComments.empty() && Workspace.VariableComments[0] == "note", c.comments)
         << c.keys;
-    EXPECT_EQ(!Workspace.Document.DiagramSection.empty(), c.kept) << c.keys;
+    EXPECT_EQ(Diagram().Texts.size() == 1, c.kept) << c.keys;
     EXPECT_EQ(Workspace.MainProblem->Model.VariableCount, 2) << c.keys;
   }
   held = 0;
@@ -865,6 +867,43 @@ TEST_F(DocumentFileTest, ArraysAndIntegralTablesRoundTrip) {
   const auto again = folder / "tables2.KOV";
   SaveDocument(again.string(), false, false, false);
   EXPECT_EQ(FirstDifference(FileBytes(file), FileBytes(again)), -1);
+}
+
+// A document with a diagram opens with its diagram, and its second save is
+// the same file.
+TEST_F(DocumentFileTest, DiagramRoundTripsThroughTheDocument) {
+  Solve(NumericText);
+  const int16_t deltaP = static_cast<int16_t>(FindOrAddVariable("DELTAP", 0, 0));
+  ASSERT_GT(deltaP, 0);
+  TDiagramTextRec& out = Diagram().NewText("", dkOutput, 0);
+  out.VarIndex = deltaP;
+  Diagram().NewText("Pipe", dkText, 0).FontSize = 18;
+  Diagram().AddHotArea("Details", {5, 5, 50, 50}, 0);
+  TDiagramCheckBox box;
+  box.Caption = "Rough";
+  box.CheckedText = "f = 0.03\r\n";
+  Diagram().CheckBoxes.push_back(box);
+  Diagram().Main.Background.Present = true;
+  Diagram().Main.Background.Bits = {0xDE, 0xAD};  // no program reads it: kept as bytes
+  const auto file = folder / "diagram.KOV";
+  SaveDocument(file.string(), false, false, false);
+  SetUp();
+  ASSERT_TRUE(Diagram().Texts.empty());
+  ASSERT_TRUE(ReadDocument(false, file.string()));
+  EXPECT_FALSE(Workspace.Document.ReadIncomplete);
+  ASSERT_EQ(Diagram().Texts.size(), 2u);
+  EXPECT_EQ(Diagram().Texts[0].VarIndex, deltaP);
+  EXPECT_EQ(Diagram().Texts[1].FontSize, 18);
+  EXPECT_EQ(Diagram().HotAreas.size(), 1u);
+  ASSERT_EQ(Diagram().CheckBoxes.size(), 1u);
+  EXPECT_EQ(Diagram().CheckBoxes[0].Caption, "Rough");
+  EXPECT_EQ(Diagram().Main.Background.Bits, (std::vector<uint8_t>{0xDE, 0xAD}));
+  const auto again = folder / "diagram2.KOV";
+  SaveDocument(again.string(), false, false, false);
+  EXPECT_EQ(FirstDifference(FileBytes(file), FileBytes(again)), -1);
+  // A new document forgets the diagram.
+  ResetWorkspace();
+  EXPECT_TRUE(Diagram().Texts.empty());
 }
 
 TEST_F(DocumentFileTest, EngineResetForgetsTheDocument) {
