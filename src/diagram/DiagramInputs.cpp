@@ -56,7 +56,7 @@ void AddDropDownStatements(std::string text) {
       rest.clear();
     }
     if (statement.find("=?") == std::string::npos && !TrimText(statement).empty())
-      Compilation.DiagramStatements.emplace_back(statement, -1);
+      Compilation.DiagramStatements.emplace_back(TrimText(statement), -1);
   }
   Compilation.StatementLineNumber = 0;
 }

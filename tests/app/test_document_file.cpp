@@ -1227,22 +1227,17 @@ TEST_F(DocumentFileTest, ReportTextTravelsInTheReportRecord) {
   ASSERT_TRUE(ReadDocument(false, file.string()));
   EXPECT_EQ(Workspace.Document.ReportText, "{\\rtf1 first}");
   EXPECT_GE(ReplacedCalls, 1) << "the report window loads the text read";
-  ASSERT_FALSE(Workspace.Document.DiagramObjectsSection.empty());
-
-  // Saved again from the kept section with another text: the new text, and
-  // the section around it unchanged in length but for the text.
-  const size_t keptBefore = Workspace.Document.DiagramObjectsSection.size();
+  // Saved again with another text and a diagram object around the record:
+  // the new text comes back and the object stays.
   DocumentHooks().StoreReportText = nullptr;
   Workspace.Document.ReportText = report;
+  Diagram().CheckBoxes.emplace_back();
+  Diagram().CheckBoxes.back().Caption = "kept";
   SaveDocument(file.string(), false, false, false);
   ASSERT_TRUE(ReadDocument(false, file.string()));
   EXPECT_EQ(Workspace.Document.ReportText, report);
-  EXPECT_EQ(Workspace.Document.DiagramObjectsSection.size(),
-            keptBefore - std::strlen("{\\rtf1 first}") + report.size());
-  std::string again;
-  ASSERT_TRUE(ReportTextOfSection(Workspace.Document.DiagramObjectsSection,
-                                  Workspace.Document.KeptSectionsVersion, again));
-  EXPECT_EQ(again, report);
+  ASSERT_EQ(Diagram().CheckBoxes.size(), 1u);
+  EXPECT_EQ(Diagram().CheckBoxes[0].Caption, "kept");
 
   // File New empties it and tells the window.
   ReplacedCalls = 0;
@@ -1787,24 +1782,19 @@ TEST_F(DocumentFileTest, ExampleDocumentsKeepTheirPlots) {
 
 // What the writer cannot write back in its layout (the diagram of an older
 // file, plots in the legacy layout) is not left out without a word.
-TEST_F(DocumentFileTest, KeptSectionsLeftOutAreReported) {
+TEST_F(DocumentFileTest, DiagramLeftOutOfTheOldLayoutIsReported) {
   Solve("x = 1\r\n");
-  TDocumentData& d = Workspace.Document;
-  TByteWriter diagram;
-  diagram.I32(1);  // a background follows
-  d.DiagramSection = diagram.Data;
-  d.KeptSectionsVersion = 7.5001L;
+  Diagram().CheckBoxes.emplace_back();  // the older layout has no check boxes
   HeadlessUI().Shown.clear();
   ForgetReportedMessage();
-  SaveDocument((folder / "d.KOV").string(), false, false, false);
-  EXPECT_NE(LastReportedMessage().find("The diagram of this document"), std::string::npos)
+  SaveDocument((folder / "d.KOV").string(), true, false, false);
+  EXPECT_NE(LastReportedMessage().find("The diagram drawings of this document"), std::string::npos)
       << LastReportedMessage();
   // The auto-save copy says nothing.
   ForgetReportedMessage();
-  SaveDocument((folder / "~d.KOV").string(), false, false, true);
+  SaveDocument((folder / "~d.KOV").string(), true, false, true);
   EXPECT_EQ(LastReportedMessage(), "");
-  // A document of the current layout loses nothing.
-  d.KeptSectionsVersion = 8.1334L;
+  // The current layout loses nothing.
   ForgetReportedMessage();
   SaveDocument((folder / "d2.KOV").string(), false, false, false);
   EXPECT_EQ(LastReportedMessage(), "");
