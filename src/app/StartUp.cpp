@@ -1,5 +1,6 @@
 #include "app/StartUp.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include "app/DocumentFile.h"
 #include "app/LookupColumnFormula.h"
 #include "app/SolveCommand.h"
+#include "diagram/DiagramModel.h"
 #include "app/Workspace.h"
 #include "compiler/OutsideTranslate.h"
 #include "compiler/Common.h"
@@ -80,6 +82,13 @@ void InstallEngineHooks() {
   TCoreHooks& core = CoreHooks();
   core.FindVariable = &FindVarIndex;
   core.TracebackAvailable = [] { return Solving.TracebackList.size() > 1; };
+  // The compile statistics count the diagram's input boxes while it is shown.
+  core.DiagramInputQuery = [] {
+    const TDiagramModel& d = Diagram();
+    if (!d.Shown) return -1;
+    return static_cast<int>(std::count_if(d.Texts.begin(), d.Texts.end(),
+                                          [](const TDiagramTextRec& t) { return t.Kind == dkInput; }));
+  };
   UnitsHooks().PropertyCallShape = &DescribePropertyCall;
   TCompilerHooks& compiler = CompilerHooks();
   compiler.RunSolve = &RunSolve;
