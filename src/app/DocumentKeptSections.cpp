@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "app/DocumentFile.h"
+#include "app/CommandState.h"
+#include "core/Records.h"
 #include "core/WorkspaceState.h"
 #include "diagram/DiagramDocument.h"
 
@@ -201,11 +203,53 @@ std::string KeptSectionsLeftOut(bool Legacy) {
   return Legacy ? DiagramLeftOutOfLegacy(Diagram()) : std::string();
 }
 
-void WriteKeptDiagramSection(TByteWriter& W, bool Legacy) { WriteDocumentDiagram(W, Legacy, Diagram()); }
+namespace {
+
+// The diagram as a save that purges unused variables writes it: every
+// variable number becomes the number the variables section gave that
+// variable (0 for a variable left out).
+const TDiagramModel& DiagramAsWritten(TDiagramModel& copy) {
+  if (!Commands.DocumentSections.PurgeVars || !Workspace.MainProblem) return Diagram();
+  const TProblemRec* p = Workspace.MainProblem;
+  auto renumber = [&](auto& n) {
+    const TVariableRec* v = n > 0 && n <= p->Model.VariableCount ? p->Var(n) : nullptr;
+    n = static_cast<std::remove_reference_t<decltype(n)>>(v ? v->RenumberWord : 0);
+  };
+  copy = Diagram();
+  for (TDiagramTextRec& t : copy.Texts)
+    for (int16_t* n : {&t.VarIndex, &t.LeftVar, &t.TopVar, &t.ColorVar, &t.HideVar}) renumber(*n);
+  for (TDiagramButton& b : copy.Buttons) {
+    for (int16_t* n : {&b.XVar, &b.YVar, &b.NameVar}) renumber(*n);
+    if (b.Kind == dbSaveInputs || b.Kind == dbLoadInputs) renumber(b.Setting);
+  }
+  for (TDiagramCheckBox& c : copy.CheckBoxes) {
+    renumber(c.HideVar);
+    for (int16_t& n : c.PosVars) renumber(n);
+  }
+  for (TDiagramRadioGroup& g : copy.RadioGroups) {
+    renumber(g.HideVar);
+    renumber(g.ColorVar);
+    for (int16_t& n : g.PosVars) renumber(n);
+  }
+  for (TDiagramObject& o : copy.ObjectList.Objects) {
+    for (int16_t* n : {&o.Rec.HideVariable, &o.Rec.LineColorVariable, &o.Rec.FillColorVariable, &o.Rec.AngleVariable})
+      renumber(*n);
+    for (int16_t& n : o.Rec.PosVariables) renumber(n);
+  }
+  return copy;
+}
+
+}  // namespace
+
+void WriteKeptDiagramSection(TByteWriter& W, bool Legacy) {
+  TDiagramModel copy;
+  WriteDocumentDiagram(W, Legacy, DiagramAsWritten(copy));
+}
 
 void WriteKeptDiagramObjectsSection(TByteWriter& W, bool Legacy) {
   if (DocumentHooks().StoreReportText) DocumentHooks().StoreReportText();
-  WriteDiagramObjectsSection(W, Legacy, Diagram(), Workspace.Document.ReportText);
+  TDiagramModel copy;
+  WriteDiagramObjectsSection(W, Legacy, DiagramAsWritten(copy), Workspace.Document.ReportText);
 }
 
 }  // namespace kov

@@ -799,6 +799,7 @@ TEST_F(DocumentFileTest, PurgedSaveKeepsTableColumnsPointingAtTheirVariables) {
   ASSERT_NE(NewParametricTable(1, "T"), nullptr);
   m->Var(3)->GuessLink = 1;
   const std::string kept1 = m->Var(1)->Name, kept3 = m->Var(3)->Name;
+  Diagram().NewText("", dkOutput, 0).VarIndex = 3;  // the diagram follows its variable too
   const auto file = folder / "purged.KOV";
   SaveDocument(file.string(), false, true, false);
   SetUp();
@@ -813,6 +814,8 @@ TEST_F(DocumentFileTest, PurgedSaveKeepsTableColumnsPointingAtTheirVariables) {
   EXPECT_EQ(g->Columns->VarIndex, 1);
   ASSERT_NE(g->Columns->Next, nullptr);
   EXPECT_EQ(g->Columns->Next->VarIndex, 2);
+  ASSERT_EQ(Diagram().Texts.size(), 1u);
+  EXPECT_EQ(Diagram().Texts[0].VarIndex, 2);
 }
 
 // Holding Ctrl skips the later sections; Ctrl and Shift stop after the tables.
