@@ -3,7 +3,10 @@
 #include <cstring>
 
 #include "app/DocumentFile.h"
+#include "app/CommandState.h"
+#include "core/Records.h"
 #include "core/WorkspaceState.h"
+#include "diagram/DiagramDocument.h"
 
 namespace kov {
 
@@ -128,10 +131,6 @@ void WriteReportData(TByteWriter& W) {
   W.Bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
-bool KeptUsable(bool legacy) {
-  const TDocumentData& d = Workspace.Document;
-  return !legacy && !d.KeptSectionsLegacy && d.KeptSectionsVersion >= KeptLayoutVersion;
-}
 
 }  // namespace
 
@@ -201,45 +200,56 @@ void WriteEmptyDiagramObjectsSection(TByteWriter& W, bool Legacy) {
 }
 
 std::string KeptSectionsLeftOut(bool Legacy) {
-  const TDocumentData& d = Workspace.Document;
-  if (KeptUsable(Legacy)) return {};
-  std::vector<std::string> lost;
-  // (The plots are written from their model in either layout.)
-  const std::vector<uint8_t>& g = d.DiagramSection;
-  if (!g.empty() && (I32At(g, 0) > 0 || (d.KeptSectionsVersion >= 4.07L && g.size() > 6 && I16At(g, 4) > 1)))
-    lost.push_back("diagram");
-  const std::vector<uint8_t>& o = d.DiagramObjectsSection;
-  // The report record alone is written again from the report window.
-  if (o.size() > 2 && (I16At(o, 0) > 1 || (I16At(o, 0) == 1 && o[2] != 5))) lost.push_back("diagram drawings");
-  std::string text;
-  for (size_t i = 0; i < lost.size(); ++i)
-    text += (i == 0 ? "" : i + 1 == lost.size() ? " and " : ", ") + lost[i];
-  return text;
+  return Legacy ? DiagramLeftOutOfLegacy(Diagram()) : std::string();
 }
 
+namespace {
+
+// The diagram as a save that purges unused variables writes it: every
+// variable number becomes the number the variables section gave that
+// variable (0 for a variable left out).
+const TDiagramModel& DiagramAsWritten(TDiagramModel& copy) {
+  if (!Commands.DocumentSections.PurgeVars || !Workspace.MainProblem) return Diagram();
+  const TProblemRec* p = Workspace.MainProblem;
+  auto renumber = [&](auto& n) {
+    const TVariableRec* v = n > 0 && n <= p->Model.VariableCount ? p->Var(n) : nullptr;
+    n = static_cast<std::remove_reference_t<decltype(n)>>(v ? v->RenumberWord : 0);
+  };
+  copy = Diagram();
+  for (TDiagramTextRec& t : copy.Texts)
+    for (int16_t* n : {&t.VarIndex, &t.LeftVar, &t.TopVar, &t.ColorVar, &t.HideVar}) renumber(*n);
+  for (TDiagramButton& b : copy.Buttons) {
+    for (int16_t* n : {&b.XVar, &b.YVar, &b.NameVar}) renumber(*n);
+    if (b.Kind == dbSaveInputs || b.Kind == dbLoadInputs) renumber(b.Setting);
+  }
+  for (TDiagramCheckBox& c : copy.CheckBoxes) {
+    renumber(c.HideVar);
+    for (int16_t& n : c.PosVars) renumber(n);
+  }
+  for (TDiagramRadioGroup& g : copy.RadioGroups) {
+    renumber(g.HideVar);
+    renumber(g.ColorVar);
+    for (int16_t& n : g.PosVars) renumber(n);
+  }
+  for (TDiagramObject& o : copy.ObjectList.Objects) {
+    for (int16_t* n : {&o.Rec.HideVariable, &o.Rec.LineColorVariable, &o.Rec.FillColorVariable, &o.Rec.AngleVariable})
+      renumber(*n);
+    for (int16_t& n : o.Rec.PosVariables) renumber(n);
+  }
+  return copy;
+}
+
+}  // namespace
+
 void WriteKeptDiagramSection(TByteWriter& W, bool Legacy) {
-  const auto& kept = Workspace.Document.DiagramSection;
-  if (KeptUsable(Legacy) && !kept.empty()) W.Bytes(kept.data(), kept.size());
-  else WriteEmptyDiagramSection(W);
+  TDiagramModel copy;
+  WriteDocumentDiagram(W, Legacy, DiagramAsWritten(copy));
 }
 
 void WriteKeptDiagramObjectsSection(TByteWriter& W, bool Legacy) {
-  const auto& kept = Workspace.Document.DiagramObjectsSection;
-  if (!KeptUsable(Legacy) || kept.empty()) {
-    WriteEmptyDiagramObjectsSection(W, Legacy);
-    return;
-  }
-  // The kept objects with the report record's data replaced by the text the
-  // report window holds now.
-  TByteReader R(kept.data(), kept.size());
-  TReportSpan span;
-  if (!WalkObjectList(R, Workspace.Document.KeptSectionsVersion, 0, &span) || !span.Found) {
-    W.Bytes(kept.data(), kept.size());
-    return;
-  }
-  W.Bytes(kept.data(), span.SizeAt);
-  WriteReportData(W);
-  W.Bytes(kept.data() + span.End, kept.size() - span.End);
+  if (DocumentHooks().StoreReportText) DocumentHooks().StoreReportText();
+  TDiagramModel copy;
+  WriteDiagramObjectsSection(W, Legacy, DiagramAsWritten(copy), Workspace.Document.ReportText);
 }
 
 }  // namespace kov

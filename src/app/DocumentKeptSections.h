@@ -34,14 +34,14 @@ bool KeepSection(TByteReader& R, const uint8_t* Base, std::vector<uint8_t>& Kept
 void WriteEmptyDiagramSection(TByteWriter& W);
 void WriteEmptyDiagramObjectsSection(TByteWriter& W, bool Legacy);
 
-// The kept sections (or empty ones when the kept bytes were read in another
-// layout than the one being written).
+// The diagram's sections written from the workspace's diagram model
+// (diagram/DiagramDocument.h) in the layout being written.
 void WriteKeptDiagramSection(TByteWriter& W, bool Legacy);
 void WriteKeptDiagramObjectsSection(TByteWriter& W, bool Legacy);
 
-// What of the kept sections the writer of that layout (Legacy: the legacy
-// layout) cannot write back and leaves out: "diagram", "diagram drawings",
-// joined by " and "; empty when nothing is lost.
+// What of the diagram the writer of that layout (Legacy: the legacy layout)
+// cannot write and leaves out: "diagram", "diagram drawings", joined by
+// " and "; empty when nothing is lost.
 std::string KeptSectionsLeftOut(bool Legacy);
 
 // The version from which kept bytes are in the layout the current writer

@@ -17,6 +17,7 @@
 #include "app/Distributable.h"
 #include "app/DocumentFile.h"
 #include "app/DocumentKeptSections.h"
+#include "diagram/DiagramDocument.h"
 #include "plot/PlotDocument.h"
 #include "plot/PlotModel.h"
 #include "app/DocumentSections.h"
@@ -225,19 +226,12 @@ class TSectionReader {
     Section("Min/Max settings", [&] { return ReadMinMaxSettings(r_, v); });
     Section("window positions", [&] { return ReadWindowPositions(r_, v); });
     if (v >= 3.51L)
-      Section("diagram", [&] {
-        return KeepSection(r_, bytes_.data(), d.DiagramSection,
-                           [](TByteReader& r, Extended ver, bool) { return WalkDiagramSection(r, ver); },
-                           v, p_.HasModeLetter);
-      });
+      Section("diagram", [&] { return ReadDocumentDiagram(r_, v, Diagram()); });
     if (v >= 4.42L) Section("string constants", [&] { return ReadStringConstantsSection(r_, v); });
     if (v >= 4.43L)
       Section("diagram objects", [&] {
-        const bool ok = KeepSection(r_, bytes_.data(), d.DiagramObjectsSection,
-                                    [](TByteReader& r, Extended ver, bool) { return WalkDiagramObjectsSection(r, ver); },
-                                    v, p_.HasModeLetter);
-        if (ok) ReportTextOfSection(d.DiagramObjectsSection, v, d.ReportText);
-        return ok;
+        bool hasReport = false;
+        return ReadDiagramObjectsSection(r_, v, Diagram(), d.ReportText, hasReport);
       });
     if (ctrl) {
       UpgradeCopyAs(v);

@@ -1,5 +1,6 @@
 #include "app/StartUp.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "app/DocumentFile.h"
 #include "app/LookupColumnFormula.h"
 #include "app/SolveCommand.h"
+#include "diagram/DiagramModel.h"
 #include "app/Workspace.h"
 #include "compiler/OutsideTranslate.h"
 #include "compiler/Common.h"
@@ -84,6 +86,13 @@ void InstallEngineHooks() {
   // A distributable program takes its settings, units and constants from
   // the bundle appended to its own file.
   core.ReadBundleDefaults = &ReadBundleDefaults;
+  // The compile statistics count the diagram's input boxes while it is shown.
+  core.DiagramInputQuery = [] {
+    const TDiagramModel& d = Diagram();
+    if (!d.Shown) return -1;
+    return static_cast<int>(std::count_if(d.Texts.begin(), d.Texts.end(),
+                                          [](const TDiagramTextRec& t) { return t.Kind == dkInput; }));
+  };
   UnitsHooks().PropertyCallShape = &DescribePropertyCall;
   TCompilerHooks& compiler = CompilerHooks();
   compiler.RunSolve = &RunSolve;

@@ -23,6 +23,7 @@
 #include "plot/XYZSetup.h"
 #include "solver/Blocking.h"
 #include "solver/Traceback.h"
+#include "diagram/DiagramModel.h"
 #include "units/NamedConstants.h"
 #include "units/UnitTables.h"
 #include "tables/LookupFiles.h"
@@ -110,6 +111,7 @@ void ResetWorkspace() {
   Workspace.ShowStringVarsSetting = false;
   Workspace.DocumentSaved = true;
   Workspace.Document = TDocumentData{};
+  Diagram().Clear();
   if (DocumentHooks().ReportTextReplaced) DocumentHooks().ReportTextReplaced();
   Warnings.DisplayWarnings = true;
   Compilation.CheckUnitsState = 1;

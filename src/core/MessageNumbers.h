@@ -151,6 +151,7 @@ namespace kov {
   X(msgAskAddTableRows, 170)                                           \
   X(msgErrorCallOutsideRoutine, 171)                                   \
   X(msgClipboardLargerThanTable, 174)                                  \
+  X(msgDiagramInputAlreadySet, 177)                                    \
   X(msgDerivativeNotEvaluable, 178)                                    \
   X(msgBadUnitSystemArgument, 181)                                     \
   X(msgMissingQuote, 182)                                              \

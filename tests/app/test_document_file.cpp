@@ -23,6 +23,7 @@
 #include "app/DocumentEquations.h"
 #include "app/DocumentFile.h"
 #include "app/DocumentKeptSections.h"
+#include "diagram/DiagramModel.h"
 #include "plot/PlotDocument.h"
 #include "plot/PlotModel.h"
 #include "app/DocumentStrings.h"
@@ -798,6 +799,7 @@ TEST_F(DocumentFileTest, PurgedSaveKeepsTableColumnsPointingAtTheirVariables) {
   ASSERT_NE(NewParametricTable(1, "T"), nullptr);
   m->Var(3)->GuessLink = 1;
   const std::string kept1 = m->Var(1)->Name, kept3 = m->Var(3)->Name;
+  Diagram().NewText("", dkOutput, 0).VarIndex = 3;  // the diagram follows its variable too
   const auto file = folder / "purged.KOV";
   SaveDocument(file.string(), false, true, false);
   SetUp();
@@ -812,12 +814,15 @@ TEST_F(DocumentFileTest, PurgedSaveKeepsTableColumnsPointingAtTheirVariables) {
   EXPECT_EQ(g->Columns->VarIndex, 1);
   ASSERT_NE(g->Columns->Next, nullptr);
   EXPECT_EQ(g->Columns->Next->VarIndex, 2);
+  ASSERT_EQ(Diagram().Texts.size(), 1u);
+  EXPECT_EQ(Diagram().Texts[0].VarIndex, 2);
 }
 
 // Holding Ctrl skips the later sections; Ctrl and Shift stop after the tables.
 TEST_F(DocumentFileTest, ModifierKeysShortenTheReading) {
   Solve("a = 1\r\nb = 2*a\r\n");
   Workspace.VariableComments.assign(3, "note");
+  Diagram().NewText("label", dkText, 0);
   const auto file = folder / "keys.KOV";
   SaveDocument(file.string(), false, false, false);
   struct Case {
@@ -835,7 +840,7 @@ TEST_F(DocumentFileTest, ModifierKeysShortenTheReading) {
     EXPECT_EQ(Workspace.VariableComments.size(), 3u) << c.keys;
     EXPECT_EQ(!Workspace.VariableComments.empty() && Workspace.VariableComments[0] == "note", c.comments)
         << c.keys;
-    EXPECT_EQ(!Workspace.Document.DiagramSection.empty(), c.kept) << c.keys;
+    EXPECT_EQ(Diagram().Texts.size() == 1, c.kept) << c.keys;
     EXPECT_EQ(Workspace.MainProblem->Model.VariableCount, 2) << c.keys;
   }
   held = 0;
@@ -865,6 +870,43 @@ TEST_F(DocumentFileTest, ArraysAndIntegralTablesRoundTrip) {
   const auto again = folder / "tables2.KOV";
   SaveDocument(again.string(), false, false, false);
   EXPECT_EQ(FirstDifference(FileBytes(file), FileBytes(again)), -1);
+}
+
+// A document with a diagram opens with its diagram, and its second save is
+// the same file.
+TEST_F(DocumentFileTest, DiagramRoundTripsThroughTheDocument) {
+  Solve(NumericText);
+  const int16_t deltaP = static_cast<int16_t>(FindOrAddVariable("DELTAP", 0, 0));
+  ASSERT_GT(deltaP, 0);
+  TDiagramTextRec& out = Diagram().NewText("", dkOutput, 0);
+  out.VarIndex = deltaP;
+  Diagram().NewText("Pipe", dkText, 0).FontSize = 18;
+  Diagram().AddHotArea("Details", {5, 5, 50, 50}, 0);
+  TDiagramCheckBox box;
+  box.Caption = "Rough";
+  box.CheckedText = "f = 0.03\r\n";
+  Diagram().CheckBoxes.push_back(box);
+  Diagram().Main.Background.Present = true;
+  Diagram().Main.Background.Bits = {0xDE, 0xAD};  // no program reads it: kept as bytes
+  const auto file = folder / "diagram.KOV";
+  SaveDocument(file.string(), false, false, false);
+  SetUp();
+  ASSERT_TRUE(Diagram().Texts.empty());
+  ASSERT_TRUE(ReadDocument(false, file.string()));
+  EXPECT_FALSE(Workspace.Document.ReadIncomplete);
+  ASSERT_EQ(Diagram().Texts.size(), 2u);
+  EXPECT_EQ(Diagram().Texts[0].VarIndex, deltaP);
+  EXPECT_EQ(Diagram().Texts[1].FontSize, 18);
+  EXPECT_EQ(Diagram().HotAreas.size(), 1u);
+  ASSERT_EQ(Diagram().CheckBoxes.size(), 1u);
+  EXPECT_EQ(Diagram().CheckBoxes[0].Caption, "Rough");
+  EXPECT_EQ(Diagram().Main.Background.Bits, (std::vector<uint8_t>{0xDE, 0xAD}));
+  const auto again = folder / "diagram2.KOV";
+  SaveDocument(again.string(), false, false, false);
+  EXPECT_EQ(FirstDifference(FileBytes(file), FileBytes(again)), -1);
+  // A new document forgets the diagram.
+  ResetWorkspace();
+  EXPECT_TRUE(Diagram().Texts.empty());
 }
 
 TEST_F(DocumentFileTest, EngineResetForgetsTheDocument) {
@@ -1188,22 +1230,17 @@ TEST_F(DocumentFileTest, ReportTextTravelsInTheReportRecord) {
   ASSERT_TRUE(ReadDocument(false, file.string()));
   EXPECT_EQ(Workspace.Document.ReportText, "{\\rtf1 first}");
   EXPECT_GE(ReplacedCalls, 1) << "the report window loads the text read";
-  ASSERT_FALSE(Workspace.Document.DiagramObjectsSection.empty());
-
-  // Saved again from the kept section with another text: the new text, and
-  // the section around it unchanged in length but for the text.
-  const size_t keptBefore = Workspace.Document.DiagramObjectsSection.size();
+  // Saved again with another text and a diagram object around the record:
+  // the new text comes back and the object stays.
   DocumentHooks().StoreReportText = nullptr;
   Workspace.Document.ReportText = report;
+  Diagram().CheckBoxes.emplace_back();
+  Diagram().CheckBoxes.back().Caption = "kept";
   SaveDocument(file.string(), false, false, false);
   ASSERT_TRUE(ReadDocument(false, file.string()));
   EXPECT_EQ(Workspace.Document.ReportText, report);
-  EXPECT_EQ(Workspace.Document.DiagramObjectsSection.size(),
-            keptBefore - std::strlen("{\\rtf1 first}") + report.size());
-  std::string again;
-  ASSERT_TRUE(ReportTextOfSection(Workspace.Document.DiagramObjectsSection,
-                                  Workspace.Document.KeptSectionsVersion, again));
-  EXPECT_EQ(again, report);
+  ASSERT_EQ(Diagram().CheckBoxes.size(), 1u);
+  EXPECT_EQ(Diagram().CheckBoxes[0].Caption, "kept");
 
   // File New empties it and tells the window.
   ReplacedCalls = 0;
@@ -1748,24 +1785,19 @@ TEST_F(DocumentFileTest, ExampleDocumentsKeepTheirPlots) {
 
 // What the writer cannot write back in its layout (the diagram of an older
 // file, plots in the legacy layout) is not left out without a word.
-TEST_F(DocumentFileTest, KeptSectionsLeftOutAreReported) {
+TEST_F(DocumentFileTest, DiagramLeftOutOfTheOldLayoutIsReported) {
   Solve("x = 1\r\n");
-  TDocumentData& d = Workspace.Document;
-  TByteWriter diagram;
-  diagram.I32(1);  // a background follows
-  d.DiagramSection = diagram.Data;
-  d.KeptSectionsVersion = 7.5001L;
+  Diagram().CheckBoxes.emplace_back();  // the older layout has no check boxes
   HeadlessUI().Shown.clear();
   ForgetReportedMessage();
-  SaveDocument((folder / "d.KOV").string(), false, false, false);
-  EXPECT_NE(LastReportedMessage().find("The diagram of this document"), std::string::npos)
+  SaveDocument((folder / "d.KOV").string(), true, false, false);
+  EXPECT_NE(LastReportedMessage().find("The diagram drawings of this document"), std::string::npos)
       << LastReportedMessage();
   // The auto-save copy says nothing.
   ForgetReportedMessage();
-  SaveDocument((folder / "~d.KOV").string(), false, false, true);
+  SaveDocument((folder / "~d.KOV").string(), true, false, true);
   EXPECT_EQ(LastReportedMessage(), "");
-  // A document of the current layout loses nothing.
-  d.KeptSectionsVersion = 8.1334L;
+  // The current layout loses nothing.
   ForgetReportedMessage();
   SaveDocument((folder / "d2.KOV").string(), false, false, false);
   EXPECT_EQ(LastReportedMessage(), "");

@@ -10,6 +10,7 @@
 #include "core/WindowTable.h"
 #include "core/ui/ChildForm.h"
 #include "core/ui/CompilingDialogs.h"
+#include "diagram/DiagramInputs.h"
 #include "windows/ui/DebugForm.h"
 #include "windows/ui/ResidualsForm.h"
 
@@ -20,6 +21,8 @@ void TFrameServices::CompilingShow() { Compiling().show(); }
 void TFrameServices::CompilingUpdate(int32_t line) { Compiling().Update(line); }
 
 void TFrameServices::CompilingHide() { Compiling().hide(); }
+
+void TFrameServices::CompileDiagramInputs() { kov::CompileDiagramInputs(Diagram()); }
 
 void TFrameServices::SetBusyCursor(bool busy) {
   if (busy) {

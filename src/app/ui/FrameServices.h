@@ -11,6 +11,7 @@ class TFrameServices : public TWorkspaceServices {
   void CompilingShow() override;
   void CompilingUpdate(int32_t line) override;
   void CompilingHide() override;
+  void CompileDiagramInputs() override;
   void SetBusyCursor(bool busy) override;
   // The Residuals window (made when missing) builds its report and shows it.
   void ShowResidualsWindow() override;

@@ -1,0 +1,45 @@
+// The diagram's two sections of a document: the diagram section (background,
+// then one run of 75-byte records: the window records, the text items with
+// their drop-down strings, the hot areas with their child windows, the
+// buttons) and the diagram objects section (drawing objects with group
+// members, the report window's text, the check boxes and radio groups).
+//
+// Reading fills a TDiagramModel; writing writes it back. A model read from a
+// file and written again gives the same bytes on every later save: fields
+// this program gives no meaning are kept in each record's raw bytes, and a
+// background picture is kept as the bytes read.
+#pragma once
+
+#include <string>
+
+#include "core/BinaryIO.h"
+#include "core/Globals.h"
+#include "diagram/DiagramModel.h"
+
+namespace kov {
+
+// The diagram section of a file of that version (from 3.51); the model is
+// emptied first. False when the section is cut short or impossible (the
+// items read so far stay).
+bool ReadDocumentDiagram(TByteReader& R, Extended Version, TDiagramModel& M);
+// Legacy: the legacy layout (child backgrounds are not written there).
+void WriteDocumentDiagram(TByteWriter& W, bool Legacy, const TDiagramModel& M);
+
+// The diagram objects section (from 4.43); ReportText receives the report
+// window's text when the section has a report record (HasReport).
+bool ReadDiagramObjectsSection(TByteReader& R, Extended Version, TDiagramModel& M, std::string& ReportText,
+                               bool& HasReport);
+// Legacy: 67-byte records, no group members, report record, check boxes or
+// radio groups.
+void WriteDiagramObjectsSection(TByteWriter& W, bool Legacy, const TDiagramModel& M,
+                                const std::string& ReportText);
+
+// What the legacy layout cannot carry of the model: "diagram",
+// "diagram drawings" joined by " and "; empty when nothing is lost.
+std::string DiagramLeftOutOfLegacy(const TDiagramModel& M);
+
+// One text item as its stored head, and back (the text is not in the head).
+TRunHead EncodeTextHead(const TDiagramTextRec& T);
+void DecodeTextHead(const TRunHead& H, TDiagramTextRec& T);
+
+}  // namespace kov
