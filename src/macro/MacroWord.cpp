@@ -84,7 +84,9 @@ bool MacroWord(const std::string& statement, bool log) {
       ReportMacroError("Illegal WORD filename " + upper);
       return true;
     }
-    std::string name = TrimRightText(upper.substr(open + 1));
+    // The name keeps the case it was written in: file names are case
+    // sensitive here.
+    std::string name = TrimRightText(written.substr(open + 1));
     if (!name.empty() && name.back() == ')') name.pop_back();
     RemoveQuotes(name);
     if (LocateFile(name)) {
@@ -107,7 +109,7 @@ bool MacroWord(const std::string& statement, bool log) {
       link.App->Insert(ParagraphEnd);
     }
   } else if (Has(upper, ".FILESAVEAS")) {
-    std::string name = Unbracketed(TrimLeftText(upper.size() > 11 ? upper.substr(11) : std::string()));
+    std::string name = Unbracketed(TrimLeftText(written.size() > 11 ? written.substr(11) : std::string()));
     RemoveQuotes(name);
     if (WordIsOpen()) link.App->FileSaveAs(name);
   } else if (Has(upper, ".INSERT")) {

@@ -58,13 +58,13 @@ TEST_F(MacroWordTest, AReportIsBuiltThroughTheAutomationCalls) {
       folder);
   EXPECT_EQ(r.Error, 0) << r.ErrorText;
   const std::vector<std::string> expected = {
-      "FileOPEN BASE.DOC",
+      "FileOPEN Base.doc",  // names keep their case: file names are case sensitive
       "Insert Run 3: T = 300 K", "Insert CR",  // the text keeps its case, then a paragraph end
       "Insert CR",                             // INSERT alone: only the paragraph end
       "EditPaste", "Insert CR",
       "PasteSpecial 2", "Insert CR",  // without a type: plain text
       "PasteSpecial 1", "Insert CR",
-      "FileSaveAs RUN3.DOC",  // the name is taken upper-cased
+      "FileSaveAs run3.doc",
       "Visible true", "Visible false", "Quit"};
   EXPECT_EQ(calls, expected);
   EXPECT_EQ(kov::WordLink().App, nullptr) << "QUIT closes the link";
@@ -90,7 +90,7 @@ TEST_F(MacroWordTest, CommandsOutsideAnOpenLinkAndUnknownFormatsAreReported) {
       {{"WORD.FILEOPEN(C:\\A.NEW)"}, {}, {"FileNew Normal"}},
       {{"WORDCOUNT = 5"}, {"Unrecognized WORD command"}, {}},
       {{"WORD.FILEOPEN"}, {"Illegal WORD filename .FILEOPEN"}, {}},
-      {{"WORD.FILEOPEN('nothere.doc')"}, {"File NOTHERE.DOC was not found."}, {}},
+      {{"WORD.FILEOPEN('nothere.doc')"}, {"File nothere.doc was not found."}, {}},
   };
   for (const TCase& c : cases) {
     calls.clear();
