@@ -41,6 +41,8 @@ class TLatexSectionWriter {
  public:
   virtual ~TLatexSectionWriter() = default;
   virtual void Diagram(TLatexTranslator&) {}
+  // In place of the diagram when it is not reported.
+  virtual void DiagramLeftOut(TLatexTranslator&) {}
   virtual void Solution(TLatexTranslator&) {}
   virtual void ArraysTable(TLatexTranslator&) {}
   virtual void ParametricTables(TLatexTranslator&) {}

@@ -8,6 +8,7 @@
 #include "core/Settings.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
+#include "diagram/DiagramModel.h"
 #include "plot/PlotModel.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
@@ -628,6 +629,13 @@ void TLatexWorkspaceSections::IntegralTables(TLatexTranslator& t) {
 }
 void TLatexWorkspaceSections::LookupTables(TLatexTranslator& t) {
   WriteTables(t, tkLookup, choices_.LookupColumns, choices_.LookupChosen);
+}
+
+void TLatexWorkspaceSections::DiagramLeftOut(TLatexTranslator& t) {
+  if (kov::Diagram().IsEmpty()) return;
+  t.WriteLn("\\noindent\\textit{The diagram of this document is left out of this report.}");
+  t.WriteLn("");
+  t.WriteLn("\\bigskip");
 }
 
 void TLatexWorkspaceSections::Plots(TLatexTranslator& t) {

@@ -127,6 +127,9 @@ class TLatexWorkspaceSections : public TLatexSectionWriter {
   TLatexWorkspaceSections(TLatexSectionChoices choices, std::string latexFileName)
       : choices_(std::move(choices)), latexFile_(std::move(latexFileName)) {}
   void Diagram(TLatexTranslator&) override {}
+  // A document with a diagram gets a note that the report leaves it out
+  // (the diagram cannot be drawn into a picture yet).
+  void DiagramLeftOut(TLatexTranslator& t) override;
   void Solution(TLatexTranslator& t) override;
   void ArraysTable(TLatexTranslator& t) override;
   void ParametricTables(TLatexTranslator& t) override;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/Numbers.h"
+#include "diagram/DiagramModel.h"
+#include "windows/LatexReport.h"
 #include "windows/LatexSections.h"
 
 namespace kov {
@@ -224,6 +226,23 @@ TEST(LatexReportText, SpecialsAndArrows) {
   TLatexTranslator e{TLatexNames{}};
   WriteReportSection(e, "");
   EXPECT_EQ(e.Output, "") << "an empty report writes nothing, not even its heading";
+}
+
+// The report cannot draw the diagram yet: a document that has one gets a
+// note in its place, one without gets nothing.
+TEST(LatexDiagram, ADocumentWithADiagramGetsANoteInItsPlace) {
+  const std::string note = "\\noindent\\textit{The diagram of this document is left out of this report.}";
+  TLatexWorkspaceSections sections(TLatexSectionChoices{}, "report.tex");
+  TLatexReportOptions o;
+  Diagram().Clear();
+  const std::string without = LatexReportText(o, "", TLatexNames{}, sections);
+  Diagram().Texts.emplace_back();
+  const std::string with = LatexReportText(o, "", TLatexNames{}, sections);
+  Diagram().Clear();
+  EXPECT_EQ(without.find("diagram of this document"), std::string::npos);
+  const size_t at = with.find(note);
+  ASSERT_NE(at, std::string::npos) << with;
+  EXPECT_LT(with.find("\\begin{document}"), at) << "the note stands in the document's body";
 }
 
 }  // namespace
