@@ -87,6 +87,9 @@ bool MacroQuit(const std::string& statement, bool log);
 bool MacroSave(const std::string& statement, bool log);
 bool MacroNew(const std::string& upper, bool log);
 bool MacroDelete(const std::string& statement, bool log);
+// RUN name: opens the document or starts the program and waits until it
+// ends; a name that cannot be started is reported and the run goes on.
+bool MacroRun(const std::string& statement);
 bool MacroSaveSol(const std::string& statement, bool log);
 bool MacroLoad(const std::string& statement);
 // IMPORT and EXPORT: the rest of the statement is the request, written as

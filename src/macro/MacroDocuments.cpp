@@ -23,6 +23,7 @@
 #include "macro/MacroRunner.h"
 #include "solver/OutsideCalls.h"
 #include "tables/TableState.h"
+#include "units/PreferencesFile.h"
 
 namespace kov {
 
@@ -219,6 +220,11 @@ bool MacroQuit(const std::string& statement, bool log) {
     Macro.QuitRequested = true;
     Macro.Stopped = true;
   }
+  return true;
+}
+
+bool MacroRun(const std::string& statement) {
+  RunAndWait(TrimLeftText(statement.size() > 4 ? statement.substr(4) : std::string()));
   return true;
 }
 

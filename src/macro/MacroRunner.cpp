@@ -480,7 +480,7 @@ void ExecuteMacroStatement(const std::string& statementIn, bool& matched, bool l
   if (!matched && (first == "MINIMIZE" || first == "MAXIMIZE")) matched = MacroMinMax(statement, log);
   if (!matched && first == "UNCERTAINTY") matched = MacroUncertainty(statement, log);
   if (!matched && first == "CHECK") matched = MacroCheck(statement);
-  if (!matched && Contains(U, "RUN ")) matched = RefuseNotAvailable(statement);
+  if (!matched && Contains(U, "RUN ")) matched = MacroRun(statement);
   if (!matched && first == "REPEAT") matched = MacroRepeat(statement);
   if (!matched && first == "PAUSE") matched = MacroPause(statement);
   if (!matched && Contains(U, "DELETE ")) matched = MacroDelete(statement, log);

@@ -583,6 +583,25 @@ TEST(MacroOutsideControl, PlayAndBracketedLinesRunTheMacroLanguage) {
   EXPECT_EQ(control.Execute("[FOO]").Text(), "Error: Unrecognized command: FOO.");
 }
 
+// RUN starts a program and waits until it has ended; a program that is not
+// there is reported and the run goes on.
+TEST(MacroRunner, RunWaitsForTheProgramAndReportsAMissingOne) {
+  TTempFolder folder("macro_run");
+  const std::filesystem::path dir(folder.Dir());
+  const std::string script = (dir / "mark").string();
+  std::ofstream(script) << "#!/bin/sh\nsleep 0.2\necho done > \"$(dirname \"$0\")/ran.txt\"\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  kovtest::TMacroOutcome r = RunMacroText({"RUN " + script}, folder);
+  EXPECT_EQ(r.Error, 0) << r.ErrorText;
+  EXPECT_TRUE(std::filesystem::exists(dir / "ran.txt")) << "the run waits for the program";
+  r = RunMacroText({"RUN " + (dir / "nothere.exe").string(), "x = 4"}, folder);
+  EXPECT_EQ(r.Error, 0) << r.ErrorText;
+  bool reported = false;
+  for (const std::string& line : r.Log) reported = reported || line.find("nothere.exe was not found") != std::string::npos;
+  EXPECT_TRUE(reported) << ::testing::PrintToString(r.Log);
+  EXPECT_EQ(kovtest::MainValue("x"), 4) << "the run goes on after the report";
+}
+
 }  // namespace
 
 // The tab names of the lookup window, and the cells of one of its tables
