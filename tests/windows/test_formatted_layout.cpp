@@ -713,6 +713,27 @@ std::string Shown(const TFormatList& l) {
   return s;
 }
 
+// Solves Text afresh and typesets every statement of the main program in
+// order, as the window does; the visible texts of each statement.
+std::vector<std::string> ShownMainStatements(TFormulaTypesetter& T, const std::string& text) {
+  const TBatchResult run = kovtest::SolveFresh(text, true);
+  EXPECT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  T.Sources = WorkspaceFormatSources();
+  std::vector<std::string> shown;
+  for (const TEquationRec* e = Workspace.MainProblem->Model.EquationList; e; e = e->Next) {
+    const TFormatList l = T.FormatEquation(*e, 0, 0);
+    EXPECT_EQ(T.ErrorCode, 0) << e->Text;
+    shown.push_back(Shown(l));
+  }
+  return shown;
+}
+
+std::string Joined(const std::vector<std::string>& parts) {
+  std::string all;
+  for (const std::string& p : parts) all += p + "/";
+  return all;
+}
+
 const TFormatRec* FindText(const TFormatList& l, const std::string& text) {
   for (const TFormatRec& r : l)
     if (r.Text == text) return &r;
@@ -885,32 +906,16 @@ TEST_F(FormattedLayout, RoutineCallBoxes) {
 }
 
 TEST_F(FormattedLayout, ProcedureCallsShowOnceWithTheirOutputs) {
-  const TBatchResult run = kovtest::SolveFresh(
-      "PROCEDURE P(a, b : c, d)\n c := a + b\n d := a - b\nEND\nCALL P(1, x : u, v)\nx = 2\n", true);
-  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
-  T.Sources = WorkspaceFormatSources();
-  std::vector<std::string> shown;
-  for (const TEquationRec* e = Workspace.MainProblem->Model.EquationList; e; e = e->Next) {
-    const TFormatList l = T.FormatEquation(*e, 0, 0);
-    EXPECT_EQ(T.ErrorCode, 0) << e->Text;
-    shown.push_back(Shown(l));
-  }
+  const std::vector<std::string> shown = ShownMainStatements(
+      T, "PROCEDURE P(a, b : c, d)\n c := a + b\n d := a - b\nEND\nCALL P(1, x : u, v)\nx = 2\n");
   // The CALL became one statement per output: the first shows nothing, the
   // second the whole call.
   EXPECT_EQ(shown, (std::vector<std::string>{"", "Call  |P|(|1|, |x| :|u|, |v|)|", "x|  =  |2|"}));
 }
 
 TEST_F(FormattedLayout, SubprogramCallsShowOnceWithTheirOutputs) {
-  const TBatchResult run = kovtest::SolveFresh(
-      "SUBPROGRAM S(a, b : c, d)\n c = a + b\n d = a*b\nEND\nCALL S(1, 2 : u, v)\n", true);
-  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
-  T.Sources = WorkspaceFormatSources();
-  std::string all;
-  for (const TEquationRec* e = Workspace.MainProblem->Model.EquationList; e; e = e->Next) {
-    const TFormatList l = T.FormatEquation(*e, 0, 0);
-    EXPECT_EQ(T.ErrorCode, 0) << e->Text;
-    all += Shown(l) + "/";
-  }
+  const std::string all = Joined(ShownMainStatements(
+      T, "SUBPROGRAM S(a, b : c, d)\n c = a + b\n d = a*b\nEND\nCALL S(1, 2 : u, v)\n"));
   EXPECT_EQ(all, "/Call  |S|(|1|, |2| :|u|, |v|)|/");
 }
 
@@ -918,16 +923,8 @@ TEST_F(FormattedLayout, ModuleCallsShowOnceWithTheirArguments) {
   // A Module's CALL brings the Module's equations into the main program
   // (shown with the Module, not here) and ties each argument to the
   // Module's variable: the ties show the call once, at the last of them.
-  const TBatchResult run = kovtest::SolveFresh(
-      "MODULE M(a, b : c)\n c = a*b\nEND\nCALL M(3, x/2 : w)\nx = 4\n", true);
-  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
-  T.Sources = WorkspaceFormatSources();
-  std::string all;
-  for (const TEquationRec* e = Workspace.MainProblem->Model.EquationList; e; e = e->Next) {
-    const TFormatList l = T.FormatEquation(*e, 0, 0);
-    EXPECT_EQ(T.ErrorCode, 0) << e->Text;
-    all += Shown(l) + "/";
-  }
+  const std::string all = Joined(ShownMainStatements(
+      T, "MODULE M(a, b : c)\n c = a*b\nEND\nCALL M(3, x/2 : w)\nx = 4\n"));
   // (x/2 is a stacked fraction, so the parentheses are arcs.)
   EXPECT_EQ(all, "//Call  |M|3|, |x|2| :|w|//x|  =  |4|/");
 }
@@ -996,16 +993,8 @@ TEST_F(FormattedLayout, ArrayRangesShowOnce) {
 }
 
 TEST_F(FormattedLayout, DuplicatedEquationsShowOnceWithTheirLoops) {
-  const TBatchResult run = kovtest::SolveFresh(
-      "DUPLICATE i = 1, 3\n x[i] = 2*i\nEND\n", true);
-  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
-  T.Sources = WorkspaceFormatSources();
-  std::vector<std::string> shown;
-  for (const TEquationRec* e = Workspace.MainProblem->Model.EquationList; e; e = e->Next) {
-    const TFormatList l = T.FormatEquation(*e, 0, 0);
-    EXPECT_EQ(T.ErrorCode, 0) << e->Text;
-    shown.push_back(Shown(l));
-  }
+  const std::vector<std::string> shown = ShownMainStatements(
+      T, "DUPLICATE i = 1, 3\n x[i] = 2*i\nEND\n");
   ASSERT_EQ(shown.size(), 3u);
   EXPECT_EQ(shown[0], "x_i|  =  |2| \xB7 |i|        |for |i| = |1  to  |3|");
   EXPECT_EQ(shown[1], "");
