@@ -135,8 +135,8 @@ TEST_F(MainFrameTest, EveryMenuAndItemIsFoundByItsName) {
     EXPECT_NE(frame->findChild<QAction*>(item), nullptr) << item;
   // Commands not built yet are present and unavailable, with their captions;
   // a connected one is available.
-  QAction* diagram = kovtest::RefreshedItem(frame, "DiagramWindow1");
-  EXPECT_FALSE(diagram->isEnabled());
+  QAction* setup = kovtest::RefreshedItem(frame, "PrintSetup1");
+  EXPECT_FALSE(setup->isEnabled());
   QAction* prefs = kovtest::RefreshedItem(frame, "Preferences1");
   EXPECT_TRUE(prefs->isEnabled());
   EXPECT_EQ(prefs->text(), "&Preferences...");

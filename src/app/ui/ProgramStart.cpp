@@ -47,6 +47,7 @@
 #include "core/Services.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
+#include "diagram/ui/DiagramForm.h"
 #include "platform/QtUserInterface.h"
 #include "platform/TextCodec.h"
 #include "windows/ui/EquationForm.h"
@@ -136,6 +137,7 @@ TKOV_D* StartProgram(const TProgramStart& start) {
   if (start.Interactive) InstallFileProblemDialog();
   new TSolutionForm(frame->ClientArea());
   new TReportForm(frame->ClientArea());
+  CreateDiagramForm(frame->ClientArea());
   const bool quiet = start.Options.BatchMode || start.Options.HideMode;
   bool placed = false;  // the placement of the last end was restored
   if (!quiet) {

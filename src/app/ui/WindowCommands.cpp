@@ -43,6 +43,7 @@
 #include "platform/TextCodec.h"
 #include "windows/ui/EquationForm.h"
 #include "windows/ui/FormattedForm.h"
+#include "diagram/ui/DiagramForm.h"
 #include "windows/ui/ReportForm.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
@@ -236,6 +237,8 @@ void ConnectWindowCommands(TKOV_D& frame) {
   frame.On("DebugWindow1", [f] { BringUp(*f, dynamic_cast<TGForm*>(WindowInSlot(wsDebug))); });
   frame.On("ReportWindow1", [f] { ShowReport(*f); });
   frame.On("ReportButton", [f] { ShowReport(*f); });
+  frame.On("DiagramWindow1", [f] { BringUp(*f, CreateDiagramForm(f->ClientArea())); });
+  frame.On("DiagramWindowButton1", [f] { BringUp(*f, CreateDiagramForm(f->ClientArea())); });
   // The table windows, made over their tables when first shown.
   for (auto [item, button, kind] : {std::tuple{"ParametricTable1", "ParametricWindowButton1", tkParametric},
                                     std::tuple{"LookupTable1", "LookupButton", tkLookup},

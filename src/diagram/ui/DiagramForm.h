@@ -1,0 +1,124 @@
+// The diagram window: a picture of the problem that the user draws, with
+// input boxes that feed the solver, output boxes that show results, buttons,
+// check boxes, radio groups, drawing objects and hot areas that open child
+// diagram windows. Every item lives in the model (Diagram()); a window shows
+// and edits the items of its own level: 0 for the main window, n for the
+// child window that the n-th hot area opened.
+//
+// The window is in edit mode while its edit tool bar is shown and in run mode
+// otherwise. The window itself paints, scrolls and handles run-mode input;
+// editing with the mouse and keys is the editor's (TDiagramEditor), the
+// widgets of buttons, check boxes and radio groups are kept by
+// TDiagramControls, the animation bar and movie items by TDiagramAnimation.
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <memory>
+
+#include "core/ui/ChildForm.h"
+#include "diagram/DiagramModel.h"
+
+class QPainter;
+class QScrollArea;
+class QMouseEvent;
+class QKeyEvent;
+class QContextMenuEvent;
+
+namespace kov {
+
+class TDiagramSurface;
+class TDiagramEditor;
+class TDiagramControls;
+class TDiagramAnimation;
+
+// How one drawing pass is made: on the window, into a picture or on paper.
+struct TDiagramPaintContext {
+  double Scale = 1.0;          // drawing scale; 1 on screen
+  bool Printing = false;       // on paper or a print preview
+  bool ToPicture = false;      // into a picture (clipboard, export, animation frame)
+  bool MeasuringOnly = false;  // the print command's measuring pass
+  bool InColor = true;         // colours kept (black when printing without colour)
+  QPoint Scroll;               // scroll position subtracted from item positions
+};
+
+class TDiagramForm : public TGForm {
+  Q_OBJECT
+
+ public:
+  // The main window (level 0) is made at start-up and registered in the
+  // window table; a child window (THotAreaForm) is made by a hot area.
+  explicit TDiagramForm(QMdiArea* area = FrameClientArea(), int level = 0);
+  ~TDiagramForm() override;
+
+  int WindowLevel = 0;   // 0 main; n the child window of hot area n; -1 not bound
+  int ParentLevel = 0;   // level of the window that holds the hot area
+
+  TDiagramModel& Model() const { return Diagram(); }
+
+  // Edit mode: the edit tool bar is shown.
+  bool EditMode() const { return editMode_; }
+  void SetEditMode(bool on);
+
+  // The scrolled drawing surface: the parent of the widgets of buttons,
+  // check boxes, radio groups and the in-place editor.
+  QWidget* Surface() const;
+  QScrollArea* ScrollArea() const { return scroll_; }
+  QPoint ScrollPosition() const;
+
+  // One drawing pass of this window's level onto Painter (the window, a
+  // picture or paper): background, objects, text items, hot-area outlines,
+  // grid. Widgets (buttons, check boxes, radio groups) are drawn by their
+  // own paint when on screen and by TDiagramControls::Paint otherwise.
+  void PaintDiagram(QPainter& painter, const TDiagramPaintContext& context);
+  // Union of everything the last pass drew (the scroll range and the size
+  // of pictures made of the window).
+  QRect ItemBounds() const { return itemBounds_; }
+  void WidenItemBounds(const QRect& r);
+
+  // Repaints the main window and every child window (after calculations,
+  // check-box, radio-group and drop-down changes).
+  static void InvalidateAllWindows();
+  void myInvalidate(const QRect& r);
+
+  // The parts of the window, made by the constructor.
+  TDiagramEditor& Editor() const { return *editor_; }
+  TDiagramControls& Controls() const { return *controls_; }
+  TDiagramAnimation& Animation() const { return *animation_; }
+
+  // The surface's events, in surface coordinates (scroll included).
+  void SurfacePaint(QPainter& painter, const QRect& exposed);
+  void SurfaceMousePress(QMouseEvent* event);
+  void SurfaceMouseMove(QMouseEvent* event);
+  void SurfaceMouseRelease(QMouseEvent* event);
+  void SurfaceMouseDoubleClick(QMouseEvent* event);
+  void SurfaceContextMenu(QContextMenuEvent* event);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  QScrollArea* scroll_ = nullptr;
+  TDiagramSurface* surface_ = nullptr;
+  std::unique_ptr<TDiagramEditor> editor_;
+  std::unique_ptr<TDiagramControls> controls_;
+  std::unique_ptr<TDiagramAnimation> animation_;
+  bool editMode_ = false;
+  QRect itemBounds_;
+};
+
+// A child diagram window that a hot area opens.
+class THotAreaForm : public TDiagramForm {
+  Q_OBJECT
+
+ public:
+  explicit THotAreaForm(QMdiArea* area = FrameClientArea(), int level = -1) : TDiagramForm(area, level) {}
+};
+
+// The main diagram window (nullptr before start-up has made it).
+TDiagramForm* DiagramForm();
+// Makes the main diagram window hidden and registers it in the window table.
+TDiagramForm* CreateDiagramForm(QMdiArea* area);
+
+}  // namespace kov

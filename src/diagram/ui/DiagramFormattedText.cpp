@@ -1,0 +1,11 @@
+// Placeholder until this part of the diagram window is built.
+#include "diagram/ui/DiagramActions.h"
+
+#include "diagram/ui/DiagramForm.h"
+
+namespace kov {
+
+void PaintFormattedTextObject(TDiagramForm&, QPainter&, const TDiagramObject&, const TDiagramPaintContext&) {}
+bool ExecFormattedTextDialog(TDiagramForm&, int, QPoint) { return false; }
+
+}  // namespace kov

@@ -1,0 +1,10 @@
+// Placeholder until this part of the diagram window is built.
+#include "diagram/ui/DiagramActions.h"
+
+#include "diagram/ui/DiagramForm.h"
+
+namespace kov {
+
+void PaintDiagramObjects(TDiagramForm&, QPainter&, const TDiagramPaintContext&) {}
+
+}  // namespace kov
