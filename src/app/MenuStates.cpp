@@ -259,9 +259,10 @@ void EditMenu(TItemStates& m, const TMenuSituation& s) {
 }
 
 void SearchMenu(TItemStates& m, const TMenuSituation& s) {
-  const bool eq = s.ActiveTag == 1, res = s.ActiveTag == 3;
-  Enable(m, "Find1", eq || res);
-  Enable(m, "Next1", eq || res);
+  const bool eq = s.ActiveTag == 1, res = s.ActiveTag == 3, diagram = s.ActiveTag == 7;
+  // A diagram window finds the items that use a variable.
+  Enable(m, "Find1", eq || res || diagram);
+  Enable(m, "Next1", eq || res || diagram);
   Enable(m, "Replace1", eq);
 }
 

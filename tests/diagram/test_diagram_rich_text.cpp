@@ -73,6 +73,7 @@ TEST(DiagramRichText, ReferencesShowValuesNamesAndUnits) {
       {"a second underscore of a subscript becomes the list separator", "#5T_1_2 ", "T_1_,_2 "},
       {"a # before no kind digit goes with that character", "a#9b", "ab"},
       {"a # at the very end goes", "end#", "end"},
+      {"a # before a paragraph end leaves the paragraph alone", "line#\r\nnext", "line\r\nnext"},
       {"a string variable's text", "#1S$ ok", "Water ok"},
       {"blanks before the name are dropped", "#1   x)", "5)"},
   };

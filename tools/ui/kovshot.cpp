@@ -27,7 +27,9 @@
 // them) and picture the plot window on that plot.
 // AxisDialog, TextItemDialog, LineDialog, BoxDialog, StringLabelDialog,
 // ScaleLimitsDialog and AllowableStringsDialog picture the plot window's
-// item dialogs (on its current plot).
+// item dialogs (on its current plot). DiagramTextDialog and
+// DiagramFormattedTextDialog picture the diagram's text item dialog (a new
+// input) and the formatted-text dialog (a new text with a reference).
 // ModifyPlot pictures the Modify Plot dialog of the plot shown (ModifyPlotN
 // of tab N); ErrorBarDlg
 // and HotWirePropDlg the error-bar (Y axis) and data dialogs it opens for
@@ -119,6 +121,7 @@
 #include "plot/ui/PlotSetup.h"
 #include "tables/ui/TabInfoDlg.h"
 #include "plot/ui/PlotDialogParts.h"
+#include "diagram/ui/DiagramTextDlg.h"
 #include "tables/ui/TableWindow.h"
 #include "analysis/ui/CurveFitDialog.h"
 #include "analysis/ui/RegressionDialog.h"
@@ -627,6 +630,7 @@ int main(int argc, char** argv) {
       run = TableWindowItem(item);
     }
     if (!run) run = kov::PlotDialogItem(item);
+    if (!run) run = kov::DiagramShotItem(item);
     if (!run) {
       std::fprintf(stderr, "kovshot: no available menu item %s\n", item.c_str());
       continue;

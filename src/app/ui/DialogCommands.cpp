@@ -20,6 +20,7 @@
 #include "core/WindowTable.h"
 #include "core/ui/AddHelpDlg.h"
 #include "core/ui/FindReplace.h"
+#include "diagram/ui/DiagramActions.h"
 #include "units/ui/ConstantsDialog.h"
 #include "units/ui/ConversionInfoDialog.h"
 #include "windows/ui/EquationForm.h"
@@ -171,6 +172,11 @@ void ConnectUnitAndSearchCommands(QWidget& frame) {
   OnAction(frame, "Constants1", [owner] { ShowConstantsDialog(owner); });
   OnAction(frame, "UnitConversionInfo1", [owner] { ShowConversionInfoDialog(owner); });
   OnAction(frame, "Find1", [owner] {
+    // A diagram window finds the items that use a variable.
+    if (auto* f = dynamic_cast<TKOV_D*>(owner); f && f->ActiveChild() && f->ActiveChild()->Tag == wsDiagram + 1) {
+      DiagramFind();
+      return;
+    }
     if (!AimFindAtActiveWindow(*owner)) return;
     ShowModeless(FindDialog(), *owner);
   });

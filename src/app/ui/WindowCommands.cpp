@@ -25,6 +25,7 @@
 #include "app/HelpTopics.h"
 #include "app/MacroRecordLines.h"
 #include "app/ui/MainFrame.h"
+#include "diagram/ui/DiagramActions.h"
 #include "app/ui/TableMenuCommands.h"
 #include "app/ui/WindowPrinters.h"
 #include "compiler/Compile.h"
@@ -136,7 +137,9 @@ void Next1Click(TKOV_D& frame) {
   TGForm* active = frame.ActiveChild();
   if (!active) return;
   const TSearchAgain& again = SearchAgain();
-  if (active->Tag == wsEquations + 1) {
+  if (active->Tag == wsDiagram + 1) {
+    DiagramFindNext();
+  } else if (active->Tag == wsEquations + 1) {
     auto* eq = dynamic_cast<TEquationForm*>(active);
     if (!eq) return;
     TTextEditSearchTarget target(eq->Memo());

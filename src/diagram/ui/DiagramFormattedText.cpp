@@ -1,11 +1,317 @@
-// Placeholder until this part of the diagram window is built.
-#include "diagram/ui/DiagramActions.h"
+#include "diagram/ui/DiagramFormattedText.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "core/Messages.h"
+#include "core/Records.h"
+#include "core/RichText.h"
+#include "core/Settings.h"
+#include "core/WorkspaceState.h"
+#include "core/ui/Drawing.h"
+#include "diagram/DiagramModel.h"
+#include "diagram/DiagramRichText.h"
+#include "diagram/ui/DiagramActions.h"
 #include "diagram/ui/DiagramForm.h"
+#include "platform/TextCodec.h"
+#include "windows/ui/InsertVarDlg.h"
+#include "windows/ui/ReportRichText.h"
 
 namespace kov {
 
-void PaintFormattedTextObject(TDiagramForm&, QPainter&, const TDiagramObject&, const TDiagramPaintContext&) {}
-bool ExecFormattedTextDialog(TDiagramForm&, int, QPoint) { return false; }
+// ---- The editor
+
+std::function<int(TInsertVarintoRTFDlg&)> TFormattedTextEdit::ExecInsertVariable = [](TInsertVarintoRTFDlg& d) {
+  return d.exec();
+};
+
+TFormattedTextEdit::TFormattedTextEdit(QWidget* parent) : TOLEEdit(parent) {
+  setObjectName(QStringLiteral("aRichEdit"));
+  setAcceptRichText(true);
+  setLineWrapMode(QTextEdit::WidgetWidth);
+}
+
+void TFormattedTextEdit::LoadTemplate(const std::string& rtf) {
+  TRichText r;
+  if (!ParseRichText(rtf, r)) r = PlainToRichText(rtf);
+  LoadRichText(document(), r);
+  document()->setModified(false);
+}
+
+std::string TFormattedTextEdit::Template() const { return WriteRichText(RichTextOfDocument(document())); }
+
+bool TFormattedTextEdit::Modified() const { return document()->isModified(); }
+
+void TFormattedTextEdit::InsertReference(int kind, const std::string& name) {
+  insertPlainText(FromEngineText(VariableReference(kind, name)));
+}
+
+void TFormattedTextEdit::InsertVariableClick() {
+  TInsertVarintoRTFDlg d(this);
+  if (ExecInsertVariable(d) != QDialog::Accepted || d.Kind() == 0) return;
+  const TProblemRec* m = Workspace.MainProblem;
+  const TVariableRec* v = m ? m->Var(d.VarIndex()) : nullptr;
+  if (!v) {
+    ThrottledBeep();
+    return;
+  }
+  InsertReference(d.Kind(), v->Name);
+}
+
+void TFormattedTextEdit::ToggleScript(bool superscript) {
+  const auto wanted = superscript ? QTextCharFormat::AlignSuperScript : QTextCharFormat::AlignSubScript;
+  QTextCharFormat f;
+  // A lowered or raised selection goes back to the line.
+  f.setVerticalAlignment(textCursor().charFormat().verticalAlignment() == wanted ? QTextCharFormat::AlignNormal
+                                                                                 : wanted);
+  mergeCurrentCharFormat(f);
+}
+
+QMenu* TFormattedTextEdit::MakeMenu(QWidget* parent) {
+  auto* menu = new QMenu(parent);
+  const bool selection = textCursor().hasSelection();
+  menu->addAction(QStringLiteral("Insert Variable"), this, [this] { InsertVariableClick(); });
+  menu->addSeparator();
+  menu->addAction(QStringLiteral("Cut"), this, &QTextEdit::cut)->setEnabled(selection);
+  menu->addAction(QStringLiteral("Copy"), this, &QTextEdit::copy)->setEnabled(selection);
+  menu->addAction(QStringLiteral("Paste"), this, &QTextEdit::paste);
+  menu->addAction(QStringLiteral("Undo"), this, &QTextEdit::undo)->setEnabled(document()->isUndoAvailable());
+  menu->addSeparator();
+  const QTextCharFormat now = textCursor().charFormat();
+  QMenu* font = menu->addMenu(QStringLiteral("Font"));
+  const char* faces[] = {"Default", "MS Sans Serif", "Arial", "Times New Roman", "Courier New",
+                         "MS LineDraw", "Century SchoolBk", "Bookman Old Style", "Symbol"};
+  for (const char* face : faces) {
+    const QString name = QString::fromLatin1(face);
+    QAction* a = font->addAction(name, this, [this, name] {
+      QTextCharFormat f;
+      const std::string shown = name == QLatin1String("Default") ? ToEngineText(document()->defaultFont().family())
+                                                                  : PlatformFaceOf(ToEngineText(name));
+      f.setFontFamilies({FromEngineText(shown)});
+      mergeCurrentCharFormat(f);
+    });
+    a->setCheckable(true);
+    const QStringList families = now.fontFamilies().toStringList();
+    a->setChecked(name != QLatin1String("Default") && !families.isEmpty() &&
+                  families.front().toUpper() == FromEngineText(PlatformFaceOf(face)).toUpper());
+  }
+  QMenu* style = menu->addMenu(QStringLiteral("Style"));
+  QAction* bold = style->addAction(QStringLiteral("Bold"), this, [this, now] {
+    QTextCharFormat f;
+    f.setFontWeight(now.fontWeight() >= QFont::Bold ? QFont::Normal : QFont::Bold);
+    mergeCurrentCharFormat(f);
+  });
+  bold->setCheckable(true);
+  bold->setChecked(now.fontWeight() >= QFont::Bold);
+  QAction* italic = style->addAction(QStringLiteral("Italic"), this, [this, now] {
+    QTextCharFormat f;
+    f.setFontItalic(!now.fontItalic());
+    mergeCurrentCharFormat(f);
+  });
+  italic->setCheckable(true);
+  italic->setChecked(now.fontItalic());
+  QAction* underline = style->addAction(QStringLiteral("Underline"), this, [this, now] {
+    QTextCharFormat f;
+    f.setFontUnderline(!now.fontUnderline());
+    mergeCurrentCharFormat(f);
+  });
+  underline->setCheckable(true);
+  underline->setChecked(now.fontUnderline());
+  style->addAction(QStringLiteral("Subscript"), this, [this] { ToggleScript(false); });
+  style->addAction(QStringLiteral("Superscript"), this, [this] { ToggleScript(true); });
+  QMenu* size = menu->addMenu(QStringLiteral("Size"));
+  const double points = now.fontPointSize() > 0 ? now.fontPointSize() : document()->defaultFont().pointSizeF();
+  auto setSize = [this](double p) {
+    QTextCharFormat f;
+    f.setFontPointSize(std::max(1.0, p));
+    mergeCurrentCharFormat(f);
+  };
+  for (int p : {8, 10, 12, 14, 16, 18}) {
+    QAction* a = size->addAction(QString::number(p), this, [setSize, p] { setSize(p); });
+    a->setCheckable(true);
+    a->setChecked(qRound(points) == p);
+  }
+  size->addAction(QStringLiteral("smaller"), this, [setSize, points] { setSize(points - 1); });
+  size->addAction(QStringLiteral("larger"), this, [setSize, points] { setSize(points + 1); });
+  QMenu* colour = menu->addMenu(QStringLiteral("Color"));
+  const std::pair<const char*, int> colours[] = {{"Black", 0}, {"Red", 2},   {"Green", 3}, {"Blue", 1},
+                                                 {"Gray", 10}, {"Teal", 13}, {"White", 16}};
+  for (const auto& [name, index] : colours)
+    colour->addAction(QString::fromLatin1(name), this, [this, index = index] {
+      QTextCharFormat f;
+      f.setForeground(index == 0 ? QColor(Qt::black) : ColorOfIndex(index));
+      mergeCurrentCharFormat(f);
+    });
+  return menu;
+}
+
+void TFormattedTextEdit::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = MakeMenu(this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(event->globalPos());
+}
+
+// ---- The object's dialog
+
+std::function<int(TFormattedTextDlg&)> TFormattedTextDlg::Exec = [](TFormattedTextDlg& d) { return d.exec(); };
+
+TFormattedTextDlg::TFormattedTextDlg(QWidget* parent) : TDlgForm(parent) {
+  setObjectName(QStringLiteral("FormattedTextDlg"));
+  setWindowTitle(QStringLiteral("Formatted Text"));
+  HelpContext = 396;
+  Editor = new TFormattedTextEdit(this);
+  Editor->setMinimumSize(460, 220);
+  InsertVarB = new QPushButton(QStringLiteral("Insert Variable"), this);
+  OKBtn = new QPushButton(QStringLiteral("OK"), this);
+  CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+  DeleteBtn = new QPushButton(QStringLiteral("Delete"), this);
+  OKBtn->setDefault(true);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(InsertVarB);
+  buttons->addStretch();
+  buttons->addWidget(OKBtn);
+  buttons->addWidget(CancelBtn);
+  buttons->addWidget(DeleteBtn);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(Editor);
+  layout->addLayout(buttons);
+  connect(InsertVarB, &QPushButton::clicked, Editor, &TFormattedTextEdit::InsertVariableClick);
+  connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+  connect(DeleteBtn, &QPushButton::clicked, this, [this] {
+    DeleteChosen = true;
+    accept();
+  });
+}
+
+// ---- What an object shows
+
+namespace {
+
+struct TShownText {
+  std::string Template;
+  std::string Replaced;  // the template with its references replaced: what was built
+  bool EditMode = false;
+  TRichText Text;
+};
+
+// By object: a moved object (its list grew) is simply built again.
+std::map<const TDiagramObject*, TShownText>& ShownTexts() {
+  static std::map<const TDiagramObject*, TShownText> shown;
+  return shown;
+}
+
+int buildCount = 0;
+
+}  // namespace
+
+const TRichText& FormattedTextShown(const TDiagramObject& object, bool editMode) {
+  auto& all = ShownTexts();
+  if (all.size() > 256) all.clear();
+  TShownText& s = all[&object];
+  const std::string& templ = object.RichText;
+  if (editMode) {
+    if (!s.EditMode || s.Template != templ || s.Replaced != templ) {
+      ++buildCount;
+      s = TShownText{templ, templ, true, {}};
+      if (!ParseRichText(templ, s.Text)) s.Text = PlainToRichText(templ);
+    }
+    return s.Text;
+  }
+  const TReplacedReferences replaced = ReplaceReferences(templ, MainProgramVariables(), Settings.ListSeparator);
+  const std::string& source = replaced.Replaced ? replaced.Rtf : templ;
+  if (s.EditMode || s.Template != templ || s.Replaced != source || s.Text.Runs.empty()) {
+    ++buildCount;
+    s = TShownText{templ, source, false, {}};
+    s.Text = ShownFormattedText(templ, MainProgramVariables(), Settings.ListSeparator);
+  }
+  return s.Text;
+}
+
+int FormattedTextBuildCount() { return buildCount; }
+
+void DrawFormattedRichText(QPainter& painter, const TRichText& text, const QRect& r, double scale) {
+  if (r.width() <= 0 || r.height() <= 0 || scale <= 0) return;
+  QTextDocument doc;
+  doc.setDocumentMargin(0);
+  LoadRichText(&doc, text);
+  doc.setTextWidth(r.width() / scale);
+  painter.save();
+  painter.translate(r.topLeft());
+  painter.scale(scale, scale);
+  const QRectF clip(0, 0, r.width() / scale, r.height() / scale);
+  painter.setClipRect(clip, Qt::IntersectClip);
+  QAbstractTextDocumentLayout::PaintContext context;
+  context.clip = clip;
+  context.palette.setColor(QPalette::Text, Qt::black);
+  doc.documentLayout()->draw(&painter, context);
+  painter.restore();
+}
+
+TDiagramObject NewFormattedObject(int level, QPoint at, int clientWidth, int clientHeight, const std::string& rtf) {
+  TDiagramObject o;
+  o.Rec.Kind = 5;
+  o.Rec.ObjScale = 1.0f;
+  o.SetLevel(static_cast<int16_t>(level));
+  const int left = at.x() >= 0 ? at.x() : 10;
+  const int top = at.y() >= 0 ? at.y() : 20;
+  const int height = std::min(200, std::max(clientHeight - 40, 40));
+  const int width = std::max(clientWidth - 20 - left, 200);
+  o.Rec.ObjRect = {static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(left + width),
+                   static_cast<int16_t>(top + height)};
+  o.RichText = rtf;
+  return o;
+}
+
+// ---- The commands the window's other parts call
+
+void PaintFormattedTextObject(TDiagramForm& form, QPainter& painter, const TDiagramObject& object,
+                              const TDiagramPaintContext& context) {
+  const TSmallRect& b = object.Rec.ObjRect;
+  const double scale = context.Scale;
+  const int inset = static_cast<int>(std::lround(5 * scale));
+  QRect r(QPoint(b.Left, b.Top), QPoint(b.Right, b.Bottom));
+  r = r.normalized().translated(-context.Scroll).adjusted(inset, inset, -inset, -inset);
+  DrawFormattedRichText(painter, FormattedTextShown(object, form.EditMode()), r, scale);
+  form.WidenItemBounds(r.adjusted(-inset, -inset, inset, inset));
+}
+
+bool ExecFormattedTextDialog(TDiagramForm& form, int index, QPoint at) {
+  TDiagramModel& model = form.Model();
+  auto& objects = model.Objects();
+  const bool isNew = index < 0 || index >= static_cast<int>(objects.size()) ||
+                     objects[static_cast<size_t>(index)].Rec.Kind != 5;
+  TFormattedTextDlg d(&form);
+  d.DeleteBtn->setVisible(!isNew);
+  d.Editor->LoadTemplate(isNew ? NewFormattedTextTemplate() : objects[static_cast<size_t>(index)].RichText);
+  if (TFormattedTextDlg::Exec(d) != QDialog::Accepted) return false;
+  model.MakeBackup();
+  if (isNew) {
+    objects.push_back(NewFormattedObject(form.WindowLevel, at, form.Surface()->width(), form.Surface()->height(),
+                                         d.Editor->Template()));
+  } else if (d.DeleteChosen) {
+    objects.erase(objects.begin() + index);
+  } else if (d.Editor->Modified()) {
+    // The stored rich text changes only when the user changed it.
+    objects[static_cast<size_t>(index)].RichText = d.Editor->Template();
+  } else {
+    return false;
+  }
+  model.Empty = false;
+  Workspace.DocumentSaved = false;
+  form.myInvalidate(form.Surface()->rect());
+  return true;
+}
 
 }  // namespace kov

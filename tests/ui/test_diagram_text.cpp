@@ -1,0 +1,276 @@
+// The diagram's text item dialog, formatted-text objects and Find, driven
+// as the user drives them.
+#include <QImage>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTextCursor>
+
+#include "FrameTest.h"
+#include "core/RichText.h"
+#include "diagram/DiagramModel.h"
+#include "diagram/DiagramRichText.h"
+#include "diagram/ui/DiagramActions.h"
+#include "diagram/ui/DiagramFind.h"
+#include "diagram/ui/DiagramForm.h"
+#include "diagram/ui/DiagramFormattedText.h"
+#include "diagram/ui/DiagramTextDlg.h"
+
+using namespace kov;
+using kovtest::FlushEvents;
+
+namespace {
+
+class DiagramTextTest : public kovtest::FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    Diagram().Clear();
+    savedExec = TDiagTextDlg::Exec;
+    savedFormatted = TFormattedTextDlg::Exec;
+    savedInsert = TFormattedTextEdit::ExecInsertVariable;
+    savedAsk = AskFindVariable;
+  }
+  void TearDown() override {
+    TDiagTextDlg::Exec = savedExec;
+    TFormattedTextDlg::Exec = savedFormatted;
+    TFormattedTextEdit::ExecInsertVariable = savedInsert;
+    AskFindVariable = savedAsk;
+    Diagram().Clear();
+    FrameTest::TearDown();
+  }
+  // Solves Text; the diagram window (made at start-up).
+  TDiagramForm* Solved(const std::string& text) {
+    Type(text);
+    Trigger("Solve1");
+    EXPECT_TRUE(Workspace.SolutionAvailable);
+    return DiagramForm();
+  }
+  static void Choose(QListWidget* list, const QString& name) {
+    for (int i = 0; i < list->count(); ++i)
+      if (list->item(i)->text() == name) {
+        list->setCurrentRow(i);
+        list->item(i)->setSelected(true);
+        return;
+      }
+    ADD_FAILURE() << "no entry " << name.toStdString();
+  }
+  std::function<int(TDiagTextDlg&)> savedExec;
+  std::function<int(TFormattedTextDlg&)> savedFormatted;
+  std::function<int(TInsertVarintoRTFDlg&)> savedInsert;
+  std::function<std::string()> savedAsk;
+};
+
+}  // namespace
+
+TEST_F(DiagramTextTest, TheDialogMakesAnInputBoundToAVariableAndAnOutput) {
+  TDiagramForm* window = Solved("T = 300\ny = 2*T + 1\n");
+  ASSERT_NE(window, nullptr);
+  TDiagramForm& form = *window;
+  TDiagTextDlg::Exec = [](TDiagTextDlg& d) {
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Add Diagram Text Item"));
+    d.InputRB->click();
+    Choose(d.ListBox1, QStringLiteral("T"));
+    d.ListBox1Click();
+    d.ShowUnitsB->setChecked(false);
+    d.OKBtn->click();
+    return d.result();
+  };
+  ASSERT_TRUE(ExecTextItemDialog(form, -1, QPoint(40, 60)));
+  ASSERT_EQ(Diagram().Texts.size(), 1u);
+  const TDiagramTextRec& input = Diagram().Texts[0];
+  EXPECT_EQ(input.Kind, dkInput);
+  EXPECT_EQ(input.VarIndex, VarNo("T"));
+  EXPECT_EQ(input.ShowUnits, 0);
+  EXPECT_EQ(input.Bounds.Left, 40);
+  EXPECT_EQ(input.Bounds.Top, 60);
+  EXPECT_EQ(input.Text, "300");
+  const int lineBelow = input.Bounds.Top + 2 * input.FontSize;
+
+  TDiagTextDlg::Exec = [](TDiagTextDlg& d) {
+    d.OutputRB->click();
+    Choose(d.ListBox1, QStringLiteral("y"));
+    d.OKBtn->click();
+    return d.result();
+  };
+  ASSERT_TRUE(ExecTextItemDialog(form, -1, QPoint(-1, -1)));
+  ASSERT_EQ(Diagram().Texts.size(), 2u);
+  const TDiagramTextRec& output = Diagram().Texts[1];
+  EXPECT_EQ(output.Kind, dkOutput);
+  EXPECT_EQ(output.VarIndex, VarNo("y"));
+  EXPECT_EQ(output.Text, "601");  // 2*300 + 1
+  EXPECT_EQ(output.Bounds.Top, lineBelow) << "one line below the input";
+}
+
+TEST_F(DiagramTextTest, TheDialogChangesAnItemsFontAndColour) {
+  TDiagramForm* window = Solved("T = 300\n");
+  ASSERT_NE(window, nullptr);
+  TDiagramForm& form = *window;
+  Diagram().NewText("Pump", dkText, 0);
+  TDiagTextDlg::Exec = [](TDiagTextDlg& d) {
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Modify Diagram Text Item"));
+    EXPECT_EQ(d.TextEdit->text(), QStringLiteral("Pump"));
+    d.SFontBox->setCurrentIndex(2);  // Times New Roman
+    d.SizeV->setText(QStringLiteral("16"));
+    d.SetTextColor(0xFF0000);
+    d.ItalicBox->setChecked(true);
+    d.OKBtn->click();
+    return d.result();
+  };
+  ASSERT_TRUE(ExecTextItemDialog(form, 0, QPoint()));
+  const TDiagramTextRec& item = Diagram().Texts[0];
+  EXPECT_EQ(item.FontCode, 2);
+  EXPECT_EQ(item.FontSize, 16);
+  EXPECT_EQ(item.TextColor, 0xFF0000u);
+  EXPECT_EQ(item.StyleBits, 2);
+  EXPECT_EQ(item.Text, "Pump");
+
+  // A refused size keeps the dialog open; Cancel then changes nothing.
+  TDiagTextDlg::Exec = [](TDiagTextDlg& d) {
+    d.SizeV->setText(QStringLiteral("200"));
+    d.SetTextColor(0x00FF00);
+    d.OKBtn->click();
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    d.CancelBtn->click();
+    return d.result();
+  };
+  EXPECT_FALSE(ExecTextItemDialog(form, 0, QPoint()));
+  EXPECT_EQ(Diagram().Texts[0].TextColor, 0xFF0000u);
+  EXPECT_EQ(Diagram().Texts[0].FontSize, 16);
+}
+
+TEST_F(DiagramTextTest, ApplyKeepsItemsAndCancelRemovesThemAll) {
+  TDiagramForm* window = Solved("T = 300\n");
+  ASSERT_NE(window, nullptr);
+  TDiagramForm& form = *window;
+  TDiagTextDlg::Exec = [](TDiagTextDlg& d) {
+    d.TextEdit->setText(QStringLiteral("one"));
+    d.Apply->click();
+    d.TextEdit->setText(QStringLiteral("two"));
+    d.Apply->click();
+    EXPECT_EQ(Diagram().Texts.size(), 3u) << "two applied and a fresh one";
+    d.OKBtn->click();  // nothing touched since Apply: the fresh one goes
+    return d.result();
+  };
+  ExecTextItemDialog(form, -1, QPoint(10, 10));
+  ASSERT_EQ(Diagram().Texts.size(), 2u);
+  EXPECT_EQ(Diagram().Texts[0].Text, "one");
+  EXPECT_EQ(Diagram().Texts[1].Text, "two");
+  TDiagTextDlg::Exec = [](TDiagTextDlg& d) {
+    d.TextEdit->setText(QStringLiteral("three"));
+    d.Apply->click();
+    d.CancelBtn->click();
+    return d.result();
+  };
+  EXPECT_FALSE(ExecTextItemDialog(form, -1, QPoint(10, 10)));
+  EXPECT_EQ(Diagram().Texts.size(), 2u) << "Cancel removes what was applied";
+}
+
+TEST_F(DiagramTextTest, AFormattedTextShowsTheSolvedValueInRunMode) {
+  TDiagramForm* window = Solved("p = 2*50.65\n");
+  ASSERT_NE(window, nullptr);
+  TDiagramForm& form = *window;
+  TVariableRec* p = Workspace.MainProblem->Var(VarNo("p"));
+  ASSERT_NE(p, nullptr);
+  p->Units = "kPa";
+  p->Format = {1, 1};  // fixed, one digit
+  const std::string templ = WriteRichText(PlainToRichText("Pressure: #2p now"));
+  Diagram().Objects().push_back(NewFormattedObject(0, QPoint(10, 10), 500, 250, templ));
+  const TDiagramObject& object = Diagram().Objects().back();
+  form.SetEditMode(false);
+  QImage image(500, 300, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    PaintFormattedTextObject(form, painter, object, TDiagramPaintContext());
+  }
+  // 2 x 50.65 = 101.3 kPa.
+  EXPECT_EQ(FormattedTextShown(object, false).PlainText(), "Pressure: 101.3 [kPa] now");
+  bool inked = false;
+  for (int y = 15; y < 60 && !inked; ++y)
+    for (int x = 15; x < 300 && !inked; ++x) inked = qGray(image.pixel(x, y)) < 128;
+  EXPECT_TRUE(inked) << "the text is drawn inside the object";
+  // Nothing changed: nothing is built again; a new value is shown.
+  const int builds = FormattedTextBuildCount();
+  FormattedTextShown(object, false);
+  EXPECT_EQ(FormattedTextBuildCount(), builds);
+  p->Value = 99.5L;
+  EXPECT_EQ(FormattedTextShown(object, false).PlainText(), "Pressure: 99.5 [kPa] now");
+  // Edit mode shows the template, which the object keeps unchanged.
+  EXPECT_EQ(FormattedTextShown(object, true).PlainText(), "Pressure: #2p now");
+  EXPECT_EQ(object.RichText, templ);
+}
+
+TEST_F(DiagramTextTest, TheFormattedTextDialogKeepsTheStoredTextUnlessEdited) {
+  TDiagramForm* window = Solved("p = 2*50.65\n");
+  ASSERT_NE(window, nullptr);
+  TDiagramForm& form = *window;
+  const std::string templ = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 As read #1p \\par}";
+  Diagram().Objects().push_back(NewFormattedObject(0, QPoint(10, 10), 500, 250, templ));
+  TFormattedTextDlg::Exec = [](TFormattedTextDlg& d) {
+    d.OKBtn->click();
+    return d.result();
+  };
+  EXPECT_FALSE(ExecFormattedTextDialog(form, 0, QPoint()));
+  EXPECT_EQ(Diagram().Objects()[0].RichText, templ) << "OK without a change keeps the bytes";
+  TFormattedTextEdit::ExecInsertVariable = [](TInsertVarintoRTFDlg&) {
+    return QDialog::Accepted;  // the first variable, name, value and units
+  };
+  TFormattedTextDlg::Exec = [](TFormattedTextDlg& d) {
+    d.Editor->moveCursor(QTextCursor::End);
+    d.InsertVarB->click();
+    d.OKBtn->click();
+    return d.result();
+  };
+  ASSERT_TRUE(ExecFormattedTextDialog(form, 0, QPoint()));
+  const std::string now = RichTextToPlain(Diagram().Objects()[0].RichText);
+  EXPECT_NE(now.find("As read #1p"), std::string::npos);
+  EXPECT_NE(now.find("#3p "), std::string::npos) << now;
+}
+
+TEST_F(DiagramTextTest, FindSelectsTheItem) {
+  Solved("T = 300\ny = 2*T + 1\n");
+  Diagram().NewText("title", dkText, 0);
+  TDiagramTextRec& out = Diagram().NewText("", dkOutput, 0);
+  out.VarIndex = static_cast<int16_t>(VarNo("y"));
+  AskFindVariable = [] { return std::string("Y"); };
+  DiagramFind();
+  FlushEvents();
+  ASSERT_EQ(DiagramFoundItems().size(), 1u);
+  EXPECT_EQ(DiagramFoundIndex(), 1);
+  EXPECT_EQ(Diagram().Texts[1].Selected, 1);
+  EXPECT_EQ(Diagram().Texts[0].Selected, 0);
+  EXPECT_TRUE(DiagramForm()->IsShown());
+  // Find Next comes back to the one item; a name that is no variable finds nothing.
+  DiagramFindNext();
+  EXPECT_EQ(DiagramFoundIndex(), 1);
+  EXPECT_EQ(Diagram().Texts[1].Selected, 1);
+  AskFindVariable = [] { return std::string("nosuch"); };
+  DiagramFind();
+  EXPECT_TRUE(DiagramFoundItems().empty());
+}
+
+TEST_F(DiagramTextTest, SearchFindOfTheFrameFindsInTheActiveDiagram) {
+  Solved("T = 300\ny = 2*T + 1\n");
+  TDiagramTextRec& out = Diagram().NewText("", dkOutput, 0);
+  out.VarIndex = static_cast<int16_t>(VarNo("T"));
+  Diagram().Empty = false;
+  DiagramForm()->Show();
+  FlushEvents();
+  ASSERT_EQ(frame->ActiveChild(), DiagramForm());
+  int asked = 0;
+  AskFindVariable = [&asked] {
+    ++asked;
+    return std::string("t");
+  };
+  Trigger("Find1");
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(Diagram().Texts[0].Selected, 1);
+  Diagram().Texts[0].Selected = 0;
+  Trigger("Next1");
+  EXPECT_EQ(Diagram().Texts[0].Selected, 1) << "Next shows the one item again";
+}
