@@ -295,7 +295,8 @@ int TabPosition(const TDiagramModel& model, int index, int level, int* count) {
 }
 
 void SetTabPosition(TDiagramModel& model, int& index, int level, int position) {
-  if (index < 0 || index >= static_cast<int>(model.Texts.size())) return;
+  // No place (0, a box left empty) moves nothing.
+  if (index < 0 || index >= static_cast<int>(model.Texts.size()) || position < 1) return;
   int n = 0;
   for (size_t k = 0; k < model.Texts.size(); ++k) {
     if (!IsInputOfLevel(model.Texts[k], level) || ++n < position) continue;

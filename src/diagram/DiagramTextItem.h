@@ -137,7 +137,7 @@ void BindObjectName(TDiagramTextRec& item, const std::string& name, TProblemRec*
 // is none of them). Count: the number of inputs of the level.
 int TabPosition(const TDiagramModel& model, int index, int level, int* count = nullptr);
 // Moves item Index to the place of the input of Level that is Position-th;
-// Index follows the item.
+// Index follows the item. A Position below 1 moves nothing.
 void SetTabPosition(TDiagramModel& model, int& index, int level, int position);
 
 // ---- Several items

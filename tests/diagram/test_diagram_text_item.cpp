@@ -202,6 +202,8 @@ TEST_F(DiagramTextItemTest, TabOrderCountsTheInputsOfTheWindowOnly) {
   order.clear();
   for (const TDiagramTextRec& r : Diagram().Texts) order.push_back(r.Text);
   EXPECT_EQ(order, (std::vector<std::string>{"0", "1", "2", "3"})) << "third input of level 0 is item 2";
+  SetTabPosition(Diagram(), c, 0, 0);
+  EXPECT_EQ(c, 3) << "no place moves nothing";
 }
 
 TEST_F(DiagramTextItemTest, TheVariableListOffersWhatCanBeBound) {

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTextCursor>
 
 #include "FrameTest.h"
@@ -104,6 +105,21 @@ TEST_F(DiagramTextTest, TheDialogMakesAnInputBoundToAVariableAndAnOutput) {
   EXPECT_EQ(output.VarIndex, VarNo("y"));
   EXPECT_EQ(output.Text, "601");  // 2*300 + 1
   EXPECT_EQ(output.Bounds.Top, lineBelow) << "one line below the input";
+
+  // A second input goes after the first in the tab order.
+  TDiagTextDlg::Exec = [](TDiagTextDlg& d) {
+    d.InputRB->click();
+    Choose(d.ListBox1, QStringLiteral("y"));
+    d.ListBox1Click();
+    EXPECT_EQ(d.TabEdit->value(), 2);
+    d.OKBtn->click();
+    return d.result();
+  };
+  ASSERT_TRUE(ExecTextItemDialog(form, -1, QPoint(-1, -1)));
+  ASSERT_EQ(Diagram().Texts.size(), 3u);
+  EXPECT_EQ(Diagram().Texts[0].VarIndex, VarNo("T"));
+  EXPECT_EQ(Diagram().Texts[2].Kind, dkInput);
+  EXPECT_EQ(Diagram().Texts[2].VarIndex, VarNo("y"));
 }
 
 TEST_F(DiagramTextTest, TheDialogChangesAnItemsFontAndColour) {

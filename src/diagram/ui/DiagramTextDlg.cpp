@@ -385,7 +385,7 @@ void TDiagTextDlg::LoadItem() {
   ShowVarNameB->setChecked(f.ShowName);
   SavedTabPosition = -1;
   if (f.Kind == dkInput) {
-    TabEdit->setValue(TabPosition(Model(), edited_, level_));
+    TabEdit->setValue(InputTabPosition());
     SavedTabPosition = TabEdit->value();
   }
   SetStringList();
@@ -492,7 +492,17 @@ void TDiagTextDlg::InputRBClick() {
     if (Fields().VarIndex < 1) return;
   }
   SetStringList();
-  TabEdit->setValue(TabPosition(Model(), edited_, level_));
+  TabEdit->setValue(InputTabPosition());
+}
+
+int TDiagTextDlg::InputTabPosition() const {
+  int count = 0;
+  const int place = TabPosition(Model(), edited_, level_, &count);
+  // An item that becomes an input on OK goes after the inputs there are.
+  const auto& texts = Model().Texts;
+  const bool isInput = edited_ >= 0 && edited_ < static_cast<int>(texts.size()) &&
+                       texts[static_cast<size_t>(edited_)].Kind == dkInput;
+  return isInput ? place : count + 1;
 }
 
 void TDiagTextDlg::OutputRBClick() {
@@ -552,7 +562,7 @@ void TDiagTextDlg::ListBox1Click() {
   }
   SetStringList();
   UnchangedSinceApply = false;
-  if (kind_ == dkInput) TabEdit->setValue(TabPosition(Model(), edited_, level_));
+  if (kind_ == dkInput) TabEdit->setValue(InputTabPosition());
 }
 
 void TDiagTextDlg::SetStringList() {

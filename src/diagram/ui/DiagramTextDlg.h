@@ -136,7 +136,9 @@ class TDiagTextDlg : public TDlgForm {
   void LoadItem();
   void ShowKind(int kind);
   void SelectEntry(int varIndex);
-  void PlaceTabOrder();
+  // The tab place the box shows: the item's among the inputs of its window,
+  // or after them when it is not an input yet.
+  int InputTabPosition() const;
   void Refuse(QWidget* box, bool beep = true);
   TDiagramModel& Model() const;
 
