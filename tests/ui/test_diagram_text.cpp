@@ -20,6 +20,11 @@
 #include "diagram/ui/DiagramForm.h"
 #include "diagram/ui/DiagramFormattedText.h"
 #include "diagram/ui/DiagramTextDlg.h"
+#include "macro/MacroRunner.h"
+#include "plot/PlotModel.h"
+#include "plot/ui/PlotExport.h"
+#include "plot/ui/PlotForm.h"
+#include <QTabBar>
 
 using namespace kov;
 using kovtest::FlushEvents;
@@ -42,6 +47,7 @@ class DiagramTextTest : public kovtest::FrameTest {
     TFormattedTextEdit::ExecInsertVariable = savedInsert;
     AskFindVariable = savedAsk;
     Diagram().Clear();
+    Plots.Reset();
     FrameTest::TearDown();
   }
   // Solves Text; the diagram window (made at start-up).
@@ -289,4 +295,61 @@ TEST_F(DiagramTextTest, SearchFindOfTheFrameFindsInTheActiveDiagram) {
   Diagram().Texts[0].Selected = 0;
   Trigger("Next1");
   EXPECT_EQ(Diagram().Texts[0].Selected, 1) << "Next shows the one item again";
+}
+
+TEST_F(DiagramTextTest, AnEmbeddedPlotTakesThePictureOfItsPlotAndLeavesThePlotWindowAsItWas) {
+  for (const char* s : {"UNITS C KPA MASS KJ", "PROPPLOT STEAM TS 2 100 1000 1 0.5 DOQLINES",
+                        "PROPPLOT R134A PH 2 0 40 1 1.1 DOQLINES"}) {
+    bool matched = false;
+    kov::Run.ErrorCode = 0;
+    kov::ExecuteMacroStatement(s, matched, false);
+    ASSERT_EQ(kov::Run.ErrorCode, 0) << s;
+  }
+  ASSERT_EQ(Plots.Count(), 2);
+  TPlotForm* plots = ShowPlotWindow();
+  ASSERT_NE(plots, nullptr);
+  plots->RebuildTabs(false);
+  plots->SelectTab(0);
+  TDiagramObject picture;
+  picture.Rec.Kind = 3;
+  picture.Rec.LinkedPlot = 2;
+  picture.Rec.Picture = {1, 2, 3};
+  Diagram().Objects().push_back(picture);
+  TDiagramObject other;
+  other.Rec.Kind = 3;
+  other.Rec.Picture = {4, 5};
+  Diagram().Objects().push_back(other);
+  UpdateDiagPlots();
+  EXPECT_EQ(plots->TabBar()->currentIndex(), 0) << "the plot window shows what it showed";
+  const std::vector<uint8_t>& made = Diagram().Objects()[0].Rec.Picture;
+  const std::string svg(made.begin(), made.end());
+  EXPECT_NE(svg.find("<svg"), std::string::npos);
+  EXPECT_EQ(Diagram().Objects()[1].Rec.Picture, (std::vector<uint8_t>{4, 5})) << "a plain picture stays";
+  plots->SelectTab(1);
+  const QByteArray second = RenderPlotSvg(*plots, 1.0L, true);
+  plots->SelectTab(0);
+  const QByteArray first = RenderPlotSvg(*plots, 1.0L, true);
+  EXPECT_EQ(QByteArray(svg.data(), static_cast<int>(svg.size())), second) << "the picture of plot 2";
+  EXPECT_NE(second, first);
+}
+
+TEST_F(DiagramTextTest, WithThreeItemsSelectedOnlyTheColourChanges) {
+  TDiagramForm* window = Solved("T = 300\n");
+  ASSERT_NE(window, nullptr);
+  for (const char* t : {"a", "b", "c"}) Diagram().NewText(t, dkText, 0).Selected = 1;
+  Diagram().Texts[1].FontSize = 20;
+  Diagram().NewText("d", dkText, 0);
+  TDiagTextDlg::Exec = [](TDiagTextDlg& d) {
+    EXPECT_TRUE(d.MultiEdit);
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Change Selected Diagram Text Items"));
+    EXPECT_FALSE(d.ListBox1->isVisibleTo(&d));
+    d.SetTextColor(0x0000FF);
+    d.OKBtn->click();
+    return d.result();
+  };
+  ASSERT_TRUE(ExecTextItemDialog(*window, 2, QPoint()));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Diagram().Texts[static_cast<size_t>(i)].TextColor, 0x0000FFu) << i;
+  EXPECT_EQ(Diagram().Texts[1].FontSize, 20) << "each keeps its size";
+  EXPECT_EQ(Diagram().Texts[3].TextColor, 0u) << "an item not selected keeps its colour";
+  EXPECT_EQ(Diagram().Texts[0].Text, "a");
 }
