@@ -61,7 +61,8 @@ const std::vector<std::pair<int, const char*>> DialogContexts = {
     {69, "Plot1"},             {238, "Plot1"},     {239, "Plot1"},
     {7, "Plot1"},             // the same with the plot's time sequence and templates
     {75, "CurveFit1"},         {76, "CurveFit1"},  // curve fit statistics and guess values
-    {175, "LinearRegression1"}};
+    {175, "LinearRegression1"},
+    {245, "DiagramWindow1"}};   // the text item dialog of the diagram window
 
 // Topics of messages, leading to a section of a hand-written page.
 const std::vector<std::pair<int, const char*>> SectionContexts = {
@@ -107,7 +108,7 @@ const std::map<std::string, std::string>& Descriptions() {
       {"Clear1", "Deletes the selection."},
       {"SelectAll1", "Selects the whole text or table."},
       {"InsertModifyArray1", "Inserts the equations of an array, typed in a grid, or changes the array block under the cursor."},
-      {"Find1", "Finds a text in the Equations window."},
+      {"Find1", "Finds a text in the Equations window, or the items of the Diagram window that use a variable."},
       {"Replace1", "Replaces a text by another, once or everywhere; Undo undoes a Replace All as one change."},
       {"Next1", "Repeats the last Find or Replace."},
       {"VariableInformation1", "Sets the guess, the lower and upper limits, the display format and the units of each variable. The settings can be saved to and loaded from a variable-information file (\".VAR\"), which `kovsolve --varinfo` also reads."},
