@@ -163,7 +163,7 @@ int WriteLatexReportFile(const char* document, const std::string& out, bool pdf)
   s.LatexFileName = fs::absolute(fs::path(out), ec).string();
   s.Title = kov::Utf8ToText(fs::path(document).stem().string());
   kov::LimitLatexSettingsToWorkspace(s);
-  std::function<bool(int, const std::string&)> picture;
+  kov::TLatexPictureWriters pictures;
 #ifdef KOV_PLOT_PICTURES
   // Some plots are painted with the help of widgets (the 3-D view), which
   // need a widget application; a batch run has none of its own.
@@ -173,14 +173,14 @@ int WriteLatexReportFile(const char* document, const std::string& out, bool pdf)
     static char* argv[] = {name, option, platform, nullptr};
     new QApplication(argc, argv);
   }
-  picture = [](int n, const std::string& path) {
+  pictures.Plot = [](int n, const std::string& path, int quality) {
     std::string param;
-    return kov::WritePlotPictureFile(n, path, param) == 0;
+    return kov::WritePlotPictureFile(n, path, param, quality) == 0;
   };
 #endif
   std::vector<std::string> images;
   kov::Run.ErrorCode = 0;
-  if (!kov::WriteWorkspaceLatexReport(s, picture, images)) {
+  if (!kov::WriteWorkspaceLatexReport(s, pictures, images)) {
     kov::Run.ErrorCode = 0;
     std::fprintf(stderr, "kovsolve: the LaTeX report %s cannot be written\n", out.c_str());
     return 1;

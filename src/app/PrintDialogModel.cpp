@@ -37,6 +37,8 @@ TPrintKindInfo PrintKindInfoOf(int kind) {
 void TPrintFlags::Reset() {
   Selection.fill(-1);
   for (auto& m : Members) m.clear();
+  for (auto& m : ReportMembers) m.clear();
+  ReportDiagram = true;
   PageBreaks = false;
 }
 

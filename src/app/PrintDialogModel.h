@@ -49,6 +49,11 @@ struct TPrintFlags {
   std::array<int16_t, pkLastKind + 1> Selection{};
   // Per kind the members' print flags (1-based member i at [i-1]).
   std::array<std::vector<bool>, pkLastKind + 1> Members;
+  // The choice of the last LaTeX report: per kind the members it took (the
+  // saved copies of the flags; empty before a report chose) and whether it
+  // took the diagram. The report dialog opens with them.
+  std::array<std::vector<bool>, pkLastKind + 1> ReportMembers;
+  bool ReportDiagram = true;
   bool PageBreaks = false;
   TPrintFlags() { Reset(); }
   void Reset();

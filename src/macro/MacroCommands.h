@@ -142,6 +142,21 @@ bool MacroOpenLook(const std::string& statement, bool log);
 bool MacroDeleteLook(const std::string& upper, bool log);
 bool MacroSaveLook(const std::string& statement, bool log);
 bool MacroSaveArr(const std::string& statement, bool log);
+// COPY PARAMETRICTABLE|LOOKUPTABLE|INTEGRALTABLE tab [Rn Cn [Rn Cn]],
+// COPY ARRAYSTABLE [...], COPY EQUATIONS [range], COPY SOLUTION, COPY PLOT n.
+bool MacroCopy(const std::string& statement);
+// PASTE PARAMETRIC|LOOKUP [tab] [Rn] [Cn]: the clipboard's text from that cell.
+bool MacroPaste(const std::string& upper);
+// The 0-based character position of an equations-text position: a
+// character number n (from 1), or "L" line ["C" column] (from 1).
+int32_t EquationTextPosition(const std::string& word);
+// Selects "start[:end]" of the equations text (the end included); without
+// an end, or with one before the start or beyond the text, to the end.
+void SelectEquationRange(const std::string& range);
+// The copies that only windows make: the Solution window's (false when there
+// is nothing to copy) and plot N's picture. Without them COPY SOLUTION and
+// COPY PLOT are not available.
+void SetMacroClipboardCopiers(std::function<bool()> solution, std::function<bool(int plot)> plot);
 
 // ---- Variables ---------------------------------------------------------------------------
 bool MacroVarInfo(const std::string& statement, bool log);

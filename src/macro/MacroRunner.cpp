@@ -130,14 +130,6 @@ bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefi
 
 bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
-// Commands of the language that this program does not carry out yet: they
-// are recognised (so that a macro that uses them ends with a clear message
-// instead of "Unrecognized command") and stop the run.
-bool RefuseNotAvailable(const std::string& statement) {
-  Run.ErrorCode = msgMacroCommandNotAvailable;
-  SetMessageParam(1, FirstWordUpper(statement));
-  return true;
-}
 
 // The argument placeholders "%%n" of a line: each is replaced by argument n
 // when there is one. The text an argument brings is not searched again, so
@@ -455,7 +447,7 @@ void ExecuteMacroStatement(const std::string& statementIn, bool& matched, bool l
   if (!matched && first == "PRINT") matched = MacroPrint(U, log);
   if (!matched && first == "SAVE") matched = MacroSave(statement, log);
   if (!matched && first == "MERGE") matched = MacroMerge(statement, log);
-  if (!matched && first == "PASTE") matched = RefuseNotAvailable(statement);
+  if (!matched && first == "PASTE") matched = MacroPaste(U);
   if (!matched && U == "NEW") matched = MacroNew(U, log);
   if (!matched && StartsWith(U, "UPDATEGUESS")) matched = MacroUpdateGuess(U, log);
   if (!matched && StartsWith(U, "RESETGUESS")) matched = MacroResetGuess(U, log);
@@ -474,7 +466,7 @@ void ExecuteMacroStatement(const std::string& statementIn, bool& matched, bool l
   if (!matched && first == "MODIFYPLOT") matched = MacroModifyPlot(U, log);
   if (!matched && (StartsWith(first, "PARAMETRIC[") || StartsWith(first, "LOOKUP[")))
     matched = MacroSetCell(U, log);
-  if (!matched && StartsWith(U, "COPY ")) matched = RefuseNotAvailable(statement);
+  if (!matched && StartsWith(U, "COPY ")) matched = MacroCopy(statement);
   if (!matched && first == "SHOW") matched = MacroShow(U, log);
   if (!matched && StartsWith(U, "WORD")) matched = MacroWord(statement, log);
   if (!matched && (first == "MINIMIZE" || first == "MAXIMIZE")) matched = MacroMinMax(statement, log);

@@ -1,20 +1,26 @@
 // NEWTABLE, ALTERVAL, the cell assignment PARAMETRIC[...] / LOOKUP[...] and
 // SAVETABLE, on the table models.
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "compiler/VarTable.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
+#include "core/EquationEditor.h"
 #include "core/Numbers.h"
 #include "core/Problems.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TextUtil.h"
+#include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
 #include "macro/MacroCommands.h"
+#include "app/CommandState.h"
 #include "app/FrameCommands.h"
 #include "app/OutsideControl.h"
 #include "macro/MacroRunner.h"
+#include "plot/PlotModel.h"
 #include "tables/LookupFiles.h"
 #include "tables/TableState.h"
 
@@ -438,6 +444,187 @@ bool MacroSaveSol(const std::string& statement, bool log) {
     Run.ErrorCode = msgCannotWriteFile;
     SetMessageParam(1, path.substr(0, 120));
   }
+  return true;
+}
+
+
+// ---- COPY and PASTE ------------------------------------------------------------------
+
+namespace {
+
+bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
+
+// A command that this run cannot carry out (no window to copy from).
+bool NotAvailable(const std::string& statement) {
+  Run.ErrorCode = msgMacroCommandNotAvailable;
+  SetMessageParam(1, FirstWordUpper(statement));
+  return true;
+}
+
+std::function<bool()>& SolutionCopier() {
+  static std::function<bool()> copier;
+  return copier;
+}
+std::function<bool(int)>& PlotCopier() {
+  static std::function<bool(int)> copier;
+  return copier;
+}
+
+// Selects the tab named Name of a table window: a table of the parametric
+// and lookup kinds, a run page of an integral table kept per run.
+void SelectNamedTab(TTableForm& form, int32_t kind, const std::string& name) {
+  int32_t index = -1;
+  if (kind == tkIntegral) {
+    const auto& tabs = Commands.SolveTable.IntegralRunTabs;
+    for (size_t i = 0; i < tabs.size(); ++i)
+      if (UpperCase1252(tabs[i]) == UpperCase1252(name)) index = static_cast<int32_t>(i);
+  } else {
+    index = form.FindTab(name);
+  }
+  if (index >= 0 && index != form.TabIndex) {
+    form.TabIndex = index;
+    form.TabControl1Change();
+  }
+}
+
+// "R12" or "C3": the number after the letter, when all of the rest is one.
+bool LetterNumber(const std::string& word, char letter, int32_t& n) {
+  if (word.size() < 2 || (word[0] != letter && word[0] != letter + ('a' - 'A'))) return false;
+  bool ok = false;
+  n = ParseInteger(word.substr(1), ok);
+  return ok;
+}
+
+// The cells of a table window to the clipboard (with the names and units
+// lines): the whole current table, or the rows and columns the words give.
+void CopyTableCells(int32_t kind, std::string rest) {
+  TTableForm* form = Tables.TableForms[static_cast<size_t>(kind)].get();
+  if (!form) return;
+  int32_t firstRow = 1, lastRow = Tables.TableRows[static_cast<size_t>(kind)];
+  int32_t firstCol = 1, lastCol = Tables.TableCols[static_cast<size_t>(kind)];
+  bool rowGiven = false, colGiven = false;
+  for (char& c : rest)
+    if (c == ':') c = ' ';
+  for (std::string w = NextWord(rest); !w.empty(); w = NextWord(rest)) {
+    int32_t n = 0;
+    if (LetterNumber(TrimText(w), 'R', n)) {
+      (rowGiven ? lastRow : firstRow) = n;
+      rowGiven = true;
+    } else if (LetterNumber(TrimText(w), 'C', n)) {
+      (colGiven ? lastCol : firstCol) = n;
+      colGiven = true;
+    }
+  }
+  form->Selection.Left = std::max(firstCol, 1);
+  form->Selection.Right = std::min(lastCol, Tables.TableCols[static_cast<size_t>(kind)]);
+  form->Selection.Top = std::max(firstRow, 1);
+  form->Selection.Bottom = std::min(lastRow, Tables.TableRows[static_cast<size_t>(kind)]);
+  form->CopyTtoClip(true, false);
+}
+
+}  // namespace
+
+int32_t EquationTextPosition(const std::string& word) {
+  const std::string w = UpperCase1252(TrimText(word));
+  bool ok = false;
+  if (w.empty()) return 0;
+  if (w[0] != 'L') {
+    const int32_t n = ParseInteger(w, ok);
+    return ok ? n - 1 : 0;
+  }
+  const size_t c = w.find('C');
+  const int32_t line = ParseInteger(w.substr(1, c == std::string::npos ? std::string::npos : c - 1), ok);
+  if (!ok) return 0;
+  int32_t column = 1;
+  if (c != std::string::npos) {
+    column = ParseInteger(w.substr(c + 1), ok);
+    if (!ok) column = 1;
+  }
+  TEquationEditor& e = EquationEditor();
+  const int32_t l = std::clamp(line - 1, 0, std::max(e.LineCount() - 1, 0));
+  return e.LineStart(l) + column - 1;
+}
+
+void SelectEquationRange(const std::string& range) {
+  TEquationEditor& e = EquationEditor();
+  const int32_t size = static_cast<int32_t>(e.Text().size());
+  const size_t colon = range.find(':');
+  const int32_t start = std::clamp(EquationTextPosition(range.substr(0, colon)), 0, size);
+  int32_t length = size - start;
+  if (colon != std::string::npos) {
+    const int32_t n = EquationTextPosition(range.substr(colon + 1)) - start + 1;
+    if (n >= 0 && start + n <= size) length = n;
+  }
+  e.SetSelection(start, length);
+}
+
+void SetMacroClipboardCopiers(std::function<bool()> solution, std::function<bool(int plot)> plot) {
+  SolutionCopier() = std::move(solution);
+  PlotCopier() = std::move(plot);
+}
+
+bool MacroCopy(const std::string& statement) {
+  const std::string U = UpperCase1252(TrimLeftText(statement));
+  if (U.rfind("COPY ", 0) != 0) return false;
+  std::string rest = TrimLeftText(statement).substr(5);
+  const std::string what = UpperCase1252(NextWord(rest));
+  if (what == "PARAMETRICTABLE" || what == "LOOKUPTABLE" || what == "INTEGRALTABLE") {
+    const int32_t kind = what == "PARAMETRICTABLE" ? tkParametric : what == "LOOKUPTABLE" ? tkLookup : tkIntegral;
+    TTableForm* form = Tables.TableForms[static_cast<size_t>(kind)].get();
+    if (!form) return true;
+    std::string tab = NextWord(rest);
+    RemoveQuotes(tab);
+    SelectNamedTab(*form, kind, tab);
+    CopyTableCells(kind, rest);
+  } else if (what == "ARRAYSTABLE") {
+    CopyTableCells(tkArrays, rest);
+  } else if (what.rfind("EQUATION", 0) == 0) {
+    // The rest of the statement without its blanks: "L1 C1 : L5 C10".
+    std::string range = rest;
+    std::erase_if(range, [](char c) { return c == ' ' || c == '\t'; });
+    TEquationEditor& e = EquationEditor();
+    if (range.empty())
+      e.SetSelection(0, static_cast<int>(e.Text().size()));
+    else
+      SelectEquationRange(range);
+    UI().SetClipboardText(e.Text().substr(static_cast<size_t>(e.SelStart()), static_cast<size_t>(e.SelLength())));
+  } else if (what.rfind("SOLUTION", 0) == 0) {
+    // The Solution window copies itself; a run without windows cannot.
+    if (!SolutionCopier() || !SolutionCopier()()) return NotAvailable(statement);
+  } else if (what.rfind("PLOT", 0) == 0) {
+    bool ok = false;
+    const int32_t n = ParseInteger(NextWord(rest), ok);
+    if (!ok || n < 1 || n > Plots.Count()) return true;
+    if (!PlotCopier()) return NotAvailable(statement);
+    PlotCopier()(n);
+  }
+  return true;
+}
+
+bool MacroPaste(const std::string& upper) {
+  std::string rest = TrimLeftText(upper);
+  if (NextWord(rest) != "PASTE") return false;
+  int32_t kind = 0, row = 1, col = 1;
+  for (std::string w = NextWord(rest); !w.empty(); w = NextWord(rest)) {
+    RemoveQuotes(w);
+    if (w == "PARAMETRIC" && Tables.TableForms[tkParametric]) {
+      kind = tkParametric;
+    } else if (w == "LOOKUP" && Tables.TableForms[tkLookup]) {
+      kind = tkLookup;
+    } else if (kind != 0 && Tables.TableForms[static_cast<size_t>(kind)]->FindTab(w) >= 0) {
+      SelectNamedTab(*Tables.TableForms[static_cast<size_t>(kind)], kind, w);
+    } else if (w.size() > 1 && w[0] == 'R' && IsDigitChar(w[1])) {
+      LetterNumber(w, 'R', row);
+    } else if (w.size() > 1 && w[0] == 'C' && IsDigitChar(w[1])) {
+      LetterNumber(w, 'C', col);
+    }
+  }
+  if (kind == 0) return true;
+  TTableForm& form = *Tables.TableForms[static_cast<size_t>(kind)];
+  form.Row = row;
+  form.Col = col;
+  form.Selection = {col, row, col, row};
+  form.Paste();
   return true;
 }
 

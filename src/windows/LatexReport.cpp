@@ -157,10 +157,7 @@ std::string LatexReportText(const TLatexReportOptions& o, const std::string& equ
   t.CommentsSeparate = o.CommentsSeparate;
   t.Output = LatexPreamble(o);
   t.ColourOutput = o.ColourOutput;
-  if (o.IncludeDiagram)
-    sections.Diagram(t);
-  else
-    sections.DiagramLeftOut(t);
+  if (o.IncludeDiagram) sections.Diagram(t);
   if (o.IncludeEquations) t.EquationsSection(false, equations);
   if (o.SolutionTabCount > 0) sections.Solution(t);
   if (o.IncludeArrays) sections.ArraysTable(t);

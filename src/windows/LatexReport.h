@@ -41,7 +41,7 @@ class TLatexSectionWriter {
  public:
   virtual ~TLatexSectionWriter() = default;
   virtual void Diagram(TLatexTranslator&) {}
-  // In place of the diagram when it is not reported.
+  // In place of the diagram when its picture cannot be made.
   virtual void DiagramLeftOut(TLatexTranslator&) {}
   virtual void Solution(TLatexTranslator&) {}
   virtual void ArraysTable(TLatexTranslator&) {}

@@ -3,7 +3,11 @@
 #include <cmath>
 #include <filesystem>
 
+#include "app/CommandState.h"
+#include "app/PrintSelection.h"
 #include "core/Numbers.h"
+#include "core/RoutineRecords.h"
+#include "core/RunState.h"
 #include "core/RichText.h"
 #include "core/Settings.h"
 #include "core/TextUtil.h"
@@ -15,6 +19,7 @@
 #include "windows/DisplayStyle.h"
 #include "windows/LatexTextHelpers.h"
 #include "windows/ReportWindowModel.h"
+#include "windows/SolutionModel.h"
 
 namespace kov {
 
@@ -481,13 +486,11 @@ TVariableRec* MainVar(int n) {
 
 }  // namespace
 
-std::vector<std::optional<TLatexCell>> MainProgramCells() {
+std::vector<std::optional<TLatexCell>> ProblemCells(const TProblemRec* p) {
   std::vector<std::optional<TLatexCell>> cells;
-  const TProblemRec* m = Workspace.MainProblem;
-  if (!m) return cells;
-  for (int k = 1; k <= m->Model.DisplayCount && k < static_cast<int>(m->Model.DisplayList.size());
-       ++k) {
-    const TVariableRec* v = m->Var(m->Model.DisplayList[static_cast<size_t>(k)]);
+  if (!p) return cells;
+  for (int k = 1; k <= p->Model.DisplayCount && k < static_cast<int>(p->Model.DisplayList.size()); ++k) {
+    const TVariableRec* v = p->Var(p->Model.DisplayList[static_cast<size_t>(k)]);
     if (!v || v->DisplayStyle == 0 || (!v->Name.empty() && v->Name[0] == '@') ||
         (Settings.Preferences.UseArrayWindow && v->Name.find('[') != std::string::npos)) {
       cells.emplace_back();
@@ -498,31 +501,204 @@ std::vector<std::optional<TLatexCell>> MainProgramCells() {
   return cells;
 }
 
-void TLatexWorkspaceSections::Solution(TLatexTranslator& t) {
-  t.WriteLn("\\subsection*{Solution}");
-  WriteCellTable(t, "", "", choices_.SolutionColumns, MainProgramCells());
-  std::vector<std::pair<TLatexCell, std::string>> keys;
-  for (int k = 1; k <= Workspace.KeyVariableCount; ++k) {
-    const int n = Workspace.KeyVariableOrder[static_cast<size_t>(k)];
-    const TVariableRec* v = MainVar(n);
-    if (!v) continue;
-    const std::string comment = static_cast<size_t>(n) < Workspace.VariableComments.size()
-                                    ? Workspace.VariableComments[static_cast<size_t>(n)]
-                                    : std::string();
-    keys.emplace_back(CellOfVariable(*v, v->Name), comment);
+std::vector<std::optional<TLatexCell>> MainProgramCells() { return ProblemCells(Workspace.MainProblem); }
+
+std::string SolutionHeading(std::string title) {
+  std::string r;
+  for (char c : title) {
+    switch (c) {
+      case '%': case '#': case '$': case '&': case '_': case '{': case '}':
+        r += std::string("\\") + c;
+        break;
+      case '^': r += "\\^{}"; break;
+      case '~': r += "\\~{}"; break;
+      case '\\': r += '/'; break;
+      default: r += c;
+    }
   }
-  if (!keys.empty()) WriteKeyVariablesTable(t, keys);
+  return r;
+}
+
+namespace {
+
+TProblemRec* ProblemAt(int index) {
+  const auto& list = Workspace.ProblemList;
+  return index >= 0 && static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)] : nullptr;
+}
+
+// The main program's copies of the variables of call CallNo of Module
+// ModuleNo, in the display order ("@" + module + "\" + call + "." + name).
+std::vector<std::optional<TLatexCell>> ModuleCallCells(int moduleNo, int callNo, bool& any) {
+  std::vector<std::optional<TLatexCell>> cells;
+  any = false;
+  const TProblemRec* m = Workspace.MainProblem;
+  if (!m) return cells;
+  for (int k = 1; k <= m->Model.DisplayCount && k < static_cast<int>(m->Model.DisplayList.size()); ++k) {
+    const TVariableRec* v = m->Var(m->Model.DisplayList[static_cast<size_t>(k)]);
+    if (!v || v->Name.empty() || v->Name[0] != '@') continue;
+    std::string local = v->Name;
+    int p = 0, c = 0;
+    SplitModuleLocalName(local, p, c);
+    if (p != moduleNo || c != callNo) continue;
+    any = true;
+    cells.emplace_back(CellOfVariable(*v, local));
+  }
+  return cells;
+}
+
+void ModuleTables(TLatexTranslator& t, int moduleNo, int n) {
+  const TProblemRec* p = ProblemAt(moduleNo);
+  if (!p) return;
+  for (int call = 1;; ++call) {
+    bool any = false;
+    const std::vector<std::optional<TLatexCell>> cells = ModuleCallCells(moduleNo, call, any);
+    if (!any) break;
+    std::string title = ("Variables in Module " + p->Model.Name).substr(0, 50) + ":" + std::to_string(call);
+    // A call beyond the remembered call texts has no text to show.
+    if (static_cast<size_t>(call) <= p->Model.CallTexts.size())
+      title += "  (" + p->Model.CallTexts[static_cast<size_t>(call) - 1] + ")";
+    WriteCellTable(t, SolutionHeading(title), "\\vspace{-0.2in}", n, cells);
+  }
+}
+
+void RoutineVariablesTable(TLatexTranslator& t, int r, int n) {
+  const TRoutineRec* rec = Routine(r);
+  if (!rec) return;
+  std::vector<std::optional<TLatexCell>> cells;
+  // A Procedure's first local is its own name, which holds nothing.
+  for (size_t i = rec->IsProcedure() ? 1 : 0; i < rec->Locals.size(); ++i) {
+    const TLocalVarRec& l = rec->Locals[i];
+    TLatexCell c;
+    c.Name = l.Name;
+    c.StyleCode = l.DisplayWord;
+    c.IsString = l.IsString != 0;
+    c.Units = l.Units;
+    c.Format = l.Format;
+    c.Value = l.Value;
+    cells.emplace_back(c);
+  }
+  const std::string title =
+      std::string("Variables in ") + (rec->IsProcedure() ? "Procedure " : "Function ") + rec->Name;
+  WriteCellTable(t, SolutionHeading(title), "\\vspace{-0.2in}", n, cells);
+}
+
+// The measured index (1-based) of variable VarNo, 0 when it is not measured.
+int MeasuredIndex(int varNo) {
+  const TUncertaintySettings& u = Workspace.UncertaintySettings;
+  const int count = std::clamp<int>(u.MeasCount, 0, MaxUncertainMeasured);
+  for (int m = 1; m <= count; ++m)
+    if (u.MeasVars[static_cast<size_t>(m)] == varNo) return m;
+  return 0;
+}
+
+}  // namespace
+
+std::string PlusMinusText(int varNo, Extended& uncertainty) {
+  uncertainty = 0;
+  const TProblemRec* m = Workspace.MainProblem;
+  if (!Run.UncertaintyMode || !m || varNo < 1 || varNo > m->Model.VariableCount) return "";
+  const TVariableRec* v = m->Var(varNo);
+  if (!v || v->IsString) return "";
+  uncertainty = v->Uncertainty;
+  if (v->RelativeUncertainty) uncertainty *= v->Value;
+  return "\\pm " + FormatNumber(uncertainty, v->Format);
+}
+
+std::vector<TLatexUncertaintyEntry> WorkspaceUncertaintyEntries() {
+  std::vector<TLatexUncertaintyEntry> entries;
+  const TProblemRec* main = Workspace.MainProblem;
+  if (!main) return entries;
+  const TUncertaintySettings& u = Workspace.UncertaintySettings;
+  const int calculated = std::clamp<int>(u.CalcCount, 0, MaxUncertainCalculated);
+  for (int k = 1; k <= calculated; ++k) {
+    const int ci = u.CalcVars[static_cast<size_t>(k)];
+    const TVariableRec* cv = main->Var(ci);
+    if (!cv) continue;
+    TLatexUncertaintyEntry e;
+    e.Calculated = CellOfVariable(*cv, cv->Name);
+    Extended ignored = 0;
+    e.Calculated.PlusMinus = PlusMinusText(ci, ignored);
+    e.Uncertainty = cv->Uncertainty;
+    for (int d = 1; d <= main->Model.DisplayCount && d < static_cast<int>(main->Model.DisplayList.size()); ++d) {
+      const int vi = main->Model.DisplayList[static_cast<size_t>(d)];
+      const int mi = MeasuredIndex(vi);
+      const TVariableRec* mv = main->Var(vi);
+      if (mi < 1 || !mv) continue;
+      TLatexUncertaintyRow row;
+      row.Measured = CellOfVariable(*mv, mv->Name);
+      row.Measured.PlusMinus = PlusMinusText(vi, row.Uncertainty);
+      row.Partial = u.Derivatives[static_cast<size_t>(k - 1)][static_cast<size_t>(mi - 1)];
+      e.Rows.push_back(row);
+    }
+    entries.push_back(e);
+  }
+  return entries;
+}
+
+void WriteSolutionSection(TLatexTranslator& t, int n, const std::vector<TSolutionTab>& tabs,
+                          const std::vector<bool>& chosen) {
+  t.WriteLn("\\subsection*{Solution}");
+  if (tabs.size() < 2) {
+    WriteCellTable(t, "", "", n, MainProgramCells());
+    return;
+  }
+  for (size_t i = 0; i < tabs.size(); ++i) {
+    if (!chosen.empty() && (i >= chosen.size() || !chosen[i])) continue;
+    const int kind = tabs[i].Number;
+    if (kind == 0) {
+      WriteCellTable(t, "Variables in Main program", "\\vspace{-0.18 in}", n, MainProgramCells());
+    } else if (kind == KeyVariablesTab) {
+      std::vector<std::pair<TLatexCell, std::string>> keys;
+      for (int k = 1; k <= Workspace.KeyVariableCount; ++k) {
+        const int v = Workspace.KeyVariableOrder[static_cast<size_t>(k)];
+        const TVariableRec* var = MainVar(v);
+        if (!var) continue;
+        const std::string comment = static_cast<size_t>(v) < Workspace.VariableComments.size()
+                                        ? Workspace.VariableComments[static_cast<size_t>(v)]
+                                        : std::string();
+        keys.emplace_back(CellOfVariable(*var, var->Name), comment);
+      }
+      WriteKeyVariablesTable(t, keys);
+    } else if (kind == UncertaintyResultsTab) {
+      WriteUncertaintyTable(t, WorkspaceUncertaintyEntries());
+    } else if (kind > 0) {
+      const TProblemRec* p = ProblemAt(kind);
+      if (!p) continue;
+      if (p->Model.IsSubprogram)
+        WriteCellTable(t, SolutionHeading(("Variables in Subprogram " + p->Model.Name).substr(0, 54)),
+                       "\\vspace{-0.18 in}", n, ProblemCells(p));
+      else
+        ModuleTables(t, kind, n);
+    } else if (const TRoutineRec* r = Routine(-kind); r && !r->LibraryRoutine && r->Used) {
+      RoutineVariablesTable(t, -kind, n);
+    }
+  }
+}
+
+void TLatexWorkspaceSections::Solution(TLatexTranslator& t) {
+  // The key variables as the Solution window lists them (a batch run has no
+  // window that would have ordered them).
+  RebuildKeyVariableOrder();
+  WriteSolutionSection(t, choices_.SolutionColumns, BuildSolutionTabs(), choices_.SolutionChosen);
 }
 
 namespace {
 
 // The text of one cell of column C in row R (1-based) of a table of the
 // given kind, and whether the user typed it.
-std::string CellText(int kind, const TTableColumn& c, int r, bool& input) {
+// The values of a column: those it shows, or for an integral table kept per
+// run those of run page Run (0-based).
+const std::vector<Extended>& ColumnValues(const TTableColumn& c, int run) {
+  return run >= 0 && static_cast<size_t>(run) < c.RunData.size() ? c.RunData[static_cast<size_t>(run)].Values
+                                                                  : c.Values;
+}
+
+std::string CellText(int kind, const TTableColumn& c, int r, bool& input, int run) {
   input = false;
   const size_t i = static_cast<size_t>(r);
-  if (i >= c.Values.size()) return " ";
-  const Extended v = c.Values[i];
+  const std::vector<Extended>& values = ColumnValues(c, run);
+  if (i >= values.size()) return " ";
+  const Extended v = values[i];
   if (v >= CellValueLimit) return " ";
   TDisplayFormat f = c.Format;
   if (kind == tkParametric || kind == tkIntegral)
@@ -534,7 +710,8 @@ std::string CellText(int kind, const TTableColumn& c, int r, bool& input) {
 }
 
 TLatexTable TableOf(int kind, const TTableColumn* head, int rows, const std::string& title,
-                    const std::string& description, const std::vector<TTableRowInfo>& rowInfo) {
+                    const std::string& description, const std::vector<TTableRowInfo>& rowInfo,
+                    int run = -1) {
   TLatexTable tab;
   tab.Kind = kind;
   tab.Title = title;
@@ -569,7 +746,7 @@ TLatexTable TableOf(int kind, const TTableColumn* head, int rows, const std::str
     const int all = tab.Rows + (tab.SumRow ? 1 : 0);
     for (int r = 1; r <= all; ++r) {
       bool input = false;
-      col.Cells.push_back(CellText(kind, *c, r, input));
+      col.Cells.push_back(CellText(kind, *c, r, input, run));
       col.Input.push_back(input ? 1 : 0);
     }
     tab.Columns.push_back(std::move(col));
@@ -593,11 +770,48 @@ std::vector<TLatexTable> WorkspaceTables(int kind, const std::vector<bool>& chos
       out.push_back(TableOf(kind, form->TableColumns(no), form->TableRowCount(no), rec.Name,
                             rec.Description, current ? form->RowInfo : rec.RowInfo));
     }
+  } else if (kind == tkIntegral && IntegralRunPages() > 1) {
+    // One table per run of the parametric table: each chosen run page is
+    // written from the values kept for it, without switching the window.
+    const std::vector<std::string> captions = IntegralRunCaptions();
+    for (int page = 0; page < IntegralRunPages() && static_cast<size_t>(page) < MaxIntegralPrintFlags; ++page) {
+      const size_t i = static_cast<size_t>(page);
+      if (!chosen.empty() && (i >= chosen.size() || !chosen[i])) continue;
+      int rows = 0;
+      for (const TTableColumn* c = form->Columns.get(); c; c = c->Next.get())
+        if (i < c->RunData.size()) {
+          // A run's block holds its rows, the sum cell and one more.
+          rows = std::max(0, static_cast<int>(c->RunData[i].Values.size()) - 2);
+          break;
+        }
+      out.push_back(TableOf(kind, form->Columns.get(), rows, "Integral Table: " + captions[i], "",
+                            form->RowInfo, page));
+    }
   } else {
     out.push_back(TableOf(kind, form->Columns.get(), Tables.TableRows[static_cast<size_t>(kind)],
                           kind == tkArrays ? "Arrays" : "Integral Table", "", form->RowInfo));
   }
   return out;
+}
+
+int IntegralRunPages() {
+  const TTableForm* form = Tables.TableForms[tkIntegral].get();
+  if (!form) return 0;
+  size_t pages = 0;
+  for (const TTableColumn* c = form->Columns.get(); c; c = c->Next.get()) pages = std::max(pages, c->RunData.size());
+  return static_cast<int>(pages);
+}
+
+std::vector<std::string> IntegralRunCaptions() {
+  std::vector<std::string> captions;
+  const int pages = IntegralRunPages();
+  const TTableForm* form = Tables.TableForms[tkIntegral].get();
+  const auto& named = Commands.SolveTable.IntegralRunTabs;
+  for (int p = 0; p < pages; ++p)
+    captions.push_back(static_cast<size_t>(p) < named.size()
+                           ? named[static_cast<size_t>(p)]
+                           : "Run " + std::to_string(p + std::max(1, form ? form->RunTabsFirstRun : 1)));
+  return captions;
 }
 
 namespace {
@@ -625,10 +839,81 @@ void TLatexWorkspaceSections::ParametricTables(TLatexTranslator& t) {
   WriteTables(t, tkParametric, choices_.ParametricColumns, choices_.ParametricChosen);
 }
 void TLatexWorkspaceSections::IntegralTables(TLatexTranslator& t) {
-  WriteTables(t, tkIntegral, choices_.IntegralColumns, {});
+  WriteTables(t, tkIntegral, choices_.IntegralColumns, choices_.IntegralChosen);
 }
 void TLatexWorkspaceSections::LookupTables(TLatexTranslator& t) {
   WriteTables(t, tkLookup, choices_.LookupColumns, choices_.LookupChosen);
+}
+
+namespace {
+
+// Picture output follows two of the preferences (the resolution and colour
+// of copies); a report sets them for its own pictures and gives them back.
+class TPictureSettingsGuard {
+ public:
+  TPictureSettingsGuard(bool colour, std::optional<int16_t> resolution)
+      : colour_(Settings.Preferences.ColourOutput), resolution_(Settings.Preferences.PictureResolution) {
+    Settings.Preferences.ColourOutput = colour ? 1 : 0;
+    if (resolution) Settings.Preferences.PictureResolution = *resolution;
+  }
+  ~TPictureSettingsGuard() {
+    Settings.Preferences.ColourOutput = colour_;
+    Settings.Preferences.PictureResolution = resolution_;
+  }
+  TPictureSettingsGuard(const TPictureSettingsGuard&) = delete;
+  TPictureSettingsGuard& operator=(const TPictureSettingsGuard&) = delete;
+
+ private:
+  uint8_t colour_;
+  int16_t resolution_;
+};
+
+}  // namespace
+
+std::string LatexPictureWidth(const std::string& text, const std::string& unit, const std::string& otherwise) {
+  std::string w = Trim(text);
+  // LaTeX reads lengths with a decimal point only.
+  ReplaceChar(w, ',', ".");
+  bool digit = false;
+  int points = 0;
+  for (char c : w) {
+    if (IsDigit(c))
+      digit = true;
+    else if (c == '.')
+      ++points;
+    else
+      return otherwise;
+  }
+  if (!digit || points > 1) return otherwise;
+  return w + unit;
+}
+
+void WriteDiagramLines(TLatexTranslator& t, const std::string& imageName, const std::string& width) {
+  std::string image = imageName;
+  ReplaceChar(image, '\\', "/");
+  t.WriteLn("\\begin{center}");
+  t.WriteLn("{\\includegraphics[width=" + width + ",keepaspectratio]{" + image + "}}");
+  t.WriteLn("\\end{center}");
+}
+
+void TLatexWorkspaceSections::Diagram(TLatexTranslator& t) {
+  if (kov::Diagram().IsEmpty()) return;
+  namespace fs = std::filesystem;
+  const std::string image = LatexImageName(latexFile_, "_D.jpg");
+  const std::string path = (fs::path(latexFile_).parent_path() / image).string();
+  bool made = false;
+  if (choices_.DiagramPicture) {
+    const TPictureSettingsGuard guard(t.ColourOutput != 0, std::nullopt);
+    made = choices_.DiagramPicture(path, choices_.JpegQuality);
+  }
+  // Without its picture the report names no file that is not there.
+  if (!made) {
+    DiagramLeftOut(t);
+    return;
+  }
+  ImageFiles.push_back(path);
+  DiagramImageFile = path;
+  WriteDiagramLines(t, image, LatexPictureWidth(choices_.DiagramWidth, choices_.DiagramWidthUnit, "6in"));
 }
 
 void TLatexWorkspaceSections::DiagramLeftOut(TLatexTranslator& t) {
@@ -640,7 +925,11 @@ void TLatexWorkspaceSections::DiagramLeftOut(TLatexTranslator& t) {
 
 void TLatexWorkspaceSections::Plots(TLatexTranslator& t) {
   namespace fs = std::filesystem;
+  if (kov::Plots.Count() == 0) return;
   const fs::path folder = fs::path(latexFile_).parent_path();
+  // The report's pictures are made at 600 dots per inch in the report's colours.
+  const TPictureSettingsGuard guard(t.ColourOutput != 0, int16_t{3});
+  const std::string width = LatexPictureWidth(choices_.PlotWidth, choices_.PlotWidthUnit, "5.0in");
   for (int n = 1; n <= kov::Plots.Count(); ++n) {
     const size_t i = static_cast<size_t>(n - 1);
     if (!choices_.PlotChosen.empty() && (i >= choices_.PlotChosen.size() || !choices_.PlotChosen[i]))
@@ -650,12 +939,11 @@ void TLatexWorkspaceSections::Plots(TLatexTranslator& t) {
     const std::string path = (folder / image).string();
     // A plot whose picture cannot be made is left out: a report that names
     // a missing picture does not build.
-    if (!choices_.PlotPicture || !choices_.PlotPicture(n, path)) continue;
+    if (!choices_.PlotPicture || !choices_.PlotPicture(n, path, choices_.JpegQuality)) continue;
     ImageFiles.push_back(path);
     const std::string description =
         plot->Settings.PrintDescription ? plot->Settings.Description : std::string();
-    WritePlotLines(t, plot->PlotName, description, image,
-                   choices_.PlotWidth + choices_.PlotWidthUnit);
+    WritePlotLines(t, plot->PlotName, description, image, width);
   }
 }
 

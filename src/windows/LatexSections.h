@@ -17,6 +17,7 @@
 
 #include "core/Records.h"
 #include "windows/LatexReport.h"
+#include "windows/SolutionModel.h"
 
 namespace kov {
 
@@ -63,6 +64,22 @@ struct TLatexUncertaintyEntry {
 };
 void WriteUncertaintyTable(TLatexTranslator& t, const std::vector<TLatexUncertaintyEntry>& entries);
 
+// A heading of the solution section as plain text: LaTeX's own signs of a
+// name or a call text are escaped.
+std::string SolutionHeading(std::string title);
+// The solution section: without pages (Tabs fewer than two) one table of the
+// main program; otherwise a table for every chosen page (Chosen by tab,
+// empty: all) by its kind: the main program, the key variables, the
+// uncertainty results, a Subprogram, each call of a Module, a Function or
+// Procedure. N is the number of cells in a row.
+void WriteSolutionSection(TLatexTranslator& t, int n, const std::vector<TSolutionTab>& tabs,
+                          const std::vector<bool>& chosen);
+// "\pm " and the uncertainty of main-program variable VarNo after an
+// uncertainty propagation (relative ones times the value), else "".
+std::string PlusMinusText(int varNo, Extended& uncertainty);
+// The uncertainty table of the last propagation.
+std::vector<TLatexUncertaintyEntry> WorkspaceUncertaintyEntries();
+
 // ---- Tables -------------------------------------------------------------------
 
 struct TLatexTableColumn {
@@ -99,6 +116,12 @@ void WriteTableSection(TLatexTranslator& t, const TLatexTable& table, int n,
 // without ".tex", "." made "_", the suffix, then "-", blank and "#" removed.
 std::string LatexImageName(const std::string& latexFile, const std::string& suffix);
 
+// The width of a picture: the text and its unit when the text is a number
+// (a decimal comma is made a point), else Otherwise.
+std::string LatexPictureWidth(const std::string& text, const std::string& unit, const std::string& otherwise);
+// The centred picture of the diagram.
+void WriteDiagramLines(TLatexTranslator& t, const std::string& imageName, const std::string& width);
+
 // The lines of one plot: its heading, its description, its picture.
 void WritePlotLines(TLatexTranslator& t, const std::string& caption, const std::string& description,
                     const std::string& imageName, const std::string& width);
@@ -114,21 +137,33 @@ struct TLatexSectionChoices {
   int SolutionColumns = 2;
   int ParametricColumns = 8, LookupColumns = 8, ArrayColumns = 8, IntegralColumns = 8;
   std::string PlotWidth = "5.0", PlotWidthUnit = "in";
-  // Writes plot N (1-based) as the picture file Path; false when it could not.
-  std::function<bool(int plot, const std::string& path)> PlotPicture;
+  std::string DiagramWidth = "5.0", DiagramWidthUnit = "in";
+  int JpegQuality = 75;  // 1 to 99
+  // Writes plot N (1-based) as the JPEG file Path with the quality; false
+  // when it could not. The picture follows the preferences of copies, which
+  // the report sets for the call (resolution and colour).
+  std::function<bool(int plot, const std::string& path, int quality)> PlotPicture;
+  // Writes the diagram as the JPEG file Path; false when it could not (the
+  // report then leaves the diagram out with a note).
+  std::function<bool(const std::string& path, int quality)> DiagramPicture;
   // Which plots go in; empty: all.
   std::vector<bool> PlotChosen;
   // Which tables of the parametric and lookup kinds go in; empty: all.
   std::vector<bool> ParametricChosen, LookupChosen;
+  // Which pages of the Solution window go in (by tab); empty: all.
+  std::vector<bool> SolutionChosen;
+  // Which run pages of an integral table kept per run go in; empty: all.
+  std::vector<bool> IntegralChosen;
 };
 
 class TLatexWorkspaceSections : public TLatexSectionWriter {
  public:
   TLatexWorkspaceSections(TLatexSectionChoices choices, std::string latexFileName)
       : choices_(std::move(choices)), latexFile_(std::move(latexFileName)) {}
-  void Diagram(TLatexTranslator&) override {}
-  // A document with a diagram gets a note that the report leaves it out
-  // (the diagram cannot be drawn into a picture yet).
+  // The diagram's picture; without one, the note of DiagramLeftOut.
+  void Diagram(TLatexTranslator& t) override;
+  // A document with a diagram whose picture cannot be made gets a note that
+  // the report leaves it out.
   void DiagramLeftOut(TLatexTranslator& t) override;
   void Solution(TLatexTranslator& t) override;
   void ArraysTable(TLatexTranslator& t) override;
@@ -140,6 +175,8 @@ class TLatexWorkspaceSections : public TLatexSectionWriter {
 
   // The images this run wrote (full paths), for removal after the PDF build.
   std::vector<std::string> ImageFiles;
+  // The diagram's picture of this run (full path), empty when none.
+  std::string DiagramImageFile;
 
  private:
   TLatexSectionChoices choices_;
@@ -148,6 +185,11 @@ class TLatexWorkspaceSections : public TLatexSectionWriter {
 
 // The lists of the open problem, as the sections read them.
 std::vector<std::optional<TLatexCell>> MainProgramCells();
+std::vector<std::optional<TLatexCell>> ProblemCells(const TProblemRec* problem);
+// The run pages of an integral table kept per run of the parametric table
+// (0 when it is not kept per run) and their captions.
+int IntegralRunPages();
+std::vector<std::string> IntegralRunCaptions();
 std::vector<TLatexTable> WorkspaceTables(int kind, const std::vector<bool>& chosen);
 
 }  // namespace kov

@@ -4,10 +4,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/CommandState.h"
+#include "app/PrintSelection.h"
 #include "core/EquationEditor.h"
 #include "core/RichText.h"
 #include "core/Settings.h"
 #include "core/WorkspaceState.h"
+#include "diagram/DiagramModel.h"
 #include "plot/PlotModel.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
@@ -191,6 +194,7 @@ TLatexReportOptions LatexReportOptionsOf(const TLatexDialogSettings& s) {
   o.TextWidth = s.TextWidth;
   o.Title = s.Title;
   o.LatexFileName = s.LatexFileName;
+  o.IncludeDiagram = s.IncludeDiagram;
   return o;
 }
 
@@ -203,53 +207,156 @@ TLatexSectionChoices LatexSectionChoicesOf(const TLatexDialogSettings& s) {
   c.IntegralColumns = s.IntegralColumns;
   c.PlotWidth = s.PlotWidth;
   c.PlotWidthUnit = s.PlotUnit;
+  c.DiagramWidth = s.DiagramWidth;
+  c.DiagramWidthUnit = s.DiagramUnit;
+  c.JpegQuality = std::clamp(s.JpegQuality, 1, 99);
   c.ParametricChosen = s.ParametricChosen;
   c.LookupChosen = s.LookupChosen;
   c.PlotChosen = s.PlotChosen;
+  c.SolutionChosen = s.SolutionChosen;
+  c.IntegralChosen = s.IntegralChosen;
   if (!s.IncludePlots) c.PlotChosen.assign(static_cast<size_t>(Plots.Count()), false);
   return c;
 }
 
 namespace {
 
-// The document's choice of tables: their print flags when any is set, else
-// every table of the kind.
-std::vector<bool> ChosenTables(int kind) {
-  std::vector<bool> chosen;
-  bool any = false;
-  for (const auto& rec : Tables.TableLists[static_cast<size_t>(kind)]) {
-    chosen.push_back(rec->PrintSelected != 0);
-    any = any || rec->PrintSelected;
-  }
-  if (!any) chosen.assign(chosen.size(), true);
-  return chosen;
-}
-
 bool ReportHasText() {
   const std::string& r = Workspace.Document.ReportText;
   return Trim(IsRichText(r) ? RichTextToPlain(r) : r).size() > 1;
 }
 
+int TableKindOf(int printKind) {
+  return printKind == pkParametric ? tkParametric : printKind == pkLookup ? tkLookup : 0;
+}
+
+bool Any(const std::vector<bool>& v) { return std::find(v.begin(), v.end(), true) != v.end(); }
+
+size_t Count(const std::vector<bool>& v) { return static_cast<size_t>(std::count(v.begin(), v.end(), true)); }
+
 }  // namespace
 
+std::vector<std::string> LatexMemberCaptions(int printKind) {
+  std::vector<std::string> captions;
+  switch (printKind) {
+    case pkSolution:
+      RebuildKeyVariableOrder();
+      if (Workspace.SolutionAvailable)
+        for (const TSolutionTab& tab : BuildSolutionTabs()) captions.push_back(tab.Caption);
+      break;
+    case pkParametric:
+    case pkLookup: {
+      const int kind = TableKindOf(printKind);
+      if (Tables.TableForms[static_cast<size_t>(kind)])
+        for (const auto& rec : Tables.TableLists[static_cast<size_t>(kind)]) captions.push_back(rec ? rec->Name : "");
+      break;
+    }
+    case pkPlots:
+      for (int n = 1; n <= Plots.Count(); ++n) captions.push_back(PlotMemberCaption(Plots.Plot(n)->PlotName, n));
+      break;
+    case pkIntegral:
+      if (!Tables.TableForms[tkIntegral]) break;
+      if (IntegralRunPages() > 1)
+        captions = IntegralRunCaptions();
+      else
+        captions.push_back("Integral Table");
+      break;
+    default: break;
+  }
+  return captions;
+}
+
+std::vector<bool> LatexMemberChoice(int printKind) {
+  const size_t n = LatexMemberCaptions(printKind).size();
+  if (printKind < 1 || printKind > pkLastKind) return std::vector<bool>(n, false);
+  const size_t k = static_cast<size_t>(printKind);
+  std::vector<bool> chosen = Commands.Print.Flags.ReportMembers[k];
+  if (!chosen.empty()) {
+    // Members added since the last report are not chosen.
+    chosen.resize(n, false);
+    return chosen;
+  }
+  chosen = Commands.Print.Flags.Members[k];
+  chosen.resize(n, false);
+  if (Any(chosen)) return chosen;
+  if (const int kind = TableKindOf(printKind)) {
+    const auto& list = Tables.TableLists[static_cast<size_t>(kind)];
+    for (size_t i = 0; i < n && i < list.size(); ++i) chosen[i] = list[i] && list[i]->PrintSelected != 0;
+    if (Any(chosen)) return chosen;
+  }
+  // The integral table is not part of a report unless asked for.
+  chosen.assign(n, printKind != pkIntegral);
+  return chosen;
+}
+
+void KeepLatexMemberChoice(int printKind, const std::vector<bool>& chosen) {
+  if (printKind < 1 || printKind > pkLastKind) return;
+  const size_t k = static_cast<size_t>(printKind);
+  Commands.Print.Flags.ReportMembers[k] = chosen;
+  Commands.Print.Flags.Members[k] = chosen;
+  if (const int kind = TableKindOf(printKind)) {
+    const auto& list = Tables.TableLists[static_cast<size_t>(kind)];
+    for (size_t i = 0; i < chosen.size() && i < list.size(); ++i)
+      if (list[i]) list[i]->PrintSelected = chosen[i] ? 1 : 0;
+  }
+}
+
+std::string LatexMemberBoxCaption(int printKind, const std::vector<bool>& chosen) {
+  const size_t n = Count(chosen);
+  if (printKind == pkSolution) {
+    if (chosen.size() < 2) return n > 0 ? "[X] Solution" : "[ ] Solution";
+    if (n == 0) return "[ ] Solution";
+    return "[" + std::to_string(n) + "] Solution Window" + (n > 1 ? "s" : "");
+  }
+  const std::string word = printKind == pkParametric ? "Parametric Table"
+                           : printKind == pkLookup   ? "Lookup Table"
+                           : printKind == pkIntegral ? "Integral Table"
+                                                     : "Plot";
+  if (chosen.size() < 2) return std::string(n > 0 ? "[X] " : "[ ] ") + word;
+  if (n == 0 && printKind == pkIntegral) return "[ ] " + word;
+  return "[" + std::to_string(n) + "] " + word + (n > 1 ? "s" : "");
+}
+
+std::vector<bool>& LatexChosen(TLatexDialogSettings& s, int printKind) {
+  switch (printKind) {
+    case pkSolution: return s.SolutionChosen;
+    case pkParametric: return s.ParametricChosen;
+    case pkLookup: return s.LookupChosen;
+    case pkIntegral: return s.IntegralChosen;
+    default: return s.PlotChosen;
+  }
+}
+
 void LimitLatexSettingsToWorkspace(TLatexDialogSettings& s) {
-  if (!Workspace.SolutionAvailable) s.SolutionTabCount = 0;
+  for (int kind : {pkSolution, pkParametric, pkLookup, pkPlots, pkIntegral}) {
+    std::vector<bool>& chosen = LatexChosen(s, kind);
+    if (chosen.empty()) chosen = LatexMemberChoice(kind);
+  }
+  if (!Workspace.SolutionAvailable) {
+    s.SolutionTabCount = 0;
+  } else if (s.SolutionChosen.size() > 1) {
+    s.SolutionTabCount = static_cast<int>(Count(s.SolutionChosen));
+  }
   if (!Workspace.SolutionAvailable || !Tables.TableForms[tkArrays]) s.IncludeArrays = false;
   if (!Tables.TableForms[tkIntegral]) s.IncludeIntegralTables = false;
   if (!ReportHasText()) s.IncludeReport = false;
-  if (s.ParametricChosen.empty()) s.ParametricChosen = ChosenTables(tkParametric);
-  if (s.LookupChosen.empty()) s.LookupChosen = ChosenTables(tkLookup);
+  if (Diagram().IsEmpty()) s.IncludeDiagram = false;
 }
 
-bool WriteWorkspaceLatexReport(const TLatexDialogSettings& s,
-                               const std::function<bool(int, const std::string&)>& plotPicture,
+bool WriteWorkspaceLatexReport(const TLatexDialogSettings& s, const TLatexPictureWriters& pictures,
                                std::vector<std::string>& images) {
   TLatexSectionChoices choices = LatexSectionChoicesOf(s);
-  choices.PlotPicture = plotPicture;
+  choices.PlotPicture = pictures.Plot;
+  choices.DiagramPicture = pictures.Diagram;
   TLatexWorkspaceSections sections(choices, s.LatexFileName);
   const bool ok = WriteLatexReport(LatexReportOptionsOf(s), EquationEditor().Text(), sections);
   images = sections.ImageFiles;
-  return ok;
+  if (!ok) return false;
+  TLatexDialogSettings kept = s;
+  for (int kind : {pkSolution, pkParametric, pkLookup, pkPlots, pkIntegral})
+    if (!LatexChosen(kept, kind).empty()) KeepLatexMemberChoice(kind, LatexChosen(kept, kind));
+  if (!Diagram().IsEmpty()) Commands.Print.Flags.ReportDiagram = s.IncludeDiagram;
+  return true;
 }
 
 }  // namespace kov

@@ -32,9 +32,36 @@ struct TLatexDialogSettings {
   std::string TextWidth = "6.5", TextHeight = "9", LeftMargin = "1.0", TopMargin = "1.0";
   bool Landscape = false;
   bool MakePdf = true, ShowPdf = true, DeleteTexFiles = true;
-  // Tables and plots chosen (empty: as the document's print flags say).
-  std::vector<bool> ParametricChosen, LookupChosen, PlotChosen;
+  bool IncludeDiagram = true;
+  // The members chosen of the kinds that have several: Solution pages,
+  // parametric and lookup tables, plots, run pages of the integral table
+  // (empty: as the last report or the document's print flags say).
+  std::vector<bool> SolutionChosen, ParametricChosen, LookupChosen, PlotChosen, IntegralChosen;
 };
+
+// ---- The members of a kind ------------------------------------------------------
+// The kinds are those of the print selection list (pkSolution, pkParametric,
+// pkLookup, pkPlots, pkIntegral). The report's choice of members lives in the
+// members' print flags, shared with the print dialog, and in their saved
+// copies, which keep the choice of the last report; tables also keep their
+// flag in their record, which the document stores.
+
+// The members' captions as the selection list shows them; none when the
+// kind's window does not exist. An integral table not kept per run is one
+// member.
+std::vector<std::string> LatexMemberCaptions(int printKind);
+// The choice the dialog opens with, one flag per member: the last report's
+// choice, else the print flags when one is set, else for tables the flags
+// their records hold when one is set, else every member.
+std::vector<bool> LatexMemberChoice(int printKind);
+// After a report: the choice becomes the members' print flags and the saved
+// copies (and the tables' own flags).
+void KeepLatexMemberChoice(int printKind, const std::vector<bool>& chosen);
+// The caption of a section box from the choice: "[X] Parametric Table" for
+// one member, "[2] Parametric Tables" for two of several, "[ ] ..." none.
+std::string LatexMemberBoxCaption(int printKind, const std::vector<bool>& chosen);
+// The choice of a kind of the settings (pkSolution ... pkIntegral).
+std::vector<bool>& LatexChosen(TLatexDialogSettings& s, int printKind);
 
 // The 15 lines of the settings file.
 std::vector<std::string> LatexSettingsLines(const TLatexDialogSettings& s);
@@ -59,11 +86,18 @@ TLatexSectionChoices LatexSectionChoicesOf(const TLatexDialogSettings& s);
 // switched off, as the dialog greys its boxes.
 void LimitLatexSettingsToWorkspace(TLatexDialogSettings& s);
 
-// Writes the report of the open problem into s.LatexFileName with the plot
-// pictures that PlotPicture writes. Images gets the pictures' full names.
-// False (ErrorCode 58, the I/O message shown) when the file cannot be made.
-bool WriteWorkspaceLatexReport(const TLatexDialogSettings& s,
-                               const std::function<bool(int, const std::string&)>& plotPicture,
+// The writers of the report's pictures (the window layer has them).
+struct TLatexPictureWriters {
+  std::function<bool(int plot, const std::string& path, int quality)> Plot;
+  std::function<bool(const std::string& path, int quality)> Diagram;
+};
+
+// Writes the report of the open problem into s.LatexFileName with the
+// pictures the writers make. Images gets the pictures' full names. False
+// (ErrorCode 58, the I/O message shown) when the file cannot be made.
+// A report written keeps its choice of members (KeepLatexMemberChoice) and
+// of the diagram.
+bool WriteWorkspaceLatexReport(const TLatexDialogSettings& s, const TLatexPictureWriters& pictures,
                                std::vector<std::string>& images);
 
 }  // namespace kov

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,27 @@ TEST_F(LatexPdf, TablesAndPlotsOfADocumentAppear) {
     const kovtest::TToolRun images = RunCommand("pdfimages -list '" + dir.Dir() + "report.pdf'", dir);
     EXPECT_NE(images.out.find("jpeg"), std::string::npos) << "the plot is in the PDF:\n" << images.out;
   }
+}
+
+// A Module called twice gets a table per call under a heading that names
+// the call as written; LaTeX's own signs in the names do not stop the PDF.
+TEST_F(LatexPdf, EveryCallOfAModuleHasItsTable) {
+  TTempFolder dir("latex_module");
+  const std::string text = dir.Dir() + "module.txt";
+  std::ofstream(text) << "MODULE My_Sq(x : y)\n  y = x^2\nEND\nCALL My_Sq(2^1 : a)\nCALL My_Sq(3 : b)\n";
+  const TBuilt b = BuildReport(text, dir);
+  ASSERT_EQ(b.run.exitCode, 0) << b.run.err;
+  ASSERT_FALSE(b.pdfText.empty()) << b.run.err;
+  EXPECT_NE(b.tex.find("\\subsubsection*{Variables in Main program}"), std::string::npos) << b.tex;
+  // 2^1 squared is 4, 3 squared is 9.
+  // The text of the PDF shows the underscore as a blank.
+  std::string squeezed;
+  for (char c : b.pdfText)
+    if (c != ' ') squeezed += c;
+  EXPECT_NE(squeezed.find("VariablesinModuleMySq:1(CALLMySq(2"), std::string::npos) << b.pdfText;
+  EXPECT_NE(squeezed.find("VariablesinModuleMySq:2(CALLMySq(3:b))"), std::string::npos) << b.pdfText;
+  EXPECT_NE(squeezed.find("y=4"), std::string::npos) << b.pdfText;
+  EXPECT_NE(squeezed.find("y=9"), std::string::npos) << b.pdfText;
 }
 
 }  // namespace

@@ -228,12 +228,14 @@ TEST(LatexReportText, SpecialsAndArrows) {
   EXPECT_EQ(e.Output, "") << "an empty report writes nothing, not even its heading";
 }
 
-// The report cannot draw the diagram yet: a document that has one gets a
-// note in its place, one without gets nothing.
+// Without a writer of its picture (a batch run has no diagram window) a
+// document that has a diagram gets a note in its place, one without gets
+// nothing.
 TEST(LatexDiagram, ADocumentWithADiagramGetsANoteInItsPlace) {
   const std::string note = "\\noindent\\textit{The diagram of this document is left out of this report.}";
   TLatexWorkspaceSections sections(TLatexSectionChoices{}, "report.tex");
   TLatexReportOptions o;
+  o.IncludeDiagram = 1;
   Diagram().Clear();
   const std::string without = LatexReportText(o, "", TLatexNames{}, sections);
   Diagram().Texts.emplace_back();

@@ -13,11 +13,18 @@
 #include "core/MessageNumbers.h"
 #include "core/RunState.h"
 #include "core/TextUtil.h"
+#include "core/UserInterface.h"
+#include "core/WindowTable.h"
+#include "core/WorkspaceState.h"
+#include "macro/MacroCommands.h"
 #include "macro/MacroWord.h"
 #include "macro/ui/CalculatorForm.h"
 #include "macro/ui/FuncInfoDlg.h"
 #include "macro/ui/MacroWindow.h"
 #include "platform/TextCodec.h"
+#include "plot/ui/PlotPictureFile.h"
+#include "windows/SolutionExport.h"
+#include "windows/ui/SolutionForm.h"
 
 namespace kov {
 
@@ -64,6 +71,17 @@ void ConnectMacroWindowCommands(TKOV_D& frame) {
     return clip() && (clip()->hasImage() || clip()->hasFormat(QStringLiteral("image/svg+xml")));
   };
   WordLink().ClipboardHasBitmap = [clip] { return clip() && clip()->hasImage(); };
+  // COPY SOLUTION and COPY PLOT n copy as the windows do.
+  SetMacroClipboardCopiers(
+      [] {
+        if (!Workspace.SolutionAvailable) return false;
+        if (auto* s = dynamic_cast<TSolutionForm*>(WindowInSlot(wsSolution)); s && !s->Tabs().empty())
+          s->CopytoClip();
+        else
+          UI().SetClipboardText(SolutionCopyText("Main", 0));
+        return true;
+      },
+      [](int n) { return CopyPlotPicture(n); });
 }
 
 }  // namespace kov

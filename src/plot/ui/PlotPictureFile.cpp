@@ -64,6 +64,10 @@ class TRecordPlotHost : public TPlotHost {
 }  // namespace
 
 int32_t WritePlotPictureFile(int PlotNumber, const std::string& Path, std::string& Param) {
+  return WritePlotPictureFile(PlotNumber, Path, Param, 90);
+}
+
+int32_t WritePlotPictureFile(int PlotNumber, const std::string& Path, std::string& Param, int Quality) {
   if (!Plots.Plot(PlotNumber)) {
     Param = std::to_string(PlotNumber);
     return msgPictureNotWritten;
@@ -74,9 +78,15 @@ int32_t WritePlotPictureFile(int PlotNumber, const std::string& Path, std::strin
   }
   TRecordPlotHost host(PlotNumber);
   QString param;
-  const int32_t failure = WritePlotPicture(host, FromEngineText(Path), 90, param);
+  const int32_t failure = WritePlotPicture(host, FromEngineText(Path), Quality, param);
   Param = ToEngineText(param);
   return failure;
+}
+
+bool CopyPlotPicture(int PlotNumber) {
+  if (!Plots.Plot(PlotNumber) || !EnsurePainting()) return false;
+  TRecordPlotHost host(PlotNumber);
+  return CopyPlotToClipboard(host, false);
 }
 
 static int MeasurePlotText(const std::string& text, int16_t font, int16_t size) {

@@ -12,6 +12,11 @@ namespace kov {
 // catalogue number of the failure with its parameter. A batch run without a
 // window system gets an offscreen one for the painting.
 int32_t WritePlotPictureFile(int PlotNumber, const std::string& Path, std::string& Param);
+// The same with the JPEG quality (1 to 100) of a JPEG file.
+int32_t WritePlotPictureFile(int PlotNumber, const std::string& Path, std::string& Param, int Quality);
+// Puts plot N on the clipboard as a picture, as the plot window copies it;
+// false when there is no such plot or nothing can be painted.
+bool CopyPlotPicture(int PlotNumber);
 // Makes WritePlotPictureFile the plot picture writer of the macros, and
 // gives new property plots the measure of the plot's own fonts.
 void InstallPlotPictureServices();

@@ -19,10 +19,13 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/CommandState.h"
+#include "app/PrintSelection.h"
 #include "app/ui/MainFrame.h"
+#include "app/ui/PrintSelectDlg.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
@@ -31,6 +34,9 @@
 #include "core/Settings.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
+#include "diagram/DiagramModel.h"
+#include "diagram/ui/DiagramActions.h"
+#include "diagram/ui/DiagramForm.h"
 #include "platform/TextCodec.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotPictureFile.h"
@@ -73,11 +79,26 @@ QPushButton* UnitPanel(const QString& unit) {
 
 std::string Text(const QLineEdit* e) { return ToEngineText(e->text()); }
 
+constexpr int MemberKinds[] = {pkSolution, pkParametric, pkLookup, pkPlots, pkIntegral};
+
+int SelectListModeOf(int printKind) {
+  switch (printKind) {
+    case pkSolution: return psmSolution;
+    case pkParametric: return psmParametric;
+    case pkLookup: return psmLookup;
+    case pkIntegral: return psmIntegral;
+    default: return psmPlots;
+  }
+}
+
 }  // namespace
 
-TMakeLatexDlg::TMakeLatexDlg(QWidget* parent) : QDialog(parent) {
+std::function<void(TPrintSelectDlg&)> TMakeLatexDlg::RunSelectList = [](TPrintSelectDlg& d) { d.exec(); };
+
+TMakeLatexDlg::TMakeLatexDlg(QWidget* parent) : TDlgForm(parent) {
   setObjectName(QStringLiteral("MakeLatexDlg"));
   setWindowTitle(QStringLiteral("Create LaTeX/PDF Report"));
+  HelpContext = 368;
   auto* top = new QVBoxLayout(this);
 
   auto* fileRow = new QGridLayout;
@@ -218,7 +239,9 @@ TMakeLatexDlg::TMakeLatexDlg(QWidget* parent) : QDialog(parent) {
   CreateB = buttons->addButton(QStringLiteral("Create"), QDialogButtonBox::AcceptRole);
   CreateB->setDefault(true);
   buttons->addButton(QDialogButtonBox::Cancel);
-  buttons->addButton(QDialogButtonBox::Help);
+  QPushButton* help = buttons->addButton(QDialogButtonBox::Help);
+  help->setObjectName(QStringLiteral("HelpBtn"));
+  connect(help, &QPushButton::clicked, this, [this] { HelpButtonClick(); });
   top->addWidget(buttons);
 
   connect(browse, &QPushButton::clicked, this, [this] { BrowseClick(); });
@@ -262,24 +285,77 @@ void TMakeLatexDlg::FormActivate() {
     s.LatexFileName.clear();
   }
   ReadLatexSettingsFile(SettingsFileName(), s);
+  s.IncludeDiagram = Commands.Print.Flags.ReportDiagram;
+  // What the open problem has decides which boxes can be chosen; the
+  // members start from the choice of the last report.
+  LimitLatexSettingsToWorkspace(s);
   loadingSettings_ = true;
   ShowChoices(s);
   loadingSettings_ = false;
-  // What the open problem has decides which boxes can be chosen.
-  LimitLatexSettingsToWorkspace(s);
-  if (s.SolutionTabCount == 0) {
+  if (!Workspace.SolutionAvailable) {
     SolutionBox->setTitle(QStringLiteral("[ ] Solution "));
     SolutionBox->setEnabled(false);
   }
-  if (!s.IncludeArrays) Disable(ArraysBox);
-  if (!Tables.TableForms[tkParametric] || Tables.TableLists[tkParametric].empty()) Disable(ParTableBox);
-  if (!Tables.TableForms[tkLookup] || Tables.TableLists[tkLookup].empty()) Disable(LookupTableBox);
-  if (!Tables.TableForms[tkIntegral]) Disable(IntegralTableBox);
-  if (Plots.Count() == 0) Disable(PlotsBox);
+  if (!Workspace.SolutionAvailable || !Tables.TableForms[tkArrays]) Disable(ArraysBox);
+  if (!Tables.TableForms[tkParametric] || Tables.TableLists[tkParametric].empty()) {
+    ParTableBox->setTitle(QStringLiteral("[ ] Parametric Tables"));
+    ParTableBox->setEnabled(false);
+  }
+  if (!Tables.TableForms[tkLookup] || Tables.TableLists[tkLookup].empty()) {
+    LookupTableBox->setTitle(QStringLiteral("[ ] Lookup Table"));
+    LookupTableBox->setEnabled(false);
+  }
+  if (!Tables.TableForms[tkIntegral]) {
+    IntegralTableBox->setTitle(QStringLiteral("[ ] Integral Table"));
+    IntegralTableBox->setEnabled(false);
+  }
+  if (Plots.Count() == 0) {
+    PlotsBox->setTitle(QStringLiteral("[ ] Plots"));
+    PlotsBox->setEnabled(false);
+  }
   if (!s.IncludeReport) Disable(ReportBox);
-  // The diagram window is not part of this program yet: nothing to picture.
-  Disable(DiagramBox);
+  if (Diagram().IsEmpty()) Disable(DiagramBox);
   ShowPDFCB->setEnabled(doPDFCB->isChecked());
+}
+
+QGroupBox* TMakeLatexDlg::MemberBox(int printKind) const {
+  switch (printKind) {
+    case pkSolution: return SolutionBox;
+    case pkParametric: return ParTableBox;
+    case pkLookup: return LookupTableBox;
+    case pkIntegral: return IntegralTableBox;
+    case pkPlots: return PlotsBox;
+    default: return nullptr;
+  }
+}
+
+int TMakeLatexDlg::MemberKind(const QGroupBox* box) const {
+  for (int kind : MemberKinds)
+    if (MemberBox(kind) == box) return kind;
+  return 0;
+}
+
+void TMakeLatexDlg::MemberClick(int printKind) {
+  std::vector<bool>& chosen = chosen_[static_cast<size_t>(printKind)];
+  if (chosen.empty()) return;
+  const bool any = std::find(chosen.begin(), chosen.end(), true) != chosen.end();
+  // The integral table is switched as a whole; switched on with several
+  // run pages, the pages are chosen in the list.
+  const bool list = printKind == pkIntegral ? !any && chosen.size() > 1 : chosen.size() > 1;
+  if (list) {
+    const std::vector<std::string> captions = LatexMemberCaptions(printKind);
+    std::vector<TPrintMember> members;
+    for (size_t i = 0; i < chosen.size(); ++i)
+      members.push_back({i < captions.size() ? captions[i] : std::string(), static_cast<bool>(chosen[i])});
+    TPrintSelectDlg select(SelectListModeOf(printKind), members, this);
+    RunSelectList(select);
+    for (size_t i = 0; i < chosen.size() && i < select.Members().size(); ++i) chosen[i] = select.Members()[i].Flag;
+  } else if (printKind == pkIntegral) {
+    chosen.assign(chosen.size(), !any);
+  } else {
+    chosen[0] = !chosen[0];
+  }
+  MemberBox(printKind)->setTitle(FromEngineText(LatexMemberBoxCaption(printKind, chosen)));
 }
 
 void TMakeLatexDlg::ShowChoices(const TLatexDialogSettings& s) {
@@ -289,6 +365,14 @@ void TMakeLatexDlg::ShowChoices(const TLatexDialogSettings& s) {
   DiagramWidthE->setText(FromEngineText(s.DiagramWidth));
   inCmPDiag->setText(FromEngineText(s.DiagramUnit));
   SetMark(EquationsBox, s.IncludeEquations);
+  SetMark(DiagramBox, s.IncludeDiagram);
+  SetMark(ReportBox, s.IncludeReport);
+  for (int kind : MemberKinds) {
+    TLatexDialogSettings copy = s;
+    chosen_[static_cast<size_t>(kind)] = LatexChosen(copy, kind);
+    if (!chosen_[static_cast<size_t>(kind)].empty())
+      MemberBox(kind)->setTitle(FromEngineText(LatexMemberBoxCaption(kind, chosen_[static_cast<size_t>(kind)])));
+  }
   LineNumbersCB->setChecked(s.LineNumbers);
   NoMultipleCB->setChecked(s.OneEquationPerLine);
   CommentsSeparateCB->setChecked(s.CommentsSeparate);
@@ -298,7 +382,6 @@ void TMakeLatexDlg::ShowChoices(const TLatexDialogSettings& s) {
   NArrayCols->setValue(s.ArrayColumns);
   NParTableCols->setValue(s.ParametricColumns);
   NLookupCols->setValue(s.LookupColumns);
-  SetMark(IntegralTableBox, s.IncludeIntegralTables);
   NIntegralCols->setValue(s.IntegralColumns);
   PlotWidthE->setText(FromEngineText(s.PlotWidth));
   incmPPlot->setText(FromEngineText(s.PlotUnit));
@@ -329,16 +412,19 @@ TLatexDialogSettings TMakeLatexDlg::Choices() const {
   s.OneEquationPerLine = NoMultipleCB->isChecked();
   s.CommentsSeparate = CommentsSeparateCB->isChecked();
   s.LeftJustified = LeftJB->isChecked();
-  s.SolutionTabCount = Included(SolutionBox) ? 1 : 0;
+  auto count = [](const std::vector<bool>& v) { return static_cast<int>(std::count(v.begin(), v.end(), true)); };
+  for (int kind : MemberKinds) LatexChosen(s, kind) = chosen_[static_cast<size_t>(kind)];
+  s.SolutionTabCount = SolutionBox->isEnabled() ? count(s.SolutionChosen) : 0;
   s.SolutionColumns = NSolnCols->value();
   s.IncludeArrays = Included(ArraysBox);
   s.ArrayColumns = NArrayCols->value();
   s.ParametricColumns = NParTableCols->value();
   s.LookupColumns = NLookupCols->value();
-  s.IncludeIntegralTables = Included(IntegralTableBox);
+  s.IncludeIntegralTables = IntegralTableBox->isEnabled() && count(s.IntegralChosen) > 0;
   s.IntegralColumns = NIntegralCols->value();
-  s.IncludePlots = Included(PlotsBox);
+  s.IncludePlots = PlotsBox->isEnabled() && count(s.PlotChosen) > 0;
   s.IncludeReport = Included(ReportBox);
+  s.IncludeDiagram = Included(DiagramBox);
   s.PlotWidth = Text(PlotWidthE);
   s.PlotUnit = ToEngineText(incmPPlot->text());
   s.FontSize = FontSizeV->value();
@@ -354,9 +440,6 @@ TLatexDialogSettings TMakeLatexDlg::Choices() const {
   s.MakePdf = doPDFCB->isChecked();
   s.ShowPdf = ShowPDFCB->isChecked();
   s.DeleteTexFiles = DeleteTEXCB->isChecked();
-  // A table box includes every table of its kind.
-  s.ParametricChosen.assign(Tables.TableLists[tkParametric].size(), Included(ParTableBox));
-  s.LookupChosen.assign(Tables.TableLists[tkLookup].size(), Included(LookupTableBox));
   return s;
 }
 
@@ -366,14 +449,20 @@ bool TMakeLatexDlg::eventFilter(QObject* watched, QEvent* event) {
     auto* press = static_cast<QMouseEvent*>(event);
     // A click on the box's caption switches the section.
     if (box && box->isEnabled() && press->position().y() < box->fontMetrics().height() + 4) {
-      Toggle(box);
+      BoxClick(box);
       return true;
     }
   }
   return QDialog::eventFilter(watched, event);
 }
 
-void TMakeLatexDlg::Toggle(QGroupBox* box) { SetMark(box, !box->title().startsWith("[X]")); }
+void TMakeLatexDlg::BoxClick(QGroupBox* box) {
+  if (!box->isEnabled()) return;
+  if (const int kind = MemberKind(box))
+    MemberClick(kind);
+  else
+    SetMark(box, !box->title().startsWith("[X]"));
+}
 
 void TMakeLatexDlg::incmPClick() {
   const bool toInches = incmP->text() == QStringLiteral("cm");
@@ -415,12 +504,16 @@ bool TMakeLatexDlg::CreateBClick() {
   Run.ErrorCode = 0;
   std::vector<std::string> images;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool written = WriteWorkspaceLatexReport(
-      s, [](int n, const std::string& path) {
-        std::string param;
-        return WritePlotPictureFile(n, path, param) == 0;
-      },
-      images);
+  TLatexPictureWriters pictures;
+  pictures.Plot = [](int n, const std::string& path, int quality) {
+    std::string param;
+    return WritePlotPictureFile(n, path, param, quality) == 0;
+  };
+  pictures.Diagram = [](const std::string& path, int quality) {
+    TDiagramForm* form = DiagramForm();
+    return form && DiagramMakeJPG(*form, path, quality);
+  };
+  const bool written = WriteWorkspaceLatexReport(s, pictures, images);
   QApplication::restoreOverrideCursor();
   if (!written) {
     Run.ErrorCode = 0;

@@ -4,10 +4,13 @@
 // keeps the choices in the settings file for the next time.
 #pragma once
 
-#include <QDialog>
-
+#include <array>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "app/PrintJob.h"
+#include "core/ui/DialogForm.h"
 #include "windows/LatexSettings.h"
 
 class QCheckBox;
@@ -20,8 +23,9 @@ class QSpinBox;
 namespace kov {
 
 class TKOV_D;
+class TPrintSelectDlg;
 
-class TMakeLatexDlg : public QDialog {
+class TMakeLatexDlg : public TDlgForm {
   Q_OBJECT
 
  public:
@@ -36,6 +40,14 @@ class TMakeLatexDlg : public QDialog {
   // Create: the report, then the PDF when asked. False when the dialog
   // stays open (the file could not be written, pdflatex missing or failed).
   bool CreateBClick();
+  // A click on a section box (what the mouse on its caption does).
+  void BoxClick(QGroupBox* box);
+  // The members chosen of a kind (pkSolution, pkParametric, pkLookup,
+  // pkPlots, pkIntegral) as the dialog holds them.
+  const std::vector<bool>& Chosen(int printKind) const { return chosen_[static_cast<size_t>(printKind)]; }
+
+  // Shows the selection list of a kind's members modally; tests answer it.
+  static std::function<void(TPrintSelectDlg&)> RunSelectList;
 
   QLineEdit* LatexFNE = nullptr;
   QLineEdit* TitleE = nullptr;
@@ -58,7 +70,10 @@ class TMakeLatexDlg : public QDialog {
 
  private:
   void FormActivate();
-  void Toggle(QGroupBox* box);
+  // The print kind of a box whose members are chosen one by one, else 0.
+  int MemberKind(const QGroupBox* box) const;
+  void MemberClick(int printKind);
+  QGroupBox* MemberBox(int printKind) const;
   void incmPClick();
   void LandScapeCBClick();
   void ConfigureBClick();
@@ -66,6 +81,7 @@ class TMakeLatexDlg : public QDialog {
 
   std::string pdfLatexPath_;
   bool loadingSettings_ = false;
+  std::array<std::vector<bool>, pkLastKind + 1> chosen_;
 };
 
 // Connects the main frame's "Create LaTeX/PDF Report" to the dialog.
