@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "TestTempFolder.h"
 #include "app/BatchSolve.h"
+#include "app/CommandState.h"
 #include "compiler/LibraryFiles.h"
 #include "compiler/Statements.h"
 #include "core/EquationEditor.h"
@@ -280,6 +283,70 @@ TEST_F(Catalogue, AutoLoadUnloadsAndLoadsLibraryFiles) {
   ApplyAutoLoad({{full, true}}, loader);
   EXPECT_EQ(loads, 1);
   EXPECT_TRUE(listed());
+}
+
+// A textbook line: the textbook marked to load is attached once; marked not
+// to load, the attached one is detached; another textbook's "N" line leaves
+// the attached one alone.
+TEST_F(Catalogue, AutoLoadAttachesAndDetachesTextbookMenus) {
+  Commands.Frame.TextbookFileName.clear();
+  std::vector<bool> calls;
+  auto menu = [&calls](bool attach) { calls.push_back(attach); };
+  auto noLoad = [](const std::string&) { ADD_FAILURE() << "a textbook is no library to load"; };
+  ApplyAutoLoad({{"/u/USERLIB/Thermo.TXB", true}}, noLoad, menu);
+  EXPECT_EQ(Commands.Frame.TextbookFileName, "/u/USERLIB/Thermo.TXB");
+  ApplyAutoLoad({{"/U/USERLIB/THERMO.TXB", true}, {"/u/USERLIB/Other.TXB", false}}, noLoad, menu);
+  EXPECT_EQ(Commands.Frame.TextbookFileName, "/u/USERLIB/Thermo.TXB");
+  ApplyAutoLoad({{"/u/USERLIB/thermo.txb", false}}, noLoad, menu);
+  EXPECT_TRUE(Commands.Frame.TextbookFileName.empty());
+  EXPECT_EQ(calls, (std::vector<bool>{true, false}));
+}
+
+// The help page shipped with the tables names every material table of the
+// folder and the handbook its values come from.
+TEST_F(Catalogue, ShippedSolidLiquidHelpNamesEveryTableAndItsSource) {
+  const std::string folder = SolidLiquidFolder();
+  ASSERT_FALSE(folder.empty());
+  std::ifstream in(folder + "SOLID-LIQUID_PROPS.htm");
+  ASSERT_TRUE(in.good());
+  const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  int tables = 0;
+  for (const auto& f : std::filesystem::directory_iterator(folder)) {
+    if (f.path().extension() != ".lkt") continue;
+    ++tables;
+    std::string name = f.path().stem().string();
+    std::replace(name.begin(), name.end(), '_', ' ');
+    const size_t row = page.find("<tr><td>" + name + "</td>");
+    ASSERT_NE(row, std::string::npos) << name;
+    const size_t end = page.find("</tr>", row);
+    EXPECT_NE(page.substr(row, end - row).find("Fundamentals of Heat and Mass Transfer"), std::string::npos)
+        << name;
+  }
+  EXPECT_GE(tables, 10);
+}
+
+// The Info, Index and View buttons of a picture library's entry.
+TEST(PictureEntryButtons, HelpFileAndRoutineOfAnEntry) {
+  TPictureEntry e;
+  e.Folder = "/lib/pumps/";
+  struct Case {
+    const char* help;
+    bool index;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"pumps.chm@25", false, "/lib/pumps/pumps.chm@25"},
+      {"pumps.chm@25", true, "/lib/pumps/pumps.chm@1"},  // Index: the first topic
+      {"pumps.chm@12345678901234", true, "/lib/pumps/pumps.chm@11234"},  // up to 10 characters replaced
+      {"pumps.htm", true, "/lib/pumps/pumps.htm"},
+  };
+  for (const Case& c : cases) {
+    e.HelpFile = c.help;
+    EXPECT_EQ(PictureEntryHelpFile(e, c.index), c.file) << c.help << " index " << c.index;
+  }
+  EXPECT_EQ(PictureEntryCodeText("CALL Pump1(A:B)"), "CALL Pump1");
+  EXPECT_EQ(PictureEntryCodeText("h = PumpHead(Q, N)"), "PumpHead");
+  EXPECT_EQ(PictureEntryCodeText("Pump2"), "Pump2");
 }
 
 // ---- Solid and liquid property tables (the shipped data)
