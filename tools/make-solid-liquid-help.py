@@ -32,9 +32,11 @@ def main():
            "<p>Each material is a lookup table (a &quot;.lkt&quot; file of this folder) with "
            "one column per property over temperature. The Function Information dialog lists the "
            "materials that have the chosen property and pastes a call such as "
-           "<code>k=k_('Aluminum', Temperature)</code> for a library function that reads these "
-           "tables (the program ships the tables, not such a library); Tables &gt; Open Lookup Table "
-           "opens any of them.</p>",
+           "<code>k=k_('Aluminum', Temperature)</code>. The functions <code>k_</code>, <code>c_</code> "
+           "and <code>rho_</code> of SOLID-LIQUID_PROPS.LIB, which the program loads at its start with "
+           "the user library, interpolate in the material's table: the temperature is given, and the "
+           "property returned, in the unit system in use. Tables &gt; Open Lookup Table opens any "
+           "table.</p>",
            "<h2>Properties</h2><ul>",
            "<li><b>k</b>: thermal conductivity [W/m-K]</li>",
            "<li><b>c</b>: specific heat [kJ/kg-K]</li>",

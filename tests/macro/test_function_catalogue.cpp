@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -323,6 +325,49 @@ TEST_F(Catalogue, ShippedSolidLiquidHelpNamesEveryTableAndItsSource) {
         << name;
   }
   EXPECT_GE(tables, 10);
+}
+
+// The library shipped beside the tables answers k_, c_ and rho_ in the unit
+// system in use (the user library is loaded as the program's start loads it).
+// Expected: Incropera 6th ed. Table A.1, pure aluminum at 300 K (k 237 W/m-K,
+// c 903 J/kg-K, rho 2702 kg/m^3) and, halfway to 400 K (k 240, c 949),
+// their mean; English units by the factors 1 Btu/hr-ft-F = 1.730735 W/m-K,
+// 1 Btu/lbm-F = 4.1868 kJ/kg-K, 1 lbm/ft^3 = 16.01846 kg/m^3.
+TEST(SolidLiquidLibrary, PropertiesInEveryUnitSystem) {
+  const std::string folder = SolidLiquidFolder(FindDataFolder(""));
+  ASSERT_FALSE(folder.empty());
+  const std::string userlib = std::filesystem::path(folder).parent_path().parent_path().string();
+  kovtest::TTempFolder dir("solid_liquid_lib");
+  struct Case {
+    const char* system;
+    const char* temperature;
+    double k, c, rho;
+  };
+  const Case cases[] = {
+      {"SI C kPa kJ", "26.85", 237, 0.903, 2702},
+      {"SI K kPa J", "300", 237, 903, 2702},
+      {"SI K kPa kJ", "350", 238.5, 0.926, 2702},
+      {"ENG F psia", "80.33", 237 / 1.730735, 0.903 / 4.1868, 2702 / 16.01846},
+      {"ENG R psia", "540", 237 / 1.730735, 0.903 / 4.1868, 2702 / 16.01846},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.system);
+    const std::string text = dir.Dir() + "t.txt", out = dir.Dir() + "out.txt";
+    std::ofstream(text) << "$UnitSystem " << c.system << "\nk = k_('Aluminum', " << c.temperature
+                        << ")\nc = c_('Aluminum', " << c.temperature << ")\nrho = rho_('Aluminum', "
+                        << c.temperature << ")\n";
+    const std::string cmd = std::string(KOVSOLVE_PATH) + " --userlib '" + userlib + "' '" + text + "' > '" + out +
+                            "' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(out);
+    std::map<std::string, double> v;
+    std::string line;
+    while (std::getline(in, line))
+      if (const size_t eq = line.find('='); eq != std::string::npos) v[line.substr(0, eq)] = std::atof(line.c_str() + eq + 1);
+    EXPECT_NEAR(v["k"], c.k, 1e-6 * c.k);
+    EXPECT_NEAR(v["c"], c.c, 1e-6 * c.c);
+    EXPECT_NEAR(v["rho"], c.rho, 1e-6 * c.rho);
+  }
 }
 
 // The Info, Index and View buttons of a picture library's entry.
