@@ -40,9 +40,29 @@ std::string NoUnitCheckDirective(const std::vector<std::string>& list) {
   return s + "}";
 }
 
-std::string ProtectionDirective(bool isProtected, const std::string& password) {
+std::string ProtectionDirective(bool isProtected, const std::string& storedHash) {
   if (!isProtected) return {};
-  return "{$PW$ " + password.substr(0, 30) + "}";
+  return "{$PW$ " + storedHash + "}";
+}
+
+void SetProtectionPassword(const std::string& password) {
+  Workspace.Document.ProtectPassword = PasswordHashText(MakePasswordHash(password.substr(0, 30)));
+}
+
+bool ProtectionPasswordMatches(const std::string& typed) {
+  TPasswordHash hash;
+  return ParsePasswordHashText(Workspace.Document.ProtectPassword, hash) && PasswordMatches(hash, typed);
+}
+
+TPasswordHash ProtectionPasswordOf(const std::string& body) {
+  const std::string text = TrimText(body);
+  TPasswordHash hash;
+  // A damaged hash unlocks nothing: it is not taken for a clear password.
+  if (IsPasswordHashText(text)) {
+    ParsePasswordHashText(text, hash);
+    return hash;
+  }
+  return MakePasswordHash(text.substr(0, 30));
 }
 
 std::string GetEquationsText(bool binaryDocument) {
@@ -148,7 +168,7 @@ void ReadProtectionDirective() {
   EquationEditor().SetText(text);
   FitStylesTo(text);
   TDocumentData& d = Workspace.Document;
-  d.ProtectPassword = TrimText(body).substr(0, 30);
+  d.ProtectPassword = PasswordHashText(ProtectionPasswordOf(body));
   d.Protected = true;
   EquationEditor().ShowProtection();
 }

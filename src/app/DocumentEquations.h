@@ -7,12 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "core/PasswordHash.h"
+
 namespace kov {
 
 // The directives appended to the text of a binary document, in this order;
 // each only when it has something to say.
 std::string NoUnitCheckDirective(const std::vector<std::string>& list);
-std::string ProtectionDirective(bool isProtected, const std::string& password);
+// The protection directive holds the password's hash ("{$PW$ #H1$...}");
+// older documents held the password itself, which reading still accepts.
+std::string ProtectionDirective(bool isProtected, const std::string& storedHash);
+// The document's protection password is kept as its salted hash in text
+// form (Workspace.Document.ProtectPassword); these set and check it.
+void SetProtectionPassword(const std::string& password);
+bool ProtectionPasswordMatches(const std::string& typed);
 
 // The text to store for the current editor text: for a binary document the
 // directives are appended, and the text is rich when the document's styles
@@ -31,7 +39,10 @@ std::string GetEquationsText(bool binaryDocument);
 bool PutEquationsText(const std::string& stored, bool merge, bool oldLineBreaks);
 
 // Find their directive in the editor's text, remove it and apply it.
+// The protection's body is a hash, or (older documents) the password itself
+// of at most 30 characters, which is hashed at once.
 void ReadProtectionDirective();
+TPasswordHash ProtectionPasswordOf(const std::string& body);
 void ReadFolderDirective();
 void ReadNoUnitCheckDirective();
 

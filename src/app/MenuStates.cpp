@@ -1,5 +1,6 @@
 #include "app/MenuStates.h"
 
+#include "app/DistributableOptions.h"
 #include "core/Messages.h"
 
 namespace kov {
@@ -55,7 +56,9 @@ void IdleEditState(TItemStates& m, const TMenuSituation& s) {
 
 int UnitSystemGlyph(const TMenuSituation& s) { return s.EnglishUnits ? 10 : 9; }
 
-TItemStates IdleStates(const TMenuSituation& s) {
+namespace {
+
+TItemStates OrdinaryIdleStates(const TMenuSituation& s) {
   TItemStates m;
   if (s.ActiveTag == 0 || s.SpeedbarHidden) return m;
   IdleEditState(m, s);
@@ -80,6 +83,14 @@ TItemStates IdleStates(const TMenuSituation& s) {
   if (s.PlotCount >= 0) Enable(m, "PlotWindowButton", s.PlotCount >= 1);
   Enable(m, "ArraysButton", s.ArraysWindow);
   Enable(m, "LookupButton", s.LookupWindow);
+  return m;
+}
+
+}  // namespace
+
+TItemStates IdleStates(const TMenuSituation& s) {
+  TItemStates m = OrdinaryIdleStates(s);
+  if (s.DistributableMode) ApplyProgramFlags(m, RunningProgramFlags());
   return m;
 }
 
@@ -374,6 +385,7 @@ TItemStates MenuOpenStates(TMenuKind menu, const TMenuSituation& s) {
     case TMenuKind::Windows: WindowsMenu(m, s); break;
     case TMenuKind::Help: HelpMenu(m, s); break;
   }
+  if (s.DistributableMode) ApplyProgramFlags(m, RunningProgramFlags());
   return m;
 }
 

@@ -1,5 +1,6 @@
-#include "app/CommandState.h"
 #include "app/PrintDialogModel.h"
+#include "app/CommandState.h"
+#include "app/DistributableOptions.h"
 
 #include <algorithm>
 #include <utility>
@@ -31,6 +32,8 @@ void SetPrintKindSource(int kind, TPrintKindSource source) {
 
 TPrintKindInfo PrintKindInfoOf(int kind) {
   if (!ValidKind(kind) || !Sources()[Index(kind)]) return {};
+  // A packaged program does not offer the windows it does not allow.
+  if (!ProgramAllowsPrinting(kind)) return {};
   return Sources()[Index(kind)]();
 }
 

@@ -1,5 +1,6 @@
 #include "app/WindowReopening.h"
 
+#include "app/DistributableOptions.h"
 #include "app/DocumentFile.h"
 #include "core/RunState.h"
 #include "core/WorkspaceState.h"
@@ -69,6 +70,7 @@ void RestoreWindowsAfterRead(const std::string& Extension) {
   in.Extension = Extension;
   in.LoadingLibrary = Workspace.LoadingLibrary;
   in.Distributable = Run.DistributableMode;
+  if (in.Distributable) in.Opening = OpeningOf(RunningProgramFlags());
   TWindowLayout& L = Workspace.WindowLayout;
   // The places are consumed here: a later read that has no window section
   // must not move the windows to where an earlier document wanted them.

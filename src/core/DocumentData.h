@@ -50,7 +50,7 @@ struct TDocumentData {
   // ---- Settings carried inside the equations text
   std::vector<std::string> NoUnitCheckList;
   bool Protected = false;
-  std::string ProtectPassword;  // at most 30 characters
+  std::string ProtectPassword;  // its salted hash as text (PasswordHashText)
 
   // ---- The equations text's styles: the rich form of the text as read, kept
   // so that a save writes the same highlighting back. They apply only while

@@ -170,6 +170,62 @@ bool PasswordMatches(const TPasswordHash& hash, const std::string& password) {
   return diff == 0;
 }
 
+std::string PasswordHashText(const TPasswordHash& hash) {
+  if (hash.Empty()) return {};
+  static const char* const hex = "0123456789abcdef";
+  std::string s = PasswordHashTextTag + std::to_string(hash.Iterations) + "$";
+  auto put = [&s](const uint8_t* b, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      s += hex[b[i] >> 4];
+      s += hex[b[i] & 15];
+    }
+  };
+  put(hash.Salt.data(), hash.Salt.size());
+  s += '$';
+  put(hash.Key.data(), hash.Key.size());
+  return s;
+}
+
+bool IsPasswordHashText(const std::string& text) {
+  return text.compare(0, std::strlen(PasswordHashTextTag), PasswordHashTextTag) == 0;
+}
+
+bool ParsePasswordHashText(const std::string& text, TPasswordHash& hash) {
+  hash = TPasswordHash();
+  if (!IsPasswordHashText(text)) return false;
+  size_t at = std::strlen(PasswordHashTextTag);
+  uint64_t rounds = 0;
+  size_t digits = 0;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < 10) {
+    rounds = rounds * 10 + static_cast<uint64_t>(text[at] - '0');
+    ++at;
+    ++digits;
+  }
+  if (digits == 0 || rounds == 0 || rounds > MaxPasswordHashRounds) return false;
+  auto nibble = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  auto take = [&](uint8_t* b, size_t n) {
+    if (at >= text.size() || text[at] != '$' || text.size() - at - 1 < 2 * n) return false;
+    ++at;
+    for (size_t i = 0; i < n; ++i, at += 2) {
+      const int hi = nibble(text[at]), lo = nibble(text[at + 1]);
+      if (hi < 0 || lo < 0) return false;
+      b[i] = static_cast<uint8_t>(hi * 16 + lo);
+    }
+    return true;
+  };
+  TPasswordHash h;
+  h.Iterations = static_cast<uint32_t>(rounds);
+  if (!take(h.Salt.data(), h.Salt.size()) || !take(h.Key.data(), h.Key.size()) || at != text.size())
+    return false;
+  hash = h;
+  return true;
+}
+
 uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc) {
   static const auto table = [] {
     std::array<uint32_t, 256> t{};

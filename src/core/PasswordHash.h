@@ -39,6 +39,16 @@ TPasswordHash MakePasswordHash(const std::string& password,
 // with regard to case). Always false for the empty hash.
 bool PasswordMatches(const TPasswordHash& hash, const std::string& password);
 
+// A hash as text, for settings kept inside a text (the protection of the
+// equations): "#H1$" + rounds + "$" + the salt and the key in hexadecimal.
+std::string PasswordHashText(const TPasswordHash& hash);
+// True when Text is a hash in that form (its round count at most
+// MaxPasswordHashRounds, so that a file cannot make a check run for hours).
+bool IsPasswordHashText(const std::string& text);
+bool ParsePasswordHashText(const std::string& text, TPasswordHash& hash);
+constexpr const char* PasswordHashTextTag = "#H1$";
+constexpr uint32_t MaxPasswordHashRounds = 16 * PasswordHashRounds;
+
 // CRC-32 (the polynomial of zip and PNG), continued from Crc (0 to start).
 uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0);
 

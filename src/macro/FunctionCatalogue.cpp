@@ -8,6 +8,7 @@
 #include <fstream>
 #include <set>
 
+#include "app/CommandState.h"
 #include "compiler/Routines.h"
 #include "core/EquationEditor.h"
 #include "core/FluidTable.h"
@@ -589,9 +590,22 @@ void AutoLoadExternalFile(List& list, const std::string& file, bool load,
   if (load && loader) loader(file);
 }
 
+void AutoLoadTextbookFile(const std::string& file, bool load, const std::function<void(bool)>& menu) {
+  std::string& current = Commands.Frame.TextbookFileName;
+  if (Upper(current) == Upper(file)) {
+    if (load) return;
+    current.clear();
+    if (menu) menu(false);
+  } else if (load) {
+    current = file;
+    if (menu) menu(true);
+  }
+}
+
 }  // namespace
 
-void ApplyAutoLoad(const std::vector<TAutoLoadLine>& linesIn, const std::function<void(const std::string&)>& load) {
+void ApplyAutoLoad(const std::vector<TAutoLoadLine>& linesIn, const std::function<void(const std::string&)>& load,
+                   const std::function<void(bool)>& textbookMenu) {
   std::vector<TAutoLoadLine> lines = linesIn;
   std::stable_sort(lines.begin(), lines.end(),
                    [](const TAutoLoadLine& a, const TAutoLoadLine& b) { return Upper(a.Path) < Upper(b.Path); });
@@ -601,6 +615,7 @@ void ApplyAutoLoad(const std::vector<TAutoLoadLine>& linesIn, const std::functio
     if (ext == ".LIB") AutoLoadLibraryFile(l.Path, l.Load, load);
     else if (ext == ".DLP" || ext == ".FDL") AutoLoadExternalFile(Outside.ExternalProcedureList, l.Path, l.Load, load);
     else if (ext == ".DLF") AutoLoadExternalFile(Outside.ExternalFunctionList, l.Path, l.Load, load);
+    else if (ext == ".TXB") AutoLoadTextbookFile(l.Path, l.Load, textbookMenu);
   }
   DisposeRoutines();
 }
@@ -873,6 +888,22 @@ std::string PictureEntryExample(const TPictureEntry& e) {
   return "****  This function has not been loaded. ****";
 }
 
+std::string PictureEntryHelpFile(const TPictureEntry& e, bool index) {
+  std::string help = e.HelpFile;
+  const size_t at = help.find('@');
+  if (index && at != std::string::npos) help.replace(at + 1, std::min<size_t>(10, help.size() - at - 1), "1");
+  return e.Folder + help;
+}
+
+std::string PictureEntryCodeText(const std::string& example) {
+  std::string t = example;
+  size_t at = t.find('=');
+  if (at != std::string::npos) t = t.substr(at + 1);
+  at = t.find('(');
+  if (at != std::string::npos) t.resize(at);
+  return TrimText(t);
+}
+
 TValueTable LoadValueTable(const TPicLib& lib) {
   TValueTable out;
   bool ok = false;
@@ -885,6 +916,13 @@ TValueTable LoadValueTable(const TPicLib& lib) {
   std::error_code ec;
   if (!fs::exists(path, ec)) path = LocateLookupFile(file);
   if (path.empty()) return out;
+  for (const char* ext : {".CHM", ".chm", ".htm", ".HTM"}) {
+    const std::string help = fs::path(path).replace_extension(ext).string();
+    if (fs::exists(help, ec)) {
+      out.HelpFile = help;
+      break;
+    }
+  }
   const int32_t error = Run.ErrorCode;
   TLookupFileRec* rec = nullptr;
   const int32_t tag = FindLookupTable(path, rec);

@@ -104,8 +104,12 @@ struct TAutoLoadLine {
 // files are unloaded or loaded alike; other kinds are left alone. Then the
 // routines that are no longer a library's are disposed (those of the
 // equations are compiled again by the next command).
+// A textbook file (".TXB") marked to load becomes the textbook whose menu is
+// attached (TextbookMenu(true) attaches it) unless it is that one already;
+// the attached textbook marked not to load is detached (TextbookMenu(false)).
 void ApplyAutoLoad(const std::vector<TAutoLoadLine>& lines,
-                   const std::function<void(const std::string& path)>& load);
+                   const std::function<void(const std::string& path)>& load,
+                   const std::function<void(bool attach)>& textbookMenu = {});
 // Marks the library list's entries of Path as unloaded ("~" appended).
 void MarkLibraryUnloaded(const std::string& path);
 
@@ -158,7 +162,15 @@ int32_t PictureEntryCount(const TPictureLibrary& lib, int32_t section);
 // routine or Module of its name is loaded.
 std::string PictureEntryExample(const TPictureEntry& e);
 
+// The help file of an entry (Info): its folder and help field; from the
+// Index button (Index true) the topic after "@" (up to 10 characters) is 1.
+std::string PictureEntryHelpFile(const TPictureEntry& e, bool index);
+// The routine View Code looks for in the entry's library file: the example
+// after its first "=" and before its first "(".
+std::string PictureEntryCodeText(const std::string& example);
+
 struct TValueTable {
+  std::string HelpFile;                        // beside the lookup file (".CHM", else ".htm"); "" none
   std::string Caption;                         // line 1: the library's function
   std::vector<std::vector<std::string>> Rows;  // row 0 the header; 3 cells each
 };

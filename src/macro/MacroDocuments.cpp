@@ -20,6 +20,7 @@
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
 #include "macro/MacroCommands.h"
+#include "macro/MacroLoadProgram.h"
 #include "macro/MacroRunner.h"
 #include "solver/OutsideCalls.h"
 #include "tables/TableState.h"
@@ -250,6 +251,15 @@ bool MacroDelete(const std::string& statement, bool log) {
   return true;
 }
 
+namespace {
+
+std::function<bool(int)>& PackagedProgramOpener() {
+  static std::function<bool(int)> opener;
+  return opener;
+}
+
+}  // namespace
+
 bool MacroLoad(const std::string& statement) {
   const std::string upper = UpperCase1252(TrimLeftText(statement));
   if (upper.rfind("LOAD", 0) != 0) return false;
@@ -257,9 +267,14 @@ bool MacroLoad(const std::string& statement) {
   if (rest.empty() || rest[0] != '#') return false;
   bool ok = false;
   const std::string number = rest.substr(1);
-  ParseInteger(number, ok);
+  const int programNo = ParseInteger(number, ok);
   if (!ok) {
     ThrottledBeep();
+    return true;
+  }
+  if (Run.DistributableMode && PackagedProgramOpener()) {
+    Run.MacroSetVariables.clear();
+    PackagedProgramOpener()(programNo);
     return true;
   }
   // Only a distributable program holds packaged problems.
@@ -268,6 +283,8 @@ bool MacroLoad(const std::string& statement) {
                  4, true);
   return true;
 }
+
+void SetPackagedProgramOpener(std::function<bool(int)> opener) { PackagedProgramOpener() = std::move(opener); }
 
 bool MacroImportExport(const std::string& statement, bool import) {
   const std::string s = TrimLeftText(statement);

@@ -35,6 +35,7 @@
 #include "core/CoreHooks.h"
 #include "core/EquationEditor.h"
 #include "core/MessageNumbers.h"
+#include "core/PasswordHash.h"
 #include "core/Messages.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
@@ -478,19 +479,22 @@ TEST_F(DocumentFileTest, MergeInsertsOnlyTheEquationsText) {
 TEST_F(DocumentFileTest, DirectivesTravelInTheTextAndLeaveTheEditorClean) {
   EquationEditor().SetText("p = 1\r\n");
   Workspace.Document.Protected = true;
-  Workspace.Document.ProtectPassword = "secret";
+  Workspace.Document.ProtectPassword = PasswordHashText(MakePasswordHash("secret", 1000));
   Workspace.Document.NoUnitCheckList = {"p = 1", "q = 2"};
   const auto file = folder / "d.KOV";
   SaveDocument(file.string(), false, false, false);
   EXPECT_EQ(EquationEditor().Text(), "p = 1\r\n");
   const std::vector<uint8_t> b = FileBytes(file);
   const std::string stored(b.begin() + 20, b.end());
-  EXPECT_EQ(stored.rfind("p = 1\r\n{$NC$p = 1\x01q = 2\x01}{$PW$ secret}", 0), 0u);
+  EXPECT_EQ(stored.rfind("p = 1\r\n{$NC$p = 1\x01q = 2\x01}{$PW$ #H1$1000$", 0), 0u);
+  // The password itself is nowhere in the file: only its salted hash.
+  EXPECT_EQ(stored.find("secret"), std::string::npos);
   SetUp();
   ASSERT_TRUE(ReadDocument(false, file.string()));
   EXPECT_EQ(EquationEditor().Text(), "p = 1\r\n");
   EXPECT_TRUE(Workspace.Document.Protected);
-  EXPECT_EQ(Workspace.Document.ProtectPassword, "secret");
+  EXPECT_TRUE(ProtectionPasswordMatches("secret"));
+  EXPECT_FALSE(ProtectionPasswordMatches("Secret"));
   EXPECT_EQ(Workspace.Document.NoUnitCheckList, (std::vector<std::string>{"p = 1", "q = 2"}));
   // Without a list no directive is written.
   SetUp();
@@ -501,6 +505,66 @@ TEST_F(DocumentFileTest, DirectivesTravelInTheTextAndLeaveTheEditorClean) {
   int32_t n;
   std::memcpy(&n, w.Data.data() + 16, 4);
   EXPECT_EQ(n, 7);
+}
+
+// A document written before the protection was hashed held the password in
+// the clear: it is still accepted, and the next save keeps only its hash.
+TEST_F(DocumentFileTest, AnOlderClearProtectionPasswordIsAcceptedAndSavedAsItsHash) {
+  // The editor holds the directive as an older program wrote it.
+  EquationEditor().SetText("p = 1\r\n{$PW$ oldpw}");
+  const auto file = folder / "old.KOV";
+  SaveDocument(file.string(), false, false, false);
+  SetUp();
+  ASSERT_TRUE(ReadDocument(false, file.string()));
+  EXPECT_EQ(EquationEditor().Text(), "p = 1\r\n");
+  EXPECT_TRUE(Workspace.Document.Protected);
+  EXPECT_TRUE(ProtectionPasswordMatches("oldpw"));
+  EXPECT_FALSE(ProtectionPasswordMatches("wrong"));
+  const auto again = folder / "again.KOV";
+  SaveDocument(again.string(), false, false, false);
+  const std::vector<uint8_t> b = FileBytes(again);
+  const std::string stored(b.begin() + 20, b.end());
+  EXPECT_EQ(stored.find("oldpw"), std::string::npos);
+  EXPECT_NE(stored.find("{$PW$ #H1$"), std::string::npos);
+  SetUp();
+  ASSERT_TRUE(ReadDocument(false, again.string()));
+  EXPECT_TRUE(ProtectionPasswordMatches("oldpw"));
+}
+
+// What the body of a protection directive unlocks with.
+TEST(ProtectionDirectiveBody, ClearPasswordsOfOlderDocumentsHashesAndDamagedHashes) {
+  const std::string good = PasswordHashText(MakePasswordHash("pump", 1000));
+  struct Case {
+    std::string body;
+    const char* password;  // nullptr: nothing unlocks it
+    const char* why;
+  };
+  std::string badDigit = good;
+  badDigit.back() = 'g';
+  const Case cases[] = {
+      {"pump", "pump", "an older document's clear password"},
+      {"  pump ", "pump", "blanks around it are no part of it"},
+      {good, "pump", "a hash written by this program"},
+      {good.substr(0, good.size() - 2), nullptr, "a hash cut short is refused, not taken as a password"},
+      {badDigit, nullptr, "a hash with a damaged digit"},
+      {"#H1$4000000000$" + good.substr(good.find('$', 4) + 1), nullptr,
+       "a round count that would keep the check busy for hours"},
+      {"", nullptr, "an empty directive has no password"},
+      {std::string(40, 'a'), "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "clear passwords held at most 30 characters"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const TPasswordHash h = ProtectionPasswordOf(c.body);
+    if (c.password) {
+      EXPECT_TRUE(PasswordMatches(h, c.password));
+      EXPECT_FALSE(PasswordMatches(h, std::string(c.password) + "x"));
+    } else {
+      EXPECT_TRUE(h.Empty());
+    }
+  }
+  TPasswordHash back;
+  ASSERT_TRUE(ParsePasswordHashText(good, back));
+  EXPECT_EQ(PasswordHashText(back), good);
 }
 
 // "a = 1" plain and "b = 2" highlighted, as the rich text of a document.
@@ -768,7 +832,7 @@ TEST_F(DocumentFileTest, LegacyLayoutIsWrittenAndReadBack) {
   ASSERT_NE(f, nullptr);
   f->Columns->Values[1] = 5;
   Workspace.Document.Protected = true;  // no directives in the legacy layout
-  Workspace.Document.ProtectPassword = "pw";
+  Workspace.Document.ProtectPassword = PasswordHashText(MakePasswordHash("pw", 1000));
   const auto file = folder / "old.KOV";
   SaveDocument(file.string(), true, false, false);
   const std::vector<uint8_t> b = FileBytes(file);
@@ -981,7 +1045,7 @@ TEST_F(DocumentFileTest, ReaderSurvivesTruncatedAndCorruptedFiles) {
   Tables.ParamColumnCount = 2;
   ASSERT_NE(NewParametricTable(2, "T"), nullptr);
   Workspace.Document.Protected = true;
-  Workspace.Document.ProtectPassword = "pw";
+  Workspace.Document.ProtectPassword = PasswordHashText(MakePasswordHash("pw", 1000));
   const auto file = folder / "fuzz.KOV";
   SaveDocument(file.string(), false, false, false);
   const std::vector<uint8_t> good = FileBytes(file);

@@ -3,12 +3,15 @@
 // and the captions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "TestTempFolder.h"
 #include "app/BatchSolve.h"
+#include "app/Distributable.h"
+#include "app/DistributableOptions.h"
 #include "app/DocumentCommands.h"
 #include "app/MenuStates.h"
 #include "app/StartOptions.h"
@@ -34,6 +37,193 @@ std::string CaptionOf(const TItemStates& m, const std::string& name) {
 }
 
 }  // namespace
+
+// ---- The options of a packaged program ------------------------------------------
+
+namespace {
+
+// The packaged program in use for the rules: slot 1 with Flags, as a
+// distributable program's start leaves it; the ordinary program afterwards.
+class PackagedProgram {
+ public:
+  explicit PackagedProgram(const TProgramFlags& flags) {
+    Distributable() = TDistributableState();
+    for (int cb = 1; cb <= 13; ++cb) Distributable().Info.Slot(1).SetFlag(cb, flags[static_cast<size_t>(cb - 1)]);
+    Run.DistributableMode = true;
+  }
+  ~PackagedProgram() {
+    Run.DistributableMode = false;
+    Distributable() = TDistributableState();
+  }
+};
+
+TProgramFlags AllOn() {
+  TProgramFlags f;
+  f.fill(true);
+  return f;
+}
+
+// A situation in which the ordinary rules offer every item a flag governs.
+TMenuSituation EverythingAvailable() {
+  TMenuSituation s;
+  s.ActiveTag = 1;
+  s.SolutionAvailable = true;
+  s.VariableCount = 2;
+  s.ParametricWindow = s.LookupWindow = s.ArraysWindow = s.IntegralWindow = true;
+  s.PlotTabs = s.PlotCount = 1;
+  return s;
+}
+
+// The states of Name in the idle pass and at the opening of every menu:
+// "off" when one of them disables it and none enables it, "on" when one
+// enables it and none disables it, "mixed" or "-" otherwise.
+std::string EveryState(const TMenuSituation& s, const std::string& name) {
+  std::vector<TItemStates> all = {IdleStates(s)};
+  for (TMenuKind k : {TMenuKind::File, TMenuKind::Edit, TMenuKind::Search, TMenuKind::Options,
+                      TMenuKind::Calculate, TMenuKind::Tables, TMenuKind::Plots,
+                      TMenuKind::Windows, TMenuKind::Help})
+    all.push_back(MenuOpenStates(k, s));
+  bool on = false, off = false;
+  for (const TItemStates& m : all) {
+    const std::string st = StateOf(m, name);
+    on = on || st == "on";
+    off = off || st == "off";
+  }
+  return on && off ? "mixed" : on ? "on" : off ? "off" : "-";
+}
+
+}  // namespace
+
+// Each option of a packaged program that is cleared switches off what it
+// names, over whatever the ordinary rules allow; with the option set the
+// same items are not switched off (so the option is what made the change).
+TEST(ProgramFlags, EachClearedOptionSwitchesOffItsMenusItemsAndButtons) {
+  struct Case {
+    int cb;
+    std::vector<std::string> off;
+    const char* why;
+  };
+  const Case cases[] = {
+      {dfEquationsVisible, {"Equations1", "EqnWindowButton1", "Search1", "Find1", "Replace1"},
+       "no equations window: nothing to search either"},
+      {dfFormattedVisible, {"FormattedEquations1", "FmtEqnsWindowButton1"}, "formatted equations"},
+      {dfCalculateMenu, {"Calculate1", "Solve1", "SolveButton1", "SolveTable1", "MinMax1", "CheckFormat1"},
+       "the items go with their menu: F2 would solve through a disabled menu"},
+      {dfTablesMenu, {"NewTableButton1", "AlterValues1", "SaveTable"},
+       "Tables menu"},
+      {dfPlotsMenu, {"Plot1", "NewPlotWindow1", "PropertyPlot1", "PlotWindows1", "PlotWindowButton"},
+       "Plots menu and the plot window"},
+      {dfSolutionWindows, {"Solution1", "Residuals1", "SolnWindowButton1", "ResButton"},
+       "solution and residuals"},
+      {dfArraysTables, {"Arrays1", "IntegralTable1", "ArraysButton", "IntegralButton"},
+       "arrays and integral tables"},
+      {dfLookupTables, {"LookupTable1", "OpenLookupTable1", "LookupButton"}, "lookup tables"},
+      {dfReportWindow, {"ReportWindow1", "ReportButton"}, "report window"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TMenuSituation s = EverythingAvailable();
+    s.DistributableMode = true;
+    {
+      PackagedProgram all(AllOn());
+      for (const std::string& item : c.off)
+        EXPECT_NE(EveryState(s, item), "off") << item << " with the option set";
+    }
+    TProgramFlags f = AllOn();
+    f[static_cast<size_t>(c.cb - 1)] = false;
+    PackagedProgram cleared(f);
+    for (const std::string& item : c.off) EXPECT_EQ(EveryState(s, item), "off") << item;
+    // The options are those of a distributable program only.
+    s.DistributableMode = false;
+    for (const std::string& item : c.off) EXPECT_NE(EveryState(s, item), "off") << item << " outside";
+  }
+}
+
+TEST(ProgramFlags, TablesMenuStaysForTheLookupTablesAndLayoutOptionsSwitchNothingOff) {
+  TMenuSituation s = EverythingAvailable();
+  s.DistributableMode = true;
+  TProgramFlags f = AllOn();
+  f[dfTablesMenu - 1] = false;
+  {
+    // Open Lookup Table is still allowed, and it lives in the Tables menu.
+    PackagedProgram p(f);
+    EXPECT_EQ(EveryState(s, "Tables1"), "on");
+    EXPECT_NE(EveryState(s, "OpenLookupTable1"), "off");
+  }
+  f[dfLookupTables - 1] = false;
+  {
+    PackagedProgram p(f);
+    EXPECT_EQ(EveryState(s, "Tables1"), "off");
+  }
+  // Read-only equations, the diagram in front, maximised and fitted windows
+  // change how the windows open, not what the menus offer.
+  TItemStates idle, windows;
+  {
+    PackagedProgram p(AllOn());
+    idle = IdleStates(s);
+    windows = MenuOpenStates(TMenuKind::Windows, s);
+  }
+  f = AllOn();
+  for (int cb : {dfEquationsReadOnly, dfDiagramForemost, dfMaximize, dfFitDiagram})
+    f[static_cast<size_t>(cb - 1)] = false;
+  PackagedProgram p(f);
+  EXPECT_EQ(IdleStates(s), idle);
+  EXPECT_EQ(MenuOpenStates(TMenuKind::Windows, s), windows);
+}
+
+// Which windows a packaged program shows and prints, and how they open.
+TEST(ProgramFlags, WindowsPrintingAndOpeningFollowTheOptions) {
+  struct Case {
+    int cb;
+    std::vector<int> tags;   // windows refused with the option cleared
+    std::vector<int> print;  // kinds not offered for printing
+  };
+  const Case cases[] = {
+      {dfEquationsVisible, {1}, {1}},
+      {dfFormattedVisible, {5}, {5}},
+      {dfSolutionWindows, {2, 3}, {2, 3}},
+      {dfLookupTables, {6}, {6}},
+      {dfArraysTables, {8, 10}, {8, 10}},
+      {dfPlotsMenu, {9}, {}},   // the plots print all the same
+      {dfReportWindow, {12}, {12}},
+      {dfTablesMenu, {}, {}},   // the parametric table is hidden after a calculation only
+      {dfCalculateMenu, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("CB" + std::to_string(c.cb));
+    TProgramFlags f;
+    f.fill(true);
+    f[static_cast<size_t>(c.cb - 1)] = false;
+    for (int tag = 1; tag <= 12; ++tag) {
+      const bool refused = std::find(c.tags.begin(), c.tags.end(), tag) != c.tags.end();
+      EXPECT_EQ(FlagsAllowWindow(f, tag), !refused) << "window " << tag;
+      const bool unprinted = std::find(c.print.begin(), c.print.end(), tag) != c.print.end();
+      EXPECT_EQ(FlagsAllowPrinting(f, tag), !unprinted) << "print kind " << tag;
+    }
+  }
+  // The ordinary program: everything, the equations editable, nothing forced.
+  const TProgramFlags ordinary = OrdinaryProgramFlags();
+  for (int tag = 1; tag <= 12; ++tag) EXPECT_TRUE(FlagsAllowWindow(ordinary, tag));
+  EXPECT_FALSE(ordinary[dfEquationsReadOnly - 1]);
+  // The opening: CB4 diagram in front, CB5 maximised, CB1 and CB3 close
+  // the equations and the formatted equations.
+  TDistributableSlot slot;
+  SetDefaultFlags(slot);
+  TDistributableOpening o = OpeningOf(FlagsOf(slot));
+  EXPECT_TRUE(o.ShowDiagram);
+  EXPECT_FALSE(o.Maximise);
+  EXPECT_TRUE(o.ShowEquations);
+  EXPECT_TRUE(o.ShowFormatted);
+  slot.SetFlag(dfDiagramForemost, false);
+  slot.SetFlag(dfMaximize, true);
+  slot.SetFlag(dfEquationsVisible, false);
+  slot.SetFlag(dfFormattedVisible, false);
+  o = OpeningOf(FlagsOf(slot));
+  EXPECT_FALSE(o.ShowDiagram);
+  EXPECT_TRUE(o.Maximise);
+  EXPECT_FALSE(o.ShowEquations);
+  EXPECT_FALSE(o.ShowFormatted);
+}
 
 // ---- Idle pass ------------------------------------------------------------
 

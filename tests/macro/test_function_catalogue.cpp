@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "TestTempFolder.h"
 #include "app/BatchSolve.h"
+#include "app/CommandState.h"
 #include "compiler/LibraryFiles.h"
 #include "compiler/Statements.h"
 #include "core/EquationEditor.h"
@@ -280,6 +285,113 @@ TEST_F(Catalogue, AutoLoadUnloadsAndLoadsLibraryFiles) {
   ApplyAutoLoad({{full, true}}, loader);
   EXPECT_EQ(loads, 1);
   EXPECT_TRUE(listed());
+}
+
+// A textbook line: the textbook marked to load is attached once; marked not
+// to load, the attached one is detached; another textbook's "N" line leaves
+// the attached one alone.
+TEST_F(Catalogue, AutoLoadAttachesAndDetachesTextbookMenus) {
+  Commands.Frame.TextbookFileName.clear();
+  std::vector<bool> calls;
+  auto menu = [&calls](bool attach) { calls.push_back(attach); };
+  auto noLoad = [](const std::string&) { ADD_FAILURE() << "a textbook is no library to load"; };
+  ApplyAutoLoad({{"/u/USERLIB/Thermo.TXB", true}}, noLoad, menu);
+  EXPECT_EQ(Commands.Frame.TextbookFileName, "/u/USERLIB/Thermo.TXB");
+  ApplyAutoLoad({{"/U/USERLIB/THERMO.TXB", true}, {"/u/USERLIB/Other.TXB", false}}, noLoad, menu);
+  EXPECT_EQ(Commands.Frame.TextbookFileName, "/u/USERLIB/Thermo.TXB");
+  ApplyAutoLoad({{"/u/USERLIB/thermo.txb", false}}, noLoad, menu);
+  EXPECT_TRUE(Commands.Frame.TextbookFileName.empty());
+  EXPECT_EQ(calls, (std::vector<bool>{true, false}));
+}
+
+// The help page shipped with the tables names every material table of the
+// folder and the handbook its values come from.
+TEST_F(Catalogue, ShippedSolidLiquidHelpNamesEveryTableAndItsSource) {
+  const std::string folder = SolidLiquidFolder();
+  ASSERT_FALSE(folder.empty());
+  std::ifstream in(folder + "SOLID-LIQUID_PROPS.htm");
+  ASSERT_TRUE(in.good());
+  const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  int tables = 0;
+  for (const auto& f : std::filesystem::directory_iterator(folder)) {
+    if (f.path().extension() != ".lkt") continue;
+    ++tables;
+    std::string name = f.path().stem().string();
+    std::replace(name.begin(), name.end(), '_', ' ');
+    const size_t row = page.find("<tr><td>" + name + "</td>");
+    ASSERT_NE(row, std::string::npos) << name;
+    const size_t end = page.find("</tr>", row);
+    EXPECT_NE(page.substr(row, end - row).find("Fundamentals of Heat and Mass Transfer"), std::string::npos)
+        << name;
+  }
+  EXPECT_GE(tables, 10);
+}
+
+// The library shipped beside the tables answers k_, c_ and rho_ in the unit
+// system in use (the user library is loaded as the program's start loads it).
+// Expected: Incropera 6th ed. Table A.1, pure aluminum at 300 K (k 237 W/m-K,
+// c 903 J/kg-K, rho 2702 kg/m^3) and, halfway to 400 K (k 240, c 949),
+// their mean; English units by the factors 1 Btu/hr-ft-F = 1.730735 W/m-K,
+// 1 Btu/lbm-F = 4.1868 kJ/kg-K, 1 lbm/ft^3 = 16.01846 kg/m^3.
+TEST(SolidLiquidLibrary, PropertiesInEveryUnitSystem) {
+  const std::string folder = SolidLiquidFolder(FindDataFolder(""));
+  ASSERT_FALSE(folder.empty());
+  const std::string userlib = std::filesystem::path(folder).parent_path().parent_path().string();
+  kovtest::TTempFolder dir("solid_liquid_lib");
+  struct Case {
+    const char* system;
+    const char* temperature;
+    double k, c, rho;
+  };
+  const Case cases[] = {
+      {"SI C kPa kJ", "26.85", 237, 0.903, 2702},
+      {"SI K kPa J", "300", 237, 903, 2702},
+      {"SI K kPa kJ", "350", 238.5, 0.926, 2702},
+      {"ENG F psia", "80.33", 237 / 1.730735, 0.903 / 4.1868, 2702 / 16.01846},
+      {"ENG R psia", "540", 237 / 1.730735, 0.903 / 4.1868, 2702 / 16.01846},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.system);
+    const std::string text = dir.Dir() + "t.txt", out = dir.Dir() + "out.txt";
+    std::ofstream(text) << "$UnitSystem " << c.system << "\nk = k_('Aluminum', " << c.temperature
+                        << ")\nc = c_('Aluminum', " << c.temperature << ")\nrho = rho_('Aluminum', "
+                        << c.temperature << ")\n";
+    const std::string cmd = std::string(KOVSOLVE_PATH) + " --userlib '" + userlib + "' '" + text + "' > '" + out +
+                            "' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(out);
+    std::map<std::string, double> v;
+    std::string line;
+    while (std::getline(in, line))
+      if (const size_t eq = line.find('='); eq != std::string::npos) v[line.substr(0, eq)] = std::atof(line.c_str() + eq + 1);
+    EXPECT_NEAR(v["k"], c.k, 1e-6 * c.k);
+    EXPECT_NEAR(v["c"], c.c, 1e-6 * c.c);
+    EXPECT_NEAR(v["rho"], c.rho, 1e-6 * c.rho);
+  }
+}
+
+// The Info, Index and View buttons of a picture library's entry.
+TEST(PictureEntryButtons, HelpFileAndRoutineOfAnEntry) {
+  TPictureEntry e;
+  e.Folder = "/lib/pumps/";
+  struct Case {
+    const char* help;
+    bool index;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"pumps.chm@25", false, "/lib/pumps/pumps.chm@25"},
+      {"pumps.chm@25", true, "/lib/pumps/pumps.chm@1"},  // Index: the first topic
+      {"pumps.chm@12345678901234", true, "/lib/pumps/pumps.chm@11234"},  // up to 10 characters replaced
+      {"pumps.htm", true, "/lib/pumps/pumps.htm"},
+  };
+  for (const Case& c : cases) {
+    e.HelpFile = c.help;
+    EXPECT_EQ(PictureEntryHelpFile(e, c.index), c.file) << c.help << " index " << c.index;
+  }
+  EXPECT_EQ(PictureEntryCodeText("CALL Pump1(A:B)"), "CALL Pump1");
+  EXPECT_EQ(PictureEntryCodeText("h = PumpHead(Q, N)"), "PumpHead");
+  EXPECT_EQ(PictureEntryCodeText("Pump2"), "Pump2");
 }
 
 // ---- Solid and liquid property tables (the shipped data)

@@ -13,6 +13,7 @@
 #include "core/Numbers.h"
 #include "core/Settings.h"
 #include "core/UserInterface.h"
+#include "macro/MacroLoadProgram.h"
 #include "solver/OutsideCalls.h"
 
 using kovtest::MainValue;
@@ -763,4 +764,27 @@ TEST(MacroDocuments, SaveSolHandsTheFileToTheSolutionWriter) {
   kov::SetSolutionSaver(nullptr);
   TTempFolder folder("macro_savesol");
   EXPECT_EQ(RunMacroText({"SAVESOL sol.txt"}, folder).Error, 1060);
+}
+
+// LOAD #n: in a distributable program it opens packaged program n and the
+// variables a macro set are forgotten; elsewhere it only says what it would do.
+TEST(MacroLoad, OpensAPackagedProgramOnlyInADistributableProgram) {
+  kov::StartBatchEngine(kov::FindDataFolder(""));
+  std::vector<int> opened;
+  kov::SetPackagedProgramOpener([&opened](int n) {
+    opened.push_back(n);
+    return true;
+  });
+  bool matched = false;
+  kov::ExecuteMacroStatement("LOAD #3", matched, false);
+  EXPECT_TRUE(matched);
+  EXPECT_TRUE(opened.empty()) << "an ordinary program has no packaged programs";
+  kov::Run.DistributableMode = true;
+  kov::Run.MacroSetVariables = {{"x", 1}};
+  kov::ExecuteMacroStatement("load #3", matched, false);
+  kov::ExecuteMacroStatement("LOAD #x", matched, false);  // no number: a beep only
+  kov::Run.DistributableMode = false;
+  kov::SetPackagedProgramOpener({});
+  EXPECT_EQ(opened, (std::vector<int>{3}));
+  EXPECT_TRUE(kov::Run.MacroSetVariables.empty());
 }

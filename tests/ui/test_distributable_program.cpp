@@ -8,6 +8,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMdiArea>
+#include <QMenuBar>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
@@ -22,9 +25,13 @@
 #include "TestTempFolder.h"
 #include "app/Distributable.h"
 #include "app/DocumentFile.h"
+#include "app/ui/DistributableStart.h"
 #include "app/ui/PassWordDlg.h"
 #include "app/ui/StandAloneDlg.h"
+#include "core/EquationEditor.h"
 #include "core/PasswordHash.h"
+#include "core/WindowTable.h"
+#include "windows/ui/EquationForm.h"
 
 namespace fs = std::filesystem;
 using namespace kov;
@@ -205,4 +212,103 @@ TEST_F(DistributableProgram, StartupPasswordOpensNothingUnlessItMatches) {
     answer.stop();
     EXPECT_GE(shown, 1u) << c.why;
   }
+}
+
+namespace {
+
+// Makes the frame a distributable program running Built (as its start does
+// from its own file), and back to the ordinary program at the end.
+class RunningPackage {
+ public:
+  explicit RunningPackage(const fs::path& built) {
+    const TBundleCheck c = CheckProgramBundle(built.string());
+    EXPECT_EQ(c.State, TBundleState::Bundle) << c.Problem;
+    TDistributableState& d = Distributable();
+    d.Info = c.Info;
+    d.ProgramFile = built.string();
+    d.ProgramFolder = built.parent_path().string() + "/";
+    kov::Run.DistributableMode = true;
+  }
+  ~RunningPackage() {
+    kov::Run.DistributableMode = false;
+    Distributable() = TDistributableState();
+  }
+};
+
+bool Visible(int slot) {
+  auto* w = dynamic_cast<QWidget*>(WindowInSlot(slot));
+  if (!w) return false;
+  auto* f = dynamic_cast<TGForm*>(w);
+  return f && f->IsShown();
+}
+
+}  // namespace
+
+// Two documents packaged with different options: the first hides its
+// equations and has no Calculate menu nor solution windows; the second keeps
+// the defaults (equations shown but read-only). The programs menu switches
+// between them and each brings its own options.
+TEST_F(DistributableProgram, EachPackagedProgramHidesWhatItsOptionsSay) {
+  kovtest::TTempFolder folder("distopts");
+  const fs::path pump = folder / "PUMP.KOV", fan = folder / "FAN.KOV";
+  Type("x = 3\ny = x^2 + 1\n");
+  SaveDocument(pump.string(), false, false, false);
+  Type("a = 2\n");
+  SaveDocument(fan.string(), false, false, false);
+  TDistributableInfo info;
+  ClearStandAlone(info);
+  info.Slot(1).FileName = pump.string();
+  info.Slot(1).MenuText = "Pump";
+  info.Slot(1).SetFlag(dfEquationsVisible, false);
+  info.Slot(1).SetFlag(dfCalculateMenu, false);
+  info.Slot(1).SetFlag(dfSolutionWindows, false);
+  info.Slot(2).FileName = "-";
+  info.Slot(3).FileName = fan.string();
+  info.Slot(3).MenuText = "Fan";
+  info.MenuName = "Machines";
+  TBuildRequest req;
+  req.ProgramFile = fs::exists("/usr/bin/true") ? "/usr/bin/true" : "/bin/true";
+  req.TargetName = (folder / "MACH.EXE").string();
+  std::string message;
+  ASSERT_TRUE(BuildDistributable(req, info, message)) << message;
+
+  RunningPackage running(folder / "MACH.EXE");
+  AddDistributableProgramsMenu(*frame);
+  ASSERT_TRUE(OpenPackagedProgram(*frame, 1));
+  kovtest::FlushEvents();
+  EXPECT_EQ(EquationEditor().Text().rfind("x = 3", 0), 0u);
+  EXPECT_FALSE(Visible(wsEquations));
+  // However it is asked for, the equations window stays hidden.
+  EXPECT_FALSE(kovtest::RefreshedItem(frame, "Equations1")->isEnabled());
+  if (auto* eq = dynamic_cast<TGForm*>(WindowInSlot(wsEquations))) {
+    eq->Show();
+    if (eq->SubWindow()) frame->ClientArea()->setActiveSubWindow(eq->SubWindow());
+    kovtest::FlushEvents();
+  }
+  EXPECT_FALSE(Visible(wsEquations));
+  for (const char* off : {"Calculate1", "Solve1", "Solution1", "Residuals1"})
+    EXPECT_FALSE(kovtest::RefreshedItem(frame, off)->isEnabled()) << off;
+  EXPECT_TRUE(frame->Item("Plot1")->isEnabled());
+
+  // The programs menu: the record's name, the two programs and a separator.
+  QMenu* programs = frame->menuBar()->findChild<QMenu*>(QStringLiteral("DistributableFiles1"));
+  ASSERT_NE(programs, nullptr);
+  EXPECT_EQ(programs->title(), QStringLiteral("Machines"));
+  QStringList texts;
+  for (QAction* a : programs->actions()) texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+  EXPECT_EQ(texts, (QStringList{QStringLiteral("Pump"), QStringLiteral("-"), QStringLiteral("Fan")}));
+  programs->actions().last()->trigger();
+  kovtest::FlushEvents();
+  EXPECT_EQ(Distributable().ProgramNo, 3);
+  EXPECT_EQ(EquationEditor().Text().rfind("a = 2", 0), 0u);
+  // Its diagram comes first (the default); its equations may be shown.
+  for (const char* on : {"Calculate1", "Solve1", "Equations1"})
+    EXPECT_TRUE(kovtest::RefreshedItem(frame, on)->isEnabled()) << on;
+  EXPECT_TRUE(kovtest::RunItem(frame, "Equations1"));
+  EXPECT_TRUE(Visible(wsEquations));
+  // Read-only equations (the default of a packaged program).
+  auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations));
+  ASSERT_NE(eq, nullptr);
+  EXPECT_TRUE(eq->MainMemo()->isReadOnly());
+  EXPECT_FALSE(Workspace.Document.Protected);
 }

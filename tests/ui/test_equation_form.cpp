@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "FrameTest.h"
+#include "app/DocumentEquations.h"
 
 #include <QAction>
 #include <QApplication>
@@ -368,7 +369,8 @@ TEST_F(EquationFormTest, ProtectionShowsInBothPanesAndTravelsWithTheDocument) {
   eq->SetText("x = 1");
   eq->SetProtected(true, "secret");
   EXPECT_TRUE(Workspace.Document.Protected) << "the document writer stores the lock";
-  EXPECT_EQ(Workspace.Document.ProtectPassword, "secret");
+  EXPECT_TRUE(ProtectionPasswordMatches("secret"));
+  EXPECT_EQ(Workspace.Document.ProtectPassword.find("secret"), std::string::npos);
   EXPECT_TRUE(eq->UpperMemo()->isReadOnly());
   eq->SetProtected(false);
   // A document read with a lock: the reader sets it and the window shows it.

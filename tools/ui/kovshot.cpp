@@ -52,6 +52,7 @@
 // FunctionInfoMath, FunctionInfoFluid, FunctionInfoLibrary,
 // FunctionInfoExternal, FunctionInfoSolidLiquid and FunctionInfoPicLib
 // picture the Function Information dialog on each of its six categories
+// (FunctionInfoPictureLibrary: category 6 on a picture library of USERLIB)
 // (a small library is written to FOLDER and loaded for the library
 // routines; the test libraries of the build for the external ones).
 // StandAlone1 pictures the distributable program's set-up dialog as it
@@ -154,7 +155,7 @@ std::function<void()> FunctionInfoItem(const std::string& name, kov::TKOV_D* fra
                                        const char* exe) {
   static const std::pair<const char*, int> categories[] = {
       {"FunctionInfoMath", 1},    {"FunctionInfoFluid", 2},       {"FunctionInfoLibrary", 3},
-      {"FunctionInfoExternal", 4}, {"FunctionInfoSolidLiquid", 5}, {"FunctionInfoPicLib", 6}};
+      {"FunctionInfoExternal", 4}, {"FunctionInfoSolidLiquid", 5}, {"FunctionInfoPicLib", 6}, {"FunctionInfoPictureLibrary", 7}};
   int category = 0;
   for (const auto& [n, c] : categories)
     if (name == n) category = c;
@@ -171,10 +172,20 @@ std::function<void()> FunctionInfoItem(const std::string& name, kov::TKOV_D* fra
     for (const char* f : {"kovtestf.dlf", "kovtestp.dlp"})
       kov::LoadLibraryFile((libs + QString::fromLatin1(f)).toStdString(), true);
   }
-  return [frame, category] {
+  // 7: category 6 on its first picture library (one the data folder's USERLIB holds).
+  const bool pictures = category == 7;
+  if (pictures) category = 6;
+  return [frame, category, pictures] {
     auto shown = kov::TFuncInfoDlg::Exec;
-    kov::TFuncInfoDlg::Exec = [category](kov::TFuncInfoDlg& d) {
+    kov::TFuncInfoDlg::Exec = [category, pictures](kov::TFuncInfoDlg& d) {
       d.Radio(category)->setEnabled(true);
+      if (pictures)
+        for (int i = 0; i < d.PicLibBox->count(); ++i)
+          if (d.PicLibBox->itemData(i).toInt() < 2000) {
+            d.PicLibBox->setCurrentIndex(i);
+            d.PicLibBoxChange();
+            break;
+          }
       d.SelectCategory(category);
       if (category == 1) SelectListItem(d.ListBox1, QStringLiteral("CONVERT"));
       if (category == 2) {

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/Distributable.h"
 #include "app/StartOptions.h"
 #include "app/StartUp.h"
 #include "app/ui/OptionAndHelpCommands.h"
@@ -96,7 +97,11 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
                                                       Run.DistributableMode)),
                      "VersionStr");
   layout->addWidget(version_);
-  for (const char* id : {"ID1", "ID2", "ID3"}) layout->addWidget(Centred(this, QString(), id));
+  // A distributable program shows its builder's three splash lines here.
+  const char* const ids[] = {"ID1", "ID2", "ID3"};
+  for (size_t i = 0; i < 3; ++i)
+    layout->addWidget(Centred(
+        this, Run.DistributableMode ? FromEngineText(Distributable().Info.SplashLines[i]) : QString(), ids[i]));
   loading_ = new QLabel(QStringLiteral("Loading files ... "), this);
   loading_->setObjectName(QStringLiteral("Loading"));
   loading_->hide();

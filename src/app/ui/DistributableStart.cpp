@@ -4,9 +4,13 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPointer>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
@@ -20,6 +24,7 @@
 
 #include "app/CommandState.h"
 #include "app/Distributable.h"
+#include "app/DistributableOptions.h"
 #include "app/StartUp.h"
 #include "app/Workspace.h"
 #include "app/ui/MainFrame.h"
@@ -33,7 +38,11 @@
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "core/ui/AddHelpDlg.h"
+#include "core/ui/ChildForm.h"
+#include "macro/MacroLoadProgram.h"
 #include "platform/TextCodec.h"
+#include "core/WindowTable.h"
+#include "windows/ui/EquationForm.h"
 
 namespace kov {
 
@@ -46,6 +55,27 @@ QString ProgramCaption() {
 
 // Marks the items this file adds to the Help menu (removed before adding).
 const char* const AddedItem = "DistributableHelpItem";
+
+// Hides a window the packaged program does not allow as soon as it is shown,
+// however it came to be shown (an error shown in the equations, a table
+// made by a calculation); the hiding waits for the showing to end.
+class TRefusedWindowGuard : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && Run.DistributableMode &&
+        (qobject_cast<QMdiSubWindow*>(watched) || dynamic_cast<TGForm*>(watched)))
+      QMetaObject::invokeMethod(this, [] { HideRefusedWindows(false); }, Qt::QueuedConnection);
+    return false;
+  }
+};
+
+void InstallRefusedWindowGuard() {
+  static QPointer<TRefusedWindowGuard> guard;
+  if (guard || !qApp) return;
+  guard = new TRefusedWindowGuard(qApp);
+  qApp->installEventFilter(guard);
+}
 
 }  // namespace
 
@@ -82,26 +112,86 @@ void RunDistributableStart(TKOV_D& frame, const std::vector<std::string>& args,
   d.ProgramNo = SelectProgramNumber(args);
   if (!options.BatchMode && !options.HideMode) ShowDistributableStartup(&frame);
   frame.Menu("Options1")->menuAction()->setEnabled(false);
-  if (frame.ReadaFile(d.ProgramFile)) {
-    if (!(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier)) {
-      Run.ErrorCode = 0;
-      Compilation.CompileOnly = true;
-      if (!Workspace.Compiled) CheckEquations(true);
-      Compilation.CompileOnly = false;
-      Run.Calculating = false;
-    }
+  AddDistributableProgramsMenu(frame);
+  // A macro's LOAD #n opens packaged program n.
+  QPointer<TKOV_D> f(&frame);
+  SetPackagedProgramOpener([f](int programNo) { return f && OpenPackagedProgram(*f, programNo); });
+  OpenPackagedProgram(frame, d.ProgramNo);
+}
+
+bool OpenPackagedProgram(TKOV_D& frame, int programNo) {
+  TDistributableState& d = Distributable();
+  if (programNo < 1 || programNo > DistributableSlotCount) return false;
+  d.ProgramNo = programNo;
+  const bool read = frame.ReadaFile(d.ProgramFile);
+  if (read && !(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier)) {
+    Run.ErrorCode = 0;
+    Compilation.CompileOnly = true;
+    if (!Workspace.Compiled) CheckEquations(true);
+    Compilation.CompileOnly = false;
+    Run.Calculating = false;
   }
-  // The packaged program's flags switch six menu items.
-  int no = d.ProgramNo;
-  while (no > 1 && d.Info.Slot(no).DocumentOffset == 0) --no;
-  const TDistributableSlot& slot = d.Info.Slot(no);
-  frame.Menu("Calculate1")->menuAction()->setEnabled(slot.Flag(dfCalculateMenu));
-  frame.Menu("Tables1")->menuAction()->setEnabled(slot.Flag(dfTablesMenu));
-  frame.Menu("Plot1")->menuAction()->setEnabled(slot.Flag(dfPlotsMenu));
-  if (QAction* a = frame.Item("Equations1")) a->setEnabled(slot.Flag(dfEquationsVisible));
-  if (QAction* a = frame.Item("FormattedEquations1")) a->setEnabled(slot.Flag(dfFormattedVisible));
-  if (QAction* a = frame.Item("LookupTable1")) a->setEnabled(slot.Flag(dfLookupTables));
+  ApplyPackagedProgramOptions(frame);
+  frame.setCaption();
+  return read;
+}
+
+void ApplyPackagedProgramOptions(TKOV_D& frame) {
+  // Every item the program's flags govern, menus included, whether or not a
+  // child window is active (the idle pass then keeps them so).
+  TItemStates states;
+  ApplyProgramFlags(states, RunningProgramFlags());
+  frame.ApplyStates(states);
+  InstallRefusedWindowGuard();
+  HideRefusedWindows(false);
+  if (auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations))) eq->ShowProtection();
   AddDistributableHelpMenu(frame);
+}
+
+void HideRefusedWindows(bool afterCalculation) {
+  if (!Run.DistributableMode) return;
+  for (int slot = 0; slot < WindowTableSize; ++slot) {
+    TWindowHandle* w = WindowInSlot(slot);
+    if (!w) continue;
+    const bool refused = !ProgramAllowsWindow(slot + 1) ||
+                         (afterCalculation && slot == wsParametricTable && !ProgramFlag(dfTablesMenu));
+    if (refused) w->Hide();
+  }
+}
+
+void AddDistributableProgramsMenu(TKOV_D& frame) {
+  const TDistributableInfo& info = Distributable().Info;
+  if (QMenu* old = frame.menuBar()->findChild<QMenu*>(QStringLiteral("DistributableFiles1"))) {
+    frame.menuBar()->removeAction(old->menuAction());
+    old->deleteLater();
+    old->setObjectName(QString());
+  }
+  const int count = std::clamp<int>(info.SlotCount, 0, DistributableSlotCount);
+  int named = 0;
+  for (int i = 1; i <= count; ++i)
+    if (!info.Slot(i).FileName.empty()) ++named;
+  if (named <= 1) return;
+  const std::string caption = info.MenuName.empty() ? DefaultDistributableMenuName : info.MenuName;
+  auto* menu = new QMenu(FromEngineText(caption), frame.menuBar());
+  menu->setObjectName(QStringLiteral("DistributableFiles1"));
+  QPointer<TKOV_D> f(&frame);
+  for (int i = 1; i <= count; ++i) {
+    const TDistributableSlot& slot = info.Slot(i);
+    if (slot.FileName.empty()) continue;
+    if (slot.FileName == "-") {
+      menu->addSeparator();
+      continue;
+    }
+    QString text = FromEngineText(slot.MenuText.empty() ? slot.FileName : slot.MenuText);
+    text.replace('&', QStringLiteral("&&"));
+    QAction* a = menu->addAction(text);
+    a->setObjectName(QStringLiteral("DistributableFile%1").arg(i));
+    a->setData(i - 1);
+    QObject::connect(a, &QAction::triggered, &frame, [f, i] {
+      if (f) f->OpenFileItem(i - 1);
+    });
+  }
+  frame.menuBar()->addMenu(menu);
 }
 
 int RunDistributableAutoRun(TKOV_D& frame, int autoRunMode) {
@@ -194,7 +284,7 @@ void AddDistributableHelpMenu(TKOV_D& frame) {
       a->deleteLater();
     }
   const TDistributableState& d = Distributable();
-  const TDistributableSlot& slot = d.Info.Slot(std::clamp(d.ProgramNo, 1, DistributableSlotCount));
+  const TDistributableSlot& slot = d.Info.Slot(RunningProgramSlot());
   auto add = [&](const QString& caption, const char* name, std::function<void()> run) {
     auto* a = new QAction(caption, help);
     a->setObjectName(QString::fromLatin1(name));
@@ -217,9 +307,13 @@ void AddDistributableHelpMenu(TKOV_D& frame) {
         [&frame] { ShowDistributableStartup(&frame); });
 }
 
+bool DistributableHasHelp() {
+  return Run.DistributableMode && !Distributable().Info.Slot(RunningProgramSlot()).HelpFile.empty();
+}
+
 void ShowDistributableHelp() {
   const TDistributableState& d = Distributable();
-  const TDistributableSlot& slot = d.Info.Slot(std::clamp(d.ProgramNo, 1, DistributableSlotCount));
+  const TDistributableSlot& slot = d.Info.Slot(RunningProgramSlot());
   const std::string name = ResolveHelpFileName(slot.HelpFile, d.ProgramFolder);
   if (FileExistsOnPath(name)) {
     ShowHelpFile(name, slot.FileName);

@@ -33,6 +33,26 @@ bool CheckDistributableStart(const std::vector<std::string>& args, TStartOptions
 // Help menu's items.
 void RunDistributableStart(TKOV_D& frame, const std::vector<std::string>& args,
                            const TStartOptions& options);
+// Makes packaged program ProgramNo (1..100) the one in use: reads its
+// document from the program file (the nearest lower slot that holds one),
+// checks it, and applies its options. False when nothing could be read.
+bool OpenPackagedProgram(TKOV_D& frame, int programNo);
+// The options of the program in use: menus, items and buttons switched off,
+// refused windows hidden, the equations read-only when it says so, and the
+// Help menu's items of the program.
+void ApplyPackagedProgramOptions(TKOV_D& frame);
+// In a distributable program: hides the windows its packaged program does
+// not allow (after a calculation also the parametric table when the program
+// has no Tables menu).
+void HideRefusedWindows(bool afterCalculation);
+// The main menu's item that lists the packaged programs (only when more than
+// one slot names a file): the record's menu name, one item per slot with a
+// file name ("-" a separator), each opening its program.
+void AddDistributableProgramsMenu(TKOV_D& frame);
+// True when the program in use has a help file of its own (Help Index then
+// shows it instead of the manual).
+bool DistributableHasHelp();
+
 // "/SOLVE" (AutoRunMode 1) or "/SOLVETABLE" (2): the command, then Exit.
 // Returns the exit code: 1 when the calculation failed.
 int RunDistributableAutoRun(TKOV_D& frame, int autoRunMode);

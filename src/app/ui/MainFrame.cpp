@@ -31,6 +31,7 @@
 
 #include <filesystem>
 
+#include "app/DistributableOptions.h"
 #include "app/DocumentCommands.h"
 #include "app/DocumentFile.h"
 #include "app/DocumentWindowPositions.h"
@@ -180,6 +181,11 @@ TKOV_D::TKOV_D(QWidget* parent) : QMainWindow(parent) {
   clientArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setCentralWidget(clientArea_);
   new TNormalPlaceWatcher(clientArea_);
+  // A packaged program that does not allow a window keeps it hidden, however
+  // the window came to be activated.
+  connect(clientArea_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+    if (sub && Run.DistributableMode) HideRefusedWindows(false);
+  });
   SetFrameClientArea(clientArea_);
   if (!KOV_D) KOV_D = this;
   FormCreate();
@@ -676,6 +682,7 @@ TGForm* TKOV_D::ActiveChild() const {
 }
 
 void TKOV_D::ShowWindowSlot(int slot) {
+  if (!ProgramAllowsWindow(slot + 1)) return;
   // A table window is made over its model when first shown.
   if (const int32_t kind = GetTableKindOfTag(slot + 1); kind > 0 && !WindowInSlot(slot)) {
     ShowTableWindow(kind);
@@ -883,6 +890,7 @@ void TKOV_D::Solve1Click() {
   }
   Run.Calculating = false;
   ShowOutcome();
+  HideRefusedWindows(true);
   if (report) {
     // The report comes back, behind the window the Solve brought up.
     report->Show();
@@ -914,7 +922,10 @@ void TKOV_D::ShowOutcome() {
   status_->setText(FromEngineText(OutcomeStatusText(LastOutcome)));
 }
 
-void TKOV_D::SolveTable1Click() { SolveTableCommand(this); }
+void TKOV_D::SolveTable1Click() {
+  SolveTableCommand(this);
+  HideRefusedWindows(true);
+}
 
 void TKOV_D::UpdateGuesses1Click() {
   if (Refused()) return;
@@ -1107,6 +1118,11 @@ void TKOV_D::Open1Click() {
 }
 
 void TKOV_D::OpenFileItem(int index) {
+  // In a distributable program the items name its packaged programs.
+  if (Run.DistributableMode) {
+    OpenPackagedProgram(*this, index + 1);
+    return;
+  }
   if (index < 0 || index >= static_cast<int>(Settings.RecentFileList.size())) return;
   if (!CanClear()) return;
   Workspace.SolutionAvailable = false;

@@ -1,3 +1,4 @@
+#include "app/ui/DistributableStart.h"
 #include "app/ui/WindowCommands.h"
 
 #include <tuple>
@@ -278,8 +279,14 @@ void ConnectWindowCommands(TKOV_D& frame) {
     });
   frame.On("Next1", [f] { Next1Click(*f); });
   // Help.
-  frame.On("HelpIndex1", [] { ShowHelp(hcIndex, 0); });
-  frame.On("HelpButton1", [] { ShowHelp(hcIndex, 0); });
+  // A distributable program whose packaged program has a help file of its
+  // own shows that file as its index.
+  auto index = [] {
+    if (DistributableHasHelp()) ShowDistributableHelp();
+    else ShowHelp(hcIndex, 0);
+  };
+  frame.On("HelpIndex1", index);
+  frame.On("HelpButton1", index);
   frame.On("UsingHelp1", [] { ShowHelp(hcHelpOnHelp, 0); });
   SetApplicationHelpHandler([](int context) { ShowHelp(hcContext, context); });
   // A narrow screen leaves out the buttons of the plot window and of two of

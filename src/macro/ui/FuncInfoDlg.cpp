@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,14 +20,18 @@
 #include <QTableWidget>
 #include <QTextCursor>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <filesystem>
 #include <fstream>
 
+#include "app/DistributableOptions.h"
 #include "app/LibraryManager.h"
 #include "app/UserLibraryFolder.h"
 #include "app/ui/LibraryDialogs.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/OptionAndHelpCommands.h"
 #include "compiler/LibraryFiles.h"
 #include "core/FluidTable.h"
 #include "core/RoutineRecords.h"
@@ -144,6 +150,16 @@ TFuncInfoDlg::TFuncInfoDlg(QWidget* parent) : TDlgForm(parent) {
     pic->addWidget(Ids[i], 3 + static_cast<int>(i), 0, 1, 2);
   }
   Ids[3]->setStyleSheet(QStringLiteral("color: blue"));
+  Ids[3]->setCursor(Qt::PointingHandCursor);
+  auto* picButtons = new QHBoxLayout;
+  HelpPicLib = new QPushButton(QStringLiteral("Info"), PicGroup);
+  HelpPicLib->setObjectName(QStringLiteral("HelpPicLib"));
+  BitBtn1 = new QPushButton(QStringLiteral("View"), PicGroup);
+  BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+  IndexBtn = new QPushButton(QStringLiteral("Index"), PicGroup);
+  IndexBtn->setObjectName(QStringLiteral("IndexBtn"));
+  for (QPushButton* b : {HelpPicLib, BitBtn1, IndexBtn}) picButtons->addWidget(b);
+  pic->addLayout(picButtons, 7, 0, 1, 2);
   GridGroup = new QGroupBox(QStringLiteral("Values"), this);
   GridGroup->setObjectName(QStringLiteral("GridGroup"));
   auto* gl = new QVBoxLayout(GridGroup);
@@ -155,6 +171,9 @@ TFuncInfoDlg::TFuncInfoDlg(QWidget* parent) : TDlgForm(parent) {
   GridList->setSelectionBehavior(QAbstractItemView::SelectRows);
   GridList->verticalHeader()->setDefaultSectionSize(GridList->fontMetrics().height() + 6);
   gl->addWidget(GridList);
+  ListFuncHelp = new QPushButton(QStringLiteral("&Help"), GridGroup);
+  ListFuncHelp->setObjectName(QStringLiteral("ListFuncHelp"));
+  gl->addWidget(ListFuncHelp, 0, Qt::AlignRight);
   lists->addWidget(PicGroup, 2);
   lists->addWidget(GridGroup, 2);
   grid->addLayout(lists, 0, 1);
@@ -201,16 +220,26 @@ TFuncInfoDlg::TFuncInfoDlg(QWidget* parent) : TDlgForm(parent) {
   connect(View, &QPushButton::clicked, this, &TFuncInfoDlg::ViewClick);
   connect(FluidInfo, &QPushButton::clicked, this, [this] {
     if (CurrentCategory == 5) {
-      ShowHelpWindow(solidFolder_ + "SOLID-LIQUID_PROPS.CHM", "Substances", false);
+      ShowHelpWindow(SolidLiquidHelpFile(), "Substances", false);
     } else if (CurrentCategory == 2 && RememberedFluid >= 0 && ListBox2->currentItem()) {
       const int32_t f = ListBox2->currentItem()->data(Qt::UserRole).toInt();
-      if (f >= 0 && f < static_cast<int32_t>(Program.FluidTable.size()) && Program.FluidTable[f].HelpContext > 0)
-        ApplicationHelpContext(Program.FluidTable[f].HelpContext);
+      const int32_t c = f >= 0 && f < static_cast<int32_t>(Program.FluidTable.size())
+                            ? Program.FluidTable[f].HelpContext
+                            : 0;
+      // A fluid of the user's own property files carries a note instead.
+      if (c > 0) ApplicationHelpContext(c);
+      else if (c < 0 && static_cast<size_t>(-c) <= Program.UserFluidNotes.size())
+        DisplayMessage(Program.UserFluidNotes[static_cast<size_t>(-c - 1)], 1, false);
     } else {
       ApplicationHelpContext(HelpTopic);
     }
   });
   connect(AutoLoadBtn, &QPushButton::clicked, this, &TFuncInfoDlg::AutoLoadBtnClick);
+  connect(HelpPicLib, &QPushButton::clicked, this, [this] { PicHelpClick(false); });
+  connect(IndexBtn, &QPushButton::clicked, this, [this] { PicHelpClick(true); });
+  connect(BitBtn1, &QPushButton::clicked, this, &TFuncInfoDlg::ViewPicLibClick);
+  connect(ListFuncHelp, &QPushButton::clicked, this, &TFuncInfoDlg::ListFuncHelpClick);
+  Ids[3]->installEventFilter(this);
   connect(PicLibBox, &QComboBox::activated, this, [this] {
     if (CurrentCategory != 6) SelectCategory(6);
     else PicLibBoxChange();
@@ -424,7 +453,8 @@ void TFuncInfoDlg::Outline1Click() {
   const int32_t d = TreeData();
   if (CurrentCategory == 3) {
     HelpBtn->setEnabled(d != 0);
-    View->setEnabled(d > 0);
+    // A packaged program that hides its equations shows no library source either.
+    View->setEnabled(Run.DistributableMode ? ProgramFlag(dfEquationsVisible) : d > 0);
   } else {
     HelpBtn->setEnabled(d != 0);
     View->setEnabled(false);
@@ -576,7 +606,7 @@ void TFuncInfoDlg::HelpBtnClick() {
     return;
   }
   if (CurrentCategory == 5) {
-    ShowHelpWindow(solidFolder_ + "SOLID-LIQUID_PROPS.CHM", std::string(), false);
+    ShowHelpWindow(SolidLiquidHelpFile(), std::string(), false);
     return;
   }
   int topic = HelpTopic;
@@ -602,8 +632,15 @@ void TFuncInfoDlg::AutoLoadBtnClick() {
   if (!std::filesystem::exists(path, ec)) return;
   std::vector<TAutoLoadLine> lines;
   for (const TLibraryEntry& e : ReadLibraryManagerFile(path)) lines.push_back({e.Name, e.Load});
-  ApplyAutoLoad(lines, [](const std::string& file) { LoadLibraryFile(file, true); });
+  ApplyAutoLoad(lines, [](const std::string& file) { LoadLibraryFile(file, true); },
+                [](bool attach) {
+                  if (!KOV_D) return;
+                  if (attach) AddTextBookMenu(*KOV_D);
+                  else RemoveTextBookMenu(*KOV_D);
+                });
   Workspace.LoadingLibrary = false;
+  // The Help menu's list of library help files follows the libraries now loaded.
+  if (KOV_D) KOV_D->FixLibraryHelpMenu();
   CurrentCategory = 0;
   UserlibraryClick();
 }
@@ -633,6 +670,9 @@ void TFuncInfoDlg::LoadPicLib() {
   if (!lib) return;
   if (key >= 2000) {
     valueTable_ = LoadValueTable(*lib);
+    // A value table with a help file of its own offers it in place of Auto Load.
+    ListFuncHelp->setVisible(!valueTable_.HelpFile.empty());
+    if (!valueTable_.HelpFile.empty()) AutoLoadBtn->hide();
     GridGroup->setTitle(Q(valueTable_.Caption));
     GridList->setRowCount(static_cast<int>(valueTable_.Rows.size()));
     for (size_t r = 0; r < valueTable_.Rows.size(); ++r)
@@ -689,6 +729,7 @@ void TFuncInfoDlg::ShowPictureEntry() {
     return;
   }
   PicLibImage->show();
+  BitBtn1->setEnabled(ProgramFlag(dfEquationsVisible));
   const TPictureEntry* e = PictureEntryAt(picLib_, PicLibScroll->value(), std::max(PicLibSubMenuBox->currentIndex(), 0));
   if (!e) return;
   QPixmap p(Q(e->Folder + e->PictureFile));
@@ -697,6 +738,49 @@ void TFuncInfoDlg::ShowPictureEntry() {
   PicGroup->setTitle(Q(e->Title));
   CodeFileName = e->Title;
   Example->setText(Q(PictureEntryExample(*e)));
+}
+
+std::string TFuncInfoDlg::SolidLiquidHelpFile() const {
+  std::error_code ec;
+  for (const char* name : {"SOLID-LIQUID_PROPS.CHM", "SOLID-LIQUID_PROPS.htm"})
+    if (std::filesystem::exists(solidFolder_ + name, ec)) return solidFolder_ + name;
+  return solidFolder_ + "SOLID-LIQUID_PROPS.CHM";
+}
+
+void TFuncInfoDlg::PicHelpClick(bool index) {
+  if (CurrentCategory != 6) return;
+  if (PicLibBox->currentData().toInt() >= 2000) {
+    ListFuncHelpClick();
+    return;
+  }
+  const TPictureEntry* e =
+      PictureEntryAt(picLib_, PicLibScroll->value(), std::max(PicLibSubMenuBox->currentIndex(), 0));
+  if (e) ShowHelpWindow(PictureEntryHelpFile(*e, index), e->Title, false);
+}
+
+void TFuncInfoDlg::ViewPicLibClick() {
+  const TPictureEntry* e =
+      PictureEntryAt(picLib_, PicLibScroll->value(), std::max(PicLibSubMenuBox->currentIndex(), 0));
+  if (!e) return;
+  ShowHelpWindow(e->Folder + e->LibraryFile, CodeFileName, true, PictureEntryCodeText(ToEngineText(Example->text())));
+}
+
+void TFuncInfoDlg::ListFuncHelpClick() {
+  if (!valueTable_.HelpFile.empty()) ShowHelpWindow(valueTable_.HelpFile, ToEngineText(PicLibBox->currentText()), false);
+}
+
+void TFuncInfoDlg::ID4Click() {
+  // Opened as a document or link, never run as a program.
+  const QString target = Ids[3]->text().trimmed();
+  if (target.contains(QLatin1Char(':'))) QDesktopServices::openUrl(QUrl::fromUserInput(target));
+}
+
+bool TFuncInfoDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Ids[3] && event->type() == QEvent::MouseButtonRelease) {
+    ID4Click();
+    return true;
+  }
+  return TDlgForm::eventFilter(watched, event);
 }
 
 void TFuncInfoDlg::GridListClick(int row) {

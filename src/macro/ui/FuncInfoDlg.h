@@ -61,6 +61,13 @@ class TFuncInfoDlg : public TDlgForm {
   void GridListClick(int row);
   // Auto Load: the library manager's choice applied at once.
   void AutoLoadBtnClick();
+  // The buttons of a picture library's entry: its help ("Info"), its help
+  // file's first topic ("Index") and its routine's source ("View"); the
+  // value table's "&Help"; a click on the fourth identification line.
+  void PicHelpClick(bool index);
+  void ViewPicLibClick();
+  void ListFuncHelpClick();
+  void ID4Click();
 
   // What every showing does first (FormActivate).
   void Activate();
@@ -97,8 +104,14 @@ class TFuncInfoDlg : public TDlgForm {
   std::array<QLabel*, 4> Ids{};
   QScrollBar* PicLibScroll = nullptr;
   QComboBox* PicLibSubMenuBox = nullptr;
+  QPushButton* HelpPicLib = nullptr;
+  QPushButton* BitBtn1 = nullptr;
+  QPushButton* IndexBtn = nullptr;
   QGroupBox* GridGroup = nullptr;
   QTableWidget* GridList = nullptr;
+  QPushButton* ListFuncHelp = nullptr;
+  // The help file of the solid and liquid data (".CHM", else ".htm").
+  std::string SolidLiquidHelpFile() const;
 
   static constexpr int HelpTopic = 36;
 
@@ -107,6 +120,7 @@ class TFuncInfoDlg : public TDlgForm {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void ShowControls(int category);

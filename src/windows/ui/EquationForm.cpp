@@ -30,6 +30,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "app/DistributableOptions.h"
+#include "app/DocumentEquations.h"
 #include "app/CommandState.h"
 #include "app/DocumentFile.h"
 #include "app/FrameCommands.h"
@@ -58,6 +60,17 @@
 #include "units/ui/UnitDesignationsDialog.h"
 
 namespace kov {
+
+namespace {
+
+// The panes refuse typing: the user's protection, or a packaged program
+// whose equations are read-only (only the user's protection shows in colour).
+bool EquationsLocked() {
+  return Workspace.Document.Protected || ProgramFlag(dfEquationsReadOnly);
+}
+
+}  // namespace
+
 
 namespace {
 
@@ -710,7 +723,7 @@ void TEquationForm::SetText(const std::string& text) {
   settingText_ = false;
   lines_.SetText(ToEngineText(memo_->toPlainText()));
   // A document read in brings its own lock (or none).
-  if (memo_->isReadOnly() != Workspace.Document.Protected) ShowProtection();
+  if (memo_->isReadOnly() != EquationsLocked()) ShowProtection();
 }
 
 void TEquationForm::PutLine(int line, const std::string& text) {
@@ -908,14 +921,14 @@ const std::string& TEquationForm::ProtectPassword() const { return Workspace.Doc
 
 void TEquationForm::SetProtected(bool on, const std::string& password) {
   Workspace.Document.Protected = on;
-  if (on && !password.empty()) Workspace.Document.ProtectPassword = password.substr(0, 30);
+  if (on && !password.empty()) SetProtectionPassword(password);
   ShowProtection();
 }
 
 void TEquationForm::ShowProtection() {
   for (TOwnerDrawMemo* pane : {memo_, upperMemo_}) {
     if (!pane) continue;
-    pane->setReadOnly(Workspace.Document.Protected);
+    pane->setReadOnly(EquationsLocked());
     QPalette p = pane->palette();
     p.setColor(QPalette::Base, Workspace.Document.Protected ? kProtectedColour : QApplication::palette().color(QPalette::Base));
     pane->setPalette(p);
@@ -1212,10 +1225,10 @@ QMenu* TEquationForm::PreparePopupMenu() {
         if (!ok) return;
         const std::string typed = ToEngineText(pw).substr(0, 30);
         if (!Workspace.Document.Protected) {
-          Workspace.Document.ProtectPassword = typed;
+          SetProtectionPassword(typed);
           break;
         }
-        if (typed == Workspace.Document.ProtectPassword) break;
+        if (ProtectionPasswordMatches(typed)) break;
         if (QMessageBox::critical(this, QStringLiteral("KOV"),
                                   QStringLiteral("The password is not correct.  Do you wish to reenter it?"),
                                   QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)

@@ -1,0 +1,13 @@
+// The macro command LOAD #n opens packaged program n of a distributable
+// program; the windowed program installs the opener that does it (the
+// macro layer cannot reach the frame). Without an opener, or outside a
+// distributable program, LOAD only says what it would do.
+#pragma once
+
+#include <functional>
+
+namespace kov {
+
+void SetPackagedProgramOpener(std::function<bool(int programNo)> opener);
+
+}  // namespace kov
