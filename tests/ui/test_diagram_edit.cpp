@@ -21,6 +21,7 @@
 #include "diagram/ui/DiagramEditor.h"
 #include "diagram/ui/DiagramForm.h"
 #include "diagram/ui/DiagramToolBar.h"
+#include "plot/ui/ObjectDialogs.h"
 
 namespace kovtest {
 namespace {
@@ -231,6 +232,39 @@ TEST_F(DiagramEditTest, HandlesResizeAndArrowKeysNudge) {
   Press({120, 120}, Qt::ControlModifier);
   Release({120, 120}, Qt::ControlModifier);
   EXPECT_FALSE(M().Objects()[0].Rec.Selected);
+}
+
+// A double click on a line opens the line dialog on the diagram's objects:
+// its OK recolours the line, its Delete removes it; a box keeps its place.
+TEST_F(DiagramEditTest, DoubleClickOpensTheObjectDialogs) {
+  EditMode();
+  kov::TDiagramObject line = kov::NewDrawingObject(M(), kov::doLine, 0);
+  line.Rec.ObjRect = R(50, 60, 250, 60);
+  kov::TDiagramObject box = kov::NewDrawingObject(M(), kov::doRectangle, 0);
+  box.Rec.ObjRect = R(300, 300, 360, 340);
+  M().Objects() = {box, line};
+  const auto savedLine = kov::ExecLineDialog;
+  int opened = 0;
+  kov::ExecLineDialog = [&](kov::TPlotLineDlg& d) {
+    ++opened;
+    d.LineColor = 0x00FF00;
+    d.OKBtnClick();
+    return d.result();
+  };
+  Mouse(QEvent::MouseButtonDblClick, {150, 60}, Qt::LeftButton);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(M().Objects()[1].Rec.LineColor, 0x00FF00u);
+  EXPECT_EQ(M().Objects()[1].Rec.ObjRect, R(50, 60, 250, 60));
+  EXPECT_EQ(M().Objects()[1].Level(), 0);
+  Press({10, 10});  // the press after a dialog only ends the dialog's click
+  kov::ExecLineDialog = [&](kov::TPlotLineDlg& d) {
+    d.DeleteClick();
+    return d.result();
+  };
+  Mouse(QEvent::MouseButtonDblClick, {150, 60}, Qt::LeftButton);
+  kov::ExecLineDialog = savedLine;
+  ASSERT_EQ(M().Objects().size(), 1u);
+  EXPECT_EQ(M().Objects()[0].Rec.Kind, kov::doRectangle);
 }
 
 TEST_F(DiagramEditTest, RubberBandAlignmentAndOrder) {

@@ -497,7 +497,7 @@ int main(int argc, char** argv) {
         m.Objects().push_back(o);
         return &m.Objects().back();
       };
-      shape(kov::doEllipse, 80, 90, 160, 170, 0xF0D0A0, 1);
+      shape(kov::doEllipse, 80, 90, 160, 170, 0xA0D0F0, 1);  // colour values are 0x00BBGGRR
       shape(kov::doRectangle, 260, 90, 400, 170, 0xC0E0C0, 1)->Rec.Corner = 16;
       kov::TDiagramObject* pipe = shape(kov::doLine, 160, 130, 260, 130, 0, 0);
       pipe->Rec.ArrowStyle = 1;

@@ -512,7 +512,9 @@ void TDiagramEditor::FinishBackgroundDrag(QPoint d, bool ctrl) {
 bool TDiagramEditor::MouseDoubleClick(QMouseEvent* e) {
   if (Program.Printing || !form_.EditMode() || e->button() != Qt::LeftButton) return false;
   s_->Drag = TDrag::None;
-  DoubleClickAt(s_->PressPoint.isNull() ? e->position().toPoint() : s_->PressPoint, e->modifiers());
+  // The double click's own point is the press point of its second press.
+  s_->PressPoint = e->position().toPoint();
+  DoubleClickAt(s_->PressPoint, e->modifiers());
   return true;
 }
 
