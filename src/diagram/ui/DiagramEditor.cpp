@@ -838,7 +838,11 @@ TDiagramToolBar* TDiagramEditor::EditToolBar() {
 
 QWidget* TDiagramEditor::ToolBar() { return EditToolBar(); }
 
-void TDiagramEditor::HideorShowToolBar() { form_.SetEditMode(!form_.EditMode()); }
+void TDiagramEditor::HideorShowToolBar() {
+  // A distributable program is never edited.
+  if (Run.DistributableMode && !form_.EditMode()) return;
+  form_.SetEditMode(!form_.EditMode());
+}
 
 void TDiagramEditor::ModeChanged(bool editMode) {
   TDiagramModel& m = form_.Model();
