@@ -242,6 +242,20 @@ void EditMenu(TItemStates& m, const TMenuSituation& s) {
       Caption(m, "Paste1", caption);
       break;
     }
+    case 7: {
+      // The diagram: its selected text items and objects, its undo copies.
+      const bool sel = s.DiagramItemsSelected > 0 && !s.DistributableMode;
+      Enable(m, "Undo1", s.DiagramCanUndo);
+      Enable(m, "Cut1", sel);
+      Enable(m, "Copy1", sel);
+      Enable(m, "Paste1", s.ClipboardHasAnyData);
+      Enable(m, "Clear1", s.DiagramItemsSelected > 0);
+      Enable(m, "SelectAll1", true);
+      Caption(m, "Copy1", MessageText(517));
+      Caption(m, "Cut1", MessageText(518));
+      Caption(m, "Paste1", MessageText(519));
+      break;
+    }
     case 12:
       Enable(m, "Undo1", s.EditorCanUndo);
       Enable(m, "Cut1", s.EditorSelLength > 0);
@@ -279,7 +293,7 @@ void SearchMenu(TItemStates& m, const TMenuSituation& s) {
 
 void OptionsMenu(TItemStates& m, const TMenuSituation& s) {
   Enable(m, "ShowDiagramToolBar", s.ActiveTag == 7);
-  if (s.ActiveTag != 7) Caption(m, "ShowDiagramToolBar", MessageText(534));
+  Caption(m, "ShowDiagramToolBar", MessageText(s.ActiveTag == 7 && s.DiagramToolBarShown ? 535 : 534));
   if (s.DistributableMode)
     for (const char* n : {"UnitSystem1", "UnitConversionInfo1", "ShowDiagramToolBar",
                           "StopCriteria1", "Preferences1", "DefaultInfo1"})

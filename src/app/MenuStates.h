@@ -53,6 +53,11 @@ struct TMenuSituation {
   bool ClipboardHasPlotTexts = false;
   bool ClipboardHasPlotObjects = false;
   bool ClipboardHasPicture = false;
+  // The active diagram window: undo copies taken, the selected text items
+  // and objects and whether its edit tool bar is shown.
+  bool DiagramCanUndo = false;
+  int DiagramItemsSelected = 0;
+  bool DiagramToolBarShown = false;
   // Table windows by kind.
   bool ParametricWindow = false;
   bool LookupWindow = false;

@@ -161,6 +161,7 @@ struct TDiagramButton {
   int16_t XVar = 0, YVar = 0;   // position variables
   int16_t Icon = 0;             // icon number; -1 picture; -3 transparent link
   uint8_t SkipConfirmations = 0, NoIcon = 1, Shown = 1, Hidden = 0;
+  uint8_t Selected = 0;         // edit mode (not stored)
   int16_t NameVar = 0;          // calculate: the name variable
   std::array<int16_t, 4> MovieValues{};  // movie: 39..45
   std::array<uint8_t, 3> MovieFlags{};   // movie: 52, 53, 67

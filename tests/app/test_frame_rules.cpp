@@ -471,6 +471,39 @@ TEST(MenuOpenStates, EditMenuOfThePlotWindow) {
   EXPECT_EQ(StateOf(MenuOpenStates(TMenuKind::Edit, s), "Paste1"), "off");
 }
 
+// The diagram: Cut, Copy and Delete by its selected items, Undo by its undo
+// copies; Options > Show Diagram Tool Bar names what it will do.
+TEST(MenuOpenStates, EditAndOptionsMenusOfTheDiagram) {
+  TMenuSituation s;
+  s.ActiveTag = 7;
+  TItemStates m = MenuOpenStates(TMenuKind::Edit, s);
+  for (const char* n : {"Undo1", "Cut1", "Copy1", "Clear1"}) EXPECT_EQ(StateOf(m, n), "off") << n;
+  EXPECT_EQ(StateOf(m, "SelectAll1"), "on");
+  s.DiagramItemsSelected = 2;
+  s.DiagramCanUndo = true;
+  m = MenuOpenStates(TMenuKind::Edit, s);
+  for (const char* n : {"Undo1", "Cut1", "Copy1", "Clear1"}) EXPECT_EQ(StateOf(m, n), "on") << n;
+  s.DistributableMode = true;
+  m = MenuOpenStates(TMenuKind::Edit, s);
+  EXPECT_EQ(StateOf(m, "Cut1"), "off");
+  EXPECT_EQ(StateOf(m, "Copy1"), "off");
+
+  struct TCase {
+    int Tag;
+    bool Shown;
+    int Caption;
+    const char* State;
+  };
+  for (const TCase& c : {TCase{7, false, 534, "on"}, TCase{7, true, 535, "on"}, TCase{1, true, 534, "off"}}) {
+    TMenuSituation o;
+    o.ActiveTag = c.Tag;
+    o.DiagramToolBarShown = c.Shown;
+    const TItemStates om = MenuOpenStates(TMenuKind::Options, o);
+    EXPECT_EQ(CaptionOf(om, "ShowDiagramToolBar"), MessageText(c.Caption)) << c.Tag << c.Shown;
+    EXPECT_EQ(StateOf(om, "ShowDiagramToolBar"), c.State) << c.Tag << c.Shown;
+  }
+}
+
 TEST(MenuOpenStates, SearchCalculateTablesPlotsWindowsFileHelp) {
   TMenuSituation s;
   s.ActiveTag = 3;

@@ -49,6 +49,8 @@
 // MeasuredUncertainties pictures the uncertainty grid of Uncertainty
 // Propagation with every measured variable chosen.
 // Calculator pictures the calculator after a few lines typed into it.
+// DiagramEditToolBar pictures the diagram window in edit mode, its tool bar
+// floating over a few texts and drawing objects, two of them selected.
 // FunctionInfoMath, FunctionInfoFluid, FunctionInfoLibrary,
 // FunctionInfoExternal, FunctionInfoSolidLiquid and FunctionInfoPicLib
 // picture the Function Information dialog on each of its six categories
@@ -135,6 +137,9 @@
 #include "app/ui/DistributableStart.h"
 #include "app/ui/PassWordDlg.h"
 #include "app/ui/StandAloneDlg.h"
+#include "diagram/DiagramEditing.h"
+#include "diagram/ui/DiagramEditor.h"
+#include "diagram/ui/DiagramForm.h"
 #include <QImage>
 #include <QPainter>
 
@@ -477,6 +482,49 @@ int main(int argc, char** argv) {
       if (c->grab().save(out.filePath(QStringLiteral("Calculator.png")))) ++written;
       itemPictures << QStringLiteral("Calculator");
       c->hide();
+      continue;
+    }
+    // The diagram window in edit mode with a selection.
+    if (item == "DiagramEditToolBar") {
+      kov::TDiagramModel& m = kov::Diagram();
+      kov::TDiagramForm* d = kov::DiagramForm();
+      if (!d) continue;
+      frame->Item("DiagramWindow1")->trigger();
+      d->SubWindow()->setGeometry(0, 0, 640, 420);
+      if (!d->EditMode()) d->SetEditMode(true);
+      auto text = [&](const char* t, int x, int y, int w) {
+        kov::TDiagramTextRec values;
+        values.Text = t;
+        values.Bounds = {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(x + w),
+                         static_cast<int16_t>(y + 20)};
+        return d->Editor().AddTextItem(values, QPoint(x, y));
+      };
+      text("Pump", 90, 60, 60);
+      text("Heat exchanger", 270, 60, 120);
+      auto shape = [&](uint8_t kind, int l, int t, int r, int b, uint32_t fill, int fillStyle) {
+        kov::TDiagramObject o = kov::NewDrawingObject(m, kind, 0);
+        o.Rec.ObjRect = {static_cast<int16_t>(l), static_cast<int16_t>(t), static_cast<int16_t>(r),
+                         static_cast<int16_t>(b)};
+        o.Rec.FillColor = fill;
+        o.Rec.FillStyle = static_cast<int16_t>(fillStyle);
+        o.Rec.LineType = 2;
+        m.Objects().push_back(o);
+        return &m.Objects().back();
+      };
+      shape(kov::doEllipse, 80, 90, 160, 170, 0xA0D0F0, 1);  // colour values are 0x00BBGGRR
+      shape(kov::doRectangle, 260, 90, 400, 170, 0xC0E0C0, 1)->Rec.Corner = 16;
+      kov::TDiagramObject* pipe = shape(kov::doLine, 160, 130, 260, 130, 0, 0);
+      pipe->Rec.ArrowStyle = 1;
+      pipe->Rec.Corner = 4;
+      shape(kov::doRectangle, 300, 220, 420, 300, 0xFFFFFF, 4);
+      m.Objects()[1].Rec.Selected = 1;
+      m.Objects()[2].Rec.Selected = 1;
+      m.Texts[1].Selected = 1;
+      d->Editor().UpdateToolbarButtons();
+      d->Surface()->update();
+      for (int i = 0; i < 5; ++i) QApplication::processEvents();
+      if (d->SubWindow()->grab().save(out.filePath(QStringLiteral("DiagramEditToolBar.png")))) ++written;
+      itemPictures << QStringLiteral("DiagramEditToolBar");
       continue;
     }
     QAction* action = frame->Item(item.c_str());

@@ -91,6 +91,8 @@
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/ContourSetup.h"
 #include "plot/ui/PlotFormEditing.h"
+#include "diagram/ui/DiagramEditor.h"
+#include "diagram/ui/DiagramForm.h"
 #include "plot/ui/ModifyPlot.h"
 #include "plot/ui/PlotSetup.h"
 #include "plot/ui/PropPlotDialog.h"
@@ -606,22 +608,37 @@ void TKOV_D::ConnectOwnCommands() {
     auto* p = dynamic_cast<TPlotForm*>(ActiveChild());
     return p ? &PlotEditingOf(*p).Controller() : nullptr;
   };
-  On("Undo1", [this, memo, solution, report, plot] {
+  // The diagram windows' editing (the active main or child diagram window).
+  auto diagram = [this]() -> TDiagramEditor* {
+    auto* d = dynamic_cast<TDiagramForm*>(ActiveChild());
+    return d ? &d->Editor() : nullptr;
+  };
+  On("ShowDiagramToolBar", [this] {
+    auto* d = dynamic_cast<TDiagramForm*>(ActiveChild());
+    if (!d) {
+      ShowWindowSlot(wsDiagram);
+      d = DiagramForm();
+    }
+    if (d) d->Editor().HideorShowToolBar();
+  });
+  On("Undo1", [this, memo, solution, report, plot, diagram] {
     if (memo()) dynamic_cast<TEquationForm*>(ActiveChild())->Undo();
     else if (TSolutionForm* s = solution()) s->doUndo();
     else if (TReportForm* r = report()) r->EditUndo();
     else if (auto* t = dynamic_cast<TTableWindow*>(ActiveChild())) t->Undo();
     else if (TPlotEditController* p = plot()) p->Undo();
+    else if (TDiagramEditor* d = diagram()) d->Undo();
   });
   On("Redo1", [this, memo] { if (memo()) dynamic_cast<TEquationForm*>(ActiveChild())->Redo(); });
-  On("Cut1", [this, memo, report, plot] {
+  On("Cut1", [this, memo, report, plot, diagram] {
     if (QPlainTextEdit* m = memo()) m->cut();
     else if (TReportForm* r = report()) r->EditCut();
     else if (auto* t = dynamic_cast<TTableWindow*>(ActiveChild())) t->Cut();
     else if (TPlotEditController* p = plot()) p->CutToClipboard();
+    else if (TDiagramEditor* d = diagram()) d->Cut();
   });
   On("Cutbutton1", [this, memo] { if (!Refused()) if (QPlainTextEdit* m = memo()) m->cut(); });
-  auto copy = [this, memo, solution, report, plot] {
+  auto copy = [this, memo, solution, report, plot, diagram] {
     if (memo()) dynamic_cast<TEquationForm*>(ActiveChild())->Copy1Click();
     else if (TSolutionForm* s = solution()) s->CopytoClip();
     else if (auto* r = dynamic_cast<TResidualsForm*>(ActiveChild())) r->CopytoClip();
@@ -629,13 +646,14 @@ void TKOV_D::ConnectOwnCommands() {
     else if (TReportForm* r = report()) r->EditCopy();
     else if (auto* t = dynamic_cast<TTableWindow*>(ActiveChild())) t->CopyTtoClip(false, false);
     else if (TPlotEditController* p = plot()) p->Copy();
+    else if (TDiagramEditor* d = diagram()) d->Copy();
   };
   On("Copy1", copy);
   On("CopyWHeaders", [this] {
     if (auto* t = dynamic_cast<TTableWindow*>(ActiveChild())) t->CopyTtoClip(true, false);
   });
   On("CopyButton1", [this, copy] { if (!Refused()) copy(); });
-  auto paste = [this, memo, report, plot] {
+  auto paste = [this, memo, report, plot, diagram] {
     if (QPlainTextEdit* m = memo()) {
       if (QApplication::clipboard()->mimeData() && QApplication::clipboard()->mimeData()->hasText())
         m->paste();
@@ -645,19 +663,22 @@ void TKOV_D::ConnectOwnCommands() {
       t->Paste();
     } else if (TPlotEditController* p = plot()) {
       p->Paste();
+    } else if (TDiagramEditor* d = diagram()) {
+      d->Paste();
     }
   };
   On("Paste1", paste);
   On("PasteButton1", [this, paste] { if (!Refused()) paste(); });
-  On("Clear1", [this, memo, report, plot] {
+  On("Clear1", [this, memo, report, plot, diagram] {
     // A cursor edit ignores read-only: a protected text keeps its selection.
     if (QPlainTextEdit* m = memo()) {
       if (!m->isReadOnly() && !Workspace.Document.Protected) m->textCursor().removeSelectedText();
     } else if (TReportForm* r = report()) r->ReportEdit()->textCursor().removeSelectedText();
     else if (auto* t = dynamic_cast<TTableWindow*>(ActiveChild())) t->Delete();
     else if (TPlotEditController* p = plot()) p->CutToClipboard();
+    else if (TDiagramEditor* d = diagram()) d->DeleteSelection();
   });
-  On("SelectAll1", [this, memo, solution, report, plot] {
+  On("SelectAll1", [this, memo, solution, report, plot, diagram] {
     if (QPlainTextEdit* m = memo()) m->selectAll();
     else if (TSolutionForm* s = solution()) s->SelectAll();
     else if (auto* r = dynamic_cast<TResidualsForm*>(ActiveChild())) r->Display()->selectAll();
@@ -665,6 +686,7 @@ void TKOV_D::ConnectOwnCommands() {
     else if (TReportForm* r = report()) r->SelectAll();
     else if (auto* t = dynamic_cast<TTableWindow*>(ActiveChild())) t->SelectAll();
     else if (TPlotEditController* p = plot()) p->SelectAll();
+    else if (TDiagramEditor* d = diagram()) d->SelectAll();
   });
 }
 
@@ -1513,6 +1535,10 @@ TMenuSituation TKOV_D::Situation() const {
     s.ClipboardHasPlotTexts = clip && clip->hasFormat(PlotTextsMime);
     s.ClipboardHasPlotObjects = clip && clip->hasFormat(PlotObjectsMime);
     s.ClipboardHasPicture = clip && (clip->hasImage() || clip->hasFormat(QStringLiteral("image/svg+xml")));
+  } else if (auto* diagram = dynamic_cast<TDiagramForm*>(active)) {
+    s.DiagramCanUndo = diagram->Editor().CanUndo();
+    s.DiagramItemsSelected = diagram->Editor().NTextSelected() + diagram->Editor().NObjectItemsSelected();
+    s.DiagramToolBarShown = diagram->EditMode();
   }
   // A table kind counts once its engine form holds a table, shown or not.
   auto table = [this](int slot, int kind) {

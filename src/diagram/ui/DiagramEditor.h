@@ -5,7 +5,16 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
+#include <qnamespace.h>
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QAction;
+class QMenu;
 class QPainter;
 class QMouseEvent;
 class QKeyEvent;
@@ -14,7 +23,9 @@ class QWidget;
 namespace kov {
 
 class TDiagramForm;
+class TDiagramToolBar;
 struct TDiagramPaintContext;
+struct TDiagramTextRec;
 
 class TDiagramEditor {
  public:
@@ -34,11 +45,106 @@ class TDiagramEditor {
   void PaintOverlay(QPainter& painter, const TDiagramPaintContext& context);
   // The edit tool bar (made on first use; shown in edit mode).
   QWidget* ToolBar();
+  TDiagramToolBar* EditToolBar();
   // The window's mode changed (the tool bar is shown or hidden).
   void ModeChanged(bool editMode);
 
+  // ---- Commands (tool bar, pop-up menus, the main frame's Edit menu)
+  // Edit mode on or off (the tool bar's close picture, Options > Show
+  // Diagram Tool Bar).
+  void HideorShowToolBar();
+  void UnselectAll();
+  void SelectAll();
+  // The main frame's Undo: exchanges the diagram with its undo copies.
+  void Undo();
+  bool CanUndo() const;
+  // Delete: removes the selection without touching the clipboard.
+  void DeleteSelection();
+  void Cut();
+  void Copy();
+  void Paste();
+  // Properties: the dialog of the item under the last press, or of the selection.
+  void Properties();
+  // A new text, input or output item with the given values, placed at At
+  // (diagram coordinates): what the text item dialog's OK of a new item
+  // does, without the dialog. Returns its index in the model's texts.
+  int AddTextItem(const TDiagramTextRec& values, QPoint at);
+  // The tool bar's "Add text": the text item dialog on a new item.
+  void NewTextItem();
+  // The tool bar's shape tools: the next press on the surface draws a new
+  // line (kind 0), rectangle (1) or ellipse (2); Esc or a right press cancels.
+  void StartShapeTool(uint8_t kind);
+  uint8_t PendingShapeTool() const;  // 255 none
+  // A picture object made from a file Qt reads (PNG, JPEG, SVG ...); false
+  // (with a message) when the file cannot be read as a picture.
+  bool AddPictureFile(const std::string& fileName, QPoint at);
+  void NewPicture();  // asks for the file
+  void NewButton(uint8_t kind);
+  void NewCheckBox();
+  void NewRadioGroup();
+  void NewHotArea();
+  void NewFormattedText();
+  // Alignment of the selection (the Align button: asks with "Alignment").
+  void Align();
+  void AlignSelection(int horizontal, int vertical);
+  // Ordering of the current object or text item: +1 forward, +2 to front,
+  // -1 backward, -2 to back.
+  void Order(int how);
+  void Group();
+  void Ungroup();
+  // The grid button: on asks for the spacing and colour; off hides the grid.
+  void SetGrid(bool on);
+  void ResizeWindow();
+  // Align, Group and Ungroup enabled as the selection allows.
+  void UpdateToolbarButtons();
+
+  // ---- State read by painting and the main frame
+  bool Dragging() const;
+  // Hot areas are outlined while Ctrl and Shift are held.
+  bool ShowHotAreas() const { return showHotAreas_; }
+  int NTextSelected() const;
+  int NObjectItemsSelected() const;
+  int NButtonsSelected() const;
+  int NCheckBoxesSelected() const;
+  int NRadioGroupsSelected() const;
+  // The text item last picked by the mouse (-1 none).
+  int SelectedTextItem() const { return selectedText_; }
+  // The red dotted selection frame around R (diagram coordinates).
+  void FrameSelected(QPainter& painter, const QRect& r) const;
+
+  // ---- Replaceable for tests (default: the real dialogs)
+  // The text item dialog (DiagramActions.h's ExecTextItemDialog).
+  static std::function<bool(TDiagramForm&, int index, QPoint at)> TextItemDialog;
+  // The alignment dialog: Count selected items; true with the choices on OK.
+  static std::function<bool(int count, int& horizontal, int& vertical)> AlignDialog;
+  // The grid dialog: true with the values on OK.
+  static std::function<bool(int& spacingX, int& spacingY, int& color)> GridDialog;
+  // The picture file to add (empty: none).
+  static std::function<std::string()> ChoosePictureFile;
+  // Shows a pop-up menu at Global and returns the action chosen (or none).
+  static std::function<QAction*(QMenu&, QPoint global)> ExecMenu;
+  // A drag moves items only after this many milliseconds since the press,
+  // so that a click never moves anything.
+  static int DragDelayMs;
+
  private:
+  struct TState;
+  void SelectTextAt(int index, Qt::KeyboardModifiers mods);
+  bool PressObject(QPoint p, Qt::KeyboardModifiers mods, bool unselectOthers);
+  void DoubleClickAt(QPoint p, Qt::KeyboardModifiers mods);
+  void ObjectDialog(int index);
+  int HotAreaAt(QPoint p, bool ctrlShift) const;
+  void FinishHotArea(QRect r);
+  void FinishBackgroundDrag(QPoint d, bool ctrl);
+  void MakeGroupPicture(int objectIndex);
+  QPoint NewItemPlace() const;
+  void Changed();
+
   TDiagramForm& form_;
+  std::unique_ptr<TState> s_;
+  TDiagramToolBar* toolBar_ = nullptr;
+  int selectedText_ = -1;
+  bool showHotAreas_ = false;
 };
 
 }  // namespace kov

@@ -10,16 +10,12 @@
 
 namespace kov {
 
-namespace {
-
-int Rounded(Extended x) { return static_cast<int>(std::nearbyint(x)); }
-
-QColor FromValue(uint32_t value) {
+QColor ObjectColorOfValue(uint32_t value) {
   const uint32_t rgb = ColorValueToRGB(value);
   return QColor(RedOf(rgb), GreenOf(rgb), BlueOf(rgb));
 }
 
-Qt::BrushStyle FillBrush(int fillStyle) {
+Qt::BrushStyle ObjectFillBrush(int fillStyle) {
   switch (fillStyle) {
     case 1: return Qt::SolidPattern;
     case 2: return Qt::BDiagPattern;
@@ -31,6 +27,10 @@ Qt::BrushStyle FillBrush(int fillStyle) {
     default: return Qt::NoBrush;
   }
 }
+
+namespace {
+
+int Rounded(Extended x) { return static_cast<int>(std::nearbyint(x)); }
 
 // Pen width of a line type: thin types half the scale, thick ones the
 // scale, at least 1 and 2 pixels on the screen.
@@ -60,7 +60,7 @@ void DrawBox(const TPlotCanvas& canvas, const TDrawObjectRec& o, const QColor& l
     case 4: p.setPen(Qt::NoPen); break;
     default: p.setPen(QPen(line, width, Qt::SolidLine)); break;
   }
-  p.setBrush(QBrush(fill, FillBrush(o.FillStyle)));
+  p.setBrush(QBrush(fill, ObjectFillBrush(o.FillStyle)));
   const QRectF box(QPointF(o.ObjRect.Left, o.ObjRect.Top), QPointF(o.ObjRect.Right, o.ObjRect.Bottom));
   if (o.Kind == ObjectRectangle) p.drawRoundedRect(box, o.Corner, o.Corner);
   else p.drawEllipse(box);
@@ -118,7 +118,7 @@ void DrawPlotObjects(const TPlotCanvas& canvas, const std::vector<TDrawObjectRec
     p.save();
     p.setClipping(false);
     if (o.ClipToPlot) p.setClipRect(plotRect);
-    const QColor lineColour = FromValue(o.LineColor);
+    const QColor lineColour = ObjectColorOfValue(o.LineColor);
     const QColor c = grey ? GrayOfColor(lineColour) : lineColour;
     const int width = ObjectPenWidth(o.LineType, canvas.DrawScale, p.pen().width());
     p.setPen(QPen(c, width));
@@ -126,7 +126,7 @@ void DrawPlotObjects(const TPlotCanvas& canvas, const std::vector<TDrawObjectRec
     switch (o.Kind) {
       case ObjectRectangle:
       case ObjectEllipse: {
-        const QColor fill = grey ? GrayOfColor(FromValue(o.FillColor)) : FromValue(o.FillColor);
+        const QColor fill = grey ? GrayOfColor(ObjectColorOfValue(o.FillColor)) : ObjectColorOfValue(o.FillColor);
         DrawBox(canvas, o, c, fill, width);
         break;
       }

@@ -1,0 +1,413 @@
+// Edit mode of the diagram window: the tool bar from the Options menu, new
+// items from the tool bar, selecting with the mouse and the rubber band,
+// moving by dragging, resizing with a handle, the arrow keys, undo and redo
+// of a move from the Edit menu, alignment, ordering, grouping, pictures,
+// the grid and the painting of objects with their handles.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "FrameTest.h"
+#include "core/Messages.h"
+#include "diagram/DiagramEditing.h"
+#include "diagram/DiagramModel.h"
+#include "diagram/ui/DiagramEditor.h"
+#include "diagram/ui/DiagramForm.h"
+#include "diagram/ui/DiagramToolBar.h"
+#include "plot/ui/ObjectDialogs.h"
+
+namespace kovtest {
+namespace {
+
+using kov::TDiagramEditor;
+using kov::TDiagramForm;
+
+class DiagramEditTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    kov::Diagram().Clear();
+    savedDelay_ = TDiagramEditor::DragDelayMs;
+    TDiagramEditor::DragDelayMs = 0;
+    savedText_ = TDiagramEditor::TextItemDialog;
+    savedMenu_ = TDiagramEditor::ExecMenu;
+    savedAlign_ = TDiagramEditor::AlignDialog;
+    savedGrid_ = TDiagramEditor::GridDialog;
+    form = kov::DiagramForm();
+    ASSERT_NE(form, nullptr);
+    Trigger("DiagramWindow1");
+    form->SubWindow()->setGeometry(0, 0, 700, 500);
+    FlushEvents();
+  }
+  void TearDown() override {
+    TDiagramEditor::DragDelayMs = savedDelay_;
+    TDiagramEditor::TextItemDialog = savedText_;
+    TDiagramEditor::ExecMenu = savedMenu_;
+    TDiagramEditor::AlignDialog = savedAlign_;
+    TDiagramEditor::GridDialog = savedGrid_;
+    if (form && form->EditMode()) form->SetEditMode(false);
+    kov::Diagram().Clear();
+    FrameTest::TearDown();
+  }
+  void EditMode() {
+    if (!form->EditMode()) Trigger("ShowDiagramToolBar");
+    ASSERT_TRUE(form->EditMode());
+  }
+  kov::TDiagramModel& M() { return kov::Diagram(); }
+  TDiagramEditor& Editor() { return form->Editor(); }
+  QToolButton* Tool(const char* name) { return Editor().EditToolBar()->Button(name); }
+
+  void Mouse(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* s = form->Surface();
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent e(type, QPointF(p), QPointF(s->mapToGlobal(p)), button, held, mods);
+    QApplication::sendEvent(s, &e);
+  }
+  void Press(QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    Mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, mods);
+  }
+  void MoveTo(QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    Mouse(QEvent::MouseMove, p, Qt::LeftButton, mods);
+  }
+  void Release(QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    Mouse(QEvent::MouseButtonRelease, p, Qt::LeftButton, mods);
+  }
+  void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    Press(from, mods);
+    MoveTo((from + to) / 2, mods);
+    MoveTo(to, mods);
+    Release(to, mods);
+  }
+  void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QKeyEvent e(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(form, &e);
+  }
+  // A text item with measured bounds, made as the text item dialog's OK does.
+  int AddText(const std::string& text, QRect r, uint8_t kind = kov::dkText) {
+    kov::TDiagramTextRec values;
+    values.Text = text;
+    values.Kind = kind;
+    values.Bounds = {static_cast<int16_t>(r.left()), static_cast<int16_t>(r.top()),
+                     static_cast<int16_t>(r.left() + r.width()), static_cast<int16_t>(r.top() + r.height())};
+    return Editor().AddTextItem(values, r.topLeft());
+  }
+  QImage Picture() {
+    QImage image(form->Surface()->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    kov::TDiagramPaintContext context;
+    form->PaintDiagram(p, context);
+    return image;
+  }
+
+  TDiagramForm* form = nullptr;
+
+ private:
+  int savedDelay_ = 250;
+  std::function<bool(TDiagramForm&, int, QPoint)> savedText_;
+  std::function<QAction*(QMenu&, QPoint)> savedMenu_;
+  std::function<bool(int, int&, int&)> savedAlign_;
+  std::function<bool(int&, int&, int&)> savedGrid_;
+};
+
+kov::TSmallRect R(int l, int t, int r, int b) {
+  return {static_cast<int16_t>(l), static_cast<int16_t>(t), static_cast<int16_t>(r), static_cast<int16_t>(b)};
+}
+
+TEST_F(DiagramEditTest, TheOptionsItemSwitchesEditModeAndItsCaption) {
+  EXPECT_FALSE(form->EditMode());
+  Trigger("ShowDiagramToolBar");
+  EXPECT_TRUE(form->EditMode());
+  EXPECT_TRUE(Editor().ToolBar()->isVisible());
+  // The caption is set when the Options menu opens.
+  Q_EMIT frame->Menu("Options1")->aboutToShow();
+  QAction* item = frame->Item("ShowDiagramToolBar");
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->text().toStdString(), kov::MessageText(535));
+  // The close picture of the panel returns to run mode.
+  Editor().EditToolBar()->CloseToolBar->click();
+  FlushEvents();
+  EXPECT_FALSE(form->EditMode());
+  EXPECT_FALSE(Editor().ToolBar()->isVisible());
+  Q_EMIT frame->Menu("Options1")->aboutToShow();
+  EXPECT_EQ(item->text().toStdString(), kov::MessageText(534));
+}
+
+TEST_F(DiagramEditTest, TheToolBarMakesTextsAndShapes) {
+  EditMode();
+  // "Add text" opens the text item dialog on a new item; its OK is played
+  // here by the function that takes the new item's values.
+  int dialogIndex = 99;
+  TDiagramEditor::TextItemDialog = [&](TDiagramForm& f, int index, QPoint at) {
+    dialogIndex = index;
+    kov::TDiagramTextRec values;
+    values.Text = "Pressure";
+    values.Kind = kov::dkInput;
+    f.Editor().AddTextItem(values, at);
+    return true;
+  };
+  Tool("TextButton")->click();
+  EXPECT_EQ(dialogIndex, -1) << "a new item";
+  ASSERT_EQ(M().Texts.size(), 1u);
+  EXPECT_EQ(M().Texts[0].Text, "Pressure");
+  EXPECT_EQ(M().Texts[0].Kind, kov::dkInput);
+
+  Tool("lineButton")->click();
+  EXPECT_EQ(Editor().PendingShapeTool(), kov::doLine);
+  Drag({50, 50}, {150, 100});
+  ASSERT_EQ(M().Objects().size(), 1u);
+  EXPECT_EQ(M().Objects()[0].Rec.Kind, kov::doLine);
+  EXPECT_EQ(M().Objects()[0].Rec.ObjRect, R(50, 50, 150, 100));
+  EXPECT_EQ(Editor().PendingShapeTool(), 255) << "one shape per click of the button";
+
+  // Shift draws a circle; a box drawn from bottom right to top left is kept so.
+  Tool("CircleButton")->click();
+  Drag({300, 200}, {240, 180}, Qt::ShiftModifier);
+  ASSERT_EQ(M().Objects().size(), 2u);
+  EXPECT_EQ(M().Objects()[1].Rec.Kind, kov::doEllipse);
+  EXPECT_EQ(M().Objects()[1].Rec.ObjRect, R(300, 200, 280, 180));
+
+  // Esc while the tool waits leaves the objects as they were.
+  Tool("BoxButton")->click();
+  Key(Qt::Key_Escape);
+  Press({400, 300});
+  Release({400, 300});
+  EXPECT_EQ(M().Objects().size(), 2u);
+  EXPECT_FALSE(kov::Workspace.DocumentSaved);
+}
+
+TEST_F(DiagramEditTest, DraggingMovesTheSelectionAndUndoRedoesIt) {
+  EditMode();
+  const int t = AddText("Flow", QRect(40, 40, 80, 20));
+  M().DisposeBackup();
+  Press({50, 50});
+  EXPECT_TRUE(M().Texts[static_cast<size_t>(t)].Selected) << "a click selects";
+  EXPECT_EQ(Editor().SelectedTextItem(), t);
+  MoveTo({60, 60});
+  MoveTo({80, 70});
+  Release({80, 70});
+  EXPECT_EQ(M().Texts[0].Bounds, R(70, 60, 150, 80));
+  ASSERT_TRUE(RefreshedItem(frame, "Undo1")->isEnabled());
+  Trigger("Undo1");
+  EXPECT_EQ(M().Texts[0].Bounds, R(40, 40, 120, 60)) << "undo";
+  Trigger("Undo1");
+  EXPECT_EQ(M().Texts[0].Bounds, R(70, 60, 150, 80)) << "a second undo redoes";
+
+  // A drag that ends before the drag delay moves nothing.
+  TDiagramEditor::DragDelayMs = 1000000;
+  Drag({80, 70}, {200, 200});
+  EXPECT_EQ(M().Texts[0].Bounds, R(70, 60, 150, 80));
+}
+
+TEST_F(DiagramEditTest, HandlesResizeAndArrowKeysNudge) {
+  EditMode();
+  kov::TDiagramObject box = kov::NewDrawingObject(M(), kov::doRectangle, 0);
+  box.Rec.ObjRect = R(100, 100, 200, 150);
+  kov::TDiagramObject locked = box;
+  locked.Rec.ObjRect = R(300, 100, 350, 150);
+  locked.Rec.Locked = 1;
+  M().Objects() = {box, locked};
+  Press({150, 125});
+  Release({150, 125});
+  ASSERT_TRUE(M().Objects()[0].Rec.Selected);
+  Drag({200, 150}, {250, 200});
+  EXPECT_EQ(M().Objects()[0].Rec.ObjRect, R(100, 100, 250, 200)) << "the bottom-right handle";
+  // Shift+click adds the locked box; the arrow keys move only the unlocked one.
+  Press({320, 120}, Qt::ShiftModifier);
+  Release({320, 120}, Qt::ShiftModifier);
+  ASSERT_TRUE(M().Objects()[0].Rec.Selected);
+  ASSERT_TRUE(M().Objects()[1].Rec.Selected);
+  Key(Qt::Key_Right);
+  Key(Qt::Key_Down);
+  EXPECT_EQ(M().Objects()[0].Rec.ObjRect, R(101, 101, 251, 201));
+  EXPECT_EQ(M().Objects()[1].Rec.ObjRect, R(300, 100, 350, 150));
+  // Ctrl+click on a selected object deselects it.
+  Press({120, 120}, Qt::ControlModifier);
+  Release({120, 120}, Qt::ControlModifier);
+  EXPECT_FALSE(M().Objects()[0].Rec.Selected);
+}
+
+// A double click on a line opens the line dialog on the diagram's objects:
+// its OK recolours the line, its Delete removes it; a box keeps its place.
+TEST_F(DiagramEditTest, DoubleClickOpensTheObjectDialogs) {
+  EditMode();
+  kov::TDiagramObject line = kov::NewDrawingObject(M(), kov::doLine, 0);
+  line.Rec.ObjRect = R(50, 60, 250, 60);
+  kov::TDiagramObject box = kov::NewDrawingObject(M(), kov::doRectangle, 0);
+  box.Rec.ObjRect = R(300, 300, 360, 340);
+  M().Objects() = {box, line};
+  const auto savedLine = kov::ExecLineDialog;
+  int opened = 0;
+  kov::ExecLineDialog = [&](kov::TPlotLineDlg& d) {
+    ++opened;
+    d.LineColor = 0x00FF00;
+    d.OKBtnClick();
+    return d.result();
+  };
+  Mouse(QEvent::MouseButtonDblClick, {150, 60}, Qt::LeftButton);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(M().Objects()[1].Rec.LineColor, 0x00FF00u);
+  EXPECT_EQ(M().Objects()[1].Rec.ObjRect, R(50, 60, 250, 60));
+  EXPECT_EQ(M().Objects()[1].Level(), 0);
+  Press({10, 10});  // the press after a dialog only ends the dialog's click
+  kov::ExecLineDialog = [&](kov::TPlotLineDlg& d) {
+    d.DeleteClick();
+    return d.result();
+  };
+  Mouse(QEvent::MouseButtonDblClick, {150, 60}, Qt::LeftButton);
+  kov::ExecLineDialog = savedLine;
+  ASSERT_EQ(M().Objects().size(), 1u);
+  EXPECT_EQ(M().Objects()[0].Rec.Kind, kov::doRectangle);
+}
+
+TEST_F(DiagramEditTest, RubberBandAlignmentAndOrder) {
+  EditMode();
+  AddText("a", QRect(50, 40, 60, 20));
+  AddText("b", QRect(90, 100, 80, 20));
+  AddText("c", QRect(400, 300, 80, 20));
+  Press({20, 20});
+  MoveTo({100, 200});
+  MoveTo({300, 200});
+  Release({300, 200});
+  EXPECT_TRUE(M().Texts[0].Selected);
+  EXPECT_TRUE(M().Texts[1].Selected);
+  EXPECT_FALSE(M().Texts[2].Selected);
+  ASSERT_TRUE(Tool("AlignButton")->isEnabled());
+  EXPECT_TRUE(Tool("GroupBtn")->isEnabled());
+  int offered = 0;
+  TDiagramEditor::AlignDialog = [&](int count, int& h, int& v) {
+    offered = count;
+    h = kov::alHighSide;  // right sides
+    v = kov::alNone;
+    return true;
+  };
+  Tool("AlignButton")->click();
+  EXPECT_EQ(offered, 2);
+  // The first selected item ("a", right 110) is the reference.
+  EXPECT_EQ(M().Texts[1].Bounds, R(30, 100, 110, 120));
+  EXPECT_EQ(M().Texts[0].Bounds, R(50, 40, 110, 60));
+  EXPECT_FALSE(M().Texts[1].Selected) << "the selection is cleared";
+  Trigger("Undo1");
+  EXPECT_EQ(M().Texts[1].Bounds, R(90, 100, 170, 120));
+
+  // The context menu of one item: Move to Back.
+  TDiagramEditor::ExecMenu = [](QMenu& menu, QPoint) -> QAction* {
+    for (QAction* a : menu.actions())
+      if (a->text() == "Move to Back") return a;
+    return nullptr;
+  };
+  Editor().ContextMenu({410, 305}, {});
+  EXPECT_EQ(M().Texts[0].Text, "c");
+}
+
+TEST_F(DiagramEditTest, GroupAndUngroupFromTheToolBar) {
+  EditMode();
+  kov::TDiagramObject a = kov::NewDrawingObject(M(), kov::doRectangle, 0);
+  a.Rec.ObjRect = R(100, 100, 160, 140);
+  a.Rec.FillStyle = 1;
+  a.Rec.FillColor = 0x0000FF;  // red (blue-green-red order)
+  kov::TDiagramObject b = kov::NewDrawingObject(M(), kov::doEllipse, 0);
+  b.Rec.ObjRect = R(180, 120, 240, 170);
+  M().Objects() = {a, b};
+  AddText("label", QRect(100, 180, 60, 20));
+  AddText("input", QRect(300, 300, 60, 20), kov::dkInput);
+  M().DisposeBackup();
+  Drag({90, 90}, {260, 210});
+  ASSERT_EQ(M().SelectedObjectCount(0) + M().SelectedTextCount(0), 3);
+  ASSERT_TRUE(Tool("GroupBtn")->isEnabled());
+  Tool("GroupBtn")->click();
+  ASSERT_EQ(M().Objects().size(), 1u);
+  const kov::TDiagramObject& group = M().Objects()[0];
+  ASSERT_TRUE(group.IsGroup());
+  EXPECT_EQ(group.Rec.ObjRect, R(100, 100, 240, 200));
+  EXPECT_FALSE(group.Rec.Picture.empty()) << "the group's picture of its members";
+  EXPECT_EQ(M().Texts.size(), 1u) << "the label went into the group";
+  EXPECT_TRUE(Tool("UnGroupBtn")->isEnabled()) << "the new group is selected";
+  // The group's picture shows its members: the red box's inside.
+  const QImage image = Picture();
+  EXPECT_EQ(image.pixelColor(130, 120), QColor(255, 0, 0));
+  // Dragging the group moves its members.
+  Drag({130, 120}, {150, 130});
+  EXPECT_EQ(M().Objects()[0].Rec.ObjRect, R(120, 110, 260, 210));
+  Tool("UnGroupBtn")->click();
+  ASSERT_EQ(M().Objects().size(), 2u);
+  EXPECT_EQ(M().Objects()[0].Rec.ObjRect, R(120, 110, 180, 150));
+  ASSERT_EQ(M().Texts.size(), 2u);
+  EXPECT_EQ(M().Texts[1].Text, "label") << "members return at the end of their lists";
+  EXPECT_EQ(M().Texts[1].Bounds, R(120, 190, 180, 210));
+
+  // An input among the selection: no group.
+  Drag({90, 90}, {400, 400});
+  EXPECT_FALSE(Tool("GroupBtn")->isEnabled());
+}
+
+TEST_F(DiagramEditTest, ObjectsPaintWithHandlesAndHideInRunMode) {
+  kov::TDiagramObject box = kov::NewDrawingObject(M(), kov::doRectangle, 0);
+  box.Rec.ObjRect = R(100, 100, 200, 150);
+  box.Rec.LineColor = 0x0000FF;
+  box.Rec.LineType = 1;
+  box.Rec.Selected = 1;
+  kov::TDiagramObject hidden = box;
+  hidden.Rec.ObjRect = R(300, 100, 350, 150);
+  hidden.Rec.Hidden = 1;
+  hidden.Rec.Selected = 0;
+  M().Objects() = {box, hidden};
+  QImage run = Picture();
+  EXPECT_EQ(run.pixelColor(150, 100), QColor(255, 0, 0)) << "the top edge in its line colour";
+  EXPECT_EQ(run.pixelColor(300, 125), QColor(Qt::white)) << "hidden in run mode";
+  EXPECT_EQ(run.pixelColor(97, 97), QColor(Qt::white)) << "no handles in run mode";
+  EditMode();
+  M().Objects()[0].Rec.Selected = 1;
+  QImage edit = Picture();
+  EXPECT_EQ(edit.pixelColor(300, 125), QColor(255, 0, 0)) << "hidden objects show in edit mode";
+  EXPECT_EQ(edit.pixelColor(97, 97), QColor(Qt::black)) << "the top-left handle";
+  EXPECT_EQ(edit.pixelColor(203, 153), QColor(Qt::black)) << "the bottom-right handle";
+}
+
+TEST_F(DiagramEditTest, PicturesFromFilesAndTheGrid) {
+  EditMode();
+  QTemporaryDir dir;
+  const QString png = dir.filePath("p.png");
+  QImage source(40, 30, QImage::Format_RGB32);
+  source.fill(QColor(0, 128, 0));
+  ASSERT_TRUE(source.save(png));
+  ASSERT_TRUE(Editor().AddPictureFile(png.toStdString(), {20, 30}));
+  ASSERT_EQ(M().Objects().size(), 1u);
+  EXPECT_EQ(M().Objects()[0].Rec.Kind, kov::doPicture);
+  EXPECT_EQ(M().Objects()[0].Rec.ObjRect, R(20, 30, 60, 60));
+  EXPECT_EQ(Picture().pixelColor(40, 45), QColor(0, 128, 0));
+  const QString text = dir.filePath("notes.png");
+  QFile f(text);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("not a picture");
+  f.close();
+  EXPECT_FALSE(Editor().AddPictureFile(text.toStdString(), {0, 0}));
+  EXPECT_EQ(M().Objects().size(), 1u);
+
+  int x = 0, y = 0, color = -1;
+  TDiagramEditor::GridDialog = [&](int& sx, int& sy, int& c) {
+    x = sx;
+    y = sy;
+    color = c;
+    sx = 10;
+    return true;
+  };
+  Tool("DrawGridB")->click();
+  EXPECT_EQ(x, 24);
+  EXPECT_EQ(y, 24);
+  EXPECT_EQ(color, 9);
+  EXPECT_EQ(M().Main.ShowGrid, 1);
+  EXPECT_EQ(M().Main.GridX, 10);
+  Tool("DrawGridB")->click();
+  EXPECT_EQ(M().Main.ShowGrid, 0);
+}
+
+}  // namespace
+}  // namespace kovtest
