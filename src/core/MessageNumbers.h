@@ -520,8 +520,10 @@ namespace kov {
   X(msgDistributableZipNotWritten, 1383)                               \
   X(msgDistributableProgramUnreadable, 1384)                           \
   X(msgLatexPdfNotBuilt, 1400)                                         \
-  X(msgDiagramPictureUnreadable, 1430)                                 \
   X(msgPdfLatexNotFound, 1401)                                         \
+  X(msgDiagramPictureUnreadable, 1430)                                 \
+  X(msgDiagramVariableInUse, 1450)                                     \
+  X(msgDiagramSelectVariable, 1451)                                    \
   X(msgReportCaretPosition, 65260)                                     \
   /* end of KOV_MESSAGE_NUMBERS */
 

@@ -29,10 +29,6 @@ constexpr int NewStringVariableEntry = -999;
 constexpr const char* NewStringVariableText = "*** New String Variable ***";
 // Longest object name.
 constexpr int MaxObjectName = 20;
-// Catalogue messages of the dialog ("Variable %%1 is already in use",
-// "Please select a variable from the list.").
-constexpr int msgDiagramVariableInUse = 1450;
-constexpr int msgDiagramSelectVariable = 1451;
 
 // The dialog's fields.
 struct TTextItemFields {
