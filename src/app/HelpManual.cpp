@@ -61,7 +61,8 @@ const std::vector<std::pair<int, const char*>> DialogContexts = {
     {69, "Plot1"},             {238, "Plot1"},     {239, "Plot1"},
     {7, "Plot1"},             // the same with the plot's time sequence and templates
     {75, "CurveFit1"},         {76, "CurveFit1"},  // curve fit statistics and guess values
-    {175, "LinearRegression1"}};
+    {175, "LinearRegression1"},
+    {222, "DiagramWindow1"}};   // the hot area dialog of the diagram window
 
 // Topics of messages, leading to a section of a hand-written page.
 const std::vector<std::pair<int, const char*>> SectionContexts = {

@@ -207,11 +207,10 @@ int RefreshInputs(TDiagramModel& model, int level) {
   });
   for (TDiagramTextRec& t : model.Texts) {
     if (t.Kind != dkInput || t.Level != level || t.HasDropDown) continue;
-    if (TVariableRec* v = DiagramVariable(t.VarIndex)) {
-      // A variable not yet solved keeps what the item holds.
-      const Extended x = (v->Value == BlankValue || v->Value == UnsetMark) ? t.Value : v->Value;
-      t.Text = InputValueText(*v, x);
-    }
+    // The text follows the item's own value, which is what the compiler
+    // takes (the variable's value differs only after a compile that ran
+    // while no diagram window was shown), in the variable's format.
+    if (TVariableRec* v = DiagramVariable(t.VarIndex)) t.Text = InputValueText(*v, t.Value);
   }
   return static_cast<int>(before - model.Texts.size());
 }

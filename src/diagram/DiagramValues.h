@@ -82,7 +82,8 @@ void CommitDropDownChoice(TDiagramTextRec& item);
 void ApplyDropDownChoice(TDiagramTextRec& item);
 
 // FormActivate: inputs of Level whose variable is gone are removed (their
-// count is returned); the others' Text is refreshed from their variables.
+// count is returned); the others' Text shows their Value in their
+// variable's format.
 int RefreshInputs(TDiagramModel& model, int level);
 // UpdateInputs: every input and output takes its variable's guess (a string
 // variable its value), the variable's value becomes that guess, inputs

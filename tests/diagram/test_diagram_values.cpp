@@ -394,3 +394,20 @@ TEST_F(DiagramValuesTest, LayoutOfTextItems) {
   moved.Hidden = 1;
   EXPECT_FALSE(LayoutTextItem(moved, run, metrics).Visible);
 }
+
+TEST_F(DiagramValuesTest, ActivationDropsInputsWithoutVariablesAndShowsTheirOwnValues) {
+  TDiagramModel& m = Diagram();
+  TDiagramTextRec& in = m.NewText("", dkInput, 0);
+  in.VarIndex = static_cast<int16_t>(y);
+  in.Value = 0.5;
+  in.Text = "typed";
+  m.NewText("", dkInput, 0).VarIndex = 999;          // its variable went with the equations
+  m.NewText("", dkInput, 1).VarIndex = 999;          // another level: left for its own window
+  m.NewText("", dkOutput, 0).VarIndex = 999;         // outputs stay (they draw nothing)
+  Var(y)->Value = 1;  // a compile that ran without the diagram
+  EXPECT_EQ(RefreshInputs(m, 0), 1);
+  ASSERT_EQ(m.Texts.size(), 3u);
+  EXPECT_EQ(m.Texts[0].Text, "0.50") << "the input shows what it feeds the compiler, in y's format";
+  EXPECT_EQ(m.Texts[1].Level, 1);
+  EXPECT_EQ(m.Texts[2].Kind, dkOutput);
+}
