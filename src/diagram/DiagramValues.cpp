@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cmath>
 
+#include "compiler/Compile.h"
+#include "compiler/CompileState.h"
 #include "core/CompileStats.h"
 #include "core/MessageNumbers.h"
 #include "core/Numbers.h"
@@ -371,6 +373,60 @@ void DeleteHotArea(TDiagramModel& m, int index) {
   for (TDiagramHotArea& a : m.HotAreas)
     if (a.Child > child) --a.Child;
   Workspace.DocumentSaved = false;
+}
+
+}  // namespace kov
+
+namespace kov {
+
+std::vector<std::string> DropDownSwitchNames(const std::string& line) {
+  std::vector<std::string> names;
+  const size_t slashes = line.find("//");
+  if (slashes == std::string::npos) return names;
+  std::string rest;
+  for (char c : line.substr(slashes + 2))
+    if (c != ' ' && c != '\t') rest += c;
+  size_t start = 0;
+  while (start <= rest.size()) {
+    const size_t end = std::min(rest.find(';', start), rest.size());
+    const std::string entry = rest.substr(start, end - start);
+    if (entry.size() > 2 && entry.compare(entry.size() - 2, 2, "=?") == 0)
+      names.push_back(entry.substr(0, entry.size() - 2));
+    start = end + 1;
+  }
+  return names;
+}
+
+bool ApplyDropDownSwitches(TDiagramModel& m, int level, const std::string& oldLine, const std::string& newLine) {
+  auto turn = [&](const std::string& name, uint8_t from, uint8_t to) {
+    for (TDiagramTextRec& t : m.Texts) {
+      TVariableRec* v = t.Kind == from && t.Level == level ? DiagramVariable(t.VarIndex) : nullptr;
+      if (!v || UpperAscii(v->Name) != UpperAscii(name)) continue;
+      t.Kind = to;
+      if (to == dkInput) {
+        t.Value = v->Value;
+        t.Text = InputValueText(*v, v->Value);
+      }
+      return;
+    }
+  };
+  for (const std::string& name : DropDownSwitchNames(oldLine)) turn(name, dkInput, dkOutput);
+  for (const std::string& name : DropDownSwitchNames(newLine)) turn(name, dkOutput, dkInput);
+  return oldLine.find("//") != std::string::npos || newLine.find("//") != std::string::npos;
+}
+
+void DoDiagramUpdate() {
+  if (Workspace.LoadingDocument) return;
+  Run.ErrorCode = 0;
+  Run.DiagramUpdating = true;
+  Workspace.Compiled = false;
+  Workspace.UseDiagramInput = true;
+  CheckEquations(true);
+  Run.DiagramUpdating = false;
+  Run.CheckOnly = false;
+  Compilation.CompileOnly = false;
+  Run.Calculating = false;
+  Run.ErrorCode = 0;
 }
 
 }  // namespace kov

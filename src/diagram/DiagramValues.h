@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/DrawingCodes.h"
 #include "core/Globals.h"
@@ -132,5 +133,24 @@ namespace kov {
 // hot areas of higher levels move one level down. A window that another hot
 // area still opens stays with its items: only the record goes.
 void DeleteHotArea(TDiagramModel& model, int index);
+
+}  // namespace kov
+
+namespace kov {
+
+// The names of the switch entries ("name=?") after "//" of a drop-down
+// line, entries separated by ";", blanks ignored.
+std::vector<std::string> DropDownSwitchNames(const std::string& line);
+// A drop-down input of Level changed from OldLine to NewLine: the items
+// the old line named go back to outputs, those the new line names become
+// inputs showing their variable's value (the first item of each name).
+// True when either line has a "//" part (the diagram must then be brought
+// into the variables by DoDiagramUpdate).
+bool ApplyDropDownSwitches(TDiagramModel& model, int level, const std::string& oldLine, const std::string& newLine);
+// The diagram's inputs, check boxes and radio groups brought into the
+// variables outside a calculation: a check compile with the diagram's
+// statements, the one-unknown equations solved; errors are dropped.
+// Nothing happens while a document is read.
+void DoDiagramUpdate();
 
 }  // namespace kov

@@ -411,3 +411,26 @@ TEST_F(DiagramValuesTest, ActivationDropsInputsWithoutVariablesAndShowsTheirOwnV
   EXPECT_EQ(m.Texts[1].Level, 1);
   EXPECT_EQ(m.Texts[2].Kind, dkOutput);
 }
+
+TEST_F(DiagramValuesTest, DropDownLinesSwitchItemsBetweenInputAndOutput) {
+  EXPECT_EQ(DropDownSwitchNames("Air // x =? ; Y=?;q = 3"), (std::vector<std::string>{"x", "Y"}));
+  EXPECT_TRUE(DropDownSwitchNames("Water").empty());
+  TDiagramModel& m = Diagram();
+  m.NewText("", dkOutput, 0).VarIndex = static_cast<int16_t>(y);
+  m.NewText("", dkOutput, 1).VarIndex = static_cast<int16_t>(x);  // another level: untouched
+  m.NewText("", dkOutput, 0).VarIndex = static_cast<int16_t>(x);
+  // Choosing a line that names y turns y's output into an input showing y's value.
+  EXPECT_TRUE(ApplyDropDownSwitches(m, 0, "Water", "Given y // y=?"));
+  EXPECT_EQ(m.Texts[0].Kind, dkInput);
+  EXPECT_EQ(m.Texts[0].Value, 6);
+  EXPECT_EQ(m.Texts[0].Text, "6.00");
+  EXPECT_EQ(m.Texts[1].Kind, dkOutput);
+  EXPECT_EQ(m.Texts[2].Kind, dkOutput);
+  // Choosing another line turns it back and turns x's item of this level.
+  EXPECT_TRUE(ApplyDropDownSwitches(m, 0, "Given y // y=?", "Given x // X=?"));
+  EXPECT_EQ(m.Texts[0].Kind, dkOutput);
+  EXPECT_EQ(m.Texts[1].Kind, dkOutput) << "x's item of level 1 stays";
+  EXPECT_EQ(m.Texts[2].Kind, dkInput);
+  // Plain lines switch nothing and need no diagram update.
+  EXPECT_FALSE(ApplyDropDownSwitches(m, 0, "Water", "Air"));
+}

@@ -21,6 +21,7 @@
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/RunState.h"
+#include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "core/BinaryIO.h"
 #include "diagram/DiagramDocument.h"
@@ -270,4 +271,38 @@ TEST_F(DiagramFormTest, EmptyDiagramShowsItsThreeLinesAndEditModeItsStatusBar) {
   EXPECT_FALSE(form->StatusBar()->isHidden());
   form->SetEditMode(false);
   EXPECT_TRUE(form->StatusBar()->isHidden());
+}
+
+TEST_F(DiagramFormTest, DropDownListFeedsItsStringToTheSolution) {
+  Type("t$ = s$\n");
+  Trigger("CheckFormat1");
+  const int s = VarNo("s$"), t = VarNo("t$");
+  ASSERT_GT(s, 0);
+  ASSERT_GT(t, 0);
+  TDiagramTextRec& in = Diagram().NewText("", dkInput, 0);
+  in.VarIndex = static_cast<int16_t>(s);
+  in.HasDropDown = true;
+  in.DropDownStrings = {"Water", "Air", "Steam"};
+  in.DropDownIndex = 0;
+  TDiagramTextRec& out = Diagram().NewText("", dkOutput, 0);
+  out.VarIndex = static_cast<int16_t>(t);
+  Trigger("DiagramWindow1");
+  TDiagramForm* form = DiagramForm();
+  ASSERT_NE(form, nullptr);
+  form->Surface()->grab();
+  TDropDown* list = form->Inputs().DropDownOf(0);
+  ASSERT_NE(list, nullptr) << "the string input shows a drop-down list";
+  EXPECT_EQ(list->count(), 3);
+  EXPECT_TRUE(list->isEnabled()) << "enabled in run mode";
+  EXPECT_EQ(list->x(), Diagram().Texts[0].Bounds.Left + Diagram().Texts[0].ValueOffset) << "after the name";
+  list->setCurrentIndex(2);
+  FlushEvents();
+  EXPECT_EQ(Diagram().Texts[0].DropDownIndex, 2);
+  EXPECT_EQ(GetStringConstant(static_cast<int>(Workspace.MainProblem->Var(s)->Value)), "Steam");
+  Trigger("Solve1");
+  ASSERT_TRUE(Workspace.SolutionAvailable);
+  EXPECT_EQ(ComposeTextItem(Diagram().Texts[1], true).Value, "Steam");
+  // Edit mode disables the list.
+  form->SetEditMode(true);
+  EXPECT_FALSE(list->isEnabled());
 }

@@ -329,11 +329,23 @@ void TDiagramInputs::DropDownChanged(TDropDown& list) {
   TDiagramTextRec& item = m.Texts[static_cast<size_t>(index)];
   EditItem = index;
   Workspace.SolutionAvailable = false;
+  const std::string before = item.Text;
   item.DropDownIndex = static_cast<int16_t>(list.currentIndex());
-  // Lines that switch items between inputs and outputs ("//" entries)
-  // recompile through the frame's diagram update; a plain line only sets
-  // the variable.
-  ApplyDropDownChoice(item);
+  const std::string after =
+      item.DropDownIndex >= 0 && item.DropDownIndex < static_cast<int>(item.DropDownStrings.size())
+          ? item.DropDownStrings[static_cast<size_t>(item.DropDownIndex)]
+          : std::string();
+  // Lines with "//" entries switch items between inputs and outputs and
+  // bring the diagram into the variables; a plain line only sets the
+  // variable.
+  const bool switches = ApplyDropDownSwitches(form_.Model(), form_.WindowLevel, before, after);
+  form_.Model().Texts[static_cast<size_t>(index)].Text = after;
+  if (switches) {
+    CommitDropDownChoice(form_.Model().Texts[static_cast<size_t>(index)]);
+    DoDiagramUpdate();
+  } else {
+    ApplyDropDownChoice(form_.Model().Texts[static_cast<size_t>(index)]);
+  }
   Workspace.DocumentSaved = false;
   TDiagramForm::InvalidateAllWindows();
 }
