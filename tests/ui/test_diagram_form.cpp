@@ -306,3 +306,20 @@ TEST_F(DiagramFormTest, DropDownListFeedsItsStringToTheSolution) {
   form->SetEditMode(true);
   EXPECT_FALSE(list->isEnabled());
 }
+
+TEST_F(DiagramFormTest, CalculateButtonSolvesAndTheDiagramShowsTheResult) {
+  TDiagramForm* form = InputOutputDiagram();
+  ASSERT_NE(form, nullptr);
+  TypeInto(form, 0, QStringLiteral("3"));
+  // In edit mode a calculate button does nothing.
+  form->SetEditMode(true);
+  form->doCalcButtonSolve(0, 0, true);
+  EXPECT_FALSE(Workspace.SolutionAvailable);
+  form->SetEditMode(false);
+  form->doCalcButtonSolve(0, 0, true);
+  FlushEvents();
+  ASSERT_TRUE(Workspace.SolutionAvailable);
+  EXPECT_FALSE(kov::Run.QuietCalculation);
+  EXPECT_EQ(ComposeTextItem(Diagram().Texts[1], true).Text(), "y = 7.0");  // 2 * 3 + 1
+  EXPECT_EQ(frame->ActiveChild(), form);
+}

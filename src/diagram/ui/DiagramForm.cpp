@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/ui/MainFrame.h"
 #include "core/Messages.h"
 #include "core/MessageNumbers.h"
 #include "core/RunState.h"
@@ -246,6 +247,37 @@ void TDiagramForm::UpdateInputs() {
   kov::UpdateInputs(Model());
   inputs_->Reset();
   InvalidateAllWindows();
+}
+
+void TDiagramForm::doCalcButtonSolve(int kind, int /*table*/, bool quiet) {
+  Run.ErrorCode = 0;
+  Run.AnimationRunning = DiagramForm() && DiagramForm()->Animation().Bar() && DiagramForm()->Animation().Bar()->isVisible();
+  if (editMode_ || !KOV_D) return;
+  static const char* const commands[] = {"Solve1",  "SolveTable1", "MinMax1", "MinMaxTable1", "UncertaintyPropagation1",
+                                         "UncertaintyPropagationTable1"};
+  if (kind < 0 || kind > 5) return;
+  QAction* command = KOV_D->Item(commands[kind]);
+  if (!command) return;
+  // Table runs without a dialog (the button's flag) are left to the table
+  // commands: their dialogs open.
+  const bool tableKind = kind == 1 || kind == 3 || kind == 5;
+  Run.QuietCalculation = quiet && !tableKind;
+  command->trigger();
+  Run.QuietCalculation = false;
+  TGForm* active = KOV_D->ActiveChild();
+  if (active && active->Tag == wsResiduals + 1) return;
+  if (Run.ShowWindowAfterSolve == 0) {
+    Show();
+    if (QMdiSubWindow* sub = SubWindow())
+      if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
+    raise();
+    InvalidateAllWindows();
+  } else if (Run.ShowWindowAfterSolve > 0 && tableKind) {
+    if (auto* w = dynamic_cast<TGForm*>(WindowInSlot(Run.ShowWindowAfterSolve - 1))) {
+      w->Show();
+      w->raise();
+    }
+  }
 }
 
 bool TDiagramForm::HasInput() const { return IsShown() && Model().HasInputItem(); }

@@ -126,6 +126,11 @@ class TDiagramForm : public TGForm {
   void UpdateInputs();
   // The editor and the drop-down lists are enabled exactly in run mode.
   void EnableDropDowns();
+  // A calculate button's command (Kind 0 Solve, 1 Solve Table, 2 Min/Max,
+  // 3 Min/Max Table, 4 Uncertainty, 5 Uncertainty Table) through the
+  // frame's commands, in run mode only; Quiet: the progress window does
+  // not wait at the end. The window comes back to the front afterwards.
+  void doCalcButtonSolve(int kind, int table, bool quiet);
   // The shown window has an input (HasInput), or an input or output or an
   // object placed by a variable of the equations (HasInputorOutput).
   bool HasInput() const;
