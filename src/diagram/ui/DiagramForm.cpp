@@ -334,6 +334,7 @@ void TDiagramForm::PaintDiagram(QPainter& painter, const TDiagramPaintContext& c
   if (screen) {
     for (QPushButton* b : {gotoBtn_, upBtn_})
       if (b->isVisible()) WidenItemBounds(b->geometry());
+    if (QWidget* bar = animation_->Bar(); bar && bar->isVisible()) WidenItemBounds(bar->geometry());
     if (QApplication::keyboardModifiers() == (Qt::ControlModifier | Qt::ShiftModifier)) PaintHotAreaOutlines(painter);
   }
   editor_->PaintOverlay(painter, context);
@@ -372,6 +373,15 @@ void TDiagramForm::SetScrolls() {
   // The surface covers everything drawn, and at least the visible area.
   const QSize want(itemBounds_.right() + 10, itemBounds_.bottom() + 10);
   if (surface_->minimumSize() != want) surface_->setMinimumSize(want);
+}
+
+void TDiagramForm::resizeEvent(QResizeEvent* event) {
+  TGForm::resizeEvent(event);
+  // The main window's client size is the model's (undo copies, zoom to fit).
+  if (WindowLevel == 0) {
+    Model().ClientWidth = scroll_->viewport()->width();
+    Model().ClientHeight = scroll_->viewport()->height();
+  }
 }
 
 void TDiagramForm::SurfacePaint(QPainter& painter, const QRect&) {

@@ -162,6 +162,7 @@ class TDiagramForm : public TGForm {
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool focusNextPrevChild(bool next) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void PaintEmptyDiagram(QPainter& painter);
