@@ -144,18 +144,22 @@ class TFormattedLayout {
     int v = 0;
     if (mode_ == Sub || mode_ == SubD) v = lineHeight_ * 3 / 8;
     if (mode_ == Super || mode_ == SuperU) v = -lineHeight_ * 3 / 8;
+    // A run is measured whole, as plain text is: a value drawn as one of an
+    // earlier solution is as wide as when it is current.
     TDiagramTextRun* last = out_.Runs.empty() ? nullptr : &out_.Runs.back();
+    int end = u_ + w;
     if (last && last->Font == f && last->V == v && last->Stale == stale_ && last->U + m_.Width(last->Text, f) == u_) {
       last->Text += shown;
+      end = last->U + m_.Width(last->Text, f);
     } else {
       out_.Runs.push_back({u_, v, shown, f, stale_});
     }
     lastU1_ = u_;
-    lastU2_ = u_ + w;
+    lastU2_ = end;
     lastV_ = v;
     lastCapital_ = !s.empty() && std::isupper(static_cast<unsigned char>(s.back()));
     prev_ = s.empty() ? prev_ : s.back();
-    u_ += w;
+    u_ = end;
     afterSuperStart_ = false;
   }
 

@@ -15,6 +15,9 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 
+#include <fstream>
+#include <iterator>
+
 
 #include "FrameTest.h"
 #include "app/DocumentFile.h"
@@ -36,6 +39,11 @@ using namespace kov;
 using kovtest::FlushEvents;
 
 namespace {
+
+std::vector<char> FileBytes(const QString& path) {
+  std::ifstream in(path.toStdString(), std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 // The diagram's two sections as a document stores them.
 std::vector<uint8_t> DiagramSections() {
@@ -224,6 +232,22 @@ TEST_F(DiagramFormTest, DocumentKeepsItsDiagramThroughSaveAndReopen) {
   Trigger("Solve1");
   EXPECT_EQ(ComposeTextItem(Diagram().Texts[1], true).Text(), "y = 9.0");
   EXPECT_EQ(DiagramSections(), sections);
+  // Saved, reopened, solved and saved again: the same file.
+  SaveDocument(path("second.KOV").toStdString(), false, false, false);
+  Trigger("New1");
+  ASSERT_TRUE(frame->OpenFileName(path("second.KOV").toStdString()));
+  frame->Item("DiagramWindow1")->trigger();
+  FlushEvents();
+  DiagramForm()->Surface()->grab();
+  Trigger("Solve1");
+  DiagramForm()->Surface()->grab();
+  SaveDocument(path("third.KOV").toStdString(), false, false, false);
+  const std::vector<char> a = FileBytes(path("second.KOV")), b = FileBytes(path("third.KOV"));
+  ASSERT_FALSE(a.empty());
+  size_t differ = 0;
+  while (differ < a.size() && differ < b.size() && a[differ] == b[differ]) ++differ;
+  EXPECT_EQ(differ, a.size()) << "the second save is byte for byte the first";
+  EXPECT_EQ(a.size(), b.size());
 }
 
 TEST_F(DiagramFormTest, BackgroundPictureShownOrReportedOnce) {
