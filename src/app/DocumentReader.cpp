@@ -18,6 +18,7 @@
 #include "app/DocumentFile.h"
 #include "app/DocumentKeptSections.h"
 #include "diagram/DiagramDocument.h"
+#include "diagram/DiagramValues.h"
 #include "plot/PlotDocument.h"
 #include "plot/PlotModel.h"
 #include "app/DocumentSections.h"
@@ -512,6 +513,8 @@ TDocumentRead ReadDocumentFile(bool Merge, const std::string& FileName) {
     if (DocumentHooks().EquationStylesReplaced) DocumentHooks().EquationStylesReplaced();
   }
   if (Merge) Workspace.DocumentSaved = false;
+  // The diagram windows rebuild over the items just read.
+  if (!Merge) DiagramReplaced();
   if (!Merge) RestoreWindowsAfterRead(probe.Kind == TFileKind::Binary ? ".KOV" : ext);
   return complete ? TDocumentRead::Complete : TDocumentRead::Incomplete;
 }

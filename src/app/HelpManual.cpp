@@ -62,6 +62,7 @@ const std::vector<std::pair<int, const char*>> DialogContexts = {
     {7, "Plot1"},             // the same with the plot's time sequence and templates
     {75, "CurveFit1"},         {76, "CurveFit1"},  // curve fit statistics and guess values
     {175, "LinearRegression1"},
+    {222, "DiagramWindow1"},   // the hot area dialog of the diagram window
     {245, "DiagramWindow1"},     // the text item dialog of the diagram window
     {368, "CreateLaTEXreport1"}};  // the LaTeX report dialog
 

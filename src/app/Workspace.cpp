@@ -24,6 +24,7 @@
 #include "solver/Blocking.h"
 #include "solver/Traceback.h"
 #include "diagram/DiagramModel.h"
+#include "diagram/DiagramValues.h"
 #include "units/NamedConstants.h"
 #include "units/UnitTables.h"
 #include "tables/LookupFiles.h"
@@ -112,6 +113,7 @@ void ResetWorkspace() {
   Workspace.DocumentSaved = true;
   Workspace.Document = TDocumentData{};
   Diagram().Clear();
+  DiagramReplaced();
   if (DocumentHooks().ReportTextReplaced) DocumentHooks().ReportTextReplaced();
   Warnings.DisplayWarnings = true;
   Compilation.CheckUnitsState = 1;

@@ -521,6 +521,7 @@ namespace kov {
   X(msgDistributableProgramUnreadable, 1384)                           \
   X(msgLatexPdfNotBuilt, 1400)                                         \
   X(msgPdfLatexNotFound, 1401)                                         \
+  X(msgDiagramBackgroundUnreadable, 1420)                              \
   X(msgDiagramPictureUnreadable, 1430)                                 \
   X(msgDiagramVariableInUse, 1450)                                     \
   X(msgDiagramSelectVariable, 1451)                                    \

@@ -53,6 +53,8 @@ TEST(ExampleUnits, EveryExampleShowsNoUnitProblem) {
     if (name == "units_tour.txt" || name == "residuals_tour.txt") continue;
     // Its inputs are columns of its parametric table: it is solved by Solve Table.
     if (name == "table_tour.KOV" || name == "plot_tour.KOV") continue;
+    // Its inputs are the input boxes of its diagram: it is solved in the diagram window.
+    if (name == "diagram_tour.KOV") continue;
     // A document that a macro of the same name opens gets values from it.
     std::filesystem::path macro = entry.path();
     if (std::filesystem::exists(macro.replace_extension(".emf"))) continue;

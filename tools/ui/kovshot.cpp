@@ -43,6 +43,8 @@
 // window showing its plot of measured against predicted values.
 // PrintDialog pictures File > Print's dialog; PrintPreview the first page
 // of its preview (the windows the dialog preselects).
+// DiagramRun and DiagramEdit picture the document's diagram window in run
+// and in edit mode, DiagramChild the child window of its first hot area.
 // FormattedEquations pictures the Formatted Equations window
 // (FormattedEquations.png) and its whole content (FormattedEquationsAll.png);
 // FormattedEquationsPdf prints them into FormattedEquations.pdf.
@@ -131,6 +133,8 @@
 #include "analysis/ui/UncertDlg.h"
 #include "core/WindowTable.h"
 #include "windows/ui/FormattedForm.h"
+#include "diagram/ui/DiagramActions.h"
+#include "diagram/ui/DiagramForm.h"
 #include "app/PrintJob.h"
 #include "app/ui/PrintDevice.h"
 #include <QPrinter>
@@ -597,6 +601,27 @@ int main(int argc, char** argv) {
         kov::OpenModifyPlot();
         kov::ExecModifyPlot = shown;
       };
+    } else if (item == "DiagramRun" || item == "DiagramEdit" || item == "DiagramChild") {
+      // The document's diagram window in run mode (values in its inputs and
+      // outputs) or in edit mode (status bar, grid, hidden items drawn), or
+      // the child window its first hot area opens.
+      kov::TDiagramForm* d = kov::CreateDiagramForm(frame->ClientArea());
+      frame->Item("DiagramWindow1")->trigger();
+      d->SetEditMode(item == "DiagramEdit");
+      d->FormActivate();
+      // Solved with the diagram shown, so that its inputs take part.
+      if (item == "DiagramRun") frame->Item("Solve1")->trigger();
+      d->Show();
+      if (QMdiSubWindow* sub = d->SubWindow()) frame->ClientArea()->setActiveSubWindow(sub);
+      kov::TDiagramForm* shown = item == "DiagramChild" ? kov::OpenHotAreaWindow(0) : d;
+      if (!shown) continue;
+      QWidget* host = shown->SubWindow() ? static_cast<QWidget*>(shown->SubWindow()) : shown;
+      host->resize(std::max(host->width(), 560), std::max(host->height(), 400));
+      for (int i = 0; i < 5; ++i) QApplication::processEvents();
+      if (host->grab().save(out.filePath(QString::fromStdString(item) + QStringLiteral(".png")))) ++written;
+      itemPictures << QString::fromStdString(item);
+      d->SetEditMode(false);
+      continue;
     } else if (item == "FormattedEquations") {
       // The Formatted Equations window of the document, tall enough to show
       // most of it.

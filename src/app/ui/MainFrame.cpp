@@ -101,6 +101,7 @@
 #include "windows/ui/FormattedForm.h"
 #include "windows/ui/VarInfoDlg.h"
 #include "windows/ui/SolutionForm.h"
+#include "diagram/ui/DiagramForm.h"
 #include "app/OutsideControl.h"  // SetSolutionSaver
 #include "windows/SolutionExport.h"
 #include "core/Services.h"
@@ -875,11 +876,14 @@ void TKOV_D::Solve1Click() {
     return;
   }
   Run.TableRunNumber = 0;
+  // What was typed into the diagram goes in first; a refused value stops here.
+  if (!TDiagramForm::CommitAllInputs()) return;
   Run.UncertaintyMode = Run.UncertaintyTableMode = false;
   Workspace.UseDiagramInput = true;
   ReleaseWindowSlot(wsDebug);
   TGForm* active = ActiveChild();
   TGForm* report = active && active->Tag == 12 ? active : nullptr;
+  auto* diagram = dynamic_cast<TDiagramForm*>(active);
   Run.MinMaxRunning = minMax;
   CloseSolution();
   if (report) report->Hide();
@@ -897,7 +901,12 @@ void TKOV_D::Solve1Click() {
     if (!minMax) RecordMacroLine("Solve");
     if (Run.ErrorCode == 0) AutoUpdateGuesses();
     const int n = Run.ShowWindowAfterSolve;
-    if (n == 0) {
+    if (n == 0 && diagram && diagram->HasInputorOutput()) {
+      // The diagram that was active shows the results itself.
+      diagram->Show();
+      if (QMdiSubWindow* sub = diagram->SubWindow()) clientArea_->setActiveSubWindow(sub);
+      brought = diagram;
+    } else if (n == 0) {
       if (VarinSolution()) {
         ShowSolution();
         brought = ActiveChild();
@@ -913,6 +922,7 @@ void TKOV_D::Solve1Click() {
   Run.Calculating = false;
   ShowOutcome();
   HideRefusedWindows(true);
+  TDiagramForm::InvalidateAllWindows();
   if (report) {
     // The report comes back, behind the window the Solve brought up.
     report->Show();
@@ -938,6 +948,7 @@ void TKOV_D::CheckFormat1Click() {
   LastOutcome = RunSolveCommand(true);
   Run.Calculating = false;
   ShowOutcome();
+  TDiagramForm::InvalidateAllWindows();
 }
 
 void TKOV_D::ShowOutcome() {
@@ -947,6 +958,9 @@ void TKOV_D::ShowOutcome() {
 void TKOV_D::SolveTable1Click() {
   SolveTableCommand(this);
   HideRefusedWindows(true);
+  if (!TDiagramForm::CommitAllInputs()) return;
+  SolveTableCommand(this);
+  TDiagramForm::InvalidateAllWindows();
 }
 
 void TKOV_D::UpdateGuesses1Click() {
@@ -1092,6 +1106,8 @@ bool TKOV_D::OpenFileName(const std::string& name) {
   if (ok && !(QApplication::keyboardModifiers() & Qt::ControlModifier)) {
     // The solution the document kept (its window was re-opened with it)
     // stays available when the check compile keeps the equations' values.
+    // The diagram's inputs take part, as they did when it was solved.
+    Workspace.UseDiagramInput = true;
     CheckCompileKeepingSolution();
     // A document read only in part stays changed.
     Workspace.DocumentSaved = !Workspace.Document.ReadIncomplete;

@@ -1,18 +1,41 @@
 #include "diagram/ui/DiagramForm.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <vector>
+
+#include "app/ui/MainFrame.h"
+#include "core/Messages.h"
+#include "core/MessageNumbers.h"
+#include "core/RunState.h"
+#include "core/WorkspaceState.h"
+#include "core/ui/Drawing.h"
+#include "diagram/DiagramValues.h"
 #include "diagram/ui/DiagramActions.h"
 #include "diagram/ui/DiagramAnimation.h"
 #include "diagram/ui/DiagramControls.h"
 #include "diagram/ui/DiagramEditor.h"
+#include "diagram/ui/DiagramHotAreas.h"
+#include "diagram/ui/DiagramInputEditor.h"
+#include "diagram/ui/DiagramTextPaint.h"
+#include "platform/TextCodec.h"
 
 namespace kov {
 
@@ -22,6 +45,7 @@ class TDiagramSurface : public QWidget {
   explicit TDiagramSurface(TDiagramForm& form) : form_(form) {
     setMouseTracking(true);
     setAutoFillBackground(true);
+    setFocusPolicy(Qt::ClickFocus);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
     setPalette(p);
@@ -43,8 +67,25 @@ class TDiagramSurface : public QWidget {
 };
 
 namespace {
+
 TDiagramForm* mainDiagram = nullptr;
+// Every diagram window (the main one and the child windows), for the repaint
+// of all of them after values change.
+std::vector<TDiagramForm*>& AllForms() {
+  static std::vector<TDiagramForm*> forms;
+  return forms;
 }
+
+void ReplacedHook() { TDiagramForm::DiagramReplaced(); }
+
+// The diagram's inputs feed the compiler while a diagram window is shown.
+void NoteDiagramShown() {
+  bool shown = false;
+  for (TDiagramForm* f : AllForms()) shown = shown || f->IsShown();
+  Diagram().Shown = shown;
+}
+
+}  // namespace
 
 TDiagramForm* DiagramForm() { return mainDiagram; }
 
@@ -54,50 +95,290 @@ TDiagramForm* CreateDiagramForm(QMdiArea* area) {
 }
 
 TDiagramForm::TDiagramForm(QMdiArea* area, int level) : TGForm(area), WindowLevel(level) {
-  setWindowTitle(level == 0 ? QStringLiteral("Diagram Window") : QStringLiteral("Input Parameters"));
+  setWindowTitle(level == 0 ? QStringLiteral("Diagram Window") : FromEngineText(MessageText(442)));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
   scroll_ = new QScrollArea(this);
   surface_ = new TDiagramSurface(*this);
   surface_->resize(500, 250);
   scroll_->setWidget(surface_);
+  // The surface fills the window and grows past it to hold what is drawn.
+  scroll_->setWidgetResizable(true);
   layout->addWidget(scroll_);
+  statusBar_ = new QStatusBar(this);
+  statusBar_->setSizeGripEnabled(false);
+  levelPanel_ = new QLabel(statusBar_);
+  statusBar_->addWidget(levelPanel_);
+  statusBar_->hide();
+  layout->addWidget(statusBar_);
+  gotoBtn_ = new QPushButton(QStringLiteral("Main"), surface_);
+  gotoBtn_->setObjectName(QStringLiteral("GotoDBtn"));
+  upBtn_ = new QPushButton(QStringLiteral("Up"), surface_);
+  upBtn_->setObjectName(QStringLiteral("UpaLevelBtn"));
+  gotoBtn_->hide();
+  upBtn_->hide();
+  connect(gotoBtn_, &QPushButton::clicked, this, [this] { GotoDBtnClick(); });
+  connect(upBtn_, &QPushButton::clicked, this, [this] { UpaLevelBtnClick(); });
   editor_ = std::make_unique<TDiagramEditor>(*this);
   controls_ = std::make_unique<TDiagramControls>(*this);
   animation_ = std::make_unique<TDiagramAnimation>(*this);
+  inputs_ = std::make_unique<TDiagramInputs>(*this);
+  background_ = std::make_unique<TDiagramBackgroundPicture>();
+  // The client area is 500 by 250 pixels.
   resize(520, 300);
-  if (level == 0) RegisterWindow(this, wsDiagram);
+  AllForms().push_back(this);
+  if (level == 0) {
+    RegisterWindow(this, wsDiagram);
+    SetDiagramReplacedHook(&ReplacedHook);
+  } else {
+    Tag = wsDiagram + 1;
+  }
+  if (area) {
+    connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+      const bool mine = sub && sub == SubWindow();
+      if (mine && !active_) {
+        active_ = true;
+        FormActivate();
+      } else if (!mine && active_) {
+        active_ = false;
+        FormDeactivate();
+      }
+    });
+  }
 }
 
 TDiagramForm::~TDiagramForm() {
-  if (mainDiagram == this) mainDiagram = nullptr;
+  std::erase(AllForms(), this);
+  NoteDiagramShown();
+  if (mainDiagram == this) {
+    mainDiagram = nullptr;
+    SetDiagramReplacedHook(nullptr);
+    ForgetHotAreaWindows();
+  }
   UnregisterWindow(this);
 }
 
 QWidget* TDiagramForm::Surface() const { return surface_; }
 
+void TDiagramForm::Show() {
+  TGForm::Show();
+  NoteDiagramShown();
+}
+
+void TDiagramForm::Hide() {
+  TGForm::Hide();
+  NoteDiagramShown();
+}
+
 QPoint TDiagramForm::ScrollPosition() const {
   return {scroll_->horizontalScrollBar()->value(), scroll_->verticalScrollBar()->value()};
 }
 
+TDiagramWindowState* TDiagramForm::WindowState() const {
+  if (WindowLevel == 0) return &Model().Main;
+  return WindowLevel > 0 ? Model().WindowOfLevel(WindowLevel) : nullptr;
+}
+
 void TDiagramForm::SetEditMode(bool on) {
   if (editMode_ == on) return;
+  inputs_->UnloadHide();
   editMode_ = on;
   editor_->ModeChanged(on);
+  statusBar_->setVisible(on);
+  inputs_->EnableDropDowns();
   surface_->update();
 }
 
 void TDiagramForm::WidenItemBounds(const QRect& r) {
-  const QRect n = r.normalized();
+  QRect n = r.normalized();
+  // Left and top never go below 0.
+  n.setLeft(std::max(0, n.left()));
+  n.setTop(std::max(0, n.top()));
   itemBounds_ = itemBounds_.isNull() ? n : itemBounds_.united(n);
 }
 
+// ---- Life of the window
+
+void TDiagramForm::FormActivate() {
+  levelPanel_->setText(WindowLevel == 0 ? QStringLiteral(" Main") : QStringLiteral(" Child %1").arg(WindowLevel));
+  statusBar_->setVisible(editMode_);
+  inputs_->CurrentInput = -1;
+  Model().UnselectAll(static_cast<int16_t>(WindowLevel));
+  inputs_->EnableDropDowns();
+  // Inputs whose variable went with the equations disappear; the others
+  // show their variables' values.
+  if (RefreshInputs(Model(), WindowLevel) > 0) inputs_->Reset();
+  upBtn_->setVisible(WindowLevel != 0 && ParentLevel != 0);
+  PlaceLevelButtons();
+  surface_->update();
+}
+
+void TDiagramForm::FormDeactivate() { inputs_->UnloadHide(); }
+
+void TDiagramForm::DiagramReplaced() {
+  ForgetHotAreaWindows();
+  for (TDiagramForm* f : AllForms()) {
+    f->inputs_->Reset();
+    f->controls_->Reset();
+    f->background_->Forget();
+    f->surface_->update();
+  }
+}
+
+// ---- Inputs
+
+bool TDiagramForm::UnloadHide() { return inputs_->UnloadHide(); }
+
+bool TDiagramForm::CommitAllInputs() {
+  bool ok = true;
+  for (TDiagramForm* f : std::vector<TDiagramForm*>(AllForms())) ok = f->inputs_->UnloadHide() && ok;
+  return ok;
+}
+void TDiagramForm::LoadShow(int index) { inputs_->LoadShow(index); }
+void TDiagramForm::RespondtoTabKey() { inputs_->RespondtoTabKey(); }
+void TDiagramForm::EnableDropDowns() { inputs_->EnableDropDowns(); }
+
+void TDiagramForm::UpdateInputs() {
+  inputs_->UnloadHide();
+  kov::UpdateInputs(Model());
+  inputs_->Reset();
+  InvalidateAllWindows();
+}
+
+void TDiagramForm::doCalcButtonSolve(int kind, int /*table*/, bool quiet) {
+  Run.ErrorCode = 0;
+  Run.AnimationRunning = DiagramForm() && DiagramForm()->Animation().Bar() && DiagramForm()->Animation().Bar()->isVisible();
+  if (editMode_ || !KOV_D) return;
+  static const char* const commands[] = {"Solve1",  "SolveTable1", "MinMax1", "MinMaxTable1", "UncertaintyPropagation1",
+                                         "UncertaintyPropagationTable1"};
+  if (kind < 0 || kind > 5) return;
+  QAction* command = KOV_D->Item(commands[kind]);
+  if (!command) return;
+  // Table runs without a dialog (the button's flag) are left to the table
+  // commands: their dialogs open.
+  const bool tableKind = kind == 1 || kind == 3 || kind == 5;
+  Run.QuietCalculation = quiet && !tableKind;
+  command->trigger();
+  Run.QuietCalculation = false;
+  TGForm* active = KOV_D->ActiveChild();
+  if (active && active->Tag == wsResiduals + 1) return;
+  if (Run.ShowWindowAfterSolve == 0) {
+    Show();
+    if (QMdiSubWindow* sub = SubWindow())
+      if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
+    raise();
+    InvalidateAllWindows();
+  } else if (Run.ShowWindowAfterSolve > 0 && tableKind) {
+    if (auto* w = dynamic_cast<TGForm*>(WindowInSlot(Run.ShowWindowAfterSolve - 1))) {
+      w->Show();
+      w->raise();
+    }
+  }
+}
+
+bool TDiagramForm::HasInput() const { return IsShown() && Model().HasInputItem(); }
+bool TDiagramForm::HasInputorOutput() const { return IsShown() && Model().HasInputOrOutputItem(); }
+
+// ---- Painting
+
+void TDiagramForm::PaintEmptyDiagram(QPainter& painter) {
+  painter.setPen(Qt::black);
+  painter.setFont(font());
+  const int ascent = QFontMetrics(font()).ascent();
+  for (int k = 0; k < 3; ++k)
+    painter.drawText(QPoint(5, 20 * k + ascent), FromEngineText(MessageText(439 + k)));
+}
+
 void TDiagramForm::PaintDiagram(QPainter& painter, const TDiagramPaintContext& context) {
+  TDiagramModel& m = Model();
+  const bool screen = !context.Printing && !context.ToPicture;
+  if (WindowLevel == 0 && m.Empty) {
+    if (!m.Texts.empty() || !m.Objects().empty() || !m.CheckBoxes.empty() || !m.RadioGroups.empty() ||
+        !m.Buttons.empty())
+      m.Empty = false;
+    else {
+      itemBounds_ = QRect();
+      if (!Run.DistributableMode) PaintEmptyDiagram(painter);
+      return;
+    }
+  }
+  lastItemBounds_ = itemBounds_;
   itemBounds_ = QRect();
+  if (screen) inputs_->SyncDropDowns();
+
+  // The background picture at its origin.
+  if (TDiagramWindowState* w = WindowState(); w && w->Background.Present) {
+    if (background_->Load(w->Background)) {
+      const QSize size = background_->SizeFor(w->Background, scroll_->viewport()->size(), context.Scale);
+      const QRect target(QPoint(static_cast<int>(w->Background.OriginX * context.Scale),
+                                static_cast<int>(w->Background.OriginY * context.Scale)) - context.Scroll,
+                         size);
+      background_->Draw(painter, target);
+      if (screen) WidenItemBounds(target);
+    } else if (!m.BackgroundReported) {
+      // Reported once; the picture stays in the document as it came.
+      m.BackgroundReported = true;
+      QTimer::singleShot(0, [] { DisplayMessage(MessageText(msgDiagramBackgroundUnreadable), 1, false); });
+    }
+  }
+
   PaintDiagramObjects(*this, painter, context);
-  if (!context.ToPicture && !context.Printing) controls_->Sync();
+  if (screen) controls_->Sync();
   else controls_->Paint(painter, context);
+  for (size_t i = 0; i < m.Texts.size(); ++i)
+    if (m.Texts[i].Level == WindowLevel) DrawTextItem(*this, painter, static_cast<int>(i), context);
+  if (screen) {
+    for (QPushButton* b : {gotoBtn_, upBtn_})
+      if (b->isVisible()) WidenItemBounds(b->geometry());
+    if (QWidget* bar = animation_->Bar(); bar && bar->isVisible()) WidenItemBounds(bar->geometry());
+    if (QApplication::keyboardModifiers() == (Qt::ControlModifier | Qt::ShiftModifier)) PaintHotAreaOutlines(painter);
+  }
   editor_->PaintOverlay(painter, context);
+  if (screen && editMode_) PaintGrid(painter, painter.clipBoundingRect().toAlignedRect());
+  if (screen && itemBounds_.bottomRight() != lastItemBounds_.bottomRight()) SetScrolls();
+}
+
+void TDiagramForm::PaintHotAreaOutlines(QPainter& painter) {
+  painter.save();
+  painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+  painter.setBrush(Qt::NoBrush);
+  for (const TDiagramHotArea& a : Model().HotAreas) {
+    if (a.Level != WindowLevel) continue;
+    const TIntRect r = HotAreaRect(a);
+    const QRect q = QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom)).normalized();
+    painter.drawRect(q);
+    WidenItemBounds(q);
+  }
+  painter.restore();
+}
+
+void TDiagramForm::PaintGrid(QPainter& painter, const QRect& area) {
+  const TDiagramWindowState* w = WindowState();
+  if (!w || !w->ShowGrid) return;
+  painter.save();
+  painter.setPen(ColorOfIndex(w->GridColor));
+  const QRect r = area.isNull() ? surface_->rect() : area;
+  if (w->GridX >= 1)
+    for (int x = (r.left() / w->GridX) * w->GridX; x <= r.right(); x += w->GridX) painter.drawLine(x, r.top(), x, r.bottom());
+  if (w->GridY >= 1)
+    for (int y = (r.top() / w->GridY) * w->GridY; y <= r.bottom(); y += w->GridY) painter.drawLine(r.left(), y, r.right(), y);
+  painter.restore();
+}
+
+void TDiagramForm::SetScrolls() {
+  // The surface covers everything drawn, and at least the visible area.
+  const QSize want(itemBounds_.right() + 10, itemBounds_.bottom() + 10);
+  if (surface_->minimumSize() != want) surface_->setMinimumSize(want);
+}
+
+void TDiagramForm::resizeEvent(QResizeEvent* event) {
+  TGForm::resizeEvent(event);
+  // The main window's client size is the model's (undo copies, zoom to fit).
+  if (WindowLevel == 0) {
+    Model().ClientWidth = scroll_->viewport()->width();
+    Model().ClientHeight = scroll_->viewport()->height();
+  }
 }
 
 void TDiagramForm::SurfacePaint(QPainter& painter, const QRect&) {
@@ -106,25 +387,117 @@ void TDiagramForm::SurfacePaint(QPainter& painter, const QRect&) {
 }
 
 void TDiagramForm::InvalidateAllWindows() {
-  if (mainDiagram) mainDiagram->surface_->update();
+  for (TDiagramForm* f : AllForms()) f->surface_->update();
 }
 
 void TDiagramForm::myInvalidate(const QRect& r) { surface_->update(r.normalized().adjusted(-1, -1, 1, 1)); }
 
-void TDiagramForm::SurfaceMousePress(QMouseEvent* e) { editor_->MousePress(e); }
+// ---- Levels
+
+void TDiagramForm::PlaceLevelButtons() {
+  if (WindowLevel <= 0) {
+    gotoBtn_->hide();
+    upBtn_->hide();
+    return;
+  }
+  const int owner = FirstHotAreaOfLevel(WindowLevel);
+  const TDiagramHotArea* a = owner >= 0 ? &Model().HotAreas[static_cast<size_t>(owner)] : nullptr;
+  auto place = [](QPushButton* b, const TSmallRect& r, const std::string& caption, QPoint fallback) {
+    if (!caption.empty()) b->setText(FromEngineText(caption));
+    b->adjustSize();
+    if (r.Right > r.Left && r.Bottom > r.Top) b->setGeometry(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+    else b->move(fallback);
+  };
+  place(gotoBtn_, a ? a->GotoBounds : TSmallRect{}, a ? a->GotoCaption : std::string(), QPoint(5, 5));
+  place(upBtn_, a ? a->UpBounds : TSmallRect{}, a ? a->UpCaption : std::string(),
+        QPoint(gotoBtn_->x() + gotoBtn_->width() + 5, gotoBtn_->y()));
+  gotoBtn_->setVisible(!(a && a->GotoHidden));
+  upBtn_->setVisible(ParentLevel != 0 && !(a && a->GotoHidden));
+}
+
+void TDiagramForm::GotoDBtnClick() {
+  if (TDiagramForm* main = DiagramForm()) {
+    main->Show();
+    if (QMdiSubWindow* sub = main->SubWindow())
+      if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
+    main->raise();
+  }
+  if (WindowLevel != 0) Hide();
+}
+
+void TDiagramForm::UpaLevelBtnClick() {
+  TDiagramForm* target = nullptr;
+  const int owner = FirstHotAreaOfLevel(WindowLevel);
+  if (owner >= 0) {
+    const int from = Model().HotAreas[static_cast<size_t>(owner)].Level;
+    if (from != 0)
+      for (size_t i = 0; i < Model().HotAreas.size() && !target; ++i)
+        if (TDiagramForm* w = HotAreaWindow(static_cast<int>(i)); w && w->WindowLevel == from) target = w;
+  }
+  if (!target) target = DiagramForm();
+  if (target) {
+    target->Show();
+    if (QMdiSubWindow* sub = target->SubWindow())
+      if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
+    target->raise();
+  }
+  if (target != this) Hide();
+}
+
+// ---- Events
+
+void TDiagramForm::RunModePress(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  const TDiagramModel& m = Model();
+  const int input = InputItemAt(m, WindowLevel, p.x(), p.y());
+  if (input >= 0) {
+    if (inputs_->EditItem != input && !inputs_->UnloadHide()) return;
+    Run.Calculating = false;
+    inputs_->LoadShow(input);
+    return;
+  }
+  const bool ctrlShift = (e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) ==
+                         (Qt::ControlModifier | Qt::ShiftModifier);
+  const int area = HotAreaAt(m, WindowLevel, p.x(), p.y(), ctrlShift);
+  if (!inputs_->UnloadHide()) return;
+  if (area >= 0) OpenHotAreaWindow(area);
+}
+
+void TDiagramForm::SurfaceMousePress(QMouseEvent* e) {
+  if (!editor_->MousePress(e) && !editMode_ && e->button() == Qt::LeftButton) RunModePress(e);
+}
 void TDiagramForm::SurfaceMouseMove(QMouseEvent* e) { editor_->MouseMove(e); }
 void TDiagramForm::SurfaceMouseRelease(QMouseEvent* e) { editor_->MouseRelease(e); }
 void TDiagramForm::SurfaceMouseDoubleClick(QMouseEvent* e) { editor_->MouseDoubleClick(e); }
 void TDiagramForm::SurfaceContextMenu(QContextMenuEvent* e) { editor_->ContextMenu(e->pos(), e->globalPos()); }
 
 void TDiagramForm::keyPressEvent(QKeyEvent* event) {
-  if (!editor_->KeyPress(event)) TGForm::keyPressEvent(event);
+  if (editor_->KeyPress(event)) return;
+  if (!editMode_ && event->key() == Qt::Key_Tab) {
+    RespondtoTabKey();
+    return;
+  }
+  // Ctrl and Shift together outline the hot areas.
+  if (event->key() == Qt::Key_Control || event->key() == Qt::Key_Shift) surface_->update();
+  TGForm::keyPressEvent(event);
 }
 
-// The window never closes: it is hidden.
+bool TDiagramForm::focusNextPrevChild(bool next) {
+  if (!editMode_ && next) {
+    RespondtoTabKey();
+    return true;
+  }
+  return TGForm::focusNextPrevChild(next);
+}
+
+// The window never closes: it is hidden. A child window that was active
+// brings the main diagram window to the front.
 void TDiagramForm::closeEvent(QCloseEvent* event) {
   event->ignore();
+  inputs_->UnloadHide();
+  const bool wasActive = active_;
   Hide();
+  if (wasActive && WindowLevel != 0) GotoDBtnClick();
 }
 
 }  // namespace kov

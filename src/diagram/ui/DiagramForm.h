@@ -13,6 +13,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <memory>
 
@@ -24,6 +25,10 @@ class QScrollArea;
 class QMouseEvent;
 class QKeyEvent;
 class QContextMenuEvent;
+class QLineEdit;
+class QPushButton;
+class QStatusBar;
+class QLabel;
 
 namespace kov {
 
@@ -31,6 +36,8 @@ class TDiagramSurface;
 class TDiagramEditor;
 class TDiagramControls;
 class TDiagramAnimation;
+class TDiagramInputs;
+class TDiagramBackgroundPicture;
 
 // How one drawing pass is made: on the window, into a picture or on paper.
 struct TDiagramPaintContext {
@@ -55,6 +62,11 @@ class TDiagramForm : public TGForm {
   int ParentLevel = 0;   // level of the window that holds the hot area
 
   TDiagramModel& Model() const { return Diagram(); }
+
+  // Shown and hidden as every child window is; the diagram's inputs feed
+  // the compiler while a diagram window is shown.
+  void Show() override;
+  void Hide() override;
 
   // Edit mode: the edit tool bar is shown.
   bool EditMode() const { return editMode_; }
@@ -85,6 +97,58 @@ class TDiagramForm : public TGForm {
   TDiagramEditor& Editor() const { return *editor_; }
   TDiagramControls& Controls() const { return *controls_; }
   TDiagramAnimation& Animation() const { return *animation_; }
+  // The in-place editor of inputs and the drop-down lists of string inputs.
+  TDiagramInputs& Inputs() const { return *inputs_; }
+
+  // ---- Life of the window
+  // Each time the window becomes the active child window: the level shown in
+  // the status bar, the inputs re-read from their variables (inputs whose
+  // variable is gone are dropped), the level buttons set.
+  void FormActivate();
+  // Another window became active: the in-place editor is committed.
+  void FormDeactivate();
+  // The workspace's diagram was emptied or read anew: the editor closes, the
+  // widgets and pictures made over the old items go, child windows are freed.
+  static void DiagramReplaced();
+
+  // ---- Inputs (the in-place editor; see TDiagramInputs)
+  // Commits the editor; false when a typed value was refused (the editor
+  // stays open with the message shown).
+  bool UnloadHide();
+  // The calculation commands commit the editors of every diagram window.
+  static bool CommitAllInputs();
+  // Opens the editor on input item Index of the model's texts (run mode).
+  void LoadShow(int index);
+  // Tab: the next input or button of the level takes the focus.
+  void RespondtoTabKey();
+  // Every input and output takes its variable's guess (a loaded inputs file,
+  // a document read); the windows repaint.
+  void UpdateInputs();
+  // The editor and the drop-down lists are enabled exactly in run mode.
+  void EnableDropDowns();
+  // A calculate button's command (Kind 0 Solve, 1 Solve Table, 2 Min/Max,
+  // 3 Min/Max Table, 4 Uncertainty, 5 Uncertainty Table) through the
+  // frame's commands, in run mode only; Quiet: the progress window does
+  // not wait at the end. The window comes back to the front afterwards.
+  void doCalcButtonSolve(int kind, int table, bool quiet);
+  // The shown window has an input (HasInput), or an input or output or an
+  // object placed by a variable of the equations (HasInputorOutput).
+  bool HasInput() const;
+  bool HasInputorOutput() const;
+
+  // ---- Levels and child windows
+  // The level buttons: home (child windows) and up a level (ParentLevel not 0).
+  QPushButton* GotoDBtn() const { return gotoBtn_; }
+  QPushButton* UpaLevelBtn() const { return upBtn_; }
+  void GotoDBtnClick();
+  void UpaLevelBtnClick();
+  QStatusBar* StatusBar() const { return statusBar_; }
+  // The model's record of this window's settings (the main window's or a
+  // child window's), or nullptr for a child window not bound.
+  TDiagramWindowState* WindowState() const;
+  // Drawing of the diagram's background picture (a picture Qt cannot read
+  // is reported once and kept as bytes).
+  TDiagramBackgroundPicture& BackgroundPicture() const { return *background_; }
 
   // The surface's events, in surface coordinates (scroll included).
   void SurfacePaint(QPainter& painter, const QRect& exposed);
@@ -97,15 +161,32 @@ class TDiagramForm : public TGForm {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void PaintEmptyDiagram(QPainter& painter);
+  void PaintHotAreaOutlines(QPainter& painter);
+  void PaintGrid(QPainter& painter, const QRect& area);
+  void PlaceLevelButtons();
+  void SetScrolls();
+  void RunModePress(QMouseEvent* event);
+
   QScrollArea* scroll_ = nullptr;
   TDiagramSurface* surface_ = nullptr;
+  QStatusBar* statusBar_ = nullptr;
+  QLabel* levelPanel_ = nullptr;
+  QPushButton* gotoBtn_ = nullptr;
+  QPushButton* upBtn_ = nullptr;
   std::unique_ptr<TDiagramEditor> editor_;
   std::unique_ptr<TDiagramControls> controls_;
   std::unique_ptr<TDiagramAnimation> animation_;
+  std::unique_ptr<TDiagramInputs> inputs_;
+  std::unique_ptr<TDiagramBackgroundPicture> background_;
   bool editMode_ = false;
+  bool active_ = false;
   QRect itemBounds_;
+  QRect lastItemBounds_;
 };
 
 // A child diagram window that a hot area opens.
