@@ -62,6 +62,7 @@ bool SolveTables(TTableForm* form, const TSolveTableChoice& choice, const TRunQu
   s.UpdateGuessesInTable = choice.UpdateGuesses;
   s.StopOnTableError = choice.StopOnError;
   s.UseDiagramInput = choice.UseDiagramInput;
+  Workspace.UseDiagramInput = choice.UseDiagramInput;
   s.TableUnitWarnings = choice.UnitWarnings;
   const int32_t chosen = static_cast<int32_t>(choice.Tables.size());
   s.SolveAllTables = choice.TableCount > 1 && chosen == choice.TableCount;

@@ -211,6 +211,8 @@ void TDiagramForm::FormActivate() {
   if (RefreshInputs(Model(), WindowLevel) > 0) inputs_->Reset();
   upBtn_->setVisible(WindowLevel != 0 && ParentLevel != 0);
   PlaceLevelButtons();
+  // Embedded plots show the plot windows as they are now.
+  UpdateDiagPlots();
   surface_->update();
 }
 

@@ -15,6 +15,7 @@
 #include "core/Settings.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
+#include "diagram/ui/DiagramForm.h"
 #include "platform/TextCodec.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
@@ -94,13 +95,14 @@ TSolveTableDlg::TSolveTableDlg(QWidget* parent) : TDlgForm(parent) {
   const TSolveTableState& s = Commands.SolveTable;
   updateGuess_ = Box(this, "UpdateGuessBox", "Update guess values", s.UpdateGuessesInTable);
   stopOnError_ = Box(this, "StoponErrorBox", "Stop if error occurs", s.StopOnTableError);
-  useDiagram_ = Box(this, "UseDiagramW", "Use input from Diagram", false);
+  // The diagram's inputs can feed the runs only when the diagram shows an input.
+  const bool diagramInput = DiagramForm() && DiagramForm()->HasInput();
+  useDiagram_ = Box(this, "UseDiagramW", "Use input from Diagram", diagramInput && s.UseDiagramInput);
   unitWarnings_ = Box(this, "ShowUnitWarningsCB", "Show unit checking warnings", false);
   backwards_ = Box(this, "BackwardsCB", "Solve in reverse order", s.SolveTableReverse);
   for (QCheckBox* b : {updateGuess_, stopOnError_, useDiagram_, unitWarnings_, backwards_})
     v->addWidget(b);
-  // The diagram window has no input items yet.
-  useDiagram_->setEnabled(false);
+  useDiagram_->setEnabled(diagramInput);
   if (Settings.Preferences.ResidualUnits) {
     unitWarnings_->setChecked(s.TableUnitWarnings);
   } else {
