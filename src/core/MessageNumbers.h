@@ -160,6 +160,7 @@ namespace kov {
   X(msgRoutineWithoutOutputs, 185)                                     \
   X(msgTooManyArrayElements, 186)                                      \
   X(msgRangeNeedsOneDimension, 187)                                    \
+  X(msgNoBitmapMemory, 199)                                            \
   X(msgTwoIndependentVariables, 201)                                   \
   X(msgIdenticalIndependents, 202)                                     \
   X(msgDependentIsIndependent, 203)                                    \
@@ -521,6 +522,10 @@ namespace kov {
   X(msgDistributableProgramUnreadable, 1384)                           \
   X(msgLatexPdfNotBuilt, 1400)                                         \
   X(msgPdfLatexNotFound, 1401)                                         \
+  X(msgPastedVariableUnknown, 1460)                                     \
+  X(msgMovieCannotPlay, 1461)                                          \
+  X(msgEnterDirectoryName, 1462)                                       \
+  X(msgCreateDirectory, 1463)                                          \
   X(msgReportCaretPosition, 65260)                                     \
   /* end of KOV_MESSAGE_NUMBERS */
 

@@ -279,13 +279,13 @@ void ShiftList(TDiagramObjectList& list, int d) {
 
 }  // namespace
 
-std::string MainVariableName(int index) {
+std::string MainVariableNameOf(int index) {
   const TProblemRec* m = Workspace.MainProblem;
   const TVariableRec* v = m ? m->Var(index) : nullptr;
   return v ? v->Name : std::string();
 }
 
-int MainVariableIndex(const std::string& name) {
+int MainVariableByName(const std::string& name) {
   const TProblemRec* m = Workspace.MainProblem;
   if (!m || name.empty()) return 0;
   const std::string wanted = UpperCase1252(name);

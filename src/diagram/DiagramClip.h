@@ -48,8 +48,8 @@ inline constexpr const char* DiagramClipMimeType = "application/x-kovrix-diagram
 using TVariableNameOf = std::function<std::string(int index)>;
 using TVariableIndexOf = std::function<int(const std::string& name)>;
 // The main program's variables (the workspace's).
-std::string MainVariableName(int index);
-int MainVariableIndex(const std::string& name);
+std::string MainVariableNameOf(int index);
+int MainVariableByName(const std::string& name);
 
 // The selected items of Level (text items, objects, check boxes, radio
 // groups), copied, with the buttons whose indices Buttons gives (the model
@@ -59,11 +59,11 @@ TDiagramClip CollectSelection(const TDiagramModel& M, int16_t level, const std::
 // delete); returns how many.
 int RemoveSelection(TDiagramModel& M, int16_t level, std::vector<int> buttons = {});
 
-std::vector<uint8_t> EncodeDiagramClip(const TDiagramClip& clip, const TVariableNameOf& nameOf = MainVariableName);
+std::vector<uint8_t> EncodeDiagramClip(const TDiagramClip& clip, const TVariableNameOf& nameOf = MainVariableNameOf);
 // False when Bytes is not a block of this format or is cut short (Clip then
 // holds nothing). Unknown receives the names the problem does not know.
 bool DecodeDiagramClip(const std::vector<uint8_t>& bytes, TDiagramClip& clip, std::vector<std::string>& unknown,
-                       const TVariableIndexOf& indexOf = MainVariableIndex);
+                       const TVariableIndexOf& indexOf = MainVariableByName);
 
 // Adds the items of Clip to Level, 10 pixels right of and below where they
 // were copied, and selects them (the rest of the level unselected).
