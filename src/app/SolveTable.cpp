@@ -473,7 +473,9 @@ void AnimationPauseAndSkip(int32_t interval, int32_t rows, int32_t& pauseMs, int
   if (interval >= 8) {
     pauseMs = 1;
     skip = 1 << (interval - 8);
-    if (rows / 4 < skip) skip = rows;
+    // A skip that would pass over most of a short table shows its last run
+    // only; a table of fewer than four runs at speed 8 (no skip) shows them all.
+    if (skip > 1 && rows / 4 < skip) skip = rows;
   }
 }
 
@@ -656,6 +658,9 @@ void SolveTableRuns() {
       if (!Compilation.ExportList.empty()) ExecuteExports(run, Compilation.ExportList);
       if (!Compilation.SaveLookupList.empty() && Run.ErrorCode <= 0) ExecuteSaveLookups(run);
       if (Run.ErrorCode <= 0 && SolveTableHooks().RunSolved) SolveTableHooks().RunSolved(run);
+      if (Run.ErrorCode <= 0 && Run.AnimationRunning && !Run.MinMaxRunning && !Run.UncertaintyTableMode &&
+          SolveTableHooks().AnimationFrame)
+        SolveTableHooks().AnimationFrame(run);
     }
   }
   form->SolvingRow = 0;

@@ -81,6 +81,9 @@ struct TSolveTableHooks {
   // the run's point) and after the whole table (automatic update).
   void (*RunSolved)(int32_t run) = nullptr;
   void (*TableSolved)() = nullptr;
+  // The diagram's animation: one frame after each run solved without error
+  // while the animation runs (not for Min/Max or uncertainty tables).
+  void (*AnimationFrame)(int32_t run) = nullptr;
 };
 TSolveTableHooks& SolveTableHooks();
 

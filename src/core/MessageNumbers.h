@@ -160,6 +160,7 @@ namespace kov {
   X(msgRoutineWithoutOutputs, 185)                                     \
   X(msgTooManyArrayElements, 186)                                      \
   X(msgRangeNeedsOneDimension, 187)                                    \
+  X(msgNoBitmapMemory, 199)                                            \
   X(msgTwoIndependentVariables, 201)                                   \
   X(msgIdenticalIndependents, 202)                                     \
   X(msgDependentIsIndependent, 203)                                    \
@@ -525,6 +526,10 @@ namespace kov {
   X(msgDiagramPictureUnreadable, 1430)                                 \
   X(msgDiagramVariableInUse, 1450)                                     \
   X(msgDiagramSelectVariable, 1451)                                    \
+  X(msgPastedVariableUnknown, 1460)                                     \
+  X(msgMovieCannotPlay, 1461)                                          \
+  X(msgEnterDirectoryName, 1462)                                       \
+  X(msgCreateDirectory, 1463)                                          \
   X(msgReportCaretPosition, 65260)                                     \
   /* end of KOV_MESSAGE_NUMBERS */
 

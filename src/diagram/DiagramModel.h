@@ -115,7 +115,7 @@ struct TDiagramWindowState {
   // Main window only: the animation bar and the animation's settings.
   int16_t AnimationBarLeft = 0, AnimationBarTop = 0;
   int16_t AnimationAction = 0, AnimationTable = 0, AnimationInterval = 0;
-  uint8_t AnimationBarHidden = 0, AnimationLoop = 0;
+  uint8_t AnimationBarHidden = 1, AnimationLoop = 0;  // a new diagram shows no animation bar
   // Child windows: placement and caption.
   int16_t Left = 0, Top = 0, Width = 500, Height = 250;
   std::string Caption;

@@ -64,7 +64,8 @@
 // reorder page with three programs, StandAloneMessage its Startup page
 // with a message and a password; LibraryNotice the notice shown before a
 // build, PassWordDlg the password dialog and StartupPicture the start-up
-// picture form. Questions
+// picture form. DiagramAnimationBar pictures the diagram window in run mode
+// with its animation bar. Questions
 // are answered with their
 // default button; messages go to stderr. A picture of the
 // splash window is written as splash.png.
@@ -132,6 +133,8 @@
 #include "analysis/ui/RegressionDialog.h"
 #include "analysis/ui/UncertDlg.h"
 #include "core/WindowTable.h"
+#include "diagram/ui/DiagramAnimation.h"
+#include "diagram/ui/DiagramForm.h"
 #include "windows/ui/FormattedForm.h"
 #include "diagram/ui/DiagramActions.h"
 #include "diagram/ui/DiagramForm.h"
@@ -431,6 +434,27 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 5; ++i) QApplication::processEvents();
       }
       QWidget* host = w->SubWindow() ? static_cast<QWidget*>(w->SubWindow()) : w;
+      if (host->grab().save(out.filePath(QString::fromStdString(item) + QStringLiteral(".png")))) ++written;
+      itemPictures << QString::fromStdString(item);
+      continue;
+    }
+    // The diagram window in run mode with its animation bar shown, a line
+    // and a text item on it.
+    if (item == "DiagramAnimationBar") {
+      kov::TDiagramForm* d = kov::CreateDiagramForm(frame->ClientArea());
+      kov::TDiagramModel& m = kov::Diagram();
+      kov::TDiagramObject line;
+      line.Rec.ObjRect = {20, 20, 260, 90};
+      line.Rec.Corner = 3;
+      m.Objects().push_back(line);
+      m.NewText("Animation", kov::dkText, 0).Bounds = {30, 100, 9999, 9999};
+      m.Empty = false;
+      d->SetEditMode(false);
+      d->Show();
+      d->Animation().ShowBar({20, 140});
+      if (d->SubWindow()) d->SubWindow()->resize(520, 300);
+      for (int i = 0; i < 5; ++i) QApplication::processEvents();
+      QWidget* host = d->SubWindow() ? static_cast<QWidget*>(d->SubWindow()) : static_cast<QWidget*>(d);
       if (host->grab().save(out.filePath(QString::fromStdString(item) + QStringLiteral(".png")))) ++written;
       itemPictures << QString::fromStdString(item);
       continue;

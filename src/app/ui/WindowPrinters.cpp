@@ -1,7 +1,10 @@
 #include "app/ui/WindowPrinters.h"
 
+#include "app/PrintDialogModel.h"
 #include "app/PrintJob.h"
 #include "core/WindowTable.h"
+#include "diagram/ui/DiagramForm.h"
+#include "diagram/ui/DiagramPrint.h"
 #include "plot/ui/PlotForm.h"
 #include "tables/TableState.h"
 #include "tables/ui/TablePrint.h"
@@ -42,6 +45,24 @@ void RegisterWindowPrinters() {
   SetWindowPrinter(pkIntegral, [](int) { PrintTableOfKind(tkIntegral, 0); });
   SetWindowPrinter(pkPlots, [](int n) {
     if (TPlotForm* f = PlotWindow()) f->PrintPlot(n);
+  });
+  // The diagram: member 0 the main window, n the n-th child window.
+  SetWindowPrinter(pkDiagram, [](int member) {
+    const auto& children = Diagram().ChildWindows;
+    if (member == 0) PrintDiagramLevel(0, false);
+    else if (member >= 1 && member <= static_cast<int>(children.size()))
+      PrintDiagramLevel(children[static_cast<size_t>(member - 1)].Level, false);
+  });
+  SetPrintKindSource(pkDiagram, [] {
+    TPrintKindInfo i;
+    TDiagramForm* d = DiagramForm();
+    i.Exists = d != nullptr;
+    i.Shown = d && d->IsShown();
+    i.Empty = Diagram().IsEmpty();
+    i.Members.push_back("Diagram Window");
+    for (const TDiagramWindowState& w : Diagram().ChildWindows)
+      i.Members.push_back(w.Caption.empty() ? "Level " + std::to_string(w.Level) : w.Caption);
+    return i;
   });
   SetWindowPrinter(pkReport, [](int) {
     if (auto* f = FormInSlot<TReportForm>(wsReport)) f->Print();

@@ -1,14 +1,638 @@
 #include "diagram/ui/DiagramAnimation.h"
 
+#include <QAudioOutput>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMediaPlayer>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QThread>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QVideoWidget>
+
+#include "app/CommandState.h"
+#include "app/SolveCommand.h"
+#include "app/SolveTable.h"
+#include "app/ui/MainFrame.h"
+#include "core/Globals.h"
+#include "core/Messages.h"
+#include "core/MessageNumbers.h"
+#include "core/RunState.h"
+#include "core/TextUtil.h"
+#include "core/UserInterface.h"
+#include "core/WorkspaceState.h"
 #include "diagram/ui/DiagramForm.h"
+#include "diagram/ui/DiagramPrint.h"
+#include "platform/TextCodec.h"
+#include "solver/SolveState.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
 
 namespace kov {
 
-TDiagramAnimation::TDiagramAnimation(TDiagramForm& form) : form_(form) {}
-TDiagramAnimation::~TDiagramAnimation() = default;
+bool MovieIncludesSound(const TDiagramButton& b) { return b.MovieFlag49 != 0; }
+bool MovieAutoRepeat(const TDiagramButton& b) { return b.MovieFlags[0] != 0; }
+bool MovieShowsControls(const TDiagramButton& b) { return b.MovieFlags[2] != 0; }
 
-QWidget* TDiagramAnimation::Bar() { return nullptr; }
-bool TDiagramAnimation::Running() const { return false; }
-void TDiagramAnimation::Stop() {}
+namespace {
+
+TDiagramWindowState& Settings0() { return Diagram().Main; }
+
+// The speed of the bar: 1..12; any other value counts as 8.
+int ValidInterval(int c) { return c < 1 || c > 12 ? 8 : c; }
+
+// Events are processed for at most Ms milliseconds.
+void ProcessEventsFor(int ms) { QCoreApplication::processEvents(QEventLoop::AllEvents, ms); }
+
+}  // namespace
+
+TDiagramAnimation::TDiagramAnimation(TDiagramForm& form) : form_(form) {
+  form_.installEventFilter(this);
+  if (QWidget* s = form_.Surface()) s->installEventFilter(this);
+  if (form_.WindowLevel == 0)
+    SolveTableHooks().AnimationFrame = [](int32_t run) {
+      if (TDiagramForm* d = DiagramForm()) d->Animation().TableFrame(run);
+    };
+}
+
+TDiagramAnimation::~TDiagramAnimation() {
+  if (form_.WindowLevel == 0) SolveTableHooks().AnimationFrame = nullptr;
+  if (player_) player_->stop();
+}
+
+bool TDiagramAnimation::Running() const { return Run.AnimationRunning; }
+
+bool TDiagramAnimation::EditMode() const { return form_.EditMode(); }
+
+// ---- The bar
+
+QWidget* TDiagramAnimation::Bar() {
+  if (form_.WindowLevel != 0) return nullptr;
+  if (!bar_) MakeBar();
+  return bar_;
+}
+
+void TDiagramAnimation::MakeBar() {
+  bar_ = new QFrame(form_.Surface());
+  bar_->setObjectName(QStringLiteral("AnimationBar"));
+  bar_->setFrameShape(QFrame::Panel);
+  bar_->setFrameShadow(QFrame::Raised);
+  bar_->setAutoFillBackground(true);
+  bar_->installEventFilter(this);
+  auto* row = new QHBoxLayout(bar_);
+  row->setContentsMargins(3, 2, 3, 2);
+  row->setSpacing(2);
+  auto button = [&](const char* name, const QString& text, const QString& tip, bool checkable) {
+    auto* b = new QToolButton(bar_);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(text);
+    b->setToolTip(tip);
+    b->setCheckable(checkable);
+    b->setAutoRaise(false);
+    b->installEventFilter(this);
+    row->addWidget(b);
+    return b;
+  };
+  play_ = button("AnimationStartB", QStringLiteral("\u25B6"), QStringLiteral("Play"), true);
+  pause_ = button("PauseAnimationB", QStringLiteral("\u2016"), QStringLiteral("Pause"), true);
+  stop_ = button("StopAnimationB", QStringLiteral("\u25A0"), QStringLiteral("Stop"), true);
+  step_ = button("AnimationStepB", QStringLiteral("\u25B6|"), QStringLiteral("Step"), true);
+  loop_ = button("AnimationLoopB", QStringLiteral("\u21BB"), QStringLiteral("Loop"), true);
+  loopEdit_ = new QLineEdit(QStringLiteral("#"), bar_);
+  loopEdit_->setObjectName(QStringLiteral("LoopEdit"));
+  loopEdit_->setReadOnly(true);
+  loopEdit_->setFixedWidth(36);
+  row->addWidget(loopEdit_);
+  interval_ = new QSlider(Qt::Horizontal, bar_);
+  interval_->setObjectName(QStringLiteral("AnimationIntervalBar"));
+  interval_->setRange(1, 12);
+  interval_->setPageStep(1);
+  interval_->setFixedWidth(90);
+  interval_->setToolTip(QStringLiteral("Speed"));
+  row->addWidget(interval_);
+  runEdit_ = new QLineEdit(bar_);
+  runEdit_->setObjectName(QStringLiteral("RunEdit"));
+  runEdit_->setReadOnly(true);
+  runEdit_->setFixedWidth(80);
+  row->addWidget(runEdit_);
+  saveMovie_ = button("SaveMovieB", QStringLiteral("Save Movie"), QStringLiteral("Save Movie"), true);
+
+  connect(play_, &QToolButton::clicked, this, [this] { Play(); });
+  connect(pause_, &QToolButton::clicked, this, [this] { Pause(); });
+  connect(stop_, &QToolButton::clicked, this, [this] { Stop(); });
+  connect(step_, &QToolButton::clicked, this, [this] { Step(); });
+  connect(loop_, &QToolButton::toggled, this, [this](bool on) { SetLoop(on); });
+  connect(interval_, &QSlider::valueChanged, this, [this](int v) { SetInterval(v); });
+  connect(saveMovie_, &QToolButton::clicked, this, [this] { ExecSaveMovieDialog(); });
+  bar_->adjustSize();
+  bar_->hide();
+  SyncBar();
+  ShowButtons();
+}
+
+void TDiagramAnimation::SyncBar() {
+  if (!bar_) return;
+  const TDiagramWindowState& s = Settings0();
+  bar_->move(QPoint(s.AnimationBarLeft, s.AnimationBarTop) - form_.ScrollPosition());
+  {
+    const QSignalBlocker a(loop_), b(interval_);
+    loop_->setChecked(s.AnimationLoop != 0);
+    interval_->setValue(ValidInterval(s.AnimationInterval));
+  }
+  Commands.SolveTable.AnimationLoop = s.AnimationLoop;
+  Commands.SolveTable.AnimationInterval = ValidInterval(s.AnimationInterval);
+  bar_->setVisible(!s.AnimationBarHidden && form_.WindowLevel == 0);
+  if (bar_->isVisible()) {
+    const QRect r(QPoint(s.AnimationBarLeft, s.AnimationBarTop), bar_->size());
+    form_.WidenItemBounds(r);
+  }
+}
+
+void TDiagramAnimation::ShowBar(QPoint at) {
+  TDiagramWindowState& s = Settings0();
+  s.AnimationBarLeft = static_cast<int16_t>(std::max(10, at.x()));
+  s.AnimationBarTop = static_cast<int16_t>(std::max(10, at.y()));
+  s.AnimationBarHidden = 0;
+  Workspace.DocumentSaved = false;
+  Bar();
+  SyncBar();
+  Stop();
+}
+
+// One button of the group is down: the state's.
+void TDiagramAnimation::ShowButtons() {
+  if (!bar_) return;
+  play_->setChecked(state_.Down == TAnimationButton::Play);
+  pause_->setChecked(state_.Down == TAnimationButton::Pause);
+  stop_->setChecked(state_.Down == TAnimationButton::Stop);
+  step_->setChecked(state_.Down == TAnimationButton::Step);
+  if (state_.FrameCounter < 0) saveMovie_->setChecked(false);
+}
+
+void TDiagramAnimation::Play() {
+  const TAnimationRequest r = state_.PressPlay(EditMode(), Running());
+  ShowButtons();
+  if (r == TAnimationRequest::Start) RunAnimation();
+}
+
+void TDiagramAnimation::Step() {
+  const TAnimationRequest r = state_.PressStep(EditMode(), Running());
+  ShowButtons();
+  if (r == TAnimationRequest::Start) RunAnimation();
+}
+
+void TDiagramAnimation::Pause() {
+  const bool hold = state_.PressPause(EditMode(), Running());
+  ShowButtons();
+  if (!hold) return;
+  HoldWhilePaused();
+}
+
+void TDiagramAnimation::Stop() {
+  // A running calculation ends as cancelled by the user (shown silently).
+  const int32_t code = state_.PressStop();
+  if (Running()) Run.ErrorCode = code;
+  ShowButtons();
+}
+
+void TDiagramAnimation::SetLoop(bool on) {
+  Settings0().AnimationLoop = on ? 1 : 0;
+  Commands.SolveTable.AnimationLoop = on ? 1 : 0;
+}
+
+void TDiagramAnimation::SetInterval(int interval) {
+  Settings0().AnimationInterval = static_cast<int16_t>(interval);
+  Commands.SolveTable.AnimationInterval = ValidInterval(interval);
+}
+
+// The held frame: the windows that show values repaint, and the calculation
+// waits here until Play, Step or Stop raise Pause (or an error is pending).
+void TDiagramAnimation::HoldWhilePaused() {
+  state_.Paused = true;
+  TDiagramForm::InvalidateAllWindows();
+  while (state_.Paused && Run.ErrorCode <= 0 && Running()) {
+    ProcessEventsFor(10);
+    QThread::msleep(10);
+  }
+  state_.Paused = false;
+}
+
+// ---- The calculation
+
+void TDiagramAnimation::RunAnimation() {
+  TDiagramWindowState& s = Settings0();
+  Solving.LoopNumber = 1;
+  state_.Paused = false;
+  if (interval_) {
+    const QSignalBlocker b(interval_);
+    interval_->setValue(ValidInterval(s.AnimationInterval));
+  }
+  Run.ErrorCode = 0;
+  arrayTableBuilt_ = false;
+  TTableForm* table = Tables.TableForms[tkParametric].get();
+  const int action = table ? s.AnimationAction : 0;
+  if (action == 0) {
+    Run.AnimationRunning = true;
+    Run.QuietCalculation = true;
+    if (KOV_D) {
+      KOV_D->Solve1Click();
+    } else {
+      Workspace.UseDiagramInput = true;
+      RunSolveCommand(false);
+    }
+    Run.AnimationRunning = false;
+    Run.QuietCalculation = false;
+    // The solution is the last frame.
+    if (Run.ErrorCode == 0) AnimateInvalidate();
+  } else if (action == 1) {
+    Run.QuietCalculation = true;
+    Run.AnimationRunning = true;
+    const int tab = s.AnimationTable;
+    const int tables = static_cast<int>(Tables.TableLists[tkParametric].size());
+    if (tab >= 1 && tab <= tables && table->TableNo != tab) {
+      table->TabIndex = tab - 1;
+      table->TabControl1Change();
+    }
+    Commands.SolveTable.UseDiagramInput = 1;
+    Workspace.UseDiagramInput = true;
+    Commands.SolveTable.AnimationLoop = s.AnimationLoop;
+    Commands.SolveTable.AnimationInterval = ValidInterval(s.AnimationInterval);
+    Tables.FirstRun = table->FirstRun < 1 ? 1 : table->FirstRun;
+    Tables.LastRun = table->LastRun < 1 ? Tables.TableRows[tkParametric] : table->LastRun;
+    DoSolveTable();
+    table->MultipleTableRefresh();
+    Run.AnimationRunning = false;
+    Run.QuietCalculation = false;
+  }
+  state_.Paused = false;
+  if (state_.Down != TAnimationButton::Stop) state_.PressStop();
+  ShowButtons();
+}
+
+void TDiagramAnimation::AnimateInvalidate() {
+  TDiagramForm::InvalidateAllWindows();
+  if (form_.isVisible() && form_.Surface()) form_.Surface()->repaint();
+  ++framesShown_;
+  if (FrameShown) FrameShown(framesShown_);
+  const bool hold = state_.FrameShown();
+  ShowButtons();
+  const std::string stem = state_.NextFrameFile();
+  if (!stem.empty()) SaveFrame(stem);
+  if (hold) HoldWhilePaused();
+}
+
+void TDiagramAnimation::TableFrame(int32_t run) {
+  QElapsedTimer entered;
+  entered.start();
+  TDiagramWindowState& s = Settings0();
+  if (s.AnimationInterval < 1 || s.AnimationInterval > 12) {
+    s.AnimationInterval = 8;
+    if (interval_) {
+      const QSignalBlocker b(interval_);
+      interval_->setValue(8);
+    }
+  }
+  int32_t pause = 1, skip = 1;
+  AnimationPauseAndSkip(s.AnimationInterval, Tables.TableRows[tkParametric], pause, skip);
+  if (skip > 1 && run % skip != 0) return;
+  ProcessEventsFor(1);
+  if (Run.ErrorCode > 0) return;
+  if (runEdit_) runEdit_->setText(QStringLiteral("Run %1").arg(run));
+  if (loopEdit_) loopEdit_->setText(QStringLiteral("# %1").arg(Solving.LoopNumber));
+  AnimateInvalidate();
+  while (entered.elapsed() < pause && Run.ErrorCode == 0 && !state_.StepHeld) {
+    ProcessEventsFor(5);
+    QThread::msleep(1);
+  }
+}
+
+// ---- Frame files
+
+bool TDiagramAnimation::SaveFrame(const std::string& stem) {
+  const QRect extent = MeasureDiagramLevel(form_);
+  if (extent.isEmpty()) return false;
+  const std::string svg = DiagramSvg(form_, extent);
+  QFile f(FromEngineText(stem + ".svg"));
+  bool ok = f.open(QIODevice::WriteOnly) && f.write(svg.data(), static_cast<qint64>(svg.size())) ==
+                                                static_cast<qint64>(svg.size());
+  f.close();
+  const QImage image = DiagramImage(form_, extent, 1.0);
+  ok = !image.isNull() && image.save(FromEngineText(stem + ".png"), "PNG") && ok;
+  return ok;
+}
+
+bool TDiagramAnimation::SaveMovie(const std::string& folderText, int n) {
+  std::string folder = TrimText(folderText);
+  while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+  if (folder.empty()) {
+    DisplayMessage(MessageText(msgEnterDirectoryName), 0, false);
+    return false;
+  }
+  const QString qFolder = FromEngineText(folder);
+  if (!QDir(qFolder).exists()) {
+    SetMessageParam(1, folder);
+    Run.PendingHelpContext = 542;
+    if (DisplayMessage(MessageText(msgCreateDirectory), 6, false) != mrYes) return false;
+    if (!QDir().mkpath(qFolder)) return false;
+  }
+  state_.ArmSaving(folder, n);
+  SetLoop(false);
+  if (loop_) {
+    const QSignalBlocker b(loop_);
+    loop_->setChecked(false);
+  }
+  state_.Down = TAnimationButton::Play;
+  ShowButtons();
+  RunAnimation();
+  if (saveMovie_) saveMovie_->setChecked(false);
+  return true;
+}
+
+// "Save Animation in Frame_XX.emf files": the folder and every how many frames.
+void TDiagramAnimation::ExecSaveMovieDialog() {
+  if (EditMode()) {
+    saveMovie_->setChecked(false);
+    return;
+  }
+  QDialog d(&form_);
+  d.setObjectName(QStringLiteral("SaveMovieDlg"));
+  d.setWindowTitle(QStringLiteral("Save Animation in Frame_XX files"));
+  auto* layout = new QVBoxLayout(&d);
+  auto* folderRow = new QHBoxLayout;
+  auto* folder = new QLineEdit(&d);
+  folder->setObjectName(QStringLiteral("DirectoryName"));
+  const std::string base = state_.FrameBaseName;
+  const size_t slash = base.find_last_of("/\\");
+  const std::string dir = slash == std::string::npos ? std::string() : base.substr(0, slash);
+  folder->setText(dir.size() < 2 ? QStringLiteral("Enter Directory Name") : FromEngineText(dir));
+  auto* browse = new QPushButton(QStringLiteral("Browse"), &d);
+  browse->setObjectName(QStringLiteral("Browse"));
+  QObject::connect(browse, &QPushButton::clicked, &d, [&d, folder] {
+    const QString f = QFileDialog::getExistingDirectory(&d, QStringLiteral("Folder for the frames"), folder->text());
+    if (!f.isEmpty()) folder->setText(f);
+  });
+  folderRow->addWidget(folder);
+  folderRow->addWidget(browse);
+  layout->addLayout(folderRow);
+  auto* everyRow = new QHBoxLayout;
+  auto* frames = new QSpinBox(&d);
+  frames->setObjectName(QStringLiteral("NFrames"));
+  frames->setRange(1, 999);
+  frames->setValue(std::max(1, static_cast<int>(state_.SaveEveryFrames)));
+  everyRow->addWidget(new QLabel(QStringLiteral("Save every "), &d));
+  everyRow->addWidget(frames);
+  everyRow->addWidget(new QLabel(QStringLiteral("frames"), &d));
+  layout->addLayout(everyRow);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+  layout->addWidget(buttons);
+  if (d.exec() != QDialog::Accepted) {
+    state_.SavedFrameCount = -1;
+    state_.FrameCounter = -1;
+    saveMovie_->setChecked(false);
+    return;
+  }
+  if (!SaveMovie(ToEngineText(folder->text()), frames->value())) saveMovie_->setChecked(false);
+}
+
+// "Animation Bar Characteristics": the action, the table and the bar's place.
+void TDiagramAnimation::ExecBarDialog() {
+  TDiagramWindowState& s = Settings0();
+  QDialog d(&form_);
+  d.setObjectName(QStringLiteral("AnimButtonDlg"));
+  d.setWindowTitle(QStringLiteral("Animation Bar Characteristics"));
+  auto* layout = new QVBoxLayout(&d);
+  auto* action = new QGroupBox(QStringLiteral("Action"), &d);
+  auto* a = new QFormLayout(action);
+  auto* solve = new QRadioButton(QStringLiteral("Solve"), action);
+  solve->setObjectName(QStringLiteral("RadioButton1"));
+  auto* table = new QRadioButton(QStringLiteral("Solve Table"), action);
+  table->setObjectName(QStringLiteral("RadioButton2"));
+  auto* tableBox = new QComboBox(action);
+  tableBox->setObjectName(QStringLiteral("TableIDBox"));
+  const TTableForm* form = Tables.TableForms[tkParametric].get();
+  const auto& tables = Tables.TableLists[tkParametric];
+  if (!form || tables.empty()) {
+    tableBox->addItem(QStringLiteral("No Parametric Table"));
+  } else {
+    tableBox->addItem(QStringLiteral("All Parametric Tables"));
+    for (const auto& t : tables) tableBox->addItem(FromEngineText(t->Name));
+  }
+  int chosen = form ? form->TableNo : 0;
+  if (s.AnimationAction == 1) chosen = s.AnimationTable;
+  if (chosen < 0 || chosen >= tableBox->count()) chosen = 0;
+  tableBox->setCurrentIndex(chosen);
+  tableBox->setEnabled(tableBox->count() > 2);
+  (s.AnimationAction == 1 ? table : solve)->setChecked(true);
+  tableBox->setVisible(table->isChecked());
+  QObject::connect(table, &QRadioButton::toggled, tableBox, &QWidget::setVisible);
+  a->addRow(solve);
+  a->addRow(table, tableBox);
+  layout->addWidget(action);
+  auto* location = new QGroupBox(QStringLiteral("Location"), &d);
+  auto* l = new QFormLayout(location);
+  auto* left = new QSpinBox(location);
+  left->setObjectName(QStringLiteral("LeftE"));
+  left->setRange(0, 9999);
+  left->setValue(s.AnimationBarLeft);
+  auto* top = new QSpinBox(location);
+  top->setObjectName(QStringLiteral("TopE"));
+  top->setRange(0, 9999);
+  top->setValue(s.AnimationBarTop);
+  l->addRow(QStringLiteral("Left"), left);
+  l->addRow(QStringLiteral("Top"), top);
+  layout->addWidget(location);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+  QPushButton* remove = buttons->addButton(QStringLiteral("Delete"), QDialogButtonBox::DestructiveRole);
+  remove->setObjectName(QStringLiteral("DeleteBtn"));
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+  QObject::connect(remove, &QPushButton::clicked, &d, [&d] { d.done(3); });
+  layout->addWidget(buttons);
+  const int result = d.exec();
+  if (result == 3) {
+    s.AnimationBarHidden = 1;
+    s.AnimationLoop = 0;
+    Run.AnimationRunning = false;
+    Workspace.DocumentSaved = false;
+  } else if (result == QDialog::Accepted) {
+    Workspace.DocumentSaved = false;
+    s.AnimationAction = table->isChecked() ? 1 : 0;
+    if (s.AnimationAction == 1) s.AnimationTable = static_cast<int16_t>(tableBox->currentIndex());
+    s.AnimationBarLeft = static_cast<int16_t>(left->value());
+    s.AnimationBarTop = static_cast<int16_t>(top->value());
+  }
+  SyncBar();
+}
+
+bool TDiagramAnimation::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress:
+      // Esc stops a running animation, whichever part of the window has the focus.
+      if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && Running()) {
+        Stop();
+        Run.StopRequested = true;
+        return true;
+      }
+      break;
+    case QEvent::Paint:
+      if (watched == form_.Surface() && bar_) SyncBar();
+      break;
+    case QEvent::MouseButtonPress:
+      if (bar_ && watched == bar_ && EditMode()) {
+        auto* m = static_cast<QMouseEvent*>(event);
+        if (m->button() == Qt::RightButton) {
+          ExecBarDialog();
+          return true;
+        }
+        dragging_ = true;
+        dragFrom_ = m->globalPosition().toPoint();
+        return true;
+      }
+      // In edit mode the bar's buttons only press Stop.
+      break;
+    case QEvent::MouseMove:
+      if (bar_ && watched == bar_ && dragging_) {
+        const QPoint now = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        bar_->move(bar_->pos() + now - dragFrom_);
+        dragFrom_ = now;
+        return true;
+      }
+      break;
+    case QEvent::MouseButtonRelease:
+      if (bar_ && watched == bar_ && dragging_) {
+        dragging_ = false;
+        const QPoint at = bar_->pos() + form_.ScrollPosition();
+        Settings0().AnimationBarLeft = static_cast<int16_t>(std::max(0, at.x()));
+        Settings0().AnimationBarTop = static_cast<int16_t>(std::max(0, at.y()));
+        Workspace.DocumentSaved = false;
+        return true;
+      }
+      break;
+    default: break;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+// ---- Movie items
+
+const TDiagramButton* TDiagramAnimation::MovieButton(int index) const {
+  const auto& buttons = Diagram().Buttons;
+  if (index < 0 || index >= static_cast<int>(buttons.size())) return nullptr;
+  const TDiagramButton& b = buttons[static_cast<size_t>(index)];
+  return b.Kind == dbMovie ? &b : nullptr;
+}
+
+QMediaPlayer* TDiagramAnimation::Player() {
+  // One player serves every window: the main window's.
+  if (form_.WindowLevel != 0) {
+    TDiagramForm* main = DiagramForm();
+    return main && main != &form_ ? main->Animation().Player() : nullptr;
+  }
+  if (!player_) {
+    // The FFmpeg backend plays from the libraries Qt Multimedia brings
+    // along; the GStreamer one needs plugin packages that a machine may
+    // lack (without them it crashes as the player is made).
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    player_ = new QMediaPlayer(this);
+    audio_ = new QAudioOutput(this);
+    player_->setAudioOutput(audio_);
+    connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus s) {
+      if (s == QMediaPlayer::EndOfMedia) MovieEnded();
+    });
+  }
+  return player_;
+}
+
+void TDiagramAnimation::PlaceVideo(const TDiagramButton& b) {
+  if (!video_) {
+    video_ = new QVideoWidget(form_.Surface());
+    video_->setObjectName(QStringLiteral("MediaPlayer1"));
+    Player()->setVideoOutput(video_);
+  }
+  if (video_->parentWidget() != form_.Surface()) video_->setParent(form_.Surface());
+  const QRect r(QPoint(b.Bounds.Left, b.Bounds.Top) - form_.ScrollPosition(),
+                QSize(b.Bounds.Right - b.Bounds.Left, b.Bounds.Bottom - b.Bounds.Top));
+  video_->setGeometry(r);
+  video_->setVisible(r.width() > 0 && r.height() > 0);
+}
+
+void TDiagramAnimation::StepMovie(int index) {
+  const TDiagramButton* b = MovieButton(index);
+  QMediaPlayer* p = Player();
+  if (!b || !p) return;
+  if (p != player_) {
+    DiagramForm()->Animation().StepMovie(index);
+    return;
+  }
+  currentMovie_ = index;
+  p->stop();
+  p->setSource(QUrl::fromLocalFile(FromEngineText(b->Target)));
+  PlaceVideo(*b);
+  p->setPosition(0);
+  p->pause();
+}
+
+void TDiagramAnimation::PlayMovie(int index) {
+  const TDiagramButton* b = MovieButton(index);
+  QMediaPlayer* p = Player();
+  if (!b || !p) return;
+  if (p != player_) {
+    DiagramForm()->Animation().PlayMovie(index);
+    return;
+  }
+  if (!FileExistsOnPath(b->Target)) {
+    SetMessageParam(1, b->Target);
+    SetMessageParam(2, "the file does not exist");
+    DisplayMessage(MessageText(msgMovieCannotPlay), 0, true);
+    return;
+  }
+  const QUrl url = QUrl::fromLocalFile(FromEngineText(b->Target));
+  if (currentMovie_ != index || p->source() != url) {
+    p->stop();
+    p->setSource(url);
+  }
+  currentMovie_ = index;
+  audio_->setMuted(!MovieIncludesSound(*b));
+  PlaceVideo(*b);
+  p->play();
+}
+
+void TDiagramAnimation::StopMovie() {
+  if (QMediaPlayer* p = Player()) p->stop();
+}
+
+void TDiagramAnimation::MovieEnded() {
+  const TDiagramButton* b = MovieButton(currentMovie_);
+  if (!b || !player_) return;
+  if (MovieAutoRepeat(*b)) {
+    ++movieRepeats_;
+    player_->setPosition(0);
+    player_->play();
+  } else {
+    player_->stop();
+  }
+}
 
 }  // namespace kov

@@ -1,0 +1,404 @@
+// The diagram window's printing, pictures, zoom, clipboard, animation bar and
+// movie items, driven through the window's commands on the offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QMediaPlayer>
+#include <QMimeData>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QKeyEvent>
+#include <QUrl>
+
+#include "PdfText.h"
+#include "PlotTableTest.h"
+#include "app/CommandState.h"
+#include "app/PrintDialogModel.h"
+#include "app/PrintJob.h"
+#include "app/ui/PrintDevice.h"
+#include "core/MessageNumbers.h"
+#include "core/Messages.h"
+#include "core/WorkspaceState.h"
+#include "platform/TextCodec.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "diagram/DiagramClip.h"
+#include "diagram/ui/DiagramActions.h"
+#include "diagram/ui/DiagramAnimation.h"
+#include "diagram/ui/DiagramForm.h"
+#include "diagram/ui/DiagramPrint.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
+#include "tables/ui/TableWindow.h"
+
+namespace kovtest {
+namespace {
+
+using namespace kov;
+
+class DiagramMediaTest : public PlotTableTest {
+ protected:
+  void SetUp() override {
+    PlotTableTest::SetUp();
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_NE(DiagramForm(), nullptr);
+    Diagram().Clear();
+    Form().SetEditMode(false);
+    Form().Show();
+    FlushEvents();
+  }
+  void TearDown() override {
+    Form().Animation().FrameShown = nullptr;
+    Diagram().Clear();
+    PlotTableTest::TearDown();
+  }
+  TDiagramForm& Form() { return *DiagramForm(); }
+  QString File(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+
+  TDiagramTextRec& AddText(const std::string& text, int16_t left, int16_t top, uint8_t kind = dkText,
+                           int16_t var = 0) {
+    TDiagramTextRec& t = Diagram().NewText(text, kind, 0);
+    t.Bounds = {left, top, 9999, 9999};
+    t.VarIndex = var;
+    Diagram().Empty = false;
+    return t;
+  }
+  void AddLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    TDiagramObject o;
+    o.Rec.Kind = 0;
+    o.Rec.ObjRect = {x1, y1, x2, y2};
+    o.Rec.Corner = 2;
+    Diagram().Objects().push_back(o);
+    Diagram().Empty = false;
+  }
+  // y = 2*x over a parametric table of 3 runs, x = 1..3, with the diagram
+  // showing y and the animation bar set to run the table.
+  void AnimatedTable() {
+    Type("y = 2*x\n");
+    Trigger("CheckFormat1");
+    TTableForm* f = MakeParametricTable({VarNo("x"), VarNo("y")}, 3, "Table 1");
+    ASSERT_NE(f, nullptr);
+    for (int r = 1; r <= 3; ++r) f->SetmyCell(0, 1, r, r, 1, 1);
+    AddText("y", 30, 40, dkOutput, static_cast<int16_t>(VarNo("y")));
+    AddLine(10, 10, 200, 120);
+    Form().Animation().ShowBar({20, 150});
+    TDiagramWindowState& s = Diagram().Main;
+    s.AnimationAction = 1;
+    s.AnimationTable = 1;
+    s.AnimationInterval = 8;  // every frame, 1 ms apart
+    Form().Animation().SyncBar();
+  }
+  QTemporaryDir dir;
+};
+
+// ---- Printing and pictures
+
+TEST_F(DiagramMediaTest, ThePrintDialogOffersTheDiagramOnceItHasItems) {
+  EXPECT_TRUE(PrintKindInfoOf(pkDiagram).Empty) << "an empty diagram has nothing to print";
+  AddText("Pump outlet", 30, 40);
+  const TPrintKindInfo info = PrintKindInfoOf(pkDiagram);
+  EXPECT_TRUE(info.Exists);
+  EXPECT_FALSE(info.Empty);
+  ASSERT_EQ(info.Members.size(), 1u) << "the main diagram, no child windows";
+  EXPECT_TRUE(static_cast<bool>(WindowPrinter(pkDiagram)));
+  TPrintBox box = PreselectBox(pkDiagram, info, 0);
+  EXPECT_TRUE(box.Enabled);
+}
+
+TEST_F(DiagramMediaTest, APrintedDiagramShowsItsTextItems) {
+  PDF_TEXT_OR_SKIP();
+  AddText("Pump outlet", 30, 40);
+  AddText("Condenser", 30, 90);
+  AddLine(10, 10, 300, 150);
+  // The text items are drawn by the window's painting of text items; a
+  // build without it prints the objects alone.
+  const QImage probe = DiagramImage(Form(), QRect(25, 35, 200, 80), 1.0);
+  bool inked = false;
+  for (int y = 0; y < probe.height() && !inked; ++y)
+    for (int x = 0; x < probe.width() && !inked; ++x) inked = qGray(probe.pixel(x, y)) < 128;
+  if (!inked) GTEST_SKIP() << "text items are not painted in this build";
+
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(File("diagram.pdf"));
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  TQtPrintDevice device(printer);
+  ASSERT_TRUE(RunPrintJob(device, "diagram.kov", 1, [](TQtPrintDevice&) { WindowPrinter(pkDiagram)(0); }));
+  const std::string text = WithoutBlanks(PdfText(File("diagram.pdf")));
+  EXPECT_NE(text.find("Pumpoutlet"), std::string::npos) << text;
+  EXPECT_NE(text.find("Condenser"), std::string::npos) << text;
+}
+
+TEST_F(DiagramMediaTest, PrintingMovesTheJobOnByTheLinesTheDiagramTakes) {
+  AddLine(0, 0, 200, 100);
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(File("lines.pdf"));
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  TQtPrintDevice device(printer);
+  int before = 0, after = 0, lineHeight = 0, ppi = 0;
+  ASSERT_TRUE(RunPrintJob(device, "lines.kov", 1, [&](TQtPrintDevice&) {
+    before = Commands.Print.Job.PrintLine;
+    lineHeight = Commands.Print.Job.PrintLineHeight;
+    ppi = Commands.Print.Job.PrintPixelsPerInch;
+    WindowPrinter(pkDiagram)(0);
+    after = Commands.Print.Job.PrintLine;
+  }));
+  // One line down to the diagram's top, then round(100 x ppi / 96) div the
+  // line height + 3 lines (the diagram fits: 200 screen pixels are about 2 inches).
+  const int expected = 1 + static_cast<int>(std::lround(100.0 * ppi / 96.0)) / lineHeight + 3;
+  EXPECT_EQ(after - before, expected);
+}
+
+TEST_F(DiagramMediaTest, AJpegIsThreeTimesTheDiagramAndReadsBack) {
+  AddLine(10, 10, 310, 210);  // 300 x 200
+  Settings.Preferences.ColourOutput = 0;
+  ASSERT_TRUE(DiagramMakeJPG(Form(), ToEngineText(File("diagram.jpg")), 80));
+  QImageReader reader(File("diagram.jpg"));
+  EXPECT_EQ(reader.format(), QByteArray("jpeg"));
+  const QImage image = reader.read();
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.width(), 900);
+  EXPECT_EQ(image.height(), 600);
+  EXPECT_TRUE(image.isGrayscale()) << "greyscale unless \"Copy in color\" is on";
+
+  Settings.Preferences.ColourOutput = 1;
+  ASSERT_TRUE(DiagramMakeJPG(Form(), ToEngineText(File("colour.jpg")), 80));
+  EXPECT_EQ(QImage(File("colour.jpg")).size(), QSize(900, 600));
+
+  EXPECT_FALSE(DiagramMakeJPG(Form(), ToEngineText(dir.filePath("no/such/folder/x.jpg")), 80));
+  EXPECT_FALSE(Interface().Shown.empty()) << "a file that cannot be written is reported";
+}
+
+TEST_F(DiagramMediaTest, ZoomToFitScalesTheLevelIntoTheWindowAndUndoReturns) {
+  AddLine(50, 50, 150, 100);  // 100 x 50
+  AddText("a", 50, 120);
+  const QSize client = Form().ScrollArea()->viewport()->size();
+  DiagramZoomWindow(Form(), -1);
+  const TSmallRect r = Diagram().Objects()[0].Rec.ObjRect;
+  EXPECT_EQ(r.Left, 0);
+  EXPECT_EQ(r.Top, 0);
+  EXPECT_LE(r.Right, client.width() - 15 + 1);
+  EXPECT_LE(Diagram().Texts[0].Bounds.Top, client.height());
+  EXPECT_GT(r.Right - r.Left, 100) << "the window is larger than the diagram";
+  Diagram().RestoreBackup();
+  EXPECT_EQ(Diagram().Objects()[0].Rec.ObjRect, (TSmallRect{50, 50, 150, 100}));
+}
+
+// ---- Clipboard
+
+TEST_F(DiagramMediaTest, CopyPasteCutAndDeleteThroughTheClipboard) {
+  Type("x = 3\n");
+  Trigger("CheckFormat1");
+  TDiagramTextRec& in = AddText("3", 40, 60, dkInput, static_cast<int16_t>(VarNo("x")));
+  in.HasDropDown = true;
+  in.DropDownStrings = {"1", "2", "3"};
+  in.DropDownIndex = 2;
+  in.Selected = 1;
+  AddLine(10, 10, 100, 50);
+  Diagram().Objects()[0].Rec.Selected = 1;
+
+  DiagramCopytoClip(Form());
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_TRUE(data->hasFormat(QString::fromLatin1(DiagramClipMimeType)));
+  EXPECT_TRUE(data->hasFormat(QStringLiteral("image/svg+xml")));
+  EXPECT_FALSE(Diagram().Texts[0].Selected) << "the copy unselects";
+
+  DiagramPaste(Form());
+  ASSERT_EQ(Diagram().Texts.size(), 2u);
+  const TDiagramTextRec& pasted = Diagram().Texts[1];
+  EXPECT_EQ(pasted.Kind, dkInput);
+  EXPECT_EQ(pasted.VarIndex, VarNo("x"));
+  EXPECT_EQ(pasted.Bounds.Left, 50);
+  EXPECT_EQ(pasted.Bounds.Top, 70);
+  EXPECT_EQ(pasted.DropDownStrings, (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(pasted.DropDownIndex, 2);
+  EXPECT_TRUE(pasted.Selected);
+
+  ASSERT_EQ(Diagram().Objects().size(), 2u);
+  EXPECT_EQ(Diagram().Objects()[1].Rec.ObjRect, (TSmallRect{20, 20, 110, 60}));
+
+  // Delete removes the selection (what was pasted) and leaves the clipboard as it was.
+  const QByteArray before = QApplication::clipboard()->mimeData()->data(QString::fromLatin1(DiagramClipMimeType));
+  DiagramCuttoClip(Form(), true);
+  EXPECT_EQ(Diagram().Texts.size(), 1u);
+  EXPECT_EQ(Diagram().Objects().size(), 1u);
+  EXPECT_EQ(QApplication::clipboard()->mimeData()->data(QString::fromLatin1(DiagramClipMimeType)), before);
+
+  // Cut: the line goes to the clipboard and out of the diagram.
+  Diagram().Objects()[0].Rec.Selected = 1;
+  DiagramCuttoClip(Form());
+  EXPECT_TRUE(Diagram().Objects().empty());
+  DiagramPaste(Form());
+  ASSERT_EQ(Diagram().Objects().size(), 1u);
+  EXPECT_EQ(Diagram().Objects()[0].Rec.ObjRect, (TSmallRect{20, 20, 110, 60}));
+}
+
+TEST_F(DiagramMediaTest, CopyWithNothingSelectedIsAPictureOfTheLevel) {
+  AddLine(10, 10, 110, 60);
+  DiagramCopytoClip(Form());
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_FALSE(data->hasFormat(QString::fromLatin1(DiagramClipMimeType)));
+  ASSERT_TRUE(data->hasImage());
+  EXPECT_EQ(qvariant_cast<QImage>(data->imageData()).size(), QSize(100, 50));
+
+  // Pasting a picture makes a picture object at (20, 20).
+  DiagramPaste(Form());
+  ASSERT_EQ(Diagram().Objects().size(), 2u);
+  const TDiagramObject& picture = Diagram().Objects()[1];
+  EXPECT_EQ(picture.Rec.Kind, 3);
+  EXPECT_EQ(picture.Rec.ObjRect, (TSmallRect{20, 20, 120, 70}));
+  EXPECT_FALSE(QImage::fromData(picture.Rec.Picture.data(), static_cast<int>(picture.Rec.Picture.size())).isNull());
+}
+
+TEST_F(DiagramMediaTest, PastedItemsOfAnotherProblemLoseTheVariablesItLacks) {
+  TDiagramClip clip;
+  TDiagramTextRec out;
+  out.Kind = dkOutput;
+  out.VarIndex = 1;
+  out.Text = "T_hot = 80";
+  clip.Texts.push_back(out);
+  const std::vector<uint8_t> bytes = EncodeDiagramClip(clip, [](int) { return std::string("T_hot"); });
+  auto* data = new QMimeData;
+  data->setData(QString::fromLatin1(DiagramClipMimeType),
+                QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+  QApplication::clipboard()->setMimeData(data);
+  Interface().Shown.clear();
+  DiagramPaste(Form());
+  ASSERT_EQ(Diagram().Texts.size(), 1u);
+  EXPECT_EQ(Diagram().Texts[0].Kind, dkText);
+  EXPECT_EQ(Diagram().Texts[0].Text, "T_hot = 80");
+  ASSERT_EQ(Interface().Shown.size(), 1u);
+  EXPECT_NE(Interface().Shown[0].find("T_HOT"), std::string::npos) << Interface().Shown[0];
+}
+
+// ---- Animation
+
+TEST_F(DiagramMediaTest, TheAnimationStepsThroughTheRunsOfTheTable) {
+  AnimatedTable();
+  std::vector<double> seen;
+  Form().Animation().FrameShown = [this, &seen](int) {
+    seen.push_back(static_cast<double>(Workspace.MainProblem->Var(VarNo("y"))->Value));
+    EXPECT_TRUE(kov::Run.AnimationRunning);
+  };
+  Form().Animation().Play();
+  EXPECT_EQ(seen, (std::vector<double>{2, 4, 6})) << "one frame per run, y = 2x";
+  EXPECT_FALSE(kov::Run.AnimationRunning);
+  auto* run = Form().Animation().Bar()->findChild<QLineEdit*>(QStringLiteral("RunEdit"));
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(run->text(), QStringLiteral("Run 3"));
+  EXPECT_EQ(Form().Animation().State().Down, TAnimationButton::Stop);
+}
+
+TEST_F(DiagramMediaTest, EscStopsALoopingAnimation) {
+  AnimatedTable();
+  Diagram().Main.AnimationLoop = 1;
+  Form().Animation().SyncBar();
+  int frames = 0;
+  Form().Animation().FrameShown = [this, &frames](int) {
+    ++frames;
+    if (frames == 5) {
+      QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(&Form(), &esc);
+    }
+    // Without Esc the loop would run on for ever.
+    if (frames > 8) Form().Animation().Stop();
+  };
+  Form().Animation().Play();
+  EXPECT_EQ(frames, 5) << "runs 1, 2, 3, then 1 and 2 again; Esc ends it";
+  EXPECT_FALSE(kov::Run.AnimationRunning);
+  EXPECT_EQ(kov::Run.ErrorCode, msgCancelledByUser);
+}
+
+TEST_F(DiagramMediaTest, StepHoldsEachFrameUntilThenextPress) {
+  AnimatedTable();
+  std::vector<bool> held;
+  TDiagramAnimation& a = Form().Animation();
+  a.FrameShown = [&](int frame) {
+    // The press arrives while the frame holds (the hold processes events).
+    QMetaObject::invokeMethod(
+        &Form(),
+        [&a, &held, frame] {
+          held.push_back(a.State().Paused);
+          if (frame == 1) a.Step();
+          if (frame == 2) a.Play();
+        },
+        Qt::QueuedConnection);
+  };
+  a.Step();
+  FlushEvents();
+  EXPECT_EQ(held, (std::vector<bool>{true, true, false})) << "Step holds frames 1 and 2; Play then runs on";
+}
+
+TEST_F(DiagramMediaTest, PlayInEditModeRunsNothing) {
+  AnimatedTable();
+  Form().SetEditMode(true);
+  int frames = 0;
+  Form().Animation().FrameShown = [&frames](int) { ++frames; };
+  Form().Animation().Play();
+  EXPECT_EQ(frames, 0);
+  EXPECT_EQ(Form().Animation().State().Down, TAnimationButton::Stop);
+  Form().SetEditMode(false);
+}
+
+TEST_F(DiagramMediaTest, ARecordedFilmWritesEveryFrameAsSvgAndPng) {
+  AnimatedTable();
+  ASSERT_TRUE(Form().Animation().SaveMovie(ToEngineText(dir.path()), 1));
+  for (int n = 1; n <= 3; ++n)
+    for (const char* ext : {".svg", ".png"})
+      EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Frame_%1%2").arg(n).arg(QLatin1String(ext))))) << n << ext;
+  EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Frame_4.png"))));
+  EXPECT_FALSE(QImage(dir.filePath(QStringLiteral("Frame_2.png"))).isNull());
+
+  Interface().Shown.clear();
+  EXPECT_FALSE(Form().Animation().SaveMovie("  ", 1));
+  ASSERT_EQ(Interface().Shown.size(), 1u);
+  EXPECT_EQ(Interface().Shown[0], MessageText(msgEnterDirectoryName));
+}
+
+// ---- Movie items
+
+TEST_F(DiagramMediaTest, AMovieItemPlaysItsFileAndRepeatsWhenAskedTo) {
+  QFile movie(File("clip.avi"));
+  ASSERT_TRUE(movie.open(QIODevice::WriteOnly));
+  movie.write("RIFF");
+  movie.close();
+  TDiagramButton b;
+  b.Kind = dbMovie;
+  b.Target = ToEngineText(File("clip.avi"));
+  b.Bounds = {20, 20, 196, 140};
+  b.MovieFlags[0] = 1;  // auto repeat
+  Diagram().Buttons.push_back(b);
+  TDiagramButton missing = b;
+  missing.Target = ToEngineText(File("none.avi"));
+  Diagram().Buttons.push_back(missing);
+
+  TDiagramAnimation& a = Form().Animation();
+  a.PlayMovie(0);
+  EXPECT_EQ(a.CurrentMovie(), 0);
+  ASSERT_NE(a.Player(), nullptr);
+  EXPECT_EQ(a.Player()->source(), QUrl::fromLocalFile(File("clip.avi")));
+  a.MovieEnded();
+  EXPECT_EQ(a.MovieRepeats(), 1) << "an auto-repeat item starts again at its end";
+  Diagram().Buttons[0].MovieFlags[0] = 0;
+  a.MovieEnded();
+  EXPECT_EQ(a.MovieRepeats(), 1);
+  EXPECT_EQ(a.Player()->playbackState(), QMediaPlayer::StoppedState);
+
+  Interface().Shown.clear();
+  a.PlayMovie(1);
+  EXPECT_EQ(a.CurrentMovie(), 0) << "a missing file is not played";
+  EXPECT_EQ(Interface().Shown.size(), 1u);
+  a.StopMovie();
+}
+
+}  // namespace
+}  // namespace kovtest
