@@ -408,6 +408,7 @@ namespace kov {
   X(msgIntegralValueNeedsTable, 608)                                   \
   X(msgNotInIntegralTable, 609)                                        \
   X(msgIntegralValueBeyond, 610)                                       \
+  X(msgDistributableButtonOnly, 611)                                   \
   X(msgIntegrationVariableAssigned, 612)                               \
   X(msgMinMaxCommonNote, 613)                                          \
   X(msgJpegTooLarge, 614)                                              \
@@ -416,6 +417,7 @@ namespace kov {
   X(msgIntegralTableExpression, 617)                                   \
   X(msgModuleArgumentLimit, 622)                                       \
   X(msgStringNotInColumn, 624)                                         \
+  X(msgMacroFileExtension, 625)                                        \
   X(msgSuppressWarningsHint, 626)                                      \
   X(msgProgramCallFailed, 635)                                         \
   X(msgUncertaintyReadError, 636)                                      \
@@ -521,6 +523,7 @@ namespace kov {
   X(msgDistributableProgramUnreadable, 1384)                           \
   X(msgLatexPdfNotBuilt, 1400)                                         \
   X(msgPdfLatexNotFound, 1401)                                         \
+  X(msgDiagramLinkQuestion, 1440)                                      \
   X(msgReportCaretPosition, 65260)                                     \
   /* end of KOV_MESSAGE_NUMBERS */
 
