@@ -317,7 +317,8 @@ void TDiagramControls::SyncCheckBoxes() {
     pal.setColor(QPalette::WindowText, ColorOf(c.FontColor));
     pal.setColor(QPalette::Window, ColorOf(c.Color));
     if (pal != w->palette()) w->setPalette(pal);
-    w->setAutoFillBackground(true);
+    // A white box lies on the diagram like its text items; a coloured one is filled.
+    w->setAutoFillBackground(c.Color != 0xFFFFFF);
     if (w->isChecked() != (c.Checked != 0)) w->setChecked(c.Checked != 0);
     w->Selected = edit && c.Selected;
     SetEditMode(w, edit);
