@@ -45,6 +45,7 @@ const std::vector<std::pair<int, const char*>> DialogContexts = {
     {182, "UnitConversionInfo1"},
     {220, "InsertModifyArray1"},
     {337, "MakeMacro1"},        // the macro window's help button: the macro commands
+    {221, "MakeMacro1"},        // a diagram link's macro file name
     {419, "Calculator1"},      // the calculator window
     {225, "XYPlot1"},          {226, "BarPlot1"},  // the plot set-up of a new plot
     {227, "ContourPlot1"},     // the X-Y-Z plot set-up

@@ -409,6 +409,7 @@ namespace kov {
   X(msgIntegralValueNeedsTable, 608)                                   \
   X(msgNotInIntegralTable, 609)                                        \
   X(msgIntegralValueBeyond, 610)                                       \
+  X(msgDistributableButtonOnly, 611)                                   \
   X(msgIntegrationVariableAssigned, 612)                               \
   X(msgMinMaxCommonNote, 613)                                          \
   X(msgJpegTooLarge, 614)                                              \
@@ -417,6 +418,7 @@ namespace kov {
   X(msgIntegralTableExpression, 617)                                   \
   X(msgModuleArgumentLimit, 622)                                       \
   X(msgStringNotInColumn, 624)                                         \
+  X(msgMacroFileExtension, 625)                                        \
   X(msgSuppressWarningsHint, 626)                                      \
   X(msgProgramCallFailed, 635)                                         \
   X(msgUncertaintyReadError, 636)                                      \
@@ -524,6 +526,7 @@ namespace kov {
   X(msgPdfLatexNotFound, 1401)                                         \
   X(msgDiagramBackgroundUnreadable, 1420)                              \
   X(msgDiagramPictureUnreadable, 1430)                                 \
+  X(msgDiagramLinkQuestion, 1440)                                      \
   X(msgDiagramVariableInUse, 1450)                                     \
   X(msgDiagramSelectVariable, 1451)                                    \
   X(msgPastedVariableUnknown, 1460)                                     \

@@ -50,6 +50,9 @@
 // FormattedEquationsPdf prints them into FormattedEquations.pdf.
 // MeasuredUncertainties pictures the uncertainty grid of Uncertainty
 // Propagation with every measured variable chosen.
+// DiagramButtonDialog, DiagramLinkDialog, DiagramCheckBoxDialog and
+// DiagramRadioDialog picture the dialogs of a diagram's calculate button,
+// link button, check box and radio group.
 // Calculator pictures the calculator after a few lines typed into it.
 // DiagramEditToolBar pictures the diagram window in edit mode, its tool bar
 // floating over a few texts and drawing objects, two of them selected.
@@ -140,6 +143,9 @@
 #include "diagram/ui/DiagramForm.h"
 #include "app/PrintJob.h"
 #include "app/ui/PrintDevice.h"
+#include "diagram/DiagramButtons.h"
+#include "diagram/ui/DiagramActions.h"
+#include "diagram/ui/DiagramForm.h"
 #include <QPrinter>
 #include "app/ui/DistributableStart.h"
 #include "app/ui/PassWordDlg.h"
@@ -731,6 +737,49 @@ int main(int argc, char** argv) {
         });
         open.start();
         frame->Item("UncertaintyPropagation1")->trigger();
+      };
+    } else if (item == "DiagramButtonDialog" || item == "DiagramLinkDialog" || item == "DiagramCheckBoxDialog" ||
+               item == "DiagramRadioDialog") {
+      // The dialogs of a diagram's calculate button, link button, check box
+      // and radio group, each opened on an example item that goes again.
+      wanted = item == "DiagramCheckBoxDialog" ? QStringLiteral("CheckBoxDlg")
+               : item == "DiagramRadioDialog"  ? QStringLiteral("RadioDlg")
+                                               : QStringLiteral("DiagramButtonDialog");
+      run = [item] {
+        kov::TDiagramForm* form = kov::DiagramForm();
+        if (!form) return;
+        kov::TDiagramModel& m = kov::Diagram();
+        if (item == "DiagramCheckBoxDialog") {
+          kov::TDiagramCheckBox c;
+          c.Caption = "Insulated pipe";
+          c.UncheckedText = "U = 25 [W/m^2-K]";
+          c.CheckedText = "U = 2 [W/m^2-K]";
+          c.ExecuteOnChange = 1;
+          m.CheckBoxes.push_back(c);
+          kov::ExecCheckBoxDialog(*form, static_cast<int>(m.CheckBoxes.size()) - 1, QPoint());
+          m.CheckBoxes.pop_back();
+        } else if (item == "DiagramRadioDialog") {
+          kov::TDiagramRadioGroup g;
+          g.Caption = "Fluid";
+          g.Buttons = {"Water", "R134a", "Air"};
+          g.ButtonTexts = {"F$ = 'Water'", "F$ = 'R134a'", "F$ = 'Air'"};
+          g.Height = 100;
+          m.RadioGroups.push_back(g);
+          kov::ExecRadioGroupDialog(*form, static_cast<int>(m.RadioGroups.size()) - 1, QPoint());
+          m.RadioGroups.pop_back();
+        } else {
+          kov::TDiagramButton b;
+          b.Kind = item == "DiagramLinkDialog" ? kov::dbLink : kov::dbCalculate;
+          b.Caption = item == "DiagramLinkDialog" ? "Pump data" : "Calculate";
+          b.Setting = static_cast<int16_t>(item == "DiagramLinkDialog" ? int(kov::laMacro) : int(kov::caSolveTable));
+          b.Target = "PUMP.EMF X, Y";
+          b.Icon = 2;
+          b.NoIcon = 0;
+          b.Bounds = {25, 25, 125, 50};
+          m.Buttons.push_back(b);
+          kov::ExecButtonDialog(*form, static_cast<int>(m.Buttons.size()) - 1, b.Kind, QPoint());
+          m.Buttons.pop_back();
+        }
       };
     } else if (action && action->isEnabled()) {
       run = [action] { action->trigger(); };

@@ -1,0 +1,375 @@
+// What a diagram button does when it is clicked in run mode.
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QPrinter>
+
+#include "app/CommandState.h"
+#include "app/SolveTable.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/WindowPrint.h"
+#include "compiler/Compile.h"
+#include "core/CompileStats.h"
+#include "core/MessageNumbers.h"
+#include "core/Numbers.h"
+#include "core/ProgramState.h"
+#include "core/Messages.h"
+#include "core/Records.h"
+#include "core/RunState.h"
+#include "core/TextUtil.h"
+#include "core/UserInterface.h"
+#include "core/WorkspaceState.h"
+#include "core/ui/AddHelpDlg.h"
+#include "diagram/DiagramButtons.h"
+#include "diagram/ui/DiagramActions.h"
+#include "diagram/ui/DiagramAnimation.h"
+#include "diagram/ui/DiagramControls.h"
+#include "diagram/ui/DiagramForm.h"
+#include "macro/MacroRunner.h"
+#include "platform/TextCodec.h"
+#include "plot/PlotModel.h"
+#include "plot/ui/PlotForm.h"
+#include "tables/LookupFiles.h"
+#include "tables/TableChooser.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
+#include "units/PreferencesFile.h"
+#include "windows/DiagramInputsFile.h"
+
+namespace kov {
+
+namespace {
+
+// The current folder, put back when the action ends.
+class TFolderKept {
+ public:
+  TFolderKept() : folder_(QDir::currentPath()) {}
+  ~TFolderKept() { QDir::setCurrent(folder_); }
+  TFolderKept(const TFolderKept&) = delete;
+  TFolderKept& operator=(const TFolderKept&) = delete;
+
+ private:
+  QString folder_;
+};
+
+std::string FolderOf(const std::string& path) {
+  return ToEngineText(QFileInfo(FromEngineText(path)).absolutePath());
+}
+
+// The file LocateFile found: it made the file's folder the current one.
+std::string LocatedPath(const std::string& name) {
+  return ToEngineText(QDir::current().absoluteFilePath(QFileInfo(FromEngineText(name)).fileName()));
+}
+
+QString ChooseFile(const TFileRequest& request) { return KOV_D ? KOV_D->ChooseOne(request) : QString(); }
+
+void TriggerFrameItem(const char* name) {
+  if (!KOV_D) return;
+  if (QAction* a = KOV_D->Item(name))
+    if (a->isEnabled()) a->trigger();
+}
+
+// The tables of a calculate button solved one after another without a
+// dialog, each over its own run range (a run variable outside the table asks).
+void SolveTablesQuietly(const TCalcPlan& plan) {
+  TTableForm* form = Tables.TableForms[tkParametric].get();
+  if (!form) return;
+  const uint8_t useDiagram = Commands.SolveTable.UseDiagramInput;
+  Run.UncertaintyMode = Run.UncertaintyTableMode = plan.Uncertainty;
+  for (int tab : plan.Tables) {
+    if (Run.ErrorCode > 0 || Tables.TableForms[tkParametric].get() != form) break;
+    if (form->TableNo != tab) {
+      form->TabIndex = tab - 1;
+      form->TabControl1Change();
+    }
+    Run.ErrorCode = 0;
+    Run.PendingHelpContext = 0;
+    Run.StopRequested = false;
+    Run.MinMaxRunning = plan.MinMax;
+    TRunEnd first, last;
+    first.ByVariable = form->FirstRunVariable > 0;
+    first.Variable = form->FirstRunVariable;
+    first.Number = std::max(form->FirstRun, 1);
+    last.ByVariable = form->LastRunVariable > 0;
+    last.Variable = form->LastRunVariable;
+    const int32_t rows = Tables.TableRows[tkParametric];
+    last.Number = form->LastRun < 1 ? rows : form->LastRun;
+    int32_t a = 1, b = rows;
+    const bool go = ResolveRunRange(first, last, rows, [] { return DisplayMessage(MessageText(479), 6, true) == mrYes; },
+                                    a, b);
+    if (!go) break;
+    Tables.FirstRun = a;
+    Tables.LastRun = b;
+    if (plan.UseDiagramInput) Commands.SolveTable.UseDiagramInput = 1;
+    DoSolveTable();
+    Commands.SolveTable.UseDiagramInput = useDiagram;
+    form->MultipleTableRefresh();
+    Run.AnimationRunning = false;
+  }
+  Run.MinMaxRunning = false;
+}
+
+void RunCalculation(TDiagramForm& form, const TDiagramButton& b) {
+  Run.ErrorCode = 0;
+  Run.PendingHelpContext = 0;
+  TDiagramForm* main = DiagramForm();
+  QWidget* bar = main ? main->Animation().Bar() : nullptr;
+  Run.AnimationRunning = bar && bar->isVisible();
+  const int tabs = Tables.TableForms[tkParametric] ? static_cast<int>(Tables.TableLists[tkParametric].size()) : 0;
+  const TCalcPlan plan = CalcButtonPlan(b.Setting, b.SkipConfirmations != 0, b.TableChoice, tabs);
+  Run.QuietCalculation = plan.Quiet;
+  if (plan.FrameCommand) TriggerFrameItem(plan.Item);
+  else SolveTablesQuietly(plan);
+  Run.QuietCalculation = false;
+  // The diagram comes back to the front with the values worked out.
+  if (Run.ShowWindowAfterSolve == 0) {
+    form.Show();
+    form.raise();
+  }
+  TDiagramForm::InvalidateAllWindows();
+}
+
+void ShowPlot(int number) {
+  if (number < 1 || number > Plots.Count()) return;
+  TPlotForm* plot = ShowPlotWindow();
+  if (!plot) return;
+  plot->SelectTab(number - 1);
+  plot->raise();
+}
+
+void PrintDiagram(TDiagramForm& form) {
+  if (TDiagramControls::PrintAtOnce) {
+    TDiagramControls::PrintAtOnce(form);
+    return;
+  }
+  QPrinter printer(QPrinter::HighResolution);
+  PrintAlone(printer, [&form] { DiagramPrint(form, true); });
+}
+
+// ---- Links
+
+void StartLinkTarget(const std::string& target) {
+  const std::string name = TrimText(target);
+  if (LinkTargetNeedsQuestion(name)) {
+    SetMessageParam(1, name);
+    if (AskRiskyQuestion(MessageText(msgDiagramLinkQuestion), 6, false) != mrYes) return;
+  }
+  RunAndWait(name);
+}
+
+void OpenDocumentLink(TDiagramButton& b) {
+  if (!KOV_D) return;
+  {
+    TFolderKept kept;
+    if (LocateFile(b.Target)) {
+      const std::string path = LocatedPath(b.Target);
+      if (KOV_D->CanClear()) KOV_D->OpenFileName(path);
+      return;
+    }
+  }
+  if (!b.Target.empty() && b.Target[0] != '*') {
+    Run.PendingHelpContext = 0;
+    SetMessageParam(1, b.Target);
+    DisplayMessage(MessageText(msgFileNotFound), 4, true);
+  }
+  TFileRequest request;
+  request.Title = QStringLiteral("Open KOV File");
+  const std::string upper = UpperAscii(b.Target);
+  request.Filter = QStringLiteral("KOV files (*.KOV *.kov);;Text Lookup files (*.TXT *.txt);;All types (*)");
+  request.SelectedFilter = upper.find("TXT") != std::string::npos ? QStringLiteral("Text Lookup files (*.TXT *.txt)")
+                           : upper.find("*.*") != std::string::npos ? QStringLiteral("All types (*)")
+                                                                    : QStringLiteral("KOV files (*.KOV *.kov)");
+  const QString picked = ChooseFile(request);
+  if (picked.isEmpty()) return;
+  const std::string path = ToEngineText(picked);
+  AddSearchDirectory(FolderOf(path));
+  b.Target = ToEngineText(QFileInfo(picked).fileName());
+  Workspace.DocumentSaved = false;
+  if (KOV_D->CanClear()) KOV_D->OpenFileName(path);
+}
+
+void OpenChildWindowLink(const std::string& target) {
+  bool ok = false;
+  const int n = ParseInteger(TrimText(target), ok);
+  if (!ok) return;
+  if (n <= 0) {
+    if (TDiagramForm* main = DiagramForm()) {
+      main->Show();
+      main->raise();
+    }
+  } else if (n <= static_cast<int>(Diagram().HotAreas.size())) {
+    if (TDiagramForm* child = OpenHotAreaWindow(n - 1)) child->raise();
+  }
+}
+
+void PlayMacroLink(const std::string& target) {
+  TFolderKept kept;
+  TMacroLink link = ReadMacroLink(target);
+  if (link.Error == msgMacroFileExtension) {
+    Run.PendingHelpContext = 221;
+    Run.ErrorCode = msgMacroFileExtension;
+    DisplayMessage(MessageText(msgMacroFileExtension), 0, true);
+    return;
+  }
+  if (link.Error == msgIllegalVariableName) DisplayMessage(MessageText(msgIllegalVariableName), 0, true);
+  if (!LocateFile(link.File)) {
+    SetMessageParam(1, link.File);
+    Run.ErrorCode = msgFileNotFound;
+    Run.ErrorText = MessageText(msgFileNotFound);
+    DisplayMessage(Run.ErrorText, 0, true);
+    return;
+  }
+  const std::string path = LocatedPath(link.File);
+  Macro.Arguments = link.HasArguments ? link.Arguments : std::vector<std::string>();
+  Run.BatchMode = true;
+  RunMacro(path);
+  Run.BatchMode = false;
+  Macro.Arguments.clear();
+}
+
+void OpenLookupLink(TDiagramButton& b) {
+  TFileRequest request;
+  request.Title = QStringLiteral("Open Lookup File");
+  request.Filter = QStringLiteral(
+      "KOV Lookup files (*.LKT *.lkt);;Text Lookup files (*.TXT *.txt);;CSV data files (*.CSV *.csv);;All types (*)");
+  const std::string upper = UpperAscii(b.Target);
+  request.SelectedFilter = upper.find("TXT") != std::string::npos   ? QStringLiteral("Text Lookup files (*.TXT *.txt)")
+                           : upper.find("CSV") != std::string::npos  ? QStringLiteral("CSV data files (*.CSV *.csv)")
+                           : upper.find("*.*") != std::string::npos  ? QStringLiteral("All types (*)")
+                                                                     : QStringLiteral("KOV Lookup files (*.LKT *.lkt)");
+  const QString picked = ChooseFile(request);
+  if (picked.isEmpty()) return;
+  const std::string path = ToEngineText(picked);
+  AddSearchDirectory(FolderOf(path));
+  b.Target = LookupLinkTableName(path);
+  TTableForm* lookup = Tables.TableForms[tkLookup].get();
+  if (lookup && lookup->FindTab(b.Target) < 0) ReadLookupFile(path, std::string(), false);
+}
+
+void RunLink(TDiagramButton& b) {
+  switch (b.Setting) {
+    case laExternal: StartLinkTarget(b.Target); break;
+    case laDocument: OpenDocumentLink(b); break;
+    case laDistributable:
+      // Packaged programs are switched only inside a distributable program.
+      if (!Run.DistributableMode) {
+        SetMessageParam(1, b.Target);
+        DisplayMessage(MessageText(msgDistributableButtonOnly), 4, true);
+      }
+      break;
+    case laChildWindow: OpenChildWindowLink(b.Target); break;
+    case laMacro: PlayMacroLink(b.Target); break;
+    case laLookup: OpenLookupLink(b); break;
+    default: break;
+  }
+}
+
+// ---- Help
+
+void ShowHelpButton(const TDiagramButton& b) {
+  TFolderKept kept;
+  const std::string file = TrimText(b.Target);
+  if (QFileInfo(FromEngineText(file)).fileName() == FromEngineText(file)) {
+    const std::string folder = Run.DistributableMode ? Program.ProgramDir
+                                                     : FolderOf(Commands.Document.DocumentFileName);
+    if (Run.DistributableMode || !Commands.Document.DocumentFileName.empty())
+      QDir::setCurrent(FromEngineText(folder));
+  }
+  if (!LocateFile(file)) {
+    SetMessageParam(1, file);
+    DisplayMessage(MessageText(msgFileNotFound), 0, true);
+    return;
+  }
+  ShowHelpFile(LocatedPath(file), b.Caption);
+}
+
+// ---- Inputs files
+
+// The ".filename$" variable of a button takes File; the equations are checked.
+void SetFileNameVariable(const TDiagramButton& b, const std::string& file) {
+  TProblemRec* main = Workspace.MainProblem;
+  if (b.Setting <= 0 || !main || b.Setting > main->Model.VariableCount) return;
+  TVariableRec* v = main->Var(b.Setting);
+  v->Value = AddStringConstant(file);
+  v->FirstUse = -1;
+  CheckEquations(false);
+}
+
+std::string DocumentNameForInputs() {
+  return UpperAscii(Commands.Document.DocumentFileName);
+}
+
+void SaveInputs(TDiagramButton& b) {
+  UpdateGuesses(-1);
+  const std::string document = DocumentNameForInputs();
+  TFileRequest request;
+  request.Title = QStringLiteral("Save Diagram Inputs");
+  request.Filter = QStringLiteral("Variable Input file (*.VAR *.var)");
+  request.StartName = FromEngineText(b.FileName.empty() ? b.Target : b.FileName);
+  request.Save = true;
+  QString picked = ChooseFile(request);
+  if (picked.isEmpty()) return;
+  if (QFileInfo(picked).suffix().isEmpty()) picked += QStringLiteral(".VAR");
+  const std::string file = ToEngineText(picked);
+  b.FileName = b.Target = file;
+  AddSearchDirectory(FolderOf(file));
+  SaveDiagramInputsFile(file, Diagram(), document);
+  SetFileNameVariable(b, file);
+}
+
+void LoadInputs(TDiagramButton& b) {
+  TFileRequest request;
+  request.Title = QStringLiteral("Load Diagram Inputs");
+  request.Filter = QStringLiteral("Variable Input File (*.VAR *.var)");
+  request.StartName = FromEngineText(b.FileName.empty() ? b.Target : b.FileName);
+  request.MayNotExist = true;
+  const QString picked = ChooseFile(request);
+  if (picked.isEmpty()) return;
+  const std::string file = ToEngineText(picked);
+  b.FileName = b.Target = file;
+  {
+    TFolderKept kept;
+    if (!LocateFile(file)) return;
+  }
+  AddSearchDirectory(FolderOf(file));
+  LoadDiagramInputsFile(file, Diagram(), DocumentNameForInputs());
+  SetFileNameVariable(b, file);
+  for (TDiagramButton& other : Diagram().Buttons)
+    if (other.Kind == dbSaveInputs) other.FileName = other.Target = file;
+  TDiagramForm::InvalidateAllWindows();
+}
+
+}  // namespace
+
+void RunDiagramButton(TDiagramForm& form, int index) {
+  TDiagramModel& m = Diagram();
+  if (index < 0 || index >= static_cast<int>(m.Buttons.size()) || form.EditMode()) return;
+  // Actions may change the button list (a document opened): work on a copy
+  // where the action only reads, on the record where it writes back.
+  const TDiagramButton b = m.Buttons[static_cast<size_t>(index)];
+  switch (b.Kind) {
+    case dbCalculate: RunCalculation(form, b); break;
+    case dbPlot: ShowPlot(b.Setting); break;
+    case dbLink: {
+      TDiagramButton copy = b;
+      RunLink(copy);
+      // The record may be gone when the link opened a document.
+      if (index < static_cast<int>(m.Buttons.size()) && m.Buttons[static_cast<size_t>(index)].Kind == dbLink)
+        m.Buttons[static_cast<size_t>(index)].Target = copy.Target;
+      break;
+    }
+    case dbPrint:
+      if (b.Setting == 1) TriggerFrameItem("Print1");
+      else PrintDiagram(form);
+      break;
+    case dbMovie:
+      if (form.Controls().MoviePressed) form.Controls().MoviePressed(index);
+      break;
+    case dbHelp: ShowHelpButton(b); break;
+    case dbSaveInputs: SaveInputs(m.Buttons[static_cast<size_t>(index)]); break;
+    case dbLoadInputs: LoadInputs(m.Buttons[static_cast<size_t>(index)]); break;
+    default: break;
+  }
+}
+
+}  // namespace kov

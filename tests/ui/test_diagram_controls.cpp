@@ -1,0 +1,368 @@
+// The diagram window's buttons, check boxes and radio groups as the user
+// meets them: placed in the model, clicked in run mode, edited in their
+// dialogs; the inputs file written by a save button and read back by a load
+// button; a link button that starts a program named in a document.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include <fstream>
+
+#include "FrameTest.h"
+#include "compiler/VarTable.h"
+#include "core/CompileStats.h"
+#include "diagram/DiagramButtons.h"
+#include "diagram/DiagramModel.h"
+#include "diagram/ui/DiagramActions.h"
+#include "diagram/ui/DiagramButtonDlgs.h"
+#include "diagram/ui/DiagramControls.h"
+#include "diagram/ui/DiagramForm.h"
+
+using namespace kov;
+
+namespace {
+
+class DiagramControlsWindow : public kovtest::FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    Diagram().Clear();
+    form = DiagramForm();
+    ASSERT_NE(form, nullptr);
+    form->Show();
+    Diagram().Shown = true;
+    form->SetEditMode(false);
+    // y follows x; the check box and the radio group set x.
+    Type("y = 3*x + 1\n");
+  }
+  void TearDown() override {
+    Diagram().Clear();
+    Diagram().Shown = false;
+    ForgetTypedLinkTargets();
+    FrameTest::TearDown();
+  }
+  // The widgets made from the model (as the window's next paint makes them).
+  void Sync() {
+    form->Controls().Sync();
+    kovtest::FlushEvents();
+  }
+  static Extended Value(const std::string& name) {
+    const int n = VarNo(name);
+    return n > 0 ? Workspace.MainProblem->Var(n)->Value : BlankValue;
+  }
+  static TDiagramButton MakeButton(uint8_t kind, int16_t left, int16_t top) {
+    TDiagramButton b;
+    b.Kind = kind;
+    b.Caption = "Go";
+    b.Bounds = {left, top, static_cast<int16_t>(left + 80), static_cast<int16_t>(top + 25)};
+    return b;
+  }
+  static TDiagramCheckBox MakeCheckBox(uint8_t execute) {
+    TDiagramCheckBox c;
+    c.Caption = "Fast pump";
+    c.UncheckedText = "x = 2";
+    c.CheckedText = "x = 5";
+    c.ExecuteOnChange = execute;
+    c.Left = 20;
+    c.Top = 80;
+    return c;
+  }
+  TDiagramForm* form = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DiagramControlsWindow, CalculateButtonSolvesTheDocument) {
+  Diagram().CheckBoxes.push_back(MakeCheckBox(0));
+  Diagram().Buttons.push_back(MakeButton(dbCalculate, 30, 20));
+  Sync();
+  QAbstractButton* button = form->Controls().ButtonWidget(0);
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(button->isVisibleTo(form->Surface()));
+  EXPECT_EQ(button->geometry(), QRect(30, 20, 80, 25));
+  EXPECT_EQ(button->text(), QStringLiteral("Go"));
+  button->click();
+  kovtest::FlushEvents();
+  // The unchecked box gives x = 2: y = 3*2 + 1 = 7.
+  EXPECT_TRUE(Workspace.SolutionAvailable);
+  EXPECT_NEAR(static_cast<double>(Value("y")), 7.0, 1e-12);
+}
+
+TEST_F(DiagramControlsWindow, CheckBoxClickChangesTheStatementsAndUpdates) {
+  Diagram().CheckBoxes.push_back(MakeCheckBox(1));
+  Diagram().Buttons.push_back(MakeButton(dbCalculate, 30, 20));
+  Sync();
+  QCheckBox* box = form->Controls().CheckBoxWidget(0);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->text(), QStringLiteral("Fast pump"));
+  EXPECT_FALSE(box->isChecked());
+  EXPECT_GT(Diagram().CheckBoxes[0].Width, 0) << "sized to its caption";
+  box->click();
+  kovtest::FlushEvents();
+  EXPECT_EQ(Diagram().CheckBoxes[0].Checked, 1);
+  EXPECT_TRUE(box->isChecked());
+  // Execute on change: the quick update took x = 5 and solved y = 16.
+  EXPECT_NEAR(static_cast<double>(Value("y")), 16.0, 1e-12);
+  // A Solve afterwards takes the checked statements too.
+  form->Controls().ButtonWidget(0)->click();
+  kovtest::FlushEvents();
+  EXPECT_NEAR(static_cast<double>(Value("y")), 16.0, 1e-12);
+
+  // In edit mode the mouse belongs to the editor: the box lets it through
+  // and a click changes nothing.
+  form->SetEditMode(true);
+  Sync();
+  EXPECT_TRUE(box->testAttribute(Qt::WA_TransparentForMouseEvents));
+  box->click();
+  kovtest::FlushEvents();
+  EXPECT_EQ(Diagram().CheckBoxes[0].Checked, 1);
+  EXPECT_TRUE(box->isChecked());
+}
+
+TEST_F(DiagramControlsWindow, RadioGroupChoiceIsKeptAndSolved) {
+  TDiagramRadioGroup g;
+  g.Caption = "Pump";
+  g.Buttons = {"slow", "fast", "off"};
+  g.ButtonTexts = {"x = 1", "x = 4", "x = 0"};
+  g.Columns = 2;
+  g.ExecuteOnChange = 1;
+  g.Left = 150;
+  g.Top = 60;
+  Diagram().RadioGroups.push_back(g);
+  Sync();
+  QGroupBox* group = form->Controls().RadioGroupWidget(0);
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->title(), QStringLiteral("Pump"));
+  EXPECT_EQ(group->geometry(), QRect(150, 60, 457, 100));
+  const QList<QRadioButton*> buttons = group->findChildren<QRadioButton*>();
+  ASSERT_EQ(buttons.size(), 3);
+  QRadioButton* fast = nullptr;
+  for (QRadioButton* r : buttons)
+    if (r->text() == QStringLiteral("fast")) fast = r;
+  ASSERT_NE(fast, nullptr);
+  EXPECT_FALSE(fast->isChecked());
+  fast->click();
+  kovtest::FlushEvents();
+  EXPECT_EQ(Diagram().RadioGroups[0].Chosen, 1);
+  EXPECT_NEAR(static_cast<double>(Value("y")), 13.0, 1e-12) << "3*4 + 1";
+
+  // Picking a button while editing puts the stored choice back.
+  form->SetEditMode(true);
+  Sync();
+  for (QRadioButton* r : buttons)
+    if (r->text() == QStringLiteral("off")) r->click();
+  kovtest::FlushEvents();
+  EXPECT_EQ(Diagram().RadioGroups[0].Chosen, 1);
+  EXPECT_TRUE(fast->isChecked());
+}
+
+TEST_F(DiagramControlsWindow, HideVariableHidesAButtonInRunModeOnly) {
+  Type("y = 3*x + 1\nx = 2\ngo.hide = 1\n");
+  Trigger("Solve1");
+  TDiagramButton b = MakeButton(dbCalculate, 30, 20);
+  b.NameVar = static_cast<int16_t>(VarNo("go.hide"));
+  ASSERT_GT(b.NameVar, 0);
+  Diagram().Buttons.push_back(b);
+  Sync();
+  EXPECT_FALSE(form->Controls().ButtonWidget(0)->isVisibleTo(form->Surface()));
+  form->SetEditMode(true);
+  Sync();
+  EXPECT_TRUE(form->Controls().ButtonWidget(0)->isVisibleTo(form->Surface()));
+}
+
+TEST_F(DiagramControlsWindow, SavedInputsLoadBack) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString file = dir.filePath(QStringLiteral("case.VAR"));
+  TDiagramRadioGroup g;
+  g.Buttons = {"a", "b"};
+  g.ButtonTexts = {"x = 1", "x = 4"};
+  g.Chosen = 1;
+  Diagram().RadioGroups.push_back(g);
+  TDiagramCheckBox c = MakeCheckBox(0);
+  c.UncheckedText = c.CheckedText = "";
+  c.Checked = 1;
+  Diagram().CheckBoxes.push_back(c);
+  TDiagramTextRec& input = Diagram().NewText("", dkInput, 0);
+  Diagram().Buttons.push_back(MakeButton(dbCalculate, 10, 10));
+  Diagram().Buttons.push_back(MakeButton(dbSaveInputs, 10, 40));
+  Diagram().Buttons.push_back(MakeButton(dbLoadInputs, 10, 70));
+  Sync();
+  form->Controls().ButtonWidget(0)->click();
+  kovtest::FlushEvents();
+  ASSERT_TRUE(Workspace.SolutionAvailable);
+  input.VarIndex = static_cast<int16_t>(VarNo("x"));
+  Sync();
+  EXPECT_TRUE(form->Controls().ButtonWidget(1)->isEnabled()) << "a solution and an input";
+  frame->ChooseFiles = [&](const TFileRequest& r) {
+    EXPECT_TRUE(r.Title == QStringLiteral("Save Diagram Inputs") || r.Title == QStringLiteral("Load Diagram Inputs"));
+    return QStringList{file};
+  };
+  form->Controls().PressButton(1);
+  ASSERT_TRUE(QFileInfo::exists(file));
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString text = QString::fromLatin1(f.readAll());
+  EXPECT_TRUE(text.contains(QStringLiteral("//RG1=1\r\n//CB1=1"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("Y\t13"))) << "the solved value: " << text.toStdString();
+  // Choices changed, then the file loaded back: they return, and the save
+  // button proposes the loaded file next time.
+  Diagram().RadioGroups[0].Chosen = 0;
+  Diagram().CheckBoxes[0].Checked = 0;
+  Diagram().Buttons[1].FileName.clear();
+  form->Controls().PressButton(2);
+  EXPECT_EQ(Diagram().RadioGroups[0].Chosen, 1);
+  EXPECT_EQ(Diagram().CheckBoxes[0].Checked, 1);
+  EXPECT_EQ(Diagram().Buttons[1].FileName, file.toStdString());
+}
+
+TEST_F(DiagramControlsWindow, LinkFromADocumentAsksBeforeStartingAProgram) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString script = dir.filePath(QStringLiteral("mark"));
+  const QString marker = dir.filePath(QStringLiteral("started"));
+  {
+    std::ofstream out(script.toStdString());
+    out << "#!/bin/sh\ntouch '" << marker.toStdString() << "'\n";
+  }
+  QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
+  TDiagramButton b = MakeButton(dbLink, 10, 10);
+  b.Setting = laExternal;
+  b.Target = script.toStdString();
+  Diagram().Buttons.push_back(b);
+  Sync();
+  // Read from a document: the question is refused where no one answers.
+  form->Controls().PressButton(0);
+  EXPECT_FALSE(QFileInfo::exists(marker));
+  // Typed by the user in the link dialog: it starts and is waited for.
+  NoteLinkTargetTyped(b.Target);
+  form->Controls().PressButton(0);
+  EXPECT_TRUE(QFileInfo::exists(marker));
+}
+
+TEST_F(DiagramControlsWindow, CheckBoxDialogRefusesAndBinds) {
+  Trigger("CheckFormat1");
+  TDiagramCheckBox c;
+  TCheckBoxDlg d(c, true, form);
+  EXPECT_FALSE(d.DeleteBtn->isVisibleTo(&d)) << "no Delete for a new box";
+  EXPECT_FALSE(d.OKBtnClick()) << "an empty caption is refused";
+  d.myCaption->setText(QStringLiteral("Insulated"));
+  d.LeftE->setText(QStringLiteral("-3"));
+  EXPECT_FALSE(d.OKBtnClick()) << "a negative left is refused";
+  d.LeftE->setText(QStringLiteral("15"));
+  d.NameEdit->setText(QStringLiteral("ins.x"));
+  EXPECT_FALSE(d.OKBtnClick()) << "a name with a dot is refused";
+  d.NameEdit->setText(QStringLiteral("ins"));
+  d.Memo2->setPlainText(QStringLiteral("x = 9"));
+  d.ExecuteB->setChecked(true);
+  ASSERT_TRUE(d.OKBtnClick());
+  EXPECT_EQ(d.Item.Caption, "Insulated");
+  EXPECT_EQ(d.Item.Left, 15);
+  EXPECT_EQ(d.Item.CheckedText, "x = 9");
+  EXPECT_EQ(d.Item.ExecuteOnChange, 1);
+  EXPECT_EQ(d.Item.PosVars[0], VarNo("ins.left"));
+  EXPECT_EQ(d.Item.HideVar, VarNo("ins.hide"));
+}
+
+TEST_F(DiagramControlsWindow, RadioDialogEditsEachButton) {
+  TDiagramRadioGroup g;
+  TRadioDlg d(g, true, form);
+  EXPECT_EQ(d.SpinButtons->value(), 3);
+  EXPECT_EQ(d.RadioGroup1->findChildren<QRadioButton*>().size(), 3);
+  EXPECT_EQ(d.Memo1->toPlainText(), QStringLiteral("{add KOV commands that will be executed when button 1 is clicked}"));
+  d.Memo1->setPlainText(QStringLiteral("x = 1"));
+  d.PickButton(1);
+  EXPECT_EQ(d.GroupBox1->title(), QStringLiteral("Radio Button 2"));
+  d.ButtonCaption->setText(QStringLiteral("fast"));
+  Q_EMIT d.ButtonCaption->textEdited(QStringLiteral("fast"));
+  d.Memo1->setPlainText(QStringLiteral("x = 4"));
+  d.SpinColumns->setValue(3);
+  d.SpinButtons->setValue(8);
+  EXPECT_EQ(d.HeightE->text(), QStringLiteral("89")) << "8 buttons, 3 columns, size 10";
+  d.SpinButtons->setValue(2);
+  ASSERT_TRUE(d.OKBtnClick());
+  EXPECT_EQ(d.Item.Buttons, (std::vector<std::string>{"Button 1", "fast"}));
+  EXPECT_EQ(d.Item.ButtonTexts, (std::vector<std::string>{"x = 1", "x = 4"}));
+  EXPECT_EQ(d.Item.Chosen, 1) << "the button last picked in the dialog";
+}
+
+TEST_F(DiagramControlsWindow, ButtonDialogOfEachKind) {
+  TDiagramButton calc = MakeButton(dbCalculate, 25, 25);
+  {
+    TButtonDlg d(calc, false, form);
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Calculate Button Characteristics"));
+    EXPECT_EQ(d.TableIDBox->itemText(0), QStringLiteral("No Parametric Table"));
+    EXPECT_FALSE(d.TableIDBox->isEnabled());
+    d.SkipConfirmsCB->setChecked(true);
+    d.Actions[caUncertainty]->click();
+    EXPECT_FALSE(d.SkipConfirmsCB->isEnabled());
+    EXPECT_FALSE(d.SkipConfirmsCB->isChecked());
+    d.Actions[caSolve]->click();
+    EXPECT_TRUE(d.SkipConfirmsCB->isEnabled());
+    EXPECT_FALSE(d.SkipConfirmsCB->isChecked()) << "still unchecked";
+    d.Actions[caMinMax]->click();
+    d.WidthE->setText(QStringLiteral("5"));
+    ASSERT_TRUE(d.OKBtnClick());
+    EXPECT_EQ(d.Item.Setting, caMinMax);
+    EXPECT_GE(d.Item.Bounds.Right - d.Item.Bounds.Left, SizeButtonCaption("Go", false)) << "the caption's width";
+  }
+  TDiagramButton link = MakeButton(dbLink, 10, 10);
+  {
+    TButtonDlg d(link, true, form);
+    EXPECT_TRUE(d.LinkActions[0]->isChecked()) << "a new link starts an external program";
+    d.GlyphIndB->setCurrentIndex(TButtonDlg::gsTransparent);
+    EXPECT_TRUE(d.HideB->isChecked());
+    EXPECT_FALSE(d.HideB->isVisibleTo(&d));
+    d.GlyphIndB->setCurrentIndex(TButtonDlg::gsPlain);
+    EXPECT_FALSE(d.HideB->isChecked());
+    d.LinkActions[4]->setChecked(true);
+    d.MacroInfoEdit->setText(QStringLiteral("run.emf x"));
+    d.TopE->setText(QStringLiteral("ten"));
+    EXPECT_FALSE(d.OKBtnClick()) << "a top that is no number";
+    d.TopE->setText(QStringLiteral("12"));
+    ASSERT_TRUE(d.OKBtnClick());
+    EXPECT_EQ(d.Item.Setting, laMacro);
+    EXPECT_EQ(d.Item.Target, "run.emf x");
+    EXPECT_FALSE(LinkTargetNeedsQuestion("run.emf x")) << "typed by the user";
+  }
+  TDiagramButton help = MakeButton(dbHelp, 10, 10);
+  help.Target.clear();
+  {
+    TButtonDlg d(help, true, form);
+    EXPECT_FALSE(d.OKBtn->isEnabled()) << "OK needs a help file";
+    d.Edit2->setText(QStringLiteral("pump.txt"));
+    EXPECT_TRUE(d.OKBtn->isEnabled());
+  }
+}
+
+TEST_F(DiagramControlsWindow, NewButtonsFromTheEntries) {
+  // A calculate button is made at once at (25, 25); a second one 10 further.
+  ASSERT_TRUE(ExecButtonDialog(*form, -1, dbCalculate, QPoint()));
+  ASSERT_TRUE(ExecButtonDialog(*form, -1, dbCalculate, QPoint()));
+  ASSERT_EQ(Diagram().Buttons.size(), 2u);
+  EXPECT_EQ(Diagram().Buttons[1].Bounds.Left, 35);
+  EXPECT_EQ(Diagram().Buttons[1].Caption, "Calculate");
+  EXPECT_FALSE(Workspace.DocumentSaved);
+  // A check box made through its dialog (answered by the test).
+  kovtest::WhenShown<TCheckBoxDlg>([](TCheckBoxDlg* d) {
+    d->myCaption->setText(QStringLiteral("Insulated"));
+    d->OKBtn->click();
+  });
+  ASSERT_TRUE(ExecCheckBoxDialog(*form, -1, QPoint()));
+  ASSERT_EQ(Diagram().CheckBoxes.size(), 1u);
+  EXPECT_EQ(Diagram().CheckBoxes[0].Caption, "Insulated");
+  // Delete in the dialog of an existing box removes it.
+  kovtest::WhenShown<TCheckBoxDlg>([](TCheckBoxDlg* d) { d->DeleteBtn->click(); });
+  ASSERT_TRUE(ExecCheckBoxDialog(*form, 0, QPoint()));
+  EXPECT_TRUE(Diagram().CheckBoxes.empty());
+}
