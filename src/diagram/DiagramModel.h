@@ -110,7 +110,7 @@ struct TDiagramWindowState {
   int16_t Level = 0;
   int16_t GridX = 0, GridY = 0, GridColor = 0;
   uint8_t ShowGrid = 0;
-  TSmallRect ToolBar{15, 15, 15, 15};
+  TSmallRect ToolBar{425, 15, 425, 15};  // a new window places its edit tool bar at (425, 15)
   uint8_t ToolBarShown = 0;
   // Main window only: the animation bar and the animation's settings.
   int16_t AnimationBarLeft = 0, AnimationBarTop = 0;

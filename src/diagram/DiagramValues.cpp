@@ -415,18 +415,4 @@ bool ApplyDropDownSwitches(TDiagramModel& m, int level, const std::string& oldLi
   return oldLine.find("//") != std::string::npos || newLine.find("//") != std::string::npos;
 }
 
-void DoDiagramUpdate() {
-  if (Workspace.LoadingDocument) return;
-  Run.ErrorCode = 0;
-  Run.DiagramUpdating = true;
-  Workspace.Compiled = false;
-  Workspace.UseDiagramInput = true;
-  CheckEquations(true);
-  Run.DiagramUpdating = false;
-  Run.CheckOnly = false;
-  Compilation.CompileOnly = false;
-  Run.Calculating = false;
-  Run.ErrorCode = 0;
-}
-
 }  // namespace kov

@@ -145,12 +145,7 @@ std::vector<std::string> DropDownSwitchNames(const std::string& line);
 // the old line named go back to outputs, those the new line names become
 // inputs showing their variable's value (the first item of each name).
 // True when either line has a "//" part (the diagram must then be brought
-// into the variables by DoDiagramUpdate).
+// into the variables by DoDiagramUpdate, DiagramChoices.h).
 bool ApplyDropDownSwitches(TDiagramModel& model, int level, const std::string& oldLine, const std::string& newLine);
-// The diagram's inputs, check boxes and radio groups brought into the
-// variables outside a calculation: a check compile with the diagram's
-// statements, the one-unknown equations solved; errors are dropped.
-// Nothing happens while a document is read.
-void DoDiagramUpdate();
 
 }  // namespace kov

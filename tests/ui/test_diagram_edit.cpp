@@ -89,6 +89,8 @@ class DiagramEditTest : public FrameTest {
     QKeyEvent e(QEvent::KeyPress, key, mods);
     QApplication::sendEvent(form, &e);
   }
+  // Where a text item stands (a paint measures its size from its text).
+  static QPoint TopLeft(const kov::TSmallRect& r) { return {r.Left, r.Top}; }
   // A text item with measured bounds, made as the text item dialog's OK does.
   int AddText(const std::string& text, QRect r, uint8_t kind = kov::dkText) {
     kov::TDiagramTextRec values;
@@ -193,17 +195,17 @@ TEST_F(DiagramEditTest, DraggingMovesTheSelectionAndUndoRedoesIt) {
   MoveTo({60, 60});
   MoveTo({80, 70});
   Release({80, 70});
-  EXPECT_EQ(M().Texts[0].Bounds, R(70, 60, 150, 80));
+  EXPECT_EQ(TopLeft(M().Texts[0].Bounds), QPoint(70, 60));
   ASSERT_TRUE(RefreshedItem(frame, "Undo1")->isEnabled());
   Trigger("Undo1");
-  EXPECT_EQ(M().Texts[0].Bounds, R(40, 40, 120, 60)) << "undo";
+  EXPECT_EQ(TopLeft(M().Texts[0].Bounds), QPoint(40, 40)) << "undo";
   Trigger("Undo1");
-  EXPECT_EQ(M().Texts[0].Bounds, R(70, 60, 150, 80)) << "a second undo redoes";
+  EXPECT_EQ(TopLeft(M().Texts[0].Bounds), QPoint(70, 60)) << "a second undo redoes";
 
   // A drag that ends before the drag delay moves nothing.
   TDiagramEditor::DragDelayMs = 1000000;
   Drag({80, 70}, {200, 200});
-  EXPECT_EQ(M().Texts[0].Bounds, R(70, 60, 150, 80));
+  EXPECT_EQ(TopLeft(M().Texts[0].Bounds), QPoint(70, 60));
 }
 
 TEST_F(DiagramEditTest, HandlesResizeAndArrowKeysNudge) {
@@ -295,7 +297,7 @@ TEST_F(DiagramEditTest, RubberBandAlignmentAndOrder) {
   EXPECT_EQ(M().Texts[0].Bounds, R(50, 40, 110, 60));
   EXPECT_FALSE(M().Texts[1].Selected) << "the selection is cleared";
   Trigger("Undo1");
-  EXPECT_EQ(M().Texts[1].Bounds, R(90, 100, 170, 120));
+  EXPECT_EQ(TopLeft(M().Texts[1].Bounds), QPoint(90, 100));
 
   // The context menu of one item: Move to Back.
   TDiagramEditor::ExecMenu = [](QMenu& menu, QPoint) -> QAction* {
@@ -303,7 +305,8 @@ TEST_F(DiagramEditTest, RubberBandAlignmentAndOrder) {
       if (a->text() == "Move to Back") return a;
     return nullptr;
   };
-  Editor().ContextMenu({410, 305}, {});
+  const kov::TSmallRect& c = M().Texts[2].Bounds;
+  Editor().ContextMenu({c.Left + 2, c.Top + 2}, {});
   EXPECT_EQ(M().Texts[0].Text, "c");
 }
 

@@ -95,6 +95,9 @@ class MakeLatexSettings : public ::testing::Test {
 
 TEST_F(MakeLatexSettings, CreatedWithItsFieldsFromTheStoredSettings) {
   const TBatchResult r = SolveEquationsText("x = 1", false);
+  // The first batch run of a test program takes the data folder as the
+  // program's folder: the settings stay in the test's own.
+  Program.ProgramDir = dir_.Dir();
   ASSERT_EQ(r.ExitCode, 0);
   const std::string doc = (dir_.Path() / "pump.kov").string();
   Commands.Document.DocumentFileName = doc;
@@ -153,6 +156,9 @@ TEST_F(MakeLatexSettings, HelpOpensTheDialogsTopic) {
 
 TEST_F(MakeLatexSettings, TablesChosenInTheSelectionListAreKeptForTheNextReport) {
   const TBatchResult r = SolveEquationsText("x = 1", false);
+  // The first batch run of a test program takes the data folder as the
+  // program's folder: the settings stay in the test's own.
+  Program.ProgramDir = dir_.Dir();
   ASSERT_EQ(r.ExitCode, 0);
   Tables.Reset();
   Workspace.CurrentProblem = Workspace.MainProblem;

@@ -956,10 +956,9 @@ void TKOV_D::ShowOutcome() {
 }
 
 void TKOV_D::SolveTable1Click() {
-  SolveTableCommand(this);
-  HideRefusedWindows(true);
   if (!TDiagramForm::CommitAllInputs()) return;
   SolveTableCommand(this);
+  HideRefusedWindows(true);
   TDiagramForm::InvalidateAllWindows();
 }
 

@@ -117,8 +117,11 @@ void DiagramFindNext() {
   // An item deleted since the search is not shown.
   if (!FoundItemExists(m, f)) return;
   if (f.Level != 0) m.UnselectAll(static_cast<int16_t>(f.Level));
+  // Bringing the window up activates it, which clears its selection: the
+  // item is selected afterwards.
+  TDiagramForm* w = BringUpLevel(f.Level);
   Select(m, f);
-  if (TDiagramForm* w = BringUpLevel(f.Level)) {
+  if (w) {
     const QRect r = FoundRect(m, f);
     w->ScrollArea()->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 20, r.height() / 2 + 20);
     w->myInvalidate(w->Surface()->rect());

@@ -123,6 +123,8 @@ TDiagramForm::TDiagramForm(QMdiArea* area, int level) : TGForm(area), WindowLeve
   editor_ = std::make_unique<TDiagramEditor>(*this);
   controls_ = std::make_unique<TDiagramControls>(*this);
   animation_ = std::make_unique<TDiagramAnimation>(*this);
+  // A movie button pressed in run mode plays its file.
+  controls_->MoviePressed = [this](int index) { animation_->PlayMovie(index); };
   inputs_ = std::make_unique<TDiagramInputs>(*this);
   background_ = std::make_unique<TDiagramBackgroundPicture>();
   // The client area is 500 by 250 pixels.

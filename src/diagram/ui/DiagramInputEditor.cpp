@@ -16,6 +16,7 @@
 #include "core/WorkspaceState.h"
 #include "core/DrawingCodes.h"
 #include "diagram/DiagramPaint.h"
+#include "diagram/DiagramChoices.h"
 #include "diagram/DiagramValues.h"
 #include "diagram/ui/DiagramForm.h"
 #include "diagram/ui/DiagramTextPaint.h"

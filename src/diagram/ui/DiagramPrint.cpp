@@ -91,9 +91,10 @@ void PaintDiagramPicture(TDiagramForm& form, QPaintDevice& device, const QRect& 
   painter.setRenderHint(QPainter::TextAntialiasing);
   painter.scale(scale, scale);
   painter.translate(-extent.left(), -extent.top());
+  // The painter maps diagram coordinates onto the device: the items draw at
+  // their own size (a font scaled again would outgrow its item).
   TDiagramPaintContext c;
   c.ToPicture = true;
-  c.Scale = scale;
   form.PaintDiagram(painter, c);
 }
 
@@ -151,7 +152,6 @@ void PrintForm(TDiagramForm& form, bool lastItem) {
     painter.translate(-extent.left(), -extent.top());
     TDiagramPaintContext c;
     c.Printing = true;
-    c.Scale = place.Scale;
     c.InColor = Commands.Print.Printer.Colour;
     form.PaintDiagram(painter, c);
     painter.restore();
