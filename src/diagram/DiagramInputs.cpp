@@ -15,6 +15,7 @@
 #include "core/RunState.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
+#include "diagram/DiagramButtons.h"
 
 namespace kov {
 
@@ -75,10 +76,17 @@ void CompileDiagramInputs(TDiagramModel& M) {
   if (!M.Shown || !Workspace.UseDiagramInput) return;
   TProblemRec* main = Workspace.MainProblem;
   if (!main) return;
-  // Buttons that name a variable receive their file name as a string.
+  // A load-inputs button with a file-name variable gives it its last file;
+  // a link that opens a lookup file gives the file's name to the string
+  // variable named after its caption.
   for (const TDiagramButton& b : M.Buttons) {
-    if (b.Kind != dbLoadInputs || b.Setting <= 0) continue;
-    if (const TVariableRec* v = MainVariable(b.Setting)) AddDiagramStatement(v->Name + "='" + b.FileName + "'", -1);
+    if (b.Kind == dbLoadInputs && b.Setting > 0) {
+      if (const TVariableRec* v = MainVariable(b.Setting)) AddDiagramStatement(v->Name + "='" + b.FileName + "'", -1);
+    } else if (b.Kind == dbLink && b.Setting == laLookup) {
+      std::string name = TrimText(b.Caption);
+      std::replace(name.begin(), name.end(), ' ', '_');
+      AddDiagramStatement(name.substr(0, 29) + "$='" + b.Target + "'", -1);
+    }
   }
   const bool all = !Run.DiagramUpdating;
   for (const TDiagramCheckBox& c : M.CheckBoxes)

@@ -97,6 +97,12 @@ TEST_F(DiagramInputsTest, StatementsOfInputsCheckBoxesAndRadioGroups) {
          Var(f.h)->Value = 1;
        },
        {}},
+      {"its hide variable at 0 shows it",
+       [](DiagramInputsTest& f) {
+         f.Input(f.t, 300).HideVar = static_cast<int16_t>(f.h);
+         Var(f.h)->Value = 0;
+       },
+       {"T=300.0"}},
       {"0.4 rounds to shown",
        [](DiagramInputsTest& f) {
          f.Input(f.t, 300).HideVar = static_cast<int16_t>(f.h);
@@ -130,6 +136,48 @@ TEST_F(DiagramInputsTest, StatementsOfInputsCheckBoxesAndRadioGroups) {
          f.Input(f.t, 2);
        },
        {"c = 2", "T=2.0"}},
+      {"a load-inputs button gives its file-name variable the last file",
+       [](DiagramInputsTest& f) {
+         TDiagramButton b;
+         b.Kind = dbLoadInputs;
+         b.Setting = static_cast<int16_t>(f.s);
+         b.FileName = "run1.VAR";
+         Diagram().Buttons.push_back(b);
+         b.Setting = 0;  // no variable: nothing
+         Diagram().Buttons.push_back(b);
+       },
+       {"s$='run1.VAR'"}},
+      {"a lookup link names a string variable after its caption, in button order",
+       [](DiagramInputsTest& f) {
+         TDiagramButton b;
+         b.Kind = dbLink;
+         b.Setting = 6;
+         b.Caption = "  Pump data file ";
+         b.Target = "PUMPS";
+         Diagram().Buttons.push_back(b);
+         b.Caption = "A caption of thirty-one letters";  // cut to 29 before "$"
+         b.Target = "*.LKT";
+         Diagram().Buttons.push_back(b);
+         b.Kind = dbLoadInputs;
+         b.Setting = static_cast<int16_t>(f.s);
+         b.FileName = "a.VAR";
+         Diagram().Buttons.push_back(b);
+       },
+       {"Pump_data_file$='PUMPS'", "A_caption_of_thirty-one_lette$='*.LKT'", "s$='a.VAR'"}},
+      {"only a link's action 6 is a lookup file",
+       [](DiagramInputsTest&) {
+         TDiagramButton b;
+         b.Setting = 6;
+         b.Caption = "Run";
+         b.Target = "x";
+         for (uint8_t kind : {dbLink, dbSaveInputs, dbCalculate, dbPrint}) {
+           b.Kind = kind;
+           if (kind == dbLink) b.Setting = 5;  // a macro link
+           Diagram().Buttons.push_back(b);
+           b.Setting = 6;
+         }
+       },
+       {}},
       {"a line setting a hide variable goes first",
        [](DiagramInputsTest&) {
          TDiagramCheckBox c;
