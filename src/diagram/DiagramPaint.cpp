@@ -37,23 +37,45 @@ std::string BaseName(const std::string& text) {
   return TrimBlanks(text.substr(0, end));
 }
 
-// Lays out the formatted path of Text into runs and marks.
+// Lays out the formatted path of Text into runs and marks. A line of an
+// owner-drawn drop-down list (ListLine) has escapes of its own: text
+// between single quotes as it stands, "\s" to "\n" in the Symbol font, no
+// "\:", a dot as large as the font, "-" ending any subscript or
+// superscript, a Greek name as subscript drawn as the letter, and
+// character 1 returning to the normal font.
 class TFormattedLayout {
  public:
-  TFormattedLayout(const TDiagramTextMetrics& m, const TDiagramTextContext& c, TTextItemLayout& out)
-      : m_(m), c_(c), out_(out), lineHeight_(m.Height()) {}
+  TFormattedLayout(const TDiagramTextMetrics& m, const TDiagramTextContext& c, TTextItemLayout& out,
+                   bool listLine = false, int fontSize = 0)
+      : m_(m), c_(c), out_(out), lineHeight_(m.Height()), listLine_(listLine),
+        dotRadius_(std::max(1, static_cast<int>(std::lround(listLine ? fontSize / 8 * c.Scale : c.Scale)))) {}
 
   void Run(const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) {
       const char ch = text[i];
       const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+      if (listLine_ && (quoted_ || ch == '\'')) {
+        if (ch == '\'') quoted_ = !quoted_;
+        else Put(std::string(1, ch));
+        continue;
+      }
       if (ch == StaleMarker) {
-        stale_ = !stale_;
+        if (listLine_) {
+          mode_ = Normal;
+          symbolRun_ = false;
+        } else {
+          stale_ = !stale_;
+        }
         continue;
       }
       if (symbolRun_) {
-        if (ch == '\\') symbolRun_ = false;
-        else Put(std::string(1, ch), true);
+        const bool ends = ch == '\\' && (!listLine_ || next == 'n');
+        if (ends) {
+          symbolRun_ = false;
+          if (listLine_) ++i;
+        } else {
+          Put(std::string(1, ch), true);
+        }
         continue;
       }
       switch (ch) {
@@ -74,6 +96,8 @@ class TFormattedLayout {
             if (StartsNoCase(text, i + 1, "INFINITY")) {
               Put(std::string(1, SymbolInfinity), true);
               i += 8;
+            } else if (listLine_) {
+              i += GreekSubscript(text, i + 1);
             }
           }
           continue;
@@ -91,9 +115,19 @@ class TFormattedLayout {
             case '_': Mark(TDiagramMarkKind::Bar); ++i; continue;
             case '^': Mark(TDiagramMarkKind::Hat); ++i; continue;
             case '.': Mark(TDiagramMarkKind::Dot); ++i; continue;
-            case ':': Mark(TDiagramMarkKind::DoubleDot); ++i; continue;
-            default: Put("\\"); continue;
+            case ':':
+              if (listLine_) break;
+              Mark(TDiagramMarkKind::DoubleDot);
+              ++i;
+              continue;
+            case 'n':
+              if (!listLine_) break;
+              ++i;
+              continue;
+            default: break;
           }
+          Put("\\");
+          continue;
         case ' ':
         case '/':
         case ']':
@@ -115,7 +149,7 @@ class TFormattedLayout {
         case '\xB7': {
           const bool firstAfterU = mode_ == SuperU && afterSuperStart_;
           const bool afterUOrParen = ch == '-' && (prev_ == 'u' || prev_ == '(');
-          if (mode_ == SubD) mode_ = Normal;
+          if (mode_ == SubD || (listLine_ && ch == '-')) mode_ = Normal;
           if ((mode_ == Super || mode_ == SuperU) && !firstAfterU && !afterUOrParen) mode_ = Normal;
           Put(std::string(1, (prev_ == '=' || prev_ == ' ') ? EnDash : ch));
           continue;
@@ -163,13 +197,27 @@ class TFormattedLayout {
     afterSuperStart_ = false;
   }
 
+  // A subscript of a list line that names a Greek letter shows the letter;
+  // returns the characters taken.
+  size_t GreekSubscript(const std::string& text, size_t at) {
+    size_t end = at;
+    while (end < text.size() && std::isalnum(static_cast<unsigned char>(text[end]))) ++end;
+    std::string display = text.substr(at, end - at);
+    bool greek = false;
+    if (!display.empty()) MakeDisplayName(display, 30, greek);
+    if (!greek || display.empty()) return 0;
+    Put(display.substr(0, 1), true);
+    if (display.size() > 1) Put(display.substr(1));
+    return end - at;
+  }
+
   void Mark(TDiagramMarkKind kind) {
     TDiagramTextMark k;
     k.Kind = kind;
     k.U1 = lastU1_;
     k.U2 = lastU2_;
     k.V = lastV_;
-    k.Radius = std::max(1, static_cast<int>(std::lround(c_.Scale)));
+    k.Radius = dotRadius_;
     k.Capital = lastCapital_;
     out_.Marks.push_back(k);
   }
@@ -178,6 +226,9 @@ class TFormattedLayout {
   const TDiagramTextContext& c_;
   TTextItemLayout& out_;
   int lineHeight_;
+  bool listLine_;
+  int dotRadius_;
+  bool quoted_ = false;
   int u_ = 0;
   Mode mode_ = Normal;
   int superStart_ = 0;
@@ -225,6 +276,18 @@ std::string PrepareFormattedText(const std::string& text, bool formattedNames) {
     }
   }
   return s;
+}
+
+int LayoutListLine(const std::string& line, const TDiagramTextMetrics& metrics, int fontSize, double scale,
+                   std::vector<TDiagramTextRun>& runs, std::vector<TDiagramTextMark>& marks) {
+  TDiagramTextContext c;
+  c.Scale = scale;
+  TTextItemLayout out;
+  TFormattedLayout layout(metrics, c, out, true, fontSize);
+  layout.Run(line);
+  runs = std::move(out.Runs);
+  marks = std::move(out.Marks);
+  return layout.Width();
 }
 
 TTextItemLayout LayoutTextItem(const TDiagramTextRec& item, const TDiagramTextContext& c,

@@ -95,6 +95,12 @@ TTextItemLayout LayoutTextItem(const TDiagramTextRec& item, const TDiagramTextCo
 // The item keeps what the drawing measured: Bounds, ValueOffset, UnitsWidth.
 void KeepTextItemLayout(TDiagramTextRec& item, const TTextItemLayout& layout);
 
+// Lays out one line of an owner-drawn drop-down list (its own escapes: see
+// DiagramDropDowns.h) into runs and marks from the line's start; the width
+// of what is drawn.
+int LayoutListLine(const std::string& line, const TDiagramTextMetrics& metrics, int fontSize, double scale,
+                   std::vector<TDiagramTextRun>& runs, std::vector<TDiagramTextMark>& marks);
+
 // Whether a display text takes the formatted path: markup ("_", "|", "^",
 // "\", a leading DELTA, a Greek name) with formatted names on, or stale markers.
 bool TextNeedsFormatting(const std::string& text, bool formattedNames);

@@ -7,6 +7,11 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
+#include <QIcon>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 
@@ -17,6 +22,7 @@
 #include "core/DrawingCodes.h"
 #include "diagram/DiagramPaint.h"
 #include "diagram/DiagramChoices.h"
+#include "diagram/DiagramDropDowns.h"
 #include "diagram/DiagramValues.h"
 #include "diagram/ui/DiagramForm.h"
 #include "diagram/ui/DiagramTextPaint.h"
@@ -26,11 +32,47 @@ namespace kov {
 
 // ---- TDropDown
 
+namespace {
+
+QColor Rgb(uint32_t c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
+
+// The lines of an owner-drawn list in the open list.
+class TDropDownLineDelegate : public QStyledItemDelegate {
+ public:
+  explicit TDropDownLineDelegate(TDropDown& list) : QStyledItemDelegate(&list), list_(list) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    list_.DrawLine(*painter, option.rect, index.row(), (option.state & QStyle::State_Selected) != 0);
+  }
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
+    return {list_.LineWidth(index.row()), list_.LineHeight()};
+  }
+
+ private:
+  TDropDown& list_;
+};
+
+std::array<int, 4> LookOf(const TDiagramTextRec& item) {
+  return {item.OwnerDraw, item.FontSize, item.FontCode, item.StyleBits};
+}
+
+}  // namespace
+
 TDropDown::TDropDown(TDiagramForm& form, int index) : QComboBox(form.Surface()), ItemIndex(index), form_(form) {
   setEditable(false);
   setFrame(false);
   resize(200, 22);
   connect(this, &QComboBox::currentIndexChanged, this, &TDropDown::Changed);
+}
+
+TDiagramTextRec* TDropDown::Item() const {
+  TDiagramModel& m = form_.Model();
+  if (ItemIndex < 0 || ItemIndex >= static_cast<int>(m.Texts.size())) return nullptr;
+  return &m.Texts[static_cast<size_t>(ItemIndex)];
+}
+
+bool TDropDown::OwnerDrawn() const {
+  const TDiagramTextRec* item = Item();
+  return item && item->OwnerDraw == 1;
 }
 
 void TDropDown::FillDropDown(const TDiagramTextRec& item) {
@@ -44,15 +86,101 @@ void TDropDown::FillDropDown(const TDiagramTextRec& item) {
   if (count() > 0) setCurrentIndex(std::clamp<int>(item.DropDownIndex, 0, count() - 1));
   const TDiagramItemFonts fonts(item, 1.0);
   setFont(fonts.Font({}));
+  TextColor = item.TextColor;
+  FillColor = item.FillColor;
+  const bool drawn = dynamic_cast<TDropDownLineDelegate*>(itemDelegate()) != nullptr;
+  if (item.OwnerDraw && !drawn) setItemDelegate(new TDropDownLineDelegate(*this));
+  else if (!item.OwnerDraw && drawn) setItemDelegate(new QStyledItemDelegate(this));
+  filledLines_ = item.DropDownStrings;
+  filledLook_ = LookOf(item);
   filling_ = false;
   FitToItems();
 }
 
+bool TDropDown::ShowsLinesOf(const TDiagramTextRec& item) const {
+  return filledLines_ == item.DropDownStrings && filledLook_ == LookOf(item);
+}
+
+std::string TDropDown::LineText(int row) const {
+  const TDiagramTextRec* item = Item();
+  if (item && row >= 0 && row < static_cast<int>(item->DropDownStrings.size()))
+    return item->DropDownStrings[static_cast<size_t>(row)];
+  return row >= 0 && row < count() ? ToEngineText(itemText(row)) : std::string();
+}
+
+int TDropDown::LineWidth(int row) const {
+  const TDiagramTextRec* item = Item();
+  if (!item) return 0;
+  const TDiagramItemFonts fonts(*item, 1.0);
+  return LayoutDropDownLine(LineText(row), fonts, item->FontSize, 1.0).Width;
+}
+
+int TDropDown::LineHeight() const {
+  const TDiagramTextRec* item = Item();
+  return item ? TDiagramItemFonts(*item, 1.0).Height() + 4 : height() - 6;
+}
+
+int TDropDown::DrawLine(QPainter& painter, const QRect& rect, int row, bool selected) const {
+  const TDiagramTextRec* item = Item();
+  if (!item) return 0;
+  painter.save();
+  painter.fillRect(rect, selected ? palette().color(QPalette::Highlight) : Rgb(FillColor));
+  const QColor text = form_.EditMode() ? QColor(0x80, 0x80, 0x80)
+                      : selected       ? palette().color(QPalette::HighlightedText)
+                                       : Rgb(TextColor);
+  const TDiagramItemFonts fonts(*item, 1.0);
+  const int w = DrawDropDownLine(painter, fonts, *item, LineText(row), rect.topLeft() + QPoint(2, 2), text, 1.0);
+  painter.restore();
+  return w;
+}
+
+void TDropDown::paintEvent(QPaintEvent* event) {
+  if (!OwnerDrawn()) {
+    QComboBox::paintEvent(event);
+    return;
+  }
+  // The box as the style draws it, then the selected line drawn formatted.
+  QStylePainter p(this);
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  option.currentText.clear();
+  option.currentIcon = QIcon();
+  p.drawComplexControl(QStyle::CC_ComboBox, option);
+  const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+  if (currentIndex() >= 0) {
+    const int h = LineHeight();
+    DrawLine(p, QRect(field.left(), field.top() + (field.height() - h) / 2, field.width(), h), currentIndex(), false);
+  }
+}
+
 void TDropDown::FitToItems() {
+  if (const TDiagramTextRec* item = Item(); item && item->OwnerDraw) {
+    // As wide as the widest drawn line; lines as high as "hg" and 4.
+    int widest = 0;
+    for (int i = 0; i < count(); ++i) widest = std::max(widest, LineWidth(i));
+    resize(widest + 28, TDiagramItemFonts(*item, 1.0).Height() + 8);
+    return;
+  }
   const QFontMetrics fm(font());
   int widest = 0;
   for (int i = 0; i < count(); ++i) widest = std::max(widest, fm.horizontalAdvance(itemText(i)));
   resize(widest + 28, std::max(22, fm.height() + 8));
+}
+
+void TDropDown::showPopup() {
+  if (TDiagramTextRec* item = Item()) {
+    const TStringsFileCheck check = RereadStringsFile(*item, StringsFileTime);
+    if (check == TStringsFileCheck::Reread) {
+      CommitDropDownChoice(*item);
+      FillDropDown(*item);
+    }
+  }
+  if (currentIndex() < 0 && count() > 0) {
+    filling_ = true;
+    setCurrentIndex(0);
+    filling_ = false;
+  }
+  QComboBox::showPopup();
 }
 
 void TDropDown::Changed(int line) {
@@ -277,12 +405,15 @@ void TDiagramInputs::SyncDropDowns() {
     if (m.Texts[i].Kind == dkInput && m.Texts[i].HasDropDown && m.Texts[i].Level == form_.WindowLevel)
       wanted.push_back(static_cast<int>(i));
   bool same = wanted.size() == lists_.size();
-  for (size_t k = 0; same && k < wanted.size(); ++k) {
-    const TDropDown* l = lists_[k];
-    same = l && l->ItemIndex == wanted[k] &&
-           l->count() == static_cast<int>(m.Texts[static_cast<size_t>(wanted[k])].DropDownStrings.size());
+  for (size_t k = 0; same && k < wanted.size(); ++k) same = lists_[k] && lists_[k]->ItemIndex == wanted[k];
+  if (same) {
+    // Lines or look changed by the item dialog: filled again in place.
+    for (QPointer<TDropDown>& l : lists_) {
+      const TDiagramTextRec& item = m.Texts[static_cast<size_t>(l->ItemIndex)];
+      if (!l->ShowsLinesOf(item)) l->FillDropDown(item);
+    }
+    return;
   }
-  if (same) return;
   for (QPointer<TDropDown>& l : lists_) delete l.data();
   lists_.clear();
   for (int index : wanted) {
@@ -317,8 +448,13 @@ void TDiagramInputs::PlaceDropDown(int index, const TTextItemLayout* layout) {
   if (l->pos() != at) l->move(at);
   QPalette p = l->palette();
   const uint32_t c = layout->Color, f = item.FillColor;
-  p.setColor(QPalette::ButtonText, QColor(RedOf(c), GreenOf(c), BlueOf(c)));
-  p.setColor(QPalette::Button, QColor(RedOf(f), GreenOf(f), BlueOf(f)));
+  if (l->TextColor != c || l->FillColor != f) {
+    l->TextColor = c;
+    l->FillColor = f;
+    if (l->OwnerDrawn()) l->update();
+  }
+  p.setColor(QPalette::ButtonText, Rgb(c));
+  p.setColor(QPalette::Button, Rgb(f));
   if (!form_.EditMode() && l->palette() != p) l->setPalette(p);
   if (!l->isVisible()) l->show();
 }

@@ -9,6 +9,7 @@
 #include "core/ProgramState.h"
 #include "core/Settings.h"
 #include "core/ui/Drawing.h"
+#include "diagram/DiagramDropDowns.h"
 #include "diagram/DiagramValues.h"
 #include "diagram/ui/DiagramForm.h"
 #include "diagram/ui/DiagramInputEditor.h"
@@ -60,6 +61,46 @@ TDiagramTextContext TextContextOf(const TDiagramForm& form, const TDiagramPaintC
   return c;
 }
 
+void DrawTextRuns(QPainter& painter, const TDiagramItemFonts& fonts, const std::vector<TDiagramTextRun>& runs,
+                  const std::vector<TDiagramTextMark>& marks, const QColor& text) {
+  for (const TDiagramTextRun& run : runs) {
+    painter.setFont(fonts.Font(run.Font));
+    painter.setPen(run.Stale ? QColor(0x80, 0x80, 0x80) : text);
+    painter.drawText(QPoint(run.U, run.V + fonts.Ascent(run.Font)), TextInFont(run.Text, run.Font.Symbol));
+  }
+  painter.setPen(text);
+  painter.setBrush(text);
+  for (const TDiagramTextMark& m : marks) {
+    const int mid = (m.U1 + m.U2) / 2;
+    switch (m.Kind) {
+      case TDiagramMarkKind::Bar:
+        painter.drawLine(m.U1, m.V + 1, m.U2, m.V + 1);
+        break;
+      case TDiagramMarkKind::Hat:
+        painter.drawLine(m.U1, m.V + 3, mid, m.V);
+        painter.drawLine(mid, m.V, m.U2, m.V + 3);
+        break;
+      case TDiagramMarkKind::Dot:
+        painter.drawEllipse(QPoint(mid, m.V + (m.Capital ? 0 : 1)), m.Radius, m.Radius);
+        break;
+      case TDiagramMarkKind::DoubleDot:
+        painter.drawEllipse(QPoint(mid - 2 * m.Radius, m.V + (m.Capital ? 0 : 1)), m.Radius, m.Radius);
+        painter.drawEllipse(QPoint(mid + 2 * m.Radius, m.V + (m.Capital ? 0 : 1)), m.Radius, m.Radius);
+        break;
+    }
+  }
+}
+
+int DrawDropDownLine(QPainter& painter, const TDiagramItemFonts& fonts, const TDiagramTextRec& item,
+                     const std::string& line, QPoint at, const QColor& color, double scale) {
+  const TDropDownLineLayout l = LayoutDropDownLine(line, fonts, item.FontSize, scale);
+  painter.save();
+  painter.translate(at);
+  DrawTextRuns(painter, fonts, l.Runs, l.Marks, color);
+  painter.restore();
+  return l.Width;
+}
+
 TTextItemLayout DrawTextItem(TDiagramForm& form, QPainter& painter, int index, const TDiagramPaintContext& context) {
   TDiagramModel& model = form.Model();
   if (index < 0 || index >= static_cast<int>(model.Texts.size())) return {};
@@ -83,32 +124,7 @@ TTextItemLayout DrawTextItem(TDiagramForm& form, QPainter& painter, int index, c
   painter.save();
   painter.translate(layout.Origin.X, layout.Origin.Y);
   if (layout.Vertical) painter.rotate(-90);
-  for (const TDiagramTextRun& run : layout.Runs) {
-    painter.setFont(fonts.Font(run.Font));
-    painter.setPen(run.Stale ? QColor(0x80, 0x80, 0x80) : text);
-    painter.drawText(QPoint(run.U, run.V + fonts.Ascent(run.Font)), TextInFont(run.Text, run.Font.Symbol));
-  }
-  painter.setPen(text);
-  painter.setBrush(text);
-  for (const TDiagramTextMark& m : layout.Marks) {
-    const int mid = (m.U1 + m.U2) / 2;
-    switch (m.Kind) {
-      case TDiagramMarkKind::Bar:
-        painter.drawLine(m.U1, m.V + 1, m.U2, m.V + 1);
-        break;
-      case TDiagramMarkKind::Hat:
-        painter.drawLine(m.U1, m.V + 3, mid, m.V);
-        painter.drawLine(mid, m.V, m.U2, m.V + 3);
-        break;
-      case TDiagramMarkKind::Dot:
-        painter.drawEllipse(QPoint(mid, m.V + (m.Capital ? 0 : 1)), m.Radius, m.Radius);
-        break;
-      case TDiagramMarkKind::DoubleDot:
-        painter.drawEllipse(QPoint(mid - 2 * m.Radius, m.V + (m.Capital ? 0 : 1)), m.Radius, m.Radius);
-        painter.drawEllipse(QPoint(mid + 2 * m.Radius, m.V + (m.Capital ? 0 : 1)), m.Radius, m.Radius);
-        break;
-    }
-  }
+  DrawTextRuns(painter, fonts, layout.Runs, layout.Marks, text);
   painter.restore();
 
   painter.setBrush(Qt::NoBrush);
@@ -116,8 +132,18 @@ TTextItemLayout DrawTextItem(TDiagramForm& form, QPainter& painter, int index, c
     painter.setPen(QPen(Qt::black, 1));
     painter.drawRect(ToQRect(layout.ValueBoxRect));
   }
-  if (layout.DropDownBox) {
+  if (layout.DropDownBox && item.OwnerDraw) {
+    // The selected line drawn as the list draws it, in a box as wide as
+    // the drawn line; framed on paper only.
+    const QPoint at(layout.DropDownTextAt.X, layout.DropDownTextAt.Y);
+    const int w = DrawDropDownLine(painter, fonts, item, layout.DropDownText, at,
+                                   form.EditMode() ? QColor(0x80, 0x80, 0x80) : text, context.Scale);
+    TIntRect box = layout.DropDownBoxRect;
+    box.Right = at.x() + w + static_cast<int>(std::lround(12 * context.Scale));
+    painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(Qt::black, 1));
+    if (context.Printing) painter.drawRect(ToQRect(box));
+  } else if (layout.DropDownBox) {
     painter.setFont(fonts.Font({}));
     painter.setPen(text);
     painter.drawText(QPoint(layout.DropDownTextAt.X, layout.DropDownTextAt.Y + fonts.Ascent({})),

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <QFont>
+#include <QColor>
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <memory>
@@ -32,6 +34,14 @@ class TDiagramItemFonts : public TDiagramTextMetrics {
  private:
   QFont normal_, small_, symbol_, symbolSmall_;
 };
+
+// Draws runs and marks of a layout with their origin at the painter's (0, 0).
+void DrawTextRuns(QPainter& painter, const TDiagramItemFonts& fonts, const std::vector<TDiagramTextRun>& runs,
+                  const std::vector<TDiagramTextMark>& marks, const QColor& text);
+// Draws Line as an owner-drawn list draws its lines, starting at At, in
+// Item's fonts; returns the drawn width plus 2.
+int DrawDropDownLine(QPainter& painter, const TDiagramItemFonts& fonts, const TDiagramTextRec& item,
+                     const std::string& line, QPoint at, const QColor& color, double scale);
 
 // The layout context of the window for a drawing pass.
 TDiagramTextContext TextContextOf(const TDiagramForm& form, const TDiagramPaintContext& context);

@@ -1,0 +1,50 @@
+#include "diagram/DiagramDropDowns.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "core/TextUtil.h"
+#include "diagram/DiagramTextItem.h"
+
+namespace kov {
+
+TDropDownLineLayout LayoutDropDownLine(const std::string& line, const TDiagramTextMetrics& metrics, int fontSize,
+                                       double scale) {
+  TDropDownLineLayout out;
+  out.Width = LayoutListLine(line.substr(0, line.find("//")), metrics, fontSize, scale, out.Runs, out.Marks) + 2;
+  return out;
+}
+
+bool ReplaceDropDownStrings(TDiagramTextRec& item, const std::vector<std::string>& lines) {
+  const int n = static_cast<int>(item.DropDownStrings.size());
+  const std::string before =
+      n > 0 ? item.DropDownStrings[static_cast<size_t>(std::clamp<int>(item.DropDownIndex, 0, n - 1))] : std::string();
+  item.DropDownStrings = lines;
+  item.DropDownCount = static_cast<int16_t>(lines.size());
+  const auto kept = std::find(lines.begin(), lines.end(), before);
+  item.DropDownIndex = static_cast<int16_t>(kept == lines.end() ? 0 : std::distance(lines.begin(), kept));
+  return lines.empty() || lines[static_cast<size_t>(item.DropDownIndex)] != before;
+}
+
+TStringsFileCheck RereadStringsFile(TDiagramTextRec& item, Extended& fileTime) {
+  if (item.StringsFile < 1) return TStringsFileCheck::None;
+  const std::string name = GetStringConstant(item.StringsFile);
+  if (!LocateFile(name)) {
+    item.StringsFile = 0;
+    return TStringsFileCheck::Forgotten;
+  }
+  const Extended date = GetFileDate(name);
+  if (date == fileTime) return TStringsFileCheck::Unchanged;
+  std::ifstream in(name, std::ios::binary);
+  if (!in) {
+    item.StringsFile = 0;
+    return TStringsFileCheck::Forgotten;
+  }
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ReplaceDropDownStrings(item, AllowableStrings(SplitTextLines(Utf8ToText(bytes))));
+  fileTime = date;
+  return TStringsFileCheck::Reread;
+}
+
+}  // namespace kov
