@@ -7,8 +7,8 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPainter>
 #include <QIcon>
+#include <QPainter>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
@@ -89,8 +89,8 @@ void TDropDown::FillDropDown(const TDiagramTextRec& item) {
   TextColor = item.TextColor;
   FillColor = item.FillColor;
   const bool drawn = dynamic_cast<TDropDownLineDelegate*>(itemDelegate()) != nullptr;
-  if (item.OwnerDraw && !drawn) setItemDelegate(new TDropDownLineDelegate(*this));
-  else if (!item.OwnerDraw && drawn) setItemDelegate(new QStyledItemDelegate(this));
+  if (item.OwnerDraw == 1 && !drawn) setItemDelegate(new TDropDownLineDelegate(*this));
+  else if (item.OwnerDraw != 1 && drawn) setItemDelegate(new QStyledItemDelegate(this));
   filledLines_ = item.DropDownStrings;
   filledLook_ = LookOf(item);
   filling_ = false;
@@ -154,11 +154,11 @@ void TDropDown::paintEvent(QPaintEvent* event) {
 }
 
 void TDropDown::FitToItems() {
-  if (const TDiagramTextRec* item = Item(); item && item->OwnerDraw) {
+  if (OwnerDrawn()) {
     // As wide as the widest drawn line; lines as high as "hg" and 4.
     int widest = 0;
     for (int i = 0; i < count(); ++i) widest = std::max(widest, LineWidth(i));
-    resize(widest + 28, TDiagramItemFonts(*item, 1.0).Height() + 8);
+    resize(widest + 28, LineHeight() + 4);
     return;
   }
   const QFontMetrics fm(font());
