@@ -232,10 +232,11 @@ bool NewXYZPlotLine(TCurveChain& Chain, const TPlotCurveRec& Template, const TXY
   Replaced.reset();
   switch (R.Link) {
     case TXYZLink::Update:
-      if (!Chain.empty()) {
-        Replaced = std::move(Chain.front());
-        Chain.front() = std::move(curve);
-        CurveIndex = 0;
+      if (R.UpdatePlace < Chain.size()) {
+        curve.CurveNumber = Chain[R.UpdatePlace].CurveNumber;
+        Replaced = std::move(Chain[R.UpdatePlace]);
+        Chain[R.UpdatePlace] = std::move(curve);
+        CurveIndex = R.UpdatePlace;
         break;
       }
       [[fallthrough]];
@@ -254,7 +255,7 @@ bool NewXYZPlotLine(TCurveChain& Chain, const TPlotCurveRec& Template, const TXY
   }
   const auto undo = [&]() {
     if (Replaced) {
-      Chain.front() = std::move(*Replaced);
+      Chain[CurveIndex] = std::move(*Replaced);
       Replaced.reset();
     } else if (R.Link == TXYZLink::Overlay) {
       Chain.pop_back();

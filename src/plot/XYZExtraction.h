@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -37,6 +38,7 @@ struct TXYZExtraction {
   // table per run; 0 otherwise (the curve then names tab 1).
   int32_t IntegralRun = 0;
   TXYZLink Link = TXYZLink::NewPlot;
+  size_t UpdatePlace = 0;  // the curve an update replaces
 };
 
 // The column of the table window of Kind whose variable index (parametric,
@@ -45,7 +47,8 @@ const TTableColumn* FindSourceColumn(int32_t Kind, int32_t Source);
 
 // Makes the new curve from Template, links it into Chain as Request.Link
 // says (a new plot: the only curve; overlay: appended; update: replaces the
-// head, whose record is kept in Replaced until the plot is complete), reads
+// curve at UpdatePlace, whose record is kept in Replaced until the plot is
+// complete), reads
 // the points into Points and thins them. True when the points are ready;
 // false after the failure was shown (messages 82, 413, 429, 433), with Chain
 // back as it was and Points empty. CurveIndex: the place of the new curve.

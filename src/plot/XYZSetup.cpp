@@ -12,6 +12,7 @@
 #include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "plot/Plot3D.h"
 #include "plot/PlotCurves.h"
@@ -279,7 +280,11 @@ TContourSegments TraceContourLevel(const TGridColumns& G, int N, Extended XMin, 
   return s;
 }
 
-TContourOutcome MakeContourPlot(TContourSettings S) {
+namespace {
+
+// New plot, overlay and update: Update is the plot whose curve
+// S.UpdatePlace is gridded again, null otherwise.
+TContourOutcome BuildContourPlot(TContourSettings S, TPlotWorkingCopy* Update) {
   TContourOutcome out;
   const auto refuse = [&](TContourField f) {
     ThrottledBeep();
@@ -295,6 +300,16 @@ TContourOutcome MakeContourPlot(TContourSettings S) {
   if (!usable(S.XIndex) || !usable(S.YIndex) || (!S.TableData && !usable(S.ZIndex)))
     return refuse(TContourField::Columns);
   if (S.Overlay) S.Type = TContourType::Isometric;
+  // An update replaces one colour-band curve by one colour-band curve.
+  if (Update && S.Type != TContourType::Gradient) S.Type = TContourType::ColorBands;
+  const TPlotCurveRec* updated = nullptr;
+  if (Update) {
+    const TCurveChain& chain = Update->Settings.Curves;
+    if (S.UpdatePlace < 0 || static_cast<size_t>(S.UpdatePlace) >= chain.size() ||
+        chain[static_cast<size_t>(S.UpdatePlace)].CurveKind != CurveKindBands)
+      return refuse(TContourField::Table);
+    updated = &chain[static_cast<size_t>(S.UpdatePlace)];
+  }
   const bool surface = S.Type == TContourType::Surface;
 
   // Rows and columns.
@@ -312,8 +327,13 @@ TContourOutcome MakeContourPlot(TContourSettings S) {
   const int firstRow = S.FirstRow + offset, lastRow = std::min(S.LastRow, rows - offset) + offset;
   if (lastRow <= firstRow) return refuse(TContourField::LastRow);
 
-  // The curve template.
+  // The curve template; an update keeps the look of the curve it replaces.
   TPlotCurveRec T;
+  if (updated) {
+    T = *updated;
+    T.XValues.clear();
+    T.YValues.clear();
+  }
   T.TableKind = static_cast<int16_t>(kind);
   T.FirstRow = static_cast<int16_t>(firstRow);
   T.LastRow = static_cast<int16_t>(lastRow);
@@ -347,7 +367,7 @@ TContourOutcome MakeContourPlot(TContourSettings S) {
     T.LabelFormat[i] = a.Format;
     T.LabelDigits[i] = a.Digits;
     T.LogScale[i] = a.Log ? 1 : 0;
-    T.GridLines[i] = a.Grid ? 1 : 0;
+    if (!updated) T.GridLines[i] = a.Grid ? 1 : 0;
     bool ok = false;
     Extended lo = 0, hi = 0;
     ReadEditNumber(a.MinText, lo, ok, 0, 0, 0);
@@ -396,25 +416,31 @@ TContourOutcome MakeContourPlot(TContourSettings S) {
   T.CurveKind = surface ? CurveKind3D : S.Type == TContourType::Isometric ? CurveKindSegments : CurveKindBands;
   T.SmoothAllowed = static_cast<uint8_t>(std::clamp(S.SmoothingPosition, 0, 5));
   ContourOptions.Labels = S.Legend ? 1 : 0;
-  out.MacroLine = ContourMacroLine(SetupTableWord(kind, form->TabIndex), xc.Name, yc.Name, zc ? zc->Name : "",
-                                   S.Type, S.Legend, S.ResolutionPosition);
+  if (!Update)
+    out.MacroLine = ContourMacroLine(SetupTableWord(kind, form->TabIndex), xc.Name, yc.Name, zc ? zc->Name : "",
+                                     S.Type, S.Legend, S.ResolutionPosition);
   const int N = ContourGridResolution(S.ResolutionPosition);
 
-  // The plot: a new one, or the current one for an overlay.
+  // The plot: a new one, the current one for an overlay, or the one of the
+  // curve being updated (whose text items an update does not touch).
   const int before = Plots.CurrentPlot;
-  TPlotRec* plot = S.Overlay ? Plots.Plot(Plots.CurrentPlot) : nullptr;
-  const bool newPlot = plot == nullptr;
+  TPlotRec* plot = S.Overlay && !Update ? Plots.Plot(Plots.CurrentPlot) : nullptr;
+  const bool newPlot = plot == nullptr && !Update;
   if (newPlot) {
     TPlotWindowPlace place;
     place.TabStripHeight = S.TabStripHeight;
     plot = &CreateMPRPtr(place);
     Plots.CurrentPlot = Plots.Count();
   }
-  const int number = Plots.CurrentPlot;
-  TCurveChain& curves = plot->Settings.Curves;
+  const int number = Update ? Update->PlotNumber : Plots.CurrentPlot;
+  TPlotSettingsRec& settings = Update ? Update->Settings : plot->Settings;
+  std::string& plotName = Update ? Update->PlotName : plot->PlotName;
+  TCurveChain& curves = settings.Curves;
   size_t at = 0;
+  std::optional<TPlotCurveRec> replaced;
   const auto discard = [&]() {
     if (newPlot) DisposePlot(number);
+    else if (replaced && at < curves.size()) curves[at] = std::move(*replaced);
     else if (at < curves.size()) curves.erase(curves.begin() + static_cast<std::ptrdiff_t>(at));
     Plots.CurrentPlot = before;
   };
@@ -430,11 +456,13 @@ TContourOutcome MakeContourPlot(TContourSettings S) {
   R.FirstColumn = firstColumn;
   R.LastColumn = lastColumn;
   R.GridResolution = N;
-  R.Link = newPlot ? TXYZLink::NewPlot : TXYZLink::Overlay;
+  R.Link = Update ? TXYZLink::Update : newPlot ? TXYZLink::NewPlot : TXYZLink::Overlay;
+  R.UpdatePlace = Update ? static_cast<size_t>(S.UpdatePlace) : 0;
   TScatteredPoints points;
-  std::optional<TPlotCurveRec> replaced;
   if (!NewXYZPlotLine(curves, T, R, points, at, replaced)) {
-    discard();
+    // The extraction put the chain back itself.
+    if (newPlot) DisposePlot(number);
+    Plots.CurrentPlot = before;
     return out;
   }
   TPlotCurveRec& made = curves[at];
@@ -528,9 +556,8 @@ TContourOutcome MakeContourPlot(TContourSettings S) {
     made.SetPoints(std::move(x), std::move(y));
     TView3DState view = NewSurfaceView();
     view.Legend = S.Legend ? 1 : 0;
-    WriteView3D(view, std::span(plot->Settings.View3DOptions).subspan(1),
-                std::span(plot->Settings.View3DValues).subspan(1));
-    plot->Settings.ColorBandLegend = 0;
+    WriteView3D(view, std::span(settings.View3DOptions).subspan(1), std::span(settings.View3DValues).subspan(1));
+    settings.ColorBandLegend = 0;
   } else if (S.Type != TContourType::Isometric) {
     std::vector<Extended> x(nodes + 3, 0), y(nodes + 3, 0);
     x[0] = y[0] = N;
@@ -548,10 +575,19 @@ TContourOutcome MakeContourPlot(TContourSettings S) {
     y[13] = 60;
     y[14] = 3;
     y[15] = 1;
+    // The colour-scale settings belong to the Modify Plot dialog: an update
+    // keeps those of the curve it replaces, the gradient sign excepted.
+    if (replaced && replaced->YValues.size() >= 16) {
+      const std::vector<Extended>& old = replaced->YValues;
+      y[6] = old[6];
+      for (size_t k = 11; k <= 15; ++k) y[k] = old[k];
+      const Extended density = std::fabs(y[11]) > 0 ? std::fabs(y[11]) : 5;
+      y[11] = S.Type == TContourType::Gradient ? density : -density;
+    }
     for (int i = 0; i <= N; ++i)
       for (int j = 0; j <= N; ++j) x[3 + static_cast<size_t>(i) * static_cast<size_t>(N + 1) + static_cast<size_t>(j)] = z(i, j);
     made.SetPoints(std::move(x), std::move(y));
-    plot->Settings.ColorBandLegend = S.Legend ? 1 : 0;
+    settings.ColorBandLegend = S.Legend ? 1 : 0;
     if (newPlot && S.Legend) {
       // The band legend and its labels take the room right of the plot
       // where a new plot keeps its tool bar: the tool bar moves past them.
@@ -592,9 +628,9 @@ TContourOutcome MakeContourPlot(TContourSettings S) {
   }
 
   // The tab and what the set-up remembers.
-  plot->PlotName = Cut(S.Title, 80);
-  plot->Settings.Description = Cut(S.Description, 255);
-  plot->Settings.PrintDescription = S.PrintDescription ? 1 : 0;
+  plotName = Cut(S.Title, 80);
+  settings.Description = Cut(S.Description, 255);
+  settings.PrintDescription = S.PrintDescription ? 1 : 0;
   Workspace.DocumentSaved = false;
   ContourOptions.Resolution = S.ResolutionPosition;
   ContourOptions.TableData = S.TableData ? 1 : 0;
@@ -608,6 +644,82 @@ TContourOutcome MakeContourPlot(TContourSettings S) {
   out.Made = true;
   out.PlotNumber = number;
   return out;
+}
+
+}  // namespace
+
+TContourOutcome MakeContourPlot(TContourSettings S) {
+  S.UpdatePlace = -1;
+  return BuildContourPlot(std::move(S), nullptr);
+}
+
+TContourOutcome UpdateContourPlot(TContourSettings S, TPlotWorkingCopy& Plot) {
+  return BuildContourPlot(std::move(S), &Plot);
+}
+
+TContourSettings ContourUpdateSettings(const TPlotWorkingCopy& Plot, int Place, bool Legend) {
+  const TCurveChain& chain = Plot.Settings.Curves;
+  const TPlotCurveRec* c =
+      Place >= 0 && static_cast<size_t>(Place) < chain.size() ? &chain[static_cast<size_t>(Place)] : nullptr;
+  const int kind = c && c->TableKind >= 1 && c->TableKind <= 4 ? c->TableKind : tkParametric;
+  // The tab the curve came from becomes the table's current one, so that
+  // the columns and rows below are that table's.
+  TTableForm* form = Tables.TableForms[static_cast<size_t>(kind)].get();
+  if (c && form && (kind == tkParametric || kind == tkLookup)) {
+    const int tab = c->TabNumber - 1;
+    const int tabs = static_cast<int>(Tables.TableLists[static_cast<size_t>(kind)].size());
+    if (tab >= 0 && tab < tabs && tab != form->TabIndex) {
+      form->RegisterEdit();
+      form->TabIndex = tab;
+      form->TabControl1Change();
+    }
+  }
+  TContourSettings S = ContourDefaults(kind);
+  S.UpdatePlace = Place;
+  S.Legend = Legend;
+  S.Title = Plot.PlotName;
+  S.Description = Plot.Settings.Description;
+  S.PrintDescription = Plot.Settings.PrintDescription != 0;
+  if (!c) return S;
+  const auto y = [c](size_t k) -> Extended { return k < c->YValues.size() ? c->YValues[k] : 0; };
+  S.TableData = y(9) == TableDataSource;
+  S.Type = y(11) > 0 ? TContourType::Gradient : TContourType::ColorBands;
+  S.SmoothingPosition = std::clamp<int>(c->SmoothAllowed, 0, 5);
+  const int offset = kind == tkArrays ? 1 - Tables.ArraysFirstRow : 0;
+  if (c->LastRow > c->FirstRow) {
+    S.FirstRow = c->FirstRow - offset;
+    S.LastRow = c->LastRow - offset;
+  }
+  // Columns by name, as the user sees them; a name no longer in the table
+  // leaves its list without a choice.
+  if (!S.TableData) {
+    const std::vector<TSetupColumn> cols = SetupColumns(kind);
+    const auto find = [&cols](const std::string& name) {
+      for (size_t i = 0; i < cols.size(); ++i)
+        if (SameText1252(cols[i].Name, name)) return static_cast<int>(i);
+      return -1;
+    };
+    S.XIndex = find(c->AxisName[AxisX]);
+    S.YIndex = find(c->AxisName[AxisY]);
+    S.ZIndex = find(c->ZName);
+  }
+  // The ranges of the curve, shown as they stand.
+  const auto text = [](Extended v) { return Auto(v, 3); };
+  for (int axis : {AxisX, AxisY}) {
+    const size_t i = static_cast<size_t>(axis);
+    TContourAxis& a = axis == AxisX ? S.X : S.Y;
+    a.MinText = text(c->ScaleMin[i]);
+    a.MaxText = text(c->ScaleMax[i]);
+    a.IntervalText = c->ScaleInterval[i] > 0 ? text(c->ScaleInterval[i]) : text((c->ScaleMax[i] - c->ScaleMin[i]) / 5);
+    a.Log = c->LogScale[i] == 1;
+    a.Format = c->LabelFormat[i];
+    a.Digits = c->LabelDigits[i];
+    a.Grid = c->GridLines[i] != 0;
+  }
+  S.ZMinText = text(y(3));
+  S.ZMaxText = text(y(4));
+  S.ZIntervalText = text(y(5));
+  return S;
 }
 
 }  // namespace kov

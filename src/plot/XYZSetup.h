@@ -18,6 +18,8 @@
 
 namespace kov {
 
+struct TPlotWorkingCopy;
+
 // ---- Options remembered between uses (program-wide, not stored)
 struct TContourOptions {
   uint8_t ColorBands = 0;  // the last type was colour bands or a gradient plot
@@ -74,6 +76,9 @@ struct TContourSettings {
   int TabStripHeight = 0;  // of the plot window (a new plot sits below it)
   // The gridding's progress; true asks it to stop.
   TGridProgress Progress;
+  // 0-based place of the colour-band curve that an update grids again in
+  // place; -1: a new plot or an overlay.
+  int UpdatePlace = -1;
 };
 
 // The settings a set-up starts with for the current table of Kind: the
@@ -116,6 +121,19 @@ struct TContourOutcome {
 // lines added to the current plot. Messages are shown here; a refused input
 // names its field; any failure leaves the plots as they were.
 TContourOutcome MakeContourPlot(TContourSettings S);
+
+// ---- Update of an existing colour-band curve
+// The settings that re-grid curve Place of Plot (a colour-band or gradient
+// curve): its table (the tab it came from made current), rows, columns
+// found by name, type, smoothing and ranges, the plot's title, description
+// and print flag, and Legend as the caller's legend box has it.
+TContourSettings ContourUpdateSettings(const TPlotWorkingCopy& Plot, int Place, bool Legend);
+// Grids the data of S again and replaces curve S.UpdatePlace of Plot by the
+// result, keeping its look and its colour-scale settings (full spectrum,
+// gradient arrows; the gradient sign follows S.Type); the other curves stay.
+// Any failure leaves Plot as it was. No macro line: NEWCONTOURPLOT would
+// make a new plot instead.
+TContourOutcome UpdateContourPlot(TContourSettings S, TPlotWorkingCopy& Plot);
 
 // The line that makes the plot again: "NEWCONTOURPLOT  TABLE=PAR1  X=T ...".
 // Z empty: 2-D table data.

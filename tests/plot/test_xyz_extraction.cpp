@@ -152,8 +152,8 @@ TEST_F(XYZExtractionTest, BlankCellReportsTheShownRowAndLeavesThePlotAsItWas) {
   }
 }
 
-// Overlay appends with the next curve number; update replaces the head and
-// keeps the replaced record until the plot is complete.
+// Overlay appends with the next curve number; update replaces the curve at
+// its place and keeps the replaced record until the plot is complete.
 TEST_F(XYZExtractionTest, OverlayAndUpdateLinkTheCurve) {
   std::vector<Extended> x{1, 2, 3}, y{1, 2, 3}, z{1, 2, 3};
   MakeTable(tkArrays, {x, y, z});
@@ -172,6 +172,16 @@ TEST_F(XYZExtractionTest, OverlayAndUpdateLinkTheCurve) {
   EXPECT_EQ(index, 0u);
   ASSERT_TRUE(replaced.has_value());
   EXPECT_EQ(replaced->ZName, "old head");
+  EXPECT_EQ(chain[0].ZName, "");
+  // Any place: the curve there is replaced and its number kept.
+  chain[1].ZName = "second";
+  r.UpdatePlace = 1;
+  ASSERT_TRUE(NewXYZPlotLine(chain, Template(0, 1, 0, 1), r, points, index, replaced));
+  ASSERT_EQ(chain.size(), 3u);
+  EXPECT_EQ(index, 1u);
+  ASSERT_TRUE(replaced.has_value());
+  EXPECT_EQ(replaced->ZName, "second");
+  EXPECT_EQ(chain[1].CurveNumber, 2);
   EXPECT_EQ(chain[0].ZName, "");
 }
 

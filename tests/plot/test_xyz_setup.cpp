@@ -5,6 +5,7 @@
 // line. Grid values are checked against the surface itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -424,6 +425,99 @@ TEST_F(XYZSetupTest, LevelsOutsideTheDataMakeNoPlot) {
   EXPECT_TRUE(out.NothingDrawn);
   EXPECT_EQ(out.Rejected, TContourField::None);
   EXPECT_EQ(Plots.Count(), 0);
+}
+
+// Update Contours on a plot of colour bands (levels 0 .. 2 by 0.2) with
+// three isometric lines laid over it and the bands moved to the end: the
+// set-up opens on the curve's own table, columns and ranges; a new interval
+// of 0.5 grids the bands again in their place, keeping the colour-scale
+// settings the Modify Plot dialog owns; the lines stay as they were.
+TEST_F(XYZSetupTest, UpdateGridsTheBandsAgainInTheirPlace) {
+  ParaboloidGrid();
+  ASSERT_TRUE(MakeContourPlot(Opened(TContourType::ColorBands, 25)).Made);
+  TContourSettings O = Opened(TContourType::Isometric);
+  O.Overlay = true;
+  O.Legend = false;
+  O.ZMinText = "0.5";
+  O.ZMaxText = "1.5";
+  O.ZIntervalText = "0.5";
+  ASSERT_TRUE(MakeContourPlot(O).Made);
+  TPlotWorkingCopy W;
+  ASSERT_TRUE(LoadWorkingCopy(1, W));
+  TCurveChain& curves = W.Settings.Curves;
+  ASSERT_EQ(curves.size(), 4u);
+  std::rotate(curves.begin(), curves.begin() + 1, curves.end());
+  ASSERT_EQ(curves[3].CurveKind, CurveKindBands);
+  curves[3].YValues[6] = 0;   // full spectrum off
+  curves[3].YValues[11] = 7;  // gradient arrows, density 7
+  curves[3].YValues[13] = 80;
+  const TCurveChain lines(curves.begin(), curves.begin() + 3);
+  W.PlotName = "Bowl";
+
+  TContourSettings S = ContourUpdateSettings(W, 3, false);
+  EXPECT_EQ(S.Kind, tkLookup);
+  EXPECT_EQ(S.UpdatePlace, 3);
+  EXPECT_FALSE(S.TableData);
+  EXPECT_EQ(S.XIndex, 0);
+  EXPECT_EQ(S.YIndex, 1);
+  EXPECT_EQ(S.ZIndex, 2);
+  EXPECT_EQ(S.FirstRow, 1);
+  EXPECT_EQ(S.LastRow, 121);
+  EXPECT_EQ(S.Type, TContourType::Gradient);  // element 11 above 0
+  EXPECT_EQ(S.Title, "Bowl");
+  EXPECT_EQ(S.X.MinText, "-1");
+  EXPECT_EQ(S.X.MaxText, "1");
+  EXPECT_EQ(S.ZMinText, "0");
+  EXPECT_EQ(S.ZMaxText, "2");
+  EXPECT_EQ(S.ZIntervalText, "0.2");
+
+  // A refused interval and a stopped gridding leave the plot as it was.
+  TContourSettings bad = S;
+  bad.ZIntervalText = "0";
+  EXPECT_EQ(UpdateContourPlot(bad, W).Rejected, TContourField::ZInterval);
+  TContourSettings stopped = S;
+  stopped.Method = 0;
+  stopped.Progress = [](int) { return true; };
+  EXPECT_TRUE(UpdateContourPlot(stopped, W).Aborted);
+  ASSERT_EQ(curves.size(), 4u);
+  EXPECT_NEAR(static_cast<double>(curves[3].YValues[5]), 0.2, 1e-12);
+  EXPECT_EQ(curves[3].YValues[11], 7);
+
+  S.ZIntervalText = "0.5";
+  S.Type = TContourType::ColorBands;
+  const TContourOutcome out = UpdateContourPlot(S, W);
+  ASSERT_TRUE(out.Made);
+  EXPECT_EQ(out.MacroLine, "");  // NEWCONTOURPLOT would make another plot
+  ASSERT_EQ(curves.size(), 4u);
+  for (size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(curves[k].CurveKind, CurveKindSegments);
+    EXPECT_EQ(curves[k].XValues, lines[k].XValues);
+    EXPECT_EQ(curves[k].YValues, lines[k].YValues);
+  }
+  const TPlotCurveRec& c = curves[3];
+  EXPECT_EQ(c.CurveKind, CurveKindBands);
+  EXPECT_EQ(c.YValues[3], 0);
+  EXPECT_EQ(c.YValues[4], 2);
+  EXPECT_EQ(c.YValues[5], 0.5L);  // five levels where there were eleven
+  EXPECT_EQ(c.YValues[6], 0);     // kept
+  EXPECT_EQ(c.YValues[11], -7);   // colour bands now, the density kept
+  EXPECT_EQ(c.YValues[13], 80);
+  const int N = ContourGridResolution(S.ResolutionPosition);
+  ASSERT_EQ(c.PointTotal(), (N + 1) * (N + 1) + 3);
+  for (int i = 0; i <= N; i += 31)
+    for (int j = 0; j <= N; j += 31) {
+      const double x = -1 + 2.0 * i / N, y = -1 + 2.0 * j / N;
+      EXPECT_NEAR(static_cast<double>(c.XValues[3 + static_cast<size_t>(i * (N + 1) + j)]), Paraboloid(x, y), 1e-9);
+    }
+  EXPECT_EQ(W.Settings.ColorBandLegend, 0);
+  EXPECT_EQ(W.PlotName, "Bowl");
+  EXPECT_EQ(Plots.Count(), 1);  // no new plot
+
+  // Only a colour-band curve is updated.
+  TContourSettings line = S;
+  line.UpdatePlace = 0;
+  EXPECT_FALSE(UpdateContourPlot(line, W).Made);
+  EXPECT_EQ(curves[0].XValues, lines[0].XValues);
 }
 
 }  // namespace

@@ -133,10 +133,7 @@ TEST_F(MainFrameTest, EveryMenuAndItemIsFoundByItsName) {
         "Equations1", "Solution1", "Residuals1", "Tile1", "Warnings1", "HelpIndex1",
         "AboutKOV1", "SolveButton1", "SaveButton1", "UnitSystemButton1", "ResButton"})
     EXPECT_NE(frame->findChild<QAction*>(item), nullptr) << item;
-  // Commands not built yet are present and unavailable, with their captions;
-  // a connected one is available.
-  QAction* setup = kovtest::RefreshedItem(frame, "PrintSetup1");
-  EXPECT_FALSE(setup->isEnabled());
+  // A connected item is available, with its caption.
   QAction* prefs = kovtest::RefreshedItem(frame, "Preferences1");
   EXPECT_TRUE(prefs->isEnabled());
   EXPECT_EQ(prefs->text(), "&Preferences...");

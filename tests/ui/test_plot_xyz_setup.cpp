@@ -23,6 +23,7 @@
 #include "plot/PlotModel.h"
 #include "plot/XYZSetup.h"
 #include "plot/ui/ContourSetup.h"
+#include "plot/ui/ModifyPlot.h"
 #include "plot/ui/PlotForm.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
@@ -46,6 +47,7 @@ class ContourSetupTest : public FrameTest {
     kov::Commands.Frame.MacroRecording = false;
     kov::Commands.Frame.RecordMacroLine = nullptr;
     kov::ExecContourSetup = [](TContourSetup& d) { return d.exec(); };
+    kov::ExecModifyPlot = [](kov::TModPlot& d) { return d.exec(); };
     kov::ContourOptions = kov::TContourOptions();
     kov::Plots.Reset();
     FrameTest::TearDown();
@@ -226,6 +228,100 @@ TEST_F(ContourSetupTest, TableDataLayoutSpansTheTable) {
   Click(d.ColumnsRB);
   EXPECT_FALSE(d.ListBoxX->isHidden());
   EXPECT_EQ(d.MinZV->text().toStdString(), "0");
+}
+
+// Modify Plot's "Update Contours" on colour bands (0 .. 2 by 0.2) with
+// three isometric lines laid over them: offered for the bands only, it opens
+// the set-up in its update mode on the bands' table, columns and ranges; a
+// gradient plot by 0.5 then replaces the bands in place, the lines stay,
+// the gradient box follows the new curve and Modify Plot's OK keeps it all.
+TEST_F(ContourSetupTest, UpdateContoursReplacesTheBandsInPlace) {
+  ParaboloidLookup();
+  kov::ExecContourSetup = [](TContourSetup& d) {
+    Click(d.BandsB);
+    d.MethodBox->setCurrentIndex(1);
+    d.MethodBoxChange();
+    d.OKBtnClick();
+    return d.result();
+  };
+  Trigger("ContourPlot1");
+  ASSERT_EQ(kov::Plots.Count(), 1);
+  {
+    TContourSetup overlay;
+    overlay.OverlayMode = 1;
+    overlay.FormActivate();
+    overlay.MinZV->setText(QStringLiteral("0.5"));
+    overlay.MaxZV->setText(QStringLiteral("1.5"));
+    overlay.IntervalVZ->setText(QStringLiteral("0.5"));
+    overlay.LegendBox->setChecked(false);
+    overlay.OKBtnClick();
+    ASSERT_EQ(overlay.result(), QDialog::Accepted);
+  }
+  kov::TPlotForm* w = kov::PlotWindow();
+  ASSERT_NE(w, nullptr);
+  const kov::TCurveChain before = w->WorkingPlot().Settings.Curves;
+  ASSERT_EQ(before.size(), 4u);
+  ASSERT_EQ(before[0].CurveKind, kov::CurveKindBands);
+  recorded.clear();
+
+  bool updated = false;
+  kov::ExecModifyPlot = [&](kov::TModPlot& m) {
+    const auto show = [&m](int row) {
+      m.Filling = true;
+      m.PlotListBox->clearSelection();
+      m.PlotListBox->item(row)->setSelected(true);
+      m.PlotListBox->setCurrentRow(row, QItemSelectionModel::NoUpdate);
+      m.Filling = false;
+      m.PlotListBoxClick();
+    };
+    for (int row = 1; row <= 3; ++row) {
+      show(row);  // an isometric line
+      EXPECT_FALSE(m.BandedUpdateButton->isEnabled()) << row;
+    }
+    show(0);
+    EXPECT_TRUE(m.BandedUpdateButton->isEnabled());
+    EXPECT_FALSE(m.BandedUpdateButton->isHidden());
+    EXPECT_FALSE(m.GradientCB->isChecked());
+    kov::ExecContourSetup = [&](TContourSetup& d) {
+      EXPECT_EQ(d.UpdateMode, 1);
+      EXPECT_EQ(d.WhichTableBox->currentText().toStdString(), "Lookup Table");
+      EXPECT_EQ(d.ListBoxX->currentRow(), 0);
+      EXPECT_EQ(d.ListBoxY->currentRow(), 1);
+      EXPECT_EQ(d.ListBoxZ->currentRow(), 2);
+      EXPECT_TRUE(d.BandsB->isChecked());
+      EXPECT_FALSE(d.LinesB->isEnabled());  // one curve goes in the place of one
+      EXPECT_FALSE(d.Plot3DRB->isEnabled());
+      EXPECT_TRUE(d.LegendBox->isChecked());  // as Modify Plot's legend box
+      EXPECT_EQ(d.MinZV->text().toStdString(), "0");
+      EXPECT_EQ(d.MaxZV->text().toStdString(), "2");
+      EXPECT_EQ(d.IntervalVZ->text().toStdString(), "0.2");
+      d.IntervalVZ->setText(QStringLiteral("0.5"));
+      Click(d.GradientRB);
+      d.OKBtnClick();
+      updated = d.result() == QDialog::Accepted;
+      return d.result();
+    };
+    m.BandedUpdateButton->click();
+    EXPECT_TRUE(m.GradientCB->isChecked());  // set again from the new curve
+    EXPECT_FALSE(m.GradientBox->isHidden());
+    m.OKBtnClick();
+    return m.result();
+  };
+  Trigger("ModifyPlot1");
+  EXPECT_TRUE(updated);
+  EXPECT_EQ(kov::Plots.Count(), 1);
+  const kov::TCurveChain& after = kov::Plots.Plot(1)->Settings.Curves;
+  ASSERT_EQ(after.size(), 4u);
+  EXPECT_EQ(after[0].CurveKind, kov::CurveKindBands);
+  EXPECT_EQ(after[0].YValues[4], 2);
+  EXPECT_EQ(after[0].YValues[5], 0.5L);  // five levels instead of eleven
+  EXPECT_GT(after[0].YValues[11], 0);     // a gradient plot
+  for (size_t k = 1; k < 4; ++k) {
+    EXPECT_EQ(after[k].CurveKind, kov::CurveKindSegments);
+    EXPECT_EQ(after[k].XValues, before[k].XValues) << k;
+  }
+  // Modify Plot's own line only: a NEWCONTOURPLOT line would make a new plot.
+  for (const std::string& line : recorded) EXPECT_EQ(line.find("NEWCONTOURPLOT"), std::string::npos) << line;
 }
 
 }  // namespace

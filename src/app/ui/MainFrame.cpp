@@ -50,6 +50,7 @@
 #include "app/ui/LibraryDialogs.h"
 #include "app/ui/OptionAndHelpCommands.h"
 #include "app/ui/PrintDlg.h"
+#include "app/ui/PrintSetupDlg.h"
 #include "app/ui/TableMenuCommands.h"
 #include "analysis/ui/AnalysisCommands.h"
 #include "app/ui/SolveCommands.h"
@@ -277,6 +278,7 @@ void TKOV_D::ConnectCommands() {
   ConnectLatexReportCommand(*this);
   ConnectAnalysisCommands(*this);
   ConnectPrintCommands(*this);
+  ConnectPrintSetupCommand(*this);
   ConnectDistributableCommands(*this);
 }
 

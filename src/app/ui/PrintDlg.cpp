@@ -329,6 +329,8 @@ void TPrintDlg::FormActivate() {
   Commands.Print.Job.PreviewTargetPage = 0;
   range_->setText(FromEngineText(Commands.Print.Job.PageRangeText));
   (Commands.Print.Job.AllPages ? all_ : pages_)->setChecked(true);
+  // The copies of Print Setup (or PRINTSETUP) until the user changes them.
+  copies_->setValue(std::max(1, Commands.Print.Printer.Copies));
   printers_->clear();
   const std::vector<std::string> names = SystemPrinterNames();
   const QString current = QString::fromStdString(

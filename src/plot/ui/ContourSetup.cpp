@@ -286,23 +286,18 @@ bool TContourSetup::StringColumn(int Row) const {
 }
 
 void TContourSetup::FormActivate() {
+  if (UpdateMode) {
+    ActivateForUpdate();
+    return;
+  }
   if (OverlayMode) {
     LinesB->setChecked(true);
     GroupBox6->setEnabled(false);
   }
-  int kind = -1;
-  WhichTableBox->clear();
-  for (int k = 1; k <= 4; ++k) {
-    if (!TableFormOf(k)) continue;
-    std::string caption;
-    GetTableKindCaption(k, caption);
-    WhichTableBox->addItem(Text(caption), k);
-    if (kind < 0) kind = k;
-  }
+  const int kind = FillTableBox(-1);
   S = ContourDefaults(kind);
   S.Overlay = OverlayMode != 0;
   if (S.Overlay) S.Type = TContourType::Isometric;
-  if (kind > 0) WhichTableBox->setCurrentIndex(0);
   FillLists();
   SetRows();
   TableRB->setChecked(S.TableData);
@@ -332,6 +327,63 @@ void TContourSetup::FormActivate() {
   LayoutClick();
   TypeClick();
   MethodBoxChange();
+}
+
+int TContourSetup::FillTableBox(int Wanted) {
+  WhichTableBox->clear();
+  for (int k = 1; k <= 4; ++k) {
+    if (!TableFormOf(k)) continue;
+    std::string caption;
+    GetTableKindCaption(k, caption);
+    WhichTableBox->addItem(Text(caption), k);
+  }
+  const int at = WhichTableBox->findData(Wanted);
+  WhichTableBox->setCurrentIndex(at >= 0 ? at : WhichTableBox->count() > 0 ? 0 : -1);
+  return WhichTableBox->count() > 0 ? WhichTableBox->currentData().toInt() : -1;
+}
+
+// Filled from the curve being updated: its table and columns, its ranges as
+// they stand, its type (colour bands or gradient; the other types would not
+// give one curve to put in its place).
+void TContourSetup::ActivateForUpdate() {
+  activating_ = true;
+  S = ContourUpdateSettings(*UpdatePlot, UpdatePlace, LegendBox->isChecked());
+  FillTableBox(S.Kind);
+  FillLists();
+  SetRows();
+  TableRB->setChecked(S.TableData);
+  ColumnsRB->setChecked(!S.TableData);
+  MethodBox->setCurrentIndex(S.Method);
+  ResolutionInd->setValue(S.ResolutionPosition);
+  SmoothIndic->setValue(S.SmoothingPosition);
+  LegendBox->setChecked(S.Legend);
+  const auto styleRow = [](uint8_t f) { return f == LabelExponential ? 2 : f == LabelFixed ? 1 : 0; };
+  (S.X.Log ? LogX : LinearX)->setChecked(true);
+  (S.Y.Log ? LogY : LinearY)->setChecked(true);
+  GridX->setChecked(S.X.Grid);
+  GridY->setChecked(S.Y.Grid);
+  XStylebox->setCurrentIndex(styleRow(S.X.Format));
+  YStyleBox->setCurrentIndex(styleRow(S.Y.Format));
+  XDigitBox->setCurrentIndex(std::clamp<int>(S.X.Digits, 0, 9));
+  YDigitBox->setCurrentIndex(std::clamp<int>(S.Y.Digits, 0, 9));
+  XDigitBox->setEnabled(S.X.Format != LabelAutomatic);
+  YDigitBox->setEnabled(S.Y.Format != LabelAutomatic);
+  (S.Type == TContourType::Gradient ? GradientRB : BandsB)->setChecked(true);
+  LinesB->setEnabled(false);
+  Plot3DRB->setEnabled(false);
+  TitleEdit->setText(Text(S.Title));
+  DescriptionEdit->setText(Text(S.Description));
+  doPrintCB->setChecked(S.PrintDescription);
+  for (int axis = 1; axis <= 3; ++axis) ShowAxis(axis);
+  for (int axis = 1; axis <= 2; ++axis) {
+    const bool log = (axis == 1 ? S.X : S.Y).Log;
+    (axis == 1 ? IntervalVX : IntervalVY)->setVisible(!log);
+    (axis == 1 ? IntervalLX : IntervalLY)->setVisible(!log);
+  }
+  LayoutClick();
+  TypeClick();
+  MethodBoxChange();
+  activating_ = false;
 }
 
 void TContourSetup::FillLists() {
@@ -552,6 +604,11 @@ void TContourSetup::MethodBoxChange() {
 // ---- Ranges ----------------------------------------------------------------------------
 
 void TContourSetup::MinMax(int Axis) {
+  // An update opens on the ranges of its curve, not on the data's.
+  if (UpdateMode && activating_) {
+    if (Axis <= 3) ShowAxis(Axis);
+    return;
+  }
   if (Axis <= 2) {
     TContourAxis& a = Axis == 1 ? S.X : S.Y;
     a.Format = FormatOfStyle(Axis == 1 ? XStylebox : YStyleBox);
@@ -644,7 +701,8 @@ void TContourSetup::OKBtnClick() {
   if (ColorMode) ColorVariableClick();
   ReadControls();
   TPlotForm* window = PlotWindow();
-  if (window) window->Store();
+  // An update works on the plot the Modify Plot dialog holds, stored by it.
+  if (window && !UpdateMode) window->Store();
   S.TabStripHeight = window ? window->TabStripHeight() : 0;
   AbortRequested = false;
   ProgressBar1->setValue(0);
@@ -655,12 +713,22 @@ void TContourSetup::OKBtnClick() {
     return AbortRequested;
   };
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  LastOutcome = MakeContourPlot(S);
+  if (UpdateMode) {
+    S.UpdatePlace = UpdatePlace;
+    LastOutcome = UpdatePlot ? UpdateContourPlot(S, *UpdatePlot) : TContourOutcome();
+  } else {
+    LastOutcome = MakeContourPlot(S);
+  }
   QApplication::restoreOverrideCursor();
   ProgressPanel->hide();
   if (!LastOutcome.MacroLine.empty()) RecordMacroLine(LastOutcome.MacroLine);
   if (LastOutcome.Rejected != TContourField::None) {
     Reject(LastOutcome.Rejected);
+    return;
+  }
+  if (LastOutcome.Made && UpdateMode) {
+    if (window) window->RequestRepaint();
+    accept();
     return;
   }
   if (LastOutcome.Made) {
@@ -695,6 +763,21 @@ void OpenContourSetup(bool Overlay) {
   d.OverlayMode = Overlay ? 1 : 0;
   d.FormActivate();
   ExecContourSetup(d);
+}
+
+bool OpenContourUpdate(TPlotWorkingCopy& Plot, int Place, bool Legend, QWidget* Parent) {
+  if (Run.Calculating || Run.AnimationRunning) {
+    Run.ErrorCode = 58;
+    return false;
+  }
+  TContourSetup d(Parent);
+  d.UpdateMode = 1;
+  d.UpdatePlot = &Plot;
+  d.UpdatePlace = Place;
+  d.LegendBox->setChecked(Legend);
+  d.FormActivate();
+  ExecContourSetup(d);
+  return d.LastOutcome.Made;
 }
 
 }  // namespace kov

@@ -28,6 +28,8 @@ class QWidget;
 
 namespace kov {
 
+struct TPlotWorkingCopy;
+
 class TContourSetup : public TDlgForm {
   Q_OBJECT
 
@@ -101,6 +103,11 @@ class TContourSetup : public TDlgForm {
 
   // ---- State
   int OverlayMode = 0;
+  // Update mode: the dialog grids curve UpdatePlace (0-based) of UpdatePlot
+  // again instead of making a plot; the caller presets LegendBox.
+  int UpdateMode = 0;
+  TPlotWorkingCopy* UpdatePlot = nullptr;
+  int UpdatePlace = -1;
   TContourSettings S;
   bool ColorMode = false;  // ListBoxZ shows the colour column of a 3-D plot
   bool AbortRequested = false;
@@ -125,6 +132,10 @@ class TContourSetup : public TDlgForm {
 
  private:
   void Build();
+  void ActivateForUpdate();
+  // The kinds of the table windows that exist; selects Wanted's item, else
+  // the first, and returns the kind selected (-1: no table window).
+  int FillTableBox(int Wanted);
   void FillLists();
   void SetRows();
   void ShowAxis(int Axis);
@@ -133,6 +144,7 @@ class TContourSetup : public TDlgForm {
   void Reject(TContourField Field);
   bool StringColumn(int Row) const;
   std::vector<TSetupColumn> columns_;
+  bool activating_ = false;
 };
 
 // The main frame's commands "X-Y-Z Plot" and overlay of isometric lines.
@@ -140,5 +152,10 @@ class TContourSetup : public TDlgForm {
 void OpenContourSetup(bool Overlay);
 // How the commands show the dialog (default: modal; tests replace it).
 extern std::function<int(TContourSetup&)> ExecContourSetup;
+
+// Modify Plot's "Update Contours": the set-up in its update mode on curve
+// Place of Plot (a colour-band or gradient curve), its legend box preset
+// to Legend. True when the curve was gridded again and replaced.
+bool OpenContourUpdate(TPlotWorkingCopy& Plot, int Place, bool Legend, QWidget* Parent);
 
 }  // namespace kov

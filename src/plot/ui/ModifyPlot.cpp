@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -35,6 +36,7 @@
 #include "core/ui/ChildForm.h"
 #include "platform/TextCodec.h"
 #include "plot/PlotCurves.h"
+#include "plot/ui/ContourSetup.h"
 #include "plot/ui/CurveDataDialogs.h"
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/PlotSampleIcons.h"
@@ -44,7 +46,9 @@
 namespace kov {
 
 std::function<int(TModPlot&)> ExecModifyPlot = [](TModPlot& d) { return d.exec(); };
-std::function<void(TModPlot&, int)> TModPlot::UpdateContours;
+std::function<void(TModPlot&, int)> TModPlot::UpdateContours = [](TModPlot& d, int place) {
+  OpenContourUpdate(d.Plot(), place, d.BandedLegendBox->isChecked(), &d);
+};
 
 std::string& PlotLengthUnit() {
   static std::string unit = Settings.UnitSystem.System == 0 ? "cm" : "in";
@@ -397,11 +401,25 @@ void TModPlot::Build() {
   });
   connect(BandedUpdateButton, &QPushButton::clicked, this, [this] {
     if (!UpdateContours || ShownCurve < 0) return;
-    UpdateContours(*this, ShownCurve);
-    if (TPlotCurveRec* c = Shown(); c && c->YValues.size() >= 12) {
-      GradientCB->setChecked(c->YValues[11] > 0);
-      FullSpectrumCB->setChecked(c->YValues[6] > 0);
+    const int place = ShownCurve;
+    UpdateContours(*this, place);
+    // The set-up may have renamed the plot, changed the legend and put a new
+    // curve in the place of the shown one.
+    TitleEdit->setText(Text(Plot().PlotName));
+    {
+      const QSignalBlocker block(BandedLegendBox);
+      BandedLegendBox->setChecked(Plot().Settings.ColorBandLegend != 0);
     }
+    if (TPlotCurveRec* c = Shown()) {
+      if (QListWidgetItem* item = PlotListBox->item(place)) item->setText(Text(CurveLabel(*c)));
+      // Y values 11 (gradient arrows when positive) and 6 (full spectrum),
+      // counted from 0: what the boxes' own reactions write.
+      if (c->YValues.size() >= 12) {
+        GradientCB->setChecked(c->YValues[11] > 0);
+        FullSpectrumCB->setChecked(c->YValues[6] > 0);
+      }
+    }
+    Repaint();
   });
 }
 
@@ -502,7 +520,7 @@ void TModPlot::SetPlotLineInfo() {
   for (QWidget* w : {static_cast<QWidget*>(BandedLegendBox), static_cast<QWidget*>(GradientCB),
                      static_cast<QWidget*>(BandedUpdateButton), static_cast<QWidget*>(FullSpectrumCB)})
     w->setVisible(xyz);
-  BandedUpdateButton->setEnabled(static_cast<bool>(UpdateContours));
+  BandedUpdateButton->setEnabled(xyz && UpdateContours);
   GradientBox->setVisible(false);
   if (xyz) {
     XChange->setVisible(false);

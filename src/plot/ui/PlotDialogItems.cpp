@@ -10,6 +10,7 @@
 #include "core/ui/ChildForm.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/AxisDialog.h"
+#include "plot/ui/ContourSetup.h"
 #include "plot/ui/ObjectDialogs.h"
 #include "plot/ui/PlotDialogParts.h"
 #include "plot/ui/PlotForm.h"
@@ -76,6 +77,18 @@ std::function<void()> PlotDialogItem(const std::string& name) {
     d.theChoices->setPlainText(QStringLiteral("Water\nR134a\nAir"));
     d.FormActivate();
     d.exec();
+  };
+  if (name == "ContourUpdate") return [] {
+    // The X-Y-Z set-up as Modify Plot's "Update Contours" opens it on the
+    // first colour-band curve of the plot on show.
+    TPlotForm* w = ShowPlotWindow();
+    if (!w) return;
+    TPlotWorkingCopy& plot = w->WorkingPlot();
+    for (size_t k = 0; k < plot.Settings.Curves.size(); ++k)
+      if (plot.Settings.Curves[k].CurveKind == CurveKindBands) {
+        OpenContourUpdate(plot, static_cast<int>(k), plot.Settings.ColorBandLegend != 0, FrameClientArea());
+        return;
+      }
   };
   return {};
 }
