@@ -141,6 +141,9 @@ TEST_F(MainFrameTest, EveryMenuAndItemIsFoundByItsName) {
   // Each connected item runs one handler: a second one would, for Cut or
   // Paste, do the edit twice.
   EXPECT_EQ(frame->DoubleHandlers(), std::vector<std::string>{});
+  // Every item and tool button does something.
+  EXPECT_EQ(frame->UnconnectedItems(),
+            (std::vector<std::string>{"AddPlotTextButton1", "DeletePlotWindow1", "ShowToolBar1"}));
 }
 
 TEST_F(MainFrameTest, OpenSolveSaveAsAndReopen) {

@@ -531,6 +531,13 @@ void TKOV_D::BuildToolBar() {
   AddButton("HelpButton1", "Help Index", "Help");
 }
 
+std::vector<std::string> TKOV_D::UnconnectedItems() const {
+  std::vector<std::string> names;
+  for (const auto& [name, action] : items_)
+    if (!handled_.count(name) && !action->menu()) names.push_back(name);
+  return names;
+}
+
 bool TKOV_D::Refused() {
   if (Run.Calculating || Run.AnimationRunning) {
     Run.ErrorCode = 58;
@@ -577,6 +584,12 @@ void TKOV_D::ConnectOwnCommands() {
   On("NewPlotButton1", [this] { if (!Refused()) OpenPlotSetup(false, false); });
   On("OverlayPlotButton1", [this] { if (!Refused()) OpenPlotSetup(true, false); });
   On("PropertyPlot1", [] { OpenPropertyPlot(); });
+  On("PropertyPlotButton1", [this] { if (!Refused()) OpenPropertyPlot(); });
+  // The Print button runs whatever File > Print is connected to.
+  On("Printbutton1", [this] {
+    if (Refused()) return;
+    if (QAction* print = Item("Print1")) print->trigger();
+  });
   On("CurveFit1", [] { OpenCurveFitDialog(); });
   On("LinearRegression1", [] { OpenLinearRegressionDialog(); });
   On("VariableInfo1", [this] { VariableInformation1Click(); });

@@ -71,6 +71,8 @@ class TKOV_D : public QMainWindow {
   void On(const char* name, std::function<void()> handler);
   // Items that were given a second handler (none, when the wiring is right).
   const std::vector<std::string>& DoubleHandlers() const { return doubleHandlers_; }
+  // Items and tool buttons that would do nothing: no handler and no sub-menu.
+  std::vector<std::string> UnconnectedItems() const;
 
   // ---- Commands (also reached through the menu items and tool buttons)
   void Solve1Click();
