@@ -25,8 +25,9 @@
 // tables' cells it left; the run log goes to stderr, and a macro that stopped
 // on an error ends it with "Error N: text" and exit code 1.
 // --latex FILE OUT.tex also writes the LaTeX report of the solved problem
-// (with the plot pictures beside it) as the report dialog does with its
-// default choices and the tables the document chose for printing; --pdf
+// (with the plot pictures beside it) as the report dialog does with the
+// choices it keeps in "KOV_TEX.ini" (its defaults when there is none) and
+// the tables the document chose for printing; --pdf
 // then builds OUT.pdf with pdflatex. The solve's own output is unchanged; a
 // report or PDF that cannot be made is said on stderr and gives exit code 1.
 #include <cstdio>
@@ -162,6 +163,9 @@ int WriteLatexReportFile(const char* document, const std::string& out, bool pdf)
   std::error_code ec;
   s.LatexFileName = fs::absolute(fs::path(out), ec).string();
   s.Title = kov::Utf8ToText(fs::path(document).stem().string());
+  // The sections and layout chosen last in the report dialog, when it kept
+  // them; otherwise the dialog's defaults.
+  kov::ReadLatexSettingsFile(kov::LatexSettingsFileName(), s);
   kov::LimitLatexSettingsToWorkspace(s);
   kov::TLatexPictureWriters pictures;
 #ifdef KOV_PLOT_PICTURES
@@ -187,7 +191,7 @@ int WriteLatexReportFile(const char* document, const std::string& out, bool pdf)
   }
   if (!pdf) return 0;
 #ifdef KOV_PLOT_PICTURES
-  const std::string pdflatex = kov::FindPdfLatex(std::string());
+  const std::string pdflatex = kov::FindPdfLatex(s.PdfLatexPath);
   if (pdflatex.empty()) {
     std::fprintf(stderr, "kovsolve: pdflatex was not found on the PATH: no PDF is built\n");
     return 1;

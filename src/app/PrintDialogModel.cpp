@@ -1,11 +1,13 @@
 #include "app/PrintDialogModel.h"
 #include "app/CommandState.h"
 #include "app/DistributableOptions.h"
+#include "app/DocumentFile.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "core/TextUtil.h"
+#include "core/WorkspaceState.h"
 
 namespace kov {
 
@@ -173,6 +175,12 @@ TPrintBox PreselectBox(int kind, const TPrintKindInfo& info, int current) {
       return box;
     default: return disabled();
   }
+}
+
+TPrintKindInfo ReportPrintInfo(TPrintKindInfo window) {
+  if (DocumentHooks().StoreReportText) DocumentHooks().StoreReportText();
+  window.Empty = Workspace.Document.ReportText.empty();
+  return window;
 }
 
 bool HasSeveralMembers(int kind, const TPrintKindInfo& info) {

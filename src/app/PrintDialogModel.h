@@ -87,6 +87,11 @@ int StateFromFlags(const std::vector<bool>& flags);
 // window, Current is the box's state in the form (the Report box keeps it).
 // May set member flags (the member shown is preselected after a reset).
 TPrintBox PreselectBox(int kind, const TPrintKindInfo& info, int current);
+// The Report box's information from that of its window: the report counts
+// as empty by the text the window holds now, which is stored into the
+// document first (a report typed since the last save is not empty, one
+// cleared since is).
+TPrintKindInfo ReportPrintInfo(TPrintKindInfo window);
 // Whether a click on the kind's box opens the selection list (several
 // members) rather than toggling its one member.
 bool HasSeveralMembers(int kind, const TPrintKindInfo& info);

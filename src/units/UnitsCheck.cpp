@@ -471,7 +471,10 @@ bool TUnitsCheck::Skipped() const {
       if (w == cwNamedConstant) carrier = true;
       if (OperandHasArgument(w)) ++i;
     } else if ((w >= fwUserFunction && w <= fwPropertyLast) || w == fwInterpolate ||
-               (w >= fwColumnStatistic && w <= fwLookupRow) || w == fwTableValue) {
+               (w >= fwColumnStatistic && w <= fwLookupRow) || w == fwTableValue ||
+               w == fwModuleCall) {
+      // A Subprogram's output brings the units of its variable (CALL S(3 : z)
+      // holds one variable and is still compared).
       carrier = true;
     }
   }
@@ -1258,7 +1261,9 @@ bool TUnitsCheck::CheckParameterUnits(const std::string& name, const std::string
 // input values, the number of the output wanted, the $COMMON values passed
 // along, their count and the problem's number. Each input is compared with
 // the units of the Subprogram's parameter variable, read in its own problem;
-// the call's result is not compared with anything (the check ends here).
+// the call then stands for the output wanted, with that variable's units, so
+// that the rest of the equation (the variable the CALL gives it to) is
+// compared with it. An output of ANY units or a string ends the check.
 void TUnitsCheck::ModuleCall() {
   finished_ = true;
   if (level_ < 3) return;
@@ -1273,12 +1278,31 @@ void TUnitsCheck::ModuleCall() {
   const int first = level_ - need + 1;
   TProblemRec* const saved = Workspace.CurrentProblem;
   Workspace.CurrentProblem = p;
-  for (int32_t j = 1; j <= inputs; ++j) {
+  bool inputsAgree = true;
+  for (int32_t j = 1; j <= inputs && inputsAgree; ++j) {
     const TVariableRec* v = p->Var(p->Model.ArgumentVars[static_cast<size_t>(j)]);
     if (!v || v->IsString) continue;
-    if (!CheckParameterUnits(v->Name, v->Units, v->Format.Kind == fkTime, 0, "SubProgram",
-                             p->Model.Name, st_[first + j - 1], true))
-      break;
+    inputsAgree = CheckParameterUnits(v->Name, v->Units, v->Format.Kind == fkTime, 0, "SubProgram",
+                                      p->Model.Name, st_[first + j - 1], true);
+  }
+  const Extended wanted = st_[first + inputs].Value;
+  const TVariableRec* out = nullptr;
+  if (inputsAgree && wanted >= 1 && wanted <= p->Model.OutputCount &&
+      static_cast<size_t>(wanted) < p->Model.OutputVars.size())
+    out = p->Var(p->Model.OutputVars[static_cast<size_t>(std::llround(wanted))]);
+  if (out && !out->IsString && UnitUpper(TrimBoth(out->Units)) != "ANY") {
+    TUnitOperand result;
+    result.Text = out->Name + " of SubProgram " + p->Model.Name;
+    // The Subprogram converts what it is given: the temperatures of its
+    // inputs say nothing of the scales of this equation.
+    relativeScale_.clear();
+    absoluteScale_.clear();
+    NamedOperandUnits(result, out->Units, out->Format.Kind == fkTime, out->Name, 0);
+    if (kov::Run.ErrorCode == 0) {
+      Pop(need);
+      if (Push()) Top() = result;
+      finished_ = false;
+    }
   }
   Workspace.CurrentProblem = saved;
 }

@@ -591,6 +591,25 @@ int MeasuredIndex(int varNo) {
   return 0;
 }
 
+// After the last run of an uncertainty table in which an integral over the
+// table took part, a calculated variable's cell also names the uncertainty
+// of its integral: the sum cell's uncertainty of the first column of the
+// parametric table that holds the variable. None without such a column or
+// when that column has no uncertainty.
+std::string IntegralUncertaintyNote(int varNo) {
+  const TTableForm* form = Tables.TableForms[tkParametric].get();
+  if (!form || Run.TableRunNumber != Tables.TableRows[tkParametric] || MeasuredIndex(varNo) != 0 ||
+      !Run.UncertaintyTableMode || !Commands.SolveTable.TableIntegralUncertainty)
+    return "";
+  const TVariableRec* v = Workspace.MainProblem ? Workspace.MainProblem->Var(varNo) : nullptr;
+  for (const TTableColumn* c = form->Columns.get(); c && v; c = c->Next.get()) {
+    if (c->VarIndex != varNo) continue;
+    if (c->SumUncert == BlankValue) return "";
+    return "\\I ( \\pm " + FormatNumber(c->SumUncert, v->Format) + "\\K{integral})";
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string PlusMinusText(int varNo, Extended& uncertainty) {
@@ -601,7 +620,7 @@ std::string PlusMinusText(int varNo, Extended& uncertainty) {
   if (!v || v->IsString) return "";
   uncertainty = v->Uncertainty;
   if (v->RelativeUncertainty) uncertainty *= v->Value;
-  return "\\pm " + FormatNumber(uncertainty, v->Format);
+  return "\\pm " + FormatNumber(uncertainty, v->Format) + IntegralUncertaintyNote(varNo);
 }
 
 std::vector<TLatexUncertaintyEntry> WorkspaceUncertaintyEntries() {

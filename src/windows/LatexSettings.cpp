@@ -6,7 +6,9 @@
 
 #include "app/CommandState.h"
 #include "app/PrintSelection.h"
+#include "app/StartUp.h"
 #include "core/EquationEditor.h"
+#include "core/ProgramState.h"
 #include "core/RichText.h"
 #include "core/Settings.h"
 #include "core/WorkspaceState.h"
@@ -150,6 +152,11 @@ void ApplyLatexSettingsLines(const std::vector<std::string>& lines, TLatexDialog
 
 std::string LatexSettingsFile(const std::string& folder) {
   return (std::filesystem::path(folder) / "KOV_TEX.ini").string();
+}
+
+std::string LatexSettingsFileName() {
+  if (Program.ProgramDirWritable) return LatexSettingsFile(Program.ProgramDir);
+  return LatexSettingsFile(std::filesystem::path(DefaultPreferencesFileName()).parent_path().string());
 }
 
 bool ReadLatexSettingsFile(const std::string& file, TLatexDialogSettings& s) {

@@ -74,6 +74,10 @@ void ApplyLatexSettingsLines(const std::vector<std::string>& lines, TLatexDialog
 
 // The name of the settings file in a folder.
 std::string LatexSettingsFile(const std::string& folder);
+// The settings file the dialog keeps: beside the program's data when that
+// folder may be written, else in the user's settings folder (that of the
+// preferences file). The batch tool reads the same file.
+std::string LatexSettingsFileName();
 bool ReadLatexSettingsFile(const std::string& file, TLatexDialogSettings& s);
 bool WriteLatexSettingsFile(const std::string& file, const TLatexDialogSettings& s);
 

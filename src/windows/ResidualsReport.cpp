@@ -208,6 +208,7 @@ class TBuilder {
     columns += "\tCalls\tEquations";
     Add(TResidualsLineKind::Columns, columns);
     if (p == Workspace.MainProblem) {
+      MacroLines(p);
       ImportLines(p);
       MinMaxLines(p);
       TableLines(p);
@@ -234,6 +235,17 @@ class TBuilder {
       if (report_.IntegrationVarShown)
         Add(TResidualsLineKind::Note, MessageText(msgRedIntegrationVariables), nullptr, true);
       Add(TResidualsLineKind::Blank, "");
+    }
+  }
+
+  // The variables a macro's assignments set, in the order first set: each
+  // was given its value once. An entry whose number names another variable
+  // now (the equations changed since) is not shown.
+  void MacroLines(TProblemRec* p) {
+    for (const auto& [name, n] : kov::Run.MacroSetVariables) {
+      const TVariableRec* v = p->Var(n);
+      if (!v || UpperAscii(v->Name) != UpperAscii(name)) continue;
+      ExtraLine(p, "Macro", n, "1", FormatNumber(v->Value, v->Format));
     }
   }
 

@@ -7,11 +7,15 @@
 #include <vector>
 
 #include "app/CommandState.h"
+#include "app/Distributable.h"
+#include "app/DistributableOptions.h"
+#include "app/DocumentFile.h"
 #include "app/PrintDialogModel.h"
 #include "app/PrintJob.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/WorkspaceState.h"
 
 using namespace kov;
 
@@ -145,6 +149,46 @@ TEST_F(PrintDialogModelTest, PreselectionOfTheBoxes) {
   EXPECT_EQ(PreselectBox(pkReport, report, bsChecked).State, bsChecked);
   report.Empty = true;
   EXPECT_FALSE(PreselectBox(pkReport, report, bsChecked).Enabled);
+}
+
+// The Report box goes by the text the report window holds when the dialog
+// opens, stored or not, and a packaged program whose options leave out the
+// report window does not offer it.
+TEST_F(PrintDialogModelTest, ReportBoxFollowsTheWindowsTextAndTheProgramsOption) {
+  // Stands for the report window: the text it holds now.
+  static std::string windowText;
+  DocumentHooks().StoreReportText = [] { Workspace.Document.ReportText = windowText; };
+  SetPrintKindSource(pkReport, [] { return ReportPrintInfo(Info(true, false)); });
+  struct Case {
+    const char* stored;  // the report as the document last stored it
+    const char* window;  // what the window holds now
+    bool packaged;       // a distributable program ...
+    bool reportAllowed;  // ... whose options show the report window
+    bool enabled;
+    const char* why;
+  } cases[] = {
+      {"", "Typed since", false, false, true, "a report typed since the last save prints"},
+      {"{report}", "", false, false, false, "a report cleared since the last save is empty"},
+      {"{report}", "{report}", false, false, true, "a report: the box as the form has it"},
+      {"{report}", "{report}", true, true, true, "a packaged program that shows the report"},
+      {"{report}", "{report}", true, false, false, "a packaged program without the report window"},
+  };
+  for (const Case& c : cases) {
+    Workspace.Document.ReportText = c.stored;
+    windowText = c.window;
+    Distributable() = TDistributableState();
+    Distributable().Info.Slot(1).DocumentOffset = 1;
+    for (int cb = 1; cb <= 13; ++cb) Distributable().Info.Slot(1).SetFlag(cb, true);
+    Distributable().Info.Slot(1).SetFlag(dfReportWindow, c.reportAllowed);
+    kov::Run.DistributableMode = c.packaged;
+    const TPrintBox b = PreselectBox(pkReport, PrintKindInfoOf(pkReport), bsChecked);
+    EXPECT_EQ(b.Enabled, c.enabled) << c.why;
+    EXPECT_EQ(b.State, c.enabled ? bsChecked : bsUnchecked) << c.why;
+  }
+  kov::Run.DistributableMode = false;
+  Distributable() = TDistributableState();
+  DocumentHooks().StoreReportText = nullptr;
+  Workspace.Document.ReportText.clear();
 }
 
 TEST_F(PrintDialogModelTest, ThePassPrintsInFormOrderAndRecordsTheWords) {

@@ -160,4 +160,46 @@ TEST_F(LatexPdf, EveryCallOfAModuleHasItsTable) {
   EXPECT_NE(squeezed.find("y=9"), std::string::npos) << b.pdfText;
 }
 
+// The batch report takes the sections the report dialog keeps in
+// "KOV_TEX.ini" beside the program's data: one that leaves out the
+// equations and the arrays leaves them out, the rest stays.
+TEST(LatexBatch, TheDialogsSettingsFileChoosesTheSections) {
+  TTempFolder dir("latex_settings");
+  std::error_code ec;
+  fs::copy(KOV_SOURCE_DATA_DIR, dir.Dir() + "data", fs::copy_options::recursive, ec);
+  ASSERT_FALSE(ec) << ec.message();
+  const std::string text = dir.Dir() + "doc.txt";
+  std::ofstream(text) << "x = 2\ny = 3*x\nA[1] = x\nA[2] = y\n";
+  const std::string out = dir.Dir() + "report.tex";
+  const std::string run =
+      "env KOV_DATA_DIR='" + dir.Dir() + "data/' " + KOVSOLVE_PATH + " --latex '" + text + "' '" + out + "'";
+  struct Case {
+    const char* equationFlags;  // line 6 of the file: equations, numbers, one per line, ...
+    const char* arrays;         // line 8: arrays and their columns
+    bool equations, arrayTable;
+    const char* why;
+  } cases[] = {
+      {nullptr, nullptr, true, true, "no settings file: the dialog's defaults"},
+      {"0 1 1 0 1 ", "0 8", false, false, "equations and arrays turned off"},
+      {"1 1 1 0 1 ", "1 8", true, true, "both turned on"},
+  };
+  for (const Case& c : cases) {
+    const std::string ini = dir.Dir() + "data/KOV_TEX.ini";
+    fs::remove(ini, ec);
+    if (c.equationFlags) {
+      std::ofstream f(ini, std::ios::binary);
+      const std::string lines[] = {"1   //Version number: do not change", "", out, "Doc", "5.0 in",
+                                   c.equationFlags, "1 2", c.arrays, "8", "8", "0 8", "5.0 in",
+                                   "10 0 1 75", "in 6.5 9 1.0 1.0", "1 1 1 "};
+      for (const std::string& l : lines) f << l << "\r\n";
+    }
+    const kovtest::TToolRun r = RunCommand(run, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err << " " << c.why;
+    const std::string tex = ReadAll(out);
+    EXPECT_EQ(tex.find("\\subsection*{Equations}") != std::string::npos, c.equations) << c.why;
+    EXPECT_EQ(tex.find("\\subsection*{Arrays}") != std::string::npos, c.arrayTable) << c.why << "\n" << tex;
+    EXPECT_NE(tex.find("\\subsection*{Solution}"), std::string::npos) << c.why;
+  }
+}
+
 }  // namespace

@@ -147,6 +147,68 @@ TEST_F(UnitsOfCalls, SubprogramArgumentsAgainstParameters) {
   }
 }
 
+// The output a CALL gives to a variable of the caller against the units of
+// the Subprogram's output variable.
+TEST_F(UnitsOfCalls, SubprogramOutputAgainstTheVariableItSets) {
+  struct Case {
+    const char* call;    // the CALL statement
+    const char* output;  // units of the Subprogram's output y
+    const char* target;  // units of the caller's z
+    bool suggest;        // the units check may suggest units
+    int code;
+    const char* message;
+    const char* targetAfter;  // units of z after the check
+    const char* why;
+  } cases[] = {
+      {"Call S(L : z)", "m", "m", false, 0, "", "m", "the same units"},
+      {"Call S(L : z)", "kPa", "m", false, 100,
+       "The dimensions of z [m] and y of SubProgram S [kPa] are inconsistent.", "m",
+       "a pressure given to a length"},
+      // 1 m / 0.3048 m = 3.28084.
+      {"Call S(L : z)", "ft", "m", false, 100,
+       "The units of z [m] and y of SubProgram S [ft] differ by a factor of 3.281.", "m", "feet given to metres"},
+      {"Call S(L : z)", "", "m", false, 100,
+       "The dimensions of z [m] and y of SubProgram S [dim] are inconsistent.", "m",
+       "an output without units given to a length"},
+      {"Call S(L : z)", "m", "", false, 100,
+       "The dimensions of z [dim] and y of SubProgram S [m] are inconsistent.", "",
+       "a length given to a variable without units"},
+      {"Call S(L : z)", "m", "", true, 0, "", "m", "the variable without units is given the output's"},
+      {"Call S(L : z)", "", "", false, 0, "", "", "neither has units"},
+      {"Call S(L : z)", "ANY", "kPa", false, 0, "", "kPa", "an output of any units is not compared"},
+      {"Call S(3 : z)", "kPa", "m", false, 100,
+       "The dimensions of z [m] and y of SubProgram S [kPa] are inconsistent.", "m",
+       "a number as the input: the output is still compared"},
+  };
+  for (const Case& c : cases) {
+    const TBatchResult r = kovtest::SolveFresh("Subprogram S(P : y)\n  y = 2*P\nEnd\nL = 3\n" +
+                                               std::string(c.call) + "\n");
+    ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+    TProblemRec* s = ProblemNamed("S");
+    ASSERT_NE(s, nullptr);
+    // A plain number fits only a parameter without units.
+    SetVariableUnits(s, {{"P", std::string(c.call).find('3') != std::string::npos ? "" : "m"}, {"y", c.output}});
+    SetVariableUnits(Workspace.MainProblem, {{"L", "m"}, {"z", c.target}});
+    Settings.Preferences.AutoSetUnits = c.suggest ? 1 : 0;
+    TEquationRec* call = EquationWith(fwModuleCall);
+    ASSERT_NE(call, nullptr);
+    const TCheck got = Check(call, 0);
+    EXPECT_EQ(got.Code, c.code) << c.why;
+    EXPECT_EQ(got.Text, c.message) << c.why;
+    EXPECT_EQ(Workspace.CurrentProblem, Workspace.MainProblem) << c.why;
+    TProblemRec* m = Workspace.MainProblem;
+    Workspace.CurrentProblem = m;
+    EXPECT_EQ(m->Var(FindVarIndex("z"))->Units, c.targetAfter) << c.why;
+  }
+  // The inputs are compared first: a wrong input is what is reported.
+  const TBatchResult r = kovtest::SolveFresh("Subprogram S(P : y)\n  y = 2*P\nEnd\nL = 3\nCall S(L : z)\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  SetVariableUnits(ProblemNamed("S"), {{"P", "s"}, {"y", "kPa"}});
+  SetVariableUnits(Workspace.MainProblem, {{"L", "m"}, {"z", "m"}});
+  EXPECT_EQ(Check(EquationWith(fwModuleCall), 0).Text,
+            "The units of parameter P in SubProgram S are s but the units provided in the calling program are m.");
+}
+
 // An array range passed as arguments stands for its elements, one parameter each.
 TEST_F(UnitsOfCalls, ArrayRangesAsArguments) {
   const std::string sub =

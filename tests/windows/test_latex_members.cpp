@@ -170,6 +170,63 @@ TEST_F(LatexSolutionPages, UncertaintyResultsFromThePropagation) {
   EXPECT_NEAR(static_cast<double>(abs), 0.1, 1e-12);
 }
 
+// After the last run of an uncertainty table in which an integral over the
+// table took part, a calculated variable's cell adds the uncertainty of its
+// integral, the sum-cell uncertainty of its column: sqrt(0.3^2 + 0.4^2) = 0.5.
+TEST_F(LatexSolutionPages, IntegralNoteAfterTheLastRunOfAnUncertaintyTable) {
+  const TBatchResult r = kovtest::SolveFresh("L = 2\nA = 3*L\nB = 2*L\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  Tables.Reset();
+  Commands.SolveTable.Reset();
+  for (const char* n : {"L", "A", "B"}) Var(n)->Format = MakeFormat(fkFixed, 2);
+  Var("L")->Uncertainty = 0.1;
+  Var("A")->Uncertainty = 0.3;
+  Var("B")->Uncertainty = 0.2;
+  TUncertaintySettings& u = Workspace.UncertaintySettings;
+  u.CalcCount = 2;
+  u.CalcVars[1] = static_cast<int16_t>(VarNo("A"));
+  u.CalcVars[2] = static_cast<int16_t>(VarNo("B"));
+  u.MeasCount = 1;
+  u.MeasVars[1] = VarNo("L");
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  TTableForm* form = MakeParametricTable({VarNo("L"), VarNo("A")}, 2, "Table 1");
+  ASSERT_NE(form, nullptr);
+  for (TTableColumn* c = form->Columns.get(); c; c = c->Next.get()) c->SumUncert = 0.5;
+  struct Case {
+    const char* name;
+    int run;
+    bool tableMode, integral;
+    const char* text;
+    const char* why;
+  } cases[] = {
+      {"A", 2, true, true, "\\pm 0.30\\I ( \\pm 0.50\\K{integral})", "the last run: the note"},
+      {"A", 1, true, true, "\\pm 0.30", "not the last run"},
+      {"A", 2, false, true, "\\pm 0.30", "no uncertainty table"},
+      {"A", 2, true, false, "\\pm 0.30", "no integral over the table"},
+      {"L", 2, true, true, "\\pm 0.10", "a measured variable"},
+      {"B", 2, true, true, "\\pm 0.20", "no column of the variable"},
+  };
+  kov::Run.UncertaintyMode = true;
+  for (const Case& c : cases) {
+    kov::Run.TableRunNumber = c.run;
+    kov::Run.UncertaintyTableMode = c.tableMode;
+    Commands.SolveTable.TableIntegralUncertainty = c.integral ? 1 : 0;
+    Extended abs = 0;
+    EXPECT_EQ(PlusMinusText(VarNo(c.name), abs), c.text) << c.why;
+  }
+  // A column whose sum has no uncertainty gives no note.
+  form->Columns->Next->SumUncert = BlankValue;
+  kov::Run.TableRunNumber = 2;
+  kov::Run.UncertaintyTableMode = true;
+  Commands.SolveTable.TableIntegralUncertainty = 1;
+  Extended abs = 0;
+  EXPECT_EQ(PlusMinusText(VarNo("A"), abs), "\\pm 0.30");
+  kov::Run.TableRunNumber = 0;
+  kov::Run.UncertaintyTableMode = false;
+  Tables.Reset();
+  Commands.SolveTable.Reset();
+}
+
 // A name or a call text holding LaTeX's own signs does not break the heading.
 TEST(LatexSolutionHeadings, SignsOfNamesAreEscaped) {
   EXPECT_EQ(SolutionHeading("Variables in Module My_Pump:1"), "Variables in Module My\\_Pump:1");

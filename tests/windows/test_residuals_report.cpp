@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "core/EquationEditor.h"
 #include "core/Numbers.h"
@@ -10,6 +11,7 @@
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "e2e/E2eSupport.h"
+#include "macro/MacroTestSupport.h"
 #include "solver/Blocking.h"
 #include "windows/DebugDiagnosis.h"
 #include "windows/ResidualsReport.h"
@@ -103,6 +105,27 @@ TEST_F(Residuals, ImportedValueGetsAnExtraLine) {
   ASSERT_GE(rep.Lines.size(), 3u);
   EXPECT_EQ(rep.Lines[2].Kind, TResidualsLineKind::Extra);
   EXPECT_EQ(rep.Lines[2].Text, "Import\t0.000E+00\t 0.000E+00\t\x01" "a\x02=2.0");
+}
+
+// Values a macro assigned: one "Macro" line each, in the order the macro
+// first set them, called once, ahead of the imported values.
+TEST_F(Residuals, MacroSetValuesGetMacroLines) {
+  kovtest::TTempFolder folder("residuals_macro");
+  std::ofstream(folder.Dir() + "doc.txt") << "y = 2*x\nw = y + v\n";
+  const kovtest::TMacroOutcome r =
+      kovtest::RunMacroText({"OPEN doc.txt", "v = 1.5", "x = 4", "x = 4", "SOLVE"}, folder);
+  ASSERT_EQ(r.Error, 0) << r.ErrorText;
+  const TResidualsReport rep = BuildResidualsReport(false);
+  std::vector<std::string> extra;
+  for (const TResidualsLine& l : rep.Lines)
+    if (l.Kind == TResidualsLineKind::Extra) extra.push_back(l.Text);
+  const std::vector<std::string> want = {"Macro\t0.000E+00\t 0.000E+00\t1\t\x01v\x02=1.5",
+                                         "Macro\t0.000E+00\t 0.000E+00\t1\t\x01x\x02=4"};
+  EXPECT_EQ(extra, want);
+  // With the Units column the lines carry " OK" like the other extra lines.
+  const TResidualsReport units = BuildResidualsReport(true);
+  ASSERT_GE(units.Lines.size(), 3u);
+  EXPECT_EQ(units.Lines[2].Text, "Macro\t0.000E+00\t 0.000E+00\t OK\t1\t\x01v\x02=1.5");
 }
 
 TEST_F(Residuals, StatusTextListsEachVariableOnce) {

@@ -205,11 +205,7 @@ void InstallPrintServices() {
     i.ShownMember = std::max(0, Plots.CurrentPlot - 1);
     return i;
   });
-  SetPrintKindSource(pkReport, [] {
-    TPrintKindInfo i = SlotInfo(wsReport);
-    i.Empty = Workspace.Document.ReportText.empty();
-    return i;
-  });
+  SetPrintKindSource(pkReport, [] { return ReportPrintInfo(SlotInfo(wsReport)); });
 }
 
 // ---- The dialog ----------------------------------------------------------------

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -16,7 +15,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -264,12 +262,10 @@ TMakeLatexDlg::TMakeLatexDlg(QWidget* parent) : TDlgForm(parent) {
 }
 
 std::string TMakeLatexDlg::SettingsFileName() {
-  // Beside the program's data when it may be written there, else in the
-  // user's own settings folder.
-  if (Program.ProgramDirWritable) return LatexSettingsFile(Program.ProgramDir);
-  const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-  QDir().mkpath(dir);
-  return LatexSettingsFile(ToEngineText(dir));
+  const std::string file = LatexSettingsFileName();
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+  return file;
 }
 
 void TMakeLatexDlg::FormActivate() {
