@@ -468,6 +468,9 @@ TEST_F(DiagramEditTest, LevelButtonsAreDraggedAndRenamedInEditModeAndKeptInTheDo
   FlushEvents();
   QPushButton* home = child->GotoDBtn();
   ASSERT_TRUE(home->isVisible());
+  const QSize client = child->ScrollArea()->viewport()->size();
+  EXPECT_EQ(home->geometry().bottomRight() + QPoint(1, 1), QPoint(client.width(), client.height()))
+      << "a button nobody placed sits in the bottom right corner";
   const QPoint start = home->pos();
 
   // A left press drags the button; it lands where the outline was released.

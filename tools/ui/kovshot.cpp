@@ -653,6 +653,7 @@ int main(int argc, char** argv) {
       if (host->grab().save(out.filePath(QString::fromStdString(item) + QStringLiteral(".png")))) ++written;
       itemPictures << QString::fromStdString(item);
       d->SetEditMode(false);
+      shown->SetEditMode(false);
       continue;
     } else if (item == "FormattedEquations") {
       // The Formatted Equations window of the document, tall enough to show

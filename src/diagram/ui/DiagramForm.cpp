@@ -361,8 +361,9 @@ void TDiagramForm::PaintDiagram(QPainter& painter, const TDiagramPaintContext& c
   for (size_t i = 0; i < m.Texts.size(); ++i)
     if (m.Texts[i].Level == WindowLevel) DrawTextItem(*this, painter, static_cast<int>(i), context);
   if (screen) {
+    // A level button in the corner follows the window and is no part of the drawing.
     for (QPushButton* b : {gotoBtn_, upBtn_})
-      if (b->isVisible()) WidenItemBounds(b->geometry());
+      if (b->isVisible() && b->property("placed").toBool()) WidenItemBounds(b->geometry());
     if (QWidget* bar = animation_->Bar(); bar && bar->isVisible()) WidenItemBounds(bar->geometry());
     if (QApplication::keyboardModifiers() == (Qt::ControlModifier | Qt::ShiftModifier)) PaintHotAreaOutlines(painter);
   }
@@ -472,15 +473,22 @@ void TDiagramForm::PlaceLevelButtons() {
   }
   const int owner = FirstHotAreaOfLevel(WindowLevel);
   const TDiagramHotArea* a = owner >= 0 ? &Model().HotAreas[static_cast<size_t>(owner)] : nullptr;
-  auto place = [](QPushButton* b, const TSmallRect& r, const std::string& caption, QPoint fallback) {
+  // A button the user has not placed sits in the bottom right corner of the
+  // client area: home in the corner, up a level just left of it.
+  const QPoint corner = ScrollPosition() + QPoint(scroll_->viewport()->width(), scroll_->viewport()->height());
+  auto place = [](QPushButton* b, const TSmallRect& r, const std::string& caption) {
     if (!caption.empty()) b->setText(FromEngineText(caption));
     b->adjustSize();
-    if (r.Right > r.Left && r.Bottom > r.Top) b->setGeometry(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
-    else b->move(fallback);
+    const bool placed = r.Right > r.Left && r.Bottom > r.Top;
+    b->setProperty("placed", placed);
+    if (placed) b->setGeometry(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
   };
-  place(gotoBtn_, a ? a->GotoBounds : TSmallRect{}, a ? a->GotoCaption : std::string(), QPoint(5, 5));
-  place(upBtn_, a ? a->UpBounds : TSmallRect{}, a ? a->UpCaption : std::string(),
-        QPoint(gotoBtn_->x() + gotoBtn_->width() + 5, gotoBtn_->y()));
+  place(gotoBtn_, a ? a->GotoBounds : TSmallRect{}, a ? a->GotoCaption : std::string());
+  place(upBtn_, a ? a->UpBounds : TSmallRect{}, a ? a->UpCaption : std::string());
+  if (!gotoBtn_->property("placed").toBool())
+    gotoBtn_->move(corner - QPoint(gotoBtn_->width(), gotoBtn_->height()));
+  if (!upBtn_->property("placed").toBool())
+    upBtn_->move(corner - QPoint(gotoBtn_->width() + upBtn_->width(), upBtn_->height()));
   gotoBtn_->setVisible(!(a && a->GotoHidden));
   upBtn_->setVisible(ParentLevel != 0 && !(a && a->GotoHidden));
 }
@@ -518,9 +526,10 @@ void TDiagramForm::UpaLevelBtnClick() {
 
 bool TDiagramForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == gotoBtn_ || watched == upBtn_) return LevelButtonEvent(static_cast<QPushButton*>(watched), event);
-  if (scroll_ && watched == scroll_->viewport() && event->type() == QEvent::Resize &&
-      (active_ || (WindowLevel == 0 && Model().ClientLevel == 0)))
-    NoteClientSize();
+  if (scroll_ && watched == scroll_->viewport() && event->type() == QEvent::Resize) {
+    if (active_ || (WindowLevel == 0 && Model().ClientLevel == 0)) NoteClientSize();
+    if (WindowLevel > 0 && !levelDrag_) PlaceLevelButtons();
+  }
   return TGForm::eventFilter(watched, event);
 }
 
@@ -586,6 +595,7 @@ void TDiagramForm::StoreLevelButton(QPushButton* button) {
   const QRect g = button->geometry();
   const TSmallRect r{static_cast<int16_t>(g.left()), static_cast<int16_t>(g.top()),
                      static_cast<int16_t>(g.left() + g.width()), static_cast<int16_t>(g.top() + g.height())};
+  button->setProperty("placed", true);
   if (button == gotoBtn_) {
     a.GotoBounds = r;
     a.GotoCaption = ToEngineText(button->text());
