@@ -300,9 +300,11 @@ TDiagramClip CollectSelection(const TDiagramModel& M, int16_t level, const std::
     if (t.Level == level && t.Selected) c.Texts.push_back(t);
   for (const TDiagramObject& o : M.Objects())
     if (o.Level() == level && o.Rec.Selected) c.Objects.push_back(o);
-  for (int i : buttons)
-    if (i >= 0 && i < static_cast<int>(M.Buttons.size()) && M.Buttons[static_cast<size_t>(i)].Level == level)
-      c.Buttons.push_back(M.Buttons[static_cast<size_t>(i)]);
+  for (size_t i = 0; i < M.Buttons.size(); ++i) {
+    const TDiagramButton& b = M.Buttons[i];
+    const bool listed = std::find(buttons.begin(), buttons.end(), static_cast<int>(i)) != buttons.end();
+    if (b.Level == level && (b.Selected || listed)) c.Buttons.push_back(b);
+  }
   for (const TDiagramCheckBox& b : M.CheckBoxes)
     if (b.Level == level && b.Selected) c.CheckBoxes.push_back(b);
   for (const TDiagramRadioGroup& g : M.RadioGroups)
@@ -312,6 +314,8 @@ TDiagramClip CollectSelection(const TDiagramModel& M, int16_t level, const std::
 
 int RemoveSelection(TDiagramModel& M, int16_t level, std::vector<int> buttons) {
   int removed = 0;
+  for (size_t i = 0; i < M.Buttons.size(); ++i)
+    if (M.Buttons[i].Level == level && M.Buttons[i].Selected) buttons.push_back(static_cast<int>(i));
   std::sort(buttons.begin(), buttons.end());
   buttons.erase(std::unique(buttons.begin(), buttons.end()), buttons.end());
   for (auto i = buttons.rbegin(); i != buttons.rend(); ++i)
@@ -412,6 +416,8 @@ bool DecodeDiagramClip(const std::vector<uint8_t>& bytes, TDiagramClip& clip, st
 void PasteDiagramClip(TDiagramModel& M, TDiagramClip clip, int16_t level) {
   if (clip.Empty()) return;
   M.UnselectAll(level);
+  for (TDiagramButton& b : M.Buttons)
+    if (b.Level == level) b.Selected = 0;
   constexpr int d = 10;
   for (TDiagramTextRec& t : clip.Texts) {
     Shift(t.Bounds, d);
@@ -431,6 +437,7 @@ void PasteDiagramClip(TDiagramModel& M, TDiagramClip clip, int16_t level) {
   for (TDiagramButton& b : clip.Buttons) {
     Shift(b.Bounds, d);
     b.Level = level;
+    b.Selected = 1;
     M.Buttons.push_back(std::move(b));
   }
   for (TDiagramCheckBox& c : clip.CheckBoxes) {

@@ -51,9 +51,8 @@ using TVariableIndexOf = std::function<int(const std::string& name)>;
 std::string MainVariableNameOf(int index);
 int MainVariableByName(const std::string& name);
 
-// The selected items of Level (text items, objects, check boxes, radio
-// groups), copied, with the buttons whose indices Buttons gives (the model
-// keeps no selection of buttons: the window does).
+// The selected items of Level (text items, objects, buttons, check boxes,
+// radio groups), copied, with the buttons whose indices Buttons gives.
 TDiagramClip CollectSelection(const TDiagramModel& M, int16_t level, const std::vector<int>& buttons = {});
 // Removes the selected items of Level and the buttons of Buttons (cut,
 // delete); returns how many.

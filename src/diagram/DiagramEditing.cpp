@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <limits>
 
+#include "core/TextUtil.h"
+#include "diagram/DiagramButtons.h"
+#include "diagram/DiagramValues.h"
+
 namespace kov {
 
 namespace {
@@ -350,6 +354,113 @@ TDiagramObject NewDrawingObject(const TDiagramModel& m, uint8_t kind, int16_t le
   o.Rec.Reserved103 = {};
   o.SetLevel(level);
   return o;
+}
+
+// ---- Controls in edit mode
+
+TDiagramControlHit HitTestControls(const TDiagramModel& m, int level, int x, int y) {
+  for (size_t i = m.Buttons.size(); i-- > 0;) {
+    const TDiagramButton& b = m.Buttons[i];
+    if (b.Level == level && Inside(NormalRect(b.Bounds), x, y)) return {TDiagramControlKind::Button, static_cast<int>(i)};
+  }
+  for (size_t i = m.CheckBoxes.size(); i-- > 0;) {
+    const TDiagramCheckBox& c = m.CheckBoxes[i];
+    if (c.Level == level && Inside(RectOfSize(c.Left, c.Top, c.Width, c.Height), x, y))
+      return {TDiagramControlKind::CheckBox, static_cast<int>(i)};
+  }
+  for (size_t i = m.RadioGroups.size(); i-- > 0;) {
+    const TDiagramRadioGroup& g = m.RadioGroups[i];
+    if (g.Level == level && Inside(RectOfSize(g.Left, g.Top, g.Width, g.Height), x, y))
+      return {TDiagramControlKind::RadioGroup, static_cast<int>(i)};
+  }
+  return {};
+}
+
+namespace {
+
+uint8_t* SelectedByteOf(TDiagramModel& m, const TDiagramControlHit& hit) {
+  const auto i = static_cast<size_t>(hit.Index);
+  switch (hit.Kind) {
+    case TDiagramControlKind::Button: return hit.Index >= 0 && i < m.Buttons.size() ? &m.Buttons[i].Selected : nullptr;
+    case TDiagramControlKind::CheckBox:
+      return hit.Index >= 0 && i < m.CheckBoxes.size() ? &m.CheckBoxes[i].Selected : nullptr;
+    case TDiagramControlKind::RadioGroup:
+      return hit.Index >= 0 && i < m.RadioGroups.size() ? &m.RadioGroups[i].Selected : nullptr;
+    default: return nullptr;
+  }
+}
+
+// The item name bound through a ".left" variable: the part of the
+// variable's name before ".LEFT" (any case); "" without one.
+std::string LeftName(const std::function<std::string(int)>& nameOf, int leftVar) {
+  if (leftVar < 1) return std::string();
+  const std::string name = nameOf(leftVar);
+  const size_t at = UpperCase1252(name).find(".LEFT");
+  return at == std::string::npos ? std::string() : name.substr(0, at);
+}
+
+std::string DescribeObject(const TDiagramObject& o, const std::function<std::string(int)>& nameOf) {
+  std::string what;
+  switch (o.Rec.Kind) {
+    case doLine: what = " Line"; break;
+    case doRectangle: what = " Rectangle"; break;
+    case doEllipse: what = " Circle"; break;
+    case doFormattedText: what = " Paragraph"; break;
+    case doPicture:
+      what = o.IsGroup() ? " Group" : !o.Rec.Picture.empty() ? " Picture (metafile)" : " Imported object";
+      break;
+    default: return std::string();
+  }
+  return what + " name: " + LeftName(nameOf, o.Rec.PosVariables[1]);
+}
+
+}  // namespace
+
+void PressControl(TDiagramModel& m, int level, const TDiagramControlHit& hit, bool ctrl, bool shift) {
+  uint8_t* selected = SelectedByteOf(m, hit);
+  if (!selected) return;
+  if (ctrl) {
+    *selected = *selected ? 0 : 1;
+    return;
+  }
+  if (!shift && !*selected) {
+    UnselectEverything(m, level);
+    selected = SelectedByteOf(m, hit);
+  }
+  *selected = 1;
+}
+
+std::string DescribeItemAt(const TDiagramModel& m, int level, int x, int y,
+                           const std::function<std::string(int)>& nameOf) {
+  // Buttons, check boxes and radio groups lie over everything drawn.
+  const TDiagramControlHit control = HitTestControls(m, level, x, y);
+  const auto i = static_cast<size_t>(control.Index);
+  switch (control.Kind) {
+    case TDiagramControlKind::Button: {
+      const TDiagramButton& b = m.Buttons[i];
+      return ButtonDescription(b) + LeftName(nameOf, b.XVar);
+    }
+    case TDiagramControlKind::CheckBox: return " Check box " + LeftName(nameOf, m.CheckBoxes[i].PosVars[0]);
+    case TDiagramControlKind::RadioGroup:
+      return " Radio button group " + LeftName(nameOf, m.RadioGroups[i].PosVars[0]);
+    default: break;
+  }
+  if (const int area = HotAreaAt(m, level, x, y, false); area >= 0)
+    return " Active area for child " + m.HotAreas[static_cast<size_t>(area)].Name;
+  for (const TDiagramTextRec& t : m.Texts) {
+    if (t.Level != level || !Inside(NormalRect(t.Bounds), x, y)) continue;
+    if (t.Kind == dkInput || t.Kind == dkOutput) {
+      const std::string var = nameOf(t.VarIndex);
+      std::string s = (t.Kind == dkInput ? " Text input for variable " : " Text output for variable ") +
+                      (var.empty() ? std::string("????") : var);
+      if (const std::string name = LeftName(nameOf, t.LeftVar); !name.empty()) s += "   Name: " + name;
+      return s;
+    }
+    return " Static text item name: " + LeftName(nameOf, t.LeftVar);
+  }
+  if (const TDiagramObjectHit hit = HitTestObjects(m.Objects(), level, x, y); hit.Index >= 0)
+    return DescribeObject(m.Objects()[static_cast<size_t>(hit.Index)], nameOf);
+  return std::string();
 }
 
 }  // namespace kov

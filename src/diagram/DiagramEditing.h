@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "diagram/DiagramModel.h"
@@ -109,5 +111,29 @@ TDiagramObject NewDrawingObject(const TDiagramModel& m, uint8_t kind, int16_t le
 
 // Height / width of a rectangle; infinite for a width of 0.
 double AspectOf(const TSmallRect& r);
+
+// ---- Buttons, check boxes and radio groups in edit mode (their widgets let
+// the mouse through to the editor)
+
+enum class TDiagramControlKind { None, Button, CheckBox, RadioGroup };
+struct TDiagramControlHit {
+  TDiagramControlKind Kind = TDiagramControlKind::None;
+  int Index = -1;  // index in the model's list of that kind
+};
+// The control of Level under (X, Y) by its stored place: buttons first, then
+// check boxes, then radio groups, the last of each list first.
+TDiagramControlHit HitTestControls(const TDiagramModel& m, int level, int x, int y);
+// A press on a control: Ctrl toggles its selection; otherwise, unless Shift
+// is held or it is selected already, everything else is unselected first,
+// and it becomes selected.
+void PressControl(TDiagramModel& m, int level, const TDiagramControlHit& hit, bool ctrl, bool shift);
+
+// What the status bar's third panel says of the point (X, Y) of Level in
+// edit mode: a text item (an input or output names its variable), else a
+// button, check box or radio group, else a drawing object, else a hot area
+// (" Active area for child " and its name); empty over nothing. NameOf gives
+// a main-program variable's name ("" for none).
+std::string DescribeItemAt(const TDiagramModel& m, int level, int x, int y,
+                           const std::function<std::string(int)>& nameOf);
 
 }  // namespace kov

@@ -16,11 +16,12 @@ TDiagramModel& Diagram() {
 void TDiagramModel::Clear() {
   // The window's own state (shown, client size) outlives the items.
   const bool shown = Shown;
-  const int32_t w = ClientWidth, h = ClientHeight;
+  const int32_t w = ClientWidth, h = ClientHeight, level = ClientLevel;
   *this = TDiagramModel();
   Shown = shown;
   ClientWidth = w;
   ClientHeight = h;
+  ClientLevel = level;
 }
 
 bool TDiagramModel::IsEmpty() const {
@@ -146,7 +147,7 @@ void TDiagramModel::MakeBackup() {
   Undo.Taken = true;
   Undo.ClientWidth = ClientWidth;
   Undo.ClientHeight = ClientHeight;
-  Undo.Level = 0;
+  Undo.Level = ClientLevel;
   Undo.Background = Main.Background;
   Undo.Texts = Texts;
   Undo.Objects = ObjectList.Objects;
@@ -154,8 +155,11 @@ void TDiagramModel::MakeBackup() {
 
 void TDiagramModel::RestoreBackup() {
   if (!Undo.Taken) return;
-  std::swap(ClientWidth, Undo.ClientWidth);
-  std::swap(ClientHeight, Undo.ClientHeight);
+  // The client size comes back only on the level the copies were taken on.
+  if (ClientLevel == Undo.Level) {
+    std::swap(ClientWidth, Undo.ClientWidth);
+    std::swap(ClientHeight, Undo.ClientHeight);
+  }
   std::swap(Main.Background, Undo.Background);
   std::swap(Texts, Undo.Texts);
   std::swap(ObjectList.Objects, Undo.Objects);

@@ -238,7 +238,8 @@ struct TDiagramModel {
   bool Empty = true;                       // DiagramEmpty
   bool Shown = false;                      // the diagram window is shown (set by the window)
   bool BackgroundReported = false;         // an unreadable picture was reported once
-  int32_t ClientWidth = 500, ClientHeight = 250;  // the main window's client size (set by the window)
+  int32_t ClientWidth = 500, ClientHeight = 250;  // client size of the diagram window being worked on
+  int32_t ClientLevel = 0;                        // and its level (set by the window)
   // First selected item (reference of the alignment).
   TDiagramItemKind FirstSelectedKind = TDiagramItemKind::None;
   int FirstSelectedIndex = -1;

@@ -36,6 +36,16 @@ TSmallRect R(int l, int t, int r, int b) {
   return {static_cast<int16_t>(l), static_cast<int16_t>(t), static_cast<int16_t>(r), static_cast<int16_t>(b)};
 }
 
+// A check box or radio group placed at (L, T), W x H.
+template <class C> C ControlAt(int l, int t, int w, int h) {
+  C c;
+  c.Left = static_cast<int16_t>(l);
+  c.Top = static_cast<int16_t>(t);
+  c.Width = static_cast<int16_t>(w);
+  c.Height = static_cast<int16_t>(h);
+  return c;
+}
+
 }  // namespace
 
 TEST(DiagramEditing, PressesHitTheTopmostObjectAndItsPart) {
@@ -264,4 +274,120 @@ TEST(DiagramEditing, SnappedShapes) {
   for (const Case& c : lines) EXPECT_EQ(SnapLineEnd(c.fixed, c.moving), c.expected);
   EXPECT_EQ(SnapSquareCorner({0, 0}, {30, -50}), (TIntPoint{30, -30}));
   EXPECT_EQ(SnapSquareCorner({0, 0}, {-60, 20}), (TIntPoint{-20, 20}));
+}
+
+// Buttons, check boxes and radio groups are found by their stored places
+// (buttons over check boxes over radio groups, the later one first) and a
+// press selects them as it selects text items.
+TEST(DiagramEditing, ControlsAreHitAndSelectedByAPress) {
+  TDiagramModel m;
+  TDiagramButton a, b, other;
+  a.Bounds = R(10, 10, 90, 35);
+  b.Bounds = R(50, 20, 130, 45);
+  other.Bounds = R(10, 10, 90, 35);
+  other.Level = 1;
+  m.Buttons = {a, b, other};
+  m.CheckBoxes.push_back(ControlAt<TDiagramCheckBox>(200, 10, 80, 20));
+  m.RadioGroups.push_back(ControlAt<TDiagramRadioGroup>(180, 0, 200, 100));
+  m.Texts.push_back(Text(300, 300, 340, 320));
+  m.Texts[0].Selected = 1;
+
+  struct Case {
+    int X, Y;
+    TDiagramControlKind Kind;
+    int Index;
+    const char* Why;
+  } cases[] = {
+      {60, 30, TDiagramControlKind::Button, 1, "overlapping buttons: the later one"},
+      {20, 15, TDiagramControlKind::Button, 0, "only the first button"},
+      {90, 15, TDiagramControlKind::None, -1, "the right edge is outside"},
+      {210, 15, TDiagramControlKind::CheckBox, 0, "a check box over its radio group"},
+      {210, 50, TDiagramControlKind::RadioGroup, 0, "the group around it"},
+      {5, 5, TDiagramControlKind::None, -1, "empty space"},
+  };
+  for (const Case& c : cases) {
+    const TDiagramControlHit hit = HitTestControls(m, 0, c.X, c.Y);
+    EXPECT_EQ(hit.Kind, c.Kind) << c.Why;
+    EXPECT_EQ(hit.Index, c.Index) << c.Why;
+  }
+  EXPECT_EQ(HitTestControls(m, 1, 20, 15).Index, 2) << "another level has its own buttons";
+
+  // A plain press selects the control alone; Ctrl toggles; Shift adds.
+  PressControl(m, 0, HitTestControls(m, 0, 20, 15), false, false);
+  EXPECT_TRUE(m.Buttons[0].Selected);
+  EXPECT_FALSE(m.Texts[0].Selected) << "the others are unselected";
+  PressControl(m, 0, HitTestControls(m, 0, 210, 15), false, true);
+  EXPECT_TRUE(m.Buttons[0].Selected);
+  EXPECT_TRUE(m.CheckBoxes[0].Selected);
+  PressControl(m, 0, HitTestControls(m, 0, 20, 15), true, false);
+  EXPECT_FALSE(m.Buttons[0].Selected);
+  EXPECT_TRUE(m.CheckBoxes[0].Selected);
+  PressControl(m, 0, HitTestControls(m, 0, 210, 15), false, false);
+  EXPECT_TRUE(m.CheckBoxes[0].Selected) << "a press on a selected control keeps the selection";
+  PressControl(m, 0, HitTestControls(m, 0, 210, 50), false, false);
+  EXPECT_TRUE(m.RadioGroups[0].Selected);
+  EXPECT_FALSE(m.CheckBoxes[0].Selected);
+  EXPECT_EQ(SelectedButtonCount(m, 0) + SelectedCheckBoxCount(m, 0) + SelectedRadioGroupCount(m, 0), 1);
+}
+
+// What the status bar says of the point under the pointer in edit mode.
+TEST(DiagramEditing, DescribeItemAtNamesWhatLiesUnderThePointer) {
+  TDiagramModel m;
+  // Variables: 1 "P", 2 "Tank.left", 3 "V".
+  auto nameOf = [](int i) -> std::string {
+    switch (i) {
+      case 1: return "P";
+      case 2: return "Tank.left";
+      case 3: return "V";
+      default: return "";
+    }
+  };
+  TDiagramTextRec in = Text(10, 10, 80, 30);
+  in.Kind = dkInput;
+  in.VarIndex = 1;
+  in.LeftVar = 2;
+  TDiagramTextRec out = Text(10, 40, 80, 60);
+  out.Kind = dkOutput;
+  out.VarIndex = 7;  // not a variable
+  TDiagramTextRec label = Text(10, 70, 80, 90);
+  label.LeftVar = 3;  // a variable whose name holds no ".left"
+  m.Texts = {in, out, label};
+  m.Objects().push_back(Obj(doLine, 100, 100, 200, 100));
+  m.Objects().push_back(Obj(doEllipse, 100, 150, 200, 200));
+  TDiagramObject picture = Obj(doPicture, 250, 150, 300, 200);
+  picture.Rec.Picture = {1, 2, 3};
+  picture.Rec.PosVariables[1] = 2;
+  m.Objects().push_back(picture);
+  m.Objects().push_back(Obj(doPicture, 320, 150, 360, 200));
+  m.Objects().push_back(Obj(doFormattedText, 400, 150, 450, 200));
+  TDiagramButton plot;
+  plot.Kind = dbPlot;
+  plot.Setting = 2;
+  plot.XVar = 2;
+  plot.Bounds = R(400, 10, 480, 35);
+  m.Buttons.push_back(plot);
+  m.CheckBoxes.push_back(ControlAt<TDiagramCheckBox>(400, 50, 60, 20));
+  m.AddHotArea("Pump", R(500, 100, 560, 160), 0);
+  m.AddHotArea("Off", R(500, 200, 560, 260), 0);
+  m.HotAreas[1].Enabled = 0;
+
+  struct Case {
+    int X, Y;
+    const char* Text;
+  } cases[] = {
+      {20, 20, " Text input for variable P   Name: Tank"},
+      {20, 50, " Text output for variable ????"},
+      {20, 80, " Static text item name: "},
+      {150, 100, " Line name: "},
+      {150, 175, " Circle name: "},
+      {260, 160, " Picture (metafile) name: Tank"},
+      {330, 160, " Imported object name: "},
+      {420, 160, " Paragraph name: "},
+      {410, 20, " Show plot 2Tank"},
+      {410, 60, " Check box "},
+      {520, 120, " Active area for child Pump"},
+      {520, 220, ""},
+      {600, 400, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DescribeItemAt(m, 0, c.X, c.Y, nameOf), c.Text) << c.X << ", " << c.Y;
 }

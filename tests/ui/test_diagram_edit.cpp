@@ -5,19 +5,38 @@
 // the grid and the painting of objects with their handles.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 
 #include "FrameTest.h"
+#include "app/Distributable.h"
+#include "app/DistributableInfo.h"
+#include "core/BinaryIO.h"
 #include "core/Messages.h"
+#include "core/RunState.h"
+#include "core/WorkspaceState.h"
+#include "diagram/DiagramClip.h"
+#include "diagram/DiagramDocument.h"
 #include "diagram/DiagramEditing.h"
 #include "diagram/DiagramModel.h"
+#include "diagram/DiagramZoom.h"
+#include "diagram/ui/DiagramActions.h"
+#include "diagram/ui/DiagramControls.h"
+#include "diagram/ui/DiagramFormattedText.h"
+#include "diagram/ui/DiagramHotAreas.h"
 #include "diagram/ui/DiagramEditor.h"
 #include "diagram/ui/DiagramForm.h"
 #include "diagram/ui/DiagramToolBar.h"
@@ -410,6 +429,396 @@ TEST_F(DiagramEditTest, PicturesFromFilesAndTheGrid) {
   EXPECT_EQ(M().Main.GridX, 10);
   Tool("DrawGridB")->click();
   EXPECT_EQ(M().Main.ShowGrid, 0);
+}
+
+// ---- Level buttons, controls in edit mode, the status bar, the size on
+// undo, the tool bars of every window and the fit of a distributable program
+
+namespace {
+
+void SendMouse(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton button,
+               Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+  QMouseEvent e(type, QPointF(p), QPointF(w->mapToGlobal(p)), button, held, mods);
+  QApplication::sendEvent(w, &e);
+}
+
+kov::TDiagramButton LinkButton() {
+  kov::TDiagramButton b;
+  b.Kind = kov::dbLink;
+  b.Setting = 1;  // start an outside program
+  b.Caption = "Pump data";
+  b.Target = "pumpdata.txt";
+  b.Icon = 2;
+  b.NoIcon = 0;
+  b.SkipConfirmations = 1;
+  b.Bounds = R(50, 60, 130, 85);
+  return b;
+}
+
+}  // namespace
+
+TEST_F(DiagramEditTest, LevelButtonsAreDraggedAndRenamedInEditModeAndKeptInTheDocument) {
+  M().AddHotArea("Pump", R(300, 10, 360, 60), 0);
+  M().NewText("Inside the pump", kov::dkText, 1);
+  TDiagramForm* child = kov::OpenHotAreaWindow(0);
+  ASSERT_NE(child, nullptr);
+  child->SubWindow()->setGeometry(0, 0, 600, 400);
+  child->SetEditMode(true);
+  FlushEvents();
+  QPushButton* home = child->GotoDBtn();
+  ASSERT_TRUE(home->isVisible());
+  const QSize client = child->ScrollArea()->viewport()->size();
+  EXPECT_EQ(home->geometry().bottomRight() + QPoint(1, 1), QPoint(client.width(), client.height()))
+      << "a button nobody placed sits in the bottom right corner";
+  const QPoint start = home->pos();
+
+  // A left press drags the button; it lands where the outline was released.
+  SendMouse(home, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton);
+  SendMouse(home, QEvent::MouseMove, {25, 15}, Qt::LeftButton);
+  SendMouse(home, QEvent::MouseMove, {45, 35}, Qt::LeftButton);
+  EXPECT_EQ(home->pos(), start) << "only the outline moves while dragging";
+  SendMouse(home, QEvent::MouseButtonRelease, {45, 35}, Qt::LeftButton);
+  EXPECT_EQ(home->pos(), start + QPoint(40, 30));
+  EXPECT_TRUE(child->IsShown()) << "a press in edit mode does not click";
+  EXPECT_EQ(M().HotAreas[0].GotoBounds.Left, start.x() + 40);
+  EXPECT_EQ(M().HotAreas[0].GotoBounds.Top, start.y() + 30);
+  // The middle button drags too.
+  SendMouse(home, QEvent::MouseButtonPress, {5, 5}, Qt::MiddleButton);
+  SendMouse(home, QEvent::MouseMove, {15, 5}, Qt::MiddleButton);
+  SendMouse(home, QEvent::MouseButtonRelease, {15, 5}, Qt::MiddleButton);
+  EXPECT_EQ(home->pos(), start + QPoint(50, 30));
+
+  // A right press asks for the caption; a longer one widens the button,
+  // a shorter one never narrows it.
+  QString title, prompt, offered;
+  QString answer = QStringLiteral("Back to the main diagram of the plant");
+  auto saved = TDiagramForm::AskCaption;
+  TDiagramForm::AskCaption = [&](const QString& t, const QString& p, QString& text) {
+    title = t;
+    prompt = p;
+    offered = text;
+    text = answer;
+    return true;
+  };
+  const int before = home->width();
+  const QString oldCaption = home->text();
+  SendMouse(home, QEvent::MouseButtonPress, {5, 5}, Qt::RightButton);
+  SendMouse(home, QEvent::MouseButtonRelease, {5, 5}, Qt::RightButton);
+  EXPECT_EQ(title.toStdString(), kov::MessageText(637));
+  EXPECT_EQ(prompt.toStdString(), kov::MessageText(631));
+  EXPECT_EQ(offered, oldCaption) << "the current caption is offered";
+  EXPECT_EQ(home->text(), answer);
+  const int wide = kov::SizeButtonCaption(answer.toStdString(), true);
+  ASSERT_GT(wide, before);
+  EXPECT_EQ(home->width(), wide);
+  answer = QStringLiteral("M");
+  SendMouse(home, QEvent::MouseButtonPress, {5, 5}, Qt::RightButton);
+  EXPECT_EQ(home->text(), QStringLiteral("M"));
+  EXPECT_EQ(home->width(), wide) << "never narrower";
+  EXPECT_EQ(M().HotAreas[0].GotoCaption, "M");
+  EXPECT_EQ(M().HotAreas[0].GotoBounds.Right - M().HotAreas[0].GotoBounds.Left, wide);
+  // The up button asks with its own caption message.
+  M().AddHotArea("Valve", R(10, 10, 60, 60), 1);
+  TDiagramForm* grandChild = kov::OpenHotAreaWindow(1);
+  ASSERT_NE(grandChild, nullptr);
+  grandChild->SetEditMode(true);
+  ASSERT_TRUE(grandChild->UpaLevelBtn()->isVisible());
+  SendMouse(grandChild->UpaLevelBtn(), QEvent::MouseButtonPress, {5, 5}, Qt::RightButton);
+  EXPECT_EQ(title.toStdString(), kov::MessageText(638));
+  EXPECT_EQ(M().HotAreas[1].UpCaption, "M");
+  grandChild->SetEditMode(false);
+  grandChild->Hide();
+  TDiagramForm::AskCaption = saved;
+
+  // Place and caption survive the document's diagram section.
+  kov::TByteWriter w;
+  kov::WriteDocumentDiagram(w, false, M());
+  kov::TDiagramModel back;
+  kov::TByteReader r(w.Data);
+  ASSERT_TRUE(kov::ReadDocumentDiagram(r, 10.0L, back));
+  ASSERT_EQ(back.HotAreas.size(), 2u);
+  EXPECT_EQ(back.HotAreas[0].GotoBounds, M().HotAreas[0].GotoBounds);
+  EXPECT_EQ(back.HotAreas[0].GotoCaption, "M");
+
+  // Outside edit mode a press is a click: home shows the main window.
+  child->SetEditMode(false);
+  SendMouse(home, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton);
+  SendMouse(home, QEvent::MouseButtonRelease, {5, 5}, Qt::LeftButton);
+  FlushEvents();
+  EXPECT_FALSE(child->IsShown());
+  EXPECT_EQ(home->pos(), start + QPoint(50, 30));
+}
+
+TEST_F(DiagramEditTest, ButtonsAreSelectedCopiedPastedAndCut) {
+  EditMode();
+  M().Buttons.push_back(LinkButton());
+  const int text = AddText("Flow", QRect(200, 200, 60, 20));
+  M().Empty = false;
+  Picture();
+  form->Controls().Sync();
+  // A click selects the button, Ctrl toggles it, a click on empty space
+  // clears the selection.
+  Press({60, 70});
+  Release({60, 70});
+  EXPECT_TRUE(M().Buttons[0].Selected);
+  EXPECT_EQ(Editor().NButtonsSelected(), 1);
+  Press({60, 70}, Qt::ControlModifier);
+  Release({60, 70}, Qt::ControlModifier);
+  EXPECT_FALSE(M().Buttons[0].Selected);
+  // The rubber band takes what lies wholly inside it.
+  Drag({40, 50}, {150, 100});
+  EXPECT_TRUE(M().Buttons[0].Selected);
+  EXPECT_FALSE(M().Texts[static_cast<size_t>(text)].Selected);
+  // The selection frame is drawn around the selected button.
+  const QImage shot = Picture();
+  int red = 0;
+  for (int x = 46; x < 134; ++x) red += shot.pixelColor(x, 58) == QColor(255, 0, 0);
+  EXPECT_GT(red, 10) << "a red dotted frame 2 pixels outside the button";
+  Editor().UnselectAll();
+  Editor().SelectAll();
+  EXPECT_TRUE(M().Buttons[0].Selected);
+  EXPECT_TRUE(M().Texts[static_cast<size_t>(text)].Selected);
+
+  // Copy and paste: the button comes back 10 pixels right and down with
+  // its kind, caption, target and settings, selected.
+  Editor().UnselectAll();
+  Press({60, 70});
+  Release({60, 70});
+  Editor().Copy();
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_TRUE(data->hasFormat(QString::fromLatin1(kov::DiagramClipMimeType)));
+  EXPECT_FALSE(M().Buttons[0].Selected) << "a copy leaves nothing selected";
+  Editor().Paste();
+  ASSERT_EQ(M().Buttons.size(), 2u);
+  const kov::TDiagramButton& a = M().Buttons[0];
+  const kov::TDiagramButton& b = M().Buttons[1];
+  EXPECT_EQ(b.Bounds, R(60, 70, 140, 95));
+  EXPECT_EQ(b.Kind, a.Kind);
+  EXPECT_EQ(b.Caption, a.Caption);
+  EXPECT_EQ(b.Target, a.Target);
+  EXPECT_EQ(b.Setting, a.Setting);
+  EXPECT_EQ(b.Icon, a.Icon);
+  EXPECT_EQ(b.SkipConfirmations, a.SkipConfirmations);
+  EXPECT_EQ(b.Level, 0);
+  EXPECT_TRUE(b.Selected);
+  EXPECT_FALSE(a.Selected);
+
+  // Cut removes the selected button with the selected text item; Undo
+  // brings the text item back (buttons are not in the undo copies).
+  M().Texts[static_cast<size_t>(text)].Selected = 1;
+  Editor().Cut();
+  ASSERT_EQ(M().Buttons.size(), 1u);
+  EXPECT_EQ(M().Buttons[0].Bounds, R(50, 60, 130, 85)) << "the copied one stays";
+  EXPECT_TRUE(M().Texts.empty());
+  Trigger("Undo1");
+  ASSERT_EQ(M().Texts.size(), 1u);
+  EXPECT_EQ(M().Texts[0].Text, "Flow");
+  // Delete removes the selection and leaves the clipboard as it was.
+  Editor().Paste();
+  ASSERT_EQ(M().Buttons.size(), 2u);
+  const QByteArray clip = QApplication::clipboard()->mimeData()->data(QString::fromLatin1(kov::DiagramClipMimeType));
+  Key(Qt::Key_Delete);
+  EXPECT_EQ(M().Buttons.size(), 1u);
+  EXPECT_EQ(QApplication::clipboard()->mimeData()->data(QString::fromLatin1(kov::DiagramClipMimeType)), clip);
+}
+
+TEST_F(DiagramEditTest, SelectedFormattedTextIsCopiedAsItsRichText) {
+  EditMode();
+  const std::string rtf = "{\\rtf1\\ansi {\\b Pump} curve\\par}";
+  M().Objects().push_back(kov::NewFormattedObject(0, QPoint(20, 20), 500, 250, rtf));
+  const int text = AddText("Flow", QRect(300, 200, 60, 20));
+  M().Objects()[0].Rec.Selected = 1;
+  M().Texts[static_cast<size_t>(text)].Selected = 1;
+  M().DisposeBackup();
+  QApplication::clipboard()->clear();
+  Editor().Copy();
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_TRUE(data->hasHtml());
+  EXPECT_EQ(data->text().trimmed(), QStringLiteral("Pump curve"));
+  EXPECT_TRUE(data->html().contains(QStringLiteral("font-weight:700")) ||
+              data->html().contains(QStringLiteral("font-weight:600")))
+      << data->html().toStdString();
+  EXPECT_FALSE(data->hasFormat(QString::fromLatin1(kov::DiagramClipMimeType))) << "only the rich text";
+  ASSERT_EQ(M().Objects().size(), 1u);
+
+  // A cut takes the formatted text away (and only it); Undo brings it back.
+  M().Objects()[0].Rec.Selected = 1;
+  M().Texts[static_cast<size_t>(text)].Selected = 1;
+  Editor().Cut();
+  EXPECT_TRUE(M().Objects().empty());
+  EXPECT_EQ(M().Texts.size(), 1u);
+  EXPECT_EQ(QApplication::clipboard()->mimeData()->text().trimmed(), QStringLiteral("Pump curve"));
+  Trigger("Undo1");
+  ASSERT_EQ(M().Objects().size(), 1u);
+  EXPECT_EQ(M().Objects()[0].RichText, rtf);
+}
+
+TEST_F(DiagramEditTest, StatusBarNamesWhatLiesUnderThePointerAndKeysClearIt) {
+  EditMode();
+  form->FormActivate();
+  EXPECT_EQ(form->StatusPanel(1)->text(), QStringLiteral(" Main"));
+  M().AddHotArea("Pump", R(300, 10, 360, 60), 0);
+  kov::TDiagramButton solve;
+  solve.Kind = kov::dbCalculate;
+  solve.Setting = 0;
+  solve.Caption = "Calculate";
+  solve.Bounds = R(50, 150, 130, 175);
+  M().Buttons.push_back(solve);
+  AddText("Flow", QRect(40, 40, 80, 20));
+  kov::TDiagramObject box = kov::NewDrawingObject(M(), kov::doRectangle, 0);
+  box.Rec.ObjRect = R(200, 200, 260, 240);
+  M().Objects().push_back(box);
+  struct Case {
+    QPoint At;
+    const char* Panel3;
+    const char* Why;
+  } cases[] = {
+      {{320, 30}, " Active area for child Pump", "a hot area names its child window"},
+      {{60, 160}, " Solve ", "a calculate button says what it does"},
+      {{50, 50}, " Static text item name: ", "a text item without a name"},
+      {{230, 220}, " Rectangle name: ", "a drawing object"},
+      {{450, 300}, "", "nothing under the pointer"},
+  };
+  for (const Case& c : cases) {
+    Mouse(QEvent::MouseMove, c.At, Qt::NoButton);
+    EXPECT_EQ(form->StatusPanel(1)->text(), QStringLiteral(" Cursor: %1, %2").arg(c.At.x()).arg(c.At.y())) << c.Why;
+    EXPECT_EQ(form->StatusPanel(3)->text().toStdString(), c.Panel3) << c.Why;
+  }
+  // A child window shows its level.
+  TDiagramForm* child = kov::OpenHotAreaWindow(0);
+  ASSERT_NE(child, nullptr);
+  child->FormActivate();
+  EXPECT_EQ(child->StatusPanel(1)->text(), QStringLiteral(" Child 1"));
+  child->Hide();
+
+  // Alt held and released; Ctrl and Shift outline the hot areas until released.
+  Key(Qt::Key_Alt, Qt::AltModifier);
+  EXPECT_TRUE(Editor().AltDown());
+  form->HintLabel()->setText(QStringLiteral("Alt hint"));
+  QKeyEvent altUp(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+  QApplication::sendEvent(form, &altUp);
+  EXPECT_FALSE(Editor().AltDown());
+  EXPECT_EQ(form->HintLabel()->text(), QStringLiteral("    "));
+  Key(Qt::Key_Shift, Qt::ControlModifier);  // Shift pressed while Ctrl is held
+  EXPECT_TRUE(Editor().ShowHotAreas());
+  QKeyEvent ctrlUp(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier | Qt::ShiftModifier);
+  QApplication::sendEvent(form, &ctrlUp);
+  EXPECT_FALSE(Editor().ShowHotAreas());
+  // (A modifier key's event reports the modifiers as they are after it:
+  // the platform's state toggled by the key.)
+  QKeyEvent shiftUp(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier);
+  QApplication::sendEvent(form, &shiftUp);
+}
+
+TEST_F(DiagramEditTest, UndoGivesTheWindowBackItsSizeOnTheLevelOfTheCopies) {
+  EditMode();
+  QWidget* viewport = form->ScrollArea()->viewport();
+  const QSize before = viewport->size();
+  AddText("Flow", QRect(40, 40, 80, 20));  // takes the undo copies
+  form->SubWindow()->resize(form->SubWindow()->size() + QSize(120, 60));
+  FlushEvents();
+  const QSize after = viewport->size();
+  ASSERT_EQ(after, before + QSize(120, 60));
+  Editor().Undo();
+  FlushEvents();
+  EXPECT_EQ(viewport->size(), before) << "undo";
+  EXPECT_TRUE(M().Texts.empty());
+  Editor().Undo();
+  FlushEvents();
+  EXPECT_EQ(viewport->size(), after) << "a second undo redoes";
+  EXPECT_EQ(M().Texts.size(), 1u);
+
+  // Copies taken while a child window was worked on leave the main
+  // window's size alone.
+  M().AddHotArea("Pump", R(300, 10, 360, 60), 0);
+  TDiagramForm* child = kov::OpenHotAreaWindow(0);
+  ASSERT_NE(child, nullptr);
+  child->NoteClientSize();
+  M().MakeBackup();
+  form->NoteClientSize();
+  form->SubWindow()->resize(form->SubWindow()->size() - QSize(100, 50));
+  FlushEvents();
+  const QSize smaller = viewport->size();
+  Editor().Undo();
+  FlushEvents();
+  EXPECT_EQ(viewport->size(), smaller);
+  child->Hide();
+}
+
+TEST_F(DiagramEditTest, ToggleOfAllToolBarsReachesEveryDiagramWindow) {
+  M().AddHotArea("Pump", R(300, 10, 360, 60), 0);
+  TDiagramForm* child = kov::OpenHotAreaWindow(0);
+  ASSERT_NE(child, nullptr);
+  // The item is the hidden Windows item of Ctrl+Shift+D.
+  QAction* toggle = frame->Item("ShowHideToolbars1");
+  ASSERT_NE(toggle, nullptr);
+  toggle->trigger();
+  EXPECT_TRUE(form->EditMode());
+  EXPECT_TRUE(child->EditMode());
+  toggle->trigger();
+  EXPECT_FALSE(form->EditMode());
+  EXPECT_FALSE(child->EditMode());
+  // A distributable program is never edited.
+  kov::Run.DistributableMode = true;
+  form->doToolBars(true);
+  kov::Run.DistributableMode = false;
+  EXPECT_FALSE(form->EditMode());
+  EXPECT_FALSE(child->EditMode());
+  child->Hide();
+}
+
+TEST_F(DiagramEditTest, DistributableProgramFitsItsDiagramAtTheFirstPaint) {
+  // No key held (Ctrl would scale the background picture alone).
+  Key(Qt::Key_A);
+  QKeyEvent none(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier);
+  QApplication::sendEvent(form, &none);
+  kov::TDiagramObject box = kov::NewDrawingObject(M(), kov::doRectangle, 0);
+  box.Rec.ObjRect = R(60, 40, 160, 90);
+  M().Objects().push_back(box);
+  M().Empty = false;
+  form->SubWindow()->showMaximized();
+  frame->ClientArea()->setActiveSubWindow(form->SubWindow());
+  FlushEvents();
+  auto paintAndWait = [&] {
+    TDiagramForm::DiagramReplaced();
+    for (int k = 0; k < 20; ++k) {
+      form->Surface()->repaint();
+      FlushEvents();
+    }
+  };
+  // An ordinary program, and a packaged one without the option, keep the layout.
+  paintAndWait();
+  EXPECT_EQ(M().Objects()[0].Rec.ObjRect, R(60, 40, 160, 90));
+  kov::Run.DistributableMode = true;
+  kov::Distributable().Info.Slot(1).SetFlag(kov::dfMaximize, true);
+  paintAndWait();
+  EXPECT_EQ(M().Objects()[0].Rec.ObjRect, R(60, 40, 160, 90));
+  // With "Adjust Diagram Windows to Fit Screen" the drawing fills the window
+  // but 15 pixels, from its top left.
+  kov::Distributable().Info.Slot(1).SetFlag(kov::dfFitDiagram, true);
+  paintAndWait();
+  const QSize client = form->ScrollArea()->viewport()->size();
+  const kov::TSmallRect r = M().Objects()[0].Rec.ObjRect;
+  // Once: later paints leave it.
+  for (int k = 0; k < 5; ++k) {
+    form->Surface()->repaint();
+    FlushEvents();
+  }
+  const kov::TSmallRect later = M().Objects()[0].Rec.ObjRect;
+  kov::Run.DistributableMode = false;
+  kov::Distributable() = kov::TDistributableState();
+  form->SubWindow()->showNormal();
+  EXPECT_EQ(r.Left, 0);
+  EXPECT_EQ(r.Top, 0);
+  EXPECT_LE(r.Right, client.width() - 15);
+  EXPECT_LE(r.Bottom, client.height() - 15);
+  const double filled = std::max(r.Right / (client.width() - 15.0), r.Bottom / (client.height() - 15.0));
+  EXPECT_GT(filled, 0.95) << "the longer side reaches the window's edge";
+  EXPECT_NEAR(double(r.Right) / r.Bottom, 2.0, 0.1) << "the drawing keeps its shape";
+  EXPECT_EQ(later, r);
 }
 
 }  // namespace

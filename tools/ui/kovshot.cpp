@@ -44,7 +44,8 @@
 // PrintDialog pictures File > Print's dialog; PrintPreview the first page
 // of its preview (the windows the dialog preselects).
 // DiagramRun and DiagramEdit picture the document's diagram window in run
-// and in edit mode, DiagramChild the child window of its first hot area.
+// and in edit mode, DiagramChild the child window of its first hot area
+// (DiagramChildEdit in edit mode).
 // FormattedEquations pictures the Formatted Equations window
 // (FormattedEquations.png) and its whole content (FormattedEquationsAll.png);
 // FormattedEquationsPdf prints them into FormattedEquations.pdf.
@@ -631,7 +632,7 @@ int main(int argc, char** argv) {
         kov::OpenModifyPlot();
         kov::ExecModifyPlot = shown;
       };
-    } else if (item == "DiagramRun" || item == "DiagramEdit" || item == "DiagramChild") {
+    } else if (item == "DiagramRun" || item == "DiagramEdit" || item == "DiagramChild" || item == "DiagramChildEdit") {
       // The document's diagram window in run mode (values in its inputs and
       // outputs) or in edit mode (status bar, grid, hidden items drawn), or
       // the child window its first hot area opens.
@@ -643,14 +644,16 @@ int main(int argc, char** argv) {
       if (item == "DiagramRun") frame->Item("Solve1")->trigger();
       d->Show();
       if (QMdiSubWindow* sub = d->SubWindow()) frame->ClientArea()->setActiveSubWindow(sub);
-      kov::TDiagramForm* shown = item == "DiagramChild" ? kov::OpenHotAreaWindow(0) : d;
+      kov::TDiagramForm* shown = item.rfind("DiagramChild", 0) == 0 ? kov::OpenHotAreaWindow(0) : d;
       if (!shown) continue;
+      if (item == "DiagramChildEdit") shown->SetEditMode(true);
       QWidget* host = shown->SubWindow() ? static_cast<QWidget*>(shown->SubWindow()) : shown;
       host->resize(std::max(host->width(), 560), std::max(host->height(), 400));
       for (int i = 0; i < 5; ++i) QApplication::processEvents();
       if (host->grab().save(out.filePath(QString::fromStdString(item) + QStringLiteral(".png")))) ++written;
       itemPictures << QString::fromStdString(item);
       d->SetEditMode(false);
+      shown->SetEditMode(false);
       continue;
     } else if (item == "FormattedEquations") {
       // The Formatted Equations window of the document, tall enough to show

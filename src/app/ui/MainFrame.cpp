@@ -604,7 +604,10 @@ void TKOV_D::ConnectOwnCommands() {
   On("SolnWindowButton1", [this] { ShowSolution(); RecordMacroLine(ShowWindowMacroLine(wsSolution)); });
   On("Tile1", [this] { clientArea_->tileSubWindows(); });
   On("Cascade1", [this] { clientArea_->cascadeSubWindows(); });
-  On("ShowHideToolbars1", [this] { speedbar_->setVisible(!speedbar_->isVisible()); });
+  On("ShowHideToolbars1", [this] {
+    speedbar_->setVisible(!speedbar_->isVisible());
+    if (TDiagramForm* d = DiagramForm()) d->doToolBars(!d->EditMode());
+  });
   // Edit commands on the equations and solution windows.
   auto memo = [this]() -> QPlainTextEdit* {
     TGForm* a = ActiveChild();

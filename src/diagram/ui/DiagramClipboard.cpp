@@ -1,7 +1,8 @@
 // Copy, cut, delete and paste of a diagram window's items. A copy puts the
 // items in the diagram's own format (DiagramClip.h) together with a picture
 // of them (PNG and SVG, for other programs); a copy with nothing selected
-// puts a picture of the whole level. Paste takes the diagram's format back,
+// puts a picture of the whole level; a selected formatted text goes alone,
+// as its rich text. Paste takes the diagram's format back,
 // or makes a picture object of a pasted image.
 #include <QApplication>
 #include <QBuffer>
@@ -18,9 +19,11 @@
 #include "core/MessageNumbers.h"
 #include "core/WorkspaceState.h"
 #include "diagram/DiagramClip.h"
+#include "diagram/DiagramEditing.h"
 #include "diagram/ui/DiagramActions.h"
 #include "diagram/ui/DiagramControls.h"
 #include "diagram/ui/DiagramForm.h"
+#include "diagram/ui/DiagramFormattedText.h"
 #include "diagram/ui/DiagramPrint.h"
 
 namespace kov {
@@ -62,9 +65,36 @@ TDiagramModel PictureModel(const TDiagramModel& m, const TDiagramClip& clip) {
   return only;
 }
 
+// The first selected formatted-text object of the level (-1 none).
+int SelectedFormattedText(const TDiagramModel& m, int16_t level) {
+  for (size_t i = 0; i < m.Objects().size(); ++i) {
+    const TDiagramObject& o = m.Objects()[i];
+    if (o.Level() == level && o.Rec.Selected && o.Rec.Kind == doFormattedText) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// A formatted text is edited in its dialog, so there is no selection inside
+// it: a copy takes its whole text, as rich text (HTML) and as plain text.
+QMimeData* RichTextOf(const TDiagramObject& o) {
+  TFormattedTextEdit editor;
+  editor.LoadTemplate(o.RichText);
+  auto* data = new QMimeData;
+  data->setHtml(editor.toHtml());
+  data->setText(editor.toPlainText());
+  return data;
+}
+
 bool Copy(TDiagramForm& form, bool toClipboard) {
   TDiagramModel& m = form.Model();
   m.MakeBackup();
+  // A selected formatted text is copied alone; a cut removes it alone.
+  if (const int rich = SelectedFormattedText(m, LevelOf(form)); rich >= 0) {
+    if (toClipboard) QApplication::clipboard()->setMimeData(RichTextOf(m.Objects()[static_cast<size_t>(rich)]));
+    UnselectEverything(m, LevelOf(form));
+    m.Objects()[static_cast<size_t>(rich)].Rec.Selected = 1;
+    return true;
+  }
   const TDiagramClip clip = CollectSelection(m, LevelOf(form));
   if (!toClipboard) return !clip.Empty();
   if (clip.Empty()) {
@@ -122,7 +152,8 @@ void PastePicture(TDiagramForm& form, const QImage& image) {
 
 void DiagramCopytoClip(TDiagramForm& form) {
   Copy(form, true);
-  form.Model().UnselectAll(LevelOf(form));
+  UnselectEverything(form.Model(), LevelOf(form));
+  form.Controls().Sync();
   form.Surface()->update();
 }
 

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -30,6 +31,7 @@
 #include "core/RunState.h"
 #include "core/WorkspaceState.h"
 #include "core/UserInterface.h"
+#include "diagram/DiagramClip.h"
 #include "diagram/DiagramEditing.h"
 #include "diagram/ui/DiagramActions.h"
 #include "diagram/ui/DiagramAlignDlg.h"
@@ -39,6 +41,7 @@
 #include "plot/PlotModel.h"
 #include "plot/ui/ObjectDialogs.h"
 #include "plot/ui/PlotCanvas.h"
+#include "platform/TextCodec.h"
 
 namespace kov {
 
@@ -77,7 +80,7 @@ int TDiagramEditor::DragDelayMs = 250;
 
 namespace {
 
-enum class TDrag { None, Text, Object, Background, HotArea, RubberBand, NewShape };
+enum class TDrag { None, Text, Object, Control, Background, HotArea, RubberBand, NewShape };
 
 QRect ToQRect(const TSmallRect& r) {
   const TSmallRect n = NormalRect(r);
@@ -276,6 +279,27 @@ int TDiagramEditor::HotAreaAt(QPoint p, bool ctrlShift) const {
   return -1;
 }
 
+// A press on a button, check box or radio group of the level (their widgets
+// let the mouse through in edit mode): it is selected as the press says and
+// a drag moves the selection with it.
+bool TDiagramEditor::PressControl(QPoint p, Qt::KeyboardModifiers mods) {
+  TDiagramModel& m = form_.Model();
+  const TDiagramControlHit hit = HitTestControls(m, form_.WindowLevel, p.x(), p.y());
+  if (hit.Kind == TDiagramControlKind::None) return false;
+  kov::PressControl(m, form_.WindowLevel, hit, (mods & Qt::ControlModifier) != 0, (mods & Qt::ShiftModifier) != 0);
+  selectedText_ = -1;
+  form_.Controls().Sync();
+  return true;
+}
+
+// The status bar in edit mode: where the pointer is, and what it does or
+// what lies under it.
+void TDiagramEditor::ShowStatus(QPoint p, const QString& doing) {
+  if (!form_.EditMode()) return;
+  form_.StatusPanel(1)->setText(QStringLiteral(" Cursor: %1, %2").arg(p.x()).arg(p.y()));
+  form_.StatusPanel(3)->setText(doing);
+}
+
 // ---------------------------------------------------------------------------
 // Mouse
 
@@ -318,7 +342,10 @@ bool TDiagramEditor::MousePress(QMouseEvent* e) {
     return true;
   }
   const int text = HitTestTexts(m.Texts, level, p.x(), p.y());
-  if (text >= 0) {
+  if (PressControl(p, mods)) {
+    s_->Drag = TDrag::Control;
+    form_.Surface()->setCursor(Qt::SizeAllCursor);
+  } else if (text >= 0) {
     SelectTextAt(text, mods);
     s_->Drag = TDrag::Text;
     form_.Surface()->setCursor(Qt::SizeAllCursor);
@@ -370,6 +397,7 @@ bool TDiagramEditor::MouseMove(QMouseEvent* e) {
   const QPoint d = p - s_->DragPoint;
   switch (s_->Drag) {
     case TDrag::HotArea:
+      ShowStatus(p, QStringLiteral(" Creating new child Diagram window"));
       s_->Band = QRect(s_->PressPoint, p).normalized();
       form_.Surface()->update();
       return true;
@@ -389,21 +417,26 @@ bool TDiagramEditor::MouseMove(QMouseEvent* e) {
       return true;
     }
     case TDrag::Background:
+      ShowStatus(p, QStringLiteral(" Moving object"));
       s_->Band.translate(d);
       s_->DragPoint = p;
       form_.Surface()->setCursor(mods & Qt::ControlModifier ? Qt::SizeAllCursor : Qt::DragMoveCursor);
       form_.Surface()->update();
       return true;
     case TDrag::Text:
-    case TDrag::Object: {
+    case TDrag::Object:
+    case TDrag::Control: {
       if (!form_.EditMode() || !(e->buttons() & Qt::LeftButton)) return true;
       if (s_->PressTimer.isValid() && s_->PressTimer.elapsed() < DragDelayMs) return true;
+      ShowStatus(p, QStringLiteral(" Moving selected items"));
       if (d.isNull()) return true;
       if (!s_->BackupTaken) {
         m.MakeBackup();
         s_->BackupTaken = true;
       }
-      const bool together = NObjectItemsSelected() > 1 || m.FirstSelectedKind == TDiagramItemKind::Text;
+      // A control dragged takes every selected item with it.
+      const bool together = s_->Drag == TDrag::Control || NObjectItemsSelected() > 1 ||
+                            m.FirstSelectedKind == TDiagramItemKind::Text;
       if (s_->Drag == TDrag::Object && !together && m.FirstSelectedKind == TDiagramItemKind::Object &&
           m.FirstSelectedIndex >= 0 && m.FirstSelectedIndex < static_cast<int>(m.Objects().size())) {
         TDiagramObject& o = m.Objects()[static_cast<size_t>(m.FirstSelectedIndex)];
@@ -412,11 +445,13 @@ bool TDiagramEditor::MouseMove(QMouseEvent* e) {
       }
       DragSelection(m, level, d.x(), d.y(), together);
       s_->DragPoint = p;
+      if (s_->Drag == TDrag::Control) form_.Controls().Sync();
       Changed();
       return true;
     }
     case TDrag::None: {
       if (!form_.EditMode()) return false;
+      ShowStatus(p, FromEngineText(DescribeItemAt(m, level, p.x(), p.y(), MainVariableNameOf)));
       form_.Surface()->setCursor(HotAreaAt(p, CtrlShift(mods)) >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
       if (s_->Tool != 255) form_.Surface()->setCursor(Qt::CrossCursor);
       return false;
@@ -637,6 +672,19 @@ bool TDiagramEditor::ContextMenu(QPoint p, QPoint global) {
   const Qt::KeyboardModifiers mods = QApplication::keyboardModifiers();
   s_->PressPoint = p;
   s_->RightPress = true;
+  // A right press on a button, check box or radio group opens its dialog.
+  if (const TDiagramControlHit control = HitTestControls(m, level, p.x(), p.y());
+      control.Kind != TDiagramControlKind::None) {
+    s_->Drag = TDrag::None;
+    if (control.Kind == TDiagramControlKind::Button)
+      ExecButtonDialog(form_, control.Index, m.Buttons[static_cast<size_t>(control.Index)].Kind, p);
+    else if (control.Kind == TDiagramControlKind::CheckBox)
+      ExecCheckBoxDialog(form_, control.Index, p);
+    else
+      ExecRadioGroupDialog(form_, control.Index, p);
+    form_.Surface()->update();
+    return true;
+  }
   bool hit = false, hitObject = false;
   const int text = HitTestTexts(m.Texts, level, p.x(), p.y());
   if (text >= 0) {
@@ -731,6 +779,7 @@ bool TDiagramEditor::KeyPress(QKeyEvent* e) {
     showHotAreas_ = true;
     form_.Surface()->update();
   }
+  if (e->key() == Qt::Key_Alt) altDown_ = true;
   if (!form_.EditMode()) return false;
   const bool richEditFocused = qobject_cast<QTextEdit*>(QApplication::focusWidget()) != nullptr;
   switch (e->key()) {
@@ -778,6 +827,21 @@ bool TDiagramEditor::KeyPress(QKeyEvent* e) {
       return true;
     default: return false;
   }
+}
+
+bool TDiagramEditor::KeyRelease(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Alt) {
+    altDown_ = false;
+    form_.HintLabel()->setText(QStringLiteral("    "));
+  }
+  if (e->key() == Qt::Key_Control || e->key() == Qt::Key_Shift) {
+    // The hot-area outlines go with the keys.
+    if (showHotAreas_) form_.Surface()->update();
+    showHotAreas_ = false;
+  }
+  s_->HotAreaCache = -1;
+  s_->HotAreaCacheTimer.invalidate();
+  return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -885,7 +949,12 @@ void TDiagramEditor::ModeChanged(bool editMode) {
 // Undo and the clipboard
 
 void TDiagramEditor::Undo() {
-  form_.Model().RestoreBackup();
+  TDiagramModel& m = form_.Model();
+  // On the level the copies were taken on the window takes back its size
+  // (and a second Undo gives it the size it had).
+  form_.NoteClientSize();
+  m.RestoreBackup();
+  if (m.Undo.Taken && m.Undo.Level == form_.WindowLevel) form_.SetClientSize(m.ClientWidth, m.ClientHeight);
   form_.Controls().Sync();
   form_.Surface()->update();
 }

@@ -14,6 +14,7 @@
 #include <string>
 
 class QAction;
+class QString;
 class QMenu;
 class QPainter;
 class QMouseEvent;
@@ -39,6 +40,7 @@ class TDiagramEditor {
   bool MouseRelease(QMouseEvent* event);
   bool MouseDoubleClick(QMouseEvent* event);
   bool KeyPress(QKeyEvent* event);
+  bool KeyRelease(QKeyEvent* event);
   // The pop-up menu at P (surface coordinates); true when one was shown.
   bool ContextMenu(QPoint p, QPoint global);
   // What the editor draws over the items: selection frames, the rubber band.
@@ -102,6 +104,8 @@ class TDiagramEditor {
   bool Dragging() const;
   // Hot areas are outlined while Ctrl and Shift are held.
   bool ShowHotAreas() const { return showHotAreas_; }
+  // Alt is held.
+  bool AltDown() const { return altDown_; }
   int NTextSelected() const;
   int NObjectItemsSelected() const;
   int NButtonsSelected() const;
@@ -139,12 +143,15 @@ class TDiagramEditor {
   void MakeGroupPicture(int objectIndex);
   QPoint NewItemPlace() const;
   void Changed();
+  void ShowStatus(QPoint p, const QString& doing);
+  bool PressControl(QPoint p, Qt::KeyboardModifiers mods);
 
   TDiagramForm& form_;
   std::unique_ptr<TState> s_;
   TDiagramToolBar* toolBar_ = nullptr;
   int selectedText_ = -1;
   bool showHotAreas_ = false;
+  bool altDown_ = false;
 };
 
 }  // namespace kov

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/DistributableOptions.h"
 #include "app/ui/MainFrame.h"
 #include "core/Messages.h"
 #include "core/MessageNumbers.h"
@@ -94,6 +96,15 @@ TDiagramForm* CreateDiagramForm(QMdiArea* area) {
   return mainDiagram;
 }
 
+std::function<bool(const QString&, const QString&, QString&)> TDiagramForm::AskCaption =
+    [](const QString& title, const QString& prompt, QString& text) {
+      bool ok = false;
+      const QString answer =
+          QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal, text, &ok);
+      if (ok) text = answer;
+      return ok;
+    };
+
 TDiagramForm::TDiagramForm(QMdiArea* area, int level) : TGForm(area), WindowLevel(level) {
   setWindowTitle(level == 0 ? QStringLiteral("Diagram Window") : FromEngineText(MessageText(442)));
   auto* layout = new QVBoxLayout(this);
@@ -103,13 +114,24 @@ TDiagramForm::TDiagramForm(QMdiArea* area, int level) : TGForm(area), WindowLeve
   surface_ = new TDiagramSurface(*this);
   surface_->resize(500, 250);
   scroll_->setWidget(surface_);
+  // The client size changes with the status bar too, not only with the window.
+  scroll_->viewport()->installEventFilter(this);
   // The surface fills the window and grows past it to hold what is drawn.
   scroll_->setWidgetResizable(true);
   layout->addWidget(scroll_);
   statusBar_ = new QStatusBar(this);
   statusBar_->setSizeGripEnabled(false);
   levelPanel_ = new QLabel(statusBar_);
+  levelPanel_->setMinimumWidth(110);
   statusBar_->addWidget(levelPanel_);
+  panel2_ = new QLabel(statusBar_);
+  statusBar_->addWidget(panel2_);
+  panel3_ = new QLabel(statusBar_);
+  panel3_->setObjectName(QStringLiteral("StatusPanel3"));
+  statusBar_->addWidget(panel3_, 1);
+  hintLabel_ = new QLabel(QStringLiteral("    "), statusBar_);
+  hintLabel_->setObjectName(QStringLiteral("HintLabel"));
+  statusBar_->addPermanentWidget(hintLabel_);
   statusBar_->hide();
   layout->addWidget(statusBar_);
   gotoBtn_ = new QPushButton(QStringLiteral("Main"), surface_);
@@ -118,6 +140,8 @@ TDiagramForm::TDiagramForm(QMdiArea* area, int level) : TGForm(area), WindowLeve
   upBtn_->setObjectName(QStringLiteral("UpaLevelBtn"));
   gotoBtn_->hide();
   upBtn_->hide();
+  gotoBtn_->installEventFilter(this);
+  upBtn_->installEventFilter(this);
   connect(gotoBtn_, &QPushButton::clicked, this, [this] { GotoDBtnClick(); });
   connect(upBtn_, &QPushButton::clicked, this, [this] { UpaLevelBtnClick(); });
   editor_ = std::make_unique<TDiagramEditor>(*this);
@@ -130,6 +154,7 @@ TDiagramForm::TDiagramForm(QMdiArea* area, int level) : TGForm(area), WindowLeve
   // The client area is 500 by 250 pixels.
   resize(520, 300);
   AllForms().push_back(this);
+  fitPending_ = level == 0;
   if (level == 0) {
     RegisterWindow(this, wsDiagram);
     SetDiagramReplacedHook(&ReplacedHook);
@@ -203,6 +228,7 @@ void TDiagramForm::WidenItemBounds(const QRect& r) {
 // ---- Life of the window
 
 void TDiagramForm::FormActivate() {
+  NoteClientSize();
   levelPanel_->setText(WindowLevel == 0 ? QStringLiteral(" Main") : QStringLiteral(" Child %1").arg(WindowLevel));
   statusBar_->setVisible(editMode_);
   inputs_->CurrentInput = -1;
@@ -226,6 +252,8 @@ void TDiagramForm::DiagramReplaced() {
     f->inputs_->Reset();
     f->controls_->Reset();
     f->background_->Forget();
+    // A document read anew may ask to be fitted into the window.
+    f->fitPending_ = f->WindowLevel == 0;
     f->surface_->update();
   }
 }
@@ -333,14 +361,39 @@ void TDiagramForm::PaintDiagram(QPainter& painter, const TDiagramPaintContext& c
   for (size_t i = 0; i < m.Texts.size(); ++i)
     if (m.Texts[i].Level == WindowLevel) DrawTextItem(*this, painter, static_cast<int>(i), context);
   if (screen) {
+    // A level button in the corner follows the window and is no part of the drawing.
     for (QPushButton* b : {gotoBtn_, upBtn_})
-      if (b->isVisible()) WidenItemBounds(b->geometry());
+      if (b->isVisible() && b->property("placed").toBool()) WidenItemBounds(b->geometry());
     if (QWidget* bar = animation_->Bar(); bar && bar->isVisible()) WidenItemBounds(bar->geometry());
     if (QApplication::keyboardModifiers() == (Qt::ControlModifier | Qt::ShiftModifier)) PaintHotAreaOutlines(painter);
   }
   editor_->PaintOverlay(painter, context);
   if (screen && editMode_) PaintGrid(painter, painter.clipBoundingRect().toAlignedRect());
+  if (screen && levelDrag_ && !levelOutline_.isNull()) {
+    painter.save();
+    painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(levelOutline_.adjusted(0, 0, -1, -1));
+    painter.restore();
+  }
   if (screen && itemBounds_.bottomRight() != lastItemBounds_.bottomRight()) SetScrolls();
+  if (screen && fitPending_) FitFirstPaint();
+}
+
+void TDiagramForm::FitFirstPaint() {
+  if (!Run.DistributableMode) return;
+  if (!ProgramFlag(dfFitDiagram)) {
+    fitPending_ = false;
+    return;
+  }
+  // The maximised, active main window, once something has been drawn.
+  QMdiSubWindow* sub = SubWindow();
+  if (itemBounds_.isEmpty() || !sub || !sub->isMaximized() || !sub->mdiArea() ||
+      sub->mdiArea()->currentSubWindow() != sub)
+    return;
+  fitPending_ = false;
+  // Not inside the paint: the zoom changes the items and the widgets.
+  QTimer::singleShot(0, this, [this] { DiagramZoomWindow(*this, -1.0); });
 }
 
 void TDiagramForm::PaintHotAreaOutlines(QPainter& painter) {
@@ -376,12 +429,26 @@ void TDiagramForm::SetScrolls() {
   if (surface_->minimumSize() != want) surface_->setMinimumSize(want);
 }
 
-void TDiagramForm::resizeEvent(QResizeEvent* event) {
-  TGForm::resizeEvent(event);
-  // The main window's client size is the model's (undo copies, zoom to fit).
-  if (WindowLevel == 0) {
-    Model().ClientWidth = scroll_->viewport()->width();
-    Model().ClientHeight = scroll_->viewport()->height();
+
+void TDiagramForm::NoteClientSize() {
+  Model().ClientWidth = scroll_->viewport()->width();
+  Model().ClientHeight = scroll_->viewport()->height();
+  Model().ClientLevel = WindowLevel;
+}
+
+void TDiagramForm::SetClientSize(int width, int height) {
+  const QSize delta = QSize(width, height) - scroll_->viewport()->size();
+  if (delta.isNull()) return;
+  QWidget* frame = SubWindow() ? static_cast<QWidget*>(SubWindow()) : static_cast<QWidget*>(this);
+  frame->resize(frame->size() + delta);
+}
+
+QLabel* TDiagramForm::StatusPanel(int n) const {
+  switch (n) {
+    case 1: return levelPanel_;
+    case 2: return panel2_;
+    case 3: return panel3_;
+    default: return nullptr;
   }
 }
 
@@ -406,15 +473,22 @@ void TDiagramForm::PlaceLevelButtons() {
   }
   const int owner = FirstHotAreaOfLevel(WindowLevel);
   const TDiagramHotArea* a = owner >= 0 ? &Model().HotAreas[static_cast<size_t>(owner)] : nullptr;
-  auto place = [](QPushButton* b, const TSmallRect& r, const std::string& caption, QPoint fallback) {
+  // A button the user has not placed sits in the bottom right corner of the
+  // client area: home in the corner, up a level just left of it.
+  const QPoint corner = ScrollPosition() + QPoint(scroll_->viewport()->width(), scroll_->viewport()->height());
+  auto place = [](QPushButton* b, const TSmallRect& r, const std::string& caption) {
     if (!caption.empty()) b->setText(FromEngineText(caption));
     b->adjustSize();
-    if (r.Right > r.Left && r.Bottom > r.Top) b->setGeometry(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
-    else b->move(fallback);
+    const bool placed = r.Right > r.Left && r.Bottom > r.Top;
+    b->setProperty("placed", placed);
+    if (placed) b->setGeometry(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
   };
-  place(gotoBtn_, a ? a->GotoBounds : TSmallRect{}, a ? a->GotoCaption : std::string(), QPoint(5, 5));
-  place(upBtn_, a ? a->UpBounds : TSmallRect{}, a ? a->UpCaption : std::string(),
-        QPoint(gotoBtn_->x() + gotoBtn_->width() + 5, gotoBtn_->y()));
+  place(gotoBtn_, a ? a->GotoBounds : TSmallRect{}, a ? a->GotoCaption : std::string());
+  place(upBtn_, a ? a->UpBounds : TSmallRect{}, a ? a->UpCaption : std::string());
+  if (!gotoBtn_->property("placed").toBool())
+    gotoBtn_->move(corner - QPoint(gotoBtn_->width(), gotoBtn_->height()));
+  if (!upBtn_->property("placed").toBool())
+    upBtn_->move(corner - QPoint(gotoBtn_->width() + upBtn_->width(), upBtn_->height()));
   gotoBtn_->setVisible(!(a && a->GotoHidden));
   upBtn_->setVisible(ParentLevel != 0 && !(a && a->GotoHidden));
 }
@@ -446,6 +520,101 @@ void TDiagramForm::UpaLevelBtnClick() {
     target->raise();
   }
   if (target != this) Hide();
+}
+
+// ---- The level buttons in edit mode
+
+bool TDiagramForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == gotoBtn_ || watched == upBtn_) return LevelButtonEvent(static_cast<QPushButton*>(watched), event);
+  if (scroll_ && watched == scroll_->viewport() && event->type() == QEvent::Resize) {
+    if (active_ || (WindowLevel == 0 && Model().ClientLevel == 0)) NoteClientSize();
+    if (WindowLevel > 0 && !levelDrag_) PlaceLevelButtons();
+  }
+  return TGForm::eventFilter(watched, event);
+}
+
+bool TDiagramForm::LevelButtonEvent(QPushButton* button, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease &&
+      type != QEvent::MouseButtonDblClick)
+    return false;
+  // Outside edit mode a press only clicks.
+  if (!editMode_ && !levelDrag_) return false;
+  auto* e = static_cast<QMouseEvent*>(event);
+  const QPoint p = button->mapToParent(e->position().toPoint());
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      if (e->button() == Qt::RightButton) {
+        RenameLevelButton(button);
+      } else if (e->button() == Qt::LeftButton || e->button() == Qt::MiddleButton) {
+        levelDrag_ = button;
+        levelPress_ = p;
+        levelOutline_ = button->geometry();
+        surface_->update();
+      }
+      return true;
+    case QEvent::MouseMove:
+      if (levelDrag_ == button) {
+        // The outline follows the pointer; the button stays until the release.
+        const QRect old = levelOutline_;
+        levelOutline_ = button->geometry().translated(p - levelPress_);
+        surface_->update(old.united(levelOutline_).adjusted(-2, -2, 2, 2));
+      }
+      return true;
+    case QEvent::MouseButtonRelease:
+      if (levelDrag_ == button) {
+        levelOutline_ = button->geometry().translated(p - levelPress_);
+        button->move(levelOutline_.topLeft());
+        levelDrag_ = nullptr;
+        levelOutline_ = QRect();
+        StoreLevelButton(button);
+        surface_->update();
+      }
+      return true;
+    default: return false;
+  }
+}
+
+void TDiagramForm::RenameLevelButton(QPushButton* button) {
+  QString caption = button->text();
+  const int title = button == gotoBtn_ ? 637 : 638;
+  if (!AskCaption(FromEngineText(MessageText(title)), FromEngineText(MessageText(631)), caption)) return;
+  // Widened to what the caption needs, never narrowed.
+  const int width = SizeButtonCaption(ToEngineText(caption), true);
+  button->setText(caption);
+  if (width > button->width()) button->resize(width, button->height());
+  StoreLevelButton(button);
+  surface_->update();
+}
+
+void TDiagramForm::StoreLevelButton(QPushButton* button) {
+  const int owner = FirstHotAreaOfLevel(WindowLevel);
+  if (owner < 0) return;
+  TDiagramHotArea& a = Model().HotAreas[static_cast<size_t>(owner)];
+  const QRect g = button->geometry();
+  const TSmallRect r{static_cast<int16_t>(g.left()), static_cast<int16_t>(g.top()),
+                     static_cast<int16_t>(g.left() + g.width()), static_cast<int16_t>(g.top() + g.height())};
+  button->setProperty("placed", true);
+  if (button == gotoBtn_) {
+    a.GotoBounds = r;
+    a.GotoCaption = ToEngineText(button->text());
+  } else {
+    a.UpBounds = r;
+    a.UpCaption = ToEngineText(button->text());
+  }
+  Workspace.DocumentSaved = false;
+}
+
+void TDiagramForm::doToolBars(bool visible) {
+  if (!KOV_D || !KOV_D->ActiveChild()) return;
+  if (Run.DistributableMode) visible = false;
+  std::vector<TDiagramForm*> windows{DiagramForm()};
+  for (size_t i = 0; i < Model().HotAreas.size(); ++i)
+    if (TDiagramForm* w = HotAreaWindow(static_cast<int>(i)); w && std::find(windows.begin(), windows.end(), w) == windows.end())
+      windows.push_back(w);
+  for (TDiagramForm* w : windows)
+    if (w) w->SetEditMode(visible);
 }
 
 // ---- Events
@@ -484,6 +653,10 @@ void TDiagramForm::keyPressEvent(QKeyEvent* event) {
   // Ctrl and Shift together outline the hot areas.
   if (event->key() == Qt::Key_Control || event->key() == Qt::Key_Shift) surface_->update();
   TGForm::keyPressEvent(event);
+}
+
+void TDiagramForm::keyReleaseEvent(QKeyEvent* event) {
+  if (!editor_->KeyRelease(event)) TGForm::keyReleaseEvent(event);
 }
 
 bool TDiagramForm::focusNextPrevChild(bool next) {

@@ -15,6 +15,8 @@
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QString>
+#include <functional>
 #include <memory>
 
 #include "core/ui/ChildForm.h"
@@ -142,7 +144,25 @@ class TDiagramForm : public TGForm {
   QPushButton* UpaLevelBtn() const { return upBtn_; }
   void GotoDBtnClick();
   void UpaLevelBtnClick();
+  // The level buttons in edit mode: a left (or middle) press drags the
+  // button, a right press asks for a new caption with this input box
+  // (replaceable for tests; false on Cancel).
+  static std::function<bool(const QString& title, const QString& prompt, QString& text)> AskCaption;
   QStatusBar* StatusBar() const { return statusBar_; }
+  // The status bar's panels: 1 the level or the pointer's place, 2 spare,
+  // 3 what lies under the pointer.
+  QLabel* StatusPanel(int n) const;
+  QLabel* HintLabel() const { return hintLabel_; }
+  // Shows or hides the edit tool bar of the main window and of every child
+  // window made so far (the frame's toggle of all tool bars); nothing while
+  // the frame has no active child window, never shown in a distributable
+  // program.
+  void doToolBars(bool visible);
+  // Gives the window a client area of Width x Height (undo of a resize).
+  void SetClientSize(int width, int height);
+  // The model's client size and level become this window's (the undo
+  // copies record them).
+  void NoteClientSize();
   // The model's record of this window's settings (the main window's or a
   // child window's), or nullptr for a child window not bound.
   TDiagramWindowState* WindowState() const;
@@ -160,9 +180,10 @@ class TDiagramForm : public TGForm {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool focusNextPrevChild(bool next) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void PaintEmptyDiagram(QPainter& painter);
@@ -171,11 +192,26 @@ class TDiagramForm : public TGForm {
   void PlaceLevelButtons();
   void SetScrolls();
   void RunModePress(QMouseEvent* event);
+  bool LevelButtonEvent(QPushButton* button, QEvent* event);
+  void RenameLevelButton(QPushButton* button);
+  void StoreLevelButton(QPushButton* button);
+  void FitFirstPaint();
 
   QScrollArea* scroll_ = nullptr;
   TDiagramSurface* surface_ = nullptr;
   QStatusBar* statusBar_ = nullptr;
   QLabel* levelPanel_ = nullptr;
+  QLabel* panel2_ = nullptr;
+  QLabel* panel3_ = nullptr;
+  QLabel* hintLabel_ = nullptr;
+  // A level button being dragged in edit mode: the press (window
+  // coordinates of the surface) and the outline drawn while it moves.
+  QPushButton* levelDrag_ = nullptr;
+  QPoint levelPress_;
+  QRect levelOutline_;
+  // A distributable program that asks for it fits the diagram into the
+  // window at the first paint that finds something drawn.
+  bool fitPending_ = false;
   QPushButton* gotoBtn_ = nullptr;
   QPushButton* upBtn_ = nullptr;
   std::unique_ptr<TDiagramEditor> editor_;
