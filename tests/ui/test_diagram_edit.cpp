@@ -755,6 +755,11 @@ TEST_F(DiagramEditTest, ToggleOfAllToolBarsReachesEveryDiagramWindow) {
   // The item is the hidden Windows item of Ctrl+Shift+D.
   QAction* toggle = frame->Item("ShowHideToolbars1");
   ASSERT_NE(toggle, nullptr);
+  // Its shortcut fires only from a visible, enabled action of the frame
+  // (an invisible one would leave Ctrl+Shift+D dead).
+  EXPECT_TRUE(toggle->isVisible());
+  EXPECT_TRUE(toggle->isEnabled());
+  EXPECT_TRUE(frame->actions().contains(toggle));
   toggle->trigger();
   EXPECT_TRUE(form->EditMode());
   EXPECT_TRUE(child->EditMode());

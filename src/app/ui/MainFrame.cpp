@@ -455,8 +455,11 @@ void TKOV_D::BuildMenus() {
   w->addSeparator();
   AddItem(w, "Tile1", "&Tile");
   AddItem(w, "Cascade1", "&Cascade");
-  AddItem(w, "ShowHideToolbars1", "ShowHideToolbars", K(Qt::CTRL | Qt::SHIFT | Qt::Key_D))
-      ->setVisible(false);
+  // A hidden item: only its shortcut reaches it. An invisible action's
+  // shortcut never fires, so it lives on the frame instead of the menu.
+  QAction* toolBars = AddItem(w, "ShowHideToolbars1", "ShowHideToolbars", K(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
+  w->removeAction(toolBars);
+  addAction(toolBars);
 
   QMenu* h = top("Help1", "&Help", TMenuKind::Help);
   AddItem(h, "HelpIndex1", "Help &Index");
@@ -604,8 +607,7 @@ void TKOV_D::ConnectOwnCommands() {
   On("SolnWindowButton1", [this] { ShowSolution(); RecordMacroLine(ShowWindowMacroLine(wsSolution)); });
   On("Tile1", [this] { clientArea_->tileSubWindows(); });
   On("Cascade1", [this] { clientArea_->cascadeSubWindows(); });
-  On("ShowHideToolbars1", [this] {
-    speedbar_->setVisible(!speedbar_->isVisible());
+  On("ShowHideToolbars1", [] {
     if (TDiagramForm* d = DiagramForm()) d->doToolBars(!d->EditMode());
   });
   // Edit commands on the equations and solution windows.
