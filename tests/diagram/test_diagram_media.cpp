@@ -17,6 +17,7 @@
 #include "core/WorkspaceState.h"
 #include "diagram/DiagramAnimationState.h"
 #include "diagram/DiagramAvi.h"
+#include "diagram/DiagramButtons.h"
 #include "diagram/DiagramClip.h"
 #include "diagram/DiagramZoom.h"
 
@@ -667,5 +668,8 @@ TEST(DiagramMovie, OkRefusesAMissingFileOrABadBoxAndTakesTheRest) {
   EXPECT_EQ(shown.Width, "320");
   b.MovieValues[0] = 30000;  // outside the variables: the number is shown
   EXPECT_EQ(AviFieldsOf(b).Left, "1200");
+  // In run mode the item stands where its variables say (x = 3).
+  EXPECT_EQ(ButtonPlace(b, false).Top, 3);
+  EXPECT_EQ(ButtonPlace(b, true).Top, 50);
   ResetWorkspace();
 }

@@ -44,6 +44,7 @@
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
+#include "diagram/DiagramButtons.h"
 #include "diagram/ui/DiagramForm.h"
 #include "diagram/ui/DiagramPrint.h"
 #include "platform/TextCodec.h"
@@ -619,7 +620,8 @@ void TDiagramAnimation::PlaceVideo(const TDiagramButton& b) {
     Player()->setVideoOutput(video_);
   }
   if (video_->parentWidget() != form_.Surface()) video_->setParent(form_.Surface());
-  const QRect r(QPoint(b.Bounds.Left, b.Bounds.Top) - form_.ScrollPosition(),
+  const TItemPlace place = ButtonPlace(b, EditMode());
+  const QRect r(QPoint(place.Left, place.Top) - form_.ScrollPosition(),
                 QSize(b.Bounds.Right - b.Bounds.Left, b.Bounds.Bottom - b.Bounds.Top));
   video_->setGeometry(r);
   video_->setVisible(r.width() > 0 && r.height() > 0);
