@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QToolButton>
 #include <QClipboard>
 #include <QFile>
 #include <QImage>
@@ -563,11 +564,27 @@ TEST_F(DiagramMediaTest, AMovieItemIsMadeEditedAndDeletedThroughItsDialog) {
   });
   EXPECT_FALSE(ExecButtonDialog(Form(), 0, dbMovie, QPoint()));
   EXPECT_EQ(Diagram().Buttons.size(), 1u);
+  ASSERT_NE(Form().Animation().PlayerButtons(), nullptr);
+  EXPECT_FALSE(Form().Animation().PlayerButtons()->isVisible());
+  // "Show control buttons": the player's buttons stand centred under the item.
+  WhenShown<TDiagAVIDlg>([](TDiagAVIDlg* d) {
+    d->findChild<QCheckBox*>(QStringLiteral("ButtonsCB"))->setChecked(true);
+    d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  EXPECT_TRUE(ExecButtonDialog(Form(), 0, dbMovie, QPoint()));
+  QWidget* controls = Form().Animation().PlayerButtons();
+  EXPECT_TRUE(controls->isVisible());
+  const QPoint at = controls->pos() + Form().ScrollPosition();
+  EXPECT_EQ(at.x(), 40 + (160 - controls->width()) / 2);
+  EXPECT_EQ(at.y(), 115 + 2);
+  controls->findChild<QToolButton*>(QStringLiteral("PlayerStop"))->click();
+  EXPECT_EQ(Form().Animation().Player()->playbackState(), QMediaPlayer::StoppedState);
   // Delete removes the item and lets the player go.
   WhenShown<TDiagAVIDlg>([](TDiagAVIDlg* d) { d->findChild<QPushButton*>(QStringLiteral("DeleteBtn"))->click(); });
   EXPECT_TRUE(ExecButtonDialog(Form(), 0, dbMovie, QPoint()));
   EXPECT_TRUE(Diagram().Buttons.empty());
   EXPECT_EQ(Form().Animation().CurrentMovie(), -1);
+  EXPECT_FALSE(controls->isVisible());
   Form().SetEditMode(false);
 }
 

@@ -627,6 +627,49 @@ void TDiagramAnimation::PlaceVideo(const TDiagramButton& b) {
   video_->setVisible(r.width() > 0 && r.height() > 0);
 }
 
+QWidget* TDiagramAnimation::PlayerButtons() const { return playerButtons_; }
+
+// The player's buttons (play, pause, stop, step, back), centred under the
+// item and shown exactly when the item asks for them.
+void TDiagramAnimation::PositionMediaPlayerButtons(const TDiagramButton& b) {
+  if (!playerButtons_) {
+    playerButtons_ = new QFrame(form_.Surface());
+    playerButtons_->setObjectName(QStringLiteral("MediaPlayerButtons"));
+    playerButtons_->setAutoFillBackground(true);
+    auto* row = new QHBoxLayout(playerButtons_);
+    row->setContentsMargins(1, 1, 1, 1);
+    row->setSpacing(1);
+    auto button = [&](const char* name, const QString& text, auto act) {
+      auto* t = new QToolButton(playerButtons_);
+      t->setObjectName(QString::fromLatin1(name));
+      t->setText(text);
+      row->addWidget(t);
+      connect(t, &QToolButton::clicked, this, act);
+    };
+    // A step moves one frame of 25 a second.
+    constexpr qint64 frameMs = 40;
+    button("PlayerPlay", QStringLiteral("\u25B6"), [this] { PlayMovie(currentMovie_); });
+    button("PlayerPause", QStringLiteral("\u2016"), [this] { Player()->pause(); });
+    button("PlayerStop", QStringLiteral("\u25A0"), [this] { Player()->stop(); });
+    button("PlayerStep", QStringLiteral("\u25B6|"), [this] {
+      Player()->pause();
+      Player()->setPosition(Player()->position() + frameMs);
+    });
+    button("PlayerBack", QStringLiteral("|\u25C0"), [this] {
+      Player()->pause();
+      Player()->setPosition(std::max<qint64>(0, Player()->position() - frameMs));
+    });
+    playerButtons_->adjustSize();
+  }
+  if (playerButtons_->parentWidget() != form_.Surface()) playerButtons_->setParent(form_.Surface());
+  const TItemPlace place = ButtonPlace(b, EditMode());
+  const int width = b.Bounds.Right - b.Bounds.Left, height = b.Bounds.Bottom - b.Bounds.Top;
+  const QPoint at(std::max(0, place.Left + (width - playerButtons_->width()) / 2), place.Top + height + 2);
+  playerButtons_->move(at - form_.ScrollPosition());
+  playerButtons_->setVisible(MovieShowsControls(b));
+  if (playerButtons_->isVisible()) playerButtons_->raise();
+}
+
 void TDiagramAnimation::StepMovie(int index) {
   const TDiagramButton* b = MovieButton(index);
   QMediaPlayer* p = Player();
@@ -639,6 +682,7 @@ void TDiagramAnimation::StepMovie(int index) {
   p->stop();
   p->setSource(QUrl::fromLocalFile(FromEngineText(b->Target)));
   PlaceVideo(*b);
+  PositionMediaPlayerButtons(*b);
   p->setPosition(0);
   p->pause();
 }
@@ -665,6 +709,7 @@ void TDiagramAnimation::PlayMovie(int index) {
   currentMovie_ = index;
   audio_->setMuted(!MovieIncludesSound(*b));
   PlaceVideo(*b);
+  PositionMediaPlayerButtons(*b);
   p->play();
 }
 
@@ -683,6 +728,7 @@ void TDiagramAnimation::CloseMovie() {
     p->setSource(QUrl());
   }
   if (video_) video_->hide();
+  if (playerButtons_) playerButtons_->hide();
   currentMovie_ = -1;
 }
 

@@ -103,6 +103,11 @@ class TDiagramAnimation : public QObject {
   int MovieRepeats() const { return movieRepeats_; }
   // The player reached the end of the current item's file.
   void MovieEnded();
+  // Places the player's buttons under item B and shows them when B asks
+  // for them.
+  void PositionMediaPlayerButtons(const TDiagramButton& b);
+  // The player's buttons (nullptr before any item was loaded).
+  QWidget* PlayerButtons() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -134,6 +139,7 @@ class TDiagramAnimation : public QObject {
   QMediaPlayer* player_ = nullptr;
   QAudioOutput* audio_ = nullptr;
   QVideoWidget* video_ = nullptr;
+  QFrame* playerButtons_ = nullptr;
   int currentMovie_ = -1;
   int movieRepeats_ = 0;
 };
