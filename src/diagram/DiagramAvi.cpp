@@ -149,7 +149,9 @@ TAviDialogFields AviFieldsOf(const TDiagramButton& b) {
   const int width = b.Bounds.Right - b.Bounds.Left, height = b.Bounds.Bottom - b.Bounds.Top;
   f.Width = std::to_string(width < 1 ? 0 : width);
   f.Height = std::to_string(height < 1 ? 0 : height);
-  if (b.MovieValue55 > 0 && b.MovieValue57 > 0) f.Frame = {true, b.MovieValue55, b.MovieValue57};
+  // The size read from an AVI header when the item was made.
+  if (b.MovieValue55 > 0 && b.MovieValue57 > 0 && MovieExtension(b.Target) == ".AVI")
+    f.Frame = {true, b.MovieValue55, b.MovieValue57};
   return f;
 }
 
