@@ -66,6 +66,7 @@ const std::vector<std::pair<int, const char*>> DialogContexts = {
     {175, "LinearRegression1"},
     {222, "DiagramWindow1"},   // the hot area dialog of the diagram window
     {245, "DiagramWindow1"},     // the text item dialog of the diagram window
+    {443, "DiagramWindow1"},     // the movie item dialog of the diagram window
     {368, "CreateLaTEXreport1"}};  // the LaTeX report dialog
 
 // Topics of messages, leading to a section of a hand-written page.

@@ -66,8 +66,10 @@ TItemPlace ButtonPlace(const TDiagramButton& b, bool editMode) {
     p.Visible = b.Hidden == 0;
   if (!p.Visible) return p;
   int v = 0;
-  if (RoundedVariableValue(b.XVar, v)) p.Left = v;
-  if (RoundedVariableValue(b.YVar, v)) p.Top = v;
+  // A movie item keeps its position variables with its other movie values.
+  const bool movie = b.Kind == dbMovie;
+  if (RoundedVariableValue(movie ? b.MovieValues[0] : b.XVar, v)) p.Left = v;
+  if (RoundedVariableValue(movie ? b.MovieValues[1] : b.YVar, v)) p.Top = v;
   return p;
 }
 

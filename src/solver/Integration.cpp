@@ -273,7 +273,7 @@ void ShowIntegrationStep(const TProblemRec* p) {
   DrawProgress();
 }
 
-void StepIntegration(int32_t i, int32_t fromBlock) {
+void StepIntegration(int32_t i, int32_t fromBlock, bool outermost) {
   TProblemRec* p = Problem();
   const int32_t slot = p->Model.IntegrationOrder[static_cast<size_t>(i)];
   TIntegrationRec& r = Record(slot);
@@ -285,6 +285,8 @@ void StepIntegration(int32_t i, int32_t fromBlock) {
   SolveBlocks(fromBlock, r.LastBlock);
   if (Run.ErrorCode > 0 || Run.StopRequested) return;
   const TIntegrationSettings& settings = Settings.IntegrationSettings;
+  const auto stepDone = outermost && p == Workspace.MainProblem ? SolverHooks().IntegrationStepDone : nullptr;
+  Extended shown = r.Start;  // the value of the last step reported
   do {
     CheckStopRequested();
     if (Run.StopRequested) {
@@ -300,7 +302,7 @@ void StepIntegration(int32_t i, int32_t fromBlock) {
     }
     SetValue(r.Variable, r.Current);
     if (i < p->Model.IntegrationCount && Ordered(i + 1).FirstBlock <= r.LastBlock) {
-      StepIntegration(i + 1, Ordered(i + 1).FirstBlock);
+      StepIntegration(i + 1, Ordered(i + 1).FirstBlock, false);
       if (Run.ErrorCode > 0) break;
       SetValue(r.Variable, r.Current);
     }
@@ -309,6 +311,11 @@ void StepIntegration(int32_t i, int32_t fromBlock) {
     ShowIntegrationStep(p);
     WriteIntegralTableRow(slot);
     AddIntegralSteps(r.Variable);
+    // A step taken back by the step-size control (Redo) is not reported.
+    if (stepDone && Run.ErrorCode <= 0 && !r.Redo && SignOf(r.End - r.Start) * (r.Current - shown) > 0) {
+      shown = r.Current;
+      stepDone(r.Variable, r.Current);
+    }
     if (Run.ErrorCode > 0) break;
     r.Previous = r.Current;
     if (r.Automatic) r.Step = (r.End - r.Start) * r.StepFraction;
@@ -826,7 +833,7 @@ void SolveIntegrationBlocks() {
     const TIntegrationDisplay display(p == Workspace.MainProblem);
     for (int32_t i = 1; i <= count && Run.ErrorCode <= 0 && !Run.StopRequested; ++i) {
       TIntegrationRec& r = Ordered(i);
-      if (r.FirstBlock >= next) StepIntegration(i, next);
+      if (r.FirstBlock >= next) StepIntegration(i, next, true);
       next = std::max(next, r.LastBlock + 1);
     }
   }

@@ -2,12 +2,22 @@
 // animation bar's logic, without a display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "AviFixture.h"
+#include "TestTempFolder.h"
+#include "app/BatchSolve.h"
+#include "app/Workspace.h"
+#include "core/Records.h"
+#include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "diagram/DiagramAnimationState.h"
+#include "diagram/DiagramAvi.h"
+#include "diagram/DiagramButtons.h"
 #include "diagram/DiagramClip.h"
 #include "diagram/DiagramZoom.h"
 
@@ -442,4 +452,224 @@ TEST(DiagramZoom, LevelExtentCoversTheStoredPlacesOfTheLevel) {
   EXPECT_EQ(e.Top, 10);
   EXPECT_EQ(e.Right, 230);
   EXPECT_EQ(e.Bottom, 200);
+}
+
+// ---- Movie items: the frame size of an AVI file and the dialog's boxes ----------
+
+namespace {
+
+using kovtest::Avi;
+using kovtest::Bytes;
+using kovtest::Chunk;
+using kovtest::List;
+using kovtest::Stream;
+using kovtest::Tag;
+
+void WriteFile(const std::string& name, const Bytes& b) { ASSERT_TRUE(kovtest::WriteBytes(name, b)) << name; }
+
+}  // namespace
+
+TEST(DiagramMovie, FrameSizeIsTheFirstVideoStreamsBitmapHeader) {
+  const Bytes valid = Avi({Stream("vids", 320, 180)});
+  Bytes truncated = valid;
+  truncated.resize(100);  // inside the header list
+  Bytes wrongMagic = valid;
+  wrongMagic[3] = 'X';  // "RIFX"
+  Bytes wrongForm = valid;
+  std::copy_n("WAVE", 4, wrongForm.begin() + 8);
+  Bytes shortFormat = Avi({List("strl", {Chunk("strh", Tag("vids")), Chunk("strf", Bytes(8, 0))})});
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    bool read;
+    int32_t width, height;
+  } cases[] = {
+      {"a video stream", valid, true, 320, 180},
+      {"a picture stored top row first (negative height)", Avi({Stream("vids", 640, -480)}), true, 640, 480},
+      {"the sound stream comes first", Avi({Stream("auds", 1, 1), Stream("vids", 176, 144)}), true, 176, 144},
+      {"two video streams: the first", Avi({Stream("vids", 160, 120), Stream("vids", 320, 240)}), true, 160, 120},
+      {"an odd-sized chunk before the header", Avi({Stream("vids", 352, 288)}, {Chunk("JUNK", Bytes(5, 0))}), true,
+       352, 288},
+      {"cut short", truncated, false, 352, 240},
+      {"no video stream", Avi({Stream("auds", 1, 1)}), false, 352, 240},
+      {"no header list", Chunk("RIFF", Tag("AVI ")), false, 352, 240},
+      {"wrong magic", wrongMagic, false, 352, 240},
+      {"a RIFF file of another form", wrongForm, false, 352, 240},
+      {"a format too short for a bitmap header", shortFormat, false, 352, 240},
+      {"a width of 0", Avi({Stream("vids", 0, 240)}), false, 352, 240},
+      {"empty", Bytes(), false, 352, 240},
+  };
+  for (const Case& c : cases) {
+    const TAviFrameSize s = ReadAVIFrameSize(c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(s.Read, c.read) << c.what;
+    EXPECT_EQ(s.Width, c.width) << c.what;
+    EXPECT_EQ(s.Height, c.height) << c.what;
+  }
+  // Every length of a valid header cut short reads nothing and stays inside it.
+  for (size_t n = 0; n < valid.size() - 40; ++n) EXPECT_FALSE(ReadAVIFrameSize(valid.data(), n).Read) << n;
+}
+
+TEST(DiagramMovie, TheFileNameSetsTheSizeBoxesAndTheLock) {
+  kovtest::TTempFolder dir("movie");
+  WriteFile(dir.Dir() + "clip.avi", Avi({Stream("vids", 320, 180)}));
+  WriteFile(dir.Dir() + "broken.avi", Tag("RIFF"));
+  WriteFile(dir.Dir() + "clip.mpg", Bytes(64, 0));
+  EXPECT_EQ(MovieExtension(dir.Dir() + "clip.avi"), ".AVI");
+  EXPECT_EQ(MovieExtension("a.b/clip"), "");
+  EXPECT_EQ(ReadAVIFrameSize(dir.Dir() + "clip.avi").Width, 320);
+  struct Case {
+    const char* file;
+    bool read;
+    const char *width, *height;
+  } cases[] = {
+      {"clip.avi", true, "320", "180"},   // the header's size
+      {"broken.avi", false, "77", "55"},  // unreadable: the boxes stay, the frame is 352 x 240
+      {"clip.mpg", false, "352", "240"},  // not AVI: the default size
+      {"none.avi", false, "77", "55"},    // no such file: nothing changes
+  };
+  for (const Case& c : cases) {
+    TAviDialogFields f = NewAviFields();
+    f.FileName = dir.Dir() + c.file;
+    f.Width = "77";
+    f.Height = "55";
+    AviFileChanged(f);
+    EXPECT_EQ(f.Frame.Read, c.read) << c.file;
+    EXPECT_EQ(f.Width, c.width) << c.file;
+    EXPECT_EQ(f.Height, c.height) << c.file;
+    if (!c.read) {
+      EXPECT_EQ(f.Frame.Width * 1000 + f.Frame.Height, 352240) << c.file;
+    }
+  }
+}
+
+TEST(DiagramMovie, TheLockedAspectFollowsTheBoxLeft) {
+  struct Case {
+    const char* what;
+    bool lock;
+    int32_t frameWidth, frameHeight;
+    TAviBox left;
+    const char *width, *height;  // typed
+    bool ok;
+    const char *wantWidth, *wantHeight;
+  } cases[] = {
+      {"width of a 352 x 240 video", true, 352, 240, TAviBox::Width, "176", "0", true, "176", "120"},
+      {"height of a 352 x 240 video", true, 352, 240, TAviBox::Height, "0", "120", true, "176", "120"},
+      {"the lock box applies the width rule", true, 320, 180, TAviBox::Lock, "100", "9", true, "100", "56"},
+      {"rounded to the nearest", true, 320, 180, TAviBox::Height, "1", "91", true, "162", "91"},
+      {"a frame width of 0 counts as 352", true, 0, 240, TAviBox::Width, "176", "0", true, "176", "120"},
+      {"a frame height of 0 counts as 240", true, 352, 0, TAviBox::Height, "0", "120", true, "176", "120"},
+      {"not a whole number: nothing changes", true, 352, 240, TAviBox::Width, "1x", "5", false, "1x", "5"},
+      {"an empty height box", true, 352, 240, TAviBox::Height, "10", "", false, "10", ""},
+      {"unlocked: the boxes are free", false, 352, 240, TAviBox::Width, "176", "5", true, "176", "5"},
+      {"leaving a place box", true, 352, 240, TAviBox::Left, "176", "5", true, "176", "5"},
+  };
+  for (const Case& c : cases) {
+    TAviDialogFields f = NewAviFields();
+    f.LockAspect = c.lock;
+    f.Frame = {true, c.frameWidth, c.frameHeight};
+    f.Width = c.width;
+    f.Height = c.height;
+    EXPECT_EQ(LeaveAviBox(f, c.left), c.ok) << c.what;
+    EXPECT_EQ(f.Width, c.wantWidth) << c.what;
+    EXPECT_EQ(f.Height, c.wantHeight) << c.what;
+  }
+}
+
+TEST(DiagramMovie, OkRefusesAMissingFileOrABadBoxAndTakesTheRest) {
+  StartBatchEngine(FindDataFolder(""));
+  ASSERT_EQ(SolveEquationsText("x = 3\r\n", false).MessageNumber, 0);
+  kovtest::TTempFolder dir("movie_ok");
+  const std::string avi = dir.Dir() + "clip.avi", wav = dir.Dir() + "ping.wav", mpg = dir.Dir() + "clip.mpg";
+  WriteFile(avi, Avi({Stream("vids", 320, 180)}));
+  WriteFile(wav, Tag("RIFF"));
+  WriteFile(mpg, Tag("RIFF"));
+  auto fields = [&](const std::string& file) {
+    TAviDialogFields f = NewAviFields();
+    f.FileName = file;
+    AviFileChanged(f);
+    return f;
+  };
+  TDiagramButton before;
+  before.Kind = dbMovie;
+  before.Bounds = {5, 6, 15, 16};
+  struct Refusal {
+    const char* what;
+    std::string file, left, top, width, height;
+    TAviBox refused;
+  } refusals[] = {
+      {"no file name", "", "25", "25", "0", "0", TAviBox::File},
+      {"a file that does not exist", dir.Dir() + "none.avi", "25", "25", "0", "0", TAviBox::File},
+      {"a name with a delimiter", avi, "a+b", "25", "0", "0", TAviBox::Left},
+      {"an empty box", avi, "25", " ", "0", "0", TAviBox::Top},
+      {"a digit and letters", avi, "25", "25", "1a", "0", TAviBox::Width},
+      {"a sign is a delimiter", avi, "25", "25", "10", "-5", TAviBox::Height},
+  };
+  for (const Refusal& r : refusals) {
+    TAviDialogFields f = fields(r.file);
+    f.Left = r.left, f.Top = r.top, f.Width = r.width, f.Height = r.height;
+    TDiagramButton b = before;
+    const TAviApplyResult result = ApplyAviFields(f, 1000, 800, b);
+    EXPECT_FALSE(result.Ok) << r.what;
+    EXPECT_EQ(result.Refused, r.refused) << r.what;
+    EXPECT_EQ(b.Bounds, before.Bounds) << r.what << ": the item keeps what it had";
+  }
+
+  // Taken: the options, the place, a size below 1 made 25, and the movie
+  // size by the kind of file.
+  TAviDialogFields f = fields(avi);
+  EXPECT_EQ(f.Width, "320");
+  f.IncludeSound = false;
+  f.AutoRepeat = true;
+  f.ShowControls = true;
+  f.Left = "40";
+  f.Top = "50";
+  f.Height = "0";
+  TDiagramButton b = before;
+  ASSERT_TRUE(ApplyAviFields(f, 1000, 800, b).Ok);
+  EXPECT_EQ(b.Target, avi);
+  EXPECT_FALSE(MovieIncludesSound(b));
+  EXPECT_TRUE(MovieAutoRepeat(b));
+  EXPECT_TRUE(MovieLocksAspect(b));
+  EXPECT_TRUE(MovieShowsControls(b));
+  EXPECT_EQ(b.Bounds, (TSmallRect{40, 50, 360, 75}));
+  EXPECT_EQ(b.MovieValue55, 320);
+  EXPECT_EQ(b.MovieValue57, 180);
+  struct Size {
+    std::string file;
+    int16_t width, height;
+  } sizes[] = {{wav, 0, 0}, {mpg, 352, 240}};
+  for (const Size& s : sizes) {
+    TDiagramButton m = before;
+    ASSERT_TRUE(ApplyAviFields(fields(s.file), 1000, 800, m).Ok) << s.file;
+    EXPECT_EQ(m.MovieValue55, s.width) << s.file;
+    EXPECT_EQ(m.MovieValue57, s.height) << s.file;
+  }
+  TAviDialogFields broken = fields(avi);
+  broken.Frame = TAviFrameSize();  // the header could not be read
+  TDiagramButton m = before;
+  ASSERT_TRUE(ApplyAviFields(broken, 1000, 800, m).Ok);
+  EXPECT_EQ(m.MovieValue55 * 1000 + m.MovieValue57, 352240);
+
+  // A name in a place box binds a variable: a new one starts at the item's
+  // place limited to the screen less 10; the dialog shows its name again.
+  f.Left = "clip.left";
+  f.Top = "x";
+  b.Bounds = {1200, 50, 1520, 230};
+  ASSERT_TRUE(ApplyAviFields(f, 1000, 800, b).Ok);
+  const TProblemRec* main = Workspace.MainProblem;
+  ASSERT_GT(b.MovieValues[0], 0);
+  EXPECT_TRUE(SameText1252(main->Var(b.MovieValues[0])->Name, "clip.left"));
+  EXPECT_EQ(static_cast<double>(main->Var(b.MovieValues[0])->Value), 990.0);
+  EXPECT_TRUE(SameText1252(main->Var(b.MovieValues[1])->Name, "x"));
+  EXPECT_EQ(static_cast<double>(main->Var(b.MovieValues[1])->Value), 3.0) << "an existing variable keeps its value";
+  const TAviDialogFields shown = AviFieldsOf(b);
+  EXPECT_TRUE(SameText1252(shown.Left, "clip.left"));
+  EXPECT_TRUE(SameText1252(shown.Top, "x"));
+  EXPECT_EQ(shown.Width, "320");
+  b.MovieValues[0] = 30000;  // outside the variables: the number is shown
+  EXPECT_EQ(AviFieldsOf(b).Left, "1200");
+  // In run mode the item stands where its variables say (x = 3).
+  EXPECT_EQ(ButtonPlace(b, false).Top, 3);
+  EXPECT_EQ(ButtonPlace(b, true).Top, 50);
+  ResetWorkspace();
 }

@@ -2,7 +2,13 @@
 // movie items, driven through the window's commands on the offscreen platform.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QToolButton>
 #include <QClipboard>
 #include <QFile>
 #include <QImage>
@@ -16,6 +22,7 @@
 #include <QKeyEvent>
 #include <QUrl>
 
+#include "AviFixture.h"
 #include "PdfText.h"
 #include "PlotTableTest.h"
 #include "app/CommandState.h"
@@ -31,8 +38,10 @@
 #include "diagram/DiagramClip.h"
 #include "diagram/ui/DiagramActions.h"
 #include "diagram/ui/DiagramAnimation.h"
+#include "diagram/ui/DiagramAviDlg.h"
 #include "diagram/ui/DiagramForm.h"
 #include "diagram/ui/DiagramPrint.h"
+#include "solver/SolverHooks.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "tables/ui/TableWindow.h"
@@ -94,6 +103,20 @@ class DiagramMediaTest : public PlotTableTest {
     s.AnimationInterval = 8;  // every frame, 1 ms apart
     Form().Animation().SyncBar();
   }
+  // y = 1 + integral of -y dt from 0 to 1 in fixed steps of 0.1: ten steps,
+  // the diagram showing y and the animation bar set to run Solve.
+  void AnimatedIntegral(int16_t interval) {
+    Settings.IntegrationSettings.Richardson = 0;
+    Type("y = 1 + INTEGRAL(-y, t, 0, 1, 0.1)\n");
+    Trigger("CheckFormat1");
+    AddText("y", 30, 40, dkOutput, static_cast<int16_t>(VarNo("y")));
+    Form().Animation().ShowBar({20, 150});
+    TDiagramWindowState& s = Diagram().Main;
+    s.AnimationAction = 0;
+    s.AnimationInterval = interval;
+    Form().Animation().SyncBar();
+  }
+  double Value(const char* name) { return static_cast<double>(Workspace.MainProblem->Var(VarNo(name))->Value); }
   QTemporaryDir dir;
 };
 
@@ -343,6 +366,87 @@ TEST_F(DiagramMediaTest, StepHoldsEachFrameUntilThenextPress) {
   EXPECT_EQ(held, (std::vector<bool>{true, true, false})) << "Step holds frames 1 and 2; Play then runs on";
 }
 
+TEST_F(DiagramMediaTest, ASolveShowsAFrameAfterEveryIntegrationStep) {
+  AnimatedIntegral(8);
+  std::vector<double> t, y;
+  Form().Animation().FrameShown = [&](int) {
+    t.push_back(Value("t"));
+    y.push_back(Value("y"));
+  };
+  Form().Animation().Play();
+  ASSERT_EQ(t.size(), 10u) << "steps of 0.1 from 0 to 1: ten frames, one after each step";
+  // Each frame shows the step just solved. The trapezoid rule on y' = -y
+  // gives y(k+1) = y(k) (1 - h/2) / (1 + h/2), by hand: y(k) = (0.95 / 1.05)^k.
+  for (size_t k = 0; k < t.size(); ++k) {
+    EXPECT_NEAR(t[k], 0.1 * static_cast<double>(k + 1), 1e-9) << k;
+    EXPECT_NEAR(y[k], std::pow(0.95 / 1.05, static_cast<double>(k + 1)), 1e-9) << k;
+  }
+  auto* run = Form().Animation().Bar()->findChild<QLineEdit*>(QStringLiteral("RunEdit"));
+  ASSERT_NE(run, nullptr);
+  EXPECT_DOUBLE_EQ(run->text().toDouble(), 1.0) << "the bar shows the integration variable's value";
+  EXPECT_FALSE(kov::Run.AnimationRunning);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+  EXPECT_EQ(SolverHooks().IntegrationStepDone, nullptr) << "the solver's hook is set only while the animation runs";
+
+  // A plain Solve shows no frames.
+  t.clear();
+  Trigger("Solve1");
+  EXPECT_TRUE(t.empty());
+  EXPECT_NEAR(Value("y"), std::pow(0.95 / 1.05, 10.0), 1e-9);
+}
+
+TEST_F(DiagramMediaTest, TheSpeedSkipsIntegrationSteps) {
+  // Speed c from 8 on shows only the steps divisible by 2^(c - 8) of the ten
+  // steps; with none shown the solution is the one frame.
+  struct Case {
+    int16_t interval;
+    std::vector<double> t;
+  } cases[] = {
+      {9, {0.2, 0.4, 0.6, 0.8, 1.0}},
+      {10, {0.4, 0.8}},
+      {11, {0.8}},
+      {12, {1.0}},  // skip 16: no step is shown; the solved problem is
+  };
+  for (const Case& c : cases) {
+    Diagram().Clear();
+    AnimatedIntegral(c.interval);
+    std::vector<double> t;
+    Form().Animation().FrameShown = [&](int) { t.push_back(Value("t")); };
+    Form().Animation().Play();
+    ASSERT_EQ(t.size(), c.t.size()) << "speed " << c.interval;
+    for (size_t k = 0; k < t.size(); ++k) EXPECT_NEAR(t[k], c.t[k], 1e-9) << "speed " << c.interval;
+    EXPECT_EQ(Form().Animation().IntegrationSteps(), 10) << "speed " << c.interval;
+  }
+}
+
+TEST_F(DiagramMediaTest, EscDuringIntegrationStepsCancelsSilently) {
+  AnimatedIntegral(8);
+  int frames = 0;
+  Form().Animation().FrameShown = [this, &frames](int) {
+    if (++frames == 3) {
+      QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(&Form(), &esc);
+    }
+  };
+  Interface().Shown.clear();
+  Form().Animation().Play();
+  EXPECT_EQ(frames, 3) << "the stepping ends at the step Esc was pressed in";
+  EXPECT_EQ(kov::Run.ErrorCode, msgCancelledByUser);
+  EXPECT_TRUE(Interface().Shown.empty()) << "message 58 of an animation is not shown";
+  EXPECT_FALSE(kov::Run.AnimationRunning);
+  EXPECT_FALSE(kov::Run.Calculating);
+  EXPECT_EQ(Form().Animation().State().Down, TAnimationButton::Stop);
+
+  // The program goes on: a Solve and a new animation run to the end.
+  Trigger("Solve1");
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+  EXPECT_NEAR(Value("y"), std::pow(0.95 / 1.05, 10.0), 1e-9);
+  frames = 0;
+  Form().Animation().FrameShown = [&frames](int) { ++frames; };
+  Form().Animation().Play();
+  EXPECT_EQ(frames, 10);
+}
+
 TEST_F(DiagramMediaTest, PlayInEditModeRunsNothing) {
   AnimatedTable();
   Form().SetEditMode(true);
@@ -403,6 +507,85 @@ TEST_F(DiagramMediaTest, AMovieItemPlaysItsFileAndRepeatsWhenAskedTo) {
   EXPECT_EQ(a.CurrentMovie(), 0) << "a missing file is not played";
   EXPECT_EQ(Interface().Shown.size(), 1u);
   a.StopMovie();
+}
+
+
+TEST_F(DiagramMediaTest, AMovieItemIsMadeEditedAndDeletedThroughItsDialog) {
+  const std::string clip = ToEngineText(File("clip.avi"));
+  ASSERT_TRUE(kovtest::WriteBytes(clip, kovtest::Avi({kovtest::Stream("vids", 320, 180)})));
+  Form().SetEditMode(true);
+  // A new item: the dialog opens on the defaults, Delete hidden and the lock
+  // of no use before a file has given a frame size.
+  bool checked = false;
+  WhenShown<TDiagAVIDlg>([&](TDiagAVIDlg* d) {
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Audio-Visual File properties"));
+    EXPECT_EQ(d->HelpContext, 443);
+    EXPECT_EQ(d->findChild<QPushButton*>(QStringLiteral("DeleteBtn")), nullptr);
+    auto* lock = d->findChild<QCheckBox*>(QStringLiteral("LockAspectCB"));
+    EXPECT_TRUE(lock->isChecked());
+    EXPECT_FALSE(lock->isEnabled());
+    const TAviDialogFields opened = d->Fields();
+    EXPECT_TRUE(opened.IncludeSound);
+    EXPECT_EQ(opened.Left + "," + opened.Top + "," + opened.Width + "," + opened.Height, "25,25,0,0");
+    // OK without a file keeps the dialog open.
+    EXPECT_FALSE(d->OKBtnClick());
+    d->findChild<QLineEdit*>(QStringLiteral("AVIFileEdit"))->setText(File("clip.avi"));
+    EXPECT_TRUE(lock->isEnabled()) << "the header gave the frame size";
+    EXPECT_EQ(d->Fields().Width, "320");
+    EXPECT_EQ(d->Fields().Height, "180");
+    d->findChild<QLineEdit*>(QStringLiteral("WidthE"))->setText(QStringLiteral("160"));
+    d->LeaveBox(TAviBox::Width);
+    EXPECT_EQ(d->Fields().Height, "90");
+    auto* left = d->findChild<QLineEdit*>(QStringLiteral("LeftE"));
+    left->setText(QStringLiteral("a+b"));
+    EXPECT_FALSE(d->OKBtnClick()) << "a bad box keeps the dialog open";
+    left->setText(QStringLiteral("40"));
+    checked = true;
+    d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  EXPECT_TRUE(ExecButtonDialog(Form(), -1, dbMovie, QPoint()));
+  ASSERT_TRUE(checked);
+  ASSERT_EQ(Diagram().Buttons.size(), 1u);
+  const TDiagramButton& b = Diagram().Buttons[0];
+  EXPECT_EQ(b.Kind, dbMovie);
+  EXPECT_EQ(b.Target, clip);
+  EXPECT_EQ(b.Bounds, (TSmallRect{40, 25, 200, 115}));
+  EXPECT_EQ(b.MovieValue55, 320);
+  EXPECT_EQ(b.MovieValue57, 180);
+  EXPECT_EQ(Form().Animation().CurrentMovie(), 0) << "the first frame stands in the new item";
+  EXPECT_FALSE(Workspace.DocumentSaved);
+
+  // Editing: the dialog shows the item; Cancel changes nothing.
+  WhenShown<TDiagAVIDlg>([&](TDiagAVIDlg* d) {
+    EXPECT_TRUE(d->findChild<QPushButton*>(QStringLiteral("DeleteBtn"))->isVisible());
+    EXPECT_EQ(d->Fields().FileName, clip);
+    EXPECT_EQ(d->Fields().Width, "160");
+    d->reject();
+  });
+  EXPECT_FALSE(ExecButtonDialog(Form(), 0, dbMovie, QPoint()));
+  EXPECT_EQ(Diagram().Buttons.size(), 1u);
+  ASSERT_NE(Form().Animation().PlayerButtons(), nullptr);
+  EXPECT_FALSE(Form().Animation().PlayerButtons()->isVisible());
+  // "Show control buttons": the player's buttons stand centred under the item.
+  WhenShown<TDiagAVIDlg>([](TDiagAVIDlg* d) {
+    d->findChild<QCheckBox*>(QStringLiteral("ButtonsCB"))->setChecked(true);
+    d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  EXPECT_TRUE(ExecButtonDialog(Form(), 0, dbMovie, QPoint()));
+  QWidget* controls = Form().Animation().PlayerButtons();
+  EXPECT_TRUE(controls->isVisible());
+  const QPoint at = controls->pos() + Form().ScrollPosition();
+  EXPECT_EQ(at.x(), 40 + (160 - controls->width()) / 2);
+  EXPECT_EQ(at.y(), 115 + 2);
+  controls->findChild<QToolButton*>(QStringLiteral("PlayerStop"))->click();
+  EXPECT_EQ(Form().Animation().Player()->playbackState(), QMediaPlayer::StoppedState);
+  // Delete removes the item and lets the player go.
+  WhenShown<TDiagAVIDlg>([](TDiagAVIDlg* d) { d->findChild<QPushButton*>(QStringLiteral("DeleteBtn"))->click(); });
+  EXPECT_TRUE(ExecButtonDialog(Form(), 0, dbMovie, QPoint()));
+  EXPECT_TRUE(Diagram().Buttons.empty());
+  EXPECT_EQ(Form().Animation().CurrentMovie(), -1);
+  EXPECT_FALSE(controls->isVisible());
+  Form().SetEditMode(false);
 }
 
 }  // namespace

@@ -69,7 +69,7 @@
 // with a message and a password; LibraryNotice the notice shown before a
 // build, PassWordDlg the password dialog and StartupPicture the start-up
 // picture form. DiagramAnimationBar pictures the diagram window in run mode
-// with its animation bar. Questions
+// with its animation bar; DiagramAviDialog the dialog of a movie item. Questions
 // are answered with their
 // default button; messages go to stderr. A picture of the
 // splash window is written as splash.png.
@@ -783,6 +783,26 @@ int main(int argc, char** argv) {
           kov::ExecButtonDialog(*form, static_cast<int>(m.Buttons.size()) - 1, b.Kind, QPoint());
           m.Buttons.pop_back();
         }
+      };
+    } else if (item == "DiagramAviDialog") {
+      // The movie item's dialog, opened on an item whose stored frame size
+      // (352 x 240) makes the aspect lock usable; the item goes again.
+      wanted = QStringLiteral("DiagAVIDlg");
+      run = [] {
+        kov::TDiagramForm* form = kov::DiagramForm();
+        if (!form) return;
+        kov::TDiagramModel& m = kov::Diagram();
+        kov::TDiagramButton b;
+        b.Kind = kov::dbMovie;
+        b.Target = "pump_startup.avi";
+        b.Bounds = {25, 25, 201, 145};
+        b.MovieFlag49 = 1;
+        b.MovieFlags = {1, 1, 0};
+        b.MovieValue55 = 352;
+        b.MovieValue57 = 240;
+        m.Buttons.push_back(b);
+        kov::ExecButtonDialog(*form, static_cast<int>(m.Buttons.size()) - 1, b.Kind, QPoint());
+        if (!m.Buttons.empty() && m.Buttons.back().Target == b.Target) m.Buttons.pop_back();
       };
     } else if (action && action->isEnabled()) {
       run = [action] { action->trigger(); };

@@ -29,6 +29,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVideoWidget>
+#include <limits>
 
 #include "app/CommandState.h"
 #include "app/SolveCommand.h"
@@ -37,22 +38,22 @@
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/MessageNumbers.h"
+#include "core/Numbers.h"
+#include "core/Records.h"
 #include "core/RunState.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
+#include "diagram/DiagramButtons.h"
 #include "diagram/ui/DiagramForm.h"
 #include "diagram/ui/DiagramPrint.h"
 #include "platform/TextCodec.h"
 #include "solver/SolveState.h"
+#include "solver/SolverHooks.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 
 namespace kov {
-
-bool MovieIncludesSound(const TDiagramButton& b) { return b.MovieFlag49 != 0; }
-bool MovieAutoRepeat(const TDiagramButton& b) { return b.MovieFlags[0] != 0; }
-bool MovieShowsControls(const TDiagramButton& b) { return b.MovieFlags[2] != 0; }
 
 namespace {
 
@@ -76,7 +77,10 @@ TDiagramAnimation::TDiagramAnimation(TDiagramForm& form) : form_(form) {
 }
 
 TDiagramAnimation::~TDiagramAnimation() {
-  if (form_.WindowLevel == 0) SolveTableHooks().AnimationFrame = nullptr;
+  if (form_.WindowLevel == 0) {
+    SolveTableHooks().AnimationFrame = nullptr;
+    SolverHooks().IntegrationStepDone = nullptr;
+  }
   if (player_) player_->stop();
 }
 
@@ -251,19 +255,27 @@ void TDiagramAnimation::RunAnimation() {
   arrayTableBuilt_ = false;
   TTableForm* table = Tables.TableForms[tkParametric].get();
   const int action = table ? s.AnimationAction : 0;
+  integrationSteps_ = 0;
   if (action == 0) {
     Run.AnimationRunning = true;
     Run.QuietCalculation = true;
+    // The integration stepping of the Solve reports its steps here while
+    // the animation runs (and only then).
+    SolverHooks().IntegrationStepDone = [](int32_t variable, long double x) {
+      if (TDiagramForm* d = DiagramForm()) d->Animation().IntegrationFrame(variable, x);
+    };
+    const int framesBefore = framesShown_;
     if (KOV_D) {
       KOV_D->Solve1Click();
     } else {
       Workspace.UseDiagramInput = true;
       RunSolveCommand(false);
     }
+    SolverHooks().IntegrationStepDone = nullptr;
     Run.AnimationRunning = false;
     Run.QuietCalculation = false;
-    // The solution is the last frame.
-    if (Run.ErrorCode == 0) AnimateInvalidate();
+    // A Solve without integration steps shows its solution as the one frame.
+    if (Run.ErrorCode == 0 && framesShown_ == framesBefore) AnimateInvalidate();
   } else if (action == 1) {
     Run.QuietCalculation = true;
     Run.AnimationRunning = true;
@@ -301,9 +313,8 @@ void TDiagramAnimation::AnimateInvalidate() {
   if (hold) HoldWhilePaused();
 }
 
-void TDiagramAnimation::TableFrame(int32_t run) {
-  QElapsedTimer entered;
-  entered.start();
+// The speed for this frame: one out of range is set to 8 (the bar follows).
+int32_t TDiagramAnimation::FrameInterval() {
   TDiagramWindowState& s = Settings0();
   if (s.AnimationInterval < 1 || s.AnimationInterval > 12) {
     s.AnimationInterval = 8;
@@ -312,18 +323,55 @@ void TDiagramAnimation::TableFrame(int32_t run) {
       interval_->setValue(8);
     }
   }
+  return s.AnimationInterval;
+}
+
+// The wait counts from the frame routine's entry; it ends early on an error
+// or while Step is down, and the bar's buttons are handled meanwhile.
+void TDiagramAnimation::WaitAfterFrame(qint64 enteredMs, int32_t pauseMs) {
+  QElapsedTimer clock;
+  clock.start();
+  while (enteredMs + clock.elapsed() < pauseMs && Run.ErrorCode <= 0 && !state_.StepHeld) {
+    ProcessEventsFor(5);
+    QThread::msleep(1);
+  }
+}
+
+void TDiagramAnimation::TableFrame(int32_t run) {
+  QElapsedTimer entered;
+  entered.start();
   int32_t pause = 1, skip = 1;
-  AnimationPauseAndSkip(s.AnimationInterval, Tables.TableRows[tkParametric], pause, skip);
+  AnimationPauseAndSkip(FrameInterval(), Tables.TableRows[tkParametric], pause, skip);
   if (skip > 1 && run % skip != 0) return;
   ProcessEventsFor(1);
   if (Run.ErrorCode > 0) return;
   if (runEdit_) runEdit_->setText(QStringLiteral("Run %1").arg(run));
   if (loopEdit_) loopEdit_->setText(QStringLiteral("# %1").arg(Solving.LoopNumber));
   AnimateInvalidate();
-  while (entered.elapsed() < pause && Run.ErrorCode == 0 && !state_.StepHeld) {
-    ProcessEventsFor(5);
-    QThread::msleep(1);
+  WaitAfterFrame(entered.elapsed(), pause);
+}
+
+void TDiagramAnimation::IntegrationFrame(int32_t variable, long double x) {
+  // A table run's frames are its runs.
+  if (!Running() || Run.TableRunNumber > 0) return;
+  QElapsedTimer entered;
+  entered.start();
+  ++integrationSteps_;
+  int32_t pause = 1, skip = 1;
+  // The skip of an integration is never widened to a table's length.
+  AnimationPauseAndSkip(FrameInterval(), std::numeric_limits<int32_t>::max(), pause, skip);
+  if (skip > 1 && integrationSteps_ % skip != 0) return;
+  ProcessEventsFor(1);
+  if (Run.ErrorCode > 0) return;
+  if (runEdit_) {
+    const TProblemRec* m = Workspace.MainProblem;
+    const TVariableRec* v = m ? m->Var(variable) : nullptr;
+    TDisplayFormat format;
+    if (v) format = v->Format;
+    runEdit_->setText(FromEngineText(FormatNumber(static_cast<Extended>(x), format)));
   }
+  AnimateInvalidate();
+  WaitAfterFrame(entered.elapsed(), pause);
 }
 
 // ---- Frame files
@@ -572,10 +620,54 @@ void TDiagramAnimation::PlaceVideo(const TDiagramButton& b) {
     Player()->setVideoOutput(video_);
   }
   if (video_->parentWidget() != form_.Surface()) video_->setParent(form_.Surface());
-  const QRect r(QPoint(b.Bounds.Left, b.Bounds.Top) - form_.ScrollPosition(),
+  const TItemPlace place = ButtonPlace(b, EditMode());
+  const QRect r(QPoint(place.Left, place.Top) - form_.ScrollPosition(),
                 QSize(b.Bounds.Right - b.Bounds.Left, b.Bounds.Bottom - b.Bounds.Top));
   video_->setGeometry(r);
   video_->setVisible(r.width() > 0 && r.height() > 0);
+}
+
+QWidget* TDiagramAnimation::PlayerButtons() const { return playerButtons_; }
+
+// The player's buttons (play, pause, stop, step, back), centred under the
+// item and shown exactly when the item asks for them.
+void TDiagramAnimation::PositionMediaPlayerButtons(const TDiagramButton& b) {
+  if (!playerButtons_) {
+    playerButtons_ = new QFrame(form_.Surface());
+    playerButtons_->setObjectName(QStringLiteral("MediaPlayerButtons"));
+    playerButtons_->setAutoFillBackground(true);
+    auto* row = new QHBoxLayout(playerButtons_);
+    row->setContentsMargins(1, 1, 1, 1);
+    row->setSpacing(1);
+    auto button = [&](const char* name, const QString& text, auto act) {
+      auto* t = new QToolButton(playerButtons_);
+      t->setObjectName(QString::fromLatin1(name));
+      t->setText(text);
+      row->addWidget(t);
+      connect(t, &QToolButton::clicked, this, act);
+    };
+    // A step moves one frame of 25 a second.
+    constexpr qint64 frameMs = 40;
+    button("PlayerPlay", QStringLiteral("\u25B6"), [this] { PlayMovie(currentMovie_); });
+    button("PlayerPause", QStringLiteral("\u2016"), [this] { Player()->pause(); });
+    button("PlayerStop", QStringLiteral("\u25A0"), [this] { Player()->stop(); });
+    button("PlayerStep", QStringLiteral("\u25B6|"), [this] {
+      Player()->pause();
+      Player()->setPosition(Player()->position() + frameMs);
+    });
+    button("PlayerBack", QStringLiteral("|\u25C0"), [this] {
+      Player()->pause();
+      Player()->setPosition(std::max<qint64>(0, Player()->position() - frameMs));
+    });
+    playerButtons_->adjustSize();
+  }
+  if (playerButtons_->parentWidget() != form_.Surface()) playerButtons_->setParent(form_.Surface());
+  const TItemPlace place = ButtonPlace(b, EditMode());
+  const int width = b.Bounds.Right - b.Bounds.Left, height = b.Bounds.Bottom - b.Bounds.Top;
+  const QPoint at(std::max(0, place.Left + (width - playerButtons_->width()) / 2), place.Top + height + 2);
+  playerButtons_->move(at - form_.ScrollPosition());
+  playerButtons_->setVisible(MovieShowsControls(b));
+  if (playerButtons_->isVisible()) playerButtons_->raise();
 }
 
 void TDiagramAnimation::StepMovie(int index) {
@@ -590,6 +682,7 @@ void TDiagramAnimation::StepMovie(int index) {
   p->stop();
   p->setSource(QUrl::fromLocalFile(FromEngineText(b->Target)));
   PlaceVideo(*b);
+  PositionMediaPlayerButtons(*b);
   p->setPosition(0);
   p->pause();
 }
@@ -616,11 +709,27 @@ void TDiagramAnimation::PlayMovie(int index) {
   currentMovie_ = index;
   audio_->setMuted(!MovieIncludesSound(*b));
   PlaceVideo(*b);
+  PositionMediaPlayerButtons(*b);
   p->play();
 }
 
 void TDiagramAnimation::StopMovie() {
   if (QMediaPlayer* p = Player()) p->stop();
+}
+
+void TDiagramAnimation::CloseMovie() {
+  QMediaPlayer* p = Player();
+  if (p && p != player_) {
+    DiagramForm()->Animation().CloseMovie();
+    return;
+  }
+  if (p) {
+    p->stop();
+    p->setSource(QUrl());
+  }
+  if (video_) video_->hide();
+  if (playerButtons_) playerButtons_->hide();
+  currentMovie_ = -1;
 }
 
 void TDiagramAnimation::MovieEnded() {

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "diagram/DiagramAnimationState.h"
+#include "diagram/DiagramAvi.h"
 
 class QWidget;
 class QFrame;
@@ -70,6 +71,12 @@ class TDiagramAnimation : public QObject {
   // The Solve Table frame routine for run Run: speed, skip, the run shown in
   // the bar, the frame, the wait.
   void TableFrame(int32_t run);
+  // The frame routine of a Solve's integration stepping: step after step of
+  // the integration variable Variable (now at X), with the speed's skip and
+  // wait, the value shown in the bar in the variable's format.
+  void IntegrationFrame(int32_t variable, long double x);
+  // Integration steps reported since the animation started.
+  int IntegrationSteps() const { return integrationSteps_; }
   // Records a film into Folder, every N-th frame (the Save Movie dialog's
   // OK); false with a message when the folder is empty or cannot be made.
   bool SaveMovie(const std::string& folder, int n);
@@ -87,12 +94,20 @@ class TDiagramAnimation : public QObject {
   // Plays the item (a paused player resumes).
   void PlayMovie(int button);
   void StopMovie();
+  // The current movie item goes (its button is being deleted): the player
+  // stops, closes and hides.
+  void CloseMovie();
   int CurrentMovie() const { return currentMovie_; }
   QMediaPlayer* Player();
   // Times an auto-repeat item started again at its end.
   int MovieRepeats() const { return movieRepeats_; }
   // The player reached the end of the current item's file.
   void MovieEnded();
+  // Places the player's buttons under item B and shows them when B asks
+  // for them.
+  void PositionMediaPlayerButtons(const TDiagramButton& b);
+  // The player's buttons (nullptr before any item was loaded).
+  QWidget* PlayerButtons() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -101,6 +116,8 @@ class TDiagramAnimation : public QObject {
   void MakeBar();
   void ShowButtons();
   void HoldWhilePaused();
+  int32_t FrameInterval();
+  void WaitAfterFrame(qint64 enteredMs, int32_t pauseMs);
   bool EditMode() const;
   void ExecBarDialog();
   void ExecSaveMovieDialog();
@@ -117,17 +134,14 @@ class TDiagramAnimation : public QObject {
   QPoint dragFrom_;
   bool dragging_ = false;
   int framesShown_ = 0;
+  int integrationSteps_ = 0;
   bool arrayTableBuilt_ = false;
   QMediaPlayer* player_ = nullptr;
   QAudioOutput* audio_ = nullptr;
   QVideoWidget* video_ = nullptr;
+  QFrame* playerButtons_ = nullptr;
   int currentMovie_ = -1;
   int movieRepeats_ = 0;
 };
-
-// The movie options of a movie button.
-bool MovieIncludesSound(const TDiagramButton& b);
-bool MovieAutoRepeat(const TDiagramButton& b);
-bool MovieShowsControls(const TDiagramButton& b);
 
 }  // namespace kov

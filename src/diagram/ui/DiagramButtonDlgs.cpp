@@ -29,6 +29,7 @@
 #include "diagram/DiagramButtons.h"
 #include "diagram/DiagramChoices.h"
 #include "diagram/ui/DiagramActions.h"
+#include "diagram/ui/DiagramAviDlg.h"
 #include "diagram/ui/DiagramControls.h"
 #include "diagram/ui/DiagramForm.h"
 #include "platform/TextCodec.h"
@@ -817,6 +818,7 @@ void MakeButtonWithoutDialog(TDiagramForm& form, uint8_t kind) {
 }  // namespace
 
 bool ExecButtonDialog(TDiagramForm& form, int index, uint8_t kind, QPoint at) {
+  if (kind == dbMovie) return ExecAviDialog(form, index);
   TDiagramModel& m = Diagram();
   const bool isNew = !ValidIndex(m.Buttons.size(), index);
   if (isNew && (kind == dbCalculate || kind == dbPrint)) {
