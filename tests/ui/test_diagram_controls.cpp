@@ -29,6 +29,7 @@
 #include "diagram/DiagramValues.h"
 #include "diagram/ui/DiagramForm.h"
 #include "diagram/ui/DiagramInputEditor.h"
+#include "core/MessageNumbers.h"
 #include "core/Numbers.h"
 #include "analysis/ui/UncertDlg.h"
 #include "plot/PlotModel.h"
@@ -418,11 +419,19 @@ TEST_F(DiagramControlsWindow, SolveTableButtonWithoutConfirmationsRunsTheTableWi
   b.SkipConfirmations = 1;
   Diagram().Buttons.push_back(b);
   Sync();
+  std::string text;
+  uint8_t input = 0;
+  // While a calculation runs (its progress window lets clicks through) the
+  // button starts nothing.
+  kov::Run.Calculating = true;
+  form->Controls().ButtonWidget(0)->click();
+  kovtest::FlushEvents();
+  kov::Run.Calculating = false;
+  EXPECT_EQ(kov::Run.ErrorCode, msgCancelledByUser);
+  EXPECT_NE(static_cast<double>(table->GetMyCell(0, 1, 2, text, input, 0)), 12.0) << "no run";
   form->Controls().ButtonWidget(0)->click();
   kovtest::FlushEvents();
   // y = 2x + 10 for x = 1, 2, 3.
-  std::string text;
-  uint8_t input = 0;
   for (int run = 1; run <= 3; ++run)
     EXPECT_EQ(static_cast<double>(table->GetMyCell(0, run, 2, text, input, 0)), 10.0 + 2.0 * run) << "run " << run;
   EXPECT_EQ(ComposeTextItem(Diagram().Texts[1], true).Text(), "y = 16.0") << "the last run's value";

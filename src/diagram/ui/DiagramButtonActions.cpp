@@ -98,7 +98,7 @@ void SolveTablesQuietly(const TCalcPlan& plan) {
     const int32_t rows = Tables.TableRows[tkParametric];
     int32_t first = 1, last = rows;
     if (!CalcButtonRunRange(form->FirstRun, form->LastRun, form->FirstRunVariable, form->LastRunVariable, rows,
-                            [] { return DisplayMessage(MessageText(479), 6, true) == mrYes; }, first, last))
+                            [] { return DisplayMessage(MessageText(msgRunVariableOutOfRange), 6, true) == mrYes; }, first, last))
       continue;
     Tables.FirstRun = first;
     Tables.LastRun = last;
@@ -117,6 +117,11 @@ void SolveTablesQuietly(const TCalcPlan& plan) {
 }
 
 void RunCalculation(TDiagramForm& form, const TDiagramButton& b) {
+  // A click while a calculation pumps the window's events starts nothing.
+  if (Run.Calculating) {
+    Run.ErrorCode = msgCancelledByUser;
+    return;
+  }
   Run.ErrorCode = 0;
   Run.PendingHelpContext = 0;
   TDiagramForm* main = DiagramForm();
