@@ -351,6 +351,7 @@ namespace kov {
   X(msgMinimumPoints, 476)                                             \
   X(msgDuplicateInRoutine, 477)                                        \
   X(msgContinuePlotting, 478)                                          \
+  X(msgRunVariableOutOfRange, 479)                                     \
   X(msgSubscriptNotSet, 481)                                           \
   X(msgPlotDataNotFound, 482)                                          \
   X(msgIntegralLimitsVary, 484)                                        \

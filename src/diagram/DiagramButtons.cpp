@@ -107,6 +107,18 @@ TCalcPlan CalcButtonPlan(int action, bool skipConfirmations, int tableChoice, in
   return plan;
 }
 
+bool CalcButtonRunRange(int32_t firstRun, int32_t lastRun, int firstVar, int lastVar, int32_t rows,
+                        const TRunQuestion& question, int32_t& first, int32_t& last) {
+  TRunEnd from, to;
+  from.ByVariable = MainVariable(firstVar) != nullptr;
+  from.Variable = firstVar;
+  from.Number = std::max(firstRun, 1);
+  to.ByVariable = MainVariable(lastVar) != nullptr;
+  to.Variable = lastVar;
+  to.Number = lastRun < 1 ? rows : lastRun;
+  return ResolveRunRange(from, to, rows, question, first, last);
+}
+
 std::string ButtonDescription(const TDiagramButton& b) {
   switch (b.Kind) {
     case dbPlot: return " Show plot " + std::to_string(b.Setting);

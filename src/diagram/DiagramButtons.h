@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "diagram/DiagramModel.h"
+#include "tables/TableChooser.h"
 
 namespace kov {
 
@@ -69,6 +70,16 @@ struct TCalcPlan {
 // (0 every tab, n the n-th tab), over a parametric table window of TabCount
 // tabs (0: there is no such window).
 TCalcPlan CalcButtonPlan(int action, bool skipConfirmations, int tableChoice, int tabCount);
+
+// The runs of one parametric table that a calculate button solves without a
+// dialog. A first- or last-run variable that the table names (a variable of
+// the main program) decides by its rounded value; a value outside the
+// table's Rows runs asks Question (message 479, only with the warnings
+// preference on) and takes run 1, or the last row, instead; an answer of No
+// gives false and this table is not run. Without such a variable the
+// table's own FirstRun and LastRun stand (LastRun below 1: the last row).
+bool CalcButtonRunRange(int32_t firstRun, int32_t lastRun, int firstVar, int lastVar, int32_t rows,
+                        const TRunQuestion& question, int32_t& first, int32_t& last);
 
 // The status bar's description of a button (its third panel), without the name.
 std::string ButtonDescription(const TDiagramButton& b);

@@ -230,6 +230,59 @@ TEST(DiagramCalcButton, ActionsMapToTheFrameCommandsOrQuietTableRuns) {
   }
 }
 
+TEST_F(DiagramControlsTest, QuietTableRunsTakeTheirRangeFromTheTableOrItsRunVariables) {
+  const int low = Var("run_low"), high = Var("run_high"), late = Var("run_late"), round = Var("run_round");
+  SetValue(low, 2);
+  SetValue(high, 0);     // no run of a 3-run table
+  SetValue(late, 5);
+  SetValue(round, 2.6);  // rounds to run 3
+  const uint8_t warnings = Settings.Preferences.DisplayWarningsPref;
+  int asked = 0;
+  bool answer = true;
+  const TRunQuestion question = [&] { ++asked; return answer; };
+  struct Case {
+    const char* why;
+    int firstRun, lastRun, firstVar, lastVar;
+    bool warnings, yes;
+    bool go;
+    int first, last, asks;
+  } cases[] = {
+      {"the table's own range", 2, 3, 0, 0, true, true, true, 2, 3, 0},
+      {"no last run: up to the last row", 0, 0, 0, 0, true, true, true, 1, 3, 0},
+      {"a first-run variable", 1, 0, low, 0, true, true, true, 2, 3, 0},
+      {"a first-run variable's value is rounded", 1, 0, round, 0, true, true, true, 3, 3, 0},
+      {"a last-run variable", 1, 3, 0, low, true, true, true, 1, 2, 0},
+      {"first run out of range, Yes: run 1", 2, 3, high, 0, true, true, true, 1, 3, 1},
+      {"first run out of range, No: the table is not run", 2, 3, high, 0, true, false, false, 0, 0, 1},
+      {"first run out of range, warnings off: run 1 unasked", 2, 3, high, 0, false, false, true, 1, 3, 0},
+      {"last run beyond the rows, Yes: the last row", 1, 2, 0, late, true, true, true, 1, 3, 1},
+      {"a run variable that does not exist leaves the table's range", 2, 2, 9999, 9999, true, false, true, 2, 2, 0},
+  };
+  for (const Case& c : cases) {
+    Settings.Preferences.DisplayWarningsPref = c.warnings ? 1 : 0;
+    answer = c.yes;
+    asked = 0;
+    int32_t first = 0, last = 0;
+    EXPECT_EQ(CalcButtonRunRange(c.firstRun, c.lastRun, c.firstVar, c.lastVar, 3, question, first, last), c.go)
+        << c.why;
+    if (c.go) {
+      EXPECT_EQ(first, c.first) << c.why;
+      EXPECT_EQ(last, c.last) << c.why;
+    }
+    EXPECT_EQ(asked, c.asks) << c.why;
+  }
+  // Message 479 names the variable, the runs allowed and its value.
+  Settings.Preferences.DisplayWarningsPref = 1;
+  answer = false;
+  int32_t first = 0, last = 0;
+  EXPECT_FALSE(CalcButtonRunRange(1, 3, late, 0, 3, question, first, last));
+  EXPECT_EQ(kov::Run.MessageParams[1], "run_late");
+  EXPECT_EQ(kov::Run.MessageParams[2], "1");
+  EXPECT_EQ(kov::Run.MessageParams[3], "3");
+  EXPECT_EQ(kov::Run.MessageParams[4], "5");
+  Settings.Preferences.DisplayWarningsPref = warnings;
+}
+
 TEST(DiagramCalcButton, StatusBarDescribesTheButton) {
   TDiagramButton b = Button(dbCalculate, 0, 0);
   b.Setting = caSolveTable;

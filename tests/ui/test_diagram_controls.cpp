@@ -26,7 +26,17 @@
 #include "diagram/ui/DiagramActions.h"
 #include "diagram/ui/DiagramButtonDlgs.h"
 #include "diagram/ui/DiagramControls.h"
+#include "diagram/DiagramValues.h"
 #include "diagram/ui/DiagramForm.h"
+#include "diagram/ui/DiagramInputEditor.h"
+#include "core/MessageNumbers.h"
+#include "core/Numbers.h"
+#include "analysis/ui/UncertDlg.h"
+#include "plot/PlotModel.h"
+#include "plot/PlotRecords.h"
+#include "plot/ui/PlotForm.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
 
 using namespace kov;
 
@@ -49,7 +59,9 @@ class DiagramControlsWindow : public kovtest::FrameTest {
     Diagram().Clear();
     Diagram().Shown = false;
     ForgetTypedLinkTargets();
+    Plots.Reset();
     FrameTest::TearDown();
+    Tables.Reset();
   }
   // The widgets made from the model (as the window's next paint makes them).
   void Sync() {
@@ -76,6 +88,30 @@ class DiagramControlsWindow : public kovtest::FrameTest {
     c.Left = 20;
     c.Top = 80;
     return c;
+  }
+  // An input item of variable Var showing Value, and an output of Out with
+  // one decimal; the window is painted once so that it knows their places.
+  void InputAndOutput(const std::string& var, const std::string& value, const std::string& out) {
+    TDiagramTextRec& in = Diagram().NewText("", dkInput, 0);
+    in.VarIndex = static_cast<int16_t>(VarNo(var));
+    in.Text = value;
+    in.Value = std::stold(value);
+    in.ShowUnits = 0;
+    Workspace.MainProblem->Var(VarNo(var))->Value = in.Value;
+    Workspace.MainProblem->Var(VarNo(out))->Format = MakeFormat(fkFixed, 1);
+    TDiagramTextRec& o = Diagram().NewText("", dkOutput, 0);
+    o.VarIndex = static_cast<int16_t>(VarNo(out));
+    o.ShowUnits = 0;
+    o.Bounds.Top = 60;
+    o.Bounds.Bottom = 80;
+    form->Surface()->grab();
+  }
+  // Opens the editor over input item 0 and types Text into it, not yet committed.
+  QLineEdit* TypeWithoutEnter(const QString& text) {
+    form->LoadShow(0);
+    QLineEdit* edit = form->Inputs().Editor();
+    edit->setText(text);
+    return edit;
   }
   TDiagramForm* form = nullptr;
 };
@@ -365,4 +401,128 @@ TEST_F(DiagramControlsWindow, NewButtonsFromTheEntries) {
   kovtest::WhenShown<TCheckBoxDlg>([](TCheckBoxDlg* d) { d->DeleteBtn->click(); });
   ASSERT_TRUE(ExecCheckBoxDialog(*form, 0, QPoint()));
   EXPECT_TRUE(Diagram().CheckBoxes.empty());
+}
+
+TEST_F(DiagramControlsWindow, SolveTableButtonWithoutConfirmationsRunsTheTableWithTheDiagramsInputs) {
+  Type("y = 2*x + k\n");
+  Trigger("CheckFormat1");
+  ASSERT_GT(VarNo("k"), 0);
+  TTableForm* table = MakeParametricTable({VarNo("x"), VarNo("y")}, 3, "Table 1");
+  ASSERT_NE(table, nullptr);
+  for (int run = 1; run <= 3; ++run) table->SetmyCell(0, 1, run, run, 1, 1);
+  InputAndOutput("k", "10", "y");
+  // A Solve Table run whose dialog left "Use input from Diagram" off: the
+  // button's run takes the diagram's inputs all the same.
+  Workspace.UseDiagramInput = false;
+  TDiagramButton b = MakeButton(dbCalculate, 30, 120);
+  b.Setting = caSolveTable;
+  b.SkipConfirmations = 1;
+  Diagram().Buttons.push_back(b);
+  Sync();
+  std::string text;
+  uint8_t input = 0;
+  // While a calculation runs (its progress window lets clicks through) the
+  // button starts nothing.
+  kov::Run.Calculating = true;
+  form->Controls().ButtonWidget(0)->click();
+  kovtest::FlushEvents();
+  kov::Run.Calculating = false;
+  EXPECT_EQ(kov::Run.ErrorCode, msgCancelledByUser);
+  EXPECT_NE(static_cast<double>(table->GetMyCell(0, 1, 2, text, input, 0)), 12.0) << "no run";
+  form->Controls().ButtonWidget(0)->click();
+  kovtest::FlushEvents();
+  // y = 2x + 10 for x = 1, 2, 3.
+  for (int run = 1; run <= 3; ++run)
+    EXPECT_EQ(static_cast<double>(table->GetMyCell(0, run, 2, text, input, 0)), 10.0 + 2.0 * run) << "run " << run;
+  EXPECT_EQ(ComposeTextItem(Diagram().Texts[1], true).Text(), "y = 16.0") << "the last run's value";
+  EXPECT_FALSE(kov::Run.QuietCalculation);
+  EXPECT_FALSE(Workspace.UseDiagramInput) << "the option is as it was";
+}
+
+TEST_F(DiagramControlsWindow, TableAndUncertaintyCommandsTakeTheTypedInputFirst) {
+  Trigger("CheckFormat1");
+  InputAndOutput("x", "1", "y");
+  struct Case {
+    const char* item;
+    bool dialog;
+  } cases[] = {{"MinMaxTable1", false}, {"UncertaintyPropagation1", true}, {"UncertaintyPropagationTable1", false}};
+  int typed = 4;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    QLineEdit* edit = TypeWithoutEnter(QString::number(typed));
+    ASSERT_TRUE(edit->isVisible());
+    if (c.dialog) kovtest::WhenShown<TUncert>([](TUncert* d) { d->reject(); });
+    QAction* a = frame->Item(c.item);
+    ASSERT_NE(a, nullptr);
+    a->trigger();  // without a table the table commands say so and end
+    kovtest::FlushEvents();
+    EXPECT_EQ(static_cast<double>(Value("x")), typed) << "the typed value is the variable's";
+    EXPECT_FALSE(edit->isVisible()) << "the editor is closed";
+    ++typed;
+  }
+}
+
+TEST_F(DiagramControlsWindow, PlotShownInTheDiagramFromThePlotButtonDialog) {
+  for (const char* name : {"Pressures", "Temperatures"}) {
+    TPlotRec& p = CreateMPRPtr();
+    p.PlotName = name;
+    p.FrameLeft = 100;
+    p.FrameTop = 50;
+    p.FrameRight = 300;
+    p.FrameBottom = 150;
+    p.Settings.PlotRect = {100, 50, 300, 150};
+    p.Settings.BackgroundWhite = 1;
+  }
+  TPlotForm* plots = ShowPlotWindow();
+  ASSERT_NE(plots, nullptr);
+  plots->RebuildTabs(false);
+  plots->SelectTab(0);
+  bool checked = false;
+  kovtest::WhenShown<TButtonDlg>([&checked](TButtonDlg* d) {
+    EXPECT_TRUE(d->doLinkRB->isChecked()) << "a new plot item starts as a button";
+    d->showPlotRB->click();
+    d->PlotNameList->setCurrentIndex(1);
+    // The plot's rectangle is 200 by 100; the aspect kept, 300 wide is 150 high.
+    EXPECT_EQ(d->WidthE->text(), QStringLiteral("200"));
+    EXPECT_EQ(d->HeightE->text(), QStringLiteral("100"));
+    EXPECT_FALSE(d->ButtonGroupBox->isVisibleTo(d));
+    d->MaintainAspectCB->setChecked(true);
+    d->WidthE->setText(QStringLiteral("300"));
+    Q_EMIT d->WidthE->editingFinished();
+    EXPECT_EQ(d->HeightE->text(), QStringLiteral("150"));
+    checked = true;
+    d->OKBtn->click();
+  });
+  ASSERT_TRUE(ExecButtonDialog(*form, -1, dbPlot, QPoint()));
+  EXPECT_TRUE(checked);
+  EXPECT_TRUE(Diagram().Buttons.empty()) << "no button";
+  ASSERT_EQ(Diagram().Objects().size(), 1u);
+  const TDrawObjectRec& o = Diagram().Objects()[0].Rec;
+  EXPECT_EQ(o.Kind, ObjectPicture);
+  EXPECT_EQ(o.LinkedPlot, 2);
+  EXPECT_EQ(Diagram().Objects()[0].Level(), 0);
+  EXPECT_EQ(o.ObjRect, (TSmallRect{10, 10, 310, 160}));
+  EXPECT_EQ(o.PrintRect, o.ObjRect) << "kept as its saved rectangle";
+  EXPECT_EQ(o.SingleArrow, 1) << "the aspect is kept";
+  EXPECT_FLOAT_EQ(o.ObjScale, 0.5f);
+  EXPECT_FALSE(o.Picture.empty());
+  EXPECT_EQ(plots->TabBar()->currentIndex(), 0) << "the plot window shows the plot it showed";
+  EXPECT_FALSE(Workspace.DocumentSaved);
+  // Its dialog opens in the embedded mode, which cannot change.
+  kovtest::WhenShown<TButtonDlg>([](TButtonDlg* d) {
+    EXPECT_TRUE(d->showPlotRB->isChecked());
+    EXPECT_FALSE(d->showPlotRB->isEnabled());
+    EXPECT_FALSE(d->doLinkRB->isEnabled());
+    EXPECT_EQ(d->WidthE->text(), QStringLiteral("300")) << "its own size, not the plot's";
+    EXPECT_TRUE(d->MaintainAspectCB->isChecked());
+    d->HeightE->setText(QStringLiteral("100"));
+    Q_EMIT d->HeightE->editingFinished();
+    EXPECT_EQ(d->WidthE->text(), QStringLiteral("200"));
+    d->OKBtn->click();
+  });
+  ASSERT_TRUE(ExecEmbeddedPlotDialog(*form, 0));
+  const TDrawObjectRec& changed = Diagram().Objects()[0].Rec;
+  EXPECT_EQ(changed.ObjRect, (TSmallRect{10, 10, 210, 110}));
+  EXPECT_EQ(changed.PrintRect, (TSmallRect{10, 10, 310, 160})) << "the rectangle before";
+  EXPECT_EQ(changed.LinkedPlot, 2);
 }

@@ -19,6 +19,7 @@
 #include "core/RunState.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
+#include "diagram/ui/DiagramForm.h"
 #include "solver/SolveDriver.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
@@ -33,6 +34,15 @@ namespace {
 void ShowSolutionWindow() {
   if (auto* s = dynamic_cast<TSolutionForm*>(WindowInSlot(wsSolution))) s->DisplaySolution();
   BringWindowToFront(wsSolution);
+}
+
+// What was typed into the diagram goes in first (a refused value stops the
+// command), and the diagram windows show the results afterwards.
+std::function<void()> WithDiagramInputs(std::function<void()> command) {
+  return [command] {
+    if (TDiagramForm::CommitAllInputs()) command();
+    TDiagramForm::InvalidateAllWindows();
+  };
 }
 
 }  // namespace
@@ -103,9 +113,9 @@ void ConnectAnalysisCommands(TKOV_D& frame) {
   frame.On("MinMaxButton1", [f] {
     if (!Busy()) MinMaxSolve(*f);
   });
-  frame.On("MinMaxTable1", [f] { MinMaxTableCommand(f); });
-  frame.On("UncertaintyPropagation1", [f] { UncertaintyCommand(f, false); });
-  frame.On("UncertaintyPropagationTable1", [f] { UncertaintyCommand(f, true); });
+  frame.On("MinMaxTable1", WithDiagramInputs([f] { MinMaxTableCommand(f); }));
+  frame.On("UncertaintyPropagation1", WithDiagramInputs([f] { UncertaintyCommand(f, false); }));
+  frame.On("UncertaintyPropagationTable1", WithDiagramInputs([f] { UncertaintyCommand(f, true); }));
 }
 
 }  // namespace kov

@@ -36,6 +36,8 @@ bool ExecFormattedTextDialog(TDiagramForm& form, int index, QPoint at);
 // ---- Buttons, check boxes, radio groups (DiagramButtonDlgs.cpp)
 // The dialog of button Index (-1: a new button of Kind at At).
 bool ExecButtonDialog(TDiagramForm& form, int index, uint8_t kind, QPoint at);
+// The dialog of the embedded plot that is object Index of the model's objects.
+bool ExecEmbeddedPlotDialog(TDiagramForm& form, int index);
 // The dialog of check box Index (-1: a new one at At).
 bool ExecCheckBoxDialog(TDiagramForm& form, int index, QPoint at);
 // The dialog of radio group Index (-1: a new one at At).

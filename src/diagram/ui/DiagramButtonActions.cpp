@@ -18,6 +18,7 @@
 #include "core/RunState.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
+#include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "core/ui/AddHelpDlg.h"
 #include "diagram/DiagramButtons.h"
@@ -33,6 +34,7 @@
 #include "tables/TableChooser.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
+#include "tables/ui/TableWindow.h"
 #include "units/PreferencesFile.h"
 #include "windows/DiagramInputsFile.h"
 
@@ -70,11 +72,18 @@ void TriggerFrameItem(const char* name) {
 }
 
 // The tables of a calculate button solved one after another without a
-// dialog, each over its own run range (a run variable outside the table asks).
+// dialog, each over its own run range. A run variable outside its table asks
+// first, and No leaves that table out.
 void SolveTablesQuietly(const TCalcPlan& plan) {
   TTableForm* form = Tables.TableForms[tkParametric].get();
   if (!form) return;
-  const uint8_t useDiagram = Commands.SolveTable.UseDiagramInput;
+  // A value typed into the table is taken first; one that does not read stops here.
+  if (TTableWindow* w = TableWindowOfKind(tkParametric); w && !w->Grid()->CommitEditor()) return;
+  if (TWindowHandle* formatted = WindowInSlot(wsFormatted)) formatted->Hide();
+  // The compiler reads the diagram's inputs by the workspace's option; the
+  // Solve Table dialog's choice is kept for its next opening.
+  const uint8_t dialogChoice = Commands.SolveTable.UseDiagramInput;
+  const bool useDiagram = Workspace.UseDiagramInput;
   Run.UncertaintyMode = Run.UncertaintyTableMode = plan.Uncertainty;
   for (int tab : plan.Tables) {
     if (Run.ErrorCode > 0 || Tables.TableForms[tkParametric].get() != form) break;
@@ -86,23 +95,21 @@ void SolveTablesQuietly(const TCalcPlan& plan) {
     Run.PendingHelpContext = 0;
     Run.StopRequested = false;
     Run.MinMaxRunning = plan.MinMax;
-    TRunEnd first, last;
-    first.ByVariable = form->FirstRunVariable > 0;
-    first.Variable = form->FirstRunVariable;
-    first.Number = std::max(form->FirstRun, 1);
-    last.ByVariable = form->LastRunVariable > 0;
-    last.Variable = form->LastRunVariable;
     const int32_t rows = Tables.TableRows[tkParametric];
-    last.Number = form->LastRun < 1 ? rows : form->LastRun;
-    int32_t a = 1, b = rows;
-    const bool go = ResolveRunRange(first, last, rows, [] { return DisplayMessage(MessageText(479), 6, true) == mrYes; },
-                                    a, b);
-    if (!go) break;
-    Tables.FirstRun = a;
-    Tables.LastRun = b;
-    if (plan.UseDiagramInput) Commands.SolveTable.UseDiagramInput = 1;
+    int32_t first = 1, last = rows;
+    if (!CalcButtonRunRange(form->FirstRun, form->LastRun, form->FirstRunVariable, form->LastRunVariable, rows,
+                            [] { return DisplayMessage(MessageText(msgRunVariableOutOfRange), 6, true) == mrYes; }, first, last))
+      continue;
+    Tables.FirstRun = first;
+    Tables.LastRun = last;
+    if (plan.UseDiagramInput) {
+      Commands.SolveTable.UseDiagramInput = 1;
+      Workspace.UseDiagramInput = true;
+    }
     DoSolveTable();
-    Commands.SolveTable.UseDiagramInput = useDiagram;
+    Commands.SolveTable.UseDiagramInput = dialogChoice;
+    Workspace.UseDiagramInput = useDiagram;
+    if (Tables.TableForms[tkParametric].get() != form) break;
     form->MultipleTableRefresh();
     Run.AnimationRunning = false;
   }
@@ -110,6 +117,11 @@ void SolveTablesQuietly(const TCalcPlan& plan) {
 }
 
 void RunCalculation(TDiagramForm& form, const TDiagramButton& b) {
+  // A click while a calculation pumps the window's events starts nothing.
+  if (Run.Calculating) {
+    Run.ErrorCode = msgCancelledByUser;
+    return;
+  }
   Run.ErrorCode = 0;
   Run.PendingHelpContext = 0;
   TDiagramForm* main = DiagramForm();
@@ -118,8 +130,9 @@ void RunCalculation(TDiagramForm& form, const TDiagramButton& b) {
   const int tabs = Tables.TableForms[tkParametric] ? static_cast<int>(Tables.TableLists[tkParametric].size()) : 0;
   const TCalcPlan plan = CalcButtonPlan(b.Setting, b.SkipConfirmations != 0, b.TableChoice, tabs);
   Run.QuietCalculation = plan.Quiet;
+  // The frame's commands take the diagram's typed values themselves.
   if (plan.FrameCommand) TriggerFrameItem(plan.Item);
-  else SolveTablesQuietly(plan);
+  else if (TDiagramForm::CommitAllInputs()) SolveTablesQuietly(plan);
   Run.QuietCalculation = false;
   // The diagram comes back to the front with the values worked out.
   if (Run.ShowWindowAfterSolve == 0) {

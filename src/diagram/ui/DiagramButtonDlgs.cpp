@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -444,17 +445,26 @@ TButtonDlg::TButtonDlg(const TDiagramButton& item, bool newItem, QWidget* parent
   const uint8_t kind = item.Kind;
   auto* top = new QVBoxLayout(this);
 
+  // A plot button's caption and style stand in a group that the embedded-plot
+  // mode hides.
+  QWidget* headParent = this;
+  if (kind == dbPlot) headParent = ButtonGroupBox = new QGroupBox(this);
   auto* head = new QHBoxLayout;
-  Label1 = new QLabel(QStringLiteral("Caption:"), this);
-  Edit1 = new QLineEdit(this);
-  GlyphIndB = new QComboBox(this);
+  Label1 = new QLabel(QStringLiteral("Caption:"), headParent);
+  Edit1 = new QLineEdit(headParent);
+  GlyphIndB = new QComboBox(headParent);
   GlyphIndB->addItems({QStringLiteral("Plain button (no icon)"), QStringLiteral("Button with standard icon"),
                        QStringLiteral("Button with picture")});
   if (kind == dbLink) GlyphIndB->addItem(QStringLiteral("Transparent button"));
   head->addWidget(Label1);
   head->addWidget(Edit1, 1);
   head->addWidget(GlyphIndB);
-  top->addLayout(head);
+  if (ButtonGroupBox) {
+    ButtonGroupBox->setLayout(head);
+    top->addWidget(ButtonGroupBox);
+  } else {
+    top->addLayout(head);
+  }
 
   // The kind's own part.
   if (kind == dbCalculate) {
@@ -580,6 +590,16 @@ TButtonDlg::TButtonDlg(const TDiagramButton& item, bool newItem, QWidget* parent
     row->addWidget(FileName, 1);
     top->addLayout(row);
   } else if (kind == dbPlot) {
+    auto* modes = new QVBoxLayout;
+    showPlotRB = new QRadioButton(QStringLiteral("Show plot in Diagram window"), this);
+    doLinkRB = new QRadioButton(QStringLiteral("Add button to link to Plot window"), this);
+    doLinkRB->setChecked(true);
+    // Only a new item may choose; an existing one keeps its mode.
+    showPlotRB->setEnabled(newItem);
+    doLinkRB->setEnabled(newItem);
+    modes->addWidget(showPlotRB);
+    modes->addWidget(doLinkRB);
+    top->insertLayout(0, modes);
     auto* box = new QGroupBox(QStringLiteral("Select Plot"), this);
     auto* l = new QVBoxLayout(box);
     PlotNameList = new QComboBox(box);
@@ -589,6 +609,16 @@ TButtonDlg::TButtonDlg(const TDiagramButton& item, bool newItem, QWidget* parent
     if (item.Setting >= 1 && item.Setting <= Plots.Count()) PlotNameList->setCurrentIndex(item.Setting - 1);
     else if (newItem) Edit1->setText(QStringLiteral("Show plot"));
     top->addWidget(box);
+    PlotGroupBox = new QGroupBox(this);
+    auto* pl = new QVBoxLayout(PlotGroupBox);
+    MaintainAspectCB = new QCheckBox(QStringLiteral("Maintain aspect ratio of plot rectangle"), PlotGroupBox);
+    pl->addWidget(MaintainAspectCB);
+    PlotGroupBox->setVisible(false);
+    top->addWidget(PlotGroupBox);
+    connect(showPlotRB, &QRadioButton::toggled, this, [this] { ModeChange(); });
+    connect(PlotNameList, &QComboBox::currentIndexChanged, this, [this] {
+      if (showPlotRB->isChecked()) SetWidthHeight();
+    });
   }
 
   // Location, size, name.
@@ -651,6 +681,10 @@ TButtonDlg::TButtonDlg(const TDiagramButton& item, bool newItem, QWidget* parent
   });
   Underline({leftLabel, topLabel, HideB}, !TrimLeftText(E(NameEdit->text())).empty());
   connect(GlyphIndB, &QComboBox::currentIndexChanged, this, [this] { GlyphIndBChange(); });
+  if (kind == dbPlot) {
+    connect(WidthE, &QLineEdit::editingFinished, this, [this] { WidthEExit(); });
+    connect(HeightE, &QLineEdit::editingFinished, this, [this] { HeightEExit(); });
+  }
   connect(OKBtn, &QPushButton::clicked, this, [this] {
     if (OKBtnClick()) accept();
   });
@@ -660,6 +694,56 @@ TButtonDlg::TButtonDlg(const TDiagramButton& item, bool newItem, QWidget* parent
 }
 
 int TButtonDlg::GlyphStyle() const { return GlyphIndB->currentIndex(); }
+
+void TButtonDlg::ModeChange() {
+  const bool embedded = showPlotRB->isChecked();
+  ButtonGroupBox->setVisible(!embedded);
+  PlotGroupBox->setVisible(embedded);
+  if (embedded) {
+    SetWidthHeight();
+  } else {
+    WidthE->setText(QStringLiteral("75"));
+    HeightE->setText(QStringLiteral("25"));
+  }
+}
+
+void TButtonDlg::ShowEmbedded(bool keepAspect) {
+  {
+    const QSignalBlocker quiet(showPlotRB);
+    showPlotRB->setChecked(true);
+  }
+  showPlotRB->setEnabled(false);
+  doLinkRB->setEnabled(false);
+  ButtonGroupBox->setVisible(false);
+  PlotGroupBox->setVisible(true);
+  MaintainAspectCB->setChecked(keepAspect);
+  const int width = Item.Bounds.Right - Item.Bounds.Left;
+  if (width > 0) AspectRatio = static_cast<double>(Item.Bounds.Bottom - Item.Bounds.Top) / width;
+}
+
+void TButtonDlg::SetWidthHeight() {
+  const int n = std::max(PlotNameList->currentIndex(), 0) + 1;
+  const TPlotRec* plot = n <= Plots.Count() ? Plots.Plot(n) : nullptr;
+  if (!plot) return;
+  const int width = plot->FrameRight - plot->FrameLeft, height = plot->FrameBottom - plot->FrameTop;
+  WidthE->setText(QString::number(width));
+  HeightE->setText(QString::number(height));
+  if (width > 0) AspectRatio = static_cast<double>(height) / width;
+}
+
+void TButtonDlg::WidthEExit() {
+  if (!showPlotRB->isChecked() || !MaintainAspectCB->isChecked()) return;
+  bool ok = false;
+  const int width = ParseInteger(TrimText(E(WidthE->text())), ok);
+  if (ok) HeightE->setText(QString::number(std::lrint(width * AspectRatio)));
+}
+
+void TButtonDlg::HeightEExit() {
+  if (!showPlotRB->isChecked() || !MaintainAspectCB->isChecked() || AspectRatio <= 0) return;
+  bool ok = false;
+  const int height = ParseInteger(TrimText(E(HeightE->text())), ok);
+  if (ok) WidthE->setText(QString::number(std::lrint(height / AspectRatio)));
+}
 
 void TButtonDlg::FixCaption() {
   Label1->setText(GlyphStyle() == gsPicture ? QStringLiteral("Picture:") : QStringLiteral("Caption:"));
@@ -756,11 +840,15 @@ bool TButtonDlg::OKBtnClick() {
     case dbHelp:
       if (!TrimText(E(Edit2->text())).empty()) b.Target = E(Edit2->text());
       break;
-    case dbPlot: b.Setting = static_cast<int16_t>(PlotNameList->currentIndex() + 1); break;
+    case dbPlot:
+      b.Setting = static_cast<int16_t>(std::max(PlotNameList->currentIndex(), 0) + 1);
+      ButtonMode = doLinkRB->isChecked();
+      MaintainAspect = !ButtonMode && MaintainAspectCB->isChecked();
+      break;
     default: break;
   }
   // The smallest width that shows the caption, where the kind asks for it.
-  if (style != gsPicture && (kind == dbCalculate || kind == dbPrint || kind == dbPlot))
+  if (style != gsPicture && ButtonMode && (kind == dbCalculate || kind == dbPrint || kind == dbPlot))
     width = std::max(width, SizeButtonCaption(b.Caption, kind == dbPlot && b.NoIcon));
   b.Bounds = {static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(left + width),
               static_cast<int16_t>(top + height)};
@@ -815,6 +903,28 @@ void MakeButtonWithoutDialog(TDiagramForm& form, uint8_t kind) {
   Changed(form);
 }
 
+// An embedded plot of plot Plot over Bounds; its aspect is height / width.
+void PlaceEmbeddedPlot(TDrawObjectRec& o, int plot, TSmallRect bounds, bool keepAspect) {
+  o.ObjRect = bounds;
+  o.LinkedPlot = static_cast<int16_t>(plot);
+  o.SingleArrow = keepAspect ? 1 : 0;
+  const int width = bounds.Right - bounds.Left;
+  if (width > 0) o.ObjScale = static_cast<float>(bounds.Bottom - bounds.Top) / static_cast<float>(width);
+}
+
+// The plot shown in the diagram: a picture object on the window's level,
+// its rectangle also its saved rectangle. Its first picture is made as
+// every refresh of the embedded plots makes it.
+void AddEmbeddedPlot(TDiagramForm& form, int plot, TSmallRect bounds, bool keepAspect) {
+  TDiagramObject o;
+  o.Rec.Kind = ObjectPicture;
+  PlaceEmbeddedPlot(o.Rec, plot, bounds, keepAspect);
+  o.Rec.PrintRect = bounds;
+  o.SetLevel(static_cast<int16_t>(form.WindowLevel));
+  Diagram().Objects().push_back(o);
+  UpdateDiagPlots();
+}
+
 }  // namespace
 
 bool ExecButtonDialog(TDiagramForm& form, int index, uint8_t kind, QPoint at) {
@@ -851,6 +961,12 @@ bool ExecButtonDialog(TDiagramForm& form, int index, uint8_t kind, QPoint at) {
     return true;
   }
   if (result != QDialog::Accepted) return false;
+  if (isNew && kind == dbPlot && !dialog.ButtonMode) {
+    m.DisposeBackup();
+    AddEmbeddedPlot(form, dialog.Item.Setting, dialog.Item.Bounds, dialog.MaintainAspect);
+    Changed(form);
+    return true;
+  }
   if (isNew) {
     m.DisposeBackup();
     // A link button is at least as wide as a plain push button.
@@ -860,6 +976,34 @@ bool ExecButtonDialog(TDiagramForm& form, int index, uint8_t kind, QPoint at) {
   } else {
     m.Buttons[static_cast<size_t>(index)] = dialog.Item;
   }
+  Changed(form);
+  return true;
+}
+
+bool ExecEmbeddedPlotDialog(TDiagramForm& form, int index) {
+  TDiagramModel& m = Diagram();
+  if (!ValidIndex(m.Objects().size(), index)) return false;
+  const TDrawObjectRec& rec = m.Objects()[static_cast<size_t>(index)].Rec;
+  if (rec.Kind != ObjectPicture || rec.LinkedPlot < 1) return false;
+  TDiagramButton item;
+  item.Kind = dbPlot;
+  item.Level = static_cast<int16_t>(form.WindowLevel);
+  item.Setting = rec.LinkedPlot;
+  item.Bounds = rec.ObjRect;
+  TButtonDlg dialog(item, false, &form);
+  dialog.ShowEmbedded(rec.SingleArrow != 0);
+  const int result = dialog.exec();
+  Commands.Frame.DialogActive = false;
+  if (result == mrDeleteItem) {
+    m.Objects().erase(m.Objects().begin() + index);
+    Changed(form);
+    return true;
+  }
+  if (result != QDialog::Accepted) return false;
+  TDrawObjectRec& o = m.Objects()[static_cast<size_t>(index)].Rec;
+  o.PrintRect = o.ObjRect;
+  PlaceEmbeddedPlot(o, dialog.Item.Setting, dialog.Item.Bounds, dialog.MaintainAspect);
+  UpdateDiagPlots();
   Changed(form);
   return true;
 }

@@ -102,8 +102,25 @@ class TButtonDlg : public QDialog {
   QRadioButton *PrintNow = nullptr, *PrintDialog = nullptr;
   // Help; load and save.
   QLineEdit *Edit2 = nullptr, *FileName = nullptr;
-  // Plot.
+  // Plot: a button that opens the plot window, or (offered for a new one)
+  // the plot itself shown in the diagram.
   QComboBox* PlotNameList = nullptr;
+  QRadioButton *showPlotRB = nullptr, *doLinkRB = nullptr;
+  QGroupBox *ButtonGroupBox = nullptr, *PlotGroupBox = nullptr;
+  QCheckBox* MaintainAspectCB = nullptr;
+  // After OK: false when the plot is to be shown in the diagram (Item then
+  // holds its plot number and rectangle, MaintainAspect the check box).
+  bool ButtonMode = true;
+  bool MaintainAspect = false;
+  // Height / width of the plot's rectangle, kept while the aspect is maintained.
+  double AspectRatio = 1;
+  // An existing embedded plot: the dialog opens in that mode (which cannot
+  // change) with "Maintain aspect ratio of plot rectangle" as KeepAspect.
+  void ShowEmbedded(bool keepAspect);
+  // The chosen plot's rectangle into the size boxes.
+  void SetWidthHeight();
+  void WidthEExit();
+  void HeightEExit();
 
   // Glyph styles as the list offers them.
   enum { gsPlain = 0, gsIcon = 1, gsPicture = 2, gsTransparent = 3 };
@@ -114,6 +131,7 @@ class TButtonDlg : public QDialog {
 
  private:
   void FixCaption();
+  void ModeChange();
   int lastStyle_ = gsIcon;
   bool activating_ = true;
 };
