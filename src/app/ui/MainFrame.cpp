@@ -91,6 +91,7 @@
 #include "plot/ui/PlotPictureFile.h"
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/ContourSetup.h"
+#include "plot/ui/DeletePlotDlg.h"
 #include "plot/ui/PlotFormEditing.h"
 #include "diagram/ui/DiagramEditor.h"
 #include "diagram/ui/DiagramForm.h"
@@ -577,6 +578,9 @@ void TKOV_D::ConnectOwnCommands() {
   On("NewPlotButton1", [this] { if (!Refused()) OpenPlotSetup(false, false); });
   On("OverlayPlotButton1", [this] { if (!Refused()) OpenPlotSetup(true, false); });
   On("PropertyPlot1", [] { OpenPropertyPlot(); });
+  On("DeletePlotWindow1", [this] { if (!Refused()) OpenDeletePlotDialog(this); });
+  On("ShowToolBar1", [this] { if (!Refused()) ShowPlotToolBarCommand(); });
+  On("AddPlotTextButton1", [this] { if (!Refused()) ShowPlotToolBarCommand(); });
   On("CurveFit1", [] { OpenCurveFitDialog(); });
   On("LinearRegression1", [] { OpenLinearRegressionDialog(); });
   On("VariableInfo1", [this] { VariableInformation1Click(); });

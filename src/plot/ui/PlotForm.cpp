@@ -442,17 +442,22 @@ void TPlotForm::DuplicatePlot(int index) {
   SelectTab(Plots.CurrentPlot - 1);
 }
 
-void TPlotForm::DeletePlot(int index) {
-  const int n = index + 1;
+void TPlotForm::DisposePlot(int n) {
   if (n < 1 || n > Plots.Count()) return;
   MPRFreshen(working_.PlotNumber);
   working_ = TPlotWorkingCopy();
   loadedRec_ = nullptr;
-  DisposePlot(n);
+  kov::DisposePlot(n);
   syncingTabs_ = true;
-  tabs_->removeTab(index);
+  if (n <= tabs_->count()) tabs_->removeTab(n - 1);
   syncingTabs_ = false;
   Workspace.DocumentSaved = false;
+}
+
+void TPlotForm::DeletePlot(int index) {
+  const int n = index + 1;
+  if (n < 1 || n > Plots.Count()) return;
+  DisposePlot(n);
   if (Plots.Count() == 0) {
     Plots.CurrentPlot = 0;
     Hide();
