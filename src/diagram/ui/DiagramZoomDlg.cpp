@@ -31,6 +31,7 @@ TDiagZoomDlg::TDiagZoomDlg(QWidget* parent) : TDlgForm(parent) {
   setObjectName(QStringLiteral("DiagZoomDlg"));
   setWindowTitle(QStringLiteral("Change Window Size"));
   auto* v = new QVBoxLayout(this);
+  v->setSizeConstraint(QLayout::SetFixedSize);
   auto* box = new QGroupBox(QStringLiteral("Scale factor"), this);
   box->setObjectName(QStringLiteral("ScaleRG"));
   auto* grid = new QGridLayout(box);
