@@ -122,6 +122,18 @@ TEST_F(PlotCommandsTest, DeletePlotWindowCancelAndDeletingEveryPlot) {
   EXPECT_EQ(recorded, (std::vector<std::string>{"DeletePlot 2", "DeletePlot 1"}));
 }
 
+// The tab dialog's Delete (and Modify Plot's) renumbers the diagram's plot
+// buttons as well.
+TEST_F(PlotCommandsTest, DeletingATabKeepsTheDiagramButtonsOnTheirPlots) {
+  kov::TPlotForm* w = MakePlots({"Alpha", "Beta", "Gamma"}, 1);
+  ASSERT_NE(w, nullptr);
+  w->DeletePlot(0);
+  ASSERT_EQ(kov::Plots.Count(), 2);
+  EXPECT_EQ(Buttons(), (std::vector<std::pair<std::string, int>>{{"show Beta", 1}, {"show Gamma", 2}}));
+  // The tab that followed the deleted one is shown.
+  EXPECT_EQ(w->WorkingPlot().PlotName, "Gamma");
+}
+
 TEST(PlotToolBarPlace, ABarOutsideTheClientIsBroughtInside) {
   const QSize client(400, 300);
   struct Case {

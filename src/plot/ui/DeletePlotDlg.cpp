@@ -12,8 +12,6 @@
 #include "app/ui/DeleteTableDlg.h"
 #include "core/RunState.h"
 #include "core/WorkspaceState.h"
-#include "diagram/DiagramButtons.h"
-#include "diagram/ui/DiagramForm.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotForm.h"
 
@@ -57,11 +55,9 @@ void TDeletePlotDlg::DeleteClick() {
   for (int n = list_->count(); n >= 1; --n) {
     if (!list_->item(n - 1)->isSelected()) continue;
     form_.DisposePlot(n);
-    RemoveDiagramPlotItems(n);
     RecordMacroLine("DeletePlot " + std::to_string(n));
   }
   Workspace.DocumentSaved = false;
-  TDiagramForm::InvalidateAllWindows();
   if (form_.TabBar()->count() > 0) {
     form_.SelectTab(0);
   } else {

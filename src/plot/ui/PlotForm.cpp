@@ -36,6 +36,8 @@
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "core/ui/Drawing.h"
+#include "diagram/DiagramButtons.h"
+#include "diagram/ui/DiagramForm.h"
 #include "plot/PlotAutoUpdate.h"
 #include "plot/PlotCurveGeometry.h"
 #include "plot/PlotDocument.h"
@@ -451,6 +453,9 @@ void TPlotForm::DisposePlot(int n) {
   syncingTabs_ = true;
   if (n <= tabs_->count()) tabs_->removeTab(n - 1);
   syncingTabs_ = false;
+  // The diagram's buttons keep showing the plots they showed.
+  RemoveDiagramPlotItems(n);
+  TDiagramForm::InvalidateAllWindows();
   Workspace.DocumentSaved = false;
 }
 

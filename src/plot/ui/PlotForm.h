@@ -100,7 +100,8 @@ class TPlotForm : public TGForm, public TPlotHost {
   void DuplicatePlot(int index);
   void DeletePlot(int index);
   // Plot N (1-based) and its tab removed without loading another plot (the
-  // caller selects the tab to show, or hides the window when none is left).
+  // caller selects the tab to show, or hides the window when none is left);
+  // the diagram's plot buttons follow.
   void DisposePlot(int n);
   void SetCaption(const std::string& text);
 
