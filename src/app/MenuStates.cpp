@@ -243,17 +243,33 @@ void EditMenu(TItemStates& m, const TMenuSituation& s) {
       break;
     }
     case 7: {
-      // The diagram: its selected text items and objects, its undo copies.
-      const bool sel = s.DiagramItemsSelected > 0 && !s.DistributableMode;
+      // The diagram: its selected items (text items, objects, buttons, check
+      // boxes, radio groups), its undo copies and its edit tool bar.
       Enable(m, "Undo1", s.DiagramCanUndo);
+      const bool sel = s.DiagramItemsSelected > 0;
       Enable(m, "Cut1", sel);
-      Enable(m, "Copy1", sel);
-      Enable(m, "Paste1", s.ClipboardHasAnyData);
-      Enable(m, "Clear1", s.DiagramItemsSelected > 0);
-      Enable(m, "SelectAll1", true);
-      Caption(m, "Copy1", MessageText(517));
-      Caption(m, "Cut1", MessageText(518));
-      Caption(m, "Paste1", MessageText(519));
+      Enable(m, "Clear1", sel && !s.DistributableMode);
+      if (sel) {
+        Enable(m, "Copy1", true);
+        Caption(m, "Copy1", "Copy Items");
+        Caption(m, "Cut1", "Cut");
+      } else {
+        // Without a selection Copy takes the whole diagram as a picture.
+        Enable(m, "Copy1", s.DiagramHasItems);
+        Caption(m, "Copy1", MessageText(520));
+      }
+      Caption(m, "Paste1", "Paste");
+      bool paste = (s.ClipboardHasDiagramItems || s.ClipboardHasPicture) && !s.DistributableMode;
+      if (s.DiagramToolBarShown) {
+        Enable(m, "SelectAll1", true);
+        paste = paste || s.ClipboardHasText;
+      } else {
+        Enable(m, "SelectAll1", false);
+        paste = false;
+      }
+      // Text goes into the in-place editor of an input while it is open.
+      if (!paste && s.ClipboardHasText && s.DiagramInPlaceEditorActive) paste = true;
+      Enable(m, "Paste1", paste);
       break;
     }
     case 12:

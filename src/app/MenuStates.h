@@ -58,6 +58,12 @@ struct TMenuSituation {
   bool DiagramCanUndo = false;
   int DiagramItemsSelected = 0;
   bool DiagramToolBarShown = false;
+  // The diagram holds items at all (objects, text items, buttons, controls),
+  // the clipboard holds the diagram's own items, and the in-place editor of
+  // an input holds the focus.
+  bool DiagramHasItems = false;
+  bool ClipboardHasDiagramItems = false;
+  bool DiagramInPlaceEditorActive = false;
   // Table windows by kind.
   bool ParametricWindow = false;
   bool LookupWindow = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <set>
 
 #include "compiler/VarTable.h"
@@ -284,6 +285,22 @@ std::string LookupLinkTableName(const std::string& pickedFile) {
       upper.find(".CSV") != std::string::npos)
     name = name.substr(0, name.size() >= 4 ? name.size() - 4 : 0);
   return name;
+}
+
+int RemoveDiagramPlotItems(int n, TDiagramModel& m) {
+  int removed = 0;
+  // From the last button to the first, so erasing leaves the rest in place.
+  for (size_t k = m.Buttons.size(); k-- > 0;) {
+    TDiagramButton& b = m.Buttons[k];
+    if (b.Kind != dbPlot) continue;
+    if (b.Setting == n) {
+      m.Buttons.erase(m.Buttons.begin() + static_cast<std::ptrdiff_t>(k));
+      ++removed;
+    } else if (b.Setting > n) {
+      --b.Setting;
+    }
+  }
+  return removed;
 }
 
 }  // namespace kov

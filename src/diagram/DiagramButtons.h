@@ -117,6 +117,11 @@ struct TPrintButtonPlace {
 void NewPrintButtonPlace(const TDiagramModel& m, int level, int clientWidth, int clientHeight,
                          TPrintButtonPlace& place, int& left, int& top);
 
+// Plot N (1-based) was deleted: the plot buttons showing it go, and those
+// showing a later plot move down by one, so every remaining button still
+// shows the plot it showed before. Returns the number of buttons removed.
+int RemoveDiagramPlotItems(int n, TDiagramModel& m = Diagram());
+
 // ---- Link buttons
 
 // Takes the next argument off the front of Rest: blanks, and the list

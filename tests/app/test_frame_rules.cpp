@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "TestTempFolder.h"
 #include "app/BatchSolve.h"
@@ -472,21 +473,67 @@ TEST(MenuOpenStates, EditMenuOfThePlotWindow) {
 }
 
 // The diagram: Cut, Copy and Delete by its selected items, Undo by its undo
-// copies; Options > Show Diagram Tool Bar names what it will do.
+// copies, Paste by the clipboard and the edit tool bar; Options > Show
+// Diagram Tool Bar names what it will do.
 TEST(MenuOpenStates, EditAndOptionsMenusOfTheDiagram) {
-  TMenuSituation s;
-  s.ActiveTag = 7;
-  TItemStates m = MenuOpenStates(TMenuKind::Edit, s);
-  for (const char* n : {"Undo1", "Cut1", "Copy1", "Clear1"}) EXPECT_EQ(StateOf(m, n), "off") << n;
-  EXPECT_EQ(StateOf(m, "SelectAll1"), "on");
-  s.DiagramItemsSelected = 2;
-  s.DiagramCanUndo = true;
-  m = MenuOpenStates(TMenuKind::Edit, s);
-  for (const char* n : {"Undo1", "Cut1", "Copy1", "Clear1"}) EXPECT_EQ(StateOf(m, n), "on") << n;
-  s.DistributableMode = true;
-  m = MenuOpenStates(TMenuKind::Edit, s);
-  EXPECT_EQ(StateOf(m, "Cut1"), "off");
-  EXPECT_EQ(StateOf(m, "Copy1"), "off");
+  struct Case {
+    const char* why;
+    int selected;
+    bool hasItems, undo, toolBar, distributable, clipItems, clipPicture, clipText, inPlace;
+    // Undo, Cut, Copy, Paste, Delete, Select All; the Copy caption
+    const char* undoState;
+    const char* cut;
+    const char* copy;
+    const char* paste;
+    const char* del;
+    const char* selectAll;
+    std::string copyCaption;
+  } cases[] = {
+      {"empty diagram in run mode: nothing to copy", 0, false, false, false, false, false, false, false, false,
+       "off", "off", "off", "off", "off", "off", MessageText(520)},
+      {"nothing selected: Copy takes the whole diagram", 0, true, true, true, false, false, false, false, false,
+       "on", "off", "on", "off", "off", "on", MessageText(520)},
+      {"selected items are copied, cut and deleted", 2, true, false, true, false, false, false, false, false,
+       "off", "on", "on", "off", "on", "on", "Copy Items"},
+      {"own items on the clipboard paste in edit mode", 0, true, false, true, false, true, false, false, false,
+       "off", "off", "on", "on", "off", "on", MessageText(520)},
+      {"a picture pastes in edit mode", 0, true, false, true, false, false, true, false, false,
+       "off", "off", "on", "on", "off", "on", MessageText(520)},
+      {"text pastes while the tool bar is shown", 0, true, false, true, false, false, false, true, false,
+       "off", "off", "on", "on", "off", "on", MessageText(520)},
+      {"run mode: no Paste nor Select All", 1, true, false, false, false, true, true, true, false,
+       "off", "on", "on", "off", "on", "off", "Copy Items"},
+      {"run mode: text into the open input editor", 0, true, false, false, false, false, false, true, true,
+       "off", "off", "on", "on", "off", "off", MessageText(520)},
+      {"distributable: Copy and Cut stay, Delete and Paste go", 1, true, false, true, true, true, false, true,
+       false, "off", "on", "on", "off", "off", "on", "Copy Items"},
+  };
+  for (const Case& c : cases) {
+    TMenuSituation s;
+    s.ActiveTag = 7;
+    s.DiagramItemsSelected = c.selected;
+    s.DiagramHasItems = c.hasItems;
+    s.DiagramCanUndo = c.undo;
+    s.DiagramToolBarShown = c.toolBar;
+    s.DistributableMode = c.distributable;
+    s.ClipboardHasDiagramItems = c.clipItems;
+    s.ClipboardHasPicture = c.clipPicture;
+    s.ClipboardHasText = c.clipText;
+    s.ClipboardHasAnyData = c.clipItems || c.clipPicture || c.clipText;
+    s.DiagramInPlaceEditorActive = c.inPlace;
+    const TItemStates m = MenuOpenStates(TMenuKind::Edit, s);
+    EXPECT_EQ(StateOf(m, "Undo1"), c.undoState) << c.why;
+    EXPECT_EQ(StateOf(m, "Cut1"), c.cut) << c.why;
+    EXPECT_EQ(StateOf(m, "Copy1"), c.copy) << c.why;
+    EXPECT_EQ(StateOf(m, "Paste1"), c.paste) << c.why;
+    EXPECT_EQ(StateOf(m, "Clear1"), c.del) << c.why;
+    EXPECT_EQ(StateOf(m, "SelectAll1"), c.selectAll) << c.why;
+    EXPECT_EQ(CaptionOf(m, "Copy1"), c.copyCaption) << c.why;
+    EXPECT_EQ(CaptionOf(m, "Paste1"), "Paste") << c.why;
+    if (c.selected > 0) {
+      EXPECT_EQ(CaptionOf(m, "Cut1"), "Cut") << c.why;
+    }
+  }
 
   struct TCase {
     int Tag;

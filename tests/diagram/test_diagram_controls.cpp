@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/BatchSolve.h"
@@ -281,6 +282,37 @@ TEST_F(DiagramControlsTest, QuietTableRunsTakeTheirRangeFromTheTableOrItsRunVari
   EXPECT_EQ(kov::Run.MessageParams[3], "3");
   EXPECT_EQ(kov::Run.MessageParams[4], "5");
   Settings.Preferences.DisplayWarningsPref = warnings;
+}
+
+TEST(DiagramPlotButtons, DeletingAPlotDropsItsButtonsAndRenumbersLaterOnes) {
+  TDiagramModel m;
+  auto plotButton = [](int16_t plot, const char* caption) {
+    TDiagramButton b = Button(dbPlot, 10, 10);
+    b.Setting = plot;
+    b.Caption = caption;
+    return b;
+  };
+  m.Buttons = {plotButton(1, "one"), plotButton(2, "two"), plotButton(3, "three"), plotButton(2, "two again")};
+  // A calculate button whose action number equals the deleted plot is no plot button.
+  TDiagramButton solveTable = Button(dbCalculate, 10, 50);
+  solveTable.Setting = caSolveTable;
+  m.Buttons.push_back(solveTable);
+  TDiagramButton link = Button(dbLink, 10, 90);
+  link.Setting = 3;  // laDistributable: above the deleted plot, left alone
+  m.Buttons.push_back(link);
+
+  EXPECT_EQ(RemoveDiagramPlotItems(2, m), 2);
+  std::vector<std::pair<std::string, int>> left;
+  for (const TDiagramButton& b : m.Buttons) left.emplace_back(b.Caption, b.Setting);
+  const std::vector<std::pair<std::string, int>> expected = {
+      {"one", 1}, {"three", 2}, {"", caSolveTable}, {"", 3}};
+  EXPECT_EQ(left, expected);
+
+  // Deleting the last plot then leaves plot 1's button alone.
+  EXPECT_EQ(RemoveDiagramPlotItems(2, m), 1);
+  EXPECT_EQ(m.Buttons.size(), 3u);
+  EXPECT_EQ(m.Buttons[0].Setting, 1);
+  EXPECT_EQ(RemoveDiagramPlotItems(5, m), 0);
 }
 
 TEST(DiagramCalcButton, StatusBarDescribesTheButton) {

@@ -741,6 +741,12 @@ int main(int argc, char** argv) {
         open.start();
         frame->Item("UncertaintyPropagation1")->trigger();
       };
+    } else if (item == "DiagramZoomDialog") {
+      // The diagram's Resize window: its "Change Window Size" dialog.
+      wanted = QStringLiteral("DiagZoomDlg");
+      run = [] {
+        if (kov::TDiagramForm* form = kov::DiagramForm()) kov::DiagramResizeWindow(*form);
+      };
     } else if (item == "DiagramButtonDialog" || item == "DiagramLinkDialog" || item == "DiagramCheckBoxDialog" ||
                item == "DiagramRadioDialog") {
       // The dialogs of a diagram's calculate button, link button, check box

@@ -1,6 +1,7 @@
 #include "app/ui/DeleteTableDlg.h"
 
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -11,25 +12,31 @@
 
 namespace kov {
 
+QListWidget* BuildDeleteListDialog(QDialog& dialog, const QString& listName, QPushButton*& deleteButton,
+                                   const QIcon& icon) {
+  auto* v = new QVBoxLayout(&dialog);
+  auto* list = new QListWidget(&dialog);
+  list->setObjectName(listName);
+  list->setSelectionMode(QAbstractItemView::MultiSelection);
+  v->addWidget(list);
+  auto* row = new QHBoxLayout;
+  deleteButton = new QPushButton(icon, QStringLiteral("Delete"), &dialog);
+  deleteButton->setObjectName(QStringLiteral("Delete"));
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+  cancel->setObjectName(QStringLiteral("CancelBtn"));
+  QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+  row->addStretch(1);
+  row->addWidget(deleteButton);
+  row->addWidget(cancel);
+  v->addLayout(row);
+  return list;
+}
+
 TDeleteTableDlg::TDeleteTableDlg(int kind, QWidget* parent) : TDlgForm(parent), kind_(kind) {
   setObjectName(QStringLiteral("DeleteTableDlg"));
   setWindowTitle(QStringLiteral("Delete Tables"));
   HelpContext = kind == tkLookup ? 62 : 56;
-  auto* v = new QVBoxLayout(this);
-  list_ = new QListWidget(this);
-  list_->setObjectName(QStringLiteral("TableListBox"));
-  list_->setSelectionMode(QAbstractItemView::MultiSelection);
-  v->addWidget(list_);
-  auto* row = new QHBoxLayout;
-  delete_ = new QPushButton(QStringLiteral("Delete"), this);
-  delete_->setObjectName(QStringLiteral("Delete"));
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-  cancel->setObjectName(QStringLiteral("CancelBtn"));
-  row->addStretch(1);
-  row->addWidget(delete_);
-  row->addWidget(cancel);
-  v->addLayout(row);
-
+  list_ = BuildDeleteListDialog(*this, QStringLiteral("TableListBox"), delete_, QIcon());
   for (const std::string& line : DeleteTablesList(kind)) list_->addItem(FromEngineText(line));
   hasTables_ = list_->count() > 0;
   if (hasTables_) {
@@ -44,7 +51,6 @@ TDeleteTableDlg::TDeleteTableDlg(int kind, QWidget* parent) : TDlgForm(parent), 
     DeleteClick();
     accept();
   });
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TDeleteTableDlg::TableListBoxClick() {

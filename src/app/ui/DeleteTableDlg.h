@@ -4,10 +4,17 @@
 
 #include "core/ui/DialogForm.h"
 
+class QIcon;
 class QListWidget;
 class QPushButton;
 
 namespace kov {
+
+// The body of a dialog that deletes entries chosen from a list: the list
+// named ListName (a click toggles an entry) over a row of Delete (with Icon)
+// and Cancel, which rejects. Returns the list; Delete is not connected.
+QListWidget* BuildDeleteListDialog(QDialog& dialog, const QString& listName, QPushButton*& deleteButton,
+                                   const QIcon& icon);
 
 class TDeleteTableDlg : public TDlgForm {
   Q_OBJECT

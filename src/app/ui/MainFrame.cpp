@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -91,7 +92,10 @@
 #include "plot/ui/PlotPictureFile.h"
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/ContourSetup.h"
+#include "plot/ui/DeletePlotDlg.h"
 #include "plot/ui/PlotFormEditing.h"
+#include "diagram/DiagramClip.h"
+#include "diagram/ui/DiagramInputEditor.h"
 #include "diagram/ui/DiagramEditor.h"
 #include "diagram/ui/DiagramForm.h"
 #include "plot/ui/ModifyPlot.h"
@@ -593,6 +597,9 @@ void TKOV_D::ConnectOwnCommands() {
     if (Refused()) return;
     if (QAction* print = Item("Print1")) print->trigger();
   });
+  On("DeletePlotWindow1", [this] { if (!Refused()) OpenDeletePlotDialog(this); });
+  On("ShowToolBar1", [this] { if (!Refused()) ShowPlotToolBarCommand(); });
+  On("AddPlotTextButton1", [this] { if (!Refused()) ShowPlotToolBarCommand(); });
   On("CurveFit1", [] { OpenCurveFitDialog(); });
   On("LinearRegression1", [] { OpenLinearRegressionDialog(); });
   On("VariableInfo1", [this] { VariableInformation1Click(); });
@@ -1572,8 +1579,17 @@ TMenuSituation TKOV_D::Situation() const {
     s.ClipboardHasPicture = clip && (clip->hasImage() || clip->hasFormat(QStringLiteral("image/svg+xml")));
   } else if (auto* diagram = dynamic_cast<TDiagramForm*>(active)) {
     s.DiagramCanUndo = diagram->Editor().CanUndo();
-    s.DiagramItemsSelected = diagram->Editor().NTextSelected() + diagram->Editor().NObjectItemsSelected();
+    const TDiagramEditor& e = diagram->Editor();
+    s.DiagramItemsSelected = e.NTextSelected() + e.NObjectItemsSelected() + e.NButtonsSelected() +
+                             e.NCheckBoxesSelected() + e.NRadioGroupsSelected();
     s.DiagramToolBarShown = diagram->EditMode();
+    const TDiagramModel& dm = diagram->Model();
+    s.DiagramHasItems = !dm.Texts.empty() || !dm.Objects().empty() || !dm.Buttons.empty() ||
+                        !dm.CheckBoxes.empty() || !dm.RadioGroups.empty();
+    s.ClipboardHasDiagramItems = clip && clip->hasFormat(QString::fromLatin1(DiagramClipMimeType));
+    s.ClipboardHasPicture = clip && clip->hasImage();
+    const QWidget* inPlace = diagram->Inputs().Editor();
+    s.DiagramInPlaceEditorActive = inPlace && inPlace->isVisible() && inPlace->hasFocus();
   }
   // A table kind counts once its engine form holds a table, shown or not.
   auto table = [this](int slot, int kind) {

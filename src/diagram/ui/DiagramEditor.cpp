@@ -640,11 +640,11 @@ void TDiagramEditor::ObjectDialog(int index) {
     int result = 0;
     const bool line = o.Rec.Kind == doLine;
     if (line) {
-      TPlotLineDlg d(host, &form_);
+      TPlotLineDlg d(host, &form_, true);
       d.FormActivate();
       result = ExecLineDialog(d);
     } else {
-      TPlotBoxDlg d(host, &form_);
+      TPlotBoxDlg d(host, &form_, true);
       d.FormActivate();
       result = ExecBoxDialog(d);
     }

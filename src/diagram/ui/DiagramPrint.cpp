@@ -7,10 +7,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QCheckBox>
-#include <QDoubleSpinBox>
-#include <QFormLayout>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
@@ -32,6 +28,7 @@
 #include "diagram/ui/DiagramActions.h"
 #include "diagram/ui/DiagramControls.h"
 #include "diagram/ui/DiagramForm.h"
+#include "diagram/ui/DiagramZoomDlg.h"
 
 namespace kov {
 
@@ -221,29 +218,11 @@ void DiagramZoomWindow(TDiagramForm& form, double scale) {
   form.Surface()->update();
 }
 
-// The zoom dialog of "Resize window": a factor, or the fit to the window.
+// The zoom dialog of "Resize window": a factor in per cent, negative to fit.
 void DiagramResizeWindow(TDiagramForm& form) {
-  QDialog dialog(&form);
-  dialog.setObjectName(QStringLiteral("DiagZoomDlg"));
-  dialog.setWindowTitle(QStringLiteral("Resize window"));
-  auto* layout = new QFormLayout(&dialog);
-  auto* factor = new QDoubleSpinBox(&dialog);
-  factor->setObjectName(QStringLiteral("ZoomFactor"));
-  factor->setRange(0.1, 10.0);
-  factor->setDecimals(2);
-  factor->setSingleStep(0.1);
-  factor->setValue(1.0);
-  auto* fit = new QCheckBox(QStringLiteral("Fit to window"), &dialog);
-  fit->setObjectName(QStringLiteral("FitCB"));
-  QObject::connect(fit, &QCheckBox::toggled, factor, &QWidget::setDisabled);
-  layout->addRow(QStringLiteral("Scale factor:"), factor);
-  layout->addRow(fit);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  layout->addRow(buttons);
-  if (dialog.exec() != QDialog::Accepted) return;
-  DiagramZoomWindow(form, fit->isChecked() ? -1.0 : factor->value());
+  TDiagZoomDlg dialog(&form);
+  if (ExecDiagZoom(dialog) != QDialog::Accepted) return;
+  DiagramZoomWindow(form, dialog.Factor() / 100.0);
 }
 
 }  // namespace kov

@@ -152,8 +152,8 @@ void TObjectDlgBase::Finish(bool deleted) {
 
 // ---- Line dialog ---------------------------------------------------------------------------
 
-TPlotLineDlg::TPlotLineDlg(TPlotHost& host, QWidget* parent) : TObjectDlgBase(host, parent) {
-  setWindowTitle(QStringLiteral("Plot Line Characteristics"));
+TPlotLineDlg::TPlotLineDlg(TPlotHost& host, QWidget* parent, bool diagram) : TObjectDlgBase(host, parent) {
+  setWindowTitle(diagram ? QStringLiteral("Diagram Line Characteristics") : QStringLiteral("Plot Line Characteristics"));
   HelpContext = HelpLine;
   auto* top = new QVBoxLayout(this);
   auto* upper = new QHBoxLayout;
@@ -310,8 +310,9 @@ void TPlotLineDlg::DeleteClick() {
 
 // ---- Box dialog ----------------------------------------------------------------------------
 
-TPlotBoxDlg::TPlotBoxDlg(TPlotHost& host, QWidget* parent) : TObjectDlgBase(host, parent) {
-  setWindowTitle(QStringLiteral("Plot Object Characteristics"));
+TPlotBoxDlg::TPlotBoxDlg(TPlotHost& host, QWidget* parent, bool diagram) : TObjectDlgBase(host, parent) {
+  setWindowTitle(diagram ? QStringLiteral("Diagram Object Characteristics")
+                         : QStringLiteral("Plot Object Characteristics"));
   HelpContext = HelpBox;
   auto* top = new QVBoxLayout(this);
   auto* upper = new QHBoxLayout;

@@ -76,7 +76,8 @@ class TObjectDlgBase : public TDlgForm {
 class TPlotLineDlg : public TObjectDlgBase {
   Q_OBJECT
  public:
-  explicit TPlotLineDlg(TPlotHost& host, QWidget* parent = nullptr);
+  // Diagram: opened from the diagram window (its own caption).
+  explicit TPlotLineDlg(TPlotHost& host, QWidget* parent = nullptr, bool diagram = false);
   QGroupBox* GroupBox1 = nullptr;
   QRadioButton *PlainB = nullptr, *FilledB = nullptr, *OpenB = nullptr, *SimpleB = nullptr, *StickB = nullptr;
   TObjectSample* SolidArrowImage = nullptr;
@@ -97,7 +98,7 @@ class TPlotLineDlg : public TObjectDlgBase {
 class TPlotBoxDlg : public TObjectDlgBase {
   Q_OBJECT
  public:
-  explicit TPlotBoxDlg(TPlotHost& host, QWidget* parent = nullptr);
+  explicit TPlotBoxDlg(TPlotHost& host, QWidget* parent = nullptr, bool diagram = false);
   QGroupBox* GroupBox1 = nullptr;
   TObjectSample* Image2 = nullptr;
   QSlider* CurveBar = nullptr;

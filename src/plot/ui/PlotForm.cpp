@@ -36,6 +36,8 @@
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "core/ui/Drawing.h"
+#include "diagram/DiagramButtons.h"
+#include "diagram/ui/DiagramForm.h"
 #include "plot/PlotAutoUpdate.h"
 #include "plot/PlotCurveGeometry.h"
 #include "plot/PlotDocument.h"
@@ -442,17 +444,25 @@ void TPlotForm::DuplicatePlot(int index) {
   SelectTab(Plots.CurrentPlot - 1);
 }
 
-void TPlotForm::DeletePlot(int index) {
-  const int n = index + 1;
+void TPlotForm::DisposePlot(int n) {
   if (n < 1 || n > Plots.Count()) return;
   MPRFreshen(working_.PlotNumber);
   working_ = TPlotWorkingCopy();
   loadedRec_ = nullptr;
-  DisposePlot(n);
+  kov::DisposePlot(n);
   syncingTabs_ = true;
-  tabs_->removeTab(index);
+  if (n <= tabs_->count()) tabs_->removeTab(n - 1);
   syncingTabs_ = false;
+  // The diagram's buttons keep showing the plots they showed.
+  RemoveDiagramPlotItems(n);
+  TDiagramForm::InvalidateAllWindows();
   Workspace.DocumentSaved = false;
+}
+
+void TPlotForm::DeletePlot(int index) {
+  const int n = index + 1;
+  if (n < 1 || n > Plots.Count()) return;
+  DisposePlot(n);
   if (Plots.Count() == 0) {
     Plots.CurrentPlot = 0;
     Hide();

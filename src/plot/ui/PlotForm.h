@@ -99,6 +99,10 @@ class TPlotForm : public TGForm, public TPlotHost {
   // The tab dialog's Duplicate and Delete.
   void DuplicatePlot(int index);
   void DeletePlot(int index);
+  // Plot N (1-based) and its tab removed without loading another plot (the
+  // caller selects the tab to show, or hides the window when none is left);
+  // the diagram's plot buttons follow.
+  void DisposePlot(int n);
   void SetCaption(const std::string& text);
 
   // ---- Activation, automatic update, live plotting

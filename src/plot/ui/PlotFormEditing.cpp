@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "core/WorkspaceState.h"
 #include "plot/ui/Plot3DView.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/ModifyPlot.h"
@@ -68,6 +69,32 @@ void TPlotFormEditing::MoveToolBar(QPoint client) {
   const int x = std::clamp(client.x(), 0, std::max(0, area->width() - toolBar_->width()));
   const int y = std::clamp(client.y(), TabStripHeight(), std::max(TabStripHeight(), area->height() - toolBar_->height()));
   toolBar_->move(x, y);
+}
+
+void TPlotFormEditing::ToggleToolBar() {
+  TPlotSettingsRec& s = form_.WorkingPlot().Settings;
+  if (ToolBarShown()) {
+    ShowToolBar(false);
+  } else {
+    toolBar_->adjustSize();
+    const QPoint p = ToolBarInsideClient(QRect(s.ToolBarLeft, s.ToolBarTop, toolBar_->width(), toolBar_->height()),
+                                         form_.Area()->size());
+    s.ToolBarLeft = static_cast<int16_t>(p.x());
+    s.ToolBarTop = static_cast<int16_t>(p.y());
+    ShowToolBar(true);
+  }
+  form_.Store();
+}
+
+void ShowPlotToolBarCommand() {
+  if (Plots.Count() == 0) {
+    Plots.CurrentPlot = 0;
+    return;
+  }
+  TPlotForm* form = ShowPlotWindow();
+  if (!form || form->WorkingPlotNumber() < 1) return;
+  Workspace.DocumentSaved = false;
+  PlotEditingOf(*form).ToggleToolBar();
 }
 
 void TPlotFormEditing::EndToolBarDrag() {

@@ -51,6 +51,9 @@ class TPlotFormEditing : public QObject, public TPlotEditHost {
   // kept inside the window below the tabs); its place is stored with the
   // plot when the drag ends.
   void MoveToolBar(QPoint client);
+  // Plots > Show Tool Bar: hides the bar when shown, else shows it brought
+  // inside the drawing area; the place is stored with the plot.
+  void ToggleToolBar();
   void EndToolBarDrag();
   bool EditTextItem(int index) override;
   void EditObject(int index) override;
@@ -72,5 +75,9 @@ class TPlotFormEditing : public QObject, public TPlotEditHost {
 
 // The editing of the plot window, made and attached on first use.
 TPlotFormEditing& PlotEditingOf(TPlotForm& form);
+
+// The main frame's Show Tool Bar: the plot window brought up and its tool bar
+// shown or hidden (nothing without plots); the document counts as changed.
+void ShowPlotToolBarCommand();
 
 }  // namespace kov

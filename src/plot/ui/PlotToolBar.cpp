@@ -1,5 +1,7 @@
 #include "plot/ui/PlotToolBar.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -56,6 +58,13 @@ void TPlotToolBar::Refresh() {
   CrossHairsButton->setChecked(controller_.CrosshairsDown());
   MovePlotButton->setChecked(controller_.MovePlotDown());
   ZoomBtn->setChecked(controller_.ZoomDown());
+}
+
+QPoint ToolBarInsideClient(const QRect& bar, const QSize& client) {
+  int left = std::max(bar.left(), 0), top = std::max(bar.top(), 0);
+  if (left + bar.width() >= client.width()) left = client.width() - bar.width();
+  if (top + bar.height() >= client.height()) top = client.height() - bar.height();
+  return {left, top};
 }
 
 }  // namespace kov

@@ -5,6 +5,9 @@
 // selected; the toggles show the controller's modes).
 #pragma once
 
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QToolBar>
 
 class QAction;
@@ -38,5 +41,10 @@ class TPlotToolBar : public QToolBar {
  private:
   TPlotEditController& controller_;
 };
+
+// The top left of a bar at Bar brought inside a client area of Client: a
+// negative left or top becomes 0, and a bar reaching the right (bottom)
+// edge is moved to end there.
+QPoint ToolBarInsideClient(const QRect& bar, const QSize& client);
 
 }  // namespace kov
