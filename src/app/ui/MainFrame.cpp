@@ -232,7 +232,10 @@ void TKOV_D::FormCreate() {
     if (r.Save && r.SaveOptions) {
       TMySaveDialog dialog(*r.SaveOptions, r.Title, r.Filter, this);
       if (!r.SelectedFilter.isEmpty()) dialog.selectNameFilter(r.SelectedFilter);
-      if (!r.StartName.isEmpty()) dialog.selectFile(r.StartName);
+      if (QFileInfo(r.StartName).isDir())
+        dialog.setDirectory(r.StartName);
+      else if (!r.StartName.isEmpty())
+        dialog.selectFile(r.StartName);
       if (dialog.exec() != QDialog::Accepted) return {};
       r.SelectedFilter = dialog.selectedNameFilter();
       return dialog.selectedFiles().mid(0, 1);
@@ -1259,6 +1262,8 @@ void TKOV_D::SaveAs1Click() {
   const QStringList types = r.Filter.split(QStringLiteral(";;"));
   r.SelectedFilter = types.value(SaveAsTypeOf(Commands.Document.DocumentFileName) - 1);
   r.StartName = FromName(Commands.Document.DocumentFileName);
+  // An untitled document starts in the first of the user's folders.
+  if (r.StartName.isEmpty() && !Settings.FolderList.empty()) r.StartName = FromName(Settings.FolderList.front());
   const QString chosen = ChooseOne(r);
   if (chosen.isEmpty()) return;
   if (options.SaveAsOldFormat && DisplayMessage(MessageText(642), 2, true) != mrOK) return;
