@@ -96,7 +96,6 @@ TEST(SaveAsOptions, TheDialogShowsTheOfferedBoxesAndTheirStatesReachTheOptions) 
 class TScriptedUI : public THeadlessInterface {
  public:
   int ShowMessageBox(const std::string& text, int kind, int helpContext, bool offerTraceback) override {
-    Shown.push_back(text);
     const int fallback = THeadlessInterface::ShowMessageBox(text, kind, helpContext, offerTraceback);
     if (Answers.empty()) return fallback;
     const int a = Answers.front();
@@ -104,7 +103,6 @@ class TScriptedUI : public THeadlessInterface {
     return a;
   }
   std::deque<int> Answers;
-  std::vector<std::string> Shown;
 };
 
 class SaveAsOptionsFrame : public kovtest::FrameTest {
