@@ -51,6 +51,7 @@ const std::vector<std::pair<int, const char*>> DialogContexts = {
     {227, "ContourPlot1"},     // the X-Y-Z plot set-up
     {306, "Constants1"},       {307, "Constants1"},
     {378, "LoadLibrary1"},     {396, "Paste1"},
+    {451, "Paste1"},           // Paste Special of the lookup window
     {542, "DiagramWindow1"},   // the diagram animation's question before it makes a folder for a film
     {429, "Preferences1"},     {430, "Preferences1"},  // the pages of the preferences dialog
     {210, "Preferences1"},     {211, "Preferences1"},  {212, "Preferences1"},

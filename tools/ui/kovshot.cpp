@@ -10,7 +10,9 @@
 // the first column (ParametricSort1, LookupProperties2) or TabInformation
 // for the current tab (LookupTabInformation); the row-menu items
 // (ParametricInsertRows1, LookupDeleteRows1, ParametricShowSum,
-// LookupSetBorder1) act on rows 2..3.
+// LookupSetBorder1) act on rows 2..3. LookupPasteSpecial opens the lookup
+// window's Paste Special dialog (as its hot spot does with text on the
+// clipboard).
 // PlotSavePicture pictures the tab information's "Save Plot as" of the plot
 // on show. PlotWindow shows the plot
 // window (pictured as PlotWindow.png) and PlotTabN shows its tab N
@@ -129,6 +131,7 @@
 #include "plot/ui/ContourSetup.h"
 #include "plot/ui/ModifyPlot.h"
 #include "plot/ui/PlotSetup.h"
+#include "tables/ui/LookupPasteDlg.h"
 #include "tables/ui/TabInfoDlg.h"
 #include "plot/ui/PlotDialogParts.h"
 #include "diagram/ui/DiagramTextDlg.h"
@@ -303,6 +306,7 @@ std::function<void()> TableWindowItem(const std::string& name) {
     if (rest == "TabInformation" && w->OnTabInformation)
       return [w] { w->OnTabInformation(*w, std::max(w->Model()->TableNo - 1, 0)); };
     if (rest == "Properties2" && w->OnFormatColumn) return [w] { w->OnFormatColumn(*w, 1); };
+    if (rest == "PasteSpecial" && kind == kov::tkLookup) return [w] { kov::LookupPasteSpecial(*w); };
     // The window is pictured afterwards with the selection it had.
     const kov::TGridRect selection = w->Model()->Selection;
     // The row menu's items act on rows 2..3 (on row 1 of a one-row table).

@@ -51,7 +51,9 @@
 #include "app/ui/LibraryDialogs.h"
 #include "app/ui/OptionAndHelpCommands.h"
 #include "app/ui/PrintDlg.h"
+#include "app/ui/OpenLookupDialog.h"
 #include "app/ui/PrintSetupDlg.h"
+#include "app/ui/SaveAsDialog.h"
 #include "app/ui/TableMenuCommands.h"
 #include "analysis/ui/AnalysisCommands.h"
 #include "app/ui/SolveCommands.h"
@@ -231,6 +233,25 @@ void TKOV_D::FormCreate() {
     engineStarted = true;
   }
   ChooseFiles = [this](const TFileRequest& r) -> QStringList {
+    if (r.Save && r.SaveOptions) {
+      TMySaveDialog dialog(*r.SaveOptions, r.Title, r.Filter, this);
+      if (!r.SelectedFilter.isEmpty()) dialog.selectNameFilter(r.SelectedFilter);
+      if (QFileInfo(r.StartName).isDir())
+        dialog.setDirectory(r.StartName);
+      else if (!r.StartName.isEmpty())
+        dialog.selectFile(r.StartName);
+      if (dialog.exec() != QDialog::Accepted) return {};
+      r.SelectedFilter = dialog.selectedNameFilter();
+      return dialog.selectedFiles().mid(0, 1);
+    }
+    if (r.ReadWithFormat) {
+      TMyOpenLookupDialog dialog(*r.ReadWithFormat, r.Title, r.Filter, this);
+      if (!r.SelectedFilter.isEmpty()) dialog.selectNameFilter(r.SelectedFilter);
+      if (!r.StartName.isEmpty()) dialog.setDirectory(r.StartName);
+      if (dialog.exec() != QDialog::Accepted) return {};
+      r.SelectedFilter = dialog.selectedNameFilter();
+      return dialog.selectedFiles();
+    }
     if (r.Save) {
       const QString f = QFileDialog::getSaveFileName(this, r.Title, r.StartName, r.Filter, &r.SelectedFilter);
       return f.isEmpty() ? QStringList() : QStringList{f};
@@ -1256,26 +1277,33 @@ void TKOV_D::Save1Click() {
 
 void TKOV_D::SaveAs1Click() {
   if (Refused()) return;
+  TSaveAsOptions options = SaveAsOptionsFor(CountUnusedVariables(), Workspace.Compiled, Run.ErrorCode);
   TFileRequest r;
   r.Title = "Save As";
   r.Save = true;
   r.Filter = "KOV file (*.KOV *.kov);;Library file (*.LIB *.lib);;Export file (*.XPT *.xpt);;"
              "Text files (*.TXT *.txt);;Compressed KOV file (*.KOZ *.koz)";
+  r.SaveOptions = &options;
   const QStringList types = r.Filter.split(QStringLiteral(";;"));
   r.SelectedFilter = types.value(SaveAsTypeOf(Commands.Document.DocumentFileName) - 1);
   r.StartName = FromName(Commands.Document.DocumentFileName);
+  // An untitled document starts in the first of the user's folders.
+  if (r.StartName.isEmpty() && !Settings.FolderList.empty()) r.StartName = FromName(Settings.FolderList.front());
   const QString chosen = ChooseOne(r);
   if (chosen.isEmpty()) return;
+  if (options.SaveAsOldFormat && DisplayMessage(MessageText(642), 2, true) != mrOK) return;
   // A name typed without an extension is saved as the chosen type.
   const int type = types.indexOf(r.SelectedFilter) + 1;
   const std::string name = WithTypeExtension(ToName(chosen), type >= 1 ? type : 1);
   Commands.Document.DocumentFileName = name;
   AddSearchDirectory(ToName(QFileInfo(FromName(name)).absolutePath()) + "/");
   Commands.Document.ApplicationTitle = DocumentTitleOf(name, 255);
-  SaveTo(name, false, false);
+  const bool saved = SaveTo(name, options.SaveAsOldFormat, options.PurgeUnused);
   setCaption();
   if (QAction* save = Item("Save1")) save->setToolTip(FromEngineText(MessageText(501) + name));
   if (NoteSavedDocument(Settings.RecentFileList, name)) FixFileNameList();
+  // The purged variables leave the workspace too: the document is read back.
+  if (saved && options.PurgeUnused) ReadDocument(false, name);
 }
 
 void TKOV_D::ApplyToolBarPreference() {
@@ -1409,19 +1437,35 @@ void TKOV_D::FixLibraryHelpMenu() {
 
 void TKOV_D::OpenLookupTable1Click() {
   if (Refused()) return;
+  // The file type last chosen is offered again.
+  static QString lookupFilter;
+  bool readWithFormat = false;
   TFileRequest r;
   r.Title = "Open Lookup Table";
   r.Multiple = true;
   r.Filter = "KOV Lookup files (*.LKT *.lkt);;Text Lookup files (*.TXT *.txt);;"
              "CSV data files (*.CSV *.csv);;Data files (*.DAT *.dat);;All types (*)";
+  r.SelectedFilter = lookupFilter;
+  r.ReadWithFormat = &readWithFormat;
+  if (!Settings.FolderList.empty()) r.StartName = FromName(Settings.FolderList.front());
   const QStringList files = ChooseFiles ? ChooseFiles(r) : QStringList();
+  if (!r.SelectedFilter.isEmpty()) lookupFilter = r.SelectedFilter;
   if (files.isEmpty()) return;
   AddSearchDirectory(ToName(QFileInfo(files.first()).absolutePath()) + "/");
   Workspace.DocumentSaved = false;
   Run.ErrorCode = 0;
   int32_t result = 0;
   for (const QString& file : files) {
-    result = ReadLookupFile(ToName(file), std::string(), false);
+    // A text file may be read through a format file of fixed-width columns.
+    std::string formatFile;
+    if (readWithFormat && TakesFormatFile(ToName(file))) {
+      TFileRequest f;
+      f.Title = "Select Format File";
+      f.Filter = "Format File (*.fmt *.FMT)";
+      f.StartName = QFileInfo(file).absolutePath();
+      formatFile = ToName(ChooseOne(f));
+    }
+    result = ReadLookupFile(ToName(file), formatFile, false);
     if (Run.ErrorCode > 0 || result > 0) break;
     RecordMacroLine(OpenLookupMacroLine(ToName(file)));
   }

@@ -31,6 +31,7 @@ class QToolBar;
 namespace kov {
 
 class TGForm;
+struct TSaveAsOptions;
 
 // What a file dialog of a command asks for.
 struct TFileRequest {
@@ -43,6 +44,12 @@ struct TFileRequest {
   // The file type (one entry of Filter) the dialog starts with; the chooser
   // puts the type the user ended with here.
   mutable QString SelectedFilter;
+  // The Save As options the dialog offers; the chooser sets the user's
+  // choice in them.
+  TSaveAsOptions* SaveOptions = nullptr;
+  // The Open Lookup Table switch "read with format specification"; the
+  // chooser sets it.
+  bool* ReadWithFormat = nullptr;
 };
 
 class TKOV_D : public QMainWindow {

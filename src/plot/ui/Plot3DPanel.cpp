@@ -9,13 +9,31 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "plot/ui/Plot3DView.h"
+#include "plot/ui/SmallPlotDialogs.h"
 
 namespace kov {
+
+std::function<int(TScaleMinMax&)> ExecLimitsDialog = [](TScaleMinMax& dlg) { return dlg.exec(); };
+
+std::string LimitsCaption(const std::string& prefix, const std::string& name, int axis) {
+  return (prefix + name + (axis == 0 ? " (X-axis)" : " (Y-axis)")).substr(0, 56);
+}
+
+void ShownLimits(double sMin, double sMax, double lo, double hi, double& shownMin, double& shownMax) {
+  shownMin = (sMin + 1) / 2 * (hi - lo) + lo;
+  shownMax = (sMax - 1) / 2 * (hi - lo) + hi;
+}
+
+void ScaleOfLimits(double newMin, double newMax, double lo, double hi, double& sMin, double& sMax) {
+  sMin = (newMin - lo) * 2 / (hi - lo) - 1;
+  sMax = (newMax - hi) * 2 / (hi - lo) + 1;
+}
 
 namespace {
 
@@ -136,6 +154,15 @@ TPlot3DPanel::TPlot3DPanel(TPlot3DViewer* viewer, QWidget* parent) : QWidget(par
     ColorBar1->setValue(500);
     ChangeView(false);
   });
+  // A right-click on the x or y scale or grid position opens its limits.
+  QSlider* scales[2] = {XScaleTB, YScaleTB};
+  QSlider* planes[2] = {XGridPosition, YGridPosition};
+  for (int a = 0; a < 2; ++a) {
+    scales[a]->setContextMenuPolicy(Qt::CustomContextMenu);
+    planes[a]->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(scales[a], &QWidget::customContextMenuRequested, this, [this, a] { ScaleLimits(a); });
+    connect(planes[a], &QWidget::customContextMenuRequested, this, [this, a] { GridLimits(a); });
+  }
   connect(FrontBtn, &QPushButton::clicked, this, [this] { viewer_->SetCameraPosition(FrontCamera()); });
   connect(SideBtn, &QPushButton::clicked, this, [this] { viewer_->SetCameraPosition(SideCamera()); });
   connect(TopBtn, &QPushButton::clicked, this, [this] { viewer_->SetCameraPosition(TopCamera()); });
@@ -173,6 +200,55 @@ void AxisRange(const TPlot3DViewer& viewer, int axis, double& lo, double& hi, bo
   }
 }
 }  // namespace
+
+namespace {
+// Shows Lo..Hi of a sampling scale SMin..SMax in the dialog and, on OK, gives
+// the scale of the values typed; false when cancelled or the axis is empty.
+bool AskLimits(QWidget* parent, const std::string& caption, double lo, double hi, double& sMin, double& sMax) {
+  if (!(hi > lo)) return false;
+  TScaleMinMax dlg(parent);
+  dlg.setWindowTitle(QString::fromStdString(caption));
+  double shownMin = 0, shownMax = 0;
+  ShownLimits(sMin, sMax, lo, hi, shownMin, shownMax);
+  const TDisplayFormat format = MakeFormat(fkAutomatic, 4);
+  dlg.MinEdit->setText(QString::fromStdString(FormatNumberPlain(shownMin, format)));
+  dlg.MaxEdit->setText(QString::fromStdString(FormatNumberPlain(shownMax, format)));
+  if (ExecLimitsDialog(dlg) != QDialog::Accepted) return false;
+  ScaleOfLimits(static_cast<double>(dlg.MinValue), static_cast<double>(dlg.MaxValue), lo, hi, sMin, sMax);
+  return true;
+}
+}  // namespace
+
+void TPlot3DPanel::ScaleLimits(int axis) {
+  const TSurfaceGrid& g = viewer_->Grid();
+  const bool x = axis == 0;
+  const std::string caption = LimitsCaption("Scale limits for ", x ? viewer_->Names().X : viewer_->Names().Y, axis);
+  double sMin = x ? g.XSampleMin : g.YSampleMin, sMax = x ? g.XSampleMax : g.YSampleMax;
+  if (!AskLimits(this, caption, x ? g.XLow : g.YLow, x ? g.XHigh : g.YHigh, sMin, sMax)) return;
+  if (x)
+    viewer_->SetSamplingRange(sMin, sMax, g.YSampleMin, g.YSampleMax);
+  else
+    viewer_->SetSamplingRange(g.XSampleMin, g.XSampleMax, sMin, sMax);
+}
+
+void TPlot3DPanel::GridLimits(int axis) {
+  QSlider* positions[2] = {XGridPosition, YGridPosition};
+  QSlider* bar = positions[axis];
+  double lo, hi;
+  bool logarithmic;
+  AxisRange(*viewer_, axis, lo, hi, logarithmic);
+  const std::string caption =
+      LimitsCaption("Grid limits for ", axis == 0 ? viewer_->Names().X : viewer_->Names().Y, axis);
+  double sMin = static_cast<double>(bar->minimum()) / GridPositionMax;
+  double sMax = static_cast<double>(bar->maximum()) / GridPositionMax;
+  if (!AskLimits(this, caption, lo, hi, sMin, sMax)) return;
+  // The plane moves within the limits, never beyond the surface's axis.
+  const int low = std::clamp(static_cast<int>(std::lround(sMin * GridPositionMax)), -GridPositionMax, GridPositionMax);
+  const int high = std::clamp(static_cast<int>(std::lround(sMax * GridPositionMax)), -GridPositionMax, GridPositionMax);
+  if (low > high) return;
+  bar->setRange(low, high);
+  GridPositionMoved(axis);
+}
 
 void TPlot3DPanel::GridPositionMoved(int axis) {
   QSlider* positions[3] = {XGridPosition, YGridPosition, ZGridPosition};
@@ -241,6 +317,8 @@ void TPlot3DPanel::LoadFromViewer() {
   XGridCB->setChecked(v.XGrid != 0);
   YGridCB->setChecked(v.YGrid != 0);
   ZGridCB->setChecked(v.ZGrid != 0);
+  // Limits set for another plot do not hold for this one.
+  for (QSlider* bar : {XGridPosition, YGridPosition, ZGridPosition}) bar->setRange(-GridPositionMax, GridPositionMax);
   XGridPosition->setValue(v.XGridPosition);
   YGridPosition->setValue(v.YGridPosition);
   ZGridPosition->setValue(v.ZGridPosition);

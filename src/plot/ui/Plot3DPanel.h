@@ -7,6 +7,9 @@
 
 #include <QWidget>
 
+#include <functional>
+#include <string>
+
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -15,6 +18,18 @@ class QSlider;
 namespace kov {
 
 class TPlot3DViewer;
+class TScaleMinMax;
+
+// The caption of a limits dialog: Prefix + the variable's name + " (X-axis)"
+// or " (Y-axis)", at most 56 characters.
+std::string LimitsCaption(const std::string& prefix, const std::string& name, int axis);
+// The values the limits dialog shows for a sampling scale SMin..SMax (-1..1
+// is the whole axis) of an axis from Lo to Hi, and the scale of the values
+// typed.
+void ShownLimits(double sMin, double sMax, double lo, double hi, double& shownMin, double& shownMax);
+void ScaleOfLimits(double newMin, double newMax, double lo, double hi, double& sMin, double& sMax);
+// Runs the limits dialog (default: modal); returns its result.
+extern std::function<int(TScaleMinMax&)> ExecLimitsDialog;
 
 class TPlot3DPanel : public QWidget {
   Q_OBJECT
@@ -53,6 +68,13 @@ class TPlot3DPanel : public QWidget {
   QPushButton* FrontBtn = nullptr;
   QPushButton* SideBtn = nullptr;
   QPushButton* TopBtn = nullptr;
+
+  // Right-click on a scale track bar (axis 0 x, 1 y): the part of the
+  // surface shown along that axis.
+  void ScaleLimits(int axis);
+  // Right-click on the x or y grid position track bar: the stretch of the
+  // axis the grid plane moves in.
+  void GridLimits(int axis);
 
  signals:
   // A control changed what the plot keeps (the document is changed).

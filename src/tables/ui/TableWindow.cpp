@@ -37,6 +37,7 @@
 #include "platform/TextCodec.h"
 #include "tables/TableEditing.h"
 #include "tables/ui/InsertRunsDlg.h"
+#include "tables/ui/LookupPasteDlg.h"
 #include "tables/ui/SortForm.h"
 #include "tables/ui/TablePrint.h"
 #include "tables/TableState.h"
@@ -654,12 +655,8 @@ void TTableGrid::mousePressEvent(QMouseEvent* event) {
       SortArrayColumns();
       window_->Refresh();
     }
-    if (f->Kind == tkLookup && pasteSpecial_.contains(pos)) {
-      f->PasteOption = 1;
-      f->Col = std::max(f->Col, 1);
-      window_->Paste();
-      if (TTableForm* m = Model()) m->PasteOption = 0;
-    }
+    if (f->Kind == tkLookup && pasteSpecial_.contains(pos) && !UI().ClipboardText().empty())
+      LookupPasteSpecial(*window_);
     return;
   }
   if (row == 0 && col >= 1) {
