@@ -142,8 +142,7 @@ TEST_F(MainFrameTest, EveryMenuAndItemIsFoundByItsName) {
   // Paste, do the edit twice.
   EXPECT_EQ(frame->DoubleHandlers(), std::vector<std::string>{});
   // Every item and tool button does something.
-  EXPECT_EQ(frame->UnconnectedItems(),
-            (std::vector<std::string>{"AddPlotTextButton1", "DeletePlotWindow1", "ShowToolBar1"}));
+  EXPECT_EQ(frame->UnconnectedItems(), std::vector<std::string>{});
 }
 
 TEST_F(MainFrameTest, OpenSolveSaveAsAndReopen) {
