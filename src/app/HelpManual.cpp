@@ -156,6 +156,8 @@ const std::map<std::string, std::string>& Descriptions() {
       {"BarPlot1", "Draws a bar plot of table columns."},
       {"ContourPlot1", "Draws an X-Y-Z plot: contours, colour bands or a 3-D view."},
       {"OverlayPlot1", "Adds a curve to an existing plot."},
+      {"OverlayXYPlot1", "Adds an X-Y curve to the X-Y-Z plot on show."},
+      {"ContourPlot2", "Adds contours to the X-Y-Z plot on show."},
       {"ModifyPlot1", "Changes a curve of a plot: its line, symbols and legend."},
       {"ModifyAxes1", "Changes the axes of a plot: range, scale, grid and labels."},
       {"ShowToolBar1", "Shows or hides the plot tool bar."},

@@ -348,6 +348,8 @@ void PlotsMenu(TItemStates& m, const TMenuSituation& s) {
   Enable(m, "NewPlotWindow1", tables);
   Enable(m, "PropertyPlot1", true);
   Enable(m, "OverlayPlot1", tabs && tables);
+  // Over an X-Y-Z plot the overlay is either an X-Y plot or more contours.
+  if (tabs) m["OverlayPlot1"].SubItems = s.PlotXYZOnShow;
   for (const char* n : {"ModifyPlot1", "ModifyAxes1", "ShowToolBar1", "DeletePlotWindow1", "CurveFit1"})
     Enable(m, n, tabs);
   if (tabs && s.ActiveTag == 9 && s.Plot3DOnShow) Enable(m, "CurveFit1", false);

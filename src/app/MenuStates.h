@@ -74,6 +74,8 @@ struct TMenuSituation {
   int PlotCount = -1;
   // The plot on show is a 3-D surface (nothing to fit a curve to).
   bool Plot3DOnShow = false;
+  // The current plot is an X-Y-Z plot of isometric lines or colour bands.
+  bool PlotXYZOnShow = false;
   bool DebugWindow = false;
   std::string DebugCaption;
   bool MacroWindow = false;
@@ -89,6 +91,8 @@ struct TMenuSituation {
 struct TItemState {
   std::optional<bool> Enabled;
   std::optional<std::string> Caption;
+  // The item opens its sub-items instead of running its command.
+  std::optional<bool> SubItems;
   bool operator==(const TItemState&) const = default;
 };
 using TItemStates = std::map<std::string, TItemState>;

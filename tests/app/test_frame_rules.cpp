@@ -590,6 +590,15 @@ TEST(MenuOpenStates, SearchCalculateTablesPlotsWindowsFileHelp) {
   s.ActiveTag = 9;
   EXPECT_EQ(StateOf(MenuOpenStates(TMenuKind::Plots, s), "CurveFit1"), "off");
 
+  // Overlay Plot over an X-Y-Z plot offers "Overlay X-Y plot" and "Overlay
+  // contour"; over any other plot it runs its command again.
+  EXPECT_EQ(MenuOpenStates(TMenuKind::Plots, s)["OverlayPlot1"].SubItems, false);
+  s.PlotXYZOnShow = true;
+  EXPECT_EQ(MenuOpenStates(TMenuKind::Plots, s)["OverlayPlot1"].SubItems, true);
+  s.PlotTabs = 0;
+  EXPECT_EQ(MenuOpenStates(TMenuKind::Plots, s)["OverlayPlot1"].SubItems, std::nullopt);
+  s.PlotTabs = 1;
+
   s = TMenuSituation();
   s.DebugWindow = true;
   s.DebugCaption = "Debug: Main";

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -138,6 +139,24 @@ TEST_F(ContourSetupTest, MenuCommandMakesColourBandsFromALookupTable) {
   EXPECT_TRUE(again.BandsB->isChecked());
   EXPECT_EQ(again.MethodBox->currentIndex(), 1);
   EXPECT_EQ(again.TitleEdit->text().toStdString(), "Plot 2");
+
+  // Over the bands, Overlay Plot opens "Overlay X-Y plot" and "Overlay
+  // contour"; the second opens the set-up in its overlay mode.
+  QMenu* plots = frame->Menu("Plot1");
+  ASSERT_NE(plots, nullptr);
+  emit plots->aboutToShow();
+  QAction* overlay = frame->Item("OverlayPlot1");
+  ASSERT_NE(overlay->menu(), nullptr);
+  QStringList captions;
+  for (QAction* a : overlay->menu()->actions()) captions << a->text();
+  EXPECT_EQ(captions, (QStringList{"Overlay X-Y plot", "Overlay contour"}));
+  int overlayMode = -1;
+  kov::ExecContourSetup = [&](TContourSetup& d) {
+    overlayMode = d.OverlayMode;
+    return 0;
+  };
+  frame->Item("ContourPlot2")->trigger();
+  EXPECT_EQ(overlayMode, 1);
 }
 
 // A 3-D plot coloured by x: the interval boxes go, the list picks the

@@ -450,6 +450,11 @@ void TKOV_D::BuildMenus() {
   AddItem(np, "BarPlot1", "Bar Plot");
   AddItem(np, "ContourPlot1", "X-Y-Z Plot");
   AddItem(p, "OverlayPlot1", "&Overlay Plot");
+  // Offered in place of Overlay Plot's own command while an X-Y-Z plot is
+  // the current plot.
+  overlaySub_ = new QMenu(this);
+  AddItem(overlaySub_, "OverlayXYPlot1", "Overlay X-Y plot");
+  AddItem(overlaySub_, "ContourPlot2", "Overlay contour");
   p->addSeparator();
   AddItem(p, "ModifyPlot1", "&Modify Plot...");
   AddItem(p, "ModifyAxes1", "Modify &Axes...");
@@ -607,6 +612,8 @@ void TKOV_D::ConnectOwnCommands() {
   On("BarPlot1", [] { OpenPlotSetup(false, true); });
   On("OverlayPlot1", [] { OpenPlotSetup(true, false); });
   On("ContourPlot1", [] { OpenContourSetup(false); });
+  On("OverlayXYPlot1", [] { OpenPlotSetup(true, false); });
+  On("ContourPlot2", [] { OpenContourSetup(true); });
   On("ModifyAxes1", [] { OpenAxisDialog(AxisBottom); });
   On("ModifyPlot1", [] { OpenModifyPlot(); });
   On("NewPlotButton1", [this] { if (!Refused()) OpenPlotSetup(false, false); });
@@ -1650,6 +1657,8 @@ TMenuSituation TKOV_D::Situation() const {
   if (TPlotForm* w = PlotWindow()) {
     const TCurveChain& curves = w->WorkingPlot().Settings.Curves;
     s.Plot3DOnShow = !curves.empty() && curves.front().CurveKind == CurveKind3D;
+    s.PlotXYZOnShow = !curves.empty() && (curves.front().CurveKind == CurveKindSegments ||
+                                          curves.front().CurveKind == CurveKindBands);
   }
   if (auto* d = dynamic_cast<TGForm*>(WindowInSlot(wsDebug)))
     s.DebugCaption = ToEngineText(d->windowTitle());
@@ -1665,6 +1674,10 @@ void TKOV_D::ApplyStates(const TItemStates& states) {
     // An item whose command is not connected stays unavailable.
     if (state.Enabled && (!*state.Enabled || handled_.count(name) || a->menu())) {
       if (a->isEnabled() != *state.Enabled) a->setEnabled(*state.Enabled);
+    }
+    if (state.SubItems && name == "OverlayPlot1") {
+      QMenu* sub = *state.SubItems ? overlaySub_ : nullptr;
+      if (a->menu() != sub) a->setMenu(sub);
     }
     if (state.Caption) {
       const QString text = FromEngineText(*state.Caption);

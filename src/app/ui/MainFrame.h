@@ -200,6 +200,7 @@ class TKOV_D : public QMainWindow {
 
   QMdiArea* clientArea_ = nullptr;
   QToolBar* speedbar_ = nullptr;
+  QMenu* overlaySub_ = nullptr;
   QLabel* status_ = nullptr;
   QTimer* idleTimer_ = nullptr;
   QTimer* autoSaveTimer_ = nullptr;
