@@ -127,6 +127,7 @@ void WriteIntegralTableRow(int32_t slot) {
   TTableForm* form = IntegralTableOf(slot);
   if (!form) return;
   TIntegrationRec& r = Record(slot);
+  const auto rowWritten = SolverHooks().IntegralRowWritten;
   const int32_t cols = TableColumnCountOf(r);
   if (static_cast<int32_t>(r.ColumnLastValues.size()) < cols + 1)
     r.ColumnLastValues.assign(static_cast<size_t>(cols) + 1, 0);
@@ -150,7 +151,10 @@ void WriteIntegralTableRow(int32_t slot) {
       SetCell(TableColumn(form, k), row, current(k));
       r.ColumnLastValues[static_cast<size_t>(k)] = current(k);
     }
+    // A step taken again writes its row again: that is no new row to show.
+    const bool started = row > r.RowsWritten;
     r.RowsWritten = row;
+    if (started && rowWritten) rowWritten(row, current(1));
     return;
   }
   const Extended s = std::fabs(r.OutputStep);
@@ -171,6 +175,9 @@ void WriteIntegralTableRow(int32_t slot) {
     Extended point = r.Start + d * static_cast<Extended>(w - 1) * s;
     if (d * (point - r.End) > 0) point = r.End;
     const Extended x0 = r.ColumnLastValues[1];
+    // The row at End is written once more when the stepping ends: a row
+    // whose point the table has already reached is not shown again.
+    const bool reached = d * (point - x0) > 0;
     for (int32_t k = 1; k <= cols; ++k) {
       const Extended y0 = r.ColumnLastValues[static_cast<size_t>(k)];
       const Extended y1 = current(k);
@@ -184,6 +191,7 @@ void WriteIntegralTableRow(int32_t slot) {
     for (int32_t k = 1; k <= cols; ++k)
       r.ColumnLastValues[static_cast<size_t>(k)] = Cell(TableColumn(form, k), static_cast<int32_t>(w));
     r.RowsWritten = static_cast<int32_t>(w);
+    if (reached && rowWritten) rowWritten(r.RowsWritten, Cell(TableColumn(form, 1), r.RowsWritten));
   }
 }
 
@@ -273,7 +281,7 @@ void ShowIntegrationStep(const TProblemRec* p) {
   DrawProgress();
 }
 
-void StepIntegration(int32_t i, int32_t fromBlock, bool outermost) {
+void StepIntegration(int32_t i, int32_t fromBlock) {
   TProblemRec* p = Problem();
   const int32_t slot = p->Model.IntegrationOrder[static_cast<size_t>(i)];
   TIntegrationRec& r = Record(slot);
@@ -285,8 +293,6 @@ void StepIntegration(int32_t i, int32_t fromBlock, bool outermost) {
   SolveBlocks(fromBlock, r.LastBlock);
   if (Run.ErrorCode > 0 || Run.StopRequested) return;
   const TIntegrationSettings& settings = Settings.IntegrationSettings;
-  const auto stepDone = outermost && p == Workspace.MainProblem ? SolverHooks().IntegrationStepDone : nullptr;
-  Extended shown = r.Start;  // the value of the last step reported
   do {
     CheckStopRequested();
     if (Run.StopRequested) {
@@ -302,7 +308,7 @@ void StepIntegration(int32_t i, int32_t fromBlock, bool outermost) {
     }
     SetValue(r.Variable, r.Current);
     if (i < p->Model.IntegrationCount && Ordered(i + 1).FirstBlock <= r.LastBlock) {
-      StepIntegration(i + 1, Ordered(i + 1).FirstBlock, false);
+      StepIntegration(i + 1, Ordered(i + 1).FirstBlock);
       if (Run.ErrorCode > 0) break;
       SetValue(r.Variable, r.Current);
     }
@@ -311,11 +317,6 @@ void StepIntegration(int32_t i, int32_t fromBlock, bool outermost) {
     ShowIntegrationStep(p);
     WriteIntegralTableRow(slot);
     AddIntegralSteps(r.Variable);
-    // A step taken back by the step-size control (Redo) is not reported.
-    if (stepDone && Run.ErrorCode <= 0 && !r.Redo && SignOf(r.End - r.Start) * (r.Current - shown) > 0) {
-      shown = r.Current;
-      stepDone(r.Variable, r.Current);
-    }
     if (Run.ErrorCode > 0) break;
     r.Previous = r.Current;
     if (r.Automatic) r.Step = (r.End - r.Start) * r.StepFraction;
@@ -833,7 +834,7 @@ void SolveIntegrationBlocks() {
     const TIntegrationDisplay display(p == Workspace.MainProblem);
     for (int32_t i = 1; i <= count && Run.ErrorCode <= 0 && !Run.StopRequested; ++i) {
       TIntegrationRec& r = Ordered(i);
-      if (r.FirstBlock >= next) StepIntegration(i, next, true);
+      if (r.FirstBlock >= next) StepIntegration(i, next);
       next = std::max(next, r.LastBlock + 1);
     }
   }

@@ -17,12 +17,13 @@ struct TSolverHooks {
   // Integration stepping of a problem with integration variables: solves the
   // blocks that depend on them. Unset: no integration unit.
   void (*SolveIntegrationBlocks)() = nullptr;
-  // Called after each step of an integration variable of the main program
-  // (not of one swept inside another's step) once the step's blocks are
-  // solved and the step stands, with the variable and its value: the
-  // diagram's animation shows a frame there. It may set ErrorCode to stop
-  // the stepping. Unset (no animation runs): nothing is called.
-  void (*IntegrationStepDone)(int32_t Variable, long double X) = nullptr;
+  // Called for each new row of the Integral table while the main program's
+  // integration is stepped, with the row's number and the integration
+  // variable's value in it (a row written again for a step taken again is
+  // not new): the diagram's animation shows a frame there. It may set
+  // ErrorCode to stop the stepping. Unset (no animation runs): nothing is
+  // called.
+  void (*IntegralRowWritten)(int32_t Row, long double X) = nullptr;
 };
 
 TSolverHooks& SolverHooks();

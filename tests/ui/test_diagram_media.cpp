@@ -33,6 +33,7 @@
 #include "core/Messages.h"
 #include "core/WorkspaceState.h"
 #include "platform/TextCodec.h"
+#include "plot/ui/PlotForm.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "diagram/DiagramClip.h"
@@ -103,11 +104,13 @@ class DiagramMediaTest : public PlotTableTest {
     s.AnimationInterval = 8;  // every frame, 1 ms apart
     Form().Animation().SyncBar();
   }
-  // y = 1 + integral of -y dt from 0 to 1 in fixed steps of 0.1: ten steps,
-  // the diagram showing y and the animation bar set to run Solve.
-  void AnimatedIntegral(int16_t interval) {
+  // y = 1 + integral of -y dt from 0 to 1 in fixed steps of Step, with
+  // Table as the text of $INTEGRALTABLE (no directive when empty), the
+  // diagram showing y and the animation bar set to run Solve.
+  void AnimatedIntegral(int16_t interval, const std::string& table = "t:0.1, y", const std::string& step = "0.1") {
     Settings.IntegrationSettings.Richardson = 0;
-    Type("y = 1 + INTEGRAL(-y, t, 0, 1, 0.1)\n");
+    const std::string directive = table.empty() ? "" : "$INTEGRALTABLE " + table + "\n";
+    Type(directive + "y = 1 + INTEGRAL(-y, t, 0, 1, " + step + ")\n");
     Trigger("CheckFormat1");
     AddText("y", 30, 40, dkOutput, static_cast<int16_t>(VarNo("y")));
     Form().Animation().ShowBar({20, 150});
@@ -115,6 +118,10 @@ class DiagramMediaTest : public PlotTableTest {
     s.AnimationAction = 0;
     s.AnimationInterval = interval;
     Form().Animation().SyncBar();
+  }
+  QString RunBox() {
+    auto* run = Form().Animation().Bar()->findChild<QLineEdit*>(QStringLiteral("RunEdit"));
+    return run ? run->text() : QString();
   }
   double Value(const char* name) { return static_cast<double>(Workspace.MainProblem->Var(VarNo(name))->Value); }
   QTemporaryDir dir;
@@ -366,46 +373,85 @@ TEST_F(DiagramMediaTest, StepHoldsEachFrameUntilThenextPress) {
   EXPECT_EQ(held, (std::vector<bool>{true, true, false})) << "Step holds frames 1 and 2; Play then runs on";
 }
 
-TEST_F(DiagramMediaTest, ASolveShowsAFrameAfterEveryIntegrationStep) {
-  AnimatedIntegral(8);
-  std::vector<double> t, y;
-  Form().Animation().FrameShown = [&](int) {
-    t.push_back(Value("t"));
-    y.push_back(Value("y"));
+TEST_F(DiagramMediaTest, TheRowsOfTheIntegralTableAreTheFramesOfASolve) {
+  // y' = -y by the trapezoid rule in steps of h: y(t) = ((1 - h/2) / (1 + h/2))^(t/h).
+  // The frames are the rows written after row 1 (at Start, written before
+  // the first step): with output step s the rows stand at 0, s, 2s, .., 1,
+  // whatever the integration step; output step 0 writes a row per step.
+  struct Case {
+    const char* table;
+    const char* step;
+    std::vector<double> x;  // the run box at each frame
+  } cases[] = {
+      {"t:0.1, y", "0.1", {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0}},
+      // Twenty steps, ten rows: a frame per row, not per step.
+      {"t:0.1, y", "0.05", {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0}},
+      // Rows between the steps (at 0.25 while the step stands at 0.3); the
+      // row at End is written again as the stepping ends, no second frame.
+      {"t:0.25, y", "0.1", {0.25, 0.5, 0.75, 1.0}},
+      {"t:0, y", "0.1", {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0}},
   };
-  Form().Animation().Play();
-  ASSERT_EQ(t.size(), 10u) << "steps of 0.1 from 0 to 1: ten frames, one after each step";
-  // Each frame shows the step just solved. The trapezoid rule on y' = -y
-  // gives y(k+1) = y(k) (1 - h/2) / (1 + h/2), by hand: y(k) = (0.95 / 1.05)^k.
-  for (size_t k = 0; k < t.size(); ++k) {
-    EXPECT_NEAR(t[k], 0.1 * static_cast<double>(k + 1), 1e-9) << k;
-    EXPECT_NEAR(y[k], std::pow(0.95 / 1.05, static_cast<double>(k + 1)), 1e-9) << k;
+  for (const Case& c : cases) {
+    Diagram().Clear();
+    AnimatedIntegral(8, c.table, c.step);
+    const double h = std::stod(c.step);
+    std::vector<double> x;
+    Form().Animation().FrameShown = [&](int) {
+      x.push_back(RunBox().toDouble());
+      // The diagram shows the step just solved.
+      EXPECT_NEAR(Value("y"), std::pow((1 - h / 2) / (1 + h / 2), Value("t") / h), 1e-9) << c.table;
+      EXPECT_TRUE(kov::Run.AnimationRunning);
+    };
+    Form().Animation().Play();
+    ASSERT_EQ(x.size(), c.x.size()) << c.table << " step " << c.step;
+    for (size_t k = 0; k < x.size(); ++k) EXPECT_NEAR(x[k], c.x[k], 1e-9) << c.table << " frame " << k;
+    EXPECT_FALSE(kov::Run.AnimationRunning);
+    EXPECT_EQ(kov::Run.ErrorCode, 0);
+    EXPECT_EQ(SolverHooks().IntegralRowWritten, nullptr) << "the solver's hook is set only while the animation runs";
+    EXPECT_NEAR(Value("y"), std::pow((1 - h / 2) / (1 + h / 2), 1 / h), 1e-9);
   }
-  auto* run = Form().Animation().Bar()->findChild<QLineEdit*>(QStringLiteral("RunEdit"));
-  ASSERT_NE(run, nullptr);
-  EXPECT_DOUBLE_EQ(run->text().toDouble(), 1.0) << "the bar shows the integration variable's value";
-  EXPECT_FALSE(kov::Run.AnimationRunning);
-  EXPECT_EQ(kov::Run.ErrorCode, 0);
-  EXPECT_EQ(SolverHooks().IntegrationStepDone, nullptr) << "the solver's hook is set only while the animation runs";
 
   // A plain Solve shows no frames.
-  t.clear();
+  int frames = 0;
+  Form().Animation().FrameShown = [&frames](int) { ++frames; };
   Trigger("Solve1");
-  EXPECT_TRUE(t.empty());
-  EXPECT_NEAR(Value("y"), std::pow(0.95 / 1.05, 10.0), 1e-9);
+  EXPECT_EQ(frames, 0);
+
+  // Without an Integral table there are no rows: the solution is the one frame.
+  Diagram().Clear();
+  AnimatedIntegral(8, "");
+  std::vector<double> t;
+  Form().Animation().FrameShown = [&](int) { t.push_back(Value("t")); };
+  Form().Animation().Play();
+  EXPECT_EQ(t, (std::vector<double>{1.0}));
+  EXPECT_EQ(Form().Animation().IntegrationSteps(), 0);
 }
 
-TEST_F(DiagramMediaTest, TheSpeedSkipsIntegrationSteps) {
-  // Speed c from 8 on shows only the steps divisible by 2^(c - 8) of the ten
-  // steps; with none shown the solution is the one frame.
+TEST_F(DiagramMediaTest, TheFramesOfASolveMoveThePlotWindowsUpdatedCurves) {
+  kov::TPlotRec& p = kov::CreateMPRPtr();
+  p.Settings.PlotRect = {100, 50, 500, 350};
+  TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->IsShown());
+  w->LiveInterval = 0;  // every frame followed
+  AnimatedIntegral(8);
+  std::vector<int> rows;
+  Form().Animation().FrameShown = [&](int) { rows.push_back(w->AnimateRow()); };
+  Form().Animation().Play();
+  EXPECT_EQ(rows, (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11})) << "each frame marks its table row";
+}
+
+TEST_F(DiagramMediaTest, TheSpeedSkipsIntegralTableRows) {
+  // Speed c from 8 on shows only the rows divisible by 2^(c - 8) of rows
+  // 2 .. 11 (t = 0.1 .. 1); with none shown the solution is the one frame.
   struct Case {
     int16_t interval;
     std::vector<double> t;
   } cases[] = {
-      {9, {0.2, 0.4, 0.6, 0.8, 1.0}},
-      {10, {0.4, 0.8}},
-      {11, {0.8}},
-      {12, {1.0}},  // skip 16: no step is shown; the solved problem is
+      {9, {0.1, 0.3, 0.5, 0.7, 0.9}},
+      {10, {0.3, 0.7}},
+      {11, {0.7}},
+      {12, {1.0}},  // skip 16: no row is shown; the solved problem is
   };
   for (const Case& c : cases) {
     Diagram().Clear();

@@ -48,6 +48,7 @@
 #include "diagram/ui/DiagramForm.h"
 #include "diagram/ui/DiagramPrint.h"
 #include "platform/TextCodec.h"
+#include "plot/ui/PlotForm.h"
 #include "solver/SolveState.h"
 #include "solver/SolverHooks.h"
 #include "tables/TableModel.h"
@@ -79,7 +80,7 @@ TDiagramAnimation::TDiagramAnimation(TDiagramForm& form) : form_(form) {
 TDiagramAnimation::~TDiagramAnimation() {
   if (form_.WindowLevel == 0) {
     SolveTableHooks().AnimationFrame = nullptr;
-    SolverHooks().IntegrationStepDone = nullptr;
+    SolverHooks().IntegralRowWritten = nullptr;
   }
   if (player_) player_->stop();
 }
@@ -259,10 +260,10 @@ void TDiagramAnimation::RunAnimation() {
   if (action == 0) {
     Run.AnimationRunning = true;
     Run.QuietCalculation = true;
-    // The integration stepping of the Solve reports its steps here while
-    // the animation runs (and only then).
-    SolverHooks().IntegrationStepDone = [](int32_t variable, long double x) {
-      if (TDiagramForm* d = DiagramForm()) d->Animation().IntegrationFrame(variable, x);
+    // The rows the integration stepping of the Solve writes into the
+    // Integral table are the frames while the animation runs (and only then).
+    SolverHooks().IntegralRowWritten = [](int32_t row, long double x) {
+      if (TDiagramForm* d = DiagramForm()) d->Animation().IntegrationFrame(row, x);
     };
     const int framesBefore = framesShown_;
     if (KOV_D) {
@@ -271,10 +272,20 @@ void TDiagramAnimation::RunAnimation() {
       Workspace.UseDiagramInput = true;
       RunSolveCommand(false);
     }
-    SolverHooks().IntegrationStepDone = nullptr;
+    SolverHooks().IntegralRowWritten = nullptr;
     Run.AnimationRunning = false;
     Run.QuietCalculation = false;
-    // A Solve without integration steps shows its solution as the one frame.
+    if (integrationSteps_ > 0) {
+      // The plot window may have let the last frames pass between two of
+      // its refreshes: its curves catch up with the finished integration.
+      TPlotForm* w = PlotWindow();
+      if (w && w->IsShown()) {
+        w->EndLivePlotting();
+        w->CheckHotWire();
+        w->RequestRepaint();
+      }
+    }
+    // A Solve without integration rows shows its solution as the one frame.
     if (Run.ErrorCode == 0 && framesShown_ == framesBefore) AnimateInvalidate();
   } else if (action == 1) {
     Run.QuietCalculation = true;
@@ -351,7 +362,7 @@ void TDiagramAnimation::TableFrame(int32_t run) {
   WaitAfterFrame(entered.elapsed(), pause);
 }
 
-void TDiagramAnimation::IntegrationFrame(int32_t variable, long double x) {
+void TDiagramAnimation::IntegrationFrame(int32_t row, long double x) {
   // A table run's frames are its runs.
   if (!Running() || Run.TableRunNumber > 0) return;
   QElapsedTimer entered;
@@ -360,12 +371,17 @@ void TDiagramAnimation::IntegrationFrame(int32_t variable, long double x) {
   int32_t pause = 1, skip = 1;
   // The skip of an integration is never widened to a table's length.
   AnimationPauseAndSkip(FrameInterval(), std::numeric_limits<int32_t>::max(), pause, skip);
-  if (skip > 1 && integrationSteps_ % skip != 0) return;
+  if (skip > 1 && row % skip != 0) return;
+  if (TPlotForm* w = PlotWindow(); w && w->IsShown()) w->UpdateAnimate(row);
   ProcessEventsFor(1);
   if (Run.ErrorCode > 0) return;
   if (runEdit_) {
+    // The value in the format of the table's first column: the integration
+    // variable's.
+    const TTableForm* table = Tables.TableForms[tkIntegral].get();
+    const TTableColumn* first = table ? table->Columns.get() : nullptr;
     const TProblemRec* m = Workspace.MainProblem;
-    const TVariableRec* v = m ? m->Var(variable) : nullptr;
+    const TVariableRec* v = m && first ? m->Var(first->VarIndex) : nullptr;
     TDisplayFormat format;
     if (v) format = v->Format;
     runEdit_->setText(FromEngineText(FormatNumber(static_cast<Extended>(x), format)));

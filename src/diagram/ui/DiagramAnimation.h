@@ -71,11 +71,12 @@ class TDiagramAnimation : public QObject {
   // The Solve Table frame routine for run Run: speed, skip, the run shown in
   // the bar, the frame, the wait.
   void TableFrame(int32_t run);
-  // The frame routine of a Solve's integration stepping: step after step of
-  // the integration variable Variable (now at X), with the speed's skip and
-  // wait, the value shown in the bar in the variable's format.
-  void IntegrationFrame(int32_t variable, long double x);
-  // Integration steps reported since the animation started.
+  // The frame routine of a Solve's integration stepping: row Row of the
+  // Integral table has been written, the integration variable at X in it.
+  // The speed's skip and wait; the plot window's updated curves follow, the
+  // value is shown in the bar in the variable's format.
+  void IntegrationFrame(int32_t row, long double x);
+  // Integral table rows reported since the animation started.
   int IntegrationSteps() const { return integrationSteps_; }
   // Records a film into Folder, every N-th frame (the Save Movie dialog's
   // OK); false with a message when the folder is empty or cannot be made.
