@@ -20,6 +20,7 @@
 #include "windows/LatexTextHelpers.h"
 #include "windows/ReportWindowModel.h"
 #include "windows/SolutionModel.h"
+#include "windows/ValueText.h"
 
 namespace kov {
 
@@ -597,17 +598,10 @@ int MeasuredIndex(int varNo) {
 // parametric table that holds the variable. None without such a column or
 // when that column has no uncertainty.
 std::string IntegralUncertaintyNote(int varNo) {
-  const TTableForm* form = Tables.TableForms[tkParametric].get();
-  if (!form || Run.TableRunNumber != Tables.TableRows[tkParametric] || MeasuredIndex(varNo) != 0 ||
-      !Run.UncertaintyTableMode || !Commands.SolveTable.TableIntegralUncertainty)
-    return "";
   const TVariableRec* v = Workspace.MainProblem ? Workspace.MainProblem->Var(varNo) : nullptr;
-  for (const TTableColumn* c = form->Columns.get(); c && v; c = c->Next.get()) {
-    if (c->VarIndex != varNo) continue;
-    if (c->SumUncert == BlankValue) return "";
-    return "\\I ( \\pm " + FormatNumber(c->SumUncert, v->Format) + "\\K{integral})";
-  }
-  return "";
+  Extended u = 0;
+  if (!v || MeasuredIndex(varNo) != 0 || !IntegralUncertainty(varNo, u)) return "";
+  return "\\I ( \\pm " + FormatNumber(u, v->Format) + "\\K{integral})";
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/CommandState.h"
 #include "core/CheckedMath.h"
 #include "core/Numbers.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
 #include "windows/SolutionState.h"
 
 namespace kov {
@@ -76,16 +79,36 @@ std::string UncertaintyText(int varNo, Extended& uncertainty) {
   const TVariableRec* v = main->Var(varNo);
   if (!v || v->IsString) return {};
   Extended u = v->Uncertainty;
+  bool measured = false;
   const TUncertaintyResults& r = SolutionView.Uncertainty;
   for (size_t j = 0; j < r.Measured.size(); ++j) {
     if (r.Measured[j] != varNo) continue;
+    measured = true;
     const int source = j < r.MeasuredSource.size() ? r.MeasuredSource[j] : 0;
     if (const TVariableRec* s = source > 0 ? main->Var(source) : nullptr) u = s->Value;
     break;
   }
   if (v->RelativeUncertainty) u *= v->Value;
   uncertainty = u;
-  return "\xB1" + FormatNumber(u, v->Format);
+  std::string note;
+  Extended integral = 0;
+  if (!measured && IntegralUncertainty(varNo, integral))
+    note = " (\xB1" + FormatNumber(integral, v->Format) + " for integral)";
+  return "\xB1" + FormatNumber(u, v->Format) + note;
+}
+
+bool IntegralUncertainty(int varNo, Extended& uncertainty) {
+  const TTableForm* form = Tables.TableForms[tkParametric].get();
+  if (!form || Run.TableRunNumber != Tables.TableRows[tkParametric] || !Run.UncertaintyTableMode ||
+      !Commands.SolveTable.TableIntegralUncertainty)
+    return false;
+  for (const TTableColumn* c = form->Columns.get(); c; c = c->Next.get()) {
+    if (c->VarIndex != varNo) continue;
+    if (c->SumUncert == BlankValue) return false;
+    uncertainty = c->SumUncert;
+    return true;
+  }
+  return false;
 }
 
 std::string CalculationTimeText(long long tenths) {

@@ -28,6 +28,13 @@ std::string ComplexValueText(const TProblemRec* problem, int realVar, int imagVa
 // by another variable, relative ones times the value).
 std::string UncertaintyText(int varNo, Extended& uncertainty);
 
+// The uncertainty a table-based integral added to variable VarNo, shown at
+// the last run of an Uncertainty Propagation Table: the sum cell's
+// uncertainty of the first parametric column of the variable. False when
+// that does not apply or the cell is blank. Whether VarNo is a calculated
+// variable is the caller's test.
+bool IntegralUncertainty(int varNo, Extended& uncertainty);
+
 // The calculation time from tenths of a second: 5 gives ".5 sec", 123
 // "12.3 sec", 0 ".0 sec".
 std::string CalculationTimeText(long long tenths);

@@ -26,6 +26,8 @@
 #include "plot/PlotModel.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
+#include "windows/SolutionState.h"
+#include "windows/ValueText.h"
 #include "windows/FormatDialogModel.h"
 #include "windows/LatexReport.h"
 #include "windows/LatexSections.h"
@@ -214,6 +216,17 @@ TEST_F(LatexSolutionPages, IntegralNoteAfterTheLastRunOfAnUncertaintyTable) {
     Extended abs = 0;
     EXPECT_EQ(PlusMinusText(VarNo(c.name), abs), c.text) << c.why;
   }
+  // The Solution window writes the same note in its own words.
+  SolutionView.Uncertainty.Measured = {VarNo("L")};
+  kov::Run.TableRunNumber = 2;
+  kov::Run.UncertaintyTableMode = true;
+  Commands.SolveTable.TableIntegralUncertainty = 1;
+  Extended shown = 0;
+  EXPECT_EQ(UncertaintyText(VarNo("A"), shown), "\xB1" "0.30 (\xB1" "0.50 for integral)");
+  EXPECT_EQ(UncertaintyText(VarNo("L"), shown), "\xB1" "0.10") << "a measured variable";
+  kov::Run.TableRunNumber = 1;
+  EXPECT_EQ(UncertaintyText(VarNo("A"), shown), "\xB1" "0.30") << "not the last run";
+  SolutionView.Reset();
   // A column whose sum has no uncertainty gives no note.
   form->Columns->Next->SumUncert = BlankValue;
   kov::Run.TableRunNumber = 2;
