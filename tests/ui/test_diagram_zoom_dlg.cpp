@@ -70,7 +70,7 @@ class DiagramZoomTest : public FrameTest {
     FlushEvents();
   }
   void TearDown() override {
-    kov::ExecDiagZoom = savedZoom_;
+    kov::TDiagZoomDlg::Exec = savedZoom_;
     kov::ExecBoxDialog = savedBox_;
     kov::ExecLineDialog = savedLine_;
     if (form && form->EditMode()) form->SetEditMode(false);
@@ -96,7 +96,7 @@ class DiagramZoomTest : public FrameTest {
   kov::TDiagramForm* form = nullptr;
 
  private:
-  std::function<int(kov::TDiagZoomDlg&)> savedZoom_ = kov::ExecDiagZoom;
+  std::function<int(kov::TDiagZoomDlg&)> savedZoom_ = kov::TDiagZoomDlg::Exec;
   std::function<int(kov::TPlotBoxDlg&)> savedBox_ = kov::ExecBoxDialog;
   std::function<int(kov::TPlotLineDlg&)> savedLine_ = kov::ExecLineDialog;
 };
@@ -104,7 +104,7 @@ class DiagramZoomTest : public FrameTest {
 // "200%" doubles the items; Cancel leaves them.
 TEST_F(DiagramZoomTest, ResizeWindowZoomsByTheChosenFactor) {
   AddObject(kov::doRectangle, 20, 20, 120, 70);
-  kov::ExecDiagZoom = [](kov::TDiagZoomDlg& d) {
+  kov::TDiagZoomDlg::Exec = [](kov::TDiagZoomDlg& d) {
     d.Choice(kov::dzScale200)->setChecked(true);
     d.accept();
     return d.result();
@@ -114,7 +114,7 @@ TEST_F(DiagramZoomTest, ResizeWindowZoomsByTheChosenFactor) {
   EXPECT_EQ(r.Right - r.Left, 200);
   EXPECT_EQ(r.Bottom - r.Top, 100);
 
-  kov::ExecDiagZoom = [](kov::TDiagZoomDlg& d) {
+  kov::TDiagZoomDlg::Exec = [](kov::TDiagZoomDlg& d) {
     d.Choice(kov::dzScale50)->setChecked(true);
     d.reject();
     return d.result();

@@ -37,7 +37,7 @@ class PrintSetupTest : public FrameTest {
   void TearDown() override {
     Commands.Frame.MacroRecording = false;
     Commands.Frame.RecordMacroLine = nullptr;
-    kov::ExecPrintSetupDlg = [](TPrintSetupDlg& d) { return d.exec(); };
+    kov::TPrintSetupDlg::Exec = [](TPrintSetupDlg& d) { return d.exec(); };
     Commands.Print.Printer = kov::TPrinterChoice();
     kov::Run.Calculating = false;
     kov::Run.AnimationRunning = false;
@@ -70,7 +70,7 @@ TEST_F(PrintSetupTest, OKStoresTheChoiceAndRecordsItsLine) {
     recorded.clear();
     Commands.Print.Printer = kov::TPrinterChoice();
     bool shown = false;
-    kov::ExecPrintSetupDlg = [&](TPrintSetupDlg& d) {
+    kov::TPrintSetupDlg::Exec = [&](TPrintSetupDlg& d) {
       shown = true;
       EXPECT_EQ(d.windowTitle().toStdString(), "Print Setup");
       Choose(d, c.Printer);
@@ -98,7 +98,7 @@ TEST_F(PrintSetupTest, OKStoresTheChoiceAndRecordsItsLine) {
   }
   // Cancel changes nothing and records nothing.
   recorded.clear();
-  kov::ExecPrintSetupDlg = [](TPrintSetupDlg& d) {
+  kov::TPrintSetupDlg::Exec = [](TPrintSetupDlg& d) {
     d.LandscapeRB->setChecked(!d.LandscapeRB->isChecked());
     d.CancelBtn->click();
     return d.result();
@@ -128,7 +128,7 @@ TEST_F(PrintSetupTest, MacroLineOfUnusualChoices) {
 // During a calculation or an animation the command only sets error 58.
 TEST_F(PrintSetupTest, RefusedWhileCalculatingOrAnimating) {
   bool shown = false;
-  kov::ExecPrintSetupDlg = [&](TPrintSetupDlg&) {
+  kov::TPrintSetupDlg::Exec = [&](TPrintSetupDlg&) {
     shown = true;
     return 0;
   };
@@ -149,7 +149,7 @@ TEST_F(PrintSetupTest, RefusedWhileCalculatingOrAnimating) {
 TEST_F(PrintSetupTest, AMacroChoiceIsWhatTheSetupShows) {
   kov::MacroPrintSetup("PRINTSETUP  PRINTER='PDF file'  ORIENTATION=LANDSCAPE  COPIES=3");
   bool shown = false;
-  kov::ExecPrintSetupDlg = [&](TPrintSetupDlg& d) {
+  kov::TPrintSetupDlg::Exec = [&](TPrintSetupDlg& d) {
     shown = true;
     EXPECT_EQ(d.PrinterBox->currentText().toStdString(), kov::PdfPrinterName);
     EXPECT_TRUE(d.LandscapeRB->isChecked());

@@ -20,7 +20,7 @@
 
 namespace kov {
 
-std::function<int(TPrintSetupDlg&)> ExecPrintSetupDlg = [](TPrintSetupDlg& d) { return d.exec(); };
+std::function<int(TPrintSetupDlg&)> TPrintSetupDlg::Exec = [](TPrintSetupDlg& d) { return d.exec(); };
 
 TPrintSetupDlg::TPrintSetupDlg(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("PrintSetupDlg"));
@@ -97,7 +97,7 @@ void PrintSetupCommand(QWidget* parent) {
   }
   TPrintSetupDlg d(parent);
   d.FormActivate();
-  ExecPrintSetupDlg(d);
+  TPrintSetupDlg::Exec(d);
 }
 
 void ConnectPrintSetupCommand(TKOV_D& frame) {

@@ -42,6 +42,8 @@ class TPrintSetupDlg : public QDialog {
   void OKBtnClick();
   // The macro line OK recorded ("" when none).
   std::string MacroLine;
+  // How the command shows the dialog (default: modal; tests replace it).
+  static std::function<int(TPrintSetupDlg&)> Exec;
 };
 
 // "PRINTSETUP  PRINTER='name'  ORIENTATION=PORTRAIT  COPIES=n": the line that
@@ -52,8 +54,6 @@ std::string PrintSetupMacroLine(const TPrinterChoice& Choice);
 // The menu item: refused (error 58) while a calculation or an animation
 // runs, else the dialog.
 void PrintSetupCommand(QWidget* parent);
-// How the command shows the dialog (default: modal; tests replace it).
-extern std::function<int(TPrintSetupDlg&)> ExecPrintSetupDlg;
 void ConnectPrintSetupCommand(TKOV_D& frame);
 
 }  // namespace kov

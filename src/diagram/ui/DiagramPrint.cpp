@@ -221,7 +221,7 @@ void DiagramZoomWindow(TDiagramForm& form, double scale) {
 // The zoom dialog of "Resize window": a factor in per cent, negative to fit.
 void DiagramResizeWindow(TDiagramForm& form) {
   TDiagZoomDlg dialog(&form);
-  if (ExecDiagZoom(dialog) != QDialog::Accepted) return;
+  if (TDiagZoomDlg::Exec(dialog) != QDialog::Accepted) return;
   DiagramZoomWindow(form, dialog.Factor() / 100.0);
 }
 

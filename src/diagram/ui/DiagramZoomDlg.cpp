@@ -13,7 +13,7 @@
 
 namespace kov {
 
-std::function<int(TDiagZoomDlg&)> ExecDiagZoom = [](TDiagZoomDlg& d) { return d.exec(); };
+std::function<int(TDiagZoomDlg&)> TDiagZoomDlg::Exec = [](TDiagZoomDlg& d) { return d.exec(); };
 
 int DiagZoomFactor(int choice, int typedValue) {
   switch (choice) {

@@ -17,7 +17,7 @@
 
 namespace kov {
 
-std::function<int(TDeletePlotDlg&)> ExecDeletePlot = [](TDeletePlotDlg& d) { return d.exec(); };
+std::function<int(TDeletePlotDlg&)> TDeletePlotDlg::Exec = [](TDeletePlotDlg& d) { return d.exec(); };
 
 TDeletePlotDlg::TDeletePlotDlg(TPlotForm& form, QWidget* parent) : TDlgForm(parent), form_(form) {
   setObjectName(QStringLiteral("DeletePlotDlg"));
@@ -71,7 +71,7 @@ void OpenDeletePlotDialog(QWidget* parent) {
   if (!form || form->TabBar()->count() == 0) return;
   form->MPRFreshen(Plots.CurrentPlot);
   TDeletePlotDlg dlg(*form, parent);
-  ExecDeletePlot(dlg);
+  TDeletePlotDlg::Exec(dlg);
 }
 
 }  // namespace kov

@@ -32,14 +32,14 @@ class TDeletePlotDlg : public TDlgForm {
   // macro is recorded, and shows the first plot left or hides the window.
   void DeleteClick();
 
+  // Runs the dialog (default: modal); tests answer it in its place.
+  static std::function<int(TDeletePlotDlg&)> Exec;
+
  private:
   TPlotForm& form_;
   QListWidget* list_ = nullptr;
   QPushButton* delete_ = nullptr;
 };
-
-// Runs the dialog (default: modal); tests answer it in its place.
-extern std::function<int(TDeletePlotDlg&)> ExecDeletePlot;
 
 // The main frame's Delete Plot Window: the plot on show is stored and the
 // dialog opened over the plot window (nothing without plots).
