@@ -8,6 +8,7 @@
 #include "compiler/VarTable.h"
 #include "core/Numbers.h"
 #include "core/Records.h"
+#include "core/RichText.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 
@@ -288,6 +289,21 @@ std::string NewFormattedTextTemplate() {
       "such as font, size, color, style, and inserting KOV \r\n"
       "variables.\r\n \r\n \r\n ";
   return WriteRichText(PlainToRichText(text));
+}
+
+std::string AppendPastedText(const std::string& rtfTemplate, const std::string& text) {
+  TRichText r;
+  if (!IsRichText(rtfTemplate) || !ParseRichText(rtfTemplate, r)) r = PlainToRichText(rtfTemplate);
+  const TRichAttributes attr = r.Runs.empty() ? TRichAttributes() : r.Runs.back().Attr;
+  // Pasted lines end as the template's lines do.
+  std::string pasted;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') continue;
+    if (text[i] == '\n') pasted += "\r\n";
+    else pasted += text[i];
+  }
+  r.Append(pasted, attr);
+  return WriteRichText(r);
 }
 
 }  // namespace kov

@@ -99,5 +99,7 @@ std::string VariableReference(int kind, const std::string& name);
 // The template a new formatted-text object starts with: the lines that
 // explain the item, as rich text.
 std::string NewFormattedTextTemplate();
+// A template with Text pasted at its end, in the look of its last run.
+std::string AppendPastedText(const std::string& rtfTemplate, const std::string& text);
 
 }  // namespace kov

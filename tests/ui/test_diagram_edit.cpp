@@ -21,6 +21,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 
+#include "core/RichText.h"
 #include "FrameTest.h"
 #include "app/Distributable.h"
 #include "app/DistributableInfo.h"
@@ -654,6 +655,31 @@ TEST_F(DiagramEditTest, SelectedFormattedTextIsCopiedAsItsRichText) {
   Trigger("Undo1");
   ASSERT_EQ(M().Objects().size(), 1u);
   EXPECT_EQ(M().Objects()[0].RichText, rtf);
+}
+
+// Plain text pasted into the diagram becomes a formatted-text object; with a
+// formatted text selected it is added at that text's end instead.
+TEST_F(DiagramEditTest, PastedTextBecomesOrJoinsFormattedText) {
+  EditMode();
+  M().DisposeBackup();
+  QApplication::clipboard()->setText(QStringLiteral("Inlet\nOutlet"));
+  Editor().Paste();
+  ASSERT_EQ(M().Objects().size(), 1u);
+  kov::TDiagramObject& made = M().Objects()[0];
+  EXPECT_EQ(made.Rec.Kind, kov::doFormattedText);
+  kov::TRichText r;
+  ASSERT_TRUE(kov::ParseRichText(made.RichText, r)) << made.RichText;
+  EXPECT_EQ(r.PlainText(), "Inlet\r\nOutlet");
+
+  made.Rec.Selected = 1;
+  QApplication::clipboard()->setText(QStringLiteral(" pump"));
+  Editor().Paste();
+  ASSERT_EQ(M().Objects().size(), 1u) << "no second object";
+  ASSERT_TRUE(kov::ParseRichText(M().Objects()[0].RichText, r));
+  EXPECT_EQ(r.PlainText(), "Inlet\r\nOutlet pump");
+  Trigger("Undo1");
+  ASSERT_TRUE(kov::ParseRichText(M().Objects()[0].RichText, r));
+  EXPECT_EQ(r.PlainText(), "Inlet\r\nOutlet");
 }
 
 TEST_F(DiagramEditTest, StatusBarNamesWhatLiesUnderThePointerAndKeysClearIt) {

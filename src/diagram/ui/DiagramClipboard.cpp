@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QImage>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QScrollArea>
 #include <algorithm>
@@ -20,11 +21,14 @@
 #include "core/WorkspaceState.h"
 #include "diagram/DiagramClip.h"
 #include "diagram/DiagramEditing.h"
+#include "diagram/DiagramRichText.h"
 #include "diagram/ui/DiagramActions.h"
 #include "diagram/ui/DiagramControls.h"
 #include "diagram/ui/DiagramForm.h"
 #include "diagram/ui/DiagramFormattedText.h"
+#include "diagram/ui/DiagramInputEditor.h"
 #include "diagram/ui/DiagramPrint.h"
+#include "platform/TextCodec.h"
 
 namespace kov {
 
@@ -184,6 +188,27 @@ void DiagramPaste(TDiagramForm& form) {
       DisplayMessage(MessageText(msgPastedVariableUnknown), 1, false);
     }
     return;
+  }
+  if (data->hasText()) {
+    // Text goes to the input being typed, else to the selected formatted
+    // text, else into a new formatted-text object.
+    if (QLineEdit* editor = form.Inputs().Editor(); editor && editor->isVisible() && editor->hasFocus()) {
+      editor->paste();
+      return;
+    }
+    const std::string text = ToEngineText(data->text());
+    m.MakeBackup();
+    if (const int rich = SelectedFormattedText(m, LevelOf(form)); rich >= 0) {
+      TDiagramObject& o = m.Objects()[static_cast<size_t>(rich)];
+      o.RichText = AppendPastedText(o.RichText, text);
+    } else if (!data->hasImage()) {
+      m.Objects().push_back(NewFormattedObject(LevelOf(form), QPoint(5, 20), form.Surface()->width(),
+                                               form.Surface()->height(), AppendPastedText("", text)));
+    }
+    if (!data->hasImage()) {
+      Repaint(form);
+      return;
+    }
   }
   if (data->hasImage()) {
     const QImage image = qvariant_cast<QImage>(data->imageData());
