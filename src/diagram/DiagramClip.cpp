@@ -440,20 +440,18 @@ void PasteDiagramClip(TDiagramModel& M, TDiagramClip clip, int16_t level) {
     b.Selected = 1;
     M.Buttons.push_back(std::move(b));
   }
-  for (TDiagramCheckBox& c : clip.CheckBoxes) {
-    c.Left = static_cast<int16_t>(c.Left + d);
-    c.Top = static_cast<int16_t>(c.Top + d);
-    c.Level = level;
-    c.Selected = 1;
-    M.CheckBoxes.push_back(std::move(c));
-  }
-  for (TDiagramRadioGroup& g : clip.RadioGroups) {
-    g.Left = static_cast<int16_t>(g.Left + d);
-    g.Top = static_cast<int16_t>(g.Top + d);
-    g.Level = level;
-    g.Selected = 1;
-    M.RadioGroups.push_back(std::move(g));
-  }
+  // Check boxes and radio groups are placed by their left and top.
+  auto pasteControls = [&](auto& pasted, auto& into) {
+    for (auto& c : pasted) {
+      c.Left = static_cast<int16_t>(c.Left + d);
+      c.Top = static_cast<int16_t>(c.Top + d);
+      c.Level = level;
+      c.Selected = 1;
+      into.push_back(std::move(c));
+    }
+  };
+  pasteControls(clip.CheckBoxes, M.CheckBoxes);
+  pasteControls(clip.RadioGroups, M.RadioGroups);
   M.Empty = false;
   Workspace.DocumentSaved = false;
 }

@@ -39,13 +39,13 @@ class DiagramTextTest : public kovtest::FrameTest {
     savedExec = TDiagTextDlg::Exec;
     savedFormatted = TFormattedTextDlg::Exec;
     savedInsert = TFormattedTextEdit::ExecInsertVariable;
-    savedAsk = AskFindVariable;
+    savedAsk = TDiagramForm::AskFindVariable;
   }
   void TearDown() override {
     TDiagTextDlg::Exec = savedExec;
     TFormattedTextDlg::Exec = savedFormatted;
     TFormattedTextEdit::ExecInsertVariable = savedInsert;
-    AskFindVariable = savedAsk;
+    TDiagramForm::AskFindVariable = savedAsk;
     Diagram().Clear();
     Plots.Reset();
     FrameTest::TearDown();
@@ -259,7 +259,7 @@ TEST_F(DiagramTextTest, FindSelectsTheItem) {
   Diagram().NewText("title", dkText, 0);
   TDiagramTextRec& out = Diagram().NewText("", dkOutput, 0);
   out.VarIndex = static_cast<int16_t>(VarNo("y"));
-  AskFindVariable = [] { return std::string("Y"); };
+  TDiagramForm::AskFindVariable = [] { return std::string("Y"); };
   DiagramFind();
   FlushEvents();
   ASSERT_EQ(DiagramFoundItems().size(), 1u);
@@ -271,7 +271,7 @@ TEST_F(DiagramTextTest, FindSelectsTheItem) {
   DiagramFindNext();
   EXPECT_EQ(DiagramFoundIndex(), 1);
   EXPECT_EQ(Diagram().Texts[1].Selected, 1);
-  AskFindVariable = [] { return std::string("nosuch"); };
+  TDiagramForm::AskFindVariable = [] { return std::string("nosuch"); };
   DiagramFind();
   EXPECT_TRUE(DiagramFoundItems().empty());
 }
@@ -285,7 +285,7 @@ TEST_F(DiagramTextTest, SearchFindOfTheFrameFindsInTheActiveDiagram) {
   FlushEvents();
   ASSERT_EQ(frame->ActiveChild(), DiagramForm());
   int asked = 0;
-  AskFindVariable = [&asked] {
+  TDiagramForm::AskFindVariable = [&asked] {
     ++asked;
     return std::string("t");
   };

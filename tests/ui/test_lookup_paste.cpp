@@ -24,7 +24,7 @@ using kov::TTableWindow;
 class LookupPasteTest : public FrameTest {
  protected:
   void TearDown() override {
-    kov::ExecLookupPaste = [](kov::TLookupTablePaste& d) { return d.exec(); };
+    kov::TLookupTablePaste::Exec = [](kov::TLookupTablePaste& d) { return d.exec(); };
     FrameTest::TearDown();
     kov::Tables.Reset();
   }
@@ -50,7 +50,7 @@ class LookupPasteTest : public FrameTest {
   // The dialog answers OK with Option and StartColumn; Shown tells whether
   // it was opened.
   void AnswerWith(int option, int startColumn) {
-    kov::ExecLookupPaste = [this, option, startColumn](kov::TLookupTablePaste& d) {
+    kov::TLookupTablePaste::Exec = [this, option, startColumn](kov::TLookupTablePaste& d) {
       shown = true;
       caption = d.windowTitle().toStdString();
       help = d.HelpContext;
@@ -141,7 +141,7 @@ TEST_F(LookupPasteTest, TheHotSpotOpensTheDialogAndCancelPastesNothing) {
     QCoreApplication::sendEvent(w->Grid()->viewport(), &e);
     FlushEvents();
   };
-  kov::ExecLookupPaste = [this](kov::TLookupTablePaste&) {
+  kov::TLookupTablePaste::Exec = [this](kov::TLookupTablePaste&) {
     shown = true;
     return static_cast<int>(QDialog::Rejected);
   };

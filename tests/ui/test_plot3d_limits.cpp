@@ -72,10 +72,10 @@ class Plot3DLimitsPanel : public ::testing::Test {
     panel = std::make_unique<TPlot3DPanel>(&viewer);
     panel->LoadFromViewer();
   }
-  void TearDown() override { ExecLimitsDialog = [](TScaleMinMax& d) { return d.exec(); }; }
+  void TearDown() override { TScaleMinMax::Exec = [](TScaleMinMax& d) { return d.exec(); }; }
   // The dialog answers with Min and Max typed (OK), or Cancel when Ok is false.
   void Answer(const char* min, const char* max, bool ok = true) {
-    ExecLimitsDialog = [this, min, max, ok](TScaleMinMax& d) {
+    TScaleMinMax::Exec = [this, min, max, ok](TScaleMinMax& d) {
       caption = d.windowTitle().toStdString();
       shownMin = d.MinEdit->text().toStdString();
       shownMax = d.MaxEdit->text().toStdString();

@@ -16,7 +16,7 @@
 
 namespace kov {
 
-std::function<std::string()> AskFindVariable = [] {
+std::function<std::string()> TDiagramForm::AskFindVariable = [] {
   bool ok = false;
   const QString name = QInputDialog::getText(DiagramForm(), QStringLiteral("Find Variables"),
                                              QStringLiteral("Enter the name of the variable that you wish to locate"),
@@ -95,7 +95,7 @@ const std::vector<TFoundItem>& DiagramFoundItems() { return found; }
 int DiagramFoundIndex() { return foundIndex; }
 
 void DiagramFind() {
-  const std::string name = AskFindVariable ? AskFindVariable().substr(0, 30) : std::string();
+  const std::string name = TDiagramForm::AskFindVariable ? TDiagramForm::AskFindVariable().substr(0, 30) : std::string();
   if (name.empty()) return;
   found.clear();
   foundIndex = 0;

@@ -12,10 +12,6 @@
 
 namespace kov {
 
-// The name Find asks for (default: an input box "Find Variables"); empty
-// when cancelled.
-extern std::function<std::string()> AskFindVariable;
-
 // The items the last Find found, and the 1-based position of the one shown
 // last (0 after a new search).
 const std::vector<TFoundItem>& DiagramFoundItems();

@@ -58,6 +58,9 @@ class TDiagramForm : public TGForm {
   // The main window (level 0) is made at start-up and registered in the
   // window table; a child window (THotAreaForm) is made by a hot area.
   explicit TDiagramForm(QMdiArea* area = FrameClientArea(), int level = 0);
+  // The name Find asks for (default: an input box "Find Variables"); empty
+  // when cancelled.
+  static std::function<std::string()> AskFindVariable;
   ~TDiagramForm() override;
 
   int WindowLevel = 0;   // 0 main; n the child window of hot area n; -1 not bound

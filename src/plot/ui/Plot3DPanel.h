@@ -28,8 +28,6 @@ std::string LimitsCaption(const std::string& prefix, const std::string& name, in
 // typed.
 void ShownLimits(double sMin, double sMax, double lo, double hi, double& shownMin, double& shownMax);
 void ScaleOfLimits(double newMin, double newMax, double lo, double hi, double& sMin, double& sMax);
-// Runs the limits dialog (default: modal); returns its result.
-extern std::function<int(TScaleMinMax&)> ExecLimitsDialog;
 
 class TPlot3DPanel : public QWidget {
   Q_OBJECT

@@ -17,7 +17,7 @@
 
 namespace kov {
 
-std::function<int(TLookupTablePaste&)> ExecLookupPaste = [](TLookupTablePaste& dlg) { return dlg.exec(); };
+std::function<int(TLookupTablePaste&)> TLookupTablePaste::Exec = [](TLookupTablePaste& dlg) { return dlg.exec(); };
 
 TLookupTablePaste::TLookupTablePaste(QWidget* parent) : TDlgForm(parent) {
   setObjectName(QStringLiteral("LookupTablePaste"));
@@ -79,7 +79,7 @@ void PasteIntoLookup(TTableWindow& window, int32_t option, int32_t startColumn) 
 
 void LookupPasteSpecial(TTableWindow& window) {
   TLookupTablePaste dlg(&window);
-  if (ExecLookupPaste(dlg) != QDialog::Accepted) return;
+  if (TLookupTablePaste::Exec(dlg) != QDialog::Accepted) return;
   PasteIntoLookup(window, dlg.Option(), dlg.RowEdit->value());
 }
 

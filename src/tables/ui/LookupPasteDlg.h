@@ -28,6 +28,8 @@ class TLookupTablePaste : public TDlgForm {
   QSpinBox* RowEdit = nullptr;  // the column the paste starts in
 
   int32_t Option() const;
+  // Runs the dialog (default: modal); returns its result.
+  static std::function<int(TLookupTablePaste&)> Exec;
 };
 
 // The paste the dialog's OK asks for: with the option and the start column
@@ -38,7 +40,5 @@ void PasteIntoLookup(TTableWindow& window, int32_t option, int32_t startColumn);
 
 // Opens the dialog over Window and pastes on OK.
 void LookupPasteSpecial(TTableWindow& window);
-// Runs the dialog (default: modal); returns its result.
-extern std::function<int(TLookupTablePaste&)> ExecLookupPaste;
 
 }  // namespace kov
