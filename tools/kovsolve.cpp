@@ -51,15 +51,13 @@
 #include "macro/MacroBatch.h"
 #include "macro/MacroRunner.h"
 #ifdef KOV_PLOT_PICTURES
-#include "app/ui/PrintDlg.h"
+#include "app/ui/BatchPrintOutput.h"
 #include "plot/ui/PlotPictureFile.h"
 #endif
 #include "solver/OutsideCalls.h"
 #include "windows/LatexSettings.h"
 #include "windows/SolutionExport.h"
 #ifdef KOV_PLOT_PICTURES
-#include <QApplication>
-
 #include "windows/ui/LatexPdfBuild.h"
 #endif
 
@@ -144,7 +142,7 @@ int RunMacroFile(const char* exe, const char* macro, const std::vector<std::stri
   // A macro's SAVEPLOT paints the plot offscreen.
   kov::InstallPlotPictureServices();
   // A macro's PRINT writes a PDF file of the equations and the solution.
-  kov::InstallPrintOutput();
+  kov::InstallBatchPrintOutput();
   kov::InstallBatchPrinters();
 #endif
   // A macro starts on an empty document, as the program does.
@@ -169,14 +167,6 @@ int WriteLatexReportFile(const char* document, const std::string& out, bool pdf)
   kov::LimitLatexSettingsToWorkspace(s);
   kov::TLatexPictureWriters pictures;
 #ifdef KOV_PLOT_PICTURES
-  // Some plots are painted with the help of widgets (the 3-D view), which
-  // need a widget application; a batch run has none of its own.
-  if (!QCoreApplication::instance()) {
-    static int argc = 3;
-    static char name[] = "kovsolve", option[] = "-platform", platform[] = "offscreen";
-    static char* argv[] = {name, option, platform, nullptr};
-    new QApplication(argc, argv);
-  }
   pictures.Plot = [](int n, const std::string& path, int quality) {
     std::string param;
     return kov::WritePlotPictureFile(n, path, param, quality) == 0;

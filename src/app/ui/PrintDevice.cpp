@@ -6,7 +6,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPageLayout>
-#include <QPrinter>
+#include <QPagedPaintDevice>
 #include <algorithm>
 
 #include "core/DrawingCodes.h"
@@ -17,7 +17,8 @@
 
 namespace kov {
 
-TQtPrintDevice::TQtPrintDevice(QPrinter& printer) : printer_(&printer), target_(&printer) {}
+TQtPrintDevice::TQtPrintDevice(QPagedPaintDevice& output, TDocumentNamer nameDocument)
+    : output_(&output), nameDocument_(std::move(nameDocument)), target_(&output) {}
 
 TQtPrintDevice::TQtPrintDevice(QPaintDevice& page, const TPrintDeviceSize& size)
     : target_(&page), pageSize_(size) {}
@@ -40,19 +41,18 @@ TQtPrintDevice::~TQtPrintDevice() {
 bool TQtPrintDevice::BeginDocument(const std::string& title, int copies) {
   keptPages_ = 0;
   discarding_ = false;
-  if (!printer_) {
+  if (!output_) {
     BeginPagePainting();
     return painter_.isActive();
   }
-  printer_->setDocName(FromEngineText(title));
-  printer_->setCopyCount(std::max(1, copies));
-  return painter_.begin(printer_);
+  if (nameDocument_) nameDocument_(title, std::max(1, copies));
+  return painter_.begin(output_);
 }
 
 TPrintDeviceSize TQtPrintDevice::PageSize() {
-  if (!printer_) return pageSize_;
-  const QPageLayout layout = printer_->pageLayout();
-  const QRect px = layout.paintRectPixels(printer_->resolution());
+  if (!output_) return pageSize_;
+  const QPageLayout layout = output_->pageLayout();
+  const QRect px = layout.paintRectPixels(output_->logicalDpiX());
   const QRectF mm = layout.paintRect(QPageLayout::Millimeter);
   return {px.width(), px.height(), mm.width(), mm.height()};
 }
@@ -93,9 +93,9 @@ void TQtPrintDevice::StartPage(bool kept) {
   discarding_ = !kept;
   if (kept) {
     // The first kept page uses the sheet that begin() opened.
-    if (keptPages_ > 0 && printer_) printer_->newPage();
+    if (keptPages_ > 0 && output_) output_->newPage();
     // A page picture starts each kept page white.
-    if (!printer_ && painter_.isActive())
+    if (!output_ && painter_.isActive())
       painter_.fillRect(QRect(0, 0, target_->width(), target_->height()), Qt::white);
     ++keptPages_;
   } else {

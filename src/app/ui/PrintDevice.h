@@ -1,6 +1,6 @@
-// The print-job service's output on Qt: a QPrinter, which is a printer or a
-// PDF file (QPrinter::PdfFormat with an output file name: no printer needed),
-// or a page image of the print preview (see TPreviewDevice).
+// The print-job service's output on Qt: a paged device (a QPrinter, which is
+// a printer or a PDF file, or a QPdfWriter, which needs no widgets), or a
+// page image of the print preview (see TPreviewDevice).
 // Windows draw on Canvas() with the fonts of Font(); a page outside the
 // requested range is drawn into a throw-away recording, so it never reaches
 // the printer.
@@ -15,6 +15,7 @@
 
 #include "app/PrintJob.h"
 
+class QPagedPaintDevice;
 class QPaintDevice;
 class QPrinter;
 
@@ -22,6 +23,11 @@ namespace kov {
 
 class TQtPrintDevice : public TPrintDevice {
  public:
+  // NameDocument gives the output the job's title and copies before it
+  // begins (a PDF writer takes the title, a printer both).
+  using TDocumentNamer = std::function<void(const std::string& title, int copies)>;
+  TQtPrintDevice(QPagedPaintDevice& output, TDocumentNamer nameDocument);
+  // A printer, or a PDF file through the printer (with the widgets).
   explicit TQtPrintDevice(QPrinter& printer);
   ~TQtPrintDevice() override;
 
@@ -51,7 +57,8 @@ class TQtPrintDevice : public TPrintDevice {
   void BeginPagePainting();
 
  private:
-  QPrinter* printer_ = nullptr;  // null for a page picture
+  QPagedPaintDevice* output_ = nullptr;  // null for a page picture
+  TDocumentNamer nameDocument_;
   QPaintDevice* target_;
   TPrintDeviceSize pageSize_;
   QPainter painter_;

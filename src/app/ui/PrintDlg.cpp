@@ -25,6 +25,7 @@
 #include "app/PrintJob.h"
 #include "app/PrintSelection.h"
 #include "app/Workspace.h"
+#include "app/ui/BatchPrintOutput.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/PreviewDlg.h"
 #include "app/ui/PrintSelectDlg.h"
@@ -114,6 +115,12 @@ bool NoSolution() { return !Workspace.SolutionAvailable && !Workspace.IterationV
 
 }  // namespace
 
+TQtPrintDevice::TQtPrintDevice(QPrinter& printer)
+    : TQtPrintDevice(printer, [&printer](const std::string& title, int copies) {
+        printer.setDocName(FromEngineText(title));
+        printer.setCopyCount(copies);
+      }) {}
+
 std::vector<std::string> SystemPrinterNames() {
   std::vector<std::string> names;
   for (const QString& n : QPrinterInfo::availablePrinterNames()) names.push_back(n.toStdString());
@@ -139,37 +146,6 @@ void InstallPrintOutput() {
   };
 }
 
-void InstallBatchPrinters() {
-  // Where no window has registered a printer of its own (a run without
-  // windows), the equations print as their text and the solution as the
-  // lines of its text export, one printed line each.
-  auto printLine = [](const std::string& text) {
-    AdvancePrintLine(1);
-    if (Commands.Print.Job.Device && Commands.Print.Job.PreviewCommand < pcDone)
-      Commands.Print.Job.Device->DrawText(Commands.Print.Job.PrintLeftMargin, Commands.Print.Job.PrintLine * Commands.Print.Job.PrintLineHeight, text);
-  };
-  if (!WindowPrinter(pkEquations))
-    SetWindowPrinter(pkEquations, [printLine](int) {
-      const std::string& text = EquationEditor().Text();
-      size_t from = 0;
-      while (from <= text.size() && Commands.Print.Job.PreviewCommand < pcDone) {
-        size_t end = text.find_first_of("\r\n", from);
-        if (end == std::string::npos) end = text.size();
-        printLine(text.substr(from, end - from));
-        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
-        from = end + 1;
-      }
-    });
-  if (!WindowPrinter(pkSolution))
-    SetWindowPrinter(pkSolution, [printLine](int) {
-      TProblemRec* main = Workspace.MainProblem;
-      for (int i = 1; main && i <= main->Model.DisplayCount && Commands.Print.Job.PreviewCommand < pcDone; ++i) {
-        const int n = main->Model.DisplayList[i];
-        const TVariableRec* v = main->Var(n);
-        if (v && v->FirstUse != -9) printLine(SolutionSaveLine(n));
-      }
-    });
-}
 
 void InstallPrintServices() {
   InstallPrintOutput();

@@ -93,9 +93,6 @@ std::unique_ptr<TQtPrintDevice> OpenPrintOutput(const TPrinterChoice& choice, co
 std::vector<std::string> SystemPrinterNames();
 // Installs the output of the PRINT macro command (a batch run: a PDF file).
 void InstallPrintOutput();
-// Printers of the equations and the solution where their windows have
-// none (a run without windows).
-void InstallBatchPrinters();
 // Installs the window sources of the print dialog and the output of the
 // PRINT macro command.
 void InstallPrintServices();

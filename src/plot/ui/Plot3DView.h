@@ -1,9 +1,6 @@
-// The 3-D view of a surface plot: a small renderer that paints the height
-// field, its grid lines, the three grid planes and the lettered axes far to
-// near into any paint device (so that it runs offscreen and in tests without
-// a graphics card), the colour legend drawn over it, and the viewer widget
-// that turns the camera around the surface with the mouse and zooms with the
-// wheel.
+// The viewer of a surface plot: the widget that shows the 3-D view (see
+// Plot3DRender.h), turns the camera around the surface with the mouse and
+// zooms with the wheel.
 #pragma once
 
 #include <QImage>
@@ -17,37 +14,11 @@
 
 #include "plot/Plot3D.h"
 #include "plot/PlotRecords.h"
+#include "plot/ui/Plot3DRender.h"
 
 class QPainter;
 
 namespace kov {
-
-// Background of the view.
-QColor View3DBackground();
-
-// Paints the scene into Viewport of the painter's device (background
-// included).
-void Render3DScene(QPainter& painter, const QRect& viewport, const TSurfaceGrid& grid,
-                   const TView3DState& view, const TCamera3D& camera, double drawScale);
-// The same with a scene already built for that grid and view.
-void Render3DScene(QPainter& painter, const QRect& viewport, const std::vector<TScenePrimitive>& scene,
-                   const TCamera3D& camera, double drawScale);
-QImage Render3DImage(const QSize& size, const TSurfaceGrid& grid, const TView3DState& view,
-                     const TCamera3D& camera, double drawScale = 1);
-// The colour legend at the left edge: a white box, eleven bands and the
-// values of the surface's z.
-void Draw3DLegend(QPainter& painter, const TSurfaceGrid& grid, const TView3DState& view,
-                  double drawScale);
-
-// The camera of a view: position from the surface curve, focal length and
-// kind from the controls.
-TCamera3D CameraOfView(const TSurfaceGrid& grid, const TView3DState& view);
-
-// Writes the camera, the surface's scale and sampling range and the legend
-// flag back into the surface curve (only when both value arrays hold the
-// grid).
-void StoreSurfaceView(TPlotCurveRec& curve, const TCamera3D& camera, const TSurfaceGrid& grid,
-                      bool legendShown);
 
 // What the plot window does in the viewer: drawing its text items, objects
 // and legend over the scene, and taking mouse presses over its items.

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "plot/PlotWindowRules.h"
-#include "plot/ui/Plot3DView.h"
+#include "plot/ui/Plot3DRender.h"
 #include "plot/ui/PlotObjects.h"
 #include "plot/ui/PlotPainting.h"
 #include "plot/ui/PlotPens.h"
@@ -44,14 +44,14 @@ void Grow(TIntRect& r, int x, int y) {
 void Paint3DSurface(QPainter& painter, TPlotWorkingCopy& plot, const TPlotPaintOptions& o) {
   const TSmallRect& r = plot.Settings.PlotRect;
   const QRect target(r.Left, r.Top, std::max(1, r.Right - r.Left), std::max(1, r.Bottom - r.Top));
-  TPlot3DViewer viewer;
-  viewer.resize(target.size());
-  viewer.LoadPlot(plot.Settings);
-  Render3DScene(painter, target, viewer.Grid(), viewer.View(), viewer.Camera(), static_cast<double>(o.DrawScale));
-  if (viewer.View().Legend && viewer.HasSurface()) {
+  // Painted from the plot's record, not through a viewer widget: a picture
+  // or a printed page may be painted where no widget can be made.
+  const TSurfaceView surface = LoadSurfaceView(plot.Settings);
+  Render3DScene(painter, target, surface.Grid, surface.View, surface.Camera, static_cast<double>(o.DrawScale));
+  if (surface.View.Legend && surface.HasSurface) {
     painter.save();
     painter.translate(target.topLeft());
-    Draw3DLegend(painter, viewer.Grid(), viewer.View(), static_cast<double>(o.DrawScale));
+    Draw3DLegend(painter, surface.Grid, surface.View, static_cast<double>(o.DrawScale));
     painter.restore();
   }
 }

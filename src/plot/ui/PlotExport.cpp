@@ -1,6 +1,6 @@
 #include "plot/ui/PlotExport.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QFile>
@@ -278,14 +278,14 @@ bool CopyPlotToClipboard(TPlotHost& host, bool itemsOnly) {
   QMimeData* data = PlotClipboardData(host, itemsOnly);
   if (!data) return false;
   const bool picture = !data->hasFormat(PlotTextsMime) && !data->hasFormat(PlotObjectsMime);
-  QApplication::clipboard()->setMimeData(data);
+  QGuiApplication::clipboard()->setMimeData(data);
   // A macro repeats the copy of the whole plot (not of selected items).
   if (picture) RecordMacroLine("Copy PlotWindow " + std::to_string(host.WorkingPlotNumber()));
   return true;
 }
 
 void PutPlotItemsOnClipboard(const TPlotClip& clip) {
-  if (QMimeData* data = ItemsMime(clip)) QApplication::clipboard()->setMimeData(data);
+  if (QMimeData* data = ItemsMime(clip)) QGuiApplication::clipboard()->setMimeData(data);
 }
 
 bool PastePlotItems(TPlotWorkingCopy& plot, const QMimeData& data, QSize clientSize, bool keepSize, int plotNumber) {

@@ -1,0 +1,86 @@
+#include "app/ui/BatchPrintOutput.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+
+#include "app/CommandState.h"
+#include "app/PrintJob.h"
+#include "core/EquationEditor.h"
+#include "core/Problems.h"
+#include "core/WorkspaceState.h"
+#include "platform/BatchPainting.h"
+#include "platform/TextCodec.h"
+#include "windows/SolutionExport.h"
+
+namespace kov {
+
+namespace {
+
+struct TPdfWriterHolder {
+  explicit TPdfWriterHolder(const QString& file) : Writer(file) {}
+  QPdfWriter Writer;
+};
+
+class TPdfFileDevice : private TPdfWriterHolder, public TQtPrintDevice {
+ public:
+  explicit TPdfFileDevice(const QString& file)
+      : TPdfWriterHolder(file),
+        TQtPrintDevice(Writer, [this](const std::string& title, int) { Writer.setTitle(FromEngineText(title)); }) {}
+  QPdfWriter& Output() { return Writer; }
+};
+
+}  // namespace
+
+std::unique_ptr<TQtPrintDevice> OpenPdfFileOutput(const TPrinterChoice& choice, const std::string& pdfFile) {
+  if (pdfFile.empty() || !EnsurePainting()) return nullptr;
+  auto device = std::make_unique<TPdfFileDevice>(QString::fromStdString(pdfFile));
+  QPdfWriter& w = device->Output();
+  // The resolution and page of a high-resolution printer writing PDF.
+  w.setResolution(1200);
+  w.setPageSize(QPageSize(QPageSize::A4));
+  w.setPageOrientation(choice.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+  return device;
+}
+
+void InstallBatchPrintOutput() {
+  PrintOutputHooks().PrinterNames = [] { return std::vector<std::string>{PdfPrinterName}; };
+  PrintOutputHooks().OpenOutput = [](const std::string& pdfFallback) -> std::unique_ptr<TPrintDevice> {
+    const std::string pdf = Commands.Print.Printer.PdfFile.empty() ? pdfFallback : Commands.Print.Printer.PdfFile;
+    return OpenPdfFileOutput(Commands.Print.Printer, pdf);
+  };
+}
+
+void InstallBatchPrinters() {
+  // Where no window has registered a printer of its own (a run without
+  // windows), the equations print as their text and the solution as the
+  // lines of its text export, one printed line each.
+  auto printLine = [](const std::string& text) {
+    AdvancePrintLine(1);
+    if (Commands.Print.Job.Device && Commands.Print.Job.PreviewCommand < pcDone)
+      Commands.Print.Job.Device->DrawText(Commands.Print.Job.PrintLeftMargin, Commands.Print.Job.PrintLine * Commands.Print.Job.PrintLineHeight, text);
+  };
+  if (!WindowPrinter(pkEquations))
+    SetWindowPrinter(pkEquations, [printLine](int) {
+      const std::string& text = EquationEditor().Text();
+      size_t from = 0;
+      while (from <= text.size() && Commands.Print.Job.PreviewCommand < pcDone) {
+        size_t end = text.find_first_of("\r\n", from);
+        if (end == std::string::npos) end = text.size();
+        printLine(text.substr(from, end - from));
+        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
+        from = end + 1;
+      }
+    });
+  if (!WindowPrinter(pkSolution))
+    SetWindowPrinter(pkSolution, [printLine](int) {
+      TProblemRec* main = Workspace.MainProblem;
+      for (int i = 1; main && i <= main->Model.DisplayCount && Commands.Print.Job.PreviewCommand < pcDone; ++i) {
+        const int n = main->Model.DisplayList[i];
+        const TVariableRec* v = main->Var(n);
+        if (v && v->FirstUse != -9) printLine(SolutionSaveLine(n));
+      }
+    });
+}
+
+}  // namespace kov
