@@ -153,6 +153,11 @@ void RunSolve() {
   // Square, or a Min/Max run.
   Run.StopRequested = false;
   m->Work.BlockCount = 0;
+  // The single-equation pass blocks the equations first. When it solves none
+  // of them and the main program is the only problem, that decomposition
+  // still holds for the solve and is not made again.
+  const int32_t toSolveBeforeSinglePass = m->Model.EquationsToSolve;
+  bool blockedBySinglePass = false;
   if (Run.ErrorCode <= 0) {
     Run.TableRunNumber = 0;
     if ((Run.UncertaintyMode || Run.UncertaintyTableMode) &&
@@ -161,6 +166,8 @@ void RunSolve() {
       return;  // the uncertainty propagation solves by itself
     }
     SolveSingleEquations(true);
+    blockedBySinglePass = Run.ErrorCode <= 0 && m->Model.EquationsToSolve == toSolveBeforeSinglePass &&
+                          Workspace.ProblemList.size() == 1;
     Workspace.IterationValuesAvailable = true;
   }
   if (Run.ErrorCode <= 0 && !Run.StopRequested) {
@@ -185,7 +192,7 @@ void RunSolve() {
         Workspace.SolutionAvailable = true;
       } else {
         ApplyAllGuessesAndLimits();
-        if (Run.ErrorCode <= 0) BlockEquations(nullptr);
+        if (Run.ErrorCode <= 0 && !blockedBySinglePass) BlockEquations(nullptr);
         if (Run.ErrorCode > 0) {
           Services().SetBusyCursor(false);
           return;  // shown by the block decomposition

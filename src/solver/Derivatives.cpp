@@ -187,12 +187,11 @@ bool Record(TProblemRec* p, TEquationRec* e, int32_t& result) {
         if (i + 1 == count - 1 && enhanced) divisor = bx;
         break;
       case opPower: {
-        const bool whole = X == std::trunc(X);
         Extended r;
         if (Y > 0) {
           r = PowerOfPositive(Y, X);
           node = Add(r, ay, X * r / Y, bx, Tape().Nodes[bx].Active ? r * std::log(Y) : 0, 0);
-        } else if (Y < 0 && whole && !Tape().Nodes[bx].Active) {
+        } else if (Y < 0 && X == std::trunc(X) && !Tape().Nodes[bx].Active) {
           r = std::fabs(X) > 1024 ? std::pow(Y, X) : 1;
           if (std::fabs(X) <= 1024) {
             const long long k = static_cast<long long>(X);
@@ -225,10 +224,14 @@ bool Record(TProblemRec* p, TEquationRec* e, int32_t& result) {
 }  // namespace
 
 Extended PowerOfPositive(Extended base, Extended exponent) {
-  if (exponent == std::trunc(exponent) && std::fabs(exponent) <= 64) {
+  // A whole exponent is told by converting it, not by a library rounding:
+  // x^2 and x^3 are the commonest powers in equations.
+  const long long whole = std::fabs(exponent) <= 64 ? static_cast<long long>(exponent) : 0;
+  if (whole == 2 && exponent == 2) return base * base;
+  if (std::fabs(exponent) <= 64 && static_cast<Extended>(whole) == exponent) {
     // A negative power multiplies the reciprocal, so that it overflows (or
     // not) exactly where exp(exponent * ln base) does.
-    long long k = static_cast<long long>(std::fabs(exponent));
+    long long k = whole >= 0 ? whole : -whole;
     Extended r = 1, b = exponent >= 0 ? base : 1 / base;
     for (; k > 0; k >>= 1) {
       if (k & 1) r *= b;

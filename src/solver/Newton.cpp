@@ -678,6 +678,11 @@ bool SolveSparseBlock(TProblemRec* p, int32_t first, int32_t last, Extended* Ste
                             S.Numeric, &S.Common) &&
                S.Common.status == KLU_OK && AcceptSparsePivots(S, true);
   }
+  if (!factored && same) {
+    // The pattern is unchanged, so its analysis (the fill-reducing order) is
+    // too: only the pivots are chosen again.
+    factored = FactorSparse(S) && AcceptSparsePivots(S, false);
+  }
   if (!factored) {
     // A new analysis of the pattern as it stands, then the numeric
     // factorisation with partial pivoting.

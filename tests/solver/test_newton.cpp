@@ -429,7 +429,7 @@ TEST_F(SparseDirectTest, ALargeChainIsAnalysedOnceAndRefactorisedAtEveryLaterIte
   ExpectCounts(1, 1, P->Work.Iteration - 1);
 }
 
-TEST_F(SparseDirectTest, AFailedRefactorisationLeadsToANewAnalysis) {
+TEST_F(SparseDirectTest, AFailedRefactorisationChoosesNewPivotsInTheKeptAnalysis) {
   BuildPair();
   // r = (4, 3), J = [[4, 1], [1, 4]]: d = (4*4 - 3, 4*3 - 4) / 15.
   auto [dx, dy] = PairStep();
@@ -446,14 +446,15 @@ TEST_F(SparseDirectTest, AFailedRefactorisationLeadsToANewAnalysis) {
   // The partial pivoting took the largest of each column: a, then b - c^2/a.
   // a = b = e = 1E-9 (c = 1): the first pivot e meets e - 1/e after it, and
   // the ratio of the two (1E-18) is below a thousandth of the first
-  // factorisation's (3.75 / 4), so the pattern is analysed again and the
-  // pivots searched (now c twice). r = (e, e - 1), J = [[e, 1], [1, e]]:
-  // d = (e^2 - e + 1, e^2 - 2e) / (e^2 - 1) = (-1 + e, 2e) to 1E-18.
+  // factorisation's (3.75 / 4), so the pivots are searched again (now c
+  // twice) in the analysis the unchanged pattern keeps. r = (e, e - 1),
+  // J = [[e, 1], [1, e]]: d = (e^2 - e + 1, e^2 - 2e) / (e^2 - 1) = (-1 + e, 2e)
+  // to 1E-18.
   V("a")->Value = V("b")->Value = 1E-9L;
   std::tie(dx, dy) = PairStep();
   EXPECT_NEAR(dx, -1 + 1E-9, 1e-15);
   EXPECT_NEAR(dy, 2E-9, 1e-15);
-  ExpectCounts(2, 2, 2);
+  ExpectCounts(1, 2, 2);
   // a = b = 4 in the new order: pivots 1 and 1 - 4*4 = -15, ratio 1/15,
   // more than a thousandth of the ratio (1) that chose the order: kept.
   // r = (4, 3): d = (13/15, 8/15) as at first.
@@ -461,7 +462,7 @@ TEST_F(SparseDirectTest, AFailedRefactorisationLeadsToANewAnalysis) {
   std::tie(dx, dy) = PairStep();
   EXPECT_NEAR(dx, 13.0 / 15, 1e-15);
   EXPECT_NEAR(dy, 8.0 / 15, 1e-15);
-  ExpectCounts(2, 2, 3);
+  ExpectCounts(1, 2, 3);
 }
 
 TEST_F(SparseDirectTest, ABlockWhosePatternChangesIsAnalysedAgain) {
