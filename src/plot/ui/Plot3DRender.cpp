@@ -123,10 +123,14 @@ void StoreSurfaceView(TPlotCurveRec& curve, const TCamera3D& camera, const TSurf
   y[9] = grid.YSampleMax;
 }
 
+namespace {
+
 const TPlotCurveRec* SurfaceCurve(const TPlotSettingsRec& s) {
   if (s.Curves.empty() || s.Curves.front().CurveKind != CurveKind3D) return nullptr;
   return &s.Curves.front();
 }
+
+}  // namespace
 
 TSurfaceView LoadSurfaceView(const TPlotSettingsRec& settings) {
   TSurfaceView s;
