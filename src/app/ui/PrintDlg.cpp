@@ -34,6 +34,8 @@
 #include "core/TextUtil.h"
 #include "macro/MacroCommands.h"
 #include "plot/ui/PlotForm.h"
+#include "plot/ui/PlotPictureFile.h"
+#include "tables/ui/TablePrint.h"
 #include "tables/ui/TableWindow.h"
 #include "compiler/CompileState.h"
 #include "core/MessageNumbers.h"
@@ -169,6 +171,15 @@ void InstallBatchPrinters() {
         if (v && v->FirstUse != -9) printLine(SolutionSaveLine(n));
       }
     });
+  // Tables print from their models and plots from their records, as their
+  // windows print them.
+  const struct {
+    int Kind;
+    int32_t TableKind;
+  } tables[] = {{pkParametric, tkParametric}, {pkLookup, tkLookup}, {pkArrays, tkArrays}, {pkIntegral, tkIntegral}};
+  for (const auto& t : tables)
+    if (!WindowPrinter(t.Kind)) SetWindowPrinter(t.Kind, [k = t.TableKind](int n) { PrintTableOfKind(k, n); });
+  if (!WindowPrinter(pkPlots)) SetWindowPrinter(pkPlots, [](int n) { PrintPlotRecord(n); });
 }
 
 void InstallPrintServices() {
