@@ -73,6 +73,7 @@ TEST(TraceTable, ASolveOfTracedVariablesLeavesTheirHistory) {
   ExpectHistoryOfTheSolve(FindTrace());
   EXPECT_GE(Tables.TableForms[tkLookup]->FindTab("data"), 0);
   // Without $TRACE no table is made.
+  Tables.Reset();
   kovtest::SolveFresh("x = 2\n");
   EXPECT_EQ(FindTrace().Columns, nullptr);
 }
@@ -85,7 +86,16 @@ TEST(TraceTable, ADocumentSavedAfterTheSolveHoldsIt) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   StartBatchEngine(FindDataFolder(""));
   ASSERT_TRUE(ReadDocument(false, folder.Dir() + "traced.KOV"));
-  ExpectHistoryOfTheSolve(FindTrace());
+  const TTrace t = FindTrace();
+  EXPECT_EQ(t.Tabs, 1);
+  ASSERT_NE(t.Columns, nullptr);
+  ASSERT_NE(t.Columns->Next, nullptr);
+  ASSERT_NE(t.Columns->Next->Next, nullptr);
+  EXPECT_EQ(t.Columns->Header, "Iteration");
+  EXPECT_EQ(t.Columns->Next->Header.rfind("x\rBlk ", 0), 0u) << t.Columns->Next->Header;
+  EXPECT_EQ(t.Columns->Next->Next->Header.rfind("y\rBlk ", 0), 0u);
+  ASSERT_GE(t.Rows, 1);
+  EXPECT_EQ(t.Columns->Next->Values[1], 1);  // the guess
 }
 
 }  // namespace
