@@ -28,6 +28,7 @@
 #include "solver/SingleEquation.h"
 #include "solver/SolveDriver.h"
 #include "tables/ArraysTable.h"
+#include "tables/TraceTable.h"
 
 namespace kov {
 
@@ -258,6 +259,14 @@ TSolveResult RunSolveCommand(bool checkOnly) {
 
   TSolveResult result = std::move(Commands.Outcome);
   Commands.Outcome = TSolveResult();
+  // The iteration history of traced variables becomes the lookup table
+  // "TRACE", whatever became of the Solve; the buffers are spent.
+  if (!checkOnly && Workspace.TraceCount > 0) {
+    result.TraceTableBuilt = BuildTraceTable();
+    Workspace.TraceBuffers.clear();
+    Workspace.TracedVariables.clear();
+    Workspace.TraceCount = 0;
+  }
   const bool countsOnly =
       checkOnly && Run.ErrorCode == msgTextInErrorText && Compilation.CountsTextInErrorText;
   // A Module whose equations and variables do not match was offered with its

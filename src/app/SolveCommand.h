@@ -43,6 +43,8 @@ struct TSolveResult {
   // to the user; the solution stands. 0 when there was none.
   int32_t AfterSolveError = 0;
   std::string AfterSolveMessage;
+  // A Solve of traced variables rebuilt the lookup table "TRACE".
+  bool TraceTableBuilt = false;
 };
 
 

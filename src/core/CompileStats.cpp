@@ -356,8 +356,10 @@ void RecordTraceValue(int varIndex) {
   const TVariableRec* v = Workspace.MainProblem->Var(varIndex);
   if (!v) return;
   buf[n] = v->Value;
+  // The fraction is the block that set the value (not the workspace's
+  // Iteration note): the TRACE table heads the variable's column with it.
   buf[0] = static_cast<Extended>(n + 1) +
-           static_cast<Extended>(Workspace.MainProblem->Work.Iteration) / 10000.0L;
+           static_cast<Extended>(Workspace.MainProblem->Work.CurrentBlock) / 10000.0L;
 }
 
 std::string CompileStatsText(TProblemRec* problem, int tableInputCount) {

@@ -213,7 +213,6 @@ bool MacroNewPlot(const std::string& upper, bool log) {
       const std::string a = word.substr(0, dots).substr(0, 30);
       const std::string b = TrimLeftText(word.substr(dots + 2)).substr(0, 30);
       int lo = 0, hi = 0;
-      logLine += " " + word;
       if (!WholeNumber(a, lo) || !WholeNumber(b, hi)) {
         SetMessageParam(1, "");
         Run.ErrorCode = msgUnrecognizedPlotOption;
@@ -241,7 +240,10 @@ bool MacroNewPlot(const std::string& upper, bool log) {
       word = value;
     }
     if (word == "RIGHT") right = overlay;
-    if (word == "LEGEND") legend = true;
+    if (word == "LEGEND") {
+      legend = true;
+      logLine += "  LEGEND";
+    }
   }
   if (Run.ErrorCode > 0) return true;
   TTableForm* form = kind >= 1 && kind <= 4 ? Tables.TableForms[static_cast<size_t>(kind)].get() : nullptr;
@@ -292,6 +294,11 @@ bool MacroNewPlot(const std::string& upper, bool log) {
       if (source) {
         T.ScaleMin[a] = source->ScaleMin[a];
         T.ScaleMax[a] = source->ScaleMax[a];
+        T.ScaleInterval[a] = source->ScaleInterval[a];
+      } else {
+        // A new right axis is marked on its own scale: the left axis's
+        // interval could need thousands of ticks on it.
+        T.ScaleInterval[a] = p.NoData ? 0 : p.Interval();
       }
     }
   }
@@ -369,6 +376,12 @@ bool MacroNewContourPlot(const std::string& upper, bool log) {
       // next keyword (or the end) here.
       else if (word.empty() || word == "LEGEND" || word == "RESOLUTION" || word == "3D" || word == "3-D")
         type = TContourType::Surface;
+      else {
+        // An unknown kind is no reason to draw another one.
+        SetMessageParam(1, ("TYPE=" + word).substr(0, 120));
+        ReportMacroError(MessageText(msgUnrecognizedPlotOption));
+        return true;
+      }
     }
     if (word == "LEGEND") {
       const std::string value = NextWord(rest);

@@ -16,6 +16,7 @@
 #include "core/WorkspaceState.h"
 #include "plot/PlotScales.h"
 #include "plot/PlotSetup.h"
+#include "plot/PlotTextMeasure.h"
 #include "plot/PlotWindowRules.h"
 
 namespace kov {
@@ -68,11 +69,13 @@ TAxisOpening OpenAxisChange(const TPlotSettingsRec& settings) {
     for (int i : {AxisX, AxisY}) {
       o.OldScaleMin[static_cast<size_t>(i)] = c[0].ScaleMin[static_cast<size_t>(i)];
       o.OldScaleMax[static_cast<size_t>(i)] = c[0].ScaleMax[static_cast<size_t>(i)];
+      o.OldLog[static_cast<size_t>(i)] = c[0].LogScale[static_cast<size_t>(i)] == 1;
     }
   int index = 0;
   if (const TPlotCurveRec* top = AxisCurve(const_cast<TPlotSettingsRec&>(settings), AxisTop, index)) {
     o.OldScaleMin[0] = top->ScaleMin[AxisX];
     o.OldScaleMax[0] = top->ScaleMax[AxisX];
+    o.OldLog[0] = top->LogScale[AxisX] == 1;
   }
   return o;
 }
@@ -436,8 +439,9 @@ int AxisValueToPixel(const TSmallRect& r, int axis, bool log, Extended value, Ex
   AxisOriginSpan(r, axis, origin, span);
   Extended t = 0;
   if (log) {
-    if (value <= 0 || min <= 0 || max <= 0) return PixelLimit;
-    t = (std::log10(value) - std::log10(min)) / (std::log10(max) - std::log10(min));
+    if (min <= 0 || max <= 0) return PixelLimit;
+    // Zero and below lie endlessly far towards the minimum's end.
+    t = value <= 0 ? -1E6L : (std::log10(value) - std::log10(min)) / (std::log10(max) - std::log10(min));
   } else {
     t = (value - min) / (max - min);
   }
@@ -462,12 +466,12 @@ namespace {
 
 struct TMapping {
   int N = 1;  // 1 X, 2 Y
-  bool Log = false;
+  bool OldLog = false, NewLog = false;
   Extended OldMin = 0, OldMax = 1, NewMin = 0, NewMax = 1;
   TSmallRect Rect;
   int Map(int p) const {
-    const Extended v = AxisPixelToValue(Rect, N, Log, p, OldMin, OldMax);
-    return AxisValueToPixel(Rect, N, Log, v, NewMin, NewMax);
+    const Extended v = AxisPixelToValue(Rect, N, OldLog, p, OldMin, OldMax);
+    return AxisValueToPixel(Rect, N, NewLog, v, NewMin, NewMax);
   }
 };
 
@@ -476,7 +480,8 @@ bool MappingOf(const TPlotSettingsRec& S, int axis, const TAxisOpening& o, TMapp
   m.N = axis <= AxisBottom ? AxisX : AxisY;
   const size_t n = static_cast<size_t>(m.N);
   const TPlotCurveRec& head = S.Curves.front();
-  m.Log = head.LogScale[n] == 1;
+  m.OldLog = o.OldLog[n];
+  m.NewLog = head.LogScale[n] == 1;
   m.OldMin = o.OldScaleMin[n];
   m.OldMax = o.OldScaleMax[n];
   m.NewMin = head.ScaleMin[n];
@@ -496,19 +501,22 @@ void MapAxisText(const TPlotSettingsRec& S, std::vector<TPlotTextRec>& texts, in
   for (TPlotTextRec& t : texts) {
     TSmallRect& b = t.TextRect;
     if (!(r.Left <= b.Left && b.Left <= r.Right && r.Top <= b.Top && b.Top <= r.Bottom)) continue;
-    // A size of 999 means "not measured yet": the edge alone moves.
+    // A size of 999 means "not measured yet": the edge alone moves, and the
+    // extent the item takes when drawn holds it inside the plot.
+    const TTextExtent drawn =
+        b.Right == 999 || b.Bottom == 999 ? DrawnTextExtent(t, PlotTextMeasure()) : TTextExtent{};
     if (m.N == AxisX) {
-      const int width = b.Right == 999 ? 0 : b.Right - b.Left;
+      const int width = b.Right == 999 ? drawn.Width : b.Right - b.Left;
       int left = m.Map(b.Left);
-      if (left < 0) left = 0;
-      else if (width > 0 && left + width > r.Right) left = r.Right - width;
+      if (left < r.Left) left = r.Left;
+      else if (left + width > r.Right) left = std::max<int>(r.Left, r.Right - width);
       b.Left = Clamp16(left);
       if (b.Right != 999) b.Right = Clamp16(left + width);
     } else {
-      const int height = b.Bottom == 999 ? 0 : b.Bottom - b.Top;
+      const int height = b.Bottom == 999 ? drawn.Height : b.Bottom - b.Top;
       int top = m.Map(b.Top);
-      if (top < 0) top = 0;
-      else if (height > 0 && top + height > r.Bottom) top = r.Bottom - height;
+      if (top < r.Top) top = r.Top;
+      else if (top + height > r.Bottom) top = std::max<int>(r.Top, r.Bottom - height);
       b.Top = Clamp16(top);
       if (b.Bottom != 999) b.Bottom = Clamp16(top + height);
     }

@@ -56,6 +56,9 @@ struct TAxisOpening {
   bool HasTopAxis = false;     // a curve draws on the upper X axis
   // The head's limits at opening ([1] X, [2] Y) and the upper X axis's ([0]).
   std::array<Extended, 4> OldScaleMin{}, OldScaleMax{};
+  // Whether those scales were logarithmic: a pixel placed under the old scale
+  // is read back with the old scale's kind, not the new one's.
+  std::array<bool, 4> OldLog{};
 };
 TAxisOpening OpenAxisChange(const TPlotSettingsRec& settings);
 
@@ -106,8 +109,9 @@ int AxisValueToPixel(const TSmallRect& plotRect, int axis, bool log, Extended va
 Extended AxisPixelToValue(const TSmallRect& plotRect, int axis, bool log, int pixel, Extended min, Extended max);
 // Text items whose top-left corner lies on the plot rectangle move so that
 // they keep their data coordinate along the direction of Axis (the scale
-// went from the head's limits at opening to its limits now); kept inside
-// the window's left (top) and the plot's right (bottom) edge.
+// went from the head's limits and kind at opening to its limits and kind
+// now); an item that would leave the plot is held inside it, one not
+// measured yet by the extent it takes when drawn.
 void MapAxisText(const TPlotSettingsRec& settings, std::vector<TPlotTextRec>& texts, int axis,
                  const TAxisOpening& opening);
 // Objects on the plot rectangle that are not locked stretch with the scale

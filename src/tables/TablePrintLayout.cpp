@@ -59,7 +59,8 @@ THeaderParts ColumnHeaderParts(TTableForm& Form, const TTableColumn* Column) {
 }
 
 std::string CellPrintText(TTableForm& Form, const TTableColumn* Column, int32_t Row) {
-  if (!Column || Row < 1 || Row >= Column->CellCount()) return {};
+  // The sum row is the last cell a column holds.
+  if (!Column || Row < 1 || Row >= static_cast<int32_t>(Column->Values.size())) return {};
   const Extended value = Column->Values[Row];
   if (value / BlankValue > 0.99999L) return {};
   if (Column->IsString || Column->Format.Kind == fkString)

@@ -444,7 +444,7 @@ TEST_F(CompileStatsTest, RemoveFromFirstUseList) {
 TEST_F(CompileStatsTest, RemovingATracedVariableRecordsItsValue) {
   AddVar(main_, "a", 1);
   AddVar(main_, "b", 42);
-  main_->Work.Iteration = 3;
+  main_->Work.CurrentBlock = 3;  // the block the value came from, in the fraction
   Workspace.TraceCount = 1;
   Workspace.TracedVariables = {2};
   Workspace.TraceCapacity = 5;

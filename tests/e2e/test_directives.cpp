@@ -421,10 +421,17 @@ TEST(DirectivesE2E, SettingsDirectives) {
 
 TEST(DirectivesE2E, TraceRecordsTheNamedVariables) {
   ASSERT_EQ(kovtest::SolveFresh("$TRACE x /20\nx^2 = 2").ExitCode, 0);
-  ASSERT_EQ(Workspace.TraceCount, 1);
   EXPECT_EQ(Workspace.TraceCapacity, 20);
-  ASSERT_EQ(Workspace.TraceBuffers.size(), 1u);
-  EXPECT_EQ(Workspace.TraceBuffers[0].size(), 21u);
+  // The Solve spent the buffers on the TRACE table: x's history, at most
+  // the 20 values asked for.
+  EXPECT_EQ(Workspace.TraceCount, 0);
+  EXPECT_TRUE(Workspace.TraceBuffers.empty());
+  const TTableForm* lookup = Tables.TableForms[tkLookup].get();
+  ASSERT_NE(lookup, nullptr);
+  const int tab = lookup->FindTab("TRACE");
+  ASSERT_GE(tab, 0);
+  EXPECT_GE(lookup->TableRowCount(tab + 1), 2);
+  EXPECT_LE(lookup->TableRowCount(tab + 1), 20);
   // The buffers are made at once: a capacity beyond reason is cut.
   ASSERT_EQ(kovtest::SolveFresh("$TRACE x /999999999\nx^2 = 2").ExitCode, 0);
   EXPECT_EQ(Workspace.TraceCapacity, 100000);

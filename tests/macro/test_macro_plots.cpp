@@ -3,6 +3,7 @@
 // read back, and the refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,8 @@
 #include "plot/PlotModel.h"
 #include "plot/PlotRecords.h"
 #include "plot/PlotModify.h"
+#include "plot/PlotCurveGeometry.h"
+#include "plot/PlotScales.h"
 
 namespace {
 
@@ -63,7 +66,8 @@ TEST(MacroPlots, NewPlotAndOverlayFromASolvedTableAreSavedWithTheDocument) {
   EXPECT_EQ(legends, 1);
   EXPECT_EQ(titles, 3);
   ASSERT_GE(r.Log.size(), 2u);
-  EXPECT_EQ(r.Log[r.Log.size() - 3].rfind("NEWXYPlot   TABLE=PAR1  X=X  Y=Y", 0), 0u) << r.Log[r.Log.size() - 3];
+  // The log records what ran: the range once, the legend too.
+  EXPECT_EQ(r.Log[r.Log.size() - 3], "NEWXYPlot   TABLE=PAR1  X=X  Y=Y  1..5  COLOR=RED  LEGEND");
   EXPECT_EQ(r.Log[r.Log.size() - 2].rfind("OVERLAYXYPlot 1 ", 0), 0u) << r.Log[r.Log.size() - 2];
   ASSERT_TRUE(std::filesystem::exists(folder / "plotted.KOV"));
 
@@ -75,6 +79,36 @@ TEST(MacroPlots, NewPlotAndOverlayFromASolvedTableAreSavedWithTheDocument) {
   ASSERT_EQ(kov::Plots.Plot(1)->Settings.Curves.size(), 2u);
   EXPECT_EQ(kov::Plots.Plot(1)->Settings.Curves[0].YValues.at(4), 15);
   EXPECT_EQ(kov::Plots.Plot(1)->Settings.Curves[1].YSide, 2);
+  kov::Plots.Reset();
+}
+
+// The right axis of an overlay is marked over the whole frame: a left axis
+// of thousandths (0.001 .. 0.005) must not lend its interval to a right axis
+// of 1050 .. 1250, whose ticks would then stop after a few units.
+TEST(MacroPlots, AnOverlayOnTheRightAxisIsMarkedOverTheWholeFrame) {
+  TTempFolder folder("macro_plot_right_axis");
+  std::ofstream(folder.Dir() + "doc.txt") << "Y = X/1000\nW = 1000 + 50*X\n";
+  kov::Plots.Reset();
+  kovtest::TMacroOutcome r = RunMacroText(
+      {"OPEN doc.txt", "NEWTABLE 'Table 1' Runs=5 X Y W", "ALTERVAL 'Table 1' X FIRST=1 INC=1",
+       "SOLVETABLE 'Table 1'", "NEWPLOT TABLE=PAR1 X=X Y=Y", "OVERLAYPLOT 0 TABLE=PAR1 X=X Y=W RIGHT"},
+      folder);
+  ASSERT_EQ(r.Error, 0) << r.ErrorText;
+  ASSERT_EQ(kov::Plots.Count(), 1);
+  const kov::TPlotSettingsRec& s = kov::Plots.Plot(1)->Settings;
+  ASSERT_EQ(s.Curves.size(), 2u);
+  const kov::TPlotCurveRec& right = s.Curves[1];
+  ASSERT_EQ(right.YSide, 2);
+  EXPECT_LE(right.ScaleMin[kov::AxisY], 1050);
+  EXPECT_GE(right.ScaleMax[kov::AxisY], 1250);
+  kov::TAxisScale scale = kov::CurveScale(right, kov::AxisY);
+  const kov::TPlotFrame frame = kov::FrameOfSettings(s);
+  const std::vector<kov::TTick> ticks = kov::AxisTicks(scale, kov::YAxisPixels(frame, false));
+  ASSERT_GE(ticks.size(), 3u);
+  EXPECT_LE(ticks.size(), 30u);
+  // From the bottom of the frame to its top.
+  EXPECT_GE(ticks.front().Pixel, frame.Bottom - 1);
+  EXPECT_LE(ticks.back().Pixel, frame.Top + 1);
   kov::Plots.Reset();
 }
 
@@ -153,6 +187,11 @@ TEST(MacroPlots, NewContourPlotMakesColourBandsThatAreSavedWithTheDocument) {
   EXPECT_EQ(surface.CurveKind, kov::CurveKind3D);
   EXPECT_EQ(surface.ZName, "z");
   EXPECT_NE(surface.ZColumn, -99);
+
+  // A kind of plot that does not exist is reported; nothing is drawn.
+  r = RunMacroText({"OPEN contour.KOV", "NEWCONTOURPLOT TABLE=PAR1 X=x Y=y Z=z TYPE=IsometricLines"}, folder);
+  EXPECT_NE(std::find(r.Log.begin(), r.Log.end(), "Unrecognized plot option: TYPE=ISOMETRICLINES."), r.Log.end());
+  EXPECT_EQ(kov::Plots.Count(), 1);
 
   // Without a Y column the run stops.
   r = RunMacroText({"OPEN contour.KOV", "NEWCONTOURPLOT TABLE=PAR1 X=x Z=z"}, folder);

@@ -8,6 +8,7 @@
 #include "core/Globals.h"
 #include "core/WorkspaceState.h"
 #include "plot/AxisChange.h"
+#include "plot/PlotTextMeasure.h"
 
 namespace kov {
 namespace {
@@ -322,8 +323,45 @@ TEST(AxisChange, TextMappedOffThePlotIsHeldAtItsEdges) {
   std::vector<TPlotTextRec> texts(1);
   SetSmallRect(texts[0].TextRect, 100, 100, 140, 110);
   MapAxisText(s, texts, AxisBottom, o);
-  EXPECT_EQ(texts[0].TextRect.Left, 0);
-  EXPECT_EQ(texts[0].TextRect.Right, 40);
+  EXPECT_EQ(texts[0].TextRect.Left, 100);  // the plot's left edge
+  EXPECT_EQ(texts[0].TextRect.Right, 140);
+}
+
+TEST(AxisChange, TextKeepsItsDataCoordinateWhenTheScaleTurnsLogarithmic) {
+  // Old linear 0..100, new logarithmic; a text's left edge read under the old
+  // scale: pixel 300 is X 50, pixel 100 X 0, pixel 480 X 95.
+  struct Case {
+    const char* why;
+    Extended newMin, newMax;
+    int left;
+    bool measured;
+    int expectedLeft;  // -1: flush with the plot's right edge
+  } cases[] = {
+      {"X 50 on 1..1000: 100 + 400 log10(50)/3 = 326.5", 1, 1000, 300, true, 327},
+      {"the same before it was ever drawn", 1, 1000, 300, false, 327},
+      {"X 0 lies far left of a log scale: the plot's left edge", 1, 1000, 100, true, 100},
+      {"X 95 beyond 1..10: held inside the plot", 1, 10, 480, true, -1},
+      {"the same, not measured: by the extent it takes when drawn", 1, 10, 480, false, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TPlotSettingsRec s = Plot();
+    const TAxisOpening o = OpenAxisChange(s);
+    s.Curves[0].LogScale[AxisX] = 1;
+    s.Curves[0].ScaleMin[AxisX] = c.newMin;
+    s.Curves[0].ScaleMax[AxisX] = c.newMax;
+    std::vector<TPlotTextRec> texts(1);
+    texts[0].Text = "eta_th legend";
+    texts[0].TextSize = 10;
+    SetSmallRect(texts[0].TextRect, c.left, 100, c.measured ? c.left + 40 : 999, c.measured ? 110 : 999);
+    MapAxisText(s, texts, AxisBottom, o);
+    const TSmallRect& b = texts[0].TextRect;
+    const int width = c.measured ? 40 : DrawnTextExtent(texts[0], PlotTextMeasure()).Width;
+    ASSERT_GT(width, 0);
+    if (c.expectedLeft >= 0) EXPECT_EQ(b.Left, c.expectedLeft);
+    else EXPECT_EQ(b.Left + width, 500);
+    EXPECT_EQ(b.Right, c.measured ? b.Left + 40 : 999);
+  }
 }
 
 }  // namespace

@@ -58,6 +58,20 @@ TEST_F(TablePrintLayoutTest, PrintedCellTextsAndUncertainties) {
   EXPECT_EQ(kov::CellPrintText(*p, c, 1), "1.50\xB1" "0.20");
 }
 
+TEST_F(TablePrintLayoutTest, TheSumRowPrintsItsSums) {
+  kov::Settings.Preferences.TableSumRow = 1;
+  Var("x")->Format = kov::MakeFormat(kov::fkFixed, 1);
+  kov::TTableForm* p = MakeParametric({"x"}, 3, "P");
+  kov::TTableColumn* c = p->theDataLink(1);
+  c->Values[1] = 1;
+  c->Values[2] = 2.5L;
+  c->Values[3] = 4;
+  p->FillSumAvg(1);
+  // 1 + 2.5 + 4, in the row after the last run.
+  EXPECT_EQ(kov::CellPrintText(*p, c, 4), "7.5");
+  EXPECT_EQ(kov::CellPrintText(*p, c, 5), "") << "no cell beyond the sum row";
+}
+
 TEST_F(TablePrintLayoutTest, RangeIsTheSelectionWithinTheTableOrAllWithTheSumRow) {
   kov::Settings.Preferences.TableSumRow = 1;
   kov::TTableForm* p = MakeParametric({"x", "y"}, 8, "P");

@@ -11,6 +11,9 @@
 #include "core/WorkspaceState.h"
 #include "platform/BatchPainting.h"
 #include "platform/TextCodec.h"
+#include "plot/ui/PlotPictureFile.h"
+#include "tables/ui/TablePrint.h"
+#include "tables/TableModel.h"
 #include "windows/SolutionExport.h"
 
 namespace kov {
@@ -81,6 +84,15 @@ void InstallBatchPrinters() {
         if (v && v->FirstUse != -9) printLine(SolutionSaveLine(n));
       }
     });
+  // Tables print from their models and plots from their records, as their
+  // windows print them.
+  const struct {
+    int Kind;
+    int32_t TableKind;
+  } tables[] = {{pkParametric, tkParametric}, {pkLookup, tkLookup}, {pkArrays, tkArrays}, {pkIntegral, tkIntegral}};
+  for (const auto& t : tables)
+    if (!WindowPrinter(t.Kind)) SetWindowPrinter(t.Kind, [k = t.TableKind](int n) { PrintTableOfKind(k, n); });
+  if (!WindowPrinter(pkPlots)) SetWindowPrinter(pkPlots, [](int n) { PrintPlotRecord(n); });
 }
 
 }  // namespace kov

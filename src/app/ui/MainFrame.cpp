@@ -975,6 +975,10 @@ void TKOV_D::Solve1Click() {
     if (results) results->setWindowTitle(FromEngineText(MessageText(514)));
   }
   Run.Calculating = false;
+  if (LastOutcome.TraceTableBuilt) {
+    ShowTableWindow(tkLookup);
+    brought = ActiveChild();
+  }
   ShowOutcome();
   HideRefusedWindows(true);
   TDiagramForm::InvalidateAllWindows();

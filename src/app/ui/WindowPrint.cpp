@@ -1,7 +1,6 @@
 #include "app/ui/WindowPrint.h"
 
 #include <QPainter>
-#include <QPrinter>
 #include <cmath>
 
 #include "app/CommandState.h"
@@ -47,13 +46,5 @@ bool JobStopped() { return Commands.Print.Job.PreviewCommand >= pcDone; }
 void NextJobLine() { AdvancePrintLine(1); }
 
 std::string DocumentPrintTitle() { return PrintJobTitleOf(Commands.Document.DocumentFileName); }
-
-bool PrintAlone(QPrinter& printer, const std::function<void()>& draw, int* pages, const std::string& title) {
-  if (pages) *pages = 0;
-  TQtPrintDevice device(printer);
-  const bool ran = RunPrintJob(device, title, 1, [&](TQtPrintDevice&) { draw(); });
-  if (ran && pages) *pages = Commands.Print.Job.PrintPageNo;
-  return ran;
-}
 
 }  // namespace kov

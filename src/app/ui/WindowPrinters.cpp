@@ -22,11 +22,6 @@ TForm* FormInSlot(int slot) {
   return dynamic_cast<TForm*>(WindowInSlot(slot));
 }
 
-// A table prints from its model, whether or not its window was ever shown.
-void PrintTableOfKind(int32_t kind, int tableNo) {
-  if (TTableForm* f = Tables.TableForms[static_cast<size_t>(kind)].get()) PrintTable(*f, false, tableNo);
-}
-
 }  // namespace
 
 void RegisterWindowPrinters() {

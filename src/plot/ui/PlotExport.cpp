@@ -21,6 +21,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "plot/PlotClipFormats.h"
+#include "plot/ui/PlotXYZDraw.h"
 
 namespace kov {
 
@@ -112,6 +113,11 @@ TPictureLayout LayoutPicture(const TPlotWorkingCopy& plot, Extended scale) {
   p.FrameTop = Small(sc(plot.FrameTop));
   p.FrameRight = Small(sc(plot.FrameRight));
   p.FrameBottom = Small(sc(plot.FrameBottom));
+  // The band legend with its numbers lies right of the frame, beyond the
+  // margin kept for the axis numbers.
+  TSmallRect frame;
+  SetSmallRect(frame, p.FrameLeft, p.FrameTop, p.FrameRight, p.FrameBottom);
+  if (const TIntPoint reach = BandLegendReach(plot.Settings, frame, scale); reach.X >= 0) Grow(e, reach.X, reach.Y);
   for (auto& t : p.TextItems) {
     t.HomeRect = t.TextRect;
     const bool measured = t.TextRect.Right != Unmeasured || t.TextRect.Bottom != Unmeasured;

@@ -48,6 +48,7 @@
 #include "plot/ui/PlotExport.h"
 #include "plot/ui/PlotFormEditing.h"
 #include "plot/ui/PlotPens.h"
+#include "plot/ui/PlotPrint.h"
 #include "plot/ui/PlotText.h"
 #include "plot/PlotTextMeasure.h"
 #include "platform/TextCodec.h"
@@ -609,85 +610,16 @@ void TPlotForm::UpdateAnimate(int row) {
 
 // ---- Printing -----------------------------------------------------------------------
 
-void TPlotForm::PrintDescription(QPainter& painter, const TPrintPage& page, int& y) {
-  const TPlotSettingsRec& s = working_.Settings;
-  const QFont before = painter.font();
-  QFont font(QStringLiteral("Liberation Serif"));
-  font.setPointSize(10);
-  painter.setFont(font);
-  if (s.PrintDescription && !s.Description.empty()) {
-    const QFontMetrics fm(font, painter.device());
-    auto width = [&](const std::string& t) { return fm.horizontalAdvance(FromEngineText(t)); };
-    const std::vector<std::string> lines =
-        DescriptionLines(s.Description, page.PageWidth, page.PageWidth - 3 * page.LeftMargin, width);
-    for (const std::string& line : lines) {
-      painter.drawText(page.LeftMargin, y - page.LineHeight + fm.ascent(), FromEngineText(line));
-      y += page.LineHeight;
-    }
-  }
-  y += page.LineHeight;
-  painter.setFont(before);
-}
-
 void TPlotForm::Print() {
   if (working_.PlotNumber < 1 || !JobDevice()) return;
   MPRFreshen(working_.PlotNumber);
-  TPrintPage page;
-  page.PageWidth = Commands.Print.Job.PrintPageWidth;
-  page.PageHeight = Commands.Print.Job.PrintPageHeight;
-  page.PixelsPerInch = Commands.Print.Job.PrintPixelsPerInch;
-  page.LeftMargin = Commands.Print.Job.PrintLeftMargin;
-  page.RightMargin = Commands.Print.Job.PrintRightMargin;
-  page.LineHeight = std::max(1, static_cast<int>(Commands.Print.Job.PrintLineHeight));
-  // Everything the plot draws: its rectangle grown by its items.
-  const TPlotSettingsRec& s = working_.Settings;
-  TIntRect extent = SmallRectToRect(s.PlotRect);
-  const QScreen* screen = this->screen();
-  const int screenWidth = screen ? screen->geometry().width() : 1920;
-  const int screenHeight = screen ? screen->geometry().height() : 1080;
-  auto grow = [&](const TSmallRect& r) {
-    extent.Left = std::min<int>(extent.Left, r.Left);
-    extent.Top = std::min<int>(extent.Top, r.Top);
-    if (r.Right <= screenWidth) extent.Right = std::max<int>(extent.Right, r.Right);
-    if (r.Bottom < screenHeight) extent.Bottom = std::max<int>(extent.Bottom, r.Bottom);
-  };
-  for (const TPlotTextRec& t : working_.TextItems) grow(t.TextRect);
-  for (const TDrawObjectRec& o : working_.Objects) grow(o.ObjRect);
-  const int screenPPI = screen ? static_cast<int>(screen->physicalDotsPerInchX()) : 96;
-  const bool description = s.PrintDescription && !s.Description.empty();
-  // The lines the plot takes move the job on (to a new page when they do
-  // not fit); the plot is then placed on the lines it has taken.
-  const int lines = PlacePrintedPlot(extent, s.PlotRect, screenPPI, description, page).LinesNeeded;
-  AdvancePrintLine(lines);
-  if (JobStopped()) return;
-  page.Line = Commands.Print.Job.PrintLine - lines;
-  TPlotPrintPlacement place = PlacePrintedPlot(extent, s.PlotRect, screenPPI, description, page);
-  QPainter& painter = JobCanvas();
-  painter.save();
-  PrintDescription(painter, page, place.Top);
-  // The plot drawn from a copy whose positions are mapped onto the page.
-  TPlotWorkingCopy printed = working_;
-  auto map = [&](int x, int y) { return MapToPage(place, extent, page, x, y); };
-  const TIntPoint a = map(s.PlotRect.Left, s.PlotRect.Top), b = map(s.PlotRect.Right, s.PlotRect.Bottom);
-  const int dx = place.Left - a.X;
-  printed.Settings.PlotRect = RectToSmallRect({a.X + dx, a.Y, b.X + dx, b.Y});
-  for (TPlotTextRec& t : printed.TextItems) {
-    const TIntPoint p = map(t.TextRect.Left, t.TextRect.Top);
-    t.TextRect = RectToSmallRect({p.X + dx, p.Y, 999, 999});
+  TPlotPrintScreen screen;
+  if (const QScreen* sc = this->screen()) {
+    screen.Width = sc->geometry().width();
+    screen.Height = sc->geometry().height();
+    screen.PixelsPerInch = static_cast<int>(sc->physicalDotsPerInchX());
   }
-  for (TDrawObjectRec& o : printed.Objects) {
-    const TIntPoint p = map(o.ObjRect.Left, o.ObjRect.Top), q = map(o.ObjRect.Right, o.ObjRect.Bottom);
-    o.ObjRect = RectToSmallRect({p.X + dx, p.Y, q.X + dx, q.Y});
-  }
-  TPlotPaintOptions o;
-  o.DrawScale = place.DrawScale;
-  o.Printing = true;
-  o.SmoothSamples = 205;
-  painter.setClipRect(QRect(0, 0, page.PageWidth, page.PageHeight));
-  drawScale_ = place.DrawScale;
-  kov::PaintPlot(painter, printed, o);
-  drawScale_ = 1;
-  painter.restore();
+  PrintPlotCopy(working_, screen, &drawScale_);
 }
 
 void TPlotForm::PrintPlot(int n) {

@@ -188,7 +188,6 @@ class TPlotForm : public TGForm, public TPlotHost {
   void LayOut();
   bool Is3DPlot() const;
   void ClearUndo();
-  void PrintDescription(QPainter& painter, const struct TPrintPage& page, int& y);
 
   TPlotTabBar* tabs_ = nullptr;
   TPlotArea* area_ = nullptr;

@@ -18,6 +18,7 @@
 #include "plot/PropertyPlotForm.h"
 #include "plot/ui/PlotCanvas.h"
 #include "plot/ui/PlotExport.h"
+#include "plot/ui/PlotPrint.h"
 
 namespace kov {
 
@@ -87,6 +88,12 @@ bool CopyPlotPicture(int PlotNumber) {
   if (!Plots.Plot(PlotNumber) || !EnsurePainting()) return false;
   TRecordPlotHost host(PlotNumber);
   return CopyPlotToClipboard(host, false);
+}
+
+void PrintPlotRecord(int PlotNumber) {
+  if (!Plots.Plot(PlotNumber) || !EnsurePainting()) return;
+  TRecordPlotHost host(PlotNumber);
+  PrintPlotCopy(host.WorkingPlot(), TPlotPrintScreen{});
 }
 
 static int MeasurePlotText(const std::string& text, int16_t font, int16_t size) {

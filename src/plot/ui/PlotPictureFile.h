@@ -17,6 +17,9 @@ int32_t WritePlotPictureFile(int PlotNumber, const std::string& Path, std::strin
 // Puts plot N on the clipboard as a picture, as the plot window copies it;
 // false when there is no such plot or nothing can be painted.
 bool CopyPlotPicture(int PlotNumber);
+// Prints plot N into the running print job as the plot window prints it
+// (a macro's PRINT in a run without windows).
+void PrintPlotRecord(int PlotNumber);
 // Makes WritePlotPictureFile the plot picture writer of the macros, and
 // gives new property plots the measure of the plot's own fonts.
 void InstallPlotPictureServices();

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/Numbers.h"
@@ -54,8 +55,8 @@ QColor BandQColor(const TBandGrid& grid, int band, bool greys) {
   return FromRGB(BandColor(band, grid.Levels, grid.FullSpectrum, greys));
 }
 
-void FillBandPolygon(QPainter& painter, const QPolygon& points, const QColor& color) {
-  painter.setPen(QPen(color, 1, Qt::SolidLine));
+void FillBandPolygon(QPainter& painter, const QPolygon& points, const QColor& color, double penWidth) {
+  painter.setPen(QPen(color, penWidth, Qt::SolidLine));
   painter.setBrush(QBrush(color, Qt::SolidPattern));
   painter.drawPolygon(points);
 }
@@ -68,7 +69,10 @@ void FillColorBands(QPainter& painter, const TXYZDrawContext& c, const TBandGrid
   for (const TBandPolygon& p : ComputeColorBands(grid)) {
     QPolygon poly;
     for (const TPointD& v : p.Points) poly << ToQPoint(toPixel(v.X, v.Y));
-    FillBandPolygon(painter, poly, colors[std::clamp(p.Band, 0, grid.Levels + 1)]);
+    // Outlined a screen pixel wide in their own colour: neighbouring cells
+    // overlap, so no seam shows between them in a scaled PDF or picture.
+    FillBandPolygon(painter, poly, colors[std::clamp(p.Band, 0, grid.Levels + 1)],
+                    std::max(1.0, static_cast<double>(c.DrawScale)));
   }
 }
 
@@ -93,6 +97,30 @@ void DrawGradientArrows(QPainter& painter, const TXYZDrawContext& c, const TBand
   }
 }
 
+namespace {
+
+TTextFont LegendLabelFont(const TXYZDrawContext& c) {
+  return SelectTextFont(c.LabelFont, std::abs(c.LabelSize), c.DrawScale, 0, 0, c.Greys ? 0 : c.LabelColor,
+                        c.LabelStyle);
+}
+
+QString LegendLabelText(const TBandLegendLabel& l) {
+  return QString::fromStdString(FormatNumber(l.Value, MakeFormat(fkAutomatic, 4)));
+}
+
+// The lower right point the bar and its labels reach, the labels measured in
+// their font.
+TIntPoint LegendReach(const TBandLegendLayout& lay, const QFontMetrics& metrics) {
+  TIntPoint reach{lay.X1, lay.Bands.empty() ? 0 : lay.Bands.front().Top + lay.Bands.front().Height};
+  for (const TBandLegendLabel& l : lay.Labels) {
+    reach.X = std::max(reach.X, l.X + metrics.horizontalAdvance(LegendLabelText(l)));
+    reach.Y = std::max(reach.Y, l.Y + metrics.height());
+  }
+  return reach;
+}
+
+}  // namespace
+
 TIntPoint DrawBandLegend(QPainter& painter, const TXYZDrawContext& c, const TBandGrid& grid) {
   TBandLegendLayout lay = BandLegendLayout(grid, c.PlotRect.Top, c.PlotRect.Bottom, c.PlotRect.Right, c.DrawScale);
   for (const TBandLegendBand& b : lay.Bands) {
@@ -101,17 +129,31 @@ TIntPoint DrawBandLegend(QPainter& painter, const TXYZDrawContext& c, const TBan
         << QPoint(lay.X0, b.Top + b.Height);
     FillBandPolygon(painter, bar, BandQColor(grid, b.Band, c.Greys));
   }
-  TTextFont font = SelectTextFont(c.LabelFont, std::abs(c.LabelSize), c.DrawScale, 0, 0,
-                                  c.Greys ? 0 : c.LabelColor, c.LabelStyle);
+  TTextFont font = LegendLabelFont(c);
   ApplyTextFont(painter, font);
   painter.setBrush(Qt::NoBrush);
   QFontMetrics metrics(font.Font, painter.device());
   // Anchored at the left end, centred vertically on the boundary.
   int toBaseline = (metrics.ascent() - metrics.descent()) / 2;
-  for (const TBandLegendLabel& l : lay.Labels)
-    painter.drawText(QPoint(l.X, l.Y + toBaseline),
-                     QString::fromStdString(FormatNumber(l.Value, MakeFormat(fkAutomatic, 4))));
-  return lay.Extent;
+  for (const TBandLegendLabel& l : lay.Labels) painter.drawText(QPoint(l.X, l.Y + toBaseline), LegendLabelText(l));
+  return LegendReach(lay, metrics);
+}
+
+TIntPoint BandLegendReach(const TPlotSettingsRec& s, const TSmallRect& frame, Extended drawScale) {
+  TIntPoint reach{-1, -1};
+  if (s.ColorBandLegend == 0) return reach;
+  TXYZDrawContext c = XYZDrawContext(s, drawScale, false);
+  c.PlotRect = frame;
+  const QFontMetrics metrics(LegendLabelFont(c).Font);
+  for (const TPlotCurveRec& curve : s.Curves) {
+    TBandGrid grid;
+    if (curve.CurveKind != CurveKindBands || !ReadBandGrid(curve.XValues, curve.YValues, grid)) continue;
+    if (grid.ArrowsOn() && !grid.BandsUnderArrows) continue;  // arrows alone have no legend
+    const TIntPoint r =
+        LegendReach(BandLegendLayout(grid, frame.Top, frame.Bottom, frame.Right, drawScale), metrics);
+    reach = {std::max(reach.X, r.X), std::max(reach.Y, r.Y)};
+  }
+  return reach;
 }
 
 void DrawXYZPlot(QPainter& painter, const TXYZDrawContext& context, const TPlotCurveRec& curve,

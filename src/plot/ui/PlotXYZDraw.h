@@ -51,11 +51,15 @@ bool DrawXYZCurve(QPainter& painter, const TXYZDrawContext& context, const TPlot
 
 // Parts of DrawXYZPlot, for a grid already read.
 QColor BandQColor(const TBandGrid& grid, int band, bool greys);
-void FillBandPolygon(QPainter& painter, const QPolygon& points, const QColor& color);
+void FillBandPolygon(QPainter& painter, const QPolygon& points, const QColor& color, double penWidth = 1);
 void FillColorBands(QPainter& painter, const TXYZDrawContext& context, const TBandGrid& grid);
 void DrawGradientArrows(QPainter& painter, const TXYZDrawContext& context, const TBandGrid& grid);
 // Returns the lower right point the legend reaches (for the picture's
 // extent).
 TIntPoint DrawBandLegend(QPainter& painter, const TXYZDrawContext& context, const TBandGrid& grid);
+// The lower right point the band legends of a plot reach when its frame is
+// Frame at DrawScale (a picture's extent takes them in); X -1 when the plot
+// shows no band legend.
+TIntPoint BandLegendReach(const TPlotSettingsRec& settings, const TSmallRect& frame, Extended drawScale);
 
 }  // namespace kov

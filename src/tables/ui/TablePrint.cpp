@@ -230,4 +230,9 @@ void PrintTable(TTableForm& Form, bool SelectionOnly, int32_t TableNo) {
   }
 }
 
+void PrintTableOfKind(int32_t Kind, int32_t TableNo) {
+  if (Kind < 1 || Kind > 4) return;
+  if (TTableForm* f = Tables.TableForms[static_cast<size_t>(Kind)].get()) PrintTable(*f, false, TableNo);
+}
+
 }  // namespace kov

@@ -1,0 +1,21 @@
+// A window's own Print command: a job of its own on a printer. Kept apart
+// from the job's drawing helpers, which the batch programs link without the
+// printer library.
+#include <QPrinter>
+
+#include "app/CommandState.h"
+#include "app/PrintJob.h"
+#include "app/ui/PrintDevice.h"
+#include "app/ui/WindowPrint.h"
+
+namespace kov {
+
+bool PrintAlone(QPrinter& printer, const std::function<void()>& draw, int* pages, const std::string& title) {
+  if (pages) *pages = 0;
+  TQtPrintDevice device(printer);
+  const bool ran = RunPrintJob(device, title, 1, [&](TQtPrintDevice&) { draw(); });
+  if (ran && pages) *pages = Commands.Print.Job.PrintPageNo;
+  return ran;
+}
+
+}  // namespace kov

@@ -1,0 +1,151 @@
+// Plot pictures and printouts of batch runs: a logarithmic X axis set
+// after the legend was placed keeps the legend on the plot and the picture
+// the plot's size; the band legend of a colour-band plot keeps its numbers
+// inside the picture; PRINT puts the tables and plots it names into the
+// batch PDF (read back with pdftotext).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include "MacroTestSupport.h"
+#include "TestTempFolder.h"
+#include "plot/PlotModel.h"
+#include "plot/PlotRecords.h"
+
+namespace {
+
+using kovtest::RunMacroText;
+using kovtest::TTempFolder;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Runs kovsolve --macro on Macro in Folder without a display.
+int RunBatch(const TTempFolder& folder, const std::string& macro, std::string& err) {
+  std::ofstream(folder.Dir() + "run.emf") << macro;
+  const std::string command = "cd '" + folder.Dir() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                              KOVSOLVE_PATH + " --macro run.emf > out.txt 2> err.txt";
+  const int status = std::system(command.c_str());
+  err = ReadFile(folder.Dir() + "err.txt");
+  return status;
+}
+
+// Width and height of a PNG from its header chunk.
+bool PngSize(const std::string& png, uint32_t& width, uint32_t& height) {
+  if (png.size() < 24 || png.compare(12, 4, "IHDR") != 0) return false;
+  auto be = [&png](size_t at) {
+    return (uint32_t(uint8_t(png[at])) << 24) | (uint32_t(uint8_t(png[at + 1])) << 16) |
+           (uint32_t(uint8_t(png[at + 2])) << 8) | uint32_t(uint8_t(png[at + 3]));
+  };
+  width = be(16);
+  height = be(20);
+  return true;
+}
+
+constexpr const char* LogPlotLines[] = {
+    "OPEN doc.txt", "NEWTABLE 'Table 1' Runs=15 X Y", "ALTERVAL 'Table 1' X FIRST=1000 LAST=15000",
+    "SOLVETABLE 'Table 1' Runs=1..15", "NEWPLOT TABLE=PAR1 X=X Y=Y 1..15 COLOR=RED LEGEND",
+    "MODIFYAX X PLOT=1 LOG MIN=1000 MAX=100000 GRIDS=ON"};
+
+TEST(MacroPlotPictures, ALogarithmicAxisKeepsTheLegendOnThePlot) {
+  TTempFolder folder("macro_log_axis_legend");
+  std::ofstream(folder.Dir() + "doc.txt") << "Y = 3*X\n";
+  kov::Plots.Reset();
+  const kovtest::TMacroOutcome r =
+      RunMacroText(std::vector<std::string>(std::begin(LogPlotLines), std::end(LogPlotLines)), folder);
+  ASSERT_EQ(r.Error, 0) << r.ErrorText;
+  ASSERT_EQ(kov::Plots.Count(), 1);
+  const kov::TPlotRec& plot = *kov::Plots.Plot(1);
+  const kov::TSmallRect& frame = plot.Settings.PlotRect;
+  int legends = 0;
+  for (const kov::TPlotTextRec& t : plot.TextItems) {
+    if (t.LegendCurve != 1) continue;
+    ++legends;
+    EXPECT_GE(t.TextRect.Left, frame.Left);
+    EXPECT_LT(t.TextRect.Left, frame.Right);
+    EXPECT_GE(t.TextRect.Top, frame.Top);
+    EXPECT_LT(t.TextRect.Top, frame.Bottom);
+  }
+  EXPECT_EQ(legends, 1);
+  kov::Plots.Reset();
+
+  // The picture: the plot at 300 dots per inch, a few thousand pixels wide,
+  // not the 32,000 of a legend thrown off the plot.
+  std::string macro;
+  for (const char* line : LogPlotLines) macro += std::string(line) + "\n";
+  std::string err;
+  ASSERT_EQ(RunBatch(folder, macro + "SAVEPLOT 1 'vb.png'\n", err), 0) << err;
+  uint32_t width = 0, height = 0;
+  ASSERT_TRUE(PngSize(ReadFile(folder.Dir() + "vb.png"), width, height));
+  const double scale = 300.0 / 96;
+  EXPECT_LT(width, (frame.Right + 200) * scale) << width;
+  EXPECT_GT(width, (frame.Right - frame.Left) * scale) << width;
+  EXPECT_LT(height, (frame.Bottom + 200) * scale) << height;
+}
+
+// The numbers of the band legend lie inside the SVG's view box (they were
+// drawn beyond its right edge).
+TEST(MacroPlotPictures, TheBandLegendKeepsItsNumbersInThePicture) {
+  TTempFolder folder("macro_band_legend_picture");
+  for (const char* file : {"xyz_tour.txt", "xyz_tour.emf"})
+    std::filesystem::copy_file(std::string(KOV_EXAMPLES_DIR) + "/" + file, folder / file);
+  std::string err;
+  ASSERT_EQ(RunBatch(folder, ReadFile(folder.Dir() + "xyz_tour.emf") + "SAVEPLOT 1 'bands.svg'\n", err), 0) << err;
+  const std::string svg = ReadFile(folder.Dir() + "bands.svg");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(svg, m, std::regex("viewBox=\"0 0 ([0-9]+) ([0-9]+)\""))) << svg.substr(0, 400);
+  const double viewWidth = std::stod(m[1]);
+  // The texts drawn: every number of the legend (z runs from 0 to 2) and
+  // where it starts.
+  int numbers = 0;
+  const std::regex text("<text[^>]* x=\"([-0-9.]+)\"[^>]*>([-0-9.]+)</text>");
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), text); it != std::sregex_iterator(); ++it) {
+    const double x = std::stod((*it)[1]);
+    const std::string label = (*it)[2];
+    EXPECT_LT(x + 5 * label.size(), viewWidth) << label << " at " << x << " of " << viewWidth;
+    ++numbers;
+  }
+  EXPECT_GE(numbers, 3) << svg.substr(0, 2000);
+}
+
+TEST(MacroPlotPictures, PrintPutsTablesAndPlotsIntoTheBatchPdf) {
+  if (!std::filesystem::exists("/usr/bin/pdftotext")) GTEST_SKIP() << "no pdftotext";
+  TTempFolder folder("macro_batch_print");
+  std::ofstream(folder.Dir() + "doc.txt") << "Y = 3*X + 7\n";
+  std::string err;
+  ASSERT_EQ(RunBatch(folder,
+                     "OPEN doc.txt\n"
+                     "NEWTABLE 'Table 1' Runs=4 X Y\n"
+                     "ALTERVAL 'Table 1' X FIRST=1000 INC=1000\n"
+                     "SOLVETABLE 'Table 1'\n"
+                     "NEWPLOT TABLE=PAR1 X=X Y=Y 1..4\n"
+                     "PRINT PAR1 PLOT1\n"
+                     "PRINT EQU PAR1\n",
+                     err),
+            0)
+      << err;
+  ASSERT_TRUE(std::filesystem::exists(folder / "doc.pdf")) << err;
+  ASSERT_EQ(std::system(("pdftotext -layout '" + folder.Dir() + "doc.pdf' '" + folder.Dir() + "doc.pdf.txt'").c_str()),
+            0);
+  const std::string text = ReadFile(folder.Dir() + "doc.pdf.txt");
+  // Y = 3X + 7 at X = 1000 .. 4000, in both printouts; the equation once.
+  auto count = [&text](const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  for (const char* cell : {"3007", "6007", "9007", "12007"}) EXPECT_EQ(count(cell), 2u) << cell << "\n" << text;
+  EXPECT_EQ(count("Y = 3*X + 7"), 1u) << text;
+  // The plot: the last X of the table (printed twice) is also a number of
+  // its X axis.
+  EXPECT_GE(count("4000"), 3u) << text;
+}
+
+}  // namespace
