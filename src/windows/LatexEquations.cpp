@@ -2,6 +2,8 @@
 // statements and comments (quoted comments, units texts, brace comments,
 // directives), the keywords with their block bookkeeping, the indentation of
 // block bodies, and the per-line driver that applies every pass in order.
+#include <algorithm>
+
 #include "core/FunctionTable.h"
 #include "core/ProgramState.h"
 #include "core/RoutineRecords.h"
@@ -117,6 +119,9 @@ void TLatexTranslator::EquationsSection(bool clipMode, const std::string& text) 
       case '\\':
         StatementText += latexmark::Backslash;
         break;
+      case '\'':
+        StringConstant();
+        break;
       case '{': {
         int depth = 1;
         while (pos_ < text_.size() && depth > 0) {
@@ -134,6 +139,28 @@ void TLatexTranslator::EquationsSection(bool clipMode, const std::string& text) 
   WriteLn("");
 }
 
+void TLatexTranslator::StringConstant() {
+  // pos_ is just after the opening quote. Up to its closing quote on the
+  // same line nothing is a comment, a units text or a sign of the passes,
+  // so the constant is kept aside as written.
+  const size_t lineEnd = std::min(text_.find('\r', pos_), text_.size());
+  const size_t close = text_.find('\'', pos_);
+  if (close >= lineEnd) {
+    StatementText += '\'';  // a lone quote
+    return;
+  }
+  const std::string constant = text_.substr(pos_, close - pos_);
+  pos_ = close + 1;
+  const size_t first = StatementText.find_first_not_of(' ');
+  if (first != std::string::npos && StatementText[first] == '$') {
+    // A directive is written as it stands.
+    StatementText += "'" + constant + "'";
+    return;
+  }
+  StringConstantList.push_back(constant);
+  StatementText += latexmark::StringConst;
+}
+
 void TLatexTranslator::EndStatement() {
   ReplaceAll(StatementText, "**", "^");
   ReplaceAll(CommentText, "**", "^");
@@ -141,6 +168,9 @@ void TLatexTranslator::EndStatement() {
   if (!StatementText.empty() && StatementText[0] == '$') {
     std::string directive = StatementText;
     ReplaceChar(directive, latexmark::Backslash, "\\");
+    // The environment ends at the first "\end{verbatim}", whatever follows:
+    // the directive's own one is set apart from its brace.
+    ReplaceAll(directive, "\\end{verbatim}", "\\end {verbatim}");
     WriteLn("\\begin{verbatim}");
     WriteLn(directive);
     Write("\\end{verbatim}  ");
@@ -149,6 +179,8 @@ void TLatexTranslator::EndStatement() {
   ReplaceChar(StatementText, '`', std::string(1, latexmark::Apostrophe));
   ReplaceChar(CommentText, '`', std::string(1, latexmark::Apostrophe));
   TranslateLine(StatementText);
+  // The constants of a statement that wrote nothing are not the comment's.
+  StringConstantList.clear();
   if (StatementText.empty() && !CommentText.empty()) {
     WriteLn("");
     WriteLn("\\vspace{0.10in}");
@@ -191,7 +223,9 @@ void TLatexTranslator::ReadUnitsText() {
       units += " \\right]";
       break;
     }
-    units += c == '/' ? latexmark::Slash : c;
+    // A backslash is no command here: like the source text's, it is
+    // written as the derivative slash.
+    units += c == '/' ? latexmark::Slash : c == '\\' ? latexmark::Backslash : c;
   }
   if (pos_ < text_.size() && text_[pos_] == '"') ++pos_;
   // Within the units: exponents become superscripts and a hyphen between
@@ -240,7 +274,7 @@ void TLatexTranslator::QuotedComment() {
       continue;
     }
     if (c != '"') {
-      CommentText += c;
+      CommentText += c == '\\' ? latexmark::Backslash : c;
       continue;
     }
     inQuote_ = 0;
@@ -254,11 +288,12 @@ void TLatexTranslator::QuotedComment() {
     if (!comment.empty() && comment[0] == '!') {
       bold = true;
       comment.erase(0, 1);
-      ReplaceChar(comment, '\\', "/");
       comment.insert(0, "\\bf ");
     }
     ReplaceAll(comment, "{", "\\{");
     ReplaceAll(comment, "}", "\\}");
+    ReplaceChar(comment, latexmark::Backslash, "\\textbackslash{}");
+    ReplaceAll(comment, "~", "\\textasciitilde{}");
     comment = "\\mbox{\\I " + comment + "}";
     ReplaceAll(comment, "$", "\\$");
     ReplaceAll(comment, "%", "\\%");
@@ -408,7 +443,7 @@ void TLatexTranslator::TextPasses(std::string& line) const {
   ReplaceAll(line, ">", "$>$");
   RestoreSpecials(line);
   Subscripts(line, false);
-  ReplaceChar(line, latexmark::Backslash, " \\backslash ");
+  ReplaceChar(line, latexmark::Backslash, "\\mbox{\\textbackslash}");
   AngstromSign(line, false);
 }
 

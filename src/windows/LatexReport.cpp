@@ -117,6 +117,9 @@ std::string LatexPreamble(const TLatexReportOptions& o) {
   if (!o.NumberPages) line("\\pagestyle{empty}");
   // The file is written in UTF-8.
   line("\\usepackage[utf8]{inputenc}");
+  // Backslash, braces, tilde, caret, "<", ">", "|" and '"' of the document's
+  // texts print as themselves only in this encoding.
+  line("\\usepackage[T1]{fontenc}");
   line("\\usepackage{times}");
   line("\\usepackage{graphicx}");
   line("\\usepackage{color}");
@@ -168,7 +171,7 @@ std::string LatexReportText(const TLatexReportOptions& o, const std::string& equ
   if (o.IncludeReport) sections.ReportText(t);
   if (o.Landscape) t.WriteLn("\\endlandscape");
   t.WriteLn("\\end{document}");
-  return t.Output;
+  return WithoutCaretNotation(t.Output);
 }
 
 bool WriteLatexReport(const TLatexReportOptions& o, const std::string& equations,
@@ -261,6 +264,7 @@ std::string LatexClipboardText(const std::string& clipText, const TLatexNames& n
   TLatexTranslator t(names);
   t.ColourOutput = 1;
   t.EquationsSection(true, clipText);
+  t.Output = WithoutCaretNotation(t.Output);
   std::string result;
   size_t start = 0;
   while (start < t.Output.size()) {

@@ -30,6 +30,7 @@ constexpr char Hash = '\x10';
 constexpr char Ampersand = '\x11';
 constexpr char OpenBrace = '\x12';
 constexpr char CloseBrace = '\x13';
+constexpr char Tilde = '\x14';        // "~", printed as itself
 constexpr char Bar = '\x16';           // "|"
 constexpr char Infinity = '\x17';      // "\infty"
 constexpr char ListSep = '\x18';       // the list separator
@@ -161,6 +162,7 @@ class TLatexTranslator {
   void ResetSection();
   void EndStatement();
   void QuotedComment();
+  void StringConstant();
   bool IsUnitsBracket(size_t bracket) const;
   void ReadUnitsText();
   void EquationPasses(std::string& line);
