@@ -315,6 +315,11 @@ void TLatexTranslator::QuotedComment() {
   }
 }
 
+namespace {
+// A statement of more characters than this may not fit the text's width.
+constexpr size_t LongStatement = 80;
+}  // namespace
+
 void TLatexTranslator::TranslateLine(std::string line) {
   if (line.compare(0, 2, "//") == 0) return;
   line.erase(0, line.find_first_not_of(' ') == std::string::npos ? line.size()
@@ -322,6 +327,7 @@ void TLatexTranslator::TranslateLine(std::string line) {
   TrimTrailingBlanks(line);
   if (line.empty()) return;
   const bool textLine = line[0] == '"';
+  const bool longLine = !textLine && line.size() > LongStatement;
   bool bold = false;
   if (textLine) {
     line.erase(0, 1);
@@ -379,6 +385,15 @@ void TLatexTranslator::TranslateLine(std::string line) {
     for (char c : line) balance += c == '(' ? 1 : c == ')' ? -1 : 0;
     for (; balance > 0; --balance) line += " \\right.";
     for (; balance < 0; ++balance) line.insert(0, "\\left. ");
+  }
+  if (longLine) {
+    // Set as text-style math in a box of its own, a long equation breaks
+    // after its operators and relations instead of running into its number
+    // or off the page; its comment follows it in the box.
+    line = "\\begin{minipage}{0.85\\linewidth}\\raggedright $\\displaystyle " + line + "$";
+    if (!PendingComment.empty()) line += " " + PendingComment;
+    PendingComment.clear();
+    line += "\\end{minipage}";
   }
   WriteLn(line);
   if (!textLine) {

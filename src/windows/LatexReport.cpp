@@ -77,27 +77,6 @@ bool PageLength(const std::string& text, bool inches, Extended offset, std::stri
   return true;
 }
 
-std::string TitleText(const std::string& title) {
-  std::string r;
-  for (char c : title) {
-    switch (c) {
-      case '\\': r += "$\\backslash$"; break;
-      case '$': r += "$\\$$"; break;
-      case '_': r += "$\\_$"; break;
-      case '&': r += "$\\&$"; break;
-      case '%': r += "$\\%$"; break;
-      case '#': r += "$\\#$"; break;
-      // Characters LaTeX would otherwise read as commands of its own.
-      case '{': r += "$\\{$"; break;
-      case '}': r += "$\\}$"; break;
-      case '^': r += "\\^{}"; break;
-      case '~': r += "\\~{}"; break;
-      default: r += c;
-    }
-  }
-  return r;
-}
-
 }  // namespace
 
 std::string LatexPreamble(const TLatexReportOptions& o) {
@@ -143,7 +122,7 @@ std::string LatexPreamble(const TLatexReportOptions& o) {
   title.erase(0, title.find_first_not_of(' ') == std::string::npos ? title.size()
                                                                      : title.find_first_not_of(' '));
   if (!title.empty()) {
-    title = "\\mbox{" + TitleText(title) + "}";
+    title = "\\mbox{" + LiteralText(title) + "}";
     line("\\begin{center}");
     line("\\bf " + title);
     line("\\vspace{0.2 in}");

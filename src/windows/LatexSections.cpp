@@ -504,21 +504,7 @@ std::vector<std::optional<TLatexCell>> ProblemCells(const TProblemRec* p) {
 
 std::vector<std::optional<TLatexCell>> MainProgramCells() { return ProblemCells(Workspace.MainProblem); }
 
-std::string SolutionHeading(std::string title) {
-  std::string r;
-  for (char c : title) {
-    switch (c) {
-      case '%': case '#': case '$': case '&': case '_': case '{': case '}':
-        r += std::string("\\") + c;
-        break;
-      case '^': r += "\\^{}"; break;
-      case '~': r += "\\~{}"; break;
-      case '\\': r += '/'; break;
-      default: r += c;
-    }
-  }
-  return r;
-}
+std::string SolutionHeading(std::string title) { return LiteralText(title); }
 
 namespace {
 

@@ -155,6 +155,20 @@ TEST(LatexEquations, DocumentTextsNeverReachLatexAsCommands) {
             Head + "\n\\vspace{0.10in}\n\\noindent\n\\rm \\mbox{\\textbackslash}input \\mbox{\\textasciitilde}\n\n");
 }
 
+// A long equation is set in a box whose lines break after its operators,
+// with its comment in the box; a short one stays on its line.
+TEST(LatexEquations, LongEquationsBreak) {
+  std::string text = "Z = a";
+  while (text.size() <= 80) text += " + a";
+  std::string expected = "Z = a";
+  for (size_t k = 5; k < text.size(); k += 4) expected += " + a";
+  EXPECT_EQ(Section(text + " \"sum\"", true),
+            Head + "\\begin{equation}\n\\label{KOV Eqn:1}\n\\begin{minipage}{0.85\\linewidth}\\raggedright "
+                   "$\\displaystyle " + expected + " $ \\mbox{\\I sum}\\end{minipage}\n\\end{equation}\n\n");
+  text.resize(80);
+  EXPECT_EQ(Section(text).find("minipage"), std::string::npos) << "80 characters fit";
+}
+
 TEST(LatexEquations, NumberedEquationsAndContinuedLines) {
   EXPECT_EQ(Section("a = b + &\r\nc = 1", true),
             Head + Open + "a = b +  \n" + Close + "\\begin{equation}\n\\I \\label{KOV Eqn:2}\n" +

@@ -246,7 +246,7 @@ TEST(LatexSolutionHeadings, SignsOfNamesAreEscaped) {
   EXPECT_EQ(SolutionHeading("Variables in Module M:1  (CALL M(50%, #2, $x))"),
             "Variables in Module M:1  (CALL M(50\\%, \\#2, \\$x))");
   EXPECT_EQ(SolutionHeading("(CALL M(x^2, a&b, {c}, 1~2, d\\e))"),
-            "(CALL M(x\\^{}2, a\\&b, \\{c\\}, 1\\~{}2, d/e))");
+            "(CALL M(x\\textasciicircum{}2, a\\&b, \\{c\\}, 1\\textasciitilde{}2, d\\textbackslash{}e))");
 }
 
 // y = k t integrated over t = 0..1 for the runs k = 1, 2, 3; the table of
