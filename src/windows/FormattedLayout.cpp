@@ -356,7 +356,7 @@ bool BaseNeedsParentheses(const TFormatList& list) {
   for (const TFormatRec& r : list) {
     if (Opens(r)) ++depth;
     else if (Closes(r)) --depth;
-    else if (depth == 0 && r.Role == frSuperStart) return true;
+    else if (depth == 0 && std::abs(r.Role) == frSuperStart) return true;
   }
   return false;
 }
@@ -1357,7 +1357,14 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
         case cwString: {
           const int32_t idx = string < eq.Strings.size() ? eq.Strings[string] : 0;
           ++string;
-          stack.push_back(StringRecord(Sources.StringConstant ? Sources.StringConstant(idx) : std::string()));
+          std::string text = Sources.StringConstant ? Sources.StringConstant(idx) : std::string();
+          // A file name too long for a record (a table named by its path)
+          // shows the name without its folder; any other text is whole.
+          const size_t slash = text.find_last_of("/\\");
+          if (text.size() + 2 > FormatTextMax && slash != std::string::npos &&
+              text.find(' ') == std::string::npos)
+            text.erase(0, slash + 1);
+          stack.push_back(StringRecord(text));
           break;
         }
         case cwGoto:

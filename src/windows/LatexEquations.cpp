@@ -80,6 +80,7 @@ void TLatexTranslator::EquationsSection(bool clipMode, const std::string& text) 
     text_ += text[i] == '\n' ? '\r' : text[i];
   }
   pos_ = 0;
+  statementStart_ = 0;
   while (pos_ < text_.size()) {
     const char c = text_[pos_++];
     switch (c) {
@@ -162,6 +163,9 @@ void TLatexTranslator::StringConstant() {
 }
 
 void TLatexTranslator::EndStatement() {
+  // The characters of the source line it came from, its comment included.
+  sourceLength_ = pos_ - std::min(statementStart_, pos_);
+  statementStart_ = pos_;
   ReplaceAll(StatementText, "**", "^");
   ReplaceAll(CommentText, "**", "^");
   StatementText.erase(0, StatementText.find_first_not_of(' '));
@@ -181,6 +185,7 @@ void TLatexTranslator::EndStatement() {
   TranslateLine(StatementText);
   // The constants of a statement that wrote nothing are not the comment's.
   StringConstantList.clear();
+  sourceLength_ = 0;
   if (StatementText.empty() && !CommentText.empty()) {
     WriteLn("");
     WriteLn("\\vspace{0.10in}");
@@ -292,8 +297,9 @@ void TLatexTranslator::QuotedComment() {
     }
     ReplaceAll(comment, "{", "\\{");
     ReplaceAll(comment, "}", "\\}");
-    ReplaceChar(comment, latexmark::Backslash, "\\textbackslash{}");
-    ReplaceAll(comment, "~", "\\textasciitilde{}");
+    // In a box: the subscripts and superscripts below may take them in.
+    ReplaceChar(comment, latexmark::Backslash, "\\mbox{\\textbackslash}");
+    ReplaceAll(comment, "~", "\\mbox{\\textasciitilde}");
     comment = "\\mbox{\\I " + comment + "}";
     ReplaceAll(comment, "$", "\\$");
     ReplaceAll(comment, "%", "\\%");
@@ -327,7 +333,7 @@ void TLatexTranslator::TranslateLine(std::string line) {
   TrimTrailingBlanks(line);
   if (line.empty()) return;
   const bool textLine = line[0] == '"';
-  const bool longLine = !textLine && line.size() > LongStatement;
+  const bool longLine = !textLine && sourceLength_ > LongStatement;
   bool bold = false;
   if (textLine) {
     line.erase(0, 1);

@@ -135,7 +135,9 @@ std::string MathSpecials(const std::string& text) {
 }
 
 std::string WithoutCaretNotation(std::string text) {
-  std::erase_if(text, [](char c) { return static_cast<unsigned char>(c) < 32 && c != '\n' && c != '\t'; });
+  std::erase_if(text, [](char c) {
+    return static_cast<unsigned char>(c) < 32 && c != '\n' && c != '\r' && c != '\t';
+  });
   size_t p = 0;
   while ((p = text.find("^^", p)) != std::string::npos) {
     text.insert(p + 1, "{}");

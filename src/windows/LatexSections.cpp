@@ -231,6 +231,8 @@ namespace {
 
 std::string HeaderName(const TLatexTranslator& t, const std::string& header) {
   std::string name = MathSpecials(header.substr(0, header.find('\r')));
+  // A caret of a column's name is no exponent.
+  ReplaceAll(name, "^", "\\mbox{\\textasciicircum}");
   t.Accents(name, "_dot", "\\dot ", true);
   t.Accents(name, "_ddot", "\\ddot ", true);
   t.Accents(name, "_bar", "\\bar ", true);
@@ -406,6 +408,8 @@ void WriteReportSection(TLatexTranslator& t, const std::string& text) {
   for (char c : text) {
     if (c == '\r')
       s += "\\newline";
+    else if (c == '\\')
+      s += latexmark::Backslash;  // printed as itself
     else
       s += c;
   }
@@ -413,9 +417,7 @@ void WriteReportSection(TLatexTranslator& t, const std::string& text) {
   std::string r;
   for (char c : s) {
     switch (c) {
-      // A backslash and a tilde print as themselves.
-      case '\\': r += latexmark::Backslash; break;
-      case '~': r += latexmark::Tilde; break;
+      case '~': r += latexmark::Tilde; break;  // printed as itself
       case '$': r += "$\\$$"; break;
       case '}': r += "$\\}$"; break;
       case '{': r += "$\\{$"; break;

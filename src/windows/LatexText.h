@@ -174,6 +174,8 @@ class TLatexTranslator {
   // The section's own state.
   std::string text_;   // the equations text being read (line ends as CR)
   size_t pos_ = 0;     // index of the next character of text_
+  size_t statementStart_ = 0;  // where the statement being read began in text_
+  size_t sourceLength_ = 0;    // source characters of the statement being translated
   uint8_t inRoutine_ = 0;
   uint8_t spaceBeforeNext_ = 0;
   uint8_t lineContinues_ = 0;

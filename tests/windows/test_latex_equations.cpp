@@ -150,7 +150,7 @@ TEST(LatexEquations, DocumentTextsNeverReachLatexAsCommands) {
   EXPECT_EQ(directive.find("\\end{verbatim}"), directive.rfind("\\end{verbatim}")) << directive;
   // The comment's signs print as written.
   EXPECT_EQ(Section("y = 2 \"\\newpage ~\""),
-            Head + Open + "y = 2 \n\\mbox{\\I \\textbackslash{}newpage \\textasciitilde{}}\n" + Close + "\n");
+            Head + Open + "y = 2 \n\\mbox{\\I \\mbox{\\textbackslash}newpage \\mbox{\\textasciitilde}}\n" + Close + "\n");
   EXPECT_EQ(Section("\"\\input ~\""),
             Head + "\n\\vspace{0.10in}\n\\noindent\n\\rm \\mbox{\\textbackslash}input \\mbox{\\textasciitilde}\n\n");
 }
