@@ -295,6 +295,10 @@ TFormatBox TFormatPainter::DrawFormattedEqn(const TFormatList& list, int x, int 
     };
     switch (r.Kind) {
       case bkText: case bkOperator: case bkUnits: text(); break;
+      case bkString:
+        TextSizeStyle(r.Size, r.Style);
+        DrawString(r.Text);
+        break;
       case bkExponentNumber: CurY += 2 * v; text(); break;
       case bkFractionBar: case bkWidestBar:
         CurY -= 3 * v;

@@ -337,6 +337,30 @@ bool HasTopLevelOperator(const TFormatList& list) {
   return false;
 }
 
+// The first drawn record of List is a minus sign: a negation or a negative
+// number.
+bool StartsNegative(const TFormatList& list) {
+  for (const TFormatRec& r : list) {
+    if (r.Size < 1) continue;
+    return r.Negation ||
+           (r.Kind != bkString && !r.Text.empty() && (r.Text[0] == '-' || r.Text[0] == EnDash));
+  }
+  return false;
+}
+
+// A base that shows another value without brackets under its exponent: a
+// negated one ((-a)^2 is not -a^2) or a power ((a^b)^c is not a^(b^c)).
+bool BaseNeedsParentheses(const TFormatList& list) {
+  if (StartsNegative(list)) return true;
+  int depth = 0;
+  for (const TFormatRec& r : list) {
+    if (Opens(r)) ++depth;
+    else if (Closes(r)) --depth;
+    else if (depth == 0 && std::abs(r.Role) == frSuperStart) return true;
+  }
+  return false;
+}
+
 bool EndsWithCall(const TFormatList& list, size_t& name) {
   size_t k = 0;
   while (k < list.size() && list[k].Size < 0) ++k;
@@ -530,12 +554,14 @@ TFormatList TFormulaTypesetter::JoinOperator(TFormatList l, TFormatList r, int o
       o = NewFormatRec(" + ", BaseSize, fsPlain);
       o.Kind = bkOperator;
       o.Width += XUnit;
+      // a + (-b): two signs in a row would read as one.
+      if (StartsNegative(r)) Parenthesize(r);
       break;
     case opMinus:
       o = NewFormatRec(std::string(" ") + EnDash + " ", BaseSize, fsPlain);
       o.Kind = bkOperator;
       o.Width += 3 * XUnit;
-      if (NeedsParentheses(r)) Parenthesize(r);
+      if (NeedsParentheses(r) || StartsNegative(r)) Parenthesize(r);
       break;
     case opEquals:
       o = NewFormatRec(routineStatement ? " := " : "  =  ", BaseSize, fsPlain);
@@ -546,7 +572,7 @@ TFormatList TFormulaTypesetter::JoinOperator(TFormatList l, TFormatList r, int o
       o.Width += XUnit;
       if (NeedsParentheses(l)) Parenthesize(l);
       w = GetWidth(l);
-      if (NeedsParentheses(r)) Parenthesize(r);
+      if (NeedsParentheses(r) || StartsNegative(r)) Parenthesize(r);
       break;
   }
   o.Box.Left = w + XUnit;
@@ -583,10 +609,11 @@ TFormatList TFormulaTypesetter::Negate(TFormatList l) const {
     if (r.Kind == 4 || r.Kind == 6) --depth;
     if (depth == 0 && (r.Role == frPlus || r.Role == frMinus)) operatorAtTop = true;
   }
-  if (operatorAtTop) Parenthesize(l);
+  if (operatorAtTop || StartsNegative(l)) Parenthesize(l);
   TFormatList minus{NewFormatRec(std::string(1, EnDash), BaseSize, fsPlain)};
   AlignAxis(l, minus);
   TFormatRec& m = minus.front();
+  m.Negation = true;
   m.Width += 2 * XUnit;
   const int left = ListBox(l).Left;
   m.Box.Left = left;
@@ -673,7 +700,7 @@ TFormatList TFormulaTypesetter::Power(TFormatList b, TFormatList e) const {
     Append(b, std::move(e));
     Append(b, std::move(args));
   } else {
-    if (HasTopLevelOperator(b)) Parenthesize(b);
+    if (HasTopLevelOperator(b) || BaseNeedsParentheses(b)) Parenthesize(b);
     const TFormatBox bb = ListBox(b);
     ShiftH(e, bb.Right - ListBox(e).Left);
     ShiftV(e, bb.Top + 3 * YUnit - ListAxisOr(e, 0));
@@ -1002,6 +1029,19 @@ TFormatList TFormulaTypesetter::NumberRecord(double x) const {
   return out;
 }
 
+TFormatList TFormulaTypesetter::StringRecord(const std::string& text) const {
+  // Not cut to a record's length, and none of its characters is read as a
+  // subscript, an accent or a dash.
+  TFormatRec r = NewFormatRec("", BaseSize, fsPlain);
+  r.Text = "'" + text + "'";
+  r.Kind = bkString;
+  int width = 0;
+  for (char c : r.Text) width += Metrics.CharWidth(static_cast<unsigned char>(c), BaseSize, fsPlain);
+  r.Width = width + 3 * XUnit;
+  r.Box.Right = r.Box.Left + r.Width;
+  return {r};
+}
+
 TFormatList TFormulaTypesetter::NameRecord(std::string name, bool localNoSecondSub) const {
   (void)localNoSecondSub;
   if (Settings.Preferences.Subscripts != 0 && name.size() > 1 && name.back() == ']') {
@@ -1319,10 +1359,12 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
           ++string;
           std::string text = Sources.StringConstant ? Sources.StringConstant(idx) : std::string();
           // A file name too long for a record (a table named by its path)
-          // shows the name without its folder.
+          // shows the name without its folder; any other text is whole.
           const size_t slash = text.find_last_of("/\\");
-          if (text.size() + 2 > FormatTextMax && slash != std::string::npos) text.erase(0, slash + 1);
-          stack.push_back(Single("'" + text + "'"));
+          if (text.size() + 2 > FormatTextMax && slash != std::string::npos &&
+              text.find(' ') == std::string::npos)
+            text.erase(0, slash + 1);
+          stack.push_back(StringRecord(text));
           break;
         }
         case cwGoto:

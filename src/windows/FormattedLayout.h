@@ -50,6 +50,7 @@ enum TFormatBoxKind : int32_t {
   bkExponentNumber = 19,  // mantissa x 10 and a raised exponent
   bkOperator = 20,        // a place where a printed equation may break
   bkUnits = 24,
+  bkString = 25,          // a string constant, drawn as written
 };
 
 // How the layout treats a record: the operator it stands for, a fraction
@@ -97,6 +98,7 @@ struct TFormatRec {
   int Indent = 0;
   bool LoopPrefix = false;
   bool IndexArithmetic = false;
+  bool Negation = false;  // the minus sign of a negation
 };
 
 // A list: its first record is its reference for position; a compound list
@@ -219,6 +221,8 @@ class TFormulaTypesetter {
   // "If  C  Then" (one block level deeper after it) or "Until C".
   TFormatList ConditionLine(TFormatList c, bool until);
   TFormatList NumberRecord(double x) const;
+  // A string constant in its quotes, whole and drawn as written.
+  TFormatList StringRecord(const std::string& text) const;
   // Value followed by its units in brackets, a blank apart.
   TFormatList WithUnits(TFormatList value, const std::string& units, bool blankBefore) const;
   TFormatList NameRecord(std::string name, bool localNoSecondSub) const;

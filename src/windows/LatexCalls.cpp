@@ -62,13 +62,12 @@ void TLatexTranslator::StringConstantsIn(std::string& t) {
     const size_t p = t.find(latexmark::StringConst);
     if (p == std::string::npos) break;
     t.erase(p, 1);
-    std::string entry;
-    for (char c : StringConstantList.front()) {
-      if (c == '|') continue;
-      if (c == '%' || c == '#' || c == '^' || c == '_' || c == '&' || c == '$') entry += '\\';
-      entry += c;
-    }
-    t.insert(p, "\\SC{" + entry + "}");
+    // A back quote and the backslash of a comment were made placeholders
+    // with the rest of the line.
+    std::string entry = StringConstantList.front();
+    ReplaceChar(entry, latexmark::Apostrophe, "`");
+    ReplaceChar(entry, latexmark::Backslash, "\\");
+    t.insert(p, "\\SC{" + LiteralText(entry) + "}");
     StringConstantList.erase(StringConstantList.begin());
   }
   StringConstantList.clear();

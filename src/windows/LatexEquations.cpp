@@ -2,6 +2,8 @@
 // statements and comments (quoted comments, units texts, brace comments,
 // directives), the keywords with their block bookkeeping, the indentation of
 // block bodies, and the per-line driver that applies every pass in order.
+#include <algorithm>
+
 #include "core/FunctionTable.h"
 #include "core/ProgramState.h"
 #include "core/RoutineRecords.h"
@@ -78,6 +80,7 @@ void TLatexTranslator::EquationsSection(bool clipMode, const std::string& text) 
     text_ += text[i] == '\n' ? '\r' : text[i];
   }
   pos_ = 0;
+  statementStart_ = 0;
   while (pos_ < text_.size()) {
     const char c = text_[pos_++];
     switch (c) {
@@ -117,6 +120,9 @@ void TLatexTranslator::EquationsSection(bool clipMode, const std::string& text) 
       case '\\':
         StatementText += latexmark::Backslash;
         break;
+      case '\'':
+        StringConstant();
+        break;
       case '{': {
         int depth = 1;
         while (pos_ < text_.size() && depth > 0) {
@@ -134,13 +140,41 @@ void TLatexTranslator::EquationsSection(bool clipMode, const std::string& text) 
   WriteLn("");
 }
 
+void TLatexTranslator::StringConstant() {
+  // pos_ is just after the opening quote. Up to its closing quote on the
+  // same line nothing is a comment, a units text or a sign of the passes,
+  // so the constant is kept aside as written.
+  const size_t lineEnd = std::min(text_.find('\r', pos_), text_.size());
+  const size_t close = text_.find('\'', pos_);
+  if (close >= lineEnd) {
+    StatementText += '\'';  // a lone quote
+    return;
+  }
+  const std::string constant = text_.substr(pos_, close - pos_);
+  pos_ = close + 1;
+  const size_t first = StatementText.find_first_not_of(' ');
+  if (first != std::string::npos && StatementText[first] == '$') {
+    // A directive is written as it stands.
+    StatementText += "'" + constant + "'";
+    return;
+  }
+  StringConstantList.push_back(constant);
+  StatementText += latexmark::StringConst;
+}
+
 void TLatexTranslator::EndStatement() {
+  // The characters of the source line it came from, its comment included.
+  sourceLength_ = pos_ - std::min(statementStart_, pos_);
+  statementStart_ = pos_;
   ReplaceAll(StatementText, "**", "^");
   ReplaceAll(CommentText, "**", "^");
   StatementText.erase(0, StatementText.find_first_not_of(' '));
   if (!StatementText.empty() && StatementText[0] == '$') {
     std::string directive = StatementText;
     ReplaceChar(directive, latexmark::Backslash, "\\");
+    // The environment ends at the first "\end{verbatim}", whatever follows:
+    // the directive's own one is set apart from its brace.
+    ReplaceAll(directive, "\\end{verbatim}", "\\end {verbatim}");
     WriteLn("\\begin{verbatim}");
     WriteLn(directive);
     Write("\\end{verbatim}  ");
@@ -149,6 +183,9 @@ void TLatexTranslator::EndStatement() {
   ReplaceChar(StatementText, '`', std::string(1, latexmark::Apostrophe));
   ReplaceChar(CommentText, '`', std::string(1, latexmark::Apostrophe));
   TranslateLine(StatementText);
+  // The constants of a statement that wrote nothing are not the comment's.
+  StringConstantList.clear();
+  sourceLength_ = 0;
   if (StatementText.empty() && !CommentText.empty()) {
     WriteLn("");
     WriteLn("\\vspace{0.10in}");
@@ -191,7 +228,9 @@ void TLatexTranslator::ReadUnitsText() {
       units += " \\right]";
       break;
     }
-    units += c == '/' ? latexmark::Slash : c;
+    // A backslash is no command here: like the source text's, it is
+    // written as the derivative slash.
+    units += c == '/' ? latexmark::Slash : c == '\\' ? latexmark::Backslash : c;
   }
   if (pos_ < text_.size() && text_[pos_] == '"') ++pos_;
   // Within the units: exponents become superscripts and a hyphen between
@@ -240,7 +279,7 @@ void TLatexTranslator::QuotedComment() {
       continue;
     }
     if (c != '"') {
-      CommentText += c;
+      CommentText += c == '\\' ? latexmark::Backslash : c;
       continue;
     }
     inQuote_ = 0;
@@ -254,11 +293,13 @@ void TLatexTranslator::QuotedComment() {
     if (!comment.empty() && comment[0] == '!') {
       bold = true;
       comment.erase(0, 1);
-      ReplaceChar(comment, '\\', "/");
       comment.insert(0, "\\bf ");
     }
     ReplaceAll(comment, "{", "\\{");
     ReplaceAll(comment, "}", "\\}");
+    // In a box: the subscripts and superscripts below may take them in.
+    ReplaceChar(comment, latexmark::Backslash, "\\mbox{\\textbackslash}");
+    ReplaceAll(comment, "~", "\\mbox{\\textasciitilde}");
     comment = "\\mbox{\\I " + comment + "}";
     ReplaceAll(comment, "$", "\\$");
     ReplaceAll(comment, "%", "\\%");
@@ -280,6 +321,11 @@ void TLatexTranslator::QuotedComment() {
   }
 }
 
+namespace {
+// A statement of more characters than this may not fit the text's width.
+constexpr size_t LongStatement = 80;
+}  // namespace
+
 void TLatexTranslator::TranslateLine(std::string line) {
   if (line.compare(0, 2, "//") == 0) return;
   line.erase(0, line.find_first_not_of(' ') == std::string::npos ? line.size()
@@ -287,6 +333,7 @@ void TLatexTranslator::TranslateLine(std::string line) {
   TrimTrailingBlanks(line);
   if (line.empty()) return;
   const bool textLine = line[0] == '"';
+  const bool longLine = !textLine && sourceLength_ > LongStatement;
   bool bold = false;
   if (textLine) {
     line.erase(0, 1);
@@ -344,6 +391,15 @@ void TLatexTranslator::TranslateLine(std::string line) {
     for (char c : line) balance += c == '(' ? 1 : c == ')' ? -1 : 0;
     for (; balance > 0; --balance) line += " \\right.";
     for (; balance < 0; ++balance) line.insert(0, "\\left. ");
+  }
+  if (longLine) {
+    // Set as text-style math in a box of its own, a long equation breaks
+    // after its operators and relations instead of running into its number
+    // or off the page; its comment follows it in the box.
+    line = "\\begin{minipage}{0.85\\linewidth}\\raggedright $\\displaystyle " + line + "$";
+    if (!PendingComment.empty()) line += " " + PendingComment;
+    PendingComment.clear();
+    line += "\\end{minipage}";
   }
   WriteLn(line);
   if (!textLine) {
@@ -408,7 +464,7 @@ void TLatexTranslator::TextPasses(std::string& line) const {
   ReplaceAll(line, ">", "$>$");
   RestoreSpecials(line);
   Subscripts(line, false);
-  ReplaceChar(line, latexmark::Backslash, " \\backslash ");
+  ReplaceChar(line, latexmark::Backslash, "\\mbox{\\textbackslash}");
   AngstromSign(line, false);
 }
 

@@ -84,6 +84,68 @@ size_t MatchingBracket(const std::string& text, size_t open) {
   return std::string::npos;
 }
 
+std::string LiteralText(const std::string& text) {
+  std::string r;
+  r.reserve(text.size() + 8);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+    switch (c) {
+      case '\\': r += "\\textbackslash{}"; break;
+      case '{': case '}': case '$': case '&': case '#': case '%': case '_':
+        r += '\\';
+        r += c;
+        break;
+      case '^': r += "\\textasciicircum{}"; break;
+      case '~': r += "\\textasciitilde{}"; break;
+      case '<': r += "\\textless{}"; break;
+      case '>': r += "\\textgreater{}"; break;
+      case '|': r += "\\textbar{}"; break;
+      case '"': r += "\\textquotedbl{}"; break;
+      case '-': case '\'': case '`': case ',': case '!': case '?':
+        // Two dashes or quotes would be set as one dash or quote sign.
+        r += c;
+        if (next == c || ((c == '!' || c == '?') && next == '`')) r += "{}";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 32) r += ' ';
+        else r += c;
+    }
+  }
+  return r;
+}
+
+std::string MathSpecials(const std::string& text) {
+  std::string r;
+  r.reserve(text.size() + 8);
+  for (char c : text) {
+    switch (c) {
+      case '\\': r += "\\backslash{}"; break;
+      case '{': case '}': case '$': case '&': case '#': case '%':
+        r += '\\';
+        r += c;
+        break;
+      case '~': r += "\\mbox{\\textasciitilde}"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 32) r += ' ';
+        else r += c;
+    }
+  }
+  return r;
+}
+
+std::string WithoutCaretNotation(std::string text) {
+  std::erase_if(text, [](char c) {
+    return static_cast<unsigned char>(c) < 32 && c != '\n' && c != '\r' && c != '\t';
+  });
+  size_t p = 0;
+  while ((p = text.find("^^", p)) != std::string::npos) {
+    text.insert(p + 1, "{}");
+    p += 3;
+  }
+  return text;
+}
+
 bool EnclosedInOnePair(const std::string& s) {
   if (s.size() < 2 || s.front() != '(' || s.back() != ')') return false;
   return MatchingBracket(s, 0) == s.size() - 1;
@@ -156,12 +218,14 @@ void TLatexTranslator::TrimTrailingBlanks(std::string& t) {
 }
 
 namespace {
-constexpr char SpecialChars[] = "$%#&{}";
+// In the order of their placeholders, from latexmark::Dollar on.
+constexpr char SpecialChars[] = "$%#&{}~";
+constexpr size_t SpecialCount = sizeof(SpecialChars) - 1;
 }
 
 void TLatexTranslator::ProtectSpecials(std::string& t) {
   for (char& c : t) {
-    const char* p = std::char_traits<char>::find(SpecialChars, 6, c);
+    const char* p = std::char_traits<char>::find(SpecialChars, SpecialCount, c);
     if (p) c = static_cast<char>(latexmark::Dollar + (p - SpecialChars));
   }
   // A final "&" marks a line that continues on the next one.
@@ -172,7 +236,10 @@ void TLatexTranslator::RestoreSpecials(std::string& t) {
   std::string r;
   r.reserve(t.size() + 8);
   for (char c : t) {
-    if (c >= latexmark::Dollar && c <= latexmark::CloseBrace) {
+    if (c == latexmark::Tilde) {
+      // Printed as itself in text and in math alike.
+      r += "\\mbox{\\textasciitilde}";
+    } else if (c >= latexmark::Dollar && c <= latexmark::CloseBrace) {
       r += '\\';
       r += SpecialChars[c - latexmark::Dollar];
     } else {
@@ -365,15 +432,20 @@ void TLatexTranslator::NumberExponents(std::string& t, bool exponentForm) const 
 
 void TLatexTranslator::CaptionText(std::string& t) {
   if (t.size() > 255) t.resize(255);
-  ReplaceAll(t, "&", "\\&");
+  // "_" sets the word after it (up to a blank) as a subscript; everything
+  // else prints as written.
+  std::string r;
   size_t p = 0;
-  while ((p = t.find('_', p)) != std::string::npos) {
-    size_t e = t.find(' ', p);
+  for (;;) {
+    const size_t u = t.find('_', p);
+    r += LiteralText(t.substr(p, u == std::string::npos ? std::string::npos : u - p));
+    if (u == std::string::npos) break;
+    size_t e = t.find(' ', u);
     if (e == std::string::npos) e = t.size();
-    const std::string r = "{$_{" + t.substr(p + 1, e - p - 1) + "}$}";
-    t.replace(p, e - p, r);
-    p += r.size();
+    r += "\\textsubscript{" + LiteralText(t.substr(u + 1, e - u - 1)) + "}";
+    p = e;
   }
+  t = std::move(r);
 }
 
 void TLatexTranslator::TableNameText(std::string& t) const {

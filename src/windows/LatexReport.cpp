@@ -77,27 +77,6 @@ bool PageLength(const std::string& text, bool inches, Extended offset, std::stri
   return true;
 }
 
-std::string TitleText(const std::string& title) {
-  std::string r;
-  for (char c : title) {
-    switch (c) {
-      case '\\': r += "$\\backslash$"; break;
-      case '$': r += "$\\$$"; break;
-      case '_': r += "$\\_$"; break;
-      case '&': r += "$\\&$"; break;
-      case '%': r += "$\\%$"; break;
-      case '#': r += "$\\#$"; break;
-      // Characters LaTeX would otherwise read as commands of its own.
-      case '{': r += "$\\{$"; break;
-      case '}': r += "$\\}$"; break;
-      case '^': r += "\\^{}"; break;
-      case '~': r += "\\~{}"; break;
-      default: r += c;
-    }
-  }
-  return r;
-}
-
 }  // namespace
 
 std::string LatexPreamble(const TLatexReportOptions& o) {
@@ -117,6 +96,9 @@ std::string LatexPreamble(const TLatexReportOptions& o) {
   if (!o.NumberPages) line("\\pagestyle{empty}");
   // The file is written in UTF-8.
   line("\\usepackage[utf8]{inputenc}");
+  // Backslash, braces, tilde, caret, "<", ">", "|" and '"' of the document's
+  // texts print as themselves only in this encoding.
+  line("\\usepackage[T1]{fontenc}");
   line("\\usepackage{times}");
   line("\\usepackage{graphicx}");
   line("\\usepackage{color}");
@@ -140,7 +122,7 @@ std::string LatexPreamble(const TLatexReportOptions& o) {
   title.erase(0, title.find_first_not_of(' ') == std::string::npos ? title.size()
                                                                      : title.find_first_not_of(' '));
   if (!title.empty()) {
-    title = "\\mbox{" + TitleText(title) + "}";
+    title = "\\mbox{" + LiteralText(title) + "}";
     line("\\begin{center}");
     line("\\bf " + title);
     line("\\vspace{0.2 in}");
@@ -168,7 +150,7 @@ std::string LatexReportText(const TLatexReportOptions& o, const std::string& equ
   if (o.IncludeReport) sections.ReportText(t);
   if (o.Landscape) t.WriteLn("\\endlandscape");
   t.WriteLn("\\end{document}");
-  return t.Output;
+  return WithoutCaretNotation(t.Output);
 }
 
 bool WriteLatexReport(const TLatexReportOptions& o, const std::string& equations,
@@ -261,6 +243,7 @@ std::string LatexClipboardText(const std::string& clipText, const TLatexNames& n
   TLatexTranslator t(names);
   t.ColourOutput = 1;
   t.EquationsSection(true, clipText);
+  t.Output = WithoutCaretNotation(t.Output);
   std::string result;
   size_t start = 0;
   while (start < t.Output.size()) {

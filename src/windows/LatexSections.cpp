@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <string_view>
 
 #include "app/CommandState.h"
 #include "app/PrintSelection.h"
@@ -58,8 +59,7 @@ void BraceExponents(std::string& u) {
 
 std::string LatexCellUnits(std::string u, bool colour) {
   if (u.size() > 30) u.resize(30);
-  TLatexTranslator::ProtectSpecials(u);
-  TLatexTranslator::RestoreSpecials(u);
+  u = MathSpecials(u);
   // A letter followed by a digit is raised (m2, s-1); a dash between letters
   // is a product (kg-K). A dash that does not start a number is no exponent:
   // "kg-K" is kilogram times kelvin, not kilogram to the power of kelvin.
@@ -94,18 +94,17 @@ std::string LatexVariableCell(const TLatexTranslator& t, const TLatexCell& c) {
   if (value.empty())
     value = c.IsString ? GetStringConstant(static_cast<int>(std::llround(c.Value)))
                        : FormatNumber(c.Value, c.Format);
-  value += c.PlusMinus;
-  if (value.find("//") != std::string::npos) {
+  if (c.IsString) {
+    // A string prints as written.
+    value = "\\SC{" + LiteralText(value) + "}";
+  } else if (value.find("//") != std::string::npos) {
+    ReplaceChar(value, '\\', "/");
     ReplaceAll(value, " ", "\\ ");
     t.TableNameText(value);
   } else {
-    TLatexTranslator::ProtectSpecials(value);
-    TLatexTranslator::RestoreSpecials(value);
-    if (c.IsString) {
-      ReplaceAll(value, "_", "\\_");
-      value = "\\SC{" + value + "}";
-    }
+    value = MathSpecials(value);
   }
+  value += c.PlusMinus;
   if (!c.IsString) t.NumberExponents(value, true);
   if (t.ColourOutput && d.TextColor != 0)
     value = "{\\color{" + TextColourName(d.TextColor) + "}" + value + "}";
@@ -158,22 +157,24 @@ void WriteCellTable(TLatexTranslator& t, const std::string& heading, const std::
 }
 
 std::string KeyVariableComment(const std::string& comment) {
-  std::string r;
-  bool math = false;
+  // The word after "_" (up to a blank) is a subscript and "|" starts a new
+  // row; everything else prints as written.
+  std::string r, run;
+  bool sub = false;
+  auto flush = [&] {
+    r += sub ? "\\textsubscript{" + LiteralText(run) + "}" : LiteralText(run);
+    run.clear();
+  };
   for (char c : comment) {
-    if (c == '_') {
-      r += '$';
-      math = true;
-    } else if (c == ' ' && math) {
-      r += '$';
-      math = false;
+    if (c == '_' || c == '|' || (c == ' ' && sub)) {
+      flush();
+      sub = c == '_';
+      if (c == '|') r += "\\\\ & ";
+      if (c != ' ' || sub) continue;
     }
-    if (c == '|')
-      r += "\\\\ & ";
-    else
-      r += c;
+    run += c;
   }
-  if (math) r += '$';
+  flush();
   return r;
 }
 
@@ -229,10 +230,9 @@ void WriteUncertaintyTable(TLatexTranslator& t, const std::vector<TLatexUncertai
 namespace {
 
 std::string HeaderName(const TLatexTranslator& t, const std::string& header) {
-  std::string name = header.substr(0, header.find('\r'));
-  ReplaceAll(name, "\\", "\\backslash ");
-  TLatexTranslator::ProtectSpecials(name);
-  TLatexTranslator::RestoreSpecials(name);
+  std::string name = MathSpecials(header.substr(0, header.find('\r')));
+  // A caret of a column's name is no exponent.
+  ReplaceAll(name, "^", "\\mbox{\\textasciicircum}");
   t.Accents(name, "_dot", "\\dot ", true);
   t.Accents(name, "_ddot", "\\ddot ", true);
   t.Accents(name, "_bar", "\\bar ", true);
@@ -248,9 +248,8 @@ std::string HeaderName(const TLatexTranslator& t, const std::string& header) {
   return "$" + name + "$";
 }
 
+// U holds the units already escaped (see TableOf).
 std::string UnitsCell(std::string u) {
-  ReplaceAll(u, "%", "\\%");
-  ReplaceAll(u, "$", "\\$");
   ReplaceAllCI(u, "ohm", "\\Omega");
   if (u.find_first_not_of(' ') != std::string::npos) ReplaceAll(u, "-", " \\mbox{-} ");
   return "$\\rm " + u + "$";
@@ -303,7 +302,7 @@ void TableBlock(TLatexTranslator& t, const TLatexTable& tab, int n, int first, i
     for (int c = first; c <= last; ++c) {
       const TLatexTableColumn& col = tab.Columns[static_cast<size_t>(c - 1)];
       const size_t i = static_cast<size_t>(r - 1);
-      std::string text = i < col.Cells.size() ? col.Cells[i] : " ";
+      std::string text = i < col.Cells.size() ? LiteralText(col.Cells[i]) : " ";
       t.NumberExponents(text, false);
       if (tab.Kind == tkParametric && r <= tab.Rows)
         text = StyledCell(t, text, i < col.Input.size() && col.Input[i], style);
@@ -334,12 +333,7 @@ void WriteTableSection(TLatexTranslator& t, const TLatexTable& tab, int n,
   TLatexTranslator::CaptionText(title);
   t.WriteLn("\\subsection*{" + title + "}");
   if (!tab.Description.empty()) {
-    std::string d = tab.Description;
-    ReplaceAll(d, "\\", "\\backslash");
-    TLatexTranslator::ProtectSpecials(d);
-    TLatexTranslator::RestoreSpecials(d);
-    ReplaceAll(d, "_", "\\_");
-    t.WriteLn(d);
+    t.WriteLn(LiteralText(tab.Description));
     t.WriteLn("\\newline");
   }
   const int cols = static_cast<int>(tab.Columns.size());
@@ -357,22 +351,27 @@ std::string LatexImageName(const std::string& latexFile, const std::string& suff
   ReplaceAll(name, ".", "_");
   name += suffix;
   std::erase_if(name, [](char c) { return c == '-' || c == ' ' || c == '#'; });
+  // The name goes into the LaTeX text: a sign LaTeX reads as its own
+  // becomes "_".
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) < 32 || std::string_view("\\{}$&%^~\"'`").find(c) != std::string_view::npos) c = '_';
   return name;
 }
 
 void WritePlotLines(TLatexTranslator& t, const std::string& caption, const std::string& description,
                     const std::string& imageName, const std::string& width) {
   std::string c = caption.substr(0, 255);
-  ReplaceAll(c, "%", "\\%");
   TLatexTranslator::CaptionText(c);
   t.WriteLn("\\subsection*{" + c + "}");
   if (!description.empty()) {
-    std::string d = description;
-    ReplaceAll(d, "\\", "\\backslash");
-    ReplaceAll(d, "\r\n", " \\newline ");
-    TLatexTranslator::ProtectSpecials(d);
-    TLatexTranslator::RestoreSpecials(d);
-    ReplaceAll(d, "_", "\\_");
+    std::string d;
+    for (size_t from = 0;;) {
+      const size_t lineEnd = description.find("\r\n", from);
+      d += LiteralText(description.substr(from, lineEnd == std::string::npos ? std::string::npos : lineEnd - from));
+      if (lineEnd == std::string::npos) break;
+      d += " \\newline ";
+      from = lineEnd + 2;
+    }
     t.WriteLn(d);
     t.WriteLn("\\newline");
   }
@@ -409,6 +408,8 @@ void WriteReportSection(TLatexTranslator& t, const std::string& text) {
   for (char c : text) {
     if (c == '\r')
       s += "\\newline";
+    else if (c == '\\')
+      s += latexmark::Backslash;  // printed as itself
     else
       s += c;
   }
@@ -416,6 +417,7 @@ void WriteReportSection(TLatexTranslator& t, const std::string& text) {
   std::string r;
   for (char c : s) {
     switch (c) {
+      case '~': r += latexmark::Tilde; break;  // printed as itself
       case '$': r += "$\\$$"; break;
       case '}': r += "$\\}$"; break;
       case '{': r += "$\\{$"; break;
@@ -455,7 +457,7 @@ void WriteReportSection(TLatexTranslator& t, const std::string& text) {
   }
   TLatexTranslator::RestoreSpecials(q);
   TLatexTranslator::Subscripts(q, false);
-  ReplaceChar(q, latexmark::Backslash, " \\backslash ");
+  ReplaceChar(q, latexmark::Backslash, "\\mbox{\\textbackslash}");
   TLatexTranslator::AngstromSign(q, false);
   ReplaceChar(q, latexmark::ListSep, std::string(1, t.Names().ListSeparator));
   ReplaceChar(q, latexmark::Apostrophe, "'");
@@ -504,21 +506,7 @@ std::vector<std::optional<TLatexCell>> ProblemCells(const TProblemRec* p) {
 
 std::vector<std::optional<TLatexCell>> MainProgramCells() { return ProblemCells(Workspace.MainProblem); }
 
-std::string SolutionHeading(std::string title) {
-  std::string r;
-  for (char c : title) {
-    switch (c) {
-      case '%': case '#': case '$': case '&': case '_': case '{': case '}':
-        r += std::string("\\") + c;
-        break;
-      case '^': r += "\\^{}"; break;
-      case '~': r += "\\~{}"; break;
-      case '\\': r += '/'; break;
-      default: r += c;
-    }
-  }
-  return r;
-}
+std::string SolutionHeading(std::string title) { return LiteralText(title); }
 
 namespace {
 
@@ -740,7 +728,7 @@ TLatexTable TableOf(int kind, const TTableColumn* head, int rows, const std::str
     if (kind == tkParametric || kind == tkIntegral) {
       const TVariableRec* v = MainVar(c->VarIndex);
       if (col.Header.empty() && v) col.Header = v->Name;
-      const std::string u = v ? Trim(v->Units) : std::string();
+      const std::string u = v ? MathSpecials(Trim(v->Units)) : std::string();
       col.UnitsText = u.empty() ? "" : "{\\color{blue} \\left[" + u + "\\right]}";
     } else {
       const size_t cr = c->Header.find('\r');
@@ -749,11 +737,11 @@ TLatexTable TableOf(int kind, const TTableColumn* head, int rows, const std::str
       } else {
         std::string inner = c->Header.substr(cr + 1);
         inner = inner.size() >= 2 ? inner.substr(1, inner.size() - 2) : std::string();
-        col.UnitsText = "{\\color{blue} \\left[" + inner + "\\right]}";
+        col.UnitsText = "{\\color{blue} \\left[" + MathSpecials(inner) + "\\right]}";
       }
       const TVariableRec* av = kind == tkArrays ? MainVar(c->ArrayVar) : nullptr;
       if (av && av->AutoUnits && !av->Units.empty())
-        col.UnitsText = "{\\color{purple} \\left[" + av->Units + "\\right]}";
+        col.UnitsText = "{\\color{purple} \\left[" + MathSpecials(av->Units) + "\\right]}";
     }
     col.CellColour = c->BackColor;
     const int all = tab.Rows + (tab.SumRow ? 1 : 0);

@@ -30,6 +30,7 @@ constexpr char Hash = '\x10';
 constexpr char Ampersand = '\x11';
 constexpr char OpenBrace = '\x12';
 constexpr char CloseBrace = '\x13';
+constexpr char Tilde = '\x14';        // "~", printed as itself
 constexpr char Bar = '\x16';           // "|"
 constexpr char Infinity = '\x17';      // "\infty"
 constexpr char ListSep = '\x18';       // the list separator
@@ -161,6 +162,7 @@ class TLatexTranslator {
   void ResetSection();
   void EndStatement();
   void QuotedComment();
+  void StringConstant();
   bool IsUnitsBracket(size_t bracket) const;
   void ReadUnitsText();
   void EquationPasses(std::string& line);
@@ -172,6 +174,8 @@ class TLatexTranslator {
   // The section's own state.
   std::string text_;   // the equations text being read (line ends as CR)
   size_t pos_ = 0;     // index of the next character of text_
+  size_t statementStart_ = 0;  // where the statement being read began in text_
+  size_t sourceLength_ = 0;    // source characters of the statement being translated
   uint8_t inRoutine_ = 0;
   uint8_t spaceBeforeNext_ = 0;
   uint8_t lineContinues_ = 0;

@@ -30,6 +30,17 @@ bool EndsWith(const std::string& s, const std::string& tail);
 // Index of the bracket that closes the one at Open (same kind, nested ones
 // counted), npos when it is not closed.
 size_t MatchingBracket(const std::string& text, size_t open);
+// Text of the document set in text mode so that it prints as written: LaTeX
+// reads none of it as a command, a group, math, an alignment, a comment, an
+// active character or the "^^" notation, and no two signs join into one.
+std::string LiteralText(const std::string& text);
+// Text of the document set in math, where "^" and "_" keep their meaning
+// of exponent and subscript: every other sign of LaTeX prints as itself.
+std::string MathSpecials(const std::string& text);
+// The whole LaTeX text as the report writes it: a control character (a
+// placeholder left behind, or one of the document's texts) is dropped, and
+// no two carets meet, so that nothing reaches LaTeX in its "^^" notation.
+std::string WithoutCaretNotation(std::string text);
 // True when S is wholly one pair of round brackets: "(a+b)" but not "(a)+(b)".
 bool EnclosedInOnePair(const std::string& s);
 

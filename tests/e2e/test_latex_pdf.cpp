@@ -150,14 +150,86 @@ TEST_F(LatexPdf, EveryCallOfAModuleHasItsTable) {
   ASSERT_FALSE(b.pdfText.empty()) << b.run.err;
   EXPECT_NE(b.tex.find("\\subsubsection*{Variables in Main program}"), std::string::npos) << b.tex;
   // 2^1 squared is 4, 3 squared is 9.
-  // The text of the PDF shows the underscore as a blank.
   std::string squeezed;
   for (char c : b.pdfText)
     if (c != ' ') squeezed += c;
-  EXPECT_NE(squeezed.find("VariablesinModuleMySq:1(CALLMySq(2"), std::string::npos) << b.pdfText;
-  EXPECT_NE(squeezed.find("VariablesinModuleMySq:2(CALLMySq(3:b))"), std::string::npos) << b.pdfText;
+  EXPECT_NE(squeezed.find("VariablesinModuleMy_Sq:1(CALLMy_Sq(2^1:a))"), std::string::npos) << b.pdfText;
+  EXPECT_NE(squeezed.find("VariablesinModuleMy_Sq:2(CALLMy_Sq(3:b))"), std::string::npos) << b.pdfText;
   EXPECT_NE(squeezed.find("y=4"), std::string::npos) << b.pdfText;
   EXPECT_NE(squeezed.find("y=9"), std::string::npos) << b.pdfText;
+}
+
+// Texts of a document that LaTeX would run, read or take as its own signs
+// (comments, string constants and values, units, a table's name) print in
+// the PDF as written; the file they name is not read and the command they
+// hold does not run, even where the user's TeX configuration allows it.
+TEST_F(LatexPdf, DocumentTextsPrintAsWrittenAndNothingRuns) {
+  TTempFolder dir("latex_inert");
+  std::ofstream(dir.Dir() + "secret.txt") << "SECRETCONTENT\n";
+  std::ofstream(dir.Dir() + "doc.txt")
+      << "\"Note: \\input secret.txt  end of note\"\n"
+         "x = 2\n"
+         "y = x^2 \"\\textbf{BOLD} \\newpage ~\"\n"
+         "s5$ = 'tilde ~ caret ^ here'\n"
+         "s6$ = 'back \\relax here'\n"
+         "p$ = 'C:\\temp\\file.txt'\n"
+         "b$ = CONCAT$(CONCAT$(CHR$(92), 'input'), CONCAT$(CHR$(32), 'secret.txt '))\n"
+         "w$ = CONCAT$(CONCAT$(CHR$(92), 'immediate'), CONCAT$(CHR$(92), 'write18^^7btouch pwned^^7d'))\n"
+         "c$ = '^^5cinput secret.txt & #1 $x % _a'\n";
+  // Units and a table name come from a macro's VARINFO and NEWTABLE.
+  std::ofstream(dir.Dir() + "m.emf") << "OPEN doc.txt\n"
+                                        "VARINFO y UNITS '\\input{secret.txt}'\n"
+                                        "NEWTABLE 'Tab \\input{secret.txt} ~' Runs=2 x y\n"
+                                        "SAVE b.KOV\n";
+  const kovtest::TToolRun made =
+      RunCommand("sh -c \"cd '" + dir.Dir() + "' && " + KOVSOLVE_PATH + " --macro m.emf\"", dir);
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  const std::string out = dir.Dir() + "report.tex";
+  const kovtest::TToolRun r = RunCommand(
+      "env shell_escape=t " + std::string(KOVSOLVE_PATH) + " --latex --pdf '" + dir.Dir() + "b.KOV' '" + out + "'", dir);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_TRUE(fs::exists(dir.Dir() + "report.pdf")) << r.err;
+  std::string squeezed;
+  for (char c : PdfText(dir.Dir() + "report.pdf", dir))
+    if (c != ' ') squeezed += c;
+  const char* const shown[] = {
+      "Note:\\inputsecret.txtendofnote",        "\\textbf{BOLD}\\newpage~",
+      "tilde~caret^here",                       "back\\relaxhere",
+      "C:\\temp\\file.txt",                      "\\inputsecret.txt",
+      "\\immediate\\write18^^7btouchpwned^^7d", "^^5cinputsecret.txt&#1$x%_a",
+      "[\\input{secret.txt}]",                  "TAB\\INPUT{SECRET.TXT}~",  // the macro names its table in capitals
+  };
+  for (const char* s : shown) EXPECT_NE(squeezed.find(s), std::string::npos) << s << "\n" << squeezed;
+  EXPECT_EQ(squeezed.find("SECRETCONTENT"), std::string::npos) << "the file was read:\n" << squeezed;
+  EXPECT_FALSE(fs::exists(dir.Dir() + "pwned")) << "a command ran";
+}
+
+// pdflatex runs without its shell escape and may read and write only in the
+// report's folder, whatever the user's TeX configuration says; a file name
+// that TeX would read as commands is refused before it runs.
+TEST(LatexBatch, PdflatexRunsConfined) {
+  TTempFolder dir("latex_confined");
+  fs::create_directory(dir.Dir() + "bin");
+  const std::string fake = dir.Dir() + "bin/pdflatex";
+  std::ofstream(fake) << "#!/bin/sh\n"
+                         "{ echo \"args $*\"; echo \"in=$openin_any out=$openout_any\"; } >> '" << dir.Dir() << "seen'\n"
+                         "for a; do last=$a; done\n"
+                         ": > \"${last%.tex}.pdf\"\n";
+  fs::permissions(fake, fs::perms::owner_all);
+  std::ofstream(dir.Dir() + "doc.txt") << "x = 2\n";
+  const std::string run = "env PATH='" + dir.Dir() + "bin':\"$PATH\" openin_any=a openout_any=a " +
+                          KOVSOLVE_PATH + " --latex --pdf '" + dir.Dir() + "doc.txt' ";
+  kovtest::TToolRun r = RunCommand(run + "'" + dir.Dir() + "report.tex'", dir);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string seen = ReadAll(dir.Dir() + "seen");
+  EXPECT_NE(seen.find("args -no-shell-escape "), std::string::npos) << seen;
+  EXPECT_NE(seen.find(" ./report.tex\n"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("in=p out=p"), std::string::npos) << seen;
+  fs::remove(dir.Dir() + "seen");
+  r = RunCommand(run + "'" + dir.Dir() + "a\\input{x}.tex'", dir);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("holds a sign that LaTeX reads as a command"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir.Dir() + "seen")) << "pdflatex ran";
 }
 
 // The batch report takes the sections the report dialog keeps in

@@ -142,6 +142,21 @@ TEST_F(FormattedDraw, FontSizesAreHeldToTheWindowRange) {
   EXPECT_EQ(Canvas.Style, fsBold);
 }
 
+// A string constant is one run of text at its size: its "_", "\\", "|" and
+// "-" are characters, not a subscript, an accent, a superscript or a dash.
+TEST_F(FormattedDraw, StringConstantsAreDrawnAsWritten) {
+  TFormatRec r;
+  r.Kind = bkString;
+  r.Size = 12;
+  r.Text = "'under a_b \\relax \\_ |x -y'";
+  r.Box = {0, 0, 200, 16};
+  int depth = 0;
+  P.DrawFormattedEqn({r}, 0, 0, depth);
+  ASSERT_EQ(Canvas.Texts.size(), 1u);
+  EXPECT_EQ(Canvas.Texts[0].Text, r.Text);
+  EXPECT_EQ(Canvas.Texts[0].Size, 12);
+}
+
 TEST_F(FormattedDraw, NestedTallParenthesesAlternateBracketsAndArcs) {
   auto rec = [](int kind, TFormatBox box) {
     TFormatRec r;

@@ -1383,5 +1383,35 @@ TEST_F(FormattedLayout, ProcedureCallsInsideAProcedure) {
   EXPECT_NE(all.find("Call  |Q|(|x| :|y|, |z|)|"), std::string::npos) << all;
 }
 
+// A formatted equation shows the value its equation computes: a negated or
+// powered base and a negative right operand are bracketed (a = 7, b = 2:
+// (-a)^2 is 49, -a^2 is -49).
+TEST_F(FormattedLayout, BracketsKeepTheValueOfTheEquation) {
+  const std::vector<std::string> shown = ShownMainStatements(
+      T, "p = (-a)^2\nq = -a^2\nr = a - (-b)\ns = (a^b)^c\nt = a^(b^c)\nu = a + (-b)\n"
+         "v = a*(-b)\nw = a - b\na = 7\nb = 2\nc = 3\n");
+  const std::vector<std::string> want = {
+      "p|  =  |(|\x96|a|)|2|", "q|  =  |\x96|a|2|",         "r|  =  |a| \x96 |(|\x96|b|)|",
+      "s|  =  |(|a|b|)|c|",    "t|  =  |a|b|c|",            "u|  =  |a| + |(|\x96|b|)|",
+      "v|  =  |a| \xB7 |(|\x96|b|)|", "w|  =  |a| \x96 |b|",
+  };
+  ASSERT_GE(shown.size(), want.size());
+  for (size_t k = 0; k < want.size(); ++k) EXPECT_EQ(shown[k], want[k]) << k;
+}
+
+// A string constant is drawn as written: whole, and none of its signs is a
+// subscript, an accent or a dash.
+TEST_F(FormattedLayout, StringConstantsAsWritten) {
+  const std::vector<std::string> shown = ShownMainStatements(
+      T, "s$ = 'a & #2 $x ~ ^ \\relax \\input y'\nt$ = 'under a_b-c here'\n");
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0], "s$|  =  |'a & #2 $x ~ ^ \\relax \\input y'|");
+  EXPECT_EQ(shown[1], "t$|  =  |'under a_b-c here'|");
+  const TFormatList l = T.StringRecord("under a_b");
+  ASSERT_EQ(l.size(), 1u);
+  EXPECT_EQ(l.front().Kind, bkString);
+  EXPECT_EQ(l.front().Width, 11 * 6 + 3) << "eleven characters of 6 pixels and the record's margin";
+}
+
 }  // namespace
 }  // namespace kov

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "LatexInert.h"
 #include "windows/LatexReport.h"
 #include "windows/LatexText.h"
 
@@ -100,6 +101,72 @@ TEST(LatexEquations, CommentsDirectivesAndSeparators) {
   // Text after the last line end is a statement too; line feeds alone end
   // lines as well.
   EXPECT_EQ(Section("a=1\nb=2"), Head + Eq("a=1 ") + Eq("b=2 ") + "\n");
+}
+
+TEST(LatexEquations, StringConstantsPrintAsWritten) {
+  const std::vector<TCase> cases = {
+      {"s$ = 'back \\relax here'", Eq("s\\$ = \\SC{back \\textbackslash{}relax here} "),
+       "a backslash, not a placeholder character"},
+      {"s$ = 'C:\\temp\\file.txt'", Eq("s\\$ = \\SC{C:\\textbackslash{}temp\\textbackslash{}file.txt} "),
+       "a Windows path"},
+      {"s$ = 'tilde ~ caret ^ here'",
+       Eq("s\\$ = \\SC{tilde \\textasciitilde{} caret \\textasciicircum{} here} "),
+       "no tie and no superscript"},
+      {"s$ = 'a {b} \"c\" [m]'", Eq("s\\$ = \\SC{a \\{b\\} \\textquotedbl{}c\\textquotedbl{} [m]} "),
+       "braces, double quotes and brackets in a string are no comment and no units"},
+      {"s$ = 'a & #2 $x % _ |'", Eq("s\\$ = \\SC{a \\& \\#2 \\$x \\% \\_ \\textbar{}} "),
+       "every other sign of LaTeX"},
+      {"s$ = '^^5cinput a'", Eq("s\\$ = \\SC{\\textasciicircum{}\\textasciicircum{}5cinput a} "),
+       "the caret notation of a backslash"},
+      {"s$ = 'x**2 -- y'", Eq("s\\$ = \\SC{x**2 -{}- y} "), "a power sign and two dashes as typed"},
+  };
+  for (const auto& c : cases) {
+    const std::string out = Section(c.In);
+    EXPECT_EQ(out, Head + c.Out + "\n") << c.Why;
+    ExpectInert(out, c.Why);
+  }
+}
+
+TEST(LatexEquations, DocumentTextsNeverReachLatexAsCommands) {
+  const std::vector<TCase> cases = {
+      {"\"Note: \\input secret.txt  end of note\"\r\nx = 2", "", "a comment line"},
+      {"y = x^2 \"\\textbf{BOLD} \\newpage ~\"", "", "a comment on the line of its equation"},
+      {"y = x^2 \"\\textbf{BOLD} \\newpage ~\"", "separate", "the same comment kept apart"},
+      {"\"!\\input bold ~ \\write18\"", "", "a bold comment line"},
+      {"y = 2 \"!\\input bold\"", "", "a bold comment on the line of its equation"},
+      {"\"a comment with 'quoted \\input x' in it\"", "", "quotes in a comment"},
+      {"x = 1 \"^^5cinput secret.txt\"", "", "the caret notation in a comment"},
+      {"\"a^^5cinput b\"", "", "the caret notation in a comment line"},
+      {"x = 2 [\\input{secret.txt}]", "", "a units text"},
+      {"x = 2 [~]", "", "a tilde in a units text"},
+      {"y = a\\input + b~c", "", "a backslash and a tilde in a statement"},
+  };
+  for (const auto& c : cases) ExpectInert(Section(c.In, false, false, c.Out == "separate"), c.Why);
+  // A directive is set verbatim: only the writer's own line ends it.
+  const std::string directive = Section("$COMMON '\\end{verbatim}\\input secret.txt'\r\nx=1");
+  EXPECT_NE(directive.find("\\begin{verbatim}\n$COMMON '\\end {verbatim}\\input secret.txt'\n\\end{verbatim}"),
+            std::string::npos)
+      << directive;
+  EXPECT_EQ(directive.find("\\end{verbatim}"), directive.rfind("\\end{verbatim}")) << directive;
+  // The comment's signs print as written.
+  EXPECT_EQ(Section("y = 2 \"\\newpage ~\""),
+            Head + Open + "y = 2 \n\\mbox{\\I \\mbox{\\textbackslash}newpage \\mbox{\\textasciitilde}}\n" + Close + "\n");
+  EXPECT_EQ(Section("\"\\input ~\""),
+            Head + "\n\\vspace{0.10in}\n\\noindent\n\\rm \\mbox{\\textbackslash}input \\mbox{\\textasciitilde}\n\n");
+}
+
+// A long equation is set in a box whose lines break after its operators,
+// with its comment in the box; a short one stays on its line.
+TEST(LatexEquations, LongEquationsBreak) {
+  std::string text = "Z = a";
+  while (text.size() <= 80) text += " + a";
+  std::string expected = "Z = a";
+  for (size_t k = 5; k < text.size(); k += 4) expected += " + a";
+  EXPECT_EQ(Section(text + " \"sum\"", true),
+            Head + "\\begin{equation}\n\\label{KOV Eqn:1}\n\\begin{minipage}{0.85\\linewidth}\\raggedright "
+                   "$\\displaystyle " + expected + " $ \\mbox{\\I sum}\\end{minipage}\n\\end{equation}\n\n");
+  text.resize(80);
+  EXPECT_EQ(Section(text).find("minipage"), std::string::npos) << "80 characters fit";
 }
 
 TEST(LatexEquations, NumberedEquationsAndContinuedLines) {

@@ -134,7 +134,9 @@ TEST_F(LatexPasses, NumberExponents) {
 }
 
 TEST_F(LatexPasses, CaptionsAndTableNames) {
-  RunCases({{"Table_1 & more", "Table{$_{1}$} \\& more", "subscript to the blank, ampersand"}},
+  RunCases({{"Table_1 & more", "Table\\textsubscript{1} \\& more", "subscript to the blank, ampersand"},
+            {"T_{x} \\in ~^", "T\\textsubscript{\\{x\\}} \\textbackslash{}in \\textasciitilde{}\\textasciicircum{}",
+             "the rest prints as written"}},
            [&](std::string& t) { T.CaptionText(t); });
   RunCases({{"T_1", "T_{1} ", "subscript, a single letter stays"},
             {"alpha_dot", "\\dot{\\alpha} ", "Greek letter with an accent"},
@@ -147,7 +149,7 @@ TEST_F(LatexPasses, StringConstants) {
   T.StringConstantsOut(t);
   EXPECT_EQ(t, "A$=\x19 + \x19");
   T.StringConstantsIn(t);
-  EXPECT_EQ(t, "A$=\\SC{hello} + \\SC{a\\_b\\%}");
+  EXPECT_EQ(t, "A$=\\SC{hello} + \\SC{a\\_b\\%\\textbar{}}");
   EXPECT_TRUE(T.StringConstantList.empty());
   t = "x = 'open";
   T.StringConstantsOut(t);

@@ -41,7 +41,7 @@ TEST(LatexReport, TitleSpecialsAreEscaped) {
   TLatexReportOptions o;
   o.Title = "A_b & c% \\$";
   const std::string r = LatexPreamble(o);
-  EXPECT_TRUE(Has(r, "\\bf \\mbox{A$\\_$b $\\&$ c$\\%$ $\\backslash$$\\$$}"));
+  EXPECT_TRUE(Has(r, "\\bf \\mbox{A\\_b \\& c\\% \\textbackslash{}\\$}"));
 }
 
 TEST(LatexReport, PageGeometryInInchesAndCentimetres) {

@@ -3,9 +3,11 @@
 // texts are worked out by hand from the rules of each section.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "LatexInert.h"
 #include "core/Numbers.h"
 #include "diagram/DiagramModel.h"
 #include "windows/LatexReport.h"
@@ -83,9 +85,11 @@ TEST(LatexSolution, ASkippedLastEntryLeavesTheSeparatorBeforeIt) {
 }
 
 TEST(LatexSolution, KeyVariableComments) {
-  EXPECT_EQ(KeyVariableComment("T_1 in K"), "T$_1$ in K");
+  EXPECT_EQ(KeyVariableComment("T_1 in K"), "T\\textsubscript{1} in K");
   EXPECT_EQ(KeyVariableComment("a|b"), "a\\\\ & b") << "the rest goes to a new row";
-  EXPECT_EQ(KeyVariableComment("x_max"), "x$_max$") << "a subscript at the end is closed";
+  EXPECT_EQ(KeyVariableComment("x_max"), "x\\textsubscript{max}") << "a subscript at the end is closed";
+  EXPECT_EQ(KeyVariableComment("a_{b} ~ \\c"), "a\\textsubscript{\\{b\\}} \\textasciitilde{} \\textbackslash{}c")
+      << "the rest prints as written";
   TLatexTranslator t{TLatexNames{}};
   WriteKeyVariablesTable(t, {{Cell("x", "2"), "first|second"}, {Cell("@h", "1"), "hidden"}});
   EXPECT_EQ(t.Output,
@@ -245,6 +249,58 @@ TEST(LatexDiagram, ADocumentWithADiagramGetsANoteInItsPlace) {
   const size_t at = with.find(note);
   ASSERT_NE(at, std::string::npos) << with;
   EXPECT_LT(with.find("\\begin{document}"), at) << "the note stands in the document's body";
+}
+
+// Every text of the document that the sections write prints as written:
+// string values, units, table names, descriptions, headers and cells, plot
+// texts, key-variable comments and the report window's text.
+TEST(LatexSections, DocumentTextsNeverReachLatexAsCommands) {
+  const std::string evil = "\\input{secret.txt} ~ ^^5cinput $x & #1 % \\write18{touch p}&";
+  TLatexCell str = Cell("s", evil, evil);
+  str.IsString = true;
+  struct Case {
+    std::function<void(TLatexTranslator&)> write;
+    const char* why;
+    size_t cellSeparators = 0;  // the writer's own "&"
+  };
+  const Case cases[] = {
+      {[&](TLatexTranslator& t) { t.Write(LatexVariableCell(t, str)); }, "a string value and its units"},
+      {[&](TLatexTranslator& t) { t.Write(LatexVariableCell(t, Cell("x", "2", evil))); }, "units of a number"},
+      {[&](TLatexTranslator& t) { t.Write(KeyVariableComment(evil)); }, "a key variable's comment"},
+      {[&](TLatexTranslator& t) {
+         TLatexTable tab;
+         tab.Title = evil;
+         tab.Description = evil;
+         tab.Rows = 1;
+         tab.Columns = {Column(evil, " ", {evil})};
+         WriteTableSection(t, tab, 8, TLatexTableStyle{});
+       },
+       "a table's name, description, header and cell", 3},
+      {[&](TLatexTranslator& t) { WritePlotLines(t, evil, evil + "\r\n" + evil, "r_P1.jpg", "5.0in"); },
+       "a plot's caption and description"},
+      {[&](TLatexTranslator& t) { WriteReportSection(t, evil + "\r\n"); }, "the report window's text"},
+  };
+  for (const Case& c : cases) {
+    TLatexTranslator t{TLatexNames{}};
+    c.write(t);
+    ExpectInert(t.Output, c.why);
+    // An ampersand of the text would start a cell of its own in a table.
+    size_t bare = 0;
+    for (size_t i = 0; i < t.Output.size(); ++i)
+      if (t.Output[i] == '&' && (i == 0 || t.Output[i - 1] != '\\')) ++bare;
+    EXPECT_EQ(bare, c.cellSeparators) << c.why << "\n" << t.Output;
+  }
+  TLatexTranslator t{TLatexNames{}};
+  t.Write(LatexVariableCell(t, str));
+  EXPECT_NE(t.Output.find("\\SC{\\textbackslash{}input\\{secret.txt\\} \\textasciitilde{} "
+                          "\\textasciicircum{}\\textasciicircum{}5cinput \\$x \\& \\#1 \\% "
+                          "\\textbackslash{}write18\\{touch p\\}\\&}"),
+            std::string::npos)
+      << t.Output;
+}
+
+TEST(LatexSections, ImageNamesHoldNoSignOfLatex) {
+  EXPECT_EQ(LatexImageName("/tmp/a{b}$%^~.tex", "_P1.jpg"), "a_b______P1.jpg");
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QUrl>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 namespace kov {
 
@@ -59,14 +61,30 @@ TPdfBuildResult BuildLatexPdf(const std::string& pdflatex, const std::string& la
     r.Problem = "pdflatex was not found";
     return r;
   }
+  // pdflatex reads its file name as TeX text: a name with a sign TeX takes
+  // for its own would be run, not read.
+  const std::string name = tex.filename().string();
+  for (char c : name)
+    if (static_cast<unsigned char>(c) < 32 || std::string_view("\\{}$&#%^~\"").find(c) != std::string_view::npos) {
+      r.Problem = "the file name " + name + " holds a sign that LaTeX reads as a command";
+      return r;
+    }
   for (int pass = 1; pass <= 2; ++pass) {
     QProcess p;
     p.setWorkingDirectory(QString::fromStdString(folder.string()));
     p.setProcessChannelMode(QProcess::MergedChannels);
-    // Never waits for an answer on the terminal: an error ends the run.
+    // A report reads and writes only in its own folder and runs nothing,
+    // whatever the user's TeX configuration allows.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("openin_any"), QStringLiteral("p"));
+    env.insert(QStringLiteral("openout_any"), QStringLiteral("p"));
+    env.insert(QStringLiteral("shell_escape"), QStringLiteral("f"));
+    p.setProcessEnvironment(env);
+    // Never waits for an answer on the terminal: an error ends the run. The
+    // name after "./" cannot be taken for an option.
     p.start(QString::fromStdString(pdflatex),
-            {QStringLiteral("-interaction=nonstopmode"), QStringLiteral("-halt-on-error"),
-             QString::fromStdString(tex.filename().string())});
+            {QStringLiteral("-no-shell-escape"), QStringLiteral("-interaction=nonstopmode"),
+             QStringLiteral("-halt-on-error"), QString::fromStdString("./" + name)});
     if (!p.waitForStarted(10000)) {
       r.Problem = "pdflatex could not be started: " + p.errorString().toStdString();
       return r;

@@ -2,6 +2,8 @@
 // program is found on the PATH or where the preferences say; it runs with an
 // argument vector (never through a shell), in the LaTeX file's folder, with
 // a time limit; a failed run is reported with the first error of its log.
+// It runs without its shell escape and may read and write only in that
+// folder (and below it), whatever the user's TeX configuration allows.
 #pragma once
 
 #include <string>
