@@ -136,6 +136,7 @@ int RunMacroFile(const char* exe, const char* macro, const std::vector<std::stri
   LoadNamedLibraries(libraries, libraryFolders);
   kov::HeadlessUI().EchoToStderr = false;
   kov::InstallMacroHooks();
+  kov::InstallBatchDiagramInputs();
   // A macro's SAVESOL writes the solution as the Solution window saves it.
   kov::SetSolutionSaver(&kov::SaveSolution);
 #ifdef KOV_PLOT_PICTURES
@@ -261,6 +262,7 @@ int main(int argc, char** argv) {
                                                        : path.substr(0, slash + 1));
   kov::TBatchResult r;
   if (document) {
+    kov::InstallBatchDiagramInputs();
     // A document brings its own guesses, limits, units and settings.
     kov::HeadlessUI().EchoToStderr = true;
     const kov::TDocumentRead read = kov::ReadDocumentFile(false, file);

@@ -25,6 +25,8 @@
 #include "core/Warnings.h"
 #include "core/EquationEditor.h"
 #include "core/WorkspaceState.h"
+#include "core/Services.h"
+#include "diagram/DiagramInputs.h"
 
 namespace kov {
 
@@ -152,6 +154,27 @@ void AddBatchSearchFolder(const std::string& folder) {
   namespace fs = std::filesystem;
   std::error_code ec;
   AddSearchDirectory(WithSlash(fs::absolute(fs::path(folder), ec).string()));
+}
+
+namespace {
+// Batch has no diagram window: the document's diagram counts as shown when it
+// holds anything that gives the compiler statements.
+class TBatchDiagramServices : public TWorkspaceServices {
+ public:
+  void CompileDiagramInputs() override {
+    TDiagramModel& m = Diagram();
+    const bool shown = m.Shown;
+    m.Shown = !m.Texts.empty() || !m.CheckBoxes.empty() || !m.RadioGroups.empty() || !m.Buttons.empty();
+    Workspace.UseDiagramInput = true;
+    kov::CompileDiagramInputs(m);
+    m.Shown = shown;
+  }
+};
+}  // namespace
+
+void InstallBatchDiagramInputs() {
+  static TBatchDiagramServices services;
+  SetServices(&services);
 }
 
 std::string BatchValueText(long double value) {

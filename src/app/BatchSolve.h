@@ -59,6 +59,10 @@ TBatchResult SolveLoadedWorkspace(bool checkOnly);
 void StopBatchEngine();
 // Adds a folder searched for files named without a folder ($INCLUDE).
 void AddBatchSearchFolder(const std::string& folder);
+// A batch solve of a document solves what the window solves: the inputs,
+// check boxes and radio groups of the document's diagram become statements
+// before each compile, as the shown diagram window gives them.
+void InstallBatchDiagramInputs();
 // The value text of kovsolve: 18 significant digits.
 std::string BatchValueText(long double value);
 

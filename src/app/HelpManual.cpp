@@ -314,6 +314,41 @@ std::string UsingHelpPage() {
 
 std::string ArgumentForm(const TBuiltinFunction& f) { return Html(f.Template); }
 
+// What the one-line argument forms above cannot say. The "run" examples are
+// solved by a test, which compares what they give with the "gives" lines.
+const char* const FunctionNotes =
+    "<h2 id=\"notes\">Notes on some functions</h2>\n<dl>\n"
+    "<dt><code>INTEGRAL</code></dt><dd><code>INTEGRAL(f, t, a, b)</code> integrates f over t from a "
+    "to b with an automatic step, <code>INTEGRAL(f, t, a, b, step)</code> with a fixed step, and "
+    "<code>INTEGRAL(f, t)</code> integrates over the runs of a parametric table during Solve Table. "
+    "The integration adds a trapezoid per step: its error falls with the square of the step "
+    "(see <a href=\"language.htm#integral\">Integration</a>).</dd>\n"
+    "<dt><code>INTERPOLATE2D</code></dt><dd>Interpolates among scattered rows (x, y, z) of a table; "
+    "the table needs at least 8 rows.</dd>\n"
+    "<dt><code>INTERPOLATE2DM</code></dt><dd><code>Interpolate2DM('table', X, Y)</code> reads a "
+    "table laid out as a matrix: the first row, from its second cell on, holds the x values and the "
+    "first column, from its second cell on, the y values, each rising or falling throughout; the "
+    "cells between them hold z(x, y). It interpolates linearly in x and in y (at least 2 x and 2 y "
+    "values), and outside the table extends the edge cells. A Function or Procedure "
+    "of the user may take its name. See <a href=\"language.htm#lookup\">Lookup tables and "
+    "files</a>.</dd>\n"
+    "<dt><code>LOOKUPCELLEMPTY</code></dt><dd>Gives 0 for an empty cell, 1 for a cell that holds a "
+    "value (a number or a text) and -1 when the cell cannot be read. A row beyond the table reads its "
+    "last row.</dd>\n"
+    "<dt><code>ARRAYELMT</code></dt><dd><code>ArrayElmt('X', i, j)</code> is the element "
+    "<code>X[i,j]</code>: the array's name in quotes, then its subscripts. The compiler writes it "
+    "itself for an element whose subscripts a Function or Procedure computes.</dd>\n"
+    "<dt><code>PRINT</code></dt><dd><code>Print 'data.txt', x, y</code> is a statement of Functions and Procedures only; in the equations of "
+    "the main program it is error 9.</dd>\n"
+    "<dt><code>ERROR</code>, <code>WARNING</code></dt><dd><code>CALL WARNING('text XXXF1', X)</code> "
+    "notes a warning and goes on; <code>kovsolve</code> writes it to standard error. See "
+    "<a href=\"language.htm#routines\">Functions and Procedures</a>.</dd>\n"
+    "</dl>\n"
+    "<pre class=\"file\" title=\"grid.txt\">3 3\n0 1 2\n10 100 200\n20 300 400</pre>\n"
+    "<pre class=\"run\">z = Interpolate2DM('grid.txt', 2, 20)\nw = Interpolate2DM('grid.txt', 1.5, 10)\n"
+    "e = LookupCellEmpty('grid.txt', 1, 1)</pre>\n"
+    "<pre class=\"gives\">z=400\nw=150\ne=1</pre>\n";
+
 std::string FunctionsPage() {
   std::string h = PageStart("Built-in functions");
   h += "<p>Each function below is shown with an example of its use; the names of the "
@@ -331,6 +366,7 @@ std::string FunctionsPage() {
          "<code>" + Html(f.Name) + "</code></td><td><code>" + ArgumentForm(f) + "</code></td></tr>\n";
   }
   h += "</table>\n";
+  h += FunctionNotes;
   return h + PageEnd;
 }
 
@@ -407,6 +443,11 @@ std::string PropertiesPage() {
     }
     h += "</p>\n";
   }
+  h += "<p id=\"nodata\">R500, R502, R508B and R423A have no public source of their "
+       "equation-of-state coefficients: their molar mass and critical point are answered, and any "
+       "other property reports that its data are not available (message 215).</p>\n"
+       "<pre class=\"run\">$UNITSYSTEM SI K\nM = MolarMass(R423A)\nT = T_crit(R423A)</pre>\n"
+       "<pre class=\"gives\">M=125.96\nT=372.67</pre>\n";
   return h + PageEnd;
 }
 

@@ -628,6 +628,18 @@ bool TranslateBuiltinCall(TNameContext& ctx) {
       TranslateListCall(ctx, *f, subCode, args, close);
       return true;
     case TCallForm::ArrayElement:
+      // The array's name in quotes, then its subscripts: a number in place
+      // of the name would name no element the user could recognise.
+      if (n < 2) {
+        WrongArgumentCount(*f, "2 or more");
+        return true;
+      }
+      if (!IsQuoted(TrimText(args[0]))) {
+        Run.ErrorText = "The first argument of " + ctx.Name +
+                        " is the name of an array in single quotes, as in " + ctx.Name + "('X', i).";
+        Run.ErrorCode = msgTextInErrorText;
+        return true;
+      }
       args.push_back(std::to_string(n));
       break;
     case TCallForm::MessageCall:

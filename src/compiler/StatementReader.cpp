@@ -79,10 +79,20 @@ void ReadStatement(bool& fromDiagram, std::string& text) {
 namespace {
 
 // The first comment delimiter of Text at or after From (index, npos none).
+// Outside a comment, a string constant ('a {b} c') is text, not a comment:
+// its braces and double quotes are skipped when its closing quote is on the
+// line.
 size_t FindDelimiterFrom(const std::string& text, size_t from, bool& opening) {
   opening = false;
   for (size_t i = from; i < text.size(); ++i) {
     const char c = text[i];
+    if (c == '\'' && Compilation.Reader.CommentDepth == 0) {
+      const size_t close = text.find('\'', i + 1);
+      if (close != std::string::npos) {
+        i = close;
+        continue;
+      }
+    }
     if (Compilation.CommentState != 2 && c == '{') {
       opening = true;
       return i;

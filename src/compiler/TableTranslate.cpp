@@ -336,6 +336,20 @@ bool TranslateInterpolate2D(const TFunctionRec& f, std::vector<std::string>& arg
   return true;
 }
 
+// INTERPOLATE2DM ('table', X, Y): the table as for INTERPOLATE2D; its
+// operands take the places of the scattered form's (the columns, positions
+// and point count are unused zeros).
+bool TranslateInterpolate2DMatrix(const TFunctionRec& f, std::vector<std::string>& args) {
+  if (args.size() != 3) {
+    WrongCount(f, "3");
+    return false;
+  }
+  TTableArg table;
+  if (!TranslateTableArgument(args[0], table)) return false;
+  args = {table.Text, "0", "0", "0", "0", "0", args[1], args[2], "0"};
+  return true;
+}
+
 // ---- 243: column statistics --------------------------------------------------------
 
 bool IsParametricStatistic(int32_t sub) {
@@ -465,6 +479,7 @@ bool IsTableMember(const TFunctionRec& f) {
     case fwLookupColumn:
     case fwLookupRow:
     case fwTableValue:
+    case ncRoutineNameAllowed:  // INTERPOLATE2DM
       return true;
     case fwOneArgumentFamily:
       return f.SubCode == osNLookupRows || f.SubCode == osNLookupColumns ||
@@ -500,6 +515,7 @@ bool TranslateTableCall(TNameContext& ctx, const TFunctionRec& f) {
     case fwLookupColumn:
     case fwLookupRow: ok = TranslateLookup(f, args); break;
     case fwTableValue: ok = TranslateTableValue(f, args); break;
+    case ncRoutineNameAllowed: ok = TranslateInterpolate2DMatrix(f, args); break;
     default: ok = TranslateTableFamilyMember(f, args); break;
   }
   if (!ok || Run.ErrorCode > 0) {
@@ -507,7 +523,8 @@ bool TranslateTableCall(TNameContext& ctx, const TFunctionRec& f) {
     return true;
   }
   AdjustFunctionName(ctx, f.Name);
-  WriteCall(ctx, f.Code, f.SubCode, args, close);
+  if (f.Code == ncRoutineNameAllowed) WriteCall(ctx, fwInterpolate2D, i2Interpolate2DMatrix, args, close);
+  else WriteCall(ctx, f.Code, f.SubCode, args, close);
   return true;
 }
 

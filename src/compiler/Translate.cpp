@@ -10,8 +10,10 @@
 #include "compiler/ComplexForms.h"
 #include "compiler/Compile.h"
 #include "compiler/EquationRecords.h"
+#include "compiler/FunctionCalls.h"
 #include "compiler/Statements.h"
 #include "compiler/VarTable.h"
+#include "core/BuiltinFunctions.h"
 #include "core/CompileStats.h"
 #include "core/FunctionTable.h"
 #include "core/ProgramState.h"
@@ -500,6 +502,18 @@ bool FallbackBuiltin(TNameContext& ctx) {
 
 }  // namespace
 
+namespace {
+
+// A built-in name that a user's Function or Procedure may take
+// (INTERPOLATE2DM): the built-in serves when no routine took the name.
+bool TranslateRoutineNameBuiltin(TNameContext& ctx) {
+  if (ctx.Delimiter != '(' || !TableCallTranslator) return false;
+  const TFunctionRec* f = LookupFunction(ctx.UpperName);
+  return f && f->Code == ncRoutineNameAllowed && TableCallTranslator(ctx, *f);
+}
+
+}  // namespace
+
 void TranslateName(std::string& text, int& pos) {
   const std::string& delims = TokenDelimiterSet();
   const int start = pos;
@@ -578,12 +592,18 @@ void TranslateName(std::string& text, int& pos) {
   }
   for (TNameTranslator t : SpecialNameTranslators)
     if (took(t)) return;
+  if (took(&TranslateRoutineNameBuiltin)) return;
   if (ctx.Delimiter == '(') {
     if (Compilation.CompilePass == 2) {
       Run.ErrorCode = msgBadCallStatement;
       MarkEquationVolatile(Workspace.CurrentEquation);
     } else {
-      SetMessageParam(1, "Function " + ctx.Name);
+      // The name as the user wrote it: code bytes that the statement's
+      // earlier rewriting put beside it (IF NOT(...) in a routine) are left out.
+      std::string shown;
+      for (char c : ctx.Name)
+        if (static_cast<unsigned char>(c) < static_cast<unsigned char>(UnaryMinusChar)) shown += c;
+      SetMessageParam(1, "Function " + shown);
       Run.PendingHelpContext = 84;
       Run.ErrorCode = msgNotDefined;
     }

@@ -64,7 +64,9 @@ enum TInterpolateSubCode : int32_t {
 };
 
 // Code 242, and INTERPOLATE2DM (code 1), which other units of the compiler read.
-enum TInterpolate2DSubCode : int32_t { i2Interpolate2D = 1 };
+// INTERPOLATE2DM compiles to code 242 with sub-code 2 when no Function or
+// Procedure of the user takes its name.
+enum TInterpolate2DSubCode : int32_t { i2Interpolate2D = 1, i2Interpolate2DMatrix = 2 };
 
 // Code 243: column statistics of tables and lookup files.
 enum TColumnStatSubCode : int32_t {

@@ -1,4 +1,5 @@
 #include "solver/BuiltinFns.h"
+#include "solver/Traceback.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -113,7 +114,10 @@ void ErrorOrWarning(TEvaluation& ev) {
     if (Run.ErrorText.empty()) Run.ErrorCode = msgCancelledByUser;  // a silent stop
     return;
   }
-  if (!Run.ErrorText.empty()) AddWarning(Run.ErrorText, true);
+  if (!Run.ErrorText.empty()) {
+    AddWarning(Run.ErrorText, true);
+    KeepEvaluatingActiveRoutines();
+  }
   // A warning never stops the calculation (an empty one adds nothing).
   Run.ErrorText.clear();
   Run.ErrorCode = 0;

@@ -780,12 +780,90 @@ void InterpolateStep(TEvaluation& ev, int32_t) {
   Finish(ev, slot, TableInterpolate(t, row, w, invert, x, kind, xc));
 }
 
-// Code 242: INTERPOLATE2D.
+// The matrix form: the table's first row (from its second column on) holds
+// the x values, its first column (from its second row on) the y values, and
+// the cells between them z(x, y); z at (X, Y) is interpolated bilinearly in
+// the cell that holds the point, or extrapolated from the edge cell with a
+// warning. The headers must rise or fall throughout.
+void Interpolate2DMatrix(TEvaluation& ev, int32_t slot, const TTableTarget& t, Extended atX, Extended atY) {
+  const std::string name = "Interpolate2DM";
+  if (t.Rows < 3 || t.Cols < 3) {
+    SetMessageParam(1, "4");
+    SetMessageParam(2, name);
+    Run.PendingHelpContext = 519;
+    Run.ErrorCode = msgMinimumPoints;
+    ev.ReturnAt(-999);
+    return;
+  }
+  auto fail = [&](const std::string& text) {
+    Run.ErrorText = text;
+    Run.PendingHelpContext = 519;
+    Run.ErrorCode = msgTextInErrorText;
+    ev.ReturnAt(-999);
+  };
+  // The header cell k (1-based among the headers) of the row (byRow) or the column.
+  auto header = [&](bool byRow, int32_t k) { return byRow ? RawCell(t, 1, k + 1) : RawCell(t, k + 1, 1); };
+  // The first header of the interval that holds v (the edge interval outside).
+  auto bracket = [&](bool byRow, Extended v, int32_t& k) -> bool {
+    const int32_t n = byRow ? t.Cols - 1 : t.Rows - 1;
+    const Extended first = header(byRow, 1), second = header(byRow, 2);
+    const bool rising = second > first;
+    for (int32_t i = 1; i <= n; ++i) {
+      const Extended h = header(byRow, i);
+      if (IsBlankCell(h) || (i > 1 && (h > header(byRow, i - 1)) != rising) || h == header(byRow, i > 1 ? i - 1 : 2)) {
+        fail("The " + std::string(byRow ? "first row" : "first column") + " of " + TableLabel(t) +
+             " must hold values that rise or fall throughout for " + name + ".");
+        return false;
+      }
+    }
+    k = 1;
+    while (k < n - 1 && (rising ? v > header(byRow, k + 1) : v < header(byRow, k + 1))) ++k;
+    const Extended lo = header(byRow, 1), hi = header(byRow, n);
+    const bool outside = rising ? (v < lo || v > hi) : (v > lo || v < hi);
+    if (outside) {
+      SetMessageParam(1, name);
+      SetMessageParam(2, TableLabel(t));
+      SetMessageParam(3, byRow ? "x" : "y");
+      SetMessageParam(4, AutomaticText(v));
+      AddWarning(MessageText(msgExtrapolationRequired), false);
+    }
+    return true;
+  };
+  int32_t i = 0, j = 0;
+  if (!bracket(true, atX, i) || !bracket(false, atY, j)) return;
+  const Extended x0 = header(true, i), x1 = header(true, i + 1);
+  const Extended y0 = header(false, j), y1 = header(false, j + 1);
+  Extended z[2][2];
+  for (int a = 0; a < 2; ++a)
+    for (int b = 0; b < 2; ++b) {
+      z[a][b] = RawCell(t, j + 1 + b, i + 1 + a);
+      if (IsBlankCell(z[a][b])) {
+        fail("Cell (" + std::to_string(j + 1 + b) + ", " + std::to_string(i + 1 + a) + ") of " + TableLabel(t) +
+             " is empty: " + name + " needs it.");
+        return;
+      }
+    }
+  const Extended u = (atX - x0) / (x1 - x0), w = (atY - y0) / (y1 - y0);
+  Finish(ev, slot, (1 - u) * (1 - w) * z[0][0] + u * (1 - w) * z[1][0] + (1 - u) * w * z[0][1] + u * w * z[1][1]);
+}
+
+// Code 242: INTERPOLATE2D, and with sub-code 2 its matrix form, whose
+// operands fill the same ten places (the table, X and Y where the scattered
+// form has its table, x value and y value).
 void Interpolate2DStep(TEvaluation& ev, int32_t) {
   Solving.TableCallEquation = ev.Equation;
   if (!Need(ev, 10)) return;
   Extended* S = ev.Stack;
   const int32_t slot = ev.Top - 9;
+  if (RoundToInt(S[slot]) == i2Interpolate2DMatrix) {
+    TTableTarget t;
+    if (!ResolveTableArgument(S[slot + 1], t)) {
+      ev.ReturnAt(-999);
+      return;
+    }
+    Interpolate2DMatrix(ev, slot, t, S[slot + 7], S[slot + 8]);
+    return;
+  }
   const int32_t n = RoundToInt(S[slot + 9]);
   const Extended atY = S[slot + 8], atX = S[slot + 7];
   const int32_t yPos = RoundToInt(S[slot + 6]), xPos = RoundToInt(S[slot + 5]);

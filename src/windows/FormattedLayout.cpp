@@ -1812,10 +1812,16 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
         for (int k = 2; k >= 0; --k) cols[k] = pop();
         int32_t ref = 0;
         TFormatList table = tableList(pop(), ref);
-        pop();
+        const int32_t sub = popNumber();
         if (ErrorCode != 0) break;
         std::vector<TFormatList> args;
         args.push_back(std::move(table));
+        if (sub == i2Interpolate2DMatrix) {  // the matrix form: the table, x and y
+          args.push_back(std::move(values[0]));
+          args.push_back(std::move(values[1]));
+          pushCall("Interpolate2DM", std::move(args), 3);
+          break;
+        }
         std::string labels[3];
         for (int k = 0; k < 3; ++k) {
           cols[k] = columnList(std::move(cols[k]), ref);
