@@ -741,6 +741,13 @@ void THelmholtzFluid::StateAt(Extended T, Extended Tau, Extended Delta) {
       return;
     }
   }
+  SinglePhaseAt(T, Tau, Delta);
+}
+
+void THelmholtzFluid::SinglePhaseAt(Extended T, Extended Tau, Extended Delta) {
+  const Extended rho = Delta / vc, v = 1 / rho;
+  W.T = T;
+  W.v = v;
   if (DataOK && !OwnTerms && Tau <= 1000) {
     // One pass of each evaluator for the pressure and the properties.
     Extended o[6], r[6];
@@ -927,7 +934,7 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
       }
       v = 1 / rho;
       lastDelta = rho * vc;
-      StateAt(T, tau, lastDelta);
+      SinglePhaseAt(T, tau, lastDelta);
       W.T = T;
       W.P = P;
       W.x = P < Pc ? -100 : 100;
@@ -979,7 +986,9 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
       lastDelta = lowest;
     }
   }
-  StateAt(T, Tc / T, lastDelta > 0 && vc / lastDelta == v ? lastDelta : vc / v);
+  // A single phase by the pressure's side of the saturation line, whatever
+  // the ancillary volumes say of its density.
+  SinglePhaseAt(T, Tc / T, lastDelta > 0 && vc / lastDelta == v ? lastDelta : vc / v);
   W.T = T;
   W.P = P;
   W.x = 100;
@@ -1145,14 +1154,16 @@ Extended THelmholtzFluid::LiquidRoot(Extended T, Extended P, Extended RhoStart, 
     Extended next = slope > 0 ? rho - f / slope : lo;
     if (slope > 0 && std::fabs(next - rho) <= 1E-12L * rho) return next;
     if (!(next > lo && next < hi)) next = (lo + hi) / 2;
-    if (hi - lo <= 1E-15L * hi) break;
+    // The bracket closed without the residual going to zero: the pressure
+    // of a switched equation jumps over P at this density (its blocks meet
+    // there), which is as near as the equation comes to P.
+    if (hi - lo <= 1E-12L * hi) return next;
     f = eval(next, slope);
     if (!finite(f, slope)) return 0;
     rho = next;
     if (f > 0 && slope > 0) hi = rho;
     else lo = rho;
   }
-  // The bracket closed on a density where the pressure jumps over P: no root.
   return 0;
 }
 
@@ -1854,15 +1865,32 @@ bool THelmholtzFluid::WetYS(int32_t Kind, Extended Y, Extended S) {
     const Extended h = L.h + x * (V.h - L.h);
     return (Kind == kH ? h : h - P_satAnc(T, x) * (L.v + x * (V.v - L.v))) - Y;
   };
-  const Extended lo = TMin, hi = 0.999L * Tc;
-  if (!(lo < hi)) return false;
-  const Extended Flo = F(lo), Fhi = F(hi);
-  if (Run.ErrorCode > 0) return false;
+  // The bracket: the first change of sign on a grid from the lowest
+  // temperature to just below Tc (where an ancillary gives no saturated
+  // state, as at the very ends of some, the point is passed over).
+  constexpr int Points = 24;
+  Extended lo = 0, Flo = 0, hi = 0, Fhi = 0;
+  for (int k = 0; k <= Points; ++k) {
+    const Extended T = TMin + (0.999L * Tc - TMin) * k / Points;
+    const Extended f = F(T);
+    if (Run.ErrorCode == msgCancelledByUser) return false;
+    Run.ErrorCode = 0;
+    if (!std::isfinite(static_cast<double>(f))) continue;
+    if (lo > 0 && Flo * f <= 0) {
+      hi = T;
+      Fhi = f;
+      break;
+    }
+    lo = T;
+    Flo = f;
+  }
+  if (!(hi > 0)) return false;
   auto settled = [&](Extended f, Extended a, Extended b) {
     return std::fabs(f) <= 1E-10L * (std::fabs(Y) + 1) || std::fabs(b - a) <= 1E-13L * std::fabs(b);
   };
   Extended T = 0;
-  if (!BracketedRoot(lo, Flo, hi, Fhi, F, settled, T) || Run.ErrorCode > 0) return false;
+  if (Fhi == 0) T = hi;
+  else if (!BracketedRoot(lo, Flo, hi, Fhi, F, settled, T) || Run.ErrorCode > 0) return false;
   F(T);
   if (Run.ErrorCode > 0 || !(x >= 0 && x <= 1)) return false;
   FlashTX(T, x);

@@ -183,6 +183,8 @@ class THelmholtzFluid : public TFluid {
   void StateFromTRho(Extended Tau, Extended Delta);
   // The same at a temperature T known exactly (Tau = Tc/T).
   void StateAt(Extended T, Extended Tau, Extended Delta);
+  // The single phase at (T, Delta), wherever the saturated volumes lie.
+  void SinglePhaseAt(Extended T, Extended Tau, Extended Delta);
   // Whether slot 37 (phir_delta) is the data's own evaluator, whose second
   // derivative the density solve may then use (-1: not yet known).
   int DeltaSlotFromData = -1;
@@ -196,9 +198,9 @@ class THelmholtzFluid : public TFluid {
   Extended LowestDensityRoot(Extended T, Extended P, Extended Found);
   // The density (kg/m^3) of the liquid at (T, P), T below Tc: the root of
   // p(T, rho) = P on the rising branch denser than the critical density,
-  // found from RhoStart to 1e-12 of itself; 0 when the equation has no root
-  // there (a pressure jump of a switched equation). Evaluations counts the
-  // densities tried.
+  // found from RhoStart to 1e-12 of itself (where a switched equation's
+  // pressure jumps over P, the density of the jump); 0 when there is none.
+  // Evaluations counts the densities tried.
   Extended LiquidRoot(Extended T, Extended P, Extended RhoStart, int& Evaluations);
   void PropsFromTRho(Extended Tau, Extended Delta, Extended& U, Extended& H, Extended& S);
   int FlashTP(Extended T, Extended P);  // the step count; error pending on failure

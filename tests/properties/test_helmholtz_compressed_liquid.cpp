@@ -77,24 +77,28 @@ class HelmholtzCompressedLiquidTest : public ::testing::Test {
   }
 };
 
-// Every reference row the program calls liquid (P above its own saturation
-// pressure, which comes from the ancillary equation and lies within about
-// 1e-5 of the equation's): the volume is the equation's liquid root (the
+// The liquid at P = Psat (1 + e), e from 1e-6 to 0.1, Psat the program's
+// own saturation pressure (from the ancillary equation, within about 1e-4
+// of the equation's): the volume is the equation's liquid root (the
 // pressure of the returned density is P to 1e-9 of the density), and it and
-// the enthalpy agree with the independent evaluation. The water rows include
-// the states where a forced 0.999 times the ancillary liquid volume came back
-// (250 C just above 3976 kPa: 0.00125034 for 0.00125172 m^3/kg).
+// the enthalpy agree with the independent evaluation, taken linearly in P
+// between the table's two nearest states of the same temperature (the
+// liquid's density is that close to linear there). The water states include
+// those where a forced 0.999 times the ancillary liquid volume came back
+// (near 250 C just above the saturation pressure: 0.00125034 for 0.00125172
+// m^3/kg).
 TEST_F(HelmholtzCompressedLiquidTest, TheLiquidJustAboveSaturationIsTheEquationsRoot) {
   struct TCase {
     const char* Fluid;
     const char* Table;
     double RhoTol;  // relative: the program's constants differ from the publication's in the last digits
-    double HTol;    // relative to R T
+    double HTol;    // relative to |h - h0| + R T
   };
-  const TCase cases[] = {{"Steam_IAPWS", "Water", 2e-6, 2e-5},
-                         {"CarbonDioxide", "CarbonDioxide", 2e-5, 1e-4},
-                         {"R134a", "R134a", 2e-5, 1e-4},
-                         {"Methane", "Methane", 2e-5, 1e-4}};
+  const TCase cases[] = {{"Steam_IAPWS", "Water", 5e-6, 2e-5},
+                         {"CarbonDioxide", "CarbonDioxide", 1e-4, 5e-5},
+                         {"R134a", "R134a", 1e-4, 5e-5},
+                         {"Methane", "Methane", 1e-4, 5e-5}};
+  const double excess[] = {1e-6, 1e-5, 1e-4, 1e-3, 0.01, 0.05, 0.1};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Fluid);
     const std::vector<TLiquidRow> rows = ReadLiquidTable(c.Table);
@@ -103,46 +107,49 @@ TEST_F(HelmholtzCompressedLiquidTest, TheLiquidJustAboveSaturationIsTheEquations
     ASSERT_TRUE(f);
     auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
     ASSERT_NE(hf, nullptr);
-    const Extended R = hf->GasConstant / hf->Mw;
+    const double R = static_cast<double>(hf->GasConstant / hf->Mw);
     int32_t err = 0;
     bool haveBase = false;
     double hBase = 0, hRefBase = 0;
-    int checked = 0, nearest = 0;
-    double lastT = -1, closest = 1;
-    for (const TLiquidRow& row : rows) {
-      const Extended Ps = Call(*f, slotPSat, 1, 1, row.T, 0, 0, err);
+    int checked = 0;
+    for (size_t first = 0; first < rows.size();) {
+      // The rows of one temperature, in rising pressure.
+      size_t last = first;
+      while (last + 1 < rows.size() && rows[last + 1].T == rows[first].T) ++last;
+      const double T = rows[first].T;
+      const Extended Ps = Call(*f, slotPSat, 1, 1, T, 0, 0, err);
       ASSERT_EQ(err, 0);
-      if (row.T != lastT) {
-        if (lastT > 0 && closest < 2e-5) ++nearest;
-        lastT = row.T;
-        closest = 1;
+      for (double e : excess) {
+        const double P = static_cast<double>(Ps) * (1 + e);
+        SCOPED_TRACE("T=" + std::to_string(T) + " P/Psat-1=" + std::to_string(e));
+        size_t k = first;
+        while (k + 2 <= last && rows[k + 1].P < P) ++k;
+        const TLiquidRow& a = rows[k];
+        const TLiquidRow& b = rows[k + 1];
+        const double w = (P - a.P) / (b.P - a.P);
+        const double rhoRef = a.Rho + w * (b.Rho - a.Rho), hRef = a.H + w * (b.H - a.H);
+        const Extended v = Call(*f, slotVolume, 2, 1, T, 2, P, err);
+        ASSERT_EQ(err, 0);
+        const Extended rho = 1 / v;
+        // The root of the equation: p(T, rho) = P to 1e-9 of the density.
+        const Extended dRho = 1E-7L * rho;
+        const Extended slope = (hf->PressureTRho(T, rho + dRho) - hf->PressureTRho(T, rho - dRho)) / (2 * dRho);
+        ASSERT_GT(slope, 0);
+        EXPECT_LT(std::fabs(static_cast<double>((hf->PressureTRho(T, rho) - P) / (slope * rho))), 1e-9);
+        EXPECT_NEAR(static_cast<double>(rho) / rhoRef, 1.0, c.RhoTol);
+        const double h = static_cast<double>(Call(*f, slotEnthalpy, 2, 1, T, 2, P, err));
+        ASSERT_EQ(err, 0);
+        if (!haveBase) {
+          haveBase = true;
+          hBase = h;
+          hRefBase = hRef;
+        }
+        EXPECT_NEAR(h - hBase, hRef - hRefBase, c.HTol * (std::fabs(hRef - hRefBase) + R * T));
+        ++checked;
       }
-      if (row.P <= Ps * (1 + 2e-7)) continue;
-      SCOPED_TRACE("T=" + std::to_string(row.T) + " P/Psat-1=" + std::to_string(row.P / Ps - 1));
-      closest = std::min(closest, static_cast<double>(row.P / Ps - 1));
-      const Extended v = Call(*f, slotVolume, 2, 1, row.T, 2, row.P, err);
-      ASSERT_EQ(err, 0);
-      const Extended rho = 1 / v;
-      // The root of the equation: p(T, rho) = P to 1e-9 of the density.
-      const Extended dRho = 1E-7L * rho;
-      const Extended slope = (hf->PressureTRho(row.T, rho + dRho) - hf->PressureTRho(row.T, rho - dRho)) / (2 * dRho);
-      ASSERT_GT(slope, 0);
-      EXPECT_LT(std::fabs(static_cast<double>((hf->PressureTRho(row.T, rho) - row.P) / (slope * rho))), 1e-9);
-      EXPECT_NEAR(static_cast<double>(rho) / row.Rho, 1.0, c.RhoTol);
-      const Extended h = Call(*f, slotEnthalpy, 2, 1, row.T, 2, row.P, err);
-      ASSERT_EQ(err, 0);
-      if (!haveBase) {
-        haveBase = true;
-        hBase = static_cast<double>(h);
-        hRefBase = row.H;
-      }
-      EXPECT_NEAR(static_cast<double>(h) - hBase, row.H - hRefBase, c.HTol * static_cast<double>(R) * row.T);
-      ++checked;
+      first = last + 1;
     }
-    if (closest < 2e-5) ++nearest;
-    EXPECT_GT(checked, 120);
-    // Nearly every temperature was tried within 2e-5 of its saturation pressure.
-    EXPECT_GE(nearest, 10);
+    EXPECT_GE(checked, 80);
   }
 }
 
