@@ -19,6 +19,13 @@ Usage:
   tools/helmholtz-reference.py FLUID_DIR OUT_DIR [Fluid ...]
       writes OUT_DIR/<Fluid>.csv for the named fluids (default: the list
       DEFAULT_FLUIDS below).
+  tools/helmholtz-reference.py --compressed-liquid FLUID_DIR OUT_DIR Fluid ...
+      writes OUT_DIR/<Fluid>-compressed-liquid.csv: the liquid root at
+      pressures from just below to 1.1 times the saturation pressure of the
+      equation (the rows below it are the liquid's continuation past the
+      saturation line, where the liquid root still exists), over the liquid
+      range.  A program whose saturation pressure differs a little from the
+      equation's checks the rows it calls liquid.
 
 Table layout: '#' comment lines (source file, its equation's reference key,
 constants, units, the h and s zero), then the header line
@@ -226,6 +233,32 @@ class Eos:
         if f(lo) * f(hi) > 0:
             raise ValueError("root not bracketed at %g K, %g kPa (%s)" % (T, P, phase))
         return optimize.brentq(f, lo, hi, xtol=1e-14 * hi, rtol=1e-15, maxiter=500)
+
+    def liquid_root(self, T, P, Ps, rl):
+        """The liquid root at T near saturation (Ps, rl: the saturation
+        pressure and liquid density of the equation at T), also a little
+        below Ps, where the liquid branch goes on to its spinodal."""
+        f = lambda rho: self.pressure(T, rho) - P
+        if P >= Ps:
+            lo, hi = rl, rl
+            for _ in range(200):
+                hi *= 1.01
+                if f(hi) > 0:
+                    break
+        else:
+            hi, lo = rl, rl
+            for _ in range(20000):
+                lo /= 1.0002
+                if self.dpdrho(T, lo) <= 0:
+                    raise ValueError("no liquid root at %g K, %g kPa" % (T, P))
+                if f(lo) < 0:
+                    break
+        if f(lo) * f(hi) > 0:
+            raise ValueError("liquid root not bracketed at %g K, %g kPa" % (T, P))
+        rho = optimize.brentq(f, lo, hi, xtol=1e-15 * hi, rtol=1e-15, maxiter=500)
+        if self.dpdrho(T, rho) <= 0:
+            raise ValueError("unstable root at %g K, %g kPa" % (T, P))
+        return rho
 
     def density(self, T, P, phase):
         """Root of p(T, rho) = P on the branch 'liquid' or 'vapor' (below the
@@ -756,12 +789,12 @@ DEFAULT_FLUIDS = {
 COLUMNS = "kind,T_K,P_kPa,rho_kg_m3,h_kJ_kg,s_kJ_kgK,cv_kJ_kgK,cp_kJ_kgK,w_m_s"
 
 
-def _row(eos, kind, T, P, rho):
+def _row(eos, kind, T, P, rho, digits=10):
     pr = eos.props(T, rho)
     vals = [T, P, rho, pr["h"], pr["s"], pr["cv"], pr["cp"], pr["w"]]
     if not all(math.isfinite(v) for v in vals):
         raise ValueError("non-finite property at %g K" % T)
-    return kind + "," + ",".join("%.10g" % v for v in vals)
+    return kind + "," + ",".join("%.*g" % (digits, v) for v in vals)
 
 
 def make_table(eos, Tmin, Tmax, Pmax):
@@ -840,9 +873,55 @@ def write_table(eos, out_dir, Tmin, Tmax, Pmax):
     print("wrote %s (%d rows)" % (path, len(rows)))
 
 
+# P / Psat - 1 of the compressed-liquid rows; the negative ones are for a
+# program whose saturation pressure lies a little below the equation's.
+NEAR_SATURATION = (-3e-5, -1e-5, -3e-6, 1e-6, 3e-6, 1e-5, 3e-5, 1e-4, 3e-4, 1e-3,
+                   3e-3, 0.01, 0.02, 0.05, 0.1)
+
+
+def write_compressed_liquid(eos, out_dir, Tmin):
+    Tc = eos.Tr
+    Tlo = max(Tmin, eos.Ttriple) * 1.02
+    rows = []
+    for T in np.linspace(Tlo, 0.98 * Tc, 12):
+        T = float("%.6g" % T)
+        try:
+            ps, rl, _ = eos.saturation(T)
+        except ValueError as exc:
+            print("  skipped:", exc)
+            continue
+        for e in NEAR_SATURATION:
+            P = ps * (1 + e)
+            try:
+                rho = eos.liquid_root(T, P, ps, rl)
+            except ValueError as exc:
+                print("  skipped:", exc)
+                continue
+            rows.append(_row(eos, "liquid", T, P, rho, 15))
+    path = os.path.join(out_dir, eos.name + "-compressed-liquid.csv")
+    with open(path, "w") as f:
+        f.write("# Compressed liquid of %s near saturation, written by tools/helmholtz-reference.py "
+                "--compressed-liquid\n" % eos.name)
+        f.write("# Equation: %s (%s); the same constants and units as %s.csv\n"
+                % (eos.key, eos.source or "CoolProp fluid file %s.json" % eos.name, eos.name))
+        f.write("# Rows: the liquid root of p(T, rho) = P at P = Psat (1 + e), e from %g to %g, "
+                "Psat of the equation's own phase equilibrium at T\n" % (NEAR_SATURATION[0], NEAR_SATURATION[-1]))
+        f.write(COLUMNS + "\n")
+        for r in rows:
+            f.write(r + "\n")
+    print("wrote %s (%d rows)" % (path, len(rows)))
+    return 0
+
+
 def main(argv):
     if len(argv) >= 3 and argv[1] == "--check":
         return run_checks(argv[2])
+    if len(argv) >= 5 and argv[1] == "--compressed-liquid":
+        os.makedirs(argv[3], exist_ok=True)
+        for name in argv[4:]:
+            Tmin = DEFAULT_FLUIDS.get(name, (0.0,))[0]
+            write_compressed_liquid(Eos(fluid_path(argv[2], name), argv[2]), argv[3], Tmin)
+        return 0
     if len(argv) < 3:
         print(__doc__)
         return 2

@@ -392,7 +392,12 @@ Extended THelmholtzFluid::RefineSatDensity(Extended T, Extended RhoGuess, Extend
   while (true) {
     ++steps;
     const Extended F1 = F(rho1);
-    if (F1 == F0 || !std::isfinite(static_cast<double>(F1))) return RhoGuess;
+    if (!std::isfinite(static_cast<double>(F1))) return RhoGuess;
+    if (F1 == F0) {
+      // Flat at the rounding of the terms: settled there, or nowhere.
+      done = std::fabs(F1) <= 1E-9L * Ps;
+      break;
+    }
     Extended next = rho1 - F1 * (rho1 - rho0) / (F1 - F0);
     // A secant step to or past zero density goes halfway there instead: the
     // equation is not evaluated at delta = 0 (an invalid operation).
@@ -403,13 +408,16 @@ Extended THelmholtzFluid::RefineSatDensity(Extended T, Extended RhoGuess, Extend
     rho0 = rho1;
     F0 = F1;
     rho1 = next;
-    if (steps >= 5 && std::fabs(F1 / Ps) < 0.001L) {
+    // Settled on the equation at the ancillary pressure (a residual of 0.1 %
+    // of the pressure would leave a vapour's density that far from the
+    // single-phase states beside it).
+    if (std::fabs(F1) <= 1E-11L * Ps || std::fabs(rho1 - rho0) <= 1E-13L * rho1) {
       done = true;
       break;
     }
-    if (steps >= 16) break;
+    if (steps >= 40) break;
   }
-  if (done && steps <= 15 && std::fabs(rho1 - RhoGuess) / RhoGuess < 0.05L) return rho1;
+  if (done && std::fabs(rho1 - RhoGuess) / RhoGuess < 0.05L) return rho1;
   return RhoGuess;
 }
 
@@ -427,7 +435,9 @@ void THelmholtzFluid::CheckRange(int32_t Kind, Extended Value) {
       }
       break;
     case kP:
-      if (Value < 1E-6L || Value > PMax) {
+      // Any positive pressure up to PMax, as the message says (the
+      // saturation pressure near a triple point can be far below 1E-6 kPa).
+      if (!(Value > 0) || Value > PMax) {
         SetMessageParam(1, "0 < P [kPa] < " + Auto(PMax, 4));
         Run.ErrorCode = msgPressureOutOfRange;
         if (HelpContext > 0) Run.PendingHelpContext = HelpContext;
@@ -731,6 +741,13 @@ void THelmholtzFluid::StateAt(Extended T, Extended Tau, Extended Delta) {
       return;
     }
   }
+  SinglePhaseAt(T, Tau, Delta);
+}
+
+void THelmholtzFluid::SinglePhaseAt(Extended T, Extended Tau, Extended Delta) {
+  const Extended rho = Delta / vc, v = 1 / rho;
+  W.T = T;
+  W.v = v;
   if (DataOK && !OwnTerms && Tau <= 1000) {
     // One pass of each evaluator for the pressure and the properties.
     Extended o[6], r[6];
@@ -808,7 +825,10 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
     Extended f = F(d, dF);
     for (int n = 1; n <= 30; ++n) {
       if (!std::isfinite(static_cast<double>(f))) return false;
-      if (std::fabs(f) < 1E-7L) {
+      // Converged: the next step would move the density by less than 1e-11
+      // of itself (a residual in kPa would not do: at a low pressure 1E-7
+      // kPa is a large part of the pressure).
+      if (std::fabs(f) <= 1E-11L * d * std::fabs(dF)) {
         steps = n;
         v = vc / d;
         lastDelta = d;
@@ -882,7 +902,10 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
         }
       }
       d1 = next;
-    } while (!(std::fabs(F1) < 1E-7L || n > 50 || Run.ErrorCode > 0));
+      // Done when the residual is small both in kPa and against P, or the
+      // last step moved the density by a rounding's worth.
+    } while (!((std::fabs(F1) < 1E-7L && (std::fabs(F1) <= 1E-12L * P || std::fabs(d1 - d0) <= 1E-12L * d1)) ||
+               n > 50 || Run.ErrorCode > 0));
     v = vc / d1;
     lastDelta = d1;
     return n;
@@ -897,14 +920,25 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
       return 0;
     }
     if (P > Ps) {
+      // The liquid: the root of the equation on its liquid branch. The
+      // ancillary volume is only the start (it differs from the equation's
+      // own saturated liquid, so a right root may lie on either side of it).
       Extended vL = SatVolume(T, 0);
       if (!(vL > 0)) vL = vc;
-      v = 0.99L * vL;
-      steps = iterate(v);
-      if (Run.ErrorCode <= 0 && v > vL && P < Pc) {
-        v = 0.999L * vL;
-        steps = 49;
+      int evaluations = 0;
+      const Extended rho = LiquidRoot(T, P, 1 / vL, evaluations);
+      if (Run.ErrorCode > 0) return evaluations;
+      if (!(rho > 0)) {
+        NoConvergence(kT, InternalToUser(kT, T), kP, InternalToUser(kP, P));
+        return evaluations;
       }
+      v = 1 / rho;
+      lastDelta = rho * vc;
+      SinglePhaseAt(T, tau, lastDelta);
+      W.T = T;
+      W.P = P;
+      W.x = P < Pc ? -100 : 100;
+      return evaluations;
     } else {
       steps = iterate(v);
       Extended Zr = P * v / (R * T);
@@ -952,7 +986,9 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
       lastDelta = lowest;
     }
   }
-  StateAt(T, Tc / T, lastDelta > 0 && vc / lastDelta == v ? lastDelta : vc / v);
+  // A single phase by the pressure's side of the saturation line, whatever
+  // the ancillary volumes say of its density.
+  SinglePhaseAt(T, Tc / T, lastDelta > 0 && vc / lastDelta == v ? lastDelta : vc / v);
   W.T = T;
   W.P = P;
   W.x = 100;
@@ -1021,6 +1057,30 @@ void Narrow(Extended Mid, Extended Fm, Extended& lo, Extended& Flo, Extended& hi
   }
 }
 
+// The root of F on [Lo, Hi] (F(Lo) and F(Hi) of opposite signs) by regula
+// falsi with halving: Done(F, lo, hi) ends it. False when F gives no finite
+// value or the steps run out.
+template <typename Fn, typename D>
+bool BracketedRoot(Extended Lo, Extended Flo, Extended Hi, Extended Fhi, Fn F, D Done, Extended& Root) {
+  if (!(Flo * Fhi < 0)) return false;
+  if (Flo > 0) {
+    std::swap(Lo, Hi);
+    std::swap(Flo, Fhi);
+  }
+  for (int n = 0; n < 200; ++n) {
+    Extended mid = Lo - Flo * (Hi - Lo) / (Fhi - Flo);
+    if (!(std::min(Lo, Hi) < mid && mid < std::max(Lo, Hi))) mid = (Lo + Hi) / 2;
+    const Extended Fm = F(mid);
+    if (!std::isfinite(static_cast<double>(Fm))) return false;
+    if (Done(Fm, Lo, Hi)) {
+      Root = mid;
+      return true;
+    }
+    Narrow(mid, Fm, Lo, Flo, Hi, Fhi);
+  }
+  return false;
+}
+
 }  // namespace
 
 Extended THelmholtzFluid::LowestDensityRoot(Extended T, Extended P, Extended Found) {
@@ -1047,6 +1107,62 @@ Extended THelmholtzFluid::LowestDensityRoot(Extended T, Extended P, Extended Fou
     }
     lo = hi;
     Flo = Fhi;
+  }
+  return 0;
+}
+
+Extended THelmholtzFluid::LiquidRoot(Extended T, Extended P, Extended RhoStart, int& Evaluations) {
+  const Extended tau = Tc / T, rhoC = 1 / vc, RT = SpecificR() * T;
+  const bool analytic = DeltaFromData();
+  // p(T, rho) - P and dp/drho.
+  auto eval = [&](Extended rho, Extended& slope) -> Extended {
+    ++Evaluations;
+    if (analytic) {
+      const Extended d = rho * vc;
+      Extended r[6];
+      EvalPhiRFlags(HelmholtzFlag(hoD) | HelmholtzFlag(hoDD), r, tau, d);
+      slope = RT * (1 + 2 * d * r[hoD] + d * d * r[hoDD]);
+      return rho * RT * (1 + d * r[hoD]) - P;
+    }
+    const Extended h = 1E-6L * rho;
+    slope = (PressureTRho(T, rho + h) - PressureTRho(T, rho - h)) / (2 * h);
+    return PressureTRho(T, rho) - P;
+  };
+  auto finite = [](Extended a, Extended b) { return std::isfinite(static_cast<double>(a + b)); };
+  // Upward from the start to a density on the rising branch above P; every
+  // density passed on the way with a pressure below P (or on a falling
+  // part of the isotherm) lies below the root. The root is denser than the
+  // critical density.
+  Extended lo = rhoC, hi = 0, slope = 0;
+  Extended rho = std::max(RhoStart, rhoC);
+  Extended f = eval(rho, slope);
+  for (int k = 0; k < 400; ++k) {
+    if (!finite(f, slope)) return 0;
+    if (f > 0 && slope > 0) {
+      hi = rho;
+      break;
+    }
+    lo = rho;
+    rho *= 1.02L;
+    f = eval(rho, slope);
+  }
+  if (!(hi > 0)) return 0;
+  // Newton steps from above, kept inside (lo, hi); a step that leaves it
+  // bisects instead. On the liquid's convex isotherm the steps come down
+  // to the root from above without a halving.
+  for (int n = 0; n < 200; ++n) {
+    Extended next = slope > 0 ? rho - f / slope : lo;
+    if (slope > 0 && std::fabs(next - rho) <= 1E-12L * rho) return next;
+    if (!(next > lo && next < hi)) next = (lo + hi) / 2;
+    // The bracket closed without the residual going to zero: the pressure
+    // of a switched equation jumps over P at this density (its blocks meet
+    // there), which is as near as the equation comes to P.
+    if (hi - lo <= 1E-12L * hi) return next;
+    f = eval(next, slope);
+    if (!finite(f, slope)) return 0;
+    rho = next;
+    if (f > 0 && slope > 0) hi = rho;
+    else lo = rho;
   }
   return 0;
 }
@@ -1617,10 +1733,31 @@ void THelmholtzFluid::FlashPV(Extended P, Extended V) {
   auto done = [](Extended F, Extended, Extended) { return std::fabs(F) < 1E-5L; };
   const Extended tau0 = 1 / 0.9L;
   const int n = RunSecant(tau0, 1.01L * tau0, eval, guard, halve, done);
-  if (Run.ErrorCode > 0) return;
-  if (n >= 50) {
-    NoConvergence();
-    return;
+  if (Run.ErrorCode == msgCancelledByUser) return;
+  if (n >= 50 || Run.ErrorCode > 0) {
+    // The isochore bends where it leaves the dome (a liquid's pressure
+    // rises by megapascals per kelvin past it, the wet state's follows the
+    // saturation line): the secant can fail to settle there. The pressure
+    // rises with the temperature along the isochore, so the state lies
+    // between the fluid's lowest and highest temperatures, found by
+    // bracketing.
+    Run.ErrorCode = 0;
+    auto F = [&](Extended T) {
+      const Extended f = eval(Tc / T);
+      if (Run.ErrorCode > 0) return std::numeric_limits<Extended>::quiet_NaN();
+      return f;
+    };
+    auto settled = [&](Extended f, Extended lo, Extended hi) {
+      return std::fabs(f) <= 1E-9L * P || std::fabs(hi - lo) <= 1E-12L * std::fabs(hi);
+    };
+    Extended T = 0;
+    const Extended Flo = F(TMin), Fhi = F(TMax);
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    if (!BracketedRoot(TMin, Flo, TMax, Fhi, F, settled, T) || Run.ErrorCode > 0) {
+      NoConvergence();
+      return;
+    }
+    StateFromTRho(Tc / T, delta);
   }
   W.P = P;
   W.v = V;
@@ -1716,11 +1853,64 @@ bool THelmholtzFluid::DirectYS(int32_t Kind, Extended Y, Extended S) {
   return vL > 0 && from(T, vc / vL);
 }
 
+bool THelmholtzFluid::WetYS(int32_t Kind, Extended Y, Extended S) {
+  Extended x = 0;
+  // Y of the wet state of entropy S at T, less the given Y, as the (T, x)
+  // flash builds it (h by the lever rule, u = h - P v).
+  auto F = [&](Extended T) {
+    TSat L, V;
+    SatStates(T, L, V);
+    if (Run.ErrorCode > 0 || !(V.s > L.s)) return std::numeric_limits<Extended>::quiet_NaN();
+    x = (S - L.s) / (V.s - L.s);
+    const Extended h = L.h + x * (V.h - L.h);
+    return (Kind == kH ? h : h - P_satAnc(T, x) * (L.v + x * (V.v - L.v))) - Y;
+  };
+  // The bracket: the first change of sign on a grid from the lowest
+  // temperature to just below Tc (where an ancillary gives no saturated
+  // state, as at the very ends of some, the point is passed over).
+  constexpr int Points = 24;
+  Extended lo = 0, Flo = 0, hi = 0, Fhi = 0;
+  for (int k = 0; k <= Points; ++k) {
+    const Extended T = TMin + (0.999L * Tc - TMin) * k / Points;
+    const Extended f = F(T);
+    if (Run.ErrorCode == msgCancelledByUser) return false;
+    Run.ErrorCode = 0;
+    if (!std::isfinite(static_cast<double>(f))) continue;
+    if (lo > 0 && Flo * f <= 0) {
+      hi = T;
+      Fhi = f;
+      break;
+    }
+    lo = T;
+    Flo = f;
+  }
+  if (!(hi > 0)) return false;
+  auto settled = [&](Extended f, Extended a, Extended b) {
+    return std::fabs(f) <= 1E-10L * (std::fabs(Y) + 1) || std::fabs(b - a) <= 1E-13L * std::fabs(b);
+  };
+  Extended T = 0;
+  if (Fhi == 0) T = hi;
+  else if (!BracketedRoot(lo, Flo, hi, Fhi, F, settled, T) || Run.ErrorCode > 0) return false;
+  F(T);
+  if (Run.ErrorCode > 0 || !(x >= 0 && x <= 1)) return false;
+  FlashTX(T, x);
+  if (Run.ErrorCode > 0) return false;
+  const Extended y = Kind == kH ? W.h : W.u;
+  return std::fabs(y - Y) <= 1E-8L * (std::fabs(Y) + 1) && std::fabs(W.s - S) <= 1E-8L * (std::fabs(S) + 1);
+}
+
 void THelmholtzFluid::FlashYS(int32_t Kind, Extended Y, Extended S) {
   if (DataOK && !OwnTerms && DeltaFromData()) {
     // A single phase directly; a wet state (or a start that leads nowhere)
     // goes to the search on volume below, which starts in the wet region.
     if (DirectYS(Kind, Y, S)) return;
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    Run.ErrorCode = 0;
+  }
+  // A wet state by its temperature along the dome (a secant on volume
+  // crosses the whole wet region to reach one near a saturation line).
+  if (!IsPseudoPure) {
+    if (WetYS(Kind, Y, S)) return;
     if (Run.ErrorCode == msgCancelledByUser) return;
     Run.ErrorCode = 0;
   }

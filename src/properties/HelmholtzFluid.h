@@ -183,6 +183,8 @@ class THelmholtzFluid : public TFluid {
   void StateFromTRho(Extended Tau, Extended Delta);
   // The same at a temperature T known exactly (Tau = Tc/T).
   void StateAt(Extended T, Extended Tau, Extended Delta);
+  // The single phase at (T, Delta), wherever the saturated volumes lie.
+  void SinglePhaseAt(Extended T, Extended Tau, Extended Delta);
   // Whether slot 37 (phir_delta) is the data's own evaluator, whose second
   // derivative the density solve may then use (-1: not yet known).
   int DeltaSlotFromData = -1;
@@ -194,6 +196,12 @@ class THelmholtzFluid : public TFluid {
   bool SupercriticalLoops();
   Extended LoopBottom() const;  // kPa: the lowest pressure at the bottom of a loop
   Extended LowestDensityRoot(Extended T, Extended P, Extended Found);
+  // The density (kg/m^3) of the liquid at (T, P), T below Tc: the root of
+  // p(T, rho) = P on the rising branch denser than the critical density,
+  // found from RhoStart to 1e-12 of itself (where a switched equation's
+  // pressure jumps over P, the density of the jump); 0 when there is none.
+  // Evaluations counts the densities tried.
+  Extended LiquidRoot(Extended T, Extended P, Extended RhoStart, int& Evaluations);
   void PropsFromTRho(Extended Tau, Extended Delta, Extended& U, Extended& H, Extended& S);
   int FlashTP(Extended T, Extended P);  // the step count; error pending on failure
   struct TSat {
@@ -222,6 +230,11 @@ class THelmholtzFluid : public TFluid {
   // a saturated-liquid start; the working state when it gives back both
   // inputs, false otherwise (a wet state among them).
   bool DirectYS(int32_t Kind, Extended Y, Extended S);
+  // (h, s) or (u, s) of a wet state: the temperature at which the wet state
+  // of entropy S has Y (it rises with the temperature at a given entropy),
+  // bracketed between the lowest temperature and just below Tc; the working
+  // state when there is one with a quality from 0 to 1.
+  bool WetYS(int32_t Kind, Extended Y, Extended S);
   // (h, s) or (u, s) of a single phase by Newton steps on (tau, delta) from a
   // saturated liquid; the working state on success.
   bool SinglePhaseYS(int32_t Kind, Extended Y, Extended S);

@@ -237,6 +237,9 @@ Extended TMHFluid::v_crit() {
 }
 Extended TMHFluid::T_triple() {
   if (!Coeffs) return Unsupported(msgDataNotAvailable, FluidSlotName(slotTTriple));
+  // A blend has no triple point: its record holds -999 (no temperature to
+  // convert).
+  if (!(Coeffs->C[mh::Ttriple] > 0)) return Unsupported(msgPropertiesNotAvailable, "Triple point");
   Extended X = Coeffs->C[mh::Ttriple];
   MHFromEng(1, X, MW);
   return X;

@@ -1570,6 +1570,16 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
     SetMessageParam(4, NumberWithUnits(b, UserB));
   }
   if (Err()) return;
+  // The equation and its ideal-gas heat capacity are fitted to states up to
+  // 1.6 Tc: a state at twice Tc or more is far outside them (a refrigerant at
+  // thousands of kelvin gives an enthalpy of the wrong sign), not an answer.
+  if (S.T >= 2 * Tc()) {
+    SetMessageParam(1, "T [K] < " + FormatNumber(2 * Tc() / 1.8L, MakeFormat(fkAutomatic, 4)));
+    SetMessageParam(2, FormatNumber(S.T / 1.8L, MakeFormat(fkAutomatic, 4)) + " K");
+    SetMessageParam(3, "");
+    Run.ErrorCode = msgTemperatureOutOfRange;
+    return;
+  }
 
   const Extended Ppsia = S.P;
   MHFromEng(1, S.T, MolarMass);

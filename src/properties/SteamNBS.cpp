@@ -69,6 +69,11 @@ TSteamNBS::~TSteamNBS() = default;
 
 // ---- The state solver -------------------------------------------------------------
 
+namespace {
+// The highest temperature of the water formulation, K.
+constexpr Extended SteamTMax = 2500;
+}  // namespace
+
 void TSteamNBS::SolveState(uint8_t CheckOnly, uint8_t IceMode, int32_t Count, int32_t Wanted,
                            int32_t Kind1, int32_t Kind2, Extended Value1, Extended Value2) {
   auto& last = Workspace.SteamLastState;
@@ -132,6 +137,14 @@ void TSteamNBS::SolveState(uint8_t CheckOnly, uint8_t IceMode, int32_t Count, in
     const Extended all[7] = {st.T, st.P, st.h, st.u, st.s, st.v, st.x};
     for (Extended v : all)
       if (!std::isfinite(v)) Run.ErrorCode = msgPropertyNoConvergence;
+  }
+  // The formulation holds to 2500 K; far above it its terms run away (an
+  // enthalpy of millions of kJ/kg at 5000 C), which is no answer.
+  if (Run.ErrorCode <= 0 && st.T > SteamTMax) {
+    SetMessageParam(1, "T [K] < " + FormatNumber(SteamTMax, MakeFormat(fkAutomatic, 4)));
+    SetMessageParam(2, FormatNumber(st.T, MakeFormat(fkAutomatic, 4)) + " K");
+    SetMessageParam(3, "");
+    Run.ErrorCode = msgTemperatureOutOfRange;
   }
   if (Run.ErrorCode == msgPropertyNoConvergence && SteamPairReportsInputs(ka, kb)) {
     Run.ErrorCode = msgPropertyNoConvergenceInputs;

@@ -282,15 +282,18 @@ TEST(MHFluidsE2E, PressureAndEnergyOfALiquidAboveTheCriticalPressure) {
 TEST(MHFluidsE2E, ConstantsOfTheFluidTypes) {
   const TBatchResult si = Solve(
       "$UnitSystem SI K mass kPa kJ\ne = ek_LJ(R12)\ns = sigma_LJ(R12)\nsp = sigma_LJ(Propane_mh)\n"
-      "d = Dipole(R14)\ntt = T_triple(R410A)\nm = molarmass(R134a_mh)\n");
+      "d = Dipole(R14)\nm = molarmass(R134a_mh)\n");
   ASSERT_EQ(si.ExitCode, 0) << si.ErrorOutput;
   EXPECT_REL(Value(si, "e"), 297.2, 1e-12);
   EXPECT_REL(Value(si, "s"), 5.186e-10, 1e-12);
   // Propane's Lennard-Jones diameter is 5.118 Angstrom.
   EXPECT_REL(Value(si, "sp"), 5.118e-10, 1e-12);
   EXPECT_EQ(Value(si, "d"), 0);
-  // A blend has no triple point: -999 R is -555 K, returned without an error.
-  EXPECT_REL(Value(si, "tt"), -555, 1e-12);
+  // A blend has no triple point: not available (not -999 R converted to -555 K).
+  const TBatchResult blend = Solve("$UnitSystem SI K mass kPa kJ\ntt = T_triple(R410A)\n");
+  EXPECT_NE(blend.ExitCode, 0);
+  EXPECT_NE(blend.ErrorOutput.find("Triple point properties are not available for this substance."), std::string::npos)
+      << blend.ErrorOutput;
   EXPECT_REL(Value(si, "m"), 102.03, 1e-12);
 
   const TBatchResult eng = Solve(std::string(English) + "e = ek_LJ(R12)\n");

@@ -1,0 +1,319 @@
+// States that a round trip through the property functions found wrong or
+// missing: a liquid just above the saturation pressure answered by a forced
+// volume, by the vapour or not at all, inverse pairs that failed or took
+// most of a second where the state exists, a pressure refused by a limit it
+// satisfies, a triple point below absolute zero, and states thousands of
+// kelvin outside a formulation answered without a word.
+//
+// The compressed liquid is checked against an evaluation of the same
+// published equations written apart from the program
+// (tools/helmholtz-reference.py --compressed-liquid, the tables
+// tests/data/helmholtz-reference/<Fluid>-compressed-liquid.csv: the liquid
+// root at P = Psat (1 + e), e from -3e-5 to 0.1, over the liquid range).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/BatchSolve.h"
+#include "core/FluidTable.h"
+#include "core/MessageNumbers.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "properties/Fluid.h"
+#include "properties/FluidFactory.h"
+#include "properties/HelmholtzFluid.h"
+
+namespace kov {
+namespace {
+
+constexpr int32_t kT = 1, kP = 2, kH = 3, kU = 4, kS = 5, kV = 6, kX = 7;
+
+struct TLiquidRow {
+  double T = 0, P = 0, Rho = 0, H = 0;
+};
+
+std::vector<TLiquidRow> ReadLiquidTable(const std::string& Name) {
+  std::string dir = KOV_TEST_DATA_DIR;  // .../tests/properties/data
+  dir.resize(dir.size() - std::string("/properties/data").size());
+  std::ifstream in(dir + "/data/helmholtz-reference/" + Name + "-compressed-liquid.csv");
+  std::vector<TLiquidRow> rows;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("liquid,", 0) != 0) continue;
+    std::replace(line.begin(), line.end(), ',', ' ');
+    std::istringstream fields(line);
+    std::string kind;
+    TLiquidRow r;
+    fields >> kind >> r.T >> r.P >> r.Rho >> r.H;
+    if (fields) rows.push_back(r);
+  }
+  return rows;
+}
+
+
+class FluidRoundTripTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartBatchEngine(FindDataFolder(""));
+    Settings.UnitSystem.System = 0;
+    Settings.UnitSystem.TempScale = 1;  // K, kPa, kJ, mass
+    Settings.UnitSystem.PressureUnit = 0;
+    Settings.UnitSystem.EnergyUnit = 1;
+    Settings.UnitSystem.Basis = 0;
+    Settings.PropertyUnitConversion = 1;
+    kov::Run.ErrorCode = 0;
+  }
+  void TearDown() override {
+    StartBatchEngine(FindDataFolder(""));
+    kov::Run.ErrorCode = 0;
+  }
+  TOwned<TFluid> Make(const char* Name) {
+    auto f = CreateFluidObject(FindFluidIndex(Name));
+    EXPECT_TRUE(f) << Name;
+    return f;
+  }
+  // Slot of F at (Kind1 = V1, Kind2 = V2), or with one argument when Kind2
+  // is 0; the error in Err.
+  static Extended Call(TFluid& F, int Slot, int32_t Kind1, Extended V1, int32_t Kind2, Extended V2,
+                       int32_t& Err) {
+    kov::Run.ErrorCode = 0;
+    F.ArgCount = Kind2 == 0 ? 1 : 2;
+    F.ArgKind[1] = Kind1;
+    F.ArgKind[2] = Kind2;
+    Extended a[3] = {V1, V2, 0};
+    const Extended r = CallFluidSlot(F, Slot, a);
+    Err = kov::Run.ErrorCode;
+    kov::Run.ErrorCode = 0;
+    return r;
+  }
+};
+
+// The liquid at P = Psat (1 + e), e from 1e-6 to 0.1, Psat the program's
+// own saturation pressure (from the ancillary equation, within about 1e-4
+// of the equation's): the volume is the equation's liquid root (the
+// pressure of the returned density is P to 1e-9 of the density), and it and
+// the enthalpy agree with the independent evaluation, taken linearly in P
+// between the table's two nearest states of the same temperature (the
+// liquid's density is that close to linear there). The water states include
+// those where a forced 0.999 times the ancillary liquid volume came back
+// (near 250 C just above the saturation pressure: 0.00125034 for 0.00125172
+// m^3/kg).
+TEST_F(FluidRoundTripTest, TheLiquidJustAboveSaturationIsTheEquationsRoot) {
+  struct TCase {
+    const char* Fluid;
+    const char* Table;
+    double RhoTol;  // relative: the program's constants differ from the publication's in the last digits
+    double HTol;    // relative to |h - h0| + R T
+  };
+  const TCase cases[] = {{"Steam_IAPWS", "Water", 5e-6, 2e-5},
+                         {"CarbonDioxide", "CarbonDioxide", 1e-4, 5e-5},
+                         {"R134a", "R134a", 1e-4, 5e-5},
+                         {"Methane", "Methane", 1e-4, 5e-5}};
+  const double excess[] = {1e-6, 1e-5, 1e-4, 1e-3, 0.01, 0.05, 0.1};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Fluid);
+    const std::vector<TLiquidRow> rows = ReadLiquidTable(c.Table);
+    ASSERT_GT(rows.size(), 150u);
+    auto f = CreateFluidObject(FindFluidIndex(c.Fluid));
+    ASSERT_TRUE(f);
+    auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
+    ASSERT_NE(hf, nullptr);
+    const double R = static_cast<double>(hf->GasConstant / hf->Mw);
+    int32_t err = 0;
+    bool haveBase = false;
+    double hBase = 0, hRefBase = 0;
+    int checked = 0;
+    for (size_t first = 0; first < rows.size();) {
+      // The rows of one temperature, in rising pressure.
+      size_t last = first;
+      while (last + 1 < rows.size() && rows[last + 1].T == rows[first].T) ++last;
+      const double T = rows[first].T;
+      const Extended Ps = Call(*f, slotPSat, kT, T, 0, 0, err);
+      ASSERT_EQ(err, 0);
+      for (double e : excess) {
+        const double P = static_cast<double>(Ps) * (1 + e);
+        SCOPED_TRACE("T=" + std::to_string(T) + " P/Psat-1=" + std::to_string(e));
+        size_t k = first;
+        while (k + 2 <= last && rows[k + 1].P < P) ++k;
+        const TLiquidRow& a = rows[k];
+        const TLiquidRow& b = rows[k + 1];
+        const double w = (P - a.P) / (b.P - a.P);
+        const double rhoRef = a.Rho + w * (b.Rho - a.Rho), hRef = a.H + w * (b.H - a.H);
+        const Extended v = Call(*f, slotVolume, kT, T, kP, P, err);
+        ASSERT_EQ(err, 0);
+        const Extended rho = 1 / v;
+        // The root of the equation: p(T, rho) = P to 1e-9 of the density.
+        const Extended dRho = 1E-7L * rho;
+        const Extended slope = (hf->PressureTRho(T, rho + dRho) - hf->PressureTRho(T, rho - dRho)) / (2 * dRho);
+        ASSERT_GT(slope, 0);
+        EXPECT_LT(std::fabs(static_cast<double>((hf->PressureTRho(T, rho) - P) / (slope * rho))), 1e-9);
+        EXPECT_NEAR(static_cast<double>(rho) / rhoRef, 1.0, c.RhoTol);
+        const double h = static_cast<double>(Call(*f, slotEnthalpy, kT, T, kP, P, err));
+        ASSERT_EQ(err, 0);
+        if (!haveBase) {
+          haveBase = true;
+          hBase = h;
+          hRefBase = hRef;
+        }
+        EXPECT_NEAR(h - hBase, hRef - hRefBase, c.HTol * (std::fabs(hRef - hRefBase) + R * T));
+        ++checked;
+      }
+      first = last + 1;
+    }
+    EXPECT_GE(checked, 80);
+  }
+}
+
+// Liquid states of the switched-polynomial fluids just above their
+// saturation pressure: the liquid, not the vapour (xenon) and not a failure
+// (krypton), near the liquid density of the reference equation the fluids
+// were fitted to (Lemmon and Span 2006, evaluated by
+// tools/helmholtz-reference.py; the fit follows it within 2 %).
+TEST_F(FluidRoundTripTest, SwitchedPolynomialLiquidsAboveSaturation) {
+  struct TCase {
+    const char* Fluid;
+    Extended T, P;  // K, kPa
+    double RhoRef;  // kg/m^3
+  } const cases[] = {
+      {"Xenon", 241.8L, 1964.2L, 2325.194},  // P_sat 1964.0035 here
+      {"Krypton", 173.89L, 2755, 1936.349},
+      {"Krypton", 177.39L, 5620, 1937.990},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)));
+    auto f = Make(c.Fluid);
+    int32_t err = 0;
+    const Extended v = Call(*f, slotVolume, kT, c.T, kP, c.P, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(1 / static_cast<double>(v) / c.RhoRef, 1.0, 0.02);
+    Call(*f, slotEnthalpy, kT, c.T, kP, c.P, err);
+    EXPECT_EQ(err, 0);
+    const Extended vSat = Call(*f, slotVolume, kT, c.T, kX, 0, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_LT(v, vSat * 1.001L);
+  }
+}
+
+// Inverse pairs give back the state they were made from: wet states of
+// quality 0.01 by (h, s), liquids by (P, v) and (u, s), a dense xenon by
+// (P, v).
+TEST_F(FluidRoundTripTest, InversePairsFindTheStateTheyCameFrom) {
+  struct TCase {
+    const char* Fluid;
+    int32_t Kind2;  // kX or kP: the forward state (T, Kind2 = Second)
+    Extended T, Second;
+    int32_t InA, InB;  // the inverse pair
+  } const cases[] = {
+      {"Ammonia", kX, 196.0L, 0.01L, kH, kS},         // -77.15 C
+      {"Steam_IAPWS", kX, 273.65L, 0.01L, kH, kS},    // 0.5 C
+      {"R22", kP, 120, 0.05265L, kP, kV},
+      {"Propane", kP, 250, 8503, kP, kV},
+      {"R134a", kP, 280, 4842, kP, kV},
+      {"Steam_IAPWS", kP, 400, 6000, kP, kV},
+      {"Krypton", kP, 139.583L, 1.01L * 378.77L, kU, kS},  // -133.567 C, 1.01 P_sat
+      {"Xenon", kP, 161.9L, 346500, kP, kV},               // -111.25 C
+  };
+  const int slotOf[8] = {0, slotTemperature, slotPressure, slotEnthalpy, slotIntEnergy, slotEntropy, slotVolume, 0};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)) +
+                 " pair " + std::to_string(c.InA) + std::to_string(c.InB));
+    auto f = Make(c.Fluid);
+    int32_t err = 0;
+    const Extended a = c.InA == c.Kind2 ? c.Second : Call(*f, slotOf[c.InA], kT, c.T, c.Kind2, c.Second, err);
+    ASSERT_EQ(err, 0);
+    const Extended b = Call(*f, slotOf[c.InB], kT, c.T, c.Kind2, c.Second, err);
+    ASSERT_EQ(err, 0);
+    const Extended T = Call(*f, slotTemperature, c.InA, a, c.InB, b, err);
+    EXPECT_EQ(err, 0);
+    if (err == 0) EXPECT_NEAR(static_cast<double>(T), static_cast<double>(c.T), 1e-5 * static_cast<double>(c.T));
+  }
+}
+
+// (h, s) of wet ammonia, krypton and xenon near saturation took a large
+// part of a second a call: a call is a few milliseconds (a generous bound of
+// processor time).
+TEST_F(FluidRoundTripTest, InverseCallsNearSaturationAreQuick) {
+  struct TCase {
+    const char* Fluid;
+    Extended T;
+    int32_t Kind2;
+    Extended Second;
+  } const cases[] = {{"Ammonia", 196.0L, kX, 0.01L}, {"Krypton", 150, kX, 0.01L}, {"Xenon", 200, kX, 0.01L}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)));
+    auto f = Make(c.Fluid);
+    int32_t err = 0;
+    const Extended h = Call(*f, slotEnthalpy, kT, c.T, c.Kind2, c.Second, err);
+    ASSERT_EQ(err, 0);
+    const Extended s = Call(*f, slotEntropy, kT, c.T, c.Kind2, c.Second, err);
+    ASSERT_EQ(err, 0);
+    const std::clock_t start = std::clock();
+    const Extended T = Call(*f, slotTemperature, kH, h, kS, s, err);
+    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(T), static_cast<double>(c.T), 1e-4);
+    EXPECT_LT(seconds, 0.1);
+  }
+}
+
+// The saturation pressure of propane near its triple point (about 2E-7 kPa)
+// is a pressure the (P, h) pair accepts: the range is 0 < P < PMax.
+TEST_F(FluidRoundTripTest, PressuresBelowAMillipascalAreInRange) {
+  auto f = Make("Propane");
+  int32_t err = 0;
+  const Extended T0 = 85.98L;  // -187.17 C
+  const Extended P = Call(*f, slotPSat, kT, T0, 0, 0, err);
+  ASSERT_EQ(err, 0);
+  ASSERT_LT(P, 1E-6L);
+  const Extended h = Call(*f, slotEnthalpy, kT, T0 + 5, kP, P, err);
+  ASSERT_EQ(err, 0);
+  const Extended T = Call(*f, slotTemperature, kP, P, kH, h, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_NEAR(static_cast<double>(T), static_cast<double>(T0 + 5), 1e-6);
+  // The ideal gas there: v = R T / P with R = 8.31434 / 44.09562 kJ/(kg K).
+  const Extended v = Call(*f, slotVolume, kT, T0 + 5, kP, P, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_NEAR(static_cast<double>(v * P / (T0 + 5)), 8.31434 / 44.09562, 1e-9);
+  Call(*f, slotEnthalpy, kT, T0 + 5, kP, 0, err);
+  EXPECT_EQ(err, msgPressureOutOfRange);
+}
+
+// A blend has no triple point: not available (as moist air's), not -999 R
+// converted to -555 K.
+TEST_F(FluidRoundTripTest, ABlendHasNoTriplePoint) {
+  auto f = Make("R410A");
+  int32_t err = 0;
+  Call(*f, slotTTriple, 0, 0, 0, 0, err);
+  EXPECT_EQ(err, msgPropertiesNotAvailable);
+  EXPECT_EQ(kov::Run.MessageParams[1], "Triple point");
+}
+
+// States thousands of kelvin above what the water formulation and the
+// refrigerant fits hold are refused with the range (R410A at 5000 C gave
+// -457,362 kJ/kg, water 2,145,752.9 kJ/kg); states inside are answered.
+TEST_F(FluidRoundTripTest, StatesFarAboveTheFormulationsAreOutOfRange) {
+  struct TCase {
+    const char* Fluid;
+    Extended T;
+    int32_t Expected;
+  } const cases[] = {{"R410A", 5273.15L, msgTemperatureOutOfRange}, {"Steam", 5273.15L, msgTemperatureOutOfRange},
+                     {"R134a_mh", 2000, msgTemperatureOutOfRange}, {"R410A", 400, 0},
+                     {"Steam", 1500, 0}, {"R134a_mh", 500, 0}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)));
+    auto f = Make(c.Fluid);
+    int32_t err = 0;
+    Call(*f, slotEnthalpy, kT, c.T, kP, 100, err);
+    EXPECT_EQ(err, c.Expected);
+  }
+}
+
+}  // namespace
+}  // namespace kov
