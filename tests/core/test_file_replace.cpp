@@ -93,7 +93,7 @@ TEST(FileReplace, RefusesEveryTargetThatIsNotARegularFile) {
   EXPECT_FALSE(fs::exists(dir / "nowhere.txt"));
 }
 
-TEST(FileReplace, AFolderThatCannotBeWrittenKeepsTheOldFile) {
+TEST(FileReplace, AFolderThatCannotBeMadeIsAFailureNamingTheFile) {
   kovtest::TTempFolder dir("replace_denied");
   // A path below a regular file cannot be made by anyone, root included.
   Put(dir / "plain", "x");
@@ -103,8 +103,12 @@ TEST(FileReplace, AFolderThatCannotBeWrittenKeepsTheOldFile) {
   std::string text;
   EXPECT_EQ(WriteFailureMessage(below, io, text), msgCannotWriteFile);
   EXPECT_NE(text.find(below), std::string::npos) << text;
+}
 
+TEST(FileReplace, AFolderWithoutWritePermissionKeepsTheOldFile) {
   if (::geteuid() == 0) GTEST_SKIP() << "folder permissions do not hold for root";
+  kovtest::TTempFolder dir("replace_locked");
+  int io = 0;
   const fs::path locked = dir / "locked";
   fs::create_directory(locked);
   Put(locked / "out.KOV", "old document");

@@ -116,4 +116,19 @@ TEST(WriteFailures, TheLatexReportRefusesATargetItMustNotWrite) {
   }
 }
 
+TEST(WriteFailures, TheReportsPdfReplacesOnlyARegularFile) {
+  if (std::system("command -v pdflatex > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdflatex is not installed";
+  TTempFolder folder("write_failure_pdf");
+  const TPlacedTarget placed = Place(TTarget::Link, folder, ".pdf");  // link.pdf -> real.pdf
+  std::ofstream(folder / "link.txt") << "y = 2*x\nx = 3\n";
+  const kovtest::TToolRun r =
+      RunKovsolve("--latex --pdf " + folder.Dir() + "link.txt " + folder.Dir() + "link.tex", folder);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("link.pdf"), std::string::npos) << r.err;
+  ExpectUntouched(TTarget::Link, folder, placed);
+  // pdflatex's own files of the build are gone.
+  for (const auto& e : fs::directory_iterator(folder.Path()))
+    EXPECT_EQ(e.path().filename().string().find("-part"), std::string::npos) << e.path();
+}
+
 }  // namespace
