@@ -91,7 +91,7 @@ TEST(WriteFailures, EveryMacroWriterRefusesStopsTheMacroAndExitsOne) {
       // Started in the macro's folder: the PDF file of PRINTSETUP is named
       // from where the program runs.
       const kovtest::TToolRun r = kovtest::RunCommand(
-          "cd '" + folder.Dir() + "' && env -u DISPLAY -u WAYLAND_DISPLAY " + KOVSOLVE_PATH + " --macro run.emf",
+          "env -C '" + folder.Dir() + "' -u DISPLAY -u WAYLAND_DISPLAY " + KOVSOLVE_PATH + " --macro run.emf",
           folder);
       EXPECT_EQ(r.exitCode, 1) << r.err;
       EXPECT_NE(r.err.find(placed.Name), std::string::npos) << r.err;
