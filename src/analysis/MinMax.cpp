@@ -16,6 +16,7 @@
 #include "compiler/CompileState.h"
 #include "core/CheckedMath.h"
 #include "core/CompileStats.h"
+#include "core/FileReplace.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/ProgramState.h"
@@ -122,9 +123,13 @@ bool OpenMinMaxLog() {
   CloseMinMaxLog();
   TMinMaxSettings& s = MinMaxSettings();
   if (s.LogMode == 0 || s.LogFileName.empty()) return true;
-  Files().Log = std::fopen(s.LogFileName.c_str(), "w");
+  // The log is written as the search goes: opened in place, but never on a
+  // pipe (the open would wait for ever), a link or a device.
+  const bool regular = NonRegularWriteTarget(s.LogFileName).empty();
+  Files().Log = regular ? std::fopen(s.LogFileName.c_str(), "w") : nullptr;
   if (!Files().Log) {
-    ShowIOError(errno == EACCES ? 5 : 2);
+    if (regular) ShowIOError(errno == EACCES ? 5 : 2);
+    else ShowWriteFailure(s.LogFileName, IONotRegularFile);
     s.LogMode = 0;
     return false;
   }

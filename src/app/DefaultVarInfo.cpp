@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "core/BinaryIO.h"
+#include "core/FileReplace.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
@@ -117,28 +118,7 @@ bool StoreDefaultVarInfoFile(const std::string& name, const TDefaultVarTable& ta
   w.Bytes(reinterpret_cast<const uint8_t*>("DVI_1"), 5);
   w.Zeros(5);
   WriteDefaultVarTable(w, table);
-  namespace fs = std::filesystem;
-  const std::string temp = name + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    const std::vector<uint8_t>& bytes = w.Data;
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      std::error_code ec;
-      fs::remove(temp, ec);
-      ShowIOError(errno == ENOSPC ? 101 : 5);
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temp, name, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    ShowIOError(5);
-    return false;
-  }
-  return true;
+  return WriteFileOrShowFailure(name, w.Data);
 }
 
 bool LoadDefaultVarInfoFile(const std::string& name, TDefaultVarTable& table) {

@@ -15,6 +15,7 @@
 
 #include "app/ZipLibrary.h"
 #include "core/BinaryIO.h"
+#include "core/FileReplace.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
@@ -282,25 +283,16 @@ bool BuildDistributable(const TBuildRequest& request, TDistributableInfo& info, 
   const fs::path target = fs::absolute(request.TargetName, ec);
   const fs::path folder = target.parent_path();
   if (!fs::exists(folder, ec)) fs::create_directory(folder, ec);
-  const std::string temp = target.string() + ".part";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(program.data()), static_cast<std::streamsize>(program.size()));
-    out.write(reinterpret_cast<const char*>(bundle.Data.data()), static_cast<std::streamsize>(bundle.Data.size()));
-    out.close();
-    if (!out) {
-      fs::remove(temp, ec);
-      return fail(msgDistributableNotWritten, target.string(), std::strerror(errno));
-    }
+  std::string whole(program.begin(), program.end());
+  whole.append(bundle.Data.begin(), bundle.Data.end());
+  if (!WriteFileReplacing(target.string(), whole, io)) {
+    const std::string kind = NonRegularWriteTarget(target.string());
+    const int e = io == 101 ? ENOSPC : io == 5 ? EACCES : io == 3 ? ENOENT : EIO;
+    return fail(msgDistributableNotWritten, target.string(),
+                kind.empty() ? std::strerror(e) : "it is " + kind + ", not a regular file");
   }
-  fs::permissions(temp, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                            fs::perms::others_read | fs::perms::others_exec, ec);
-  fs::rename(temp, target, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    return fail(msgDistributableNotWritten, target.string(), ec.message());
-  }
+  fs::permissions(target, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec, ec);
   return true;
 }
 
@@ -318,10 +310,10 @@ bool ZipDistributable(const std::string& target, const std::string& exeDir,
   }
   copiedFiles.push_back(t.string());
   const fs::path list = folder / "myFiles.txt";
-  {
-    std::ofstream out(list);
-    for (const std::string& f : copiedFiles) out << f << "\n";
-  }
+  std::string listed;
+  for (const std::string& f : copiedFiles) listed += f + "\n";
+  int io = 0;
+  if (!WriteFileReplacing(list.string(), listed, io)) return false;
   fs::path archive = t;
   archive.replace_extension(".zip");
   std::vector<std::pair<std::string, std::string>> entries;  // stored name, file

@@ -7,6 +7,7 @@
 
 #include <climits>
 
+#include "core/FileReplace.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
 
@@ -134,19 +135,11 @@ std::string OutcomeStatusText(const TSolveResult& outcome) {
 
 bool WriteWindowPlacement(const std::string& path, int state, int left, int top, int width,
                           int height) {
-  const std::string temp = path + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::trunc);
-    out << "1\n" << state << ' ' << left << ' ' << top << ' ' << width << ' ' << height << '\n';
-    if (!out.flush()) {
-      std::error_code ec;
-      std::filesystem::remove(temp, ec);
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  return !ec;
+  const std::string text = "1\n" + std::to_string(state) + ' ' + std::to_string(left) + ' ' +
+                           std::to_string(top) + ' ' + std::to_string(width) + ' ' +
+                           std::to_string(height) + '\n';
+  int io = 0;
+  return WriteFileReplacing(path, text, io);
 }
 
 bool ReadWindowPlacement(const std::string& path, int& state, int& left, int& top, int& width,

@@ -13,8 +13,9 @@
 #include "app/DocumentKeptSections.h"
 #include "app/TextDocument.h"
 #include "app/ZipLibrary.h"
-#include "core/FileReplace.h"
+#include "core/BinaryIO.h"
 #include "core/EquationEditor.h"
+#include "core/FileReplace.h"
 #include "core/Messages.h"
 #include "core/MessageNumbers.h"
 #include "core/RunState.h"
@@ -91,10 +92,16 @@ bool CheckWrite(int64_t Requested, int64_t Written, int IOCode) {
 bool WriteFailed() { return Workspace.Document.WriteFailed; }
 void ResetWriteFailed() { Workspace.Document.WriteFailed = false; }
 
+bool DocumentNotWritten(const std::string& FileName, int IOCode) {
+  if (!Workspace.Document.WriteFailed) ShowWriteFailure(FileName, IOCode != 0 ? IOCode : 101);
+  Workspace.Document.WriteFailed = true;
+  return false;
+}
+
 bool WriteWholeFile(const std::string& FileName, const std::vector<uint8_t>& Bytes) {
   int code = 0;
   if (WriteFileReplacing(FileName, Bytes, code)) return true;
-  return CheckWrite(static_cast<int64_t>(Bytes.size()), 0, code != 0 ? code : 101);
+  return DocumentNotWritten(FileName, code);
 }
 
 bool CompressDocument(const std::string& ArchiveName, const std::vector<uint8_t>& Document) {
@@ -103,7 +110,7 @@ bool CompressDocument(const std::string& ArchiveName, const std::vector<uint8_t>
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   const int fd = ::mkstemp(buffer.data());
-  if (fd < 0) return CheckWrite(1, 0, IOCodeOfErrno(errno));
+  if (fd < 0) return DocumentNotWritten(ArchiveName, IOCodeOfErrno(errno));
   ::close(fd);
   const std::string temp = buffer.data();
   int error = 0;
@@ -124,18 +131,14 @@ bool CompressDocument(const std::string& ArchiveName, const std::vector<uint8_t>
     if (ok) ok = z->Close(zip) == 0;
     else z->Discard(zip);
   }
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return CheckWrite(1, 0, 101);
-  }
-  // The archive gets the mode a document written in place gets.
-  ::chmod(temp.c_str(), static_cast<mode_t>(ReplacingFileMode(ArchiveName)));
-  if (::rename(temp.c_str(), ArchiveName.c_str()) != 0) {
-    const int e = errno;
-    ::unlink(temp.c_str());
-    return CheckWrite(1, 0, IOCodeOfErrno(e));
-  }
-  return true;
+  // The archive is put in place by the one whole-file writer, which checks
+  // the target and keeps the old file when the writing fails.
+  std::vector<uint8_t> archive;
+  int io = 0;
+  if (ok) ok = ReadFileBytes(temp, archive, io);
+  ::unlink(temp.c_str());
+  if (!ok) return DocumentNotWritten(ArchiveName, 101);
+  return WriteWholeFile(ArchiveName, archive);
 }
 
 bool ExtractCompressedDocument(const std::string& ArchiveName, std::vector<uint8_t>& Document) {

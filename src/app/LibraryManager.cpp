@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/FileReplace.h"
 #include "core/Numbers.h"
 #include "core/TextUtil.h"
 
@@ -67,22 +68,10 @@ bool WriteLibraryManagerFile(const std::string& path, const std::vector<TLibrary
   namespace fs = std::filesystem;
   std::error_code ec;
   if (fs::path(path).has_parent_path()) fs::create_directories(fs::path(path).parent_path(), ec);
-  const std::string temp = path + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    for (const TLibraryEntry& e : entries) out << e.Name << (e.Load || e.System ? " Y" : " N") << "\r\n";
-    out.flush();
-    if (!out) {
-      fs::remove(temp, ec);
-      return false;
-    }
-  }
-  fs::rename(temp, path, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    return false;
-  }
-  return true;
+  std::string text;
+  for (const TLibraryEntry& e : entries) text += e.Name + (e.Load || e.System ? " Y" : " N") + "\r\n";
+  int io = 0;
+  return WriteFileReplacing(path, text, io);
 }
 
 void TickAllLibraries(std::vector<TLibraryEntry>& entries, bool load) {

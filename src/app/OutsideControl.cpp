@@ -9,6 +9,7 @@
 #include "app/SolveCommand.h"
 #include "app/Workspace.h"
 #include "core/EquationEditor.h"
+#include "core/FileReplace.h"
 #include "core/Globals.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
@@ -139,26 +140,10 @@ void DefaultSaveSolution(const std::string& path) {
         text += name + "=" + BatchValueText(r->Value) + "\n";
     }
   }
-  // Written whole beside the document, then renamed over an older copy.
-  const std::string temp = path + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << TextToUtf8(text);
-    out.flush();
-    if (!out) {
-      std::error_code ec;
-      std::filesystem::remove(temp, ec);
-      Run.ErrorCode = msgCannotWriteFile;
-      Run.MessageParams[1] = path.substr(0, 120);
-      return;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
-    Run.ErrorCode = msgCannotWriteFile;
-    Run.MessageParams[1] = path.substr(0, 120);
+  int io = 0;
+  if (!WriteFileReplacing(path, TextToUtf8(text), io)) {
+    std::string message;
+    Run.ErrorCode = WriteFailureMessage(path.substr(0, 120), io, message);
   }
 }
 

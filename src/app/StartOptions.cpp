@@ -9,7 +9,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+
+#include "core/FileReplace.h"
 
 namespace kov {
 
@@ -182,7 +183,8 @@ bool NumberInstance(TInstanceLocks& locks, bool noNumbering, const std::string& 
   if (!std::filesystem::exists(marker, ec) && ask) {
     bool dontAskAgain = false;
     if (!ask(dontAskAgain)) return false;
-    if (dontAskAgain && programDirWritable) std::ofstream(marker) << "N\n";
+    int io = 0;
+    if (dontAskAgain && programDirWritable) WriteFileReplacing(marker, std::string("N\n"), io);
   }
   instanceName = ("KOV(" + std::to_string(locks.Number()) + ")").substr(0, 30);
   return true;

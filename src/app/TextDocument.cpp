@@ -426,10 +426,7 @@ bool WriteTextDocument(const std::string& FileName) {
   bytes += TextToUtf8(text);
   bytes += '\0';
   int io = 0;
-  if (!WriteFileReplacing(FileName, bytes, io)) {
-    ShowIOError(io);
-    return false;
-  }
+  if (!WriteFileReplacing(FileName, bytes, io)) return DocumentNotWritten(FileName, io);
   return true;
 }
 
@@ -529,10 +526,7 @@ bool WriteXptFile(const std::string& FileName) {
   w.Raw(tables.str());
 
   int io = 0;
-  if (!WriteFileReplacing(FileName, w.Text(), io)) {
-    ShowIOError(io);
-    return false;
-  }
+  if (!WriteFileReplacing(FileName, w.Text(), io)) return DocumentNotWritten(FileName, io);
   return true;
 }
 

@@ -20,6 +20,10 @@ constexpr int XptMinMaxVariableLines = 20;
 // the I/O error has been shown and the previous file is kept.
 bool WriteTextDocument(const std::string& FileName);
 
+// Reports the failed write of the document FileName once (the message names
+// the file) and marks the save as failed (WriteFailed); returns false.
+bool DocumentNotWritten(const std::string& FileName, int IOCode);
+
 // Writes the text export. The export leaves DocumentSaved as it is. False
 // when it cannot be written (I/O error shown, previous file kept).
 bool WriteXptFile(const std::string& FileName);

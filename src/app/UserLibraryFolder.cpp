@@ -8,6 +8,7 @@
 #include "app/CommandState.h"
 #include "compiler/LibraryFiles.h"
 #include "core/EquationEditor.h"
+#include "core/FileReplace.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
@@ -155,11 +156,10 @@ void ScanFolder(const std::string& given, const TLibraryLoaders& loaders) {
 }
 
 bool WriteList(const std::string& fileName, const std::vector<TListLine>& list) {
-  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  for (const TListLine& line : list) out << line.Text << "\r\n";
-  out.flush();
-  return static_cast<bool>(out);
+  std::string text;
+  for (const TListLine& line : list) text += line.Text + "\r\n";
+  int io = 0;
+  return WriteFileReplacing(fileName, text, io);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/FileReplace.h"
+
 namespace kov {
 
 // Extended is the x87 80-bit format on the platforms we build for: its first
@@ -161,20 +163,8 @@ std::string NonRegularFileKind(const std::string& path) {
 }
 
 bool WriteFileBytes(const std::string& name, const std::vector<uint8_t>& bytes, int& ioCode) {
-  ioCode = 0;
-  FILE* f = std::fopen(name.c_str(), "wb");
-  if (!f) {
-    ioCode = IOCodeFromErrno(errno, 5);
-    return false;
-  }
-  const size_t n = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), f);
-  const bool bad = n != bytes.size() || std::fflush(f) != 0;
-  const int e = errno;
-  if (std::fclose(f) != 0 || bad) {
-    ioCode = IOCodeFromErrno(e, 101);
-    return false;
-  }
-  return true;
+  // The one whole-file writer: the old file is kept when the write fails.
+  return WriteFileReplacing(name, bytes, ioCode);
 }
 
 }  // namespace kov

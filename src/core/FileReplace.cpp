@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/BinaryIO.h"
+#include "core/MessageNumbers.h"
+#include "core/Messages.h"
 
 namespace kov {
 
@@ -21,6 +23,7 @@ size_t FullDiskAfter = SIZE_MAX;
 int CodeOf(int e, int otherwise) {
   if (e == EACCES || e == EPERM || e == EROFS) return 5;
   if (e == ENOENT || e == ENOTDIR) return 3;
+  if (e == ENOSPC || e == EDQUOT || e == EFBIG) return 101;
   return otherwise;
 }
 
@@ -34,8 +37,26 @@ unsigned ReplacingFileMode(const std::string& name) {
   return 0666 & ~mask;
 }
 
+std::string NonRegularWriteTarget(const std::string& name) {
+  struct stat st{};
+  if (::lstat(name.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return std::string();
+  if (S_ISLNK(st.st_mode)) return "a symbolic link";
+  if (S_ISDIR(st.st_mode)) return "a folder";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+  if (S_ISFIFO(st.st_mode)) return "a named pipe";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  return "not a regular file";
+}
+
 bool WriteFileReplacing(const std::string& name, const std::string& bytes, int& ioCode) {
   ioCode = 0;
+  // Renaming over a link, a pipe or a device would replace it by a regular
+  // file; writing through it would reach whatever it stands for. Neither is
+  // what the user asked for, so such a target is refused as it stands.
+  if (!NonRegularWriteTarget(name).empty()) {
+    ioCode = IONotRegularFile;
+    return false;
+  }
   std::string pattern = name + ".XXXXXX";
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) {
@@ -91,8 +112,8 @@ bool WriteFileReplacing(const std::string& name, const std::vector<uint8_t>& byt
 
 bool AppendFileReplacing(const std::string& name, const std::string& bytes, int& ioCode) {
   ioCode = 0;
-  if (!NonRegularFileKind(name).empty()) {
-    ioCode = 5;
+  if (!NonRegularWriteTarget(name).empty()) {
+    ioCode = IONotRegularFile;
     return false;
   }
   struct stat st{};
@@ -104,6 +125,36 @@ bool AppendFileReplacing(const std::string& name, const std::string& bytes, int&
   }
   whole += bytes;
   return WriteFileReplacing(name, whole, ioCode);
+}
+
+int WriteFailureMessage(const std::string& name, int ioCode, std::string& text) {
+  SetMessageParam(1, name);
+  if (ioCode == IONotRegularFile) {
+    SetMessageParam(2, NonRegularWriteTarget(name));
+    GetMessageText(1000, msgNotRegularFile, text);
+    return msgNotRegularFile;
+  }
+  GetMessageText(1000, msgCannotWriteFile, text);
+  // Why, where it is known: a full disk is not a write-protected one.
+  if (ioCode == 101) text += "  Unable to complete writing the file:  Disk full";
+  return msgCannotWriteFile;
+}
+
+void ShowWriteFailure(const std::string& name, int ioCode) {
+  std::string text;
+  WriteFailureMessage(name, ioCode, text);
+  DisplayMessage(text, 0, true);
+}
+
+bool WriteFileOrShowFailure(const std::string& name, const std::string& bytes) {
+  int io = 0;
+  if (WriteFileReplacing(name, bytes, io)) return true;
+  ShowWriteFailure(name, io);
+  return false;
+}
+
+bool WriteFileOrShowFailure(const std::string& name, const std::vector<uint8_t>& bytes) {
+  return WriteFileOrShowFailure(name, std::string(bytes.begin(), bytes.end()));
 }
 
 void SimulateFullDiskAfter(size_t bytes) { FullDiskAfter = bytes; }

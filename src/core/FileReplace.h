@@ -1,6 +1,7 @@
 // Writing a file whole: the bytes go to a temporary file in the same folder,
 // which replaces the old file only when every byte was written and flushed.
-// A failed write leaves the previous file as it was.
+// A failed write leaves the previous file as it was. Every file the program
+// writes goes through here, so that one rule holds for all of them.
 #pragma once
 
 #include <cstdint>
@@ -9,19 +10,41 @@
 
 namespace kov {
 
+// IOCode of a target that exists but is not a regular file (a symbolic link,
+// a named pipe, a device, a folder, a socket): it is never written through.
+constexpr int IONotRegularFile = 150;
+
 // The permission bits a file written in place of Name gets: those of Name
 // when it exists, else the usual ones of a new file (0666 less the umask).
 unsigned ReplacingFileMode(const std::string& name);
 
-// IOCode as WriteFileBytes gives it (5 access denied, 101 write failure).
+// What Name is when it exists and is not a regular file ("a symbolic link",
+// "a named pipe", "a device", "a folder", "a socket"); empty for a regular
+// file or nothing. Asked with lstat: nothing is opened, nothing waits.
+std::string NonRegularWriteTarget(const std::string& name);
+
+// False with IOCode IONotRegularFile when Name exists and is not a regular
+// file, else with IOCode 3 (no such folder), 5 (access denied) or 101 (disk
+// full or another write failure); the old file is then left as it was.
 bool WriteFileReplacing(const std::string& name, const std::vector<uint8_t>& bytes, int& ioCode);
 bool WriteFileReplacing(const std::string& name, const std::string& bytes, int& ioCode);
 
 // Adds Bytes at the end of the file Name (made when missing) the same way:
 // the old contents and the new bytes go to a temporary file that replaces
-// the old one, so a failed write leaves the file as it was. False with
-// IOCode 5 when Name exists and is not a regular file.
+// the old one, so a failed write leaves the file as it was.
 bool AppendFileReplacing(const std::string& name, const std::string& bytes, int& ioCode);
+
+// The message of a failed write of Name with the IOCode the helpers above
+// gave: it names the file and says why ("... not a regular file" for
+// IONotRegularFile). WriteFailureMessage sets the message parameters and
+// returns the message number, for a caller that reports it itself (a macro's
+// stop, a batch run's error); ShowWriteFailure shows the message at once.
+int WriteFailureMessage(const std::string& name, int ioCode, std::string& text);
+void ShowWriteFailure(const std::string& name, int ioCode);
+
+// WriteFileReplacing that shows the failure's message itself.
+bool WriteFileOrShowFailure(const std::string& name, const std::string& bytes);
+bool WriteFileOrShowFailure(const std::string& name, const std::vector<uint8_t>& bytes);
 
 // For tests: every write through these helpers fails as on a full disk once
 // this many bytes of its file are written; SIZE_MAX writes normally.

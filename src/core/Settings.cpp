@@ -1,3 +1,4 @@
+#include "core/FileReplace.h"
 #include "core/Settings.h"
 
 #include <unistd.h>
@@ -358,12 +359,7 @@ bool WriteDefaultsFile(const std::string& name, bool append, TByteWriter* out) {
     return out != nullptr;
   }
   const std::string path = name.empty() ? Program.ProgramDir + DefaultsFileName : name;
-  int io = 0;
-  if (!WriteFileBytes(path, w.Data, io)) {
-    ShowIOError(io);
-    return false;
-  }
-  return true;
+  return WriteFileOrShowFailure(path, w.Data);
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "compiler/CompileState.h"
 #include "compiler/DataExchange.h"
 #include "compiler/EquationRecords.h"
+#include "core/FileReplace.h"
 #include "core/EquationEditor.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
@@ -172,7 +173,14 @@ bool MacroSave(const std::string& statement, bool log) {
   }
   if (log) MacroLog("Saving " + name);
   Run.ErrorCode = 0;
-  SaveDocument(MacroFilePath(name), false, false, false);
+  const std::string path = MacroFilePath(name);
+  SaveDocument(path, false, false, false);
+  // The failure was shown naming the file; the macro stops on it.
+  if (WriteFailed() && Run.ErrorCode <= 0) {
+    std::string text;
+    Run.ErrorCode = WriteFailureMessage(path,
+                                        NonRegularWriteTarget(path).empty() ? 0 : IONotRegularFile, text);
+  }
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include "app/MacroHooks.h"
 #include "compiler/VarTable.h"
 #include "core/CheckedMath.h"
+#include "core/FileReplace.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
@@ -239,7 +240,10 @@ void StartRun(const std::string& name, const std::string& folder) {
   if (!folder.empty()) fs::current_path(folder, ec);
   Macro.Folder = fs::current_path(ec).string();
   Macro.LogPath = (fs::current_path(ec) / MacroLogName).string();
-  Macro.LogFile.open(Macro.LogPath, std::ios::binary | std::ios::trunc);
+  // A pipe at the log's name would hold the open for ever; a link or a
+  // device is not the run's log either.
+  if (NonRegularWriteTarget(Macro.LogPath).empty())
+    Macro.LogFile.open(Macro.LogPath, std::ios::binary | std::ios::trunc);
   MacroLog("Starting execution of " + name + " at: " + NowText());
   if (!Macro.LogFile.is_open() || !Macro.LogFile.good()) {
     // Nothing of the run could be kept: it does not run.

@@ -944,7 +944,8 @@ std::string WriteTableText(TTableForm& Form, int32_t Kind, const TParsedTable& T
 }
 
 void ReportCannotWrite(const std::string& FileName, int IOCode) {
-  if (IOCode != 123 && IOCode != 103 && IOCode != 0) ShowIOError(IOCode);
+  if (IOCode == IONotRegularFile) ShowWriteFailure(FileName, IOCode);
+  else if (IOCode != 123 && IOCode != 103 && IOCode != 0) ShowIOError(IOCode);
   Run.MessageParams[1] = FileName;
   std::string text;
   GetMessageText(1000, msgCannotWriteFile, text);

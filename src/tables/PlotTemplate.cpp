@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/FileReplace.h"
+
 namespace kov {
 
 namespace {
@@ -154,10 +156,8 @@ std::string PlotTemplateText(const TPlotLook& look, const TLabelLook& d) {
 }
 
 bool SavePlotTemplate(const std::string& fileName, const TPlotLook& look, const TLabelLook& d) {
-  std::ofstream f(fileName, std::ios::binary | std::ios::trunc);
-  if (!f) return false;
-  f << PlotTemplateText(look, d);
-  return static_cast<bool>(f.flush());
+  int io = 0;
+  return WriteFileReplacing(fileName, PlotTemplateText(look, d), io);
 }
 
 void ApplyPlotTemplateText(const std::string& text, TPlotLook& look, const TPlotResize& resize) {

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <istream>
 #include <new>
 #include <ostream>
 #include <sstream>
 
+#include "core/FileReplace.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/ProgramState.h"
@@ -128,15 +128,12 @@ bool TTableForm::SaveTable(const std::string& FileName, bool Append) {
     }
     out << "\r\n";
   }
-  std::ofstream f(FileName, std::ios::binary | (Append ? std::ios::app : std::ios::trunc));
-  if (f) {
-    const std::string text = out.str();
-    f.write(text.data(), static_cast<std::streamsize>(text.size()));
-    f.close();
-  }
-  if (!f) {
-    Run.ErrorCode = msgCannotWriteFile;
-    SetMessageParam(1, FileName);
+  int io = 0;
+  const bool written = Append ? AppendFileReplacing(FileName, out.str(), io)
+                              : WriteFileReplacing(FileName, out.str(), io);
+  if (!written) {
+    std::string text;
+    Run.ErrorCode = WriteFailureMessage(FileName, io, text);
     return false;
   }
   return true;
@@ -591,9 +588,9 @@ bool TTableForm::StoreTable(const std::string& FileName, const std::string& Docu
   WriteTableBlock(w, Tag, false);
   w.Zeros(40);
   int io = 0;
-  if (!WriteFileBytes(FileName, w.Data, io)) {
-    Run.ErrorCode = msgCannotWriteFile;
-    SetMessageParam(1, FileName);
+  if (!WriteFileReplacing(FileName, w.Data, io)) {
+    std::string text;
+    Run.ErrorCode = WriteFailureMessage(FileName, io, text);
     return false;
   }
   return true;

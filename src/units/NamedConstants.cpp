@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/BinaryIO.h"
+#include "core/FileReplace.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
@@ -201,12 +202,7 @@ bool WriteConstantsFile() {
   if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
   path += ConstantsFileName;
   std::string text = ConstantsFileText();
-  int io = 0;
-  if (!WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()), io)) {
-    ShowIOError(io);
-    return false;
-  }
-  return true;
+  return WriteFileOrShowFailure(path, text);
 }
 
 namespace {

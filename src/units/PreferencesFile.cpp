@@ -138,11 +138,7 @@ std::vector<uint8_t> EncodePreferencesFile() {
 bool WritePreferencesFile(const std::string& FileName) {
   if (Run.DistributableMode) return true;
   const std::vector<uint8_t> bytes = EncodePreferencesFile();
-  int io = 0;
-  if (!WriteFileReplacing(FileName, bytes, io)) {
-    ShowIOError(io);
-    return false;
-  }
+  if (!WriteFileOrShowFailure(FileName, bytes)) return false;
   return ReadPreferencesFile(FileName);
 }
 

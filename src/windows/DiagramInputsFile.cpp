@@ -4,6 +4,7 @@
 
 #include "compiler/VarInfoReader.h"
 #include "core/BinaryIO.h"
+#include "core/FileReplace.h"
 #include "core/Messages.h"
 #include "core/Records.h"
 #include "core/TextUtil.h"
@@ -40,10 +41,7 @@ std::vector<std::string> DiagramInputsFileLines(const TDiagramModel& M, const st
 bool SaveDiagramInputsFile(const std::string& File, const TDiagramModel& M, const std::string& DocumentFile) {
   std::string text;
   for (const std::string& line : DiagramInputsFileLines(M, DocumentFile)) text += line + "\r\n";
-  int io = 0;
-  if (WriteFileBytes(File, std::vector<uint8_t>(text.begin(), text.end()), io)) return true;
-  ShowIOError(io);
-  return false;
+  return WriteFileOrShowFailure(File, text);
 }
 
 bool LoadDiagramInputsFile(const std::string& File, TDiagramModel& M, const std::string& DocumentFile) {

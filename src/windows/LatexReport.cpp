@@ -2,9 +2,9 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
+#include "core/FileReplace.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/RunState.h"
@@ -160,13 +160,14 @@ bool WriteLatexReport(const TLatexReportOptions& o, const std::string& equations
   std::error_code ec;
   if (file.has_parent_path() && !fs::exists(file.parent_path(), ec))
     fs::create_directory(file.parent_path(), ec);
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    ShowIOError(errno == EACCES || errno == EROFS || errno == EPERM ? 5 : 2);
+  int io = 0;
+  if (!WriteFileReplacing(o.LatexFileName,
+                          TextToUtf8(LatexReportText(o, equations, LatexNamesFromWorkspace(), sections)),
+                          io)) {
+    ShowWriteFailure(o.LatexFileName, io);
     Run.ErrorCode = 58;
     return false;
   }
-  out << TextToUtf8(LatexReportText(o, equations, LatexNamesFromWorkspace(), sections));
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include "app/PrintSelection.h"
 #include "app/StartUp.h"
 #include "core/EquationEditor.h"
+#include "core/FileReplace.h"
 #include "core/ProgramState.h"
 #include "core/RichText.h"
 #include "core/Settings.h"
@@ -173,10 +174,10 @@ bool ReadLatexSettingsFile(const std::string& file, TLatexDialogSettings& s) {
 }
 
 bool WriteLatexSettingsFile(const std::string& file, const TLatexDialogSettings& s) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  for (const std::string& l : LatexSettingsLines(s)) out << l << "\r\n";
-  return static_cast<bool>(out);
+  std::string text;
+  for (const std::string& l : LatexSettingsLines(s)) text += l + "\r\n";
+  int io = 0;
+  return WriteFileReplacing(file, text, io);
 }
 
 TLatexReportOptions LatexReportOptionsOf(const TLatexDialogSettings& s) {

@@ -4,10 +4,10 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 
+#include "core/FileReplace.h"
 #include "core/Numbers.h"
 #include "core/Problems.h"
 #include "core/RoutineRecords.h"
@@ -181,10 +181,6 @@ bool SaveSolution(const std::string& fileName, bool append) {
   const fs::path path(fileName);
   if (path.has_parent_path()) AddSearchDirectory(path.parent_path().string());
   std::string text;
-  if (append) {
-    std::ifstream old(path, std::ios::binary);
-    if (old) text.assign(std::istreambuf_iterator<char>(old), std::istreambuf_iterator<char>());
-  }
   const bool everyone = Run.BatchMode || Run.MacroPlaying;
   for (int i = 1; i <= main->Model.DisplayCount; ++i) {
     const int n = main->Model.DisplayList[i];
@@ -194,28 +190,8 @@ bool SaveSolution(const std::string& fileName, bool append) {
     text += TextToUtf8(SolutionSaveLine(n)) + "\n";
   }
   text += "\n";
-  // Written whole beside the old file and renamed over it, so that a failed
-  // write leaves the previous file as it was.
-  std::error_code ec;
-  fs::path temp = path;
-  temp += ".tmp~";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      fs::remove(temp, ec);
-      return false;
-    }
-  }
-  fs::rename(temp, path, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    return false;
-  }
-  return true;
+  int io = 0;
+  return append ? AppendFileReplacing(fileName, text, io) : WriteFileReplacing(fileName, text, io);
 }
 
 }  // namespace kov

@@ -9,6 +9,7 @@
 
 #include "compiler/VarTable.h"
 #include "core/CheckedMath.h"
+#include "core/FileReplace.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
@@ -119,6 +120,11 @@ std::vector<std::string> MergeVarInfoLines(const std::vector<std::string>& exist
 }
 
 bool SaveVarInfoFile(const std::string& file, const TProblemRec* block, const std::string& documentFile) {
+  // A pipe at the name would hold the read below for ever.
+  if (!NonRegularWriteTarget(file).empty()) {
+    ShowWriteFailure(file, IONotRegularFile);
+    return false;
+  }
   std::vector<std::string> existing;
   std::string old;
   if (ReadWholeFile(file, old)) existing = SplitTextLines(old);
@@ -126,30 +132,7 @@ bool SaveVarInfoFile(const std::string& file, const TProblemRec* block, const st
   if (lines.empty()) return true;  // nothing to write
   std::string text;
   for (const std::string& l : lines) text += l + "\r\n";
-  const std::string temp = file + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      ShowIOError(5);
-      return false;
-    }
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::remove(temp.c_str());
-      ShowIOError(101);
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, file, ec);
-  if (ec) {
-    std::remove(temp.c_str());
-    ShowIOError(5);
-    return false;
-  }
-  return true;
+  return WriteFileOrShowFailure(file, text);
 }
 
 }  // namespace kov

@@ -8,7 +8,6 @@
 #include <QMenuBar>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "app/BatchSolve.h"
@@ -16,6 +15,7 @@
 #include "app/ui/HelpMenuItems.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/ProgramStart.h"
+#include "core/FileReplace.h"
 #include "core/UserInterface.h"
 
 int main(int argc, char** argv) {
@@ -29,10 +29,8 @@ int main(int argc, char** argv) {
   const std::string folder = std::string(argv[1]) + "/";
   int failed = 0;
   for (const kov::THelpPage& page : kov::GeneratedHelpPages(kov::HelpMenuItems(*frame->menuBar()))) {
-    std::ofstream out(folder + page.FileName, std::ios::binary | std::ios::trunc);
-    out << page.Html;
-    out.close();
-    if (!out) {
+    int io = 0;
+    if (!kov::WriteFileReplacing(folder + page.FileName, page.Html, io)) {
       std::fprintf(stderr, "kovhelp: cannot write %s%s\n", folder.c_str(), page.FileName.c_str());
       ++failed;
     }

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QGridLayout>
@@ -14,6 +15,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QTemporaryFile>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -30,7 +32,9 @@
 #include "app/ui/PreviewDlg.h"
 #include "app/ui/PrintSelectDlg.h"
 #include "compiler/Compile.h"
+#include "core/BinaryIO.h"
 #include "core/EquationEditor.h"
+#include "core/FileReplace.h"
 #include "core/Problems.h"
 #include "core/TextUtil.h"
 #include "macro/MacroCommands.h"
@@ -66,6 +70,43 @@ class TOwnedPrinterDevice : private TPrinterHolder, public TQtPrintDevice {
  public:
   TOwnedPrinterDevice() : TQtPrintDevice(Printer) {}
   QPrinter& Output() { return Printer; }
+};
+
+// A job into a PDF file: the printer writes a private temporary file, which
+// replaces the chosen file only when it is whole (it ends with the PDF
+// trailer), so a failed job keeps the old file and never writes through a
+// link or into a pipe at its name.
+class TPdfFileDevice : public TOwnedPrinterDevice {
+ public:
+  explicit TPdfFileDevice(std::string file) : file_(std::move(file)) {
+    temp_.setFileTemplate(QDir::tempPath() + QStringLiteral("/kovprint-XXXXXX.pdf"));
+    if (temp_.open()) temp_.close();
+  }
+  QString TempName() const { return temp_.fileName(); }
+  void EndDocument() override {
+    TOwnedPrinterDevice::EndDocument();
+    std::vector<uint8_t> bytes;
+    int io = 0;
+    if (!ReadFileBytes(QFile::encodeName(temp_.fileName()).toStdString(), bytes, io) || !WholePdf(bytes))
+      io = 101;
+    else WriteFileReplacing(file_, bytes, io);
+    if (io == 0) return;
+    std::string text;
+    const int failure = WriteFailureMessage(file_, io, text);
+    DisplayMessage(text, 0, true);
+    // Left pending as well: a macro's PRINT stops on it, as on any failed write.
+    Run.ErrorCode = failure;
+    SetMessageParam(1, file_.substr(0, 120));
+  }
+
+ private:
+  static bool WholePdf(const std::vector<uint8_t>& bytes) {
+    const std::string tail(bytes.end() - static_cast<std::ptrdiff_t>(std::min<size_t>(bytes.size(), 32)),
+                           bytes.end());
+    return tail.find("%%EOF") != std::string::npos;
+  }
+  std::string file_;
+  QTemporaryFile temp_;
 };
 
 // Whether a job on Choice writes a PDF file: the PDF entry, or no printer.
@@ -130,9 +171,14 @@ std::vector<std::string> SystemPrinterNames() {
 
 std::unique_ptr<TQtPrintDevice> OpenPrintOutput(const TPrinterChoice& choice, const std::string& pdfFile) {
   if (!EnsurePainting()) return nullptr;
-  if (WritesPdf(choice) && pdfFile.empty()) return nullptr;
-  auto device = std::make_unique<TOwnedPrinterDevice>();
-  ConfigurePrinter(device->Output(), choice, pdfFile);
+  if (!WritesPdf(choice)) {
+    auto device = std::make_unique<TOwnedPrinterDevice>();
+    ConfigurePrinter(device->Output(), choice, pdfFile);
+    return device;
+  }
+  if (pdfFile.empty()) return nullptr;
+  auto device = std::make_unique<TPdfFileDevice>(pdfFile);
+  ConfigurePrinter(device->Output(), choice, device->TempName().toStdString());
   return device;
 }
 

@@ -27,6 +27,7 @@
 #include "app/Distributable.h"
 #include "app/ZipLibrary.h"
 #include "core/BinaryIO.h"
+#include "core/FileReplace.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
@@ -596,12 +597,7 @@ bool TStandAloneDlg::SaveMdiFile(const std::string& name) {
   GetFileInfo();
   FillRecordHead();
   AddSearchDirectory(fs::path(name).parent_path().string());
-  int io = 0;
-  if (!WriteFileBytes(name, MdiFileBytes(E(EXEName->text()), info_, ZipAvailable()), io)) {
-    ShowIOError(io);
-    return false;
-  }
-  return true;
+  return WriteFileOrShowFailure(name, MdiFileBytes(E(EXEName->text()), info_, ZipAvailable()));
 }
 
 bool TStandAloneDlg::LoadMdiFile(const std::string& name) {

@@ -1,6 +1,7 @@
 #include "diagram/ui/DiagramAnimation.h"
 
 #include <QAudioOutput>
+#include <QBuffer>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -35,6 +36,7 @@
 #include "app/SolveCommand.h"
 #include "app/SolveTable.h"
 #include "app/ui/MainFrame.h"
+#include "core/FileReplace.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/MessageNumbers.h"
@@ -395,13 +397,15 @@ void TDiagramAnimation::IntegrationFrame(int32_t row, long double x) {
 bool TDiagramAnimation::SaveFrame(const std::string& stem) {
   const QRect extent = MeasureDiagramLevel(form_);
   if (extent.isEmpty()) return false;
-  const std::string svg = DiagramSvg(form_, extent);
-  QFile f(FromEngineText(stem + ".svg"));
-  bool ok = f.open(QIODevice::WriteOnly) && f.write(svg.data(), static_cast<qint64>(svg.size())) ==
-                                                static_cast<qint64>(svg.size());
-  f.close();
+  int io = 0;
+  bool ok = WriteFileReplacing(stem + ".svg", DiagramSvg(form_, extent), io);
   const QImage image = DiagramImage(form_, extent, 1.0);
-  ok = !image.isNull() && image.save(FromEngineText(stem + ".png"), "PNG") && ok;
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  ok = !image.isNull() && image.save(&buffer, "PNG") &&
+       WriteFileReplacing(stem + ".png", std::string(png.constData(), static_cast<size_t>(png.size())), io) &&
+       ok;
   return ok;
 }
 

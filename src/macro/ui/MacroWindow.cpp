@@ -20,6 +20,7 @@
 
 #include "app/FrameCommands.h"
 #include "app/CommandState.h"
+#include "core/FileReplace.h"
 #include "core/MessageNumbers.h"
 #include "core/CoreHooks.h"
 #include "core/Messages.h"
@@ -234,15 +235,18 @@ bool TMacroWindow::eventFilter(QObject* watched, QEvent* event) {
 bool TMacroWindow::WriteMacroFile(bool withLockLine) {
   QStringList lines = Lines();
   if (withLockLine) lines.prepend(QString::fromLatin1(LockLine));
-  QFile f(FromEngineText(Commands.Frame.MacroFileName));
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    SetMessageParam(1, Commands.Frame.MacroFileName);
-    DisplayMessage(MessageText(msgMacroFileNotWritten), 0, true);
-    return false;
-  }
   std::string bytes;
   for (const QString& l : lines) bytes += TextToUtf8(ToEngineText(l)) + "\r\n";
-  return f.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
+  const std::string& file = Commands.Frame.MacroFileName;
+  int io = 0;
+  if (WriteFileReplacing(file, bytes, io)) return true;
+  if (io == IONotRegularFile) {
+    ShowWriteFailure(file, io);
+  } else {
+    SetMessageParam(1, file);
+    DisplayMessage(MessageText(msgMacroFileNotWritten), 0, true);
+  }
+  return false;
 }
 
 bool TMacroWindow::SaveBClick() {

@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <QBuffer>
 #include <QClipboard>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QMimeData>
@@ -16,10 +15,12 @@
 #include <cmath>
 
 #include "app/FrameCommands.h"
+#include "core/FileReplace.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "platform/TextCodec.h"
 #include "plot/PlotClipFormats.h"
 #include "plot/ui/PlotXYZDraw.h"
 
@@ -186,18 +187,22 @@ QByteArray RenderPlotSvg(TPlotHost& host, Extended scale, bool inColor) {
   return bytes;
 }
 
-bool WritePlotPdf(TPlotHost& host, const QString& fileName, Extended scale, bool inColor) {
+QByteArray RenderPlotPdf(TPlotHost& host, Extended scale, bool inColor) {
   const TPictureLayout layout = LayoutPicture(host.WorkingPlot(), scale);
-  QPdfWriter pdf(fileName);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QPdfWriter pdf(&buffer);
   const int dpi = static_cast<int>(std::lround(96 * static_cast<double>(scale)));
   pdf.setResolution(dpi);
   pdf.setPageSize(QPageSize(QSizeF(layout.Width * 72.0 / dpi, layout.Height * 72.0 / dpi), QPageSize::Point));
   pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
   pdf.setTitle(QString::fromStdString(host.WorkingPlot().PlotName));
   QPainter painter;
-  if (!painter.begin(&pdf)) return false;
+  if (!painter.begin(&pdf)) return QByteArray();
   PaintLayout(host, painter, layout, scale, inColor);
-  return painter.end();
+  if (!painter.end()) return QByteArray();
+  return bytes;
 }
 
 int32_t WritePlotPicture(TPlotHost& host, const QString& fileName, int quality, QString& param) {
@@ -207,16 +212,15 @@ int32_t WritePlotPicture(TPlotHost& host, const QString& fileName, int quality, 
     return msgPictureFormatUnknown;
   }
   const bool colour = InColor();
-  bool ok = false;
+  // Every kind is made in memory first and written whole, so that a failed
+  // write keeps the old picture and a pipe or link at the name is refused.
+  QByteArray bytes;
   switch (kind) {
-    case TPictureKind::Svg: {
-      const QByteArray svg = RenderPlotSvg(host, PictureDrawScale(false), colour);
-      QFile f(fileName);
-      ok = f.open(QIODevice::WriteOnly) && f.write(svg) == svg.size();
+    case TPictureKind::Svg:
+      bytes = RenderPlotSvg(host, PictureDrawScale(false), colour);
       break;
-    }
     case TPictureKind::Pdf:
-      ok = WritePlotPdf(host, fileName, PictureDrawScale(false), colour);
+      bytes = RenderPlotPdf(host, PictureDrawScale(false), colour);
       break;
     default: {
       const QImage image = RenderPlotImage(host, PictureDrawScale(true), colour);
@@ -224,19 +228,29 @@ int32_t WritePlotPicture(TPlotHost& host, const QString& fileName, int quality, 
                            : kind == TPictureKind::Jpeg ? "jpeg"
                            : kind == TPictureKind::Bmp  ? "bmp"
                                                         : "tiff";
-      QImageWriter writer(fileName, format);
+      QBuffer buffer(&bytes);
+      buffer.open(QIODevice::WriteOnly);
+      QImageWriter writer(&buffer, format);
       if (kind == TPictureKind::Jpeg) writer.setQuality(std::clamp(quality, 1, 100));
-      ok = writer.write(image);
-      if (!ok && kind == TPictureKind::Jpeg) {
-        param = writer.errorString();
-        return msgJpegFailed;
+      if (!writer.write(image)) {
+        if (kind == TPictureKind::Jpeg) {
+          param = writer.errorString();
+          return msgJpegFailed;
+        }
+        bytes.clear();
       }
       break;
     }
   }
-  if (ok) return 0;
   param = fileName;
-  return msgPictureNotWritten;
+  if (bytes.isEmpty()) return msgPictureNotWritten;
+  const std::string path = ToEngineText(fileName);
+  int io = 0;
+  if (WriteFileReplacing(path, std::string(bytes.constData(), static_cast<size_t>(bytes.size())), io))
+    return 0;
+  if (io != IONotRegularFile) return msgPictureNotWritten;
+  SetMessageParam(2, NonRegularWriteTarget(path));
+  return msgNotRegularFile;
 }
 
 bool SavePlotPicture(TPlotHost& host, const QString& fileName, int quality) {

@@ -48,8 +48,8 @@ TPictureLayout LayoutPicture(const TPlotWorkingCopy& plot, Extended scale);
 QImage RenderPlotImage(TPlotHost& host, Extended scale, bool inColor);
 // The plot as an SVG document at Scale.
 QByteArray RenderPlotSvg(TPlotHost& host, Extended scale, bool inColor);
-// The plot as a one-page PDF file.
-bool WritePlotPdf(TPlotHost& host, const QString& fileName, Extended scale, bool inColor);
+// The plot as a one-page PDF document (empty when it cannot be made).
+QByteArray RenderPlotPdf(TPlotHost& host, Extended scale, bool inColor);
 
 // "Save Plot as": the picture kind from the extension, the scale from the
 // preferences, JPEG at Quality. Shows a message and returns false when the

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "compiler/EquationRecords.h"
+#include "core/FileReplace.h"
 #include "core/WorkspaceState.h"
 #include "platform/TextCodec.h"
 #include "tables/TabInfo.h"
@@ -226,9 +227,7 @@ bool TTabInfoDlg::SaveTemplateClick() {
   const std::string name = ChooseFile(true, "Save KOV Plot Template ",
                                       "KOV Plot Template (*.KPT)|*.KPT", "", filter);
   if (name.empty()) return false;
-  // Problems with the template file are not reported.
-  SavePlotTemplate(name, CurrentLook(), DefaultLabel);
-  return true;
+  return WriteFileOrShowFailure(name, PlotTemplateText(CurrentLook(), DefaultLabel));
 }
 
 bool TTabInfoDlg::LoadTemplateClick() {

@@ -7,13 +7,13 @@
 #include <QInputDialog>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "core/FileReplace.h"
 #include "core/Messages.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
@@ -203,16 +203,7 @@ bool TSelUnitsDlg::LoadFromFile(const std::string& path) {
 }
 
 bool TSelUnitsDlg::SaveToFile(const std::string& path) {
-  // Written whole to a temporary file beside it; the old file stays when any
-  // part of the writing fails.
-  QSaveFile out(FromEngineText(path));
-  const std::string text = UnitDesignationFileText(Items());
-  if (!out.open(QIODevice::WriteOnly) ||
-      out.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
-      !out.commit()) {
-    ShowIOError(5);
-    return false;
-  }
+  if (!WriteFileOrShowFailure(path, UnitDesignationFileText(Items()))) return false;
   if (access_.FileName) *access_.FileName = path;
   setWindowTitle(FromEngineText(path));
   if (access_.ListChanged) *access_.ListChanged = false;

@@ -7,10 +7,16 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string_view>
+#include <vector>
+
+#include "core/BinaryIO.h"
+#include "core/FileReplace.h"
 
 namespace kov {
 
@@ -55,8 +61,21 @@ TPdfBuildResult BuildLatexPdf(const std::string& pdflatex, const std::string& la
   const fs::path folder = tex.parent_path();
   const fs::path stem = tex.parent_path() / tex.stem();
   r.PdfFile = fs::path(stem).replace_extension(".pdf").string();
+  // pdflatex writes under a job name of its own; the PDF replaces the old one
+  // only when the build succeeded, so a failed build keeps the last good PDF.
+  const std::string job = tex.stem().string() + "-part" + std::to_string(::getpid());
+  const fs::path built = folder / (job + ".pdf");
   std::error_code ec;
-  fs::remove(r.PdfFile, ec);
+  auto removeJobFiles = [&] {
+    for (const char* ext : {".pdf", ".aux", ".log"}) fs::remove(folder / (job + ext), ec);
+  };
+  auto fail = [&](const std::string& problem) {
+    // The log stays under the report's own name, for the user to read.
+    fs::rename(folder / (job + ".log"), fs::path(stem).replace_extension(".log"), ec);
+    removeJobFiles();
+    r.Problem = problem;
+    return r;
+  };
   if (pdflatex.empty()) {
     r.Problem = "pdflatex was not found";
     return r;
@@ -84,29 +103,31 @@ TPdfBuildResult BuildLatexPdf(const std::string& pdflatex, const std::string& la
     // name after "./" cannot be taken for an option.
     p.start(QString::fromStdString(pdflatex),
             {QStringLiteral("-no-shell-escape"), QStringLiteral("-interaction=nonstopmode"),
-             QStringLiteral("-halt-on-error"), QString::fromStdString("./" + name)});
-    if (!p.waitForStarted(10000)) {
-      r.Problem = "pdflatex could not be started: " + p.errorString().toStdString();
-      return r;
-    }
+             QStringLiteral("-halt-on-error"), QStringLiteral("-jobname=") + QString::fromStdString(job),
+             QString::fromStdString("./" + name)});
+    if (!p.waitForStarted(10000)) return fail("pdflatex could not be started: " + p.errorString().toStdString());
     p.closeWriteChannel();
     if (!p.waitForFinished(timeLimitMs)) {
       p.kill();
       p.waitForFinished(5000);
-      r.Problem = "pdflatex did not finish within " + std::to_string(timeLimitMs / 1000) + " s";
-      return r;
+      return fail("pdflatex did not finish within " + std::to_string(timeLimitMs / 1000) + " s");
     }
-    const std::string log = ReadAll(fs::path(stem).replace_extension(".log"));
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !fs::exists(r.PdfFile)) {
+    const std::string log = ReadAll(folder / (job + ".log"));
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !fs::exists(built)) {
       const std::string first = FirstLatexError(log);
-      r.Problem = first.empty() ? "pdflatex ended with exit code " + std::to_string(p.exitCode())
-                                : first;
-      return r;
+      return fail(first.empty() ? "pdflatex ended with exit code " + std::to_string(p.exitCode()) : first);
     }
     if (log.find("Rerun LaTeX") == std::string::npos && log.find("Rerun to get") == std::string::npos)
       break;
   }
-  for (const char* ext : {".aux", ".log"}) fs::remove(fs::path(stem).replace_extension(ext), ec);
+  std::vector<uint8_t> pdf;
+  int io = 0;
+  if (!ReadFileBytes(built.string(), pdf, io) || !WriteFileReplacing(r.PdfFile, pdf, io)) {
+    std::string message;
+    WriteFailureMessage(r.PdfFile, io, message);
+    return fail(message);
+  }
+  removeJobFiles();
   r.Ok = true;
   return r;
 }

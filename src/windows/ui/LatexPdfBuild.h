@@ -22,8 +22,9 @@ struct TPdfBuildResult {
 
 // Runs pdflatex on LatexFile (twice when the first run asks for it, so that
 // long tables get their final column widths). TimeLimitMs bounds each run;
-// a run over it is stopped. The ".aux" and ".log" files are removed after a
-// successful build.
+// a run over it is stopped. The PDF replaces an older one only when the build
+// succeeded; the ".aux" and ".log" files are then removed (a failed build
+// leaves its ".log").
 TPdfBuildResult BuildLatexPdf(const std::string& pdflatex, const std::string& latexFile,
                               int timeLimitMs = 120000);
 

@@ -834,12 +834,7 @@ bool TReportForm::ExportFile(const QString& name) {
   const TRichText r = edit_->RichText();
   const bool rtf = UpperAscii(ToEngineText(QFileInfo(name).suffix())) == "RTF";
   const std::string bytes = rtf ? ReportRtfForExport(r) : TextToUtf8(ReportPlainForExport(r));
-  int io = 0;
-  if (!WriteFileReplacing(ToEngineText(name), bytes, io)) {
-    ShowIOError(io);
-    return false;
-  }
-  return true;
+  return WriteFileOrShowFailure(ToEngineText(name), bytes);
 }
 
 void TReportForm::FileOpen() {

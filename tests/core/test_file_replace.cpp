@@ -1,0 +1,128 @@
+// The one whole-file writer: a failed write keeps the old file and leaves no
+// temporary file behind, a target that is not a regular file is refused
+// without being opened, and the message of a failure names the file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "../TestTempFolder.h"
+#include "core/FileReplace.h"
+#include "core/MessageNumbers.h"
+
+using namespace kov;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Contents(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+size_t EntriesIn(const fs::path& folder) {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(FileReplace, FullDiskKeepsTheOldFileAndLeavesNoTemporaryFile) {
+  kovtest::TTempFolder dir("replace_full");
+  const fs::path file = dir / "tab.txt";
+  Put(file, "old table\n");
+  const std::string big(10000, 'x');
+  SimulateFullDiskAfter(4096);
+  int io = 0;
+  const bool written = WriteFileReplacing(file.string(), big, io);
+  const bool appended = AppendFileReplacing(file.string(), big, io);
+  SimulateFullDiskAfter(SIZE_MAX);
+  EXPECT_FALSE(written);
+  EXPECT_FALSE(appended);
+  EXPECT_EQ(io, 101);
+  EXPECT_EQ(Contents(file), "old table\n");
+  EXPECT_EQ(EntriesIn(dir.Path()), 1u) << "a temporary file was left in the folder";
+}
+
+// One rule for every kind of target that is not a regular file: refused
+// before anything is opened (a named pipe would block an open for writing
+// until a reader comes), and left as it was.
+TEST(FileReplace, RefusesEveryTargetThatIsNotARegularFile) {
+  kovtest::TTempFolder dir("replace_kinds");
+  const fs::path real = dir / "real.txt";
+  Put(real, "the linked file\n");
+  fs::create_symlink(real, dir / "link.txt");
+  fs::create_symlink(dir / "nowhere.txt", dir / "dangling.txt");
+  ASSERT_EQ(::mkfifo((dir / "pipe.png").c_str(), 0600), 0);
+  fs::create_directory(dir / "folder.pdf");
+  struct Case {
+    std::string target;
+    std::string kind;
+    fs::file_type type;
+  } cases[] = {
+      {(dir / "link.txt").string(), "a symbolic link", fs::file_type::symlink},        // not written through
+      {(dir / "dangling.txt").string(), "a symbolic link", fs::file_type::symlink},    // nor made at its end
+      {(dir / "pipe.png").string(), "a named pipe", fs::file_type::fifo},              // would block
+      {(dir / "folder.pdf").string(), "a folder", fs::file_type::directory},
+      {"/dev/null", "a device", fs::file_type::character},                             // "success" with nothing kept
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    int io = 0;
+    EXPECT_FALSE(WriteFileReplacing(c.target, std::string("new"), io));
+    EXPECT_EQ(io, IONotRegularFile);
+    EXPECT_FALSE(AppendFileReplacing(c.target, std::string("new"), io));
+    EXPECT_EQ(io, IONotRegularFile);
+    EXPECT_EQ(fs::symlink_status(c.target).type(), c.type);
+    std::string text;
+    EXPECT_EQ(WriteFailureMessage(c.target, IONotRegularFile, text), msgNotRegularFile);
+    EXPECT_NE(text.find(c.target), std::string::npos) << text;
+    EXPECT_NE(text.find(c.kind), std::string::npos) << text;
+  }
+  EXPECT_EQ(Contents(real), "the linked file\n");
+  EXPECT_FALSE(fs::exists(dir / "nowhere.txt"));
+}
+
+TEST(FileReplace, AFolderThatCannotBeMadeIsAFailureNamingTheFile) {
+  kovtest::TTempFolder dir("replace_denied");
+  // A path below a regular file cannot be made by anyone, root included.
+  Put(dir / "plain", "x");
+  const std::string below = (dir / "plain" / "out.KOV").string();
+  int io = 0;
+  EXPECT_FALSE(WriteFileReplacing(below, std::string("doc"), io));
+  std::string text;
+  EXPECT_EQ(WriteFailureMessage(below, io, text), msgCannotWriteFile);
+  EXPECT_NE(text.find(below), std::string::npos) << text;
+}
+
+TEST(FileReplace, AFolderWithoutWritePermissionKeepsTheOldFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "folder permissions do not hold for root";
+  kovtest::TTempFolder dir("replace_locked");
+  int io = 0;
+  const fs::path locked = dir / "locked";
+  fs::create_directory(locked);
+  Put(locked / "out.KOV", "old document");
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_FALSE(WriteFileReplacing((locked / "out.KOV").string(), std::string("new"), io));
+  EXPECT_EQ(io, 5);
+  fs::permissions(locked, fs::perms::owner_all);
+  EXPECT_EQ(Contents(locked / "out.KOV"), "old document");
+}
+
+TEST(FileReplace, TheMessageOfAFullDiskNamesTheFileAndSaysWhy) {
+  std::string text;
+  EXPECT_EQ(WriteFailureMessage("/data/out.KOV", 101, text), msgCannotWriteFile);
+  EXPECT_EQ(text,
+            "Can not write to /data/out.KOV.  Check the file name and ensure the disk is not "
+            "write-protected.  Unable to complete writing the file:  Disk full");
+}

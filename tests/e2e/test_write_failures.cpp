@@ -1,0 +1,134 @@
+// kovsolve's writers on targets they must not write: a named pipe (an open
+// for writing would wait for ever), a symbolic link (the file it names must
+// not change) and a folder that does not exist. Each writer refuses, says
+// which file, keeps what was there, stops the macro and exits 1.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "E2eSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kovtest::ReadAll;
+using kovtest::RunKovsolve;
+using kovtest::TTempFolder;
+
+// The targets, each made fresh in its own folder.
+enum class TTarget { Pipe, Link, NoFolder };
+
+struct TPlacedTarget {
+  std::string Name;  // as the macro names it
+  fs::path Linked;   // the file a link points at
+};
+
+TPlacedTarget Place(TTarget t, const TTempFolder& folder, const std::string& ext) {
+  switch (t) {
+    case TTarget::Pipe: {
+      const std::string name = "pipe" + ext;
+      EXPECT_EQ(::mkfifo((folder / name).c_str(), 0600), 0);
+      return {name, {}};
+    }
+    case TTarget::Link: {
+      const fs::path real = folder / ("real" + ext);
+      std::ofstream(real) << "old contents";
+      fs::create_symlink(real, folder / ("link" + ext));
+      return {"link" + ext, real};
+    }
+    case TTarget::NoFolder:
+      return {"nofolder/out" + ext, {}};
+  }
+  return {};
+}
+
+void ExpectUntouched(TTarget t, const TTempFolder& folder, const TPlacedTarget& placed) {
+  switch (t) {
+    case TTarget::Pipe:
+      EXPECT_EQ(fs::symlink_status(folder / placed.Name).type(), fs::file_type::fifo);
+      break;
+    case TTarget::Link:
+      EXPECT_EQ(fs::symlink_status(folder / placed.Name).type(), fs::file_type::symlink);
+      EXPECT_EQ(ReadAll(placed.Linked.string()), "old contents");
+      break;
+    case TTarget::NoFolder:
+      EXPECT_FALSE(fs::exists(folder / "nofolder"));
+      break;
+  }
+}
+
+TEST(WriteFailures, EveryMacroWriterRefusesStopsTheMacroAndExitsOne) {
+  struct Writer {
+    const char* ext;
+    std::vector<std::string> before;  // lines that make what is written
+    std::string line;                 // {} is the target
+  } writers[] = {
+      {".KOV", {}, "SAVE {}"},
+      {".KOZ", {}, "SAVE {}"},
+      {".txt", {"NEWTABLE 'Table 1' Runs=3 x y"}, "SAVETABLE 'Table 1' {}"},
+      {".png", {"UNITS K KPA MASS KJ", "PROPPLOT STEAM TS 2 101.325 1000 1 0.1"}, "SAVEPLOT 1 '{}'"},
+      {".pdf", {"UNITS K KPA MASS KJ", "PROPPLOT STEAM TS 2 101.325 1000 1 0.1"}, "SAVEPLOT 1 '{}'"},
+      {".pdf", {"PRINTSETUP PRINTER='PDF file ON {}'"}, "PRINT EQU SOL"},
+  };
+  for (const Writer& w : writers) {
+    for (TTarget t : {TTarget::Pipe, TTarget::Link, TTarget::NoFolder}) {
+      TTempFolder folder("write_failure");
+      const TPlacedTarget placed = Place(t, folder, w.ext);
+      auto withTarget = [&](std::string s) {
+        const size_t at = s.find("{}");
+        return at == std::string::npos ? s : s.replace(at, 2, placed.Name);
+      };
+      std::string macro = "OPEN doc.txt\nSOLVE\n";
+      for (const std::string& l : w.before) macro += withTarget(l) + "\n";
+      macro += withTarget(w.line) + "\nSAVE after.KOV\n";
+      SCOPED_TRACE(macro);
+      std::ofstream(folder / "doc.txt") << "y = 2*x\nx = 3\n";
+      std::ofstream(folder / "run.emf") << macro;
+      // Started in the macro's folder: the PDF file of PRINTSETUP is named
+      // from where the program runs.
+      const kovtest::TToolRun r = kovtest::RunCommand(
+          "env -C '" + folder.Dir() + "' -u DISPLAY -u WAYLAND_DISPLAY " + KOVSOLVE_PATH + " --macro run.emf",
+          folder);
+      EXPECT_EQ(r.exitCode, 1) << r.err;
+      EXPECT_NE(r.err.find(placed.Name), std::string::npos) << r.err;
+      EXPECT_FALSE(fs::exists(folder / "after.KOV")) << "the macro went on after the failed write";
+      ExpectUntouched(t, folder, placed);
+    }
+  }
+}
+
+TEST(WriteFailures, TheLatexReportRefusesATargetItMustNotWrite) {
+  // (A missing folder of the report is made.)
+  for (TTarget t : {TTarget::Pipe, TTarget::Link}) {
+    TTempFolder folder("write_failure_latex");
+    const TPlacedTarget placed = Place(t, folder, ".tex");
+    std::ofstream(folder / "doc.txt") << "y = 2*x\nx = 3\n";
+    const kovtest::TToolRun r =
+        RunKovsolve("--latex " + folder.Dir() + "doc.txt " + (folder / placed.Name).string(), folder);
+    SCOPED_TRACE(placed.Name);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find(placed.Name), std::string::npos) << r.err;
+    ExpectUntouched(t, folder, placed);
+  }
+}
+
+TEST(WriteFailures, TheReportsPdfReplacesOnlyARegularFile) {
+  if (std::system("command -v pdflatex > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdflatex is not installed";
+  TTempFolder folder("write_failure_pdf");
+  const TPlacedTarget placed = Place(TTarget::Link, folder, ".pdf");  // link.pdf -> real.pdf
+  std::ofstream(folder / "link.txt") << "y = 2*x\nx = 3\n";
+  const kovtest::TToolRun r =
+      RunKovsolve("--latex --pdf " + folder.Dir() + "link.txt " + folder.Dir() + "link.tex", folder);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("link.pdf"), std::string::npos) << r.err;
+  ExpectUntouched(TTarget::Link, folder, placed);
+  // pdflatex's own files of the build are gone.
+  for (const auto& e : fs::directory_iterator(folder.Path()))
+    EXPECT_EQ(e.path().filename().string().find("-part"), std::string::npos) << e.path();
+}
+
+}  // namespace
