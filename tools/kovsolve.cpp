@@ -281,6 +281,10 @@ int main(int argc, char** argv) {
     }
   } else {
     kov::LoadEquationsText(bytes);
+    // The text is a document read from its folder: what it writes by itself
+    // stays there unless the user agrees.
+    std::error_code named;
+    kov::Workspace.Document.FileName = std::filesystem::absolute(std::filesystem::path(file), named).string();
   }
   // The variable information holds for this solve, file after file; a file
   // that is not one stops the run before anything is solved.

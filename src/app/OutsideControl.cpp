@@ -110,6 +110,7 @@ void DefaultOpenDocument(const std::string& path) {
   }
   ResetWorkspace();
   EquationEditor().SetText(Utf8ToText(bytes));
+  Workspace.Document.FileName = path;
   Workspace.DocumentSaved = true;
 }
 

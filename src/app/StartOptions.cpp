@@ -115,10 +115,13 @@ std::string TInstanceLocks::PrivateFolder(const std::string& parent, const std::
   // Made here with no rights for others; when it exists already, another
   // user may have made it first (to plant links or read the socket).
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  return IsOwnClosedFolder(dir) ? dir : std::string();
+}
+
+bool TInstanceLocks::IsOwnClosedFolder(const std::string& dir) {
   struct stat st {};
-  if (::lstat(dir.c_str(), &st) != 0) return {};
-  if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0) return {};
-  return dir;
+  if (::lstat(dir.c_str(), &st) != 0) return false;
+  return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
 }
 
 std::string TInstanceLocks::FallbackFolder() {
@@ -129,7 +132,14 @@ std::string TInstanceLocks::FallbackFolder() {
 }
 
 std::string TInstanceLocks::DefaultFolder() {
-  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) return run;
+  // The runtime folder the environment names must pass the same check: a
+  // folder of another user, or one open to others, would hand them the
+  // locks and the control socket.
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
+    std::string dir = run;
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    if (IsOwnClosedFolder(dir)) return run;
+  }
   const std::filesystem::path folder = FallbackFolder();
   return PrivateFolder(folder.parent_path().string(), folder.filename().string());
 }

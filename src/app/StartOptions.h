@@ -50,7 +50,8 @@ class TInstanceLocks {
   // Lets every lock go (the process's end does too).
   void Release();
 
-  // The user's runtime folder: $XDG_RUNTIME_DIR, else the folder
+  // The user's runtime folder: $XDG_RUNTIME_DIR when it is a folder of this
+  // user that nobody else may use, else the folder
   // "kovrix-UID" under the temporary folder, made with mode 0700. That
   // folder is shared with other users' programs, so one that exists is taken
   // only when it is a real folder (no link) of this user that nobody else
@@ -61,6 +62,8 @@ class TInstanceLocks {
   // The same check on a named folder under a shared Parent (made when
   // missing): the folder's path, or "" when it is not safe.
   static std::string PrivateFolder(const std::string& parent, const std::string& name);
+  // True when Dir is a real folder (no link) of this user, closed to others.
+  static bool IsOwnClosedFolder(const std::string& dir);
 
  private:
   // Locks Name; true when no other copy held it.

@@ -20,6 +20,7 @@
 #include "core/TextUtil.h"
 #include "core/Warnings.h"
 #include "core/WorkspaceState.h"
+#include "plot/PlotModel.h"
 #include "plot/XYZSetup.h"
 #include "solver/Blocking.h"
 #include "solver/Traceback.h"
@@ -28,6 +29,7 @@
 #include "units/NamedConstants.h"
 #include "units/UnitTables.h"
 #include "tables/LookupFiles.h"
+#include "tables/TableState.h"
 
 namespace kov {
 
@@ -124,6 +126,12 @@ void ResetWorkspace() {
   Settings.StopCriteria = Settings.SavedStopCriteria;
   if (Settings.Preferences.ConditionNumber < 4 || Settings.Preferences.ConditionNumber > 14)
     Settings.Preferences.ConditionNumber = 7;
+}
+
+void StartEmptyDocument() {
+  ResetWorkspace();
+  Plots.Reset();  // the plots point into the tables
+  Tables.Reset();
 }
 
 void InitProblems() {

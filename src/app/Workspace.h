@@ -23,6 +23,9 @@ void DisposeProblemRec(TProblemRec* p);
 void DisposeProblems();
 // File/New, start-up, before a document is read: empties the workspace.
 void ResetWorkspace();
+// File/New and the macro's NEW: an empty document, without the tables,
+// plots and lookup tables of the one before (they would name its variables).
+void StartEmptyDocument();
 // Frees everything at program exit (sets ProgramExiting).
 void DisposeAllProblems();
 

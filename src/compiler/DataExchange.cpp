@@ -10,6 +10,7 @@
 #include "compiler/VarTable.h"
 #include "core/BinaryIO.h"
 #include "core/CompileStats.h"
+#include "core/DocumentWrites.h"
 #include "core/Globals.h"
 #include "core/FileReplace.h"
 #include "core/MessageNumbers.h"
@@ -360,6 +361,9 @@ bool ExportOne(int32_t runNo, const std::string& request) {
     UI().SetClipboardText(buffer);
     return true;
   }
+  // The document's own request (not a macro's EXPORT command) writes
+  // outside the document's folder only when the user agrees.
+  if (runNo >= 0 && !DocumentMayWriteFile(target.FileName)) return false;
   std::string text;
   const bool rewrite = !append || sw.C;
   if (rewrite && target.Extension == ".TXT") text = LookupTextHeader(items);
@@ -761,6 +765,7 @@ bool SaveOne(int32_t runNo, const std::string& requestIn, int32_t object) {
         fileName = stored.string();
     }
   }
+  if (!DocumentMayWriteFile(fileName)) return false;
   return WriteLookupFile(fileName, kind, false, q, a, t, n, e);
 }
 
@@ -770,15 +775,20 @@ void ExecuteSaveLookups(int32_t runNo) {
   const int32_t before = Run.ErrorCode;
   // A copy: writing a table never adds requests, but keep the loop safe.
   const std::vector<std::pair<std::string, int32_t>> requests = Compilation.SaveLookupList;
+  int32_t refused = 0;
   for (const auto& [request, object] : requests) {
     Run.ErrorCode = 0;
-    if (!SaveOne(runNo, request, object) && Run.ErrorCode > 0) {
+    if (SaveOne(runNo, request, object) || Run.ErrorCode <= 0) continue;
+    if (Run.ErrorCode == msgDocumentWriteRefused) {
+      // A write the user did not allow is no mere warning: the run says it failed.
+      if (refused == 0) refused = Run.ErrorCode;
+    } else {
       // A request that fails is reported among the warnings and skipped.
       AddWarning(Run.ErrorCode == msgTextInErrorText ? Run.ErrorText : MessageText(Run.ErrorCode),
                  true);
     }
   }
-  Run.ErrorCode = before;
+  Run.ErrorCode = refused > 0 ? refused : before;
 }
 
 }  // namespace kov

@@ -95,6 +95,8 @@ std::string TByteReader::ShortStr(int capacity) {
 }
 
 void TByteReader::Bytes(uint8_t* dest, size_t count) {
+  // Nothing to copy: an empty block may have no storage at all (a null pointer).
+  if (count == 0) return;
   if (!Has(count)) {
     failed_ = true;
     std::memset(dest, 0, count);

@@ -534,6 +534,8 @@ namespace kov {
   X(msgMovieCannotPlay, 1461)                                          \
   X(msgEnterDirectoryName, 1462)                                       \
   X(msgCreateDirectory, 1463)                                          \
+  X(msgDocumentWriteQuestion, 1491)                                    \
+  X(msgDocumentWriteRefused, 1492)                                     \
   X(msgReportCaretPosition, 65260)                                     \
   /* end of KOV_MESSAGE_NUMBERS */
 

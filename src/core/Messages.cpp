@@ -245,7 +245,12 @@ void NoteReportedMessage(const std::string& line) {
   ReportedMessage() = std::move(text);
 }
 
-int DisplayMessage(const std::string& text, int kind, bool beep) {
+namespace {
+
+// Cautious: a question whose Yes gives up work or runs, deletes or
+// overwrites something; its box answers No to Enter and Esc, and so does a
+// run without a user.
+int ShowMessage(const std::string& text, int kind, bool beep, bool cautious) {
   if (beep) ThrottledBeep();
   bool runPending = kind >= 0;
   kind = std::abs(kind);
@@ -271,7 +276,9 @@ int DisplayMessage(const std::string& text, int kind, bool beep) {
 
   int result;
   if (Run.BatchMode) {
-    result = DefaultAnswer(kind);
+    result = cautious ? mrNo : DefaultAnswer(kind);
+  } else if (cautious) {
+    result = ui.ShowCautiousQuestion(text, kind);
   } else {
     const TCoreHooks& hooks = CoreHooks();
     bool offerTraceback = hooks.TracebackAvailable && hooks.TracebackAvailable() &&
@@ -285,8 +292,16 @@ int DisplayMessage(const std::string& text, int kind, bool beep) {
   return result;
 }
 
+}  // namespace
+
+int DisplayMessage(const std::string& text, int kind, bool beep) { return ShowMessage(text, kind, beep, false); }
+
+int AskCautiousQuestion(const std::string& text, int kind, bool beep) {
+  return ShowMessage(text, kind, beep, true);
+}
+
 int AskRiskyQuestion(const std::string& text, int kind, bool beep) {
-  if (!Run.BatchMode && UI().CanAskUser()) return DisplayMessage(text, kind, beep);
+  if (!Run.BatchMode && UI().CanAskUser()) return AskCautiousQuestion(text, kind, beep);
   // Nobody answers: the question is logged as a batch run logs it, with the
   // refusal after it, and the command goes on as after a No.
   std::string label;

@@ -37,6 +37,10 @@ int LoadMessageCatalogue();
 // A negative kind means the pending window events are not run first.
 // Returns the modal result (mrOK, mrCancel, mrYes, mrNo, mrAll).
 int DisplayMessage(const std::string& text, int kind, bool beep);
+// A Yes/No question (kinds 3, 5, 6) whose Yes gives up the user's work or
+// runs, deletes or overwrites something: asked as DisplayMessage asks, but
+// Enter and Esc answer No, and a run without a user (BatchMode) takes No.
+int AskCautiousQuestion(const std::string& text, int kind, bool beep);
 
 // A question whose Yes runs code (loads a compiled library), deletes or
 // overwrites files. It is asked with DisplayMessage only where a person

@@ -31,6 +31,11 @@ class TUserInterface {
   // question whose Yes runs code or deletes or overwrites files put at all
   // (AskRiskyQuestion); elsewhere it is refused.
   virtual bool CanAskUser() const { return false; }
+  // The box of a Yes/No question whose Yes gives up work or runs, deletes
+  // or overwrites something: No is the answer of Enter and Esc.
+  virtual int ShowCautiousQuestion(const std::string& text, int kind) {
+    return ShowMessageBox(text, kind, 0, false);
+  }
   // A question with Yes, No and Cancel under a caption of its own and the
   // question mark (the save question before a changed document goes).
   virtual int AskQuestion(const std::string& text, const std::string& caption) {

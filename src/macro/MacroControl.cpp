@@ -206,7 +206,7 @@ bool MacroRepeat(const std::string& statement) {
       line.insert(5, " ");
       upper.insert(5, " ");
     }
-    if (upper.find("UNTIL ") != std::string::npos) {
+    if (FirstWordUpper(upper) == "UNTIL") {
       last = line;
       ended = true;
       break;

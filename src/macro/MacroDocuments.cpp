@@ -155,7 +155,7 @@ bool MacroMerge(const std::string& statement, bool log) {
 bool MacroNew(const std::string& upper, bool log) {
   if (TrimText(upper) != "NEW") return false;
   if (log) MacroLog("NEW");
-  ResetWorkspace();
+  StartEmptyDocument();
   Workspace.Document.FileName.clear();
   Workspace.DocumentSaved = true;
   return true;
@@ -238,18 +238,18 @@ bool MacroRun(const std::string& statement) {
 }
 
 bool MacroDelete(const std::string& statement, bool log) {
-  const std::string upper = UpperCase1252(statement);
-  const size_t at = upper.find("DELETE ");
-  if (at == std::string::npos) return false;
+  std::string name = TrimLeftText(statement);
+  if (UpperCase1252(NextWord(name)) != "DELETE") return false;
   // The name keeps its letter case: file names are case-sensitive here.
-  std::string name = TrimLeftText(statement.substr(at + 7));
   name = StringVariableValue(name, false, false);
   const size_t quotes = static_cast<size_t>(std::count(name.begin(), name.end(), '\''));
   name.erase(std::remove(name.begin(), name.end(), '\''), name.end());
   name = TrimText(name);
   if (quotes != 0 && quotes != 2) {
+    // A name that does not read as written deletes nothing.
     Run.ErrorCode = msgUnmatchedQuotes;
     SetMessageParam(1, "");
+    return true;
   }
   const std::string path = MacroFilePath(name);
   std::error_code ec;

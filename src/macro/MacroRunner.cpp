@@ -1,5 +1,6 @@
 #include "macro/MacroRunner.h"
 
+#include <cctype>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
@@ -87,6 +88,9 @@ class TMacroLogInterface : public TUserInterface {
     return inner_.ShowMessageBox(text, kind, helpContext, offerTraceback);
   }
   bool CanAskUser() const override { return inner_.CanAskUser(); }
+  int ShowCautiousQuestion(const std::string& text, int kind) override {
+    return inner_.ShowCautiousQuestion(text, kind);
+  }
   int AskQuestion(const std::string& text, const std::string& caption) override {
     return inner_.AskQuestion(text, caption);
   }
@@ -405,12 +409,27 @@ void ScanMacroLabels() {
 
 // ---- Statements ------------------------------------------------------------------------
 
+namespace {
+
+// The first Separator of Line that stands outside single quotes: a string
+// may hold the separator without ending its statement.
+size_t FindSeparator(const std::string& line, const std::string& separator) {
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\'') quoted = !quoted;
+    else if (!quoted && line.compare(i, separator.size(), separator) == 0) return i;
+  }
+  return std::string::npos;
+}
+
+}  // namespace
+
 void ExecuteMacroLine(const std::string& line, bool& matched, bool log) {
   const std::string separator = StatementSeparator();
   std::string rest = line;
   bool first = true;
   while (true) {
-    const size_t at = rest.find(separator);
+    const size_t at = FindSeparator(rest, separator);
     std::string statement = at == std::string::npos ? rest : rest.substr(0, at);
     if (!first) statement = TrimText(statement);
     first = false;
@@ -421,72 +440,166 @@ void ExecuteMacroLine(const std::string& line, bool& matched, bool log) {
   }
 }
 
+namespace {
+
+// A statement as its command reads it: as written and upper-cased, both
+// without leading blanks.
+struct TStatementText {
+  const std::string& Written;
+  const std::string& Upper;
+};
+
+using TCommandHandler = bool (*)(const TStatementText& s, bool log);
+
+// How a command's keyword is matched against the statement's leading word:
+// the whole word, or the keyword followed by letters only (SAVELOOKUP,
+// MODIFYAXIS, UPDATEGUESSES).
+enum class TWordMatch : uint8_t { Whole, Stem };
+
+struct TMacroCommand {
+  const char* Keyword;
+  TWordMatch Match;
+  TCommandHandler Handler;
+};
+
+// The commands in the order they are tried; the first that takes the
+// statement runs it.
+const TMacroCommand MacroCommandTable[] = {
+    {"OPEN", TWordMatch::Whole, [](const TStatementText& s, bool log) { return MacroOpen(s.Written, log); }},
+    {"UNITS", TWordMatch::Whole, [](const TStatementText& s, bool log) { return MacroUnits(s.Written, log); }},
+    {"QUIT", TWordMatch::Whole, [](const TStatementText& s, bool log) { return MacroQuit(s.Written, log); }},
+    {"SOLVETABLE", TWordMatch::Stem,
+     [](const TStatementText& s, bool log) { return MacroSolveTable(s.Upper, log); }},
+    {"SOLVE", TWordMatch::Whole, [](const TStatementText& s, bool log) { return MacroSolve(s.Written, log); }},
+    {"SAVESOL", TWordMatch::Stem, [](const TStatementText& s, bool log) { return MacroSaveSol(s.Written, log); }},
+    {"SAVETABLE", TWordMatch::Stem,
+     [](const TStatementText& s, bool log) { return MacroSaveTable(s.Written, log); }},
+    {"SAVELOOK", TWordMatch::Stem, [](const TStatementText& s, bool log) { return MacroSaveLook(s.Written, log); }},
+    {"SAVEARR", TWordMatch::Stem, [](const TStatementText& s, bool log) { return MacroSaveArr(s.Written, log); }},
+    {"IMPORT", TWordMatch::Whole, [](const TStatementText& s, bool) { return MacroImportExport(s.Written, true); }},
+    {"$IMPORT", TWordMatch::Whole, [](const TStatementText& s, bool) { return MacroImportExport(s.Written, true); }},
+    {"EXPORT", TWordMatch::Whole, [](const TStatementText& s, bool) { return MacroImportExport(s.Written, false); }},
+    {"$EXPORT", TWordMatch::Whole,
+     [](const TStatementText& s, bool) { return MacroImportExport(s.Written, false); }},
+    {"NEWTABLE", TWordMatch::Whole, [](const TStatementText& s, bool log) { return MacroNewTable(s.Written, log); }},
+    {"ALTERVAL", TWordMatch::Stem, [](const TStatementText& s, bool log) { return MacroAlterVal(s.Written, log); }},
+    {"VARINFO", TWordMatch::Whole, [](const TStatementText& s, bool log) { return MacroVarInfo(s.Written, log); }},
+    {"DEFVARINFO", TWordMatch::Whole,
+     [](const TStatementText& s, bool log) { return MacroDefVarInfo(s.Written, log); }},
+    {"LOADLIB", TWordMatch::Stem, [](const TStatementText& s, bool log) { return MacroLoadLib(s.Written, log); }},
+    {"PRINT", TWordMatch::Whole, [](const TStatementText& s, bool log) { return MacroPrint(s.Upper, log); }},
+    {"SAVE", TWordMatch::Whole, [](const TStatementText& s, bool log) { return MacroSave(s.Written, log); }},
+    {"MERGE", TWordMatch::Whole, [](const TStatementText& s, bool log) { return MacroMerge(s.Written, log); }},
+    {"PASTE", TWordMatch::Whole, [](const TStatementText& s, bool) { return MacroPaste(s.Upper); }},
+    // Only the statement NEW itself: "NEW " with a blank before a separator is no command.
+    {"NEW", TWordMatch::Whole,
+     [](const TStatementText& s, bool log) { return s.Upper == "NEW" && MacroNew(s.Upper, log); }},
+    {"UPDATEGUESS", TWordMatch::Stem,
+     [](const TStatementText& s, bool log) { return MacroUpdateGuess(s.Upper, log); }},
+    {"RESETGUESS", TWordMatch::Stem,
+     [](const TStatementText& s, bool log) { return MacroResetGuess(s.Upper, log); }},
+    {"PRINTSETUP", TWordMatch::Whole, [](const TStatementText& s, bool) { return MacroPrintSetup(s.Written); }},
+    {"STOPCRIT", TWordMatch::Whole, [](const TStatementText& s, bool) { return MacroStopCrit(s.Upper); }},
+    {"NEWLOOK", TWordMatch::Stem, [](const TStatementText& s, bool log) { return MacroNewLook(s.Upper, log); }},
+    {"DELETELOOK", TWordMatch::Stem,
+     [](const TStatementText& s, bool log) { return MacroDeleteLook(s.Upper, log); }},
+    {"OPENLOOK", TWordMatch::Stem, [](const TStatementText& s, bool log) { return MacroOpenLook(s.Written, log); }},
+    {"NEWPLOT", TWordMatch::Whole, [](const TStatementText& s, bool log) { return MacroNewPlot(s.Upper, log); }},
+    {"NEWXYPLOT", TWordMatch::Whole, [](const TStatementText& s, bool log) { return MacroNewPlot(s.Upper, log); }},
+    {"OVERLAYPLOT", TWordMatch::Whole,
+     [](const TStatementText& s, bool log) { return MacroNewPlot(s.Upper, log); }},
+    {"NEWCONTOURPLOT", TWordMatch::Whole,
+     [](const TStatementText& s, bool log) { return MacroNewContourPlot(s.Upper, log); }},
+    {"PROPPLOT", TWordMatch::Whole, [](const TStatementText& s, bool log) { return MacroPropPlot(s.Upper, log); }},
+    {"DELETEPLOT", TWordMatch::Whole,
+     [](const TStatementText& s, bool log) { return MacroDeletePlot(s.Upper, log); }},
+    {"SAVEPLOT", TWordMatch::Whole, [](const TStatementText& s, bool log) { return MacroSavePlot(s.Written, log); }},
+    {"MODIFYAX", TWordMatch::Stem, [](const TStatementText& s, bool log) { return MacroModifyAxis(s.Upper, log); }},
+    {"MODIFYPLOT", TWordMatch::Whole,
+     [](const TStatementText& s, bool log) { return MacroModifyPlot(s.Upper, log); }},
+    {"COPY", TWordMatch::Whole, [](const TStatementText& s, bool) { return MacroCopy(s.Written); }},
+    {"SHOW", TWordMatch::Whole, [](const TStatementText& s, bool log) { return MacroShow(s.Upper, log); }},
+    {"MINIMIZE", TWordMatch::Whole, [](const TStatementText& s, bool log) { return MacroMinMax(s.Written, log); }},
+    {"MAXIMIZE", TWordMatch::Whole, [](const TStatementText& s, bool log) { return MacroMinMax(s.Written, log); }},
+    {"UNCERTAINTY", TWordMatch::Whole,
+     [](const TStatementText& s, bool log) { return MacroUncertainty(s.Written, log); }},
+    {"CHECK", TWordMatch::Whole, [](const TStatementText& s, bool) { return MacroCheck(s.Written); }},
+    {"RUN", TWordMatch::Whole, [](const TStatementText& s, bool) { return MacroRun(s.Written); }},
+    {"REPEAT", TWordMatch::Whole, [](const TStatementText& s, bool) { return MacroRepeat(s.Written); }},
+    {"PAUSE", TWordMatch::Whole, [](const TStatementText& s, bool) { return MacroPause(s.Written); }},
+    {"DELETE", TWordMatch::Whole, [](const TStatementText& s, bool log) { return MacroDelete(s.Written, log); }},
+    {"CALL", TWordMatch::Whole, [](const TStatementText& s, bool) { return MacroAssign(s.Written); }},
+    {"BEEP", TWordMatch::Whole, [](const TStatementText& s, bool) { return MacroBeep(s.Written); }},
+};
+
+bool LeadingWordNames(const std::string& first, const TMacroCommand& c) {
+  const size_t n = std::char_traits<char>::length(c.Keyword);
+  if (first.compare(0, n, c.Keyword) != 0) return false;
+  if (c.Match == TWordMatch::Whole) return first.size() == n;
+  for (size_t i = n; i < first.size(); ++i)
+    if (first[i] < 'A' || first[i] > 'Z') return false;
+  return true;
+}
+
+// The command whose keyword is the leading word; also the forms that glue
+// their first argument to the keyword (WORD.FILENEW, IF(x>1), GOTO10,
+// LOAD#2) and the word pair GO TO.
+TCommandHandler HandlerOfLeadingWord(const std::string& first) {
+  for (const TMacroCommand& c : MacroCommandTable)
+    if (LeadingWordNames(first, c)) return c.Handler;
+  const auto glued = [&first](const char* keyword, auto isNext) {
+    const size_t n = std::char_traits<char>::length(keyword);
+    return first.compare(0, n, keyword) == 0 && (first.size() == n || isNext(first[n]));
+  };
+  const auto is = [](char wanted) { return [wanted](char c) { return c == wanted; }; };
+  if (glued("WORD", is('.')))
+    return [](const TStatementText& s, bool log) { return MacroWord(s.Written, log); };
+  if (glued("IF", is('(')))
+    return [](const TStatementText& s, bool) { return MacroIf(s.Written); };
+  if (glued("GOTO", [](char c) { return c >= '0' && c <= '9'; }) || first == "GO")
+    return [](const TStatementText& s, bool) { return MacroGoto(s.Written); };
+  if (glued("LOAD", is('#')))
+    return [](const TStatementText& s, bool) { return MacroLoad(s.Written); };
+  return nullptr;
+}
+
+// True when the statement is "name = ...": a variable (or an element of an
+// array) is given a value, whatever the name; a variable called SOLVE or
+// T_RUN is assigned like any other.
+bool IsAssignmentOfLeadingName(const std::string& s) {
+  size_t i = 0;
+  while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '_' || s[i] == '$' ||
+                          static_cast<unsigned char>(s[i]) >= 0xC0))
+    ++i;
+  if (i == 0 || std::isdigit(static_cast<unsigned char>(s[0]))) return false;
+  if (i < s.size() && s[i] == '[') {
+    const size_t close = s.find(']', i);
+    if (close == std::string::npos) return false;
+    i = close + 1;
+  }
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  return i < s.size() && s[i] == '=';
+}
+
+}  // namespace
+
 void ExecuteMacroStatement(const std::string& statementIn, bool& matched, bool log) {
   matched = false;
-  std::string statement = statementIn.substr(0, 255);
-  const std::string U = UpperCase1252(statement);
-  statement = TrimLeftText(statement);
+  const std::string statement = TrimLeftText(statementIn.substr(0, 255));
+  const std::string upper = UpperCase1252(statement);
+  const TStatementText text{statement, upper};
+  // The command is named by the statement's leading word alone: the text
+  // after it (names, values, quoted strings) is never searched for one, so
+  // that a string or a variable's name cannot start a command.
   const std::string first = FirstWordUpper(statement);
-  const std::string UL = TrimLeftText(U);
-  // The commands in the order they are tried: the first that recognises
-  // the statement takes it.
-  if (StartsWith(U, "OPEN ")) matched = MacroOpen(statement, log);
-  if (!matched && StartsWith(U, "UNITS")) matched = MacroUnits(statement, log);
-  if (!matched && StartsWith(U, "QUIT")) matched = MacroQuit(statement, log);
-  if (!matched && StartsWith(first, "SOLVETABLE")) matched = MacroSolveTable(U, log);
-  if (!matched && StartsWith(U, "SOLVE")) matched = MacroSolve(statement, log);
-  if (!matched && StartsWith(first, "SAVESOL")) matched = MacroSaveSol(statement, log);
-  if (!matched && StartsWith(first, "SAVETABLE")) matched = MacroSaveTable(statement, log);
-  if (!matched && StartsWith(first, "SAVELOOK")) matched = MacroSaveLook(statement, log);
-  if (!matched && StartsWith(first, "SAVEARR")) matched = MacroSaveArr(statement, log);
-  if (!matched && (StartsWith(U, "IMPORT") || StartsWith(U, "$IMPORT")))
-    matched = MacroImportExport(statement, true);
-  if (!matched && (StartsWith(U, "EXPORT") || StartsWith(U, "$EXPORT")))
-    matched = MacroImportExport(statement, false);
-  if (!matched && StartsWith(U, "NEWTABLE")) matched = MacroNewTable(statement, log);
-  if (!matched && StartsWith(first.substr(0, 30), "ALTERVAL")) matched = MacroAlterVal(statement, log);
-  if (!matched && StartsWith(U, "VAR")) matched = MacroVarInfo(statement, log);
-  if (!matched && StartsWith(U, "DEFVARINFO")) matched = MacroDefVarInfo(statement, log);
-  if (!matched && Contains(first, "LOADLIB")) matched = MacroLoadLib(statement, log);
-  if (!matched && first == "PRINT") matched = MacroPrint(U, log);
-  if (!matched && first == "SAVE") matched = MacroSave(statement, log);
-  if (!matched && first == "MERGE") matched = MacroMerge(statement, log);
-  if (!matched && first == "PASTE") matched = MacroPaste(U);
-  if (!matched && U == "NEW") matched = MacroNew(U, log);
-  if (!matched && StartsWith(U, "UPDATEGUESS")) matched = MacroUpdateGuess(U, log);
-  if (!matched && StartsWith(U, "RESETGUESS")) matched = MacroResetGuess(U, log);
-  if (!matched && first == "PRINTSETUP") matched = MacroPrintSetup(statement);
-  if (!matched && first == "STOPCRIT") matched = MacroStopCrit(U);
-  if (!matched && StartsWith(first, "NEWLOOK")) matched = MacroNewLook(U, log);
-  if (!matched && StartsWith(first, "DELETELOOK")) matched = MacroDeleteLook(U, log);
-  if (!matched && StartsWith(first, "OPENLOOK")) matched = MacroOpenLook(statement, log);
-  if (!matched && (first == "NEWPLOT" || first == "NEWXYPLOT" || first == "OVERLAYPLOT"))
-    matched = MacroNewPlot(U, log);
-  if (!matched && first == "NEWCONTOURPLOT") matched = MacroNewContourPlot(U, log);
-  if (!matched && StartsWith(U, "PROPPLOT")) matched = MacroPropPlot(U, log);
-  if (!matched && Contains(U, "DELETEPLOT")) matched = MacroDeletePlot(U, log);
-  if (!matched && first == "SAVEPLOT") matched = MacroSavePlot(statement, log);
-  if (!matched && Contains(first, "MODIFYAX")) matched = MacroModifyAxis(U, log);
-  if (!matched && first == "MODIFYPLOT") matched = MacroModifyPlot(U, log);
-  if (!matched && (StartsWith(first, "PARAMETRIC[") || StartsWith(first, "LOOKUP[")))
-    matched = MacroSetCell(U, log);
-  if (!matched && StartsWith(U, "COPY ")) matched = MacroCopy(statement);
-  if (!matched && first == "SHOW") matched = MacroShow(U, log);
-  if (!matched && StartsWith(U, "WORD")) matched = MacroWord(statement, log);
-  if (!matched && (first == "MINIMIZE" || first == "MAXIMIZE")) matched = MacroMinMax(statement, log);
-  if (!matched && first == "UNCERTAINTY") matched = MacroUncertainty(statement, log);
-  if (!matched && first == "CHECK") matched = MacroCheck(statement);
-  if (!matched && Contains(U, "RUN ")) matched = MacroRun(statement);
-  if (!matched && first == "REPEAT") matched = MacroRepeat(statement);
-  if (!matched && first == "PAUSE") matched = MacroPause(statement);
-  if (!matched && Contains(U, "DELETE ")) matched = MacroDelete(statement, log);
-  if (!matched && Contains(statement, "=")) matched = MacroAssign(statement);
-  if (!matched && Contains(U, "CALL ")) matched = MacroAssign(statement);
-  if (!matched) matched = MacroIf(statement);
-  if (!matched) matched = MacroGoto(statement);
-  if (!matched) matched = MacroBeep(statement);
-  if (!matched) matched = MacroLoad(statement);
-  if (!matched && !UL.empty()) {
+  if (StartsWith(first, "PARAMETRIC[") || StartsWith(first, "LOOKUP[")) matched = MacroSetCell(upper, log);
+  if (!matched && IsAssignmentOfLeadingName(statement)) {
+    matched = MacroAssign(statement);
+  } else if (!matched) {
+    if (const TCommandHandler handler = HandlerOfLeadingWord(first)) matched = handler(text, log);
+    if (!matched && Contains(statement, "=")) matched = MacroAssign(statement);
+  }
+  if (!matched && !statement.empty()) {
     Run.ErrorCode = msgUnrecognizedCommand;
     SetMessageParam(1, statement.substr(0, 120));
     ReportMacroError(MessageText(msgUnrecognizedCommand));

@@ -357,7 +357,14 @@ bool MacroOpenLook(const std::string& statement, bool log) {
   }
   if (log) MacroLog("Opening Lookup File " + name);
   Run.ErrorCode = 0;
-  ReadLookupFile(path, format, false);
+  const int32_t result = ReadLookupFile(path, format, false);
+  // A file that did not read (its fault shown already) ends the run with
+  // what was wrong with it, not as if the user had stopped the run.
+  if (result != 0 && Run.ErrorCode == msgCancelledByUser) {
+    SetMessageParam(1, std::to_string(result));
+    SetMessageParam(2, name.substr(0, 120));
+    Run.ErrorCode = msgReadFileError;
+  }
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "macro/MacroWord.h"
 
+#include <cctype>
+
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/MessageNumbers.h"
@@ -74,10 +76,16 @@ bool MacroWord(const std::string& statement, bool log) {
   const std::string upper = TrimLeftText(UpperCase1252(statement).substr(4));
   const std::string written = TrimLeftText(statement.size() > 4 ? statement.substr(4) : std::string());
   TWordLink& link = WordLink();
+  // The command is the word after WORD, up to its bracket: the text in the
+  // brackets (a file name, a text to insert) is never searched for one.
+  size_t end = 0;
+  while (end < upper.size() && (upper[end] == '.' || std::isalnum(static_cast<unsigned char>(upper[end])))) ++end;
+  const std::string command = upper.substr(0, end);
+  const auto is = [&command](const char* name) { return command == name; };
 
-  if (Has(upper, ".NEW") || Has(upper, ".FILENEW")) {
+  if (is(".NEW") || is(".FILENEW")) {
     if (CreateWord()) link.App->FileNew("Normal");
-  } else if (Has(upper, ".FILEOPEN") || Has(upper, ".OPEN")) {
+  } else if (is(".FILEOPEN") || is(".OPEN")) {
     if (!CreateWord()) return true;
     const size_t open = upper.find('(');
     if (open == std::string::npos) {
@@ -95,7 +103,7 @@ bool MacroWord(const std::string& statement, bool log) {
       SetMessageParam(1, name);
       ReportMacroError(MessageText(msgFileNotFound));
     }
-  } else if (Has(upper, ".PASTESPECIAL")) {
+  } else if (is(".PASTESPECIAL")) {
     const int type = PasteType(upper);
     if (type == 0) {
       if (log) MacroLog("Unrecognized PASTESPECIAL type or format not available on clipboard");
@@ -103,16 +111,16 @@ bool MacroWord(const std::string& statement, bool log) {
       link.App->PasteSpecial(type);
       link.App->Insert(ParagraphEnd);
     }
-  } else if (Has(upper, ".PASTE")) {
+  } else if (is(".PASTE")) {
     if (WordIsOpen()) {
       link.App->EditPaste();
       link.App->Insert(ParagraphEnd);
     }
-  } else if (Has(upper, ".FILESAVEAS")) {
+  } else if (is(".FILESAVEAS")) {
     std::string name = Unbracketed(TrimLeftText(written.size() > 11 ? written.substr(11) : std::string()));
     RemoveQuotes(name);
     if (WordIsOpen()) link.App->FileSaveAs(name);
-  } else if (Has(upper, ".INSERT")) {
+  } else if (is(".INSERT")) {
     std::string text = Unbracketed(TrimLeftText(written.size() > 7 ? written.substr(7) : std::string()));
     if (!text.empty() && text.front() == '\'') text.erase(0, 1);
     if (!text.empty() && text.back() == '\'') text.pop_back();
@@ -120,11 +128,11 @@ bool MacroWord(const std::string& statement, bool log) {
       if (!text.empty()) link.App->Insert(text);
       link.App->Insert(ParagraphEnd);
     }
-  } else if (Has(upper, ".SHOW")) {
+  } else if (is(".SHOW")) {
     if (WordIsOpen()) link.App->SetVisible(true);
-  } else if (Has(upper, ".HIDE")) {
+  } else if (is(".HIDE")) {
     if (WordIsOpen()) link.App->SetVisible(false);
-  } else if (Has(upper, ".QUIT")) {
+  } else if (is(".QUIT")) {
     if (WordIsOpen()) {
       if (link.App->Quit())
         link.App.reset();

@@ -109,6 +109,19 @@ int TQtUserInterface::ShowMessageBox(const std::string& text, int kind, int help
   }
 }
 
+int TQtUserInterface::ShowCautiousQuestion(const std::string& text, int kind) {
+  QWidget* owner = Owner ? Owner : QApplication::activeWindow();
+  std::string label;
+  MessageKindLabel(MessageKindIcon(kind), label);
+  QMessageBox box(IconOfKind(kind), FromEngineText(label), FromEngineText(text), ButtonsOfKind(kind), owner);
+  if (auto* no = qobject_cast<QPushButton*>(box.button(QMessageBox::No))) {
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+  }
+  box.exec();
+  return ModalResultOf(box.standardButton(box.clickedButton()));
+}
+
 int TQtUserInterface::AskQuestion(const std::string& text, const std::string& caption) {
   QWidget* owner = Owner ? Owner : QApplication::activeWindow();
   QMessageBox box(QMessageBox::Question, FromEngineText(caption), FromEngineText(text),

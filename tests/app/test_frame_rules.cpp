@@ -808,6 +808,45 @@ TEST(InstanceNumbering, SharedTemporaryFolderIsNotTrusted) {
   EXPECT_FALSE(fs::exists("KOVApp.lock"));
 }
 
+// $XDG_RUNTIME_DIR may name a folder that others can use (or another user's):
+// the locks and the control socket go there only when it passes the check
+// the fallback folder passes, and to the fallback folder otherwise.
+TEST(InstanceNumbering, RuntimeFolderOpenToOthersIsNotTrusted) {
+  namespace fs = std::filesystem;
+  kovtest::TTempFolder tmp("instance_runtime");
+  const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string savedRuntime = oldRuntime ? oldRuntime : "";
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::string savedTmp = oldTmp ? oldTmp : "";
+  ::setenv("TMPDIR", tmp.Path().c_str(), 1);
+  const std::string fallback = TInstanceLocks::FallbackFolder();
+  struct TCase {
+    const char* why;
+    fs::perms mode;
+    bool taken;
+  } cases[] = {
+      {"open to everybody", fs::perms::all, false},
+      {"readable by the group and others", fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read,
+       false},
+      {"the user's alone", fs::perms::owner_all, true},
+  };
+  for (const TCase& c : cases) {
+    const fs::path run = tmp / "run";
+    fs::create_directories(run);
+    fs::permissions(run, c.mode);
+    ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+    EXPECT_EQ(TInstanceLocks::DefaultFolder(), c.taken ? run.string() : fallback) << c.why;
+  }
+  // A link to the user's own folder is not the folder.
+  fs::create_directory_symlink(tmp / "run", tmp / "runlink");
+  ::setenv("XDG_RUNTIME_DIR", (tmp / "runlink").c_str(), 1);
+  EXPECT_EQ(TInstanceLocks::DefaultFolder(), fallback);
+  if (oldTmp) ::setenv("TMPDIR", savedTmp.c_str(), 1);
+  else ::unsetenv("TMPDIR");
+  if (oldRuntime) ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+  else ::unsetenv("XDG_RUNTIME_DIR");
+}
+
 // ---- Documents ------------------------------------------------------------
 
 TEST(RecentFiles, OpeningMovesToTheNewestPlaceAndTrims) {

@@ -8,13 +8,16 @@
 #include <sstream>
 
 #include "MacroTestSupport.h"
+#include "app/DocumentFile.h"
 #include "app/OutsideControl.h"
 #include "core/EquationEditor.h"
 #include "core/Numbers.h"
 #include "core/Settings.h"
+#include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "macro/MacroLoadProgram.h"
 #include "solver/OutsideCalls.h"
+#include "plot/PlotModel.h"
 
 using kovtest::MainValue;
 using kovtest::RunMacroText;
@@ -787,4 +790,222 @@ TEST(MacroLoad, OpensAPackagedProgramOnlyInADistributableProgram) {
   kov::SetPackagedProgramOpener({});
   EXPECT_EQ(opened, (std::vector<int>{3}));
   EXPECT_TRUE(kov::Run.MacroSetVariables.empty());
+}
+
+namespace {
+
+// The text of a string variable of the main program; "" when it has none.
+std::string MainString(const std::string& name) {
+  const int32_t v = kov::MainVariableIndex(name);
+  const kov::TVariableRec* r = v > 0 ? kov::Workspace.MainProblem->Var(v) : nullptr;
+  if (!r || std::isnan(static_cast<double>(r->Value))) return {};
+  return kov::GetStringConstant(static_cast<int>(std::lround(static_cast<double>(r->Value))));
+}
+
+struct TLeadingWordCase {
+  const char* why;
+  std::vector<std::string> lines;
+  int32_t error;
+  bool victimKept;  // victim.txt beside the macro
+  std::vector<std::pair<const char*, long double>> values;
+  std::vector<std::pair<const char*, const char*>> strings;
+};
+
+}  // namespace
+
+// A command is named by the statement's leading word alone (after a label):
+// a string holding a command word, or a variable whose name begins or ends
+// with one, is an assignment like any other, and a statement that does not
+// read deletes nothing.
+TEST(MacroRunner, OnlyTheLeadingWordNamesACommand) {
+  const TLeadingWordCase cases[] = {
+      {"DELETE inside a string", {"note$ = 'do not DELETE victim.txt'"}, 0, true, {},
+       {{"note$", "do not DELETE victim.txt"}}},
+      {"every command word inside a string",
+       {"s$ = 'OPEN a.kov SOLVE SAVE b.KOV RUN /bin/true DELETE victim.txt CALL f(x) QUIT NEW'", "after = 1"},
+       0, true, {{"after", 1}}, {{"s$", "OPEN a.kov SOLVE SAVE b.KOV RUN /bin/true DELETE victim.txt CALL f(x) QUIT NEW"}}},
+      {"names that end with a command word",
+       {"T_RUN = 5", "X = T_RUN + 1", "MY_RUN = 7", "X_DELETE = 2", "MYCALL = 3", "X_SOLVE = 4", "Y_QUIT = 8"},
+       0, true, {{"T_RUN", 5}, {"X", 6}, {"MY_RUN", 7}, {"X_DELETE", 2}, {"MYCALL", 3}, {"X_SOLVE", 4}, {"Y_QUIT", 8}},
+       {}},
+      {"names that begin with a command word",
+       {"SOLVED = 1", "VARX = 2", "UNITSX = 3", "WORDS = 4", "QUITTER = 5", "IMPORTANT = 6", "EXPORTS = 7",
+        "RUNS = 8", "DELETED = 9", "BEEPS = 10", "NEWS = 11", "COPYCAT = 12", "PRINTED = 13", "LOADS = 14"},
+       0, true,
+       {{"SOLVED", 1}, {"VARX", 2}, {"UNITSX", 3}, {"WORDS", 4}, {"QUITTER", 5}, {"IMPORTANT", 6},
+        {"EXPORTS", 7}, {"RUNS", 8}, {"DELETED", 9}, {"BEEPS", 10}, {"NEWS", 11}, {"COPYCAT", 12},
+        {"PRINTED", 13}, {"LOADS", 14}},
+       {}},
+      {"a variable named as a command is assigned", {"DELETE = 3", "RUN = 4", "z = DELETE + RUN"}, 0, true,
+       {{"z", 7}}, {}},
+      {"a command after a label runs", {"x = 1", "10: DELETE victim.txt"}, 0, false, {{"x", 1}}, {}},
+      {"a jump over a labelled DELETE", {"GOTO 20", "10: DELETE victim.txt", "20: y = 2"}, 0, true, {{"y", 2}}, {}},
+      {"a name with one quote deletes nothing", {"DELETE 'victim.txt"}, 343, true, {}, {}},
+      {"a name that ends in a quote deletes nothing", {"DELETE victim.txt'"}, 343, true, {}, {}},
+      {"a separator inside a string", {"s$ = 'a; DELETE victim.txt'; t = 2"}, 0, true, {{"t", 2}},
+       {{"s$", "a; DELETE victim.txt"}}},
+      {"UNTIL inside a string does not end the block",
+       {"n = 0", "REPEAT", "s$ = 'wait UNTIL done'", "n = n + 1", "UNTIL n >= 3"}, 0, true, {{"n", 3}},
+       {{"s$", "wait UNTIL done"}}},
+  };
+  for (const TLeadingWordCase& c : cases) {
+    TTempFolder folder("macro_leading_word");
+    std::ofstream(folder.Dir() + "victim.txt") << "keep me";
+    const kovtest::TMacroOutcome r = RunMacroText(c.lines, folder);
+    EXPECT_EQ(r.Error, c.error) << c.why << ": " << r.ErrorText;
+    EXPECT_EQ(std::filesystem::exists(folder / "victim.txt"), c.victimKept) << c.why;
+    for (const auto& [name, value] : c.values)
+      EXPECT_EQ(MainValue(name), value) << c.why << ": " << name;
+    for (const auto& [name, text] : c.strings) EXPECT_EQ(MainString(name), text) << c.why << ": " << name;
+  }
+}
+
+// The same line sent to the control socket in brackets.
+TEST(MacroOutsideControl, ABracketedLineRunsOnlyItsLeadingCommand) {
+  TTempFolder folder("macro_socket_words");
+  kov::StartBatchEngine(kov::FindDataFolder(""));
+  kov::LoadEquationsText(std::string());
+  kov::InstallMacroHooks();
+  const std::string victim = folder.Dir() + "victim.txt";
+  std::ofstream(victim) << "keep me";
+  kov::TOutsideControl control;
+  EXPECT_EQ(control.Execute("[note$ = 'do not DELETE " + victim + "']").Text(), "CalcsDone");
+  EXPECT_TRUE(std::filesystem::exists(victim));
+  EXPECT_EQ(MainString("note$"), "do not DELETE " + victim);
+  EXPECT_EQ(control.Execute("[T_RUN = 5; X = T_RUN + 1]").Text(), "CalcsDone");
+  EXPECT_EQ(MainValue("X"), 6);
+  EXPECT_EQ(control.Execute("[DELETE '" + victim + "]").Text().rfind("Error: ", 0), 0u);
+  EXPECT_TRUE(std::filesystem::exists(victim)) << "a statement that does not read deletes nothing";
+}
+
+namespace {
+
+struct TDocumentWriteCase {
+  const char* why;
+  std::string directives;  // the document's lines that write (besides x = 1)
+  std::string target;      // the file they write
+  bool free;               // inside the document's folder: written without a question
+};
+
+}  // namespace
+
+// A document writes by itself ($EXPORT, $SAVELOOKUP, $SAVETABLE after a
+// solve) only inside the folder it was read from and below it. Elsewhere the
+// person at the window is asked, naming the file; a batch run, a macro file
+// and the control socket refuse and say so, and the old file stays.
+TEST(MacroDocuments, ADocumentWritesOutsideItsFolderOnlyWithTheUsersConsent) {
+  TTempFolder folder("document_writes");
+  const std::filesystem::path top = folder.Path();
+  const std::filesystem::path doc = top / "doc";
+  std::filesystem::create_directories(doc / "sub");
+  std::ofstream(doc / "data.csv") << "1,10\n2,20\n";
+  std::filesystem::create_symlink(top / "victim.txt", doc / "link.txt");
+  const std::string victim = (top / "victim.txt").string();
+  const std::string d = doc.string();
+  const std::string lookup = "$OPENLOOKUP '" + d + "/data.csv' t$\n";
+  const TDocumentWriteCase cases[] = {
+      {"an export beside the document", "$EXPORT '" + d + "/out.txt' x", d + "/out.txt", true},
+      {"an export below the document", "$EXPORT '" + d + "/sub/out.txt' x", d + "/sub/out.txt", true},
+      {"an export two folders up", "$EXPORT '" + d + "/sub/../../victim.txt' x", victim, false},
+      {"an export to an absolute path", "$EXPORT '" + victim + "' x", victim, false},
+      {"an export through a link that leads out", "$EXPORT '" + d + "/link.txt' x", victim, false},
+      {"a lookup table saved outside", lookup + "$SAVELOOKUP t$ '" + victim + "' /Q", victim, false},
+      {"a lookup table saved beside it", lookup + "$SAVELOOKUP t$ '" + d + "/back.csv'", d + "/back.csv", true},
+  };
+  const std::string old = "the user's own file\n";
+  const auto fresh = [&](const TDocumentWriteCase& c) {
+    std::ofstream(doc / "doc.txt") << c.directives << "\nx = 1\n";
+    std::error_code ec;
+    if (c.free) std::filesystem::remove(c.target, ec);
+    std::ofstream(victim) << old;
+  };
+  const auto written = [&](const TDocumentWriteCase& c) {
+    std::ifstream in(c.target);
+    std::stringstream text;
+    text << in.rdbuf();
+    return c.free ? std::filesystem::exists(c.target) : text.str() != old;
+  };
+  const std::vector<std::string> lines = {"OPEN doc/doc.txt", "SOLVE"};
+  for (const TDocumentWriteCase& c : cases) {
+    // A macro file: nobody is asked, the run ends with the refusal.
+    fresh(c);
+    kovtest::TMacroOutcome r = RunMacroText(lines, folder);
+    EXPECT_EQ(r.Error, c.free ? 0 : 1492) << c.why << ": " << r.ErrorText;
+    EXPECT_EQ(written(c), c.free) << c.why;
+    const bool link = c.directives.find("link.txt") != std::string::npos;
+    const std::string named = link ? "link.txt" : "victim.txt";
+    if (!c.free) EXPECT_NE(r.ErrorText.find(named), std::string::npos) << c.why << ": " << r.ErrorText;
+    // The batch solve of the document (kovsolve): exit 1 with the message.
+    fresh(c);
+    std::error_code ec;
+    ASSERT_EQ(kov::ReadDocumentFile(false, (doc / "doc.txt").string()), kov::TDocumentRead::Complete);
+    const kov::TBatchResult b = kov::SolveLoadedWorkspace(false);
+    EXPECT_EQ(b.ExitCode, c.free ? 0 : 1) << c.why << ": " << b.ErrorOutput;
+    if (!c.free) EXPECT_EQ(b.ErrorOutput.rfind("Error 1492: The file ", 0), 0u) << c.why << ": " << b.ErrorOutput;
+    EXPECT_EQ(written(c), c.free) << c.why;
+    // At the window: asked once, naming the file; No keeps it, Yes writes it.
+    for (const int answer : {kov::mrNo, kov::mrYes}) {
+      fresh(c);
+      TAnsweringUI ui(answer);
+      r = RunMacroAtWindow(lines, folder, ui);
+      // Yes to a link: the link itself is replaced, the file it named kept.
+      EXPECT_EQ(written(c), c.free || (answer == kov::mrYes && !link)) << c.why << " answered " << answer;
+      if (c.free) {
+        EXPECT_TRUE(ui.Shown.empty()) << c.why << ": " << ::testing::PrintToString(ui.Shown);
+      } else {
+        ASSERT_FALSE(ui.Shown.empty()) << c.why;
+        EXPECT_NE(ui.Shown[0].find(named), std::string::npos) << c.why << ": " << ui.Shown[0];
+        EXPECT_EQ(r.Error, answer == kov::mrYes ? 0 : 1492) << c.why << ": " << r.ErrorText;
+      }
+    }
+  }
+  // The control socket's RUN of such a document answers with the refusal.
+  fresh(cases[3]);
+  kov::StartBatchEngine(kov::FindDataFolder(""));
+  kov::LoadEquationsText(std::string());
+  kov::TOutsideControl control;
+  const std::string answer = control.Execute("RUN " + (doc / "doc.txt").string()).Text();
+  EXPECT_EQ(answer.rfind("Error: The file ", 0), 0u) << answer;
+  EXPECT_FALSE(written(cases[3]));
+}
+
+// NEW starts an empty document: the tables, plots and lookup tables of the
+// one before name its variables and go with it. Whatever the state, what is
+// saved reads back whole: the document is saved after every statement.
+TEST(MacroDocuments, NewStartsAnEmptyDocumentAndEverySaveReadsBack) {
+  TTempFolder folder("macro_new_saves");
+  std::ofstream(folder.Dir() + "n.txt") << "y = 2*x\n";
+  const std::vector<std::string> statements = {
+      "OPEN n.txt", "NEWTABLE 'Table 1' Runs=3 x y", "ALTERVAL 'Table 1' x FIRST=1 INC=1",
+      "SOLVETABLE 'Table 1'", "NEWPLOT TABLE=PAR1 X=x Y=y 1..3", "NEWLOOK 'Props' ROWS 2 COLS 2",
+      "LOOKUP['Props',1,1]=1.5", "NEW", "z = 1", "NEWTABLE 'Table 1' Runs=2 z", "NEW"};
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < statements.size(); ++i) {
+    lines.push_back(statements[i]);
+    lines.push_back("SAVE s" + std::to_string(i) + ".KOV");
+  }
+  const kovtest::TMacroOutcome r = RunMacroText(lines, folder);
+  ASSERT_EQ(r.Error, 0) << r.ErrorText << ::testing::PrintToString(r.Log);
+  EXPECT_EQ(kov::Tables.TableForms[kov::tkParametric], nullptr) << "no table after NEW";
+  EXPECT_EQ(kov::Tables.TableForms[kov::tkLookup], nullptr) << "no lookup table after NEW";
+  EXPECT_EQ(kov::Plots.Count(), 0) << "no plot after NEW";
+  for (size_t i = 0; i < statements.size(); ++i) {
+    const std::string saved = folder.Dir() + "s" + std::to_string(i) + ".KOV";
+    EXPECT_EQ(kov::ReadDocumentFile(false, saved), kov::TDocumentRead::Complete)
+        << "saved after " << statements[i];
+  }
+}
+
+// A text lookup file that holds only header lines does not read: the run
+// ends with what was wrong with the file, not as if the user had stopped it.
+TEST(MacroTables, AHeaderOnlyLookupTextEndsTheRunWithItsOwnFault) {
+  for (const char* text : {"A B\n", "x\ty\n[m]\t[s]\n"}) {
+    TTempFolder folder("macro_header_lookup");
+    std::ofstream(folder.Dir() + "h.TXT") << text;
+    const kovtest::TMacroOutcome r = RunMacroText({"OPENLOOK h.TXT", "x = 1"}, folder);
+    EXPECT_GT(r.Error, 0) << text;
+    EXPECT_NE(r.Error, 58) << text;
+    EXPECT_FALSE(LogHas(r, "cancelled by user")) << text << ::testing::PrintToString(r.Log);
+    EXPECT_TRUE(std::isnan(static_cast<double>(MainValue("x")))) << "the run stopped";
+  }
 }

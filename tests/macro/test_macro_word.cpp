@@ -86,9 +86,11 @@ TEST_F(MacroWordTest, CommandsOutsideAnOpenLinkAndUnknownFormatsAreReported) {
       {{"WORD.FILENEW", "WORD.PASTESPECIAL(BITMAP)"},
        {"Unrecognized PASTESPECIAL type or format not available on clipboard"},
        {"FileNew Normal"}},
-      // ".NEW" is tested first.
-      {{"WORD.FILEOPEN(C:\\A.NEW)"}, {}, {"FileNew Normal"}},
-      {{"WORDCOUNT = 5"}, {"Unrecognized WORD command"}, {}},
+      // The command is the word after WORD: a ".NEW" inside the file name is
+      // no command of its own.
+      {{"WORD.FILEOPEN(C:\\A.NEW)"}, {"File C:\\A.NEW was not found."}, {}},
+      {{"WORD.INSERT('.OPEN the file')"}, {notOpen}, {}},
+      {{"WORD.NOSUCH"}, {"Unrecognized WORD command"}, {}},
       {{"WORD.FILEOPEN"}, {"Illegal WORD filename .FILEOPEN"}, {}},
       {{"WORD.FILEOPEN('nothere.doc')"}, {"File nothere.doc was not found."}, {}},
   };

@@ -286,6 +286,26 @@ TEST_F(DiagramControlsWindow, LinkFromADocumentAsksBeforeStartingAProgram) {
   EXPECT_TRUE(QFileInfo::exists(marker));
 }
 
+// A macro deletes, writes and starts programs: a link that plays one asks
+// first as a program link does (a run log beside the macro shows it ran).
+TEST_F(DiagramControlsWindow, LinkFromADocumentAsksBeforePlayingAMacro) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString macro = dir.filePath(QStringLiteral("m.emf"));
+  const QString log = dir.filePath(QStringLiteral("KOVMacro.log"));
+  std::ofstream(macro.toStdString()) << "x = 1\n";
+  TDiagramButton b = MakeButton(dbLink, 10, 10);
+  b.Setting = laMacro;
+  b.Target = macro.toStdString();
+  Diagram().Buttons.push_back(b);
+  Sync();
+  form->Controls().PressButton(0);
+  EXPECT_FALSE(QFileInfo::exists(log)) << "read from a document: refused where no one answers";
+  NoteLinkTargetTyped(b.Target);
+  form->Controls().PressButton(0);
+  EXPECT_TRUE(QFileInfo::exists(log)) << "typed by the user: it plays";
+}
+
 TEST_F(DiagramControlsWindow, CheckBoxDialogRefusesAndBinds) {
   Trigger("CheckFormat1");
   TDiagramCheckBox c;

@@ -16,6 +16,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QStatusBar>
 
 #include <sys/resource.h>
@@ -43,6 +44,9 @@
 #include "core/ui/ChildForm.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
+#include "macro/MacroRunner.h"
+#include "plot/PlotModel.h"
+#include "tables/TableState.h"
 #include "platform/QtUserInterface.h"
 #include "windows/ui/DebugForm.h"
 #include "windows/ui/VarInfoDlg.h"
@@ -457,6 +461,69 @@ TEST_F(MainFrameTest, AnIncompleteDocumentNeverReplacesTheWorkSilently) {
   Trigger("Save1");
   EXPECT_EQ(requests.size(), 1u) << "Save asks for a name";
   EXPECT_EQ(ReadAll(cut), bytes.substr(0, bytes.size() - 40));
+}
+
+// Its Yes gives up the open work: Enter at each box (the read error, then the
+// question) answers No, and the work stays.
+TEST_F(MainFrameTest, EnterAtTheKeepWhatWasReadQuestionKeepsTheWork) {
+  Type("x = 2\ny = x*3 + 1\n");
+  const auto full = dir / "FULL.KOV";
+  chooser.push_back(full.string());
+  Trigger("SaveAs1");
+  const std::string bytes = ReadAll(full);
+  const auto cut = dir / "CUT.KOV";
+  WriteAll(cut, bytes.substr(0, bytes.size() - 40));
+  Trigger("New1");
+  Type("w = 5\n");
+  TQtUserInterface qt;
+  kov::SetUserInterface(&qt);
+  QStringList texts;
+  QTimer enter;
+  QObject::connect(&enter, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      if (!texts.isEmpty() && texts.back() == box->text()) return;  // pressed already
+      texts << box->text();
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(box, &press);
+    }
+  });
+  enter.start(20);
+  chooser.push_back(cut.string());
+  Trigger("Open1");
+  enter.stop();
+  kov::SetUserInterface(&ui);
+  ASSERT_EQ(texts.size(), 2) << texts.join(QStringLiteral(" | ")).toStdString();
+  EXPECT_TRUE(texts.back().contains(QStringLiteral("could not be read completely")));
+  EXPECT_EQ(EquationEditor().Text(), "w = 5\n") << "the open work stays";
+}
+
+// File > New starts an empty document: the table, the plot and their windows
+// of the one before go, and what is saved then opens again.
+TEST_F(MainFrameTest, NewLeavesNoTableOrPlotAndItsSaveOpensAgain) {
+  const auto doc = dir / "n.txt";
+  WriteAll(doc, "y = 2*x\n");
+  chooser.push_back(doc.string());
+  Trigger("Open1");
+  for (const char* line : {"NEWTABLE 'Table 1' Runs=3 x y", "ALTERVAL 'Table 1' x FIRST=1 INC=1",
+                           "SOLVETABLE 'Table 1'", "NEWPLOT TABLE=PAR1 X=x Y=y 1..3"}) {
+    bool matched = false;
+    ExecuteMacroLine(line, matched, false);
+    ASSERT_TRUE(matched && Run.ErrorCode <= 0) << line;
+  }
+  ASSERT_NE(Tables.TableForms[tkParametric], nullptr);
+  ASSERT_EQ(Plots.Count(), 1);
+  if (TWindowHandle* table = WindowInSlot(wsParametricTable)) table->Show();
+  ui.Answers = {mrNo};
+  Trigger("New1");
+  EXPECT_EQ(Tables.TableForms[tkParametric], nullptr);
+  EXPECT_EQ(Plots.Count(), 0);
+  for (int slot = 0; slot < WindowTableSize; ++slot)
+    if (TWindowHandle* w = WindowInSlot(slot); w && slot != wsEquations) EXPECT_FALSE(w->IsShown()) << "window " << slot;
+  Type("z = 1\n");
+  const auto saved = dir / "r_new.KOV";
+  chooser.push_back(saved.string());
+  Trigger("SaveAs1");
+  EXPECT_EQ(ReadDocumentFile(false, saved.string()), TDocumentRead::Complete);
 }
 
 // The question before a changed document goes has its own caption and the

@@ -1120,7 +1120,8 @@ bool TKOV_D::ReadaFile(const std::string& name) {
 bool TKOV_D::KeepIncompleteRead(const std::string& name, const std::vector<uint8_t>& openWork,
                                 const std::string& openName, bool openSaved) {
   Run.MessageParams[1] = name.substr(0, 120);
-  if (DisplayMessage(MessageText(msgKeepIncompleteDocument), 6, false) == mrYes || openWork.empty()) {
+  // Yes gives up the work that was open: Enter keeps it.
+  if (AskCautiousQuestion(MessageText(msgKeepIncompleteDocument), 6, false) == mrYes || openWork.empty()) {
     // What was read stays, untitled and changed: a Save cannot put it in
     // place of the file it came from, and closing asks first.
     Commands.Document.DocumentFileName.clear();
@@ -1177,7 +1178,12 @@ bool TKOV_D::OpenFileName(const std::string& name) {
 void TKOV_D::New1Click() {
   if (Refused()) return;
   if (!(CanClear() || Run.BatchMode)) return;
-  ResetWorkspace();
+  StartEmptyDocument();
+  // Every window of the document that went goes with it; the new one has
+  // only its equations.
+  for (int slot = 0; slot < WindowTableSize; ++slot)
+    if (slot != wsEquations)
+      if (TWindowHandle* w = WindowInSlot(slot)) w->Hide();
   DeleteFileIfThere(Commands.Document.AutoSaveFileName);
   Commands.Document.DocumentFileName.clear();
   Commands.Document.AutoSaveFileName.clear();

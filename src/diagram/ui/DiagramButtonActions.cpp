@@ -161,13 +161,17 @@ void PrintDiagram(TDiagramForm& form) {
 
 // ---- Links
 
+// A program or a macro that a document's link names (not typed by the user
+// in this session) runs only when the user agrees; Shown names it.
+bool LinkStartAgreed(const std::string& target, const std::string& shown) {
+  if (!LinkTargetNeedsQuestion(target)) return true;
+  SetMessageParam(1, shown);
+  return AskRiskyQuestion(MessageText(msgDiagramLinkQuestion), 6, false) == mrYes;
+}
+
 void StartLinkTarget(const std::string& target) {
   const std::string name = TrimText(target);
-  if (LinkTargetNeedsQuestion(name)) {
-    SetMessageParam(1, name);
-    if (AskRiskyQuestion(MessageText(msgDiagramLinkQuestion), 6, false) != mrYes) return;
-  }
-  RunAndWait(name);
+  if (LinkStartAgreed(name, name)) RunAndWait(name);
 }
 
 void OpenDocumentLink(TDiagramButton& b) {
@@ -233,6 +237,8 @@ void PlayMacroLink(const std::string& target) {
     return;
   }
   const std::string path = LocatedPath(link.File);
+  // A macro deletes, writes and starts programs as a program would.
+  if (!LinkStartAgreed(target, path)) return;
   Macro.Arguments = link.HasArguments ? link.Arguments : std::vector<std::string>();
   Run.BatchMode = true;
   RunMacro(path);

@@ -1,0 +1,47 @@
+#include "core/DocumentWrites.h"
+
+#include <filesystem>
+
+#include "core/Globals.h"
+#include "core/MessageNumbers.h"
+#include "core/Messages.h"
+#include "core/RunState.h"
+#include "core/UserInterface.h"
+#include "core/WorkspaceState.h"
+
+namespace kov {
+
+namespace fs = std::filesystem;
+
+bool PathLiesInFolder(const std::string& path, const std::string& folder) {
+  std::error_code ec;
+  // Links are followed: a link inside the folder that points out of it
+  // leads out of it.
+  const fs::path target = fs::weakly_canonical(fs::absolute(path, ec), ec);
+  if (ec) return false;
+  const fs::path root = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+  if (ec || root.empty()) return false;
+  auto t = target.begin();
+  for (auto r = root.begin(); r != root.end(); ++r, ++t) {
+    if (r->empty()) continue;  // the empty name after a trailing slash
+    if (t == target.end() || *t != *r) return false;
+  }
+  return true;
+}
+
+bool DocumentMayWriteFile(const std::string& path) {
+  const std::string& document = Workspace.Document.FileName;
+  if (document.empty()) return true;
+  std::error_code ec;
+  const std::string folder = fs::absolute(fs::path(document), ec).parent_path().string();
+  if (PathLiesInFolder(path, folder)) return true;
+  const std::string shown = fs::absolute(fs::path(path), ec).lexically_normal().string();
+  SetMessageParam(1, shown);
+  SetMessageParam(2, folder);
+  if (AskRiskyQuestion(MessageText(msgDocumentWriteQuestion), 6, true) == mrYes) return true;
+  SetMessageParam(1, shown);
+  Run.ErrorCode = msgDocumentWriteRefused;
+  return false;
+}
+
+}  // namespace kov

@@ -1,0 +1,22 @@
+// The files a document writes by itself after a calculation ($EXPORT,
+// $SAVELOOKUP, $SAVETABLE). A document may come from someone else: it writes
+// freely only inside the folder it was read from (and below it); any other
+// target needs the user's agreement.
+#pragma once
+
+#include <string>
+
+namespace kov {
+
+// True when the open document may write Path. A document that was not read
+// from a file (typed by the user) writes anywhere. Outside its folder the
+// user is asked, naming the file; where nobody can answer (batch runs,
+// outside control) the write is refused. When false: ErrorCode is set to
+// the refusal with %%1 the file.
+bool DocumentMayWriteFile(const std::string& path);
+
+// True when Path lies in Folder or below it, symbolic links followed as
+// far as the path exists.
+bool PathLiesInFolder(const std::string& path, const std::string& folder);
+
+}  // namespace kov
