@@ -417,74 +417,258 @@ void ExecuteMacroLine(const std::string& line, bool& matched, bool log) {
   }
 }
 
+namespace {
+
+bool Recognised(const TMacroStatement&) { return true; }
+
+}  // namespace
+
+// The commands in the order they are tried: the first that recognises the
+// statement takes it. Each row also describes its command for the manual's
+// page on the macro language, which is written from this table.
+const std::vector<TMacroCommand>& MacroCommandTable() {
+  using S = const TMacroStatement&;
+  static const std::vector<TMacroCommand> table = {
+      // ---- Documents and files
+      {"Documents and files", "OPEN", "OPEN file",
+       "Opens a document or an equations text (a relative name is looked up in the macro's folder, "
+       "then along the search folders) and checks its equations.",
+       "Opening file", "the file's reading errors",
+       [](S s) { return StartsWith(s.Upper, "OPEN "); }, [](S s, bool log) { return MacroOpen(s.Text, log); }},
+      {"Calculations", "UNITS", "UNITS word ...",
+       "Sets the unit system from its words: C, K, F, R, KPA, BAR, PA, MPA, PSIA, ATM, MASS, MOLAR, DEG, RAD, "
+       "J, KJ. Other words are passed over.",
+       "Setting the Unit Sytem to words", "",
+       [](S s) { return StartsWith(s.Upper, "UNITS"); }, [](S s, bool log) { return MacroUnits(s.Text, log); }},
+      {"Documents and files", "QUIT", "QUIT", "Ends the run and the program.", "Quitting", "",
+       [](S s) { return StartsWith(s.Upper, "QUIT"); }, [](S s, bool log) { return MacroQuit(s.Text, log); }},
+      {"Calculations", "SOLVETABLE", "SOLVETABLE 'tab' [RUNS=]first..last",
+       "Solves the runs first to last of the parametric table tab (all its runs without a range); a "
+       "bound may be a variable's name.",
+       "Solving Table 'tab'  Runs first..last", "360 (no parametric table); the errors of the runs",
+       [](S s) { return StartsWith(s.First, "SOLVETABLE"); },
+       [](S s, bool log) { return MacroSolveTable(s.Upper, log); }},
+      {"Calculations", "SOLVE", "SOLVE", "Solves the equations, as Calculate > Solve does.", "Solving file",
+       "the errors of the solve",
+       [](S s) { return StartsWith(s.Upper, "SOLVE"); }, [](S s, bool log) { return MacroSolve(s.Text, log); }},
+      {"Documents and files", "SAVESOL", "SAVESOL file [/A]",
+       "Writes the Solution window as text into file (/A appends).", "Saving Solution Window to file file",
+       "the file's writing errors",
+       [](S s) { return StartsWith(s.First, "SAVESOL"); }, [](S s, bool log) { return MacroSaveSol(s.Text, log); }},
+      {"Tables", "SAVETABLE", "SAVETABLE 'tab' file [/A]",
+       "Writes the parametric table tab into file as text (/A appends).",
+       "Saving Parametric Table to file file", "360 (no parametric table); the file's writing errors",
+       [](S s) { return StartsWith(s.First, "SAVETABLE"); },
+       [](S s, bool log) { return MacroSaveTable(s.Text, log); }},
+      {"Tables", "SAVELOOK", "SAVELOOK 'tab' file [/A] [/T] [/E] [/N]",
+       "Writes the lookup table tab into file, of the kind its extension names.",
+       "Saving Lookup Table to file file", "the file's writing errors",
+       [](S s) { return StartsWith(s.First, "SAVELOOK"); }, [](S s, bool log) { return MacroSaveLook(s.Text, log); }},
+      {"Tables", "SAVEARR", "SAVEARR file [/A] [/T] [/E] [/N]", "Writes the Arrays table into file.",
+       "Saving Arrays Table to file file", "the file's writing errors",
+       [](S s) { return StartsWith(s.First, "SAVEARR"); }, [](S s, bool log) { return MacroSaveArr(s.Text, log); }},
+      {"Documents and files", "IMPORT", "IMPORT source variable ...",
+       "Reads values of variables, with the arguments of the $IMPORT directive.", "", "the directive's errors",
+       [](S s) { return StartsWith(s.Upper, "IMPORT") || StartsWith(s.Upper, "$IMPORT"); },
+       [](S s, bool) { return MacroImportExport(s.Text, true); }},
+      {"Documents and files", "EXPORT", "EXPORT target variable ...",
+       "Writes values of variables, with the arguments of the $EXPORT directive.", "", "the directive's errors",
+       [](S s) { return StartsWith(s.Upper, "EXPORT") || StartsWith(s.Upper, "$EXPORT"); },
+       [](S s, bool) { return MacroImportExport(s.Text, false); }},
+      {"Tables", "NEWTABLE", "NEWTABLE 'name' [RUNS=]n variable ...",
+       "Makes a parametric table of n runs with a column for each variable.",
+       "Creating Parametric Table 'name' with n rows and variables ...", "358 (a statement it cannot read)",
+       [](S s) { return StartsWith(s.Upper, "NEWTABLE"); }, [](S s, bool log) { return MacroNewTable(s.Text, log); }},
+      {"Tables", "ALTERVAL", "ALTERVAL 'tab' variable [ROWS=]a..b FIRST=x LAST=y | INC=d | MULT=f | CLEAR",
+       "Fills rows a to b of a column of the parametric table: from FIRST to LAST in equal steps, by a "
+       "step INC or a factor MULT, or empties them (CLEAR).",
+       "Altering values for variable  options", "360 (no parametric table), 372 (no such column)",
+       [](S s) { return StartsWith(s.First.substr(0, 30), "ALTERVAL"); },
+       [](S s, bool log) { return MacroAlterVal(s.Text, log); }},
+      {"Variables, printing and windows", "VARINFO",
+       "VARINFO [module/]name [GUESS=v] [LOWER=v] [UPPER=v] [DISPLAY=f] [UNITS='u']",
+       "Sets the guess, limits, display format and units of a variable.", "Setting VarInfo for name: options",
+       "362, 363 (a value or word it cannot read)",
+       [](S s) { return StartsWith(s.Upper, "VAR"); }, [](S s, bool log) { return MacroVarInfo(s.Text, log); }},
+      {"Variables, printing and windows", "DEFVARINFO",
+       "DEFVARINFO letter [GUESS=v] [LOWER=v] [UPPER=v] [DISPLAY=f] [UNITS='u']",
+       "Sets the defaults of the variables whose names begin with letter.",
+       "Setting Default VarInfo for letter  options", "364, 365 (a value or word it cannot read)",
+       [](S s) { return StartsWith(s.Upper, "DEFVARINFO"); },
+       [](S s, bool log) { return MacroDefVarInfo(s.Text, log); }},
+      {"Documents and files", "LOADLIB", "LOADLIB file",
+       "Loads a library of the user's routines; a compiled library only when the user agrees (never in a "
+       "batch run).",
+       "Loading library file file", "366, 1067 (not loaded or refused)",
+       [](S s) { return Contains(s.First, "LOADLIB"); }, [](S s, bool log) { return MacroLoadLib(s.Text, log); }},
+      {"Variables, printing and windows", "PRINT", "PRINT item ... (DIAG, EQU, FOR, SOL, RES, PAR n, LOOK n, ARR, PLOT n)",
+       "Prints the windows named, in one print job (in a batch run, into the PDF the run names).",
+       "Printing items", "367 (an item that is not there)",
+       [](S s) { return s.First == "PRINT"; }, [](S s, bool log) { return MacroPrint(s.Upper, log); }},
+      {"Documents and files", "SAVE", "SAVE file", "Saves the document.", "Saving file", "the file's writing errors",
+       [](S s) { return s.First == "SAVE"; }, [](S s, bool log) { return MacroSave(s.Text, log); }},
+      {"Documents and files", "MERGE", "MERGE file [/position]",
+       "Inserts a document's equations at the character position, or after the last line.",
+       "Merging file  /position", "the file's reading errors",
+       [](S s) { return s.First == "MERGE"; }, [](S s, bool log) { return MacroMerge(s.Text, log); }},
+      {"Tables", "PASTE", "PASTE PARAMETRIC|LOOKUP ['tab'] [Rn] [Cn]",
+       "Pastes the clipboard's text into a table from row n, column n.", "", "",
+       [](S s) { return s.First == "PASTE"; }, [](S s, bool) { return MacroPaste(s.Upper); }},
+      {"Documents and files", "NEW", "NEW", "Starts a new, empty document.", "NEW", "",
+       [](S s) { return s.Upper == "NEW"; }, [](S s, bool log) { return MacroNew(s.Upper, log); }},
+      {"Calculations", "UPDATEGUESS", "UPDATEGUESS", "Makes the present values the guesses.",
+       "Updating guess values", "",
+       [](S s) { return StartsWith(s.Upper, "UPDATEGUESS"); },
+       [](S s, bool log) { return MacroUpdateGuess(s.Upper, log); }},
+      {"Calculations", "RESETGUESS", "RESETGUESS", "Sets every guess back to its default.",
+       "Reseting guess values", "",
+       [](S s) { return StartsWith(s.Upper, "RESETGUESS"); },
+       [](S s, bool log) { return MacroResetGuess(s.Upper, log); }},
+      {"Variables, printing and windows", "PRINTSETUP",
+       "PRINTSETUP [PRINTER='name'] [ORIENTATION=PORTRAIT|LANDSCAPE] [COPIES=n]", "Sets the printer's settings.",
+       "", "",
+       [](S s) { return s.First == "PRINTSETUP"; }, [](S s, bool) { return MacroPrintSetup(s.Text); }},
+      {"Calculations", "STOPCRIT", "STOPCRIT [IT=n] [TIME=s] [RES=x] [VAR=x]",
+       "Sets the solver's stop criteria: iterations, seconds, relative residual, change of the variables.", "",
+       "",
+       [](S s) { return s.First == "STOPCRIT"; }, [](S s, bool) { return MacroStopCrit(s.Upper); }},
+      {"Tables", "NEWLOOK", "NEWLOOK 'name' ROWS=n COLS=m", "Makes a lookup table of n rows and m columns.",
+       "New Lookup Table 'name' with n rows and m columns.", "1066 (a size out of range)",
+       [](S s) { return StartsWith(s.First, "NEWLOOK"); }, [](S s, bool log) { return MacroNewLook(s.Upper, log); }},
+      {"Tables", "DELETELOOK", "DELETELOOK 'name' | n", "Removes a lookup table.", "DELETELOOKUP name", "",
+       [](S s) { return StartsWith(s.First, "DELETELOOK"); },
+       [](S s, bool log) { return MacroDeleteLook(s.Upper, log); }},
+      {"Tables", "OPENLOOK", "OPENLOOK file [/FORMAT fmt]", "Reads a lookup file into a lookup table.",
+       "Opening Lookup File file", "the file's reading errors",
+       [](S s) { return StartsWith(s.First, "OPENLOOK"); }, [](S s, bool log) { return MacroOpenLook(s.Text, log); }},
+      // ---- Plots
+      {"Plots", "NEWPLOT",
+       "NEWPLOT [TABLE=t] X=x Y=y [a..b] [LINE=n] [SYMBOL=n] [SYMBOLSIZE=n] [COLOR=c] [LEGEND]",
+       "Makes an X-Y plot of two columns of a table (TABLE=PAR1, LOOK1, ARR ...), rows a to b. NEWXYPLOT "
+       "is the same command.",
+       "NEWXYPlot options", "a column or table that is not there",
+       [](S s) { return s.First == "NEWPLOT" || s.First == "NEWXYPLOT"; },
+       [](S s, bool log) { return MacroNewPlot(s.Upper, log); }},
+      {"Plots", "OVERLAYPLOT", "OVERLAYPLOT p [the options of NEWPLOT] [RIGHT]",
+       "Adds a curve to plot p (0: the plot shown); RIGHT puts it on the right-hand axis.",
+       "OVERLAYXYPlot n options", "a column, table or plot that is not there",
+       [](S s) { return s.First == "OVERLAYPLOT"; }, [](S s, bool log) { return MacroNewPlot(s.Upper, log); }},
+      {"Plots", "NEWCONTOURPLOT",
+       "NEWCONTOURPLOT [TABLE=t] X=x Y=y Z=z [TYPE=ISOMETRIC|COLORBANDS|GRADIENT] [LEGEND=YES|NO] [RESOLUTION=n]",
+       "Makes an X-Y-Z plot of three columns: lines, colour bands or a gradient (no TYPE: a 3-D plot).",
+       "NEWCONTOURPLOT options", "1210 (a column that is not there)",
+       [](S s) { return s.First == "NEWCONTOURPLOT"; },
+       [](S s, bool log) { return MacroNewContourPlot(s.Upper, log); }},
+      {"Plots", "PROPPLOT", "PROPPLOT substance type n x1 ... xn m y1 ... ym [P pressure] [MOLLIER] [DOQLINES]",
+       "Makes a property plot (TS, PH, PV, TV, HS, PSYCHROMETRIC ...) with lines of constant properties.",
+       "PROPPLOT options", "1230 to 1233 (an incomplete or unknown plot)",
+       [](S s) { return StartsWith(s.Upper, "PROPPLOT"); }, [](S s, bool log) { return MacroPropPlot(s.Upper, log); }},
+      {"Plots", "DELETEPLOT", "DELETEPLOT [p]", "Deletes plot p (none or 0: the plot shown).", "", "",
+       [](S s) { return Contains(s.Upper, "DELETEPLOT"); },
+       [](S s, bool log) { return MacroDeletePlot(s.Upper, log); }},
+      {"Plots", "SAVEPLOT", "SAVEPLOT [p] file",
+       "Writes plot p as a picture of the kind the file's extension names (PNG, JPG, BMP, TIFF, SVG, PDF ...).",
+       "Saving plot p to file file", "1150, 1151 (not written, unknown kind)",
+       [](S s) { return s.First == "SAVEPLOT"; }, [](S s, bool log) { return MacroSavePlot(s.Text, log); }},
+      {"Plots", "MODIFYAX",
+       "MODIFYAX X|Y|Y2 [PLOT=p] [AUTOSCALE] [MIN=v] [MAX=v] [INT=v] [GRIDS=ON|OFF] [LINEAR|LOG] ...",
+       "Changes the settings of one axis of plot p.", "the statement", "1190, 1191 (a refused entry, no curve)",
+       [](S s) { return Contains(s.First, "MODIFYAX"); },
+       [](S s, bool log) { return MacroModifyAxis(s.Upper, log); }},
+      {"Plots", "MODIFYPLOT", "MODIFYPLOT [p] [WIDTH w unit] [HEIGHT h unit] [GRIDCOLOR c]",
+       "Changes the size and the grid colour of plot p.", "the statement", "",
+       [](S s) { return s.First == "MODIFYPLOT"; }, [](S s, bool log) { return MacroModifyPlot(s.Upper, log); }},
+      {"Tables", "PARAMETRIC[", "PARAMETRIC['tab', row, column] = value  (also LOOKUP[...])",
+       "Sets one cell of a parametric or lookup table.", "the cell set", "",
+       [](S s) { return StartsWith(s.First, "PARAMETRIC[") || StartsWith(s.First, "LOOKUP["); },
+       [](S s, bool log) { return MacroSetCell(s.Upper, log); }},
+      {"Variables, printing and windows", "COPY",
+       "COPY EQUATIONS [range] | SOLUTION | PARAMETRICTABLE 'tab' [Rn Cn [Rn Cn]] | LOOKUPTABLE 'tab' | "
+       "ARRAYSTABLE | INTEGRALTABLE | PLOT n",
+       "Copies a window's contents to the clipboard.", "", "",
+       [](S s) { return StartsWith(s.Upper, "COPY "); }, [](S s, bool) { return MacroCopy(s.Text); }},
+      {"Variables, printing and windows", "SHOW",
+       "SHOW EQUATION|FORMAT|SOLUTION [KEY]|RESID|PARAM ['tab']|LOOK ['tab']|ARRAY|INTEG|DIAG|PLOT ['tab']",
+       "Brings a window to the front.", "the statement", "",
+       [](S s) { return s.First == "SHOW"; }, [](S s, bool log) { return MacroShow(s.Upper, log); }},
+      {"Variables, printing and windows", "WORD", "WORD.FILEOPEN file | WORD.FILENEW | WORD.EDITPASTE | ...",
+       "Drives a word processor through its automation interface. None can be started on Linux: the "
+       "commands stop the run.",
+       "", "100 (WORD object was not created.)",
+       [](S s) { return StartsWith(s.Upper, "WORD"); }, [](S s, bool log) { return MacroWord(s.Text, log); }},
+      {"Calculations", "MINIMIZE", "MINIMIZE objective variable ...  (also MAXIMIZE)",
+       "Finds the minimum (MAXIMIZE: the maximum) of objective by varying the independent variables within "
+       "their limits, with the method, call limit and tolerance last set (factory settings: the quadratic "
+       "approximations method for one variable and variable metric for several, at most 400 calls, tolerance "
+       "1E-4 of each variable's range between its limits). A run that stops because its steps became smaller "
+       "than the tolerance while the objective still improved ends with warning 1004.",
+       "the statement", "652 (no such variable), 385, 386 (degrees of freedom), 1000 to 1003, 1064",
+       [](S s) { return s.First == "MINIMIZE" || s.First == "MAXIMIZE"; },
+       [](S s, bool log) { return MacroMinMax(s.Text, log); }},
+      {"Calculations", "UNCERTAINTY", "UNCERTAINTY calculated ... measured A|Rvalue ...",
+       "Propagates the uncertainties of the measured variables to the calculated ones. Each measured variable "
+       "is followed by its uncertainty: A (or no letter) an absolute value in the variable's units, R a "
+       "fraction of its value (R0.01 is 1 %).",
+       "the statement", "652, 676, 677, 1033, 1035",
+       [](S s) { return s.First == "UNCERTAINTY"; }, [](S s, bool log) { return MacroUncertainty(s.Text, log); }},
+      {"Calculations", "CHECK", "CHECK", "Checks the equations without solving them.", "",
+       "the errors of the compile",
+       [](S s) { return s.First == "CHECK"; }, [](S s, bool) { return MacroCheck(s.Text); }},
+      {"Documents and files", "RUN", "RUN file",
+       "Opens a document or starts a program, and waits until it ends; a name that cannot be started is "
+       "reported and the run goes on.",
+       "", "",
+       [](S s) { return Contains(s.Upper, "RUN "); }, [](S s, bool) { return MacroRun(s.Text); }},
+      // ---- Control flow
+      {"Control flow and assignments", "REPEAT", "REPEAT ... UNTIL condition",
+       "Runs the statements up to UNTIL again and again until the condition (one comparison: <, >, <=, >=, =, "
+       "<>) holds.",
+       "", "80 (REPEAT without UNTIL), 3 (a condition without comparison)",
+       [](S s) { return s.First == "REPEAT"; }, [](S s, bool) { return MacroRepeat(s.Text); }},
+      {"Control flow and assignments", "PAUSE", "PAUSE seconds", "Waits; Esc stops the run.", "",
+       "623 (no number of seconds)",
+       [](S s) { return s.First == "PAUSE"; }, [](S s, bool) { return MacroPause(s.Text); }},
+      {"Documents and files", "DELETE", "DELETE file", "Deletes a file.",
+       "Deleted file file, or Unable to delete file file", "",
+       [](S s) { return Contains(s.Upper, "DELETE "); }, [](S s, bool log) { return MacroDelete(s.Text, log); }},
+      {"Control flow and assignments", "=", "variable = expression",
+       "Sets a variable of the main program to the value of an expression of variables already set, "
+       "functions and constants.",
+       "", "678 (a variable that has no value yet)",
+       [](S s) { return Contains(s.Text, "="); }, [](S s, bool) { return MacroAssign(s.Text); }},
+      {"Control flow and assignments", "CALL", "CALL procedure(inputs: outputs)",
+       "Calls a procedure of the equations and sets its outputs.", "", "678",
+       [](S s) { return Contains(s.Upper, "CALL "); }, [](S s, bool) { return MacroAssign(s.Text); }},
+      {"Control flow and assignments", "IF", "IF condition THEN statement [ELSE statement]",
+       "Runs one statement or the other.", "", "91 (no THEN), 3 (a condition without comparison)",
+       Recognised, [](S s, bool) { return MacroIf(s.Text); }},
+      {"Control flow and assignments", "GOTO", "GOTO label",
+       "Goes on at the line that begins with the label (a number and a colon: 10: SOLVE).", "",
+       "341 (no such label)",
+       Recognised, [](S s, bool) { return MacroGoto(s.Text); }},
+      {"Control flow and assignments", "BEEP", "BEEP", "Sounds a beep.", "", "",
+       Recognised, [](S s, bool) { return MacroBeep(s.Text); }},
+      {"Documents and files", "LOAD", "LOAD #n", "Opens packaged problem n of a distributable program.", "", "",
+       Recognised, [](S s, bool) { return MacroLoad(s.Text); }},
+  };
+  return table;
+}
+
 void ExecuteMacroStatement(const std::string& statementIn, bool& matched, bool log) {
   matched = false;
   std::string statement = statementIn.substr(0, 255);
-  const std::string U = UpperCase1252(statement);
-  statement = TrimLeftText(statement);
-  const std::string first = FirstWordUpper(statement);
-  const std::string UL = TrimLeftText(U);
-  // The commands in the order they are tried: the first that recognises
-  // the statement takes it.
-  if (StartsWith(U, "OPEN ")) matched = MacroOpen(statement, log);
-  if (!matched && StartsWith(U, "UNITS")) matched = MacroUnits(statement, log);
-  if (!matched && StartsWith(U, "QUIT")) matched = MacroQuit(statement, log);
-  if (!matched && StartsWith(first, "SOLVETABLE")) matched = MacroSolveTable(U, log);
-  if (!matched && StartsWith(U, "SOLVE")) matched = MacroSolve(statement, log);
-  if (!matched && StartsWith(first, "SAVESOL")) matched = MacroSaveSol(statement, log);
-  if (!matched && StartsWith(first, "SAVETABLE")) matched = MacroSaveTable(statement, log);
-  if (!matched && StartsWith(first, "SAVELOOK")) matched = MacroSaveLook(statement, log);
-  if (!matched && StartsWith(first, "SAVEARR")) matched = MacroSaveArr(statement, log);
-  if (!matched && (StartsWith(U, "IMPORT") || StartsWith(U, "$IMPORT")))
-    matched = MacroImportExport(statement, true);
-  if (!matched && (StartsWith(U, "EXPORT") || StartsWith(U, "$EXPORT")))
-    matched = MacroImportExport(statement, false);
-  if (!matched && StartsWith(U, "NEWTABLE")) matched = MacroNewTable(statement, log);
-  if (!matched && StartsWith(first.substr(0, 30), "ALTERVAL")) matched = MacroAlterVal(statement, log);
-  if (!matched && StartsWith(U, "VAR")) matched = MacroVarInfo(statement, log);
-  if (!matched && StartsWith(U, "DEFVARINFO")) matched = MacroDefVarInfo(statement, log);
-  if (!matched && Contains(first, "LOADLIB")) matched = MacroLoadLib(statement, log);
-  if (!matched && first == "PRINT") matched = MacroPrint(U, log);
-  if (!matched && first == "SAVE") matched = MacroSave(statement, log);
-  if (!matched && first == "MERGE") matched = MacroMerge(statement, log);
-  if (!matched && first == "PASTE") matched = MacroPaste(U);
-  if (!matched && U == "NEW") matched = MacroNew(U, log);
-  if (!matched && StartsWith(U, "UPDATEGUESS")) matched = MacroUpdateGuess(U, log);
-  if (!matched && StartsWith(U, "RESETGUESS")) matched = MacroResetGuess(U, log);
-  if (!matched && first == "PRINTSETUP") matched = MacroPrintSetup(statement);
-  if (!matched && first == "STOPCRIT") matched = MacroStopCrit(U);
-  if (!matched && StartsWith(first, "NEWLOOK")) matched = MacroNewLook(U, log);
-  if (!matched && StartsWith(first, "DELETELOOK")) matched = MacroDeleteLook(U, log);
-  if (!matched && StartsWith(first, "OPENLOOK")) matched = MacroOpenLook(statement, log);
-  if (!matched && (first == "NEWPLOT" || first == "NEWXYPLOT" || first == "OVERLAYPLOT"))
-    matched = MacroNewPlot(U, log);
-  if (!matched && first == "NEWCONTOURPLOT") matched = MacroNewContourPlot(U, log);
-  if (!matched && StartsWith(U, "PROPPLOT")) matched = MacroPropPlot(U, log);
-  if (!matched && Contains(U, "DELETEPLOT")) matched = MacroDeletePlot(U, log);
-  if (!matched && first == "SAVEPLOT") matched = MacroSavePlot(statement, log);
-  if (!matched && Contains(first, "MODIFYAX")) matched = MacroModifyAxis(U, log);
-  if (!matched && first == "MODIFYPLOT") matched = MacroModifyPlot(U, log);
-  if (!matched && (StartsWith(first, "PARAMETRIC[") || StartsWith(first, "LOOKUP[")))
-    matched = MacroSetCell(U, log);
-  if (!matched && StartsWith(U, "COPY ")) matched = MacroCopy(statement);
-  if (!matched && first == "SHOW") matched = MacroShow(U, log);
-  if (!matched && StartsWith(U, "WORD")) matched = MacroWord(statement, log);
-  if (!matched && (first == "MINIMIZE" || first == "MAXIMIZE")) matched = MacroMinMax(statement, log);
-  if (!matched && first == "UNCERTAINTY") matched = MacroUncertainty(statement, log);
-  if (!matched && first == "CHECK") matched = MacroCheck(statement);
-  if (!matched && Contains(U, "RUN ")) matched = MacroRun(statement);
-  if (!matched && first == "REPEAT") matched = MacroRepeat(statement);
-  if (!matched && first == "PAUSE") matched = MacroPause(statement);
-  if (!matched && Contains(U, "DELETE ")) matched = MacroDelete(statement, log);
-  if (!matched && Contains(statement, "=")) matched = MacroAssign(statement);
-  if (!matched && Contains(U, "CALL ")) matched = MacroAssign(statement);
-  if (!matched) matched = MacroIf(statement);
-  if (!matched) matched = MacroGoto(statement);
-  if (!matched) matched = MacroBeep(statement);
-  if (!matched) matched = MacroLoad(statement);
-  if (!matched && !UL.empty()) {
+  TMacroStatement s;
+  s.Upper = UpperCase1252(statement);
+  s.Text = TrimLeftText(statement);
+  s.First = FirstWordUpper(s.Text);
+  for (const TMacroCommand& c : MacroCommandTable()) {
+    if (!c.Recognises(s)) continue;
+    matched = c.Run(s, log);
+    if (matched) break;
+  }
+  if (!matched && !TrimLeftText(s.Upper).empty()) {
     Run.ErrorCode = msgUnrecognizedCommand;
-    SetMessageParam(1, statement.substr(0, 120));
+    SetMessageParam(1, s.Text.substr(0, 120));
     ReportMacroError(MessageText(msgUnrecognizedCommand));
   }
   if (Run.ErrorCode > 0) ThrottledBeep();
