@@ -25,6 +25,7 @@
 #include "app/FrameCommands.h"
 #include "compiler/VarTable.h"
 #include "core/MessageNumbers.h"
+#include "core/Messages.h"
 #include "core/Records.h"
 #include "macro/MacroCommands.h"
 #include "tables/TableModel.h"
