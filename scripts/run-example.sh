@@ -3,10 +3,18 @@
 # the problem and its solution. A document (.KOV, .KOZ, .LIB) is shown by its
 # equations text.
 set -euo pipefail
+# A file named by the user is taken from the folder the user stands in; the
+# default example from the checkout.
+example="examples/pipe_flow.txt"
+if [ $# -ge 1 ]; then
+  case "$1" in
+    /*) example="$1" ;;
+    *) example="$PWD/$1" ;;
+  esac
+fi
 cd "$(dirname "$0")/.."
 bash scripts/build.sh kovsolve kovdump
-example="${1:-examples/pipe_flow.txt}"
-echo "== $example"
+echo "== ${1:-$example}"
 case "${example,,}" in
   *.kov|*.koz|*.lib) build/bin/kovdump --text "$example" ;;
   *) cat "$example" ;;

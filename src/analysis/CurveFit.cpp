@@ -579,26 +579,19 @@ namespace {
 // The fit type of a CURVEFIT1D call; false for a text that names none.
 bool ReadFitType(const std::string& upper, int32_t& kind, int32_t& order) {
   order = 1;
-  if (upper == "LINEAR") {
-    kind = fitPolynomial;
-  } else if (upper.compare(0, 4, "POLY") == 0) {
+  if (upper.compare(0, 4, "POLY") == 0) {
     kind = fitPolynomial;
     const char last = upper.back();
     if (!std::isdigit(static_cast<unsigned char>(last))) return false;
     order = last - '0';
     return order >= 1 && order <= 8;
-  } else if (upper == "EXPONENTIAL" || upper == "EXP") {
-    kind = fitExponential;
-  } else if (upper == "POWER") {
-    kind = fitPower;
-  } else if (upper == "LOG" || upper == "LOGARITHMIC") {
-    kind = fitLogarithmic;
-  } else if (upper == "BIVARIATE") {
-    kind = fitBivariate;
-  } else {
-    return false;
   }
-  return true;
+  for (const TCurveFit1DType& t : CurveFit1DTypes()) {
+    if (UpperAscii(t.Name) != upper) continue;
+    kind = t.Kind;
+    return true;
+  }
+  return false;
 }
 
 // The orthogonal straight line through the point of means: the one of the
@@ -650,6 +643,20 @@ bool BivariateLine(const std::vector<Extended>& x, const std::vector<Extended>& 
 }
 
 }  // namespace
+
+const std::vector<TCurveFit1DType>& CurveFit1DTypes() {
+  static const std::vector<TCurveFit1DType> types = {
+      {"Linear", "Y = a0 + a1*X", fitPolynomial},
+      {"Poly1", "Y = a0 + a1*X + ... + an*X^n, n = 1 to 8 (Poly2 ... Poly8)", fitPolynomial},
+      {"Exponential", "Y = a0*exp(a1*X)", fitExponential},
+      {"Exp", "the same as Exponential", fitExponential},
+      {"Power", "Y = a0*X^a1", fitPower},
+      {"Logarithmic", "Y = a0 + a1*ln(X)", fitLogarithmic},
+      {"Log", "the same as Logarithmic", fitLogarithmic},
+      {"Bivariate", "Y = a0 + a1*X, the line of least perpendicular distances", fitBivariate},
+  };
+  return types;
+}
 
 void CurveFit1D(char* S, int32_t, int32_t*, int32_t* NInputs, double* Inputs, int32_t* NOutputs,
                 double* Outputs) {

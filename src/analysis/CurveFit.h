@@ -164,6 +164,16 @@ std::string MarkCoefficientNames(const std::string& Text);
 
 // ---- CURVEFIT1D ------------------------------------------------------------------------
 
+// The fit types a CURVEFIT1D call names (not case sensitive), with the form
+// each fits; the manual's functions page lists them from here. "Poly1" ..
+// "Poly8" are the polynomials of that order.
+struct TCurveFit1DType {
+  const char* Name;
+  const char* Form;
+  int32_t Kind;
+};
+const std::vector<TCurveFit1DType>& CurveFit1DTypes();
+
 // The procedure in the array calling form: S the fit type, Inputs X[1..N]
 // then Y[1..N] (NInputs = 2N), Outputs the coefficients, rms, bias, R2 and
 // the standard errors as far as NOutputs reaches. Failures leave ErrorCode

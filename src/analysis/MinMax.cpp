@@ -45,11 +45,16 @@ TMinMaxSettings& MinMaxSettings() { return Workspace.MinMaxSettings; }
 
 namespace {
 
-// The open log file and the warnings mark of the run in progress.
+// The open log file and the warnings mark of the run in progress, and how
+// the last run ended.
 struct TMinMaxFiles {
   std::FILE* Log = nullptr;
   int32_t WarningMark = 0;
+  bool StoppedWhileImproving = false;
 };
+
+// Said when a run stopped on its step test while still improving.
+constexpr int32_t msgMinMaxStoppedWhileImproving = 1004;
 TMinMaxFiles& Files() {
   static TMinMaxFiles files;
   return files;
@@ -101,8 +106,14 @@ std::string UnitName(const TVariableRec* v) { return v ? v->Name : std::string("
 
 TVariableRec* TMinMaxRun::Var(int i) const { return Main->Var(Settings->Vars[static_cast<size_t>(i)]); }
 TVariableRec* TMinMaxRun::ObjectiveVar() const { return Main->Var(ObjectiveIndex); }
-Extended TMinMaxRun::Lower(int i) const { return Var(i)->Lower; }
-Extended TMinMaxRun::Upper(int i) const { return Var(i)->Upper; }
+Extended TMinMaxRun::Lower(int i) const { return ToScaled(i, Var(i)->Lower); }
+Extended TMinMaxRun::Upper(int i) const { return ToScaled(i, Var(i)->Upper); }
+Extended TMinMaxRun::ToUnits(int i, Extended u) const {
+  return Origin[static_cast<size_t>(i)] + u * Span[static_cast<size_t>(i)];
+}
+Extended TMinMaxRun::ToScaled(int i, Extended x) const {
+  return (x - Origin[static_cast<size_t>(i)]) / Span[static_cast<size_t>(i)];
+}
 
 // ---- Log file ------------------------------------------------------------------------
 
@@ -221,7 +232,7 @@ Extended AfterEvaluation(TMinMaxRun& r, Extended penalty, bool normalised,
 
 Extended EvaluateOneVariable(TMinMaxRun& r, Extended t) {
   TVariableRec* v = r.Var(1);
-  v->Value = t;
+  v->Value = r.ToUnits(1, t);
   r.Main->Work.Iteration = 1;
   r.EvalWarning = false;
   if (Run.ErrorCode <= 0 && r.Main->Work.UnknownCount > 0) {
@@ -229,7 +240,7 @@ Extended EvaluateOneVariable(TMinMaxRun& r, Extended t) {
     RefreshLinks(r, v, true);
   }
   std::array<Extended, 21> point{};
-  point[1] = t;
+  point[1] = r.ToUnits(1, t);
   return AfterEvaluation(r, Run.MinMaxBestValue + 1.0L, false, point);
 }
 
@@ -252,7 +263,11 @@ Extended LineObjective(TMinMaxRun& r, Extended t) {
   return f;
 }
 
-Extended EvaluateAtPoint(TMinMaxRun& r, const std::array<Extended, 21>& x) {
+namespace {
+
+// At x [1..n] in the variables' own units, each coordinate moved inside its
+// limits; the best point keeps x as it was given.
+Extended EvaluateAtUnits(TMinMaxRun& r, const std::array<Extended, 21>& x) {
   for (int i = 1; i <= r.n; ++i) {
     TVariableRec* v = r.Var(i);
     Extended value = x[static_cast<size_t>(i)];
@@ -265,6 +280,14 @@ Extended EvaluateAtPoint(TMinMaxRun& r, const std::array<Extended, 21>& x) {
   if (Run.ErrorCode <= 0 && r.Main->Work.UnknownCount > 0) EvaluateObjective(r);
   const Extended best = Run.MinMaxBestValue;
   return AfterEvaluation(r, best + 10 * std::fabs(best), false, x);
+}
+
+}  // namespace
+
+Extended EvaluateAtPoint(TMinMaxRun& r, const std::array<Extended, 21>& u) {
+  std::array<Extended, 21> x{};
+  for (int i = 1; i <= r.n; ++i) x[static_cast<size_t>(i)] = r.ToUnits(i, u[static_cast<size_t>(i)]);
+  return EvaluateAtUnits(r, x);
 }
 
 Extended EvaluateNormalised(TMinMaxRun& r, const std::array<Extended, 21>& p) {
@@ -291,7 +314,7 @@ void EvaluateBestPoint(TMinMaxRun& r, const std::array<Extended, 21>& point) {
   const bool cancelled = Run.ErrorCode == msgCancelledByUser;
   Run.StopRequested = false;
   if (cancelled) Run.ErrorCode = 0;
-  EvaluateAtPoint(r, point);
+  EvaluateAtUnits(r, point);
   Run.StopRequested = stop;
   if (cancelled && Run.ErrorCode <= 0) Run.ErrorCode = msgCancelledByUser;
 }
@@ -389,6 +412,24 @@ bool Refuse(int32_t code, const std::string& p1, const std::string& p2 = std::st
   return false;
 }
 
+// The scale of the search: each variable from its lower limit in units of the
+// span between its limits; where that span is not finite or is empty, from 0
+// in units of its guess (1 for a guess of 0).
+void SetSearchScale(TMinMaxRun& r) {
+  for (int i = 1; i <= r.n; ++i) {
+    const TVariableRec* v = r.Var(i);
+    const Extended span = v->Upper - v->Lower;
+    const size_t k = static_cast<size_t>(i);
+    if (std::isfinite(static_cast<double>(span)) && v->Lower > -UnsetLimit && v->Upper < UnsetLimit && span > 0) {
+      r.Origin[k] = v->Lower;
+      r.Span[k] = span;
+    } else {
+      r.Origin[k] = 0;
+      r.Span[k] = v->Guess != 0 ? std::fabs(v->Guess) : 1;
+    }
+  }
+}
+
 // What the run needs of the settings and the variables, checked before any
 // solve: every caller (dialog, macro, table) gets the same answer.
 bool ValidRunDefinition(TMinMaxRun& r) {
@@ -419,6 +460,7 @@ bool ValidRunDefinition(TMinMaxRun& r) {
     if (v->Guess < v->Lower || v->Guess > v->Upper) v->Guess = (v->Lower + v->Upper) / 2;
     if (v->Value < v->Lower || v->Value > v->Upper) v->Value = v->Guess;
   }
+  SetSearchScale(r);
   return true;
 }
 
@@ -427,8 +469,11 @@ void AskDoubleCallLimit(TMinMaxRun& r) {
   TMinMaxSettings& s = *r.Settings;
   Services().SetBusyCursor(false);
   DrawProgress();
-  // A limit that cannot grow any more (16 bits) is not offered again.
+  // A limit that cannot grow any more (16 bits) is not offered again. The
+  // time the question waits for its answer is no calculation time.
+  const uint32_t asked = UI().TickCount();
   const bool yes = s.MaxCalls < 65535 && DisplayMessage(MessageText(msgDoubleCallLimit), 5, true) == mrYes;
+  Solving.SolveStartTime += UI().TickCount() - asked;
   if (yes) {
     r.GiveUp = false;
     s.MaxCalls = static_cast<uint16_t>(std::min<int32_t>(2 * static_cast<int32_t>(s.MaxCalls), 65535));
@@ -442,13 +487,12 @@ void AskDoubleCallLimit(TMinMaxRun& r) {
 
 void OneVariableRun(TMinMaxRun& r) {
   TMinMaxSettings& s = *r.Settings;
-  TVariableRec* v = r.Var(1);
-  LineObjective(r, v->Guess);
-  r.Points[1].x = v->Lower;
-  r.Points[2].x = v->Upper;
-  r.Points[3].x = v->Guess;
-  r.StartValue = v->Guess;
-  const Extended inward = 0.001L * (v->Upper - v->Lower);
+  const Extended guess = r.ToScaled(1, r.Var(1)->Guess);
+  LineObjective(r, guess);
+  r.Points[1].x = r.Lower(1);
+  r.Points[2].x = r.Upper(1);
+  r.Points[3].x = guess;
+  const Extended inward = 0.001L * (r.Upper(1) - r.Lower(1));
   do {
     Run.ErrorCode = 0;
     r.GiveUp = false;
@@ -484,14 +528,17 @@ void SeveralVariablesRun(TMinMaxRun& r) {
       r.Genetic[1] = std::abs(s.Individuals);
       r.Genetic[2] = std::abs(s.Generations);
       r.Genetic[8] = s.MutationPos > 0 ? std::fabs(s.MutationPos / 8.0L * 0.7L) : std::fabs(s.MutationRate);
+      // The genetic method has its own scale: 0..1 between the limits.
+      auto normalised = [&r](int i, Extended x) {
+        const TVariableRec* v = r.Var(i);
+        const Extended span = v->Upper - v->Lower;
+        return span > 0 ? (x - v->Lower) / span : 0;
+      };
       for (int i = 1; i <= r.n; ++i)
-        r.NormalisedPoint[static_cast<size_t>(i)] = (r.Var(i)->Value - r.Lower(i)) / (r.Upper(i) - r.Lower(i));
+        r.NormalisedPoint[static_cast<size_t>(i)] = normalised(i, r.Var(i)->Value);
       GeneticMethod(r);
-      for (int i = 1; i <= r.n; ++i) {
-        const Extended span = r.Upper(i) - r.Lower(i);
-        r.NormalisedPoint[static_cast<size_t>(i)] =
-            span > 0 ? (Run.MinMaxBestPoint[static_cast<size_t>(i)] - r.Lower(i)) / span : 0;
-      }
+      for (int i = 1; i <= r.n; ++i)
+        r.NormalisedPoint[static_cast<size_t>(i)] = normalised(i, Run.MinMaxBestPoint[static_cast<size_t>(i)]);
       const bool stop = Run.StopRequested;
       Run.StopRequested = false;
       EvaluateNormalised(r, r.NormalisedPoint);
@@ -516,6 +563,15 @@ void SeveralVariablesRun(TMinMaxRun& r) {
   } while (Run.ErrorCode == msgMinMaxCallLimit && !r.GiveUp);
 }
 
+// A stop on the step test while the objective still improved is no plain
+// success: the warnings window and the run log say so, and so does the
+// Solution window under its Min/Max line (MinMaxStoppedWhileImproving).
+void ReportStopWhileImproving() {
+  const std::string text = MinMaxStopWarning();
+  AddWarning(text, true);
+  if (Run.BatchMode || Run.MacroPlaying) UI().AppendRunLog("Warning: " + text);
+}
+
 void FinishMinMax(TMinMaxRun& r, bool searched) {
   TMinMaxSettings& s = *r.Settings;
   if (s.LogMode != 0 && (Run.TableRunNumber <= 0 || Run.TableRunNumber == Tables.LastRun)) CloseMinMaxLog();
@@ -525,10 +581,12 @@ void FinishMinMax(TMinMaxRun& r, bool searched) {
       if (TVariableRec* v = r.Var(i)) v->FirstUse = r.SavedFirstUse[static_cast<size_t>(i)];
   Workspace.SolutionAvailable = false;
   if (Run.ErrorCode <= 0) {
+    // A search that converged holds its solution, also when the solves
+    // that close it (at the point found) took the count past the limit.
     if (s.Method == 3 && r.n > 1)
       Workspace.SolutionAvailable = r.GeneticStatus == 0;
     else
-      Workspace.SolutionAvailable = s.CallCount <= s.MaxCalls;
+      Workspace.SolutionAvailable = true;
   } else {
     Workspace.IterationValuesAvailable = true;
   }
@@ -562,6 +620,7 @@ void DoMinMax() {
   if (s.LogMode != 0 && tableRun) LogLine("Run " + std::to_string(Run.TableRunNumber));
   SeedAnalysisRandom(s.Seed);
   s.CallCount = 0;
+  Files().StoppedWhileImproving = false;
   s.BestGeneration = 0;
   s.GenerationsRun = 0;
   Run.MinMaxGeneration = 0;
@@ -602,6 +661,8 @@ void DoMinMax() {
   // The ending, whichever way the run went. A run the user stopped ends
   // with message 58 (the variables hold the best point found).
   if (r.GiveUp) Run.StopRequested = true;
+  Files().StoppedWhileImproving = r.StoppedWhileImproving && Run.ErrorCode <= 0 && !Run.StopRequested;
+  if (Files().StoppedWhileImproving) ReportStopWhileImproving();
   if (r.Cancelled && Run.ErrorCode <= 0) Run.ErrorCode = msgCancelledByUser;
   if (!Run.StopRequested && Run.ErrorCode <= 0 && !tableRun) {
     Workspace.CurrentProblem = r.Main;
@@ -613,6 +674,18 @@ void DoMinMax() {
   if (!tableRun && pw.Release && (!pw.Exists || pw.Exists())) pw.Release();
   FinishMinMax(r, searching);
   Run.Calculating = wasCalculating;
+}
+
+bool MinMaxStoppedWhileImproving() { return Files().StoppedWhileImproving; }
+
+std::string MinMaxStopWarning() {
+  const TMinMaxSettings& s = MinMaxSettings();
+  char tolerance[32];
+  std::snprintf(tolerance, sizeof tolerance, "%Lg", s.Tolerance);
+  const TProblemRec* m = Workspace.MainProblem;
+  SetMessageParam(1, UnitName(m ? m->Var(s.Objective) : nullptr));
+  SetMessageParam(2, tolerance);
+  return MessageText(msgMinMaxStoppedWhileImproving);
 }
 
 // ---- The command without a dialog ---------------------------------------------------

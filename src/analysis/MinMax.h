@@ -38,6 +38,11 @@ void DoMinMax();
 // for what they are). ErrorCode is left for the caller, as DoMinMax leaves it.
 void RunMinMaxCommand();
 
+// Whether the last run stopped on its step test while the objective was still
+// improving, and the warning that says so.
+bool MinMaxStoppedWhileImproving();
+std::string MinMaxStopWarning();
+
 // The log file: opened (rewritten) with its header line (the objective's name,
 // TAB, each independent variable's name followed by TAB, "Function Calls" and
 // for the genetic method TAB "Generation") and a line with the random seed;

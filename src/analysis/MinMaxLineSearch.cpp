@@ -3,6 +3,7 @@
 // line-search methods: direct search in conjugate directions and variable
 // metric with a finite-difference gradient. Every function value comes from
 // LineObjective or EvaluateAtPoint (one trial solve each).
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -25,6 +26,8 @@ constexpr Extended GoldenStep = 0.61803399L;
 constexpr Extended Magnification = 1.618034L;
 constexpr Extended LargestParabolicStep = 100;
 constexpr Extended TinyDenominator = 1E-20L;
+// The first step of a line search, as a share of the variables' ranges.
+constexpr Extended FirstStep = 0.1L;
 
 bool Stopped() { return Run.ErrorCode > 0 || Run.StopRequested; }
 
@@ -34,14 +37,21 @@ size_t I(int i) { return static_cast<size_t>(i); }
 
 Extended SignOf(Extended a, Extended b) { return b >= 0 ? std::fabs(a) : -std::fabs(a); }
 
+// The search works on variables scaled by their limits, so the tolerance is
+// a share of each variable's range: the same wherever the range lies and in
+// whatever units it is given.
 bool StepConverged(const TMinMaxRun& r, Extended d) {
-  const Extended tol = r.Settings->Tolerance;
-  if (r.n == 1) return std::fabs(d) <= std::fabs(tol * r.StartValue);
-  for (int i = 1; i <= r.n; ++i) {
-    const Extended scaled = std::fabs(tol * r.P[I(i)]);
-    if (std::fabs(d * r.D[I(i)]) > scaled && scaled > 1E-30L) return false;
-  }
+  const Extended tol = std::fabs(r.Settings->Tolerance);
+  if (r.n == 1) return std::fabs(d) <= tol;
+  for (int i = 1; i <= r.n; ++i)
+    if (std::fabs(d * r.D[I(i)]) > tol) return false;
   return true;
+}
+
+void NoteStepStop(TMinMaxRun& r, Extended first, Extended before, Extended after) {
+  const Extended gain = before - after;
+  const Extended scale = std::max(std::fabs(after), std::fabs(first - after));
+  if (gain > std::fabs(r.Settings->Tolerance) * scale) r.StoppedWhileImproving = true;
 }
 
 // ---- Golden section ---------------------------------------------------------------------
@@ -86,6 +96,7 @@ Extended QuadraticSearch(TMinMaxRun& r, TBracket points, Extended& xMin) {
   Extended x = points[3].x, w = x, v = x;
   Extended fx = points[3].f, fw = fx, fv = fx;
   Extended e = 0, d = 0;
+  const Extended first = fx;
   for (;;) {
     const Extended xm = (a + b) / 2;
     const Extended tol1 = std::fabs(x) * tolerance + 1E-20L;
@@ -114,6 +125,7 @@ Extended QuadraticSearch(TMinMaxRun& r, TBracket points, Extended& xMin) {
     }
     const Extended u = std::fabs(d) >= tol1 ? x + d : x + SignOf(tol1, d);
     const Extended fu = LineObjective(r, u);
+    const Extended before = fx;
     if (fu < fx) {
       if (u >= x)
         a = x;
@@ -134,7 +146,13 @@ Extended QuadraticSearch(TMinMaxRun& r, TBracket points, Extended& xMin) {
         v = u, fv = fu;
       }
     }
-    if (Stopped() || StepConverged(r, d)) break;
+    if (Stopped()) break;
+    if (StepConverged(r, d)) {
+      // With one variable this is the run's own stop; in a line search the
+      // method above judges its own.
+      if (r.n == 1) NoteStepStop(r, first, before, fx);
+      break;
+    }
   }
   Extended fret = LineObjective(r, x);
   xMin = x;
@@ -253,8 +271,11 @@ void LineMinimise(TMinMaxRun& r, Extended& fret) {
     fret = Run.MinMaxBestValue + 1.0L;
     return;
   }
+  // The first trial step: a tenth of the range along the direction. A
+  // step of the whole range could land on a point as good as the start
+  // and see no way downhill.
   r.Points[1].x = 0;
-  r.Points[2].x = 1 / std::sqrt(s);
+  r.Points[2].x = FirstStep / std::sqrt(s);
   BracketMinimum(r, r.Points);
   Extended tMin = 0;
   fret = QuadraticSearch(r, r.Points, tMin);
@@ -268,15 +289,15 @@ void LineMinimise(TMinMaxRun& r, Extended& fret) {
 }
 
 void PresentValues(TMinMaxRun& r) {
-  for (int i = 1; i <= r.n; ++i) r.P[I(i)] = r.Var(i)->Value;
+  for (int i = 1; i <= r.n; ++i) r.P[I(i)] = r.ToScaled(i, r.Var(i)->Value);
 }
 
 // The variables hold the solution at the best point found, also after a
 // cancel (StopRequested is set aside for the one evaluation).
 void EndAtBestPoint(TMinMaxRun& r) {
   if (Run.MinMaxBestValue == BlankValue) return;  // nothing evaluated yet
-  for (int i = 1; i <= r.n; ++i) r.P[I(i)] = Run.MinMaxBestPoint[I(i)];
-  EvaluateBestPoint(r, r.P);
+  for (int i = 1; i <= r.n; ++i) r.P[I(i)] = r.ToScaled(i, Run.MinMaxBestPoint[I(i)]);
+  EvaluateBestPoint(r, Run.MinMaxBestPoint);
 }
 
 }  // namespace
@@ -297,6 +318,7 @@ void DirectSearch(TMinMaxRun& r) {
   resetDirections();
   r.D = dir[I(n)];
   Extended fret = LineObjective(r, 0);
+  const Extended first = fret;
   int iteration = 0;
   while (Run.ErrorCode <= 0 && !Run.StopRequested) {
     if (++iteration > n + 1) {
@@ -304,6 +326,7 @@ void DirectSearch(TMinMaxRun& r) {
       resetDirections();
     }
     const std::array<Extended, 21> start = r.P;
+    const Extended before = fret;
     for (int k = 1; k <= n && !Stopped(); ++k) {
       r.D = dir[I(n + 1 - k)];
       LineMinimise(r, fret);
@@ -326,6 +349,7 @@ void DirectSearch(TMinMaxRun& r) {
     // in every coordinate: the step test on the iteration's own displacement.
     r.D = delta;
     if (StepConverged(r, len)) {
+      NoteStepStop(r, first, before, fret);
       fret = EvaluateAtPoint(r, r.P);
       break;
     }
@@ -337,39 +361,67 @@ void DirectSearch(TMinMaxRun& r) {
 
 namespace {
 
-Extended PerturbInside(Extended x0, Extended lower, Extended upper, Extended step) {
-  Extended v = std::fabs(x0) > 1E-10L ? x0 * (1 + step) : step;
-  if (v < lower)
-    v = lower + 1E-20L;
-  else if (v > upper)
-    v = upper - 1E-20L;
-  return v;
+// The difference step of the gradient, a share of each variable's range.
+constexpr Extended GradientStep = 1E-4L;
+
+// A point a small step from U, kept inside [Lower, Upper] (all scaled).
+Extended PerturbInside(Extended u, Extended lower, Extended upper, Extended step) {
+  return std::clamp(u + step, lower, upper);
 }
 
+// The gradient on the scale of the search, by central differences (one-sided
+// on a limit).
 void NumericalGradient(TMinMaxRun& r, std::array<Extended, 21>& g) {
   for (int i = 1; i <= r.n; ++i) {
-    Extended p = r.P[I(i)];
-    if (p < r.Lower(i)) p = r.Lower(i);
-    if (p > r.Upper(i)) p = r.Upper(i);
-    r.Var(i)->Value = p;
+    r.P[I(i)] = std::clamp(r.P[I(i)], r.Lower(i), r.Upper(i));
+    r.Var(i)->Value = r.ToUnits(i, r.P[I(i)]);
   }
-  auto valueAt = [&r](TVariableRec* v, Extended x) {
-    v->Value = x;
+  auto valueAt = [&r](int i, Extended u) {
+    r.Var(i)->Value = r.ToUnits(i, u);
     if (Run.ErrorCode <= 0 && r.Main->Work.UnknownCount > 0) EvaluateObjective(r);
     const Extended f = r.ObjectiveVar()->Value * Run.MinMaxSign;
     r.Main->Work.Iteration = 1;
     return f;
   };
   for (int i = 1; i <= r.n; ++i) {
-    TVariableRec* v = r.Var(i);
-    const Extended x0 = v->Value;
-    const Extended xMinus = PerturbInside(x0, v->Lower, v->Upper, -1E-4L);
-    const Extended fMinus = valueAt(v, xMinus);
-    const Extended xPlus = PerturbInside(x0, v->Lower, v->Upper, 1E-4L);
-    const Extended fPlus = valueAt(v, xPlus);
-    g[I(i)] = xMinus == xPlus ? 0 : (fMinus - fPlus) / (xMinus - xPlus);
-    v->Value = x0;
+    const Extended u0 = r.P[I(i)];
+    const Extended uMinus = PerturbInside(u0, r.Lower(i), r.Upper(i), -GradientStep);
+    const Extended fMinus = valueAt(i, uMinus);
+    const Extended uPlus = PerturbInside(u0, r.Lower(i), r.Upper(i), GradientStep);
+    const Extended fPlus = valueAt(i, uPlus);
+    g[I(i)] = uMinus == uPlus ? 0 : (fMinus - fPlus) / (uMinus - uPlus);
+    r.Var(i)->Value = r.ToUnits(i, u0);
   }
+}
+
+// A point this close to a limit (a share of the range) is on it: a step cut
+// at a limit ends a rounding error short of it.
+constexpr Extended OnLimit = 1E-12L;
+
+bool AtLower(const TMinMaxRun& r, int i) { return r.P[I(i)] <= r.Lower(i) + OnLimit; }
+bool AtUpper(const TMinMaxRun& r, int i) { return r.P[I(i)] >= r.Upper(i) - OnLimit; }
+
+// Whether D leaves the box at P: some variable on a limit is pushed outward.
+bool LeavesTheBox(const TMinMaxRun& r) {
+  for (int i = 1; i <= r.n; ++i) {
+    if (r.D[I(i)] < 0 && AtLower(r, i)) return true;
+    if (r.D[I(i)] > 0 && AtUpper(r, i)) return true;
+  }
+  return false;
+}
+
+// Steepest descent projected on the free variables: a variable on a limit
+// whose descent points out of the box stays where it is. False when nothing
+// is left to move (the projected gradient vanishes: an optimum on the limits).
+bool ProjectedDescent(TMinMaxRun& r, const std::array<Extended, 21>& g) {
+  bool moves = false;
+  for (int i = 1; i <= r.n; ++i) {
+    Extended d = -g[I(i)];
+    if ((d < 0 && AtLower(r, i)) || (d > 0 && AtUpper(r, i))) d = 0;
+    r.D[I(i)] = d;
+    moves = moves || d != 0;
+  }
+  return moves;
 }
 
 }  // namespace
@@ -391,13 +443,34 @@ void VariableMetric(TMinMaxRun& r) {
   NumericalGradient(r, g);
   resetHessian();
   for (int i = 1; i <= n; ++i) r.D[I(i)] = -g[I(i)];
+  // The direction is steepest descent (projected on the free variables):
+  // when that gains nothing, nothing will.
+  bool steepest = true;
   while (Run.ErrorCode <= 0 && !Run.StopRequested) {
+    // A step the limits would cut at once goes along them instead: the
+    // metric starts afresh from the gradient projected on the free variables.
+    if (LeavesTheBox(r)) {
+      resetHessian();
+      if (!ProjectedDescent(r, g)) break;
+      steepest = true;
+    }
     ++iteration;
     Extended fret = 0;
     LineMinimise(r, fret);
-    if (2 * std::fabs(fret - fp) <= 1E-7L * (std::fabs(fret) + std::fabs(fp) + 1E-15L)) break;
+    const bool stalled = 2 * std::fabs(fret - fp) <= 1E-7L * (std::fabs(fret) + std::fabs(fp) + 1E-15L);
+    if (stalled && steepest) break;
     oldG = g;
     NumericalGradient(r, g);
+    if (stalled) {
+      // The metric's direction gained nothing (on a limit it may point
+      // nowhere useful): once more from the projected gradient.
+      resetHessian();
+      if (!ProjectedDescent(r, g)) break;
+      steepest = true;
+      fp = fret;
+      continue;
+    }
+    steepest = false;
     for (int i = 1; i <= n; ++i) dg[I(i)] = g[I(i)] - oldG[I(i)];
     Extended fac = 0, fae = 0;
     for (int i = 1; i <= n; ++i) {

@@ -37,8 +37,6 @@ struct TMinMaxRun {
   bool EvalWarning = false;
   std::array<int16_t, 21> SavedFirstUse{};
   TBracket Points{};
-  // The start value of a one-variable search (its step test is relative to it).
-  Extended StartValue = 0;
   // Line search: the current point and direction, [1..n].
   std::array<Extended, 21> P{}, D{};
   // The genetic method's start point and result, each coordinate in 0..1.
@@ -47,11 +45,21 @@ struct TMinMaxRun {
   std::array<Extended, 13> Genetic{};
   // The status the genetic method returned (0 or -1).
   int GeneticStatus = 0;
+  // The searches work on each independent variable scaled by its limits,
+  // u = (x - Origin) / Span, so that the units a user picks (kPa or MPa, K
+  // or C) change neither the path nor where the tolerance stops a run.
+  std::array<Extended, 21> Origin{}, Span{};
+  // The run stopped on its step test while the last iteration still
+  // improved the objective by more than the tolerance allows.
+  bool StoppedWhileImproving = false;
 
   TVariableRec* Var(int i) const;        // independent variable i (1-based)
   TVariableRec* ObjectiveVar() const;
+  // The limits of variable i on the scale of the search.
   Extended Lower(int i) const;
   Extended Upper(int i) const;
+  Extended ToUnits(int i, Extended u) const;
+  Extended ToScaled(int i, Extended x) const;
 };
 
 // ---- Evaluation (one counted trial solve each, unless noted) ----------------------
@@ -60,11 +68,11 @@ void EvaluateObjective(TMinMaxRun& r);
 // At the independent value t (one variable) or the point P + t*D; tests the
 // call limit (error 65).
 Extended LineObjective(TMinMaxRun& r, Extended t);
-// At x [1..n] in the variables' own units, each coordinate moved inside its limits.
-Extended EvaluateAtPoint(TMinMaxRun& r, const std::array<Extended, 21>& x);
+// At u [1..n] on the scale of the search, each coordinate moved inside its limits.
+Extended EvaluateAtPoint(TMinMaxRun& r, const std::array<Extended, 21>& u);
 // At p [1..n] scaled 0..1 between the limits (the genetic method maximises).
 Extended EvaluateNormalised(TMinMaxRun& r, const std::array<Extended, 21>& p);
-// Evaluates Point with StopRequested and a cancel's error 58 set aside, so
+// Evaluates Point (in the variables' own units) with StopRequested and a cancel's error 58 set aside, so
 // that the variables hold the solution there even after a cancel; nothing
 // when no point has been evaluated yet.
 void EvaluateBestPoint(TMinMaxRun& r, const std::array<Extended, 21>& point);
@@ -73,6 +81,10 @@ void EvaluateBestPoint(TMinMaxRun& r, const std::array<Extended, 21>& point);
 Extended GoldenSectionSearch(TMinMaxRun& r, TBracket points, Extended& xMin);
 Extended QuadraticSearch(TMinMaxRun& r, TBracket points, Extended& xMin);
 bool StepConverged(const TMinMaxRun& r, Extended d);
+// After a stop on the step test: notes StoppedWhileImproving when the last
+// iteration took the objective from Before to After by more than the
+// tolerance of the larger of |After| and the whole run's gain from First.
+void NoteStepStop(TMinMaxRun& r, Extended first, Extended before, Extended after);
 // |A| when B >= 0, else -|A|.
 Extended SignOf(Extended a, Extended b);
 

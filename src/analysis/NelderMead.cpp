@@ -132,7 +132,7 @@ void NelderMead(TMinMaxRun& r) {
   TSimplex sx(r);
   const int n = r.n;
   s.CallCount = 0;
-  for (int j = 1; j <= n; ++j) sx.V[0][I(j)] = r.Var(j)->Value;
+  for (int j = 1; j <= n; ++j) sx.V[0][I(j)] = r.ToScaled(j, r.Var(j)->Value);
   for (int k = 1; k <= n; ++k)
     for (int j = 1; j <= n; ++j)
       sx.V[I(k)][I(j)] = r.Lower(j) + AnalysisUniform() * (r.Upper(j) - r.Lower(j));

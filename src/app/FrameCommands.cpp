@@ -75,8 +75,13 @@ int32_t DeleteTables(int32_t kind, std::vector<int32_t> selected) {
     form->TabIndex = 0;
     form->TabControl1Change();
   } else {
+    // The window has nothing left to show: it goes out of sight with its
+    // last table rather than stay up empty.
     const int32_t tag = GetTableWindowTag(kind);
-    if (tag >= 1 && tag <= WindowTableSize) Program.WindowTable[tag - 1] = nullptr;
+    if (tag >= 1 && tag <= WindowTableSize) {
+      if (TWindowHandle* w = Program.WindowTable[tag - 1]) w->Hide();
+      Program.WindowTable[tag - 1] = nullptr;
+    }
     DestroyTableForm(kind);
     Tables.TableLists[kind].clear();
   }

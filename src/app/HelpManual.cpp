@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "analysis/CurveFit.h"
 #include "core/BuiltinFunctions.h"
 #include "core/FluidTable.h"
 #include "core/Messages.h"
@@ -294,6 +295,8 @@ std::string IndexPage() {
        "<li><a href=\"functions.htm\">Built-in functions</a> with their argument forms</li>\n"
        "<li><a href=\"properties.htm\">Property functions and fluids</a></li>\n"
        "<li><a href=\"menus.htm\">Menu commands</a></li>\n"
+       "<li><a href=\"macros.htm\">The macro language</a>: the commands of macro files, "
+       "with examples</li>\n"
        "<li><a href=\"messages.htm\">Messages by number</a></li>\n"
        "<li><a href=\"usinghelp.htm\">Using this help</a></li>\n</ul>\n";
   return h + PageEnd;
@@ -301,8 +304,9 @@ std::string IndexPage() {
 
 std::string UsingHelpPage() {
   std::string h = PageStart("Using this help");
-  h += "<p>The help is a set of HTML pages in the program's help folder, opened in the "
-       "browser of the desktop. The Help button of a dialog or of a message, and F1 on a "
+  h += "<p>The help is a set of HTML pages in the program's help folder, shown in the "
+       "program's help window (its Contents, Back and Forward buttons move between the "
+       "pages). The Help button of a dialog or of a message, and F1 on a "
        "menu command, open the page and the place that describe it; Help &gt; Help Index "
        "opens the <a href=\"index.htm\">contents</a>.</p>\n"
        "<p>The pages of functions, fluids, menu commands and messages are made from the "
@@ -349,6 +353,31 @@ const char* const FunctionNotes =
     "e = LookupCellEmpty('grid.txt', 1, 1)</pre>\n"
     "<pre class=\"gives\">z=400\nw=150\ne=1</pre>\n";
 
+// The curve-fitting procedure, with the fit types it knows.
+std::string CurveFit1DSection() {
+  std::string h =
+      "<h2 id=\"CURVEFIT1D\">CURVEFIT1D</h2>\n"
+      "<p>A procedure that fits a curve to N points given as two arrays and returns the fitted "
+      "parameters with the statistics of the fit:</p>\n"
+      "<p><code>Call CurveFit1D('Linear', X[1..N], Y[1..N]: a[1..2], RMS, Bias, R2, "
+      "a_stderr[1..2])</code></p>\n"
+      "<p>The first argument names the fit type (a string constant or a string variable, not "
+      "case sensitive):</p>\n<table>\n<tr><th>Fit type</th><th>Fitted form</th></tr>\n";
+  for (const TCurveFit1DType& t : CurveFit1DTypes())
+    h += "<tr><td><code>" + Html(t.Name) + "</code></td><td>" + Html(t.Form) + "</td></tr>\n";
+  h += "</table>\n"
+       "<p>The outputs, in this order: the n fitted parameters (2 for every type but a "
+       "polynomial of order m, which has m + 1), then the rms error, the bias error, R2 (in "
+       "percent) and the standard errors of the n parameters. Only the parameters are "
+       "required: a call may stop after any output. Exponential and power fits need positive Y "
+       "values, power and logarithmic fits positive X values; they are fitted in the space "
+       "where their form is linear.</p>\n"
+       "<p>Errors: an unknown fit type (message 721), a number of outputs the type does not "
+       "have (722), fewer points than parameters (418), and X and Y arrays of different "
+       "lengths (725).</p>\n";
+  return h;
+}
+
 std::string FunctionsPage() {
   std::string h = PageStart("Built-in functions");
   h += "<p>Each function below is shown with an example of its use; the names of the "
@@ -367,7 +396,7 @@ std::string FunctionsPage() {
   }
   h += "</table>\n";
   h += FunctionNotes;
-  return h + PageEnd;
+  return h + CurveFit1DSection() + PageEnd;
 }
 
 std::string PropertyForm(const TFunctionRow& f) {
@@ -427,7 +456,11 @@ std::string PropertiesPage() {
   }
   h += "</table>\n<h2 id=\"fluids\">Fluids</h2>\n<p>The substance names are not case sensitive. "
        "User files of real fluids (\".MHE\") and ideal gases (\".IDG\") in the user library "
-       "folders add substances of their own.</p>\n";
+       "folders add substances of their own.</p>\n"
+       "<p id=\"airentropy\">Air's entropy comes from a correlation of its own standard-state "
+       "entropy, not from the integral of its specific heat cp(T)/T: the two agree closely but "
+       "not exactly, so an isentropic outlet temperature found with <code>Entropy</code> "
+       "differs from one found by integrating <code>Cp</code> by about 0.08 K.</p>\n";
   for (int32_t kind : {FluidKindIdealGas, FluidKindMoistAir, FluidKindRealFluid, FluidKindHelmholtz}) {
     std::vector<int> fluids;
     for (int n = 1; n <= BuiltinFluidCount; ++n)
@@ -522,6 +555,10 @@ std::vector<THelpPage> GeneratedHelpPages(const std::vector<THelpMenuItem>& menu
           {"functions.htm", FunctionsPage()}, {"properties.htm", PropertiesPage()},
           {"menus.htm", MenusPage(menus)},    {"messages.htm", MessagesPage()}};
 }
+
+std::string HelpPageStart(const std::string& title) { return PageStart(title); }
+std::string HelpPageEnd() { return PageEnd; }
+std::string HelpEscape(const std::string& utf8) { return Escape(utf8); }
 
 const std::vector<std::string>& HandWrittenHelpPages() {
   static const std::vector<std::string> pages = {"language.htm", "directives.htm", "help.css"};

@@ -45,4 +45,10 @@ std::vector<THelpPage> GeneratedHelpPages(const std::vector<THelpMenuItem>& menu
 // The hand-written pages the generated ones link to.
 const std::vector<std::string>& HandWrittenHelpPages();
 
+// The frame of a page of the manual (its head, style and title; its end)
+// and a UTF-8 text made safe for HTML, for pages written elsewhere.
+std::string HelpPageStart(const std::string& title);
+std::string HelpPageEnd();
+std::string HelpEscape(const std::string& utf8);
+
 }  // namespace kov

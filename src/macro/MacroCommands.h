@@ -32,6 +32,30 @@ inline constexpr int32_t msgUncertaintySetFailed = 676;
 inline constexpr int32_t msgNotUncertaintyVariable = 677;
 inline constexpr int32_t msgMacroValueUndefined = 678;
 
+// ---- The command table ------------------------------------------------------------
+// A statement as the commands read it: as written (trimmed on the left), its
+// upper-case text (not trimmed) and its first word in upper case.
+struct TMacroStatement {
+  std::string Text, Upper, First;
+};
+
+// One command of the language: how the runner recognises and runs it, and
+// what the manual says of it (its family, syntax, what it does, the run-log
+// line it writes and the errors it raises).
+struct TMacroCommand {
+  const char* Family;
+  const char* Name;
+  const char* Syntax;
+  const char* Does;
+  const char* Logs;    // "" when it writes none
+  const char* Errors;  // message numbers and what they mean; "" for none of its own
+  std::function<bool(const TMacroStatement&)> Recognises;
+  std::function<bool(const TMacroStatement&, bool log)> Run;
+};
+
+// The commands in the order the runner tries them.
+const std::vector<TMacroCommand>& MacroCommandTable();
+
 // ---- Shared helpers ---------------------------------------------------------------
 // Polls for a user break between statements (error 58 when the user stops).
 void CheckUserBreakOfMacro();

@@ -1,9 +1,11 @@
 #include "macro/MacroRunner.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "app/MacroHooks.h"
@@ -442,125 +444,32 @@ void ExecuteMacroLine(const std::string& line, bool& matched, bool log) {
 
 namespace {
 
-// A statement as its command reads it: as written and upper-cased, both
-// without leading blanks.
-struct TStatementText {
-  const std::string& Written;
-  const std::string& Upper;
-};
-
-using TCommandHandler = bool (*)(const TStatementText& s, bool log);
-
-// How a command's keyword is matched against the statement's leading word:
-// the whole word, or the keyword followed by letters only (SAVELOOKUP,
-// MODIFYAXIS, UPDATEGUESSES).
-enum class TWordMatch : uint8_t { Whole, Stem };
-
-struct TMacroCommand {
-  const char* Keyword;
-  TWordMatch Match;
-  TCommandHandler Handler;
-};
-
-// The commands in the order they are tried; the first that takes the
-// statement runs it.
-const TMacroCommand MacroCommandTable[] = {
-    {"OPEN", TWordMatch::Whole, [](const TStatementText& s, bool log) { return MacroOpen(s.Written, log); }},
-    {"UNITS", TWordMatch::Whole, [](const TStatementText& s, bool log) { return MacroUnits(s.Written, log); }},
-    {"QUIT", TWordMatch::Whole, [](const TStatementText& s, bool log) { return MacroQuit(s.Written, log); }},
-    {"SOLVETABLE", TWordMatch::Stem,
-     [](const TStatementText& s, bool log) { return MacroSolveTable(s.Upper, log); }},
-    {"SOLVE", TWordMatch::Whole, [](const TStatementText& s, bool log) { return MacroSolve(s.Written, log); }},
-    {"SAVESOL", TWordMatch::Stem, [](const TStatementText& s, bool log) { return MacroSaveSol(s.Written, log); }},
-    {"SAVETABLE", TWordMatch::Stem,
-     [](const TStatementText& s, bool log) { return MacroSaveTable(s.Written, log); }},
-    {"SAVELOOK", TWordMatch::Stem, [](const TStatementText& s, bool log) { return MacroSaveLook(s.Written, log); }},
-    {"SAVEARR", TWordMatch::Stem, [](const TStatementText& s, bool log) { return MacroSaveArr(s.Written, log); }},
-    {"IMPORT", TWordMatch::Whole, [](const TStatementText& s, bool) { return MacroImportExport(s.Written, true); }},
-    {"$IMPORT", TWordMatch::Whole, [](const TStatementText& s, bool) { return MacroImportExport(s.Written, true); }},
-    {"EXPORT", TWordMatch::Whole, [](const TStatementText& s, bool) { return MacroImportExport(s.Written, false); }},
-    {"$EXPORT", TWordMatch::Whole,
-     [](const TStatementText& s, bool) { return MacroImportExport(s.Written, false); }},
-    {"NEWTABLE", TWordMatch::Whole, [](const TStatementText& s, bool log) { return MacroNewTable(s.Written, log); }},
-    {"ALTERVAL", TWordMatch::Stem, [](const TStatementText& s, bool log) { return MacroAlterVal(s.Written, log); }},
-    {"VARINFO", TWordMatch::Whole, [](const TStatementText& s, bool log) { return MacroVarInfo(s.Written, log); }},
-    {"DEFVARINFO", TWordMatch::Whole,
-     [](const TStatementText& s, bool log) { return MacroDefVarInfo(s.Written, log); }},
-    {"LOADLIB", TWordMatch::Stem, [](const TStatementText& s, bool log) { return MacroLoadLib(s.Written, log); }},
-    {"PRINT", TWordMatch::Whole, [](const TStatementText& s, bool log) { return MacroPrint(s.Upper, log); }},
-    {"SAVE", TWordMatch::Whole, [](const TStatementText& s, bool log) { return MacroSave(s.Written, log); }},
-    {"MERGE", TWordMatch::Whole, [](const TStatementText& s, bool log) { return MacroMerge(s.Written, log); }},
-    {"PASTE", TWordMatch::Whole, [](const TStatementText& s, bool) { return MacroPaste(s.Upper); }},
-    // Only the statement NEW itself: "NEW " with a blank before a separator is no command.
-    {"NEW", TWordMatch::Whole,
-     [](const TStatementText& s, bool log) { return s.Upper == "NEW" && MacroNew(s.Upper, log); }},
-    {"UPDATEGUESS", TWordMatch::Stem,
-     [](const TStatementText& s, bool log) { return MacroUpdateGuess(s.Upper, log); }},
-    {"RESETGUESS", TWordMatch::Stem,
-     [](const TStatementText& s, bool log) { return MacroResetGuess(s.Upper, log); }},
-    {"PRINTSETUP", TWordMatch::Whole, [](const TStatementText& s, bool) { return MacroPrintSetup(s.Written); }},
-    {"STOPCRIT", TWordMatch::Whole, [](const TStatementText& s, bool) { return MacroStopCrit(s.Upper); }},
-    {"NEWLOOK", TWordMatch::Stem, [](const TStatementText& s, bool log) { return MacroNewLook(s.Upper, log); }},
-    {"DELETELOOK", TWordMatch::Stem,
-     [](const TStatementText& s, bool log) { return MacroDeleteLook(s.Upper, log); }},
-    {"OPENLOOK", TWordMatch::Stem, [](const TStatementText& s, bool log) { return MacroOpenLook(s.Written, log); }},
-    {"NEWPLOT", TWordMatch::Whole, [](const TStatementText& s, bool log) { return MacroNewPlot(s.Upper, log); }},
-    {"NEWXYPLOT", TWordMatch::Whole, [](const TStatementText& s, bool log) { return MacroNewPlot(s.Upper, log); }},
-    {"OVERLAYPLOT", TWordMatch::Whole,
-     [](const TStatementText& s, bool log) { return MacroNewPlot(s.Upper, log); }},
-    {"NEWCONTOURPLOT", TWordMatch::Whole,
-     [](const TStatementText& s, bool log) { return MacroNewContourPlot(s.Upper, log); }},
-    {"PROPPLOT", TWordMatch::Whole, [](const TStatementText& s, bool log) { return MacroPropPlot(s.Upper, log); }},
-    {"DELETEPLOT", TWordMatch::Whole,
-     [](const TStatementText& s, bool log) { return MacroDeletePlot(s.Upper, log); }},
-    {"SAVEPLOT", TWordMatch::Whole, [](const TStatementText& s, bool log) { return MacroSavePlot(s.Written, log); }},
-    {"MODIFYAX", TWordMatch::Stem, [](const TStatementText& s, bool log) { return MacroModifyAxis(s.Upper, log); }},
-    {"MODIFYPLOT", TWordMatch::Whole,
-     [](const TStatementText& s, bool log) { return MacroModifyPlot(s.Upper, log); }},
-    {"COPY", TWordMatch::Whole, [](const TStatementText& s, bool) { return MacroCopy(s.Written); }},
-    {"SHOW", TWordMatch::Whole, [](const TStatementText& s, bool log) { return MacroShow(s.Upper, log); }},
-    {"MINIMIZE", TWordMatch::Whole, [](const TStatementText& s, bool log) { return MacroMinMax(s.Written, log); }},
-    {"MAXIMIZE", TWordMatch::Whole, [](const TStatementText& s, bool log) { return MacroMinMax(s.Written, log); }},
-    {"UNCERTAINTY", TWordMatch::Whole,
-     [](const TStatementText& s, bool log) { return MacroUncertainty(s.Written, log); }},
-    {"CHECK", TWordMatch::Whole, [](const TStatementText& s, bool) { return MacroCheck(s.Written); }},
-    {"RUN", TWordMatch::Whole, [](const TStatementText& s, bool) { return MacroRun(s.Written); }},
-    {"REPEAT", TWordMatch::Whole, [](const TStatementText& s, bool) { return MacroRepeat(s.Written); }},
-    {"PAUSE", TWordMatch::Whole, [](const TStatementText& s, bool) { return MacroPause(s.Written); }},
-    {"DELETE", TWordMatch::Whole, [](const TStatementText& s, bool log) { return MacroDelete(s.Written, log); }},
-    {"CALL", TWordMatch::Whole, [](const TStatementText& s, bool) { return MacroAssign(s.Written); }},
-    {"BEEP", TWordMatch::Whole, [](const TStatementText& s, bool) { return MacroBeep(s.Written); }},
-};
-
-bool LeadingWordNames(const std::string& first, const TMacroCommand& c) {
-  const size_t n = std::char_traits<char>::length(c.Keyword);
-  if (first.compare(0, n, c.Keyword) != 0) return false;
-  if (c.Match == TWordMatch::Whole) return first.size() == n;
-  for (size_t i = n; i < first.size(); ++i)
-    if (first[i] < 'A' || first[i] > 'Z') return false;
-  return true;
+// How the statement's leading word names a command: the whole word, or the
+// keyword followed by letters only (SAVELOOKUP, MODIFYAXIS, UPDATEGUESSES).
+// The text after the leading word (names, values, quoted strings) is never
+// searched for a command, so that a string or a variable's name cannot start
+// one.
+std::function<bool(const TMacroStatement&)> Word(std::initializer_list<const char*> keywords) {
+  std::vector<std::string> k(keywords.begin(), keywords.end());
+  return [k](const TMacroStatement& s) { return std::find(k.begin(), k.end(), s.First) != k.end(); };
 }
 
-// The command whose keyword is the leading word; also the forms that glue
-// their first argument to the keyword (WORD.FILENEW, IF(x>1), GOTO10,
-// LOAD#2) and the word pair GO TO.
-TCommandHandler HandlerOfLeadingWord(const std::string& first) {
-  for (const TMacroCommand& c : MacroCommandTable)
-    if (LeadingWordNames(first, c)) return c.Handler;
-  const auto glued = [&first](const char* keyword, auto isNext) {
+std::function<bool(const TMacroStatement&)> Stem(const char* keyword) {
+  return [keyword](const TMacroStatement& s) {
     const size_t n = std::char_traits<char>::length(keyword);
-    return first.compare(0, n, keyword) == 0 && (first.size() == n || isNext(first[n]));
+    if (s.First.compare(0, n, keyword) != 0) return false;
+    return std::all_of(s.First.begin() + n, s.First.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
   };
-  const auto is = [](char wanted) { return [wanted](char c) { return c == wanted; }; };
-  if (glued("WORD", is('.')))
-    return [](const TStatementText& s, bool log) { return MacroWord(s.Written, log); };
-  if (glued("IF", is('(')))
-    return [](const TStatementText& s, bool) { return MacroIf(s.Written); };
-  if (glued("GOTO", [](char c) { return c >= '0' && c <= '9'; }) || first == "GO")
-    return [](const TStatementText& s, bool) { return MacroGoto(s.Written); };
-  if (glued("LOAD", is('#')))
-    return [](const TStatementText& s, bool) { return MacroLoad(s.Written); };
-  return nullptr;
+}
+
+// A keyword whose first argument may be glued to it (WORD.FILENEW, IF(x>1),
+// GOTO10, LOAD#2).
+template <typename Next>
+std::function<bool(const TMacroStatement&)> Glued(const char* keyword, Next isNext) {
+  return [keyword, isNext](const TMacroStatement& s) {
+    const size_t n = std::char_traits<char>::length(keyword);
+    return s.First.compare(0, n, keyword) == 0 && (s.First.size() == n || isNext(s.First[n]));
+  };
 }
 
 // True when the statement is "name = ...": a variable (or an element of an
@@ -583,25 +492,259 @@ bool IsAssignmentOfLeadingName(const std::string& s) {
 
 }  // namespace
 
+// The commands in the order they are tried: the first that recognises the
+// statement takes it. Each row also describes its command for the manual's
+// page on the macro language, which is written from this table.
+const std::vector<TMacroCommand>& MacroCommandTable() {
+  using S = const TMacroStatement&;
+  static const std::vector<TMacroCommand> table = {
+      // ---- Documents and files
+      {"Documents and files", "OPEN", "OPEN file",
+       "Opens a document or an equations text (a relative name is looked up in the macro's folder, "
+       "then along the search folders) and checks its equations.",
+       "Opening file", "the file's reading errors",
+       Word({"OPEN"}), [](S s, bool log) { return MacroOpen(s.Text, log); }},
+      {"Calculations", "UNITS", "UNITS word ...",
+       "Sets the unit system from its words: C, K, F, R, KPA, BAR, PA, MPA, PSIA, ATM, MASS, MOLAR, DEG, RAD, "
+       "J, KJ. Other words are passed over.",
+       "Setting the Unit Sytem to words", "",
+       Word({"UNITS"}), [](S s, bool log) { return MacroUnits(s.Text, log); }},
+      {"Documents and files", "QUIT", "QUIT", "Ends the run and the program.", "Quitting", "",
+       Word({"QUIT"}), [](S s, bool log) { return MacroQuit(s.Text, log); }},
+      {"Calculations", "SOLVETABLE", "SOLVETABLE 'tab' [RUNS=]first..last",
+       "Solves the runs first to last of the parametric table tab (all its runs without a range); a "
+       "bound may be a variable's name.",
+       "Solving Table 'tab'  Runs first..last", "360 (no parametric table); the errors of the runs",
+       Stem("SOLVETABLE"),
+       [](S s, bool log) { return MacroSolveTable(s.Upper, log); }},
+      {"Calculations", "SOLVE", "SOLVE", "Solves the equations, as Calculate > Solve does.", "Solving file",
+       "the errors of the solve",
+       Word({"SOLVE"}), [](S s, bool log) { return MacroSolve(s.Text, log); }},
+      {"Documents and files", "SAVESOL", "SAVESOL file [/A]",
+       "Writes the Solution window as text into file (/A appends).", "Saving Solution Window to file file",
+       "the file's writing errors",
+       Stem("SAVESOL"), [](S s, bool log) { return MacroSaveSol(s.Text, log); }},
+      {"Tables", "SAVETABLE", "SAVETABLE 'tab' file [/A]",
+       "Writes the parametric table tab into file as text (/A appends).",
+       "Saving Parametric Table to file file", "360 (no parametric table); the file's writing errors",
+       Stem("SAVETABLE"),
+       [](S s, bool log) { return MacroSaveTable(s.Text, log); }},
+      {"Tables", "SAVELOOK", "SAVELOOK 'tab' file [/A] [/T] [/E] [/N]",
+       "Writes the lookup table tab into file, of the kind its extension names.",
+       "Saving Lookup Table to file file", "the file's writing errors",
+       Stem("SAVELOOK"), [](S s, bool log) { return MacroSaveLook(s.Text, log); }},
+      {"Tables", "SAVEARR", "SAVEARR file [/A] [/T] [/E] [/N]", "Writes the Arrays table into file.",
+       "Saving Arrays Table to file file", "the file's writing errors",
+       Stem("SAVEARR"), [](S s, bool log) { return MacroSaveArr(s.Text, log); }},
+      {"Documents and files", "IMPORT", "IMPORT source variable ...",
+       "Reads values of variables, with the arguments of the $IMPORT directive.", "", "the directive's errors",
+       Word({"IMPORT", "$IMPORT"}),
+       [](S s, bool) { return MacroImportExport(s.Text, true); }},
+      {"Documents and files", "EXPORT", "EXPORT target variable ...",
+       "Writes values of variables, with the arguments of the $EXPORT directive.", "", "the directive's errors",
+       Word({"EXPORT", "$EXPORT"}),
+       [](S s, bool) { return MacroImportExport(s.Text, false); }},
+      {"Tables", "NEWTABLE", "NEWTABLE 'name' [RUNS=]n variable ...",
+       "Makes a parametric table of n runs with a column for each variable.",
+       "Creating Parametric Table 'name' with n rows and variables ...", "358 (a statement it cannot read)",
+       Word({"NEWTABLE"}), [](S s, bool log) { return MacroNewTable(s.Text, log); }},
+      {"Tables", "ALTERVAL", "ALTERVAL 'tab' variable [ROWS=]a..b FIRST=x LAST=y | INC=d | MULT=f | CLEAR",
+       "Fills rows a to b of a column of the parametric table: from FIRST to LAST in equal steps, by a "
+       "step INC or a factor MULT, or empties them (CLEAR).",
+       "Altering values for variable  options", "360 (no parametric table), 372 (no such column)",
+       Stem("ALTERVAL"),
+       [](S s, bool log) { return MacroAlterVal(s.Text, log); }},
+      {"Variables, printing and windows", "VARINFO",
+       "VARINFO [module/]name [GUESS=v] [LOWER=v] [UPPER=v] [DISPLAY=f] [UNITS='u']",
+       "Sets the guess, limits, display format and units of a variable.", "Setting VarInfo for name: options",
+       "362, 363 (a value or word it cannot read)",
+       Word({"VARINFO"}), [](S s, bool log) { return MacroVarInfo(s.Text, log); }},
+      {"Variables, printing and windows", "DEFVARINFO",
+       "DEFVARINFO letter [GUESS=v] [LOWER=v] [UPPER=v] [DISPLAY=f] [UNITS='u']",
+       "Sets the defaults of the variables whose names begin with letter.",
+       "Setting Default VarInfo for letter  options", "364, 365 (a value or word it cannot read)",
+       Word({"DEFVARINFO"}),
+       [](S s, bool log) { return MacroDefVarInfo(s.Text, log); }},
+      {"Documents and files", "LOADLIB", "LOADLIB file",
+       "Loads a library of the user's routines; a compiled library only when the user agrees (never in a "
+       "batch run).",
+       "Loading library file file", "366, 1067 (not loaded or refused)",
+       Stem("LOADLIB"), [](S s, bool log) { return MacroLoadLib(s.Text, log); }},
+      {"Variables, printing and windows", "PRINT", "PRINT item ... (DIAG, EQU, FOR, SOL, RES, PAR n, LOOK n, ARR, PLOT n)",
+       "Prints the windows named, in one print job (in a batch run, into the PDF the run names).",
+       "Printing items", "367 (an item that is not there)",
+       Word({"PRINT"}), [](S s, bool log) { return MacroPrint(s.Upper, log); }},
+      {"Documents and files", "SAVE", "SAVE file", "Saves the document.", "Saving file", "the file's writing errors",
+       Word({"SAVE"}), [](S s, bool log) { return MacroSave(s.Text, log); }},
+      {"Documents and files", "MERGE", "MERGE file [/position]",
+       "Inserts a document's equations at the character position, or after the last line.",
+       "Merging file  /position", "the file's reading errors",
+       Word({"MERGE"}), [](S s, bool log) { return MacroMerge(s.Text, log); }},
+      {"Tables", "PASTE", "PASTE PARAMETRIC|LOOKUP ['tab'] [Rn] [Cn]",
+       "Pastes the clipboard's text into a table from row n, column n.", "", "",
+       Word({"PASTE"}), [](S s, bool) { return MacroPaste(s.Upper); }},
+      {"Documents and files", "NEW", "NEW", "Starts a new, empty document.", "NEW", "",
+       [](S s) { return s.Upper == "NEW"; }, [](S s, bool log) { return MacroNew(s.Upper, log); }},
+      {"Calculations", "UPDATEGUESS", "UPDATEGUESS", "Makes the present values the guesses.",
+       "Updating guess values", "",
+       Stem("UPDATEGUESS"),
+       [](S s, bool log) { return MacroUpdateGuess(s.Upper, log); }},
+      {"Calculations", "RESETGUESS", "RESETGUESS", "Sets every guess back to its default.",
+       "Reseting guess values", "",
+       Stem("RESETGUESS"),
+       [](S s, bool log) { return MacroResetGuess(s.Upper, log); }},
+      {"Variables, printing and windows", "PRINTSETUP",
+       "PRINTSETUP [PRINTER='name'] [ORIENTATION=PORTRAIT|LANDSCAPE] [COPIES=n]", "Sets the printer's settings.",
+       "", "",
+       Word({"PRINTSETUP"}), [](S s, bool) { return MacroPrintSetup(s.Text); }},
+      {"Calculations", "STOPCRIT", "STOPCRIT [IT=n] [TIME=s] [RES=x] [VAR=x]",
+       "Sets the solver's stop criteria: iterations, seconds, relative residual, change of the variables.", "",
+       "",
+       Word({"STOPCRIT"}), [](S s, bool) { return MacroStopCrit(s.Upper); }},
+      {"Tables", "NEWLOOK", "NEWLOOK 'name' ROWS=n COLS=m", "Makes a lookup table of n rows and m columns.",
+       "New Lookup Table 'name' with n rows and m columns.", "1066 (a size out of range)",
+       Stem("NEWLOOK"), [](S s, bool log) { return MacroNewLook(s.Upper, log); }},
+      {"Tables", "DELETELOOK", "DELETELOOK 'name' | n", "Removes a lookup table.", "DELETELOOKUP name", "",
+       Stem("DELETELOOK"),
+       [](S s, bool log) { return MacroDeleteLook(s.Upper, log); }},
+      {"Tables", "OPENLOOK", "OPENLOOK file [/FORMAT fmt]", "Reads a lookup file into a lookup table.",
+       "Opening Lookup File file", "the file's reading errors",
+       Stem("OPENLOOK"), [](S s, bool log) { return MacroOpenLook(s.Text, log); }},
+      // ---- Plots
+      {"Plots", "NEWPLOT",
+       "NEWPLOT [TABLE=t] X=x Y=y [a..b] [LINE=n] [SYMBOL=n] [SYMBOLSIZE=n] [COLOR=c] [LEGEND]",
+       "Makes an X-Y plot of two columns of a table (TABLE=PAR1, LOOK1, ARR ...), rows a to b. NEWXYPLOT "
+       "is the same command.",
+       "NEWXYPlot options", "a column or table that is not there",
+       Word({"NEWPLOT", "NEWXYPLOT"}),
+       [](S s, bool log) { return MacroNewPlot(s.Upper, log); }},
+      {"Plots", "OVERLAYPLOT", "OVERLAYPLOT p [the options of NEWPLOT] [RIGHT]",
+       "Adds a curve to plot p (0: the plot shown); RIGHT puts it on the right-hand axis.",
+       "OVERLAYXYPlot n options", "a column, table or plot that is not there",
+       Word({"OVERLAYPLOT"}), [](S s, bool log) { return MacroNewPlot(s.Upper, log); }},
+      {"Plots", "NEWCONTOURPLOT",
+       "NEWCONTOURPLOT [TABLE=t] X=x Y=y Z=z [TYPE=ISOMETRIC|COLORBANDS|GRADIENT] [LEGEND=YES|NO] [RESOLUTION=n]",
+       "Makes an X-Y-Z plot of three columns: lines, colour bands or a gradient (no TYPE: a 3-D plot).",
+       "NEWCONTOURPLOT options", "1210 (a column that is not there)",
+       Word({"NEWCONTOURPLOT"}),
+       [](S s, bool log) { return MacroNewContourPlot(s.Upper, log); }},
+      {"Plots", "PROPPLOT", "PROPPLOT substance type n x1 ... xn m y1 ... ym [P pressure] [MOLLIER] [DOQLINES]",
+       "Makes a property plot (TS, PH, PV, TV, HS, PSYCHROMETRIC ...) with lines of constant properties.",
+       "PROPPLOT options", "1230 to 1233 (an incomplete or unknown plot)",
+       Word({"PROPPLOT"}), [](S s, bool log) { return MacroPropPlot(s.Upper, log); }},
+      {"Plots", "DELETEPLOT", "DELETEPLOT [p]", "Deletes plot p (none or 0: the plot shown).", "", "",
+       Word({"DELETEPLOT"}),
+       [](S s, bool log) { return MacroDeletePlot(s.Upper, log); }},
+      {"Plots", "SAVEPLOT", "SAVEPLOT [p] file",
+       "Writes plot p as a picture of the kind the file's extension names (PNG, JPG, BMP, TIFF, SVG, PDF ...).",
+       "Saving plot p to file file", "1150, 1151 (not written, unknown kind)",
+       Word({"SAVEPLOT"}), [](S s, bool log) { return MacroSavePlot(s.Text, log); }},
+      {"Plots", "MODIFYAX",
+       "MODIFYAX X|Y|Y2 [PLOT=p] [AUTOSCALE] [MIN=v] [MAX=v] [INT=v] [GRIDS=ON|OFF] [LINEAR|LOG] ...",
+       "Changes the settings of one axis of plot p.", "the statement", "1190, 1191 (a refused entry, no curve)",
+       Stem("MODIFYAX"),
+       [](S s, bool log) { return MacroModifyAxis(s.Upper, log); }},
+      {"Plots", "MODIFYPLOT", "MODIFYPLOT [p] [WIDTH w unit] [HEIGHT h unit] [GRIDCOLOR c]",
+       "Changes the size and the grid colour of plot p.", "the statement", "",
+       Word({"MODIFYPLOT"}), [](S s, bool log) { return MacroModifyPlot(s.Upper, log); }},
+      {"Tables", "PARAMETRIC[", "PARAMETRIC['tab', row, column] = value  (also LOOKUP[...])",
+       "Sets one cell of a parametric or lookup table.", "the cell set", "",
+       [](S s) { return StartsWith(s.First, "PARAMETRIC[") || StartsWith(s.First, "LOOKUP["); },
+       [](S s, bool log) { return MacroSetCell(s.Upper, log); }},
+      {"Variables, printing and windows", "COPY",
+       "COPY EQUATIONS [range] | SOLUTION | PARAMETRICTABLE 'tab' [Rn Cn [Rn Cn]] | LOOKUPTABLE 'tab' | "
+       "ARRAYSTABLE | INTEGRALTABLE | PLOT n",
+       "Copies a window's contents to the clipboard.", "", "",
+       Word({"COPY"}), [](S s, bool) { return MacroCopy(s.Text); }},
+      {"Variables, printing and windows", "SHOW",
+       "SHOW EQUATION|FORMAT|SOLUTION [KEY]|RESID|PARAM ['tab']|LOOK ['tab']|ARRAY|INTEG|DIAG|PLOT ['tab']",
+       "Brings a window to the front.", "the statement", "",
+       Word({"SHOW"}), [](S s, bool log) { return MacroShow(s.Upper, log); }},
+      {"Variables, printing and windows", "WORD", "WORD.FILEOPEN file | WORD.FILENEW | WORD.EDITPASTE | ...",
+       "Drives a word processor through its automation interface. None can be started on Linux: the "
+       "commands stop the run.",
+       "", "100 (WORD object was not created.)",
+       Glued("WORD", [](char c) { return c == '.'; }), [](S s, bool log) { return MacroWord(s.Text, log); }},
+      {"Calculations", "MINIMIZE", "MINIMIZE objective variable ...  (also MAXIMIZE)",
+       "Finds the minimum (MAXIMIZE: the maximum) of objective by varying the independent variables within "
+       "their limits, with the method, call limit and tolerance last set (factory settings: the quadratic "
+       "approximations method for one variable and variable metric for several, at most 400 calls, tolerance "
+       "1E-4 of each variable's range between its limits). A run that stops because its steps became smaller "
+       "than the tolerance while the objective still improved ends with warning 1004.",
+       "the statement", "652 (no such variable), 385, 386 (degrees of freedom), 1000 to 1003, 1064",
+       Word({"MINIMIZE", "MAXIMIZE"}),
+       [](S s, bool log) { return MacroMinMax(s.Text, log); }},
+      {"Calculations", "UNCERTAINTY", "UNCERTAINTY calculated ... measured A|Rvalue ...",
+       "Propagates the uncertainties of the measured variables to the calculated ones. Each measured variable "
+       "is followed by its uncertainty: A (or no letter) an absolute value in the variable's units, R a "
+       "fraction of its value (R0.01 is 1 %).",
+       "the statement", "652, 676, 677, 1033, 1035",
+       Word({"UNCERTAINTY"}), [](S s, bool log) { return MacroUncertainty(s.Text, log); }},
+      {"Calculations", "CHECK", "CHECK", "Checks the equations without solving them.", "",
+       "the errors of the compile",
+       Word({"CHECK"}), [](S s, bool) { return MacroCheck(s.Text); }},
+      {"Documents and files", "RUN", "RUN file",
+       "Opens a document or starts a program, and waits until it ends; a name that cannot be started is "
+       "reported and the run goes on.",
+       "", "",
+       Word({"RUN"}), [](S s, bool) { return MacroRun(s.Text); }},
+      // ---- Control flow
+      {"Control flow and assignments", "REPEAT", "REPEAT ... UNTIL condition",
+       "Runs the statements up to UNTIL again and again until the condition (one comparison: <, >, <=, >=, =, "
+       "<>) holds.",
+       "", "80 (REPEAT without UNTIL), 3 (a condition without comparison)",
+       Word({"REPEAT"}), [](S s, bool) { return MacroRepeat(s.Text); }},
+      {"Control flow and assignments", "PAUSE", "PAUSE seconds", "Waits; Esc stops the run.", "",
+       "623 (no number of seconds)",
+       Word({"PAUSE"}), [](S s, bool) { return MacroPause(s.Text); }},
+      {"Documents and files", "DELETE", "DELETE file", "Deletes a file.",
+       "Deleted file file, or Unable to delete file file", "",
+       Word({"DELETE"}), [](S s, bool log) { return MacroDelete(s.Text, log); }},
+      {"Control flow and assignments", "=", "variable = expression",
+       "Sets a variable of the main program to the value of an expression of variables already set, "
+       "functions and constants.",
+       "", "678 (a variable that has no value yet)",
+       [](S s) { return IsAssignmentOfLeadingName(s.Text); }, [](S s, bool) { return MacroAssign(s.Text); }},
+      {"Control flow and assignments", "CALL", "CALL procedure(inputs: outputs)",
+       "Calls a procedure of the equations and sets its outputs.", "", "678",
+       Word({"CALL"}), [](S s, bool) { return MacroAssign(s.Text); }},
+      {"Control flow and assignments", "IF", "IF condition THEN statement [ELSE statement]",
+       "Runs one statement or the other.", "", "91 (no THEN), 3 (a condition without comparison)",
+       Glued("IF", [](char c) { return c == '('; }), [](S s, bool) { return MacroIf(s.Text); }},
+      {"Control flow and assignments", "GOTO", "GOTO label",
+       "Goes on at the line that begins with the label (a number and a colon: 10: SOLVE).", "",
+       "341 (no such label)",
+       [](S s) { return Glued("GOTO", [](char c) { return c >= '0' && c <= '9'; })(s) || s.First == "GO"; }, [](S s, bool) { return MacroGoto(s.Text); }},
+      {"Control flow and assignments", "BEEP", "BEEP", "Sounds a beep.", "", "",
+       Word({"BEEP"}), [](S s, bool) { return MacroBeep(s.Text); }},
+      {"Documents and files", "LOAD", "LOAD #n", "Opens packaged problem n of a distributable program.", "", "",
+       Glued("LOAD", [](char c) { return c == '#'; }), [](S s, bool) { return MacroLoad(s.Text); }},
+  };
+  return table;
+}
+
 void ExecuteMacroStatement(const std::string& statementIn, bool& matched, bool log) {
   matched = false;
-  const std::string statement = TrimLeftText(statementIn.substr(0, 255));
-  const std::string upper = UpperCase1252(statement);
-  const TStatementText text{statement, upper};
-  // The command is named by the statement's leading word alone: the text
-  // after it (names, values, quoted strings) is never searched for one, so
-  // that a string or a variable's name cannot start a command.
-  const std::string first = FirstWordUpper(statement);
-  if (StartsWith(first, "PARAMETRIC[") || StartsWith(first, "LOOKUP[")) matched = MacroSetCell(upper, log);
-  if (!matched && IsAssignmentOfLeadingName(statement)) {
-    matched = MacroAssign(statement);
-  } else if (!matched) {
-    if (const TCommandHandler handler = HandlerOfLeadingWord(first)) matched = handler(text, log);
-    if (!matched && Contains(statement, "=")) matched = MacroAssign(statement);
+  TMacroStatement s;
+  s.Text = TrimLeftText(statementIn.substr(0, 255));
+  s.Upper = UpperCase1252(s.Text);
+  s.First = FirstWordUpper(s.Text);
+  // "name = ..." gives a variable a value whatever the name (a variable
+  // called SOLVE or T_RUN too); a table cell is set by its own command.
+  const bool cell = StartsWith(s.First, "PARAMETRIC[") || StartsWith(s.First, "LOOKUP[");
+  if (!cell && IsAssignmentOfLeadingName(s.Text)) {
+    matched = MacroAssign(s.Text);
+  } else {
+    for (const TMacroCommand& c : MacroCommandTable()) {
+      if (!c.Recognises(s)) continue;
+      matched = c.Run(s, log);
+      if (matched) break;
+    }
+    if (!matched && Contains(s.Text, "=")) matched = MacroAssign(s.Text);
   }
-  if (!matched && !statement.empty()) {
+  if (!matched && !s.Text.empty()) {
     Run.ErrorCode = msgUnrecognizedCommand;
-    SetMessageParam(1, statement.substr(0, 120));
+    SetMessageParam(1, s.Text.substr(0, 120));
     ReportMacroError(MessageText(msgUnrecognizedCommand));
   }
   if (Run.ErrorCode > 0) ThrottledBeep();

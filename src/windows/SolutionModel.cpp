@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "analysis/MinMax.h"
 #include "core/Messages.h"
 #include "core/MessageNumbers.h"
 #include "core/Numbers.h"
@@ -596,7 +597,10 @@ TSolutionPage BuildSolutionPage(const std::string& caption, int number, bool pri
   const bool firstTab = number == 0 || number == UncertaintyResultsTab;
   if (firstTab && !picture && !(Run.UncertaintyMode && caption == "Solution"))
     page.Top.push_back({UnitSettingsLine(), 2});
-  if (Run.MinMaxRunning) page.Top.push_back({MinMaxLine(), 4});
+  if (Run.MinMaxRunning) {
+    page.Top.push_back({MinMaxLine(), 4});
+    if (MinMaxStoppedWhileImproving()) page.Top.push_back({MinMaxStopWarning(), 2});
+  }
   TListContext ctx;
   if (Settings.ShowLocalVariables && number < 0) {
     AddRoutineLocals(-number, page);

@@ -4,7 +4,9 @@
 // optima are closed forms worked by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -24,6 +26,7 @@
 #include "core/RunState.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
+#include "solver/SolveState.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "TestTempFolder.h"
@@ -38,9 +41,15 @@ class AnsweringUI : public THeadlessInterface {
  public:
   int Answer = mrNo;
   std::vector<std::string> Questions;
+  // A clock that stands still except while a question waits: ten seconds
+  // each.
+  bool SlowAnswers = false;
+  uint32_t Clock = 0;
+  uint32_t TickCount() override { return SlowAnswers ? Clock : THeadlessInterface::TickCount(); }
   int ShowMessageBox(const std::string& text, int kind, int helpContext, bool traceback) override {
     if (kind == 5) {
       Questions.push_back(text);
+      Clock += 10000;
       return Answer;
     }
     return THeadlessInterface::ShowMessageBox(text, kind, helpContext, traceback);
@@ -133,11 +142,12 @@ TEST_F(MinMaxTest, OneVariableMethodsFindInteriorAndBoundOptima) {
       Define(c.text, {c.bound}, c.objective, {"x"}, method, c.maximise);
       RunMinMaxCommand();
       ASSERT_EQ(kov::Run.ErrorCode, 0) << Failure();
-      // Golden section stops on an absolute interval below the tolerance;
-      // the quadratic method on a step below it relative to x.
-      EXPECT_NEAR(Value("x"), c.x, 2E-4L * std::max<long double>(1, std::fabs(c.x)));
+      // Both stop on an interval or a step below the tolerance as a share
+      // of the range between the limits.
+      const long double span = c.bound.upper - c.bound.lower;
+      EXPECT_NEAR(Value("x"), c.x, 2E-4L * span);
       // On a bound the objective is as close as x is (a slope of about 1).
-      EXPECT_NEAR(Value(c.objective), c.f, 2E-4L);
+      EXPECT_NEAR(Value(c.objective), c.f, 2E-4L * span);
       EXPECT_TRUE(Workspace.SolutionAvailable);
       EXPECT_FALSE(kov::Run.MinMaxRunning);
     }
@@ -145,14 +155,19 @@ TEST_F(MinMaxTest, OneVariableMethodsFindInteriorAndBoundOptima) {
 }
 
 TEST_F(MinMaxTest, GoldenSectionCountsItsCallsAndOnlyTheIntervalEndsIt) {
-  // On [0, 1E6] with tolerance 1E-4 the interval shrinks by 0.618 per step:
-  // 1E6 * 0.618^(k+1) < 1E-4 first at k = 47 reductions, so 2 + 47 points,
+  // The interval, as a share of the range [0, 1E6], shrinks by 0.618 per
+  // step: 0.618^(k+1) < 1E-4 first at k = 19 reductions, so 2 + 19 points,
   // the final solve at the chosen point and the first solve at the guess.
-  Define("f = (x - 123456)^2", {{"x", 500000, 0, 1E6}}, "f", {"x"}, 1);
-  RunMinMaxCommand();
-  ASSERT_EQ(kov::Run.ErrorCode, 0) << Failure();
-  EXPECT_EQ(MinMaxSettings().CallCount, 51);
-  EXPECT_NEAR(Value("x"), 123456, 1E-4L);
+  // The same range in units a million times smaller takes the same calls.
+  for (const long double unit : {1.0L, 1E-6L}) {
+    SCOPED_TRACE(unit == 1 ? "range 1E6" : "range 1");
+    Define("f = (x - " + std::to_string(static_cast<double>(123456 * unit)) + ")^2",
+           {{"x", 500000 * unit, 0, 1E6L * unit}}, "f", {"x"}, 1);
+    RunMinMaxCommand();
+    ASSERT_EQ(kov::Run.ErrorCode, 0) << Failure();
+    EXPECT_EQ(MinMaxSettings().CallCount, 23);
+    EXPECT_NEAR(Value("x"), 123456 * unit, 1E-4L * 1E6L * unit);
+  }
 }
 
 TEST_F(MinMaxTest, TheQuadraticMethodReturnsAnEndThatIsBetterThanItsInteriorResult) {
@@ -229,10 +244,145 @@ TEST_F(MinMaxTest, LineSearchesReachTheOptimumFromStartsAllOverTheBox) {
       Define(text, {{"x", s[0], -10, 10}, {"y", s[1], -10, 10}}, "f", {"x", "y"}, method);
       RunMinMaxCommand();
       ASSERT_EQ(kov::Run.ErrorCode, 0) << Failure();
-      // The default tolerance, 1E-4, relative to the coordinates.
-      EXPECT_NEAR(Value("x"), 2, 1E-3L);
-      EXPECT_NEAR(Value("y"), -3, 1E-3L);
-      EXPECT_NEAR(Value("f"), 7, 1E-6L);
+      // The default tolerance, 1E-4 of the range 20: the last iteration
+      // moved less than 2E-3, and the point is within a few of those.
+      EXPECT_NEAR(Value("x"), 2, 5E-3L);
+      EXPECT_NEAR(Value("y"), -3, 5E-3L);
+      EXPECT_NEAR(Value("f"), 7, 5E-5L);
+    }
+  }
+}
+
+namespace {
+
+// A Rankine cycle's figure of merit over the boiler pressure P_b and the
+// turbine inlet temperature T_3, with the pressures in kPa or in MPa.
+std::string RankineMerit(const std::string& pressureUnit, const std::string& condenserPressure) {
+  return "$UnitSystem SI Mass K " + pressureUnit + " kJ\n"
+         "P_c = " + condenserPressure + "\n"
+         "eta_t = 0.85\n"
+         "h_1 = Enthalpy(Steam_IAPWS, P=P_c, x=0)\n"
+         "s_1 = Entropy(Steam_IAPWS, P=P_c, x=0)\n"
+         "h_2 = Enthalpy(Steam_IAPWS, s=s_1, P=P_b)\n"
+         "h_3 = Enthalpy(Steam_IAPWS, T=T_3, P=P_b)\n"
+         "s_3 = Entropy(Steam_IAPWS, T=T_3, P=P_b)\n"
+         "h_4s = Enthalpy(Steam_IAPWS, s=s_3, P=P_c)\n"
+         "h_4 = h_3 - eta_t*(h_3 - h_4s)\n"
+         "x_4 = Quality(Steam_IAPWS, h=h_4, P=P_c)\n"
+         "w_net = (h_3 - h_4) - (h_2 - h_1)\n"
+         "q_in = h_3 - h_2\n"
+         "eta = w_net/q_in\n"
+         "J = eta - 0.5*(0.9 - x_4)^2 - 1E-6*(T_3 - 700)^2\n";
+}
+
+// J at one point, solved with both variables given.
+long double MeritAt(const std::string& text, long double pb, long double t3) {
+  const TBatchResult r = SolveEquationsText(
+      text + "P_b = " + BatchValueText(pb) + "\nT_3 = " + BatchValueText(t3) + "\n", false);
+  const size_t at = r.Output.find("\nJ=");
+  if (r.ExitCode != 0 || at == std::string::npos) return -1E30L;
+  return std::strtold(r.Output.c_str() + at + 3, nullptr);
+}
+
+}  // namespace
+
+TEST_F(MinMaxTest, TheUnitsOfTheVariablesDoNotChangeWhereAMethodStops) {
+  // The optimum by a plain scan: first over the whole box, then at 0.1 K
+  // near the best temperature of the best pressure.
+  const std::string kPa = RankineMerit("kPa", "10");
+  long double best = -1E30L, bestP = 0, bestT = 0;
+  for (long double pb = 1000; pb <= 20000; pb += 1000)
+    for (long double t3 = 600; t3 <= 900; t3 += 10)
+      if (const long double j = MeritAt(kPa, pb, t3); j > best) best = j, bestP = pb, bestT = t3;
+  ASSERT_EQ(bestP, 20000) << "the best boiler pressure of the scan lies on its upper limit";
+  for (long double t3 = bestT - 10; t3 <= bestT + 10; t3 += 0.1L)
+    if (const long double j = MeritAt(kPa, bestP, t3); j > best) best = j, bestT = t3;
+
+  struct TUnits {
+    const char* unit;
+    const char* condenser;
+    long double scale;  // kPa per unit
+  };
+  const TUnits units[] = {{"kPa", "10", 1}, {"MPa", "0.01", 1000}};
+  const struct {
+    int number;
+    const char* name;
+  } methods[] = {{1, "direct search"}, {2, "variable metric"}, {4, "Nelder-Mead"}};
+  for (const auto& m : methods) {
+    for (const TUnits& u : units) {
+      SCOPED_TRACE(std::string(m.name) + " in " + u.unit);
+      Define(RankineMerit(u.unit, u.condenser),
+             {{"P_b", 5000 / u.scale, 1000 / u.scale, 20000 / u.scale}, {"T_3", 700, 600, 900}}, "J",
+             {"P_b", "T_3"}, m.number, true);
+      MinMaxSettings().MaxCalls = 2000;
+      RunMinMaxCommand();
+      ASSERT_EQ(kov::Run.ErrorCode, 0) << Failure();
+      EXPECT_NEAR(Value("P_b") * u.scale, 20000, 20000 * 1E-3L);
+      EXPECT_NEAR(Value("T_3"), bestT, 2);
+      // Flat near its maximum: J within 1E-5 of the scan's best.
+      EXPECT_NEAR(Value("J"), best, 1E-5L);
+    }
+  }
+}
+
+TEST_F(MinMaxTest, AStepCutAtALimitGoesOnAlongTheLimit) {
+  // The maximum of (x - 3)^2 + (y + 1)^2 on [-5, 5]^2 is the corner farthest
+  // from (3, -1): (-5, 5), f = 64 + 36 = 100. From these starts the first
+  // step meets x = -5 well before y reaches its limit.
+  const long double starts[][2] = {{0, 0}, {1, 1}, {0.5L, -0.5L}};
+  for (const int method : {1, 2, 4}) {
+    for (const auto& start : starts) {
+      SCOPED_TRACE("method " + std::to_string(method) + " from " + std::to_string(static_cast<double>(start[0])) +
+                   ", " + std::to_string(static_cast<double>(start[1])));
+      Define("f = (x - 3)^2 + (y + 1)^2", {{"x", start[0], -5, 5}, {"y", start[1], -5, 5}}, "f", {"x", "y"},
+             method, true);
+      MinMaxSettings().MaxCalls = 2000;
+      MinMaxSettings().Tolerance = 1E-6L;
+      RunMinMaxCommand();
+      ASSERT_EQ(kov::Run.ErrorCode, 0) << Failure();
+      EXPECT_NEAR(Value("x"), -5, 1E-3L);
+      EXPECT_NEAR(Value("y"), 5, 1E-3L);
+      EXPECT_NEAR(Value("f"), 100, 1E-2L);
+    }
+  }
+}
+
+TEST_F(MinMaxTest, AStopOnTheStepWhileStillImprovingIsAWarning) {
+  struct TCase {
+    const char* why;
+    std::string text;
+    std::vector<TBound> bounds;
+    std::vector<std::string> vars;
+    int method;
+    long double tolerance;
+    bool warned;
+  };
+  // A tolerance of 0.9 of the range: the first iteration of the direct
+  // search moves x by 2.5 of 4 and y by 3 of 5, less than that, while f
+  // falls from 29.25 to 5. With the default tolerance the bowl is met
+  // exactly and the last iteration gains nothing; one variable is met by a
+  // parabola that fits at once.
+  const TCase cases[] = {
+      {"a tolerance coarser than the steps", "f = (x - 1)^2 + 2*(y + 1)^2 + 5", {{"x", -1.5, -2, 2}, {"y", 2, -2, 3}},
+       {"x", "y"}, 1, 0.9L, true},
+      {"a bowl", "f = (x - 1)^2 + 2*(y + 1)^2 + 5", {{"x", -1.5, -2, 2}, {"y", 2, -2, 3}}, {"x", "y"}, 1, 1E-4L,
+       false},
+      {"one variable", "f = (x - 2.5)^2 + 1", {{"x", 7, 0, 10}}, {"x"}, 2, 1E-4L, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    ui_.RunLog.clear();
+    Define(c.text, c.bounds, "f", c.vars, c.method);
+    MinMaxSettings().Tolerance = c.tolerance;
+    MinMaxSettings().MaxCalls = 4000;
+    RunMinMaxCommand();
+    ASSERT_EQ(kov::Run.ErrorCode, 0) << Failure();
+    EXPECT_EQ(MinMaxStoppedWhileImproving(), c.warned);
+    const std::string warning = "Warning: " + MinMaxStopWarning();
+    const auto& log = ui_.RunLog;
+    EXPECT_EQ(std::count(log.begin(), log.end(), warning), c.warned ? 1 : 0);
+    if (c.warned) {
+      EXPECT_NE(warning.find("f was still improving"), std::string::npos) << warning;
     }
   }
 }
@@ -320,8 +470,12 @@ TEST_F(MinMaxTest, TheCallLimitAsksToDoubleAndNoKeepsTheBestPoint) {
     MinMaxSettings().MaxCalls = 12;
     // Asked of a person: batch work takes the default answer, Yes.
     kov::Run.BatchMode = false;
+    ui_.SlowAnswers = true;
     RunMinMaxCommand();
+    ui_.SlowAnswers = false;
     kov::Run.BatchMode = true;
+    // The calculation time leaves out the time the question waited.
+    EXPECT_EQ(Solving.SolveEndTime - Solving.SolveStartTime, 0u);
     ASSERT_EQ(kov::Run.ErrorCode, 0) << Failure();
     ASSERT_FALSE(ui_.Questions.empty());
     EXPECT_EQ(ui_.Questions[0], MessageText(msgDoubleCallLimit));
@@ -334,9 +488,12 @@ TEST_F(MinMaxTest, TheCallLimitAsksToDoubleAndNoKeepsTheBestPoint) {
       EXPECT_EQ(Value("x"), kov::Run.MinMaxBestPoint[1]);
       EXPECT_EQ(Value("y"), kov::Run.MinMaxBestPoint[2]);
     } else {
-      // Doubled each time it is reached, until the search converges.
+      // Doubled each time it is reached, until the search converges; the
+      // solves that close the search (at the point it found) do not test
+      // the limit, and the solution is there.
       EXPECT_EQ(MinMaxSettings().MaxCalls, 12 << ui_.Questions.size());
-      EXPECT_LE(MinMaxSettings().CallCount, MinMaxSettings().MaxCalls);
+      EXPECT_LE(MinMaxSettings().CallCount, MinMaxSettings().MaxCalls + 2);
+      EXPECT_TRUE(Workspace.SolutionAvailable);
       // x = (8 - 2 * 1.75... ): the optimum of the closed form solves
       // 2(x - 2) + 0.5 y = 0, 2(y - 1) + 0.5 x = 0: x = 28/15, y = 8/15.
       EXPECT_NEAR(Value("x"), 28.0L / 15, 1E-3L);
@@ -472,8 +629,9 @@ TEST_F(MinMaxTest, TheLogHoldsEveryPointOrEachNewBestPoint) {
   const kovtest::TTempFolder folder("minmax_log");
   const std::string file = folder.Dir() + "points.log";
   // Maximising g = x*(4 - x) by golden section: the log shows f as the
-  // negated objective, the independent value and the call number.
-  Define("g = x*(4 - x)", {{"x", 1, 0, 1E6}}, "g", {"x"}, 1, true);
+  // negated objective, the independent value and the call number; 23 calls
+  // as for any range (see GoldenSectionCountsItsCalls...).
+  Define("g = x*(4 - x)", {{"x", 1, 0, 5}}, "g", {"x"}, 1, true);
   MinMaxSettings().LogMode = 1;
   MinMaxSettings().LogFileName = file;
   ASSERT_TRUE(OpenMinMaxLog());
@@ -481,10 +639,10 @@ TEST_F(MinMaxTest, TheLogHoldsEveryPointOrEachNewBestPoint) {
   ASSERT_EQ(kov::Run.ErrorCode, 0) << Failure();
   EXPECT_FALSE(MinMaxLogOpen());
   std::vector<std::string> lines = FileLines(file);
-  ASSERT_EQ(lines.size(), 2u + 51u);
+  ASSERT_EQ(lines.size(), 2u + 23u);
   EXPECT_EQ(lines[0], "g\tx\tFunction Calls");
   EXPECT_EQ(lines[1], "Seed\t5489");
-  for (int k = 1; k <= 51; ++k) {
+  for (int k = 1; k <= 23; ++k) {
     const std::vector<std::string> f = Fields(lines[static_cast<size_t>(k + 1)]);
     ASSERT_EQ(f.size(), 3u);
     EXPECT_EQ(f[0].size(), 23u);
@@ -493,7 +651,7 @@ TEST_F(MinMaxTest, TheLogHoldsEveryPointOrEachNewBestPoint) {
     EXPECT_EQ(f[2], std::to_string(k));
   }
   // Best points only: each line better than the one before.
-  Define("g = x*(4 - x)", {{"x", 1, 0, 1E6}}, "g", {"x"}, 1, true);
+  Define("g = x*(4 - x)", {{"x", 1, 0, 5}}, "g", {"x"}, 1, true);
   MinMaxSettings().LogMode = 2;
   MinMaxSettings().LogFileName = file;
   ASSERT_TRUE(OpenMinMaxLog());

@@ -91,8 +91,21 @@ TEST_F(FrameCommandsTest, DeleteTablesRecordsFromTheLastAndFreesAnEmptyKind) {
   EXPECT_EQ(Tables.TableLists[tkLookup][0]->Name, "C");
   ASSERT_NE(Tables.TableForms[tkLookup], nullptr);
 
+  // The window of the tables, shown.
+  struct TShownWindow : TWindowHandle {
+    bool Shown = true;
+    void Show() override { Shown = true; }
+    void Hide() override { Shown = false; }
+    bool IsShown() const override { return Shown; }
+    void ReturnIntoFrame() override {}
+    void Release() override { Shown = false; }
+  } window;
+  const int32_t tag = GetTableWindowTag(tkLookup);
+  Program.WindowTable[tag - 1] = &window;
   EXPECT_EQ(DeleteTables(tkLookup, {1}), 1);
   EXPECT_EQ(Tables.TableForms[tkLookup], nullptr) << "the last table takes its window with it";
+  EXPECT_FALSE(window.Shown) << "no empty table window stays up";
+  EXPECT_EQ(Program.WindowTable[tag - 1], nullptr);
   EXPECT_EQ(Tables.TableRows[tkLookup], -10);
   MakeLookupTab("D");
   EXPECT_NE(Tables.TableForms[tkLookup], nullptr) << "the next lookup table makes it again";

@@ -221,7 +221,32 @@ TEST(InputFilesE2E, SetupWithoutSudoSaysWhatToDo) {
     EXPECT_EQ(r.err.find("command not found"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("password is required"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("install them as root"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("apt-get install -y --no-install-recommends build-essential"), std::string::npos)
+    // A machine that never fetched the package lists cannot install from
+    // them: the command starts with apt-get update.
+    EXPECT_NE(r.err.find("apt-get update && apt-get install -y --no-install-recommends build-essential"),
+              std::string::npos)
         << r.err;
   }
+}
+
+TEST(InputFilesE2E, RunExampleTakesAFileNameFromTheFolderTheUserStandsIn) {
+  // A checkout whose build and solver only say what they were given, and a
+  // user's own folder elsewhere holding the problem.
+  const kovtest::TTempFolder folder("run_example");
+  namespace fs = std::filesystem;
+  const std::string checkout = folder.Dir() + "checkout/";
+  fs::create_directories(checkout + "scripts");
+  fs::create_directories(checkout + "build/bin");
+  fs::create_directories(folder.Dir() + "problems");
+  fs::copy_file(std::string(KOV_EXAMPLES_DIR) + "/../scripts/run-example.sh", checkout + "scripts/run-example.sh");
+  std::ofstream(checkout + "scripts/build.sh") << "#!/bin/sh\nexit 0\n";
+  std::ofstream(checkout + "build/bin/kovsolve") << "#!/bin/sh\necho \"solved $1\"\n";
+  ::chmod((checkout + "build/bin/kovsolve").c_str(), 0755);
+  std::ofstream(folder.Dir() + "problems/mine.txt") << "x = 1\n";
+  const TToolRun r =
+      RunCommand("sh -c 'cd " + folder.Dir() + "problems && bash " + checkout + "scripts/run-example.sh mine.txt'",
+                 folder);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("x = 1"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("solved " + folder.Dir() + "problems/mine.txt"), std::string::npos) << r.out;
 }

@@ -188,6 +188,7 @@ TEST_F(FrameWindowCommandsTest, InsertArrayOnlyAfterACleanCheck) {
 // the user is told.
 TEST_F(FrameWindowCommandsTest, HelpPages) {
   const std::string saved = Program.ProgramDir;
+  const auto savedOpen = OpenHelpPage;
   std::vector<std::string> opened;
   OpenHelpPage = [&opened](const std::string& p) {
     opened.push_back(p);
@@ -214,7 +215,7 @@ TEST_F(FrameWindowCommandsTest, HelpPages) {
   ASSERT_EQ(ui.Shown.size(), 1u);
   EXPECT_NE(ui.Shown[0].find("help/index.htm was not found."), std::string::npos) << ui.Shown[0];
   Program.ProgramDir = saved;
-  OpenHelpPage = nullptr;
+  OpenHelpPage = savedOpen;
 }
 
 // Esc stops a running calculation wherever the focus is; the keypad's

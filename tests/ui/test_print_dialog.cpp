@@ -1,6 +1,7 @@
 // The print dialog, its preview and its progress window: one job over the
 // chosen windows into a PDF file (read back with pdftotext), a page range,
 // the preview's Next and Back, the recorded macro line and File > Print.
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -112,6 +113,19 @@ class PrintDialogTest : public ::testing::Test {
   QString pdf;
   int asked = 0;
 };
+
+// A name typed without the extension of the chooser's only filter is a PDF
+// file all the same.
+TEST_F(PrintDialogTest, APdfNameWithoutItsExtensionGetsIt) {
+  TFakeWindows windows;
+  const QString typed = dir.filePath("printout");
+  TPrintDlg::ChoosePdfFile = [typed](QWidget*) { return typed; };
+  TPrintDlg dlg;
+  Prepare(dlg);
+  dlg.OKBtnClick();
+  EXPECT_TRUE(QFileInfo::exists(typed + ".pdf"));
+  EXPECT_FALSE(QFileInfo::exists(typed));
+}
 
 TEST_F(PrintDialogTest, OneJobOverTwoWindowsIntoAPdfFile) {
   if (!HavePdfToText()) GTEST_SKIP() << "pdftotext is not installed";

@@ -25,6 +25,7 @@
 #include "app/FrameCommands.h"
 #include "compiler/VarTable.h"
 #include "core/MessageNumbers.h"
+#include "core/Messages.h"
 #include "core/Records.h"
 #include "macro/MacroCommands.h"
 #include "tables/TableModel.h"
@@ -254,3 +255,25 @@ TEST_F(UncertaintyDialogTest, CancelInTheGridRestoresAndAnUnsetUncertaintyKeepsI
 }
 
 }  // namespace
+
+// A propagation that cannot run (the problem is not square) must not leave
+// the old solution, nor the guesses its compile put back, in view as its
+// result: the Solution window goes, as it goes when a Solve fails.
+TEST_F(UncertaintyDialogTest, AFailedPropagationShowsNoSolution) {
+  Type("y = x + 1\nx = 2\n");
+  Trigger("Solve1");
+  auto* solution = dynamic_cast<kov::TSolutionForm*>(kov::WindowInSlot(kov::wsSolution));
+  ASSERT_NE(solution, nullptr);
+  ASSERT_TRUE(solution->IsShown());
+  Type("y = (x - 2)^2 + 1\n");
+  bool dialog = false;
+  WhenShown<kov::TUncert>([&](kov::TUncert* d) {
+    dialog = true;
+    d->reject();
+  });
+  Trigger("UncertaintyPropagation1");
+  kovtest::FlushEvents();
+  EXPECT_FALSE(dialog) << "one equation in two unknowns has nothing to propagate";
+  EXPECT_FALSE(solution->IsShown());
+  EXPECT_EQ(solution->windowTitle().toStdString(), kov::MessageText(514));
+}

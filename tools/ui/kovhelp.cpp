@@ -1,7 +1,7 @@
 // kovhelp FOLDER
 // Writes the generated pages of the program's HTML manual into FOLDER (the
 // shipped manual is data/help): the functions, fluids, menu commands and
-// messages as this build of the program knows them. The menus are read from
+// messages, and the macro language, as this build of the program knows them. The menus are read from
 // the main frame itself, built without a display.
 #include <QApplication>
 #include <QCoreApplication>
@@ -17,6 +17,7 @@
 #include "app/ui/ProgramStart.h"
 #include "core/FileReplace.h"
 #include "core/UserInterface.h"
+#include "macro/MacroHelpPage.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -28,7 +29,9 @@ int main(int argc, char** argv) {
   kov::TKOV_D* frame = kov::StartToolFrame(argv[0]);
   const std::string folder = std::string(argv[1]) + "/";
   int failed = 0;
-  for (const kov::THelpPage& page : kov::GeneratedHelpPages(kov::HelpMenuItems(*frame->menuBar()))) {
+  std::vector<kov::THelpPage> pages = kov::GeneratedHelpPages(kov::HelpMenuItems(*frame->menuBar()));
+  pages.push_back({"macros.htm", kov::MacroLanguagePage()});
+  for (const kov::THelpPage& page : pages) {
     int io = 0;
     if (!kov::WriteFileReplacing(folder + page.FileName, page.Html, io)) {
       std::fprintf(stderr, "kovhelp: cannot write %s%s\n", folder.c_str(), page.FileName.c_str());

@@ -102,6 +102,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ui/HelpWindow.h"
 #include "app/BatchSolve.h"
 #include "app/ui/AboutBox.h"
 #include "app/CommandState.h"
@@ -509,6 +510,17 @@ int main(int argc, char** argv) {
       itemPictures << QString::fromStdString(item);
     }
     if (propertyPlot) continue;
+    // The help window, open at a message of the manual's page of messages.
+    if (item == "HelpWindow") {
+      const std::string page = kov::FindDataFolder("") + "help/messages.htm#m385";
+      if (kov::THelpWindow* h = kov::THelpWindow::ShowPage(page)) {
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        if (h->grab().save(out.filePath(QStringLiteral("HelpWindow.png")))) ++written;
+        itemPictures << QStringLiteral("HelpWindow");
+        h->close();
+      }
+      continue;
+    }
     // The calculator, after a few lines.
     if (item == "Calculator") {
       kov::TCalculator* c = kov::ShowCalculator(frame);

@@ -23,6 +23,7 @@
 #include "solver/SolveDriver.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
+#include "platform/TextCodec.h"
 #include "tables/ui/TableWindow.h"
 #include "windows/ui/DebugForm.h"
 #include "windows/ui/SolutionForm.h"
@@ -79,10 +80,17 @@ void MinMaxTableCommand(QWidget* parent) {
   ShowTableWindow(tkParametric);
 }
 
-void UncertaintyCommand(QWidget* parent, bool tableMode) {
+void UncertaintyCommand(TKOV_D& frame, bool tableMode) {
   if (Busy()) return;
   if (tableMode && ParametricTableMissing()) return;
+  QWidget* parent = &frame;
   Run.MinMaxRunning = false;
+  for (int slot : {wsSolution, wsResiduals})
+    if (TWindowHandle* w = WindowInSlot(slot)) w->Hide();
+  // Shown again only with a result; until then it holds the last iteration's
+  // values, as after a Solve that failed.
+  auto* solution = dynamic_cast<TSolutionForm*>(WindowInSlot(wsSolution));
+  if (solution) solution->setWindowTitle(FromEngineText(MessageText(514)));
   Workspace.UseDiagramInput = true;
   TUncertaintyPropagation u(tableMode);
   if (!u.Begin()) {
@@ -102,7 +110,8 @@ void UncertaintyCommand(QWidget* parent, bool tableMode) {
   if (tableMode) {
     DoSolveTable();
     ShowTableWindow(tkParametric);
-  } else if (Workspace.SolutionAvailable) {
+  } else if (Workspace.SolutionAvailable && Run.ErrorCode <= 0) {
+    if (solution) solution->setWindowTitle(QStringLiteral("Solution"));
     ShowSolutionWindow();
   }
 }
@@ -114,8 +123,8 @@ void ConnectAnalysisCommands(TKOV_D& frame) {
     if (!Busy()) MinMaxSolve(*f);
   });
   frame.On("MinMaxTable1", WithDiagramInputs([f] { MinMaxTableCommand(f); }));
-  frame.On("UncertaintyPropagation1", WithDiagramInputs([f] { UncertaintyCommand(f, false); }));
-  frame.On("UncertaintyPropagationTable1", WithDiagramInputs([f] { UncertaintyCommand(f, true); }));
+  frame.On("UncertaintyPropagation1", WithDiagramInputs([f] { UncertaintyCommand(*f, false); }));
+  frame.On("UncertaintyPropagationTable1", WithDiagramInputs([f] { UncertaintyCommand(*f, true); }));
 }
 
 }  // namespace kov

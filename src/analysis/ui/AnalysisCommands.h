@@ -17,7 +17,9 @@ bool AskMinMaxProblem(QWidget* parent);
 // Calculate > Min/Max Table.
 void MinMaxTableCommand(QWidget* parent);
 // Calculate > Uncertainty Propagation (TableMode false) and Uncertainty
-// Propagation Table (true).
-void UncertaintyCommand(QWidget* parent, bool tableMode);
+// Propagation Table (true). As Solve does, it takes the Solution window away
+// while it calculates: a propagation that fails leaves no old solution, nor
+// the guesses its compile put back, in view as if they were its result.
+void UncertaintyCommand(TKOV_D& frame, bool tableMode);
 
 }  // namespace kov

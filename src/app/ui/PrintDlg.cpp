@@ -236,6 +236,16 @@ std::function<QString(QWidget*)> TPrintDlg::ChoosePdfFile = [](QWidget* parent) 
   return QFileDialog::getSaveFileName(parent, "Print to PDF file", QString(), "PDF files (*.pdf)");
 };
 
+namespace {
+
+// The file chooser offers PDF files only: a name typed without ".pdf" gets it.
+QString WithPdfExtension(const QString& name) {
+  if (name.isEmpty() || name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) return name;
+  return name + QLatin1String(".pdf");
+}
+
+}  // namespace
+
 TPrintDlg::TPrintDlg(QWidget* parent) : QDialog(parent) {
   setObjectName("PrintDlg");
   setWindowTitle("Print");
@@ -423,7 +433,7 @@ bool TPrintDlg::RunJob(bool preview) {
   Commands.Print.Printer.Colour = colour_->isChecked();
   std::string pdf;
   if (!preview && WritesPdf(Commands.Print.Printer)) {
-    pdf = ToEngineText(ChoosePdfFile(this));
+    pdf = ToEngineText(WithPdfExtension(ChoosePdfFile(this)));
     if (pdf.empty()) return false;
   }
   progress_->show();

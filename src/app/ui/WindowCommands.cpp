@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -25,6 +24,7 @@
 #include "app/FrameKeys.h"
 #include "app/HelpTopics.h"
 #include "app/MacroRecordLines.h"
+#include "app/ui/HelpWindow.h"
 #include "app/ui/MainFrame.h"
 #include "diagram/ui/DiagramActions.h"
 #include "app/ui/TableMenuCommands.h"
@@ -56,12 +56,8 @@
 namespace kov {
 
 std::function<bool(const std::string& path)> OpenHelpPage = [](const std::string& path) {
-  // A topic is a place in a page: "page.htm#topic41".
-  const QString whole = QString::fromStdString(path);
-  const qsizetype hash = whole.indexOf('#');
-  QUrl url = QUrl::fromLocalFile(hash < 0 ? whole : whole.left(hash));
-  if (hash >= 0) url.setFragment(whole.mid(hash + 1));
-  return QDesktopServices::openUrl(url);
+  // The program's own window: it needs no web browser on the desktop.
+  return THelpWindow::ShowPage(path) != nullptr;
 };
 
 namespace {

@@ -19,7 +19,8 @@ void ConnectWindowCommands(TKOV_D& frame);
 // The help: Command is one of THelpCommand (app/HelpTopics.h). False when no
 // help page is installed (the user has been told).
 bool ShowHelp(int command, int context);
-// Opens a help page; the desktop's browser by default (tests replace it).
+// Opens a help page ("folder/page.htm#place"); the program's help window by
+// default (tests replace it).
 extern std::function<bool(const std::string& path)> OpenHelpPage;
 
 }  // namespace kov

@@ -1,0 +1,101 @@
+#include "app/ui/HelpWindow.h"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+namespace kov {
+
+QString HelpHtmlWithAnchorNames(const QString& html) {
+  static const QRegularExpression tag(QStringLiteral(R"re(<([A-Za-z][A-Za-z0-9]*)([^<>]*?)\sid="([^"<>]*)"([^<>]*)>)re"));
+  QString out;
+  qsizetype from = 0;
+  auto it = tag.globalMatch(html);
+  while (it.hasNext()) {
+    const QRegularExpressionMatch m = it.next();
+    out += html.mid(from, m.capturedStart() - from);
+    const QString name = m.captured(1), id = m.captured(3);
+    const QString rest = m.captured(2) + m.captured(4);
+    if (name.compare(QLatin1String("a"), Qt::CaseInsensitive) == 0)
+      out += QStringLiteral("<a name=\"%1\"%2>").arg(id, rest);
+    else
+      out += QStringLiteral("<%1%2><a name=\"%3\"></a>").arg(name, rest, id);
+    from = m.capturedEnd();
+  }
+  return out + html.mid(from);
+}
+
+QVariant THelpBrowser::loadResource(int type, const QUrl& name) {
+  QVariant v = QTextBrowser::loadResource(type, name);
+  if (type != QTextDocument::HtmlResource || !v.isValid()) return v;
+  const QString html = v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
+  return HelpHtmlWithAnchorNames(html);
+}
+
+namespace {
+
+QPointer<THelpWindow>& TheWindow() {
+  static QPointer<THelpWindow> window;
+  return window;
+}
+
+}  // namespace
+
+THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+  setWindowTitle(QStringLiteral("KOV Help"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  browser_ = new THelpBrowser(this);
+  // Pages of the manual open here; a web address in the desktop's browser.
+  browser_->setOpenLinks(false);
+  connect(browser_, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+    if (url.isRelative() || url.isLocalFile())
+      browser_->setSource(browser_->source().resolved(url));
+    else
+      QDesktopServices::openUrl(url);
+  });
+  auto* contents = new QPushButton(QStringLiteral("Contents"), this);
+  back_ = new QPushButton(QStringLiteral("Back"), this);
+  forward_ = new QPushButton(QStringLiteral("Forward"), this);
+  back_->setEnabled(false);
+  forward_->setEnabled(false);
+  connect(back_, &QPushButton::clicked, browser_, &QTextBrowser::backward);
+  connect(forward_, &QPushButton::clicked, browser_, &QTextBrowser::forward);
+  connect(browser_, &QTextBrowser::backwardAvailable, back_, &QPushButton::setEnabled);
+  connect(browser_, &QTextBrowser::forwardAvailable, forward_, &QPushButton::setEnabled);
+  connect(contents, &QPushButton::clicked, this,
+          [this] { browser_->setSource(browser_->source().resolved(QUrl(QStringLiteral("index.htm")))); });
+  connect(browser_, &QTextBrowser::sourceChanged, this, [this] {
+    const QString title = browser_->documentTitle();
+    setWindowTitle(title.isEmpty() ? QStringLiteral("KOV Help") : QStringLiteral("KOV Help - ") + title);
+  });
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(contents);
+  buttons->addWidget(back_);
+  buttons->addWidget(forward_);
+  buttons->addStretch(1);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(buttons);
+  layout->addWidget(browser_, 1);
+  resize(760, 640);
+}
+
+THelpWindow* THelpWindow::Instance() { return TheWindow().data(); }
+
+THelpWindow* THelpWindow::ShowPage(const std::string& path) {
+  const QString whole = QString::fromStdString(path);
+  const qsizetype hash = whole.indexOf(QLatin1Char('#'));
+  QUrl url = QUrl::fromLocalFile(hash < 0 ? whole : whole.left(hash));
+  if (hash >= 0) url.setFragment(whole.mid(hash + 1));
+  THelpWindow* w = TheWindow().data();
+  if (!w) TheWindow() = w = new THelpWindow;
+  w->browser_->setSource(url);
+  w->show();
+  w->raise();
+  w->activateWindow();
+  return w;
+}
+
+}  // namespace kov

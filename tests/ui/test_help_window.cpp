@@ -1,0 +1,56 @@
+// The program's own help window: the manual opens at its places without a
+// web browser on the desktop.
+#include <QScrollBar>
+
+#include <string>
+
+#include "FrameTest.h"
+#include "app/BatchSolve.h"
+#include "app/ui/HelpWindow.h"
+#include "app/ui/WindowCommands.h"
+
+namespace {
+
+// The text browser finds its places by named anchors; the manual names them
+// by id attributes.
+TEST(HelpWindow, EveryIdOfThePagesBecomesANamedAnchor) {
+  struct TCase {
+    const char* html;
+    const char* shown;
+  } cases[] = {
+      {R"(<td id="m385">385</td>)", R"(<td><a name="m385"></a>385</td>)"},
+      {R"(<a id="topic41"></a>)", R"(<a name="topic41"></a>)"},
+      {R"(<p class="x" id="lookupcsv">A)", R"(<p class="x"><a name="lookupcsv"></a>A)"},
+      {R"(<td id="ABS"><a id="topic2"></a><code>ABS</code>)",
+       R"(<td><a name="ABS"></a><a name="topic2"></a><code>ABS</code>)"},
+      {"<p>no place <a href=\"x.htm#id\">here</a></p>", "<p>no place <a href=\"x.htm#id\">here</a></p>"},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(kov::HelpHtmlWithAnchorNames(QString::fromUtf8(c.html)).toStdString(), c.shown) << c.html;
+}
+
+class HelpWindowTest : public kovtest::FrameTest {};
+
+// F1 on a message opens the page of messages at that message, in the
+// program's window, with the desktop offering no browser at all.
+TEST_F(HelpWindowTest, APlaceOfAPageOpensInTheProgramsOwnWindow) {
+  qputenv("BROWSER", "/nonexistent");
+  const std::string page = kov::FindDataFolder("") + "help/messages.htm";
+  ASSERT_TRUE(kov::OpenHelpPage);
+  ASSERT_TRUE(kov::OpenHelpPage(page + "#m385"));
+  kovtest::FlushEvents();
+  kov::THelpWindow* w = kov::THelpWindow::Instance();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->Browser()->source().toLocalFile().toStdString(), page);
+  // Message 385 lies far down the page: the view has scrolled to it.
+  EXPECT_GT(w->Browser()->verticalScrollBar()->value(), 0);
+  EXPECT_TRUE(w->Browser()->toPlainText().contains(QStringLiteral("Optimization is not possible")));
+  // A second topic reuses the window.
+  ASSERT_TRUE(kov::OpenHelpPage(kov::FindDataFolder("") + "help/index.htm"));
+  EXPECT_EQ(kov::THelpWindow::Instance(), w);
+  EXPECT_EQ(w->Browser()->verticalScrollBar()->value(), 0);
+  w->close();
+}
+
+}  // namespace
