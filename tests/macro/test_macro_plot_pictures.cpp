@@ -84,10 +84,11 @@ TEST(MacroPlotPictures, ALogarithmicAxisKeepsTheLegendOnThePlot) {
   ASSERT_EQ(RunBatch(folder, macro + "SAVEPLOT 1 'vb.png'\n", err), 0) << err;
   uint32_t width = 0, height = 0;
   ASSERT_TRUE(PngSize(ReadFile(folder.Dir() + "vb.png"), width, height));
-  const double scale = 300.0 / 96;
-  EXPECT_LT(width, (frame.Right + 200) * scale) << width;
-  EXPECT_GT(width, (frame.Right - frame.Left) * scale) << width;
-  EXPECT_LT(height, (frame.Bottom + 200) * scale) << height;
+  // The same plot with a linear axis is 2,131 x 1,469 pixels.
+  EXPECT_GT(width, 1500u);
+  EXPECT_LT(width, 3000u);
+  EXPECT_GT(height, 1000u);
+  EXPECT_LT(height, 2000u);
 }
 
 // The numbers of the band legend lie inside the SVG's view box (they were
@@ -119,33 +120,40 @@ TEST(MacroPlotPictures, PrintPutsTablesAndPlotsIntoTheBatchPdf) {
   if (!std::filesystem::exists("/usr/bin/pdftotext")) GTEST_SKIP() << "no pdftotext";
   TTempFolder folder("macro_batch_print");
   std::ofstream(folder.Dir() + "doc.txt") << "Y = 3*X + 7\n";
-  std::string err;
-  ASSERT_EQ(RunBatch(folder,
-                     "OPEN doc.txt\n"
-                     "NEWTABLE 'Table 1' Runs=4 X Y\n"
-                     "ALTERVAL 'Table 1' X FIRST=1000 INC=1000\n"
-                     "SOLVETABLE 'Table 1'\n"
-                     "NEWPLOT TABLE=PAR1 X=X Y=Y 1..4\n"
-                     "PRINT PAR1 PLOT1\n"
-                     "PRINT EQU PAR1\n",
-                     err),
-            0)
-      << err;
-  ASSERT_TRUE(std::filesystem::exists(folder / "doc.pdf")) << err;
-  ASSERT_EQ(std::system(("pdftotext -layout '" + folder.Dir() + "doc.pdf' '" + folder.Dir() + "doc.pdf.txt'").c_str()),
-            0);
-  const std::string text = ReadFile(folder.Dir() + "doc.pdf.txt");
-  // Y = 3X + 7 at X = 1000 .. 4000, in both printouts; the equation once.
-  auto count = [&text](const std::string& what) {
+  // Each PRINT is one job: its PDF (named after the macro file) holds what
+  // that PRINT named.
+  auto printed = [&folder](const std::string& print) {
+    std::string err;
+    EXPECT_EQ(RunBatch(folder,
+                       "OPEN doc.txt\n"
+                       "NEWTABLE 'Table 1' Runs=4 X Y\n"
+                       "ALTERVAL 'Table 1' X FIRST=1000 INC=1000\n"
+                       "SOLVETABLE 'Table 1'\n"
+                       "NEWPLOT TABLE=PAR1 X=X Y=Y 1..4\n" +
+                           print + "\n",
+                       err),
+              0)
+        << err;
+    std::filesystem::remove(folder / "run.pdf.txt");
+    EXPECT_EQ(std::system(("pdftotext -layout '" + folder.Dir() + "run.pdf' '" + folder.Dir() + "run.pdf.txt'").c_str()),
+              0) << err;
+    return ReadFile(folder.Dir() + "run.pdf.txt");
+  };
+  auto count = [](const std::string& text, const std::string& what) {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
   };
-  for (const char* cell : {"3007", "6007", "9007", "12007"}) EXPECT_EQ(count(cell), 2u) << cell << "\n" << text;
-  EXPECT_EQ(count("Y = 3*X + 7"), 1u) << text;
-  // The plot: the last X of the table (printed twice) is also a number of
-  // its X axis.
-  EXPECT_GE(count("4000"), 3u) << text;
+  // Y = 3X + 7 at X = 1000 .. 4000 in the table; the plot's X axis also
+  // shows the last X.
+  const std::string tableAndPlot = printed("PRINT PAR1 PLOT1");
+  for (const char* cell : {"3007", "6007", "9007", "12007"}) EXPECT_EQ(count(tableAndPlot, cell), 1u) << cell << "\n" << tableAndPlot;
+  EXPECT_EQ(count(tableAndPlot, "Y = 3*X + 7"), 0u) << tableAndPlot;
+  EXPECT_GE(count(tableAndPlot, "4000"), 2u) << tableAndPlot;
+  const std::string equationsAndTable = printed("PRINT EQU PAR1");
+  for (const char* cell : {"3007", "6007", "9007", "12007"})
+    EXPECT_EQ(count(equationsAndTable, cell), 1u) << cell << "\n" << equationsAndTable;
+  EXPECT_EQ(count(equationsAndTable, "Y = 3*X + 7"), 1u) << equationsAndTable;
 }
 
 }  // namespace

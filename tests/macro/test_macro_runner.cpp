@@ -948,14 +948,17 @@ TEST(MacroDocuments, ADocumentWritesOutsideItsFolderOnlyWithTheUsersConsent) {
       fresh(c);
       TAnsweringUI ui(answer);
       r = RunMacroAtWindow(lines, folder, ui);
-      // Yes to a link: the link itself is replaced, the file it named kept.
+      // Yes to a link: neither the link nor the file it names is written.
       EXPECT_EQ(written(c), c.free || (answer == kov::mrYes && !link)) << c.why << " answered " << answer;
       if (c.free) {
         EXPECT_TRUE(ui.Shown.empty()) << c.why << ": " << ::testing::PrintToString(ui.Shown);
       } else {
         ASSERT_FALSE(ui.Shown.empty()) << c.why;
         EXPECT_NE(ui.Shown[0].find(named), std::string::npos) << c.why << ": " << ui.Shown[0];
-        EXPECT_EQ(r.Error, answer == kov::mrYes ? 0 : 1492) << c.why << ": " << r.ErrorText;
+        // Yes to a link: no file is written through a link (nor is the
+        // link replaced), and the failed write is reported.
+        const int wanted = answer == kov::mrYes ? (link ? kov::msgCannotWriteFile : 0) : 1492;
+        EXPECT_EQ(r.Error, wanted) << c.why << ": " << r.ErrorText;
       }
     }
   }

@@ -508,7 +508,7 @@ TEST_F(MainFrameTest, NewLeavesNoTableOrPlotAndItsSaveOpensAgain) {
                            "SOLVETABLE 'Table 1'", "NEWPLOT TABLE=PAR1 X=x Y=y 1..3"}) {
     bool matched = false;
     ExecuteMacroLine(line, matched, false);
-    ASSERT_TRUE(matched && Run.ErrorCode <= 0) << line;
+    ASSERT_TRUE(matched && kov::Run.ErrorCode <= 0) << line;
   }
   ASSERT_NE(Tables.TableForms[tkParametric], nullptr);
   ASSERT_EQ(Plots.Count(), 1);
@@ -517,8 +517,9 @@ TEST_F(MainFrameTest, NewLeavesNoTableOrPlotAndItsSaveOpensAgain) {
   Trigger("New1");
   EXPECT_EQ(Tables.TableForms[tkParametric], nullptr);
   EXPECT_EQ(Plots.Count(), 0);
-  for (int slot = 0; slot < WindowTableSize; ++slot)
+  for (int slot = 0; slot < WindowTableSize; ++slot) {
     if (TWindowHandle* w = WindowInSlot(slot); w && slot != wsEquations) EXPECT_FALSE(w->IsShown()) << "window " << slot;
+  }
   Type("z = 1\n");
   const auto saved = dir / "r_new.KOV";
   chooser.push_back(saved.string());
