@@ -213,8 +213,8 @@ TEST(LatexBatch, PdflatexRunsConfined) {
   const std::string fake = dir.Dir() + "bin/pdflatex";
   std::ofstream(fake) << "#!/bin/sh\n"
                          "{ echo \"args $*\"; echo \"in=$openin_any out=$openout_any\"; } >> '" << dir.Dir() << "seen'\n"
-                         "for a; do last=$a; done\n"
-                         ": > \"${last%.tex}.pdf\"\n";
+                         "for a; do case $a in -jobname=*) job=${a#-jobname=};; esac; done\n"
+                         ": > \"$job.pdf\"\n";
   fs::permissions(fake, fs::perms::owner_all);
   std::ofstream(dir.Dir() + "doc.txt") << "x = 2\n";
   const std::string run = "env PATH='" + dir.Dir() + "bin':\"$PATH\" openin_any=a openout_any=a " +

@@ -481,6 +481,11 @@ TEST_F(MainFrameTest, EnterAtTheKeepWhatWasReadQuestionKeepsTheWork) {
   QTimer enter;
   QObject::connect(&enter, &QTimer::timeout, [&] {
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      // The new work is not saved: No to the question that asks to.
+      if (box->text().contains(QStringLiteral("has changed"))) {
+        if (QAbstractButton* no = box->button(QMessageBox::No)) no->click();
+        return;
+      }
       if (!texts.isEmpty() && texts.back() == box->text()) return;  // pressed already
       texts << box->text();
       QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);

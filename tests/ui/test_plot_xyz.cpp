@@ -113,7 +113,11 @@ TEST(PlotXYZDraw, LegendLabelsAreTheLevelsAtTheBandBoundaries) {
     QPainter painter(&device);
     DrawXYZPlot(painter, Context(), curve, &extent);
   }
-  EXPECT_EQ(extent, (TIntPoint{480, 117}));  // label x + 30, last label y + 10
+  // The picture reaches past the labels as drawn (at x 450, one digit each)
+  // and down to the bar's bottom, below the lowest label.
+  EXPECT_GT(extent.X, 450);
+  EXPECT_LT(extent.X, 480);
+  EXPECT_GE(extent.Y, 50 + 228);
   const auto& texts = device.Engine.Texts;
   ASSERT_EQ(texts.size(), 4u);
   const char* values[4] = {"7", "5", "3", "1"};

@@ -2,10 +2,20 @@
 
 #include <QPageLayout>
 #include <QPageSize>
+#include <QDir>
+#include <QFile>
 #include <QPdfWriter>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <vector>
 
 #include "app/CommandState.h"
 #include "app/PrintJob.h"
+#include "core/BinaryIO.h"
+#include "core/FileReplace.h"
+#include "core/Messages.h"
+#include "core/RunState.h"
 #include "core/EquationEditor.h"
 #include "core/Problems.h"
 #include "core/WorkspaceState.h"
@@ -25,19 +35,56 @@ struct TPdfWriterHolder {
   QPdfWriter Writer;
 };
 
-class TPdfFileDevice : private TPdfWriterHolder, public TQtPrintDevice {
+// The writer paints into a private temporary file, which replaces the
+// named one when the job ends.
+struct TTempPdf {
+  TTempPdf() {
+    File.setFileTemplate(QDir::tempPath() + QStringLiteral("/kovprint-XXXXXX.pdf"));
+    if (File.open()) File.close();
+  }
+  QTemporaryFile File;
+};
+
+class TPdfFileDevice : private TTempPdf, private TPdfWriterHolder, public TQtPrintDevice {
  public:
-  explicit TPdfFileDevice(const QString& file)
-      : TPdfWriterHolder(file),
-        TQtPrintDevice(Writer, [this](const std::string& title, int) { Writer.setTitle(FromEngineText(title)); }) {}
+  explicit TPdfFileDevice(std::string file)
+      : TPdfWriterHolder(TTempPdf::File.fileName()),
+        TQtPrintDevice(Writer, [this](const std::string& title, int) { Writer.setTitle(FromEngineText(title)); }),
+        file_(std::move(file)) {}
   QPdfWriter& Output() { return Writer; }
+  void EndDocument() override {
+    TQtPrintDevice::EndDocument();
+    ReplaceWithWholePdf(TTempPdf::File.fileName(), file_);
+  }
+
+ private:
+  std::string file_;
 };
 
 }  // namespace
 
+void ReplaceWithWholePdf(const QString& temp, const std::string& file) {
+  std::vector<uint8_t> bytes;
+  int io = 0;
+  const auto whole = [&bytes] {
+    const std::string tail(bytes.end() - static_cast<std::ptrdiff_t>(std::min<size_t>(bytes.size(), 32)), bytes.end());
+    return tail.find("%%EOF") != std::string::npos;
+  };
+  if (!ReadFileBytes(QFile::encodeName(temp).toStdString(), bytes, io) || !whole())
+    io = 101;
+  else
+    WriteFileReplacing(file, bytes, io);
+  if (io == 0) return;
+  std::string text;
+  const int failure = WriteFailureMessage(file, io, text);
+  DisplayMessage(text, 0, true);
+  Run.ErrorCode = failure;
+  SetMessageParam(1, file.substr(0, 120));
+}
+
 std::unique_ptr<TQtPrintDevice> OpenPdfFileOutput(const TPrinterChoice& choice, const std::string& pdfFile) {
   if (pdfFile.empty() || !EnsurePainting()) return nullptr;
-  auto device = std::make_unique<TPdfFileDevice>(QString::fromStdString(pdfFile));
+  auto device = std::make_unique<TPdfFileDevice>(pdfFile);
   QPdfWriter& w = device->Output();
   // The resolution and page of a high-resolution printer writing PDF.
   w.setResolution(1200);

@@ -29,6 +29,7 @@
 #include "app/Workspace.h"
 #include "app/ui/BatchPrintOutput.h"
 #include "app/ui/MainFrame.h"
+#include "app/ui/BatchPrintOutput.h"
 #include "app/ui/PreviewDlg.h"
 #include "app/ui/PrintSelectDlg.h"
 #include "compiler/Compile.h"
@@ -85,26 +86,10 @@ class TPdfFileDevice : public TOwnedPrinterDevice {
   QString TempName() const { return temp_.fileName(); }
   void EndDocument() override {
     TOwnedPrinterDevice::EndDocument();
-    std::vector<uint8_t> bytes;
-    int io = 0;
-    if (!ReadFileBytes(QFile::encodeName(temp_.fileName()).toStdString(), bytes, io) || !WholePdf(bytes))
-      io = 101;
-    else WriteFileReplacing(file_, bytes, io);
-    if (io == 0) return;
-    std::string text;
-    const int failure = WriteFailureMessage(file_, io, text);
-    DisplayMessage(text, 0, true);
-    // Left pending as well: a macro's PRINT stops on it, as on any failed write.
-    Run.ErrorCode = failure;
-    SetMessageParam(1, file_.substr(0, 120));
+    ReplaceWithWholePdf(temp_.fileName(), file_);
   }
 
  private:
-  static bool WholePdf(const std::vector<uint8_t>& bytes) {
-    const std::string tail(bytes.end() - static_cast<std::ptrdiff_t>(std::min<size_t>(bytes.size(), 32)),
-                           bytes.end());
-    return tail.find("%%EOF") != std::string::npos;
-  }
   std::string file_;
   QTemporaryFile temp_;
 };
