@@ -263,9 +263,7 @@ TSolveResult RunSolveCommand(bool checkOnly) {
   // "TRACE", whatever became of the Solve; the buffers are spent.
   if (!checkOnly && Workspace.TraceCount > 0) {
     result.TraceTableBuilt = BuildTraceTable();
-    Workspace.TraceBuffers.clear();
-    Workspace.TracedVariables.clear();
-    Workspace.TraceCount = 0;
+    ClearTrace();
   }
   const bool countsOnly =
       checkOnly && Run.ErrorCode == msgTextInErrorText && Compilation.CountsTextInErrorText;

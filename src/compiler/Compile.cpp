@@ -58,10 +58,14 @@
 #include "units/UnitsList.h"
 #include "core/EquationEditor.h"
 #include "tables/ParametricColumns.h"
+#include "tables/TraceTable.h"
 
 namespace kov {
 
 namespace {
+
+// The values kept per traced variable when $TRACE gives no "/n".
+constexpr int32_t DefaultTraceCapacity = 1000;
 
 std::string TrimLeft(const std::string& s) {
   size_t a = 0;
@@ -1126,6 +1130,10 @@ void CompileAndSolve(bool showCounts, bool integralTableSetUp) {
   // The one-unknown equations solved while compiling count against the time limit too.
   Solving.SolveStartTime = UI().TickCount();
   ClearTraceback();
+  // Each calculation traces afresh, with room for the default number of
+  // values unless its $TRACE asks for another.
+  ClearTrace();
+  Workspace.TraceCapacity = DefaultTraceCapacity;
   ClearRandomValues();
   Compilation.DoLastPass = Compilation.DoLastPresent = Compilation.DoLastOpen = false;
   Compilation.DoLastLines.clear();

@@ -66,4 +66,10 @@ bool BuildTraceTable() {
   return true;
 }
 
+void ClearTrace() {
+  Workspace.TraceBuffers.clear();
+  Workspace.TracedVariables.clear();
+  Workspace.TraceCount = 0;
+}
+
 }  // namespace kov

@@ -12,4 +12,9 @@ namespace kov {
 // true when the table was made.
 bool BuildTraceTable();
 
+// Forgets the traced variables and their buffers: a Solve has spent them on
+// the table, or a new calculation starts (a trace that no Solve turned into
+// a table, such as one of a table run, does not carry over).
+void ClearTrace();
+
 }  // namespace kov

@@ -5,7 +5,6 @@
 // two-dimensional interpolation with its argument forms and errors.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cmath>
 #include <map>
 #include <filesystem>
@@ -48,20 +47,20 @@ const TCase Cases[] = {
      "h = Enthalpy(R423A, T=25, x=0)", "", "data are not available"},
     {"a plain $COMPLEX ON keeps the preference's imaginary unit, j as the program comes",
      "$COMPLEX ON\nz = 3 + 4*j", "z_r=3\nz_i=4\n", ""},
+    {"names print as typed, whether a statement sets them at once or not",
+     "y = 2\ng = 9.807\nZ_1 = y + 1", "y=2\ng=9.807\nZ_1=3\n", ""},
+    {"both parts of a complex name keep its letter case",
+     "$COMPLEX ON i\nz_1 = 3 + 4*i\nQ = z_1", "z_1_r=3\nz_1_i=4\nQ_r=3\nQ_i=4\n", ""},
 };
 
 // The NAME=VALUE lines of Want, each found in Got (numbers to 1E-9 relative).
-// Names are compared without regard to letter case.
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
+// Names are compared as written: scripts read them, so a name prints in the
+// letter case the user typed.
 void ExpectLines(const std::string& want, const std::string& got, const std::string& why) {
   std::map<std::string, std::string> values;
-  for (const auto& [name, text] : kovtest::OutputValues(got)) values[Upper(name)] = text;
+  for (const auto& [name, text] : kovtest::OutputValues(got)) values[name] = text;
   for (const auto& [name, text] : kovtest::OutputValues(want)) {
-    const auto it = values.find(Upper(name));
+    const auto it = values.find(name);
     if (it == values.end()) {
       ADD_FAILURE() << why << ": no " << name << " in\n" << got;
       continue;
