@@ -13,6 +13,7 @@
 #include "core/RunState.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
+#include "solver/SolveState.h"
 #include "solver/SolverHooks.h"
 
 namespace kov {
@@ -327,6 +328,7 @@ void TrimToBlocks(TProblemRec* p) {
 }
 
 void BlockOneProblem(TProblemRec* p) {
+  ++Solving.BlockingsMade;
   try {
     p->Work.WorkRows = p->Work.UnknownCount;
     const int32_t n = p->Work.WorkRows;
@@ -454,6 +456,178 @@ void BlockEquations(TProblemRec* Problem) {
     BlockOneProblem(q);
   }
   Workspace.CurrentProblem = Workspace.MainProblem;
+}
+
+namespace {
+
+// The main variables that the routines called from E are linked to, each
+// call's list ended by 0, appended to Out.
+void AppendRoutineLinks(const TEquationRec* e, std::vector<int32_t>& out) {
+  const auto links = SolverHooks().BlockingRoutineLinks;
+  if (!links) return;
+  for (const TCallRecord* c = e->FunctionCalls; c; c = c->Next) {
+    if (c->Kind <= 0) continue;
+    std::vector<int32_t> linked;
+    if (links(c->Kind, linked)) out.insert(out.end(), linked.begin(), linked.end());
+    out.push_back(0);
+  }
+}
+
+// The structure a decomposition of P is made from, into K.
+void TakeStructure(const TProblemRec* p, TKeptBlocking& K) {
+  K.Problem = p;
+  K.UnknownCount = p->Work.UnknownCount;
+  K.EquationsToSolve = p->Model.EquationsToSolve;
+  K.VariableCount = p->Model.VariableCount;
+  K.Equations.clear();
+  K.EquationState.clear();
+  K.Codes.clear();
+  K.RoutineLinks.clear();
+  for (const TEquationRec* e = p->Model.EquationList; e; e = e->Next) {
+    K.Equations.push_back(e);
+    K.EquationState.push_back(e->Solved ? 1 : 0);
+    K.EquationState.push_back(e->BlockNumber);
+    if (e->Solved) continue;
+    K.Codes.push_back(e->Code);
+    AppendRoutineLinks(e, K.RoutineLinks);
+  }
+  K.VariableState.clear();
+  for (int32_t v = 1; v <= p->Model.VariableCount; ++v) {
+    const TVariableRec* var = p->Model.Variables[v].get();
+    if (!var) {
+      K.VariableState.insert(K.VariableState.end(), {0, 0, 0, 0, 0});
+      continue;
+    }
+    K.VariableState.insert(K.VariableState.end(),
+                           {1, var->FirstUse, var->GuessLink, var->LowerLink, var->UpperLink});
+  }
+}
+
+bool SameStructure(const TProblemRec* p, const TKeptBlocking& K) {
+  if (K.Problem != p || K.UnknownCount != p->Work.UnknownCount ||
+      K.EquationsToSolve != p->Model.EquationsToSolve || K.VariableCount != p->Model.VariableCount)
+    return false;
+  size_t i = 0, row = 0;
+  std::vector<int32_t> links;
+  for (const TEquationRec* e = p->Model.EquationList; e; e = e->Next, ++i) {
+    if (i >= K.Equations.size() || K.Equations[i] != e || K.EquationState[2 * i] != (e->Solved ? 1 : 0) ||
+        K.EquationState[2 * i + 1] != e->BlockNumber)
+      return false;
+    if (e->Solved) continue;
+    if (row >= K.Codes.size() || K.Codes[row++] != e->Code) return false;
+    AppendRoutineLinks(e, links);
+  }
+  if (i != K.Equations.size() || links != K.RoutineLinks) return false;
+  const int16_t* w = K.VariableState.data();
+  for (int32_t v = 1; v <= p->Model.VariableCount; ++v, w += 5) {
+    const TVariableRec* var = p->Model.Variables[v].get();
+    if (!var) {
+      if (w[0]) return false;
+      continue;
+    }
+    if (!w[0] || w[1] != var->FirstUse || w[2] != var->GuessLink || w[3] != var->LowerLink ||
+        w[4] != var->UpperLink)
+      return false;
+  }
+  return true;
+}
+
+// The slots a decomposition of P uses: every slot beyond holds no element.
+size_t SlotsInUse(const TProblemRec* p, const TKeptBlocking& K) {
+  size_t n = static_cast<size_t>(std::max<int32_t>({p->Work.UnknownCount, p->Model.EquationsToSolve,
+                                                    static_cast<int32_t>(K.Codes.size()), 0})) + 2;
+  return std::min({n, p->Work.RowHeads.size(), p->Work.ColumnHeads.size()});
+}
+
+void TakeDecomposition(const TProblemRec* p, TKeptBlocking& K) {
+  const TIncidenceStore& E = p->Work.Incidence;
+  K.Elements.clear();
+  K.Trimmed.clear();
+  for (size_t k = 1; k < E.size(); ++k) {
+    K.Elements.push_back(E[k] ? *E[k] : TIncidenceElement{});
+    K.Trimmed.push_back(E[k] ? 0 : 1);
+  }
+  const size_t slots = SlotsInUse(p, K);
+  K.RowHeads.assign(p->Work.RowHeads.begin(), p->Work.RowHeads.begin() + static_cast<std::ptrdiff_t>(slots));
+  K.ColumnHeads.assign(p->Work.ColumnHeads.begin(),
+                       p->Work.ColumnHeads.begin() + static_cast<std::ptrdiff_t>(slots));
+  K.BlockEnds.assign(p->Work.BlockEnds.begin(),
+                     p->Work.BlockEnds.begin() + std::max<int16_t>(p->Work.BlockCount, 0) + 1);
+  K.BlockCount = p->Work.BlockCount;
+  K.BlockFirstRow = p->Work.BlockFirstRow;
+  K.BlockLastRow = p->Work.BlockLastRow;
+  K.WorkRows = p->Work.WorkRows;
+  K.BlockNumbers.clear();
+  for (const TEquationRec* e = p->Model.EquationList; e; e = e->Next) K.BlockNumbers.push_back(e->BlockNumber);
+  K.FirstBlocks.assign(static_cast<size_t>(p->Model.VariableCount) + 1, 0);
+  K.TableMarks.assign(static_cast<size_t>(p->Model.VariableCount) + 1, 0);
+  for (int32_t v = 1; v <= p->Model.VariableCount; ++v)
+    if (const TVariableRec* var = p->Model.Variables[v].get()) {
+      K.FirstBlocks[v] = var->FirstBlock;
+      K.TableMarks[v] = var->TableMark;
+    }
+}
+
+// Leaves P as BlockEquations left it when K was taken.
+void PutDecompositionBack(TProblemRec* p, const TKeptBlocking& K) {
+  TIncidenceStore& E = p->Work.Incidence;
+  E.clear();
+  E.Reserve(K.Elements.size());
+  for (size_t k = 0; k < K.Elements.size(); ++k) {
+    TIncidenceElement* e = E.Add();
+    *e = K.Elements[k];
+    if (K.Trimmed[k]) {
+      E[k + 1].reset();
+    } else if (e->Variable > 0 && e->Variable <= p->Model.VariableCount) {
+      if (TVariableRec* var = p->Model.Variables[e->Variable].get()) var->RenumberWord = 9;
+    }
+  }
+  std::fill(p->Work.RowHeads.begin(), p->Work.RowHeads.end(), 0);
+  std::fill(p->Work.ColumnHeads.begin(), p->Work.ColumnHeads.end(), 0);
+  std::fill(p->Work.RowMarks.begin(), p->Work.RowMarks.end(), 0);
+  std::copy(K.RowHeads.begin(), K.RowHeads.end(), p->Work.RowHeads.begin());
+  std::copy(K.ColumnHeads.begin(), K.ColumnHeads.end(), p->Work.ColumnHeads.begin());
+  std::copy(K.BlockEnds.begin(), K.BlockEnds.end(), p->Work.BlockEnds.begin());
+  p->Work.BlockCount = K.BlockCount;
+  p->Work.BlockFirstRow = K.BlockFirstRow;
+  p->Work.BlockLastRow = K.BlockLastRow;
+  p->Work.WorkRows = K.WorkRows;
+  size_t i = 0;
+  for (TEquationRec* e = p->Model.EquationList; e; e = e->Next) e->BlockNumber = K.BlockNumbers[i++];
+  for (int32_t v = 1; v <= p->Model.VariableCount; ++v)
+    if (TVariableRec* var = p->Model.Variables[v].get()) {
+      var->FirstBlock = K.FirstBlocks[v];
+      var->TableMark = K.TableMarks[v];
+    }
+}
+
+}  // namespace
+
+void BlockEquationsKeeping(TKeptBlocking& K, TProblemRec* Problem) {
+  TProblemRec* p = Problem ? Problem : Workspace.MainProblem;
+  const bool keepable = p && !p->Work.RowHeads.empty() &&
+                        (Problem || (Workspace.ProblemList.size() == 1 && Workspace.ProblemList[0] == p));
+  if (keepable && K.Valid && SameStructure(p, K) && p->Work.BlockEnds.size() >= K.BlockEnds.size() &&
+      p->Work.RowHeads.size() >= K.RowHeads.size() && p->Work.ColumnHeads.size() >= K.ColumnHeads.size()) {
+    try {
+      PutDecompositionBack(p, K);
+      Workspace.CurrentProblem = p;
+      return;
+    } catch (const std::bad_alloc&) {
+      // Blocked anew below.
+    }
+  }
+  K.Valid = false;
+  try {
+    if (keepable) TakeStructure(p, K);
+    BlockEquations(Problem);
+    if (keepable && Run.ErrorCode <= 0) {
+      TakeDecomposition(p, K);
+      K.Valid = true;
+    }
+  } catch (const std::bad_alloc&) {
+    K.Valid = false;  // nothing kept: the next solve blocks again
+  }
 }
 
 void SortSlotLists() {
