@@ -121,13 +121,15 @@ int32_t BuildIncidence(TProblemRec* p, std::vector<uint8_t>& diagonalMarks) {
 // swaps through the slot of the column being matched; a row that stays
 // unmatched leaves a diagonal position empty.
 //
-// The work stays near-linear in the number of elements: the columns are read
-// from a compact copy of their lists; a matched row stays matched, so a
-// column's look for a free row resumes where its last look stopped; visit
-// marks are stamps of the attempt; and a column visited by a failed attempt is
-// never entered again, since nothing reachable from it can reach a free row
-// later. None of this changes which path an attempt finds, so the matching,
-// and with it the block numbering, is that of the plain search.
+// What keeps the work down: the columns are read from a compact copy of
+// their lists; a matched row stays matched, so a column's look for a free row
+// resumes where its last look stopped (all the looks of one column together
+// read its list once); visit marks are stamps of the attempt, never cleared;
+// and a column visited by a failed attempt is never entered again, since
+// nothing reachable from it can reach a free row later. None of this changes
+// which path an attempt finds, so the matching, and with it the block
+// numbering, is that of the plain search; only the length of the paths
+// themselves is left.
 class TTransversal {
  public:
   TTransversal(TProblemRec* p, int32_t rows)
