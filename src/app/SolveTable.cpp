@@ -521,6 +521,8 @@ void SolveTableRuns() {
   SaveAllGuesses();
 
   TSavedCompiledState saved;
+  // Runs whose structure is that of an earlier run reuse its decomposition.
+  TKeptBlocking keptBlocking;
   Workspace.CurrentProblem = m;
   SolveSingleEquations(false);
   if (!SaveCompiledState(saved) || Run.ErrorCode > 0) {
@@ -577,6 +579,7 @@ void SolveTableRuns() {
     if (recompileEachRun) {
       RestoreAllGuesses();
       Workspace.Compiled = false;
+      keptBlocking.Valid = false;
       PreloadRunInputs(run);
       Run.CheckOnly = true;
       CompileAndSolve(false, false);
@@ -619,7 +622,7 @@ void SolveTableRuns() {
           m->Work.CurrentBlock = 0;
           DoMinMax();
         } else {
-          BlockEquations(nullptr);
+          BlockEquationsKeeping(keptBlocking);
           if (Run.ErrorCode > 0) {
             // The equations cannot be blocked: the whole table stops and
             // the block decomposition has shown why.

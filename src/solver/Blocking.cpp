@@ -1,6 +1,7 @@
 #include "solver/Blocking.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "core/RunState.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
+#include "solver/SolveState.h"
 #include "solver/SolverHooks.h"
 
 namespace kov {
@@ -112,88 +114,135 @@ int32_t BuildIncidence(TProblemRec* p, std::vector<uint8_t>& diagonalMarks) {
 
 // ---- matching ---------------------------------------------------------------
 
-// The rows' moves during the matching: Slot[r] is where the row that started
-// in slot r is now. The elements keep their first row until the matching
-// ends, so that a swap costs the same on long rows as on short ones.
-struct TRowMoves {
-  std::vector<int32_t> Perm;  // the first slot of the row in each slot
-  std::vector<int32_t> Slot;  // the present slot of each first slot
-};
+// Matches rows to columns by a depth-first augmenting path from each column in
+// turn, in increasing order: a column first looks along its own list for a row
+// not yet matched, else follows its rows to the columns they are matched to.
+// A matched row sits in the slot of its column, so the rows of a path move by
+// swaps through the slot of the column being matched; a row that stays
+// unmatched leaves a diagonal position empty.
+//
+// What keeps the work down: the columns are read from a compact copy of
+// their lists; a matched row stays matched, so a column's look for a free row
+// resumes where its last look stopped (all the looks of one column together
+// read its list once); visit marks are stamps of the attempt, never cleared;
+// and a column visited by a failed attempt is never entered again, since
+// nothing reachable from it can reach a free row later. None of this changes
+// which path an attempt finds, so the matching, and with it the block
+// numbering, is that of the plain search; only the length of the paths
+// themselves is left.
+class TTransversal {
+ public:
+  TTransversal(TProblemRec* p, int32_t rows)
+      : P(p), First(p->Work.BlockFirstRow), Last(p->Work.BlockLastRow) {
+    const int32_t n = std::max<int32_t>(Last, rows) + 1;
+    Perm.resize(n);
+    Slot.resize(n);
+    for (int32_t i = 0; i < n; ++i) Perm[i] = Slot[i] = i;
+    Assigned.assign(n, 0);
+    Mark.assign(n, 0);
+    // The column lists in list order, holding each element's first row.
+    const auto* E = p->Work.Incidence.data();
+    ListStart.assign(static_cast<size_t>(std::max<int32_t>(Last, 0)) + 2, 0);
+    for (int32_t c = First; c <= Last; ++c) {
+      ListStart[c] = static_cast<int32_t>(ListRows.size());
+      for (int32_t k = p->Work.ColumnHeads[c]; k; k = E[k]->NextInColumn) ListRows.push_back(E[k]->Row);
+    }
+    if (Last >= First) ListStart[Last + 1] = static_cast<int32_t>(ListRows.size());
+    Cheap.assign(ListStart.begin(), ListStart.end());
+  }
 
-void SwapRows(TProblemRec* p, TRowMoves& m, int32_t a, int32_t b) {
-  if (a == b) return;
-  std::swap(m.Perm[a], m.Perm[b]);
-  m.Slot[m.Perm[a]] = a;
-  m.Slot[m.Perm[b]] = b;
-  std::swap(p->Work.RowHeads[a], p->Work.RowHeads[b]);
-}
-
-// Makes the diagonal position (t, t) non-empty by an augmenting path that
-// starts at column t, moving rows by swaps through slot t. Depth-first with an
-// explicit stack so that long paths cannot exhaust the call stack.
-bool AugmentPath(TProblemRec* p, int32_t t, TRowMoves& perm,
-                 std::vector<uint8_t>& assigned, std::vector<int32_t>& visited) {
-  struct TFrame {
-    int32_t Column;
-    int32_t Cursor;  // next element of the column list to follow
-  };
-  const auto* E = p->Work.Incidence.data();
-  std::vector<TFrame> stack;
-  auto enter = [&](int32_t c) -> bool {  // true: an unassigned row was found
-    p->Work.RowMarks[c] = 1;
-    visited.push_back(c);
-    for (int32_t k = p->Work.ColumnHeads[c]; k; k = E[k]->NextInColumn) {
-      const int32_t r = perm.Slot[E[k]->Row];
-      if (!assigned[r]) {
-        SwapRows(p, perm, r, t);
-        return true;
+  void Run() {
+    for (int32_t t = First; t <= Last; ++t) {
+      ++Stamp;
+      Visited.clear();
+      if (Augment(t)) {
+        Assigned[t] = 1;
+      } else {
+        for (int32_t c : Visited) Mark[c] = Dead;
       }
     }
-    stack.push_back({c, p->Work.ColumnHeads[c]});
-    return false;
-  };
-  if (enter(t)) return true;
-  while (!stack.empty()) {
-    TFrame& f = stack.back();
-    bool descended = false;
-    while (f.Cursor) {
-      const int32_t r = perm.Slot[E[f.Cursor]->Row];
-      f.Cursor = E[f.Cursor]->NextInColumn;
-      if (r <= MaxVariablesLimit && r < static_cast<int32_t>(p->Work.ColumnHeads.size()) &&
-          !p->Work.RowMarks[r]) {
-        if (enter(r)) {
-          // Success: every frame on the stack swaps its column's row into slot t.
-          SwapRows(p, perm, r, t);
-          for (size_t i = stack.size(); i-- > 1;) SwapRows(p, perm, stack[i].Column, t);
+    // Every row takes its final slot; its elements learn their row number.
+    const auto* E = P->Work.Incidence.data();
+    std::vector<int32_t>& heads = P->Work.RowHeads;
+    std::vector<int32_t> old(heads.begin(), heads.begin() + static_cast<std::ptrdiff_t>(Perm.size()));
+    for (int32_t r = 0; r < static_cast<int32_t>(Perm.size()); ++r) {
+      if (Perm[r] == r) continue;
+      heads[r] = old[Perm[r]];
+      for (int32_t k = heads[r]; k; k = E[k]->NextInRow) E[k]->Row = r;
+    }
+  }
+
+ private:
+  // Above every stamp, so that one comparison tells a column not to enter.
+  static constexpr int32_t Dead = INT32_MAX;
+
+  void SwapSlots(int32_t a, int32_t b) {
+    if (a == b) return;
+    std::swap(Perm[a], Perm[b]);
+    Slot[Perm[a]] = a;
+    Slot[Perm[b]] = b;
+  }
+
+  // Marks column c visited; true when its list holds a free row, which then
+  // moves into slot t.
+  bool Enter(int32_t c, int32_t t) {
+    Mark[c] = Stamp;
+    Visited.push_back(c);
+    const int32_t end = ListStart[c + 1];
+    int32_t& at = Cheap[c];
+    while (at < end && Assigned[Slot[ListRows[at]]]) ++at;
+    if (at == end) return false;
+    SwapSlots(Slot[ListRows[at]], t);
+    return true;
+  }
+
+  // An augmenting path from column t; an explicit stack, so that long paths
+  // cannot exhaust the call stack.
+  bool Augment(int32_t t) {
+    if (Enter(t, t)) return true;
+    Stack.clear();
+    Stack.push_back({t, ListStart[t]});
+    while (!Stack.empty()) {
+      TFrame& f = Stack.back();
+      const int32_t end = ListStart[f.Column + 1];
+      bool descended = false;
+      while (f.Cursor < end) {
+        const int32_t r = Slot[ListRows[f.Cursor++]];
+        // Every row here is matched (the column's own look found none free),
+        // so r is a column of the range.
+        if (Mark[r] >= Stamp) continue;
+        if (Enter(r, t)) {
+          // Every column on the path passes its row on through slot t.
+          SwapSlots(r, t);
+          for (size_t i = Stack.size(); i-- > 1;) SwapSlots(Stack[i].Column, t);
           return true;
         }
+        Stack.push_back({r, ListStart[r]});
         descended = true;
         break;
       }
+      if (!descended) Stack.pop_back();
     }
-    if (!descended) stack.pop_back();
+    return false;
   }
-  return false;
-}
 
-void FindTransversal(TProblemRec* p, int32_t rows) {
-  const int32_t n = std::max<int32_t>(p->Work.BlockLastRow, rows) + 1;
-  TRowMoves perm;
-  perm.Perm.resize(n);
-  perm.Slot.resize(n);
-  std::vector<uint8_t> assigned(n, 0);
-  std::vector<int32_t> visited;
-  for (int32_t i = 0; i < n; ++i) perm.Perm[i] = perm.Slot[i] = i;
-  for (int32_t i = p->Work.BlockFirstRow; i <= p->Work.BlockLastRow; ++i) {
-    if (AugmentPath(p, i, perm, assigned, visited)) assigned[i] = 1;
-    for (int32_t c : visited) p->Work.RowMarks[c] = 0;
-    visited.clear();
-  }
-  const auto* E = p->Work.Incidence.data();
-  for (int32_t r = 0; r < n; ++r)
-    if (perm.Perm[r] != r)
-      for (int32_t k = p->Work.RowHeads[r]; k; k = E[k]->NextInRow) E[k]->Row = r;
-}
+  struct TFrame {
+    int32_t Column;
+    int32_t Cursor;  // the next place of the column's list to follow
+  };
+  TProblemRec* P;
+  int32_t First, Last;
+  int32_t Stamp = 0;
+  std::vector<int32_t> Perm;  // the first row of the row in each slot
+  std::vector<int32_t> Slot;  // the present slot of each first row
+  std::vector<uint8_t> Assigned;
+  std::vector<int32_t> Mark;  // per column: the last attempt that visited it, or Dead
+  std::vector<int32_t> ListStart, ListRows, Cheap;
+  std::vector<int32_t> Visited;
+  std::vector<TFrame> Stack;
+};
+
+void FindTransversal(TProblemRec* p, int32_t rows) { TTransversal(p, rows).Run(); }
 
 // ---- strongly connected components -------------------------------------------
 
@@ -281,6 +330,7 @@ void TrimToBlocks(TProblemRec* p) {
 }
 
 void BlockOneProblem(TProblemRec* p) {
+  ++Solving.BlockingsMade;
   try {
     p->Work.WorkRows = p->Work.UnknownCount;
     const int32_t n = p->Work.WorkRows;
@@ -408,6 +458,178 @@ void BlockEquations(TProblemRec* Problem) {
     BlockOneProblem(q);
   }
   Workspace.CurrentProblem = Workspace.MainProblem;
+}
+
+namespace {
+
+// The main variables that the routines called from E are linked to, each
+// call's list ended by 0, appended to Out.
+void AppendRoutineLinks(const TEquationRec* e, std::vector<int32_t>& out) {
+  const auto links = SolverHooks().BlockingRoutineLinks;
+  if (!links) return;
+  for (const TCallRecord* c = e->FunctionCalls; c; c = c->Next) {
+    if (c->Kind <= 0) continue;
+    std::vector<int32_t> linked;
+    if (links(c->Kind, linked)) out.insert(out.end(), linked.begin(), linked.end());
+    out.push_back(0);
+  }
+}
+
+// The structure a decomposition of P is made from, into K.
+void TakeStructure(const TProblemRec* p, TKeptBlocking& K) {
+  K.Problem = p;
+  K.UnknownCount = p->Work.UnknownCount;
+  K.EquationsToSolve = p->Model.EquationsToSolve;
+  K.VariableCount = p->Model.VariableCount;
+  K.Equations.clear();
+  K.EquationState.clear();
+  K.Codes.clear();
+  K.RoutineLinks.clear();
+  for (const TEquationRec* e = p->Model.EquationList; e; e = e->Next) {
+    K.Equations.push_back(e);
+    K.EquationState.push_back(e->Solved ? 1 : 0);
+    K.EquationState.push_back(e->BlockNumber);
+    if (e->Solved) continue;
+    K.Codes.push_back(e->Code);
+    AppendRoutineLinks(e, K.RoutineLinks);
+  }
+  K.VariableState.clear();
+  for (int32_t v = 1; v <= p->Model.VariableCount; ++v) {
+    const TVariableRec* var = p->Model.Variables[v].get();
+    if (!var) {
+      K.VariableState.insert(K.VariableState.end(), {0, 0, 0, 0, 0});
+      continue;
+    }
+    K.VariableState.insert(K.VariableState.end(),
+                           {1, var->FirstUse, var->GuessLink, var->LowerLink, var->UpperLink});
+  }
+}
+
+bool SameStructure(const TProblemRec* p, const TKeptBlocking& K) {
+  if (K.Problem != p || K.UnknownCount != p->Work.UnknownCount ||
+      K.EquationsToSolve != p->Model.EquationsToSolve || K.VariableCount != p->Model.VariableCount)
+    return false;
+  size_t i = 0, row = 0;
+  std::vector<int32_t> links;
+  for (const TEquationRec* e = p->Model.EquationList; e; e = e->Next, ++i) {
+    if (i >= K.Equations.size() || K.Equations[i] != e || K.EquationState[2 * i] != (e->Solved ? 1 : 0) ||
+        K.EquationState[2 * i + 1] != e->BlockNumber)
+      return false;
+    if (e->Solved) continue;
+    if (row >= K.Codes.size() || K.Codes[row++] != e->Code) return false;
+    AppendRoutineLinks(e, links);
+  }
+  if (i != K.Equations.size() || links != K.RoutineLinks) return false;
+  const int16_t* w = K.VariableState.data();
+  for (int32_t v = 1; v <= p->Model.VariableCount; ++v, w += 5) {
+    const TVariableRec* var = p->Model.Variables[v].get();
+    if (!var) {
+      if (w[0]) return false;
+      continue;
+    }
+    if (!w[0] || w[1] != var->FirstUse || w[2] != var->GuessLink || w[3] != var->LowerLink ||
+        w[4] != var->UpperLink)
+      return false;
+  }
+  return true;
+}
+
+// The slots a decomposition of P uses: every slot beyond holds no element.
+size_t SlotsInUse(const TProblemRec* p, const TKeptBlocking& K) {
+  size_t n = static_cast<size_t>(std::max<int32_t>({p->Work.UnknownCount, p->Model.EquationsToSolve,
+                                                    static_cast<int32_t>(K.Codes.size()), 0})) + 2;
+  return std::min({n, p->Work.RowHeads.size(), p->Work.ColumnHeads.size()});
+}
+
+void TakeDecomposition(const TProblemRec* p, TKeptBlocking& K) {
+  const TIncidenceStore& E = p->Work.Incidence;
+  K.Elements.clear();
+  K.Trimmed.clear();
+  for (size_t k = 1; k < E.size(); ++k) {
+    K.Elements.push_back(E[k] ? *E[k] : TIncidenceElement{});
+    K.Trimmed.push_back(E[k] ? 0 : 1);
+  }
+  const size_t slots = SlotsInUse(p, K);
+  K.RowHeads.assign(p->Work.RowHeads.begin(), p->Work.RowHeads.begin() + static_cast<std::ptrdiff_t>(slots));
+  K.ColumnHeads.assign(p->Work.ColumnHeads.begin(),
+                       p->Work.ColumnHeads.begin() + static_cast<std::ptrdiff_t>(slots));
+  K.BlockEnds.assign(p->Work.BlockEnds.begin(),
+                     p->Work.BlockEnds.begin() + std::max<int16_t>(p->Work.BlockCount, 0) + 1);
+  K.BlockCount = p->Work.BlockCount;
+  K.BlockFirstRow = p->Work.BlockFirstRow;
+  K.BlockLastRow = p->Work.BlockLastRow;
+  K.WorkRows = p->Work.WorkRows;
+  K.BlockNumbers.clear();
+  for (const TEquationRec* e = p->Model.EquationList; e; e = e->Next) K.BlockNumbers.push_back(e->BlockNumber);
+  K.FirstBlocks.assign(static_cast<size_t>(p->Model.VariableCount) + 1, 0);
+  K.TableMarks.assign(static_cast<size_t>(p->Model.VariableCount) + 1, 0);
+  for (int32_t v = 1; v <= p->Model.VariableCount; ++v)
+    if (const TVariableRec* var = p->Model.Variables[v].get()) {
+      K.FirstBlocks[v] = var->FirstBlock;
+      K.TableMarks[v] = var->TableMark;
+    }
+}
+
+// Leaves P as BlockEquations left it when K was taken.
+void PutDecompositionBack(TProblemRec* p, const TKeptBlocking& K) {
+  TIncidenceStore& E = p->Work.Incidence;
+  E.clear();
+  E.Reserve(K.Elements.size());
+  for (size_t k = 0; k < K.Elements.size(); ++k) {
+    TIncidenceElement* e = E.Add();
+    *e = K.Elements[k];
+    if (K.Trimmed[k]) {
+      E[k + 1].reset();
+    } else if (e->Variable > 0 && e->Variable <= p->Model.VariableCount) {
+      if (TVariableRec* var = p->Model.Variables[e->Variable].get()) var->RenumberWord = 9;
+    }
+  }
+  std::fill(p->Work.RowHeads.begin(), p->Work.RowHeads.end(), 0);
+  std::fill(p->Work.ColumnHeads.begin(), p->Work.ColumnHeads.end(), 0);
+  std::fill(p->Work.RowMarks.begin(), p->Work.RowMarks.end(), 0);
+  std::copy(K.RowHeads.begin(), K.RowHeads.end(), p->Work.RowHeads.begin());
+  std::copy(K.ColumnHeads.begin(), K.ColumnHeads.end(), p->Work.ColumnHeads.begin());
+  std::copy(K.BlockEnds.begin(), K.BlockEnds.end(), p->Work.BlockEnds.begin());
+  p->Work.BlockCount = K.BlockCount;
+  p->Work.BlockFirstRow = K.BlockFirstRow;
+  p->Work.BlockLastRow = K.BlockLastRow;
+  p->Work.WorkRows = K.WorkRows;
+  size_t i = 0;
+  for (TEquationRec* e = p->Model.EquationList; e; e = e->Next) e->BlockNumber = K.BlockNumbers[i++];
+  for (int32_t v = 1; v <= p->Model.VariableCount; ++v)
+    if (TVariableRec* var = p->Model.Variables[v].get()) {
+      var->FirstBlock = K.FirstBlocks[v];
+      var->TableMark = K.TableMarks[v];
+    }
+}
+
+}  // namespace
+
+void BlockEquationsKeeping(TKeptBlocking& K, TProblemRec* Problem) {
+  TProblemRec* p = Problem ? Problem : Workspace.MainProblem;
+  const bool keepable = p && !p->Work.RowHeads.empty() &&
+                        (Problem || (Workspace.ProblemList.size() == 1 && Workspace.ProblemList[0] == p));
+  if (keepable && K.Valid && SameStructure(p, K) && p->Work.BlockEnds.size() >= K.BlockEnds.size() &&
+      p->Work.RowHeads.size() >= K.RowHeads.size() && p->Work.ColumnHeads.size() >= K.ColumnHeads.size()) {
+    try {
+      PutDecompositionBack(p, K);
+      Workspace.CurrentProblem = p;
+      return;
+    } catch (const std::bad_alloc&) {
+      // Blocked anew below.
+    }
+  }
+  K.Valid = false;
+  try {
+    if (keepable) TakeStructure(p, K);
+    BlockEquations(Problem);
+    if (keepable && Run.ErrorCode <= 0) {
+      TakeDecomposition(p, K);
+      K.Valid = true;
+    }
+  } catch (const std::bad_alloc&) {
+    K.Valid = false;  // nothing kept: the next solve blocks again
+  }
 }
 
 void SortSlotLists() {

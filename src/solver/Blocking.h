@@ -26,6 +26,41 @@ struct TEquationRec;
 // error and leaving CurrentProblem = MainProblem. Errors are shown at once.
 void BlockEquations(TProblemRec* Problem);
 
+// A block decomposition kept for later solves of the same compiled problem
+// (the runs of a table, the calls of a Module): what BlockEquations left in
+// the problem, its equations and its variables, with the structure it was
+// made from: the equations still unsolved and their code, the columns of
+// the unknowns, the variables that give guesses and limits, and the main
+// variables that called routines are linked to.
+struct TKeptBlocking {
+  bool Valid = false;
+  // The structure.
+  const TProblemRec* Problem = nullptr;
+  int32_t UnknownCount = 0, EquationsToSolve = 0, VariableCount = 0;
+  std::vector<const TEquationRec*> Equations;
+  std::vector<int32_t> EquationState;   // solved flag and block number before
+  std::vector<std::vector<int32_t>> Codes;  // of the unsolved equations
+  std::vector<int32_t> RoutineLinks;    // of their calls, each list ended by 0
+  std::vector<int16_t> VariableState;   // first use and links
+  // The decomposition.
+  std::vector<TIncidenceElement> Elements;  // [k - 1] is element k
+  std::vector<uint8_t> Trimmed;             // element k - 1 left the lists
+  std::vector<int32_t> RowHeads, ColumnHeads;  // the slots in use
+  std::vector<int16_t> BlockEnds;              // [0..BlockCount]
+  int16_t BlockCount = 0, BlockFirstRow = 0, BlockLastRow = 0;
+  int32_t WorkRows = 0;
+  std::vector<int32_t> BlockNumbers;        // of each equation after
+  std::vector<int16_t> FirstBlocks, TableMarks;
+};
+
+// BlockEquations (Problem) for a solve whose compiled text may be solved
+// again with the same structure: K's decomposition is put back when it was
+// made from the structure that stands now; otherwise the equations are
+// blocked and K keeps the new decomposition when blocking succeeds. With
+// nullptr, a decomposition is kept only when the main program is the only
+// problem. Invalidate K (Valid = false) whenever the text is compiled again.
+void BlockEquationsKeeping(TKeptBlocking& K, TProblemRec* Problem = nullptr);
+
 // Frees every incidence element of one problem and clears its heads; nullptr
 // does this for every problem and then makes MainProblem current.
 void FreeIncidenceLists(TProblemRec* Problem);

@@ -196,7 +196,7 @@ Extended SolveSubprogramCall(TProblemRec* P, const Extended* Inputs, int32_t K, 
       Workspace.CurrentProblem = P;
       if (Run.ErrorCode <= 0 && !Run.StopRequested && P->Model.EquationsToSolve > 0) {
         EnsureIncidenceArrays(P, P->Work.UnknownCount + 1);
-        BlockEquations(P);
+        BlockEquationsKeeping(st.Blocking, P);
         Workspace.CurrentProblem = P;
         if (Run.ErrorCode <= 0) SolveProblem();
         Workspace.CurrentProblem = P;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/Globals.h"       // Extended
+#include "solver/Blocking.h"     // TKeptBlocking
 #include "solver/Derivatives.h"  // TDerivativeRow
 #include "solver/Evaluate.h"   // NoStopLine
 #include "solver/Traceback.h"  // TTracebackRecord
@@ -112,6 +113,7 @@ struct TModuleCallState {
   bool MemoValid = false;    // the remembered outputs belong to the remembered inputs
   bool LastFailed = false;   // the values left by the last solve are no start
   bool Solving = false;      // a call of it is being solved (recursion guard)
+  TKeptBlocking Blocking;    // the decomposition of its last solve
 };
 
 // Solving.ErrorBlock when no evaluation error stopped the last solve.
@@ -128,6 +130,8 @@ struct TSolveState {
   // Nesting of SolveProblem: a Module or Subprogram solved from inside an
   // equation of its caller runs a solve within a solve.
   int SolveDepth = 0;
+  // Block decompositions made (not put back from a kept one) since the reset.
+  int32_t BlockingsMade = 0;
 
   // ---- Newton and the block being solved
   // Below this |x| the difference quotient uses an absolute step: 1E-99 at the

@@ -705,3 +705,51 @@ TEST_F(SolveTableTest, TheUnitCheckAfterTheTableWarnsOfProblemsOrOfUnitsSetAutom
   Settings.Preferences.ResidualUnits = check;
   Settings.Preferences.AutoSetUnits = autoSet;
 }
+
+// The runs of a table whose structure stays the same solve with one block
+// decomposition; a run whose inputs change the structure blocks again, and
+// every run gets its own roots. Equations: a + b = x, a - b^2 = y (a block
+// of two), then c^3 + c = a*d (a block of one for whichever of c and d the
+// run leaves unknown). c is the real root of the cubic, by Cardano.
+TEST_F(SolveTableTest, RunsOfTheSameStructureShareOneDecomposition) {
+  MakeTable("a + b = x\na - b^2 = y\nc^3 + c = a*d\n", 5, {"x", "y", "c", "d", "a"});
+  auto cubicRoot = [](long double q) {  // c^3 + c = q
+    const long double s = std::sqrt(q * q / 4 + 1.0L / 27);
+    return std::cbrt(q / 2 + s) + std::cbrt(q / 2 - s);
+  };
+  struct TRun {
+    long double x, y;
+    bool cGiven;       // else d is given
+    long double given;  // the value of c or d
+    long double a;      // a and the one of c, d that is solved
+  };
+  const long double b3 = (-1 + std::sqrt(17.0L)) / 2;
+  const TRun runs[5] = {
+      {3, 1, false, 5, 2},        // b = 1: c^3 + c = 10
+      {3, 1, true, 2, 2},         // the same, with c given: d = 10 / 2
+      {3, -1, false, 2, 3 - b3},  // b^2 + b = 4
+      {4, 2, false, 1, 3},        // b^2 + b = 2
+      {3, 1, false, 5, 2},        // as run 1
+  };
+  for (int r = 1; r <= 5; ++r) {
+    const TRun& u = runs[r - 1];
+    Enter(r, 1, u.x);
+    Enter(r, 2, u.y);
+    Enter(r, u.cGiven ? 3 : 4, u.given);
+  }
+  const int32_t before = Solving.BlockingsMade;
+  DoSolveTable();
+  ASSERT_EQ(kov::Run.ErrorCode, 0) << Log();
+  // Run 2 gives c where the others give d: runs 1 to 3 block, runs 4 and 5
+  // put run 3's decomposition back.
+  EXPECT_EQ(Solving.BlockingsMade - before, 3);
+  for (int r = 1; r <= 5; ++r) {
+    SCOPED_TRACE("run " + std::to_string(r));
+    const TRun& u = runs[r - 1];
+    EXPECT_NEAR(Cell(r, 5), u.a, 1e-9L);
+    if (u.cGiven)
+      EXPECT_NEAR(Cell(r, 4), (u.given * u.given * u.given + u.given) / u.a, 1e-9L);
+    else  // solved to the residual tolerance
+      EXPECT_NEAR(Cell(r, 3), cubicRoot(u.a * u.given), 1e-6L);
+  }
+}

@@ -15,6 +15,7 @@
 #include "core/Messages.h"
 #include "app/Workspace.h"
 #include "core/EquationEditor.h"
+#include "solver/SolveState.h"
 
 using namespace kov;
 
@@ -306,4 +307,25 @@ TEST(ModulesE2E, CommonVariablesInFunctions) {
         kovtest::SolveFresh("FUNCTION f(x)\r\n$COMMON g\r\n  g := 2\r\n  f := x*g\r\nEND\r\ng = 3\r\nz = f(4)\r\n");
     EXPECT_EQ(r.MessageNumber, 340) << r.ErrorOutput;
   }
+}
+
+TEST(ModulesE2E, ASubprogramSolvedAgainAndAgainIsBlockedOnce) {
+  // Pair(x : a): a + b = x, a - b^2 = 1 is a block of two, solved at every
+  // evaluation of the caller's equation. With p = q + 1 the caller's root
+  // has b = p - q = 1, so q = 1 + b^2 = 2 and p = 3.
+  const char* text =
+      "SUBPROGRAM Pair(x : a)\r\n  a + b = x\r\n  a - b^2 = 1\r\nEND\r\n"
+      "CALL Pair(p : q)\r\np = q + 1\r\n";
+  const int32_t before = kov::Solving.BlockingsMade;
+  const TBatchResult r = kovtest::SolveFresh(text);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  const auto v = kovtest::NumericValues(r.Output);
+  ExpectValue(v, "q", 2, Nested);
+  ExpectValue(v, "p", 3, Nested);
+  TProblemRec* pair = ProblemNamed("PAIR");
+  ASSERT_NE(pair, nullptr);
+  ASSERT_GT(pair->Work.CallCount, 2);
+  // The main program is blocked by the single-equation pass and again by the
+  // solve (it is not the only problem); the Subprogram once for all its calls.
+  EXPECT_EQ(kov::Solving.BlockingsMade - before, 3) << pair->Work.CallCount << " calls";
 }
