@@ -336,6 +336,10 @@ Extended THelmholtzFluid::T_satAnc(Extended P, Extended X) {
   Run.ErrorCode = 0;
   auto F = [&](Extended T) { return T <= Tc ? P - P_satAnc(T, X) : Extended(9.99E9L); };
   Extended T0 = 0.7L * Tc, F0 = F(T0);
+  // Settled within 1E-6 kPa, or a part in 1E7 of a pressure below 10 kPa
+  // (near a triple point the saturation pressure can be 1E-7 kPa, and 1E-6
+  // kPa there is a kelvin).
+  const Extended tol = std::min(1E-6L, 1E-7L * P);
   Extended T1 = 1.01L * T0, F1 = F(T1);
   int steps = 0;
   do {
@@ -352,8 +356,8 @@ Extended THelmholtzFluid::T_satAnc(Extended P, Extended X) {
     F0 = F1;
     T1 = T;
     F1 = f;
-  } while (!(std::fabs(F1) < 1E-6L || std::fabs(T1 - T0) < 0.001L || steps >= 101));
-  if (steps >= 101 && !(std::fabs(F1) < 1E-6L || std::fabs(T1 - T0) < 0.001L))
+  } while (!(std::fabs(F1) < tol || std::fabs(T1 - T0) < 0.001L || steps >= 101));
+  if (steps >= 101 && !(std::fabs(F1) < tol || std::fabs(T1 - T0) < 0.001L))
     Run.ErrorCode = msgPropertyNoConvergence;
   return T1;
 }
@@ -1730,7 +1734,12 @@ void THelmholtzFluid::FlashPV(Extended P, Extended V) {
     if (X1 <= 0) X1 = X0 / 2;
   };
   auto halve = [](Extended X1, Extended) { return X1 <= 0; };
-  auto done = [](Extended F, Extended, Extended) { return std::fabs(F) < 1E-5L; };
+  // Within 1E-5 kPa, or a part in 1E6 of a pressure below 10 kPa (near a
+  // triple point the whole pressure can be below 1E-5 kPa), or settled at
+  // the rounding of the temperature (a liquid's pressure there).
+  auto done = [&](Extended F, Extended X1, Extended X0) {
+    return std::fabs(F) < std::min(1E-5L, 1E-6L * P) || std::fabs(X1 - X0) <= 1E-15L * std::fabs(X1);
+  };
   const Extended tau0 = 1 / 0.9L;
   const int n = RunSecant(tau0, 1.01L * tau0, eval, guard, halve, done);
   if (Run.ErrorCode == msgCancelledByUser) return;
@@ -1867,22 +1876,65 @@ bool THelmholtzFluid::WetYS(int32_t Kind, Extended Y, Extended S) {
   };
   // The bracket: the first change of sign on a grid from the lowest
   // temperature to just below Tc (where an ancillary gives no saturated
-  // state, as at the very ends of some, the point is passed over).
+  // state, as at the very ends of some, the point is passed over), between
+  // temperatures whose quality of entropy S lies in [0, 1]. The saturated
+  // states of the ancillaries are not exactly consistent (h'' - h' is not
+  // quite T (s'' - s')), so near a triple point Y at fixed S turns over just
+  // past the saturated liquid and has a second root at a negative quality,
+  // a few kelvin from the state: a grid cell can hold both roots, or the
+  // second one alone. Where the quality leaves [0, 1] between two points,
+  // the edge (a saturated state) is found by halving and ends the segment.
   constexpr int Points = 24;
+  auto inside = [](Extended q) { return q >= 0 && q <= 1; };
   Extended lo = 0, Flo = 0, hi = 0, Fhi = 0;
-  for (int k = 0; k <= Points; ++k) {
+  Extended Tp = 0, xp = 0;  // the last grid point with a finite value
+  auto consider = [&](Extended T, Extended f) {
+    if (lo > 0 && Flo * f <= 0) {
+      hi = T;
+      Fhi = f;
+      return true;
+    }
+    lo = T;
+    Flo = f;
+    return false;
+  };
+  for (int k = 0; k <= Points && !(hi > 0); ++k) {
     const Extended T = TMin + (0.999L * Tc - TMin) * k / Points;
     const Extended f = F(T);
     if (Run.ErrorCode == msgCancelledByUser) return false;
     Run.ErrorCode = 0;
     if (!std::isfinite(static_cast<double>(f))) continue;
-    if (lo > 0 && Flo * f <= 0) {
-      hi = T;
-      Fhi = f;
-      break;
+    const Extended q = x;
+    if (Tp > 0 && inside(xp) != inside(q)) {
+      // The edge between Tp and T, approached from the side inside.
+      Extended in = inside(xp) ? Tp : T, out = inside(xp) ? T : Tp;
+      Extended Fin = inside(xp) ? Extended(0) : f;
+      bool edge = false;
+      for (int n = 0; n < 40; ++n) {
+        const Extended mid = (in + out) / 2;
+        const Extended fm = F(mid);
+        if (Run.ErrorCode > 0 || !std::isfinite(static_cast<double>(fm))) break;
+        if (inside(x)) {
+          in = mid;
+          Fin = fm;
+          edge = true;
+        } else {
+          out = mid;
+        }
+      }
+      if (Run.ErrorCode == msgCancelledByUser) return false;
+      Run.ErrorCode = 0;
+      if (inside(xp)) {
+        if (edge && consider(in, Fin)) break;
+        lo = 0;  // the segment ends
+      } else if (edge) {
+        lo = in;
+        Flo = Fin;
+      }
     }
-    lo = T;
-    Flo = f;
+    Tp = T;
+    xp = q;
+    if (inside(q)) consider(T, f);
   }
   if (!(hi > 0)) return false;
   auto settled = [&](Extended f, Extended a, Extended b) {
@@ -1909,11 +1961,9 @@ void THelmholtzFluid::FlashYS(int32_t Kind, Extended Y, Extended S) {
   }
   // A wet state by its temperature along the dome (a secant on volume
   // crosses the whole wet region to reach one near a saturation line).
-  if (!IsPseudoPure) {
-    if (WetYS(Kind, Y, S)) return;
-    if (Run.ErrorCode == msgCancelledByUser) return;
-    Run.ErrorCode = 0;
-  }
+  if (WetYS(Kind, Y, S)) return;
+  if (Run.ErrorCode == msgCancelledByUser) return;
+  Run.ErrorCode = 0;
   // In the wet region s hardly changes with v at a given h, so a secant step
   // can land on a volume that no state of that h has (a liquid denser than
   // the fluid gets): such a trial counts as a very large residual, and the

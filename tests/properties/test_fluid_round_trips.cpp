@@ -203,7 +203,7 @@ TEST_F(FluidRoundTripTest, SwitchedPolynomialLiquidsAboveSaturation) {
 
 // Inverse pairs give back the state they were made from: wet states of
 // quality 0.01 by (h, s), liquids by (P, v) and (u, s), a dense xenon by
-// (P, v).
+// (P, v), states at a few millipascals by (P, h), (P, s) and (P, v).
 TEST_F(FluidRoundTripTest, InversePairsFindTheStateTheyCameFrom) {
   struct TCase {
     const char* Fluid;
@@ -219,6 +219,25 @@ TEST_F(FluidRoundTripTest, InversePairsFindTheStateTheyCameFrom) {
       {"Steam_IAPWS", kP, 400, 6000, kP, kV},
       {"Krypton", kP, 139.583L, 1.01L * 378.77L, kU, kS},  // -133.567 C, 1.01 P_sat
       {"Xenon", kP, 161.9L, 346500, kP, kV},               // -111.25 C
+      // Wet states of quality 0.01 near the triple point, where h at fixed s
+      // along the dome turns over just past the saturated liquid and has a
+      // second root at a negative quality a few kelvin away.
+      {"Propane", kX, 114.3645L, 0.01L, kH, kS},  // -158.7855 C
+      {"Propane", kX, 91.24976L, 0.01L, kH, kS},
+      {"R22", kX, 116.5L, 0.01L, kH, kS},    // -156.65 C
+      {"R22", kX, 141.78L, 0.01L, kH, kS},   // -131.37 C
+      {"R134a", kX, 170.4L, 0.01L, kH, kS},  // -102.75 C
+      {"Ethane", kX, 120.80787L, 0.01L, kH, kS},
+      {"n-Butane", kX, 140.73984L, 0.01L, kH, kS},
+      {"Air_ha", kX, 90.615627L, 0.01L, kH, kS},
+      // Pressures of a few millipascals and below, near propane's triple
+      // point: the saturation temperature and the isochore are found to a
+      // part of the pressure, not to 1E-6 kPa (more than the pressure).
+      {"Propane", kP, 93.19131L, 2.892929E-6L, kP, kH},  // vapour, P just below P_sat
+      {"Propane", kP, 93.19131L, 2.892929E-6L, kP, kV},
+      {"Propane", kX, 91.24976L, 0.5L, kP, kV},
+      {"Propane", kX, 91.24976L, 0.01L, kP, kH},
+      {"Propane", kX, 91.24976L, 0.01L, kP, kS},
   };
   const int slotOf[8] = {0, slotTemperature, slotPressure, slotEnthalpy, slotIntEnergy, slotEntropy, slotVolume, 0};
   for (const TCase& c : cases) {
