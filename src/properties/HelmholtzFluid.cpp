@@ -71,6 +71,7 @@ void THelmholtzFluid::AdoptData(std::shared_ptr<const THelmholtzData> NewData) {
   DataOK = Data != nullptr;
   ForgetMemos();
   DeltaSlotFromData = -1;
+  StateFromDataTerms = -1;
   if (!DataOK) {
     // Harmless constants, so that nothing divides by zero.
     Tc = Pc = vc = Mw = GasConstant = 1;
@@ -241,6 +242,31 @@ bool THelmholtzFluid::DeltaFromData() {
   return DeltaSlotFromData == 1;
 }
 
+bool THelmholtzFluid::StateIsTheDatas() {
+  if (!OwnTerms) return DataOK;
+  if (StateFromDataTerms < 0) {
+    // A type with term slots of its own that are the data's equation
+    // arranged otherwise (grouped by their exponential) agrees to rounding.
+    bool same = DataOK;
+    if (same) {
+      const int32_t pending = Run.ErrorCode;
+      const Extended points[3][2] = {{1.3L, 0.4L}, {0.8L, 2.1L}, {2.0L, 3.0L}};
+      auto near = [](Extended a, Extended b) { return std::fabs(a - b) <= 1E-12L * (std::fabs(b) + 1E-3L); };
+      for (const auto& p : points) {
+        Extended o[6], r[6];
+        EvalPhi0(*Data, 63, o, p[0], p[1]);
+        EvalPhiR(*Data, 63, r, p[0], p[1]);
+        same = same && near(Phi0(p[0], p[1]), o[hoValue]) && near(Phi0_tau(p[0], p[1]), o[hoT]) &&
+               near(PhiR(p[0], p[1]), r[hoValue]) && near(PhiR_delta(p[0], p[1]), r[hoD]) &&
+               near(PhiR_tau(p[0], p[1]), r[hoT]);
+      }
+      Run.ErrorCode = pending;
+    }
+    StateFromDataTerms = same ? 1 : 0;
+  }
+  return StateFromDataTerms == 1;
+}
+
 Extended THelmholtzFluid::Phi0(Extended Tau, Extended Delta) {
   Extended o[6];
   EvalPhi0Flags(HelmholtzFlag(hoValue), o, Tau, Delta);
@@ -393,10 +419,18 @@ Extended THelmholtzFluid::RefineSatDensity(Extended T, Extended RhoGuess, Extend
   Extended rho1 = X >= 1 ? 0.999L * RhoGuess : 1.001L * RhoGuess;
   int steps = 0;
   bool done = false;
+  // The density of the smallest residual met: where the pressure's slope is
+  // a difference quotient, its noise can keep the secant from settling to
+  // the last digits, and that density is the equation's to a part in 1E8.
+  Extended best = rho0, bestF = std::fabs(F0);
   while (true) {
     ++steps;
     const Extended F1 = F(rho1);
     if (!std::isfinite(static_cast<double>(F1))) return RhoGuess;
+    if (std::fabs(F1) < bestF) {
+      best = rho1;
+      bestF = std::fabs(F1);
+    }
     if (F1 == F0) {
       // Flat at the rounding of the terms: settled there, or nowhere.
       done = std::fabs(F1) <= 1E-9L * Ps;
@@ -420,6 +454,10 @@ Extended THelmholtzFluid::RefineSatDensity(Extended T, Extended RhoGuess, Extend
       break;
     }
     if (steps >= 40) break;
+  }
+  if (!done && bestF <= 1E-8L * Ps) {
+    rho1 = best;
+    done = true;
   }
   if (done && std::fabs(rho1 - RhoGuess) / RhoGuess < 0.05L) return rho1;
   return RhoGuess;
@@ -1952,7 +1990,7 @@ bool THelmholtzFluid::WetYS(int32_t Kind, Extended Y, Extended S) {
 }
 
 void THelmholtzFluid::FlashYS(int32_t Kind, Extended Y, Extended S) {
-  if (DataOK && !OwnTerms && DeltaFromData()) {
+  if (StateIsTheDatas()) {
     // A single phase directly; a wet state (or a start that leads nowhere)
     // goes to the search on volume below, which starts in the wet region.
     if (DirectYS(Kind, Y, S)) return;

@@ -189,6 +189,11 @@ class THelmholtzFluid : public TFluid {
   // derivative the density solve may then use (-1: not yet known).
   int DeltaSlotFromData = -1;
   bool DeltaFromData();
+  // Whether the state's h, u, s and P are the data's terms (a type's own
+  // term slots giving the data's values to rounding count): the Newton
+  // steps on the data's derivatives then land on the object's own state.
+  int StateFromDataTerms = -1;
+  bool StateIsTheDatas();
   // Whether p(rho) falls anywhere on an isotherm above Tc (some equations of
   // the modified Benedict-Webb-Rubin form do at ten times Pc and more), and
   // then the lowest density of pressure P at T below Found (0: none lower).

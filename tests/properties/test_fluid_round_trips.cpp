@@ -255,16 +255,34 @@ TEST_F(FluidRoundTripTest, InversePairsFindTheStateTheyCameFrom) {
   }
 }
 
-// (h, s) of wet ammonia, krypton and xenon near saturation took a large
-// part of a second a call: a call is a few milliseconds (a generous bound of
-// processor time).
+// Air's saturated densities are refined on its equation with a difference
+// quotient for the pressure's slope, whose noise can keep the secant from
+// the last digits: at these temperatures (met by the searches of wet
+// states) the ancillary density came back unrefined, a step in the wet
+// states that a wet (h, s) state at 105.1945 K fell into.
+TEST_F(FluidRoundTripTest, AirsSaturatedDensitiesLieOnItsEquation) {
+  auto f = Make("Air_ha");
+  auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
+  ASSERT_NE(hf, nullptr);
+  for (Extended T : {105.194450438241413628L, 105.940863431235772381L, 117.385650702817392346L}) {
+    SCOPED_TRACE(static_cast<double>(T));
+    const Extended rho = hf->rho_satLiq(T), P = hf->P_satAnc(T, 0);
+    EXPECT_NEAR(static_cast<double>(hf->PressureTRho(T, rho) / P), 1.0, 1e-8);
+  }
+}
+
+// (h, s) of wet ammonia, krypton, xenon and air and of ammonia's vapour
+// near saturation took a large part of a second a call: a call is a few
+// milliseconds (a generous bound of processor time).
 TEST_F(FluidRoundTripTest, InverseCallsNearSaturationAreQuick) {
   struct TCase {
     const char* Fluid;
     Extended T;
     int32_t Kind2;
     Extended Second;
-  } const cases[] = {{"Ammonia", 196.0L, kX, 0.01L}, {"Krypton", 150, kX, 0.01L}, {"Xenon", 200, kX, 0.01L}};
+  } const cases[] = {{"Ammonia", 196.0L, kX, 0.01L},         {"Krypton", 150, kX, 0.01L},
+                     {"Xenon", 200, kX, 0.01L},               {"Air_ha", 90.615627L, kX, 0.01L},
+                     {"Ammonia", 238.8803032L, kP, 96.61150473L}, {"Ammonia", 198.671915L, kP, 154.094501L}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)));
     auto f = Make(c.Fluid);
