@@ -1557,6 +1557,13 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
     if (Run.ErrorCode > 0) return;
     TV = IsPseudoPure ? T_satAnc(P, 1) : TL;
     if (Run.ErrorCode > 0) return;
+    // Below the pressure of the lowest temperature's saturation (the triple
+    // point's, as a rule) the fluid is a vapour at every temperature of its
+    // range: the ancillary's saturation temperature lies below the range,
+    // where its wet states are no states of the fluid.
+    if (std::min(TL, TV) < TMin) dome = false;
+  }
+  if (dome) {
     TSat dummy;
     SatStates(TL, L, V);
     if (Run.ErrorCode > 0) return;

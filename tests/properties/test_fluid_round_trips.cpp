@@ -238,6 +238,11 @@ TEST_F(FluidRoundTripTest, InversePairsFindTheStateTheyCameFrom) {
       {"Propane", kX, 91.24976L, 0.5L, kP, kV},
       {"Propane", kX, 91.24976L, 0.01L, kP, kH},
       {"Propane", kX, 91.24976L, 0.01L, kP, kS},
+      // Krypton's vapour below its triple-point pressure: (P, h) and (P, s)
+      // gave the wet state at the ancillary's saturation temperature of P,
+      // 81.4 K, below the fluid's range.
+      {"Krypton", kP, 119.9517307L, 1.077368663L, kP, kH},
+      {"Krypton", kP, 127.5703977L, 1.179545938L, kP, kS},
   };
   const int slotOf[8] = {0, slotTemperature, slotPressure, slotEnthalpy, slotIntEnergy, slotEntropy, slotVolume, 0};
   for (const TCase& c : cases) {

@@ -7,9 +7,11 @@
 // liquid just above its saturation pressure at a few pascals has a volume,
 // entropy and energy that hardly tell its pressure, so (T, v) and the like
 // miss it by a part in 1E3 there without a fault). KOV_SWEEP_FLUIDS
-// (comma-separated) narrows the fluids.
+// (comma-separated) narrows the fluids, KOV_SWEEP_SCALE multiplies the
+// number of single-phase states.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -67,6 +69,7 @@ TEST(FluidSweep, DISABLED_EveryInversePairGivesTheStateBack) {
     std::stringstream list(only);
     for (std::string name; std::getline(list, name, ',');) fluids.push_back(name);
   }
+  const int scale = std::getenv("KOV_SWEEP_SCALE") ? std::max(1, std::atoi(std::getenv("KOV_SWEEP_SCALE"))) : 1;
   int totalBad = 0;
   for (const std::string& name : fluids) {
     auto f = CreateFluidObject(FindFluidIndex(name.c_str()));
@@ -83,12 +86,12 @@ TEST(FluidSweep, DISABLED_EveryInversePairGivesTheStateBack) {
       int32_t Kind2;
     };
     std::vector<TState> states;
-    for (int k = 0; k < 160; ++k) {
+    for (int k = 0; k < 160 * scale; ++k) {
       const double T = TMin + (std::min(TMax, 3 * Tc) - TMin) * u01(rng);
       const double P = std::exp(std::log(PMax) * u01(rng));
       states.push_back({T, P, kP});
     }
-    for (int k = 0; k < 60 && !pseudo; ++k) {
+    for (int k = 0; k < 60 * scale && !pseudo; ++k) {
       const double T = TMin + (0.98 * Tc - TMin) * u01(rng);
       f->ArgCount = 1;
       f->ArgKind[1] = kT;
