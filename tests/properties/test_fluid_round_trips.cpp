@@ -276,6 +276,45 @@ TEST_F(FluidRoundTripTest, AirsSaturatedDensitiesLieOnItsEquation) {
   }
 }
 
+// The saturation line is the ancillary saturation pressure, with the
+// saturated densities of the equation of state at that pressure: a single
+// phase a part in 1E5 beside it has nearly the saturated volume (the
+// vapour's 1E-5 larger, as an ideal gas's; ammonia's vapour was 0.65 %
+// smaller near its triple point, krypton's 1.3E-3 off), and the round trips
+// there find the state.
+TEST_F(FluidRoundTripTest, SingleAndTwoPhaseMeetAtTheSaturationLine) {
+  struct TCase {
+    const char* Fluid;
+    Extended T;
+  } const cases[] = {{"Ammonia", 196.5L}, {"Ammonia", 196.0L}, {"Krypton", 119.15L}, {"Krypton", 128.15L},
+                     {"Krypton", 138.15L}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)));
+    auto f = Make(c.Fluid);
+    int32_t err = 0;
+    const Extended Ps = Call(*f, slotPSat, kT, c.T, 0, 0, err);
+    ASSERT_EQ(err, 0);
+    const Extended vV = Call(*f, slotVolume, kT, c.T, kX, 1, err), vL = Call(*f, slotVolume, kT, c.T, kX, 0, err);
+    ASSERT_EQ(err, 0);
+    const Extended vGas = Call(*f, slotVolume, kT, c.T, kP, Ps * (1 - 1E-5L), err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(vGas / vV - 1), 1e-5, 2e-6);
+    const Extended vLiquid = Call(*f, slotVolume, kT, c.T, kP, Ps * (1 + 1E-5L), err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(vLiquid / vL - 1), 0, 1e-6);
+    // A wet state by (P, v), a vapour by (T, s).
+    const Extended vWet = vL + 0.5L * (vV - vL);
+    const Extended T = Call(*f, slotTemperature, kP, Ps, kV, vWet, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(T / c.T), 1.0, 1e-6);
+    const Extended sGas = Call(*f, slotEntropy, kT, c.T, kP, Ps * (1 - 1E-3L), err);
+    ASSERT_EQ(err, 0);
+    const Extended P = Call(*f, slotPressure, kT, c.T, kS, sGas, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(P / (Ps * (1 - 1E-3L))), 1.0, 1e-6);
+  }
+}
+
 // (h, s) of wet ammonia, krypton, xenon and air and of ammonia's vapour
 // near saturation took a large part of a second a call: a call is a few
 // milliseconds (a generous bound of processor time).
