@@ -1527,6 +1527,33 @@ bool THelmholtzFluid::JointNewton(int32_t KindA, Extended A, int32_t KindB, Exte
   return settled;
 }
 
+bool THelmholtzFluid::OwnJointNewton(int32_t Kind, Extended Y, Extended S, Extended& T, Extended& Delta) {
+  auto values = [&](Extended t, Extended d, Extended& F1, Extended& F2) {
+    SinglePhaseAt(t, Tc / t, d);
+    F1 = (Kind == kH ? W.h : W.u) - Y;
+    F2 = W.s - S;
+    return Run.ErrorCode <= 0 && std::isfinite(static_cast<double>(F1 + F2));
+  };
+  for (int n = 0; n < 40; ++n) {
+    if (!Spend()) return false;
+    Extended F1, F2, a1, a2, b1, b2;
+    const Extended hT = 1E-7L * T, hD = 1E-7L * Delta;
+    if (!values(T, Delta, F1, F2) || !values(T + hT, Delta, a1, a2) || !values(T, Delta + hD, b1, b2)) return false;
+    const Extended aT = (a1 - F1) / hT, bT = (a2 - F2) / hT, aD = (b1 - F1) / hD, bD = (b2 - F2) / hD;
+    const Extended det = aT * bD - aD * bT;
+    if (!(det != 0) || !std::isfinite(static_cast<double>(det))) return false;
+    const Extended dT = -(F1 * bD - aD * F2) / det, dDelta = -(aT * F2 - F1 * bT) / det;
+    const Extended stepT = std::clamp(dT, -0.2L * T, 0.2L * T);
+    const Extended stepD = std::clamp(dDelta, -0.5L * Delta, 0.5L * Delta);
+    T += stepT;
+    Delta += stepD;
+    if (!(T >= TMin && T <= TMax) || !(Delta > 0)) return false;
+    // The quotients' error leaves a step of a part in 1E9 or so at the end.
+    if (std::fabs(stepT) <= 1E-10L * T && std::fabs(stepD) <= 1E-10L * Delta) return true;
+  }
+  return false;
+}
+
 void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
   if (P <= 0) {
     Run.ErrorCode = msgNegativeAbsolutePressure;
@@ -1561,7 +1588,7 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
     // point's, as a rule) the fluid is a vapour at every temperature of its
     // range: the ancillary's saturation temperature lies below the range,
     // where its wet states are no states of the fluid.
-    if (std::min(TL, TV) < TMin) dome = false;
+    if (std::max(TL, TV) < TMin) dome = false;
   }
   if (dome) {
     TSat dummy;
@@ -1846,8 +1873,9 @@ void THelmholtzFluid::FlashYV(int32_t Kind, Extended Y, Extended V) {
 
 bool THelmholtzFluid::DirectYS(int32_t Kind, Extended Y, Extended S) {
   const Extended R = SpecificR();
+  const bool data = StateIsTheDatas();
   auto from = [&](Extended T, Extended delta) {
-    if (!JointNewton(Kind, Y, kS, S, T, delta, true)) return false;
+    if (!(data ? JointNewton(Kind, Y, kS, S, T, delta, true) : OwnJointNewton(Kind, Y, S, T, delta))) return false;
     StateAt(T, Tc / T, delta);
     if (Run.ErrorCode > 0) return false;
     // A point inside the dome is the wet state there, whose h and s differ.
@@ -1997,7 +2025,7 @@ bool THelmholtzFluid::WetYS(int32_t Kind, Extended Y, Extended S) {
 }
 
 void THelmholtzFluid::FlashYS(int32_t Kind, Extended Y, Extended S) {
-  if (StateIsTheDatas()) {
+  if (DataOK) {
     // A single phase directly; a wet state (or a start that leads nowhere)
     // goes to the search on volume below, which starts in the wet region.
     if (DirectYS(Kind, Y, S)) return;

@@ -226,6 +226,9 @@ class THelmholtzFluid : public TFluid {
   // true when the steps settled, T within the fluid's range and the
   // isotherm rising at every step (T and Delta hold the state then).
   bool JointNewton(int32_t KindA, Extended A, int32_t KindB, Extended B, Extended& T, Extended& Delta, bool Wide);
+  // The same for (h or u, s) on the object's own terms, whatever they are,
+  // with difference quotients for the derivatives.
+  bool OwnJointNewton(int32_t Kind, Extended Y, Extended S, Extended& T, Extended& Delta);
   // The value of kind K (P, h, u or s) at (T, delta) of a single phase, and
   // its derivatives by T and by delta, from the outputs o and r of the
   // ideal and residual terms there (all six of each).

@@ -243,6 +243,9 @@ TEST_F(FluidRoundTripTest, InversePairsFindTheStateTheyCameFrom) {
       // 81.4 K, below the fluid's range.
       {"Krypton", kP, 119.9517307L, 1.077368663L, kP, kH},
       {"Krypton", kP, 127.5703977L, 1.179545938L, kP, kS},
+      // Xenon at 326 MPa (a single phase of terms of the type's own, found
+      // by Newton steps with difference quotients).
+      {"Xenon", kP, 436.662234L, 326184.9391L, kH, kS},
   };
   const int slotOf[8] = {0, slotTemperature, slotPressure, slotEnthalpy, slotIntEnergy, slotEntropy, slotVolume, 0};
   for (const TCase& c : cases) {
@@ -315,9 +318,9 @@ TEST_F(FluidRoundTripTest, SingleAndTwoPhaseMeetAtTheSaturationLine) {
   }
 }
 
-// (h, s) of wet ammonia, krypton, xenon and air and of ammonia's vapour
-// near saturation took a large part of a second a call: a call is a few
-// milliseconds (a generous bound of processor time).
+// (h, s) of wet ammonia, krypton, xenon and air, of ammonia's vapour near
+// saturation and of xenon's took up to a large part of a second a call: a
+// call is a few milliseconds (a generous bound of processor time).
 TEST_F(FluidRoundTripTest, InverseCallsNearSaturationAreQuick) {
   struct TCase {
     const char* Fluid;
@@ -326,7 +329,8 @@ TEST_F(FluidRoundTripTest, InverseCallsNearSaturationAreQuick) {
     Extended Second;
   } const cases[] = {{"Ammonia", 196.0L, kX, 0.01L},         {"Krypton", 150, kX, 0.01L},
                      {"Xenon", 200, kX, 0.01L},               {"Air_ha", 90.615627L, kX, 0.01L},
-                     {"Ammonia", 238.8803032L, kP, 96.61150473L}, {"Ammonia", 198.671915L, kP, 154.094501L}};
+                     {"Ammonia", 238.8803032L, kP, 96.61150473L}, {"Ammonia", 198.671915L, kP, 154.094501L},
+                     {"Xenon", 165.4213238L, kP, 266.5926398L},   {"Xenon", 202.9840641L, kP, 745.3727813L}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)));
     auto f = Make(c.Fluid);
@@ -340,7 +344,7 @@ TEST_F(FluidRoundTripTest, InverseCallsNearSaturationAreQuick) {
     const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     ASSERT_EQ(err, 0);
     EXPECT_NEAR(static_cast<double>(T), static_cast<double>(c.T), 1e-4);
-    EXPECT_LT(seconds, 0.1);
+    EXPECT_LT(seconds, 0.03);
   }
 }
 
