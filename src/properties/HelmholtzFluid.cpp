@@ -1923,7 +1923,10 @@ bool THelmholtzFluid::DirectYS(int32_t Kind, Extended Y, Extended S) {
   };
   Extended lo = TMin, hi = 0.99L * Tc;
   Extended Flo = sL(lo), Fhi = sL(hi);
-  if (!(Flo < 0 && Fhi > 0) || Run.ErrorCode > 0) return false;
+  if (!(Fhi > 0) || !std::isfinite(static_cast<double>(Flo)) || Run.ErrorCode > 0) return false;
+  // A liquid compressed below the entropy of the coldest saturated liquid
+  // starts from that one.
+  if (!(Flo < 0)) hi = lo;
   for (int n = 0; n < 20 && hi - lo > 0.01L; ++n) {
     const Extended mid = lo - Flo * (hi - lo) / (Fhi - Flo);
     const Extended Fm = sL(mid);
