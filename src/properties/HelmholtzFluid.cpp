@@ -71,6 +71,7 @@ void THelmholtzFluid::AdoptData(std::shared_ptr<const THelmholtzData> NewData) {
   DataOK = Data != nullptr;
   ForgetMemos();
   DeltaSlotFromData = -1;
+  StateFromDataTerms = -1;
   if (!DataOK) {
     // Harmless constants, so that nothing divides by zero.
     Tc = Pc = vc = Mw = GasConstant = 1;
@@ -241,6 +242,31 @@ bool THelmholtzFluid::DeltaFromData() {
   return DeltaSlotFromData == 1;
 }
 
+bool THelmholtzFluid::StateIsTheDatas() {
+  if (!OwnTerms) return DataOK;
+  if (StateFromDataTerms < 0) {
+    // A type with term slots of its own that are the data's equation
+    // arranged otherwise (grouped by their exponential) agrees to rounding.
+    bool same = DataOK;
+    if (same) {
+      const int32_t pending = Run.ErrorCode;
+      const Extended points[3][2] = {{1.3L, 0.4L}, {0.8L, 2.1L}, {2.0L, 3.0L}};
+      auto near = [](Extended a, Extended b) { return std::fabs(a - b) <= 1E-12L * (std::fabs(b) + 1E-3L); };
+      for (const auto& p : points) {
+        Extended o[6], r[6];
+        EvalPhi0(*Data, 63, o, p[0], p[1]);
+        EvalPhiR(*Data, 63, r, p[0], p[1]);
+        same = same && near(Phi0(p[0], p[1]), o[hoValue]) && near(Phi0_tau(p[0], p[1]), o[hoT]) &&
+               near(PhiR(p[0], p[1]), r[hoValue]) && near(PhiR_delta(p[0], p[1]), r[hoD]) &&
+               near(PhiR_tau(p[0], p[1]), r[hoT]);
+      }
+      Run.ErrorCode = pending;
+    }
+    StateFromDataTerms = same ? 1 : 0;
+  }
+  return StateFromDataTerms == 1;
+}
+
 Extended THelmholtzFluid::Phi0(Extended Tau, Extended Delta) {
   Extended o[6];
   EvalPhi0Flags(HelmholtzFlag(hoValue), o, Tau, Delta);
@@ -336,6 +362,10 @@ Extended THelmholtzFluid::T_satAnc(Extended P, Extended X) {
   Run.ErrorCode = 0;
   auto F = [&](Extended T) { return T <= Tc ? P - P_satAnc(T, X) : Extended(9.99E9L); };
   Extended T0 = 0.7L * Tc, F0 = F(T0);
+  // Settled within 1E-6 kPa, or a part in 1E7 of a pressure below 10 kPa
+  // (near a triple point the saturation pressure can be 1E-7 kPa, and 1E-6
+  // kPa there is a kelvin).
+  const Extended tol = std::min(1E-6L, 1E-7L * P);
   Extended T1 = 1.01L * T0, F1 = F(T1);
   int steps = 0;
   do {
@@ -352,8 +382,8 @@ Extended THelmholtzFluid::T_satAnc(Extended P, Extended X) {
     F0 = F1;
     T1 = T;
     F1 = f;
-  } while (!(std::fabs(F1) < 1E-6L || std::fabs(T1 - T0) < 0.001L || steps >= 101));
-  if (steps >= 101 && !(std::fabs(F1) < 1E-6L || std::fabs(T1 - T0) < 0.001L))
+  } while (!(std::fabs(F1) < tol || std::fabs(T1 - T0) < 0.001L || steps >= 101));
+  if (steps >= 101 && !(std::fabs(F1) < tol || std::fabs(T1 - T0) < 0.001L))
     Run.ErrorCode = msgPropertyNoConvergence;
   return T1;
 }
@@ -389,10 +419,18 @@ Extended THelmholtzFluid::RefineSatDensity(Extended T, Extended RhoGuess, Extend
   Extended rho1 = X >= 1 ? 0.999L * RhoGuess : 1.001L * RhoGuess;
   int steps = 0;
   bool done = false;
+  // The density of the smallest residual met: where the pressure's slope is
+  // a difference quotient, its noise can keep the secant from settling to
+  // the last digits, and that density is the equation's to a part in 1E8.
+  Extended best = rho0, bestF = std::fabs(F0);
   while (true) {
     ++steps;
     const Extended F1 = F(rho1);
     if (!std::isfinite(static_cast<double>(F1))) return RhoGuess;
+    if (std::fabs(F1) < bestF) {
+      best = rho1;
+      bestF = std::fabs(F1);
+    }
     if (F1 == F0) {
       // Flat at the rounding of the terms: settled there, or nowhere.
       done = std::fabs(F1) <= 1E-9L * Ps;
@@ -416,6 +454,10 @@ Extended THelmholtzFluid::RefineSatDensity(Extended T, Extended RhoGuess, Extend
       break;
     }
     if (steps >= 40) break;
+  }
+  if (!done && bestF <= 1E-8L * Ps) {
+    rho1 = best;
+    done = true;
   }
   if (done && std::fabs(rho1 - RhoGuess) / RhoGuess < 0.05L) return rho1;
   return RhoGuess;
@@ -1485,6 +1527,33 @@ bool THelmholtzFluid::JointNewton(int32_t KindA, Extended A, int32_t KindB, Exte
   return settled;
 }
 
+bool THelmholtzFluid::OwnJointNewton(int32_t Kind, Extended Y, Extended S, Extended& T, Extended& Delta) {
+  auto values = [&](Extended t, Extended d, Extended& F1, Extended& F2) {
+    SinglePhaseAt(t, Tc / t, d);
+    F1 = (Kind == kH ? W.h : W.u) - Y;
+    F2 = W.s - S;
+    return Run.ErrorCode <= 0 && std::isfinite(static_cast<double>(F1 + F2));
+  };
+  for (int n = 0; n < 40; ++n) {
+    if (!Spend()) return false;
+    Extended F1, F2, a1, a2, b1, b2;
+    const Extended hT = 1E-7L * T, hD = 1E-7L * Delta;
+    if (!values(T, Delta, F1, F2) || !values(T + hT, Delta, a1, a2) || !values(T, Delta + hD, b1, b2)) return false;
+    const Extended aT = (a1 - F1) / hT, bT = (a2 - F2) / hT, aD = (b1 - F1) / hD, bD = (b2 - F2) / hD;
+    const Extended det = aT * bD - aD * bT;
+    if (!(det != 0) || !std::isfinite(static_cast<double>(det))) return false;
+    const Extended dT = -(F1 * bD - aD * F2) / det, dDelta = -(aT * F2 - F1 * bT) / det;
+    const Extended stepT = std::clamp(dT, -0.2L * T, 0.2L * T);
+    const Extended stepD = std::clamp(dDelta, -0.5L * Delta, 0.5L * Delta);
+    T += stepT;
+    Delta += stepD;
+    if (!(T >= TMin && T <= TMax) || !(Delta > 0)) return false;
+    // The quotients' error leaves a step of a part in 1E9 or so at the end.
+    if (std::fabs(stepT) <= 1E-10L * T && std::fabs(stepD) <= 1E-10L * Delta) return true;
+  }
+  return false;
+}
+
 void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
   if (P <= 0) {
     Run.ErrorCode = msgNegativeAbsolutePressure;
@@ -1515,6 +1584,13 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
     if (Run.ErrorCode > 0) return;
     TV = IsPseudoPure ? T_satAnc(P, 1) : TL;
     if (Run.ErrorCode > 0) return;
+    // Below the pressure of the lowest temperature's saturation (the triple
+    // point's, as a rule) the fluid is a vapour at every temperature of its
+    // range: the ancillary's saturation temperature lies below the range,
+    // where its wet states are no states of the fluid.
+    if (std::max(TL, TV) < TMin) dome = false;
+  }
+  if (dome) {
     TSat dummy;
     SatStates(TL, L, V);
     if (Run.ErrorCode > 0) return;
@@ -1730,7 +1806,12 @@ void THelmholtzFluid::FlashPV(Extended P, Extended V) {
     if (X1 <= 0) X1 = X0 / 2;
   };
   auto halve = [](Extended X1, Extended) { return X1 <= 0; };
-  auto done = [](Extended F, Extended, Extended) { return std::fabs(F) < 1E-5L; };
+  // Within 1E-5 kPa, or a part in 1E6 of a pressure below 10 kPa (near a
+  // triple point the whole pressure can be below 1E-5 kPa), or settled at
+  // the rounding of the temperature (a liquid's pressure there).
+  auto done = [&](Extended F, Extended X1, Extended X0) {
+    return std::fabs(F) < std::min(1E-5L, 1E-6L * P) || std::fabs(X1 - X0) <= 1E-15L * std::fabs(X1);
+  };
   const Extended tau0 = 1 / 0.9L;
   const int n = RunSecant(tau0, 1.01L * tau0, eval, guard, halve, done);
   if (Run.ErrorCode == msgCancelledByUser) return;
@@ -1792,8 +1873,9 @@ void THelmholtzFluid::FlashYV(int32_t Kind, Extended Y, Extended V) {
 
 bool THelmholtzFluid::DirectYS(int32_t Kind, Extended Y, Extended S) {
   const Extended R = SpecificR();
+  const bool data = StateIsTheDatas();
   auto from = [&](Extended T, Extended delta) {
-    if (!JointNewton(Kind, Y, kS, S, T, delta, true)) return false;
+    if (!(data ? JointNewton(Kind, Y, kS, S, T, delta, true) : OwnJointNewton(Kind, Y, S, T, delta))) return false;
     StateAt(T, Tc / T, delta);
     if (Run.ErrorCode > 0) return false;
     // A point inside the dome is the wet state there, whose h and s differ.
@@ -1841,7 +1923,10 @@ bool THelmholtzFluid::DirectYS(int32_t Kind, Extended Y, Extended S) {
   };
   Extended lo = TMin, hi = 0.99L * Tc;
   Extended Flo = sL(lo), Fhi = sL(hi);
-  if (!(Flo < 0 && Fhi > 0) || Run.ErrorCode > 0) return false;
+  if (!(Fhi > 0) || !std::isfinite(static_cast<double>(Flo)) || Run.ErrorCode > 0) return false;
+  // A liquid compressed below the entropy of the coldest saturated liquid
+  // starts from that one.
+  if (!(Flo < 0)) hi = lo;
   for (int n = 0; n < 20 && hi - lo > 0.01L; ++n) {
     const Extended mid = lo - Flo * (hi - lo) / (Fhi - Flo);
     const Extended Fm = sL(mid);
@@ -1867,22 +1952,65 @@ bool THelmholtzFluid::WetYS(int32_t Kind, Extended Y, Extended S) {
   };
   // The bracket: the first change of sign on a grid from the lowest
   // temperature to just below Tc (where an ancillary gives no saturated
-  // state, as at the very ends of some, the point is passed over).
+  // state, as at the very ends of some, the point is passed over), between
+  // temperatures whose quality of entropy S lies in [0, 1]. The saturated
+  // states of the ancillaries are not exactly consistent (h'' - h' is not
+  // quite T (s'' - s')), so near a triple point Y at fixed S turns over just
+  // past the saturated liquid and has a second root at a negative quality,
+  // a few kelvin from the state: a grid cell can hold both roots, or the
+  // second one alone. Where the quality leaves [0, 1] between two points,
+  // the edge (a saturated state) is found by halving and ends the segment.
   constexpr int Points = 24;
+  auto inside = [](Extended q) { return q >= 0 && q <= 1; };
   Extended lo = 0, Flo = 0, hi = 0, Fhi = 0;
-  for (int k = 0; k <= Points; ++k) {
+  Extended Tp = 0, xp = 0;  // the last grid point with a finite value
+  auto consider = [&](Extended T, Extended f) {
+    if (lo > 0 && Flo * f <= 0) {
+      hi = T;
+      Fhi = f;
+      return true;
+    }
+    lo = T;
+    Flo = f;
+    return false;
+  };
+  for (int k = 0; k <= Points && !(hi > 0); ++k) {
     const Extended T = TMin + (0.999L * Tc - TMin) * k / Points;
     const Extended f = F(T);
     if (Run.ErrorCode == msgCancelledByUser) return false;
     Run.ErrorCode = 0;
     if (!std::isfinite(static_cast<double>(f))) continue;
-    if (lo > 0 && Flo * f <= 0) {
-      hi = T;
-      Fhi = f;
-      break;
+    const Extended q = x;
+    if (Tp > 0 && inside(xp) != inside(q)) {
+      // The edge between Tp and T, approached from the side inside.
+      Extended in = inside(xp) ? Tp : T, out = inside(xp) ? T : Tp;
+      Extended Fin = inside(xp) ? Extended(0) : f;
+      bool edge = false;
+      for (int n = 0; n < 40; ++n) {
+        const Extended mid = (in + out) / 2;
+        const Extended fm = F(mid);
+        if (Run.ErrorCode > 0 || !std::isfinite(static_cast<double>(fm))) break;
+        if (inside(x)) {
+          in = mid;
+          Fin = fm;
+          edge = true;
+        } else {
+          out = mid;
+        }
+      }
+      if (Run.ErrorCode == msgCancelledByUser) return false;
+      Run.ErrorCode = 0;
+      if (inside(xp)) {
+        if (edge && consider(in, Fin)) break;
+        lo = 0;  // the segment ends
+      } else if (edge) {
+        lo = in;
+        Flo = Fin;
+      }
     }
-    lo = T;
-    Flo = f;
+    Tp = T;
+    xp = q;
+    if (inside(q)) consider(T, f);
   }
   if (!(hi > 0)) return false;
   auto settled = [&](Extended f, Extended a, Extended b) {
@@ -1900,7 +2028,7 @@ bool THelmholtzFluid::WetYS(int32_t Kind, Extended Y, Extended S) {
 }
 
 void THelmholtzFluid::FlashYS(int32_t Kind, Extended Y, Extended S) {
-  if (DataOK && !OwnTerms && DeltaFromData()) {
+  if (DataOK) {
     // A single phase directly; a wet state (or a start that leads nowhere)
     // goes to the search on volume below, which starts in the wet region.
     if (DirectYS(Kind, Y, S)) return;
@@ -1909,11 +2037,9 @@ void THelmholtzFluid::FlashYS(int32_t Kind, Extended Y, Extended S) {
   }
   // A wet state by its temperature along the dome (a secant on volume
   // crosses the whole wet region to reach one near a saturation line).
-  if (!IsPseudoPure) {
-    if (WetYS(Kind, Y, S)) return;
-    if (Run.ErrorCode == msgCancelledByUser) return;
-    Run.ErrorCode = 0;
-  }
+  if (WetYS(Kind, Y, S)) return;
+  if (Run.ErrorCode == msgCancelledByUser) return;
+  Run.ErrorCode = 0;
   // In the wet region s hardly changes with v at a given h, so a secant step
   // can land on a volume that no state of that h has (a liquid denser than
   // the fluid gets): such a trial counts as a very large residual, and the

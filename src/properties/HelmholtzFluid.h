@@ -189,6 +189,11 @@ class THelmholtzFluid : public TFluid {
   // derivative the density solve may then use (-1: not yet known).
   int DeltaSlotFromData = -1;
   bool DeltaFromData();
+  // Whether the state's h, u, s and P are the data's terms (a type's own
+  // term slots giving the data's values to rounding count): the Newton
+  // steps on the data's derivatives then land on the object's own state.
+  int StateFromDataTerms = -1;
+  bool StateIsTheDatas();
   // Whether p(rho) falls anywhere on an isotherm above Tc (some equations of
   // the modified Benedict-Webb-Rubin form do at ten times Pc and more), and
   // then the lowest density of pressure P at T below Found (0: none lower).
@@ -221,6 +226,9 @@ class THelmholtzFluid : public TFluid {
   // true when the steps settled, T within the fluid's range and the
   // isotherm rising at every step (T and Delta hold the state then).
   bool JointNewton(int32_t KindA, Extended A, int32_t KindB, Extended B, Extended& T, Extended& Delta, bool Wide);
+  // The same for (h or u, s) on the object's own terms, whatever they are,
+  // with difference quotients for the derivatives.
+  bool OwnJointNewton(int32_t Kind, Extended Y, Extended S, Extended& T, Extended& Delta);
   // The value of kind K (P, h, u or s) at (T, delta) of a single phase, and
   // its derivatives by T and by delta, from the outputs o and r of the
   // ideal and residual terms there (all six of each).

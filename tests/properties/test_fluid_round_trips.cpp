@@ -203,7 +203,7 @@ TEST_F(FluidRoundTripTest, SwitchedPolynomialLiquidsAboveSaturation) {
 
 // Inverse pairs give back the state they were made from: wet states of
 // quality 0.01 by (h, s), liquids by (P, v) and (u, s), a dense xenon by
-// (P, v).
+// (P, v), states at a few millipascals by (P, h), (P, s) and (P, v).
 TEST_F(FluidRoundTripTest, InversePairsFindTheStateTheyCameFrom) {
   struct TCase {
     const char* Fluid;
@@ -219,6 +219,33 @@ TEST_F(FluidRoundTripTest, InversePairsFindTheStateTheyCameFrom) {
       {"Steam_IAPWS", kP, 400, 6000, kP, kV},
       {"Krypton", kP, 139.583L, 1.01L * 378.77L, kU, kS},  // -133.567 C, 1.01 P_sat
       {"Xenon", kP, 161.9L, 346500, kP, kV},               // -111.25 C
+      // Wet states of quality 0.01 near the triple point, where h at fixed s
+      // along the dome turns over just past the saturated liquid and has a
+      // second root at a negative quality a few kelvin away.
+      {"Propane", kX, 114.3645L, 0.01L, kH, kS},  // -158.7855 C
+      {"Propane", kX, 91.24976L, 0.01L, kH, kS},
+      {"R22", kX, 116.5L, 0.01L, kH, kS},    // -156.65 C
+      {"R22", kX, 141.78L, 0.01L, kH, kS},   // -131.37 C
+      {"R134a", kX, 170.4L, 0.01L, kH, kS},  // -102.75 C
+      {"Ethane", kX, 120.80787L, 0.01L, kH, kS},
+      {"n-Butane", kX, 140.73984L, 0.01L, kH, kS},
+      {"Air_ha", kX, 90.615627L, 0.01L, kH, kS},
+      // Pressures of a few millipascals and below, near propane's triple
+      // point: the saturation temperature and the isochore are found to a
+      // part of the pressure, not to 1E-6 kPa (more than the pressure).
+      {"Propane", kP, 93.19131L, 2.892929E-6L, kP, kH},  // vapour, P just below P_sat
+      {"Propane", kP, 93.19131L, 2.892929E-6L, kP, kV},
+      {"Propane", kX, 91.24976L, 0.5L, kP, kV},
+      {"Propane", kX, 91.24976L, 0.01L, kP, kH},
+      {"Propane", kX, 91.24976L, 0.01L, kP, kS},
+      // Krypton's vapour below its triple-point pressure: (P, h) and (P, s)
+      // gave the wet state at the ancillary's saturation temperature of P,
+      // 81.4 K, below the fluid's range.
+      {"Krypton", kP, 119.9517307L, 1.077368663L, kP, kH},
+      {"Krypton", kP, 127.5703977L, 1.179545938L, kP, kS},
+      // Xenon at 326 MPa (a single phase of terms of the type's own, found
+      // by Newton steps with difference quotients).
+      {"Xenon", kP, 436.662234L, 326184.9391L, kH, kS},
   };
   const int slotOf[8] = {0, slotTemperature, slotPressure, slotEnthalpy, slotIntEnergy, slotEntropy, slotVolume, 0};
   for (const TCase& c : cases) {
@@ -236,16 +263,74 @@ TEST_F(FluidRoundTripTest, InversePairsFindTheStateTheyCameFrom) {
   }
 }
 
-// (h, s) of wet ammonia, krypton and xenon near saturation took a large
-// part of a second a call: a call is a few milliseconds (a generous bound of
-// processor time).
+// Air's saturated densities are refined on its equation with a difference
+// quotient for the pressure's slope, whose noise can keep the secant from
+// the last digits: at these temperatures (met by the searches of wet
+// states) the ancillary density came back unrefined, a step in the wet
+// states that a wet (h, s) state at 105.1945 K fell into.
+TEST_F(FluidRoundTripTest, AirsSaturatedDensitiesLieOnItsEquation) {
+  auto f = Make("Air_ha");
+  auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
+  ASSERT_NE(hf, nullptr);
+  for (Extended T : {105.194450438241413628L, 105.940863431235772381L, 117.385650702817392346L}) {
+    SCOPED_TRACE(static_cast<double>(T));
+    const Extended rho = hf->rho_satLiq(T), P = hf->P_satAnc(T, 0);
+    EXPECT_NEAR(static_cast<double>(hf->PressureTRho(T, rho) / P), 1.0, 1e-8);
+  }
+}
+
+// The saturation line is the ancillary saturation pressure, with the
+// saturated densities of the equation of state at that pressure: a single
+// phase a part in 1E5 beside it has nearly the saturated volume (the
+// vapour's 1E-5 larger, as an ideal gas's; ammonia's vapour was 0.65 %
+// smaller near its triple point, krypton's 1.3E-3 off), and the round trips
+// there find the state.
+TEST_F(FluidRoundTripTest, SingleAndTwoPhaseMeetAtTheSaturationLine) {
+  struct TCase {
+    const char* Fluid;
+    Extended T;
+  } const cases[] = {{"Ammonia", 196.5L}, {"Ammonia", 196.0L}, {"Krypton", 119.15L}, {"Krypton", 128.15L},
+                     {"Krypton", 138.15L}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)));
+    auto f = Make(c.Fluid);
+    int32_t err = 0;
+    const Extended Ps = Call(*f, slotPSat, kT, c.T, 0, 0, err);
+    ASSERT_EQ(err, 0);
+    const Extended vV = Call(*f, slotVolume, kT, c.T, kX, 1, err), vL = Call(*f, slotVolume, kT, c.T, kX, 0, err);
+    ASSERT_EQ(err, 0);
+    const Extended vGas = Call(*f, slotVolume, kT, c.T, kP, Ps * (1 - 1E-5L), err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(vGas / vV - 1), 1e-5, 2e-6);
+    const Extended vLiquid = Call(*f, slotVolume, kT, c.T, kP, Ps * (1 + 1E-5L), err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(vLiquid / vL - 1), 0, 1e-6);
+    // A wet state by (P, v), a vapour by (T, s).
+    const Extended vWet = vL + 0.5L * (vV - vL);
+    const Extended T = Call(*f, slotTemperature, kP, Ps, kV, vWet, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(T / c.T), 1.0, 1e-6);
+    const Extended sGas = Call(*f, slotEntropy, kT, c.T, kP, Ps * (1 - 1E-3L), err);
+    ASSERT_EQ(err, 0);
+    const Extended P = Call(*f, slotPressure, kT, c.T, kS, sGas, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(P / (Ps * (1 - 1E-3L))), 1.0, 1e-6);
+  }
+}
+
+// (h, s) of wet ammonia, krypton, xenon and air, of ammonia's vapour near
+// saturation and of xenon's took up to a large part of a second a call: a
+// call is a few milliseconds (a generous bound of processor time).
 TEST_F(FluidRoundTripTest, InverseCallsNearSaturationAreQuick) {
   struct TCase {
     const char* Fluid;
     Extended T;
     int32_t Kind2;
     Extended Second;
-  } const cases[] = {{"Ammonia", 196.0L, kX, 0.01L}, {"Krypton", 150, kX, 0.01L}, {"Xenon", 200, kX, 0.01L}};
+  } const cases[] = {{"Ammonia", 196.0L, kX, 0.01L},         {"Krypton", 150, kX, 0.01L},
+                     {"Xenon", 200, kX, 0.01L},               {"Air_ha", 90.615627L, kX, 0.01L},
+                     {"Ammonia", 238.8803032L, kP, 96.61150473L}, {"Ammonia", 198.671915L, kP, 154.094501L},
+                     {"Xenon", 165.4213238L, kP, 266.5926398L},   {"Xenon", 202.9840641L, kP, 745.3727813L}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)));
     auto f = Make(c.Fluid);
@@ -259,7 +344,7 @@ TEST_F(FluidRoundTripTest, InverseCallsNearSaturationAreQuick) {
     const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     ASSERT_EQ(err, 0);
     EXPECT_NEAR(static_cast<double>(T), static_cast<double>(c.T), 1e-4);
-    EXPECT_LT(seconds, 0.1);
+    EXPECT_LT(seconds, 0.03);
   }
 }
 

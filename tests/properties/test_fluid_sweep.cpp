@@ -1,0 +1,165 @@
+// A round-trip sweep over the equation-of-state fluids, run by hand:
+//   build/bin/test_properties --gtest_also_run_disabled_tests --gtest_filter='*FluidSweep*'
+// Random single-phase states from (T, P), states just above and below the
+// saturation pressure, and wet states from (T, x); every inverse pair is
+// asked for the state back, and each pair that misses it (or takes more than
+// 20 ms of processor time) is printed: a report to read, not a check (a
+// liquid just above its saturation pressure at a few pascals has a volume,
+// entropy and energy that hardly tell its pressure, so (T, v) and the like
+// miss it by a part in 1E3 there without a fault). KOV_SWEEP_FLUIDS
+// (comma-separated) narrows the fluids, KOV_SWEEP_SCALE multiplies the
+// number of single-phase states.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/BatchSolve.h"
+#include "core/FluidTable.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "properties/Fluid.h"
+#include "properties/FluidFactory.h"
+#include "properties/HelmholtzFluid.h"
+
+namespace kov {
+namespace {
+
+constexpr int32_t kT = 1, kP = 2, kH = 3, kU = 4, kS = 5, kV = 6, kX = 7;
+const int SlotOf[8] = {0, slotTemperature, slotPressure, slotEnthalpy, slotIntEnergy, slotEntropy, slotVolume,
+                       slotQuality};
+const char* const Letter[8] = {"", "T", "P", "h", "u", "s", "v", "x"};
+
+Extended Call(TFluid& F, int32_t Want, int32_t Kind1, Extended V1, int32_t Kind2, Extended V2, int32_t& Err,
+              double& Seconds) {
+  kov::Run.ErrorCode = 0;
+  F.ArgCount = 2;
+  F.ArgKind[1] = Kind1;
+  F.ArgKind[2] = Kind2;
+  Extended a[3] = {V1, V2, 0};
+  const std::clock_t start = std::clock();
+  const Extended r = CallFluidSlot(F, SlotOf[Want], a);
+  Seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+  Err = kov::Run.ErrorCode;
+  kov::Run.ErrorCode = 0;
+  return r;
+}
+
+TEST(FluidSweep, DISABLED_EveryInversePairGivesTheStateBack) {
+  StartBatchEngine(FindDataFolder(""));
+  Settings.UnitSystem.System = 0;
+  Settings.UnitSystem.TempScale = 1;
+  Settings.UnitSystem.PressureUnit = 0;
+  Settings.UnitSystem.EnergyUnit = 1;
+  Settings.UnitSystem.Basis = 0;
+  Settings.PropertyUnitConversion = 1;
+  std::vector<std::string> fluids = {"Steam_IAPWS", "CarbonDioxide", "Nitrogen", "Methane", "R134a", "R22",
+                                     "Propane",     "Ammonia",       "Xenon",    "Krypton", "Air_ha", "Argon",
+                                     "Oxygen",      "Ethane",        "R32",      "n-Butane"};
+  if (const char* only = std::getenv("KOV_SWEEP_FLUIDS")) {
+    fluids.clear();
+    std::stringstream list(only);
+    for (std::string name; std::getline(list, name, ',');) fluids.push_back(name);
+  }
+  const int scale = std::getenv("KOV_SWEEP_SCALE") ? std::max(1, std::atoi(std::getenv("KOV_SWEEP_SCALE"))) : 1;
+  int totalBad = 0;
+  for (const std::string& name : fluids) {
+    auto f = CreateFluidObject(FindFluidIndex(name.c_str()));
+    ASSERT_TRUE(f) << name;
+    auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
+    ASSERT_NE(hf, nullptr) << name;
+    const double TMin = static_cast<double>(hf->TMin), TMax = static_cast<double>(hf->TMax);
+    const double Tc = static_cast<double>(hf->Tc), PMax = static_cast<double>(hf->PMax);
+    const bool pseudo = hf->IsPseudoPure;
+    std::mt19937 rng(12345);
+    std::uniform_real_distribution<double> u01(0, 1);
+    struct TState {
+      double T, Second;
+      int32_t Kind2;
+    };
+    std::vector<TState> states;
+    for (int k = 0; k < 160 * scale; ++k) {
+      const double T = TMin + (std::min(TMax, 3 * Tc) - TMin) * u01(rng);
+      const double P = std::exp(std::log(PMax) * u01(rng));
+      states.push_back({T, P, kP});
+    }
+    for (int k = 0; k < 60 * scale && !pseudo; ++k) {
+      const double T = TMin + (0.98 * Tc - TMin) * u01(rng);
+      f->ArgCount = 1;
+      f->ArgKind[1] = kT;
+      Extended a[3] = {T, 0, 0};
+      kov::Run.ErrorCode = 0;
+      const double Ps = static_cast<double>(CallFluidSlot(*f, slotPSat, a));
+      const int32_t err = kov::Run.ErrorCode;
+      kov::Run.ErrorCode = 0;
+      if (err != 0) continue;
+      const double e = std::pow(10.0, -5 + 4 * u01(rng));
+      states.push_back({T, Ps * (k % 2 ? 1 + e : 1 - e), kP});
+    }
+    const double xs[3] = {0.01, 0.5, 0.99};
+    for (int k = 0; k < 24; ++k) {
+      const double T = TMin + (0.98 * Tc - TMin) * (k + 0.5) / 24;
+      for (double x : xs) states.push_back({T, x, kX});
+    }
+    // The inverse pairs and what each gives back.
+    struct TPair {
+      int32_t A, B, Want;
+    };
+    const TPair pairs[] = {{kP, kH, kT}, {kP, kS, kT}, {kP, kU, kT}, {kH, kS, kT}, {kU, kS, kT},
+                           {kT, kV, kP}, {kT, kS, kP}, {kP, kV, kT}, {kS, kV, kT}};
+    int bad = 0, calls = 0;
+    double slowest = 0;
+    std::string slowestText;
+    for (const TState& st : states) {
+      int32_t err = 0;
+      double sec = 0;
+      Extended val[8] = {};
+      val[kT] = st.T;
+      val[st.Kind2] = st.Second;
+      bool ok = true;
+      for (int32_t k : {kP, kH, kU, kS, kV, kX}) {
+        if (k == st.Kind2) continue;
+        val[k] = Call(*f, k, kT, st.T, st.Kind2, st.Second, err, sec);
+        if (err != 0) ok = false;
+      }
+      if (!ok) continue;
+      const bool wet = st.Kind2 == kX;
+      for (const TPair& p : pairs) {
+        if (wet && p.A == kT && p.B == kS) continue;  // (T, s) of a wet state: P is P_sat, x not asked
+        const Extended got = Call(*f, p.Want, p.A, val[p.A], p.B, val[p.B], err, sec);
+        ++calls;
+        const double want = static_cast<double>(val[p.Want]);
+        const double rel = err ? 1 : std::fabs(static_cast<double>(got) / want - 1);
+        const double tol = p.Want == kP ? (wet ? 1e-4 : 1e-5) : 1e-6;
+        char text[400];
+        std::snprintf(text, sizeof text, "%s T=%.10g %s=%.10g: (%s=%.17g, %s=%.17g) -> %s=%.10g want %.10g err %d (%.1f ms)",
+                      name.c_str(), st.T, Letter[st.Kind2], st.Second, Letter[p.A],
+                      static_cast<double>(val[p.A]), Letter[p.B], static_cast<double>(val[p.B]), Letter[p.Want],
+                      static_cast<double>(got), want, err, 1000 * sec);
+        if (sec > slowest) {
+          slowest = sec;
+          slowestText = text;
+        }
+        if (rel > tol || sec > 0.02) {
+          ++bad;
+          std::printf("%s\n", text);
+        }
+      }
+    }
+    std::printf("== %s: %zu states, %d calls, %d bad; slowest %s\n", name.c_str(), states.size(), calls, bad,
+                slowestText.c_str());
+    totalBad += bad;
+  }
+  std::printf("== %d pairs missed or slow\n", totalBad);
+}
+
+}  // namespace
+}  // namespace kov
