@@ -136,11 +136,11 @@ bool OpenMinMaxLog() {
   if (s.LogMode == 0 || s.LogFileName.empty()) return true;
   // The log is written as the search goes: opened in place, but never on a
   // pipe (the open would wait for ever), a link or a device.
-  const bool regular = NonRegularWriteTarget(s.LogFileName).empty();
-  Files().Log = regular ? std::fopen(s.LogFileName.c_str(), "w") : nullptr;
+  int io = 0;
+  Files().Log = OpenLogFile(s.LogFileName, io);
   if (!Files().Log) {
-    if (regular) ShowIOError(errno == EACCES ? 5 : 2);
-    else ShowWriteFailure(s.LogFileName, IONotRegularFile);
+    if (io == IONotRegularFile) ShowWriteFailure(s.LogFileName, IONotRegularFile);
+    else ShowIOError(io == 5 ? 5 : 2);
     s.LogMode = 0;
     return false;
   }

@@ -127,6 +127,37 @@ bool AppendFileReplacing(const std::string& name, const std::string& bytes, int&
   return WriteFileReplacing(name, whole, ioCode);
 }
 
+std::FILE* OpenLogFile(const std::string& name, int& ioCode) {
+  ioCode = 0;
+  // O_NOFOLLOW refuses a link at the name itself; O_NONBLOCK keeps a pipe
+  // without reader from holding the open. Nothing is emptied before the
+  // opened file is known to be a regular one.
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int e = errno;
+    ioCode = (e == ELOOP || e == ENXIO || e == EISDIR || e == ENODEV) ? IONotRegularFile : CodeOf(e, 5);
+    return nullptr;
+  }
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    ioCode = IONotRegularFile;
+    return nullptr;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (::ftruncate(fd, 0) != 0 || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ioCode = CodeOf(errno, 5);
+    ::close(fd);
+    return nullptr;
+  }
+  std::FILE* f = ::fdopen(fd, "w");
+  if (!f) {
+    ioCode = CodeOf(errno, 101);
+    ::close(fd);
+  }
+  return f;
+}
+
 int WriteFailureMessage(const std::string& name, int ioCode, std::string& text) {
   SetMessageParam(1, name);
   if (ioCode == IONotRegularFile) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,14 @@ bool WriteFileReplacing(const std::string& name, const std::string& bytes, int& 
 // the old contents and the new bytes go to a temporary file that replaces
 // the old one, so a failed write leaves the file as it was.
 bool AppendFileReplacing(const std::string& name, const std::string& bytes, int& ioCode);
+
+// Opens Name for a log written line by line as a run goes: made when
+// missing, emptied when it is a regular file. The kind of target is asked of
+// the file that was opened, not of its name beforehand, so a link, a pipe, a
+// device or a folder put at the name at any moment is refused (IOCode
+// IONotRegularFile) with nothing written through it or waited for; else
+// IOCode 3, 5 or 101 as above. Null on failure.
+std::FILE* OpenLogFile(const std::string& name, int& ioCode);
 
 // The message of a failed write of Name with the IOCode the helpers above
 // gave: it names the file and says why ("... not a regular file" for

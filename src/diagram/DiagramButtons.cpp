@@ -241,7 +241,9 @@ TMacroLink ReadMacroLink(const std::string& text) {
     link.Error = msgMacroFileExtension;
     return link;
   }
-  link.File = TrimText(upper.substr(0, p + 4));
+  // The file keeps the letter case it was written with: this file system
+  // tells m.emf and M.EMF apart. The arguments are read in upper case.
+  link.File = TrimText(text.substr(0, p + 4));
   std::string rest = TrimText(upper.substr(p + 4));
   link.HasArguments = !rest.empty();
   TProblemRec* current = Workspace.CurrentProblem;

@@ -52,10 +52,18 @@ void TMacroState::ResetRun() {
 
 // ---- The run log ---------------------------------------------------------------------
 
+namespace {
+void CloseMacroLog() {
+  if (Macro.LogFile) std::fclose(Macro.LogFile);
+  Macro.LogFile = nullptr;
+}
+}  // namespace
+
 void MacroLog(const std::string& line) {
-  if (Macro.LogFile.is_open()) {
-    Macro.LogFile << TextToUtf8(line) << '\n';
-    Macro.LogFile.flush();
+  if (Macro.LogFile) {
+    const std::string text = TextToUtf8(line) + '\n';
+    std::fwrite(text.data(), 1, text.size(), Macro.LogFile);
+    std::fflush(Macro.LogFile);
   }
   Macro.LogLines.push_back(line);
 }
@@ -209,7 +217,7 @@ void EndRun() {
   }
   Macro.Lines.clear();
   MacroLog("Stopping at: " + NowText());
-  Macro.LogFile.close();
+  CloseMacroLog();
 }
 
 // Runs Macro.Lines (read already) with the log open.
@@ -248,10 +256,11 @@ void StartRun(const std::string& name, const std::string& folder) {
   Macro.LogPath = (fs::current_path(ec) / MacroLogName).string();
   // A pipe at the log's name would hold the open for ever; a link or a
   // device is not the run's log either.
-  if (NonRegularWriteTarget(Macro.LogPath).empty())
-    Macro.LogFile.open(Macro.LogPath, std::ios::binary | std::ios::trunc);
+  CloseMacroLog();
+  int io = 0;
+  Macro.LogFile = OpenLogFile(Macro.LogPath, io);
   MacroLog("Starting execution of " + name + " at: " + NowText());
-  if (!Macro.LogFile.is_open() || !Macro.LogFile.good()) {
+  if (!Macro.LogFile || std::ferror(Macro.LogFile)) {
     // Nothing of the run could be kept: it does not run.
     Run.ErrorCode = msgMacroLogNotWritten;
     SetMessageParam(1, Macro.LogPath);

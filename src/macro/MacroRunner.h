@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -54,7 +55,7 @@ struct TMacroState {
   bool Running = false;
 
   // ---- The run log
-  std::ofstream LogFile;
+  std::FILE* LogFile = nullptr;  // open while a run goes
   std::string LogPath;
   // The run log's lines in order, kept for the batch face.
   std::vector<std::string> LogLines;

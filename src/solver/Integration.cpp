@@ -315,8 +315,11 @@ void StepIntegration(int32_t i, int32_t fromBlock) {
     SolveBlocks(r.FirstBlock, r.LastBlock);
     if (Run.ErrorCode > 0 || Run.StopRequested) break;
     ShowIntegrationStep(p);
-    WriteIntegralTableRow(slot);
     AddIntegralSteps(r.Variable);
+    // A step that the step doubling takes back, to take it again in two
+    // halves, writes no row: a row between two steps lies on the straight
+    // line between points the integration keeps.
+    if (!r.Redo || r.Current == r.Start) WriteIntegralTableRow(slot);
     if (Run.ErrorCode > 0) break;
     r.Previous = r.Current;
     if (r.Automatic) r.Step = (r.End - r.Start) * r.StepFraction;

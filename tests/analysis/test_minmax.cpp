@@ -4,13 +4,17 @@
 // optima are closed forms worked by hand.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/MinMax.h"
@@ -661,6 +665,52 @@ TEST_F(MinMaxTest, TheLogHoldsEveryPointOrEachNewBestPoint) {
   for (size_t k = 3; k < lines.size(); ++k)
     EXPECT_LT(std::stold(Fields(lines[k])[0]), std::stold(Fields(lines[k - 1])[0]));
   EXPECT_NEAR(std::stold(Fields(lines.back())[0]), -4, 1E-6L);
+}
+
+// The log is opened in place, in a folder others may write to: a link put at
+// its name is refused with the message naming it, and one that appears
+// between a look at the name and the opening is not written through either.
+TEST_F(MinMaxTest, TheLogIsNeverWrittenThroughALinkAtItsName) {
+  const kovtest::TTempFolder folder("minmax_log_link");
+  const std::string log = folder.Dir() + "points.log";
+  const std::string victim = folder.Dir() + "victim.txt";
+  const std::string kept = "the user's own file\n";
+  std::ofstream(victim) << kept;
+  const auto victimText = [&] {
+    std::ifstream in(victim);
+    std::stringstream t;
+    t << in.rdbuf();
+    return t.str();
+  };
+  Define("g = x*(4 - x)", {{"x", 1, 0, 5}}, "g", {"x"}, 1, true);
+  ASSERT_EQ(::symlink(victim.c_str(), log.c_str()), 0);
+  MinMaxSettings().LogMode = 1;
+  MinMaxSettings().LogFileName = log;
+  ForgetReportedMessage();
+  EXPECT_FALSE(OpenMinMaxLog());
+  const std::string message = LastReportedMessage();
+  EXPECT_NE(message.find(log), std::string::npos) << message;
+  EXPECT_NE(message.find("a symbolic link"), std::string::npos) << message;
+  EXPECT_EQ(victimText(), kept);
+  // The name turns from a regular file into a link and back while the log
+  // is opened again and again.
+  std::atomic<bool> stop{false};
+  std::thread swapper([&] {
+    const std::string link = folder.Dir() + "l.tmp", plain = folder.Dir() + "p.tmp";
+    while (!stop) {
+      ::symlink(victim.c_str(), link.c_str());
+      ::rename(link.c_str(), log.c_str());
+      std::ofstream(plain).close();
+      ::rename(plain.c_str(), log.c_str());
+    }
+  });
+  for (int i = 0; i < 8000 && victimText() == kept; ++i) {
+    MinMaxSettings().LogMode = 1;
+    if (OpenMinMaxLog()) CloseMinMaxLog();
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_EQ(victimText(), kept) << "the log was written through a link";
 }
 
 TEST_F(MinMaxTest, TheGeneticLogShowsTheObjectiveAndTheGeneration) {

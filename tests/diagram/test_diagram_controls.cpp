@@ -439,7 +439,7 @@ TEST_F(DiagramControlsTest, MacroLinkArguments) {
   Workspace.MainProblem->Var(x)->Format = {1, 2};
   TMacroLink link = ReadMacroLink("run.emf x, 2.5, 'abc'");
   EXPECT_EQ(link.Error, 0);
-  EXPECT_EQ(link.File, "RUN.EMF");
+  EXPECT_EQ(link.File, "run.emf") << "named as written: letter case tells files apart";
   EXPECT_EQ(link.Arguments, (std::vector<std::string>{"3.00", "2.5", "'ABC'"}));
   EXPECT_TRUE(link.HasArguments);
   link = ReadMacroLink("macro.txt 1");

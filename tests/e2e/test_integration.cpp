@@ -4,6 +4,7 @@
 // hand (shown beside each case), never the program's own output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -236,6 +237,39 @@ TEST(IntegrationE2E, IntegralValueReadsTheTable) {
   EXPECT_NEAR(static_cast<double>(ValueOf(r, "v")), 0.1525, 1e-4);
   EXPECT_NEAR(static_cast<double>(ValueOf(r, "w")), 0.045, 1e-4);  // 0.3^2/2, a row itself
   EXPECT_NEAR(static_cast<double>(ValueOf(r, "u")), 0.5, 1e-12);
+}
+
+TEST(IntegrationE2E, RowsBetweenStepsLieOnTheLineBetweenKeptSteps) {
+  // dy/dt = -y, y(0) = 1 with the automatic step: y = exp(-t). A row at a
+  // point p between the kept steps a < p < b is read off the straight line
+  // between them, so it is off exp(-p) by at most the line's own error,
+  // (p - a)(b - p)/2 * max|y''| = (p - a)(b - p)/2 * exp(-a), plus the
+  // trapezoids' error of about p * h^2/12 for steps up to h (half as much
+  // again allowed for the varied step).
+  const char* const ode = "y = 1 + INTEGRAL(-y, t, 0, 1)\n";
+  ASSERT_EQ(SolveNew(std::string("$INTEGRALTABLE t:0, y\n") + ode).ExitCode, 0);
+  const std::vector<long double> kept = IntegralColumn(1);
+  ASSERT_GE(kept.size(), 51u);
+  long double h = 0;
+  for (size_t k = 1; k < kept.size(); ++k) h = std::max(h, kept[k] - kept[k - 1]);
+  const TBatchResult r = SolveNew(std::string("$INTEGRALTABLE t:0.25, y\n") + ode +
+                                  "v = INTEGRALVALUE(0.25, y)\nw = INTEGRALVALUE(0.75, y)");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  const std::vector<long double> ts = IntegralColumn(1), ys = IntegralColumn(2);
+  ASSERT_EQ(ys.size(), 5u);
+  const auto bound = [&](long double p) {
+    const auto b = std::lower_bound(kept.begin(), kept.end(), p);
+    const long double hi = b == kept.end() ? p : *b, lo = b == kept.begin() ? p : *(b - 1);
+    return (p - lo) * (hi - p) / 2 * std::exp(-lo) + 1.5L * p * h * h / 12;
+  };
+  for (size_t k = 1; k < 4; ++k) {
+    const long double p = 0.25L * static_cast<long double>(k);
+    EXPECT_EQ(ts[k], p);
+    EXPECT_NEAR(static_cast<double>(ys[k]), std::exp(-static_cast<double>(p)), static_cast<double>(bound(p)))
+        << "the row at t = " << static_cast<double>(p);
+  }
+  EXPECT_NEAR(static_cast<double>(ValueOf(r, "v")), std::exp(-0.25), static_cast<double>(bound(0.25L)));
+  EXPECT_NEAR(static_cast<double>(ValueOf(r, "w")), std::exp(-0.75), static_cast<double>(bound(0.75L)));
 }
 
 TEST(IntegrationE2E, IntegralValueBeyondTheEndWarns) {

@@ -2,9 +2,11 @@
 // command ends the run with its message, and the statements that succeed
 // leave the values, tables and files they promise.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "MacroTestSupport.h"
@@ -145,12 +147,39 @@ TEST(MacroRunner, CommentsSeparatorsAndTheLogOfAnEmptyMacro) {
   EXPECT_EQ(first, log[0]);
 }
 
+// The run log is opened in place beside the macro: what stands at its name
+// and is no regular file is refused when it is opened, and is left as it was.
 TEST(MacroRunner, AMacroWhoseLogCannotBeWrittenDoesNotRun) {
-  TTempFolder folder("macro_nolog");
-  std::filesystem::create_directory(folder / "KOVMacro.log");
-  const kovtest::TMacroOutcome r = RunMacroText({"x = 1"}, folder);
-  EXPECT_EQ(r.Error, 1063);
-  EXPECT_TRUE(std::isnan(static_cast<double>(MainValue("x"))));
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* why;
+    std::function<void(const fs::path& log, const fs::path& victim)> plant;
+    fs::file_type left;
+  } cases[] = {
+      {"a folder", [](const fs::path& log, const fs::path&) { fs::create_directory(log); }, fs::file_type::directory},
+      {"a link to the user's file", [](const fs::path& log, const fs::path& victim) { fs::create_symlink(victim, log); },
+       fs::file_type::symlink},
+      {"a link to nothing yet", [](const fs::path& log, const fs::path& victim) {
+         fs::create_symlink(victim.parent_path() / "made.txt", log);
+       }, fs::file_type::symlink},
+      {"a named pipe", [](const fs::path& log, const fs::path&) { ::mkfifo(log.c_str(), 0600); }, fs::file_type::fifo},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TTempFolder folder("macro_nolog");
+    const fs::path log = folder / "KOVMacro.log", victim = folder / "victim.txt";
+    std::ofstream(victim) << "kept\n";
+    c.plant(log, victim);
+    const kovtest::TMacroOutcome r = RunMacroText({"x = 1"}, folder);
+    EXPECT_EQ(r.Error, 1063);
+    EXPECT_TRUE(std::isnan(static_cast<double>(MainValue("x"))));
+    EXPECT_EQ(fs::symlink_status(log).type(), c.left);
+    std::ifstream in(victim);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "kept");
+    EXPECT_FALSE(fs::exists(folder / "made.txt"));
+  }
 }
 
 TEST(MacroRunner, ADecimalCommaSeparatesStatementsByAColonAndABlank) {

@@ -287,13 +287,31 @@ TEST_F(DiagramControlsWindow, LinkFromADocumentAsksBeforeStartingAProgram) {
   EXPECT_TRUE(QFileInfo::exists(marker));
 }
 
+// The person at the window: every question gets Answer, and whether the
+// macro's run log already existed when the question came is noted.
+class TLinkAnsweringUI : public THeadlessInterface {
+ public:
+  TLinkAnsweringUI(int answer, QString log) : answer_(answer), log_(std::move(log)) {}
+  bool CanAskUser() const override { return true; }
+  int ShowMessageBox(const std::string& text, int, int, bool) override {
+    Shown.push_back(text);
+    RanBeforeQuestion.push_back(QFileInfo::exists(log_));
+    return answer_;
+  }
+  std::vector<bool> RanBeforeQuestion;
+
+ private:
+  int answer_;
+  QString log_;
+};
+
 // A macro deletes, writes and starts programs: a link that plays one asks
 // first as a program link does (a run log beside the macro shows it ran).
+// The folder and the file name hold small letters, as most do here.
 TEST_F(DiagramControlsWindow, LinkFromADocumentAsksBeforePlayingAMacro) {
-  GTEST_SKIP() << "the pressed link button does not reach the macro player in this fixture yet";
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  const QString macro = dir.filePath(QStringLiteral("m.emf"));
+  const QString macro = dir.filePath(QStringLiteral("pump.emf"));
   const QString log = dir.filePath(QStringLiteral("KOVMacro.log"));
   std::ofstream(macro.toStdString()) << "x = 1\n";
   TDiagramButton b = MakeButton(dbLink, 10, 10);
@@ -301,14 +319,43 @@ TEST_F(DiagramControlsWindow, LinkFromADocumentAsksBeforePlayingAMacro) {
   b.Target = macro.toStdString();
   Diagram().Buttons.push_back(b);
   Sync();
+  // The macro is played from its folder found on the way: named as the file system names it.
+  const std::string played = QFileInfo(macro).canonicalFilePath().toStdString();
+  struct Case {
+    int answer;
+    bool plays;
+    const char* why;
+  } cases[] = {
+      {mrNo, false, "No plays nothing"},
+      {mrYes, true, "Yes plays the macro"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    QFile::remove(log);
+    kov::Macro.FileName.clear();
+    kov::Run.ErrorCode = 0;
+    TLinkAnsweringUI ui(c.answer, log);
+    SetUserInterface(&ui);
+    form->Controls().PressButton(0);
+    SetUserInterface(&Interface());
+    ASSERT_FALSE(ui.Shown.empty()) << "no question was put";
+    EXPECT_NE(ui.Shown.front().find("This diagram button starts " + played), std::string::npos)
+        << ui.Shown.front();
+    EXPECT_FALSE(ui.RanBeforeQuestion.front()) << "the macro ran before the question";
+    EXPECT_EQ(QFileInfo::exists(log), c.plays);
+    EXPECT_EQ(kov::Macro.FileName, c.plays ? played : std::string());
+  }
+  // Where no one answers the question is refused; a target the user typed
+  // in the link dialog is the user's own and plays without one.
+  QFile::remove(log);
   kov::Macro.FileName.clear();
+  kov::Run.ErrorCode = 0;
   form->Controls().PressButton(0);
-  EXPECT_FALSE(QFileInfo::exists(log)) << "read from a document: refused where no one answers";
-  EXPECT_EQ(kov::Macro.FileName, "") << "read from a document: refused where no one answers";
+  EXPECT_FALSE(QFileInfo::exists(log));
   NoteLinkTargetTyped(b.Target);
-  kov::Run.ErrorCode = 0;  // the refusal's message has been shown
   form->Controls().PressButton(0);
-  EXPECT_EQ(kov::Macro.FileName, macro.toStdString()) << "typed by the user: it plays";
+  EXPECT_TRUE(QFileInfo::exists(log));
+  EXPECT_EQ(kov::Macro.FileName, played);
 }
 
 TEST_F(DiagramControlsWindow, CheckBoxDialogRefusesAndBinds) {
