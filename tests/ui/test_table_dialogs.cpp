@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -33,6 +34,7 @@
 #include "tables/ui/NewTableDlg.h"
 #include "tables/ui/SolveTableDlg.h"
 #include "tables/ui/TableChooserBox.h"
+#include "tables/ui/TableWindow.h"
 
 namespace kovtest {
 namespace {
@@ -107,6 +109,36 @@ TEST_F(TableDialogsTest, NewTableAlterValuesAndSolveTableGiveEveryRunsResults) {
     EXPECT_NEAR(static_cast<double>(Cell(r, 3)), 2.0 * (r * r + 1), 1e-9) << r;
   }
   EXPECT_FALSE(kov::Run.Calculating);
+}
+
+// New Table and Alter Values are given from the Equations window, which has
+// the keyboard; afterwards the table window is the active window and takes
+// the keys, so that what was made or changed stays on top when the frame is
+// active again (the window with the keys is brought to the front then).
+TEST_F(TableDialogsTest, NewTableAndAlterValuesBringTheTableWindowToTheFront) {
+  QMdiArea* area = kov::FrameClientArea();
+  frame->show();
+  auto fromTheEquations = [&] {
+    area->setActiveSubWindow(Equations()->SubWindow());
+    frame->activateWindow();
+    Equations()->Memo()->setFocus();
+    FlushEvents();
+    ASSERT_EQ(area->activeSubWindow(), Equations()->SubWindow());
+  };
+  auto tableOnTop = [&](const char* after) {
+    FlushEvents();
+    kov::TTableWindow* w = kov::TableWindowOfKind(kov::tkParametric);
+    ASSERT_NE(w, nullptr) << after;
+    EXPECT_EQ(area->activeSubWindow(), w->SubWindow()) << after;
+    // The widget that takes the keys whenever the frame is active.
+    EXPECT_TRUE(w->isAncestorOf(frame->focusWidget())) << after;
+  };
+  fromTheEquations();
+  MakeTable(3);
+  tableOnTop("New Table");
+  fromTheEquations();
+  FillX("1", "1");
+  tableOnTop("Alter Values");
 }
 
 TEST_F(TableDialogsTest, SolveTableOverARangeLeavesTheOtherRunsBlank) {
