@@ -290,6 +290,19 @@ uint8_t SelectInBand(TPlotWorkingCopy& plot, const TSmallRect& band, bool& first
   return kind;
 }
 
+TEditPoint TextPlaceOfClick(const TSmallRect& plotRect, TEditPoint press, TEditPoint release) {
+  const bool click = std::abs(release.X - press.X) <= 2 && std::abs(release.Y - press.Y) <= 2;
+  if (click && RectHolds(NormalRect(plotRect), press)) return press;
+  return {NoTextPlace, 0};
+}
+
+void PlaceNewText(TPlotTextRec& item, TEditPoint& place) {
+  if (place.X == NoTextPlace) return;
+  item.TextRect = {static_cast<int16_t>(place.X), static_cast<int16_t>(place.Y), 999, 999};
+  item.HomeRect = item.TextRect;
+  place = {NoTextPlace, 0};
+}
+
 // ---- Undo
 
 void MakeUndo(TPlotWorkingCopy& plot, TPlotUndoStore& store, uint8_t flags) {

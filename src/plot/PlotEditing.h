@@ -113,6 +113,14 @@ uint8_t SelectAllText(TPlotWorkingCopy& plot, const TSmallRect& outline);
 // returns the kind of the selection (0 when nothing). The first item selected
 // becomes EditItem when none is pending; FirstIsNew tells that it did.
 uint8_t SelectInBand(TPlotWorkingCopy& plot, const TSmallRect& band, bool& firstIsNew);
+// Where a click marks the next new text item: Press, when the mouse moved
+// at most 2 pixels to Release (no band) and Press lies inside the plot
+// rectangle; otherwise no place (X = NoTextPlace).
+constexpr int NoTextPlace = -9999;
+TEditPoint TextPlaceOfClick(const TSmallRect& plotRect, TEditPoint press, TEditPoint release);
+// Moves a text item just added to Place (its top-left corner) and uses the
+// place up; without a place the item stays where it was made.
+void PlaceNewText(TPlotTextRec& item, TEditPoint& place);
 
 // ---- Undo
 // The undo copies beyond the working copy's own lists: the second settings

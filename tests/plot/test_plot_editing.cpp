@@ -377,6 +377,36 @@ TEST(PlotEditSelection, BandAndOutlineSelections) {
   EXPECT_EQ(p.SelectedText, 1);
 }
 
+// A click on an empty place inside the plot rectangle marks where the next
+// new text item goes, with its top-left corner there; the place is used up
+// by that item. A band, a click beside the plot or none at all leave the new
+// item where it was made.
+TEST(PlotEditSelection, AClickMarksWhereTheNextTextGoes) {
+  struct Case {
+    const char* what;
+    TEditPoint press, release;
+    int left, top;  // of the new item, made at (275, 65)
+  } const cases[] = {
+      {"a click inside", {300, 200}, {300, 200}, 300, 200},
+      {"a click that slid 2 pixels", {120, 330}, {122, 328}, 120, 330},
+      {"on the frame's corner", {500, 350}, {500, 350}, 500, 350},
+      {"a band", {300, 200}, {303, 200}, 275, 65},
+      {"beside the plot", {50, 200}, {50, 200}, 275, 65},
+      {"below the plot", {300, 351}, {300, 351}, 275, 65},
+  };
+  const TPlotWorkingCopy p = Plot();
+  for (const Case& c : cases) {
+    TEditPoint place = TextPlaceOfClick(p.Settings.PlotRect, c.press, c.release);
+    TPlotTextRec first = Text(275, 65, 999, 999), second = first;
+    PlaceNewText(first, place);
+    EXPECT_EQ(first.TextRect, (TSmallRect{static_cast<int16_t>(c.left), static_cast<int16_t>(c.top), 999, 999}))
+        << c.what;
+    EXPECT_EQ(first.HomeRect, first.TextRect) << c.what;
+    PlaceNewText(second, place);
+    EXPECT_EQ(second.TextRect, (TSmallRect{275, 65, 999, 999})) << c.what << ": used up";
+  }
+}
+
 TEST(PlotClipFormats, SizesAndTheRoundTripMovedTenPixels) {
   TPlotClip clip;
   clip.Texts = {Text(10, 20, 60, 40, "first"), Text(100, 120, 160, 140, "second")};

@@ -10,6 +10,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollArea>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -152,6 +155,56 @@ TEST_F(DebugUnitsWindow, CheckUnitsShowsTheProblemAndItsCommands) {
   ASSERT_EQ(Workspace.Document.NoUnitCheckList.size(), 1u);
   EXPECT_EQ(Workspace.Document.NoUnitCheckList[0], "c=a+b");
   Workspace.Document.NoUnitCheckList.clear();
+}
+
+// The Debug window opened afresh (the units page of Check Units, and the
+// diagnosis of a missing equation) shows its whole width where the frame has
+// room, and stays inside a frame too small for it.
+TEST_F(DebugUnitsWindow, DebugPagesOpenWideEnoughToReadWithinTheFrame) {
+  struct Case {
+    const char* what;
+    QSize frameSize;
+    bool unitsPage;
+  } const cases[] = {
+      {"Check Units, a large frame", {1600, 1000}, true},
+      {"the diagnosis, a large frame", {1600, 1000}, false},
+      {"Check Units, a small frame", {560, 400}, true},
+  };
+  for (const Case& c : cases) {
+    kov::Run.DebugWindowPlacement = {};
+    ReleaseWindowSlot(wsDebug);
+    frame->resize(c.frameSize);
+    frame->show();
+    Flush();
+    if (c.unitsPage) {
+      Type("Q_dot_condenser_removed = m_dot_cooling_water * c_p_cooling_water * DELTAT_cooling_water"
+           " + DELTAT_cooling_water + m_dot_cooling_water\n"
+           "m_dot_cooling_water = 2.5\nc_p_cooling_water = 4.18\nDELTAT_cooling_water = 12\n");
+      Trigger("Solve1");
+      Var("m_dot_cooling_water")->Units = "kg/s";
+      Var("c_p_cooling_water")->Units = "kJ/kg-K";
+      Var("DELTAT_cooling_water")->Units = "K";
+      Var("Q_dot_condenser_removed")->Units = "kW";
+      Trigger("CheckUnits");
+    } else {
+      Type("x + y = 3\n");
+      ui.Answers = {mrYes};
+      Trigger("Solve1");
+    }
+    Flush();
+    auto* debug = dynamic_cast<TDebugForm*>(WindowInSlot(wsDebug));
+    ASSERT_NE(debug, nullptr) << c.what;
+    ASSERT_TRUE(debug->IsShown()) << c.what;
+    auto* canvas = debug->findChild<TDebugCanvas*>();
+    QMdiArea* area = debug->SubWindow()->mdiArea();
+    const QRect room = area->viewport()->rect();
+    EXPECT_TRUE(room.contains(debug->SubWindow()->geometry())) << c.what;
+    if (c.frameSize.width() > 1000) {
+      EXPECT_GE(debug->ScrollArea()->viewport()->width(), canvas->width()) << c.what;
+      EXPECT_GE(debug->ScrollArea()->viewport()->height(), debug->LineHeight() * (debug->Page().LastLine + 1))
+          << c.what;
+    }
+  }
 }
 
 TEST_F(DebugUnitsWindow, CheckUnitsAfterACompileErrorOpensNothing) {

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -105,6 +106,35 @@ TEST_F(PlotItemDialogsTest, AddTextApplyTwiceThenOkKeepsOneItem) {
   EXPECT_EQ(w->WorkingPlot().TextItems[0].Text, "Flow");
   EXPECT_EQ(w->WorkingPlot().TextItems[0].DisplayState, 0);
   EXPECT_EQ(kov::Plots.Plot(1)->TextItems.size(), 1u);
+}
+
+// The user clicks where the text belongs (x = 5, y = 25 on the plot's
+// scales), then Add Text: the item is there; the next Add Text without a new
+// click puts its item near the top of the plot, centred.
+TEST_F(PlotItemDialogsTest, AddTextPutsTheItemWhereThePlotWasClicked) {
+  kov::TPlotForm* w = Window();
+  w->WorkingPlot().Settings.ToolBarVisible = 1;
+  kov::ExecTextDialog = [](kov::TPlotTextDlg& d) {
+    d.OKBtn->click();
+    return d.result();
+  };
+  QWidget* area = w->Area();
+  const QPoint at(300, 200);
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent e(type, QPointF(at), QPointF(area->mapToGlobal(at)), Qt::LeftButton,
+                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(area, &e);
+  }
+  kov::TPlotEditController& c = kov::PlotEditingOf(*w).Controller();
+  c.AddText();
+  c.AddText();
+  const auto& items = w->WorkingPlot().TextItems;
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].TextRect.Left, 300);
+  EXPECT_EQ(items[0].TextRect.Top, 200);
+  EXPECT_EQ(items[1].TextRect.Left, (100 + 500) / 2 - 25);
+  EXPECT_EQ(items[1].TextRect.Top, 50 + 15);
+  EXPECT_EQ(kov::Plots.Plot(1)->TextItems.at(0).TextRect.Left, 300);
 }
 
 TEST_F(PlotItemDialogsTest, CancelAfterApplyTakesBackEveryItemTheDialogMade) {

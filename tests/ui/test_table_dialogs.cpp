@@ -6,16 +6,20 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "FrameTest.h"
 #include "app/ui/TableMenuCommands.h"
@@ -33,6 +37,7 @@
 #include "tables/ui/NewTableDlg.h"
 #include "tables/ui/SolveTableDlg.h"
 #include "tables/ui/TableChooserBox.h"
+#include "tables/ui/TableWindow.h"
 
 namespace kovtest {
 namespace {
@@ -107,6 +112,82 @@ TEST_F(TableDialogsTest, NewTableAlterValuesAndSolveTableGiveEveryRunsResults) {
     EXPECT_NEAR(static_cast<double>(Cell(r, 3)), 2.0 * (r * r + 1), 1e-9) << r;
   }
   EXPECT_FALSE(kov::Run.Calculating);
+}
+
+// New Table and Alter Values are given from the Equations window, which has
+// the keyboard; afterwards the table window is the active window and takes
+// the keys, so that what was made or changed stays on top when the frame is
+// active again (the window with the keys is brought to the front then).
+TEST_F(TableDialogsTest, NewTableAndAlterValuesBringTheTableWindowToTheFront) {
+  QMdiArea* area = kov::FrameClientArea();
+  frame->show();
+  auto fromTheEquations = [&] {
+    area->setActiveSubWindow(Equations()->SubWindow());
+    frame->activateWindow();
+    Equations()->Memo()->setFocus();
+    FlushEvents();
+    ASSERT_EQ(area->activeSubWindow(), Equations()->SubWindow());
+  };
+  auto tableOnTop = [&](const char* after) {
+    FlushEvents();
+    kov::TTableWindow* w = kov::TableWindowOfKind(kov::tkParametric);
+    ASSERT_NE(w, nullptr) << after;
+    EXPECT_EQ(area->activeSubWindow(), w->SubWindow()) << after;
+    // The widget that takes the keys whenever the frame is active.
+    EXPECT_TRUE(w->isAncestorOf(frame->focusWidget())) << after;
+  };
+  fromTheEquations();
+  MakeTable(3);
+  tableOnTop("New Table");
+  fromTheEquations();
+  FillX("1", "1");
+  tableOnTop("Alter Values");
+}
+
+// A user who presses Esc as the chosen run begins.
+class TStoppingUI : public kov::THeadlessInterface {
+ public:
+  std::string StopAt;  // "Run 4"
+  void ProgressStatus(const std::string& text) override { pending_ = pending_ || text == StopAt; }
+  bool PollUserBreak() override { return std::exchange(pending_, false); }
+  // Every poll is far enough from the last one to be made.
+  uint32_t TickCount() override { return clock_ += 1000; }
+
+ private:
+  bool pending_ = false;
+  uint32_t clock_ = 0;
+};
+
+class StoppedSolveTableTest : public TableDialogsTest {
+ protected:
+  kov::THeadlessInterface& Interface() override { return ui_; }
+  TStoppingUI ui_;
+};
+
+// A stopped Solve Table shows no message and keeps the runs solved before
+// the stop; the frame's status line says that it was cancelled, and the next
+// Solve Table that runs to its end clears that again.
+TEST_F(StoppedSolveTableTest, TheStatusLineSaysTheTableWasCancelled) {
+  MakeTable(6);
+  FillX("1", "1");
+  auto* status = frame->statusBar()->findChild<QLabel*>();
+  ASSERT_NE(status, nullptr);
+  auto solveTable = [this] {
+    WhenShown<kov::TSolveTableDlg>([](kov::TSolveTableDlg* d) {
+      d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+    });
+    Trigger("SolveTable1");
+  };
+  ui_.StopAt = "Run 4";
+  solveTable();
+  EXPECT_EQ(status->text(), QStringLiteral("Cancelled"));
+  EXPECT_TRUE(ui_.Shown.empty());
+  for (int r = 1; r <= 3; ++r) EXPECT_NEAR(static_cast<double>(Cell(r, 2)), r * r + 1.0, 1e-9) << r;
+  for (int r = 4; r <= 6; ++r) EXPECT_EQ(Cell(r, 2), kov::BlankValue) << r;
+  ui_.StopAt.clear();
+  solveTable();
+  EXPECT_EQ(status->text(), QString());
+  EXPECT_NEAR(static_cast<double>(Cell(6, 2)), 37.0, 1e-9);
 }
 
 TEST_F(TableDialogsTest, SolveTableOverARangeLeavesTheOtherRunsBlank) {

@@ -43,6 +43,8 @@
 // dialog after a fit of the table's last column on the others,
 // RegressionStats its coefficients window and RegressionPlot the plot
 // window showing its plot of measured against predicted values.
+// A menu item that opens no dialog pictures the frame as the item left it
+// (NAME.png; for example CheckUnits, before the windows are tiled).
 // PrintDialog pictures File > Print's dialog; PrintPreview the first page
 // of its preview (the windows the dialog preselects).
 // DiagramRun and DiagramEdit picture the document's diagram window in run
@@ -857,6 +859,13 @@ int main(int argc, char** argv) {
     run();
     poll.stop();
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    // A menu item that opened no dialog: the frame as the item left it, its
+    // windows where and as large as they opened (the end tiles them).
+    if (!pictured && action && !itemPictures.contains(QString::fromStdString(item)) &&
+        frame->grab().save(out.filePath(QString::fromStdString(item) + QStringLiteral(".png")))) {
+      ++written;
+      itemPictures << QString::fromStdString(item);
+    }
   }
   // Tile the shown windows so that each is seen.
   frame->ClientArea()->tileSubWindows();

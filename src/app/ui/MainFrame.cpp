@@ -1016,7 +1016,14 @@ void TKOV_D::ShowOutcome() {
 
 void TKOV_D::SolveTable1Click() {
   if (!TDiagramForm::CommitAllInputs()) return;
-  SolveTableCommand(this);
+  // The status line speaks of these runs, not of an earlier Solve; a table
+  // the user stopped shows no message, so the line says it was cancelled.
+  const TTableRunEnd end = SolveTableCommand(this);
+  if (end != TTableRunEnd::NotRun) {
+    TSolveResult stopped;
+    stopped.Status = TSolveStatus::Cancelled;
+    status_->setText(end == TTableRunEnd::StoppedByUser ? FromEngineText(OutcomeStatusText(stopped)) : QString());
+  }
   HideRefusedWindows(true);
   TDiagramForm::InvalidateAllWindows();
 }

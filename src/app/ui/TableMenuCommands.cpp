@@ -57,15 +57,20 @@ bool ParametricTableMissing() {
   return true;
 }
 
-void SolveTableCommand(QWidget* parent) {
-  if (ParametricTableMissing() || Busy()) return;
+TTableRunEnd SolveTableCommand(QWidget* parent) {
+  if (ParametricTableMissing() || Busy()) return TTableRunEnd::NotRun;
   TSolveTableDlg dlg(parent);
   Run.Calculating = true;
   const bool solved = dlg.exec() == QDialog::Accepted;
   Run.Calculating = false;
+  // Esc or the progress window's Stop end the runs silently; so does the
+  // offer of the Residuals window after a failed run, which the user saw.
+  const bool stopped = solved && Run.ErrorCode == msgCancelledByUser && Run.LastOfferedError == 0;
   // OK stored the state of "Show unit checking warnings".
   if (solved && Commands.SolveTable.TableUnitWarnings) ShowTableUnitWarnings();
   ShowTableWindow(tkParametric);
+  if (!solved) return TTableRunEnd::NotRun;
+  return stopped ? TTableRunEnd::StoppedByUser : TTableRunEnd::Ended;
 }
 
 void NewTableCommand(QWidget* parent, bool insertMode, bool chooseTables, int insertPosition) {

@@ -21,8 +21,9 @@ bool Busy();
 bool ParametricTableMissing();
 
 // The commands, callable by the frame's own handlers and the table window.
-// Calculate > Solve Table.
-void SolveTableCommand(QWidget* parent);
+// Calculate > Solve Table; how its runs ended.
+enum class TTableRunEnd { NotRun, Ended, StoppedByUser };
+TTableRunEnd SolveTableCommand(QWidget* parent);
 // Tables > New Parametric Table (InsertMode false) and Insert/Delete Vars
 // (true). From the table window (ChooseTables false) the columns of the
 // current table change, new ones inserted at InsertPosition.

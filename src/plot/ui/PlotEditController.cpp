@@ -141,6 +141,8 @@ void TPlotEditController::MousePress(QPoint client, Qt::MouseButton button, Qt::
     return;
   }
   mouseDown_ = s;
+  // Only a click on an empty place marks where a new text goes (below).
+  textPlace_ = {NoTextPlace, 0};
   plot.OldFrameRight = plot.Settings.PlotRect.Right;
   plot.OldFrameBottom = plot.Settings.PlotRect.Bottom;
   if (host_.ToolBarShown())
@@ -312,6 +314,7 @@ void TPlotEditController::MouseRelease(QPoint client, Qt::MouseButton button, Qt
       break;
     case TDrag::Band:
       bandEnd_ = BandCorner(plot, bandStart_, s, Shift(mods));
+      textPlace_ = TextPlaceOfClick(plot.Settings.PlotRect, bandStart_, bandEnd_);
       FinishBand(mods);
       break;
     case TDrag::NewObject: {
@@ -630,7 +633,7 @@ void TPlotEditController::AddText() {
     if (ok && !text.isEmpty()) {
       auto& plot = Plot();
       const TSmallRect rect = plot.Settings.PlotRect;
-      NewText(plot.TextItems, &rect, text.toStdString(), 0, 0, 0, 12, 0, 0, 0);
+      PlaceNewText(NewText(plot.TextItems, &rect, text.toStdString(), 0, 0, 0, 12, 0, 0, 0), textPlace_);
       MarkChanged();
     }
   }

@@ -118,6 +118,9 @@ class TPlotEditController : public QObject {
   int HitObject() const { return hitObject_; }
   const QString& StatusText() const { return status_; }
   TPlotUndoStore& UndoStore() { return undo_; }
+  // Where the last click on an empty place of the plot was: the next text
+  // item added goes there.
+  TEditPoint& TextPlace() { return textPlace_; }
   // Opens the pop-up menu of objects (replaceable: tests look at the menu
   // instead of running it).
   std::function<void(QMenu& menu, QPoint client)> OpenMenu;
@@ -156,6 +159,7 @@ class TPlotEditController : public QObject {
   int hitObject_ = -1;
   uint8_t hitHandle_ = 0;
   TEditPoint bandStart_, bandEnd_;
+  TEditPoint textPlace_{NoTextPlace, 0};
   bool dblClickActive_ = false;
   int pendingObject_ = 0;
   TEditPoint newStart_, newEnd_;

@@ -882,6 +882,8 @@ bool TPlotFormEditing::EditTextItem(int index) {
   d.NewItem = index < 0;
   d.ItemIndex = index;
   d.FormActivate();
+  if (d.NewItem && d.ItemIndex >= 0 && d.ItemIndex < static_cast<int>(WorkingPlot().TextItems.size()))
+    PlaceNewText(WorkingPlot().TextItems[static_cast<size_t>(d.ItemIndex)], Controller().TextPlace());
   const int result = ExecTextDialog(d);
   RequestRepaint();
   // Adding: the dialog itself took back what a Cancel left, so the window

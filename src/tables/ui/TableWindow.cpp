@@ -1381,6 +1381,10 @@ TTableWindow* ShowTableWindow(int32_t Kind, int32_t TableNo) {
   if (QMdiSubWindow* sub = w->SubWindow())
     if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
   w->raise();
+  // The keys go to the grid: also after a dialog closes, when the frame gives
+  // them back to the window that had them before, which would then come to
+  // the front again.
+  w->Grid()->setFocus(Qt::OtherFocusReason);
   return w;
 }
 

@@ -3,7 +3,9 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -154,7 +156,38 @@ TDebugForm::TDebugForm(QMdiArea* area) : TGForm(area) {
   canvas_->installEventFilter(this);
   resize(732, 300);
   const auto& at = Run.DebugWindowPlacement;
-  if (at.Width > 0 && at.Height > 0) SetBounds(at.Left, at.Top, at.Width, at.Height);
+  if (at.Width > 0 && at.Height > 0)
+    SetBounds(at.Left, at.Top, at.Width, at.Height);
+  else
+    fitPending_ = true;
+}
+
+void TDebugForm::FitToPage() {
+  QWidget* host = HostWindow();
+  QRect room;
+  if (QMdiArea* area = SubWindow() ? SubWindow()->mdiArea() : nullptr) {
+    room = area->isVisible() ? area->viewport()->rect() : area->contentsRect().translated(-area->contentsRect().topLeft());
+  } else if (QScreen* screen = host->screen()) {
+    room = screen->availableGeometry();
+  }
+  // The page's inside, at least the window's first size; the sub-window's
+  // frame and caption come on top.
+  const int border = 2 * scroll_->frameWidth();
+  QSize want = QSize(canvas_->width() + border, canvas_->height() + border).expandedTo(QSize(732, 172));
+  if (host != this) want += host->sizeHint() - sizeHint();
+  if (!room.isEmpty()) {
+    // A side cut short scrolls: its bar takes room from the other side.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);
+    if (want.height() > room.height()) want.rwidth() += bar;
+    if (want.width() > room.width()) want.rheight() += bar;
+    want = want.boundedTo(room.size());
+  }
+  QPoint at = host->pos();
+  if (!room.isEmpty()) {
+    at.setX(std::clamp(at.x(), room.left(), room.right() + 1 - want.width()));
+    at.setY(std::clamp(at.y(), room.top(), room.bottom() + 1 - want.height()));
+  }
+  host->setGeometry(QRect(at, want));
 }
 
 void TDebugForm::Hide() {
@@ -236,6 +269,12 @@ void TDebugForm::Analyse(int mode, TProblemRec* problem) {
   static const char* captions[] = {"Debug", "Constrained Variable Information", "Check Units", "Traceback Information"};
   setWindowTitle(QString::fromLatin1(captions[DebugMode]));
   Refresh();
+  // A window opened afresh shows its page whole where the frame has room;
+  // one the user placed keeps its size.
+  if (fitPending_) {
+    fitPending_ = false;
+    FitToPage();
+  }
 }
 
 void TDebugForm::Refresh() {

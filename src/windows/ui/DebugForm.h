@@ -107,6 +107,10 @@ class TDebugForm : public TGForm {
  private:
   friend class TDebugCanvas;
   void OpenPopup(const QPoint& globalPos);
+  // Sizes the window to its page within the frame's client area (the screen
+  // for a free-standing window).
+  void FitToPage();
+  bool fitPending_ = false;
   void ConstrainedVariableInfo(const TDebugTarget& t);
   QScrollArea* scroll_ = nullptr;
   TDebugCanvas* canvas_ = nullptr;
