@@ -212,6 +212,8 @@ struct TCompileState {
   // The code of each character below 194 as an operator (its place in
   // OperatorChars), 0 for the others: built with the sets.
   uint8_t OperatorCodeOf[256] = {};
+  // Whether each character is one of TokenDelimiters: built with the sets.
+  bool TokenDelimiterOf[256] = {};
 
   // ---- Equation records
   // The problem whose chain the record being compiled (CurrentEquation of the

@@ -47,9 +47,10 @@ void BuildTranslatorCharSets() {
   for (size_t k = Compilation.OperatorChars.size(); k-- > 0;)
     Compilation.OperatorCodeOf[static_cast<unsigned char>(Compilation.OperatorChars[k])] =
         static_cast<uint8_t>(k + 1);
+  std::fill(std::begin(Compilation.TokenDelimiterOf), std::end(Compilation.TokenDelimiterOf), false);
+  for (const char c : Compilation.TokenDelimiters)
+    Compilation.TokenDelimiterOf[static_cast<unsigned char>(c)] = true;
 }
-
-char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 const std::string& OperatorCharSet() {
   EnsureCharSets();
@@ -66,6 +67,16 @@ const std::string& NameDelimiterSet() {
 const std::string& NumberCharSet() {
   EnsureCharSets();
   return Compilation.NumberChars;
+}
+
+const bool* TokenDelimiterTable() {
+  EnsureCharSets();
+  return Compilation.TokenDelimiterOf;
+}
+
+const uint8_t* OperatorCodeTable() {
+  EnsureCharSets();
+  return Compilation.OperatorCodeOf;
 }
 
 int OperatorCode(char c) {
@@ -430,38 +441,33 @@ bool IsWordChar(char c) {
 void CompactStatement(std::string& text) {
   const bool complex = Workspace.CurrentProblem && Workspace.CurrentProblem->Model.ComplexMode;
   const char polar = Settings.PolarSeparator.empty() ? '<' : Settings.PolarSeparator[0];
-  const std::string& delims = TokenDelimiterSet();
-  auto isDelim = [&](char c) { return delims.find(c) != std::string::npos || (complex && c == polar); };
+  const bool* const delimiter = TokenDelimiterTable();
+  auto isDelim = [&](char c) {
+    return delimiter[static_cast<unsigned char>(c)] || (complex && c == polar);
+  };
 
-  // Control characters 1 and carriage returns go.
+  // In place, since the text only shrinks: control characters 1 and carriage
+  // returns go, and blanks inside square brackets become 183 (one for a run),
+  // so that a subscript written with blanks stays one token.
   {
-    std::string t;
-    t.reserve(text.size());
-    for (char c : text)
-      if (c != '\x01' && c != '\r') t += c;
-    text.swap(t);
-  }
-  // Blanks inside square brackets become 183 (one for a run), so that a
-  // subscript written with blanks stays one token.
-  {
-    std::string t;
-    t.reserve(text.size());
+    size_t n = 0;
     int depth = 0;
-    for (char c : text) {
+    for (const char c : text) {
+      if (c == '\x01' || c == '\r') continue;
       if (c == '[') ++depth;
       else if (c == ']' && depth > 0) --depth;
       if (depth > 0 && (c == ' ' || c == MaskedBlank)) {
-        if (!t.empty() && t.back() == MaskedBlank) continue;
-        t += MaskedBlank;
+        if (n > 0 && text[n - 1] == MaskedBlank) continue;
+        text[n++] = MaskedBlank;
       } else {
-        t += c;
+        text[n++] = c;
       }
     }
-    text.swap(t);
+    text.resize(n);
   }
   // After the word CONVERT, blanks inside its parentheses become 183.
   for (size_t at = 0; at + 7 <= text.size(); ++at) {
-    if (!StartsWithNoCase(text, "CONVERT", at)) continue;
+    if ((text[at] | 0x20) != 'c' || !StartsWithNoCase(text, "CONVERT", at)) continue;
     if (at > 0 && IsWordChar(text[at - 1])) continue;
     size_t k = at + 7;
     if (k < text.size() && IsWordChar(text[k])) continue;
@@ -477,34 +483,37 @@ void CompactStatement(std::string& text) {
   }
 
   // Blanks: taken from the left; one next to a delimiter (or at the end) goes,
-  // one inside quotes is kept, one between two names is an error.
+  // one inside quotes is kept, one between two names is an error. The text
+  // itself stays as it is until the end, for the error's caller.
+  if (text.find(' ') == std::string::npos) return;
   const bool routineGoto = Workspace.CurrentRoutine > 0 && StartsWithNoCase(text, "GOTO");
-  std::string out;
-  out.reserve(text.size());
+  std::string out(text.size(), '\0');
+  size_t n = 0;
   bool inQuotes = false;
   bool keptQuoted = false;
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '\'') inQuotes = !inQuotes;
     if (c != ' ') {
-      out += c;
+      out[n++] = c;
       continue;
     }
-    if (out.empty()) {  // a leading blank
+    if (n == 0) {  // a leading blank
       ++Compilation.StatementStartPos;
       continue;
     }
     if (routineGoto) {  // the label after GOTO keeps its blank
-      out.append(text, i, std::string::npos);
+      text.copy(&out[n], text.size() - i, i);
+      n += text.size() - i;
       break;
     }
     if (inQuotes) {
-      out += QuotedBlank;
+      out[n++] = QuotedBlank;
       keptQuoted = true;
       continue;
     }
     const bool last = i + 1 >= text.size();
-    if (last || isDelim(out.back()) || isDelim(text[i + 1])) continue;
+    if (last || isDelim(out[n - 1]) || isDelim(text[i + 1])) continue;
     if (StartsWithNoCase(text, "IF")) {
       Run.PendingHelpContext = 150;
       Run.ErrorCode = msgIfOutsideRoutine;
@@ -514,6 +523,7 @@ void CompactStatement(std::string& text) {
     }
     return;
   }
+  out.resize(n);
   if (keptQuoted)
     for (char& c : out)
       if (c == QuotedBlank) c = ' ';

@@ -89,7 +89,7 @@ void CompactStatement(std::string& text);
 void BuildTranslatorCharSets();
 
 // ASCII upper case of one character.
-char UpperChar(char c);
+inline char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 const std::string& OperatorCharSet();
 const std::string& TokenDelimiterSet();
 const std::string& NameDelimiterSet();
@@ -97,5 +97,10 @@ const std::string& NumberCharSet();
 // 1-based code of an operator character (0 when c is no operator); characters
 // 194 and above are their own code.
 int OperatorCode(char c);
+// The same sets as tables by character, for the scans that test every
+// character of a statement: whether it is a token delimiter, and its code as
+// an operator below 194 (0 for none).
+const bool* TokenDelimiterTable();
+const uint8_t* OperatorCodeTable();
 
 }  // namespace kov

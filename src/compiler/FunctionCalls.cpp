@@ -885,6 +885,7 @@ void EmitStringValue(const std::string& s) {
 
 bool TranslateSpecialName(TNameContext& ctx) {
   const std::string& u = ctx.UpperName;
+  if (u.empty() || (u.back() != '#' && u.back() != '$')) return false;  // every name below ends so
   if (u == "TABLERUN#") {
     EmitCodeWord(cwTableRun);
     return true;

@@ -183,6 +183,13 @@ void StripCommentsLoop(std::string& text) {
 void StripComments(std::string& text) {
   Compilation.Reader.FirstKeptOffset = -1;
   if (text.empty()) return;
+  // Outside a comment, a statement with no comment delimiter stays as it is.
+  if (Compilation.Reader.CommentDepth == 0 &&
+      std::none_of(text.begin(), text.end(), [](char c) { return c == '{' || c == '}' || c == '"'; })) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first != std::string::npos) Compilation.Reader.FirstKeptOffset = static_cast<int32_t>(first);
+    return;
+  }
   StripCommentsLoop(text);
 }
 

@@ -207,14 +207,22 @@ void PrepareEquationText(std::string& text) {
     }
   }
 
-  // 4. Signs and powers folded.
-  FoldAll(text, "**", "^");
-  FoldAll(text, "--", "+");
-  FoldAll(text, "+-", "-");
-  FoldAll(text, "-+", "-");
-  FoldAll(text, "++", "+");
-  FoldAll(text, "=-", std::string("=") + SignChar);
-  FoldAll(text, "(-", std::string("(") + SignChar);
+  // 4. Signs and powers folded, when any of the pairs is there at all.
+  bool foldable = false;
+  for (size_t i = 1; i < text.size() && !foldable; ++i) {
+    const char a = text[i - 1], b = text[i];
+    foldable = (a == '*' && b == '*') || ((a == '+' || a == '-') && (b == '+' || b == '-')) ||
+               ((a == '=' || a == '(') && b == '-');
+  }
+  if (foldable) {
+    FoldAll(text, "**", "^");
+    FoldAll(text, "--", "+");
+    FoldAll(text, "+-", "-");
+    FoldAll(text, "-+", "-");
+    FoldAll(text, "++", "+");
+    FoldAll(text, "=-", std::string("=") + SignChar);
+    FoldAll(text, "(-", std::string("(") + SignChar);
+  }
 
   // 5. Parentheses, brackets and the one equal sign.
   int paren = 0, bracket = 0;
@@ -259,27 +267,36 @@ void PrepareEquationText(std::string& text) {
     return;
   }
 
-  // 6. Both sides in parentheses, then the end marker.
-  text = "(" + text.substr(0, static_cast<size_t>(equalAt)) + ")=(" +
-         text.substr(static_cast<size_t>(equalAt) + 1) + ")" + EndMark;
-
-  // 7. Unary signs.
+  // 6. Both sides in parentheses, then the end marker (written with step 7).
+  // 7. Unary signs, dropped or marked in the same copy.
   {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-      if ((c == '+' || c == '-') && !out.empty() && OperatorCode(out.back()) > 2 &&
-          OperatorCode(out.back()) <= 12) {
-        if (c == '-') out += SignChar;
-        continue;
+    const uint8_t* const opCode = OperatorCodeTable();
+    std::string out(text.size() + 5, '\0');
+    size_t n = 0;
+    auto put = [&](char c) {
+      const auto u = static_cast<unsigned char>(n > 0 ? out[n - 1] : '\0');
+      const int before = u >= 194 ? u : opCode[u];
+      if ((c == '+' || c == '-') && n > 0 && before > 2 && before <= 12) {
+        if (c == '-') out[n++] = SignChar;
+        return;
       }
-      out += c;
-    }
+      out[n++] = c;
+    };
+    const size_t eq = static_cast<size_t>(equalAt);
+    put('(');
+    for (size_t i = 0; i < eq; ++i) put(text[i]);
+    put(')');
+    put('=');
+    put('(');
+    for (size_t i = eq + 1; i < text.size(); ++i) put(text[i]);
+    put(')');
+    put(EndMark);
+    out.resize(n);
     text.swap(out);
   }
 
-  // 8. String checks.
-  {
+  // 8. String checks: none can fail without a string or a string variable.
+  if (std::any_of(text.begin(), text.end(), [](char c) { return c == '$' || c == '\''; })) {
     const size_t eqPos = text.find(")=(");
     const std::string right = eqPos == std::string::npos ? std::string() : text.substr(eqPos + 3);
     const bool leftIsString = Contains(text, "$)=(");
@@ -400,12 +417,17 @@ void TranslateNumber(std::string& text, int& pos) {
   pos = end - 1;
 
   int marker = 0;
-  const std::string upTok = UpperAscii(token);
+  auto endsWith = [&token](const char* upper) {
+    if (token.size() < 3) return false;
+    for (size_t k = 0; k < 3; ++k)
+      if (UpperChar(token[token.size() - 3 + k]) != upper[k]) return false;
+    return true;
+  };
   const bool complex = Workspace.CurrentProblem && Workspace.CurrentProblem->Model.ComplexMode;
-  if (complex && token.size() > 3 && upTok.size() >= 3 && upTok.compare(upTok.size() - 3, 3, "DEG") == 0) {
+  if (complex && token.size() > 3 && endsWith("DEG")) {
     token.resize(token.size() - 3);
     marker = cwDegreesMark;
-  } else if (upTok.size() >= 3 && upTok.compare(upTok.size() - 3, 3, "RAD") == 0) {
+  } else if (endsWith("RAD")) {
     token.resize(token.size() - 3);
     marker = cwRadiansMark;
   }
@@ -424,6 +446,7 @@ void TranslateNumber(std::string& text, int& pos) {
       token.resize(open);
     }
     for (char& c : token) {
+      if (c >= '0' && c <= '9') continue;  // digits are always number characters
       if (c == 'e') c = 'E';
       if (Settings.NumberSyntaxChars.find(c) == std::string::npos) {
         SetMessageParam(1, std::string(1, c));
@@ -515,7 +538,8 @@ bool TranslateRoutineNameBuiltin(TNameContext& ctx) {
 }  // namespace
 
 void TranslateName(std::string& text, int& pos) {
-  const std::string& delims = TokenDelimiterSet();
+  const bool* const delimiter = TokenDelimiterTable();
+  auto isDelim = [delimiter](char c) { return delimiter[static_cast<unsigned char>(c)]; };
   const int start = pos;
   Compilation.TranslateNamePos = pos;
   int i = pos;
@@ -551,15 +575,14 @@ void TranslateName(std::string& text, int& pos) {
       }
       if (rc != 0 || Run.ErrorCode != 0) return;
       i = p + 1;
-      if (i < static_cast<int>(text.size()) &&
-          delims.find(text[static_cast<size_t>(i)]) == std::string::npos) {
+      if (i < static_cast<int>(text.size()) && !isDelim(text[static_cast<size_t>(i)])) {
         Run.PendingHelpContext = 4;
         Run.ErrorCode = msgBadSubscript;
         return;
       }
       break;
     }
-    if (delims.find(c) != std::string::npos) break;
+    if (isDelim(c)) break;
     ++i;
   }
   if (hasSymbol) MarkEquationVolatile(Workspace.CurrentEquation);
@@ -568,7 +591,8 @@ void TranslateName(std::string& text, int& pos) {
   ctx.Text = &text;
   ctx.Pos = start;
   ctx.Name = text.substr(static_cast<size_t>(start), static_cast<size_t>(i - start));
-  ctx.UpperName = UpperAscii(ctx.Name.substr(0, MaxNameLength));
+  ctx.UpperName.assign(ctx.Name, 0, MaxNameLength);
+  for (char& c : ctx.UpperName) c = UpperChar(c);
   ctx.Delimiter = i < static_cast<int>(text.size()) ? text[static_cast<size_t>(i)] : '\0';
   pos = i - 1;
 
@@ -619,14 +643,19 @@ void TranslateToPostfix(std::string& textIn) {
   std::string text;
   text.swap(textIn);
   const std::string& numberChars = NumberCharSet();
+  const uint8_t* const opCode = OperatorCodeTable();
+  auto operatorCode = [opCode](char c) -> int {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 194 ? u : opCode[u];
+  };
   // The operator stack; its bottom is a blank of code 0.
   std::vector<char> stack;
   stack.reserve(OperatorStackLimit + 1);
   stack.push_back(' ');
-  auto stackCode = [](char c) -> int {
+  auto stackCode = [&operatorCode](char c) -> int {
     const auto u = static_cast<unsigned char>(c);
     if (u >= 196) return u;
-    return OperatorCode(c);
+    return operatorCode(c);
   };
   auto emit = [](int code) {
     if (code == opEndOfText || code == opCloseParen || code == opOpenParen || code == opColon ||
@@ -653,7 +682,7 @@ void TranslateToPostfix(std::string& textIn) {
       break;
     }
     const char c = text[static_cast<size_t>(pos)];
-    const int code = OperatorCode(c);
+    const int code = operatorCode(c);
     if (code == 0) {
       if (numberChars.find(c) != std::string::npos) {
         TranslateNumber(text, pos);
@@ -671,7 +700,7 @@ void TranslateToPostfix(std::string& textIn) {
     }
     if (code == opEndOfText || (code >= opComma && code <= opPower) ||
         (code >= 198 && code <= 207) || code >= 209) {
-      const int p = pos > 0 ? OperatorCode(text[static_cast<size_t>(pos - 1)]) : 0;
+      const int p = pos > 0 ? operatorCode(text[static_cast<size_t>(pos - 1)]) : 0;
       if (p > 4 && (code <= 11 || p == 12)) {
         Error3();
         break;

@@ -41,15 +41,27 @@ bool IsSweptFunction(int32_t w) {
 
 Extended RadiansPerAngle() { return Settings.UnitSystem.AngleUnit == 1 ? 1.0L : RadiansPerDegree; }
 
-int32_t Add(Extended value, int32_t a, Extended da, int32_t b, Extended db, int32_t variable) {
-  const bool active = variable != 0 || (a >= 0 && Tape().Nodes[a].Active) ||
-                      (b >= 0 && Tape().Nodes[b].Active);
-  Tape().Nodes.push_back(TSweepNode{value, da, db, a, b, variable, active});
-  return static_cast<int32_t>(Tape().Nodes.size()) - 1;
-}
+// The nodes of the sweep under way. The tape is sized before the forward run
+// for the most nodes the code can make (one per word, and one more for a
+// divisor carried to the equal sign), so recording a node is a plain store.
+// A constant of the code makes no node: an operand below -1 stands for
+// constant -2 - k, which carries no derivative.
+struct TRecorder {
+  TSweepNode* Nodes;
+  const Extended* Constants;
+  int32_t Count = 0;
+  static int32_t Constant(int32_t k) { return -2 - k; }
+  bool Active(int32_t k) const { return k >= 0 && Nodes[k].Active; }
+  Extended Value(int32_t k) const { return k >= 0 ? Nodes[k].Value : Constants[-2 - k]; }
+  int32_t Add(Extended value, int32_t a, Extended da, int32_t b, Extended db, int32_t variable) {
+    const bool active = variable != 0 || Active(a) || Active(b);
+    Nodes[Count] = TSweepNode{value, da, db, a < 0 ? -1 : a, b < 0 ? -1 : b, variable, active};
+    return Count++;
+  }
+};
 
 // The forward run; false when the sweep cannot serve this code.
-bool Record(TProblemRec* p, TEquationRec* e, int32_t& result) {
+bool Record(TProblemRec* p, TEquationRec* e, TRecorder& tape, int32_t& result) {
   const int32_t* const code = e->Code.data();
   const int32_t count = static_cast<int32_t>(e->Code.size());
   const int32_t constantCount = static_cast<int32_t>(e->Constants.size());
@@ -57,6 +69,7 @@ bool Record(TProblemRec* p, TEquationRec* e, int32_t& result) {
   auto& S = Tape().Stack;
   int32_t constantCursor = 0;
   int32_t divisor = -1;  // the divisor of a division just before the last word
+  bool divided = false;
   bool equalSeen = false;
   for (int32_t i = 0; i < count; ++i) {
     const int32_t w = code[i];
@@ -64,13 +77,13 @@ bool Record(TProblemRec* p, TEquationRec* e, int32_t& result) {
       switch (w) {
         case cwConstant:
           if (constantCursor >= constantCount) return false;
-          S.push_back(Add(e->Constants[constantCursor++], -1, 0, -1, 0, 0));
+          S.push_back(TRecorder::Constant(constantCursor++));
           break;
         case cwVariable: {
           const int32_t v = i + 1 < count ? code[++i] : 0;
           const TVariableRec* var = p->Var(v);
           if (!var || var->IsString) return false;
-          S.push_back(Add(var->Value, -1, 0, -1, 0, v));
+          S.push_back(tape.Add(var->Value, -1, 0, -1, 0, v));
           break;
         }
         case cwDegreesMark:
@@ -82,8 +95,8 @@ bool Record(TProblemRec* p, TEquationRec* e, int32_t& result) {
           else if (w == cwRadiansMark && units < 0.2L) f = 1 / RadiansPerDegree;
           else break;
           const int32_t a = S.back();
-          S.back() = Add(w == cwDegreesMark ? Tape().Nodes[a].Value * RadiansPerDegree
-                                            : Tape().Nodes[a].Value / RadiansPerDegree,
+          S.back() = tape.Add(w == cwDegreesMark ? tape.Value(a) * RadiansPerDegree
+                                            : tape.Value(a) / RadiansPerDegree,
                          a, f, -1, 0, 0);
           break;
         }
@@ -98,13 +111,13 @@ bool Record(TProblemRec* p, TEquationRec* e, int32_t& result) {
     if (w == opNegate) {
       if (S.empty()) return false;
       const int32_t a = S.back();
-      S.back() = Add(-Tape().Nodes[a].Value, a, -1, -1, 0, 0);
+      S.back() = tape.Add(-tape.Value(a), a, -1, -1, 0, 0);
       continue;
     }
     if (IsSweptFunction(w)) {
       if (S.empty() || CodeHandler(w)) return false;  // a handler of its own: not ours
       const int32_t a = S.back();
-      const Extended x = Tape().Nodes[a].Value;
+      const Extended x = tape.Value(a);
       Extended r, d;
       switch (w) {
         case fwExp:
@@ -160,7 +173,7 @@ bool Record(TProblemRec* p, TEquationRec* e, int32_t& result) {
           break;
         }
       }
-      S.back() = Add(r, a, d, -1, 0, 0);
+      S.back() = tape.Add(r, a, d, -1, 0, 0);
       continue;
     }
     if (w < opPlus || w > opPower || w == opNegate) return false;
@@ -169,35 +182,38 @@ bool Record(TProblemRec* p, TEquationRec* e, int32_t& result) {
     const int32_t bx = S.back();
     S.pop_back();
     const int32_t ay = S.back();
-    const Extended X = Tape().Nodes[bx].Value, Y = Tape().Nodes[ay].Value;
+    const Extended X = tape.Value(bx), Y = tape.Value(ay);
     int32_t node;
     switch (w) {
       case opPlus:
-        node = Add(Y + X, ay, 1, bx, 1, 0);
+        node = tape.Add(Y + X, ay, 1, bx, 1, 0);
         break;
       case opMinus:
-        node = Add(Y - X, ay, 1, bx, -1, 0);
+        node = tape.Add(Y - X, ay, 1, bx, -1, 0);
         break;
       case opTimes:
-        node = Add(Y * X, ay, X, bx, Y, 0);
+        node = tape.Add(Y * X, ay, X, bx, Y, 0);
         break;
       case opDivide:
         if (X == 0) return false;
-        node = Add(Y / X, ay, 1 / X, bx, -Y / (X * X), 0);
-        if (i + 1 == count - 1 && enhanced) divisor = bx;
+        node = tape.Add(Y / X, ay, 1 / X, bx, -Y / (X * X), 0);
+        if (i + 1 == count - 1 && enhanced) {
+          divisor = bx;
+          divided = true;
+        }
         break;
       case opPower: {
         Extended r;
         if (Y > 0) {
           r = PowerOfPositive(Y, X);
-          node = Add(r, ay, X * r / Y, bx, Tape().Nodes[bx].Active ? r * std::log(Y) : 0, 0);
-        } else if (Y < 0 && X == std::trunc(X) && !Tape().Nodes[bx].Active) {
+          node = tape.Add(r, ay, X * r / Y, bx, tape.Active(bx) ? r * std::log(Y) : 0, 0);
+        } else if (Y < 0 && X == std::trunc(X) && !tape.Active(bx)) {
           r = std::fabs(X) > 1024 ? std::pow(Y, X) : 1;
           if (std::fabs(X) <= 1024) {
             const long long k = static_cast<long long>(X);
             for (long long j = 0; j < (k > 0 ? k : -k); ++j) r = k > 0 ? r * Y : r / Y;
           }
-          node = Add(r, ay, X * r / Y, bx, 0, 0);
+          node = tape.Add(r, ay, X * r / Y, bx, 0, 0);
         } else {
           return false;  // 0^x and the rest: difference quotients
         }
@@ -206,10 +222,10 @@ bool Record(TProblemRec* p, TEquationRec* e, int32_t& result) {
       default: {  // opEquals
         if (equalSeen) return false;
         equalSeen = true;
-        node = Add(Y - X, ay, 1, bx, -1, 0);
-        if (divisor >= 0) {
-          const Extended D = Tape().Nodes[divisor].Value;
-          node = Add(Tape().Nodes[node].Value * D, node, D, divisor, Tape().Nodes[node].Value, 0);
+        node = tape.Add(Y - X, ay, 1, bx, -1, 0);
+        if (divided) {
+          const Extended D = tape.Value(divisor);
+          node = tape.Add(tape.Value(node) * D, node, D, divisor, tape.Value(node), 0);
         }
         break;
       }
@@ -218,6 +234,7 @@ bool Record(TProblemRec* p, TEquationRec* e, int32_t& result) {
   }
   if (S.size() != 1) return false;
   result = S.back();
+  if (result < 0) result = tape.Add(tape.Value(result), -1, 0, -1, 0, 0);
   return true;
 }
 
@@ -246,8 +263,11 @@ bool SweepDerivatives(TProblemRec* p, TEquationRec* e, TDerivativeRow& row) {
   row.Variables.clear();
   row.Partials.clear();
   if (!p || !e || e->Code.empty() || e->Integrals) return false;
-  Tape().Nodes.clear();
+  const size_t most = e->Code.size() + 1;
+  if (Tape().Nodes.size() < most) Tape().Nodes.resize(most);
   Tape().Stack.clear();
+  if (Tape().Stack.capacity() < most) Tape().Stack.reserve(most);
+  TRecorder tape{Tape().Nodes.data(), e->Constants.data()};
   // Flags raised before stay raised; those of the sweep itself are dropped.
   const int before = std::fetestexcept(FaultFlags);
   fexcept_t saved;
@@ -256,29 +276,32 @@ bool SweepDerivatives(TProblemRec* p, TEquationRec* e, TDerivativeRow& row) {
     std::feclearexcept(FaultFlags);
   }
   int32_t top = -1;
-  bool ok = Record(p, e, top);
+  bool ok = Record(p, e, tape, top);
   if (ok) {
-    const int32_t n = static_cast<int32_t>(Tape().Nodes.size());
-    if (static_cast<int32_t>(Tape().Adjoint.size()) < n) Tape().Adjoint.resize(n);
-    std::fill(Tape().Adjoint.begin(), Tape().Adjoint.begin() + n, 0.0L);
+    const int32_t n = tape.Count;
+    std::vector<Extended>& adjoint = Tape().Adjoint;
+    if (static_cast<int32_t>(adjoint.size()) < n) adjoint.resize(n);
+    std::fill(adjoint.begin(), adjoint.begin() + n, 0.0L);
     const size_t vars = static_cast<size_t>(p->Model.VariableCount) + 1;
     if (Tape().Seen.size() < vars) Tape().Seen.resize(vars, 0);
-    Tape().Adjoint[top] = 1;
-    row.Residual = Tape().Nodes[top].Value;
+    Extended* const adj = adjoint.data();
+    int32_t* const seen = Tape().Seen.data();
+    adj[top] = 1;
+    row.Residual = tape.Value(top);
     for (int32_t k = top; k >= 0; --k) {
-      const TSweepNode& node = Tape().Nodes[k];
-      const Extended adj = Tape().Adjoint[k];
-      if (adj == 0 || !node.Active) continue;
-      if (node.A >= 0) Tape().Adjoint[node.A] += node.DA * adj;
-      if (node.B >= 0) Tape().Adjoint[node.B] += node.DB * adj;
+      const TSweepNode& node = tape.Nodes[k];
+      const Extended a = adj[k];
+      if (a == 0 || !node.Active) continue;
+      if (node.A >= 0) adj[node.A] += node.DA * a;
+      if (node.B >= 0) adj[node.B] += node.DB * a;
       if (node.Variable > 0) {
-        int32_t& at = Tape().Seen[node.Variable];
+        int32_t& at = seen[node.Variable];
         if (at == 0) {
           row.Variables.push_back(node.Variable);
           row.Partials.push_back(0);
           at = static_cast<int32_t>(row.Variables.size());
         }
-        row.Partials[at - 1] += adj;
+        row.Partials[at - 1] += a;
       }
     }
     for (int32_t v : row.Variables) Tape().Seen[v] = 0;
