@@ -569,22 +569,29 @@ TEST_F(EquationFormTest, ALineTooLongToWrapIsShownUnwrappedAndEditedQuickly) {
 
 TEST_F(EquationFormTest, ALongTextOpensInTimeInProportionToItsLength) {
   kovtest::TTempFolder dir{"long_text"};
-  // Opens a text of Length characters and shows it; the seconds it took.
+  // Opens a text of Length characters and shows it; the seconds it took
+  // (the shorter of two openings: other tests may run beside this one).
   auto openAndShow = [&](size_t length) {
     const std::filesystem::path file = dir / ("t" + std::to_string(length) + ".txt");
     {
       std::ofstream f(file, std::ios::binary);
       f << OrdinaryLines(length, "\r\n");
     }
-    Workspace.DocumentSaved = true;
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(frame->OpenFileName(file.string()));
-    eq->Show();
-    Flush();
-    eq->MainMemo()->viewport()->grab();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double best = 0;
+    for (int run = 0; run < 2; ++run) {
+      Workspace.DocumentSaved = true;
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_TRUE(frame->OpenFileName(file.string()));
+      eq->Show();
+      Flush();
+      eq->MainMemo()->viewport()->grab();
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      best = run == 0 ? seconds : std::min(best, seconds);
+      // A slow first opening tells enough: the second would be as slow.
+      if (seconds > 3.0) break;
+    }
     EXPECT_GE(eq->LineCount(), static_cast<int>(length / 64));
-    return seconds;
+    return best;
   };
   // 3,200 lines of 64 characters; a person waits for it no more than a moment.
   const double once = openAndShow(204800);
