@@ -40,26 +40,21 @@
 
 #include "app/BatchSolve.h"
 #include "app/OutsideControl.h"
+#include "app/PaintModule.h"
 #include "app/DocumentFile.h"
 #include "app/UserLibraryFolder.h"
 #include "compiler/LibraryFiles.h"
 #include "core/RunState.h"
 #include "core/WorkspaceState.h"
 #include "core/BinaryIO.h"
+#include "core/Messages.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "macro/MacroBatch.h"
 #include "macro/MacroRunner.h"
-#ifdef KOV_PLOT_PICTURES
-#include "app/ui/BatchPrintOutput.h"
-#include "plot/ui/PlotPictureFile.h"
-#endif
 #include "solver/OutsideCalls.h"
 #include "windows/LatexSettings.h"
 #include "windows/SolutionExport.h"
-#ifdef KOV_PLOT_PICTURES
-#include "windows/ui/LatexPdfBuild.h"
-#endif
 
 namespace {
 
@@ -139,13 +134,9 @@ int RunMacroFile(const char* exe, const char* macro, const std::vector<std::stri
   kov::InstallBatchDiagramInputs();
   // A macro's SAVESOL writes the solution as the Solution window saves it.
   kov::SetSolutionSaver(&kov::SaveSolution);
-#ifdef KOV_PLOT_PICTURES
-  // A macro's SAVEPLOT paints the plot offscreen.
-  kov::InstallPlotPictureServices();
-  // A macro's PRINT writes a PDF file of the equations and the solution.
-  kov::InstallBatchPrintOutput();
-  kov::InstallBatchPrinters();
-#endif
+  // A macro's SAVEPLOT paints the plot offscreen, and its PRINT writes a
+  // PDF file, through the painter module loaded when first needed.
+  kov::InstallPaintingOnDemand();
   // A macro starts on an empty document, as the program does.
   kov::LoadEquationsText(std::string());
   const kov::TMacroBatchResult r = kov::RunMacroBatch(macro);
@@ -167,12 +158,11 @@ int WriteLatexReportFile(const char* document, const std::string& out, bool pdf)
   kov::ReadLatexSettingsFile(kov::LatexSettingsFileName(), s);
   kov::LimitLatexSettingsToWorkspace(s);
   kov::TLatexPictureWriters pictures;
-#ifdef KOV_PLOT_PICTURES
   pictures.Plot = [](int n, const std::string& path, int quality) {
+    const kov::TPaintModuleEntries* painter = kov::PaintModule();
     std::string param;
-    return kov::WritePlotPictureFile(n, path, param, quality) == 0;
+    return painter && painter->WritePlotPicture(n, path, param, quality) == 0;
   };
-#endif
   std::vector<std::string> images;
   kov::Run.ErrorCode = 0;
   if (!kov::WriteWorkspaceLatexReport(s, pictures, images)) {
@@ -181,23 +171,24 @@ int WriteLatexReportFile(const char* document, const std::string& out, bool pdf)
     return 1;
   }
   if (!pdf) return 0;
-#ifdef KOV_PLOT_PICTURES
-  const std::string pdflatex = kov::FindPdfLatex(s.PdfLatexPath);
+  const kov::TPaintModuleEntries* painter = kov::PaintModule();
+  if (!painter) {
+    const std::string why = kov::TextToUtf8(kov::MessageText(kov::Run.ErrorCode));
+    kov::Run.ErrorCode = 0;
+    std::fprintf(stderr, "kovsolve: %s No PDF is built.\n", why.c_str());
+    return 1;
+  }
+  const std::string pdflatex = painter->FindPdfLatex(s.PdfLatexPath);
   if (pdflatex.empty()) {
     std::fprintf(stderr, "kovsolve: pdflatex was not found on the PATH: no PDF is built\n");
     return 1;
   }
-  const kov::TPdfBuildResult built = kov::BuildLatexPdf(pdflatex, s.LatexFileName);
-  if (!built.Ok) {
-    std::fprintf(stderr, "kovsolve: the PDF of %s was not built: %s\n", out.c_str(),
-                 built.Problem.c_str());
+  std::string problem;
+  if (!painter->BuildLatexPdf(pdflatex, s.LatexFileName, problem)) {
+    std::fprintf(stderr, "kovsolve: the PDF of %s was not built: %s\n", out.c_str(), problem.c_str());
     return 1;
   }
   return 0;
-#else
-  std::fprintf(stderr, "kovsolve: this build cannot run pdflatex: no PDF is built\n");
-  return 1;
-#endif
 }
 
 }  // namespace
@@ -298,9 +289,7 @@ int main(int argc, char** argv) {
   r = kov::SolveLoadedWorkspace(check);
   int latexStatus = 0;
   if (latex) {
-#ifdef KOV_PLOT_PICTURES
-    kov::InstallPlotPictureServices();
-#endif
+    kov::InstallPaintingOnDemand();
     latexStatus = WriteLatexReportFile(file, latexOut, pdf);
   }
   // Texts for people are written as UTF-8.

@@ -130,7 +130,8 @@ bool MacroPrint(const std::string& upper, bool log) {
   if (!device || !BeginPrintJob(title, Commands.Print.Printer.Copies, *device)) {
     Program.Printing = false;
     endLog();
-    Run.ErrorCode = msgPrinterException;
+    // The output's own failure (a painter that could not be loaded) says more.
+    if (Run.ErrorCode <= 0) Run.ErrorCode = msgPrinterException;
     return true;
   }
   while (Run.ErrorCode <= 0) {

@@ -13,6 +13,9 @@ std::string Upper(std::string s) {
   return s;
 }
 
+// What a link starts with, upper-cased.
+const std::string kLinkStarts[] = {"\\\\KOV_", "HTTP://", "HTTPS://", "FTP://", "MAILTO:", "WWW.", "FILE:"};
+
 bool StartsWithNoCase(const std::string& s, const char* prefix) {
   const std::string p = prefix;
   return s.size() >= p.size() && Upper(s.substr(0, p.size())) == Upper(p);
@@ -97,6 +100,15 @@ TLinkDecision DecideLink(const std::string& u, const TLinkSituation& s) {
   return d;
 }
 
+bool HoldsLinkStart(const std::string& text, int first, int end) {
+  first = std::max(first, 0);
+  end = std::min(end, static_cast<int>(text.size()));
+  if (first >= end) return false;
+  const std::string up = Upper(text.substr(first, end - first));
+  return std::any_of(std::begin(kLinkStarts), std::end(kLinkStarts),
+                     [&](const std::string& s) { return up.find(s) != std::string::npos; });
+}
+
 std::string LinkAt(const std::string& text, int p, int& first, int& end) {
   first = end = p;
   const int n = static_cast<int>(text.size());
@@ -110,12 +122,9 @@ std::string LinkAt(const std::string& text, int p, int& first, int& end) {
   int b = p;
   while (b < n && isLinkChar(text[b])) ++b;
   if (a >= b) return {};
-  std::string word = text.substr(a, b - a);
-  static const char* const kStarts[] = {"\\\\KOV_", "http://", "https://", "ftp://",
-                                        "mailto:", "www.", "file:"};
-  const std::string up = Upper(word);
-  for (const char* s : kStarts) {
-    const size_t k = up.find(Upper(s));
+  const std::string up = Upper(text.substr(a, b - a));
+  for (const std::string& s : kLinkStarts) {
+    const size_t k = up.find(s);
     if (k == std::string::npos) continue;
     // The link starts at its prefix; trailing punctuation is not part of it.
     int e = b;

@@ -52,5 +52,8 @@ bool IsRunnableFileName(const std::string& name);
 // [first, end): the program's own links and addresses (http, https, ftp,
 // mailto, www., file:). Empty when there is none.
 std::string LinkAt(const std::string& text, int p, int& first, int& end);
+// True when characters [First, End) of Text hold the start of a link (a
+// quick test before LinkAt is asked position by position).
+bool HoldsLinkStart(const std::string& text, int first, int end);
 
 }  // namespace kov

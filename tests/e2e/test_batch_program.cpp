@@ -16,14 +16,39 @@ using kovtest::RunCommand;
 using kovtest::RunKovsolve;
 using kovtest::TTempFolder;
 
-TEST(BatchProgram, LoadsNoWindowsLibrary) {
+TEST(BatchProgram, LoadsNoQtLibrary) {
   TTempFolder folder("batch_program_ldd");
   const kovtest::TToolRun r = RunCommand("ldd " + std::string(KOVSOLVE_PATH), folder);
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  // A library of these families drags dozens more into every start. (The
-  // bus library may still come with Qt Gui itself, which paints the pictures.)
-  for (const char* library : {"Qt6Widgets", "Qt6Multimedia", "Qt6Network", "Qt6PrintSupport", "Qt6OpenGL"})
+  // Each of these drags dozens more into every start; the painter that
+  // needs them is loaded only by a run that paints.
+  for (const char* library : {"Qt6", "dbus", "Widgets", "Multimedia", "Network", "PrintSupport", "OpenGL"})
     EXPECT_EQ(r.out.find(library), std::string::npos) << library << "\n" << r.out;
+}
+
+// A kovsolve without its painter module still solves, and a picture it
+// cannot paint is an error that names the module, never a crash.
+TEST(BatchProgram, WithoutItsPainterASavedPlotIsAnErrorNamingIt) {
+  TTempFolder folder("batch_program_no_painter");
+  const std::filesystem::path alone = folder / "kovsolve";
+  std::error_code ec;
+  std::filesystem::create_hard_link(KOVSOLVE_PATH, alone, ec);
+  if (ec) std::filesystem::copy_file(KOVSOLVE_PATH, alone);
+  {
+    std::ofstream m(folder / "p.emf");
+    m << "UNITS K KPA MASS KJ\nPROPPLOT STEAM TS 2 101.325 1000 1 0.1\nSAVEPLOT 1 'p.png'\n";
+  }
+  {
+    std::ofstream t(folder / "x.txt");
+    t << "x = 1\n";
+  }
+  const kovtest::TToolRun solved = RunCommand(alone.string() + " " + folder.Dir() + "x.txt", folder);
+  EXPECT_EQ(solved.exitCode, 0) << solved.err;
+  EXPECT_NE(solved.out.find("x=1"), std::string::npos) << solved.out;
+  const kovtest::TToolRun r = RunCommand(alone.string() + " --macro " + folder.Dir() + "p.emf", folder);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("Could not load library file " + folder.Dir() + "kovpaint.so"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(folder / "p.png"));
 }
 
 // The width and height a PNG file's header gives; 0 x 0 when it is no PNG.

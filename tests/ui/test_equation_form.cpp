@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -512,18 +514,92 @@ TEST_F(EquationFormTest, PrintedPagesFollowTheLineCount) {
   EXPECT_FALSE(Program.Printing);
 }
 
+// Length characters of lines 64 characters long, line break included, as
+// long texts are written: a statement with a comment, a string and units on
+// each.
+std::string OrdinaryLines(size_t length, const std::string& lineBreak) {
+  std::string text;
+  text.reserve(length);
+  for (int i = 0; text.size() < length; ++i) {
+    std::string line = "x_" + std::to_string(i) + " = 1.5*" + std::to_string(i) + " + 2 {a comment} \"text\" [m]";
+    line.resize(64 - lineBreak.size(), ' ');
+    line += lineBreak;
+    text += line.substr(0, length - text.size());
+  }
+  return text;
+}
+
 TEST_F(EquationFormTest, APasteBeyondTheTextLimitIsRefused) {
   // 655,355 characters and a paste of 10 would pass 655,360.
-  const std::string big(TEquationForm::MaxEquationTextLength - 5, 'x');
+  const std::string big = OrdinaryLines(TEquationForm::MaxEquationTextLength - 5, "\n");
   eq->SetText(big);
+  const size_t shown = big.size();
+  ASSERT_EQ(eq->Text().size(), shown);
   eq->SetSelection(0, 0);
   QApplication::clipboard()->setText(QStringLiteral("abcdefghij"));
   eq->MainMemo()->paste();
-  EXPECT_EQ(eq->Text().size(), big.size());
+  EXPECT_EQ(eq->Text().size(), shown);
   // Five characters still fit.
   QApplication::clipboard()->setText(QStringLiteral("abcde"));
   eq->MainMemo()->paste();
-  EXPECT_EQ(eq->Text().size(), big.size() + 5);
+  EXPECT_EQ(eq->Text().size(), shown + 5);
+}
+
+TEST_F(EquationFormTest, ALineTooLongToWrapIsShownUnwrappedAndEditedQuickly) {
+  Settings.Preferences.WordWrap = 1;
+  eq->SetFontInfo();
+  eq->Show();
+  Flush();
+  // One token as long as the text may be: each edit lays it out again.
+  const std::string token(TEquationForm::MaxEquationTextLength - 5, 'x');
+  const auto start = std::chrono::steady_clock::now();
+  eq->SetText(token);
+  eq->SetSelection(1000, 0);
+  Type("y");
+  Flush();
+  eq->MainMemo()->viewport()->grab();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 3.0);
+  EXPECT_EQ(eq->Text().size(), token.size() + 1);
+  EXPECT_EQ(eq->MainMemo()->lineWrapMode(), QPlainTextEdit::NoWrap);
+  // Ordinary lines wrap as the preference says.
+  eq->SetText(OrdinaryLines(6400, "\n"));
+  EXPECT_EQ(eq->MainMemo()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+}
+
+TEST_F(EquationFormTest, ALongTextOpensInTimeInProportionToItsLength) {
+  kovtest::TTempFolder dir{"long_text"};
+  // Opens a text of Length characters and shows it; the seconds it took
+  // (the shorter of two openings: other tests may run beside this one).
+  auto openAndShow = [&](size_t length) {
+    const std::filesystem::path file = dir / ("t" + std::to_string(length) + ".txt");
+    {
+      std::ofstream f(file, std::ios::binary);
+      f << OrdinaryLines(length, "\r\n");
+    }
+    double best = 0;
+    for (int run = 0; run < 2; ++run) {
+      Workspace.DocumentSaved = true;
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_TRUE(frame->OpenFileName(file.string()));
+      eq->Show();
+      Flush();
+      eq->MainMemo()->viewport()->grab();
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      best = run == 0 ? seconds : std::min(best, seconds);
+      // A slow first opening tells enough: the second would be as slow.
+      if (seconds > 3.0) break;
+    }
+    EXPECT_GE(eq->LineCount(), static_cast<int>(length / 64));
+    return best;
+  };
+  // 3,200 lines of 64 characters; a person waits for it no more than a moment.
+  const double once = openAndShow(204800);
+  ASSERT_LT(once, 3.0);
+  // Twice the text takes about twice the time (four times, were each line
+  // to cost in proportion to the text).
+  const double twice = openAndShow(409600);
+  EXPECT_LT(twice, 3 * std::max(once, 0.05)) << once << " s, then " << twice << " s";
 }
 
 TEST_F(EquationFormTest, VariableInfoFindsTheModuleAndTheFunctionAtTheCaret) {

@@ -83,8 +83,14 @@ void TCompiling::keyPressEvent(QKeyEvent* event) {
 
 void TCompiling::Update(int line) {
   if (Program.HideMode) return;
-  Run.LastProgressTime = UI().TickCount();
-  LineL->setText(QString::number(line));
+  const uint32_t now = UI().TickCount();
+  // The shown notice follows the lines a few times a second: painting it
+  // after every statement of a long text would cost more than the compile.
+  if (!isVisible() || now - labelTime_ >= 50u) {
+    LineL->setText(QString::number(line));
+    labelTime_ = now;
+  }
+  Run.LastProgressTime = now;
   QCoreApplication::processEvents();
   if (Run.ErrorCode <= 0 && stopAsked_) Run.StopRequested = true;
   stopAsked_ = false;

@@ -41,6 +41,7 @@ class TCompiling : public QWidget {
 
  private:
   bool stopAsked_ = false;
+  uint32_t labelTime_ = 0;  // when the line shown last changed
 };
 
 // The instance made at start-up.

@@ -100,6 +100,21 @@ void ApplyCommentStyle(QTextCharFormat& f, int style) {
   }
 }
 
+// The length of the longest line of Text (in characters).
+template <typename Text>
+int LongestLine(const Text& text) {
+  int longest = 0, length = 0;
+  for (const auto c : text) {
+    if (c == '\n' || c == '\r' || c == QChar::ParagraphSeparator) {
+      longest = std::max(longest, length);
+      length = 0;
+    } else {
+      ++length;
+    }
+  }
+  return std::max(longest, length);
+}
+
 // The format a colour range gets while typing and on paper.
 QTextCharFormat RangeFormat(int kind) {
   QTextCharFormat f;
@@ -299,6 +314,9 @@ void TOwnerDrawMemo::wheelEvent(QWheelEvent* e) {
 void TOwnerDrawMemo::ShowCompileCursor(bool busy) {
   if (busy == compileCursor_) return;
   compileCursor_ = busy;
+  // The compile colours the comments one by one and lets the notice take
+  // its events after every statement: the pane is painted once, after it.
+  setUpdatesEnabled(!busy);
   if (busy) {
     ownCursor_ = viewport()->cursor().shape();
     viewport()->setCursor(Qt::WaitCursor);
@@ -474,8 +492,11 @@ void TOwnerDrawMemo::insertFromMimeData(const QMimeData* source) {
     return;
   }
   form_->SaveUndoSnapshot();
+  // A long line pasted is unwrapped before the document lays it out.
+  const QString pasted = source->text();
+  form_->FitWrapToLines(c.block().length() - 1 + LongestLine(pasted), false);
   // Pasted text comes in plain: the colouring is the editor's own.
-  textCursor().insertText(source->text());
+  textCursor().insertText(pasted);
 }
 
 // ---- Splitter -------------------------------------------------------------------
@@ -560,6 +581,12 @@ TEquationForm::TEquationForm(QMdiArea* area) : TGForm(area) {
   } else {
     layout->addWidget(memo_);
   }
+  // Colouring comments, marking brackets and highlighting change only the
+  // styles of the document; only a change of its characters is an edit.
+  // Telling them apart here keeps each style change from converting the
+  // whole text again (a compile colours every comment of a long text).
+  connect(memo_->document(), &QTextDocument::contentsChange, this,
+          [this](int position, int removed, int added) { NoteContentsChange(position, removed, added); });
   connect(memo_, &QPlainTextEdit::textChanged, this, &TEquationForm::TextEdited);
   RegisterWindow(this, wsEquations);
   SetEquationEditor(this);
@@ -653,16 +680,33 @@ void TEquationForm::SetPaneSelection(TOwnerDrawMemo* pane, int start, int length
 
 // ---- Editor settings ------------------------------------------------------------
 
+void TEquationForm::ApplyWrapMode() {
+  // A text with a very long line is shown unwrapped whatever the
+  // preference, so that editing it stays quick.
+  const bool wrap = Settings.Preferences.WordWrap != 0 && !longLine_;
+  for (TOwnerDrawMemo* pane : {memo_, upperMemo_}) {
+    if (!pane) continue;
+    const QPlainTextEdit::LineWrapMode mode = wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap;
+    if (pane->lineWrapMode() != mode) pane->setLineWrapMode(mode);
+    pane->setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+  }
+}
+
+void TEquationForm::FitWrapToLines(int longest, bool mayWrap) {
+  const bool longLine = longest > LongestWrappedLine;
+  if (longLine == longLine_ || (!longLine && !mayWrap)) return;
+  longLine_ = longLine;
+  ApplyWrapMode();
+}
+
 void TEquationForm::SetFontInfo() {
   if (Workspace.LoadingLibrary) return;
-  const bool wrap = Settings.Preferences.WordWrap != 0;
+  ApplyWrapMode();
   QFont font(QString::fromStdString(EquationFontFace(Settings.Preferences.ScreenFont)));
   font.setPointSize(EquationFontPoints(Settings.Preferences.ScreenFontSize));
   font.setStyleHint(QFont::SansSerif);
   for (TOwnerDrawMemo* pane : {memo_, upperMemo_}) {
     if (!pane) continue;
-    pane->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-    pane->setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     // The text keeps its colours and styles; only the face and size change.
     if (pane->font() != font) pane->setFont(font);
     pane->Gutter()->update();
@@ -691,12 +735,36 @@ void TEquationForm::ApplyTabStops() {
   if (upperMemo_) upperMemo_->viewport()->update();
 }
 
+void TEquationForm::NoteContentsChange(int position, int removed, int added) {
+  if (textTouched_) return;
+  if (removed != added) {
+    textTouched_ = true;
+    return;
+  }
+  // A change of styles replaces the range with the same characters.
+  const QTextDocument* doc = memo_->document();
+  const int end = std::min(position + added, doc->characterCount() - 1);
+  const std::string& text = lines_.Text();
+  if (position < 0 || end > static_cast<int>(text.size())) {
+    textTouched_ = true;
+    return;
+  }
+  for (int i = position; i < end && !textTouched_; ++i) {
+    const QChar c = doc->characterAt(i);
+    const char16_t u = c == QChar::ParagraphSeparator ? u'\n' : c.unicode();
+    textTouched_ = QChar::isSurrogate(u) || UnicodeToEngineChar(u) != text[static_cast<size_t>(i)];
+  }
+}
+
 void TEquationForm::TextEdited() {
+  if (!textTouched_) return;
+  textTouched_ = false;
   const std::string text = ToEngineText(memo_->toPlainText());
   // A change of styles only (colouring, bracket marks) is no edit.
   if (text == lines_.Text()) return;
   const bool lengthChanged = text.size() != lines_.Text().size();
   lines_.SetText(text);
+  FitWrapToLines(LongestLine(text), true);
   if (!settingText_) {
     ChangeNoted = false;
     Workspace.DocumentSaved = false;
@@ -718,6 +786,8 @@ void TEquationForm::EquationsChanged() {
 }
 
 void TEquationForm::SetText(const std::string& text) {
+  // Unwrapped before the document lays the long line out.
+  FitWrapToLines(LongestLine(text), false);
   settingText_ = true;
   memo_->setPlainText(FromEngineText(text));
   settingText_ = false;
@@ -764,12 +834,15 @@ void TEquationForm::ColorText(int first, int last, int kind) {
   const int from = std::clamp(first - 1, 0, size);
   const int to = std::clamp(last + 1, from, size);
   QTextCursor c(memo_->document());
+  // One change of the document, which lays the line out once.
+  c.beginEditBlock();
   c.setPosition(from);
   c.setPosition(to, QTextCursor::KeepAnchor);
-  QTextCharFormat black;
-  black.setForeground(Qt::black);
-  c.mergeCharFormat(black);
-  c.mergeCharFormat(RangeFormat(kind));
+  QTextCharFormat f;
+  f.setForeground(Qt::black);
+  f.merge(RangeFormat(kind));
+  c.mergeCharFormat(f);
+  c.endEditBlock();
 }
 
 void TEquationForm::ClearTextStyle(int first, int last) {
@@ -881,6 +954,7 @@ void TEquationForm::RestoreSnapshot(const TEditorSnapshot& s) {
   // The restored text is an edit of the document like any other.
   TOwnerDrawMemo* pane = ActiveMemo();
   pane->setUpdatesEnabled(false);
+  FitWrapToLines(LongestLine(s.Text), false);
   memo_->setPlainText(FromEngineText(s.Text));
   ApplyRuns(s.Runs);
   SetPaneSelection(pane, s.SelStart, s.SelLength);

@@ -49,7 +49,7 @@ class TOwnerDrawMemo : public QPlainTextEdit {
   int TopLine() const;
   void SetTopLine(int visualLine);
   // The hourglass over the pane while the compile notice shows, else the
-  // pane's own cursor.
+  // pane's own cursor; the pane is not painted while it shows.
   void ShowCompileCursor(bool busy);
 
  protected:
@@ -88,6 +88,10 @@ class TEquationForm : public TGForm, public TEquationEditor {
   explicit TEquationForm(QMdiArea* area = FrameClientArea());
   // The longest text the editor takes.
   static constexpr int MaxEquationTextLength = 655360;
+  // A text with a line longer than this is laid out unwrapped: wrapping a
+  // line of hundreds of thousands of characters (a single token, whose rows
+  // each look for a word boundary to its end) takes seconds per edit.
+  static constexpr int LongestWrappedLine = 4000;
   ~TEquationForm() override;
 
   // The pane the user works in (the Edit menu's target).
@@ -111,6 +115,12 @@ class TEquationForm : public TGForm, public TEquationEditor {
   // ---- Editor settings
   // Applies the editor preferences to both panes: word wrap, font, tab stops.
   void SetFontInfo() override;
+  // Unwraps the panes when Longest (the longest line's length) passes
+  // LongestWrappedLine; with MayWrap, wraps them again as the preference
+  // says when it no longer does.
+  void FitWrapToLines(int longest, bool mayWrap);
+  // True while a line too long to wrap keeps the panes unwrapped.
+  bool LongLineUnwrapped() const { return longLine_; }
   // Forces the next SetFontInfo to set the tab stops again.
   void ForgetAppliedTabs() { tabs_.Applied = {}; }
   const std::array<int, 15>& EditorTabs() const { return tabs_.Tabs; }
@@ -223,9 +233,12 @@ class TEquationForm : public TGForm, public TEquationEditor {
   friend class TOwnerDrawMemo;
   friend class TEquationSplitter;
   void TextEdited();
+  // Follows the document's changes: TextTouched when its characters changed.
+  void NoteContentsChange(int position, int removed, int added);
   void MarkBrackets(TOwnerDrawMemo* pane);
   void SetPaneSelection(TOwnerDrawMemo* pane, int start, int length);
   void ApplyTabStops();
+  void ApplyWrapMode();
   void ApplyRuns(const std::vector<TStyleRun>& runs);
   void RestoreSnapshot(const TEditorSnapshot& s);
   TOwnerDrawMemo* memo_ = nullptr;
@@ -240,6 +253,9 @@ class TEquationForm : public TGForm, public TEquationEditor {
   // The engine's copy of the text with its line index.
   THeadlessEditor lines_;
   bool settingText_ = false;
+  // The document's characters changed since the engine's copy was taken.
+  bool textTouched_ = false;
+  bool longLine_ = false;
   TUndoRing ring_{8};
 };
 

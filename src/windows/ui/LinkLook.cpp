@@ -35,6 +35,10 @@ void TLinkLookHighlighter::MarkLinks(const QString& text) {
     }
     int b = a;
     while (b < n && inRun(line[b])) ++b;
+    if (!HoldsLinkStart(line, a, b)) {
+      a = b;
+      continue;
+    }
     for (int p = a; b - a <= LongestRun && p < b; ++p) {
       int first = 0, end = 0;
       if (LinkAt(line, p, first, end).empty()) continue;
