@@ -33,6 +33,14 @@ const char* const KindCaptions[] = {"", "Parametric Table", "Lookup Table", "Arr
 
 }  // namespace
 
+TTickLabelRow XTickLabelRow(const TPlotSettingsRec& s, int slot, const TMarkupMetrics& metrics) {
+  const size_t i = static_cast<size_t>(slot);
+  const TMarkupFont font{s.AxisFont[i], std::abs(static_cast<int>(s.AxisSize[i])), s.AxisStyle[i], 0};
+  const int h = metrics.Height(font, "TEST");
+  const int u = XLabelSpacing(h, s.MajorTickSize, 1);
+  return {slot == AxisTop ? 2 * u / 7 : 8 * u / 7, h};
+}
+
 std::string FixedVarName(const std::string& Name) {
   if (!Settings.Preferences.Subscripts) return Name;
   std::string text = Name;
@@ -186,19 +194,9 @@ std::string UnitsOf(const TCurveBuildRequest& q, const TPlotCurveRec& c, int axi
   return {};
 }
 
-// Where an X axis's tick labels lie: the lower axis's end Depth below the
-// frame, the upper axis's Depth above it; Height is their line height.
-struct TTickLabelRow {
-  int Depth = 0;
-  int Height = 0;
-};
 const TMarkupMetrics& MeasureOf(const TCurveBuildRequest& q) { return q.Metrics ? *q.Metrics : PlotTextMeasure(); }
 TTickLabelRow XTickLabelRow(const TCurveBuildRequest& q, const TPlotSettingsRec& s, int slot) {
-  const size_t i = static_cast<size_t>(slot);
-  const TMarkupFont font{s.AxisFont[i], std::abs(static_cast<int>(s.AxisSize[i])), s.AxisStyle[i], 0};
-  const int h = MeasureOf(q).Height(font, "TEST");
-  const int u = XLabelSpacing(h, s.MajorTickSize, 1);
-  return {slot == AxisTop ? 2 * u / 7 : 8 * u / 7, h};
+  return kov::XTickLabelRow(s, slot, MeasureOf(q));
 }
 
 // Pixel width of an axis number written in the curve's Y format in the

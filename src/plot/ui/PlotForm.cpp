@@ -810,7 +810,11 @@ void InstallPlotWindow() {
   d.PlotsReplaced = [] {
     if (TPlotForm* w = PlotWindow()) w->RebuildTabs(false);
   };
-  d.TabStripHeight = QTabBar().sizeHint().height();
+  // The strip always holds the plot's own tab; an empty tab bar measures no
+  // height, and the plots made for the window would start under the strip.
+  QTabBar strip;
+  strip.addTab(QStringLiteral("Plot 1"));
+  d.TabStripHeight = strip.sizeHint().height();
 }
 
 }  // namespace kov
