@@ -920,6 +920,16 @@ void AddLineLabel(TPlotRec& Plot, int UnitKind, int16_t Color, const TPlotCurveR
                                                       3.14159265359L))
                      : static_cast<int16_t>(-90);
     px -= size / 2;
+    // The label reads along its line from the anchor: where it would run out
+    // of the frame (over the axis numbers) it moves back along the line.
+    const Extended a = angle * 3.14159265359L / 180, along = std::cos(a), up = std::sin(a);
+    const int length = PlotTextMeasure().Width({1, size, 0, Color}, text);
+    Extended back = 0;
+    if (along > 1E-9L) back = std::max(back, (px + length * along - (r.Right - 2)) / along);
+    if (up > 1E-9L) back = std::max(back, ((r.Top + 2) - (py - length * up)) / up);
+    if (up < -1E-9L) back = std::max(back, ((py - length * up) - (r.Bottom - 2)) / -up);
+    px -= static_cast<int>(std::lround(static_cast<double>(back * along)));
+    py += static_cast<int>(std::lround(static_cast<double>(back * up)));
     left = px;
     top = py;
   }

@@ -210,6 +210,22 @@ TEST_F(PropertyPlotTest, LineLabelsFollowTheirLines) {
   ASSERT_EQ(p.TextItems.size(), 2u);
   EXPECT_EQ(p.TextItems[1].Angle, 45);
   EXPECT_EQ(p.TextItems[1].Text, " 0.4 ");
+  // The same line anchored near the right edge of the frame: the label,
+  // reading up the line, is moved back along it so that it ends inside the
+  // frame (x = 600) rather than over the right axis's numbers.
+  {
+    TPlotRec q;
+    q.Settings.PlotRect = p.Settings.PlotRect;
+    TPropAnchor edge = slope;
+    edge.X1 = 9.9;
+    edge.X2 = 9.9 + 0.8;
+    AddLineLabel(q, 7, 0, c, edge, 12345.6, false);
+    ASSERT_EQ(q.TextItems.size(), 1u);
+    const TPlotTextRec& t = q.TextItems[0];
+    const double length = PlotTextMeasure().Width({1, 9, 0, 0}, t.Text);
+    EXPECT_GT(length, 40);
+    EXPECT_LE(t.TextRect.Left + length * std::sqrt(0.5), 600 + 1);
+  }
   TPropAnchor outside = up;
   outside.X1 = 11;
   AddLineLabel(p, 2, 0, c, outside, 1, false);
