@@ -451,6 +451,15 @@ bool NewPlotLine(TPlotRec& Plot, TCurveBuildRequest& q, TCurveBuildResult& out) 
     t.TextRect.Left = Clamp16(std::max(left, 5));
     t.TextRect.Top = Clamp16((r.Top + r.Bottom) / 2 - TitleExtent(q, t).Height / 2);
     t.HomeRect = t.TextRect;
+    // The right axis's numbers and title stand where a new plot's tool bar
+    // does: the tool bar moves right of the title, the window widens with it.
+    if (t.AxisTitleMark == 3) {
+      const int clear = t.TextRect.Left + TitleExtent(q, t).Width + lineHeight / 2;
+      if (s.ToolBarLeft < clear) {
+        s.WindowWidth = Clamp16(s.WindowWidth + clear - s.ToolBarLeft);
+        s.ToolBarLeft = Clamp16(clear);
+      }
+    }
   }
   return true;
 }
