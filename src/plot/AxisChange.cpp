@@ -507,9 +507,11 @@ void MapAxisText(const TPlotSettingsRec& S, std::vector<TPlotTextRec>& texts, in
         b.Right == 999 || b.Bottom == 999 ? DrawnTextExtent(t, PlotTextMeasure()) : TTextExtent{};
     if (m.N == AxisX) {
       const int width = b.Right == 999 ? drawn.Width : b.Right - b.Left;
+      // A legend entry's line sample stands left of its text, and inside too.
+      const int leftMost = r.Left + (t.LegendCurve >= 1 && t.Orientation == 0 ? LegendSampleWidth + 2 : 0);
       int left = m.Map(b.Left);
-      if (left < r.Left) left = r.Left;
-      else if (left + width > r.Right) left = std::max<int>(r.Left, r.Right - width);
+      if (left < leftMost) left = leftMost;
+      else if (left + width > r.Right) left = std::max<int>(leftMost, r.Right - width);
       b.Left = Clamp16(left);
       if (b.Right != 999) b.Right = Clamp16(left + width);
     } else {

@@ -431,11 +431,16 @@ std::vector<TProjectedPrimitive> ProjectScene(const std::vector<TScenePrimitive>
 
 TLegend3D Legend3DLayout(const TSurfaceGrid& g, const TView3DState& view, double d) {
   TLegend3D lay;
+  // The heights grow with the scale like the widths and the numbers' font:
+  // the labels keep their bands, a line each.
+  const auto down = [d](int screen) { return RoundInt(screen * d); };
   lay.BoxWidth = RoundInt(70 * d);
+  lay.BoxTop = down(100);
+  lay.BoxBottom = down(300);
   for (int n = 10; n >= 0; --n) {
     TLegend3DBand band;
-    band.Top = 100 + RoundInt(200.0 * n / 12);
-    band.Height = RoundInt(200.0 / 12);
+    band.Top = down(100 + RoundInt(200.0 * n / 12));
+    band.Height = down(RoundInt(200.0 / 12));
     band.Width = RoundInt(20 * d);
     if (view.ColorMode == scmGrey) {
       int a = n == 0 ? 0 : (n - 1) * 254 / 10 + 1;
@@ -460,7 +465,7 @@ TLegend3D Legend3DLayout(const TSurfaceGrid& g, const TView3DState& view, double
   // Each value from the ends rather than by adding tenths, so that a range
   // through zero shows 0 and not a rounding remainder.
   for (int i = 0; i <= 10; ++i)
-    lay.Labels.push_back({RoundInt(10 * d) + RoundInt(20 * d), 100 + RoundInt(200.0 * (10 - i) / 12 + 2),
+    lay.Labels.push_back({RoundInt(10 * d) + RoundInt(20 * d), down(100 + RoundInt(200.0 * (10 - i) / 12 + 2)),
                           (g.ZHigh + (g.ZLow - g.ZHigh) * i / 10) / m});
   return lay;
 }

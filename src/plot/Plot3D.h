@@ -190,8 +190,11 @@ struct TLegend3DLabel {
   int X = 0, Y = 0;
   double Value = 0;
 };
+// Its screen layout (drawing scale 1) enlarged as a whole at a larger scale:
+// a picture shows the legend as the window does, only bigger.
 struct TLegend3D {
-  int BoxWidth = 0;                    // white box (0, 100) .. (BoxWidth, 300)
+  int BoxWidth = 0;                    // white box (0, BoxTop) .. (BoxWidth, BoxBottom)
+  int BoxTop = 100, BoxBottom = 300;
   std::vector<TLegend3DBand> Bands;    // n = 10 down to 0
   std::vector<TLegend3DLabel> Labels;  // i = 0 .. 10
 };

@@ -33,6 +33,14 @@ const char* const KindCaptions[] = {"", "Parametric Table", "Lookup Table", "Arr
 
 }  // namespace
 
+TTickLabelRow XTickLabelRow(const TPlotSettingsRec& s, int slot, const TMarkupMetrics& metrics) {
+  const size_t i = static_cast<size_t>(slot);
+  const TMarkupFont font{s.AxisFont[i], std::abs(static_cast<int>(s.AxisSize[i])), s.AxisStyle[i], 0};
+  const int h = metrics.Height(font, "TEST");
+  const int u = XLabelSpacing(h, s.MajorTickSize, 1);
+  return {slot == AxisTop ? 2 * u / 7 : 8 * u / 7, h};
+}
+
 std::string FixedVarName(const std::string& Name) {
   if (!Settings.Preferences.Subscripts) return Name;
   std::string text = Name;
@@ -186,19 +194,9 @@ std::string UnitsOf(const TCurveBuildRequest& q, const TPlotCurveRec& c, int axi
   return {};
 }
 
-// Where an X axis's tick labels lie: the lower axis's end Depth below the
-// frame, the upper axis's Depth above it; Height is their line height.
-struct TTickLabelRow {
-  int Depth = 0;
-  int Height = 0;
-};
 const TMarkupMetrics& MeasureOf(const TCurveBuildRequest& q) { return q.Metrics ? *q.Metrics : PlotTextMeasure(); }
 TTickLabelRow XTickLabelRow(const TCurveBuildRequest& q, const TPlotSettingsRec& s, int slot) {
-  const size_t i = static_cast<size_t>(slot);
-  const TMarkupFont font{s.AxisFont[i], std::abs(static_cast<int>(s.AxisSize[i])), s.AxisStyle[i], 0};
-  const int h = MeasureOf(q).Height(font, "TEST");
-  const int u = XLabelSpacing(h, s.MajorTickSize, 1);
-  return {slot == AxisTop ? 2 * u / 7 : 8 * u / 7, h};
+  return kov::XTickLabelRow(s, slot, MeasureOf(q));
 }
 
 // Pixel width of an axis number written in the curve's Y format in the
@@ -453,6 +451,15 @@ bool NewPlotLine(TPlotRec& Plot, TCurveBuildRequest& q, TCurveBuildResult& out) 
     t.TextRect.Left = Clamp16(std::max(left, 5));
     t.TextRect.Top = Clamp16((r.Top + r.Bottom) / 2 - TitleExtent(q, t).Height / 2);
     t.HomeRect = t.TextRect;
+    // The right axis's numbers and title stand where a new plot's tool bar
+    // does: the tool bar moves right of the title, the window widens with it.
+    if (t.AxisTitleMark == 3) {
+      const int clear = t.TextRect.Left + TitleExtent(q, t).Width + lineHeight / 2;
+      if (s.ToolBarLeft < clear) {
+        s.WindowWidth = Clamp16(s.WindowWidth + clear - s.ToolBarLeft);
+        s.ToolBarLeft = Clamp16(clear);
+      }
+    }
   }
   return true;
 }

@@ -63,6 +63,15 @@ struct TCurveBuildResult {
 // needs. False after a message (ErrorCode 82 when a column is missing).
 bool NewPlotLine(TPlotRec& Plot, TCurveBuildRequest& Request, TCurveBuildResult& Result);
 
+// Where an X axis's tick labels lie, as the drawing places them: the lower
+// axis's end Depth below the frame, the upper axis's Depth above it; Height
+// is their line height.
+struct TTickLabelRow {
+  int Depth = 0;
+  int Height = 0;
+};
+TTickLabelRow XTickLabelRow(const TPlotSettingsRec& s, int slot, const TMarkupMetrics& metrics);
+
 // The axis-title form of a name: its display form when formatted names are
 // on (a Greek first letter in a "\s" run, "_@" a line break); else as is.
 std::string FixedVarName(const std::string& Name);

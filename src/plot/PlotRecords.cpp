@@ -175,7 +175,8 @@ void TextHeadFields(Io& io, T& t) {
   io.Byte(t.Selected);
   io.Byte(t.Reserved121);
   io.Byte(t.ChunkFollows);
-  Bytes(io, t.Reserved123, 0, 3);
+  io.Byte(t.AsWritten);
+  Bytes(io, t.Reserved124, 0, 2);
   io.Byte(t.ShowVarName);
   io.Byte(t.ShowVarUnits);
   io.Byte(t.AutoUpdateValue);

@@ -170,7 +170,8 @@ struct TPlotTextRec {
   uint8_t Selected = 0;                  // 120
   uint8_t Reserved121 = 0;               // 121
   uint8_t ChunkFollows = 0;              // 122: stored pieces 2 and 3
-  std::array<uint8_t, 4> Reserved123{};  // 123
+  uint8_t AsWritten = 0;                 // 123: 1 drawn as it stands, no codes read (a fluid's name)
+  std::array<uint8_t, 3> Reserved124{};  // 124
   uint8_t ShowVarName = 1;               // 127
   uint8_t ShowVarUnits = 1;              // 128
   uint8_t AutoUpdateValue = 0;           // 129

@@ -21,6 +21,7 @@ TMarkupItem MarkupItemOf(const TPlotTextRec& item) {
   mi.Orientation = item.Orientation;
   mi.Angle = item.Angle;
   mi.VerticalExtent = item.VerticalExtent;
+  mi.AsWritten = item.AsWritten != 0;
   return mi;
 }
 

@@ -11,6 +11,10 @@
 
 namespace kov {
 
+// The length of a legend entry's line sample, drawn left of its text, in
+// pixels at drawing scale 1.
+constexpr int LegendSampleWidth = 30;
+
 TMarkupItem MarkupItemOf(const TPlotTextRec& item);
 // The options of a drawing at DrawScale: the preferences' subscripts, the
 // list separator and the screen's measures.

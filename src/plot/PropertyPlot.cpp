@@ -14,6 +14,9 @@
 #include "core/WorkspaceState.h"
 #include "properties/Fluid.h"
 #include "plot/PlotAutoScale.h"
+#include "plot/PlotCurveGeometry.h"
+#include "plot/PlotScales.h"
+#include "plot/PlotTextMeasure.h"
 #include "properties/FluidFactory.h"
 
 namespace kov {
@@ -122,8 +125,9 @@ std::string WithoutBrackets(std::string S) {
   return S;
 }
 
-void AddText(TPlotRec& Plot, const std::string& Text, uint8_t Orientation, int16_t Font, int16_t Size, int16_t Style,
-             int16_t Color, uint8_t Opaque, int Left, int Top, int16_t TitleMark = 0, int16_t Angle = 0) {
+TPlotTextRec& AddText(TPlotRec& Plot, const std::string& Text, uint8_t Orientation, int16_t Font, int16_t Size,
+                      int16_t Style, int16_t Color, uint8_t Opaque, int Left, int Top, int16_t TitleMark = 0,
+                      int16_t Angle = 0) {
   TPlotTextRec& t = NewText(Plot.TextItems, &Plot.Settings.PlotRect, Text, Orientation, 0, Font, Size, Style, Color,
                             Opaque);
   t.TextRect.Left = Clamp16(Left);
@@ -133,6 +137,43 @@ void AddText(TPlotRec& Plot, const std::string& Text, uint8_t Orientation, int16
   t.HomeRect = t.TextRect;
   t.AxisTitleMark = TitleMark;
   t.Angle = Angle;
+  return t;
+}
+
+// Room between an axis title and the axis numbers beside it.
+constexpr int TitleGap = 8;
+
+// The labels of the major ticks of axis A as the drawing writes them (an
+// exponent label with its "x10" spelled out, which is at least as wide as
+// the drawn one); none while the axis has no range yet.
+std::vector<std::string> MajorTickLabels(const TPlotCurveRec& C, int A) {
+  std::vector<std::string> labels;
+  if (!(C.ScaleMax[A] > C.ScaleMin[A])) return labels;
+  TAxisScale scale = CurveScale(C, A);
+  for (const TTick& t : AxisTicks(scale, {0, 1000}, 200)) {
+    if (!t.Major) continue;
+    TScientificLabel sci;
+    labels.push_back(SplitScientificLabel(t.Text, sci) ? sci.Mantissa + (sci.Times ? "x" : "") + "10" + sci.Exponent
+                                                       : PlainLabelText(t.Text));
+  }
+  return labels;
+}
+
+// The pixel width of an axis number in the numbers' font of axis Slot, as
+// the window measures it.
+int MeasureNumber(const TPlotRec& Plot, int Slot, const TPropPlotRequest& R, const std::string& Number) {
+  const int16_t font = Plot.Settings.AxisFont[static_cast<size_t>(Slot)];
+  const int16_t size = Settings.Preferences.PlotTextSettings[static_cast<size_t>(12 + Slot)];
+  return R.MeasureText ? R.MeasureText(Number, font, size) : TextWidth(Number);
+}
+
+// The widest number the y axis of the first curve shows beside axis Slot.
+int WidestYNumber(const TPlotRec& Plot, int Slot, const TPropPlotRequest& R) {
+  int widest = 0;
+  if (Plot.Settings.Curves.empty()) return 0;
+  for (const std::string& label : MajorTickLabels(Plot.Settings.Curves.front(), AxisY))
+    widest = std::max(widest, MeasureNumber(Plot, Slot, R, label));
+  return widest;
 }
 
 // The title of axis A for a plot whose first curve has line Code.
@@ -173,27 +214,52 @@ void AddAxisTitles(TPlotRec& Plot, bool Mollier, const TPropPlotRequest& R) {
     AddText(Plot, text, 0, 1, size, StyleBold, 0, 0, (r.Left + r.Right + 1) / 2 - TextWidth(text) / 2,
             r.Bottom + size + 15, 1);
   }
-  // y title, left of the widest number the y axis is likely to show
+  // y title, left of the widest number the y axis shows
   {
     const std::string text = PropAxisTitle(first.TableKind, 2, Mollier);
     const int16_t size = static_cast<int16_t>(p[12 + AxisLeft] + 3);
-    std::string number;
+    int widest = WidestYNumber(Plot, AxisLeft, R);
     if (!first.YValues.empty()) {
       const bool fixed = first.LabelFormat[AxisY] == LabelFixed;
-      number = FormatNumberPlain(first.YValues.back(),
-                                 MakeFormat(fixed ? fkFixed : fkExponential, first.LabelDigits[AxisY]));
+      widest = std::max(widest, MeasureNumber(Plot, AxisLeft, R,
+                                              FormatNumberPlain(first.YValues.back(),
+                                                                MakeFormat(fixed ? fkFixed : fkExponential,
+                                                                           first.LabelDigits[AxisY]))));
     }
-    const int16_t font = Plot.Settings.AxisFont[AxisLeft], numberSize = p[12 + AxisLeft];
-    const int width = R.MeasureText ? R.MeasureText(number, font, numberSize) : TextWidth(number);
-    const int left = std::max(5, r.Left - width - 20);
-    AddText(Plot, text, 1, 1, size, StyleBold, 0, 0, left, (r.Top + r.Bottom) / 2 - TextWidth(text) / 2, 2);
+    TPlotTextRec& title = AddText(Plot, text, 1, 1, size, StyleBold, 0, 0, 0,
+                                  (r.Top + r.Bottom) / 2 - TextWidth(text) / 2, 2);
+    // The title's own breadth (its line height, as it reads upward) and a
+    // gap keep it clear of the numbers, which end at the frame.
+    const int left = r.Left - widest - TitleGap - DrawnTextExtent(title, PlotTextMeasure()).Width;
+    title.TextRect.Left = Clamp16(std::max(5, left));
+    title.HomeRect = title.TextRect;
   }
+}
+
+// The curves after the first share the y scale on the right axis, which
+// repeats the y numbers right of the frame, where a new plot's tool bar
+// stands: the tool bar moves clear of them and the window widens with it.
+void ToolBarClearOfRightNumbers(TPlotRec& Plot, const TPropPlotRequest& R) {
+  TPlotSettingsRec& s = Plot.Settings;
+  const bool rightNumbers = std::any_of(s.Curves.begin(), s.Curves.end(), [](const TPlotCurveRec& c) {
+    return c.YSide == 2 && c.LabelFormat[AxisY] != LabelHidden;
+  });
+  if (!rightNumbers) return;
+  const int left = s.PlotRect.Right + 3 + WidestYNumber(Plot, AxisRight, R) + TitleGap;
+  if (s.ToolBarLeft >= left) return;
+  s.WindowWidth = Clamp16(s.WindowWidth + left - s.ToolBarLeft);
+  s.ToolBarLeft = Clamp16(left);
 }
 
 void AddPlotTitle(TPlotRec& Plot, int PlotKind, const std::string& Substance) {
   const TSmallRect& r = Plot.Settings.PlotRect;
-  AddText(Plot, Substance, 0, 1, 14, StyleBold, 0, 0, (r.Left + r.Right + 1) / 2 - TextWidth(Substance) / 2,
-          r.Top - 20);
+  // A fluid's name is shown as it is spelled: its underscore is no subscript.
+  TPlotTextRec& title =
+      AddText(Plot, Substance, 0, 1, 14, StyleBold, 0, 0, (r.Left + r.Right + 1) / 2 - TextWidth(Substance) / 2, 0);
+  title.AsWritten = 1;
+  // Its whole height above the frame, clear of the frame's line.
+  title.TextRect.Top = Clamp16(r.Top - DrawnTextExtent(title, PlotTextMeasure()).Height - TitleGap / 2);
+  title.HomeRect = title.TextRect;
   static const char* const prefixes[7] = {"T-s: ", "T-v: ", "P-v: ", "P-h: ", "", "h-s: ", "T-h: "};
   const std::string name =
       PlotKind == PropPlotPsychrometric ? std::string("Psychrometric Plot") : prefixes[PlotKind] + Substance;
@@ -677,6 +743,7 @@ bool TPropPlotBuilder::Make() {
   }
   Labels();
   AddPlotTitle(*plot_, kind_, entry->Name);
+  ToolBarClearOfRightNumbers(*plot_, R_);
 
   Workspace.DocumentSaved = false;
   Out_.Made = true;
@@ -853,6 +920,16 @@ void AddLineLabel(TPlotRec& Plot, int UnitKind, int16_t Color, const TPlotCurveR
                                                       3.14159265359L))
                      : static_cast<int16_t>(-90);
     px -= size / 2;
+    // The label reads along its line from the anchor: where it would run out
+    // of the frame (over the axis numbers) it moves back along the line.
+    const Extended a = angle * 3.14159265359L / 180, along = std::cos(a), up = std::sin(a);
+    const int length = PlotTextMeasure().Width({1, size, 0, Color}, text);
+    Extended back = 0;
+    if (along > 1E-9L) back = std::max(back, (px + length * along - (r.Right - 2)) / along);
+    if (up > 1E-9L) back = std::max(back, ((r.Top + 2) - (py - length * up)) / up);
+    if (up < -1E-9L) back = std::max(back, ((py - length * up) - (r.Bottom - 2)) / -up);
+    px -= static_cast<int>(std::lround(static_cast<double>(back * along)));
+    py += static_cast<int>(std::lround(static_cast<double>(back * up)));
     left = px;
     top = py;
   }

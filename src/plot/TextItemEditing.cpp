@@ -222,6 +222,8 @@ int AddNewTextItem(std::vector<TPlotTextRec>& texts, const TSmallRect* plotRect,
 bool StoreTextItem(TPlotTextRec& item, const TTextItemChoice& c) {
   if (!c.Several) {
     if (c.Kind == 0) {
+      // A text the user changed reads its codes again.
+      if (c.Text.substr(0, 255) != item.Text) item.AsWritten = 0;
       item.Text = c.Text.substr(0, 255);
       item.VariableIndex = 0;
     } else if (c.Kind == 2) {

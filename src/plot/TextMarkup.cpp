@@ -294,7 +294,7 @@ TMarkupLayout LayoutTextMarkup(const TMarkupItem& item, const TMarkupOptions& op
   const int c = text.empty() ? 0 : metrics.Width(item.Font, text);
   const int e = text.empty() ? 0 : metrics.Height(item.Font, text);
   out.LineHeight = e;
-  const std::vector<std::string> lines = MarkupLines(text);
+  const std::vector<std::string> lines = item.AsWritten ? std::vector<std::string>{text} : MarkupLines(text);
   const int breaks = static_cast<int>(lines.size()) - 1;
   TIntRect& r = out.Rect;
 
@@ -303,7 +303,7 @@ TMarkupLayout LayoutTextMarkup(const TMarkupItem& item, const TMarkupOptions& op
   if (item.Orientation == 1) {
     int w = 0;
     for (const std::string& line : lines) {
-      const std::string plain = StripMarkupCodes(line);
+      const std::string plain = item.AsWritten ? line : StripMarkupCodes(line);
       if (!plain.empty()) w = std::max(w, metrics.Width(item.Font, plain));
     }
     int extent;
@@ -343,7 +343,7 @@ TMarkupLayout LayoutTextMarkup(const TMarkupItem& item, const TMarkupOptions& op
   }
 
   const bool coded = text.find('_') != std::string::npos || text.find('\\') != std::string::npos;
-  if (!coded || !options.DisplaySubscripts) {
+  if (!coded || !options.DisplaySubscripts || item.AsWritten) {
     out.Plain = true;
     if (!text.empty()) out.Pieces.push_back({0, 0, text, item.Font});
     return out;

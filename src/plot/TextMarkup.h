@@ -51,6 +51,7 @@ struct TMarkupItem {
   uint8_t Orientation = 0;  // 0 horizontal, 1 vertical reading upward, 2 rotated by Angle
   int Angle = 0;            // degrees, counter-clockwise
   int16_t VerticalExtent = 0;
+  bool AsWritten = false;  // drawn as it stands: no code is read
 };
 
 struct TMarkupOptions {

@@ -17,6 +17,7 @@
 #include "plot/Plot3D.h"
 #include "plot/PlotCurves.h"
 #include "plot/PlotModel.h"
+#include "plot/PlotTextMeasure.h"
 #include "plot/XYZExtraction.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
@@ -103,8 +104,10 @@ TPlotTextRec& AddLabel(TPlotRec& Plot, const std::string& Text, uint8_t Orientat
 // the room between the Y title and the widest Y number.
 void AxisTitles(TPlotRec& Plot, const TPlotCurveRec& C, const std::string& X, const std::string& Y, int Gap) {
   const TSmallRect r = Plot.Settings.PlotRect;
+  // Below the row of the axis numbers, as the drawing places them.
+  const int labelsEnd = XTickLabelRow(Plot.Settings, AxisBottom, PlotTextMeasure()).Depth + 2;
   AddLabel(Plot, X, 0, (r.Left + r.Right + 1) / 2 - NameDisplayWidth(X) / 2,
-           r.Bottom + Program.ScreenLineHeight * 6 / 5, StyleBold, 0)
+           r.Bottom + std::max(Program.ScreenLineHeight * 6 / 5, labelsEnd), StyleBold, 0)
       .AxisTitleMark = 1;
   const TDisplayFormat f = AxisFormat(C.LabelFormat[AxisY], C.LabelDigits[AxisY]);
   int w = 0;
@@ -132,14 +135,40 @@ int AxisPixel(Extended v, Extended Lo, Extended Hi, bool Log, int P0, int P1) {
   return P0 + static_cast<int>(std::nearbyint(static_cast<double>(f * (P1 - P0))));
 }
 
+// A level's label stands at the point of its line nearest the line's middle
+// whose label lies wholly inside the plot area, clear of the frame by a few
+// pixels: a label on the frame would touch the axis numbers beside it ("2"
+// next to "-1" reads "-12"). A line that runs only along the frame gets its
+// label pushed inside.
 void LabelContourLine(TPlotRec& Plot, const TPlotCurveRec& C, Extended Level) {
   const int n = C.PointTotal();
   if (n < 1) return;
-  const size_t k = static_cast<size_t>(std::max(n / 2 - 1, 0));
+  const std::string text = Auto(Level, 3);
+  const TLabelFont f = PlotFont();
+  const TMarkupFont font{f.Font, static_cast<int16_t>(f.Size - 1), 0, 0};
+  const int width = PlotTextMeasure().Width(font, text), height = PlotTextMeasure().Height(font, text);
   const TSmallRect r = Plot.Settings.PlotRect;
-  const int x = AxisPixel(C.XValues[k], C.ScaleMin[AxisX], C.ScaleMax[AxisX], C.LogScale[AxisX] == 1, r.Left, r.Right);
-  const int y = AxisPixel(C.YValues[k], C.ScaleMin[AxisY], C.ScaleMax[AxisY], C.LogScale[AxisY] == 1, r.Bottom, r.Top);
-  AddLabel(Plot, Auto(Level, 3), 0, x, y - (PlotFont().Size / 2 + 1), 0, 1, -1);
+  constexpr int Margin = 4;
+  const int leftMost = r.Left + Margin, rightMost = std::max<int>(leftMost, r.Right - Margin - width);
+  const int topMost = r.Top + Margin, bottomMost = std::max<int>(topMost, r.Bottom - Margin - height);
+  auto corner = [&](size_t k) {
+    const int x = AxisPixel(C.XValues[k], C.ScaleMin[AxisX], C.ScaleMax[AxisX], C.LogScale[AxisX] == 1, r.Left, r.Right);
+    const int y = AxisPixel(C.YValues[k], C.ScaleMin[AxisY], C.ScaleMax[AxisY], C.LogScale[AxisY] == 1, r.Bottom, r.Top);
+    return TIntPoint{x, y - (f.Size / 2 + 1)};
+  };
+  auto inside = [&](TIntPoint p) { return p.X >= leftMost && p.X <= rightMost && p.Y >= topMost && p.Y <= bottomMost; };
+  const int middle = std::max(n / 2 - 1, 0);
+  std::optional<TIntPoint> found;
+  for (int d = 0; d < n && !found; ++d)
+    for (int k : {middle + d, middle - d})
+      if (k >= 0 && k < n && inside(corner(static_cast<size_t>(k)))) {
+        found = corner(static_cast<size_t>(k));
+        break;
+      }
+  TIntPoint at = found.value_or(corner(static_cast<size_t>(middle)));
+  at.X = std::clamp(at.X, leftMost, rightMost);
+  at.Y = std::clamp(at.Y, topMost, bottomMost);
+  AddLabel(Plot, text, 0, at.X, at.Y, 0, 1, -1);
 }
 
 }  // namespace

@@ -68,7 +68,8 @@ TEST(MacroPlotPictures, ALogarithmicAxisKeepsTheLegendOnThePlot) {
   for (const kov::TPlotTextRec& t : plot.TextItems) {
     if (t.LegendCurve != 1) continue;
     ++legends;
-    EXPECT_GE(t.TextRect.Left, frame.Left);
+    // Its line sample, 30 pixels long, is drawn left of its text: inside too.
+    EXPECT_GE(t.TextRect.Left, frame.Left + 30);
     EXPECT_LT(t.TextRect.Left, frame.Right);
     EXPECT_GE(t.TextRect.Top, frame.Top);
     EXPECT_LT(t.TextRect.Top, frame.Bottom);
@@ -154,6 +155,43 @@ TEST(MacroPlotPictures, PrintPutsTablesAndPlotsIntoTheBatchPdf) {
   for (const char* cell : {"3007", "6007", "9007", "12007"})
     EXPECT_EQ(count(equationsAndTable, cell), 1u) << cell << "\n" << equationsAndTable;
   EXPECT_EQ(count(equationsAndTable, "Y = 3*X + 7"), 1u) << equationsAndTable;
+}
+
+// The exported T-s diagram of Steam_IAPWS, read from its SVG: the rotated
+// axis title lies wholly left of the axis numbers beside it (its ink ends
+// at most a quarter of its font size below its base line, which runs
+// upward); the plot's title is the fluid's name in one piece, without a
+// subscript; the white ground of a value label turned along its line starts
+// at its first character, not at the blank that pads it.
+TEST(MacroPlotPictures, TheTsDiagramsTextsKeepClearOfEachOther) {
+  TTempFolder folder("macro_ts_picture");
+  std::string err;
+  ASSERT_EQ(RunBatch(folder, "PROPPLOT STEAM_IAPWS TS 3 100 1000 10000 1 0.1 DOQLINES\nSAVEPLOT 1 'ts.svg'\n", err), 0)
+      << err;
+  const std::string svg = ReadFile(folder.Dir() + "ts.svg");
+  std::smatch m;
+  const std::string number = "([-0-9.]+)";
+  ASSERT_TRUE(std::regex_search(svg, m,
+                                std::regex("transform=\"matrix\\(0,-1,1,0," + number + "," + number +
+                                           "\\)\"[^>]*>\\s*<text[^>]* y=\"" + number + "\"[^>]*font-size=\"" +
+                                           number + "\"[^>]*>T \\[")))
+      << svg.substr(0, 2000);
+  const double titleRight = std::stod(m[1]) + std::stod(m[3]) + std::stod(m[4]) / 4;
+  double numbersLeft = 1e9;
+  const std::regex label("<text[^>]* x=\"" + number + "\"[^>]*>\\s*([0-9]+)</text>");
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), label); it != std::sregex_iterator(); ++it)
+    numbersLeft = std::min(numbersLeft, std::stod((*it)[1]));
+  EXPECT_LT(titleRight, numbersLeft);
+  EXPECT_NE(svg.find(">Steam_IAPWS</text>"), std::string::npos);
+  const std::regex ground("<g fill=\"#ffffff\"[^>]*transform=\"matrix\\(" + number + "," + number +
+                          ",[^>]*>\\s*<rect x=\"" + number + "\"");
+  int turned = 0;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), ground); it != std::sregex_iterator(); ++it) {
+    if (std::stod((*it)[2]) == 0) continue;
+    ++turned;
+    EXPECT_GT(std::stod((*it)[3]), 0) << (*it)[0];
+  }
+  EXPECT_EQ(turned, 1);
 }
 
 }  // namespace

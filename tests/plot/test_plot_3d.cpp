@@ -283,6 +283,15 @@ TEST(Plot3D, LegendBandsAndLabels) {
   EXPECT_EQ(lay.Bands[0].Color, MakeRGB(229, 229, 229));  // 9 x 254 div 10 + 1
   EXPECT_EQ(lay.Bands[0].Width, 40);
   EXPECT_EQ(lay.Labels[0].X, 60);
+  // In a picture at twice the screen's scale the legend is the screen's
+  // legend enlarged: the bands and their numbers twice as low and as tall
+  // (the numbers' font is twice as big), so the numbers keep a band each.
+  EXPECT_EQ(lay.Bands[0].Top, 2 * (100 + 167));
+  EXPECT_EQ(lay.Bands[0].Height, 2 * 17);
+  EXPECT_EQ(lay.Labels[0].Y, 2 * 269);
+  EXPECT_EQ(lay.Labels[10].Y, 2 * 102);
+  EXPECT_EQ(lay.BoxTop, 200);
+  EXPECT_EQ(lay.BoxBottom, 600);
 }
 
 // nx = ny = 2 over x 0..4, y 10..20, z 100..200, colour 0..50; node (i, j)

@@ -9,6 +9,7 @@
 #include "core/Settings.h"
 #include "core/UserInterface.h"
 #include "plot/PlotCurves.h"
+#include "plot/PlotTextMeasure.h"
 #include "plot/PlotModel.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
@@ -249,6 +250,9 @@ TEST_F(PlotCurveBuilderTest, OverlaysOnTheRightAxisGetOneTitle) {
   const TPlotTextRec& right = p.TextItems[2];
   EXPECT_EQ(right.AxisTitleMark, 3);
   EXPECT_GT(right.TextRect.Left, p.Settings.PlotRect.Right);
+  // The tool bar stands right of the right axis's title (and so of its
+  // numbers), not over them.
+  EXPECT_GT(p.Settings.ToolBarLeft, right.TextRect.Left + DrawnTextExtent(right, *q.Metrics).Width);
   EXPECT_EQ(p.Settings.AxisColor[AxisRight], PalRed);
   EXPECT_EQ(p.Settings.Curves[1].FrameNumber, 2);
   q.HasY2 = true;

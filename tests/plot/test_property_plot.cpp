@@ -9,7 +9,9 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "plot/PlotModel.h"
+#include "plot/PlotTextMeasure.h"
 #include "plot/PropertyPlot.h"
+#include "plot/TextMarkup.h"
 
 namespace kov {
 namespace {
@@ -208,6 +210,22 @@ TEST_F(PropertyPlotTest, LineLabelsFollowTheirLines) {
   ASSERT_EQ(p.TextItems.size(), 2u);
   EXPECT_EQ(p.TextItems[1].Angle, 45);
   EXPECT_EQ(p.TextItems[1].Text, " 0.4 ");
+  // The same line anchored near the right edge of the frame: the label,
+  // reading up the line, is moved back along it so that it ends inside the
+  // frame (x = 600) rather than over the right axis's numbers.
+  {
+    TPlotRec q;
+    q.Settings.PlotRect = p.Settings.PlotRect;
+    TPropAnchor edge = slope;
+    edge.X1 = 9.9;
+    edge.X2 = 9.9 + 0.8;
+    AddLineLabel(q, 7, 0, c, edge, 12345.6, false);
+    ASSERT_EQ(q.TextItems.size(), 1u);
+    const TPlotTextRec& t = q.TextItems[0];
+    const double length = PlotTextMeasure().Width({1, 9, 0, 0}, t.Text);
+    EXPECT_GT(length, 40);
+    EXPECT_LE(t.TextRect.Left + length * std::sqrt(0.5), 600 + 1);
+  }
   TPropAnchor outside = up;
   outside.X1 = 11;
   AddLineLabel(p, 2, 0, c, outside, 1, false);
@@ -323,15 +341,45 @@ TEST_F(PropertyPlotTest, R134aPhDome) {
   const double decades = std::log10(static_cast<double>(c.ScaleMax[AxisY] / c.ScaleMin[AxisY]));
   EXPECT_NEAR(decades, std::round(decades), 1e-9);
   EXPECT_EQ(p.PlotName, "P-h: R134a");
-  // The y title stands left of the y axis numbers, as wide as the window
-  // measures the first curve's last y value.
+  // The y title stands left of the y axis numbers, measured as the window
+  // measures them (30 pixels each here), which end at the frame.
   EXPECT_FALSE(measured.empty());
   const auto title = std::find_if(p.TextItems.begin(), p.TextItems.end(),
                                   [](const TPlotTextRec& t) { return t.AxisTitleMark == 2; });
   ASSERT_NE(title, p.TextItems.end());
   EXPECT_EQ(title->Text, "P [kPa]");
   EXPECT_EQ(title->Orientation, 1);
-  EXPECT_EQ(title->TextRect.Left, p.Settings.PlotRect.Left - 30 - 20);
+  EXPECT_LT(title->TextRect.Left + DrawnTextExtent(*title, PlotTextMeasure()).Width, p.Settings.PlotRect.Left - 30);
+}
+
+// The title of a T-s diagram of Steam_IAPWS: the fluid's name as it is
+// spelled (no subscript from its underscore), wholly above the frame; the
+// rotated T title wholly left of the widest axis number (the lines reach
+// 900 K, so the axis is numbered up to "1000": 4 characters of 8 pixels,
+// which end at the frame's left edge); the tool bar right of the same
+// numbers repeated on the right axis.
+TEST_F(PropertyPlotTest, TitlesStandClearOfTheFrameAndTheAxisNumbers) {
+  TPropPlotRequest r = Request(SteamIAPWS, PropPlotTS, {"100", "1000", "10000"}, {"0.1"}, true);
+  r.MeasureText = [](const std::string& Text, int16_t, int16_t) { return 8 * static_cast<int>(Text.size()); };
+  TPlotRec& p = MadePlot(r);
+  const TSmallRect frame = p.Settings.PlotRect;
+  const auto title = std::find_if(p.TextItems.begin(), p.TextItems.end(),
+                                  [](const TPlotTextRec& t) { return t.Text == "Steam_IAPWS"; });
+  ASSERT_NE(title, p.TextItems.end());
+  const TEstimatedTextMetrics metrics;
+  const TMarkupLayout l = LayoutTextMarkup(MarkupItemOf(*title), PlotMarkupOptions(1, 0), metrics);
+  ASSERT_EQ(l.Pieces.size(), 1u);
+  EXPECT_EQ(l.Pieces[0].Text, "Steam_IAPWS");
+  EXPECT_EQ(l.Pieces[0].Font.Size, 14);
+  EXPECT_LT(title->TextRect.Top + DrawnTextExtent(*title, metrics).Height, frame.Top);
+
+  const auto yTitle = std::find_if(p.TextItems.begin(), p.TextItems.end(),
+                                   [](const TPlotTextRec& t) { return t.AxisTitleMark == 2; });
+  ASSERT_NE(yTitle, p.TextItems.end());
+  EXPECT_EQ(yTitle->Text, "T [K]");
+  ASSERT_GE(p.Settings.Curves.front().ScaleMax[AxisY], 1000);
+  EXPECT_LT(yTitle->TextRect.Left + DrawnTextExtent(*yTitle, metrics).Width, frame.Left - 4 * 8);
+  EXPECT_GT(p.Settings.ToolBarLeft, frame.Right + 4 * 8);
 }
 
 // The psychrometric chart: the saturation line at 20 C and 101.325 kPa has

@@ -17,6 +17,7 @@
 #include "core/WorkspaceState.h"
 #include "plot/Plot3D.h"
 #include "plot/PlotModel.h"
+#include "plot/PlotTextMeasure.h"
 #include "plot/XYZSetup.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
@@ -281,6 +282,31 @@ TEST_F(XYZSetupTest, IsometricLinesFollowTheCirclesOfTheirLevels) {
   EXPECT_EQ(p.TextItems[0].AxisTitleMark, 1);
   EXPECT_EQ(p.TextItems[1].Orientation, 1);
   EXPECT_EQ(p.TextItems[1].AxisTitleMark, 2);
+}
+
+// Each level's label lies wholly inside the plot area, clear of the frame
+// (the labels of 1.8 and 2 would sit on the frame at the corners, next to
+// the axis numbers); the X title starts below the row of axis numbers,
+// which are at least one line of their font tall below the frame.
+TEST_F(XYZSetupTest, LevelLabelsAndTheXTitleKeepClearOfFrameAndNumbers) {
+  ParaboloidGrid();
+  ASSERT_TRUE(MakeContourPlot(Opened(TContourType::Isometric)).Made);
+  const TPlotRec& p = *Plots.Plot(1);
+  const TSmallRect frame = p.Settings.PlotRect;
+  const TEstimatedTextMetrics metrics;
+  ASSERT_GT(p.TextItems.size(), 2u);
+  const TMarkupFont numbers{p.Settings.AxisFont[AxisBottom], p.Settings.AxisSize[AxisBottom], 0, 0};
+  EXPECT_EQ(p.TextItems[0].AxisTitleMark, 1);
+  EXPECT_GE(p.TextItems[0].TextRect.Top, frame.Bottom + metrics.Height(numbers, "0.6"));
+  for (size_t k = 2; k < p.TextItems.size(); ++k) {
+    const TPlotTextRec& t = p.TextItems[k];
+    SCOPED_TRACE(t.Text);
+    const TTextExtent e = DrawnTextExtent(t, metrics);
+    EXPECT_GT(t.TextRect.Left, frame.Left);
+    EXPECT_GT(t.TextRect.Top, frame.Top);
+    EXPECT_LT(t.TextRect.Left + e.Width, frame.Right);
+    EXPECT_LT(t.TextRect.Top + e.Height, frame.Bottom);
+  }
 }
 
 // An overlay adds isometric lines after the curves of the plot on show,

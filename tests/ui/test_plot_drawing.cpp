@@ -444,6 +444,47 @@ TEST(PlotTextItems, LegendSampleOpaqueGroundFrameAndHiddenItems) {
   EXPECT_EQ(d.Extent.Bottom, 999);
 }
 
+// A value label of a line (opaque, padded with blanks) is grounded white
+// behind its characters only, upright or turned along its line, so a curve
+// passing its blanks stays visible; a name drawn as it is spelled keeps its
+// underscore.
+TEST(PlotTextItems, AnOpaqueLabelsGroundLiesBehindItsCharactersOnly) {
+  std::vector<TPlotTextRec> items{TextItem(" 100 kPa "), TextItem(" 0.1 m3/kg ", 100, 150),
+                                  TextItem("Steam_IAPWS", 100, 250)};
+  items[0].Opaque = 1;
+  items[1].Opaque = 1;
+  items[1].Orientation = 2;
+  items[1].Angle = 76;
+  items[2].AsWritten = 1;
+  TTextDrawing d;
+  d.Draw(items);
+  QFont f(QStringLiteral("Liberation Sans"));
+  f.setPixelSize(12);
+  const QFontMetrics m(f, &d.Device);
+  const int blank = m.horizontalAdvance(QChar(' '));
+  ASSERT_GT(blank, 1);
+  const TSmallRect& r = items[0].TextRect;
+  int upright = 0, turned = 0;
+  for (const auto& rect : d.Device.Engine.Rects) {
+    if (rect.Brush.color() != QColor(Qt::white) || rect.Brush.style() == Qt::NoBrush) continue;
+    const QPolygonF& q = rect.Points;
+    if (q[0].y() == q[1].y()) {
+      ++upright;
+      // From 2 pixels before the "1" to 2 pixels after the "a".
+      EXPECT_EQ(q.boundingRect().left(), r.Left + blank - 2);
+      EXPECT_EQ(q.boundingRect().right(), r.Right - blank + 2);
+    } else {
+      ++turned;
+      // Along the reading direction: as long as "0.1 m3/kg".
+      EXPECT_NEAR(QLineF(q[0], q[1]).length(), m.horizontalAdvance(QStringLiteral("0.1 m3/kg")), 1.0);
+    }
+  }
+  EXPECT_EQ(upright, 1);
+  EXPECT_EQ(turned, 1);
+  ASSERT_EQ(d.Texts().size(), 3u);
+  EXPECT_EQ(d.Texts()[2].Text, QStringLiteral("Steam_IAPWS"));
+}
+
 TEST(PlotTextItems, PrintedWithoutColourTheTextIsBlack) {
   std::vector<TPlotTextRec> items{TextItem("x_1\\1y\\_")};
   TTextDrawing d;

@@ -242,6 +242,17 @@ TEST_F(PlotWindowTest, APlotWithoutCurvesPaintsNeitherTextsNorObjects) {
   EXPECT_TRUE(device.Engine.Polygons.empty());
 }
 
+// The plots made for the window (by its dialogs and by macros) start below
+// its tab strip, which always holds at least the plot's own tab: a title
+// above the frame is not pushed onto the frame, nor the top axis number cut.
+TEST_F(PlotWindowTest, NewPlotsLeaveRoomForTheTabStrip) {
+  NewPlot();
+  TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  ASSERT_GT(w->TabStripHeight(), 10);
+  EXPECT_EQ(kov::PlotDocumentHooks().TabStripHeight, w->TabStripHeight());
+}
+
 TEST_F(PlotWindowTest, TabSwitchingKeepsEachPlotsWorkingCopy) {
   ASSERT_NE(Table(10, true), nullptr);
   NewPlot().Settings.Curves.push_back(Curve(1, 2, 1, kov::PalBlue, 10));

@@ -86,7 +86,7 @@ QImage Render3DImage(const QSize& size, const TSurfaceGrid& grid, const TView3DS
 void Draw3DLegend(QPainter& painter, const TSurfaceGrid& grid, const TView3DState& view, double d) {
   TLegend3D lay = Legend3DLayout(grid, view, d);
   painter.save();
-  painter.fillRect(QRect(QPoint(0, 100), QPoint(lay.BoxWidth, 300)), Qt::white);
+  painter.fillRect(QRect(QPoint(0, lay.BoxTop), QPoint(lay.BoxWidth, lay.BoxBottom)), Qt::white);
   for (const TLegend3DBand& b : lay.Bands) {
     QColor color = FromRGB(b.Color);
     QPolygon bar;

@@ -810,7 +810,17 @@ void InstallPlotWindow() {
   d.PlotsReplaced = [] {
     if (TPlotForm* w = PlotWindow()) w->RebuildTabs(false);
   };
-  d.TabStripHeight = QTabBar().sizeHint().height();
+  // The strip always holds the plot's own tab; an empty tab bar measures no
+  // height, and the plots made for the window would start under the strip.
+  // Measured as the window's strip: without its base line, in the child
+  // windows' font.
+  QTabBar strip;
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(13);
+  strip.setFont(font);
+  strip.setDrawBase(false);
+  strip.addTab(QStringLiteral("Plot 1"));
+  d.TabStripHeight = strip.sizeHint().height();
 }
 
 }  // namespace kov

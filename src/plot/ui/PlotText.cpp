@@ -48,17 +48,42 @@ void DrawMark(QPainter& p, const TMarkupMark& m, const QColor& colour, const std
   }
 }
 
+// The widths of the blanks before and after the text of a plain item (one
+// drawn as it stands); none for an item with codes or line breaks, or one of
+// blanks only.
+struct TTextPad {
+  int Leading = 0;
+  int Trailing = 0;
+};
+TTextPad BlankPadding(const TPlotCanvas& canvas, const TPlotTextRec& item) {
+  const std::string& t = item.Text;
+  const bool coded = t.find('_') != std::string::npos || t.find('\\') != std::string::npos;
+  const size_t first = t.find_first_not_of(' ');
+  if (first == std::string::npos || (coded && !item.AsWritten)) return {};
+  const size_t last = t.find_last_not_of(' ');
+  const TMarkupFont font{item.TextFont, item.TextSize, item.TextStyle, item.TextColor};
+  const TPlotTextMetrics metrics(canvas);
+  return {metrics.Width(font, t.substr(0, first)), metrics.Width(font, t.substr(last + 1))};
+}
+
 // The runs and accents of a layout on the canvas, in the item's frame.
 void DrawLayout(const TPlotCanvas& canvas, const TMarkupLayout& l, const TPlotTextRec& item) {
   QPainter& p = *canvas.Painter;
   p.save();
   p.translate(l.Origin.X, l.Origin.Y);
   if (l.Angle != 0) p.rotate(-l.Angle);
-  if (l.Plain && item.Opaque) {
-    p.setBackgroundMode(Qt::OpaqueMode);
-    p.setBackground(Qt::white);
-  } else {
-    p.setBackgroundMode(Qt::TransparentMode);
+  p.setBackgroundMode(Qt::TransparentMode);
+  // An opaque item turned along a line is grounded white behind its
+  // characters, in its own frame, hiding its line under them; the curves
+  // beside its padding blanks stay visible. Upright items are grounded by
+  // DrawTextItem.
+  if (l.Plain && item.Opaque && item.Orientation == 2 && !l.Pieces.empty()) {
+    const TMarkupPiece& piece = l.Pieces.front();
+    const TTextFont tf = FontOf(canvas, piece.Font);
+    const QFontMetrics m(tf.Font, p.device());
+    const TTextPad pad = BlankPadding(canvas, item);
+    const int width = m.horizontalAdvance(TextInFont(piece.Text, tf.SymbolFace)) - pad.Leading - pad.Trailing;
+    if (width > 0) p.fillRect(QRect(piece.U + pad.Leading, piece.V, width, m.height()), Qt::white);
   }
   for (const TMarkupPiece& piece : l.Pieces) {
     const TTextFont tf = FontOf(canvas, piece.Font);
@@ -154,8 +179,19 @@ void DrawTextItem(const TPlotCanvas& canvas, TPlotTextRec& item, const TCurveCha
   const TSmallRect before = item.TextRect;
   if (item.Opaque) {
     RenderTextMarkup(canvas, false, item, place);
+    // The box lies behind the text itself: the blanks that pad a line's
+    // value label would only cut a wider gap in the curves around it. A
+    // turned item keeps no box.
     if (item.Orientation != 2) {
-      const TSmallRect& r = item.TextRect;
+      TSmallRect r = item.TextRect;
+      const TTextPad pad = BlankPadding(canvas, item);
+      if (item.Orientation == 0) {
+        r.Left = static_cast<int16_t>(r.Left + pad.Leading);
+        r.Right = static_cast<int16_t>(r.Right - pad.Trailing);
+      } else {
+        r.Bottom = static_cast<int16_t>(r.Bottom - pad.Leading);
+        r.Top = static_cast<int16_t>(r.Top + pad.Trailing);
+      }
       p.fillRect(Corners(r.Left - 2, r.Top - 1, r.Right + 2, r.Bottom + 1), Qt::white);
     }
   } else if (item.TextRect.Right >= 999 || item.TextRect.Bottom >= 999) {
@@ -170,7 +206,7 @@ void DrawTextItem(const TPlotCanvas& canvas, TPlotTextRec& item, const TCurveCha
       item.Orientation == 0 && item.LegendCurve >= 1 ? LegendCurveOf(curves, item.LegendCurve) : nullptr;
   if (curve) {
     const TSmallRect& r = item.TextRect;
-    d = Rounded(30.0L * s);
+    d = Rounded(static_cast<Extended>(LegendSampleWidth) * s);
     const int y = (r.Top + r.Bottom) / 2 - 1;
     p.save();
     SetPlotLineStyle(canvas, curve->LineType, curve->Color);
