@@ -429,7 +429,27 @@ std::vector<TProjectedPrimitive> ProjectScene(const std::vector<TScenePrimitive>
   return out;
 }
 
-TLegend3D Legend3DLayout(const TSurfaceGrid& g, const TView3DState& view, double d) {
+namespace {
+
+// A view shorter than the legend would cut its last bands and numbers off:
+// the legend moves up into the room above it, then packs its rows closer.
+void FitLegendToHeight(TLegend3D& lay, int height) {
+  const int up = std::min(lay.BoxTop, lay.BoxBottom - height);
+  const double squeeze = lay.BoxBottom - up > height ? double(height) / (lay.BoxBottom - up) : 1.0;
+  const auto move = [up, squeeze](int y) { return RoundInt((y - up) * squeeze); };
+  lay.BoxTop = move(lay.BoxTop);
+  lay.BoxBottom = std::min(height, move(lay.BoxBottom));
+  for (TLegend3DBand& b : lay.Bands) {
+    const int bottom = move(b.Top + b.Height);
+    b.Top = move(b.Top);
+    b.Height = bottom - b.Top;
+  }
+  for (TLegend3DLabel& l : lay.Labels) l.Y = move(l.Y);
+}
+
+}  // namespace
+
+TLegend3D Legend3DLayout(const TSurfaceGrid& g, const TView3DState& view, double d, int AreaHeight) {
   TLegend3D lay;
   // The heights grow with the scale like the widths and the numbers' font:
   // the labels keep their bands, a line each.
@@ -467,6 +487,8 @@ TLegend3D Legend3DLayout(const TSurfaceGrid& g, const TView3DState& view, double
   for (int i = 0; i <= 10; ++i)
     lay.Labels.push_back({RoundInt(10 * d) + RoundInt(20 * d), down(100 + RoundInt(200.0 * (10 - i) / 12 + 2)),
                           (g.ZHigh + (g.ZLow - g.ZHigh) * i / 10) / m});
+  // The box's bottom row is drawn too: it lies on the view's last row.
+  if (AreaHeight > 0 && lay.BoxBottom >= AreaHeight) FitLegendToHeight(lay, AreaHeight - 1);
   return lay;
 }
 

@@ -191,13 +191,16 @@ struct TLegend3DLabel {
   double Value = 0;
 };
 // Its screen layout (drawing scale 1) enlarged as a whole at a larger scale:
-// a picture shows the legend as the window does, only bigger.
+// a picture shows the legend as the window does, only bigger. AreaHeight (0:
+// no limit) is the height of the view it is drawn over: a shorter view moves
+// the legend up and, when that is not enough, packs it closer.
 struct TLegend3D {
   int BoxWidth = 0;                    // white box (0, BoxTop) .. (BoxWidth, BoxBottom)
   int BoxTop = 100, BoxBottom = 300;
   std::vector<TLegend3DBand> Bands;    // n = 10 down to 0
   std::vector<TLegend3DLabel> Labels;  // i = 0 .. 10
 };
-TLegend3D Legend3DLayout(const TSurfaceGrid& grid, const TView3DState& view, double drawScale);
+TLegend3D Legend3DLayout(const TSurfaceGrid& grid, const TView3DState& view, double drawScale,
+                         int AreaHeight = 0);
 
 }  // namespace kov

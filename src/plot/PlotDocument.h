@@ -15,8 +15,14 @@
 
 namespace kov {
 
+// Height of the plot window's tab strip. Fixed, so that a plot laid out
+// without the window (a batch run) leaves the same room above it as one laid
+// out in the window, and both look alike when opened there (a tab in the
+// child windows' 13-pixel font with its margins).
+constexpr int PlotTabStripHeight = 27;
+
 // What the plot window tells the plot section (set by the window; unset:
-// nothing stored first, no tab strip, the resolution of the records kept).
+// nothing stored first, the resolution of the records kept).
 struct TPlotDocumentHooks {
   // Stores the window's working copy of the plot on show into its record.
   void (*StoreWorkingPlot)() = nullptr;
@@ -24,7 +30,7 @@ struct TPlotDocumentHooks {
   // tabs and shows the first plot (or closes when there is none).
   void (*PlotsReplaced)() = nullptr;
   // Height of the window's tab strip (older files place plots without it).
-  int TabStripHeight = 0;
+  int TabStripHeight = PlotTabStripHeight;
   // The screen's pixels per inch measured by the window (0: keep the plots').
   int PixelsPerInchX = 0;
   int PixelsPerInchY = 0;

@@ -292,6 +292,24 @@ TEST(Plot3D, LegendBandsAndLabels) {
   EXPECT_EQ(lay.Labels[10].Y, 2 * 102);
   EXPECT_EQ(lay.BoxTop, 200);
   EXPECT_EQ(lay.BoxBottom, 600);
+  // A view shorter than the legend (box 100..300) moves it up into the room
+  // above; shorter than the box itself, it also packs the rows closer.
+  view.ColorMode = scmRainbow;
+  struct Fit {
+    int area, boxTop, boxBottom, band10Top, band10Height, label0Y, label10Y;
+  };
+  for (const Fit& f : {Fit{400, 100, 300, 267, 17, 269, 102},   // room enough: as laid out
+                       Fit{251, 50, 250, 217, 17, 219, 52},      // 50 px up (row 250 the last)
+                       Fit{151, 0, 150, 125, 13, 127, 2}}) {     // 100 px up, then x 0.75
+    SCOPED_TRACE(f.area);
+    lay = Legend3DLayout(grid, view, 1, f.area);
+    EXPECT_EQ(lay.BoxTop, f.boxTop);
+    EXPECT_EQ(lay.BoxBottom, f.boxBottom);
+    EXPECT_EQ(lay.Bands[0].Top, f.band10Top);
+    EXPECT_EQ(lay.Bands[0].Height, f.band10Height);  // at 151: (284 - 100) x 0.75 = 138, less 125
+    EXPECT_EQ(lay.Labels[0].Y, f.label0Y);
+    EXPECT_EQ(lay.Labels[10].Y, f.label10Y);
+  }
 }
 
 // nx = ny = 2 over x 0..4, y 10..20, z 100..200, colour 0..50; node (i, j)

@@ -144,7 +144,8 @@ TEST_F(PlotDocumentTest, LegacyLayoutReadsBack) {
   EXPECT_EQ(back.TextItems[0].Text.size(), 80u);
   EXPECT_EQ(back.TextItems[1].Text.size(), 20u);
   ASSERT_EQ(back.Objects.size(), 1u);
-  EXPECT_EQ(back.Objects[0].ObjRect, (TSmallRect{1, 2, 30, 40}));
+  // An old file's layout had no tab strip above it: it moves down below it.
+  EXPECT_EQ(back.Objects[0].ObjRect, (TSmallRect{1, 2 + PlotTabStripHeight, 30, 40 + PlotTabStripHeight}));
   EXPECT_EQ(back.Settings.BorderColor, 4);
   // Fields the old settings do not hold take the upgrade's values.
   EXPECT_EQ(back.Settings.WindowHeight, 300);
@@ -196,7 +197,7 @@ TEST_F(PlotDocumentTest, OldestFilesHoldSixByteRealsAndNameThePlot) {
   EXPECT_EQ(p.FrameLeft, 100);
   EXPECT_EQ(p.Settings.ToolBarVisible, 1);
   ASSERT_EQ(p.TextItems.size(), 1u);
-  EXPECT_EQ(p.TextItems[0].TextRect, (TSmallRect{240, 280, 999, 999}));
+  EXPECT_EQ(p.TextItems[0].TextRect, (TSmallRect{240, 280 + PlotTabStripHeight, 999, 999 + PlotTabStripHeight}));
 }
 
 TEST_F(PlotDocumentTest, CurvesOnOneAxisShareTheFirstCurvesScale) {

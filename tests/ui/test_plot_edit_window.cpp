@@ -18,6 +18,7 @@
 #include <QWheelEvent>
 
 #include "FrameTest.h"
+#include "RecordingCanvas.h"
 #include "SurfaceCurve.h"
 #include "app/CommandState.h"
 #include "core/Settings.h"
@@ -250,6 +251,40 @@ TEST_F(PlotEditWindowTest, ArrowKeysZoomTheThreeDView) {
   EXPECT_EQ(viewer->View().FocalLength, 105);
   w->Store();
   EXPECT_EQ(kov::Plots.Plot(1)->Settings.View3DValues[4], 105);
+}
+
+// In a window of 730 x 486 the 3-D view is shorter than the colour legend
+// laid out for a tall view: every band and number of the legend stays inside
+// the view, the highest value at the bottom included.
+TEST_F(PlotEditWindowTest, TheThreeDLegendFitsAShortView) {
+  NewSurfacePlot();
+  kov::TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  w->SubWindow()->resize(730, 486);
+  w->SelectTab(0);
+  kov::TPlot3DViewer* viewer = w->Viewer();
+  ASSERT_TRUE(viewer->isVisibleTo(w));
+  const int h = viewer->height();
+  ASSERT_LT(h, 300);  // the legend's box ends 300 px down in a tall view
+  kov::TRecordingDevice device;
+  viewer->render(&device);
+  const auto& texts = device.Engine.Texts;
+  ASSERT_GE(texts.size(), 11u);
+  // The legend is drawn last: its eleven numbers, the highest first.
+  double previous = h + 1.0;
+  for (size_t i = texts.size() - 11; i < texts.size(); ++i) {
+    const QFontMetricsF m(texts[i].Font);
+    SCOPED_TRACE(texts[i].Text.toStdString());
+    EXPECT_LE(texts[i].Origin.y() + m.descent(), h);
+    EXPECT_GE(texts[i].Origin.y() - m.ascent(), 0);
+    EXPECT_LT(texts[i].Origin.y(), previous);  // each above the one before
+    previous = texts[i].Origin.y();
+  }
+  double bottom = 0;
+  for (const auto& r : device.Engine.Rects)
+    if (r.Brush.color() == QColor(Qt::white)) bottom = std::max(bottom, r.Points.boundingRect().bottom());
+  EXPECT_GT(bottom, 0);
+  EXPECT_LE(bottom, h);
 }
 
 TEST_F(PlotEditWindowTest, TextArrowUndoCopyPastePicturesAndCrosshair) {

@@ -251,6 +251,19 @@ TEST_F(PlotWindowTest, NewPlotsLeaveRoomForTheTabStrip) {
   ASSERT_NE(w, nullptr);
   ASSERT_GT(w->TabStripHeight(), 10);
   EXPECT_EQ(kov::PlotDocumentHooks().TabStripHeight, w->TabStripHeight());
+  // The strip is as tall as its tabs are drawn, whatever the font.
+  for (int pixels : {13, 30}) {
+    QFont font = w->TabBar()->font();
+    font.setPixelSize(pixels);
+    w->TabBar()->setFont(font);
+    w->resize(w->width() + 1, w->height());
+    SCOPED_TRACE(pixels);
+    EXPECT_EQ(w->TabBar()->tabRect(0).height(), w->TabStripHeight());
+    EXPECT_EQ(w->TabBar()->height(), w->TabStripHeight());
+  }
+  // A batch run has no window to measure a strip: its plots leave the room
+  // the window's strip takes, and look the same when opened there.
+  EXPECT_EQ(kov::TPlotDocumentHooks{}.TabStripHeight, w->TabBar()->tabRect(0).height());
 }
 
 TEST_F(PlotWindowTest, TabSwitchingKeepsEachPlotsWorkingCopy) {

@@ -79,12 +79,13 @@ QImage Render3DImage(const QSize& size, const TSurfaceGrid& grid, const TView3DS
   image.fill(View3DBackground());
   QPainter painter(&image);
   Render3DScene(painter, QRect(QPoint(0, 0), size), grid, view, camera, drawScale);
-  if (view.Legend) Draw3DLegend(painter, grid, view, drawScale);
+  if (view.Legend) Draw3DLegend(painter, grid, view, drawScale, size.height());
   return image;
 }
 
-void Draw3DLegend(QPainter& painter, const TSurfaceGrid& grid, const TView3DState& view, double d) {
-  TLegend3D lay = Legend3DLayout(grid, view, d);
+void Draw3DLegend(QPainter& painter, const TSurfaceGrid& grid, const TView3DState& view, double d,
+                  int areaHeight) {
+  TLegend3D lay = Legend3DLayout(grid, view, d, areaHeight);
   painter.save();
   painter.fillRect(QRect(QPoint(0, lay.BoxTop), QPoint(lay.BoxWidth, lay.BoxBottom)), Qt::white);
   for (const TLegend3DBand& b : lay.Bands) {

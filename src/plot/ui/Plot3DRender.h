@@ -32,8 +32,8 @@ QImage Render3DImage(const QSize& size, const TSurfaceGrid& grid, const TView3DS
                      const TCamera3D& camera, double drawScale = 1);
 // The colour legend at the left edge: a white box, eleven bands and the
 // values of the surface's z.
-void Draw3DLegend(QPainter& painter, const TSurfaceGrid& grid, const TView3DState& view,
-                  double drawScale);
+void Draw3DLegend(QPainter& painter, const TSurfaceGrid& grid, const TView3DState& view, double drawScale,
+                  int areaHeight = 0);
 
 // The camera of a view: position from the surface curve, focal length and
 // kind from the controls.

@@ -88,7 +88,7 @@ QImage TPlot3DViewer::Picture() const {
   image.fill(View3DBackground());
   QPainter painter(&image);
   Render3DScene(painter, rect(), Scene(), camera_, 1);
-  if (view_.Legend && hasSurface_) Draw3DLegend(painter, grid_, view_, 1);
+  if (view_.Legend && hasSurface_) Draw3DLegend(painter, grid_, view_, 1, height());
   return image;
 }
 
@@ -96,7 +96,7 @@ void TPlot3DViewer::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   Render3DScene(painter, rect(), Scene(), camera_, 1);
   if (Hooks.Overlay) Hooks.Overlay(painter);
-  if (view_.Legend && hasSurface_) Draw3DLegend(painter, grid_, view_, 1);
+  if (view_.Legend && hasSurface_) Draw3DLegend(painter, grid_, view_, 1, height());
 }
 
 void TPlot3DViewer::mousePressEvent(QMouseEvent* event) {

@@ -51,7 +51,7 @@ void Paint3DSurface(QPainter& painter, TPlotWorkingCopy& plot, const TPlotPaintO
   if (surface.View.Legend && surface.HasSurface) {
     painter.save();
     painter.translate(target.topLeft());
-    Draw3DLegend(painter, surface.Grid, surface.View, static_cast<double>(o.DrawScale));
+    Draw3DLegend(painter, surface.Grid, surface.View, static_cast<double>(o.DrawScale), target.height());
     painter.restore();
   }
 }

@@ -120,6 +120,13 @@ void TPlotTabBar::paintEvent(QPaintEvent*) {
   }
 }
 
+// Every tab as tall as the strip the plots leave room for, whatever the font.
+QSize TPlotTabBar::tabSizeHint(int index) const {
+  QSize size = QTabBar::tabSizeHint(index);
+  size.setHeight(PlotTabStripHeight);
+  return size;
+}
+
 void TPlotTabBar::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) {
     const int index = tabAt(event->position().toPoint());
@@ -195,7 +202,7 @@ TPlotForm::~TPlotForm() {
   if (waitLoop_) waitLoop_->quit();
 }
 
-int TPlotForm::TabStripHeight() const { return tabs_->sizeHint().height(); }
+int TPlotForm::TabStripHeight() const { return PlotTabStripHeight; }
 
 void TPlotForm::LayOut() {
   tabs_->setGeometry(0, 0, width(), TabStripHeight());
@@ -810,17 +817,6 @@ void InstallPlotWindow() {
   d.PlotsReplaced = [] {
     if (TPlotForm* w = PlotWindow()) w->RebuildTabs(false);
   };
-  // The strip always holds the plot's own tab; an empty tab bar measures no
-  // height, and the plots made for the window would start under the strip.
-  // Measured as the window's strip: without its base line, in the child
-  // windows' font.
-  QTabBar strip;
-  QFont font(QStringLiteral("Arial"));
-  font.setPixelSize(13);
-  strip.setFont(font);
-  strip.setDrawBase(false);
-  strip.addTab(QStringLiteral("Plot 1"));
-  d.TabStripHeight = strip.sizeHint().height();
 }
 
 }  // namespace kov

@@ -55,6 +55,7 @@ class TPlotTabBar : public QTabBar {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  QSize tabSizeHint(int index) const override;
 
  private:
   TPlotForm* form_;
