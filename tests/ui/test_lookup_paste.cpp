@@ -69,6 +69,7 @@ class LookupPasteTest : public FrameTest {
 };
 
 struct PasteCase {
+  const char* name;  // of the test: a listing shows it, not the case's bytes
   const char* why;
   int option;
   int column;
@@ -78,9 +79,9 @@ struct PasteCase {
 };
 
 const PasteCase kPasteCases[] = {
-    {"data only, into row 1 of column 1", 0, 1, "1\t2\r\n3\t4", "", ""},
-    {"names and data, from column 2", 1, 2, "T\tP\r\n1\t2\r\n3\t4", "T", "P"},
-    {"names, units and data", 2, 1, "T\tP\r\nC\t[kPa]\r\n1\t2\r\n3\t4", "T\r[C]", "P\r[kPa]"},
+    {"DataOnly", "data only, into row 1 of column 1", 0, 1, "1\t2\r\n3\t4", "", ""},
+    {"NamesAndData", "names and data, from column 2", 1, 2, "T\tP\r\n1\t2\r\n3\t4", "T", "P"},
+    {"NamesUnitsAndData", "names, units and data", 2, 1, "T\tP\r\nC\t[kPa]\r\n1\t2\r\n3\t4", "T\r[C]", "P\r[kPa]"},
 };
 
 class LookupPasteOptions : public LookupPasteTest, public ::testing::WithParamInterface<PasteCase> {};
@@ -119,7 +120,8 @@ TEST_P(LookupPasteOptions, PastesNamesUnitsAndDataFromTheColumnChosen) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(ThreeOptions, LookupPasteOptions, ::testing::ValuesIn(kPasteCases));
+INSTANTIATE_TEST_SUITE_P(ThreeOptions, LookupPasteOptions, ::testing::ValuesIn(kPasteCases),
+                         [](const ::testing::TestParamInfo<PasteCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LookupPasteTest, TheHotSpotOpensTheDialogAndCancelPastesNothing) {
   TTableWindow* w = LookupWindow();
