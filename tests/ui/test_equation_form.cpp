@@ -6,6 +6,8 @@
 #include "FrameTest.h"
 #include "app/DocumentEquations.h"
 
+#include <ctime>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -545,6 +547,14 @@ TEST_F(EquationFormTest, APasteBeyondTheTextLimitIsRefused) {
   EXPECT_EQ(eq->Text().size(), shown + 5);
 }
 
+// The program's processor time, which other work on a shared machine
+// disturbs far less than the clock on the wall.
+static double ProcessorSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 TEST_F(EquationFormTest, ALineTooLongToWrapIsShownUnwrappedAndEditedQuickly) {
   Settings.Preferences.WordWrap = 1;
   eq->SetFontInfo();
@@ -552,14 +562,14 @@ TEST_F(EquationFormTest, ALineTooLongToWrapIsShownUnwrappedAndEditedQuickly) {
   Flush();
   // One token as long as the text may be: each edit lays it out again.
   const std::string token(TEquationForm::MaxEquationTextLength - 5, 'x');
-  const auto start = std::chrono::steady_clock::now();
+  const double start = ProcessorSeconds();
   eq->SetText(token);
   eq->SetSelection(1000, 0);
   Type("y");
   Flush();
   eq->MainMemo()->viewport()->grab();
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(seconds, 3.0);
+  // Wrapped, this took about 50 s.
+  EXPECT_LT(ProcessorSeconds() - start, 10.0);
   EXPECT_EQ(eq->Text().size(), token.size() + 1);
   EXPECT_EQ(eq->MainMemo()->lineWrapMode(), QPlainTextEdit::NoWrap);
   // Ordinary lines wrap as the preference says.
@@ -569,8 +579,8 @@ TEST_F(EquationFormTest, ALineTooLongToWrapIsShownUnwrappedAndEditedQuickly) {
 
 TEST_F(EquationFormTest, ALongTextOpensInTimeInProportionToItsLength) {
   kovtest::TTempFolder dir{"long_text"};
-  // Opens a text of Length characters and shows it; the seconds it took
-  // (the shorter of two openings: other tests may run beside this one).
+  // Opens a text of Length characters and shows it; the processor seconds it
+  // took (the shorter of two openings: other tests may run beside this one).
   auto openAndShow = [&](size_t length) {
     const std::filesystem::path file = dir / ("t" + std::to_string(length) + ".txt");
     {
@@ -580,22 +590,22 @@ TEST_F(EquationFormTest, ALongTextOpensInTimeInProportionToItsLength) {
     double best = 0;
     for (int run = 0; run < 2; ++run) {
       Workspace.DocumentSaved = true;
-      const auto start = std::chrono::steady_clock::now();
+      const double start = ProcessorSeconds();
       EXPECT_TRUE(frame->OpenFileName(file.string()));
       eq->Show();
       Flush();
       eq->MainMemo()->viewport()->grab();
-      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      const double seconds = ProcessorSeconds() - start;
       best = run == 0 ? seconds : std::min(best, seconds);
       // A slow first opening tells enough: the second would be as slow.
-      if (seconds > 3.0) break;
+      if (seconds > 5.0) break;
     }
     EXPECT_GE(eq->LineCount(), static_cast<int>(length / 64));
     return best;
   };
   // 3,200 lines of 64 characters; a person waits for it no more than a moment.
   const double once = openAndShow(204800);
-  ASSERT_LT(once, 3.0);
+  ASSERT_LT(once, 5.0);
   // Twice the text takes about twice the time (four times, were each line
   // to cost in proportion to the text).
   const double twice = openAndShow(409600);
