@@ -69,8 +69,8 @@ std::string DocumentExtension(const std::string& FileName) {
 bool CheckTextLimit(int64_t Length) {
   if (Length <= MaxEquationTextLength) return true;
   SetMessageParam(1, std::to_string(MaxEquationTextLength));
-  Run.ErrorCode = 399;
-  DisplayMessage(MessageText(399), 0, true);
+  Run.ErrorCode = msgEditorTextLimit;
+  DisplayMessage(MessageText(msgEditorTextLimit), 0, true);
   Run.ErrorCode = 0;
   return false;
 }

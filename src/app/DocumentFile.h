@@ -11,12 +11,11 @@
 #include <vector>
 
 #include "core/BinaryIO.h"
+#include "core/EquationEditor.h"
 #include "core/Globals.h"
 
 namespace kov {
 
-// The editor's limit on the equations text (characters).
-constexpr int32_t MaxEquationTextLength = 655360;
 // Most variables one problem of a document may hold.
 constexpr int32_t MaxDocumentVariables = 12000;
 // Version text of the legacy layout.

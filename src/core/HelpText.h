@@ -10,10 +10,9 @@
 #include <utility>
 #include <vector>
 
-namespace kov {
+#include "core/EquationEditor.h"
 
-// Size of the text buffer of the help window and of the equations text.
-constexpr int MaxEquationTextLength = 655360;
+namespace kov {
 
 // A help file name that may carry "@" and a topic after Extension (".CHM" or
 // ".HLP", any case): the name is cut after the extension and Topic is the

@@ -531,7 +531,7 @@ std::string OrdinaryLines(size_t length, const std::string& lineBreak) {
 
 TEST_F(EquationFormTest, APasteBeyondTheTextLimitIsRefused) {
   // 655,355 characters and a paste of 10 would pass 655,360.
-  const std::string big = OrdinaryLines(TEquationForm::MaxEquationTextLength - 5, "\n");
+  const std::string big = OrdinaryLines(MaxEquationTextLength - 5, "\n");
   eq->SetText(big);
   const size_t shown = big.size();
   ASSERT_EQ(eq->Text().size(), shown);
@@ -551,7 +551,7 @@ TEST_F(EquationFormTest, ALineTooLongToWrapIsShownUnwrappedAndEditedQuickly) {
   eq->Show();
   Flush();
   // One token as long as the text may be: each edit lays it out again.
-  const std::string token(TEquationForm::MaxEquationTextLength - 5, 'x');
+  const std::string token(MaxEquationTextLength - 5, 'x');
   const auto start = std::chrono::steady_clock::now();
   eq->SetText(token);
   eq->SetSelection(1000, 0);

@@ -487,7 +487,7 @@ void TOwnerDrawMemo::insertFromMimeData(const QMimeData* source) {
   const QTextCursor c = textCursor();
   const qsizetype after = document()->characterCount() - 1 - (c.selectionEnd() - c.selectionStart()) +
                           source->text().size();
-  if (after > TEquationForm::MaxEquationTextLength) {
+  if (after > MaxEquationTextLength) {
     ThrottledBeep();
     return;
   }
