@@ -75,20 +75,6 @@ bool CheckTextLimit(int64_t Length) {
   return false;
 }
 
-bool CheckWrite(int64_t Requested, int64_t Written, int IOCode) {
-  if (IOCode == 0 && Written == Requested) return true;
-  if (!Workspace.Document.WriteFailed) {
-    if (IOCode == 0) {
-      SetMessageParam(1, "389");
-      DisplayMessage(MessageText(msgUnexpectedIOError), 0, true);
-    } else {
-      ShowIOError(IOCode);
-    }
-  }
-  Workspace.Document.WriteFailed = true;
-  return false;
-}
-
 bool WriteFailed() { return Workspace.Document.WriteFailed; }
 void ResetWriteFailed() { Workspace.Document.WriteFailed = false; }
 

@@ -11,10 +11,6 @@
 
 namespace kov {
 
-// The longest text the equations editor takes; the help window's text buffer
-// has the same size.
-constexpr int MaxEquationTextLength = 655360;
-
 // Colouring kinds of ColorText.
 enum TColorKind : int {
   ckComment = 0,         // plain comment

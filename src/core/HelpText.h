@@ -10,9 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/EquationEditor.h"
-
 namespace kov {
+
+// Size of the text buffer of the help window and of the equations text.
+constexpr int MaxEquationTextLength = 655360;
 
 // A help file name that may carry "@" and a topic after Extension (".CHM" or
 // ".HLP", any case): the name is cut after the extension and Topic is the

@@ -39,6 +39,7 @@
 #include "core/Settings.h"
 #include "core/UserInterface.h"
 #include "core/EquationEditor.h"
+#include "core/HelpText.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "core/ui/CompilingDialogs.h"

@@ -1768,6 +1768,4 @@ int TKOV_D::ClientHeight() const {
   return clientArea_->contentsRect().height();
 }
 
-QPoint TKOV_D::ClientOrigin() const { return clientArea_->mapTo(this, QPoint(0, 0)); }
-
 }  // namespace kov

@@ -41,6 +41,7 @@
 #include "compiler/Routines.h"
 #include "compiler/VarTable.h"
 #include "core/DrawingCodes.h"
+#include "core/HelpText.h"
 #include "core/Messages.h"
 #include "core/ProgramState.h"
 #include "core/Problems.h"
