@@ -15,6 +15,7 @@
 #include "core/OptimisationSettings.h"
 #include "core/Records.h"
 #include "core/RunState.h"
+#include "core/MessageNumbers.h"
 
 namespace kov {
 
@@ -149,7 +150,7 @@ void GeneticMethod(TMinMaxRun& r) {
   const TGeneticSettings settings = GeneticDefaults(r.Genetic);
   r.GeneticStatus = 0;
   if (r.n > 20 || settings.np > 256 || settings.nd > 6) {
-    Run.ErrorCode = 100;
+    Run.ErrorCode = msgTextInErrorText;
     Run.ErrorText = " Number of parameters, population, or genes too large";
     r.GeneticStatus = -1;
     return;

@@ -69,23 +69,9 @@ std::string DocumentExtension(const std::string& FileName) {
 bool CheckTextLimit(int64_t Length) {
   if (Length <= MaxEquationTextLength) return true;
   SetMessageParam(1, std::to_string(MaxEquationTextLength));
-  Run.ErrorCode = 399;
-  DisplayMessage(MessageText(399), 0, true);
+  Run.ErrorCode = msgEditorTextLimit;
+  DisplayMessage(MessageText(msgEditorTextLimit), 0, true);
   Run.ErrorCode = 0;
-  return false;
-}
-
-bool CheckWrite(int64_t Requested, int64_t Written, int IOCode) {
-  if (IOCode == 0 && Written == Requested) return true;
-  if (!Workspace.Document.WriteFailed) {
-    if (IOCode == 0) {
-      SetMessageParam(1, "389");
-      DisplayMessage(MessageText(msgUnexpectedIOError), 0, true);
-    } else {
-      ShowIOError(IOCode);
-    }
-  }
-  Workspace.Document.WriteFailed = true;
   return false;
 }
 

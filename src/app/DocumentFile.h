@@ -11,12 +11,11 @@
 #include <vector>
 
 #include "core/BinaryIO.h"
+#include "core/HelpText.h"
 #include "core/Globals.h"
 
 namespace kov {
 
-// The editor's limit on the equations text (characters).
-constexpr int32_t MaxEquationTextLength = 655360;
 // Most variables one problem of a document may hold.
 constexpr int32_t MaxDocumentVariables = 12000;
 // Version text of the legacy layout.
@@ -69,7 +68,6 @@ bool CheckTextLimit(int64_t Length);
 // The checked write: true when Written equals Requested and IOCode is 0;
 // otherwise the I/O error is shown once (a short write as 389), WriteFailed
 // is set and false returned. ResetWriteFailed starts a new save.
-bool CheckWrite(int64_t Requested, int64_t Written, int IOCode = 0);
 bool WriteFailed();
 void ResetWriteFailed();
 

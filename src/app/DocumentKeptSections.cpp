@@ -163,16 +163,6 @@ bool ReportTextOfSection(const std::vector<uint8_t>& Section, Extended Version, 
   return true;
 }
 
-bool KeepSection(TByteReader& R, const uint8_t* Base, std::vector<uint8_t>& Kept,
-                 bool (*Walk)(TByteReader&, Extended, bool), Extended Version, bool HasModeLetter) {
-  const size_t start = R.Position();
-  const bool ok = Walk(R, Version, HasModeLetter);
-  Kept.clear();
-  if (!ok || R.Failed()) return false;
-  Kept.assign(Base + start, Base + R.Position());
-  return true;
-}
-
 void WriteEmptyDiagramSection(TByteWriter& W) {
   W.I32(0);  // no background
   W.I16(1);  // the main window record alone

@@ -25,11 +25,6 @@ bool WalkDiagramObjectsSection(TByteReader& R, Extended Version);
 // has no report record or cannot be walked.
 bool ReportTextOfSection(const std::vector<uint8_t>& Section, Extended Version, std::string& Text);
 
-// Walks a section with Walk and keeps its bytes in Kept (Base: the first byte
-// of the block R reads); false as the walker.
-bool KeepSection(TByteReader& R, const uint8_t* Base, std::vector<uint8_t>& Kept,
-                 bool (*Walk)(TByteReader&, Extended, bool), Extended Version, bool HasModeLetter);
-
 // The sections of a workspace without diagram or report text.
 void WriteEmptyDiagramSection(TByteWriter& W);
 void WriteEmptyDiagramObjectsSection(TByteWriter& W, bool Legacy);

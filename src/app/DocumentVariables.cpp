@@ -10,6 +10,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/WorkspaceState.h"
+#include "core/MessageNumbers.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 
@@ -116,13 +117,13 @@ bool ReadVariables(TByteReader& R, Extended Version) {
   if (R.Failed() || k < 0) return false;
   if (k > MaxDocumentVariables) {
     SetMessageParam(1, std::to_string(k));
-    Run.ErrorCode = 397;
+    Run.ErrorCode = msgTooManyDocumentVariables;
     return false;
   }
   const int size = Version < 3.2L ? OldVariableRecordSize : VariableRecordSize;
   // Never trust the count beyond what the file holds.
   if (!R.Has(static_cast<size_t>(k) * static_cast<size_t>(size))) {
-    Run.ErrorCode = 801;
+    Run.ErrorCode = msgReadOperationsAborted;
     return false;
   }
   const bool complexMode = Workspace.MainProblem && Workspace.MainProblem->Model.ComplexMode;

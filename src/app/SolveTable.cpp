@@ -137,9 +137,7 @@ void RestoreCompiledState(const TSavedCompiledState& s) {
     e->BlockNumber = s.Blocks[k];
   }
   // Integrals over an integration variable start again in every run.
-  for (TEquationRec* e = m->Model.EquationList; e; e = e->Next)
-    for (TIntegralObj* o = e->Integrals; o; o = o->Next)
-      if (!o->TableBased) o->Init();
+  ResetRunIntegrals();
 }
 
 // Appends Run and one blank to a run list.
@@ -370,42 +368,6 @@ void WriteRunResults(int32_t run) {
     if (!r || r->FirstUse == 0) continue;
     form->SetmyCell(0, -1, r->Value, run, c->ColNo, 0);
   }
-}
-
-int32_t TableIntegralColumn(int32_t varIndex) {
-  TTableForm* form = ParametricForm();
-  int32_t position = 0;
-  if (form)
-    for (const TTableColumn* c = form->Columns.get(); c; c = c->Next.get()) {
-      ++position;
-      if (c->VarIndex == varIndex) return position;
-    }
-  Run.ErrorCode = msgTableIntegralNeedsColumn;
-  Run.PendingHelpContext = 107;
-  const TVariableRec* r = Workspace.MainProblem ? Workspace.MainProblem->Var(varIndex) : nullptr;
-  SetMessageParam(1, r ? r->Name : std::string());
-  return 0;
-}
-
-int32_t ParamColumnOfVariable(int32_t varIndex) {
-  TTableForm* form = ParametricForm();
-  if (form)
-    for (const TTableColumn* c = form->Columns.get(); c; c = c->Next.get())
-      if (c->VarIndex == varIndex) return c->ColNo;
-  return 0;
-}
-
-uint8_t RunInputFlag(int32_t row, int32_t colNo) {
-  TTableForm* form = ParametricForm();
-  if (!form) return 0;
-  std::string text;
-  uint8_t isInput = 0;
-  const TTableColumn* c = form->theDataLink(colNo);
-  if (!c) return 0;
-  const int32_t saved = Run.ErrorCode;
-  form->GetMyCell(0, row, colNo, text, isInput, 2);
-  Run.ErrorCode = saved;
-  return isInput;
 }
 
 void PrepareTableIntegrals() {

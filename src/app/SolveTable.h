@@ -118,11 +118,8 @@ void ApplyRunInputs(int32_t run);
 void WriteRunResults(int32_t run);
 // 1-based position of the variable among the current parametric table's
 // columns; 0 with ErrorCode 71 when none.
-int32_t TableIntegralColumn(int32_t varIndex);
 // ColNo of the parametric column of the variable, 0 when none.
-int32_t ParamColumnOfVariable(int32_t varIndex);
 // Input flag of cell (Row, ColNo) of the current parametric table.
-uint8_t RunInputFlag(int32_t row, int32_t colNo);
 // Before the first run and at the start of every animation pass.
 void PrepareTableIntegrals();
 // After every run that writes results, after an error run and after a run

@@ -646,30 +646,4 @@ void AdjustNameCase(const std::string& typed, const std::string& canonical, int 
   (void)endPos;
 }
 
-int FindArgumentEnd(const std::string& text, int& pos, bool& found) {
-  found = false;
-  int paren = 0, bracket = 0;
-  for (; pos < static_cast<int>(text.size()); ++pos) {
-    const char c = text[static_cast<size_t>(pos)];
-    if (c == '(') ++paren;
-    else if (c == ')') --paren;
-    else if (c == '[') ++bracket;
-    else if (c == ']') --bracket;
-    else if (c == Settings.ListSeparator && paren == 0 && bracket == 0) {
-      found = true;
-      break;
-    }
-  }
-  return paren;
-}
-
-int FindNameStart(const std::string& text, int pos) {
-  const std::string& delims = NameDelimiterSet();
-  int k = pos;
-  while (k > 0 && delims.find(text[static_cast<size_t>(k - 1)]) == std::string::npos &&
-         text[static_cast<size_t>(k - 1)] != '[' && text[static_cast<size_t>(k - 1)] != ']')
-    --k;
-  return k < pos ? k : -1;
-}
-
 }  // namespace kov

@@ -35,8 +35,6 @@ void AdjustNameCase(const std::string& typed, const std::string& canonical, int 
                     int endPos);
 // Moves Pos to the next list separator outside parentheses and brackets (or
 // the end); returns the parenthesis depth there.
-int FindArgumentEnd(const std::string& text, int& pos, bool& found);
 // Start of the subscripted name whose "[" stands at Pos; -1 when none.
-int FindNameStart(const std::string& text, int pos);
 
 }  // namespace kov

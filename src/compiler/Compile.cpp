@@ -716,8 +716,6 @@ void SortDisplayList(int first, int last) {
   for (int i = first; i <= last; ++i) p->Model.DisplayList[i] = keys[i - first].Var;
 }
 
-void ClearQueuedTexts() { Compilation.QueuedTexts.clear(); }
-
 namespace {
 
 void CompileStatementAt(std::string& buf, size_t off);

@@ -36,6 +36,5 @@ void UpdateArrayDimensions();
 // elements of an array by their subscript values (X[2] before X[10]).
 void SortDisplayList(int first, int last);
 // Empties the translator's text queue.
-void ClearQueuedTexts();
 
 }  // namespace kov

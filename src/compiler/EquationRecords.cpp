@@ -79,13 +79,6 @@ const uint8_t* OperatorCodeTable() {
   return Compilation.OperatorCodeOf;
 }
 
-int OperatorCode(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  if (u >= 194) return u;
-  EnsureCharSets();
-  return Compilation.OperatorCodeOf[u];
-}
-
 // ---- The cache of the previous compilation ------------------------------------------
 
 namespace {

@@ -96,7 +96,6 @@ const std::string& NameDelimiterSet();
 const std::string& NumberCharSet();
 // 1-based code of an operator character (0 when c is no operator); characters
 // 194 and above are their own code.
-int OperatorCode(char c);
 // The same sets as tables by character, for the scans that test every
 // character of a statement: whether it is a token delimiter, and its code as
 // an operator below 194 (0 for none).

@@ -584,10 +584,6 @@ int CountListArgument(const std::string& arg, TCallRecord* record) {
   return static_cast<int>(count);
 }
 
-bool IsTableFunction(const TFunctionRec& f) {
-  return f.Builtin && f.Builtin->Form == TCallForm::TableCall;
-}
-
 // ---- The built-in function table ------------------------------------------------------
 
 bool TranslateBuiltinCall(TNameContext& ctx) {
@@ -943,7 +939,5 @@ void InstallFunctionCallTranslators() {
   add(SpecialNameTranslators, &TranslateSpecialName);
   TranslatorsInstalled = true;
 }
-
-bool FunctionCallTranslatorsInstalled() { return TranslatorsInstalled; }
 
 }  // namespace kov

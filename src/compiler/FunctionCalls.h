@@ -49,7 +49,6 @@ struct TSumRecord {
 // property and special names), once. Safe to call again. Done at program
 // start by this unit's own initialisation.
 void InstallFunctionCallTranslators();
-bool FunctionCallTranslatorsInstalled();
 
 // The arguments of one call: the texts between the parentheses, split at the
 // list separators of the outer level (outside quotes, parentheses and
@@ -85,7 +84,6 @@ bool ParsePropertyIndicators(std::vector<std::string>& args, int32_t fluidIndex,
 using TTableCallTranslator = bool (*)(TNameContext& ctx, const TFunctionRec& function);
 extern TTableCallTranslator TableCallTranslator;
 // Whether a built-in function belongs to that family (its descriptor says so).
-bool IsTableFunction(const TFunctionRec& function);
 
 // The number text written into a rewritten argument: full precision, the
 // current decimal separator, a negative value with the translator's sign

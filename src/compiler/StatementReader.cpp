@@ -111,11 +111,6 @@ size_t FindDelimiterFrom(const std::string& text, size_t from, bool& opening) {
 
 }  // namespace
 
-int FindCommentDelimiter(const std::string& text, bool& opening) {
-  const size_t i = FindDelimiterFrom(text, 0, opening);
-  return i == std::string::npos ? 0 : static_cast<int>(i) + 1;
-}
-
 namespace {
 
 // Removes the comments of one statement; the recursion of the description is

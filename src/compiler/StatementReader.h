@@ -68,7 +68,6 @@ void ReadStatement(bool& fromDiagram, std::string& text);
 // earlier line left open. A closing delimiter outside any comment is error 17.
 void StripComments(std::string& text);
 // 1-based position of the first comment delimiter (0 none); Opening tells its kind.
-int FindCommentDelimiter(const std::string& text, bool& opening);
 void RecordComment();
 int32_t CommentChecksum(int32_t first, int32_t last);
 void MatchKeptComment(int32_t first, int32_t last, int32_t checksum, int32_t& flag1,

@@ -552,7 +552,7 @@ void StringVariableText(const std::string& Name, int32_t& Index, std::string& Te
   if (Workspace.CurrentRoutine > 0) {
     int32_t kind = 0;
     const int32_t n = FindLocalVar(Name, Workspace.CurrentRoutine, kind, v);
-    if (Run.ErrorCode == 481 && n >= 0) Run.ErrorCode = 0;
+    if (Run.ErrorCode == msgSubscriptNotSet && n >= 0) Run.ErrorCode = 0;
     if (n < 0) v = NotDefinedValue;
   } else {
     const int n = FindVarIndex(Name);

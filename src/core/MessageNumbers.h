@@ -295,6 +295,8 @@ namespace kov {
   X(msgTextbookFormat, 394)                                            \
   X(msgTableFromOtherDocument, 395)                                    \
   X(msgBadDecimalSeparator, 396)                                       \
+  X(msgTooManyDocumentVariables, 397)                                  \
+  X(msgEditorTextLimit, 399)                                           \
   X(msgPasteMemoryError, 403)                                          \
   X(msgCopyNoMemory, 404)                                              \
   X(msgOutOfMemoryOperation, 405)                                      \

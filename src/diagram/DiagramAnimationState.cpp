@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-namespace kov {
+#include "core/MessageNumbers.h"
 
-namespace {
-constexpr int32_t CancelledByUser = 58;
-}
+namespace kov {
 
 TAnimationRequest TDiagramAnimationState::PressPlay(bool editMode, bool running) {
   DisarmSaving();
@@ -53,7 +51,7 @@ int32_t TDiagramAnimationState::PressStop() {
   StepHeld = false;
   SavedFrameCount = -1;
   FrameCounter = -1;
-  return CancelledByUser;
+  return msgCancelledByUser;
 }
 
 bool TDiagramAnimationState::FrameShown() {

@@ -46,10 +46,6 @@ bool TDiagramModel::HasInputOrOutputItem() const {
   return false;
 }
 
-bool TDiagramModel::HasDropDownStrings() const {
-  return std::any_of(Texts.begin(), Texts.end(), [](const TDiagramTextRec& t) { return t.HasDropDown; });
-}
-
 int TDiagramModel::CountDropDownStrings() const {
   int n = 0;
   for (const TDiagramTextRec& t : Texts)

@@ -257,7 +257,6 @@ struct TDiagramModel {
   // HasInputorOutput without the shown test: an input or output item, or an
   // object with a position variable that occurs in the equations.
   bool HasInputOrOutputItem() const;
-  bool HasDropDownStrings() const;
   int CountDropDownStrings() const;
   // The child window of a level (1..), or nullptr.
   TDiagramWindowState* WindowOfLevel(int level);

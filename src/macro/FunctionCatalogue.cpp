@@ -840,7 +840,7 @@ TPictureLibrary LoadPictureLibrary(const TPicLib& lib) {
       rest = rest.substr(bar + 1);
     }
     if (fields.size() < 4) {
-      Run.ErrorCode = 100;
+      Run.ErrorCode = msgTextInErrorText;
       Run.ErrorText = "Bad PicLib file: " + rest;
       out.Bad = true;
       break;

@@ -78,7 +78,6 @@ std::string StringVariableValue(const std::string& name, bool indexed, bool fixe
 // Number of the main program's variable Name (0 when absent).
 int32_t MainVariableIndex(const std::string& name);
 // The echo of a number as the statement gave it.
-std::string NumberEcho(Extended x);
 
 // ---- Control flow and assignments ---------------------------------------------------
 bool MacroAssign(const std::string& statement);

@@ -353,13 +353,6 @@ std::string StringVariableValue(const std::string& name, bool indexed, bool fixe
   return GetStringConstant(static_cast<int>(std::lround(static_cast<double>(r->Value))));
 }
 
-std::string NumberEcho(Extended x) {
-  std::ostringstream s;
-  s.precision(15);
-  s << static_cast<double>(x);
-  return s.str();
-}
-
 // ---- Lines and labels ------------------------------------------------------------------
 
 bool MacroLinesExhausted(int32_t index) { return index >= static_cast<int32_t>(Macro.Lines.size()); }

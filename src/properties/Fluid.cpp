@@ -144,11 +144,6 @@ Extended TFluid::rho_satLiq(Extended) { return Unsupported(msgDataNotAvailable, 
 Extended TFluid::rho_satVap(Extended) { return Unsupported(msgDataNotAvailable, SlotNames[slotRhoSatVap]); }
 Extended TFluid::CvNumeric(Extended*) { return Unsupported(msgDataNotAvailable, SlotNames[slotCvNumeric]); }
 
-bool FluidSlotTakesArguments(int32_t Slot) {
-  return (Slot >= slotTemperature && Slot <= slotVolExpCoef) || Slot == slotFugacity ||
-         Slot == slotTSat || Slot == slotPSat || Slot == slotCvNumeric;
-}
-
 Extended CallFluidSlot(TFluid& F, int32_t Slot, Extended* Args) {
   Extended none[3] = {0, 0, 0};
   Extended* a = Args ? Args : none;

@@ -183,7 +183,6 @@ const char* FluidSlotName(int32_t Slot);
 // Args[1]). An unknown slot number returns -999 and calls nothing.
 Extended CallFluidSlot(TFluid& F, int32_t Slot, Extended* Args);
 // Whether a slot takes the argument array (the state properties and 46).
-bool FluidSlotTakesArguments(int32_t Slot);
 
 // The call record of F as the units check reads it (installed in
 // UnitsHooks() at start-up).

@@ -12,6 +12,7 @@
 #include "core/Settings.h"
 #include "core/Warnings.h"
 #include "core/WorkspaceState.h"
+#include "core/MessageNumbers.h"
 #include "properties/MHEquation.h"
 #include "properties/PropertyState.h"
 
@@ -243,7 +244,7 @@ bool BlendTwoPhase(int a, Extended Va, int b, Extended Vb) {
     prevF = f;
     havePrev = true;
   }
-  if (Run.ErrorCode != 58) Run.ErrorCode = 0;
+  if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
   return false;
 }
 
@@ -331,7 +332,7 @@ Extended ScanStart(TMHResidual F, Extended P1, Extended P2, int N, Extended D) {
     T = T2;
     f = f2;
   }
-  if (Run.ErrorCode != 58) Run.ErrorCode = 0;
+  if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
   return T;
 }
 
@@ -778,7 +779,7 @@ void StatePs(Extended P, Extended s) {
   }
   if (P > Pc() && !Err() && CompressedLiquidPs(P, s)) return;
   if (P > Pc() || s > sg || Err()) {
-    if (Run.ErrorCode != 58) Run.ErrorCode = 0;
+    if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
     return SuperheatPs(P, s);
   }
   const Extended vf = 1 / MHSatLiquidDensity(TB);
@@ -827,7 +828,7 @@ bool SatLiquidWhere(TFun G) {
   const Extended lo = LiquidFloor();
   Extended T = lo;
   if (!RisingRoot(G, lo, Tc() - 1e-6L, false, lo, T)) {
-    if (Run.ErrorCode != 58) Run.ErrorCode = 0;
+    if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
     return false;
   }
   StateTx(T, 0);
@@ -961,7 +962,7 @@ bool SupercriticalIsobarU(Extended P, Extended u) {
     return MHEnthalpy(T, v, P) - MHJPrime * P * v - u;
   };
   if (P < Pc() || G(Tc()) > 0 || Err()) {
-    if (Run.ErrorCode != 58) Run.ErrorCode = 0;
+    if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
     return false;
   }
   Extended T = Tc();
@@ -984,7 +985,7 @@ void StatePu(Extended P, Extended u) {
     S.h = u + MHJPrime * P * S.v;
     return;
   }
-  if (Run.ErrorCode != 58) Run.ErrorCode = 0;
+  if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
   if (SupercriticalIsobarU(P, u)) return;
   // Inside the dome at this pressure, u is linear in the quality along the
   // isobar: the state is found from the saturated ends.
@@ -1308,7 +1309,7 @@ void StateHs(Extended cal, Extended s, bool isU) {
   }
   // Not two-phase: the single-phase state (an iteration that failed inside
   // the dome gets its chance there too; without one the error is 210).
-  if (Run.ErrorCode == 58) return;
+  if (Run.ErrorCode == msgCancelledByUser) return;
   Run.ErrorCode = 0;
   // Above the dome: along the isentrope s, h (and u) rise with P; each trial
   // pressure's state comes from the (P, s) routine.
@@ -1332,7 +1333,7 @@ bool SupercriticalIsochore(Extended given, Extended v, bool isU) {
     return MHEnthalpy(T, v, P) - (isU ? MHJPrime * P * v : 0) - given;
   };
   if (v >= MHC(mh::vc) || G(Tc()) > 0 || Err()) {
-    if (Run.ErrorCode != 58) Run.ErrorCode = 0;
+    if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
     return false;
   }
   Extended T = Tc();
@@ -1365,7 +1366,7 @@ void StateHv(Extended cal, Extended v, bool isU) {
       S.x = MHLiquidMarker;
       return;
     }
-    if (Run.ErrorCode != 58) Run.ErrorCode = 0;
+    if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
   }
   if (SupercriticalIsochore(given, v, isU)) return;
   auto residual = [&](Extended T, Extended& x, Extended& P, Extended& vg, Extended& vf, Extended& hfg) -> Extended {
@@ -1392,7 +1393,7 @@ void StateHv(Extended cal, Extended v, bool isU) {
     T0 = T2;
     fbest = f2;
   }
-  if (Run.ErrorCode != 58) Run.ErrorCode = 0;
+  if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
   Extended f0 = residual(T0, x, P, vg, vf, hfg);
   Extended T1 = 1.05L * T0;
   Extended f1 = residual(T1, x, P, vg, vf, hfg);
@@ -1439,7 +1440,7 @@ void MHSecantSolve(Extended& X, TMHResidual Residual, Extended RelTol, Extended 
     Extended d = 2 * r0 / slope;
     for (int j = 0; j < 11; ++j) {
       CheckUserBreak();
-      if (Run.ErrorCode == 58) return;
+      if (Run.ErrorCode == msgCancelledByUser) return;
       d /= 2;
       X = X0 - d;
       Run.ErrorCode = 0;
@@ -1517,7 +1518,7 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
   const bool blendTwoPhase = Properties.MH.Blend && pair != 12 && pair != 17 && pair != 34 &&
                              !(b == 7 && (Vb < 0 || Vb > 1)) && !(a == 2 && Va > Pc()) &&
                              BlendTwoPhase(a, Va, b, Vb);
-  if (!blendTwoPhase && Run.ErrorCode != 58) Run.ErrorCode = 0;
+  if (!blendTwoPhase && Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
   if (!blendTwoPhase) switch (a * 10 + b) {
     case 12: Properties.MH.Blend ? StateTPBlend(Va, Vb) : StateTP(Va, Vb); break;
     case 13: StateTh(Va, Vb); break;
@@ -1558,7 +1559,7 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
     const Extended back = pair == 23 ? S.h : pair == 24 ? S.u : pair == 25 ? S.s : S.v;
     const bool same = !Err() && std::fabs(back - Vb) <= 1e-4L * (std::fabs(Vb) + 1);
     S = found;
-    if (Run.ErrorCode != 58) Run.ErrorCode = same ? 0 : msgPropertyNoConvergence;
+    if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = same ? 0 : msgPropertyNoConvergence;
   }
   if (Run.ErrorCode == msgPropertyNoConvergence && a * 10 + b != 23) {
     Run.ErrorCode = msgPropertyNoConvergenceInputs;

@@ -390,10 +390,6 @@ void TRefpropCall::RunRefpropCall() {
 
 }  // namespace
 
-std::string FindNameNoCase(const std::string& folder, const std::string& name) {
-  return FindNameNoCaseImpl(folder, name);
-}
-
 bool ReadMixtureFile(const std::string& fileName, const std::string& argument) {
   TMixtureRecord& mix = Properties.Refprop.MixtureRecord;
   const std::string wanted = Upper(argument);

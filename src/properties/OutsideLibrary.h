@@ -64,6 +64,5 @@ bool ReadMixtureFile(const std::string& fileName, const std::string& argument);
 
 // The name of an entry of Folder that equals Name without regard to case
 // (the exact name when it exists); "" when there is none.
-std::string FindNameNoCase(const std::string& folder, const std::string& name);
 
 }  // namespace kov

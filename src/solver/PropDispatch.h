@@ -33,8 +33,6 @@ void DispatchPropertyCall(TEvaluation& ev, int32_t Code);
 // 216..218; ignored for the other codes): -1 when the code or selector is not
 // a property function (the dispatch then leaves the selector as the value).
 int32_t PropertySlotOf(int32_t Code, int32_t Selector);
-// Whether Code takes a selector below its arguments (216, 217, 218).
-constexpr bool PropertyCodeHasSelector(int32_t Code) { return Code >= 216 && Code <= 218; }
 
 // The compiler's probe of a new call: whether a call of Code and SubCode is
 // probed (the state functions, Density, SpecHeat, Viscosity, Conductivity,

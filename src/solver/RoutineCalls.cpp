@@ -393,26 +393,6 @@ void CallUserRoutine(TEvaluation& ev, int32_t /*code*/) {
   if (!ev.Push(result)) ev.ReturnAt(-999);
 }
 
-int32_t ResolveRoutineByName(TEquationRec* /*Equation*/, TCallRecord*& Call) {
-  if (!Call) return 0;
-  const int32_t index = FindRoutine(Call->Name);
-  if (index <= 0) ReportMissingRoutine(Call->Name);
-  return index;
-}
-
-int32_t MapOutputArgument(int32_t Position, int32_t RoutineIndex, const int16_t* CallSizes,
-                          const int16_t* HeaderSizes) {
-  const TRoutineRec* r = Routine(RoutineIndex);
-  if (!r || !HeaderSizes) return Position;
-  // Output Position (as written) starts after the elements of the outputs
-  // before it, counted by the header's declared sizes.
-  int32_t local = 0;
-  const int32_t first = r->InputsAsWritten + 1;
-  for (int32_t j = first; j < first + Position - 1; ++j) local += HeaderSizes[j];
-  (void)CallSizes;
-  return local + 1;
-}
-
 void InstallRoutineCalls() {
   if (CodeHandler(fwUserFunction) != &CallUserRoutine) SetCodeHandler(fwUserFunction, &CallUserRoutine);
   if (OperandHandler != &LocalOperand) {

@@ -130,12 +130,4 @@ bool IsParametricRunColumn(int32_t Variable);
 // ErrorCode 379 with Name as %%1.
 void ReportMissingRoutine(const std::string& Name);
 
-// Declared for the evaluator's property and routine calls; their bodies come
-// with the property dispatch and the routine-call code, which own the fluid
-// objects and the routine table they work on.
-void PreparePropertyArguments(TEvaluation& ev, TFluid* Fluid);
-int32_t ResolveRoutineByName(TEquationRec* Equation, TCallRecord*& Call);
-int32_t MapOutputArgument(int32_t Position, int32_t RoutineIndex, const int16_t* CallSizes,
-                          const int16_t* HeaderSizes);
-
 }  // namespace kov

@@ -78,13 +78,6 @@ Extended LookupCell(const TTableTarget& Target, int32_t Row, int32_t Col, int32_
 // A raw cell value: BlankValue for an empty cell or outside the table.
 Extended RawCell(const TTableTarget& Target, int32_t Row, int32_t Col);
 
-// The fractional position (1..Count) at which the cells along a line reach
-// X: the nearer end when X lies beyond both ends, else bisection and linear
-// interpolation between the two cells that enclose it. Cell(i) gives the
-// cell at position i. Used by LOOKUPROW and LOOKUPCOL.
-template <class CellFn>
-Extended LineSearch(CellFn Cell, int32_t Low, int32_t Count, Extended X);
-
 // Interpolation in a table column (sub-codes 1..6 of code 241).
 // The row whose bracket holds X in column XCol: see the implementation for
 // the rules (leading and trailing empty cells skipped, warning 338 when X lies

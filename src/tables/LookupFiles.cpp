@@ -531,29 +531,6 @@ void OpenLookupFile(TLookupFileRec*& FileRec, TLookupFileRec* Prev, const std::s
   FileRec->Tag = Tag;
 }
 
-void ReadLookupTextFile(const std::string& Name, TLookupFileRec* FileRec) {
-  if (!FileRec) return;
-  const std::string path = LocateLookupFile(Name);
-  if (path.empty()) {
-    SetLookupError(msgLookupTableNotFound, Name);
-    return;
-  }
-  std::vector<uint8_t> bytes;
-  int io = 0;
-  if (!LoadLookupFileBytes(path, bytes, io)) {
-    SetLookupError(msgFileReadError, std::to_string(io), Name);
-    return;
-  }
-  const std::string text = Utf8ToText(std::string(bytes.begin(), bytes.end()));
-  TLookupFileRec fresh;
-  const bool ok = ParseLookupText(path, text, Name, fresh);
-  if (!ok) return;
-  FileRec->Rows = fresh.Rows;
-  FileRec->Cols = fresh.Cols;
-  FileRec->FirstColumn = std::move(fresh.FirstColumn);
-  FileRec->LastCheck = fresh.LastCheck;
-}
-
 // ---- Column arguments --------------------------------------------------------------
 
 Extended ColumnValueArgument(int32_t StringIndex, TLookupFileRec* FileRec, int32_t TableRef) {

@@ -117,7 +117,6 @@ void OpenLookupFile(TLookupFileRec*& FileRec, TLookupFileRec* Prev, const std::s
                     int32_t Tag);
 // Reads a text lookup file (".CSV" or the row-and-column-count form) into the
 // record; errors stay pending in ErrorCode (370 is shown at once).
-void ReadLookupTextFile(const std::string& Name, TLookupFileRec* FileRec);
 // The column number meant by a column argument given as text (the string
 // constant StringIndex): "#n" gives n as it is; otherwise a column name
 // (ColumnNumberByName). FileRec null for a table window; TableRef the number

@@ -41,10 +41,6 @@ void TTableChooser::ChooseIfNone(int32_t item) {
   if (ChosenCount() == 0) Click(item, false);
 }
 
-bool TTableChooser::IsChosen(int32_t table) const {
-  return table >= 1 && table < ItemCount() && states_[table] == Chosen;
-}
-
 int32_t TTableChooser::ChosenCount() const {
   int32_t n = 0;
   for (int32_t i = 1; i < ItemCount(); ++i) n += states_[i] == Chosen;

@@ -34,7 +34,6 @@ class TTableChooser {
   // current one) is chosen first.
   void ChooseIfNone(int32_t item);
 
-  bool IsChosen(int32_t table) const;  // 1-based table number
   int32_t ChosenCount() const;
   bool AllChosen() const { return TableCount() > 1 && ChosenCount() == TableCount(); }
   // The chosen tables, 1-based, in tab order.

@@ -21,6 +21,7 @@
 #include "compiler/Duplicate.h"
 #include "compiler/FunctionCalls.h"
 #include "core/IntegrationRecords.h"
+#include "core/MessageNumbers.h"
 #include "properties/Fluid.h"
 #include "solver/OutsideCalls.h"
 #include "solver/TableFunctions.h"
@@ -1253,7 +1254,7 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
     ref = static_cast<int32_t>(n);
     const std::string name = Sources.TableName ? Sources.TableName(ref) : std::string();
     if (name.empty()) {
-      ErrorCode = 66;
+      ErrorCode = msgLookupTableMissing;
       HelpContext = 8;
       return l;
     }
@@ -1404,7 +1405,7 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
     switch (w) {
       case opPlus: case opMinus: case opEquals: case opTimes: {
         if (moduleTie && w == opEquals && pos == code.size()) break;  // the value alone
-        if (!need(2, 3)) break;
+        if (!need(2, msgSyntaxErrorShort)) break;
         if (w == opEquals && routine > 0 && eq.IfTargets == 1) {
           // A conditional jump of a Function or Procedure: an If or Until line.
           pop();
@@ -1419,7 +1420,7 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
         break;
       }
       case opDivide: {
-        if (!need(2, 3)) break;
+        if (!need(2, msgSyntaxErrorShort)) break;
         // a/b/c shows a over b·c: a chain of divisions joins its divisors.
         const int32_t v = routine > 0 ? cwLocal : cwVariable;
         if (pos + 2 < code.size() && code[pos] == v && code[pos + 2] == opDivide) {
@@ -1446,35 +1447,35 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
         break;
       }
       case opNegate:
-        if (!need(1, 3)) break;
+        if (!need(1, msgSyntaxErrorShort)) break;
         stack.push_back(Negate(pop()));
         break;
       case opPower: {
-        if (!need(2, 3)) break;
+        if (!need(2, msgSyntaxErrorShort)) break;
         TFormatList e = pop();
         TFormatList b = pop();
         stack.push_back(Power(std::move(b), std::move(e)));
         break;
       }
       case fwSqrt:
-        if (!need(1, 3)) break;
+        if (!need(1, msgSyntaxErrorShort)) break;
         stack.push_back(SquareRoot(pop()));
         break;
       case fwAbs:
-        if (!need(1, 3)) break;
+        if (!need(1, msgSyntaxErrorShort)) break;
         stack.push_back(AbsoluteValue(pop()));
         break;
       case fwExp: case fwLog10: case fwLn: case fwSin: case fwCos: case fwTan:
       case fwArcSin: case fwArcCos: case fwArcTan: case fwSinh: case fwCosh: case fwTanh:
-        if (!need(1, 3)) break;
+        if (!need(1, msgSyntaxErrorShort)) break;
         stack.push_back(JoinCall1(FunctionDisplayName(w, 0), pop()));
         break;
       case fwBessel: case fwComplexFunction: case fwOneArgumentFamily: {
-        if (!need(2, 3)) break;
+        if (!need(2, msgSyntaxErrorShort)) break;
         TFormatList a = pop();
         const int32_t sub = ListNumber(pop());
         std::string name = FunctionDisplayName(w, sub);
-        if (name.empty()) { ErrorCode = 9; break; }
+        if (name.empty()) { ErrorCode = msgSyntaxError; break; }
         if (w == fwOneArgumentFamily && sub == osUnitsOf) a = variableByNumber(std::move(a));
         TFormatList call = JoinCall1(name, std::move(a));
         if (w == fwOneArgumentFamily && sub == osGamma) {
@@ -1486,10 +1487,10 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
         break;
       }
       case SubstanceOnlyWord: {
-        if (!need(2, 3)) break;
+        if (!need(2, msgSyntaxErrorShort)) break;
         TFormatList substance = pop();
         const std::string name = FunctionDisplayName(w, ListNumber(pop()));
-        if (name.empty()) { ErrorCode = 9; break; }
+        if (name.empty()) { ErrorCode = msgSyntaxError; break; }
         TFormatList text = Single(Unquoted(substance.empty() ? std::string() :
                                            substance.front().Text));
         Parenthesize(text);
@@ -1500,22 +1501,22 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
       case 218: case 219: case 220: case 221: case 222: case 223: {
         // The equation's substance objects come in the order of their code words.
         const TFluid* call = nextFluid;
-        if (!call) { ErrorCode = 328; break; }
+        if (!call) { ErrorCode = msgNestedPropertyCall; break; }
         nextFluid = call->NextFluid.get();
         const size_t n = static_cast<size_t>(std::clamp(call->ArgCount, 0, 3));
         const bool hasSub = w == 216 || w == 218;
-        if (!need(n + 1 + (hasSub ? 1 : 0), 3)) break;
+        if (!need(n + 1 + (hasSub ? 1 : 0), msgSyntaxErrorShort)) break;
         TFormatList substance = pop();
         std::vector<TFormatList> args(n);
         for (size_t i = n; i-- > 0;) args[i] = pop();
         const std::string name = FunctionDisplayName(w, hasSub ? ListNumber(pop()) : 0);
-        if (name.empty()) { ErrorCode = 9; break; }
+        if (name.empty()) { ErrorCode = msgSyntaxError; break; }
         stack.push_back(PropertyCall(name, std::move(substance), std::move(args), call->ArgKind));
         break;
       }
       case fwUserFunction: {
         // A Function call: its arguments and the routine's number on top.
-        if (!need(1, 3)) break;
+        if (!need(1, msgSyntaxErrorShort)) break;
         const int32_t routineNumber = popNumber();
         const TRoutineShape shape =
             Sources.Routine ? Sources.Routine(routineNumber) : TRoutineShape{};
@@ -1525,7 +1526,7 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
         if (shape.Outputs > 0) {
           // One statement per output of a CALL: out_C = P(inputs, C). The
           // statements keep their outputs' names; the last shows the call.
-          if (!need(1, 3)) break;
+          if (!need(1, msgSyntaxErrorShort)) break;
           const int32_t c = popNumber();
           if (OutputNames.size() < 1001) OutputNames.resize(1001);
           if (c >= 1 && c <= 1000) OutputNames[static_cast<size_t>(c)] = leftSideText();
@@ -1553,7 +1554,7 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
         }
         size_t n = call ? words.size() : static_cast<size_t>(shape.Inputs);
         if (n > stack.size()) {
-          ErrorCode = 9;
+          ErrorCode = msgSyntaxError;
           break;
         }
         std::vector<TFormatList> args(n);
@@ -1564,11 +1565,11 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
       }
       case fwModuleCall: {
         // out_C = Subprogram(inputs, C, $COMMON values, their count, problem).
-        if (!need(2, 3)) break;
+        if (!need(2, msgSyntaxErrorShort)) break;
         const int32_t problem = popNumber();
         const int32_t commons = popNumber();
-        if (commons < 0 || !need(static_cast<size_t>(commons) + 2, 3)) {
-          if (ErrorCode == 0) ErrorCode = 3;
+        if (commons < 0 || !need(static_cast<size_t>(commons) + 2, msgSyntaxErrorShort)) {
+          if (ErrorCode == 0) ErrorCode = msgSyntaxErrorShort;
           break;
         }
         for (int32_t k = 0; k < commons; ++k) pop();
@@ -1607,13 +1608,13 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
       }
       case fwOutsideProcedure: {
         // out_C = PROC(text, inputs, count + 1, outputs, serial, C).
-        if (!need(4, 3)) break;
+        if (!need(4, msgSyntaxErrorShort)) break;
         const int32_t c = popNumber();
         const int32_t serial = popNumber();
         const int32_t outputs = popNumber();
         const int32_t inputs = popNumber() - 1;
-        if (inputs < 0 || !need(static_cast<size_t>(inputs) + 1, 3)) {
-          if (ErrorCode == 0) ErrorCode = 3;
+        if (inputs < 0 || !need(static_cast<size_t>(inputs) + 1, msgSyntaxErrorShort)) {
+          if (ErrorCode == 0) ErrorCode = msgSyntaxErrorShort;
           break;
         }
         if (c == 1 || !CollectingExternalOutputs) {
@@ -1655,10 +1656,10 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
       }
       case fwOutsideFunction: {
         // FUNC(text, arguments): serial, text, arguments, their count + 1.
-        if (!need(1, 3)) break;
+        if (!need(1, msgSyntaxErrorShort)) break;
         const int32_t n = popNumber() - 1;
-        if (n < 0 || !need(static_cast<size_t>(n) + 2, 3)) {
-          if (ErrorCode == 0) ErrorCode = 3;
+        if (n < 0 || !need(static_cast<size_t>(n) + 2, msgSyntaxErrorShort)) {
+          if (ErrorCode == 0) ErrorCode = msgSyntaxErrorShort;
           break;
         }
         std::vector<TFormatList> args(static_cast<size_t>(n));
@@ -1722,14 +1723,14 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
             nextFluid = nextFluid->NextFluid.get();
           else if (OperandHasArgument(x) && pos < code.size()) ++pos;
         }
-        if (!sum) { ErrorCode = 9; break; }
+        if (!sum) { ErrorCode = msgSyntaxError; break; }
         stack.push_back(SumOrProduct(w == fwProductStart, sum->Expression, sum->IndexName,
                                      std::to_string(sum->Low), std::to_string(sum->High)));
         break;
       }
       case fwIntegral: {
         // 1, f, x, number (the table form) or 1, f, x, number, low, high, step.
-        if (!need(4, 3)) break;
+        if (!need(4, msgSyntaxErrorShort)) break;
         long number = 0;
         const bool tableForm = ListValue(stack.back(), number) && number >= 88881 && number <= 88889 &&
                                [&] {
@@ -1739,7 +1740,7 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
                                }();
         TFormatList low, high;
         if (!tableForm) {
-          if (!need(7, 3)) break;
+          if (!need(7, msgSyntaxErrorShort)) break;
           pop();  // the step
           high = pop();
           low = pop();
@@ -1751,7 +1752,7 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
         if (!found)
           for (const TIntegralObj* o = eq.Integrals.get(); o && !found; o = o->Next.get())
             if (o->Number == id) found = o;
-        if (!found) { ErrorCode = 331; break; }
+        if (!found) { ErrorCode = msgIntegralsNested; break; }
         nextIntegral = found->Next.get();
         if (!nextIntegral) InlineSlash = false;
         const int32_t variable = popNumber();
@@ -1764,7 +1765,7 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
       }
       case fwInterpolate: {
         // sub, table, wanted column, x column, marker (< 0: written first), x.
-        if (!need(6, 3)) break;
+        if (!need(6, msgSyntaxErrorShort)) break;
         TFormatList x = pop();
         long marker = 1;
         ListValue(pop(), marker);
@@ -1774,7 +1775,7 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
         TFormatList table = tableList(pop(), ref);
         const std::string name = FunctionDisplayName(w, popNumber());
         if (ErrorCode != 0) break;
-        if (name.empty()) { ErrorCode = 9; break; }
+        if (name.empty()) { ErrorCode = msgSyntaxError; break; }
         wanted = columnList(std::move(wanted), ref);
         xColumn = columnList(std::move(xColumn), ref);
         // The last argument names the column it gives: x = value.
@@ -1800,7 +1801,7 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
       }
       case fwInterpolate2D: {
         // 1, table, three columns, the places of the x and y columns, x, y, points.
-        if (!need(10, 3)) break;
+        if (!need(10, msgSyntaxErrorShort)) break;
         pop();  // the number of points
         TFormatList values[2];
         values[1] = pop();
@@ -1844,14 +1845,14 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
       }
       case fwColumnStatistic: {
         // sub, table, column, first row, last row (PROBABILITY: sub and four values).
-        if (!need(5, 3)) break;
+        if (!need(5, msgSyntaxErrorShort)) break;
         TFormatList a4 = pop();
         TFormatList a3 = pop();
         TFormatList a2 = pop();
         TFormatList a1 = pop();
         const int32_t sub = popNumber();
         const std::string name = FunctionDisplayName(w, sub);
-        if (name.empty()) { ErrorCode = 9; break; }
+        if (name.empty()) { ErrorCode = msgSyntaxError; break; }
         std::vector<TFormatList> args;
         if (sub == ssProbability) {
           args.push_back(std::move(a1));
@@ -1872,11 +1873,11 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
         // 244: sub, table, row, column, kind; 245: sub, table, row, value;
         // 246: sub, table, column, kind, value.
         const size_t count = w == fwLookupColumn ? 4 : 5;
-        if (!need(count, 3)) break;
+        if (!need(count, msgSyntaxErrorShort)) break;
         std::vector<TFormatList> ops(count - 1);
         for (size_t k = ops.size(); k-- > 0;) ops[k] = pop();
         const std::string name = FunctionDisplayName(w, popNumber());
-        if (name.empty()) { ErrorCode = 9; break; }
+        if (name.empty()) { ErrorCode = msgSyntaxError; break; }
         int32_t ref = 0;
         TFormatList table = tableList(std::move(ops[0]), ref);
         if (ErrorCode != 0) break;
@@ -1897,7 +1898,7 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
       }
       case fwTableValue: {
         // table name, row, column.
-        if (!need(3, 3)) break;
+        if (!need(3, msgSyntaxErrorShort)) break;
         TFormatList column = pop();
         TFormatList row = pop();
         TFormatList table = pop();
@@ -1909,7 +1910,7 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
       }
       case fwErrorWarning: {
         // CALL ERROR('text', value): the statement ends with the call.
-        if (!need(3, 3)) break;
+        if (!need(3, msgSyntaxErrorShort)) break;
         TFormatList value = pop();
         const int32_t message = ListNumber(pop());
         const int32_t sub = ListNumber(pop());
@@ -1929,7 +1930,7 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
       }
       case fwConvert: {
         // The factor and two units texts (numbers above 24,001 name them).
-        if (!need(3, 3)) break;
+        if (!need(3, msgSyntaxErrorShort)) break;
         TFormatList u2 = pop();
         TFormatList u1 = pop();
         TFormatList factor = pop();
@@ -1959,17 +1960,17 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
         break;
       }
       case fwRelation: {
-        if (!need(3, 89)) break;
+        if (!need(3, msgBadBooleanOperator)) break;
         TFormatList b = pop();
         TFormatList a = pop();
         const int32_t sub = ListNumber(pop());
-        if (sub < 1 || sub > 8) { ErrorCode = 9; break; }
+        if (sub < 1 || sub > 8) { ErrorCode = msgSyntaxError; break; }
         stack.push_back(Relation(std::move(a), std::move(b), sub));
         break;
       }
       case fwIf: {
         // IF(a, b, x, y, z): the five arguments with the argument separator.
-        if (!need(5, 3)) break;
+        if (!need(5, msgSyntaxErrorShort)) break;
         std::vector<TFormatList> args(5);
         for (int k = 4; k >= 0; --k) args[static_cast<size_t>(k)] = pop();
         TFormatList row = std::move(args[0]);
@@ -1981,10 +1982,10 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
       }
       case fwPolarToRect: {
         // m∠a: the angle sign of the Symbol font between magnitude and angle.
-        if (!need(3, 3)) break;
+        if (!need(3, msgSyntaxErrorShort)) break;
         TFormatList b = pop();
         TFormatList a = pop();
-        if (ListNumber(pop()) != psPolarToRect) { ErrorCode = 9; break; }
+        if (ListNumber(pop()) != psPolarToRect) { ErrorCode = msgSyntaxError; break; }
         std::vector<TFormatList> parts;
         parts.push_back(std::move(a));
         parts.push_back(std::move(b));
@@ -1996,20 +1997,20 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
       }
       case fwListFunction: {
         // Min, Max, Average, Sum, Print: a count, the arguments, a sub-code.
-        if (!need(1, 3)) break;
+        if (!need(1, msgSyntaxErrorShort)) break;
         const int32_t k = ListNumber(pop());
-        if (k < 1 || !need(static_cast<size_t>(k) + 1, 3)) { if (ErrorCode == 0) ErrorCode = 3; break; }
+        if (k < 1 || !need(static_cast<size_t>(k) + 1, msgSyntaxErrorShort)) { if (ErrorCode == 0) ErrorCode = msgSyntaxErrorShort; break; }
         std::vector<TFormatList> args(static_cast<size_t>(k));
         for (int32_t i = k - 1; i >= 0; --i) args[static_cast<size_t>(i)] = pop();
         const int32_t sub = ListNumber(pop());
         const char* name = sub == lsMin ? "Min" : sub == lsMax ? "Max" : sub == lsAverage ? "Average"
                          : sub == lsSum ? "Sum" : sub == lsPrint ? "Print" : nullptr;
-        if (!name) { ErrorCode = 9; break; }
+        if (!name) { ErrorCode = msgSyntaxError; break; }
         // An array range X[1..5] is shown once.
         if (const TCallRecord* call = takeCall(nextList)) ShowArrayRange(args, call->Words);
         // Print names its file first, which is not shown.
         if (sub == lsPrint) args.erase(args.begin());
-        if (args.empty()) { ErrorCode = 3; break; }
+        if (args.empty()) { ErrorCode = msgSyntaxErrorShort; break; }
         TFormatList row = JoinRow(std::move(args), std::string(1, ListSeparator) + " ");
         if (sub != lsPrint) Parenthesize(row);
         stack.push_back(PutName(name, std::move(row), true));
@@ -2017,9 +2018,9 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
       }
       case fwArrayElement: {
         // The name, a mode, the indices and their count + 1 on top.
-        if (!need(1, 3)) break;
+        if (!need(1, msgSyntaxErrorShort)) break;
         const int32_t k = ListNumber(pop()) - 1;
-        if (k < 1 || !need(static_cast<size_t>(k) + 2, 3)) { ErrorCode = 3; break; }
+        if (k < 1 || !need(static_cast<size_t>(k) + 2, msgSyntaxErrorShort)) { ErrorCode = msgSyntaxErrorShort; break; }
         std::vector<TFormatList> idx(static_cast<size_t>(k));
         for (int32_t i = k - 1; i >= 0; --i) idx[static_cast<size_t>(i)] = pop();
         const int32_t mode = ListNumber(pop());
@@ -2051,32 +2052,32 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
         break;
       }
       case fwUnitSystemTest: {
-        if (!need(1, 3)) break;
+        if (!need(1, msgSyntaxErrorShort)) break;
         const int32_t key = ListNumber(pop());
         const std::string word = Sources.UnitSystemKeyword ? Sources.UnitSystemKeyword(key) : "";
         stack.push_back(Single("UnitSystem('" + word + "')", -2, fsBold));
         break;
       }
       case fwTwoArgumentFamily: {
-        if (!need(3, 3)) break;
+        if (!need(3, msgSyntaxErrorShort)) break;
         TFormatList b = pop();
         TFormatList a = pop();
         const int32_t sub = ListNumber(pop());
         const std::string name = FunctionDisplayName(w, sub);
-        if (name.empty()) { ErrorCode = 9; break; }
+        if (name.empty()) { ErrorCode = msgSyntaxError; break; }
         // INTEGRALVALUE(t, y) names y by its number.
         if (sub == tsIntegralValue) b = variableByNumber(std::move(b));
         stack.push_back(JoinCall2(name, std::move(a), std::move(b), true));
         break;
       }
       case fwThreeArgumentFamily: {
-        if (!need(4, 3)) break;
+        if (!need(4, msgSyntaxErrorShort)) break;
         TFormatList c = pop();
         TFormatList b = pop();
         TFormatList a = pop();
         const int32_t sub = ListNumber(pop());
         const std::string name = FunctionDisplayName(w, sub);
-        if (name.empty()) { ErrorCode = 9; break; }
+        if (name.empty()) { ErrorCode = msgSyntaxError; break; }
         if (sub == hsConvertTemp) {
           // The scales as their letters: ConvertTemp(C, K, 25).
           for (TFormatList* l : {&a, &b}) {
@@ -2125,7 +2126,7 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
     stack.push_back(std::move(row));
   }
   if (stack.size() > 1) {
-    ErrorCode = 9;
+    ErrorCode = msgSyntaxError;
     return {};
   }
   TFormatList result = std::move(stack.back());

@@ -183,11 +183,6 @@ std::string Dollar(bool math) { return math ? "" : "$"; }
 
 }  // namespace
 
-const char* GreekName(int index) {
-  return index >= 1 && index <= GreekNameCount ? GreekNames[static_cast<size_t>(index - 1)].Name
-                                                : "";
-}
-
 bool IsGreekName(const std::string& name) {
   const std::string u = Upper(name);
   for (const auto& g : GreekNames)

@@ -11,6 +11,7 @@
 #include "core/Settings.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
+#include "core/MessageNumbers.h"
 #include "windows/LatexTextHelpers.h"
 
 namespace kov {
@@ -165,7 +166,7 @@ bool WriteLatexReport(const TLatexReportOptions& o, const std::string& equations
                           TextToUtf8(LatexReportText(o, equations, LatexNamesFromWorkspace(), sections)),
                           io)) {
     ShowWriteFailure(o.LatexFileName, io);
-    Run.ErrorCode = 58;
+    Run.ErrorCode = msgCancelledByUser;
     return false;
   }
   return true;

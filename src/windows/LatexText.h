@@ -82,7 +82,6 @@ std::string CellColourName(int32_t code);
 
 // The Greek names in their search order (entries 16 and 22 are empty).
 constexpr int GreekNameCount = 26;
-const char* GreekName(int index);  // 1..26
 bool IsGreekName(const std::string& name);
 
 class TLatexTranslator {

@@ -246,10 +246,4 @@ TTextRuns TypesetUnits(const std::string& units) {
   return runs;
 }
 
-std::string RunsText(const TTextRuns& runs) {
-  std::string s;
-  for (const TTextRun& r : runs) s += r.Text;
-  return s;
-}
-
 }  // namespace kov

@@ -50,6 +50,5 @@ TTextRuns TypesetName(const std::string& name, bool typeset = true);
 TTextRuns TypesetUnits(const std::string& units);
 
 // All the text of Runs, for measuring and for plain output.
-std::string RunsText(const TTextRuns& runs);
 
 }  // namespace kov

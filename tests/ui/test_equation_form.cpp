@@ -41,6 +41,7 @@
 #include "core/Settings.h"
 #include "core/UserInterface.h"
 #include "core/EquationEditor.h"
+#include "core/HelpText.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "core/ui/CompilingDialogs.h"
@@ -533,7 +534,7 @@ std::string OrdinaryLines(size_t length, const std::string& lineBreak) {
 
 TEST_F(EquationFormTest, APasteBeyondTheTextLimitIsRefused) {
   // 655,355 characters and a paste of 10 would pass 655,360.
-  const std::string big = OrdinaryLines(TEquationForm::MaxEquationTextLength - 5, "\n");
+  const std::string big = OrdinaryLines(MaxEquationTextLength - 5, "\n");
   eq->SetText(big);
   const size_t shown = big.size();
   ASSERT_EQ(eq->Text().size(), shown);
@@ -561,7 +562,7 @@ TEST_F(EquationFormTest, ALineTooLongToWrapIsShownUnwrappedAndEditedQuickly) {
   eq->Show();
   Flush();
   // One token as long as the text may be: each edit lays it out again.
-  const std::string token(TEquationForm::MaxEquationTextLength - 5, 'x');
+  const std::string token(MaxEquationTextLength - 5, 'x');
   const double start = ProcessorSeconds();
   eq->SetText(token);
   eq->SetSelection(1000, 0);

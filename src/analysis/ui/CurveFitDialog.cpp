@@ -712,7 +712,7 @@ void TCFStatsDlg::OKBtnClick() {
 
 void OpenCurveFitDialog() {
   if (Run.Calculating || Run.AnimationRunning) {
-    Run.ErrorCode = 58;
+    Run.ErrorCode = msgCancelledByUser;
     return;
   }
   TPlotForm* window = ShowPlotWindow();

@@ -462,7 +462,7 @@ void TMinMaxDlg::BoundsBClick() {
     for (int var : vars) {
       ApplyGuessAndLimits(var, true);
       if (Run.ErrorCode > 0) {
-        std::string text = Run.ErrorCode == 100 ? Run.ErrorText : MessageText(Run.ErrorCode);
+        std::string text = Run.ErrorCode == msgTextInErrorText ? Run.ErrorText : MessageText(Run.ErrorCode);
         const size_t cut = text.find(".  ");
         if (cut != std::string::npos) text.resize(cut + 1);
         DisplayMessage(text, 0, true);

@@ -651,7 +651,7 @@ void TLinRegressStatsDlg::OKBtnClick() {
 
 void OpenLinearRegressionDialog() {
   if (Run.Calculating || Run.AnimationRunning) {
-    Run.ErrorCode = 58;
+    Run.ErrorCode = msgCancelledByUser;
     return;
   }
   TLinearRegressionDlg d(FrameClientArea());

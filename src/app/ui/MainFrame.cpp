@@ -112,6 +112,7 @@
 #include "app/OutsideControl.h"  // SetSolutionSaver
 #include "windows/SolutionExport.h"
 #include "core/Services.h"
+#include "core/MessageNumbers.h"
 #include "windows/DebugDiagnosis.h"
 
 namespace kov {
@@ -573,7 +574,7 @@ std::vector<std::string> TKOV_D::UnconnectedItems() const {
 
 bool TKOV_D::Refused() {
   if (Run.Calculating || Run.AnimationRunning) {
-    Run.ErrorCode = 58;
+    Run.ErrorCode = msgCancelledByUser;
     return true;
   }
   return false;
@@ -927,7 +928,7 @@ void TKOV_D::Solve1Click() {
   Run.CurrentTableName.clear();
   Run.ErrorCode = 0;
   if (Run.Calculating) {
-    Run.ErrorCode = 58;
+    Run.ErrorCode = msgCancelledByUser;
     return;
   }
   Run.TableRunNumber = 0;
@@ -1421,7 +1422,7 @@ void TKOV_D::InsertModifyArray1Click() {
 
 void TKOV_D::VariableInformation1Click() {
   if (Run.Calculating || Run.AnimationRunning) {
-    Run.ErrorCode = 58;
+    Run.ErrorCode = msgCancelledByUser;
     return;
   }
   const bool available = Workspace.SolutionAvailable;
@@ -1495,7 +1496,7 @@ void TKOV_D::OpenLookupTable1Click() {
   }
   if (result == 0 && Run.ErrorCode == 0) {
     ClearSolution(1);
-  } else if (Run.ErrorCode != 749 && Run.ErrorCode != 0 && result != 0) {
+  } else if (Run.ErrorCode != msgLookupReadAborted && Run.ErrorCode != 0 && result != 0) {
     ShowIOError(result);
   } else if (Run.ErrorCode > 0) {
     DisplayMessage(MessageText(Run.ErrorCode), 0, true);
@@ -1504,7 +1505,7 @@ void TKOV_D::OpenLookupTable1Click() {
 
 void TKOV_D::Exit1Click() {
   if (Run.AnimationRunning || Run.Calculating) {
-    Run.ErrorCode = 58;
+    Run.ErrorCode = msgCancelledByUser;
     return;
   }
   ReturnAllWindowsIntoFrame();
@@ -1744,7 +1745,7 @@ void TKOV_D::MenuOpening(TMenuKind menu) {
     s.NewFeaturesFile = std::filesystem::exists(Program.ProgramDir + "NewFeatures.htm", ec);
   }
   if (MenuRefused(menu, s)) {
-    Run.ErrorCode = 58;
+    Run.ErrorCode = msgCancelledByUser;
     return;
   }
   ApplyStates(MenuOpenStates(menu, s));
@@ -1766,7 +1767,5 @@ int TKOV_D::ClientHeight() const {
   if (layout()) layout()->activate();
   return clientArea_->contentsRect().height();
 }
-
-QPoint TKOV_D::ClientOrigin() const { return clientArea_->mapTo(this, QPoint(0, 0)); }
 
 }  // namespace kov

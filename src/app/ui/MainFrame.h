@@ -61,10 +61,9 @@ class TKOV_D : public QMainWindow {
 
   // The client area that holds the child windows.
   QMdiArea* ClientArea() const { return clientArea_; }
-  // Size of the client area, and its top-left corner in the frame.
+  // Size of the client area.
   int ClientWidth() const;
   int ClientHeight() const;
-  QPoint ClientOrigin() const;
 
   // The menu item or tool button named Name (nullptr when there is none).
   QAction* Item(const char* name) const;
@@ -196,7 +195,6 @@ class TKOV_D : public QMainWindow {
   bool SaveTo(const std::string& name, bool older, bool purge);
   bool KeepIncompleteRead(const std::string& name, const std::vector<uint8_t>& openWork,
                           const std::string& openName, bool openSaved);
-  void NoteNewNameInRecentFiles(const std::string& name);
 
   QMdiArea* clientArea_ = nullptr;
   QToolBar* speedbar_ = nullptr;

@@ -192,12 +192,6 @@ void RetrieveParametricTableCommand(TKOV_D& frame) {
   if (RetrieveParametricTable(E(name), DocumentName())) Workspace.DocumentSaved = false;
 }
 
-bool ShowLibraryManager(QWidget* parent) {
-  const QString path = QDir(Q(Program.ProgramDir)).filePath(QString::fromLatin1(UserLibFolderName) + QLatin1Char('/') + QString::fromLatin1(LibraryManagerFileName));
-  TLibMangDlg dlg(path, parent);
-  return dlg.exec() == QDialog::Accepted;
-}
-
 // ---- Textbooks -----------------------------------------------------------------------------
 
 QMenu* TextbookMenuOf(TKOV_D& frame) {

@@ -35,7 +35,6 @@ void ShowDeleteTablesDialog(QWidget* parent, int kind);
 void StoreParametricTableCommand(TKOV_D& frame);
 void RetrieveParametricTableCommand(TKOV_D& frame);
 // The library manager on ProgramDir's "USERLIB/LibraryManager.txt".
-bool ShowLibraryManager(QWidget* parent);
 
 // Textbook menus: the book of Commands.Frame.TextbookFileName as an extra
 // main-menu item of Frame (a wrong format shows message 394 and adds none).

@@ -17,6 +17,7 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/PrintDlg.h"
 #include "core/RunState.h"
+#include "core/MessageNumbers.h"
 
 namespace kov {
 
@@ -92,7 +93,7 @@ std::string PrintSetupMacroLine(const TPrinterChoice& Choice) {
 
 void PrintSetupCommand(QWidget* parent) {
   if (Run.Calculating || Run.AnimationRunning) {
-    Run.ErrorCode = 58;
+    Run.ErrorCode = msgCancelledByUser;
     return;
   }
   TPrintSetupDlg d(parent);

@@ -421,8 +421,6 @@ void TStandAloneDlg::BuildReorderPage(QWidget* page) {
 void TStandAloneDlg::SelectPage(int page) { tabs_->setCurrentIndex(page); }
 int TStandAloneDlg::Page() const { return tabs_->currentIndex(); }
 
-void TStandAloneDlg::ShowSlotNumber(int slot) { FileSpin->setValue(slot); }
-
 void TStandAloneDlg::SetFileInfo(int slot) {
   filling_ = true;
   shownSlot_ = slot;

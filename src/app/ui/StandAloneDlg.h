@@ -62,7 +62,6 @@ class TStandAloneDlg : public TDlgForm {
   void SelectPage(int page);
   int Page() const;
   // FileSpin's slot: commits the shown one and shows Slot.
-  void ShowSlotNumber(int slot);
   // Commits the boxes of the shown slot (GetFileInfo).
   void GetFileInfo();
   // The File-name box's Browse choice: fills slots from the shown one.

@@ -94,10 +94,6 @@ void MeasureScreenFont() {
   Program.ScreenLineHeight = std::max(1, Rounded((m.height() + m.leading()) * scale));
 }
 
-QRect SmallRectToQRect(int16_t left, int16_t top, int16_t right, int16_t bottom) {
-  return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
-}
-
 void DrawArrowHead(QPainter& painter, QPoint from, QPoint tip, Extended scale, uint8_t style,
                    const QColor& color, int16_t size) {
   if (size < 1) size = 1;

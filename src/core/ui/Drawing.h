@@ -50,8 +50,6 @@ void ApplyTextFont(QPainter& painter, const TTextFont& font);
 // pixels per inch / 96.
 void MeasureScreenFont();
 
-QRect SmallRectToQRect(int16_t left, int16_t top, int16_t right, int16_t bottom);
-
 // Arrow head at Tip of the line From-Tip. Style 1 filled triangle, 2 white
 // triangle, 3 dot, 4 notched head; other styles draw nothing. Size below 1
 // counts as 1.

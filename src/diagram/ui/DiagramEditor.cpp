@@ -917,7 +917,7 @@ void TDiagramEditor::ModeChanged(bool editMode) {
   s_->Drag = TDrag::None;
   if (editMode) {
     // Entering edit mode ends a running animation's calculation.
-    if (Run.AnimationRunning) Run.ErrorCode = 58;
+    if (Run.AnimationRunning) Run.ErrorCode = msgCancelledByUser;
     QPoint at(15, 15);
     if (w) at = QPoint(w->ToolBar.Left, w->ToolBar.Top);
     // The panel stays inside the client area.

@@ -20,6 +20,7 @@
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "core/DrawingCodes.h"
+#include "core/MessageNumbers.h"
 #include "diagram/DiagramPaint.h"
 #include "diagram/DiagramChoices.h"
 #include "diagram/DiagramDropDowns.h"
@@ -342,7 +343,7 @@ bool TDiagramInputs::eventFilter(QObject* watched, QEvent* event) {
       }
     } else if (event->type() == QEvent::FocusOut) {
       // Leaving the editor commits it; during an animation it stops first.
-      if (Run.AnimationRunning) Run.ErrorCode = 58;
+      if (Run.AnimationRunning) Run.ErrorCode = msgCancelledByUser;
       if (!committing_ && edit_->isVisible()) UnloadHide();
     } else if (event->type() == QEvent::MouseButtonPress) {
       if (EditItem < 0) EditItem = LastEditItem;

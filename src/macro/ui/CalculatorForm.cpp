@@ -90,8 +90,6 @@ void TCalculator::FormActivate() {
   editor_->setFont(f);
 }
 
-void TCalculator::FormClose() { close(); }
-
 void TCalculator::InsertValueLine(const QString& text) {
   QTextBlock block = editor_->document()->findBlockByNumber(CurrentLine);
   QTextCursor c(editor_->document());

@@ -30,7 +30,6 @@ class TCalculator : public QWidget {
   void EnterPressed();
   // What activation and closing do (also called by the window events).
   void FormActivate();
-  void FormClose();
 
   QTextEdit* Editor() const { return editor_; }
   // The editor's lines, as plain text.

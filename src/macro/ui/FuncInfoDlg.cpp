@@ -693,7 +693,7 @@ void TFuncInfoDlg::LoadPicLib() {
   }
   const int32_t error = Run.ErrorCode;
   picLib_ = LoadPictureLibrary(*lib);
-  if (picLib_.Bad) Run.ErrorCode = 100;  // left pending, as the reading found it
+  if (picLib_.Bad) Run.ErrorCode = msgTextInErrorText;  // left pending, as the reading found it
   else Run.ErrorCode = error;
   updating_ = true;
   PicLibSubMenuBox->clear();

@@ -69,8 +69,6 @@ THeaderText TableHeaderText(TTableForm& Form, const TTableColumn* Column) {
   return t;
 }
 
-int TextRunsWidth(const QFont& font, const TTextRuns& runs) { return LayOut(font, runs, nullptr); }
-
 int DrawTextRuns(QPainter& p, const QFont& font, const TTextRuns& runs, int left, int width, int baseline,
                  const QColor& colour) {
   std::vector<int> starts;

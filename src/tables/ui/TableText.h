@@ -23,7 +23,6 @@ struct THeaderText {
 THeaderText TableHeaderText(TTableForm& Form, const TTableColumn* Column);
 
 // Width of Runs in Font (the small size for sub- and superscripts).
-int TextRunsWidth(const QFont& font, const TTextRuns& runs);
 // Draws Runs centred within Left..Left + Width (at least one pixel in) on
 // the base line Baseline; returns their width.
 int DrawTextRuns(QPainter& p, const QFont& font, const TTextRuns& runs, int left, int width, int baseline,

@@ -1068,15 +1068,6 @@ void TTableWindow::ClearRows() {
   Refresh();
 }
 
-void TTableWindow::InsertRows() {
-  TTableForm* f = Model();
-  if (!f || !Tabbed(kind_)) return;
-  const TGridRect s = f->Selection;
-  const int count = std::max(1, s.Bottom - s.Top + 1);
-  f->InsertTableRows(std::clamp(s.Bottom, 0, Tables.TableRows[kind_]), count);
-  Refresh();
-}
-
 void TTableWindow::DeleteRows() {
   TTableForm* f = Model();
   if (!f || !Tabbed(kind_)) return;

@@ -136,7 +136,6 @@ class TTableWindow : public TGForm {
   void Undo();
   void SelectAll();
   void ClearRows();
-  void InsertRows();   // blank rows after the selection, as many as it spans
   void DeleteRows();
   // The row menu's "Insert Row(s)" and "Delete Row(s)": the runs dialog for
   // this table, preset from the selected rows, offering only the one action.

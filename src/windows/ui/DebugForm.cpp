@@ -133,7 +133,6 @@ void TDebugCanvas::mousePressEvent(QMouseEvent* event) {
   if (form_->activated_.isValid() && form_->activated_.elapsed() < 100) return;
   const QPoint pos = event->position().toPoint();
   if (form_->DebugMode <= 1 && form_->ResidualsLinkRect.contains(pos)) {
-    emit form_->ResidualsRequested();
     Services().ShowResidualsWindow();
     BringWindowToFront(wsResiduals);
     return;

@@ -95,9 +95,6 @@ class TDebugForm : public TGForm {
   // alone, as does the program's end.
   void Release() override;
 
- signals:
-  void ResidualsRequested();
-
  protected:
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -41,6 +41,7 @@
 #include "compiler/Routines.h"
 #include "compiler/VarTable.h"
 #include "core/DrawingCodes.h"
+#include "core/HelpText.h"
 #include "core/Messages.h"
 #include "core/ProgramState.h"
 #include "core/Problems.h"
@@ -487,7 +488,7 @@ void TOwnerDrawMemo::insertFromMimeData(const QMimeData* source) {
   const QTextCursor c = textCursor();
   const qsizetype after = document()->characterCount() - 1 - (c.selectionEnd() - c.selectionStart()) +
                           source->text().size();
-  if (after > TEquationForm::MaxEquationTextLength) {
+  if (after > MaxEquationTextLength) {
     ThrottledBeep();
     return;
   }

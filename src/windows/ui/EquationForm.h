@@ -86,8 +86,6 @@ class TEquationForm : public TGForm, public TEquationEditor {
   // Created hidden in the frame's client area; becomes the engine's editor
   // and enters the window table (Tag 1).
   explicit TEquationForm(QMdiArea* area = FrameClientArea());
-  // The longest text the editor takes.
-  static constexpr int MaxEquationTextLength = 655360;
   // A text with a line longer than this is laid out unwrapped: wrapping a
   // line of hundreds of thousands of characters (a single token, whose rows
   // each look for a word boundary to its end) takes seconds per edit.
