@@ -1,4 +1,5 @@
 #include "plot/ui/AxisDialog.h"
+#include "core/MessageNumbers.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -425,7 +426,7 @@ void TModAxisDlg::SetFormatLetter(char letter) {
 
 void OpenAxisDialog(int axis) {
   if (Run.Calculating || Run.AnimationRunning) {
-    Run.ErrorCode = 58;
+    Run.ErrorCode = msgCancelledByUser;
     return;
   }
   TPlotForm* form = PlotWindow();

@@ -1,4 +1,5 @@
 #include "plot/ui/ContourSetup.h"
+#include "core/MessageNumbers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -756,7 +757,7 @@ void TContourSetup::AbortBtnClick() {
 
 void OpenContourSetup(bool Overlay) {
   if (Run.Calculating || Run.AnimationRunning) {
-    Run.ErrorCode = 58;
+    Run.ErrorCode = msgCancelledByUser;
     return;
   }
   TContourSetup d(FrameClientArea());
@@ -767,7 +768,7 @@ void OpenContourSetup(bool Overlay) {
 
 bool OpenContourUpdate(TPlotWorkingCopy& Plot, int Place, bool Legend, QWidget* Parent) {
   if (Run.Calculating || Run.AnimationRunning) {
-    Run.ErrorCode = 58;
+    Run.ErrorCode = msgCancelledByUser;
     return false;
   }
   TContourSetup d(Parent);

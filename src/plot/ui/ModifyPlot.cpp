@@ -942,7 +942,7 @@ void TModPlot::closeEvent(QCloseEvent* event) {
 
 void OpenModifyPlot() {
   if (Run.Calculating || Run.AnimationRunning) {
-    Run.ErrorCode = 58;
+    Run.ErrorCode = msgCancelledByUser;
     return;
   }
   TPlotForm* form = PlotWindow();

@@ -1066,7 +1066,7 @@ void TPlotSetup::CancelBtnClick() { reject(); }
 
 void OpenPlotSetup(bool overlay, bool bar) {
   if (Run.Calculating || Run.AnimationRunning) {
-    Run.ErrorCode = 58;
+    Run.ErrorCode = msgCancelledByUser;
     return;
   }
   TPlotSetup d(FrameClientArea());

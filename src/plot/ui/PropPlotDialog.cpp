@@ -1,4 +1,5 @@
 #include "plot/ui/PropPlotDialog.h"
+#include "core/MessageNumbers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -343,7 +344,7 @@ void TPropPlotDlg::OKBtnClick() {
 
 void OpenPropertyPlot() {
   if (Run.Calculating || Run.AnimationRunning) {
-    Run.ErrorCode = 58;
+    Run.ErrorCode = msgCancelledByUser;
     return;
   }
   TPropPlotDlg d(QApplication::activeWindow());
