@@ -28,7 +28,7 @@
 #include "app/CommandState.h"
 #include "app/PrintDialogModel.h"
 #include "app/PrintJob.h"
-#include "app/ui/PrintDevice.h"
+#include "core/ui/PrintDevice.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/WorkspaceState.h"

@@ -13,7 +13,7 @@
 #include "FrameTest.h"
 #include "app/CommandState.h"
 #include "app/PrintJob.h"
-#include "app/ui/PrintDevice.h"
+#include "core/ui/PrintDevice.h"
 #include "core/UserInterface.h"
 #include "windows/LatexReport.h"
 #include "windows/ui/FormattedForm.h"

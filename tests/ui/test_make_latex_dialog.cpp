@@ -18,7 +18,7 @@
 #include "app/BatchSolve.h"
 #include "app/CommandState.h"
 #include "app/HelpManual.h"
-#include "app/ui/PrintSelectDlg.h"
+#include "core/ui/PrintSelectDlg.h"
 #include "compiler/VarTable.h"
 #include "core/ProgramState.h"
 #include "core/WorkspaceState.h"

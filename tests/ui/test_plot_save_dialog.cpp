@@ -21,7 +21,7 @@
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotForm.h"
 #include "tables/TabInfo.h"
-#include "tables/ui/PlotSaveDialog.h"
+#include "plot/ui/PlotSaveDialog.h"
 #include "tables/ui/TabInfoDlg.h"
 
 namespace kovtest {

@@ -25,7 +25,7 @@
 #include "app/CommandState.h"
 #include "app/PrintJob.h"
 #include "app/SolveTable.h"
-#include "app/ui/PrintDevice.h"
+#include "core/ui/PrintDevice.h"
 #include "app/ui/PrintDlg.h"
 #include "app/ui/WindowPrinters.h"
 #include "core/ui/Drawing.h"

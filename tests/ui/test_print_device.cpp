@@ -10,7 +10,7 @@
 
 #include "app/CommandState.h"
 #include "app/PrintJob.h"
-#include "app/ui/PrintDevice.h"
+#include "core/ui/PrintDevice.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
 

@@ -27,7 +27,7 @@
 #include "app/PrintJob.h"
 #include "app/ui/PreviewDlg.h"
 #include "app/ui/PrintDlg.h"
-#include "app/ui/PrintSelectDlg.h"
+#include "core/ui/PrintSelectDlg.h"
 #include "core/MessageNumbers.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"

@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 
-#include "app/ui/PrintSelectDlg.h"
+#include "core/ui/PrintSelectDlg.h"
 
 using namespace kov;
 

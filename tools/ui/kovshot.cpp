@@ -149,7 +149,7 @@
 #include "diagram/ui/DiagramActions.h"
 #include "diagram/ui/DiagramForm.h"
 #include "app/PrintJob.h"
-#include "app/ui/PrintDevice.h"
+#include "core/ui/PrintDevice.h"
 #include "diagram/DiagramButtons.h"
 #include "diagram/ui/DiagramActions.h"
 #include "diagram/ui/DiagramForm.h"

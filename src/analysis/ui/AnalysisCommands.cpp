@@ -9,9 +9,6 @@
 #include "app/CommandState.h"
 #include "app/FrameCommands.h"
 #include "app/SolveTable.h"
-#include "app/ui/MainFrame.h"
-#include "app/ui/SolveCommands.h"
-#include "app/ui/TableMenuCommands.h"
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
 #include "core/MessageNumbers.h"
@@ -19,11 +16,13 @@
 #include "core/RunState.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
+#include "core/ui/FrameAccess.h"
 #include "diagram/ui/DiagramForm.h"
 #include "solver/SolveDriver.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "platform/TextCodec.h"
+#include "tables/ui/TableCommandChecks.h"
 #include "tables/ui/TableWindow.h"
 #include "windows/ui/DebugForm.h"
 #include "windows/ui/SolutionForm.h"
@@ -80,10 +79,10 @@ void MinMaxTableCommand(QWidget* parent) {
   ShowTableWindow(tkParametric);
 }
 
-void UncertaintyCommand(TKOV_D& frame, bool tableMode) {
+void UncertaintyCommand(TFrameAccess& frame, bool tableMode) {
   if (Busy()) return;
   if (tableMode && ParametricTableMissing()) return;
-  QWidget* parent = &frame;
+  QWidget* parent = frame.FrameWidget();
   Run.MinMaxRunning = false;
   for (int slot : {wsSolution, wsResiduals})
     if (TWindowHandle* w = WindowInSlot(slot)) w->Hide();
@@ -116,13 +115,13 @@ void UncertaintyCommand(TKOV_D& frame, bool tableMode) {
   }
 }
 
-void ConnectAnalysisCommands(TKOV_D& frame) {
-  TKOV_D* f = &frame;
-  frame.On("MinMax1", [f] { MinMaxSolve(*f); });
+void ConnectAnalysisCommands(TFrameAccess& frame) {
+  TFrameAccess* f = &frame;
+  frame.On("MinMax1", [f] { f->MinMaxSolve(); });
   frame.On("MinMaxButton1", [f] {
-    if (!Busy()) MinMaxSolve(*f);
+    if (!Busy()) f->MinMaxSolve();
   });
-  frame.On("MinMaxTable1", WithDiagramInputs([f] { MinMaxTableCommand(f); }));
+  frame.On("MinMaxTable1", WithDiagramInputs([f] { MinMaxTableCommand(f->FrameWidget()); }));
   frame.On("UncertaintyPropagation1", WithDiagramInputs([f] { UncertaintyCommand(*f, false); }));
   frame.On("UncertaintyPropagationTable1", WithDiagramInputs([f] { UncertaintyCommand(*f, true); }));
 }

@@ -8,9 +8,9 @@ class QWidget;
 
 namespace kov {
 
-class TKOV_D;
+class TFrameAccess;
 
-void ConnectAnalysisCommands(TKOV_D& frame);
+void ConnectAnalysisCommands(TFrameAccess& frame);
 
 // The Min/Max dialog of the solve step (true: go on with the run).
 bool AskMinMaxProblem(QWidget* parent);
@@ -20,6 +20,6 @@ void MinMaxTableCommand(QWidget* parent);
 // Propagation Table (true). As Solve does, it takes the Solution window away
 // while it calculates: a propagation that fails leaves no old solution, nor
 // the guesses its compile put back, in view as if they were its result.
-void UncertaintyCommand(TKOV_D& frame, bool tableMode);
+void UncertaintyCommand(TFrameAccess& frame, bool tableMode);
 
 }  // namespace kov

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/PrintDialogModel.h"
-#include "app/ui/PrintDevice.h"
+#include "core/ui/PrintDevice.h"
 
 namespace kov {
 

@@ -48,7 +48,7 @@
 #include "app/WindowReopening.h"
 #include "app/Workspace.h"
 #include "app/ui/AboutBox.h"
-#include "app/ui/LibraryDialogs.h"
+#include "core/ui/LibraryDialogs.h"
 #include "app/ui/OptionAndHelpCommands.h"
 #include "app/ui/PrintDlg.h"
 #include "app/ui/OpenLookupDialog.h"
@@ -56,7 +56,6 @@
 #include "app/ui/SaveAsDialog.h"
 #include "app/ui/TableMenuCommands.h"
 #include "analysis/ui/AnalysisCommands.h"
-#include "app/ui/SolveCommands.h"
 #include "app/ui/WindowCommands.h"
 #include "macro/ui/MacroWindow.h"
 #include "macro/ui/MacroWindowCommands.h"
@@ -198,7 +197,10 @@ TKOV_D::TKOV_D(QWidget* parent) : QMainWindow(parent) {
     if (sub && Run.DistributableMode) HideRefusedWindows(false);
   });
   SetFrameClientArea(clientArea_);
-  if (!KOV_D) KOV_D = this;
+  if (!KOV_D) {
+    KOV_D = this;
+    SetRunningFrame(this);
+  }
   FormCreate();
   if (KOV_D == this) {
     // The windows a document read names are re-opened by the program's frame.
@@ -223,6 +225,7 @@ TKOV_D::~TKOV_D() {
     ReopenHooks().WindowTooLarge = nullptr;
     ReopenHooks().PlaceWindows = nullptr;
     KOV_D = nullptr;
+    SetRunningFrame(nullptr);
   }
 }
 
@@ -916,9 +919,9 @@ bool minMaxSolve = false;
 // Min/Max solves as Solve does; the solve step asks for the problem in the
 // Min/Max dialog and runs the optimiser instead of one solution. The flag
 // stays set afterwards, so that the Solution window names the method.
-void MinMaxSolve(TKOV_D& frame) {
+void TKOV_D::MinMaxSolve() {
   minMaxSolve = true;
-  frame.Solve1Click();
+  Solve1Click();
   minMaxSolve = false;
 }
 
@@ -1444,6 +1447,11 @@ void TKOV_D::VariableInformation1Click() {
     ReleaseWindowSlot(wsDebug);
   }
   if (auto* equations = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations))) equations->RestartUndo();
+}
+
+void TKOV_D::ShowTextbookMenu(bool attach) {
+  if (attach) AddTextBookMenu(*this);
+  else RemoveTextBookMenu(*this);
 }
 
 void TKOV_D::FixLibraryHelpMenu() {

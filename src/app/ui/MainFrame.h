@@ -20,6 +20,7 @@
 
 #include "app/MenuStates.h"
 #include "app/SolveCommand.h"
+#include "core/ui/FrameAccess.h"
 
 class QAction;
 class QLabel;
@@ -30,34 +31,14 @@ class QToolBar;
 
 namespace kov {
 
-class TGForm;
-struct TSaveAsOptions;
-
-// What a file dialog of a command asks for.
-struct TFileRequest {
-  QString Title;
-  QString Filter;          // Qt filter text: "KOV (*.KOV *.kov);;All types (*)"
-  QString StartName;       // file name or folder to start in
-  bool Save = false;       // a save dialog (asks before overwriting)
-  bool Multiple = false;   // several files may be chosen
-  bool MayNotExist = false;  // an open dialog that also takes a new file name
-  // The file type (one entry of Filter) the dialog starts with; the chooser
-  // puts the type the user ended with here.
-  mutable QString SelectedFilter;
-  // The Save As options the dialog offers; the chooser sets the user's
-  // choice in them.
-  TSaveAsOptions* SaveOptions = nullptr;
-  // The Open Lookup Table switch "read with format specification"; the
-  // chooser sets it.
-  bool* ReadWithFormat = nullptr;
-};
-
-class TKOV_D : public QMainWindow {
+class TKOV_D : public QMainWindow, public TFrameAccess {
   Q_OBJECT
 
  public:
   explicit TKOV_D(QWidget* parent = nullptr);
   ~TKOV_D() override;
+
+  QWidget* FrameWidget() override { return this; }
 
   // The client area that holds the child windows.
   QMdiArea* ClientArea() const { return clientArea_; }
@@ -66,7 +47,7 @@ class TKOV_D : public QMainWindow {
   int ClientHeight() const;
 
   // The menu item or tool button named Name (nullptr when there is none).
-  QAction* Item(const char* name) const;
+  QAction* Item(const char* name) const override;
   QMenu* Menu(const char* name) const;
 
   // Connects the commands of the subsystems built outside this file to their
@@ -74,14 +55,15 @@ class TKOV_D : public QMainWindow {
   void ConnectCommands();
   // Connects Handler to the item Name and makes the item available; the
   // enable rules leave an item without a handler unavailable.
-  void On(const char* name, std::function<void()> handler);
+  void On(const char* name, std::function<void()> handler) override;
   // Items that were given a second handler (none, when the wiring is right).
   const std::vector<std::string>& DoubleHandlers() const { return doubleHandlers_; }
   // Items and tool buttons that would do nothing: no handler and no sub-menu.
   std::vector<std::string> UnconnectedItems() const;
 
   // ---- Commands (also reached through the menu items and tool buttons)
-  void Solve1Click();
+  void Solve1Click() override;
+  void MinMaxSolve() override;
   void CheckFormat1Click();
   void SolveTable1Click();
   void UpdateGuesses1Click();
@@ -100,13 +82,13 @@ class TKOV_D : public QMainWindow {
 
   // Asks to save a changed document; false: the user cancelled (or the save
   // failed), so the document must stay.
-  bool CanClear();
+  bool CanClear() override;
   // Reads the named document: name, changed flag, recent files; no compile.
   // False when it could not be read (the workspace then holds what the reader
   // left and the document keeps no name of a file it does not match).
   bool ReadaFile(const std::string& name);
   // ReadaFile followed by the check compile.
-  bool OpenFileName(const std::string& name);
+  bool OpenFileName(const std::string& name) override;
   // Rebuilds the recent-file items of the File menu.
   void FixFileNameList();
   // Sets the frame caption from the document's name.
@@ -116,7 +98,8 @@ class TKOV_D : public QMainWindow {
   // writes the "~" copy of a changed document (AutoSaveTimerTimer).
   void RestartAutoSaveTimer();
   // The "Help for External Libraries" submenu from the loaded libraries' help files.
-  void FixLibraryHelpMenu();
+  void FixLibraryHelpMenu() override;
+  void ShowTextbookMenu(bool attach) override;
   // The tool bar is shown unless the preferences hide it (or the program is
   // a distributable one).
   void ApplyToolBarPreference();
@@ -142,7 +125,7 @@ class TKOV_D : public QMainWindow {
   // it; an empty result (or list) means cancelled.
   std::function<QStringList(const TFileRequest&)> ChooseFiles;
   // One file through ChooseFiles (empty when none was chosen).
-  QString ChooseOne(const TFileRequest& request);
+  QString ChooseOne(const TFileRequest& request) override;
 
   // The program's data folder ends in "/": documents and libraries are
   // looked for there too.
@@ -152,7 +135,7 @@ class TKOV_D : public QMainWindow {
   bool KeepsPreferences = false;
 
   // The active child window (nullptr: none).
-  TGForm* ActiveChild() const;
+  TGForm* ActiveChild() const override;
 
   // After a document was read: closes the child windows and re-opens the
   // ones the document names, back to front, as Workspace.Document.ReopenPlan

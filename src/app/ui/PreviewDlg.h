@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/ui/PrintDevice.h"
+#include "core/ui/PrintDevice.h"
 
 class QLabel;
 class QPushButton;

@@ -31,7 +31,7 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/BatchPrintOutput.h"
 #include "app/ui/PreviewDlg.h"
-#include "app/ui/PrintSelectDlg.h"
+#include "core/ui/PrintSelectDlg.h"
 #include "compiler/Compile.h"
 #include "core/BinaryIO.h"
 #include "core/EquationEditor.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/PrintDialogModel.h"
-#include "app/ui/PrintDevice.h"
+#include "core/ui/PrintDevice.h"
 
 class QCheckBox;
 class QLineEdit;

@@ -44,19 +44,6 @@ bool CompiledVariables() {
 
 }  // namespace
 
-bool Busy() {
-  if (!Run.Calculating && !Run.AnimationRunning) return false;
-  Run.ErrorCode = msgCancelledByUser;
-  return true;
-}
-
-bool ParametricTableMissing() {
-  if (Tables.TableForms[tkParametric] && !Tables.TableLists[tkParametric].empty()) return false;
-  SetMessageParam(1, "Parametric");
-  DisplayMessage(MessageText(304), 0, true);
-  return true;
-}
-
 TTableRunEnd SolveTableCommand(QWidget* parent) {
   if (ParametricTableMissing() || Busy()) return TTableRunEnd::NotRun;
   TSolveTableDlg dlg(parent);

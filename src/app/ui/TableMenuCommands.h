@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "tables/ui/TableCommandChecks.h"
+
 class QWidget;
 
 namespace kov {
@@ -13,12 +15,6 @@ namespace kov {
 class TKOV_D;
 
 void ConnectTableCommands(TKOV_D& frame);
-
-// A calculation or an animation runs: the command does nothing (ErrorCode 58).
-bool Busy();
-// A table command needs a parametric table: without one, message 304 says
-// so and the result is true.
-bool ParametricTableMissing();
 
 // The commands, callable by the frame's own handlers and the table window.
 // Calculate > Solve Table; how its runs ended.

@@ -35,7 +35,7 @@
 #include "app/CommandState.h"
 #include "app/SolveCommand.h"
 #include "app/SolveTable.h"
-#include "app/ui/MainFrame.h"
+#include "core/ui/FrameAccess.h"
 #include "core/FileReplace.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
@@ -268,8 +268,8 @@ void TDiagramAnimation::RunAnimation() {
       if (TDiagramForm* d = DiagramForm()) d->Animation().IntegrationFrame(row, x);
     };
     const int framesBefore = framesShown_;
-    if (KOV_D) {
-      KOV_D->Solve1Click();
+    if (TFrameAccess* frame = RunningFrame()) {
+      frame->Solve1Click();
     } else {
       Workspace.UseDiagramInput = true;
       RunSolveCommand(false);

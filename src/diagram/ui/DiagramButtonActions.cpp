@@ -6,8 +6,8 @@
 
 #include "app/CommandState.h"
 #include "app/SolveTable.h"
-#include "app/ui/MainFrame.h"
-#include "app/ui/WindowPrint.h"
+#include "core/ui/FrameAccess.h"
+#include "core/ui/WindowPrint.h"
 #include "compiler/Compile.h"
 #include "core/CompileStats.h"
 #include "core/MessageNumbers.h"
@@ -63,11 +63,15 @@ std::string LocatedPath(const std::string& name) {
   return ToEngineText(QDir::current().absoluteFilePath(QFileInfo(FromEngineText(name)).fileName()));
 }
 
-QString ChooseFile(const TFileRequest& request) { return KOV_D ? KOV_D->ChooseOne(request) : QString(); }
+QString ChooseFile(const TFileRequest& request) {
+  TFrameAccess* frame = RunningFrame();
+  return frame ? frame->ChooseOne(request) : QString();
+}
 
 void TriggerFrameItem(const char* name) {
-  if (!KOV_D) return;
-  if (QAction* a = KOV_D->Item(name))
+  TFrameAccess* frame = RunningFrame();
+  if (!frame) return;
+  if (QAction* a = frame->Item(name))
     if (a->isEnabled()) a->trigger();
 }
 
@@ -175,12 +179,13 @@ void StartLinkTarget(const std::string& target) {
 }
 
 void OpenDocumentLink(TDiagramButton& b) {
-  if (!KOV_D) return;
+  TFrameAccess* frame = RunningFrame();
+  if (!frame) return;
   {
     TFolderKept kept;
     if (LocateFile(b.Target)) {
       const std::string path = LocatedPath(b.Target);
-      if (KOV_D->CanClear()) KOV_D->OpenFileName(path);
+      if (frame->CanClear()) frame->OpenFileName(path);
       return;
     }
   }
@@ -202,7 +207,7 @@ void OpenDocumentLink(TDiagramButton& b) {
   AddSearchDirectory(FolderOf(path));
   b.Target = ToEngineText(QFileInfo(picked).fileName());
   Workspace.DocumentSaved = false;
-  if (KOV_D->CanClear()) KOV_D->OpenFileName(path);
+  if (frame->CanClear()) frame->OpenFileName(path);
 }
 
 void OpenChildWindowLink(const std::string& target) {

@@ -21,7 +21,7 @@
 #include <QVBoxLayout>
 
 #include "app/CommandState.h"
-#include "app/ui/MainFrame.h"
+#include "core/ui/FrameAccess.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/RunState.h"
@@ -572,11 +572,11 @@ TButtonDlg::TButtonDlg(const TDiagramButton& item, bool newItem, QWidget* parent
     auto* browse = new QPushButton(QStringLiteral("Browse"), this);
     row->addWidget(browse);
     connect(browse, &QPushButton::clicked, this, [this] {
-      if (!KOV_D) return;
+      if (!RunningFrame()) return;
       TFileRequest r;
       r.Title = QStringLiteral("Browse for help file");
       r.Filter = QStringLiteral("Help files (*.hlp);;Text files (*.txt);;HTML files (*.htm *.html);;All files (*)");
-      const QString f = KOV_D->ChooseOne(r);
+      const QString f = RunningFrame()->ChooseOne(r);
       if (f.isEmpty()) return;
       Edit2->setText(f);
       AddSearchDirectory(E(QFileInfo(f).absolutePath()));
@@ -753,11 +753,11 @@ void TButtonDlg::FixCaption() {
 void TButtonDlg::GlyphIndBChange() {
   FixCaption();
   const int style = GlyphStyle();
-  if (style == gsPicture && !activating_ && KOV_D) {
+  if (style == gsPicture && !activating_ && RunningFrame()) {
     TFileRequest r;
     r.Title = QStringLiteral("Select the picture that will appear on the button");
     r.Filter = QStringLiteral("Bitmap files (*.bmp *.BMP);;JPEG files (*.jpg *.JPG);;PNG files (*.png *.PNG)");
-    const QString f = KOV_D->ChooseOne(r);
+    const QString f = RunningFrame()->ChooseOne(r);
     if (!f.isEmpty()) {
       const QImage image(f);
       if (!image.isNull()) {

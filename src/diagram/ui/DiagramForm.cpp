@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "app/DistributableOptions.h"
-#include "app/ui/MainFrame.h"
+#include "core/ui/FrameAccess.h"
 #include "core/Messages.h"
 #include "core/MessageNumbers.h"
 #include "core/RunState.h"
@@ -87,6 +87,19 @@ void NoteDiagramShown() {
   Diagram().Shown = shown;
 }
 
+// The tables, plot and report windows ask their questions about the diagram
+// windows through the bottom layer; the answers are given once a diagram
+// window exists.
+void AnswerDiagramWindowQueries() {
+  TDiagramWindowQueries& q = DiagramWindowQueries();
+  q.MainHasInput = [] { return DiagramForm() && DiagramForm()->HasInput(); };
+  q.RepaintAll = [] { TDiagramForm::InvalidateAllWindows(); };
+  q.WriteMainPicture = [](const std::string& path, int quality) {
+    TDiagramForm* form = DiagramForm();
+    return form && DiagramMakeJPG(*form, path, quality);
+  };
+}
+
 }  // namespace
 
 TDiagramForm* DiagramForm() { return mainDiagram; }
@@ -107,6 +120,7 @@ std::function<bool(const QString&, const QString&, QString&)> TDiagramForm::AskC
 
 TDiagramForm::TDiagramForm(QMdiArea* area, int level) : TGForm(area), WindowLevel(level) {
   setWindowTitle(level == 0 ? QStringLiteral("Diagram Window") : FromEngineText(MessageText(442)));
+  AnswerDiagramWindowQueries();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -281,11 +295,12 @@ void TDiagramForm::UpdateInputs() {
 void TDiagramForm::doCalcButtonSolve(int kind, int /*table*/, bool quiet) {
   Run.ErrorCode = 0;
   Run.AnimationRunning = DiagramForm() && DiagramForm()->Animation().Bar() && DiagramForm()->Animation().Bar()->isVisible();
-  if (editMode_ || !KOV_D) return;
+  TFrameAccess* frame = RunningFrame();
+  if (editMode_ || !frame) return;
   static const char* const commands[] = {"Solve1",  "SolveTable1", "MinMax1", "MinMaxTable1", "UncertaintyPropagation1",
                                          "UncertaintyPropagationTable1"};
   if (kind < 0 || kind > 5) return;
-  QAction* command = KOV_D->Item(commands[kind]);
+  QAction* command = frame->Item(commands[kind]);
   if (!command) return;
   // Table runs without a dialog (the button's flag) are left to the table
   // commands: their dialogs open.
@@ -293,7 +308,7 @@ void TDiagramForm::doCalcButtonSolve(int kind, int /*table*/, bool quiet) {
   Run.QuietCalculation = quiet && !tableKind;
   command->trigger();
   Run.QuietCalculation = false;
-  TGForm* active = KOV_D->ActiveChild();
+  TGForm* active = frame->ActiveChild();
   if (active && active->Tag == wsResiduals + 1) return;
   if (Run.ShowWindowAfterSolve == 0) {
     Show();
@@ -607,7 +622,7 @@ void TDiagramForm::StoreLevelButton(QPushButton* button) {
 }
 
 void TDiagramForm::doToolBars(bool visible) {
-  if (!KOV_D || !KOV_D->ActiveChild()) return;
+  if (!RunningFrame() || !RunningFrame()->ActiveChild()) return;
   if (Run.DistributableMode) visible = false;
   std::vector<TDiagramForm*> windows{DiagramForm()};
   for (size_t i = 0; i < Model().HotAreas.size(); ++i)

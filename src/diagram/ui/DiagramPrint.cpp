@@ -18,7 +18,7 @@
 
 #include "app/CommandState.h"
 #include "app/PrintJob.h"
-#include "app/ui/WindowPrint.h"
+#include "core/ui/WindowPrint.h"
 #include "core/Messages.h"
 #include "core/MessageNumbers.h"
 #include "core/Settings.h"

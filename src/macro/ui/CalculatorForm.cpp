@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-#include "app/ui/MainFrame.h"
+#include "core/ui/FrameAccess.h"
 #include "core/Settings.h"
 #include "macro/Calculator.h"
 #include "platform/TextCodec.h"
@@ -117,7 +117,7 @@ void TCalculator::Evaluate(const std::string& line) {
       break;
     case TCalculatorAction::Exit: close(); break;
     case TCalculatorAction::Solve:
-      if (KOV_D) KOV_D->Solve1Click();
+      if (TFrameAccess* frame = RunningFrame()) frame->Solve1Click();
       // The variables the solve made are the equations': closing the
       // calculator must not take them away with its own.
       VariableCountAtActivation = std::max(VariableCountAtActivation, MainVariableCount());

@@ -14,8 +14,6 @@ class QTextEdit;
 
 namespace kov {
 
-class TKOV_D;
-
 class TCalculator : public QWidget {
   Q_OBJECT
 

@@ -29,9 +29,8 @@
 #include "app/DistributableOptions.h"
 #include "app/LibraryManager.h"
 #include "app/UserLibraryFolder.h"
-#include "app/ui/LibraryDialogs.h"
-#include "app/ui/MainFrame.h"
-#include "app/ui/OptionAndHelpCommands.h"
+#include "core/ui/LibraryDialogs.h"
+#include "core/ui/FrameAccess.h"
 #include "compiler/LibraryFiles.h"
 #include "core/FluidTable.h"
 #include "core/RoutineRecords.h"
@@ -634,13 +633,11 @@ void TFuncInfoDlg::AutoLoadBtnClick() {
   for (const TLibraryEntry& e : ReadLibraryManagerFile(path)) lines.push_back({e.Name, e.Load});
   ApplyAutoLoad(lines, [](const std::string& file) { LoadLibraryFile(file, true); },
                 [](bool attach) {
-                  if (!KOV_D) return;
-                  if (attach) AddTextBookMenu(*KOV_D);
-                  else RemoveTextBookMenu(*KOV_D);
+                  if (TFrameAccess* frame = RunningFrame()) frame->ShowTextbookMenu(attach);
                 });
   Workspace.LoadingLibrary = false;
   // The Help menu's list of library help files follows the libraries now loaded.
-  if (KOV_D) KOV_D->FixLibraryHelpMenu();
+  if (TFrameAccess* frame = RunningFrame()) frame->FixLibraryHelpMenu();
   CurrentCategory = 0;
   UserlibraryClick();
 }

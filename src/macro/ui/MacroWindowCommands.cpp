@@ -9,13 +9,13 @@
 
 #include "app/CommandState.h"
 #include "app/FrameCommands.h"
-#include "app/ui/MainFrame.h"
 #include "core/MessageNumbers.h"
 #include "core/RunState.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
+#include "core/ui/FrameAccess.h"
 #include "macro/MacroCommands.h"
 #include "macro/MacroWord.h"
 #include "macro/ui/CalculatorForm.h"
@@ -28,7 +28,7 @@
 
 namespace kov {
 
-void MakeMacroCommand(TKOV_D& frame) {
+void MakeMacroCommand(TFrameAccess& frame) {
   if (Run.Calculating) {
     Run.ErrorCode = msgCancelledByUser;
     return;
@@ -52,12 +52,12 @@ void MakeMacroCommand(TKOV_D& frame) {
   CreateMacroWindow();
 }
 
-void ConnectMacroWindowCommands(TKOV_D& frame) {
-  TKOV_D* f = &frame;
+void ConnectMacroWindowCommands(TFrameAccess& frame) {
+  TFrameAccess* f = &frame;
   frame.On("MakeMacro1", [f] { MakeMacroCommand(*f); });
-  frame.On("Calculator1", [f] { ShowCalculator(f); });
-  frame.On("FunctionInfo1", [f] { ShowFunctionInfo(f); });
-  frame.On("FunctionInfo", [f] { ShowFunctionInfo(f); });
+  frame.On("Calculator1", [f] { ShowCalculator(f->FrameWidget()); });
+  frame.On("FunctionInfo1", [f] { ShowFunctionInfo(f->FrameWidget()); });
+  frame.On("FunctionInfo", [f] { ShowFunctionInfo(f->FrameWidget()); });
   frame.On("MacroWindow1", [] {
     if (MacroWindow) {
       MacroWindow->Show();

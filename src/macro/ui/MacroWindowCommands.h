@@ -4,13 +4,13 @@
 
 namespace kov {
 
-class TKOV_D;
+class TFrameAccess;
 
 // What "Open or Create Macro File" does: refused while a calculation runs
 // (ErrorCode 58); closes an open macro window; otherwise asks for a macro
 // file, new or existing, and opens the window on it with recording on.
-void MakeMacroCommand(TKOV_D& frame);
+void MakeMacroCommand(TFrameAccess& frame);
 
-void ConnectMacroWindowCommands(TKOV_D& frame);
+void ConnectMacroWindowCommands(TFrameAccess& frame);
 
 }  // namespace kov

@@ -9,7 +9,7 @@
 
 #include "app/CommandState.h"
 #include "app/FrameCommands.h"
-#include "app/ui/DeleteTableDlg.h"
+#include "tables/ui/DeleteTableDlg.h"
 #include "core/RunState.h"
 #include "core/WorkspaceState.h"
 #include "plot/PlotModel.h"

@@ -30,14 +30,14 @@
 #include "app/CommandState.h"
 #include "app/PrintJob.h"
 #include "app/SolveTable.h"
-#include "app/ui/WindowPrint.h"
+#include "core/ui/WindowPrint.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "core/ui/Drawing.h"
+#include "core/ui/FrameAccess.h"
 #include "diagram/DiagramButtons.h"
-#include "diagram/ui/DiagramForm.h"
 #include "plot/PlotAutoUpdate.h"
 #include "plot/PlotCurveGeometry.h"
 #include "plot/PlotDocument.h"
@@ -53,7 +53,7 @@
 #include "plot/PlotTextMeasure.h"
 #include "platform/TextCodec.h"
 #include "tables/TabInfo.h"
-#include "tables/ui/PlotSaveDialog.h"
+#include "plot/ui/PlotSaveDialog.h"
 #include "tables/ui/TabInfoDlg.h"
 
 namespace kov {
@@ -463,7 +463,7 @@ void TPlotForm::DisposePlot(int n) {
   syncingTabs_ = false;
   // The diagram's buttons keep showing the plots they showed.
   RemoveDiagramPlotItems(n);
-  TDiagramForm::InvalidateAllWindows();
+  RepaintDiagramWindows();
   Workspace.DocumentSaved = false;
 }
 

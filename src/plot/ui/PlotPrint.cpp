@@ -10,7 +10,7 @@
 
 #include "app/CommandState.h"
 #include "app/PrintJob.h"
-#include "app/ui/WindowPrint.h"
+#include "core/ui/WindowPrint.h"
 #include "platform/TextCodec.h"
 #include "plot/PlotWindowRules.h"
 #include "plot/ui/PlotCanvas.h"

@@ -15,7 +15,7 @@
 #include "core/Settings.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
-#include "diagram/ui/DiagramForm.h"
+#include "core/ui/FrameAccess.h"
 #include "platform/TextCodec.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
@@ -96,7 +96,7 @@ TSolveTableDlg::TSolveTableDlg(QWidget* parent) : TDlgForm(parent) {
   updateGuess_ = Box(this, "UpdateGuessBox", "Update guess values", s.UpdateGuessesInTable);
   stopOnError_ = Box(this, "StoponErrorBox", "Stop if error occurs", s.StopOnTableError);
   // The diagram's inputs can feed the runs only when the diagram shows an input.
-  const bool diagramInput = DiagramForm() && DiagramForm()->HasInput();
+  const bool diagramInput = MainDiagramHasInput();
   useDiagram_ = Box(this, "UseDiagramW", "Use input from Diagram", diagramInput && s.UseDiagramInput);
   unitWarnings_ = Box(this, "ShowUnitWarningsCB", "Show unit checking warnings", false);
   backwards_ = Box(this, "BackwardsCB", "Solve in reverse order", s.SolveTableReverse);

@@ -9,7 +9,7 @@
 
 #include "app/CommandState.h"
 #include "app/PrintJob.h"
-#include "app/ui/WindowPrint.h"
+#include "core/ui/WindowPrint.h"
 #include "core/Settings.h"
 #include "core/ui/Drawing.h"
 #include "platform/TextCodec.h"

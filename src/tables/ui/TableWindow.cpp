@@ -26,7 +26,7 @@
 #include <algorithm>
 
 #include "app/SolveTable.h"
-#include "app/ui/WindowPrint.h"
+#include "core/ui/WindowPrint.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "core/Settings.h"

@@ -36,7 +36,7 @@
 #include "app/DocumentFile.h"
 #include "app/FrameCommands.h"
 #include "app/PrintJob.h"
-#include "app/ui/WindowPrint.h"
+#include "core/ui/WindowPrint.h"
 #include "compiler/CompileState.h"
 #include "compiler/Routines.h"
 #include "compiler/VarTable.h"

@@ -21,7 +21,7 @@
 
 #include "app/CommandState.h"
 #include "app/PrintJob.h"
-#include "app/ui/PrintDevice.h"
+#include "core/ui/PrintDevice.h"
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
 #include "core/EquationEditor.h"

@@ -22,8 +22,8 @@
 
 #include "app/CommandState.h"
 #include "app/PrintSelection.h"
-#include "app/ui/MainFrame.h"
-#include "app/ui/PrintSelectDlg.h"
+#include "core/ui/FrameAccess.h"
+#include "core/ui/PrintSelectDlg.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
@@ -33,8 +33,6 @@
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "diagram/DiagramModel.h"
-#include "diagram/ui/DiagramActions.h"
-#include "diagram/ui/DiagramForm.h"
 #include "platform/TextCodec.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotPictureFile.h"
@@ -505,10 +503,7 @@ bool TMakeLatexDlg::CreateBClick() {
     std::string param;
     return WritePlotPictureFile(n, path, param, quality) == 0;
   };
-  pictures.Diagram = [](const std::string& path, int quality) {
-    TDiagramForm* form = DiagramForm();
-    return form && DiagramMakeJPG(*form, path, quality);
-  };
+  pictures.Diagram = [](const std::string& path, int quality) { return WriteMainDiagramPicture(path, quality); };
   const bool written = WriteWorkspaceLatexReport(s, pictures, images);
   QApplication::restoreOverrideCursor();
   if (!written) {
@@ -541,10 +536,10 @@ bool TMakeLatexDlg::CreateBClick() {
   return true;
 }
 
-void ConnectLatexReportCommand(TKOV_D& frame) {
-  TKOV_D* f = &frame;
+void ConnectLatexReportCommand(TFrameAccess& frame) {
+  TFrameAccess* f = &frame;
   frame.On("CreateLaTEXreport1", [f] {
-    TMakeLatexDlg d(f);
+    TMakeLatexDlg d(f->FrameWidget());
     d.exec();
   });
 }

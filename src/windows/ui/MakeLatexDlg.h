@@ -22,7 +22,7 @@ class QSpinBox;
 
 namespace kov {
 
-class TKOV_D;
+class TFrameAccess;
 class TPrintSelectDlg;
 
 class TMakeLatexDlg : public TDlgForm {
@@ -85,6 +85,6 @@ class TMakeLatexDlg : public TDlgForm {
 };
 
 // Connects the main frame's "Create LaTeX/PDF Report" to the dialog.
-void ConnectLatexReportCommand(TKOV_D& frame);
+void ConnectLatexReportCommand(TFrameAccess& frame);
 
 }  // namespace kov

@@ -36,7 +36,7 @@
 #include "app/CommandState.h"
 #include "app/DocumentFile.h"
 #include "app/PrintJob.h"
-#include "app/ui/WindowPrint.h"
+#include "core/ui/WindowPrint.h"
 #include "core/FileReplace.h"
 #include "core/ui/CompilingDialogs.h"
 #include "core/Messages.h"

@@ -25,7 +25,7 @@
 
 #include "app/CommandState.h"
 #include "app/PrintJob.h"
-#include "app/ui/WindowPrint.h"
+#include "core/ui/WindowPrint.h"
 #include "core/DrawingCodes.h"
 #include "core/EquationEditor.h"
 #include "core/MessageNumbers.h"

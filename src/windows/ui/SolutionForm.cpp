@@ -29,7 +29,7 @@
 #include "app/CommandState.h"
 #include "app/FrameCommands.h"
 #include "app/PrintJob.h"
-#include "app/ui/WindowPrint.h"
+#include "core/ui/WindowPrint.h"
 #include "core/RunState.h"
 #include "core/Services.h"
 #include "core/Settings.h"

@@ -31,7 +31,7 @@
 
 #include "app/CommandState.h"
 #include "app/PrintJob.h"
-#include "app/ui/WindowPrint.h"
+#include "core/ui/WindowPrint.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"

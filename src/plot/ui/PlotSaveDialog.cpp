@@ -1,4 +1,4 @@
-#include "tables/ui/PlotSaveDialog.h"
+#include "plot/ui/PlotSaveDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "app/ui/PrintSelectDlg.h"
+#include "core/ui/PrintSelectDlg.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>

@@ -1,5 +1,5 @@
 #include "app/CommandState.h"
-#include "app/ui/PrintDevice.h"
+#include "core/ui/PrintDevice.h"
 
 #include <QDateTime>
 #include <QFontMetrics>

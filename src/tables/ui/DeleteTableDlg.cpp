@@ -1,4 +1,4 @@
-#include "app/ui/DeleteTableDlg.h"
+#include "tables/ui/DeleteTableDlg.h"
 
 #include <QHBoxLayout>
 #include <QIcon>

@@ -1,11 +1,11 @@
-#include "app/ui/WindowPrint.h"
+#include "core/ui/WindowPrint.h"
 
 #include <QPainter>
 #include <cmath>
 
 #include "app/CommandState.h"
 #include "app/PrintJob.h"
-#include "app/ui/PrintDevice.h"
+#include "core/ui/PrintDevice.h"
 
 namespace kov {
 

@@ -5,8 +5,8 @@
 
 #include "app/CommandState.h"
 #include "app/PrintJob.h"
-#include "app/ui/PrintDevice.h"
-#include "app/ui/WindowPrint.h"
+#include "core/ui/PrintDevice.h"
+#include "core/ui/WindowPrint.h"
 
 namespace kov {
 

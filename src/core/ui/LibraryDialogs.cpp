@@ -1,4 +1,4 @@
-#include "app/ui/LibraryDialogs.h"
+#include "core/ui/LibraryDialogs.h"
 
 #include <QDir>
 #include <QFileInfo>
