@@ -1,0 +1,28 @@
+# The window layers: a source of each ui layer includes a header of its own
+# engine folder (the roots work) and then a header of the ui layer above,
+# which must fail to build because that ui folder is not in the layer's roots.
+# The compile stops at the missing header, before any Qt header is needed.
+set(KOV_UI_LAYER_PROBES
+    "kov_ui_core|core/Globals.h|units/ui/ConstantsDialog.h"
+    "kov_ui_units|units/UnitsList.h|tables/ui/TableWindow.h"
+    "kov_ui_tables|tables/TableState.h|plot/ui/PlotForm.h"
+    "kov_ui_plot|plot/PlotFrames.h|windows/ui/SolutionForm.h"
+    "kov_ui_windows|windows/SolutionModel.h|diagram/ui/DiagramForm.h"
+    "kov_ui_diagram|diagram/DiagramModel.h|analysis/ui/AnalysisCommands.h"
+    "kov_ui_analysis|analysis/AnalysisRandom.h|macro/ui/MacroWindow.h"
+    "kov_ui_macro|macro/MacroRunner.h|app/ui/MainFrame.h")
+if(TARGET kov_ui_app)
+  foreach(probe IN LISTS KOV_UI_LAYER_PROBES)
+    string(REPLACE "|" ";" parts "${probe}")
+    list(GET parts 0 layer)
+    list(GET parts 1 own)
+    list(GET parts 2 header)
+    set(source ${CMAKE_CURRENT_BINARY_DIR}/layer_probes/${layer}.cpp)
+    file(WRITE ${source} "#include \"${own}\"\n#include \"${header}\"\n")
+    add_test(NAME Layers.UiUpwardIncludeFailsIn_${layer}
+             COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 -fsyntax-only -I${CMAKE_BINARY_DIR}/layers/ui_engine
+                     -I${CMAKE_BINARY_DIR}/layers/${layer} ${source})
+    set_tests_properties(Layers.UiUpwardIncludeFailsIn_${layer} PROPERTIES
+                         PASS_REGULAR_EXPRESSION "${header}: No such file or directory" LABELS fast)
+  endforeach()
+endif()
