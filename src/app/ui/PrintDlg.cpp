@@ -141,12 +141,6 @@ bool NoSolution() { return !Workspace.SolutionAvailable && !Workspace.IterationV
 
 }  // namespace
 
-TQtPrintDevice::TQtPrintDevice(QPrinter& printer)
-    : TQtPrintDevice(printer, [&printer](const std::string& title, int copies) {
-        printer.setDocName(FromEngineText(title));
-        printer.setCopyCount(copies);
-      }) {}
-
 std::vector<std::string> SystemPrinterNames() {
   std::vector<std::string> names;
   for (const QString& n : QPrinterInfo::availablePrinterNames()) names.push_back(n.toStdString());
