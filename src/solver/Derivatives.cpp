@@ -55,8 +55,12 @@ struct TRecorder {
   int32_t Count = 0;
   int32_t LeafCount = 0;
   int32_t Depth = 0;
-  void Push(Extended value, int32_t at) { Stack[Depth++] = TSweepOperand{value, at}; }
-  TSweepOperand Pop() { return Stack[--Depth]; }
+  void Push(Extended value, int32_t at) {
+    TSweepOperand& top = Stack[Depth++];
+    top.Value = value;
+    top.At = at;
+  }
+  const TSweepOperand& Pop() { return Stack[--Depth]; }
   TSweepOperand& Top() { return Stack[Depth - 1]; }
   int32_t Leaf(int32_t variable) {
     Leaves[LeafCount] = variable;
@@ -95,7 +99,7 @@ bool Record(TProblemRec* p, TEquationRec* e, TRecorder& tape) {
     if (w >= opPlus && w <= opPower && w != opNegate) {
       // The binary operators: Y (below) op X (top).
       if (tape.Depth < 2) return false;
-      const TSweepOperand x = tape.Pop();
+      const TSweepOperand& x = tape.Pop();  // stays in place until the next push
       TSweepOperand& y = tape.Top();
       const Extended X = x.Value, Y = y.Value;
       switch (w) {
@@ -252,11 +256,9 @@ bool Record(TProblemRec* p, TEquationRec* e, TRecorder& tape) {
 
 }  // namespace
 
-Extended PowerOfPositive(Extended base, Extended exponent) {
-  // A whole exponent is told by converting it, not by a library rounding:
-  // x^2 and x^3 are the commonest powers in equations.
+Extended PowerOfWhole(Extended base, Extended exponent) {
+  // A whole exponent is told by converting it, not by a library rounding.
   const long long whole = std::fabs(exponent) <= 64 ? static_cast<long long>(exponent) : 0;
-  if (whole == 2 && exponent == 2) return base * base;
   if (std::fabs(exponent) <= 64 && static_cast<Extended>(whole) == exponent) {
     // A negative power multiplies the reciprocal, so that it overflows (or
     // not) exactly where exp(exponent * ln base) does.

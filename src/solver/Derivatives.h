@@ -65,6 +65,13 @@ bool SweepDerivatives(TProblemRec* Problem, TEquationRec* Equation, TDerivativeR
 // whole exponent up to 64 in size by multiplications (exact for squares,
 // within a few units of the last place otherwise, and several times faster),
 // any other through exp(Exponent * ln Base).
-Extended PowerOfPositive(Extended Base, Extended Exponent);
+Extended PowerOfWhole(Extended Base, Extended Exponent);
+// x^2 and x^3, the commonest powers in equations, without a call (the same
+// products as the loop of PowerOfWhole).
+inline Extended PowerOfPositive(Extended Base, Extended Exponent) {
+  if (Exponent == 2) return Base * Base;
+  if (Exponent == 3) return Base * (Base * Base);
+  return PowerOfWhole(Base, Exponent);
+}
 
 }  // namespace kov
