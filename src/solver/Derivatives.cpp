@@ -41,63 +41,139 @@ bool IsSweptFunction(int32_t w) {
 
 Extended RadiansPerAngle() { return Settings.UnitSystem.AngleUnit == 1 ? 1.0L : RadiansPerDegree; }
 
-// The nodes of the sweep under way. The tape is sized before the forward run
-// for the most nodes the code can make (one per word, and one more for a
-// divisor carried to the equal sign), so recording a node is a plain store.
-// A constant of the code makes no node: an operand below -1 stands for
-// constant -2 - k, which carries no derivative.
+// The sweep under way. The tape is sized before the forward run for the most
+// records and variable operands the code can make (one per word, and one
+// more record for a divisor carried to the equal sign), so recording is a
+// plain store. The stack holds values with where their adjoints are, so an
+// operand's value is read where it lies.
 struct TRecorder {
   TSweepNode* Nodes;
-  const Extended* Constants;
+  TSweepOperand* Stack;
+  Extended* Adjoint;  // cleared slot by slot as the records are made
+  int32_t* Leaves;
+  int32_t LeafBase;  // the adjoint slot of the first variable operand
   int32_t Count = 0;
-  static int32_t Constant(int32_t k) { return -2 - k; }
-  bool Active(int32_t k) const { return k >= 0 && Nodes[k].Active; }
-  Extended Value(int32_t k) const { return k >= 0 ? Nodes[k].Value : Constants[-2 - k]; }
-  int32_t Add(Extended value, int32_t a, Extended da, int32_t b, Extended db, int32_t variable) {
-    const bool active = variable != 0 || Active(a) || Active(b);
-    Nodes[Count] = TSweepNode{value, da, db, a < 0 ? -1 : a, b < 0 ? -1 : b, variable, active};
-    return Count++;
+  int32_t LeafCount = 0;
+  int32_t Depth = 0;
+  void Push(Extended value, int32_t at) {
+    TSweepOperand& top = Stack[Depth++];
+    top.Value = value;
+    top.At = at;
+  }
+  const TSweepOperand& Pop() { return Stack[--Depth]; }
+  TSweepOperand& Top() { return Stack[Depth - 1]; }
+  int32_t Leaf(int32_t variable) {
+    Leaves[LeafCount] = variable;
+    Adjoint[LeafBase + LeafCount] = 0;
+    return LeafBase + LeafCount++;
+  }
+  // The result of an operation: a record when an operand depends on some variable.
+  TSweepOperand Unary(Extended value, const TSweepOperand& a, Extended da) {
+    if (a.At < 0) return TSweepOperand{value, -1};
+    Nodes[Count] = TSweepNode{da, 0, a.At, -1};
+    Adjoint[Count] = 0;
+    return TSweepOperand{value, Count++};
+  }
+  TSweepOperand Binary(Extended value, const TSweepOperand& a, Extended da, const TSweepOperand& b,
+                       Extended db) {
+    if (a.At < 0 && b.At < 0) return TSweepOperand{value, -1};
+    Nodes[Count] = TSweepNode{da, db, a.At, b.At};
+    Adjoint[Count] = 0;
+    return TSweepOperand{value, Count++};
   }
 };
 
 // The forward run; false when the sweep cannot serve this code.
-bool Record(TProblemRec* p, TEquationRec* e, TRecorder& tape, int32_t& result) {
+bool Record(TProblemRec* p, TEquationRec* e, TRecorder& tape) {
   const int32_t* const code = e->Code.data();
   const int32_t count = static_cast<int32_t>(e->Code.size());
+  const Extended* const constants = e->Constants.data();
   const int32_t constantCount = static_cast<int32_t>(e->Constants.size());
   const bool enhanced = Settings.Preferences.EnhancedConvergenceOff == 0;
-  auto& S = Tape().Stack;
   int32_t constantCursor = 0;
-  int32_t divisor = -1;  // the divisor of a division just before the last word
+  TSweepOperand divisor{0, -1};  // the divisor of a division just before the last word
   bool divided = false;
   bool equalSeen = false;
   for (int32_t i = 0; i < count; ++i) {
     const int32_t w = code[i];
+    if (w >= opPlus && w <= opPower && w != opNegate) {
+      // The binary operators: Y (below) op X (top).
+      if (tape.Depth < 2) return false;
+      const TSweepOperand& x = tape.Pop();  // stays in place until the next push
+      TSweepOperand& y = tape.Top();
+      const Extended X = x.Value, Y = y.Value;
+      switch (w) {
+        case opPlus:
+          y = tape.Binary(Y + X, y, 1, x, 1);
+          break;
+        case opMinus:
+          y = tape.Binary(Y - X, y, 1, x, -1);
+          break;
+        case opTimes:
+          y = tape.Binary(Y * X, y, X, x, Y);
+          break;
+        case opDivide:
+          if (X == 0) return false;
+          y = tape.Binary(Y / X, y, 1 / X, x, -Y / (X * X));
+          if (i + 1 == count - 1 && enhanced) {
+            divisor = x;
+            divided = true;
+          }
+          break;
+        case opPower: {
+          Extended r;
+          if (Y > 0) {
+            r = PowerOfPositive(Y, X);
+            y = tape.Binary(r, y, X * r / Y, x, x.At >= 0 ? r * std::log(Y) : 0);
+          } else if (Y < 0 && X == std::trunc(X) && x.At < 0) {
+            r = std::fabs(X) > 1024 ? std::pow(Y, X) : 1;
+            if (std::fabs(X) <= 1024) {
+              const long long k = static_cast<long long>(X);
+              for (long long j = 0; j < (k > 0 ? k : -k); ++j) r = k > 0 ? r * Y : r / Y;
+            }
+            y = tape.Binary(r, y, X * r / Y, x, 0);
+          } else {
+            return false;  // 0^x and the rest: difference quotients
+          }
+          break;
+        }
+        default: {  // opEquals
+          if (equalSeen) return false;
+          equalSeen = true;
+          y = tape.Binary(Y - X, y, 1, x, -1);
+          if (divided) {
+            const Extended D = divisor.Value, R = y.Value;
+            y = tape.Binary(R * D, y, D, divisor, R);
+          }
+          break;
+        }
+      }
+      continue;
+    }
     if (w <= 0) {
       switch (w) {
         case cwConstant:
           if (constantCursor >= constantCount) return false;
-          S.push_back(TRecorder::Constant(constantCursor++));
+          tape.Push(constants[constantCursor++], -1);
           break;
         case cwVariable: {
           const int32_t v = i + 1 < count ? code[++i] : 0;
           const TVariableRec* var = p->Var(v);
           if (!var || var->IsString) return false;
-          S.push_back(tape.Add(var->Value, -1, 0, -1, 0, v));
+          tape.Push(var->Value, tape.Leaf(v));
           break;
         }
         case cwDegreesMark:
         case cwRadiansMark: {
-          if (S.empty()) break;
+          if (tape.Depth == 0) break;
           const Extended units = Settings.UnitSystem.RadiansPerAngleUnit;
           Extended f = 1;
           if (w == cwDegreesMark && units > 0.9L) f = RadiansPerDegree;
           else if (w == cwRadiansMark && units < 0.2L) f = 1 / RadiansPerDegree;
           else break;
-          const int32_t a = S.back();
-          S.back() = tape.Add(w == cwDegreesMark ? tape.Value(a) * RadiansPerDegree
-                                            : tape.Value(a) / RadiansPerDegree,
-                         a, f, -1, 0, 0);
+          TSweepOperand& a = tape.Top();
+          a = tape.Unary(w == cwDegreesMark ? a.Value * RadiansPerDegree : a.Value / RadiansPerDegree,
+                         a, f);
           break;
         }
         default:
@@ -109,142 +185,80 @@ bool Record(TProblemRec* p, TEquationRec* e, TRecorder& tape, int32_t& result) {
         w == 224)
       continue;  // parentheses, separators, SUM/PRODUCT markers
     if (w == opNegate) {
-      if (S.empty()) return false;
-      const int32_t a = S.back();
-      S.back() = tape.Add(-tape.Value(a), a, -1, -1, 0, 0);
+      if (tape.Depth == 0) return false;
+      TSweepOperand& a = tape.Top();
+      a = tape.Unary(-a.Value, a, -1);
       continue;
     }
-    if (IsSweptFunction(w)) {
-      if (S.empty() || CodeHandler(w)) return false;  // a handler of its own: not ours
-      const int32_t a = S.back();
-      const Extended x = tape.Value(a);
-      Extended r, d;
-      switch (w) {
-        case fwExp:
-          if (!(std::fabs(x) <= 10000)) return false;
-          r = std::exp(x);
-          d = r;
-          break;
-        case fwLn:
-        case fwLog10:
-          if (!(x > 0)) return false;
-          r = w == fwLn ? std::log(x) : std::log10(x);
-          d = w == fwLn ? 1 / x : 1 / (x * std::log(10.0L));
-          break;
-        case fwSqrt:
-          if (!(x > 0)) return false;
-          r = std::sqrt(x);
-          d = 0.5L / r;
-          break;
-        case fwSin:
-        case fwCos:
-        case fwTan: {
-          const Extended k = RadiansPerAngle();
-          const Extended t = x * k;
-          const Extended c = std::cos(t);
-          if (w == fwSin) {
-            r = std::sin(t);
-            d = c * k;
-          } else if (w == fwCos) {
-            r = c;
-            d = -std::sin(t) * k;
-          } else {
-            if (c == 0) return false;
-            r = std::tan(t);
-            d = k / (c * c);
-          }
-          break;
-        }
-        case fwArcTan: {
-          const Extended k = RadiansPerAngle();
-          r = std::atan(x) / k;
-          d = 1 / ((1 + x * x) * k);
-          break;
-        }
-        case fwSinh:
-        case fwCosh:
-          if (!(std::fabs(x) <= 10000)) return false;
-          r = w == fwSinh ? std::sinh(x) : std::cosh(x);
-          d = w == fwSinh ? std::cosh(x) : std::sinh(x);
-          break;
-        default: {  // fwTanh
-          r = std::tanh(x);
-          d = 1 - r * r;
-          break;
-        }
-      }
-      S.back() = tape.Add(r, a, d, -1, 0, 0);
-      continue;
-    }
-    if (w < opPlus || w > opPower || w == opNegate) return false;
-    // The binary operators: Y (below) op X (top).
-    if (S.size() < 2) return false;
-    const int32_t bx = S.back();
-    S.pop_back();
-    const int32_t ay = S.back();
-    const Extended X = tape.Value(bx), Y = tape.Value(ay);
-    int32_t node;
+    if (!IsSweptFunction(w)) return false;
+    if (tape.Depth == 0 || CodeHandler(w)) return false;  // a handler of its own: not ours
+    TSweepOperand& a = tape.Top();
+    const Extended x = a.Value;
+    Extended r, d;
     switch (w) {
-      case opPlus:
-        node = tape.Add(Y + X, ay, 1, bx, 1, 0);
+      case fwExp:
+        if (!(std::fabs(x) <= 10000)) return false;
+        r = std::exp(x);
+        d = r;
         break;
-      case opMinus:
-        node = tape.Add(Y - X, ay, 1, bx, -1, 0);
+      case fwLn:
+      case fwLog10:
+        if (!(x > 0)) return false;
+        r = w == fwLn ? std::log(x) : std::log10(x);
+        d = w == fwLn ? 1 / x : 1 / (x * std::log(10.0L));
         break;
-      case opTimes:
-        node = tape.Add(Y * X, ay, X, bx, Y, 0);
+      case fwSqrt:
+        if (!(x > 0)) return false;
+        r = std::sqrt(x);
+        d = 0.5L / r;
         break;
-      case opDivide:
-        if (X == 0) return false;
-        node = tape.Add(Y / X, ay, 1 / X, bx, -Y / (X * X), 0);
-        if (i + 1 == count - 1 && enhanced) {
-          divisor = bx;
-          divided = true;
-        }
-        break;
-      case opPower: {
-        Extended r;
-        if (Y > 0) {
-          r = PowerOfPositive(Y, X);
-          node = tape.Add(r, ay, X * r / Y, bx, tape.Active(bx) ? r * std::log(Y) : 0, 0);
-        } else if (Y < 0 && X == std::trunc(X) && !tape.Active(bx)) {
-          r = std::fabs(X) > 1024 ? std::pow(Y, X) : 1;
-          if (std::fabs(X) <= 1024) {
-            const long long k = static_cast<long long>(X);
-            for (long long j = 0; j < (k > 0 ? k : -k); ++j) r = k > 0 ? r * Y : r / Y;
-          }
-          node = tape.Add(r, ay, X * r / Y, bx, 0, 0);
+      case fwSin:
+      case fwCos:
+      case fwTan: {
+        const Extended k = RadiansPerAngle();
+        const Extended t = x * k;
+        const Extended c = std::cos(t);
+        if (w == fwSin) {
+          r = std::sin(t);
+          d = c * k;
+        } else if (w == fwCos) {
+          r = c;
+          d = -std::sin(t) * k;
         } else {
-          return false;  // 0^x and the rest: difference quotients
+          if (c == 0) return false;
+          r = std::tan(t);
+          d = k / (c * c);
         }
         break;
       }
-      default: {  // opEquals
-        if (equalSeen) return false;
-        equalSeen = true;
-        node = tape.Add(Y - X, ay, 1, bx, -1, 0);
-        if (divided) {
-          const Extended D = tape.Value(divisor);
-          node = tape.Add(tape.Value(node) * D, node, D, divisor, tape.Value(node), 0);
-        }
+      case fwArcTan: {
+        const Extended k = RadiansPerAngle();
+        r = std::atan(x) / k;
+        d = 1 / ((1 + x * x) * k);
+        break;
+      }
+      case fwSinh:
+      case fwCosh:
+        if (!(std::fabs(x) <= 10000)) return false;
+        r = w == fwSinh ? std::sinh(x) : std::cosh(x);
+        d = w == fwSinh ? std::cosh(x) : std::sinh(x);
+        break;
+      default: {  // fwTanh
+        r = std::tanh(x);
+        d = 1 - r * r;
         break;
       }
     }
-    S.back() = node;
+    a = tape.Unary(r, a, d);
   }
-  if (S.size() != 1) return false;
-  result = S.back();
-  if (result < 0) result = tape.Add(tape.Value(result), -1, 0, -1, 0, 0);
-  return true;
+  return tape.Depth == 1;
 }
 
 }  // namespace
 
-Extended PowerOfPositive(Extended base, Extended exponent) {
-  // A whole exponent is told by converting it, not by a library rounding:
-  // x^2 and x^3 are the commonest powers in equations.
+Extended PowerOfWhole(Extended base, Extended exponent) {
+  // A whole exponent is told by converting it, not by a library rounding.
   const long long whole = std::fabs(exponent) <= 64 ? static_cast<long long>(exponent) : 0;
-  if (whole == 2 && exponent == 2) return base * base;
   if (std::fabs(exponent) <= 64 && static_cast<Extended>(whole) == exponent) {
     // A negative power multiplies the reciprocal, so that it overflows (or
     // not) exactly where exp(exponent * ln base) does.
@@ -263,11 +277,14 @@ bool SweepDerivatives(TProblemRec* p, TEquationRec* e, TDerivativeRow& row) {
   row.Variables.clear();
   row.Partials.clear();
   if (!p || !e || e->Code.empty() || e->Integrals) return false;
+  TSweepTape& T = Tape();
   const size_t most = e->Code.size() + 1;
-  if (Tape().Nodes.size() < most) Tape().Nodes.resize(most);
-  Tape().Stack.clear();
-  if (Tape().Stack.capacity() < most) Tape().Stack.reserve(most);
-  TRecorder tape{Tape().Nodes.data(), e->Constants.data()};
+  if (T.Nodes.size() < most) T.Nodes.resize(most);
+  if (T.Stack.size() < most) T.Stack.resize(most);
+  if (T.Leaves.size() < most) T.Leaves.resize(most);
+  if (T.Adjoint.size() < 2 * most) T.Adjoint.resize(2 * most);
+  TRecorder tape{T.Nodes.data(), T.Stack.data(), T.Adjoint.data(), T.Leaves.data(),
+                 static_cast<int32_t>(most)};
   // Flags raised before stay raised; those of the sweep itself are dropped.
   const int before = std::fetestexcept(FaultFlags);
   fexcept_t saved;
@@ -275,36 +292,40 @@ bool SweepDerivatives(TProblemRec* p, TEquationRec* e, TDerivativeRow& row) {
     std::fegetexceptflag(&saved, FaultFlags);
     std::feclearexcept(FaultFlags);
   }
-  int32_t top = -1;
-  bool ok = Record(p, e, tape, top);
+  bool ok = Record(p, e, tape);
   if (ok) {
-    const int32_t n = tape.Count;
-    std::vector<Extended>& adjoint = Tape().Adjoint;
-    if (static_cast<int32_t>(adjoint.size()) < n) adjoint.resize(n);
-    std::fill(adjoint.begin(), adjoint.begin() + n, 0.0L);
-    const size_t vars = static_cast<size_t>(p->Model.VariableCount) + 1;
-    if (Tape().Seen.size() < vars) Tape().Seen.resize(vars, 0);
-    Extended* const adj = adjoint.data();
-    int32_t* const seen = Tape().Seen.data();
-    adj[top] = 1;
-    row.Residual = tape.Value(top);
-    for (int32_t k = top; k >= 0; --k) {
-      const TSweepNode& node = tape.Nodes[k];
+    const TSweepOperand result = tape.Top();
+    row.Residual = result.Value;
+    Extended* const adj = T.Adjoint.data();
+    Extended* const leaf = adj + tape.LeafBase;
+    if (result.At >= 0) adj[result.At] = 1;
+    // Backwards over the records, then over the variable operands: the
+    // partials are summed over a variable's operands from the last to the
+    // first, in the order the variables are then named in.
+    const TSweepNode* const nodes = T.Nodes.data();
+    for (int32_t k = tape.Count - 1; k >= 0; --k) {
       const Extended a = adj[k];
-      if (a == 0 || !node.Active) continue;
+      if (a == 0) continue;
+      const TSweepNode& node = nodes[k];
       if (node.A >= 0) adj[node.A] += node.DA * a;
       if (node.B >= 0) adj[node.B] += node.DB * a;
-      if (node.Variable > 0) {
-        int32_t& at = seen[node.Variable];
-        if (at == 0) {
-          row.Variables.push_back(node.Variable);
-          row.Partials.push_back(0);
-          at = static_cast<int32_t>(row.Variables.size());
-        }
+    }
+    const size_t vars = static_cast<size_t>(p->Model.VariableCount) + 1;
+    if (T.Seen.size() < vars) T.Seen.resize(vars, 0);
+    int32_t* const seen = T.Seen.data();
+    for (int32_t j = tape.LeafCount - 1; j >= 0; --j) {
+      const Extended a = leaf[j];
+      if (a == 0) continue;
+      int32_t& at = seen[T.Leaves[j]];
+      if (at == 0) {
+        row.Variables.push_back(T.Leaves[j]);
+        row.Partials.push_back(a);
+        at = static_cast<int32_t>(row.Variables.size());
+      } else {
         row.Partials[at - 1] += a;
       }
     }
-    for (int32_t v : row.Variables) Tape().Seen[v] = 0;
+    for (int32_t v : row.Variables) seen[v] = 0;
     if (!std::isfinite(row.Residual)) ok = false;
     for (Extended d : row.Partials)
       if (!std::isfinite(d)) ok = false;

@@ -30,21 +30,28 @@ struct TDerivativeRow {
   std::vector<Extended> Partials;
 };
 
-// The record of a sweep: each operation with its value, up to two operands
-// (node indices, -1 = none) with the derivatives of the value with respect
-// to them, and the variable of a variable operand. Kept between sweeps (in
-// Solving) so that a Jacobian allocates nothing after its first row.
+// The record of a sweep. Each operation whose value depends on some variable
+// keeps the derivatives of its value with respect to its operands and where
+// their adjoints are (-1 = a constant operand, which needs none): an earlier
+// operation's index, or a variable operand's slot, which follows the slots of
+// the operations. Operations on constants alone and the operands themselves
+// make no record. Kept between sweeps (in Solving) so that a Jacobian
+// allocates nothing after its first row.
 struct TSweepNode {
-  Extended Value;
   Extended DA, DB;
   int32_t A, B;
-  int32_t Variable;
-  bool Active;  // depends on some variable
+};
+// An entry of the sweep's stack: a value and where its adjoint is (-1 for a
+// value that depends on no variable).
+struct TSweepOperand {
+  Extended Value;
+  int32_t At;
 };
 struct TSweepTape {
   std::vector<TSweepNode> Nodes;
-  std::vector<int32_t> Stack;     // node indices
-  std::vector<Extended> Adjoint;  // by node
+  std::vector<TSweepOperand> Stack;
+  std::vector<Extended> Adjoint;  // by operation, then by variable operand
+  std::vector<int32_t> Leaves;    // the variable of each variable operand, in order
   std::vector<int32_t> Seen;      // by variable: index into Row.Variables + 1, 0 = not yet
 };
 
@@ -58,6 +65,13 @@ bool SweepDerivatives(TProblemRec* Problem, TEquationRec* Equation, TDerivativeR
 // whole exponent up to 64 in size by multiplications (exact for squares,
 // within a few units of the last place otherwise, and several times faster),
 // any other through exp(Exponent * ln Base).
-Extended PowerOfPositive(Extended Base, Extended Exponent);
+Extended PowerOfWhole(Extended Base, Extended Exponent);
+// x^2 and x^3, the commonest powers in equations, without a call (the same
+// products as the loop of PowerOfWhole).
+inline Extended PowerOfPositive(Extended Base, Extended Exponent) {
+  if (Exponent == 2) return Base * Base;
+  if (Exponent == 3) return Base * (Base * Base);
+  return PowerOfWhole(Base, Exponent);
+}
 
 }  // namespace kov

@@ -142,6 +142,57 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
 
   // 2. The loop.
   while (ev.Position < count && Run.ErrorCode <= 0) {
+    if (!ev.Complex) {
+      // The common words of real arithmetic run here with the cursors in
+      // registers. A word of any other kind, or one that would fail, is left
+      // to the full step below, which gives it its message.
+      int32_t pos = ev.Position, top = ev.Top, cursor = ev.ConstantCursor;
+      while (pos < count) {
+        const int32_t w = code[pos];
+        if (w == cwConstant) {
+          if (cursor >= constantCount || top >= EvaluationStackSize) break;
+          S[++top] = constants[cursor++];
+          ++pos;
+        } else if (w == cwVariable) {
+          if (pos + 1 >= count || top >= EvaluationStackSize) break;
+          const TVariableRec* var = problem ? problem->Var(code[pos + 1]) : nullptr;
+          if (!var) break;
+          S[++top] = var->Value;
+          pos += 2;
+        } else if (w >= opPlus && w <= opPower && w != opEquals) {
+          if (top < 2) break;
+          const Extended X = S[top], Y = S[top - 1];
+          if (w == opPlus || w == opMinus) {
+            S[--top] = w == opPlus ? Y + X : Y - X;
+            if (top == 1 && ev.FirstAddend == 0) ev.FirstAddend = Y;
+          } else if (w == opTimes) {
+            S[--top] = Y * X;
+          } else if (w == opNegate) {
+            S[top] = -X;
+          } else if (w == opDivide) {
+            if (X == 0) break;
+            S[--top] = Y / X;
+            if (pos + 1 == count - 1 && Workspace.CurrentRoutine == 0 && enhanced) {
+              ev.FinalDivisor = X;
+              ev.FinalDivisorSet = true;
+            }
+          } else {  // opPower
+            if (!(Y > 0)) break;
+            S[--top] = PowerOfPositive(Y, X);
+          }
+          ++pos;
+        } else if ((w >= 1 && w <= 4) || w == 12 || (w >= 13 && w <= 197) ||
+                   (w >= 205 && w <= 207) || w == 224) {
+          ++pos;  // parentheses, separators, SUM/PRODUCT markers
+        } else {
+          break;
+        }
+      }
+      ev.Position = pos;
+      ev.Top = top;
+      ev.ConstantCursor = cursor;
+      if (pos >= count) break;
+    }
     const int32_t w = code[ev.Position++];
     if (w <= 0) {
       // 3. Operands.

@@ -73,7 +73,9 @@ void SolveSingleEquation(TEquationRec* E, int32_t& Counter, bool& Solved, bool R
       anyVariable = true;
       if (var->FirstUse == -3) return;  // the integration variable of an integral
       if (v != u && (var->FirstUse > 0 || Run.UncertaintyMode)) {
-        ++unknowns;
+        // A second unknown ends the look: nothing further in the code could
+        // make this a single equation or an error.
+        if (++unknowns >= 2) return;
         u = v;
       }
     } else if (OperandHasArgument(w)) {

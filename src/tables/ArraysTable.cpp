@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/Numbers.h"
@@ -106,6 +107,11 @@ void BuildArraysTable(bool Show) {
   if (m) Workspace.CurrentProblem = m;
   int32_t lowest = 32766, highest = -32766;
   std::vector<TArrayColumnCandidate> candidates;
+  // The candidate of each upper-case column name: a table of many columns
+  // and elements is built in time proportional to its elements.
+  std::unordered_map<std::string, size_t> candidateOf;
+  std::unordered_map<std::string, size_t> keptOf;  // the first kept column of each key
+  for (size_t k = 0; k < kept.size(); ++k) keptOf.emplace(kept[k].Key, k);
   for (int32_t i = 1; m && i <= m->Model.VariableCount; ++i) {
     TVariableRec* v = m->Var(i);
     if (!v || v->Name.empty() || v->Name[0] == '@') continue;
@@ -120,25 +126,20 @@ void BuildArraysTable(bool Show) {
     FirstIndexSpan(v->Name, open, close);
     std::string name = v->Name.substr(0, open + 1) + "i" + v->Name.substr(close);
     if (name.size() > static_cast<size_t>(MaxNameLength)) name.resize(MaxNameLength);
-    std::string key = UpperAscii(name);
-    auto same = std::find_if(candidates.begin(), candidates.end(), [&](const auto& c) {
-      return UpperAscii(c.Name) == key;
-    });
-    if (same == candidates.end()) {
+    if (candidateOf.emplace(UpperAscii(name), candidates.size()).second) {
       TArrayColumnCandidate c;
       c.Name = name;
       c.Units = v->Units;
       c.Variable = i;
       c.Format = v->Format;
-      std::string oldKey = UpperAscii(UpToBracket(name));
-      for (const TKeptColumn& k : kept)
-        if (k.Key == oldKey) {
-          c.Format = k.Format;
-          c.Color = k.Color;
-          c.Width = k.Width;
-          c.OldPosition = k.Position;
-          break;
-        }
+      const auto old = keptOf.find(UpperAscii(UpToBracket(name)));
+      if (old != keptOf.end()) {
+        const TKeptColumn& k = kept[old->second];
+        c.Format = k.Format;
+        c.Color = k.Color;
+        c.Width = k.Width;
+        c.OldPosition = k.Position;
+      }
       if (name.find('$') != std::string::npos) c.Format = MakeFormat(fkString, c.Format.Digits);
       candidates.push_back(c);
     }
@@ -183,13 +184,21 @@ void FillArraysTableValues() {
   TTableForm* f = Tables.TableForms[tkArrays].get();
   TProblemRec* m = Workspace.MainProblem;
   if (!f || !m) return;
-  std::vector<std::string> keys;
+  // The column of each upper-case header (the first where two are alike),
+  // and each column by its number, found in one walk of the columns.
+  std::unordered_map<std::string, int32_t> columnOf;
+  std::vector<TTableColumn*> numbered;
+  int32_t position = 0;
   for (TTableColumn* c = f->Columns.get(); c; c = c->Next.get()) {
     std::string header;
     GetColumnHeaderName(c, header);
     size_t open = header.find('[');
     if (open != std::string::npos && open + 1 < header.size()) header.erase(open + 1, 1);
-    keys.push_back(UpperAscii(header));
+    columnOf.emplace(UpperAscii(header), ++position);
+    if (c->ColNo >= 1 && c->ColNo <= 1000000) {
+      if (numbered.size() <= static_cast<size_t>(c->ColNo)) numbered.resize(c->ColNo + 1, nullptr);
+      if (!numbered[c->ColNo]) numbered[c->ColNo] = c;
+    }
   }
   for (int32_t i = 1; i <= m->Model.VariableCount; ++i) {
     if (i >= static_cast<int32_t>(Tables.ArraysColumnLink.size()) ||
@@ -198,15 +207,11 @@ void FillArraysTableValues() {
     TVariableRec* v = m->Var(i);
     int32_t index = 0;
     if (!v || !ElementIndex(*v, index)) continue;
-    std::string key = WithoutFirstIndex(v->Name);
-    int32_t col = 1;
-    for (size_t k = 0; k < keys.size(); ++k)
-      if (keys[k] == key) {
-        col = static_cast<int32_t>(k + 1);
-        break;
-      }
+    const auto column = columnOf.find(WithoutFirstIndex(v->Name));
+    const int32_t col = column == columnOf.end() ? 1 : column->second;
     Tables.ArraysColumnLink[i] = static_cast<int16_t>(col);
-    f->SetmyCell(0, 3, v->Value, index - Tables.ArraysFirstRow + 1, col, 0);
+    f->SetColumnCell(static_cast<size_t>(col) < numbered.size() ? numbered[col] : nullptr, col, v->Value,
+                     index - Tables.ArraysFirstRow + 1);
   }
 }
 

@@ -199,8 +199,16 @@ void TTableForm::SetmyCell(int32_t No, int32_t SumFlag, Extended Value, int32_t 
                            int32_t Mode) {
   TTableRec* other = OtherTable(No);
   TTableColumn* head = other ? other->Columns.get() : Columns.get();
+  SetCellOf(No, other, head, FindColumn(head, Col), SumFlag, Value, Row, Col, Mode);
+}
+
+void TTableForm::SetColumnCell(TTableColumn* C, int32_t Col, Extended Value, int32_t Row) {
+  SetCellOf(0, nullptr, Columns.get(), C, 0, Value, Row, Col, 0);
+}
+
+void TTableForm::SetCellOf(int32_t No, TTableRec* other, TTableColumn* head, TTableColumn* c,
+                           int32_t SumFlag, Extended Value, int32_t Row, int32_t Col, int32_t Mode) {
   int32_t rows = other ? other->Rows : Tables.TableRows[Kind];
-  TTableColumn* c = FindColumn(head, Col);
   // A missing column, or a row the column does not hold, changes nothing.
   if (!c || !HoldsCell(c, Row)) {
     ThrottledBeep();

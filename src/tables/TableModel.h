@@ -191,6 +191,9 @@ class TTableForm {
                  int32_t Mode);
   Extended GetMyCell(int32_t TableNo, int32_t Row, int32_t Col, std::string& Text,
                      uint8_t& IsInput, int32_t Check);
+  // SetmyCell of the current table, column C (number Col) as found by the
+  // caller walking the columns itself, with no sum and as a calculation's write.
+  void SetColumnCell(TTableColumn* C, int32_t Col, Extended Value, int32_t Row);
   // GetMyCell of data row Row (1 and above) of column C of the current table,
   // for callers that walk the columns themselves (finding a column by its
   // number walks the chain).
@@ -306,6 +309,10 @@ class TTableForm {
   void LoadTableRec(TTableRec& Rec);
   void ClearRunOf(TTableColumn* Head, int32_t Row, int32_t Rows, int32_t Cols,
                   int32_t SumRowsShown);
+  // SetmyCell once the column C (null when none) of table No is found; Other
+  // and Head as OtherTable and TableColumns give them.
+  void SetCellOf(int32_t No, TTableRec* Other, TTableColumn* Head, TTableColumn* C,
+                 int32_t SumFlag, Extended Value, int32_t Row, int32_t Col, int32_t Mode);
   // The cell of GetMyCell in column C of a table of DataRows data rows; with
   // Uncertainty the value returned is the cell's uncertainty (parametric).
   Extended CellText(const TTableColumn* C, int32_t Row, std::string& Text, uint8_t& IsInput,
