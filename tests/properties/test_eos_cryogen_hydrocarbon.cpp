@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "UnitFixtures.h"
 #include "core/MessageNumbers.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
@@ -16,24 +17,7 @@
 namespace kov {
 namespace {
 
-class CryogenHydrocarbonTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    savedUnits = Settings.UnitSystem;
-    Settings.UnitSystem.System = 0;
-    Settings.UnitSystem.TempScale = 1;  // K, kPa, kJ, mass
-    Settings.UnitSystem.PressureUnit = 0;
-    Settings.UnitSystem.EnergyUnit = 1;
-    Settings.UnitSystem.Basis = 0;
-    Settings.PropertyUnitConversion = 1;
-    kov::Run.ErrorCode = 0;
-  }
-  void TearDown() override {
-    Settings.UnitSystem = savedUnits;
-    kov::Run.ErrorCode = 0;
-  }
-  TUnitSystem savedUnits;
-};
+class CryogenHydrocarbonTest : public KelvinKpaKjTest {};
 
 // P_satAnc(T, x) weighs the bubble and dew pressures by x; at and above the
 // maxcondentherm both are its pressure, 3785.02 kPa.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "UnitFixtures.h"
 #include "core/FluidTable.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
@@ -17,24 +18,7 @@
 namespace kov {
 namespace {
 
-class EosFluidTypesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    savedUnits = Settings.UnitSystem;
-    Settings.UnitSystem.System = 0;
-    Settings.UnitSystem.TempScale = 1;  // K, kPa, kJ, mass
-    Settings.UnitSystem.PressureUnit = 0;
-    Settings.UnitSystem.EnergyUnit = 1;
-    Settings.UnitSystem.Basis = 0;
-    Settings.PropertyUnitConversion = 1;
-    kov::Run.ErrorCode = 0;
-  }
-  void TearDown() override {
-    Settings.UnitSystem = savedUnits;
-    kov::Run.ErrorCode = 0;
-  }
-  TUnitSystem savedUnits;
-};
+class EosFluidTypesTest : public KelvinKpaKjTest {};
 
 // The compiled call sets the object's argument kinds once; carbon dioxide's
 // conductivity solves auxiliary states on the object and must leave them as

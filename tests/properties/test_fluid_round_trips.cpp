@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "UnitFixtures.h"
 #include "app/BatchSolve.h"
 #include "core/FluidTable.h"
 #include "core/MessageNumbers.h"
@@ -62,12 +63,7 @@ class FluidRoundTripTest : public ::testing::Test {
  protected:
   void SetUp() override {
     StartBatchEngine(FindDataFolder(""));
-    Settings.UnitSystem.System = 0;
-    Settings.UnitSystem.TempScale = 1;  // K, kPa, kJ, mass
-    Settings.UnitSystem.PressureUnit = 0;
-    Settings.UnitSystem.EnergyUnit = 1;
-    Settings.UnitSystem.Basis = 0;
-    Settings.PropertyUnitConversion = 1;
+    UseKelvinKpaKjUnits();
     kov::Run.ErrorCode = 0;
   }
   void TearDown() override {

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "UnitFixtures.h"
 #include "app/BatchSolve.h"
 #include "core/FluidTable.h"
 #include "core/ProgramState.h"
@@ -55,12 +56,7 @@ Extended Call(TFluid& F, int32_t Want, int32_t Kind1, Extended V1, int32_t Kind2
 
 TEST(FluidSweep, DISABLED_EveryInversePairGivesTheStateBack) {
   StartBatchEngine(FindDataFolder(""));
-  Settings.UnitSystem.System = 0;
-  Settings.UnitSystem.TempScale = 1;
-  Settings.UnitSystem.PressureUnit = 0;
-  Settings.UnitSystem.EnergyUnit = 1;
-  Settings.UnitSystem.Basis = 0;
-  Settings.PropertyUnitConversion = 1;
+  UseKelvinKpaKjUnits();
   std::vector<std::string> fluids = {"Steam_IAPWS", "CarbonDioxide", "Nitrogen", "Methane", "R134a", "R22",
                                      "Propane",     "Ammonia",       "Xenon",    "Krypton", "Air_ha", "Argon",
                                      "Oxygen",      "Ethane",        "R32",      "n-Butane"};

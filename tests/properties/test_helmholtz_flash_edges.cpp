@@ -7,6 +7,7 @@
 #include <cfenv>
 #include <cmath>
 
+#include "UnitFixtures.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
@@ -28,24 +29,7 @@ class TZeroAncillaryFluid : public THelmholtzFluid {
   Extended rho_satVap(Extended T) override { return T >= Tc ? 0 : THelmholtzFluid::rho_satVap(T); }
 };
 
-class HelmholtzFlashEdgesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    savedUnits = Settings.UnitSystem;
-    Settings.UnitSystem.System = 0;
-    Settings.UnitSystem.TempScale = 1;  // K, kPa, kJ, mass
-    Settings.UnitSystem.PressureUnit = 0;
-    Settings.UnitSystem.EnergyUnit = 1;
-    Settings.UnitSystem.Basis = 0;
-    Settings.PropertyUnitConversion = 1;
-    kov::Run.ErrorCode = 0;
-  }
-  void TearDown() override {
-    Settings.UnitSystem = savedUnits;
-    kov::Run.ErrorCode = 0;
-  }
-  TUnitSystem savedUnits;
-};
+class HelmholtzFlashEdgesTest : public KelvinKpaKjTest {};
 
 // (T, v) at exactly Tc: no dome, the single phase at (Tc, 1/v). Its pressure
 // is rho R T (1 + delta dphir/ddelta) of the data's own terms.

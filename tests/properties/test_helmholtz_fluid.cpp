@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "UnitFixtures.h"
 #include "core/FluidTable.h"
 #include "core/ProgramState.h"
 #include "core/PropertyUnits.h"
@@ -21,18 +22,11 @@ namespace {
 
 constexpr int32_t Water = 56;
 
-class HelmholtzFluidTest : public ::testing::Test {
+class HelmholtzFluidTest : public KelvinKpaKjTest {
  protected:
   void SetUp() override {
-    savedUnits = Settings.UnitSystem;
-    Settings.UnitSystem.System = 0;
-    Settings.UnitSystem.TempScale = 1;  // K
-    Settings.UnitSystem.PressureUnit = 0;
-    Settings.UnitSystem.EnergyUnit = 1;
-    Settings.UnitSystem.Basis = 0;
-    Settings.PropertyUnitConversion = 1;
+    KelvinKpaKjTest::SetUp();
     if (TFluidRec* r = FluidEntry(Water)) r->ReferenceState = 0;
-    kov::Run.ErrorCode = 0;
     obj = CreateFluidObject(Water);
     ASSERT_TRUE(obj);
     f = dynamic_cast<TSteamIAPWSFluid*>(obj.get());
@@ -40,12 +34,11 @@ class HelmholtzFluidTest : public ::testing::Test {
     ASSERT_TRUE(f->DataOK) << f->LoadError;
   }
   void TearDown() override {
-    Settings.UnitSystem = savedUnits;
     if (TFluidRec* r = FluidEntry(Water)) {
       r->ReferenceState = 0;
       r->EnthalpyOffset = r->EntropyOffset = 0;
     }
-    kov::Run.ErrorCode = 0;
+    KelvinKpaKjTest::TearDown();
   }
   // Calls a state slot with two arguments; the error is left in kov::Run.
   Extended Call(int32_t Slot, int32_t K1, Extended V1, int32_t K2, Extended V2) {
@@ -72,7 +65,6 @@ class HelmholtzFluidTest : public ::testing::Test {
     return Program.LastFluidState;
   }
 
-  TUnitSystem savedUnits;
   TOwned<TFluid> obj{nullptr, &DestroyOwned<TFluid>};
   TSteamIAPWSFluid* f = nullptr;
 };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "TestTempFolder.h"
+#include "UnitFixtures.h"
 #include "core/FluidTable.h"
 #include "core/Messages.h"
 #include "core/ProgramState.h"
@@ -49,12 +50,9 @@ std::map<std::string, std::vector<TRef>> ReadReference() {
 // The unit system of a test: SI, K, kPa, kJ, mass (0) or molar (1) basis.
 void UseUnits(int basis, int energy = 1) {
   kov::Settings.UnitSystem = kov::TUnitSystem{};
-  kov::Settings.UnitSystem.System = 0;
-  kov::Settings.UnitSystem.TempScale = 1;
-  kov::Settings.UnitSystem.PressureUnit = 0;
+  kov::UseKelvinKpaKjUnits();
   kov::Settings.UnitSystem.EnergyUnit = static_cast<uint8_t>(energy);
   kov::Settings.UnitSystem.Basis = static_cast<uint8_t>(basis);
-  kov::Settings.PropertyUnitConversion = 1;
 }
 
 class IdealGasSpecies : public ::testing::Test {

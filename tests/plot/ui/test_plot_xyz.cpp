@@ -20,8 +20,8 @@
 #include "plot/ui/Plot3DPanel.h"
 #include "plot/ui/Plot3DView.h"
 #include "plot/ui/PlotXYZDraw.h"
-#include "ui/RecordingCanvas.h"
-#include "ui/SurfaceCurve.h"
+#include "RecordingCanvas.h"
+#include "SurfaceCurve.h"
 
 using namespace kov;
 

@@ -12,7 +12,7 @@
 #include "plot/ui/Plot3DPanel.h"
 #include "plot/ui/Plot3DView.h"
 #include "plot/ui/SmallPlotDialogs.h"
-#include "ui/SurfaceCurve.h"
+#include "SurfaceCurve.h"
 
 using namespace kov;
 

@@ -18,7 +18,7 @@
 #include "core/Settings.h"
 #include "core/WorkspaceState.h"
 #include "e2e/E2eSupport.h"
-#include "ui/RecordingCanvas.h"
+#include "RecordingCanvas.h"
 #include "windows/SolutionState.h"
 #include "windows/ui/SolutionForm.h"
 
