@@ -19,6 +19,7 @@
 #include "core/Records.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/StateRegistry.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "solver/EquationError.h"
@@ -27,6 +28,7 @@
 namespace kov {
 
 TCurveFitSettings CurveFitSettings;
+static TStateRegistration curveFitSettingsEntry{StateObject("CurveFitSettings", "analysis/CurveFit.h", slAnalysis, CurveFitSettings)};
 
 // ---- Gauss-Jordan ------------------------------------------------------------------------
 

@@ -24,6 +24,7 @@
 #include "core/RunState.h"
 #include "core/Services.h"
 #include "core/Settings.h"
+#include "core/StateRegistry.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "core/Warnings.h"
@@ -59,6 +60,11 @@ TMinMaxFiles& Files() {
   static TMinMaxFiles files;
   return files;
 }
+// A reset closes a log a stopped run left open.
+TStateRegistration minMaxFilesEntry{{"MinMaxFiles", "analysis/MinMax.cpp", TStateKind::Singleton, slAnalysis, 1, [] {
+                                      CloseMinMaxLog();
+                                      Files() = {};
+                                    }, {}}};
 
 // Limits at or beyond these are not set (the factory limits are +-1E3999).
 constexpr Extended UnsetLimit = 9.99E3998L;

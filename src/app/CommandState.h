@@ -37,11 +37,11 @@ struct TCommandState {
 };
 extern TCommandState Commands;
 
-// Every state object of the engine back to its start: the workspace and the
-// compilation with the records they own, the solve state, the units and
-// constants lists, the program tables (built again on their next use), the
-// settings (factory values), the warnings, the run state and the commands;
-// then a fresh workspace with the main program (InitProblems).
+// The program's state back to its start: the problem records freed, every
+// entry of the state list (core/StateRegistry.h) reset, upper layers first
+// (the state objects to their starting values, the hook tables to the
+// start-up's wiring), then a fresh workspace with the main program
+// (InitProblems).
 void ResetEngineState();
 
 }  // namespace kov

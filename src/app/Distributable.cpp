@@ -20,6 +20,7 @@
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/StateRegistry.h"
 #include "core/TextUtil.h"
 #include "units/NamedConstants.h"
 #include "units/UnitTables.h"
@@ -33,7 +34,6 @@ namespace {
 
 constexpr int TrailerSize = 4;
 constexpr int64_t RecordFromEnd = DistributableRecordSize + TrailerSize;  // 82,202
-
 
 int64_t FileSize(const std::string& file) {
   struct stat st {};
@@ -64,6 +64,7 @@ TDistributableState& Distributable() {
   static TDistributableState state;
   return state;
 }
+static TStateRegistration distributableEntry{StateValue("Distributable", "app/Distributable.h", TStateKind::Singleton, slApp, Distributable())};
 
 int64_t ElfImageEnd(const std::string& file) {
   std::ifstream in(file, std::ios::binary);

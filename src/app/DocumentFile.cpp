@@ -19,6 +19,7 @@
 #include "core/Messages.h"
 #include "core/MessageNumbers.h"
 #include "core/RunState.h"
+#include "core/StateRegistry.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 
@@ -56,6 +57,7 @@ TDocumentHooks& DocumentHooks() {
   static TDocumentHooks hooks;
   return hooks;
 }
+static TStateRegistration documentHooksEntry{StateHooks("DocumentHooks", "app/DocumentFile.h", slApp, DocumentHooks())};
 
 std::string DocumentExtension(const std::string& FileName) {
   const std::string name = NameWithoutFolder(FileName);

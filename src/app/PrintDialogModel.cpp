@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/StateRegistry.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 
 namespace kov {
-
 
 namespace {
 
@@ -316,6 +316,7 @@ TPrintOutputHooks& PrintOutputHooks() {
   static TPrintOutputHooks hooks;
   return hooks;
 }
+static TStateRegistration printOutputHooksEntry{StateHooks("PrintOutputHooks", "app/PrintDialogModel.h", slApp, PrintOutputHooks())};
 
 void ChoosePrinterByText(const std::string& text, const std::vector<std::string>& printers,
                          TPrinterChoice& choice) {

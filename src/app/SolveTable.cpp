@@ -25,6 +25,7 @@
 #include "core/RunState.h"
 #include "core/Services.h"
 #include "core/Settings.h"
+#include "core/StateRegistry.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
 #include "solver/Blocking.h"
@@ -41,11 +42,11 @@
 
 namespace kov {
 
-
 TSolveTableHooks& SolveTableHooks() {
   static TSolveTableHooks hooks;
   return hooks;
 }
+static TStateRegistration solveTableHooksEntry{StateHooks("SolveTableHooks", "app/SolveTable.h", slApp, SolveTableHooks())};
 
 namespace {
 

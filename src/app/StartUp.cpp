@@ -29,6 +29,7 @@
 #include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/StateRegistry.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "properties/Fluid.h"
@@ -148,6 +149,11 @@ void InstallEngineHooks() {
   // The table and lookup functions: their translators and evaluator steps.
   InstallTableTranslators();
   InstallTableFunctions();
+  // What the first call wired up is what a reset of the program's state
+  // restores; the windows' later wiring is theirs to redo.
+  static bool kept = false;
+  if (!kept) KeepStartUpState();
+  kept = true;
 }
 
 char ApplyLocaleDecimalSeparator(char sep) {

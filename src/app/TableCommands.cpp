@@ -10,6 +10,7 @@
 #include "core/RunState.h"
 #include "core/Services.h"
 #include "core/Settings.h"
+#include "core/StateRegistry.h"
 #include "core/Warnings.h"
 #include "core/WorkspaceState.h"
 #include "tables/TableModel.h"
@@ -106,6 +107,7 @@ TTableCommandHooks& TableCommandHooks() {
   static TTableCommandHooks hooks;
   return hooks;
 }
+static TStateRegistration tableCommandHooksEntry{StateHooks("TableCommandHooks", "app/TableCommands.h", slApp, TableCommandHooks())};
 
 bool SolveChosenTables(const TSolveTableChoice& choice, const TRunQuestion& question) {
   TTableForm* form = Tables.TableForms[tkParametric].get();

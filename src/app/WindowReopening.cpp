@@ -3,6 +3,7 @@
 #include "app/DistributableOptions.h"
 #include "app/DocumentFile.h"
 #include "core/RunState.h"
+#include "core/StateRegistry.h"
 #include "core/WorkspaceState.h"
 
 namespace kov {
@@ -64,6 +65,7 @@ TReopenHooks& ReopenHooks() {
   static TReopenHooks hooks;
   return hooks;
 }
+static TStateRegistration reopenHooksEntry{StateHooks("ReopenHooks", "app/WindowReopening.h", slApp, ReopenHooks())};
 
 void RestoreWindowsAfterRead(const std::string& Extension) {
   TReopenInputs in;

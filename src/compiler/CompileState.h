@@ -26,6 +26,7 @@
 namespace kov {
 
 class TFluid;
+struct TExternalRoutine;
 
 // The compiled equations of one pass may take this many 4-byte words (some
 // 200 MB). A problem at the variable limit with a hundred-term sum in every
@@ -178,6 +179,11 @@ struct TCompileState {
   bool ArrayRangeAllowed = false;
   // Set by the call expansions while they translate the statements they make.
   bool CallExpansion = false;
+  // The CALL being expanded: its procedure, the output the statement being
+  // translated wants and the number of outputs.
+  TExternalRoutine* ExpandingProcedure = nullptr;
+  int ExpandingWanted = 0;
+  int ExpandingOutputs = 0;
   // Set while the statements that the procedural-statement translation makes are
   // translated: label numbers above 30000 are accepted.
   bool GeneratedLabelsAllowed = false;

@@ -25,12 +25,6 @@ namespace kov {
 
 namespace {
 
-// The CALL being expanded: its procedure, the output this statement wants
-// and the number of outputs.
-TExternalRoutine* ExpandingProcedure = nullptr;
-int ExpandingWanted = 0;
-int ExpandingOutputs = 0;
-
 bool Quoted(const std::string& s) { return s.size() >= 2 && s.front() == '\'' && s.back() == '\''; }
 
 std::string JoinArgs(const std::vector<std::string>& args) {
@@ -62,7 +56,7 @@ bool TranslateOutsideName(TNameContext& ctx) {
   if (ctx.Delimiter != '(') return false;
   std::string& text = *ctx.Text;
   const int open = ctx.Pos + static_cast<int>(ctx.Name.size());
-  if (ExpandingProcedure && ctx.UpperName == ExpandingProcedure->Name) {
+  if (Compilation.ExpandingProcedure && ctx.UpperName == Compilation.ExpandingProcedure->Name) {
     std::vector<std::string> args;
     int close = 0;
     if (!SplitCallArguments(text, open, args, close)) return true;
@@ -77,9 +71,9 @@ bool TranslateOutsideName(TNameContext& ctx) {
     std::vector<std::string> ops{textSlot};
     ops.insert(ops.end(), args.begin(), args.end());
     ops.push_back(std::to_string(values + 1));
-    ops.push_back(std::to_string(ExpandingOutputs));
-    ops.push_back(std::to_string(ExpandingProcedure->Serial));
-    ops.push_back(std::to_string(ExpandingWanted));
+    ops.push_back(std::to_string(Compilation.ExpandingOutputs));
+    ops.push_back(std::to_string(Compilation.ExpandingProcedure->Serial));
+    ops.push_back(std::to_string(Compilation.ExpandingWanted));
     const std::string call =
         std::string(1, static_cast<char>(fwOutsideProcedure)) + "(" + JoinArgs(ops) + ")";
     text = text.substr(0, static_cast<size_t>(ctx.Pos)) + call + text.substr(static_cast<size_t>(close) + 1);
@@ -196,10 +190,10 @@ bool OutsideCallHandler(std::string& text, int32_t startPos, int32_t endPos, int
     Run.ErrorCode = msgBadCallStatement;
     return true;
   }
-  ExpandingProcedure = r;
-  ExpandingOutputs = static_cast<int>(outs.size());
+  Compilation.ExpandingProcedure = r;
+  Compilation.ExpandingOutputs = static_cast<int>(outs.size());
   for (size_t i = 0; i < outs.size() && Run.ErrorCode <= 0; ++i) {
-    ExpandingWanted = static_cast<int>(i) + 1;
+    Compilation.ExpandingWanted = static_cast<int>(i) + 1;
     std::string stmt = outs[i] + "=" + name + "(" + inText + ")";
     TEquationRec* before = Workspace.CurrentEquation;
     Compilation.CallExpansion = true;
@@ -208,9 +202,9 @@ bool OutsideCallHandler(std::string& text, int32_t startPos, int32_t endPos, int
     TEquationRec* e = Workspace.CurrentEquation;
     if (Run.ErrorCode <= 0 && e && e != before) e->SolveAtOnce = 0;
   }
-  ExpandingProcedure = nullptr;
+  Compilation.ExpandingProcedure = nullptr;
   r->InputCount = static_cast<int32_t>(SplitOuter(inText).size());
-  r->OutputCount = ExpandingOutputs;
+  r->OutputCount = Compilation.ExpandingOutputs;
   return true;
 }
 

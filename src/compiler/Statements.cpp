@@ -13,6 +13,7 @@
 #include "core/Problems.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/StateRegistry.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "solver/EquationError.h"
@@ -20,6 +21,7 @@
 namespace kov {
 
 TStatementSink StatementSink = nullptr;
+static TStateRegistration statementSinkEntry{StateHooks("StatementSink", "compiler/Statements.h", slCompiler, StatementSink, 3)};
 
 std::vector<TStatementHandler> HeaderHandlers;
 std::vector<TStatementHandler> LateHandlers;

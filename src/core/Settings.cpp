@@ -17,11 +17,13 @@
 #include "core/Problems.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
+#include "core/StateRegistry.h"
 #include "core/WorkspaceState.h"
 
 namespace kov {
 
 TSettings Settings;
+static TStateRegistration settingsEntry{StateObject("Settings", "core/Settings.h", slCore, Settings, 3)};
 
 namespace {
 

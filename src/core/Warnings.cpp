@@ -6,11 +6,13 @@
 #include "core/Settings.h"
 #include "core/Problems.h"
 #include "core/Services.h"
+#include "core/StateRegistry.h"
 #include "core/WorkspaceState.h"
 
 namespace kov {
 
 TWarnings Warnings;
+static TStateRegistration warningsEntry{StateObject("Warnings", "core/Warnings.h", slCore, Warnings, 4)};
 
 namespace {
 constexpr size_t MaxWarningLength = 255;

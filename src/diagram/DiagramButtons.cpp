@@ -14,6 +14,7 @@
 #include "core/Records.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/StateRegistry.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 
@@ -274,6 +275,8 @@ std::set<std::string>& TypedTargets() {
   static std::set<std::string> targets;
   return targets;
 }
+TStateRegistration typedLinkTargetsEntry{
+    StateValue("TypedLinkTargets", "diagram/DiagramButtons.h", TStateKind::Singleton, slDiagram, TypedTargets())};
 }  // namespace
 
 void NoteLinkTargetTyped(const std::string& target) { TypedTargets().insert(TrimText(target)); }

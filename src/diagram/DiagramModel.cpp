@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Records.h"
+#include "core/StateRegistry.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 
@@ -12,6 +13,7 @@ TDiagramModel& Diagram() {
   static TDiagramModel model;
   return model;
 }
+static TStateRegistration diagramEntry{StateValue("Diagram", "diagram/DiagramModel.h", TStateKind::Singleton, slDiagram, Diagram())};
 
 void TDiagramModel::Clear() {
   // The window's own state (shown, client size) outlives the items.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <utility>
 
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
@@ -11,6 +12,7 @@
 #include "core/Numbers.h"
 #include "core/Records.h"
 #include "core/RunState.h"
+#include "core/StateRegistry.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 
@@ -300,9 +302,10 @@ namespace kov {
 
 namespace {
 TDiagramReplacedHook replacedHook = nullptr;
+TStateRegistration diagramReplacedHookEntry{StateHooks("DiagramReplacedHook", "diagram/DiagramValues.h", slDiagram, replacedHook)};
 }
 
-void SetDiagramReplacedHook(TDiagramReplacedHook hook) { replacedHook = hook; }
+TDiagramReplacedHook SetDiagramReplacedHook(TDiagramReplacedHook hook) { return std::exchange(replacedHook, hook); }
 
 void DiagramReplaced() {
   if (replacedHook) replacedHook();

@@ -120,7 +120,8 @@ namespace kov {
 // New) or read anew from a document: its windows forget what they built
 // over the old items. Unset (batch runs): nothing happens.
 using TDiagramReplacedHook = void (*)();
-void SetDiagramReplacedHook(TDiagramReplacedHook hook);
+// Returns the hook it replaces.
+TDiagramReplacedHook SetDiagramReplacedHook(TDiagramReplacedHook hook);
 void DiagramReplaced();
 
 }  // namespace kov

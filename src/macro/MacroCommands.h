@@ -9,6 +9,7 @@
 #include <string>
 
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -179,7 +180,9 @@ void SelectEquationRange(const std::string& range);
 // The copies that only windows make: the Solution window's (false when there
 // is nothing to copy) and plot N's picture. Without them COPY SOLUTION and
 // COPY PLOT are not available.
-void SetMacroClipboardCopiers(std::function<bool()> solution, std::function<bool(int plot)> plot);
+// Returns the copiers it replaces.
+std::pair<std::function<bool()>, std::function<bool(int plot)>> SetMacroClipboardCopiers(
+    std::function<bool()> solution, std::function<bool(int plot)> plot);
 
 // ---- Variables ---------------------------------------------------------------------------
 bool MacroVarInfo(const std::string& statement, bool log);
@@ -198,7 +201,8 @@ struct TMacroShowRequest {
 std::vector<TMacroShowRequest> ParseShowStatement(const std::string& upper, bool solutionAvailable);
 // Shows a window for SHOW; the window layer installs it. Without one (a
 // batch run) SHOW only logs its statement.
-void SetMacroWindowShower(std::function<void(const TMacroShowRequest&)> shower);
+// Returns the one it replaces.
+std::function<void(const TMacroShowRequest&)> SetMacroWindowShower(std::function<void(const TMacroShowRequest&)> shower);
 // PRINT item ...: prints the windows the words name in one print job.
 bool MacroPrint(const std::string& upper, bool log);
 // PRINTSETUP [PRINTER 'name[ ON port]'] [ORIENTATION w] [COPIES n].

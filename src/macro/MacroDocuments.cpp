@@ -17,6 +17,7 @@
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/RunState.h"
+#include "core/StateRegistry.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
@@ -265,6 +266,7 @@ std::function<bool(int)>& PackagedProgramOpener() {
   static std::function<bool(int)> opener;
   return opener;
 }
+TStateRegistration packagedProgramOpenerEntry{StateHooks("PackagedProgramOpener", "macro/MacroLoadProgram.h", slMacro, PackagedProgramOpener())};
 
 }  // namespace
 
@@ -292,7 +294,9 @@ bool MacroLoad(const std::string& statement) {
   return true;
 }
 
-void SetPackagedProgramOpener(std::function<bool(int)> opener) { PackagedProgramOpener() = std::move(opener); }
+std::function<bool(int)> SetPackagedProgramOpener(std::function<bool(int)> opener) {
+  return std::exchange(PackagedProgramOpener(), std::move(opener));
+}
 
 bool MacroImportExport(const std::string& statement, bool import) {
   const std::string s = TrimLeftText(statement);

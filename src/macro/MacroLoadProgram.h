@@ -8,6 +8,7 @@
 
 namespace kov {
 
-void SetPackagedProgramOpener(std::function<bool(int programNo)> opener);
+// Returns the opener it replaces.
+std::function<bool(int programNo)> SetPackagedProgramOpener(std::function<bool(int programNo)> opener);
 
 }  // namespace kov

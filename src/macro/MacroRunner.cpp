@@ -18,6 +18,7 @@
 #include "core/Problems.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/StateRegistry.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
@@ -27,6 +28,7 @@
 namespace kov {
 
 TMacroState Macro;
+static TStateRegistration macroEntry{StateObject("Macro", "macro/MacroRunner.h", slMacro, Macro)};
 
 void TMacroState::ResetRun() {
   Lines.clear();
@@ -48,6 +50,12 @@ void TMacroState::ResetRun() {
   QuitRequested = false;
   // A run starts without a link to the word processor.
   WordLink().App.reset();
+}
+
+void TMacroState::Reset() {
+  if (LogFile) std::fclose(LogFile);
+  ResetRun();
+  *this = {};
 }
 
 // ---- The run log ---------------------------------------------------------------------
@@ -144,7 +152,6 @@ std::string StatementSeparator() { return Settings.DecimalSeparator == '.' ? ";"
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
-
 
 // The argument placeholders "%%n" of a line: each is replaced by argument n
 // when there is one. The text an argument brings is not searched again, so

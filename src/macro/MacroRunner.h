@@ -74,6 +74,8 @@ struct TMacroState {
 
   // Everything but the arguments and the file name back to the start-up state.
   void ResetRun();
+  // Back to the program's start: the log closed, nothing remembered.
+  void Reset();
 };
 
 extern TMacroState Macro;

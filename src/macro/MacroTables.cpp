@@ -12,6 +12,7 @@
 #include "core/Problems.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/StateRegistry.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
@@ -454,7 +455,6 @@ bool MacroSaveSol(const std::string& statement, bool log) {
   return true;
 }
 
-
 // ---- COPY and PASTE ------------------------------------------------------------------
 
 namespace {
@@ -472,10 +472,12 @@ std::function<bool()>& SolutionCopier() {
   static std::function<bool()> copier;
   return copier;
 }
+TStateRegistration solutionCopierEntry{StateHooks("SolutionCopier", "macro/MacroCommands.h", slMacro, SolutionCopier())};
 std::function<bool(int)>& PlotCopier() {
   static std::function<bool(int)> copier;
   return copier;
 }
+TStateRegistration plotCopierEntry{StateHooks("PlotCopier", "macro/MacroCommands.h", slMacro, PlotCopier())};
 
 // Selects the tab named Name of a table window: a table of the parametric
 // and lookup kinds, a run page of an integral table kept per run.
@@ -565,9 +567,9 @@ void SelectEquationRange(const std::string& range) {
   e.SetSelection(start, length);
 }
 
-void SetMacroClipboardCopiers(std::function<bool()> solution, std::function<bool(int plot)> plot) {
-  SolutionCopier() = std::move(solution);
-  PlotCopier() = std::move(plot);
+std::pair<std::function<bool()>, std::function<bool(int plot)>> SetMacroClipboardCopiers(
+    std::function<bool()> solution, std::function<bool(int plot)> plot) {
+  return {std::exchange(SolutionCopier(), std::move(solution)), std::exchange(PlotCopier(), std::move(plot))};
 }
 
 bool MacroCopy(const std::string& statement) {

@@ -10,6 +10,7 @@
 #include "core/Problems.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/StateRegistry.h"
 #include "core/TextUtil.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
@@ -165,10 +166,11 @@ std::function<void(const TMacroShowRequest&)>& WindowShower() {
   static std::function<void(const TMacroShowRequest&)> shower;
   return shower;
 }
+TStateRegistration macroWindowShowerEntry{StateHooks("MacroWindowShower", "macro/MacroCommands.h", slMacro, WindowShower())};
 }  // namespace
 
-void SetMacroWindowShower(std::function<void(const TMacroShowRequest&)> shower) {
-  WindowShower() = std::move(shower);
+std::function<void(const TMacroShowRequest&)> SetMacroWindowShower(std::function<void(const TMacroShowRequest&)> shower) {
+  return std::exchange(WindowShower(), std::move(shower));
 }
 
 std::vector<TMacroShowRequest> ParseShowStatement(const std::string& upper, bool solutionAvailable) {

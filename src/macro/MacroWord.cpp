@@ -6,6 +6,7 @@
 #include "core/Messages.h"
 #include "core/MessageNumbers.h"
 #include "core/RunState.h"
+#include "core/StateRegistry.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "macro/MacroRunner.h"
@@ -71,6 +72,31 @@ TWordLink& WordLink() {
   static TWordLink link;
   return link;
 }
+
+// The clipboard answers and the word processor's factory are the window
+// layer's wiring; a reset closes the open link and restores that wiring.
+namespace {
+struct TWordLinkWiring {
+  decltype(TWordLink::Create) Create;
+  decltype(TWordLink::ClipboardHasText) ClipboardHasText;
+  decltype(TWordLink::ClipboardHasPicture) ClipboardHasPicture;
+  decltype(TWordLink::ClipboardHasBitmap) ClipboardHasBitmap;
+} keptWordLink;
+TStateRegistration wordLinkEntry{{"WordLink", "macro/MacroWord.h", TStateKind::HookRegistry, slMacro, 1,
+                                  [] {
+                                    TWordLink& link = WordLink();
+                                    link.App.reset();
+                                    link.Create = keptWordLink.Create;
+                                    link.ClipboardHasText = keptWordLink.ClipboardHasText;
+                                    link.ClipboardHasPicture = keptWordLink.ClipboardHasPicture;
+                                    link.ClipboardHasBitmap = keptWordLink.ClipboardHasBitmap;
+                                  },
+                                  [] {
+                                    const TWordLink& link = WordLink();
+                                    keptWordLink = {link.Create, link.ClipboardHasText, link.ClipboardHasPicture,
+                                                    link.ClipboardHasBitmap};
+                                  }}};
+}  // namespace
 
 bool MacroWord(const std::string& statement, bool log) {
   const std::string upper = TrimLeftText(UpperCase1252(statement).substr(4));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/FluidTable.h"
+#include "core/StateRegistry.h"
 #include "plot/PlotModel.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
@@ -15,6 +16,7 @@ TPlotDocumentHooks& PlotDocumentHooks() {
   static TPlotDocumentHooks hooks;
   return hooks;
 }
+static TStateRegistration plotDocumentHooksEntry{StateHooks("PlotDocumentHooks", "plot/PlotDocument.h", slPlot, PlotDocumentHooks())};
 
 namespace {
 

@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "core/Settings.h"
+#include "core/StateRegistry.h"
 #include "core/TextUtil.h"
 
 namespace kov {
 
 TPlotState Plots;
+static TStateRegistration plotsEntry{StateObject("Plots", "plot/PlotModel.h", slPlot, Plots, 1)};
 
 TPlotRec* TPlotState::Plot(int n) const {
   if (n < 1 || n > Count()) return nullptr;

@@ -10,6 +10,7 @@
 #include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/StateRegistry.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
 #include "properties/Fluid.h"
@@ -22,6 +23,7 @@
 namespace kov {
 
 TPropPlotMemory PropPlotMemory;
+static TStateRegistration propPlotMemoryEntry{StateObject("PropPlotMemory", "plot/PropertyPlot.h", slPlot, PropPlotMemory, 2)};
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/StateRegistry.h"
 #include "core/UserInterface.h"
 #include "properties/Fluid.h"
 #include "properties/FluidFactory.h"
@@ -36,6 +37,8 @@ std::string OneDecimal(Extended V) { return FormatNumberPlain(V, MakeFormat(fkFi
 }  // namespace
 
 std::function<int(const std::string& Text, int16_t Font, int16_t Size)> PropPlotMeasureText;
+static TStateRegistration propPlotMeasureTextEntry{
+    StateHooks("PropPlotMeasureText", "plot/PropertyPlotForm.h", slPlot, PropPlotMeasureText, 4)};
 
 int32_t PropPlotSubAlpha(int K) {
   if (!FluidTablesBuilt()) BuildFluidTables();

@@ -12,6 +12,7 @@
 #include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/StateRegistry.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "plot/Plot3D.h"
@@ -25,6 +26,8 @@
 namespace kov {
 
 TContourOptions ContourOptions;
+static TStateRegistration contourOptionsEntry{
+    {"ContourOptions", "plot/XYZSetup.h", TStateKind::Object, slPlot, 3, [] { ContourOptions = {}; }, {}}};
 
 void TContourOptions::NewDocument() {
   TableData = 0;

@@ -12,10 +12,12 @@
 #include "core/PropertyUnits.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/StateRegistry.h"
 
 namespace kov {
 
 TPropertyState Properties;
+static TStateRegistration propertiesEntry{StateObject("Properties", "properties/PropertyState.h", slProperties, Properties)};
 
 namespace {
 

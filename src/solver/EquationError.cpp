@@ -4,6 +4,7 @@
 
 #include "core/CompileStats.h"
 #include "core/RunState.h"
+#include "core/StateRegistry.h"
 #include "core/Warnings.h"
 #include "core/Settings.h"
 #include "core/Messages.h"
@@ -21,6 +22,7 @@ TEquationErrorWindows& EquationErrorWindows() {
   static TEquationErrorWindows w;
   return w;
 }
+static TStateRegistration equationErrorWindowsEntry{StateHooks("EquationErrorWindows", "solver/EquationError.h", slSolver, EquationErrorWindows())};
 
 void ShowEquationError(int32_t Code, int32_t SelStart, int32_t SelEnd, int32_t LineNo) {
   Code = std::abs(Code);

@@ -13,6 +13,7 @@
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
+#include "core/StateRegistry.h"
 #include "core/TextUtil.h"
 #include "solver/Evaluate.h"
 
@@ -21,6 +22,28 @@ namespace kov {
 TOutsideRoutineState Outside;
 
 namespace {
+
+// A reset lets go of the routines loaded from libraries; the built-in
+// procedures (which have no library) stay, with their numbers.
+template <class T>
+int32_t KeepBuiltIn(std::vector<std::unique_ptr<T>>& list) {
+  std::erase_if(list, [](const std::unique_ptr<T>& r) { return r->Module != nullptr; });
+  int32_t last = 0;
+  for (const auto& r : list) last = std::max(last, r->Serial);
+  return last;
+}
+
+void ResetOutside() {
+  Outside.ExternalFunctionCount = KeepBuiltIn(Outside.ExternalFunctionList);
+  Outside.ExternalProcedureCount = KeepBuiltIn(Outside.ExternalProcedureList);
+  Outside.LibraryDLLNames.clear();
+  Outside.LoadedFiles.clear();
+  Outside.CallsMade = 0;
+  ClearOutsideCallMemos();
+}
+
+TStateRegistration outsideEntry{
+    {"Outside", "solver/OutsideCalls.h", TStateKind::Object, slSolver, 2, &ResetOutside, {}}};
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

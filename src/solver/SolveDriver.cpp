@@ -5,6 +5,7 @@
 
 #include "core/ProgramState.h"
 #include "core/RunState.h"
+#include "core/StateRegistry.h"
 #include "core/Warnings.h"
 #include "core/CheckedMath.h"
 #include "core/Settings.h"
@@ -34,6 +35,7 @@ TProgressWindow& ProgressWindow() {
   static TProgressWindow w;
   return w;
 }
+static TStateRegistration progressWindowEntry{StateHooks("ProgressWindow", "solver/SolveDriver.h", slSolver, ProgressWindow())};
 
 void DrawProgress() {
   TProgressWindow& w = ProgressWindow();

@@ -7,6 +7,7 @@
 #include "core/Numbers.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/StateRegistry.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "tables/TableModel.h"
@@ -316,5 +317,6 @@ TColumnFormulaEvaluator& ColumnFormulaEvaluator() {
   static TColumnFormulaEvaluator evaluator = nullptr;
   return evaluator;
 }
+static TStateRegistration columnFormulaEvaluatorEntry{StateHooks("ColumnFormulaEvaluator", "tables/AlterValues.h", slTables, ColumnFormulaEvaluator())};
 
 }  // namespace kov

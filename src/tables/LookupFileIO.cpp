@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <utility>
 
 #include "core/FileReplace.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/Settings.h"
+#include "core/StateRegistry.h"
 #include "core/UserInterface.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
@@ -73,7 +75,6 @@ std::string LocateLookupFile(const std::string& Name) {
   if (!Program.ProgramDir.empty()) found = FindInFolder(fs::path(Program.ProgramDir), name);
   return found;
 }
-
 
 TLookupFileForm LookupFileForm(const std::string& Name) {
   const std::string ext = UpperExtension(Name);
@@ -264,6 +265,7 @@ namespace kov {
 namespace {
 
 TLookupClearSolution ClearSolutionHook = nullptr;
+TStateRegistration lookupClearSolutionHookEntry{StateHooks("LookupClearSolutionHook", "tables/LookupFiles.h", slTables, ClearSolutionHook)};
 
 // The cells of the data lines in the text form of the table reader: a token
 // ends at a blank, a TAB or the list separator outside quotes; blanks around
@@ -715,7 +717,7 @@ std::string TrimControlsAll(const std::string& S) {
   return S.substr(b, e - b);
 }
 
-void SetLookupClearSolutionHook(TLookupClearSolution Hook) { ClearSolutionHook = Hook; }
+TLookupClearSolution SetLookupClearSolutionHook(TLookupClearSolution Hook) { return std::exchange(ClearSolutionHook, Hook); }
 
 void GetLookupTabName(const std::string& FileName, bool Keep, std::string& Name) {
   Name = FileNamePart(FileName);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
 #include "core/CoreHooks.h"
 #include "core/MessageNumbers.h"
@@ -11,6 +12,7 @@
 #include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/StateRegistry.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
@@ -22,6 +24,7 @@ namespace kov {
 namespace fs = std::filesystem;
 
 TLookupFileState LookupFiles;
+static TStateRegistration lookupFilesEntry{StateObject("LookupFiles", "tables/LookupFiles.h", slTables, LookupFiles, 2)};
 
 namespace {
 
@@ -39,6 +42,7 @@ std::string DefaultStringVariableText(const std::string& Name) {
 }
 
 TLookupStringVariableText StringVariableTextHook = nullptr;
+TStateRegistration lookupStringVariableHookEntry{StateHooks("LookupStringVariableHook", "tables/LookupFiles.h", slTables, StringVariableTextHook)};
 
 int64_t Ticks() { return static_cast<int64_t>(UI().TickCount()); }
 
@@ -46,7 +50,6 @@ std::string UpperTrimRight(const std::string& S) { return UpperCase1252(TrimRigh
 
 // Blanks and control characters (codes up to 32).
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
 
 // ---- The text forms -------------------------------------------------------
 
@@ -405,7 +408,7 @@ void TLookupFileState::ReleaseUnkept() {
   }
 }
 
-void SetLookupStringVariableHook(TLookupStringVariableText Hook) { StringVariableTextHook = Hook; }
+TLookupStringVariableText SetLookupStringVariableHook(TLookupStringVariableText Hook) { return std::exchange(StringVariableTextHook, Hook); }
 
 // ---- Resolving a table name ------------------------------------------------------
 

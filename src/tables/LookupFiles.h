@@ -103,7 +103,8 @@ int32_t FindLookupTable(const std::string& Name, TLookupFileRec*& FileRec);
 // default looks the name up among the current problem's variables. The
 // result is the variable's text, or the name itself when it is none.
 using TLookupStringVariableText = std::string (*)(const std::string& Name);
-void SetLookupStringVariableHook(TLookupStringVariableText Hook);
+// Returns the hook it replaces.
+TLookupStringVariableText SetLookupStringVariableHook(TLookupStringVariableText Hook);
 // The cached record whose Tag is Number; null when none.
 TLookupFileRec* LookupFileByTag(int32_t Number);
 // Reloads the record (in place, same Tag) when its file's date changed; the
@@ -146,7 +147,8 @@ void ForgetLookupFileDate(const std::string& Path);
 // Reading a file into a tab that replaces a table of the same name clears
 // the solution (unless the caller keeps it); the app installs the routine.
 using TLookupClearSolution = void (*)(int Mode);
-void SetLookupClearSolutionHook(TLookupClearSolution Hook);
+// Returns the hook it replaces.
+TLookupClearSolution SetLookupClearSolutionHook(TLookupClearSolution Hook);
 
 // Reads a lookup file into a new tab of the Lookup window (created when
 // needed), named after the file without its extension and replacing a table

@@ -16,6 +16,7 @@
 #include "core/Numbers.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/StateRegistry.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
@@ -28,6 +29,7 @@ namespace kov {
 namespace {
 
 TTableLayoutHook LayoutHook = nullptr;
+TStateRegistration tableLayoutHookEntry{StateHooks("TableLayoutHook", "tables/TableEditing.h", slTables, LayoutHook)};
 
 bool Tabbed(int32_t kind) { return kind == tkParametric || kind == tkLookup; }
 
@@ -200,7 +202,7 @@ bool PastedNumber(const std::string& Field, Extended& Value) {
   return true;
 }
 
-void SetTableLayoutHook(TTableLayoutHook Hook) { LayoutHook = Hook; }
+TTableLayoutHook SetTableLayoutHook(TTableLayoutHook Hook) { return std::exchange(LayoutHook, Hook); }
 
 void MarkTableEquations(int32_t Kind) {
   if (LayoutHook) LayoutHook(Kind);

@@ -41,7 +41,8 @@ bool PastedNumber(const std::string& Field, Extended& Value);
 // deleted or moved): equations that address those tables must be compiled
 // again. The app installs the routine; without one nothing happens.
 using TTableLayoutHook = void (*)(int32_t Kind);
-void SetTableLayoutHook(TTableLayoutHook Hook);
+// Returns the hook it replaces.
+TTableLayoutHook SetTableLayoutHook(TTableLayoutHook Hook);
 void MarkTableEquations(int32_t Kind);
 inline void MarkLookupEquations() { MarkTableEquations(2); }
 

@@ -8,6 +8,7 @@
 #include <new>
 #include <ostream>
 #include <sstream>
+#include <utility>
 
 #include "core/FileReplace.h"
 #include "core/Messages.h"
@@ -15,6 +16,7 @@
 #include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/StateRegistry.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
@@ -27,6 +29,7 @@ namespace {
 
 TFileProblemDialog FileProblemDialog = nullptr;
 TAddMainVariable AddMainVariableHook = nullptr;
+TStateRegistration addMainVariableHookEntry{StateHooks("AddMainVariableHook", "tables/TableFiles.h", slTables, AddMainVariableHook)};
 
 // Older files and lookup files mark an empty cell with this.
 constexpr Extended OldBlankValue = 9.99E98L;
@@ -80,7 +83,7 @@ std::vector<std::string> ReadLines(std::istream& in, bool& failed) {
 }  // namespace
 
 void SetFileProblemDialog(TFileProblemDialog Dialog) { FileProblemDialog = Dialog; }
-void SetAddMainVariableHook(TAddMainVariable Hook) { AddMainVariableHook = Hook; }
+TAddMainVariable SetAddMainVariableHook(TAddMainVariable Hook) { return std::exchange(AddMainVariableHook, Hook); }
 
 std::string TableNumberText(Extended X, int32_t Width) {
   int decimals = Width - 9;

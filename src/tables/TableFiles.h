@@ -112,7 +112,8 @@ bool LoadTableBlock(int32_t Kind, const TTableBlock& Block, const std::string& N
 // not have are made by the compiler's variable table (installed at start-up;
 // returns the new 1-based index of the main program, 0 when it cannot).
 using TAddMainVariable = int32_t (*)(const std::string& Name);
-void SetAddMainVariableHook(TAddMainVariable Hook);
+// Returns the hook it replaces.
+TAddMainVariable SetAddMainVariableHook(TAddMainVariable Hook);
 
 // Reads a parametric-table file into a new tab of the parametric table
 // (the form is created when needed), named after the file. A file that is

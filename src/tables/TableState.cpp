@@ -1,8 +1,11 @@
 #include "tables/TableState.h"
 
+#include "core/StateRegistry.h"
+
 namespace kov {
 
 TTableState Tables;
+static TStateRegistration tablesEntry{StateObject("Tables", "tables/TableState.h", slTables, Tables, 1)};
 
 // Forms go before the table lists they point into (a tabbed form's current
 // chain belongs to its record). Reset() assigns the members in order, forms

@@ -29,6 +29,7 @@
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "core/ui/ChildForm.h"
+#include "core/ui/TestSeams.h"
 #include "platform/TextCodec.h"
 #include "plot/CurveFitPlot.h"
 #include "plot/PlotCurves.h"
@@ -69,7 +70,6 @@ std::string GuessText(Extended x, int digits) {
 
 }  // namespace
 
-std::function<int(TCurveFitDlg&)> ExecCurveFit = [](TCurveFitDlg& d) { return d.exec(); };
 std::function<int(TcfGuessDlg&)> TCurveFitDlg::ExecGuess = [](TcfGuessDlg& d) { return d.exec(); };
 std::function<int(TCFStatsDlg&)> TCurveFitDlg::ExecStats = [](TCFStatsDlg& d) { return d.exec(); };
 
@@ -720,7 +720,7 @@ void OpenCurveFitDialog() {
   TCurveFitDlg d(FrameClientArea());
   d.Window = window;
   d.FormActivate();
-  if (ExecCurveFit(d) == QDialog::Accepted) {
+  if (ExecDialog(TestSeams().ExecCurveFit, d) == QDialog::Accepted) {
     if (TPlotForm* w = ShowPlotWindow()) {
       w->raise();
       w->RequestRepaint();

@@ -171,6 +171,5 @@ class TCFStatsDlg : public TDlgForm {
 // The main frame's Curve Fit command: refused (error 58) while a calculation
 // or an animation runs; on OK the plot window comes to the front.
 void OpenCurveFitDialog();
-extern std::function<int(TCurveFitDlg&)> ExecCurveFit;
 
 }  // namespace kov

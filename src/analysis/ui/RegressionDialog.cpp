@@ -29,6 +29,7 @@
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "core/ui/ChildForm.h"
+#include "core/ui/TestSeams.h"
 #include "platform/TextCodec.h"
 #include "plot/PlotModel.h"
 #include "plot/PlotSetup.h"
@@ -66,7 +67,6 @@ QTableWidgetItem* Cell(const std::string& text) {
 
 }  // namespace
 
-std::function<int(TLinearRegressionDlg&)> ExecLinearRegression = [](TLinearRegressionDlg& d) { return d.exec(); };
 std::function<int(TLinRegressStatsDlg&)> TLinearRegressionDlg::ExecStats = [](TLinRegressStatsDlg& d) {
   return d.exec();
 };
@@ -656,7 +656,7 @@ void OpenLinearRegressionDialog() {
   }
   TLinearRegressionDlg d(FrameClientArea());
   d.FormActivate();
-  ExecLinearRegression(d);
+  ExecDialog(TestSeams().ExecLinearRegression, d);
 }
 
 }  // namespace kov

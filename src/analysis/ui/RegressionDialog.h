@@ -143,6 +143,5 @@ class TLinRegressStatsDlg : public TDlgForm {
 // The main frame's Linear Regression command: refused (error 58) while a
 // calculation or an animation runs.
 void OpenLinearRegressionDialog();
-extern std::function<int(TLinearRegressionDlg&)> ExecLinearRegression;
 
 }  // namespace kov

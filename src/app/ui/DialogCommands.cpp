@@ -15,6 +15,7 @@
 #include "app/ui/MainFrame.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
+#include "core/StateRegistry.h"
 #include "core/TextSearch.h"
 #include "core/Warnings.h"
 #include "core/WindowTable.h"
@@ -27,6 +28,24 @@
 #include "windows/ui/ResidualsForm.h"
 
 namespace kov {
+
+// Find and Replace keep one target each: Find searches the window that was
+// active when the command was given (the equations window, the residuals
+// display, or another text window; the equations when the active window has
+// no text); Replace always works on the equations.
+std::unique_ptr<TSearchTarget>& FindTarget() {
+  static std::unique_ptr<TSearchTarget> target;
+  return target;
+}
+std::unique_ptr<TSearchTarget>& ReplaceTarget() {
+  static std::unique_ptr<TSearchTarget> target;
+  return target;
+}
+static TStateRegistration searchTargetsEntry{{"SearchTargets", "app/ui/DialogCommands.h", TStateKind::Singleton, slAppUi,
+                                       1, [] {
+                                         FindTarget().reset();
+                                         ReplaceTarget().reset();
+                                       }, {}}};
 
 namespace {
 
@@ -95,18 +114,6 @@ bool IsInside(const QWidget* w, const QWidget* ancestor) {
   return false;
 }
 
-// Find and Replace keep one target each: Find searches the window that was
-// active when the command was given (the equations window, the residuals
-// display, or another text window; the equations when the active window has
-// no text); Replace always works on the equations.
-std::unique_ptr<TSearchTarget>& FindTarget() {
-  static std::unique_ptr<TSearchTarget> target;
-  return target;
-}
-std::unique_ptr<TSearchTarget>& ReplaceTarget() {
-  static std::unique_ptr<TSearchTarget> target;
-  return target;
-}
 
 bool AimFindAtActiveWindow(QWidget& frame) {
   QWidget* editor = ActiveTextEditor(frame);

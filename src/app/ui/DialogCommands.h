@@ -4,9 +4,18 @@
 // found by its object name.
 #pragma once
 
+#include <memory>
+
 class QWidget;
 
 namespace kov {
+
+class TSearchTarget;
+
+// Find and Replace keep one target each: Find searches the window that was
+// active when the command was given; Replace always works on the equations.
+std::unique_ptr<TSearchTarget>& FindTarget();
+std::unique_ptr<TSearchTarget>& ReplaceTarget();
 
 void ConnectUnitAndSearchCommands(QWidget& frame);
 

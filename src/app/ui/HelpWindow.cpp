@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
+#include "core/StateRegistry.h"
+
 namespace kov {
 
 QString HelpHtmlWithAnchorNames(const QString& html) {
@@ -41,6 +43,7 @@ QPointer<THelpWindow>& TheWindow() {
   static QPointer<THelpWindow> window;
   return window;
 }
+TStateRegistration helpWindowEntry{StateWindow("HelpWindow", "app/ui/HelpWindow.h", slAppUi, TheWindow())};
 
 }  // namespace
 

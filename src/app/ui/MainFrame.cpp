@@ -4,6 +4,7 @@
 #include "analysis/ui/RegressionDialog.h"
 #include "app/ui/DialogCommands.h"
 #include "app/ui/DistributableStart.h"
+#include "app/ui/EngineStart.h"
 
 #include <QAction>
 #include <QApplication>
@@ -71,6 +72,7 @@
 #include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/StateRegistry.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "core/Warnings.h"
@@ -118,10 +120,14 @@ namespace kov {
 
 TKOV_D* KOV_D = nullptr;
 
-namespace {
+bool& FrameEngineStarted() {
+  static bool started = false;
+  return started;
+}
+static TStateRegistration frameEngineStartedEntry{
+    StateValue("FrameEngineStarted", "app/ui/EngineStart.h", TStateKind::Singleton, slAppUi, FrameEngineStarted())};
 
-// The engine's tables are built once per process, by the first frame.
-bool engineStarted = false;
+namespace {
 
 std::string ToName(const QString& s) { return s.toStdString(); }
 QString FromName(const std::string& s) { return QString::fromStdString(s); }
@@ -230,11 +236,12 @@ TKOV_D::~TKOV_D() {
 }
 
 void TKOV_D::FormCreate() {
-  if (!engineStarted) {
+  // The engine's tables are built by the first frame of the process.
+  if (!FrameEngineStarted()) {
     LoadMessageCatalogue();
     // Missing defaults have been reported; the factory settings are in force.
     if (!InitializeGlobals(true)) Run.ErrorCode = 0;
-    engineStarted = true;
+    FrameEngineStarted() = true;
   }
   ChooseFiles = [this](const TFileRequest& r) -> QStringList {
     if (r.Save && r.SaveOptions) {
@@ -1468,10 +1475,17 @@ void TKOV_D::FixLibraryHelpMenu() {
   }
 }
 
+QString& LastLookupFilter() {
+  static QString filter;
+  return filter;
+}
+static TStateRegistration lastLookupFilterEntry{
+    StateValue("LastLookupFilter", "app/ui/MainFrame.h", TStateKind::Singleton, slAppUi, LastLookupFilter())};
+
 void TKOV_D::OpenLookupTable1Click() {
   if (Refused()) return;
   // The file type last chosen is offered again.
-  static QString lookupFilter;
+  QString& lookupFilter = LastLookupFilter();
   bool readWithFormat = false;
   TFileRequest r;
   r.Title = "Open Lookup Table";

@@ -202,4 +202,7 @@ extern TKOV_D* KOV_D;
 // available when the equations keep their values.
 void CheckCompileKeepingSolution();
 
+// The file type last chosen in Open Lookup Table, offered again.
+QString& LastLookupFilter();
+
 }  // namespace kov

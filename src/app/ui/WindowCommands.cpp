@@ -36,6 +36,8 @@
 #include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/StateRegistry.h"
+#include "core/ui/TestSeams.h"
 #include "core/TextSearch.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
@@ -55,10 +57,17 @@
 
 namespace kov {
 
-std::function<bool(const std::string& path)> OpenHelpPage = [](const std::string& path) {
+TSearchAgain& SearchAgain() {
+  static TSearchAgain s;
+  return s;
+}
+static TStateRegistration searchAgainEntry{
+    StateValue("SearchAgain", "app/ui/WindowCommands.h", TStateKind::Singleton, slAppUi, SearchAgain())};
+
+bool OpenHelpPage(const std::string& path) {
   // The program's own window: it needs no web browser on the desktop.
   return THelpWindow::ShowPage(path) != nullptr;
-};
+}
 
 namespace {
 
@@ -71,15 +80,6 @@ void ShowTableWindowRecorded(int32_t kind) {
   RecordMacroLine(ShowWindowMacroLine(GetTableWindowTag(kind) - 1, tab));
 }
 
-// Which search Next repeats.
-struct TSearchAgain {
-  bool LastSearchWasFind = false;
-  bool LastSearchWasReplace = false;
-};
-TSearchAgain& SearchAgain() {
-  static TSearchAgain s;
-  return s;
-}
 
 // Brings the window of Slot up as the active child of the frame.
 void BringUp(TKOV_D& frame, TGForm* f) {
@@ -224,7 +224,8 @@ bool ShowHelp(int command, int context) {
     DisplayMessage(MessageText(msgNotFound), 4, true);
     return false;
   }
-  return OpenHelpPage && OpenHelpPage(file);
+  const auto& seam = TestSeams().OpenHelpPage;
+  return seam ? seam(file) : OpenHelpPage(file);
 }
 
 void ConnectWindowCommands(TKOV_D& frame) {

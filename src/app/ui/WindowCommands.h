@@ -19,8 +19,14 @@ void ConnectWindowCommands(TKOV_D& frame);
 // The help: Command is one of THelpCommand (app/HelpTopics.h). False when no
 // help page is installed (the user has been told).
 bool ShowHelp(int command, int context);
-// Opens a help page ("folder/page.htm#place"); the program's help window by
-// default (tests replace it).
-extern std::function<bool(const std::string& path)> OpenHelpPage;
+// Which search Find Next repeats.
+struct TSearchAgain {
+  bool LastSearchWasFind = false;
+  bool LastSearchWasReplace = false;
+};
+TSearchAgain& SearchAgain();
+
+// Opens a help page ("folder/page.htm#place") in the program's help window.
+bool OpenHelpPage(const std::string& path);
 
 }  // namespace kov

@@ -19,6 +19,7 @@
 #include "core/HelpText.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
+#include "core/StateRegistry.h"
 #include "core/TextUtil.h"
 #include "core/Warnings.h"
 #include "platform/TextCodec.h"
@@ -223,10 +224,14 @@ void ShowPendingWarnings() {
   d.exec();
 }
 
+namespace {
+QPointer<TAddHelpDlg> theAddHelpDlg;
+TStateRegistration addHelpDlgEntry{StateWindow("AddHelpDlg", "core/ui/AddHelpDlg.h", slCoreUi, theAddHelpDlg)};
+}  // namespace
+
 TAddHelpDlg& AddHelpDlg() {
-  static QPointer<TAddHelpDlg> dialog;
-  if (!dialog) dialog = new TAddHelpDlg();
-  return *dialog;
+  if (!theAddHelpDlg) theAddHelpDlg = new TAddHelpDlg();
+  return *theAddHelpDlg;
 }
 
 }  // namespace kov

@@ -20,6 +20,7 @@
 #include "core/ProgramState.h"
 #include "core/Records.h"
 #include "core/RunState.h"
+#include "core/StateRegistry.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
 #include "platform/TextCodec.h"
@@ -100,10 +101,14 @@ void TCompiling::Update(int line) {
   }
 }
 
+namespace {
+QPointer<TCompiling> theCompiling;
+TStateRegistration compilingEntry{StateWindow("Compiling", "core/ui/CompilingDialogs.h", slCoreUi, theCompiling)};
+}  // namespace
+
 TCompiling& Compiling() {
-  static QPointer<TCompiling> window;
-  if (!window) window = new TCompiling();
-  return *window;
+  if (!theCompiling) theCompiling = new TCompiling();
+  return *theCompiling;
 }
 
 // ---- Paste special ----------------------------------------------------------------

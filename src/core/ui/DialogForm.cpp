@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWhatsThis>
+#include <utility>
+
+#include "core/StateRegistry.h"
 
 namespace kov {
 
@@ -11,9 +14,12 @@ THelpHandler& HelpHandler() {
   static THelpHandler handler;
   return handler;
 }
+TStateRegistration helpHandlerEntry{StateHooks("HelpHandler", "core/ui/DialogForm.h", slCoreUi, HelpHandler())};
 }  // namespace
 
-void SetApplicationHelpHandler(THelpHandler handler) { HelpHandler() = std::move(handler); }
+THelpHandler SetApplicationHelpHandler(THelpHandler handler) {
+  return std::exchange(HelpHandler(), std::move(handler));
+}
 
 bool ApplicationHelpContext(int helpContext) {
   if (!HelpHandler()) return false;

@@ -12,7 +12,8 @@ namespace kov {
 // The application's help: shows the topic of a help context. The help
 // system installs it; without one a help request does nothing.
 using THelpHandler = std::function<void(int helpContext)>;
-void SetApplicationHelpHandler(THelpHandler handler);
+// Returns the handler it replaces.
+THelpHandler SetApplicationHelpHandler(THelpHandler handler);
 // Opens the topic through the installed handler; false when there is none.
 bool ApplicationHelpContext(int helpContext);
 

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "core/Messages.h"
+#include "core/StateRegistry.h"
 #include "core/TextSearch.h"
 #include "core/TextUtil.h"
 #include "platform/TextCodec.h"
@@ -356,16 +357,24 @@ void TReplaceDialog::CancelClick() {
 
 void TReplaceDialog::reject() { CancelClick(); }
 
+namespace {
+QPointer<TFindDialog> theFindDialog;
+TStateRegistration findDialogEntry{StateWindow("FindDialog", "core/ui/FindReplace.h", slCoreUi, theFindDialog)};
+}  // namespace
+
 TFindDialog& FindDialog() {
-  static QPointer<TFindDialog> dialog;
-  if (!dialog) dialog = new TFindDialog();
-  return *dialog;
+  if (!theFindDialog) theFindDialog = new TFindDialog();
+  return *theFindDialog;
 }
 
+namespace {
+QPointer<TReplaceDialog> theReplaceDialog;
+TStateRegistration replaceDialogEntry{StateWindow("ReplaceDialog", "core/ui/FindReplace.h", slCoreUi, theReplaceDialog)};
+}  // namespace
+
 TReplaceDialog& ReplaceDialog() {
-  static QPointer<TReplaceDialog> dialog;
-  if (!dialog) dialog = new TReplaceDialog();
-  return *dialog;
+  if (!theReplaceDialog) theReplaceDialog = new TReplaceDialog();
+  return *theReplaceDialog;
 }
 
 }  // namespace kov

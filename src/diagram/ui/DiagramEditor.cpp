@@ -31,6 +31,7 @@
 #include "core/RunState.h"
 #include "core/WorkspaceState.h"
 #include "core/UserInterface.h"
+#include "core/ui/TestSeams.h"
 #include "diagram/DiagramClip.h"
 #include "diagram/DiagramEditing.h"
 #include "diagram/ui/DiagramActions.h"
@@ -642,11 +643,11 @@ void TDiagramEditor::ObjectDialog(int index) {
     if (line) {
       TPlotLineDlg d(host, &form_, true);
       d.FormActivate();
-      result = ExecLineDialog(d);
+      result = ExecDialog(TestSeams().ExecLineDialog, d);
     } else {
       TPlotBoxDlg d(host, &form_, true);
       d.FormActivate();
-      result = ExecBoxDialog(d);
+      result = ExecDialog(TestSeams().ExecBoxDialog, d);
     }
     if (result == 0) {
       m.DisposeBackup();

@@ -22,6 +22,7 @@
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/Settings.h"
+#include "core/StateRegistry.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "core/ui/DialogForm.h"
@@ -33,16 +34,19 @@
 
 namespace kov {
 
-namespace {
-
-// The child windows by their index in the model's ChildWindows.
-std::vector<QPointer<TDiagramForm>>& ChildForms() {
+std::vector<QPointer<TDiagramForm>>& DiagramChildForms() {
   static std::vector<QPointer<TDiagramForm>> forms;
   return forms;
 }
+// A reset closes the child windows (ForgetHotAreaWindows).
+static TStateRegistration diagramChildFormsEntry{{"DiagramChildForms", "diagram/ui/DiagramHotAreas.h",
+                                                  TStateKind::Singleton, slDiagramUi, 1, &ForgetHotAreaWindows, {}}};
+
+namespace {
+
 
 TDiagramForm* ChildForm(int child) {
-  auto& forms = ChildForms();
+  auto& forms = DiagramChildForms();
   return child >= 0 && child < static_cast<int>(forms.size()) ? forms[static_cast<size_t>(child)].data() : nullptr;
 }
 
@@ -73,12 +77,12 @@ int FirstHotAreaOfLevel(int level) {
 
 void ForgetHotAreaWindows() {
   // A window may be running the command that led here: it goes afterwards.
-  for (QPointer<TDiagramForm>& f : ChildForms())
+  for (QPointer<TDiagramForm>& f : DiagramChildForms())
     if (f) {
       f->Hide();
       f->deleteLater();
     }
-  ChildForms().clear();
+  DiagramChildForms().clear();
 }
 
 TDiagramForm* OpenHotAreaWindow(int index) {
@@ -86,7 +90,7 @@ TDiagramForm* OpenHotAreaWindow(int index) {
   if (index < 0 || index >= static_cast<int>(m.HotAreas.size())) return nullptr;
   TDiagramHotArea& a = m.HotAreas[static_cast<size_t>(index)];
   if (a.Child < 0 || a.Child >= static_cast<int>(m.ChildWindows.size())) return nullptr;
-  auto& forms = ChildForms();
+  auto& forms = DiagramChildForms();
   if (forms.size() < m.ChildWindows.size()) forms.resize(m.ChildWindows.size());
   QPointer<TDiagramForm>& slot = forms[static_cast<size_t>(a.Child)];
   const TDiagramWindowState& w = m.ChildWindows[static_cast<size_t>(a.Child)];

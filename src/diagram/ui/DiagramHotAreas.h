@@ -2,9 +2,15 @@
 // ("Modify Hot Area Information").
 #pragma once
 
+#include <QPointer>
+#include <vector>
+
 namespace kov {
 
 class TDiagramForm;
+
+// The child windows by their index in the model's ChildWindows.
+std::vector<QPointer<TDiagramForm>>& DiagramChildForms();
 
 // The window of hot area Index when it has been made; nullptr otherwise.
 TDiagramForm* HotAreaWindow(int index);

@@ -34,6 +34,7 @@
 #include "compiler/LibraryFiles.h"
 #include "core/FluidTable.h"
 #include "core/RoutineRecords.h"
+#include "core/StateRegistry.h"
 #include "core/ui/AddHelpDlg.h"
 #include "core/FunctionTable.h"
 #include "core/MessageNumbers.h"
@@ -787,11 +788,15 @@ void TFuncInfoDlg::GridListClick(int row) {
 
 // ---- The command
 
+namespace {
+QPointer<TFuncInfoDlg> funcInfoDlg;
+TStateRegistration funcInfoDlgEntry{StateWindow("FuncInfoDlg", "macro/ui/FuncInfoDlg.h", slMacroUi, funcInfoDlg)};
+}  // namespace
+
 TFuncInfoDlg& FuncInfoDlg(QWidget* parent) {
   // Owned by the frame it was made for; made again for a later frame.
-  static QPointer<TFuncInfoDlg> dlg;
-  if (!dlg) dlg = new TFuncInfoDlg(parent);
-  return *dlg;
+  if (!funcInfoDlg) funcInfoDlg = new TFuncInfoDlg(parent);
+  return *funcInfoDlg;
 }
 
 void ShowFunctionInfo(QWidget* parent) {

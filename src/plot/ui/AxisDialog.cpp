@@ -20,14 +20,13 @@
 #include "core/RunState.h"
 #include "core/WorkspaceState.h"
 #include "core/ui/ChildForm.h"
+#include "core/ui/TestSeams.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotDialogParts.h"
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/PlotFormEditing.h"
 
 namespace kov {
-
-std::function<int(TModAxisDlg&)> ExecAxisDialog = [](TModAxisDlg& d) { return d.exec(); };
 
 namespace {
 
@@ -435,7 +434,7 @@ void OpenAxisDialog(int axis) {
   TModAxisDlg d(editing, &editing.Controller().UndoStore(), form);
   d.SelectedAxis = axis;
   d.FormActivate();
-  if (ExecAxisDialog(d) == QDialog::Accepted) form->CheckHotWire();
+  if (ExecDialog(TestSeams().ExecAxisDialog, d) == QDialog::Accepted) form->CheckHotWire();
   form->Area()->update();
 }
 

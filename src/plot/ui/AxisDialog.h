@@ -106,7 +106,5 @@ class TModAxisDlg : public TDlgForm {
 // command: the lower X axis); the window rereads its automatically updated
 // curves on OK. Refused while a calculation runs.
 void OpenAxisDialog(int axis);
-// How the dialog is shown (default: modal; tests replace it).
-extern std::function<int(TModAxisDlg&)> ExecAxisDialog;
 
 }  // namespace kov

@@ -28,6 +28,7 @@
 #include "core/RunState.h"
 #include "core/UserInterface.h"
 #include "core/ui/ChildForm.h"
+#include "core/ui/TestSeams.h"
 #include "platform/TextCodec.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotForm.h"
@@ -35,8 +36,6 @@
 #include "tables/TableState.h"
 
 namespace kov {
-
-std::function<int(TContourSetup&)> ExecContourSetup = [](TContourSetup& d) { return d.exec(); };
 
 namespace {
 
@@ -763,7 +762,7 @@ void OpenContourSetup(bool Overlay) {
   TContourSetup d(FrameClientArea());
   d.OverlayMode = Overlay ? 1 : 0;
   d.FormActivate();
-  ExecContourSetup(d);
+  ExecDialog(TestSeams().ExecContourSetup, d);
 }
 
 bool OpenContourUpdate(TPlotWorkingCopy& Plot, int Place, bool Legend, QWidget* Parent) {
@@ -777,7 +776,7 @@ bool OpenContourUpdate(TPlotWorkingCopy& Plot, int Place, bool Legend, QWidget* 
   d.UpdatePlace = Place;
   d.LegendBox->setChecked(Legend);
   d.FormActivate();
-  ExecContourSetup(d);
+  ExecDialog(TestSeams().ExecContourSetup, d);
   return d.LastOutcome.Made;
 }
 

@@ -150,8 +150,6 @@ class TContourSetup : public TDlgForm {
 // The main frame's commands "X-Y-Z Plot" and overlay of isometric lines.
 // Refused (error 58) while a calculation runs.
 void OpenContourSetup(bool Overlay);
-// How the commands show the dialog (default: modal; tests replace it).
-extern std::function<int(TContourSetup&)> ExecContourSetup;
 
 // Modify Plot's "Update Contours": the set-up in its update mode on curve
 // Place of Plot (a colour-band or gradient curve), its legend box preset

@@ -31,9 +31,11 @@
 #include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/StateRegistry.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "core/ui/ChildForm.h"
+#include "core/ui/TestSeams.h"
 #include "platform/TextCodec.h"
 #include "plot/PlotCurves.h"
 #include "plot/ui/ContourSetup.h"
@@ -45,15 +47,20 @@
 
 namespace kov {
 
-std::function<int(TModPlot&)> ExecModifyPlot = [](TModPlot& d) { return d.exec(); };
 std::function<void(TModPlot&, int)> TModPlot::UpdateContours = [](TModPlot& d, int place) {
   OpenContourUpdate(d.Plot(), place, d.BandedLegendBox->isChecked(), &d);
 };
 
+namespace {
+std::string StartingLengthUnit() { return Settings.UnitSystem.System == 0 ? "cm" : "in"; }
+}  // namespace
+
 std::string& PlotLengthUnit() {
-  static std::string unit = Settings.UnitSystem.System == 0 ? "cm" : "in";
+  static std::string unit = StartingLengthUnit();
   return unit;
 }
+static TStateRegistration plotLengthUnitEntry{{"PlotLengthUnit", "plot/ui/ModifyPlot.h", TStateKind::Singleton,
+                                               slPlotUi, 1, [] { PlotLengthUnit() = StartingLengthUnit(); }, {}}};
 
 namespace {
 
@@ -949,7 +956,7 @@ void OpenModifyPlot() {
   if (!form || form->WorkingPlotNumber() < 1) return;
   TModPlot d(*form, FrameClientArea());
   d.FormActivate();
-  ExecModifyPlot(d);
+  ExecDialog(TestSeams().ExecModifyPlot, d);
 }
 
 }  // namespace kov

@@ -154,8 +154,6 @@ class TModPlot : public TDlgForm {
 // The main frame's "Modify Plot" and the plot window's double click: the
 // dialog on the plot on show. Refused (error 58) while a calculation runs.
 void OpenModifyPlot();
-// How the dialog is shown (default: modal; tests replace it).
-extern std::function<int(TModPlot&)> ExecModifyPlot;
 
 // The unit of the size fields: "cm" when the unit system at start-up is SI,
 // else "in"; OK keeps the unit last shown.

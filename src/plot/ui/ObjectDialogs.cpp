@@ -23,15 +23,13 @@
 #include "core/Messages.h"
 #include "core/WorkspaceState.h"
 #include "core/ui/Drawing.h"
+#include "core/ui/TestSeams.h"
 #include "plot/PlotEditing.h"
 #include "plot/ui/PlotDialogParts.h"
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/PlotFormEditing.h"
 
 namespace kov {
-
-std::function<int(TPlotLineDlg&)> ExecLineDialog = [](TPlotLineDlg& d) { return d.exec(); };
-std::function<int(TPlotBoxDlg&)> ExecBoxDialog = [](TPlotBoxDlg& d) { return d.exec(); };
 
 namespace {
 
@@ -558,11 +556,11 @@ void TPlotFormEditing::EditObject(int index) {
   if (objects[static_cast<size_t>(index)].Kind == ObjectLine) {
     TPlotLineDlg d(*this, parent);
     d.FormActivate();
-    ExecLineDialog(d);
+    ExecDialog(TestSeams().ExecLineDialog, d);
   } else {
     TPlotBoxDlg d(*this, parent);
     d.FormActivate();
-    ExecBoxDialog(d);
+    ExecDialog(TestSeams().ExecBoxDialog, d);
   }
   RequestRepaint();
 }

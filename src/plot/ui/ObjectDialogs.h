@@ -128,8 +128,4 @@ class TPlotBoxDlg : public TObjectDlgBase {
   void FillFillList();
 };
 
-// How the dialogs are shown (default: modal; tests replace them).
-extern std::function<int(TPlotLineDlg&)> ExecLineDialog;
-extern std::function<int(TPlotBoxDlg&)> ExecBoxDialog;
-
 }  // namespace kov

@@ -12,6 +12,7 @@
 
 #include "core/Settings.h"
 #include "core/TextUtil.h"
+#include "core/ui/TestSeams.h"
 #include "platform/TextCodec.h"
 #include "plot/ui/PlotExport.h"
 #include "plot/ui/PlotForm.h"
@@ -20,8 +21,6 @@
 #include "tables/ui/TableDialogParts.h"
 
 namespace kov {
-
-std::function<int(TPlotSaveDialog&)> ExecPlotSave = [](TPlotSaveDialog& dlg) { return dlg.exec(); };
 
 TPlotSaveDialog::TPlotSaveDialog(const std::string& proposed, QWidget* parent) : QFileDialog(parent) {
   setObjectName(QStringLiteral("PlotSaveDialog"));
@@ -126,7 +125,7 @@ bool WritePlotPicture(TPlotForm& form, const TPlotPictureChoice& choice) {
 
 bool SavePlotPictureAs(TPlotForm& form, std::string& tabFileName) {
   TPlotSaveDialog dlg(ProposedPictureName(tabFileName), &form);
-  const int result = ExecPlotSave(dlg);
+  const int result = ExecDialog(TestSeams().ExecPlotSave, dlg);
   LastPictureFilterIndex() = dlg.FilterIndex();
   LastPictureResolution() = dlg.ResolutionIndex;
   if (result != QDialog::Accepted) return false;

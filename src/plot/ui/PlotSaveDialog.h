@@ -62,7 +62,5 @@ bool WritePlotPicture(TPlotForm& form, const TPlotPictureChoice& choice);
 // folders and TabFileName becomes its name. The filter and resolution are
 // remembered whether OK or Cancel. True when a picture was written.
 bool SavePlotPictureAs(TPlotForm& form, std::string& tabFileName);
-// Runs the dialog (default: modal); returns its result.
-extern std::function<int(TPlotSaveDialog&)> ExecPlotSave;
 
 }  // namespace kov

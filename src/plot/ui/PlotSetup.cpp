@@ -31,6 +31,7 @@
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "core/ui/ChildForm.h"
+#include "core/ui/TestSeams.h"
 #include "plot/PlotDocument.h"
 #include "core/Numbers.h"
 #include "core/ProgramState.h"
@@ -48,8 +49,6 @@
 #include "tables/TableState.h"
 
 namespace kov {
-
-std::function<int(TPlotSetup&)> ExecPlotSetup = [](TPlotSetup& d) { return d.exec(); };
 
 namespace {
 
@@ -1073,7 +1072,7 @@ void OpenPlotSetup(bool overlay, bool bar) {
   d.OverlayMode = overlay ? 1 : 0;
   d.BarMode = bar ? 1 : 0;
   d.FormActivate();
-  if (ExecPlotSetup(d) != QDialog::Accepted) d.DiscardNewPlot();
+  if (ExecDialog(TestSeams().ExecPlotSetup, d) != QDialog::Accepted) d.DiscardNewPlot();
 }
 
 }  // namespace kov

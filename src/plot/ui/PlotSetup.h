@@ -157,7 +157,5 @@ class TPlotSetup : public TDlgForm {
 // The main frame's commands: a new X-Y plot (Bar: a bar plot) or an overlay
 // on the plot on show. Refused (error 58) while a calculation runs.
 void OpenPlotSetup(bool overlay, bool bar);
-// How the commands show the dialog (default: modal; tests replace it).
-extern std::function<int(TPlotSetup&)> ExecPlotSetup;
 
 }  // namespace kov

@@ -21,14 +21,13 @@
 #include "core/Messages.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
+#include "core/ui/TestSeams.h"
 #include "platform/TextCodec.h"
 #include "plot/PlotDocument.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotForm.h"
 
 namespace kov {
-
-std::function<int(TPropPlotDlg&)> ExecPropPlotDlg = [](TPropPlotDlg& d) { return d.exec(); };
 
 namespace {
 
@@ -349,7 +348,7 @@ void OpenPropertyPlot() {
   }
   TPropPlotDlg d(QApplication::activeWindow());
   d.FormActivate();
-  ExecPropPlotDlg(d);
+  ExecDialog(TestSeams().ExecPropPlotDlg, d);
 }
 
 }  // namespace kov

@@ -81,7 +81,5 @@ class TPropPlotDlg : public TDlgForm {
 
 // Plots > Property Plot: refused (error 58) while a calculation runs.
 void OpenPropertyPlot();
-// How the command shows the dialog (default: modal; tests replace it).
-extern std::function<int(TPropPlotDlg&)> ExecPropPlotDlg;
 
 }  // namespace kov

@@ -24,6 +24,7 @@
 #include "core/Settings.h"
 #include "core/WorkspaceState.h"
 #include "core/ui/Drawing.h"
+#include "core/ui/TestSeams.h"
 #include "plot/PlotAutoUpdate.h"
 #include "plot/PlotCurves.h"
 #include "plot/PlotEditing.h"
@@ -34,8 +35,6 @@
 #include "plot/ui/PlotText.h"
 
 namespace kov {
-
-std::function<int(TPlotTextDlg&)> ExecTextDialog = [](TPlotTextDlg& d) { return d.exec(); };
 
 namespace {
 
@@ -884,7 +883,7 @@ bool TPlotFormEditing::EditTextItem(int index) {
   d.FormActivate();
   if (d.NewItem && d.ItemIndex >= 0 && d.ItemIndex < static_cast<int>(WorkingPlot().TextItems.size()))
     PlaceNewText(WorkingPlot().TextItems[static_cast<size_t>(d.ItemIndex)], Controller().TextPlace());
-  const int result = ExecTextDialog(d);
+  const int result = ExecDialog(TestSeams().ExecTextDialog, d);
   RequestRepaint();
   // Adding: the dialog itself took back what a Cancel left, so the window
   // asks nothing more.

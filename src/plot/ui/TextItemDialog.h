@@ -157,9 +157,4 @@ class TPlotTextDlg : public TDlgForm {
   std::vector<int> curveOfIntegralEntry_;
 };
 
-// A double click on a text item, its Properties, or the Add Text button
-// (Index -1): the dialog on the plot window's working plot; true on OK.
-// How it is shown (default: modal; tests replace it).
-extern std::function<int(TPlotTextDlg&)> ExecTextDialog;
-
 }  // namespace kov

@@ -18,6 +18,7 @@
 
 #include "compiler/EquationRecords.h"
 #include "core/FileReplace.h"
+#include "core/StateRegistry.h"
 #include "core/WorkspaceState.h"
 #include "platform/TextCodec.h"
 #include "tables/TabInfo.h"
@@ -45,6 +46,8 @@ int& LastTableSaveFilterIndex() {
   static int index = 0;
   return index;
 }
+static TStateRegistration lastTableSaveFilterEntry{StateValue(
+    "LastTableSaveFilterIndex", "tables/ui/TabInfoDlg.h", TStateKind::Singleton, slTablesUi, LastTableSaveFilterIndex())};
 
 TTabInfoDlg::TTabInfoDlg(QWidget* parent) : TDlgForm(parent) {
   setObjectName(QStringLiteral("TabInfoDlg"));

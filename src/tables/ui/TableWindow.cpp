@@ -30,6 +30,7 @@
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/StateRegistry.h"
 #include "core/UserInterface.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
@@ -827,6 +828,8 @@ TTableWindowHooks& TableWindowHooks() {
   static TTableWindowHooks hooks;
   return hooks;
 }
+static TStateRegistration tableWindowHooksEntry{
+    StateHooks("TableWindowHooks", "tables/ui/TableWindow.h", slTablesUi, TableWindowHooks())};
 
 TTableWindow::TTableWindow(int32_t kind, QMdiArea* area)
     : TGForm(area),

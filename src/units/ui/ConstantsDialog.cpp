@@ -9,6 +9,7 @@
 
 #include "core/MessageNumbers.h"
 #include "core/RunState.h"
+#include "core/StateRegistry.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "platform/TextCodec.h"
@@ -27,18 +28,12 @@ std::function<bool(QWidget*, TConstantRec&)> TConstantDlg::AskNewConstant =
     };
 std::function<bool()> TConstantDlg::ProgramDirIsExeDir = [] { return true; };
 
-namespace {
-// Kept for the next opening in this run.
-struct TConstantDlgMemory {
-  bool FirstOpening = true;
-  int Width = 640, Height = 304;
-  int ColumnWidths[3] = {100, 280, 95};
-};
-TConstantDlgMemory& Memory() {
+TConstantDlgMemory& ConstantDlgMemory() {
   static TConstantDlgMemory m;
   return m;
 }
-}  // namespace
+static TStateRegistration constantDlgMemoryEntry{
+    StateValue("ConstantDlgMemory", "units/ui/ConstantsDialog.h", TStateKind::Singleton, slUnitsUi, ConstantDlgMemory())};
 
 TConstantDlg::TConstantDlg(QWidget* parent) : TDlgForm(parent) {
   setObjectName(QStringLiteral("ConstantDlg"));
@@ -83,7 +78,7 @@ TConstantDlg::TConstantDlg(QWidget* parent) : TDlgForm(parent) {
   layout->addLayout(panel);
 
   // Size: designed at the first opening, as left at every later one.
-  TConstantDlgMemory& m = Memory();
+  TConstantDlgMemory& m = ConstantDlgMemory();
   const qreal scale = logicalDpiX() / 96.0;
   if (m.FirstOpening) {
     resize(static_cast<int>(640 * scale), static_cast<int>(304 * scale));
@@ -188,7 +183,7 @@ void TConstantDlg::closeEvent(QCloseEvent* event) {
 }
 
 void TConstantDlg::SaveSize() {
-  TConstantDlgMemory& m = Memory();
+  TConstantDlgMemory& m = ConstantDlgMemory();
   m.Width = width();
   m.Height = height();
   for (int c = 0; c < 3; ++c) m.ColumnWidths[c] = Grid->columnWidth(c);

@@ -57,4 +57,12 @@ class TConstantDlg : public TDlgForm {
 // The main frame's Constants command.
 void ShowConstantsDialog(QWidget* parent);
 
+// What the constants dialog keeps for its next opening in this run.
+struct TConstantDlgMemory {
+  bool FirstOpening = true;
+  int Width = 640, Height = 304;
+  int ColumnWidths[3] = {100, 280, 95};
+};
+TConstantDlgMemory& ConstantDlgMemory();
+
 }  // namespace kov

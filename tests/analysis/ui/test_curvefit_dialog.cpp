@@ -22,6 +22,7 @@
 #include "analysis/CurveFit.h"
 #include "analysis/ui/CurveFitDialog.h"
 #include "core/Records.h"
+#include "core/ui/TestSeams.h"
 #include "plot/PlotCurves.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotForm.h"
@@ -275,13 +276,13 @@ TEST_F(CurveFitDialogTest, RefusalsKeepTheDialogInItsFitStep) {
 TEST_F(CurveFitDialogTest, TheMenuCommandOpensTheDialogOverThePlotOnShow) {
   CubicPlot();
   int shown = 0;
-  kov::ExecCurveFit = [&](kov::TCurveFitDlg& d) {
+  kov::TestSeams().ExecCurveFit = [&](kov::TCurveFitDlg& d) {
     ++shown;
     EXPECT_EQ(d.ListBox->count(), 1);
     return static_cast<int>(QDialog::Rejected);
   };
   EXPECT_TRUE(RunItem(frame, "CurveFit1"));
-  kov::ExecCurveFit = [](kov::TCurveFitDlg& d) { return d.exec(); };
+  kov::TestSeams().ExecCurveFit = [](kov::TCurveFitDlg& d) { return d.exec(); };
   EXPECT_EQ(shown, 1);
 }
 

@@ -36,6 +36,7 @@
 #include "core/WorkspaceState.h"
 #include "core/ui/DialogForm.h"
 #include "core/ui/FindReplace.h"
+#include "core/ui/TestSeams.h"
 #include "windows/ui/EquationForm.h"
 #include "windows/ui/InsertArrayDlg.h"
 #include "windows/ui/ReportForm.h"
@@ -188,9 +189,9 @@ TEST_F(FrameWindowCommandsTest, InsertArrayOnlyAfterACleanCheck) {
 // the user is told.
 TEST_F(FrameWindowCommandsTest, HelpPages) {
   const std::string saved = Program.ProgramDir;
-  const auto savedOpen = OpenHelpPage;
+  const auto savedOpen = kov::TestSeams().OpenHelpPage;
   std::vector<std::string> opened;
-  OpenHelpPage = [&opened](const std::string& p) {
+  kov::TestSeams().OpenHelpPage = [&opened](const std::string& p) {
     opened.push_back(p);
     return true;
   };
@@ -215,7 +216,7 @@ TEST_F(FrameWindowCommandsTest, HelpPages) {
   ASSERT_EQ(ui.Shown.size(), 1u);
   EXPECT_NE(ui.Shown[0].find("help/index.htm was not found."), std::string::npos) << ui.Shown[0];
   Program.ProgramDir = saved;
-  OpenHelpPage = savedOpen;
+  kov::TestSeams().OpenHelpPage = savedOpen;
 }
 
 // Esc stops a running calculation wherever the focus is; the keypad's

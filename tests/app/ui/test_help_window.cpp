@@ -36,7 +36,6 @@ class HelpWindowTest : public kovtest::FrameTest {};
 TEST_F(HelpWindowTest, APlaceOfAPageOpensInTheProgramsOwnWindow) {
   qputenv("BROWSER", "/nonexistent");
   const std::string page = kov::FindDataFolder("") + "help/messages.htm";
-  ASSERT_TRUE(kov::OpenHelpPage);
   ASSERT_TRUE(kov::OpenHelpPage(page + "#m385"));
   kovtest::FlushEvents();
   kov::THelpWindow* w = kov::THelpWindow::Instance();

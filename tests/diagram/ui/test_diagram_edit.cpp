@@ -29,6 +29,7 @@
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "core/WorkspaceState.h"
+#include "core/ui/TestSeams.h"
 #include "diagram/DiagramClip.h"
 #include "diagram/DiagramDocument.h"
 #include "diagram/DiagramEditing.h"
@@ -265,9 +266,9 @@ TEST_F(DiagramEditTest, DoubleClickOpensTheObjectDialogs) {
   kov::TDiagramObject box = kov::NewDrawingObject(M(), kov::doRectangle, 0);
   box.Rec.ObjRect = R(300, 300, 360, 340);
   M().Objects() = {box, line};
-  const auto savedLine = kov::ExecLineDialog;
+  const auto savedLine = kov::TestSeams().ExecLineDialog;
   int opened = 0;
-  kov::ExecLineDialog = [&](kov::TPlotLineDlg& d) {
+  kov::TestSeams().ExecLineDialog = [&](kov::TPlotLineDlg& d) {
     ++opened;
     d.LineColor = 0x00FF00;
     d.OKBtnClick();
@@ -279,12 +280,12 @@ TEST_F(DiagramEditTest, DoubleClickOpensTheObjectDialogs) {
   EXPECT_EQ(M().Objects()[1].Rec.ObjRect, R(50, 60, 250, 60));
   EXPECT_EQ(M().Objects()[1].Level(), 0);
   Press({10, 10});  // the press after a dialog only ends the dialog's click
-  kov::ExecLineDialog = [&](kov::TPlotLineDlg& d) {
+  kov::TestSeams().ExecLineDialog = [&](kov::TPlotLineDlg& d) {
     d.DeleteClick();
     return d.result();
   };
   Mouse(QEvent::MouseButtonDblClick, {150, 60}, Qt::LeftButton);
-  kov::ExecLineDialog = savedLine;
+  kov::TestSeams().ExecLineDialog = savedLine;
   ASSERT_EQ(M().Objects().size(), 1u);
   EXPECT_EQ(M().Objects()[0].Rec.Kind, kov::doRectangle);
 }

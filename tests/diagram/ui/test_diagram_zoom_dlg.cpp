@@ -11,6 +11,7 @@
 #include <string>
 
 #include "FrameTest.h"
+#include "core/ui/TestSeams.h"
 #include "diagram/DiagramEditing.h"
 #include "diagram/DiagramModel.h"
 #include "diagram/ui/DiagramActions.h"
@@ -71,8 +72,8 @@ class DiagramZoomTest : public FrameTest {
   }
   void TearDown() override {
     kov::TDiagZoomDlg::Exec = savedZoom_;
-    kov::ExecBoxDialog = savedBox_;
-    kov::ExecLineDialog = savedLine_;
+    kov::TestSeams().ExecBoxDialog = savedBox_;
+    kov::TestSeams().ExecLineDialog = savedLine_;
     if (form && form->EditMode()) form->SetEditMode(false);
     kov::Diagram().Clear();
     FrameTest::TearDown();
@@ -97,8 +98,8 @@ class DiagramZoomTest : public FrameTest {
 
  private:
   std::function<int(kov::TDiagZoomDlg&)> savedZoom_ = kov::TDiagZoomDlg::Exec;
-  std::function<int(kov::TPlotBoxDlg&)> savedBox_ = kov::ExecBoxDialog;
-  std::function<int(kov::TPlotLineDlg&)> savedLine_ = kov::ExecLineDialog;
+  std::function<int(kov::TPlotBoxDlg&)> savedBox_ = kov::TestSeams().ExecBoxDialog;
+  std::function<int(kov::TPlotLineDlg&)> savedLine_ = kov::TestSeams().ExecLineDialog;
 };
 
 // "200%" doubles the items; Cancel leaves them.
@@ -130,11 +131,11 @@ TEST_F(DiagramZoomTest, ObjectDialogsFromTheDiagramAreCaptionedForIt) {
   AddObject(kov::doRectangle, 300, 300, 360, 340);
   AddObject(kov::doLine, 50, 60, 250, 60);
   std::string boxTitle, lineTitle;
-  kov::ExecBoxDialog = [&boxTitle](kov::TPlotBoxDlg& d) {
+  kov::TestSeams().ExecBoxDialog = [&boxTitle](kov::TPlotBoxDlg& d) {
     boxTitle = d.windowTitle().toStdString();
     return 0;
   };
-  kov::ExecLineDialog = [&lineTitle](kov::TPlotLineDlg& d) {
+  kov::TestSeams().ExecLineDialog = [&lineTitle](kov::TPlotLineDlg& d) {
     lineTitle = d.windowTitle().toStdString();
     return 0;
   };

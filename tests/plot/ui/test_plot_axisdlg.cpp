@@ -14,6 +14,7 @@
 
 #include "FrameTest.h"
 #include "app/CommandState.h"
+#include "core/ui/TestSeams.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/AxisDialog.h"
 #include "plot/ui/PlotForm.h"
@@ -27,7 +28,7 @@ using kov::Extended;
 class PlotAxisDialogTest : public FrameTest {
  protected:
   void TearDown() override {
-    kov::ExecAxisDialog = [](kov::TModAxisDlg& d) { return d.exec(); };
+    kov::TestSeams().ExecAxisDialog = [](kov::TModAxisDlg& d) { return d.exec(); };
     kov::Plots.Reset();
     FrameTest::TearDown();
   }
@@ -77,7 +78,7 @@ TEST_F(PlotAxisDialogTest, DoubleClickOnTheXAxisChangesItAndKeepsTextAtItsValue)
   kov::Commands.Frame.MacroRecording = true;
   kov::Commands.Frame.RecordMacroLine = [&](const std::string& line) { recorded.push_back(line); };
   int shown = 0;
-  kov::ExecAxisDialog = [&](kov::TModAxisDlg& d) {
+  kov::TestSeams().ExecAxisDialog = [&](kov::TModAxisDlg& d) {
     ++shown;
     EXPECT_EQ(d.SelectedAxis, kov::AxisBottom);
     EXPECT_TRUE(d.Xaxis->isChecked());
@@ -117,7 +118,7 @@ TEST_F(PlotAxisDialogTest, SwitchingAxesAppliesTheOneShownAndCancelPutsAllBack) 
   kov::TPlotForm* w = kov::ShowPlotWindow();
   ASSERT_NE(w, nullptr);
   w->SelectTab(0);
-  kov::ExecAxisDialog = [&](kov::TModAxisDlg& d) {
+  kov::TestSeams().ExecAxisDialog = [&](kov::TModAxisDlg& d) {
     EXPECT_EQ(d.SelectedAxis, kov::AxisLeft);
     EXPECT_EQ(d.ReverseCB->text(), QStringLiteral("top to bottom"));
     // An invalid count keeps the dialog on the Y axis.
@@ -152,7 +153,7 @@ TEST_F(PlotAxisDialogTest, ModifyAxesCommandOpensTheLowerXAxis) {
   ASSERT_NE(w, nullptr);
   w->SelectTab(0);
   int shown = 0;
-  kov::ExecAxisDialog = [&](kov::TModAxisDlg& d) {
+  kov::TestSeams().ExecAxisDialog = [&](kov::TModAxisDlg& d) {
     ++shown;
     EXPECT_EQ(d.SelectedAxis, kov::AxisBottom);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Modify Axis for Plot 1"));

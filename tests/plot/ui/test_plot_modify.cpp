@@ -22,6 +22,7 @@
 #include "PlotTableTest.h"
 #include "app/CommandState.h"
 #include "app/SolveTable.h"
+#include "core/ui/TestSeams.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/CurveDataDialogs.h"
 #include "plot/ui/ModifyPlot.h"
@@ -303,8 +304,8 @@ TEST_F(PlotModifyTest, GetDataCopiesTheShownCurveIntoANewLookupTable) {
 TEST_F(PlotModifyTest, TheMenuAndADoubleClickInsideThePlotOpenTheDialog) {
   PlotOfTwoCurves();
   int opened = 0;
-  const auto shown = kov::ExecModifyPlot;
-  kov::ExecModifyPlot = [&opened](TModPlot& d) {
+  const auto shown = kov::TestSeams().ExecModifyPlot;
+  kov::TestSeams().ExecModifyPlot = [&opened](TModPlot& d) {
     ++opened;
     EXPECT_EQ(d.PlotListBox->count(), 2);
     d.reject();
@@ -322,7 +323,7 @@ TEST_F(PlotModifyTest, TheMenuAndADoubleClickInsideThePlotOpenTheDialog) {
   c.MouseRelease(inside, Qt::LeftButton, Qt::NoModifier);
   c.DoubleClick(inside, Qt::NoModifier);
   EXPECT_EQ(opened, 2);
-  kov::ExecModifyPlot = shown;
+  kov::TestSeams().ExecModifyPlot = shown;
 }
 
 TEST_F(PlotModifyTest, ExchangeOfXAndYRunsOncePerChangeOfTheBox) {

@@ -21,6 +21,7 @@
 
 #include "FrameTest.h"
 #include "app/CommandState.h"
+#include "core/ui/TestSeams.h"
 #include "plot/PlotModel.h"
 #include "plot/XYZSetup.h"
 #include "plot/ui/ContourSetup.h"
@@ -40,15 +41,14 @@ class ContourSetupTest : public FrameTest {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
-    kov::ContourOptions = kov::TContourOptions();
     kov::Commands.Frame.MacroRecording = true;
     kov::Commands.Frame.RecordMacroLine = [this](const std::string& line) { recorded.push_back(line); };
   }
   void TearDown() override {
     kov::Commands.Frame.MacroRecording = false;
     kov::Commands.Frame.RecordMacroLine = nullptr;
-    kov::ExecContourSetup = [](TContourSetup& d) { return d.exec(); };
-    kov::ExecModifyPlot = [](kov::TModPlot& d) { return d.exec(); };
+    kov::TestSeams().ExecContourSetup = [](TContourSetup& d) { return d.exec(); };
+    kov::TestSeams().ExecModifyPlot = [](kov::TModPlot& d) { return d.exec(); };
     kov::ContourOptions = kov::TContourOptions();
     kov::Plots.Reset();
     FrameTest::TearDown();
@@ -90,7 +90,7 @@ class ContourSetupTest : public FrameTest {
 TEST_F(ContourSetupTest, MenuCommandMakesColourBandsFromALookupTable) {
   ParaboloidLookup();
   bool opened = false;
-  kov::ExecContourSetup = [&](TContourSetup& d) {
+  kov::TestSeams().ExecContourSetup = [&](TContourSetup& d) {
     opened = true;
     EXPECT_EQ(d.windowTitle().toStdString(), "X-Y-Z Plot Setup");
     EXPECT_EQ(d.TitleEdit->text().toStdString(), "Plot 1");
@@ -151,7 +151,7 @@ TEST_F(ContourSetupTest, MenuCommandMakesColourBandsFromALookupTable) {
   for (QAction* a : overlay->menu()->actions()) captions << a->text();
   EXPECT_EQ(captions, (QStringList{"Overlay X-Y plot", "Overlay contour"}));
   int overlayMode = -1;
-  kov::ExecContourSetup = [&](TContourSetup& d) {
+  kov::TestSeams().ExecContourSetup = [&](TContourSetup& d) {
     overlayMode = d.OverlayMode;
     return 0;
   };
@@ -256,7 +256,7 @@ TEST_F(ContourSetupTest, TableDataLayoutSpansTheTable) {
 // the gradient box follows the new curve and Modify Plot's OK keeps it all.
 TEST_F(ContourSetupTest, UpdateContoursReplacesTheBandsInPlace) {
   ParaboloidLookup();
-  kov::ExecContourSetup = [](TContourSetup& d) {
+  kov::TestSeams().ExecContourSetup = [](TContourSetup& d) {
     Click(d.BandsB);
     d.MethodBox->setCurrentIndex(1);
     d.MethodBoxChange();
@@ -284,7 +284,7 @@ TEST_F(ContourSetupTest, UpdateContoursReplacesTheBandsInPlace) {
   recorded.clear();
 
   bool updated = false;
-  kov::ExecModifyPlot = [&](kov::TModPlot& m) {
+  kov::TestSeams().ExecModifyPlot = [&](kov::TModPlot& m) {
     const auto show = [&m](int row) {
       m.Filling = true;
       m.PlotListBox->clearSelection();
@@ -301,7 +301,7 @@ TEST_F(ContourSetupTest, UpdateContoursReplacesTheBandsInPlace) {
     EXPECT_TRUE(m.BandedUpdateButton->isEnabled());
     EXPECT_FALSE(m.BandedUpdateButton->isHidden());
     EXPECT_FALSE(m.GradientCB->isChecked());
-    kov::ExecContourSetup = [&](TContourSetup& d) {
+    kov::TestSeams().ExecContourSetup = [&](TContourSetup& d) {
       EXPECT_EQ(d.UpdateMode, 1);
       EXPECT_EQ(d.WhichTableBox->currentText().toStdString(), "Lookup Table");
       EXPECT_EQ(d.ListBoxX->currentRow(), 0);

@@ -55,8 +55,6 @@ class PropPlotDialogTest : public FrameTest {
     kov::Settings.UnitSystem.PressureUnit = 0;  // kPa
     kov::Settings.UnitSystem.EnergyUnit = 1;    // kJ
     kov::Settings.UnitSystem.Basis = 0;
-    kov::Plots.Reset();
-    kov::PropPlotMemory.Reset();
     kov::Commands.Frame.MacroRecording = true;
     kov::Commands.Frame.RecordMacroLine = [this](const std::string& line) { recorded.push_back(line); };
   }

@@ -94,6 +94,9 @@ class FrameTest : public ::testing::Test {
     return 0;
   }
   void SetUp() override {
+    // Every test starts from the program's starting state, whatever the
+    // tests before it left behind.
+    kov::ResetEngineState();
     // What an earlier test left on the clipboard must not change what the
     // frame offers (Paste) or does.
     QGuiApplication::clipboard()->clear();

@@ -18,6 +18,7 @@
 
 #include "FrameTest.h"
 #include "core/Settings.h"
+#include "core/ui/TestSeams.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotForm.h"
 #include "tables/TabInfo.h"
@@ -33,7 +34,7 @@ class PlotSaveTest : public FrameTest {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
-    savedExec_ = kov::ExecPlotSave;
+    savedExec_ = kov::TestSeams().ExecPlotSave;
     savedTabInfo_ = TPlotForm::ExecTabInfo;
     kov::LastPictureFilterIndex() = 4;
     kov::LastPictureResolution() = 0;
@@ -42,7 +43,7 @@ class PlotSaveTest : public FrameTest {
     kov::Settings.Preferences.ColourOutput = 0;
   }
   void TearDown() override {
-    kov::ExecPlotSave = savedExec_;
+    kov::TestSeams().ExecPlotSave = savedExec_;
     TPlotForm::ExecTabInfo = savedTabInfo_;
     kov::Settings.Preferences.PictureResolution = 0;
     kov::Settings.Preferences.ColourOutput = 1;
@@ -89,7 +90,7 @@ class PlotSaveTest : public FrameTest {
     QStringList Resolutions;
   };
   void Answer(const QString& name, int filter, int resolution, bool inColor, bool accept = true) {
-    kov::ExecPlotSave = [=, this](kov::TPlotSaveDialog& d) {
+    kov::TestSeams().ExecPlotSave = [=, this](kov::TPlotSaveDialog& d) {
       opened_.Title = d.windowTitle();
       const QStringList files = d.selectedFiles();
       opened_.File = files.isEmpty() ? QString() : QFileInfo(files.front()).completeBaseName();

@@ -82,6 +82,7 @@ class ProgressUI : public THeadlessInterface {
 class ProgressWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetEngineState();
     SetUserInterface(&ui);
     kov::Run.BatchMode = false;
     TProgramStart start;

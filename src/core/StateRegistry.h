@@ -1,0 +1,113 @@
+// The one list of the program's state: every object of program-wide state,
+// every function-local singleton that keeps state between calls, every table
+// of hooks and the test seams, each with the reset that gives it back its
+// starting values. ResetEngineState (app/CommandState.h) walks the list.
+//
+// An entry is registered by the file that defines the object it describes
+// (a TStateRegistration beside the definition), so a program that links the
+// object also links its entry, and the order of static initialisation does
+// not matter: the reset order is the entries' layer, upper layers first, then
+// their place within the layer.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kov {
+
+enum class TStateKind {
+  Object,        // a named object of program-wide state
+  Singleton,     // a function-local object that keeps state between calls
+  HookRegistry,  // a table of hooks the start-up fills in
+  TestSeams,     // the replacements tests give the dialogs' modal runs
+};
+
+// The layers, bottom to top: the engine's, then the windows' above them.
+enum TStateLayer : int {
+  slCore = 0,
+  slUnits,
+  slProperties,
+  slTables,
+  slSolver,
+  slCompiler,
+  slAnalysis,
+  slPlot,
+  slDiagram,
+  slApp,
+  slMacro,
+  slWindows,
+  slCoreUi = 20,
+  slUnitsUi,
+  slTablesUi,
+  slAnalysisUi,
+  slPlotUi,
+  slDiagramUi,
+  slMacroUi,
+  slWindowsUi,
+  slAppUi,
+};
+
+struct TStateEntry {
+  std::string Name;  // as the README's state table names it
+  std::string Home;  // the header that declares it
+  TStateKind Kind = TStateKind::Object;
+  int Layer = slCore;
+  int Place = 0;  // order within the layer, lower first
+  std::function<void()> Reset;
+  // Remembers what the start-up made of it (a hook table's wiring, the
+  // built-in routines), which Reset then restores.
+  std::function<void()> Keep;
+};
+
+// Adds Entry, or replaces the entry of the same name.
+void RegisterState(TStateEntry entry);
+// The entries in reset order.
+std::vector<const TStateEntry*> StateEntries();
+const TStateEntry* FindStateEntry(const std::string& name);
+// Resets every entry, in reset order.
+void ResetRegisteredState();
+// Remembers the present wiring of every hook table, and whatever else the
+// start-up made, as what a reset restores (the start-up calls it once it has
+// filled them in).
+void KeepStartUpState();
+const char* StateKindName(TStateKind kind);
+
+struct TStateRegistration {
+  explicit TStateRegistration(TStateEntry entry) { RegisterState(std::move(entry)); }
+};
+
+// An object whose type has a Reset().
+template <class T>
+TStateEntry StateObject(const char* name, const char* home, int layer, T& object, int place = 0) {
+  return {name, home, TStateKind::Object, layer, place, [&object] { object.Reset(); }, {}};
+}
+
+// An object or singleton given back its default-constructed value.
+template <class T>
+TStateEntry StateValue(const char* name, const char* home, TStateKind kind, int layer, T& object,
+                       int place = 0) {
+  return {name, home, kind, layer, place, [&object] { object = T{}; }, {}};
+}
+
+// A table of hooks: a reset restores the wiring kept by KeepStartUpState, or
+// empties the table when none was kept.
+template <class T>
+TStateEntry StateHooks(const char* name, const char* home, int layer, T& table, int place = 0) {
+  auto kept = std::make_shared<T>();
+  return {name,  home, TStateKind::HookRegistry, layer, place, [&table, kept] { table = *kept; },
+          [&table, kept] { *kept = table; }};
+}
+
+// A window the program makes once and keeps (a guarded pointer such as
+// QPointer): a reset closes it, and its next use makes it afresh.
+template <class P>
+TStateEntry StateWindow(const char* name, const char* home, int layer, P& window, int place = 0) {
+  return {name, home, TStateKind::Singleton, layer, place, [&window] {
+            delete window.data();
+            window = nullptr;
+          }, {}};
+}
+
+}  // namespace kov
