@@ -150,6 +150,7 @@
 #include "diagram/ui/DiagramForm.h"
 #include "app/PrintJob.h"
 #include "core/ui/PrintDevice.h"
+#include "core/ui/TestSeams.h"
 #include "diagram/DiagramButtons.h"
 #include "diagram/ui/DiagramActions.h"
 #include "diagram/ui/DiagramForm.h"
@@ -348,10 +349,10 @@ std::function<void()> FitItem(const std::string& name) {
   };
   auto withFit = [](std::function<int(TCurveFitDlg&)> exec) {
     return [exec] {
-      auto shown = kov::ExecCurveFit;
-      kov::ExecCurveFit = exec;
+      auto shown = kov::TestSeams().ExecCurveFit;
+      kov::TestSeams().ExecCurveFit = exec;
       kov::OpenCurveFitDialog();
-      kov::ExecCurveFit = shown;
+      kov::TestSeams().ExecCurveFit = shown;
     };
   };
   if (name == "CurveFitPlot") return withFit([fitted](TCurveFitDlg& d) {
@@ -377,8 +378,8 @@ std::function<void()> FitItem(const std::string& name) {
   // The last column on the others (at most three), order 2, fitted.
   auto regression = [](std::function<void(TLinearRegressionDlg&)> then) {
     return [then] {
-      auto shown = kov::ExecLinearRegression;
-      kov::ExecLinearRegression = [then](TLinearRegressionDlg& d) {
+      auto shown = kov::TestSeams().ExecLinearRegression;
+      kov::TestSeams().ExecLinearRegression = [then](TLinearRegressionDlg& d) {
         const int n = d.ListBox1->count();
         if (n < 2) return static_cast<int>(QDialog::Rejected);
         d.ListBox1->setCurrentRow(n - 1);
@@ -390,7 +391,7 @@ std::function<void()> FitItem(const std::string& name) {
         return static_cast<int>(QDialog::Rejected);
       };
       kov::OpenLinearRegressionDialog();
-      kov::ExecLinearRegression = shown;
+      kov::TestSeams().ExecLinearRegression = shown;
     };
   };
   if (name == "RegressionFit") return regression([](TLinearRegressionDlg& d) { d.exec(); });
@@ -600,8 +601,8 @@ int main(int argc, char** argv) {
       };
     } else if (item == "PlotSetupY") {
       run = [] {
-        auto shown = kov::ExecPlotSetup;
-        kov::ExecPlotSetup = [](kov::TPlotSetup& d) {
+        auto shown = kov::TestSeams().ExecPlotSetup;
+        kov::TestSeams().ExecPlotSetup = [](kov::TPlotSetup& d) {
           if (d.ListBoxY->count() > 1) {
             d.ListBoxY->item(1)->setSelected(true);
             d.ListBoxYClick();
@@ -609,12 +610,12 @@ int main(int argc, char** argv) {
           return d.exec();
         };
         kov::OpenPlotSetup(false, false);
-        kov::ExecPlotSetup = shown;
+        kov::TestSeams().ExecPlotSetup = shown;
       };
     } else if (item == "ContourSetupLines" || item == "ContourSetupBands" || item == "ContourSetup3D") {
       // Made without a picture of the dialog: OK is pressed at once.
-      auto shown = kov::ExecContourSetup;
-      kov::ExecContourSetup = [item](kov::TContourSetup& d) {
+      auto shown = kov::TestSeams().ExecContourSetup;
+      kov::TestSeams().ExecContourSetup = [item](kov::TContourSetup& d) {
         QRadioButton* type = item == "ContourSetupLines"   ? d.LinesB
                              : item == "ContourSetupBands" ? d.BandsB
                                                            : d.Plot3DRB;
@@ -623,7 +624,7 @@ int main(int argc, char** argv) {
         return d.result();
       };
       kov::OpenContourSetup(false);
-      kov::ExecContourSetup = shown;
+      kov::TestSeams().ExecContourSetup = shown;
       for (int i = 0; i < 5; ++i) QApplication::processEvents();
       continue;
     } else if (item.rfind("ModifyPlot", 0) == 0 || item == "ErrorBarDlg" || item == "HotWirePropDlg") {
@@ -634,9 +635,9 @@ int main(int argc, char** argv) {
         if (!w) return;
         const int tab = item.rfind("ModifyPlot", 0) == 0 ? std::atoi(item.c_str() + 10) : 0;
         if (tab >= 1 && tab <= kov::Plots.Count()) w->SelectTab(tab - 1);
-        auto shown = kov::ExecModifyPlot;
+        auto shown = kov::TestSeams().ExecModifyPlot;
         if (item.rfind("ModifyPlot", 0) != 0)
-          kov::ExecModifyPlot = [item](kov::TModPlot& d) {
+          kov::TestSeams().ExecModifyPlot = [item](kov::TModPlot& d) {
             if (item == "ErrorBarDlg") {
               d.ErrorBarsYCB->setChecked(false);
               d.ErrorBarsYCB->setChecked(true);
@@ -648,7 +649,7 @@ int main(int argc, char** argv) {
             return 0;
           };
         kov::OpenModifyPlot();
-        kov::ExecModifyPlot = shown;
+        kov::TestSeams().ExecModifyPlot = shown;
       };
     } else if (item == "DiagramRun" || item == "DiagramEdit" || item == "DiagramChild" || item == "DiagramChildEdit") {
       // The document's diagram window in run mode (values in its inputs and
