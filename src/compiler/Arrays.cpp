@@ -285,6 +285,16 @@ int ParseNameSubscript(std::string& text, int& pos, bool& hasSymbol) {
     Error14();
     return Run.ErrorCode;
   }
+  // A whole number of up to 9 digits ("[12]", most subscripts) is its own
+  // value: nothing to evaluate, rewrite or unmask.
+  if (!Compilation.DetachedCompile) {
+    size_t k = static_cast<size_t>(pos) + 1;
+    while (k < text.size() && k - static_cast<size_t>(pos) <= 9 && IsDigit(text[k])) ++k;
+    if (k > static_cast<size_t>(pos) + 1 && k < text.size() && text[k] == ']') {
+      pos = static_cast<int>(k);
+      return Run.ErrorCode;
+    }
+  }
   // Masked blanks of this subscript go (only here: positions before it stay).
   {
     int depth = 0;

@@ -83,6 +83,8 @@ void FoldAll(std::string& t, const std::string& from, const std::string& to) {
 // "é" after the first character), where the name reader takes them as part
 // of the name. The two marks 192 and 193 are refused everywhere.
 void RejectCodeCharacters(const std::string& text) {
+  if (std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 192; }))
+    return;
   const std::string& delims = TokenDelimiterSet();
   bool inQuotes = false;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -99,6 +101,73 @@ void RejectCodeCharacters(const std::string& text) {
     return;
   }
 }
+
+// Character pairs the syntax pass looks for, as bits: a pair (a, b) is
+// present where First[a] & Second[b] has its bit.
+constexpr uint32_t BadPairBits = (1u << 14) - 1;       // never stand together
+constexpr uint32_t FoldBits = ((1u << 7) - 1) << 14;    // signs and powers to fold
+constexpr uint32_t MinusCloseBit = 1u << 21;           // "-)"
+constexpr uint32_t EmptyArgumentBit = 1u << 22;        // list separator and ")"
+
+struct TPairTable {
+  char List = 0;
+  uint32_t First[256] = {};
+  uint32_t Second[256] = {};
+};
+
+const TPairTable& PairTableFor(char list) {
+  static TPairTable table;
+  static bool built = false;
+  if (built && table.List == list) return table;
+  static const char* const pairs[] = {
+      // BadPairBits, in bit order (a "," is the list separator)
+      "=*", "^+", "=/", "()", "^)", ",,", ",:", "*)", "(*", "*+", "*-", "/)", "+)", ")(",
+      // FoldBits
+      "**", "++", "+-", "-+", "--", "=-", "(-",
+      // MinusCloseBit, EmptyArgumentBit
+      "-)", ",)"};
+  table = TPairTable();
+  table.List = list;
+  for (size_t k = 0; k < sizeof pairs / sizeof pairs[0]; ++k) {
+    const char a = pairs[k][0] == ',' ? list : pairs[k][0];
+    const char b = pairs[k][1] == ',' ? list : pairs[k][1];
+    table.First[static_cast<unsigned char>(a)] |= 1u << k;
+    table.Second[static_cast<unsigned char>(b)] |= 1u << k;
+  }
+  built = true;
+  return table;
+}
+
+// Parentheses, brackets and the one equal sign at depth 0, character by
+// character; the first fault ends the scan.
+struct TGroupingScan {
+  int Paren = 0, Bracket = 0;
+  int EqualAt = -1;
+  int Error = 0;
+  void Step(const std::string& text, size_t i) {
+    if (Error != 0) return;
+    const char c = text[i];
+    if (c == '(') ++Paren;
+    else if (c == ')') --Paren;
+    else if (c == '[') ++Bracket;
+    else if (c == ']') --Bracket;
+    if (Paren < 0 || Bracket < 0) {
+      Error = msgSyntaxErrorShort;
+      return;
+    }
+    if (c == '=' && Paren == 0) {
+      if (EqualAt >= 0) {
+        Error = msgSecondEqualSign;
+        return;
+      }
+      if (i > 0 && text[i - 1] != '\0' && std::strchr("+-*/^", text[i - 1]) != nullptr) {
+        Error = msgSyntaxErrorShort;
+        return;
+      }
+      EqualAt = static_cast<int>(i);
+    }
+  }
+};
 
 }  // namespace
 
@@ -146,11 +215,16 @@ void RestoreStringLiterals(std::string& text) {
 // ---- The syntax pass ------------------------------------------------------------------
 
 void PrepareEquationText(std::string& text) {
-  Compilation.QuotedTextStash.clear();
-  Compilation.QuotedTextStash.push_back(text);
-  HideStringLiterals(text);
-  if (Run.ErrorCode != 0) return;
-  std::replace(text.begin(), text.end(), HiddenQuote, '\'');
+  // String literals are masked while the syntax is checked (none to mask in
+  // most statements).
+  const bool literals = text.find('\'') != std::string::npos;
+  if (literals) {
+    Compilation.QuotedTextStash.clear();
+    Compilation.QuotedTextStash.push_back(text);
+    HideStringLiterals(text);
+    if (Run.ErrorCode != 0) return;
+    std::replace(text.begin(), text.end(), HiddenQuote, '\'');
+  }
 
   // 2. Leading sign, trailing blanks, a dangling operator at the end.
   if (!text.empty() && text[0] == '-') text[0] = SignChar;
@@ -164,37 +238,30 @@ void PrepareEquationText(std::string& text) {
     return;
   }
 
-  // 3. Pairs of characters that can never stand together.
-  static const char* const badPairs[] = {"=*", "^+", "=/", "()", "^)", ",,", ",:", "*)", "(*",
-                                         "*+", "*-", "/)", "+)", ")("};
+  // 3. Pairs of characters that can never stand together, found in one scan
+  // that also notes what the later steps look for and checks the grouping.
   const char list = Settings.ListSeparator;
-  {
-    // One pass over the text: a pair can only start at one of these characters.
-    constexpr size_t pairCount = sizeof badPairs / sizeof badPairs[0];
-    char firsts[pairCount], seconds[pairCount];
-    bool startsPair[256] = {};
-    for (size_t k = 0; k < pairCount; ++k) {
-      firsts[k] = badPairs[k][0] == ',' ? list : badPairs[k][0];
-      seconds[k] = badPairs[k][1] == ',' ? list : badPairs[k][1];
-      startsPair[static_cast<unsigned char>(firsts[k])] = true;
-    }
-    for (size_t i = 1; i < text.size(); ++i) {
-      const char a = text[i - 1], b = text[i];
-      if (!startsPair[static_cast<unsigned char>(a)]) continue;
-      for (size_t k = 0; k < pairCount; ++k) {
-        if (firsts[k] == a && seconds[k] == b) {
-          Error3();
-          return;
-        }
-      }
-    }
+  const TPairTable& pairs = PairTableFor(list);
+  uint32_t seen = 0;
+  TGroupingScan grouping;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (i > 0) seen |= pairs.First[static_cast<unsigned char>(text[i - 1])] & pairs.Second[b];
+    grouping.Step(text, i);
   }
-  {
+  if (seen & BadPairBits) {
+    Error3();
+    return;
+  }
+  bool changed = false;
+  if (seen & MinusCloseBit) {
     std::string pct = std::string("%") + list + "-)";
-    if (Contains(text, "-)") && !Contains(text, pct.c_str())) {
+    if (!Contains(text, pct.c_str())) {
       Error3();
       return;
     }
+  }
+  if (seen & EmptyArgumentBit) {
     const std::string emptyArg = std::string(1, list) + ")";
     size_t at = text.find(emptyArg);
     while (at != std::string::npos) {
@@ -205,16 +272,11 @@ void PrepareEquationText(std::string& text) {
       text.insert(at + 1, "1");
       at = text.find(emptyArg, at + 2);
     }
+    changed = true;
   }
 
   // 4. Signs and powers folded, when any of the pairs is there at all.
-  bool foldable = false;
-  for (size_t i = 1; i < text.size() && !foldable; ++i) {
-    const char a = text[i - 1], b = text[i];
-    foldable = (a == '*' && b == '*') || ((a == '+' || a == '-') && (b == '+' || b == '-')) ||
-               ((a == '=' || a == '(') && b == '-');
-  }
-  if (foldable) {
+  if (seen & FoldBits) {
     FoldAll(text, "**", "^");
     FoldAll(text, "--", "+");
     FoldAll(text, "+-", "-");
@@ -222,34 +284,21 @@ void PrepareEquationText(std::string& text) {
     FoldAll(text, "++", "+");
     FoldAll(text, "=-", std::string("=") + SignChar);
     FoldAll(text, "(-", std::string("(") + SignChar);
+    changed = true;
   }
 
-  // 5. Parentheses, brackets and the one equal sign.
-  int paren = 0, bracket = 0;
-  int equalAt = -1;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '(') ++paren;
-    else if (c == ')') --paren;
-    else if (c == '[') ++bracket;
-    else if (c == ']') --bracket;
-    if (paren < 0 || bracket < 0) {
-      Error3();
-      return;
-    }
-    if (c == '=' && paren == 0) {
-      if (equalAt >= 0) {
-        Run.ErrorCode = msgSecondEqualSign;
-        return;
-      }
-      if (i > 0 && std::string("+-*/^").find(text[i - 1]) != std::string::npos) {
-        Error3();
-        return;
-      }
-      equalAt = static_cast<int>(i);
-    }
+  // 5. Parentheses, brackets and the one equal sign (scanned again only when
+  // the text changed since the first scan).
+  if (changed) {
+    grouping = TGroupingScan();
+    for (size_t i = 0; i < text.size() && grouping.Error == 0; ++i) grouping.Step(text, i);
   }
-  if (paren != 0) {
+  if (grouping.Error != 0) {
+    Run.ErrorCode = grouping.Error;
+    return;
+  }
+  const int equalAt = grouping.EqualAt;
+  if (grouping.Paren != 0) {
     Run.ErrorCode = msgUnmatchedParentheses;
     return;
   }
@@ -262,7 +311,7 @@ void PrepareEquationText(std::string& text) {
     }
     return;
   }
-  if (bracket != 0) {
+  if (grouping.Bracket != 0) {
     Run.ErrorCode = msgUnmatchedSubscriptBrackets;
     return;
   }
@@ -384,7 +433,7 @@ void PrepareEquationText(std::string& text) {
     at = open + repl.size() - 1;
   }
 
-  RestoreStringLiterals(text);
+  if (literals) RestoreStringLiterals(text);
 }
 
 // ---- Operands -----------------------------------------------------------------------
