@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <vector>
 
 #include "compiler/Arrays.h"
@@ -108,11 +109,15 @@ constexpr uint32_t BadPairBits = (1u << 14) - 1;       // never stand together
 constexpr uint32_t FoldBits = ((1u << 7) - 1) << 14;    // signs and powers to fold
 constexpr uint32_t MinusCloseBit = 1u << 21;           // "-)"
 constexpr uint32_t EmptyArgumentBit = 1u << 22;        // list separator and ")"
+// Single characters, as bits of Alone[c].
+constexpr uint32_t GroupingCharBit = 1u << 23;         // ( ) [ ] =
+constexpr uint32_t StringCharBit = 1u << 24;           // $ and '
 
 struct TPairTable {
   char List = 0;
   uint32_t First[256] = {};
   uint32_t Second[256] = {};
+  uint32_t Alone[256] = {};
 };
 
 const TPairTable& PairTableFor(char list) {
@@ -134,12 +139,14 @@ const TPairTable& PairTableFor(char list) {
     table.First[static_cast<unsigned char>(a)] |= 1u << k;
     table.Second[static_cast<unsigned char>(b)] |= 1u << k;
   }
+  for (const char c : {'(', ')', '[', ']', '='}) table.Alone[static_cast<unsigned char>(c)] |= GroupingCharBit;
+  for (const char c : {'$', '\''}) table.Alone[static_cast<unsigned char>(c)] |= StringCharBit;
   built = true;
   return table;
 }
 
 // Parentheses, brackets and the one equal sign at depth 0, character by
-// character; the first fault ends the scan.
+// character (other characters change nothing); the first fault ends the scan.
 struct TGroupingScan {
   int Paren = 0, Bracket = 0;
   int EqualAt = -1;
@@ -247,7 +254,9 @@ void PrepareEquationText(std::string& text) {
   for (size_t i = 0; i < text.size(); ++i) {
     const auto b = static_cast<unsigned char>(text[i]);
     if (i > 0) seen |= pairs.First[static_cast<unsigned char>(text[i - 1])] & pairs.Second[b];
-    grouping.Step(text, i);
+    const uint32_t alone = pairs.Alone[b];
+    seen |= alone;
+    if (alone & GroupingCharBit) grouping.Step(text, i);
   }
   if (seen & BadPairBits) {
     Error3();
@@ -323,11 +332,13 @@ void PrepareEquationText(std::string& text) {
     std::string out(text.size() + 5, '\0');
     size_t n = 0;
     auto put = [&](char c) {
-      const auto u = static_cast<unsigned char>(n > 0 ? out[n - 1] : '\0');
-      const int before = u >= 194 ? u : opCode[u];
-      if ((c == '+' || c == '-') && n > 0 && before > 2 && before <= 12) {
-        if (c == '-') out[n++] = SignChar;
-        return;
+      if ((c == '+' || c == '-') && n > 0) {
+        const auto u = static_cast<unsigned char>(out[n - 1]);
+        const int before = u >= 194 ? u : opCode[u];
+        if (before > 2 && before <= 12) {
+          if (c == '-') out[n++] = SignChar;
+          return;
+        }
       }
       out[n++] = c;
     };
@@ -345,7 +356,7 @@ void PrepareEquationText(std::string& text) {
   }
 
   // 8. String checks: none can fail without a string or a string variable.
-  if (std::any_of(text.begin(), text.end(), [](char c) { return c == '$' || c == '\''; })) {
+  if (seen & StringCharBit) {
     const size_t eqPos = text.find(")=(");
     const std::string right = eqPos == std::string::npos ? std::string() : text.substr(eqPos + 3);
     const bool leftIsString = Contains(text, "$)=(");
@@ -441,6 +452,29 @@ void PrepareEquationText(std::string& text) {
 void TranslateNumber(std::string& text, int& pos) {
   const int n = static_cast<int>(text.size());
   OperatorCharSet();  // builds the sets (and the operator codes) for the separators
+  {
+    // Most numbers are plain decimals that end at an operator: read where
+    // they stand, with no copy of the token.
+    int end = pos;
+    bool dot = false;
+    for (; end < n; ++end) {
+      const char c = text[static_cast<size_t>(end)];
+      if (c == '.') dot = true;
+      else if (c < '0' || c > '9') break;
+    }
+    Extended value = 0;
+    if (end < n && text[static_cast<size_t>(end)] != ':' &&
+        Compilation.OperatorCodeOf[static_cast<unsigned char>(text[static_cast<size_t>(end)])] != 0 &&
+        (!dot || Settings.NumberSyntaxChars.find('.') != std::string::npos) &&
+        ReadPlainDecimal(std::string_view(text).substr(static_cast<size_t>(pos),
+                                                       static_cast<size_t>(end - pos)),
+                         value)) {
+      static const std::string noUnits;
+      AddConstant(noUnits, value);
+      pos = end - 1;
+      return;
+    }
+  }
   int end = pos;
   while (end < n) {
     const char c = text[static_cast<size_t>(end)];
