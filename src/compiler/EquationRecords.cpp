@@ -442,10 +442,12 @@ void CompactStatement(std::string& text) {
   // In place, since the text only shrinks: control characters 1 and carriage
   // returns go, and blanks inside square brackets become 183 (one for a run),
   // so that a subscript written with blanks stays one token.
+  bool letterC = false;  // CONVERT can only be there with a "c"
   {
     size_t n = 0;
     int depth = 0;
     for (const char c : text) {
+      letterC = letterC || (c | 0x20) == 'c';
       if (c == '\x01' || c == '\r') continue;
       if (c == '[') ++depth;
       else if (c == ']' && depth > 0) --depth;
@@ -459,7 +461,7 @@ void CompactStatement(std::string& text) {
     text.resize(n);
   }
   // After the word CONVERT, blanks inside its parentheses become 183.
-  for (size_t at = 0; at + 7 <= text.size(); ++at) {
+  for (size_t at = 0; letterC && at + 7 <= text.size(); ++at) {
     if ((text[at] | 0x20) != 'c' || !StartsWithNoCase(text, "CONVERT", at)) continue;
     if (at > 0 && IsWordChar(text[at - 1])) continue;
     size_t k = at + 7;

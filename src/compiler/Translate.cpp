@@ -113,17 +113,9 @@ constexpr uint32_t EmptyArgumentBit = 1u << 22;        // list separator and ")"
 constexpr uint32_t GroupingCharBit = 1u << 23;         // ( ) [ ] =
 constexpr uint32_t StringCharBit = 1u << 24;           // $ and '
 
-struct TPairTable {
-  char List = 0;
-  uint32_t First[256] = {};
-  uint32_t Second[256] = {};
-  uint32_t Alone[256] = {};
-};
-
-const TPairTable& PairTableFor(char list) {
-  static TPairTable table;
-  static bool built = false;
-  if (built && table.List == list) return table;
+// Fills the pair tables of the compilation for the list separator, once.
+void BuildPairTables(char list) {
+  if (Compilation.PairsBuiltFor == list && list != 0) return;
   static const char* const pairs[] = {
       // BadPairBits, in bit order (a "," is the list separator)
       "=*", "^+", "=/", "()", "^)", ",,", ",:", "*)", "(*", "*+", "*-", "/)", "+)", ")(",
@@ -131,18 +123,19 @@ const TPairTable& PairTableFor(char list) {
       "**", "++", "+-", "-+", "--", "=-", "(-",
       // MinusCloseBit, EmptyArgumentBit
       "-)", ",)"};
-  table = TPairTable();
-  table.List = list;
+  std::fill(std::begin(Compilation.PairFirst), std::end(Compilation.PairFirst), 0u);
+  std::fill(std::begin(Compilation.PairSecond), std::end(Compilation.PairSecond), 0u);
+  std::fill(std::begin(Compilation.PairAlone), std::end(Compilation.PairAlone), 0u);
   for (size_t k = 0; k < sizeof pairs / sizeof pairs[0]; ++k) {
     const char a = pairs[k][0] == ',' ? list : pairs[k][0];
     const char b = pairs[k][1] == ',' ? list : pairs[k][1];
-    table.First[static_cast<unsigned char>(a)] |= 1u << k;
-    table.Second[static_cast<unsigned char>(b)] |= 1u << k;
+    Compilation.PairFirst[static_cast<unsigned char>(a)] |= 1u << k;
+    Compilation.PairSecond[static_cast<unsigned char>(b)] |= 1u << k;
   }
-  for (const char c : {'(', ')', '[', ']', '='}) table.Alone[static_cast<unsigned char>(c)] |= GroupingCharBit;
-  for (const char c : {'$', '\''}) table.Alone[static_cast<unsigned char>(c)] |= StringCharBit;
-  built = true;
-  return table;
+  for (const char c : {'(', ')', '[', ']', '='})
+    Compilation.PairAlone[static_cast<unsigned char>(c)] |= GroupingCharBit;
+  for (const char c : {'$', '\''}) Compilation.PairAlone[static_cast<unsigned char>(c)] |= StringCharBit;
+  Compilation.PairsBuiltFor = list;
 }
 
 // Parentheses, brackets and the one equal sign at depth 0, character by
@@ -248,13 +241,15 @@ void PrepareEquationText(std::string& text) {
   // 3. Pairs of characters that can never stand together, found in one scan
   // that also notes what the later steps look for and checks the grouping.
   const char list = Settings.ListSeparator;
-  const TPairTable& pairs = PairTableFor(list);
+  BuildPairTables(list);
+  const uint32_t* const first = Compilation.PairFirst;
+  const uint32_t* const second = Compilation.PairSecond;
   uint32_t seen = 0;
   TGroupingScan grouping;
   for (size_t i = 0; i < text.size(); ++i) {
     const auto b = static_cast<unsigned char>(text[i]);
-    if (i > 0) seen |= pairs.First[static_cast<unsigned char>(text[i - 1])] & pairs.Second[b];
-    const uint32_t alone = pairs.Alone[b];
+    if (i > 0) seen |= first[static_cast<unsigned char>(text[i - 1])] & second[b];
+    const uint32_t alone = Compilation.PairAlone[b];
     seen |= alone;
     if (alone & GroupingCharBit) grouping.Step(text, i);
   }
@@ -469,8 +464,7 @@ void TranslateNumber(std::string& text, int& pos) {
         ReadPlainDecimal(std::string_view(text).substr(static_cast<size_t>(pos),
                                                        static_cast<size_t>(end - pos)),
                          value)) {
-      static const std::string noUnits;
-      AddConstant(noUnits, value);
+      AddConstant(std::string(), value);
       pos = end - 1;
       return;
     }
