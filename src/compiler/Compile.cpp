@@ -705,14 +705,18 @@ void SortDisplayList(int first, int last) {
   }
   // Names of one array sort by their subscript values; every other pair by
   // the upper-case text (an array by its base name).
-  std::stable_sort(keys.begin(), keys.end(), [](const TKey& a, const TKey& b) {
+  const auto before = [](const TKey& a, const TKey& b) {
     const std::string& x = a.HasIndex ? a.Base : a.Upper;
     const std::string& y = b.HasIndex ? b.Base : b.Upper;
-    if (x != y) return x < y;
+    const int c = x.compare(y);
+    if (c != 0) return c < 0;
     if (a.HasIndex != b.HasIndex) return !a.HasIndex;
     if (a.HasIndex && a.Index != b.Index) return a.Index < b.Index;
     return a.Upper < b.Upper;
-  });
+  };
+  // Names are often used in their order already (x[1], x[2], ...): a sorted
+  // list is left as it is, which is what the stable sort would give.
+  if (!std::is_sorted(keys.begin(), keys.end(), before)) std::stable_sort(keys.begin(), keys.end(), before);
   for (int i = first; i <= last; ++i) p->Model.DisplayList[i] = keys[i - first].Var;
 }
 
