@@ -67,10 +67,16 @@ namespace {
 // The values kept per traced variable when $TRACE gives no "/n".
 constexpr int32_t DefaultTraceCapacity = 1000;
 
-std::string TrimLeft(const std::string& s) {
+void TrimLeftInPlace(std::string& s) {
   size_t a = 0;
   while (a < s.size() && (s[a] == ' ' || s[a] == '\t')) ++a;
-  return s.substr(a);
+  if (a > 0) s.erase(0, a);
+}
+
+std::string TrimLeft(const std::string& s) {
+  std::string t = s;
+  TrimLeftInPlace(t);
+  return t;
 }
 
 bool StartsWith(const std::string& s, const char* w) { return s.rfind(w, 0) == 0; }
@@ -833,7 +839,7 @@ void CompileStatementAt(std::string& buf, size_t off) {
     ShiftSegments(Compilation.Reader.FirstKeptOffset);
     Compilation.StatementStartPos = newStart;
   }
-  text = TrimLeft(text);
+  TrimLeftInPlace(text);
   if (Run.ErrorCode > 0 || IsBlankText(text)) {
     if (Run.ErrorCode > 0) {
       ShowCompileError();

@@ -711,7 +711,7 @@ void TranslateName(std::string& text, int& pos) {
     return;
   }
   if (TranslateComplexName(ctx.Name)) return;  // complex mode (compiler/ComplexForms)
-  TranslateVariable(ctx.Name);
+  TranslateVariable(ctx.Name, ctx.UpperName);  // the key is made once, here
 }
 
 // ---- The translation ----------------------------------------------------------------
@@ -725,9 +725,16 @@ void TranslateToPostfix(std::string& textIn) {
     const auto u = static_cast<unsigned char>(c);
     return u >= 194 ? u : opCode[u];
   };
-  // The operator stack; its bottom is a blank of code 0.
-  std::vector<char> stack;
-  stack.reserve(OperatorStackLimit + 1);
+  // The operator stack; its bottom is a blank of code 0. It never holds more
+  // than OperatorStackLimit + 1 characters (see push), so it lives here.
+  struct TOperatorStack {
+    char Items[OperatorStackLimit + 2];
+    size_t Count = 0;
+    size_t size() const { return Count; }
+    char back() const { return Items[Count - 1]; }
+    void pop_back() { --Count; }
+    void push_back(char c) { Items[Count++] = c; }
+  } stack;
   stack.push_back(' ');
   auto stackCode = [&operatorCode](char c) -> int {
     const auto u = static_cast<unsigned char>(c);
