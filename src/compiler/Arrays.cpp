@@ -285,6 +285,16 @@ int ParseNameSubscript(std::string& text, int& pos, bool& hasSymbol) {
     Error14();
     return Run.ErrorCode;
   }
+  // A whole number of up to 9 digits ("[12]", most subscripts) is its own
+  // value: nothing to evaluate, rewrite or unmask.
+  if (!Compilation.DetachedCompile) {
+    size_t k = static_cast<size_t>(pos) + 1;
+    while (k < text.size() && k - static_cast<size_t>(pos) <= 9 && IsDigit(text[k])) ++k;
+    if (k > static_cast<size_t>(pos) + 1 && k < text.size() && text[k] == ']') {
+      pos = static_cast<int>(k);
+      return Run.ErrorCode;
+    }
+  }
   // Masked blanks of this subscript go (only here: positions before it stay).
   {
     int depth = 0;
@@ -513,12 +523,15 @@ void ExpandArrayAssignment() {
   Run.ErrorCode = -msgInformationInErrorText;
 }
 
-void TranslateVariableRef(const std::string& name) {
+namespace {
+
+// Key: the name's key when the caller has made it, else nullptr.
+void TranslateVariableRefOf(const std::string& name, const std::string* key) {
   // AdjustNameCase looks 4 characters before the position it is given.
-  const int n = FindOrAddVariable(name,
-                                  Compilation.TranslateTextPos + Compilation.TranslateNamePos +
-                                      static_cast<int>(name.size()) + 4,
-                                  Compilation.TranslateEndPos);
+  const int textPos =
+      Compilation.TranslateTextPos + Compilation.TranslateNamePos + static_cast<int>(name.size()) + 4;
+  const int n = key ? FindOrAddVariable(name, *key, textPos, Compilation.TranslateEndPos)
+                    : FindOrAddVariable(name, textPos, Compilation.TranslateEndPos);
   if (n <= 0 || Run.ErrorCode > 0) {
     if (Run.ErrorCode == 0) Run.ErrorCode = msgStackError;
     return;
@@ -526,6 +539,10 @@ void TranslateVariableRef(const std::string& name) {
   EmitCodeWord(cwVariable);
   EmitCodeWord(n);
 }
+
+}  // namespace
+
+void TranslateVariableRef(const std::string& name) { TranslateVariableRefOf(name, nullptr); }
 
 namespace {
 // X[1..3] pushes X[1], X[2], X[3]; a second range in the name expands in turn.
@@ -559,7 +576,9 @@ void ExpandRangeOperands(const std::string& name) {
 
 void (*LocalVariableTranslator)(const std::string& name) = nullptr;
 
-void TranslateVariable(const std::string& name) {
+namespace {
+
+void TranslateVariableOf(const std::string& name, const std::string* key) {
   if (Workspace.CurrentRoutine > 0 && LocalVariableTranslator) {
     LocalVariableTranslator(name);
     return;
@@ -574,8 +593,14 @@ void TranslateVariable(const std::string& name) {
     ExpandRangeOperands(name);
     return;
   }
-  TranslateVariableRef(name);
+  TranslateVariableRefOf(name, key);
 }
+
+}  // namespace
+
+void TranslateVariable(const std::string& name) { TranslateVariableOf(name, nullptr); }
+
+void TranslateVariable(const std::string& name, const std::string& key) { TranslateVariableOf(name, &key); }
 
 bool IsWordAt(const std::string& word, const std::string& text, int pos,
               const std::string& delimiters) {

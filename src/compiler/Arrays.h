@@ -21,6 +21,8 @@ int EvaluateSubscript(const std::string& text, int from, int to);
 void ExpandArrayAssignment();
 // Main-program variable operand Name (ranges expand while allowed).
 void TranslateVariable(const std::string& name);
+// The same for a name whose key (VariableKey of the name) is made already.
+void TranslateVariable(const std::string& name, const std::string& key);
 // Inside a Function or Procedure (CurrentRoutine > 0) TranslateVariable hands
 // the name to this translator of locals (installed by the routine compiler).
 extern void (*LocalVariableTranslator)(const std::string& name);

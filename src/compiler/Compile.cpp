@@ -67,10 +67,16 @@ namespace {
 // The values kept per traced variable when $TRACE gives no "/n".
 constexpr int32_t DefaultTraceCapacity = 1000;
 
-std::string TrimLeft(const std::string& s) {
+void TrimLeftInPlace(std::string& s) {
   size_t a = 0;
   while (a < s.size() && (s[a] == ' ' || s[a] == '\t')) ++a;
-  return s.substr(a);
+  if (a > 0) s.erase(0, a);
+}
+
+std::string TrimLeft(const std::string& s) {
+  std::string t = s;
+  TrimLeftInPlace(t);
+  return t;
 }
 
 bool StartsWith(const std::string& s, const char* w) { return s.rfind(w, 0) == 0; }
@@ -705,14 +711,18 @@ void SortDisplayList(int first, int last) {
   }
   // Names of one array sort by their subscript values; every other pair by
   // the upper-case text (an array by its base name).
-  std::stable_sort(keys.begin(), keys.end(), [](const TKey& a, const TKey& b) {
+  const auto before = [](const TKey& a, const TKey& b) {
     const std::string& x = a.HasIndex ? a.Base : a.Upper;
     const std::string& y = b.HasIndex ? b.Base : b.Upper;
-    if (x != y) return x < y;
+    const int c = x.compare(y);
+    if (c != 0) return c < 0;
     if (a.HasIndex != b.HasIndex) return !a.HasIndex;
     if (a.HasIndex && a.Index != b.Index) return a.Index < b.Index;
     return a.Upper < b.Upper;
-  });
+  };
+  // Names are often used in their order already (x[1], x[2], ...): a sorted
+  // list is left as it is, which is what the stable sort would give.
+  if (!std::is_sorted(keys.begin(), keys.end(), before)) std::stable_sort(keys.begin(), keys.end(), before);
   for (int i = first; i <= last; ++i) p->Model.DisplayList[i] = keys[i - first].Var;
 }
 
@@ -829,7 +839,7 @@ void CompileStatementAt(std::string& buf, size_t off) {
     ShiftSegments(Compilation.Reader.FirstKeptOffset);
     Compilation.StatementStartPos = newStart;
   }
-  text = TrimLeft(text);
+  TrimLeftInPlace(text);
   if (Run.ErrorCode > 0 || IsBlankText(text)) {
     if (Run.ErrorCode > 0) {
       ShowCompileError();

@@ -220,6 +220,13 @@ struct TCompileState {
   uint8_t OperatorCodeOf[256] = {};
   // Whether each character is one of TokenDelimiters: built with the sets.
   bool TokenDelimiterOf[256] = {};
+  // The character pairs and single characters the syntax pass looks for, as
+  // bits (compiler/Translate), for the list separator PairsBuiltFor (0: not
+  // built yet).
+  char PairsBuiltFor = 0;
+  uint32_t PairFirst[256] = {};
+  uint32_t PairSecond[256] = {};
+  uint32_t PairAlone[256] = {};
 
   // ---- Equation records
   // The problem whose chain the record being compiled (CurrentEquation of the

@@ -443,23 +443,27 @@ void CompactStatement(std::string& text) {
   // returns go, and blanks inside square brackets become 183 (one for a run),
   // so that a subscript written with blanks stays one token.
   {
+    char* const d = text.data();
+    const size_t size = text.size();
     size_t n = 0;
     int depth = 0;
-    for (const char c : text) {
+    for (size_t i = 0; i < size; ++i) {
+      const char c = d[i];
       if (c == '\x01' || c == '\r') continue;
       if (c == '[') ++depth;
       else if (c == ']' && depth > 0) --depth;
       if (depth > 0 && (c == ' ' || c == MaskedBlank)) {
-        if (n > 0 && text[n - 1] == MaskedBlank) continue;
-        text[n++] = MaskedBlank;
+        if (n > 0 && d[n - 1] == MaskedBlank) continue;
+        d[n++] = MaskedBlank;
       } else {
-        text[n++] = c;
+        d[n++] = c;
       }
     }
     text.resize(n);
   }
   // After the word CONVERT, blanks inside its parentheses become 183.
-  for (size_t at = 0; at + 7 <= text.size(); ++at) {
+  const bool letterC = text.find('c') != std::string::npos || text.find('C') != std::string::npos;
+  for (size_t at = 0; letterC && at + 7 <= text.size(); ++at) {
     if ((text[at] | 0x20) != 'c' || !StartsWithNoCase(text, "CONVERT", at)) continue;
     if (at > 0 && IsWordChar(text[at - 1])) continue;
     size_t k = at + 7;

@@ -285,6 +285,13 @@ int FindStatementSeparator(std::string& text, size_t from) {
   // inside a comment or a quoted string does not split the statement.
   int depth = Compilation.Reader.CommentDepth;
   int state = Compilation.CommentState;
+  // Outside a comment, a statement with no separator, quote or comment
+  // delimiter (most statements) has no separator.
+  if (depth == 0 && std::none_of(text.begin() + static_cast<std::ptrdiff_t>(std::min(from, text.size())),
+                                 text.end(), [sep](char c) {
+                                   return c == sep || c == '\'' || c == '{' || c == '"';
+                                 }))
+    return 0;
   bool inQuotes = false;
   for (size_t i = from; i < text.size(); ++i) {
     const char c = text[i];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <vector>
 
 #include "compiler/Arrays.h"
@@ -83,6 +84,8 @@ void FoldAll(std::string& t, const std::string& from, const std::string& to) {
 // "é" after the first character), where the name reader takes them as part
 // of the name. The two marks 192 and 193 are refused everywhere.
 void RejectCodeCharacters(const std::string& text) {
+  if (std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 192; }))
+    return;
   const std::string& delims = TokenDelimiterSet();
   bool inQuotes = false;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -99,6 +102,72 @@ void RejectCodeCharacters(const std::string& text) {
     return;
   }
 }
+
+// Character pairs the syntax pass looks for, as bits: a pair (a, b) is
+// present where First[a] & Second[b] has its bit.
+constexpr uint32_t BadPairBits = (1u << 14) - 1;       // never stand together
+constexpr uint32_t FoldBits = ((1u << 7) - 1) << 14;    // signs and powers to fold
+constexpr uint32_t MinusCloseBit = 1u << 21;           // "-)"
+constexpr uint32_t EmptyArgumentBit = 1u << 22;        // list separator and ")"
+// Single characters, as bits of Alone[c].
+constexpr uint32_t GroupingCharBit = 1u << 23;         // ( ) [ ] =
+constexpr uint32_t StringCharBit = 1u << 24;           // $ and '
+
+// Fills the pair tables of the compilation for the list separator, once.
+void BuildPairTables(char list) {
+  if (Compilation.PairsBuiltFor == list && list != 0) return;
+  static const char* const pairs[] = {
+      // BadPairBits, in bit order (a "," is the list separator)
+      "=*", "^+", "=/", "()", "^)", ",,", ",:", "*)", "(*", "*+", "*-", "/)", "+)", ")(",
+      // FoldBits
+      "**", "++", "+-", "-+", "--", "=-", "(-",
+      // MinusCloseBit, EmptyArgumentBit
+      "-)", ",)"};
+  std::fill(std::begin(Compilation.PairFirst), std::end(Compilation.PairFirst), 0u);
+  std::fill(std::begin(Compilation.PairSecond), std::end(Compilation.PairSecond), 0u);
+  std::fill(std::begin(Compilation.PairAlone), std::end(Compilation.PairAlone), 0u);
+  for (size_t k = 0; k < sizeof pairs / sizeof pairs[0]; ++k) {
+    const char a = pairs[k][0] == ',' ? list : pairs[k][0];
+    const char b = pairs[k][1] == ',' ? list : pairs[k][1];
+    Compilation.PairFirst[static_cast<unsigned char>(a)] |= 1u << k;
+    Compilation.PairSecond[static_cast<unsigned char>(b)] |= 1u << k;
+  }
+  for (const char c : {'(', ')', '[', ']', '='})
+    Compilation.PairAlone[static_cast<unsigned char>(c)] |= GroupingCharBit;
+  for (const char c : {'$', '\''}) Compilation.PairAlone[static_cast<unsigned char>(c)] |= StringCharBit;
+  Compilation.PairsBuiltFor = list;
+}
+
+// Parentheses, brackets and the one equal sign at depth 0, character by
+// character (other characters change nothing); the first fault ends the scan.
+struct TGroupingScan {
+  int Paren = 0, Bracket = 0;
+  int EqualAt = -1;
+  int Error = 0;
+  void Step(const std::string& text, size_t i) {
+    if (Error != 0) return;
+    const char c = text[i];
+    if (c == '(') ++Paren;
+    else if (c == ')') --Paren;
+    else if (c == '[') ++Bracket;
+    else if (c == ']') --Bracket;
+    if (Paren < 0 || Bracket < 0) {
+      Error = msgSyntaxErrorShort;
+      return;
+    }
+    if (c == '=' && Paren == 0) {
+      if (EqualAt >= 0) {
+        Error = msgSecondEqualSign;
+        return;
+      }
+      if (i > 0 && text[i - 1] != '\0' && std::strchr("+-*/^", text[i - 1]) != nullptr) {
+        Error = msgSyntaxErrorShort;
+        return;
+      }
+      EqualAt = static_cast<int>(i);
+    }
+  }
+};
 
 }  // namespace
 
@@ -146,11 +215,16 @@ void RestoreStringLiterals(std::string& text) {
 // ---- The syntax pass ------------------------------------------------------------------
 
 void PrepareEquationText(std::string& text) {
-  Compilation.QuotedTextStash.clear();
-  Compilation.QuotedTextStash.push_back(text);
-  HideStringLiterals(text);
-  if (Run.ErrorCode != 0) return;
-  std::replace(text.begin(), text.end(), HiddenQuote, '\'');
+  // String literals are masked while the syntax is checked (none to mask in
+  // most statements).
+  const bool literals = text.find('\'') != std::string::npos;
+  if (literals) {
+    Compilation.QuotedTextStash.clear();
+    Compilation.QuotedTextStash.push_back(text);
+    HideStringLiterals(text);
+    if (Run.ErrorCode != 0) return;
+    std::replace(text.begin(), text.end(), HiddenQuote, '\'');
+  }
 
   // 2. Leading sign, trailing blanks, a dangling operator at the end.
   if (!text.empty() && text[0] == '-') text[0] = SignChar;
@@ -164,37 +238,34 @@ void PrepareEquationText(std::string& text) {
     return;
   }
 
-  // 3. Pairs of characters that can never stand together.
-  static const char* const badPairs[] = {"=*", "^+", "=/", "()", "^)", ",,", ",:", "*)", "(*",
-                                         "*+", "*-", "/)", "+)", ")("};
+  // 3. Pairs of characters that can never stand together, found in one scan
+  // that also notes what the later steps look for and checks the grouping.
   const char list = Settings.ListSeparator;
-  {
-    // One pass over the text: a pair can only start at one of these characters.
-    constexpr size_t pairCount = sizeof badPairs / sizeof badPairs[0];
-    char firsts[pairCount], seconds[pairCount];
-    bool startsPair[256] = {};
-    for (size_t k = 0; k < pairCount; ++k) {
-      firsts[k] = badPairs[k][0] == ',' ? list : badPairs[k][0];
-      seconds[k] = badPairs[k][1] == ',' ? list : badPairs[k][1];
-      startsPair[static_cast<unsigned char>(firsts[k])] = true;
-    }
-    for (size_t i = 1; i < text.size(); ++i) {
-      const char a = text[i - 1], b = text[i];
-      if (!startsPair[static_cast<unsigned char>(a)]) continue;
-      for (size_t k = 0; k < pairCount; ++k) {
-        if (firsts[k] == a && seconds[k] == b) {
-          Error3();
-          return;
-        }
-      }
-    }
+  BuildPairTables(list);
+  const uint32_t* const first = Compilation.PairFirst;
+  const uint32_t* const second = Compilation.PairSecond;
+  uint32_t seen = 0;
+  TGroupingScan grouping;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (i > 0) seen |= first[static_cast<unsigned char>(text[i - 1])] & second[b];
+    const uint32_t alone = Compilation.PairAlone[b];
+    seen |= alone;
+    if (alone & GroupingCharBit) grouping.Step(text, i);
   }
-  {
+  if (seen & BadPairBits) {
+    Error3();
+    return;
+  }
+  bool changed = false;
+  if (seen & MinusCloseBit) {
     std::string pct = std::string("%") + list + "-)";
-    if (Contains(text, "-)") && !Contains(text, pct.c_str())) {
+    if (!Contains(text, pct.c_str())) {
       Error3();
       return;
     }
+  }
+  if (seen & EmptyArgumentBit) {
     const std::string emptyArg = std::string(1, list) + ")";
     size_t at = text.find(emptyArg);
     while (at != std::string::npos) {
@@ -205,16 +276,11 @@ void PrepareEquationText(std::string& text) {
       text.insert(at + 1, "1");
       at = text.find(emptyArg, at + 2);
     }
+    changed = true;
   }
 
   // 4. Signs and powers folded, when any of the pairs is there at all.
-  bool foldable = false;
-  for (size_t i = 1; i < text.size() && !foldable; ++i) {
-    const char a = text[i - 1], b = text[i];
-    foldable = (a == '*' && b == '*') || ((a == '+' || a == '-') && (b == '+' || b == '-')) ||
-               ((a == '=' || a == '(') && b == '-');
-  }
-  if (foldable) {
+  if (seen & FoldBits) {
     FoldAll(text, "**", "^");
     FoldAll(text, "--", "+");
     FoldAll(text, "+-", "-");
@@ -222,34 +288,21 @@ void PrepareEquationText(std::string& text) {
     FoldAll(text, "++", "+");
     FoldAll(text, "=-", std::string("=") + SignChar);
     FoldAll(text, "(-", std::string("(") + SignChar);
+    changed = true;
   }
 
-  // 5. Parentheses, brackets and the one equal sign.
-  int paren = 0, bracket = 0;
-  int equalAt = -1;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '(') ++paren;
-    else if (c == ')') --paren;
-    else if (c == '[') ++bracket;
-    else if (c == ']') --bracket;
-    if (paren < 0 || bracket < 0) {
-      Error3();
-      return;
-    }
-    if (c == '=' && paren == 0) {
-      if (equalAt >= 0) {
-        Run.ErrorCode = msgSecondEqualSign;
-        return;
-      }
-      if (i > 0 && std::string("+-*/^").find(text[i - 1]) != std::string::npos) {
-        Error3();
-        return;
-      }
-      equalAt = static_cast<int>(i);
-    }
+  // 5. Parentheses, brackets and the one equal sign (scanned again only when
+  // the text changed since the first scan).
+  if (changed) {
+    grouping = TGroupingScan();
+    for (size_t i = 0; i < text.size() && grouping.Error == 0; ++i) grouping.Step(text, i);
   }
-  if (paren != 0) {
+  if (grouping.Error != 0) {
+    Run.ErrorCode = grouping.Error;
+    return;
+  }
+  const int equalAt = grouping.EqualAt;
+  if (grouping.Paren != 0) {
     Run.ErrorCode = msgUnmatchedParentheses;
     return;
   }
@@ -262,7 +315,7 @@ void PrepareEquationText(std::string& text) {
     }
     return;
   }
-  if (bracket != 0) {
+  if (grouping.Bracket != 0) {
     Run.ErrorCode = msgUnmatchedSubscriptBrackets;
     return;
   }
@@ -274,11 +327,13 @@ void PrepareEquationText(std::string& text) {
     std::string out(text.size() + 5, '\0');
     size_t n = 0;
     auto put = [&](char c) {
-      const auto u = static_cast<unsigned char>(n > 0 ? out[n - 1] : '\0');
-      const int before = u >= 194 ? u : opCode[u];
-      if ((c == '+' || c == '-') && n > 0 && before > 2 && before <= 12) {
-        if (c == '-') out[n++] = SignChar;
-        return;
+      if ((c == '+' || c == '-') && n > 0) {
+        const auto u = static_cast<unsigned char>(out[n - 1]);
+        const int before = u >= 194 ? u : opCode[u];
+        if (before > 2 && before <= 12) {
+          if (c == '-') out[n++] = SignChar;
+          return;
+        }
       }
       out[n++] = c;
     };
@@ -296,7 +351,7 @@ void PrepareEquationText(std::string& text) {
   }
 
   // 8. String checks: none can fail without a string or a string variable.
-  if (std::any_of(text.begin(), text.end(), [](char c) { return c == '$' || c == '\''; })) {
+  if (seen & StringCharBit) {
     const size_t eqPos = text.find(")=(");
     const std::string right = eqPos == std::string::npos ? std::string() : text.substr(eqPos + 3);
     const bool leftIsString = Contains(text, "$)=(");
@@ -384,7 +439,7 @@ void PrepareEquationText(std::string& text) {
     at = open + repl.size() - 1;
   }
 
-  RestoreStringLiterals(text);
+  if (literals) RestoreStringLiterals(text);
 }
 
 // ---- Operands -----------------------------------------------------------------------
@@ -392,6 +447,28 @@ void PrepareEquationText(std::string& text) {
 void TranslateNumber(std::string& text, int& pos) {
   const int n = static_cast<int>(text.size());
   OperatorCharSet();  // builds the sets (and the operator codes) for the separators
+  {
+    // Most numbers are plain decimals that end at an operator: read where
+    // they stand, with no copy of the token.
+    int end = pos;
+    bool dot = false;
+    for (; end < n; ++end) {
+      const char c = text[static_cast<size_t>(end)];
+      if (c == '.') dot = true;
+      else if (c < '0' || c > '9') break;
+    }
+    Extended value = 0;
+    if (end < n && text[static_cast<size_t>(end)] != ':' &&
+        Compilation.OperatorCodeOf[static_cast<unsigned char>(text[static_cast<size_t>(end)])] != 0 &&
+        (!dot || Settings.NumberSyntaxChars.find('.') != std::string::npos) &&
+        ReadPlainDecimal(std::string_view(text).substr(static_cast<size_t>(pos),
+                                                       static_cast<size_t>(end - pos)),
+                         value)) {
+      AddConstant(std::string(), value);
+      pos = end - 1;
+      return;
+    }
+  }
   int end = pos;
   while (end < n) {
     const char c = text[static_cast<size_t>(end)];
@@ -634,7 +711,7 @@ void TranslateName(std::string& text, int& pos) {
     return;
   }
   if (TranslateComplexName(ctx.Name)) return;  // complex mode (compiler/ComplexForms)
-  TranslateVariable(ctx.Name);
+  TranslateVariable(ctx.Name, ctx.UpperName);  // the key is made once, here
 }
 
 // ---- The translation ----------------------------------------------------------------
@@ -648,9 +725,16 @@ void TranslateToPostfix(std::string& textIn) {
     const auto u = static_cast<unsigned char>(c);
     return u >= 194 ? u : opCode[u];
   };
-  // The operator stack; its bottom is a blank of code 0.
-  std::vector<char> stack;
-  stack.reserve(OperatorStackLimit + 1);
+  // The operator stack; its bottom is a blank of code 0. It never holds more
+  // than OperatorStackLimit + 1 characters (see push), so it lives here.
+  struct TOperatorStack {
+    char Items[OperatorStackLimit + 2];
+    size_t Count = 0;
+    size_t size() const { return Count; }
+    char back() const { return Items[Count - 1]; }
+    void pop_back() { --Count; }
+    void push_back(char c) { Items[Count++] = c; }
+  } stack;
   stack.push_back(' ');
   auto stackCode = [&operatorCode](char c) -> int {
     const auto u = static_cast<unsigned char>(c);

@@ -227,25 +227,21 @@ bool IsElementOf(const TProblemRec* p, int v, std::string_view base) {
   return b != std::string::npos && std::string_view(r->Key).substr(0, b) == base;
 }
 
-int FirstElementBefore(TProblemRec* p, std::string_view base, int limit) {
+// The first element (in number order) of array base before element n, 0 when
+// there is none; n is then noted as the array's first element.
+int FirstElementNoting(TProblemRec* p, std::string_view base, int n) {
   auto& map = FirstElementCache()[p];
-  std::string b(base);
-  auto it = map.find(b);
-  if (it != map.end() && it->second < limit && IsElementOf(p, it->second, base)) return it->second;
-  for (int v = 1; v < limit; ++v) {
+  const auto [it, added] = map.try_emplace(std::string(base), 0);
+  int& first = it->second;
+  if (!added && first > 0 && first < n && IsElementOf(p, first, base)) return first;
+  for (int v = 1; v < n; ++v) {
     if (IsElementOf(p, v, base)) {
-      map[b] = v;
+      first = v;
       return v;
     }
   }
+  first = n;
   return 0;
-}
-
-void NoteFirstElement(TProblemRec* p, std::string_view base, int v) {
-  auto& map = FirstElementCache()[p];
-  std::string b(base);
-  auto it = map.find(b);
-  if (it == map.end() || it->second >= v || !IsElementOf(p, it->second, base)) map[b] = v;
 }
 
 // Copies the first-letter defaults into r (the built-in defaults of the record
@@ -286,10 +282,11 @@ int VarHashSlot(const std::string& key) {
   return ProbeSlotIn(Workspace.CurrentProblem, key);
 }
 
-int FindVarIndex(const std::string& name) {
+namespace {
+
+int FindVarIndexOfKey(const std::string& key) {
   TProblemRec* p = Workspace.CurrentProblem;
   if (!p) return 0;
-  const std::string key = VariableKey(name);
   const int v = FindIn(p, key);
   if (p->Model.ProblemNumber > 0 && key == p->Model.UpperName) {
     SetMessageParam(1, std::string(p->Model.IsSubprogram ? "Subprogram " : "Module ") + p->Model.Name);
@@ -297,6 +294,13 @@ int FindVarIndex(const std::string& name) {
     Run.ErrorCode = msgForbiddenVariableName;
   }
   return v;
+}
+
+}  // namespace
+
+int FindVarIndex(const std::string& name) {
+  if (!Workspace.CurrentProblem) return 0;
+  return FindVarIndexOfKey(VariableKey(name));
 }
 
 void NormaliseDetachedSubscript(std::string& name) {
@@ -318,19 +322,23 @@ void CopyArrayElementInfo(const std::string& name) {
   const int n = p->Model.VariableCount;
   TVariableRec* r = p->Var(n);
   if (!r) return;
-  const std::string key = VariableKey(name);
+  // The new record's key is its name's, made when it was added.
+  std::string own;
+  const std::string& key = r->Name == name ? r->Key : (own = VariableKey(name));
   const size_t open = key.find('[');
   if (open == std::string::npos) return;
-  const std::string base = key.substr(0, open);
-  const std::string subscript = key.substr(open);  // "[3]"
-  const int tmpl = FindIn(p, base + "[I]");
+  const std::string_view base = std::string_view(key).substr(0, open);
+  const std::string_view subscript = std::string_view(key).substr(open);  // "[3]"
+  std::string templateKey;
+  templateKey.reserve(open + 3);
+  templateKey.append(base).append("[I]");
+  const int tmpl = FindIn(p, templateKey);
 
-  const int first = FirstElementBefore(p, base, n);
+  const int first = FirstElementNoting(p, base, n);
   if (first > 0) {
     r->Units = p->Model.Variables[static_cast<size_t>(first)]->Units;
     r->AutoUnits = 0;
   }
-  NoteFirstElement(p, base, n);
 
   const TVariableRec* t = tmpl > 0 && tmpl != n ? p->Var(tmpl) : nullptr;
   if (!t) return;
@@ -339,8 +347,9 @@ void CopyArrayElementInfo(const std::string& name) {
     const TVariableRec* linked = p->Var(link);
     if (!linked) return link;
     if (linked->Key.find("[I]") != std::string::npos) {
-      const std::string lbase(BaseOf(linked->Key));
-      return static_cast<int16_t>(FindIn(p, lbase + subscript));
+      std::string element(BaseOf(linked->Key));
+      element.append(subscript);
+      return static_cast<int16_t>(FindIn(p, element));
     }
     return link;
   };
@@ -455,8 +464,14 @@ void NoteVariableUse(int n, const std::string& name) {
 }
 
 int FindOrAddVariable(const std::string& name, int textPos, int endPos) {
-  const std::string cut = name.substr(0, MaxNameLength);
-  int n = FindVarIndex(cut);
+  return FindOrAddVariable(name, VariableKey(name), textPos, endPos);
+}
+
+int FindOrAddVariable(const std::string& name, const std::string& key, int textPos, int endPos) {
+  std::string shortened;
+  const std::string& cut =
+      name.size() > static_cast<size_t>(MaxNameLength) ? (shortened = name.substr(0, MaxNameLength)) : name;
+  int n = FindVarIndexOfKey(key);
   if (n > 0) {
     NoteVariableUse(n, cut);
     if (Settings.Preferences.UniformCase) {

@@ -18,6 +18,8 @@ void AddVariable(const std::string& name);
 // ErrorCode set when it cannot be created. TextPos/EndPos locate the current
 // statement in the equations text (for the letter-case rewrite).
 int FindOrAddVariable(const std::string& name, int textPos, int endPos);
+// The same for a name whose key (VariableKey of the name) is made already.
+int FindOrAddVariable(const std::string& name, const std::string& key, int textPos, int endPos);
 
 // Records the use of variable n in the equation being compiled: the first use
 // appends it to UnknownList and DisplayList and stores Name's letter case.

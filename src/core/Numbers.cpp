@@ -423,13 +423,11 @@ bool TryParseNumber(const std::string& S, Extended& X) {
   return true;
 }
 
-namespace {
-
 // Unsigned decimals of at most 19 characters ("12", "0.5", "250.") are most
 // of the numbers of an equations text: they are read without the copies of
 // the general path. Mantissa and power of ten are exact, so their quotient is
 // rounded once, to the value the general reader gives.
-bool ReadPlainDecimal(const std::string& s, Extended& x) {
+bool ReadPlainDecimal(std::string_view s, Extended& x) {
   if (s.empty() || s.size() > 19 || Settings.DecimalSeparator != '.' ||
       Settings.GroupingChar == '.' || s[0] == '.')
     return false;
@@ -451,8 +449,6 @@ bool ReadPlainDecimal(const std::string& s, Extended& x) {
   x = decimals > 0 ? static_cast<Extended>(m) / Powers[decimals] : static_cast<Extended>(m);
   return true;
 }
-
-}  // namespace
 
 Extended TextToValue(const std::string& S, bool& OK) {
   Extended plain = 0;

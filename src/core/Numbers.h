@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/Globals.h"
 #include "core/Records.h"  // TDisplayFormat
@@ -74,6 +75,9 @@ bool TryParseNumber(const std::string& S, Extended& X);
 // Reads a table cell or dialog field: "INF"/"-INF" accepted; failure gives
 // BlankValue with OK false.
 Extended TextToValue(const std::string& S, bool& OK);
+// An unsigned decimal of at most 19 characters ("12", "0.5", "250.", not ".5")
+// read exactly as TextToValue reads it; false for any other text.
+bool ReadPlainDecimal(std::string_view s, Extended& x);
 // N := the parsed number rounded to the nearest integer; OK on success.
 void TextToInteger(const std::string& S, int& N, bool& OK);
 // Decimal integer conversion (grouping characters removed when grouping is

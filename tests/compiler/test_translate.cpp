@@ -136,6 +136,50 @@ TEST_F(TranslateTest, ConstantsAndUnits) {
 // The code and constants of a statement are sized once: a long statement
 // after a short one, and a short one after it, each get exactly their own
 // words and constants, and no record keeps spare room once translated.
+// Each constant is the representable value nearest to its decimal text; the
+// expected values are the compiler's own readings of the same literals.
+TEST_F(TranslateTest, NumbersAreReadToTheNearestValue) {
+  struct Case {
+    const char* text;
+    std::vector<Extended> constants;
+    const char* units;
+  } cases[] = {
+      {"x = 0.1", {0.1L}, ""},
+      {"x = 0.3*2", {0.3L, 2}, ""},
+      {"x = 1e-320", {1e-320L}, ""},
+      {"x = 1.7976931348623157e308", {1.7976931348623157e308L}, ""},
+      {"x = 2.2250738585072014e-308", {2.2250738585072014e-308L}, ""},
+      {"x = 123456789012345678901234567890", {123456789012345678901234567890.0L}, ""},
+      {"x = 1234567890.12345678", {1234567890.12345678L}, ""},
+      {"x = 12345678901234567891", {12345678901234567891.0L}, ""},
+      {"x = 9007199254740993", {9007199254740993.0L}, ""},
+      {"x = .5", {0.5L}, ""},
+      {"x = 5.", {5.0L}, ""},
+      {"x = 1e+05", {1e5L}, ""},
+      {"x = 1E5", {1e5L}, ""},
+      {"x = 1[kPa]", {1}, "kPa"},
+      {"x = 0.25 [kPa]", {0.25L}, "kPa"},
+      {"x = 3*(2.5)", {3, 2.5L}, ""},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    TEquationRec* e = Compile(c.text);
+    ASSERT_EQ(kov::Run.ErrorCode, 0) << c.text;
+    ASSERT_NE(e, nullptr) << c.text;
+    EXPECT_EQ(e->Constants, c.constants) << c.text;
+    if (*c.units) {
+      ASSERT_FALSE(e->ConstantUnits.empty()) << c.text;
+      EXPECT_EQ(GetStringConstant(e->ConstantUnits[0]), c.units) << c.text;
+    }
+  }
+  // Numbers that are not numbers keep their messages.
+  for (const char* bad : {"x = 1.2.3", "x = 1e", "x = 2..5"}) {
+    SetUp();
+    Compile(bad);
+    EXPECT_GT(kov::Run.ErrorCode, 0) << bad;
+  }
+}
+
 TEST_F(TranslateTest, RecordsHoldExactlyTheirCodeAndConstants) {
   std::string longText = "y = 0";
   std::string longCode = "-2 y -1";
