@@ -272,6 +272,8 @@ int main(int argc, char** argv) {
     }
   } else {
     kov::LoadEquationsText(bytes);
+    // The editor holds the text now; the file's copy would stay for the whole run.
+    std::string().swap(bytes);
     // The text is a document read from its folder: what it writes by itself
     // stays there unless the user agrees.
     std::error_code named;

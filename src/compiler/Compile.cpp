@@ -1019,13 +1019,15 @@ void CompileText(bool showCounts, bool integralTableSetUp) {
     for (TEquationRec* e = Workspace.CurrentProblem->Model.EquationList; e; e = e->Next)
       if (e->Solved == 0) e->Residual = BlankValue;
 
+  // The statements are read: the reading copy of the text is not needed by
+  // what follows (a solve recompiling reads the editor's text again), and a
+  // large text would otherwise be held twice for the whole solve.
+  std::string().swap(Compilation.EquationTextBuffer);
+
   // A pass without error ends with the open-comment check, then the counts
   // (check) or the solve.
   if (Run.ErrorCode <= 0 && !Run.StopRequested) {
-    if (Compilation.CompilePass == 1 && Compilation.RecompileNeeded) {
-      Compilation.EquationTextBuffer.clear();
-      return;
-    }
+    if (Compilation.CompilePass == 1 && Compilation.RecompileNeeded) return;
     if (Compilation.Reader.CommentDepth > 0) {
       Run.ErrorCode = msgUnmatchedComment;
       Compilation.StatementStartPos = Compilation.Reader.CommentStart;

@@ -283,9 +283,12 @@ void AddConstant(const std::string& unitsText, Extended value) {
     return;
   }
   try {
-    Workspace.CurrentEquation->Constants.push_back(value);
-    Workspace.CurrentEquation->ConstantUnits.push_back(
-        unitsText.empty() ? 0 : AddStringConstant(unitsText));
+    TEquationRec& e = *Workspace.CurrentEquation;
+    e.Constants.push_back(value);
+    // A finished record keeps no units for its last constants without any:
+    // the new constant's units go to its own place.
+    e.ConstantUnits.resize(e.Constants.size() - 1, 0);
+    e.ConstantUnits.push_back(unitsText.empty() ? 0 : AddStringConstant(unitsText));
   } catch (const std::bad_alloc&) {
     ReportOutOfMemory();
     return;

@@ -1056,6 +1056,11 @@ class TRecordBuffers {
     try {
       Settle(Record->Code, Compilation.CodeBuffer);
       Settle(Record->Constants, Compilation.ConstantBuffer);
+      // Most constants carry no units: the record keeps none of the zeros at
+      // the end (a missing entry reads as none).
+      auto& units = Record->ConstantUnits;
+      units.erase(std::find_if(units.rbegin(), units.rend(), [](int32_t u) { return u != 0; }).base(),
+                  units.end());
       Settle(Record->ConstantUnits, Compilation.ConstantUnitBuffer);
     } catch (const std::bad_alloc&) {
       // The record keeps the buffers it has; the next statement starts new ones.

@@ -51,39 +51,62 @@ TOwned<T> MakeOwnedOrNull() noexcept {
   }
 }
 
+// The deleter of every owned record of type T. Records are made where T is
+// complete and handed on as TOwned<T>, always with DestroyOwned<T>; a link
+// keeps only the record's address and takes the deleter from here, so that
+// the many links of an equation record cost one pointer each.
+template <class T>
+inline void (*OwnedDeleter)(T*) = nullptr;
+
 template <class T>
 class TOwningLink {
  public:
   TOwningLink() noexcept = default;
-  TOwningLink(TOwned<T> p) noexcept : p_(std::move(p)) {}
+  TOwningLink(TOwned<T> p) noexcept : p_(Adopt(std::move(p))) {}
   // A copied record does not share what the original owns: its link starts
   // empty, and the copier links copies of its own if it wants them. Explicit,
   // so that a link is never copied by accident (read it as a pointer).
   explicit TOwningLink(const TOwningLink&) noexcept {}
   TOwningLink& operator=(const TOwningLink& o) noexcept {
-    if (this != &o) p_.reset();
+    if (this != &o) Replace(nullptr);
     return *this;
   }
-  TOwningLink(TOwningLink&&) noexcept = default;
-  TOwningLink& operator=(TOwningLink&&) noexcept = default;
+  TOwningLink(TOwningLink&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  TOwningLink& operator=(TOwningLink&& o) noexcept {
+    if (this != &o) Replace(std::exchange(o.p_, nullptr));
+    return *this;
+  }
   TOwningLink& operator=(TOwned<T> p) noexcept {
-    p_ = std::move(p);
+    Replace(Adopt(std::move(p)));
     return *this;
   }
   TOwningLink& operator=(std::nullptr_t) noexcept {
-    p_.reset();
+    Replace(nullptr);
     return *this;
   }
+  ~TOwningLink() { Replace(nullptr); }
 
-  operator T*() const noexcept { return p_.get(); }
-  T* operator->() const noexcept { return p_.get(); }
-  T* get() const noexcept { return p_.get(); }
+  operator T*() const noexcept { return p_; }
+  T* operator->() const noexcept { return p_; }
+  T* get() const noexcept { return p_; }
   // Gives the record (and what it links) up to the caller; the link is empty.
-  TOwned<T> Take() noexcept { return TOwned<T>(std::move(p_)); }
+  TOwned<T> Take() noexcept {
+    T* p = std::exchange(p_, nullptr);
+    return TOwned<T>(p, p ? OwnedDeleter<T> : nullptr);
+  }
 
  private:
-  // An empty link needs no deleter: the type may be incomplete here.
-  TOwned<T> p_{nullptr, nullptr};
+  static T* Adopt(TOwned<T> p) noexcept {
+    if (p) OwnedDeleter<T> = p.get_deleter();
+    return p.release();
+  }
+  // As a unique_ptr's reset: the new record is linked before the old one goes.
+  void Replace(T* p) noexcept {
+    T* old = std::exchange(p_, p);
+    if (old) OwnedDeleter<T>(old);
+  }
+
+  T* p_ = nullptr;
 };
 
 // The owner of records linked by plain pointers: adding, taking out and

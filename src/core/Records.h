@@ -40,40 +40,43 @@ struct TRect16 {
   int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
 };
 
+// One is made for every variable of a problem (up to MaxVariablesLimit), so
+// the fields go from the largest to the smallest and the record packs without
+// holes.
 struct TVariableRec {
   std::string Name;            // as typed at its first use, subscript included
+  std::string Units;
+  std::string Key;             // upper-case name: the hash key
   Extended Value = BlankValue;
   Extended Guess = 1;
   Extended Lower = -InfinityValue;
   Extended Upper = InfinityValue;
-  uint8_t InIncidence = 0;     // work flag of the block decomposition
-  int16_t FirstUse = 0;        // place in UnknownList; 0 unused; -1 fixed by a constant
+  Extended Uncertainty = BlankValue;
+  Extended SavedValue = BlankValue;
+  TRect16 ScreenRect;
   TDisplayFormat Format;
-  std::string Units;
+  int16_t FirstUse = 0;        // place in UnknownList; 0 unused; -1 fixed by a constant
   int16_t GuessLink = 0, LowerLink = 0, UpperLink = 0;
   int16_t WindowWord = 0;
   int16_t SubscriptWord = -32766;
   int16_t ReservedWord = 0;
   int16_t DisplayStyle = 1;    // 0 not shown in the solution window
-  std::string Key;             // upper-case name: the hash key
   int16_t RenumberWord = 0;
   int16_t FirstBlock = 0;      // block decomposition work field
-  uint8_t IsString = 0;
-  uint8_t AutoUnits = 0;       // units filled in by the units check
   int16_t CommonLink = 0;      // main-program variable shared through $COMMON
-  TRect16 ScreenRect;
-  Extended Uncertainty = BlankValue;
-  uint8_t RelativeUncertainty = 0;
-  uint8_t UncertaintyByte = 0;
   int16_t UncertaintyOrder = -32760;
   int16_t UncertaintyMark = 0;
-  uint8_t ImaginaryPart = 0;   // complex mode: 1 for the "_i" part
   int16_t Partner = 0;         // complex mode: the other part
-  Extended SavedValue = BlankValue;
   int16_t IntegralTableWord = 0;
   int16_t TableMark = 0;       // shared work field (see the compile driver and blocking)
-  uint8_t InfoByte = 0;
   int16_t KeyVariable = 0;     // place in KeyVariableOrder (main program); 0 none
+  uint8_t InIncidence = 0;     // work flag of the block decomposition
+  uint8_t IsString = 0;
+  uint8_t AutoUnits = 0;       // units filled in by the units check
+  uint8_t RelativeUncertainty = 0;
+  uint8_t UncertaintyByte = 0;
+  uint8_t ImaginaryPart = 0;   // complex mode: 1 for the "_i" part
+  uint8_t InfoByte = 0;
 };
 
 // One call that needs more than the evaluation stack.
@@ -101,55 +104,53 @@ struct TCallChainEnd {
   }
 };
 
+// One is made for every statement compiled; the fields go from the largest to
+// the smallest so that the record packs without holes.
 struct TEquationRec {
   std::string Text;                      // the statement as compiled
   std::vector<Extended> Constants;       // operand -1 takes them in order
   std::vector<int32_t> ConstantUnits;    // StringConstants index of each constant's units, or 0
   std::vector<int32_t> Strings;          // StringConstants index of each literal (operand -5)
   std::vector<int32_t> Code;             // postfix code words; Code[0] is position 1
+  Extended Residual = BlankValue;
+  Extended Scale = 0;
+  Extended RelativeResidual = BlankValue;
   TOwningLink<TFluid> FluidObjects;      // property-call substances in call order
   TOwningLink<TCallRecord> FunctionCalls;  // codes 208 and 255, in code order
   TOwningLink<TCallRecord> ListCalls;    // code 233 and the list functions
   TCallChainEnd FunctionCallsEnd, ListCallsEnd;  // where the next call record goes
   TOwningLink<TIntegralObj> Integrals;  // integral-function occurrences in code order
-  Extended Residual = BlankValue;
-  Extended Scale = 0;
-  Extended RelativeResidual = BlankValue;
-  TEquationRec* Next = nullptr;
-  uint8_t Solved = 0;                    // needs no solving
-  int32_t StartPos = 0;                  // character position in the equations text
-  int32_t EndPos = 0;
-  int32_t LineNumber = 0;
-  int32_t BlockNumber = 0;               // -32766 assigned; -1,-2.. solved singly
-  int16_t UnitsWord1 = 0;                // units-check state
-  int16_t UnitsWord2 = 0;                // units-check result
-  uint8_t CheckUnits = 1;
-  int32_t IfTargets = 0;
-  int32_t GotoTarget = 0;
-  int32_t Label = 0;
-  TRect16 WindowRect;
-  uint8_t ByteA = 0;
   TOwningLink<TSumRecord> SumRecords;
-  uint8_t DuplicateLoop = 0;
   TOwningLink<TDuplicateAuxBlock> AuxBlock;  // DUPLICATE information of the first copy
-  uint8_t FrontEnd = 0;                  // no place of its own in the equations window
-  uint8_t DiagramMarker = 0;
-  int16_t WordE = 0, WordF = 0;
-  int32_t WordG = 0, WordH = 0;
-  uint8_t SolveAtOnce = 1;
-  int32_t ModuleCall = 0;
-  uint8_t ImaginaryResult = 0;           // complex mode: 0 real, 1 imaginary, 2 CALL record
-  uint8_t RealPartFirst = 0;
-  uint8_t ImaginaryPartFirst = 0;
-  int32_t EvaluatorWord = 0;
-  int32_t EvaluationCount = 0;
-  uint8_t LastByte = 0;
+  TEquationRec* Next = nullptr;
   // Statements of Functions and Procedures (set by the routine compiler, not
   // owned): where a GOTO record continues (nullptr ends the routine), and the
   // two branches of an IF record (IfTargets is 1 on such a record).
   TEquationRec* GotoNext = nullptr;
   TEquationRec* IfThen = nullptr;
   TEquationRec* IfElse = nullptr;
+  TRect16 WindowRect;
+  int32_t StartPos = 0;                  // character position in the equations text
+  int32_t EndPos = 0;
+  int32_t LineNumber = 0;
+  int32_t BlockNumber = 0;               // -32766 assigned; -1,-2.. solved singly
+  int32_t IfTargets = 0;
+  int32_t GotoTarget = 0;
+  int32_t Label = 0;
+  int32_t ModuleCall = 0;
+  int32_t EvaluatorWord = 0;
+  int32_t EvaluationCount = 0;
+  int16_t UnitsWord1 = 0;                // units-check state
+  int16_t UnitsWord2 = 0;                // units-check result
+  uint8_t Solved = 0;                    // needs no solving
+  uint8_t CheckUnits = 1;
+  uint8_t DuplicateLoop = 0;
+  uint8_t FrontEnd = 0;                  // no place of its own in the equations window
+  uint8_t DiagramMarker = 0;
+  uint8_t SolveAtOnce = 1;
+  uint8_t ImaginaryResult = 0;           // complex mode: 0 real, 1 imaginary, 2 CALL record
+  uint8_t RealPartFirst = 0;
+  uint8_t ImaginaryPartFirst = 0;
 };
 
 // One element of the sparse incidence matrix of a problem's unsolved

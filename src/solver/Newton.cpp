@@ -47,6 +47,9 @@ struct TBlockEntries {
 struct TDenseFactor {
   TBlockEntries Entries;
   bool Analysed = false;
+  // The last block found too sparse for the dense LU (its entries not kept).
+  TBlockStamp SparseStamp;
+  bool SparseKnown = false;
   Eigen::MatrixXd A;
   Eigen::PartialPivLU<Eigen::MatrixXd> LU;
   Eigen::VectorXd Right;
@@ -479,20 +482,37 @@ bool SolveInKeptOrder(TProblemRec* p, int32_t first, int32_t last, Extended* Ste
 
 // Collects the entries of the block First..Last of P (again only when its
 // stamp changed since).
+bool InBlock(const TIncidenceElement& e, int32_t first, int32_t last) {
+  return e.Column >= first && e.Column <= last && e.Variable != 0;
+}
+
+// The number of entries CollectEntries finds.
+size_t CountEntries(TProblemRec* p, int32_t first, int32_t last) {
+  auto& E = p->Work.Incidence;
+  size_t count = 0;
+  for (int32_t r = first; r <= last; ++r)
+    for (int32_t k = p->Work.RowHeads[r]; k; k = E[k]->NextInRow) count += InBlock(*E[k], first, last);
+  return count;
+}
+
 void CollectEntries(TProblemRec* p, int32_t first, int32_t last, TBlockEntries& B) {
   const TBlockStamp stamp = StampOf(p, first, last);
   if (B.Valid && B.Stamp == stamp) return;
   auto& E = p->Work.Incidence;
-  B.Elements.clear();
-  B.Rows.clear();
-  B.Columns.clear();
+  // Counted first: the lists are kept for the block's whole solve, and grown
+  // by doubling they would hold up to twice the room a large block needs.
+  const size_t count = CountEntries(p, first, last);
+  for (auto* v : {&B.Elements, &B.Rows, &B.Columns}) {
+    v->clear();
+    if (v->capacity() > 2 * count) v->shrink_to_fit();
+    v->reserve(count);
+  }
   for (int32_t r = first; r <= last; ++r)
     for (int32_t k = p->Work.RowHeads[r]; k; k = E[k]->NextInRow) {
-      const int32_t c = E[k]->Column;
-      if (c < first || c > last || E[k]->Variable == 0) continue;
+      if (!InBlock(*E[k], first, last)) continue;
       B.Elements.push_back(k);
       B.Rows.push_back(r - first);
-      B.Columns.push_back(c - first);
+      B.Columns.push_back(E[k]->Column - first);
     }
   B.Stamp = stamp;
   B.Valid = true;
@@ -614,6 +634,7 @@ void BuildSparsePattern(TProblemRec* p, int32_t first, int32_t last, TSparseFact
   }
   S.ColumnStart[n] = out;
   S.RowIndex.resize(static_cast<size_t>(out));
+  S.RowIndex.shrink_to_fit();
   for (size_t j = 0; j < nnz; ++j) S.EntryOf[j] = entry[slot[j]];
   S.Values.assign(S.RowIndex.size(), 0.0);
 }
@@ -731,6 +752,17 @@ bool SolveDenseBlock(TProblemRec* p, int32_t first, int32_t last, Extended* Step
   auto& holder = Solving.LinearWork.Dense;
   if (!holder) holder = std::make_shared<TDenseFactor>();
   TDenseFactor& D = *holder;
+  // A sparse block is found so once, by counting: its entries are not kept
+  // here (the sparse LU keeps its own).
+  const TBlockStamp stamp = StampOf(p, first, last);
+  if (D.SparseKnown && D.SparseStamp == stamp) return false;
+  if (!(D.Entries.Valid && D.Entries.Stamp == stamp) &&
+      CountEntries(p, first, last) * 4 < static_cast<size_t>(n) * static_cast<size_t>(n)) {
+    D.Entries = TBlockEntries();
+    D.SparseStamp = stamp;
+    D.SparseKnown = true;
+    return false;
+  }
   CollectEntries(p, first, last, D.Entries);
   if (D.Entries.Elements.size() * 4 < static_cast<size_t>(n) * static_cast<size_t>(n)) return false;
   try {
@@ -787,13 +819,8 @@ void SolveLinearSystem(Extended* Step) {
   TProblemRec* p = Workspace.CurrentProblem;
   const int32_t first = p->Work.BlockFirstRow, last = p->Work.BlockLastRow;
   if (first < 1 || last < first) return;
+  const size_t n = static_cast<size_t>(std::max<int32_t>(p->Work.UnknownCount, last)) + 2;
   try {
-    const size_t n = static_cast<size_t>(std::max<int32_t>(p->Work.UnknownCount, last)) + 2;
-    for (auto* v : {&Solving.LinearWork.RowPosition, &Solving.LinearWork.PositionRow,
-                    &Solving.LinearWork.ColumnPosition, &Solving.LinearWork.PositionColumn,
-                    &Solving.LinearWork.ColumnLength})
-      if (v->size() < n) v->resize(n, 0);
-    if (Solving.LinearWork.W.size() < n) Solving.LinearWork.W.resize(n, 0);
     if (Solving.LinearWork.Scratch.size() < n) Solving.LinearWork.Scratch.resize(n, 0);
   } catch (const std::bad_alloc&) {
     ReportOutOfMemory();
@@ -806,6 +833,18 @@ void SolveLinearSystem(Extended* Step) {
   if (SolveSparseBlock(p, first, last, Step)) return;
   if (Run.ErrorCode > 0) return;
   if (SolveInKeptOrder(p, first, last, Step)) return;
+  // The work lists of the own elimination, made only for a block that needs
+  // it (a large block the direct LU solved never does).
+  try {
+    for (auto* v : {&Solving.LinearWork.RowPosition, &Solving.LinearWork.PositionRow,
+                    &Solving.LinearWork.ColumnPosition, &Solving.LinearWork.PositionColumn,
+                    &Solving.LinearWork.ColumnLength})
+      if (v->size() < n) v->resize(n, 0);
+    if (Solving.LinearWork.W.size() < n) Solving.LinearWork.W.resize(n, 0);
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory();
+    return;
+  }
   SortSlotLists();
   auto& E = p->Work.Incidence;
   for (int32_t s = first; s <= last; ++s) {

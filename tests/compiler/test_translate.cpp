@@ -119,6 +119,15 @@ TEST_F(TranslateTest, ConstantsAndUnits) {
   e = Compile("h = 2 [kJ/kg K] ");
   ASSERT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(GetStringConstant(e->ConstantUnits[0]), "kJ/kg K");
+  // Each constant's units stay at its own place; the last ones, without
+  // units, keep no entry.
+  SetUp();
+  e = Compile("y = 2*x + 3 [kPa] + 4 + 5");
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
+  ASSERT_EQ(e->Constants.size(), 4u);
+  ASSERT_EQ(e->ConstantUnits.size(), 2u);
+  EXPECT_EQ(e->ConstantUnits[0], 0);
+  EXPECT_EQ(GetStringConstant(e->ConstantUnits[1]), "kPa");
   SetUp();
   e = Compile("a = 9.8 [m*s^-2]");
   ASSERT_EQ(kov::Run.ErrorCode, 0);
@@ -206,7 +215,8 @@ TEST_F(TranslateTest, RecordsHoldExactlyTheirCodeAndConstants) {
     EXPECT_EQ(e->Code.capacity(), e->Code.size()) << e->Text;
     EXPECT_EQ(e->Constants.capacity(), e->Constants.size()) << e->Text;
     EXPECT_EQ(e->ConstantUnits.capacity(), e->ConstantUnits.size()) << e->Text;
-    EXPECT_EQ(e->ConstantUnits.size(), e->Constants.size()) << e->Text;
+    // None of these constants has units: the record keeps no units entries.
+    EXPECT_TRUE(e->ConstantUnits.empty()) << e->Text;
   }
 }
 

@@ -2,6 +2,7 @@
 // is destroyed exactly once (by Free, Clear or the store's end) unless it was
 // taken out, and the store answers Holds correctly after any mix of adding,
 // taking and freeing, including after it has grown and reused freed slots.
+// An owning link costs one pointer and destroys what it owns exactly once.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "core/Ownership.h"
 
+using kov::TOwningLink;
 using kov::TRecordStore;
 
 namespace {
@@ -106,6 +108,48 @@ TEST(RecordStore, AbsorbAndMoveHandOverOwnership) {
   EXPECT_TRUE(e.Holds(x));
   EXPECT_EQ(d.Size(), 0u);
   e.Clear();
+  EXPECT_EQ(alive, 0);
+}
+
+// A chained record: each owns the next through its link.
+struct TChained {
+  explicit TChained(int* alive) : Alive(alive) { ++*Alive; }
+  ~TChained() { --*Alive; }
+  int* Alive;
+  TOwningLink<TChained> Next;
+};
+
+TEST(OwningLink, OnePointerThatDestroysWhatItOwnsOnce) {
+  // An equation record has seven links: each is one pointer, not a pointer
+  // and a deleter.
+  static_assert(sizeof(TOwningLink<TChained>) == sizeof(void*));
+  int alive = 0;
+  {
+    TOwningLink<TChained> head(kov::MakeOwned<TChained>(&alive));
+    head->Next = kov::MakeOwned<TChained>(&alive);
+    head->Next->Next = kov::MakeOwned<TChained>(&alive);
+    EXPECT_EQ(alive, 3);
+    // Replacing a link destroys the old record and what it linked.
+    head->Next = kov::MakeOwned<TChained>(&alive);
+    EXPECT_EQ(alive, 2);
+    // Taken out, a record lives on with the caller and is destroyed there.
+    kov::TOwned<TChained> taken = head->Next.Take();
+    EXPECT_EQ(head->Next.get(), nullptr);
+    EXPECT_EQ(alive, 2);
+    taken.reset();
+    EXPECT_EQ(alive, 1);
+    // A taken record can be linked again; a moved link leaves its source empty.
+    head->Next = kov::MakeOwned<TChained>(&alive);
+    TOwningLink<TChained> moved(std::move(head->Next));
+    EXPECT_EQ(head->Next.get(), nullptr);
+    head->Next = std::move(moved);
+    EXPECT_EQ(alive, 2);
+    // A copied link starts empty: the copy owns nothing of the original's.
+    TOwningLink<TChained> copy(head->Next);
+    EXPECT_EQ(copy.get(), nullptr);
+    head->Next = nullptr;
+    EXPECT_EQ(alive, 1);
+  }
   EXPECT_EQ(alive, 0);
 }
 

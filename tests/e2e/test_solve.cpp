@@ -2,6 +2,7 @@
 // (compile and solve with factory settings in batch mode), checked against
 // values worked out by hand and against the message numbers of failures.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -407,6 +408,36 @@ TEST(SolveE2E, TheToolPrintsValuesAndErrors) {
   std::stringstream incText;
   incText << inc.rdbuf();
   EXPECT_EQ(incText.str(), "a=5\nb=10\n");
+}
+
+// What a solved problem keeps per equation of a large text: its equation and
+// variable records, code, incidence elements and factors, each sized by what
+// a statement needs. A record grown for rare uses, or a copy of the text kept
+// through the solve, shows here as many bytes per equation.
+TEST(SolveE2E, ALargeProblemKeepsLittleMemoryPerEquation) {
+  constexpr int N = 10000;
+  std::string text;
+  for (int i = 1; i <= N; ++i) {
+    text += "x[" + std::to_string(i) + "]^3 + 2*x[" + std::to_string(i) + "]";
+    if (i > 1) text += " - 0.5*x[" + std::to_string(i - 1) + "]";
+    if (i < N) text += " - 0.5*x[" + std::to_string(i + 1) + "]";
+    text += " = 1\r\n";
+  }
+  StartBatchEngine(FindDataFolder(""));
+  auto inUse = [] {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;  // the heap's chunks and the mapped ones
+  };
+  const size_t before = inUse();
+  const TBatchResult r = SolveEquationsText(text, false);
+  const size_t kept = inUse() - before;
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  // Far from the ends every unknown is the real root of x^3 + x - 1 = 0
+  // (Cardano's formula).
+  const double q = std::sqrt(0.25 + 1.0 / 27.0);
+  const double root = std::cbrt(0.5 + q) + std::cbrt(0.5 - q);
+  EXPECT_NEAR(static_cast<double>(kovtest::NumericValues(r.Output)["x[5000]"]), root, 1e-9);
+  EXPECT_LT(kept / N, 1400u) << kept << " bytes kept";
 }
 
 }  // namespace
