@@ -1061,7 +1061,6 @@ void CompileText(bool showCounts, bool integralTableSetUp) {
     Workspace.SolutionAvailable = false;
     Workspace.Compiled = false;
   } else {
-    Services().SetSolutionCaption("Solution");
     Workspace.Compiled = true;
   }
   Services().SetBusyCursor(false);
